@@ -54,7 +54,9 @@ struct SPartRestore {
 
 }  // namespace
 
-CEntityRenderer::~CEntityRenderer() {
+CEntityRenderer::~CEntityRenderer() { ReleaseTextures(); }
+
+void CEntityRenderer::ReleaseTextures() {
   for (CW3Texture*& mark : m_apMarks) ReleaseTexture(mark);
   for (auto& list : m_apRanks) {
     for (CW3Texture*& icon : list) ReleaseTexture(icon);
@@ -596,16 +598,44 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
   return count;
 }
 
+CW3Texture* CEntityRenderer::RankIconFor(const SEntityVisual& v) const {
+  const SEntity* e = v.server;
+  if (e == nullptr || e->pType == nullptr) return nullptr;
+  if (!RankIconShown(Setting(kW3cDrawEntityRanks), v.dying, v.outline, (v.visualFlags & kEdVisSelected) != 0)) {
+    return nullptr;
+  }
+  const LONG rank = v.rank;
+  const int list = RankIconList(e->pType->dwRaceUniqueId);
+  if (list < 0) return nullptr;
+  const int index = RankIconIndex(rank, 4);
+  return index >= 0 ? m_apRanks[list][index] : nullptr;
+}
+
 void CEntityRenderer::DrawRankIcons(bool parity) {
-  if (m_Frame.device == nullptr) return;
-  if (Setting(kW3cDrawEntityRanks) <= 0) return;
+  CW3Device* device = m_Frame.device;
+  if (device == nullptr) return;
+  device->Set2DStates();
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device->SetTransformCached(D3DTS_WORLD, &identity);
   Walk(EEntityPass::RankIcons, parity, [&](const SEntityVisual& v) {
-    const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
-    if (type == nullptr) return;
-    const int list = RankIconList(type->dwRaceUniqueId);
-    if (list < 0) return;
-    (void)list;
+    CW3Texture* icon = RankIconFor(v);
+    if (icon == nullptr) return;
+    const SEntityType* type = v.server->pType;
+    const Vec3& p = v.entity->m_Pos;
+    const D3DXVECTOR3 at(p.x + type->fRankDistance, p.y + type->fRankHeight, p.z);
+    Notify(EEntityPass::RankIcons, v, nullptr);
+    if (m_pOwner != nullptr) {
+      m_pOwner->DrawTextureAtWorldPos(D3DVECTOR{at.x, at.y, at.z}, icon, 0xFFFFFFFFu);
+      return;
+    }
+    LONG x = 0, y = 0;
+    if (!ProjectToScreen(at, &x, &y)) return;
+    const LONG w = icon->GetWidth(), h = icon->GetHeight();
+    const RECT dest{x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h};
+    device->DrawQuad2D(icon, &dest, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 0);
   });
+  device->Set3DBlendStates();
 }
 
 void CEntityRenderer::DrawBoundingVolumes(bool parity) {

@@ -87,6 +87,8 @@ class CEntityRenderer {
   DWORD Init(CWorldRenderer* owner);
   // The same loads for a device and source of the caller's.
   DWORD LoadTextures(CW3Device* device, CResourceSource* source);
+  // Gives back every texture (before the device goes).
+  void ReleaseTextures();
   void SetFrameFlags(DWORD flags) { m_dwFrameFlags = flags; }
   void ResetEntityCount() { m_nEntities = 0; }
   DWORD GetEntityCount() const { return m_nEntities; }
@@ -142,6 +144,8 @@ class CEntityRenderer {
   // whether it was drawn.
   bool DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation, float animPos,
                       const D3DXMATRIX& world, bool highlight);
+  // The rank icon shown over an entity (null: none).
+  CW3Texture* RankIconFor(const SEntityVisual& v) const;
   // The bars over one entity; the count of quads added.
   LONG DrawStatusBars(const SEntityVisual& v);
   // The ground decal of a mark: kind 0 (on the terrain) for flat 0, kind 3

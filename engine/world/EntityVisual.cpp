@@ -1,6 +1,7 @@
 #include "engine/world/EntityVisual.h"
 
 #include "engine/objects/W3Object.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
 
@@ -32,6 +33,10 @@ bool ReadEntityVisual(CW3Entity& entity, BYTE localPlayer, SEntityVisual* out) {
   out->tint = view->Colour & 0x00FFFFFFu;
   out->flash = entity.GetBlink();
   out->deathTime = entity.m_DeathTime;
+  if (out->server != nullptr) {
+    const auto* attack = static_cast<const CAttackPart*>(out->server->apData[ED_ATTACK]);
+    if (attack != nullptr) out->rank = attack->m_iLevel;
+  }
   if (view->pPrevAnim != nullptr && view->pPrevAnim->pObject != nullptr && view->fBlend > 0.0f) {
     out->blendObject = view->pPrevAnim->pObject;
     out->blendAnimation = view->pPrevAnim->lUserValue;

@@ -39,6 +39,8 @@ struct SEntityVisual {
   float flash = 0.0f;
   DWORD deathTime = 0;
   float windWeight = 1.0f;
+  // The rank level of the live entity's attack part (0 without one).
+  LONG rank = 0;
   // The animation blended from (none when blendObject is null).
   CW3Object* blendObject = nullptr;
   LONG blendAnimation = 0;

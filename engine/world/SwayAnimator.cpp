@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "world/map/Map.h"
+#include "world/visual/W3EntityDummy.h"
+
 namespace {
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kPi = 3.1415927f;
@@ -168,3 +171,18 @@ float CEffectValueSource::GetValue(LONG kind) {
 }
 
 float CEffectValueSource::GetGroundHeight(float, float) { return 0.0f; }
+
+float CEntityEffectValueSource::GetValue(LONG kind) {
+  switch (kind) {
+    case 2:
+      return m_pAttachment != nullptr ? static_cast<float>(m_pAttachment->StartTime) : 0.0f;
+    case 3:
+      return m_pAttachment != nullptr ? m_pAttachment->fSpeed * 2.0f : 0.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+float CEntityEffectValueSource::GetGroundHeight(float x, float y) {
+  return m_pMap != nullptr ? m_pMap->GetHeightAt(x, y, 0) : 0.0f;
+}

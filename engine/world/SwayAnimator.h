@@ -88,3 +88,24 @@ class CEffectValueSource {
   virtual float GetValue(LONG kind);
   virtual float GetGroundHeight(float x, float y);
 };
+
+class CMap;
+class CW3Entity;
+class CW3EntityDummy;
+
+// The values an effect system on an entity's model asks for: kind 2 the
+// attachment's time value, kind 3 twice its speed (both 0 without an
+// attachment), every other kind 0; the ground height of the entity's map
+// (0 without one).
+class CEntityEffectValueSource final : public CEffectValueSource {
+ public:
+  CEntityEffectValueSource(const CW3Entity* entity, const CW3EntityDummy* attachment, const CMap* map)
+      : m_pEntity(entity), m_pAttachment(attachment), m_pMap(map) {}
+  float GetValue(LONG kind) override;
+  float GetGroundHeight(float x, float y) override;
+
+ private:
+  const CW3Entity* m_pEntity;
+  const CW3EntityDummy* m_pAttachment;
+  const CMap* m_pMap;
+};

@@ -11,10 +11,13 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/objects/tests/GobjSamples.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
+#include "engine/texture/W3Texture.h"
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
 
 namespace {
@@ -74,9 +77,19 @@ class CPassLog : public IEntityDrawListener {
 
 // One visual entity with a model of its own.
 struct SModelVisual {
-  SModelVisual(CW3Device* device, BYTE kind, WORD flags, bool visible, bool flying, bool parity, bool transparent) {
+  SModelVisual(CW3Device* device, BYTE kind, WORD flags, bool visible, bool flying, bool parity, bool transparent,
+               const char* node = nullptr) {
     std::vector<SW3Animation> animations(1);
     animations[0].iFrameCount = 2;
+    if (node != nullptr) {
+      SW3NodeTrack track;
+      track.strName = node;
+      SW3NodeKey key;
+      key.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+      key.qRotation.w = 1.0f;
+      track.Keys = {key, key};
+      animations[0].NodeTracks = {track};
+    }
     EXPECT_EQ(object.InitFromModel(device, nullptr, "entity model", gobj_samples::SampleModel(), animations, false, 0, nullptr),
               XXX_OK);
     object.SetTransparent(transparent);
@@ -113,6 +126,7 @@ class EntityPassesTest : public W3ObjectFixture {
     m_Renderer.SetListener(&m_Log);
   }
   void TearDown() override {
+    m_Renderer.ReleaseTextures();
     m_Visuals.clear();
     g_W3Config.Reset();
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
@@ -478,4 +492,138 @@ TEST_F(EntityPassesTest, SelectedEntitiesGetRingsOfTheirRelationAndUnitsBlobShad
   m_pDevice->GetRenderStateCached(D3DRS_ALPHAREF, &alphaRef);
   EXPECT_EQ(alphaRef, 0x40u);
   (void)unselected;
+}
+
+namespace {
+
+// A 2 x 2 picture, uncompressed true colour with alpha, written by hand.
+std::vector<BYTE> TinyTga() {
+  std::vector<BYTE> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8};
+  for (int i = 0; i < 4; ++i) bytes.insert(bytes.end(), {0x20, 0x40, 0x60, 0xFF});
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(EntityPassesTest, TexturesLoadInOrderAMissingMarkFailsAndAMissingIconLeavesItsSlotEmpty) {
+  for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
+  for (const auto& list : kEntityRankIconNames) {
+    for (const char* name : list) m_Main.Put(name, TinyTga());
+  }
+  m_Main.Put(kEntityBarTextureName, TinyTga());
+  ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(m_Renderer.GetMarkTexture(i), nullptr) << i;
+  for (int list = 0; list < 2; ++list) {
+    for (int i = 0; i < 4; ++i) EXPECT_NE(m_Renderer.GetRankIcon(list, i), nullptr) << list << i;
+  }
+  EXPECT_NE(m_Renderer.GetBarTexture(), nullptr);
+
+  // Without "beast_2" that slot stays empty and loading goes on.
+  CObjectFileSource partial;
+  for (const char* name : kEntityMarkTextureNames) partial.Put(name, TinyTga());
+  for (const auto& list : kEntityRankIconNames) {
+    for (const char* name : list) {
+      if (std::string(name) != kEntityRankIconNames[1][1]) partial.Put(name, TinyTga());
+    }
+  }
+  partial.Put(kEntityBarTextureName, TinyTga());
+  CEntityRenderer second;
+  ASSERT_EQ(second.LoadTextures(m_pDevice, &partial), XXX_OK);
+  EXPECT_EQ(second.GetRankIcon(1, 1), nullptr);
+  EXPECT_NE(second.GetRankIcon(1, 2), nullptr);
+  EXPECT_NE(second.GetBarTexture(), nullptr);
+
+  // Without the 128 mark its failure is the answer and nothing after it
+  // is loaded.
+  CObjectFileSource noMark;
+  noMark.Put(kEntityMarkTextureNames[0], TinyTga());
+  noMark.Put(kEntityBarTextureName, TinyTga());
+  CEntityRenderer third;
+  EXPECT_EQ(third.LoadTextures(m_pDevice, &noMark), W3_E_TEXTUREFILE);
+  EXPECT_NE(third.GetMarkTexture(0), nullptr);
+  EXPECT_EQ(third.GetMarkTexture(1), nullptr);
+  EXPECT_EQ(third.GetBarTexture(), nullptr);
+}
+
+TEST_F(EntityPassesTest, RankIconsByRaceRankAndCloak) {
+  for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
+  for (const auto& list : kEntityRankIconNames) {
+    for (const char* name : list) m_Main.Put(name, TinyTga());
+  }
+  m_Main.Put(kEntityBarTextureName, TinyTga());
+  ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
+  SEntityType human;
+  human.dwRaceUniqueId = kHumanRaceId;
+  SEntityType beast;
+  beast.dwRaceUniqueId = kBeastRaceId;
+  SEntityType other;
+  other.dwRaceUniqueId = 213420755u;
+  SEntity entity{};
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  const struct {
+    const char* name;
+    const SEntityType* type;
+    LONG rank;
+    bool dying;
+    float cloak;
+    bool selected;
+    int list, index;
+  } cases[] = {
+      {"human rank 6", &human, 6, false, 0.0f, false, 0, 3},
+      {"human rank 1", &human, 1, false, 0.0f, false, 0, 0},
+      {"beast rank 2", &beast, 2, false, 0.0f, false, 1, 1},
+      {"rank 0", &human, 0, false, 0.0f, false, -1, -1},
+      {"other race", &other, 3, false, 0.0f, false, -1, -1},
+      {"dying", &human, 3, true, 0.0f, false, -1, -1},
+      {"cloaked", &human, 3, false, 0.5f, false, -1, -1},
+      {"cloaked but selected", &human, 3, false, 0.5f, true, 0, 2},
+      {"barely cloaked", &human, 3, false, 0.001f, false, 0, 2},
+  };
+  for (const auto& c : cases) {
+    entity.pType = c.type;
+    SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+    v.server = &entity;
+    v.rank = c.rank;
+    v.dying = c.dying;
+    v.outline = c.cloak;
+    v.visualFlags = c.selected ? kEdVisSelected : 0;
+    EXPECT_EQ(m_Renderer.RankIconFor(v), m_Renderer.GetRankIcon(c.list, c.index)) << c.name;
+  }
+}
+
+namespace {
+
+// Notes the observer of each part's object when the pass hands it over.
+class CObserverAtDraw : public IEntityDrawListener {
+ public:
+  void OnEntityPart(EEntityPass, const CW3Entity*, const CW3Object* object) override {
+    observers.push_back(object->GetObserver());
+  }
+  std::vector<IW3DrawObserver*> observers;
+};
+
+}  // namespace
+
+TEST_F(EntityPassesTest, AModelWithSwayNodesDrawsWithTheSwayAnimatorAsItsHookAndGetsItsOwnBack) {
+  m_Visuals.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindScenery, 0, true, false, true, false, "sway2"));
+  SModelVisual* tree = m_Visuals.back().get();
+  m_List.push_back(&tree->visual);
+  SModelVisual* rock = Add(kEdKindScenery, 0);
+  ASSERT_TRUE(ObjectHasSwayBones(tree->object));
+  EXPECT_FALSE(ObjectHasSwayBones(rock->object));
+  SSwayWaveSet wind;
+  wind.bones[2].amplitude = 0.2f;
+  m_Renderer.Frame().wind = &wind;
+  CObserverAtDraw seen;
+  m_Renderer.SetListener(&seen);
+  m_Renderer.DrawEntities(false, true);
+  ASSERT_EQ(seen.observers.size(), 2u);
+  EXPECT_EQ(seen.observers[0], &m_Renderer.GetSway());
+  EXPECT_EQ(seen.observers[1], &rock->counter);
+  EXPECT_TRUE(m_Renderer.GetSway().IsOn());
+  EXPECT_EQ(tree->object.GetObserver(), &tree->counter);
+  // Without wind the animator is off and the tree is drawn unbent.
+  m_Renderer.Frame().wind = nullptr;
+  m_Renderer.DrawEntities(false, true);
+  EXPECT_FALSE(m_Renderer.GetSway().IsOn());
 }
