@@ -320,6 +320,7 @@ void CEntityRenderer::DrawEntity(const SEntityVisual& v, int unitPass, bool pari
 }
 
 void CEntityRenderer::DrawEntities(bool unitPass, bool parity) {
+  UpdateShaderConstants();
   Walk(EEntityPass::Entities, parity, [&](const SEntityVisual& v) {
     if (v.object == nullptr) return;
     DrawEntity(v, unitPass ? 1 : 0, parity, EEntityPass::Entities);
@@ -327,6 +328,7 @@ void CEntityRenderer::DrawEntities(bool unitPass, bool parity) {
 }
 
 void CEntityRenderer::DrawTransparentEntities(bool parity) {
+  UpdateShaderConstants();
   Walk(EEntityPass::TransparentEntities, parity, [&](const SEntityVisual& v) {
     if (v.object == nullptr) return;
     DrawEntity(v, 0, parity, EEntityPass::TransparentEntities);
@@ -335,6 +337,7 @@ void CEntityRenderer::DrawTransparentEntities(bool parity) {
 }
 
 void CEntityRenderer::DrawAttachments(bool parity) {
+  UpdateShaderConstants();
   Walk(EEntityPass::Attachments, parity, [&](const SEntityVisual& v) {
     DrawAttachmentList(EEntityPass::Attachments, v, true, true);
     if (v.object != nullptr && v.object->GetEffectLink() != nullptr) DrawBody(EEntityPass::Attachments, v);
@@ -344,6 +347,7 @@ void CEntityRenderer::DrawAttachments(bool parity) {
 
 void CEntityRenderer::DrawGroundEffects(bool parity) {
   if (!m_bGroundPass) return;
+  UpdateShaderConstants();
   Walk(EEntityPass::GroundEffects, parity, [&](const SEntityVisual& v) {
     if (v.kind == kEdKindBuilding && (v.entity->m_Flags & kW3TypeConstructionFinished) == 0 &&
         (v.drawFlags & kEdFootprintObject) != 0) {
@@ -365,6 +369,7 @@ void CEntityRenderer::DrawGroundEffects(bool parity) {
 
 void CEntityRenderer::DrawHiddenSilhouettes(bool) {
   if (m_bGroundPass) return;
+  UpdateShaderConstants();
   CW3Device* device = m_Frame.device;
   Walk(EEntityPass::HiddenSilhouettes, false, [&](const SEntityVisual& v) {
     SSilhouetteInput in;
@@ -420,6 +425,7 @@ void CEntityRenderer::DrawDyingFade() {
 }
 
 bool CEntityRenderer::DrawShadowCasters() {
+  UpdateShaderConstants();
   bool any = false;
   Walk(EEntityPass::ShadowCasters, false, [&](const SEntityVisual& v) {
     if (v.object == nullptr) return;

@@ -108,7 +108,8 @@ class CEntityRenderer {
   void SetDrawList(const std::vector<CW3Entity*>* list) { m_pList = list; }
   void SetListener(IEntityDrawListener* listener) { m_pListener = listener; }
   // The view x projection and its transpose from the device, and the fog
-  // line from the fog record.
+  // line from the fog record; the model passes take it again on entry, so
+  // that each sees the device's transforms of its own step.
   void UpdateShaderConstants();
   const SW3TransformBlock& GetConstants() const { return m_Constants; }
   CW3Texture* GetMarkTexture(int index) const { return index >= 0 && index < 3 ? m_apMarks[index] : nullptr; }

@@ -193,6 +193,16 @@ TEST_F(EntityPassesTest, ThePassesDrawTheModelsTheirFiltersTake) {
     expectDraws("transparent", [&] { m_Renderer.DrawTransparentEntities(parity != 0); },
                 [&](const SRow& r) { return r.transparentPass[parity]; });
   }
+  // The ground pass draws only models that carry effect systems: none here.
+  m_Renderer.SetGroundPass(true);
+  for (int parity = 0; parity < 2; ++parity) {
+    expectDraws("ground pass", [&] {
+      m_Renderer.DrawEntities(false, parity != 0);
+      m_Renderer.DrawEntities(true, parity != 0);
+      m_Renderer.DrawTransparentEntities(parity != 0);
+      m_Renderer.DrawAttachments(parity != 0);
+    }, [](const SRow&) { return 0; });
+  }
 }
 
 namespace {
@@ -626,4 +636,47 @@ TEST_F(EntityPassesTest, AModelWithSwayNodesDrawsWithTheSwayAnimatorAsItsHookAnd
   m_Renderer.Frame().wind = nullptr;
   m_Renderer.DrawEntities(false, true);
   EXPECT_FALSE(m_Renderer.GetSway().IsOn());
+}
+
+TEST_F(EntityPassesTest, StatusBarsAreOneBatchPerEntityAndTheSamplersComeBack) {
+  for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
+  m_Main.Put(kEntityBarTextureName, TinyTga());
+  ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  m->visual.SetSelectedBy(0);
+  SEntity entity{};
+  entity.fMaxHp = 100.0f;
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.server = &entity;
+  v.overlay = 1;
+  m_pDevice->SetSamplerStateCached(0, static_cast<D3DSAMPLERSTATETYPE>(7), 3);
+  m_pDevice->SetSamplerStateCached(1, static_cast<D3DSAMPLERSTATETYPE>(8), 2);
+  m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+  const struct {
+    float hp, maxMana;
+    LONG quads;
+  } cases[] = {
+      {0.0f, 0.0f, 2},     // frame and background, no fill
+      {150.0f, 0.0f, 3},   // filled fully
+      {50.0f, 10.0f, 5},   // hit points filled, mana at 0
+  };
+  for (const auto& c : cases) {
+    entity.fHp = c.hp;
+    entity.fMaxMana = c.maxMana;
+    entity.fMana = 0.0f;
+    EXPECT_EQ(m_Renderer.DrawStatusBars(v), c.quads) << c.hp;
+    DWORD value = 0;
+    m_pDevice->GetSamplerStateCached(0, static_cast<D3DSAMPLERSTATETYPE>(7), &value);
+    EXPECT_EQ(value, 3u);
+    m_pDevice->GetSamplerStateCached(1, static_cast<D3DSAMPLERSTATETYPE>(8), &value);
+    EXPECT_EQ(value, 2u);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &value);
+    EXPECT_EQ(value, 1u);
+  }
+  // Without the overlay bit, or for scenery, nothing.
+  v.overlay = 0;
+  EXPECT_EQ(m_Renderer.DrawStatusBars(v), 0);
+  v.overlay = 1;
+  v.kind = kEdKindScenery;
+  EXPECT_EQ(m_Renderer.DrawStatusBars(v), 0);
 }
