@@ -620,13 +620,19 @@ CW3Texture* CEntityRenderer::RankIconFor(const SEntityVisual& v) const {
 void CEntityRenderer::DrawRankIcons(bool parity) {
   CW3Device* device = m_Frame.device;
   if (device == nullptr) return;
-  device->Set2DStates();
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  device->SetTransformCached(D3DTS_WORLD, &identity);
+  // The 2-D preset goes on with the first icon: a frame without icons
+  // leaves the states alone.
+  bool twoD = false;
   Walk(EEntityPass::RankIcons, parity, [&](const SEntityVisual& v) {
     CW3Texture* icon = RankIconFor(v);
     if (icon == nullptr) return;
+    if (!twoD) {
+      twoD = true;
+      device->Set2DStates();
+      D3DXMATRIX identity;
+      D3DXMatrixIdentity(&identity);
+      device->SetTransformCached(D3DTS_WORLD, &identity);
+    }
     const SEntityType* type = v.server->pType;
     const Vec3& p = v.entity->m_Pos;
     const D3DXVECTOR3 at(p.x + type->fRankDistance, p.y + type->fRankHeight, p.z);
@@ -641,7 +647,7 @@ void CEntityRenderer::DrawRankIcons(bool parity) {
     const RECT dest{x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h};
     device->DrawQuad2D(icon, &dest, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 0);
   });
-  device->Set3DBlendStates();
+  if (twoD) device->Set3DBlendStates();
 }
 
 void CEntityRenderer::DrawBoundingVolumes(bool parity) {
