@@ -15,6 +15,7 @@
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
+#include "world/map/Map.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"
@@ -141,6 +142,11 @@ void CEntityRenderer::Walk(EEntityPass pass, bool arg, Fn&& fn) {
     if (!EntityPassTakes(pass, state, arg, m_bGroundPass)) continue;
     fn(v);
   }
+}
+
+void CEntityRenderer::VisitEntities(EEntityPass pass, bool arg, PFN_ENTITYVISIT visit, void* context) {
+  if (visit == nullptr) return;
+  Walk(pass, arg, [&](const SEntityVisual& v) { visit(context, v); });
 }
 
 // ---------------------------------------------------------------- one part
@@ -650,9 +656,27 @@ void CEntityRenderer::DrawRankIcons(bool parity) {
   if (twoD) device->Set3DBlendStates();
 }
 
+LONG CEntityRenderer::DrawFootprintGrid(const SHalfCellGrid& grid, const CMap* map, const RECT& view, float originX,
+                                        float originZ) {
+  if (m_pCubeShape == nullptr) return 0;
+  const D3DXVECTOR3 rotation(0.0f, 0.0f, 0.0f);
+  return CollectFootprintCubes(
+      grid, view.left, view.top, view.right, view.bottom, originX, originZ,
+      [map](LONG x, LONG y) {
+        return map != nullptr ? map->GetHeightAt(static_cast<float>(x), static_cast<float>(y), 0) : 0.0f;
+      },
+      [&](const SFootprintCube& cube) {
+        const D3DXVECTOR3 centre(cube.x, cube.y, cube.z);
+        const D3DXVECTOR3 half(cube.halfSize, cube.halfSize, cube.halfSize);
+        m_pCubeShape->DrawAt(&centre, &half, &rotation, cube.colour);
+      });
+}
+
 void CEntityRenderer::DrawBoundingVolumes(bool parity) {
   if (m_pSphereShape == nullptr) return;
   Walk(EEntityPass::BoundingVolumes, parity, [&](const SEntityVisual& v) {
+    // The models carry no bounding spheres: a valid entity shows its size.
+    if (v.server == nullptr) return;
     const Vec3& p = v.entity->m_Pos;
     const float half = v.entity->m_fRadius * 0.75f;
     const D3DXVECTOR3 centre(p.x, p.y, p.z);

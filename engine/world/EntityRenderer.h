@@ -17,6 +17,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CGroundDecalRenderer;
+class CMap;
 class CResourceSource;
 class CW3Device;
 class CW3DebugShape;
@@ -127,6 +128,11 @@ class CEntityRenderer {
   void DrawDyingFade();
   void DrawBlobShadows();
   void DrawFootprintGrid() {}
+  // The half-cell flag grid of the view rectangle of cells (left, top,
+  // right, bottom) doubled, one cube a flagged half-cell (half-cells
+  // outside the grid are skipped); heights from the map (0 without one).
+  // The count of cubes drawn.
+  LONG DrawFootprintGrid(const SHalfCellGrid& grid, const CMap* map, const RECT& view, float originX, float originZ);
   void DrawEntities(bool unitPass, bool parity);
   void DrawSelectionMarks(bool flyingPass, bool = false);
   void DrawAttachments(bool parity);
@@ -141,6 +147,11 @@ class CEntityRenderer {
   bool DrawShadowVolumes();
   bool DrawShadowCasters();
 
+  // Calls visit for every visual entity of the draw list that the pass's
+  // filter takes with its argument (the passes of other files walk the
+  // entities this way; nothing is allocated).
+  using PFN_ENTITYVISIT = void (*)(void* context, const SEntityVisual& visual);
+  void VisitEntities(EEntityPass pass, bool arg, PFN_ENTITYVISIT visit, void* context);
   // One model part (a body or an attachment) with the entity's settings;
   // whether it was drawn.
   bool DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation, float animPos,

@@ -680,3 +680,27 @@ TEST_F(EntityPassesTest, StatusBarsAreOneBatchPerEntityAndTheSamplersComeBack) {
   v.kind = kEdKindScenery;
   EXPECT_EQ(m_Renderer.DrawStatusBars(v), 0);
 }
+
+TEST_F(EntityPassesTest, VisitingWalksTheDrawListInOrderThroughThePassFilter) {
+  SModelVisual* lit = Add(kEdKindBuilding, kW3DrawLitStructure);
+  SModelVisual* unit = Add(kEdKindUnit, 0);
+  SModelVisual* hidden = Add(kEdKindUnit, 0, false);
+  SModelVisual* notDrawn = Add(kEdKindUnit, kW3DrawNotDrawn);
+  SModelVisual* scenery = Add(kEdKindScenery, 0);
+  std::vector<const CW3Entity*> seen;
+  m_Renderer.VisitEntities(EEntityPass::ShadowCasters, false,
+                           [](void* context, const SEntityVisual& v) {
+                             static_cast<std::vector<const CW3Entity*>*>(context)->push_back(v.entity);
+                           },
+                           &seen);
+  EXPECT_EQ(seen, (std::vector<const CW3Entity*>{&unit->visual, &scenery->visual}));
+  seen.clear();
+  m_Renderer.VisitEntities(EEntityPass::LitStructures, false,
+                           [](void* context, const SEntityVisual& v) {
+                             static_cast<std::vector<const CW3Entity*>*>(context)->push_back(v.entity);
+                           },
+                           &seen);
+  EXPECT_EQ(seen, (std::vector<const CW3Entity*>{&lit->visual}));
+  (void)hidden;
+  (void)notDrawn;
+}
