@@ -265,12 +265,13 @@ SEntityBench& EntityBench() {
       b->List.push_back(&v->visual);
       b->Visuals.push_back(std::move(v));
     }
-    // Looking down on the field from its near edge.
-    const D3DXVECTOR3 eye(58.0f, 45.0f, -95.0f);
-    const D3DXVECTOR3 at(58.0f, 0.0f, -38.0f);
-    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-    D3DXMATRIX view, projection;
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    // Looking down on the field from (58, 45, -95) towards (58, 0, -38):
+    // moved, then tipped down.
+    const float pitch = std::atan2(45.0f, 57.0f);
+    D3DXMATRIX move, tip, view, projection;
+    D3DXMatrixTranslation(&move, -58.0f, -45.0f, 95.0f);
+    D3DXMatrixRotationX(&tip, -pitch);
+    D3DXMatrixMultiply(&view, &move, &tip);
     D3DXMatrixPerspectiveFovLH(&projection, 0.9f,
                                static_cast<float>(kEntityBenchWidth) / static_cast<float>(kEntityBenchHeight), 1.0f,
                                300.0f);
@@ -289,8 +290,7 @@ SEntityBench& EntityBench() {
     frame.decals = b->pDecals.get();
     frame.wind = &b->Wind;
     frame.now = 1700;
-    D3DXVECTOR3 direction = at - eye;
-    D3DXVec3Normalize(&frame.cameraDirection, &direction);
+    frame.cameraDirection = D3DXVECTOR3(0.0f, -std::sin(pitch), std::cos(pitch));
     b->pEntities->SetDrawList(&b->List);
     return b;
   }();
@@ -324,11 +324,18 @@ DWORD EntityBenchPassesFrame(SEntityBench& b, bool marks) {
     d->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     d->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     d->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
+    // As the world renderer's ground pass: the decals queued, then drawn
+    // together.
     b.pDecals->BeginFrame(b.pMap.get(), {0.0f, 0.0f, kEntityBenchMapSide - 1.0f, kEntityBenchMapSide - 1.0f});
+    b.pDecals->SetDeferring(true);
+    b.pDecals->SetPass(0);
+    b.pDecals->ClearQueue();
     r.SetGroundPass(true);
     r.DrawBlobShadows();
     r.SetGroundPass(false);
     r.DrawSelectionMarks(false);
+    b.pDecals->SetDeferring(false);
+    b.pDecals->FlushQueue(0, 0, true);
   }
   EntityBenchDepthStates(d);
   d->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
