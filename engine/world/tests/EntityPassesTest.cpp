@@ -17,6 +17,8 @@
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/visual/W3EntityDummy.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
 
@@ -124,9 +126,12 @@ class EntityPassesTest : public W3ObjectFixture {
     m_Renderer.Frame().decals = &m_Decals;
     m_Renderer.SetDrawList(&m_List);
     m_Renderer.SetListener(&m_Log);
+    ResetPlayerRecords();
   }
   void TearDown() override {
+    ResetPlayerRecords();
     m_Renderer.ReleaseTextures();
+    for (auto& v : m_Visuals) v->visual.m_Attachments.DeleteAll();
     m_Visuals.clear();
     g_W3Config.Reset();
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
@@ -703,4 +708,57 @@ TEST_F(EntityPassesTest, VisitingWalksTheDrawListInOrderThroughThePassFilter) {
   EXPECT_EQ(seen, (std::vector<const CW3Entity*>{&lit->visual}));
   (void)hidden;
   (void)notDrawn;
+}
+
+namespace {
+
+// Notes the objects the passes draw, in order.
+class CObjectLog : public IEntityDrawListener {
+ public:
+  void OnEntityPart(EEntityPass pass, const CW3Entity*, const CW3Object* object) override {
+    drawn.emplace_back(pass, object);
+  }
+  std::vector<std::pair<EEntityPass, const CW3Object*>> drawn;
+};
+
+}  // namespace
+
+TEST_F(EntityPassesTest, MarkedAttachmentsComeBeforeTheBodyAndTheRulesThinOutTheOthers) {
+  SModelVisual* unit = Add(kEdKindUnit, kW3DrawMarkedAttachments);
+  unit->visual.m_Views[0].Owner = 1;
+  g_aPlayerRecords[0].aucRelations[1] = kRelationEnemy;
+  std::vector<std::unique_ptr<SModelVisual>> parts;
+  const DWORD flags[] = {0,
+                         kW3AttBuild,
+                         kW3AttTrigger | kW3AttAdded,
+                         kW3AttTrigger | kW3AttAdded,
+                         kW3AttTrigger | kW3AttProduce,
+                         kW3AttTrigger | kW3AttBuild,
+                         kW3AttTrigger | kW3AttStage,
+                         kW3AttHidden};
+  D3DXMATRIX local;
+  D3DXMatrixIdentity(&local);
+  for (DWORD f : flags) {
+    parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
+    unit->visual.NewAttachment(&parts.back()->instance, 0, f, &local);
+  }
+  CObjectLog log;
+  m_Renderer.SetListener(&log);
+  m_Renderer.DrawEntities(true, false);
+  using Drawn = std::vector<std::pair<EEntityPass, const CW3Object*>>;
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Entities, &parts[1]->object}, {EEntityPass::Entities, &unit->object}}));
+  log.drawn.clear();
+  m_Renderer.DrawAttachments(false);
+  // The plain one, the first of the two added ones and the stage one; not
+  // the second added one, the production one of an enemy, the trigger one
+  // of a build phase nor the hidden one.
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, &parts[0]->object},
+                              {EEntityPass::Attachments, &parts[2]->object},
+                              {EEntityPass::Attachments, &parts[6]->object}}));
+  // Towards a friend the production attachment shows too.
+  g_aPlayerRecords[0].aucRelations[1] = kRelationAlly;
+  log.drawn.clear();
+  m_Renderer.DrawAttachments(false);
+  EXPECT_EQ(log.drawn.size(), 4u);
+  unit->visual.m_Attachments.DeleteAll();
 }
