@@ -762,3 +762,31 @@ TEST_F(EntityPassesTest, MarkedAttachmentsComeBeforeTheBodyAndTheRulesThinOutThe
   EXPECT_EQ(log.drawn.size(), 4u);
   unit->visual.m_Attachments.DeleteAll();
 }
+
+TEST_F(EntityPassesTest, ModelsWithEffectSystemsDrawInTheGroundPassWithRenderModeThree) {
+  m_Main.Put("fire.efx", EffectFileOf("Layer = Sprite;"));
+  DWORD result = 0;
+  std::unique_ptr<CW3Object> fire = NewObject("fire.efx", &result);
+  ASSERT_EQ(result, XXX_OK);
+  ASSERT_NE(fire->GetEffectLink(), nullptr);
+  SModelVisual* burning = Add(kEdKindScenery, 0);
+  burning->instance.pObject = fire.get();
+  SModelVisual* plain = Add(kEdKindScenery, 0);
+  CObjectLog log;
+  m_Renderer.SetListener(&log);
+  m_Renderer.SetGroundPass(true);
+  m_Renderer.DrawAttachments(false);
+  m_Renderer.DrawEntities(false, true);
+  using Drawn = std::vector<std::pair<EEntityPass, const CW3Object*>>;
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, fire.get()}}));
+  EXPECT_EQ(fire->GetRenderMode(), 3);
+  // Outside the ground pass the attachment pass draws it in mode 1, the
+  // entity pass leaves it to that pass and draws the plain model.
+  log.drawn.clear();
+  m_Renderer.SetGroundPass(false);
+  m_Renderer.DrawAttachments(false);
+  EXPECT_EQ(fire->GetRenderMode(), 1);
+  m_Renderer.DrawEntities(false, true);
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, fire.get()}, {EEntityPass::Entities, &plain->object}}));
+  burning->instance.pObject = &burning->object;
+}
