@@ -416,17 +416,21 @@ void CEntityRenderer::DrawHiddenSilhouettes(bool) {
 
 void CEntityRenderer::DrawDyingFade() {
   Walk(EEntityPass::DyingFade, false, [&](const SEntityVisual& v) {
-    if (v.kind != kEdKindUnit || !v.dying || v.object == nullptr || (v.visualFlags & kEdVisHidden) != 0) return;
+    if (v.kind != kEdKindUnit || !v.dying || v.object == nullptr || v.dieFade == nullptr ||
+        (v.visualFlags & kEdVisHidden) != 0) {
+      return;
+    }
+    // L is the length of the entity model's current animation.
     const LONG t = static_cast<LONG>(m_Frame.now - v.deathTime);
     const LONG frames = v.object->GetAnimFrameCount(v.animation);
     const LONG length = frames > 0 ? frames * 1000 / 30 : 0;
     float opacity = 0.0f;
     float frame = 0.0f;
     if (!DieFade(t, length, IsDieFadeDisabled(), &opacity, &frame)) return;
-    Notify(EEntityPass::DyingFade, v, v.object);
-    v.object->SetRenderMode(EffectRenderMode(m_bGroundPass));
-    v.object->SetAnimFrame(v.animation, static_cast<LONG>(frame), static_cast<LONG>(m_Frame.now));
-    v.object->Draw(v.entity->m_World, v.tint, 1.0f, opacity);
+    Notify(EEntityPass::DyingFade, v, v.dieFade);
+    v.dieFade->SetRenderMode(EffectRenderMode(m_bGroundPass));
+    v.dieFade->SetAnimFrame(0, static_cast<LONG>(frame), static_cast<LONG>(m_Frame.now));
+    v.dieFade->Draw(v.entity->m_World, v.tint, 1.0f, opacity);
   });
 }
 

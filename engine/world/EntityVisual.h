@@ -41,6 +41,9 @@ struct SEntityVisual {
   float windWeight = 1.0f;
   // The rank level of the live entity's attack part (0 without one).
   LONG rank = 0;
+  // The model the remains fade with after death (none until the entity
+  // types carry one).
+  CW3Object* dieFade = nullptr;
   // The animation blended from (none when blendObject is null).
   CW3Object* blendObject = nullptr;
   LONG blendAnimation = 0;
