@@ -111,6 +111,13 @@ struct SW3InvisibilityRecord {
   float fAmount = 0.0f;
 };
 
+// The light record the entity passes hand to their models.
+struct SW3LightRecord {
+  BYTE bEnabled = 1;
+  float fFirst = 17.0f;
+  float fSecond = 11.0f;
+};
+
 // Render modes of a draw.
 inline constexpr LONG W3_RENDER_NORMAL = 0;
 inline constexpr LONG W3_RENDER_FLAT = 1;
@@ -463,6 +470,19 @@ class CW3Object : public CW3DeviceResource {
   void SetFogMapProvider(const SW3MapProvider* pProvider);
   void SetHeightAlpha(bool bOn, float fLower, float fUpper);
 
+  // Entity drawing: the stencil group of the next draws (0: none), the
+  // light record (enable flag and two light terms; null: none), whether
+  // the object is drawn with the transparent entities and whether it is
+  // drawn at full light whatever the light factor.
+  void SetStencilGroup(LONG iGroup) { m_iStencilGroup = iGroup; }
+  LONG GetStencilGroup() const { return m_iStencilGroup; }
+  void SetLightRecord(const SW3LightRecord* pRecord) { m_pLightRecord = pRecord; }
+  const SW3LightRecord* GetLightRecord() const { return m_pLightRecord; }
+  void SetTransparent(bool bOn) { m_bTransparent = bOn ? 1 : 0; }
+  bool IsTransparent() const { return m_bTransparent != 0; }
+  void SetFullLight(bool bOn) { m_bFullLight = bOn ? 1 : 0; }
+  bool IsFullLight() const { return m_bFullLight != 0; }
+
   const SW3FogParams& GetFog() const { return m_Fog; }
   CW3EffectLink* GetEffectLink() const { return m_pEffectLink.get(); }
   CW3Device* GetDevice() const { return m_pDevice; }
@@ -586,6 +606,10 @@ class CW3Object : public CW3DeviceResource {
   SW3ColourConstants m_Colours;
   SW3ObjectColors m_ObjectColours = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 10.0f};
   const SW3InvisibilityRecord* m_pInvisibility = nullptr;
+  LONG m_iStencilGroup = 0;
+  const SW3LightRecord* m_pLightRecord = nullptr;
+  BYTE m_bTransparent = 0;
+  BYTE m_bFullLight = 0;
   LONG m_iRenderMode = W3_RENDER_NORMAL;
   IW3MaterialOverride* m_pMaterialOverride = nullptr;
   SW3MaterialStateEntry* m_pDepthEntry = nullptr;

@@ -1,10 +1,692 @@
 #include "engine/world/EntityRenderer.h"
 
-#include "engine/world/EntityDrawRules.h"
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors/ResultCodes.h"
+#include "core/system/FloatRounding.h"
+#include "engine/device/W3DebugShape.h"
+#include "engine/device/W3Device.h"
+#include "engine/texture/W3Texture.h"
+#include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/W3Config.h"
+#include "engine/world/WorldRenderer.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
+#include "world/map/Map.h"
+#include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityControl.h"
+#include "world/visual/W3EntityDummy.h"
+
+namespace {
+
+constexpr DWORD kTextureGroup = 1;
+
+// A graphics setting as a whole number.
+LONG Setting(int slot) { return static_cast<LONG>(g_W3Config.Value(slot)); }
+
+void ReleaseTexture(CW3Texture*& texture) {
+  if (texture != nullptr) texture->Release();
+  texture = nullptr;
+}
+
+// Puts the object's settings of one part back, also when the draw throws.
+struct SPartRestore {
+  CEntityRenderer* renderer;
+  CW3Object* object;
+  IW3DrawObserver* observer;
+  bool swayed;
+  const SEntityFrame& frame;
+  ~SPartRestore() {
+    object->SetStencilGroup(0);
+    object->SetShadowMapProvider(nullptr);
+    object->SetFogMapProvider(nullptr);
+    object->SetLightRecord(nullptr);
+    object->SetInvisibility(nullptr);
+    object->SetTransformBlock(nullptr);
+    if (frame.device != nullptr) {
+      if (frame.fogColour != 0) frame.device->SetRenderStateCached(D3DRS_FOGCOLOR, frame.fogColour);
+    }
+    if (swayed) object->SetObserver(observer);
+  }
+};
+
+}  // namespace
+
+CEntityRenderer::~CEntityRenderer() { ReleaseTextures(); }
+
+void CEntityRenderer::ReleaseTextures() {
+  for (CW3Texture*& mark : m_apMarks) ReleaseTexture(mark);
+  for (auto& list : m_apRanks) {
+    for (CW3Texture*& icon : list) ReleaseTexture(icon);
+  }
+  ReleaseTexture(m_pBars);
+}
 
 DWORD CEntityRenderer::Init(CWorldRenderer* owner) {
   m_pOwner = owner;
   m_iMaskDetail = FogMaskDetail(g_W3Config.FogShaderDetailLevel());
-  return 0;
+  if (owner == nullptr || owner->GetDevice() == nullptr) return 0;
+  m_Frame.device = owner->GetDevice();
+  m_Frame.decals = owner->GetDecals();
+  if (owner->GetResourceSource() == nullptr) return 0;
+  const DWORD result = LoadTextures(owner->GetDevice(), owner->GetResourceSource());
+  return XxxFailed(result) ? result : 0;
+}
+
+DWORD CEntityRenderer::LoadTextures(CW3Device* device, CResourceSource* source) {
+  m_Frame.device = device;
+  for (int i = 0; i < 3; ++i) {
+    ReleaseTexture(m_apMarks[i]);
+    const DWORD result = device->LoadTexture(&m_apMarks[i], source, kEntityMarkTextureNames[i], kTextureGroup, 0, true);
+    if (XxxFailed(result)) return result;
+  }
+  for (int list = 0; list < 2; ++list) {
+    for (int i = 0; i < 4; ++i) {
+      ReleaseTexture(m_apRanks[list][i]);
+      if (XxxFailed(device->LoadTexture(&m_apRanks[list][i], source, kEntityRankIconNames[list][i], kTextureGroup, 0,
+                                        true))) {
+        ReleaseTexture(m_apRanks[list][i]);
+      }
+    }
+  }
+  ReleaseTexture(m_pBars);
+  const DWORD result = device->LoadTexture(&m_pBars, source, kEntityBarTextureName, kTextureGroup, 0, true);
+  if (XxxFailed(result)) {
+    ReleaseTexture(m_pBars);
+    return result;
+  }
+  return XXX_OK;
+}
+
+CW3Texture* CEntityRenderer::GetRankIcon(int list, int index) const {
+  if (list < 0 || list > 1 || index < 0 || index > 3) return nullptr;
+  return m_apRanks[list][index];
+}
+
+void CEntityRenderer::UpdateShaderConstants() {
+  CW3Device* device = m_Frame.device;
+  if (device == nullptr) return;
+  D3DXMATRIX view, projection;
+  device->GetTransformCached(D3DTS_VIEW, &view);
+  device->GetTransformCached(D3DTS_PROJECTION, &projection);
+  D3DXMatrixMultiply(&m_Constants.ViewProjection, &view, &projection);
+  D3DXMatrixTranspose(&m_Constants.WorldViewProjectionT, &m_Constants.ViewProjection);
+  D3DXMatrixTranspose(&m_Constants.ViewT, &view);
+  const float span = m_Frame.fog.fEnd - m_Frame.fog.fStart;
+  m_Constants.afFog[0] = m_Frame.fog.fEnd;
+  m_Constants.afFog[1] = span != 0.0f ? 1.0f / span : 0.0f;
+  m_Constants.afFog[2] = 1.0f;
+}
+
+const std::vector<CW3Entity*>& CEntityRenderer::List() const {
+  return m_pList != nullptr ? *m_pList : g_W3EntityControl.GetDrawList();
+}
+
+template <class Fn>
+void CEntityRenderer::Walk(EEntityPass pass, bool arg, Fn&& fn) {
+  for (CW3Entity* entity : List()) {
+    if (entity == nullptr) continue;
+    SEntityVisual v;
+    if (!ReadEntityVisual(*entity, m_Frame.localPlayer, &v)) continue;
+    SEntityDrawState state;
+    state.drawFlags = v.drawFlags;
+    state.visible = v.visible ? 1 : 0;
+    state.visualFlags = v.visualFlags;
+    state.flying = v.flying;
+    state.overlay = v.overlay;
+    state.transparent = v.object != nullptr && v.object->IsTransparent();
+    state.effectSystem = v.object != nullptr && v.object->GetEffectLink() != nullptr;
+    if (!EntityPassTakes(pass, state, arg, m_bGroundPass)) continue;
+    fn(v);
+  }
+}
+
+void CEntityRenderer::VisitEntities(EEntityPass pass, bool arg, PFN_ENTITYVISIT visit, void* context) {
+  if (visit == nullptr) return;
+  Walk(pass, arg, [&](const SEntityVisual& v) { visit(context, v); });
+}
+
+// ---------------------------------------------------------------- one part
+
+bool CEntityRenderer::SetupLight(const SEntityVisual& v, CW3Object* object, bool tint) {
+  const SEntityLightSets sets = EntityLightSets(v.lightMode);
+  if (sets.objectSet == 1 && m_Frame.lightSetA != nullptr) object->ApplyLightSet(m_Frame.lightSetA);
+  if (sets.objectSet == 2 && m_Frame.lightSetB != nullptr) object->ApplyLightSet(m_Frame.lightSetB);
+  CW3Device* device = m_Frame.device;
+  if (!tint || device == nullptr) return false;
+  float factors[3];
+  if (!EntityLightTint((v.tint & 0x01000000u) != 0, (v.visualFlags & kEdVisOwnLightFactors) != 0, v.lightFactors,
+                       factors)) {
+    return false;
+  }
+  D3DLIGHT9 light{};
+  device->GetLight(0, &light);
+  m_SavedLight = light;
+  auto scale = [&factors](D3DCOLORVALUE& c) {
+    c.r *= factors[0];
+    c.g *= factors[1];
+    c.b *= factors[2];
+  };
+  scale(light.Diffuse);
+  scale(light.Specular);
+  scale(light.Ambient);
+  device->SetLight(0, &light);
+  m_bLightChanged = true;
+  return true;
+}
+
+void CEntityRenderer::RestoreLight(int lightMode, CW3Object*) {
+  CW3Device* device = m_Frame.device;
+  if (m_bLightChanged && device != nullptr) device->SetLight(0, &m_SavedLight);
+  if (lightMode == 0) {
+    m_bLightChanged = false;
+    return;
+  }
+  m_bLightChanged = false;
+}
+
+bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation,
+                                     float animPos, const D3DXMATRIX& world, bool highlight) {
+  if (object == nullptr || object->HasLoadFailed()) return false;
+  const bool effect = object->GetEffectLink() != nullptr;
+  if (m_bGroundPass && !effect) return false;
+  const bool premarked = v.server != nullptr && v.premarked;
+  const float white = EntityWhiteFog(v.flash, v.server != nullptr, premarked, false,
+                                     Setting(kW3cDrawPremarkedHighlights), highlight);
+  if (effect) object->SetRenderMode(EffectRenderMode(m_bGroundPass));
+  const float opacity = v.opacity;
+  const float light = EntityLightFactor(v.lightFactor, object->IsFullLight(), v.lightMode, v.kind,
+                                        m_Frame.unitLightFactor, m_Frame.otherLightFactor);
+  if (opacity <= 0.0f || light <= 0.0f) return false;
+  const D3DCOLOR colour = EntityDrawColour(v.tint, opacity);
+
+  IW3DrawObserver* observer = object->GetObserver();
+  bool swayed = false;
+  if (ObjectHasSwayBones(*object)) {
+    const float strength = SwayStrength(v.dying, m_Frame.now, v.deathTime, v.windWeight);
+    const D3DXMATRIX& m = world;
+    m_Sway.Update(m_Frame.now, SwayPhase(m._41, m._43), strength, m_Frame.wind, m_Frame.windBlend);
+    object->SetObserver(&m_Sway);
+    swayed = true;
+  }
+  SPartRestore restore{this, object, observer, swayed, m_Frame};
+  SetupLight(v, object, true);
+  struct SLightBack {
+    CEntityRenderer* self;
+    int mode;
+    CW3Object* object;
+    ~SLightBack() { self->RestoreLight(mode, object); }
+  } lightBack{this, v.lightMode, object};
+
+  SW3FogParams fog = m_Frame.fog;
+  if (white != 0.0f) {
+    fog.fStart = 0.0f;
+    fog.fEnd = 0.0f;
+    fog.iEnabled = 1;
+    fog.fBias = white;
+    if (m_Frame.device != nullptr) m_Frame.device->SetRenderStateCached(D3DRS_FOGCOLOR, 0xFFFFFFFFu);
+    object->SetFog(&fog);
+  } else {
+    object->SetFog(m_Frame.fog.iEnabled != 0 ? &fog : nullptr);
+  }
+  object->SetAnimPosition(animation, animPos, static_cast<LONG>(m_Frame.now));
+  object->SetTransformBlock(&m_Constants);
+  SW3InvisibilityRecord outline;
+  if ((v.visualFlags & (kEdVisHidden | kEdVisSelected)) == kEdVisHidden) {
+    D3DXMATRIX inverse;
+    D3DXMatrixInverse(&inverse, nullptr, &world);
+    D3DXVECTOR3 direction;
+    D3DXVec3TransformNormal(&direction, &m_Frame.cameraDirection, &inverse);
+    outline.afDirection[0] = direction.x;
+    outline.afDirection[1] = direction.y;
+    outline.afDirection[2] = direction.z;
+    outline.fAmount = v.outline;
+    object->SetInvisibility(&outline);
+  }
+  object->SetLightRecord(&m_Frame.light);
+  object->SetShadowMapProvider(m_Frame.shadowMap);
+  if ((v.drawFlags & kEdNoFogBinding) == 0) object->SetFogMapProvider(m_Frame.fogBinding);
+  object->SetStencilGroup(static_cast<LONG>(v.stencil) - 1);
+  Notify(pass, v, object);
+  object->Draw(world, colour, light, opacity);
+  return true;
+}
+
+// ---------------------------------------------------------------- entities
+
+void CEntityRenderer::DrawBody(EEntityPass pass, const SEntityVisual& v) {
+  if (v.object == nullptr) return;
+  const LONG quality = Setting(kW3cAnimationQuality);
+  const bool blend = v.blendObject != nullptr &&
+                     (quality > 1 || (quality == 1 && (v.entity->m_TypeFlags & 0x20u) != 0));
+  if (blend) v.object->SetBlendAnimPosition(v.blendAnimation, v.blendPos, 1.0f - v.blendWeight);
+  DrawEntityPart(pass, v, v.object, v.animation, v.animPos, v.entity->m_World,
+                 (v.entity->m_TypeFlags & 0x4000u) == 0);
+  if (blend) v.object->SetBlendAnim(-1, 0, 0.0f);
+}
+
+void CEntityRenderer::DrawAttachmentList(EEntityPass pass, const SEntityVisual& v, bool effects, bool marked) {
+  CAttachmentRules rules(GetPlayerRelation(m_Frame.localPlayer, v.owner) == 0);
+  for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
+    auto* a = dynamic_cast<CW3EntityDummy*>(e);
+    if (a == nullptr || a->pObject == nullptr || a->pObject->pObject == nullptr) continue;
+    if ((a->Flags & kW3AttHidden) != 0) continue;
+    if (a->pState != nullptr && (a->pState->Flags & kW3AttFinished) != 0) continue;
+    const bool isMarked = (a->Flags & (kW3AttBuild | kW3AttUpgrade)) != 0 &&
+                          (a->Flags & (kW3AttBuildCurrent | kW3AttUpgradeCurrent)) == 0;
+    if (isMarked != marked) continue;
+    CW3Object* object = a->pObject->pObject;
+    if ((object->GetEffectLink() != nullptr) != effects) continue;
+    if ((a->Flags & kW3AttTrigger) != 0 && !rules.Draws(a->Flags, 0)) continue;
+    D3DXMATRIX world;
+    D3DXMatrixMultiply(&world, &a->Local, &v.entity->m_World);
+    const float pos = a->pState != nullptr ? a->pState->fPos : 0.0f;
+    DrawEntityPart(pass, v, object, a->pObject->lUserValue, pos, world, true);
+  }
+}
+
+void CEntityRenderer::DrawEntity(const SEntityVisual& v, int unitPass, bool parity, EEntityPass pass) {
+  if (!UnitPassTakes(unitPass, v.kind, v.drawFlags, v.flying, parity)) return;
+  CW3Device* device = m_Frame.device;
+  DWORD stencilBefore = 0;
+  if (device != nullptr) device->GetRenderStateCached(D3DRS_STENCILENABLE, &stencilBefore);
+  SEntityStencilInput in;
+  in.unitPass = unitPass;
+  in.drawFlags = v.drawFlags;
+  in.owner = v.owner;
+  in.drawHidden = Setting(kW3cDrawHiddenEntities);
+  in.flying = v.flying == 1;
+  in.dying = v.dying;
+  in.visualFlags = v.visualFlags;
+  in.flashing = v.flash != 0.0f;
+  const SEntityStencil stencil = EntityStencil(in);
+  if (device != nullptr) {
+    device->SetRenderStateCached(D3DRS_STENCILENABLE, stencil.enabled ? TRUE : FALSE);
+    if (stencil.enabled) {
+      device->SetRenderStateCached(D3DRS_STENCILREF, stencil.reference);
+      device->SetRenderStateCached(D3DRS_STENCILWRITEMASK, stencil.writeMask);
+      device->SetRenderStateCached(D3DRS_STENCILMASK, 0xFFFFFFFFu);
+      device->SetRenderStateCached(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+      device->SetRenderStateCached(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+      device->SetRenderStateCached(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+      device->SetRenderStateCached(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    }
+  }
+  if (!m_bGroundPass) {
+    if ((v.drawFlags & kEdMarkedAttachments) != 0) DrawAttachmentList(pass, v, false, true);
+    DrawAttachmentList(pass, v, true, false);
+    if (v.object != nullptr && v.object->GetEffectLink() == nullptr) DrawBody(pass, v);
+  }
+  DrawStatusBars(v);
+  if (device != nullptr) device->SetRenderStateCached(D3DRS_STENCILENABLE, stencilBefore);
+  ++m_nEntities;
+}
+
+void CEntityRenderer::DrawEntities(bool unitPass, bool parity) {
+  UpdateShaderConstants();
+  Walk(EEntityPass::Entities, parity, [&](const SEntityVisual& v) {
+    if (v.object == nullptr) return;
+    DrawEntity(v, unitPass ? 1 : 0, parity, EEntityPass::Entities);
+  });
+}
+
+void CEntityRenderer::DrawTransparentEntities(bool parity) {
+  UpdateShaderConstants();
+  Walk(EEntityPass::TransparentEntities, parity, [&](const SEntityVisual& v) {
+    if (v.object == nullptr) return;
+    DrawEntity(v, 0, parity, EEntityPass::TransparentEntities);
+    DrawEntity(v, 1, parity, EEntityPass::TransparentEntities);
+  });
+}
+
+void CEntityRenderer::DrawAttachments(bool parity) {
+  UpdateShaderConstants();
+  Walk(EEntityPass::Attachments, parity, [&](const SEntityVisual& v) {
+    DrawAttachmentList(EEntityPass::Attachments, v, true, true);
+    if (v.object != nullptr && v.object->GetEffectLink() != nullptr) DrawBody(EEntityPass::Attachments, v);
+    DrawAttachmentList(EEntityPass::Attachments, v, false, false);
+  });
+}
+
+void CEntityRenderer::DrawGroundEffects(bool parity) {
+  if (!m_bGroundPass) return;
+  UpdateShaderConstants();
+  Walk(EEntityPass::GroundEffects, parity, [&](const SEntityVisual& v) {
+    if (v.kind == kEdKindBuilding && (v.entity->m_Flags & kW3TypeConstructionFinished) == 0 &&
+        (v.drawFlags & kEdFootprintObject) != 0) {
+      return;
+    }
+    CAttachmentRules rules(GetPlayerRelation(m_Frame.localPlayer, v.owner) == 0);
+    for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
+      auto* a = dynamic_cast<CW3EntityDummy*>(e);
+      if (a == nullptr || (a->Flags & kW3AttTrigger) == 0 || a->pObject == nullptr || a->pObject->pObject == nullptr)
+        continue;
+      if (!rules.Draws(a->Flags, 0)) continue;
+      SEntityVisual opaque = v;
+      opaque.tint |= 0xFF000000u;
+      DrawEntityPart(EEntityPass::GroundEffects, opaque, a->pObject->pObject, a->pObject->lUserValue,
+                     a->pState != nullptr ? a->pState->fPos : 0.0f, v.entity->m_World, false);
+    }
+  });
+}
+
+void CEntityRenderer::DrawHiddenSilhouettes(bool) {
+  if (m_bGroundPass) return;
+  UpdateShaderConstants();
+  CW3Device* device = m_Frame.device;
+  Walk(EEntityPass::HiddenSilhouettes, false, [&](const SEntityVisual& v) {
+    SSilhouetteInput in;
+    in.drawFlags = v.drawFlags;
+    in.valid = v.server != nullptr;
+    in.onMap = true;
+    in.kind = v.kind;
+    in.dying = v.dying;
+    in.visualFlags = v.visualFlags;
+    in.slotFree = v.server == nullptr;
+    in.modelLoaded = v.object != nullptr && v.object->IsLoaded();
+    in.flash = v.flash;
+    if (!SilhouetteTakes(in)) return;
+    const float light = EntityLightFactor(v.lightFactor, v.object->IsFullLight(), v.lightMode, v.kind,
+                                          m_Frame.unitLightFactor, m_Frame.otherLightFactor);
+    if (light <= 0.0f) return;
+    SetupLight(v, v.object, false);
+    v.object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
+    v.object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
+    v.object->SetTransformBlock(&m_Constants);
+    if (device != nullptr) {
+      device->SetRenderStateCached(D3DRS_ZFUNC, D3DCMP_GREATER);
+      device->SetRenderStateCached(D3DRS_ZWRITEENABLE, FALSE);
+      device->SetRenderStateCached(D3DRS_COLORWRITEENABLE, 0);
+      device->SetRenderStateCached(D3DRS_STENCILREF, SilhouetteStencilReference(v.owner));
+    }
+    Notify(EEntityPass::HiddenSilhouettes, v, v.object);
+    v.object->DrawMarkPass(v.entity->m_World, v.tint | 0xFF000000u);
+    v.object->SetTransformBlock(nullptr);
+    if (device != nullptr) {
+      device->SetRenderStateCached(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+      device->SetRenderStateCached(D3DRS_ZWRITEENABLE, TRUE);
+      device->SetRenderStateCached(D3DRS_COLORWRITEENABLE, 15);
+    }
+    RestoreLight(v.lightMode, v.object);
+  });
+}
+
+void CEntityRenderer::DrawDyingFade() {
+  Walk(EEntityPass::DyingFade, false, [&](const SEntityVisual& v) {
+    if (v.kind != kEdKindUnit || !v.dying || v.object == nullptr || v.dieFade == nullptr ||
+        (v.visualFlags & kEdVisHidden) != 0) {
+      return;
+    }
+    // L is the length of the entity model's current animation.
+    const LONG t = static_cast<LONG>(m_Frame.now - v.deathTime);
+    const LONG frames = v.object->GetAnimFrameCount(v.animation);
+    const LONG length = frames > 0 ? frames * 1000 / 30 : 0;
+    float opacity = 0.0f;
+    float frame = 0.0f;
+    if (!DieFade(t, length, IsDieFadeDisabled(), &opacity, &frame)) return;
+    Notify(EEntityPass::DyingFade, v, v.dieFade);
+    v.dieFade->SetRenderMode(EffectRenderMode(m_bGroundPass));
+    v.dieFade->SetAnimFrame(0, static_cast<LONG>(frame), static_cast<LONG>(m_Frame.now));
+    v.dieFade->Draw(v.entity->m_World, v.tint, 1.0f, opacity);
+  });
+}
+
+bool CEntityRenderer::DrawShadowCasters() {
+  UpdateShaderConstants();
+  bool any = false;
+  Walk(EEntityPass::ShadowCasters, false, [&](const SEntityVisual& v) {
+    if (v.object == nullptr) return;
+    const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
+    const DWORD typeFlags = type != nullptr ? type->dwFlags : v.entity->m_TypeFlags;
+    if (!ShadowCasterAllowed(v.kind, typeFlags, 0, false)) return;
+    float fade = 0.0f;
+    if (!ShadowCasterFade(v.visualFlags, v.outline, v.opacity, &fade)) return;
+    v.object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
+    v.object->SetTransformBlock(&m_Constants);
+    Notify(EEntityPass::ShadowCasters, v, v.object);
+    v.object->DrawShadow(v.entity->m_World, fade);
+    v.object->SetTransformBlock(nullptr);
+    any = true;
+  });
+  return any;
+}
+
+bool CEntityRenderer::DrawShadowVolumes() {
+  // No model casts a stencil shadow volume yet.
+  return false;
+}
+
+void CEntityRenderer::DrawModelGroundDecals() {}
+
+// ---------------------------------------------------------------- marks
+
+DWORD CEntityRenderer::DrawMark(const D3DXVECTOR3& position, float size, LONG flat, D3DCOLOR colour,
+                                CW3Texture* texture) {
+  const int kind = MarkDecalKind(flat);
+  if (kind < 0) return static_cast<DWORD>(flat - 1);
+  if (texture == nullptr) texture = m_apMarks[MarkTextureIndex(size)];
+  if (m_Frame.device != nullptr) m_Frame.device->SetTexture(0, texture, 0);
+  if (m_Frame.decals == nullptr) return 0;
+  return m_Frame.decals->DrawDecal(position.x, position.y, -position.z, size, size, kind, colour, 0.0f, nullptr);
+}
+
+void CEntityRenderer::DrawEntityMark(const SEntityVisual& v, D3DCOLOR colour) {
+  const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
+  const float size = type != nullptr && type->SelectShell != nullptr ? type->SelectShell->fSelectionCircleRadius
+                                                                      : v.entity->m_fRadius;
+  const Vec3& p = v.entity->m_Pos;
+  DrawMark(D3DXVECTOR3(p.x, p.y, p.z), size, v.flying, colour, nullptr);
+}
+
+void CEntityRenderer::DrawSelectionMarks(bool flyingPass, bool) {
+  if (Setting(kW3cDisableSelectionMark) > 0) return;
+  Walk(EEntityPass::SelectionMarks, flyingPass, [&](const SEntityVisual& v) {
+    DWORD colours[2] = {};
+    bool useFrame[2] = {};
+    const bool own = v.owner == m_Frame.localPlayer;
+    const LONG relation = GetPlayerRelation(m_Frame.localPlayer, v.owner);
+    const int count = SelectionRings(0, 0, true, (v.visualFlags & kEdVisSelected) != 0, v.premarked, own, relation,
+                                     colours, useFrame);
+    for (int i = 0; i < count; ++i) {
+      Notify(EEntityPass::SelectionMarks, v, nullptr);
+      DrawEntityMark(v, colours[i]);
+    }
+  });
+}
+
+void CEntityRenderer::DrawBlobShadows() {
+  if (!m_bGroundPass) return;
+  CW3Device* device = m_Frame.device;
+  Walk(EEntityPass::BlobShadows, false, [&](const SEntityVisual& v) {
+    if (v.kind != kEdKindUnit || v.dying) return;
+    const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
+    const float size = type != nullptr && type->SelectShell != nullptr ? type->SelectShell->fSelectionCircleRadius
+                                                                        : v.entity->m_fRadius;
+    CW3Texture* texture = m_apMarks[MarkTextureIndex(size)];
+    DWORD alphaRef = 0;
+    if (device != nullptr) {
+      device->SetTexture(0, texture, 2);
+      device->GetRenderStateCached(D3DRS_ALPHAREF, &alphaRef);
+      device->SetRenderStateCached(D3DRS_ALPHAREF, 0);
+    }
+    Notify(EEntityPass::BlobShadows, v, nullptr);
+    const Vec3& p = v.entity->m_Pos;
+    if (m_Frame.decals != nullptr)
+      m_Frame.decals->DrawDecal(p.x, p.y, -p.z, size, size, 0, BlobShadowColour(v.opacity), 0.0f, nullptr);
+    if (device != nullptr) device->SetRenderStateCached(D3DRS_ALPHAREF, alphaRef);
+  });
+}
+
+void CEntityRenderer::DrawAirGroundMarks(bool) {
+  if (!m_bGroundPass || Setting(kW3cDrawAirEntityGroundPos) <= 0) return;
+  CW3Device* device = m_Frame.device;
+  Walk(EEntityPass::AirGroundMarks, false, [&](const SEntityVisual& v) {
+    if (v.kind != kEdKindUnit || v.dying) return;
+    const float size = AirMarkSize(v.entity->m_fRadius > 0.0f, v.entity->m_fRadius);
+    if (device != nullptr) {
+      device->SetTexture(0, m_Frame.shadowMark, 0);
+      device->SetRenderStateCached(D3DRS_ALPHAREF, 0);
+    }
+    Notify(EEntityPass::AirGroundMarks, v, nullptr);
+    const Vec3& p = v.entity->m_Pos;
+    if (m_Frame.decals != nullptr) m_Frame.decals->DrawDecal(p.x, p.y, -p.z, size, size, 0, 0xFFFFFFFFu, 0.0f, nullptr);
+    if (device != nullptr) device->SetRenderStateCached(D3DRS_ALPHAREF, 8);
+  });
+}
+
+// ---------------------------------------------------------------- 2-D marks
+
+bool CEntityRenderer::ProjectToScreen(const D3DXVECTOR3& world, LONG* x, LONG* y) const {
+  if (m_pOwner != nullptr) {
+    const D3DVECTOR p{world.x, world.y, world.z};
+    m_pOwner->ProjectToScreen(p, x, y);
+    return true;
+  }
+  CW3Device* device = m_Frame.device;
+  if (device == nullptr) return false;
+  D3DXVECTOR3 projected;
+  D3DXVec3TransformCoord(&projected, &world, &m_Constants.ViewProjection);
+  const D3DVIEWPORT9& port = device->GetD3DViewport();
+  *x = XxxFloatToInt(static_cast<float>(port.X) + (projected.x + 1.0f) * 0.5f * static_cast<float>(port.Width));
+  *y = XxxFloatToInt(static_cast<float>(port.Y) + (1.0f - projected.y) * 0.5f * static_cast<float>(port.Height));
+  return true;
+}
+
+LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
+  CW3Device* device = m_Frame.device;
+  if (v.overlay == 0 || v.server == nullptr || v.kind >= 3 || m_pBars == nullptr || device == nullptr) return 0;
+  const SEntity* e = v.server;
+  SStatusBarInput in;
+  in.own = v.owner == m_Frame.localPlayer;
+  in.relation = GetPlayerRelation(m_Frame.localPlayer, v.owner);
+  in.selected = (v.visualFlags & kEdVisSelected) != 0;
+  in.premarked = v.premarked;
+  in.kind = v.kind;
+  in.maxHitPoints = e->fMaxHp;
+  in.maxMana = e->fMaxMana;
+  in.allHP = Setting(kW3cDrawAllHPLines);
+  in.allyHP = Setting(kW3cDrawAllHPLinesAlly);
+  in.enemyHP = Setting(kW3cDrawAllHPLinesEnemy);
+  const SStatusBars bars = ChooseStatusBars(in);
+  if (!bars.hitPoints && !bars.mana && bars.production == 0 && bars.slots == 0) return 0;
+  const SEntityType* type = e->pType;
+  const float typeWidth = type != nullptr ? type->fInfoLineWidth : 40.0f;
+  const LONG width = StatusBarWidth(typeWidth, static_cast<float>(device->GetWidth()));
+  D3DXVECTOR3 anchor(v.entity->m_Pos.x, v.entity->m_Pos.y, v.entity->m_Pos.z);
+  if (type != nullptr) {
+    D3DXVECTOR3 d(m_Frame.cameraDirection.x, 0.0f, m_Frame.cameraDirection.z);
+    const float length = std::sqrt(d.x * d.x + d.z * d.z);
+    if (length > 0.0f) anchor -= d * (type->fInfoLinePosDist / length);
+  }
+  LONG x = 0, y = 0;
+  if (!ProjectToScreen(anchor, &x, &y)) return 0;
+  DWORD samplers[2][2] = {};
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    device->GetSamplerStateCached(stage, static_cast<D3DSAMPLERSTATETYPE>(7), &samplers[stage][0]);
+    device->GetSamplerStateCached(stage, static_cast<D3DSAMPLERSTATETYPE>(8), &samplers[stage][1]);
+  }
+  DWORD stencil = 0;
+  device->GetRenderStateCached(D3DRS_STENCILENABLE, &stencil);
+  device->Set2DStates();
+  device->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+  device->BeginQuadBatch(StatusBarBatchSize(bars), false);
+  const float hp = e->fMaxHp > 0.0f ? std::clamp(e->fHp / e->fMaxHp, 0.0f, 1.0f) : 0.0f;
+  const float mana = e->fMaxMana > 0.0f ? e->fMana / e->fMaxMana : 0.0f;
+  const LONG count = LayoutStatusBars(bars, x, y, width, hp, mana, nullptr, [&](const SBarQuad& q) {
+    const RECT dest{q.left, q.top, q.right, q.bottom};
+    RECT source = kEntityBarPieces[static_cast<int>(q.piece)];
+    if (q.sourceColumn >= 0) {
+      source.left = std::min<LONG>(q.sourceColumn, source.right - 1);
+      source.right = source.left + 1;
+    }
+    device->AddBatchQuad(m_pBars, &dest, &source, q.colour);
+  });
+  device->FlushQuadBatch();
+  device->SetRenderStateCached(D3DRS_STENCILENABLE, stencil);
+  device->Set3DBlendStates();
+  for (DWORD stage = 0; stage < 2; ++stage) {
+    device->SetSamplerStateCached(stage, static_cast<D3DSAMPLERSTATETYPE>(7), samplers[stage][0]);
+    device->SetSamplerStateCached(stage, static_cast<D3DSAMPLERSTATETYPE>(8), samplers[stage][1]);
+  }
+  return count;
+}
+
+CW3Texture* CEntityRenderer::RankIconFor(const SEntityVisual& v) const {
+  const SEntity* e = v.server;
+  if (e == nullptr || e->pType == nullptr) return nullptr;
+  if (!RankIconShown(Setting(kW3cDrawEntityRanks), v.dying, v.outline, (v.visualFlags & kEdVisSelected) != 0)) {
+    return nullptr;
+  }
+  const LONG rank = v.rank;
+  const int list = RankIconList(e->pType->dwRaceUniqueId);
+  if (list < 0) return nullptr;
+  const int index = RankIconIndex(rank, 4);
+  return index >= 0 ? m_apRanks[list][index] : nullptr;
+}
+
+void CEntityRenderer::DrawRankIcons(bool parity) {
+  CW3Device* device = m_Frame.device;
+  if (device == nullptr) return;
+  // The 2-D preset goes on with the first icon: a frame without icons
+  // leaves the states alone.
+  bool twoD = false;
+  Walk(EEntityPass::RankIcons, parity, [&](const SEntityVisual& v) {
+    CW3Texture* icon = RankIconFor(v);
+    if (icon == nullptr) return;
+    if (!twoD) {
+      twoD = true;
+      device->Set2DStates();
+      D3DXMATRIX identity;
+      D3DXMatrixIdentity(&identity);
+      device->SetTransformCached(D3DTS_WORLD, &identity);
+    }
+    const SEntityType* type = v.server->pType;
+    const Vec3& p = v.entity->m_Pos;
+    const D3DXVECTOR3 at(p.x + type->fRankDistance, p.y + type->fRankHeight, p.z);
+    Notify(EEntityPass::RankIcons, v, nullptr);
+    if (m_pOwner != nullptr) {
+      m_pOwner->DrawTextureAtWorldPos(D3DVECTOR{at.x, at.y, at.z}, icon, 0xFFFFFFFFu);
+      return;
+    }
+    LONG x = 0, y = 0;
+    if (!ProjectToScreen(at, &x, &y)) return;
+    const LONG w = icon->GetWidth(), h = icon->GetHeight();
+    const RECT dest{x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h};
+    device->DrawQuad2D(icon, &dest, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 0);
+  });
+  if (twoD) device->Set3DBlendStates();
+}
+
+LONG CEntityRenderer::DrawFootprintGrid(const SHalfCellGrid& grid, const CMap* map, const RECT& view, float originX,
+                                        float originZ) {
+  if (m_pCubeShape == nullptr) return 0;
+  const D3DXVECTOR3 rotation(0.0f, 0.0f, 0.0f);
+  return CollectFootprintCubes(
+      grid, view.left, view.top, view.right, view.bottom, originX, originZ,
+      [map](LONG x, LONG y) {
+        return map != nullptr ? map->GetHeightAt(static_cast<float>(x), static_cast<float>(y), 0) : 0.0f;
+      },
+      [&](const SFootprintCube& cube) {
+        const D3DXVECTOR3 centre(cube.x, cube.y, cube.z);
+        const D3DXVECTOR3 half(cube.halfSize, cube.halfSize, cube.halfSize);
+        m_pCubeShape->DrawAt(&centre, &half, &rotation, cube.colour);
+      });
+}
+
+void CEntityRenderer::DrawBoundingVolumes(bool parity) {
+  if (m_pSphereShape == nullptr) return;
+  Walk(EEntityPass::BoundingVolumes, parity, [&](const SEntityVisual& v) {
+    // The models carry no bounding spheres: a valid entity shows its size.
+    if (v.server == nullptr) return;
+    const Vec3& p = v.entity->m_Pos;
+    const float half = v.entity->m_fRadius * 0.75f;
+    const D3DXVECTOR3 centre(p.x, p.y, p.z);
+    const D3DXVECTOR3 scale(half, half, half);
+    const D3DXVECTOR3 rotation(0.0f, 0.0f, 0.0f);
+    Notify(EEntityPass::BoundingVolumes, v, nullptr);
+    m_pSphereShape->DrawAt(&centre, &scale, &rotation, 0x55FFFFFFu);
+  });
 }

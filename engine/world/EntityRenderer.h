@@ -1,18 +1,95 @@
-// The drawer of units, buildings and scenery with their marks. The frame
-// calls it through these operations; each draws nothing until the entities'
-// drawing is built.
+// The drawer of units, buildings and scenery with their marks. The world
+// renderer writes its per-frame inputs (SEntityFrame) and calls its passes
+// from the steps of the frame; every pass walks the draw list of the visual
+// entities in order and keeps no list of its own.
 #pragma once
 
+#include <vector>
+
+#include "engine/W3FogParams.h"
+#include "engine/objects/W3Object.h"
+#include "engine/world/EntityDrawRules.h"
+#include "engine/world/EntityVisual.h"
 #include "engine/world/SwayAnimator.h"
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Types.h"
 
+class CGroundDecalRenderer;
+class CMap;
+class CResourceSource;
+class CW3Device;
+class CW3DebugShape;
+class CW3Entity;
+class CW3EntityDummy;
+class CW3Texture;
 class CWorldRenderer;
+
+// The status bar picture's pieces (left, top, right, bottom in pixels), in
+// the order of EBarPiece.
+inline constexpr RECT kEntityBarPieces[9] = {
+    {0, 0, 46, 4},   {0, 4, 46, 8},   {0, 8, 46, 12}, {0, 12, 46, 16}, {0, 16, 46, 20},
+    {0, 20, 46, 24}, {0, 24, 1, 25},  {47, 0, 56, 10}, {47, 10, 56, 20},
+};
+inline constexpr const char* kEntityMarkTextureNames[3] = {
+    "gui\\other\\sm_256_000.gtex", "gui\\other\\sm_128_000.gtex", "gui\\other\\sm_64_000.gtex"};
+inline constexpr const char* kEntityRankIconNames[2][4] = {
+    {"gui\\other\\rank\\human_1.tga", "gui\\other\\rank\\human_2.tga", "gui\\other\\rank\\human_3.tga",
+     "gui\\other\\rank\\human_4.tga"},
+    {"gui\\other\\rank\\beast_1.tga", "gui\\other\\rank\\beast_2.tga", "gui\\other\\rank\\beast_3.tga",
+     "gui\\other\\rank\\beast_4.tga"}};
+inline constexpr const char* kEntityBarTextureName = "gui\\other\\entity2d.tga";
+
+// What the world renderer writes before each frame.
+struct SEntityFrame {
+  CW3Device* device = nullptr;
+  CGroundDecalRenderer* decals = nullptr;
+  // The map's wind wave set and blend record (null: no wind).
+  const SSwayWaveSet* wind = nullptr;
+  const SSwayBlend* windBlend = nullptr;
+  const float* lightSetA = nullptr;
+  const float* lightSetB = nullptr;
+  float lightSetValue = 0.0f;
+  float otherLightFactor = 1.0f;
+  float unitLightFactor = 1.0f;
+  // The fog record: start, end and colour (0: no fog).
+  SW3FogParams fog;
+  D3DCOLOR fogColour = 0;
+  SW3LightRecord light;
+  const SW3MapProvider* shadowMap = nullptr;
+  const SW3MapProvider* fogBinding = nullptr;
+  // The world renderer's flying-unit ground mark ("gui\other\shadowmark.tga").
+  CW3Texture* shadowMark = nullptr;
+  // The camera's view direction in world space.
+  D3DXVECTOR3 cameraDirection{0.0f, 0.0f, 1.0f};
+  DWORD now = 0;
+  BYTE localPlayer = 0;
+};
+
+// Told of every model part a pass draws (tests and the frame statistics).
+class IEntityDrawListener {
+ public:
+  virtual ~IEntityDrawListener() = default;
+  virtual void OnEntityPart(EEntityPass pass, const CW3Entity* entity, const CW3Object* object) = 0;
+};
 
 class CEntityRenderer {
  public:
-  // Keeps the owner and takes the fog-of-war mask detail from
-  // "gfx_FogShaderDetail".
+  CEntityRenderer() = default;
+  ~CEntityRenderer();
+  CEntityRenderer(const CEntityRenderer&) = delete;
+  CEntityRenderer& operator=(const CEntityRenderer&) = delete;
+
+  // Keeps the owner, takes the fog-of-war mask detail from
+  // "gfx_FogShaderDetail" and, with the owner's device and resource
+  // source, loads the mark textures (a failure is returned at once), the
+  // rank icons (failures leave empty slots) and the status bar picture.
   DWORD Init(CWorldRenderer* owner);
+  // The same loads for a device and source of the caller's.
+  DWORD LoadTextures(CW3Device* device, CResourceSource* source);
+  // Gives back every texture (before the device goes).
+  void ReleaseTextures();
   void SetFrameFlags(DWORD flags) { m_dwFrameFlags = flags; }
   void ResetEntityCount() { m_nEntities = 0; }
   DWORD GetEntityCount() const { return m_nEntities; }
@@ -27,27 +104,98 @@ class CEntityRenderer {
   bool IsShading() const { return m_bShading; }
   void SetShading(bool on) { m_bShading = on; }
 
-  void DrawModelGroundDecals() {}
+  SEntityFrame& Frame() { return m_Frame; }
+  // The visual entities to walk (null: the visual side's draw list).
+  void SetDrawList(const std::vector<CW3Entity*>* list) { m_pList = list; }
+  void SetListener(IEntityDrawListener* listener) { m_pListener = listener; }
+  // The view x projection and its transpose from the device, and the fog
+  // line from the fog record; the model passes take it again on entry, so
+  // that each sees the device's transforms of its own step.
+  void UpdateShaderConstants();
+  const SW3TransformBlock& GetConstants() const { return m_Constants; }
+  CW3Texture* GetMarkTexture(int index) const { return index >= 0 && index < 3 ? m_apMarks[index] : nullptr; }
+  CW3Texture* GetRankIcon(int list, int index) const;
+  CW3Texture* GetBarTexture() const { return m_pBars; }
+  // The debug meshes of the bounding volumes and the footprint grid.
+  void SetDebugShapes(CW3DebugShape* sphere, CW3DebugShape* cube) {
+    m_pSphereShape = sphere;
+    m_pCubeShape = cube;
+  }
+
+  void DrawModelGroundDecals();
   void DrawLitStructures(int, int) {}
   void DrawFootprintObjects(int) {}
-  void DrawDyingFade() {}
-  void DrawBlobShadows() {}
+  void DrawDyingFade();
+  void DrawBlobShadows();
   void DrawFootprintGrid() {}
-  void DrawEntities(bool, bool) {}
-  void DrawSelectionMarks(bool, bool) {}
-  void DrawAttachments(bool) {}
-  void DrawHiddenSilhouettes(bool) {}
-  void DrawTransparentEntities(bool) {}
-  void DrawAirGroundMarks(bool) {}
-  void DrawRankIcons(bool) {}
-  void DrawBoundingVolumes(bool) {}
+  // The half-cell flag grid of the view rectangle of cells (left, top,
+  // right, bottom) doubled, one cube a flagged half-cell (half-cells
+  // outside the grid are skipped); heights from the map (0 without one).
+  // The count of cubes drawn.
+  LONG DrawFootprintGrid(const SHalfCellGrid& grid, const CMap* map, const RECT& view, float originX, float originZ);
+  void DrawEntities(bool unitPass, bool parity);
+  void DrawSelectionMarks(bool flyingPass, bool = false);
+  void DrawAttachments(bool parity);
+  void DrawHiddenSilhouettes(bool = false);
+  void DrawTransparentEntities(bool parity);
+  void DrawAirGroundMarks(bool = false);
+  void DrawGroundEffects(bool parity);
+  void DrawRankIcons(bool parity);
+  void DrawBoundingVolumes(bool parity);
+  // The stencil shadow volumes (through the objects' shadow draw until
+  // volumes exist) and the shadow-map casters; true when any was drawn.
+  bool DrawShadowVolumes();
+  bool DrawShadowCasters();
+
+  // Calls visit for every visual entity of the draw list that the pass's
+  // filter takes with its argument (the passes of other files walk the
+  // entities this way; nothing is allocated).
+  using PFN_ENTITYVISIT = void (*)(void* context, const SEntityVisual& visual);
+  void VisitEntities(EEntityPass pass, bool arg, PFN_ENTITYVISIT visit, void* context);
+  // One model part (a body or an attachment) with the entity's settings;
+  // whether it was drawn.
+  bool DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation, float animPos,
+                      const D3DXMATRIX& world, bool highlight);
+  // The rank icon shown over an entity (null: none).
+  CW3Texture* RankIconFor(const SEntityVisual& v) const;
+  // The bars over one entity; the count of quads added.
+  LONG DrawStatusBars(const SEntityVisual& v);
+  // The ground decal of a mark: kind 0 (on the terrain) for flat 0, kind 3
+  // (a flat quad) for flat 1; any other flat value draws nothing and
+  // answers flat - 1, else the decal drawer's result.
+  DWORD DrawMark(const D3DXVECTOR3& position, float size, LONG flat, D3DCOLOR colour, CW3Texture* texture);
 
  private:
+  const std::vector<CW3Entity*>& List() const;
+  template <class Fn>
+  void Walk(EEntityPass pass, bool arg, Fn&& fn);
+  void Notify(EEntityPass pass, const SEntityVisual& v, const CW3Object* object) {
+    if (m_pListener != nullptr) m_pListener->OnEntityPart(pass, v.entity, object);
+  }
+  void DrawEntity(const SEntityVisual& v, int unitPass, bool parity, EEntityPass pass);
+  void DrawBody(EEntityPass pass, const SEntityVisual& v);
+  void DrawAttachmentList(EEntityPass pass, const SEntityVisual& v, bool effects, bool marked);
+  bool SetupLight(const SEntityVisual& v, CW3Object* object, bool tint);
+  void RestoreLight(int lightMode, CW3Object* object);
+  void DrawEntityMark(const SEntityVisual& v, D3DCOLOR colour);
+  bool ProjectToScreen(const D3DXVECTOR3& world, LONG* x, LONG* y) const;
+
   CWorldRenderer* m_pOwner = nullptr;
   DWORD m_dwFrameFlags = 0;
   bool m_bGroundPass = false;
   bool m_bShading = false;
+  bool m_bLightChanged = false;
   DWORD m_nEntities = 0;
   int m_iMaskDetail = 1;
   CSwayAnimator m_Sway;
+  SEntityFrame m_Frame;
+  SW3TransformBlock m_Constants;
+  const std::vector<CW3Entity*>* m_pList = nullptr;
+  IEntityDrawListener* m_pListener = nullptr;
+  CW3Texture* m_apMarks[3] = {};
+  CW3Texture* m_apRanks[2][4] = {};
+  CW3Texture* m_pBars = nullptr;
+  CW3DebugShape* m_pSphereShape = nullptr;
+  CW3DebugShape* m_pCubeShape = nullptr;
+  D3DLIGHT9 m_SavedLight{};
 };

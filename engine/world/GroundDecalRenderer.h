@@ -118,7 +118,7 @@ struct SDecalBaseEntry {
   LONG x0, y0, x1, y1;
 };
 
-class CGroundDecalRenderer final : public CGroundQuadResource {
+class CGroundDecalRenderer : public CGroundQuadResource {
  public:
   CGroundDecalRenderer();
   ~CGroundDecalRenderer() override;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "world/map/Map.h"
+#include "world/visual/W3EntityDummy.h"
+
 namespace {
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kPi = 3.1415927f;
@@ -122,6 +125,27 @@ void CSwayAnimator::Update(DWORD time, float phase, float strength, const SSwayW
   }
 }
 
+int SwayBoneOfName(const char* name) {
+  if (name == nullptr || std::strncmp(name, "sway", 4) != 0) return -1;
+  const char digit = name[4];
+  if (digit < '0' || digit > '9' || name[5] != '\0') return -1;
+  return digit - '0';
+}
+
+bool ObjectHasSwayBones(const CW3Object& object) {
+  if (!object.IsLoaded() || object.GetEffectLink() != nullptr) return false;
+  const std::vector<SW3Animation>& animations = object.GetAnimSet().m_Animations;
+  if (animations.empty()) return false;
+  for (const SW3NodeTrack& node : animations[0].NodeTracks) {
+    if (SwayBoneOfName(static_cast<const char*>(node.strName)) >= 0) return true;
+  }
+  return false;
+}
+
+void CSwayAnimator::OnNodeMatrix(int, const SW3NodeTrack& track, D3DXMATRIX* pMatrix, LONG) {
+  TransformNode(SwayBoneOfName(static_cast<const char*>(track.strName)), pMatrix);
+}
+
 const D3DXMATRIX& CSwayAnimator::GetBone(int index) const { return m_Bones[std::clamp(index, 0, 3)]; }
 
 void CSwayAnimator::TransformNode(int swayBone, D3DXMATRIX* matrix) const {
@@ -147,3 +171,18 @@ float CEffectValueSource::GetValue(LONG kind) {
 }
 
 float CEffectValueSource::GetGroundHeight(float, float) { return 0.0f; }
+
+float CEntityEffectValueSource::GetValue(LONG kind) {
+  switch (kind) {
+    case 2:
+      return m_pAttachment != nullptr ? static_cast<float>(m_pAttachment->StartTime) : 0.0f;
+    case 3:
+      return m_pAttachment != nullptr ? m_pAttachment->fSpeed * 2.0f : 0.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+float CEntityEffectValueSource::GetGroundHeight(float x, float y) {
+  return m_pMap != nullptr ? m_pMap->GetHeightAt(x, y, 0) : 0.0f;
+}

@@ -2,6 +2,7 @@
 // effect system asks of the model it runs on.
 #pragma once
 
+#include "engine/objects/W3Object.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
@@ -47,9 +48,23 @@ float SwayPhase(float x, float z);
 void SwayBoneRotations(const SSwayWaveSet& set, int bone, DWORD time, float phase, float strength, SSwayQuat* first,
                        SSwayQuat* second);
 
-class CSwayAnimator {
+// The sway bone of a node: a name "sway" followed by a digit n gives n; any
+// other name -1.
+int SwayBoneOfName(const char* name);
+// Whether any node of the object's first animation is a sway bone (false
+// for an object that is not loaded or is an effect).
+bool ObjectHasSwayBones(const CW3Object& object);
+
+// Installed as an object's draw observer, it turns the sway bones' nodes.
+class CSwayAnimator final : public IW3DrawObserver {
  public:
   CSwayAnimator();
+  void OnNodeMatrix(int iNode, const SW3NodeTrack& track, D3DXMATRIX* pMatrix, LONG iFrame) override;
+  bool OnMesh(LONG, const CW3Mesh&) override { return true; }
+  void OnMeshDone(LONG, const CW3Mesh&) override {}
+  void OnBegin(CW3Object*) override {}
+  void OnFrame(LONG) override {}
+  void OnWorldMatrix(const D3DMATRIX&) override {}
   // Without a wind record the animator is off and bends nothing.
   void Update(DWORD time, float phase, float strength, const SSwayWaveSet* wind, const SSwayBlend* blend);
   bool IsOn() const { return m_bOn; }
@@ -72,4 +87,25 @@ class CEffectValueSource {
   // 1000, 0.5, 2000 and 5 for kinds 0 to 3, else 0.
   virtual float GetValue(LONG kind);
   virtual float GetGroundHeight(float x, float y);
+};
+
+class CMap;
+class CW3Entity;
+class CW3EntityDummy;
+
+// The values an effect system on an entity's model asks for: kind 2 the
+// attachment's time value, kind 3 twice its speed (both 0 without an
+// attachment), every other kind 0; the ground height of the entity's map
+// (0 without one).
+class CEntityEffectValueSource final : public CEffectValueSource {
+ public:
+  CEntityEffectValueSource(const CW3Entity* entity, const CW3EntityDummy* attachment, const CMap* map)
+      : m_pEntity(entity), m_pAttachment(attachment), m_pMap(map) {}
+  float GetValue(LONG kind) override;
+  float GetGroundHeight(float x, float y) override;
+
+ private:
+  const CW3Entity* m_pEntity;
+  const CW3EntityDummy* m_pAttachment;
+  const CMap* m_pMap;
 };

@@ -111,6 +111,7 @@ class CWorldRenderer final : public CW3DeviceResource {
 
   // Where the textures and objects are read from (the game's files).
   void SetResourceSource(CResourceSource* source) { m_pSource = source; }
+  CResourceSource* GetResourceSource() const { return m_pSource; }
   // Creates the drawers and loads the mark textures: 0 on success,
   // 0x80048008 when an allocation fails, else the failing step's code.
   DWORD LoadResources(SPlayerRecord* players, LONG viewingPlayer);

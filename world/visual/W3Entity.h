@@ -47,6 +47,18 @@ inline constexpr WORD kW3TypeFootprintExtent = 0x200;
 inline constexpr WORD kW3TypeConstructionFinished = 0x2000;
 inline constexpr WORD kW3TypeUpgrading = 0x4000;
 
+// The same word read as the draw flags of the entity passes: 0x40 (set on
+// detached copies) keeps the entity out of every pass, 0x100 lit structure
+// (type flag 0x4000), 0x200 footprint object (type flag 0x20000), 0x400 no
+// fog-of-war binding, 0x800 always drawn in the unit pass, 0x4000 marked
+// attachments (the upgrade's).
+inline constexpr WORD kW3DrawNotDrawn = 0x40;
+inline constexpr WORD kW3DrawLitStructure = 0x100;
+inline constexpr WORD kW3DrawFootprintObject = 0x200;
+inline constexpr WORD kW3DrawNoFogBinding = 0x400;
+inline constexpr WORD kW3DrawUnitPassAlways = 0x800;
+inline constexpr WORD kW3DrawMarkedAttachments = 0x4000;
+
 // Update flags of Update and UpdateView.
 inline constexpr DWORD kW3UpdVisibility = 0x01;
 inline constexpr DWORD kW3UpdDropFinished = 0x02;
@@ -291,6 +303,8 @@ class CW3Entity final : public _VElement {
   SEntity* GetServerEntity() const { return m_Id.GetRecord(); }
   bool IsRemembered() const { return (m_Flags & kW3Remembered) != 0; }
   bool IsDying() const { return (m_Flags & kW3Dying) != 0; }
+  // The draw flags the entity passes read (kW3Draw*): the flags word itself.
+  WORD GetDrawFlags() const { return m_Flags; }
 
   EntityId m_Id;
   WORD m_Flags = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/world/SwayAnimator.h"
+#include "world/visual/W3EntityDummy.h"
 
 namespace {
 
@@ -169,6 +170,66 @@ TEST(SwayAnimator, DefaultValueSource) {
   } cases[] = {{0, 1000.0f}, {1, 0.5f}, {2, 2000.0f}, {3, 5.0f}, {4, 0.0f}, {7, 0.0f}, {-1, 0.0f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(source.GetValue(c.kind), c.value) << c.kind;
   EXPECT_FLOAT_EQ(source.GetGroundHeight(3.0f, 4.0f), 0.0f);
+}
+
+TEST(SwayAnimator, SwayBonesAreNamedSwayAndADigit) {
+  const struct {
+    const char* name;
+    int bone;
+  } cases[] = {{"sway0", 0}, {"sway3", 3}, {"sway7", 7}, {"sway", -1}, {"sway10", -1},
+               {"Sway1", -1}, {"swayA", -1}, {"trunk", -1}, {"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(SwayBoneOfName(c.name), c.bone) << c.name;
+  EXPECT_EQ(SwayBoneOfName(nullptr), -1);
+}
+
+TEST(SwayAnimator, AsNodeHookItTurnsOnlySwayNodesAndHighBonesUseBoneThree) {
+  SSwayWaveSet wind;
+  wind.direction = 0.125f;
+  for (int i = 0; i < 4; ++i) {
+    wind.bones[i].amplitude = 0.1f * static_cast<float>(i + 1);
+    wind.bones[i].periodMs = 1000;
+    wind.bones[i].biasPhase = 0.5f;
+  }
+  CSwayAnimator sway;
+  sway.Update(250, 1.0f, 1.0f, &wind, nullptr);
+  auto hooked = [&](const char* name) {
+    SW3NodeTrack track;
+    track.strName = name;
+    D3DXMATRIX m;
+    D3DXMatrixTranslation(&m, 1.0f, 2.0f, 3.0f);
+    sway.OnNodeMatrix(0, track, &m, 0);
+    return m;
+  };
+  D3DXMATRIX plain;
+  D3DXMatrixTranslation(&plain, 1.0f, 2.0f, 3.0f);
+  EXPECT_EQ(hooked("trunk"), plain);
+  D3DXMATRIX expected;
+  D3DXMatrixMultiply(&expected, &sway.GetBone(3), &plain);
+  EXPECT_EQ(hooked("sway3"), expected);
+  EXPECT_EQ(hooked("sway6"), expected);
+  D3DXMatrixMultiply(&expected, &sway.GetBone(1), &plain);
+  EXPECT_EQ(hooked("sway1"), expected);
+  EXPECT_NE(hooked("sway1"), plain);
+  // Without a wind record nothing bends.
+  sway.Update(250, 1.0f, 1.0f, nullptr, nullptr);
+  EXPECT_EQ(hooked("sway1"), plain);
+}
+
+TEST(SwayAnimator, EntityValueSource) {
+  CW3EntityDummy attachment;
+  attachment.StartTime = 4321;
+  attachment.fSpeed = 1.25f;
+  CEntityEffectValueSource with(nullptr, &attachment, nullptr);
+  CEntityEffectValueSource without(nullptr, nullptr, nullptr);
+  const struct {
+    LONG kind;
+    float with, without;
+  } cases[] = {{0, 0.0f, 0.0f}, {1, 0.0f, 0.0f}, {2, 4321.0f, 0.0f}, {3, 2.5f, 0.0f}, {7, 0.0f, 0.0f}};
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(with.GetValue(c.kind), c.with) << c.kind;
+    EXPECT_FLOAT_EQ(without.GetValue(c.kind), c.without) << c.kind;
+  }
+  EXPECT_FLOAT_EQ(without.GetGroundHeight(3.0f, 4.0f), 0.0f);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/world/EntityRenderer.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/W3Config.h"
 #include "engine/world/WorldRenderer.h"
@@ -57,6 +58,11 @@ class WorldRendererFixture : public W3DeviceFixture {
     m_Files.names.insert(kTerrainWaterBumpTexture);
     m_Files.names.insert(kTerrainWaterReflectionTexture);
     m_Files.names.insert(kDebugShapeTextureNameForTests);
+    for (const char* name : kEntityMarkTextureNames) m_Files.names.insert(name);
+    for (const auto& list : kEntityRankIconNames) {
+      for (const char* name : list) m_Files.names.insert(name);
+    }
+    m_Files.names.insert(kEntityBarTextureName);
   }
   void TearDown() override {
     delete m_pRenderer;

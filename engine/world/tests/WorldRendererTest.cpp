@@ -7,6 +7,7 @@
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/ShadowMap.h"
+#include "engine/world/EntityRenderer.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "files/tests/FilesTestSupport.h"
 #include "platform/d3d9/D3D9Formats.h"
@@ -427,9 +428,14 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
   m_pRenderer = new CWorldRenderer(m_pDevice);
   m_pRenderer->SetResourceSource(&m_Files);
   EXPECT_EQ(m_pRenderer->LoadResources(nullptr, 0), 0u);
-  const std::vector<std::string> all = {kTerrainWaterBumpTexture,   kTerrainWaterReflectionTexture,
-                                        kWorldMarkTextureNames[0],  kWorldMarkTextureNames[1],
-                                        kWorldMarkTextureNames[2],  kDebugShapeTextureNameForTests};
+  // Then the entity drawer's: its three marks, the rank icons of both
+  // races and the status bar picture.
+  std::vector<std::string> all = {kTerrainWaterBumpTexture,   kTerrainWaterReflectionTexture,
+                                  kWorldMarkTextureNames[0],  kWorldMarkTextureNames[1],
+                                  kWorldMarkTextureNames[2],  kDebugShapeTextureNameForTests};
+  for (const char* name : kEntityMarkTextureNames) all.push_back(name);
+  for (const auto& list : kEntityRankIconNames) all.insert(all.end(), std::begin(list), std::end(list));
+  all.push_back(kEntityBarTextureName);
   EXPECT_EQ(m_Files.asked, all);
   EXPECT_NE(m_pRenderer->GetEntities(), nullptr);
   EXPECT_EQ(m_pRenderer->GetSprites()->GetQuadCapacity(), 2000);

@@ -1,0 +1,47 @@
+#include "engine/world/EntityVisual.h"
+
+#include "engine/objects/W3Object.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/entities/Entity.h"
+#include "world/visual/W3Entity.h"
+
+bool ReadEntityVisual(CW3Entity& entity, BYTE localPlayer, SEntityVisual* out) {
+  *out = SEntityVisual{};
+  out->entity = &entity;
+  SW3EntityView* view = entity.m_pView;
+  if (view == nullptr) return false;
+  out->drawFlags = entity.GetDrawFlags();
+  out->kind = static_cast<BYTE>(entity.m_Id.kind);
+  out->visible = view->bVisible != 0;
+  out->dying = entity.IsDying();
+  SEntity* server = entity.GetServerEntity();
+  out->server = out->dying ? nullptr : server;
+  const bool selected = localPlayer < 16 && (entity.m_SelectedBy & (1u << localPlayer)) != 0;
+  out->visualFlags = static_cast<BYTE>((view->DrawFlags & 0x0Eu) | (selected ? 1u : 0u));
+  out->flying = view->Layer == 1 ? 1 : 0;
+  out->overlay = out->server != nullptr && out->kind < 3 ? 1 : 0;
+  if (view->pAnim != nullptr) {
+    out->object = view->pAnim->pObject;
+    out->animation = view->pAnim->lUserValue;
+  }
+  out->animPos = view->fAnimPos;
+  out->lightFactor = view->fShade;
+  out->opacity = view->fAlpha;
+  for (int i = 0; i < 3; ++i) out->lightFactors[i] = view->PulseColour[i];
+  out->outline = view->fInvisible;
+  out->owner = view->Owner;
+  out->tint = view->Colour & 0x00FFFFFFu;
+  out->flash = entity.GetBlink();
+  out->deathTime = entity.m_DeathTime;
+  if (out->server != nullptr) {
+    const auto* attack = static_cast<const CAttackPart*>(out->server->apData[ED_ATTACK]);
+    if (attack != nullptr) out->rank = attack->m_iLevel;
+  }
+  if (view->pPrevAnim != nullptr && view->pPrevAnim->pObject != nullptr && view->fBlend > 0.0f) {
+    out->blendObject = view->pPrevAnim->pObject;
+    out->blendAnimation = view->pPrevAnim->lUserValue;
+    out->blendPos = view->fPrevAnimPos;
+    out->blendWeight = view->fBlend;
+  }
+  return true;
+}

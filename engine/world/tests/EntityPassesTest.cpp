@@ -1,0 +1,792 @@
+// The entity passes over a row of visual entities on the recording device:
+// which pass draws which model, counted by a draw observer on each model,
+// and what a drawn part hands to its object and the device.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/errors/ResultCodes.h"
+#include "engine/objects/tests/GobjSamples.h"
+#include "engine/objects/tests/W3ObjectFixture.h"
+#include "engine/texture/W3Texture.h"
+#include "engine/world/EntityRenderer.h"
+#include "engine/world/GroundDecalRenderer.h"
+#include "engine/world/W3Config.h"
+#include "files/Console.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/visual/W3EntityDummy.h"
+#include "world/entities/Entity.h"
+#include "world/visual/W3Entity.h"
+
+namespace {
+
+// Counts the draws of one object (each draw tells its world matrix once)
+// and lets a test look at the object and the device while it draws.
+class CCountingObserver : public IW3DrawObserver {
+ public:
+  void OnNodeMatrix(int, const SW3NodeTrack&, D3DXMATRIX*, LONG) override {}
+  bool OnMesh(LONG, const CW3Mesh&) override {
+    ++meshes;
+    if (atMesh) atMesh();
+    return true;
+  }
+  void OnMeshDone(LONG, const CW3Mesh&) override {}
+  void OnBegin(CW3Object*) override {}
+  void OnFrame(LONG) override {}
+  void OnWorldMatrix(const D3DMATRIX&) override {
+    ++draws;
+    if (atDraw) atDraw();
+  }
+  int draws = 0;
+  int meshes = 0;
+  std::function<void()> atDraw;
+  std::function<void()> atMesh;
+};
+
+// Remembers the decals asked for.
+class CDecalLog : public CGroundDecalRenderer {
+ public:
+  DWORD DrawDecal(float x, float y, float z, float width, float depth, int kind, D3DCOLOR colour, float,
+                  const float*) override {
+    decals.push_back({x, y, z, width, depth, kind, colour});
+    return 0;
+  }
+  struct SDecal {
+    float x, y, z, width, depth;
+    int kind;
+    D3DCOLOR colour;
+  };
+  std::vector<SDecal> decals;
+};
+
+// Which pass told of which entity.
+class CPassLog : public IEntityDrawListener {
+ public:
+  void OnEntityPart(EEntityPass pass, const CW3Entity* entity, const CW3Object*) override {
+    seen.emplace_back(pass, entity);
+  }
+  int Count(EEntityPass pass, const CW3Entity* entity) const {
+    int n = 0;
+    for (const auto& s : seen) n += s.first == pass && s.second == entity ? 1 : 0;
+    return n;
+  }
+  std::vector<std::pair<EEntityPass, const CW3Entity*>> seen;
+};
+
+// One visual entity with a model of its own.
+struct SModelVisual {
+  SModelVisual(CW3Device* device, BYTE kind, WORD flags, bool visible, bool flying, bool parity, bool transparent,
+               const char* node = nullptr) {
+    std::vector<SW3Animation> animations(1);
+    animations[0].iFrameCount = 2;
+    if (node != nullptr) {
+      SW3NodeTrack track;
+      track.strName = node;
+      SW3NodeKey key;
+      key.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+      key.qRotation.w = 1.0f;
+      track.Keys = {key, key};
+      animations[0].NodeTracks = {track};
+    }
+    EXPECT_EQ(object.InitFromModel(device, nullptr, "entity model", gobj_samples::SampleModel(), animations, false, 0, nullptr),
+              XXX_OK);
+    object.SetTransparent(transparent);
+    object.SetObserver(&counter);
+    visual.m_Id.kind = static_cast<signed char>(kind);
+    visual.m_Flags = flags;
+    visual.m_Views.assign(1, SW3EntityView{});
+    visual.m_pView = &visual.m_Views[0];
+    SW3EntityView& view = visual.m_Views[0];
+    view.bVisible = visible ? 1 : 0;
+    view.Layer = flying ? 1 : 0;
+    view.DrawFlags = parity ? 4 : 0;
+    view.fShade = 1.0f;
+    view.fAlpha = 1.0f;
+    view.Colour = 0x00102030;
+    view.pAnim = &instance;
+    D3DXMatrixIdentity(&visual.m_World);
+  }
+  CW3Object object;
+  CW3ObjectInstance instance{&object, 0};
+  CCountingObserver counter;
+  CW3Entity visual;
+};
+
+class EntityPassesTest : public W3ObjectFixture {
+ protected:
+  void SetUp() override {
+    W3ObjectFixture::SetUp();
+    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+    ASSERT_EQ(g_W3Config.RegisterVariables(), XXX_OK);
+    m_Renderer.Frame().device = m_pDevice;
+    m_Renderer.Frame().decals = &m_Decals;
+    m_Renderer.SetDrawList(&m_List);
+    m_Renderer.SetListener(&m_Log);
+    ResetPlayerRecords();
+  }
+  void TearDown() override {
+    ResetPlayerRecords();
+    m_Renderer.ReleaseTextures();
+    for (auto& v : m_Visuals) v->visual.m_Attachments.DeleteAll();
+    m_Visuals.clear();
+    g_W3Config.Reset();
+    if (g_pConsole != nullptr) g_pConsole->Shutdown();
+    W3ObjectFixture::TearDown();
+  }
+  SModelVisual* Add(BYTE kind, WORD flags, bool visible = true, bool flying = false, bool parity = false,
+                    bool transparent = false) {
+    m_Visuals.push_back(std::make_unique<SModelVisual>(m_pDevice, kind, flags, visible, flying, parity, transparent));
+    m_List.push_back(&m_Visuals.back()->visual);
+    return m_Visuals.back().get();
+  }
+  void Set(const char* name, const char* text) {
+    ASSERT_EQ(g_pConsole->SetVariableText(g_pConsole->FindVariable(name), text), 0u);
+  }
+
+  CEntityRenderer m_Renderer;
+  CPassLog m_Log;
+  CDecalLog m_Decals;
+  std::vector<CW3Entity*> m_List;
+  std::vector<std::unique_ptr<SModelVisual>> m_Visuals;
+};
+
+}  // namespace
+
+TEST_F(EntityPassesTest, ThePassesDrawTheModelsTheirFiltersTake) {
+  struct SRow {
+    const char* name;
+    BYTE kind;
+    WORD flags;
+    bool visible, flying, parity, transparent;
+    // Draws in: unit pass 0 / 1 with the parity argument false and true,
+    // the transparent pass with it false and true. The entity's own parity
+    // bit does not choose between the calls of these passes.
+    int unit0[2], unit1[2], transparentPass[2];
+  };
+  const SRow rows[] = {
+      {"building", 2, 0, true, false, false, false, {0, 1}, {0, 0}, {0, 0}},
+      {"building of parity", 2, 0, true, false, true, false, {0, 1}, {0, 0}, {0, 0}},
+      {"unit", 1, 0, true, false, false, false, {0, 0}, {1, 1}, {0, 0}},
+      {"hidden unit", 1, 0, false, false, false, false, {0, 0}, {0, 0}, {0, 0}},
+      {"not drawn", 1, kW3DrawNotDrawn, true, false, false, false, {0, 0}, {1, 1}, {0, 0}},
+      {"lit structure", 2, kW3DrawLitStructure, true, false, false, false, {0, 0}, {0, 0}, {0, 0}},
+      {"footprint object", 2, kW3DrawFootprintObject, true, false, false, false, {0, 0}, {0, 0}, {0, 0}},
+      {"scenery always in the unit pass", 4, kW3DrawUnitPassAlways, true, false, false, false, {0, 0}, {1, 1}, {0, 0}},
+      {"flying unit", 1, 0, true, true, false, false, {0, 0}, {0, 0}, {0, 1}},
+      {"transparent scenery", 4, 0, true, false, false, true, {0, 0}, {0, 0}, {0, 1}},
+      {"transparent scenery of parity", 4, 0, true, false, true, true, {0, 0}, {0, 0}, {0, 1}},
+  };
+  std::vector<SModelVisual*> visuals;
+  for (const SRow& r : rows) visuals.push_back(Add(r.kind, r.flags, r.visible, r.flying, r.parity, r.transparent));
+
+  auto expectDraws = [&](const char* what, auto&& run, auto pick) {
+    for (SModelVisual* v : visuals) v->counter.draws = 0;
+    run();
+    for (size_t i = 0; i < visuals.size(); ++i) {
+      EXPECT_EQ(visuals[i]->counter.draws, pick(rows[i])) << what << ": " << rows[i].name;
+    }
+  };
+  for (int parity = 0; parity < 2; ++parity) {
+    expectDraws("unit pass 0", [&] { m_Renderer.DrawEntities(false, parity != 0); },
+                [&](const SRow& r) { return r.unit0[parity]; });
+    expectDraws("unit pass 1", [&] { m_Renderer.DrawEntities(true, parity != 0); },
+                [&](const SRow& r) { return r.unit1[parity]; });
+    expectDraws("transparent", [&] { m_Renderer.DrawTransparentEntities(parity != 0); },
+                [&](const SRow& r) { return r.transparentPass[parity]; });
+  }
+  // The ground pass draws only models that carry effect systems: none here.
+  m_Renderer.SetGroundPass(true);
+  for (int parity = 0; parity < 2; ++parity) {
+    expectDraws("ground pass", [&] {
+      m_Renderer.DrawEntities(false, parity != 0);
+      m_Renderer.DrawEntities(true, parity != 0);
+      m_Renderer.DrawTransparentEntities(parity != 0);
+      m_Renderer.DrawAttachments(parity != 0);
+    }, [](const SRow&) { return 0; });
+  }
+}
+
+namespace {
+
+// The visual record of a part drawn by hand.
+SEntityVisual PartVisual(SModelVisual* m, BYTE kind, float opacity, float light, BYTE lightMode) {
+  SEntityVisual v;
+  EXPECT_TRUE(ReadEntityVisual(m->visual, 0, &v));
+  v.kind = kind;
+  v.opacity = opacity;
+  v.lightFactor = light;
+  v.lightMode = lightMode;
+  return v;
+}
+
+D3DLIGHT9 WhiteLight() {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {0.0f, -1.0f, 0.0f};
+  light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+  light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+  return light;
+}
+
+}  // namespace
+
+TEST_F(EntityPassesTest, APartDrawsWithItsLightFactorAndOpacityOrNotAtAll) {
+  m_Renderer.Frame().unitLightFactor = 0.8f;
+  m_Renderer.Frame().otherLightFactor = 0.25f;
+  const struct {
+    const char* name;
+    BYTE kind;
+    float opacity, light;
+    bool fullLight;
+    BYTE lightMode;
+    bool draws;
+    float brightness;
+  } cases[] = {
+      {"opacity 0", 1, 0.0f, 1.0f, false, 0, false, 0.0f},
+      {"light factor 0", 1, 1.0f, 0.0f, false, 0, false, 0.0f},
+      {"unit", 1, 0.5f, 0.5f, false, 0, true, 0.4f},
+      {"building", 2, 1.0f, 0.5f, false, 1, true, 0.125f},
+      {"scenery", 4, 1.0f, 0.5f, false, 3, true, 0.125f},
+      {"light mode 2 keeps the visual's factor", 1, 1.0f, 0.5f, false, 2, true, 0.5f},
+      {"full light takes 1.0", 2, 1.0f, 0.0f, true, 0, true, 0.25f},
+  };
+  for (const auto& c : cases) {
+    SModelVisual* m = Add(c.kind, 0);
+    m->object.SetFullLight(c.fullLight);
+    float brightness = -1.0f, alpha = -1.0f;
+    m->counter.atDraw = [&] {
+      brightness = m->object.GetObjectColours().afDiffuse[0];
+      alpha = m->object.GetObjectColours().afDiffuse[3];
+    };
+    const SEntityVisual v = PartVisual(m, c.kind, c.opacity, c.light, c.lightMode);
+    EXPECT_EQ(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true),
+              c.draws)
+        << c.name;
+    EXPECT_EQ(m->counter.draws, c.draws ? 1 : 0) << c.name;
+    if (!c.draws) continue;
+    EXPECT_FLOAT_EQ(brightness, c.brightness) << c.name;
+    EXPECT_FLOAT_EQ(alpha, c.opacity) << c.name;
+  }
+}
+
+TEST_F(EntityPassesTest, AFlashingPartGetsWhiteFogAndTheDeviceFogTurnsWhiteAndBack) {
+  m_Renderer.Frame().fog.fStart = 10.0f;
+  m_Renderer.Frame().fog.fEnd = 50.0f;
+  m_Renderer.Frame().fog.iEnabled = 1;
+  m_Renderer.Frame().fogColour = 0xFF404850u;
+  m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, 0xFF404850u);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  SW3FogParams seen;
+  DWORD fogColour = 0;
+  m->counter.atDraw = [&] {
+    seen = m->object.GetFog();
+    m_pDevice->GetRenderStateCached(D3DRS_FOGCOLOR, &fogColour);
+  };
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.flash = 0.6f;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_EQ(seen.iEnabled, 1);
+  EXPECT_FLOAT_EQ(seen.fStart, 0.0f);
+  EXPECT_FLOAT_EQ(seen.fEnd, 0.0f);
+  EXPECT_FLOAT_EQ(seen.fBias, 0.6f);
+  EXPECT_EQ(fogColour, 0xFFFFFFFFu);
+  DWORD after = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_FOGCOLOR, &after);
+  EXPECT_EQ(after, 0xFF404850u);
+
+  // Without the highlight the flash gives no white fog: the fog record.
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, false));
+  EXPECT_FLOAT_EQ(seen.fStart, 10.0f);
+  EXPECT_FLOAT_EQ(seen.fEnd, 50.0f);
+  EXPECT_EQ(fogColour, 0xFF404850u);
+}
+
+TEST_F(EntityPassesTest, APartHasItsStencilGroupLightRecordAndTintedLightOnlyWhileItDraws) {
+  const D3DLIGHT9 white = WhiteLight();
+  m_pDevice->SetLight(0, &white);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  LONG group = -5;
+  bool lightRecord = false;
+  D3DLIGHT9 during{};
+  m->counter.atDraw = [&] {
+    group = m->object.GetStencilGroup();
+    lightRecord = m->object.GetLightRecord() != nullptr;
+    m_pDevice->GetLight(0, &during);
+  };
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.stencil = 3;
+  v.tint = 0x01000000u;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_EQ(group, 2);
+  EXPECT_TRUE(lightRecord);
+  EXPECT_FLOAT_EQ(during.Diffuse.r, 0.15f);
+  EXPECT_FLOAT_EQ(during.Diffuse.g, 1.5f);
+  EXPECT_FLOAT_EQ(during.Ambient.b, 0.15f);
+  EXPECT_EQ(m->object.GetStencilGroup(), 0);
+  EXPECT_EQ(m->object.GetLightRecord(), nullptr);
+  D3DLIGHT9 after{};
+  m_pDevice->GetLight(0, &after);
+  EXPECT_FLOAT_EQ(after.Diffuse.r, 1.0f);
+  EXPECT_FLOAT_EQ(after.Diffuse.g, 1.0f);
+
+  // The visual's own factors with visual flag 3; neither leaves the light.
+  v.tint = 0;
+  v.visualFlags = kEdVisOwnLightFactors;
+  v.lightFactors[0] = 0.5f;
+  v.lightFactors[1] = 0.25f;
+  v.lightFactors[2] = 2.0f;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_FLOAT_EQ(during.Specular.r, 0.5f);
+  EXPECT_FLOAT_EQ(during.Specular.g, 0.25f);
+  EXPECT_FLOAT_EQ(during.Specular.b, 2.0f);
+  v.visualFlags = 0;
+  ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+  EXPECT_FLOAT_EQ(during.Diffuse.r, 1.0f);
+}
+
+TEST_F(EntityPassesTest, APartThatThrowsWhileDrawingIsUndoneAllTheSame) {
+  const D3DLIGHT9 white = WhiteLight();
+  m_pDevice->SetLight(0, &white);
+  m_Renderer.Frame().fogColour = 0xFF102030u;
+  m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, 0xFF102030u);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  m->counter.atDraw = [] { throw CXxxException(0x80048005u); };
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.stencil = 4;
+  v.tint = 0x01000000u;
+  v.flash = 0.6f;
+  EXPECT_THROW(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true),
+               CXxxException);
+  EXPECT_EQ(m->object.GetStencilGroup(), 0);
+  EXPECT_EQ(m->object.GetLightRecord(), nullptr);
+  EXPECT_EQ(m->object.GetObserver(), &m->counter);
+  DWORD fogColour = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_FOGCOLOR, &fogColour);
+  EXPECT_EQ(fogColour, 0xFF102030u);
+  D3DLIGHT9 after{};
+  m_pDevice->GetLight(0, &after);
+  EXPECT_FLOAT_EQ(after.Diffuse.g, 1.0f);
+}
+
+TEST_F(EntityPassesTest, ADrawnUnitMarksTheStencilWithItsOwnerUnlessHiddenEntitiesAreOff) {
+  Set("gfx_DrawHiddenEntities", "1");
+  SModelVisual* unit = Add(kEdKindUnit, 0);
+  unit->visual.m_Views[0].Owner = 3;
+  SModelVisual* building = Add(kEdKindBuilding, 0);
+  struct SStencil {
+    DWORD enabled = 7, reference = 0, writeMask = 0, function = 0;
+  };
+  auto capture = [this](SStencil* out) {
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &out->enabled);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILREF, &out->reference);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILWRITEMASK, &out->writeMask);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILFUNC, &out->function);
+  };
+  SStencil u, b;
+  unit->counter.atDraw = [&] { capture(&u); };
+  building->counter.atDraw = [&] { capture(&b); };
+  m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+  m_Renderer.DrawEntities(true, false);
+  EXPECT_EQ(u.enabled, 1u);
+  EXPECT_EQ(u.reference, 0x28u);
+  EXPECT_EQ(u.writeMask, 0x1Eu);
+  EXPECT_EQ(u.function, static_cast<DWORD>(D3DCMP_ALWAYS));
+  m_Renderer.DrawEntities(false, true);
+  EXPECT_EQ(b.enabled, 1u);
+  EXPECT_EQ(b.reference, 0x20u);
+  EXPECT_EQ(b.writeMask, 0x20u);
+  EXPECT_EQ(m_Renderer.GetEntityCount(), 2u);
+  // The switch is back as it was before each entity.
+  DWORD enabled = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &enabled);
+  EXPECT_EQ(enabled, 1u);
+
+  // A flashing unit and every unit with the setting at 0 leave it off.
+  unit->visual.StartBlink(3);
+  Set("gfx_DrawHiddenEntities", "0");
+  u = SStencil{};
+  m_Renderer.DrawEntities(true, false);
+  EXPECT_EQ(u.enabled, 0u);
+}
+
+TEST_F(EntityPassesTest, AHiddenUnitsSilhouetteDrawsBehindInItsOwnersStencilAndPutsTheStatesBack) {
+  SModelVisual* free = Add(kEdKindUnit, kW3DrawUnitPassAlways);
+  free->visual.m_Views[0].Owner = 2;
+  SModelVisual* unitWithoutEntity = Add(kEdKindUnit, 0);
+  DWORD zfunc = 0, zwrite = 7, colourWrite = 7, reference = 0;
+  free->counter.atMesh = [&] {
+    m_pDevice->GetRenderStateCached(D3DRS_ZFUNC, &zfunc);
+    m_pDevice->GetRenderStateCached(D3DRS_ZWRITEENABLE, &zwrite);
+    m_pDevice->GetRenderStateCached(D3DRS_COLORWRITEENABLE, &colourWrite);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILREF, &reference);
+  };
+  m_Renderer.DrawHiddenSilhouettes();
+  EXPECT_GT(free->counter.meshes, 0);
+  EXPECT_EQ(unitWithoutEntity->counter.meshes, 0);
+  EXPECT_EQ(m_Log.Count(EEntityPass::HiddenSilhouettes, &free->visual), 1);
+  EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_GREATER));
+  EXPECT_EQ(zwrite, 0u);
+  EXPECT_EQ(colourWrite, 0u);
+  EXPECT_EQ(reference, 0x66u);
+  m_pDevice->GetRenderStateCached(D3DRS_ZFUNC, &zfunc);
+  m_pDevice->GetRenderStateCached(D3DRS_ZWRITEENABLE, &zwrite);
+  m_pDevice->GetRenderStateCached(D3DRS_COLORWRITEENABLE, &colourWrite);
+  EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_LESSEQUAL));
+  EXPECT_EQ(zwrite, 1u);
+  EXPECT_EQ(colourWrite, 15u);
+
+  // Nothing in the ground pass.
+  free->counter.meshes = 0;
+  m_Renderer.SetGroundPass(true);
+  m_Renderer.DrawHiddenSilhouettes();
+  EXPECT_EQ(free->counter.meshes, 0);
+}
+
+TEST_F(EntityPassesTest, MarksAreGroundDecalsOfTheirFlatKind) {
+  const struct {
+    LONG flat;
+    DWORD result;
+    int decals;
+    int kind;
+  } cases[] = {{0, 0, 1, 0}, {1, 0, 1, 3}, {2, 1, 0, -1}};
+  for (const auto& c : cases) {
+    m_Decals.decals.clear();
+    EXPECT_EQ(m_Renderer.DrawMark(D3DXVECTOR3(1.0f, 2.0f, 3.0f), 4.0f, c.flat, 0x80FF2020u, nullptr), c.result);
+    ASSERT_EQ(static_cast<int>(m_Decals.decals.size()), c.decals) << c.flat;
+    if (c.decals == 0) continue;
+    const CDecalLog::SDecal& d = m_Decals.decals[0];
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_FLOAT_EQ(d.x, 1.0f);
+    EXPECT_FLOAT_EQ(d.y, 2.0f);
+    EXPECT_FLOAT_EQ(d.z, -3.0f);
+    EXPECT_FLOAT_EQ(d.width, 4.0f);
+    EXPECT_FLOAT_EQ(d.depth, 4.0f);
+    EXPECT_EQ(d.colour, 0x80FF2020u);
+  }
+}
+
+TEST_F(EntityPassesTest, SelectedEntitiesGetRingsOfTheirRelationAndUnitsBlobShadowsInTheGroundPass) {
+  SModelVisual* own = Add(kEdKindUnit, 0);
+  own->visual.m_Views[0].Owner = 0;
+  own->visual.SetSelectedBy(0);
+  own->visual.m_Pos = {5.0f, 1.0f, 6.0f};
+  own->visual.m_fRadius = 1.5f;
+  SModelVisual* unselected = Add(kEdKindUnit, 0);
+  SModelVisual* flyer = Add(kEdKindUnit, 0, true, true);
+  flyer->visual.SetSelectedBy(0);
+  m_Renderer.DrawSelectionMarks(false);
+  ASSERT_EQ(m_Decals.decals.size(), 1u);
+  EXPECT_EQ(m_Decals.decals[0].colour, 0xFF00FF00u);
+  EXPECT_EQ(m_Decals.decals[0].kind, 0);
+  EXPECT_FLOAT_EQ(m_Decals.decals[0].width, 1.5f);
+  EXPECT_FLOAT_EQ(m_Decals.decals[0].z, -6.0f);
+  m_Decals.decals.clear();
+  m_Renderer.DrawSelectionMarks(true);
+  ASSERT_EQ(m_Decals.decals.size(), 1u);
+  EXPECT_EQ(m_Decals.decals[0].kind, 3);
+  m_Decals.decals.clear();
+
+  // Blob shadows: only in the ground pass, under the units on the ground,
+  // white with the opacity as alpha; the alpha reference is 0 meanwhile.
+  m_pDevice->SetRenderStateCached(D3DRS_ALPHAREF, 0x40);
+  own->visual.m_Views[0].fAlpha = 0.5f;
+  m_Renderer.DrawBlobShadows();
+  EXPECT_TRUE(m_Decals.decals.empty());
+  m_Renderer.SetGroundPass(true);
+  m_Renderer.DrawBlobShadows();
+  m_Renderer.SetGroundPass(false);
+  ASSERT_EQ(m_Decals.decals.size(), 2u);
+  EXPECT_EQ(m_Decals.decals[0].colour, 0x7FFFFFFFu);
+  EXPECT_EQ(m_Decals.decals[1].colour, 0xFFFFFFFFu);
+  DWORD alphaRef = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_ALPHAREF, &alphaRef);
+  EXPECT_EQ(alphaRef, 0x40u);
+  (void)unselected;
+}
+
+namespace {
+
+// A 2 x 2 picture, uncompressed true colour with alpha, written by hand.
+std::vector<BYTE> TinyTga() {
+  std::vector<BYTE> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8};
+  for (int i = 0; i < 4; ++i) bytes.insert(bytes.end(), {0x20, 0x40, 0x60, 0xFF});
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(EntityPassesTest, TexturesLoadInOrderAMissingMarkFailsAndAMissingIconLeavesItsSlotEmpty) {
+  for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
+  for (const auto& list : kEntityRankIconNames) {
+    for (const char* name : list) m_Main.Put(name, TinyTga());
+  }
+  m_Main.Put(kEntityBarTextureName, TinyTga());
+  ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(m_Renderer.GetMarkTexture(i), nullptr) << i;
+  for (int list = 0; list < 2; ++list) {
+    for (int i = 0; i < 4; ++i) EXPECT_NE(m_Renderer.GetRankIcon(list, i), nullptr) << list << i;
+  }
+  EXPECT_NE(m_Renderer.GetBarTexture(), nullptr);
+
+  // Without "beast_2" that slot stays empty and loading goes on.
+  CObjectFileSource partial;
+  for (const char* name : kEntityMarkTextureNames) partial.Put(name, TinyTga());
+  for (const auto& list : kEntityRankIconNames) {
+    for (const char* name : list) {
+      if (std::string(name) != kEntityRankIconNames[1][1]) partial.Put(name, TinyTga());
+    }
+  }
+  partial.Put(kEntityBarTextureName, TinyTga());
+  CEntityRenderer second;
+  ASSERT_EQ(second.LoadTextures(m_pDevice, &partial), XXX_OK);
+  EXPECT_EQ(second.GetRankIcon(1, 1), nullptr);
+  EXPECT_NE(second.GetRankIcon(1, 2), nullptr);
+  EXPECT_NE(second.GetBarTexture(), nullptr);
+
+  // Without the 128 mark its failure is the answer and nothing after it
+  // is loaded.
+  CObjectFileSource noMark;
+  noMark.Put(kEntityMarkTextureNames[0], TinyTga());
+  noMark.Put(kEntityBarTextureName, TinyTga());
+  CEntityRenderer third;
+  EXPECT_EQ(third.LoadTextures(m_pDevice, &noMark), W3_E_TEXTUREFILE);
+  EXPECT_NE(third.GetMarkTexture(0), nullptr);
+  EXPECT_EQ(third.GetMarkTexture(1), nullptr);
+  EXPECT_EQ(third.GetBarTexture(), nullptr);
+}
+
+TEST_F(EntityPassesTest, RankIconsByRaceRankAndCloak) {
+  for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
+  for (const auto& list : kEntityRankIconNames) {
+    for (const char* name : list) m_Main.Put(name, TinyTga());
+  }
+  m_Main.Put(kEntityBarTextureName, TinyTga());
+  ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
+  SEntityType human;
+  human.dwRaceUniqueId = kHumanRaceId;
+  SEntityType beast;
+  beast.dwRaceUniqueId = kBeastRaceId;
+  SEntityType other;
+  other.dwRaceUniqueId = 213420755u;
+  SEntity entity{};
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  const struct {
+    const char* name;
+    const SEntityType* type;
+    LONG rank;
+    bool dying;
+    float cloak;
+    bool selected;
+    int list, index;
+  } cases[] = {
+      {"human rank 6", &human, 6, false, 0.0f, false, 0, 3},
+      {"human rank 1", &human, 1, false, 0.0f, false, 0, 0},
+      {"beast rank 2", &beast, 2, false, 0.0f, false, 1, 1},
+      {"rank 0", &human, 0, false, 0.0f, false, -1, -1},
+      {"other race", &other, 3, false, 0.0f, false, -1, -1},
+      {"dying", &human, 3, true, 0.0f, false, -1, -1},
+      {"cloaked", &human, 3, false, 0.5f, false, -1, -1},
+      {"cloaked but selected", &human, 3, false, 0.5f, true, 0, 2},
+      {"barely cloaked", &human, 3, false, 0.001f, false, 0, 2},
+  };
+  for (const auto& c : cases) {
+    entity.pType = c.type;
+    SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+    v.server = &entity;
+    v.rank = c.rank;
+    v.dying = c.dying;
+    v.outline = c.cloak;
+    v.visualFlags = c.selected ? kEdVisSelected : 0;
+    EXPECT_EQ(m_Renderer.RankIconFor(v), m_Renderer.GetRankIcon(c.list, c.index)) << c.name;
+  }
+}
+
+namespace {
+
+// Notes the observer of each part's object when the pass hands it over.
+class CObserverAtDraw : public IEntityDrawListener {
+ public:
+  void OnEntityPart(EEntityPass, const CW3Entity*, const CW3Object* object) override {
+    observers.push_back(object->GetObserver());
+  }
+  std::vector<IW3DrawObserver*> observers;
+};
+
+}  // namespace
+
+TEST_F(EntityPassesTest, AModelWithSwayNodesDrawsWithTheSwayAnimatorAsItsHookAndGetsItsOwnBack) {
+  m_Visuals.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindScenery, 0, true, false, true, false, "sway2"));
+  SModelVisual* tree = m_Visuals.back().get();
+  m_List.push_back(&tree->visual);
+  SModelVisual* rock = Add(kEdKindScenery, 0);
+  ASSERT_TRUE(ObjectHasSwayBones(tree->object));
+  EXPECT_FALSE(ObjectHasSwayBones(rock->object));
+  SSwayWaveSet wind;
+  wind.bones[2].amplitude = 0.2f;
+  m_Renderer.Frame().wind = &wind;
+  CObserverAtDraw seen;
+  m_Renderer.SetListener(&seen);
+  m_Renderer.DrawEntities(false, true);
+  ASSERT_EQ(seen.observers.size(), 2u);
+  EXPECT_EQ(seen.observers[0], &m_Renderer.GetSway());
+  EXPECT_EQ(seen.observers[1], &rock->counter);
+  EXPECT_TRUE(m_Renderer.GetSway().IsOn());
+  EXPECT_EQ(tree->object.GetObserver(), &tree->counter);
+  // Without wind the animator is off and the tree is drawn unbent.
+  m_Renderer.Frame().wind = nullptr;
+  m_Renderer.DrawEntities(false, true);
+  EXPECT_FALSE(m_Renderer.GetSway().IsOn());
+}
+
+TEST_F(EntityPassesTest, StatusBarsAreOneBatchPerEntityAndTheSamplersComeBack) {
+  for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
+  m_Main.Put(kEntityBarTextureName, TinyTga());
+  ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  m->visual.SetSelectedBy(0);
+  SEntity entity{};
+  entity.fMaxHp = 100.0f;
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.server = &entity;
+  v.overlay = 1;
+  m_pDevice->SetSamplerStateCached(0, static_cast<D3DSAMPLERSTATETYPE>(7), 3);
+  m_pDevice->SetSamplerStateCached(1, static_cast<D3DSAMPLERSTATETYPE>(8), 2);
+  m_pDevice->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+  const struct {
+    float hp, maxMana;
+    LONG quads;
+  } cases[] = {
+      {0.0f, 0.0f, 2},     // frame and background, no fill
+      {150.0f, 0.0f, 3},   // filled fully
+      {50.0f, 10.0f, 5},   // hit points filled, mana at 0
+  };
+  for (const auto& c : cases) {
+    entity.fHp = c.hp;
+    entity.fMaxMana = c.maxMana;
+    entity.fMana = 0.0f;
+    EXPECT_EQ(m_Renderer.DrawStatusBars(v), c.quads) << c.hp;
+    DWORD value = 0;
+    m_pDevice->GetSamplerStateCached(0, static_cast<D3DSAMPLERSTATETYPE>(7), &value);
+    EXPECT_EQ(value, 3u);
+    m_pDevice->GetSamplerStateCached(1, static_cast<D3DSAMPLERSTATETYPE>(8), &value);
+    EXPECT_EQ(value, 2u);
+    m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &value);
+    EXPECT_EQ(value, 1u);
+  }
+  // Without the overlay bit, or for scenery, nothing.
+  v.overlay = 0;
+  EXPECT_EQ(m_Renderer.DrawStatusBars(v), 0);
+  v.overlay = 1;
+  v.kind = kEdKindScenery;
+  EXPECT_EQ(m_Renderer.DrawStatusBars(v), 0);
+}
+
+TEST_F(EntityPassesTest, VisitingWalksTheDrawListInOrderThroughThePassFilter) {
+  SModelVisual* lit = Add(kEdKindBuilding, kW3DrawLitStructure);
+  SModelVisual* unit = Add(kEdKindUnit, 0);
+  SModelVisual* hidden = Add(kEdKindUnit, 0, false);
+  SModelVisual* notDrawn = Add(kEdKindUnit, kW3DrawNotDrawn);
+  SModelVisual* scenery = Add(kEdKindScenery, 0);
+  std::vector<const CW3Entity*> seen;
+  m_Renderer.VisitEntities(EEntityPass::ShadowCasters, false,
+                           [](void* context, const SEntityVisual& v) {
+                             static_cast<std::vector<const CW3Entity*>*>(context)->push_back(v.entity);
+                           },
+                           &seen);
+  EXPECT_EQ(seen, (std::vector<const CW3Entity*>{&unit->visual, &scenery->visual}));
+  seen.clear();
+  m_Renderer.VisitEntities(EEntityPass::LitStructures, false,
+                           [](void* context, const SEntityVisual& v) {
+                             static_cast<std::vector<const CW3Entity*>*>(context)->push_back(v.entity);
+                           },
+                           &seen);
+  EXPECT_EQ(seen, (std::vector<const CW3Entity*>{&lit->visual}));
+  (void)hidden;
+  (void)notDrawn;
+}
+
+namespace {
+
+// Notes the objects the passes draw, in order.
+class CObjectLog : public IEntityDrawListener {
+ public:
+  void OnEntityPart(EEntityPass pass, const CW3Entity*, const CW3Object* object) override {
+    drawn.emplace_back(pass, object);
+  }
+  std::vector<std::pair<EEntityPass, const CW3Object*>> drawn;
+};
+
+}  // namespace
+
+TEST_F(EntityPassesTest, MarkedAttachmentsComeBeforeTheBodyAndTheRulesThinOutTheOthers) {
+  SModelVisual* unit = Add(kEdKindUnit, kW3DrawMarkedAttachments);
+  unit->visual.m_Views[0].Owner = 1;
+  g_aPlayerRecords[0].aucRelations[1] = kRelationEnemy;
+  std::vector<std::unique_ptr<SModelVisual>> parts;
+  const DWORD flags[] = {0,
+                         kW3AttBuild,
+                         kW3AttTrigger | kW3AttAdded,
+                         kW3AttTrigger | kW3AttAdded,
+                         kW3AttTrigger | kW3AttProduce,
+                         kW3AttTrigger | kW3AttBuild,
+                         kW3AttTrigger | kW3AttStage,
+                         kW3AttHidden};
+  D3DXMATRIX local;
+  D3DXMatrixIdentity(&local);
+  for (DWORD f : flags) {
+    parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
+    unit->visual.NewAttachment(&parts.back()->instance, 0, f, &local);
+  }
+  CObjectLog log;
+  m_Renderer.SetListener(&log);
+  m_Renderer.DrawEntities(true, false);
+  using Drawn = std::vector<std::pair<EEntityPass, const CW3Object*>>;
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Entities, &parts[1]->object}, {EEntityPass::Entities, &unit->object}}));
+  log.drawn.clear();
+  m_Renderer.DrawAttachments(false);
+  // The plain one, the first of the two added ones and the stage one; not
+  // the second added one, the production one of an enemy, the trigger one
+  // of a build phase nor the hidden one.
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, &parts[0]->object},
+                              {EEntityPass::Attachments, &parts[2]->object},
+                              {EEntityPass::Attachments, &parts[6]->object}}));
+  // Towards a friend the production attachment shows too.
+  g_aPlayerRecords[0].aucRelations[1] = kRelationAlly;
+  log.drawn.clear();
+  m_Renderer.DrawAttachments(false);
+  EXPECT_EQ(log.drawn.size(), 4u);
+  unit->visual.m_Attachments.DeleteAll();
+}
+
+TEST_F(EntityPassesTest, ModelsWithEffectSystemsDrawInTheGroundPassWithRenderModeThree) {
+  m_Main.Put("fire.efx", EffectFileOf("Layer = Sprite;"));
+  DWORD result = 0;
+  std::unique_ptr<CW3Object> fire = NewObject("fire.efx", &result);
+  ASSERT_EQ(result, XXX_OK);
+  ASSERT_NE(fire->GetEffectLink(), nullptr);
+  SModelVisual* burning = Add(kEdKindScenery, 0);
+  burning->instance.pObject = fire.get();
+  SModelVisual* plain = Add(kEdKindScenery, 0);
+  CObjectLog log;
+  m_Renderer.SetListener(&log);
+  m_Renderer.SetGroundPass(true);
+  m_Renderer.DrawAttachments(false);
+  m_Renderer.DrawEntities(false, true);
+  using Drawn = std::vector<std::pair<EEntityPass, const CW3Object*>>;
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, fire.get()}}));
+  EXPECT_EQ(fire->GetRenderMode(), 3);
+  // Outside the ground pass the attachment pass draws it in mode 1, the
+  // entity pass leaves it to that pass and draws the plain model.
+  log.drawn.clear();
+  m_Renderer.SetGroundPass(false);
+  m_Renderer.DrawAttachments(false);
+  EXPECT_EQ(fire->GetRenderMode(), 1);
+  m_Renderer.DrawEntities(false, true);
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, fire.get()}, {EEntityPass::Entities, &plain->object}}));
+  burning->instance.pObject = &burning->object;
+}
