@@ -47,7 +47,7 @@ BYTE ResolveTriggerOwner(BYTE code) {
   if (code == kTriggerPlayerSlot13) id = kTriggerSlotNeutralHostile;
   if (id <= kPlayerNoneId && g_TriggerPlayerHooks.pfnImpersonated != nullptr) {
     const BYTE other = g_TriggerPlayerHooks.pfnImpersonated(id);
-    if (other <= kPlayerNoneId) id = other;
+    if (other < kPlayerNoneId) id = other;
   }
   return id;
 }
