@@ -57,7 +57,7 @@ bool TriggerChatScanFuzzRead(const std::uint8_t* data, std::size_t size) {
   NGameServerGlobals::Release();
   g_ucLocalPlayerSlot = kNoPlayerSlot;
   ResetPlayerRecords();
-  return matched;
+  return true;
 }
 
 FuzzBytes TriggerChatScanSeed(BYTE code, const std::string& rest) {
