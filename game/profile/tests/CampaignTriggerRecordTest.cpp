@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/containers/TextUtilities.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/XxxMemStream.h"
 #include "game/profile/PlayerProfile.h"
 #include "gamedata/tables/CampaignCatalogue.h"
 #include "triggers/ScenarioTriggers.h"
