@@ -13,6 +13,7 @@
 #include "gameserver/server/ServerRules.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerVariables.h"
+#include "triggers/elements/TriggerRegistry.h"
 #include "triggers/elements/VariableValues.h"
 #include "triggers/elements/tests/TriggerTestSupport.h"
 
@@ -87,6 +88,49 @@ TEST_F(TriggerVariables, AssignmentsAtTimeZeroOrWhileLoadingChangeNothing) {
   EXPECT_STREQ(m_pTable->astrCampaignNames[2].GetText(), "");
   scenario->Assign(3.0f);
   EXPECT_EQ(m_pTable->afValues[2], 3.0f);
+}
+
+TEST_F(TriggerVariables, RestoringASavedValueWritesNoVariable) {
+  auto scenario = VarParsed<TrigValueScenarioVariable>("[ 6 ] R");
+  auto campaign = VarParsed<TrigValueCampaignVariable>("[ 6 ] R");
+  m_pTable->afValues[6] = 1.0f;
+  RestoreValueElement(scenario.get(), 9.0f);
+  RestoreValueElement(campaign.get(), 9.0f);
+  EXPECT_EQ(m_pTable->afValues[6], 1.0f);
+  EXPECT_EQ(m_pTable->afCampaignValues[6], 0.0f);
+  EXPECT_STREQ(m_pTable->astrCampaignNames[6].GetText(), "");
+}
+
+TEST_F(TriggerVariables, TheKeywordsMakeTheirElements) {
+  const struct {
+    const char* keyword;
+    const char* name;
+  } cases[] = {{"SCENARIOVARIABLE", "ScenarioVariable"},   {"CAMPAIGNVARIABLE", "CampaignVariable"},
+               {"CONSOLEVALUE", "ConsoleValue"},           {"CHATMESSAGE", "Chatmessage"},
+               {"RESOURCE", "Resource"},                   {"HARVESTEDRESOURCE", "HarvestedResource"},
+               {"KILLEDENTITYAMOUNT", "KilledEntityAmount"}, {"LOSTENTITYAMOUNT", "LostEntityAmount"},
+               {"KILLEDENTITYCATEGORY", "KilledEntityCategory"}, {"LOSTENTITYCATEGORY", "LostEntityCategory"},
+               {"GETNUMPLAYERS", "GetNumPlayers"},         {"COLLECTIVEEXPERIENCE", "CollectiveExperience"},
+               {"PLAYERSLOTUSE", "PlayerSlotUse"},         {"PLAYERSLOTSTATUS", "PlayerSlotStatus"},
+               {"GETPLAYERRELATION", "GetPlayerRelation"}, {"PLAYERNATION", "PlayerNation"},
+               {"SUPPLYMAX", "SupplyMax"},                 {"ISENTITYATTACKED", "IsEntityAttacked"},
+               {"ASSIGN", "Assign"},                       {"REMOVE", "Remove"},
+               {"SETPLAYERRESOURCE", "SetPlayerResource"}, {"SETPLAYERRELATION", "SetPlayerRelation"},
+               {"SETTEAMRELATION", "SetTeamRelation"},     {"SETPLAYERCOLOR", "SetPlayerColor"},
+               {"SETAGRESSIONRANGE", "SetAgressionRange"}};
+  for (const auto& c : cases) {
+    std::unique_ptr<TriggerElement> element(CreateTriggerElementFromKeyword(c.keyword));
+    ASSERT_NE(element, nullptr) << c.keyword;
+    EXPECT_STREQ(element->GetName(), c.name);
+    EXPECT_EQ(element->GetTypeId(), TriggerKeywordToType(c.keyword));
+    const STriggerElementInfo* info = GetTriggerElementInfo(element->GetTypeId());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(element->IsValue(), info->byKind == kTriggerValueKind) << c.keyword;
+    // The record the element writes is as long as it says.
+    std::vector<BYTE> record = WriteSection([&](CXxxMemStream& s) { element->SerializeFields(s); });
+    EXPECT_EQ(record.size() + 4, element->GetSize()) << c.keyword;
+    EXPECT_EQ(ReadSection(record, [&](CXxxMemStream& s) { element->SerializeFields(s); }), 0u) << c.keyword;
+  }
 }
 
 TEST_F(TriggerVariables, ACampaignVariableIsNamedWhenAssigned) {
