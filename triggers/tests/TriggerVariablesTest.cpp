@@ -55,7 +55,7 @@ TEST_F(TriggerVariables, FindVariableTakesTheLowestSlotWithoutRegardToCase) {
 }
 
 TEST_F(TriggerVariables, TwoLinesOfOneSlotNameItTheLaterAndShareTheValue) {
-  auto a = VarParsed<TrigValueScenarioVariable>("[ 5 ] A");
+  auto a = VarParsed<TrigValueScenarioVariable>("[5] A");
   EXPECT_STREQ(m_pTable->astrNames[5].GetText(), "A");
   auto b = VarParsed<TrigValueScenarioVariable>("[ 5 ] B");
   EXPECT_STREQ(m_pTable->astrNames[5].GetText(), "B");
@@ -65,6 +65,19 @@ TEST_F(TriggerVariables, TwoLinesOfOneSlotNameItTheLaterAndShareTheValue) {
   b->Assign(-1.0f);
   EXPECT_EQ(a->Evaluate(), -1.0f);
   EXPECT_EQ(m_pTable->afValues[5], -1.0f);
+}
+
+TEST_F(TriggerVariables, TheSlotIsReadWithOrWithoutBlanksInsideTheBrackets) {
+  const struct {
+    const char* text;
+    LONG slot;
+    const char* name;
+  } cases[] = {{"[7] A", 7, "A"}, {"[ 7 ] B", 7, "B"}, {"[7 ] C", 7, "C"}, {"[ 7] D", 7, "D"}, {"[254] E", 254, "E"}};
+  for (const auto& c : cases) {
+    auto value = VarParsed<TrigValueScenarioVariable>(c.text);
+    EXPECT_EQ(value->m_iSlot, c.slot) << c.text;
+    EXPECT_STREQ(m_pTable->astrNames[c.slot].GetText(), c.name) << c.text;
+  }
 }
 
 TEST_F(TriggerVariables, AWithoutTheBracketReadsSlotZero) {
