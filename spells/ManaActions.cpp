@@ -6,6 +6,10 @@
 #include "gamedata/entities/WeaponShell.h"
 #include "spells/ActionContext.h"
 #include "spells/CompositeBuilders.h"
+#include "spells/Conditions.h"
+#include "spells/DeathActions.h"
+#include "spells/DispatchActions.h"
+#include "spells/SpellEntity.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"
 
@@ -79,6 +83,11 @@ struct SManaActionBuilders {
     SetActionElementCreator(10043, &BuildHpChange);
     SetActionElementCreator(21012, &BuildHasMaxMana);
     XxxRegisterCompositeBuilders();
+    // The area, death, condition and dispatching rows.
+    XxxRegisterSpellEntities();
+    XxxRegisterDeathActions();
+    XxxRegisterConditions();
+    XxxRegisterDispatchActions();
   }
 };
 const SManaActionBuilders s_ManaActionBuilders;
