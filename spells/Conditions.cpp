@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "gamedata/actions/ActionFactory.h"
-#include "spells/SpellBuildHelpers.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/rules/SuperWeapons.h"
 #include "gameserver/server/GameServer.h"
+#include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
 #include "spells/SpellFailureRecord.h"
 #include "world/attributes/building/OnBuild.h"
@@ -33,11 +33,9 @@ const SSuperWeaponBuildingCharges* CondBladesOf(const SEntity* entity) {
 
 bool CondIsBuiltEntity(const SEntity* entity) { return g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity); }
 
-
-
-
 _TgActionChain* CondBuildHasEntity(const SActionElementInfo& info, CActionParamList& params) {
-  return spell_build::ChainOf<CConditionHasEntity>(spell_build::RefParam(params, 0), info.iId != 10067, info.iId == 21011);
+  return spell_build::ChainOf<CConditionHasEntity>(spell_build::RefParam(params, 0), info.iId != 10067,
+                                                   info.iId == 21011);
 }
 
 _TgActionChain* CondBuildIsResearched(const SActionElementInfo& info, CActionParamList& params) {
@@ -45,7 +43,8 @@ _TgActionChain* CondBuildIsResearched(const SActionElementInfo& info, CActionPar
 }
 
 _TgActionChain* CondBuildNumResearched(const SActionElementInfo&, CActionParamList& params) {
-  return spell_build::ChainOf<CConditionNumResearched>(spell_build::RefParam(params, 0), static_cast<LONG>(spell_build::IntParam(params, 1)), true);
+  return spell_build::ChainOf<CConditionNumResearched>(spell_build::RefParam(params, 0),
+                                                       static_cast<LONG>(spell_build::IntParam(params, 1)), true);
 }
 
 _TgActionChain* CondBuildNotUnderResearch(const SActionElementInfo& info, CActionParamList& params) {

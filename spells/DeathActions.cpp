@@ -7,11 +7,11 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
-#include "spells/SpellBuildHelpers.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
+#include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/death/DieController.h"
@@ -35,15 +35,11 @@ struct DeathSLinkCount {
 };
 std::array<DeathSLinkCount, kEntityTableSize> s_aLinkCounts{};
 
-
-
 void DeathKillEntity(SEntity* entity, DWORD flags, SEntity* killer) {
   if (entity != nullptr && g_pCADie != nullptr) g_pCADie->Kill(entity, 0, flags, killer, 255);
 }
 
 bool DeathIsLiving(const SEntity* entity) { return entity != nullptr && entity->DeadTime == 0; }
-
-
 
 // 10216: the fraction, 0.5 for 0.
 _TgActionChain* DeathBuildDemolition(const SActionElementInfo&, CActionParamList& params) {

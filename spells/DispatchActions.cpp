@@ -4,9 +4,9 @@
 
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
-#include "spells/SpellBuildHelpers.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ManaActions.h"
+#include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
@@ -21,9 +21,6 @@ const CVirtualClassCreator s_ConditionExecuteCreator("CSpellAction_ConditionExec
 // The image of CSpellAction_ConditionExecute after the type pointer: three
 // base words, the two chain words, five words of the visual set's place.
 constexpr DWORD kConditionExecuteImageSize = 40;
-
-
-
 
 // 10233: the element in a chain of its own (the factory's creators answer
 // chains).
@@ -91,7 +88,8 @@ void CSpellAction_TargetMapDepend::Apply(SActionContext* pContext) {
 
 void CSpellAction_TargetMapDepend::CollectTargets(void* pQuery, float* pRange, CMap* pMap, const float* pPosition,
                                                   SEntity* pCaster, SEntity* pTarget) {
-  if (_TgActionChain* chain = ChooseChain(pMap)) chain->CollectTargets(pQuery, pRange, pMap, pPosition, pCaster, pTarget);
+  if (_TgActionChain* chain = ChooseChain(pMap))
+    chain->CollectTargets(pQuery, pRange, pMap, pPosition, pCaster, pTarget);
 }
 
 _TgActElement* CSpellAction_TargetMapDepend::FindByName(const char* pszName) {
@@ -155,8 +153,8 @@ void CSpellAction_ConditionExecute::Apply(SActionContext* pContext) {
   const Vec3 centre = GetTargetCenter(pContext);
   const float position[3] = {centre.x, centre.y, centre.z};
   const MapPos pos = GetTargetMapPos(pContext);
-  m_pSelection->CollectTargets(&list, &range, target != nullptr ? pos.GetMap() : nullptr, position,
-                               GetCaster(pContext), target);
+  m_pSelection->CollectTargets(&list, &range, target != nullptr ? pos.GetMap() : nullptr, position, GetCaster(pContext),
+                               target);
   if (list.iCount == 0) return;
   if (!IsCarryingOut(pContext)) {
     CountEstimate(pContext);

@@ -8,7 +8,6 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
-#include "spells/SpellBuildHelpers.h"
 #include "core/system/FloatRounding.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/EntityType.h"
@@ -19,6 +18,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "spells/ManaActions.h"
+#include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/control/ActionChain.h"
@@ -50,8 +50,6 @@ constexpr float kQuakeUnitShare = 0.5f;
 constexpr float kQuakeBuildingShare = 0.2f;
 
 CXxxObjectIdTable* AreaServerIdTable() { return g_pGameServer != nullptr ? g_pGameServer->m_pObjectIdTable : nullptr; }
-
-
 
 // The outer chain as the selection's test of each entity.
 class AreaCChainTest : public ISpellTargetCallback {
@@ -85,39 +83,41 @@ void AreaAddUnique(SActionEntityList* list, SEntity* entity) {
   if (list->iCount < list->iCapacity) list->ppEntities[list->iCount++] = entity;
 }
 
-
-
-
 // 10088: area damage with an inner zone.
 _TgActionChain* AreaBuildInnerZoneArea(const SActionElementInfo&, CActionParamList& params) {
   const SActionRef damage = spell_build::RefParam(params, 0);
   const BYTE low = static_cast<BYTE>(spell_build::IntParam(params, 7) & 0xFF);
   const DWORD flags = low == 1 ? kSpellTargetTerrain0 : (low == 2 ? kSpellTargetTerrain1 : 0);
-  _TgActionChain* outer = BuildStandardHpModify(damage.dwValue, spell_build::FloatParam(params, 5), spell_build::FloatParam(params, 4), 1);
-  auto* spell = XxxNewStruct<CSpellEntity>(0, kSpellAreaCircle, BYTE{5}, spell_build::FloatParam(params, 6), damage, outer, flags,
-                                           DWORD{0});
-  spell->m_pInnerChain = BuildStandardHpModify(damage.dwValue, spell_build::FloatParam(params, 2), spell_build::FloatParam(params, 1), 1);
+  _TgActionChain* outer =
+      BuildStandardHpModify(damage.dwValue, spell_build::FloatParam(params, 5), spell_build::FloatParam(params, 4), 1);
+  auto* spell = XxxNewStruct<CSpellEntity>(0, kSpellAreaCircle, BYTE{5}, spell_build::FloatParam(params, 6), damage,
+                                           outer, flags, DWORD{0});
+  spell->m_pInnerChain =
+      BuildStandardHpModify(damage.dwValue, spell_build::FloatParam(params, 2), spell_build::FloatParam(params, 1), 1);
   spell->m_fInnerRadius = spell_build::FloatParam(params, 3);
   return spell_build::Wrap(spell);
 }
 
 // 10091: the summon.
 _TgActionChain* AreaBuildSummon(const SActionElementInfo&, CActionParamList& params) {
-  return spell_build::ChainOf<CSpell_SummonEntity>(spell_build::RefParam(params, 0), static_cast<DWORD>(spell_build::IntParam(params, 1)),
-                                      spell_build::FloatParam(params, 2));
+  return spell_build::ChainOf<CSpell_SummonEntity>(spell_build::RefParam(params, 0),
+                                                   static_cast<DWORD>(spell_build::IntParam(params, 1)),
+                                                   spell_build::FloatParam(params, 2));
 }
 
 // 10093: the tempest (radius, total damage, interval, duration, type).
 _TgActionChain* AreaBuildTempest(const SActionElementInfo&, CActionParamList& params) {
-  return spell_build::Wrap(XxxNewStruct<_TAE_AncientTempest>(0, spell_build::FloatParam(params, 0), spell_build::FloatParam(params, 1),
-                                                spell_build::FloatParam(params, 2), spell_build::FloatParam(params, 3), spell_build::RefParam(params, 4)));
+  return spell_build::Wrap(XxxNewStruct<_TAE_AncientTempest>(
+      0, spell_build::FloatParam(params, 0), spell_build::FloatParam(params, 1), spell_build::FloatParam(params, 2),
+      spell_build::FloatParam(params, 3), spell_build::RefParam(params, 4)));
 }
 
 // 10099 and 10108: the plain area spell (10108 with its count limit).
 _TgActionChain* AreaBuildPlainArea(const SActionElementInfo& info, CActionParamList& params) {
   const DWORD limit = info.iId == 10108 ? static_cast<DWORD>(spell_build::IntParam(params, 6)) : 0;
-  return BuildSpellEntity(static_cast<BYTE>(spell_build::IntParam(params, 0)), static_cast<BYTE>(spell_build::IntParam(params, 1)),
-                          spell_build::FloatParam(params, 2), spell_build::RefParam(params, 3), spell_build::TakeParam(params, 4),
+  return BuildSpellEntity(static_cast<BYTE>(spell_build::IntParam(params, 0)),
+                          static_cast<BYTE>(spell_build::IntParam(params, 1)), spell_build::FloatParam(params, 2),
+                          spell_build::RefParam(params, 3), spell_build::TakeParam(params, 4),
                           static_cast<DWORD>(spell_build::IntParam(params, 5)), limit);
 }
 
@@ -148,7 +148,9 @@ _TgActionChain* AreaBuildRectangleArea(const SActionElementInfo&, CActionParamLi
 }
 
 // 10061: the quake.
-_TgActionChain* AreaBuildQuake(const SActionElementInfo&, CActionParamList&) { return spell_build::ChainOf<_TAE_EarthQuake>(); }
+_TgActionChain* AreaBuildQuake(const SActionElementInfo&, CActionParamList&) {
+  return spell_build::ChainOf<_TAE_EarthQuake>();
+}
 
 }  // namespace
 
@@ -237,7 +239,8 @@ void CSpellEntity::ReleaseHandle() {
 bool CSpellEntity::IsHandleStale() const {
   // Only a handle of the running table can be asked; the others are gone
   // with their game.
-  if (m_pIdTable == nullptr || m_pIdTable != AreaServerIdTable() || m_pIdTable->serial != m_dwIdTableSerial) return false;
+  if (m_pIdTable == nullptr || m_pIdTable != AreaServerIdTable() || m_pIdTable->serial != m_dwIdTableSerial)
+    return false;
   return !m_Handle.IsValid() || m_Handle.GetObject() != this;
 }
 
@@ -315,8 +318,8 @@ void CSpellEntity::CollectTargets(void* pQuery, float* pRange, CMap* pMap, const
   CSpellTargetSearch search;
   CSpellTargetSearch* outerSelection = m_pSelection;
   m_pSelection = &search;
-  search.Start(m_Filter, &test, nullptr, pTarget != nullptr ? pTarget->pWorldPlace : nullptr, centre, pCaster,
-               pTarget, 0.0f, 0.0f, 0.0f, m_fRectA, m_fRectB);
+  search.Start(m_Filter, &test, nullptr, pTarget != nullptr ? pTarget->pWorldPlace : nullptr, centre, pCaster, pTarget,
+               0.0f, 0.0f, 0.0f, m_fRectA, m_fRectB);
   if (BeginSelection(nullptr)) {
     DWORD counted = 0;
     auto* list = static_cast<SActionEntityList*>(pQuery);
@@ -457,9 +460,8 @@ bool AreaNextSummonCell(CPlasmaPos* search, const SEntityType* type, BYTE owner,
   while (search->Next(&pos)) {
     CMapGrid* grid = GridOfPos(pos);
     if (grid == nullptr || !IPathFinder::IsCellOnGrid(grid, pos)) return false;
-    if (g_pPathFinder != nullptr &&
-        !g_pPathFinder->PlacementTest(grid, nullptr, pos.sp, GetEntityTypeShape(type), type->cTerrainIndex != 0 ? 2 : 0,
-                                      0, 0, owner, type))
+    if (g_pPathFinder != nullptr && !g_pPathFinder->PlacementTest(grid, nullptr, pos.sp, GetEntityTypeShape(type),
+                                                                  type->cTerrainIndex != 0 ? 2 : 0, 0, 0, owner, type))
       continue;
     *out = pos;
     return true;
@@ -556,9 +558,8 @@ DWORD _TAE_EarthQuake::Execute(SActionContext* pContext) {
   if (target != nullptr && caster != nullptr) {
     CWorldAttribute* world = GetMapPosWorld(target->mpPos);
     if (world != nullptr) {
-      CAreaQuery* query = CAreaQuery::Begin(world, target->spPos.x, target->spPos.y,
-                                            GetEntityTypeShape(caster->pType), 0, nullptr, true, 1, "EarthQuake",
-                                            __LINE__);
+      CAreaQuery* query = CAreaQuery::Begin(world, target->spPos.x, target->spPos.y, GetEntityTypeShape(caster->pType),
+                                            0, nullptr, true, 1, "EarthQuake", __LINE__);
       if (query != nullptr) {
         while (SEntity* entity = query->Next()) {
           if (entity->pType == nullptr || entity->DeadTime != 0 || entity->pType->cTerrainIndex == 1) continue;

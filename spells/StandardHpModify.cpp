@@ -98,9 +98,12 @@ void _TAE_StandardHpModify::Refresh() {
     m_fAmount = m_fMin;
     return;
   }
-  const float u = static_cast<float>(rand.Next()) * rand.m_fRecScale;
+  m_fAmount = AmountFor(static_cast<float>(rand.Next()) * rand.m_fRecScale);
+}
+
+float _TAE_StandardHpModify::AmountFor(float u) const {
   const float l = m_fMin + u * (m_fMax - m_fMin);
-  m_fAmount = l > m_fMean ? l : m_fMin + m_fMean - l;
+  return l > m_fMean ? l : m_fMin + m_fMean - l;
 }
 
 void _TAE_StandardHpModify::Serialize(CXxxMemStream& stream) {

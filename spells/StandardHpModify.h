@@ -58,6 +58,9 @@ class _TAE_StandardHpModify : public _TgActElement {
   // the maximum, folded about the mean; the minimum when the two are equal
   // or no generator is loaded.
   void Refresh() override;
+  // The amount a fraction u in [0, 1) draws: l = minimum + u x (maximum -
+  // minimum), folded about the mean when it is not above it.
+  float AmountFor(float u) const;
   // A line (minimum, maximum, bonus, damage type) for a record (an
   // SDamageInfoRecord) whose entity has Attack data and that holds a list.
   void CollectInfo(void* pInfo) override;
