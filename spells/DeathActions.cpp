@@ -39,7 +39,11 @@ void DeathKillEntity(SEntity* entity, DWORD flags, SEntity* killer) {
   if (entity != nullptr && g_pCADie != nullptr) g_pCADie->Kill(entity, 0, flags, killer, 255);
 }
 
-bool DeathIsLiving(const SEntity* entity) { return entity != nullptr && entity->DeadTime == 0; }
+// Neither dead nor dying.
+bool DeathIsLiving(const SEntity* entity) {
+  if (entity == nullptr || entity->DeadTime != 0) return false;
+  return g_pCADie == nullptr || !g_pCADie->IsDying(entity);
+}
 
 // 10216: the fraction, 0.5 for 0.
 _TgActionChain* DeathBuildDemolition(const SActionElementInfo&, CActionParamList& params) {
@@ -233,7 +237,7 @@ void CSpellAction_LifeLink::Apply(SActionContext* pContext) {
   std::vector<SEntity*> linked;
   for (m_pCurrent = m_Linked.GetHead(); m_pCurrent != nullptr; m_pCurrent = CEntityList::NextOf(m_pCurrent)) {
     SEntity* entity = m_pCurrent->m_Id.Resolve();
-    if (entity == nullptr || entity->DeadTime != 0) {
+    if (!DeathIsLiving(entity)) {
       if (caster != nullptr && m_pCurrent->m_Id.SameEntity(caster->Id)) continue;
       m_pCurrent = nullptr;
       if (caster != nullptr) {
