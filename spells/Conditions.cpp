@@ -91,21 +91,21 @@ _TgActionChain* CondBuildNot(const SActionElementInfo&, CActionParamList& params
 }  // namespace
 
 void XxxRegisterConditions() {
-  SetActionElementCreator(10067, &CondBuildHasEntity);
-  SetActionElementCreator(21010, &CondBuildHasEntity);
-  SetActionElementCreator(21011, &CondBuildHasEntity);
-  SetActionElementCreator(10068, &CondBuildIsResearched);
-  SetActionElementCreator(21002, &CondBuildIsResearched);
-  SetActionElementCreator(21003, &CondBuildNumResearched);
-  SetActionElementCreator(10069, &CondBuildNotUnderResearch);
-  SetActionElementCreator(21001, &CondBuildNotUnderResearch);
-  SetActionElementCreator(21000, &CondBuildNotUnderProduce);
-  SetActionElementCreator(21004, &CondBuildWarriorBlade);
-  SetActionElementCreator(21005, &CondBuildCallerOnTrutyi);
-  SetActionElementCreator(21006, &CondBuildBrutaltempest);
-  SetActionElementCreator(21007, &CondBuildItemOnCaller);
-  SetActionElementCreator(21008, &CondBuildSuperWeapon);
-  SetActionElementCreator(21009, &CondBuildNot);
+  SetActionElementCreator(10067, &spell_build::KeepingDefinition<&CondBuildHasEntity>);
+  SetActionElementCreator(21010, &spell_build::KeepingDefinition<&CondBuildHasEntity>);
+  SetActionElementCreator(21011, &spell_build::KeepingDefinition<&CondBuildHasEntity>);
+  SetActionElementCreator(10068, &spell_build::KeepingDefinition<&CondBuildIsResearched>);
+  SetActionElementCreator(21002, &spell_build::KeepingDefinition<&CondBuildIsResearched>);
+  SetActionElementCreator(21003, &spell_build::KeepingDefinition<&CondBuildNumResearched>);
+  SetActionElementCreator(10069, &spell_build::KeepingDefinition<&CondBuildNotUnderResearch>);
+  SetActionElementCreator(21001, &spell_build::KeepingDefinition<&CondBuildNotUnderResearch>);
+  SetActionElementCreator(21000, &spell_build::KeepingDefinition<&CondBuildNotUnderProduce>);
+  SetActionElementCreator(21004, &spell_build::KeepingDefinition<&CondBuildWarriorBlade>);
+  SetActionElementCreator(21005, &spell_build::KeepingDefinition<&CondBuildCallerOnTrutyi>);
+  SetActionElementCreator(21006, &spell_build::KeepingDefinition<&CondBuildBrutaltempest>);
+  SetActionElementCreator(21007, &spell_build::KeepingDefinition<&CondBuildItemOnCaller>);
+  SetActionElementCreator(21008, &spell_build::KeepingDefinition<&CondBuildSuperWeapon>);
+  SetActionElementCreator(21009, &spell_build::KeepingDefinition<&CondBuildNot>);
 }
 
 WORD GetPlayerTypeWord(BYTE player, DWORD typeIndex, int word) {

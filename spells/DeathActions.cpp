@@ -71,11 +71,11 @@ _TgActionChain* DeathBuildKill(const SActionElementInfo& info, CActionParamList&
 }  // namespace
 
 void XxxRegisterDeathActions() {
-  SetActionElementCreator(10216, &DeathBuildDemolition);
-  SetActionElementCreator(10223, &DeathBuildDieOnTouch);
-  SetActionElementCreator(10234, &DeathBuildPercentDamage);
-  SetActionElementCreator(10237, &DeathBuildKill);
-  SetActionElementCreator(10238, &DeathBuildKill);
+  SetActionElementCreator(10216, &spell_build::KeepingDefinition<&DeathBuildDemolition>);
+  SetActionElementCreator(10223, &spell_build::KeepingDefinition<&DeathBuildDieOnTouch>);
+  SetActionElementCreator(10234, &spell_build::KeepingDefinition<&DeathBuildPercentDamage>);
+  SetActionElementCreator(10237, &spell_build::KeepingDefinition<&DeathBuildKill>);
+  SetActionElementCreator(10238, &spell_build::KeepingDefinition<&DeathBuildKill>);
 }
 
 DWORD GetLifeLinkCount(const SEntity* entity) {

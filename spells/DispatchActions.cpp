@@ -47,8 +47,8 @@ _TgActionChain* DispatchBuildConditionExecute(const SActionElementInfo&, CAction
 }  // namespace
 
 void XxxRegisterDispatchActions() {
-  SetActionElementCreator(10233, &DispatchBuildTargetMapDepend);
-  SetActionElementCreator(10239, &DispatchBuildConditionExecute);
+  SetActionElementCreator(10233, &spell_build::KeepingDefinition<&DispatchBuildTargetMapDepend>);
+  SetActionElementCreator(10239, &spell_build::KeepingDefinition<&DispatchBuildConditionExecute>);
 }
 
 // ---- CSpellAction_TargetMapDepend

@@ -6,6 +6,7 @@
 
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionElement.h"
+#include "gamedata/actions/ActionFactory.h"
 
 namespace spell_build {
 
@@ -72,6 +73,27 @@ inline void WriteBaseWords(CXxxMemStream& stream) {
 inline void ReadBaseWords(CXxxMemStream& stream, unsigned recordSize) {
   stream.EnsureReadable(recordSize);
   stream.Skip(12);
+}
+
+// Gives a built element the identifier and a copy of the parameters it was
+// made from, as the factory's plain elements have them: trees then compare
+// (IsSameAs) and read back by their definitions.
+struct SDefinitionAccess : _TgActElement {
+  static void Keep(_TgActElement* element, int id, const CActionParamList& params) {
+    if (element == nullptr) return;
+    element->*(&SDefinitionAccess::m_iElementId) = id;
+    CActionParamList*& kept = element->*(&SDefinitionAccess::m_pParams);
+    if (kept == nullptr) kept = XxxNewStruct<CActionParamList>(0, params);
+  }
+};
+
+// A row's builder whose one element keeps its definition.
+template <PFN_ACTIONCREATOR Build>
+_TgActionChain* KeepingDefinition(const SActionElementInfo& info, CActionParamList& params) {
+  const CActionParamList kept(params);
+  _TgActionChain* chain = Build(info, params);
+  if (chain != nullptr && chain->GetCount() == 1) SDefinitionAccess::Keep(chain->GetElementAt(0), info.iId, kept);
+  return chain;
 }
 
 }  // namespace spell_build

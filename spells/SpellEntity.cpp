@@ -155,14 +155,14 @@ _TgActionChain* AreaBuildQuake(const SActionElementInfo&, CActionParamList&) {
 }  // namespace
 
 void XxxRegisterSpellEntities() {
-  SetActionElementCreator(10061, &AreaBuildQuake);
-  SetActionElementCreator(10088, &AreaBuildInnerZoneArea);
-  SetActionElementCreator(10091, &AreaBuildSummon);
-  SetActionElementCreator(10093, &AreaBuildTempest);
-  SetActionElementCreator(10099, &AreaBuildPlainArea);
-  SetActionElementCreator(10104, &AreaBuildScavengeArea);
-  SetActionElementCreator(10108, &AreaBuildPlainArea);
-  SetActionElementCreator(10113, &AreaBuildRectangleArea);
+  SetActionElementCreator(10061, &spell_build::KeepingDefinition<&AreaBuildQuake>);
+  SetActionElementCreator(10088, &spell_build::KeepingDefinition<&AreaBuildInnerZoneArea>);
+  SetActionElementCreator(10091, &spell_build::KeepingDefinition<&AreaBuildSummon>);
+  SetActionElementCreator(10093, &spell_build::KeepingDefinition<&AreaBuildTempest>);
+  SetActionElementCreator(10099, &spell_build::KeepingDefinition<&AreaBuildPlainArea>);
+  SetActionElementCreator(10104, &spell_build::KeepingDefinition<&AreaBuildScavengeArea>);
+  SetActionElementCreator(10108, &spell_build::KeepingDefinition<&AreaBuildPlainArea>);
+  SetActionElementCreator(10113, &spell_build::KeepingDefinition<&AreaBuildRectangleArea>);
 }
 
 _TgActionChain* BuildSpellEntity(BYTE areaMode, BYTE relation, float radius, const SActionRef& damageType,
