@@ -102,7 +102,12 @@ inline _VirtualStruct* LoadElement(std::vector<BYTE> bytes, DWORD* code = nullpt
 class CSpellTestAccess : public CEntityWorldAccess {
  public:
   SWorld* GetWorld(const SEntity*) override { return &m_World; }
+  // The map answers of the access it stands in for.
+  bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
+    return m_pInner != nullptr && m_pInner->GetMapGridInfo(grid, info);
+  }
   SWorld m_World{};
+  IWorldAccess* m_pInner = nullptr;
 };
 
 class SpellWorldTest : public ::testing::Test {
@@ -112,6 +117,7 @@ class SpellWorldTest : public ::testing::Test {
     m_pfnSavedRelation = g_pfnAreaRelation;
     g_pfnAreaRelation = &Relation;
     m_pSavedAccess = GetWorldAccess();
+    m_Access.m_pInner = m_pSavedAccess;
     SetWorldAccess(&m_Access);
     ResetActionViews();
   }
