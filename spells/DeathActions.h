@@ -119,7 +119,7 @@ class CSpellAction_LifeLink : public CSpellAction {
   // caster; otherwise, with share, the linked entities take the mean of
   // their hit points (the caster dies when their sum is below 1).
   void Apply(SActionContext* pContext) override;
-  void SwitchOn(SEntity* pEntity) override {}
+  void SwitchOn(SEntity*) override {}
   // The entity's link count goes back to 0.
   void SwitchOff(SEntity* pEntity) override;
   void Serialize(CXxxMemStream& stream) override;

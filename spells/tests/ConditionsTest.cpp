@@ -293,17 +293,18 @@ TEST_F(DispatchTest, TheTargetsLevelChoosesTheChainCaveFirst) {
     EXPECT_EQ(action.ChooseChain(level), action.m_apChains[c.chain]);
   }
   EXPECT_EQ(action.ChooseChain(nullptr), action.m_apChains[0]);
-  // A cast runs the chosen chain once on the context's target.
+  // A cast runs the chosen chain of the target's level once.
+  ASSERT_EQ(GetEntityMapPos(target).GetMap(), level);
+  level->m_dwFlags = MAP_FLAG_CAVE | MAP_FLAG_CATACOMB;
   SActionContext context = Context(caster, target);
   action.Execute(&context);
-  const MapPos pos = GetEntityMapPos(target);
-  std::vector<SEntity*>& chosen = pos.GetMap() == level ? second : first;
-  EXPECT_EQ(chosen, (std::vector<SEntity*>{target}));
-  EXPECT_EQ(first.size() + second.size() + third.size(), 1u);
+  EXPECT_EQ(second, (std::vector<SEntity*>{target}));
+  EXPECT_TRUE(first.empty());
+  EXPECT_TRUE(third.empty());
   // The chosen chain is missing: nothing, and an estimate adds nothing.
   std::vector<SEntity*> only;
   CSpellAction_TargetMapDepend sparse(nullptr, XxxNewStruct<CProbe>(0, &only), nullptr);
-  level->m_dwFlags = 0;
+  level->m_dwFlags = MAP_FLAG_CATACOMB;
   SActionContext estimate = Context(caster, target, 2);
   sparse.Execute(&estimate);
   EXPECT_TRUE(only.empty());

@@ -4,6 +4,7 @@
 // rows that build them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "spells/ManaActions.h"
 #include "spells/StandardHpModify.h"
 #include "spells/tests/SpellTestWorld.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/entities/EntityManager.h"
 #include "world/shapes/EntityDistance.h"
 
 namespace spell_entity_test {
@@ -484,6 +488,44 @@ TEST_F(SpellEntityTest, ThePlainAreaRowsPassTheirValuesAndOnlyTheSecondHasALimit
   auto* tempest = Only<_TAE_AncientTempest>(chain.get());
   ASSERT_NE(tempest, nullptr);
   EXPECT_EQ(tempest->m_dwPulseCount, 3u);
+}
+
+}  // namespace spell_entity_test
+
+namespace spell_entity_test {
+
+TEST_F(SpellEntityTest, ASummonMakesItsEntitiesOnTheFirstFreeCellsAroundTheTarget) {
+  SEntity* caster = At(20, 20, 1);
+  SEntity* target = At(24, 20, 1);
+  std::vector<SEntity*> before;
+  SEntityIterator all(nullptr);
+  while (SEntity* e = all.Next()) before.push_back(e);
+  CSpell_SummonEntity summon(SActionRef{TT_WORKER, TestTypeUniqueId(TT_WORKER)}, 3, 2.0f);
+  SActionContext estimate = Context(caster, target, 2);
+  summon.Execute(&estimate);
+  EXPECT_EQ(estimate.fTotalA, 1.0f);
+  SActionContext context = Context(caster, target);
+  summon.Execute(&context);
+  std::vector<SEntity*> made;
+  SEntityIterator after(nullptr);
+  while (SEntity* e = after.Next())
+    if (std::find(before.begin(), before.end(), e) == before.end()) made.push_back(e);
+  ASSERT_EQ(made.size(), 3u);
+  for (SEntity* e : made) {
+    EXPECT_EQ(e->Owner, 1);
+    EXPECT_EQ(e->wTypeIndex, TT_WORKER);
+  }
+  // The first three cells of the spreading search from the target's cell
+  // (the test world's spawned units hold no cells of the map grid).
+  CPlasmaPos* wave = CPlasmaPos::Init(__FILE__, __LINE__);
+  wave->Start(0, GetEntityMapPos(target), nullptr, nullptr, 0, 0, 15, 24.0f, 1, nullptr);
+  for (SEntity* e : made) {
+    MapPos cell;
+    ASSERT_TRUE(wave->Next(&cell));
+    EXPECT_EQ(e->spPos.x, cell.sp.x);
+    EXPECT_EQ(e->spPos.y, cell.sp.y);
+  }
+  CPlasmaPos::Release(wave);
 }
 
 }  // namespace spell_entity_test

@@ -15,6 +15,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "spells/SpellContext.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/control/tests/ActionTestElements.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
@@ -103,11 +104,22 @@ class CSpellTestAccess : public CEntityWorldAccess {
  public:
   SWorld* GetWorld(const SEntity*) override { return &m_World; }
   // The map answers of the access it stands in for.
+  // The map answers of the access it stands in for; the test world's own
+  // map grid where that access knows no map side.
   bool GetMapGridInfo(const CMapGrid* grid, SMapGridInfo* info) override {
-    return m_pInner != nullptr && m_pInner->GetMapGridInfo(grid, info);
+    if (m_pInner != nullptr && m_pInner->GetMapGridInfo(grid, info)) return true;
+    if (m_pWorld == nullptr || grid == nullptr || grid != m_pWorld->Map()->m_pMapGrid) return false;
+    info->width = static_cast<LONG>(grid->m_dwColumns);
+    info->height = static_cast<LONG>(grid->m_dwRows);
+    info->originX = grid->m_sOriginX;
+    info->originY = grid->m_sOriginY;
+    info->eidMap = m_pWorld->MapEntity()->Id;
+    info->pMap = m_pWorld->Map();
+    return true;
   }
   SWorld m_World{};
   IWorldAccess* m_pInner = nullptr;
+  CTestWorld* m_pWorld = nullptr;
 };
 
 class SpellWorldTest : public ::testing::Test {
@@ -118,6 +130,7 @@ class SpellWorldTest : public ::testing::Test {
     g_pfnAreaRelation = &Relation;
     m_pSavedAccess = GetWorldAccess();
     m_Access.m_pInner = m_pSavedAccess;
+    m_Access.m_pWorld = &w.World();
     SetWorldAccess(&m_Access);
     ResetActionViews();
   }
