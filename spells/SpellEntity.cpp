@@ -359,9 +359,7 @@ SActionElementList* CSpellEntity::AddToList(SActionElementList* pList) {
 }
 
 _TgActElement* CSpellEntity::FindByName(const char* pszName) {
-  if (pszName != nullptr && std::strcmp(pszName, kSpellEntityClass) == 0 &&
-      std::strcmp(GetClassName(), kSpellEntityClass) == 0)
-    return this;
+  if (pszName != nullptr && std::strcmp(pszName, GetClassName()) == 0) return this;
   if (m_pInnerChain != nullptr)
     if (_TgActElement* found = m_pInnerChain->FindByName(pszName)) return found;
   return m_pChain != nullptr ? m_pChain->FindByName(pszName) : nullptr;

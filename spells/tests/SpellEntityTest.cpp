@@ -205,6 +205,10 @@ TEST_F(SpellEntityTest, CopiesHaveHandlesOfTheirOwnAndTheSameSettings) {
   EXPECT_EQ(copy->m_dwReserved, 0u);
   EXPECT_NE(copy->m_pChain, spell->m_pChain);
   EXPECT_EQ(copy->m_pChain->GetCount(), 1);
+  // Found by its own name, else in its chains.
+  EXPECT_EQ(copy->FindByName("CSpellEntity"), copy.get());
+  EXPECT_EQ(copy->FindByName("CProbe"), copy->m_pChain->GetElementAt(0));
+  EXPECT_EQ(copy->FindByName("CSpellAction_Kill"), nullptr);
   const DWORD id = copy->GetHandle().id;
   copy.reset();
   EXPECT_EQ(w.Server()->m_pObjectIdTable->Resolve(nullptr, id).GetObject(), nullptr);
