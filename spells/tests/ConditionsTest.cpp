@@ -27,13 +27,9 @@ using spell_test::LoadElement;
 using spell_test::PutDword;
 using spell_test::SaveElement;
 
-struct Deleter {
-  void operator()(_VirtualStruct* e) const {
-    if (e != nullptr) e->Delete();
-  }
-};
-using ElementPtr = std::unique_ptr<_VirtualStruct, Deleter>;
-using ChainPtr = std::unique_ptr<_TgActionChain, Deleter>;
+using spell_test::ChainPtr;
+using spell_test::Deleter;
+using spell_test::ElementPtr;
 
 // Answers a fixed verdict.
 class CFixed : public CCondition {

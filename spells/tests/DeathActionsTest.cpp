@@ -23,19 +23,11 @@ using spell_test::PutDword;
 using spell_test::PutFloat;
 using spell_test::SaveElement;
 
-struct Deleter {
-  void operator()(_VirtualStruct* e) const {
-    if (e != nullptr) e->Delete();
-  }
-};
-using ElementPtr = std::unique_ptr<_VirtualStruct, Deleter>;
-using ChainPtr = std::unique_ptr<_TgActionChain, Deleter>;
+using spell_test::ChainPtr;
+using spell_test::Deleter;
+using spell_test::ElementPtr;
 
-template <typename T>
-T* Only(_TgActionChain* chain) {
-  if (chain == nullptr || chain->GetCount() != 1) return nullptr;
-  return dynamic_cast<T*>(chain->GetElementAt(0));
-}
+using spell_test::Only;
 
 class DeathActionsTest : public spell_test::SpellWorldTest {
  protected:

@@ -29,13 +29,10 @@ using spell_test::PutDword;
 using spell_test::PutFloat;
 using spell_test::SaveElement;
 
-struct SpellDeleter {
-  void operator()(_VirtualStruct* e) const {
-    if (e != nullptr) e->Delete();
-  }
-};
-using SpellPtr = std::unique_ptr<CSpellEntity, SpellDeleter>;
-using ElementPtr = std::unique_ptr<_VirtualStruct, SpellDeleter>;
+using spell_test::ChainPtr;
+using spell_test::ElementPtr;
+using spell_test::Only;
+using SpellPtr = std::unique_ptr<CSpellEntity, spell_test::Deleter>;
 
 SActionRef NoDamage() { return SActionRef{0xFFFFFFFFu, 0}; }
 
@@ -391,18 +388,8 @@ TEST_F(SpellEntityTest, ASummonSavesItsTypeCountAndLifetimeAndRoundsTheLifetime)
 
 // ---- the rows
 
-template <typename T>
-T* Only(_TgActionChain* chain) {
-  if (chain == nullptr || chain->GetCount() != 1) return nullptr;
-  return dynamic_cast<T*>(chain->GetElementAt(0));
-}
+using spell_test::Only;
 
-struct ChainDeleter {
-  void operator()(_TgActionChain* chain) const {
-    if (chain != nullptr) chain->Delete();
-  }
-};
-using ChainPtr = std::unique_ptr<_TgActionChain, ChainDeleter>;
 
 TEST_F(SpellEntityTest, TheInnerZoneRowChoosesTheLayerFromTheLowByteOfItsLastValue) {
   struct Case {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/objects/XxxMemStream.h"
@@ -55,6 +56,22 @@ class CProbe : public _TgActElement {
   bool (*m_pOnly)(SEntity*) = nullptr;
   std::function<void(SActionContext*)> m_OnRun;
 };
+
+// Owners of test elements and chains.
+struct Deleter {
+  void operator()(_VirtualStruct* e) const {
+    if (e != nullptr) e->Delete();
+  }
+};
+using ElementPtr = std::unique_ptr<_VirtualStruct, Deleter>;
+using ChainPtr = std::unique_ptr<_TgActionChain, Deleter>;
+
+// The one element of a chain as a T; null otherwise.
+template <typename T>
+T* Only(_TgActionChain* chain) {
+  if (chain == nullptr || chain->GetCount() != 1) return nullptr;
+  return dynamic_cast<T*>(chain->GetElementAt(0));
+}
 
 inline _TgActionChain* ChainWith(_TgActElement* element) {
   auto* chain = XxxNewStruct<_TgActionChain>(0);
