@@ -556,8 +556,11 @@ DWORD _TAE_EarthQuake::Execute(SActionContext* pContext) {
   if (target != nullptr && caster != nullptr) {
     CWorldAttribute* world = GetMapPosWorld(target->mpPos);
     if (world != nullptr) {
-      CAreaQuery* query = CAreaQuery::Begin(world, target->spPos.x, target->spPos.y, GetEntityTypeShape(caster->pType),
-                                            0, nullptr, true, 1, "EarthQuake", __LINE__);
+      // The target's cell of the world grid (half the map's cells).
+      const COnWorldAttribute* onWorld = GetOnWorld(target);
+      const CellPos cell = onWorld != nullptr ? onWorld->m_spRegistered : target->spPos.Halved();
+      CAreaQuery* query = CAreaQuery::Begin(world, cell.x, cell.y, GetEntityTypeShape(caster->pType), 0, nullptr, true,
+                                            1, "EarthQuake", __LINE__);
       if (query != nullptr) {
         while (SEntity* entity = query->Next()) {
           if (entity->pType == nullptr || entity->DeadTime != 0 || entity->pType->cTerrainIndex == 1) continue;

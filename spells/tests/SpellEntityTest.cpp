@@ -14,6 +14,8 @@
 #include "spells/ManaActions.h"
 #include "spells/StandardHpModify.h"
 #include "spells/tests/SpellTestWorld.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/worldgrid/WorldGrid.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/EntityManager.h"
@@ -517,6 +519,54 @@ TEST_F(SpellEntityTest, ASummonMakesItsEntitiesOnTheFirstFreeCellsAroundTheTarge
     EXPECT_EQ(e->spPos.y, cell.sp.y);
   }
   CPlasmaPos::Release(wave);
+}
+
+}  // namespace spell_entity_test
+
+namespace spell_entity_test {
+
+TEST_F(SpellEntityTest, TheQuakeSparesFliersTheWeakAndTheDead) {
+  CWorldAttribute* world = GetEntityWorld(w.World().MapEntity());
+  ASSERT_NE(world, nullptr);
+  auto place = [&](SEntity* e) {
+    CAOnWorld::CreateOnWorldData(e, world);
+    CAOnWorld::PlaceEntity(e, e->fpPos, false, world);
+    return e;
+  };
+  // Everything in the world-grid cell of the carrier (two map cells a
+  // side); the caster stands apart.
+  SEntity* caster = place(At(40, 40, 1));
+  SEntity* carrier = place(At(20.0f, 20.0f, 1));
+  SEntity* strong = place(At(21.0f, 20.0f, 2));
+  SEntity* weak = place(At(20.0f, 21.0f, 2));
+  weak->fHp = weak->fMaxHp * 0.5f - 1.0f;
+  SEntity* half = place(At(21.0f, 21.0f, 2));
+  half->fHp = half->fMaxHp * 0.5f;
+  SEntity* flier = place(At(20.5f, 20.5f, 2, TT_FLYER));
+  SEntity* tower = place(At(20.0f, 20.0f, 2, TT_TOWER));
+  tower->fHp = tower->fMaxHp * 0.2f;
+  SEntity* ruin = place(At(21.0f, 20.0f, 2, TT_TOWER));
+  ruin->fHp = ruin->fMaxHp * 0.19f;
+  SEntity* corpse = place(At(21.5f, 20.5f, 2));
+  corpse->DeadTime = 40;
+  w.World().Type(TT_FLYER).cTerrainIndex = 1;
+  std::vector<SEntity*> units, buildings;
+  _TAE_EarthQuake quake;
+  quake.m_pUnitChain->Delete();
+  quake.m_pBuildingChain->Delete();
+  quake.m_pUnitChain = XxxNewStruct<CProbe>(0, &units);
+  quake.m_pBuildingChain = XxxNewStruct<CProbe>(0, &buildings);
+  SActionContext context = Context(caster, carrier);
+  quake.Execute(&context);
+  w.World().Type(TT_FLYER).cTerrainIndex = 0;
+  std::sort(units.begin(), units.end());
+  std::vector<SEntity*> expectedUnits{carrier, strong, half};
+  std::sort(expectedUnits.begin(), expectedUnits.end());
+  EXPECT_EQ(units, expectedUnits);
+  EXPECT_EQ(buildings, (std::vector<SEntity*>{tower}));
+  (void)flier;
+  (void)ruin;
+  (void)corpse;
 }
 
 }  // namespace spell_entity_test
