@@ -16,6 +16,8 @@
 #include "spells/tests/SpellTestWorld.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/worldgrid/WorldGrid.h"
+#include "gamedata/entities/CombatShells.h"
+#include "world/attributes/combat/SelfDestruct.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/EntityManager.h"
@@ -567,6 +569,31 @@ TEST_F(SpellEntityTest, TheQuakeSparesFliersTheWeakAndTheDead) {
   (void)flier;
   (void)ruin;
   (void)corpse;
+}
+
+}  // namespace spell_entity_test
+
+namespace spell_entity_test {
+
+TEST_F(SpellEntityTest, AFlyingTargetGivesTheAimValueAndItsTargetPosition) {
+  SEntityType& flyer = w.World().Type(TT_FLYER);
+  flyer.SelfDestructShell = std::make_unique<SelfDestructShell>();
+  SEntity* caster = At(10, 10, 1);
+  SEntity* missile = At(12, 10, 1, TT_FLYER);
+  SelfDestructPart* part = g_pCASelfDestruct != nullptr ? g_pCASelfDestruct->GetSelfDestructPart(missile) : nullptr;
+  ASSERT_NE(part, nullptr);
+  part->ShooterValue = 0xC0FFEEu;
+  part->TargetPos = GetEntityMapPos(caster);
+  part->TargetPos.sp = {30, 31, 0};
+  SActionContext context = Context(caster, missile);
+  EXPECT_EQ(GetCasterAttackValue(&context), 0xC0FFEEu);
+  const MapPos pos = GetTargetMapPos(&context);
+  EXPECT_EQ(pos.sp.x, 30);
+  EXPECT_EQ(pos.sp.y, 31);
+  // Without a target entity (kind 2) the caster's Attack data answers: it
+  // aims at nothing.
+  context = Context(caster, missile, 1, 2);
+  EXPECT_EQ(GetCasterAttackValue(&context), 0u);
 }
 
 }  // namespace spell_entity_test
