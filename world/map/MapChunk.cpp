@@ -15,6 +15,7 @@
 #include "world/map/Map.h"
 #include "world/map/MapChunkIo.h"
 #include "world/map/MapGameData.h"
+#include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
 
 namespace {
@@ -562,18 +563,32 @@ struct SMapReader {
                               static_cast<DWORD>(pixels.size()));
   }
 
-  // The minimap layers are kept when both pictures fill their leaves.
+  // The minimap layers are kept when both pictures fill their leaves. Each
+  // picture of the minimap's own size goes to the map's minimap (the ground
+  // in A1R5G5B5, the shading in R5G6B5); one of another size, or whose leaf
+  // is short of its rows, is left out, and the minimap renders it instead.
   void ReadMinimapLayers(std::vector<BYTE> body) {
     DWORD width = 0, height = 0, ground = 0, shading = 0;
+    std::vector<BYTE> groundPixels, shadingPixels;
     const bool walked = WalkStoredBlock(body, [&](CChunkArchive& inner, DWORD id, DWORD size) {
       WORD v = 0;
+      const bool leaf = !MapChunkIsBlock(inner, size);
       if (id == 10) MapChunkReadValue(inner, v), width = v;
       if (id == 20) MapChunkReadValue(inner, v), height = v;
       if (id == 30) ground = size;
       if (id == 40) shading = size;
+      if (id == 30 && leaf) groundPixels = ReadPending(inner);
+      if (id == 40 && leaf) shadingPixels = ReadPending(inner);
     });
+    if (!walked) return;
+    const LONG w = static_cast<LONG>(width), h = static_cast<LONG>(height);
+    if (width == kMinimapSide && height == kMinimapSide) {
+      W3Minimap& minimap = map->GetMinimap();
+      minimap.LoadStoredGround(groundPixels.data(), w, h, 2 * w, static_cast<DWORD>(groundPixels.size()), 25);
+      minimap.LoadStoredShading(shadingPixels.data(), w, h, 2 * w, static_cast<DWORD>(shadingPixels.size()), 23);
+    }
     const DWORD bytes = width * height * 2;
-    if (walked && bytes != 0 && ground == bytes && shading == bytes && map->m_pStoredChunks != nullptr)
+    if (bytes != 0 && ground == bytes && shading == bytes && map->m_pStoredChunks != nullptr)
       map->m_pStoredChunks->minimapLayers = std::move(body);
   }
 
