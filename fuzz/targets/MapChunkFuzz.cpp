@@ -147,5 +147,14 @@ VORNA_FUZZ_SEEDS(map_chunk) {
     for (DWORD i = 0; i < map.m_dwCellCount; ++i) map.m_pCells[i].fValue = 1.0f;
     seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(map)));
   }
+  {
+    // A stored minimap picture in DXT1 (8 x 8: four colour blocks), which
+    // the minimap shows with flag 0x20000.
+    CMap map(8, 8, &owner);
+    const BYTE blocks[32] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4, 0xE0, 0x07, 0x00, 0xF8, 0x1B, 0x1B, 0x1B, 0x1B,
+                             0x1F, 0x00, 0xE0, 0x07, 0x55, 0xAA, 0x55, 0xAA, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00};
+    map.m_MinimapPicture.Set(8, 8, 16, D3DFMT_DXT1, blocks, sizeof(blocks));
+    seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(map)));
+  }
   return seeds;
 }
