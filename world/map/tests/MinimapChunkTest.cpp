@@ -124,7 +124,9 @@ TEST(MinimapChunk, ReaderLoadsStoredLayersOfTheMinimapsSize) {
       EXPECT_EQ(minimap.GetLevelImage(3)[0], 0x000000F8u);
       EXPECT_EQ(minimap.GetLevelImage(3)[kLayerSide * kLayerSide - 1], 0x80F80000u);
     }
-    if (c.shadingTaken) EXPECT_EQ(minimap.GetShadingLayer()[100], 0xFF00FC00u);
+    if (c.shadingTaken) {
+      EXPECT_EQ(minimap.GetShadingLayer()[100], 0xFF00FC00u);
+    }
   }
 }
 

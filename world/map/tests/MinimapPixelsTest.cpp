@@ -75,8 +75,12 @@ TEST(MinimapPixels, WriteReadRoundTripKeepsWhatTheFormatHolds) {
       const DWORD n = MinimapBytesPerPixel(format);
       EXPECT_EQ(std::vector<BYTE>(first, first + n), std::vector<BYTE>(second, second + n))
           << format << " " << std::hex << color;
-      if (format == 20 || format == 22) EXPECT_EQ(back, color | 0xFF000000u);
-      if (format == 21) EXPECT_EQ(back, color);
+      if (format == 20 || format == 22) {
+        EXPECT_EQ(back, color | 0xFF000000u);
+      }
+      if (format == 21) {
+        EXPECT_EQ(back, color);
+      }
     }
   }
   BYTE bytes[3] = {};

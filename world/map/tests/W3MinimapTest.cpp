@@ -498,7 +498,9 @@ TEST(W3Minimap, PlayableViewRect) {
     map.SetPlayableRect(c.halfCells);
     SMinimapRect out = {-1, -1, -1, -1};
     EXPECT_EQ(W3Minimap::PlayableViewRect(map, &out), c.some) << c.halfCells.x0 << "," << c.halfCells.y0;
-    if (c.some) EXPECT_EQ(out, c.cells);
+    if (c.some) {
+      EXPECT_EQ(out, c.cells);
+    }
   }
 }
 
