@@ -11,6 +11,7 @@
 #include "gamedata/tables/TilesetTable.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 #include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
 #include "world/map/tests/MinimapTestSupport.h"
@@ -175,6 +176,37 @@ TEST(W3Minimap, LightFactorFollowsTheNormals) {
     const std::vector<DWORD> lit = Composite(minimap, MINIMAP_TERRAIN | MINIMAP_LIGHT);
     // 0x7F x 180 >> 8 = 0x59, 0x3F x 180 >> 8 = 0x2C.
     EXPECT_EQ(lit[5 + 5 * 16], slope ? 0xFF59592Cu : 0xFF7E7E3Eu) << slope;
+  }
+}
+
+// With flag 0x400 the light comes from the map environment's light set:
+// ambient = material diffuse + ambient + emissive per channel (at most 1)
+// x 255; the factor = diffuse light x white, plus the additive light
+// (saturated). A cave map (flag 0x02) keeps the white defaults.
+TEST(W3Minimap, EnvironmentLightSet) {
+  for (bool cave : {false, true}) {
+    SMapChainOwner owner;
+    CMapEnvironment env;
+    CMap map(8, 8, &owner);
+    owner.pFirstMap = &map;
+    owner.pEnvironment = &env;
+    if (cave) map.m_dwFlags |= MAP_FLAG_CAVE;
+    SEnvLightSetKey& key = map.m_Tracks.m_LightSet[0];
+    key.Material.afDiffuse[0] = 0.2f, key.Material.afDiffuse[1] = 0.3f, key.Material.afDiffuse[2] = 0.4f;
+    for (int c = 0; c < 3; ++c) key.Material.afAmbient[c] = 0.1f, key.Material.afEmissive[c] = 0.0f;
+    key.Material.afEmissive[2] = 0.8f;
+    for (int c = 0; c < 4; ++c) key.Light1.afAmbient[c] = c < 3 ? 0.2f : 0.0f, key.Light1.afDiffuse[c] = 1.0f;
+    key.Light1.afDirection[0] = 0.0f, key.Light1.afDirection[1] = -2.0f, key.Light1.afDirection[2] = 0.0f;
+    env.SetupAfterLoad(&map);
+    CFakeTextureSource source;
+    PaintCells(map, source.AddPlain(0xFF808040u));
+    W3Minimap minimap;
+    minimap.Create(&map, 16, 16, 1);
+    const std::vector<DWORD> out = Composite(minimap, MINIMAP_TERRAIN | MINIMAP_ENVIRONMENT | MINIMAP_LIGHT);
+    // Ambient (76, 102, 255): 0xFE26333F; factor 0xFEFFFFFF (the light
+    // faces the flat ground: i = 255).
+    EXPECT_EQ(minimap.GetAmbient(), cave ? 0xFFFFFFFFu : 0xFF4C66FFu) << cave;
+    EXPECT_EQ(out[17], cave ? 0xFF7E7E3Eu : 0xFF25323Eu) << cave;
   }
 }
 
