@@ -472,17 +472,35 @@ void W3Minimap::BuildFogLayer() {
   const float sx = m_Projection.Sx(), sy = m_Projection.Sy(), ox = m_Projection.Ox(), oy = m_Projection.Oy();
   const LONG w = m_iPicWidth, h = m_iPicHeight;
   const int player = g_ucLocalPlayerSlot;
-  for (LONG y = 0; y < h; ++y)
+  // The cell column of every pixel column, worked out once (-1 outside).
+  m_FogColumns.resize(static_cast<std::size_t>(w));
+  for (LONG x = 0; x < w; ++x) {
+    const LONG cx = MmFloor(ox + sx * static_cast<float>(x));
+    m_FogColumns[static_cast<std::size_t>(x)] = cx >= 0 && cx < m_iMapWidth ? cx : -1;
+  }
+  for (LONG y = 0; y < h; ++y) {
+    const LONG cy = MmFloor(oy + sy * static_cast<float>(y));
+    BYTE* row = m_pFog + static_cast<std::ptrdiff_t>(y) * w;
+    if (cy < 0 || cy >= m_iMapHeight) {
+      std::memset(row, 255, static_cast<std::size_t>(w));
+      continue;
+    }
     for (LONG x = 0; x < w; ++x) {
-      const LONG cx = MmFloor(ox + sx * static_cast<float>(x)), cy = MmFloor(oy + sy * static_cast<float>(y));
-      const bool inside = cx >= 0 && cy >= 0 && cx < m_iMapWidth && cy < m_iMapHeight;
-      m_pFog[x + y * w] = inside ? m_pMap->GetFogShade(cx, cy, player) : 255;
+      const LONG cx = m_FogColumns[static_cast<std::size_t>(x)];
+      row[x] = cx >= 0 ? m_pMap->GetFogShade(cx, cy, player) : 255;
     }
-  for (LONG y = 1; y + 1 < h; ++y)
+  }
+  // In place: the left and upper neighbours are already smoothed.
+  for (LONG y = 1; y + 1 < h; ++y) {
+    BYTE* row = m_pFog + static_cast<std::ptrdiff_t>(y) * w;
+    const BYTE* up = row - w;
+    const BYTE* down = row + w;
+    DWORD left = row[0];
     for (LONG x = 1; x + 1 < w; ++x) {
-      BYTE* at = m_pFog + x + y * w;
-      at[0] = static_cast<BYTE>((at[-1] + at[1] + at[-w] + at[w]) / 4);
+      left = (left + row[x + 1] + up[x] + down[x]) / 4;
+      row[x] = static_cast<BYTE>(left);
     }
+  }
   m_bFogDirty = 0;
 }
 
@@ -502,38 +520,52 @@ void W3Minimap::Composite(BYTE* pixels, LONG width, LONG height, LONG pitch, DWO
   }
   const DWORD bytes = MinimapBytesPerPixel(format);
   const SMinimapRect& window = m_PixelWindow;
+  const bool ground = (flags & MINIMAP_TERRAIN) != 0 && m_pDisplay != nullptr;
+  const bool slot2 = (flags & MINIMAP_SLOT2) != 0;
+  const bool objects = (flags & (MINIMAP_OBJECTS | MINIMAP_TILESET_OBJECTS)) != 0;
+  const bool fog = (flags & MINIMAP_FOG) != 0;
+  const bool shading = (flags & MINIMAP_SHADING) != 0;
+  // The 32-bit formats are written as one little-endian word (blue, green,
+  // red, alpha); the others through their writer.
+  const bool direct = format == 21 || format == 22;
+  const DWORD keepAlpha = format == 21 ? 0xFFFFFFFFu : 0x00FFFFFFu;
   for (LONG y = 0; y < height; ++y) {
     BYTE* out = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
     const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_iPicWidth);
+    const bool rowInWindow = y >= window.y0 && y < window.y1;
+    const bool rowInStored = useStored && y >= py0 && y < py1;
     for (LONG x = 0; x < width; ++x, out += bytes) {
-      const bool inStored = useStored && x >= px0 && x < px1 && y >= py0 && y < py1;
-      const bool inWindow = x >= window.x0 && x < window.x1 && y >= window.y0 && y < window.y1;
-      if (!inStored && !inWindow) {
-        MinimapWritePixel(format, out, 0);
-        continue;
+      const bool inStored = rowInStored && x >= px0 && x < px1;
+      const bool inWindow = rowInWindow && x >= window.x0 && x < window.x1;
+      DWORD n = 0;
+      if (inStored || inWindow) {
+        const std::size_t at = row + static_cast<std::size_t>(x);
+        if (useStored) {
+          n = inStored ? MinimapReadTexel(texels, x - px0, y - py0) | 0xFF000000u : 0;
+        } else {
+          n = ground ? m_pDisplay[at] : 0;
+          if (slot2 && m_pSlot2[at] != 0) n = m_pSlot2[at];
+        }
+        if (objects) {
+          const DWORD s = m_pObjects[at];
+          const DWORD a = s >> 24;
+          if (a == 0xFF) n = s;
+          else if (a != 0) n = LerpColor(s, n, a);
+        }
+        if (fog) {
+          const DWORD f = m_pFog[at];
+          if (n != 0) n = MulColor(n, 0xFF000000u | (f << 16) | (f << 8) | f);
+          n |= (255u - f) << 24;
+        }
+        if (m_pMarkers[at] != 0) n = m_pMarkers[at];
+        if (shading) n = m_pShading[at];
       }
-      const std::size_t at = row + static_cast<std::size_t>(x);
-      DWORD n;
-      if (useStored) {
-        n = inStored ? MinimapReadTexel(texels, x - px0, y - py0) | 0xFF000000u : 0;
+      if (direct) {
+        const DWORD v = n & keepAlpha;
+        std::memcpy(out, &v, 4);
       } else {
-        n = (flags & MINIMAP_TERRAIN) != 0 && m_pDisplay != nullptr ? m_pDisplay[at] : 0;
-        if ((flags & MINIMAP_SLOT2) != 0 && m_pSlot2[at] != 0) n = m_pSlot2[at];
+        MinimapWritePixel(format, out, n);
       }
-      if ((flags & (MINIMAP_OBJECTS | MINIMAP_TILESET_OBJECTS)) != 0) {
-        const DWORD s = m_pObjects[at];
-        const DWORD a = s >> 24;
-        if (a == 0xFF) n = s;
-        else if (a != 0) n = LerpColor(s, n, a);
-      }
-      if ((flags & MINIMAP_FOG) != 0) {
-        const DWORD f = m_pFog[at];
-        if (n != 0) n = MulColor(n, 0xFF000000u | (f << 16) | (f << 8) | f);
-        n |= (255u - f) << 24;
-      }
-      if (m_pMarkers[at] != 0) n = m_pMarkers[at];
-      if ((flags & MINIMAP_SHADING) != 0) n = m_pShading[at];
-      MinimapWritePixel(format, out, n);
     }
   }
 }

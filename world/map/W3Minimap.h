@@ -219,4 +219,5 @@ class W3Minimap {
   SMinimapRect m_PixelWindow = {0, 0, 0, 0};
   SMinimapRect m_QueryRect = {0, 0, 0, 0};
   std::vector<SLockedTexture> m_Locked;
+  std::vector<LONG> m_FogColumns;
 };
