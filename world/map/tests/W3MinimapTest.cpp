@@ -159,6 +159,22 @@ TEST(W3Minimap, TextureCoordinatesPickTheTexels) {
   for (LONG x = 0; x < 6; ++x) EXPECT_EQ(out[static_cast<std::size_t>(x + 6)], expect[x]) << x;
 }
 
+// A 3 x 3 map in 21 pixels puts pixel 0 at mx = -1.2e-7, which the floor
+// helper takes as cell 0 with fx a little below 0: u = fx x 3 lies just
+// below 0 and its texel -1 wraps to the last one (3), blended with texel 0
+// by weight 254: (0xFF x 2 + 0x80 x 254) >> 8 = 0x80, (0xFF x 2 + 0x40 x
+// 254) >> 8 = 0x41, then times the ambient and light whites.
+TEST(W3Minimap, TexelBelowZeroWrapsToTheLastOne) {
+  CMap map(3, 3, nullptr);
+  CFakeTextureSource source;
+  PaintCells(map, source.AddTexels(4, 1, {0xFF808040u, 0xFF000000u, 0xFF000000u, 0xFFFFFFFFu}));
+  for (DWORD i = 0; i < map.m_dwCellCount; ++i) map.m_pCells[i].aTex[0].aCorner[2][1] = 255;
+  W3Minimap minimap;
+  minimap.Create(&map, 21, 21, 1);
+  const std::vector<DWORD> out = Composite(minimap, MINIMAP_TERRAIN);
+  EXPECT_EQ(out[0], 0xFF7E7E3Fu);
+}
+
 // With flag 0x80 the light factor follows the normals: flat ground facing
 // the light gives white (as without the flag); ground rising by one per
 // cell along x has normals (-1, 1, 0) / sqrt 2, so i = trunc(255 x 0.7071)
