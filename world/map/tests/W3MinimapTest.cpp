@@ -14,6 +14,7 @@
 #include "world/map/MapEnvironment.h"
 #include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
+#include "world/terrain/tests/TerrainTestTable.h"
 #include "world/map/tests/MinimapTestSupport.h"
 
 namespace {
@@ -368,6 +369,36 @@ TEST(W3Minimap, Slot2LayerReplacesTheGroundWhereSet) {
     }
   // Without the flag the ground shows.
   EXPECT_EQ(Composite(minimap, MINIMAP_TERRAIN)[8 + 8 * 16], 0xFF7E7E3Eu);
+}
+
+// The terrain asks the map's minimap to redraw its slot-2 layer when the
+// slot-2 texture of a cell changes.
+TEST(W3Minimap, TerrainMarksTheSlot2LayerDirty) {
+  CTerrainTestTable table;
+  CMap map(8, 8, nullptr);
+  CTerrain* terrain = map.m_pTerrain;
+  terrain->FillWithTerrain(table.Get(kTestTerrainGrass));
+  terrain->RebuildAll();
+  W3Minimap& minimap = map.GetMinimap();
+  std::vector<DWORD> out(kSide * kSide);
+  ASSERT_EQ(minimap.Update(out.data(), kSide, kSide, kSide * 4, D3DFMT_A8R8G8B8, MINIMAP_SLOT2, nullptr), XXX_OK);
+  ASSERT_FALSE(minimap.IsSlot2Dirty());
+  EXPECT_EQ(minimap.GetSlot2Layer()[96 + 96 * kSide], 0u);
+  // Slot-2 cover at the four corners of cell (4, 4), seen.
+  for (LONG y = 4; y <= 5; ++y)
+    for (LONG x = 4; x <= 5; ++x) {
+      TerrainVertex* v = terrain->GetVertex(x, y);
+      v->afOverlay[0] = 1.0f;
+      v->ucViewers = 1;
+      terrain->VertexChanged(x, y);
+    }
+  terrain->FlushDirtyCells();
+  EXPECT_TRUE(minimap.IsSlot2Dirty());
+  ASSERT_EQ(minimap.Update(out.data(), kSide, kSide, kSide * 4, D3DFMT_A8R8G8B8, MINIMAP_SLOT2, nullptr), XXX_OK);
+  // Pixel 96 maps to vertex 4 (24 pixels a cell).
+  EXPECT_EQ(minimap.GetSlot2Layer()[96 + 96 * kSide], 0xFF3A253Du);
+  EXPECT_EQ(out[96 + 96 * kSide], 0xFF3A253Du);
+  EXPECT_EQ(minimap.GetSlot2Layer()[20 + 20 * kSide], 0u);
 }
 
 // The fog layer: the fog shade of each pixel's cell (255 outside the map),
