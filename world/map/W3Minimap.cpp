@@ -173,7 +173,7 @@ void W3Minimap::ResetScan() {
   m_iCurrentLevel = m_bCoarseToFine != 0 ? 0 : m_iLevelCount - 1;
   m_iScanX = m_iScanY = m_iPixelsDone = 0;
   m_pPrevLevel = nullptr;
-  m_iPrevWidth = 0;
+  m_iPrevWidth = m_iPrevHeight = 0;
   if (m_Levels.empty()) {
     m_pDisplay = nullptr;
     return;
@@ -393,7 +393,9 @@ void W3Minimap::ScanTerrain(DWORD flags) {
       while (m_iScanX < d) {
         const LONG x = m_iScanX, y = m_iScanY;
         DWORD pixel;
-        if (m_pPrevLevel != nullptr && (x & 1) == 0 && (y & 1) == 0) {
+        // (A level of an odd side has one column or row more than twice the
+        // coarser one: that one is computed.)
+        if (m_pPrevLevel != nullptr && (x & 1) == 0 && (y & 1) == 0 && x / 2 < m_iPrevWidth && y / 2 < m_iPrevHeight) {
           pixel = m_pPrevLevel[(x / 2) + (y / 2) * m_iPrevWidth];
         } else {
           if (m_bIncremental != 0 && computed >= m_iBudget) {
@@ -424,6 +426,7 @@ void W3Minimap::ScanTerrain(DWORD flags) {
     MmxScaleImage(level, d, e, d * 4, m_pWorking, m_iPicWidth, m_iPicHeight, m_iPicWidth * 4);
     m_pPrevLevel = level;
     m_iPrevWidth = d;
+    m_iPrevHeight = e;
     ++m_iCurrentLevel;
     m_iScanX = m_iScanY = m_iPixelsDone = 0;
     m_pDisplay = m_pWorking;

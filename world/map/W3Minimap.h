@@ -191,6 +191,7 @@ class W3Minimap {
   std::vector<DWORD*> m_Levels;
   DWORD* m_pPrevLevel = nullptr;
   LONG m_iPrevWidth = 0;
+  LONG m_iPrevHeight = 0;
   LONG m_iBudget = 0;
   LONG m_iScanX = 0;
   LONG m_iScanY = 0;

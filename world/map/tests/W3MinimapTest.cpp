@@ -272,6 +272,25 @@ TEST(W3Minimap, ProgressiveScanRespectsTheBudget) {
   EXPECT_EQ(level3[1 + 1 * kSide], 0xFF3E7EBEu);
 }
 
+// Picture sides that are not a multiple of the level factor: levels of
+// 12, 25, 50 and 100 pixels for 100 x 100 in four levels (and 101 x 99).
+// The last column and row of an odd level have no coarser pixel and are
+// computed; every pixel of the last level ends up set.
+TEST(W3Minimap, OddLevelSidesScanEveryPixel) {
+  for (const auto& size : {std::pair<LONG, LONG>{100, 100}, {101, 99}}) {
+    CMap map(16, 16, nullptr);
+    CFakeTextureSource source;
+    PaintCells(map, source.AddPlain(0xFF808040u));
+    W3Minimap minimap;
+    minimap.Create(&map, size.first, size.second, 4);
+    const int calls = ScanToEnd(minimap, MINIMAP_TERRAIN);
+    EXPECT_FALSE(minimap.IsScanActive()) << calls;
+    const DWORD* last = minimap.GetLevelImage(3);
+    const std::size_t count = static_cast<std::size_t>(size.first * size.second);
+    EXPECT_EQ(std::count(last, last + count, 0xFF7E7E3Eu), static_cast<std::ptrdiff_t>(count)) << size.first;
+  }
+}
+
 // Level by level, the display image is the working image (the last level
 // stretched) until the scan ends; the stretch of a plain level is plain.
 TEST(W3Minimap, WorkingImageShowsTheStretchedLevel) {
