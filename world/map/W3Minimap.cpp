@@ -138,7 +138,7 @@ DWORD W3Minimap::Create(CMap* map, LONG w, LONG h, LONG n) {
     m_fAspectY = static_cast<float>(m_iMapHeight) / static_cast<float>(m_iMapWidth);
   else if (m_iMapHeight > m_iMapWidth)
     m_fAspectX = static_cast<float>(m_iMapWidth) / static_cast<float>(m_iMapHeight);
-  m_iLevelCount = n < 1 ? 1 : n;
+  m_iLevelCount = n < 1 ? 1 : (n > kMinimapMaxLevels ? kMinimapMaxLevels : n);
   try {
     m_pSlot2 = LayerAlloc();
     m_pWorking = LayerAlloc();

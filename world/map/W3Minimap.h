@@ -38,6 +38,8 @@ inline constexpr DWORD MINIMAP_STORED = 0x20000;
 // The map's minimap: 192 x 192 pixels in four levels.
 inline constexpr DWORD kMinimapSide = 192;
 inline constexpr DWORD kMinimapLevels = 4;
+// The most levels a minimap takes (a level count is a shift of the sides).
+inline constexpr LONG kMinimapMaxLevels = 16;
 // Pixels outside the map in the shading layer.
 inline constexpr DWORD kMinimapShadingOutside = 0x007F7F7Fu;
 // The slot-2 ground colour.
@@ -97,8 +99,9 @@ class W3Minimap {
   W3Minimap& operator=(const W3Minimap&) = delete;
   ~W3Minimap();
 
-  // Pictures of w x h pixels in n levels for the map; XXX_OK. Allocation
-  // failures throw the memory control's exception.
+  // Pictures of w x h pixels in n levels (1 to kMinimapMaxLevels; others
+  // are clamped) for the map; XXX_OK. Allocation failures throw the memory
+  // control's exception.
   DWORD Create(CMap* map, LONG w, LONG h, LONG n);
   void ResetScan();
   void Restart();

@@ -291,6 +291,25 @@ TEST(W3Minimap, OddLevelSidesScanEveryPixel) {
   }
 }
 
+// Level counts are clamped to 1 to 16; the scan still ends with every
+// pixel of the last level set.
+TEST(W3Minimap, LevelCountLimits) {
+  struct Case {
+    LONG asked, kept;
+  } cases[] = {{0, 1}, {1, 1}, {16, 16}, {17, 16}, {-3, 1}, {40, 16}};
+  for (const Case& c : cases) {
+    CMap map(8, 8, nullptr);
+    CFakeTextureSource source;
+    PaintCells(map, source.AddPlain(0xFF808040u));
+    W3Minimap minimap;
+    minimap.Create(&map, 8, 8, c.asked);
+    EXPECT_EQ(minimap.GetLevelCount(), c.kept) << c.asked;
+    ScanToEnd(minimap, MINIMAP_TERRAIN, 1000);
+    EXPECT_FALSE(minimap.IsScanActive()) << c.asked;
+    EXPECT_EQ(minimap.GetLevelImage(c.kept - 1)[63], 0xFF7E7E3Eu) << c.asked;
+  }
+}
+
 // Level by level, the display image is the working image (the last level
 // stretched) until the scan ends; the stretch of a plain level is plain.
 TEST(W3Minimap, WorkingImageShowsTheStretchedLevel) {
