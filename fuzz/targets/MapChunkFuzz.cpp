@@ -1,7 +1,9 @@
 // The map block of a scenario (block 0x9010000) read into a new map, with
 // game data that knows a tileset, a few terrain kinds and the terrain types
-// of the ground model (the terrain chunk 0x9010750).
+// of the ground model (the terrain chunk 0x9010750); an accepted map then
+// draws its minimap (the stored layers, the stored picture and the ground).
 #include <memory>
+#include <vector>
 
 #include "files/ChunkArchive.h"
 #include "fuzz/FuzzMapSupport.h"
@@ -9,6 +11,8 @@
 #include "world/map/Map.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapGameData.h"
+#include "world/map/W3Minimap.h"
+#include "platform/d3d9/D3D9Types.h"
 #include "world/map/tests/FakeMapGameData.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/tests/TerrainTestTable.h"
@@ -42,6 +46,41 @@ void MapFuzzFillTerrain(CMap& map) {
     }
 }
 
+// Every terrain texture reads as the same 2 x 2 texels, one of them partly
+// transparent, so that the minimap's ground scan samples and blends.
+class CMapFuzzTextures : public IMinimapTextureSource {
+ public:
+  bool LockForReading(const STerrainTexture*, SMinimapTexels* texels) override {
+    texels->pBits = reinterpret_cast<const BYTE*>(m_adwTexels);
+    texels->dwSize = sizeof(m_adwTexels);
+    texels->iWidth = 2;
+    texels->iHeight = 2;
+    texels->iPitch = 8;
+    texels->dwFormat = D3DFMT_A8R8G8B8;
+    return true;
+  }
+  void Unlock(const STerrainTexture*) override {}
+
+ private:
+  DWORD m_adwTexels[4] = {0xFF808040u, 0x80406020u, 0xFF20A0C0u, 0xFFFFFFFFu};
+};
+
+// An accepted map builds its minimap: one update of every layer into an
+// X8R8G8B8 picture, then one that shows the map's stored picture in R5G6B5.
+void MapFuzzDrawMinimap(CMap& map) {
+  static CMapFuzzTextures textures;
+  IMinimapTextureSource* before = SetMinimapTextureSource(&textures);
+  W3Minimap& minimap = map.GetMinimap();
+  const LONG side = minimap.GetWidth();
+  std::vector<BYTE> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
+  SMinimapRect view;
+  if (W3Minimap::PlayableViewRect(map, &view)) minimap.SetViewRect(&view);
+  const DWORD layers = MINIMAP_TERRAIN | MINIMAP_LIGHT | MINIMAP_SHADING | MINIMAP_FOG | MINIMAP_SLOT2 | MINIMAP_OBJECTS;
+  minimap.Update(pixels.data(), side, side, side * 4, D3DFMT_X8R8G8B8, layers, nullptr);
+  minimap.Update(pixels.data(), side, side, side * 2, D3DFMT_R5G6B5, layers | MINIMAP_STORED, nullptr);
+  SetMinimapTextureSource(before);
+}
+
 bool Read(const std::uint8_t* data, std::size_t size) {
   SetMapGameData(&g_GameData);
   MapFuzzTerrains();
@@ -54,7 +93,8 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   DWORD dwSize = 0;
   if (!ar.ReadHeader() && ar.ReadChunkHeader(&dwSize) == kMapChunk) result = TryReadMapChunk(ar, &owner, &pMap);
   ar.SetStream(nullptr);
-  delete pMap;
+  std::unique_ptr<CMap> map(pMap);
+  if (result == XXX_OK && map != nullptr) MapFuzzDrawMinimap(*map);
   return result == XXX_OK;
 }
 
@@ -105,6 +145,15 @@ VORNA_FUZZ_SEEDS(map_chunk) {
       map.m_pVertexColors[i] = {0x00102030u, 50, 60};
     }
     for (DWORD i = 0; i < map.m_dwCellCount; ++i) map.m_pCells[i].fValue = 1.0f;
+    seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(map)));
+  }
+  {
+    // A stored minimap picture in DXT1 (8 x 8: four colour blocks), which
+    // the minimap shows with flag 0x20000.
+    CMap map(8, 8, &owner);
+    const BYTE blocks[32] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4, 0xE0, 0x07, 0x00, 0xF8, 0x1B, 0x1B, 0x1B, 0x1B,
+                             0x1F, 0x00, 0xE0, 0x07, 0x55, 0xAA, 0x55, 0xAA, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00};
+    map.m_MinimapPicture.Set(8, 8, 16, D3DFMT_DXT1, blocks, sizeof(blocks));
     seeds.push_back(FuzzWithoutPreviewPictures(WriteMap(map)));
   }
   return seeds;

@@ -1,6 +1,7 @@
 #include "world/map/Map.h"
 
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/MapGameData.h"
+#include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
 
 namespace {
@@ -165,6 +167,8 @@ void CMap::FreeSharedParts() {
 }
 
 void CMap::ReleaseOwnParts() {
+  delete m_pMinimap;
+  m_pMinimap = nullptr;
   delete m_pTerrain;
   m_pTerrain = nullptr;
   DestroyStaticLightControl(m_pStaticLights);
@@ -189,6 +193,15 @@ void CMap::CopyOwnParts(const CMap& other) {
     std::memcpy(m_pVertexValues, other.m_pVertexValues, m_dwVertexValueCount * sizeof(float));
   // A terrain of its own, set up afresh for the copy's cells.
   m_pTerrain = new CTerrain(this);
+}
+
+W3Minimap& CMap::GetMinimap() {
+  if (m_pMinimap == nullptr) {
+    auto minimap = std::make_unique<W3Minimap>();
+    minimap->Create(this, kMinimapSide, kMinimapSide, kMinimapLevels);
+    m_pMinimap = minimap.release();
+  }
+  return *m_pMinimap;
 }
 
 bool CMap::IsInItsChain() const {

@@ -16,6 +16,7 @@ struct MapEnvironmentEntry;
 class CMapGrid;
 class CTerrain;
 class StaticLightControl;
+class W3Minimap;
 class CW3Camera;
 class CW3Object;
 class CWorldStream;
@@ -300,6 +301,10 @@ class CMap {
   // The baked point lighting of this map, made when first asked for
   // (GetStaticLightControl) and freed with the map's own parts.
   StaticLightControl* m_pStaticLights = nullptr;
+  // The map's minimap (192 x 192 pixels in four levels), made when first
+  // asked for and freed with the map's own parts; a copy makes its own.
+  W3Minimap* m_pMinimap = nullptr;
+  W3Minimap& GetMinimap();
 
  private:
   // Set by MakeOwnGrids: the shared parts are this map's own.

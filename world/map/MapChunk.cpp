@@ -15,6 +15,7 @@
 #include "world/map/Map.h"
 #include "world/map/MapChunkIo.h"
 #include "world/map/MapGameData.h"
+#include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
 
 namespace {
@@ -207,6 +208,52 @@ void WriteBlankMinimapLayers(CChunkArchive& ar) {
   ar.EndBlock();
 }
 
+// A stored picture of the map (192 x 192 pixels, rows of 384 bytes) drawn
+// by a temporary minimap over the view (null: the whole map) in one go;
+// false when its ground could not be drawn (a terrain texture that cannot
+// be locked) and no stored picture stands in for it.
+bool DrawStoredPicture(CMap& map, const SMinimapRect* view, DWORD format, DWORD flags, BYTE* pixels) {
+  W3Minimap minimap;
+  minimap.Create(&map, kMapPreviewSide, kMapPreviewSide, kMinimapLevels);
+  minimap.SetCoarseToFine(false);
+  minimap.SetIncremental(false);
+  minimap.SetViewRect(view);
+  const LONG side = static_cast<LONG>(kMapPreviewSide);
+  if (minimap.Update(pixels, side, side, 2 * side, format, flags, nullptr) != XXX_OK) return false;
+  const bool storedUsed = (flags & MINIMAP_STORED) != 0 && map.m_MinimapPicture.IsComplete();
+  return storedUsed || (flags & MINIMAP_TERRAIN) == 0 || !minimap.IsScanActive();
+}
+
+// The preview picture: u16 width and height, then the picture in R5G6B5
+// over the playable rectangle in cells.
+bool DrawPreviewPicture(CMap& map, std::vector<BYTE>& out) {
+  out.assign(kMapPreviewChunkSize, 0);
+  out[0] = static_cast<BYTE>(kMapPreviewSide);
+  out[2] = static_cast<BYTE>(kMapPreviewSide);
+  const SMinimapRect view = {map.m_PlayRect.x0 / 2, map.m_PlayRect.y0 / 2, map.m_PlayRect.x1 / 2,
+                             map.m_PlayRect.y1 / 2};
+  // Saving must not move the environment's time line, so the preview is
+  // lit without the environment's light set.
+  DWORD flags = map.m_dwPreviewRenderFlags & ~MINIMAP_ENVIRONMENT;
+  if (map.m_MinimapPicture.IsComplete()) flags |= MINIMAP_STORED;
+  return DrawStoredPicture(map, &view, 23, flags, out.data() + 4);
+}
+
+// The minimap layers block drawn afresh: the ground in A1R5G5B5 (render
+// flags 1), the shading in R5G6B5 (render flags 0x1000).
+bool WriteDrawnMinimapLayers(CChunkArchive& ar, CMap& map) {
+  std::vector<BYTE> ground(kMapPreviewSide * kMapPreviewSide * 2), shading(ground.size());
+  if (!DrawStoredPicture(map, nullptr, 25, MINIMAP_TERRAIN, ground.data())) return false;
+  if (!DrawStoredPicture(map, nullptr, 23, MINIMAP_SHADING, shading.data())) return false;
+  ar.BeginBlock(kMapChunkMinimapLayers);
+  MapChunkWriteValue(ar, 10, static_cast<WORD>(kMapPreviewSide));
+  MapChunkWriteValue(ar, 20, static_cast<WORD>(kMapPreviewSide));
+  WriteLeaf(ar, 30, ground);
+  WriteLeaf(ar, 40, shading);
+  ar.EndBlock();
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -324,8 +371,13 @@ void WriteMapChunk(CChunkArchive& ar, CMap& map) {
   SMapStoredChunks* stored = map.m_pStoredChunks;
   if (map.m_pTerrain != nullptr) map.m_pTerrain->WriteChunk(ar);
   WriteStacks(ar, map);
+  // The preview the map was read with is written again; a map without one
+  // gets it drawn by a temporary minimap, or a blank one where the ground
+  // cannot be drawn (no terrain texture can be locked here).
   if (stored != nullptr && stored->preview.size() == kMapPreviewChunkSize)
     WriteLeaf(ar, kMapChunkPreview, stored->preview);
+  else if (DrawPreviewPicture(map, out))
+    WriteLeaf(ar, kMapChunkPreview, out);
   else
     WriteBlankPicture(ar, kMapChunkPreview);
   MapChunkWriteValue(ar, kMapChunkPreviewFlags, map.m_dwPreviewRenderFlags);
@@ -346,10 +398,14 @@ void WriteMapChunk(CChunkArchive& ar, CMap& map) {
   if (stored != nullptr && !stored->lights.empty()) WriteMapLights(ar, stored->lights);
   for (DWORD i = 0; i < map.m_dwCellCount; ++i) out[i] = map.m_pCells[i].ucFlags;
   WriteLeaf(ar, kMapChunkCellFlags, out);
-  if (stored != nullptr && !stored->minimapLayers.empty())
-    WriteRawBlock(ar, kMapChunkMinimapLayers, stored->minimapLayers);
-  else
-    WriteBlankMinimapLayers(ar);
+  // The minimap layers are drawn afresh; where the ground cannot be drawn
+  // the layers the map was read with are written again, else blank ones.
+  if (!WriteDrawnMinimapLayers(ar, map)) {
+    if (stored != nullptr && !stored->minimapLayers.empty())
+      WriteRawBlock(ar, kMapChunkMinimapLayers, stored->minimapLayers);
+    else
+      WriteBlankMinimapLayers(ar);
+  }
   MapChunkWriteValue(ar, kMapChunkValueD, map.m_dwStoredValueD);
   map.m_Tracks.Write(ar);
   MapChunkWriteValue(ar, kMapChunkFlags, map.m_dwFlags);
@@ -562,18 +618,32 @@ struct SMapReader {
                               static_cast<DWORD>(pixels.size()));
   }
 
-  // The minimap layers are kept when both pictures fill their leaves.
+  // The minimap layers are kept when both pictures fill their leaves. Each
+  // picture of the minimap's own size goes to the map's minimap (the ground
+  // in A1R5G5B5, the shading in R5G6B5); one of another size, or whose leaf
+  // is short of its rows, is left out, and the minimap renders it instead.
   void ReadMinimapLayers(std::vector<BYTE> body) {
     DWORD width = 0, height = 0, ground = 0, shading = 0;
+    std::vector<BYTE> groundPixels, shadingPixels;
     const bool walked = WalkStoredBlock(body, [&](CChunkArchive& inner, DWORD id, DWORD size) {
       WORD v = 0;
+      const bool leaf = !MapChunkIsBlock(inner, size);
       if (id == 10) MapChunkReadValue(inner, v), width = v;
       if (id == 20) MapChunkReadValue(inner, v), height = v;
       if (id == 30) ground = size;
       if (id == 40) shading = size;
+      if (id == 30 && leaf) groundPixels = ReadPending(inner);
+      if (id == 40 && leaf) shadingPixels = ReadPending(inner);
     });
+    if (!walked) return;
+    const LONG w = static_cast<LONG>(width), h = static_cast<LONG>(height);
+    if (width == kMinimapSide && height == kMinimapSide) {
+      W3Minimap& minimap = map->GetMinimap();
+      minimap.LoadStoredGround(groundPixels.data(), w, h, 2 * w, static_cast<DWORD>(groundPixels.size()), 25);
+      minimap.LoadStoredShading(shadingPixels.data(), w, h, 2 * w, static_cast<DWORD>(shadingPixels.size()), 23);
+    }
     const DWORD bytes = width * height * 2;
-    if (walked && bytes != 0 && ground == bytes && shading == bytes && map->m_pStoredChunks != nullptr)
+    if (bytes != 0 && ground == bytes && shading == bytes && map->m_pStoredChunks != nullptr)
       map->m_pStoredChunks->minimapLayers = std::move(body);
   }
 

@@ -6,6 +6,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
+#include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
 #include "world/terrain/TerrainShared.h"
 
@@ -239,5 +240,8 @@ void CTerrain::ComposeCell(LONG x, LONG y, BYTE force) {
   for (int e = 0; e < count; ++e)
     if (cell->aTex[e].pTexture != nullptr && TerrainSlotOf(cell->aTex[e].pTexture->pTerrain) == 2)
       slot2After = cell->aTex[e].pTexture;
-  if (slot2After != slot2Before) ++m_dwSlot2Changes;
+  if (slot2After != slot2Before) {
+    ++m_dwSlot2Changes;
+    if (m_pMap != nullptr && m_pMap->m_pMinimap != nullptr) m_pMap->m_pMinimap->MarkSlot2Dirty();
+  }
 }
