@@ -172,7 +172,9 @@ TEST_F(GroundLayerDrawTest, ColoursAreClampedBeforeTheBrightness) {
     CParticleEffect* effect = Ground("GroundLayer", c.settings);
     Draw(effect, 50, c.brightness, c.opacity);
     ASSERT_EQ(m_Decals.quads.size(), c.drawn ? 1u : 0u);
-    if (c.drawn) EXPECT_EQ(m_Decals.quads[0].colour, c.colour);
+    if (c.drawn) {
+      EXPECT_EQ(m_Decals.quads[0].colour, c.colour);
+    }
   }
 }
 

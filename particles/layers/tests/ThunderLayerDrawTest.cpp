@@ -368,7 +368,9 @@ TEST_F(ThunderDrawTest, TheTrackedPiecesAreHeldToTheParticleCap) {
     pairs -= static_cast<long long>(draws.size()) - 1;  // the seams
     EXPECT_EQ(pairs, c.pairs);
     // The whole of the shorter stretch reaches its end.
-    if (c.length == 131071.5f) EXPECT_FLOAT_EQ(draws.back().vertices.back().x, c.length);
+    if (c.length == 131071.5f) {
+      EXPECT_FLOAT_EQ(draws.back().vertices.back().x, c.length);
+    }
   }
 }
 
