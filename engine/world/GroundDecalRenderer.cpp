@@ -8,6 +8,7 @@
 #include "engine/device/W3Device.h"
 #include "engine/device/W3DeviceResults.h"
 #include "engine/world/TerrainRenderer.h"
+#include "particles/layers/GroundLayer.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
@@ -125,7 +126,21 @@ DWORD CGroundQuadResource::Init(CW3Device* device) {
 
 // ------------------------------------------------------------ decals
 
+namespace {
+
+DWORD ParticleGroundQuad(CGroundDecalRenderer* renderer, float x, float y, float z, float width, float depth,
+                         DWORD passMode, D3DCOLOR colour, float angle, const float* textureRect) {
+  return renderer->DrawDecal(x, y, z, width, depth, static_cast<int>(passMode), colour, angle, textureRect);
+}
+
+void ParticleGroundLightMap(CGroundDecalRenderer* renderer, bool on) { renderer->SetLit(on); }
+
+}  // namespace
+
 CGroundDecalRenderer::CGroundDecalRenderer() {
+  // The ground layers of the particle effects reach this drawer through
+  // the sink, which every drawer sets to the same two entry points.
+  SetParticleGroundQuadSink({ParticleGroundQuad, ParticleGroundLightMap});
   m_Queue.reserve(1024);
   m_Bases.reserve(5);
 }

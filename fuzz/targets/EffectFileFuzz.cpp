@@ -30,6 +30,7 @@
 #include "engine/objects/W3ObjectManager.h"
 #include "engine/texture/W3GtexWriter.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/world/GroundDecalRenderer.h"
 #include "fuzz/FuzzGuiSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "particles/effect/EffectFileWriter.h"
@@ -38,6 +39,7 @@
 #include "particles/effect/PmsNode.h"
 #include "particles/layers/ParticleLayer.h"
 #include "particles/layers/ParticleLayerTypes.h"
+#include "particles/layers/SpriteLayer.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "tools/model/EffectText.h"
 
@@ -129,6 +131,19 @@ class CEffectFuzzObjects : public CResourceSource {
   SResourceData m_EffectEntry;
 };
 
+// A decal drawer that takes the ground layers' quads and only counts them.
+class CEffectFuzzDecals : public CGroundDecalRenderer {
+ public:
+  DWORD DrawDecal(float, float, float, float, float, int, D3DCOLOR, float, const float*) override {
+    ++m_nQuads;
+    return XXX_OK;
+  }
+  long long GetQuads() const { return m_nQuads; }
+
+ private:
+  long long m_nQuads = 0;
+};
+
 // The recording device, the provider of the one sprite picture and the
 // object provider, made on first use and kept for the run.
 struct SEffectFuzzDevice {
@@ -163,9 +178,11 @@ void Draw(const std::uint8_t* data, std::size_t size) {
   CW3Device* device = fuzz.pDevice;
   fuzz.pObjects->SetEffect(data, size);
   CW3LineStrip strip;
+  CEffectFuzzDecals decals;
   {
     CParticleEffect effect;
     effect.Bind(device, device->GetSpriteBatch(), fuzz.pTextures, fuzz.pObjects, 1);
+    effect.SetGroundDecalRenderer(&decals);
     if (effect.Load(data, static_cast<UINT>(size), "fuzz.efx") != 0) std::abort();
     effect.GetTrack().PushPoints(&strip);
     effect.SetTargetObject(&strip);
@@ -197,6 +214,8 @@ void Draw(const std::uint8_t* data, std::size_t size) {
     }
     device->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
   }
+  // Two layers drawn four times, each handing over at most the sprite cap.
+  if (decals.GetQuads() > 8LL * kParticleMaxSprites) std::abort();
   // Every object the layers took was given back with the effect.
   if (device->GetObjectManager() != nullptr && device->GetObjectManager()->GetEntryCount() != 0) std::abort();
   device->UnloadTextureGroup(0, nullptr, nullptr);
@@ -316,6 +335,29 @@ std::vector<std::string> SeedScripts() {
       "UseTrack = 1; Track.ControlNum = 128; Track.LengthInMS = 4000; R = TrackedPathLayer(dmAdd);"
       " R.MapLength = 0; R.Length = 5000; R.Angle = rnd; R.Texture = \"Effects\\Spark.gtex\";"
       " Q = TrackedPathLayer(dmSub); Q.MapLength = 100000; Q.PlayMode = pmOnceWithLastFrame; Q.Length = 100;");
+  // The ground marks and the lightning with hostile counts, sheets and
+  // segment numbers, pieces of no length and tracks of no length.
+  scripts.push_back(
+      "G = GroundLayer(dmBlend); G.Length = 2000000000; G.BoreTime = 0; G.ParticleNum = 100000;"
+      " G.PLifeTime = 2000000000; G.MapHDiv = 65536; G.MapVDiv = 65536; G.MapIndex = 0 - 2147483648;"
+      " G.UseTerrainLightMap = 1; G.EUseWorldRotation = 1; G.EFollowDummy = 1; G.DirX = rnd; G.ERadius = 2;"
+      " G.Texture = \"Effects\\Spark.gtex\";");
+  scripts.push_back(
+      "UseTrack = 1; Track.ControlNum = 4; Track.LengthInMS = 500; G = GroundLayer(dmAdd); G.FollowTrack = 1;"
+      " G.BoreTime = 1; G.PlayMode = pmLoop; U = ULGroundLayer(dmAdd); U.MoveWithTrack = 1; U.FollowTrack = 1;");
+  scripts.push_back(
+      "U = ULGroundLayer(dmBlend); U.ParticleNum = 1000000000; U.PLifeTime = 2000000000; U.StartTime = 0 - 7;"
+      " U.ERadius = rnd; U.DeathWithFade = 1; V = ULGroundLayer(dmSub); V.ParticleNum = 50; V.PLifeTime = 3;");
+  scripts.push_back(
+      "B = ThunderLayer(dmAdd); B.SegmentNum = 1000000000; C = ThunderLayer(dmBlend); C.SegmentNum = 8191;"
+      " C.TurnToCamera = 0; C.MapHDiv = 0 - 1; C.PathX = rnd; C.BoreTime = 0 - 5; C.EControlName = \"Hand\";");
+  scripts.push_back(
+      "UseTrack = 1; Track.ControlNum = 3; Track.LengthInMS = 4000; Track.EPosX = 100000000; T = "
+      "TrackedThunderLayer(dmAdd); T.SegmentDist = 0.00001; T.MapHDiv = 7; U = TrackedThunderLayer(dmAdd);"
+      " U.SegmentDist = 0; U.MapOffset = 0 - 2.5;");
+  scripts.push_back(
+      "UseTrack = 1; Track.ControlNum = 2; Track.LengthInMS = 1000; T = TrackedThunderLayer(dmBlend);"
+      " T.SegmentDist = 0.1; T.Width = 0 - 1; T.EColorA = 0 - 1;");
   std::string doubling = "L = DirParticle(dmBlend); a0 = rnd;";
   for (int k = 1; k <= 16; ++k) {
     doubling += " a" + std::to_string(k) + " = a" + std::to_string(k - 1) + " + a" + std::to_string(k - 1) + ";";
@@ -353,7 +395,7 @@ VORNA_FUZZ_SEEDS(effect_file) {
   };
   for (const std::string& script : SeedScripts()) seeds.push_back(Bytes(WriteEffectFile(script, one)));
   // The sample effects of the data set, from their texts.
-  for (const char* name : {"Sparks", "Blast", "Puffs", "Smoke", "Gather", "Crates", "Band", "Ribbon"}) {
+  for (const char* name : {"Sparks", "Blast", "Puffs", "Smoke", "Gather", "Crates", "Band", "Ribbon", "Thunder", "Lightning"}) {
     const FuzzBytes text =
         FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/effects/" + name + ".effect.txt");
     std::string script;

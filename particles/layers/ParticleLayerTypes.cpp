@@ -4,10 +4,12 @@
 
 #include "particles/layers/DirParticleLayer.h"
 #include "particles/layers/ExplosionLayer.h"
+#include "particles/layers/GroundLayer.h"
 #include "particles/layers/ObjLayer.h"
 #include "particles/layers/ParticleLayer.h"
 #include "particles/layers/PathLayer.h"
 #include "particles/layers/SphereLayer.h"
+#include "particles/layers/ThunderLayer.h"
 #include "particles/layers/TrackedDirParticleLayer.h"
 #include "particles/layers/TrackedPathLayer.h"
 #include "particles/layers/ULDirParticle2Layer.h"
@@ -15,11 +17,6 @@
 #include "particles/layers/ULObjLayer.h"
 
 namespace {
-
-template <DWORD Tag>
-CParticleLayer* CreatePlainLayer(CParticleEffect* pEffect, const char* pszName) {
-  return new CParticleLayer(pEffect, pszName, {}, Tag);
-}
 
 CParticleLayer* CreateDirParticle(CParticleEffect* pEffect, const char* pszName) {
   return new CParticleLayer_DirParticle(pEffect, pszName);
@@ -61,6 +58,22 @@ CParticleLayer* CreateTrackedPathLayer(CParticleEffect* pEffect, const char* psz
   return new CParticleLayer_TrackedPathLayer(pEffect, pszName);
 }
 
+CParticleLayer* CreateGroundLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_GroundLayer(pEffect, pszName);
+}
+
+CParticleLayer* CreateULGroundLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ULGroundLayer(pEffect, pszName);
+}
+
+CParticleLayer* CreateThunderLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_ThunderLayer(pEffect, pszName);
+}
+
+CParticleLayer* CreateTrackedThunderLayer(CParticleEffect* pEffect, const char* pszName) {
+  return new CParticleLayer_TrackedThunderLayer(pEffect, pszName);
+}
+
 const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {0x5052544Cu, "DirParticle", CreateDirParticle},
     {0x4558504Cu, "Explosion", CreateExplosion},
@@ -72,10 +85,10 @@ const SParticleLayerType kLayerTypes[kParticleLayerTypeCount] = {
     {kULObjLayerTag, "ULObjLayer", CreateULObjLayer},
     {kPathLayerTag, "PathLayer", CreatePathLayer},
     {kTrackedPathLayerTag, "TrackedPathLayer", CreateTrackedPathLayer},
-    {0x5052544Cu, "GroundLayer", CreatePlainLayer<0x5052544Cu>},
-    {0x50525547u, "ULGroundLayer", CreatePlainLayer<0x50525547u>},
-    {0x5444504Cu, "ThunderLayer", CreatePlainLayer<0x5444504Cu>},
-    {0x5444504Cu, "TrackedThunderLayer", CreatePlainLayer<0x5444504Cu>},
+    {kGroundLayerTag, "GroundLayer", CreateGroundLayer},
+    {kULGroundLayerTag, "ULGroundLayer", CreateULGroundLayer},
+    {kThunderLayerTag, "ThunderLayer", CreateThunderLayer},
+    {kThunderLayerTag, "TrackedThunderLayer", CreateTrackedThunderLayer},
 };
 
 }  // namespace

@@ -170,7 +170,8 @@ TEST(PmsCompiler, EffectLengthAppliesToTheLayerStatementsAfterIt) {
   // Kinds without a "Length" parameter keep it; the sprite kinds' own
   // "Length" replaces it when the parameters are bound.
   auto effect = CompiledScript(
-      "A = ThunderLayer(dmBlend); EffectLengthInMS = 300; B = ThunderLayer(dmAdd); C = Explosion(dmAdd);");
+      "A = TrackedThunderLayer(dmBlend); EffectLengthInMS = 300; B = TrackedThunderLayer(dmAdd); C = "
+      "Explosion(dmAdd);");
   ASSERT_EQ(effect->GetLayerCount(), 3);
   EXPECT_EQ(effect->GetLayer(0)->GetLayerLength(), 1000);
   EXPECT_EQ(effect->GetLayer(1)->GetLayerLength(), 300);

@@ -189,11 +189,10 @@ TEST(ParticleLayer, TypeTableFindsByNameAndTag) {
   auto effect = LoadLayers(script);
   ASSERT_STREQ(g_PmsCompiler.GetErrorText(), "");
   ASSERT_EQ(effect->GetLayerCount(), kParticleLayerTypeCount);
-  // The kinds built so far have their parameter tables; the stream's
-  // length is the life of its sprites, the object ring's the life of its
-  // objects.
-  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49, 46, 50, 69, 41, 19};
-  const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400, 100, 0, 0, 0, 100};
+  // Every kind has its parameter table; the streams' length is the life
+  // of their sprites or quads, the object ring's the life of its objects.
+  const int params[kParticleLayerTypeCount] = {62, 64, 60, 71, 49, 46, 50, 69, 41, 19, 47, 53, 46, 22};
+  const DWORD lengths[kParticleLayerTypeCount] = {0, 0, 400, 100, 0, 0, 0, 100, 0, 0, 0, 200, 0, 0};
   for (int i = 0; i < kParticleLayerTypeCount; ++i) {
     const CParticleLayer* layer = effect->GetLayer(i);
     EXPECT_EQ(layer->GetTypeTag(), GetLayerType(i)->dwTag) << names[i];

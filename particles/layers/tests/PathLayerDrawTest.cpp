@@ -20,37 +20,10 @@
 #include "particles/effect/tests/ParticleDrawFixture.h"
 #include "particles/layers/PathLayer.h"
 #include "particles/layers/TrackedPathLayer.h"
+#include "particles/layers/tests/StripDrawReader.h"
 #include "platform/d3d9/D3D9Null.h"
 
 namespace {
-
-// One strip drawn: its first vertex, its triangles and its vertices as the
-// buffer holds them.
-struct SStripDraw {
-  UINT start = 0;
-  UINT triangles = 0;
-  std::vector<SPathVertex> vertices;
-};
-
-std::vector<SStripDraw> StripDraws(IDirect3DVertexBuffer9* buffer) {
-  std::vector<SStripDraw> draws;
-  if (buffer == nullptr) return draws;
-  void* data = nullptr;
-  EXPECT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
-  const SPathVertex* vertices = static_cast<const SPathVertex*>(data);
-  for (const SXxxD3DDraw& d : XxxD3DNullDraws()) {
-    if (d.method != "DrawPrimitive") continue;
-    EXPECT_EQ(d.type, D3DPT_TRIANGLESTRIP);
-    EXPECT_EQ(d.fvf, kPathLayerFvf);
-    SStripDraw draw;
-    draw.start = d.startVertex;
-    draw.triangles = d.primitiveCount;
-    for (UINT v = 0; v < d.primitiveCount + 2; ++v) draw.vertices.push_back(vertices[d.startVertex + v]);
-    draws.push_back(draw);
-  }
-  buffer->Unlock();
-  return draws;
-}
 
 // The curve y = x over 0 to 1.
 CCurveList RampCurve() {
