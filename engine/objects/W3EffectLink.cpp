@@ -40,8 +40,17 @@ INT CW3EffectLink::SetTime(INT nFrame, INT nMilliseconds) {
   return m_pEffect != nullptr ? m_pEffect->SetTime(nFrame, nMilliseconds) : 0;
 }
 
+namespace {
+CGroundDecalRenderer* g_pEffectGroundDecals = nullptr;
+}  // namespace
+
+void CW3EffectLink::SetGroundDecals(CGroundDecalRenderer* pDecals) { g_pEffectGroundDecals = pDecals; }
+
+CGroundDecalRenderer* CW3EffectLink::GetGroundDecals() { return g_pEffectGroundDecals; }
+
 void CW3EffectLink::Draw(const D3DMATRIX* pWorld, D3DCOLOR colour, float fB, float fC) {
   if (m_pEffect == nullptr) return;
+  m_pEffect->SetGroundDecalRenderer(g_pEffectGroundDecals);
   CW3SpriteBatch* batch = m_pDevice != nullptr ? m_pDevice->GetSpriteBatch() : nullptr;
   const SW3FogParams& fog = m_pOwner->GetFog();
   const bool bLent = batch != nullptr && fog.iEnabled != 0;

@@ -8,6 +8,7 @@
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
 
+class CGroundDecalRenderer;
 class CParticleEffect;
 class CResourceSource;
 class CW3Device;
@@ -37,8 +38,14 @@ class CW3EffectLink {
   void Release();
   // The effect's clock; 0 without an effect.
   INT SetTime(INT nFrame, INT nMilliseconds);
-  // Draws the effect. While it draws, the owner's fog (when it is on) is
-  // the sprite batch's; afterwards the batch's fog is switched off again.
+  // The world's ground-decal drawer, through which the ground layers of
+  // every effect drawn from now on lay their quads (null: none, and those
+  // layers draw nothing). The world renderer sets it for its frame.
+  static void SetGroundDecals(CGroundDecalRenderer* pDecals);
+  static CGroundDecalRenderer* GetGroundDecals();
+  // Draws the effect with the ground-decal drawer above. While it draws,
+  // the owner's fog (when it is on) is the sprite batch's; afterwards the
+  // batch's fog is switched off again.
   void Draw(const D3DMATRIX* pWorld, D3DCOLOR colour, float fB, float fC);
   // The owner's shadow draw: the effect takes the transform, loses its
   // target and updates its layers with the shade (its bits as the layers'

@@ -16,6 +16,7 @@
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
 #include "engine/device/W3SpriteBatch.h"
+#include "engine/objects/W3EffectLink.h"
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/DebugShapeRenderer.h"
@@ -570,6 +571,14 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   m_bFootStepDebug = g_W3Config.Value(kW3cDrawFootStepDebug) > 0.0f;
   m_dwFrameFlags = flags;
 
+  // Effects drawn by the passes lay their ground quads through this frame's
+  // decal drawer, and through none once the frame is over.
+  struct SEffectDecalsScope {
+    explicit SEffectDecalsScope(CGroundDecalRenderer* decals) { CW3EffectLink::SetGroundDecals(decals); }
+    ~SEffectDecalsScope() { CW3EffectLink::SetGroundDecals(nullptr); }
+    SEffectDecalsScope(const SEffectDecalsScope&) = delete;
+    SEffectDecalsScope& operator=(const SEffectDecalsScope&) = delete;
+  } effectDecals(m_pDecals);
   for (const SWorldPass* pass = g_aWorldPasses; pass->code != 0; ++pass) RunPass(pass->code, pass->flags);
 
   D3DMATRIX identity = {};

@@ -64,6 +64,23 @@ TEST_F(W3EffectLinkTest, EffectFileMakesAnEffectObjectBoundToTheDevice) {
   EXPECT_EQ(object->GetEffectLink()->GetEffect(), effect);
 }
 
+TEST_F(W3EffectLinkTest, DrawHandsTheEffectTheGroundDecalDrawerOfTheMoment) {
+  auto object = EffectObject();
+  CParticleEffect* effect = object->GetEffectLink()->GetEffect();
+  D3DMATRIX world = {};
+  world.m[0][0] = world.m[1][1] = world.m[2][2] = world.m[3][3] = 1.0f;
+  // Only the pointer is handed on: the sprite layer never reaches it.
+  alignas(16) unsigned char storage[16] = {};
+  auto* decals = reinterpret_cast<CGroundDecalRenderer*>(storage);
+  CW3EffectLink::SetGroundDecals(decals);
+  object->GetEffectLink()->Draw(&world, 0xFFFFFFFFu, 1.0f, 1.0f);
+  EXPECT_EQ(effect->GetGroundDecalRenderer(), decals);
+  // A drawer that has gone is not kept by the effects drawn afterwards.
+  CW3EffectLink::SetGroundDecals(nullptr);
+  object->GetEffectLink()->Draw(&world, 0xFFFFFFFFu, 1.0f, 1.0f);
+  EXPECT_EQ(effect->GetGroundDecalRenderer(), nullptr);
+}
+
 TEST_F(W3EffectLinkTest, EffectFileCutShortFailsTheObject) {
   m_Main.Put("cut.efx", {0x20, 0x58, 0x46, 0x45, 0x08});
   DWORD result = 0;

@@ -5,6 +5,7 @@
 #include "engine/camera/W3Camera.h"
 #include "engine/device/W3RenderTarget.h"
 #include "engine/device/W3SpriteBatch.h"
+#include "engine/objects/W3EffectLink.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/ShadowMap.h"
 #include "engine/world/EntityRenderer.h"
@@ -65,6 +66,20 @@ TEST_F(WorldRendererFixture, FrameRunsTheSixtyPassesInTableOrder) {
   EXPECT_EQ(m_Passes.passes.size(), kWorldPassCount);
   EXPECT_TRUE(m_pRenderer->HasStencilSilhouettes());
   EXPECT_FALSE(m_pRenderer->IsDecalPassOpen());
+}
+
+TEST_F(WorldRendererFixture, EffectsOfTheFrameLayTheirGroundQuadsThroughItsDecalDrawer) {
+  MakeRenderer();
+  ASSERT_NE(m_pRenderer->GetDecals(), nullptr);
+  std::vector<CGroundDecalRenderer*> seen;
+  m_Passes.hook = [&](int code, DWORD) {
+    if (code == 20) seen.push_back(CW3EffectLink::GetGroundDecals());
+  };
+  DrawFrame();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], m_pRenderer->GetDecals());
+  // Once the frame is over no effect reaches the drawer.
+  EXPECT_EQ(CW3EffectLink::GetGroundDecals(), nullptr);
 }
 
 TEST_F(WorldRendererFixture, SkipSwitchesAndStencilBitsLeaveOutTheirPasses) {
