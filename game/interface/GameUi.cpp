@@ -67,6 +67,10 @@ constexpr const char* kCursorFiles[kCursorCount] = {
     "Gui\\Cursor\\Cursor3.tga", "Gui\\Cursor\\Red_000.tga", "Gui\\Cursor\\Yellow_000.tga"};
 constexpr const char* kLayoutFile = "Gui\\GameUi\\GameUi.xml";
 constexpr DWORD kIdleWorkersPeriodMs = 240;
+// The resources of a player's record, by index.
+constexpr int kResourceGold = 0;
+constexpr int kResourceWood = 1;
+constexpr int kResourceGem = 2;
 constexpr float kScrollStepFactor = 0.03f;
 
 class CMeasureScope {
@@ -198,6 +202,8 @@ void SetGameUiLoopCalls(IGameUiLoopCalls* calls) { g_pLoopCalls = calls; }
 
 GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSink(this, &GameUI::OnToolTip) {
   g_pGameUi = this;
+  g_Shown = SShownResources{};
+  g_bIdleWorkersTimeValid = false;
   BuildHud();
   if (CGuiDesktop* desktop = GuiGetActiveDesktop()) {
     CXxxString layout;
@@ -590,9 +596,9 @@ void GameUI::HideHud() {
 
 void GameUI::UpdateResourceLabels(bool force) {
   const int player = CPlayer::GetLocalPlayerId();
-  const LONG wood = LabelAmount(CPlayer::GetResource(player, 0));
-  const LONG gold = LabelAmount(CPlayer::GetResource(player, 1));
-  const LONG gem = LabelAmount(CPlayer::GetResource(player, 2));
+  const LONG wood = LabelAmount(CPlayer::GetResource(player, kResourceWood));
+  const LONG gold = LabelAmount(CPlayer::GetResource(player, kResourceGold));
+  const LONG gem = LabelAmount(CPlayer::GetResource(player, kResourceGem));
   LONG used = 0, limit = 0;
   HeadCount(player, used, limit);
   const bool all = force || !g_Shown.valid;
