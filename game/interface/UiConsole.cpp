@@ -270,7 +270,8 @@ DWORD CmdChatTo(int argc, const char** argv, void*) {
   if (!GameRuns() || input == nullptr || input->IsVisible()) return 1;
   if (LocalIsExistingObserver() && CountObservers() < 2 && ObserversMode() != kObserversModeReferees) return 1;
   const char* word = argv[1];
-  long recipient = kPlayerNone;
+  // A name that no player has names no recipient.
+  long recipient = -1;
   if (std::isdigit(static_cast<unsigned char>(word[0])) != 0) {
     recipient = std::strtol(word, nullptr, 10);
   } else {
@@ -505,13 +506,12 @@ void RegisterVariables() {
     const SVariableRow& row = kVariables[i];
     SUiVariable& holder = g_aVariables[i];
     if (!holder.name.IsEmpty()) continue;
-    int index = 0;
-    const DWORD result =
-        g_pConsole->RegisterVariable(row.name, row.defaultText, 0, row.callback, UserData(row.userData), &index);
-    if (XxxFailed(result)) {
-      index = g_pConsole->FindVariable(row.name);
-    } else if (row.flags != 0) {
-      g_pConsole->AddVariableFlags(index, row.flags);
+    int index = g_pConsole->FindVariable(row.name);
+    if (index <= 0) {
+      const DWORD result =
+          g_pConsole->RegisterVariable(row.name, row.defaultText, 0, row.callback, UserData(row.userData), &index);
+      if (XxxFailed(result)) index = g_pConsole->FindVariable(row.name);
+      if (!XxxFailed(result) && row.flags != 0) g_pConsole->AddVariableFlags(index, row.flags);
     }
     holder.index = index;
     holder.name = row.name;
