@@ -88,7 +88,8 @@ void CGameMessageBox::Layout() {
   const INT left = bounds.left + (bounds.Width() - width) / 2;
   const INT top = bounds.top + (bounds.Height() - height) / 2;
   SetObjectRect(left, top, left + width, top + height);
-  const INT textTop = GetTitleBarHeight() + kBoxSpacing;
+  // Children sit in the client area, below the title bar.
+  const INT textTop = kBoxSpacing;
   m_Text.SetObjectRect(kBoxMargin, textTop, width - kBoxMargin, textTop + kBoxTextHeight);
   INT x = (width - buttonsWidth) / 2;
   const INT y = textTop + kBoxTextHeight + kBoxSpacing;

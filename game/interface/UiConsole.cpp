@@ -464,7 +464,9 @@ const SVariableRow kVariables[] = {
     {"ui_CampaignDifficulty", "1", 0, nullptr, 0},
     {"ui_LastCampaign", "0", 0, nullptr, 0},
     {"ui_Resolution", "1280", CONSOLE_FLAG_NORESET, OnResolution, 0},
-    {"ui_FullScreen", "1", CONSOLE_FLAG_TESTER, Refuse, 0},
+    // Windowed by default: the platform's full screen shows nothing on a
+    // virtual X server, and tester mode cannot be switched on yet.
+    {"ui_FullScreen", "0", CONSOLE_FLAG_TESTER, Refuse, 0},
     {"g_GameSpeed", "30", 0, OnGameSpeed, 0},
 };
 

@@ -66,7 +66,7 @@ TEST_F(UiConsoleTest, VariablesAreRegisteredWithTheirDefaultsAndFlags) {
       {"ui_CameraZoomingIn", "0", 0x100}, {"ui_CameraZoomingOut", "0", 0x100}, {"ui_CameraLock", "0", 0},
       {"ui_HideBridges", "0", 0x100},     {"ui_HideHUD", "0", 0},             {"ui_BuildCommand", "0", 0},
       {"ui_FindCommand", "0", 0},         {"ui_CampaignDifficulty", "1", 0},  {"ui_LastCampaign", "0", 0},
-      {"ui_Resolution", "1280", 0x08},    {"ui_FullScreen", "1", 0x40},       {"g_GameSpeed", "30", 0},
+      {"ui_Resolution", "1280", 0x08},    {"ui_FullScreen", "0", 0x40},       {"g_GameSpeed", "30", 0},
   };
   int last = 0;
   for (const SRow& row : rows) {
@@ -214,7 +214,7 @@ TEST_F(UiConsoleTest, VariableCallbacksTable) {
       {"resolution 1152 with a GUI", 0, true, "ui_Resolution 1152", "ui_Resolution", "1280"},
       {"resolution 1024 with a GUI", 0, true, "ui_Resolution 1024", "ui_Resolution", "1024"},
       {"resolution 1152 without a GUI", 0, false, "ui_Resolution 1152", "ui_Resolution", "1152"},
-      {"full screen refused", 0, true, "ui_FullScreen 0", "ui_FullScreen", "1"},
+      {"full screen refused", 0, true, "ui_FullScreen 1", "ui_FullScreen", "0"},
       {"formation as given", 0, true, "ui_Formation 7", "ui_Formation", "7"},
       {"find command without a game", 0, true, "ui_FindCommand 1", "ui_FindCommand", "0"},
       {"find command while paused", GAMECONTROL_FLAG_RUNNING | GAMECONTROL_FLAG_PAUSED_USER, true,
