@@ -309,6 +309,7 @@ int GameUI::RunGameLoop() {
   }
   CMeasure* mainLoop = g_pMeasureSystem != nullptr ? g_pMeasureSystem->GetMainLoop() : nullptr;
   while (!m_bStop) {
+    ++m_nPasses;
     if (mainLoop != nullptr) mainLoop->Start();
     {
       CMeasureScope events(kMeasureGuiEvents);
@@ -447,6 +448,8 @@ int GameUI::EndGameUi() {
   SetGroup("PrefixKeys", false, false);
   SetGroup("Pause", false, false);
   SetGroup("Game", false, false);
+  XxxLog("INFO: GameUI::EndGameUi: end code %d after %d passes, server frame %ld", m_iEndCode, m_nPasses,
+         g_pGameServer != nullptr ? static_cast<long>(g_pGameServer->m_iServerFrame) : -1L);
   if (g_Startup.commandLine.bPreviewSettings && m_iEndCode != GAMEUI_END_RESTART) return 1;
   if (m_iEndCode != GAMEUI_END_LOADGAME) SetConsoleValue("ui_LoadGameRequest", "");
   switch (m_iEndCode) {

@@ -249,6 +249,8 @@ class GameUI {
   int m_iModeBeforeLock = MAPVIEW_MODE_NORMAL;
   bool m_bScrollDownWasVisible = false;
   int m_nIdleWorkersSteps = 0;
+  // Passes of the loop so far.
+  int m_nPasses = 0;
 };
 
 extern GameUI* g_pGameUi;
