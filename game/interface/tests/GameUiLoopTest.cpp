@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/XxxException.h"
+#include "files/DebugMonitor.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/Gui.h"
@@ -371,11 +372,19 @@ TEST_F(GameUiLoopTest, GameStartSwitchesGroupsAndTheEndSwitchesThemOff) {
   ui.Hud().pSetFormationButton = nullptr;
 }
 
-TEST_F(GameUiLoopTest, InterludeEndsWithoutTheFade) {
+TEST_F(GameUiLoopTest, InterludeEndsWithoutTheFadeAndTheEndClearsTheDebugLines) {
+  ASSERT_EQ(CreateDebugMonitor(), 0u);
+  const int first = g_pDebugMonitor->CreateLine(0, 0, 100, 20);
+  const int second = g_pDebugMonitor->CreateLine(0, 20, 100, 40);
+  g_pDebugMonitor->PrintLine(first, "one");
+  g_pDebugMonitor->PrintLine(second, "two");
   SetFlags(GAMECONTROL_FLAG_INTERLUDE, true);
   GameUI& ui = MakeUi();
   ui.EndGameUi();
   EXPECT_FALSE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_pDebugMonitor->GetLine(first)->text, "");
+  EXPECT_EQ(g_pDebugMonitor->GetLine(second)->text, "");
+  ReleaseDebugMonitor();
 }
 
 }  // namespace

@@ -161,7 +161,9 @@ TEST_F(UiConsoleTest, FogShaderGuard) {
     local->SetExisting(true);
     SetFlags(~0u, false);
     SetFlags(GAMECONTROL_FLAG_CUSTOM, true);
-    if (row.observer) ASSERT_TRUE(local->SetObserver());
+    if (row.observer) {
+      ASSERT_TRUE(local->SetObserver());
+    }
     if (row.remote) AddRemotePlayer();
     SetFlags(GAMECONTROL_FLAG_RUNNING, row.running);
     SetSilent("gfx_Fogshader", "1");
@@ -246,6 +248,26 @@ TEST_F(UiConsoleTest, VariableCallbacksTable) {
   // The find command's groups.
   EXPECT_TRUE(g_pConsole->IsBindGroupActive(g_pConsole->FindBindGroup("FindCommands")));
   EXPECT_FALSE(g_pConsole->IsBindGroupActive(g_pConsole->FindBindGroup("PrefixKeys")));
+}
+
+TEST_F(UiConsoleTest, DisableMapScrollShowsTheScrollAreasExactlyAtZero) {
+  CGuiDesktop* desktop = GuiGetActiveDesktop();
+  const char* names[] = {"MapScrollLeft", "MapScrollRight", "MapScrollUp", "MapScrollDown"};
+  std::vector<CGuiCustomWindow*> areas;
+  for (const char* name : names) {
+    areas.push_back(new CGuiCustomWindow(name, SRect{0, 0, 10, 10}));
+    desktop->AddChild(areas.back());
+  }
+  for (const char* value : {"1", "0", "7", "0"}) {
+    SCOPED_TRACE(value);
+    Run((std::string("ui_DisableMapScroll ") + value).c_str());
+    EXPECT_EQ(Value("ui_DisableMapScroll"), value);
+    for (CGuiCustomWindow* area : areas) EXPECT_EQ(area->IsVisible(), std::strcmp(value, "0") == 0);
+  }
+  for (CGuiCustomWindow* area : areas) {
+    desktop->RemoveChild(area);
+    delete area;
+  }
 }
 
 TEST_F(UiConsoleTest, ShowOptionsPassesTheModeOfTheSession) {
@@ -513,7 +535,9 @@ TEST_F(UiConsoleTest, GuiCommandSavesAFontOnlyUnderAPlainNameInTheSaveFolder) {
     Run(row.line.c_str());
     EXPECT_EQ(m_Output.Printed("Saved font to " + folder + (name != nullptr ? name : "") + ".tga"), row.saved);
   }
-  if (name != nullptr) EXPECT_TRUE(std::filesystem::exists(folder + name + ".tga"));
+  if (name != nullptr) {
+    EXPECT_TRUE(std::filesystem::exists(folder + name + ".tga"));
+  }
   std::filesystem::remove_all(folder);
   g_Startup.szSavePath[0] = 0;
 }
