@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
@@ -167,6 +168,23 @@ DWORD LocalPlayerFlags() {
 
 // A float amount cut as the labels show it: rounded to the nearest after
 // subtracting 0.5.
+// The game is played on a desktop of its own, as large as the one before:
+// the front end's screens (and their buttons) stay out of play.
+constexpr const char* kGameDesktopName = "GameUi";
+void ActivateGameDesktop() {
+  if (g_pGui == nullptr) return;
+  CGuiDesktop* previous = GuiGetActiveDesktop();
+  CGuiDesktop* desktop = GuiActivateDesktop(kGameDesktopName);
+  if (desktop == nullptr || std::strcmp(desktop->GetName().GetText(), kGameDesktopName) != 0) {
+    desktop = GuiCreateDesktop(kGameDesktopName);
+  }
+  if (desktop != nullptr && previous != nullptr && previous != desktop) {
+    const SRect r = previous->GetObjectRect();
+    desktop->SetObjectRect(r.left, r.top, r.right, r.bottom);
+    desktop->SetClientRect(previous->GetClientRect());
+  }
+}
+
 LONG LabelAmount(float amount) { return static_cast<LONG>(std::nearbyint(static_cast<double>(amount) - 0.5)); }
 
 // Used and the smaller of the provided and the maximum headroom of the
@@ -204,6 +222,7 @@ GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSi
   g_pGameUi = this;
   g_Shown = SShownResources{};
   g_bIdleWorkersTimeValid = false;
+  ActivateGameDesktop();
   BuildHud();
   if (CGuiDesktop* desktop = GuiGetActiveDesktop()) {
     CXxxString layout;
@@ -294,6 +313,9 @@ void GameUI::DestroyHudWindows() {
 
 int GameUI::RunGameLoop() {
   IGameUiLoopCalls& calls = GameUiLoopCalls();
+  // The front end may have shown its own screen since the interface was
+  // made (the load screen gives way to the menu's desktop).
+  if (g_pGui != nullptr) GuiActivateDesktop(kGameDesktopName);
   try {
     if (!m_strWaitingAnimation.empty()) {
       // The in-game animation player plays the waiting one when it comes.
