@@ -185,6 +185,15 @@ void ActivateGameDesktop() {
   }
 }
 
+// Forgets a click under way: no object holds the mouse and no button is
+// remembered pressed.
+void ClearPendingClick() {
+  SGuiInteraction& state = GuiInteraction();
+  state.pCapture = nullptr;
+  state.bCaptureWrapsMouse = false;
+  state.lastMouse = SGuiMouseEvent{};
+}
+
 LONG LabelAmount(float amount) { return static_cast<LONG>(std::nearbyint(static_cast<double>(amount) - 0.5)); }
 
 // Used and the smaller of the provided and the maximum headroom of the
@@ -504,7 +513,7 @@ void GameUI::ShowConfirmBox(int code, bool ask) {
     return;
   }
   m_bStop = false;
-  GuiResetInteraction();
+  ClearPendingClick();
   const char* name = nullptr;
   int text = 0;
   switch (code) {
@@ -540,7 +549,7 @@ INT GameUI::OnConfirmBoxAnswer(CGameMessageBox*, INT button) {
   if (button == 0) {
     m_bStop = true;
   } else {
-    GuiResetInteraction();
+    ClearPendingClick();
   }
   // The box is inside its own button's click: it is hidden now and
   // deleted at the next pass.
