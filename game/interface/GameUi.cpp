@@ -11,6 +11,7 @@
 #include "core/system/MeasureSystem.h"
 #include "files/Console.h"
 #include "files/DebugMonitor.h"
+#include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/startup/StartupState.h"
@@ -113,21 +114,10 @@ void DisableObject(CGuiObject* object, bool disabled) {
   if (object != nullptr) object->SetDisabled(disabled);
 }
 
-CGuiObject* DesktopChild(const char* name) {
-  CGuiDesktop* desktop = GuiGetActiveDesktop();
-  return desktop != nullptr ? desktop->FindChild(name, false) : nullptr;
-}
-
 CXxxString UiText(int number) {
   CXxxString text;
   CUiTextTable::Get(text, number);
   return text;
-}
-
-float ConsoleFloat(const char* name) {
-  if (g_pConsole == nullptr) return 0.0f;
-  const int index = g_pConsole->FindVariable(name);
-  return index > 0 ? g_pConsole->GetVariableFloat(index) : 0.0f;
 }
 
 void SetConsoleValue(const char* name, const char* value) {
@@ -254,11 +244,11 @@ GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSi
   ShowObject(m_Hud.pAllyWinButton, network);
   CreateMeasures();
   if (m_Hud.pSetFormationButton != nullptr) {
-    m_Hud.pSetFormationButton->SetToolTip(UiText(ConsoleFloat("ui_Formation") != 0.0f ? 108 : 109).GetText());
+    m_Hud.pSetFormationButton->SetToolTip(UiText(ui::ConsoleNumber("ui_Formation") != 0.0f ? 108 : 109).GetText());
   }
   if (m_Hud.pSwapButton != nullptr) m_Hud.pSwapButton->SetToolTip(UiText(242).GetText());
-  if (CGuiObject* colours = DesktopChild("AlliedColors")) {
-    colours->SetToolTip(UiText(ConsoleFloat("ui_AllyColorMode") == 0.0f ? 105 : 106).GetText());
+  if (CGuiObject* colours = ui::FindDesktopChild("AlliedColors")) {
+    colours->SetToolTip(UiText(ui::ConsoleNumber("ui_AllyColorMode") == 0.0f ? 105 : 106).GetText());
   }
   SetConsoleValue("ui_MinimapView", "0");
   SetConsoleValue("ui_MinimapView2", "0");
@@ -373,7 +363,7 @@ int GameUI::RunGameLoop() {
 
 void GameUI::Think() {
   DeleteRetiredBox();
-  if (ConsoleFloat("ui_MultipleCommand") == 0.0f && m_nTargetOrders > 0) CancelTargetMode();
+  if (ui::ConsoleNumber("ui_MultipleCommand") == 0.0f && m_nTargetOrders > 0) CancelTargetMode();
   if (m_bPendingMinimapMode && !m_bAnimationRunning && (g_GameControl.GetFlags() & GAMECONTROL_FLAG_TUTORIAL) == 0 &&
       m_Hud.pSwapButton != nullptr && m_Hud.pSwapButton->IsVisible() && !m_Hud.pSwapButton->IsDisabled()) {
     m_Hud.pSwapButton->Click();
@@ -575,7 +565,7 @@ BYTE GameUI::OnToolTip(const CXxxString*, CGuiObject*) { return 0; }
 // ---- start of play ------------------------------------------------------------
 
 void GameUI::OnGameStarted() {
-  if (CPlayer::Counters().remote != 0 && ConsoleFloat("gfx_Fogshader") == 0.0f) SetConsoleValue("gfx_Fogshader", "1");
+  if (CPlayer::Counters().remote != 0 && ui::ConsoleNumber("gfx_Fogshader") == 0.0f) SetConsoleValue("gfx_Fogshader", "1");
   if ((g_GameControl.GetFlags() & GAMECONTROL_FLAG_TUTORIAL) != 0) {
     SetConsoleValue("ui_Formation", "0");
     if (m_Hud.pSetFormationButton != nullptr) m_Hud.pSetFormationButton->Click();
@@ -621,7 +611,7 @@ void GameUI::HideHud() {
   for (CGuiObject* object :
        {m_Hud.pMapView, m_Hud.pMinimap, m_Hud.pMinimap2, m_Hud.pUnitPortrait, m_Hud.pBottomBar, m_Hud.pTopBar,
         m_Hud.pToolTipWindow, m_Hud.pChatOutput, m_Hud.pChatInput, m_Hud.pSuperWeapon, m_Hud.pCameraWheel,
-        m_Hud.pClientMessages, m_Hud.pIdleButtons, DesktopChild("IngameAnim")}) {
+        m_Hud.pClientMessages, m_Hud.pIdleButtons, ui::FindDesktopChild("IngameAnim")}) {
     ShowObject(object, false);
   }
   for (CGuiObject* area : m_Hud.apScrollAreas) ShowObject(area, false);
@@ -664,16 +654,16 @@ bool GameUI::MouseOverScrollArea() const {
 }
 
 void GameUI::ScrollMap() {
-  const float speed = ConsoleFloat("ui_CameraScrollFactor");
+  const float speed = ui::ConsoleNumber("ui_CameraScrollFactor");
   float sideways = 0.0f, forward = 0.0f;
-  const bool left = ConsoleFloat("ui_CameraGoLeft") != 0.0f;
-  const bool right = ConsoleFloat("ui_CameraGoRight") != 0.0f;
+  const bool left = ui::ConsoleNumber("ui_CameraGoLeft") != 0.0f;
+  const bool right = ui::ConsoleNumber("ui_CameraGoRight") != 0.0f;
   if (left != right) sideways = left ? -speed : speed;
-  const bool ahead = ConsoleFloat("ui_CameraGoForward") != 0.0f;
-  const bool back = ConsoleFloat("ui_CameraGoBack") != 0.0f;
+  const bool ahead = ui::ConsoleNumber("ui_CameraGoForward") != 0.0f;
+  const bool back = ui::ConsoleNumber("ui_CameraGoBack") != 0.0f;
   if (ahead != back) forward = ahead ? -speed : speed;
   if (m_fEdgeSpeedX != 0.0f || m_fEdgeSpeedY != 0.0f) {
-    if (ConsoleFloat("ui_DisableMapScroll") != 0.0f || !MouseOverScrollArea()) {
+    if (ui::ConsoleNumber("ui_DisableMapScroll") != 0.0f || !MouseOverScrollArea()) {
       m_fEdgeSpeedX = 0.0f;
       m_fEdgeSpeedY = 0.0f;
     } else {
@@ -773,7 +763,7 @@ void GameUI::LockHud(bool lockedView) {
 }
 
 void GameUI::UnlockHud() {
-  const bool scroll = ConsoleFloat("ui_DisableMapScroll") == 0.0f;
+  const bool scroll = ui::ConsoleNumber("ui_DisableMapScroll") == 0.0f;
   for (CGuiObject* area : m_Hud.apScrollAreas) ShowObject(area, scroll);
   if (m_Hud.pMapViewCalls != nullptr) m_Hud.pMapViewCalls->SetMode(m_iModeBeforeLock);
   DisableObject(m_Hud.pMinimap, false);

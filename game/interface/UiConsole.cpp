@@ -60,15 +60,6 @@ const char* NewValue(int argc, const char** argv) { return argc >= 3 && argv[2] 
 int IntOf(const char* text) { return static_cast<int>(std::strtod(text, nullptr)); }
 int NonNegativeModulo(int value, int m) { return ((value % m) + m) % m; }
 
-float VariableFloat(const char* name) {
-  const int index = g_pConsole->FindVariable(name);
-  return index > 0 ? g_pConsole->GetVariableFloat(index) : 0.0f;
-}
-
-CGuiObject* FindDesktopChild(const char* name) {
-  CGuiDesktop* desktop = GuiGetActiveDesktop();
-  return desktop != nullptr ? desktop->FindChild(name, false) : nullptr;
-}
 
 void SwitchBindGroup(const char* name, bool active) {
   if (CBindGroup* group = g_pConsole->FindBindGroup(name)) g_pConsole->SetBindGroupActive(group, active, false);
@@ -98,7 +89,7 @@ DWORD OnFogShader(int argc, const char** argv, void*) {
 DWORD OnDisableMapScroll(int argc, const char** argv, void*) {
   const bool visible = IntOf(NewValue(argc, argv)) == 0;
   for (const char* name : {"MapScrollLeft", "MapScrollRight", "MapScrollUp", "MapScrollDown"}) {
-    if (CGuiObject* area = FindDesktopChild(name)) area->SetVisible(visible);
+    if (CGuiObject* area = ui::FindDesktopChild(name)) area->SetVisible(visible);
   }
   return 1;
 }
@@ -107,8 +98,8 @@ DWORD OnDisableMapScroll(int argc, const char** argv, void*) {
 DWORD OnMinimapView(int argc, const char** argv, void* which) {
   const bool second = UserValue(which) != 0;
   const int value = NonNegativeModulo(IntOf(NewValue(argc, argv)), 2);
-  const int first = second ? NonNegativeModulo(static_cast<int>(VariableFloat("ui_MinimapView")), 2) : value;
-  const int other = second ? value : NonNegativeModulo(static_cast<int>(VariableFloat("ui_MinimapView2")), 2);
+  const int first = second ? NonNegativeModulo(static_cast<int>(ui::ConsoleNumber("ui_MinimapView")), 2) : value;
+  const int other = second ? value : NonNegativeModulo(static_cast<int>(ui::ConsoleNumber("ui_MinimapView2")), 2);
   DWORD flags = first == 0 ? MINIMAP_FLAGS_FULL : MINIMAP_FLAGS_PLAIN;
   if (other == 1) {
     flags &= ~MINIMAP_FLAG_UNITS;
@@ -130,7 +121,7 @@ DWORD Accept(int, const char**, void*) { return 1; }
 
 DWORD OnHideHud(int argc, const char** argv, void*) {
   if (!GameRuns() || Paused() || NetworkGame()) return 1;
-  CGuiObject* wheel = FindDesktopChild("CameraWheel");
+  CGuiObject* wheel = ui::FindDesktopChild("CameraWheel");
   if (IntOf(NewValue(argc, argv)) != 0) {
     ui::globals::HideHud();
     if (wheel != nullptr) {
@@ -186,7 +177,7 @@ DWORD CmdResize(int argc, const char** argv, void*) {
   if (desktop == nullptr) return 1;
   ui::RescaleChildren(desktop, width / 1280.0f, height / 1024.0f);
   if (argc >= 4) {
-    GuiSetResolution(static_cast<INT>(width), static_cast<INT>(height), VariableFloat("ui_FullScreen") != 0.0f);
+    GuiSetResolution(static_cast<INT>(width), static_cast<INT>(height), ui::ConsoleNumber("ui_FullScreen") != 0.0f);
   }
   return 1;
 }

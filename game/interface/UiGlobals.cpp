@@ -186,6 +186,17 @@ int GetDesktopWidth() {
   return r.right - r.left + 1;
 }
 
+CGuiObject* FindDesktopChild(const char* name) {
+  CGuiDesktop* desktop = g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr;
+  return desktop != nullptr ? desktop->FindChild(name, false) : nullptr;
+}
+
+float ConsoleNumber(const char* name) {
+  if (g_pConsole == nullptr) return 0.0f;
+  const int index = g_pConsole->FindVariable(name);
+  return index > 0 ? g_pConsole->GetVariableFloat(index) : 0.0f;
+}
+
 void InstallGameControlCalls() { SetGameControlCalls(&g_InterfaceCalls); }
 void RemoveGameControlCalls() { SetGameControlCalls(nullptr); }
 

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CGuiDesktop;
+class CGuiObject;
 class CGuiWindow;
 class CMemoryStream;
 class COptionsDialog;
@@ -71,5 +72,10 @@ int GetDesktopWidth();
 void InstallGameControlCalls();
 // The session's default calls again.
 void RemoveGameControlCalls();
+// A child of the active desktop by name (not searched deeper); null
+// without one.
+CGuiObject* FindDesktopChild(const char* name);
+// The number of a console variable (0 without a console or the variable).
+float ConsoleNumber(const char* name);
 
 }  // namespace ui

@@ -2,18 +2,12 @@
 
 #include <vector>
 
+#include "game/session/GameControlCalls.h"
 #include "gui/GuiObject.h"
 
 namespace ui {
 
-int GetHeightForWidth(int width) {
-  switch (width) {
-    case 800: return 600;
-    case 1024: return 768;
-    case 1280: return 1024;
-    default: return 0;
-  }
-}
+int GetHeightForWidth(int width) { return GameUiHeightForWidth(width); }
 
 void RescaleChildren(CGuiObject* window, float xRatio, float yRatio) {
   if (window == nullptr) return;
