@@ -499,13 +499,13 @@ void RegisterVariables() {
     const SVariableRow& row = kVariables[i];
     SUiVariable& holder = g_aVariables[i];
     if (!holder.name.IsEmpty()) continue;
-    int index = g_pConsole->FindVariable(row.name);
-    if (index <= 0) {
-      const DWORD result =
-          g_pConsole->RegisterVariable(row.name, row.defaultText, 0, row.callback, UserData(row.userData), &index);
-      if (XxxFailed(result)) index = g_pConsole->FindVariable(row.name);
-      if (!XxxFailed(result) && row.flags != 0) g_pConsole->AddVariableFlags(index, row.flags);
-    }
+    // The console takes over a variable that a script made before, with
+    // the change callback given here.
+    int index = 0;
+    const DWORD result =
+        g_pConsole->RegisterVariable(row.name, row.defaultText, 0, row.callback, UserData(row.userData), &index);
+    if (XxxFailed(result)) index = g_pConsole->FindVariable(row.name);
+    if (!XxxFailed(result) && row.flags != 0) g_pConsole->AddVariableFlags(index, row.flags);
     holder.index = index;
     holder.name = row.name;
   }

@@ -116,20 +116,27 @@ TEST_F(UiConsoleTest, CommandsAreRegisteredWithTheirUserDataAndLocks) {
   }
 }
 
-TEST(UiConsoleRegistration, FirstRegistrationOfANameIsKept) {
+TEST(UiConsoleRegistration, SecondRegistrationChangesNothing) {
   ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
-  g_pConsole->RegisterVariable("ui_NoEndGame", "7", 0, nullptr, nullptr, nullptr);
+  // A variable a script made before gets the interface's default, flags and
+  // change callback.
+  g_pConsole->RegisterVariable("ui_FullScreen", "7", 0, nullptr, nullptr, nullptr);
   ui::InitConsoleVariables();
-  const int index = g_pConsole->FindVariable("ui_NoEndGame");
-  EXPECT_STREQ(g_pConsole->GetVariableDefault(index), "7");
-  // A second run changes nothing either.
+  const int full = g_pConsole->FindVariable("ui_FullScreen");
+  EXPECT_STREQ(g_pConsole->GetVariableDefault(full), "0");
+  EXPECT_EQ(g_pConsole->GetVariableFlags(full) & CONSOLE_FLAG_TESTER, CONSOLE_FLAG_TESTER);
+  void* data = nullptr;
+  EXPECT_NE(g_pConsole->GetVariableCallback(full, &data), nullptr);
+  // The second run registers nothing again: values stay as set.
   const int variables = g_pConsole->GetVariableCount();
   const int commands = g_pConsole->GetCommandCount();
   g_pConsole->SetVariableText(g_pConsole->FindVariable("ui_Formation"), "2");
+  g_pConsole->SetVariableText(g_pConsole->FindVariable("ui_NoEndGame"), "1");
   ui::InitConsoleVariables();
   EXPECT_EQ(g_pConsole->GetVariableCount(), variables);
   EXPECT_EQ(g_pConsole->GetCommandCount(), commands);
   EXPECT_STREQ(g_pConsole->GetVariableString(g_pConsole->FindVariable("ui_Formation")), "2");
+  EXPECT_STREQ(g_pConsole->GetVariableString(g_pConsole->FindVariable("ui_NoEndGame")), "1");
   ui::ReleaseConsoleVariables();
   g_pConsole->Shutdown();
   g_pConsole = nullptr;
