@@ -10,6 +10,7 @@
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/interface/UiConsole.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
 #include "game/phases/StartupScreens.h"
@@ -210,7 +211,10 @@ int VornaRun(int argc, char** argv) {
   });
   GuardedStep("g_GameData.LoadMenuSounds", [] {});
   GuardedStep("g_GameData.setW3Device", [] { SetGameDataW3Device(g_pGui != nullptr ? g_pGui->m_pDevice : nullptr); });
-  GuardedStep("ui::InitConsoleVariables", [] {});
+  GuardedStep("ui::InitConsoleVariables", [] {
+    ui::InitConsoleVariables();
+    ui::InstallGameControlCalls();
+  });
   // The default profile has no name to reload by: its answer is left.
   GuardedStep("CPlayerProfile::Reload", [] { (void)CPlayerProfile::Reload(); });
 

@@ -6,6 +6,8 @@
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/interface/UiConsole.h"
+#include "game/interface/UiGlobals.h"
 
 namespace {
 
@@ -24,10 +26,14 @@ bool Run(const std::string& text) {
   console->RegisterCommand("Ping", &Ping, nullptr, 0, nullptr);
   // The graphics settings with their change callbacks and corrections.
   g_W3Config.RegisterVariables();
+  // The in-game interface's variables and commands, with no game running.
+  ui::InitConsoleVariables();
   console->ExecuteScript(text.c_str(), "", 0, false, false);
   const std::string firstLine = text.substr(0, text.find('\n'));
   console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
   console->Shutdown();
+  ui::ReleaseConsoleVariables();
+  ui::globals::DeleteOptionsDialog();
   return true;
 }
 
@@ -48,5 +54,19 @@ VORNA_FUZZ_SEEDS(console) {
       FuzzBytesOf("PlayerName \"quoted; text\" // a comment\nReset Volume\nResetAll\nUnbindAll\n"),
       FuzzBytesOf("gfx_Gamma 1.4\ngfx_ShadowLevel nan\ngfx_ShadowLevel inf\ngfx_TextureDetail 7\n"
                   "gfx_TextureDetail -1\ngfx_Gf2Compatible 1\ngfx_MipBias x\nReset gfx_Gamma\nVarList\n"),
+      // The interface's entries, one line each, with arguments of every kind.
+      FuzzBytesOf("gfx_Fogshader 0\nui_LoadGameRequest x\nui_DisableMapScroll 1\nui_MinimapView 3\n"
+                  "ui_MinimapView2 -1\nui_AllyColorMode -4\nui_Formation 9\nui_CameraLock 1\nui_HideHUD 1\n"
+                  "ui_BuildCommand 2\nui_FindCommand 1\nui_Resolution 1152\nui_FullScreen 1\ng_GameSpeed 40\n"
+                  "ui_CameraGoLeft 1\nui_MultipleCommand 1\nui_HideBridges 1\n"),
+      FuzzBytesOf("gui_Resize 1024 768 1\ngui_Resize 1024\ngui_Resize 0 0\ngui_Command savefont ../../x\n"
+                  "gui_Command savefont\nui_SkipIngameMovie\nui_ShowIngameMenu\nui_ShowOptions\n"
+                  "ui_ShowQuestWindow\nui_ShowAllyWindow\nui_ShowLeaderBoard\nui_ShowChatLog\nPause\n"
+                  "cmd_FindNextIdleWorker\ncmd_FindAllIdleWorker\ncmd_FindSelection\ncmd_SelectNextType\n"),
+      FuzzBytesOf("ui_Esc\nui_PutSignal\nui_ChatTo\nui_ChatTo 12\nui_ChatTo Name\nui_ChatToAllies\n"
+                  "ui_ChatToEveryone\nui_ChatToObservers\nui_SkyboxColor FF8000\nui_SkyboxColor 1 2 3\n"
+                  "ui_SkyboxColor 1 2\nui_CameraCenter\nui_CameraUp\nui_CameraZoomOut\nui_FocusLastMessage\n"
+                  "ui_ToggleMap\ng_ToggleMap\nui_ToggleMapPrevStraight\nui_ToggleSecondMinimap\nRestart\nQuit\n"
+                  "QuitNow\nExit\ng_SpecEntityCmd 25\ng_SpecEntityCmd 99999999999\n"),
   };
 }

@@ -1,0 +1,256 @@
+// The in-game interface: one object for each game, made while the game
+// starts and deleted after it ends. It owns the HUD's controls, the
+// cursors, the confirm boxes, the waiting-players box and the message hub
+// "GameUI", and it runs the in-game loop, the program's main loop while a
+// game is played: each pass pumps the window messages into the GUI, steps
+// the session, runs the interface's own think, paints and updates the
+// profiler, until the stop flag ends it with a main phase.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/containers/XxxString.h"
+#include "core/thinkers/MessageControl.h"
+#include "game/dialogs/GameMessageBox.h"
+#include "platform/win32/Win32Types.h"
+
+class CGuiButton;
+class CGuiLabel;
+class CGuiObject;
+class CW3Texture;
+class QuestControl;
+
+// End codes of the interface (why the loop stopped).
+inline constexpr int GAMEUI_END_MAINMENU = 0;
+inline constexpr int GAMEUI_END_RESTART = 3;
+inline constexpr int GAMEUI_END_RESTART_NOW = 4;
+inline constexpr int GAMEUI_END_CAMPAIGN = 5;
+inline constexpr int GAMEUI_END_QUIT = 6;
+inline constexpr int GAMEUI_END_KEEPWATCHING = 7;
+inline constexpr int GAMEUI_END_LOADGAME = 8;
+
+// Map view modes the interface sets: 1 a drag, 2 an impossible target
+// under the mouse, 6 locked, 7 locked with the locked view.
+inline constexpr int MAPVIEW_MODE_NORMAL = 0;
+inline constexpr int MAPVIEW_MODE_DRAG = 1;
+inline constexpr int MAPVIEW_MODE_BADTARGET = 2;
+inline constexpr int MAPVIEW_MODE_LOCKED = 6;
+inline constexpr int MAPVIEW_MODE_LOCKEDVIEW = 7;
+
+// Minimap draw flags of the two view switches.
+inline constexpr DWORD MINIMAP_FLAGS_FULL = 0x18CBF;
+inline constexpr DWORD MINIMAP_FLAGS_PLAIN = 0x18;
+inline constexpr DWORD MINIMAP_FLAG_UNITS = 0x8;
+
+// The cursors: the normal arrow, three further arrows, an invalid or
+// hostile target, a target out of reach.
+enum EGameUiCursor : int {
+  kCursorNormal = 0,
+  kCursor1,
+  kCursor2,
+  kCursor3,
+  kCursorRed,
+  kCursorYellow,
+  kCursorCount
+};
+
+// What the interface asks of the map view (the view itself is a window of
+// the desktop; the object that implements this is kept beside it).
+class IUiMapView {
+ public:
+  virtual ~IUiMapView() = default;
+  virtual int GetMode() = 0;
+  virtual void SetMode(int mode) = 0;
+  // A drag, a building placement or a pending pick is under way.
+  virtual bool IsOperationInProgress() = 0;
+  virtual bool HasEntityUnderMouse() = 0;
+  virtual void EndSpellTargeting() = 0;
+  // No placement type, no wall builder, no paired type, no paired site.
+  virtual void ClearPlacement() = 0;
+  // The map of the local player's start; with keepCamera the first map of
+  // the local player without moving the camera.
+  virtual void ShowStartMap(bool keepCamera) = 0;
+  // The camera: moved by sideways and forward steps; locked; turned and
+  // zoomed (a copy changed and handed back to the view).
+  virtual void MoveCamera(float sideways, float forward) = 0;
+  virtual bool IsCameraLocked() = 0;
+  virtual void RotateCamera(float yaw, float pitch) = 0;
+  virtual void ZoomCamera(float step) = 0;
+  virtual void SetBackgroundColor(DWORD argb) = 0;
+};
+
+// The controls of the HUD. Every pointer may be null: the interface only
+// works on the controls that exist.
+struct SGameUiHud {
+  static constexpr int kCommandButtons = 13;
+  static constexpr int kMinimapModeButtons = 5;
+  static constexpr int kSpecButtons = 12;
+  static constexpr int kScrollAreas = 4;
+
+  CGuiObject* pMapView = nullptr;
+  IUiMapView* pMapViewCalls = nullptr;
+  CGuiObject* pMinimap = nullptr;
+  CGuiObject* pMinimap2 = nullptr;
+  CGuiObject* pTopBar = nullptr;
+  CGuiObject* pBottomBar = nullptr;
+  // "Wood", "Gold", "Gem", "Head".
+  CGuiLabel* apResourceLabels[4] = {};
+  CGuiObject* pCameraWheel = nullptr;
+  CGuiButton* apCommandButtons[kCommandButtons] = {};
+  // The command slot whose button is pressed (-1: none).
+  int iPressedCommand = -1;
+  CGuiButton* apMinimapModeButtons[kMinimapModeButtons] = {};
+  CGuiButton* apSpecButtons[kSpecButtons] = {};
+  int iPressedSpec = -1;
+  bool bSpecSecondPage = false;
+  // "MapScrollLeft", "MapScrollRight", "MapScrollUp", "MapScrollDown".
+  CGuiObject* apScrollAreas[kScrollAreas] = {};
+  CGuiObject* pClientMessages = nullptr;
+  CGuiObject* pChatInput = nullptr;
+  CGuiObject* pChatOutput = nullptr;
+  CGuiObject* pChatLog = nullptr;
+  CGuiObject* pToolTipWindow = nullptr;
+  CGuiObject* pUnitPortrait = nullptr;
+  CGuiObject* pInfoPanel = nullptr;
+  CGuiObject* pSupplyWindow = nullptr;
+  CGuiObject* pIdleButtons = nullptr;
+  CGuiObject* pAlliedResources = nullptr;
+  CGuiObject* pAllyWindow = nullptr;
+  CGuiObject* pQuestWindow = nullptr;
+  CGuiObject* pIngameMenu = nullptr;
+  CGuiObject* pSuperWeapon = nullptr;
+  CGuiObject* pReplayControl = nullptr;
+  // The top-bar buttons the interface shows or hides itself.
+  CGuiButton* pRestartButton = nullptr;
+  CGuiButton* pAllyWinButton = nullptr;
+  CGuiButton* pSetFormationButton = nullptr;
+  CGuiButton* pSwapButton = nullptr;
+};
+
+// What the loop calls of the systems around it. The default calls the GUI,
+// the session and the game server; tests install their own.
+class IGameUiLoopCalls {
+ public:
+  virtual ~IGameUiLoopCalls() = default;
+  // False when the program is to close.
+  virtual bool PumpMessages();
+  virtual void GameControlThink();
+  virtual void RenderFrame();
+  // The game server's clock in milliseconds (0 without a game server).
+  virtual DWORD GameTime();
+  // Whether the game server wrote its state dump for the failure.
+  virtual bool GameServerDumped();
+};
+IGameUiLoopCalls& GameUiLoopCalls();
+// Null brings the default back.
+void SetGameUiLoopCalls(IGameUiLoopCalls* calls);
+
+class GameUI {
+ public:
+  GameUI();
+  GameUI(const GameUI&) = delete;
+  GameUI& operator=(const GameUI&) = delete;
+  ~GameUI();
+
+  // The loop: until the stop flag is set; the main phase.
+  int RunGameLoop();
+  void Think();
+  int EndGameUi();
+  void ShowConfirmBox(int code, bool ask);
+  INT OnConfirmBoxAnswer(CGameMessageBox* box, INT button);
+  void OnGameStarted();
+  void ShowHud();
+  void HideHud();
+  void UpdateResourceLabels(bool force);
+  void ScrollMap();
+  void CancelTargetMode();
+  void CreateMeasures();
+  void DestroyHudWindows();
+  void BuildHud();
+  void AddChatLogLine(const char* text);
+
+  // The waiting-players box and the lock of the HUD.
+  void ShowWaitingPlayersBox();
+  void LockHud(bool lockedView);
+  void UnlockHud();
+
+  // The special button n (0 to 23) pressed by its key.
+  void PressSpecButton(int n);
+  void UpdateSelectionCommands() {}
+  void SetMinimapMode(DWORD flags) { m_dwMinimapFlags = flags; }
+  DWORD GetMinimapMode() const { return m_dwMinimapFlags; }
+
+  // State.
+  bool IsStopped() const { return m_bStop; }
+  void SetStop(bool stop) { m_bStop = stop; }
+  int GetEndCode() const { return m_iEndCode; }
+  void SetEndCode(int code) { m_iEndCode = code; }
+  bool IsAnimationRunning() const { return m_bAnimationRunning; }
+  void SetAnimationRunning(bool running) { m_bAnimationRunning = running; }
+  const std::vector<std::string>& GetPlayedAnimations() const { return m_PlayedAnimations; }
+  void AddPlayedAnimation(const char* name) { m_PlayedAnimations.emplace_back(name != nullptr ? name : ""); }
+  bool HasPlayBegun() const { return m_bPlayBegun; }
+  void SetPlayBegun(bool begun) { m_bPlayBegun = begun; }
+  int GetTargetOrderCount() const { return m_nTargetOrders; }
+  void SetTargetOrderCount(int n) { m_nTargetOrders = n; }
+  void SetEdgeScroll(float x, float y) { m_fEdgeSpeedX = x; m_fEdgeSpeedY = y; }
+  float GetEdgeScrollX() const { return m_fEdgeSpeedX; }
+  float GetEdgeScrollY() const { return m_fEdgeSpeedY; }
+  CGameMessageBox* GetConfirmBox() const { return m_pConfirmBox; }
+  CGameMessageBox* GetWaitingBox() const { return m_pWaitingBox; }
+  CMessageControl& GetMessageHub() { return m_MessageHub; }
+  QuestControl* GetQuestControl() const { return m_pQuestControl; }
+  SGameUiHud& Hud() { return m_Hud; }
+  CW3Texture* GetCursorTexture(int cursor) const { return m_apCursors[cursor]; }
+  // The cursor the think set last (kCursorCount: hidden by the think).
+  int GetLastCursor() const { return m_iLastCursor; }
+  // The game time of the last "IdleWorkers" step and how many ran.
+  DWORD GetIdleWorkersTime() const;
+  int GetIdleWorkersCount() const { return m_nIdleWorkersSteps; }
+
+ private:
+  void SetCursor(int cursor, INT hotX, INT hotY, bool show);
+  void ThinkCursor();
+  void ThinkIdleWorkers();
+  void DeleteConfirmBox();
+  void DeleteRetiredBox();
+  BYTE OnToolTip(const CXxxString* text, CGuiObject* object);
+  bool MouseOverScrollArea() const;
+
+  bool m_bStop = false;
+  int m_iEndCode = 0;
+  SGameUiHud m_Hud;
+  int m_nTargetOrders = 0;
+  bool m_bPendingMinimapMode = false;
+  float m_fEdgeSpeedX = 0.0f;
+  float m_fEdgeSpeedY = 0.0f;
+  DWORD m_dwLastScrollTick = 0;
+  bool m_bScrollTickValid = false;
+  CW3Texture* m_apCursors[kCursorCount] = {};
+  int m_iLastCursor = kCursorNormal;
+  bool m_bAnimationRunning = false;
+  std::string m_strWaitingAnimation;
+  std::vector<std::string> m_PlayedAnimations;
+  CGameMessageBox* m_pConfirmBox = nullptr;
+  CGameMessageBox* m_pWaitingBox = nullptr;
+  CGameMessageBox* m_pEndScenarioBox = nullptr;
+  CGameMessageBoxEventSink m_ConfirmSink;
+  // A confirm box that answered, deleted at the next pass.
+  CGameMessageBox* m_pRetiredBox = nullptr;
+  CEventSink<BYTE, const CXxxString*, CGuiObject*> m_ToolTipSink;
+  CMessageControl m_MessageHub{"GameUI"};
+  QuestControl* m_pQuestControl = nullptr;
+  DWORD m_dwMinimapFlags = MINIMAP_FLAGS_FULL;
+  bool m_bPlayBegun = false;
+  // The waiting flag last seen, the map view's mode before the lock and
+  // whether "MapScrollDown" was visible then.
+  bool m_bWaiting = false;
+  int m_iModeBeforeLock = MAPVIEW_MODE_NORMAL;
+  bool m_bScrollDownWasVisible = false;
+  int m_nIdleWorkersSteps = 0;
+  // Passes of the loop so far.
+  int m_nPasses = 0;
+};
+
+extern GameUI* g_pGameUi;
