@@ -12,6 +12,9 @@ namespace soundfiles {
 
 namespace {
 
+// The longest tone or silence: ten minutes.
+constexpr DWORD kMaxPartMs = 600000;
+
 void Put32(std::vector<BYTE>& out, DWORD value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
 }
@@ -80,14 +83,14 @@ bool ParseSoundDescription(const std::string& text, SSoundDescription* pDescript
     } else if (keyword == "tone") {
       SSoundPart part;
       if (!(words >> part.dFrequency >> part.dwLengthMs >> part.dVolume) || part.dFrequency <= 0.0 ||
-          part.dVolume < 0.0 || part.dVolume > 1.0) {
-        return fail("tone needs <Hz> <ms> <volume 0..1> [<attack ms> [<release ms>]]");
+          part.dVolume < 0.0 || part.dVolume > 1.0 || part.dwLengthMs > kMaxPartMs) {
+        return fail("tone needs <Hz> <ms up to 600000> <volume 0..1> [<attack ms> [<release ms>]]");
       }
       if (words >> part.dwAttackMs) words >> part.dwReleaseMs;
       description.parts.push_back(part);
     } else if (keyword == "silence") {
       SSoundPart part;
-      if (!(words >> part.dwLengthMs)) return fail("silence needs <ms>");
+      if (!(words >> part.dwLengthMs) || part.dwLengthMs > kMaxPartMs) return fail("silence needs <ms> (at most 600000)");
       description.parts.push_back(part);
     } else {
       return fail("unknown statement");

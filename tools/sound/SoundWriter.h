@@ -9,6 +9,7 @@
 //   quality <q>          of an Ogg Vorbis file, -0.1 to 1 (default 0.3)
 //   tone <Hz> <ms> <volume 0..1> [<attack ms> [<release ms>]]
 //   silence <ms>
+// (a tone or silence lasts at most 600000 ms)
 // Tones and silences follow each other; a tone rises linearly from 0 over
 // its attack and falls to 0 over its release; every channel gets the same.
 #pragma once
