@@ -120,6 +120,7 @@ DWORD COggReader::Open(CSampleData* pSample, const SPlayParams* pParams) {
   m_bEnded = 0;
   m_nFailedChunks = 0;
   m_nEmptyPasses = 0;
+  m_ullDecodedBytes = 0;
   if (pSample == nullptr || m_pChunk == nullptr) return XXX_E_BADFORMAT;
   m_Cursor.pImage = pSample->GetData();
   m_Cursor.dwSize = pSample->GetDataSize();
@@ -140,15 +141,23 @@ void COggReader::SilentChunk() {
   std::memset(m_pChunk, 0, DECODE_CHUNK_BYTES);
   m_dwChunkPosition = 0;
   m_dwChunkLeft = DECODE_CHUNK_BYTES;
+  m_ullDecodedBytes += DECODE_CHUNK_BYTES;
 }
 
 void COggReader::DecodeChunk() {
   m_dwChunkPosition = 0;
   m_dwChunkLeft = 0;
   const DWORD channels = m_pSample->GetFormat().nChannels;
+  // The length the stream's own positions give, and one chunk more: a
+  // stream that decodes on past that (positions that lie about the
+  // length) ends there, so that a sound that does not loop always ends.
+  const unsigned long long limit = static_cast<unsigned long long>(m_pSample->GetFormat().dwPcmBytes) + DECODE_CHUNK_BYTES;
   for (;;) {
-    const long got = ov_read(&m_File, reinterpret_cast<char*>(m_pChunk), static_cast<int>(DECODE_CHUNK_BYTES), 0, 2, 1,
-                             &m_nBitstream);
+    long got = 0;
+    if (m_ullDecodedBytes < limit) {
+      got = ov_read(&m_File, reinterpret_cast<char*>(m_pChunk), static_cast<int>(DECODE_CHUNK_BYTES), 0, 2, 1,
+                    &m_nBitstream);
+    }
     if (got > 0) {
       // A later link of a chained stream with another channel count or
       // rate would be read in the wrong format: it counts as damage.
@@ -163,6 +172,7 @@ void COggReader::DecodeChunk() {
       m_nFailedChunks = 0;
       m_nEmptyPasses = 0;
       m_dwChunkLeft = static_cast<DWORD>(got);
+      m_ullDecodedBytes += static_cast<unsigned long long>(got);
       return;
     }
     if (got == 0) {
@@ -170,6 +180,7 @@ void COggReader::DecodeChunk() {
       // stream gave nothing since the last time (it has no sound at all).
       if (IsLooping() && m_nEmptyPasses < 2 && ov_time_seek(&m_File, 0.0) == 0) {
         ++m_nEmptyPasses;
+        m_ullDecodedBytes = 0;
         continue;
       }
       m_bEnded = 1;
@@ -214,6 +225,10 @@ int COggReader::Seek(DWORD dwMilliseconds) {
   const int result = ov_time_seek(&m_File, dwMilliseconds * 0.001);
   m_dwChunkLeft = 0;
   m_dwChunkPosition = 0;
+  if (result == 0) {
+    const SSampleFormat& format = m_pSample->GetFormat();
+    m_ullDecodedBytes = SoundPcmLength(format.nChannels, format.dwSampleRate, dwMilliseconds);
+  }
   return result;
 }
 

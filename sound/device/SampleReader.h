@@ -105,6 +105,9 @@ class COggReader final : public CSampleReader {
   DWORD m_dwChunkLeft = 0;
   int m_nFailedChunks = 0;
   int m_nEmptyPasses = 0;
+  // Decoded bytes (silence for damage included) since the start of the
+  // stream or the time last sought.
+  unsigned long long m_ullDecodedBytes = 0;
 };
 
 }  // namespace se
