@@ -79,8 +79,12 @@ TEST(PcmConverter, SetupsAndOutputs) {
     se::CPcmConverter converter;
     converter.Setup(c.outRate, c.outStereo, c.srcRate, c.srcStereo, c.srcBits);
     EXPECT_EQ(converter.IsConverting(), c.converting);
-    if (c.converting) EXPECT_EQ(converter.GetKind(), c.kind);
-    if (c.step != 0) EXPECT_EQ(converter.GetStep(), c.step);
+    if (c.converting) {
+      EXPECT_EQ(converter.GetKind(), c.kind);
+    }
+    if (c.step != 0) {
+      EXPECT_EQ(converter.GetStep(), c.step);
+    }
     std::vector<BYTE> dest(c.destBytes + 8, 0xEE);
     DWORD consumed = static_cast<DWORD>(c.source.size());
     DWORD written = c.destBytes;

@@ -1,9 +1,17 @@
 // The tone descriptions that the sound tool turns into sound files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "sound/device/SampleData.h"
 #include "tools/sound/SoundWriter.h"
+
+#include "VornaTestPaths.h"
 
 namespace {
 
@@ -61,6 +69,34 @@ TEST(SoundDescription, EnvelopeRisesAndFalls) {
   EXPECT_EQ(s[41], 32767);
   EXPECT_EQ(s[97], 4915);
   EXPECT_EQ(s[0], 0);
+}
+
+// The sample data's descriptions give sounds that the device loads, of the
+// described format and length.
+TEST(SoundDescription, SampleDataSoundsLoad) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/sounds")) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    soundfiles::SSoundDescription description;
+    std::string error;
+    ASSERT_TRUE(soundfiles::ParseSoundDescription(text, &description, &error)) << error;
+    DWORD ms = 0;
+    for (const soundfiles::SSoundPart& part : description.parts) ms += part.dwLengthMs;
+    ASSERT_EQ(name.substr(name.size() - 8), ".ogg.txt");
+    std::vector<BYTE> image;
+    ASSERT_TRUE(soundfiles::WriteOggVorbis(description.dwRate, description.wChannels, soundfiles::RenderSound(description),
+                                           description.fQuality, &image));
+    se::SSampleFormat format;
+    ASSERT_TRUE(se::ProbeSoundFormat(image.data(), static_cast<DWORD>(image.size()), &format));
+    EXPECT_EQ(format.dwSampleRate, description.dwRate);
+    EXPECT_EQ(format.nChannels, description.wChannels);
+    EXPECT_NEAR(static_cast<double>(format.dwDuration), ms, 1.0);
+    ++count;
+  }
+  EXPECT_EQ(count, 2);
 }
 
 }  // namespace
