@@ -268,4 +268,58 @@ TEST_F(OggSample, DamagedStreamStillEnds) {
   for (int i = 0; i < 200; ++i) EXPECT_EQ(reader.Read(out.data(), Size(out)), XXX_OK);
 }
 
+// A stream without a single sample: looping, it ends as if it did not
+// loop, with silence and no spinning.
+TEST(OggReader, LoopingStreamWithoutSamplesEnds) {
+  Bytes image;
+  ASSERT_TRUE(soundfiles::WriteOggVorbis(22050, 1, {}, 0.3f, &image));
+  se::COggSampleData ogg;
+  ASSERT_EQ(ogg.Load(image.data(), Size(image)), XXX_OK);
+  EXPECT_EQ(ogg.GetFormat().dwDuration, 0u);
+  EXPECT_EQ(ogg.GetFormat().dwPcmBytes, 0u);
+  se::COggReader reader;
+  ASSERT_EQ(reader.Init(), XXX_OK);
+  reader.SetOutputFormat(22050, false);
+  se::SPlayParams params;
+  params.bLoop = 1;
+  ASSERT_EQ(reader.Open(&ogg, &params), XXX_OK);
+  Bytes out(4096, 0xEE);
+  ASSERT_EQ(reader.Read(out.data(), Size(out)), XXX_OK);
+  EXPECT_EQ(out, Bytes(out.size(), 0));
+  EXPECT_TRUE(reader.IsEnded());
+  EXPECT_EQ(reader.GetOutputLength(), 0u);
+}
+
+TEST(OggReader, SecondOpenResetsEndAndConverter) {
+  const Bytes monoImage = OggTone(22050, 1, 300.0, 200, 0.5);
+  const Bytes stereoImage = OggTone(44100, 2, 300.0, 200, 0.5);
+  se::COggSampleData mono, stereo;
+  ASSERT_EQ(mono.Load(monoImage.data(), Size(monoImage)), XXX_OK);
+  ASSERT_EQ(stereo.Load(stereoImage.data(), Size(stereoImage)), XXX_OK);
+  se::COggReader reader;
+  ASSERT_EQ(reader.Init(), XXX_OK);
+  reader.SetOutputFormat(44100, true);
+  se::SPlayParams params;
+  ASSERT_EQ(reader.Open(&mono, &params), XXX_OK);
+  EXPECT_TRUE(reader.IsConverting());
+  Bytes out(100000);
+  reader.Read(out.data(), Size(out));
+  ASSERT_TRUE(reader.IsEnded());
+  ASSERT_EQ(reader.Open(&stereo, &params), XXX_OK);
+  EXPECT_FALSE(reader.IsEnded());
+  EXPECT_FALSE(reader.IsConverting());
+  EXPECT_EQ(reader.GetFormat(), &stereo.GetFormat());
+  EXPECT_EQ(reader.GetOutputLength(), 35280u);
+  Bytes first(8192);
+  reader.Read(first.data(), Size(first));
+  EXPECT_NE(first, Bytes(first.size(), 0));
+  // Unopened and without Init, a reader gives silence and refuses to open.
+  se::COggReader bare;
+  EXPECT_EQ(bare.Open(&stereo, &params), XXX_E_BADFORMAT);
+  EXPECT_EQ(bare.Seek(0), OV_EINVAL);
+  Bytes silent(64, 0xEE);
+  EXPECT_EQ(bare.Read(silent.data(), Size(silent)), XXX_OK);
+  EXPECT_EQ(silent, Bytes(64, 0));
+}
+
 }  // namespace
