@@ -78,7 +78,9 @@ DWORD CWaveReader::Read(BYTE* pDest, DWORD dwBytes) {
       ReachEnd();
       continue;
     }
-    DWORD consumed = size - m_dwReadOffset;
+    // Whole frames only: a copy that took a trailing odd byte would shift
+    // every later sample of a loop by one byte.
+    DWORD consumed = (size - m_dwReadOffset) / frameBytes * frameBytes;
     DWORD produced = dwBytes - written;
     m_Converter.Convert(m_pSample->GetData() + m_dwReadOffset, &consumed, pDest + written, &produced);
     m_dwReadOffset += consumed;

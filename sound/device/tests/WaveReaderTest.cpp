@@ -164,6 +164,21 @@ TEST(WaveReader, PartialFramesAndEmptyData) {
   EXPECT_EQ(out, (Bytes{3, 0, 7, 0, 3, 0, 7, 0, 3, 0, 7, 0, 3, 0, 7, 0}));
   EXPECT_FALSE(reader.IsEnded());
 
+  // Not converting (16-bit mono to mono), a loop of two samples and a
+  // stray byte repeats the two samples, never the byte.
+  WaveSample odd(22050, 1, 16, Bytes{1, 0, 2, 0, 9});
+  ASSERT_EQ(odd.result, XXX_OK);
+  ASSERT_EQ(reader.Open(&odd.sample, &params), XXX_OK);
+  EXPECT_FALSE(reader.IsConverting());
+  ASSERT_EQ(reader.Read(out.data(), Count(out)), XXX_OK);
+  EXPECT_EQ(out, (Bytes{1, 0, 2, 0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0, 2, 0}));
+  params.bLoop = 0;
+  ASSERT_EQ(reader.Open(&odd.sample, &params), XXX_OK);
+  ASSERT_EQ(reader.Read(out.data(), Count(out)), XXX_OK);
+  EXPECT_EQ(out, (Bytes{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(reader.IsEnded());
+  params.bLoop = 1;
+
   for (const Bytes& tiny : {Bytes{}, Bytes{5}, Bytes{5, 6, 7}}) {
     SCOPED_TRACE(tiny.size());
     WaveSample small(22050, 2, 16, tiny);
