@@ -7,7 +7,7 @@ namespace se {
 
 namespace {
 
-using FrameLoop = void (*)(const BYTE* source, BYTE* dest, DWORD frames, DWORD step);
+using FrameLoop = void (*)(const BYTE* source, BYTE* dest, DWORD frames, DWORD step, DWORD phase);
 
 inline int Sample16(const BYTE* p) { return static_cast<short>(static_cast<WORD>(p[0] | p[1] << 8)); }
 inline int Sample8(const BYTE* p) { return (static_cast<int>(p[0]) - 128) * 256; }
@@ -22,10 +22,10 @@ inline int Saturate(int value) { return std::clamp(value, -32767, 32767); }
 // One loop per conversion kind: the format is chosen once per call, never
 // per sample.
 template <bool SourceStereo, bool Source16, bool Resample, bool OutputStereo>
-void ConvertFrames(const BYTE* source, BYTE* dest, DWORD frames, DWORD step) {
+void ConvertFrames(const BYTE* source, BYTE* dest, DWORD frames, DWORD step, DWORD phase) {
   constexpr DWORD sampleBytes = Source16 ? 2 : 1;
   constexpr DWORD frameBytes = sampleBytes * (SourceStereo ? 2 : 1);
-  unsigned long long position = 0;
+  unsigned long long position = phase;
   for (DWORD i = 0; i < frames; ++i) {
     const unsigned long long frame = Resample ? (position >> 16) : i;
     const BYTE* in = source + frame * frameBytes;
@@ -68,6 +68,7 @@ void CPcmConverter::Setup(DWORD dwOutputRate, bool bOutputStereo, DWORD dwSource
   const bool source16 = dwSourceBits == 16;
   m_dwOutputFrameBytes = bOutputStereo ? 4 : 2;
   m_dwSourceFrameBytes = (bSourceStereo ? 2 : 1) * (source16 ? 2 : 1);
+  m_dwPhase = 0;
   if (dwOutputRate == 0) dwOutputRate = dwSourceRate;
   if (dwSourceRate == 0) dwSourceRate = dwOutputRate;
   if (dwOutputRate == dwSourceRate && bOutputStereo == bSourceStereo && source16) {
@@ -87,7 +88,7 @@ void CPcmConverter::Setup(DWORD dwOutputRate, bool bOutputStereo, DWORD dwSource
   if (bOutputStereo) m_nKind |= KIND_OUTPUT_STEREO;
 }
 
-void CPcmConverter::Convert(const BYTE* pSource, DWORD* pdwSourceBytes, BYTE* pDest, DWORD* pdwDestBytes) const {
+void CPcmConverter::Convert(const BYTE* pSource, DWORD* pdwSourceBytes, BYTE* pDest, DWORD* pdwDestBytes) {
   const DWORD sourceBytes = *pdwSourceBytes;
   const DWORD destBytes = *pdwDestBytes;
   if (!m_bConverting) {
@@ -101,22 +102,28 @@ void CPcmConverter::Convert(const BYTE* pSource, DWORD* pdwSourceBytes, BYTE* pD
   const DWORD sourceFrames = sourceBytes / m_dwSourceFrameBytes;
   DWORD frames;
   DWORD consumed;
+  const DWORD phase = m_dwPhase;
   if ((m_nKind & KIND_RESAMPLE) != 0) {
     // The output frames the source can give: output frame i reads source
-    // frame floor(i * step / 65536), which must be below sourceFrames.
-    const unsigned long long available = (static_cast<unsigned long long>(sourceFrames) << 16) / m_dwStep;
+    // frame floor((phase + i * step) / 65536), which must be below
+    // sourceFrames. All in 64 bits.
+    const unsigned long long span = static_cast<unsigned long long>(sourceFrames) << 16;
+    const unsigned long long available = span > phase ? (span - phase) / m_dwStep : 0;
     if (room < available) {
       frames = room;
-      consumed = static_cast<DWORD>((static_cast<unsigned long long>(frames) * m_dwStep) >> 16) * m_dwSourceFrameBytes;
+      const unsigned long long end = phase + static_cast<unsigned long long>(frames) * m_dwStep;
+      consumed = static_cast<DWORD>(end >> 16) * m_dwSourceFrameBytes;
+      m_dwPhase = static_cast<DWORD>(end & 0xFFFF);
     } else {
       frames = static_cast<DWORD>(available);
       consumed = sourceBytes;
+      m_dwPhase = 0;
     }
   } else {
     frames = std::min(sourceFrames, room);
     consumed = frames * m_dwSourceFrameBytes;
   }
-  if (frames > 0) kLoops[m_nKind](pSource, pDest, frames, m_dwStep);
+  if (frames > 0) kLoops[m_nKind](pSource, pDest, frames, m_dwStep, phase);
   *pdwSourceBytes = consumed;
   *pdwDestBytes = frames * m_dwOutputFrameBytes;
 }

@@ -22,8 +22,14 @@ class CPcmConverter {
   // Converts as many whole output frames as both sides allow; on return
   // *pdwSourceBytes holds the bytes consumed and *pdwDestBytes the bytes
   // written. When resampling, the consumed bytes are whole source frames,
-  // or all the source bytes once the source is used up.
-  void Convert(const BYTE* pSource, DWORD* pdwSourceBytes, BYTE* pDest, DWORD* pdwDestBytes) const;
+  // or all the source bytes once the source is used up; the fraction of a
+  // source frame that a call limited by its room has passed is kept for
+  // the next call, so that calls of any size resample at the true ratio
+  // and always make progress.
+  void Convert(const BYTE* pSource, DWORD* pdwSourceBytes, BYTE* pDest, DWORD* pdwDestBytes);
+  // Forgets the kept fraction (a new position in the source); Setup does
+  // this too.
+  void ResetPosition() { m_dwPhase = 0; }
 
   bool IsConverting() const { return m_bConverting; }
   BYTE GetKind() const { return m_nKind; }
@@ -37,6 +43,8 @@ class CPcmConverter {
   DWORD m_dwStep = 0x10000;
   DWORD m_dwOutputFrameBytes = 2;
   DWORD m_dwSourceFrameBytes = 2;
+  // The 16.16 position within the first source frame of the next call.
+  DWORD m_dwPhase = 0;
 };
 
 }  // namespace se

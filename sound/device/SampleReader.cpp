@@ -55,12 +55,14 @@ int CWaveReader::Seek(DWORD dwMilliseconds) {
   }
   if (frameBytes > 0) offset -= offset % frameBytes;
   m_dwReadOffset = offset < m_pSample->GetDataSize() ? offset : m_pSample->GetDataSize();
+  m_Converter.ResetPosition();
   return 0;
 }
 
 void CWaveReader::ReachEnd() {
   if (IsLooping() && m_nEmptyPasses < 2) {
     m_dwReadOffset = 0;
+    m_Converter.ResetPosition();
     ++m_nEmptyPasses;
     return;
   }
@@ -227,6 +229,7 @@ int COggReader::Seek(DWORD dwMilliseconds) {
   const int result = ov_time_seek(&m_File, dwMilliseconds * 0.001);
   m_dwChunkLeft = 0;
   m_dwChunkPosition = 0;
+  m_Converter.ResetPosition();
   if (result == 0) {
     const SSampleFormat& format = m_pSample->GetFormat();
     m_ullDecodedBytes = SoundPcmLength(format.nChannels, format.dwSampleRate, dwMilliseconds);

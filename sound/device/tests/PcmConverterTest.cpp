@@ -144,4 +144,63 @@ TEST(PcmConverter, ResamplingConsumesWholeFramesAtEveryRate) {
   }
 }
 
+// Calls limited by their room keep the fraction of a source frame they
+// passed: any call size gives the same output as one large call, and even
+// a step far below one frame makes progress.
+TEST(PcmConverter, SmallCallsResampleAtTheTrueRatio) {
+  struct Case {
+    DWORD outRate, srcRate, srcBits;
+    Bytes source;
+  } cases[] = {
+      {22050, 11025, 8, Bytes{128, 255, 0, 64, 192}},
+      {44100, 11025, 16, Le16({1, -2, 3, -4, 5, -6, 7})},
+      {22050, 44100, 16, Le16({1, -2, 3, -4, 5, -6, 7, -8, 9})},
+      {22050, 96000, 16, Le16({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21})},
+  };
+  for (const Case& c : cases) {
+    se::CPcmConverter converter;
+    converter.Setup(c.outRate, false, c.srcRate, false, c.srcBits);
+    Bytes whole(100000);
+    DWORD consumed = static_cast<DWORD>(c.source.size());
+    DWORD written = static_cast<DWORD>(whole.size());
+    converter.Convert(c.source.data(), &consumed, whole.data(), &written);
+    ASSERT_EQ(consumed, c.source.size());
+    whole.resize(written);
+    for (DWORD room : {2u, 6u, 10u}) {
+      SCOPED_TRACE(testing::Message() << c.srcRate << " -> " << c.outRate << " in " << room << "-byte calls");
+      converter.Setup(c.outRate, false, c.srcRate, false, c.srcBits);
+      Bytes pieces;
+      DWORD at = 0;
+      for (int call = 0; call < 1000 && at < c.source.size(); ++call) {
+        Bytes dest(room);
+        DWORD used = static_cast<DWORD>(c.source.size()) - at;
+        DWORD made = room;
+        converter.Convert(c.source.data() + at, &used, dest.data(), &made);
+        at += used;
+        pieces.insert(pieces.end(), dest.begin(), dest.begin() + made);
+      }
+      EXPECT_EQ(at, c.source.size());
+      EXPECT_EQ(Samples16(pieces.data(), static_cast<DWORD>(pieces.size())),
+                Samples16(whole.data(), static_cast<DWORD>(whole.size())));
+    }
+  }
+  // One 16-bit frame at 1 Hz into 22,050 Hz: the step is 2, and 4,096-byte
+  // calls still use the frame up.
+  se::CPcmConverter converter;
+  converter.Setup(22050, false, 1, false, 16);
+  EXPECT_EQ(converter.GetStep(), 2u);
+  const Bytes frame = Le16({1234});
+  Bytes dest(4096);
+  int calls = 0;
+  DWORD used = 0;
+  for (; calls < 100 && used == 0; ++calls) {
+    used = 2;
+    DWORD made = 4096;
+    converter.Convert(frame.data(), &used, dest.data(), &made);
+    EXPECT_EQ(made, 4096u);
+  }
+  EXPECT_EQ(used, 2u);
+  EXPECT_EQ(calls, 16);  // 32,768 output frames of 2,048 a call
+}
+
 }  // namespace
