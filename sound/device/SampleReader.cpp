@@ -152,10 +152,13 @@ void COggReader::DecodeChunk() {
   m_dwChunkPosition = 0;
   m_dwChunkLeft = 0;
   const DWORD channels = m_pSample->GetFormat().nChannels;
-  // The length the stream's own positions give, and one chunk more: a
-  // stream that decodes on past that (positions that lie about the
-  // length) ends there, so that a sound that does not loop always ends.
-  const unsigned long long limit = static_cast<unsigned long long>(m_pSample->GetFormat().dwPcmBytes) + DECODE_CHUNK_BYTES;
+  // The length the stream's own positions give: a stream that does not
+  // loop ends there even when it would decode on (positions that lie about
+  // the length), so that it always ends within its length and one chunk
+  // (the voice stops at the length anyway). A looping one turns back to
+  // the start one chunk later at the latest.
+  const unsigned long long limit = static_cast<unsigned long long>(m_pSample->GetFormat().dwPcmBytes) +
+                                   (IsLooping() ? DECODE_CHUNK_BYTES : 0);
   for (;;) {
     long got = 0;
     if (m_ullDecodedBytes < limit) {
