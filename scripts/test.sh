@@ -2,7 +2,8 @@
 # Everything CI checks, in the order CI runs it; exits non-zero on the first
 # failure. Each phase starts with a line "ci-phase: <name>"
 # (scripts/ci-time.sh times them; docs/ci.md describes them):
-# - checks: the layers include bottom-up (scripts/layer-check.sh) and every
+# - checks: the layers include bottom-up (scripts/layer-check.sh), the sound
+#   device layer includes only core/ and platform/ (scripts/device-include-check.sh), and every
 #   command README.md and docs/ give still exists (scripts/docs-check.sh);
 # - gcc: every header, and every source that the release phase does not
 #   compile with g++ anyway, compiled with -fsyntax-only
@@ -69,6 +70,7 @@ fi
 
 echo "ci-phase: checks"
 bash scripts/layer-check.sh
+bash scripts/device-include-check.sh
 bash scripts/docs-check.sh
 
 echo "ci-phase: gcc"

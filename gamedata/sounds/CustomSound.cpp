@@ -1,7 +1,7 @@
 // The header check of custom sound data.
 #include "gamedata/sounds/CustomSound.h"
 
-#include <cstring>
+#include "core/objects/RiffChunks.h"
 
 namespace {
 
@@ -15,29 +15,16 @@ WORD ReadLe16(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
 }  // namespace
 
 bool ReadWaveFormat(const BYTE* pData, DWORD dwSize, SWaveFormat* pFormat) {
-  if (pData == nullptr || pFormat == nullptr || dwSize < 12) return false;
-  if (std::memcmp(pData, "RIFF", 4) != 0 || std::memcmp(pData + 8, "WAVE", 4) != 0) return false;
-  DWORD pos = 12;
-  while (dwSize - pos >= 8) {
-    const BYTE* chunk = pData + pos;
-    const DWORD chunkSize = ReadLe32(chunk + 4);
-    pos += 8;
-    if (chunkSize > dwSize - pos) return false;
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (chunkSize < 16) return false;
-      const BYTE* body = pData + pos;
-      pFormat->wFormatTag = ReadLe16(body);
-      pFormat->wChannels = ReadLe16(body + 2);
-      pFormat->dwSamplesPerSec = ReadLe32(body + 4);
-      pFormat->wBitsPerSample = ReadLe16(body + 14);
-      return true;
-    }
-    // Chunks are padded to an even size.
-    const DWORD padded = chunkSize + (chunkSize & 1);
-    if (padded > dwSize - pos) return false;
-    pos += padded;
-  }
-  return false;
+  if (pFormat == nullptr || !XxxRiffIsForm(pData, dwSize, XxxRiffId("WAVE"))) return false;
+  SXxxRiffChunk chunk;
+  if (!XxxRiffFindChunk(pData, dwSize, XXX_RIFF_HEADER_SIZE, XxxRiffId("fmt "), &chunk)) return false;
+  if (chunk.dwSize < 16) return false;
+  const BYTE* body = pData + chunk.dwOffset;
+  pFormat->wFormatTag = ReadLe16(body);
+  pFormat->wChannels = ReadLe16(body + 2);
+  pFormat->dwSamplesPerSec = ReadLe32(body + 4);
+  pFormat->wBitsPerSample = ReadLe16(body + 14);
+  return true;
 }
 
 bool IsAcceptedCustomSound(const BYTE* pData, DWORD dwSize) {

@@ -1,6 +1,7 @@
 // Every file the sample data set names (textures and images, 3D objects,
 // sound files) is in the data archive's sources (the terrain textures as
-// picture texts of data/terrain/), or is listed in
+// picture texts of data/terrain/, the sounds as descriptions of
+// data/sounds/), or is listed in
 // data/MadeByLaterSubsystems.txt as a file that a subsystem still to be
 // built will make; nothing is missing silently, and the list holds no name
 // that the data does not need.
@@ -61,6 +62,11 @@ std::set<std::string> InArchiveSources() {
     if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
       names.insert(file.substr(0, file.size() - suffix.size()) + ".gtex");
     }
+  }
+  // The sounds the build makes from data/sounds/<name>.<wav|ogg>.txt.
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/sounds")) {
+    const std::string file = Lower(entry.path().filename().string());
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".txt") == 0) names.insert(file.substr(0, file.size() - 4));
   }
   return names;
 }
