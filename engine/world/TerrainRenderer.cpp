@@ -154,6 +154,16 @@ DWORD CTerrainRenderer::Init(SPlayerRecord* players, LONG viewingPlayer, bool pi
     if (XxxFailed(result)) return result;
   }
 
+  // The water's pixel shaders: the 2.0 pair where the device runs them,
+  // else the 1.1 pair.
+  if (pixelShaderWater) {
+    const int first = m_pDevice->HasPixelShaders2() ? kTerrainWaterPixel20 : kTerrainWaterPixel11;
+    for (int i = 0; i < 2; ++i) {
+      result = m_pDevice->CreatePixelShaderFromTokens(&m_apWaterPixelShaders[i], g_apTerrainWaterPixelTokens[first + i]);
+      if (XxxFailed(result)) return result;
+    }
+  }
+
   result = m_pDevice->LoadTexture(&m_pWaterBump, m_pSource, kTerrainWaterBumpTexture, kTerrainTextureGroup,
                                   kTerrainWaterLevels, true);
   if (XxxFailed(result)) return result;
@@ -223,18 +233,6 @@ LONG CTerrainRenderer::VisibleIndexOf(LONG x, LONG y) const {
   if (!IsVisible(x, y)) return -1;
   const LONG* span = GetSpan(y);
   return m_RowStart[static_cast<std::size_t>(y - m_lFirstRow)] + (x - span[0]);
-}
-
-template <class F>
-void CTerrainRenderer::ForEachVisible(F&& f) const {
-  LONG index = 0;
-  const LONG rows = static_cast<LONG>(m_Spans.size() / 2);
-  for (LONG i = 0; i < rows; ++i) {
-    const LONG y = m_lFirstRow + i;
-    for (LONG x = m_Spans[static_cast<std::size_t>(2 * i)]; x <= m_Spans[static_cast<std::size_t>(2 * i + 1)]; ++x) {
-      f(x, y, index++);
-    }
-  }
 }
 
 void CTerrainRenderer::SetView(CMap* map, const CVisibleArea* area) {
@@ -957,4 +955,28 @@ DWORD CTerrainRenderer::UpdateFogOfWar(CMap* map, const SWorldView&, LONG player
                                        bool enabled) {
   const SMapCellRect visible{m_alRect[0], m_alRect[1], m_alRect[2], m_alRect[3]};
   return m_FogOfWar.Update(map, visible, static_cast<int>(player), players, enabled);
+}
+
+// ---------------------------------------------------------------- quads of the passes
+
+void CTerrainRenderer::FlatWaterQuad(LONG x, LONG y, STerrainVertex out[4]) const {
+  const SMapCellRecord* cell = m_pMap->GetCell(x, y);
+  const int* order = CornerOrder(cell->ucFlags);
+  for (int k = 0; k < 4; ++k) {
+    const int c = order[k];
+    out[k] = STerrainVertex{static_cast<float>(x) + kTerrainCornerX[c], cell->fValue,
+                            static_cast<float>(-y) + kTerrainCornerZ[c], 0, 0, 0, 0.0f, 0.0f};
+  }
+}
+
+void CTerrainRenderer::TerrainQuad(LONG x, LONG y, STerrainVertex out[4]) const {
+  const SMapCellRecord* cell = m_pMap->GetCell(x, y);
+  const int* order = CornerOrder(cell->ucFlags);
+  float heights[4];
+  CornerHeights(x, y, cell->ucFlags, heights);
+  for (int k = 0; k < 4; ++k) {
+    const int c = order[k];
+    out[k] = STerrainVertex{static_cast<float>(x) + kTerrainCornerX[c], heights[c],
+                            static_cast<float>(-y) + kTerrainCornerZ[c], 0, 0, 0, 0.0f, 0.0f};
+  }
 }
