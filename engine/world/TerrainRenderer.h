@@ -22,6 +22,7 @@
 
 class CMap;
 class CResourceSource;
+class CShadowMap;
 class CVisibleArea;
 class CW3Device;
 class CW3PixelShader;
@@ -228,8 +229,15 @@ class CTerrainRenderer final : public CW3DeviceResource {
   // shaders) and the texture factor.
   void SetWaterConstants(bool pixel);
   CW3PixelShader* GetWaterPixelShader(int i) const { return i >= 0 && i < 2 ? m_apWaterPixelShaders[i] : nullptr; }
-  void ApplyShadowToTerrain() {}
-  void ApplyShadowToWater(bool) {}
+  // The shadow map the frame projects (not owned; null: none).
+  void SetShadowMap(CShadowMap* map) { m_pShadowMap = map; }
+  CShadowMap* GetShadowMap() const { return m_pShadowMap; }
+  // The shadow map with a target multiplied over the visible ground (stage
+  // 0), or over the water: stage 1, or stage 0 with the device's
+  // reduced-stage flag or when the water is drawn by the fixed stages
+  // (which read the projection from stage 0). The flag is not read.
+  DWORD ApplyShadowToTerrain();
+  DWORD ApplyShadowToWater(bool fogOfWar = false);
 
   // What the frame left, for the tests and the drawers that build on it.
   DWORD GetVisibleCellCount() const { return m_dwVisibleCells; }
@@ -336,6 +344,7 @@ class CTerrainRenderer final : public CW3DeviceResource {
   CW3Texture* m_pWaterReflection = nullptr;
   SWaterMaterial m_WaterMaterial = DefaultWaterMaterial();
   std::optional<DWORD> m_WaterTime;
+  CShadowMap* m_pShadowMap = nullptr;
 
   // Our own working state.
   CResourceSource* m_pSource = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/device/W3DeviceResults.h"
 #include "engine/shaders/W3ShaderManager.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/world/ShadowMap.h"
 #include "engine/world/TerrainRenderer.h"
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -451,4 +452,23 @@ DWORD CTerrainRenderer::DrawProjectedTextureRect(const RECT& rect, const D3DMATR
 DWORD CTerrainRenderer::DrawProjectedTexture(const D3DMATRIX& matrix, D3DCOLOR colour) {
   const RECT whole{m_alRect[0], m_alRect[1], m_alRect[2], m_alRect[3]};
   return DrawProjectedTextureRect(whole, matrix, colour);
+}
+
+DWORD CTerrainRenderer::ApplyShadowToTerrain() {
+  if (m_pShadowMap == nullptr || !m_pShadowMap->HasTarget()) return XXX_OK;
+  m_pShadowMap->Apply(0);
+  D3DXMATRIX transposed;
+  D3DXMatrixTranspose(&transposed, static_cast<const D3DXMATRIX*>(&m_pShadowMap->GetTextureMatrix()));
+  const DWORD drawn = DrawProjectedTexture(transposed, 0xFFFFFFFFu);
+  m_pShadowMap->Unapply();
+  return drawn;
+}
+
+DWORD CTerrainRenderer::ApplyShadowToWater(bool) {
+  if (m_pShadowMap == nullptr || !m_pShadowMap->HasTarget()) return XXX_OK;
+  const bool fixedWater = !m_bPixelShaderWater || m_apWaterPixelShaders[1] == nullptr;
+  m_pShadowMap->Apply(m_pDevice->m_bReducedStages != 0 || fixedWater ? 0 : 1);
+  const DWORD drawn = DrawWaterProjected(m_pShadowMap->GetTextureMatrix(), 0, 0xFFFFFFFFu);
+  m_pShadowMap->Unapply();
+  return drawn;
 }
