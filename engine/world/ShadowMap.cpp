@@ -15,7 +15,7 @@ namespace {
 constexpr float kShadowNear = 1.0f;
 constexpr float kShadowFar = 1000.0f;
 
-D3DMATRIX Identity() {
+D3DMATRIX ShadowIdentity() {
   D3DXMATRIX m;
   D3DXMatrixIdentity(&m);
   return m;
@@ -25,7 +25,7 @@ D3DMATRIX Identity() {
 
 CShadowMap::CShadowMap(CW3Device* device) : m_pDevice(device) {
   m_TextureMatrix = m_SavedView = m_SavedProjection = m_SavedTextureTransform = m_Projection = m_LightView =
-      Identity();
+      ShadowIdentity();
 }
 
 CShadowMap::~CShadowMap() { delete m_pTarget; }
@@ -69,7 +69,7 @@ DWORD CShadowMap::Setup(float targetX, float targetY, float targetZ, float width
     return W3_E_INVALIDARG;
   }
   // Orthographic, left-handed.
-  m_Projection = Identity();
+  m_Projection = ShadowIdentity();
   m_Projection._11 = 2.0f / width;
   m_Projection._22 = 2.0f / height;
   m_Projection._33 = 1.0f / (kShadowFar - kShadowNear);

@@ -47,7 +47,7 @@ constexpr LONG kTerrainCornerDY[4] = {0, 0, 1, 1};
 
 // The corners in the order the cell's diagonal asks: the quad's triangles
 // (first, second, third) and (third, fourth, first) split the cell along it.
-const int* CornerOrder(BYTE flags) {
+const int* TerrainCornerOrder(BYTE flags) {
   static constexpr int kOrderSet[4] = {0, 1, 2, 3};
   static constexpr int kOrderClear[4] = {1, 2, 3, 0};
   return (flags & kTerrainCellCornerOrder) != 0 ? kOrderSet : kOrderClear;
@@ -325,7 +325,7 @@ void CTerrainRenderer::RebuildVertices() {
   }
   ForEachVisible([&](LONG x, LONG y, LONG index) {
     const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-    const int* order = CornerOrder(cell->ucFlags);
+    const int* order = TerrainCornerOrder(cell->ucFlags);
     float heights[4];
     CornerHeights(x, y, cell->ucFlags, heights);
     STerrainPrebuilt* out = m_pPrebuilt + 4 * index;
@@ -620,7 +620,7 @@ DWORD CTerrainRenderer::DrawCellList(const std::vector<STerrainCellEntry>& list,
       const LONG y = entry.y;
       if (!IsVisible(x, y)) continue;
       const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-      const int* order = CornerOrder(cell->ucFlags);
+      const int* order = TerrainCornerOrder(cell->ucFlags);
       float heights[4];
       CornerHeights(x, y, cell->ucFlags, heights);
       for (int k = 0; k < 4; ++k) {
@@ -696,7 +696,7 @@ DWORD CTerrainRenderer::DrawFootprintCells(LONG dx, LONG dy, const std::vector<S
       const LONG y = static_cast<LONG>(ly);
       if (!IsVisible(x, y)) continue;
       const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-      const int* order = CornerOrder(cell->ucFlags);
+      const int* order = TerrainCornerOrder(cell->ucFlags);
       float heights[4];
       CornerHeights(x, y, cell->ucFlags, heights);
       for (int k = 0; k < 4; ++k) {
@@ -797,7 +797,7 @@ DWORD CTerrainRenderer::DrawTriangleNormals(DWORD) {
   ForEachVisible([&](LONG x, LONG y, LONG) {
     const SMapCellRecord* cell = m_pMap->GetCell(x, y);
     const D3DCOLOR colour = (cell->ucFlags & kTerrainCellSkipB) != 0 ? kTerrainRed : kTerrainBlue;
-    const int* order = CornerOrder(cell->ucFlags);
+    const int* order = TerrainCornerOrder(cell->ucFlags);
     float h[4];
     CornerHeights(x, y, cell->ucFlags, h);
     static constexpr int kTriangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
@@ -903,7 +903,7 @@ bool CTerrainRenderer::PickOn(CMap* map, bool visibleOnly, LONG screenX, LONG sc
   LONG bestX = -1, bestY = -1;
   auto test = [&](LONG x, LONG y) {
     const SMapCellRecord* cell = map->GetCell(x, y);
-    const int* order = CornerOrder(cell->ucFlags);
+    const int* order = TerrainCornerOrder(cell->ucFlags);
     float h[4];
     CornerHeightsOf(*map, x, y, cell->ucFlags, h);
     D3DXVECTOR3 corner[4];
@@ -961,7 +961,7 @@ DWORD CTerrainRenderer::UpdateFogOfWar(CMap* map, const SWorldView&, LONG player
 
 void CTerrainRenderer::FlatWaterQuad(LONG x, LONG y, STerrainVertex out[4]) const {
   const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-  const int* order = CornerOrder(cell->ucFlags);
+  const int* order = TerrainCornerOrder(cell->ucFlags);
   for (int k = 0; k < 4; ++k) {
     const int c = order[k];
     out[k] = STerrainVertex{static_cast<float>(x) + kTerrainCornerX[c], cell->fValue,
@@ -971,7 +971,7 @@ void CTerrainRenderer::FlatWaterQuad(LONG x, LONG y, STerrainVertex out[4]) cons
 
 void CTerrainRenderer::TerrainQuad(LONG x, LONG y, STerrainVertex out[4]) const {
   const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-  const int* order = CornerOrder(cell->ucFlags);
+  const int* order = TerrainCornerOrder(cell->ucFlags);
   float heights[4];
   CornerHeights(x, y, cell->ucFlags, heights);
   for (int k = 0; k < 4; ++k) {

@@ -157,7 +157,7 @@ int EmbedPixelShaders(int argc, char** argv) {
     }
     std::vector<DWORD> tokens;
     if (!Assemble(path, text, tokens)) return 1;
-    const std::string array = "kPixelShader" + std::to_string(i - 5);
+    const std::string array = std::string(argv[4]) + "Shader" + std::to_string(i - 5);
     out << TokenArray(array.c_str(), tokens);
     entries.push_back(array);
   }
