@@ -41,7 +41,11 @@ void CW3MaterialPass::SetBlend(DWORD source, DWORD dest, DWORD op) {
   m_Material.m_dwBlendOp = op;
 }
 
-void CW3MaterialPass::SetColour(D3DCOLOR colour) { m_Material.m_dwTextureFactor = colour; }
+void CW3MaterialPass::SetColour(D3DCOLOR colour) {
+  // The pass draws with its colour as the texture factor.
+  m_Material.m_dwTextureFactorMode = 2;
+  m_Material.m_dwTextureFactor = colour;
+}
 
 DWORD CW3MaterialPass::Compile(CW3Device* device, DWORD key) {
   Remove();

@@ -8,6 +8,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "engine/objects/W3EffectLink.h"
+#include "engine/objects/W3MaterialPass.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderLibrary.h"
@@ -748,3 +749,63 @@ TEST_F(W3ObjectDrawCallsTest, MorphingPartsDrawFromTheirLastFillAndReducedStages
 }
 
 }  // namespace
+
+namespace {
+
+// Records its calls; hands the pass for ranges drawn with the answered
+// material and nothing for others.
+class CDrawCallsPassController : public IW3PassController {
+ public:
+  void BeginPass() override { m_Events.push_back("begin"); }
+  void EndPass() override { m_Events.push_back("end"); }
+  CW3Material* SetupPass(CW3Material* objectMaterial) override {
+    m_Events.push_back(objectMaterial == m_pAnswerFor ? "setup answered" : "setup refused");
+    return objectMaterial == m_pAnswerFor ? m_pPass : nullptr;
+  }
+  DWORD AdjustFlags(DWORD flags) override {
+    m_Events.push_back("flags");
+    return flags;
+  }
+  std::vector<std::string> m_Events;
+  const CW3Material* m_pAnswerFor = nullptr;
+  CW3Material* m_pPass = nullptr;
+};
+
+}  // namespace
+
+// A material pass draws each range once more after the range's own
+// material, between its controller's calls, with the material SetupPass
+// gives; nothing for a range it refuses, nothing once the passes are
+// cleared, and the pass's shaders go back to the cache when it is removed.
+TEST_F(W3ObjectDrawCallsTest, MaterialPassesDrawOverEachRangeBetweenTheirControllersCalls) {
+  auto object = Realized("passes.gobj", StoneAndGlass({0, 1}));
+  CW3MaterialPass pass;
+  const SW3PassStage stage = {"", 0, {2, 0, 2, 2, 0, 2}};
+  pass.SetStages(&stage, 1);
+  pass.SetColour(0xFF102030u);
+  ASSERT_EQ(pass.Compile(m_pDevice, object->GetModel().m_Materials[0].m_pShaderEntry->dwOptionMask), XXX_OK);
+  ASSERT_TRUE(pass.IsCompiled());
+  SW3MaterialStateEntry* entry = pass.GetMaterial().m_pShaderEntry;
+  const LONG holders = entry->nRefs;
+  CDrawCallsPassController controller;
+  controller.m_pAnswerFor = &object->GetModel().m_Materials[0];
+  controller.m_pPass = &pass.GetMaterial();
+  object->AddMaterialPass(&pass, &controller);
+  EXPECT_EQ(object->GetMaterialPassCount(), 1u);
+
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  std::vector<SDrawCallsSnapshot> draws = DrawCallsSnapshots();
+  ASSERT_EQ(draws.size(), 4u) << "stone, its pass, glass and glass again into the depth buffer";
+  EXPECT_EQ(draws[1].args, draws[0].args) << "the pass draws the stone range again";
+  EXPECT_EQ(draws[1].State(D3DRS_TEXTUREFACTOR), 0xFF102030u);
+  EXPECT_EQ(controller.m_Events, (std::vector<std::string>{"begin", "setup answered", "flags", "end", "begin",
+                                                            "setup refused", "end"}));
+
+  object->ClearMaterialPasses();
+  DrawCallsClearLog(D3D());
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  EXPECT_EQ(DrawCallsSnapshots().size(), 3u);
+  pass.Remove();
+  EXPECT_FALSE(pass.IsCompiled());
+  EXPECT_EQ(entry->nRefs, holders - 1);
+}
