@@ -142,7 +142,9 @@ TEST_F(FogShaderTest, ThePixelShaderNeedsTheSettingAndVersion12) {
     MakeFog(c.version, c.use);
     CW3PixelShader* shader = m_pFog->GetPixelShader();
     EXPECT_EQ(shader != nullptr, c.made) << std::hex << c.version << " " << c.use;
-    if (shader != nullptr) EXPECT_EQ(shader->GetCode()[0], 0xFFFF0101u);
+    if (shader != nullptr) {
+      EXPECT_EQ(shader->GetCode()[0], 0xFFFF0101u);
+    }
     DropFog();
   }
 }

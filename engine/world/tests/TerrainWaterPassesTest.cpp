@@ -179,10 +179,14 @@ TEST_F(TerrainWaterPassesTest, WaterPassesWithoutVisibleWaterTouchNoState) {
     EXPECT_EQ(m_pTerrain->DrawWater(0, false), XXX_OK);
     EXPECT_EQ(m_pTerrain->DrawWaterProjected(kIdentity, 0, 0xFFFFFFFFu), XXX_OK);
     EXPECT_EQ(QuadsDrawn(), 2 * c.waterQuads) << std::hex << int(c.flags) << " " << c.opacity;
-    if (c.waterQuads == 0) EXPECT_TRUE(XxxD3DNullCalls().empty()) << XxxD3DNullCalls().front().Text();
+    if (c.waterQuads == 0) {
+      EXPECT_TRUE(XxxD3DNullCalls().empty()) << XxxD3DNullCalls().front().Text();
+    }
     XxxD3DNullClearCalls();
     EXPECT_EQ(m_pTerrain->DrawFogLayer(SWorldFogRecord{10.0f, 50.0f, 0xFF204060u, 0}, true), XXX_OK);
-    if (!c.fogLayerDraws) EXPECT_TRUE(XxxD3DNullCalls().empty());
+    if (!c.fogLayerDraws) {
+      EXPECT_TRUE(XxxD3DNullCalls().empty());
+    }
   }
 }
 
@@ -402,7 +406,9 @@ TEST_F(TerrainWaterPassesTest, TheFogOfWarMultipliesTheGroundAndRestoresTheBlend
       EXPECT_EQ(v.colour, 0xFFFFFFFFu);
       EXPECT_FLOAT_EQ(v.u, v.x * fog.GetScale() + fog.GetOffsetU());
       EXPECT_FLOAT_EQ(v.v, v.z * fog.GetTextureMatrix()._22 + fog.GetOffsetV());
-      if (onWater) EXPECT_FLOAT_EQ(v.y, 0.75f);
+      if (onWater) {
+        EXPECT_FLOAT_EQ(v.y, 0.75f);
+      }
     }
     m_pDevice->CommitRenderStates();
     EXPECT_EQ(m_pDevice->GetAppliedRenderState(D3DRS_ALPHAREF), 8u);
@@ -473,8 +479,12 @@ TEST_F(TerrainWaterPassesTest, SurfaceMasksSplitLandAndWater) {
     EXPECT_EQ(XxxD3DNullDraws()[0].textures[0], 0u);
     for (const STerrainVertex& v : Ring(4 * c.quads)) {
       EXPECT_EQ(v.colour, 0xFFFFFFFFu);
-      if (c.water) EXPECT_FLOAT_EQ(v.y, 1.5f);
-      if (!c.water) EXPECT_GE(-v.z, 1.0f) << "row 0 holds no land";
+      if (c.water) {
+        EXPECT_FLOAT_EQ(v.y, 1.5f);
+      }
+      if (!c.water) {
+        EXPECT_GE(-v.z, 1.0f) << "row 0 holds no land";
+      }
     }
   }
 }
