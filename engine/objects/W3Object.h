@@ -22,6 +22,7 @@
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3PassState.h"
 #include "engine/objects/W3PointGroup.h"
+#include "engine/objects/W3ShadowVolume.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
@@ -284,6 +285,12 @@ class CW3Object : public CW3DeviceResource {
     m_ExtraPasses.push_back({pPass, pController});
   }
   void ClearMaterialPasses() { m_ExtraPasses.clear(); }
+  // The shadow volumes of the model's meshes (their edge lists made on the
+  // first call) toward a light shining along lightDirection (world space),
+  // extruded by distance and drawn as untextured triangles through the
+  // world matrix with whatever stencil states are set; whether any
+  // silhouette was drawn.
+  bool DrawShadowVolume(const D3DMATRIX& world, const D3DXVECTOR3& lightDirection, float distance);
   std::size_t GetMaterialPassCount() const { return m_ExtraPasses.size(); }
   void SetObserver(IW3DrawObserver* pObserver);
   IW3DrawObserver* GetObserver() const { return m_pObserver; }
@@ -588,6 +595,8 @@ class CW3Object : public CW3DeviceResource {
   std::vector<SW3ExtraPass> m_ExtraPasses;
   // The controller of the pass being drawn: it adjusts the variant flags.
   IW3PassController* m_pFlagController = nullptr;
+  std::vector<CW3ShadowVolume> m_ShadowVolumes;
+  bool m_bShadowVolumesBuilt = false;
   void DrawExtraPasses(const CW3MeshPart& part, const SW3DrawRange& range);
   // Light-set blending.
   BYTE m_bPostPass = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -808,4 +809,40 @@ TEST_F(W3ObjectDrawCallsTest, MaterialPassesDrawOverEachRangeBetweenTheirControl
   pass.Remove();
   EXPECT_FALSE(pass.IsCompiled());
   EXPECT_EQ(entry->nRefs, holders - 1);
+}
+
+// The object's shadow volume: the silhouette of its quad toward the light
+// (taken into object space through the world matrix) drawn as untextured
+// triangles through the world matrix; a light from behind the quad casts
+// nothing and draws nothing.
+TEST_F(W3ObjectDrawCallsTest, TheShadowVolumeIsTheQuadsSilhouetteTowardTheLight) {
+  auto object = Realized("volume.gobj", StoneAndGlass({0, 0}));
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 5, 0, 0);
+  ASSERT_TRUE(object->DrawShadowVolume(world, D3DXVECTOR3(0, 0, -1), 20.0f));
+  std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].method, "DrawPrimitiveUP");
+  EXPECT_EQ(draws[0].primitiveCount, 8u) << "the quad's four outer edges, two triangles each";
+  EXPECT_EQ(draws[0].fvf, static_cast<DWORD>(D3DFVF_XYZ));
+  EXPECT_EQ(draws[0].vertexShader, 0u);
+  EXPECT_EQ(draws[0].textures[0], 0u);
+  D3DMATRIX set{};
+  ASSERT_EQ(m_pDevice->GetTransformCached(D3DTS_WORLD, &set), XXX_OK);
+  EXPECT_EQ(set._41, 5.0f);
+  // Far corners lie 20 along the light, behind the quad.
+  float farthest = 0.0f;
+  for (std::size_t i = 0; i + 12 <= draws[0].vertices.size(); i += 12) {
+    float z = 0.0f;
+    std::memcpy(&z, draws[0].vertices.data() + i + 8, 4);
+    farthest = std::min(farthest, z);
+  }
+  EXPECT_EQ(farthest, -20.0f);
+
+  // Turned half round, the same light falls on the quad's back.
+  D3DXMATRIX turned;
+  D3DXMatrixRotationY(&turned, 3.14159265f);
+  DrawCallsClearLog(D3D());
+  EXPECT_FALSE(object->DrawShadowVolume(turned, D3DXVECTOR3(0, 0, -1), 20.0f));
+  EXPECT_TRUE(XxxD3DNullDraws().empty());
 }
