@@ -317,6 +317,11 @@ TEST_F(D3D9GlPixelShaderTest, TheTranslatorRefusesWhatItCannotRun) {
       {0xFFFF0200u, 0x03000042u, 0x800F0000u, 0xB0E40000u, 0xA0E40800u, 0x0000FFFFu},  // sampler not declared
       {0xFFFF0101u, 0x0000000Eu, 0x800F0000u, 0xA0E40000u, 0x0000FFFFu},  // exp is not 1.x
       {0xFFFF0200u, 0x02000001u, 0x800F0000u, 0x0000FFFFu},               // length past the end
+      // texld of 2.0 with a result scale (1.x only).
+      {0xFFFF0200u, 0x0200001Fu, 0x80000000u, 0xB00F0000u, 0x0200001Fu, 0x90000000u, 0xA00F0800u, 0x03000042u,
+       0x810F0000u, 0xB0E40000u, 0xA0E40800u, 0x0000FFFFu},
+      {0xFFFF0101u, 0x00000001u, 0x850F0000u, 0xA0E40000u, 0x0000FFFFu},  // 1.x scale 5
+      {0xFFFF0101u, 0x00000001u, 0x804F0000u, 0xA0E40000u, 0x0000FFFFu},  // result modifier 4 (centroid) in 1.x
   };
   for (const std::vector<DWORD>& tokens : refused) {
     SXxxGlPixelShader out;

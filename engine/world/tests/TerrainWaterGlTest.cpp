@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/world/FogShader.h"
 #include "engine/world/TerrainRenderer.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/tests/D3D9GlFixture.h"
@@ -52,13 +53,13 @@ class TerrainWaterGlTest : public vorna_gl_test::D3D9GlTest {
   }
 
   // The quad through the pair's shader; the pixel at its middle.
-  DWORD Draw(const DWORD* tokens, D3DCOLOR diffuse, D3DCOLOR specular) {
+  DWORD Draw(const DWORD* tokens, D3DCOLOR diffuse, D3DCOLOR specular, D3DCOLOR clear = 0) {
     IDirect3DPixelShader9* shader = nullptr;
     EXPECT_EQ(m_device->CreatePixelShader(tokens, &shader), D3D_OK);
     if (shader == nullptr) return 0xDEADu;
     m_objects.push_back(shader);
     EXPECT_EQ(m_device->SetPixelShader(shader), D3D_OK);
-    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0), D3D_OK);
     struct SVertex {
       float x, y, z, rhw;
       D3DCOLOR diffuse, specular;
@@ -130,6 +131,29 @@ TEST_F(TerrainWaterGlTest, TheProjectedWaterPairMultipliesTheProjectedTextureByT
   for (const int first : {kTerrainWaterPixel11, kTerrainWaterPixel20}) {
     EXPECT_TRUE(vorna_gl_test::GlChannelsNear(Draw(g_apTerrainWaterPixelTokens[first + 1], diffuse, 0), Pack(expected), 2))
         << first;
+  }
+}
+
+// The fog shader's pixel shader: colour c3, alpha 1 - vertex alpha where
+// the texture's alpha is above 0.998, else 0; blended over white by alpha.
+TEST_F(TerrainWaterGlTest, TheFogShadersPixelShaderBlendsItsColourWhereTheTextureIsOpaque) {
+  const float c3[4] = {0.2f, 0.4f, 0.6f, 0.0f};
+  ASSERT_EQ(m_device->SetPixelShaderConstantF(3, c3, 1), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), D3D_OK);
+  ASSERT_EQ(m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), D3D_OK);
+  const D3DCOLOR diffuse = 0x40FFFFFFu;  // vertex alpha 64
+  const float a = 1.0f - 64.0f / 255.0f;
+  const struct {
+    D3DCOLOR texel;
+    float alpha;
+  } cases[] = {{0xFF808080u, a}, {0xFE808080u, 0.0f}, {0x80808080u, 0.0f}};
+  for (const auto& c : cases) {
+    Solid(0, c.texel);
+    const SVec expected{c3[0] * c.alpha + (1.0f - c.alpha), c3[1] * c.alpha + (1.0f - c.alpha),
+                        c3[2] * c.alpha + (1.0f - c.alpha), 1.0f};
+    EXPECT_TRUE(vorna_gl_test::GlChannelsNear(Draw(g_apFogShaderPixelTokens[0], diffuse, 0, 0xFFFFFFFFu), Pack(expected), 2))
+        << std::hex << c.texel;
   }
 }
 

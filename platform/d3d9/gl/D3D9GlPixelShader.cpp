@@ -174,6 +174,12 @@ bool CPixelTranslator::Destination(DWORD token, std::string* name, DWORD* mask, 
   *mask = (token >> kMaskShift) & 0xF;
   *modifiers = token & 0x0FF00000u;
   if (*mask == 0) return false;
+  // Result modifiers: saturate (and partial precision in 2.0); a scale
+  // only in 1.x, of x2, x4, x8, d2, d4 or d8.
+  const DWORD resultBits = (token >> kDstModShift) & 0xF;
+  const DWORD scale = (token >> kDstScaleShift) & 0xF;
+  if ((resultBits & ~(m_version2 ? kDstModSaturate | 2u : kDstModSaturate)) != 0) return false;
+  if (scale != 0 && (m_version2 || (scale > 3 && scale < 13))) return false;
   if (type == REG_TEMP) {
     if (!TempNumber(number)) return false;
     *name = "r" + std::to_string(number);
