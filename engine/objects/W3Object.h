@@ -22,6 +22,7 @@
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3PassState.h"
 #include "engine/objects/W3PointGroup.h"
+#include "engine/objects/W3ShadowVolume.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
@@ -29,7 +30,9 @@ class CResourceSource;
 class CW3Device;
 class CW3Texture;
 class CW3EffectLink;
+class CW3MaterialPass;
 class CW3Object;
+class IW3PassController;
 class CW3VertexRange;
 struct SW3DrawRange;
 struct SW3MaterialStateEntry;
@@ -282,6 +285,20 @@ class CW3Object : public CW3DeviceResource {
   bool IsAnimResetRequested() const { return m_bAnimResetRequested != 0; }
   // The observer of draws and poses (null: none), also installed as the
   // animation set's node hook. Effects hand it to their layer objects.
+  // Extra passes (not owned) drawn over every range of the plain draws
+  // after the range's own material, each between its controller's
+  // BeginPass and EndPass with the material SetupPass gives.
+  void AddMaterialPass(CW3MaterialPass* pPass, IW3PassController* pController) {
+    m_ExtraPasses.push_back({pPass, pController});
+  }
+  void ClearMaterialPasses() { m_ExtraPasses.clear(); }
+  // The shadow volumes of the model's meshes (their edge lists made on the
+  // first call) toward a light shining along lightDirection (world space),
+  // extruded by distance and drawn as untextured triangles through the
+  // world matrix with whatever stencil states are set; whether any
+  // silhouette was drawn.
+  bool DrawShadowVolume(const D3DMATRIX& world, const D3DXVECTOR3& lightDirection, float distance);
+  std::size_t GetMaterialPassCount() const { return m_ExtraPasses.size(); }
   void SetObserver(IW3DrawObserver* pObserver);
   IW3DrawObserver* GetObserver() const { return m_pObserver; }
   // The current light set blended from light sets b and c (t the weight of
@@ -591,6 +608,16 @@ class CW3Object : public CW3DeviceResource {
   std::vector<DWORD> m_ShaderMasks;
   std::vector<std::unique_ptr<CW3MeshPart>> m_Parts;
   IW3DrawObserver* m_pObserver = nullptr;
+  struct SW3ExtraPass {
+    CW3MaterialPass* pPass;
+    IW3PassController* pController;
+  };
+  std::vector<SW3ExtraPass> m_ExtraPasses;
+  // The controller of the pass being drawn: it adjusts the variant flags.
+  IW3PassController* m_pFlagController = nullptr;
+  std::vector<CW3ShadowVolume> m_ShadowVolumes;
+  bool m_bShadowVolumesBuilt = false;
+  void DrawExtraPasses(const CW3MeshPart& part, const SW3DrawRange& range);
   // Light-set blending.
   BYTE m_bPostPass = 0;
   LONG m_iLowerLightSet = -1;

@@ -9,6 +9,7 @@
 #include "engine/device/W3BufferPool.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3EffectLink.h"
+#include "engine/objects/W3MaterialPass.h"
 #include "engine/objects/W3Object.h"
 #include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderLibrary.h"
@@ -342,6 +343,7 @@ void CW3Object::DrawRanges(const CW3MeshPart& part) {
   if (m_pMaterialOverride != nullptr) m_pMaterialOverride->BeginDraw();
   for (const SW3DrawRange& range : part.m_pMesh->m_DrawRanges) {
     if (PrepareRange(part, range)) DrawRange(range);
+    if (!m_ExtraPasses.empty()) DrawExtraPasses(part, range);
   }
   if (m_pMaterialOverride != nullptr) m_pMaterialOverride->EndDraw();
 }
@@ -354,6 +356,7 @@ void CW3Object::DrawWithDepthPass(const CW3MeshPart& part, bool bOnlyBlended) {
   const std::vector<SW3DrawRange>& ranges = part.m_pMesh->m_DrawRanges;
   for (const SW3DrawRange& range : ranges) {
     if (PrepareRange(part, range)) DrawRange(range);
+    if (!m_ExtraPasses.empty()) DrawExtraPasses(part, range);
   }
   // Once more into the depth buffer only, where alpha reaches 64: every
   // range, or the alpha-blended ones of a mixed part.
@@ -399,6 +402,24 @@ void CW3Object::DrawInvisible(const CW3MeshPart& part) {
   m_PassState.SetDepthWrite(true);
 }
 
+void CW3Object::DrawExtraPasses(const CW3MeshPart& part, const SW3DrawRange& range) {
+  // The plain draws only: not the depth, flat or overridden ones.
+  if (m_iRenderMode != W3_RENDER_NORMAL || m_pMaterialOverride != nullptr || m_pInvisibility != nullptr) return;
+  CW3Material* own = m_bUntextured == 0 && range.iMaterial != -1 ? MaterialFor(range.iMaterial, true) : nullptr;
+  for (const SW3ExtraPass& extra : m_ExtraPasses) {
+    if (extra.pController == nullptr) continue;
+    extra.pController->BeginPass();
+    CW3Material* material = extra.pController->SetupPass(own);
+    if (material != nullptr) {
+      m_PassState.SetMaterial(material, false, false);
+      m_pFlagController = extra.pController;
+      if (SetMeshShader(part, range, material)) DrawRange(range);
+      m_pFlagController = nullptr;
+    }
+    extra.pController->EndPass();
+  }
+}
+
 CW3Material* CW3Object::SelectMaterial(LONG iMaterial) {
   if (m_iRenderMode == W3_RENDER_DEPTH) {
     IDirect3DDevice9* d3d = m_pDevice->GetD3DDevice();
@@ -438,6 +459,7 @@ bool CW3Object::SetMeshShader(const CW3MeshPart& part, const SW3DrawRange& range
   if (entry == nullptr) return false;
   LONG index = static_cast<LONG>(flags);
   if (m_pMaterialOverride != nullptr && pMaterial != nullptr) index = m_pMaterialOverride->SelectShaderIndex(pMaterial, flags);
+  if (m_pFlagController != nullptr) index = static_cast<LONG>(m_pFlagController->AdjustFlags(flags));
   if (index < 0 || index >= W3_SHADER_VARIANTS) return false;
   const SW3ShaderHandle* shader = entry->apShaders[index];
   if (shader == nullptr || shader->pShader == nullptr) return false;

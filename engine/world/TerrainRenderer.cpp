@@ -47,7 +47,7 @@ constexpr LONG kTerrainCornerDY[4] = {0, 0, 1, 1};
 
 // The corners in the order the cell's diagonal asks: the quad's triangles
 // (first, second, third) and (third, fourth, first) split the cell along it.
-const int* CornerOrder(BYTE flags) {
+const int* TerrainCornerOrder(BYTE flags) {
   static constexpr int kOrderSet[4] = {0, 1, 2, 3};
   static constexpr int kOrderClear[4] = {1, 2, 3, 0};
   return (flags & kTerrainCellCornerOrder) != 0 ? kOrderSet : kOrderClear;
@@ -154,6 +154,16 @@ DWORD CTerrainRenderer::Init(SPlayerRecord* players, LONG viewingPlayer, bool pi
     if (XxxFailed(result)) return result;
   }
 
+  // The water's pixel shaders: the 2.0 pair where the device runs them,
+  // else the 1.1 pair.
+  if (pixelShaderWater) {
+    const int first = m_pDevice->HasPixelShaders2() ? kTerrainWaterPixel20 : kTerrainWaterPixel11;
+    for (int i = 0; i < 2; ++i) {
+      result = m_pDevice->CreatePixelShaderFromTokens(&m_apWaterPixelShaders[i], g_apTerrainWaterPixelTokens[first + i]);
+      if (XxxFailed(result)) return result;
+    }
+  }
+
   result = m_pDevice->LoadTexture(&m_pWaterBump, m_pSource, kTerrainWaterBumpTexture, kTerrainTextureGroup,
                                   kTerrainWaterLevels, true);
   if (XxxFailed(result)) return result;
@@ -223,18 +233,6 @@ LONG CTerrainRenderer::VisibleIndexOf(LONG x, LONG y) const {
   if (!IsVisible(x, y)) return -1;
   const LONG* span = GetSpan(y);
   return m_RowStart[static_cast<std::size_t>(y - m_lFirstRow)] + (x - span[0]);
-}
-
-template <class F>
-void CTerrainRenderer::ForEachVisible(F&& f) const {
-  LONG index = 0;
-  const LONG rows = static_cast<LONG>(m_Spans.size() / 2);
-  for (LONG i = 0; i < rows; ++i) {
-    const LONG y = m_lFirstRow + i;
-    for (LONG x = m_Spans[static_cast<std::size_t>(2 * i)]; x <= m_Spans[static_cast<std::size_t>(2 * i + 1)]; ++x) {
-      f(x, y, index++);
-    }
-  }
 }
 
 void CTerrainRenderer::SetView(CMap* map, const CVisibleArea* area) {
@@ -327,7 +325,7 @@ void CTerrainRenderer::RebuildVertices() {
   }
   ForEachVisible([&](LONG x, LONG y, LONG index) {
     const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-    const int* order = CornerOrder(cell->ucFlags);
+    const int* order = TerrainCornerOrder(cell->ucFlags);
     float heights[4];
     CornerHeights(x, y, cell->ucFlags, heights);
     STerrainPrebuilt* out = m_pPrebuilt + 4 * index;
@@ -622,7 +620,7 @@ DWORD CTerrainRenderer::DrawCellList(const std::vector<STerrainCellEntry>& list,
       const LONG y = entry.y;
       if (!IsVisible(x, y)) continue;
       const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-      const int* order = CornerOrder(cell->ucFlags);
+      const int* order = TerrainCornerOrder(cell->ucFlags);
       float heights[4];
       CornerHeights(x, y, cell->ucFlags, heights);
       for (int k = 0; k < 4; ++k) {
@@ -698,7 +696,7 @@ DWORD CTerrainRenderer::DrawFootprintCells(LONG dx, LONG dy, const std::vector<S
       const LONG y = static_cast<LONG>(ly);
       if (!IsVisible(x, y)) continue;
       const SMapCellRecord* cell = m_pMap->GetCell(x, y);
-      const int* order = CornerOrder(cell->ucFlags);
+      const int* order = TerrainCornerOrder(cell->ucFlags);
       float heights[4];
       CornerHeights(x, y, cell->ucFlags, heights);
       for (int k = 0; k < 4; ++k) {
@@ -799,7 +797,7 @@ DWORD CTerrainRenderer::DrawTriangleNormals(DWORD) {
   ForEachVisible([&](LONG x, LONG y, LONG) {
     const SMapCellRecord* cell = m_pMap->GetCell(x, y);
     const D3DCOLOR colour = (cell->ucFlags & kTerrainCellSkipB) != 0 ? kTerrainRed : kTerrainBlue;
-    const int* order = CornerOrder(cell->ucFlags);
+    const int* order = TerrainCornerOrder(cell->ucFlags);
     float h[4];
     CornerHeights(x, y, cell->ucFlags, h);
     static constexpr int kTriangles[2][3] = {{0, 1, 2}, {2, 3, 0}};
@@ -905,7 +903,7 @@ bool CTerrainRenderer::PickOn(CMap* map, bool visibleOnly, LONG screenX, LONG sc
   LONG bestX = -1, bestY = -1;
   auto test = [&](LONG x, LONG y) {
     const SMapCellRecord* cell = map->GetCell(x, y);
-    const int* order = CornerOrder(cell->ucFlags);
+    const int* order = TerrainCornerOrder(cell->ucFlags);
     float h[4];
     CornerHeightsOf(*map, x, y, cell->ucFlags, h);
     D3DXVECTOR3 corner[4];
@@ -957,4 +955,28 @@ DWORD CTerrainRenderer::UpdateFogOfWar(CMap* map, const SWorldView&, LONG player
                                        bool enabled) {
   const SMapCellRect visible{m_alRect[0], m_alRect[1], m_alRect[2], m_alRect[3]};
   return m_FogOfWar.Update(map, visible, static_cast<int>(player), players, enabled);
+}
+
+// ---------------------------------------------------------------- quads of the passes
+
+void CTerrainRenderer::FlatWaterQuad(LONG x, LONG y, STerrainVertex out[4]) const {
+  const SMapCellRecord* cell = m_pMap->GetCell(x, y);
+  const int* order = TerrainCornerOrder(cell->ucFlags);
+  for (int k = 0; k < 4; ++k) {
+    const int c = order[k];
+    out[k] = STerrainVertex{static_cast<float>(x) + kTerrainCornerX[c], cell->fValue,
+                            static_cast<float>(-y) + kTerrainCornerZ[c], 0, 0, 0, 0.0f, 0.0f};
+  }
+}
+
+void CTerrainRenderer::TerrainQuad(LONG x, LONG y, STerrainVertex out[4]) const {
+  const SMapCellRecord* cell = m_pMap->GetCell(x, y);
+  const int* order = TerrainCornerOrder(cell->ucFlags);
+  float heights[4];
+  CornerHeights(x, y, cell->ucFlags, heights);
+  for (int k = 0; k < 4; ++k) {
+    const int c = order[k];
+    out[k] = STerrainVertex{static_cast<float>(x) + kTerrainCornerX[c], heights[c],
+                            static_cast<float>(-y) + kTerrainCornerZ[c], 0, 0, 0, 0.0f, 0.0f};
+  }
 }

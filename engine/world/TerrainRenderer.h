@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
+#include "world/scenario/Scenario.h"
 
 class CMap;
 class CResourceSource;
+class CShadowMap;
 class CVisibleArea;
 class CW3Device;
 class CW3PixelShader;
@@ -108,6 +111,16 @@ enum ETerrainProgram {
 extern const DWORD* const g_apTerrainProgramTokens[kTerrainProgramCount];
 extern const char g_szTerrainProjectedSource[];
 
+// The water's pixel shaders, assembled from tools/shaders/water/: water
+// pair 1 and pair 2 in version 1.1, then in version 2.0.
+extern const DWORD* const g_apTerrainWaterPixelTokens[];
+inline constexpr int kTerrainWaterPixel11 = 0;
+inline constexpr int kTerrainWaterPixel20 = 2;
+
+// The texture factor of the fixed-function water: alpha = opacity x 255,
+// red, green and blue = the direction's x, y and z x 127 + 128.
+D3DCOLOR TerrainWaterTextureFactor(float opacity, const float direction[3]);
+
 inline constexpr const char* kTerrainWaterBumpTexture = "Particle\\waterspecular.tga";
 inline constexpr const char* kTerrainWaterReflectionTexture = "Particle\\waterref.tga";
 
@@ -184,14 +197,47 @@ class CTerrainRenderer final : public CW3DeviceResource {
   DWORD UpdateFogOfWar(CMap* map, const SWorldView& view, LONG player, SPlayerRecord* players, bool enabled);
   CFogOfWarTexture& GetFogOfWar() { return m_FogOfWar; }
 
-  // The passes of the water, the fog layers, the fog of war and the stencil
-  // marks come with their own drawing; the frame calls them already.
-  void DrawFogLayer(const SWorldFogRecord&, bool) {}
-  void DrawFogOfWar(DWORD, bool, bool) {}
-  void DrawWater(DWORD, bool) {}
-  void DrawSurfaceMask(bool) {}
-  void ApplyShadowToTerrain() {}
-  void ApplyShadowToWater(bool) {}
+  // The water, fog and projection passes (TerrainWaterPasses.cpp). Each
+  // walks the visible cells: 0x00048000 on success, E_FAIL on an empty
+  // visible area (DrawFogOfWar succeeds instead), the mapped Direct3D error
+  // when a lock fails (the states stay as they were at that moment).
+  //
+  // The scenario's water material, and the milliseconds the layers scroll
+  // at (none: the tick count at each draw).
+  void SetWaterMaterial(const SWaterMaterial& material) { m_WaterMaterial = material; }
+  const SWaterMaterial& GetWaterMaterial() const { return m_WaterMaterial; }
+  void SetWaterTime(std::optional<DWORD> milliseconds) { m_WaterTime = milliseconds; }
+  // Nothing without a visible water cell or with an opacity of 4/255 or
+  // less. The two values are not read.
+  DWORD DrawWater(DWORD ignored = 0, bool ignored2 = false);
+  // The water multiplied by a texture the caller binds to stage 1 (pixel
+  // shaders) or 0, projected through textureMatrix.
+  DWORD DrawWaterProjected(const D3DMATRIX& textureMatrix, DWORD ignored, D3DCOLOR colour);
+  // The fog-of-war texture multiplied over the ground (or the water).
+  DWORD DrawFogOfWar(DWORD ignored, bool useFog, bool onWater);
+  // A coloured fog layer: start, end, colour (0: nothing) and the record's
+  // byte choosing the height program over the depth one.
+  DWORD DrawFogLayer(const SWorldFogRecord& layer, bool onWater);
+  // Untextured white surfaces of the water or of the land, for the stencil.
+  DWORD DrawSurfaceMask(bool water);
+  // A texture the caller binds, projected through matrix onto the cells of
+  // the rectangle (x0, y0, x1, y1 inclusive, cut to the visible one) or of
+  // the whole visible rectangle.
+  DWORD DrawProjectedTextureRect(const RECT& rect, const D3DMATRIX& matrix, D3DCOLOR colour);
+  DWORD DrawProjectedTexture(const D3DMATRIX& matrix, D3DCOLOR colour);
+  // The constants of the water programs (and with pixel, of the water pixel
+  // shaders) and the texture factor.
+  void SetWaterConstants(bool pixel);
+  CW3PixelShader* GetWaterPixelShader(int i) const { return i >= 0 && i < 2 ? m_apWaterPixelShaders[i] : nullptr; }
+  // The shadow map the frame projects (not owned; null: none).
+  void SetShadowMap(CShadowMap* map) { m_pShadowMap = map; }
+  CShadowMap* GetShadowMap() const { return m_pShadowMap; }
+  // The shadow map with a target multiplied over the visible ground (stage
+  // 0), or over the water: stage 1, or stage 0 with the device's
+  // reduced-stage flag or when the water is drawn by the fixed stages
+  // (which read the projection from stage 0). The flag is not read.
+  DWORD ApplyShadowToTerrain();
+  DWORD ApplyShadowToWater(bool fogOfWar = false);
 
   // What the frame left, for the tests and the drawers that build on it.
   DWORD GetVisibleCellCount() const { return m_dwVisibleCells; }
@@ -244,6 +290,18 @@ class CTerrainRenderer final : public CW3DeviceResource {
   bool PickOn(CMap* map, bool visibleOnly, LONG screenX, LONG screenY, POINT* cellOut, D3DXVECTOR3* hitOut,
               const RECT* viewport, bool roundToVertex, float heightOffset);
   void FreeArrays();
+  // The visible cells the test picks into m_pBatch; their count.
+  template <class F>
+  DWORD CollectCells(F&& pick);
+  // Draws the collected cells as quads, fill writing each one's four
+  // vertices: XXX_OK or the failure of a lock or draw.
+  template <class F>
+  DWORD DrawCollected(DWORD count, F&& fill);
+  // A water cell's flat quad or a cell's quad at its terrain heights, in
+  // the cell's corner order, colours and coordinates zero.
+  void FlatWaterQuad(LONG x, LONG y, STerrainVertex out[4]) const;
+  void TerrainQuad(LONG x, LONG y, STerrainVertex out[4]) const;
+  float WaterSeconds() const;
 
   CW3Device* m_pDevice;
   CMap* m_pMap = nullptr;
@@ -284,6 +342,9 @@ class CTerrainRenderer final : public CW3DeviceResource {
   CW3PixelShader* m_apWaterPixelShaders[2] = {};
   CW3Texture* m_pWaterBump = nullptr;
   CW3Texture* m_pWaterReflection = nullptr;
+  SWaterMaterial m_WaterMaterial = DefaultWaterMaterial();
+  std::optional<DWORD> m_WaterTime;
+  CShadowMap* m_pShadowMap = nullptr;
 
   // Our own working state.
   CResourceSource* m_pSource = nullptr;
@@ -300,3 +361,15 @@ class CTerrainRenderer final : public CW3DeviceResource {
   bool m_bOverflowLogged = false;
   bool m_bRegistered = false;
 };
+
+template <class F>
+void CTerrainRenderer::ForEachVisible(F&& f) const {
+  LONG index = 0;
+  const LONG rows = static_cast<LONG>(m_Spans.size() / 2);
+  for (LONG i = 0; i < rows; ++i) {
+    const LONG y = m_lFirstRow + i;
+    for (LONG x = m_Spans[static_cast<std::size_t>(2 * i)]; x <= m_Spans[static_cast<std::size_t>(2 * i + 1)]; ++x) {
+      f(x, y, index++);
+    }
+  }
+}

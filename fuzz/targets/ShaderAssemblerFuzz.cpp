@@ -57,6 +57,19 @@ const char* const kSeeds[] = {
     "lit r11, r10\ndst oD0, r11, r10\nfrc oT0, -r9\nsub oPts, r1.x, r2.y\nmul oT7, r3, c20\n",
     "#define A B\n#define B c[C]\n#define C (1 << 3) % 5 + 0x10 - 010\nvs_1_1\n#include <dcl>\nmov oD0, A\n",
     "ps_1_1\ntex t0\nmul r0, t0, v0\nmad r0, r0, c0, v1\n",
+    "ps_1_1\ndef c7, 0.5, 0.25, 1, 1\ntex t0\ntex t1\ntex t2\ntexbem t3, t2\nadd r0, t0_bx2, t1_bx2\n"
+    "dp3_sat r1, r0, c0\nmad r0, c2, r1, c1\nmul r1, c3, r1\nmad r0.rgb, r1, v0.a, r0\n+mov r0.a, c2.a\n"
+    "mad_x2 r0.rgb, t3, v1, r0\n",
+    "ps_1_3\ntexcoord t0\ntex t1\ncmp r0, t0_bias, t1, -c0\ncnd_d2 r1, r0.a, 1 - t1, c1.b\n"
+    "lrp_x4 r0, r1, t0, v0\ndp4_sat r0.a, r0, c1\nsub_sat r0.rgb, -t0_bx2, r0\n",
+    "ps_2_0\ndef c6, 2, -1, 0.04, 0\ndcl t0.xy\ndcl t1.xy\ndcl t2.xy\ndcl t3.xy\ndcl v0\ndcl v1\n"
+    "dcl_2d s0\ndcl_2d s1\ndcl_2d s2\ndcl_2d s3\ntexld r0, t0, s0\ntexld r1, t1, s1\ntexld r2, t2, s2\n"
+    "mad r0, r0, c6.x, c6.y\nmad r1, r1, c6.x, c6.y\nadd r0, r0, r1\nnrm r1, r0\ndp3_sat r2, r1, c0\n"
+    "mad r3, r2.x, c6.z, t3\ntexldp r3, r3, s3\nmad r4, c2, r2, c1\nmul r5, c3, r2\nmad r4, r5, v0.a, r4\n"
+    "mad r4.rgb, r3, v1, r4\nmov r4.a, c2.a\nmov_sat oC0, r4\n",
+    "ps_2_0\ndcl t0\ndcl_2d s0\ntexld r0, t0, s0\nrcp r1.x, r0.x\nrsq r1.y, r0.y\nmin r2, r0, r1\nmax r3, r2, -r0\n"
+    "exp r4, r0.w\nlog r5, r0.z\npow r6, r0.x, r0.y\nabs r7, r3\nfrc r8, r7\ncmp r9, r8, r0, r1\n"
+    "lrp r10, r9, r8, r7\ndp4_pp r11, r10, c31\nmov oC0, r11\n",
 };
 
 }  // namespace

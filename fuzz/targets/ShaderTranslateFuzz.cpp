@@ -12,13 +12,28 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/d3d9/D3DXShader.h"
 #include "platform/d3d9/ShaderInterpreter.h"
+#include "platform/d3d9/gl/D3D9GlPixelShader.h"
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 
 namespace {
 
+// Pixel-shader tokens: what translates names only stages 0-7 and reads
+// its constants from uPC[0-31].
+bool ReadPixel(const std::vector<DWORD>& tokens) {
+  SXxxGlPixelShader shader;
+  if (!XxxGlTranslatePixelShader(tokens.data(), tokens.size(), &shader)) return false;
+  if (shader.stages > 8 || shader.body.empty()) std::abort();
+  if (shader.version2 != (tokens[0] == 0xFFFF0200u)) std::abort();
+  for (std::size_t at = shader.body.find("uPC["); at != std::string::npos; at = shader.body.find("uPC[", at + 1)) {
+    if (std::atoi(shader.body.c_str() + at + 4) >= 32) std::abort();
+  }
+  return true;
+}
+
 bool Read(const std::uint8_t* data, std::size_t size) {
   std::vector<DWORD> tokens(size / sizeof(DWORD));
   if (!tokens.empty()) std::memcpy(tokens.data(), data, tokens.size() * sizeof(DWORD));
+  if (!tokens.empty() && (tokens[0] & 0xFFFF0000u) == 0xFFFF0000u) return ReadPixel(tokens);
   SXxxGlTranslatedShader shader;
   const bool translated = XxxGlTranslateVertexShader(tokens.data(), tokens.size(), &shader);
   bool bV2 = false;
@@ -62,6 +77,16 @@ const char* const kSeedTexts[] = {
     "mova a0.x, c10.x\nmov r0, c[a0.x + 3]\nrep i0\nadd r0, r0, c10.y\nendrep\nif b0\nnrm r1, r0\nelse\n"
     "mov r1, r0\nendif\nm4x4 oPos, v0, c0\nsincos r2.xy, r0.x, c11, c12\npow r3, r0.x, r1.y\n"
     "crs r4.xyz, r0, r1\nlrp oT0, r2.x, v1, r3\nabs oD0, r4.xyzz\nfrc oT1, -r1\nsge oT2, r0, r1\n",
+    // Pixel shaders: every translated instruction, modifier and texture form.
+    "ps_1_1\ndef c7, 0.5, 0.25, 1, 1\ntex t0\ntexcoord t1\ntex t2\ntexbem t3, t2\nadd r0, t0_bx2, t1_bias\n"
+    "dp3_sat r1, r0, c0\nmad_x2 r0, c2, r1, 1 - v1\nmul_d2 r1, -c3, r1\nlrp_x4 r0.rgb, r1, v0.a, r0\n+mov r0.a, c7.b\n"
+    "cnd r0, r0.a, t3, -t1_bx2\nsub r0, r0, -c1_bias\n",
+    "ps_1_3\ntex t0\ncmp r0, t0, c0, c1\ndp4 r1, r0, v0\n",
+    "ps_2_0\ndef c6, 2, -1, 0.04, 0\ndcl t0.xy\ndcl t3\ndcl v0\ndcl v1\ndcl_2d s0\ndcl_2d s3\ntexld r0, t0, s0\n"
+    "mad r0, r0, c6.x, c6.y\nnrm r1, r0\ndp3_sat r2, r1, c0\nmad r3, r2.x, c6.z, t3\ntexldp r3, r3, s3\n"
+    "rcp r4, r3.w\nrsq r5, r4.x\nexp r6, r5.w\nlog r7, r6.z\npow r8, r7.x, r6.y\nabs r9, -r8\nfrc r10, r9\n"
+    "min r11, r10, c31\nmax r11, r11, v0\ncmp r0, r11, r3, v1\nlrp r1, r0, r2, r3\ndp4 r2, r1, c5\n"
+    "sub r0, r1, r2\nmul_sat oC0, r0, c1\n",
 };
 
 }  // namespace

@@ -205,6 +205,7 @@ void CCoreDevice::SetDefaults() {
     m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = value;
   }
   std::fill(std::begin(m_constants), std::end(m_constants), 0.0f);
+  std::fill(std::begin(m_pixelConstants), std::end(m_pixelConstants), 0.0f);
   m_fvf = 0;
   m_inScene = false;
   Rebind(m_renderTargets[0], m_swapChain->m_backBuffers[0].get());
@@ -848,6 +849,23 @@ HRESULT CCoreDevice::GetVertexShaderConstantF(UINT startRegister, float* data, U
     return D3DERR_INVALIDCALL;
   }
   std::memcpy(data, m_constants + startRegister * 4, sizeof(float) * 4 * vector4fCount);
+  return D3D_OK;
+}
+
+HRESULT CCoreDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) {
+  if (data == nullptr || startRegister > kPixelShaderConstants || vector4fCount > kPixelShaderConstants - startRegister) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (std::memcmp(m_pixelConstants + startRegister * 4, data, sizeof(float) * 4 * vector4fCount) != 0) Settle();
+  std::memcpy(m_pixelConstants + startRegister * 4, data, sizeof(float) * 4 * vector4fCount);
+  return D3D_OK;
+}
+
+HRESULT CCoreDevice::GetPixelShaderConstantF(UINT startRegister, float* data, UINT vector4fCount) {
+  if (data == nullptr || startRegister > kPixelShaderConstants || vector4fCount > kPixelShaderConstants - startRegister) {
+    return D3DERR_INVALIDCALL;
+  }
+  std::memcpy(data, m_pixelConstants + startRegister * 4, sizeof(float) * 4 * vector4fCount);
   return D3D_OK;
 }
 

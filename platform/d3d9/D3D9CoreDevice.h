@@ -105,6 +105,8 @@ class CCoreDevice : public IDirect3DDevice9 {
   HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
   HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
   HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override;
+  HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
+  HRESULT GetPixelShaderConstantF(UINT startRegister, float* data, UINT vector4fCount) override;
 
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override;
   HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes, UINT* stride) override;
@@ -231,4 +233,6 @@ class CCoreDevice : public IDirect3DDevice9 {
   SStream m_streams[kMaxStreams];
   CNullIndexBuffer* m_indices = nullptr;
   float m_constants[kShaderConstants * 4];
+  static constexpr UINT kPixelShaderConstants = 32;
+  float m_pixelConstants[kPixelShaderConstants * 4] = {};
 };

@@ -169,6 +169,9 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) = 0;
   virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
   virtual HRESULT GetPixelShader(IDirect3DPixelShader9** shader) = 0;
+  // The pixel shaders' float constants c0-c31 (D3DERR_INVALIDCALL past them).
+  virtual HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) = 0;
+  virtual HRESULT GetPixelShaderConstantF(UINT startRegister, float* data, UINT vector4fCount) = 0;
 
   // Streams and indices.
   virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) = 0;

@@ -294,6 +294,8 @@ class CNullDevice final : public CCoreDevice {
   HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
   HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
   HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override;
+  HRESULT SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) override;
+  HRESULT GetPixelShaderConstantF(UINT startRegister, float* data, UINT vector4fCount) override;
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override;
   HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes, UINT* stride) override;
   HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
@@ -710,6 +712,18 @@ HRESULT CNullDevice::GetVertexShaderConstantF(UINT startRegister, float* data, U
   CCall call("IDirect3DDevice9::GetVertexShaderConstantF", {startRegister, vector4fCount});
   if (call.Injected()) return call.InjectedResult();
   return call.Finish(CCoreDevice::GetVertexShaderConstantF(startRegister, data, vector4fCount));
+}
+
+HRESULT CNullDevice::SetPixelShaderConstantF(UINT startRegister, const float* data, UINT vector4fCount) {
+  CCall call("IDirect3DDevice9::SetPixelShaderConstantF", {startRegister, Given(data), vector4fCount});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(CCoreDevice::SetPixelShaderConstantF(startRegister, data, vector4fCount));
+}
+
+HRESULT CNullDevice::GetPixelShaderConstantF(UINT startRegister, float* data, UINT vector4fCount) {
+  CCall call("IDirect3DDevice9::GetPixelShaderConstantF", {startRegister, vector4fCount});
+  if (call.Injected()) return call.InjectedResult();
+  return call.Finish(CCoreDevice::GetPixelShaderConstantF(startRegister, data, vector4fCount));
 }
 
 HRESULT CNullDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {

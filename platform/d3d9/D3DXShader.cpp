@@ -89,7 +89,11 @@ class CAssembler {
   }
   bool ParseRegister(std::string_view text, SRegister& reg, bool bSource);
   bool ParseDestination(std::string_view text, SRegister& reg, DWORD& mask);
-  bool ParseSource(std::string_view text, SRegister& reg, DWORD& swizzle, bool& bNegate);
+  bool ParseSource(std::string_view text, SRegister& reg, DWORD& swizzle, DWORD& modifier);
+  const SOpInfo* PixelOp(const std::string& name) const;
+  bool PixelDeclaration(const std::string& name, const std::vector<std::string_view>& operands);
+  bool TextureInstruction(const std::string& name, const std::vector<std::string_view>& operands, DWORD modifiers,
+                          bool bCoIssue);
   DWORD VertexCount(DWORD type) const;
   bool IsVertex() const { return m_bVertex; }
 
@@ -99,6 +103,13 @@ class CAssembler {
   bool m_bVertex = true;
   int m_major = 0, m_minor = 0;
   int m_slots = 0;
+  int m_texSlots = 0;
+  DWORD m_texLoaded = 0;        // ps_1_x: texture registers loaded so far
+  bool m_bCanCoIssue = false;  // the instruction before was arithmetic
+  DWORD m_declared = 0;         // ps_2_0: t# declared (bits 0-7), v# (8-9), s# (16-31)
+  static DWORD DeclaredBit(const SRegister& reg) {
+    return 1u << (reg.number + (reg.type == REG_SAMPLER ? 16 : (reg.type == REG_INPUT ? 8 : 0)));
+  }
   int m_maxSlots = 0;
   std::vector<WORD> m_flow;  // open rep, if and else
   std::vector<DWORD> m_tempWritten;
@@ -115,7 +126,7 @@ bool CAssembler::Version(const SShaderSourceLine& line) {
   static const SVersion versions[] = {{"vs_1_1", true, 1, 1}, {"vs.1.1", true, 1, 1}, {"vs_2_0", true, 2, 0},
                                       {"vs.2.0", true, 2, 0}, {"ps_1_1", false, 1, 1}, {"ps.1.1", false, 1, 1},
                                       {"ps_1_2", false, 1, 2}, {"ps.1.2", false, 1, 2}, {"ps_1_3", false, 1, 3},
-                                      {"ps.1.3", false, 1, 3}};
+                                      {"ps.1.3", false, 1, 3}, {"ps_2_0", false, 2, 0}, {"ps.2.0", false, 2, 0}};
   for (const SVersion& version : versions) {
     if (text != version.pszName) continue;
     m_bVertex = version.bVertex;
@@ -132,13 +143,21 @@ bool CAssembler::Version(const SShaderSourceLine& line) {
       }
     } else {
       m_tokens.push_back(PixelVersion(m_major, m_minor));
-      m_maxSlots = 8;
-      m_kinds = {{"r", REG_TEMP, 2, "r"}, {"t", REG_TEXTURE, 4, "t"}, {"v", REG_INPUT, 2, "v"}, {"c", REG_CONST, 8, "c"}};
+      if (m_major >= 2) {
+        // 64 arithmetic and 32 texture slots.
+        m_maxSlots = 64;
+        m_kinds = {{"r", REG_TEMP, 12, "r"},     {"t", REG_TEXTURE, 8, "t"},  {"v", REG_INPUT, 2, "v"},
+                   {"c", REG_CONST, 32, "c"},    {"s", REG_SAMPLER, 16, "s"}, {"oc", REG_COLOROUT, 4, "oC"}};
+      } else {
+        // 8 arithmetic slots; texture instructions are bounded by t0-t3.
+        m_maxSlots = 8;
+        m_kinds = {{"r", REG_TEMP, 2, "r"}, {"t", REG_TEXTURE, 4, "t"}, {"v", REG_INPUT, 2, "v"}, {"c", REG_CONST, 8, "c"}};
+      }
     }
     m_tempWritten.assign(32, 0);
     return true;
   }
-  return Error("shader version expected (vs_1_1, vs_2_0, ps_1_1, ps_1_2 or ps_1_3), found '" + std::string(ShaderTrim(line.strText)) + "'");
+  return Error("shader version expected (vs_1_1, vs_2_0, ps_1_1, ps_1_2, ps_1_3 or ps_2_0), found '" + std::string(ShaderTrim(line.strText)) + "'");
 }
 
 bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSource) {
@@ -192,6 +211,7 @@ bool CAssembler::ParseRegister(std::string_view text, SRegister& reg, bool bSour
       }
     }
     if (at != std::string::npos) {
+      if (!m_bVertex) return Error("pixel shaders read no constant through a0 in '" + std::string(text) + "'");
       if (!bSource) return Error("relative addressing is only for source registers");
       std::size_t end = at + 2;
       int component = 0;
@@ -257,16 +277,51 @@ bool CAssembler::ParseDestination(std::string_view text, SRegister& reg, DWORD& 
   return true;
 }
 
-bool CAssembler::ParseSource(std::string_view text, SRegister& reg, DWORD& swizzle, bool& bNegate) {
+bool CAssembler::ParseSource(std::string_view text, SRegister& reg, DWORD& swizzle, DWORD& modifier) {
   text = ShaderTrim(text);
-  bNegate = !text.empty() && text.front() == '-';
+  const bool bNegate = !text.empty() && text.front() == '-';
   if (bNegate) text = ShaderTrim(text.substr(1));
-  const std::size_t dot = text.rfind('.');
-  const bool bSwizzle = dot != std::string_view::npos && text.find(']', dot) == std::string_view::npos;
-  if (!ParseRegister(bSwizzle ? text.substr(0, dot) : text, reg, true)) return false;
+  modifier = bNegate ? kSrcModNegate : kSrcModNone;
+  // Pixel shaders: "1 - r0" complements, and a suffix _bias, _bx2 or _x2
+  // (before or after the swizzle) scales and shifts.
+  bool bComplement = false;
+  if (!m_bVertex && text.size() > 1 && text[0] == '1' && ShaderTrim(text.substr(1)).substr(0, 1) == "-") {
+    bComplement = true;
+    text = ShaderTrim(ShaderTrim(text.substr(1)).substr(1));
+  }
+  std::string plain(text);
+  DWORD suffix = kSrcModNone;
+  if (!m_bVertex) {
+    const std::string lower = LowerShaderText(plain);
+    static const struct {
+      const char* pszSuffix;
+      DWORD modifier;
+    } suffixes[] = {{"_bias", kSrcModBias}, {"_bx2", kSrcModSign}, {"_x2", kSrcModX2}};
+    for (const auto& entry : suffixes) {
+      const std::size_t at = lower.find(entry.pszSuffix);
+      if (at == std::string::npos) continue;
+      const std::size_t length = std::strlen(entry.pszSuffix);
+      const std::size_t end = at + length;
+      if (end != lower.size() && lower[end] != '.') continue;
+      suffix = entry.modifier;
+      plain.erase(at, length);
+      break;
+    }
+    if (suffix == kSrcModX2 && !(m_major == 1 && m_minor >= 4)) return Error("_x2 is no source modifier of this shader version");
+    if ((suffix != kSrcModNone || bComplement) && m_major >= 2) return Error("ps_2_0 takes no source modifier but '-' in '" + std::string(text) + "'");
+    if (bComplement && (bNegate || suffix != kSrcModNone)) return Error("'1 -' takes no other modifier in '" + std::string(text) + "'");
+    if (bComplement) modifier = kSrcModComplement;
+    if (suffix == kSrcModBias) modifier = bNegate ? kSrcModBiasNegate : kSrcModBias;
+    if (suffix == kSrcModSign) modifier = bNegate ? kSrcModSignNegate : kSrcModSign;
+    if (suffix == kSrcModX2) modifier = bNegate ? kSrcModX2Negate : kSrcModX2;
+  }
+  const std::string_view body = plain;
+  const std::size_t dot = body.rfind('.');
+  const bool bSwizzle = dot != std::string_view::npos && body.find(']', dot) == std::string_view::npos;
+  if (!ParseRegister(bSwizzle ? body.substr(0, dot) : body, reg, true)) return false;
   swizzle = kIdentitySwizzle;
   if (bSwizzle) {
-    const std::string_view letters = text.substr(dot + 1);
+    const std::string_view letters = body.substr(dot + 1);
     if (letters.empty() || letters.size() > 4) return Error("malformed swizzle '" + std::string(letters) + "'");
     int components[4];
     for (std::size_t i = 0; i < 4; ++i) {
@@ -275,6 +330,11 @@ bool CAssembler::ParseSource(std::string_view text, SRegister& reg, DWORD& swizz
       if (components[i] < 0) return Error("malformed swizzle '" + std::string(letters) + "'");
     }
     swizzle = static_cast<DWORD>(components[0] | (components[1] << 2) | (components[2] << 4) | (components[3] << 6));
+    // ps_1_x reads a register whole or one replicated component (.b from
+    // ps_1_1, alpha everywhere).
+    if (!m_bVertex && m_major < 2 && swizzle != kIdentitySwizzle && swizzle != 0xFF && swizzle != 0xAA) {
+      return Error("ps_1_x swizzles only .a and .b, found '" + std::string(letters) + "'");
+    }
   }
   return true;
 }
@@ -323,16 +383,166 @@ std::vector<std::string_view> SplitOperands(std::string_view text) {
   return operands;
 }
 
+// The arithmetic instructions of the pixel-shader version (the texture
+// ones have their own layout), or null.
+const SOpInfo* CAssembler::PixelOp(const std::string& name) const {
+  static const SOpInfo kCnd = {"cnd", OP_CND, 1, 3, 1, 1, KIND_VECTOR, 0};
+  static const SOpInfo kCmp = {"cmp", OP_CMP, 1, 3, 1, 1, KIND_VECTOR, 0};
+  if (m_major < 2) {
+    if (name == "cnd") return &kCnd;
+    if (name == "cmp" || name == "dp4") return m_minor >= 2 ? (name == "cmp" ? &kCmp : FindOp("dp4")) : nullptr;
+    static const char* const ops[] = {"nop", "mov", "add", "sub", "mul", "mad", "dp3", "lrp"};
+    for (const char* pszOp : ops) {
+      if (name == pszOp) return FindOp(pszOp);
+    }
+    return nullptr;
+  }
+  if (name == "cmp") return &kCmp;
+  static const char* const ops[] = {"nop", "mov", "add", "sub", "mul", "mad", "dp3", "dp4", "lrp", "min", "max",
+                                    "rcp", "rsq", "exp", "log", "pow", "abs", "nrm", "frc"};
+  for (const char* pszOp : ops) {
+    if (name == pszOp) return FindOp(pszOp);
+  }
+  return nullptr;
+}
+
+// ps_2_0 declarations: "dcl t#[.mask]" and "dcl v#[.mask]" for the inputs,
+// "dcl_2d", "dcl_cube" and "dcl_volume" for the samplers.
+bool CAssembler::PixelDeclaration(const std::string& name, const std::vector<std::string_view>& operands) {
+  if (m_major < 2) return Error("ps_1_x has no declarations");
+  if (operands.size() != 1) return Error(name + " needs one register");
+  SRegister reg;
+  DWORD mask = 0;
+  if (!ParseDestination(operands[0], reg, mask)) return false;
+  DWORD declaration = kParamBit;
+  if (name == "dcl") {
+    if (reg.type != REG_TEXTURE && reg.type != REG_INPUT) return Error("dcl declares an input register t# or v#");
+  } else {
+    DWORD type = 0;
+    if (name == "dcl_2d") type = kSamplerType2D;
+    if (name == "dcl_cube") type = kSamplerTypeCube;
+    if (name == "dcl_volume") type = kSamplerTypeVolume;
+    if (type == 0) return Error("unknown declaration '" + name + "'");
+    if (reg.type != REG_SAMPLER || mask != 0xF) return Error(name + " declares a sampler s#");
+    declaration |= type << kSamplerTypeShift;
+  }
+  const DWORD bit = DeclaredBit(reg);
+  if (m_declared & bit) return Error("'" + std::string(operands[0]) + "' is declared twice");
+  m_declared |= bit;
+  m_tokens.push_back(OP_DCL | (2u << kLengthShift));
+  m_tokens.push_back(declaration);
+  m_tokens.push_back(RegisterToken(reg.type, reg.number) | (mask << kMaskShift));
+  return true;
+}
+
+// The texture instructions: ps_1_x "tex tN", "texcoord tN" and
+// "texbem tN, tM" (M < N), each loading tN once; ps_2_0 "texld" and
+// "texldp" (r#, a t# or r# coordinate, a declared s#).
+bool CAssembler::TextureInstruction(const std::string& name, const std::vector<std::string_view>& operands,
+                                    DWORD modifiers, bool bCoIssue) {
+  if (bCoIssue) return Error("'" + name + "' cannot be co-issued");
+  if (modifiers) return Error("'" + name + "' takes no instruction modifier");
+  const bool bV2Name = name == "texld" || name == "texldp";
+  if (bV2Name != (m_major >= 2)) return Error("'" + name + "' is not an instruction of this shader version");
+  const std::size_t wanted = name == "texbem" ? 2 : (bV2Name ? 3 : 1);
+  if (operands.size() != wanted) return Error("'" + name + "' needs " + std::to_string(wanted) + " operands");
+  SRegister dest;
+  DWORD mask = 0;
+  if (!ParseDestination(operands[0], dest, mask)) return false;
+  if (bV2Name) {
+    if (++m_texSlots > 32) {
+      if (m_texSlots == 33) Error("too many texture instructions: more than 32");
+      return false;
+    }
+    if (dest.type != REG_TEMP) return Error("'" + name + "' writes a temporary register r#");
+    SRegister coordinate, sampler;
+    DWORD swizzle = 0, modifier = 0;
+    if (!ParseSource(operands[1], coordinate, swizzle, modifier)) return false;
+    if ((coordinate.type != REG_TEXTURE && coordinate.type != REG_TEMP) || swizzle != kIdentitySwizzle || modifier) {
+      return Error("'" + name + "' reads its coordinate from a whole t# or r#");
+    }
+    if (coordinate.type == REG_TEXTURE && !(m_declared & DeclaredBit(coordinate))) {
+      return Error("'" + std::string(operands[1]) + "' is not declared");
+    }
+    if (!ParseSource(operands[2], sampler, swizzle, modifier)) return false;
+    if (sampler.type != REG_SAMPLER || swizzle != kIdentitySwizzle || modifier) return Error("'" + name + "' samples through an s#");
+    if (!(m_declared & (1u << (16 + sampler.number)))) return Error("sampler '" + std::string(operands[2]) + "' is not declared");
+    if (coordinate.type == REG_TEMP && (m_tempWritten[coordinate.number] & 0xF) != 0xF) {
+      m_messages.Warning(m_pLine->strFile, m_pLine->nLine, "r" + std::to_string(coordinate.number) + " is read before it is written");
+      m_tempWritten[coordinate.number] = 0xF;
+    }
+    m_tempWritten[dest.number] |= mask;
+    m_tokens.push_back(OP_TEX | (3u << kLengthShift) | (name == "texldp" ? kTexldProject : 0));
+    m_tokens.push_back(RegisterToken(dest.type, dest.number) | (mask << kMaskShift));
+    m_tokens.push_back(RegisterToken(coordinate.type, coordinate.number) | (kIdentitySwizzle << kSwizzleShift));
+    m_tokens.push_back(RegisterToken(sampler.type, sampler.number) | (kIdentitySwizzle << kSwizzleShift));
+    return true;
+  }
+  if (dest.type != REG_TEXTURE || mask != 0xF) return Error("'" + name + "' writes a whole texture register t#");
+  if (m_slots > 0) return Error("texture instructions come before the arithmetic ones in ps_1_x");
+  if (m_texLoaded & (1u << dest.number)) return Error("'" + std::string(operands[0]) + "' is loaded twice");
+  const WORD opcode = name == "tex" ? OP_TEX : (name == "texcoord" ? OP_TEXCOORD : OP_TEXBEM);
+  DWORD source = 0;
+  if (opcode == OP_TEXBEM) {
+    SRegister from;
+    DWORD swizzle = 0, modifier = 0;
+    if (!ParseSource(operands[1], from, swizzle, modifier)) return false;
+    if (from.type != REG_TEXTURE || swizzle != kIdentitySwizzle || modifier || from.number >= dest.number ||
+        !(m_texLoaded & (1u << from.number))) {
+      return Error("texbem reads a texture register loaded before its own");
+    }
+    source = RegisterToken(from.type, from.number) | (kIdentitySwizzle << kSwizzleShift);
+  }
+  m_texLoaded |= 1u << dest.number;
+  m_tokens.push_back(opcode);
+  m_tokens.push_back(RegisterToken(dest.type, dest.number) | (0xFu << kMaskShift));
+  if (source) m_tokens.push_back(source);
+  return true;
+}
+
 bool CAssembler::Instruction(const SShaderSourceLine& line) {
   std::string_view text = ShaderTrim(line.strText);
+  // ps_1_x: "+" issues the instruction together with the one before.
+  bool bCoIssue = false;
+  if (!m_bVertex && !text.empty() && text.front() == '+') {
+    if (m_major >= 2) return Error("ps_2_0 has no co-issued instructions");
+    if (!m_bCanCoIssue) return Error("'+' needs an arithmetic instruction before it");
+    bCoIssue = true;
+    text = ShaderTrim(text.substr(1));
+  }
   std::size_t nameEnd = 0;
   while (nameEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
-  const std::string name = LowerShaderText(text.substr(0, nameEnd));
+  std::string name = LowerShaderText(text.substr(0, nameEnd));
   const std::vector<std::string_view> operands = SplitOperands(text.substr(nameEnd));
-  const bool bV2 = m_bVertex && m_major >= 2;
+  const bool bV2 = m_major >= 2;
   auto instruction = [&](DWORD opcode, std::size_t length) {
-    return static_cast<DWORD>(opcode | (bV2 ? (static_cast<DWORD>(length) << kLengthShift) & kLengthMask : 0));
+    return static_cast<DWORD>(opcode | (bV2 ? (static_cast<DWORD>(length) << kLengthShift) & kLengthMask : 0) |
+                              (bCoIssue ? kCoIssueBit : 0));
   };
+  m_bCanCoIssue = false;
+  // Pixel-shader result modifiers written after the name: _sat everywhere,
+  // _x2, _x4 and _d2 in ps_1_x, _pp in ps_2_0.
+  DWORD resultModifier = 0, resultScale = 0;
+  if (!m_bVertex && name.rfind("dcl", 0) != 0) {
+    std::size_t at = name.find('_');
+    const std::string modifiers = at == std::string::npos ? std::string() : name.substr(at);
+    if (at != std::string::npos) name.resize(at);
+    for (std::size_t i = 0; i < modifiers.size();) {
+      std::size_t next = modifiers.find('_', i + 1);
+      if (next == std::string::npos) next = modifiers.size();
+      const std::string modifier = modifiers.substr(i + 1, next - i - 1);
+      if (modifier == "sat") {
+        resultModifier |= kDstModSaturate;
+      } else if (modifier == "pp" && m_major >= 2) {
+        resultModifier |= 2;
+      } else if ((modifier == "x2" || modifier == "x4" || modifier == "d2") && m_major < 2 && resultScale == 0) {
+        resultScale = modifier == "x2" ? 1 : (modifier == "x4" ? 2 : 15);
+      } else {
+        return Error("unknown instruction modifier '_" + modifier + "'");
+      }
+      i = next;
+    }
+  }
 
   if (name.rfind("dcl", 0) == 0 && m_bVertex) {
     static const char* const usages[] = {"position", "blendweight", "blendindices", "normal", "psize", "texcoord",
@@ -363,6 +573,7 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
     m_tokens.push_back(RegisterToken(reg.type, reg.number) | (mask << kMaskShift));
     return true;
   }
+  if (name.rfind("dcl", 0) == 0) return PixelDeclaration(name, operands);
   if (name == "def" || name == "defi" || name == "defb") {
     const bool bFloat = name == "def", bInt = name == "defi";
     const std::size_t values = name == "defb" ? 1 : 4;
@@ -407,28 +618,19 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
     if (!pOp) return Error("unknown instruction '" + name + "'");
     if (pOp->minMajor > m_major) return Error("'" + name + "' is not an instruction of vs_1_1");
   } else {
-    static const char* const pixelOps[] = {"nop", "mov", "add", "sub", "mul", "mad", "dp3", "dp4", "lrp"};
-    for (const char* pszOp : pixelOps) {
-      if (name == pszOp) pOp = FindOp(name.c_str());
-    }
-    if (name == "tex") {
-      if (operands.size() != 1) return Error("tex needs one register");
-      SRegister reg;
-      DWORD mask = 0;
-      if (!ParseDestination(operands[0], reg, mask)) return false;
-      if (reg.type != REG_TEXTURE) return Error("tex writes a texture register t#");
-      m_tokens.push_back(instruction(OP_TEX, 1));
-      m_tokens.push_back(RegisterToken(reg.type, reg.number) | (mask << kMaskShift));
-      return true;
+    pOp = PixelOp(name);
+    if (!pOp && (name == "tex" || name == "texcoord" || name == "texbem" || name == "texld" || name == "texldp")) {
+      return TextureInstruction(name, operands, resultModifier | resultScale, bCoIssue);
     }
     if (!pOp) return Error("unknown instruction '" + name + "'");
   }
   if (operands.size() != static_cast<std::size_t>(pOp->nDst + pOp->nSrc)) {
     return Error("'" + name + "' needs " + std::to_string(pOp->nDst + pOp->nSrc) + " operands");
   }
-  m_slots += pOp->slots;
+  const int nSlots = bCoIssue ? 0 : pOp->slots;  // a co-issued pair takes one slot
+  m_slots += nSlots;
   if (m_slots > m_maxSlots) {
-    const int nBefore = m_slots - pOp->slots;
+    const int nBefore = m_slots - nSlots;
     if (nBefore <= m_maxSlots) Error("too many instructions: more than " + std::to_string(m_maxSlots) + " slots");
     return false;
   }
@@ -439,8 +641,9 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
   if (pOp->nDst) {
     if (!ParseDestination(operands[0], dest, destMask)) return false;
     const bool bAddr = m_bVertex && dest.type == REG_ADDR;
-    const bool bWritable = dest.type == REG_TEMP || (m_bVertex && (dest.type == REG_RASTOUT || dest.type == REG_ATTROUT ||
-                                                                   dest.type == REG_TEXCRDOUT || bAddr));
+    const bool bWritable = dest.type == REG_TEMP || (!m_bVertex && dest.type == REG_COLOROUT) ||
+                           (m_bVertex && (dest.type == REG_RASTOUT || dest.type == REG_ATTROUT ||
+                                          dest.type == REG_TEXCRDOUT || bAddr));
     if (!bWritable) return Error("register '" + std::string(operands[0]) + "' cannot be written");
     if (bAddr && m_major < 2 && pOp->opcode != OP_MOV) return Error("a0 is written only by mov in vs_1_1");
     if (bAddr && m_major >= 2 && pOp->opcode != OP_MOVA) return Error("a0 is written only by mova in vs_2_0");
@@ -450,20 +653,29 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
       const DWORD wanted = pOp->opcode == OP_M3x2 ? 0x3 : ((pOp->opcode == OP_M4x3 || pOp->opcode == OP_M3x3) ? 0x7 : 0xF);
       if (destMask != wanted) return Error("'" + name + "' needs the write mask ." + std::string("xyzw").substr(0, pOp->matrixRows));
     }
-    body.push_back(RegisterToken(dest.type, dest.number) | (destMask << kMaskShift));
+    body.push_back(RegisterToken(dest.type, dest.number) | (destMask << kMaskShift) | (resultModifier << kDstModShift) |
+                   (resultScale << kDstScaleShift));
+  } else if (resultModifier || resultScale) {
+    return Error("'" + name + "' writes nothing to modify");
   }
   std::vector<SRegister> constants;  // distinct constant registers read
   for (int s = 0; s < pOp->nSrc; ++s) {
     SRegister reg;
     DWORD swizzle = 0;
-    bool bNegate = false;
-    if (!ParseSource(operands[pOp->nDst + s], reg, swizzle, bNegate)) return false;
+    DWORD modifier = kSrcModNone;
+    if (!ParseSource(operands[pOp->nDst + s], reg, swizzle, modifier)) return false;
     if (pOp->kind == KIND_FLOW) {
       const DWORD wanted = pOp->opcode == OP_REP ? REG_CONSTINT : REG_CONSTBOOL;
-      if (reg.type != wanted || bNegate) return Error("'" + name + "' needs " + (pOp->opcode == OP_REP ? "an i#" : "a b#") + " register");
+      if (reg.type != wanted || modifier != kSrcModNone) return Error("'" + name + "' needs " + (pOp->opcode == OP_REP ? "an i#" : "a b#") + " register");
     } else {
       const bool bReadable = reg.type == REG_TEMP || reg.type == REG_INPUT || reg.type == REG_CONST || (!m_bVertex && reg.type == REG_TEXTURE);
       if (!bReadable) return Error("register '" + std::string(operands[pOp->nDst + s]) + "' cannot be read");
+      if (!m_bVertex && m_major < 2 && reg.type == REG_TEXTURE && !(m_texLoaded & (1u << reg.number))) {
+        return Error("'" + std::string(operands[pOp->nDst + s]) + "' is read but never loaded");
+      }
+      if (!m_bVertex && m_major >= 2 && (reg.type == REG_TEXTURE || reg.type == REG_INPUT) && !(m_declared & DeclaredBit(reg))) {
+        return Error("'" + std::string(operands[pOp->nDst + s]) + "' is not declared");
+      }
       if (pOp->kind == KIND_MATRIX && s == 1 && reg.type != REG_CONST) {
         return Error("'" + name + "' reads its matrix from constant registers");
       }
@@ -491,8 +703,8 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
         m_tempWritten[reg.number] |= missing;  // warn once
       }
     }
-    body.push_back(RegisterToken(reg.type, reg.number) | (swizzle << kSwizzleShift) |
-                   ((bNegate ? kSrcModNegate : kSrcModNone) << kSrcModShift) | (reg.bRelative ? kRelativeBit : 0));
+    body.push_back(RegisterToken(reg.type, reg.number) | (swizzle << kSwizzleShift) | (modifier << kSrcModShift) |
+                   (reg.bRelative ? kRelativeBit : 0));
     if (reg.bRelative && bV2) {
       const DWORD c = static_cast<DWORD>(reg.relComponent);
       body.push_back(RegisterToken(REG_ADDR, 0) | ((c | (c << 2) | (c << 4) | (c << 6)) << kSwizzleShift));
@@ -513,8 +725,10 @@ bool CAssembler::Instruction(const SShaderSourceLine& line) {
     if (m_flow.empty() || (m_flow.back() == OP_REP) != bRep) return Error("'" + name + "' without " + (bRep ? "rep" : "if"));
     m_flow.pop_back();
   }
+  if (!m_bVertex && m_major < 2 && constants.size() > 2) return Error("an instruction of ps_1_x reads two constant registers at most");
   m_tokens.push_back(instruction(pOp->opcode, body.size()));
   m_tokens.insert(m_tokens.end(), body.begin(), body.end());
+  m_bCanCoIssue = !m_bVertex && m_major < 2 && !bCoIssue && pOp->opcode != OP_NOP;
   return true;
 }
 

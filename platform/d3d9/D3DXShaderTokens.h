@@ -26,14 +26,15 @@ enum EOpcode : WORD {
   OP_LIT = 16, OP_DST = 17, OP_LRP = 18, OP_FRC = 19, OP_M4x4 = 20, OP_M4x3 = 21, OP_M3x4 = 22,
   OP_M3x3 = 23, OP_M3x2 = 24, OP_DCL = 31, OP_POW = 32, OP_CRS = 33, OP_ABS = 35, OP_NRM = 36,
   OP_SINCOS = 37, OP_REP = 38, OP_ENDREP = 39, OP_IF = 40, OP_ELSE = 42, OP_ENDIF = 43, OP_MOVA = 46,
-  OP_DEFB = 47, OP_DEFI = 48, OP_TEX = 66, OP_EXPP = 78, OP_LOGP = 79, OP_DEF = 81,
+  OP_DEFB = 47, OP_DEFI = 48, OP_TEXCOORD = 64, OP_TEX = 66, OP_TEXBEM = 67, OP_EXPP = 78, OP_LOGP = 79,
+  OP_CND = 80, OP_DEF = 81, OP_CMP = 88,
   OP_COMMENT = 0xFFFE, OP_END = 0xFFFF,
 };
 
 // Register types: low three bits in 28-30, high two bits in 11-12.
 enum ERegisterType : DWORD {
   REG_TEMP = 0, REG_INPUT = 1, REG_CONST = 2, REG_ADDR = 3, REG_TEXTURE = 3, REG_RASTOUT = 4,
-  REG_ATTROUT = 5, REG_TEXCRDOUT = 6, REG_CONSTINT = 7, REG_COLOROUT = 8, REG_CONSTBOOL = 14,
+  REG_ATTROUT = 5, REG_TEXCRDOUT = 6, REG_CONSTINT = 7, REG_COLOROUT = 8, REG_SAMPLER = 10, REG_CONSTBOOL = 14,
 };
 // Numbers of the RASTOUT registers.
 inline constexpr DWORD kRastPosition = 0, kRastFog = 1, kRastPointSize = 2;
@@ -44,7 +45,20 @@ inline constexpr DWORD kRelativeBit = 0x00002000;
 inline constexpr int kMaskShift = 16;      // destination write mask, bits 16-19
 inline constexpr int kSwizzleShift = 16;   // source swizzle, bits 16-23
 inline constexpr int kSrcModShift = 24;    // source modifier, bits 24-27
-inline constexpr DWORD kSrcModNone = 0, kSrcModNegate = 1;
+inline constexpr DWORD kSrcModNone = 0, kSrcModNegate = 1, kSrcModBias = 2, kSrcModBiasNegate = 3, kSrcModSign = 4,
+                       kSrcModSignNegate = 5, kSrcModComplement = 6, kSrcModX2 = 7, kSrcModX2Negate = 8;
+// Pixel shaders: the result modifiers of a destination (bits 20-23, _sat
+// is 1), its scale as a signed shift (bits 24-27: 1 _x2, 2 _x4, 15 _d2),
+// the co-issue bit of an instruction token (ps_1_x "+") and texld's
+// projection bit.
+inline constexpr int kDstModShift = 20;
+inline constexpr DWORD kDstModSaturate = 1;
+inline constexpr int kDstScaleShift = 24;
+inline constexpr DWORD kCoIssueBit = 0x40000000;
+inline constexpr DWORD kTexldProject = 0x00010000;
+// Sampler declarations of ps_2_0 carry the texture type in bits 27-30.
+inline constexpr DWORD kSamplerType2D = 2, kSamplerTypeCube = 3, kSamplerTypeVolume = 4;
+inline constexpr int kSamplerTypeShift = 27;
 inline constexpr DWORD kIdentitySwizzle = 0xE4;
 
 inline constexpr DWORD RegisterToken(DWORD type, DWORD number) {

@@ -36,7 +36,7 @@ class D3D9GlShaderSceneTest : public D3D9GlTest {
   void TearDown() override {
     for (IUnknown* object : m_objects) object->Release();
     m_objects.clear();
-    XxxGlSetPixelShaderVersionForTests(D3DPS_VERSION(0, 0));
+    XxxGlSetPixelShaderVersionForTests(D3DPS_VERSION(2, 0));
     D3D9GlTest::TearDown();
   }
 
@@ -531,8 +531,8 @@ void SceneLogLine(void*, int, SDL_LogPriority, const char* message) {
 }
 
 // Pixel shaders: refused while the caps say version 0; with a version a
-// test sets they are made, and a draw with one set uses the texture stages
-// and says so once.
+// test sets they are made, and a draw with one the translator refuses (1.4)
+// uses the texture stages and says so once.
 TEST_F(D3D9GlShaderSceneTest, APixelShaderIsMadeUpToTheCapsVersionAndDrawsWithTheStages) {
   const DWORD ps11[] = {0xFFFF0101u, 0x0000FFFFu};
   const DWORD ps14[] = {0xFFFF0104u, 0x0000FFFFu};
@@ -547,7 +547,8 @@ TEST_F(D3D9GlShaderSceneTest, APixelShaderIsMadeUpToTheCapsVersionAndDrawsWithTh
       {D3DPS_VERSION(1, 4), ps14, D3D_OK},
       {D3DPS_VERSION(1, 4), ps20, D3DERR_INVALIDCALL},
   };
-  DWORD deviceVersion = D3DPS_VERSION(0, 0);  // the fixture's device
+  EXPECT_EQ(XxxGlPixelShaderVersion(), D3DPS_VERSION(2, 0));
+  DWORD deviceVersion = XxxGlPixelShaderVersion();  // the fixture's device
   for (const auto& c : cases) {
     if (c.version != deviceVersion) {
       XxxGlSetPixelShaderVersionForTests(c.version);
@@ -567,7 +568,7 @@ TEST_F(D3D9GlShaderSceneTest, APixelShaderIsMadeUpToTheCapsVersionAndDrawsWithTh
   }
   // The device of the last case reports 1.4.
   IDirect3DPixelShader9* shader = nullptr;
-  ASSERT_EQ(m_device->CreatePixelShader(ps11, &shader), D3D_OK);
+  ASSERT_EQ(m_device->CreatePixelShader(ps14, &shader), D3D_OK);
   Keep(shader);
   std::vector<std::string> log;
   SDL_LogOutputFunction previous = nullptr;
@@ -587,7 +588,7 @@ TEST_F(D3D9GlShaderSceneTest, APixelShaderIsMadeUpToTheCapsVersionAndDrawsWithTh
   ExpectFrame([](UINT x, UINT y) { return x < 32 || y < 16 ? 0x10E070u : 0u; }, "stages in place of the shader");
   EXPECT_EQ(log.size(), 1u);
   if (!log.empty()) {
-    EXPECT_NE(log.front().find("pixel shaders"), std::string::npos) << log.front();
+    EXPECT_NE(log.front().find("cannot translate"), std::string::npos) << log.front();
   }
 }
 

@@ -86,14 +86,14 @@ TEST_F(D3D9GlTest, ResetResizesTheTarget) {
   EXPECT_EQ(pixels[39 * 80 + 78], 0x0000FFu);
 }
 
-TEST_F(D3D9GlTest, CapsReportGlTextureSizeAndNoPixelShaders) {
+TEST_F(D3D9GlTest, CapsReportGlTextureSizeAndPixelShaders20) {
   D3DCAPS9 caps{};
   ASSERT_EQ(m_device->GetDeviceCaps(&caps), D3D_OK);
   // OpenGL 3.3 guarantees 1024; every driver that runs the game gives more.
   EXPECT_GE(caps.MaxTextureWidth, 1024u);
   EXPECT_EQ(caps.MaxTextureHeight, caps.MaxTextureWidth);
   EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(2, 0));
-  EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(0, 0));
+  EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(2, 0));
   EXPECT_NE(caps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
   EXPECT_NE(caps.Caps2 & D3DCAPS2_CANCALIBRATEGAMMA, 0u);
   EXPECT_NE(caps.TextureOpCaps & (1u << (D3DTOP_DOTPRODUCT3 - 1)), 0u);
@@ -101,7 +101,7 @@ TEST_F(D3D9GlTest, CapsReportGlTextureSizeAndNoPixelShaders) {
   D3DCAPS9 adapterCaps{};
   ASSERT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &adapterCaps), D3D_OK);
   EXPECT_EQ(adapterCaps.VertexShaderVersion, D3DVS_VERSION(2, 0));
-  EXPECT_EQ(adapterCaps.PixelShaderVersion, D3DPS_VERSION(0, 0));
+  EXPECT_EQ(adapterCaps.PixelShaderVersion, D3DPS_VERSION(2, 0));
   EXPECT_NE(adapterCaps.Caps2 & D3DCAPS2_FULLSCREENGAMMA, 0u);
 }
 

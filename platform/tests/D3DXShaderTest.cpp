@@ -86,6 +86,28 @@ TEST(D3DXShaderTest, SingleInstructionEncodings) {
       {"vs_2_0", "if b3\nelse\nendif", {0x01000028, 0xE0E40803, 0x0000002A, 0x0000002B}},
       {"vs_2_0", "pow oFog, v0.x, v1.y", {0x03000020, 0xC00F0001, 0x90000000, 0x90550001}},
       {"ps_1_1", "tex t0", {0x00000042, 0xB00F0000}},
+      {"ps_1_1", "tex t0\ntexbem t1, t0", {0x00000042, 0xB00F0000, 0x00000043, 0xB00F0001, 0xB0E40000}},
+      {"ps_1_1", "texcoord t3", {0x00000040, 0xB00F0003}},
+      {"ps_1_1", "tex t0\nmul_x2_sat r0, t0_bx2, v0.a", {0x00000042, 0xB00F0000, 0x00000005, 0x811F0000, 0xB4E40000, 0x90FF0000}},
+      {"ps_1_1", "mov r0.rgb, c0\n+mov r0.a, 1 - c1", {0x00000001, 0x80070000, 0xA0E40000, 0x40000001, 0x80080000, 0xA6E40001}},
+      {"ps_1_1", "dp3 r1, -c0_bias, c1.b", {0x00000008, 0x800F0001, 0xA3E40000, 0xA0AA0001}},
+      {"ps_1_1", "sub_d2 r0, -c0_bx2, c1", {0x00000003, 0x8F0F0000, 0xA5E40000, 0xA0E40001}},
+      {"ps_1_1", "mov_x4 r0, c0", {0x00000001, 0x820F0000, 0xA0E40000}},
+      {"ps_1_1", "mov r0, c0\ncnd r1, r0.a, c1, c2", {0x00000001, 0x800F0000, 0xA0E40000, 0x00000050, 0x800F0001, 0x80FF0000, 0xA0E40001, 0xA0E40002}},
+      {"ps_1_2", "cmp r0, v0, c1, c2", {0x00000058, 0x800F0000, 0x90E40000, 0xA0E40001, 0xA0E40002}},
+      {"ps_1_3", "dp4 r0, c0, c1", {0x00000009, 0x800F0000, 0xA0E40000, 0xA0E40001}},
+      {"ps_2_0", "dcl t0.xy", {0x0200001F, 0x80000000, 0xB0030000}},
+      {"ps_2_0", "dcl_2d s1", {0x0200001F, 0x90000000, 0xA00F0801}},
+      {"ps_2_0", "dcl_cube s15", {0x0200001F, 0x98000000, 0xA00F080F}},
+      {"ps_2_0", "dcl t0\ndcl_2d s0\ntexld r1, t0, s0",
+       {0x0200001F, 0x80000000, 0xB00F0000, 0x0200001F, 0x90000000, 0xA00F0800, 0x03000042, 0x800F0001, 0xB0E40000, 0xA0E40800}},
+      {"ps_2_0", "dcl t7\ndcl_2d s2\ntexldp r0.xy, t7, s2",
+       {0x0200001F, 0x80000000, 0xB00F0007, 0x0200001F, 0x90000000, 0xA00F0802, 0x03010042, 0x80030000, 0xB0E40007, 0xA0E40802}},
+      {"ps_2_0", "dcl v1\nmov_sat oC0, v1.zxyw", {0x0200001F, 0x80000000, 0x900F0001, 0x02000001, 0x801F0800, 0x90D20001}},
+      {"ps_2_0", "def c3, 2, -1, 0, 0\nnrm r0, -c3", {0x05000051, 0xA00F0003, 0x40000000, 0xBF800000, 0, 0, 0x02000024, 0x800F0000, 0xA1E40003}},
+      {"ps_2_0", "mul_pp r11.w, c31.x, c0", {0x03000005, 0x8028000B, 0xA000001F, 0xA0E40000}},
+      {"ps_2_0", "cmp r0, c0, c1, c2", {0x04000058, 0x800F0000, 0xA0E40000, 0xA0E40001, 0xA0E40002}},
+      {"ps_2_0", "pow r0, c0.x, c1.y", {0x03000020, 0x800F0000, 0xA0000000, 0xA0550001}},
   };
   for (const SEncodingCase& test : cases) {
     const SAssembly result = Assemble(std::string(test.pszVersion) + "\n" + test.pszLine + "\n");
@@ -119,7 +141,7 @@ TEST(D3DXShaderTest, ErrorsNameTheirLineAndGiveNoTokens) {
       {"vs_1_1\nm4x3 r0, v0, c0\n", "memory(2): error: 'm4x3' needs the write mask .xyz\n"},
       {"vs_1_1\nmov r0.yx, v0\n", "memory(2): error: malformed write mask 'yx'\n"},
       {"vs_1_1\nmov r0\n", "memory(2): error: 'mov' needs 2 operands\n"},
-      {"mov r0, v0\n", "memory(1): error: shader version expected (vs_1_1, vs_2_0, ps_1_1, ps_1_2 or ps_1_3), found 'mov r0, v0'\n"},
+      {"mov r0, v0\n", "memory(1): error: shader version expected (vs_1_1, vs_2_0, ps_1_1, ps_1_2, ps_1_3 or ps_2_0), found 'mov r0, v0'\n"},
       {"", "memory(1): error: shader version expected, the text is empty\n"},
       {"vs_2_0\nrep i0\n", "memory(2): error: flow control not closed\n"},
       {"vs_2_0\nrep i0\nelse\nendrep\n", "memory(3): error: else without if\n"},
@@ -128,6 +150,40 @@ TEST(D3DXShaderTest, ErrorsNameTheirLineAndGiveNoTokens) {
                                                              "memory(6): error: flow control not closed\n"},
       {"vs_1_1\nmov r0, c[a0.y]\n", "memory(2): error: vs_1_1 addresses constants through a0.x only\n"},
       {"vs_1_1\nmov r0, c[3 / 0]\n", "memory(2): error: division by zero in expression in 'c[3 / 0]'\n"},
+      {"ps_1_1\ntex t0\ntex t0\n", "memory(3): error: 't0' is loaded twice\n"},
+      {"ps_1_1\nmov r0, t1\n", "memory(2): error: 't1' is read but never loaded\n"},
+      {"ps_1_1\nmov r0, c0\ntex t0\n", "memory(3): error: texture instructions come before the arithmetic ones in ps_1_x\n"},
+      {"ps_1_1\ntex t1\ntexbem t0, t1\n", "memory(3): error: texbem reads a texture register loaded before its own\n"},
+      {"ps_1_1\ntexbem t1, t0\n", "memory(2): error: texbem reads a texture register loaded before its own\n"},
+      {"ps_1_1\n+mov r0, c0\n", "memory(2): error: '+' needs an arithmetic instruction before it\n"},
+      {"ps_1_1\nmov r0.rgb, c0\n+mov r0.a, c0\n+mov r1, c0\n", "memory(4): error: '+' needs an arithmetic instruction before it\n"},
+      {"ps_1_1\nmov r0, c0.g\n", "memory(2): error: ps_1_x swizzles only .a and .b, found 'g'\n"},
+      {"ps_1_1\nmov_x8 r0, c0\n", "memory(2): error: unknown instruction modifier '_x8'\n"},
+      {"ps_1_1\nmov_x2_x4 r0, c0\n", "memory(2): error: unknown instruction modifier '_x4'\n"},
+      {"ps_1_1\ndp4 r0, c0, c1\n", "memory(2): error: unknown instruction 'dp4'\n"},
+      {"ps_1_1\nmad r0, c0, c1, c2\n", "memory(2): error: an instruction of ps_1_x reads two constant registers at most\n"},
+      {"ps_1_1\nmov r2, c0\n", "memory(2): error: register 'r2' is out of range (r0 to r1)\n"},
+      {"ps_1_1\nmov r0, c[a0.x]\n", "memory(2): error: pixel shaders read no constant through a0 in 'c[a0.x]'\n"},
+      {"ps_1_1\nmov r0, c0_x2\n", "memory(2): error: _x2 is no source modifier of this shader version\n"},
+      {"ps_1_1\nmov r0, 1 - c0_bx2\n", "memory(2): error: '1 -' takes no other modifier in 'c0_bx2'\n"},
+      {"ps_1_1\ndcl t0\n", "memory(2): error: ps_1_x has no declarations\n"},
+      {"ps_1_1\ntex_sat t0\n", "memory(2): error: 'tex' takes no instruction modifier\n"},
+      {"ps_2_0\nmov r0, t0\n", "memory(2): error: 't0' is not declared\n"},
+      {"ps_2_0\nmov r0, v0\n", "memory(2): error: 'v0' is not declared\n"},
+      {"ps_2_0\ndcl t0\ntexld r0, t0, s0\n", "memory(3): error: sampler 's0' is not declared\n"},
+      {"ps_2_0\ndcl t0\ndcl_2d s0\ntexld r0, t0.x, s0\n", "memory(4): error: 'texld' reads its coordinate from a whole t# or r#\n"},
+      {"ps_2_0\ndcl t0\ndcl_2d s0\ntexld t1, t0, s0\n", "memory(4): error: 'texld' writes a temporary register r#\n"},
+      {"ps_2_0\nmov r0, c0_bx2\n", "memory(2): error: ps_2_0 takes no source modifier but '-' in 'c0_bx2'\n"},
+      {"ps_2_0\nmov r0, c32\n", "memory(2): error: register 'c32' is out of range (c0 to c31)\n"},
+      {"ps_2_0\nmov r0, s0\n", "memory(2): error: register 's0' cannot be read\n"},
+      {"ps_2_0\nmov t0, c0\n", "memory(2): error: register 't0' cannot be written\n"},
+      {"ps_2_0\ndcl_2d s0\ndcl_2d s0\n", "memory(3): error: 's0' is declared twice\n"},
+      {"ps_2_0\ndcl_1d s0\n", "memory(2): error: unknown declaration 'dcl_1d'\n"},
+      {"ps_2_0\ndcl_2d t0\n", "memory(2): error: dcl_2d declares a sampler s#\n"},
+      {"ps_2_0\ntex t0\n", "memory(2): error: 'tex' is not an instruction of this shader version\n"},
+      {"ps_2_0\nmov_x2 r0, c0\n", "memory(2): error: unknown instruction modifier '_x2'\n"},
+      {"ps_2_0\nmov r0, c0\n+mov r1, c0\n", "memory(3): error: ps_2_0 has no co-issued instructions\n"},
+      {"ps_1_1\nnop_sat\n", "memory(2): error: 'nop' writes nothing to modify\n"},
   };
   for (const SErrorCase& test : cases) {
     const SAssembly result = Assemble(test.pszText);
@@ -147,6 +203,40 @@ TEST(D3DXShaderTest, InstructionLimitIsAtTheSlotCount) {
     EXPECT_EQ(over.strMessages, "memory(" + std::to_string(nSlots + 2) + "): error: too many instructions: more than " +
                                     std::to_string(nSlots) + " slots\n");
   }
+}
+
+TEST(D3DXShaderTest, PixelShaderLimitsAreAtTheirSlotCounts) {
+  struct SLimit {
+    const char* pszHead;        // the version and what the repeated lines need
+    const char* pszLine;        // one slot's worth
+    int nSlots;
+    const char* pszMessage;     // past the limit, with %d for its line
+  };
+  const SLimit limits[] = {
+      {"ps_1_1\n", "mov r0, c0\n", 8, "error: too many instructions: more than 8 slots"},
+      // A co-issued pair takes one slot.
+      {"ps_1_1\n", "mov r0.rgb, c0\n+mov r0.a, c1\n", 8, "error: too many instructions: more than 8 slots"},
+      {"ps_2_0\n", "mov r0, c0\n", 64, "error: too many instructions: more than 64 slots"},
+      {"ps_2_0\ndcl t0\ndcl_2d s0\n", "texld r0, t0, s0\n", 32, "error: too many texture instructions: more than 32"},
+  };
+  for (const SLimit& limit : limits) {
+    std::string strText = limit.pszHead;
+    for (int i = 0; i < limit.nSlots; ++i) strText += limit.pszLine;
+    const SAssembly at = Assemble(strText);
+    EXPECT_EQ(at.hr, S_OK) << limit.pszLine << at.strMessages;
+    const std::string strOver = strText + "mov r1, c1\n";
+    std::string strPast = strText;
+    // One more of the line's first instruction.
+    strPast += std::string(limit.pszLine).substr(0, std::string(limit.pszLine).find('\n') + 1);
+    const SAssembly over = Assemble(strPast);
+    EXPECT_EQ(over.hr, D3DXERR_INVALIDDATA) << limit.pszLine;
+    int nLine = 1;
+    for (char c : strPast) nLine += c == '\n' ? 1 : 0;
+    EXPECT_EQ(over.strMessages, "memory(" + std::to_string(nLine - 1) + "): " + limit.pszMessage + "\n") << limit.pszLine;
+  }
+  // ps_1_x has four texture registers: t3 is the last.
+  EXPECT_EQ(Assemble("ps_1_1\ntex t0\ntex t1\ntex t2\ntex t3\n").hr, S_OK);
+  EXPECT_EQ(Assemble("ps_1_1\ntex t4\n").strMessages, "memory(2): error: register 't4' is out of range (t0 to t3)\n");
 }
 
 TEST(D3DXShaderTest, ReadBeforeWriteIsAWarningWithTokens) {

@@ -2,6 +2,10 @@
 //
 //   EmbedShaders <output.cpp> <sprite distance fog.vsh> <sprite height fog.vsh> <text.vsh>...
 //   EmbedShaders --terrain <output.cpp> <program.vsh>...
+//   EmbedShaders --pixel <output.cpp> <header> <array> <shader.psh>...
+//
+// The pixel form assembles pixel shaders into token arrays, listed in the
+// order given under the array's name (declared in the header).
 //
 // The terrain form assembles the terrain drawer's vertex programs, given in
 // the drawer's program order, into token arrays; the one whose name ends in
@@ -135,10 +139,39 @@ int EmbedTerrainPrograms(int argc, char** argv) {
   return WriteIfChanged(argv[2], out.str());
 }
 
+// --pixel <output.cpp> <header> <array> <shader.psh>...: every shader
+// assembled into tokens, the array of their token streams in the order
+// given.
+int EmbedPixelShaders(int argc, char** argv) {
+  std::ostringstream out;
+  out << "// Written by EmbedShaders at build time; do not edit.\n"
+         "#include \""
+      << argv[3] << "\"\n\nnamespace {\n";
+  std::vector<std::string> entries;
+  for (int i = 5; i < argc; ++i) {
+    const std::string path = argv[i];
+    std::string text;
+    if (!ReadText(path, text)) {
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      return 1;
+    }
+    std::vector<DWORD> tokens;
+    if (!Assemble(path, text, tokens)) return 1;
+    const std::string array = std::string(argv[4]) + "Shader" + std::to_string(i - 5);
+    out << TokenArray(array.c_str(), tokens);
+    entries.push_back(array);
+  }
+  out << "}  // namespace\n\nconst DWORD* const " << argv[4] << "[] = {";
+  for (const std::string& entry : entries) out << "\n    " << entry << ",";
+  out << "\n};\n";
+  return WriteIfChanged(argv[2], out.str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--terrain") return EmbedTerrainPrograms(argc, argv);
+  if (argc >= 6 && std::string(argv[1]) == "--pixel") return EmbedPixelShaders(argc, argv);
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s <output.cpp> <sprite distance fog.vsh> <sprite height fog.vsh> <text.vsh>...\n",
                  argv[0]);

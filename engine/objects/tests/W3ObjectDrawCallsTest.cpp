@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "engine/objects/W3EffectLink.h"
+#include "engine/objects/W3MaterialPass.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/shaders/W3MaterialStateCache.h"
 #include "engine/shaders/W3ShaderLibrary.h"
@@ -748,3 +750,99 @@ TEST_F(W3ObjectDrawCallsTest, MorphingPartsDrawFromTheirLastFillAndReducedStages
 }
 
 }  // namespace
+
+namespace {
+
+// Records its calls; hands the pass for ranges drawn with the answered
+// material and nothing for others.
+class CDrawCallsPassController : public IW3PassController {
+ public:
+  void BeginPass() override { m_Events.push_back("begin"); }
+  void EndPass() override { m_Events.push_back("end"); }
+  CW3Material* SetupPass(CW3Material* objectMaterial) override {
+    m_Events.push_back(objectMaterial == m_pAnswerFor ? "setup answered" : "setup refused");
+    return objectMaterial == m_pAnswerFor ? m_pPass : nullptr;
+  }
+  DWORD AdjustFlags(DWORD flags) override {
+    m_Events.push_back("flags");
+    return flags;
+  }
+  std::vector<std::string> m_Events;
+  const CW3Material* m_pAnswerFor = nullptr;
+  CW3Material* m_pPass = nullptr;
+};
+
+}  // namespace
+
+// A material pass draws each range once more after the range's own
+// material, between its controller's calls, with the material SetupPass
+// gives; nothing for a range it refuses, nothing once the passes are
+// cleared, and the pass's shaders go back to the cache when it is removed.
+TEST_F(W3ObjectDrawCallsTest, MaterialPassesDrawOverEachRangeBetweenTheirControllersCalls) {
+  auto object = Realized("passes.gobj", StoneAndGlass({0, 1}));
+  CW3MaterialPass pass;
+  const SW3PassStage stage = {"", 0, {2, 0, 2, 2, 0, 2}};
+  pass.SetStages(&stage, 1);
+  pass.SetColour(0xFF102030u);
+  ASSERT_EQ(pass.Compile(m_pDevice, object->GetModel().m_Materials[0].m_pShaderEntry->dwOptionMask), XXX_OK);
+  ASSERT_TRUE(pass.IsCompiled());
+  SW3MaterialStateEntry* entry = pass.GetMaterial().m_pShaderEntry;
+  const LONG holders = entry->nRefs;
+  CDrawCallsPassController controller;
+  controller.m_pAnswerFor = &object->GetModel().m_Materials[0];
+  controller.m_pPass = &pass.GetMaterial();
+  object->AddMaterialPass(&pass, &controller);
+  EXPECT_EQ(object->GetMaterialPassCount(), 1u);
+
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  std::vector<SDrawCallsSnapshot> draws = DrawCallsSnapshots();
+  ASSERT_EQ(draws.size(), 4u) << "stone, its pass, glass and glass again into the depth buffer";
+  EXPECT_EQ(draws[1].args, draws[0].args) << "the pass draws the stone range again";
+  EXPECT_EQ(draws[1].State(D3DRS_TEXTUREFACTOR), 0xFF102030u);
+  EXPECT_EQ(controller.m_Events, (std::vector<std::string>{"begin", "setup answered", "flags", "end", "begin",
+                                                            "setup refused", "end"}));
+
+  object->ClearMaterialPasses();
+  DrawCallsClearLog(D3D());
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  EXPECT_EQ(DrawCallsSnapshots().size(), 3u);
+  pass.Remove();
+  EXPECT_FALSE(pass.IsCompiled());
+  EXPECT_EQ(entry->nRefs, holders - 1);
+}
+
+// The object's shadow volume: the silhouette of its quad toward the light
+// (taken into object space through the world matrix) drawn as untextured
+// triangles through the world matrix; a light from behind the quad casts
+// nothing and draws nothing.
+TEST_F(W3ObjectDrawCallsTest, TheShadowVolumeIsTheQuadsSilhouetteTowardTheLight) {
+  auto object = Realized("volume.gobj", StoneAndGlass({0, 0}));
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 5, 0, 0);
+  ASSERT_TRUE(object->DrawShadowVolume(world, D3DXVECTOR3(0, 0, -1), 20.0f));
+  std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].method, "DrawPrimitiveUP");
+  EXPECT_EQ(draws[0].primitiveCount, 8u) << "the quad's four outer edges, two triangles each";
+  EXPECT_EQ(draws[0].fvf, static_cast<DWORD>(D3DFVF_XYZ));
+  EXPECT_EQ(draws[0].vertexShader, 0u);
+  EXPECT_EQ(draws[0].textures[0], 0u);
+  D3DMATRIX set{};
+  ASSERT_EQ(m_pDevice->GetTransformCached(D3DTS_WORLD, &set), XXX_OK);
+  EXPECT_EQ(set._41, 5.0f);
+  // Far corners lie 20 along the light, behind the quad.
+  float farthest = 0.0f;
+  for (std::size_t i = 0; i + 12 <= draws[0].vertices.size(); i += 12) {
+    float z = 0.0f;
+    std::memcpy(&z, draws[0].vertices.data() + i + 8, 4);
+    farthest = std::min(farthest, z);
+  }
+  EXPECT_EQ(farthest, -20.0f);
+
+  // Turned half round, the same light falls on the quad's back.
+  D3DXMATRIX turned;
+  D3DXMatrixRotationY(&turned, 3.14159265f);
+  DrawCallsClearLog(D3D());
+  EXPECT_FALSE(object->DrawShadowVolume(turned, D3DXVECTOR3(0, 0, -1), 20.0f));
+  EXPECT_TRUE(XxxD3DNullDraws().empty());
+}

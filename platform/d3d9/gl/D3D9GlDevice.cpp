@@ -1304,11 +1304,15 @@ class CGlDevice final : public CCoreDevice {
         luminance[XXX_GL_STAGES][2];
     float factor[4], alphaRef, fogColour[4], fog[3];
     GLint fogFromW;
+    float pixelConstants[kPixelShaderConstants * 4];
     float ambient[4];
     GLint lightCount, lightType[8];
     float lightPosition[8][3], lightDirection[8][3], lightAmbient[8][4], lightRange[8], lightAttenuation[8][3],
         lightSpot[8][3];
   };
+
+  // The translated pixel shader of the draw being made, or null.
+  const SXxxGlPixelShader* m_drawPixelShader = nullptr;
 
   struct SGlProgram {
     GLuint program = 0;
@@ -1317,6 +1321,7 @@ class CGlDevice final : public CCoreDevice {
     GLint worldView = -1, projection = -1, viewport = -1, texMatrix = -1, factor = -1, constant = -1,
           bumpMatrix = -1, bumpLuminance = -1, alphaRef = -1, fogColour = -1, fog = -1;
     GLint shaderConstants = -1;  // uC (or uH) of a translated vertex shader
+    GLint pixelConstants = -1;   // uPC of a translated pixel shader
     GLint fogFromW = -1;
     // A translation's program with its constants split: each register's
     // element of uH (-1: from the draw block), and the registers it reads
@@ -1823,6 +1828,7 @@ class CGlDevice final : public CCoreDevice {
       program.alphaRef = glGetUniformLocation(p, "uAlphaRef");
       program.fogColour = glGetUniformLocation(p, "uFogColour");
       program.fog = glGetUniformLocation(p, "uFog");
+      program.pixelConstants = glGetUniformLocation(p, "uPC");
       program.shaderConstants = glGetUniformLocation(p, "uC");
       if (program.shaderConstants < 0) program.shaderConstants = glGetUniformLocation(p, "uH");
       const GLuint block = glGetUniformBlockIndex(p, XXX_GL_DRAW_BLOCK);
@@ -1872,7 +1878,14 @@ class CGlDevice final : public CCoreDevice {
       vertexKey->emissiveSource = vertexColours ? renderStates[D3DRS_EMISSIVEMATERIALSOURCE] : D3DMCS_MATERIAL;
     }
     UINT stages = 0;
-    while (stages < XXX_GL_STAGES && m_stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++stages;
+    if (m_drawPixelShader != nullptr) {
+      // The shader decides what the stages compute; their textures,
+      // coordinate sets and transforms still count.
+      stages = std::min<UINT>(m_drawPixelShader->stages, XXX_GL_STAGES);
+      pixelKey->pixelShader = m_drawPixelShader;
+    } else {
+      while (stages < XXX_GL_STAGES && m_stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++stages;
+    }
     vertexKey->stages = pixelKey->stages = stages;
     vertexKey->normalizeNormals = renderStates[D3DRS_NORMALIZENORMALS] != 0;
     vertexKey->localViewer = renderStates[D3DRS_LOCALVIEWER] != 0;
@@ -1882,6 +1895,8 @@ class CGlDevice final : public CCoreDevice {
       vertexKey->coordGen[stage] = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
       vertexKey->transform[stage] = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
       SXxxGlPixelStage& ps = pixelKey->stage[stage];
+      ps.texture = m_textures[stage] != nullptr;
+      if (m_drawPixelShader != nullptr) continue;
       ps.colourOp = ts[D3DTSS_COLOROP];
       ps.colourArg[0] = ts[D3DTSS_COLORARG0];
       ps.colourArg[1] = ts[D3DTSS_COLORARG1];
@@ -1891,7 +1906,6 @@ class CGlDevice final : public CCoreDevice {
       ps.alphaArg[1] = ts[D3DTSS_ALPHAARG1];
       ps.alphaArg[2] = ts[D3DTSS_ALPHAARG2];
       ps.result = ts[D3DTSS_RESULTARG];
-      ps.texture = m_textures[stage] != nullptr;
       const DWORD count = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
       if ((ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0 && count >= 2 && count <= 4) {
         ps.projected = true;
@@ -1900,7 +1914,7 @@ class CGlDevice final : public CCoreDevice {
     }
     const DWORD* rs = m_renderStates;
     pixelKey->alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
-    pixelKey->specular = rs[D3DRS_SPECULARENABLE] != 0;
+    pixelKey->specular = rs[D3DRS_SPECULARENABLE] != 0 && m_drawPixelShader == nullptr;
     if (rs[D3DRS_FOGENABLE]) {
       if (rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE) {
         pixelKey->fogMode = rs[D3DRS_FOGTABLEMODE];
@@ -1971,6 +1985,7 @@ class CGlDevice final : public CCoreDevice {
       u.fog[2] = XxxGlStateFloat(rs[D3DRS_FOGDENSITY]);
     }
     u.fogFromW = fogFromW;
+    if (program.pixelConstants >= 0) std::memcpy(u.pixelConstants, m_pixelConstants, sizeof u.pixelConstants);
     if (program.lightCount >= 0) FillLightUniforms(&u);
 
     const bool all = !program.heldKnown;
@@ -1998,6 +2013,9 @@ class CGlDevice final : public CCoreDevice {
       glUniform4fv(program.constant, XXX_GL_STAGES, &u.constant[0][0]);
     }
     if (changed(program.bumpMatrix, held.bump, u.bump)) glUniform4fv(program.bumpMatrix, XXX_GL_STAGES, &u.bump[0][0]);
+    if (changed(program.pixelConstants, held.pixelConstants, u.pixelConstants)) {
+      glUniform4fv(program.pixelConstants, kPixelShaderConstants, u.pixelConstants);
+    }
     if (changed(program.bumpLuminance, held.luminance, u.luminance)) {
       glUniform2fv(program.bumpLuminance, XXX_GL_STAGES, &u.luminance[0][0]);
     }
@@ -2117,7 +2135,11 @@ class CGlDevice final : public CCoreDevice {
   // draw in its place (logged once).
   void DrawGl(D3DPRIMITIVETYPE type, UINT primitiveCount, const SGlVertices& vertices) {
     if (!m_ready) return;
-    if (m_pixelShader != nullptr) m_shaderCache.PixelShaderIgnored();
+    m_drawPixelShader = nullptr;
+    if (m_pixelShader != nullptr) {
+      m_drawPixelShader = m_shaderCache.PixelTranslationOf(m_pixelShader->m_id, m_pixelShader->m_tokens);
+      if (m_drawPixelShader == nullptr) m_shaderCache.PixelShaderIgnored();
+    }
     if (m_declaration != nullptr) {
       DrawShaderGl(type, primitiveCount, vertices, m_declaration->m_elements);
       return;

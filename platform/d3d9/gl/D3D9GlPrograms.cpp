@@ -13,6 +13,8 @@
 // stage's result clamped to [0, 1]; then specular, fog and the alpha test.
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
 
+#include "platform/d3d9/gl/D3D9GlPixelShader.h"
+
 #include <cstdio>
 
 namespace {
@@ -232,6 +234,7 @@ std::string XxxGlPixelKeyText(const SXxxGlPixelKey& key) {
                   static_cast<unsigned long>(s.result), s.texture ? 1 : 0, s.projected ? 1 : 0, s.projectDivisor);
     text += buffer;
   }
+  if (key.pixelShader != nullptr) text += "|ps" + std::to_string(key.pixelShader->version2) + ":" + key.pixelShader->body;
   return text;
 }
 
@@ -261,6 +264,9 @@ void XxxGlAppendPixelKeyWords(const SXxxGlPixelKey& key, std::vector<DWORD>* out
                              s.alphaArg[1], s.alphaArg[2], s.result,
                              static_cast<DWORD>(s.texture) | static_cast<DWORD>(s.projected) << 1, s.projectDivisor});
   }
+  const auto address = reinterpret_cast<std::uintptr_t>(key.pixelShader);
+  out->push_back(static_cast<DWORD>(address));
+  out->push_back(static_cast<DWORD>(static_cast<std::uint64_t>(address) >> 32));
 }
 
 std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
@@ -384,6 +390,7 @@ std::string XxxGlVertexProgram(const SXxxGlVertexKey& key) {
 }
 
 bool XxxGlPixelAlphaIsOne(const SXxxGlPixelKey& key, unsigned opaqueTextures, bool opaqueFactor) {
+  if (key.pixelShader != nullptr) return false;  // whatever the shader computes
   // The program starts from the diffuse colour (current) and a zero temp.
   bool current = false;
   bool temp = false;
@@ -453,24 +460,9 @@ bool XxxGlBlendKeepsSource(const DWORD* rs, bool sourceAlphaOne) {
   return sourceOne && targetZero;
 }
 
-std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
-  std::string text =
-      "#version 330 core\n"
-      "in vec4 vDiffuse;\n"
-      "in vec4 vSpecular;\n"
-      "in float vFogDepth;\n"
-      "uniform vec4 uFactor;\n"
-      "uniform vec4 uConstant[8];\n"
-      "uniform vec4 uBumpMatrix[8];\n"
-      "uniform vec2 uBumpLuminance[8];\n"
-      "uniform float uAlphaRef;\n"
-      "uniform vec4 uFogColour;\n"
-      "uniform vec3 uFog;\n"
-      "out vec4 oColour;\n";
-  for (UINT stage = 0; stage < key.stages; ++stage) {
-    const std::string s = GlProgramNumber(stage);
-    text += "in vec4 vTex" + s + ";\nuniform sampler2D uSampler" + s + ";\n";
-  }
+// The start of main and the texture-stage cascade of the pixel program:
+// leaves the stages' colour in current.
+static void GlAppendStageCascade(const SXxxGlPixelKey& key, std::string& text) {
   text +=
       "void main() {\n"
       "  vec4 diffuse = vDiffuse;\n"
@@ -535,7 +527,40 @@ std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
                                                          : "    current = vec4(colour.rgb, alpha);\n";
     text += "  }\n";
   }
-  if (key.specular) text += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+}
+
+std::string XxxGlPixelProgram(const SXxxGlPixelKey& key) {
+  std::string text =
+      "#version 330 core\n"
+      "in vec4 vDiffuse;\n"
+      "in vec4 vSpecular;\n"
+      "in float vFogDepth;\n"
+      "uniform vec4 uFactor;\n"
+      "uniform vec4 uConstant[8];\n"
+      "uniform vec4 uBumpMatrix[8];\n"
+      "uniform vec2 uBumpLuminance[8];\n"
+      "uniform float uAlphaRef;\n"
+      "uniform vec4 uFogColour;\n"
+      "uniform vec3 uFog;\n"
+      "out vec4 oColour;\n";
+  for (UINT stage = 0; stage < key.stages; ++stage) {
+    const std::string s = GlProgramNumber(stage);
+    text += "in vec4 vTex" + s + ";\nuniform sampler2D uSampler" + s + ";\n";
+  }
+  if (key.pixelShader != nullptr) {
+    text += "uniform vec4 uPC[" + GlProgramNumber(XXX_GL_PIXEL_CONSTANTS) +
+            "];\n"
+            "void main() {\n"
+            "  vec4 specular = vSpecular;\n"
+            "  vec4 current = vec4(0.0);\n";
+    text += key.pixelShader->body;
+  } else {
+    GlAppendStageCascade(key, text);
+  }
+  // A pixel shader adds the specular colour itself where it wants it.
+  if (key.specular && key.pixelShader == nullptr) {
+    text += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  }
   if (key.fogMode != 0 || key.fogFromVertex) {
     text += key.fogFromDepth ? "  float fogDepth = gl_FragCoord.z;\n" : "  float fogDepth = vFogDepth;\n";
     if (key.fogFromVertex) {

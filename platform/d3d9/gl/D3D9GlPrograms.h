@@ -73,7 +73,11 @@ struct SXxxGlPixelStage {
   bool projected = false;   // divide by the last transformed coordinate
   UINT projectDivisor = 0;  // which coordinate (1 to 3)
 };
+struct SXxxGlPixelShader;
 struct SXxxGlPixelKey {
+  // A translated pixel shader in place of the stages' operations (then
+  // only each stage's texture counts), or null.
+  const SXxxGlPixelShader* pixelShader = nullptr;
   UINT stages = 0;
   SXxxGlPixelStage stage[XXX_GL_STAGES];
   DWORD alphaFunc = 0;  // 0 when the alpha test is off

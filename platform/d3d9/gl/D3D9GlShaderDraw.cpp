@@ -11,7 +11,7 @@ namespace {
 std::atomic<std::uint64_t> g_constantUploads{0};
 std::atomic<std::uint64_t> g_contextStateEpoch{0};
 std::atomic<std::uint64_t> g_drawBlockWrites{0};
-std::atomic<DWORD> g_pixelShaderVersion{D3DPS_VERSION(0, 0)};
+std::atomic<DWORD> g_pixelShaderVersion{D3DPS_VERSION(2, 0)};
 
 // The GL attribute format of a declaration type: components, GL type,
 // normalised; false for the types this backend does not read.
@@ -277,10 +277,24 @@ void CXxxGlShaderCache::ForgetPrograms() {
   m_blockWritten = 0;
 }
 
+const SXxxGlPixelShader* CXxxGlShaderCache::PixelTranslationOf(DWORD shaderId, const std::vector<DWORD>& tokens) {
+  const auto found = m_pixelByShader.find(shaderId);
+  if (found != m_pixelByShader.end()) return found->second;
+  std::string key(reinterpret_cast<const char*>(tokens.data()), tokens.size() * sizeof(DWORD));
+  auto known = m_pixelTranslations.find(key);
+  if (known == m_pixelTranslations.end()) {
+    auto translation = std::make_unique<SXxxGlPixelShader>();
+    if (!XxxGlTranslatePixelShader(tokens.data(), tokens.size(), translation.get())) translation.reset();
+    known = m_pixelTranslations.emplace(std::move(key), std::move(translation)).first;
+  }
+  m_pixelByShader.emplace(shaderId, known->second.get());
+  return known->second.get();
+}
+
 bool CXxxGlShaderCache::PixelShaderIgnored() {
   if (m_pixelShaderLogged) return false;
   m_pixelShaderLogged = true;
-  SDL_Log("pixel shaders are not translated on the OpenGL backend: drawing with the texture stages");
+  SDL_Log("a pixel shader the OpenGL backend cannot translate: drawing with the texture stages");
   return true;
 }
 

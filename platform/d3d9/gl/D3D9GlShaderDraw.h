@@ -9,11 +9,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/gl/D3D9GlPixelShader.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
 
@@ -34,9 +36,13 @@ class CXxxGlShaderCache {
   static bool BindDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements,
                               const std::vector<SXxxGlShaderInput>& inputs, const FXxxGlStreamSource& source);
 
-  // A pixel shader is set: the draw uses the texture stages instead. true
-  // on the first such draw of this device (which logs it), false after.
+  // A pixel shader the translator refuses is set: the draw uses the
+  // texture stages instead. true on the first such draw of this device
+  // (which logs it), false after.
   bool PixelShaderIgnored();
+  // The translation of a pixel shader object's tokens by the object's id,
+  // made on its first draw; null for tokens the translator refuses.
+  const SXxxGlPixelShader* PixelTranslationOf(DWORD shaderId, const std::vector<DWORD>& tokens);
 
   // The registers start to start + count - 1 were set.
   void ConstantsChanged(UINT start, UINT count);
@@ -87,12 +93,17 @@ class CXxxGlShaderCache {
   const SXxxGlTranslatedShader* TranslationOf(DWORD shaderId, const std::vector<DWORD>& tokens);
   // A shader object went: its id's entry goes (the translation stays for
   // other objects of the same tokens).
-  void ForgetShader(DWORD shaderId) { m_byShader.erase(shaderId); }
+  void ForgetShader(DWORD shaderId) {
+    m_byShader.erase(shaderId);
+    m_pixelByShader.erase(shaderId);
+  }
 
  private:
   std::unordered_map<std::string, SXxxGlTranslatedShader> m_translations;
   std::unordered_map<std::string, bool> m_refused;
   std::unordered_map<DWORD, const SXxxGlTranslatedShader*> m_byShader;
+  std::unordered_map<std::string, std::unique_ptr<SXxxGlPixelShader>> m_pixelTranslations;  // null: refused
+  std::unordered_map<DWORD, const SXxxGlPixelShader*> m_pixelByShader;
   // Gives the register the next change number and logs it.
   void Changed(UINT reg);
   // Each register's change number, and per program the numbers it holds.
@@ -144,10 +155,10 @@ bool XxxGlFvfDeclaration(DWORD fvf, std::vector<D3DVERTEXELEMENT9>* elements);
 // reads the pixel's w, else its depth.
 bool XxxGlProjectionWFriendly(const D3DMATRIX& projection);
 
-// The pixel-shader version the OpenGL devices report: D3DPS_VERSION(0, 0)
-// (pixel shaders are not translated) unless a test sets one, so that
-// CreatePixelShader can be tried on this backend. Devices made afterwards
-// take it.
+// The pixel-shader version the OpenGL devices report: D3DPS_VERSION(2, 0)
+// (versions 1.1 to 1.3 and 2.0 are translated) unless a test sets another,
+// so that the branches of other versions can be tried on this backend.
+// Devices made afterwards take it.
 void XxxGlSetPixelShaderVersionForTests(DWORD version);
 DWORD XxxGlPixelShaderVersion();
 
