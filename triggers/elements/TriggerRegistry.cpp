@@ -4,6 +4,7 @@
 
 #include "triggers/TriggerControlActions.h"
 #include "triggers/elements/ConstantValues.h"
+#include "triggers/elements/EntityElements.h"
 #include "triggers/elements/PlayerElements.h"
 #include "triggers/elements/TriggerElement.h"
 
@@ -289,6 +290,9 @@ bool InitCreators() {
   g_apfnCreators[79] = &Make<TrigActionSetTeamRelation>;
   g_apfnCreators[80] = &Make<TrigActionSetPlayerColor>;
   g_apfnCreators[81] = &Make<TrigActionSetAgressionRange>;
+  g_apfnCreators[57] = &Make<TrigActionDeleteEntity>;
+  g_apfnCreators[100] = &Make<TrigActionCreateEntity>;
+  g_apfnCreators[106] = &Make<TrigActionKillEntity>;
   return true;
 }
 

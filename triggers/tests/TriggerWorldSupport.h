@@ -6,25 +6,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "triggers/TriggerLocation.h"
 #include "triggers/elements/tests/TriggerTestSupport.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
+#include "world/scenario/Scenario.h"
 
 class TriggerWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w = std::make_unique<CAttributeTestWorld>();
     Map()->SetName("Plain");
-    SetTriggerMaps(Map()->m_pScenario, nullptr);
+    Map()->m_dwMapId = 2;
+    Map()->m_PlayRect = {4, 4, 60, 60};
+    // A scenario that lends the test world's map for its named places
+    // ("GATE": the map cell (21, 21), radius 5); the map goes back before the
+    // scenario ends.
+    m_pScenario = std::make_unique<CScenario>(false);
+    m_pScenario->pFirstMap = Map();
+    SMapLocation gate;
+    gate.iX = 10;
+    gate.iY = 10;
+    gate.ucRange = 5;
+    gate.dwMapId = 2;
+    std::strcpy(gate.szName, "Gate");
+    m_pScenario->m_Locations.push_back(gate);
+    SetTriggerMaps(m_pScenario.get(), m_pScenario.get());
     m_pPreviousRand = g_pSyncRand;
     g_pSyncRand = &m_Rand;
   }
   void TearDown() override {
     g_pSyncRand = m_pPreviousRand;
     SetTriggerMaps(nullptr, nullptr);
+    m_pScenario->pFirstMap = nullptr;
+    m_pScenario.reset();
     w.reset();
   }
   CMap* Map() { return w->World().Map(); }
@@ -44,6 +62,7 @@ class TriggerWorldTest : public ::testing::Test {
   TriggerLocation WholeMap() { return At(0, 0, 0); }
 
   std::unique_ptr<CAttributeTestWorld> w;
+  std::unique_ptr<CScenario> m_pScenario;
   CCountingRand m_Rand;
   ISyncRandSource* m_pPreviousRand = nullptr;
 };

@@ -1,0 +1,58 @@
+#include "triggers/elements/EntityElements.h"
+
+#include "triggers/TriggerEntityOps.h"
+#include "triggers/elements/ParamCursor.h"
+#include "world/entities/EntityTypes.h"
+
+void SerializeTriggerLocation(CXxxMemStream& stream, TriggerLocation& location) {
+  MapPos& pos = location.mpPos;
+  LONG kind = pos.eidMap.kind;
+  LONG slot = pos.eidMap.wId;
+  LONG unique = static_cast<LONG>(pos.eidMap.uqId);
+  LONG x = pos.sp.x;
+  LONG y = pos.sp.y;
+  LONG level = pos.sp.level;
+  for (LONG* field : {&kind, &slot, &unique, &x, &y, &level}) SerializeTriggerLong(stream, *field);
+  for (float* field : {&pos.fp.x, &pos.fp.y, &pos.fp.z}) SerializeTriggerFloat(stream, *field);
+  SerializeTriggerLong(stream, location.iRadius);
+  SerializeTriggerLong(stream, location.bAnywhere);
+  pos.eidMap.kind = static_cast<signed char>(kind);
+  pos.eidMap.wId = static_cast<WORD>(slot);
+  pos.eidMap.uqId = static_cast<DWORD>(unique);
+  pos.sp = {static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(level)};
+}
+
+template <LONG Id>
+void TrigActionEntityAmount<Id>::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Type:").ReadInt(m_iTypeId);
+  cursor.Expect("at").ReadLocation(m_Location).Expect("amount:").ReadInt(m_iAmount);
+  m_iTypeIndex = GetEntityTypeIndexByUniqueId(static_cast<DWORD>(m_iTypeId));
+}
+
+template <LONG Id>
+void TrigActionEntityAmount<Id>::Execute() {
+  const BYTE owner = static_cast<BYTE>(m_iOwner & 0xFF);
+  RandomPointInTriggerLocation(m_Location);
+  if constexpr (Id == 100)
+    TriggerCreateEntities(owner, m_iTypeIndex, m_Location, m_iAmount);
+  else if constexpr (Id == 57)
+    TriggerDeleteEntities(owner, m_iTypeIndex, m_Location, m_iAmount);
+  else
+    TriggerKillEntities(owner, m_iTypeIndex, m_Location, m_iAmount);
+}
+
+template <LONG Id>
+const char* TrigActionEntityAmount<Id>::GetName() const {
+  return Id == 57 ? "DeleteEntity" : Id == 100 ? "CreateEntity" : "KillEntity";
+}
+
+template <LONG Id>
+void TrigActionEntityAmount<Id>::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  for (LONG* field : {&m_iOwner, &m_iTypeId, &m_iTypeIndex, &m_iAmount}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_Location);
+}
+
+template class TrigActionEntityAmount<57>;
+template class TrigActionEntityAmount<100>;
+template class TrigActionEntityAmount<106>;

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "triggers/TriggerEntityOps.h"
+#include "triggers/TriggerPlayers.h"
+#include "triggers/elements/EntityElements.h"
+#include "triggers/elements/ParamCursor.h"
+#include "triggers/elements/TriggerRegistry.h"
+#include "triggers/tests/TriggerWorldSupport.h"
+#include "world/attributes/death/DieController.h"
+#include "world/worldgrid/OnWorld.h"
+
+namespace {
+
+std::string SoldierId() { return std::to_string(TestTypeUniqueId(TT_SOLDIER)); }
+
+class TriggerEntityActionsTest : public TriggerWorldTest {
+ protected:
+  // The entities of the owner and type the owner's list holds, living.
+  static int Count(BYTE owner, WORD type) {
+    int n = 0;
+    SEntityOwnerIterator entities(owner);
+    while (SEntity* e = entities.Next())
+      if (e->wTypeIndex == type && !g_pCADie->IsDead(e)) ++n;
+    return n;
+  }
+  template <class Action>
+  static std::unique_ptr<Action> Parsed(const std::string& text) {
+    auto action = std::make_unique<Action>();
+    ParamCursor cursor(text.c_str());
+    action->ParseParams(cursor);
+    return action;
+  }
+  // Five soldiers of player 1 inside "GATE" and one outside it.
+  void PlaceSoldiers() {
+    const SHORT cells[5][2] = {{21, 21}, {23, 21}, {21, 23}, {19, 21}, {21, 19}};
+    for (const auto& c : cells) {
+      m_Soldiers.push_back(Place(TT_SOLDIER, 1, c[0], c[1]));
+      ASSERT_NE(m_Soldiers.back(), nullptr);
+    }
+    m_pOutside = Place(TT_SOLDIER, 1, 50, 50);
+    ASSERT_NE(m_pOutside, nullptr);
+  }
+  int DeadAmongSoldiers() const {
+    int n = 0;
+    for (SEntity* e : m_Soldiers) n += g_pCADie->IsDead(e) ? 1 : 0;
+    return n;
+  }
+
+  std::vector<SEntity*> m_Soldiers;
+  SEntity* m_pOutside = nullptr;
+};
+
+TEST_F(TriggerEntityActionsTest, TheLinesReadTheirPartsInOrder) {
+  struct Case {
+    const char* text;
+    LONG owner;
+    LONG typeIndex;
+    LONG amount;
+    LONG size;
+  };
+  const std::string soldier = SoldierId();
+  const std::string lines[] = {
+      "OWNER: 1 TYPE: " + soldier + " AT 'GATE' AMOUNT: 4",
+      "OWNER: -1 TYPE: " + soldier + " AT 'PLAIN' AMOUNT: 2",   // -1 is owner 0
+      "OWNER: 255 TYPE: 99999 AT 'GATE' AMOUNT: 1",             // no such type
+      "OWNER: 2 TYPE: " + soldier + " AT 'GATE' AMUONT: 7",     // misspelled key
+      // Type out of place: missing, the place still read, and the amount
+      // key not where it is expected.
+      "OWNER: 2 AT 'GATE' TYPE: " + soldier + " AMOUNT: 3",
+      "",
+  };
+  const Case cases[] = {
+      {nullptr, 1, TT_SOLDIER, 4, 10}, {nullptr, 0, TT_SOLDIER, 2, 0}, {nullptr, 255, 0, 1, 10},
+      {nullptr, 2, TT_SOLDIER, 0, 10}, {nullptr, 2, 0, 0, 10},         {nullptr, 0, 0, 0, 0},
+  };
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(lines[i]);
+    auto action = Parsed<TrigActionKillEntity>(lines[i]);
+    EXPECT_EQ(action->m_iOwner, cases[i].owner);
+    EXPECT_EQ(action->m_iTypeIndex, cases[i].typeIndex);
+    EXPECT_EQ(action->m_iAmount, cases[i].amount);
+    EXPECT_EQ(action->m_Location.iRadius, cases[i].size);
+  }
+}
+
+TEST_F(TriggerEntityActionsTest, TheKeywordsMakeTheirElements) {
+  for (const char* keyword : {"DELETEENTITY", "CREATEENTITY", "KILLENTITY"}) {
+    std::unique_ptr<TriggerElement> element(CreateTriggerElementFromKeyword(keyword));
+    ASSERT_NE(element, nullptr) << keyword;
+    EXPECT_EQ(element->GetTypeId(), TriggerKeywordToType(keyword));
+  }
+}
+
+TEST_F(TriggerEntityActionsTest, CreateMakesTheAmountEachNearItsOwnPoint) {
+  const int before = Count(1, TT_SOLDIER);
+  Parsed<TrigActionCreateEntity>("OWNER: 1 TYPE: " + SoldierId() + " AT 'PLAIN' AMOUNT: 0")->Execute();
+  EXPECT_EQ(Count(1, TT_SOLDIER), before);
+  const DWORD draws = m_Rand.m_dwNext;
+  Parsed<TrigActionCreateEntity>("OWNER: 1 TYPE: " + SoldierId() + " AT 'PLAIN' AMOUNT: 3")->Execute();
+  EXPECT_EQ(Count(1, TT_SOLDIER), before + 3);
+  // Two numbers for the line's own point, then two for each entity.
+  EXPECT_EQ(m_Rand.m_dwNext - draws, 8u);
+  // Any type creates nothing.
+  Parsed<TrigActionCreateEntity>("OWNER: 1 TYPE: 0 AT 'PLAIN' AMOUNT: 3")->Execute();
+  EXPECT_EQ(Count(1, TT_SOLDIER), before + 3);
+}
+
+TEST_F(TriggerEntityActionsTest, CreateForEveryPlayerSkipsTheSlotsPlayedByAnother) {
+  for (int slot = 0; slot < 3; ++slot) g_aPlayerRecords[slot].dwFlags |= kTriggerFlagExisting;
+  g_TriggerPlayerHooks.pfnImpersonated = [](int player) -> BYTE { return player == 2 ? 0 : static_cast<BYTE>(player); };
+  TriggerLocation plain;
+  ParseStartLocation("PLAIN", plain);
+  EXPECT_EQ(TriggerCreateEntities(kTriggerPlayerAll, TT_SOLDIER, plain, 2), 4);
+  g_TriggerPlayerHooks.pfnImpersonated = nullptr;
+  EXPECT_EQ(Count(0, TT_SOLDIER), 2);
+  EXPECT_EQ(Count(1, TT_SOLDIER), 2);
+  EXPECT_EQ(Count(2, TT_SOLDIER), 0);
+}
+
+TEST_F(TriggerEntityActionsTest, KillTakesTheAmountOrEveryMatch) {
+  PlaceSoldiers();
+  Parsed<TrigActionKillEntity>("OWNER: 1 TYPE: " + SoldierId() + " AT 'GATE' AMOUNT: 2")->Execute();
+  EXPECT_EQ(DeadAmongSoldiers(), 2);
+  Parsed<TrigActionKillEntity>("OWNER: 1 TYPE: " + SoldierId() + " AT 'GATE' AMOUNT: 0")->Execute();
+  EXPECT_EQ(DeadAmongSoldiers(), 5);
+  EXPECT_FALSE(g_pCADie->IsDead(m_pOutside));
+}
+
+TEST_F(TriggerEntityActionsTest, KillWithoutATypeTakesEveryEntityOfTheOwner) {
+  for (const char* type : {"0", "99999"}) {
+    SCOPED_TRACE(type);
+    PlaceSoldiers();
+    SEntity* archer = Place(TT_ARCHER, 1, 22, 22);
+    SEntity* other = Place(TT_ARCHER, 2, 20, 20);
+    ASSERT_NE(archer, nullptr);
+    ASSERT_NE(other, nullptr);
+    Parsed<TrigActionKillEntity>(std::string("OWNER: 1 TYPE: ") + type + " AT 'GATE' AMOUNT: 0")->Execute();
+    EXPECT_EQ(DeadAmongSoldiers(), 5);
+    EXPECT_TRUE(g_pCADie->IsDead(archer));
+    EXPECT_FALSE(g_pCADie->IsDead(other));
+    EXPECT_FALSE(g_pCADie->IsDead(m_pOutside));
+    m_Soldiers.clear();
+  }
+}
+
+TEST_F(TriggerEntityActionsTest, ProtectedEntitiesSurviveAKillButNotADelete) {
+  PlaceSoldiers();
+  for (SEntity* e : m_Soldiers) GetOnWorld(e)->m_dwProtection = 1;
+  TriggerLocation gate;
+  ParseStartLocation("GATE", gate);
+  // Two tried, none died: the tries use the amount up.
+  EXPECT_EQ(TriggerKillEntities(1, TT_SOLDIER, gate, 2), 2);
+  EXPECT_EQ(DeadAmongSoldiers(), 0);
+  Parsed<TrigActionDeleteEntity>("OWNER: 1 TYPE: " + SoldierId() + " AT 'GATE' AMOUNT: 1")->Execute();
+  EXPECT_EQ(DeadAmongSoldiers(), 1);
+  EXPECT_EQ(TriggerDeleteEntities(1, TT_SOLDIER, gate, 0), 5);
+  EXPECT_EQ(DeadAmongSoldiers(), 5);
+}
+
+}  // namespace
