@@ -1,6 +1,7 @@
 #include "triggers/elements/EntityElements.h"
 
 #include "triggers/TriggerEntityOps.h"
+#include "triggers/TriggerOrders.h"
 #include "triggers/elements/ParamCursor.h"
 #include "world/entities/EntityTypes.h"
 
@@ -56,3 +57,91 @@ void TrigActionEntityAmount<Id>::SerializeFields(CXxxMemStream& stream) {
 template class TrigActionEntityAmount<57>;
 template class TrigActionEntityAmount<100>;
 template class TrigActionEntityAmount<106>;
+
+namespace {
+
+BYTE EntityLineOwner(LONG owner) { return static_cast<BYTE>(owner & 0xFF); }
+LONG EntityLineTypeIndex(LONG typeId) { return GetEntityTypeIndexByUniqueId(static_cast<DWORD>(typeId)); }
+
+}  // namespace
+
+void TrigActionControlEntity::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Type:").ReadInt(m_iTypeId);
+  cursor.Expect("from").ReadLocation(m_From).ReadInt(m_iKind);
+  cursor.Expect("To").ReadLocation(m_To).Expect("Direction:").ReadFloat(m_fDirection);
+  m_iTypeIndex = EntityLineTypeIndex(m_iTypeId);
+}
+void TrigActionControlEntity::Execute() {
+  RandomPointInTriggerLocation(m_From);
+  RandomPointInTriggerLocation(m_To);
+  TriggerOrderEntities(EntityLineOwner(m_iOwner), m_iTypeIndex, m_From, m_iKind, m_To, m_fDirection);
+}
+void TrigActionControlEntity::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  for (LONG* field : {&m_iOwner, &m_iTypeId, &m_iTypeIndex, &m_iKind}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerFloat(stream, m_fDirection);
+  SerializeTriggerLocation(stream, m_From);
+  SerializeTriggerLocation(stream, m_To);
+}
+
+void TrigActionControlEntityCategory::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Category:").ReadInt(m_iCategory);
+  cursor.Expect("TerrainType:").ReadInt(m_iTerrain).Expect("from").ReadLocation(m_From).ReadInt(m_iKind);
+  cursor.Expect("To").ReadLocation(m_To).Expect("Direction:").ReadFloat(m_fDirection);
+}
+void TrigActionControlEntityCategory::Execute() {
+  RandomPointInTriggerLocation(m_From);
+  RandomPointInTriggerLocation(m_To);
+  TriggerOrderEntityCategory(EntityLineOwner(m_iOwner), m_iCategory & 0xFF, m_iTerrain & 0xFF, m_From, m_iKind, m_To,
+                             m_fDirection);
+}
+void TrigActionControlEntityCategory::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  for (LONG* field : {&m_iOwner, &m_iCategory, &m_iKind, &m_iTerrain}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerFloat(stream, m_fDirection);
+  SerializeTriggerLocation(stream, m_From);
+  SerializeTriggerLocation(stream, m_To);
+}
+
+template <LONG Id>
+void TrigActionAttackPlace<Id>::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Type:").ReadInt(m_iTypeId);
+  cursor.Expect("from").ReadLocation(m_From).Expect("WeaponId:").ReadInt(m_iWeapon);
+  cursor.Expect("To").ReadLocation(m_To);
+  m_iTypeIndex = EntityLineTypeIndex(m_iTypeId);
+}
+template <LONG Id>
+void TrigActionAttackPlace<Id>::Execute() {
+  RandomPointInTriggerLocation(m_From);
+  RandomPointInTriggerLocation(m_To);
+  if constexpr (Id == 103)
+    TriggerAttackWithEntities(EntityLineOwner(m_iOwner), m_iTypeIndex, m_From, m_iWeapon, m_To);
+  else
+    TriggerAttackGroundWithEntities(EntityLineOwner(m_iOwner), m_iTypeIndex, m_From, m_iWeapon, m_To);
+}
+template <LONG Id>
+void TrigActionAttackPlace<Id>::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  for (LONG* field : {&m_iOwner, &m_iTypeId, &m_iTypeIndex}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_From);
+  SerializeTriggerLong(stream, m_iWeapon);
+  SerializeTriggerLocation(stream, m_To);
+}
+template class TrigActionAttackPlace<103>;
+template class TrigActionAttackPlace<104>;
+
+void TrigActionSetAggression::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Type:").ReadInt(m_iTypeId);
+  cursor.Expect("from").ReadLocation(m_Location).Expect("Value:").ReadInt(m_iValue);
+  m_iTypeIndex = EntityLineTypeIndex(m_iTypeId);
+}
+void TrigActionSetAggression::Execute() {
+  RandomPointInTriggerLocation(m_Location);
+  TriggerSetAggression(EntityLineOwner(m_iOwner), m_iTypeIndex, m_Location, m_iValue);
+}
+void TrigActionSetAggression::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  for (LONG* field : {&m_iOwner, &m_iTypeId, &m_iTypeIndex}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_Location);
+  SerializeTriggerLong(stream, m_iValue);
+}

@@ -36,3 +36,87 @@ using TrigActionDeleteEntity = TrigActionEntityAmount<57>;
 using TrigActionCreateEntity = TrigActionEntityAmount<100>;
 // 106: normal deaths, which protected entities survive.
 using TrigActionKillEntity = TrigActionEntityAmount<106>;
+
+// 101: "Owner:" o "Type:" id "from" 'place' kind "To" 'place' "Direction:" d:
+// every match in the first place gets the order kind towards the second.
+class TrigActionControlEntity : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = 101;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "ControlEntity"; }
+  LONG GetTypeId() const override { return kTypeId; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 20 + 2 * 44; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  LONG m_iOwner = 0;
+  LONG m_iTypeId = 0;
+  LONG m_iTypeIndex = 0;
+  LONG m_iKind = 0;
+  float m_fDirection = 0.0f;
+  TriggerLocation m_From;
+  TriggerLocation m_To;
+};
+
+// 102: "Owner:" o "Category:" c "TerrainType:" t "from" 'place' kind "To"
+// 'place' "Direction:" d.
+class TrigActionControlEntityCategory : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = 102;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "ControlEntityCategory"; }
+  LONG GetTypeId() const override { return kTypeId; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 20 + 2 * 44; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  LONG m_iOwner = 0;
+  LONG m_iCategory = 0;
+  LONG m_iKind = 0;
+  LONG m_iTerrain = 0;
+  float m_fDirection = 0.0f;
+  TriggerLocation m_From;
+  TriggerLocation m_To;
+};
+
+// 103 and 104: "Owner:" o "Type:" id "from" 'place' "WeaponId:" w "To"
+// 'place': an attack on the first entity in the second place (its point
+// when none), or on the ground there.
+template <LONG Id>
+class TrigActionAttackPlace : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = Id;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return Id == 103 ? "AttackEntity" : "AttackGround"; }
+  LONG GetTypeId() const override { return Id; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 16 + 2 * 44; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  LONG m_iOwner = 0;
+  LONG m_iTypeId = 0;
+  LONG m_iTypeIndex = 0;
+  TriggerLocation m_From;
+  LONG m_iWeapon = 0;
+  TriggerLocation m_To;
+};
+using TrigActionAttackEntity = TrigActionAttackPlace<103>;
+using TrigActionAttackGround = TrigActionAttackPlace<104>;
+
+// 105: "Owner:" o "Type:" id "from" 'place' "Value:" v.
+class TrigActionSetAggression : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = 105;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "SetAggression"; }
+  LONG GetTypeId() const override { return kTypeId; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 16 + 44; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  LONG m_iOwner = 0;
+  LONG m_iTypeId = 0;
+  LONG m_iTypeIndex = 0;
+  TriggerLocation m_Location;
+  LONG m_iValue = 0;
+};

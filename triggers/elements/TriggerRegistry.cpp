@@ -293,6 +293,11 @@ bool InitCreators() {
   g_apfnCreators[57] = &Make<TrigActionDeleteEntity>;
   g_apfnCreators[100] = &Make<TrigActionCreateEntity>;
   g_apfnCreators[106] = &Make<TrigActionKillEntity>;
+  g_apfnCreators[101] = &Make<TrigActionControlEntity>;
+  g_apfnCreators[102] = &Make<TrigActionControlEntityCategory>;
+  g_apfnCreators[103] = &Make<TrigActionAttackEntity>;
+  g_apfnCreators[104] = &Make<TrigActionAttackGround>;
+  g_apfnCreators[105] = &Make<TrigActionSetAggression>;
   return true;
 }
 
