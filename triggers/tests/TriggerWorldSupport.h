@@ -13,17 +13,20 @@
 #include "triggers/elements/tests/TriggerTestSupport.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/scenario/Scenario.h"
 
 class TriggerWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w = std::make_unique<CAttributeTestWorld>();
+    InstallGameMapSide();
     Map()->SetName("Plain");
     Map()->m_dwMapId = 2;
     Map()->m_PlayRect = {4, 4, 60, 60};
     // A scenario that lends the test world's map for its named places
-    // ("GATE": the map cell (21, 21), radius 5); the map goes back before the
+    // ("GATE": the map cell (21, 21), radius 5), and the map side of the
+    // game, through which map positions find their maps; the map goes back before the
     // scenario ends.
     m_pScenario = std::make_unique<CScenario>(false);
     m_pScenario->pFirstMap = Map();
@@ -34,6 +37,13 @@ class TriggerWorldTest : public ::testing::Test {
     gate.dwMapId = 2;
     std::strcpy(gate.szName, "Gate");
     m_pScenario->m_Locations.push_back(gate);
+    // "FIELD": the map cell (41, 41), radius 2, where nobody stands.
+    SMapLocation field = gate;
+    field.iX = 20;
+    field.iY = 20;
+    field.ucRange = 2;
+    std::strcpy(field.szName, "Field");
+    m_pScenario->m_Locations.push_back(field);
     SetTriggerMaps(m_pScenario.get(), m_pScenario.get());
     m_pPreviousRand = g_pSyncRand;
     g_pSyncRand = &m_Rand;
@@ -43,6 +53,7 @@ class TriggerWorldTest : public ::testing::Test {
     SetTriggerMaps(nullptr, nullptr);
     m_pScenario->pFirstMap = nullptr;
     m_pScenario.reset();
+    RemoveGameMapSide();
     w.reset();
   }
   CMap* Map() { return w->World().Map(); }
