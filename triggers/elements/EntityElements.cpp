@@ -3,6 +3,7 @@
 #include "triggers/TriggerEntityOps.h"
 #include "triggers/TriggerOrders.h"
 #include "triggers/elements/ParamCursor.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 
 void SerializeTriggerLocation(CXxxMemStream& stream, TriggerLocation& location) {
@@ -144,4 +145,37 @@ void TrigActionSetAggression::SerializeFields(CXxxMemStream& stream) {
   for (LONG* field : {&m_iOwner, &m_iTypeId, &m_iTypeIndex}) SerializeTriggerLong(stream, *field);
   SerializeTriggerLocation(stream, m_Location);
   SerializeTriggerLong(stream, m_iValue);
+}
+
+EntityId FindTriggerUnit(LONG number) {
+  if (number <= 0 || g_pEntityManager == nullptr) return EntityId{};
+  const SEntity* entity = g_pEntityManager->FindByScenarioId(static_cast<DWORD>(number));
+  return entity != nullptr ? entity->Id : EntityId{};
+}
+
+void TrigActionControlUnit::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Type:").ReadUnitRef(m_iUnitNumber).ReadInt(m_iKind);
+  cursor.Expect("To").ReadLocation(m_To).Expect("Direction:").ReadFloat(m_fDirection);
+  m_Unit = FindTriggerUnit(m_iUnitNumber);
+}
+void TrigActionControlUnit::Execute() {
+  if (m_bRestored != 0) {
+    m_Unit = FindTriggerUnit(m_iUnitNumber);
+    m_bRestored = 0;
+  }
+  RandomPointInTriggerLocation(m_To);
+  TriggerOrderUnit(m_Unit, m_iKind, m_To, m_fDirection);
+}
+void TrigActionControlUnit::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  LONG kind = m_Unit.kind;
+  LONG slot = m_Unit.wId;
+  LONG unique = static_cast<LONG>(m_Unit.uqId);
+  for (LONG* field : {&kind, &slot, &unique, &m_iKind}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_To);
+  SerializeTriggerLong(stream, m_iUnitNumber);
+  SerializeTriggerFloat(stream, m_fDirection);
+  m_Unit.kind = static_cast<signed char>(kind);
+  m_Unit.wId = static_cast<WORD>(slot);
+  m_Unit.uqId = static_cast<DWORD>(unique);
 }

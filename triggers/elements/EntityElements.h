@@ -120,3 +120,27 @@ class TrigActionSetAggression : public ActionLine {
   TriggerLocation m_Location;
   LONG m_iValue = 0;
 };
+
+// The id of the placed unit with the number (the editor's number of the
+// unit); the empty id for 0, a negative number or no such unit.
+EntityId FindTriggerUnit(LONG number);
+
+// 142: "Type:" <unit> kind "To" 'place' "Direction:" d: one named unit gets
+// the order kind (the group kinds 7, 8 and 9 as 3, 2 and 5).
+class TrigActionControlUnit : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = 142;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "ControlUnit"; }
+  LONG GetTypeId() const override { return kTypeId; }
+  // The id (kind, slot, unique number), kind, place, unit number, direction.
+  DWORD GetSize() const override { return ActionLine::GetSize() + 12 + 4 + 44 + 4 + 4; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  EntityId m_Unit;
+  LONG m_iKind = 0;
+  TriggerLocation m_To;
+  LONG m_iUnitNumber = 0;
+  float m_fDirection = 0.0f;
+};

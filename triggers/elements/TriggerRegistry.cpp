@@ -298,6 +298,7 @@ bool InitCreators() {
   g_apfnCreators[103] = &Make<TrigActionAttackEntity>;
   g_apfnCreators[104] = &Make<TrigActionAttackGround>;
   g_apfnCreators[105] = &Make<TrigActionSetAggression>;
+  g_apfnCreators[142] = &Make<TrigActionControlUnit>;
   return true;
 }
 

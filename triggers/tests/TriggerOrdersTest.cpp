@@ -15,6 +15,7 @@
 #include "triggers/elements/EntityElements.h"
 #include "triggers/elements/ParamCursor.h"
 #include "triggers/tests/TriggerWorldSupport.h"
+#include "world/entities/EntityRefs.h"
 #include "world/attributes/control/CommandController.h"
 
 namespace {
@@ -217,6 +218,39 @@ TEST_F(TriggerOrdersTest, AggressionForAnyOwnerIsQueuedOncePerSlot) {
   made = NewCommands();
   ASSERT_EQ(made.size(), 5u);
   ExpectTriggerCommand(made[0], 1);
+}
+
+TEST_F(TriggerOrdersTest, ANamedUnitIsFoundByItsNumber) {
+  m_Units[3]->dwScenarioId = 1027;
+  struct Case {
+    const char* text;
+    size_t commands;
+  };
+  const Case cases[] = {
+      {"TYPE: <1027-GATE GUARD> 7 TO 'PLAIN' DIRECTION: 0", 1},  // kind 7 as 3
+      {"TYPE: <1028-NOBODY> 3 TO 'PLAIN' DIRECTION: 0", 0},
+      {"TYPE: <GUARD> 3 TO 'PLAIN' DIRECTION: 0", 0},  // no number
+      {"TYPE: <1027-GATE GUARD> 6 TO 'PLAIN' DIRECTION: 0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parsed<TrigActionControlUnit>(c.text)->Execute();
+    const std::vector<CmdBase*> made = NewCommands();
+    ASSERT_EQ(made.size(), c.commands);
+    if (c.commands == 1) {
+      EXPECT_EQ(made[0]->GetType(), eCmdFormation);
+      EXPECT_EQ(made[0]->m_dwFlags, kCmdFlagScenarioTrigger);
+      EXPECT_TRUE(NEntityRefs::ToId(made[0]->m_Entities[0]).SameEntity(m_Units[3]->Id));
+    }
+  }
+  // A restored line finds its unit again by the number.
+  auto line = Parsed<TrigActionControlUnit>("TYPE: <1027-GATE GUARD> 3 TO 'PLAIN'");
+  line->m_Unit = EntityId{};
+  line->m_bRestored = 1;
+  line->Execute();
+  EXPECT_EQ(line->m_bRestored, 0);
+  EXPECT_TRUE(line->m_Unit.SameEntity(m_Units[3]->Id));
+  EXPECT_EQ(NewCommands().size(), 1u);
 }
 
 }  // namespace
