@@ -160,4 +160,35 @@ TEST_F(TriggerEntityActionsTest, ProtectedEntitiesSurviveAKillButNotADelete) {
   EXPECT_EQ(DeadAmongSoldiers(), 5);
 }
 
+// The record of a kill line, made by hand: the action's base, the four
+// numbers, then the place.
+TEST_F(TriggerEntityActionsTest, TheRecordHoldsTheNumbersThenThePlace) {
+  ByteWriter expected;
+  expected.Byte(1).Chars("", 256);
+  expected.Long(2).Long(3).Long(0).Long(4);
+  expected.Long(1).Long(9).Long(77).Long(5).Long(6).Long(0).Float(5.5f).Float(6.5f).Float(0.0f).Long(10).Long(1);
+  ASSERT_EQ(expected.Bytes().size() + 4, TrigActionKillEntity().GetSize());
+  CXxxLinkChain chain;
+  auto* read = new TrigActionKillEntity;
+  chain.AddTail(read);
+  const std::vector<BYTE> bytes = expected.Bytes();
+  ASSERT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { read->SerializeFields(s); }), 0u);
+  EXPECT_EQ(read->m_iOwner, 2);
+  EXPECT_EQ(read->m_iTypeId, 3);
+  EXPECT_EQ(read->m_iAmount, 4);
+  EXPECT_EQ(read->m_Location.mpPos.eidMap.kind, 1);
+  EXPECT_EQ(read->m_Location.mpPos.eidMap.wId, 9);
+  EXPECT_EQ(read->m_Location.mpPos.eidMap.uqId, 77u);
+  EXPECT_EQ(read->m_Location.mpPos.sp.x, 5);
+  EXPECT_EQ(read->m_Location.mpPos.fp.y, 6.5f);
+  EXPECT_EQ(read->m_Location.iRadius, 10);
+  EXPECT_EQ(read->m_Location.bAnywhere, 1);
+  read->m_bRestored = 1;
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { read->SerializeFields(s); }), bytes);
+  // One byte short: the read fails as a short stream.
+  TrigActionKillEntity shorter;
+  const std::vector<BYTE> cut(bytes.begin(), bytes.end() - 1);
+  EXPECT_EQ(ReadSection(cut, [&](CXxxMemStream& s) { shorter.SerializeFields(s); }), XXX_E_STREAMREAD);
+}
+
 }  // namespace
