@@ -13,7 +13,10 @@
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/movement/RotateController.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/AreaQuery.h"
 #include "world/entities/EntityRefs.h"
+#include "world/shapes/GridShape.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -79,6 +82,29 @@ void AttackFrom(BYTE owner, LONG typeIndex, const TriggerLocation& from, LONG we
   });
 }
 
+// The first entity of an area query around the target's half cell that
+// the test accepts; null when none does (or the place has no world).
+template <typename Accept>
+SEntity* FirstAround(const TriggerLocation& to, LONG range, Accept accept) {
+  CWorldAttribute* world = GetMapPosWorld(to.mpPos);
+  if (world == nullptr) return nullptr;
+  const CellPos centre = to.mpPos.GetHalfCell();
+  CAreaQuery* query = CAreaQuery::Begin(world, centre.x, centre.y, FindGridShape(0), range < 0 ? 0 : range, nullptr,
+                                        true, 1, "TriggerOrder", __LINE__);
+  if (query == nullptr) return nullptr;
+  SEntity* found = nullptr;
+  while (SEntity* candidate = query->Next()) {
+    if (accept(candidate)) {
+      found = candidate;
+      break;
+    }
+  }
+  query->End();
+  return found;
+}
+
+bool Hostile(BYTE a, BYTE b) { return TriggerGetRelation(a, b) == 2; }
+
 }  // namespace
 
 void IssueTriggerOrder(const TriggerOrder& order) {
@@ -116,6 +142,40 @@ void IssueTriggerOrder(const TriggerOrder& order) {
     case 9:
       if (moves && order.pGroup != nullptr) order.pGroup->AddUnique(NEntityRefs::ToRef(entity->Id));
       break;
+    case 10:
+      if (HasData(entity, ED_GARRISON)) {
+        SEntity* host = FirstAround(order.to, 3, [&](SEntity* c) {
+          return HasData(c, ED_ONGARRISON) && !Hostile(c->Owner, owner);
+        });
+        if (host != nullptr) {
+          Complexid hostTarget;
+          hostTarget.AssignEntity(host);
+          Queue(new CmdGarrison(control, &list, owner, 0, &hostTarget, 0, flags));
+        }
+      }
+      break;
+    case 12:
+      if (HasData(entity, ED_HARVEST)) {
+        SEntity* resource = FirstAround(order.to, order.to.iRadius, [](SEntity* c) { return HasData(c, ED_ONGATHER); });
+        if (resource != nullptr) {
+          Complexid resourceTarget;
+          resourceTarget.AssignEntity(resource);
+          Queue(new CmdHarvest(control, &list, owner, 0, &resourceTarget, 0, flags));
+        }
+      }
+      break;
+    case 15:
+      if (HasData(entity, ED_BUILD) && g_pGameServer != nullptr && g_pGameServer->GetCommandContainer() != nullptr) {
+        SEntity* site = FirstAround(order.to, 3, [&](SEntity* c) {
+          return HasData(c, ED_ONBUILD) && !Hostile(c->Owner, owner);
+        });
+        if (site != nullptr) {
+          Complexid siteTarget;
+          siteTarget.AssignEntity(site);
+          g_pGameServer->GetCommandContainer()->IssueBuild(list, owner, 0, flags, siteTarget, site->wTypeIndex, 0);
+        }
+      }
+      break;
     case 11:
       Queue(new CmdUnGarrison(control, &list, owner, 0, nullptr, 0, flags | kCmdFlagAttackMove));
       break;
@@ -129,8 +189,7 @@ void IssueTriggerOrder(const TriggerOrder& order) {
       }
       break;
     default:
-      // 6, the kinds that need a host, resource, site or free spot, and
-      // every kind above 16 give no order here.
+      // 6, the teleport (14) and every kind above 16 give no order here.
       break;
   }
 }

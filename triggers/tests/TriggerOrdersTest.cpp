@@ -253,4 +253,50 @@ TEST_F(TriggerOrdersTest, ANamedUnitIsFoundByItsNumber) {
   EXPECT_EQ(NewCommands().size(), 1u);
 }
 
+// The kinds that look for a host, a resource or a site at the place: a
+// worker of player 1 is sent to "FIELD", where player 1's building and a
+// gold mine stand.
+TEST_F(TriggerOrdersTest, HostsResourcesAndSitesAreFoundAtThePlace) {
+  SEntity* worker = Place(TT_WORKER, 1, 30, 30);
+  SEntity* building = Place(TT_BUILDING, 1, 41, 41);
+  SEntity* mine = Place(TT_GOLDMINE, 0, 44, 41);
+  ASSERT_NE(worker, nullptr);
+  ASSERT_NE(building, nullptr);
+  ASSERT_NE(mine, nullptr);
+  TriggerLocation field;
+  ParseStartLocation("FIELD", field);
+  TriggerLocation empty = field;
+  empty.mpPos.FromCell(field.mpPos.eidMap, 10, 50);
+  struct Case {
+    SEntity* unit;
+    int kind;
+    bool atField;
+    size_t commands;
+    BYTE type;
+    SEntity* target;
+  };
+  const Case cases[] = {
+      {worker, 12, true, 1, eCmdHarvest, mine},
+      {worker, 12, false, 0, 0, nullptr},  // no resource there
+      {worker, 15, true, 1, eCmdBuild, building},
+      {worker, 15, false, 0, 0, nullptr},  // no site there
+      {building, 13, true, 1, eCmdSetRally, nullptr},
+      {m_Units[0], 13, true, 0, 0, nullptr},  // no garrison of its own
+      {m_Units[0], 11, true, 1, eCmdUnGarrison, nullptr},
+      {m_Units[0], 4, true, 0, 0, nullptr},
+      {m_Units[0], 16, true, 1, eCmdHoldPosition, nullptr},
+      {m_Units[0], 14, true, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TriggerOrderUnit(c.unit->Id, c.kind, c.atField ? field : empty, 0.0f);
+    const std::vector<CmdBase*> made = NewCommands();
+    ASSERT_EQ(made.size(), c.commands);
+    if (c.commands == 0) continue;
+    EXPECT_EQ(made[0]->GetType(), c.type);
+    EXPECT_TRUE(made[0]->HasFlag(kCmdFlagScenarioTrigger));
+    if (c.target != nullptr) EXPECT_TRUE(made[0]->m_Target.eid.SameEntity(c.target->Id));
+  }
+}
+
 }  // namespace
