@@ -21,3 +21,19 @@ LONG TriggerDeleteEntities(BYTE owner, LONG typeIndex, const TriggerLocation& lo
 
 // The cells around a point searched for a free place.
 inline constexpr float kTriggerCreateSearchRadius = 20.0f;
+
+// Every matching producer inside the location orders amount productions of
+// the type (taken from the owner's own type table).
+void TriggerProduceEntities(BYTE owner, LONG producedTypeIndex, const TriggerLocation& location,
+                            LONG producerTypeIndex, LONG amount);
+// Every matching builder inside the at-location is ordered to build the
+// building at the to-location's point.
+void TriggerBuildEntities(BYTE owner, LONG builderTypeIndex, const TriggerLocation& at, LONG buildingTypeIndex,
+                          const TriggerLocation& to);
+// The same for a linked building from the from-point to the to-point.
+void TriggerBuildLinkedEntities(BYTE owner, LONG builderTypeIndex, const TriggerLocation& at,
+                                LONG buildingTypeIndex, const TriggerLocation& from, const TriggerLocation& to);
+// Every entity of the owner and type with attack data inside the location
+// (everywhere for a whole map) attacks the unit with the weapon index.
+void TriggerAttackUnitWithEntities(BYTE owner, LONG typeIndex, const TriggerLocation& from, LONG weapon,
+                                   const EntityId& target);

@@ -83,7 +83,12 @@ VORNA_FUZZ_SEEDS(trigger_line) {
                            "CONTROLENTITYCATEGORY OWNER: 2 CATEGORY: 1 TERRAINTYPE: 2 FROM 'STARTLOCATION' 7 TO '",
                            "ATTACKENTITY OWNER: 1 TYPE: 1005 FROM 'GATE' WEAPONID: 9 TO 'FIELD'",
                            "ATTACKGROUND OWNER: 3 FROM 'A' WEAPONID: TO",
-                           "SETAGGRESSION OWNER: 254 TYPE: 1005 FROM 'ANYWHERE' VALUE: 300"}) {
+                           "SETAGGRESSION OWNER: 254 TYPE: 1005 FROM 'ANYWHERE' VALUE: 300",
+                           "CONTROLUNIT TYPE: <1027-GATE GUARD> 7 TO 'PLAIN' DIRECTION: 0",
+                           "PRODUCEENTITYTYPE OWNER: 1 IN: 1008 TYPE: 1005 AT 'GATE' AMOUNT: 2",
+                           "BUILDLINKEDENTITY OWNER: 1 BUILDER: 1004 AT 'GATE' BUILDING: 1009 FROM 'A' TO 'B'",
+                           "ATTACKUNIT OWNER: 1 TYPE: 1005 FROM 'GATE' WEAPONID: 0 TO <GUARD>",
+                           "BUILDENTITY <12-WORKER> TYPE: 1009 AT 'STARTLOCATION12'"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
   return seeds;

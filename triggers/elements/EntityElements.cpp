@@ -2,6 +2,7 @@
 
 #include "triggers/TriggerEntityOps.h"
 #include "triggers/TriggerOrders.h"
+#include "triggers/TriggerUnitOps.h"
 #include "triggers/elements/ParamCursor.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -178,4 +179,116 @@ void TrigActionControlUnit::SerializeFields(CXxxMemStream& stream) {
   m_Unit.kind = static_cast<signed char>(kind);
   m_Unit.wId = static_cast<WORD>(slot);
   m_Unit.uqId = static_cast<DWORD>(unique);
+}
+
+namespace {
+
+void SerializeEntityLineId(CXxxMemStream& stream, EntityId& id) {
+  LONG kind = id.kind;
+  LONG slot = id.wId;
+  LONG unique = static_cast<LONG>(id.uqId);
+  for (LONG* field : {&kind, &slot, &unique}) SerializeTriggerLong(stream, *field);
+  id.kind = static_cast<signed char>(kind);
+  id.wId = static_cast<WORD>(slot);
+  id.uqId = static_cast<DWORD>(unique);
+}
+
+}  // namespace
+
+void TrigActionProduceEntityType::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Type:").ReadInt(m_iProducedTypeId);
+  cursor.Expect("at").ReadLocation(m_Location).Expect("in:").ReadInt(m_iProducerTypeId);
+  cursor.Expect("amount:").ReadInt(m_iAmount);
+  m_iProducerTypeIndex = EntityLineTypeIndex(m_iProducerTypeId);
+  m_iProducedTypeIndex = EntityLineTypeIndex(m_iProducedTypeId);
+}
+void TrigActionProduceEntityType::Execute() {
+  RandomPointInTriggerLocation(m_Location);
+  TriggerProduceEntities(EntityLineOwner(m_iOwner), m_iProducedTypeIndex, m_Location, m_iProducerTypeIndex,
+                         m_iAmount);
+}
+void TrigActionProduceEntityType::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  for (LONG* field : {&m_iOwner, &m_iProducerTypeId, &m_iProducerTypeIndex, &m_iProducedTypeId,
+                      &m_iProducedTypeIndex, &m_iAmount})
+    SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_Location);
+}
+
+template <LONG Id>
+void TrigActionBuildEntityType<Id>::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Builder:").ReadInt(m_iBuilderTypeId);
+  cursor.Expect("at").ReadLocation(m_At).Expect("Building:").ReadInt(m_iBuildingTypeId);
+  if constexpr (Id == 120) cursor.Expect("from").ReadLocation(m_From);
+  cursor.Expect("to").ReadLocation(m_To);
+  m_iBuilderTypeIndex = EntityLineTypeIndex(m_iBuilderTypeId);
+  m_iBuildingTypeIndex = EntityLineTypeIndex(m_iBuildingTypeId);
+}
+template <LONG Id>
+void TrigActionBuildEntityType<Id>::Execute() {
+  RandomPointInTriggerLocation(m_At);
+  RandomPointInTriggerLocation(m_To);
+  const BYTE owner = EntityLineOwner(m_iOwner);
+  if constexpr (Id == 119) {
+    TriggerBuildEntities(owner, m_iBuilderTypeIndex, m_At, m_iBuildingTypeIndex, m_To);
+  } else {
+    RandomPointInTriggerLocation(m_From);
+    TriggerBuildLinkedEntities(owner, m_iBuilderTypeIndex, m_At, m_iBuildingTypeIndex, m_From, m_To);
+  }
+}
+template <LONG Id>
+void TrigActionBuildEntityType<Id>::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  for (LONG* field : {&m_iOwner, &m_iBuilderTypeId, &m_iBuilderTypeIndex, &m_iBuildingTypeId, &m_iBuildingTypeIndex})
+    SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_At);
+  if constexpr (Id == 120) SerializeTriggerLocation(stream, m_From);
+  SerializeTriggerLocation(stream, m_To);
+}
+template class TrigActionBuildEntityType<119>;
+template class TrigActionBuildEntityType<120>;
+
+void TrigActionAttackUnit::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iOwner).Expect("Type:").ReadInt(m_iTypeId);
+  cursor.Expect("from").ReadLocation(m_From).Expect("WeaponId:").ReadInt(m_iWeapon);
+  cursor.Expect("To").ReadUnitRef(m_iUnitNumber);
+  m_iTypeIndex = EntityLineTypeIndex(m_iTypeId);
+  m_Target = FindTriggerUnit(m_iUnitNumber);
+}
+void TrigActionAttackUnit::Execute() {
+  if (m_bRestored != 0) {
+    m_Target = FindTriggerUnit(m_iUnitNumber);
+    m_bRestored = 0;
+  }
+  RandomPointInTriggerLocation(m_From);
+  TriggerAttackUnitWithEntities(EntityLineOwner(m_iOwner), m_iTypeIndex, m_From, m_iWeapon, m_Target);
+}
+void TrigActionAttackUnit::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  SerializeEntityLineId(stream, m_Target);
+  for (LONG* field : {&m_iOwner, &m_iTypeId, &m_iTypeIndex}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_From);
+  SerializeTriggerLong(stream, m_iWeapon);
+  SerializeTriggerLong(stream, m_iUnitNumber);
+}
+
+void TrigActionBuildEntity::ParseParams(ParamCursor& cursor) {
+  cursor.ReadUnitRef(m_iUnitNumber).Expect("Type:").ReadInt(m_iTypeId).Expect("at").ReadLocation(m_Location);
+  m_iTypeIndex = EntityLineTypeIndex(m_iTypeId);
+  m_Builder = FindTriggerUnit(m_iUnitNumber);
+}
+void TrigActionBuildEntity::Execute() {
+  if (m_bRestored != 0) {
+    m_Builder = FindTriggerUnit(m_iUnitNumber);
+    m_bRestored = 0;
+  }
+  RandomPointInTriggerLocation(m_Location);
+  TriggerUnitBuild(m_Builder, m_iTypeIndex, m_Location);
+}
+void TrigActionBuildEntity::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  SerializeEntityLineId(stream, m_Builder);
+  for (LONG* field : {&m_iTypeId, &m_iTypeIndex}) SerializeTriggerLong(stream, *field);
+  SerializeTriggerLocation(stream, m_Location);
+  SerializeTriggerLong(stream, m_iUnitNumber);
 }

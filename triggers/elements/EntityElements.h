@@ -144,3 +144,87 @@ class TrigActionControlUnit : public ActionLine {
   LONG m_iUnitNumber = 0;
   float m_fDirection = 0.0f;
 };
+
+// 118: "Owner:" o "Type:" produced "at" 'place' "in:" producer "amount:" n.
+class TrigActionProduceEntityType : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = 118;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "ProduceEntityType"; }
+  LONG GetTypeId() const override { return kTypeId; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 24 + 44; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  LONG m_iOwner = 0;
+  LONG m_iProducerTypeId = 0;
+  LONG m_iProducerTypeIndex = 0;
+  LONG m_iProducedTypeId = 0;
+  LONG m_iProducedTypeIndex = 0;
+  LONG m_iAmount = 0;
+  TriggerLocation m_Location;
+};
+
+// 119 and 120: "Owner:" o "Builder:" b "at" 'place' "Building:" t, then
+// "to" 'place' (119) or "from" 'place' "to" 'place' (120, a linked
+// building between the two points).
+template <LONG Id>
+class TrigActionBuildEntityType : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = Id;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return Id == 119 ? "BuildEntityType" : "BuildLinkedEntity"; }
+  LONG GetTypeId() const override { return Id; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 20 + (Id == 119 ? 2 : 3) * 44; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  LONG m_iOwner = 0;
+  LONG m_iBuilderTypeId = 0;
+  LONG m_iBuilderTypeIndex = 0;
+  LONG m_iBuildingTypeId = 0;
+  LONG m_iBuildingTypeIndex = 0;
+  TriggerLocation m_At;
+  TriggerLocation m_From;  // 120 only
+  TriggerLocation m_To;
+};
+using TrigActionBuildEntityTypeAt = TrigActionBuildEntityType<119>;
+using TrigActionBuildLinkedEntity = TrigActionBuildEntityType<120>;
+
+// 144: "Owner:" o "Type:" id "from" 'place' "WeaponId:" w "To" <unit>.
+class TrigActionAttackUnit : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = 144;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "AttackUnit"; }
+  LONG GetTypeId() const override { return kTypeId; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 12 + 12 + 44 + 8; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  EntityId m_Target;
+  LONG m_iOwner = 0;
+  LONG m_iTypeId = 0;
+  LONG m_iTypeIndex = 0;
+  TriggerLocation m_From;
+  LONG m_iWeapon = 0;
+  LONG m_iUnitNumber = 0;
+};
+
+// 145: <unit> "Type:" id "at" 'place': the unit builds the type there.
+class TrigActionBuildEntity : public ActionLine {
+ public:
+  static constexpr LONG kTypeId = 145;
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "BuildEntity"; }
+  LONG GetTypeId() const override { return kTypeId; }
+  DWORD GetSize() const override { return ActionLine::GetSize() + 12 + 8 + 44 + 4; }
+  void SerializeFields(CXxxMemStream& stream) override;
+
+  EntityId m_Builder;
+  LONG m_iTypeId = 0;
+  LONG m_iTypeIndex = 0;
+  TriggerLocation m_Location;
+  LONG m_iUnitNumber = 0;
+};

@@ -299,6 +299,11 @@ bool InitCreators() {
   g_apfnCreators[104] = &Make<TrigActionAttackGround>;
   g_apfnCreators[105] = &Make<TrigActionSetAggression>;
   g_apfnCreators[142] = &Make<TrigActionControlUnit>;
+  g_apfnCreators[118] = &Make<TrigActionProduceEntityType>;
+  g_apfnCreators[119] = &Make<TrigActionBuildEntityTypeAt>;
+  g_apfnCreators[120] = &Make<TrigActionBuildLinkedEntity>;
+  g_apfnCreators[144] = &Make<TrigActionAttackUnit>;
+  g_apfnCreators[145] = &Make<TrigActionBuildEntity>;
   return true;
 }
 

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "gameserver/commands/CmdBase.h"
+#include "gameserver/commands/CmdCombat.h"
+#include "gameserver/commands/CommandServices.h"
 #include "triggers/TriggerEntityOps.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/elements/EntityElements.h"
@@ -189,6 +192,65 @@ TEST_F(TriggerEntityActionsTest, TheRecordHoldsTheNumbersThenThePlace) {
   TrigActionKillEntity shorter;
   const std::vector<BYTE> cut(bytes.begin(), bytes.end() - 1);
   EXPECT_EQ(ReadSection(cut, [&](CXxxMemStream& s) { shorter.SerializeFields(s); }), XXX_E_STREAMREAD);
+}
+
+TEST_F(TriggerEntityActionsTest, ProduceReadsItsPartsInTheirOrder) {
+  const std::string soldier = SoldierId();
+  const std::string building = std::to_string(TestTypeUniqueId(TT_BUILDING));
+  auto inOrder = Parsed<TrigActionProduceEntityType>("OWNER: 1 TYPE: " + soldier + " AT 'GATE' IN: " + building +
+                                                     " AMOUNT: 2");
+  EXPECT_EQ(inOrder->m_iProducedTypeIndex, TT_SOLDIER);
+  EXPECT_EQ(inOrder->m_iProducerTypeIndex, TT_BUILDING);
+  EXPECT_EQ(inOrder->m_iAmount, 2);
+  // "in:" before "Type:": the keys that are not where the cursor expects
+  // them ("Type:", "at", "amount:") read as missing; "in:" stands where
+  // the cursor then looks and is read.
+  auto outOfOrder = Parsed<TrigActionProduceEntityType>("OWNER: 1 IN: " + building + " TYPE: " + soldier +
+                                                        " AT 'GATE' AMOUNT: 2");
+  EXPECT_EQ(outOfOrder->m_iOwner, 1);
+  EXPECT_EQ(outOfOrder->m_iProducedTypeId, 0);
+  EXPECT_EQ(outOfOrder->m_iProducedTypeIndex, 0);
+  EXPECT_EQ(outOfOrder->m_Location.iRadius, 0);
+  EXPECT_EQ(outOfOrder->m_iProducerTypeIndex, TT_BUILDING);
+  EXPECT_EQ(outOfOrder->m_iAmount, 0);
+}
+
+// Command services under which every producer can produce every type.
+class CAnyProducer : public ICommandServices {
+ public:
+  bool CanProduce(SEntity*, const SEntityType*) override { return true; }
+};
+
+TEST_F(TriggerEntityActionsTest, ProducersInThePlaceOrderTheAmountEach) {
+  CAnyProducer services;
+  ICommandServices* previous = SetCommandServices(&services);
+  ASSERT_NE(Place(TT_BUILDING, 1, 21, 21), nullptr);
+  ASSERT_NE(Place(TT_BUILDING, 1, 50, 50), nullptr);  // outside the place
+  const DWORD before = w->Commands()->GetCommandCounter();
+  Parsed<TrigActionProduceEntityType>("OWNER: 1 TYPE: " + SoldierId() + " AT 'GATE' IN: " +
+                                      std::to_string(TestTypeUniqueId(TT_BUILDING)) + " AMOUNT: 3")
+      ->Execute();
+  EXPECT_EQ(w->Commands()->GetCommandCounter() - before, 3u);
+  SetCommandServices(previous);
+}
+
+TEST_F(TriggerEntityActionsTest, TheUnitsInThePlaceAttackTheNamedUnit) {
+  PlaceSoldiers();
+  SEntity* target = Place(TT_ARCHER, 2, 40, 40);
+  ASSERT_NE(target, nullptr);
+  target->dwScenarioId = 500;
+  const DWORD before = w->Commands()->GetCommandCounter();
+  Parsed<TrigActionAttackUnit>("OWNER: 1 TYPE: " + SoldierId() + " FROM 'GATE' WEAPONID: 0 TO <500-ARCHER>")->Execute();
+  const DWORD after = w->Commands()->GetCommandCounter();
+  ASSERT_EQ(after - before, 5u);
+  const CmdBase* command = w->Commands()->FindBySerial(after);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->GetType(), eCmdAttack);
+  EXPECT_TRUE(command->m_Target.eid.SameEntity(target->Id));
+  EXPECT_EQ(static_cast<const CmdAttack*>(command)->m_dwWeaponId, 0xFFFFFFFFu);
+  // A unit number that names nobody: no attack.
+  Parsed<TrigActionAttackUnit>("OWNER: 1 TYPE: " + SoldierId() + " FROM 'GATE' WEAPONID: 0 TO <501-NOBODY>")->Execute();
+  EXPECT_EQ(w->Commands()->GetCommandCounter(), after);
 }
 
 }  // namespace
