@@ -7,6 +7,7 @@
 
 #include "gamedata/entities/EntityType.h"
 #include "triggers/TriggerPlayers.h"
+#include "world/attributes/garrison/OnGarrison.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
@@ -163,7 +164,17 @@ LONG ForEachEntityInLocation(const STriggerSelection& selection, const TriggerLo
     CAreaQuery* query = CAreaQuery::Begin(world, centre.x, centre.y, FindGridShape(0), TriggerQueryRange(location),
                                           nullptr, true, 1, "TriggerLocation", __LINE__);
     if (query == nullptr) return 0;
+    // A garrison host hands over its occupants first, then itself.
+    bool full = false;
     while (SEntity* c = query->Next()) {
+      const LONG occupants =
+          g_pCAOnGarrison != nullptr && c->apData[ED_ONGARRISON] != nullptr ? g_pCAOnGarrison->GetOccupantCount(c) : 0;
+      for (LONG i = 0; i < occupants && !full; ++i) {
+        SEntity* occupant = g_pCAOnGarrison->GetOccupant(c, static_cast<int>(i));
+        if (occupant != nullptr && passes(occupant) && step(occupant)) ++count;
+        full = reached();
+      }
+      if (full) break;
       if (passes(c) && step(c)) ++count;
       if (reached()) break;
     }

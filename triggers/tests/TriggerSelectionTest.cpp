@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/tests/TriggerWorldSupport.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "world/attributes/garrison/GarrisonController.h"
+#include "world/attributes/garrison/GarrisonTarget.h"
+#include "world/attributes/garrison/OnGarrison.h"
 #include "world/entities/AreaQuery.h"
 #include "world/map/Map.h"
 
@@ -122,6 +128,25 @@ TEST_F(TriggerSelectionTest, RemovedEntitiesAndAnUnmatchableTypeAreLeftOut) {
   w->World().Type(TT_ARCHER).etiIndex.dwUniqueId = kTriggerNeverMatchingTypeId;
   EXPECT_EQ(Select(Of(1, TT_ARCHER), At(20, 20, 14)).size(), 0u);
   EXPECT_EQ(Select(Of(1, 0), At(20, 20, 14)).size(), 6u);  // any type still takes it
+}
+
+TEST_F(TriggerSelectionTest, AUnitGarrisonedInAHostThereIsSelected) {
+  w->World().Type(TT_SOLDIER).GarrisonShell = std::make_unique<GarrisonShell>();
+  w->World().Type(TT_SOLDIER).GarrisonShell->cOccupiedSpace = 1;
+  w->World().Type(TT_BUILDING).OnGarrisonShell->cEnterTypeFlags = kHostEnterSize0;
+  w->World().Type(TT_BUILDING).OnGarrisonShell->cNumMaxGarrisoner = 4;
+  SEntity* host = Place(TT_BUILDING, 1, 24, 24);
+  SEntity* inside = Place(TT_SOLDIER, 1, 40, 40);
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(inside, nullptr);
+  ASSERT_TRUE(g_pCAGarrison->EnterHost(inside, host, kGarrisonKindOrdinary, kGarrisonFlagAtOnce, 0, nullptr, nullptr,
+                                       nullptr, 0, 0));
+  ASSERT_EQ(g_pCAOnGarrison->GetOccupantCount(host), 1);
+  const std::vector<SEntity*> seen = Select(Of(1, TT_SOLDIER), At(20, 20, 14));
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), inside), seen.end());
+  // Far from the place, it is not.
+  EXPECT_EQ(Select(Of(1, TT_SOLDIER), At(50, 10, 6)).size(), 0u);
 }
 
 }  // namespace
