@@ -76,3 +76,42 @@ void TriggerUnitBuild(const EntityId& unit, LONG typeIndex, TriggerLocation loca
 void TriggerGate(LONG, LONG, LONG) {}
 void TriggerSaveUnit(const char*, const EntityId&) {}
 void TriggerLoadUnit(const char*) {}
+
+float TriggerGetUnitAttribute(const EntityId& unit, LONG kind) {
+  const SEntity* entity = unit.uqId != 0 ? unit.Resolve() : nullptr;
+  if (entity == nullptr) return 0.0f;
+  switch (kind) {
+    case 0: return entity->fHp;
+    case 1: return entity->fMaxHp;
+    case 2: return entity->fMana;
+    case 3: return entity->fMaxMana;
+    default: return 0.0f;
+  }
+}
+
+void TriggerSetUnitAttribute(const EntityId& unit, LONG kind, float value) {
+  SEntity* entity = unit.uqId != 0 ? unit.Resolve() : nullptr;
+  if (entity == nullptr) return;
+  switch (kind) {
+    case 0:
+    case 1:
+      if (value < 1.0f) {
+        if (g_pCADie != nullptr) g_pCADie->Kill(entity, 0, 0, nullptr, kDieNoPlayer);
+      } else if (kind == 0) {
+        entity->AddHp(value - entity->fHp);
+      } else {
+        entity->fMaxHp = value;
+        if (entity->fHp > value) entity->fHp = value;
+      }
+      break;
+    case 2:
+      entity->SetMana(value);
+      break;
+    case 3:
+      entity->fMaxMana = value;
+      if (entity->fMana > value) entity->fMana = value;
+      break;
+    default:
+      break;
+  }
+}

@@ -26,3 +26,11 @@ void TriggerUnitBuild(const EntityId& unit, LONG typeIndex, TriggerLocation loca
 void TriggerGate(LONG a, LONG b, LONG c);
 void TriggerSaveUnit(const char* name, const EntityId& unit);
 void TriggerLoadUnit(const char* name);
+
+// The attribute of a live unit: 0 hit points, 1 maximum hit points,
+// 2 mana, 3 maximum mana; 0 for the other kinds and for a unit that is not
+// live.
+float TriggerGetUnitAttribute(const EntityId& unit, LONG kind);
+// Writes the attribute of a live unit: a hit-point or maximum value below
+// 1 kills it; a maximum lowers the present value to it when above.
+void TriggerSetUnitAttribute(const EntityId& unit, LONG kind, float value);

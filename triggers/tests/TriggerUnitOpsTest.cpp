@@ -92,4 +92,28 @@ TEST_F(TriggerUnitOpsTest, GateSaveAndLoadChangeNothing) {
   EXPECT_FALSE(TriggerIsUnitDead(m_pSoldier->Id));
 }
 
+TEST_F(TriggerUnitOpsTest, AttributesAreWrittenAndAValueBelowOneKills) {
+  m_pSoldier->fMaxHp = 80.0f;
+  m_pSoldier->fHp = 80.0f;
+  m_pSoldier->fMaxMana = 20.0f;
+  m_pSoldier->fMana = 10.0f;
+  TriggerSetUnitAttribute(m_pSoldier->Id, 0, 50.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 0), 50.0f);
+  TriggerSetUnitAttribute(m_pSoldier->Id, 1, 40.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 1), 40.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 0), 40.0f);  // lowered to the new maximum
+  TriggerSetUnitAttribute(m_pSoldier->Id, 3, 5.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 3), 5.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 2), 5.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 6), 0.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(Reused(m_pSoldier), 0), 0.0f);
+  for (const auto& [kind, value] : {std::pair{0, 0.5f}, std::pair{1, 0.0f}}) {
+    SCOPED_TRACE(kind);
+    SEntity* unit = Place(TT_SOLDIER, 1, 30 + static_cast<SHORT>(kind) * 4, 30);
+    ASSERT_NE(unit, nullptr);
+    TriggerSetUnitAttribute(unit->Id, kind, value);
+    EXPECT_TRUE(TriggerIsUnitDead(unit->Id));
+  }
+}
+
 }  // namespace
