@@ -1,10 +1,13 @@
 #include "triggers/elements/EntityElements.h"
 
+#include "core/objects/XxxMemStream.h"
+#include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerEntityOps.h"
 #include "triggers/TriggerOrders.h"
 #include "triggers/TriggerUnitOps.h"
 #include "triggers/elements/ParamCursor.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/entities/EntityTypes.h"
 
 void SerializeTriggerLocation(CXxxMemStream& stream, TriggerLocation& location) {
@@ -19,10 +22,15 @@ void SerializeTriggerLocation(CXxxMemStream& stream, TriggerLocation& location) 
   for (float* field : {&pos.fp.x, &pos.fp.y, &pos.fp.z}) SerializeTriggerFloat(stream, *field);
   SerializeTriggerLong(stream, location.iRadius);
   SerializeTriggerLong(stream, location.bAnywhere);
+  if (stream.IsSaving()) return;
   pos.eidMap.kind = static_cast<signed char>(kind);
   pos.eidMap.wId = static_cast<WORD>(slot);
   pos.eidMap.uqId = static_cast<DWORD>(unique);
   pos.sp = {static_cast<SHORT>(x), static_cast<SHORT>(y), static_cast<SHORT>(level)};
+  // A saved game's map entities are made again in new slots: the place
+  // follows its map.
+  if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bLoading != 0 && g_pLoadRemap != nullptr)
+    RemapEntityId(g_pLoadRemap, &pos.eidMap);
 }
 
 template <LONG Id>

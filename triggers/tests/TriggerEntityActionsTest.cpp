@@ -6,7 +6,9 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CommandServices.h"
+#include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerEntityOps.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/elements/EntityElements.h"
 #include "triggers/elements/ParamCursor.h"
@@ -251,6 +253,30 @@ TEST_F(TriggerEntityActionsTest, TheUnitsInThePlaceAttackTheNamedUnit) {
   // A unit number that names nobody: no attack.
   Parsed<TrigActionAttackUnit>("OWNER: 1 TYPE: " + SoldierId() + " FROM 'GATE' WEAPONID: 0 TO <501-NOBODY>")->Execute();
   EXPECT_EQ(w->Commands()->GetCommandCounter(), after);
+}
+
+// A place read while a saved game loads follows its map entity to the
+// slot the load made it again in; read at another time it is kept as read.
+TEST_F(TriggerEntityActionsTest, APlaceReadFromASavedGameFollowsItsMap) {
+  ByteWriter bytes;
+  bytes.Byte(0).Chars("", 256).Long(1).Long(0).Long(0).Long(2);
+  bytes.Long(1).Long(9).Long(77).Long(5).Long(6).Long(0).Float(5.0f).Float(6.0f).Float(0.0f).Long(0).Long(0);
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  remap[9] = w->World().MapEntity()->Id.wId;
+  DWORD* previous = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  for (BYTE loading : {BYTE(1), BYTE(0)}) {
+    SCOPED_TRACE(int(loading));
+    g_pScenarioTriggers->m_bLoading = loading;
+    TrigActionKillEntity read;
+    ASSERT_EQ(ReadSection(bytes.Bytes(), [&](CXxxMemStream& s) { read.SerializeFields(s); }), 0u);
+    if (loading != 0)
+      EXPECT_TRUE(read.m_Location.mpPos.eidMap.SameEntity(w->World().MapEntity()->Id));
+    else
+      EXPECT_EQ(read.m_Location.mpPos.eidMap.wId, 9);
+  }
+  g_pScenarioTriggers->m_bLoading = 0;
+  g_pLoadRemap = previous;
 }
 
 }  // namespace
