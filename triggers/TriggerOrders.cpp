@@ -10,7 +10,10 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
 #include "triggers/TriggerPlayers.h"
+#include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/attributes/movement/RotateController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/AreaQuery.h"
@@ -105,6 +108,43 @@ SEntity* FirstAround(const TriggerLocation& to, LONG range, Accept accept) {
 
 bool Hostile(BYTE a, BYTE b) { return TriggerGetRelation(a, b) == 2; }
 
+// Kind 14: the nearest spot of a spreading search from the target where the
+// entity may stand, at most kTriggerTeleportSteps steps out; none found,
+// the entity stays.
+void Teleport(SEntity* entity, const TriggerLocation& to, float direction) {
+  MovePart* move = g_pCAMove != nullptr ? g_pCAMove->GetMovePart(entity) : nullptr;
+  if (move == nullptr || g_pPathFinder == nullptr || !to.mpPos.IsValid()) return;
+  CPlasmaPos* search = CPlasmaPos::Init(__FILE__, __LINE__);
+  if (search == nullptr) return;
+  MapPos spot;
+  bool found = false;
+  try {
+    const BYTE terrain = entity->pType != nullptr ? entity->pType->cTerrainIndex : BYTE{0};
+    search->Start(1, to.mpPos, entity, nullptr, g_pCAMove->GetMoveType(entity), terrain, 15,
+                  static_cast<float>(kTriggerTeleportSteps), 1, nullptr);
+    MapPos candidate = to.mpPos;
+    for (int step = 0; step <= kTriggerTeleportSteps; ++step) {
+      if (step > 0 && !search->Next(&candidate)) break;
+      candidate.FloatFromCell();
+      if (g_pPathFinder->CanPlaceEntity(entity, candidate, false)) {
+        spot = candidate;
+        found = true;
+        break;
+      }
+    }
+  } catch (...) {
+    CPlasmaPos::Release(search);
+    throw;
+  }
+  CPlasmaPos::Release(search);
+  if (!found) return;
+  Turn(entity, direction, 2);
+  StopEntityActivities(entity);
+  Complexid target;
+  target.AssignMapPos(spot);
+  move->Teleport(target, false);
+}
+
 }  // namespace
 
 void IssueTriggerOrder(const TriggerOrder& order) {
@@ -164,6 +204,9 @@ void IssueTriggerOrder(const TriggerOrder& order) {
         }
       }
       break;
+    case 14:
+      Teleport(entity, order.to, order.fDirection);
+      break;
     case 15:
       if (HasData(entity, ED_BUILD) && g_pGameServer != nullptr && g_pGameServer->GetCommandContainer() != nullptr) {
         SEntity* site = FirstAround(order.to, 3, [&](SEntity* c) {
@@ -189,7 +232,7 @@ void IssueTriggerOrder(const TriggerOrder& order) {
       }
       break;
     default:
-      // 6, the teleport (14) and every kind above 16 give no order here.
+      // 6 and every kind above 16 give no order.
       break;
   }
 }

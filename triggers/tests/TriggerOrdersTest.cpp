@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,6 +298,20 @@ TEST_F(TriggerOrdersTest, HostsResourcesAndSitesAreFoundAtThePlace) {
     EXPECT_TRUE(made[0]->HasFlag(kCmdFlagScenarioTrigger));
     if (c.target != nullptr) EXPECT_TRUE(made[0]->m_Target.eid.SameEntity(c.target->Id));
   }
+}
+
+TEST_F(TriggerOrdersTest, ATeleportPlacesTheUnitAtOnceOrLeavesIt) {
+  SEntity* unit = m_Units[1];
+  const MapPos before = unit->mpPos;
+  // A place that names no map: the unit stays.
+  TriggerOrderUnit(unit->Id, 14, TriggerLocation{}, 0.0f);
+  EXPECT_TRUE(unit->mpPos.Equals(before));
+  TriggerLocation field;
+  ParseStartLocation("FIELD", field);
+  TriggerOrderUnit(unit->Id, 14, field, 0.0f);
+  EXPECT_TRUE(NewCommands().empty());
+  EXPECT_LE(std::abs(unit->mpPos.sp.x - field.mpPos.sp.x), 4);
+  EXPECT_LE(std::abs(unit->mpPos.sp.y - field.mpPos.sp.y), 4);
 }
 
 }  // namespace
