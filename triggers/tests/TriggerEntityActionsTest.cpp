@@ -60,7 +60,6 @@ class TriggerEntityActionsTest : public TriggerWorldTest {
 
 TEST_F(TriggerEntityActionsTest, TheLinesReadTheirPartsInOrder) {
   struct Case {
-    const char* text;
     LONG owner;
     LONG typeIndex;
     LONG amount;
@@ -78,8 +77,8 @@ TEST_F(TriggerEntityActionsTest, TheLinesReadTheirPartsInOrder) {
       "",
   };
   const Case cases[] = {
-      {nullptr, 1, TT_SOLDIER, 4, 10}, {nullptr, 0, TT_SOLDIER, 2, 0}, {nullptr, 255, 0, 1, 10},
-      {nullptr, 2, TT_SOLDIER, 0, 10}, {nullptr, 2, 0, 0, 10},         {nullptr, 0, 0, 0, 0},
+      {1, TT_SOLDIER, 4, 10}, {0, TT_SOLDIER, 2, 0}, {255, 0, 1, 10},
+      {2, TT_SOLDIER, 0, 10}, {2, 0, 0, 10},         {0, 0, 0, 0},
   };
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(lines[i]);

@@ -314,4 +314,27 @@ TEST_F(TriggerOrdersTest, ATeleportPlacesTheUnitAtOnceOrLeavesIt) {
   EXPECT_LE(std::abs(unit->mpPos.sp.y - field.mpPos.sp.y), 4);
 }
 
+TEST_F(TriggerOrdersTest, TheCategoryFormMatchesCategoryAndTerrain) {
+  ASSERT_EQ(m_Units[0]->Id.kind, 1);
+  const int terrain = w->World().Type(TT_SOLDIER).cTerrainIndex;
+  struct Case {
+    int category;
+    int terrain;
+    size_t commands;
+  };
+  const Case cases[] = {
+      {1, 2, 5},            // terrain 2: any terrain
+      {1, terrain, 5},      // its own terrain
+      {1, terrain + 3, 0},  // another terrain
+      {2, 2, 0},            // another category
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category * 100 + c.terrain);
+    Parsed<TrigActionControlEntityCategory>("OWNER: 1 CATEGORY: " + std::to_string(c.category) + " TERRAINTYPE: " +
+                                            std::to_string(c.terrain) + " FROM 'GATE' 3 TO 'PLAIN' DIRECTION: 0")
+        ->Execute();
+    EXPECT_EQ(NewCommands().size(), c.commands);
+  }
+}
+
 }  // namespace
