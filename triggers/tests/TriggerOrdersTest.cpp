@@ -18,6 +18,7 @@
 #include "triggers/tests/TriggerWorldSupport.h"
 #include "world/entities/EntityRefs.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/attributes/movement/RotateController.h"
 
 namespace {
 
@@ -334,6 +335,22 @@ TEST_F(TriggerOrdersTest, TheCategoryFormMatchesCategoryAndTerrain) {
                                             std::to_string(c.terrain) + " FROM 'GATE' 3 TO 'PLAIN' DIRECTION: 0")
         ->Execute();
     EXPECT_EQ(NewCommands().size(), c.commands);
+  }
+}
+
+TEST_F(TriggerOrdersTest, StopAndHoldTurnOnlyForADirection) {
+  ASSERT_NE(g_pCARotate, nullptr);
+  TriggerLocation plain;
+  ParseStartLocation("PLAIN", plain);
+  for (int kind : {4, 16}) {
+    SCOPED_TRACE(kind);
+    SEntity* unit = m_Units[kind == 4 ? 2 : 3];
+    const float goal = g_pCARotate->GetGoalDirection(unit);
+    TriggerOrderUnit(unit->Id, kind, plain, 0.0f);
+    EXPECT_EQ(g_pCARotate->GetGoalDirection(unit), goal);
+    TriggerOrderUnit(unit->Id, kind, plain, 90.0f);
+    EXPECT_NE(g_pCARotate->GetGoalDirection(unit), goal);
+    NewCommands();
   }
 }
 
