@@ -149,4 +149,14 @@ TEST_F(TriggerSelectionTest, AUnitGarrisonedInAHostThereIsSelected) {
   EXPECT_EQ(Select(Of(1, TT_SOLDIER), At(50, 10, 6)).size(), 0u);
 }
 
+TEST_F(TriggerSelectionTest, TheLocalPlayerIsThePlayerItsSlotPlays) {
+  const BYTE local = g_ucLocalPlayerSlot;
+  g_ucLocalPlayerSlot = 0;
+  EXPECT_EQ(Select(Of(kTriggerPlayerLocal, TT_SOLDIER), At(20, 20, 0)).size(), 0u);
+  g_TriggerPlayerHooks.pfnImpersonated = [](int player) -> BYTE { return player == 0 ? 1 : static_cast<BYTE>(player); };
+  EXPECT_EQ(Select(Of(kTriggerPlayerLocal, TT_SOLDIER), At(20, 20, 0)).size(), 6u);
+  g_TriggerPlayerHooks.pfnImpersonated = nullptr;
+  g_ucLocalPlayerSlot = local;
+}
+
 }  // namespace
