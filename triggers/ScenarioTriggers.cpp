@@ -13,6 +13,7 @@
 #include "gameserver/server/GameServer.h"
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/TriggerBlockParser.h"
+#include "triggers/TriggerLocation.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/TriggerElement.h"
 #include "world/scenario/Scenario.h"
@@ -168,12 +169,14 @@ ScenarioTriggers::~ScenarioTriggers() {
   delete m_pVariables;
   m_pVariables = nullptr;
   if (g_pScenarioTriggers == this) g_pScenarioTriggers = nullptr;
+  SetTriggerMaps(nullptr, nullptr);
 }
 
 void ScenarioTriggers::MakeCurrent() { g_pScenarioTriggers = this; }
 
 void ScenarioTriggers::PostInit(void* startData) {
   const CScenario* scenario = static_cast<const CScenario*>(startData);
+  if (scenario != nullptr) SetTriggerMaps(scenario, scenario);
   if (scenario == nullptr || scenario->GetTriggerScript() == nullptr) return;
   LoadTriggerText(scenario->GetTriggerScript(), g_iTriggerPreviewAnimation);
 }

@@ -8,6 +8,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
+#include "triggers/TriggerLocation.h"
 #include "triggers/elements/ParamCursor.h"
 #include "triggers/elements/TriggerConditions.h"
 #include "triggers/elements/TriggerElement.h"
@@ -56,6 +57,8 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   char quoted[16] = "";
   cursor.Expect("PLAYER").ReadInt(number).ReadIntSigned(number).ReadFloat(real).ReadWord(word, sizeof word);
   cursor.ReadQuoted(quoted, sizeof quoted).ReadUnitRef(number).Expect("").ReadInt(number);
+  TriggerLocation location;
+  cursor.Expect("AT").ReadLocation(location).ReadLocation(location);
   // Trigger text is read, never refused: every line with a word counts.
   return true;
 }
@@ -72,7 +75,20 @@ VORNA_FUZZ_SEEDS(trigger_line) {
   for (const char* line : {"-5", "3.5", "RNDNUMBER MIN: 1 MAX: 6", "CHECK 2.5", "DELAYMS", "GAMETIME",
                            "GAMETIMEEXACT", "REALTIMEEXACT", "COUNTDOWNTIMER",
                            "AND (RNDNUMBER MIN: 1 MAX: 6) >= 5", "OR (GAMETIME) < 120 + 2 * 3",
-                           "PLAYER 3 TO TEAM 2 \"TEXT\" <1027-GATE GUARD> 4", "STARTWEATHERSET 1 2"}) {
+                           "PLAYER 3 TO TEAM 2 \"TEXT\" <1027-GATE GUARD> 4", "STARTWEATHERSET 1 2",
+                           "CREATEENTITY OWNER: 1 TYPE: 1005 AT 'ANYWHERE' AMOUNT: 3",
+                           "KILLENTITY OWNER: -1 TYPE: 0 AT 'NOWHERE' AMOUNT: 2",
+                           "DELETEENTITY OWNER: 254 AT 'STARTLOCATION3' TYPE: 7 AMUONT: 1",
+                           "CONTROLENTITY OWNER: 1 TYPE: 1005 FROM 'GATE' 99 TO 'ANYWHERE' DIRECTION: 90.5",
+                           "CONTROLENTITYCATEGORY OWNER: 2 CATEGORY: 1 TERRAINTYPE: 2 FROM 'STARTLOCATION' 7 TO '",
+                           "ATTACKENTITY OWNER: 1 TYPE: 1005 FROM 'GATE' WEAPONID: 9 TO 'FIELD'",
+                           "ATTACKGROUND OWNER: 3 FROM 'A' WEAPONID: TO",
+                           "SETAGGRESSION OWNER: 254 TYPE: 1005 FROM 'ANYWHERE' VALUE: 300",
+                           "CONTROLUNIT TYPE: <1027-GATE GUARD> 7 TO 'PLAIN' DIRECTION: 0",
+                           "PRODUCEENTITYTYPE OWNER: 1 IN: 1008 TYPE: 1005 AT 'GATE' AMOUNT: 2",
+                           "BUILDLINKEDENTITY OWNER: 1 BUILDER: 1004 AT 'GATE' BUILDING: 1009 FROM 'A' TO 'B'",
+                           "ATTACKUNIT OWNER: 1 TYPE: 1005 FROM 'GATE' WEAPONID: 0 TO <GUARD>",
+                           "BUILDENTITY <12-WORKER> TYPE: 1009 AT 'STARTLOCATION12'"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
   return seeds;

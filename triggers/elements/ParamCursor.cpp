@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "triggers/TriggerLocation.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -203,6 +205,25 @@ ParamCursor& ParamCursor::ReadUnitRef(LONG& unit) {
   if (*p == '>') ++p;
   m_pszPos = p;
   ParseTriggerIndexPrefix(m_szScratch, unit);
+  return *this;
+}
+
+ParamCursor& ParamCursor::ReadLocation(TriggerLocation& location) {
+  if (TakeMissingKey()) return *this;
+  const char* p = SkipBlanks(m_pszPos);
+  if (*p != '\'') return *this;
+  ++p;
+  int n = 0;
+  while (p[n] != '\0' && p[n] != '\'' && n < kScratchSize - 1) {
+    m_szScratch[n] = p[n];
+    ++n;
+  }
+  m_szScratch[n] = '\0';
+  p += n;
+  while (*p != '\0' && *p != '\'') ++p;
+  if (*p == '\'') ++p;
+  m_pszPos = p;
+  ParseStartLocation(m_szScratch, location);
   return *this;
 }
 

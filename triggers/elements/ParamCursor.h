@@ -11,6 +11,8 @@
 
 #include "platform/win32/Win32Types.h"
 
+struct TriggerLocation;
+
 class ParamCursor {
  public:
   static constexpr int kScratchSize = 128;
@@ -48,6 +50,11 @@ class ParamCursor {
   // number (ParseTriggerIndexPrefix) becomes the unit number; without one
   // the number keeps its value.
   ParamCursor& ReadUnitRef(LONG& unit);
+  // 'name': blanks and the opening quote are stepped over, the name up to
+  // the closing quote (at most 127 characters) goes into the scratch and
+  // fills the location (ParseStartLocation). After a missing key, or
+  // without a quote, the location stays as it is (the flag cleared).
+  ParamCursor& ReadLocation(TriggerLocation& location);
 
   const char* GetPosition() const { return m_pszPos; }
   bool IsAtEnd() const { return *m_pszPos == '\0'; }

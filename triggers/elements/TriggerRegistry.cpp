@@ -4,6 +4,7 @@
 
 #include "triggers/TriggerControlActions.h"
 #include "triggers/elements/ConstantValues.h"
+#include "triggers/elements/EntityElements.h"
 #include "triggers/elements/PlayerElements.h"
 #include "triggers/elements/TriggerElement.h"
 
@@ -289,6 +290,20 @@ bool InitCreators() {
   g_apfnCreators[79] = &Make<TrigActionSetTeamRelation>;
   g_apfnCreators[80] = &Make<TrigActionSetPlayerColor>;
   g_apfnCreators[81] = &Make<TrigActionSetAgressionRange>;
+  g_apfnCreators[57] = &Make<TrigActionDeleteEntity>;
+  g_apfnCreators[100] = &Make<TrigActionCreateEntity>;
+  g_apfnCreators[106] = &Make<TrigActionKillEntity>;
+  g_apfnCreators[101] = &Make<TrigActionControlEntity>;
+  g_apfnCreators[102] = &Make<TrigActionControlEntityCategory>;
+  g_apfnCreators[103] = &Make<TrigActionAttackEntity>;
+  g_apfnCreators[104] = &Make<TrigActionAttackGround>;
+  g_apfnCreators[105] = &Make<TrigActionSetAggression>;
+  g_apfnCreators[142] = &Make<TrigActionControlUnit>;
+  g_apfnCreators[118] = &Make<TrigActionProduceEntityType>;
+  g_apfnCreators[119] = &Make<TrigActionBuildEntityTypeAt>;
+  g_apfnCreators[120] = &Make<TrigActionBuildLinkedEntity>;
+  g_apfnCreators[144] = &Make<TrigActionAttackUnit>;
+  g_apfnCreators[145] = &Make<TrigActionBuildEntity>;
   return true;
 }
 

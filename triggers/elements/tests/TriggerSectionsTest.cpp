@@ -142,7 +142,7 @@ TEST_F(TriggerSections, TextsEndWithinTheirArrays) {
 TEST_F(TriggerSections, BadActionChainsAreRefusedAndLeaveTheChain) {
   const std::vector<BYTE> good = ChainFixture();
   std::vector<std::pair<std::vector<BYTE>, DWORD>> cases;
-  for (LONG type : {181, 182, 198, 233, -1, 2, 12, 100}) {
+  for (LONG type : {181, 182, 198, 233, -1, 2, 12, 54}) {
     ByteWriter bytes;
     bytes.Long(6).Byte(0).Chars("", 256).Long(1).Long(type);
     cases.push_back({bytes.Bytes(), XXX_E_BADFORMAT});

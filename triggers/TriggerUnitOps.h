@@ -1,0 +1,36 @@
+// The operations the unit actions and values call with one named unit.
+// Each first resolves the unit: the record of its slot when that record
+// holds the id's unique number (0 never does); a unit that is gone (its slot
+// reused, or empty) does nothing and gives the negative answer.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+#include "triggers/TriggerLocation.h"
+
+struct SEntity;
+
+SEntity* ResolveTriggerUnit(const EntityId& unit);
+
+// Dead or dying; also true for a unit that cannot be resolved.
+bool TriggerIsUnitDead(const EntityId& unit);
+// Fully built; false for a unit that cannot be resolved.
+bool TriggerIsUnitBuilt(const EntityId& unit);
+// Among the entities an area query finds in the circle of the location's
+// range around its centre.
+bool TriggerIsUnitInLocation(const EntityId& unit, const TriggerLocation& location);
+// One production order of the type for each of the amount (0: none).
+void TriggerUnitProduce(const EntityId& unit, LONG typeIndex, LONG amount);
+// A build order of the type at the location (a whole map at a random point).
+void TriggerUnitBuild(const EntityId& unit, LONG typeIndex, TriggerLocation location);
+// Kept for the elements that name them; they change nothing.
+void TriggerGate(LONG a, LONG b, LONG c);
+void TriggerSaveUnit(const char* name, const EntityId& unit);
+void TriggerLoadUnit(const char* name);
+
+// The attribute of a live unit: 0 hit points, 1 maximum hit points,
+// 2 mana, 3 maximum mana; 0 for the other kinds and for a unit that is not
+// live.
+float TriggerGetUnitAttribute(const EntityId& unit, LONG kind);
+// Writes the attribute of a live unit: a hit-point or maximum value below
+// 1 kills it; a maximum lowers the present value to it when above.
+void TriggerSetUnitAttribute(const EntityId& unit, LONG kind, float value);
