@@ -1,4 +1,5 @@
 #include "spells/CompositeBuilders.h"
+#include "spells/ToggleActions.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -469,4 +470,6 @@ void XxxRegisterCompositeBuilders() {
   SetActionElementCreator(10076, &BuildArmourOne);
   SetActionElementCreator(30001, &BuildHpWithVisual);
   SetActionElementCreator(30002, &BuildHpWithVisual);
+  // The lasting effects' rows.
+  XxxRegisterToggleBuilders();
 }
