@@ -605,7 +605,7 @@ _TgActionChain* BuildResistanceEvery(const SActionElementInfo&, CActionParamList
 // The values of an immunity: A = 0, B = -100.
 constexpr SDamageValues kImmunity{100.0f, 0.0f, -100.0f};
 
-// 10319 (and 10050, which stands for it): immunity to every damage type.
+// 10319: immunity to every damage type.
 _TgActionChain* BuildImmunityEvery(const SActionElementInfo&, CActionParamList&) {
   const SDamageValues values = kImmunity;
   return BuildChain([&](_TgActionChain* c) {
@@ -680,7 +680,6 @@ const SToggleBuilders s_ToggleBuilders;
 }  // namespace
 
 void XxxRegisterToggleBuilders() {
-  SetActionElementCreator(10050, &BuildImmunityEvery);
   SetActionElementCreator(10300, &BuildDamageModifyFour);
   SetActionElementCreator(10301, &BuildResistanceFour);
   SetActionElementCreator(10302, &BuildDamageModify);
