@@ -14,7 +14,10 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/actions/ActionFactory.h"
+#include "spells/ItemElements.h"
 #include "spells/ToggleActions.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/control/tests/ActionTestElements.h"
@@ -448,6 +451,53 @@ TEST_F(ToggleWorldTest, ASwitchedOnHitPointSavedAndLoadedTakesBackExactlyWhatItG
   static_cast<CToggleSpellAction_HitPoint*>(loaded.get())->SwitchOff(unit);
   EXPECT_EQ(unit->fHp, 50.0f);
   EXPECT_EQ(unit->fMaxHp, 100.0f);
+}
+
+// Counts its runs.
+class CRunProbe : public _TgActElement {
+ public:
+  explicit CRunProbe(int* runs = nullptr) : m_pRuns(runs) {}
+  VORNA_ACTION_ELEMENT_CLASS(CRunProbe, "CRunProbe")
+  DWORD Execute(SActionContext*) override {
+    if (m_pRuns != nullptr) ++*m_pRuns;
+    return 0;
+  }
+  int* m_pRuns;
+};
+
+TEST_F(ToggleWorldTest, InvisibilityBreaksOnAnotherTargetAndTheWholeTriggerGoes) {
+  SEntity* carrier = Unit(100, 100);
+  SEntity* first = w.Spawn(TT_SOLDIER, 6, 4, 2);
+  SEntity* second = w.Spawn(TT_SOLDIER, 7, 4, 2);
+  CAttackPart* attack = CAAttack::GetAttackPart(carrier);
+  ASSERT_NE(attack, nullptr);
+  attack->m_pTarget->SetTargetEntity(first, 1, 0);
+  ASSERT_EQ(CAAttack::GetTargetEntity(carrier), first);
+  CSightPart* sight = CASight::GetSightPart(carrier);
+  const DWORD before = sight->m_Flags.dwBits;
+  SOnDamageRecord* record = AOnDamage::GetRecord(carrier);
+
+  int runs = 0;
+  _TgActionChain* chain = ChainOf("#1000000 2 #10322 1 1 #10303 3 {5,1} 2 0.5");
+  chain->AddElement(XxxNewStruct<CRunProbe>(0, &runs));
+  _EntityTriggerElement* trigger = Attach(carrier, chain);
+  trigger->m_iInterval = 100;
+  EXPECT_EQ(record->iOffsetsInUse, 1);
+  EXPECT_EQ(sight->m_Flags.dwBits & 0x1E0u, 0x1E0u);
+
+  // Still on the target it had: nothing breaks.
+  g_pCAOnTrigger->StepTriggers(carrier);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(carrier), 1);
+
+  attack->m_pTarget->SetTargetEntity(second, 1, 0);
+  trigger->m_iFireCount = 0;
+  g_pCAOnTrigger->StepTriggers(carrier);
+  // The rest of the chain did not run; every toggle of the trigger is off.
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(carrier), 0);
+  EXPECT_EQ(sight->m_Flags.dwBits, before);
+  EXPECT_EQ(record->iOffsetsInUse, 0);
 }
 
 }  // namespace toggle_actions_test
