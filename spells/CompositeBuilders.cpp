@@ -1,4 +1,5 @@
 #include "spells/CompositeBuilders.h"
+#include "spells/EntityLocks.h"
 #include "spells/ToggleActions.h"
 
 #include "gamedata/actions/ActionFactory.h"
@@ -472,4 +473,5 @@ void XxxRegisterCompositeBuilders() {
   SetActionElementCreator(30002, &BuildHpWithVisual);
   // The lasting effects' rows.
   XxxRegisterToggleBuilders();
+  XxxRegisterLockBuilders();
 }
