@@ -6,6 +6,11 @@
 #include "gamedata/entities/WeaponShell.h"
 #include "spells/ActionContext.h"
 #include "spells/CompositeBuilders.h"
+#include "spells/Conditions.h"
+#include "spells/DeathActions.h"
+#include "spells/DispatchActions.h"
+#include "spells/SpellBuildHelpers.h"
+#include "spells/SpellEntity.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/Entity.h"
 
@@ -19,56 +24,32 @@ const CVirtualClassCreator s_HasMaxManaCreator("CSpellAction_HasMaxMana", &CSpel
 // A damaged target left with this many hit points or fewer is killed.
 constexpr float kHpChangeKillHp = 1.0f;
 
-// The three base words after the type pointer, written as 0.
-void WriteBaseWords(CXxxMemStream& stream) {
-  XxxWriteDword(stream, 0);
-  XxxWriteDword(stream, 0);
-  XxxWriteDword(stream, 0);
-}
 
-// The whole record is there before anything is made; the base words mean
-// nothing when read.
-void ReadBaseWords(CXxxMemStream& stream, unsigned recordSize) {
-  stream.EnsureReadable(recordSize);
-  stream.Skip(12);
-}
 
 float FirstFloat(CActionParamList& params) {
   return params.GetCount() > 0 && params[0].cKind == kActionParamFloat ? params[0].fValue : 0.0f;
 }
 
-// Every builder puts its action alone into a new chain.
-template <typename T, typename... Args>
-_TgActionChain* ChainOf(Args... args) {
-  _TgActionChain* chain = XxxNewStruct<_TgActionChain>(0);
-  try {
-    chain->AddElement(XxxNewStruct<T>(0, args...));
-  } catch (...) {
-    chain->Delete();
-    throw;
-  }
-  return chain;
-}
 
 // 10003: fAmount = n; 10004: fAmount = -n.
 _TgActionChain* BuildManaChange(const SActionElementInfo& info, CActionParamList& params) {
   const float n = FirstFloat(params);
-  return ChainOf<CSpellAction_ManaChange>(info.bNegate ? -n : n);
+  return spell_build::ChainOf<CSpellAction_ManaChange>(info.bNegate ? -n : n);
 }
 
 // 10005: fRequired = n.
 _TgActionChain* BuildManaCheck(const SActionElementInfo&, CActionParamList& params) {
-  return ChainOf<CSpellAction_ManaCheck>(FirstFloat(params));
+  return spell_build::ChainOf<CSpellAction_ManaCheck>(FirstFloat(params));
 }
 
 // 10043: fAmount = -n (the number is the damage).
 _TgActionChain* BuildHpChange(const SActionElementInfo&, CActionParamList& params) {
-  return ChainOf<CSpellAction_HpChange>(-FirstFloat(params));
+  return spell_build::ChainOf<CSpellAction_HpChange>(-FirstFloat(params));
 }
 
 // 21012: no parameters.
 _TgActionChain* BuildHasMaxMana(const SActionElementInfo&, CActionParamList&) {
-  return ChainOf<CSpellAction_HasMaxMana>();
+  return spell_build::ChainOf<CSpellAction_HasMaxMana>();
 }
 
 struct SManaActionBuilders {
@@ -79,6 +60,11 @@ struct SManaActionBuilders {
     SetActionElementCreator(10043, &BuildHpChange);
     SetActionElementCreator(21012, &BuildHasMaxMana);
     XxxRegisterCompositeBuilders();
+    // The area, death, condition and dispatching rows.
+    XxxRegisterSpellEntities();
+    XxxRegisterDeathActions();
+    XxxRegisterConditions();
+    XxxRegisterDispatchActions();
   }
 };
 const SManaActionBuilders s_ManaActionBuilders;
@@ -103,13 +89,13 @@ void CSpellAction_HpChange::Apply(SActionContext* pContext) {
 void CSpellAction_HpChange::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
-  WriteBaseWords(stream);
+  spell_build::WriteBaseWords(stream);
   XxxWriteFloat(stream, fAmount);
   XxxWriteDword(stream, dwReserved2);
 }
 
 _VirtualStruct* CSpellAction_HpChange::Create(CXxxMemStream& stream) {
-  ReadBaseWords(stream, kHpChangeRecordSize);
+  spell_build::ReadBaseWords(stream, kHpChangeRecordSize);
   const float amount = XxxReadFloat(stream);
   const DWORD reserved = XxxReadDword(stream);
   auto* action = XxxNewStruct<CSpellAction_HpChange>(0, amount);
@@ -135,12 +121,12 @@ bool CSpellAction_ManaChange::CanApply(SEntity*, SEntity* pTarget) {
 void CSpellAction_ManaChange::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
-  WriteBaseWords(stream);
+  spell_build::WriteBaseWords(stream);
   XxxWriteFloat(stream, fAmount);
 }
 
 _VirtualStruct* CSpellAction_ManaChange::Create(CXxxMemStream& stream) {
-  ReadBaseWords(stream, kManaChangeRecordSize);
+  spell_build::ReadBaseWords(stream, kManaChangeRecordSize);
   return XxxNewStruct<CSpellAction_ManaChange>(0, XxxReadFloat(stream));
 }
 
@@ -155,12 +141,12 @@ void CSpellAction_ManaCheck::Apply(SActionContext* pContext) {
 void CSpellAction_ManaCheck::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
-  WriteBaseWords(stream);
+  spell_build::WriteBaseWords(stream);
   XxxWriteFloat(stream, fRequired);
 }
 
 _VirtualStruct* CSpellAction_ManaCheck::Create(CXxxMemStream& stream) {
-  ReadBaseWords(stream, kManaCheckRecordSize);
+  spell_build::ReadBaseWords(stream, kManaCheckRecordSize);
   return XxxNewStruct<CSpellAction_ManaCheck>(0, XxxReadFloat(stream));
 }
 
@@ -186,18 +172,18 @@ void CSpellAction_HasMaxMana::CollectTargets(void* pQuery, float*, CMap*, const 
 void CSpellAction_HasMaxMana::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
-  WriteBaseWords(stream);
+  spell_build::WriteBaseWords(stream);
 }
 
 _VirtualStruct* CSpellAction_HasMaxMana::Create(CXxxMemStream& stream) {
-  ReadBaseWords(stream, kHasMaxManaRecordSize);
+  spell_build::ReadBaseWords(stream, kHasMaxManaRecordSize);
   return XxxNewStruct<CSpellAction_HasMaxMana>(0);
 }
 
 void BuildWeaponManaChains(WeaponShell& weapon) {
   if (!(weapon.fMana > 0.0f)) return;
   if (weapon.Shot.pTgAC_Condition.pChain == nullptr)
-    weapon.Shot.pTgAC_Condition.pChain = ChainOf<CSpellAction_ManaCheck>(weapon.fMana);
+    weapon.Shot.pTgAC_Condition.pChain = spell_build::ChainOf<CSpellAction_ManaCheck>(weapon.fMana);
   if (weapon.Shot.pTgAC_SelfAction.pChain == nullptr)
-    weapon.Shot.pTgAC_SelfAction.pChain = ChainOf<CSpellAction_ManaChange>(-weapon.fMana);
+    weapon.Shot.pTgAC_SelfAction.pChain = spell_build::ChainOf<CSpellAction_ManaChange>(-weapon.fMana);
 }

@@ -15,6 +15,23 @@ inline constexpr unsigned kStandardHpModifyRecordSize = 44;
 // reports the kill (result flag kActionResultKill).
 inline constexpr float kStandardHpModifyKillHp = 1.0f;
 
+struct SEntity;
+
+// One damage line of an information collection: the range, the bonus that
+// the entity's damage modifiers add to the range's middle, the damage type.
+struct SDamageInfoEntry {
+  float fMin;
+  float fMax;
+  float fBonus;
+  DWORD dwDamageType;
+};
+// The record CollectInfo fills: the entity whose damage is shown and the
+// list the lines go to.
+struct SDamageInfoRecord {
+  SEntity* pEntity = nullptr;
+  std::vector<SDamageInfoEntry>* pList = nullptr;
+};
+
 class _TAE_StandardHpModify : public _TgActElement {
  public:
   // Damage (mode 1) or healing (mode 2) of one damage type between the two
@@ -41,6 +58,25 @@ class _TAE_StandardHpModify : public _TgActElement {
   // the maximum, folded about the mean; the minimum when the two are equal
   // or no generator is loaded.
   void Refresh() override;
+  // The amount a fraction u in [0, 1) draws: l = minimum + u x (maximum -
+  // minimum), folded about the mean when it is not above it.
+  float AmountFor(float u) const;
+  // A line (minimum, maximum, bonus, damage type) for a record (an
+  // SDamageInfoRecord) whose entity has Attack data and that holds a list.
+  void CollectInfo(void* pInfo) override;
+  // Without flag 2: "min - max " or "amount " (a "+" first when the text
+  // holds more than one character). With flag 2 and an entity with Attack
+  // data: the bonus its modifiers add, rounded, as "+n" or "-n" (nothing
+  // for 0).
+  void Describe(CStringBuffer* pText, DWORD dwFlags, SEntity* pEntity) override;
+  // Adds values[0] to the minimum, values[1] to the maximum and their
+  // average to the mean, then draws again.
+  DWORD ModifyValues(float* pValues) override;
+  // Whether the change would take effect on the target (nothing changes).
+  bool CanApply(SEntity* pCaster, SEntity* pTarget) override;
+  // The bonus of the entity's damage modifiers on the middle of the range;
+  // 0 without Attack data.
+  float ComputeBonus(const SEntity* entity) const;
   // Scales the four amounts (minimum, maximum, mean, current).
   void ScaleAmounts(float factor);
 
@@ -62,6 +98,10 @@ class _TAE_StandardHpModify : public _TgActElement {
   DWORD m_dwHitVisualType = 0;
   DWORD m_dwShowHitVisual = 0;
 };
+
+// The builders of 10001, 10002, 10044, 30001 and 30002 (the chain that
+// holds the one element).
+_TgActionChain* BuildStandardHpModify(DWORD damageType, float minimum, float maximum, BYTE mode);
 
 // The first element of the chain (or the element itself) of that class
 // name; null when there is none.

@@ -1,8 +1,11 @@
 #include "triggers/ScenarioTriggers.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -19,6 +22,9 @@ float g_fTriggerCountdown[kTriggerCountdownSlots] = {};
 LONG g_iTriggerPreviewAnimation = -1;
 PFN_SHOWTRIGGERCOUNTDOWN g_pfnShowTriggerCountdown = nullptr;
 PFN_TRIGGERSOUNDANIMATION g_pfnTriggerSoundAnimationMode = nullptr;
+PFN_TRIGGERISCAMPAIGNGAME g_pfnTriggerIsCampaignGame = nullptr;
+PFN_TRIGGERCAMPAIGNSTORE g_pfnTriggerCampaignStore = nullptr;
+PFN_TRIGGERCAMPAIGNLOAD g_pfnTriggerCampaignLoad = nullptr;
 
 void ShowTriggerCountdown(LONG seconds) {
   if (g_pfnShowTriggerCountdown != nullptr) g_pfnShowTriggerCountdown(seconds);
@@ -146,6 +152,8 @@ ScenarioTriggers::ScenarioTriggers(GameServer* server) : GameServerComponent("Sc
   g_pScenarioTriggers = this;
   for (float& deadline : g_fTriggerCountdown) deadline = 0.0f;
   g_pfnTriggerDelaySplit = &SplitForDelayValue;
+  m_pVariables = new TriggerVariableTable();
+  ClearTriggerChatList();
   m_pLibrary = new ScenarioTriggerSet("ScenarioLibrary", this);
   m_pLibrary->SetIdle();
   m_pRunning = new ScenarioTriggerSet("ScenarioRunning", this);
@@ -156,6 +164,9 @@ ScenarioTriggers::~ScenarioTriggers() {
   delete m_pLibrary;
   m_pRunning = nullptr;
   m_pLibrary = nullptr;
+  m_CampaignData.clear();
+  delete m_pVariables;
+  m_pVariables = nullptr;
   if (g_pScenarioTriggers == this) g_pScenarioTriggers = nullptr;
 }
 
@@ -209,6 +220,8 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     for (BYTE& state : m_aTeamCountdown) SerializeTriggerByte(stream, state);
     for (float& deadline : g_fTriggerCountdown) SerializeTriggerFloat(stream, deadline);
     m_pRunning->Serialize(stream);
+    m_pVariables->Serialize(stream);
+    WriteCampaignDataItems(stream, m_CampaignData);
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -224,10 +237,48 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
   for (BYTE& state : m_aTeamCountdown) SerializeTriggerByte(stream, state);
   for (float& deadline : g_fTriggerCountdown) SerializeTriggerFloat(stream, deadline);
   m_pRunning->Serialize(stream);
+  // The table is read into a copy: a damaged one leaves the variables as
+  // they were.
+  auto table = std::make_unique<TriggerVariableTable>();
+  table->Serialize(stream);
+  TriggerCampaignDataChain items;
+  DWORD used = 0;
+  // A section cut before the item count ends early.
+  stream.EnsureReadable(4);
+  const DWORD result =
+      ReadCampaignDataItems(stream.GetBase() + stream.GetPosition(), stream.GetRemaining(), items, &used);
+  if (result != XXX_OK) throw CXxxException(result);
+  stream.Skip(used);
+  *m_pVariables = std::move(*table);
+  m_CampaignData = std::move(items);
   CThinker::Serialize(stream);
 }
 
+TriggerCampaignDataItem* ScenarioTriggers::FindCampaignData(const char* name) const {
+  return FindCampaignDataItem(m_CampaignData, name);
+}
+
+void ScenarioTriggers::SaveCampaignData() {
+  if (g_pfnTriggerIsCampaignGame == nullptr || !g_pfnTriggerIsCampaignGame() || g_pfnTriggerCampaignStore == nullptr)
+    return;
+  CXxxDArrayBase bytes(1, "CampaignRecord");
+  CXxxMemStream stream(CXxxMemStream::kModeWrite, &bytes);
+  WriteCampaignRecord(stream, *m_pVariables, m_CampaignData);
+  const std::vector<BYTE> record(bytes.GetItems(), bytes.GetItems() + bytes.GetCount());
+  stream.Close();
+  g_pfnTriggerCampaignStore(record);
+}
+
+void ScenarioTriggers::LoadCampaignData() {
+  if (g_pfnTriggerIsCampaignGame == nullptr || !g_pfnTriggerIsCampaignGame() || g_pfnTriggerCampaignLoad == nullptr)
+    return;
+  std::vector<BYTE> record;
+  if (!g_pfnTriggerCampaignLoad(record)) return;
+  ReadCampaignRecord(record.data(), static_cast<DWORD>(record.size()), *m_pVariables, m_CampaignData);
+}
+
 void ScenarioTriggers::LoadTriggerText(const char* text, LONG previewAnimation) {
+  LoadCampaignData();
   m_pRunning->DeleteAll();
   m_pLibrary->DeleteAll();
   const std::string written = text != nullptr ? text : "";

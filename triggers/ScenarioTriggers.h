@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gameserver/server/GameServerComponent.h"
+#include "triggers/TriggerVariables.h"
 
 class ScenarioTriggerSet;
 
@@ -27,9 +29,10 @@ class ScenarioTriggers : public GameServerComponent {
   void MakeCurrent() override;
   // Reads the trigger text of the scenario (the start data).
   void PostInit(void* startData) override;
-  // The calling rate, the team countdown states, the countdown deadlines
-  // and the running set. A section that ends early fails with 0x80048005;
-  // the triggers read before the cut stay.
+  // The calling rate, the team countdown states, the countdown deadlines,
+  // the running set, the variable table and the campaign data items. A
+  // section that ends early fails with 0x80048005, a damaged table or item
+  // list with 0x80048811; the triggers read before the cut stay.
   void Serialize(CXxxMemStream& stream) override;
 
   // Builds the library and the running set from a scenario's trigger text
@@ -43,6 +46,17 @@ class ScenarioTriggers : public GameServerComponent {
 
   ScenarioTriggerSet* GetLibrary() const { return m_pLibrary; }
   ScenarioTriggerSet* GetRunning() const { return m_pRunning; }
+  TriggerVariableTable* GetVariables() const { return m_pVariables; }
+
+  // The first campaign data item of that name (same length and
+  // characters); null when none.
+  TriggerCampaignDataItem* FindCampaignData(const char* name) const;
+  // In a campaign game: hands the campaign record to the campaign progress
+  // of the current campaign (g_pfnTriggerCampaignStore).
+  void SaveCampaignData();
+  // In a campaign game: reads the campaign record the campaign progress
+  // keeps (g_pfnTriggerCampaignLoad) into the campaign values and items.
+  void LoadCampaignData();
 
   // The trigger text from "<TEXTDATA>" on, upper-cased and as written.
   std::string m_TextUpper;
@@ -56,10 +70,13 @@ class ScenarioTriggers : public GameServerComponent {
   LONG m_iCallingRate = kDefaultCallingRate;
   // The length of the in-game animation that plays (milliseconds).
   DWORD m_dwAnimationLength = 0;
+  // The named data blocks of the campaign, in the order they were added.
+  TriggerCampaignDataChain m_CampaignData;
 
  private:
   ScenarioTriggerSet* m_pLibrary = nullptr;
   ScenarioTriggerSet* m_pRunning = nullptr;
+  TriggerVariableTable* m_pVariables = nullptr;
 };
 // The one component; null outside a game.
 extern ScenarioTriggers* g_pScenarioTriggers;
@@ -79,3 +96,13 @@ void ShowTriggerCountdown(LONG seconds);
 // engine installs it.
 using PFN_TRIGGERSOUNDANIMATION = void (*)(bool on);
 extern PFN_TRIGGERSOUNDANIMATION g_pfnTriggerSoundAnimationMode;
+// Whether the running game is a campaign game; null: it is not.
+using PFN_TRIGGERISCAMPAIGNGAME = bool (*)();
+extern PFN_TRIGGERISCAMPAIGNGAME g_pfnTriggerIsCampaignGame;
+// The campaign progress of the current campaign keeps the record's bytes
+// (store) and hands them back (load: false when it keeps none). Installed
+// by the profile's campaign progress; null: nothing is kept.
+using PFN_TRIGGERCAMPAIGNSTORE = void (*)(const std::vector<BYTE>& record);
+using PFN_TRIGGERCAMPAIGNLOAD = bool (*)(std::vector<BYTE>& record);
+extern PFN_TRIGGERCAMPAIGNSTORE g_pfnTriggerCampaignStore;
+extern PFN_TRIGGERCAMPAIGNLOAD g_pfnTriggerCampaignLoad;

@@ -3,6 +3,8 @@
 // server holds one map grid with an own view of a type-2 player, so that the
 // map control's section of the state is read too, and that player's
 // statistics close the state.
+#include <memory>
+
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
@@ -13,6 +15,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerVariables.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -97,6 +100,16 @@ VORNA_FUZZ_SEEDS(game_server_state) {
           "CONDITION_END AND CONDITION\nACTION_START\nSTARTTRIGGER \"WAIT\"\nACTION_END\nTRIGGER_END\n"
           "TRIGGER_START \"SPLIT\"\nACTION_START\nDELAY 5\nRESTART\nACTION_END\nTRIGGER_END\n");
       server->Think();
+      // Named variables, a team and a campaign data item.
+      TriggerVariableTable* variables = server->m_pScenarioTriggers->GetVariables();
+      variables->SetName(3, "SEED");
+      variables->afValues[3] = 2.5f;
+      variables->astrCampaignNames[4] = "CAMPAIGN";
+      variables->aTeams[1].dwMembers = 0x5;
+      auto item = std::make_unique<TriggerCampaignDataItem>();
+      item->strName = "GROUP";
+      item->data = {1, 2, 3};
+      server->m_pScenarioTriggers->m_CampaignData.push_back(std::move(item));
     }
     CXxxDArrayBase array;
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);

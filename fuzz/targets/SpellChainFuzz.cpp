@@ -11,6 +11,10 @@
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/actions/ActionElement.h"
 #include "spells/CallElements.h"
+#include "spells/Conditions.h"
+#include "spells/DeathActions.h"
+#include "spells/DispatchActions.h"
+#include "spells/SpellEntity.h"
 #include "spells/ManaActions.h"
 #include "spells/SpellBases.h"
 #include "spells/StandardHpModify.h"
@@ -78,6 +82,28 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   inner->AddElement(XxxNewStruct<CSpellAction_ManaChange>(0, 4.0f));
   chain->AddElement(inner);
   seeds.push_back(SavedTree(chain));
+  // The spells over selections, the death and dispatching actions with their
+  // owned chains and lists, and elements that save as others.
+  auto* area = XxxNewStruct<_TgActionChain>(0);
+  auto* spell = XxxNewStruct<CSpellEntity>(0, BYTE{2}, BYTE{1}, 6.0f, SActionRef{1, 7},
+                                           XxxNewStruct<CSpellAction_Kill>(0, 0u), DWORD{0x8}, DWORD{3});
+  spell->m_pInnerChain = XxxNewStruct<_TgActionChain>(0);
+  spell->m_pInnerChain->AddElement(XxxNewStruct<CSpellAction_PercentDamage>(0, 25.0f, true));
+  spell->m_fInnerRadius = 2.0f;
+  spell->m_fRectA = 1.0f;
+  spell->m_fRectB = 3.0f;
+  area->AddElement(spell);
+  area->AddElement(XxxNewStruct<_TAE_AncientTempest>(0, 5.0f, 30.0f, 3.0f, 10.0f, SActionRef{1, 7}));
+  area->AddElement(XxxNewStruct<CSpell_SummonEntity>(0, SActionRef{4, 1004}, 3u, 2.5f));
+  area->AddElement(XxxNewStruct<_TAE_EarthQuake>(0));
+  area->AddElement(XxxNewStruct<CSpellAction_DieOnTouch>(0, 4.0f));
+  area->AddElement(XxxNewStruct<CSpellAction_Demolition>(0, 0.5f));
+  area->AddElement(XxxNewStruct<CSpellAction_LifeLink>(0, nullptr, true));
+  area->AddElement(XxxNewStruct<CSpellAction_TargetMapDepend>(0, XxxNewStruct<CSpellAction_Kill>(0, 1u), nullptr,
+                                                              XxxNewStruct<CSpellAction_DieOnTouch>(0, 1.0f)));
+  area->AddElement(XxxNewStruct<CSpellAction_ConditionExecute>(
+      0, XxxNewStruct<CConditionWarriorBlade>(0), XxxNewStruct<CSpellAction_Demolition>(0, 0.25f)));
+  seeds.push_back(SavedTree(area));
   // A single element, written as a chain of one.
   seeds.push_back(SavedTree(XxxNewStruct<CSpellAction_HpChange>(0, 3.0f)));
   return seeds;

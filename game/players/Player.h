@@ -451,3 +451,7 @@ class CPlayer : public CXxxObject {
   static BYTE s_abUsedColors[kPlayerUsedColorSlots];
   static int s_iAllyColorMode;
 };
+
+// Points the scenario triggers' player operations at this table (called by
+// CPlayer::InitGame).
+void InstallPlayerTriggerHooks();

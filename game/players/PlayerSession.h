@@ -14,6 +14,8 @@ inline constexpr DWORD kSessionGameCreated = 0x4;
 inline constexpr DWORD kSessionRecreated = 0x8;
 inline constexpr DWORD kSessionStarting = 0x40;
 inline constexpr DWORD kSessionRunning = 0x200;
+// The game control's flag of a campaign game.
+inline constexpr DWORD kSessionCampaignGame = 0x100000;
 
 // Game modes of the session.
 inline constexpr int kSessionNewGame = 0;
@@ -57,6 +59,7 @@ struct SPlayerSessionView {
   bool IsReplay() const { return iGameMode == kSessionReplay; }
   bool IsUss() const { return iGameType == kGameTypeUss; }
   bool IsTeamMelee() const { return iGameType == kGameTypeTeamMelee; }
+  bool IsCampaignGame() const { return (dwFlags & kSessionCampaignGame) != 0; }
 };
 
 extern SPlayerSessionView g_PlayerSession;

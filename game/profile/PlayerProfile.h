@@ -193,3 +193,9 @@ void XxxScrambleAccountValue(const char* pszText, const char* pszNick, const cha
 // The text of a value of exactly 39 bytes, cut to the buffer.
 void XxxUnscrambleAccountValue(const BYTE (&value)[kProfileAccountValueSize], const char* pszNick,
                                const char* pszEMail, char* pszText, int iTextSize);
+
+// The campaign whose progress keeps the scenario triggers' campaign record
+// while its stages are played: the triggers' save hands the record to the
+// profile's StoreTriggerData of that campaign, their load reads it back
+// through LoadTriggerData. A null profile or campaign stops the handing.
+void SetCampaignTriggerTarget(CPlayerProfile* pProfile, const CCampaignEntry* pCampaign);

@@ -16,6 +16,7 @@
 #include "spells/ActionContext.h"
 #include "spells/CallElements.h"
 #include "spells/CompositeBuilders.h"
+#include "spells/Conditions.h"
 #include "spells/ItemElements.h"
 #include "spells/StandardHpModify.h"
 
@@ -77,10 +78,13 @@ TEST(CompositeBuilders, ARequirementTextBuildsTheConditionPairWithTheCountProgra
   EXPECT_EQ(compare->dwKind, kValueKindWord);
   ASSERT_NE(dynamic_cast<_VWORD*>(compare->pValue), nullptr);
   EXPECT_EQ(static_cast<_VWORD*>(compare->pValue)->tValue, 3);
-  // The condition class is not here yet: the factory's stand-in of 10067.
-  _TgActElement* right = Only(pair->pRight);
+  // 10067: the owned-type condition over the counters, type {5, 37}.
+  auto* right = dynamic_cast<CConditionHasEntity*>(Only(pair->pRight));
   ASSERT_NE(right, nullptr);
-  EXPECT_EQ(right->GetElementId(), 10067);
+  EXPECT_EQ(right->bSearchLive, 0);
+  EXPECT_EQ(right->bBuiltOnly, 0);
+  EXPECT_EQ(right->Type.dwValue, 5u);
+  EXPECT_EQ(right->Type.dwUniqueId, 37u);
   // 10065 joins with or, 10063 with its own number.
   TreePtr orTree = Build("#10065 2 #10058 0 #10058 0");
   auto* orPair = dynamic_cast<_TAE_CompareCondition*>(Only(orTree.get()));

@@ -1,5 +1,6 @@
 #include "triggers/elements/ParamCursor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cstdlib>
@@ -91,7 +92,18 @@ ParamCursor& ParamCursor::Expect(const char* key) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const char* found = std::strstr(m_pszPos, upper.c_str());
   if (found != nullptr && (found == m_pszPos || (*m_pszPos != '\0' && found == m_pszPos + 1))) {
-    SkipItem(m_pszPos);
+    // A key of punctuation alone ("[", "]") is taken by itself, so that the
+    // number written against it ("[5]") is still there to be read; a key
+    // with a letter or digit takes the rest of its word.
+    const bool punctuation =
+        !upper.empty() && std::none_of(upper.begin(), upper.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        });
+    if (punctuation) {
+      m_pszPos = found + upper.size();
+    } else {
+      SkipItem(m_pszPos);
+    }
   } else {
     m_bMissingKey = 1;
   }
@@ -113,7 +125,13 @@ ParamCursor& ParamCursor::ReadWhole(LONG& value, bool keepNegative) {
   const char* realEnd = nullptr;
   if (!keepNegative && ScanReal(m_pszPos, real, &realEnd) && real < 0.0f) number = 0;
   value = number;
-  SkipItem(m_pszPos);
+  // A closing bracket written against the number ("[5]") is left for the
+  // key that reads it.
+  if (*end == ']') {
+    m_pszPos = end;
+  } else {
+    SkipItem(m_pszPos);
+  }
   return *this;
 }
 

@@ -4,6 +4,7 @@
 
 #include "triggers/TriggerControlActions.h"
 #include "triggers/elements/ConstantValues.h"
+#include "triggers/elements/PlayerElements.h"
 #include "triggers/elements/TriggerElement.h"
 
 namespace {
@@ -263,6 +264,31 @@ bool InitCreators() {
   g_apfnCreators[14] = &Make<TrigValueRealTimeExact>;
   g_apfnCreators[15] = &Make<TrigValueCountdownTimer>;
   g_apfnCreators[33] = &Make<TrigActionSetCallingRate>;
+  g_apfnCreators[16] = &Make<TrigValueScenarioVariable>;
+  g_apfnCreators[17] = &Make<TrigValueCampaignVariable>;
+  g_apfnCreators[18] = &Make<TrigValueConsoleValue>;
+  g_apfnCreators[20] = &Make<TrigValueChatmessage>;
+  g_apfnCreators[54] = &Make<TrigValueResource>;
+  g_apfnCreators[55] = &Make<TrigValueHarvestedResource>;
+  g_apfnCreators[56] = &Make<TrigValueKilledEntityAmount>;
+  g_apfnCreators[61] = &Make<TrigValueLostEntityAmount>;
+  g_apfnCreators[63] = &Make<TrigValueKilledEntityCategory>;
+  g_apfnCreators[64] = &Make<TrigValueLostEntityCategory>;
+  g_apfnCreators[66] = &Make<TrigValueGetNumPlayers>;
+  g_apfnCreators[67] = &Make<TrigValueCollectiveExperience>;
+  g_apfnCreators[68] = &Make<TrigValuePlayerSlotUse>;
+  g_apfnCreators[69] = &Make<TrigValuePlayerSlotStatus>;
+  g_apfnCreators[70] = &Make<TrigValueGetPlayerRelation>;
+  g_apfnCreators[71] = &Make<TrigValuePlayerNation>;
+  g_apfnCreators[72] = &Make<TrigValueSupplyMax>;
+  g_apfnCreators[73] = &Make<TrigValueIsEntityAttacked>;
+  g_apfnCreators[75] = &Make<TrigActionAssign>;
+  g_apfnCreators[76] = &Make<TrigActionRemove>;
+  g_apfnCreators[77] = &Make<TrigActionSetPlayerResource>;
+  g_apfnCreators[78] = &Make<TrigActionSetPlayerRelation>;
+  g_apfnCreators[79] = &Make<TrigActionSetTeamRelation>;
+  g_apfnCreators[80] = &Make<TrigActionSetPlayerColor>;
+  g_apfnCreators[81] = &Make<TrigActionSetAgressionRange>;
   return true;
 }
 

@@ -230,6 +230,11 @@ TEST_F(TriggerComponent, TheSectionOfOneTriggerByteForByte) {
   fixture.Long(21).Byte(1).Chars("WRITESIMPLETEXT 7", 256).Long(7);
   fixture.Long(0);                                    // the end of the actions
   fixture.Byte(0);                                    // the end of the set
+  fixture.Long(0);                                    // the variable table: reserved
+  for (int slot = 0; slot < 255; ++slot)              // AI word, values, two empty names
+    fixture.Long(0).Float(0.0f).Float(0.0f).Long(1).Byte(0).Long(1).Byte(0);
+  for (int team = 0; team < 16; ++team) fixture.Long(0).Long(0);
+  fixture.Long(0);                                    // no campaign data items
   fixture.Byte(0).Byte(CThinker::ACTION);             // the component awake
   EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), fixture.Bytes());
   Running().DeleteAll();
@@ -244,9 +249,12 @@ TEST_F(TriggerComponent, TheSectionOfOneTriggerByteForByte) {
 TEST_F(TriggerComponent, ACutSectionFailsTheLoad) {
   m_pTriggers->LoadTriggerText((Trigger("A", "", kNeverHolds) + Trigger("B", "", kNeverHolds)).c_str());
   const std::vector<BYTE> bytes = WriteSection([&](CXxxMemStream& s) { m_pTriggers->Serialize(s); });
-  // The last two bytes are the component's sleep; the last cut lies in the
-  // second trigger.
-  for (size_t cut : {size_t{2}, size_t{30}, bytes.size() - 1, bytes.size() - 4}) {
+  // The last two bytes are the component's sleep, the four before them the
+  // item count, and the variable table (5,742 bytes) comes before that; the
+  // last cut lies in the second trigger.
+  const size_t table = 5742;
+  for (size_t cut : {size_t{2}, size_t{30}, bytes.size() - 1, bytes.size() - 4, bytes.size() - 6 - 100,
+                     bytes.size() - 6 - table - 4}) {
     const std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
     EXPECT_EQ(ReadSection(part, [&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), XXX_E_STREAMREAD) << cut;
     EXPECT_EQ(m_pTriggers->m_bLoading, 0) << cut;

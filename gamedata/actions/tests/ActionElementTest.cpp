@@ -123,14 +123,14 @@ TEST(ActionElementParser, NestedChainsBuild) {
 }
 
 TEST(ActionElementParser, InnerElementBecomesTheOuterElementsParameter) {
-  ElementPtr tree = Build("#21009 1 #21000 1 {17,0}");
+  ElementPtr tree = Build("#10333 1 #10098 1 {17,0}");
   _TgActElement* outer = Only(tree.get());
   ASSERT_NE(outer, nullptr);
-  EXPECT_EQ(outer->GetElementId(), 21009);
+  EXPECT_EQ(outer->GetElementId(), 10333);
   ASSERT_EQ(Kinds(outer->GetParams()), "E");
   _TgActElement* inner = Only((*outer->GetParams())[0].pElement);
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(inner->GetElementId(), 21000);
+  EXPECT_EQ(inner->GetElementId(), 10098);
   EXPECT_EQ((*inner->GetParams())[0].ref, (SActionRef{0, 17}));
 }
 
@@ -323,7 +323,7 @@ TEST(ActionElementFactory, TextParameters) {
 }
 
 TEST(ActionElementFactory, PlainNodeWhereAnElementIsNeededGivesNoElement) {
-  ElementPtr tree = Build("#21009 1 #5 0");
+  ElementPtr tree = Build("#10333 1 #5 0");
   ASSERT_NE(Only(tree.get()), nullptr);
   EXPECT_EQ((*Only(tree.get())->GetParams())[0].pElement, nullptr);
 }
@@ -340,15 +340,15 @@ _TgActionChain* TakeFirstElement(const SActionElementInfo& info, CActionParamLis
 }  // namespace
 
 TEST(ActionElementFactory, RegisteredCreatorReceivesTheParameters) {
-  EXPECT_EQ(SetActionElementCreator(21009, &TakeFirstElement), nullptr);
+  EXPECT_EQ(SetActionElementCreator(10333, &TakeFirstElement), nullptr);
   EXPECT_EQ(SetActionElementCreator(10006, &TakeFirstElement), nullptr);
   s_iCreatorCalls = 0;
-  ElementPtr tree = Build("#21009 1 #10050 0");
-  EXPECT_EQ(SetActionElementCreator(21009, nullptr), &TakeFirstElement);
+  ElementPtr tree = Build("#10333 1 #10050 0");
+  EXPECT_EQ(SetActionElementCreator(10333, nullptr), &TakeFirstElement);
   EXPECT_EQ(s_iCreatorCalls, 1);
   _TgActionChain* chain = AsChain(tree.get());
   ASSERT_NE(chain, nullptr);
-  EXPECT_EQ(chain->dwChainKind, 21009u);
+  EXPECT_EQ(chain->dwChainKind, 10333u);
   ASSERT_NE(Only(chain->GetElementAt(0)), nullptr);
   EXPECT_EQ(Only(chain->GetElementAt(0))->GetElementId(), 10050);
 }

@@ -210,9 +210,10 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   // types carry no weapon).
   constexpr std::size_t kRules = 4 + 76 + 4 + 1 + 12 + 4;
   // The trigger component's section after the players: the calling rate,
-  // 12 team bytes, 12 countdown floats, the empty running set's end and
-  // the component's sleep (frames left, state).
-  constexpr std::size_t kTriggers = 4 + 12 + 12 * 4 + 1 + 2;
+  // 12 team bytes, 12 countdown floats, the empty running set's end, an
+  // empty variable table (5,742 bytes), no campaign data items (a count of
+  // 0) and the component's sleep (frames left, state).
+  constexpr std::size_t kTriggers = 4 + 12 + 12 * 4 + 1 + 5742 + 4 + 2;
   ASSERT_EQ(bytes.size(), players + 15 * kPlayer + kTriggers + kRules + 2 * 28 * 8);
   EXPECT_EQ(bytes[players + 3 * kPlayer + 2 + kStatistics], 0xCD);
 

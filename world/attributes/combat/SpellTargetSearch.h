@@ -102,6 +102,12 @@ class CSpellTargetSearch {
   bool TestEntity(SEntity* entity);
 
   const SpellTargetSpec& GetCriteria() const { return m_Criteria; }
+  // The distance the circle query stored for the entity it yielded last.
+  float GetSelectionDistance() const { return m_Query.fDistance; }
+  // The circle query passes over the entity for the rest of the search.
+  void MarkSelected(SEntity* entity) {
+    if (m_bQueryOpen != 0 && entity != nullptr) m_Query.AddFound(entity);
+  }
 
  private:
   bool TestBox(const SEntity* entity) const;

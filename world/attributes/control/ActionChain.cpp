@@ -5,6 +5,7 @@
 #include "core/errors/XxxException.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gameserver/server/GameServer.h"
+#include "spells/SpellFailureRecord.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/AreaQuery.h"
@@ -161,6 +162,7 @@ BYTE RunActionChainKind2(SEntity* source, SEntity* target, DWORD kind, _TgActEle
 
 BYTE RunActionChainKind2OnHandles(DWORD source, DWORD target, DWORD kind, _TgActElement* chain) {
   if (chain == nullptr) return 1;
+  ClearSpellFailureRecord();
   std::memset(g_ActionElementGlobals.adwWords, 0, sizeof g_ActionElementGlobals.adwWords);
   g_ActionElementGlobals.abFlags[0] = 0;
   g_ActionElementGlobals.abFlags[1] = 1;

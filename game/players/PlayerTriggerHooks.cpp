@@ -1,0 +1,49 @@
+// What the scenario triggers reach of the player table: relations with
+// their lists and the attack controller told, display colours, colour
+// indices, impersonation, slot types and difficulties, and whether the
+// running game is a campaign game.
+#include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
+#include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerPlayers.h"
+
+namespace {
+
+void SetRelation(int a, int b, BYTE relation) { CPlayer::SetRelation(a, b, relation, false, false); }
+
+void UpdateDisplayColor(int player) {
+  if (CPlayer* record = CPlayer::Get(player)) record->UpdateDisplayColor();
+}
+
+void SetColorId(int player, LONG color) {
+  if (CPlayer* record = CPlayer::Get(player)) record->SetColorId(color);
+}
+
+BYTE Impersonated(int player) {
+  const CPlayer* record = CPlayer::Get(player);
+  return record != nullptr ? record->GetImpersonated() : kPlayerNone;
+}
+
+DWORD SlotType(int player) {
+  const CPlayer* record = CPlayer::Get(player);
+  return record != nullptr ? record->GetType() : kPlayerTypeInvalid;
+}
+
+LONG Difficulty(int player) {
+  const CPlayer* record = CPlayer::Get(player);
+  return record != nullptr ? record->m_iDifficulty : 0;
+}
+
+bool IsCampaignGame() { return g_PlayerSession.IsCampaignGame(); }
+
+}  // namespace
+
+void InstallPlayerTriggerHooks() {
+  g_TriggerPlayerHooks.pfnSetRelation = &SetRelation;
+  g_TriggerPlayerHooks.pfnUpdateDisplayColor = &UpdateDisplayColor;
+  g_TriggerPlayerHooks.pfnSetColorId = &SetColorId;
+  g_TriggerPlayerHooks.pfnImpersonated = &Impersonated;
+  g_TriggerPlayerHooks.pfnSlotType = &SlotType;
+  g_TriggerPlayerHooks.pfnDifficulty = &Difficulty;
+  g_pfnTriggerIsCampaignGame = &IsCampaignGame;
+}
