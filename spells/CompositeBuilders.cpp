@@ -1,4 +1,5 @@
 #include "spells/CompositeBuilders.h"
+#include "spells/DeathProtection.h"
 #include "spells/EntityLocks.h"
 #include "spells/ToggleActions.h"
 
@@ -474,4 +475,5 @@ void XxxRegisterCompositeBuilders() {
   // The lasting effects' rows.
   XxxRegisterToggleBuilders();
   XxxRegisterLockBuilders();
+  XxxRegisterDeathProtectionBuilders();
 }

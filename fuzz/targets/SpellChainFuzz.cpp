@@ -18,6 +18,7 @@
 #include "spells/ManaActions.h"
 #include "spells/SpellBases.h"
 #include "spells/StandardHpModify.h"
+#include "spells/DeathProtection.h"
 #include "spells/EntityLocks.h"
 #include "spells/ToggleActions.h"
 
@@ -135,6 +136,11 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   auto* modifier = XxxNewStruct<CToggleSpellAction_EntityModifier>(0);
   modifier->m_dwLockFlags = 0x03;
   toggles->AddElement(modifier);
+  auto* amulet = XxxNewStruct<CToggleSpellAction_DEMAmulett>(0);
+  auto* kept = XxxNewStruct<_TgActionChain>(0);
+  kept->AddElement(XxxNewStruct<CToggleSpellAction_AddHp>(0));
+  amulet->m_pAction = kept;
+  toggles->AddElement(amulet);
   seeds.push_back(SavedTree(toggles));
   return seeds;
 }
