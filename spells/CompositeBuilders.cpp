@@ -1,5 +1,6 @@
 #include "spells/CompositeBuilders.h"
 #include "spells/DeathProtection.h"
+#include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
 #include "spells/ToggleActions.h"
 
@@ -476,4 +477,5 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterToggleBuilders();
   XxxRegisterLockBuilders();
   XxxRegisterDeathProtectionBuilders();
+  XxxRegisterEndingToggleBuilders();
 }

@@ -19,6 +19,7 @@
 #include "spells/SpellBases.h"
 #include "spells/StandardHpModify.h"
 #include "spells/DeathProtection.h"
+#include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
 #include "spells/ToggleActions.h"
 
@@ -141,6 +142,7 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   kept->AddElement(XxxNewStruct<CToggleSpellAction_AddHp>(0));
   amulet->m_pAction = kept;
   toggles->AddElement(amulet);
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_RemoveItemOn>(0));
   seeds.push_back(SavedTree(toggles));
   return seeds;
 }
