@@ -2,6 +2,7 @@
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
+#include "spells/SettleSpells.h"
 #include "spells/ToggleActions.h"
 
 #include "gamedata/actions/ActionFactory.h"
@@ -478,4 +479,5 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterLockBuilders();
   XxxRegisterDeathProtectionBuilders();
   XxxRegisterEndingToggleBuilders();
+  XxxRegisterSettleSpellBuilders();
 }

@@ -22,8 +22,8 @@ const CVirtualClassCreator s_RemoveItemOnCreator("CToggleSpellAction_RemoveItemO
 constexpr int kDetectingPlayers = 16;
 constexpr BYTE kRelationEnemy = 2;
 
-DWORD ServerFrame() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0; }
-DWORD GameTime() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0; }
+DWORD EndingServerFrame() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0; }
+DWORD EndingGameTime() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0; }
 
 bool DetectedByEnemy(SEntity* carrier) {
   for (int player = 0; player < kDetectingPlayers; ++player)
@@ -59,8 +59,8 @@ _VirtualStruct* CToggleSpellAction_RemoveItemOn::Create(CXxxMemStream& stream) {
 
 void CToggleSpellAction_RemoveItemOn::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr || (g_pCAOnTrigger != nullptr && g_pCAOnTrigger->m_bMorphing != 0)) return;
-  m_dwStartFrame = ServerFrame();
-  m_dwStartTime = GameTime();
+  m_dwStartFrame = EndingServerFrame();
+  m_dwStartTime = EndingGameTime();
   m_dwTypeIndex = pEntity->pType != nullptr ? static_cast<DWORD>(pEntity->pType->etiIndex.index) : 0;
   m_dwTypeUid = pEntity->pType != nullptr ? pEntity->pType->etiIndex.dwUniqueId : 0;
 }

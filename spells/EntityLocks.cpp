@@ -28,10 +28,10 @@ constexpr DWORD kEntityIdBytes = 8;
 CEntityLockOperations s_DefaultLockOperations;
 CEntityLockOperations* s_pLockOperations = &s_DefaultLockOperations;
 
-bool ServerHasStepped() { return g_pGameServer != nullptr && g_pGameServer->m_iServerFrame > 1; }
+bool LockServerHasStepped() { return g_pGameServer != nullptr && g_pGameServer->m_iServerFrame > 1; }
 
 void Hold(SEntity* entity) {
-  if (entity->PauseCount == 0 && ServerHasStepped()) {
+  if (entity->PauseCount == 0 && LockServerHasStepped()) {
     if (CAAttack::GetCurrentWeapon(entity) != nullptr) CAAttack::StopAttack(entity);
     if (CommandContainer* container = GetRunningCommandContainer())
       container->IssuePause(CommandContainer::Alone(entity), entity->Owner, kHoldPauseParam, 0);

@@ -21,6 +21,7 @@
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
+#include "spells/SettleSpells.h"
 #include "spells/ToggleActions.h"
 
 namespace {
@@ -143,6 +144,10 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   amulet->m_pAction = kept;
   toggles->AddElement(amulet);
   toggles->AddElement(XxxNewStruct<CToggleSpellAction_RemoveItemOn>(0));
+  auto* settle = XxxNewStruct<CSpell_SettleItem>(0);
+  settle->m_bRemove = 1;
+  toggles->AddElement(settle);
+  toggles->AddElement(XxxNewStruct<CSpell_ExtSettleItem>(0));
   seeds.push_back(SavedTree(toggles));
   return seeds;
 }
