@@ -38,4 +38,31 @@ class CToggleSpellAction_RemoveItemOn : public CToggleSpellAction {
   DWORD m_dwConditions = 0;
 };
 
+// The sinking death: the carrier is killed on switching on, its trigger
+// keeps running while it dies, and each run sinks the body by the distance
+// its growing speed covers; past 10 units deep it is killed for good.
+class CToggleSpellAction_TrapDoorDeath : public CToggleSpellAction {
+ public:
+  static constexpr DWORD kFieldBytes = 20;
+  static constexpr float kFinalDepth = 10.0f;
+  CToggleSpellAction_TrapDoorDeath() = default;
+  CToggleSpellAction_TrapDoorDeath(const CToggleSpellAction_TrapDoorDeath& other) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CToggleSpellAction_TrapDoorDeath, "CToggleSpellAction_TrapDoorDeath")
+  const char* GetClassName() const override { return "CToggleSpellAction_TrapDoorDeath"; }
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+
+  void SwitchOn(SEntity* pEntity) override;
+  void SwitchOff(SEntity* pEntity) override;
+  // An estimate run counts; a carrying-out run sinks the context's target.
+  void Apply(SActionContext* pContext) override;
+  void SaveFields(CXxxMemStream& stream) const override;
+  void LoadFields(CXxxMemStream& stream) override;
+
+  DWORD m_dwStartTime = 0;
+  DWORD m_dwLastTime = 0;
+  float m_fDepth = 0.0f;
+  float m_fSpeed = 0.0f;
+  float m_fAcceleration = 0.0f;
+};
+
 void XxxRegisterEndingToggleBuilders();

@@ -144,6 +144,7 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   amulet->m_pAction = kept;
   toggles->AddElement(amulet);
   toggles->AddElement(XxxNewStruct<CToggleSpellAction_RemoveItemOn>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_TrapDoorDeath>(0));
   auto* settle = XxxNewStruct<CSpell_SettleItem>(0);
   settle->m_bRemove = 1;
   toggles->AddElement(settle);

@@ -2,12 +2,16 @@
 // the trigger step, and their images.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionDefinition.h"
+#include "gameserver/rules/EntityTriggers.h"
+#include "world/attributes/control/CommandController.h"
+#include "world/attributes/death/DieController.h"
 #include "spells/EndingToggles.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
@@ -100,6 +104,45 @@ TEST_F(EndingTogglesTest, TheImageHoldsTheFiveWordsInOrder) {
   EXPECT_EQ(back->m_dwConditions, 5u);
   EXPECT_EQ(back->m_dwStartTime, 4u);
   loaded->Delete();
+}
+
+TEST_F(EndingTogglesTest, TheTrapDoorSinksAtItsSpeedAndKeepsItsTriggerRunning) {
+  SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
+  w.Server()->m_iGameTime = 0;
+  _EntityTriggerElement* trigger = Attach(unit, "#10329 2 1 0");
+  auto* toggle = static_cast<CToggleSpellAction_TrapDoorDeath*>(trigger->m_pActionChain->GetElementAt(0));
+  EXPECT_EQ(toggle->m_fSpeed, 1.0f);
+  EXPECT_NE(trigger->m_dwFlags & kEntityTriggerWhileDying, 0u);
+  EXPECT_TRUE(g_pACommand->IsCommandBlocked(unit, 0));
+  EXPECT_TRUE(g_pCADie->IsDying(unit) || g_pCADie->IsDead(unit));
+  const float height = unit->fpPos.z;
+  SActionContext context;
+  std::memset(&context, 0, sizeof context);
+  context.dwMode = 1;
+  context.dwTarget = ActionEntityHandle(unit);
+  // Ten seconds at speed 1: ten deep, not yet past.
+  for (LONG t = 1000; t <= 10000; t += 1000) {
+    w.Server()->m_iGameTime = t;
+    toggle->Apply(&context);
+  }
+  EXPECT_EQ(toggle->m_fDepth, 10.0f);
+  w.Server()->m_iGameTime = 10500;
+  toggle->Apply(&context);
+  EXPECT_EQ(toggle->m_fDepth, 10.5f);
+  EXPECT_EQ(toggle->m_dwLastTime, 10500u);
+  EXPECT_FLOAT_EQ(unit->fpPos.z, height - 10.5f);
+  // Past ten: no more sinking.
+  w.Server()->m_iGameTime = 12000;
+  toggle->Apply(&context);
+  EXPECT_EQ(toggle->m_fDepth, 10.5f);
+  // An estimate counts.
+  SActionContext estimate = context;
+  estimate.dwMode = 2;
+  estimate.fTotalA = 0.0f;
+  toggle->Apply(&estimate);
+  EXPECT_EQ(estimate.fTotalA, 1.0f);
+  g_pCAOnTrigger->RemoveEntityTrigger(unit, trigger);
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 0));
 }
 
 }  // namespace ending_toggles_test
