@@ -18,6 +18,8 @@
 namespace {
 
 const CVirtualClassCreator s_SettleItemCreator("CSpell_SettleItem", &CSpell_SettleItem::Create);
+const CVirtualClassCreator s_SettleToggleCreator("CToggleSpellAction_SettleItem",
+                                                 &CToggleSpellAction_SettleItem::Create);
 const CVirtualClassCreator s_ExtSettleItemCreator("CSpell_ExtSettleItem", &CSpell_ExtSettleItem::Create);
 
 // Weapon flag bit 1, which the weapon test asks for.
@@ -106,7 +108,65 @@ _TgActionChain* BuildExtSettleItem(const SActionElementInfo&, CActionParamList& 
   return SettleChainWith(spell);
 }
 
+// 10310 (type, check-first) and 10325 (type; removes).
+_TgActionChain* BuildSettleToggle(const SActionElementInfo& info, CActionParamList& params) {
+  auto* toggle = XxxNewStruct<CToggleSpellAction_SettleItem>(0);
+  const SEntityTypeKey key = SettleKeyOf(SettleParamAt(params, 0));
+  toggle->m_dwTypeIndex = key.dwIndex;
+  toggle->m_dwTypeUid = key.dwUniqueId;
+  if (info.iId == 10325)
+    toggle->m_bRemove = 1;
+  else
+    toggle->m_bCheckFirst = SettleIntAt(params, 1) != 0 ? 1 : 0;
+  return SettleChainWith(toggle);
+}
+
+// The flag of a trigger that an item toggle gave.
+constexpr DWORD kSettledByToggle = 0x400;
+
 }  // namespace
+
+// ---- CToggleSpellAction_SettleItem
+
+_VirtualStruct* CToggleSpellAction_SettleItem::Create(CXxxMemStream& stream) {
+  stream.EnsureReadable(kToggleBaseBytes + kFieldBytes);
+  stream.Skip(kToggleBaseBytes);
+  auto* toggle = XxxNewStruct<CToggleSpellAction_SettleItem>(0);
+  toggle->LoadFields(stream);
+  return toggle;
+}
+
+void CToggleSpellAction_SettleItem::SwitchOn(SEntity* pEntity) {
+  if (pEntity == nullptr || g_pCAOnTrigger == nullptr) return;
+  if (m_bRemove != 0) {
+    if (_EntityTriggerElement* trigger = CarriedItem(pEntity, m_dwTypeUid))
+      g_pCAOnTrigger->RemoveEntityTrigger(pEntity, trigger);
+    return;
+  }
+  const SEntityType* type = GetSettledItemType(m_dwTypeUid, pEntity);
+  if (type == nullptr || type->EntityItemType == nullptr) return;
+  if (m_bCheckFirst != 0) {
+    _TgActionChain* chain = type->EntityItemType->pAction.pChain;
+    if (chain == nullptr || !chain->CanApply(pEntity, pEntity)) return;
+  }
+  bool added = false;
+  _EntityTriggerElement* trigger = g_pCAOnTrigger->AddItemTrigger(pEntity, type, pEntity->Id, &added, nullptr);
+  if (trigger != nullptr && added) trigger->m_dwFlags |= kSettledByToggle;
+}
+
+void CToggleSpellAction_SettleItem::SaveFields(CXxxMemStream& stream) const {
+  XxxWriteDword(stream, m_dwTypeIndex);
+  XxxWriteDword(stream, m_dwTypeUid);
+  XxxWriteDword(stream, static_cast<DWORD>(m_bRemove) | (static_cast<DWORD>(m_bCheckFirst) << 8));
+}
+
+void CToggleSpellAction_SettleItem::LoadFields(CXxxMemStream& stream) {
+  m_dwTypeIndex = XxxReadDword(stream);
+  m_dwTypeUid = XxxReadDword(stream);
+  const DWORD bytes = XxxReadDword(stream);
+  m_bRemove = static_cast<BYTE>(bytes & 0xFF);
+  m_bCheckFirst = static_cast<BYTE>((bytes >> 8) & 0xFF);
+}
 
 const SEntityType* GetSettledItemType(DWORD uniqueId, const SEntity* owner) {
   if (uniqueId == 0) return nullptr;
@@ -230,4 +290,6 @@ void XxxRegisterSettleSpellBuilders() {
   SetActionElementCreator(10109, &BuildSettleItem);
   SetActionElementCreator(10115, &BuildSettleItem);
   SetActionElementCreator(10102, &BuildExtSettleItem);
+  SetActionElementCreator(10310, &BuildSettleToggle);
+  SetActionElementCreator(10325, &BuildSettleToggle);
 }

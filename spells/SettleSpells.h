@@ -9,6 +9,7 @@
 #pragma once
 
 #include "spells/SpellBases.h"
+#include "spells/ToggleActions.h"
 
 struct SEntityType;
 
@@ -70,6 +71,27 @@ class CSpell_ExtSettleItem : public CSpell {
   SEntityTypeKey m_Item;
   DWORD m_dwFlags = 0;
   SEntityTypeKey m_DamageType;
+};
+
+// Gives its carrier an item (or takes one away) when switched on; switching
+// off does nothing. Saved as a toggle image: the type's index and unique id,
+// then m_bRemove and m_bCheckFirst in one word.
+class CToggleSpellAction_SettleItem : public CToggleSpellAction {
+ public:
+  static constexpr DWORD kFieldBytes = 12;
+  CToggleSpellAction_SettleItem() = default;
+  CToggleSpellAction_SettleItem(const CToggleSpellAction_SettleItem& other) = default;
+  XXX_DECLARE_VIRTUAL_STRUCT(CToggleSpellAction_SettleItem, "CToggleSpellAction_SettleItem")
+  const char* GetClassName() const override { return "CToggleSpellAction_SettleItem"; }
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+  void SwitchOn(SEntity* pEntity) override;
+  void SaveFields(CXxxMemStream& stream) const override;
+  void LoadFields(CXxxMemStream& stream) override;
+
+  DWORD m_dwTypeIndex = 0;
+  DWORD m_dwTypeUid = 0;
+  BYTE m_bRemove = 0;
+  BYTE m_bCheckFirst = 0;
 };
 
 // The caster player's copy of an item type (by unique id); null when the

@@ -149,6 +149,7 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   settle->m_bRemove = 1;
   toggles->AddElement(settle);
   toggles->AddElement(XxxNewStruct<CSpell_ExtSettleItem>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_SettleItem>(0));
   seeds.push_back(SavedTree(toggles));
   return seeds;
 }

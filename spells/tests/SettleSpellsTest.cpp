@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/containers/XxxDArrayBase.h"
@@ -16,6 +17,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "spells/SettleSpells.h"
+#include "spells/ToggleActions.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
@@ -23,6 +25,13 @@
 #include "world/entities/EntityTypes.h"
 
 namespace settle_spells_test {
+
+struct TreeDeleter {
+  void operator()(_TgActElement* e) const {
+    if (e != nullptr) e->Delete();
+  }
+};
+using TreePtr = std::unique_ptr<_TgActElement, TreeDeleter>;
 
 class SettleSpellsTest : public ::testing::Test {
  protected:
@@ -188,6 +197,40 @@ TEST_F(SettleSpellsTest, TheImagesKeepTheFieldsAndACutOneFails) {
   const BYTE* bytes = static_cast<const BYTE*>(array.GetItems());
   EXPECT_EQ(bytes[24], 1);
   EXPECT_EQ(bytes[25], 1);
+}
+
+TEST_F(SettleSpellsTest, TheItemToggleChecksFirstAndMarksWhatItGave) {
+  // Every copy of the item type gets an action that cannot apply to a
+  // soldier (a damage modifier of a type no weapon of it deals).
+  for (int player = -1; player < 4; ++player) {
+    SEntityType* type = player < 0 ? &w.World().Type(TT_TREE) : GetPlayerEntityType(TT_TREE, player);
+    if (type == nullptr || type->EntityItemType == nullptr) continue;
+    auto* chain = XxxNewStruct<_TgActionChain>(0);
+    auto* modify = XxxNewStruct<CToggleSpellAction_DamageModify>(0);
+    modify->m_dwDamageType = 77;
+    chain->AddElement(modify);
+    if (type->EntityItemType->pAction.pChain != nullptr) type->EntityItemType->pAction.pChain->Delete();
+    type->EntityItemType->pAction.pChain = chain;
+  }
+  CToggleSpellAction_SettleItem toggle;
+  toggle.m_dwTypeIndex = item.dwIndex;
+  toggle.m_dwTypeUid = item.dwUniqueId;
+  toggle.m_bCheckFirst = 1;
+  toggle.SwitchOn(target);
+  EXPECT_EQ(Items(target), 0);
+  toggle.m_bCheckFirst = 0;
+  toggle.SwitchOn(target);
+  ASSERT_EQ(Items(target), 1);
+  EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(target, item.dwUniqueId)->m_dwFlags & 0x400u, 0u);
+  // Switching off leaves it; the removing form takes it away.
+  toggle.SwitchOff(target);
+  EXPECT_EQ(Items(target), 1);
+  TreePtr remover(CActionTreeBuilder().BuildFromText(("#10325 1 {" + std::to_string(item.dwUniqueId) + "," +
+                                                          std::to_string(item.dwIndex) + "}")
+                                                             .c_str()));
+  ASSERT_NE(remover.get(), nullptr);
+  remover->SwitchOn(target);
+  EXPECT_EQ(Items(target), 0);
 }
 
 }  // namespace settle_spells_test
