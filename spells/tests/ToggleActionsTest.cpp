@@ -19,6 +19,7 @@
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"
+#include "world/attributes/death/DieController.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/control/tests/ActionTestElements.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
@@ -498,6 +499,33 @@ TEST_F(ToggleWorldTest, InvisibilityBreaksOnAnotherTargetAndTheWholeTriggerGoes)
   EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(carrier), 0);
   EXPECT_EQ(sight->m_Flags.dwBits, before);
   EXPECT_EQ(record->iOffsetsInUse, 0);
+}
+
+TEST_F(ToggleWorldTest, KillCarrierKillsOnlyWhenTheEffectEnds) {
+  SEntity* unit = Unit(100, 100);
+  _EntityTriggerElement* trigger = Attach(unit, ChainOf("#10308 0"));
+  EXPECT_FALSE(g_pCADie->IsDying(unit) || g_pCADie->IsDead(unit));
+  g_pCAOnTrigger->RemoveEntityTrigger(unit, trigger);
+  EXPECT_TRUE(g_pCADie->IsDying(unit) || g_pCADie->IsDead(unit));
+}
+
+TEST_F(ToggleWorldTest, ASwitchedOnInvisibilitySavedAndLoadedTakesBackItsFlags) {
+  SEntity* unit = Unit(100, 100);
+  SEntity* enemy = w.Spawn(TT_SOLDIER, 6, 4, 2);
+  CAAttack::GetAttackPart(unit)->m_pTarget->SetTargetEntity(enemy, 1, 0);
+  CSightPart* sight = CASight::GetSightPart(unit);
+  const DWORD before = sight->m_Flags.dwBits;
+  CToggleSpellAction_Invisibility toggle;
+  toggle.m_bBreakOnAttack = 1;
+  toggle.SwitchOn(unit);
+  EXPECT_EQ(toggle.m_dwTargetUid, enemy->Id.uqId);
+  TreePtr loaded;
+  ASSERT_EQ(Load(Save(&toggle), &loaded), XXX_OK);
+  auto* back = static_cast<CToggleSpellAction_Invisibility*>(loaded.get());
+  EXPECT_EQ(back->m_dwTargetUid, enemy->Id.uqId);
+  EXPECT_EQ(back->m_bBreakOnAttack, 1);
+  back->SwitchOff(unit);
+  EXPECT_EQ(sight->m_Flags.dwBits, before);
 }
 
 }  // namespace toggle_actions_test
