@@ -72,6 +72,13 @@ void CEntityLockOperations::Lock(SEntity* entity, DWORD bit) {
     case kLockFreeze:
       if (entity->FreezeCount++ == 0) StopEntityActivities(entity);
       break;
+    case kLockDisableAttack:
+      // Disabled: the attack stops and none starts while the count is up.
+      if (CAttackPart* part = CAAttack::GetAttackPart(entity)) {
+        CAAttack::StopAttack(entity);
+        ++part->m_ucLockCount;
+      }
+      break;
     case kLockStop:
       StopEntityActivities(entity);
       break;
@@ -103,6 +110,10 @@ void CEntityLockOperations::Unlock(SEntity* entity, DWORD bit) {
       break;
     case kLockFreeze:
       if (entity->FreezeCount > 0) --entity->FreezeCount;
+      break;
+    case kLockDisableAttack:
+      if (CAttackPart* part = CAAttack::GetAttackPart(entity))
+        if (part->m_ucLockCount > 0) --part->m_ucLockCount;
       break;
     default:
       break;

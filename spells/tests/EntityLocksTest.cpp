@@ -14,6 +14,8 @@
 #include "gamedata/actions/ActionDefinition.h"
 #include "gameserver/commands/CmdBase.h"
 #include "spells/EntityLocks.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/movement/MoveController.h"
@@ -128,6 +130,24 @@ TEST_F(EntityLocksTest, CommandLocksAndBlockedTypesCountUpAndDown) {
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 9));
   b.Unlock();
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 2));
+}
+
+TEST_F(EntityLocksTest, AttackLocksAndFreezesAreCountedAndTakenBack) {
+  SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
+  CAttackPart* attack = CAAttack::GetAttackPart(unit);
+  ASSERT_NE(attack, nullptr);
+  SEntityLockState a;
+  SEntityLockState b;
+  a.Lock(unit, kLockAttack | kLockFreeze);
+  b.Lock(unit, kLockDisableAttack | kLockFreeze);
+  EXPECT_EQ(attack->m_ucLockCount, 2);
+  EXPECT_EQ(unit->FreezeCount, 2);
+  a.Unlock();
+  EXPECT_EQ(attack->m_ucLockCount, 1);
+  EXPECT_EQ(unit->FreezeCount, 1);
+  b.Unlock();
+  EXPECT_EQ(attack->m_ucLockCount, 0);
+  EXPECT_EQ(unit->FreezeCount, 0);
 }
 
 TEST_F(EntityLocksTest, TheElementIdsSetTheirFlags) {
