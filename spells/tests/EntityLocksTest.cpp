@@ -21,6 +21,7 @@
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/entities/EntityTypes.h"
 
 namespace entity_locks_test {
@@ -210,6 +211,32 @@ TEST_F(EntityLocksTest, TheSavedModifierKeepsItsLockAndACutImageFails) {
     code = e.GetCode();
   }
   EXPECT_EQ(code, XXX_E_STREAMREAD);
+}
+
+TEST_F(EntityLocksTest, ALoadThatMovesTheEntityToAnotherSlotRemapsTheLock) {
+  SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
+  SEntity* moved = w.Spawn(TT_SOLDIER, 8, 4, 1);
+  ASSERT_NE(unit->Id.wId, moved->Id.wId);
+  CToggleSpellAction_EntityModifier toggle;
+  toggle.m_dwLockFlags = kLockCommands;
+  toggle.SwitchOn(unit);
+  std::vector<BYTE> bytes = Save(&toggle);
+  toggle.SwitchOff(unit);
+  // The loaded game put the saved entity into the other slot.
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  remap[unit->Id.wId] = moved->Id.wId;
+  DWORD* saved = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  CXxxMemStream reader;
+  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  TreePtr loaded(static_cast<_TgActElement*>(CVirtualClassType::LoadObject(reader)));
+  g_pLoadRemap = saved;
+  auto* back = dynamic_cast<CToggleSpellAction_EntityModifier*>(loaded.get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->m_Lock.m_Entity.SameEntity(moved->Id));
+  g_pACommand->LockCommands(moved);
+  back->SwitchOff(moved);
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(moved, 0));
 }
 
 }  // namespace entity_locks_test
