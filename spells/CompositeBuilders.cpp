@@ -1,4 +1,9 @@
 #include "spells/CompositeBuilders.h"
+#include "spells/DeathProtection.h"
+#include "spells/EndingToggles.h"
+#include "spells/EntityLocks.h"
+#include "spells/SettleSpells.h"
+#include "spells/ToggleActions.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -469,4 +474,10 @@ void XxxRegisterCompositeBuilders() {
   SetActionElementCreator(10076, &BuildArmourOne);
   SetActionElementCreator(30001, &BuildHpWithVisual);
   SetActionElementCreator(30002, &BuildHpWithVisual);
+  // The lasting effects' rows.
+  XxxRegisterToggleBuilders();
+  XxxRegisterLockBuilders();
+  XxxRegisterDeathProtectionBuilders();
+  XxxRegisterEndingToggleBuilders();
+  XxxRegisterSettleSpellBuilders();
 }

@@ -18,6 +18,11 @@
 #include "spells/ManaActions.h"
 #include "spells/SpellBases.h"
 #include "spells/StandardHpModify.h"
+#include "spells/DeathProtection.h"
+#include "spells/EndingToggles.h"
+#include "spells/EntityLocks.h"
+#include "spells/SettleSpells.h"
+#include "spells/ToggleActions.h"
 
 namespace {
 
@@ -106,5 +111,45 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   seeds.push_back(SavedTree(area));
   // A single element, written as a chain of one.
   seeds.push_back(SavedTree(XxxNewStruct<CSpellAction_HpChange>(0, 3.0f)));
+  // The toggles of lasting effects, with state fields set.
+  auto* toggles = XxxNewStruct<_TgActionChain>(0);
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction>(0));
+  auto* hp = XxxNewStruct<CToggleSpellAction_HitPoint>(0);
+  hp->m_fAbsolute = 100.0f;
+  hp->m_fHpAdded = 50.0f;
+  toggles->AddElement(hp);
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_DamageModify>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_DamageResistance>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_AttackSpeed>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_MoveSpeed>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_SightRange>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_KillCarrier>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_AttackModifier>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_ShareEntityVision>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_Invisibility>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_Detector>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_MoveTerrain>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_AddHp>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_AddMana>(0));
+  auto* heal = XxxNewStruct<CToggleSpellAction_Heal>(0);
+  heal->m_bOnSwitchOn = 1;
+  heal->m_bHeal = 1;
+  toggles->AddElement(heal);
+  auto* modifier = XxxNewStruct<CToggleSpellAction_EntityModifier>(0);
+  modifier->m_dwLockFlags = 0x03;
+  toggles->AddElement(modifier);
+  auto* amulet = XxxNewStruct<CToggleSpellAction_DEMAmulett>(0);
+  auto* kept = XxxNewStruct<_TgActionChain>(0);
+  kept->AddElement(XxxNewStruct<CToggleSpellAction_AddHp>(0));
+  amulet->m_pAction = kept;
+  toggles->AddElement(amulet);
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_RemoveItemOn>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_TrapDoorDeath>(0));
+  auto* settle = XxxNewStruct<CSpell_SettleItem>(0);
+  settle->m_bRemove = 1;
+  toggles->AddElement(settle);
+  toggles->AddElement(XxxNewStruct<CSpell_ExtSettleItem>(0));
+  toggles->AddElement(XxxNewStruct<CToggleSpellAction_SettleItem>(0));
+  seeds.push_back(SavedTree(toggles));
   return seeds;
 }
