@@ -25,6 +25,7 @@
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/ShadowMap.h"
 #include "engine/world/SoundDebugOverlay.h"
+#include "engine/world/StencilShadows.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/TrackRenderer.h"
 #include "engine/world/W3Config.h"
@@ -551,6 +552,17 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   m_dwSunColor = ColourWord(m_TerrainLight.diffuse);
   m_dwWeatherLightColor = ColourWord(m_afLightColor);
 
+  // The sun's camera over the visible rectangle.
+  if (m_pShadowMap != nullptr) {
+    const float w = m_View.x1 - m_View.x0;
+    const float h = m_View.y1 - m_View.y0;
+    const float diagonal = std::sqrt(w * w + h * h);
+    (void)m_pShadowMap->Setup(m_ShadowTarget.x, 0.0f, m_ShadowTarget.z, diagonal, diagonal,
+                              g_W3Config.Value(kW3cShadowCameraHeight), m_TerrainLight.direction[0],
+                              m_TerrainLight.direction[1], m_TerrainLight.direction[2], m_fShadowIntensity);
+  }
+  if (m_pTerrain != nullptr) m_pTerrain->SetShadowMap(m_lShadowLevel >= 2 ? m_pShadowMap : nullptr);
+
   // Distance fog.
   m_Fog = SWorldFogRecord{};
   if (m_pEnvironment != nullptr && !(g_W3Config.Value(kW3cDisableDistanceFog) > 0.001f)) {
@@ -559,11 +571,27 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     m_Fog.colour = m_pEnvironment->dwFogColor;
     m_Fog.enabled = m_pEnvironment->bFogEnable;
   }
-  if (m_pEntities != nullptr) m_pEntities->ResetEntityCount();
+  if (m_pEntities != nullptr) {
+    // What the entity passes read of this frame.
+    SEntityFrame& frame = m_pEntities->Frame();
+    frame.device = m_pDevice;
+    frame.decals = m_pDecals;
+    frame.fog.fStart = m_Fog.start;
+    frame.fog.fEnd = m_Fog.end;
+    frame.fog.iEnabled = m_Fog.enabled;
+    frame.fogColour = m_Fog.colour;
+    frame.unitLightFactor = m_fUnitLightFactor;
+    frame.otherLightFactor = m_fOtherLightFactor;
+    frame.light = SW3LightRecord{};
+    frame.localPlayer = g_ucLocalPlayerSlot;
+    frame.now = start;
+    m_pEntities->ResetEntityCount();
+  }
   if (m_Fog.colour != 0) m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, m_Fog.colour);
 
   if (m_CameraTrack.IsRunning()) m_CameraTrack.AnimateObject();
   SetTerrainLight(true);
+  (void)RenderShadowMap(flags);
 
   UpdateWorldToScreen();
   m_bSkipTerrain = g_W3Config.Value(kW3cDontDrawTerrain) > 0.0f;
@@ -610,6 +638,24 @@ void CWorldRenderer::DrawStructurePass(int a, int b) {
   if (m_pEntities != nullptr) m_pEntities->DrawLitStructures(a, b);
   m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
   m_pDevice->LightEnable(0, 0);
+}
+
+bool CWorldRenderer::RenderShadowMap(DWORD flags) {
+  CEntityRenderer* entities = m_pEntities;
+  if (m_lShadowLevel <= 1 || (flags & kWorldFrameShadowMap) == 0 || m_pShadowMap == nullptr) {
+    if (entities != nullptr) entities->UpdateShaderConstants();
+    return false;
+  }
+  bool drawn = false;
+  if (!XxxFailed(m_pShadowMap->BeginRender())) {
+    if (entities != nullptr) {
+      entities->UpdateShaderConstants();
+      drawn = entities->DrawShadowCasters();
+    }
+    (void)m_pShadowMap->EndRender();
+  }
+  if (entities != nullptr) entities->UpdateShaderConstants();
+  return drawn;
 }
 
 void CWorldRenderer::DrawFootprintPass(int a) {
@@ -728,6 +774,10 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       } else if (m_lShadowLevel == 2 || m_lShadowLevel == 3) {
         if (terrain != nullptr) terrain->ApplyShadowToTerrain();
       } else if (m_lShadowLevel == 4) {
+        if (!e) {
+          (void)DrawStencilShadows(d, m_fShadowIntensity,
+                                   [entities] { return entities != nullptr && entities->DrawShadowVolumes(); });
+        }
         d->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
         d->SetRenderStateCached(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
         d->SetRenderStateCached(D3DRS_STENCILREF, 0);

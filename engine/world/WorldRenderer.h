@@ -231,6 +231,10 @@ class CWorldRenderer final : public CW3DeviceResource {
   void RunPass(int code, DWORD flags);
   void DrawStructurePass(int a, int b);
   void DrawFootprintPass(int a);
+  // The shadow casters drawn into the shadow map (levels 2 to 4 with frame
+  // flag bit 1 and a map); the entity passes' shader constants follow the
+  // camera in every case. Whether any caster was drawn.
+  bool RenderShadowMap(DWORD flags);
   void RestoreMipFilter();
   void SetMipStates(float bias);
   void StencilOff();

@@ -82,6 +82,34 @@ TEST_F(WorldRendererFixture, EffectsOfTheFrameLayTheirGroundQuadsThroughItsDecal
   EXPECT_EQ(CW3EffectLink::GetGroundDecals(), nullptr);
 }
 
+TEST_F(WorldRendererFixture, TheSunsCameraSpansTheVisibleDiagonalAndTheGroundTakesTheMapFromLevelTwo) {
+  struct SCase {
+    const char* level;
+    bool map;
+  };
+  for (const SCase& c : {SCase{"1", false}, SCase{"2", true}, SCase{"4", true}}) {
+    SCOPED_TRACE(c.level);
+    Set("gfx_ShadowLevel", c.level);
+    MakeRenderer();
+    DrawFrame({0.0f, 0.0f, 40.0f, 30.0f});
+    CShadowMap* map = m_pRenderer->GetShadowMap();
+    ASSERT_EQ(map != nullptr, c.map);
+    EXPECT_EQ(m_pRenderer->GetTerrain()->GetShadowMap(), map);
+    if (map != nullptr) {
+      // A 40 x 30 rectangle has a diagonal of 50: the orthographic view is
+      // 50 wide and high.
+      EXPECT_FLOAT_EQ(map->GetProjection().m[0][0], 2.0f / 50.0f);
+      EXPECT_FLOAT_EQ(map->GetProjection().m[1][1], 2.0f / 50.0f);
+      EXPECT_FLOAT_EQ(map->GetIntensity(), m_pRenderer->GetShadowIntensity());
+    }
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
+    m_pDevice->Shutdown();
+    delete m_pDevice;
+    m_pDevice = nullptr;
+  }
+}
+
 TEST_F(WorldRendererFixture, SkipSwitchesAndStencilBitsLeaveOutTheirPasses) {
   struct SCase {
     const char* terrain;
