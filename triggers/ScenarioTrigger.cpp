@@ -18,29 +18,6 @@ ScenarioTrigger* g_pTriggerBeingBuilt = nullptr;
 
 namespace {
 
-// The string record of a trigger's name and group: a count n (the text and
-// its zero), then n bytes; a reader takes the text up to the first zero. A
-// count that is negative or above the stored-text limit is refused.
-void SerializeTriggerText(CXxxMemStream& stream, CXxxString& text) {
-  if (stream.IsSaving()) {
-    int length = text.GetLength();
-    if (length > kTriggerStoredTextLimit - 1) length = kTriggerStoredTextLimit - 1;
-    LONG count = length + 1;
-    SerializeTriggerLong(stream, count);
-    if (length > 0) stream.Write(text.GetText(), static_cast<DWORD>(length));
-    const BYTE zero = 0;
-    stream.Write(&zero, 1);
-    return;
-  }
-  LONG count = 0;
-  SerializeTriggerLong(stream, count);
-  if (count < 0 || count > kTriggerStoredTextLimit) throw CXxxException(XXX_E_BADFORMAT);
-  char buffer[kTriggerStoredTextLimit + 1];
-  stream.Read(buffer, static_cast<DWORD>(count));
-  buffer[count] = '\0';
-  text.Assign(buffer, static_cast<int>(std::strlen(buffer)));
-}
-
 void AppendText(std::string& text, const CXxxString& value) { text.append(value.GetText(), value.GetLength()); }
 
 }  // namespace

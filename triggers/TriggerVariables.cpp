@@ -21,28 +21,6 @@ namespace {
 
 bool InTable(LONG slot) { return slot >= 0 && slot < kTriggerVariableCount; }
 
-// A stored text: a count (the characters and the zero), then the bytes; the
-// reader takes the characters up to the first zero.
-void SerializeStoredText(CXxxMemStream& stream, CXxxString& text) {
-  if (stream.IsSaving()) {
-    int length = text.GetLength();
-    if (length > kTriggerStoredTextLimit - 1) length = kTriggerStoredTextLimit - 1;
-    LONG count = length + 1;
-    SerializeTriggerLong(stream, count);
-    if (length > 0) stream.Write(text.GetText(), static_cast<DWORD>(length));
-    const BYTE zero = 0;
-    stream.Write(&zero, 1);
-    return;
-  }
-  LONG count = 0;
-  SerializeTriggerLong(stream, count);
-  if (count < 0 || count > kTriggerStoredTextLimit) throw CXxxException(XXX_E_BADFORMAT);
-  char buffer[kTriggerStoredTextLimit + 1];
-  stream.Read(buffer, static_cast<DWORD>(count));
-  buffer[count] = '\0';
-  text.Assign(buffer, static_cast<int>(std::strlen(buffer)));
-}
-
 void PutLong(CXxxMemStream& stream, LONG value) { XxxWriteDword(stream, static_cast<DWORD>(value)); }
 
 LONG GetLong(const BYTE* p) {
@@ -121,8 +99,8 @@ void TriggerVariableTable::Serialize(CXxxMemStream& stream) {
     adwAiSlots[slot] = static_cast<DWORD>(ai);
     SerializeTriggerFloat(stream, afValues[slot]);
     SerializeTriggerFloat(stream, afCampaignValues[slot]);
-    SerializeStoredText(stream, astrNames[slot]);
-    SerializeStoredText(stream, astrCampaignNames[slot]);
+    SerializeTriggerText(stream, astrNames[slot]);
+    SerializeTriggerText(stream, astrCampaignNames[slot]);
   }
   for (TriggerTeam& team : aTeams) {
     LONG members = static_cast<LONG>(team.dwMembers);

@@ -5,6 +5,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
+#include "triggers/elements/TriggerConditions.h"
 #include "triggers/elements/TriggerOperators.h"
 #include "triggers/elements/TriggerRegistry.h"
 #include "world/math/WorldIds.h"
@@ -27,6 +28,26 @@ void SerializeTriggerLong(CXxxMemStream& stream, LONG& value) {
   } else {
     value = static_cast<LONG>(XxxReadDword(stream));
   }
+}
+
+void SerializeTriggerText(CXxxMemStream& stream, CXxxString& text) {
+  if (stream.IsSaving()) {
+    int length = text.GetLength();
+    if (length > kTriggerStoredTextLimit - 1) length = kTriggerStoredTextLimit - 1;
+    LONG count = length + 1;
+    SerializeTriggerLong(stream, count);
+    if (length > 0) stream.Write(text.GetText(), static_cast<DWORD>(length));
+    const BYTE zero = 0;
+    stream.Write(&zero, 1);
+    return;
+  }
+  LONG count = 0;
+  SerializeTriggerLong(stream, count);
+  if (count < 0 || count > kTriggerStoredTextLimit) throw CXxxException(XXX_E_BADFORMAT);
+  char buffer[kTriggerStoredTextLimit + 1];
+  stream.Read(buffer, static_cast<DWORD>(count));
+  buffer[count] = '\0';
+  text.Assign(buffer, static_cast<int>(std::strlen(buffer)));
 }
 
 void SerializeTriggerFloat(CXxxMemStream& stream, float& value) {

@@ -171,5 +171,10 @@ void DumpTriggerActions(CXxxLinkChain& chain, std::string& text);
 void SerializeTriggerByte(CXxxMemStream& stream, BYTE& value);
 void SerializeTriggerLong(CXxxMemStream& stream, LONG& value);
 void SerializeTriggerFloat(CXxxMemStream& stream, float& value);
+// A stored text: a count n (the text and its zero), then n bytes; a reader
+// takes the text up to the first zero. A longer text is cut to the
+// stored-text limit when written; a count that is negative or above the
+// limit is refused with XXX_E_BADFORMAT.
+void SerializeTriggerText(CXxxMemStream& stream, CXxxString& text);
 // A character array whole; a read array ends with a zero in its last place.
 void SerializeTriggerChars(CXxxMemStream& stream, char* chars, int size);
