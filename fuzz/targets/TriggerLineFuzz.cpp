@@ -88,7 +88,11 @@ VORNA_FUZZ_SEEDS(trigger_line) {
                            "PRODUCEENTITYTYPE OWNER: 1 IN: 1008 TYPE: 1005 AT 'GATE' AMOUNT: 2",
                            "BUILDLINKEDENTITY OWNER: 1 BUILDER: 1004 AT 'GATE' BUILDING: 1009 FROM 'A' TO 'B'",
                            "ATTACKUNIT OWNER: 1 TYPE: 1005 FROM 'GATE' WEAPONID: 0 TO <GUARD>",
-                           "BUILDENTITY <12-WORKER> TYPE: 1009 AT 'STARTLOCATION12'"}) {
+                           "BUILDENTITY <12-WORKER> TYPE: 1009 AT 'STARTLOCATION12'",
+                           "GIVEVISION PLAYER 254 AT 'GATE' DURATION: 4 SEC",
+                           "GIVEVISION PLAYER -1 AT 'ANYWHERE' DURATION: 4294967 SEC",
+                           "LIVEENTITYAMOUNT PLAYER 251 TYPE: 11111",
+                           "LIVEENTITYCATEGORY PLAYER 1 CATEGORY: 2 TERRAINTYPE: 2"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
   return seeds;

@@ -6,6 +6,8 @@
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerVariables.h"
+#include "triggers/TriggerVision.h"
+#include "triggers/elements/EntityElements.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/ParamCursor.h"
 #include "world/entities/EntityTypes.h"
@@ -252,4 +254,43 @@ void TrigActionSetAgressionRange::ParseParams(ParamCursor& cursor) {
 void TrigActionSetAgressionRange::SerializeFields(CXxxMemStream& stream) {
   ActionLine::SerializeFields(stream);
   Longs(stream, {&m_iPlayer});
+}
+
+void TrigValueLiveEntityAmount::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Player").ReadInt(m_iPlayer).Expect("Type:").ReadInt(m_iTypeId);
+  m_iTypeIndex = TypeIndexOf(m_iTypeId);
+}
+void TrigValueLiveEntityAmount::SerializeFields(CXxxMemStream& stream) {
+  ValueLine::SerializeFields(stream);
+  Longs(stream, {&m_iPlayer, &m_iTypeId, &m_iTypeIndex});
+}
+float TrigValueLiveEntityAmount::Evaluate() { return TriggerCountLiveEntities(Code(m_iPlayer), m_iTypeIndex); }
+
+void TrigValueLiveEntityCategory::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Player").ReadInt(m_iPlayer).Expect("Category:").ReadInt(m_iCategory);
+  cursor.Expect("TerrainType:").ReadInt(m_iTerrain);
+}
+void TrigValueLiveEntityCategory::SerializeFields(CXxxMemStream& stream) {
+  ValueLine::SerializeFields(stream);
+  Longs(stream, {&m_iPlayer, &m_iCategory, &m_iTerrain});
+}
+float TrigValueLiveEntityCategory::Evaluate() {
+  return TriggerCountLiveCategory(Code(m_iPlayer), m_iCategory, m_iTerrain);
+}
+
+void TrigActionGiveVision::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Player").ReadInt(m_iPlayer).Expect("at").ReadLocation(m_Location);
+  cursor.Expect("duration:").ReadInt(m_iDuration).Expect("sec");
+}
+void TrigActionGiveVision::Execute() {
+  // The marker stands above the ground of its point.
+  m_Location.mpPos.sp.level = 100;
+  m_Location.mpPos.fp.z = 100.0f;
+  TriggerGiveVision(Code(m_iPlayer), m_Location, static_cast<DWORD>(m_iDuration) * 1000u);
+}
+void TrigActionGiveVision::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  Longs(stream, {&m_iPlayer});
+  SerializeTriggerLocation(stream, m_Location);
+  Longs(stream, {&m_iDuration});
 }

@@ -4,6 +4,7 @@
 // player codes (triggers/TriggerPlayers.h), read as their low byte.
 #pragma once
 
+#include "triggers/TriggerLocation.h"
 #include "triggers/elements/VariableValues.h"
 
 // 54: "Player" p, resource index: the amount rounded down (0xFE and 0xFB
@@ -247,4 +248,43 @@ class TrigActionSetAgressionRange : public TriggerPlayerAction<81, 4> {
   const char* GetName() const override { return "SetAgressionRange"; }
   void SerializeFields(CXxxMemStream& stream) override;
   LONG m_iPlayer = 0;
+};
+
+// 62: "Player" p "Type:" id: the player's completed, living entities of
+// the type (any owner for 0xFE and 0xFB).
+class TrigValueLiveEntityAmount : public TriggerOwnValue<62, 12> {
+ public:
+  void ParseParams(ParamCursor& cursor) override;
+  const char* GetName() const override { return "LiveEntityAmount"; }
+  void SerializeFields(CXxxMemStream& stream) override;
+  float Evaluate() override;
+  LONG m_iPlayer = 0;
+  LONG m_iTypeId = 0;
+  LONG m_iTypeIndex = 0;
+};
+
+// 65: "Player" p "Category:" c "TerrainType:" t: the player's living
+// entities of the category on the terrain class (2: any).
+class TrigValueLiveEntityCategory : public TriggerOwnValue<65, 12> {
+ public:
+  void ParseParams(ParamCursor& cursor) override;
+  const char* GetName() const override { return "LiveEntityCategory"; }
+  void SerializeFields(CXxxMemStream& stream) override;
+  float Evaluate() override;
+  LONG m_iPlayer = 0;
+  LONG m_iCategory = 0;
+  LONG m_iTerrain = 0;
+};
+
+// 74: "Player" p "at" 'place' "duration:" seconds "sec": the player sees
+// the place for the duration.
+class TrigActionGiveVision : public TriggerPlayerAction<74, 52> {
+ public:
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "GiveVision"; }
+  void SerializeFields(CXxxMemStream& stream) override;
+  LONG m_iPlayer = 0;
+  TriggerLocation m_Location;
+  LONG m_iDuration = 0;
 };

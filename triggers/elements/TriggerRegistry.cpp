@@ -304,6 +304,9 @@ bool InitCreators() {
   g_apfnCreators[120] = &Make<TrigActionBuildLinkedEntity>;
   g_apfnCreators[144] = &Make<TrigActionAttackUnit>;
   g_apfnCreators[145] = &Make<TrigActionBuildEntity>;
+  g_apfnCreators[62] = &Make<TrigValueLiveEntityAmount>;
+  g_apfnCreators[65] = &Make<TrigValueLiveEntityCategory>;
+  g_apfnCreators[74] = &Make<TrigActionGiveVision>;
   return true;
 }
 
