@@ -33,7 +33,9 @@ class CTempFolderEnvironment {
       }
     }
     m_Saved.clear();
-    if (!m_Folder.empty()) EXPECT_EQ(std::system(("rm -rf '" + m_Folder + "'").c_str()), 0);
+    if (!m_Folder.empty()) {
+      EXPECT_EQ(std::system(("rm -rf '" + m_Folder + "'").c_str()), 0);
+    }
     m_Folder.clear();
   }
   const std::string& Folder() const { return m_Folder; }
