@@ -86,6 +86,19 @@ SW3MapProvider Binding(const D3DMATRIX& matrix, IDirect3DTexture9* texture, DWOR
   return record;
 }
 
+// Takes back what a lit-structure or footprint draw lent the object (the
+// records live on the pass's stack), also when a draw throws.
+struct SLentBack {
+  CW3Object* object;
+  ~SLentBack() {
+    object->SetShadowMapProvider(nullptr);
+    object->SetFogMapProvider(nullptr);
+    object->SetTransformBlock(nullptr);
+    object->SetLightBlock(nullptr, 0.0f);
+    object->ClearMaterialPasses();
+  }
+};
+
 LONG FloorToLong(float value) { return static_cast<LONG>(std::floor(value)); }
 LONG CeilToLong(float value) { return static_cast<LONG>(std::ceil(value)); }
 
@@ -580,6 +593,7 @@ void CEntityRenderer::DrawLitStructures(int stage, int projectDecals) {
     if (projectDecals != 0 && shader == nullptr) return;
     const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
     if ((m_Frame.mapFlags & 2u) != 0 && type != nullptr && (type->dwFlags2 & 0x800u) != 0) return;
+    SLentBack lentBack{object};
     object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
     if (m_Frame.lightSetA != nullptr) object->ApplyLightSet(m_Frame.lightSetA);
     float block[kLitStructureBlockSide * kLitStructureBlockSide];
@@ -622,10 +636,6 @@ void CEntityRenderer::DrawLitStructures(int stage, int projectDecals) {
     } else if (stage == 0) {
       DrawPlain(v);
     }
-    object->SetShadowMapProvider(nullptr);
-    object->SetFogMapProvider(nullptr);
-    object->SetTransformBlock(nullptr);
-    object->SetLightBlock(nullptr, 0.0f);
     object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
     if (device != nullptr && m_Frame.fogColour != 0) device->SetRenderStateCached(D3DRS_FOGCOLOR, m_Frame.fogColour);
   });
@@ -641,6 +651,7 @@ void CEntityRenderer::DrawFootprintObjects(int withMask) {
     CW3Object* object = v.object;
     if (object == nullptr) return;
     if (withMask != 0 && shader == nullptr) return;
+    SLentBack lentBack{object};
     object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
     if (m_Frame.lightSetA != nullptr) object->ApplyLightSet(m_Frame.lightSetA);
     object->SetTransformBlock(&m_Constants);
@@ -686,9 +697,6 @@ void CEntityRenderer::DrawFootprintObjects(int withMask) {
         DrawWithPass(v, 0, nullptr, EntityDrawColour(v.tint, v.opacity), v.opacity);
       }
     }
-    object->SetShadowMapProvider(nullptr);
-    object->SetFogMapProvider(nullptr);
-    object->SetTransformBlock(nullptr);
     object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
     if (device != nullptr && m_Frame.fogColour != 0) device->SetRenderStateCached(D3DRS_FOGCOLOR, m_Frame.fogColour);
     ++m_nEntities;
