@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -15,6 +16,7 @@
 #include "engine/world/FogShader.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/LitStructureGrid.h"
+#include "engine/world/W3Config.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
@@ -49,9 +51,9 @@ struct SStructure {
   SStructure(CW3Device* device, WORD flags) {
     std::vector<SW3Animation> animations(1);
     animations[0].iFrameCount = 2;
-    EXPECT_EQ(object.InitFromModel(device, nullptr, "structure", gobj_samples::SampleModel(), animations, false, 0,
-                                   nullptr),
-              XXX_OK);
+    EXPECT_EQ(
+        object.InitFromModel(device, nullptr, "structure", gobj_samples::SampleModel(), animations, false, 0, nullptr),
+        XXX_OK);
     object.SetObserver(&watch);
     visual.m_Id.kind = 2;
     visual.m_Flags = flags;
@@ -233,7 +235,7 @@ TEST_F(LitStructurePassesTest, QueuedDecalsOverTheStructureAreProjectedOntoItWit
   SStructure* s = Add(kW3DrawLitStructure, 3.0f, -4.0f);
   m_pDecals->SetDeferring(true);
   Queue(3.5f, 4.5f, false, 0x80FF0000u);
-  Queue(4.0f, 5.0f, true);    // for the bases only
+  Queue(4.0f, 5.0f, true);     // for the bases only
   Queue(20.0f, 20.0f, false);  // far from the structure
   ASSERT_EQ(m_pDecals->GetQueue().size(), 3u);
   m_pDevice->SetRenderStateCached(D3DRS_SRCBLEND, 2);
@@ -275,7 +277,7 @@ TEST_F(LitStructurePassesTest, AStructureOnAClearRegisteredBaseGetsNoProjectedDe
   BYTE marks[9] = {};
   SDecalBuildingBase base;
   base.map = &own;
-  base.linkWidth = 6;  // covers cells 3..4
+  base.linkWidth = 6;   // covers cells 3..4
   base.linkHeight = 8;  // covers cells 4..5
   base.marks = marks;
   m_pDecals->AddBase(&base);
@@ -294,45 +296,49 @@ TEST_F(LitStructurePassesTest, TheFogPassBlendsWithTheDestinationUnderTheUnmarke
   CW3MaterialPass* second = m_pShader->GetSecondPass();
   CW3MaterialPass* first = m_pShader->GetPass(0);
   ASSERT_NE(second, nullptr);
-  for (const D3DCOLOR fogColour : {0x00000000u, 0x00405060u}) {
-    SCOPED_TRACE(fogColour);
-    m_Renderer.Frame().fogColour = fogColour;
-    second->SetBlend(1, 1, 1);
-    s->watch.draws = 0;
-    struct SAtDraw {
-      DWORD blend[3];
-      DWORD stencil[8];
-      CW3MaterialPass* pass;
-      D3DCOLOR firstColour;
-    };
-    std::vector<SAtDraw> draws;
-    s->watch.atDraw = [&] {
-      SAtDraw d{};
-      d.blend[0] = second->GetMaterial().m_dwSourceBlend;
-      d.blend[1] = second->GetMaterial().m_dwDestBlend;
-      d.blend[2] = second->GetMaterial().m_dwBlendOp;
-      const D3DRENDERSTATETYPE states[8] = {D3DRS_STENCILENABLE, D3DRS_STENCILREF,  D3DRS_STENCILMASK,
-                                            D3DRS_STENCILWRITEMASK, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL,
-                                            D3DRS_STENCILPASS,  D3DRS_STENCILFUNC};
-      for (int i = 0; i < 8; ++i) d.stencil[i] = State(states[i]);
-      d.firstColour = first->GetColour();
-      draws.push_back(d);
-    };
-    m_Renderer.DrawLitStructures(1, 0);
-    ASSERT_EQ(draws.size(), fogColour != 0 ? 2u : 1u);
-    EXPECT_EQ(draws[0].blend[0], 8u);
-    EXPECT_EQ(draws[0].blend[1], 0u);
-    EXPECT_EQ(draws[0].blend[2], 0u);
-    for (const SAtDraw& d : draws) {
-      const DWORD expected[8] = {TRUE, 1, 1, 0, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP,
-                                 D3DCMP_NOTEQUAL};
-      for (int i = 0; i < 8; ++i) EXPECT_EQ(d.stencil[i], expected[i]) << i;
+  // Neither the fog colour nor the mask detail changes the pass's blends.
+  for (const char* detail : {"1", "2"}) {
+    for (const D3DCOLOR fogColour : {0x00000000u, 0x00405060u}) {
+      SCOPED_TRACE(std::string(detail) + " " + std::to_string(fogColour));
+      g_W3Config.SetText(kW3cFogShaderDetail, detail);
+      m_Renderer.Frame().fogColour = fogColour;
+      second->SetBlend(1, 1, 1);
+      s->watch.draws = 0;
+      struct SAtDraw {
+        DWORD blend[3];
+        DWORD stencil[8];
+        CW3MaterialPass* pass;
+        D3DCOLOR firstColour;
+      };
+      std::vector<SAtDraw> draws;
+      s->watch.atDraw = [&] {
+        SAtDraw d{};
+        d.blend[0] = second->GetMaterial().m_dwSourceBlend;
+        d.blend[1] = second->GetMaterial().m_dwDestBlend;
+        d.blend[2] = second->GetMaterial().m_dwBlendOp;
+        const D3DRENDERSTATETYPE states[8] = {D3DRS_STENCILENABLE,    D3DRS_STENCILREF,  D3DRS_STENCILMASK,
+                                              D3DRS_STENCILWRITEMASK, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL,
+                                              D3DRS_STENCILPASS,      D3DRS_STENCILFUNC};
+        for (int i = 0; i < 8; ++i) d.stencil[i] = State(states[i]);
+        d.firstColour = first->GetColour();
+        draws.push_back(d);
+      };
+      m_Renderer.DrawLitStructures(1, 0);
+      ASSERT_EQ(draws.size(), fogColour != 0 ? 2u : 1u);
+      EXPECT_EQ(draws[0].blend[0], 8u);
+      EXPECT_EQ(draws[0].blend[1], 0u);
+      EXPECT_EQ(draws[0].blend[2], 0u);
+      for (const SAtDraw& d : draws) {
+        const DWORD expected[8] = {TRUE,           1, 1, 0, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP,
+                                   D3DCMP_NOTEQUAL};
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(d.stencil[i], expected[i]) << i;
+      }
+      if (fogColour != 0) EXPECT_EQ(draws[1].firstColour, fogColour);
+      EXPECT_EQ(State(D3DRS_STENCILENABLE), static_cast<DWORD>(FALSE));
+      EXPECT_EQ(State(D3DRS_SRCBLEND), 5u);
+      EXPECT_EQ(State(D3DRS_DESTBLEND), 6u);
+      EXPECT_EQ(State(D3DRS_BLENDOP), 1u);
     }
-    if (fogColour != 0) EXPECT_EQ(draws[1].firstColour, fogColour);
-    EXPECT_EQ(State(D3DRS_STENCILENABLE), static_cast<DWORD>(FALSE));
-    EXPECT_EQ(State(D3DRS_SRCBLEND), 5u);
-    EXPECT_EQ(State(D3DRS_DESTBLEND), 6u);
-    EXPECT_EQ(State(D3DRS_BLENDOP), 1u);
   }
 }
 
@@ -345,9 +351,12 @@ TEST_F(LitStructurePassesTest, WhichDrawTheStagesAndTheMapFlagGive) {
     int draws;
   };
   const SRow rows[] = {
-      {"fog pass", true, 0, 1, 1},         {"plain pass of a full-light structure", true, 0, 0, 1},
-      {"no fog pass without full light", false, 0, 1, 0}, {"plain pass without full light", false, 0, 0, 1},
-      {"no fog pass under the map flag", true, 2, 1, 0},   {"plain pass under the map flag", true, 2, 0, 1},
+      {"fog pass", true, 0, 1, 1},
+      {"plain pass of a full-light structure", true, 0, 0, 1},
+      {"no fog pass without full light", false, 0, 1, 0},
+      {"plain pass without full light", false, 0, 0, 1},
+      {"no fog pass under the map flag", true, 2, 1, 0},
+      {"plain pass under the map flag", true, 2, 0, 1},
   };
   for (const SRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -433,6 +442,15 @@ TEST_F(LitStructurePassesTest, AFootprintObjectsLevelFillsItsOwnFogAndIsDrawnWit
   EXPECT_EQ(State(D3DRS_SRCBLEND), 5u);
   EXPECT_EQ(State(D3DRS_DESTBLEND), 6u);
   EXPECT_EQ(State(D3DRS_BLENDOP), 1u);
+  // The level's first cell as the viewer sees it with the fog of war shown,
+  // and seen everywhere without it.
+  const BYTE shown = m_pLevelFog->GetVisibility()[0];
+  EXPECT_EQ(shown, level.GetFogShade(0, 0, 0));
+  ASSERT_NE(shown, 255);
+  m_Renderer.SetFrameFlags(0);
+  m_Renderer.DrawFootprintObjects(1);
+  EXPECT_EQ(m_pLevelFog->GetVisibility()[0], 255);
+  EXPECT_EQ(m_Renderer.GetLevelFogFrame(), 2u);
 
   // Without a level, without full light or with the reduced stages, the
   // level fog is not drawn (the object still counts).
@@ -440,8 +458,8 @@ TEST_F(LitStructurePassesTest, AFootprintObjectsLevelFillsItsOwnFogAndIsDrawnWit
   shelter.pShelterMap = nullptr;
   m_Renderer.DrawFootprintObjects(1);
   EXPECT_EQ(s->watch.draws, 0);
-  EXPECT_EQ(m_Renderer.GetLevelFogFrame(), 1u);
-  EXPECT_EQ(m_Renderer.GetEntityCount(), 2u);
+  EXPECT_EQ(m_Renderer.GetLevelFogFrame(), 2u);
+  EXPECT_EQ(m_Renderer.GetEntityCount(), 3u);
   shelter.pShelterMap = &level;
   m_pDevice->m_bReducedStages = 1;
   m_Renderer.DrawFootprintObjects(1);
@@ -449,7 +467,7 @@ TEST_F(LitStructurePassesTest, AFootprintObjectsLevelFillsItsOwnFogAndIsDrawnWit
   s->object.SetFullLight(false);
   m_Renderer.DrawFootprintObjects(1);
   EXPECT_EQ(s->watch.draws, 0);
-  EXPECT_EQ(m_Renderer.GetLevelFogFrame(), 1u);
+  EXPECT_EQ(m_Renderer.GetLevelFogFrame(), 2u);
 }
 
 TEST_F(LitStructurePassesTest, AFlashingFootprintObjectIsDrawnAgainInWhiteFogEvenWithoutAFogColour) {
