@@ -140,6 +140,15 @@ inline constexpr DWORD W3_MESH_DEPTH = 0x02;
 inline constexpr DWORD W3_MESH_NO_SHADOW = 0x04;
 inline constexpr DWORD W3_MESH_DARK = 0x10;
 
+// The cell grid a lit structure samples the ground's light over: width and
+// depth in cells and the grid's offsets in cells (no cells: no grid).
+struct SW3LightGrid {
+  LONG lWidth = 0;
+  LONG lDepth = 0;
+  float fOffsetX = 0.0f;
+  float fOffsetZ = 0.0f;
+};
+
 // Model flags.
 inline constexpr DWORD W3_MODEL_BRIGHT_ON_GRID = 0x01;
 inline constexpr DWORD W3_MODEL_SHADOW_CASTER = 0x02;
@@ -499,6 +508,18 @@ class CW3Object : public CW3DeviceResource {
   bool IsTransparent() const { return m_bTransparent != 0; }
   void SetFullLight(bool bOn) { m_bFullLight = bOn ? 1 : 0; }
   bool IsFullLight() const { return m_bFullLight != 0; }
+  // The light grid of a lit structure, and the 8 x 8 block of the ground's
+  // light under the placed object (row by row, not owned, null: none) with
+  // the placement's rotation in degrees, lent for the next draws.
+  void SetLightGrid(const SW3LightGrid& grid) { m_LightGrid = grid; }
+  const SW3LightGrid& GetLightGrid() const { return m_LightGrid; }
+  bool HasLightGrid() const { return m_LightGrid.lWidth > 0 && m_LightGrid.lDepth > 0; }
+  void SetLightBlock(const float* pBlock, float fRotation) {
+    m_pLightBlock = pBlock;
+    m_fLightBlockRotation = pBlock != nullptr ? fRotation : 0.0f;
+  }
+  const float* GetLightBlock() const { return m_pLightBlock; }
+  float GetLightBlockRotation() const { return m_fLightBlockRotation; }
 
   const SW3FogParams& GetFog() const { return m_Fog; }
   CW3EffectLink* GetEffectLink() const { return m_pEffectLink.get(); }
@@ -637,6 +658,9 @@ class CW3Object : public CW3DeviceResource {
   const SW3LightRecord* m_pLightRecord = nullptr;
   BYTE m_bTransparent = 0;
   BYTE m_bFullLight = 0;
+  SW3LightGrid m_LightGrid;
+  const float* m_pLightBlock = nullptr;
+  float m_fLightBlockRotation = 0.0f;
   LONG m_iRenderMode = W3_RENDER_NORMAL;
   IW3MaterialOverride* m_pMaterialOverride = nullptr;
   SW3MaterialStateEntry* m_pDepthEntry = nullptr;

@@ -8,7 +8,10 @@
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/world/FogOfWarTexture.h"
+#include "engine/world/FogShader.h"
 #include "engine/world/GroundDecalRenderer.h"
+#include "engine/world/LitStructureGrid.h"
 #include "engine/world/W3Config.h"
 #include "engine/world/WorldRenderer.h"
 #include "gamedata/entities/EntityType.h"
@@ -52,6 +55,52 @@ struct SPartRestore {
     if (swayed) object->SetObserver(observer);
   }
 };
+
+// The stencil test of the fog pass: only where the ground left no mark.
+void SetUnmarkedStencil(CW3Device* device) {
+  device->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+  device->SetRenderStateCached(D3DRS_STENCILREF, 1);
+  device->SetRenderStateCached(D3DRS_STENCILMASK, 1);
+  device->SetRenderStateCached(D3DRS_STENCILWRITEMASK, 0);
+  device->SetRenderStateCached(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+  device->SetRenderStateCached(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+  device->SetRenderStateCached(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  device->SetRenderStateCached(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
+}
+
+void SetDefaultBlend(CW3Device* device) {
+  device->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderStateCached(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+}
+
+SW3MapProvider Binding(const D3DMATRIX& matrix, IDirect3DTexture9* texture, DWORD a, DWORD b, DWORD c) {
+  SW3MapProvider record;
+  record.Matrix = D3DXMATRIX(matrix);
+  record.pTexture = texture;
+  for (int stage = 0; stage < 2; ++stage) {
+    record.adwStageStates[stage * 3 + 0] = a;
+    record.adwStageStates[stage * 3 + 1] = b;
+    record.adwStageStates[stage * 3 + 2] = c;
+  }
+  return record;
+}
+
+// Takes back what a lit-structure or footprint draw lent the object (the
+// records live on the pass's stack), also when a draw throws.
+struct SLentBack {
+  CW3Object* object;
+  ~SLentBack() {
+    object->SetShadowMapProvider(nullptr);
+    object->SetFogMapProvider(nullptr);
+    object->SetTransformBlock(nullptr);
+    object->SetLightBlock(nullptr, 0.0f);
+    object->ClearMaterialPasses();
+  }
+};
+
+LONG FloorToLong(float value) { return static_cast<LONG>(std::floor(value)); }
+LONG CeilToLong(float value) { return static_cast<LONG>(std::ceil(value)); }
 
 }  // namespace
 
@@ -460,6 +509,199 @@ bool CEntityRenderer::DrawShadowVolumes() {
 }
 
 void CEntityRenderer::DrawModelGroundDecals() {}
+
+// ---------------------------------------------------------------- lit structures and footprint objects
+
+void CEntityRenderer::DrawPlain(const SEntityVisual& v) {
+  CW3Object* object = v.object;
+  CW3Device* device = m_Frame.device;
+  const bool shading = m_bShading && device != nullptr;
+  if (shading) {
+    device->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderStateCached(D3DRS_STENCILREF, 64);
+    device->SetRenderStateCached(D3DRS_STENCILMASK, 64);
+    device->SetRenderStateCached(D3DRS_STENCILWRITEMASK, 64);
+    device->SetRenderStateCached(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device->SetRenderStateCached(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderStateCached(D3DRS_COLORWRITEENABLE, 0);
+    object->SetFog(nullptr);
+    object->SetFogMapProvider(nullptr);
+  } else {
+    object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
+    object->SetFogMapProvider(m_Frame.fogBinding);
+  }
+  DrawWithPass(v, -1, nullptr, EntityDrawColour(v.tint, v.opacity), v.opacity);
+  if (shading) {
+    device->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+    device->SetRenderStateCached(D3DRS_COLORWRITEENABLE, 15);
+  }
+}
+
+void CEntityRenderer::DrawWithPass(const SEntityVisual& v, int pass, const SW3MapProvider* binding, D3DCOLOR colour,
+                                   float opacity) {
+  CW3Object* object = v.object;
+  CFogShader* shader = m_Frame.fogShader;
+  const bool extra = pass >= 0 && shader != nullptr && shader->GetPass(pass) != nullptr;
+  if (extra) object->AddMaterialPass(shader->GetPass(pass), shader->GetController(pass));
+  if (binding != nullptr) object->SetFogMapProvider(binding);
+  object->SetTransformBlock(&m_Constants);
+  object->SetShadowMapProvider(m_Frame.shadowMap);
+  object->SetLightRecord(&m_Frame.light);
+  const float light = EntityLightFactor(v.lightFactor, object->IsFullLight(), v.lightMode, v.kind,
+                                        m_Frame.unitLightFactor, m_Frame.otherLightFactor);
+  Notify(m_bLitPass ? EEntityPass::LitStructures : EEntityPass::FootprintObjects, v, object);
+  object->Draw(v.entity->m_World, colour, light, opacity);
+  if (extra) object->ClearMaterialPasses();
+}
+
+void CEntityRenderer::ProjectDecals(const SEntityVisual& v) {
+  CGroundDecalRenderer* decals = m_Frame.decals;
+  CFogShader* shader = m_Frame.fogShader;
+  CW3Device* device = m_Frame.device;
+  if (decals == nullptr || shader == nullptr) return;
+  const Vec3& p = v.entity->m_Pos;
+  if (decals->IsCellOnClearBase(FloorToLong(p.x), FloorToLong(-p.z))) return;
+  const float r = v.entity->m_fRadius;
+  const LONG ex0 = FloorToLong(p.x - r), ey0 = FloorToLong(-p.z - r);
+  const LONG ex1 = CeilToLong(p.x + r), ey1 = CeilToLong(-p.z + r);
+  for (const SQueuedDecal& d : decals->GetQueue()) {
+    if ((d.key & kDecalKeyBasesOnly) != 0 || (d.key & kDecalKeyKindMask) == 3) continue;
+    const LONG dx0 = FloorToLong(d.x - d.width * 0.5f), dy0 = FloorToLong(d.z - d.depth * 0.5f);
+    const LONG dx1 = CeilToLong(d.x + d.width * 0.5f), dy1 = CeilToLong(d.z + d.depth * 0.5f);
+    if (dx1 < ex0 || dx0 > ex1 || dy1 < ey0 || dy0 > ey1) continue;
+    const SW3MapProvider record =
+        Binding(CGroundDecalRenderer::TextureMatrix(d.x, d.z, d.width, d.depth, d.angle, nullptr),
+                static_cast<IDirect3DTexture9*>(d.texture), 4, 2, 3);
+    const DWORD source = (d.key >> kDecalKeySrcBlendShift) & 0xF;
+    const DWORD dest = (d.key >> kDecalKeyDestBlendShift) & 0xF;
+    const DWORD op = (d.key >> kDecalKeyBlendOpShift) & 0xF;
+    if (CW3MaterialPass* third = shader->GetThirdPass(); third != nullptr) third->SetBlend(source - 1, dest - 1, op - 1);
+    shader->SetThirdPassColour(d.colour);
+    DrawWithPass(v, 2, &record, 0xFFFFFFFFu, 1.0f);
+  }
+  if (device != nullptr) SetDefaultBlend(device);
+}
+
+void CEntityRenderer::DrawLitStructures(int stage, int projectDecals) {
+  UpdateShaderConstants();
+  m_bLitPass = true;
+  CW3Device* device = m_Frame.device;
+  CFogShader* shader = m_Frame.fogShader;
+  Walk(EEntityPass::LitStructures, false, [&](const SEntityVisual& v) {
+    CW3Object* object = v.object;
+    if (object == nullptr) return;
+    if (projectDecals != 0 && shader == nullptr) return;
+    const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
+    if ((m_Frame.mapFlags & 2u) != 0 && type != nullptr && (type->dwFlags2 & 0x800u) != 0) return;
+    SLentBack lentBack{object};
+    object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
+    if (m_Frame.lightSetA != nullptr) object->ApplyLightSet(m_Frame.lightSetA);
+    float block[kLitStructureBlockSide * kLitStructureBlockSide];
+    if (v.server != nullptr && object->HasLightGrid()) {
+      const SW3LightGrid& grid = object->GetLightGrid();
+      const Vec3& p = v.entity->m_Pos;
+      const POINT corner = LitStructureBlockCorner(p.x, p.z, v.entity->m_fYaw, grid.lWidth, grid.lDepth,
+                                                   grid.fOffsetX, grid.fOffsetZ);
+      LitStructureLightBlock(m_Frame.terrainLight, m_Frame.terrainShadow, m_Frame.vertexWidth, m_Frame.vertexHeight,
+                             corner, block);
+      object->SetLightBlock(block, v.entity->m_fYaw);
+    }
+    if (projectDecals != 0) {
+      ProjectDecals(v);
+    } else if ((m_Frame.mapFlags & 2u) == 0 && object->IsFullLight() && shader != nullptr) {
+      if (stage != 0) {
+        if (CW3MaterialPass* second = shader->GetSecondPass(); second != nullptr) second->SetBlend(8, 0, 0);
+        const SW3MapProvider* fog = m_Frame.fogBinding;
+        const SW3MapProvider record =
+            fog != nullptr ? Binding(fog->Matrix, fog->pTexture, 2, 2, 1) : Binding(D3DXMATRIX(), nullptr, 2, 2, 1);
+        object->SetFog(nullptr);
+        if (device != nullptr) SetUnmarkedStencil(device);
+        DrawWithPass(v, 1, &record, EntityDrawColour(v.tint, v.opacity), v.opacity);
+        if (device != nullptr) {
+          device->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+          device->SetRenderStateCached(D3DRS_SRCBLEND, 5);
+          device->SetRenderStateCached(D3DRS_DESTBLEND, 6);
+          device->SetRenderStateCached(D3DRS_BLENDOP, 1);
+        }
+        if (m_Frame.fogColour != 0) {
+          object->SetFog(&m_Frame.fog);
+          shader->SetFirstPassColour(m_Frame.fogColour);
+          if (device != nullptr) SetUnmarkedStencil(device);
+          DrawWithPass(v, 0, &record, EntityDrawColour(v.tint, v.opacity), v.opacity);
+          if (device != nullptr) device->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
+        }
+      } else {
+        DrawPlain(v);
+      }
+    } else if (stage == 0) {
+      DrawPlain(v);
+    }
+    object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
+    if (device != nullptr && m_Frame.fogColour != 0) device->SetRenderStateCached(D3DRS_FOGCOLOR, m_Frame.fogColour);
+  });
+  m_bLitPass = false;
+}
+
+void CEntityRenderer::DrawFootprintObjects(int withMask) {
+  UpdateShaderConstants();
+  m_bLitPass = false;
+  CW3Device* device = m_Frame.device;
+  CFogShader* shader = m_Frame.fogShader;
+  Walk(EEntityPass::FootprintObjects, false, [&](const SEntityVisual& v) {
+    CW3Object* object = v.object;
+    if (object == nullptr) return;
+    if (withMask != 0 && shader == nullptr) return;
+    SLentBack lentBack{object};
+    object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
+    if (m_Frame.lightSetA != nullptr) object->ApplyLightSet(m_Frame.lightSetA);
+    object->SetTransformBlock(&m_Constants);
+    if (withMask == 0) {
+      DrawPlain(v);
+    } else {
+      const SOnShelterData* shelter = v.server != nullptr ? v.server->GetOnShelter() : nullptr;
+      CMap* level = shelter != nullptr ? shelter->pShelterMap : nullptr;
+      CFogOfWarTexture* fog = m_Frame.levelFog;
+      const bool reduced = device != nullptr && device->m_bReducedStages != 0;
+      if (v.server != nullptr && object->IsFullLight() && level != nullptr && !reduced && fog != nullptr &&
+          fog->GetMode() != 0) {
+        ++m_dwLevelFogFrame;
+        const Vec3& p = v.entity->m_Pos;
+        const float offset[2] = {p.x, -p.z};
+        const SMapCellRect rect{0, 0, level->m_iWidth / 2 - 1, level->m_iHeight / 2 - 1};
+        (void)fog->UpdateLinked(offset, level, rect, m_Frame.localPlayer, m_Frame.players, (m_dwFrameFlags & 1u) != 0,
+                                POINT{rect.x0, rect.y0});
+        if (CW3MaterialPass* second = shader->GetSecondPass(); second != nullptr) second->SetBlend(8, 0, 0);
+        CW3Texture* bound = fog->GetBoundTexture();
+        const SW3MapProvider record = Binding(fog->GetTextureMatrix(),
+                                              bound != nullptr ? bound->PeekD3DTexture() : nullptr, 2, 2, 1);
+        object->SetFog(nullptr);
+        DrawWithPass(v, 1, &record, EntityDrawColour(v.tint, v.opacity), v.opacity);
+        if (device != nullptr) {
+          device->SetRenderStateCached(D3DRS_SRCBLEND, 5);
+          device->SetRenderStateCached(D3DRS_DESTBLEND, 6);
+          device->SetRenderStateCached(D3DRS_BLENDOP, 1);
+        }
+      }
+      const bool flashing = v.flash != 0.0f;
+      if (m_Frame.fogColour != 0 || flashing) {
+        SW3FogParams white = m_Frame.fog;
+        if (flashing) {
+          white.fStart = 0.0f;
+          white.fEnd = 0.0f;
+          white.iEnabled = 1;
+          white.fBias = v.flash;
+          if (device != nullptr) device->SetRenderStateCached(D3DRS_FOGCOLOR, 0xFFFFFFFFu);
+        }
+        object->SetFog(&white);
+        shader->SetFirstPassColour(flashing ? 0xFFFFFFFFu : m_Frame.fogColour);
+        DrawWithPass(v, 0, nullptr, EntityDrawColour(v.tint, v.opacity), v.opacity);
+      }
+    }
+    object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
+    if (device != nullptr && m_Frame.fogColour != 0) device->SetRenderStateCached(D3DRS_FOGCOLOR, m_Frame.fogColour);
+    ++m_nEntities;
+  });
+}
 
 // ---------------------------------------------------------------- marks
 

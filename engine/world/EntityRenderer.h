@@ -16,6 +16,8 @@
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Types.h"
 
+class CFogOfWarTexture;
+class CFogShader;
 class CGroundDecalRenderer;
 class CMap;
 class CResourceSource;
@@ -42,6 +44,8 @@ inline constexpr const char* kEntityRankIconNames[2][4] = {
 inline constexpr const char* kEntityBarTextureName = "gui\\other\\entity2d.tga";
 
 // What the world renderer writes before each frame.
+struct SPlayerRecord;
+
 struct SEntityFrame {
   CW3Device* device = nullptr;
   CGroundDecalRenderer* decals = nullptr;
@@ -65,6 +69,22 @@ struct SEntityFrame {
   D3DXVECTOR3 cameraDirection{0.0f, 0.0f, 1.0f};
   DWORD now = 0;
   BYTE localPlayer = 0;
+  // The fog shader's passes (null: no fog shader; the projected passes of
+  // the lit structures and the masked footprint objects are left out).
+  CFogShader* fogShader = nullptr;
+  // The fog-of-war texture the footprint objects' own levels are drawn
+  // into (null: none), with the visibility records it reads.
+  CFogOfWarTexture* levelFog = nullptr;
+  const SPlayerRecord* players = nullptr;
+  // The flags of the map being drawn (bit 1: the lit structures whose type
+  // has 0x800 in its second flags word are not drawn, and no fog pass).
+  DWORD mapFlags = 0;
+  // The terrain's light and shadow value per vertex of the map being drawn
+  // (rows of vertexWidth values, vertexHeight rows; null: no light grid).
+  const float* terrainLight = nullptr;
+  const float* terrainShadow = nullptr;
+  LONG vertexWidth = 0;
+  LONG vertexHeight = 0;
 };
 
 // Told of every model part a pass draws (tests and the frame statistics).
@@ -123,8 +143,16 @@ class CEntityRenderer {
   }
 
   void DrawModelGroundDecals();
-  void DrawLitStructures(int, int) {}
-  void DrawFootprintObjects(int) {}
+  // The structures lit by the ground's light under them: with projectDecals
+  // the frame's queued ground decals projected onto them (needs the fog
+  // shader), else with stage the fog-of-war pass under the stencil marks,
+  // without it the plain draw.
+  void DrawLitStructures(int stage, int projectDecals);
+  // The objects carrying a level of their own: with withMask (needs the
+  // fog shader) darkened by their own level's fog of war and flashed in
+  // white fog, without it the plain draw. Each drawn entity is counted.
+  void DrawFootprintObjects(int withMask);
+  DWORD GetLevelFogFrame() const { return m_dwLevelFogFrame; }
   void DrawDyingFade();
   void DrawBlobShadows();
   void DrawFootprintGrid() {}
@@ -179,13 +207,18 @@ class CEntityRenderer {
   void RestoreLight(int lightMode, CW3Object* object);
   void DrawEntityMark(const SEntityVisual& v, D3DCOLOR colour);
   bool ProjectToScreen(const D3DXVECTOR3& world, LONG* x, LONG* y) const;
+  void DrawPlain(const SEntityVisual& v);
+  void DrawWithPass(const SEntityVisual& v, int pass, const SW3MapProvider* binding, D3DCOLOR colour, float opacity);
+  void ProjectDecals(const SEntityVisual& v);
 
   CWorldRenderer* m_pOwner = nullptr;
   DWORD m_dwFrameFlags = 0;
   bool m_bGroundPass = false;
   bool m_bShading = false;
+  bool m_bLitPass = false;
   bool m_bLightChanged = false;
   DWORD m_nEntities = 0;
+  DWORD m_dwLevelFogFrame = 0;
   int m_iMaskDetail = 1;
   CSwayAnimator m_Sway;
   SEntityFrame m_Frame;
