@@ -585,6 +585,8 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     frame.light = SW3LightRecord{};
     frame.localPlayer = g_ucLocalPlayerSlot;
     frame.now = start;
+    frame.players = m_pPlayers;
+    frame.mapFlags = m_pMap != nullptr ? m_pMap->m_dwFlags : 0;
     m_pEntities->ResetEntityCount();
   }
   if (m_Fog.colour != 0) m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, m_Fog.colour);
