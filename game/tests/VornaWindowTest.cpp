@@ -2,7 +2,6 @@
 // pixels, and a whole run that opens on the main menu, whose buttons are
 // probed on the screen and whose "Quit" is clicked through the X test
 // extension. Skipped without a display or without the X libraries.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,128 +15,15 @@
 
 #include "StartupTestSupport.h"
 #include "game/phases/StartupScreens.h"
+#include "game/tests/XDisplayProbe.h"
 #include "platform/d3d9/D3D9Backend.h"
 
 namespace {
 
-// The few X calls the probes need, looked up at run time.
-class CXProbe {
- public:
-  CXProbe() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == 0) return;
-    m_pX11 = dlopen("libX11.so.6", RTLD_NOW);
-    m_pXtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (m_pX11 == nullptr || m_pXtst == nullptr) return;
-    Get(m_pX11, "XOpenDisplay", m_OpenDisplay);
-    Get(m_pX11, "XCloseDisplay", m_CloseDisplay);
-    Get(m_pX11, "XDefaultRootWindow", m_RootWindow);
-    Get(m_pX11, "XGetImage", m_GetImage);
-    Get(m_pX11, "XGetPixel", m_GetPixel);
-    Get(m_pX11, "XFree", m_Free);
-    Get(m_pX11, "XFlush", m_Flush);
-    Get(m_pX11, "XQueryTree", m_QueryTree);
-    Get(m_pX11, "XGetWindowAttributes", m_GetAttributes);
-    Get(m_pX11, "XDisplayWidth", m_DisplayWidth);
-    Get(m_pX11, "XDisplayHeight", m_DisplayHeight);
-    Get(m_pXtst, "XTestFakeMotionEvent", m_Motion);
-    Get(m_pXtst, "XTestFakeButtonEvent", m_Button);
-    if (m_OpenDisplay != nullptr && m_Motion != nullptr && m_DisplayWidth != nullptr && m_DisplayHeight != nullptr) {
-      m_pDisplay = m_OpenDisplay(nullptr);
-    }
-  }
-  ~CXProbe() {
-    if (m_pDisplay != nullptr) m_CloseDisplay(m_pDisplay);
-    if (m_pXtst != nullptr) dlclose(m_pXtst);
-    if (m_pX11 != nullptr) dlclose(m_pX11);
-  }
-  bool Ready() const { return m_pDisplay != nullptr; }
-  int ScreenWidth() const { return m_DisplayWidth(m_pDisplay, 0); }
-  int ScreenHeight() const { return m_DisplayHeight(m_pDisplay, 0); }
-
-  // The screen's colour at (x, y) as 0xRRGGBB.
-  unsigned long Pixel(int x, int y) {
-    void* image = m_GetImage(m_pDisplay, m_RootWindow(m_pDisplay), x, y, 1, 1, ~0ul, 2);
-    if (image == nullptr) return ~0ul;
-    const unsigned long pixel = m_GetPixel(image, 0, 0) & 0xFFFFFFul;
-    // The image record: width, height, x offset, format, then its data.
-    struct SImageHead {
-      int width, height, xoffset, format;
-      char* data;
-    };
-    m_Free(static_cast<SImageHead*>(image)->data);
-    m_Free(image);
-    return pixel;
-  }
-  // Waits up to the time for the pixel to have the colour.
-  bool WaitFor(int x, int y, unsigned long colour, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (Pixel(x, y) == colour) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  // The top-left corner of the first mapped top-level window of that
-  // size; false while there is none.
-  bool FindWindow(int width, int height, int& left, int& top) {
-    unsigned long root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (m_QueryTree(m_pDisplay, m_RootWindow(m_pDisplay), &root, &parent, &children, &count) == 0) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      // The attributes record starts with x, y, width and height; the
-      // rest is room enough for the whole record.
-      alignas(8) int attributes[64] = {};
-      if (m_GetAttributes(m_pDisplay, children[i], attributes) == 0) continue;
-      if (attributes[2] == width && attributes[3] == height) {
-        left = attributes[0];
-        top = attributes[1];
-        found = true;
-      }
-    }
-    if (children != nullptr) m_Free(children);
-    return found;
-  }
-  void Click(int x, int y) {
-    m_Motion(m_pDisplay, -1, x, y, 0);
-    m_Flush(m_pDisplay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    m_Button(m_pDisplay, 1, 1, 0);
-    m_Flush(m_pDisplay);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    m_Button(m_pDisplay, 1, 0, 0);
-    m_Flush(m_pDisplay);
-  }
-
- private:
-  template <class F>
-  static void Get(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-  }
-
-  void* m_pX11 = nullptr;
-  void* m_pXtst = nullptr;
-  void* m_pDisplay = nullptr;
-  void* (*m_OpenDisplay)(const char*) = nullptr;
-  int (*m_CloseDisplay)(void*) = nullptr;
-  unsigned long (*m_RootWindow)(void*) = nullptr;
-  void* (*m_GetImage)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-  unsigned long (*m_GetPixel)(void*, int, int) = nullptr;
-  int (*m_Free)(void*) = nullptr;
-  int (*m_Flush)(void*) = nullptr;
-  int (*m_QueryTree)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
-  int (*m_GetAttributes)(void*, unsigned long, void*) = nullptr;
-  int (*m_DisplayWidth)(void*, int) = nullptr;
-  int (*m_DisplayHeight)(void*, int) = nullptr;
-  int (*m_Motion)(void*, int, int, int, unsigned long) = nullptr;
-  int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
-};
-
 class VornaWindow : public StartupTest {};
 
 TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
-  CXProbe x;
+  CXDisplayProbe x;
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
   const EXxxD3DBackend before = XxxGetD3DBackend();
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
@@ -156,7 +42,7 @@ TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
 }
 
 TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
-  CXProbe x;
+  CXDisplayProbe x;
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
   // The probes follow the menu's layout for a screen of 1280 x 1024.
   if (x.ScreenWidth() < 1280 || x.ScreenHeight() < 1024) GTEST_SKIP() << "the screen is smaller than 1280 x 1024";

@@ -1,0 +1,168 @@
+// What the window tests do on a real display (Xvfb with Mesa in CI): read
+// the screen's pixels, find a top-level window, move and click the mouse
+// through the X test extension and ask the windows to close. The X
+// libraries are looked up at run time, so that the tests build and skip
+// where there is no display or no X libraries.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+class CXDisplayProbe {
+ public:
+  CXDisplayProbe() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == 0) return;
+    m_pX11 = dlopen("libX11.so.6", RTLD_NOW);
+    m_pXtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (m_pX11 == nullptr || m_pXtst == nullptr) return;
+    Get(m_pX11, "XOpenDisplay", m_OpenDisplay);
+    Get(m_pX11, "XCloseDisplay", m_CloseDisplay);
+    Get(m_pX11, "XDefaultRootWindow", m_RootWindow);
+    Get(m_pX11, "XGetImage", m_GetImage);
+    Get(m_pX11, "XGetPixel", m_GetPixel);
+    Get(m_pX11, "XDestroyImage", m_DestroyImage);
+    Get(m_pX11, "XFree", m_Free);
+    Get(m_pX11, "XFlush", m_Flush);
+    Get(m_pX11, "XQueryTree", m_QueryTree);
+    Get(m_pX11, "XGetWindowAttributes", m_GetAttributes);
+    Get(m_pX11, "XInternAtom", m_InternAtom);
+    Get(m_pX11, "XSendEvent", m_SendEvent);
+    Get(m_pX11, "XDisplayWidth", m_DisplayWidth);
+    Get(m_pX11, "XDisplayHeight", m_DisplayHeight);
+    Get(m_pXtst, "XTestFakeMotionEvent", m_Motion);
+    Get(m_pXtst, "XTestFakeButtonEvent", m_Button);
+    // Every call is needed: without one the probe is not ready.
+    const bool all = m_OpenDisplay != nullptr && m_CloseDisplay != nullptr && m_RootWindow != nullptr &&
+                     m_GetImage != nullptr && m_GetPixel != nullptr && m_DestroyImage != nullptr &&
+                     m_Free != nullptr && m_Flush != nullptr && m_QueryTree != nullptr &&
+                     m_GetAttributes != nullptr && m_InternAtom != nullptr && m_SendEvent != nullptr &&
+                     m_DisplayWidth != nullptr && m_DisplayHeight != nullptr && m_Motion != nullptr &&
+                     m_Button != nullptr;
+    if (all) m_pDisplay = m_OpenDisplay(nullptr);
+  }
+  ~CXDisplayProbe() {
+    if (m_pDisplay != nullptr) m_CloseDisplay(m_pDisplay);
+    if (m_pXtst != nullptr) dlclose(m_pXtst);
+    if (m_pX11 != nullptr) dlclose(m_pX11);
+  }
+  CXDisplayProbe(const CXDisplayProbe&) = delete;
+  CXDisplayProbe& operator=(const CXDisplayProbe&) = delete;
+
+  bool Ready() const { return m_pDisplay != nullptr; }
+  int ScreenWidth() const { return m_DisplayWidth(m_pDisplay, 0); }
+  int ScreenHeight() const { return m_DisplayHeight(m_pDisplay, 0); }
+
+  // The screen's colour at (x, y) as 0xRRGGBB; ~0 where it cannot be read.
+  unsigned long Pixel(int x, int y) {
+    void* image = m_GetImage(m_pDisplay, m_RootWindow(m_pDisplay), x, y, 1, 1, ~0ul, 2);  // ZPixmap
+    if (image == nullptr) return ~0ul;
+    const unsigned long pixel = m_GetPixel(image, 0, 0) & 0xFFFFFFul;
+    m_DestroyImage(image);
+    return pixel;
+  }
+  // Waits up to the seconds for (x, y) to show the colour.
+  bool WaitFor(int x, int y, unsigned long colour, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Pixel(x, y) == colour) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // The top-left corner of the first top-level window of that size; false
+  // while there is none.
+  bool FindWindow(int width, int height, int& left, int& top) {
+    unsigned long root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (m_QueryTree(m_pDisplay, m_RootWindow(m_pDisplay), &root, &parent, &children, &count) == 0) return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      // The attributes record starts with x, y, width and height; the
+      // rest is room enough for the whole record.
+      alignas(8) int attributes[64] = {};
+      if (m_GetAttributes(m_pDisplay, children[i], attributes) == 0) continue;
+      if (attributes[2] == width && attributes[3] == height) {
+        left = attributes[0];
+        top = attributes[1];
+        found = true;
+      }
+    }
+    if (children != nullptr) m_Free(children);
+    return found;
+  }
+  // A left click at (x, y), with pauses for the program to see the pointer
+  // arrive, the button go down and come up.
+  void Click(int x, int y) {
+    m_Motion(m_pDisplay, -1, x, y, 0);
+    m_Flush(m_pDisplay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    m_Button(m_pDisplay, 1, 1, 0);
+    m_Flush(m_pDisplay);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    m_Button(m_pDisplay, 1, 0, 0);
+    m_Flush(m_pDisplay);
+  }
+  // Asks every top-level window to close, as a window manager does; the
+  // number of windows asked.
+  int CloseWindows() {
+    const unsigned long protocols = m_InternAtom(m_pDisplay, "WM_PROTOCOLS", 0);
+    const unsigned long remove = m_InternAtom(m_pDisplay, "WM_DELETE_WINDOW", 0);
+    unsigned long root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (m_QueryTree(m_pDisplay, m_RootWindow(m_pDisplay), &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      SClientMessage event{};
+      event.type = 33;  // ClientMessage
+      event.window = children[i];
+      event.messageType = protocols;
+      event.format = 32;
+      event.data[0] = static_cast<long>(remove);
+      m_SendEvent(m_pDisplay, children[i], 0, 0, &event);
+    }
+    if (children != nullptr) m_Free(children);
+    m_Flush(m_pDisplay);
+    return static_cast<int>(count);
+  }
+
+ private:
+  // The client message of the X protocol, padded to the size of an event.
+  struct SClientMessage {
+    int type;
+    unsigned long serial;
+    int sendEvent;
+    void* display;
+    unsigned long window;
+    unsigned long messageType;
+    int format;
+    long data[5];
+    long pad[12];
+  };
+  template <class F>
+  static void Get(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+  }
+
+  void* m_pX11 = nullptr;
+  void* m_pXtst = nullptr;
+  void* m_pDisplay = nullptr;
+  void* (*m_OpenDisplay)(const char*) = nullptr;
+  int (*m_CloseDisplay)(void*) = nullptr;
+  unsigned long (*m_RootWindow)(void*) = nullptr;
+  void* (*m_GetImage)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+  unsigned long (*m_GetPixel)(void*, int, int) = nullptr;
+  int (*m_DestroyImage)(void*) = nullptr;
+  int (*m_Free)(void*) = nullptr;
+  int (*m_Flush)(void*) = nullptr;
+  int (*m_QueryTree)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*) = nullptr;
+  int (*m_GetAttributes)(void*, unsigned long, void*) = nullptr;
+  unsigned long (*m_InternAtom)(void*, const char*, int) = nullptr;
+  int (*m_SendEvent)(void*, unsigned long, int, long, void*) = nullptr;
+  int (*m_DisplayWidth)(void*, int) = nullptr;
+  int (*m_DisplayHeight)(void*, int) = nullptr;
+  int (*m_Motion)(void*, int, int, int, unsigned long) = nullptr;
+  int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
+};
