@@ -265,6 +265,7 @@ TEST(FxviewGolden, GatheringSparksMatchTheReferencePictures) { FxviewExpectGolde
 TEST(FxviewGolden, ARingOfSpinningCratesMatchesTheReferencePictures) { FxviewExpectGolden("Crates"); }
 TEST(FxviewGolden, ALoopingBandMatchesTheReferencePictures) { FxviewExpectGolden("Band"); }
 TEST(FxviewGolden, ARibbonBehindATrackMatchesTheReferencePictures) { FxviewExpectGolden("Ribbon"); }
+TEST(FxviewGolden, SparksLeftAlongATrackMatchTheReferencePictures) { FxviewExpectGolden("Trail"); }
 TEST(FxviewGolden, AFlickeringBoltMatchesTheReferencePictures) { FxviewExpectGolden("Thunder"); }
 TEST(FxviewGolden, LightningAlongATrackMatchesTheReferencePictures) { FxviewExpectGolden("Lightning"); }
 
