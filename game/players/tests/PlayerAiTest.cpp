@@ -60,7 +60,9 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
     CPlayer::InitAiPlayers(c.stream ? &stream : nullptr);
     for (int id = 0; id < 14; ++id) {
       EXPECT_EQ(HasHolder(id), c.expected[static_cast<size_t>(id)]) << id;
-      if (HasHolder(id)) EXPECT_EQ(P(id).SlotRecord()->pAIHolder->m_iSlot, id);
+      if (HasHolder(id)) {
+        EXPECT_EQ(P(id).SlotRecord()->pAIHolder->m_iSlot, id);
+      }
     }
   }
 }
