@@ -266,6 +266,14 @@ DWORD W3Minimap::Update(void* pixels, LONG width, LONG height, LONG pitch, DWORD
   if ((flags & MINIMAP_TERRAIN) != 0 && m_bScanActive != 0) ScanTerrain(flags);
   if ((flags & MINIMAP_SHADING) != 0 && m_bShadingDirty != 0) BuildShadingLayer();
   if ((flags & MINIMAP_FOG) != 0 && m_bFogDirty != 0) BuildFogLayer();
+  if ((flags & (MINIMAP_OBJECTS | MINIMAP_TILESET_OBJECTS)) != 0 && m_bObjectsDirty != 0) BuildObjectsLayer(flags);
+  if ((flags & (MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3)) != 0) DrawUnits(flags);
+  if ((flags & MINIMAP_RESOURCES) != 0) {
+    DrawResources(flags);
+    DrawClusters(flags);
+  }
+  if ((flags & MINIMAP_VIEW) != 0) DrawViewOutline();
+  if ((flags & MINIMAP_STARTS) != 0) DrawStartLocations();
   Composite(static_cast<BYTE*>(pixels), width, height, pitch, format, flags, stored);
   return XXX_OK;
 }
