@@ -131,7 +131,9 @@ bool W3Minimap::DrawUnit(SEntity* entity, const SEntityType& type, DWORD flags) 
   if ((entity->dwFlags2 & kEntityFlagOffMinimap) != 0) return false;
   const DWORD classFlag = ClassFlag(type.cType);
   if (classFlag == 0 || (flags & classFlag) == 0) return false;
-  if ((type.cType == 1 || type.cType == 2) && entity->pContainer != nullptr) return false;
+  // Units and buildings held by a host are drawn with it.
+  if ((type.cType == 1 || type.cType == 2) && g_pCAGarrison != nullptr && g_pCAGarrison->GetHost(entity) != nullptr)
+    return false;
   if (type.cType == 3 && entity->Id.kind >= 4) return false;
 
   DWORD color = (type.dwFlags2 & kType2OwnerColor) != 0 ? PlayerColor(entity->Owner) : type.dwMinimapColor;

@@ -199,12 +199,12 @@ TEST(MinimapMarkers, SmoothingAveragesInnerPixelsInPlace) {
 class MinimapMarkerPasses : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memcpy(m_Saved, g_aPlayerRecords, sizeof(m_Saved));
+    for (int i = 0; i < kPlayerSlotCount; ++i) m_SavedColors[i] = g_aPlayerRecords[i].dwDisplayColor;
     for (int i = 0; i < kMinimapStartCount; ++i) g_aPlayerRecords[i].dwDisplayColor = 0x00100000u * (i + 1);
     m_Map.m_dwMapId = 7;
     ASSERT_EQ(m_Minimap.Create(&m_Map, 16, 16, 1), XXX_OK);
   }
-  void TearDown() override { std::memcpy(g_aPlayerRecords, m_Saved, sizeof(m_Saved)); }
+  void TearDown() override { for (int i = 0; i < kPlayerSlotCount; ++i) g_aPlayerRecords[i].dwDisplayColor = m_SavedColors[i]; }
 
   std::vector<DWORD> Markers(DWORD flags) {
     std::vector<DWORD> out(16 * 16);
@@ -213,7 +213,7 @@ class MinimapMarkerPasses : public ::testing::Test {
     return std::vector<DWORD>(layer, layer + 16 * 16);
   }
 
-  SPlayerRecord m_Saved[kPlayerSlotCount];
+  DWORD m_SavedColors[kPlayerSlotCount] = {};
   CMap m_Map{16, 16, nullptr};
   W3Minimap m_Minimap;
 };

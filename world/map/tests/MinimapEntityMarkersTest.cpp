@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/errors/ResultCodes.h"
+#include "core/thinkers/Thinker.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "platform/d3d9/D3D9Types.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
+#include "world/map/Map.h"
+#include "world/map/W3Minimap.h"
+#include "world/tests/ShapeTableFixture.h"
+
+namespace {
+
+DWORD g_dwTestFrame = 0;
+DWORD TestFrame() { return g_dwTestFrame; }
+
+class MinimapEntityMarkers : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureShapeTable(); }
+
+  void SetUp() override {
+    for (int i = 0; i < kPlayerSlotCount; ++i) m_SavedColors[i] = g_aPlayerRecords[i].dwDisplayColor;
+    m_SavedFrame = g_pfnGameServerFrame;
+    m_SavedLocal = g_ucLocalPlayerSlot;
+    g_pfnGameServerFrame = TestFrame;
+    g_dwTestFrame = 1000;
+    g_ucLocalPlayerSlot = 1;
+    g_aPlayerRecords[1].dwDisplayColor = 0x00112233u;
+    g_aPlayerRecords[2].dwDisplayColor = 0x00445566u;
+    ASSERT_EQ(m_Minimap.Create(&Map(), kTestMapSize, kTestMapSize, 1), XXX_OK);
+  }
+  void TearDown() override {
+    g_pfnGameServerFrame = m_SavedFrame;
+    g_ucLocalPlayerSlot = m_SavedLocal;
+    for (int i = 0; i < kPlayerSlotCount; ++i) g_aPlayerRecords[i].dwDisplayColor = m_SavedColors[i];
+  }
+
+  CMap& Map() { return *w.World().Map(); }
+  SEntityType& Type(WORD index) { return w.World().Type(index); }
+  // An entity at map cell (x, y) of the player.
+  SEntity* Make(WORD type, SHORT x, SHORT y, BYTE owner = 1) {
+    const CellPos cell{static_cast<SHORT>(2 * x), static_cast<SHORT>(2 * y), 0};
+    return w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), cell, type, owner, nullptr, 0, nullptr, 0.0f);
+  }
+  const DWORD* Update(DWORD flags) {
+    m_Out.assign(static_cast<std::size_t>(kTestMapSize * kTestMapSize), 0);
+    EXPECT_EQ(m_Minimap.Update(m_Out.data(), kTestMapSize, kTestMapSize, kTestMapSize * 4, D3DFMT_A8R8G8B8, flags,
+                               nullptr),
+              XXX_OK);
+    return m_Minimap.GetMarkersLayer();
+  }
+  // The marker pixel of an entity with the point flag off and no footprint.
+  DWORD MarkerAt(const DWORD* layer, const SEntity* e) {
+    float x = 0, y = 0;
+    MinimapMarkerPosition(e, &x, &y);
+    const SMinimapRect r = MinimapEntityRect(m_Minimap.GetProjection(), 0, 0, x, y, false);
+    return layer[r.y0 * kTestMapSize + r.x0];
+  }
+  LONG CountNonZero(const DWORD* layer) {
+    LONG n = 0;
+    for (LONG i = 0; i < kTestMapSize * kTestMapSize; ++i) n += layer[i] != 0 ? 1 : 0;
+    return n;
+  }
+  void MakeUnitType(WORD type, DWORD color) {
+    Type(type).dwFlags2 |= 1;
+    Type(type).dwMinimapColor = color;
+    Type(type).iMinimapImage = 0;
+    Type(type).SquareBaseShell.reset();
+  }
+
+  CAttributeTestWorld w;
+  W3Minimap m_Minimap;
+  std::vector<DWORD> m_Out;
+  DWORD m_SavedColors[kPlayerSlotCount] = {};
+  PFN_XXXGAMESERVERFRAME m_SavedFrame = nullptr;
+  BYTE m_SavedLocal = 0;
+};
+
+TEST_F(MinimapEntityMarkers, UnitsOfTheGivenClassesInTheirColour) {
+  MakeUnitType(TT_SOLDIER, 0x00ABCDEFu);
+  MakeUnitType(TT_TOWER, 0x00010203u);
+  Type(TT_TOWER).dwFlags2 |= 2;
+  SEntity* soldier = Make(TT_SOLDIER, 10, 10);
+  SEntity* tower = Make(TT_TOWER, 30, 30, 2);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(tower, nullptr);
+  struct Case {
+    DWORD flags;
+    DWORD soldier, tower;
+  } cases[] = {
+      {MINIMAP_UNITS1 | MINIMAP_UNITS2, 0xFFABCDEFu, 0xFF445566u},
+      {MINIMAP_UNITS1, 0xFFABCDEFu, 0},
+      {MINIMAP_UNITS2, 0, 0xFF445566u},
+      {MINIMAP_UNITS3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const DWORD* layer = Update(c.flags);
+    EXPECT_EQ(MarkerAt(layer, soldier), c.soldier) << c.flags;
+    EXPECT_EQ(MarkerAt(layer, tower), c.tower) << c.flags;
+  }
+}
+
+TEST_F(MinimapEntityMarkers, UnitsLeftOffTheMinimap) {
+  MakeUnitType(TT_SOLDIER, 0x00ABCDEFu);
+  SEntity* soldier = Make(TT_SOLDIER, 10, 10);
+  ASSERT_NE(soldier, nullptr);
+  const DWORD all = MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3;
+  ASSERT_EQ(CountNonZero(Update(all)), 1);
+  struct Case {
+    const char* name;
+    void (*apply)(SEntityType&, SEntity*);
+  } cases[] = {
+      {"not shown", [](SEntityType& t, SEntity*) { t.dwFlags2 &= ~1u; }},
+      {"never shown", [](SEntityType& t, SEntity*) { t.dwFlags |= 0x400000u; }},
+      {"marks the ground", [](SEntityType& t, SEntity*) { t.dwFlags |= 0x4000u; }},
+      {"harvested", [](SEntityType& t, SEntity*) { t.OnHarvestShell = std::make_unique<OnHarvestShell>(); }},
+      {"entity flag", [](SEntityType&, SEntity* e) { e->dwFlags2 |= 0x80000000u; }},
+      {"class 4", [](SEntityType& t, SEntity*) { t.cType = 4; }},
+  };
+  for (const Case& c : cases) {
+    SEntityType& type = Type(TT_SOLDIER);
+    const DWORD flags = type.dwFlags, flags2 = type.dwFlags2, entityFlags = soldier->dwFlags2;
+    const BYTE cls = type.cType;
+    c.apply(type, soldier);
+    EXPECT_EQ(CountNonZero(Update(all)), 0) << c.name;
+    type.dwFlags = flags;
+    type.dwFlags2 = flags2;
+    type.cType = cls;
+    type.OnHarvestShell.reset();
+    soldier->dwFlags2 = entityFlags;
+  }
+  EXPECT_EQ(CountNonZero(Update(all)), 1);
+}
+
+TEST_F(MinimapEntityMarkers, AttackedUnitsBlinkUnlessTheirOwnerIsNotFriendly) {
+  MakeUnitType(TT_SOLDIER, 0x00ABCDEFu);
+  SEntity* soldier = Make(TT_SOLDIER, 10, 10);
+  ASSERT_NE(soldier, nullptr);
+  CAttackPart* part = CAAttack::GetAttackPart(soldier);
+  ASSERT_NE(part, nullptr);
+  part->m_dwLastAttackerFrame = 1000;
+  const BYTE relation = GetPlayerRelation(1, 1);
+  ASSERT_EQ(relation, 0);
+  for (DWORD elapsed : {0u, 14u, 15u, 29u, 30u, 44u, 45u, 59u, 60u}) {
+    g_dwTestFrame = 1000 + elapsed;
+    const bool red = (elapsed >= 15 && elapsed < 30) || (elapsed >= 45 && elapsed < 60);
+    EXPECT_EQ(MarkerAt(Update(MINIMAP_UNITS1), soldier), red ? 0xFFFF0000u : 0xFFABCDEFu) << elapsed;
+  }
+}
+
+TEST_F(MinimapEntityMarkers, ClustersAreBuiltFromTheMapsGoldResources) {
+  SEntityType& mine = Type(TT_GOLDMINE);
+  mine.etiIndex.dwUniqueId = 2;
+  mine.OnHarvestShell = std::make_unique<OnHarvestShell>();
+  mine.OnHarvestShell->cResourceType = 0;
+  mine.SquareBaseShell.reset();
+  ASSERT_NE(Make(TT_GOLDMINE, 10, 10, 15), nullptr);
+  ASSERT_NE(Make(TT_GOLDMINE, 16, 10, 15), nullptr);
+  ASSERT_NE(Make(TT_GOLDMINE, 40, 40, 15), nullptr);
+  ASSERT_NE(Make(TT_GOLDMINE, 47, 40, 15), nullptr);
+  m_Minimap.BuildResourceClusters();
+  const std::vector<SMinimapCluster>& clusters = m_Minimap.GetClusters();
+  ASSERT_EQ(clusters.size(), 3u);
+  LONG withTwo = 0;
+  for (const SMinimapCluster& c : clusters) withTwo += c.members.size() == 2 ? 1 : 0;
+  EXPECT_EQ(withTwo, 1);
+  // A later build starts again.
+  mine.OnHarvestShell->cResourceType = 3;
+  m_Minimap.BuildResourceClusters();
+  EXPECT_TRUE(m_Minimap.GetClusters().empty());
+}
+
+TEST_F(MinimapEntityMarkers, GroundObjectsOnWaterLeaveNoMark) {
+  SEntityType& rock = Type(TT_TREE);
+  rock.dwFlags |= 0x4000u;
+  rock.SquareBaseShell.reset();
+  SEntity* entity = Make(TT_TREE, 20, 20, 15);
+  ASSERT_NE(entity, nullptr);
+  float x = 0, y = 0;
+  MinimapMarkerPosition(entity, &x, &y);
+  SMapCellRecord* cell = Map().GetCell(static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y)));
+  for (bool water : {false, true}) {
+    cell->ucFlags = water ? static_cast<BYTE>(cell->ucFlags | 0x80) : static_cast<BYTE>(cell->ucFlags & ~0x80);
+    m_Minimap.Invalidate();
+    Update(MINIMAP_TILESET_OBJECTS);
+    EXPECT_EQ(CountNonZero(m_Minimap.GetObjectsLayer()) == 0, water) << water;
+  }
+  // Without the tileset flag the rock is not an object of the layer.
+  cell->ucFlags = static_cast<BYTE>(cell->ucFlags & ~0x80);
+  m_Minimap.Invalidate();
+  Update(MINIMAP_OBJECTS);
+  EXPECT_EQ(CountNonZero(m_Minimap.GetObjectsLayer()), 0);
+}
+
+}  // namespace
