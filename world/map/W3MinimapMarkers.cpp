@@ -6,6 +6,7 @@
 
 #include "core/system/FloatRounding.h"
 #include "core/thinkers/Thinker.h"
+#include "engine/world/PackedPixels.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
