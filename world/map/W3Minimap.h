@@ -159,6 +159,10 @@ class W3Minimap {
   bool LoadStoredShading(const BYTE* pixels, LONG width, LONG height, LONG pitch, DWORD size, DWORD format);
   void Release();
 
+  // The markers layer cleared and drawn again: units, resources, clusters,
+  // the view outline and the start crosses that the flags ask for (the
+  // projection is the last update's). Update calls it.
+  void DrawMarkers(DWORD flags);
   // The scenario's start locations (up to kMinimapStartCount).
   void SetStartLocations(const SMinimapStart* starts, int count);
   // The resource clusters of the map's resources, rebuilt from the entities
@@ -213,10 +217,10 @@ class W3Minimap {
   void ScanTerrain(DWORD flags);
   void BuildShadingLayer();
   void BuildFogLayer();
-  void DrawUnits(DWORD flags);
+  void DrawUnits(const std::vector<SEntity*>& entities, DWORD flags);
   bool DrawUnit(SEntity* entity, const SEntityType& type, DWORD flags);
-  void DrawResources(DWORD flags);
-  void DrawClusters(DWORD flags);
+  void DrawResources(const std::vector<SEntity*>& entities, DWORD flags);
+  void DrawClusters(const std::vector<SEntity*>& entities, DWORD flags);
   void DrawViewOutline();
   void BuildObjectsLayer(DWORD flags);
   void DrawStartLocations();

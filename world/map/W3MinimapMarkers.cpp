@@ -158,19 +158,36 @@ bool W3Minimap::DrawUnit(SEntity* entity, const SEntityType& type, DWORD flags) 
   return true;
 }
 
-void W3Minimap::DrawUnits(DWORD flags) {
-  const SMapCellRect rect = {m_QueryRect.x0, m_QueryRect.y0, m_QueryRect.x1, m_QueryRect.y1};
-  for (SEntity* entity : MapRectQuery(*m_pMap, &rect))
+void W3Minimap::DrawUnits(const std::vector<SEntity*>& entities, DWORD flags) {
+  for (SEntity* entity : entities)
     if (entity->pType != nullptr) DrawUnit(entity, *entity->pType, flags);
+}
+
+void W3Minimap::DrawMarkers(DWORD flags) {
+  if (m_pMap == nullptr || m_pMarkers == nullptr) return;
+  std::memset(m_pMarkers, 0, static_cast<std::size_t>(m_iPicWidth) * static_cast<std::size_t>(m_iPicHeight) * 4);
+  std::vector<SEntity*> entities;
+  const bool units = (flags & (MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3)) != 0;
+  const bool resources = (flags & MINIMAP_RESOURCES) != 0;
+  if (units || resources) {
+    const SMapCellRect rect = {m_QueryRect.x0, m_QueryRect.y0, m_QueryRect.x1, m_QueryRect.y1};
+    entities = MapRectQuery(*m_pMap, &rect);
+  }
+  if (units) DrawUnits(entities, flags);
+  if (resources) {
+    DrawResources(entities, flags);
+    DrawClusters(entities, flags);
+  }
+  if ((flags & MINIMAP_VIEW) != 0) DrawViewOutline();
+  if ((flags & MINIMAP_STARTS) != 0) DrawStartLocations();
 }
 
 // ---------------------------------------------------------------- resources
 
-void W3Minimap::DrawResources(DWORD flags) {
-  const SMapCellRect rect = {m_QueryRect.x0, m_QueryRect.y0, m_QueryRect.x1, m_QueryRect.y1};
+void W3Minimap::DrawResources(const std::vector<SEntity*>& entities, DWORD flags) {
   const bool fog = (flags & MINIMAP_FOG) != 0 && LocalPlayerKnown();
   const int local = g_ucLocalPlayerSlot;
-  for (SEntity* entity : MapRectQuery(*m_pMap, &rect)) {
+  for (SEntity* entity : entities) {
     const SEntityType* type = entity->pType;
     if (type == nullptr || (type->dwFlags2 & kType2OnMinimap) == 0 || !NEntityType::IsMinimapSpecial(*type) ||
         !type->OnHarvestShell)
@@ -212,14 +229,13 @@ void W3Minimap::BuildResourceClusters() {
   SetResourceClusters(points);
 }
 
-void W3Minimap::DrawClusters(DWORD flags) {
+void W3Minimap::DrawClusters(const std::vector<SEntity*>& entities, DWORD flags) {
   const SEntityType* marker = GetEntityTypeByUniqueId(kMinimapClusterTypeId);
   if (marker == nullptr || marker->iMinimapImage == 0) return;
   for (SMinimapCluster& cluster : m_Clusters) cluster.bMarked = 0;
   const bool fog = (flags & MINIMAP_FOG) != 0 && LocalPlayerKnown();
   const int local = g_ucLocalPlayerSlot;
-  const SMapCellRect rect = {m_QueryRect.x0, m_QueryRect.y0, m_QueryRect.x1, m_QueryRect.y1};
-  for (SEntity* entity : MapRectQuery(*m_pMap, &rect)) {
+  for (SEntity* entity : entities) {
     const SEntityType* type = entity->pType;
     if (type == nullptr || (type->dwFlags2 & kType2OnMinimap) == 0 || !NEntityType::IsMinimapSpecial(*type) ||
         !type->OnHarvestShell || type->OnHarvestShell->cResourceType != kHarvestKindCluster)

@@ -13,7 +13,9 @@
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "engine/world/PackedPixels.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/W3Minimap.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -21,6 +23,26 @@
 namespace {
 
 DWORD g_dwTestFrame = 0;
+
+// Every minimap image is one opaque texel of a grey.
+class COneTexelImages : public IMinimapImageSource {
+ public:
+  bool LockImage(LONG image, SMinimapTexels* texels) override {
+    ++locks;
+    if (image == 0) return false;
+    texels->pBits = reinterpret_cast<const BYTE*>(&texel);
+    texels->dwSize = 4;
+    texels->iWidth = 1;
+    texels->iHeight = 1;
+    texels->iPitch = 4;
+    texels->dwFormat = D3DFMT_A8R8G8B8;
+    return true;
+  }
+  void UnlockImage(LONG) override { ++unlocks; }
+  DWORD texel = 0xFFC0C0C0u;
+  int locks = 0;
+  int unlocks = 0;
+};
 DWORD TestFrame() { return g_dwTestFrame; }
 
 class MinimapEntityMarkers : public ::testing::Test {
@@ -199,6 +221,48 @@ TEST_F(MinimapEntityMarkers, GroundObjectsOnWaterLeaveNoMark) {
   m_Minimap.Invalidate();
   Update(MINIMAP_OBJECTS);
   EXPECT_EQ(CountNonZero(m_Minimap.GetObjectsLayer()), 0);
+}
+
+TEST_F(MinimapEntityMarkers, MarkedClustersDrawTheirImageAtTheBoxCentre) {
+  SEntityType& gold = Type(TT_GOLDMINE);
+  gold.etiIndex.dwUniqueId = 2;
+  gold.dwFlags2 |= 1;
+  gold.OnHarvestShell = std::make_unique<OnHarvestShell>();
+  gold.OnHarvestShell->cResourceType = 0;
+  gold.SquareBaseShell.reset();
+  SEntityType& marker = Type(TT_TREE);
+  marker.etiIndex.dwUniqueId = kMinimapClusterTypeId;
+  marker.iMinimapImage = 5;
+  SetGlobalEntityTypes(&Type(1) - 1, kTestTypeCount);
+  COneTexelImages images;
+  IMinimapImageSource* before = SetMinimapImageSource(&images);
+  SEntity* a = Make(TT_GOLDMINE, 10, 10, 15);
+  SEntity* b = Make(TT_GOLDMINE, 16, 10, 15);
+  SEntity* far = Make(TT_GOLDMINE, 40, 40, 15);
+  ASSERT_TRUE(a != nullptr && b != nullptr && far != nullptr);
+  m_Minimap.BuildResourceClusters();
+  ASSERT_EQ(m_Minimap.GetClusters().size(), 2u);
+  // The far resource is gone: its cluster stays unmarked.
+  w.World().Manager().ReleaseEntitySlot(far);
+  const std::vector<SMinimapCluster>& clusters = m_Minimap.GetClusters();
+  const DWORD* layer = Update(MINIMAP_RESOURCES);
+  DWORD white = 0;
+  MmxMulColor(images.texel, 0xFFFFFFFFu, &white);
+  for (const SMinimapCluster& c : clusters) {
+    const LONG x = (c.x0 + c.x1) / 2, y = (c.y0 + c.y1) / 2;
+    const bool near = c.members.size() == 2;
+    EXPECT_EQ(c.bMarked, near ? 1 : 0);
+    EXPECT_EQ(layer[y * kTestMapSize + x], near ? white : 0u) << x << "," << y;
+  }
+  EXPECT_EQ(CountNonZero(layer), 1);
+  EXPECT_EQ(images.locks, images.unlocks);
+  // Without the marker's image no cluster is drawn.
+  marker.iMinimapImage = 0;
+  EXPECT_EQ(CountNonZero(Update(MINIMAP_RESOURCES)), 0);
+  SetMinimapImageSource(before);
+  marker.etiIndex.dwUniqueId = TestTypeUniqueId(TT_TREE);
+  gold.etiIndex.dwUniqueId = TestTypeUniqueId(TT_GOLDMINE);
+  SetGlobalEntityTypes(&Type(1) - 1, kTestTypeCount);
 }
 
 }  // namespace
