@@ -177,6 +177,32 @@ TEST_F(MinimapEntityMarkers, AttackedUnitsBlinkUnlessTheirOwnerIsNotFriendly) {
     const bool red = (elapsed >= 15 && elapsed < 30) || (elapsed >= 45 && elapsed < 60);
     EXPECT_EQ(MarkerAt(Update(MINIMAP_UNITS1), soldier), red ? 0xFFFF0000u : 0xFFABCDEFu) << elapsed;
   }
+  // An owner whose relation towards the local player is not zero: no blink.
+  const BYTE saved = g_aPlayerRecords[1].aucRelations[1];
+  g_aPlayerRecords[1].aucRelations[1] = kRelationEnemy;
+  ASSERT_NE(GetPlayerRelation(1, 1), 0);
+  g_dwTestFrame = 1020;
+  EXPECT_EQ(MarkerAt(Update(MINIMAP_UNITS1), soldier), 0xFFABCDEFu);
+  g_aPlayerRecords[1].aucRelations[1] = saved;
+  // Never attacked: no blink at any frame.
+  part->m_dwLastAttackerFrame = 0;
+  g_dwTestFrame = 20;
+  EXPECT_EQ(MarkerAt(Update(MINIMAP_UNITS1), soldier), 0xFFABCDEFu);
+}
+
+TEST_F(MinimapEntityMarkers, UnderTheFogOnlyUnitsTheLocalPlayerSeesOrSharesAreDrawn) {
+  MakeUnitType(TT_SOLDIER, 0x00ABCDEFu);
+  SEntity* own = Make(TT_SOLDIER, 10, 10, 1);
+  SEntity* other = Make(TT_SOLDIER, 30, 30, 2);
+  ASSERT_TRUE(own != nullptr && other != nullptr);
+  // Nothing of player 2 is detected by player 1 in the bare world.
+  const DWORD* layer = Update(MINIMAP_UNITS1 | MINIMAP_FOG);
+  EXPECT_EQ(MarkerAt(layer, own), 0xFFABCDEFu);
+  EXPECT_EQ(MarkerAt(layer, other), 0u);
+  // Without the fog flag, or without a local player, both are drawn.
+  EXPECT_EQ(CountNonZero(Update(MINIMAP_UNITS1)), 2);
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+  EXPECT_EQ(CountNonZero(Update(MINIMAP_UNITS1 | MINIMAP_FOG)), 2);
 }
 
 TEST_F(MinimapEntityMarkers, ClustersAreBuiltFromTheMapsGoldResources) {
