@@ -1,6 +1,7 @@
 #include "world/map/MinimapMarkers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/system/FloatRounding.h"
@@ -60,16 +61,17 @@ namespace {
 // line to (x1, y1); false for a line along the border's direction.
 bool MoveOntoX(LONG at, LONG* x0, LONG* y0, LONG x1, LONG y1) {
   if (x1 == *x0) return false;
-  const long long dy = static_cast<long long>(y1 - *y0) * (at - *x0) / (x1 - *x0);
-  *y0 = static_cast<LONG>(*y0 + dy);
+  // In double: the end points may lie anywhere a LONG reaches.
+  const double dy = (static_cast<double>(y1) - *y0) * (static_cast<double>(at) - *x0) / (static_cast<double>(x1) - *x0);
+  *y0 = static_cast<LONG>(std::clamp(*y0 + std::trunc(dy), -2147483648.0, 2147483647.0));
   *x0 = at;
   return true;
 }
 
 bool MoveOntoY(LONG at, LONG* x0, LONG* y0, LONG x1, LONG y1) {
   if (y1 == *y0) return false;
-  const long long dx = static_cast<long long>(x1 - *x0) * (at - *y0) / (y1 - *y0);
-  *x0 = static_cast<LONG>(*x0 + dx);
+  const double dx = (static_cast<double>(x1) - *x0) * (static_cast<double>(at) - *y0) / (static_cast<double>(y1) - *y0);
+  *x0 = static_cast<LONG>(std::clamp(*x0 + std::trunc(dx), -2147483648.0, 2147483647.0));
   *y0 = at;
   return true;
 }

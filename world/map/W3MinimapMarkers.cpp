@@ -1,6 +1,7 @@
 // The passes of the minimap update that draw what stands on the map: unit
 // and resource markers, resource clusters, the camera view outline, the
 // objects layer and the start-location crosses.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,7 @@ constexpr DWORD kEntityFlagOffMinimap = 0x80000000u;
 constexpr BYTE kHarvestKindCluster = 0;
 constexpr BYTE kHarvestKindMine = 1;
 constexpr DWORD kWaterCell = 0x80;
+constexpr float kMinimapFarPixel = 1.0e6f;
 
 DWORD ClassFlag(BYTE type) {
   switch (type) {
@@ -96,8 +98,15 @@ void W3Minimap::SetStartLocations(const SMinimapStart* starts, int count) {
 void W3Minimap::SetViewCorners(const float corners[4][2]) { std::memcpy(m_afViewCorners, corners, sizeof(m_afViewCorners)); }
 
 void W3Minimap::ViewCornerPixel(int i, LONG* px, LONG* py) const {
-  *px = XxxFloatToInt((m_afViewCorners[i][0] - m_Projection.Ox()) / m_Projection.Sx());
-  *py = XxxFloatToInt((m_afViewCorners[i][1] - m_Projection.Oy()) / m_Projection.Sy());
+  // Far off corners (a camera looking at the horizon) and a minimap not yet
+  // updated keep the pixel within a range the clipping can work with.
+  const auto pixel = [](float at, float origin, float scale) {
+    if (scale == 0.0f) return LONG{0};
+    const float p = (at - origin) / scale;
+    return XxxFloatToInt(p != p ? 0.0f : std::clamp(p, -kMinimapFarPixel, kMinimapFarPixel));
+  };
+  *px = pixel(m_afViewCorners[i][0], m_Projection.Ox(), m_Projection.Sx());
+  *py = pixel(m_afViewCorners[i][1], m_Projection.Oy(), m_Projection.Sy());
 }
 
 void W3Minimap::DrawMarker(DWORD* layer, const SEntityType& type, float x, float y, DWORD color, bool useImage) {

@@ -138,6 +138,9 @@ TEST(MinimapMarkers, LinesAreClippedToTheLayer) {
       {6, 0, 6, 4, {".....", ".....", ".....", ".....", "....."}},
       {3, 3, 3, 3, {".....", ".....", ".....", "...#.", "....."}},
       {0, 4, 4, 0, {"....#", "...#.", "..#..", ".#...", "#...."}},
+      // End points as far as a LONG reaches.
+      {-2147483647, 2, 2147483647, 2, {".....", ".....", "#####", ".....", "....."}},
+      {-2147483647, -2147483647, 2147483647, 2147483647, {"#....", ".#...", "..#..", "...#.", "....#"}},
   };
   for (const Case& c : cases) {
     std::vector<DWORD> pixels(25, 0);
@@ -249,6 +252,11 @@ TEST_F(MinimapMarkerPasses, TheViewOutlineJoinsTheFourCorners) {
   const std::vector<DWORD> clipped = Markers(MINIMAP_VIEW);
   for (LONG x = 0; x < 16; ++x) EXPECT_EQ(clipped[static_cast<std::size_t>(4 * 16 + x)], kMinimapViewLineColor);
   EXPECT_EQ(clipped[5 * 16 + 5], 0u);
+  // Corners near the horizon are drawn as far as the picture reaches.
+  const float horizon[4][2] = {{-1e30f, 4}, {1e30f, 4}, {8, 1e30f}, {8, -1e30f}};
+  m_Minimap.SetViewCorners(horizon);
+  const std::vector<DWORD> far = Markers(MINIMAP_VIEW);
+  for (LONG x = 0; x < 16; ++x) EXPECT_EQ(far[static_cast<std::size_t>(4 * 16 + x)], kMinimapViewLineColor);
 }
 
 TEST_F(MinimapMarkerPasses, ObjectsLayerIsRebuiltOnlyWhenDirty) {
