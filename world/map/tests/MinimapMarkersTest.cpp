@@ -11,6 +11,7 @@
 #include "world/map/Map.h"
 #include "world/map/MinimapMarkers.h"
 #include "world/map/W3Minimap.h"
+#include "world/scenario/tests/ScenarioFixture.h"
 
 namespace {
 
@@ -269,6 +270,32 @@ TEST_F(MinimapMarkerPasses, ObjectsLayerIsRebuiltOnlyWhenDirty) {
   m_Minimap.Invalidate();
   Markers(MINIMAP_OBJECTS);
   EXPECT_EQ(m_Minimap.GetObjectsLayer()[5 * 16 + 5], 0u);
+}
+
+TEST(MinimapGameStart, EachMapDrawsTheStartLocationsOnIt) {
+  CScenario scenario(false);
+  CMap* a = AddMap(scenario, 16, 8, 1);
+  CMap* b = AddMap(scenario, 8, 8, 2);
+  scenario.m_aStartLocations[0] = {5, 6, 2};
+  scenario.m_aStartLocations[3] = {3, 3, 99};  // no such map
+  const DWORD saved = g_aPlayerRecords[0].dwDisplayColor;
+  g_aPlayerRecords[0].dwDisplayColor = 0x00102030u;
+  scenario.PrepareForGame(0);
+  for (CMap* map : {a, b}) {
+    W3Minimap& minimap = map->GetMinimap();
+    std::vector<DWORD> out(static_cast<std::size_t>(minimap.GetWidth() * minimap.GetHeight()));
+    ASSERT_EQ(minimap.Update(out.data(), minimap.GetWidth(), minimap.GetHeight(), minimap.GetWidth() * 4,
+                             D3DFMT_A8R8G8B8, MINIMAP_STARTS, nullptr),
+              XXX_OK);
+    const DWORD* layer = minimap.GetMarkersLayer();
+    LONG crossCells = 0;
+    for (LONG i = 0; i < minimap.GetWidth() * minimap.GetHeight(); ++i) crossCells += layer[i] == 0xFF102030u ? 1 : 0;
+    // The whole cross of 52 cells on map 2, nothing on map 1.
+    EXPECT_EQ(crossCells, map == b ? 52 : 0) << map->m_dwMapId;
+    // No cluster without resources.
+    EXPECT_TRUE(minimap.GetClusters().empty());
+  }
+  g_aPlayerRecords[0].dwDisplayColor = saved;
 }
 
 }  // namespace
