@@ -8,11 +8,18 @@
 #include "engine/world/PackedPixels.h"
 #include "world/map/W3Minimap.h"
 
+LONG MinimapTruncPixel(float value) {
+  if (value != value) return 0;
+  return static_cast<LONG>(std::clamp(value, -kMinimapFarPixel, kMinimapFarPixel));
+}
+
 SMinimapRect MinimapEntityRect(const SMinimapProjection& projection, float sizeX, float sizeY, float x, float y,
                                bool point) {
   const float sx = projection.Sx(), sy = projection.Sy(), ox = projection.Ox(), oy = projection.Oy();
+  // A projection not yet computed shows nothing.
+  if (sx == 0.0f || sy == 0.0f) return {0, 0, -1, -1};
   if (point) {
-    const LONG px = static_cast<LONG>((x - ox) / sx), py = static_cast<LONG>((y - oy) / sy);
+    const LONG px = MinimapTruncPixel((x - ox) / sx), py = MinimapTruncPixel((y - oy) / sy);
     return {px, py, px, py};
   }
   const float dw = sizeX / sx, dh = sizeY / sy;

@@ -19,6 +19,12 @@ struct SMinimapLayer {
   LONG iHeight = 0;
 };
 
+// Pixels this far off the picture are as good as any further out.
+inline constexpr float kMinimapFarPixel = 1.0e6f;
+// Truncation toward zero of a pixel coordinate, kept within
+// -kMinimapFarPixel .. kMinimapFarPixel (0 for a NaN).
+LONG MinimapTruncPixel(float value);
+
 // The pixel rectangle of an entity marker at (x, y) cells. With the point
 // flag the single pixel under the position; otherwise the footprint of
 // sizeX x sizeY cells centred on it.

@@ -37,7 +37,6 @@ constexpr DWORD kEntityFlagOffMinimap = 0x80000000u;
 constexpr BYTE kHarvestKindCluster = 0;
 constexpr BYTE kHarvestKindMine = 1;
 constexpr DWORD kWaterCell = 0x80;
-constexpr float kMinimapFarPixel = 1.0e6f;
 
 DWORD ClassFlag(BYTE type) {
   switch (type) {
@@ -328,8 +327,9 @@ void W3Minimap::DrawStartLocations() {
   for (int i = 0; i < kMinimapStartCount; ++i) {
     const SMinimapStart& start = m_aStarts[i];
     if (start.iX == -1 || start.dwMapId != m_pMap->m_dwMapId) continue;
-    const LONG left = static_cast<LONG>((static_cast<float>(start.iX) - m_Projection.Ox()) / m_Projection.Sx()) - 5;
-    const LONG top = static_cast<LONG>((static_cast<float>(start.iY) - m_Projection.Oy()) / m_Projection.Sy()) - 5;
+    if (m_Projection.Sx() == 0.0f || m_Projection.Sy() == 0.0f) return;
+    const LONG left = MinimapTruncPixel((static_cast<float>(start.iX) - m_Projection.Ox()) / m_Projection.Sx()) - 5;
+    const LONG top = MinimapTruncPixel((static_cast<float>(start.iY) - m_Projection.Oy()) / m_Projection.Sy()) - 5;
     MinimapDrawStartCross(layer, left, top, PlayerColor(i) | 0xFF000000u);
   }
 }

@@ -227,6 +227,43 @@ TEST_F(MinimapEntityMarkers, ClustersAreBuiltFromTheMapsGoldResources) {
   EXPECT_TRUE(m_Minimap.GetClusters().empty());
 }
 
+TEST_F(MinimapEntityMarkers, MinesAreObjectsDrawnWithTheirImage) {
+  SEntityType& mine = Type(TT_GOLDMINE);
+  mine.dwFlags2 |= 1;
+  mine.OnHarvestShell = std::make_unique<OnHarvestShell>();
+  mine.OnHarvestShell->cResourceType = 1;
+  mine.iMinimapImage = 7;
+  mine.dwMinimapColor = 0x00FFFFFFu;
+  COneTexelImages images;
+  IMinimapImageSource* before = SetMinimapImageSource(&images);
+  SEntity* entity = Make(TT_GOLDMINE, 20, 20, 15);
+  ASSERT_NE(entity, nullptr);
+  float x = 0, y = 0;
+  MinimapMarkerPosition(entity, &x, &y);
+  Update(MINIMAP_OBJECTS);
+  const SMinimapRect at = MinimapEntityRect(m_Minimap.GetProjection(), 0, 0, x, y, true);
+  const DWORD* objects = m_Minimap.GetObjectsLayer();
+  // One texel at the position, then smoothed in place row by row: the
+  // pixels above it and to its left, smoothed before it, take a quarter of
+  // it; it then takes the mean of its neighbours as they are by then.
+  DWORD texel = 0;
+  MmxMulColor(images.texel, 0xFFFFFFFFu, &texel);
+  DWORD quarter = 0;
+  MmxAverage4Colors(texel, 0, 0, 0, &quarter);
+  EXPECT_EQ(objects[at.y0 * kTestMapSize + at.x0 - 1], quarter);
+  EXPECT_EQ(objects[(at.y0 - 1) * kTestMapSize + at.x0], quarter);
+  DWORD centre = 0;
+  MmxAverage4Colors(quarter, 0, quarter, 0, &centre);
+  EXPECT_EQ(objects[at.y0 * kTestMapSize + at.x0], centre);
+  EXPECT_EQ(images.locks, 1);
+  EXPECT_EQ(images.unlocks, 1);
+  // Without the objects flag the layer is not rebuilt.
+  m_Minimap.Invalidate();
+  Update(MINIMAP_TILESET_OBJECTS);
+  EXPECT_EQ(CountNonZero(m_Minimap.GetObjectsLayer()), 0);
+  SetMinimapImageSource(before);
+}
+
 TEST_F(MinimapEntityMarkers, GroundObjectsOnWaterLeaveNoMark) {
   SEntityType& rock = Type(TT_TREE);
   rock.dwFlags |= 0x4000u;

@@ -150,6 +150,29 @@ TEST(MinimapMarkers, LinesAreClippedToTheLayer) {
   }
 }
 
+TEST(MinimapMarkers, EntityRectanglesOfAProjection) {
+  SMinimapProjection projection = {};
+  // Before the first update: nothing.
+  const SMinimapRect none = MinimapEntityRect(projection, 2, 2, 5, 5, true);
+  EXPECT_LT(none.x1, none.x0);
+  projection.m[0][0] = 0.5f;  // two pixels a cell
+  projection.m[1][1] = 0.5f;
+  projection.m[3][0] = 1.0f;
+  projection.m[3][1] = 2.0f;
+  struct Case {
+    float sizeX, sizeY, x, y;
+    bool point;
+    SMinimapRect rect;
+  } cases[] = {
+      {0, 0, 5.7f, 6.2f, true, {9, 8, 9, 8}},
+      {2, 1, 5, 6, false, {6, 7, 10, 9}},
+      {0, 0, 5, 6, false, {8, 8, 8, 8}},
+      {0, 0, 1e30f, -1e30f, true, {1000000, -1000000, 1000000, -1000000}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MinimapEntityRect(projection, c.sizeX, c.sizeY, c.x, c.y, c.point), c.rect) << c.x << "," << c.y;
+}
+
 TEST(MinimapMarkers, FilledRectanglesIncludeBothEndsAndClip) {
   std::vector<DWORD> pixels(16, 0);
   MinimapBlit({pixels.data(), 4, 4}, {-2, 1, 1, 9}, nullptr, 5);
