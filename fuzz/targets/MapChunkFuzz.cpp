@@ -77,6 +77,25 @@ void MapFuzzDrawMinimap(CMap& map) {
   if (W3Minimap::PlayableViewRect(map, &view)) minimap.SetViewRect(&view);
   const DWORD layers = MINIMAP_TERRAIN | MINIMAP_LIGHT | MINIMAP_SHADING | MINIMAP_FOG | MINIMAP_SLOT2 | MINIMAP_OBJECTS;
   minimap.Update(pixels.data(), side, side, side * 4, D3DFMT_X8R8G8B8, layers, nullptr);
+  // The markers: start crosses on, near and past the map's corners, a view
+  // outline reaching outside the map, and the passes over the entities and
+  // clusters of the map.
+  SMinimapStart starts[kMinimapStartCount];
+  const LONG w = map.m_iWidth, h = map.m_iHeight;
+  const LONG places[][2] = {{0, 0}, {w - 1, h - 1}, {w + 3, -4}, {w / 2, h / 2}, {-1, 2}};
+  for (int i = 0; i < 5; ++i) starts[i] = {places[i][0], places[i][1], map.m_dwMapId};
+  starts[5] = {1, 1, map.m_dwMapId + 1};
+  minimap.SetStartLocations(starts, kMinimapStartCount);
+  const float corners[4][2] = {{-3.0f, 1.0f},
+                               {static_cast<float>(w) + 5.0f, 2.0f},
+                               {static_cast<float>(w) / 2.0f, static_cast<float>(h) + 7.0f},
+                               {1.0f, static_cast<float>(h) / 3.0f}};
+  minimap.SetViewCorners(corners);
+  minimap.BuildResourceClusters();
+  minimap.Invalidate();
+  const DWORD markers = MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3 | MINIMAP_RESOURCES | MINIMAP_STARTS |
+                        MINIMAP_VIEW | MINIMAP_TILESET_OBJECTS | MINIMAP_OBJECTS | MINIMAP_FOG;
+  minimap.Update(pixels.data(), side, side, side * 4, D3DFMT_X8R8G8B8, markers, nullptr);
   minimap.Update(pixels.data(), side, side, side * 2, D3DFMT_R5G6B5, layers | MINIMAP_STORED, nullptr);
   SetMinimapTextureSource(before);
 }

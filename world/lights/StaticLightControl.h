@@ -60,9 +60,6 @@ bool TakesStaticLight(const SEntity* entity);
 CW3Object* StaticLightModelOf(const SEntity* entity);
 // The map an entity stands on (through its world grid), or null.
 CMap* StaticLightMapOf(const SEntity* entity);
-// The entities of the map's world grid in a rectangle of cells (the whole
-// map without one), each once.
-std::vector<SEntity*> MapRectQuery(CMap& map, const LightRect* rect);
 
 class StaticLightControl {
  public:

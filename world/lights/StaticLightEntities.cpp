@@ -12,6 +12,7 @@
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
+#include "world/entities/MapRectQuery.h"
 #include "world/lights/StaticLightControl.h"
 #include "world/lights/StaticLightGround.h"
 #include "world/map/Map.h"
@@ -56,12 +57,6 @@ std::vector<ModelLightDef> StaticLightEntDefs(CW3Object* model) {
     defs.push_back(def);
   }
   return defs;
-}
-
-CWorldAttribute* StaticLightEntWorldOf(const CMap& map) {
-  for (CWorldAttribute* world : GetWorldAttributes())
-    if (GetPlacementMap(world) == &map) return world;
-  return nullptr;
 }
 
 // The control of the map a valid entity stands on; null otherwise.
@@ -143,18 +138,6 @@ CMap* StaticLightMapOf(const SEntity* entity) {
   if (entity == nullptr) return nullptr;
   CWorldAttribute* world = GetEntityWorld(entity);
   return IsLiveWorld(world) ? GetPlacementMap(world) : nullptr;
-}
-
-std::vector<SEntity*> MapRectQuery(CMap& map, const LightRect* rect) {
-  std::vector<SEntity*> found;
-  CWorldAttribute* world = StaticLightEntWorldOf(map);
-  if (world == nullptr) return found;
-  const LONG x0 = rect != nullptr ? rect->x0 : 0, y0 = rect != nullptr ? rect->y0 : 0;
-  const LONG x1 = rect != nullptr ? rect->x1 : map.m_iWidth - 1, y1 = rect != nullptr ? rect->y1 : map.m_iHeight - 1;
-  // The query's far edges are exclusive; the rectangle's are not.
-  CShapeQuery* query = CShapeQuery::Begin(world, x0, y0, x1 + 1, y1 + 1, "StaticLightControl", __LINE__);
-  while (SEntity* entity = query->Next()) found.push_back(entity);
-  return found;
 }
 
 // ---------------------------------------------------------------- lights of entities
@@ -448,11 +431,7 @@ void StaticLightControl::RelightEntity(SEntity* entity) {
 }
 
 void StaticLightControl::RelightEntitiesInRect(LONG x0, LONG y0, LONG x1, LONG y1) {
-  LightRect rect;
-  rect.x0 = x0;
-  rect.y0 = y0;
-  rect.x1 = x1;
-  rect.y1 = y1;
+  const SMapCellRect rect = {x0, y0, x1, y1};
   for (SEntity* entity : MapRectQuery(m_Map, &rect)) RelightEntity(entity);
   for (auto it = m_Entities.begin(); it != m_Entities.end();) {
     if ((it->second.dwFlags & kEntityLightingLit) != 0) {

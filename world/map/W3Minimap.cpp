@@ -259,13 +259,14 @@ DWORD W3Minimap::Update(void* pixels, LONG width, LONG height, LONG pitch, DWORD
                  MmClamp(static_cast<LONG>(oy), m_ViewRect.y0, m_ViewRect.y1 - 1),
                  MmClamp(static_cast<LONG>(ox + sx * static_cast<float>(width)), m_ViewRect.x0, m_ViewRect.x1 - 1),
                  MmClamp(static_cast<LONG>(oy + sy * static_cast<float>(height)), m_ViewRect.y0, m_ViewRect.y1 - 1)};
-  std::memset(m_pMarkers, 0, static_cast<std::size_t>(m_iPicWidth) * static_cast<std::size_t>(m_iPicHeight) * 4);
 
   SetupLight(flags);
   if ((flags & MINIMAP_SLOT2) != 0 && m_bSlot2Dirty != 0) BuildSlot2Layer(flags);
   if ((flags & MINIMAP_TERRAIN) != 0 && m_bScanActive != 0) ScanTerrain(flags);
   if ((flags & MINIMAP_SHADING) != 0 && m_bShadingDirty != 0) BuildShadingLayer();
   if ((flags & MINIMAP_FOG) != 0 && m_bFogDirty != 0) BuildFogLayer();
+  if ((flags & (MINIMAP_OBJECTS | MINIMAP_TILESET_OBJECTS)) != 0 && m_bObjectsDirty != 0) BuildObjectsLayer(flags);
+  DrawMarkers(flags);
   Composite(static_cast<BYTE*>(pixels), width, height, pitch, format, flags, stored);
   return XXX_OK;
 }

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
+#include "world/map/MinimapMarkers.h"
 #include "world/map/MinimapPixels.h"
 
 class CMap;
+class CW3Device;
 class CW3Image;
+struct SEntity;
+struct SEntityType;
 struct STerrainTexture;
 
 // Render flags of W3Minimap::Update.
@@ -62,6 +66,32 @@ class IMinimapTextureSource {
 // be locked); returns the one installed before.
 IMinimapTextureSource* SetMinimapTextureSource(IMinimapTextureSource* source);
 IMinimapTextureSource* GetMinimapTextureSource();
+
+// Where the markers find the texels of an entity type's minimap image (its
+// 1-based texture number): Lock gives false when it cannot be locked.
+class IMinimapImageSource {
+ public:
+  virtual ~IMinimapImageSource() = default;
+  virtual bool LockImage(LONG image, SMinimapTexels* texels) = 0;
+  virtual void UnlockImage(LONG image) = 0;
+};
+IMinimapImageSource* SetMinimapImageSource(IMinimapImageSource* source);
+
+// A start location as the markers see it: x = -1 for none.
+struct SMinimapStart {
+  LONG iX = -1;
+  LONG iY = 0;
+  DWORD dwMapId = 0;
+};
+inline constexpr int kMinimapStartCount = 14;
+// The type whose minimap image marks resource clusters.
+inline constexpr DWORD kMinimapClusterTypeId = 163791455u;
+// The colour of the camera view outline, and of the band the map view
+// draws over the minimap window.
+inline constexpr DWORD kMinimapViewLineColor = 0xFFFFFFFFu;
+inline constexpr DWORD kMinimapViewBandColor = 0x7FFFFFC0u;
+// The marker position of an entity in cells.
+void MinimapMarkerPosition(const SEntity* entity, float* x, float* y);
 
 // The four values of the projection matrix the minimap uses: map position =
 // (ox + sx * px, oy + sy * py) for picture pixel (px, py).
@@ -129,6 +159,28 @@ class W3Minimap {
   bool LoadStoredShading(const BYTE* pixels, LONG width, LONG height, LONG pitch, DWORD size, DWORD format);
   void Release();
 
+  // The markers layer cleared and drawn again: units, resources, clusters,
+  // the view outline and the start crosses that the flags ask for (the
+  // projection is the last update's). Update calls it.
+  void DrawMarkers(DWORD flags);
+  // The scenario's start locations (up to kMinimapStartCount).
+  void SetStartLocations(const SMinimapStart* starts, int count);
+  // The resource clusters of the map's resources, rebuilt from the entities
+  // of the map's world grid.
+  void BuildResourceClusters();
+  // Clusters from the marker positions of the map's cluster resources.
+  void SetResourceClusters(const std::vector<SMinimapPoint>& points);
+  const std::vector<SMinimapCluster>& GetClusters() const { return m_Clusters; }
+  // The four ground points (x, y in cells) of the camera view; the map view
+  // keeps them up to date.
+  void SetViewCorners(const float corners[4][2]);
+  // The view outline as a translucent band over the minimap window drawn
+  // on screen at rect (x0, y0, x1, y1).
+  void DrawViewQuad(CW3Device* device, const SMinimapRect& screen) const;
+  // The corner i projected onto the picture.
+  void ViewCornerPixel(int i, LONG* px, LONG* py) const;
+  bool AreObjectsDirty() const { return m_bObjectsDirty != 0; }
+
   // State the map view and the tests look at.
   bool IsScanActive() const { return m_bScanActive != 0; }
   bool IsShadingDirty() const { return m_bShadingDirty != 0; }
@@ -165,6 +217,15 @@ class W3Minimap {
   void ScanTerrain(DWORD flags);
   void BuildShadingLayer();
   void BuildFogLayer();
+  void DrawUnits(const std::vector<SEntity*>& entities, DWORD flags);
+  bool DrawUnit(SEntity* entity, const SEntityType& type, DWORD flags);
+  void DrawResources(const std::vector<SEntity*>& entities, DWORD flags);
+  void DrawClusters(const std::vector<SEntity*>& entities, DWORD flags);
+  void DrawViewOutline();
+  void BuildObjectsLayer(DWORD flags);
+  void DrawStartLocations();
+  // The marker of a type at (x, y) in the layer, with its image or filled.
+  void DrawMarker(DWORD* layer, const SEntityType& type, float x, float y, DWORD color, bool useImage);
   void Composite(BYTE* pixels, LONG width, LONG height, LONG pitch, DWORD format, DWORD flags,
                  const CW3Image* stored);
   // The ground colour of one picture position; false when a texture cannot
@@ -224,4 +285,7 @@ class W3Minimap {
   SMinimapRect m_QueryRect = {0, 0, 0, 0};
   std::vector<SLockedTexture> m_Locked;
   std::vector<LONG> m_FogColumns;
+  SMinimapStart m_aStarts[kMinimapStartCount];
+  std::vector<SMinimapCluster> m_Clusters;
+  float m_afViewCorners[4][2] = {};
 };

@@ -12,6 +12,7 @@
 #include "world/lights/StaticLightControl.h"
 #include "world/map/MapChunk.h"
 #include "world/map/MapChunkIo.h"
+#include "world/map/W3Minimap.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
@@ -222,6 +223,14 @@ void CScenario::PrepareForGame(int iLocalStartLocation) {
     m->UpdateVertexColors(nullptr, nullptr);
     m->RecalcCells(nullptr, nullptr);
     if (m->m_pTerrain != nullptr) m->m_pTerrain->RebuildAll();
+  }
+  SMinimapStart starts[kMinimapStartCount];
+  for (int i = 0; i < kMinimapStartCount && i < kScenarioPlayerSlots; ++i)
+    starts[i] = {m_aStartLocations[i].iX, m_aStartLocations[i].iY, m_aStartLocations[i].dwMapId};
+  for (CMap* m = pFirstMap; m != nullptr; m = m->m_pNextMap) {
+    W3Minimap& minimap = m->GetMinimap();
+    minimap.SetStartLocations(starts, kMinimapStartCount);
+    minimap.BuildResourceClusters();
   }
   RecalculateAllStaticLights(pFirstMap);
   SetCurrentMap(startMap);
