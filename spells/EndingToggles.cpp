@@ -79,13 +79,7 @@ _TgActionChain* BuildTrapDoorDeath(const SActionElementInfo&, CActionParamList& 
 
 // ---- CToggleSpellAction_TrapDoorDeath
 
-_VirtualStruct* CToggleSpellAction_TrapDoorDeath::Create(CXxxMemStream& stream) {
-  stream.EnsureReadable(kToggleBaseBytes + kFieldBytes);
-  stream.Skip(kToggleBaseBytes);
-  auto* toggle = XxxNewStruct<CToggleSpellAction_TrapDoorDeath>(0);
-  toggle->LoadFields(stream);
-  return toggle;
-}
+_VirtualStruct* CToggleSpellAction_TrapDoorDeath::Create(CXxxMemStream& stream) { return CreateToggle<CToggleSpellAction_TrapDoorDeath>(stream); }
 
 void CToggleSpellAction_TrapDoorDeath::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr) return;
@@ -144,13 +138,7 @@ void CToggleSpellAction_TrapDoorDeath::LoadFields(CXxxMemStream& stream) {
 
 // ---- CToggleSpellAction_RemoveItemOn
 
-_VirtualStruct* CToggleSpellAction_RemoveItemOn::Create(CXxxMemStream& stream) {
-  stream.EnsureReadable(kToggleBaseBytes + kFieldBytes);
-  stream.Skip(kToggleBaseBytes);
-  auto* toggle = XxxNewStruct<CToggleSpellAction_RemoveItemOn>(0);
-  toggle->LoadFields(stream);
-  return toggle;
-}
+_VirtualStruct* CToggleSpellAction_RemoveItemOn::Create(CXxxMemStream& stream) { return CreateToggle<CToggleSpellAction_RemoveItemOn>(stream); }
 
 void CToggleSpellAction_RemoveItemOn::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr || (g_pCAOnTrigger != nullptr && g_pCAOnTrigger->m_bMorphing != 0)) return;

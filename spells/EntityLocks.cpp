@@ -173,13 +173,7 @@ EntityId LoadImageEntityId(CXxxMemStream& stream) {
 
 // ---- CToggleSpellAction_EntityModifier
 
-_VirtualStruct* CToggleSpellAction_EntityModifier::Create(CXxxMemStream& stream) {
-  stream.EnsureReadable(kToggleBaseBytes + kFieldBytes);
-  stream.Skip(kToggleBaseBytes);
-  auto* toggle = XxxNewStruct<CToggleSpellAction_EntityModifier>(0);
-  toggle->LoadFields(stream);
-  return toggle;
-}
+_VirtualStruct* CToggleSpellAction_EntityModifier::Create(CXxxMemStream& stream) { return CreateToggle<CToggleSpellAction_EntityModifier>(stream); }
 
 void CToggleSpellAction_EntityModifier::SwitchOn(SEntity* pEntity) { m_Lock.Lock(pEntity, m_dwLockFlags); }
 

@@ -128,13 +128,7 @@ constexpr DWORD kSettledByToggle = 0x400;
 
 // ---- CToggleSpellAction_SettleItem
 
-_VirtualStruct* CToggleSpellAction_SettleItem::Create(CXxxMemStream& stream) {
-  stream.EnsureReadable(kToggleBaseBytes + kFieldBytes);
-  stream.Skip(kToggleBaseBytes);
-  auto* toggle = XxxNewStruct<CToggleSpellAction_SettleItem>(0);
-  toggle->LoadFields(stream);
-  return toggle;
-}
+_VirtualStruct* CToggleSpellAction_SettleItem::Create(CXxxMemStream& stream) { return CreateToggle<CToggleSpellAction_SettleItem>(stream); }
 
 void CToggleSpellAction_SettleItem::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr || g_pCAOnTrigger == nullptr) return;
@@ -211,9 +205,10 @@ void CSpell_SettleItem::Serialize(CXxxMemStream& stream) {
 _VirtualStruct* CSpell_SettleItem::Create(CXxxMemStream& stream) {
   stream.EnsureReadable(kImageBytes);
   stream.Skip(12);
-  auto* spell = XxxNewStruct<CSpell_SettleItem>(0);
-  spell->m_Item = SettleReadKey(stream);
+  const auto item = SettleReadKey(stream);
   const DWORD bytes = XxxReadDword(stream);
+  auto* spell = XxxNewStruct<CSpell_SettleItem>(0);
+  spell->m_Item = item;
   spell->m_bOnCaster = static_cast<BYTE>(bytes & 0xFF);
   spell->m_bRemove = static_cast<BYTE>((bytes >> 8) & 0xFF);
   return spell;
@@ -279,10 +274,13 @@ void CSpell_ExtSettleItem::Serialize(CXxxMemStream& stream) {
 _VirtualStruct* CSpell_ExtSettleItem::Create(CXxxMemStream& stream) {
   stream.EnsureReadable(kImageBytes);
   stream.Skip(12);
+  const auto item = SettleReadKey(stream);
+  const DWORD flags = XxxReadDword(stream);
+  const auto damageType = SettleReadKey(stream);
   auto* spell = XxxNewStruct<CSpell_ExtSettleItem>(0);
-  spell->m_Item = SettleReadKey(stream);
-  spell->m_dwFlags = XxxReadDword(stream);
-  spell->m_DamageType = SettleReadKey(stream);
+  spell->m_Item = item;
+  spell->m_dwFlags = flags;
+  spell->m_DamageType = damageType;
   return spell;
 }
 

@@ -24,15 +24,6 @@
 
 namespace {
 
-template <typename T>
-_VirtualStruct* CreateToggle(CXxxMemStream& stream) {
-  stream.EnsureReadable(kToggleBaseBytes + T::kFieldBytes);
-  stream.Skip(kToggleBaseBytes);
-  T* toggle = XxxNewStruct<T>(0);
-  toggle->LoadFields(stream);
-  return toggle;
-}
-
 const CVirtualClassCreator s_ToggleCreator("CToggleSpellAction", &CToggleSpellAction::Create);
 const CVirtualClassCreator s_DamageModifyCreator("CToggleSpellAction_DamageModify",
                                                  &CToggleSpellAction_DamageModify::Create);

@@ -328,3 +328,20 @@ class CToggleSpellAction_Heal : public CToggleSpellAction {
 // Sets the creators of the toggles' element ids (XxxRegisterCompositeBuilders
 // calls it, so every program that builds spell trees has them).
 void XxxRegisterToggleBuilders();
+
+// A toggle read from its saved image: the base words skipped, then its own
+// fields; a toggle whose fields cannot be read is given back before the
+// failure goes on.
+template <typename T>
+_VirtualStruct* CreateToggle(CXxxMemStream& stream) {
+  stream.EnsureReadable(kToggleBaseBytes + T::kFieldBytes);
+  stream.Skip(kToggleBaseBytes);
+  T* toggle = XxxNewStruct<T>(0);
+  try {
+    toggle->LoadFields(stream);
+  } catch (...) {
+    toggle->Delete();
+    throw;
+  }
+  return toggle;
+}
