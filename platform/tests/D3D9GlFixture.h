@@ -62,6 +62,28 @@ inline std::vector<DWORD> GlLockedRows(const D3DLOCKED_RECT& locked, UINT width,
   return pixels;
 }
 
+// The top-left width x height pixels (RGB) of a device's back buffer, read
+// through a system-memory copy of a surfaceWidth x surfaceHeight target.
+inline std::vector<DWORD> GlBackBufferCorner(IDirect3DDevice9* device, UINT width, UINT height,
+                                             UINT surfaceWidth = 640, UINT surfaceHeight = 480) {
+  std::vector<DWORD> pixels;
+  IDirect3DSurface9* back = nullptr;
+  IDirect3DSurface9* copy = nullptr;
+  EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  EXPECT_EQ(device->CreateOffscreenPlainSurface(surfaceWidth, surfaceHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                &copy, nullptr),
+            D3D_OK);
+  if (back != nullptr && copy != nullptr && device->GetRenderTargetData(back, copy) == D3D_OK) {
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    if (locked.pBits != nullptr) pixels = GlLockedRows(locked, width, height);
+    copy->UnlockRect();
+  }
+  if (copy != nullptr) copy->Release();
+  if (back != nullptr) back->Release();
+  return pixels;
+}
+
 // The OpenGL backend on the display of the test run (scripts/test.sh starts
 // Xvfb where there is none). The tests skip with a message when the backend
 // is not built or no OpenGL 3.3 context can be made.

@@ -194,22 +194,7 @@ class MinimapTexturesGlTest : public MinimapTexturesBase {
   }
 
   std::vector<DWORD> BackBufferCorner(UINT width, UINT height) {
-    std::vector<DWORD> pixels;
-    IDirect3DDevice9* device = m_pDevice->GetD3DDevice();
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(640, 480, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
-              D3D_OK);
-    if (back != nullptr && copy != nullptr && device->GetRenderTargetData(back, copy) == D3D_OK) {
-      D3DLOCKED_RECT locked{};
-      EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-      if (locked.pBits != nullptr) pixels = vorna_gl_test::GlLockedRows(locked, width, height);
-      copy->UnlockRect();
-    }
-    if (copy != nullptr) copy->Release();
-    if (back != nullptr) back->Release();
-    return pixels;
+    return vorna_gl_test::GlBackBufferCorner(m_pDevice->GetD3DDevice(), width, height);
   }
 
   bool m_bGl = false;
