@@ -518,6 +518,10 @@ INT CGuiTextBox::UpdateSelection(DWORD column, DWORD line) {
   if (line >= m_Lines.size()) return 0;
   column = Utf8CharStart(m_Lines[line], column);
   SSelection& s = m_Selection;
+  // An anchor left behind by text that has since gone (a selection typed
+  // over, lines removed) is taken to the nearest place that still exists.
+  if (s.anchorLine >= m_Lines.size()) s.anchorLine = static_cast<DWORD>(m_Lines.size() - 1);
+  s.anchorColumn = std::min<DWORD>(s.anchorColumn, static_cast<DWORD>(m_Lines[s.anchorLine].size()));
   s.active = true;
   if (line == s.anchorLine) {
     if (column == s.anchorColumn) {
