@@ -4,7 +4,6 @@
 // private-use characters U+E000 to U+E00E.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,12 +21,11 @@ std::vector<BYTE> ReadFile(const std::string& path) {
   return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The sample pictures are named after their characters, U+E000 to U+E00E.
-std::string PictureName(DWORD code) {
-  char name[8];
-  std::snprintf(name, sizeof(name), "U%04X", static_cast<unsigned>(code));
-  return name;
-}
+// The sample pictures of the characters U+E000 to U+E00E, in that order.
+constexpr const char* kSpecialPictures[] = {"Gold",   "GoldLit",   "GoldGreyed",   "Wood", "WoodLit",
+                                            "WoodGreyed", "Gem",  "GemLit",     "GemGreyed",  "Supply",
+                                            "SupplyLit", "SupplyGreyed", "Time", "Mana", "Quest"};
+std::string PictureName(DWORD code) { return kSpecialPictures[code - 0xE000]; }
 
 class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
  protected:
