@@ -48,20 +48,7 @@ TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
   if (x.ScreenWidth() < 1280 || x.ScreenHeight() < 1024) GTEST_SKIP() << "the screen is smaller than 1280 x 1024";
   const std::string work = m_folder + "/work";
   std::filesystem::create_directories(work);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(work.c_str()) != 0) _exit(120);
-    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    unsetenv("VORNA_TEST_CRASH");
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    std::string program = VORNA_BUILD_DIR "/Vorna", data = VORNA_BUILD_DIR "/data", mi = "-mi", d = "-data";
-    char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
-    execv(program.c_str(), argv);
-    _exit(122);
-  }
+  const pid_t child = StartVornaInFolder(work, VORNA_BUILD_DIR);
   ASSERT_GT(child, 0);
   // The buttons of data/gui/Menus/MainMenu.xml: 200 x 40 at x 540, y 400,
   // 460 and 520, gold on the dark blue screen; probed left of their texts.

@@ -6,9 +6,13 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 class CXDisplayProbe {
@@ -166,3 +170,23 @@ class CXDisplayProbe {
   int (*m_Motion)(void*, int, int, int, unsigned long) = nullptr;
   int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
 };
+
+// Starts the game built in buildDir on the sample data built there, in a
+// process of its own, working in the folder work (its output in stdout.txt and stderr.txt
+// there), beside any other copy and on the software renderer. The child's
+// id (0 or less when it could not be made).
+inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  if (chdir(work.c_str()) != 0) _exit(120);
+  const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  unsetenv("VORNA_TEST_CRASH");
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  std::string program = buildDir + "/Vorna", data = buildDir + "/data", mi = "-mi", d = "-data";
+  char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
+  execv(program.c_str(), argv);
+  _exit(122);
+}

@@ -42,20 +42,7 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   const std::string work = ::testing::TempDir() + "gameui_window_" + std::to_string(getpid());
   std::filesystem::remove_all(work);
   std::filesystem::create_directories(work);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(work.c_str()) != 0) _exit(120);
-    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    unsetenv("VORNA_TEST_CRASH");
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    std::string program = VORNA_BUILD_DIR "/Vorna", data = VORNA_BUILD_DIR "/data", mi = "-mi", d = "-data";
-    char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
-    execv(program.c_str(), argv);
-    _exit(122);
-  }
+  const pid_t child = StartVornaInFolder(work, VORNA_BUILD_DIR);
   ASSERT_GT(child, 0);
   const auto finish = [&]() {
     for (int i = 0; i < 300; ++i) {
