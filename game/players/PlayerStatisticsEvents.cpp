@@ -57,9 +57,6 @@ void CountKillByCategory(WORD* victimRow, WORD* killerRow, int relation, int typ
 
 void RaiseHighest(WORD* row) { row[kCatHighestAlive] = std::max(row[kCatHighestAlive], row[kCatAlive]); }
 
-// Bit 0 of the type flags keeps a type out of the statistics.
-constexpr DWORD kTypeNotCounted = 0x1;
-
 void ServerEntityEvent(int player, int typeIndex, int event) {
   const SEntityType* type = GetPlayerEntityType(typeIndex, player);
   if (type != nullptr) CPlayer::OnEntityEvent(player, CPlayer::GetStatisticsTypeFacts(type), event);
@@ -142,7 +139,7 @@ SStatisticsTypeFacts CPlayer::GetStatisticsTypeFacts(const SEntityType* type) {
     facts.bNotCounted = true;
     return facts;
   }
-  facts.bNotCounted = (type->dwTypeFlags & kTypeNotCounted) != 0;
+  facts.bNotCounted = (type->dwTypeFlags & kTypeFlagNotCounted) != 0;
   facts.iCategory = type->cType;
   facts.iTypeClass = type->cSizeType;
   facts.fHitPoints = type->fP.Hp;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "gamedata/entities/EntityType.h"
+
 SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
 BYTE g_ucLocalPlayerSlot = kNoPlayerSlot;
 LONG g_iGameModeValue = 0;
@@ -164,7 +166,7 @@ void CountPlayerEntityEvent(SPlayerRecord& record, int typeIndex, int event) {
   g_PlayerStatisticsHooks.pfnEntityEvent(static_cast<int>(&record - g_aPlayerRecords), typeIndex, event);
 }
 
-void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType, int threat) {
+void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType, int threat, bool killCounted) {
   const bool ownerSlot = owner >= 0 && owner < kPlayerSlotCount;
   if (ownerSlot) {
     CountPlayerEntityEvent(g_aPlayerRecords[owner], typeIndex, kTypeEventDestroyed);
@@ -173,6 +175,9 @@ void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType,
   }
   if (killerPlayer < 0 || killerPlayer >= kPlayerSlotCount) return;
   SPlayerRecord& killer = g_aPlayerRecords[killerPlayer];
+  ++killer.dwKills;
+  if (heroType && owner != killerPlayer) ++killer.dwHeroKills;
+  if (!killCounted) return;
   const int relation = PlayerRelationIndex(GetPlayerRelation(owner, killerPlayer));
   const bool self = owner == killerPlayer;
   // The type's rows, then the rows of type 0 with the totals of every type.
@@ -183,8 +188,10 @@ void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType,
     WORD* killerRow = TypeCounter(killer, row, 0);
     CountKillByRelation(victimRow, killerRow, relation, self);
   }
-  ++killer.dwKills;
-  if (heroType && !self) ++killer.dwHeroKills;
+}
+
+bool KillCountsInStatistics(const SEntityType* type) {
+  return type != nullptr && (type->dwTypeFlags & kTypeFlagNotCounted) == 0 && type->cType >= 1 && type->cType <= 3;
 }
 
 WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int counter) {

@@ -341,8 +341,14 @@ void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
 // Slots outside 0 .. 14 are left alone.
 // The owner's destruction event and the kill go to the player table's
 // statistics as well (the threat type of the kill, 0-3, as the caller saw
-// it).
-void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType, int threat = 0);
+// it). The kill and loss rows count only a kill that counts in the
+// statistics (KillCountsInStatistics of the type); the kill counts always.
+void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType, int threat = 0,
+                      bool killCounted = true);
+// Bit 0 of a type's type flags keeps it out of the statistics.
+inline constexpr DWORD kTypeFlagNotCounted = 0x1;
+// Kills and losses count for types of kinds 1-3 not kept out.
+bool KillCountsInStatistics(const SEntityType* type);
 // The player table's own statistics of the events above (the entity
 // categories, the statistics record and the score), set by the game. The
 // counters of this file do not need them; without them nothing more is

@@ -327,7 +327,7 @@ bool CDiePart::Kill() {
       // counts as type 0.
       const CWeapon* weapon = killer != nullptr ? CAAttack::GetPrimaryWeapon(killer) : nullptr;
       CountEntityDeath(entity->Owner, m_ucKillerPlayer, entity->wTypeIndex, IsHeroType(entity->pType),
-                       weapon != nullptr ? weapon->m_ucKind : 0);
+                       weapon != nullptr ? weapon->m_ucKind : 0, KillCountsInStatistics(entity->pType));
     }
     // Everything the entity was doing stops with it.
     if (auto* container = static_cast<AttributeContainer*>(entity->pContainer))
