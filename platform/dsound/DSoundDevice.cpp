@@ -176,6 +176,10 @@ HRESULT CXxxDSoundDevice::GetCaps(DSCAPS* caps) {
 
 HRESULT CXxxDSoundDevice::SetCooperativeLevel(HWND, DWORD level) {
   if (level != DSSCL_NORMAL && level != DSSCL_PRIORITY && level != DSSCL_EXCLUSIVE) return DSERR_INVALIDPARAM;
+  if (m_Backend == EXxxDSoundBackend::Null) {
+    HRESULT failure = DS_OK;
+    if (XxxDSoundNullTakeCooperativeLevelFailure(&failure)) return failure;
+  }
   Enter();
   m_dwLevel = level;
   Leave();

@@ -174,6 +174,7 @@ class CXxxDSoundDevice final : public IDirectSound8 {
 bool XxxDSoundNullTakeCreateFailure(HRESULT* result);
 bool XxxDSoundNullTakeCreateBufferFailure(HRESULT* result);
 bool XxxDSoundNullTakeSetFormatFailure(HRESULT* result);
+bool XxxDSoundNullTakeCooperativeLevelFailure(HRESULT* result);
 
 // SDL backend (DSoundSdl.cpp).
 bool XxxDSoundSdlStart();

@@ -1,5 +1,6 @@
 // What the layer reports back of its settings: a buffer's volume and pan,
-// a 3-D buffer's position and the listener's position and distance factor.
+// a 3-D buffer's position and the listener's position and distance factor;
+// and the refused cooperative level on request.
 #include <gtest/gtest.h>
 
 #include "platform/tests/DSoundTestDevice.h"
@@ -75,6 +76,17 @@ TEST_F(DSoundReadBack, SourceAndListenerPositions) {
   EXPECT_EQ(z, 6.0f);
   EXPECT_EQ(listener->GetDistanceFactor(nullptr), DSERR_INVALIDPARAM);
   listener->Release();
+}
+
+TEST_F(DSoundReadBack, CooperativeLevelFailsOnRequestOnce) {
+  XxxDSoundNullFailCooperativeLevel(DSERR_ALLOCATED);
+  EXPECT_EQ(m_pDS->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DSERR_ALLOCATED);
+  EXPECT_EQ(m_pDS->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
+  // An invalid level is refused before the request fires.
+  XxxDSoundNullFailCooperativeLevel(DSERR_ALLOCATED);
+  EXPECT_EQ(m_pDS->SetCooperativeLevel(nullptr, 9), DSERR_INVALIDPARAM);
+  XxxDSoundNullRestoreDefaults();
+  EXPECT_EQ(m_pDS->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
 }
 
 }  // namespace

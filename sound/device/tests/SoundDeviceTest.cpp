@@ -51,6 +51,7 @@ TEST_F(SoundDeviceTest, OutputFailuresGiveTheirCodesBeforeTheThreadStarts) {
     DWORD expected;
   } cases[] = {
       {"no output object", [] { XxxDSoundNullFailCreate(DSERR_NODRIVER); }, se::SE_E_NODEVICE},
+      {"priority level refused", [] { XxxDSoundNullFailCooperativeLevel(DSERR_ALLOCATED); }, se::SE_E_NODEVICE},
       {"primary buffer refused", [] { XxxDSoundNullFailCreateBuffer(1, DSERR_OUTOFMEMORY); }, se::SE_E_BUFFER},
       {"primary format refused", [] { XxxDSoundNullFailSetFormat(DSERR_BADFORMAT); }, se::SE_E_BUFFER},
   };

@@ -4,6 +4,7 @@
 // passes as well.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -50,6 +51,44 @@ TEST(SoundThread, LoopingVoiceAtRealSpeedIsRefilledWithoutUnderruns) {
   EXPECT_TRUE(voice->IsPlaying());
   device.Shutdown();
   EXPECT_FALSE(device.HasThread());
+}
+
+std::atomic<DWORD> g_TestTick{5000};
+DWORD TestTick() { return g_TestTick.load(); }
+
+// The thread's own pass, made when the test clock moves: the refill is the
+// exact one a pass makes, whenever the thread gets to it.
+TEST(SoundThread, ThreadRunsItsPassWhenTheClockMoves) {
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  XxxDSoundNullRestoreDefaults();
+  XxxSetTickCountSource(&TestTick);
+  {
+    se::CSoundDevice device;
+    se::SDeviceFormat format;
+    format.dwSampleRate = 22050;
+    format.bStereo = 0;
+    ASSERT_EQ(device.Init(format, nullptr), XXX_OK);
+    se::CVoice2D* voice = nullptr;
+    ASSERT_EQ(device.Create2DVoice(se::SVoiceFormat(), &voice), XXX_OK);
+    const std::vector<BYTE> image = sounddevtest::WaveImage(sounddevtest::Pattern(6615));
+    se::CSampleData* sample = nullptr;
+    ASSERT_EQ(device.CreateSample(image.data(), static_cast<DWORD>(image.size()), &sample), XXX_OK);
+    se::SPlayParams params;
+    params.bLoop = 1;
+    device.Lock();
+    ASSERT_EQ(voice->PlaySample(sample, params, 1.0f), XXX_OK);
+    ASSERT_EQ(voice->GetBuffer()->SetCurrentPosition(100), DS_OK);
+    device.Unlock();
+    g_TestTick += 50;
+    // The wait ends when the pass is seen; the deadline is only there so
+    // that a broken thread fails instead of hanging.
+    for (int i = 0; i < 3000 && voice->GetWriteCursor() == 0; ++i) Sleep(10);
+    EXPECT_EQ(voice->GetWriteCursor(), 96u);
+    EXPECT_EQ(voice->GetPlayedBytes(), 100u);
+    device.Shutdown();
+    EXPECT_FALSE(device.HasThread());
+  }
+  XxxSetTickCountSource(nullptr);
 }
 
 }  // namespace
