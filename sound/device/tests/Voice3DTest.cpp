@@ -3,6 +3,7 @@
 // to the output's 3-D buffer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "sound/device/tests/SoundDeviceFixture.h"

@@ -3,6 +3,8 @@
 // start offset, the volume law and the pan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "sound/device/tests/SoundDeviceFixture.h"
