@@ -185,13 +185,16 @@ TEST_F(Voice3DTest, HardwareVoiceHandsItsPositionToTheOutput) {
   // Straight to the right (within the output's minimum distance): only the
   // right channel hears it.
   EXPECT_EQ(voice->SetPosition(D3DVECTOR{0.5f, 0.0f, 0.0f}), XXX_OK);
-  const std::vector<SHORT> out = Render(1000);
-  ASSERT_EQ(out.size(), 2000u);
+  const std::vector<SHORT> out = Render(2205);
+  ASSERT_EQ(out.size(), 4410u);
   const std::vector<short> pcm = Pattern(4410);
-  for (size_t i = 0; i < 1000; ++i) {
+  for (size_t i = 0; i < 2205; ++i) {
     ASSERT_EQ(out[2 * i], 0) << i;
     ASSERT_EQ(out[2 * i + 1], pcm[i]) << i;
   }
+  // A tenth of a second of mono 16-bit sound.
+  EXPECT_EQ(voice->GetPlayedBytes(), 4410u);
+  EXPECT_DOUBLE_EQ(voice->GetPlayTime(), 100000.0);
 }
 
 TEST_F(Voice3DTest, IdleVoiceCountsAsBeyondReach) {
