@@ -114,6 +114,8 @@ class CSoundDevice {
   int Get2DVoiceCount() const { return m_Voices2D.GetCount(); }
   int Get3DVoiceCount() const { return m_Voices3D.GetCount(); }
   CDeviceObjectArray& GetSamples() { return m_Samples; }
+  CDeviceObjectArray& GetVoices2D() { return m_Voices2D; }
+  CDeviceObjectArray& GetVoices3D() { return m_Voices3D; }
 
   // The two counters of the debug listing; the device never changes them.
   DWORD m_dwDebugCounter[2] = {0, 0};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -89,6 +90,83 @@ TEST(SoundThread, ThreadRunsItsPassWhenTheClockMoves) {
     EXPECT_FALSE(device.HasThread());
   }
   XxxSetTickCountSource(nullptr);
+}
+
+// Voices added while the thread walks the list and refills them: the
+// list's storage moves twice (past 32 and past 64 voices) while every voice
+// added so far keeps streaming.
+TEST(SoundThread, VoicesAddedWhileTheThreadRunsAreListedInOrder) {
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  XxxDSoundNullRestoreDefaults();
+  XxxSetTickCountSource(nullptr);
+  se::CSoundDevice device;
+  se::SDeviceFormat format;
+  format.dwSampleRate = 22050;
+  format.bStereo = 0;
+  ASSERT_EQ(device.Init(format, nullptr), XXX_OK);
+  const std::vector<BYTE> image = sounddevtest::WaveImage(sounddevtest::Pattern(2205));
+  se::CSampleData* sample = nullptr;
+  ASSERT_EQ(device.CreateSample(image.data(), static_cast<DWORD>(image.size()), &sample), XXX_OK);
+  ASSERT_EQ(XxxDSoundNullStartThread(device.GetDirectSound()), DS_OK);
+  se::SVoiceFormat tenth;
+  tenth.dwBufferDivisor = 10000;
+  se::SPlayParams params;
+  params.bLoop = 1;
+  std::vector<se::CVoice2D*> voices;
+  for (int i = 0; i < 70; ++i) {
+    se::CVoice2D* voice = nullptr;
+    ASSERT_EQ(device.Create2DVoice(tenth, &voice), XXX_OK);
+    ASSERT_EQ(voice->PlaySample(sample, params, 1.0f), XXX_OK);
+    voices.push_back(voice);
+    Sleep(1);
+  }
+  EXPECT_EQ(XxxDSoundNullStopThread(device.GetDirectSound()), DS_OK);
+  ASSERT_EQ(device.Get2DVoiceCount(), 70);
+  for (int i = 0; i < 70; ++i) {
+    EXPECT_EQ(static_cast<se::CVoice2D*>(device.GetVoices2D().GetAt(i)), voices[i]) << i;
+    EXPECT_EQ(voices[i]->GetState(), se::CVoice::STATE_STREAMED) << i;
+  }
+  device.Shutdown();
+}
+
+// A voice is listed and taken off its list only under the device's lock:
+// while another thread holds it (as the sound thread does for a pass),
+// both wait. (The pause before the check can only make a missing lock go
+// unnoticed, never fail a working one.)
+TEST(SoundThread, ListChangesWaitForTheDeviceLock) {
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  XxxDSoundNullRestoreDefaults();
+  se::CSoundDevice device;
+  se::SDeviceFormat format;
+  ASSERT_EQ(device.Init(format, nullptr), XXX_OK);
+  se::CVoice2D* first = nullptr;
+  ASSERT_EQ(device.Create2DVoice(se::SVoiceFormat(), &first), XXX_OK);
+
+  std::atomic<bool> held{false};
+  std::atomic<bool> release{false};
+  std::thread holder([&] {
+    device.Lock();
+    held = true;
+    while (!release) Sleep(1);
+    device.Unlock();
+  });
+  while (!held) Sleep(1);
+  std::atomic<bool> done{false};
+  se::CVoice2D* second = nullptr;
+  std::thread adder([&] {
+    device.Create2DVoice(se::SVoiceFormat(), &second);
+    first->Release();
+    done = true;
+  });
+  Sleep(100);
+  EXPECT_FALSE(done.load());
+  release = true;
+  holder.join();
+  adder.join();
+  EXPECT_TRUE(done.load());
+  ASSERT_EQ(device.Get2DVoiceCount(), 1);
+  EXPECT_EQ(device.GetVoices2D().GetAt(0), second);
+  device.Shutdown();
 }
 
 }  // namespace
