@@ -249,19 +249,20 @@ float CSoundDevice::GetListenerDistanceFactor() const {
   return m_pListener != nullptr ? m_pListener->GetDistanceFactor() : 1.0f;
 }
 
+bool CSoundDevice::ReadCaps(DSCAPS* pCaps) {
+  *pCaps = DSCAPS{};
+  pCaps->dwSize = sizeof(DSCAPS);
+  return m_pDirectSound != nullptr && SUCCEEDED(m_pDirectSound->GetCaps(pCaps));
+}
+
 DWORD CSoundDevice::GetFreeChannels() {
-  if (m_pDirectSound == nullptr) return 0;
-  DSCAPS caps{};
-  caps.dwSize = sizeof(caps);
-  if (FAILED(m_pDirectSound->GetCaps(&caps))) return 0;
-  return caps.dwFreeHwMixingAllBuffers;
+  DSCAPS caps;
+  return ReadCaps(&caps) ? caps.dwFreeHwMixingAllBuffers : 0;
 }
 
 DWORD CSoundDevice::GetFree3DChannels() {
-  if (m_pDirectSound == nullptr) return 0;
-  DSCAPS caps{};
-  caps.dwSize = sizeof(caps);
-  if (FAILED(m_pDirectSound->GetCaps(&caps))) return 0;
+  DSCAPS caps;
+  if (!ReadCaps(&caps)) return 0;
   return m_Format.dwListenerKind == SE_LISTENER_HARDWARE ? caps.dwFreeHw3DStreamingBuffers
                                                           : caps.dwFreeHwMixingAllBuffers;
 }

@@ -133,6 +133,8 @@ class CSoundDevice {
   // Appends under the lock; false when no memory.
   bool List(CDeviceObjectArray& array, CDeviceObject* pObject);
   static void ReleaseAll(CDeviceObjectArray& array);
+  // The output's capabilities; false when they cannot be read.
+  bool ReadCaps(DSCAPS* pCaps);
 
   DWORD m_nAverageFill = 0;
   IDirectSound8* m_pDirectSound = nullptr;

@@ -186,8 +186,7 @@ void CVoice::Update() {
   if (m_nState != STATE_STREAMED) return;
   DWORD play = 0;
   if (FAILED(m_pBuffer->GetCurrentPosition(&play, nullptr))) return;
-  const DWORD advance = play >= m_nLastPlayCursor ? play - m_nLastPlayCursor : m_nBufferBytes - m_nLastPlayCursor + play;
-  m_nPlayedBytes += advance;
+  m_nPlayedBytes += CursorAdvance(play);
   m_nLastPlayCursor = play;
   if (m_pReader == nullptr || (m_pReader->IsEnded() && m_nPlayedBytes > m_pReader->GetOutputLength())) {
     Stop();
@@ -252,8 +251,12 @@ DWORD CVoice::GetPlayedBytes() {
   CDeviceLock lock(m_pDevice);
   DWORD play = 0;
   if (FAILED(m_pBuffer->GetCurrentPosition(&play, nullptr))) return m_nPlayedBytes;
-  const DWORD advance = play >= m_nLastPlayCursor ? play - m_nLastPlayCursor : m_nBufferBytes - m_nLastPlayCursor + play;
-  return m_nPlayedBytes + advance;
+  return m_nPlayedBytes + CursorAdvance(play);
+}
+
+DWORD CVoice::CursorAdvance(DWORD dwPlayCursor) const {
+  return dwPlayCursor >= m_nLastPlayCursor ? dwPlayCursor - m_nLastPlayCursor
+                                           : m_nBufferBytes - m_nLastPlayCursor + dwPlayCursor;
 }
 
 DWORD CVoice::GetState() {
@@ -266,6 +269,14 @@ DWORD CVoice::GetWriteCursor() {
   return m_nWriteCursor;
 }
 
+DWORD CVoice::CreateCentred(const SVoiceFormat& format, WORD wChannels) {
+  const DWORD result =
+      CreateBuffer(format.dwSampleRate, format.wBitsPerSample, wChannels, format.dwBufferDivisor, SE_VOICE_FLAGS);
+  if (XxxFailed(result)) return result;
+  if (FAILED(m_pBuffer->SetPan(DSBPAN_CENTER))) return SE_E_BUFFER;
+  return XXX_OK;
+}
+
 double CVoice::PlayTimeAt(double dBytesPerSecond) {
   if (dBytesPerSecond == 0.0) return 0.0;
   return static_cast<double>(GetPlayedBytes()) * 1000000.0 / dBytesPerSecond;
@@ -276,12 +287,7 @@ double CVoice::PlayTimeAt(double dBytesPerSecond) {
 
 DWORD CVoice2D::Create(const SVoiceFormat& format) {
   m_Format = format;
-  const WORD channels = format.bStereo != 0 ? 2 : 1;
-  const DWORD result =
-      CreateBuffer(format.dwSampleRate, format.wBitsPerSample, channels, format.dwBufferDivisor, SE_VOICE_FLAGS);
-  if (XxxFailed(result)) return result;
-  if (FAILED(m_pBuffer->SetPan(DSBPAN_CENTER))) return SE_E_BUFFER;
-  return XXX_OK;
+  return CreateCentred(format, format.bStereo != 0 ? 2 : 1);
 }
 
 double CVoice2D::GetPlayTime() {
@@ -313,22 +319,14 @@ bool CVoice3D::IsBeyondMaxDistance() {
          GetListenerDistance() >= m_PlayParams.fMaxDistance * m_pDevice->GetListenerDistanceFactor();
 }
 
-double CSoftwareVoice3D::GetPlayTime() {
-  return PlayTimeAt(static_cast<double>(m_Format.wBitsPerSample / 8) * m_Format.dwSampleRate);
-}
-
-double CHardwareVoice3D::GetPlayTime() {
+double CVoice3D::GetPlayTime() {
   return PlayTimeAt(static_cast<double>(m_Format.wBitsPerSample / 8) * m_Format.dwSampleRate);
 }
 
 DWORD CSoftwareVoice3D::Create(const SVoiceFormat& format) {
   m_Format = format;
   m_Format.bStereo = 0;
-  const DWORD result =
-      CreateBuffer(format.dwSampleRate, format.wBitsPerSample, 1, format.dwBufferDivisor, SE_VOICE_FLAGS);
-  if (XxxFailed(result)) return result;
-  if (FAILED(m_pBuffer->SetPan(DSBPAN_CENTER))) return SE_E_BUFFER;
-  return XXX_OK;
+  return CreateCentred(format, 1);
 }
 
 DWORD CSoftwareVoice3D::SetPosition(const D3DVECTOR& position) {

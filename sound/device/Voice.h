@@ -86,8 +86,13 @@ class CVoice : public CDeviceObject {
   // The buffer for the format with the flags, its size, silence, full
   // volume and both readers.
   DWORD CreateBuffer(DWORD dwRate, WORD wBits, WORD wChannels, DWORD dwDivisor, DWORD dwFlags);
+  // A buffer with volume and pan control, its pan in the centre.
+  DWORD CreateCentred(const SVoiceFormat& format, WORD wChannels);
   // Played bytes x 1,000,000 / byte rate (0 for a byte rate of 0).
   double PlayTimeAt(double dBytesPerSecond);
+  // How far the play cursor has moved since the last pass (once round the
+  // ring at most).
+  DWORD CursorAdvance(DWORD dwPlayCursor) const;
 
   CSoundDevice* m_pDevice;
   IDirectSoundBuffer* m_pBuffer = nullptr;
@@ -131,7 +136,8 @@ class CVoice3D : public CVoice {
  public:
   DWORD GetChannels() const override { return 1; }
   const SVoiceFormat* GetFormat() const override { return &m_Format; }
-  double GetPlayTime() override = 0;
+  // Mono: bits / 8 x rate bytes a second.
+  double GetPlayTime() override;
   virtual DWORD SetPosition(const D3DVECTOR& position) = 0;
   // The rough distance to the listener times its distance factor.
   virtual float GetListenerDistance();
@@ -154,7 +160,6 @@ class CSoftwareVoice3D final : public CVoice3D {
  public:
   explicit CSoftwareVoice3D(CSoundDevice* pDevice) : CVoice3D(pDevice) {}
 
-  double GetPlayTime() override;
   DWORD SetPosition(const D3DVECTOR& position) override;
   DWORD Create(const SVoiceFormat& format) override;
   // Gain: 1 up to the minimum distance, minimum / distance up to the
@@ -175,7 +180,6 @@ class CHardwareVoice3D final : public CVoice3D {
   explicit CHardwareVoice3D(CSoundDevice* pDevice) : CVoice3D(pDevice) {}
   ~CHardwareVoice3D() override;
 
-  double GetPlayTime() override;
   DWORD SetPosition(const D3DVECTOR& position) override;
   DWORD Create(const SVoiceFormat& format) override;
   DWORD Apply3D() override;
