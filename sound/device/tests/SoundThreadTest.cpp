@@ -17,15 +17,26 @@
 
 namespace {
 
-TEST(SoundThread, LoopingVoiceAtRealSpeedIsRefilledWithoutUnderruns) {
+// The null backend with no failures on request, and the clock given (null:
+// the real one).
+void PrepareOutput(PFNXXXTICKSOURCE clock) {
   XxxSetDSoundBackend(EXxxDSoundBackend::Null);
   XxxDSoundNullRestoreDefaults();
-  XxxSetTickCountSource(nullptr);
-  se::CSoundDevice device;
+  XxxSetTickCountSource(clock);
+}
+
+// 22,050 Hz 16-bit mono output.
+DWORD InitMono(se::CSoundDevice& device) {
   se::SDeviceFormat format;
   format.dwSampleRate = 22050;
   format.bStereo = 0;
-  ASSERT_EQ(device.Init(format, nullptr), XXX_OK);
+  return device.Init(format, nullptr);
+}
+
+TEST(SoundThread, LoopingVoiceAtRealSpeedIsRefilledWithoutUnderruns) {
+  PrepareOutput(nullptr);
+  se::CSoundDevice device;
+  ASSERT_EQ(InitMono(device), XXX_OK);
   se::CVoice2D* voice = nullptr;
   ASSERT_EQ(device.Create2DVoice(se::SVoiceFormat(), &voice), XXX_OK);
   const std::vector<BYTE> image = sounddevtest::WaveImage(sounddevtest::Pattern(6615));
@@ -60,15 +71,10 @@ DWORD TestTick() { return g_TestTick.load(); }
 // The thread's own pass, made when the test clock moves: the refill is the
 // exact one a pass makes, whenever the thread gets to it.
 TEST(SoundThread, ThreadRunsItsPassWhenTheClockMoves) {
-  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
-  XxxDSoundNullRestoreDefaults();
-  XxxSetTickCountSource(&TestTick);
+  PrepareOutput(&TestTick);
   {
     se::CSoundDevice device;
-    se::SDeviceFormat format;
-    format.dwSampleRate = 22050;
-    format.bStereo = 0;
-    ASSERT_EQ(device.Init(format, nullptr), XXX_OK);
+    ASSERT_EQ(InitMono(device), XXX_OK);
     se::CVoice2D* voice = nullptr;
     ASSERT_EQ(device.Create2DVoice(se::SVoiceFormat(), &voice), XXX_OK);
     const std::vector<BYTE> image = sounddevtest::WaveImage(sounddevtest::Pattern(6615));
@@ -96,14 +102,9 @@ TEST(SoundThread, ThreadRunsItsPassWhenTheClockMoves) {
 // list's storage moves twice (past 32 and past 64 voices) while every voice
 // added so far keeps streaming.
 TEST(SoundThread, VoicesAddedWhileTheThreadRunsAreListedInOrder) {
-  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
-  XxxDSoundNullRestoreDefaults();
-  XxxSetTickCountSource(nullptr);
+  PrepareOutput(nullptr);
   se::CSoundDevice device;
-  se::SDeviceFormat format;
-  format.dwSampleRate = 22050;
-  format.bStereo = 0;
-  ASSERT_EQ(device.Init(format, nullptr), XXX_OK);
+  ASSERT_EQ(InitMono(device), XXX_OK);
   const std::vector<BYTE> image = sounddevtest::WaveImage(sounddevtest::Pattern(2205));
   se::CSampleData* sample = nullptr;
   ASSERT_EQ(device.CreateSample(image.data(), static_cast<DWORD>(image.size()), &sample), XXX_OK);
@@ -134,11 +135,9 @@ TEST(SoundThread, VoicesAddedWhileTheThreadRunsAreListedInOrder) {
 // both wait. (The pause before the check can only make a missing lock go
 // unnoticed, never fail a working one.)
 TEST(SoundThread, ListChangesWaitForTheDeviceLock) {
-  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
-  XxxDSoundNullRestoreDefaults();
+  PrepareOutput(nullptr);
   se::CSoundDevice device;
-  se::SDeviceFormat format;
-  ASSERT_EQ(device.Init(format, nullptr), XXX_OK);
+  ASSERT_EQ(InitMono(device), XXX_OK);
   se::CVoice2D* first = nullptr;
   ASSERT_EQ(device.Create2DVoice(se::SVoiceFormat(), &first), XXX_OK);
 
