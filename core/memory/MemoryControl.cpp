@@ -1,5 +1,7 @@
 #include "core/memory/MemoryControl.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "core/memory/BlockMemoryControl.h"
@@ -82,6 +84,19 @@ void XxxGlobalFree(void* block) {
   unsigned char* base = reinterpret_cast<unsigned char*>(header) - XxxPeekOwnerWord(header);
   XxxUnpoisonBytes(base, std::size_t(static_cast<unsigned char*>(block) - base));
   GlobalFree(base);
+}
+
+std::size_t XxxBlockSize(void* block) {
+  if (block == nullptr) return 0;
+  auto* header = static_cast<SXxxBlockHeader*>(block) - 1;
+  CMemoryControl* owner = XxxPeekOwner(header);
+  if (owner != nullptr) return owner->BlockSize(block);
+  // System blocks come from the C heap (platform/win32/Win32Memory.cpp): the
+  // heap's usable size less the lead and the header in front of the block.
+  unsigned char* base = reinterpret_cast<unsigned char*>(header) - XxxPeekOwnerWord(header);
+  const std::size_t front = std::size_t(static_cast<unsigned char*>(block) - base);
+  const std::size_t usable = malloc_usable_size(base);
+  return usable > front ? usable - front : 0;
 }
 
 // ---- guarded blocks ------------------------------------------------------
