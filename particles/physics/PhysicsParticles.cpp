@@ -481,10 +481,13 @@ float GetPhysicsGroundHeight(int column, int row) {
 int PhysicsGroundCell(float value, bool row) {
   const SPhysicsGlobals& g = g_PhysicsGlobals;
   if (g.pGrid == nullptr) return 0;
-  const LONG cell = XxxCheckedFloatToInt(value * g.fInverseCell, EXxxFloatConversion::kTruncate);
-  // NaN and values beyond the integers come back as the smallest integer,
-  // which the clamp turns into cell 0 like any other cell left of the grid.
-  return ClampIndex(static_cast<int>(cell), row ? g.iRows : g.iWidth);
+  const int count = row ? g.iRows : g.iWidth;
+  const float scaled = value * g.fInverseCell;
+  // Held to the grid before the conversion: NaN counts as cell 0, values
+  // past either edge as the edge's cell.
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled >= static_cast<float>(count)) return count - 1;
+  return ClampIndex(static_cast<int>(XxxCheckedFloatToInt(scaled, EXxxFloatConversion::kTruncate)), count);
 }
 
 void PhysicsGroundNormal(int c, int r, float out[3]) {
