@@ -43,6 +43,8 @@ CWeatherControl::CWeatherControl() { Create(); }
 CWeatherControl::~CWeatherControl() { Release(); }
 
 void CWeatherControl::Create() {
+  // A control made again starts from nothing.
+  Release();
   g_pWeatherControl = this;
   InstallWeatherParticleHooks();
   try {
