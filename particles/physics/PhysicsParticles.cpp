@@ -213,8 +213,12 @@ void SetPhysicsParticleVelocityMode(HPPS s, int mode) {
 
 DWORD SetPhysicsParticleLimit(HPPS s, DWORD n) {
   if (s == nullptr) return 0;
+  const DWORD before = s->dwLimit;
   s->dwLimit = n > kPhysicsMaxParticles ? kPhysicsMaxParticles : n;
   if (s->dwCursor > s->dwLimit) s->dwCursor = s->dwLimit;
+  // A full ring that grows counts its new slots as live at once: the next
+  // emissions fill them before they overwrite particles that move.
+  if (s->bWrapped != 0 && s->dwLimit > before) s->dwCursor = before;
   return s->dwLimit;
 }
 

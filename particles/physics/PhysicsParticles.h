@@ -86,7 +86,8 @@ int GetPhysicsParticleSystemCount();
 void SetPhysicsParticleType(HPPS system, int type);
 void SetPhysicsParticleVelocityMode(HPPS system, int mode);
 // limit = n taken unsigned, at most 10000; the cursor is lowered to it.
-// Answers the new limit.
+// A wrapped ring that grows puts its cursor on the first new slot, so that
+// the next emissions fill the new slots first. Answers the new limit.
 DWORD SetPhysicsParticleLimit(HPPS system, DWORD n);
 void SetPhysicsParticleRestitution(HPPS system, float e);
 void SetPhysicsParticleUserValue(HPPS system, int value);

@@ -166,6 +166,8 @@ TEST_F(Weather, ARampDownDropsTheSurplusInRingOrder) {
   Frames(60);
   const HPPS s = Handle(w.m_pSnow);
   ASSERT_EQ(GetPhysicsParticleCount(s), 600u);
+  // Every live particle was emitted into the box and moves.
+  for (DWORD i = 0; i < 600; ++i) ASSERT_NE(s->aParticles[i].afVelocity[2], 0.0f) << i;
   Run("SnowParticleNumber 100");
   Frames(1);
   EXPECT_EQ(GetPhysicsParticleCount(s), 590u);

@@ -105,6 +105,31 @@ TEST_F(PhysicsParticles, AWrappedSystemCountsItsLimitEvenAfterItIsLowered) {
   EXPECT_EQ(GetPhysicsParticleCount(s), 7u);
 }
 
+TEST_F(PhysicsParticles, AFullRingThatGrowsFillsItsNewSlotsFirst) {
+  const float p[3] = {1.0f, 1.0f, 1.0f};
+  const float v[3] = {1.0f, 1.0f, 1.0f};
+  HPPS s = ExactSystem(p, v);
+  SetPhysicsParticleLimit(s, 10);
+  EmitPhysicsParticles(s, 13);  // wrapped, cursor 3
+  SetPhysicsParticleLimit(s, 20);
+  EXPECT_EQ(GetPhysicsParticleCount(s), 20u);
+  EXPECT_EQ(s->dwCursor, 10u);
+  SetPhysicsParticleEmitter(s, 5.0f, 5.0f, 5.0f, 0.0f);
+  EXPECT_EQ(EmitPhysicsParticlesInBounds(s, 0), 0u);
+  EmitPhysicsParticles(s, 10);
+  EXPECT_EQ(s->dwCursor, 0u);
+  for (DWORD i = 0; i < 20; ++i) {
+    float q[3];
+    Start(s, i, q);
+    EXPECT_EQ(q[0], i < 10 ? 1.0f : 5.0f) << i;
+  }
+  // Lowered and raised again to the same size: the cursor stays where it was.
+  SetPhysicsParticleLimit(s, 20);
+  EXPECT_EQ(s->dwCursor, 0u);
+  SetPhysicsParticleLimit(s, 15);
+  EXPECT_EQ(s->dwCursor, 0u);
+}
+
 TEST_F(PhysicsParticles, EmissionIntoTheBoxNeedsABox) {
   HPPS s = CreatePhysicsParticleSystem();
   EmitPhysicsParticles(s, 2);
