@@ -12,12 +12,12 @@
 
 namespace {
 
-void Report(HPBODY body, int kind, int reason, HPBODY other) {
+void ReportBodyEvent(HPBODY body, int kind, int reason, HPBODY other) {
   const SPhysicsContext* context = g_PhysicsGlobals.pContext;
   if (context != nullptr && context->pfnEvent != nullptr) context->pfnEvent(body, kind, reason, other, context->pUser);
 }
 
-void BoxFromWorld(HPBODY b) {
+void BodyBoxFromWorld(HPBODY b) {
   const SPhysicsGlobals& g = g_PhysicsGlobals;
   for (int a = 0; a < 3; ++a) {
     b->afBox[2 * a] = g.afWorldMin[a] + b->fRadius;
@@ -25,7 +25,7 @@ void BoxFromWorld(HPBODY b) {
   }
 }
 
-void RestTest(HPBODY b) {
+void BodyRestTest(HPBODY b) {
   int still = 0;
   for (int a = 0; a < 3; ++a) {
     if (std::fabs(b->afVelocity[a]) < b->afRest[a]) {
@@ -36,11 +36,11 @@ void RestTest(HPBODY b) {
   if (still == 3 && b->bAtRest == 0) {
     std::memset(b->afVelocity, 0, sizeof(b->afVelocity));
     b->bAtRest = 1;
-    Report(b, 1, 0, nullptr);
+    ReportBodyEvent(b, 1, 0, nullptr);
   }
 }
 
-void Collide(HPBODY b) {
+void CollideBody(HPBODY b) {
   for (HPBODY o : g_PhysicsGlobals.colliding) {
     if (o == b) continue;
     float d[3];
@@ -59,11 +59,11 @@ void Collide(HPBODY b) {
       o->afVelocity[a] = w - k * o->afVelocity[a];
     }
     o->bAtRest = 0;
-    Report(b, 0, 2, o);
+    ReportBodyEvent(b, 0, 2, o);
   }
 }
 
-void Walls(HPBODY b) {
+void BodyWalls(HPBODY b) {
   bool hit = false;
   for (int a = 0; a < 3; ++a) {
     const float low = b->afBox[2 * a];
@@ -76,11 +76,11 @@ void Walls(HPBODY b) {
     hit = true;
   }
   if (!hit) return;
-  Report(b, 0, 0, nullptr);
-  RestTest(b);
+  ReportBodyEvent(b, 0, 0, nullptr);
+  BodyRestTest(b);
 }
 
-void Ground(HPBODY b) {
+void BodyGround(HPBODY b) {
   const int c = PhysicsGroundCell(b->afPosition[0], false);
   const int r = PhysicsGroundCell(b->afPosition[2], true);
   const float h = GetPhysicsGroundHeight(c, r);
@@ -95,35 +95,37 @@ void Ground(HPBODY b) {
     PhysicsGroundNormal(c, r, n);
     PhysicsReflect(b->afVelocity, n, b->fCollisionRestitution * g_PhysicsGlobals.fGroundRestitution);
   }
-  Report(b, 0, 1, nullptr);
-  RestTest(b);
+  ReportBodyEvent(b, 0, 1, nullptr);
+  BodyRestTest(b);
 }
 
-void StepBody(HPBODY b) {
+void StepPhysicsBody(HPBODY b) {
   for (int a = 0; a < 3; ++a) b->afRotation[a] += b->afAngularVelocity[a];
   if (b->bAtRest != 0) return;
   for (int a = 0; a < 3; ++a) b->afPosition[a] += b->afVelocity[a];
-  Collide(b);
-  Walls(b);
-  Ground(b);
+  CollideBody(b);
+  BodyWalls(b);
+  BodyGround(b);
   for (int a = 0; a < 3; ++a) b->afVelocity[a] += b->afAcceleration[a];
   const float swirl = b->afVelocity[0] * b->afVelocity[0] + b->afVelocity[2] * b->afVelocity[2];
   for (int a = 0; a < 3; ++a) b->afAngularVelocity[a] = b->afSpin[a] * swirl;
 }
 
-void Set3(float* out, float x, float y, float z) {
+void SetBodyVector(float* out, float x, float y, float z) {
   out[0] = x;
   out[1] = y;
   out[2] = z;
 }
 
-void Get3(const float* in, float* x, float* y, float* z) {
+void GetBodyVector(const float* in, float* x, float* y, float* z) {
   if (x != nullptr) *x = in[0];
   if (y != nullptr) *y = in[1];
   if (z != nullptr) *z = in[2];
 }
 
-void Remove(std::vector<HPBODY>& list, HPBODY body) { list.erase(std::remove(list.begin(), list.end(), body), list.end()); }
+void RemoveFromBodyList(std::vector<HPBODY>& list, HPBODY body) {
+  list.erase(std::remove(list.begin(), list.end(), body), list.end());
+}
 
 }  // namespace
 
@@ -135,9 +137,9 @@ HPBODY CreatePhysicsBody(int userValue, int flags) {
   std::memcpy(b->afRest, g.afRest, sizeof(b->afRest));
   std::memcpy(b->afAcceleration, g.afGravity, sizeof(b->afAcceleration));
   b->fOwnerFloat = 0.1f;
-  Set3(b->afSpin, 1.0f, 1.0f, 1.0f);
+  SetBodyVector(b->afSpin, 1.0f, 1.0f, 1.0f);
   b->fRadius = 1.0f;
-  BoxFromWorld(b);
+  BodyBoxFromWorld(b);
   b->fMass = 1.0f;
   b->fCollisionRestitution = 0.8f;
   b->fWallRestitution = 0.9f;
@@ -150,8 +152,8 @@ HPBODY CreatePhysicsBody(int userValue, int flags) {
 
 void RemovePhysicsBody(HPBODY b) {
   if (b == nullptr) return;
-  if ((b->iFlags & kPhysicsBodyStepped) != 0) Remove(g_PhysicsGlobals.stepped, b);
-  if ((b->iFlags & kPhysicsBodyColliding) != 0) Remove(g_PhysicsGlobals.colliding, b);
+  if ((b->iFlags & kPhysicsBodyStepped) != 0) RemoveFromBodyList(g_PhysicsGlobals.stepped, b);
+  if ((b->iFlags & kPhysicsBodyColliding) != 0) RemoveFromBodyList(g_PhysicsGlobals.colliding, b);
 }
 
 void LinkPhysicsBodies(HPBODY a, HPBODY b) {
@@ -174,7 +176,7 @@ int GetPhysicsBodyLinkCount(HPBODY b) {
 void PhysicsBodyControlStep() {
   // A copy: an event callback may add or remove bodies.
   const std::vector<HPBODY> stepped = g_PhysicsGlobals.stepped;
-  for (HPBODY b : stepped) StepBody(b);
+  for (HPBODY b : stepped) StepPhysicsBody(b);
 }
 
 void SetPhysicsEventCallback(PFN_PHYSICSEVENT callback, void* user) {
@@ -214,26 +216,25 @@ void StopPhysicsBody(HPBODY b) {
   if (b == nullptr || b->bAtRest != 0) return;
   std::memset(b->afVelocity, 0, sizeof(b->afVelocity));
   b->bAtRest = 1;
-  Report(b, 1, 0, nullptr);
+  ReportBodyEvent(b, 1, 0, nullptr);
 }
 
 void SetPhysicsBodyPosition(HPBODY b, float x, float y, float z) {
   if (b == nullptr) return;
-  Set3(b->afPosition, x, y, z);
+  SetBodyVector(b->afPosition, x, y, z);
   b->bAtRest = 0;
 }
 
 void SetPhysicsBodyVelocity(HPBODY b, float x, float y, float z) {
   if (b == nullptr) return;
-  Set3(b->afVelocity, x, y, z);
+  SetBodyVector(b->afVelocity, x, y, z);
   b->bAtRest = 0;
 }
 
 void SetPhysicsBodyRandomVelocity(HPBODY b, float x, float y, float z) {
   if (b == nullptr) return;
   const float range[3] = {x, y, z};
-  for (int a = 0; a < 3; ++a)
-    b->afVelocity[a] = -range[a] + static_cast<float>(XxxRand()) * 2.0f * range[a] / 32768.0f;
+  for (int a = 0; a < 3; ++a) b->afVelocity[a] = -range[a] + static_cast<float>(XxxRand()) * 2.0f * range[a] / 32768.0f;
   b->bAtRest = 0;
 }
 
@@ -241,19 +242,18 @@ void SetPhysicsBodyRandomPosition(HPBODY b, float x, float y, float z) {
   if (b == nullptr) return;
   const float size[3] = {x, y, z};
   const float r = b->fRadius;
-  for (int a = 0; a < 3; ++a)
-    b->afPosition[a] = r + static_cast<float>(XxxRand()) * (size[a] - 2.0f * r) / 32768.0f;
+  for (int a = 0; a < 3; ++a) b->afPosition[a] = r + static_cast<float>(XxxRand()) * (size[a] - 2.0f * r) / 32768.0f;
   b->bAtRest = 0;
 }
 
 void SetPhysicsBodyRestThreshold(HPBODY b, float x, float y, float z) {
-  if (b != nullptr) Set3(b->afRest, x, y, z);
+  if (b != nullptr) SetBodyVector(b->afRest, x, y, z);
 }
 
 void SetPhysicsBodyRadius(HPBODY b, float radius) {
   if (b == nullptr) return;
   b->fRadius = radius;
-  BoxFromWorld(b);
+  BodyBoxFromWorld(b);
 }
 
 void SetPhysicsBodyBox(HPBODY b, float minX, float minY, float minZ, float maxX, float maxY, float maxZ) {
@@ -263,19 +263,19 @@ void SetPhysicsBodyBox(HPBODY b, float minX, float minY, float minZ, float maxX,
 }
 
 void SetPhysicsBodyRotation(HPBODY b, float x, float y, float z) {
-  if (b != nullptr) Set3(b->afRotation, x, y, z);
+  if (b != nullptr) SetBodyVector(b->afRotation, x, y, z);
 }
 
 void SetPhysicsBodyAngularVelocity(HPBODY b, float x, float y, float z) {
-  if (b != nullptr) Set3(b->afAngularVelocity, x, y, z);
+  if (b != nullptr) SetBodyVector(b->afAngularVelocity, x, y, z);
 }
 
 void SetPhysicsBodySpin(HPBODY b, float x, float y, float z) {
-  if (b != nullptr) Set3(b->afSpin, x, y, z);
+  if (b != nullptr) SetBodyVector(b->afSpin, x, y, z);
 }
 
 void SetPhysicsBodyAcceleration(HPBODY b, float x, float y, float z) {
-  if (b != nullptr) Set3(b->afAcceleration, x, y, z);
+  if (b != nullptr) SetBodyVector(b->afAcceleration, x, y, z);
 }
 
 void SetPhysicsBodyMass(HPBODY b, float mass) {
@@ -283,7 +283,7 @@ void SetPhysicsBodyMass(HPBODY b, float mass) {
 }
 
 void SetPhysicsBodyDisplayOffset(HPBODY b, float x, float y, float z) {
-  if (b != nullptr) Set3(b->afDisplayOffset, x, y, z);
+  if (b != nullptr) SetBodyVector(b->afDisplayOffset, x, y, z);
 }
 
 void SetPhysicsBodyOwnerVectors(HPBODY b, const float a[3], const float c[3], float value) {
@@ -303,11 +303,11 @@ void GetPhysicsBodyPosition(HPBODY b, float* x, float* y, float* z) {
   if (b == nullptr) return;
   const float p[3] = {b->afPosition[0] + b->afDisplayOffset[0], b->afPosition[1] + b->afDisplayOffset[1],
                       b->afPosition[2] + b->afDisplayOffset[2]};
-  Get3(p, x, y, z);
+  GetBodyVector(p, x, y, z);
 }
 
 void GetPhysicsBodyVelocity(HPBODY b, float* x, float* y, float* z) {
-  if (b != nullptr) Get3(b->afVelocity, x, y, z);
+  if (b != nullptr) GetBodyVector(b->afVelocity, x, y, z);
 }
 
 float GetPhysicsBodySquaredSpeed(HPBODY b) {
@@ -321,7 +321,7 @@ float GetPhysicsBodySpeed(HPBODY b) { return std::sqrt(GetPhysicsBodySquaredSpee
 float GetPhysicsBodyRadius(HPBODY b) { return b != nullptr ? b->fRadius : 0.0f; }
 
 void GetPhysicsBodyRotation(HPBODY b, float* x, float* y, float* z) {
-  if (b != nullptr) Get3(b->afRotation, x, y, z);
+  if (b != nullptr) GetBodyVector(b->afRotation, x, y, z);
 }
 
 void GetPhysicsBodyOwnerVectors(HPBODY b, float a[3], float c[3], float* value) {

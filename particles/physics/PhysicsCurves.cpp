@@ -8,28 +8,28 @@
 
 namespace {
 
-inline float Clamp01(float t) {
+inline float ClampCurveT(float t) {
   if (!(t >= 0.0f)) return 0.0f;  // NaN too
   return t > 1.0f ? 1.0f : t;
 }
 
 // Node i, or (0, 0, 0) past the last one (a weight of 0 stands there).
-inline const float* NodeOrZero(const SPhysicsCurve& c, int i) {
+inline const float* CurveNodeOrZero(const SPhysicsCurve& c, int i) {
   static const float kZero[3] = {0.0f, 0.0f, 0.0f};
   return i >= 0 && i < c.iCount ? c.afNodes[i] : kZero;
 }
 
-void Polyline(const SPhysicsCurve& c, float t, float out[3]) {
+void PolylinePoint(const SPhysicsCurve& c, float t, float out[3]) {
   const int n = c.iCount;
   const float b = static_cast<float>(n - 1) * t;
   const int k = static_cast<int>(b);
   const float f = b - static_cast<float>(k);
-  const float* p = NodeOrZero(c, k);
+  const float* p = CurveNodeOrZero(c, k);
   const float* q = k + 1 < n ? c.afNodes[k + 1] : p;
   for (int a = 0; a < 3; ++a) out[a] = p[a] + (q[a] - p[a]) * f;
 }
 
-void Bezier(const SPhysicsCurve& c, float t, float out[3]) {
+void BezierPoint(const SPhysicsCurve& c, float t, float out[3]) {
   const int n = c.iCount;
   // The Bernstein weights C(n - 1, i) t^i (1 - t)^(n - 1 - i), taken through
   // their logarithms so that long curves neither overflow nor underflow.
@@ -43,14 +43,14 @@ void Bezier(const SPhysicsCurve& c, float t, float out[3]) {
   const double lgn = std::lgamma(static_cast<double>(n));
   double sum[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < n; ++i) {
-    const double w = std::exp(lgn - std::lgamma(i + 1.0) - std::lgamma(static_cast<double>(n - i)) + i * lt +
-                              (n - 1 - i) * lu);
+    const double w =
+        std::exp(lgn - std::lgamma(i + 1.0) - std::lgamma(static_cast<double>(n - i)) + i * lt + (n - 1 - i) * lu);
     for (int a = 0; a < 3; ++a) sum[a] += w * c.afNodes[i][a];
   }
   for (int a = 0; a < 3; ++a) out[a] = static_cast<float>(sum[a]);
 }
 
-void BSpline(const SPhysicsCurve& c, float t, float out[3]) {
+void BSplinePoint(const SPhysicsCurve& c, float t, float out[3]) {
   const int n = c.iCount;
   const float w = 0.166666f;
   const float b = static_cast<float>(n - 3) * t;
@@ -62,7 +62,7 @@ void BSpline(const SPhysicsCurve& c, float t, float out[3]) {
   const float weights[4] = {v * v * v * w, (v * inner + 1.0f) * w, (u * inner + 1.0f) * w, u * u * u * w};
   for (int a = 0; a < 3; ++a) out[a] = 0.0f;
   for (int j = 0; j < 4; ++j) {
-    const float* p = NodeOrZero(c, k - 3 + j);
+    const float* p = CurveNodeOrZero(c, k - 3 + j);
     for (int a = 0; a < 3; ++a) out[a] += p[a] * weights[j];
   }
 }
@@ -93,12 +93,12 @@ int GetPhysicsCurveNodeCount(HPCURVE c) { return c != nullptr ? c->iCount : 0; }
 
 void GetPhysicsCurvePoint(HPCURVE c, float t, float* x, float* y, float* z) {
   if (c == nullptr) return;
-  t = Clamp01(t);
+  t = ClampCurveT(t);
   float out[3] = {0.0f, 0.0f, 0.0f};
   if (c->iCount > 0) {
-    if (c->iMode == kPhysicsCurvePolyline) Polyline(*c, t, out);
-    if (c->iMode == kPhysicsCurveBezier) Bezier(*c, t, out);
-    if (c->iMode == kPhysicsCurveBSpline && c->iCount > 3) BSpline(*c, t, out);
+    if (c->iMode == kPhysicsCurvePolyline) PolylinePoint(*c, t, out);
+    if (c->iMode == kPhysicsCurveBezier) BezierPoint(*c, t, out);
+    if (c->iMode == kPhysicsCurveBSpline && c->iCount > 3) BSplinePoint(*c, t, out);
   }
   if (x != nullptr) *x = out[0];
   if (y != nullptr) *y = out[1];

@@ -20,57 +20,54 @@ SPhysicsGlobals g_PhysicsGlobals;
 
 namespace {
 
-HPPS g_pFirstSystem = nullptr;
-HPPS g_pLastSystem = nullptr;
-int g_iSystemCount = 0;
-DWORD g_dwNextSystemId = 1;
-
-// The runtime generator's next value scaled by 1/32768.
-inline float RandomUnit() { return static_cast<float>(XxxRand()) * (1.0f / 32768.0f); }
+HPPS g_pFirstPhysicsSystem = nullptr;
+HPPS g_pLastPhysicsSystem = nullptr;
+int g_iPhysicsSystemCount = 0;
+DWORD g_dwNextPhysicsSystemId = 1;
 
 // a + r (b - a) / 32768.
-inline float Uniform(float a, float b) { return a + static_cast<float>(XxxRand()) * (b - a) / 32768.0f; }
+inline float PhysicsUniform(float a, float b) { return a + static_cast<float>(XxxRand()) * (b - a) / 32768.0f; }
 
 // centre - half + r x 2 x half / 32768.
-inline float AroundCentre(float centre, float half) {
+inline float PhysicsAroundCentre(float centre, float half) {
   return centre - half + static_cast<float>(XxxRand()) * 2.0f * half / 32768.0f;
 }
 
-void DrawVelocity(const SPhysicsParticleSystem& s, SPhysicsParticle& p) {
+void DrawParticleVelocity(const SPhysicsParticleSystem& s, SPhysicsParticle& p) {
   if (s.iVelocityMode == kPhysicsVelocitySpread) {
     // The axes draw in the order y, x, z, as the positions do.
-    p.afVelocity[1] = AroundCentre(s.afVelocity[1], s.fSpread);
-    p.afVelocity[0] = AroundCentre(s.afVelocity[0], s.fSpread);
-    p.afVelocity[2] = AroundCentre(s.afVelocity[2], s.fSpread);
+    p.afVelocity[1] = PhysicsAroundCentre(s.afVelocity[1], s.fSpread);
+    p.afVelocity[0] = PhysicsAroundCentre(s.afVelocity[0], s.fSpread);
+    p.afVelocity[2] = PhysicsAroundCentre(s.afVelocity[2], s.fSpread);
   } else if (s.iVelocityMode == kPhysicsVelocityScale) {
     const float f = (1.0f - s.fSpread) + static_cast<float>(XxxRand()) * 2.0f * s.fSpread / 32768.0f;
     for (int a = 0; a < 3; ++a) p.afVelocity[a] = s.afVelocity[a] * f;
   }
 }
 
-enum class EEmitForm { kCube, kBox, kTop };
+enum class EPhysicsEmitForm { kCube, kBox, kTop };
 
 // Emits n particles at the cursor; answers the slot after the last one
 // written (before any wrap), 0 when none was written.
-DWORD Emit(HPPS s, DWORD n, EEmitForm form) {
+DWORD EmitIntoRing(HPPS s, DWORD n, EPhysicsEmitForm form) {
   if (s == nullptr || s->dwLimit == 0) return 0;
-  if (form != EEmitForm::kCube && s->pBounds == nullptr) return 0;
+  if (form != EPhysicsEmitForm::kCube && s->pBounds == nullptr) return 0;
   const float* b = s->pBounds;
   DWORD after = 0;
   for (DWORD i = 0; i < n; ++i) {
     SPhysicsParticle& p = s->aParticles[s->dwCursor];
-    if (form == EEmitForm::kCube) {
-      p.afPosition[1] = AroundCentre(s->afEmitter[1], s->fHalfSize);
-      p.afPosition[0] = AroundCentre(s->afEmitter[0], s->fHalfSize);
-      p.afPosition[2] = AroundCentre(s->afEmitter[2], s->fHalfSize);
+    if (form == EPhysicsEmitForm::kCube) {
+      p.afPosition[1] = PhysicsAroundCentre(s->afEmitter[1], s->fHalfSize);
+      p.afPosition[0] = PhysicsAroundCentre(s->afEmitter[0], s->fHalfSize);
+      p.afPosition[2] = PhysicsAroundCentre(s->afEmitter[2], s->fHalfSize);
     } else {
-      p.afPosition[1] = Uniform(b[kMinY], b[kMaxY]);
-      p.afPosition[0] = Uniform(b[kMinX], b[kMaxX]);
-      p.afPosition[2] = Uniform(b[kMinZ], b[kMaxZ]);
-      if (form == EEmitForm::kTop) p.afPosition[1] = b[kMaxY];
+      p.afPosition[1] = PhysicsUniform(b[kMinY], b[kMaxY]);
+      p.afPosition[0] = PhysicsUniform(b[kMinX], b[kMaxX]);
+      p.afPosition[2] = PhysicsUniform(b[kMinZ], b[kMaxZ]);
+      if (form == EPhysicsEmitForm::kTop) p.afPosition[1] = b[kMaxY];
     }
     std::memcpy(p.afStart, p.afPosition, sizeof(p.afStart));
-    DrawVelocity(*s, p);
+    DrawParticleVelocity(*s, p);
     p.fInitialVy = s->afVelocity[1];
     p.fGravity = s->afAcceleration[1];
     p.bDead = 0;
@@ -83,9 +80,9 @@ DWORD Emit(HPPS s, DWORD n, EEmitForm form) {
   return after;
 }
 
-inline DWORD LiveCount(const SPhysicsParticleSystem& s) { return s.bWrapped != 0 ? s.dwLimit : s.dwCursor; }
+inline DWORD LiveParticleCount(const SPhysicsParticleSystem& s) { return s.bWrapped != 0 ? s.dwLimit : s.dwCursor; }
 
-void StepBounce(HPPS s, DWORD live) {
+void StepParticlesBounce(HPPS s, DWORD live) {
   const float e = s->fRestitution;
   for (DWORD i = 0; i < live; ++i) {
     SPhysicsParticle& p = s->aParticles[i];
@@ -103,7 +100,7 @@ void StepBounce(HPPS s, DWORD live) {
   }
 }
 
-void StepWrap(HPPS s, DWORD live) {
+void StepParticlesWrap(HPPS s, DWORD live) {
   const float* b = s->pBounds;
   if (b == nullptr) return;
   for (DWORD i = 0; i < live; ++i) {
@@ -118,7 +115,7 @@ void StepWrap(HPPS s, DWORD live) {
   }
 }
 
-void StepLand(HPPS s, DWORD live) {
+void StepParticlesLand(HPPS s, DWORD live) {
   const float* b = s->pBounds;
   if (b == nullptr) return;
   for (DWORD i = 0; i < live; ++i) {
@@ -141,7 +138,7 @@ void StepLand(HPPS s, DWORD live) {
   }
 }
 
-void StepOrbit(HPPS s, DWORD live) {
+void StepParticlesOrbit(HPPS s, DWORD live) {
   const float t = static_cast<float>(s->dwSteps);
   for (DWORD i = 0; i < live; ++i) {
     SPhysicsParticle& p = s->aParticles[i];
@@ -153,7 +150,7 @@ void StepOrbit(HPPS s, DWORD live) {
   }
 }
 
-std::string LogPath() {
+std::string PhysicsLogPath() {
   const std::string& folder = g_PhysicsGlobals.logFolder;
   if (folder.empty()) return kPhysicsLogName;
   return folder + "/" + kPhysicsLogName;
@@ -175,14 +172,14 @@ HPPS CreatePhysicsParticleSystem() {
   s->fRestitution = 0.99f;
   s->dwLimit = kPhysicsMaxParticles;
   std::memcpy(s->afAcceleration, g_PhysicsGlobals.afGravity, sizeof(s->afAcceleration));
-  s->dwId = g_dwNextSystemId++;
-  s->pPrev = g_pLastSystem;
-  if (g_pLastSystem != nullptr)
-    g_pLastSystem->pNext = s;
+  s->dwId = g_dwNextPhysicsSystemId++;
+  s->pPrev = g_pLastPhysicsSystem;
+  if (g_pLastPhysicsSystem != nullptr)
+    g_pLastPhysicsSystem->pNext = s;
   else
-    g_pFirstSystem = s;
-  g_pLastSystem = s;
-  ++g_iSystemCount;
+    g_pFirstPhysicsSystem = s;
+  g_pLastPhysicsSystem = s;
+  ++g_iPhysicsSystemCount;
   return s;
 }
 
@@ -190,18 +187,18 @@ void DestroyPhysicsParticleSystem(HPPS s) {
   if (s == nullptr) return;
   if (s->pPrev != nullptr)
     s->pPrev->pNext = s->pNext;
-  else if (g_pFirstSystem == s)
-    g_pFirstSystem = s->pNext;
+  else if (g_pFirstPhysicsSystem == s)
+    g_pFirstPhysicsSystem = s->pNext;
   if (s->pNext != nullptr)
     s->pNext->pPrev = s->pPrev;
-  else if (g_pLastSystem == s)
-    g_pLastSystem = s->pPrev;
-  --g_iSystemCount;
+  else if (g_pLastPhysicsSystem == s)
+    g_pLastPhysicsSystem = s->pPrev;
+  --g_iPhysicsSystemCount;
   XxxGlobalFree(s->pBounds);
   XxxGlobalFree(s);
 }
 
-int GetPhysicsParticleSystemCount() { return g_iSystemCount; }
+int GetPhysicsParticleSystemCount() { return g_iPhysicsSystemCount; }
 
 void SetPhysicsParticleType(HPPS s, int type) {
   if (s != nullptr) s->iType = type;
@@ -261,7 +258,7 @@ void SetPhysicsParticleVelocity(HPPS s, float x, float y, float z, float spread)
 void ResetPhysicsParticleVelocity(HPPS s, float x, float y, float z, float spread) {
   if (s == nullptr) return;
   SetPhysicsParticleVelocity(s, x, y, z, spread);
-  for (DWORD i = 0; i < s->dwCursor; ++i) DrawVelocity(*s, s->aParticles[i]);
+  for (DWORD i = 0; i < s->dwCursor; ++i) DrawParticleVelocity(*s, s->aParticles[i]);
 }
 
 void SetPhysicsParticleGravity(HPPS s, float x, float y, float z) {
@@ -278,13 +275,13 @@ void SetPhysicsParticleOffset(HPPS s, float x, float y, float z) {
   s->afOffset[2] = z;
 }
 
-void EmitPhysicsParticles(HPPS s, DWORD n) { (void)Emit(s, n, EEmitForm::kCube); }
+void EmitPhysicsParticles(HPPS s, DWORD n) { (void)EmitIntoRing(s, n, EPhysicsEmitForm::kCube); }
 
-DWORD EmitPhysicsParticlesInBounds(HPPS s, DWORD n) { return Emit(s, n, EEmitForm::kBox); }
+DWORD EmitPhysicsParticlesInBounds(HPPS s, DWORD n) { return EmitIntoRing(s, n, EPhysicsEmitForm::kBox); }
 
-void EmitPhysicsParticlesAtTop(HPPS s, DWORD n) { (void)Emit(s, n, EEmitForm::kTop); }
+void EmitPhysicsParticlesAtTop(HPPS s, DWORD n) { (void)EmitIntoRing(s, n, EPhysicsEmitForm::kTop); }
 
-DWORD GetPhysicsParticleCount(HPPS s) { return s != nullptr ? LiveCount(*s) : 0; }
+DWORD GetPhysicsParticleCount(HPPS s) { return s != nullptr ? LiveParticleCount(*s) : 0; }
 
 void GetPhysicsParticlePosition(HPPS s, DWORD i, float* x, float* y, float* z) {
   if (s == nullptr || i >= kPhysicsMaxParticles) return;
@@ -319,26 +316,26 @@ void GetPhysicsParticleGravity(HPPS s, float* x, float* y, float* z) {
 
 void ParticleSystemControlStep() {
   LogPhysicsParticles("ParticleSystemControlStep");
-  for (HPPS s = g_pFirstSystem; s != nullptr; s = s->pNext) ParticleSystemStep(s);
+  for (HPPS s = g_pFirstPhysicsSystem; s != nullptr; s = s->pNext) ParticleSystemStep(s);
 }
 
 void ParticleSystemStep(HPPS s) {
   if (s == nullptr) return;
   ++s->dwSteps;
   LogPhysicsParticles("ParticleSystemStep HPPS: %u, type: %d, particle num: %u", s->dwId, s->iType, s->dwCursor);
-  const DWORD live = LiveCount(*s);
+  const DWORD live = LiveParticleCount(*s);
   switch (s->iType) {
     case kPhysicsStepBounce:
-      StepBounce(s, live);
+      StepParticlesBounce(s, live);
       break;
     case kPhysicsStepWrap:
-      StepWrap(s, live);
+      StepParticlesWrap(s, live);
       break;
     case kPhysicsStepLand:
-      StepLand(s, live);
+      StepParticlesLand(s, live);
       break;
     case kPhysicsStepOrbit:
-      StepOrbit(s, live);
+      StepParticlesOrbit(s, live);
       break;
     default:
       break;
@@ -385,8 +382,8 @@ int InitPhysics() {
 
 void ShutdownPhysics() {
   SPhysicsGlobals& g = g_PhysicsGlobals;
-  while (g_pFirstSystem != nullptr) DestroyPhysicsParticleSystem(g_pFirstSystem);
-  g_dwNextSystemId = 1;
+  while (g_pFirstPhysicsSystem != nullptr) DestroyPhysicsParticleSystem(g_pFirstPhysicsSystem);
+  g_dwNextPhysicsSystemId = 1;
   PhysicsReleaseBodies();
   if (g.pGrid != nullptr) XxxFree(g.pGrid);
   g.pGrid = nullptr;
@@ -456,7 +453,7 @@ void ClearPhysicsGround() {
 
 namespace {
 
-inline int ClampIndex(int value, int count) {
+inline int ClampGroundIndex(int value, int count) {
   if (value < 0) return 0;
   if (value >= count) return count - 1;
   return value;
@@ -467,7 +464,8 @@ inline int ClampIndex(int value, int count) {
 void SetPhysicsGroundHeight(int column, int row, float height) {
   SPhysicsGlobals& g = g_PhysicsGlobals;
   if (g.pGrid == nullptr) return;
-  g.pGrid[ClampIndex(column, g.iWidth) + static_cast<long long>(g.iWidth) * ClampIndex(row, g.iRows)] = height;
+  g.pGrid[ClampGroundIndex(column, g.iWidth) + static_cast<long long>(g.iWidth) * ClampGroundIndex(row, g.iRows)] =
+      height;
 }
 
 void SetPhysicsGroundMaxStep(float value) { g_PhysicsGlobals.fMaxStep = value; }
@@ -479,7 +477,8 @@ float GetPhysicsGroundCellSize() { return g_PhysicsGlobals.fCellSize; }
 float GetPhysicsGroundHeight(int column, int row) {
   const SPhysicsGlobals& g = g_PhysicsGlobals;
   if (g.pGrid == nullptr) return 0.0f;
-  return g.pGrid[ClampIndex(column, g.iWidth) + static_cast<long long>(g.iWidth) * ClampIndex(row, g.iRows)];
+  return g
+      .pGrid[ClampGroundIndex(column, g.iWidth) + static_cast<long long>(g.iWidth) * ClampGroundIndex(row, g.iRows)];
 }
 
 int PhysicsGroundCell(float value, bool row) {
@@ -491,7 +490,7 @@ int PhysicsGroundCell(float value, bool row) {
   // past either edge as the edge's cell.
   if (!(scaled > 0.0f)) return 0;
   if (scaled >= static_cast<float>(count)) return count - 1;
-  return ClampIndex(static_cast<int>(XxxCheckedFloatToInt(scaled, EXxxFloatConversion::kTruncate)), count);
+  return ClampGroundIndex(static_cast<int>(XxxCheckedFloatToInt(scaled, EXxxFloatConversion::kTruncate)), count);
 }
 
 void PhysicsGroundNormal(int c, int r, float out[3]) {
@@ -517,7 +516,7 @@ void PhysicsGroundNormal(int c, int r, float out[3]) {
 void SetPhysicsLogging(BYTE on) {
   SPhysicsGlobals& g = g_PhysicsGlobals;
   if (on != 0 && on != g.bLogging) {
-    if (FILE* file = std::fopen(LogPath().c_str(), "w")) std::fclose(file);
+    if (FILE* file = std::fopen(PhysicsLogPath().c_str(), "w")) std::fclose(file);
   }
   g.bLogging = on;
 }
@@ -534,7 +533,7 @@ void LogPhysicsParticles(const char* format, ...) {
   const int written = XxxVsnprintf(text, sizeof(text), format, args);
   va_end(args);
   if (written < 0) text[sizeof(text) - 1] = '\0';
-  FILE* file = std::fopen(LogPath().c_str(), "a");
+  FILE* file = std::fopen(PhysicsLogPath().c_str(), "a");
   if (file == nullptr) return;
   std::fputs(text, file);
   std::fputc('\n', file);

@@ -6,9 +6,9 @@
 namespace {
 
 // Counts arrive as signed values: a negative one emits nothing.
-inline DWORD Count(int iCount) { return iCount > 0 ? static_cast<DWORD>(iCount) : 0; }
+inline DWORD WeatherEmitCount(int iCount) { return iCount > 0 ? static_cast<DWORD>(iCount) : 0; }
 
-IWeatherParticleSystem* CreateSystem() { return new CWeatherParticleSystem(); }
+IWeatherParticleSystem* CreateWeatherPhysicsSystem() { return new CWeatherParticleSystem(); }
 
 }  // namespace
 
@@ -16,14 +16,14 @@ CWeatherParticleSystem::CWeatherParticleSystem() : m_hSystem(CreatePhysicsPartic
 
 CWeatherParticleSystem::~CWeatherParticleSystem() { DestroyPhysicsParticleSystem(m_hSystem); }
 
-void CWeatherParticleSystem::Emit(int iCount) { EmitPhysicsParticles(m_hSystem, Count(iCount)); }
+void CWeatherParticleSystem::Emit(int iCount) { EmitPhysicsParticles(m_hSystem, WeatherEmitCount(iCount)); }
 
 void CWeatherParticleSystem::EmitFromSource(int iCount) {
-  (void)EmitPhysicsParticlesInBounds(m_hSystem, Count(iCount));
+  (void)EmitPhysicsParticlesInBounds(m_hSystem, WeatherEmitCount(iCount));
 }
 
 void CWeatherParticleSystem::EmitFromSourceAtSourceHeight(int iCount) {
-  EmitPhysicsParticlesAtTop(m_hSystem, Count(iCount));
+  EmitPhysicsParticlesAtTop(m_hSystem, WeatherEmitCount(iCount));
 }
 
 void CWeatherParticleSystem::SetSpawnVector(float x, float y, float z) { SetPhysicsParticleOffset(m_hSystem, x, y, z); }
@@ -32,11 +32,11 @@ void CWeatherParticleSystem::SetStepKind(int iKind) { SetPhysicsParticleType(m_h
 
 void CWeatherParticleSystem::SetVelocityMode(int iMode) { SetPhysicsParticleVelocityMode(m_hSystem, iMode); }
 
-void CWeatherParticleSystem::SetMaxParticles(int iCount) { (void)SetPhysicsParticleLimit(m_hSystem, Count(iCount)); }
-
-int CWeatherParticleSystem::GetParticleCount() const {
-  return static_cast<int>(GetPhysicsParticleCount(m_hSystem));
+void CWeatherParticleSystem::SetMaxParticles(int iCount) {
+  (void)SetPhysicsParticleLimit(m_hSystem, WeatherEmitCount(iCount));
 }
+
+int CWeatherParticleSystem::GetParticleCount() const { return static_cast<int>(GetPhysicsParticleCount(m_hSystem)); }
 
 void CWeatherParticleSystem::SetArea(float x, float y, float z) { SetPhysicsParticleGravity(m_hSystem, x, y, z); }
 
@@ -68,6 +68,6 @@ void CWeatherParticleSystem::GetParticle(int iIndex, float* pA, float* pB, float
 }
 
 void InstallWeatherParticleHooks() {
-  g_pfnCreateWeatherParticleSystem = &CreateSystem;
+  g_pfnCreateWeatherParticleSystem = &CreateWeatherPhysicsSystem;
   g_pfnStepWeatherParticleSystems = &ParticleSystemControlStep;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/errors/XxxException.h"
 #include "core/memory/MemoryControl.h"
 #include "particles/physics/PhysicsBodies.h"
@@ -19,15 +21,15 @@
 
 namespace {
 
-struct SEvent {
+struct SPhysicsBodyEvent {
   HPBODY body;
   int kind;
   int reason;
   HPBODY other;
 };
 
-void Record(HPBODY body, int kind, int reason, HPBODY other, void* user) {
-  static_cast<std::vector<SEvent>*>(user)->push_back({body, kind, reason, other});
+void RecordPhysicsBodyEvent(HPBODY body, int kind, int reason, HPBODY other, void* user) {
+  static_cast<std::vector<SPhysicsBodyEvent>*>(user)->push_back({body, kind, reason, other});
 }
 
 class PhysicsBodies : public ::testing::Test {
@@ -35,7 +37,7 @@ class PhysicsBodies : public ::testing::Test {
   void SetUp() override {
     ShutdownPhysics();
     ASSERT_EQ(InitPhysics(), 0);
-    SetPhysicsEventCallback(&Record, &m_Events);
+    SetPhysicsEventCallback(&RecordPhysicsBodyEvent, &m_Events);
   }
   void TearDown() override { ShutdownPhysics(); }
 
@@ -46,7 +48,7 @@ class PhysicsBodies : public ::testing::Test {
     return b;
   }
 
-  std::vector<SEvent> m_Events;
+  std::vector<SPhysicsBodyEvent> m_Events;
 };
 
 TEST_F(PhysicsBodies, ANewBodyTakesTheValuesAtStart) {
@@ -261,9 +263,7 @@ TEST(PhysicsCurves, NodesStopAtTheirRoom) {
 
 TEST(PhysicsCurves, TheWriterWritesOneLinePerNode) {
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("physics-curve-" + std::to_string(reinterpret_cast<std::uintptr_t>(&folder)) + "-" +
-       std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+      std::filesystem::temp_directory_path() / ("physics-curve-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "curve.txt").string();
   {
@@ -286,7 +286,7 @@ TEST(PhysicsCurves, TheWriterWritesOneLinePerNode) {
   std::filesystem::remove_all(folder);
 }
 
-bool RefuseAll(SIZE_T) { return true; }
+bool RefuseEveryGlobalBlock(SIZE_T) { return true; }
 
 TEST(EnsureGlobalBuffer, KeepsALargeEnoughBlockAndReplacesASmallerOne) {
   void* buffer = nullptr;
@@ -304,7 +304,7 @@ TEST(EnsureGlobalBuffer, KeepsALargeEnoughBlockAndReplacesASmallerOne) {
 
   // A refused allocation: the exception of the memory control, and the old
   // block is gone rather than left behind a stale pointer.
-  GlobalAllocSetRefusalHook(&RefuseAll);
+  GlobalAllocSetRefusalHook(&RefuseEveryGlobalBlock);
   DWORD code = 0;
   try {
     EnsureGlobalBuffer(&buffer, usable * 4);

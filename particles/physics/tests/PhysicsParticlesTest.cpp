@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "gameserver/server/SyncRand.h"
 #include "particles/physics/PhysicsParticles.h"
 
@@ -266,7 +268,7 @@ TEST_F(PhysicsParticles, ResetVelocityRenewsTheSlotsBelowTheCursorOnly) {
 }
 
 // One particle stepped once by a rule; the position and velocity after.
-struct SStepCase {
+struct SPhysicsStepCase {
   const char* name;
   int type;
   float p[3];
@@ -278,7 +280,7 @@ struct SStepCase {
 };
 
 TEST_F(PhysicsParticles, StepRules) {
-  const SStepCase cases[] = {
+  const SPhysicsStepCase cases[] = {
       // Wrap in the box (0..10 on every axis); the top does not wrap.
       {"wrap below", 1, {5, 0.5f, 5}, {0, -1, 0}, -7, false, {5, 9.5f, 5}, {0, -1, 0}},
       {"wrap above", 1, {5, 9.5f, 5}, {0, 1, 0}, 0, false, {5, 10.5f, 5}, {0, 1, 0}},
@@ -305,7 +307,7 @@ TEST_F(PhysicsParticles, StepRules) {
       {"orbit", 3, {0, 2, 3}, {0.5f, 0.25f, 0.125f}, 0, false, {0, 2 * std::sin(0.25f), 3 * std::sin(0.125f)},
        {0.5f, 0.25f, 0.125f}},
   };
-  for (const SStepCase& c : cases) {
+  for (const SPhysicsStepCase& c : cases) {
     ShutdownPhysics();
     if (c.grid) {
       CreatePhysicsGround(4, 4, 1.0f);
@@ -515,9 +517,7 @@ class PhysicsLog : public PhysicsParticles {
  protected:
   void SetUp() override {
     PhysicsParticles::SetUp();
-    m_Folder = std::filesystem::temp_directory_path() /
-               ("physics-log-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    m_Folder = std::filesystem::temp_directory_path() / ("physics-log-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_Folder);
     SetPhysicsLogFolder(m_Folder.c_str());
   }
