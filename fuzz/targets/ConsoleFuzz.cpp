@@ -6,6 +6,7 @@
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
 #include "fuzz/FuzzSupport.h"
+#include "gameserver/server/WeatherControl.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
 
@@ -28,9 +29,13 @@ bool Run(const std::string& text) {
   g_W3Config.RegisterVariables();
   // The in-game interface's variables and commands, with no game running.
   ui::InitConsoleVariables();
+  // The weather's tester commands, with a few frames for their ramps.
+  auto* weather = new CWeatherControl();
   console->ExecuteScript(text.c_str(), "", 0, false, false);
   const std::string firstLine = text.substr(0, text.find('\n'));
   console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
+  for (int frame = 0; frame < 3; ++frame) weather->Step();
+  delete weather;
   console->Shutdown();
   ui::ReleaseConsoleVariables();
   ui::globals::DeleteOptionsDialog();
@@ -68,5 +73,8 @@ VORNA_FUZZ_SEEDS(console) {
                   "ui_SkyboxColor 1 2\nui_CameraCenter\nui_CameraUp\nui_CameraZoomOut\nui_FocusLastMessage\n"
                   "ui_ToggleMap\ng_ToggleMap\nui_ToggleMapPrevStraight\nui_ToggleSecondMinimap\nRestart\nQuit\n"
                   "QuitNow\nExit\ng_SpecEntityCmd 25\ng_SpecEntityCmd 99999999999\n"),
+      FuzzBytesOf("SnowParticleNumber abc\nSnowParticleNumber -5\nSnowParticleNumber 99999999999\n"
+                  "RainParticleNumber 600 -3\nRainParticleNumber 600 nan\nSnowParticleNumber 600 1e40\n"
+                  "SmokeParticleNumber 600\nSnowParticleNumber\nRainParticleNumber 10000 1e40\n"),
   };
 }
