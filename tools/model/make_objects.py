@@ -295,7 +295,95 @@ def oak():
     return m
 
 
-MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Gold_Mine": gold_mine, "Oak": oak}
+def rock_cliff():
+    p = team_picture("The rock cliff's colours: stone in four shades, lichen and moss.")
+    for key, rgb in (("a", "8E8C86"), ("b", "74726C"), ("c", "5A5854"), ("d", "A8A69E"), ("l", "9A9A6A"),
+                     ("m", "4E6E34")):
+        p.colour(key, rgb)
+    for name, key in (("stone", "a"), ("darkstone", "b"), ("shadow", "c"), ("lightstone", "d"), ("lichen", "l"),
+                      ("moss", "m")):
+        p.swatch(name, key)
+    m = Model("The rock cliff: a crag of broad tilted stone blocks, the tallest about 1.9\n"
+              "high, with moss on the tops, some 2 across.", "objects\\Rock_Cliff_pc.gtex", p)
+    r = m.mesh("crag")
+    # x, z, radius, height, lean about z, lean about x, turn, sides
+    for x, z, radius, height, lean_z, lean_x, turn, sides in (
+            (0.0, -0.1, 0.75, 1.9, 5, -4, 0, 5), (0.55, 0.2, 0.6, 1.3, -12, 6, 30, 5),
+            (-0.55, 0.15, 0.62, 1.2, 12, 8, 70, 6), (0.15, 0.45, 0.5, 0.8, 4, 14, 15, 5),
+            (-0.2, -0.55, 0.5, 1.0, 8, -14, 50, 5)):
+        r.lathe(chain(turn_y(turn), scale(1.0, 1.0, 0.75), turn_z(lean_z), turn_x(lean_x), move(x, -0.05, z)),
+                [(radius, 0.0), (radius * 0.95, height * 0.4), (radius * 0.8, height * 0.8), (radius * 0.5, height)],
+                sides, "stone", smooth=False, swatches=["darkstone", "stone", "lightstone"], cap_top="moss")
+    for x, z, radius in ((0.7, 0.55, 0.2), (-0.7, -0.1, 0.18), (-0.1, 0.6, 0.16)):
+        r.lathe(move(x, 0, z), [(radius, 0.0), (radius * 0.8, radius * 0.8), (0.0, radius * 1.2)], 5, "shadow",
+                smooth=False, swatches=["shadow", "lichen"])
+    m.light = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
+    return m
+
+
+def fire_arrow():
+    p = team_picture("The fire arrow's colours: the shaft's wood, the iron head, flames from\n"
+                     "white-yellow to red, the fletching in the owner's colour (T).")
+    for key, rgb in (("w", "9A6A3A"), ("i", "50545A"), ("y", "FFF0A0"), ("o", "FFA020"), ("r", "E04010"),
+                     ("s", "5A5048")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    for name, key in (("wood", "w"), ("iron", "i"), ("hot", "y"), ("flame", "o"), ("red", "r"), ("soot", "s")):
+        p.swatch(name, key)
+    m = Model("The fire arrow: a shaft 1.1 long along +z, the way it flies, with an iron\n"
+              "head wrapped in flames and fletching in the owner's colour; its middle at\n"
+              "the origin.", "objects\\Fire_Arrow_pc.gtex", p)
+    a = m.mesh("arrow")
+    along = turn_x(90)  # lathes stand on +y; the arrow lies along +z
+    a.lathe(chain(along, move(0, 0, -0.55)), [(0.025, 0.0), (0.025, 0.9)], 6, "wood")
+    a.lathe(chain(along, move(0, 0, 0.35)), [(0.0, 0.0), (0.07, 0.02), (0.07, 0.06), (0.0, 0.2)], 4, "iron",
+            smooth=False)
+    # The flames: a hot core and tongues trailing back from the head.
+    a.lathe(chain(along, move(0, 0, 0.1)), sphere_profile(0.1, 0.14, 4, 1.4), 7, "flame", smooth=False,
+            swatches=["red", "flame", "hot", "hot"])
+    for angle, length in ((0, 0.38), (72, 0.3), (144, 0.42), (216, 0.28), (288, 0.35)):
+        spin = turn_z(angle)
+        a.lathe(chain(turn_x(-90), turn_x(12), spin, move(0, 0, 0.22)), [(0.07, 0.0), (0.04, length * 0.5),
+                                                                          (0.0, length)], 4, "flame", smooth=False,
+                swatches=["flame", "red"])
+    a.box(move(0, 0, 0.12), (0.06, 0.06, 0.12), "soot")
+    # The fletching: three vanes at the back.
+    for angle in (0, 120, 240):
+        a.extrude(chain(turn_y(-90), turn_z(angle)), [(-0.55, 0.0), (-0.28, 0.0), (-0.34, 0.09), (-0.55, 0.1)],
+                  0.01, "team")
+    return m
+
+
+def mana_potion():
+    p = team_picture("The mana potion's colours: glass and the potion in four blues, the cork,\n"
+                     "the seal's wax and the ribbon in the owner's colour (T).")
+    for key, rgb in (("a", "2850D8"), ("b", "1A34A0"), ("c", "60A0FF"), ("d", "C0E0FF"), ("k", "A07848"),
+                     ("x", "B02A2A")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    for name, key in (("potion", "a"), ("deep", "b"), ("glow", "c"), ("shine", "d"), ("cork", "k"), ("wax", "x")):
+        p.swatch(name, key)
+    m = Model("The mana potion: a round flask of glowing blue with a long neck, a cork\n"
+              "and a ribbon in the owner's colour, about 0.6 high.", "objects\\Mana_Potion_pc.gtex", p)
+    b = m.mesh("flask")
+    body = sphere_profile(0.22, 0.22, 6)
+    b.lathe(move(0, 0, 0), body, 10, "potion", smooth=True, swatches=["deep", "deep", "potion", "potion", "glow",
+                                                                      "glow"])
+    b.lathe(move(0, 0, 0), [(0.07, 0.42), (0.055, 0.46), (0.055, 0.54), (0.075, 0.56), (0.075, 0.58)], 8, "glow",
+            smooth=False, swatches=["glow", "shine", "shine", "shine"])
+    b.lathe(move(0, 0, 0), [(0.05, 0.58), (0.06, 0.64), (0.04, 0.66)], 8, "cork", smooth=False)
+    b.lathe(move(0, 0, 0), [(0.062, 0.48), (0.062, 0.52)], 8, "team", smooth=False)
+    limb(b, (0.05, 0.5, 0.03), (0.12, 0.36, 0.08), 0.05, 0.01, "team")
+    limb(b, (0.05, 0.5, -0.03), (0.1, 0.38, -0.1), 0.05, 0.01, "team")
+    # A sparkle of shine on the glass, towards the light.
+    b.lathe(chain(turn_x(-40), turn_y(-30), move(-0.08, 0.32, 0.12)), [(0.0, 0.0), (0.05, 0.02), (0.0, 0.04)], 5,
+            "shine", smooth=False)
+    m.light = PORTRAIT_LIGHT
+    return m
+
+
+MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Gold_Mine": gold_mine, "Oak": oak,
+          "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion}
 
 
 def main(names):
