@@ -4,7 +4,7 @@ A model is built from boxes, lathed solids (cylinders, cones, domes,
 bottles) and extruded outlines, each placed by a transform and coloured by
 a swatch of the model's picture: a picture of 4 x 4 swatches of 8 x 8
 texels, each a flat colour (or a small pattern), that every face samples at
-the swatch's centre (or spans, for the patterned ones). The picture's name
+the swatch's centre. The picture's name
 holds "_pc." so that its swatches of alpha 255 take the owner's colour; the
 others keep their own.
 
@@ -81,8 +81,7 @@ def scale(sx, sy, sz):
 
 
 def turn_y(degrees):
-    """Turns x towards -z... seen from above, clockwise for a positive angle in
-    this left-handed frame (the way a unit's yaw turns it)."""
+    """Turns +z towards +x (and +x towards -z) for a positive angle."""
     c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
     return Transform(((c, 0, s), (0, 1, 0), (-s, 0, c)))
 
@@ -139,16 +138,9 @@ class Picture:
         i = self.index(name)
         return ((i % GRID + 0.5) / GRID, (i // GRID + 0.5) / GRID)
 
-    def uv_span(self, name, u, v):
-        """(u, v) from 0 to 1 across the swatch, kept a texel inside it."""
-        i = self.index(name)
-        inset = 1.0 / SWATCH
-        u = inset + (1 - 2 * inset) * u
-        v = inset + (1 - 2 * inset) * v
-        return ((i % GRID + u) / GRID, (i // GRID + v) / GRID)
-
     def text(self):
         out = [f"# {line}" if line else "#" for line in self.comment.split("\n")]
+        out.append("# Written by tools/model/make_objects.py: change the script, not this text.")
         out.append(f"picture {PICTURE} {PICTURE}")
         for key, (rgb, alpha) in self.keys.items():
             out.append(f"colour {key} {rgb}")
@@ -180,7 +172,6 @@ class Mesh:
         self.attach = attach
         self.positions, self.normals, self.uvs, self.vertices = {}, {}, {}, {}
         self.triangles = []
-        self.parts = []
 
     def _index(self, table, value):
         if value not in table:
@@ -234,10 +225,10 @@ class Mesh:
                 continue
             self.polygon([t.point(c) for c in corners], chosen, outward=t.normal(normal))
 
-    def lathe(self, t, profile, sides, swatch, smooth=True, cap_bottom=True, cap_top=True, swatches=None, start=0.0):
+    def lathe(self, t, profile, sides, swatch, smooth=True, cap_bottom=True, cap_top=True, swatches=None):
         """A solid of revolution about y: profile is a list of (radius, y)
         from the bottom up; swatches, when given, colours each band."""
-        angles = [math.radians(start + 360.0 * i / sides) for i in range(sides + 1)]
+        angles = [math.radians(360.0 * i / sides) for i in range(sides + 1)]
         ring = lambda r, y, a: (r * math.sin(a), y, r * math.cos(a))
         for k in range(len(profile) - 1):
             (r0, y0), (r1, y1) = profile[k], profile[k + 1]
@@ -268,9 +259,6 @@ class Mesh:
                 cap_swatch = wanted if isinstance(wanted, str) else (swatches[0] if swatches and normal[1] < 0 else
                                                                      swatches[-1] if swatches else swatch)
                 self.polygon([t.point(ring(r, y, a)) for a in angles[:-1]], cap_swatch, outward=t.normal(normal))
-
-    def cylinder(self, t, r0, r1, height, sides, swatch, smooth=True, caps=True):
-        self.lathe(t, [(r0, 0.0), (r1, height)], sides, swatch, smooth, caps, caps)
 
     def extrude(self, t, outline, depth, swatch, side_swatch=None):
         """A prism: the outline (x, y pairs, convex, any order around) from
@@ -321,7 +309,7 @@ class Model:
 
     def text(self):
         out = [f"# {line}" if line else "#" for line in self.comment.split("\n")]
-        out.append("# Written by tools/model/shapes.py; see the script named above.")
+        out.append("# Written by tools/model/make_objects.py: change the script, not this text.")
         out.append("model 1")
         if self.light:
             out.append("light " + " ".join(_fmt(v) for v in self.light))
