@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "triggers/TriggerControlActions.h"
+#include "triggers/TriggerTextActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/EntityElements.h"
 #include "triggers/elements/PlayerElements.h"
@@ -307,6 +308,14 @@ bool InitCreators() {
   g_apfnCreators[62] = &Make<TrigValueLiveEntityAmount>;
   g_apfnCreators[65] = &Make<TrigValueLiveEntityCategory>;
   g_apfnCreators[74] = &Make<TrigActionGiveVision>;
+  g_apfnCreators[21] = &Make<TrigActionWriteSimpleText>;
+  g_apfnCreators[22] = &Make<TrigActionWriteLanguageText>;
+  g_apfnCreators[23] = &Make<TrigActionWriteLanguageTextDelayed>;
+  g_apfnCreators[24] = &Make<TrigActionWriteLanguageMessageDelayed>;
+  g_apfnCreators[25] = &Make<TrigActionWriteLanguageCounter>;
+  g_apfnCreators[28] = &Make<TrigActionWriteText>;
+  g_apfnCreators[29] = &Make<TrigActionExecuteConsoleCommand>;
+  g_apfnCreators[194] = &Make<TrigActionMessageBox>;
   return true;
 }
 
