@@ -255,7 +255,6 @@ bool TriggerMoveSound(LONG sound, const TriggerLocation& location, bool onlyInAn
 
 void TriggerSetSoundAnimationMode(bool on) {
   if (Shown() != nullptr) Shown()->SetSoundAnimationMode(on);
-  if (g_pfnTriggerSoundAnimationMode != nullptr) g_pfnTriggerSoundAnimationMode(on);
 }
 
 // ---- Animations, console and switches.

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "triggers/TriggerControlActions.h"
+#include "triggers/TriggerShowActions.h"
 #include "triggers/TriggerTextActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/EntityElements.h"
@@ -316,6 +317,19 @@ bool InitCreators() {
   g_apfnCreators[28] = &Make<TrigActionWriteText>;
   g_apfnCreators[29] = &Make<TrigActionExecuteConsoleCommand>;
   g_apfnCreators[194] = &Make<TrigActionMessageBox>;
+  g_apfnCreators[26] = &Make<TrigActionShowUnitPortrait>;
+  g_apfnCreators[27] = &Make<TrigActionAmimateUnitPortrait>;
+  g_apfnCreators[30] = &Make<TrigActionPlayInGameAnim>;
+  g_apfnCreators[31] = &Make<TrigActionIngameAnimSkip>;
+  g_apfnCreators[195] = &Make<TrigActionHighlightIconPositon>;
+  g_apfnCreators[196] = &Make<TrigActionShowIngamePicture>;
+  g_apfnCreators[197] = &Make<TrigActionHideIngamePicture>;
+  g_apfnCreators[216] = &Make<TrigActionCreateQuest>;
+  g_apfnCreators[217] = &Make<TrigActionModifyQuest>;
+  g_apfnCreators[218] = &Make<TrigActionAddObjective>;
+  g_apfnCreators[219] = &Make<TrigActionModifyObjective>;
+  g_apfnCreators[220] = &Make<TrigActionShowQuest>;
+  g_apfnCreators[221] = &Make<TrigActionQuestWindowIcons>;
   return true;
 }
 
