@@ -56,7 +56,7 @@ TEST_F(HudNoticeBoardTest, TheBoardIsMadeOnFirstUseAndEmptyAgainAfterRelease) {
 TEST(ObjectFlasherTiming, TheFrameShowsInTheSecondHalfOfEachPeriodUntilItsLifetimeEnds) {
   const ObjectFlasher flasher("Quest", 10, 20, 60, 40, 3200, 1000);
   const std::pair<DWORD, bool> lit[] = {{1000, false}, {1199, false}, {1200, true}, {1399, true},
-                                        {1400, false}, {1600, true},  {4100, false}, {4199, false}};
+                                        {1400, false}, {1600, true},  {3999, false}, {4100, true}};
   for (const auto& [now, on] : lit) EXPECT_EQ(flasher.IsLit(now), on) << now;
   EXPECT_FALSE(flasher.IsOver(4200));
   EXPECT_TRUE(flasher.IsOver(4201));
