@@ -78,19 +78,6 @@ std::string LineFeeds(const std::string& text) {
   return out;
 }
 
-// Replaces every occurrence of what from position from on; answers the
-// position behind the first replacement.
-std::size_t ReplaceFrom(std::string& text, std::size_t from, const std::string& what, const std::string& with) {
-  std::size_t behindFirst = std::string::npos;
-  std::size_t at = text.find(what, from);
-  while (at != std::string::npos) {
-    text.replace(at, what.size(), with);
-    if (behindFirst == std::string::npos) behindFirst = at + with.size();
-    at = text.find(what, at + with.size());
-  }
-  return behindFirst;
-}
-
 // The slot number of "{... Player N...}": the number right behind the word
 // "Player " (any case); false when none is written there.
 bool ReadPlayerNumber(const std::string& placeholder, long& number) {
@@ -151,29 +138,35 @@ std::string GetTriggerText(const char* key) {
 }
 
 std::string ExpandTriggerText(const std::string& source, const STriggerTextSources& sources) {
-  std::string text = source;
+  // One pass over the text: every occurrence of a placeholder becomes the
+  // same name or number, and what is put in is never searched again (a
+  // name holding a placeholder stays as it is).
+  std::string text;
+  text.reserve(source.size());
   std::size_t from = 0;
   for (;;) {
-    const std::size_t open = text.find('{', from);
+    const std::size_t open = source.find('{', from);
     if (open == std::string::npos) break;
-    const std::size_t close = text.find('}', open + 1);
+    const std::size_t close = source.find('}', open + 1);
     if (close == std::string::npos) break;
-    const std::string placeholder = text.substr(open, close - open + 1);
-    std::size_t next = open + 1;
+    const std::string placeholder = source.substr(open, close - open + 1);
     long number = 0;
+    float value = 0.0f;
     if (sources.pfnPlayerName != nullptr && ReadPlayerNumber(placeholder, number) && number >= 1 &&
         number <= kPlayerSlotCount) {
-      next = ReplaceFrom(text, open, placeholder, sources.pfnPlayerName(static_cast<int>(number) - 1));
+      text.append(source, from, open - from);
+      text += sources.pfnPlayerName(static_cast<int>(number) - 1);
+      from = close + 1;
+    } else if (sources.pfnVariable != nullptr && sources.pfnVariable(placeholder.c_str(), value)) {
+      text.append(source, from, open - from);
+      text += std::to_string(XxxCheckedFloatToInt(value + kXxxRoundBias));
+      from = close + 1;
+    } else {
+      text.append(source, from, open + 1 - from);
+      from = open + 1;
     }
-    float value = 0.0f;
-    if (sources.pfnVariable != nullptr && sources.pfnVariable(placeholder.c_str(), value)) {
-      const float biased = value + kXxxRoundBias;
-      const LONG whole = XxxCheckedFloatToInt(biased);
-      const std::size_t behind = ReplaceFrom(text, open, placeholder, std::to_string(whole));
-      if (behind != std::string::npos) next = behind;
-    }
-    from = next;
   }
+  text.append(source, from, std::string::npos);
   return LineFeeds(DropStrayAb(text));
 }
 

@@ -147,10 +147,13 @@ TEST(TriggerTextExpansion, LineFeedsAndStrayBytes) {
   for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
 }
 
-TEST(TriggerTextExpansion, PlayerNamesHoldingBracesAreNotExpandedAgain) {
+TEST(TriggerTextExpansion, PlayerNamesHoldingPlaceholdersAreNotExpandedAgain) {
   STriggerTextSources sources;
-  sources.pfnPlayerName = [](int) { return std::string("{Player 1}"); };
-  EXPECT_EQ(ExpandTriggerText("{Player 1}{Player 1}", sources), "{Player 1}{Player 1}");
+  sources.pfnPlayerName = [](int) { return std::string("{Player 1}{Player 1}"); };
+  sources.pfnVariable = &TestVariable;
+  EXPECT_EQ(ExpandTriggerText("{Player 1} {Player 1}", sources), "{Player 1}{Player 1} {Player 1}{Player 1}");
+  sources.pfnPlayerName = [](int) { return std::string("{GOLD}"); };
+  EXPECT_EQ(ExpandTriggerText("{Player 1}{GOLD}", sources), "{GOLD}42");
 }
 
 }  // namespace
