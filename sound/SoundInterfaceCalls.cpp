@@ -14,8 +14,8 @@ namespace {
 // At most this many lines are kept; older ones go first.
 constexpr std::size_t kMaxRecordedCalls = 4096;
 
-std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Line(const char* format, ...) {
+std::string SoundCallLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string SoundCallLine(const char* format, ...) {
   char text[160];
   va_list args;
   va_start(args, format);
@@ -31,28 +31,28 @@ void CInterface::Record(const std::string& line) {
   m_Calls.push_back(line);
 }
 
-void CInterface::PlaySound(LONG sound, LONG offsetMs) { Record(Line("play %d %d", sound, offsetMs)); }
+void CInterface::PlaySound(LONG sound, LONG offsetMs) { Record(SoundCallLine("play %d %d", sound, offsetMs)); }
 
 void CInterface::PlaySound3D(LONG sound, float x, float y, float z) {
-  Record(Line("play3d %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
+  Record(SoundCallLine("play3d %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
 }
 
 void CInterface::PlaySoundAtUnit(LONG sound, DWORD slot, DWORD unique) {
-  Record(Line("playunit %d %u %u", sound, slot, unique));
+  Record(SoundCallLine("playunit %d %u %u", sound, slot, unique));
 }
 
 void CInterface::AttachSound(LONG sound, DWORD slot, DWORD unique) {
-  Record(Line("attach %d %u %u", sound, slot, unique));
+  Record(SoundCallLine("attach %d %u %u", sound, slot, unique));
 }
 
 void CInterface::MoveSound(LONG sound, float x, float y, float z) {
-  Record(Line("move %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
+  Record(SoundCallLine("move %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
 }
 
-void CInterface::StopSound(LONG sound, DWORD fadeMs) { Record(Line("stop %d %u", sound, fadeMs)); }
+void CInterface::StopSound(LONG sound, DWORD fadeMs) { Record(SoundCallLine("stop %d %u", sound, fadeMs)); }
 
 void CInterface::SetSoundVolume(LONG sound, float factor) {
-  Record(Line("volume %d %g", sound, static_cast<double>(factor)));
+  Record(SoundCallLine("volume %d %g", sound, static_cast<double>(factor)));
   for (auto& entry : m_SoundVolumes) {
     if (entry.first == sound) {
       entry.second = factor;
@@ -71,7 +71,7 @@ float CInterface::GetSoundVolume(LONG sound) const {
 void CInterface::SetGroupVolume(LONG group, float volume, DWORD rampMs) {
   if (group < 0 || group >= kGroupCount) return;
   m_afGroupVolume[group] = volume;
-  Record(Line("group %d %g %u", group, static_cast<double>(volume), rampMs));
+  Record(SoundCallLine("group %d %g %u", group, static_cast<double>(volume), rampMs));
 }
 
 float CInterface::GetGroupVolume(LONG group) const {

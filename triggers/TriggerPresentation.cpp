@@ -20,10 +20,10 @@ namespace {
 
 ITriggerPresentation* g_pTriggerPresentation = nullptr;
 
-ITriggerPresentation* Shown() { return g_pTriggerPresentation; }
+ITriggerPresentation* Installed() { return g_pTriggerPresentation; }
 
 // True when an operation restricted to animations must not act now.
-bool HeldBack(bool onlyInAnimation) { return onlyInAnimation && !IsTriggerAnimationPlaying(); }
+bool HeldBackForAnimation(bool onlyInAnimation) { return onlyInAnimation && !IsTriggerAnimationPlaying(); }
 
 std::string PresentationUiText(int number) {
   return g_pTriggerPresentation != nullptr ? g_pTriggerPresentation->GetUiText(number) : std::string();
@@ -53,13 +53,13 @@ bool IsTriggerAnimationPlaying() { return g_pScenarioTriggers != nullptr && g_pS
 // ---- Texts.
 
 void ShowTriggerSpeech(const std::string& text, DWORD durationMs, bool onlyInAnimation, const std::string& speaker) {
-  if (HeldBack(onlyInAnimation) || Shown() == nullptr) return;
+  if (HeldBackForAnimation(onlyInAnimation) || Installed() == nullptr) return;
   std::string shown = text;
   if (!speaker.empty()) shown = std::string(kTriggerTextGold) + speaker + "\n" + kTriggerTextWhite + text;
   if (IsTriggerAnimationPlaying())
-    Shown()->ShowNotice(kNoticeSlotAnimation, shown, durationMs, 0);
+    Installed()->ShowNotice(kNoticeSlotAnimation, shown, durationMs, 0);
   else
-    Shown()->ShowNotice(kNoticeSlotText, shown, durationMs, kNoticeFadeMs);
+    Installed()->ShowNotice(kNoticeSlotText, shown, durationMs, kNoticeFadeMs);
 }
 
 void ShowTriggerText(const std::string& text, LONG seconds, bool onlyInAnimation) {
@@ -68,15 +68,15 @@ void ShowTriggerText(const std::string& text, LONG seconds, bool onlyInAnimation
 }
 
 void ShowTriggerNotice(const std::string& text, DWORD durationMs) {
-  if (Shown() != nullptr) Shown()->ShowNotice(kNoticeSlotNotice, text, durationMs, kNoticeFadeMs);
+  if (Installed() != nullptr) Installed()->ShowNotice(kNoticeSlotNotice, text, durationMs, kNoticeFadeMs);
 }
 
 void ShowTriggerCounter(const std::string& text) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   if (text.empty())
-    Shown()->ClearNotice(kNoticeSlotCounter);
+    Installed()->ClearNotice(kNoticeSlotCounter);
   else
-    Shown()->ShowNotice(kNoticeSlotCounter, text, kCounterDurationMs, 0);
+    Installed()->ShowNotice(kNoticeSlotCounter, text, kCounterDurationMs, 0);
 }
 
 int TriggerHintTitleNumber(LONG kind) {
@@ -100,12 +100,12 @@ std::string MakeTriggerHintText(const std::string& text, LONG kind, std::string 
 }
 
 void ShowTriggerHint(const std::string& text, LONG kind) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   std::string trimmed = text;
   while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == ' ')) trimmed.pop_back();
   if (trimmed.empty()) return;
   // A kind past the titles shows an empty text.
-  Shown()->ShowNotice(kNoticeSlotHint, MakeTriggerHintText(trimmed, kind, &PresentationUiText), kHintDurationMs,
+  Installed()->ShowNotice(kNoticeSlotHint, MakeTriggerHintText(trimmed, kind, &PresentationUiText), kHintDurationMs,
                       kNoticeFadeMs);
 }
 
@@ -134,7 +134,7 @@ DWORD TriggerFlashLifetime(LONG group) { return group == 0 || group == 1 ? kFlas
 
 void FlashHudControl(LONG group, LONG index) {
   const char* name = TriggerHudControlName(group, index);
-  if (name != nullptr && Shown() != nullptr) Shown()->FlashControl(name, TriggerFlashLifetime(group));
+  if (name != nullptr && Installed() != nullptr) Installed()->FlashControl(name, TriggerFlashLifetime(group));
 }
 
 LONG TriggerMinimapSignalKind(LONG kind) {
@@ -149,32 +149,32 @@ bool TriggerSignalIsForLocalTeam(BYTE code) {
 }
 
 void TriggerSendMinimapSignal(BYTE code, LONG kind, const TriggerLocation& location) {
-  if (Shown() == nullptr || IsTriggerAnimationPlaying() || !TriggerSignalIsForLocalTeam(code)) return;
-  Shown()->PostMinimapSignal(TriggerMinimapSignalKind(kind), location.mpPos.fp.x, location.mpPos.fp.y,
+  if (Installed() == nullptr || IsTriggerAnimationPlaying() || !TriggerSignalIsForLocalTeam(code)) return;
+  Installed()->PostMinimapSignal(TriggerMinimapSignalKind(kind), location.mpPos.fp.x, location.mpPos.fp.y,
                              static_cast<LONG>(location.mpPos.eidMap.wId));
 }
 
 void TriggerSendMinimapSignalUnit(BYTE code, LONG kind, const EntityId& unit) {
-  if (Shown() == nullptr || IsTriggerAnimationPlaying() || !TriggerSignalIsForLocalTeam(code)) return;
+  if (Installed() == nullptr || IsTriggerAnimationPlaying() || !TriggerSignalIsForLocalTeam(code)) return;
   const SEntity* entity = ResolveTriggerUnit(unit);
   if (entity == nullptr) return;
-  Shown()->PostMinimapSignal(TriggerMinimapSignalKind(kind), entity->mpPos.fp.x, entity->mpPos.fp.y,
+  Installed()->PostMinimapSignal(TriggerMinimapSignalKind(kind), entity->mpPos.fp.x, entity->mpPos.fp.y,
                              static_cast<LONG>(entity->mpPos.eidMap.wId));
 }
 
 void ShowIngameUnitPortrait(int kind, WORD typeIndex, LONG seconds, bool idle, bool onlyInAnimation) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   const DWORD ms = seconds > 0 ? static_cast<DWORD>(seconds) * 1000u : 0u;
   if (kind == 4) {
-    Shown()->RefreshUnitPortrait(typeIndex, ms);
+    Installed()->RefreshUnitPortrait(typeIndex, ms);
     return;
   }
-  if (HeldBack(onlyInAnimation)) return;
-  Shown()->OpenIngamePortrait(kind, typeIndex, ms, idle);
+  if (HeldBackForAnimation(onlyInAnimation)) return;
+  Installed()->OpenIngamePortrait(kind, typeIndex, ms, idle);
 }
 
 void AnimateIngameUnitPortrait(LONG, LONG animation) {
-  if (Shown() != nullptr) Shown()->AnimateIngamePortrait(animation);
+  if (Installed() != nullptr) Installed()->AnimateIngamePortrait(animation);
 }
 
 // ---- Sounds.
@@ -182,19 +182,19 @@ void AnimateIngameUnitPortrait(LONG, LONG animation) {
 void TriggerPlaySound(LONG sound, bool onlyInAnimation) { TriggerPlaySoundFromOffset(sound, 0, onlyInAnimation); }
 
 void TriggerPlaySoundFromOffset(LONG sound, LONG offsetMs, bool onlyInAnimation) {
-  if (!HeldBack(onlyInAnimation) && Shown() != nullptr) Shown()->PlaySound(sound, offsetMs);
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->PlaySound(sound, offsetMs);
 }
 
 void TriggerStopSound(LONG sound, DWORD fadeMs) {
-  if (Shown() != nullptr) Shown()->StopSound(sound, fadeMs);
+  if (Installed() != nullptr) Installed()->StopSound(sound, fadeMs);
 }
 
 void TriggerResumeSound(LONG sound) {
-  if (Shown() != nullptr) Shown()->PlaySound(sound, 0);
+  if (Installed() != nullptr) Installed()->PlaySound(sound, 0);
 }
 
 void TriggerResetSound(LONG sound) {
-  if (Shown() != nullptr) Shown()->SetSoundVolume(sound, 1.0f);
+  if (Installed() != nullptr) Installed()->SetSoundVolume(sound, 1.0f);
 }
 
 float TriggerVolumeFactor(LONG percent) {
@@ -204,16 +204,16 @@ float TriggerVolumeFactor(LONG percent) {
 }
 
 void TriggerSetSoundVolume(LONG sound, LONG percent, bool onlyInAnimation) {
-  if (!HeldBack(onlyInAnimation) && Shown() != nullptr) Shown()->SetSoundVolume(sound, TriggerVolumeFactor(percent));
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->SetSoundVolume(sound, TriggerVolumeFactor(percent));
 }
 
 void TriggerSetChannelVolume(LONG channel, LONG percent, bool onlyInAnimation) {
-  if (!HeldBack(onlyInAnimation) && Shown() != nullptr)
-    Shown()->SetChannelVolume(channel, TriggerVolumeFactor(percent));
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr)
+    Installed()->SetChannelVolume(channel, TriggerVolumeFactor(percent));
 }
 
 void TriggerResetChannelVolume(LONG channel) {
-  if (Shown() != nullptr) Shown()->SetChannelVolume(channel, 1.0f);
+  if (Installed() != nullptr) Installed()->SetChannelVolume(channel, 1.0f);
 }
 
 bool TriggerSoundPosition(const TriggerLocation& location, float& x, float& y, float& z) {
@@ -228,7 +228,7 @@ bool TriggerSoundPosition(const TriggerLocation& location, float& x, float& y, f
 bool TriggerPlaySound3D(LONG sound, const TriggerLocation& location, bool onlyInAnimation) {
   float x = 0.0f, y = 0.0f, z = 0.0f;
   if (!TriggerSoundPosition(location, x, y, z)) return false;
-  if (!HeldBack(onlyInAnimation) && Shown() != nullptr) Shown()->PlaySound3D(sound, x, y, z);
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->PlaySound3D(sound, x, y, z);
   return true;
 }
 
@@ -237,38 +237,38 @@ bool TriggerPlaySoundFromLocation(LONG sound, const TriggerLocation& location, b
 }
 
 void TriggerPlaySoundFromUnit(LONG sound, const EntityId& unit, bool onlyInAnimation) {
-  if (HeldBack(onlyInAnimation) || Shown() == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
-  Shown()->PlaySoundAtUnit(sound, unit);
+  if (HeldBackForAnimation(onlyInAnimation) || Installed() == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
+  Installed()->PlaySoundAtUnit(sound, unit);
 }
 
 void TriggerAttachSound(LONG sound, const EntityId& unit, bool onlyInAnimation) {
-  if (HeldBack(onlyInAnimation) || Shown() == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
-  Shown()->AttachSound(sound, unit);
+  if (HeldBackForAnimation(onlyInAnimation) || Installed() == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
+  Installed()->AttachSound(sound, unit);
 }
 
 bool TriggerMoveSound(LONG sound, const TriggerLocation& location, bool onlyInAnimation) {
   float x = 0.0f, y = 0.0f, z = 0.0f;
   if (!TriggerSoundPosition(location, x, y, z)) return false;
-  if (!HeldBack(onlyInAnimation) && Shown() != nullptr) Shown()->MoveSound(sound, x, y, z);
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->MoveSound(sound, x, y, z);
   return true;
 }
 
 void TriggerSetSoundAnimationMode(bool on) {
-  if (Shown() != nullptr) Shown()->SetSoundAnimationMode(on);
+  if (Installed() != nullptr) Installed()->SetSoundAnimationMode(on);
 }
 
 // ---- Animations, console and switches.
 
 void TriggerPlayIngameAnimation(const char* name, bool last) {
-  if (Shown() != nullptr) Shown()->PlayIngameAnimation(name != nullptr ? name : "", last);
+  if (Installed() != nullptr) Installed()->PlayIngameAnimation(name != nullptr ? name : "", last);
 }
 
 void TriggerSkipIngameAnimation(bool skippable) {
-  if (Shown() != nullptr) Shown()->SetAnimationSkippable(skippable);
+  if (Installed() != nullptr) Installed()->SetAnimationSkippable(skippable);
 }
 
 bool TriggerIsIngameAnimationFinished(const char* name) {
-  return Shown() == nullptr || Shown()->IsIngameAnimationFinished(name != nullptr ? name : "");
+  return Installed() == nullptr || Installed()->IsIngameAnimationFinished(name != nullptr ? name : "");
 }
 
 bool IsTriggerConsoleLineAllowed(const char* line) {
@@ -311,68 +311,68 @@ void TriggerHidePicture() {}
 
 void TriggerCreateQuest(const std::string& id, const std::string& title, const std::string& description,
                         LONG number) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   try {
-    Shown()->CreateQuest(id, title, description, number);
+    Installed()->CreateQuest(id, title, description, number);
   } catch (...) {
     XxxLog("Scenario %s: quest %s could not be created", g_strTriggerScenarioName.c_str(), id.c_str());
   }
 }
 
 void TriggerAddObjective(const std::string& id, const std::string& quest, const std::string& description) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   try {
-    Shown()->AddObjective(id, quest, description);
+    Installed()->AddObjective(id, quest, description);
   } catch (...) {
     XxxLog("Scenario %s: objective %s could not be added", g_strTriggerScenarioName.c_str(), id.c_str());
   }
 }
 
 void TriggerModifyObjective(const std::string& id, LONG status, const std::string& description) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   try {
-    Shown()->ModifyObjective(id, status, description);
+    Installed()->ModifyObjective(id, status, description);
   } catch (...) {
     XxxLog("Scenario %s: objective %s could not be changed", g_strTriggerScenarioName.c_str(), id.c_str());
   }
 }
 
 void TriggerModifyQuest(const std::string& quest, LONG status) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   try {
-    Shown()->SetQuestStatus(quest, status);
+    Installed()->SetQuestStatus(quest, status);
   } catch (...) {
     XxxLog("Scenario %s: quest %s could not be changed", g_strTriggerScenarioName.c_str(), quest.c_str());
   }
 }
 
 void TriggerShowQuest(const std::string& quest) {
-  if (Shown() == nullptr) return;
+  if (Installed() == nullptr) return;
   try {
-    Shown()->ShowQuest(quest);
+    Installed()->ShowQuest(quest);
   } catch (...) {
     XxxLog("Scenario %s: quest %s could not be shown", g_strTriggerScenarioName.c_str(), quest.c_str());
   }
 }
 
 LONG TriggerQuestStatus(const std::string& quest, LONG status) {
-  if (Shown() == nullptr) return 0;
+  if (Installed() == nullptr) return 0;
   try {
-    return Shown()->QuestStatus(quest, status) != 0 ? 1 : 0;
+    return Installed()->QuestStatus(quest, status) != 0 ? 1 : 0;
   } catch (...) {
     return 0;
   }
 }
 
 LONG TriggerObjectiveStatus(const std::string& objective, LONG status) {
-  if (Shown() == nullptr) return 0;
+  if (Installed() == nullptr) return 0;
   try {
-    return Shown()->ObjectiveStatus(objective, status) != 0 ? 1 : 0;
+    return Installed()->ObjectiveStatus(objective, status) != 0 ? 1 : 0;
   } catch (...) {
     return 0;
   }
 }
 
 void TriggerSetQuestWindowIcon(WORD typeIndex, BYTE category, LONG priority, LONG action) {
-  if (Shown() != nullptr) Shown()->SetQuestWindowIcon(typeIndex, category, priority, action);
+  if (Installed() != nullptr) Installed()->SetQuestWindowIcon(typeIndex, category, priority, action);
 }

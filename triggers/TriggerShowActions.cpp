@@ -8,20 +8,10 @@
 #include "triggers/elements/ParamCursor.h"
 #include "world/entities/EntityTypes.h"
 
-namespace {
-
-void ReadLookedUp(ParamCursor& cursor, char* field, int size) {
-  char key[kTriggerKeySize] = {};
-  cursor.ReadQuoted(key, sizeof key);
-  CopyTriggerField(field, size, GetTriggerText(key));
-}
-
-}  // namespace
-
 // ---- Portraits and animations.
 
 void TrigActionShowUnitPortrait::ParseParams(ParamCursor& cursor) {
-  ReadLookedUp(cursor, m_szShown, sizeof m_szShown);
+  ReadTriggerTextKey(cursor, m_szShown, sizeof m_szShown);
   cursor.Expect("Duration:").ReadInt(m_iDuration).Expect("sec").Expect("Portrait");
   cursor.Expect("Position:").ReadInt(m_iPosition).Expect("Face:").ReadInt(m_iFaceId);
   cursor.Expect("bIdleAnim:").ReadInt(m_iIdle).Expect("OnlyInGameAnim:").ReadInt(m_iAnimationOnly);
@@ -120,9 +110,9 @@ void TrigActionHideIngamePicture::SerializeFields(CXxxMemStream& stream) {
 
 void TrigActionCreateQuest::ParseParams(ParamCursor& cursor) {
   cursor.Expect("ID:").ReadQuoted(m_szQuest, sizeof m_szQuest).ReadInt(m_iNumber).Expect("Title:");
-  ReadLookedUp(cursor, m_szTitle, sizeof m_szTitle);
+  ReadTriggerTextKey(cursor, m_szTitle, sizeof m_szTitle);
   cursor.Expect("Description:");
-  ReadLookedUp(cursor, m_szDescription, sizeof m_szDescription);
+  ReadTriggerTextKey(cursor, m_szDescription, sizeof m_szDescription);
 }
 
 void TrigActionCreateQuest::Execute() {
@@ -152,7 +142,7 @@ void TrigActionModifyQuest::SerializeFields(CXxxMemStream& stream) {
 void TrigActionAddObjective::ParseParams(ParamCursor& cursor) {
   cursor.Expect("ID:").ReadQuoted(m_szObjective, sizeof m_szObjective);
   cursor.Expect("QuestName:").ReadQuoted(m_szQuest, sizeof m_szQuest).Expect("Description:");
-  ReadLookedUp(cursor, m_szDescription, sizeof m_szDescription);
+  ReadTriggerTextKey(cursor, m_szDescription, sizeof m_szDescription);
 }
 
 void TrigActionAddObjective::Execute() {
@@ -169,7 +159,7 @@ void TrigActionAddObjective::SerializeFields(CXxxMemStream& stream) {
 void TrigActionModifyObjective::ParseParams(ParamCursor& cursor) {
   cursor.Expect("ObjectiveName:").ReadQuoted(m_szObjective, sizeof m_szObjective);
   cursor.Expect("Status:").ReadInt(m_iStatus).Expect("Description:");
-  ReadLookedUp(cursor, m_szDescription, sizeof m_szDescription);
+  ReadTriggerTextKey(cursor, m_szDescription, sizeof m_szDescription);
 }
 
 void TrigActionModifyObjective::Execute() {

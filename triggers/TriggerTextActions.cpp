@@ -10,18 +10,17 @@
 
 PFN_TRIGGERMESSAGEBOX g_pfnTriggerMessageBox = nullptr;
 
-namespace {
-
-// Reads a quoted key and stores its looked-up text in the field.
-void ReadLookedUp(ParamCursor& cursor, char* field, int size) {
+void ReadTriggerTextKey(ParamCursor& cursor, char* field, int size) {
   char key[kTriggerKeySize] = {};
   cursor.ReadQuoted(key, sizeof key);
   CopyTriggerField(field, size, GetTriggerText(key));
 }
 
+namespace {
+
 // Moves the actions behind the executing one into a trigger that waits the
 // seconds.
-void SplitAfter(ActionLine* action, LONG seconds) {
+void SplitTriggerAfter(ActionLine* action, LONG seconds) {
   if (g_pScenarioTriggers == nullptr || g_pScenarioTriggers->GetRunning() == nullptr) return;
   g_pScenarioTriggers->GetRunning()->SplitDelayed(g_pCurrentTrigger, action, seconds, true);
 }
@@ -38,7 +37,7 @@ void TrigActionWriteSimpleText::SerializeFields(CXxxMemStream& stream) {
 }
 
 void TrigActionWriteLanguageText::ParseParams(ParamCursor& cursor) {
-  ReadLookedUp(cursor, m_szShown, sizeof m_szShown);
+  ReadTriggerTextKey(cursor, m_szShown, sizeof m_szShown);
 }
 
 void TrigActionWriteLanguageText::Execute() {
@@ -52,13 +51,13 @@ void TrigActionWriteLanguageText::SerializeFields(CXxxMemStream& stream) {
 }
 
 void TrigActionWriteLanguageTextDelayed::ParseParams(ParamCursor& cursor) {
-  ReadLookedUp(cursor, m_szShown, sizeof m_szShown);
+  ReadTriggerTextKey(cursor, m_szShown, sizeof m_szShown);
   cursor.Expect("Delay:").ReadInt(m_iDelay).Expect("sec").Expect("InGameAnim:").ReadInt(m_iAnimationOnly);
 }
 
 void TrigActionWriteLanguageTextDelayed::Execute() {
   ShowTriggerText(ExpandTriggerText(m_szShown), m_iDelay, m_iAnimationOnly != 0);
-  SplitAfter(this, m_iDelay);
+  SplitTriggerAfter(this, m_iDelay);
 }
 
 void TrigActionWriteLanguageTextDelayed::SerializeFields(CXxxMemStream& stream) {
@@ -70,13 +69,13 @@ void TrigActionWriteLanguageTextDelayed::SerializeFields(CXxxMemStream& stream) 
 
 void TrigActionWriteLanguageMessageDelayed::ParseParams(ParamCursor& cursor) {
   cursor.ReadInt(m_iKind);
-  ReadLookedUp(cursor, m_szShown, sizeof m_szShown);
+  ReadTriggerTextKey(cursor, m_szShown, sizeof m_szShown);
   cursor.Expect("Delay:").ReadInt(m_iDelay);
 }
 
 void TrigActionWriteLanguageMessageDelayed::Execute() {
   ShowTriggerHint(ExpandTriggerText(m_szShown), m_iKind);
-  SplitAfter(this, m_iDelay);
+  SplitTriggerAfter(this, m_iDelay);
 }
 
 void TrigActionWriteLanguageMessageDelayed::SerializeFields(CXxxMemStream& stream) {
@@ -87,7 +86,7 @@ void TrigActionWriteLanguageMessageDelayed::SerializeFields(CXxxMemStream& strea
 }
 
 void TrigActionWriteLanguageCounter::ParseParams(ParamCursor& cursor) {
-  ReadLookedUp(cursor, m_szShown, sizeof m_szShown);
+  ReadTriggerTextKey(cursor, m_szShown, sizeof m_szShown);
   const char* name = g_pTriggerBeingBuilt != nullptr ? g_pTriggerBeingBuilt->GetName() : "";
   CopyTriggerField(m_szTrigger, sizeof m_szTrigger, name != nullptr ? name : "");
 }
@@ -134,10 +133,10 @@ void TrigActionMessageBox::ParseParams(ParamCursor& cursor) {
                                                                      "B6",  "B7", "B8:", "B9:"};
   cursor.Expect("VariableName:").ReadWord(m_szVariable, sizeof m_szVariable);
   cursor.Expect("Value:");
-  ReadLookedUp(cursor, m_szTitle, sizeof m_szTitle);
+  ReadTriggerTextKey(cursor, m_szTitle, sizeof m_szTitle);
   for (int i = 0; i < kTriggerMessageBoxButtons; ++i) {
     cursor.Expect(kButtonKeys[i]);
-    ReadLookedUp(cursor, m_aszButtons[i], sizeof m_aszButtons[i]);
+    ReadTriggerTextKey(cursor, m_aszButtons[i], sizeof m_aszButtons[i]);
   }
 }
 

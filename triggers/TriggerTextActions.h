@@ -17,6 +17,10 @@ inline constexpr int kTriggerMessageBoxButtons = 9;
 // The buttons the message box shows.
 inline constexpr int kTriggerMessageBoxShownButtons = 3;
 
+// Reads a quoted key and stores its looked-up text (GetTriggerText) in the
+// field, cut to its size.
+void ReadTriggerTextKey(ParamCursor& cursor, char* field, int size);
+
 template <LONG Id, DWORD OwnSize>
 class TriggerPresentationAction : public ActionLine {
  public:

@@ -12,7 +12,7 @@ const CTextTable* g_pTriggerTranslations = nullptr;
 
 namespace {
 
-std::string Upper(const char* text) {
+std::string TextKeyUpper(const char* text) {
   std::string out = text != nullptr ? text : "";
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
@@ -81,7 +81,7 @@ std::string LineFeeds(const std::string& text) {
 // The slot number of "{... Player N...}": the number right behind the word
 // "Player " (any case); false when none is written there.
 bool ReadPlayerNumber(const std::string& placeholder, long& number) {
-  const std::string upper = Upper(placeholder.c_str());
+  const std::string upper = TextKeyUpper(placeholder.c_str());
   const std::size_t word = upper.find("PLAYER ");
   if (word == std::string::npos) return false;
   std::size_t at = word + 7;
@@ -113,7 +113,7 @@ bool GameVariable(const char* name, float& value) {
 
 std::string LookUpTriggerText(const std::string& text, const std::string& upper, const char* key,
                               const CTextTable* translations) {
-  const std::string wanted = ">" + Upper(key) + "<N>";
+  const std::string wanted = ">" + TextKeyUpper(key) + "<N>";
   std::string found;
   std::string writtenKey = key != nullptr ? key : "";
   const std::size_t entry = upper.size() == text.size() ? upper.find(wanted) : std::string::npos;

@@ -20,7 +20,7 @@ std::map<std::string, DWORD>& AnimationFrames() {
   return frames;
 }
 
-std::string Upper(const char* text) {
+std::string AnimationKey(const char* text) {
   std::string out = text != nullptr ? text : "";
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
@@ -164,12 +164,12 @@ void GameTriggerPresentation::Think() {
   HudNoticeBoard::Get().Think(now);
 }
 
-void GameTriggerPresentation::SetAnimationFrames(const char* name, DWORD frames) { AnimationFrames()[Upper(name)] = frames; }
+void GameTriggerPresentation::SetAnimationFrames(const char* name, DWORD frames) { AnimationFrames()[AnimationKey(name)] = frames; }
 
 void GameTriggerPresentation::ClearAnimationFrames() { AnimationFrames().clear(); }
 
 DWORD GameTriggerPresentation::GetAnimationFrames(const char* name) {
-  const auto found = AnimationFrames().find(Upper(name));
+  const auto found = AnimationFrames().find(AnimationKey(name));
   return found != AnimationFrames().end() ? found->second : 0u;
 }
 

@@ -92,6 +92,11 @@ class GameTriggerPresentation : public ITriggerPresentation {
   const Portrait& GetPortrait() const { return m_Portrait; }
   const std::vector<std::string>& GetPlayedAnimations() const { return m_Played; }
   bool IsSkippable() const { return m_bSkippable; }
+  // A loaded game's animations and skip switch.
+  void RestoreAnimations(std::vector<std::string> played, bool skippable) {
+    m_Played = std::move(played);
+    m_bSkippable = skippable;
+  }
   const std::map<WORD, QuestIcon>& GetQuestIcons() const { return m_Icons; }
 
  private:

@@ -8,7 +8,7 @@ std::unique_ptr<HudNoticeBoard> g_pBoard;
 // At most this many shown texts wait for TakeShown; older ones go first.
 constexpr std::size_t kMaxWaitingLines = 1024;
 
-bool IsSlot(int slot) { return slot >= 0 && slot < HudNoticeBoard::kSlotCount; }
+bool IsNoticeSlot(int slot) { return slot >= 0 && slot < HudNoticeBoard::kSlotCount; }
 
 }  // namespace
 
@@ -20,7 +20,7 @@ HudNoticeBoard& HudNoticeBoard::Get() {
 void HudNoticeBoard::Release() { g_pBoard.reset(); }
 
 void HudNoticeBoard::Show(int slot, const std::string& text, DWORD durationMs, DWORD fadeMs, DWORD nowMs) {
-  if (!IsSlot(slot)) return;
+  if (!IsNoticeSlot(slot)) return;
   Slot& s = m_aSlots[slot];
   s.text = text;
   s.startMs = nowMs;
@@ -32,11 +32,11 @@ void HudNoticeBoard::Show(int slot, const std::string& text, DWORD durationMs, D
 }
 
 void HudNoticeBoard::Clear(int slot) {
-  if (IsSlot(slot)) m_aSlots[slot] = Slot{};
+  if (IsNoticeSlot(slot)) m_aSlots[slot] = Slot{};
 }
 
 float HudNoticeBoard::GetOpacity(int slot, DWORD nowMs) const {
-  if (!IsSlot(slot) || !m_aSlots[slot].shown) return 0.0f;
+  if (!IsNoticeSlot(slot) || !m_aSlots[slot].shown) return 0.0f;
   const Slot& s = m_aSlots[slot];
   const unsigned long long elapsed = nowMs >= s.startMs ? nowMs - s.startMs : 0;
   if (elapsed < s.durationMs) return 1.0f;
@@ -53,7 +53,7 @@ void HudNoticeBoard::Think(DWORD nowMs) {
 
 const HudNoticeBoard::Slot& HudNoticeBoard::GetSlot(int slot) const {
   static const Slot kNone;
-  return IsSlot(slot) ? m_aSlots[slot] : kNone;
+  return IsNoticeSlot(slot) ? m_aSlots[slot] : kNone;
 }
 
 std::vector<std::pair<int, std::string>> HudNoticeBoard::TakeShown() {

@@ -9,26 +9,26 @@ namespace {
 constexpr LONG kStateCompleted = 2;
 constexpr LONG kStateFailed = 3;
 
-void WriteLong(CXxxMemStream& stream, LONG value) { stream.Write(&value, 4); }
-void WriteText(CXxxMemStream& stream, const std::string& text) {
+void QuestWriteLong(CXxxMemStream& stream, LONG value) { stream.Write(&value, 4); }
+void QuestWriteText(CXxxMemStream& stream, const std::string& text) {
   const DWORD size = static_cast<DWORD>(text.size() < QuestControl::kMaxTextSize ? text.size()
                                                                                   : QuestControl::kMaxTextSize);
   stream.Write(&size, 4);
   if (size > 0) stream.Write(text.data(), size);
 }
 
-LONG ReadLong(CXxxMemStream& stream) {
+LONG QuestReadLong(CXxxMemStream& stream) {
   LONG value = 0;
   stream.Read(&value, 4);
   return value;
 }
-DWORD ReadCount(CXxxMemStream& stream, DWORD limit) {
-  const DWORD count = static_cast<DWORD>(ReadLong(stream));
+DWORD QuestReadCount(CXxxMemStream& stream, DWORD limit) {
+  const DWORD count = static_cast<DWORD>(QuestReadLong(stream));
   if (count > limit) throw CXxxException(XXX_E_BADFORMAT);
   return count;
 }
-std::string ReadText(CXxxMemStream& stream) {
-  const DWORD size = ReadCount(stream, QuestControl::kMaxTextSize);
+std::string QuestReadText(CXxxMemStream& stream) {
+  const DWORD size = QuestReadCount(stream, QuestControl::kMaxTextSize);
   std::string text(size, '\0');
   if (size > 0) stream.Read(text.data(), size);
   return text;
@@ -151,40 +151,40 @@ void QuestControl::Clear() {
 
 void QuestControl::Serialize(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
-    WriteLong(stream, static_cast<LONG>(m_Quests.size()));
+    QuestWriteLong(stream, static_cast<LONG>(m_Quests.size()));
     for (const Quest& quest : m_Quests) {
-      WriteText(stream, quest.key);
-      WriteText(stream, quest.title);
-      WriteText(stream, quest.description);
-      WriteLong(stream, quest.number);
-      WriteLong(stream, quest.state);
-      WriteLong(stream, static_cast<LONG>(quest.objectives.size()));
+      QuestWriteText(stream, quest.key);
+      QuestWriteText(stream, quest.title);
+      QuestWriteText(stream, quest.description);
+      QuestWriteLong(stream, quest.number);
+      QuestWriteLong(stream, quest.state);
+      QuestWriteLong(stream, static_cast<LONG>(quest.objectives.size()));
       for (const Objective& objective : quest.objectives) {
-        WriteText(stream, objective.key);
-        WriteText(stream, objective.text);
-        WriteLong(stream, objective.state);
+        QuestWriteText(stream, objective.key);
+        QuestWriteText(stream, objective.text);
+        QuestWriteLong(stream, objective.state);
       }
     }
-    WriteText(stream, m_strShown);
+    QuestWriteText(stream, m_strShown);
     const BYTE unknown = m_bUnknownQueried ? 1 : 0;
     stream.Write(&unknown, 1);
     return;
   }
-  std::vector<Quest> quests(ReadCount(stream, kMaxQuests));
+  std::vector<Quest> quests(QuestReadCount(stream, kMaxQuests));
   for (Quest& quest : quests) {
-    quest.key = ReadText(stream);
-    quest.title = ReadText(stream);
-    quest.description = ReadText(stream);
-    quest.number = ReadLong(stream);
-    quest.state = ReadLong(stream);
-    quest.objectives.resize(ReadCount(stream, kMaxObjectives));
+    quest.key = QuestReadText(stream);
+    quest.title = QuestReadText(stream);
+    quest.description = QuestReadText(stream);
+    quest.number = QuestReadLong(stream);
+    quest.state = QuestReadLong(stream);
+    quest.objectives.resize(QuestReadCount(stream, kMaxObjectives));
     for (Objective& objective : quest.objectives) {
-      objective.key = ReadText(stream);
-      objective.text = ReadText(stream);
-      objective.state = ReadLong(stream);
+      objective.key = QuestReadText(stream);
+      objective.text = QuestReadText(stream);
+      objective.state = QuestReadLong(stream);
     }
   }
-  std::string shown = ReadText(stream);
+  std::string shown = QuestReadText(stream);
   BYTE unknown = 0;
   stream.Read(&unknown, 1);
   m_Quests = std::move(quests);

@@ -20,7 +20,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::string Trigger(const std::string& name, const std::string& conditions, const std::string& actions) {
+std::string ShowTrigger(const std::string& name, const std::string& conditions, const std::string& actions) {
   return "TRIGGER_START \"" + name + "\"\n" + conditions + "ACTION_START\n" + actions + "ACTION_END\nTRIGGER_END\n";
 }
 
@@ -61,7 +61,7 @@ class TriggerQuestActionTest : public TriggerGameTest {
 
 TEST_F(TriggerQuestActionTest, AQuestIsCreatedWithItsNumberAndExpandedTexts) {
   SetTimes(1000, 1000);
-  Load(Trigger("Q", "",
+  Load(ShowTrigger("Q", "",
                "CREATEQUEST ID: \"MAIN\" 2 Title: \"QTITLE\" Description: \"QTEXT\"\n"
                "ADDOBJECTIVE ID: \"NORTH\" QuestName: \"MAIN\" Description: \"OTEXT\"\n"
                "ADDOBJECTIVE ID: \"LOST\" QuestName: \"NONE\" Description: \"OTEXT\"\n"));
@@ -79,7 +79,7 @@ TEST_F(TriggerQuestActionTest, AQuestIsCreatedWithItsNumberAndExpandedTexts) {
 
 TEST_F(TriggerQuestActionTest, StatusChangesFollowTheQuestListsRules) {
   SetTimes(1000, 1000);
-  Load(Trigger("Q", "",
+  Load(ShowTrigger("Q", "",
                "CREATEQUEST ID: \"MAIN\" 1 Title: \"QTITLE\" Description: \"QTEXT\"\n"
                "ADDOBJECTIVE ID: \"NORTH\" QuestName: \"MAIN\" Description: \"OTEXT\"\n"
                "MODIFYQUEST QuestName: \"MAIN\" Status: 2\n"
@@ -105,7 +105,7 @@ TEST_F(TriggerQuestActionTest, AnUnknownQuestReadsZeroAndIsNoted) {
 
 TEST_F(TriggerQuestActionTest, AnObjectiveGetsANewDescriptionWhenOneIsGiven) {
   SetTimes(1000, 1000);
-  Load(Trigger("Q", "",
+  Load(ShowTrigger("Q", "",
                "CREATEQUEST ID: \"MAIN\" 1 Title: \"QTITLE\" Description: \"QTEXT\"\n"
                "ADDOBJECTIVE ID: \"NORTH\" QuestName: \"MAIN\" Description: \"OTEXT\"\n"
                "MODIFYOBJECTIVE ObjectiveName: \"NORTH\" Status: 1 Description: \"ODONE\"\n"));
@@ -118,7 +118,7 @@ TEST_F(TriggerQuestActionTest, TwoAnimationLinesSwitchTheSoundModeOnOnce) {
   GameTriggerPresentation::SetAnimationFrames("INTRO", 90);
   GameTriggerPresentation::SetAnimationFrames("OUTRO", 45);
   SetTimes(1000, 1000);
-  Load(Trigger("A", "", "PLAYINGAMEANIM INTRO LastAnim: 0\nPLAYINGAMEANIM OUTRO LastAnim: 1\nINGAMEANIMSKIP 0\n"));
+  Load(ShowTrigger("A", "", "PLAYINGAMEANIM INTRO LastAnim: 0\nPLAYINGAMEANIM OUTRO LastAnim: 1\nINGAMEANIMSKIP 0\n"));
   Running().Run();
   EXPECT_EQ(g_pScenarioTriggers->m_bIngameAnimation, 1);
   EXPECT_EQ(g_pScenarioTriggers->m_dwAnimationLength, 3000u + 1500u);
@@ -134,7 +134,7 @@ TEST_F(TriggerQuestActionTest, TwoAnimationLinesSwitchTheSoundModeOnOnce) {
 TEST_F(TriggerQuestActionTest, TheTriggerTimeStandsStillWhileTheAnimationPlays) {
   GameTriggerPresentation::SetAnimationFrames("INTRO", 60);
   SetTimes(1000, 1000);
-  Load(Trigger("A", "", "PLAYINGAMEANIM INTRO LastAnim: 1\n"));
+  Load(ShowTrigger("A", "", "PLAYINGAMEANIM INTRO LastAnim: 1\n"));
   Running().Run();
   m_pServer->m_iGameTime = 2500;
   g_pScenarioTriggers->Think();
@@ -151,7 +151,7 @@ TEST_F(TriggerQuestActionTest, TheTriggerTimeStandsStillWhileTheAnimationPlays) 
 
 TEST_F(TriggerQuestActionTest, QuestWindowIconsKeepTheirValues) {
   SetTimes(1000, 1000);
-  Load(Trigger("I", "", "QUESTWINDOWICONS Type: 0 Category: 258 Priority: 4 Action: 2 State: 1\n"));
+  Load(ShowTrigger("I", "", "QUESTWINDOWICONS Type: 0 Category: 258 Priority: 4 Action: 2 State: 1\n"));
   Running().Run();
   ASSERT_EQ(m_pPresentation->GetQuestIcons().size(), 1u);
   const auto& icon = m_pPresentation->GetQuestIcons().begin()->second;
@@ -162,7 +162,7 @@ TEST_F(TriggerQuestActionTest, QuestWindowIconsKeepTheirValues) {
 
 TEST_F(TriggerQuestActionTest, NoticesReachTheBoard) {
   SetTimes(1000, 1000);
-  Load(Trigger("N", "", "WRITESIMPLETEXT \"HELLO\"\n"));
+  Load(ShowTrigger("N", "", "WRITESIMPLETEXT \"HELLO\"\n"));
   Running().Run();
   const HudNoticeBoard::Slot& slot = HudNoticeBoard::Get().GetSlot(5);
   EXPECT_EQ(slot.text, "HELLO");
@@ -177,7 +177,7 @@ class TriggerShowActionTest : public TriggerGameTest {
  protected:
   void Run(const std::string& actions) {
     SetTimes(1000, 1000);
-    g_pScenarioTriggers->LoadTriggerText(Trigger("S", "", actions).c_str());
+    g_pScenarioTriggers->LoadTriggerText(ShowTrigger("S", "", actions).c_str());
     g_pScenarioTriggers->GetRunning()->Run();
   }
   RecordingPresentation shown;

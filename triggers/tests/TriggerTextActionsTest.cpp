@@ -19,7 +19,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::string Trigger(const std::string& name, const std::string& actions) {
+std::string TextTrigger(const std::string& name, const std::string& actions) {
   return "TRIGGER_START \"" + name + "\"\nACTION_START\n" + actions + "ACTION_END\nTRIGGER_END\n";
 }
 
@@ -71,7 +71,7 @@ class TriggerTextActionTest : public TriggerGameTest {
 
 TEST_F(TriggerTextActionTest, PlainTextsShowForTheirTime) {
   SetTimes(1000, 1000);
-  Load(Trigger("T", "WRITESIMPLETEXT \"HELLO THERE\"\n"
+  Load(TextTrigger("T", "WRITESIMPLETEXT \"HELLO THERE\"\n"
                     "WRITETEXT x: 10 y: 20 width: 300 height: 40 duration: 7 \"SEVEN\"\n"
                     "WRITETEXT \"NO DURATION\"\n"));
   Running().Run();
@@ -104,7 +104,7 @@ TEST_F(TriggerTextActionTest, LineTextsAreCutTo255Characters) {
 
 TEST_F(TriggerTextActionTest, LanguageTextsAreLookedUpWhenReadAndExpandedWhenShown) {
   SetTimes(1000, 1000);
-  Load(Trigger("T", "WRITELANGUAGETEXT \"HAIL\"\nWRITELANGUAGETEXT \"SHORT\"\nWRITELANGUAGETEXT \"MISSING\"\n"));
+  Load(TextTrigger("T", "WRITELANGUAGETEXT \"HAIL\"\nWRITELANGUAGETEXT \"SHORT\"\nWRITELANGUAGETEXT \"MISSING\"\n"));
   // The variable changes after the line was read: the shown text has the
   // value at the time it is shown.
   m_pTriggers->GetVariables()->afValues[0] = 2.5f;
@@ -123,7 +123,7 @@ TEST_F(TriggerTextActionTest, LookedUpTextsAreCutToTheirField) {
 
 TEST_F(TriggerTextActionTest, ADelayedTextHoldsBackTheActionsBehindIt) {
   SetTimes(1000, 1000);
-  Load(Trigger("T", "WRITELANGUAGETEXTDELAYED \"SHORT\" Delay: 4 sec InGameAnim: 0\nWRITESIMPLETEXT \"AFTER\"\n"));
+  Load(TextTrigger("T", "WRITELANGUAGETEXTDELAYED \"SHORT\" Delay: 4 sec InGameAnim: 0\nWRITESIMPLETEXT \"AFTER\"\n"));
   Running().Run();
   EXPECT_EQ(shown.m_Calls, Calls{"notice 5 4000 2000 Go"});
   EXPECT_EQ(Names(), std::vector<std::string>{"T Delay: 4 sec"});
@@ -137,7 +137,7 @@ TEST_F(TriggerTextActionTest, ADelayedTextHoldsBackTheActionsBehindIt) {
 
 TEST_F(TriggerTextActionTest, ADelayedTextForAnimationsIsNotShownInNormalPlay) {
   SetTimes(1000, 1000);
-  Load(Trigger("T", "WRITELANGUAGETEXTDELAYED \"SHORT\" Delay: 2 sec InGameAnim: 1\n"));
+  Load(TextTrigger("T", "WRITELANGUAGETEXTDELAYED \"SHORT\" Delay: 2 sec InGameAnim: 1\n"));
   Running().Run();
   EXPECT_TRUE(shown.m_Calls.empty());
   EXPECT_EQ(Names(), std::vector<std::string>{"T Delay: 2 sec"});
@@ -145,7 +145,7 @@ TEST_F(TriggerTextActionTest, ADelayedTextForAnimationsIsNotShownInNormalPlay) {
 
 TEST_F(TriggerTextActionTest, ADelayedHintShowsItsKindAndWaits) {
   SetTimes(1000, 1000);
-  Load(Trigger("T", "WRITELANGUAGEMESSAGEDELAYED 2 \"HINT\" Delay: 3\nWRITESIMPLETEXT \"AFTER\"\n"));
+  Load(TextTrigger("T", "WRITELANGUAGEMESSAGEDELAYED 2 \"HINT\" Delay: 3\nWRITESIMPLETEXT \"AFTER\"\n"));
   Running().Run();
   EXPECT_EQ(shown.m_Calls, Calls{"notice 1 15000 2000 \bFFFEFEFE\xEE\x80\x8ET263\n\bFFE6D084Build a farm"});
   EXPECT_EQ(Names(), std::vector<std::string>{"T Delay: 3 sec"});
@@ -153,7 +153,7 @@ TEST_F(TriggerTextActionTest, ADelayedHintShowsItsKindAndWaits) {
 
 TEST_F(TriggerTextActionTest, TheCounterKeepsItsTriggersNameAndClearsWhenEmpty) {
   SetTimes(1000, 1000);
-  Load(Trigger("Counting", "WRITELANGUAGECOUNTER \"COUNT\"\nWRITELANGUAGECOUNTER \"EMPTY\"\n"));
+  Load(TextTrigger("Counting", "WRITELANGUAGECOUNTER \"COUNT\"\nWRITELANGUAGECOUNTER \"EMPTY\"\n"));
   Running().Run();
   EXPECT_EQ(shown.m_Calls, (Calls{"notice 3 2000 0 42 left", "clear 3"}));
   ScenarioTrigger* const building = g_pTriggerBeingBuilt;
@@ -174,7 +174,7 @@ void RecordBox(const char* variable, const char* title, const char* const* butto
 }
 
 TEST_F(TriggerTextActionTest, AMessageBoxKeepsNineButtonTextsAndOpensWithThree) {
-  Load(Trigger("T", ""));
+  Load(TextTrigger("T", ""));
   auto box = Read<TrigActionMessageBox>(
       194, "VariableName: {ANSWER} Value: \"TITLE\" B1: \"YES\" B2 \"NO\" B3: \"MAYBE\" B4 \"FOUR\" B5 \"YES\" "
            "B6 \"NO\" B7 \"MAYBE\" B8: \"FOUR\" B9: \"YES\"");

@@ -34,18 +34,18 @@ DWORD Load(QuestControl& quests, std::vector<BYTE> bytes) {
 }
 
 // Little-endian bytes made by hand.
-struct Bytes {
+struct QuestBytes {
   std::vector<BYTE> b;
-  Bytes& U32(DWORD v) {
+  QuestBytes& U32(DWORD v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
     return *this;
   }
-  Bytes& Text(const std::string& t) {
+  QuestBytes& Text(const std::string& t) {
     U32(static_cast<DWORD>(t.size()));
     b.insert(b.end(), t.begin(), t.end());
     return *this;
   }
-  Bytes& U8(BYTE v) {
+  QuestBytes& U8(BYTE v) {
     b.push_back(v);
     return *this;
   }
@@ -141,8 +141,8 @@ TEST_F(QuestControlTest, EventsTellWhatChanged) {
 
 // ---- Saved form ----------------------------------------------------------------
 
-Bytes OneQuestFixture() {
-  Bytes bytes;
+QuestBytes OneQuestFixture() {
+  QuestBytes bytes;
   bytes.U32(1).Text("Q1").Text("Title").Text("Text").U32(3).U32(1).U32(1);
   bytes.Text("O1").Text("first").U32(2);
   bytes.Text("Q1").U8(1);
@@ -177,13 +177,13 @@ TEST(QuestListSave, BadListsFailAndKeepTheListAsItWas) {
     cases.push_back({std::vector<BYTE>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)),
                      XXX_E_STREAMREAD});
   // Counts at their bound read on (and run out of bytes); one past is bad.
-  cases.push_back({Bytes().U32(QuestControl::kMaxQuests).b, XXX_E_STREAMREAD});
-  cases.push_back({Bytes().U32(QuestControl::kMaxQuests + 1).b, XXX_E_BADFORMAT});
-  cases.push_back({Bytes().U32(1).U32(QuestControl::kMaxTextSize).b, XXX_E_STREAMREAD});
-  cases.push_back({Bytes().U32(1).U32(QuestControl::kMaxTextSize + 1).b, XXX_E_BADFORMAT});
-  cases.push_back({Bytes().U32(1).Text("Q").Text("").Text("").U32(0).U32(0).U32(QuestControl::kMaxObjectives + 1).b,
+  cases.push_back({QuestBytes().U32(QuestControl::kMaxQuests).b, XXX_E_STREAMREAD});
+  cases.push_back({QuestBytes().U32(QuestControl::kMaxQuests + 1).b, XXX_E_BADFORMAT});
+  cases.push_back({QuestBytes().U32(1).U32(QuestControl::kMaxTextSize).b, XXX_E_STREAMREAD});
+  cases.push_back({QuestBytes().U32(1).U32(QuestControl::kMaxTextSize + 1).b, XXX_E_BADFORMAT});
+  cases.push_back({QuestBytes().U32(1).Text("Q").Text("").Text("").U32(0).U32(0).U32(QuestControl::kMaxObjectives + 1).b,
                    XXX_E_BADFORMAT});
-  cases.push_back({Bytes().U32(0xFFFFFFFFu).b, XXX_E_BADFORMAT});
+  cases.push_back({QuestBytes().U32(0xFFFFFFFFu).b, XXX_E_BADFORMAT});
   for (const Case& c : cases) {
     QuestControl quests;
     quests.CreateQuest("Kept", "T", "D", 1);
