@@ -6,6 +6,8 @@
 #include "game/interface/HudNoticeBoard.h"
 #include "game/interface/UiGlobals.h"
 #include "gameserver/server/GameServer.h"
+#include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
 #include "gui/GuiObject.h"
 #include "sound/SoundInterface.h"
 #include "triggers/ScenarioTriggers.h"
@@ -28,6 +30,13 @@ std::string AnimationKey(const char* text) {
 
 void SoundAnimationMode(bool on) { se::g_Interface.SetIngameAnimationMode(on); }
 
+CGuiDesktop* ActiveDesktop() { return g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr; }
+
+void DeleteFlasher(CObjectFlasherWindow* flasher) {
+  if (CGuiObject* parent = flasher->GetParent()) parent->RemoveChild(flasher);
+  delete flasher;
+}
+
 // At most this many signals are kept for the minimap.
 constexpr std::size_t kMaxSignals = 64;
 
@@ -41,6 +50,7 @@ DWORD TriggerPresentationNow() {
 GameTriggerPresentation::GameTriggerPresentation() { m_pPrevious = InstallTriggerPresentation(this); }
 
 GameTriggerPresentation::~GameTriggerPresentation() {
+  for (CObjectFlasherWindow* flasher : GetFlashers()) DeleteFlasher(flasher);
   if (GetTriggerPresentation() == this) InstallTriggerPresentation(m_pPrevious);
 }
 
@@ -57,10 +67,14 @@ std::string GameTriggerPresentation::GetUiText(int number) {
 }
 
 void GameTriggerPresentation::FlashControl(const char* name, DWORD lifetimeMs) {
-  CGuiObject* control = ui::FindDesktopChild(name);
+  // Frames that ended go before a new one comes.
+  Think();
+  CGuiDesktop* desktop = ActiveDesktop();
+  CGuiObject* control = desktop != nullptr ? desktop->FindChild(name, true) : nullptr;
   if (control == nullptr) return;
-  const SRect& rect = control->GetObjectRect();
-  m_Flashers.emplace_back(name, rect.left, rect.top, rect.right, rect.bottom, lifetimeMs, TriggerPresentationNow());
+  auto* flasher = new CObjectFlasherWindow(control, lifetimeMs, &TriggerPresentationNow);
+  desktop->AddChild(flasher);
+  desktop->BringChildToTop(flasher);
 }
 
 void GameTriggerPresentation::PostMinimapSignal(LONG kind, float x, float y, LONG map) {
@@ -160,7 +174,8 @@ void GameTriggerPresentation::SetQuestWindowIcon(WORD typeIndex, BYTE category, 
 
 void GameTriggerPresentation::Think() {
   const DWORD now = TriggerPresentationNow();
-  std::erase_if(m_Flashers, [now](const ObjectFlasher& flasher) { return flasher.IsOver(now); });
+  for (CObjectFlasherWindow* flasher : GetFlashers())
+    if (flasher->IsClosed() || flasher->GetTiming().IsOver(now)) DeleteFlasher(flasher);
   HudNoticeBoard::Get().Think(now);
 }
 
@@ -171,6 +186,15 @@ void GameTriggerPresentation::ClearAnimationFrames() { AnimationFrames().clear()
 DWORD GameTriggerPresentation::GetAnimationFrames(const char* name) {
   const auto found = AnimationFrames().find(AnimationKey(name));
   return found != AnimationFrames().end() ? found->second : 0u;
+}
+
+std::vector<CObjectFlasherWindow*> GameTriggerPresentation::GetFlashers() {
+  std::vector<CObjectFlasherWindow*> flashers;
+  CGuiDesktop* desktop = ActiveDesktop();
+  if (desktop == nullptr) return flashers;
+  for (INT i = 0; i < desktop->GetChildCount(); ++i)
+    if (auto* flasher = dynamic_cast<CObjectFlasherWindow*>(desktop->GetChildAt(i))) flashers.push_back(flasher);
+  return flashers;
 }
 
 GameTriggerPresentation& StartGameTriggerPresentation() {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "game/interface/ObjectFlasher.h"
+#include "game/interface/ObjectFlasherWindow.h"
 #include "game/interface/QuestControl.h"
 #include "triggers/TriggerPresentation.h"
 
@@ -49,7 +49,8 @@ class GameTriggerPresentation : public ITriggerPresentation {
   void ShowNotice(int slot, const std::string& text, DWORD durationMs, DWORD fadeMs) override;
   void ClearNotice(int slot) override;
   std::string GetUiText(int number) override;
-  // A control that the desktop does not hold gets no frame.
+  // Lays a blinking frame window over the control of that name on the
+  // active desktop; a control that the desktop does not hold gets none.
   void FlashControl(const char* name, DWORD lifetimeMs) override;
   void PostMinimapSignal(LONG kind, float x, float y, LONG map) override;
   void RefreshUnitPortrait(WORD typeIndex, DWORD durationMs) override;
@@ -79,7 +80,8 @@ class GameTriggerPresentation : public ITriggerPresentation {
   LONG ObjectiveStatus(const std::string& objective, LONG status) override;
   void SetQuestWindowIcon(WORD typeIndex, BYTE category, LONG priority, LONG action) override;
 
-  // Drops the frames whose lifetime is over.
+  // Deletes the frame windows whose lifetime is over and clears the
+  // notices whose time is over.
   void Think();
   // The frames of an animation by name (without regard to case).
   static void SetAnimationFrames(const char* name, DWORD frames);
@@ -87,7 +89,8 @@ class GameTriggerPresentation : public ITriggerPresentation {
   static DWORD GetAnimationFrames(const char* name);
 
   QuestControl& Quests() { return m_Quests; }
-  const std::vector<ObjectFlasher>& GetFlashers() const { return m_Flashers; }
+  // The frame windows on the active desktop.
+  static std::vector<CObjectFlasherWindow*> GetFlashers();
   const std::vector<MinimapSignal>& GetSignals() const { return m_Signals; }
   const Portrait& GetPortrait() const { return m_Portrait; }
   const std::vector<std::string>& GetPlayedAnimations() const { return m_Played; }
@@ -101,7 +104,6 @@ class GameTriggerPresentation : public ITriggerPresentation {
 
  private:
   QuestControl m_Quests;
-  std::vector<ObjectFlasher> m_Flashers;
   std::vector<MinimapSignal> m_Signals;
   Portrait m_Portrait;
   std::vector<std::string> m_Played;
