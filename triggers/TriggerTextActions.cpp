@@ -7,8 +7,10 @@
 #include "triggers/TriggerPresentation.h"
 #include "triggers/TriggerTexts.h"
 #include "triggers/elements/ParamCursor.h"
+#include "world/entities/EntityTypes.h"
 
 PFN_TRIGGERMESSAGEBOX g_pfnTriggerMessageBox = nullptr;
+PFN_TRIGGERTRANSMISSION g_pfnTriggerPerformTransmission = nullptr;
 
 void ReadTriggerTextKey(ParamCursor& cursor, char* field, int size) {
   char key[kTriggerKeySize] = {};
@@ -157,4 +159,33 @@ void TrigActionMessageBox::SerializeFields(CXxxMemStream& stream) {
   SerializeTriggerChars(stream, m_szVariable, sizeof m_szVariable);
   SerializeTriggerChars(stream, m_szTitle, sizeof m_szTitle);
   for (char* button : m_aszButtons) SerializeTriggerChars(stream, button, kTriggerLookedUpTextSize);
+}
+
+void TrigActionPerformTransmission::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("InGame:").ReadInt(m_iInGame).Expect("Sound:").ReadInt(m_iSound);
+  cursor.Expect("ShowUnitPortrait:").ReadInt(m_iPortraitId).Expect("Text:");
+  ReadTriggerTextKey(cursor, m_szShown, sizeof m_szShown);
+  cursor.Expect("Duration:").ReadInt(m_iDuration).Expect("ms").Expect("Last:").ReadInt(m_iLast);
+  cursor.Expect("Narrator:").ReadInt(m_iNarrator);
+  m_iPortraitType = GetEntityTypeIndexByUniqueId(static_cast<DWORD>(m_iPortraitId));
+}
+
+void TrigActionPerformTransmission::Execute() {
+  const std::string shown = ExpandTriggerText(m_szShown);
+  const LONG length = g_pfnTriggerPerformTransmission != nullptr
+                          ? g_pfnTriggerPerformTransmission(m_iInGame != 0, m_iSound, m_iPortraitType, shown.c_str(),
+                                                            m_iDuration, m_iLast != 0, m_iNarrator != 0)
+                          : 0;
+  if (!IsTriggerAnimationPlaying() && m_iInGame != 0) return;
+  m_iLength = length;
+  if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->GetRunning() != nullptr)
+    g_pScenarioTriggers->GetRunning()->SplitDelayedRealTime(g_pCurrentTrigger, this, m_iLength);
+}
+
+void TrigActionPerformTransmission::SerializeFields(CXxxMemStream& stream) {
+  ActionLine::SerializeFields(stream);
+  SerializeTriggerChars(stream, m_szShown, sizeof m_szShown);
+  for (LONG* field : {&m_iInGame, &m_iSound, &m_iPortraitId, &m_iPortraitType, &m_iDuration, &m_iLast, &m_iLength,
+                      &m_iNarrator})
+    SerializeTriggerLong(stream, *field);
 }

@@ -133,3 +133,33 @@ class TrigActionMessageBox
 using PFN_TRIGGERMESSAGEBOX = void (*)(const char* variable, const char* title, const char* const* buttons,
                                        int count);
 extern PFN_TRIGGERMESSAGEBOX g_pfnTriggerMessageBox;
+
+// 232: a radio transmission: its sound, the portrait of a unit type and a
+// looked-up text for a time. The perform routine belongs to the installed
+// performer; while an in-game animation plays, or for a transmission that
+// is not in-game, the actions behind it wait the transmission's length in
+// game-server time.
+class TrigActionPerformTransmission : public TriggerPresentationAction<232, kTriggerLookedUpTextSize + 32> {
+ public:
+  void ParseParams(ParamCursor& cursor) override;
+  void Execute() override;
+  const char* GetName() const override { return "PerformTransmission"; }
+  void SerializeFields(CXxxMemStream& stream) override;
+  char m_szShown[kTriggerLookedUpTextSize] = {};
+  LONG m_iInGame = 0;
+  LONG m_iSound = 0;
+  LONG m_iPortraitId = 0;
+  // The portrait's entity-type index, looked up when the line is read.
+  LONG m_iPortraitType = 0;
+  LONG m_iDuration = 0;
+  LONG m_iLast = 0;
+  // The transmission's length in ms, set when it runs.
+  LONG m_iLength = 0;
+  LONG m_iNarrator = 0;
+};
+
+// Performs a transmission (its sound, text and portrait) and answers its
+// length in ms; null: nothing is performed and the length is 0.
+using PFN_TRIGGERTRANSMISSION = LONG (*)(bool inGame, LONG sound, LONG portraitType, const char* text,
+                                         LONG durationMs, bool last, bool narrator);
+extern PFN_TRIGGERTRANSMISSION g_pfnTriggerPerformTransmission;

@@ -113,7 +113,9 @@ VORNA_FUZZ_SEEDS(trigger_line) {
                            "ADDOBJECTIVE ID: \"O\" QUESTNAME: \"Q\" DESCRIPTION: \"D\"",
                            "MODIFYOBJECTIVE OBJECTIVENAME: \"O\" STATUS: 3 DESCRIPTION: \"",
                            "SHOWQUEST QUESTNAME: \"Q\"",
-                           "QUESTWINDOWICONS TYPE: 1005 CATEGORY: 2 PRIORITY: 1 ACTION: 3 STATE: 0"}) {
+                           "QUESTWINDOWICONS TYPE: 1005 CATEGORY: 2 PRIORITY: 1 ACTION: 3 STATE: 0",
+                           "PERFORMTRANSMISSION INGAME: 0 SOUND: 4 SHOWUNITPORTRAIT: 1005 TEXT: \"K\" DURATION: 2500 "
+                           "MS LAST: 1 NARRATOR: 0"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
   return seeds;

@@ -330,6 +330,7 @@ bool InitCreators() {
   g_apfnCreators[219] = &Make<TrigActionModifyObjective>;
   g_apfnCreators[220] = &Make<TrigActionShowQuest>;
   g_apfnCreators[221] = &Make<TrigActionQuestWindowIcons>;
+  g_apfnCreators[232] = &Make<TrigActionPerformTransmission>;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // scenario's trigger text and run by its triggers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +191,48 @@ TEST_F(TriggerTextActionTest, AMessageBoxKeepsNineButtonTextsAndOpensWithThree) 
   box->Execute();
   g_pfnTriggerMessageBox = nullptr;
   EXPECT_EQ(g_BoxCalls, std::vector<std::string>{"{ANSWER} Choose Yes No Maybe"});
+}
+
+std::vector<std::string> g_Transmissions;
+
+LONG RecordTransmission(bool inGame, LONG sound, LONG portraitType, const char* text, LONG durationMs, bool last,
+                        bool narrator) {
+  g_Transmissions.push_back(std::to_string(inGame) + " " + std::to_string(sound) + " " + std::to_string(portraitType) +
+                            " " + text + " " + std::to_string(durationMs) + " " + std::to_string(last) + " " +
+                            std::to_string(narrator));
+  return durationMs + 500;
+}
+
+TEST_F(TriggerTextActionTest, ATransmissionOutsideTheGameHoldsBackTheActionsBehindIt) {
+  g_Transmissions.clear();
+  g_pfnTriggerPerformTransmission = &RecordTransmission;
+  SetTimes(1000, 1000);
+  Load(TextTrigger("T", "PERFORMTRANSMISSION InGame: 0 Sound: 4 ShowUnitPortrait: 0 Text: \"SHORT\" "
+                        "Duration: 2500 ms Last: 1 Narrator: 1\nWRITESIMPLETEXT \"AFTER\"\n"));
+  Running().Run();
+  g_pfnTriggerPerformTransmission = nullptr;
+  ASSERT_EQ(g_Transmissions.size(), 1u);
+  EXPECT_EQ(g_Transmissions[0].substr(0, 4), "0 4 ");
+  EXPECT_NE(g_Transmissions[0].find(" Go 2500 1 1"), std::string::npos);
+  EXPECT_TRUE(shown.m_Calls.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"T Delay: 3000 sec"});
+}
+
+TEST_F(TriggerTextActionTest, AnInGameTransmissionLetsTheActionsBehindItRun) {
+  SetTimes(1000, 1000);
+  Load(TextTrigger("T", "PERFORMTRANSMISSION InGame: 1 Sound: 4 ShowUnitPortrait: 0 Text: \"SHORT\" "
+                        "Duration: 2500 ms Last: 0 Narrator: 0\nWRITESIMPLETEXT \"AFTER\"\n"));
+  Running().Run();
+  EXPECT_EQ(shown.m_Calls, Calls{"notice 5 5000 2000 AFTER"});
+  // During an animation even an in-game one waits (no performer: length 0).
+  shown.m_Calls.clear();
+  g_pScenarioTriggers->m_bIngameAnimation = 1;
+  Load(TextTrigger("U", "PERFORMTRANSMISSION InGame: 1 Sound: 4 ShowUnitPortrait: 0 Text: \"SHORT\" "
+                        "Duration: 2500 ms Last: 0 Narrator: 0\nWRITESIMPLETEXT \"AFTER\"\n"));
+  Running().Run();
+  g_pScenarioTriggers->m_bIngameAnimation = 0;
+  EXPECT_TRUE(shown.m_Calls.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"U Delay: 0 sec"});
 }
 
 TEST_F(TriggerTextActionTest, RecordsGoBackAndForth) {

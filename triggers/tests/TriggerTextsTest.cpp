@@ -2,6 +2,8 @@
 // the scenario's translations, and the filling in of placeholders.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 

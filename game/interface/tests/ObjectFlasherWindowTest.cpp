@@ -2,6 +2,7 @@
 // backend: what it draws in each half of its period, where, and its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
