@@ -298,6 +298,8 @@ DWORD ExecuteTriggerConsoleLine(const char* line) {
   return g_pConsole->ExecuteAsUser("%s", line);
 }
 
+void ForgetRefusedTriggerConsoleLines() { RefusedLines().clear(); }
+
 void TriggerSetConsoleValue(const char*, float) {}
 
 void TriggerSetHighResolutionPathFinder(bool on) { g_bHighResPathFinder = on ? 1 : 0; }

@@ -167,6 +167,8 @@ bool IsTriggerConsoleLineAllowed(const char* line);
 // nothing and is logged once per line. Answers the console's result, or
 // CONSOLE_E_BADARG for a refused line.
 DWORD ExecuteTriggerConsoleLine(const char* line);
+// Forgets which refused lines were logged (a new game logs them again).
+void ForgetRefusedTriggerConsoleLines();
 void TriggerSetConsoleValue(const char* name, float value);
 void TriggerSetHighResolutionPathFinder(bool on);
 void TriggerSetMaxSelectedUnits(LONG count);

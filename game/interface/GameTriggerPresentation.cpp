@@ -5,6 +5,7 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/HudNoticeBoard.h"
 #include "game/interface/UiGlobals.h"
+#include "game/session/GameControl.h"
 #include "gameserver/server/GameServer.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -203,6 +204,8 @@ GameTriggerPresentation& StartGameTriggerPresentation() {
   se::g_Interface.ResetScenarioSounds();
   g_pPresentation = std::make_unique<GameTriggerPresentation>();
   g_pfnTriggerSoundAnimationMode = &SoundAnimationMode;
+  g_strTriggerScenarioName = static_cast<const char*>(g_GameControl.GetScenarioPathRel());
+  ForgetRefusedTriggerConsoleLines();
   return *g_pPresentation;
 }
 

@@ -7,6 +7,7 @@
 
 #include "files/Console.h"
 #include "files/tests/ConsoleTestSupport.h"
+#include "core/errors/XxxLog.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "triggers/TriggerPlayers.h"
@@ -224,8 +225,16 @@ TEST_F(TriggerConsoleRun, AllowedLinesRunAsTypedAndRefusedOnesNotAtAll) {
   int exits = 0;
   ASSERT_EQ(console->RegisterCommand("Exit", &CountRun, &exits, 0, nullptr), 0u);
   output.lines.clear();
-  EXPECT_EQ(ExecuteTriggerConsoleLine("Exit"), CONSOLE_E_BADARG);
-  EXPECT_EQ(ExecuteTriggerConsoleLine("Exit"), CONSOLE_E_BADARG);
+  g_strTriggerScenarioName = "Trial.scn";
+  ForgetRefusedTriggerConsoleLines();
+  const std::size_t logStart = XxxMainLogText().size();
+  EXPECT_EQ(ExecuteTriggerConsoleLine("Exit now"), CONSOLE_E_BADARG);
+  EXPECT_EQ(ExecuteTriggerConsoleLine("Exit now"), CONSOLE_E_BADARG);
+  g_strTriggerScenarioName.clear();
+  const std::string log = XxxMainLogText().substr(logStart);
+  const std::string entry = "Scenario Trial.scn: trigger console line refused: Exit now";
+  ASSERT_NE(log.find(entry), std::string::npos) << log;
+  EXPECT_EQ(log.find(entry, log.find(entry) + 1), std::string::npos) << log;
   EXPECT_EQ(ExecuteTriggerConsoleLine("CmdList; Exit"), CONSOLE_E_BADARG);
   EXPECT_EQ(exits, 0);
   EXPECT_TRUE(output.lines.empty());
