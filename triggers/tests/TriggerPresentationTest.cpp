@@ -196,6 +196,28 @@ TEST_F(TriggerSoundPlaceTest, ThreeDimensionalSoundsOnlyInsideThePlayableArea) {
   EXPECT_EQ(shown.m_Calls, (Calls{"play3d 9 10.5 0 -10.5", "move 9 10.5 0 -10.5"}));
 }
 
+TEST_F(TriggerSoundPlaceTest, UnitsThatAreGoneGetNoSoundAndNoSignal) {
+  SEntity* soldier = Place(TT_SOLDIER, 1, 21, 21);
+  ASSERT_NE(soldier, nullptr);
+  EntityId gone = soldier->Id;
+  gone.uqId += 1000;
+  const BYTE previousLocal = g_ucLocalPlayerSlot;
+  g_ucLocalPlayerSlot = 1;
+  TriggerPlaySoundFromUnit(5, soldier->Id, false);
+  TriggerPlaySoundFromUnit(5, gone, false);
+  TriggerAttachSound(6, soldier->Id, false);
+  TriggerAttachSound(6, gone, false);
+  TriggerSendMinimapSignalUnit(kTriggerPlayerLocal, 3, soldier->Id);
+  TriggerSendMinimapSignalUnit(kTriggerPlayerLocal, 3, gone);
+  TriggerSendMinimapSignalUnit(2, 3, soldier->Id);
+  g_ucLocalPlayerSlot = previousLocal;
+  const std::string slot = std::to_string(soldier->Id.wId);
+  const std::string signal = "signal 1 " + RecordingPresentation::Num(soldier->mpPos.fp.x) + " " +
+                             RecordingPresentation::Num(soldier->mpPos.fp.y) + " " +
+                             std::to_string(soldier->mpPos.eidMap.wId);
+  EXPECT_EQ(shown.m_Calls, (Calls{"playunit 5 " + slot, "attach 6 " + slot, signal}));
+}
+
 // ---- Console ----------------------------------------------------------------
 
 TEST(TriggerConsoleLine, OnlyPrintingCommandsAreAllowed) {
