@@ -33,6 +33,8 @@ std::string PresentationUiText(int number) {
 constexpr const char* kAllowedConsoleCommands[] = {"CmdList", "CmdBindList", "VarList", "AliasList", "BindList",
                                                    "KeyNameList"};
 
+constexpr std::size_t kMaxRememberedRefusals = 256;
+
 std::set<std::string>& RefusedLines() {
   static std::set<std::string> lines;
   return lines;
@@ -290,6 +292,8 @@ DWORD ExecuteTriggerConsoleLine(const char* line) {
   while (*word == ' ' || *word == '\t') ++word;
   if (*word == '\0') return XXX_OK;
   if (!IsTriggerConsoleLineAllowed(line)) {
+    // The memory of logged lines stays small: when full it starts again.
+    if (RefusedLines().size() >= kMaxRememberedRefusals) RefusedLines().clear();
     if (RefusedLines().insert(line).second)
       XxxLog("Scenario %s: trigger console line refused: %s", g_strTriggerScenarioName.c_str(), line);
     return CONSOLE_E_BADARG;
