@@ -2,6 +2,7 @@
 // scenario's trigger text and run by its triggers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -233,6 +234,32 @@ TEST_F(TriggerTextActionTest, AnInGameTransmissionLetsTheActionsBehindItRun) {
   g_pScenarioTriggers->m_bIngameAnimation = 0;
   EXPECT_TRUE(shown.m_Calls.empty());
   EXPECT_EQ(Names(), std::vector<std::string>{"U Delay: 0 sec"});
+}
+
+// A WriteText record made by hand: restored byte, the line's text (256
+// bytes), the shown text (256 bytes), x, y, width, height and duration.
+TEST_F(TriggerTextActionTest, AHandMadeWriteTextRecordReads) {
+  std::vector<BYTE> bytes{1};
+  const auto chars = [&bytes](const std::string& text, std::size_t size) {
+    std::vector<BYTE> field(size, 0);
+    std::copy(text.begin(), text.end(), field.begin());
+    bytes.insert(bytes.end(), field.begin(), field.end());
+  };
+  chars("WRITETEXT", 256);
+  chars("SEVEN", 256);
+  for (LONG value : {10, 20, 300, 40, -7})
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i)));
+  std::unique_ptr<TrigActionWriteText> text(static_cast<TrigActionWriteText*>(CreateTriggerAction(28)));
+  ASSERT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { text->SerializeFields(s); }), 0u);
+  EXPECT_EQ(text->m_bRestored, 1);
+  EXPECT_STREQ(text->m_szText, "WRITETEXT");
+  EXPECT_STREQ(text->m_szShown, "SEVEN");
+  EXPECT_EQ(text->m_iX, 10);
+  EXPECT_EQ(text->m_iWidth, 300);
+  EXPECT_EQ(text->m_iDuration, -7);
+  bytes.pop_back();
+  std::unique_ptr<TrigActionWriteText> cut(static_cast<TrigActionWriteText*>(CreateTriggerAction(28)));
+  EXPECT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { cut->SerializeFields(s); }), XXX_E_STREAMREAD);
 }
 
 TEST_F(TriggerTextActionTest, RecordsGoBackAndForth) {
