@@ -238,14 +238,14 @@ TEST(TriggerConsoleLine, OnlyPrintingCommandsAreAllowed) {
 
 class TriggerConsoleRun : public ConsoleTest {};
 
-DWORD CountRun(int, const char**, void* count) {
+DWORD CountConsoleRun(int, const char**, void* count) {
   ++*static_cast<int*>(count);
   return 0;
 }
 
 TEST_F(TriggerConsoleRun, AllowedLinesRunAsTypedAndRefusedOnesNotAtAll) {
   int exits = 0;
-  ASSERT_EQ(console->RegisterCommand("Exit", &CountRun, &exits, 0, nullptr), 0u);
+  ASSERT_EQ(console->RegisterCommand("Exit", &CountConsoleRun, &exits, 0, nullptr), 0u);
   output.lines.clear();
   g_strTriggerScenarioName = "Trial.scn";
   ForgetRefusedTriggerConsoleLines();

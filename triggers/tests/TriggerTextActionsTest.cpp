@@ -25,7 +25,7 @@ std::string TextTrigger(const std::string& name, const std::string& actions) {
   return "TRIGGER_START \"" + name + "\"\nACTION_START\n" + actions + "ACTION_END\nTRIGGER_END\n";
 }
 
-constexpr const char* kTextData =
+constexpr const char* kActionTextData =
     "<TEXTDATA>\n"
     ">Hail<N>Hail {Player 2}, you hold {GOLD} gold.<F>\n"
     ">Short<N>Go<F>\n"
@@ -49,7 +49,7 @@ class TriggerTextActionTest : public TriggerGameTest {
     g_aPlayerRecords[1].strDisplayName = "";
     TriggerGameTest::TearDown();
   }
-  void Load(const std::string& triggers) { m_pTriggers->LoadTriggerText((triggers + kTextData).c_str()); }
+  void Load(const std::string& triggers) { m_pTriggers->LoadTriggerText((triggers + kActionTextData).c_str()); }
   ScenarioTriggerSet& Running() { return *m_pTriggers->GetRunning(); }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
@@ -167,12 +167,12 @@ TEST_F(TriggerTextActionTest, TheCounterKeepsItsTriggersNameAndClearsWhenEmpty) 
   EXPECT_STREQ(counter->m_szTrigger, named->GetName());
 }
 
-std::vector<std::string> g_BoxCalls;
+std::vector<std::string> g_MessageBoxCalls;
 
-void RecordBox(const char* variable, const char* title, const char* const* buttons, int count) {
+void RecordMessageBox(const char* variable, const char* title, const char* const* buttons, int count) {
   std::string line = std::string(variable) + " " + title;
   for (int i = 0; i < count; ++i) line += std::string(" ") + buttons[i];
-  g_BoxCalls.push_back(line);
+  g_MessageBoxCalls.push_back(line);
 }
 
 TEST_F(TriggerTextActionTest, AMessageBoxKeepsNineButtonTextsAndOpensWithThree) {
@@ -185,13 +185,13 @@ TEST_F(TriggerTextActionTest, AMessageBoxKeepsNineButtonTextsAndOpensWithThree) 
   EXPECT_STREQ(box->m_szTitle, "Choose");
   const char* expected[] = {"Yes", "No", "Maybe", "Four", "Yes", "No", "Maybe", "Four", "Yes"};
   for (int i = 0; i < kTriggerMessageBoxButtons; ++i) EXPECT_STREQ(box->m_aszButtons[i], expected[i]) << i;
-  g_BoxCalls.clear();
+  g_MessageBoxCalls.clear();
   box->Execute();
-  EXPECT_TRUE(g_BoxCalls.empty());
-  g_pfnTriggerMessageBox = &RecordBox;
+  EXPECT_TRUE(g_MessageBoxCalls.empty());
+  g_pfnTriggerMessageBox = &RecordMessageBox;
   box->Execute();
   g_pfnTriggerMessageBox = nullptr;
-  EXPECT_EQ(g_BoxCalls, std::vector<std::string>{"{ANSWER} Choose Yes No Maybe"});
+  EXPECT_EQ(g_MessageBoxCalls, std::vector<std::string>{"{ANSWER} Choose Yes No Maybe"});
 }
 
 std::vector<std::string> g_Transmissions;

@@ -12,13 +12,13 @@
 
 namespace {
 
-std::string UpperOf(std::string text) {
+std::string UpperCopyOf(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
-std::string Look(const std::string& data, const char* key, const CTextTable* translations = nullptr) {
-  return LookUpTriggerText(data, UpperOf(data), key, translations);
+std::string LookUpIn(const std::string& data, const char* key, const CTextTable* translations = nullptr) {
+  return LookUpTriggerText(data, UpperCopyOf(data), key, translations);
 }
 
 TEST(TriggerTextLookUp, EntriesAndTheirFaults) {
@@ -42,7 +42,7 @@ TEST(TriggerTextLookUp, EntriesAndTheirFaults) {
       {"<TEXTDATA>\n>Empty<N><F>\n", "EMPTY", ""},
       {"", "INTRO", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Look(c.data, c.key), c.expected) << c.data;
+  for (const Case& c : cases) EXPECT_EQ(LookUpIn(c.data, c.key), c.expected) << c.data;
 }
 
 TEST(TriggerTextLookUp, ATranslationWinsOverTheTextData) {
@@ -52,8 +52,8 @@ TEST(TriggerTextLookUp, ATranslationWinsOverTheTextData) {
   // The translation key keeps the key as the text data writes it.
   translations.SetEntry("TE.Intro", entry);
   const std::string data = "<TEXTDATA>\n>Intro<N>Welcome<F>\n>Other<N>Untranslated<F>\n";
-  EXPECT_EQ(Look(data, "INTRO", &translations), "Willkommen");
-  EXPECT_EQ(Look(data, "OTHER", &translations), "Untranslated");
+  EXPECT_EQ(LookUpIn(data, "INTRO", &translations), "Willkommen");
+  EXPECT_EQ(LookUpIn(data, "OTHER", &translations), "Untranslated");
 }
 
 TEST(TriggerTextLookUp, CopiesAreCutToTheirField) {
@@ -86,7 +86,7 @@ bool TestVariable(const char* name, float& value) {
   return true;
 }
 
-std::string Expand(const std::string& text) {
+std::string ExpandForTest(const std::string& text) {
   STriggerTextSources sources;
   sources.pfnPlayerName = &TestPlayerName;
   sources.pfnVariable = &TestVariable;
@@ -117,11 +117,11 @@ TEST(TriggerTextExpansion, Placeholders) {
       {"no braces", "no braces"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(ExpandForTest(c.text), c.expected) << c.text;
 }
 
 TEST(TriggerTextExpansion, AValueBeyondTheIntegersPrintsTheOutOfRangeInteger) {
-  EXPECT_EQ(Expand("{HUGE}"), "-2147483648");
+  EXPECT_EQ(ExpandForTest("{HUGE}"), "-2147483648");
 }
 
 TEST(TriggerTextExpansion, LineFeedsAndStrayBytes) {
@@ -146,7 +146,7 @@ TEST(TriggerTextExpansion, LineFeedsAndStrayBytes) {
       // Other invalid bytes are kept.
       {"\xFF\xFE", "\xFF\xFE"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(ExpandForTest(c.text), c.expected) << c.text;
 }
 
 TEST(TriggerTextExpansion, PlayerNamesHoldingPlaceholdersAreNotExpandedAgain) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<BYTE> Save(QuestControl& quests) {
+std::vector<BYTE> SaveQuests(QuestControl& quests) {
   CXxxDArrayBase array;
   CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
   quests.Serialize(stream);
@@ -22,7 +22,7 @@ std::vector<BYTE> Save(QuestControl& quests) {
 }
 
 // The code the read throws; 0 when it reads cleanly.
-DWORD Load(QuestControl& quests, std::vector<BYTE> bytes) {
+DWORD LoadQuests(QuestControl& quests, std::vector<BYTE> bytes) {
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
   try {
@@ -151,7 +151,7 @@ QuestBytes OneQuestFixture() {
 
 TEST(QuestListSave, AHandMadeListReads) {
   QuestControl quests;
-  ASSERT_EQ(Load(quests, OneQuestFixture().b), 0u);
+  ASSERT_EQ(LoadQuests(quests, OneQuestFixture().b), 0u);
   const QuestControl::Quest* quest = quests.FindQuest("Q1");
   ASSERT_NE(quest, nullptr);
   EXPECT_EQ(quest->title, "Title");
@@ -163,7 +163,7 @@ TEST(QuestListSave, AHandMadeListReads) {
   EXPECT_EQ(quest->objectives[0].state, 2);
   EXPECT_EQ(quests.GetShownQuest(), "Q1");
   EXPECT_TRUE(quests.WasUnknownQuestQueried());
-  EXPECT_EQ(Save(quests), OneQuestFixture().b);
+  EXPECT_EQ(SaveQuests(quests), OneQuestFixture().b);
 }
 
 TEST(QuestListSave, BadListsFailAndKeepTheListAsItWas) {
@@ -187,7 +187,7 @@ TEST(QuestListSave, BadListsFailAndKeepTheListAsItWas) {
   for (const Case& c : cases) {
     QuestControl quests;
     quests.CreateQuest("Kept", "T", "D", 1);
-    EXPECT_EQ(Load(quests, c.bytes), c.code) << c.bytes.size();
+    EXPECT_EQ(LoadQuests(quests, c.bytes), c.code) << c.bytes.size();
     ASSERT_EQ(quests.GetQuests().size(), 1u);
     EXPECT_EQ(quests.GetQuests()[0].key, "Kept");
   }
@@ -197,7 +197,7 @@ TEST(QuestListSave, TheLongestTextGoesAndComesBack) {
   QuestControl quests;
   quests.CreateQuest("Q", std::string(QuestControl::kMaxTextSize, 't'), "", 0);
   QuestControl back;
-  ASSERT_EQ(Load(back, Save(quests)), 0u);
+  ASSERT_EQ(LoadQuests(back, SaveQuests(quests)), 0u);
   EXPECT_EQ(back.FindQuest("Q")->title.size(), QuestControl::kMaxTextSize);
 }
 
