@@ -11,6 +11,7 @@
 #include "core/system/MeasureSystem.h"
 #include "files/Console.h"
 #include "files/DebugMonitor.h"
+#include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -252,6 +253,7 @@ GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSi
   }
   SetConsoleValue("ui_MinimapView", "0");
   SetConsoleValue("ui_MinimapView2", "0");
+  StartGameTriggerPresentation();
 }
 
 GameUI::~GameUI() {
@@ -268,6 +270,7 @@ GameUI::~GameUI() {
     }
   }
   DestroyHudWindows();
+  EndGameTriggerPresentation();
   if (g_pGameUi == this) g_pGameUi = nullptr;
 }
 
