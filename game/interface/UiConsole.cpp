@@ -10,6 +10,7 @@
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/UiMessages.h"
 #include "game/interface/UiTextUtils.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -519,6 +520,7 @@ void InitConsoleVariables() {
   if (g_pConsole == nullptr) return;
   // A name registered before keeps its first registration.
   RegisterCommands(kFirstCommands, std::size(kFirstCommands));
+  ui::RegisterChatCommand();
   RegisterVariables();
   RegisterCommands(kLastCommands, std::size(kLastCommands));
   if (g_pConsole->GetAlias("g_ToggleMap") == nullptr) g_pConsole->SetAliasText("g_ToggleMap", "ui_ToggleMap", true);

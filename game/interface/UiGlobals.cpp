@@ -17,6 +17,7 @@
 namespace {
 
 COptionsDialog* g_pOptionsDialog = nullptr;
+ui::globals::PFN_MOVE_VIEW_TO g_pfnMoveViewTo = nullptr;
 
 void Toggle(CGuiObject* window) {
   if (window != nullptr) window->SetVisible(!window->IsVisible());
@@ -50,6 +51,12 @@ void StartGameUi(CMemoryStream*) {
 }
 
 bool SaveGameUi(CMemoryStream*) { return false; }
+
+void MoveViewTo(const MapPos& pos) {
+  if (g_pfnMoveViewTo != nullptr) g_pfnMoveViewTo(pos);
+}
+
+void SetMoveViewToHook(PFN_MOVE_VIEW_TO hook) { g_pfnMoveViewTo = hook; }
 
 void ShowHud() {
   if (g_pGameUi != nullptr) g_pGameUi->ShowHud();
