@@ -19,6 +19,7 @@
 #include "game/session/GameControl.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
+#include "gameserver/server/GameServer.h"
 #include "gamedata/entities/EntityType.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
@@ -45,10 +46,10 @@ inline constexpr WORD kPeasants0[] = {5, 6, 7, 8};
 inline constexpr WORD kSwordsmen0[] = {9, 10, 11, 12};
 inline constexpr WORD kArchers0[] = {13, 14, 15};
 inline constexpr WORD kWyvern0 = 16;
-inline constexpr WORD kTownHall1 = 17;
-inline constexpr WORD kSwordsman1 = 23;
-inline constexpr WORD kGoldMine = 31;
-inline constexpr WORD kOak = 32;
+// Made by the tests: their slots.
+inline WORD kSwordsman1 = 0;
+inline WORD kGoldMine = 0;
+inline WORD kOak = 0;
 
 struct SSent {
   BYTE player;
@@ -84,12 +85,30 @@ inline SEntityIdGroup Group(std::initializer_list<WORD> slots) {
 // The type's interface data, changed for the test (a child's copy).
 inline SelectShell* InterfaceOf(WORD slot) { return const_cast<SEntityType*>(Unit(slot)->pType)->SelectShell.get(); }
 
+// Makes an entity of the named type for the owner at the cell of player
+// 0's map; its slot, 0 when it could not be made.
+inline WORD CreateOf(const char* name, BYTE owner, SHORT x, SHORT y) {
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    const SEntityType* type = GetEntityType(i);
+    if (type == nullptr || std::strcmp(type->szName.GetText(), name) != 0) continue;
+    SEntity* map = g_pEntityTable[9].mpPos.eidMap.Resolve();
+    SEntity* made = g_pEntityManager->CreateEntityAt(1, map, CellPos{x, y, 0}, i, owner, nullptr, 0, nullptr, 0.0f);
+    return made != nullptr ? made->Id.wId : 0;
+  }
+  return 0;
+}
+
 // Starts the skirmish, player 0 local, messages caught, the commander and
 // the hooks fresh, the console with the interface's and the group
 // commands.
 inline bool StartCommanderGame() {
   if (!StartSessionSkirmish(1000000)) return false;
   g_GameControl.Think();
+  // The neutral resources and an enemy unit, made beside player 0's base.
+  kOak = CreateOf("Oak", 12, 34, 12);
+  kGoldMine = CreateOf("Gold Mine", 12, 36, 20);
+  kSwordsman1 = CreateOf("Swordsman", 1, 40, 40);
+  if (kOak == 0 || kGoldMine == 0 || kSwordsman1 == 0) return false;
   if (CPlayer::GetLocalPlayerId() != 0) return false;
   if (g_pConsole == nullptr) g_pConsole = new CConsole();
   ui::InitConsoleVariables();
