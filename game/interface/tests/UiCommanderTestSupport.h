@@ -76,6 +76,12 @@ inline CPrinted g_Printed;
 inline SEntity* Unit(WORD slot) { return &g_pEntityTable[slot]; }
 inline EntityId IdOf(WORD slot) { return g_pEntityTable[slot].Id; }
 
+inline Complexid EntityTarget(WORD slot) {
+  Complexid target;
+  target.AssignEntityId(IdOf(slot));
+  return target;
+}
+
 inline SEntityIdGroup Group(std::initializer_list<WORD> slots) {
   SEntityIdGroup group;
   for (WORD slot : slots) group.AddEntity(Unit(slot));

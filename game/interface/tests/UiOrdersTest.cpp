@@ -23,12 +23,6 @@ void SetConsole(const char* name, const char* value) {
   g_pConsole->SetVariableSilent(g_pConsole->FindVariable(name), "%s", value);
 }
 
-Complexid EntityTarget(WORD slot) {
-  Complexid target;
-  target.AssignEntityId(IdOf(slot));
-  return target;
-}
-
 MapPos NearPos(WORD slot, SHORT dx, SHORT dy) {
   MapPos pos;
   const SEntity* e = Unit(slot);

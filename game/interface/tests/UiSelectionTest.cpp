@@ -356,4 +356,25 @@ TEST(UiSelection, TheCentreIsTheMeanOfTheMainCluster) {
   EXPECT_EQ(answer, 0);
 }
 
+TEST(UiSelection, ResetForgetsEverythingAndTurnsTheFogShaderOn) {
+  const int answer = SimTestInChild([] {
+    UICMD_CHECK(StartCommanderGame());
+    g_UiCommander.SetSelection(Group({9, 10}));
+    g_UiCommander.CreateGroup(2);
+    g_UiCommander.SelectSuperGroup(1);
+    g_UiCommander.ToggleGroupInSuperGroup(2);
+    g_UiCommander.m_bQueue = 1;
+    const int fog = g_pConsole->FindVariable("gfx_Fogshader");
+    g_pConsole->SetVariableSilent(fog, "%d", 0);
+    g_UiCommander.Reset();
+    UICMD_CHECK(g_pConsole->GetVariableFloat(fog) == 1.0f);
+    UICMD_CHECK(g_UiCommander.GetSelection().iCount == 0 && g_UiCommander.GetGroup(2).iCount == 0);
+    UICMD_CHECK(g_UiCommander.GetActiveSuperGroup() == -1 && g_UiCommander.GetActiveList().empty());
+    UICMD_CHECK(g_UiCommander.GetSuperGroup(1).empty() && g_UiCommander.GetLastGroup() == -1);
+    UICMD_CHECK(g_UiCommander.GetFocusType().IsNone() && g_UiCommander.m_bQueue == 0);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 }  // namespace
