@@ -152,7 +152,18 @@ TEST(NetGameMessages, DamagedFieldsAreRefused) {
   activeLimit.resize(activeLimit.size() + 120 * 8, 0);
   std::vector<BYTE> activeOver = Bytes({10, 121, 0, 0, 0});
   activeOver.resize(activeOver.size() + 121 * 8, 0);
+  // Kind 21: the target, the flags and a group of always 15 ids.
+  auto unload = [](BYTE count) {
+    std::vector<BYTE> out = ZeroRecord(21, 44 + 124);
+    out[1 + 44] = count;
+    return out;
+  };
+  std::vector<BYTE> unloadCut = unload(1);
+  unloadCut.resize(unloadCut.size() - 8);
   const SCase cases[] = {
+      {"unload group of 15", unload(15), 0},
+      {"unload group of 16", unload(16), kNetRecordBad},
+      {"unload group cut in its ids", unloadCut, kNetRecordCut},
       {"selection of 15", fifteen, 0},
       {"selection of 16", sixteen, kNetRecordBad},
       {"selection of 2 with one id", Bytes({9, 2, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0}), kNetRecordCut},
