@@ -356,6 +356,64 @@ TEST(UiSelection, TheCentreIsTheMeanOfTheMainCluster) {
   EXPECT_EQ(answer, 0);
 }
 
+TEST(UiSelection, TheActiveListStopsAtTheLongestListThePeersTake) {
+  const int answer = SimTestInChild([] {
+    UICMD_CHECK(StartCommanderGame());
+    // Ten groups of 15 new units: 150, of which the list takes 120.
+    std::vector<WORD> made;
+    for (int i = 0; i < 150; ++i) {
+      const WORD slot = CreateOf("Swordsman", 0, static_cast<SHORT>(40 + i % 15), static_cast<SHORT>(60 + i / 15));
+      UICMD_CHECK(slot != 0);
+      made.push_back(slot);
+    }
+    for (int group = 0; group < 10; ++group) {
+      SEntityIdGroup units;
+      for (int i = 0; i < 15; ++i) units.AddEntity(Unit(made[static_cast<std::size_t>(group * 15 + i)]));
+      g_UiCommander.SetSelection(units);
+      UICMD_CHECK(g_UiCommander.GetSelection().iCount == 15);
+      g_UiCommander.CreateGroup(group);
+    }
+    g_UiCommander.SelectSuperGroup(2);
+    for (int group = 0; group < 8; ++group) g_UiCommander.AddGroupToSuperGroup(group);
+    UICMD_CHECK(g_UiCommander.GetActiveList().size() == 120);
+    g_UiCommander.AddGroupToSuperGroup(8);
+    UICMD_CHECK(g_UiCommander.GetActiveList().size() == 120);
+    // The message holds what the list holds, and a peer takes it.
+    const std::vector<BYTE>& record = g_Sent.back().record;
+    UICMD_CHECK(record.size() == 1 + 4 + 120 * 8);
+    UICMD_CHECK(NetCheckRecord(record.data(), static_cast<DWORD>(record.size())) == 0);
+    UICMD_CHECK((Unit(made[120])->dwFlags2 & 0x801) == 0);
+    UICMD_CHECK((Unit(made[119])->dwFlags2 & 0x801) == 0x801);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(UiSelection, ASecondTapOfASuperGroupWithinASecondLooksAtIt) {
+  const int answer = SimTestInChild([] {
+    UICMD_CHECK(StartCommanderGame());
+    g_UiCommander.SetSelection(Group({9, 10}));
+    g_UiCommander.CreateGroup(1);
+    g_UiCommander.SelectSuperGroup(3);
+    g_UiCommander.ToggleGroupInSuperGroup(1);
+    UICMD_CHECK(g_LookedAt.empty());
+    g_dwTestTick += 999;
+    g_UiCommander.SelectSuperGroup(3);
+    UICMD_CHECK(g_LookedAt.size() == 1);
+    UICMD_CHECK(ActiveListIs({9, 10}));
+    g_dwTestTick += 1000;
+    g_UiCommander.SelectSuperGroup(3);
+    // Another super group in between: no look.
+    g_dwTestTick += 10;
+    g_UiCommander.SelectSuperGroup(0);
+    g_dwTestTick += 10;
+    g_UiCommander.SelectSuperGroup(3);
+    UICMD_CHECK(g_LookedAt.size() == 1);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 TEST(UiSelection, ResetForgetsEverythingAndTurnsTheFogShaderOn) {
   const int answer = SimTestInChild([] {
     UICMD_CHECK(StartCommanderGame());
