@@ -13,6 +13,7 @@
 #include "game/session/GameMessageDispatch.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetSystem.h"
 
@@ -86,8 +87,14 @@ int SteeredGame(const std::string& out) {
   g_UiCommander.ToggleGroupInSuperGroup(1);
   g_UiCommander.ToggleGroupInSuperGroup(2);
   UICMD_CHECK(g_UiCommander.OrderMove(CellTarget(13, -4, 9), true) == 1);
-  RunFrames(60);
+  RunFrames(480);
   std::ofstream file(out);
+  // Player 0's resources: the miners' loads.
+  for (float amount : g_aPlayerRecords[0].afResources) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "resource %a\n", amount);
+    file << line;
+  }
   for (WORD slot = 3; slot <= 16; ++slot) {
     const SEntity* e = Unit(slot);
     char line[128];
@@ -112,6 +119,8 @@ TEST(UiCommanderSession, AGameSteeredByTheCommanderRunsTheSameTwice) {
   EXPECT_EQ(SimTestInChild([&] { return SteeredGame(second); }), 0);
   const std::string a = ReadAll(first);
   EXPECT_FALSE(a.empty());
+  // The miners brought gold (none at the start).
+  EXPECT_EQ(a.rfind("resource 0x0p+0\n", 0), std::string::npos) << a.substr(0, 40);
   EXPECT_EQ(a, ReadAll(second));
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
