@@ -7,6 +7,7 @@
 #include <random>
 
 #include "files/Console.h"
+#include "game/interface/UiSend.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -25,17 +26,12 @@ bool MessageGameRuns() { return (MessageFlags() & GAMECONTROL_FLAG_RUNNING) != 0
 bool MessagePaused() { return (MessageFlags() & (GAMECONTROL_FLAG_PAUSED_USER | GAMECONTROL_FLAG_PAUSED_MESSAGE)) != 0; }
 BYTE MessageLocal() { return CPlayer::GetLocalPlayerId(); }
 
-template <class T>
-void MessageSend(const T& message) {
-  const std::vector<BYTE> record = NetEncode(message);
-  CNetGamePeer::SendGameMessage(MessageLocal(), record.data(), static_cast<DWORD>(record.size()), 0);
-}
 
 void SendPause(bool request, BYTE reason) {
   SNetMsgPause message;
   message.bRequest = request ? 1 : 0;
   message.ucReason = reason;
-  MessageSend(message);
+  ui::SendLocalMessage(message);
 }
 
 // The local player's relation record (null without one).
@@ -51,7 +47,7 @@ void SendIfChanged(const BYTE* table, BYTE player, BYTE value) {
   T message;
   message.ucPlayer = player;
   message.ucValue = value;
-  MessageSend(message);
+  ui::SendLocalMessage(message);
 }
 
 GUID NewGuid() {
@@ -101,7 +97,7 @@ void RequestNetworkSave(const char* name) {
   SNetMsgSave message;
   message.strName = name != nullptr ? name : "";
   message.uuid = NewGuid();
-  MessageSend(message);
+  ui::SendLocalMessage(message);
 }
 
 void SetGameSpeed(DWORD speed) {
@@ -111,21 +107,21 @@ void SetGameSpeed(DWORD speed) {
   if (static_cast<LONGLONG>(speed) == static_cast<LONGLONG>(current)) return;
   SNetMsgGameSpeed message;
   message.dwSpeed = speed;
-  MessageSend(message);
+  ui::SendLocalMessage(message);
 }
 
 void ReportCheat(BYTE kind) {
   if (!g_GameControl.IsMultiplayer()) return;
   SNetMsgCheat message;
   message.ucValue = kind;
-  MessageSend(message);
+  ui::SendLocalMessage(message);
 }
 
 void BecomeObserver() {
   if (!MessageGameRuns()) return;
   const CPlayer* local = CPlayer::Get(MessageLocal());
   if (local != nullptr && (local->Flags() & kObserverFlags) == kObserverFlags) return;
-  MessageSend(SNetMsgObserver{});
+  ui::SendLocalMessage(SNetMsgObserver{});
 }
 
 void SendChatText(DWORD recipient, const char* text) {
@@ -157,7 +153,7 @@ void GiveResources(BYTE player, BYTE resource, LONG amount) {
   message.ucReceiver = player;
   message.ucResource = resource;
   message.iAmount = amount;
-  MessageSend(message);
+  ui::SendLocalMessage(message);
 }
 
 bool ParseChatRecipient(const char* text, DWORD* recipient) {

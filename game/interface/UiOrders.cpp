@@ -5,6 +5,7 @@
 
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/UiSend.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EntityType.h"
 #include "net/NetGameMessages.h"
@@ -43,17 +44,7 @@ constexpr DWORD kSignalRecipient = 253;
 
 BYTE OrderLocalPlayer() { return CPlayer::GetLocalPlayerId(); }
 
-BYTE OrderViewPlayer() {
-  const CPlayer* local = CPlayer::Get(OrderLocalPlayer());
-  if (local != nullptr && local->GetImpersonated() < kPlayerNone) return local->GetImpersonated();
-  return OrderLocalPlayer();
-}
 
-int UiRelationTo(BYTE owner) {
-  const CPlayer* local = CPlayer::Get(OrderLocalPlayer());
-  const CPlayer* other = CPlayer::Get(owner);
-  return local != nullptr && other != nullptr ? local->GetUiRelation(*other) : 0;
-}
 
 bool OrderHas(const SEntity* entity, EEntityData data) { return entity != nullptr && entity->apData[data] != nullptr; }
 
@@ -85,8 +76,7 @@ DWORD CUiCommander::OrderFlags(bool option) const {
 
 template <class T>
 int CUiCommander::Send(const T& message) const {
-  const std::vector<BYTE> record = NetEncode(message);
-  return CNetGamePeer::SendGameMessage(OrderLocalPlayer(), record.data(), static_cast<DWORD>(record.size()), 0) ? 1 : 0;
+  return ui::SendLocalMessage(message) ? 1 : 0;
 }
 
 std::vector<SEntity*> CUiCommander::OrderUnitsLive() const {
@@ -382,7 +372,7 @@ bool CUiCommander::CanAnyAttack() const {
 int CUiCommander::ChooseDefaultOrder(SEntity* unit, Complexid& target, const MapPos& pos) {
   if (unit == nullptr) return UI_ORDER_NONE;
   SEntity* t = target.kind == Complexid::KIND_ENTITY ? target.GetEntity() : nullptr;
-  const BYTE view = OrderViewPlayer();
+  const BYTE view = ui::ViewPlayer();
   const BYTE relation = t != nullptr ? CPlayer::GetRelation(view, t->Owner) : kOrderAllied;
   const bool resource = t != nullptr && g_pCAOnGather != nullptr && OrderHas(t, ED_ONGATHER);
   const bool alliedOrNone = t == nullptr || relation == kOrderAllied;
@@ -393,7 +383,7 @@ int CUiCommander::ChooseDefaultOrder(SEntity* unit, Complexid& target, const Map
 
   if (canEnter && t != nullptr && IsHostWithField(t) && ReferencedEntity(t) != nullptr && alliedOrNone)
     return UI_ORDER_GARRISON;
-  if (UiRelationTo(unit->Owner) == 0) return UI_ORDER_NONE;
+  if (ui::UiRelationTo(unit->Owner) == 0) return UI_ORDER_NONE;
   if ((unit->dwFlags2 & kEntityFlagCarriesItems) != 0 && t != nullptr && (t->dwFlags2 & kEntityFlagItem) != 0)
     return UI_ORDER_PICKUP;
   if (t != nullptr && relation == kOrderHostile && CanAnyAttack()) return UI_ORDER_ATTACK;
@@ -445,7 +435,7 @@ int CUiCommander::IssueDefaultOrder(const Complexid& target, const MapPos& pos) 
   } else {
     unit = GetCurrent().Resolve();
   }
-  if (unit == nullptr || UiRelationTo(unit->Owner) == 0) return 0;
+  if (unit == nullptr || ui::UiRelationTo(unit->Owner) == 0) return 0;
   Complexid chosen = target;
   m_bDefaultOrder = 1;
   const int code = ChooseDefaultOrder(unit, chosen, pos);

@@ -9,6 +9,7 @@
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiEvents.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/UiSend.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "gamedata/entities/EntityType.h"
@@ -58,26 +59,15 @@ SEntityTypeRef GroupTypeOfUnit(const SEntity* entity) {
 
 bool SameGroupType(const SEntityTypeRef& a, const SEntityTypeRef& b) { return a.dwUniqueId == b.dwUniqueId; }
 
-BYTE SelectionViewPlayer() {
-  const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
-  if (local != nullptr && local->GetImpersonated() < kPlayerNone) return local->GetImpersonated();
-  return CPlayer::GetLocalPlayerId();
-}
 
 // The type a reference names, as the viewing player has it.
 const SEntityType* SelectionResolveType(const SEntityTypeRef& ref) {
   if (ref.IsNone()) return nullptr;
-  const SEntityType* own = GetPlayerEntityType(static_cast<int>(ref.index), SelectionViewPlayer());
+  const SEntityType* own = GetPlayerEntityType(static_cast<int>(ref.index), ui::ViewPlayer());
   if (own != nullptr && own->etiIndex.dwUniqueId == ref.dwUniqueId) return own;
   return GetEntityTypeByUniqueId(ref.dwUniqueId);
 }
 
-// Whether the local player may command units of the owner.
-bool SelectionMayCommand(BYTE owner) {
-  const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
-  const CPlayer* other = CPlayer::Get(owner);
-  return local != nullptr && other != nullptr && local->GetUiRelation(*other) != 0;
-}
 
 void ClearIdFlags(const std::vector<EntityId>& ids, DWORD mask) {
   for (const EntityId& id : ids)
@@ -108,11 +98,6 @@ bool PurgeGroup(SEntityIdGroup& group) {
   return removed;
 }
 
-template <class T>
-void SelectionSend(const T& message) {
-  const std::vector<BYTE> record = NetEncode(message);
-  CNetGamePeer::SendGameMessage(CPlayer::GetLocalPlayerId(), record.data(), static_cast<DWORD>(record.size()), 0);
-}
 
 bool SelectionGameRuns() { return (g_GameControl.GetFlags() & GAMECONTROL_FLAG_RUNNING) != 0; }
 
@@ -142,13 +127,13 @@ SEntityTypeRef UiGroupTypeOf(const SEntityType* type) {
 void CUiCommander::SendSelection() const {
   SNetMsgSelection message;
   for (int i = 0; i < m_Selection.iCount; ++i) message.ids.push_back(m_Selection.aIds[i]);
-  SelectionSend(message);
+  ui::SendLocalMessage(message);
 }
 
 void CUiCommander::SendActiveList() const {
   SNetMsgActiveList message;
   message.ids = m_ActiveList;
-  SelectionSend(message);
+  ui::SendLocalMessage(message);
 }
 
 // ---- reset and the selection ---------------------------------------------------------
@@ -406,7 +391,7 @@ SEntityTypeRef CUiCommander::GetGroupFocus(int number) const {
 
 bool CUiCommander::MayCommandGroup(const SEntityIdGroup& group) const {
   const SEntity* first = group.FirstEntity();
-  return first == nullptr || SelectionMayCommand(first->Owner);
+  return first == nullptr || ui::UiRelationTo(first->Owner) != 0;
 }
 
 void CUiCommander::CreateGroup(int number) {
