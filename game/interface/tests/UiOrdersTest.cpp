@@ -109,6 +109,25 @@ TEST(UiOrders, TheRightClickDecidesByTheTable) {
            PutDword(out, 1024);
            return out;
          }},
+        {"a resource of kind 3",
+         [] {
+           g_UiCommander.SetSelection(Group({5}));
+           const_cast<SEntityType*>(Unit(kGoldMine)->pType)->OnHarvestShell->cResourceType = 3;
+         },
+         [] { return EntityTarget(kGoldMine); }, 1,
+         [] {
+           std::vector<BYTE> out{kNetMsgHarvest};
+           PutId(out, IdOf(kGoldMine));
+           PutDword(out, 1024);
+           return out;
+         }},
+        {"a resource of another kind that takes workers in, of the neutral owner",
+         [] {
+           g_UiCommander.SetSelection(Group({5}));
+           const_cast<SEntityType*>(Unit(kGoldMine)->pType)->OnHarvestShell->cResourceType = 2;
+         },
+         [] { return EntityTarget(kGoldMine); }, 1,
+         [] { return TargetOrderBytes(kNetMsgGarrison, EntityTarget(kGoldMine), 1024); }},
         {"immobile host on the ground", select({kTownHall0}), [&] { return PosTarget(ground); }, 1,
          [&] { return TargetOrderBytes(kNetMsgRally, PosTarget(ground), 1024); }},
         {"immobile host on an own unit", select({kTownHall0}), [] { return EntityTarget(9); }, 1,
@@ -180,6 +199,7 @@ TEST(UiOrders, TheRightClickDecidesByTheTable) {
       SetConsole("ui_RightClickAttackMove", "0");
       SetConsole("ui_OneClickGarrison", "0");
       hall->fHp = hall->fMaxHp;
+      const_cast<SEntityType*>(Unit(kGoldMine)->pType)->OnHarvestShell->cResourceType = 0;
       row.setup();
       g_Sent.clear();
       const int result = g_UiCommander.IssueDefaultOrder(row.target(), MapPos{});
