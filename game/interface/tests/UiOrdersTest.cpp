@@ -522,6 +522,23 @@ TEST(UiOrders, OrdersAreAnsweredWithMarkersAndTargetMarks) {
     UICMD_CHECK(visual.m_iBlinkCount == 1 && visual.m_BlinkStart == W3GameTime());
     UICMD_CHECK(g_Markers.empty());
     Unit(kSwordsman1)->pVisual = kept;
+    // A repair shows the site marker at the building and marks it.
+    CW3Entity hallVisual;
+    void* hallKept = Unit(kTownHall0)->pVisual;
+    Unit(kTownHall0)->pVisual = &hallVisual;
+    g_Markers.clear();
+    UICMD_CHECK(g_UiCommander.OrderRepair(EntityTarget(kTownHall0)) == 1);
+    UICMD_CHECK(g_Markers.size() == 1 && g_Markers[0].uniqueId == kUiSiteMarkerUniqueId);
+    UICMD_CHECK(g_Markers[0].pos.fp.x == Unit(kTownHall0)->mpPos.fp.x && g_Markers[0].pos.fp.y == Unit(kTownHall0)->mpPos.fp.y);
+    UICMD_CHECK(hallVisual.m_iBlinkCount == 1);
+    Unit(kTownHall0)->pVisual = hallKept;
+    // Unloading at a position shows the site marker; at none, nothing.
+    g_Markers.clear();
+    UICMD_CHECK(g_UiCommander.OrderUngarrison(PosTarget(pos)) == 1);
+    UICMD_CHECK(g_Markers.size() == 1 && g_Markers[0].uniqueId == kUiSiteMarkerUniqueId);
+    g_Markers.clear();
+    UICMD_CHECK(g_UiCommander.OrderUngarrison(Complexid()) == 1);
+    UICMD_CHECK(g_Markers.empty());
     // Without a spawner nothing is shown.
     CUiCommander::SetMarkerSpawner(nullptr);
     UICMD_CHECK(g_UiCommander.OrderMove(PosTarget(pos), false) == 1);
