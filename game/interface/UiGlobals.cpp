@@ -6,6 +6,7 @@
 #include "files/Console.h"
 #include "game/dialogs/OptionsDialog.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/UiMessages.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
@@ -139,8 +140,8 @@ void TogglePause() {
     return;
   }
   GuiProcessKeyQueue();
-  // The pause request goes to every peer through the interface's game
-  // messages when they come.
+  // The pause request goes to every peer.
+  ui::ToggleGamePause(0);
 }
 
 COptionsDialog* GetOptionsDialog() {
