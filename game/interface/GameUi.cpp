@@ -12,6 +12,7 @@
 #include "files/Console.h"
 #include "files/DebugMonitor.h"
 #include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -222,6 +223,7 @@ GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSi
   g_pGameUi = this;
   g_Shown = SShownResources{};
   g_bIdleWorkersTimeValid = false;
+  g_UiCommander.Reset();
   ActivateGameDesktop();
   BuildHud();
   if (CGuiDesktop* desktop = GuiGetActiveDesktop()) {
