@@ -18,7 +18,7 @@ using gamedialog_test::CCountingDialog;
 using gamedialog_test::GameDialogFixture;
 
 constexpr char kLayoutPath[] = "Gui\\TestDialog.xml";
-constexpr char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
+constexpr char kDialogLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <Dialog Class="CGuiWindow" Name="RenamedByLayout" ObjectRect="0 0 400 300">
   <Property Name="Visible">yes</Property>
   <Children>
@@ -34,7 +34,7 @@ class GameDialogTest : public GameDialogFixture {
  protected:
   void SetUp() override {
     GameDialogFixture::SetUp();
-    m_Files.Put(kLayoutPath, Bytes(kLayout));
+    m_Files.Put(kLayoutPath, Bytes(kDialogLayout));
   }
 };
 
