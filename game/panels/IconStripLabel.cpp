@@ -41,7 +41,8 @@ INT CIconStripLabel::Draw() {
 
 INT CIconStripLabel::OnMouseEvent(const SGuiMouseEvent& event) {
   const INT width = m_ClientRect.Width();
-  const INT index = width > 0 ? event.x / width : -1;
+  // No cells in an empty client area, none left of it.
+  const INT index = width > 0 && event.x >= 0 ? event.x / width : -1;
   if (index >= 0 && index < static_cast<INT>(m_Items.size())) {
     SetToolTip(m_Items[static_cast<size_t>(index)].toolTip.GetText());
   } else {
