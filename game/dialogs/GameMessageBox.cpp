@@ -33,6 +33,9 @@ CGameMessageBox::CGameMessageBox(const char* name)
       m_ClickSink2(this, &CGameMessageBox::OnButtonClicked) {
   SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
   CGuiWindow::SetObjectRect(kBoxRect.left, kBoxRect.top, kBoxRect.right, kBoxRect.bottom);
+  // Without a title bar the children start just inside the frame.
+  const INT inset = GetFrameSize() + 1;
+  SetClientRect(SRect{inset, inset, kBoxRect.Width() - inset, kBoxRect.Height() - inset});
   m_pMessage = new CGuiLabel("Message", kMessageRect);
   SetLabelText(*m_pMessage, "");
   AddChild(m_pMessage);
