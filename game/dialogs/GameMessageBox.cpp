@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/texture/W3Texture.h"
+#include "gui/GuiDrawing.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiText.h"
 
