@@ -40,7 +40,7 @@ TEST_F(GameUiLoopTest, EndRequestsBecomeMainPhases) {
     bool preview;             // the in-game movie preview mode
     bool vsp;                 // the scenario preview switch
     const char* box;          // the box shown in the first pass (null: none)
-    int answer;               // the button the player clicks (-1 none)
+    int answer;               // the answer the player clicks (-1 none)
     int phase;
     int passes;
   };
