@@ -157,6 +157,11 @@ TEST_F(SdlDialogDriverTest, ThreeCaptionBoxDrawsItsButtonsInARow) {
     EXPECT_GT(Distance(Pixel(left.x + width - 5, centre.y), background), 40);
     EXPECT_LE(Distance(Pixel(left.x - 3, centre.y), background), 16);
   }
+  // The line over the buttons, in the sample layout's gold.
+  const CGuiObject* line = box.FindChild("BottomLine", true);
+  ASSERT_NE(line, nullptr);
+  const SPoint lineStart = line->LocalToAncestor(SPoint{0, 0}, nullptr);
+  EXPECT_GT(Distance(Pixel(lineStart.x + 20, lineStart.y), background), 40);
   // The row: three buttons of one width, equal gaps.
   EXPECT_EQ(box.GetButton(0).GetObjectRect().Width(), box.GetButton(2).GetObjectRect().Width());
   EXPECT_EQ(box.GetButton(1).GetObjectRect().left - box.GetButton(0).GetObjectRect().right,
