@@ -3,52 +3,25 @@
 // OpenGL backend the drawn box and a pressed icon are where they belong.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "VornaTestPaths.h"
 #include "game/dialogs/GameMessageBox.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
 #include "game/panels/IconButton.h"
 #include "game/tests/DialogDriver.h"
+#include "game/tests/DialogDriverFixture.h"
 #include "gui/GuiDesktop.h"
-#include "gui/tests/GuiGlFixture.h"
-#include "gui/tests/GuiSystemFixture.h"
 
 namespace {
+
+using dialog_driver_test::ColourDistance;
 
 // The sample data's box layout and overlay pictures.
 const std::initializer_list<const char*> kSampleFiles = {
     GAMEMESSAGEBOX_LAYOUT, ICONBUTTON_BORDER,  ICONBUTTON_AUTOCAST_OFF, ICONBUTTON_AUTOCAST_ON,
     ICONBUTTON_CLICK,      ICONBUTTON_HOVER,   ICONBUTTON_NUMBER};
-
-// The sample files into the test files (the font stays as it is: the GUI
-// already reads it); false when the sample data set is not built.
-bool PutSampleFiles(gui_test::CTestFiles& files) {
-  for (const char* name : kSampleFiles) {
-    std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/" + name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream in(path, std::ios::binary);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    files.Put(name, bytes);
-  }
-  return true;
-}
-
-// The largest difference of two colours' channels.
-int Distance(DWORD a, DWORD b) {
-  int most = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    most = std::max(most, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
-  }
-  return most;
-}
 
 // The answers a box gave, in order.
 struct CAnswers {
@@ -85,7 +58,7 @@ class HeadlessDialogDriverTest : public gamedialog_test::GameDialogFixture {
  protected:
   void SetUp() override {
     GameDialogFixture::SetUp();
-    ASSERT_TRUE(PutSampleFiles(m_Files)) << "the sample data set is not built";
+    ASSERT_TRUE(dialog_driver_test::PutSampleFiles(m_Files, kSampleFiles)) << "the sample data set is not built";
   }
 };
 
@@ -107,29 +80,14 @@ TEST_F(HeadlessDialogDriverTest, FindSeesOnlyVisibleObjects) {
   EXPECT_EQ(centre, (SPoint{corner.x + rect.Width() / 2, corner.y + rect.Height() / 2}));
 }
 
-// The GUI on the OpenGL backend at 640 x 480 with the sample files.
-class SdlDialogDriverTest : public gui_test::GuiGlFixture {
+// The GUI on the OpenGL backend with the sample files and a blue icon
+// (the test's button faces have little blue).
+class SdlDialogDriverTest : public dialog_driver_test::SdlDialogFixture {
  protected:
-  void SetUp() override {
-    const std::string missing = SdlDialogDriverMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
-    GuiGlFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(GuiSetResolution(640, 480, false), GUI_OK);
-    m_pDriver = std::make_unique<CSdlDialogDriver>();
-    ASSERT_TRUE(m_pDriver->IsReady()) << "the GUI's window is not shown in an SDL window";
-  }
-  void PrepareFiles() override {
-    ASSERT_TRUE(gui_test::PutFontAndSampleFiles(m_Files, kSampleFiles)) << "the sample data set is not built";
-    // A blue square for the icon (the test's button faces have little blue).
+  std::initializer_list<const char*> SampleFiles() const override { return kSampleFiles; }
+  void PrepareMoreFiles() override {
     m_Files.Put("Gui\\Ikons\\blue.tga", gui_test::MakeTga(16, 16, [](int, int) { return 0xFF0000FFu; }));
   }
-  void ReleaseHeld() override { m_pDriver.reset(); }
-
-  // The pixel of the last frame (RGB).
-  DWORD Pixel(INT x, INT y) const { return m_ReadBack.At(static_cast<UINT>(x), static_cast<UINT>(y)); }
-
-  std::unique_ptr<CSdlDialogDriver> m_pDriver;
 };
 
 TEST_F(SdlDialogDriverTest, ClickOnTheRightButtonAnswersOneAndEscapeNothing) { RunTwoCaptionScript(*m_pDriver); }
@@ -144,7 +102,7 @@ TEST_F(SdlDialogDriverTest, ThreeCaptionBoxDrawsItsButtonsInARow) {
   // shades a little: colours within 16 per channel count as the same).
   const SPoint corner = box.LocalToAncestor(SPoint{0, 0}, nullptr);
   const DWORD background = Pixel(corner.x + 8, corner.y + 8);
-  EXPECT_GT(Distance(background, Pixel(corner.x - 8, corner.y - 8)), 0) << "the box is not drawn";
+  EXPECT_GT(ColourDistance(background, Pixel(corner.x - 8, corner.y - 8)), 0) << "the box is not drawn";
   for (INT i = 0; i < CGameMessageBox::kButtonCount; ++i) {
     SCOPED_TRACE(i);
     const CGuiButton& button = box.GetButton(i);
@@ -153,15 +111,15 @@ TEST_F(SdlDialogDriverTest, ThreeCaptionBoxDrawsItsButtonsInARow) {
     const INT width = button.GetObjectRect().Width();
     // The button's face near both its edges, and the box just left of it
     // (the gap, or the margin for the first).
-    EXPECT_GT(Distance(Pixel(left.x + 4, centre.y), background), 40);
-    EXPECT_GT(Distance(Pixel(left.x + width - 5, centre.y), background), 40);
-    EXPECT_LE(Distance(Pixel(left.x - 3, centre.y), background), 16);
+    EXPECT_GT(ColourDistance(Pixel(left.x + 4, centre.y), background), 40);
+    EXPECT_GT(ColourDistance(Pixel(left.x + width - 5, centre.y), background), 40);
+    EXPECT_LE(ColourDistance(Pixel(left.x - 3, centre.y), background), 16);
   }
   // The line over the buttons, in the sample layout's gold.
   const CGuiObject* line = box.FindChild("BottomLine", true);
   ASSERT_NE(line, nullptr);
   const SPoint lineStart = line->LocalToAncestor(SPoint{0, 0}, nullptr);
-  EXPECT_GT(Distance(Pixel(lineStart.x + 20, lineStart.y), background), 40);
+  EXPECT_GT(ColourDistance(Pixel(lineStart.x + 20, lineStart.y), background), 40);
   // The row: three buttons of one width, equal gaps.
   EXPECT_EQ(box.GetButton(0).GetObjectRect().Width(), box.GetButton(2).GetObjectRect().Width());
   EXPECT_EQ(box.GetButton(1).GetObjectRect().left - box.GetButton(0).GetObjectRect().right,
