@@ -141,6 +141,7 @@ void TogglePause() {
 
 COptionsDialog* GetOptionsDialog() {
   if (g_pOptionsDialog == nullptr) g_pOptionsDialog = new COptionsDialog();
+  g_pOptionsDialog->EnsureLayoutLoaded();
   g_pOptionsDialog->Refresh();
   return g_pOptionsDialog;
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/dialogs/OptionsDialog.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
+#include "game/interface/UiGlobals.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInput.h"
 #include "gui/controls/GuiButton.h"
@@ -325,6 +327,28 @@ TEST_F(GameDialogTest, GroupNameOutlivesTheDialog) {
   CBindGroup* group = g_pConsole->FindBindGroup("ShortLived");
   ASSERT_NE(group, nullptr);
   EXPECT_STREQ(g_pConsole->GetBindGroupName(group), "ShortLived");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameDialogTest, TheOptionsDialogStandsOnTheBase) {
+  RunGame(false);
+  COptionsDialog* options = ui::globals::GetOptionsDialog();
+  EXPECT_STREQ(options->GetName().GetText(), "Options");
+  EXPECT_STREQ(options->GetLayoutFile().GetText(), "Gui\\Options.xml");
+  EXPECT_EQ(options->GetDialogFlags(), 0x0Fu);
+  EXPECT_TRUE(options->IsLayoutLoaded());
+  EXPECT_EQ(options->GetParent(), nullptr);
+  options->SetVisible(true);
+  EXPECT_EQ(options->GetParent(), GuiGetActiveDesktop());
+  EXPECT_EQ(GuiGetModal(), options);
+  EXPECT_TRUE(GroupActive("Options"));
+  options->GetCloseButton().Click();
+  EXPECT_FALSE(options->IsVisible());
+  EXPECT_EQ(options->GetParent(), nullptr);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"request 0", "release 0"}));
 }
 
 }  // namespace
