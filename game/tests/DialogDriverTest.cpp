@@ -10,6 +10,7 @@
 #include "game/dialogs/GameMessageBox.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
 #include "game/panels/IconButton.h"
+#include "game/panels/IconStripLabel.h"
 #include "game/tests/DialogDriver.h"
 #include "game/tests/DialogDriverFixture.h"
 #include "gui/GuiDesktop.h"
@@ -154,6 +155,27 @@ TEST_F(SdlDialogDriverTest, APressedIconIsDrawnOnePixelLower) {
   m_pDriver->RunFrames(1);
   EXPECT_EQ(rest, 140 - 8);
   EXPECT_EQ(pressed, rest + 1);
+  blue->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlDialogDriverTest, AnIconStripIsCutAtItsRightEdge) {
+  CW3Texture* blue = nullptr;
+  ASSERT_GE(static_cast<INT>(GuiLoadTexture(&blue, "Gui\\Ikons\\blue.tga", 0, 6)), 0);
+  // Cells 30 wide in a label 70 wide: the third picture (60 to 90) is cut
+  // at 70.
+  auto* strip = new CIconStripLabel("Strip", SRect{200, 200, 270, 230});
+  strip->SetPropertyByName("Text", "");
+  strip->SetClientRect(SRect{0, 0, 30, 30});
+  for (int i = 0; i < 3; ++i) strip->AddItem(blue, "Blue");
+  GuiGetActiveDesktop()->AddChild(strip);
+  m_pDriver->RunFrames(2);
+  const DWORD outside = Pixel(300, 215);
+  for (INT x : {205, 235, 265, 269}) EXPECT_GT(ColourDistance(Pixel(x, 215), outside), 100) << x;
+  for (INT x : {270, 275, 289}) EXPECT_EQ(Pixel(x, 215), outside) << x;
   blue->Release();
 }
 
