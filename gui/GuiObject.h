@@ -4,6 +4,7 @@
 // hit testing the input routing uses.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -295,6 +296,11 @@ class CGuiObject {
   // "<unknown>" for 0, the class names of 1 to 19, "UserControl" above.
   static const char* GetClassName(INT classType);
 
+  // A value for the object's owner that the GUI never looks at: an index
+  // or a pointer (it is as wide as one); 0 after construction.
+  std::intptr_t GetUserValue() const { return m_UserValue; }
+  void SetUserValue(std::intptr_t value) { m_UserValue = value; }
+
  protected:
   // The three-part bar and the stretched or tiled background.
   void DrawBackgroundPieces(CW3Texture* texture, DWORD colour);
@@ -344,4 +350,5 @@ class CGuiObject {
   bool m_bAlwaysOnTop = false;
   bool m_bDisabled = false;
   bool m_bVisible = true;
+  std::intptr_t m_UserValue = 0;
 };

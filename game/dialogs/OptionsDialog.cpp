@@ -10,7 +10,7 @@ constexpr DWORD kOptionsBackColour = 0xE0202830u;
 }  // namespace
 
 COptionsDialog::COptionsDialog()
-    : CGuiWindow("OptionsDialog", -1, kOptionsRect),
+    : CGameDialog(CXxxString("Options"), CXxxString(OPTIONSDIALOG_LAYOUT), OPTIONSDIALOG_FLAGS),
       m_Page("Page", -1, kOptionsPageRect),
       m_Close("Close", kOptionsCloseRect),
       m_CloseSink(this, &COptionsDialog::OnClose) {
@@ -22,9 +22,8 @@ COptionsDialog::COptionsDialog()
   m_Close.SetPropertyByName("FrameSize", static_cast<BYTE>(1));
   m_Close.m_Clicked.Add(&m_CloseSink);
   AddChild(&m_Close);
-  m_CloseButton.SetVisible(false);
   SetBackgroundColor(kOptionsBackColour);
-  SetVisible(false);
+  CGuiWindow::SetObjectRect(kOptionsRect.left, kOptionsRect.top, kOptionsRect.right, kOptionsRect.bottom);
 }
 
 COptionsDialog::~COptionsDialog() {

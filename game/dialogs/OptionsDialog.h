@@ -1,14 +1,19 @@
-// The options dialog: made on first use and kept across games. Until its
-// pages are filled it is a window with one settings page and a "Close"
-// button that hides it. Its refresh counts the refreshes and the mode
-// value is kept for the pages.
+// The options dialog: made on first use and kept across games, an in-game
+// dialog ("Options", "Gui\Options.xml", flags 0x0F). Until its pages are
+// filled it is a window with one settings page and a "Close" button that
+// hides it. Its refresh counts the refreshes and the mode value is kept
+// for the pages.
 #pragma once
 
+#include "game/dialogs/GameDialog.h"
 #include "gui/GuiEventSinks.h"
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiButton.h"
 
-class COptionsDialog : public CGuiWindow {
+inline constexpr char OPTIONSDIALOG_LAYOUT[] = "Gui\\Options.xml";
+inline constexpr DWORD OPTIONSDIALOG_FLAGS = 0x0F;
+
+class COptionsDialog : public CGameDialog {
  public:
   COptionsDialog();
   ~COptionsDialog() override;

@@ -534,9 +534,9 @@ void GameUI::ShowConfirmBox(int code, bool ask) {
       return;
   }
   m_pConfirmBox = new CGameMessageBox(name);
-  if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desktop->AddChild(m_pConfirmBox);
-  m_pConfirmBox->m_OnAnswer.Add(&m_ConfirmSink);
-  m_pConfirmBox->Show(UiText(text).GetText(), UiText(140).GetText(), UiText(141).GetText(), nullptr);
+  m_pConfirmBox->m_ResultEvent.Add(&m_ConfirmSink);
+  m_pConfirmBox->SetMessage(UiText(text).GetText(), UiText(140).GetText(), UiText(141).GetText(), nullptr);
+  m_pConfirmBox->SetVisible(true);
   m_iEndCode = code;
 }
 
@@ -733,9 +733,9 @@ void GameUI::ShowWaitingPlayersBox() {
     LockHud(false);
     if (m_pWaitingBox == nullptr) {
       m_pWaitingBox = new CGameMessageBox("WaitingPlayersBox");
-      if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desktop->AddChild(m_pWaitingBox);
     }
-    m_pWaitingBox->Show(UiText(104).GetText(), nullptr, nullptr, nullptr);
+    m_pWaitingBox->SetMessage(UiText(104).GetText(), nullptr, nullptr, nullptr);
+    m_pWaitingBox->SetVisible(true);
   } else {
     UnlockHud();
     if (m_pWaitingBox != nullptr) {

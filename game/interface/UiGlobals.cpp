@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/Console.h"
 #include "game/dialogs/OptionsDialog.h"
@@ -14,6 +15,8 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInput.h"
+#include "net/NetGameMessages.h"
+#include "net/NetGamePeer.h"
 
 namespace {
 
@@ -146,6 +149,7 @@ void TogglePause() {
 
 COptionsDialog* GetOptionsDialog() {
   if (g_pOptionsDialog == nullptr) g_pOptionsDialog = new COptionsDialog();
+  g_pOptionsDialog->EnsureLayoutLoaded();
   g_pOptionsDialog->Refresh();
   return g_pOptionsDialog;
 }
@@ -207,5 +211,29 @@ float ConsoleNumber(const char* name) {
 
 void InstallGameControlCalls() { SetGameControlCalls(&g_InterfaceCalls); }
 void RemoveGameControlCalls() { SetGameControlCalls(nullptr); }
+
+namespace {
+
+void SendPauseMessage(bool request, BYTE reason) {
+  if ((g_GameControl.GetFlags() & GAMECONTROL_FLAG_RUNNING) == 0) return;
+  SNetMsgPause message;
+  message.bRequest = request ? 1 : 0;
+  message.ucReason = reason;
+  const std::vector<BYTE> record = NetEncode(message);
+  CNetGamePeer::SendGameMessage(CPlayer::GetLocalPlayerId(), record.data(), static_cast<DWORD>(record.size()), 0);
+}
+
+}  // namespace
+
+void RequestGamePause(BYTE reason) { SendPauseMessage(true, reason); }
+void ReleaseGamePause(BYTE reason) { SendPauseMessage(false, reason); }
+
+void LockHud(bool cinematic) {
+  if (g_pGameUi != nullptr) g_pGameUi->LockHud(cinematic);
+}
+
+void UnlockHud() {
+  if (g_pGameUi != nullptr) g_pGameUi->UnlockHud();
+}
 
 }  // namespace ui

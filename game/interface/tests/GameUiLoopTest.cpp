@@ -40,7 +40,7 @@ TEST_F(GameUiLoopTest, EndRequestsBecomeMainPhases) {
     bool preview;             // the in-game movie preview mode
     bool vsp;                 // the scenario preview switch
     const char* box;          // the box shown in the first pass (null: none)
-    int answer;               // the button the player clicks (-1 none)
+    int answer;               // the answer the player clicks (-1 none)
     int phase;
     int passes;
   };
@@ -70,7 +70,7 @@ TEST_F(GameUiLoopTest, EndRequestsBecomeMainPhases) {
     m_Loop.pumpAnswers = row.pumps;
     g_Startup.commandLine.bIngameTool = row.preview;
     g_Startup.commandLine.bPreviewSettings = row.vsp;
-    std::string shown, text, yes, no, third;
+    std::string shown, text, yes, no, middle;
     m_Loop.onPass = [&](int pass) {
       if (pass != 1) return;
       if (row.code >= 0) g_pGameUi->ShowConfirmBox(row.code, row.ask);
@@ -79,11 +79,12 @@ TEST_F(GameUiLoopTest, EndRequestsBecomeMainPhases) {
       shown = box->GetName().GetText();
       text = box->GetText();
       yes = box->GetButton(0).GetText().GetText();
-      no = box->GetButton(1).GetText().GetText();
-      third = box->HasButton(2) ? "third" : "";
+      // Two captions take the outer buttons; the right one answers 1.
+      no = box->GetButton(2).GetText().GetText();
+      middle = box->HasButton(1) ? "middle" : "";
       EXPECT_TRUE(box->IsVisible());
       EXPECT_EQ(box->GetParent(), GuiGetActiveDesktop());
-      if (row.answer >= 0) box->GetButton(row.answer).Click();
+      if (row.answer >= 0) box->GetButton(row.answer == 1 ? 2 : row.answer).Click();
     };
     EXPECT_EQ(ui::globals::EnterGameUi(), row.phase);
     EXPECT_EQ(m_Loop.passes, row.passes);
@@ -94,7 +95,7 @@ TEST_F(GameUiLoopTest, EndRequestsBecomeMainPhases) {
                                                 : "Are you sure you want to quit?"));
       EXPECT_EQ(yes, "Yes");
       EXPECT_EQ(no, "No");
-      EXPECT_EQ(third, "");
+      EXPECT_EQ(middle, "");
     } else {
       EXPECT_EQ(shown, "");
     }

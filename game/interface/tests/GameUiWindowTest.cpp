@@ -72,17 +72,20 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   // are neither the screen nor the box.
   std::this_thread::sleep_for(std::chrono::seconds(6));
   ASSERT_GE(x.CloseWindows(), 1);
-  int buttonY = -1;
+  // The first button is the left one of the box's row.
+  int buttonX = -1, buttonY = -1;
   for (int i = 0; i < 100 && buttonY < 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int y = shift + 560; y < shift + 640 && buttonY < 0; ++y) {
-      const unsigned long p = x.Pixel(575, y);
-      const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
-      if (g > 0x60 && g > r + 0x20) buttonY = y;
+    for (int y = shift + 520; y < shift + 640 && buttonY < 0; y += 2) {
+      for (int bx = 380; bx < 640 && buttonY < 0; bx += 4) {
+        const unsigned long p = x.Pixel(bx, y);
+        const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
+        if (g > 0x60 && g > r + 0x20) buttonX = bx, buttonY = y;
+      }
     }
   }
   EXPECT_GE(buttonY, 0) << "no exit box";
-  if (buttonY >= 0) x.Click(575, buttonY + 6);
+  if (buttonY >= 0) x.Click(buttonX + 8, buttonY + 6);
   const int status = finish();
   EXPECT_EQ(status, 0);
   const std::string log = ReadFile(work + "/Debug.log");
