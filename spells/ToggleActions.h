@@ -11,9 +11,8 @@
 // word). A record cut short fails with 0x80048005 before anything is made.
 #pragma once
 
+#include "core/objects/XxxMemStream.h"
 #include "spells/SpellBases.h"
-
-class CXxxMemStream;
 
 // The values of one damage type: hit percentage, armour and impression.
 struct SDamageValues {

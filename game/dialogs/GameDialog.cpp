@@ -5,6 +5,7 @@
 
 #include "files/Console.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/UiMessages.h"
 #include "game/session/GameControl.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"

@@ -212,22 +212,6 @@ float ConsoleNumber(const char* name) {
 void InstallGameControlCalls() { SetGameControlCalls(&g_InterfaceCalls); }
 void RemoveGameControlCalls() { SetGameControlCalls(nullptr); }
 
-namespace {
-
-void SendPauseMessage(bool request, BYTE reason) {
-  if ((g_GameControl.GetFlags() & GAMECONTROL_FLAG_RUNNING) == 0) return;
-  SNetMsgPause message;
-  message.bRequest = request ? 1 : 0;
-  message.ucReason = reason;
-  const std::vector<BYTE> record = NetEncode(message);
-  CNetGamePeer::SendGameMessage(CPlayer::GetLocalPlayerId(), record.data(), static_cast<DWORD>(record.size()), 0);
-}
-
-}  // namespace
-
-void RequestGamePause(BYTE reason) { SendPauseMessage(true, reason); }
-void ReleaseGamePause(BYTE reason) { SendPauseMessage(false, reason); }
-
 void LockHud(bool cinematic) {
   if (g_pGameUi != nullptr) g_pGameUi->LockHud(cinematic);
 }

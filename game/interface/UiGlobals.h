@@ -84,12 +84,6 @@ CGuiObject* FindDesktopChild(const char* name);
 // The number of a console variable (0 without a console or the variable).
 float ConsoleNumber(const char* name);
 
-// A pause request of the reason from the local player to every peer;
-// nothing unless a game runs (flag 0x200).
-void RequestGamePause(BYTE reason);
-// The release that withdraws the request of that reason; nothing unless
-// a game runs.
-void ReleaseGamePause(BYTE reason);
 // The HUD's lock (buttons off, panels hidden, no map input; cinematic
 // picks the film's view mode) and its end; nothing without an interface.
 void LockHud(bool cinematic);
