@@ -201,6 +201,33 @@ SEntity* PickHover(IPickWorld& world, const std::vector<SEntity*>& drawn, const 
   return best;
 }
 
+bool PickAlikeCompatible(const SPickFacts& clicked, const SPickFacts& other) {
+  if (!clicked.bHasHarvest) return true;
+  if (clicked.bBusyWorker != other.bBusyWorker) return false;
+  if (clicked.bHasBuild && other.bHasBuild && clicked.bBuilding != other.bBuilding) return false;
+  if (clicked.bHasHarvestTarget != other.bHasHarvestTarget) return false;
+  if (clicked.iTargetKind != other.iTargetKind && (clicked.iTargetKind == 1 || other.iTargetKind == 1) &&
+      (clicked.bCarriesKind1 || other.bCarriesKind1))
+    return false;
+  return true;
+}
+
+std::vector<SEntity*> PickAlike(IPickWorld& world, SEntity* clicked, const std::vector<SEntity*>& candidates) {
+  std::vector<SEntity*> list;
+  SPickFacts own;
+  if (clicked == nullptr || !world.GetFacts(clicked, &own)) return list;
+  if (!own.bLocalPlayers || own.bActorLinked || own.bWallPiece || own.bBridge) return list;
+  for (SEntity* entity : candidates) {
+    if (list.size() >= static_cast<std::size_t>(kPickMaxEntities)) break;
+    SPickFacts facts;
+    if (entity == nullptr || !world.GetFacts(entity, &facts)) continue;
+    if (!facts.bSelectableNow || facts.ucOwner != own.ucOwner || facts.dwGroupKind != own.dwGroupKind) continue;
+    if (!world.Hit(entity) || !PickAlikeCompatible(own, facts)) continue;
+    list.push_back(entity);
+  }
+  return list;
+}
+
 // ---------------------------------------------------------------- commit
 
 void PickCommit(IPickWorld& world, IPickSelection& selection, std::vector<SEntity*>& picked,

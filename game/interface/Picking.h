@@ -71,6 +71,17 @@ struct SPickFacts {
   BYTE ucOwner = 0;
   float fHeight = 0.0f;  // fpPos z
   float fY = 0.0f;       // fpPos y
+  // What the alike rule reads besides.
+  bool bLocalPlayers = false;  // owned by the local player
+  bool bActorLinked = false;
+  bool bWallPiece = false;  // type flag 0x80000
+  DWORD dwGroupKind = 0;    // the interface record's group value
+  bool bHasHarvest = false;
+  bool bHasBuild = false;
+  bool bBuilding = false;
+  bool bHasHarvestTarget = false;
+  LONG iTargetKind = -1;
+  bool bCarriesKind1 = false;
 };
 
 class IPickWorld {
@@ -105,6 +116,18 @@ std::vector<SEntity*> PickBox(IPickWorld& world, const std::vector<SEntity*>& dr
 // The entity under the cursor: the highest class, then the highest
 // standing, then the largest y; null when the ray meets none.
 SEntity* PickHover(IPickWorld& world, const std::vector<SEntity*>& drawn, const SPickSettings& settings);
+
+// Whether a unit is like the clicked one for a double click: without
+// harvest data on the clicked one always; else both busy or both not, both
+// building or both not (when both can build), both with a harvest target or
+// both without, and when their target kinds differ and one is kind 1,
+// neither carries kind 1.
+bool PickAlikeCompatible(const SPickFacts& clicked, const SPickFacts& other);
+// The units like the clicked one among the candidates (at most 15, in
+// order): selectable now, same owner and group, met by the pick volume and
+// compatible. Empty when the clicked entity is not the local player's, is
+// linked to an actor, is a wall piece or a bridge.
+std::vector<SEntity*> PickAlike(IPickWorld& world, SEntity* clicked, const std::vector<SEntity*>& candidates);
 
 // The part of the local player's selection that a commit reads and
 // changes.

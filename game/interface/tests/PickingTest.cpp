@@ -311,6 +311,78 @@ TEST(PickRules, HoverTable) {
   }
 }
 
+TEST(PickRules, AlikeTable) {
+  auto local = [](DWORD group) {
+    SPickFacts f = Own();
+    f.bLocalPlayers = true;
+    f.dwGroupKind = group;
+    return f;
+  };
+  SPickFacts linked = local(1);
+  linked.bActorLinked = true;
+  SPickFacts wall = local(1);
+  wall.bWallPiece = true;
+  SPickFacts foreign = Facts(2, true, 1);
+  foreign.dwGroupKind = 1;
+  struct SRow {
+    const char* name;
+    std::vector<SPickFacts> entities;  // the first is clicked; all are candidates
+    std::vector<int> taken;
+  };
+  const std::vector<SRow> rows = {
+      {"same group", {local(1), local(1), local(2), local(1)}, {0, 1, 3}},
+      {"another owner's units", {local(1), foreign}, {0}},
+      {"clicked not the local player's", {foreign, foreign}, {}},
+      {"clicked linked to an actor", {linked, local(1)}, {}},
+      {"clicked a wall piece", {wall, local(1)}, {}},
+  };
+  for (const SRow& row : rows) {
+    CFakeWorld world;
+    std::vector<SEntity*> drawn;
+    for (const SPickFacts& f : row.entities) drawn.push_back(world.Add(f));
+    std::vector<SEntity*> expected;
+    for (int i : row.taken) expected.push_back(drawn[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(PickAlike(world, drawn[0], drawn), expected) << row.name;
+  }
+  // Twenty alike: fifteen taken.
+  CFakeWorld world;
+  std::vector<SEntity*> many;
+  for (int i = 0; i < 20; ++i) many.push_back(world.Add(local(1)));
+  EXPECT_EQ(PickAlike(world, many[0], many).size(), 15u);
+}
+
+TEST(PickRules, AlikeCompatibility) {
+  SPickFacts worker = Own();
+  worker.bHasHarvest = true;
+  SPickFacts busy = worker;
+  busy.bBusyWorker = true;
+  SPickFacts soldier = Own();
+  EXPECT_TRUE(PickAlikeCompatible(soldier, busy));  // no harvest data on the clicked one
+  EXPECT_TRUE(PickAlikeCompatible(worker, worker));
+  EXPECT_FALSE(PickAlikeCompatible(worker, busy));
+  EXPECT_FALSE(PickAlikeCompatible(busy, worker));
+  SPickFacts building = worker;
+  building.bHasBuild = true;
+  building.bBuilding = true;
+  SPickFacts idleBuilder = worker;
+  idleBuilder.bHasBuild = true;
+  EXPECT_FALSE(PickAlikeCompatible(building, idleBuilder));
+  EXPECT_TRUE(PickAlikeCompatible(building, worker));  // only one can build
+  SPickFacts gold = worker;
+  gold.bHasHarvestTarget = true;
+  gold.iTargetKind = 0;
+  EXPECT_FALSE(PickAlikeCompatible(worker, gold));
+  SPickFacts wood = gold;
+  wood.iTargetKind = 1;
+  EXPECT_TRUE(PickAlikeCompatible(gold, wood));
+  wood.bCarriesKind1 = true;
+  EXPECT_FALSE(PickAlikeCompatible(gold, wood));
+  SPickFacts stone = gold;
+  stone.iTargetKind = 2;
+  stone.bCarriesKind1 = true;
+  EXPECT_TRUE(PickAlikeCompatible(gold, stone));  // neither aims at kind 1
+}
+
 // ---- commits through the selection's calls
 
 class CFakeSelection : public IPickSelection {
