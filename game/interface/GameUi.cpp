@@ -1,4 +1,5 @@
 #include "game/interface/GameUi.h"
+#include "game/interface/MapView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,8 +273,15 @@ GameUI::~GameUI() {
 }
 
 void GameUI::BuildHud() {
-  // The HUD's control classes come with their own parts of the interface;
-  // until then the interface runs with the controls that exist.
+  // The map view comes first, under every other control; the HUD's other
+  // control classes come with their own parts of the interface.
+  if (m_Hud.pMapView == nullptr) {
+    CGuiDesktop* desktop = GuiGetActiveDesktop();
+    const SRect rect = desktop != nullptr ? desktop->GetObjectRect() : SRect{0, 0, 1280, 1024};
+    auto* view = new CMapView(SRect{0, 0, rect.Width(), rect.Height()});
+    if (desktop != nullptr) desktop->AddChild(view);
+    m_Hud.pMapView = view;
+  }
 }
 
 void GameUI::CreateMeasures() {
