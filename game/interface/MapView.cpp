@@ -160,8 +160,9 @@ void CMapView::ReleaseCapture() {
 IPickWorld& CMapView::PickWorld() { return m_pPickWorld != nullptr ? *m_pPickWorld : g_GamePickWorld; }
 
 void CMapView::ClearHover() {
-  if (SEntity* hover = m_HoverId.GetRecord()) hover->dwFlags2 &= ~kEntityPickedMark;
+  if (SEntity* hover = GetEntityUnderCursor()) hover->dwFlags2 &= ~kEntityPickedMark;
   m_HoverId = EntityId();
+  m_pHover = nullptr;
 }
 
 void CMapView::ClearPicked() {
@@ -255,7 +256,11 @@ void CMapView::UpdateVisibleArea() {
   m_aiVisibleRect[3] = m_VisibleArea.iLastRow;
 }
 
-SEntity* CMapView::GetEntityUnderCursor() const { return m_HoverId.GetRecord(); }
+SEntity* CMapView::GetEntityUnderCursor() {
+  if (m_pHover == nullptr || !m_pHover->Id.SameEntity(m_HoverId)) return nullptr;
+  SPickFacts facts;
+  return PickWorld().GetFacts(m_pHover, &facts) ? m_pHover : nullptr;
+}
 
 MapPos CMapView::GetMouseMapPos() {
   if (GuiGetObjectUnderMouse() != this) return MapPos();
@@ -305,6 +310,7 @@ void CMapView::UpdateSelection() {
     return;
   }
   m_HoverId = hover->Id;
+  m_pHover = hover;
   hover->dwFlags2 |= kEntityPickedMark;
   m_Picked.push_back(hover);
   for (auto& listener : m_HoverEvent) listener(hover);

@@ -56,7 +56,8 @@ class CMapView : public CGuiWindow {
   // "MAPVIEW (ERROR): Cannot initialize W3Main" when it fails.
   void SetMap(CMap* map, bool saveCamera, bool restoreCamera);
   void UpdateVisibleArea();
-  SEntity* GetEntityUnderCursor() const;
+  // The hover entity while its id is still the record's (stale: none).
+  SEntity* GetEntityUnderCursor();
   MapPos GetMouseMapPos();
 
   // Picking.
@@ -135,6 +136,7 @@ class CMapView : public CGuiWindow {
   LONG m_aiVisibleRect[4] = {};
   bool m_bCameraMovedByUser = false;
   EntityId m_HoverId;
+  SEntity* m_pHover = nullptr;
   RECT m_DragRect{0, 0, 0, 0};
   POINT m_DragOrigin{0, 0};
   std::vector<SEntity*> m_Picked;
