@@ -6,6 +6,7 @@
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/interface/DynCamera.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
 
@@ -28,9 +29,14 @@ bool Run(const std::string& text) {
   g_W3Config.RegisterVariables();
   // The in-game interface's variables and commands, with no game running.
   ui::InitConsoleVariables();
+  // The camera commands, bound to a camera as while a map view exists.
+  CDynCamera::InitConsoleCommands();
+  CDynCamera camera;
+  camera.BindConsoleCommands();
   console->ExecuteScript(text.c_str(), "", 0, false, false);
   const std::string firstLine = text.substr(0, text.find('\n'));
   console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
+  camera.UnbindConsoleCommands();
   console->Shutdown();
   ui::ReleaseConsoleVariables();
   ui::globals::DeleteOptionsDialog();
@@ -68,5 +74,12 @@ VORNA_FUZZ_SEEDS(console) {
                   "ui_SkyboxColor 1 2\nui_CameraCenter\nui_CameraUp\nui_CameraZoomOut\nui_FocusLastMessage\n"
                   "ui_ToggleMap\ng_ToggleMap\nui_ToggleMapPrevStraight\nui_ToggleSecondMinimap\nRestart\nQuit\n"
                   "QuitNow\nExit\ng_SpecEntityCmd 25\ng_SpecEntityCmd 99999999999\n"),
+      // The camera's commands with missing, extra and non-numeric arguments.
+      FuzzBytesOf("cam_SetAngle\ncam_SetAngle 45 30\ncam_SetAngle x 1e40\ncam_SetAngle nan\ncam_GetAngle\n"
+                  "cam_HigherLimits\ncam_HigherLimits 1\ncam_HigherLimits 0x\ncam_SetPos 17 23\ncam_SetPos 5\n"
+                  "cam_SetPos 1e30 -1e30\ncam_SetIdleMoveMaxPos 1 2 3\ncam_SetIdleMoveMaxPos 1 2\n"
+                  "cam_SetIdleMovePosSpeed 4 5 6 7\ncam_SetIdleMoveMaxAngle 1\ncam_SetIdleMoveAngleSpeed\n"
+                  "cam_SetRotationXSensitivity 2\ncam_SetRotationZSensitivity\ncam_LimitsEnable 0\n"
+                  "cam_DynamicCamera 0\ncam_IdleMove 1\n"),
   };
 }

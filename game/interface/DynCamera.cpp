@@ -39,7 +39,7 @@ bool ParseNumber(const char* text, float* out) {
   if (text == nullptr || *text == '\0') return false;
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !std::isfinite(value)) return false;
+  if (end == text || *end != '\0' || !std::isfinite(value) || std::fabs(value) > 3.0e38) return false;
   *out = static_cast<float>(value);
   return true;
 }
@@ -72,7 +72,10 @@ DWORD CmdSetPos(int argc, const char** argv, void* userData) {
   CDynCamera* camera = Bound(userData);
   float x = 0.0f, z = 0.0f;
   if (camera == nullptr || argc < 3 || !ParseNumber(argv[1], &x) || !ParseNumber(argv[2], &z)) return 0;
-  camera->SetGroundPosition(static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(z)));
+  // Whole numbers; one beyond the range of an integer moves nothing.
+  constexpr float kLimit = 2147483520.0f;
+  if (std::fabs(x) > kLimit || std::fabs(z) > kLimit) return 0;
+  camera->SetGroundPosition(std::trunc(x), std::trunc(z));
   return 0;
 }
 

@@ -289,6 +289,8 @@ TEST_F(DynCameraTest, MalformedCommandLinesPrintTheirMessageAndChangeNothing) {
       {"cam_HigherLimits yes", "cam_SetAngle: missing argument: 0/1"},
       {"cam_SetPos 5", nullptr},
       {"cam_SetPos 5 x", nullptr},
+      {"cam_SetPos 3e9 4", nullptr},
+      {"cam_SetAngle 1e40", "cam_SetAngle: Please specify RotX angle!"},
       {"cam_SetIdleMoveMaxPos 1 2", nullptr},
       {"cam_SetIdleMoveMaxPos 1 2 3 4", nullptr},
       {"cam_SetIdleMoveMaxAngle 1 2", nullptr},
@@ -333,7 +335,7 @@ TEST_F(DynCameraTest, HigherLimitsSwitchTheLimitSets) {
 TEST_F(DynCameraTest, PositionAndIdleCommands) {
   camera.BindConsoleCommands();
   camera.RotateBy(3.0f, 3.0f);
-  Type("cam_SetPos 17 23");
+  Type("cam_SetPos 17.8 23");
   EXPECT_EQ(camera.m_vTarget.x, 17.0f);
   EXPECT_EQ(camera.m_vTarget.z, 23.0f);
   EXPECT_EQ(camera.m_fPendingRotX, 0.0f);
