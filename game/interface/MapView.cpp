@@ -47,8 +47,9 @@ bool Set(const char* name) { return ui::ConsoleNumber(name) != 0.0f; }
 // The facts of entities from the game's entity table and players.
 class CGamePickWorld : public IPickWorld {
  public:
-  bool GetFacts(SEntity* entity, SPickFacts* facts) override {
-    if (entity == nullptr || entity->Id.GetRecord() != entity) return false;
+  const SPickFacts* GetFacts(SEntity* entity) override {
+    if (entity == nullptr || entity->Id.GetRecord() != entity) return nullptr;
+    SPickFacts* facts = &m_Facts;
     const int local = CPlayer::GetLocalPlayerId();
     const BYTE owner = entity->Owner;
     const BYTE relation = CPlayer::GetRelation(local, owner);
@@ -56,7 +57,7 @@ class CGamePickWorld : public IPickWorld {
     context.pShownMap = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
     context.iLocalPlayer = local;
     context.ucRelationToOwner = owner == local ? 0 : relation;
-    context.bFogShader = Set("gfx_Fogshader");
+    context.bFogShader = m_bFogShader;
     *facts = SPickFacts();
     facts->bSelectableNow = IsSelectableNow(entity, context);
     const SEntityType* type = entity->pType;
@@ -85,9 +86,13 @@ class CGamePickWorld : public IPickWorld {
       facts->iTargetKind = g_pCAHarvest->GetTargetResourceKind(entity);
       facts->bCarriesKind1 = g_pCAHarvest->GetCurrentResource(entity) == 1;
     }
-    return true;
+    return facts;
   }
-  bool Hit(SEntity* entity) override { return g_PickVolume.TestEntity(entity, entity->pType); }
+  // gfx_Fogshader, read once for each pick.
+  bool m_bFogShader = false;
+
+ private:
+  SPickFacts m_Facts;
 };
 
 CGamePickWorld g_GamePickWorld;
@@ -157,7 +162,11 @@ void CMapView::ReleaseCapture() {
   if (HoldsCapture()) GuiSetCapture(nullptr, false);
 }
 
-IPickWorld& CMapView::PickWorld() { return m_pPickWorld != nullptr ? *m_pPickWorld : g_GamePickWorld; }
+IPickWorld& CMapView::PickWorld() {
+  if (m_pPickWorld != nullptr) return *m_pPickWorld;
+  g_GamePickWorld.m_bFogShader = Set("gfx_Fogshader");
+  return g_GamePickWorld;
+}
 
 void CMapView::ClearHover() {
   if (SEntity* hover = GetEntityUnderCursor()) hover->dwFlags2 &= ~kEntityPickedMark;
@@ -258,8 +267,7 @@ void CMapView::UpdateVisibleArea() {
 
 SEntity* CMapView::GetEntityUnderCursor() {
   if (m_pHover == nullptr || !m_pHover->Id.SameEntity(m_HoverId)) return nullptr;
-  SPickFacts facts;
-  return PickWorld().GetFacts(m_pHover, &facts) ? m_pHover : nullptr;
+  return PickWorld().GetFacts(m_pHover) != nullptr ? m_pHover : nullptr;
 }
 
 MapPos CMapView::GetMouseMapPos() {
@@ -318,8 +326,8 @@ void CMapView::UpdateSelection() {
 
 void CMapView::SelectAlike(SEntity* entity) {
   if (entity == nullptr) return;
-  SPickFacts facts;
-  if (!PickWorld().GetFacts(entity, &facts) || !facts.bLocalPlayers) return;
+  const SPickFacts* facts = PickWorld().GetFacts(entity);
+  if (facts == nullptr || !facts->bLocalPlayers) return;
   ClearPicked();
   const RECT view = ViewRect();
   SetupPickVolume(RECT{view.left, view.top - kAlikeBoxLift, view.right, view.bottom - kAlikeBoxLift});

@@ -62,15 +62,16 @@ void PickVolume::Setup(int width, int height, const D3DXMATRIX& projection, cons
 
 bool PickVolume::TestSphere(const D3DXVECTOR3& centre, float radius) const {
   if (m_bBoxMode) {
-    for (const D3DXPLANE& plane : m_aPlanes)
-      if (D3DXPlaneDotCoord(&plane, &centre) <= -radius) return false;
+    for (const D3DXPLANE& p : m_aPlanes)
+      if (p.a * centre.x + p.b * centre.y + p.c * centre.z + p.d <= -radius) return false;
     return true;
   }
   // |o + t d - c|^2 = r^2 with the stored direction 2d: the discriminant is
   // (2d.(o - c))^2 - 4 |d|^2 (|o - c|^2 - r^2).
   const D3DXVECTOR3 offset = m_vRayOrigin - centre;
-  const float b = D3DXVec3Dot(&m_vRayDirection, &offset);
-  const float c = D3DXVec3Dot(&offset, &offset) - radius * radius;
+  const D3DXVECTOR3& d = m_vRayDirection;
+  const float b = d.x * offset.x + d.y * offset.y + d.z * offset.z;
+  const float c = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z - radius * radius;
   return b * b - 4.0f * m_fDirectionLengthSq * c >= 0.0f;
 }
 
@@ -99,6 +100,10 @@ bool PickVolume::TestEntity(const SEntity* entity, const SEntityType* type) cons
 }
 
 // ---------------------------------------------------------------- rules
+
+bool IPickWorld::Hit(SEntity* entity) {
+  return m_bOwnHits ? TestHit(entity) : g_PickVolume.TestEntity(entity, entity->pType);
+}
 
 LONG PickPriority(LONG value, DWORD typeUniqueId, bool carriesLoweringTrigger) {
   if (typeUniqueId != kPickLoweredTypeId || !carriesLoweringTrigger) return value;
@@ -141,8 +146,9 @@ std::vector<SEntity*> PickBox(IPickWorld& world, const std::vector<SEntity*>& dr
   bool nonFriendly = false;
   const bool busyRule = !settings.bSelectBusyWorkers;
   for (SEntity* entity : drawn) {
-    SPickFacts facts;
-    if (entity == nullptr || !world.GetFacts(entity, &facts)) continue;
+    const SPickFacts* found = entity != nullptr ? world.GetFacts(entity) : nullptr;
+    if (found == nullptr) continue;
+    const SPickFacts& facts = *found;
     if (!facts.bSelectableNow || facts.bNoBox || facts.iClass < bestClass) continue;
     const bool higher = PickHigherBand(facts.iPriority, bestPriority);
     if (!higher && !PickSameBand(facts.iPriority, bestPriority)) continue;
@@ -183,10 +189,10 @@ SEntity* PickHover(IPickWorld& world, const std::vector<SEntity*>& drawn, const 
   int bestClass = -1;
   float bestHeight = -999.0f, bestY = -999.0f;
   for (SEntity* entity : drawn) {
-    SPickFacts facts;
-    if (entity == nullptr || !world.GetFacts(entity, &facts)) continue;
-    if (!facts.bSelectableNow) continue;
-    entity->dwFlags2 &= ~kEntityPickedMark;
+    const SPickFacts* found = entity != nullptr ? world.GetFacts(entity) : nullptr;
+    if (found == nullptr || !found->bSelectableNow) continue;
+    const SPickFacts& facts = *found;
+    if ((entity->dwFlags2 & kEntityPickedMark) != 0) entity->dwFlags2 &= ~kEntityPickedMark;
     if (facts.bBridge && settings.bHideBridges) continue;
     if (!world.Hit(entity)) continue;
     const bool wins = facts.iClass > bestClass ||
@@ -214,13 +220,15 @@ bool PickAlikeCompatible(const SPickFacts& clicked, const SPickFacts& other) {
 
 std::vector<SEntity*> PickAlike(IPickWorld& world, SEntity* clicked, const std::vector<SEntity*>& candidates) {
   std::vector<SEntity*> list;
-  SPickFacts own;
-  if (clicked == nullptr || !world.GetFacts(clicked, &own)) return list;
+  const SPickFacts* clickedFacts = clicked != nullptr ? world.GetFacts(clicked) : nullptr;
+  if (clickedFacts == nullptr) return list;
+  const SPickFacts own = *clickedFacts;
   if (!own.bLocalPlayers || own.bActorLinked || own.bWallPiece || own.bBridge) return list;
   for (SEntity* entity : candidates) {
     if (list.size() >= static_cast<std::size_t>(kPickMaxEntities)) break;
-    SPickFacts facts;
-    if (entity == nullptr || !world.GetFacts(entity, &facts)) continue;
+    const SPickFacts* found = entity != nullptr ? world.GetFacts(entity) : nullptr;
+    if (found == nullptr) continue;
+    const SPickFacts& facts = *found;
     if (!facts.bSelectableNow || facts.ucOwner != own.ucOwner || facts.dwGroupKind != own.dwGroupKind) continue;
     if (!world.Hit(entity) || !PickAlikeCompatible(own, facts)) continue;
     list.push_back(entity);
@@ -236,12 +244,13 @@ void PickCommit(IPickWorld& world, IPickSelection& selection, std::vector<SEntit
   std::vector<EntityId> group;
   bool addPicked = true;
   if (options.bAdd) {
-    SPickFacts first;
-    if (!world.GetFacts(picked.front(), &first)) return;
+    const SPickFacts* firstFacts = world.GetFacts(picked.front());
+    if (firstFacts == nullptr) return;
+    const SPickFacts first = *firstFacts;
     if (SEntity* current = selection.GetCurrent()) {
-      SPickFacts facts;
-      if (!world.GetFacts(current, &facts) || !facts.bFriendly || facts.ucOwner != first.ucOwner ||
-          !PickSameBand(facts.iPriority, first.iPriority))
+      const SPickFacts* facts = world.GetFacts(current);
+      if (facts == nullptr || !facts->bFriendly || facts->ucOwner != first.ucOwner ||
+          !PickSameBand(facts->iPriority, first.iPriority))
         return;
     }
     const int lastGroup = selection.GetLastGroup();

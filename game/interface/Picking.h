@@ -86,11 +86,22 @@ struct SPickFacts {
 
 class IPickWorld {
  public:
+  // ownHits: the world answers the hit tests itself (TestHit) instead of the
+  // pick volume.
+  explicit IPickWorld(bool ownHits = false) : m_bOwnHits(ownHits) {}
   virtual ~IPickWorld() = default;
-  // The facts of an entity; false when its id is stale.
-  virtual bool GetFacts(SEntity* entity, SPickFacts* facts) = 0;
-  // The pick volume meets the entity.
-  virtual bool Hit(SEntity* entity) = 0;
+  // The facts of an entity, valid until the next call; null when its id is
+  // stale.
+  virtual const SPickFacts* GetFacts(SEntity* entity) = 0;
+  // The pick volume meets the entity (g_PickVolume.TestEntity with the
+  // entity's type, unless the world answers itself).
+  bool Hit(SEntity* entity);
+
+ protected:
+  virtual bool TestHit(SEntity*) { return false; }
+
+ private:
+  bool m_bOwnHits;
 };
 
 // The rule settings of one pick.

@@ -45,13 +45,12 @@ class CTestMapView : public CMapView {
 // Entities with given facts; every one is met by the pick volume.
 class CViewFixtureWorld : public IPickWorld {
  public:
-  bool GetFacts(SEntity* entity, SPickFacts* facts) override {
+  CViewFixtureWorld() : IPickWorld(true) {}
+  const SPickFacts* GetFacts(SEntity* entity) override {
     auto it = facts_.find(entity);
-    if (it == facts_.end()) return false;
-    *facts = it->second;
-    return true;
+    return it == facts_.end() ? nullptr : &it->second;
   }
-  bool Hit(SEntity*) override { return true; }
+  bool TestHit(SEntity*) override { return true; }
   SEntity* Add(BYTE owner, DWORD group, float height) {
     entities_.push_back(std::make_unique<SEntity>());
     SEntity* e = entities_.back().get();

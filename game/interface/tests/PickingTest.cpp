@@ -160,13 +160,13 @@ TEST(PickRules, PriorityClassAndBands) {
 
 class CFakeWorld : public IPickWorld {
  public:
-  bool GetFacts(SEntity* entity, SPickFacts* facts) override {
+  CFakeWorld() : IPickWorld(true) {}
+  const SPickFacts* GetFacts(SEntity* entity) override {
     auto it = facts_.find(entity);
-    if (it == facts_.end() || stale_.count(entity) != 0) return false;
-    *facts = it->second;
-    return true;
+    if (it == facts_.end() || stale_.count(entity) != 0) return nullptr;
+    return &it->second;
   }
-  bool Hit(SEntity* entity) override { return missed_.count(entity) == 0; }
+  bool TestHit(SEntity* entity) override { return missed_.count(entity) == 0; }
 
   SEntity* Add(const SPickFacts& facts) {
     entities_.push_back(std::make_unique<SEntity>());
