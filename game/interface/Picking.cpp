@@ -60,22 +60,26 @@ void PickVolume::Setup(int width, int height, const D3DXMATRIX& projection, cons
   m_aPlanes[5] = NormalisedPlane(m._14 - m._13, m._24 - m._23, m._34 - m._33, m._44 - m._43);  // far
 }
 
-bool PickVolume::TestSphere(const D3DXVECTOR3& centre, float radius) const {
-  if (m_bBoxMode) {
-    for (const D3DXPLANE& p : m_aPlanes)
+namespace {
+
+// The volume's sphere test and an entity's sphere, inline in the pick loops.
+inline bool SphereInVolume(const PickVolume& v, const D3DXVECTOR3& centre, float radius) {
+  if (v.m_bBoxMode) {
+    for (const D3DXPLANE& p : v.m_aPlanes)
       if (p.a * centre.x + p.b * centre.y + p.c * centre.z + p.d <= -radius) return false;
     return true;
   }
   // |o + t d - c|^2 = r^2 with the stored direction 2d: the discriminant is
   // (2d.(o - c))^2 - 4 |d|^2 (|o - c|^2 - r^2).
-  const D3DXVECTOR3 offset = m_vRayOrigin - centre;
-  const D3DXVECTOR3& d = m_vRayDirection;
-  const float b = d.x * offset.x + d.y * offset.y + d.z * offset.z;
-  const float c = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z - radius * radius;
-  return b * b - 4.0f * m_fDirectionLengthSq * c >= 0.0f;
+  const D3DXVECTOR3& o = v.m_vRayOrigin;
+  const D3DXVECTOR3& d = v.m_vRayDirection;
+  const float ox = o.x - centre.x, oy = o.y - centre.y, oz = o.z - centre.z;
+  const float b = d.x * ox + d.y * oy + d.z * oz;
+  const float c = ox * ox + oy * oy + oz * oz - radius * radius;
+  return b * b - 4.0f * v.m_fDirectionLengthSq * c >= 0.0f;
 }
 
-void PickEntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR3* centre, float* radius) {
+inline void EntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR3* centre, float* radius) {
   float offsetX = 0.0f, offsetUp = 0.0f, offsetDepth = 0.0f;
   float size = 1.0f;
   if (type != nullptr) {
@@ -87,22 +91,35 @@ void PickEntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR
       size = static_cast<float>(std::max(type->SquareBaseShell->iWidth, type->SquareBaseShell->iHeight));
   }
   const float d = 0.75f * size;
-  *centre = D3DXVECTOR3((entity->fpCenterPos.x + offsetX) * 0.5f, entity->fpCenterPos.z + offsetUp + d,
-                        (-entity->fpCenterPos.y - offsetDepth) * 0.5f);
+  centre->x = (entity->fpCenterPos.x + offsetX) * 0.5f;
+  centre->y = entity->fpCenterPos.z + offsetUp + d;
+  centre->z = (-entity->fpCenterPos.y - offsetDepth) * 0.5f;
   *radius = d;
 }
 
-bool PickVolume::TestEntity(const SEntity* entity, const SEntityType* type) const {
+inline bool EntityInVolume(const PickVolume& v, const SEntity* entity, const SEntityType* type) {
   D3DXVECTOR3 centre;
   float radius = 0.0f;
-  PickEntitySphere(entity, type, &centre, &radius);
-  return TestSphere(centre, radius);
+  EntitySphere(entity, type, &centre, &radius);
+  return SphereInVolume(v, centre, radius);
+}
+
+}  // namespace
+
+bool PickVolume::TestSphere(const D3DXVECTOR3& centre, float radius) const { return SphereInVolume(*this, centre, radius); }
+
+void PickEntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR3* centre, float* radius) {
+  EntitySphere(entity, type, centre, radius);
+}
+
+bool PickVolume::TestEntity(const SEntity* entity, const SEntityType* type) const {
+  return EntityInVolume(*this, entity, type);
 }
 
 // ---------------------------------------------------------------- rules
 
 bool IPickWorld::Hit(SEntity* entity) {
-  return m_bOwnHits ? TestHit(entity) : g_PickVolume.TestEntity(entity, entity->pType);
+  return m_bOwnHits ? TestHit(entity) : EntityInVolume(g_PickVolume, entity, entity->pType);
 }
 
 LONG PickPriority(LONG value, DWORD typeUniqueId, bool carriesLoweringTrigger) {
