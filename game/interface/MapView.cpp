@@ -6,6 +6,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/system/FloatRounding.h"
+#include "core/system/Measure.h"
 #include "engine/world/WorldRenderer.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
@@ -43,6 +44,22 @@ constexpr LONG kAlikeBoxLift = 33;
 constexpr LONG kBoxMinimum = 3;
 
 bool Set(const char* name) { return ui::ConsoleNumber(name) != 0.0f; }
+
+// Times what it lives through on a measure node (none: nothing).
+class CMeasureSpan {
+ public:
+  explicit CMeasureSpan(CMeasure* measure) : m_pMeasure(measure) {
+    if (m_pMeasure != nullptr) m_pMeasure->Start();
+  }
+  ~CMeasureSpan() {
+    if (m_pMeasure != nullptr) m_pMeasure->Stop(1);
+  }
+  CMeasureSpan(const CMeasureSpan&) = delete;
+  CMeasureSpan& operator=(const CMeasureSpan&) = delete;
+
+ private:
+  CMeasure* m_pMeasure;
+};
 
 // The facts of entities from the game's entity table and players.
 class CGamePickWorld : public IPickWorld {
@@ -141,6 +158,7 @@ CMapView::~CMapView() {
   ReleaseCapture();
   ClearHover();
   ClearPicked();
+  DeleteMeasures();
   if (m_pCamera != nullptr) m_pCamera->UnbindConsoleCommands();
   delete m_pCamera;
   m_pCamera = nullptr;
@@ -150,6 +168,29 @@ CMapView::~CMapView() {
 }
 
 // ---------------------------------------------------------------- helpers
+
+void CMapView::DeleteMeasures() {
+  // The lower nodes first: each leaves its parent as it goes.
+  for (int i = kMeasureCount - 1; i >= 0; --i) {
+    delete m_apMeasures[i];
+    m_apMeasures[i] = nullptr;
+  }
+}
+
+void CMapView::CreateMeasures(CMeasure* guiNode) {
+  DeleteMeasures();
+  if (m_pRenderer != nullptr) m_pRenderer->SetMeasureNode(nullptr);
+  if (guiNode == nullptr) return;
+  CMeasure* main = new CMeasure("W3Main", guiNode, 0);
+  m_apMeasures[kMeasureW3Main] = main;
+  m_apMeasures[kMeasureUpdateSelection] = new CMeasure("UpdateSelection", main, 0);
+  m_apMeasures[kMeasureEntitiesInFrustum] =
+      new CMeasure("EntitiesInFrustum", m_apMeasures[kMeasureUpdateSelection], 0);
+  m_apMeasures[kMeasurePlaceBuilding] = new CMeasure("PlaceBuilding", main, 0);
+  m_apMeasures[kMeasureGetMapPos] = new CMeasure("GetMapPos", main, 0);
+  m_apMeasures[kMeasureEntityControlInit] = new CMeasure("W3EntityControlInit", main, 0);
+  if (m_pRenderer != nullptr) m_pRenderer->SetMeasureNode(main);
+}
 
 RECT CMapView::ViewRect() const {
   const SRect& rect = GetObjectRect();
@@ -299,6 +340,7 @@ void CMapView::ClearPlacement() {
 // ---------------------------------------------------------------- picking
 
 void CMapView::UpdateSelection() {
+  const CMeasureSpan timing(m_apMeasures[kMeasureUpdateSelection]);
   ClearHover();
   SetupPickVolume(m_DragRect);
   const std::vector<SEntity*> drawn = GetDrawnEntities();
@@ -307,11 +349,16 @@ void CMapView::UpdateSelection() {
   const LONG height = m_DragRect.bottom - m_DragRect.top;
   if (m_iMode == MAPVIEW_SELECTING && width > kBoxMinimum && height > kBoxMinimum) {
     ClearPicked();
+    const CMeasureSpan tests(m_apMeasures[kMeasureEntitiesInFrustum]);
     m_Picked = PickBox(PickWorld(), drawn, settings);
     PickMark(m_Picked, true);
     return;
   }
-  SEntity* hover = PickHover(PickWorld(), drawn, settings);
+  SEntity* hover = nullptr;
+  {
+    const CMeasureSpan tests(m_apMeasures[kMeasureEntitiesInFrustum]);
+    hover = PickHover(PickWorld(), drawn, settings);
+  }
   ClearPicked();
   if (hover == nullptr) {
     SetToolTip("");
@@ -363,6 +410,7 @@ void CMapView::CommitSelection(bool add, bool fromDoubleClick, bool toControlGro
 }
 
 bool CMapView::PickMapPos() {
+  const CMeasureSpan timing(m_apMeasures[kMeasureGetMapPos]);
   D3DVECTOR hit{0.0f, 0.0f, 0.0f};
   if (m_pShownMap == nullptr || !PickTerrainPoint(m_iMouseX, m_iMouseY, &hit)) {
     m_MouseMapPos = MapPos();

@@ -16,6 +16,7 @@
 #include "world/math/WorldIds.h"
 
 class CMap;
+class CMeasure;
 class CWorldRenderer;
 struct SEntity;
 struct SEntityType;
@@ -67,6 +68,15 @@ class CMapView : public CGuiWindow {
   bool PickMapPos();
   bool IsEntityInView(SEntity* entity);
 
+  // The view's measure nodes: "W3Main" under the given node, "UpdateSelection"
+  // under it with "EntitiesInFrustum" below, and "PlaceBuilding",
+  // "GetMapPos" and "W3EntityControlInit" under "W3Main"; nothing without a
+  // node. Made again on every call; the view deletes them.
+  void CreateMeasures(CMeasure* guiNode);
+  enum EMeasure { kMeasureW3Main, kMeasureUpdateSelection, kMeasureEntitiesInFrustum, kMeasurePlaceBuilding,
+                  kMeasureGetMapPos, kMeasureEntityControlInit, kMeasureCount };
+  CMeasure* GetMeasure(int index) const { return index >= 0 && index < kMeasureCount ? m_apMeasures[index] : nullptr; }
+
   // Placement state (the marking of targets and sites).
   void BeginWallPlacement(const SEntityType* wallType, void* wallBuilder);
   void BeginPairedPlacement(const SEntityType* type);
@@ -115,6 +125,7 @@ class CMapView : public CGuiWindow {
   virtual std::vector<SEntity*> GetDrawnEntities();
 
  private:
+  void DeleteMeasures();
   bool HoldsCapture() const;
   void ReleaseCapture();
   RECT ViewRect() const;
@@ -145,6 +156,7 @@ class CMapView : public CGuiWindow {
   int m_iMode = MAPVIEW_NORMAL;
   IPickWorld* m_pPickWorld = nullptr;
   IPickSelection* m_pSelection = nullptr;
+  CMeasure* m_apMeasures[kMeasureCount] = {};
 };
 
 // The one map view (null while none exists).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/system/Measure.h"
 #include "files/Console.h"
 #include "game/interface/MapView.h"
 #include "game/interface/tests/GameUiTestSupport.h"
@@ -390,6 +391,31 @@ TEST_F(MapViewTest, AnEntityOnAnotherLevelIsNotInView) {
   auto entity = std::make_unique<SEntity>();
   EXPECT_FALSE(view->IsEntityInView(entity.get()));
   EXPECT_FALSE(view->IsEntityInView(nullptr));
+}
+
+TEST_F(MapViewTest, MeasureNodesHangUnderTheGivenNode) {
+  CMeasure root("Gui", nullptr, 0);
+  view->CreateMeasures(nullptr);
+  EXPECT_EQ(view->GetMeasure(CMapView::kMeasureW3Main), nullptr);
+  view->CreateMeasures(&root);
+  view->CreateMeasures(&root);  // made again, not twice
+  const char* names[] = {"W3Main", "UpdateSelection", "EntitiesInFrustum", "PlaceBuilding", "GetMapPos",
+                         "W3EntityControlInit"};
+  const int parents[] = {-1, CMapView::kMeasureW3Main, CMapView::kMeasureUpdateSelection, CMapView::kMeasureW3Main,
+                         CMapView::kMeasureW3Main, CMapView::kMeasureW3Main};
+  for (int i = 0; i < CMapView::kMeasureCount; ++i) {
+    CMeasure* node = view->GetMeasure(i);
+    ASSERT_NE(node, nullptr) << i;
+    EXPECT_STREQ(node->GetName(), names[i]);
+    EXPECT_EQ(node->GetParent(), parents[i] < 0 ? static_cast<CXxxTreeNode*>(&root)
+                                                : static_cast<CXxxTreeNode*>(view->GetMeasure(parents[i])));
+  }
+  EXPECT_EQ(root.GetChildren().GetCount(), 1);
+  // A pick is timed.
+  Send(Mouse(5, 5, kRightPress));
+  EXPECT_GT(view->GetMeasure(CMapView::kMeasureUpdateSelection)->GetTotalCalls(), 0.0f);
+  view.reset();
+  EXPECT_EQ(root.GetChildren().GetCount(), 0);
 }
 
 TEST_F(MapViewTest, CameraCommandsWorkOnlyWhileAViewExists) {
