@@ -285,6 +285,9 @@ void GameUI::BuildHud() {
 }
 
 void GameUI::CreateMeasures() {
+  // The map view times its frame under the GUI's painting.
+  if (auto* view = dynamic_cast<CMapView*>(m_Hud.pMapView))
+    view->CreateMeasures(g_pGui != nullptr ? g_pGui->m_pPaintMeasure : nullptr);
   CMeasure* mainLoop = g_pMeasureSystem != nullptr ? g_pMeasureSystem->GetMainLoop() : nullptr;
   if (mainLoop == nullptr) return;
   for (int i = 0; i < kMeasureCount; ++i) {

@@ -418,6 +418,19 @@ TEST_F(MapViewTest, MeasureNodesHangUnderTheGivenNode) {
   EXPECT_EQ(root.GetChildren().GetCount(), 0);
 }
 
+TEST_F(MapViewTest, TheHudMakesTheViewFirst) {
+  view.reset();
+  GameUI& ui = MakeUi();
+  auto* made = dynamic_cast<CMapView*>(ui.Hud().pMapView);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(g_pMapView, made);
+  EXPECT_STREQ(made->GetName(), "Mapview");
+  EXPECT_EQ(made->GetMode(), MAPVIEW_NORMAL);
+  EXPECT_EQ(made->GetCamera()->m_fDistance, 26.0f);
+  EXPECT_EQ(made->GetCamera()->m_fFieldOfView, 32.0f);
+  EXPECT_EQ(made->GetCamera()->m_fFarPlane, 150.0f);
+}
+
 TEST_F(MapViewTest, CameraCommandsWorkOnlyWhileAViewExists) {
   auto type = [&](const char* line) {
     m_Output.lines.clear();
