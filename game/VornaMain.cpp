@@ -10,6 +10,7 @@
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/interface/DynCamera.h"
 #include "game/interface/UiConsole.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
@@ -198,9 +199,11 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
   GuardedStep("CNet::Init", [] { Require(NetRegisterConsoleVariables(), kStageEnd); });
   GuardedStep("Init ingame movie preview", [] {});
-  for (const char* step : {"ui::InitHotkeyHierarchy", "CGameData::InitConsoleVariables", "Client.InitConsoleCommands",
-                           "CDynCamera::InitConsoleCommands", "g_AIConsole.Ini", "g_ScenarioTriggerConsoleCmd.Ini",
-                           "g_clFrame.Ini", "g_ServerSettings.Ini"}) {
+  for (const char* step : {"ui::InitHotkeyHierarchy", "CGameData::InitConsoleVariables", "Client.InitConsoleCommands"}) {
+    GuardedStep(step, [] {});
+  }
+  GuardedStep("CDynCamera::InitConsoleCommands", [] { CDynCamera::InitConsoleCommands(); });
+  for (const char* step : {"g_AIConsole.Ini", "g_ScenarioTriggerConsoleCmd.Ini", "g_clFrame.Ini", "g_ServerSettings.Ini"}) {
     GuardedStep(step, [] {});
   }
   GuardedStep("g_bBenchmarkLoad.Init", [] { ui::InitLoadBenchmark(); });

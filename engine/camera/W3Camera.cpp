@@ -165,24 +165,26 @@ BOOL CW3Camera::SetOrientation(const D3DXQUATERNION* orientation) {
   return 1;
 }
 
-const D3DXQUATERNION& CW3Camera::GetOrientation() {
-  if (m_bRotationDirty) {
-    D3DXQUATERNION qx, qy;
-    W3QuatFromAxisAngle(&qx, -m_fPitch * kW3DegreesToRadians, 1.0f, 0.0f, 0.0f, TRUE);
-    W3QuatFromAxisAngle(&qy, -m_fYaw * kW3DegreesToRadians, 0.0f, 1.0f, 0.0f, TRUE);
-    // Hamilton product qx qy.
-    D3DXQUATERNION q;
-    q.w = qx.w * qy.w - (qx.x * qy.x + qx.y * qy.y + qx.z * qy.z);
-    q.x = qx.w * qy.x + qy.w * qx.x + (qx.y * qy.z - qx.z * qy.y);
-    q.y = qx.w * qy.y + qy.w * qx.y + (qx.z * qy.x - qx.x * qy.z);
-    q.z = qx.w * qy.z + qy.w * qx.z + (qx.x * qy.y - qx.y * qy.x);
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length != 0.0f) {
-      const float k = 1.0f / length;
-      q = {q.x * k, q.y * k, q.z * k, q.w * k};
-    }
-    m_qOrientation = q;
+D3DXQUATERNION W3OrbitOrientation(float pitch, float yaw) {
+  D3DXQUATERNION qx, qy;
+  W3QuatFromAxisAngle(&qx, -pitch * kW3DegreesToRadians, 1.0f, 0.0f, 0.0f, TRUE);
+  W3QuatFromAxisAngle(&qy, -yaw * kW3DegreesToRadians, 0.0f, 1.0f, 0.0f, TRUE);
+  // Hamilton product qx qy.
+  D3DXQUATERNION q;
+  q.w = qx.w * qy.w - (qx.x * qy.x + qx.y * qy.y + qx.z * qy.z);
+  q.x = qx.w * qy.x + qy.w * qx.x + (qx.y * qy.z - qx.z * qy.y);
+  q.y = qx.w * qy.y + qy.w * qx.y + (qx.z * qy.x - qx.x * qy.z);
+  q.z = qx.w * qy.z + qy.w * qx.z + (qx.x * qy.y - qx.y * qy.x);
+  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (length != 0.0f) {
+    const float k = 1.0f / length;
+    q = {q.x * k, q.y * k, q.z * k, q.w * k};
   }
+  return q;
+}
+
+const D3DXQUATERNION& CW3Camera::GetOrientation() {
+  if (m_bRotationDirty) m_qOrientation = W3OrbitOrientation(m_fPitch, m_fYaw);
   return m_qOrientation;
 }
 

@@ -17,6 +17,11 @@
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Types.h"
 
+// The orientation of an orbit view tilted by pitch and turned by yaw
+// (degrees): the normalised product of the turns by -pitch about x and by
+// -yaw about y.
+D3DXQUATERNION W3OrbitOrientation(float pitch, float yaw);
+
 class CW3Camera {
  public:
   // Indices of the margins and frustum planes.

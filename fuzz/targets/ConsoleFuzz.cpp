@@ -8,6 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/server/WeatherControl.h"
 #include "game/interface/UiCommander.h"
+#include "game/interface/DynCamera.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
 #include "net/NetGamePeer.h"
@@ -39,9 +40,17 @@ bool Run(const std::string& text) {
   // The group commands, as the key bindings register them.
   UiRegisterGroupCommandHandlers();
   CNetGamePeer::SetMessageSink(&DropMessage);
+  // The camera commands: the script runs once while no map view binds them
+  // (each is refused), then as a typed first line and whole while a camera
+  // is bound.
+  CDynCamera::InitConsoleCommands();
   console->ExecuteScript(text.c_str(), "", 0, false, false);
+  CDynCamera camera;
+  camera.BindConsoleCommands();
   const std::string firstLine = text.substr(0, text.find('\n'));
   console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
+  console->ExecuteScript(text.c_str(), "", 0, false, false);
+  camera.UnbindConsoleCommands();
   for (int frame = 0; frame < 3; ++frame) weather->Step();
   delete weather;
   console->Shutdown();
@@ -90,5 +99,12 @@ VORNA_FUZZ_SEEDS(console) {
                   "Chat -1 x\nChat 99999999999999999999 x\nChat\ng_CreateGroup\ng_CreateGroup 3\n"
                   "g_CreateGroup 10\ng_SetActiveGroup 3\ng_SetActiveGroup x\nui_SelectSuperGroup 1\n"
                   "ui_SelectSuperGroup 4\n"),
+      // The camera's commands with missing, extra and non-numeric arguments.
+      FuzzBytesOf("cam_SetAngle\ncam_SetAngle 45 30\ncam_SetAngle x 1e40\ncam_SetAngle nan\ncam_GetAngle\n"
+                  "cam_HigherLimits\ncam_HigherLimits 1\ncam_HigherLimits 0x\ncam_SetPos 17 23\ncam_SetPos 5\n"
+                  "cam_SetPos 1e30 -1e30\ncam_SetIdleMoveMaxPos 1 2 3\ncam_SetIdleMoveMaxPos 1 2\n"
+                  "cam_SetIdleMovePosSpeed 4 5 6 7\ncam_SetIdleMoveMaxAngle 1\ncam_SetIdleMoveAngleSpeed\n"
+                  "cam_SetRotationXSensitivity 2\ncam_SetRotationZSensitivity\ncam_LimitsEnable 0\n"
+                  "cam_DynamicCamera 0\ncam_IdleMove 1\n"),
   };
 }

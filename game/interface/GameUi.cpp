@@ -1,4 +1,5 @@
 #include "game/interface/GameUi.h"
+#include "game/interface/MapView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,11 +278,21 @@ GameUI::~GameUI() {
 }
 
 void GameUI::BuildHud() {
-  // The HUD's control classes come with their own parts of the interface;
-  // until then the interface runs with the controls that exist.
+  // The map view comes first, under every other control; the HUD's other
+  // control classes come with their own parts of the interface.
+  if (m_Hud.pMapView == nullptr) {
+    CGuiDesktop* desktop = GuiGetActiveDesktop();
+    const SRect rect = desktop != nullptr ? desktop->GetObjectRect() : SRect{0, 0, 1280, 1024};
+    auto* view = new CMapView(SRect{0, 0, rect.Width(), rect.Height()});
+    if (desktop != nullptr) desktop->AddChild(view);
+    m_Hud.pMapView = view;
+  }
 }
 
 void GameUI::CreateMeasures() {
+  // The map view times its frame under the GUI's painting.
+  if (auto* view = dynamic_cast<CMapView*>(m_Hud.pMapView))
+    view->CreateMeasures(g_pGui != nullptr ? g_pGui->m_pPaintMeasure : nullptr);
   CMeasure* mainLoop = g_pMeasureSystem != nullptr ? g_pMeasureSystem->GetMainLoop() : nullptr;
   if (mainLoop == nullptr) return;
   for (int i = 0; i < kMeasureCount; ++i) {

@@ -272,3 +272,17 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect
   out->_43 = -zNear * depth;
   return out;
 }
+
+D3DXMATRIX* D3DXMatrixPerspectiveOffCenterLH(D3DXMATRIX* out, float left, float right, float bottom, float top,
+                                             float zNear, float zFar) {
+  const float depth = zFar / (zFar - zNear);
+  *out = D3DXMATRIX();
+  out->_11 = 2.0f * zNear / (right - left);
+  out->_22 = 2.0f * zNear / (top - bottom);
+  out->_31 = (left + right) / (left - right);
+  out->_32 = (top + bottom) / (bottom - top);
+  out->_33 = depth;
+  out->_34 = 1.0f;
+  out->_43 = -zNear * depth;
+  return out;
+}

@@ -130,3 +130,7 @@ D3DXMATRIX* D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, float yaw, float pit
 // Left-handed perspective projection with a vertical field of view in radians
 // and aspect = width / height; depth maps near..far to 0..1.
 D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zNear, float zFar);
+// Left-handed perspective projection of the view volume whose near plane
+// spans left..right and bottom..top; depth maps near..far to 0..1.
+D3DXMATRIX* D3DXMatrixPerspectiveOffCenterLH(D3DXMATRIX* out, float left, float right, float bottom, float top,
+                                             float zNear, float zFar);

@@ -159,6 +159,21 @@ TEST(D3DXMath, PerspectiveFovLHMapsNearAndFarToZeroAndOne) {
   EXPECT_NEAR(D3DXVec3TransformCoord(&out, &edge, &p)->y, 1.0f, 1e-6f);  // 45 degrees up: top edge
 }
 
+TEST(D3DXMath, PerspectiveOffCenterLHMapsTheNearRectangleToTheUnitSquare) {
+  D3DXMATRIX p;
+  D3DXMatrixPerspectiveOffCenterLH(&p, -1.0f, 3.0f, -2.0f, 0.0f, 1.0f, 11.0f);
+  EXPECT_FLOAT_EQ(p._11, 0.5f);
+  EXPECT_FLOAT_EQ(p._22, 1.0f);
+  EXPECT_FLOAT_EQ(p._31, -0.5f);
+  EXPECT_FLOAT_EQ(p._32, 1.0f);
+  D3DXVECTOR3 out;
+  // The near rectangle's corners reach the corners of the unit square, depth 0.
+  const D3DXVECTOR3 lowLeft(-1, -2, 1), highRight(3, 0, 1), farCorner(33, 0, 11);
+  ExpectVectorNear(*D3DXVec3TransformCoord(&out, &lowLeft, &p), -1, -1, 0);
+  ExpectVectorNear(*D3DXVec3TransformCoord(&out, &highRight, &p), 1, 1, 0);
+  ExpectVectorNear(*D3DXVec3TransformCoord(&out, &farCorner, &p), 1, 1, 1);
+}
+
 TEST(D3DXMath, VectorRoutines) {
   const D3DXVECTOR3 x(1, 0, 0), y(0, 1, 0);
   D3DXVECTOR3 out;

@@ -431,8 +431,7 @@ MapPos CMap::MakeMapPos(LONG x, LONG y) const {
   return pos;
 }
 
-void CMap::ClampCamera(CW3Camera* camera) const {
-  if (camera == nullptr || camera->m_bFree != 0) return;
+void CMap::WriteCameraLimits(CW3Camera* camera) const {
   float minX = static_cast<float>(m_PlayRect.x0 / 2 + 10);
   float maxX = static_cast<float>(m_PlayRect.x1 / 2 - 10);
   float minY = static_cast<float>(m_PlayRect.y0 / 2 + 6);
@@ -443,6 +442,16 @@ void CMap::ClampCamera(CW3Camera* camera) const {
   camera->m_vTargetMax.x = maxX;
   camera->m_vTargetMin.z = minY;
   camera->m_vTargetMax.z = maxY;
+}
+
+void CMap::ClampCamera(CW3Camera* camera) const {
+  if (camera == nullptr || camera->m_bFree != 0) return;
+  WriteCameraLimits(camera);
+}
+
+void CMap::SetCameraLimits(CW3Camera* camera) const {
+  if (camera == nullptr || (m_dwFlags & MAP_FLAG_NOT_SELECTABLE) != 0 || camera->m_bLocked != 0) return;
+  WriteCameraLimits(camera);
 }
 
 // ---------------------------------------------------------------- fog shade

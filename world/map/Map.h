@@ -197,6 +197,12 @@ class CMap {
   SWorld* GetWorld() const;
   MapPos MakeMapPos(LONG x, LONG y) const;
   void ClampCamera(CW3Camera* camera) const;
+  // The game camera's position limits from the playable rectangle (halved:
+  // x from left/2 + 10 to right/2 - 10, z from top/2 + 6 to bottom/2 - 6, a
+  // crossed pair meets at its midpoint); nothing for a map with flag 0x10 or
+  // a locked camera.
+  void SetCameraLimits(CW3Camera* camera) const;
+  void WriteCameraLimits(CW3Camera* camera) const;
   void SetPlayableRect(const SPlayableRect& rect);
 
   BYTE GetFogShade(LONG x, LONG y, int player) const;

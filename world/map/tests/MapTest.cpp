@@ -110,6 +110,39 @@ TEST(MapObject, ClampCamera) {
   EXPECT_EQ(free.m_vTargetMax.x, CW3Camera().m_vTargetMax.x);  // left as it was
 }
 
+TEST(MapObject, SetCameraLimitsFromThePlayableRectangle) {
+  struct SCase {
+    LONG x0, y0, x1, y1;
+    DWORD flags;
+    BOOL locked;
+    float minX, maxX, minZ, maxZ;
+  };
+  constexpr float kNone = 12345.0f;
+  const SCase cases[] = {
+      {10, 10, 118, 118, 0, 0, 15, 49, 11, 53},
+      {11, 13, 119, 117, 0, 0, 15, 49, 12, 52},                  // odd edges halve downwards
+      {20, 40, 59, 63, 0, 0, 19.5f, 19.5f, 25.5f, 25.5f},        // crossed pairs meet at their midpoints
+      {20, 40, 60, 64, 0, 0, 20, 20, 26, 26},                    // exactly meeting
+      {10, 10, 118, 118, MAP_FLAG_NOT_SELECTABLE, 0, kNone, kNone, kNone, kNone},
+      {10, 10, 118, 118, 0, 1, kNone, kNone, kNone, kNone},      // a locked camera keeps its limits
+  };
+  for (const SCase& c : cases) {
+    CMap map(128, 128, nullptr);
+    map.SetPlayableRect({c.x0, c.y0, c.x1, c.y1});
+    map.m_dwFlags = c.flags;
+    CW3Camera camera;
+    camera.m_vTargetMin = D3DXVECTOR3(kNone, kNone, kNone);
+    camera.m_vTargetMax = D3DXVECTOR3(kNone, kNone, kNone);
+    camera.m_bLocked = c.locked;
+    map.SetCameraLimits(&camera);
+    EXPECT_EQ(camera.m_vTargetMin.x, c.minX) << c.x0 << " " << c.x1;
+    EXPECT_EQ(camera.m_vTargetMax.x, c.maxX) << c.x0 << " " << c.x1;
+    EXPECT_EQ(camera.m_vTargetMin.z, c.minZ) << c.y0 << " " << c.y1;
+    EXPECT_EQ(camera.m_vTargetMax.z, c.maxZ) << c.y0 << " " << c.y1;
+    EXPECT_EQ(camera.m_vTargetMin.y, kNone);
+  }
+}
+
 TEST(MapObject, FogShadeCategories) {
   CMap map(64, 64, nullptr);
   CMapGrid* grid = new CMapGrid(&map);

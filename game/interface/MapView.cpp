@@ -1,0 +1,533 @@
+#include "game/interface/MapView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "core/errors/ResultCodes.h"
+#include "core/system/FloatRounding.h"
+#include "core/system/Measure.h"
+#include "engine/world/WorldRenderer.h"
+#include "game/interface/UiGlobals.h"
+#include "game/players/Player.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gamedata/entities/EntityType.h"
+#include "gui/Gui.h"
+#include "gui/GuiInteraction.h"
+#include "gui/GuiMouseEvent.h"
+#include "world/attributes/SelectableNow.h"
+#include "world/attributes/harvest/Harvest.h"
+#include "world/entities/Entity.h"
+#include "world/map/Map.h"
+#include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityControl.h"
+
+CMapView* g_pMapView = nullptr;
+
+namespace {
+
+// Set by a left press that does not select alike units while a target is
+// being marked: the double click that completes the marking must not select.
+bool s_bDoubleClickBlock = false;
+
+constexpr const char* kModeNames[] = {"Normal",          "Selecting",          "MarkingTarget", "Placing Wall",
+                                      "Targeting Spell", "PlayingInGameMovie", "Paused",        "Disabled"};
+
+// Harvest action states of a gathering worker.
+constexpr BYTE kHarvestStateGathering = 4;
+constexpr BYTE kHarvestStateGatheringInside = 6;
+// The cells around a double-clicked unit in which alike units are looked for.
+constexpr LONG kAlikeRange = 30;
+// The alike box is the view moved up by this many pixels.
+constexpr LONG kAlikeBoxLift = 33;
+// The box must be wider and higher than this to be a box.
+constexpr LONG kBoxMinimum = 3;
+
+bool Set(const char* name) { return ui::ConsoleNumber(name) != 0.0f; }
+
+// Times what it lives through on a measure node (none: nothing).
+class CMeasureSpan {
+ public:
+  explicit CMeasureSpan(CMeasure* measure) : m_pMeasure(measure) {
+    if (m_pMeasure != nullptr) m_pMeasure->Start();
+  }
+  ~CMeasureSpan() {
+    if (m_pMeasure != nullptr) m_pMeasure->Stop(1);
+  }
+  CMeasureSpan(const CMeasureSpan&) = delete;
+  CMeasureSpan& operator=(const CMeasureSpan&) = delete;
+
+ private:
+  CMeasure* m_pMeasure;
+};
+
+// The facts of entities from the game's entity table and players.
+class CGamePickWorld : public IPickWorld {
+ public:
+  const SPickFacts* GetFacts(SEntity* entity) override {
+    if (entity == nullptr || entity->Id.GetRecord() != entity) return nullptr;
+    SPickFacts* facts = &m_Facts;
+    const int local = CPlayer::GetLocalPlayerId();
+    const BYTE owner = entity->Owner;
+    const BYTE relation = CPlayer::GetRelation(local, owner);
+    SSelectableContext context;
+    context.pShownMap = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
+    context.iLocalPlayer = local;
+    context.ucRelationToOwner = owner == local ? 0 : relation;
+    context.bFogShader = m_bFogShader;
+    *facts = SPickFacts();
+    facts->bSelectableNow = IsSelectableNow(entity, context);
+    const SEntityType* type = entity->pType;
+    const SelectShell* select = type != nullptr ? type->SelectShell.get() : nullptr;
+    facts->bNoBox = select != nullptr && (select->dwFlags & 0x4u) != 0;
+    facts->bBridge = entity->IsShelterWorld();
+    const auto* harvest = static_cast<const CHarvestPart*>(entity->apData[ED_HARVEST]);
+    facts->bHasHarvest = harvest != nullptr;
+    facts->bBusyWorker = harvest != nullptr && (harvest->m_ucActionState == kHarvestStateGathering ||
+                                                harvest->m_ucActionState == kHarvestStateGatheringInside);
+    facts->iClass = PickClass(static_cast<BYTE>(local), owner, relation);
+    facts->iPriority = PickPriority(select != nullptr ? select->iPrecedence : 0,
+                                    type != nullptr ? type->etiIndex.dwUniqueId : 0, false);
+    const CPlayer* me = CPlayer::Get(local);
+    const CPlayer* them = CPlayer::Get(owner);
+    facts->bFriendly = owner == local || (me != nullptr && them != nullptr && me->GetUiRelation(*them) != 0);
+    facts->ucOwner = owner;
+    facts->fHeight = entity->fpPos.z;
+    facts->fY = entity->fpPos.y;
+    facts->bLocalPlayers = owner == local;
+    facts->bWallPiece = type != nullptr && (type->dwFlags & kEntityTypeWallPiece) != 0;
+    facts->dwGroupKind = select != nullptr ? select->etiSelect.dwUniqueId : 0;
+    facts->bHasBuild = entity->apData[ED_BUILD] != nullptr;
+    if (g_pCAHarvest != nullptr && harvest != nullptr) {
+      facts->bHasHarvestTarget = g_pCAHarvest->HasValidTarget(entity);
+      facts->iTargetKind = g_pCAHarvest->GetTargetResourceKind(entity);
+      facts->bCarriesKind1 = g_pCAHarvest->GetCurrentResource(entity) == 1;
+    }
+    return facts;
+  }
+  // gfx_Fogshader, read once for each pick.
+  bool m_bFogShader = false;
+
+ private:
+  SPickFacts m_Facts;
+};
+
+CGamePickWorld g_GamePickWorld;
+
+SPickSettings CurrentSettings() {
+  SPickSettings settings;
+  settings.bSelectBusyWorkers = Set("ui_SelectBusyWorkers");
+  settings.bHideBridges = Set("ui_HideBridges");
+  return settings;
+}
+
+}  // namespace
+
+const char* MapViewModeName(int mode) { return mode >= 0 && mode <= MAPVIEW_DISABLED ? kModeNames[mode] : ""; }
+
+bool CMapView::GetDoubleClickBlock() { return s_bDoubleClickBlock; }
+void CMapView::SetDoubleClickBlock(bool on) { s_bDoubleClickBlock = on; }
+
+// ---------------------------------------------------------------- life
+
+CMapView::CMapView(const SRect& rect) : CGuiWindow("Mapview", 7, rect) {
+  g_pMapView = this;
+  m_Picked.reserve(kPickedCapacity);
+  m_pCamera = new CDynCamera();
+  CDynCamera& camera = *m_pCamera;
+  if (!camera.m_bLocked) {
+    camera.m_vTargetMin.x = camera.m_vTargetMin.z = 0.0f;
+    camera.m_vTargetMax.x = camera.m_vTargetMax.z = 999.0f;
+    camera.m_fFieldOfViewMin = 16.0f;
+    camera.m_fFieldOfViewMax = 32.0f;
+  }
+  DynCameraApplyLimitSet(&camera, false);
+  camera.SetAngles(CDynCamera::kRestRotX, CDynCamera::kRestRotY);
+  camera.SetFieldOfView(32.0f);
+  camera.SetDistance(26.0f);
+  camera.SetClipPlanes(1.0f, 150.0f);
+  // The limits take effect once the first frame has established the view.
+  camera.m_bLimitsEnabled = 0;
+  camera.ResetMotion();
+  camera.BindConsoleCommands();
+  if (g_pGui != nullptr && g_pGui->m_pDevice != nullptr) m_pRenderer = new CWorldRenderer(g_pGui->m_pDevice);
+  SetBackgroundColor(0xFF000000u);
+}
+
+CMapView::~CMapView() {
+  ReleaseCapture();
+  ClearHover();
+  ClearPicked();
+  DeleteMeasures();
+  if (m_pCamera != nullptr) m_pCamera->UnbindConsoleCommands();
+  delete m_pCamera;
+  m_pCamera = nullptr;
+  delete m_pRenderer;
+  m_pRenderer = nullptr;
+  if (g_pMapView == this) g_pMapView = nullptr;
+}
+
+// ---------------------------------------------------------------- helpers
+
+void CMapView::DeleteMeasures() {
+  // The lower nodes first: each leaves its parent as it goes.
+  for (int i = kMeasureCount - 1; i >= 0; --i) {
+    delete m_apMeasures[i];
+    m_apMeasures[i] = nullptr;
+  }
+}
+
+void CMapView::CreateMeasures(CMeasure* guiNode) {
+  DeleteMeasures();
+  if (m_pRenderer != nullptr) m_pRenderer->SetMeasureNode(nullptr);
+  if (guiNode == nullptr) return;
+  CMeasure* main = new CMeasure("W3Main", guiNode, 0);
+  m_apMeasures[kMeasureW3Main] = main;
+  m_apMeasures[kMeasureUpdateSelection] = new CMeasure("UpdateSelection", main, 0);
+  m_apMeasures[kMeasureEntitiesInFrustum] =
+      new CMeasure("EntitiesInFrustum", m_apMeasures[kMeasureUpdateSelection], 0);
+  m_apMeasures[kMeasurePlaceBuilding] = new CMeasure("PlaceBuilding", main, 0);
+  m_apMeasures[kMeasureGetMapPos] = new CMeasure("GetMapPos", main, 0);
+  m_apMeasures[kMeasureEntityControlInit] = new CMeasure("W3EntityControlInit", main, 0);
+  if (m_pRenderer != nullptr) m_pRenderer->SetMeasureNode(main);
+}
+
+RECT CMapView::ViewRect() const {
+  const SRect& rect = GetObjectRect();
+  return RECT{0, 0, rect.Width(), rect.Height()};
+}
+
+bool CMapView::HoldsCapture() const { return GuiGetCapture() == this; }
+
+void CMapView::ReleaseCapture() {
+  if (HoldsCapture()) GuiSetCapture(nullptr, false);
+}
+
+IPickWorld& CMapView::PickWorld() {
+  if (m_pPickWorld != nullptr) return *m_pPickWorld;
+  g_GamePickWorld.m_bFogShader = Set("gfx_Fogshader");
+  return g_GamePickWorld;
+}
+
+void CMapView::ClearHover() {
+  if (SEntity* hover = GetEntityUnderCursor()) hover->dwFlags2 &= ~kEntityPickedMark;
+  m_HoverId = EntityId();
+  m_pHover = nullptr;
+}
+
+void CMapView::ClearPicked() {
+  PickMark(m_Picked, false);
+  m_Picked.clear();
+}
+
+void CMapView::FireMapCommand(SEntity* entity) {
+  const MapPos position = m_MouseMapPos;
+  for (auto& listener : m_MapCommandEvent) listener(entity, position);
+}
+
+bool CMapView::FireMovieEnd() {
+  for (auto& listener : m_MovieEndEvent)
+    if (listener()) return true;
+  return false;
+}
+
+void CMapView::SetupPickVolume(const RECT& rect) {
+  if (m_pCamera == nullptr) return;
+  const RECT viewport = ViewRect();
+  const D3DXMATRIX projection = m_pCamera->GetProjectionMatrix(&viewport);
+  const D3DXMATRIX view = m_pCamera->GetViewMatrix();
+  g_PickVolume.Setup(viewport.right, viewport.bottom, projection, view, rect);
+}
+
+DWORD CMapView::LoadRendererResources(CMap*) {
+  if (m_pRenderer == nullptr) return XXX_E_FAIL;
+  return m_pRenderer->LoadResources(g_aPlayerRecords, CPlayer::GetLocalPlayerId());
+}
+
+bool CMapView::PickTerrainPoint(LONG x, LONG y, D3DVECTOR* point) {
+  if (m_pRenderer == nullptr || !m_bRendererReady) return false;
+  const RECT viewport = ViewRect();
+  POINT cell{0, 0};
+  return m_pRenderer->PickTerrain(x, y, &cell, point, &viewport, false, 0.0f);
+}
+
+std::vector<SEntity*> CMapView::GetDrawnEntities() {
+  std::vector<SEntity*> drawn;
+  for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) {
+    if (visual == nullptr) continue;
+    if (SEntity* entity = visual->GetServerEntity()) drawn.push_back(entity);
+  }
+  return drawn;
+}
+
+// ---------------------------------------------------------------- modes and maps
+
+void CMapView::SetMode(int mode) {
+  ReleaseCapture();
+  m_iMode = mode;
+}
+
+void CMapView::SetMap(CMap* map, bool saveCamera, bool restoreCamera) {
+  if (map == nullptr) return;
+  if (m_pShownMap != nullptr && saveCamera) {
+    m_pCamera->ClampPosition();
+    m_pShownMap->m_fCameraStartX = m_pCamera->m_vTarget.x;
+    m_pShownMap->m_fCameraStartY = m_pCamera->m_vTarget.z;
+  }
+  m_pShownMap = map;
+  m_pCamera->SetTerrainMap(map);
+  if (!m_bRendererReady) {
+    if (XxxFailed(LoadRendererResources(map))) {
+      delete m_pRenderer;
+      m_pRenderer = nullptr;
+      throw std::runtime_error("MAPVIEW (ERROR): Cannot initialize W3Main");
+    }
+    m_bRendererReady = true;
+  }
+  if ((map->m_dwFlags & MAP_FLAG_NOT_SELECTABLE) == 0) map->SetCameraLimits(m_pCamera);
+  if (restoreCamera && map->m_fCameraStartX != -1.0f)
+    m_pCamera->SetGroundPosition(map->m_fCameraStartX, map->m_fCameraStartY);
+  UpdateVisibleArea();
+  if (m_pRenderer != nullptr) {
+    m_pRenderer->SetCamera(m_pCamera);
+    m_pRenderer->SetMap(map);
+  }
+  for (auto& listener : m_MapShownEvent) listener(map);
+}
+
+void CMapView::UpdateVisibleArea() {
+  if (m_pShownMap == nullptr || m_pCamera == nullptr) return;
+  const RECT view = ViewRect();
+  const LONG viewport[4] = {view.left, view.top, view.right, view.bottom};
+  ComputeVisibleArea(&m_VisibleArea, m_pShownMap, m_pCamera, viewport);
+  m_aiVisibleRect[0] = m_VisibleArea.iFirstX;
+  m_aiVisibleRect[1] = m_VisibleArea.iFirstRow;
+  m_aiVisibleRect[2] = m_VisibleArea.iLastX;
+  m_aiVisibleRect[3] = m_VisibleArea.iLastRow;
+}
+
+SEntity* CMapView::GetEntityUnderCursor() {
+  if (m_pHover == nullptr || !m_pHover->Id.SameEntity(m_HoverId)) return nullptr;
+  return PickWorld().GetFacts(m_pHover) != nullptr ? m_pHover : nullptr;
+}
+
+MapPos CMapView::GetMouseMapPos() {
+  if (GuiGetObjectUnderMouse() != this) return MapPos();
+  if (m_bMoved) PickMapPos();
+  return m_MouseMapPos;
+}
+
+void CMapView::BeginWallPlacement(const SEntityType* wallType, void* wallBuilder) {
+  m_iMode = MAPVIEW_MARKING_TARGET;
+  m_pPlacementType = wallType;
+  m_pWallBuilder = wallBuilder;
+  m_pPairedType = nullptr;
+}
+
+void CMapView::BeginPairedPlacement(const SEntityType* type) {
+  m_iMode = MAPVIEW_MARKING_TARGET;
+  m_pPlacementType = nullptr;
+  m_pPairedType = type;
+}
+
+void CMapView::ClearPlacement() {
+  m_iMode = MAPVIEW_NORMAL;
+  m_pPlacementType = nullptr;
+  m_pPairedType = nullptr;
+  m_PairedSite = Complexid();
+}
+
+// ---------------------------------------------------------------- picking
+
+void CMapView::UpdateSelection() {
+  const CMeasureSpan timing(m_apMeasures[kMeasureUpdateSelection]);
+  ClearHover();
+  SetupPickVolume(m_DragRect);
+  const std::vector<SEntity*> drawn = GetDrawnEntities();
+  const SPickSettings settings = CurrentSettings();
+  const LONG width = m_DragRect.right - m_DragRect.left;
+  const LONG height = m_DragRect.bottom - m_DragRect.top;
+  if (m_iMode == MAPVIEW_SELECTING && width > kBoxMinimum && height > kBoxMinimum) {
+    ClearPicked();
+    const CMeasureSpan tests(m_apMeasures[kMeasureEntitiesInFrustum]);
+    m_Picked = PickBox(PickWorld(), drawn, settings);
+    PickMark(m_Picked, true);
+    return;
+  }
+  SEntity* hover = nullptr;
+  {
+    const CMeasureSpan tests(m_apMeasures[kMeasureEntitiesInFrustum]);
+    hover = PickHover(PickWorld(), drawn, settings);
+  }
+  ClearPicked();
+  if (hover == nullptr) {
+    SetToolTip("");
+    return;
+  }
+  m_HoverId = hover->Id;
+  m_pHover = hover;
+  hover->dwFlags2 |= kEntityPickedMark;
+  m_Picked.push_back(hover);
+  for (auto& listener : m_HoverEvent) listener(hover);
+}
+
+void CMapView::SelectAlike(SEntity* entity) {
+  if (entity == nullptr) return;
+  const SPickFacts* facts = PickWorld().GetFacts(entity);
+  if (facts == nullptr || !facts->bLocalPlayers) return;
+  ClearPicked();
+  const RECT view = ViewRect();
+  SetupPickVolume(RECT{view.left, view.top - kAlikeBoxLift, view.right, view.bottom - kAlikeBoxLift});
+  // The candidates: the drawn units within the range of the clicked one and
+  // inside the visible rectangle.
+  std::vector<SEntity*> candidates;
+  for (SEntity* other : GetDrawnEntities()) {
+    if (other == nullptr) continue;
+    const LONG dx = std::labs(static_cast<LONG>(other->spPos.x) - entity->spPos.x);
+    const LONG dy = std::labs(static_cast<LONG>(other->spPos.y) - entity->spPos.y);
+    if (dx > kAlikeRange || dy > kAlikeRange) continue;
+    if (m_pShownMap != nullptr &&
+        (other->spPos.x < m_aiVisibleRect[0] || other->spPos.x > m_aiVisibleRect[2] ||
+         other->spPos.y < m_aiVisibleRect[1] || other->spPos.y > m_aiVisibleRect[3]))
+      continue;
+    candidates.push_back(other);
+  }
+  m_Picked = PickAlike(PickWorld(), entity, candidates);
+}
+
+void CMapView::CommitSelection(bool add, bool fromDoubleClick, bool toControlGroup) {
+  if (m_pSelection == nullptr) {
+    // No selection to change: the picks are let go.
+    if (!m_Picked.empty()) ClearPicked();
+    return;
+  }
+  SCommitOptions options;
+  options.bAdd = add;
+  options.bFromDoubleClick = fromDoubleClick;
+  options.bToControlGroup = toControlGroup;
+  options.bAllowEmptySelection = Set("ui_AllowEmptySelection");
+  PickCommit(PickWorld(), *m_pSelection, m_Picked, options);
+}
+
+bool CMapView::PickMapPos() {
+  const CMeasureSpan timing(m_apMeasures[kMeasureGetMapPos]);
+  D3DVECTOR hit{0.0f, 0.0f, 0.0f};
+  if (m_pShownMap == nullptr || !PickTerrainPoint(m_iMouseX, m_iMouseY, &hit)) {
+    m_MouseMapPos = MapPos();
+    return false;
+  }
+  MapPos position;
+  const float x = 2.0f * hit.x;
+  const float y = -2.0f * hit.z;
+  position.FromCell(m_pShownMap->m_eidOwn, static_cast<SHORT>(XxxFloatToInt(x)), static_cast<SHORT>(XxxFloatToInt(y)));
+  position.fp = Vec3{x, y, hit.y};
+  m_MouseMapPos = position;
+  m_bMoved = false;
+  return true;
+}
+
+bool CMapView::IsEntityInView(SEntity* entity) {
+  if (entity == nullptr || m_pShownMap == nullptr || m_pCamera == nullptr) return false;
+  const CMapGrid* grid = entity->mpPos.GetMapGrid();
+  if (grid == nullptr || grid != m_pShownMap->m_pMapGrid) return false;
+  const float halfHeight = entity->pType != nullptr ? entity->pType->fEntityHeight * 0.5f : 0.0f;
+  D3DXVECTOR3 point(entity->fpCenterPos.x * 0.5f, entity->fpCenterPos.z + halfHeight, -entity->fpCenterPos.y * 0.5f);
+  const LONG cellX = XxxFloatToInt(entity->fpCenterPos.x);
+  const LONG cellY = XxxFloatToInt(entity->fpCenterPos.y);
+  const LONG row = cellY - m_VisibleArea.iFirstRow;
+  if (row < 0 || cellY > m_VisibleArea.iLastRow || row >= kVisibleAreaMaxRows) return false;
+  const LONG* span = m_VisibleArea.aiSpans[row];
+  if (span[0] == 0 && span[1] == 0) return false;
+  if (cellX < span[0] || cellX > span[1]) return false;
+  return m_pCamera->IsPointInFrustum(&point) != 0;
+}
+
+// ---------------------------------------------------------------- mouse
+
+INT CMapView::OnMouseEvent(const SGuiMouseEvent& event) {
+  if (m_iMode == MAPVIEW_PLAYING_MOVIE || m_iMode == MAPVIEW_PAUSED || m_iMode == MAPVIEW_DISABLED) return 1;
+  m_bMoved = m_bMoved || event.nDx != 0 || event.nDy != 0;
+  m_iMouseX = event.x;
+  m_iMouseY = event.y;
+  m_DragRect = RECT{event.x, event.y, event.x, event.y};
+  const bool control = event.abModifiers[0] != 0;
+  const bool shift = event.abModifiers[1] != 0;
+
+  if (event.bLeftPressed) {
+    if ((event.bDoubleClick && !s_bDoubleClickBlock) || (control && !shift)) {
+      s_bDoubleClickBlock = false;
+      UpdateSelection();
+      if (SEntity* under = GetEntityUnderCursor()) {
+        SelectAlike(under);
+        CommitSelection(shift, true, false);
+      }
+    } else {
+      s_bDoubleClickBlock = m_iMode == MAPVIEW_MARKING_TARGET;
+      UpdateSelection();
+      if (m_iMode == MAPVIEW_MARKING_TARGET) {
+        if (PickMapPos()) {
+          if (m_pWallBuilder != nullptr) {
+            m_iMode = MAPVIEW_PLACING_WALL;
+          } else if (m_pPairedType != nullptr && m_PairedSite.kind == Complexid::KIND_NONE && m_bPlacementValid) {
+            m_PairedSite.kind = Complexid::KIND_MAPPOS;
+            m_PairedSite.mpPos = m_LastPlacementPos;
+          } else {
+            FireMapCommand(GetEntityUnderCursor());
+          }
+        }
+      } else if (m_iMode == MAPVIEW_PLACING_WALL) {
+        SEntity* under = GetEntityUnderCursor();
+        const bool validPosition = PickMapPos();
+        SEntity* target =
+            under != nullptr && under->pType != nullptr && (under->pType->dwFlags & kEntityTypeWallPiece) != 0 ? under
+                                                                                                               : nullptr;
+        if (under != nullptr || validPosition) FireMapCommand(target);
+        m_pWallBuilder = nullptr;
+        m_pPlacementType = nullptr;
+      } else {
+        GuiSetCapture(this, false);
+        if (!shift && Set("ui_ClearOnStartSelect") && m_pSelection != nullptr) m_pSelection->ClearSelection();
+        m_iMode = MAPVIEW_SELECTING;
+        m_DragOrigin = POINT{event.x, event.y};
+      }
+    }
+  } else if (event.bRightPressed) {
+    UpdateSelection();
+    if (m_iMode == MAPVIEW_MARKING_TARGET || m_iMode == MAPVIEW_PLACING_WALL) {
+      for (auto& listener : m_CancelEvent) listener();
+    } else if (m_iMode == MAPVIEW_SELECTING) {
+      m_iMode = MAPVIEW_NORMAL;
+    } else {
+      SEntity* under = GetEntityUnderCursor();
+      const bool validPosition = PickMapPos();
+      if (under != nullptr || validPosition) FireMapCommand(under);
+    }
+  } else if (event.bMiddlePressed) {
+    GuiSetCapture(this, true);
+  }
+
+  if (!HoldsCapture()) return 1;
+  if (m_iMode == MAPVIEW_SELECTING && event.bLeftHeld) {
+    const RECT view = ViewRect();
+    RECT box{std::min<LONG>(m_DragOrigin.x, event.x), std::min<LONG>(m_DragOrigin.y, event.y),
+             std::max<LONG>(m_DragOrigin.x, event.x), std::max<LONG>(m_DragOrigin.y, event.y)};
+    box.left = std::max(box.left, view.left);
+    box.top = std::max(box.top, view.top);
+    box.right = std::min(box.right, view.right);
+    box.bottom = std::min(box.bottom, view.bottom);
+    m_DragRect = box;
+    UpdateSelection();
+  } else if (m_iMode == MAPVIEW_SELECTING) {
+    m_iMode = MAPVIEW_NORMAL;
+    ReleaseCapture();
+    CommitSelection(shift, false, control && shift);
+  } else if (event.bMiddleHeld) {
+    m_bCameraMovedByUser = true;
+    m_pCamera->StopTimedMove();
+    const float f = ui::ConsoleNumber("ui_MapScrollSpeed") * ui::ConsoleNumber("ui_CameraPanFactor");
+    m_pCamera->MoveRelative(-static_cast<float>(event.nDx) * f, -static_cast<float>(event.nDy) * f);
+  } else {
+    ReleaseCapture();
+  }
+  return 1;
+}
