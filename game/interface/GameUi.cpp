@@ -1,5 +1,6 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
+#include "game/interface/MapViewLinks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +287,7 @@ void GameUI::BuildHud() {
     auto* view = new CMapView(SRect{0, 0, rect.Width(), rect.Height()});
     if (desktop != nullptr) desktop->AddChild(view);
     m_Hud.pMapView = view;
+    LinkMapView(view);
   }
 }
 
@@ -303,6 +305,7 @@ void GameUI::CreateMeasures() {
 }
 
 void GameUI::DestroyHudWindows() {
+  if (m_Hud.pMapView != nullptr) LinkMapView(nullptr);
   CGuiObject** windows[] = {&m_Hud.pIngameMenu,    &m_Hud.pCameraWheel,     &m_Hud.pMinimap,      &m_Hud.pMinimap2,
                             &m_Hud.pMapView,       &m_Hud.pClientMessages, &m_Hud.pUnitPortrait, &m_Hud.pToolTipWindow,
                             &m_Hud.pIdleButtons,   &m_Hud.pChatLog,        &m_Hud.pAlliedResources,
