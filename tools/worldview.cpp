@@ -42,6 +42,7 @@
 #include "game/SimulationScript.h"
 #include "game/interface/WorldFrame.h"
 #include "gamedata/tables/GameData.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -53,6 +54,7 @@
 #include "tools/objview/ViewerCommon.h"
 #include "tools/worldview/WorldviewOptions.h"
 #include "world/map/Map.h"
+#include "world/terrain/Terrain.h"
 #include "world/visual/W3EntityControl.h"
 
 #ifndef VORNA_WORLDVIEW_SCRIPT
@@ -122,6 +124,22 @@ std::filesystem::file_time_type WorldviewFileTime(const std::string& path) {
   return error ? std::filesystem::file_time_type::min() : time;
 }
 
+// The shown map made ready for drawing as the game's start would: the
+// vertex colours from its colour records, and, for a map of the scenario
+// builder (no cell holds a ground texture: the builder writes heights and
+// water, no terrain), its ground covered with the first terrain of the
+// data set's tileset.
+void WorldviewPrepareMap(CMap& map) {
+  map.UpdateVertexColors(nullptr, nullptr);
+  for (DWORD i = 0; i < map.m_dwCellCount; ++i)
+    if (map.m_pCells[i].wTexCount != 0) return;
+  const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
+  if (ground == nullptr || map.m_pTerrain == nullptr) return;
+  map.m_pTerrain->FillWithTerrain(ground);
+  map.m_pTerrain->RebuildAll();
+  map.m_pTerrain->FlushDirtyCells();
+}
+
 // The camera of the options over the map.
 void WorldviewPlaceCamera(CW3Camera& camera, const SWorldviewOptions& options, const CMap& map) {
   const SWorldviewCamera place = WorldviewCameraOf(options);
@@ -156,6 +174,10 @@ int WorldviewRun(const SWorldviewOptions& options) {
                                                               : options.strData + '/';
   result = XxxStartUpGameData(folder.c_str(), XXX_LANG_ENGLISH_US);
   if (result != 0) return WorldviewFailed("cannot start the game data of", folder, result);
+
+  // The season's folders of the world's textures (the data set's default
+  // season).
+  (void)g_GameData.SetSeason(g_GameData.m_Seasons.GetDefaultSeasonId());
 
   // The GUI: its window and the device with its stencil.
   const char* title = "worldview";
@@ -199,13 +221,16 @@ int WorldviewRun(const SWorldviewOptions& options) {
     CWorldFrame frame(device);
     CW3Camera camera;
     CWorldviewPasses passes;
+    // The world's files: the season's textures, then the data folder's own.
+    CWorldFrameFiles files({&g_GameData.m_SeasonSource, g_GameData.m_pRoot});
     if (!frame.SetLevel(0)) {
       status = WorldviewFailed("no map to show in", kWorldviewScenario, XXX_E_FAIL);
     } else {
-      result = frame.Init(g_GameData.m_pRoot, g_aPlayerRecords, options.nPlayer);
+      result = frame.Init(&files, g_aPlayerRecords, options.nPlayer);
       if (XxxFailed(result)) status = WorldviewFailed("cannot load the world's resources", "", result);
     }
     if (status == 0) {
+      WorldviewPrepareMap(*frame.GetMap());
       WorldviewPlaceCamera(camera, options, *frame.GetMap());
       frame.SetCamera(&camera);
       frame.SelectUnits(options.bSelectAll);
@@ -237,7 +262,7 @@ int WorldviewRun(const SWorldviewOptions& options) {
       }
       if (backend == EXxxD3DBackend::Null) XxxD3DNullClearCalls();
       frame.GetRenderer()->SetPassListener(nullptr);
-      std::printf("worldview: stencil bits %d\n", CWorldRenderer::StencilBits(device));
+
       std::printf("worldview: frame %ld, player %ld, %zu selected, %u visible cells, %u entities drawn\n",
                   static_cast<long>(game.GetFrame()), options.nPlayer, frame.GetSelection().size(),
                   static_cast<unsigned>(frame.GetArea().dwCellTotal),

@@ -6,7 +6,10 @@
 #include "engine/world/VisibleViewRegion.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/IConsole.h"
+#include "engine/texture/W3Texture.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/GameData.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "platform/win32/Win32Time.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -27,6 +30,20 @@ constexpr int kWorldFrameWalkFog = 1;
 
 }  // namespace
 
+bool CWorldFrameFiles::Exists(const char* pszName) {
+  for (CResourceSource* source : m_Sources)
+    if (source != nullptr && source->Exists(pszName)) return true;
+  return false;
+}
+
+SResourceData* CWorldFrameFiles::Open(const char* pszName) {
+  for (CResourceSource* source : m_Sources) {
+    SResourceData* data = source != nullptr ? source->Open(pszName) : nullptr;
+    if (data != nullptr) return data;
+  }
+  return nullptr;
+}
+
 DWORD WorldFrameRegisterConsoleVariables() {
   IGameConsole* console = GetGameConsole();
   if (console == nullptr) return XXX_E_FAIL;
@@ -40,6 +57,9 @@ CWorldFrame::CWorldFrame(CW3Device* device) : m_pDevice(device), m_pArea(std::ma
 
 CWorldFrame::~CWorldFrame() {
   if (m_pRenderer != nullptr) m_pRenderer->ReleaseResources();
+  m_pRenderer.reset();
+  for (auto& entry : m_GroundTextures)
+    if (entry.second != nullptr) entry.second->Release();
 }
 
 DWORD CWorldFrame::Init(CResourceSource* source, SPlayerRecord* players, LONG viewingPlayer) {
@@ -56,6 +76,22 @@ DWORD CWorldFrame::Init(CResourceSource* source, SPlayerRecord* players, LONG vi
     return result;
   }
   m_pRenderer = std::move(renderer);
+  m_pSource = source;
+  if (CTerrainRenderer* terrain = m_pRenderer->GetTerrain()) {
+    terrain->SetTextureResolver([this](const STerrainTexture* texture) -> CW3Texture* {
+      auto found = m_GroundTextures.find(texture);
+      if (found != m_GroundTextures.end()) return found->second;
+      CW3Texture* loaded = nullptr;
+      const char* path = texture->iTextureIndex > 0 ? g_GameData.GetTexturePath(texture->iTextureIndex) : nullptr;
+      if (path != nullptr && *path != '\0' &&
+          XxxFailed(m_pDevice->LoadTexture(&loaded, m_pSource, path, kWorldTextureGroup, 0, false))) {
+        if (loaded != nullptr) loaded->Release();
+        loaded = nullptr;
+      }
+      m_GroundTextures[texture] = loaded;
+      return loaded;
+    });
+  }
   SetViewingPlayer(viewingPlayer);
   return XXX_OK;
 }

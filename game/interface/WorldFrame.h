@@ -10,19 +10,36 @@
 // the HUD and the game camera's rules.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "gamedata/resources/ResourceSource.h"
 #include "platform/win32/Win32Types.h"
 #include "world/map/VisibleArea.h"
 #include "world/math/WorldIds.h"
 
 class CMap;
-class CResourceSource;
 class CW3Camera;
 class CW3Device;
+class CW3Texture;
+struct STerrainTexture;
 class CWorldRenderer;
 struct SPlayerRecord;
+
+// The files of the world renderer: each name from the first of the sources
+// that holds it (the season's textures before the data folder's root, for
+// example). The sources are not owned.
+class CWorldFrameFiles : public CResourceSource {
+ public:
+  explicit CWorldFrameFiles(std::vector<CResourceSource*> sources) : m_Sources(std::move(sources)) {}
+  bool Exists(const char* pszName) override;
+  SResourceData* Open(const char* pszName) override;
+
+ private:
+  std::vector<CResourceSource*> m_Sources;
+};
 
 // "gfx_Fogshader", on by default; registered on the game console when it
 // does not hold it yet. 0 when it is there afterwards, else the console's
@@ -38,7 +55,10 @@ class CWorldFrame {
 
   // Makes the world renderer over the game's files and loads its resources
   // for the player table and the viewing player: 0, or the failing step's
-  // code (no renderer is kept then).
+  // code (no renderer is kept then). The ground's textures are loaded
+  // through the device from the same files, by the texture paths of the
+  // game data, when a cell first needs them (a texture that cannot be
+  // loaded leaves its layer out).
   DWORD Init(CResourceSource* source, SPlayerRecord* players, LONG viewingPlayer);
   // The player whose fog of war and selection the frame shows.
   void SetViewingPlayer(LONG player);
@@ -75,4 +95,6 @@ class CWorldFrame {
   LONG m_lLevel = -1;
   LONG m_lViewingPlayer = 0;
   std::vector<EntityId> m_Selection;
+  CResourceSource* m_pSource = nullptr;
+  std::map<const STerrainTexture*, CW3Texture*> m_GroundTextures;
 };
