@@ -4,7 +4,7 @@
 //             [-view base|battle|overview | -look <x>,<y> [-distance <d>] [-pitch <degrees>] [-yaw <degrees>]]
 //             [-size <width>x<height>] [-backend null|opengl] [-screenshot <file.tga>] [-frames <n>] [-draws]
 // It starts the game data, plays "Skirmish.scn" with data/scenarios/
-// Skirmish.script to the frame (2 to the script's last order), creates the
+// Skirmish.script to the frame (3 to the script's last order), creates the
 // GUI (its window and device) at the size, attaches the visual side to the
 // device and draws the world frame in a window over the whole desktop for
 // the given number of GUI frames: the world stands still there unless -run
@@ -112,7 +112,7 @@ LONG WorldviewScriptEnd(const std::string& path) {
   if (!in) return -1;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const SSimScript script = ParseSimulationScript(text);
-  LONG end = 2;
+  LONG end = kWorldviewFirstFrame;
   for (const SSimOrder& order : script.orders) end = std::max(end, order.iFrame);
   return end;
 }

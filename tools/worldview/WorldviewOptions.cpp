@@ -26,7 +26,7 @@ bool WorldviewParseOptions(int argc, const char* const* argv, SWorldviewOptions*
       pOptions->strData = value;
       good = !pOptions->strData.empty();
     } else if (option == "-frame") {
-      good = ViewerParseWhole(value, 2, kWorldviewMaxFrame, &pOptions->nFrame);
+      good = ViewerParseWhole(value, kWorldviewFirstFrame, kWorldviewMaxFrame, &pOptions->nFrame);
     } else if (option == "-view") {
       const std::string name = value;
       named = true;

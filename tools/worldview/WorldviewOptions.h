@@ -7,6 +7,7 @@
 #include <string>
 
 inline constexpr int kWorldviewMaxSide = 4096;
+inline constexpr long kWorldviewFirstFrame = 3;
 inline constexpr long kWorldviewMaxFrame = 10000000;
 inline constexpr long kWorldviewMaxFrames = 1000000;
 inline constexpr float kWorldviewMaxDistance = 1.0e4f;
@@ -20,7 +21,9 @@ enum class EWorldviewView { Base, Battle, Overview, Free };
 
 struct SWorldviewOptions {
   std::string strData;     // empty: the data folder beside the program
-  long nFrame = 2;         // the server frame the game is played to
+  // The server frame the game is played to: the frame counter reads it (3,
+  // the first frame orders reach, once the game has started).
+  long nFrame = 3;
   EWorldviewView view = EWorldviewView::Base;
   // The free camera (-look with -distance, -pitch, -yaw): the point looked
   // at in map cells and the orbit around it.
