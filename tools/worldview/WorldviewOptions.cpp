@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/camera/W3Camera.h"
 #include "tools/objview/ViewerCommon.h"
 
 namespace {
@@ -106,7 +107,7 @@ SWorldviewCamera WorldviewCameraOf(const SWorldviewOptions& options) {
   switch (options.view) {
     case EWorldviewView::Base:
       // Player 0's town hall, tower, mine, wood and the pond.
-      return SWorldviewCamera{18.0f, 18.0f, 42.0f, 52.0f, 0.0f};
+      return SWorldviewCamera{16.0f, 17.0f, 70.0f, 60.0f, 0.0f};
     case EWorldviewView::Battle:
       // The hill in the middle, where the armies meet.
       return SWorldviewCamera{62.0f, 62.0f, 40.0f, 48.0f, 45.0f};
@@ -117,4 +118,12 @@ SWorldviewCamera WorldviewCameraOf(const SWorldviewOptions& options) {
       break;
   }
   return SWorldviewCamera{options.fLookX, options.fLookY, options.fDistance, options.fPitch, options.fYaw};
+}
+
+void WorldviewPlaceCamera(CW3Camera& camera, const SWorldviewCamera& place, float groundHeight) {
+  camera.m_bLimitsEnabled = FALSE;
+  camera.SetPosition(place.fLookX, groundHeight, place.fLookY);
+  camera.SetAngles(place.fPitch, place.fYaw);
+  camera.SetDistance(place.fDistance);
+  camera.SetClipPlanes(1.0f, place.fDistance * 4.0f + 200.0f);
 }

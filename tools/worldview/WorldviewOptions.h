@@ -63,3 +63,8 @@ struct SWorldviewCamera {
   float fYaw;
 };
 SWorldviewCamera WorldviewCameraOf(const SWorldviewOptions& options);
+
+class CW3Camera;
+// Places the orbiting camera on the point looked at (at the ground's height
+// there) with the distance and angles, its clip planes around the view.
+void WorldviewPlaceCamera(CW3Camera& camera, const SWorldviewCamera& place, float groundHeight);
