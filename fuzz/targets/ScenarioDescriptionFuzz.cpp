@@ -18,9 +18,11 @@ VORNA_FUZZ_TARGET(scenario_description) {
     CScenario scenario(false);
     std::string error;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // A refused description is read to its fault: the fault names its line
+    // (or the map, or the missing map).
     if (!BuildScenarioFromDescription(text.c_str(), scenario, &error)) {
       if (error.rfind("line ", 0) != 0 && error.rfind("map \"", 0) != 0 && error != "no map") __builtin_trap();
-      return false;
+      return true;
     }
     if (!error.empty() || scenario.GetFirstMap() == nullptr) __builtin_trap();
     for (CMap* map = scenario.GetFirstMap(); map != nullptr; map = map->m_pNextMap)
