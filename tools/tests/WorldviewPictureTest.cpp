@@ -2,8 +2,8 @@
 // display in CI): pixels of the skirmish's frame at points projected from
 // the map's cells through the viewer's own camera, as the world renderer's
 // ProjectToScreen does (view x projection x viewport): the base's ground is
-// grass, and land the viewing player has never seen is near black. Skipped
-// without a display or the OpenGL backend.
+// grass, its pond bluish, and land the viewing player has never seen darker
+// than land in sight. Skipped without a display or the OpenGL backend.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,28 +84,39 @@ class WorldviewPicture : public ::testing::Test {
 };
 
 // Player 0's base at frame 300: the ground between the town hall and the
-// watch tower is grass, green above its other channels.
+// watch tower is grass, green above its other channels, and the pond blue.
 TEST_F(WorldviewPicture, TheBasesGroundIsGrass) {
   SProbeShot shot;
-  Shoot("-frame 300 -view base -select all", "base.tga", &shot);
+  Shoot("-frame 300 -view base", "base.tga", &shot);
   if (HasFatalFailure() || IsSkipped()) return;
   int x = 0, y = 0;
   ASSERT_TRUE(WorldviewProject("base", 18.0f, 0.0f, 16.0f, &x, &y));
   const SRgb grass = PixelAt(shot.picture, x, y);
   EXPECT_GT(grass.g, grass.r) << x << "," << y;
   EXPECT_GT(grass.g, grass.b) << x << "," << y;
+  // A cell of the pond (cells 4..9 x 22..27, its surface at 0) is bluish.
+  ASSERT_TRUE(WorldviewProject("base", 8.5f, 0.0f, 26.5f, &x, &y));
+  const SRgb pond = PixelAt(shot.picture, x, y);
+  EXPECT_GT(pond.b, pond.r) << x << "," << y;
+  EXPECT_GT(pond.b, pond.g) << x << "," << y;
 }
 
-// The hill in the middle at frame 300, before the armies march: player 0
-// has never seen it, and it is near black.
-TEST_F(WorldviewPicture, LandNeverSeenIsNearBlack) {
-  SProbeShot shot;
-  Shoot("-frame 300 -view battle", "battle.tga", &shot);
+// The hill in the middle at frame 300, before the armies march, has never
+// been seen by player 0; at frame 1,400 its army stands on it. The same
+// point of the same view is at least half again as bright in sight as
+// never seen (the fog of war's soft shading keeps never-seen land at half).
+TEST_F(WorldviewPicture, LandNeverSeenIsDarkerThanLandInSight) {
+  SProbeShot before, during;
+  Shoot("-frame 300 -view battle", "before.tga", &before);
+  if (HasFatalFailure() || IsSkipped()) return;
+  Shoot("-frame 1400 -view battle", "during.tga", &during);
   if (HasFatalFailure() || IsSkipped()) return;
   int x = 0, y = 0;
   ASSERT_TRUE(WorldviewProject("battle", 64.0f, 4.0f, 64.0f, &x, &y));
-  const SRgb hill = PixelAt(shot.picture, x, y);
-  EXPECT_LE(hill.r + hill.g + hill.b, 24) << x << "," << y;
+  const SRgb unseen = PixelAt(before.picture, x, y);
+  const SRgb seen = PixelAt(during.picture, x, y);
+  EXPECT_GT(2 * (seen.r + seen.g + seen.b), 3 * (unseen.r + unseen.g + unseen.b)) << x << "," << y;
+  EXPECT_GT(seen.g, seen.r) << x << "," << y;
 }
 
 }  // namespace
