@@ -61,6 +61,15 @@ void CNetRecordWriter::Ids(std::vector<EntityId>& ids, DWORD max) {
   for (DWORD i = 0; i < count; ++i) Id(ids[i]);
 }
 
+void CNetRecordWriter::IdGroup(std::vector<EntityId>& ids) {
+  DWORD count = static_cast<DWORD>(std::min<std::size_t>(ids.size(), kNetSelectionMax));
+  Dword(count);
+  for (DWORD i = 0; i < kNetSelectionMax; ++i) {
+    EntityId id = i < count ? ids[i] : EntityId();
+    Id(id);
+  }
+}
+
 // ---------------------------------------------------------------- reader
 
 bool CNetRecordReader::Take(void* p, DWORD n) {
@@ -168,6 +177,23 @@ void CNetRecordReader::Ids(std::vector<EntityId>& ids, DWORD max) {
   }
   ids.resize(count);
   for (EntityId& id : ids) Id(id);
+}
+
+void CNetRecordReader::IdGroup(std::vector<EntityId>& ids) {
+  ids.clear();
+  DWORD count = 0;
+  Dword(count);
+  if (m_dwResult != 0) return;
+  if (count > kNetSelectionMax) {
+    Refuse(kNetRecordBad);
+    return;
+  }
+  for (DWORD i = 0; i < kNetSelectionMax; ++i) {
+    EntityId id;
+    Id(id);
+    if (i < count) ids.push_back(id);
+  }
+  if (m_dwResult != 0) ids.clear();
 }
 
 // ---------------------------------------------------------------- kinds

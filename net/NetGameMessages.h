@@ -76,6 +76,7 @@ inline constexpr DWORD kNetOrderFlagsAllowed = kNetOrderFlagOption | kNetOrderFl
 inline constexpr DWORD kNetEntityIdBytes = 8;
 inline constexpr DWORD kNetMapPosBytes = 28;
 inline constexpr DWORD kNetComplexidBytes = 40;
+inline constexpr DWORD kNetIdGroupBytes = 4 + kNetSelectionMax * kNetEntityIdBytes;
 
 // Writes fields at the end of a byte vector.
 class CNetRecordWriter {
@@ -95,6 +96,8 @@ class CNetRecordWriter {
   void Text(std::string& text, DWORD max);
   // A 32-bit count and the ids.
   void Ids(std::vector<EntityId>& ids, DWORD max);
+  // A fixed group: the count and always 15 ids (empty ones zero).
+  void IdGroup(std::vector<EntityId>& ids);
   DWORD Result() const { return 0; }
 
  private:
@@ -119,6 +122,8 @@ class CNetRecordReader {
   void Guid(GUID& uuid);
   void Text(std::string& text, DWORD max);
   void Ids(std::vector<EntityId>& ids, DWORD max);
+  // A count above 15 is refused with kNetRecordBad.
+  void IdGroup(std::vector<EntityId>& ids);
   // Refuses the record (the first refusal stays).
   void Refuse(DWORD code) {
     if (m_dwResult == 0) m_dwResult = code;
@@ -263,13 +268,14 @@ using SNetMsgGarrison = SNetMsgTargetOrder<kNetMsgGarrison>;
 using SNetMsgRally = SNetMsgTargetOrder<kNetMsgRally>;
 using SNetMsgPatrol = SNetMsgTargetOrder<kNetMsgPatrol>;
 
-// The units to unload (none: all) and where.
+// The units to unload (none: all) and where; the units as a fixed group
+// of 15.
 struct SNetMsgUnGarrison {
   static constexpr BYTE kKind = kNetMsgUnGarrison;
   Complexid target;
   DWORD dwFlags = 0;
   std::vector<EntityId> units;
-  template <class A> void Fields(A& a) { a.Target(target); a.Dword(dwFlags); a.Ids(units, kNetSelectionMax); }
+  template <class A> void Fields(A& a) { a.Target(target); a.Dword(dwFlags); a.IdGroup(units); }
 };
 
 struct SNetMsgSelfKill {

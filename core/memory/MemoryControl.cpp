@@ -1,5 +1,7 @@
 #include "core/memory/MemoryControl.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "core/memory/BlockMemoryControl.h"
@@ -82,6 +84,28 @@ void XxxGlobalFree(void* block) {
   unsigned char* base = reinterpret_cast<unsigned char*>(header) - XxxPeekOwnerWord(header);
   XxxUnpoisonBytes(base, std::size_t(static_cast<unsigned char*>(block) - base));
   GlobalFree(base);
+}
+
+std::size_t XxxBlockSize(void* block) {
+  if (block == nullptr) return 0;
+  // A guarded block (XxxAlloc) lies behind its guard words; any other one
+  // right behind its control header.
+  SXxxBlockHeader* header = XxxFindBlockHeader(block);
+  if (header == nullptr) header = static_cast<SXxxBlockHeader*>(block) - 1;
+  unsigned char* start = reinterpret_cast<unsigned char*>(header + 1);
+  const std::size_t skipped = std::size_t(static_cast<unsigned char*>(block) - start);
+  std::size_t usable = 0;
+  if (CMemoryControl* owner = XxxPeekOwner(header)) {
+    usable = owner->BlockSize(start);
+  } else {
+    // System blocks come from the C heap (platform/win32/Win32Memory.cpp):
+    // the heap's usable size less the lead and the header in front.
+    unsigned char* base = reinterpret_cast<unsigned char*>(header) - XxxPeekOwnerWord(header);
+    const std::size_t front = std::size_t(start - base);
+    const std::size_t heap = malloc_usable_size(base);
+    usable = heap > front ? heap - front : 0;
+  }
+  return usable > skipped ? usable - skipped : 0;
 }
 
 // ---- guarded blocks ------------------------------------------------------

@@ -138,6 +138,10 @@ void* XxxGlobalAlloc(DWORD flags, std::size_t size);
 // refuses.
 void* XxxGlobalAllocAligned(std::size_t size, std::size_t alignment);
 void XxxGlobalFree(void* block);
+// The usable size in bytes of a block from XxxGlobalAlloc, XxxAlloc or a
+// memory control: the owning control's answer, else what the system block
+// holds behind its header (less any guard words). 0 for null.
+std::size_t XxxBlockSize(void* block);
 
 // The first step of the program's start-up: builds the heap control and the
 // block control, makes the block control the default and installs the tag

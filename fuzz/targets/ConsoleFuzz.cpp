@@ -6,12 +6,18 @@
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
 #include "fuzz/FuzzSupport.h"
+#include "gameserver/server/WeatherControl.h"
+#include "game/interface/UiCommander.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
+#include "net/NetGamePeer.h"
 
 namespace {
 
 DWORD Ping(int argc, const char** argv, void* userData) { return 0; }
+
+// What the chat command sends goes nowhere.
+void DropMessage(BYTE, const BYTE*, DWORD, DWORD) {}
 
 bool Run(const std::string& text) {
   if (CreateConsole(0, CONSOLE_VERSION) != 0 || g_pConsole == nullptr) return false;
@@ -28,10 +34,18 @@ bool Run(const std::string& text) {
   g_W3Config.RegisterVariables();
   // The in-game interface's variables and commands, with no game running.
   ui::InitConsoleVariables();
+  // The weather's tester commands, with a few frames for their ramps.
+  auto* weather = new CWeatherControl();
+  // The group commands, as the key bindings register them.
+  UiRegisterGroupCommandHandlers();
+  CNetGamePeer::SetMessageSink(&DropMessage);
   console->ExecuteScript(text.c_str(), "", 0, false, false);
   const std::string firstLine = text.substr(0, text.find('\n'));
   console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
+  for (int frame = 0; frame < 3; ++frame) weather->Step();
+  delete weather;
   console->Shutdown();
+  CNetGamePeer::SetMessageSink(nullptr);
   ui::ReleaseConsoleVariables();
   ui::globals::DeleteOptionsDialog();
   return true;
@@ -68,5 +82,13 @@ VORNA_FUZZ_SEEDS(console) {
                   "ui_SkyboxColor 1 2\nui_CameraCenter\nui_CameraUp\nui_CameraZoomOut\nui_FocusLastMessage\n"
                   "ui_ToggleMap\ng_ToggleMap\nui_ToggleMapPrevStraight\nui_ToggleSecondMinimap\nRestart\nQuit\n"
                   "QuitNow\nExit\ng_SpecEntityCmd 25\ng_SpecEntityCmd 99999999999\n"),
+      FuzzBytesOf("SnowParticleNumber abc\nSnowParticleNumber -5\nSnowParticleNumber 99999999999\n"
+                  "RainParticleNumber 600 -3\nRainParticleNumber 600 nan\nSnowParticleNumber 600 1e40\n"
+                  "SmokeParticleNumber 600\nSnowParticleNumber\nRainParticleNumber 10000 1e40\n"),
+      // Chat and the group commands, with and without their arguments.
+      FuzzBytesOf("Chat allies hello there\nChat 3 hi\nChat 0x3 hi\nChat 0 hi\nChat foo hi\nChat 13 hi\n"
+                  "Chat -1 x\nChat 99999999999999999999 x\nChat\ng_CreateGroup\ng_CreateGroup 3\n"
+                  "g_CreateGroup 10\ng_SetActiveGroup 3\ng_SetActiveGroup x\nui_SelectSuperGroup 1\n"
+                  "ui_SelectSuperGroup 4\n"),
   };
 }

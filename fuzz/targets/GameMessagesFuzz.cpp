@@ -214,6 +214,16 @@ VORNA_FUZZ_SEEDS(game_messages) {
       seeds.push_back(Seed(mode, all));
     }
     seeds.push_back(Seed(mode, {Message(0, active), Message(0, move)}));
+    // The longest lists: an unload group of 15 and an active list of 120.
+    SNetMsgUnGarrison unloadAll;
+    SNetMsgActiveList longest;
+    for (int i = 0; i < 120; ++i) {
+      const EntityId id = game.Unit(i % kUnits)->Id;
+      if (i < 15) unloadAll.units.push_back(id);
+      longest.ids.push_back(id);
+    }
+    seeds.push_back(Seed(mode, {Message(0, selection), Message(0, unloadAll)}));
+    seeds.push_back(Seed(mode, {Message(0, longest), Message(0, SNetMsgStop{})}));
   }
   // A "Network" entry of a replay, written by the peer from its recording.
   CNetGamePeer peer;

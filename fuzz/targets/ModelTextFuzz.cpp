@@ -108,7 +108,7 @@ VORNA_FUZZ_SEEDS(model_text) {
   const FuzzBytes totem = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Totem.model.txt");
   const FuzzBytes boards = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/Crate.picture.txt");
   const std::string twoMeshes =
-      "model 1\nmaterial a\ntexture x.gtex\ntwo-sided\nmaterial b\n"
+      "model 1\nmaterial a\ntexture x_pc.gtex\ntwo-sided\nobject-shading\nmaterial b\n"
       "mesh one\nposition 0 0 0\nposition 1 0 0\nposition 0 1 0\nnormal 0 0 -1\nuv 0 0\nuv 1 1\n"
       "vertex 0 0 0\nvertex 1 0 1\nvertex 2 0 0\ndraw a\ntriangle 0 1 2\ndraw\ntriangle 2 1 0\n"
       "mesh two\nposition -1e6 1e6 0.5\nnormal 1 0 0\nuv 0.5 0.5\nvertex 0 0 0\ndraw b\ntriangle 0 0 0\n"

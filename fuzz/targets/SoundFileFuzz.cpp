@@ -3,14 +3,23 @@
 // mono and a 44,100 Hz stereo voice in 4,096-byte reads. A sample that
 // does not loop must report its end within its output length, one decode
 // chunk in the voice's format and one read; a looping one is read a fixed
-// number of times.
+// number of times. Every image that a device takes as a sample is played
+// as well, on a null-backend device without looping: on a one-second voice
+// (statically when the sound fits) and on a voice of a tenth of a second
+// (streamed unless the sound is shorter), pass by pass until the voice
+// stops, within the passes its output length allows. A sound longer than
+// 20 seconds is played for a few passes and then stopped.
 #include <cstdlib>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/dsound/DSoundBackend.h"
+#include "platform/win32/Win32Time.h"
 #include "sound/device/SampleData.h"
 #include "sound/device/SampleReader.h"
+#include "sound/device/SoundDevice.h"
+#include "sound/device/Voice.h"
 #include "tools/sound/SoundWriter.h"
 
 namespace {
@@ -73,6 +82,100 @@ bool LoadAndRead(const std::uint8_t* data, DWORD size) {
   return true;
 }
 
+// The device's rate, and the bytes of its voices' 16-bit mono sound.
+constexpr DWORD kDeviceRate = 22050;
+constexpr DWORD kDeviceByteRate = kDeviceRate * 2;
+// Sounds longer than this many output bytes are played only for a few
+// passes.
+constexpr DWORD kLongestPlayedThrough = 20 * kDeviceByteRate;
+constexpr int kPassesOfALongSound = 16;
+
+// While the device plays, the tick clock stands still: its thread then
+// runs no pass of its own and every pass is this target's.
+DWORD StandingTick() { return 1000u; }
+
+bool Silent(const std::vector<SHORT>& out) {
+  for (SHORT v : out) {
+    if (v != 0) return false;
+  }
+  return true;
+}
+
+void PlayThrough(se::CSoundDevice& device, se::CSampleData* sample, DWORD divisor) {
+  se::SVoiceFormat format;
+  format.dwBufferDivisor = divisor;
+  format.dwSampleRate = kDeviceRate;
+  se::CVoice2D* voice = nullptr;
+  if (device.Create2DVoice(format, &voice) != XXX_OK) std::abort();
+  se::SPlayParams params;
+  if (voice->PlaySample(sample, params, 1.0f) != XXX_OK) {
+    voice->Release();
+    return;
+  }
+  // Passes of half the buffer at most, so that no pass misses a turn of
+  // the ring.
+  const DWORD bufferBytes = voice->GetBufferBytes();
+  const DWORD passFrames = bufferBytes / 4;
+  const DWORD passBytes = passFrames * 2;
+  std::vector<SHORT> out(passFrames);
+  IDirectSound8* directSound = device.GetDirectSound();
+  const DWORD length = voice->GetReader()->GetOutputLength();
+  if (voice->GetState() == se::CVoice::STATE_STATIC) {
+    int passes = 0;
+    while (voice->IsPlaying()) {
+      if (++passes > 8) std::abort();
+      XxxDSoundNullRender(directSound, out.data(), passFrames);
+      device.UpdateVoices();
+    }
+    if (voice->GetState() != se::CVoice::STATE_STATIC) std::abort();
+  } else if (length > kLongestPlayedThrough) {
+    for (int i = 0; i < kPassesOfALongSound; ++i) {
+      XxxDSoundNullRender(directSound, out.data(), passFrames);
+      device.UpdateVoices();
+    }
+    voice->Stop();
+  } else {
+    // The reader ends within its length and one decode chunk in the voice's
+    // format; the voice has played that and its buffer a pass later.
+    const se::SSampleFormat& f = sample->GetFormat();
+    const double sourceByteRate = static_cast<double>(f.dwSampleRate) * f.nChannels * f.nBitsPerSample / 8;
+    const double chunk = se::COggReader::DECODE_CHUNK_BYTES * kDeviceByteRate / sourceByteRate;
+    const double limit = (length + chunk + bufferBytes) / passBytes + 4;
+    int passes = 0;
+    while (voice->GetState() != se::CVoice::STATE_IDLE) {
+      if (++passes > limit) std::abort();
+      XxxDSoundNullRender(directSound, out.data(), passFrames);
+      device.UpdateVoices();
+    }
+  }
+  // A stopped voice is heard no more.
+  XxxDSoundNullRender(directSound, out.data(), passFrames);
+  if (!Silent(out)) std::abort();
+  voice->Release();
+}
+
+void PlayOnDevice(const std::uint8_t* data, DWORD size) {
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  XxxSetTickCountSource(&StandingTick);
+  {
+    se::CSoundDevice device;
+    se::SDeviceFormat format;
+    format.dwSampleRate = kDeviceRate;
+    format.bStereo = 0;
+    if (device.Init(format, nullptr) != XXX_OK) std::abort();
+    se::CSampleData* sample = nullptr;
+    const DWORD created = device.CreateSample(data, size, &sample);
+    if (created == XXX_OK) {
+      PlayThrough(device, sample, 1000);
+      PlayThrough(device, sample, 10000);
+    } else if (created != se::SE_E_NOSAMPLE && created != XXX_E_OUTOFMEMORY) {
+      std::abort();
+    }
+    device.Shutdown();
+  }
+  XxxSetTickCountSource(nullptr);
+}
+
 bool Read(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFFFFu) return false;
   const DWORD bytes = static_cast<DWORD>(size);
@@ -83,6 +186,7 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   const bool wave = LoadAndRead<se::CWaveSampleData, se::CWaveReader>(data, bytes);
   const bool ogg = LoadAndRead<se::COggSampleData, se::COggReader>(data, bytes);
   if (probed != (wave || ogg)) std::abort();
+  if (wave || ogg) PlayOnDevice(data, bytes);
   return wave || ogg;
 }
 

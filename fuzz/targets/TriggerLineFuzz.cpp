@@ -95,5 +95,28 @@ VORNA_FUZZ_SEEDS(trigger_line) {
                            "LIVEENTITYCATEGORY PLAYER 1 CATEGORY: 2 TERRAINTYPE: 2"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
+  // The text, console, quest and presentation lines.
+  for (const char* line : {"WRITESIMPLETEXT \"HELLO\"", "WRITETEXT X: 10 Y: 20 WIDTH: 300 HEIGHT: 40 DURATION: 7 \"T\"",
+                           "EXECUTECONSOLECOMMAND \"CMDLIST %N%S\"", "WRITELANGUAGETEXT \"KEY\"",
+                           "WRITELANGUAGETEXTDELAYED \"KEY\" DELAY: 4 SEC INGAMEANIM: 1",
+                           "WRITELANGUAGEMESSAGEDELAYED 7 \"KEY\" DELAY: 3", "WRITELANGUAGECOUNTER \"KEY\"",
+                           "MESSAGEBOX VARIABLENAME: {A} VALUE: \"T\" B1: \"A\" B2 \"B\" B3 \"C\" B4 \"D\" B5 "
+                           "\"E\" B6 \"F\" B7 \"G\" B8: \"H\" B9: \"I\"",
+                           "SHOWUNITPORTRAIT \"K\" DURATION: 4 SEC PORTRAIT POSITION: 260 FACE: 7 BIDLEANIM: 1 "
+                           "ONLYINGAMEANIM: 0",
+                           "AMIMATEUNITPORTRAIT POSITION: 1 DURATION: 700 MS", "PLAYINGAMEANIM INTRO LASTANIM: 1",
+                           "INGAMEANIMSKIP 1", "HIGHLIGHTICONPOSITON AT 3 POSITION: 13",
+                           "SHOWINGAMEPICTURE SUN FADEIN DURATION: 5 MS FROMCOLOR RED: 1 GREEN: 2 BLUE: 3",
+                           "HIDEINGAMEPICTURE FADEOUT DURATION: 5 MS TOCOLOR RED: 1 GREEN: 2 BLUE: 3",
+                           "CREATEQUEST ID: \"Q\" 2 TITLE: \"T\" DESCRIPTION: \"D\"",
+                           "MODIFYQUEST QUESTNAME: \"Q\" STATUS: 2",
+                           "ADDOBJECTIVE ID: \"O\" QUESTNAME: \"Q\" DESCRIPTION: \"D\"",
+                           "MODIFYOBJECTIVE OBJECTIVENAME: \"O\" STATUS: 3 DESCRIPTION: \"",
+                           "SHOWQUEST QUESTNAME: \"Q\"",
+                           "QUESTWINDOWICONS TYPE: 1005 CATEGORY: 2 PRIORITY: 1 ACTION: 3 STATE: 0",
+                           "PERFORMTRANSMISSION INGAME: 0 SOUND: 4 SHOWUNITPORTRAIT: 1005 TEXT: \"K\" DURATION: 2500 "
+                           "MS LAST: 1 NARRATOR: 0"}) {
+    seeds.push_back(FuzzBytesOf(line));
+  }
   return seeds;
 }

@@ -11,6 +11,8 @@
 #include "core/system/MeasureSystem.h"
 #include "files/Console.h"
 #include "files/DebugMonitor.h"
+#include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -221,6 +223,7 @@ GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSi
   g_pGameUi = this;
   g_Shown = SShownResources{};
   g_bIdleWorkersTimeValid = false;
+  g_UiCommander.Reset();
   ActivateGameDesktop();
   BuildHud();
   if (CGuiDesktop* desktop = GuiGetActiveDesktop()) {
@@ -252,6 +255,7 @@ GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSi
   }
   SetConsoleValue("ui_MinimapView", "0");
   SetConsoleValue("ui_MinimapView2", "0");
+  StartGameTriggerPresentation();
 }
 
 GameUI::~GameUI() {
@@ -268,6 +272,7 @@ GameUI::~GameUI() {
     }
   }
   DestroyHudWindows();
+  EndGameTriggerPresentation();
   if (g_pGameUi == this) g_pGameUi = nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/UiMessages.h"
+#include "game/interface/UiSend.h"
 #include "game/interface/UiTextUtils.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -65,12 +67,6 @@ void SwitchBindGroup(const char* name, bool active) {
   if (CBindGroup* group = g_pConsole->FindBindGroup(name)) g_pConsole->SetBindGroupActive(group, active, false);
 }
 
-// Sends a record of the local player to every peer.
-template <class T>
-void SendLocal(const T& message) {
-  const std::vector<BYTE> record = NetEncode(message);
-  CNetGamePeer::SendGameMessage(CPlayer::GetLocalPlayerId(), record.data(), static_cast<DWORD>(record.size()), 0);
-}
 
 // ---- change callbacks --------------------------------------------------------
 
@@ -80,7 +76,7 @@ DWORD OnFogShader(int argc, const char** argv, void*) {
     if (IntOf(NewValue(argc, argv)) != 0) return 1;
     SNetMsgCheat cheat;
     cheat.ucValue = 0;
-    SendLocal(cheat);
+    ui::SendLocalMessage(cheat);
     return 0;
   }
   return 1;
@@ -161,7 +157,7 @@ DWORD OnGameSpeed(int argc, const char** argv, void*) {
   if (speed > 0) {
     SNetMsgGameSpeed message;
     message.dwSpeed = static_cast<DWORD>(speed);
-    SendLocal(message);
+    ui::SendLocalMessage(message);
   }
   return 0;
 }
@@ -519,6 +515,7 @@ void InitConsoleVariables() {
   if (g_pConsole == nullptr) return;
   // A name registered before keeps its first registration.
   RegisterCommands(kFirstCommands, std::size(kFirstCommands));
+  ui::RegisterChatCommand();
   RegisterVariables();
   RegisterCommands(kLastCommands, std::size(kLastCommands));
   if (g_pConsole->GetAlias("g_ToggleMap") == nullptr) g_pConsole->SetAliasText("g_ToggleMap", "ui_ToggleMap", true);

@@ -6,6 +6,7 @@
 #include "files/Console.h"
 #include "game/dialogs/OptionsDialog.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/UiMessages.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
@@ -17,6 +18,7 @@
 namespace {
 
 COptionsDialog* g_pOptionsDialog = nullptr;
+ui::globals::PFN_MOVE_VIEW_TO g_pfnMoveViewTo = nullptr;
 
 void Toggle(CGuiObject* window) {
   if (window != nullptr) window->SetVisible(!window->IsVisible());
@@ -50,6 +52,12 @@ void StartGameUi(CMemoryStream*) {
 }
 
 bool SaveGameUi(CMemoryStream*) { return false; }
+
+void MoveViewTo(const MapPos& pos) {
+  if (g_pfnMoveViewTo != nullptr) g_pfnMoveViewTo(pos);
+}
+
+void SetMoveViewToHook(PFN_MOVE_VIEW_TO hook) { g_pfnMoveViewTo = hook; }
 
 void ShowHud() {
   if (g_pGameUi != nullptr) g_pGameUi->ShowHud();
@@ -132,8 +140,8 @@ void TogglePause() {
     return;
   }
   GuiProcessKeyQueue();
-  // The pause request goes to every peer through the interface's game
-  // messages when they come.
+  // The pause request goes to every peer.
+  ui::ToggleGamePause(0);
 }
 
 COptionsDialog* GetOptionsDialog() {

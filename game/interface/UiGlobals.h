@@ -13,6 +13,7 @@ class CGuiWindow;
 class CMemoryStream;
 class COptionsDialog;
 class QuestControl;
+struct MapPos;
 
 namespace ui::globals {
 
@@ -50,6 +51,11 @@ void ToggleLeaderBoard();
 void ToggleChatLog();
 // The pause toggle of the "Pause" command.
 void TogglePause();
+// The view looks at the position (the camera's look-at). Does nothing until
+// the map view sets its hook; a null hook removes it.
+void MoveViewTo(const MapPos& pos);
+using PFN_MOVE_VIEW_TO = void (*)(const MapPos& pos);
+void SetMoveViewToHook(PFN_MOVE_VIEW_TO hook);
 
 // The options dialog, made on first use and kept across games.
 COptionsDialog* GetOptionsDialog();

@@ -157,6 +157,7 @@ DWORD CPlayer::Init() {
 
 void CPlayer::InitGame() {
   InstallPlayerTriggerHooks();
+  InstallPlayerStatisticsHooks();
   // The extension storage: the slot records and the extra players' pieces.
   ResetPlayerRecords();
   for (SPlayerRelations& relations : g_aExtraRelations) relations = SPlayerRelations{};

@@ -254,6 +254,11 @@ class CPlayer : public CXxxObject {
   // threat types, types not counted and categories outside 1-3 count
   // nothing).
   static void OnEntityKilled(int victim, int killer, const SStatisticsTypeFacts& type, int threat);
+  // What the two events take of an entity type: its flags word's bit 0 (not
+  // counted), its kind as the category, its size class as the type class,
+  // its hit points, its weighted cost and whether its production is a morph.
+  // A missing type counts nothing.
+  static SStatisticsTypeFacts GetStatisticsTypeFacts(const SEntityType* type);
   // The random draw of start locations: the scenario's start locations
   // 0-13 that exist, and a draw of a number below its argument (the
   // synchronised stream's by default). Fills the player-to-scenario-player
@@ -455,3 +460,6 @@ class CPlayer : public CXxxObject {
 // Points the scenario triggers' player operations at this table (called by
 // CPlayer::InitGame).
 void InstallPlayerTriggerHooks();
+// The game server's statistics events reach OnEntityEvent and
+// OnEntityKilled with the facts of the player's entity type.
+void InstallPlayerStatisticsHooks();

@@ -4,6 +4,10 @@
 #include <algorithm>
 
 #include "game/players/Player.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerResources.h"
+#include "world/attributes/production/ProductionQueue.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -52,6 +56,16 @@ void CountKillByCategory(WORD* victimRow, WORD* killerRow, int relation, int typ
 }
 
 void RaiseHighest(WORD* row) { row[kCatHighestAlive] = std::max(row[kCatHighestAlive], row[kCatAlive]); }
+
+void ServerEntityEvent(int player, int typeIndex, int event) {
+  const SEntityType* type = GetPlayerEntityType(typeIndex, player);
+  if (type != nullptr) CPlayer::OnEntityEvent(player, CPlayer::GetStatisticsTypeFacts(type), event);
+}
+
+void ServerEntityKilled(int victim, int killer, int typeIndex, int threat) {
+  const SEntityType* type = GetPlayerEntityType(typeIndex, victim);
+  if (type != nullptr) CPlayer::OnEntityKilled(victim, killer, CPlayer::GetStatisticsTypeFacts(type), threat);
+}
 
 }  // namespace
 
@@ -117,4 +131,24 @@ void CPlayer::OnEntityKilled(int victim, int killer, const SStatisticsTypeFacts&
   if (killerRecord == nullptr) return;
   if (relation == kRelationAlly) killerRecord->fPoint -= kStatisticsScoreFactor * type.fValue;
   if (relation == kRelationEnemy) killerRecord->fPoint += kStatisticsScoreFactor * type.fValue;
+}
+
+SStatisticsTypeFacts CPlayer::GetStatisticsTypeFacts(const SEntityType* type) {
+  SStatisticsTypeFacts facts;
+  if (type == nullptr) {
+    facts.bNotCounted = true;
+    return facts;
+  }
+  facts.bNotCounted = (type->dwTypeFlags & kTypeFlagNotCounted) != 0;
+  facts.iCategory = type->cType;
+  facts.iTypeClass = type->cSizeType;
+  facts.fHitPoints = type->fP.Hp;
+  facts.fValue = CPlayerResources::GetWeightedCost(type);
+  facts.bMorph = ProductChainHolds(type, kMorphToTypeElement);
+  return facts;
+}
+
+void InstallPlayerStatisticsHooks() {
+  g_PlayerStatisticsHooks.pfnEntityEvent = &ServerEntityEvent;
+  g_PlayerStatisticsHooks.pfnEntityKilled = &ServerEntityKilled;
 }

@@ -4,9 +4,14 @@
 #include <cmath>
 
 PFN_CREATEWEATHERSYSTEM g_pfnCreateWeatherParticleSystem = nullptr;
+PFN_STEPWEATHERSYSTEMS g_pfnStepWeatherParticleSystems = nullptr;
 
 CWeatherEmitter::CWeatherEmitter()
-    : m_pSystem(g_pfnCreateWeatherParticleSystem != nullptr ? g_pfnCreateWeatherParticleSystem() : nullptr) {}
+    : m_pSystem(g_pfnCreateWeatherParticleSystem != nullptr ? g_pfnCreateWeatherParticleSystem() : nullptr) {
+  SetEmitCentre(0.0f, 0.0f, 0.0f, 0.0f);
+  SetAreaAndCount(0.0f, 0.0f, 0.0f, 0.0f);
+  SetBounds(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+}
 
 CWeatherEmitter::CWeatherEmitter(IWeatherParticleSystem* pSystem) : m_pSystem(pSystem) {}
 
@@ -120,6 +125,58 @@ void CWeatherEmitter::GetParticle(int iIndex, float* pA, float* pB, float* pC) c
   if (pA != nullptr) *pA = 0.0f;
   if (pB != nullptr) *pB = 0.0f;
   if (pC != nullptr) *pC = 0.0f;
+}
+
+void CWeatherEmitter::StartRamp(DWORD dwTarget) {
+  m_fRampCurrent = static_cast<float>(GetParticleCount());
+  m_dwRampTarget = dwTarget;
+  m_ucRampActive = 1;
+}
+
+BYTE CWeatherEmitter::UpdateRamp() {
+  if (m_ucRampActive == 0 || m_pSystem == nullptr) return 0;
+  const int count = GetParticleCount();
+  const float target = static_cast<float>(m_dwRampTarget);
+  if (count >= 0 && static_cast<DWORD>(count) == m_dwRampTarget) return 0;
+  if (count < 0 || static_cast<DWORD>(count) < m_dwRampTarget) {
+    m_fRampCurrent += m_fRampStep;
+    if (m_fRampCurrent > target) {
+      m_fRampCurrent = target;
+      m_ucRampActive = 0;
+    }
+  } else {
+    m_fRampCurrent -= m_fRampStep;
+    if (m_fRampCurrent < target) {
+      m_fRampCurrent = target;
+      m_ucRampActive = 0;
+    }
+  }
+  // The count stays within what a system can hold, whatever the step.
+  float current = m_fRampCurrent;
+  if (!(current >= 0.0f)) current = 0.0f;
+  if (current > static_cast<float>(IWeatherParticleSystem::kMaxParticles))
+    current = static_cast<float>(IWeatherParticleSystem::kMaxParticles);
+  SetParticleCount(static_cast<int>(current));
+  return 1;
+}
+
+void CWeatherEmitter::SetAxisLock(int iAxis) {
+  if (iAxis >= 0 && iAxis < 3) m_aucAxisLock[iAxis] = 1;
+}
+
+void CWeatherEmitter::GetTileOffset(float fCameraX, float fCameraY, int i, int j, int k, float afOut[3]) const {
+  afOut[0] = afOut[1] = afOut[2] = 0.0f;
+  if (m_iPlacement != kPlacementGrid && m_iPlacement != kPlacementCamera) return;
+  const float bx = m_afBounds[1];
+  const float by = m_afBounds[3];
+  const float bz = m_afBounds[5];
+  afOut[0] = static_cast<float>(i) * bx + m_afOffset[0];
+  afOut[1] = static_cast<float>(k) * bz + m_afOffset[1];
+  afOut[2] = static_cast<float>(j) * by + m_afOffset[2];
+  if (m_iPlacement != kPlacementCamera) return;
+  // A box of no width has no place within it.
+  if (bx != 0.0f) afOut[0] -= FloorMod(fCameraX, bx);
+  if (bz != 0.0f) afOut[1] -= FloorMod(fCameraY, bz);
 }
 
 float FloorMod(float a, float b) { return a - b * std::floor(a / b); }

@@ -43,12 +43,28 @@ class IWeatherParticleSystem {
 // is installed (the emitter then has no system).
 using PFN_CREATEWEATHERSYSTEM = IWeatherParticleSystem* (*)();
 extern PFN_CREATEWEATHERSYSTEM g_pfnCreateWeatherParticleSystem;
+// Steps every particle system once; null while no particle code is
+// installed.
+using PFN_STEPWEATHERSYSTEMS = void (*)();
+extern PFN_STEPWEATHERSYSTEMS g_pfnStepWeatherParticleSystems;
+// Installs both hooks above: defined by the physics particle code
+// (particles/physics), which the game links; the weather control calls it
+// before it makes its emitters.
+void InstallWeatherParticleHooks();
+
+class CW3Texture;
 
 class CWeatherEmitter {
  public:
   static constexpr int kMaxPairs = 12;
+  // Tile modes of the drawing (GetTileOffset).
+  static constexpr int kPlacementNone = 0;
+  static constexpr int kPlacementGrid = 1;
+  static constexpr int kPlacementCamera = 2;
 
-  // An emitter with a system from g_pfnCreateWeatherParticleSystem.
+  // An emitter with a system from g_pfnCreateWeatherParticleSystem, given an
+  // emitter cube of centre (0, 0, 0) and half-size 0, the base velocity
+  // (0, 0, 0) with spread 0 and the bounds (0, 0, 0, 0, 0, 0).
   CWeatherEmitter();
   // An emitter that owns the given system (may be null).
   explicit CWeatherEmitter(IWeatherParticleSystem* pSystem);
@@ -84,7 +100,23 @@ class CWeatherEmitter {
 
   IWeatherParticleSystem* GetSystem() const { return m_pSystem; }
 
+  // The count ramp: StartRamp sets the target from the present count, and
+  // every UpdateRamp moves the count by the step towards it. UpdateRamp
+  // answers 1 when it changed the count.
+  void StartRamp(DWORD dwTarget);
+  void SetRampStep(float fStep) { m_fRampStep = fStep; }
+  BYTE UpdateRamp();
+  void SetTexture(CW3Texture* pTexture) { m_pTexture = pTexture; }
+  // 0, 1, 2: locks the x, y or z axis of the sprites; other values nothing.
+  void SetAxisLock(int iAxis);
+  // The offset of tile (i, j, k) around the camera at (fCameraX, fCameraY),
+  // by the placement: 0 none; 1 (i Bx + Ox, k Bz + Oy, j By + Oz) with B the
+  // bounds maximum and O the tile origin; 2 as 1, less the camera's place
+  // within one tile on x and y.
+  void GetTileOffset(float fCameraX, float fCameraY, int i, int j, int k, float afOut[3]) const;
+
   IWeatherParticleSystem* m_pSystem = nullptr;
+  int m_iPlacement = kPlacementNone;
   // The alpha of the emitter's particles when they are drawn (the map
   // environment sets it from its weather layers).
   BYTE m_ucAlpha = 255;
@@ -95,6 +127,15 @@ class CWeatherEmitter {
   float m_afBounds[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
   float m_afPairs[kMaxPairs][2] = {};
   BYTE m_ucPairCount = 0;
+  const char* m_pszName = "";  // not owned
+  BYTE m_ucKind = 0;           // 2 snow, 1 rain
+  CW3Texture* m_pTexture = nullptr;
+  DWORD m_dwColor = 0;         // lowest byte: the sprites' alpha
+  BYTE m_aucAxisLock[3] = {0, 0, 0};
+  DWORD m_dwRampTarget = 0;
+  BYTE m_ucRampActive = 0;
+  float m_fRampCurrent = 0.0f;
+  float m_fRampStep = 0.0f;
 };
 
 // a - b * floor(a / b): the result has the sign of b.

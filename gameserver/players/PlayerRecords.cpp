@@ -1,5 +1,9 @@
 #include "gameserver/players/PlayerRecords.h"
 
+#include <functional>
+
+#include "gamedata/entities/EntityType.h"
+
 SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
 BYTE g_ucLocalPlayerSlot = kNoPlayerSlot;
 LONG g_iGameModeValue = 0;
@@ -144,11 +148,36 @@ void CountKillByRelation(WORD* victimRow, WORD* killerRow, int relationIndex, bo
   }
 }
 
-void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType) {
+SPlayerStatisticsHooks g_PlayerStatisticsHooks;
+
+namespace {
+int s_iTypeRowsOnly = 0;
+}  // namespace
+
+CTypeRowsOnlyScope::CTypeRowsOnlyScope() { ++s_iTypeRowsOnly; }
+CTypeRowsOnlyScope::~CTypeRowsOnlyScope() { --s_iTypeRowsOnly; }
+
+void CountPlayerEntityEvent(SPlayerRecord& record, int typeIndex, int event) {
+  CountEntityType(record, typeIndex, event);
+  if (g_PlayerStatisticsHooks.pfnEntityEvent == nullptr || s_iTypeRowsOnly > 0) return;
+  // Records outside the slot table (a test's, a copy) are no player's.
+  const std::less<const SPlayerRecord*> before;
+  if (before(&record, g_aPlayerRecords) || !before(&record, g_aPlayerRecords + kPlayerSlotCount)) return;
+  g_PlayerStatisticsHooks.pfnEntityEvent(static_cast<int>(&record - g_aPlayerRecords), typeIndex, event);
+}
+
+void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType, int threat, bool killCounted) {
   const bool ownerSlot = owner >= 0 && owner < kPlayerSlotCount;
-  if (ownerSlot) CountEntityType(g_aPlayerRecords[owner], typeIndex, kTypeEventDestroyed);
+  if (ownerSlot) {
+    CountPlayerEntityEvent(g_aPlayerRecords[owner], typeIndex, kTypeEventDestroyed);
+    if (g_PlayerStatisticsHooks.pfnEntityKilled != nullptr)
+      g_PlayerStatisticsHooks.pfnEntityKilled(owner, killerPlayer, typeIndex, threat);
+  }
   if (killerPlayer < 0 || killerPlayer >= kPlayerSlotCount) return;
   SPlayerRecord& killer = g_aPlayerRecords[killerPlayer];
+  ++killer.dwKills;
+  if (heroType && owner != killerPlayer) ++killer.dwHeroKills;
+  if (!killCounted) return;
   const int relation = PlayerRelationIndex(GetPlayerRelation(owner, killerPlayer));
   const bool self = owner == killerPlayer;
   // The type's rows, then the rows of type 0 with the totals of every type.
@@ -159,8 +188,10 @@ void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType)
     WORD* killerRow = TypeCounter(killer, row, 0);
     CountKillByRelation(victimRow, killerRow, relation, self);
   }
-  ++killer.dwKills;
-  if (heroType && !self) ++killer.dwHeroKills;
+}
+
+bool KillCountsInStatistics(const SEntityType* type) {
+  return type != nullptr && (type->dwTypeFlags & kTypeFlagNotCounted) == 0 && type->cType >= 1 && type->cType <= 3;
 }
 
 WORD GetEntityTypeCount(const SPlayerRecord& record, int typeIndex, int counter) {

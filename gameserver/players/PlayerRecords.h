@@ -339,7 +339,39 @@ void CountEntityType(SPlayerRecord& record, int typeIndex, int event);
 // type's rows and again in the rows of type 0, which hold the totals; the
 // killer's kill count and, for a hero type of another owner, its hero kill.
 // Slots outside 0 .. 14 are left alone.
-void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType);
+// The owner's destruction event and the kill go to the player table's
+// statistics as well (the threat type of the kill, 0-3, as the caller saw
+// it). The kill and loss rows count only a kill that counts in the
+// statistics (KillCountsInStatistics of the type); the kill counts always.
+void CountEntityDeath(int owner, int killerPlayer, int typeIndex, bool heroType, int threat = 0,
+                      bool killCounted = true);
+// Bit 0 of a type's type flags keeps it out of the statistics.
+inline constexpr DWORD kTypeFlagNotCounted = 0x1;
+// Kills and losses count for types of kinds 1-3 not kept out.
+bool KillCountsInStatistics(const SEntityType* type);
+// The player table's own statistics of the events above (the entity
+// categories, the statistics record and the score), set by the game. The
+// counters of this file do not need them; without them nothing more is
+// counted.
+struct SPlayerStatisticsHooks {
+  void (*pfnEntityEvent)(int player, int typeIndex, int event) = nullptr;
+  void (*pfnEntityKilled)(int victim, int killer, int typeIndex, int threat) = nullptr;
+};
+extern SPlayerStatisticsHooks g_PlayerStatisticsHooks;
+// CountEntityType, and for the record of a player 0-14 the player table's
+// event. A morph's loss of its old type counts in the type rows alone
+// (CountEntityType), since the entity stays.
+void CountPlayerEntityEvent(SPlayerRecord& record, int typeIndex, int event);
+// While one lives, CountPlayerEntityEvent counts in the type rows alone: an
+// entity made again under its id in a new type (a morph) is no new entity
+// for the categories, the statistics record or the score.
+class CTypeRowsOnlyScope {
+ public:
+  CTypeRowsOnlyScope();
+  ~CTypeRowsOnlyScope();
+  CTypeRowsOnlyScope(const CTypeRowsOnlyScope&) = delete;
+  CTypeRowsOnlyScope& operator=(const CTypeRowsOnlyScope&) = delete;
+};
 // Whether the type counts as a hero for the hero-kill counter; the game sets
 // the test (none: no type is a hero).
 using PFN_ISHEROTYPE = bool (*)(const SEntityType* type);

@@ -290,6 +290,7 @@ void LoadStartEntities(CEntityManager& manager, void* context) {
 
 void GameServer::PostInit(void* startData) {
   m_pStartData = startData;
+  g_bHighResPathFinder = 0;
   // The start data is the game's scenario: its players take their set-up,
   // and the entity container builds the table with its placed entities.
   SScenarioGameStart start;

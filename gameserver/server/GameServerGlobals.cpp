@@ -19,6 +19,7 @@
 #include "world/shapes/GridShape.h"
 
 CBlockMemoryControl* g_pGSMemoryControl = nullptr;
+BYTE g_bHighResPathFinder = 0;
 CPathNodePool g_PathNodePool;
 SNPathControl g_NPathControl;
 

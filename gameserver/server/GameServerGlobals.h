@@ -12,6 +12,10 @@ class CXxxMemStream;
 // The server memory control: every object of the game server comes from it.
 extern CBlockMemoryControl* g_pGSMemoryControl;
 
+// The path finder's high-resolution switch: set by scenario triggers,
+// cleared at every game start (GameServer::PostInit).
+extern BYTE g_bHighResPathFinder;
+
 // One record of the path search.
 inline constexpr DWORD kPathNodeSize = 160;
 inline constexpr DWORD kPathNodesPerBlock = 1024;

@@ -112,7 +112,7 @@ TEST(NetGameMessages, EveryKindHasItsLengthAndIsRefusedCutOrOversized) {
     BYTE kind;
     DWORD payload;
   } kinds[] = {{1, 2},  {2, 4},  {4, 17}, {9, 4},  {10, 4}, {11, 48}, {12, 0}, {13, 48}, {14, 50},
-               {15, 46}, {16, 89}, {17, 12}, {18, 12}, {20, 44}, {21, 48}, {22, 44}, {23, 10}, {24, 1},
+               {15, 46}, {16, 89}, {17, 12}, {18, 12}, {20, 44}, {21, 168}, {22, 44}, {23, 10}, {24, 1},
                {25, 8},  {26, 8},  {27, 1},  {28, 0},  {29, 44}, {30, 1},  {31, 49}, {32, 44}, {35, 2},
                {36, 2},  {37, 0},  {38, 1},  {39, 5},  {41, 2},  {42, 2},  {43, 2},  {44, 6}};
   for (const auto& k : kinds) {
@@ -152,7 +152,18 @@ TEST(NetGameMessages, DamagedFieldsAreRefused) {
   activeLimit.resize(activeLimit.size() + 120 * 8, 0);
   std::vector<BYTE> activeOver = Bytes({10, 121, 0, 0, 0});
   activeOver.resize(activeOver.size() + 121 * 8, 0);
+  // Kind 21: the target, the flags and a group of always 15 ids.
+  auto unload = [](BYTE count) {
+    std::vector<BYTE> out = ZeroRecord(21, 44 + 124);
+    out[1 + 44] = count;
+    return out;
+  };
+  std::vector<BYTE> unloadCut = unload(1);
+  unloadCut.resize(unloadCut.size() - 8);
   const SCase cases[] = {
+      {"unload group of 15", unload(15), 0},
+      {"unload group of 16", unload(16), kNetRecordBad},
+      {"unload group cut in its ids", unloadCut, kNetRecordCut},
       {"selection of 15", fifteen, 0},
       {"selection of 16", sixteen, kNetRecordBad},
       {"selection of 2 with one id", Bytes({9, 2, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0}), kNetRecordCut},

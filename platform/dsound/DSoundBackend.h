@@ -41,6 +41,8 @@ void XxxDSoundNullFailCreate(HRESULT result);
 void XxxDSoundNullFailCreateBuffer(int n, HRESULT result);
 // The next SetFormat of a primary buffer fails with result.
 void XxxDSoundNullFailSetFormat(HRESULT result);
+// The next SetCooperativeLevel (of a valid level) fails with result.
+void XxxDSoundNullFailCooperativeLevel(HRESULT result);
 // Every failure on request taken back.
 void XxxDSoundNullRestoreDefaults();
 

@@ -176,6 +176,10 @@ HRESULT CXxxDSoundDevice::GetCaps(DSCAPS* caps) {
 
 HRESULT CXxxDSoundDevice::SetCooperativeLevel(HWND, DWORD level) {
   if (level != DSSCL_NORMAL && level != DSSCL_PRIORITY && level != DSSCL_EXCLUSIVE) return DSERR_INVALIDPARAM;
+  if (m_Backend == EXxxDSoundBackend::Null) {
+    HRESULT failure = DS_OK;
+    if (XxxDSoundNullTakeCooperativeLevelFailure(&failure)) return failure;
+  }
   Enter();
   m_dwLevel = level;
   Leave();
@@ -539,6 +543,44 @@ HRESULT CXxxDSoundBuffer::SetDopplerFactor(float factor, DWORD apply) {
   }
   m_pDevice->Enter();
   m_pDevice->m_fDopplerFactor = factor;
+  m_pDevice->Leave();
+  return DS_OK;
+}
+
+HRESULT CXxxDSoundBuffer::GetVolume(LONG* volume) {
+  if ((m_dwFlags & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
+  if (volume == nullptr) return DSERR_INVALIDPARAM;
+  m_pDevice->Enter();
+  *volume = m_lVolume;
+  m_pDevice->Leave();
+  return DS_OK;
+}
+
+HRESULT CXxxDSoundBuffer::GetPan(LONG* pan) {
+  if ((m_dwFlags & DSBCAPS_CTRLPAN) == 0) return DSERR_CONTROLUNAVAIL;
+  if (pan == nullptr) return DSERR_INVALIDPARAM;
+  m_pDevice->Enter();
+  *pan = m_lPan;
+  m_pDevice->Leave();
+  return DS_OK;
+}
+
+HRESULT CXxxDSoundBuffer::GetPosition(float* x, float* y, float* z) {
+  if (x == nullptr || y == nullptr || z == nullptr) return DSERR_INVALIDPARAM;
+  m_pDevice->Enter();
+  const float* position = IsPrimary() ? m_pDevice->m_Listener.position : m_Position;
+  *x = position[0];
+  *y = position[1];
+  *z = position[2];
+  m_pDevice->Leave();
+  return DS_OK;
+}
+
+HRESULT CXxxDSoundBuffer::GetDistanceFactor(float* factor) {
+  if (!IsPrimary()) return DSERR_INVALIDCALL;
+  if (factor == nullptr) return DSERR_INVALIDPARAM;
+  m_pDevice->Enter();
+  *factor = m_pDevice->m_fDistanceFactor;
   m_pDevice->Leave();
   return DS_OK;
 }

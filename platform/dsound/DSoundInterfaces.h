@@ -91,6 +91,11 @@ struct IDirectSoundBuffer {
   virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
   // Buffers are never lost here: always DS_OK.
   virtual HRESULT Restore() = 0;
+  // The volume and the pan last set (0 for a new buffer); each needs its
+  // control flag like its setter (else DSERR_CONTROLUNAVAIL), and a null
+  // argument is DSERR_INVALIDPARAM.
+  virtual HRESULT GetVolume(LONG* volume) = 0;
+  virtual HRESULT GetPan(LONG* pan) = 0;
 
  protected:
   virtual ~IDirectSoundBuffer() = default;
@@ -115,6 +120,10 @@ struct IDirectSound3DListener {
   virtual HRESULT SetDopplerFactor(float factor, DWORD apply) = 0;
   // Stored.
   virtual HRESULT SetVelocity(float x, float y, float z, DWORD apply) = 0;
+  // The listener's position and distance factor as last set (a null
+  // argument: DSERR_INVALIDPARAM).
+  virtual HRESULT GetPosition(float* x, float* y, float* z) = 0;
+  virtual HRESULT GetDistanceFactor(float* factor) = 0;
 
  protected:
   virtual ~IDirectSound3DListener() = default;
@@ -129,6 +138,8 @@ struct IDirectSound3DBuffer {
   virtual HRESULT SetPosition(float x, float y, float z, DWORD apply) = 0;
   // Stored.
   virtual HRESULT SetVelocity(float x, float y, float z, DWORD apply) = 0;
+  // The source's position as last set (a null argument: DSERR_INVALIDPARAM).
+  virtual HRESULT GetPosition(float* x, float* y, float* z) = 0;
 
  protected:
   virtual ~IDirectSound3DBuffer() = default;

@@ -44,6 +44,8 @@ class CXxxDSoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DB
   HRESULT SetPan(LONG pan) override;
   HRESULT SetFormat(const WAVEFORMATEX* format) override;
   HRESULT Restore() override;
+  HRESULT GetVolume(LONG* volume) override;
+  HRESULT GetPan(LONG* pan) override;
 
   // IDirectSound3DBuffer and IDirectSound3DListener (SetPosition and
   // SetVelocity serve both: the listener's on a primary buffer, the
@@ -56,6 +58,8 @@ class CXxxDSoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DB
   HRESULT SetDistanceFactor(float factor, DWORD apply) override;
   HRESULT SetRolloffFactor(float factor, DWORD apply) override;
   HRESULT SetDopplerFactor(float factor, DWORD apply) override;
+  HRESULT GetPosition(float* x, float* y, float* z) override;
+  HRESULT GetDistanceFactor(float* factor) override;
 
   // Under the device's lock: the gains from volume, pan and the 3-D law.
   void UpdateGains();
@@ -170,6 +174,7 @@ class CXxxDSoundDevice final : public IDirectSound8 {
 bool XxxDSoundNullTakeCreateFailure(HRESULT* result);
 bool XxxDSoundNullTakeCreateBufferFailure(HRESULT* result);
 bool XxxDSoundNullTakeSetFormatFailure(HRESULT* result);
+bool XxxDSoundNullTakeCooperativeLevelFailure(HRESULT* result);
 
 // SDL backend (DSoundSdl.cpp).
 bool XxxDSoundSdlStart();

@@ -15,6 +15,8 @@ struct SDSoundNullFailures {
   HRESULT bufferResult = DS_OK;
   bool setFormat = false;
   HRESULT setFormatResult = DS_OK;
+  bool level = false;
+  HRESULT levelResult = DS_OK;
 };
 
 SDSoundNullFailures& DSoundNullFailures() {
@@ -54,12 +56,20 @@ void XxxDSoundNullFailSetFormat(HRESULT result) {
   failures.setFormatResult = result;
 }
 
+void XxxDSoundNullFailCooperativeLevel(HRESULT result) {
+  SDSoundNullFailures& failures = DSoundNullFailures();
+  std::lock_guard<std::mutex> guard(failures.mutex);
+  failures.level = true;
+  failures.levelResult = result;
+}
+
 void XxxDSoundNullRestoreDefaults() {
   SDSoundNullFailures& failures = DSoundNullFailures();
   std::lock_guard<std::mutex> guard(failures.mutex);
   failures.create = false;
   failures.bufferCountdown = 0;
   failures.setFormat = false;
+  failures.level = false;
 }
 
 bool XxxDSoundNullTakeCreateFailure(HRESULT* result) {
@@ -86,6 +96,15 @@ bool XxxDSoundNullTakeSetFormatFailure(HRESULT* result) {
   if (!failures.setFormat) return false;
   failures.setFormat = false;
   *result = failures.setFormatResult;
+  return true;
+}
+
+bool XxxDSoundNullTakeCooperativeLevelFailure(HRESULT* result) {
+  SDSoundNullFailures& failures = DSoundNullFailures();
+  std::lock_guard<std::mutex> guard(failures.mutex);
+  if (!failures.level) return false;
+  failures.level = false;
+  *result = failures.levelResult;
   return true;
 }
 

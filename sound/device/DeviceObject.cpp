@@ -5,10 +5,31 @@
 
 namespace se {
 
+namespace {
+
+// Holds an array's lock, when it has one, for a scope.
+class CArrayLock {
+ public:
+  explicit CArrayLock(CRITICAL_SECTION* pLock) : m_pLock(pLock) {
+    if (m_pLock != nullptr) EnterCriticalSection(m_pLock);
+  }
+  ~CArrayLock() {
+    if (m_pLock != nullptr) LeaveCriticalSection(m_pLock);
+  }
+  CArrayLock(const CArrayLock&) = delete;
+  CArrayLock& operator=(const CArrayLock&) = delete;
+
+ private:
+  CRITICAL_SECTION* m_pLock;
+};
+
+}  // namespace
+
 CDeviceObjectArray::~CDeviceObjectArray() { FreeStorage(); }
 
 bool CDeviceObjectArray::Add(CDeviceObject* pObject) {
   if (pObject == nullptr) return false;
+  CArrayLock lock(m_pLock);
   if (m_nCount == m_nCapacity) {
     const int capacity = m_nCapacity + m_nGrowBy;
     CDeviceObject** items = new (std::nothrow) CDeviceObject*[capacity];
@@ -24,6 +45,7 @@ bool CDeviceObjectArray::Add(CDeviceObject* pObject) {
 }
 
 bool CDeviceObjectArray::Remove(CDeviceObject* pObject) {
+  CArrayLock lock(m_pLock);
   for (int i = 0; i < m_nCount; ++i) {
     if (m_ppItems[i] != pObject) continue;
     std::memmove(m_ppItems + i, m_ppItems + i + 1, sizeof(CDeviceObject*) * (m_nCount - i - 1));
@@ -35,6 +57,7 @@ bool CDeviceObjectArray::Remove(CDeviceObject* pObject) {
 }
 
 void CDeviceObjectArray::FreeStorage() {
+  CArrayLock lock(m_pLock);
   delete[] m_ppItems;
   m_ppItems = nullptr;
   m_nCount = 0;

@@ -2,6 +2,7 @@
 // the growable pointer array in which the device lists them.
 #pragma once
 
+#include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32Types.h"
 
 namespace se {
@@ -32,12 +33,17 @@ class CDeviceObjectArray {
   CDeviceObject* GetAt(int i) const { return m_ppItems[i]; }
   // Frees the storage (the array must be empty or its members forgotten).
   void FreeStorage();
+  // A lock that Add and Remove hold while they change the array (the
+  // device's, so that no member comes or goes while its thread walks the
+  // array); null: none.
+  void SetLock(CRITICAL_SECTION* pLock) { m_pLock = pLock; }
 
  private:
   CDeviceObject** m_ppItems = nullptr;
   int m_nGrowBy = GROWTH_STEP;
   int m_nCount = 0;
   int m_nCapacity = 0;
+  CRITICAL_SECTION* m_pLock = nullptr;
 };
 
 class CDeviceObject {

@@ -267,10 +267,11 @@ class CModelTextParser {
       }
       return keyword == "key" ? Key(line) : View(line);
     }
-    if (keyword == "texture" || keyword == "two-sided") {
+    if (keyword == "texture" || keyword == "two-sided" || keyword == "object-shading") {
       if (m_Section != ESection::Material) {
         return ModelTextFail(m_pError, line.iNumber, ModelTextQuoted(keyword) + " outside a material");
       }
+      if (keyword == "object-shading") return ObjectShading(line);
       return keyword == "texture" ? Texture(line) : TwoSided(line);
     }
     if (keyword == "position" || keyword == "normal" || keyword == "uv" || keyword == "vertex" || keyword == "draw" ||
@@ -328,6 +329,14 @@ class CModelTextParser {
   bool TwoSided(const SModelTextLine& line) {
     if (!ModelTextArgs(line, 0, m_pError)) return false;
     m_pModel->m_Materials.back().m_dwFlags |= W3_MATERIAL_TWO_SIDED;
+    return true;
+  }
+
+  // Shaded as a game object: the owner's colour where a "_pc." texture's
+  // alpha says, and the fog of war in a last stage.
+  bool ObjectShading(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 0, m_pError)) return false;
+    m_pModel->m_Materials.back().m_bObjectShading = 1;
     return true;
   }
 

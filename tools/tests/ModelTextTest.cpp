@@ -103,6 +103,7 @@ TEST(ModelText, ASmallModelFillsEveryField) {
       "material stone\n"
       "  texture  Rocks\\grey.gtex\n"
       "  two-sided\n"
+      "  object-shading\n"
       "material bare\n"
       "mesh slab\n"
       "position -1.5 0 2e-1\n"
@@ -125,6 +126,7 @@ TEST(ModelText, ASmallModelFillsEveryField) {
   ASSERT_EQ(o.model.m_Materials.size(), 2u);
   const CW3Material& stone = o.model.m_Materials[0];
   EXPECT_EQ(stone.m_dwFlags, W3_MATERIAL_DEPTH_WRITE | W3_MATERIAL_TWO_SIDED);
+  EXPECT_EQ(stone.m_bObjectShading, 1);
   ASSERT_EQ(stone.m_iLayerCount, 1);
   EXPECT_STREQ(stone.m_Layers[0].strTexture.GetText(), "Rocks\\grey.gtex");
   EXPECT_EQ(stone.m_Layers[0].dwColorOp, 3u);
@@ -134,6 +136,7 @@ TEST(ModelText, ASmallModelFillsEveryField) {
   EXPECT_EQ(stone.m_Layers[0].dwAlphaArg1, 5u);
   EXPECT_EQ(o.model.m_Materials[1].m_iLayerCount, 0);
   EXPECT_EQ(o.model.m_Materials[1].m_dwFlags, W3_MATERIAL_DEPTH_WRITE);
+  EXPECT_EQ(o.model.m_Materials[1].m_bObjectShading, 0);
   ASSERT_EQ(o.model.m_Meshes.size(), 1u);
   const CW3Mesh& slab = o.model.m_Meshes[0];
   EXPECT_EQ(slab.m_Positions[0].x, -1.5f);
@@ -208,6 +211,9 @@ TEST(ModelText, EachKindOfBadLineIsRefusedWithItsLineAndReason) {
       {"mesh without triangles at the end", m + "mesh second\n", 13, "mesh \"second\" has no triangles"},
       {"texture outside a material", m + "texture a.gtex\n", 13, "\"texture\" outside a material"},
       {"two-sided outside a material", "model 1\ntwo-sided\n", 2, "\"two-sided\" outside a material"},
+      {"object-shading outside a material", m + "object-shading\n", 13, "\"object-shading\" outside a material"},
+      {"object-shading with a value", "model 1\nmaterial a\nobject-shading 1\n", 3,
+       "\"object-shading\" takes 0 values, not 1"},
       {"position outside a mesh", "model 1\nmaterial a\nposition 0 0 0\n", 3, "\"position\" outside a mesh"},
       {"triangle after a node", m + "node n\ntriangle 0 1 2\n", 14, "\"triangle\" outside a mesh"},
       {"second texture", "model 1\nmaterial a\ntexture x.gtex\ntexture y.gtex\n", 4, "the material has a texture already"},

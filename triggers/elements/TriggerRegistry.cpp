@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include "triggers/TriggerControlActions.h"
+#include "triggers/TriggerShowActions.h"
+#include "triggers/TriggerTextActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/EntityElements.h"
 #include "triggers/elements/PlayerElements.h"
@@ -307,6 +309,28 @@ bool InitCreators() {
   g_apfnCreators[62] = &Make<TrigValueLiveEntityAmount>;
   g_apfnCreators[65] = &Make<TrigValueLiveEntityCategory>;
   g_apfnCreators[74] = &Make<TrigActionGiveVision>;
+  g_apfnCreators[21] = &Make<TrigActionWriteSimpleText>;
+  g_apfnCreators[22] = &Make<TrigActionWriteLanguageText>;
+  g_apfnCreators[23] = &Make<TrigActionWriteLanguageTextDelayed>;
+  g_apfnCreators[24] = &Make<TrigActionWriteLanguageMessageDelayed>;
+  g_apfnCreators[25] = &Make<TrigActionWriteLanguageCounter>;
+  g_apfnCreators[28] = &Make<TrigActionWriteText>;
+  g_apfnCreators[29] = &Make<TrigActionExecuteConsoleCommand>;
+  g_apfnCreators[194] = &Make<TrigActionMessageBox>;
+  g_apfnCreators[26] = &Make<TrigActionShowUnitPortrait>;
+  g_apfnCreators[27] = &Make<TrigActionAmimateUnitPortrait>;
+  g_apfnCreators[30] = &Make<TrigActionPlayInGameAnim>;
+  g_apfnCreators[31] = &Make<TrigActionIngameAnimSkip>;
+  g_apfnCreators[195] = &Make<TrigActionHighlightIconPositon>;
+  g_apfnCreators[196] = &Make<TrigActionShowIngamePicture>;
+  g_apfnCreators[197] = &Make<TrigActionHideIngamePicture>;
+  g_apfnCreators[216] = &Make<TrigActionCreateQuest>;
+  g_apfnCreators[217] = &Make<TrigActionModifyQuest>;
+  g_apfnCreators[218] = &Make<TrigActionAddObjective>;
+  g_apfnCreators[219] = &Make<TrigActionModifyObjective>;
+  g_apfnCreators[220] = &Make<TrigActionShowQuest>;
+  g_apfnCreators[221] = &Make<TrigActionQuestWindowIcons>;
+  g_apfnCreators[232] = &Make<TrigActionPerformTransmission>;
   return true;
 }
 

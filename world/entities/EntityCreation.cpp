@@ -223,7 +223,7 @@ SEntity* CEntityManager::CreateEntity(BYTE createKind, SEntity* parent, const Ce
   if (worldPos != nullptr) *worldPos = place;
   e->Dir = 0.0f;
   if ((flags & kCreateUncounted) == 0 && owner < kPlayerSlotCount)
-    CountEntityType(g_aPlayerRecords[owner], typeIndex, (flags & kCreateSite) != 0 ? kTypeEventQueued : kTypeEventCreated);
+    CountPlayerEntityEvent(g_aPlayerRecords[owner], typeIndex, (flags & kCreateSite) != 0 ? kTypeEventQueued : kTypeEventCreated);
   if ((flags & kCreateSite) == 0) CompleteBuilding(e);
   if ((flags & kCreateSite) == 0) CompleteCreatedFootprint(e, (flags & kCreateSquareBaseIfAsked) != 0);
   e->spPos = cell;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/system/FloatBits.h"
 #include "core/system/FloatRounding.h"
 #include "platform/win32/Win32Types.h"
 
@@ -49,17 +50,7 @@ void InitFastMathTables();
 // Fills the distance table; needs the square-root mantissa table.
 void InitDistanceTable();
 
-inline DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-inline float FloatFromBits(DWORD bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+// FloatBits, FloatFromBits and RoughBitSqrt come from core/system/FloatBits.h.
 
 // Square root from the bit pattern: the exponent is halved, the mantissa comes
 // from the table indexed by the exponent's lowest bit and the top 15 mantissa
@@ -90,20 +81,6 @@ inline float FastSqrtUntabled(float value) {
 // The arc tangent in degrees of a non-negative value, looked up by the top
 // 16 bits of its bit pattern.
 inline float FastAtanDegrees(float value) { return g_FastAtanDegreesTable[FloatBits(value) >> 16]; }
-
-// Rough square root on the bit pattern alone, without the mantissa table:
-// the bits taken as a signed integer, less the bits of 1.0, halved with the
-// sign kept, plus the bits of 1.0 again. Exact for even powers of two, up to
-// up to 6.1 % high in between; 0 gives the tiny positive value with bits
-// 0x1FC00000. Every peer computes distances of the world areas with it, so it
-// stays as it is. The arithmetic wraps around in 32 bits (unsigned, with an
-// arithmetic shift of the difference), so that every input, -0.0 and the
-// negatives included, has one defined result.
-inline float RoughBitSqrt(float value) {
-  const DWORD difference = FloatBits(value) - 0x3F800000u;
-  const DWORD halved = static_cast<DWORD>(static_cast<int32_t>(difference) >> 1);
-  return FloatFromBits(halved + 0x3F800000u);
-}
 
 // A cell of 16-bit coordinates as the distance helpers take it.
 struct SCellPoint16 {

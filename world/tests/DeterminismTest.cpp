@@ -13,6 +13,8 @@
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
+#include "gameserver/server/WeatherControl.h"
+#include "files/Console.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/control/AttributeContainer.h"
@@ -150,9 +152,13 @@ struct SServerRun {
   // how many turns went on tracking a moving goal.
   std::vector<ULONGLONG> headings;
   int trackingTurns = 0;
+  // Snow and rain particles at the end (the weather is no part of the
+  // simulation).
+  int weatherParticles = 0;
 };
 
-SServerRun RunServerScenario(int frames) {
+// weatherLines: console lines run before the first frame (null: none).
+SServerRun RunServerScenario(int frames, const char* const* weatherLines = nullptr) {
   // The footprints come from the shape table, whichever test ran first.
   EnsureShapeTable();
   ResetPlayerRecords();
@@ -189,6 +195,9 @@ SServerRun RunServerScenario(int frames) {
     EXPECT_EQ(post != nullptr ? GetEntityArea(post)->refCount : 0, 1);
     DWORD lastGathering = 0;
     for (int frame = 0; frame < frames; ++frame) {
+      if (frame == 0 && weatherLines != nullptr) {
+        for (const char* const* line = weatherLines; *line != nullptr; ++line) g_pConsole->Execute("%s", *line);
+      }
       if (frame == 45 && piece != nullptr) g_pCADie->Kill(piece, 0, 0, nullptr, 255);
       if (frame % 10 == 0) {
         for (SEntity* unit : units) {
@@ -232,6 +241,10 @@ SServerRun RunServerScenario(int frames) {
     }
     EXPECT_EQ(postId.Resolve(), nullptr);
     for (SEntity* unit : units) run.records += AArea::GetRecord(unit) != nullptr ? 1 : 0;
+    if (const CWeatherControl* weather = server->m_pWeatherControl) {
+      for (const CWeatherEmitter* e : {weather->m_pSnow, weather->m_pRain, weather->m_pGroundRain})
+        run.weatherParticles += e != nullptr ? e->GetParticleCount() : 0;
+    }
   }
   delete server;
   NGameServerGlobals::Release();
@@ -285,6 +298,27 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_GT(firstRun.trackingTurns, 0);
   EXPECT_EQ(firstRun.headings.back(), 26066501301ull);
   EXPECT_EQ(firstRun.trackingTurns, 113);
+}
+
+TEST(Determinism, SnowAndRainLeaveTheCheckValuesAlone) {
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  const char* const lines[] = {"SnowParticleNumber 3000", "RainParticleNumber 3000", nullptr};
+  const SServerRun weather = RunServerScenario(150, lines);
+  const SServerRun plain = RunServerScenario(150);
+  g_pConsole->Shutdown();
+  // 150 frames at 10 a frame for snow and rain and 20 for ground rain.
+  EXPECT_EQ(weather.weatherParticles, 1500 + 1500 + 3000);
+  EXPECT_EQ(plain.weatherParticles, 0);
+  ASSERT_EQ(weather.gathered.size(), 5u);
+  EXPECT_EQ(weather.gathered, plain.gathered);
+  EXPECT_EQ(weather.grids, plain.grids);
+  EXPECT_EQ(weather.footprints, plain.footprints);
+  EXPECT_EQ(weather.areas, plain.areas);
+  EXPECT_EQ(weather.headings, plain.headings);
+  EXPECT_EQ(weather.trackingTurns, plain.trackingTurns);
+  EXPECT_EQ(weather.scores, plain.scores);
+  EXPECT_EQ(weather.armies, plain.armies);
+  EXPECT_EQ(weather.records, plain.records);
 }
 
 // A crowd of soldiers crossing through one another, and an exploding

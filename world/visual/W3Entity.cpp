@@ -537,6 +537,11 @@ void CW3Entity::StartBlink(LONG count) {
   m_BlinkStart = W3GameTime();
 }
 
+void CW3Entity::MarkTargeted(DWORD time) {
+  m_iBlinkCount = 1;
+  m_BlinkStart = time;
+}
+
 float CW3Entity::GetBlink() {
   if (m_BlinkStart == 0) return 0.0f;
   const DWORD elapsed = W3GameTime() - m_BlinkStart;

@@ -225,6 +225,9 @@ class CW3Entity final : public _VElement {
   void CloneDetached(const CW3Entity& source);
   void PlayNamedAnimation(const char* name, LONG startTime);
   void StartBlink(LONG count);
+  // Marks the entity as an order's target: one blink from the time given,
+  // which makes it flash.
+  void MarkTargeted(DWORD time);
   float GetBlink();
   void SetSelectedBy(int player);
   void ClearSelectedBy(int player);

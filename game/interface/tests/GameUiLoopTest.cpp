@@ -327,12 +327,10 @@ TEST_F(GameUiLoopTest, ScrollMapStepsByTheTimeSinceTheLastStep) {
 }
 
 TEST_F(GameUiLoopTest, GameStartSwitchesGroupsAndTheEndSwitchesThemOff) {
-  const int chat = [] {
-    int index = 0;
-    g_pConsole->RegisterCommand("Chat", [](int, const char**, void*) -> DWORD { return 1; }, nullptr,
-                                CONSOLE_FLAG_INTERNAL, &index);
-    return index;
-  }();
+  // The interface's own "Chat", registered locked with its variables.
+  const int chat = g_pConsole->FindCommand("Chat");
+  ASSERT_GT(chat, 0);
+  EXPECT_NE(g_pConsole->GetCommandFlags(chat) & CONSOLE_FLAG_INTERNAL, 0u);
   AddRemotePlayer();
   SetSilent("gfx_Fogshader", "0");
   SetSilent("ui_Formation", "1");

@@ -549,4 +549,19 @@ TEST_F(UiConsoleTest, GuiCommandSavesAFontOnlyUnderAPlainNameInTheSaveFolder) {
   g_Startup.szSavePath[0] = 0;
 }
 
+TEST_F(UiConsoleTest, PauseAsksEveryPeerToPauseOrGoOn) {
+  MakeUi();
+  // No game running: nothing.
+  SetFlags(GAMECONTROL_FLAG_RUNNING, false);
+  Run("Pause");
+  EXPECT_TRUE(s_Sent.empty());
+  SetFlags(GAMECONTROL_FLAG_RUNNING, true);
+  Run("Pause");
+  SetFlags(GAMECONTROL_FLAG_PAUSED_USER, true);
+  Run("Pause");
+  ASSERT_EQ(s_Sent.size(), 2u);
+  EXPECT_EQ(s_Sent[0].bytes, (std::vector<BYTE>{1, 1, 0}));
+  EXPECT_EQ(s_Sent[1].bytes, (std::vector<BYTE>{1, 0, 0}));
+}
+
 }  // namespace

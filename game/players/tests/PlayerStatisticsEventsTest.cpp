@@ -4,6 +4,7 @@
 #include "game/players/tests/PlayerTestSupport.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -183,6 +184,95 @@ TEST_F(PlayerTableTest, CanAffordByPlayerIndex) {
   g_aPlayerRecords[3].afResources[2] = 5;
   EXPECT_TRUE(CPlayer::CanAffordProduction(3, &produced, nullptr));
   EXPECT_FALSE(CPlayer::CanAffordProduction(3, &built, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// Two global types: 1 a unit of kind 2 and size class 1 with 100 hit points
+// and a cost of 100 gold (weighted 11), 2 the same kind kept out of the
+// statistics by its flags.
+class ServerStatisticsEventsTest : public PlayerTableTest {
+ protected:
+  void SetUp() override {
+    PlayerTableTest::SetUp();
+    m_Types = std::vector<SEntityType>(3);
+    for (int i = 1; i <= 2; ++i) {
+      SEntityType& type = m_Types[static_cast<std::size_t>(i)];
+      type.etiIndex.dwUniqueId = 5000u + static_cast<DWORD>(i);
+      type.cType = 2;
+      type.cSizeType = 1;
+      type.fP.Hp = 100.0f;
+      type.OnProduceShell = std::make_unique<OnProduceShell>();
+      type.OnProduceShell->resources.af[0] = 100.0f;
+    }
+    m_Types[2].dwTypeFlags = 0x1;
+    SetGlobalEntityTypes(m_Types.data(), 2);
+    for (int player : {1, 4}) PreparePlayerTypeTable(g_aPlayerRecords[player], 2);
+  }
+  void TearDown() override {
+    SetGlobalEntityTypes(nullptr, 0);
+    PlayerTableTest::TearDown();
+  }
+  std::vector<SEntityType> m_Types;
+};
+
+TEST_F(ServerStatisticsEventsTest, TheFactsOfATypeComeFromItsRecord) {
+  const SStatisticsTypeFacts facts = CPlayer::GetStatisticsTypeFacts(&m_Types[1]);
+  EXPECT_FALSE(facts.bNotCounted);
+  EXPECT_EQ(facts.iCategory, 2);
+  EXPECT_EQ(facts.iTypeClass, 1);
+  EXPECT_FLOAT_EQ(facts.fHitPoints, 100.0f);
+  EXPECT_FLOAT_EQ(facts.fValue, 11.0f);
+  EXPECT_FALSE(facts.bMorph);
+  EXPECT_TRUE(CPlayer::GetStatisticsTypeFacts(&m_Types[2]).bNotCounted);
+  EXPECT_TRUE(CPlayer::GetStatisticsTypeFacts(nullptr).bNotCounted);
+}
+
+TEST_F(ServerStatisticsEventsTest, TheServersCountsReachTheCategoriesAndTheScore) {
+  CountPlayerEntityEvent(g_aPlayerRecords[1], 1, kTypeEventCreated);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 1, kTypeCounterAlive), 1);
+  EXPECT_EQ(Cat(1, 2, 0), 1);
+  EXPECT_EQ(g_aPlayerRecords[1].statistics.adwNumTotalEntityProduced[2], 1u);
+  EXPECT_FLOAT_EQ(g_aPlayerRecords[1].fPoint, 1.5f * 11.0f);
+
+  // A type kept out of the statistics still counts in its type rows.
+  CountPlayerEntityEvent(g_aPlayerRecords[1], 2, kTypeEventCreated);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterAlive), 1);
+  EXPECT_EQ(Cat(1, 2, 0), 1);
+
+  // An entity made again in a new type is no new entity for the table.
+  {
+    const CTypeRowsOnlyScope sameEntity;
+    CountPlayerEntityEvent(g_aPlayerRecords[1], 1, kTypeEventCreated);
+  }
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 1, kTypeCounterAlive), 2);
+  EXPECT_EQ(Cat(1, 2, 0), 1);
+  EXPECT_FLOAT_EQ(g_aPlayerRecords[1].fPoint, 1.5f * 11.0f);
+
+  // A record that is no player's slot reaches no player.
+  SPlayerRecord loose;
+  PreparePlayerTypeTable(loose, 2);
+  CountPlayerEntityEvent(loose, 1, kTypeEventCreated);
+  EXPECT_EQ(GetEntityTypeCount(loose, 1, kTypeCounterAlive), 1);
+  EXPECT_EQ(Cat(1, 2, 0), 1);
+}
+
+TEST_F(ServerStatisticsEventsTest, ADeathCountsTheLossAndTheKillUnderItsThreatType) {
+  CPlayer::SetRelation(1, 4, kRelationEnemy, false, false);
+  CountPlayerEntityEvent(g_aPlayerRecords[1], 1, kTypeEventCreated);
+  CountEntityDeath(1, 4, 1, false, 3);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 1, kTypeCounterAlive), 0);
+  EXPECT_EQ(Cat(1, 2, 0), 0);
+  EXPECT_EQ(g_aPlayerRecords[1].statistics.adwNumEntityLostByThreat[2][3], 1u);
+  EXPECT_EQ(g_aPlayerRecords[4].statistics.adwNumEntityKilledByThreat[2][3], 1u);
+  EXPECT_FLOAT_EQ(g_aPlayerRecords[1].fPoint, 1.5f * 11.0f - 11.0f);
+  EXPECT_FLOAT_EQ(g_aPlayerRecords[4].fPoint, 1.5f * 11.0f);
+  // Without a killer the loss still counts; the kill goes to no one.
+  CountEntityDeath(1, kNoPlayerSlot, 1, false, 0);
+  EXPECT_EQ(g_aPlayerRecords[1].statistics.adwNumEntityLostByThreat[2][0], 1u);
+  EXPECT_EQ(g_aPlayerRecords[1].statistics.adwNumEntityLostByThreat[2][4], 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every file the sample data set names (textures and images, 3D objects,
 // sound files) is in the data archive's sources (the terrain textures as
-// picture texts of data/terrain/, the sounds as descriptions of
+// picture texts of data/terrain/, the game's objects and images as model
+// and picture texts of data/models/<folder>/, the sounds as descriptions of
 // data/sounds/), or is listed in
 // data/MadeByLaterSubsystems.txt as a file that a subsystem still to be
 // built will make; nothing is missing silently, and the list holds no name
@@ -63,6 +64,26 @@ std::set<std::string> InArchiveSources() {
       names.insert(file.substr(0, file.size() - suffix.size()) + ".gtex");
     }
   }
+  // The objects and pictures the build makes from data/models/<folder>/:
+  // <name>.model.txt gives <name>.gobj, <name>.tga.picture.txt <name>.tga
+  // and any other <name>.picture.txt <name>.gtex.
+  for (const auto& folder : std::filesystem::directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/models")) {
+    if (!folder.is_directory()) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      const std::string file = Lower(entry.path().filename().string());
+      const auto strip = [&file](const std::string& suffix, std::string* stem) {
+        if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
+          return false;
+        }
+        *stem = file.substr(0, file.size() - suffix.size());
+        return true;
+      };
+      std::string stem;
+      if (strip(".model.txt", &stem)) names.insert(stem + ".gobj");
+      else if (strip(".tga.picture.txt", &stem)) names.insert(stem + ".tga");
+      else if (strip(".picture.txt", &stem)) names.insert(stem + ".gtex");
+    }
+  }
   // The sounds the build makes from data/sounds/<name>.<wav|ogg>.txt.
   for (const auto& entry : std::filesystem::directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/sounds")) {
     const std::string file = Lower(entry.path().filename().string());
@@ -92,8 +113,9 @@ TEST(SampleDataFiles, EveryNamedFileIsThereOrMadeByALaterSubsystem) {
   ASSERT_FALSE(named.empty());
   for (const std::string& name : named) {
     EXPECT_TRUE(present.count(name) != 0 || later.count(name) != 0)
-        << name << " is named by data/GameOrc/Game.xml but is neither in data/Archive (or data/terrain) nor in "
-           "data/MadeByLaterSubsystems.txt";
+        << name
+        << " is named by data/GameOrc/Game.xml but is neither in data/Archive (or made from data/terrain or "
+           "data/models) nor in data/MadeByLaterSubsystems.txt";
   }
   for (const std::string& name : later) {
     EXPECT_TRUE(named.count(name) != 0) << name << " is listed as made later but the data does not name it";

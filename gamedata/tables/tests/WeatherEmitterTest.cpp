@@ -1,6 +1,7 @@
 // The weather emitter over a ring-counting particle system.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "gamedata/tables/WeatherEmitter.h"
@@ -141,4 +142,108 @@ TEST(WeatherEmitter, FloorModTakesTheSignOfTheDivisor) {
     float a, b, result;
   } cases[] = {{-1, 4, 3}, {5, 4, 1}, {5, -4, -3}, {-8, 4, 0}, {2.5f, 1, 0.5f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(FloorMod(c.a, c.b), c.result) << c.a << " " << c.b;
+}
+
+namespace {
+
+// Records what the default constructor gives a new system.
+class CRecordingSystem : public CRingSystem {
+ public:
+  CRecordingSystem() : CRingSystem(true) {}
+  void SetEmitCentre(float x, float y, float z, float spread) override {
+    m_iCalls |= 1;
+    m_fSum += x + y + z + spread;
+  }
+  void SetVelocity(float x, float y, float z, float spread) override {
+    m_iCalls |= 2;
+    m_fSum += x + y + z + spread;
+  }
+  void SetBounds(float a, float b, float c, float d, float e, float f) override {
+    m_iCalls |= 4;
+    m_fSum += a + b + c + d + e + f;
+  }
+  int m_iCalls = 0;
+  float m_fSum = 0.0f;
+};
+
+IWeatherParticleSystem* MakeRecordingSystem() { return new CRecordingSystem(); }
+
+}  // namespace
+
+TEST(WeatherEmitter, ANewEmitterGivesItsSystemAnEmptyCubeVelocityAndBox) {
+  const PFN_CREATEWEATHERSYSTEM saved = g_pfnCreateWeatherParticleSystem;
+  g_pfnCreateWeatherParticleSystem = &MakeRecordingSystem;
+  CWeatherEmitter emitter;
+  g_pfnCreateWeatherParticleSystem = saved;
+  auto* system = dynamic_cast<CRecordingSystem*>(emitter.GetSystem());
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->m_iCalls, 7);
+  EXPECT_EQ(system->m_fSum, 0.0f);
+  EXPECT_EQ(emitter.m_iPlacement, CWeatherEmitter::kPlacementNone);
+  EXPECT_STREQ(emitter.m_pszName, "");
+  EXPECT_EQ(emitter.m_ucKind, 0);
+  EXPECT_EQ(emitter.m_pTexture, nullptr);
+  EXPECT_EQ(emitter.m_dwColor, 0u);
+  EXPECT_EQ(emitter.m_ucRampActive, 0);
+  EXPECT_EQ(emitter.m_asTriple[2], 1);
+  EXPECT_EQ(emitter.m_ucPairCount, 0);
+}
+
+TEST(WeatherEmitter, AxisLocksTakeOnlyTheThreeAxes) {
+  struct SCase {
+    int axis;
+    BYTE expect[3];
+  };
+  const SCase cases[] = {{0, {1, 0, 0}}, {1, {0, 1, 0}}, {2, {0, 0, 1}}, {-1, {0, 0, 0}}, {3, {0, 0, 0}}};
+  for (const SCase& c : cases) {
+    CWeatherEmitter emitter(nullptr);
+    emitter.SetAxisLock(c.axis);
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(emitter.m_aucAxisLock[a], c.expect[a]) << c.axis;
+  }
+  CWeatherEmitter emitter(nullptr);
+  emitter.SetTexture(reinterpret_cast<CW3Texture*>(&emitter));
+  EXPECT_EQ(emitter.m_pTexture, reinterpret_cast<CW3Texture*>(&emitter));
+}
+
+TEST(WeatherEmitter, TheRampMovesTheCountByItsStepUntilItPassesTheTarget) {
+  EmitterWith w(true);
+  w.emitter.SetParticleCount(0);
+  w.emitter.SetRampStep(10.0f);
+  w.emitter.StartRamp(25);
+  EXPECT_EQ(w.emitter.m_fRampCurrent, 0.0f);
+  const int up[] = {10, 20, 25};
+  for (int expect : up) {
+    EXPECT_EQ(w.emitter.UpdateRamp(), 1);
+    EXPECT_EQ(w.emitter.GetParticleCount(), expect);
+  }
+  EXPECT_EQ(w.emitter.m_ucRampActive, 0);
+  EXPECT_EQ(w.emitter.UpdateRamp(), 0);
+
+  // Down to 5: 15, then 5 exactly, which does not pass the target: the ramp
+  // stays on but has nothing more to do.
+  w.emitter.StartRamp(5);
+  EXPECT_EQ(w.emitter.m_fRampCurrent, 25.0f);
+  EXPECT_EQ(w.emitter.UpdateRamp(), 1);
+  EXPECT_EQ(w.emitter.GetParticleCount(), 15);
+  EXPECT_EQ(w.emitter.UpdateRamp(), 1);
+  EXPECT_EQ(w.emitter.GetParticleCount(), 5);
+  EXPECT_EQ(w.emitter.m_ucRampActive, 1);
+  EXPECT_EQ(w.emitter.UpdateRamp(), 0);
+  EXPECT_EQ(w.emitter.GetParticleCount(), 5);
+
+  // A step of no size leaves the count; an endless one reaches the target
+  // in one frame.
+  w.emitter.SetRampStep(0.0f);
+  w.emitter.StartRamp(50);
+  EXPECT_EQ(w.emitter.UpdateRamp(), 1);
+  EXPECT_EQ(w.emitter.GetParticleCount(), 5);
+  w.emitter.SetRampStep(std::numeric_limits<float>::infinity());
+  EXPECT_EQ(w.emitter.UpdateRamp(), 1);
+  EXPECT_EQ(w.emitter.GetParticleCount(), 50);
+  EXPECT_EQ(w.emitter.m_ucRampActive, 0);
+
+  CWeatherEmitter none(nullptr);
+  none.SetRampStep(1.0f);
+  none.StartRamp(10);
+  EXPECT_EQ(none.UpdateRamp(), 0);
 }

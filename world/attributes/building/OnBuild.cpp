@@ -602,7 +602,7 @@ bool CAOnBuild::AddProgress(SEntity* builder, SEntity* site, float elapsedMs) {
   part->Flags |= kOnBuildCompleted;
   if (SPlayerRecord* record = OnBuildPlayer(site->Owner)) {
     const int typeIndex = site->pType != nullptr ? static_cast<int>(site->pType->etiIndex.index) : 0;
-    CountEntityType(*record, typeIndex, kTypeEventProduced);
+    CountPlayerEntityEvent(*record, typeIndex, kTypeEventProduced);
   }
   if (g_pCASquareBase != nullptr)
     if (CSquareBasePart* base = g_pCASquareBase->GetSquareBasePart(site)) base->m_ucState = 3;

@@ -198,6 +198,15 @@ class CAAttack : public AttributeControl {
   static bool IsAttackingEnemy(const SEntity* entity);
   static SEntity* GetFirstWeaponListEntity(const SEntity* entity);
   static bool IsInCombat(const SEntity* entity);
+  // The entity can attack now: it is built, accepts orders, and has a
+  // usable weapon or hosts an occupant that may shoot and has one.
+  static bool CanAttackNow(const SEntity* entity);
+  // The weapon (null: the entity's own choice) may act on the target, and
+  // the entity can attack now.
+  static bool CanTarget(const SEntity* entity, const Complexid& target, CWeapon* weapon);
+  // The ground distance from the entity's position to the target's (0 for
+  // the entity itself, and for a target or entity without a position).
+  static float GetDistanceToTarget(const SEntity* entity, const Complexid& target);
   static bool IsFighting(const SEntity* entity);
   static DWORD GetMaxWeaponValue(const SEntity* entity);
   static bool IsShowingAttack(const SEntity* entity);

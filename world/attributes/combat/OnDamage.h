@@ -86,6 +86,8 @@ class AOnDamage : public AttributeControl {
   static void AddDamageTrigger(SEntity* entity);
   // The same with the item type 260800113, for entities of kind 1 or 2.
   static void AddKindTrigger(SEntity* entity);
+  // The entity takes no damage: its type's damage factor is not above 0.
+  static bool IsInvulnerable(const SEntity* entity);
 };
 extern AOnDamage* g_pAOnDamage;
 

@@ -88,6 +88,10 @@ class ACommand : public AttributeControl {
   DWORD CountOrderCommands(const SEntity* entity) const;
   bool HasOnlyGSCommands(const SEntity* entity) const;
   bool IsHeadPlayerCommand(const SEntity* entity) const;
+  // Whether the entity refuses orders: its garrison order keeps it (on its
+  // way in or out, or inside), its move data is pinned, it has no command
+  // data, or its commands are locked. True for a null entity.
+  static bool RefusesOrders(const SEntity* entity);
   // Iterator A over the entity's queue: the targets of the commands that
   // carry neither GSCommand nor AICommand.
   void BeginTargets(const SEntity* entity);

@@ -141,6 +141,14 @@ void SetPhysicsBounds(float xmin, float ymin, float xmax, float ymax);
 void ClearPhysicsBounds();
 extern AArea* g_pAArea;
 
+// Whether the local player may select the entity: live, with interface
+// data, of a class below 4 and not dead (a dead shelter level still
+// counts), with the entity layer's garrison and visibility tests.
+bool IsEntitySelectable(SEntity* entity);
+// The set-aside mark: the entity sits in a host while it stays selectable,
+// so it must not appear selected.
+bool IsEntitySetAside(const SEntity* entity);
+
 class CAPhysics : public AttributeControl {
  public:
   explicit CAPhysics(AttributeContainer* container) : AttributeControl("Physics", container) {}

@@ -26,6 +26,7 @@
 #include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
@@ -320,8 +321,14 @@ bool CDiePart::Kill() {
       RunActionChain(&result, killer, entity, 1, shell->pTgAction.pChain, 1, entity->Owner, 0, 0, 0, nullptr,
                      nullptr);
     }
-    if ((flags & kDieCountsInStatistics) != 0 && DieIsBuilt(entity))
-      CountEntityDeath(entity->Owner, m_ucKillerPlayer, entity->wTypeIndex, IsHeroType(entity->pType));
+    if ((flags & kDieCountsInStatistics) != 0 && DieIsBuilt(entity)) {
+      // The kill counts under the threat type of the killer's weapon; a
+      // death without a killer that still stands or one without a weapon
+      // counts as type 0.
+      const CWeapon* weapon = killer != nullptr ? CAAttack::GetPrimaryWeapon(killer) : nullptr;
+      CountEntityDeath(entity->Owner, m_ucKillerPlayer, entity->wTypeIndex, IsHeroType(entity->pType),
+                       weapon != nullptr ? weapon->m_ucKind : 0, KillCountsInStatistics(entity->pType));
+    }
     // Everything the entity was doing stops with it.
     if (auto* container = static_cast<AttributeContainer*>(entity->pContainer))
       container->CancelAll(entity, m_pTarget->type, flags, killer);

@@ -204,6 +204,11 @@ class CAOnGarrison : public AttributeControl {
   static BYTE GetShellCapacity(const SEntityType* type);
   float GetMaxOccupantRange(const SEntity* host) const;
   SEntity* GetReferencedEntity(const SEntity* host) const;
+  // The host field is set: the entity has host data that takes occupants
+  // (a capacity above 0).
+  bool HasHostField(const SEntity* host) const;
+  // Any of the bits in the host flags of its shell; false without host data.
+  bool HasFlag(const SEntity* host, DWORD bits) const;
   DWORD GetTunnelDelay(const SEntity* host) const;
   bool IsAllowedKind(const SEntity* host, DWORD kindBits) const;
   bool HasHadOccupants(const SEntity* host) const;

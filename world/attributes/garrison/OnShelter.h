@@ -96,5 +96,8 @@ class CAOnShelter : public AttributeControl {
   // At the end of a game: every entity with shelter data has the data of
   // every controller released and its slot freed, without a death.
   void ReleaseAll();
+  // The entity is a shelter: it has shelter data with a non-zero capacity
+  // value (its shell's type word) and no world data.
+  bool IsShelter(const SEntity* entity) const;
 };
 extern CAOnShelter* g_pCAOnShelter;

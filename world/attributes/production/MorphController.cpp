@@ -539,7 +539,11 @@ SEntity* MorphEntity(SEntity* entity, DWORD typeId, BYTE* retry, const BYTE* new
   params.typeIndex = newIndex;
   params.owner = kept.ucOwner;
   params.worldPos = &kept.world;
-  SEntity* made = g_pEntityManager->CreateEntityFromParams(params);
+  SEntity* made = nullptr;
+  {
+    const CTypeRowsOnlyScope sameEntity;
+    made = g_pEntityManager->CreateEntityFromParams(params);
+  }
   g_pEntityManager->SetReservedId(EntityId());
   if (made == nullptr) {
     // Checked above; should the creation fail all the same, what was kept

@@ -39,7 +39,7 @@ constexpr float kPqZeroCost[kPlayerResourceCount] = {0.0f, 0.0f, 0.0f, 0.0f};
 // it; the creation flag of a produced unit.
 constexpr BYTE kPqCreateKindInPlace = 4;
 constexpr BYTE kPqCreateKindUnit = 6;
-// CountEntityType events.
+// Statistics events of the queue.
 constexpr int kPqCountStarted = kTypeEventQueued;
 constexpr int kPqCountFinished = kTypeEventUnqueued;
 constexpr int kPqCountResearched = kTypeEventProduced;
@@ -343,7 +343,7 @@ void ProducePart::Run(std::unique_ptr<ProduceItem> item, bool paid, bool silent)
   const SEntityType* type = item->GetProductType();
   SPlayerRecord* owner = PqPlayer(item->ucOwner);
   AddRunning(*item, 1);
-  if (owner != nullptr) CountEntityType(*owner, PqTypeIndex(type), kPqCountStarted);
+  if (owner != nullptr) CountPlayerEntityEvent(*owner, PqTypeIndex(type), kPqCountStarted);
   if (!silent) {
     // Without the queue-payment switch the owner pays when the item starts.
     if (owner != nullptr && (!paid || !PqQueuePays())) CPlayerResources::Spend(*owner, GetProductCost(type), m_pEntity);
@@ -467,7 +467,7 @@ bool ProducePart::Finish(ProduceItem* item) {
     return true;
   }
   // A research or another product: its chain runs on the producer.
-  if (owner != nullptr) CountEntityType(*owner, PqTypeIndex(type), kPqCountResearched);
+  if (owner != nullptr) CountPlayerEntityEvent(*owner, PqTypeIndex(type), kPqCountResearched);
   PqPost(kProduceMsgFinished, m_pEntity, nullptr, type != nullptr ? static_cast<LONG>(type->etiIndex.dwUniqueId) : 0,
          item->ucOwner);
   // The product's chain runs once the step is over: it may morph the
@@ -509,10 +509,10 @@ void ProducePart::Remove(ProduceItem* item, bool finished) {
   if (finished) {
     if (g_pCAProduce != nullptr) g_pCAProduce->CountFinished(item->ucOwner, type);
     if (owner != nullptr && type != nullptr && type->cType != kProduceKindResearch)
-      CountEntityType(*owner, PqTypeIndex(type), kPqCountFinished);
+      CountPlayerEntityEvent(*owner, PqTypeIndex(type), kPqCountFinished);
   } else {
     if (owner != nullptr) {
-      CountEntityType(*owner, PqTypeIndex(type), kPqCountCancelled);
+      CountPlayerEntityEvent(*owner, PqTypeIndex(type), kPqCountCancelled);
       CPlayerResources::Add(*owner, GetProductCost(type), 0, m_pEntity);
       if (type != nullptr) CPlayerResources::RemoveHeadroom(*owner, type);
     }
@@ -676,7 +676,7 @@ void ProducePart::SerializePart(CWorldStream& stream) {
   for (auto& item : running) {
     AddRunning(*item, 1);
     if (SPlayerRecord* owner = PqPlayer(item->ucOwner))
-      CountEntityType(*owner, PqTypeIndex(item->GetProductType()), kPqCountStarted);
+      CountPlayerEntityEvent(*owner, PqTypeIndex(item->GetProductType()), kPqCountStarted);
     m_Running.push_back(std::move(item));
   }
   for (auto& item : waiting) {

@@ -202,6 +202,18 @@ TEST(PlayerTypeCountersTest, EventsMoveCountsBetweenUnderWayAndStanding) {
 // the killer counts a kill of the type; without a killer only the standing
 // count falls.
 TEST(PlayerTypeCountersTest, ADeathCountsTheLossAndTheKill) {
+  SEntityType unit;
+  EXPECT_FALSE(KillCountsInStatistics(&unit));  // kind 0
+  unit.cType = 1;
+  EXPECT_TRUE(KillCountsInStatistics(&unit));
+  unit.cType = 3;
+  EXPECT_TRUE(KillCountsInStatistics(&unit));
+  unit.cType = 4;
+  EXPECT_FALSE(KillCountsInStatistics(&unit));
+  unit.cType = 2;
+  unit.dwTypeFlags = kTypeFlagNotCounted;
+  EXPECT_FALSE(KillCountsInStatistics(&unit));
+  EXPECT_FALSE(KillCountsInStatistics(nullptr));
   const std::vector<WORD> kept[2] = {g_aPlayerRecords[1].awTypeCounters, g_aPlayerRecords[2].awTypeCounters};
   const DWORD keptKills = g_aPlayerRecords[2].dwKills;
   for (BYTE slot : {BYTE{1}, BYTE{2}}) PreparePlayerTypeTable(g_aPlayerRecords[slot], 2);
@@ -216,6 +228,14 @@ TEST(PlayerTypeCountersTest, ADeathCountsTheLossAndTheKill) {
   CountEntityDeath(1, kNoPlayerSlot, 2, false);
   EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterAlive), 0);
   EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterLost), 1);
+  // A kill outside the statistics: the standing count falls and the killer
+  // counts the kill, the loss and kill rows stay.
+  CountEntityType(g_aPlayerRecords[1], 2, kTypeEventCreated);
+  CountEntityDeath(1, 2, 2, false, 0, false);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterAlive), 0);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[1], 2, kTypeCounterLost), 1);
+  EXPECT_EQ(GetEntityTypeCount(g_aPlayerRecords[2], 2, kTypeCounterKilled), 1);
+  EXPECT_EQ(g_aPlayerRecords[2].dwKills, kills + 2);
   g_aPlayerRecords[1].awTypeCounters = kept[0];
   g_aPlayerRecords[2].awTypeCounters = kept[1];
   g_aPlayerRecords[2].dwKills = keptKills;

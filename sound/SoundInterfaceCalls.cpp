@@ -1,0 +1,102 @@
+// The scenario sound operations of the sound engine's interface. Until the
+// mixer sits behind them they keep what they were asked in a list of lines
+// ("play 7 0", "volume 7 0.5", ...) and the volume state that later calls
+// read back.
+#include <cstdarg>
+#include <cstdio>
+
+#include "sound/SoundInterface.h"
+
+namespace se {
+
+namespace {
+
+// At most this many lines are kept; older ones go first.
+constexpr std::size_t kMaxRecordedCalls = 4096;
+
+std::string SoundCallLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string SoundCallLine(const char* format, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+}  // namespace
+
+void CInterface::Record(const std::string& line) {
+  if (m_Calls.size() >= kMaxRecordedCalls) m_Calls.erase(m_Calls.begin());
+  m_Calls.push_back(line);
+}
+
+void CInterface::PlaySound(LONG sound, LONG offsetMs) { Record(SoundCallLine("play %d %d", sound, offsetMs)); }
+
+void CInterface::PlaySound3D(LONG sound, float x, float y, float z) {
+  Record(SoundCallLine("play3d %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
+}
+
+void CInterface::PlaySoundAtUnit(LONG sound, DWORD slot, DWORD unique) {
+  Record(SoundCallLine("playunit %d %u %u", sound, slot, unique));
+}
+
+void CInterface::AttachSound(LONG sound, DWORD slot, DWORD unique) {
+  Record(SoundCallLine("attach %d %u %u", sound, slot, unique));
+}
+
+void CInterface::MoveSound(LONG sound, float x, float y, float z) {
+  Record(SoundCallLine("move %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
+}
+
+void CInterface::StopSound(LONG sound, DWORD fadeMs) { Record(SoundCallLine("stop %d %u", sound, fadeMs)); }
+
+void CInterface::SetSoundVolume(LONG sound, float factor) {
+  Record(SoundCallLine("volume %d %g", sound, static_cast<double>(factor)));
+  for (auto& entry : m_SoundVolumes) {
+    if (entry.first == sound) {
+      entry.second = factor;
+      return;
+    }
+  }
+  m_SoundVolumes.emplace_back(sound, factor);
+}
+
+float CInterface::GetSoundVolume(LONG sound) const {
+  for (const auto& entry : m_SoundVolumes)
+    if (entry.first == sound) return entry.second;
+  return 1.0f;
+}
+
+void CInterface::SetGroupVolume(LONG group, float volume, DWORD rampMs) {
+  if (group < 0 || group >= kGroupCount) return;
+  m_afGroupVolume[group] = volume;
+  Record(SoundCallLine("group %d %g %u", group, static_cast<double>(volume), rampMs));
+}
+
+float CInterface::GetGroupVolume(LONG group) const {
+  return group >= 0 && group < kGroupCount ? m_afGroupVolume[group] : 0.0f;
+}
+
+void CInterface::SetIngameAnimationMode(bool on) {
+  m_bAnimationMode = on;
+  Record(on ? "animation 1" : "animation 0");
+  if (on) {
+    SetGroupVolume(4, 0.5f, 1000);
+    SetGroupVolume(5, 0.5f, 1000);
+    SetGroupVolume(7, 1.0f, 1000);
+  } else {
+    SetGroupVolume(4, 1.0f, 2500);
+    SetGroupVolume(5, 1.0f, 2500);
+    Record("resume music");
+  }
+}
+
+void CInterface::ResetScenarioSounds() {
+  m_bAnimationMode = false;
+  for (float& volume : m_afGroupVolume) volume = 1.0f;
+  m_SoundVolumes.clear();
+  m_Calls.clear();
+}
+
+}  // namespace se

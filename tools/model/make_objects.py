@@ -1,0 +1,397 @@
+#!/usr/bin/env python3
+"""Writes the sample game objects' model and picture texts into
+data/models/objects/ (the build makes "objects\\<name>.gobj" and
+"objects\\<name>_pc.gtex" of them).
+
+    python3 tools/model/make_objects.py [<name>...]
+
+Without names it writes them all. Sizes are in map cells (one unit a
+cell): a unit stands about 1.7 high on a ring of radius 0.5, a building
+fills its footprint. Units face +z.
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from shapes import Model, Picture, chain, limb, move, scale, sphere_profile, toward, turn_x, turn_y, turn_z  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "models", "objects")
+
+# A portrait light: soft ambient, a warm light from the upper left front.
+PORTRAIT_LIGHT = (0.45, 0.45, 0.5, 0.8, 0.78, 0.72, 0.5, -0.8, 0.6)
+
+
+def team_picture(comment):
+    """A picture with the owner's colour ("T": black, alpha 255) ready."""
+    p = Picture(comment)
+    p.colour("T", "000000", "FF")
+    return p
+
+
+def peasant():
+    p = team_picture("The peasant's colours: skin, straw hat, the shirt in the owner's colour\n"
+                     "(T), a linen smock, brown trousers, boots, the tool's wood and iron.")
+    for key, rgb in (("s", "D9A27C"), ("h", "E6C85A"), ("H", "B0902E"), ("l", "CDB98C"), ("t", "6E4A2A"),
+                     ("b", "3B2A1C"), ("w", "8C5E32"), ("i", "8E969E"), ("e", "2A1A10")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    for name, key in (("skin", "s"), ("straw", "h"), ("band", "H"), ("linen", "l"), ("trousers", "t"),
+                      ("boots", "b"), ("wood", "w"), ("iron", "i"), ("eyes", "e")):
+        p.swatch(name, key)
+    m = Model("The peasant: a worker in a wide straw hat with a shirt in the owner's\n"
+              "colour over a linen smock, a pickaxe on the right shoulder. About 1.75\n"
+              "high, facing +z.", "objects\\Peasant_pc.gtex", p)
+    m.light = PORTRAIT_LIGHT
+    body = m.mesh("body")
+    for side in (-1, 1):
+        x = 0.1 * side
+        body.box(move(x, 0.06, 0.03), (0.15, 0.12, 0.25), "boots")
+        body.box(move(x, 0.42, 0), (0.14, 0.6, 0.16), "trousers")
+    body.lathe(scale(1, 1, 0.8), [(0.27, 0.55), (0.24, 0.8), (0.23, 0.96)], 8, "linen", smooth=False)
+    body.lathe(scale(1, 1, 0.8), [(0.24, 0.93), (0.24, 0.99)], 8, "trousers", smooth=False)
+    body.lathe(scale(1, 1, 0.78), [(0.23, 0.99), (0.25, 1.2), (0.21, 1.36), (0.08, 1.43)], 8, "team", smooth=False)
+    body.lathe(move(0, 0, 0), [(0.06, 1.4), (0.06, 1.46)], 6, "skin")
+    body.lathe(move(0, 0, 0), sphere_profile(0.13, 1.56, 6), 8, "skin")
+    for side in (-1, 1):
+        body.box(move(0.055 * side, 1.58, 0.12), (0.035, 0.035, 0.02), "eyes")
+    # The hat: a wide brim and a low crown with a band.
+    body.lathe(move(0, 0, 0), [(0.33, 1.63), (0.31, 1.655), (0.15, 1.68)], 10, "straw", smooth=False)
+    body.lathe(move(0, 0, 0), [(0.15, 1.66), (0.15, 1.7)], 10, "band", smooth=False)
+    body.lathe(move(0, 0, 0), [(0.15, 1.7), (0.12, 1.8), (0.0, 1.82)], 10, "straw", smooth=False)
+    # Left arm hanging, right arm bent up to hold the pickaxe on the shoulder.
+    limb(body, (-0.29, 1.34, 0), (-0.33, 0.98, 0.02), 0.11, 0.12, "team")
+    limb(body, (-0.33, 0.98, 0.02), (-0.34, 0.8, 0.04), 0.09, 0.1, "skin")
+    limb(body, (0.29, 1.34, 0), (0.32, 1.06, 0.08), 0.11, 0.12, "team")
+    limb(body, (0.32, 1.06, 0.08), (0.3, 1.2, 0.28), 0.09, 0.1, "skin")
+    # The pickaxe: the handle from before the hand up over the shoulder, the
+    # iron head behind it.
+    handle_low, handle_high = (0.3, 1.12, 0.42), (0.27, 1.62, -0.32)
+    limb(body, handle_low, handle_high, 0.05, 0.05, "wood")
+    t, length = toward(handle_low, handle_high)
+    body.extrude(t * move(0, length - 0.02, 0) * turn_y(90),
+                 [(-0.42, 0.0), (-0.1, 0.06), (0.1, 0.06), (0.42, 0.0), (0.1, -0.04), (-0.1, -0.04)],
+                 0.06, "iron")
+    m.cameras.append(("cameraShape1", (0.3, 1.75, 1.6), (0, 1.45, 0), 35))
+    return m
+
+
+def swordsman():
+    p = team_picture("The swordsman's colours: skin, mail, steel, dark steel, the tabard and the\n"
+                     "shield in the owner's colour (T), leather, gold trim, the eye slit.")
+    for key, rgb in (("s", "D9A27C"), ("m", "7C848E"), ("S", "C4CCD4"), ("d", "4E545C"), ("l", "5C3B22"),
+                     ("g", "D8B040"), ("e", "1A1A1E")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    for name, key in (("skin", "s"), ("mail", "m"), ("steel", "S"), ("dark", "d"), ("leather", "l"),
+                      ("gold", "g"), ("slit", "e")):
+        p.swatch(name, key)
+    m = Model("The swordsman: a soldier in mail with a tabard in the owner's colour, a\n"
+              "round shield in the owner's colour on the left arm, a helmet with a nose\n"
+              "guard and a sword raised in the right hand. About 1.85 high, facing +z.",
+              "objects\\Swordsman_pc.gtex", p)
+    m.light = PORTRAIT_LIGHT
+    body = m.mesh("body")
+    for side in (-1, 1):
+        x = 0.11 * side
+        body.box(move(x, 0.07, 0.03), (0.16, 0.14, 0.26), "dark")
+        body.box(move(x, 0.45, 0), (0.15, 0.62, 0.17), "mail")
+    body.lathe(scale(1, 1, 0.78), [(0.27, 0.6), (0.27, 0.95), (0.3, 1.25), (0.23, 1.43), (0.09, 1.5)], 8, "mail",
+               smooth=False)
+    body.lathe(scale(1, 1, 0.8), [(0.285, 0.9), (0.285, 0.97)], 8, "leather", smooth=False)
+    # The tabard: a panel before and behind, to the knees.
+    for z in (0.215, -0.215):
+        body.box(move(0, 0.95, z), (0.38, 0.86, 0.04), "team")
+    body.box(move(0, 1.43, 0), (0.3, 0.05, 0.34), "team")
+    # Shoulder plates.
+    for side in (-1, 1):
+        body.lathe(move(0.3 * side, 1.28, 0), sphere_profile(0.1, 0.08, 4, 0.8)[2:], 8, "steel", smooth=False)
+    body.lathe(move(0, 0, 0), [(0.065, 1.47), (0.065, 1.53)], 6, "skin")
+    body.lathe(move(0, 0, 0), sphere_profile(0.13, 1.63, 6), 8, "skin")
+    # The helmet: a pointed dome, a rim and a nose guard.
+    body.lathe(move(0, 0, 0), [(0.16, 1.6), (0.165, 1.66), (0.15, 1.74), (0.09, 1.82), (0.0, 1.86)], 10, "steel",
+               smooth=False, swatches=["dark", "steel", "steel", "steel"])
+    body.box(move(0, 1.6, 0.155), (0.035, 0.12, 0.03), "steel")
+    for side in (-1, 1):
+        body.box(move(0.055 * side, 1.65, 0.125), (0.04, 0.03, 0.02), "slit")
+    # Right arm forward with the sword held up.
+    limb(body, (0.31, 1.38, 0), (0.36, 1.1, 0.1), 0.12, 0.13, "mail")
+    limb(body, (0.36, 1.1, 0.1), (0.36, 1.12, 0.34), 0.1, 0.1, "dark")
+    hilt_low, tip = (0.36, 1.04, 0.36), (0.36, 1.95, 0.72)
+    t, length = toward(hilt_low, tip)
+    body.box(t * move(0, 0.1, 0), (0.04, 0.2, 0.04), "leather")
+    body.box(t * move(0, 0.2, 0), (0.26, 0.04, 0.05), "gold")
+    body.extrude(t * move(0, 0, 0), [(-0.04, 0.22), (0.04, 0.22), (0.04, length - 0.1), (0.0, length),
+                                      (-0.04, length - 0.1)], 0.025, "steel")
+    # Left arm with the shield before it, turned a little outwards.
+    limb(body, (-0.31, 1.38, 0), (-0.36, 1.05, 0.08), 0.12, 0.13, "mail")
+    shield = chain(turn_x(90), turn_y(-30), move(-0.38, 1.02, 0.2))
+    body.lathe(shield, [(0.0, -0.02), (0.33, -0.02), (0.34, 0.02), (0.31, 0.045)], 12, "steel", smooth=False,
+               cap_bottom=False, cap_top=False)
+    body.lathe(shield, [(0.31, 0.045), (0.1, 0.07), (0.09, 0.075)], 12, "team", smooth=False, cap_bottom=False,
+               cap_top=False)
+    body.lathe(shield, [(0.09, 0.075), (0.06, 0.11), (0.0, 0.12)], 8, "steel", smooth=False, cap_bottom=False,
+               cap_top=False)
+    m.cameras.append(("cameraShape1", (0.3, 1.85, 1.7), (0, 1.5, 0), 35))
+    return m
+
+
+def barracks():
+    p = team_picture("The barracks' colours: the roofs, banners and shields in the owner's\n"
+                     "colour (T), plaster, timber, light and dark stone, the door, the\n"
+                     "windows, iron, gold and the flag pole's wood.")
+    for key, rgb in (("p", "E6DBBE"), ("w", "5C3C22"), ("s", "9A9890"), ("S", "6E6C66"), ("d", "4A2C16"),
+                     ("n", "1E2430"), ("i", "5A5E64"), ("g", "D8B040"), ("r", "3A2A20")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    # The roof's tiles: the owner's colour with darker courses.
+    p.swatch("tiles", ["TTTTTTTT", "TTTTTTTT", "TTTTTTTT", "rrrrrrrr", "TTTTTTTT", "TTTTTTTT", "TTTTTTTT",
+                       "rrrrrrrr"])
+    for name, key in (("plaster", "p"), ("timber", "w"), ("stone", "s"), ("darkstone", "S"), ("door", "d"),
+                      ("window", "n"), ("iron", "i"), ("gold", "g")):
+        p.swatch(name, key)
+    m = Model("The barracks (also the town hall and the watch tower): a timber-framed\n"
+              "hall on a stone plinth with a gabled roof in the owner's colour, a square\n"
+              "stone tower at its back left corner with a pointed roof and a banner in\n"
+              "the owner's colour, a door and two shields at the front (+z). It fills a\n"
+              "footprint of 4 x 4 cells and stands about 5.2 high.", "objects\\Barracks_pc.gtex", p)
+    b = m.mesh("hall")
+    b.box(move(0, 0.15, 0), (3.9, 0.3, 3.9), "stone", {"top": "darkstone"})
+    # The hall: plaster walls framed in timber.
+    b.box(move(0.2, 1.2, 0.1), (3.3, 1.8, 2.7), "plaster")
+    for x in (-1.45, 0.2, 1.85):
+        for z in (-1.25, 1.45):
+            b.box(move(x, 1.2, z), (0.16, 1.8, 0.16), "timber")
+    for z in (-1.26, 1.46):
+        b.box(move(0.2, 2.05, z), (3.4, 0.14, 0.14), "timber")
+        b.box(move(0.2, 1.25, z), (3.4, 0.1, 0.1), "timber")
+    for x in (-1.86, 2.26):
+        b.box(move(x, 2.05, 0.1), (0.14, 0.14, 2.8), "timber")
+    # Gable ends in plaster and the roof's two slopes, overhanging.
+    b.extrude(chain(turn_y(90), move(0.2, 0, 0.1)), [(-1.35, 2.1), (1.35, 2.1), (0, 3.2)], 3.28, "plaster")
+    for side in (-1, 1):
+        limb(b, (0.2, 1.95, 0.1 + 1.65 * side), (0.2, 3.3, 0.1), 3.8, 0.12, "tiles")
+    limb(b, (-1.72, 3.3, 0.1), (2.12, 3.3, 0.1), 0.16, 0.16, "timber")
+    # The door, its frame and the shields beside it.
+    b.box(move(0.2, 0.95, 1.47), (0.8, 1.3, 0.08), "door")
+    b.box(move(0.2, 1.66, 1.5), (1.0, 0.12, 0.1), "timber")
+    for x in (-0.25, 0.65):
+        b.box(move(x, 0.95, 1.5), (0.1, 1.3, 0.1), "timber")
+    for x in (-0.85, 1.25):
+        shield = chain(turn_x(90), move(x, 1.55, 1.47))
+        b.lathe(shield, [(0.0, 0.0), (0.3, 0.0), (0.28, 0.05), (0.06, 0.08), (0.0, 0.1)], 10, "team", smooth=False,
+                cap_bottom=False, cap_top=False, swatches=["iron", "iron", "team", "gold"])
+    # Windows on the sides and the back.
+    for z in (-0.5, 0.7):
+        b.box(move(1.86, 1.45, z), (0.06, 0.5, 0.4), "window")
+    for x in (-0.4, 0.8):
+        b.box(move(x, 1.45, -1.26), (0.4, 0.5, 0.06), "window")
+    # The tower at the back left corner.
+    b.box(move(-1.35, 1.75, -1.35), (1.2, 3.5, 1.2), "stone", {"top": "darkstone"})
+    b.box(move(-1.35, 3.45, -1.35), (1.36, 0.14, 1.36), "darkstone")
+    b.box(move(-1.35, 2.7, -0.74), (0.2, 0.4, 0.04), "window")
+    b.box(move(-0.74, 2.7, -1.35), (0.04, 0.4, 0.2), "window")
+    b.lathe(chain(turn_y(45), move(-1.35, 3.52, -1.35)), [(1.02, 0.0), (0.0, 1.15)], 4, "tiles", smooth=False)
+    # The banner pole and the banner, hanging towards +x.
+    limb(b, (-1.35, 4.4, -1.35), (-1.35, 5.3, -1.35), 0.06, 0.06, "timber")
+    b.box(move(-1.35, 5.32, -1.35), (0.1, 0.08, 0.1), "gold")
+    b.box(move(-0.98, 5.0, -1.35), (0.7, 0.45, 0.03), "team")
+    m.light = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
+    m.cameras.append(("cameraShape1", (3.5, 5.0, 7.5), (0, 1.8, 0), 45))
+    return m
+
+
+def gold_mine():
+    p = team_picture("The gold mine's colours: rock in three shades, timber, the dark of the\n"
+                     "shaft, gold and its shine, the pennant in the owner's colour (T), rails.")
+    for key, rgb in (("r", "8A7A66"), ("R", "6A5C4C"), ("q", "A69884"), ("w", "6A4626"), ("k", "0E0C0A"),
+                     ("g", "E8B820"), ("G", "FFE070"), ("i", "4C4E52"), ("m", "5E7A3A")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    for name, key in (("rock", "r"), ("darkrock", "R"), ("lightrock", "q"), ("timber", "w"), ("shaft", "k"),
+                      ("gold", "g"), ("shine", "G"), ("iron", "i"), ("moss", "m")):
+        p.swatch(name, key)
+    m = Model("The gold mine: a rocky mound with gold showing in it, a timbered shaft\n"
+              "at its front (+z) with a cart of gold before it, a pennant in the owner's\n"
+              "colour on top. It fills a footprint of 3 x 3 cells and stands about 2.4\n"
+              "high.", "objects\\Gold_Mine_pc.gtex", p)
+    g = m.mesh("mine")
+    g.lathe(chain(scale(1.0, 1.0, 0.92), turn_y(10)),
+            [(1.5, 0.0), (1.42, 0.35), (1.2, 0.85), (0.85, 1.3), (0.45, 1.6), (0.0, 1.7)], 7, "rock", smooth=False,
+            swatches=["darkrock", "rock", "rock", "lightrock", "moss"])
+    # Boulders on the mound.
+    for x, z, r, h, turn in ((-0.9, 0.6, 0.45, 0.7, 20), (0.95, -0.5, 0.5, 0.9, 50), (-0.5, -0.9, 0.5, 1.2, 0),
+                             (0.3, 0.2, 0.45, 1.9, 30)):
+        g.lathe(chain(turn_y(turn), move(x, 0, z)), [(r, 0.0), (r * 0.9, h * 0.6), (r * 0.4, h), (0.0, h + 0.1)], 5,
+                "rock", smooth=False, swatches=["darkrock", "rock", "lightrock"])
+    # Gold in the rock.
+    for x, y, z, s in ((-0.6, 1.2, 0.55, 0.28), (0.7, 1.05, 0.55, 0.25), (0.1, 1.5, -0.4, 0.3),
+                       (-1.05, 0.7, -0.5, 0.28), (1.1, 0.65, 0.35, 0.22), (0.45, 1.35, 0.35, 0.22),
+                       (-0.2, 1.55, 0.25, 0.22), (1.0, 0.8, -0.7, 0.25)):
+        g.lathe(chain(turn_y(30), move(x, y - s, z)), [(0.0, 0.0), (s, s), (0.0, 2 * s)], 4, "gold", smooth=False,
+                swatches=["gold", "shine"])
+    # The shaft: a timber frame before a dark opening.
+    g.box(move(0, 0.6, 1.05), (1.1, 1.2, 0.6), "darkrock", {"front": "shaft"})
+    for x in (-0.52, 0.52):
+        g.box(move(x, 0.65, 1.38), (0.16, 1.3, 0.16), "timber")
+    g.box(move(0, 1.35, 1.4), (1.4, 0.18, 0.2), "timber")
+    # A heap of gold at the shaft's mouth.
+    g.lathe(chain(turn_y(15), move(-0.7, 0, 1.25)), [(0.35, 0.0), (0.22, 0.16), (0.0, 0.3)], 6, "gold",
+            smooth=False, swatches=["gold", "shine"])
+    # The cart beside the shaft: a box on wheels heaped with gold.
+    g.box(move(0.95, 0.4, 1.2), (0.5, 0.35, 0.7), "timber")
+    g.lathe(move(0.95, 0.57, 1.2), [(0.3, 0.0), (0.0, 0.22)], 4, "gold", smooth=False, swatches=["shine"])
+    for dz in (-0.22, 0.22):
+        for dx in (-0.27, 0.27):
+            g.lathe(chain(turn_z(90), move(0.95 + dx, 0.14, 1.2 + dz)), [(0.13, -0.03), (0.13, 0.03)], 8, "iron",
+                    smooth=False)
+    for x in (-0.3, 0.3):
+        g.box(move(x, 0.03, 1.7), (0.06, 0.06, 0.8), "iron")
+    # The pennant on top.
+    limb(g, (0.3, 1.9, 0.2), (0.3, 2.7, 0.2), 0.05, 0.05, "timber")
+    g.extrude(move(0.3, 0, 0.2), [(0.0, 2.35), (0.0, 2.65), (0.5, 2.5)], 0.03, "team")
+    m.light = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
+    m.cameras.append(("cameraShape1", (2.5, 3.2, 5.5), (0, 1.0, 0), 45))
+    return m
+
+
+def oak():
+    p = team_picture("The oak's colours: bark in two shades, leaves in four greens.")
+    for key, rgb in (("b", "5E4128"), ("B", "3E2A1A"), ("1", "3E7A2A"), ("2", "2E6222"), ("3", "56923A"),
+                     ("4", "24501C")):
+        p.colour(key, rgb)
+    for name, key in (("bark", "b"), ("darkbark", "B"), ("leaf1", "1"), ("leaf2", "2"), ("leaf3", "3"),
+                      ("leaf4", "4")):
+        p.swatch(name, key)
+    m = Model("The oak: a thick trunk and four rounded clumps of leaves, each on its own\n"
+              "branch. The branches hang on the nodes \"sway0\" to \"sway3\" where they\n"
+              "leave the trunk, so that the wind bends each clump about its branch's\n"
+              "foot. About 4.3 high with a crown some 3 across; one cell at its foot.",
+              "objects\\Oak_pc.gtex", p)
+    trunk = m.mesh("trunk")
+    trunk.lathe(move(0, 0, 0), [(0.34, 0.0), (0.24, 0.3), (0.19, 1.2), (0.2, 1.75), (0.13, 2.1)], 7, "bark",
+                smooth=False, swatches=["darkbark", "bark", "bark", "bark"])
+    # Roots at the foot.
+    for angle in (20, 140, 260):
+        a = math.radians(angle)
+        limb(trunk, (0.1 * math.sin(a), 0.2, 0.1 * math.cos(a)), (0.5 * math.sin(a), 0.0, 0.5 * math.cos(a)),
+             0.14, 0.1, "darkbark")
+    # node, its place, the clump's centre from it, radius, height factor, greens (bottom to top)
+    clumps = (
+        ("sway0", (0.0, 2.0, 0.0), (0.0, 1.15, 0.0), 1.1, 0.8, ["leaf4", "leaf2", "leaf1", "leaf3", "leaf3"]),
+        ("sway1", (0.12, 1.75, 0.06), (0.72, 0.65, 0.3), 0.92, 0.78, ["leaf4", "leaf2", "leaf1", "leaf1", "leaf3"]),
+        ("sway2", (-0.12, 1.65, 0.06), (-0.68, 0.72, 0.4), 0.9, 0.78, ["leaf4", "leaf2", "leaf2", "leaf1", "leaf3"]),
+        ("sway3", (0.0, 1.8, -0.12), (0.05, 0.68, -0.75), 0.92, 0.78, ["leaf4", "leaf2", "leaf1", "leaf3", "leaf3"]),
+    )
+    for index, (node, at, centre, radius, squash, greens) in enumerate(clumps):
+        m.nodes.append((node, at))
+        clump = m.mesh(f"crown{index}", attach=node)
+        limb(clump, (0.0, -0.1, 0.0), (centre[0] * 0.8, centre[1] * 0.8 - 0.2, centre[2] * 0.8), 0.14, 0.14, "bark")
+        clump.lathe(chain(turn_y(index * 25), move(*centre)), sphere_profile(radius, 0.0, 5, squash), 7, "leaf1",
+                    smooth=False, swatches=greens)
+    m.light = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
+    m.cameras.append(("cameraShape1", (3.0, 4.0, 7.0), (0, 2.2, 0), 45))
+    return m
+
+
+def rock_cliff():
+    p = team_picture("The rock cliff's colours: stone in four shades, lichen and moss.")
+    for key, rgb in (("a", "8E8C86"), ("b", "74726C"), ("c", "5A5854"), ("d", "A8A69E"), ("l", "9A9A6A"),
+                     ("m", "4E6E34")):
+        p.colour(key, rgb)
+    for name, key in (("stone", "a"), ("darkstone", "b"), ("shadow", "c"), ("lightstone", "d"), ("lichen", "l"),
+                      ("moss", "m")):
+        p.swatch(name, key)
+    m = Model("The rock cliff: a crag of broad tilted stone blocks, the tallest about 1.9\n"
+              "high, with moss on the tops, some 2 across.", "objects\\Rock_Cliff_pc.gtex", p)
+    r = m.mesh("crag")
+    # x, z, radius, height, lean about z, lean about x, turn, sides
+    for x, z, radius, height, lean_z, lean_x, turn, sides in (
+            (0.0, -0.1, 0.75, 1.9, 5, -4, 0, 5), (0.55, 0.2, 0.6, 1.3, -12, 6, 30, 5),
+            (-0.55, 0.15, 0.62, 1.2, 12, 8, 70, 6), (0.15, 0.45, 0.5, 0.8, 4, 14, 15, 5),
+            (-0.2, -0.55, 0.5, 1.0, 8, -14, 50, 5)):
+        r.lathe(chain(turn_y(turn), scale(1.0, 1.0, 0.75), turn_z(lean_z), turn_x(lean_x), move(x, -0.05, z)),
+                [(radius, 0.0), (radius * 0.95, height * 0.4), (radius * 0.8, height * 0.8), (radius * 0.5, height)],
+                sides, "stone", smooth=False, swatches=["darkstone", "stone", "lightstone"], cap_top="moss")
+    for x, z, radius in ((0.7, 0.55, 0.2), (-0.7, -0.1, 0.18), (-0.1, 0.6, 0.16)):
+        r.lathe(move(x, 0, z), [(radius, 0.0), (radius * 0.8, radius * 0.8), (0.0, radius * 1.2)], 5, "shadow",
+                smooth=False, swatches=["shadow", "lichen"])
+    m.light = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
+    return m
+
+
+def fire_arrow():
+    p = team_picture("The fire arrow's colours: the shaft's wood, the iron head, flames from\n"
+                     "white-yellow to red, the fletching in the owner's colour (T).")
+    for key, rgb in (("w", "9A6A3A"), ("i", "50545A"), ("y", "FFF0A0"), ("o", "FFA020"), ("r", "E04010"),
+                     ("s", "5A5048")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    for name, key in (("wood", "w"), ("iron", "i"), ("hot", "y"), ("flame", "o"), ("red", "r"), ("soot", "s")):
+        p.swatch(name, key)
+    m = Model("The fire arrow: a shaft 1.1 long along +z, the way it flies, with an iron\n"
+              "head wrapped in flames and fletching in the owner's colour; its middle at\n"
+              "the origin.", "objects\\Fire_Arrow_pc.gtex", p)
+    a = m.mesh("arrow")
+    along = turn_x(90)  # lathes stand on +y; the arrow lies along +z
+    a.lathe(chain(along, move(0, 0, -0.55)), [(0.025, 0.0), (0.025, 0.9)], 6, "wood")
+    a.lathe(chain(along, move(0, 0, 0.35)), [(0.0, 0.0), (0.07, 0.02), (0.07, 0.06), (0.0, 0.2)], 4, "iron",
+            smooth=False)
+    # The flames: a hot core and tongues trailing back from the head.
+    a.lathe(chain(along, move(0, 0, 0.1)), sphere_profile(0.1, 0.14, 4, 1.4), 7, "flame", smooth=False,
+            swatches=["red", "flame", "hot", "hot"])
+    for angle, length in ((0, 0.38), (72, 0.3), (144, 0.42), (216, 0.28), (288, 0.35)):
+        spin = turn_z(angle)
+        a.lathe(chain(turn_x(-90), turn_x(12), spin, move(0, 0, 0.22)), [(0.07, 0.0), (0.04, length * 0.5),
+                                                                          (0.0, length)], 4, "flame", smooth=False,
+                swatches=["flame", "red"])
+    a.box(move(0, 0, 0.12), (0.06, 0.06, 0.12), "soot")
+    # The fletching: three vanes at the back.
+    for angle in (0, 120, 240):
+        a.extrude(chain(turn_y(-90), turn_z(angle)), [(-0.55, 0.0), (-0.28, 0.0), (-0.34, 0.09), (-0.55, 0.1)],
+                  0.01, "team")
+    return m
+
+
+def mana_potion():
+    p = team_picture("The mana potion's colours: glass and the potion in four blues, the cork,\n"
+                     "the seal's wax and the ribbon in the owner's colour (T).")
+    for key, rgb in (("a", "2850D8"), ("b", "1A34A0"), ("c", "60A0FF"), ("d", "C0E0FF"), ("k", "A07848"),
+                     ("x", "B02A2A")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    for name, key in (("potion", "a"), ("deep", "b"), ("glow", "c"), ("shine", "d"), ("cork", "k"), ("wax", "x")):
+        p.swatch(name, key)
+    m = Model("The mana potion: a round flask of glowing blue with a long neck, a cork\n"
+              "and a ribbon in the owner's colour, about 0.6 high.", "objects\\Mana_Potion_pc.gtex", p)
+    b = m.mesh("flask")
+    body = sphere_profile(0.22, 0.22, 6)
+    b.lathe(move(0, 0, 0), body, 10, "potion", smooth=True, swatches=["deep", "deep", "potion", "potion", "glow",
+                                                                      "glow"])
+    b.lathe(move(0, 0, 0), [(0.07, 0.42), (0.055, 0.46), (0.055, 0.54), (0.075, 0.56), (0.075, 0.58)], 8, "glow",
+            smooth=False, swatches=["glow", "shine", "shine", "shine"])
+    b.lathe(move(0, 0, 0), [(0.05, 0.58), (0.06, 0.64), (0.04, 0.66)], 8, "cork", smooth=False)
+    b.lathe(move(0, 0, 0), [(0.062, 0.48), (0.062, 0.52)], 8, "team", smooth=False)
+    limb(b, (0.05, 0.5, 0.03), (0.12, 0.36, 0.08), 0.05, 0.01, "team")
+    limb(b, (0.05, 0.5, -0.03), (0.1, 0.38, -0.1), 0.05, 0.01, "team")
+    # A sparkle of shine on the glass, towards the light.
+    b.lathe(chain(turn_x(-40), turn_y(-30), move(-0.08, 0.32, 0.12)), [(0.0, 0.0), (0.05, 0.02), (0.0, 0.04)], 5,
+            "shine", smooth=False)
+    m.light = PORTRAIT_LIGHT
+    return m
+
+
+MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Gold_Mine": gold_mine, "Oak": oak,
+          "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion}
+
+
+def main(names):
+    os.makedirs(OUT, exist_ok=True)
+    for name in names or MODELS:
+        MODELS[name]().write(OUT, name)
+        print(f"wrote {name}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

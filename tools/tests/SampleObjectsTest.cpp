@@ -1,0 +1,117 @@
+// The sample data's game objects (data/models/objects/): every object the
+// game data names loads from the built data folder with its picture, every
+// object is shaded as a game object with a picture that takes the owner's
+// colour where it should, and the oak bends on four sway bones.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "core/errors/ResultCodes.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3ModelData.h"
+#include "engine/world/SwayAnimator.h"
+#include "tools/model/ModelText.h"
+#include "tools/tests/ToolsTestSupport.h"
+
+namespace {
+
+// The object files data/GameOrc/Game.xml names ("objects\Oak.gobj").
+std::set<std::string> SampleObjectNames() {
+  const std::string xml = ToolsReadText(ToolsSourcePath("data/GameOrc/Game.xml"));
+  const std::regex pattern(R"re(value="(objects\\[A-Za-z_]+\.gobj)")re");
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pattern); it != std::sregex_iterator(); ++it) {
+    names.insert((*it)[1].str());
+  }
+  return names;
+}
+
+TEST(SampleObjects, EveryObjectTheGameDataNamesLoadsWithItsPictureFromTheBuiltData) {
+  const std::set<std::string> names = SampleObjectNames();
+  ASSERT_EQ(names.size(), 8u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    int status = -1;
+    const std::string output =
+        ToolsRunCommand(ToolsProgram("objview") + " -backend null -size 32x32 -object '" + name + "'", &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("objview: " + name + ": "), std::string::npos) << output;
+    EXPECT_NE(output.find(" triangles, textured, 1 frames"), std::string::npos) << output;
+  }
+}
+
+struct SSampleObject {
+  const char* pszName;
+  bool bOwnerColour;  // has a part in the owner's colour
+};
+
+TEST(SampleObjects, EachIsShadedAsAGameObjectAndTakesTheOwnersColourWhereItShould) {
+  const SSampleObject objects[] = {{"Peasant", true},    {"Swordsman", true},   {"Barracks", true},
+                                   {"Gold_Mine", true},  {"Oak", false},        {"Rock_Cliff", false},
+                                   {"Fire_Arrow", true}, {"Mana_Potion", true}};
+  std::set<std::string> covered;
+  for (const SSampleObject& object : objects) {
+    SCOPED_TRACE(object.pszName);
+    covered.insert(std::string("objects\\") + object.pszName + ".gobj");
+    const std::string text =
+        ToolsReadText(ToolsSourcePath((std::string("data/models/objects/") + object.pszName + ".model.txt").c_str()));
+    CW3ModelData model;
+    SModelTextError error;
+    ASSERT_EQ(ModelTextParse(text.data(), text.size(), &model, &error), XXX_OK) << error.iLine << ": "
+                                                                                << error.strMessage;
+    ASSERT_EQ(model.m_Materials.size(), 1u);
+    const CW3Material& material = model.m_Materials[0];
+    EXPECT_EQ(material.m_bObjectShading, 1);
+    ASSERT_EQ(material.m_iLayerCount, 1);
+    const std::string texture = material.m_Layers[0].strTexture.GetText();
+    EXPECT_EQ(texture, std::string("objects\\") + object.pszName + "_pc.gtex");
+
+    // The picture: alpha 255 adds the owner's colour, alpha 0 keeps the
+    // texel's own; nothing between, so no texel is half owner-coloured.
+    const std::string picture = ToolsReadText(
+        ToolsSourcePath((std::string("data/models/objects/") + object.pszName + "_pc.picture.txt").c_str()));
+    SModelPicture texels;
+    ASSERT_EQ(ModelPictureParse(picture.data(), picture.size(), &texels, &error), XXX_OK)
+        << error.iLine << ": " << error.strMessage;
+    int owner = 0;
+    int own = 0;
+    for (DWORD texel : texels.Texels) {
+      const DWORD alpha = texel >> 24;
+      if (alpha == 0xFF) ++owner;
+      else if (alpha == 0) ++own;
+    }
+    EXPECT_EQ(owner + own, static_cast<int>(texels.Texels.size()));
+    EXPECT_GT(own, 0);
+    EXPECT_EQ(owner > 0, object.bOwnerColour) << owner << " texels take the owner's colour";
+  }
+  EXPECT_EQ(covered, SampleObjectNames()) << "every object the game data names is checked here";
+}
+
+// The oak's four clumps hang on the nodes "sway0" to "sway3": tracked in
+// its first animation (the entity drawer bends a model only then), each
+// clump's mesh moving with one of them.
+TEST(SampleObjects, TheOakBendsOnFourSwayBones) {
+  const std::string text = ToolsReadText(ToolsSourcePath("data/models/objects/Oak.model.txt"));
+  CW3ModelData model;
+  CW3AnimSet anims;
+  SModelTextError error;
+  ASSERT_EQ(ModelTextParse(text.data(), text.size(), &model, &anims, &error), XXX_OK)
+      << error.iLine << ": " << error.strMessage;
+  ASSERT_FALSE(anims.m_Animations.empty());
+  const std::vector<SW3NodeTrack>& tracks = anims.m_Animations[0].NodeTracks;
+  std::set<int> bones;
+  for (const SW3NodeTrack& track : tracks) bones.insert(SwayBoneOfName(track.strName.GetText()));
+  EXPECT_EQ(bones, (std::set<int>{0, 1, 2, 3}));
+  std::set<int> bent;
+  for (const CW3Mesh& mesh : model.m_Meshes) {
+    const LONG track = mesh.m_iTransformTrack;
+    if (track < 0) continue;
+    ASSERT_LT(static_cast<std::size_t>(track), tracks.size());
+    bent.insert(SwayBoneOfName(tracks[static_cast<std::size_t>(track)].strName.GetText()));
+  }
+  EXPECT_EQ(bent, (std::set<int>{0, 1, 2, 3})) << "each clump on a bone of its own";
+}
+
+}  // namespace
