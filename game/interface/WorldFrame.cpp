@@ -14,6 +14,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -152,6 +153,10 @@ void CWorldFrame::Draw(const LONG viewport[4]) {
   }
   m_pRenderer->SetViewingPlayer(m_lViewingPlayer);
   m_pRenderer->SetCamera(m_pCamera);
-  m_pRenderer->SetEnvironment(m_pMap->UpdateEnvironment(GetTickCount()));
+  // The map's environment, every group of it brought up to the present.
+  const MapEnvironmentEntry* environment = m_pMap->UpdateEnvironment(GetTickCount());
+  CMapEnvironment* tracks = m_pMap->m_pScenario != nullptr ? m_pMap->m_pScenario->pEnvironment : nullptr;
+  if (environment != nullptr && tracks != nullptr) tracks->UpdateAll();
+  m_pRenderer->SetEnvironment(environment);
   m_pRenderer->Draw(m_lLevel, view, 0, kWorldFrameDrawFlags);
 }

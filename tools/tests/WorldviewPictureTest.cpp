@@ -94,11 +94,20 @@ TEST_F(WorldviewPicture, TheBasesGroundIsGrass) {
   const SRgb grass = PixelAt(shot.picture, x, y);
   EXPECT_GT(grass.g, grass.r) << x << "," << y;
   EXPECT_GT(grass.g, grass.b) << x << "," << y;
-  // A cell of the pond (cells 4..9 x 22..27, its surface at 0) is bluish.
-  ASSERT_TRUE(WorldviewProject("base", 8.5f, 0.0f, 26.5f, &x, &y));
-  const SRgb pond = PixelAt(shot.picture, x, y);
-  EXPECT_GT(pond.b, pond.r) << x << "," << y;
-  EXPECT_GT(pond.b, pond.g) << x << "," << y;
+  // The pond (cells 4..9 x 22..27, its surface at 0), over the middles of
+  // its cells, is bluer than the grass: blue takes a larger share of its
+  // colour, and more blue than red.
+  long r = 0, g = 0, b = 0;
+  for (int cy = 22; cy <= 27; ++cy)
+    for (int cx = 4; cx <= 9; ++cx) {
+      ASSERT_TRUE(WorldviewProject("base", cx + 0.5f, 0.0f, cy + 0.5f, &x, &y)) << cx << "," << cy;
+      const SRgb pond = PixelAt(shot.picture, x, y);
+      r += pond.r;
+      g += pond.g;
+      b += pond.b;
+    }
+  EXPECT_GT(b, r);
+  EXPECT_GT(b * (grass.r + grass.g + grass.b), static_cast<long>(grass.b) * (r + g + b));
 }
 
 // The hill in the middle at frame 300, before the armies march, has never

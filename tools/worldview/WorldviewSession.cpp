@@ -18,7 +18,11 @@
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "engine/objects/W3Object.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/VisualSet.h"
 #include "gui/Gui.h"
+#include "world/entities/EntityTypes.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiWindow.h"
 #include "world/map/Map.h"
@@ -56,6 +60,8 @@ CWorldviewSession::~CWorldviewSession() {
   if (m_bVisuals) g_W3EntityControl.EndGame();
   m_pGame.reset();
   m_pRun.reset();
+  for (CW3Object* object : m_BoundObjects) m_pDevice->ReleaseObject(object);
+  m_BoundObjects.clear();
   m_pFiles.reset();
   if (m_pSink != nullptr) std::fclose(m_pSink);
   GuiDone();
@@ -130,6 +136,17 @@ int CWorldviewSession::Start(const SWorldviewOptions& options) {
   if (!m_pGame->Start()) return Failed("cannot start the game", kWorldviewScenario, XXX_E_FAIL);
   g_ucLocalPlayerSlot = static_cast<BYTE>(options.nPlayer);
   g_ucLocalVisionSlot = static_cast<BYTE>(options.nPlayer);
+  // The world's files: the season's textures, then the data folder's own.
+  m_pFiles = std::make_unique<CWorldFrameFiles>(
+      std::vector<CResourceSource*>{&g_GameData.m_SeasonSource, g_GameData.m_pRoot});
+  // The entity types' models, before their visual entities are made.
+  for (int index = 1; index <= g_wEntityTypeCount; ++index) {
+    for (int player = 0; player <= kPlayerSlotCount; ++player) {
+      SEntityType* type = GetPlayerEntityType(index, player == kPlayerSlotCount ? 255 : player);
+      if (type == nullptr) continue;
+      for (SVisualSet* set : {&type->vsDefault, &type->vsSummon, &type->vsLiving, &type->vsHead}) BindVisualSet(*set);
+    }
+  }
   g_W3EntityControl.SetDevice(m_pDevice);
   g_W3EntityControl.PreStartGame();
   m_bVisuals = true;
@@ -140,7 +157,6 @@ int CWorldviewSession::Start(const SWorldviewOptions& options) {
   // The world frame over the first level: the world's files are the
   // season's textures, then the data folder's own.
   (void)WorldFrameRegisterConsoleVariables();
-  m_pFiles = std::make_unique<CWorldFrameFiles>(std::vector<CResourceSource*>{&g_GameData.m_SeasonSource, g_GameData.m_pRoot});
   m_pFrame = std::make_unique<CWorldFrame>(m_pDevice);
   if (!m_pFrame->SetLevel(0)) return Failed("no map to show in", kWorldviewScenario, XXX_E_FAIL);
   result = m_pFrame->Init(m_pFiles.get(), g_aPlayerRecords, options.nPlayer);
@@ -163,6 +179,26 @@ int CWorldviewSession::Start(const SWorldviewOptions& options) {
   desktop->AddChild(view);
   GuiActivateDesktop(kWorldviewDesktop);
   return 0;
+}
+
+void CWorldviewSession::BindVisualSet(SVisualSet& set) {
+  auto bind = [this](CW3ObjectInstance*& instance, LONG objectIndex, LONG animIndex) {
+    if (instance != nullptr || objectIndex <= 0) return;
+    const char* path = g_GameData.GetObjectPath(objectIndex);
+    if (path == nullptr || *path == '\0') return;
+    CW3Object* object = nullptr;
+    if (XxxFailed(m_pDevice->LoadObject(&object, m_pFiles.get(), path, true, 0, false, g_GameData.m_pRoot)) ||
+        object == nullptr) {
+      return;
+    }
+    m_BoundObjects.push_back(object);
+    instance = object->AddInstance();
+    if (instance != nullptr) instance->lUserValue = animIndex;
+  };
+  for (SVisualItem& item : set.items) {
+    bind(item.pObject, item.iW3ObjectIndex, item.iAnimIndex);
+    for (SVisualSubItem& sub : item.subItems) bind(sub.pObject, sub.iW3ObjectIndex, sub.iAnimIndex);
+  }
 }
 
 void CWorldviewSession::Step() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/camera/W3Camera.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -15,6 +16,8 @@
 class CSimulation;
 struct SSimulationOptions;
 class CW3Device;
+class CW3Object;
+struct SVisualSet;
 class CWorldFrame;
 class CWorldFrameFiles;
 
@@ -47,6 +50,12 @@ class CWorldviewSession {
   CW3Device* GetDevice() const { return m_pDevice; }
   CWorldFrame& GetWorldFrame() { return *m_pFrame; }
 
+  // Binds the 3-D objects of the visual set's items by the game data's
+  // object paths through the device (what the data's preload does in the
+  // game); an item already bound or whose object cannot be loaded is left
+  // as it is.
+  void BindVisualSet(SVisualSet& set);
+
   // The frame of the script's last order; -1 when it cannot be read.
   static LONG ScriptEnd(const std::string& path);
 
@@ -66,6 +75,8 @@ class CWorldviewSession {
   std::unique_ptr<CWorldFrameFiles> m_pFiles;
   std::unique_ptr<CWorldFrame> m_pFrame;
   CW3Camera m_Camera;
+  // The 3-D objects the session bound to the entity types' visual sets.
+  std::vector<CW3Object*> m_BoundObjects;
   int m_iWidth = 0;
   int m_iHeight = 0;
 };
