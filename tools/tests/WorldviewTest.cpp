@@ -46,9 +46,8 @@ SPassLines WorldviewPasses(const std::string& output) {
 // The frame at 300 of the base view on the recording backend: every pass
 // of the table runs in its order but the three stencil silhouette passes
 // (drawing hidden entities is off by default); the viewing player's twelve
-// units are selected; the ground is drawn although no model of the sample
-// types can be loaded yet (their entities are left undrawn); the shot is
-// the cleared colour, since the recording backend draws nothing.
+// units are selected; the ground and the entities in view are drawn; the
+// shot is the cleared colour, since the recording backend draws nothing.
 TEST(Worldview, TheSkirmishOnTheRecordingBackendRunsTheTablesPasses) {
   ScratchFolder folder;
   const std::string shot = folder / "base.tga";
@@ -65,6 +64,12 @@ TEST(Worldview, TheSkirmishOnTheRecordingBackendRunsTheTablesPasses) {
   ASSERT_FALSE(lines.draws.empty());
   EXPECT_GT(lines.draws.front(), 0) << output;
   EXPECT_NE(output.find("worldview: frame 300, player 0, 12 selected, "), std::string::npos) << output;
+  // The sample types' models are drawn: the buildings, trees, mine and
+  // units in view.
+  const std::size_t at = output.find(" entities drawn");
+  ASSERT_NE(at, std::string::npos) << output;
+  const std::size_t from = output.rfind(' ', at - 1);
+  EXPECT_GE(std::stoi(output.substr(from + 1, at - from - 1)), 20) << output;
 
   const std::vector<unsigned char> file = ReadBytes(shot);
   ASSERT_EQ(file.size(), 18u + 64u * 48u * 4u);
