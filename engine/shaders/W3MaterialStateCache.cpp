@@ -1,6 +1,7 @@
 #include "engine/shaders/W3MaterialStateCache.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Material.h"
@@ -111,13 +112,20 @@ SW3MaterialStateEntry* CW3MaterialStateCache::Acquire(const CW3Material& materia
       return entry;
     }
   }
-  auto* entry = new SW3MaterialStateEntry;
+  // Held here until the cache holds it: shaders that cannot be built (out
+  // of memory) leave no entry behind.
+  auto entry = std::make_unique<SW3MaterialStateEntry>();
   std::memcpy(entry->abKey, key, sizeof(key));
   entry->dwOptionMask = dwOptionMask;
-  BuildShaders(entry);
-  entry->nRefs = 1;
-  Insert(entry);
-  return entry;
+  try {
+    BuildShaders(entry.get());
+    entry->nRefs = 1;
+    Insert(entry.get());
+  } catch (...) {
+    ReleaseShaders(entry.get());
+    throw;
+  }
+  return entry.release();
 }
 
 void CW3MaterialStateCache::Release(SW3MaterialStateEntry* pEntry) {

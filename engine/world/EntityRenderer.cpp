@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/errors/ResultCodes.h"
 #include "core/system/FloatRounding.h"
@@ -24,6 +25,8 @@
 #include "world/visual/W3EntityDummy.h"
 
 namespace {
+
+constexpr DWORD kEntityNoMemory = 0x80048008u;
 
 constexpr DWORD kTextureGroup = 1;
 
@@ -104,7 +107,19 @@ LONG CeilToLong(float value) { return static_cast<LONG>(std::ceil(value)); }
 
 }  // namespace
 
-CEntityRenderer::~CEntityRenderer() { ReleaseTextures(); }
+CEntityRenderer::~CEntityRenderer() {
+  ReleaseTextures();
+  ReleaseFogObjects();
+}
+
+void CEntityRenderer::ReleaseFogObjects() {
+  if (m_Frame.levelFog == m_pFogTexture) m_Frame.levelFog = nullptr;
+  if (m_Frame.fogShader == m_pFogShader) m_Frame.fogShader = nullptr;
+  delete m_pFogTexture;
+  m_pFogTexture = nullptr;
+  delete m_pFogShader;
+  m_pFogShader = nullptr;
+}
 
 void CEntityRenderer::ReleaseTextures() {
   for (CW3Texture*& mark : m_apMarks) ReleaseTexture(mark);
@@ -120,9 +135,33 @@ DWORD CEntityRenderer::Init(CWorldRenderer* owner) {
   if (owner == nullptr || owner->GetDevice() == nullptr) return 0;
   m_Frame.device = owner->GetDevice();
   m_Frame.decals = owner->GetDecals();
-  if (owner->GetResourceSource() == nullptr) return 0;
-  const DWORD result = LoadTextures(owner->GetDevice(), owner->GetResourceSource());
-  return XxxFailed(result) ? result : 0;
+  if (owner->GetResourceSource() != nullptr) {
+    const DWORD result = LoadTextures(owner->GetDevice(), owner->GetResourceSource());
+    if (XxxFailed(result)) return result;
+  }
+  // The fog-of-war texture of the footprint objects' levels and the fog
+  // shader of the fog passes, made once.
+  ReleaseFogObjects();
+  m_pFogTexture = new (std::nothrow) CFogOfWarTexture();
+  if (m_pFogTexture == nullptr) return kEntityNoMemory;
+  DWORD result = m_pFogTexture->Init(owner->GetDevice(), m_iMaskDetail);
+  if (XxxFailed(result)) {
+    ReleaseFogObjects();
+    return result;
+  }
+  m_pFogShader = new (std::nothrow) CFogShader();
+  if (m_pFogShader == nullptr) {
+    ReleaseFogObjects();
+    return kEntityNoMemory;
+  }
+  result = m_pFogShader->Init(owner->GetDevice());
+  if (XxxFailed(result)) {
+    ReleaseFogObjects();
+    return result;
+  }
+  m_Frame.levelFog = m_pFogTexture;
+  m_Frame.fogShader = m_pFogShader;
+  return 0;
 }
 
 DWORD CEntityRenderer::LoadTextures(CW3Device* device, CResourceSource* source) {

@@ -104,8 +104,13 @@ class CEntityRenderer {
   // Keeps the owner, takes the fog-of-war mask detail from
   // "gfx_FogShaderDetail" and, with the owner's device and resource
   // source, loads the mark textures (a failure is returned at once), the
-  // rank icons (failures leave empty slots) and the status bar picture.
+  // rank icons (failures leave empty slots) and the status bar picture;
+  // then, with the device, makes its own fog-of-war texture (the mask
+  // detail as its mode) and fog shader, which the frame's fog passes use
+  // (their failure is returned; out of memory gives 0x80048008).
   DWORD Init(CWorldRenderer* owner);
+  CFogOfWarTexture* GetFogTexture() const { return m_pFogTexture; }
+  CFogShader* GetFogShader() const { return m_pFogShader; }
   // The same loads for a device and source of the caller's.
   DWORD LoadTextures(CW3Device* device, CResourceSource* source);
   // Gives back every texture (before the device goes).
@@ -220,6 +225,12 @@ class CEntityRenderer {
   DWORD m_nEntities = 0;
   DWORD m_dwLevelFogFrame = 0;
   int m_iMaskDetail = 1;
+  // Gives back the fog-of-war texture and the fog shader (the frame's
+  // pointers to them too).
+  void ReleaseFogObjects();
+  // Made by Init, owned.
+  CFogOfWarTexture* m_pFogTexture = nullptr;
+  CFogShader* m_pFogShader = nullptr;
   CSwayAnimator m_Sway;
   SEntityFrame m_Frame;
   SW3TransformBlock m_Constants;

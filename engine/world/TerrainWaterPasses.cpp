@@ -272,7 +272,7 @@ DWORD CTerrainRenderer::DrawWaterProjected(const D3DMATRIX& textureMatrix, DWORD
   LayerConstants(m_WaterMaterial.aLayers[1], t, c[5]);
   const CFogOfWarTexture& fog = m_FogOfWar;
   c[6][0] = fog.GetScale();
-  c[6][1] = fog.GetTextureMatrix()._22;
+  c[6][1] = fog.GetTextureMatrix()._32;
   c[6][2] = fog.GetOffsetU();
   c[6][3] = fog.GetOffsetV();
   c[7][0] = m_afFogBlock[4];
@@ -318,7 +318,7 @@ DWORD CTerrainRenderer::DrawFogOfWar(DWORD, bool useFog, bool onWater) {
                          {m_afFogBlock[0], m_afFogBlock[1], m_afFogBlock[2], m_afFogBlock[3]}};
   d3d->SetVertexShaderConstantF(8, &c[0][0], 2);
   const float scaleU = m_FogOfWar.GetScale();
-  const float scaleV = m_FogOfWar.GetTextureMatrix()._22;
+  const float scaleV = m_FogOfWar.GetTextureMatrix()._32;
   const float offsetU = m_FogOfWar.GetOffsetU();
   const float offsetV = m_FogOfWar.GetOffsetV();
   const DWORD count = onWater ? CollectCells([](LONG, LONG, BYTE flags) { return (flags & kTerrainCellWater) != 0; })

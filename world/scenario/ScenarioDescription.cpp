@@ -13,6 +13,7 @@
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/QuickInfo.h"
 #include "world/scenario/Scenario.h"
+#include "world/terrain/TerrainLayers.h"
 
 namespace {
 
@@ -28,6 +29,24 @@ void RaiseHill(CMap& map, float cx, float cy, float radius, float height) {
     for (LONG x = 0; x <= map.m_iWidth; ++x) {
       const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
       if (d < radius) map.GetVertex(x, y)->fHeight += height * (1.0f - d / radius);
+    }
+}
+
+// Floods the cells x0..x1, y0..y1 (inclusive): each gets the water flag
+// and the water height, and every corner of them is lowered to at least
+// the pond's depth below the surface.
+void FloodCells(CMap& map, LONG x0, LONG y0, LONG x1, LONG y1, float height) {
+  const float bed = height - kScenarioPondDepth;
+  for (LONG y = y0; y <= y1 + 1; ++y)
+    for (LONG x = x0; x <= x1 + 1; ++x) {
+      float& h = map.GetVertex(x, y)->fHeight;
+      h = std::min(h, bed);
+    }
+  for (LONG y = y0; y <= y1; ++y)
+    for (LONG x = x0; x <= x1; ++x) {
+      SMapCellRecord* cell = map.GetCell(x, y);
+      cell->ucFlags = static_cast<BYTE>(cell->ucFlags | kTerrainCellWater);
+      cell->fValue = height;
     }
 }
 
@@ -105,6 +124,17 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       if (map == nullptr) return fail("hill before any map");
       if (!(in >> x >> y >> radius >> height) || radius <= 0.0f) return fail("hill needs x, y, radius > 0, height");
       RaiseHill(*map, x, y, radius, height);
+    } else if (keyword == "water") {
+      LONG x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      float height = 0.0f;
+      if (map == nullptr) return fail("water before any map");
+      if (!(in >> x0 >> y0 >> x1 >> y1 >> height)) return fail("water needs x0, y0, x1, y1 and a height");
+      if (x1 < x0 || y1 < y0) return fail("water needs x0 <= x1 and y0 <= y1");
+      if (x0 < 0 || y0 < 0 || x1 >= map->m_iWidth || y1 >= map->m_iHeight)
+        return fail("water needs a rectangle of cells of the map");
+      if (!std::isfinite(height) || height < -kMapMaxHeight || height > kMapMaxHeight)
+        return fail("water needs a height within +-2147483");
+      FloodCells(*map, x0, y0, x1, y1, height);
     } else if (keyword == "start") {
       int slot;
       SStartLocation start;

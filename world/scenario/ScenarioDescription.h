@@ -3,6 +3,10 @@
 //   name <text> | author <text> | description <text> | players <text>
 //   map <width> <height> <map id> [<name>]       a new map (the next lines apply to it)
 //   hill <x> <y> <radius> <height>               a cone of heights on the current map
+//   water <x0> <y0> <x1> <y1> <height>           a pond on the current map: the cells x0..x1,
+//                                                y0..y1 (inclusive) get the water flag and the
+//                                                water height, their corners are lowered to at
+//                                                least kScenarioPondDepth below it
 //   start <slot> <x> <y> <map id>                a start location
 //   location <name> <x> <y> <range> <map id>     a map location
 //   quickname <language id> <text>               the name in the quick info
@@ -18,6 +22,9 @@
 #include <string>
 
 class CScenario;
+
+// How far below its surface a pond's bed lies at least.
+inline constexpr float kScenarioPondDepth = 0.5f;
 
 // The forces a description may put players in.
 inline constexpr int kScenarioDescriptionForces = 4;

@@ -405,7 +405,7 @@ TEST_F(TerrainWaterPassesTest, TheFogOfWarMultipliesTheGroundAndRestoresTheBlend
     for (const STerrainVertex& v : Ring(onWater ? 4 : 44)) {
       EXPECT_EQ(v.colour, 0xFFFFFFFFu);
       EXPECT_FLOAT_EQ(v.u, v.x * fog.GetScale() + fog.GetOffsetU());
-      EXPECT_FLOAT_EQ(v.v, v.z * fog.GetTextureMatrix()._22 + fog.GetOffsetV());
+      EXPECT_FLOAT_EQ(v.v, v.z * fog.GetTextureMatrix()._32 + fog.GetOffsetV());
       if (onWater) {
         EXPECT_FLOAT_EQ(v.y, 0.75f);
       }

@@ -1,0 +1,100 @@
+// The world frame of the in-game view: it owns the world renderer of a
+// running game and draws one frame of the shown map into a viewport. Each
+// paint computes the visible area of the camera in the viewport, walks and
+// sorts the visual entities over it, and hands the renderer the viewing
+// player, the camera, the map's environment and the frame (level, view, 0,
+// 2). It also keeps the local selection list: the entities whose visual
+// entities it marked selected for the viewing player.
+//
+// What stays to the map view proper: input (scrolling, picking, orders),
+// the HUD and the game camera's rules.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "gamedata/resources/ResourceSource.h"
+#include "platform/win32/Win32Types.h"
+#include "world/map/VisibleArea.h"
+#include "world/math/WorldIds.h"
+
+class CMap;
+class CW3Camera;
+class CW3Device;
+class CW3Texture;
+struct STerrainTexture;
+class CWorldRenderer;
+struct SPlayerRecord;
+
+// The files of the world renderer: each name from the first of the sources
+// that holds it (the season's textures before the data folder's root, for
+// example). The sources are not owned.
+class CWorldFrameFiles : public CResourceSource {
+ public:
+  explicit CWorldFrameFiles(std::vector<CResourceSource*> sources) : m_Sources(std::move(sources)) {}
+  bool Exists(const char* pszName) override;
+  SResourceData* Open(const char* pszName) override;
+
+ private:
+  std::vector<CResourceSource*> m_Sources;
+};
+
+// "gfx_Fogshader", on by default; registered on the game console when it
+// does not hold it yet. 0 when it is there afterwards, else the console's
+// code (XXX_E_FAIL without a console).
+DWORD WorldFrameRegisterConsoleVariables();
+
+class CWorldFrame {
+ public:
+  explicit CWorldFrame(CW3Device* device);
+  ~CWorldFrame();
+  CWorldFrame(const CWorldFrame&) = delete;
+  CWorldFrame& operator=(const CWorldFrame&) = delete;
+
+  // Makes the world renderer over the game's files and loads its resources
+  // for the player table and the viewing player: 0, or the failing step's
+  // code (no renderer is kept then). The ground's textures are loaded
+  // through the device from the same files, by the texture paths of the
+  // game data, when a cell first needs them (a texture that cannot be
+  // loaded leaves its layer out).
+  DWORD Init(CResourceSource* source, SPlayerRecord* players, LONG viewingPlayer);
+  // The player whose fog of war and selection the frame shows.
+  void SetViewingPlayer(LONG player);
+  LONG GetViewingPlayer() const { return m_lViewingPlayer; }
+  void SetCamera(CW3Camera* camera) { m_pCamera = camera; }
+  CW3Camera* GetCamera() const { return m_pCamera; }
+  // The level shown: its index among the game's worlds; false (nothing
+  // changed) when there is no such level.
+  bool SetLevel(LONG level);
+  LONG GetLevel() const { return m_lLevel; }
+  CMap* GetMap() const { return m_pMap; }
+
+  // Marks every living unit of the viewing player selected (all) or none;
+  // the selection list follows. Answers how many are selected.
+  std::size_t SelectUnits(bool all);
+  const std::vector<EntityId>& GetSelection() const { return m_Selection; }
+
+  // One paint into the viewport (x0, y0, x1, y1 in screen pixels; the
+  // device's viewport is set to it). Nothing is drawn without a renderer, a
+  // camera or a map.
+  void Draw(const LONG viewport[4]);
+
+  CWorldRenderer* GetRenderer() const { return m_pRenderer.get(); }
+  // The visible area of the last paint.
+  const CVisibleArea& GetArea() const { return *m_pArea; }
+
+ private:
+  CW3Device* m_pDevice;
+  std::unique_ptr<CWorldRenderer> m_pRenderer;
+  std::unique_ptr<CVisibleArea> m_pArea;
+  CW3Camera* m_pCamera = nullptr;
+  CMap* m_pMap = nullptr;
+  EntityId m_MapId;
+  LONG m_lLevel = -1;
+  LONG m_lViewingPlayer = 0;
+  std::vector<EntityId> m_Selection;
+  CResourceSource* m_pSource = nullptr;
+  std::map<const STerrainTexture*, CW3Texture*> m_GroundTextures;
+};

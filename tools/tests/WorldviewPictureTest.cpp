@@ -1,0 +1,131 @@
+// worldview on the OpenGL backend (Mesa's software renderer under a virtual
+// display in CI): pixels of the skirmish's frame at points projected from
+// the map's cells through the viewer's own camera, as the world renderer's
+// ProjectToScreen does (view x projection x viewport): the base's ground is
+// grass, its pond bluish, and land the viewing player has never seen darker
+// than land in sight. Skipped without a display or the OpenGL backend.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/camera/W3Camera.h"
+#include "engine/tests/GoldenPicture.h"
+#include "files/tests/FilesTestSupport.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "tools/tests/ToolsTestSupport.h"
+#include "tools/worldview/WorldviewOptions.h"
+
+namespace {
+
+constexpr int kProbeWidth = 320;
+constexpr int kProbeHeight = 256;
+
+struct SProbeShot {
+  SGoldenPicture picture;
+  std::string output;
+};
+
+// The frame of the options at 320 x 256, or a skip reason in output.
+bool WorldviewShot(const std::string& options, const std::string& path, SProbeShot* shot) {
+  int status = -1;
+  // Without the leak check: Mesa's driver keeps small blocks of its own
+  // (as objview's golden test notes); the recording runs check the viewer.
+  shot->output = ToolsRunCommand("ASAN_OPTIONS=detect_leaks=0 " + ToolsProgram("worldview") +
+                                     " -backend opengl -size 320x256 -frames 3 " + options + " -screenshot '" + path +
+                                     "'",
+                                 &status);
+  if (status != 0) return false;
+  return GoldenReadTga(path, &shot->picture) && shot->picture.width == kProbeWidth &&
+         shot->picture.height == kProbeHeight;
+}
+
+// The pixel of a world point (map x, height, map y) through the named
+// view's camera over a flat ground at the look point.
+bool WorldviewProject(const char* view, float x, float height, float y, int* px, int* py) {
+  const char* argv[] = {"worldview", "-view", view};
+  SWorldviewOptions options;
+  std::string why;
+  if (!WorldviewParseOptions(3, argv, &options, &why)) return false;
+  CW3Camera camera;
+  WorldviewPlaceCamera(camera, WorldviewCameraOf(options), 0.0f);
+  const RECT viewport{0, 0, kProbeWidth, kProbeHeight};
+  D3DXMATRIX viewProjection = camera.GetViewProjectionMatrix(&viewport);
+  const D3DXVECTOR3 world{x, height, -y};
+  D3DXVECTOR4 clip;
+  D3DXVec3Transform(&clip, &world, &viewProjection);
+  if (clip.w <= 0.0f) return false;
+  *px = static_cast<int>(kProbeWidth / 2 + clip.x / clip.w * (kProbeWidth / 2));
+  *py = static_cast<int>(kProbeHeight / 2 - clip.y / clip.w * (kProbeHeight / 2));
+  return *px >= 0 && *py >= 0 && *px < kProbeWidth && *py < kProbeHeight;
+}
+
+struct SRgb {
+  int r, g, b;
+};
+SRgb PixelAt(const SGoldenPicture& picture, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 4;
+  return SRgb{picture.bgra[at + 2], picture.bgra[at + 1], picture.bgra[at]};
+}
+
+class WorldviewPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+      GTEST_SKIP() << "no display: the OpenGL backend needs one (CI starts a virtual one)";
+  }
+  // Runs the viewer; skips when the backend is not in the build.
+  void Shoot(const std::string& options, const std::string& name, SProbeShot* shot) {
+    const bool made = WorldviewShot(options, m_Folder / name, shot);
+    if (shot->output.find("is not built in") != std::string::npos) GTEST_SKIP() << "no OpenGL backend in this build";
+    ASSERT_TRUE(made) << shot->output;
+  }
+  ScratchFolder m_Folder;
+};
+
+// Player 0's base at frame 300: the ground between the town hall and the
+// watch tower is grass, green above its other channels, and the pond blue.
+TEST_F(WorldviewPicture, TheBasesGroundIsGrass) {
+  SProbeShot shot;
+  Shoot("-frame 300 -view base", "base.tga", &shot);
+  if (HasFatalFailure() || IsSkipped()) return;
+  int x = 0, y = 0;
+  ASSERT_TRUE(WorldviewProject("base", 18.0f, 0.0f, 16.0f, &x, &y));
+  const SRgb grass = PixelAt(shot.picture, x, y);
+  EXPECT_GT(grass.g, grass.r) << x << "," << y;
+  EXPECT_GT(grass.g, grass.b) << x << "," << y;
+  // The pond (cells 4..9 x 22..27, its surface at 0), over the middles of
+  // its cells, is bluer than the grass: blue takes a larger share of its
+  // colour, and more blue than red.
+  long r = 0, g = 0, b = 0;
+  for (int cy = 22; cy <= 27; ++cy)
+    for (int cx = 4; cx <= 9; ++cx) {
+      ASSERT_TRUE(WorldviewProject("base", cx + 0.5f, 0.0f, cy + 0.5f, &x, &y)) << cx << "," << cy;
+      const SRgb pond = PixelAt(shot.picture, x, y);
+      r += pond.r;
+      g += pond.g;
+      b += pond.b;
+    }
+  EXPECT_GT(b, r);
+  EXPECT_GT(b * (grass.r + grass.g + grass.b), static_cast<long>(grass.b) * (r + g + b));
+}
+
+// The hill in the middle at frame 300, before the armies march, has never
+// been seen by player 0; at frame 1,400 its army stands on it. The same
+// point of the same view is at least half again as bright in sight as
+// never seen (the fog of war's soft shading keeps never-seen land at half).
+TEST_F(WorldviewPicture, LandNeverSeenIsDarkerThanLandInSight) {
+  SProbeShot before, during;
+  Shoot("-frame 300 -view battle", "before.tga", &before);
+  if (HasFatalFailure() || IsSkipped()) return;
+  Shoot("-frame 1400 -view battle", "during.tga", &during);
+  if (HasFatalFailure() || IsSkipped()) return;
+  int x = 0, y = 0;
+  ASSERT_TRUE(WorldviewProject("battle", 64.0f, 4.0f, 64.0f, &x, &y));
+  const SRgb unseen = PixelAt(before.picture, x, y);
+  const SRgb seen = PixelAt(during.picture, x, y);
+  EXPECT_GT(2 * (seen.r + seen.g + seen.b), 3 * (unseen.r + unseen.g + unseen.b)) << x << "," << y;
+  EXPECT_GT(seen.g, seen.r) << x << "," << y;
+}
+
+}  // namespace
