@@ -132,6 +132,9 @@ void CMapView::SetDoubleClickBlock(bool on) { s_bDoubleClickBlock = on; }
 
 CMapView::CMapView(const SRect& rect) : CGuiWindow("Mapview", 7, rect) {
   g_pMapView = this;
+  // The view covers the screen under the HUD: no title bar, no frame.
+  SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
+  SetClientRect(SRect{0, 0, rect.Width(), rect.Height()});
   m_Picked.reserve(kPickedCapacity);
   m_pCamera = new CDynCamera();
   CDynCamera& camera = *m_pCamera;
@@ -407,6 +410,11 @@ void CMapView::CommitSelection(bool add, bool fromDoubleClick, bool toControlGro
   options.bToControlGroup = toControlGroup;
   options.bAllowEmptySelection = Set("ui_AllowEmptySelection");
   PickCommit(PickWorld(), *m_pSelection, m_Picked, options);
+}
+
+INT CMapView::Draw() {
+  DrawChildren();
+  return 1;
 }
 
 bool CMapView::PickMapPos() {

@@ -48,6 +48,9 @@ class CMapView : public CGuiWindow {
   CMapView& operator=(const CMapView&) = delete;
 
   INT OnMouseEvent(const SGuiMouseEvent& event) override;
+  // No background, frame or title of a window: what the view shows is the
+  // world under it; its children still draw.
+  INT Draw() override;
 
   int GetMode() const { return m_iMode; }
   // Releases the mouse capture the view holds, then sets the mode.
