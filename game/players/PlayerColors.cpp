@@ -121,6 +121,15 @@ void CPlayer::UpdateDisplayColor() {
   if (m_ucId > kPlayerObserverVision || !g_PlayerSession.IsStartingOrRunning()) return;
   const int mode = s_iAllyColorMode;
   if (mode < 0 || mode > 2) return;
+  // The slot's record carries the colour itself to what draws the player's
+  // entities, whichever way the index was chosen below.
+  struct SSlotColour {
+    CPlayer* player;
+    ~SSlotColour() {
+      if (player->m_ucId < kPlayerSlotCount)
+        g_aPlayerRecords[player->m_ucId].dwDisplayColor = player->GetDisplayColorEntry().dwColor;
+    }
+  } slotColour{this};
   if (m_iColorId < 0 || m_iColorId >= GetPlayerColorTable().iDisplay) {
     DisplayColorRef() = -1;
     m_iSecondColor = -1;

@@ -101,7 +101,7 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
       SPlayerRecord& record = g_aPlayerRecords[slot];
       if (!IsPlayingSlotType(record.setup.dwType)) continue;
       JoinGame(record, record.setup.iRace);
-      if (record.setup.iColor >= 0) record.dwDisplayColor = static_cast<DWORD>(record.setup.iColor);
+      if (record.setup.iColor >= 0) record.dwDisplayColor = PlayerColourOfIndex(record.setup.iColor);
     }
     for (int slot : kGameStartNeutralSlots) JoinGame(g_aPlayerRecords[slot], 0);
     // The forces stay with the game; the slots' force positions index them.

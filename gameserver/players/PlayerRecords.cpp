@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/GameData.h"
 
 SPlayerRecord g_aPlayerRecords[kPlayerSlotCount];
 BYTE g_ucLocalPlayerSlot = kNoPlayerSlot;
@@ -218,4 +219,9 @@ bool HasPlayerSquareBase(const SPlayerRecord& record, WORD slot, DWORD uniqueId)
   for (const SPlayerSquareBase& base : record.aSquareBases)
     if (base.wSlot == slot && base.dwUniqueId == uniqueId) return true;
   return false;
+}
+
+DWORD PlayerColourOfIndex(LONG index) {
+  if (g_GameData.m_pColorItems == nullptr || index < 0 || index >= g_GameData.GetPlayerColorCount()) return 0;
+  return g_GameData.m_pColorItems[index].dwColor;
 }

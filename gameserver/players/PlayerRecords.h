@@ -191,7 +191,8 @@ struct SPlayerRecord : SPlayerRelations {
   DWORD dwFlags = 0;
   // The computer player of the slot; null for a human or an empty slot.
   CAIPlayerHolder* pAIHolder = nullptr;
-  // The display colour of the player's entities.
+  // The display colour of the player's entities (A8R8G8B8, as drawn; see
+  // PlayerColourOfIndex).
   DWORD dwDisplayColor = 0;
   // The player's own entity-type table (count + 1 records); null: the
   // player reads the global table.
@@ -362,6 +363,8 @@ extern SPlayerStatisticsHooks g_PlayerStatisticsHooks;
 // event. A morph's loss of its old type counts in the type rows alone
 // (CountEntityType), since the entity stays.
 void CountPlayerEntityEvent(SPlayerRecord& record, int typeIndex, int event);
+// The colour of an index into the game data's colour table; 0 outside it.
+DWORD PlayerColourOfIndex(LONG index);
 // While one lives, CountPlayerEntityEvent counts in the type rows alone: an
 // entity made again under its id in a new type (a morph) is no new entity
 // for the categories, the statistics record or the score.

@@ -72,6 +72,9 @@ TEST_F(PlayerTableTest, AllyColourModesDrawRelationsToTheLocalPlayer) {
     P(c.id).UpdateDisplayColor();
     EXPECT_EQ(P(c.id).GetDisplayColor(), c.display) << "mode " << c.mode << " player " << c.id;
     EXPECT_EQ(P(c.id).GetSecondColor(), c.second) << "mode " << c.mode << " player " << c.id;
+    // What draws the player's entities reads the colour from the slot.
+    EXPECT_EQ(g_aPlayerRecords[c.id].dwDisplayColor, m_aColors[c.display].dwColor)
+        << "mode " << c.mode << " player " << c.id;
   }
   EXPECT_EQ(P(2).GetDisplayColorEntry().dwColor, m_aColors[17].dwColor);
   EXPECT_EQ(P(0).GetMinimapColorEntry().dwColor, m_aColors[14].dwColor);
@@ -90,6 +93,7 @@ TEST_F(PlayerTableTest, AColourPastTheDisplayColoursDrawsWithNone) {
   EXPECT_EQ(p.GetDisplayColor(), -1);
   EXPECT_EQ(p.GetSecondColor(), -1);
   EXPECT_EQ(p.GetDisplayColorEntry().dwColor, 0u);
+  EXPECT_EQ(g_aPlayerRecords[2].dwDisplayColor, 0u);
   EXPECT_EQ(p.GetMinimapColorEntry().dwColor, 0u);
   // The colour entry itself is bounded by all 14 entries.
   p.SetColorId(13);

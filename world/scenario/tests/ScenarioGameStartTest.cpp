@@ -179,7 +179,7 @@ TEST_F(ScenarioGameStartTest, PlayersTakeTheirSetUpAndTheWorldItsEntities) {
     int slot;
     bool plays;
     LONG race;
-    DWORD colour;
+    LONG colour;  // index
   };
   const SSlotCase slots[] = {{0, true, 1, 2}, {1, true, 0, 1}, {2, false, -1, 0}, {3, false, -1, 0},
                              {11, false, -1, 0}, {12, true, 0, 0}, {13, true, 0, 0}, {14, false, -1, 0}};
@@ -187,7 +187,8 @@ TEST_F(ScenarioGameStartTest, PlayersTakeTheirSetUpAndTheWorldItsEntities) {
     const SPlayerRecord& record = g_aPlayerRecords[c.slot];
     EXPECT_EQ(record.IsActive(), c.plays) << c.slot;
     EXPECT_EQ(record.iRaceNumber, c.race) << c.slot;
-    EXPECT_EQ(record.dwDisplayColor, c.colour) << c.slot;
+    // The colour index of the set-up, as the colour the entities are drawn in.
+    EXPECT_EQ(record.dwDisplayColor, c.plays && c.slot < 12 ? PlayerColourOfIndex(c.colour) : 0u) << c.slot;
     EXPECT_EQ(g_aPlayerEntity[c.slot] != nullptr, c.plays && c.slot < 14) << c.slot;
     // The headroom of the three races for every player, none for the rest.
     const LONG provided[3] = {5, 0, 10};
