@@ -43,6 +43,16 @@ inline std::string SimTestReadText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A check inside a child's body: the child ends with an answer other than
+// 0 that names the line, and says which check failed.
+#define CHILD_CHECK(cond)                                                           \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
+      return 1 + __LINE__ % 250;                                                    \
+    }                                                                               \
+  } while (0)
+
 // Runs body in a child process (with the game data started when
 // bGameData); the child's answer, or -1 when it did not end by itself (a
 // crash, a sanitizer's report) or could not start the data.

@@ -15,15 +15,6 @@ namespace {
 
 using gameui_test::GameUiFixture;
 
-#undef CHILD_CHECK
-#define CHILD_CHECK(cond)                                                           \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                    \
-    }                                                                               \
-  } while (0)
-
 class GameUiSessionTest : public GameUiFixture {};
 
 // The session's own step with the stepped clock moved on by one frame.

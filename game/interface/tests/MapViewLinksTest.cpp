@@ -27,39 +27,39 @@ class COwnUnits : public IPickWorld {
 
 TEST(MapViewLinks, PicksBecomeTheCommandersSelection) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     COwnUnits world;
     CUiCommanderPickSelection selection;
     std::vector<SEntity*> picked = {Unit(kSwordsmen0[0]), Unit(kSwordsmen0[1])};
     PickCommit(world, selection, picked, SCommitOptions{});
-    UICMD_CHECK(picked.empty());
-    UICMD_CHECK(SelectionIs({kSwordsmen0[0], kSwordsmen0[1]}));
-    UICMD_CHECK(CountKind(kNetMsgSelection) == 1);
-    UICMD_CHECK(g_Sent.back().record == UnitListBytes(kNetMsgSelection, {kSwordsmen0[0], kSwordsmen0[1]}));
-    UICMD_CHECK(selection.GetCurrent() == Unit(kSwordsmen0[0]));
+    CHILD_CHECK(picked.empty());
+    CHILD_CHECK(SelectionIs({kSwordsmen0[0], kSwordsmen0[1]}));
+    CHILD_CHECK(CountKind(kNetMsgSelection) == 1);
+    CHILD_CHECK(g_Sent.back().record == UnitListBytes(kNetMsgSelection, {kSwordsmen0[0], kSwordsmen0[1]}));
+    CHILD_CHECK(selection.GetCurrent() == Unit(kSwordsmen0[0]));
 
     // Shift-click on a selected unit takes it out.
     SCommitOptions add;
     add.bAdd = true;
     picked = {Unit(kSwordsmen0[0])};
     PickCommit(world, selection, picked, add);
-    UICMD_CHECK(SelectionIs({kSwordsmen0[1]}));
-    UICMD_CHECK(g_Sent.back().record == UnitListBytes(kNetMsgSelection, {kSwordsmen0[1]}));
+    CHILD_CHECK(SelectionIs({kSwordsmen0[1]}));
+    CHILD_CHECK(g_Sent.back().record == UnitListBytes(kNetMsgSelection, {kSwordsmen0[1]}));
 
     // Control and Shift: the box joins the last control group.
     g_UiCommander.SetSelection(Group({kSwordsmen0[2]}));
     g_UiCommander.CreateGroup(4);
-    UICMD_CHECK(selection.GetLastGroup() == 4);
+    CHILD_CHECK(selection.GetLastGroup() == 4);
     add.bToControlGroup = true;
     picked = {Unit(kSwordsmen0[3])};
     PickCommit(world, selection, picked, add);
     const std::vector<EntityId> group = selection.GetControlGroup(4);
-    UICMD_CHECK(group.size() == 2);
-    UICMD_CHECK(group[0].SameEntity(IdOf(kSwordsmen0[2])) && group[1].SameEntity(IdOf(kSwordsmen0[3])));
+    CHILD_CHECK(group.size() == 2);
+    CHILD_CHECK(group[0].SameEntity(IdOf(kSwordsmen0[2])) && group[1].SameEntity(IdOf(kSwordsmen0[3])));
 
     selection.ClearSelection();
-    UICMD_CHECK(g_UiCommander.GetSelection().iCount == 0);
-    UICMD_CHECK(!selection.IsInActiveList(IdOf(kSwordsmen0[1])));
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 0);
+    CHILD_CHECK(!selection.IsInActiveList(IdOf(kSwordsmen0[1])));
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -42,28 +42,28 @@ Complexid CellTarget(WORD near, SHORT dx, SHORT dy) {
 
 TEST(UiCommanderSession, ASelectionAndAMoveReachTheCommandContainerInTheNextFrame) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     CNetGamePeer::SetMessageSink(nullptr);
     const Vec3 before[] = {Unit(9)->fpPos, Unit(10)->fpPos, Unit(11)->fpPos};
     g_UiCommander.SetSelection(Group({9, 10}));
     const DWORD moves = QueuedMoves();
-    UICMD_CHECK(g_UiCommander.OrderMove(CellTarget(9, 8, 8), false) == 1);
+    CHILD_CHECK(g_UiCommander.OrderMove(CellTarget(9, 8, 8), false) == 1);
     // Not applied before the frame.
-    UICMD_CHECK(QueuedMoves() == moves);
-    UICMD_CHECK(g_GameMessageDispatcher.GetSelection(0).empty());
+    CHILD_CHECK(QueuedMoves() == moves);
+    CHILD_CHECK(g_GameMessageDispatcher.GetSelection(0).empty());
     RunFrames(1);
     const std::vector<EntityId>& kept = g_GameMessageDispatcher.GetSelection(0);
-    UICMD_CHECK(kept.size() == 2 && kept[0].SameEntity(IdOf(9)) && kept[1].SameEntity(IdOf(10)));
-    UICMD_CHECK(QueuedMoves() == moves + 1);
+    CHILD_CHECK(kept.size() == 2 && kept[0].SameEntity(IdOf(9)) && kept[1].SameEntity(IdOf(10)));
+    CHILD_CHECK(QueuedMoves() == moves + 1);
     // The recording holds both messages as sent, in order.
     const std::vector<SNetRecordedMessage>& recording = CNet::GetPeer()->GetRecording();
-    UICMD_CHECK(recording.size() >= 2);
-    UICMD_CHECK(recording[recording.size() - 2].record == UnitListBytes(kNetMsgSelection, {9, 10}));
-    UICMD_CHECK(recording.back().record[0] == kNetMsgMove && recording.back().ucSender == 0);
+    CHILD_CHECK(recording.size() >= 2);
+    CHILD_CHECK(recording[recording.size() - 2].record == UnitListBytes(kNetMsgSelection, {9, 10}));
+    CHILD_CHECK(recording.back().record[0] == kNetMsgMove && recording.back().ucSender == 0);
     RunFrames(40);
     auto moved = [](const Vec3& a, const Vec3& b) { return a.x != b.x || a.y != b.y; };
-    UICMD_CHECK(moved(before[0], Unit(9)->fpPos) && moved(before[1], Unit(10)->fpPos));
-    UICMD_CHECK(!moved(before[2], Unit(11)->fpPos));
+    CHILD_CHECK(moved(before[0], Unit(9)->fpPos) && moved(before[1], Unit(10)->fpPos));
+    CHILD_CHECK(!moved(before[2], Unit(11)->fpPos));
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -72,21 +72,21 @@ TEST(UiCommanderSession, ASelectionAndAMoveReachTheCommandContainerInTheNextFram
 // A short game steered by the commander; the positions of player 0's units
 // at its end, as text.
 int SteeredGame(const std::string& out) {
-  UICMD_CHECK(StartCommanderGame());
+  CHILD_CHECK(StartCommanderGame());
   CNetGamePeer::SetMessageSink(nullptr);
   g_UiCommander.SetSelection(Group({5, 6}));
-  UICMD_CHECK(g_UiCommander.OrderHarvest(EntityTarget(kGoldMine), false) == 1);
+  CHILD_CHECK(g_UiCommander.OrderHarvest(EntityTarget(kGoldMine), false) == 1);
   RunFrames(2);
   g_UiCommander.SetSelection(Group({9, 10, 11, 12}));
   g_UiCommander.CreateGroup(1);
-  UICMD_CHECK(g_UiCommander.OrderMove(CellTarget(9, 10, 6), false) == 1);
+  CHILD_CHECK(g_UiCommander.OrderMove(CellTarget(9, 10, 6), false) == 1);
   RunFrames(20);
   g_UiCommander.SetSelection(Group({13, 14, 15}));
   g_UiCommander.CreateGroup(2);
   g_UiCommander.SelectSuperGroup(0);
   g_UiCommander.ToggleGroupInSuperGroup(1);
   g_UiCommander.ToggleGroupInSuperGroup(2);
-  UICMD_CHECK(g_UiCommander.OrderMove(CellTarget(13, -4, 9), true) == 1);
+  CHILD_CHECK(g_UiCommander.OrderMove(CellTarget(13, -4, 9), true) == 1);
   RunFrames(480);
   std::ofstream file(out);
   // Player 0's resources: the miners' loads.

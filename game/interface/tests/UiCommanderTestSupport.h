@@ -30,15 +30,6 @@
 
 namespace uicmd_test {
 
-#undef UICMD_CHECK
-#define UICMD_CHECK(cond)                                                           \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                    \
-    }                                                                               \
-  } while (0)
-
 // The skirmish's entity slots (data/scenarios/Skirmish.script).
 inline constexpr WORD kTownHall0 = 3;
 inline constexpr WORD kTower0 = 4;

@@ -22,14 +22,14 @@ std::vector<BYTE> ChatBytes(DWORD recipient, const std::string& text) {
 
 TEST(UiMessages, TheChatCommandNamesItsRecipient) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     const int chat = g_pConsole->FindCommand("Chat");
-    UICMD_CHECK(chat > 0);
+    CHILD_CHECK(chat > 0);
     // Registered locked; the commander's reset at a game's start unlocks it.
-    UICMD_CHECK((g_pConsole->GetCommandFlags(chat) & CONSOLE_FLAG_INTERNAL) == 0);
+    CHILD_CHECK((g_pConsole->GetCommandFlags(chat) & CONSOLE_FLAG_INTERNAL) == 0);
     g_pConsole->AddCommandFlags(chat, CONSOLE_FLAG_INTERNAL);
     g_UiCommander.Reset();
-    UICMD_CHECK((g_pConsole->GetCommandFlags(chat) & CONSOLE_FLAG_INTERNAL) == 0);
+    CHILD_CHECK((g_pConsole->GetCommandFlags(chat) & CONSOLE_FLAG_INTERNAL) == 0);
     const char* const usage = "Usage: Chat {<playerindex>|allies|observers|everyone} <message>";
     struct SRow {
       const char* line;
@@ -73,13 +73,13 @@ TEST(UiMessages, TheChatCommandNamesItsRecipient) {
 
 TEST(UiMessages, AChatTextIsCutTo255CharactersAndAnEmptyOneIsNotSent) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     for (std::size_t length : {254u, 255u, 256u, 300u}) {
       g_Sent.clear();
       const std::string text(length, 'q');
       ui::SendChatText(253, text.c_str());
-      UICMD_CHECK(g_Sent.size() == 1);
-      UICMD_CHECK(g_Sent[0].record == ChatBytes(253, text.substr(0, 255)));
+      CHILD_CHECK(g_Sent.size() == 1);
+      CHILD_CHECK(g_Sent[0].record == ChatBytes(253, text.substr(0, 255)));
     }
     g_Sent.clear();
     ui::SendChatText(253, "");
@@ -87,7 +87,7 @@ TEST(UiMessages, AChatTextIsCutTo255CharactersAndAnEmptyOneIsNotSent) {
     // Recipients 12 and 13 are no chat recipients.
     ui::SendChatText(12, "x");
     ui::SendChatText(13, "x");
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_Sent.empty());
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -95,18 +95,18 @@ TEST(UiMessages, AChatTextIsCutTo255CharactersAndAnEmptyOneIsNotSent) {
 
 TEST(UiMessages, PauseSpeedSaveAndObserverNeedARunningGame) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     // Before the game runs: nothing, and the pause request answers 1.
     g_GameControl.SetFlag(GAMECONTROL_FLAG_RUNNING, false);
-    UICMD_CHECK(ui::RequestGamePause(7) == 1);
+    CHILD_CHECK(ui::RequestGamePause(7) == 1);
     ui::ReleaseGamePause(7);
     ui::ToggleGamePause(7);
     ui::SetGameSpeed(40);
     ui::RequestNetworkSave("A");
     ui::BecomeObserver();
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_Sent.empty());
     g_GameControl.SetFlag(GAMECONTROL_FLAG_RUNNING, true);
-    UICMD_CHECK(ui::RequestGamePause(7) == 0);
+    CHILD_CHECK(ui::RequestGamePause(7) == 0);
     ui::ReleaseGamePause(3);
     ui::ToggleGamePause(5);
     g_GameControl.SetFlag(GAMECONTROL_FLAG_PAUSED_MESSAGE, true);
@@ -114,34 +114,34 @@ TEST(UiMessages, PauseSpeedSaveAndObserverNeedARunningGame) {
     // Paused: no speed change.
     ui::SetGameSpeed(40);
     g_GameControl.SetFlag(GAMECONTROL_FLAG_PAUSED_MESSAGE, false);
-    UICMD_CHECK(g_Sent.size() == 4);
-    UICMD_CHECK((g_Sent[0].record == std::vector<BYTE>{1, 1, 7}));
-    UICMD_CHECK((g_Sent[1].record == std::vector<BYTE>{1, 0, 3}));
-    UICMD_CHECK((g_Sent[2].record == std::vector<BYTE>{1, 1, 5}));
-    UICMD_CHECK((g_Sent[3].record == std::vector<BYTE>{1, 0, 5}));
+    CHILD_CHECK(g_Sent.size() == 4);
+    CHILD_CHECK((g_Sent[0].record == std::vector<BYTE>{1, 1, 7}));
+    CHILD_CHECK((g_Sent[1].record == std::vector<BYTE>{1, 0, 3}));
+    CHILD_CHECK((g_Sent[2].record == std::vector<BYTE>{1, 1, 5}));
+    CHILD_CHECK((g_Sent[3].record == std::vector<BYTE>{1, 0, 5}));
     // The speed goes out only when it differs from g_GameSpeed.
     g_Sent.clear();
     g_pConsole->SetVariableSilent(g_pConsole->FindVariable("g_GameSpeed"), "%s", "30");
     ui::SetGameSpeed(30);
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_Sent.empty());
     ui::SetGameSpeed(45);
-    UICMD_CHECK((g_Sent.size() == 1 && g_Sent[0].record == std::vector<BYTE>{2, 45, 0, 0, 0}));
+    CHILD_CHECK((g_Sent.size() == 1 && g_Sent[0].record == std::vector<BYTE>{2, 45, 0, 0, 0}));
     // The observer: nothing when the player already has both flags.
     g_Sent.clear();
     ui::BecomeObserver();
-    UICMD_CHECK((g_Sent.size() == 1 && g_Sent[0].record == std::vector<BYTE>{37}));
+    CHILD_CHECK((g_Sent.size() == 1 && g_Sent[0].record == std::vector<BYTE>{37}));
     const DWORD flags = CPlayer::Get(0)->Flags();
     SPlayerRecord& record = g_aPlayerRecords[0];
     // One of the two flags is not enough.
     record.dwFlags = (flags & ~0x104u) | 0x100u;
-    UICMD_CHECK(CPlayer::Get(0)->Flags() == record.dwFlags);
+    CHILD_CHECK(CPlayer::Get(0)->Flags() == record.dwFlags);
     g_Sent.clear();
     ui::BecomeObserver();
-    UICMD_CHECK(g_Sent.size() == 1);
+    CHILD_CHECK(g_Sent.size() == 1);
     record.dwFlags = flags | 0x104u;
     g_Sent.clear();
     ui::BecomeObserver();
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_Sent.empty());
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -149,19 +149,19 @@ TEST(UiMessages, PauseSpeedSaveAndObserverNeedARunningGame) {
 
 TEST(UiMessages, ANetworkSaveGetsANewGuidPerRequestAndNoneInAReplay) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     ui::RequestNetworkSave("Battle");
     ui::RequestNetworkSave("Battle");
-    UICMD_CHECK(g_Sent.size() == 2);
+    CHILD_CHECK(g_Sent.size() == 2);
     for (const SSent& sent : g_Sent) {
-      UICMD_CHECK(sent.record.size() == 1 + 1 + 6 + 16);
-      UICMD_CHECK(sent.record[0] == kNetMsgSave && sent.record[1] == 6);
-      UICMD_CHECK(std::string(sent.record.begin() + 2, sent.record.begin() + 8) == "Battle");
+      CHILD_CHECK(sent.record.size() == 1 + 1 + 6 + 16);
+      CHILD_CHECK(sent.record[0] == kNetMsgSave && sent.record[1] == 6);
+      CHILD_CHECK(std::string(sent.record.begin() + 2, sent.record.begin() + 8) == "Battle");
     }
     const std::vector<BYTE> first(g_Sent[0].record.begin() + 8, g_Sent[0].record.end());
     const std::vector<BYTE> second(g_Sent[1].record.begin() + 8, g_Sent[1].record.end());
-    UICMD_CHECK(first != second);
-    UICMD_CHECK(first != std::vector<BYTE>(16, 0));
+    CHILD_CHECK(first != second);
+    CHILD_CHECK(first != std::vector<BYTE>(16, 0));
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -169,9 +169,9 @@ TEST(UiMessages, ANetworkSaveGetsANewGuidPerRequestAndNoneInAReplay) {
 
 TEST(UiMessages, RelationVisionAndControlSendOnlyAChangeAndGiftsNeedAnotherPlayer) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     const CPlayer* local = CPlayer::Get(0);
-    UICMD_CHECK(local != nullptr && local->RelationsRecord() != nullptr);
+    CHILD_CHECK(local != nullptr && local->RelationsRecord() != nullptr);
     const SPlayerRelations& tables = *local->RelationsRecord();
     const BYTE relation = tables.aucRelations[1];
     const BYTE vision = tables.abVisionGives[1];
@@ -183,26 +183,26 @@ TEST(UiMessages, RelationVisionAndControlSendOnlyAChangeAndGiftsNeedAnotherPlaye
     // Past the table: nothing.
     ui::SetRelation(27, 0);
     ui::SetSharedVision(200, 1);
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_Sent.empty());
     const BYTE otherRelation = relation == 0 ? 2 : 0;
     ui::SetRelation(1, otherRelation);
     ui::SetSharedVision(1, vision == 0 ? 1 : 0);
     ui::SetSharedControl(1, control == 0 ? 1 : 0);
     ui::SetRelation(26, tables.aucRelations[26] == 0 ? 1 : 0);
-    UICMD_CHECK(g_Sent.size() == 4);
-    UICMD_CHECK((g_Sent[0].record == std::vector<BYTE>{41, 1, otherRelation}));
-    UICMD_CHECK((g_Sent[1].record == std::vector<BYTE>{42, 1, static_cast<BYTE>(vision == 0 ? 1 : 0)}));
-    UICMD_CHECK((g_Sent[2].record == std::vector<BYTE>{43, 1, static_cast<BYTE>(control == 0 ? 1 : 0)}));
-    UICMD_CHECK(g_Sent[3].record[0] == 41 && g_Sent[3].record[1] == 26);
+    CHILD_CHECK(g_Sent.size() == 4);
+    CHILD_CHECK((g_Sent[0].record == std::vector<BYTE>{41, 1, otherRelation}));
+    CHILD_CHECK((g_Sent[1].record == std::vector<BYTE>{42, 1, static_cast<BYTE>(vision == 0 ? 1 : 0)}));
+    CHILD_CHECK((g_Sent[2].record == std::vector<BYTE>{43, 1, static_cast<BYTE>(control == 0 ? 1 : 0)}));
+    CHILD_CHECK(g_Sent[3].record[0] == 41 && g_Sent[3].record[1] == 26);
     g_Sent.clear();
     ui::GiveResources(0, 0, 100);
     ui::GiveResources(1, 0, 0);
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_Sent.empty());
     ui::GiveResources(1, 2, -5);
     ui::GiveResources(1, 0, 100);
-    UICMD_CHECK(g_Sent.size() == 2);
-    UICMD_CHECK((g_Sent[0].record == std::vector<BYTE>{44, 1, 2, 0xFB, 0xFF, 0xFF, 0xFF}));
-    UICMD_CHECK((g_Sent[1].record == std::vector<BYTE>{44, 1, 0, 100, 0, 0, 0}));
+    CHILD_CHECK(g_Sent.size() == 2);
+    CHILD_CHECK((g_Sent[0].record == std::vector<BYTE>{44, 1, 2, 0xFB, 0xFF, 0xFF, 0xFF}));
+    CHILD_CHECK((g_Sent[1].record == std::vector<BYTE>{44, 1, 0, 100, 0, 0, 0}));
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -210,19 +210,19 @@ TEST(UiMessages, RelationVisionAndControlSendOnlyAChangeAndGiftsNeedAnotherPlaye
 
 TEST(UiMessages, ASignalGoesToTheAlliesWithItsTarget) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     Complexid at;
     MapPos pos;
     pos.FromCell(Unit(9)->mpPos.eidMap, 30, 31);
     pos.FloatFromCell();
     at.AssignMapPos(pos);
-    UICMD_CHECK(g_UiCommander.SendSignal(0, at) == 1);
+    CHILD_CHECK(g_UiCommander.SendSignal(0, at) == 1);
     std::vector<BYTE> expected{kNetMsgSignal};
     PutDword(expected, 253);
     expected.push_back(0);
     PutTarget(expected, at);
     PutDword(expected, 0);
-    UICMD_CHECK(g_Sent.size() == 1 && g_Sent[0].record == expected);
+    CHILD_CHECK(g_Sent.size() == 1 && g_Sent[0].record == expected);
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -58,19 +58,19 @@ struct SDefaultRow {
 
 TEST(UiOrders, TheRightClickDecidesByTheTable) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     CPlayer::SetRelation(0, 1, 2, false, false);
     CPlayer::SetRelation(1, 0, 2, false, false);
-    UICMD_CHECK(CPlayer::GetRelation(0, 1) == 2);
+    CHILD_CHECK(CPlayer::GetRelation(0, 1) == 2);
     const MapPos ground = NearPos(9, 4, 4);
     // A damaged own town hall that takes occupants and names no partner.
     SEntity* hall = Unit(kTownHall0);
-    UICMD_CHECK(hall->apData[ED_ONBUILD] != nullptr && g_pCAOnBuild->IsComplete(hall));
+    CHILD_CHECK(hall->apData[ED_ONBUILD] != nullptr && g_pCAOnBuild->IsComplete(hall));
     if (g_pCAOnGarrison->GetCapacity(hall) == 0) g_pCAOnGarrison->SetCapacity(hall, 5);
-    UICMD_CHECK(g_pCAOnGarrison->HasHostField(hall) && g_pCAOnGarrison->GetReferencedEntity(hall) == nullptr);
-    UICMD_CHECK(!g_pCAOnGarrison->HasFlag(hall, kHostFlagMobile));
-    UICMD_CHECK(g_pCAOnGather->GetResourceKind(Unit(kOak)) == 1);
-    UICMD_CHECK(g_pCAOnGather->GetResourceKind(Unit(kGoldMine)) == 0);
+    CHILD_CHECK(g_pCAOnGarrison->HasHostField(hall) && g_pCAOnGarrison->GetReferencedEntity(hall) == nullptr);
+    CHILD_CHECK(!g_pCAOnGarrison->HasFlag(hall, kHostFlagMobile));
+    CHILD_CHECK(g_pCAOnGather->GetResourceKind(Unit(kOak)) == 1);
+    CHILD_CHECK(g_pCAOnGather->GetResourceKind(Unit(kGoldMine)) == 0);
     auto select = [](std::vector<WORD> slots) {
       return [slots] {
         SEntityIdGroup group;
@@ -218,16 +218,16 @@ TEST(UiOrders, TheRightClickDecidesByTheTable) {
 
 TEST(UiOrders, EveryRecordHasItsLayout) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     SetConsole("ui_Formation", "2");
     g_UiCommander.SetSelection(Group({5, 9}));
-    UICMD_CHECK(SelectionIs({5, 9}) || SelectionIs({9, 5}));
+    CHILD_CHECK(SelectionIs({5, 9}) || SelectionIs({9, 5}));
     const EntityId first = g_UiCommander.GetSelection().aIds[0];
     const MapPos pos = NearPos(9, 3, -2);
     const Complexid at = PosTarget(pos);
     const Complexid unit = EntityTarget(kSwordsman1);
     const SEntityType* building = GetEntityTypeByUniqueId(Unit(kTownHall0)->pType->etiIndex.dwUniqueId);
-    UICMD_CHECK(building != nullptr);
+    CHILD_CHECK(building != nullptr);
     const WORD typeIndex = static_cast<WORD>(building->etiIndex.index);
     struct SRow {
       const char* name;
@@ -310,7 +310,7 @@ TEST(UiOrders, EveryRecordHasItsLayout) {
     };
     const std::size_t sizes[] = {1 + 48, 1 + 48, 1 + 48, 1 + 50, 1 + 89, 1 + 12, 1 + 12, 1 + 12, 1 + 44, 1 + 168, 1 + 168,
                                  1 + 10, 1 + 1,  1 + 8,  1 + 8,  1 + 1,  1 + 44, 1 + 44, 1,      1,      1 + 44};
-    UICMD_CHECK(std::size(sizes) == rows.size());
+    CHILD_CHECK(std::size(sizes) == rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       g_Sent.clear();
       const int result = rows[i].order();
@@ -327,7 +327,7 @@ TEST(UiOrders, EveryRecordHasItsLayout) {
 
 TEST(UiOrders, BuildersSendNothingWithoutUnitsOrWithTheWrongTarget) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     const Complexid at = PosTarget(NearPos(9, 2, 2));
     const Complexid unit = EntityTarget(9);
     const SEntityType* type = Unit(kTownHall0)->pType;
@@ -362,19 +362,19 @@ TEST(UiOrders, BuildersSendNothingWithoutUnitsOrWithTheWrongTarget) {
         return 1;
       }
     }
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_Sent.empty());
     g_UiCommander.SetSelection(Group({5}));
     g_Sent.clear();
     // The wrong targets.
-    UICMD_CHECK(g_UiCommander.OrderBuildAt(unit, type, 0) == 0);
-    UICMD_CHECK(g_UiCommander.OrderRepair(at) == 0);
+    CHILD_CHECK(g_UiCommander.OrderBuildAt(unit, type, 0) == 0);
+    CHILD_CHECK(g_UiCommander.OrderRepair(at) == 0);
     Complexid stale = unit;
     stale.eid.uqId += 1000;
-    UICMD_CHECK(g_UiCommander.OrderRepair(stale) == 0);
-    UICMD_CHECK(g_UiCommander.OrderSelfKill(1, 0) == 0);
+    CHILD_CHECK(g_UiCommander.OrderRepair(stale) == 0);
+    CHILD_CHECK(g_UiCommander.OrderSelfKill(1, 0) == 0);
     // No wall placement.
-    UICMD_CHECK(g_UiCommander.OrderBuildWall(type) == 0);
-    UICMD_CHECK(g_Sent.empty());
+    CHILD_CHECK(g_UiCommander.OrderBuildWall(type) == 0);
+    CHILD_CHECK(g_Sent.empty());
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -395,13 +395,13 @@ class CWallPlacement : public IUiPlacement {
 
 TEST(UiOrders, AWallOfThreeSegmentsSendsThreeOrdersTheLaterOnesQueued) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     CWallPlacement placement;
     g_UiCommander.SetPlacement(&placement);
     g_UiCommander.SetSelection(Group({5}));
     const SEntityType* type = Unit(kTownHall0)->pType;
     SWorld* world = Unit(5)->mpPos.GetWorld();
-    UICMD_CHECK(world != nullptr);
+    CHILD_CHECK(world != nullptr);
     // A drag that the placement lays out as three segments.
     const Vec3 start = Unit(5)->mpPos.fp;
     float length = 0.0f;
@@ -411,14 +411,14 @@ TEST(UiOrders, AWallOfThreeSegmentsSendsThreeOrdersTheLaterOnesQueued) {
       placement.wall.Recompute();
       if (placement.wall.aSegments.iCount == 3) length = l;
     }
-    UICMD_CHECK(length > 0.0f);
+    CHILD_CHECK(length > 0.0f);
     placement.wall.Init(world, start, 0, 0);
     placement.wall.SetEnd(start.x + length, start.y, start.z);
     placement.wall.Recompute();
     std::vector<CEntityAreaBox> segments(placement.wall.aSegments.pItems, placement.wall.aSegments.pItems + 3);
     g_Sent.clear();
-    UICMD_CHECK(g_UiCommander.OrderBuildWall(type) == 1);
-    UICMD_CHECK(g_Sent.size() == 3);
+    CHILD_CHECK(g_UiCommander.OrderBuildWall(type) == 1);
+    CHILD_CHECK(g_Sent.size() == 3);
     for (int i = 0; i < 3; ++i) {
       std::vector<BYTE> out{kNetMsgWall};
       PutWord(out, static_cast<WORD>(type->etiIndex.index));
@@ -431,22 +431,22 @@ TEST(UiOrders, AWallOfThreeSegmentsSendsThreeOrdersTheLaterOnesQueued) {
       PutFloat(out, segments[i].fAngle);
       PutFloat(out, segments[i].fLength);
       PutFloat(out, segments[i].fSlope);
-      UICMD_CHECK(out.size() == 1 + 46);
-      UICMD_CHECK(g_Sent[static_cast<std::size_t>(i)].record == out);
+      CHILD_CHECK(out.size() == 1 + 46);
+      CHILD_CHECK(g_Sent[static_cast<std::size_t>(i)].record == out);
     }
     // The placement is cleared.
-    UICMD_CHECK(!placement.wall.IsActive() && placement.wall.fpEnd[0] == -1.0f && placement.wall.aSegments.iCount == 0);
+    CHILD_CHECK(!placement.wall.IsActive() && placement.wall.fpEnd[0] == -1.0f && placement.wall.aSegments.iCount == 0);
     // The site of a building is the placement's, not the clicked position.
     placement.site = NearPos(5, 6, 1);
     placement.hasSite = true;
     g_Sent.clear();
-    UICMD_CHECK(g_UiCommander.OrderBuildAt(PosTarget(NearPos(5, 1, 1)), type, 0) == 1);
+    CHILD_CHECK(g_UiCommander.OrderBuildAt(PosTarget(NearPos(5, 1, 1)), type, 0) == 1);
     std::vector<BYTE> build{kNetMsgBuild};
     PutWord(build, static_cast<WORD>(type->etiIndex.index));
     PutTarget(build, PosTarget(placement.site));
     PutDword(build, 0);
     PutDword(build, 0);
-    UICMD_CHECK(g_Sent.size() == 1 && g_Sent[0].record == build);
+    CHILD_CHECK(g_Sent.size() == 1 && g_Sent[0].record == build);
     g_UiCommander.SetPlacement(nullptr);
     return 0;
   });
@@ -477,17 +477,17 @@ void MakeMarkerTypes() {
 
 TEST(UiOrders, OrdersAreAnsweredWithMarkersAndTargetMarks) {
   const int answer = SimTestInChild([] {
-    UICMD_CHECK(StartCommanderGame());
+    CHILD_CHECK(StartCommanderGame());
     g_Markers.clear();
     CUiCommander::SetMarkerSpawner(&RecordMarker);
     g_UiCommander.SetSelection(Group({9}));
     const MapPos pos = NearPos(9, 5, 5);
     // Without the marker types nothing is shown, and the order goes out.
-    UICMD_CHECK(g_UiCommander.OrderMove(PosTarget(pos), false) == 1);
-    UICMD_CHECK(g_Markers.empty());
+    CHILD_CHECK(g_UiCommander.OrderMove(PosTarget(pos), false) == 1);
+    CHILD_CHECK(g_Markers.empty());
     MakeMarkerTypes();
-    UICMD_CHECK(GetEntityTypeByUniqueId(kUiSiteMarkerUniqueId) != nullptr);
-    UICMD_CHECK(GetEntityTypeByUniqueId(kUiAttackMarkerUniqueId) != nullptr);
+    CHILD_CHECK(GetEntityTypeByUniqueId(kUiSiteMarkerUniqueId) != nullptr);
+    CHILD_CHECK(GetEntityTypeByUniqueId(kUiAttackMarkerUniqueId) != nullptr);
     struct SRow {
       const char* name;
       std::function<int()> order;
@@ -518,31 +518,31 @@ TEST(UiOrders, OrdersAreAnsweredWithMarkersAndTargetMarks) {
     void* kept = Unit(kSwordsman1)->pVisual;
     Unit(kSwordsman1)->pVisual = &visual;
     g_Markers.clear();
-    UICMD_CHECK(g_UiCommander.OrderAttack(EntityTarget(kSwordsman1)) == 1);
-    UICMD_CHECK(visual.m_iBlinkCount == 1 && visual.m_BlinkStart == W3GameTime());
-    UICMD_CHECK(g_Markers.empty());
+    CHILD_CHECK(g_UiCommander.OrderAttack(EntityTarget(kSwordsman1)) == 1);
+    CHILD_CHECK(visual.m_iBlinkCount == 1 && visual.m_BlinkStart == W3GameTime());
+    CHILD_CHECK(g_Markers.empty());
     Unit(kSwordsman1)->pVisual = kept;
     // A repair shows the site marker at the building and marks it.
     CW3Entity hallVisual;
     void* hallKept = Unit(kTownHall0)->pVisual;
     Unit(kTownHall0)->pVisual = &hallVisual;
     g_Markers.clear();
-    UICMD_CHECK(g_UiCommander.OrderRepair(EntityTarget(kTownHall0)) == 1);
-    UICMD_CHECK(g_Markers.size() == 1 && g_Markers[0].uniqueId == kUiSiteMarkerUniqueId);
-    UICMD_CHECK(g_Markers[0].pos.fp.x == Unit(kTownHall0)->mpPos.fp.x && g_Markers[0].pos.fp.y == Unit(kTownHall0)->mpPos.fp.y);
-    UICMD_CHECK(hallVisual.m_iBlinkCount == 1);
+    CHILD_CHECK(g_UiCommander.OrderRepair(EntityTarget(kTownHall0)) == 1);
+    CHILD_CHECK(g_Markers.size() == 1 && g_Markers[0].uniqueId == kUiSiteMarkerUniqueId);
+    CHILD_CHECK(g_Markers[0].pos.fp.x == Unit(kTownHall0)->mpPos.fp.x && g_Markers[0].pos.fp.y == Unit(kTownHall0)->mpPos.fp.y);
+    CHILD_CHECK(hallVisual.m_iBlinkCount == 1);
     Unit(kTownHall0)->pVisual = hallKept;
     // Unloading at a position shows the site marker; at none, nothing.
     g_Markers.clear();
-    UICMD_CHECK(g_UiCommander.OrderUngarrison(PosTarget(pos)) == 1);
-    UICMD_CHECK(g_Markers.size() == 1 && g_Markers[0].uniqueId == kUiSiteMarkerUniqueId);
+    CHILD_CHECK(g_UiCommander.OrderUngarrison(PosTarget(pos)) == 1);
+    CHILD_CHECK(g_Markers.size() == 1 && g_Markers[0].uniqueId == kUiSiteMarkerUniqueId);
     g_Markers.clear();
-    UICMD_CHECK(g_UiCommander.OrderUngarrison(Complexid()) == 1);
-    UICMD_CHECK(g_Markers.empty());
+    CHILD_CHECK(g_UiCommander.OrderUngarrison(Complexid()) == 1);
+    CHILD_CHECK(g_Markers.empty());
     // Without a spawner nothing is shown.
     CUiCommander::SetMarkerSpawner(nullptr);
-    UICMD_CHECK(g_UiCommander.OrderMove(PosTarget(pos), false) == 1);
-    UICMD_CHECK(g_Markers.empty());
+    CHILD_CHECK(g_UiCommander.OrderMove(PosTarget(pos), false) == 1);
+    CHILD_CHECK(g_Markers.empty());
     return 0;
   });
   EXPECT_EQ(answer, 0);

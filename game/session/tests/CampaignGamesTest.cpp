@@ -23,14 +23,6 @@
 
 namespace {
 
-#define CHILD_CHECK(cond)                                                           \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                    \
-    }                                                                               \
-  } while (0)
-
 XxxVersion Version(BYTE major, BYTE minor, WORD build) {
   XxxVersion v = {};
   v.m_byMajor = major;

@@ -45,16 +45,6 @@ namespace {
 
 constexpr const char kSkirmish[] = "Scenarios\\Skirmish.scn";
 
-// A failed check inside a child process: the line goes to standard error
-// and the child answers a number that names the check.
-#define CHILD_CHECK(cond)                                                         \
-  do {                                                                            \
-    if (!(cond)) {                                                                \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                  \
-    }                                                                             \
-  } while (0)
-
 class GameControlTest : public ::testing::Test {
  protected:
   void TearDown() override {

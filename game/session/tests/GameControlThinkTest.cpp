@@ -23,15 +23,6 @@
 
 namespace {
 
-#undef CHILD_CHECK
-#define CHILD_CHECK(cond)                                                           \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                    \
-    }                                                                               \
-  } while (0)
-
 // Records the frame's calls in order; each server frame takes
 // m_FrameCostUs on the clock.
 class CFrameRecorder : public IGameFrameCalls {

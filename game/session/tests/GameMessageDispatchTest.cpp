@@ -32,15 +32,6 @@
 
 namespace {
 
-#undef CHILD_CHECK
-#define CHILD_CHECK(cond)                                                           \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
-      return 1 + __LINE__ % 250;                                                    \
-    }                                                                               \
-  } while (0)
-
 // The skirmish's entity slots (data/scenarios/Skirmish.script).
 constexpr WORD kSwordsmen0[] = {9, 10, 11, 12};
 constexpr WORD kSwordsman1 = 23;
