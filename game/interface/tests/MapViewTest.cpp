@@ -10,6 +10,7 @@
 #include "files/Console.h"
 #include "game/interface/MapView.h"
 #include "game/interface/tests/GameUiTestSupport.h"
+#include "game/interface/tests/PickSelectionFake.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiMouseEvent.h"
 #include "world/entities/Entity.h"
@@ -72,27 +73,6 @@ class CViewFixtureWorld : public IPickWorld {
   std::map<SEntity*, SPickFacts> facts_;
 };
 
-class CViewSelection : public IPickSelection {
- public:
-  SEntity* GetCurrent() override { return nullptr; }
-  std::vector<EntityId> GetSelection() override { return selection; }
-  int GetLastGroup() override { return 2; }
-  std::vector<EntityId> GetControlGroup(int) override { return {}; }
-  int GetActiveSuperGroup() override { return -1; }
-  bool IsInActiveList(const EntityId&) override { return false; }
-  void RemoveFromActiveList(const EntityId&) override {}
-  void SetSelection(const std::vector<EntityId>& ids) override {
-    selection = ids;
-    std::string text = "SetSelection";
-    for (const EntityId& id : ids) text += " " + std::to_string(id.wId);
-    calls.push_back(text);
-  }
-  void CreateGroup(int group) override { calls.push_back("CreateGroup " + std::to_string(group)); }
-  void ClearSelection() override { calls.emplace_back("ClearSelection"); }
-  std::vector<EntityId> selection;
-  std::vector<std::string> calls;
-};
-
 constexpr unsigned kLeftPress = 1;
 constexpr unsigned kLeftHeld = 2;
 constexpr unsigned kRightPress = 4;
@@ -128,6 +108,7 @@ class MapViewTest : public GameUiFixture {
     CMapView::SetDoubleClickBlock(false);
     view = std::make_unique<CTestMapView>();
     view->SetPickWorld(&world);
+    selection.lastGroup = 2;
     view->SetSelectionCalls(&selection);
     view->m_MapCommandEvent.push_back([this](SEntity* entity, const MapPos& pos) {
       commands.push_back({entity, pos});
@@ -149,7 +130,7 @@ class MapViewTest : public GameUiFixture {
   }
 
   CViewFixtureWorld world;
-  CViewSelection selection;
+  CPickSelectionFake selection;
   std::unique_ptr<CTestMapView> view;
   std::vector<SEntity*> units;
   std::vector<std::pair<SEntity*, MapPos>> commands;

@@ -9,6 +9,7 @@
 #include "engine/camera/W3Camera.h"
 #include "gamedata/entities/EntityType.h"
 #include "game/interface/Picking.h"
+#include "game/interface/tests/PickSelectionFake.h"
 #include "world/entities/Entity.h"
 
 namespace {
@@ -385,39 +386,6 @@ TEST(PickRules, AlikeCompatibility) {
 
 // ---- commits through the selection's calls
 
-class CFakeSelection : public IPickSelection {
- public:
-  SEntity* GetCurrent() override { return current; }
-  std::vector<EntityId> GetSelection() override { return selection; }
-  int GetLastGroup() override { return lastGroup; }
-  std::vector<EntityId> GetControlGroup(int group) override { return groups[group]; }
-  int GetActiveSuperGroup() override { return superGroup; }
-  bool IsInActiveList(const EntityId& id) override {
-    for (const EntityId& other : active)
-      if (other.SameEntity(id)) return true;
-    return false;
-  }
-  void RemoveFromActiveList(const EntityId& id) override {
-    calls.push_back("RemoveFromActiveList " + std::to_string(id.wId));
-  }
-  void SetSelection(const std::vector<EntityId>& ids) override {
-    selection = ids;
-    std::string text = "SetSelection";
-    for (const EntityId& id : ids) text += " " + std::to_string(id.wId);
-    calls.push_back(text);
-  }
-  void CreateGroup(int group) override { calls.push_back("CreateGroup " + std::to_string(group)); }
-  void ClearSelection() override { calls.emplace_back("ClearSelection"); }
-
-  SEntity* current = nullptr;
-  std::vector<EntityId> selection;
-  int lastGroup = -1;
-  std::map<int, std::vector<EntityId>> groups;
-  int superGroup = -1;
-  std::vector<EntityId> active;
-  std::vector<std::string> calls;
-};
-
 class PickCommitTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -439,7 +407,7 @@ class PickCommitTest : public ::testing::Test {
   }
 
   CFakeWorld world;
-  CFakeSelection selection;
+  CPickSelectionFake selection;
   std::vector<SEntity*> own;
   SEntity* enemy = nullptr;
   std::vector<SEntity*> list;
