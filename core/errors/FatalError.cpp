@@ -286,6 +286,8 @@ BYTE WriteLogOutputFile(void*, const char* name, const CXxxMemBlock& data, bool)
 
 }  // namespace
 
+const char* XxxGetDiskLogFolder() { return g_szDiskLogFolder; }
+
 bool XxxKeepLogOnDisk(const char* folder) {
   char absolute[1024];
   if (folder == nullptr || folder[0] == '\0') {

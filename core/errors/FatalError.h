@@ -49,3 +49,5 @@ void XxxFatalFaultReport(DWORD code, int signal, siginfo_t* info, void* context)
 // hardware fault goes into "Debug.log" there too. False when the folder's
 // path is too long or the sink cannot be connected.
 bool XxxKeepLogOnDisk(const char* folder);
+// The folder the log is kept in on disk; empty while it is kept nowhere.
+const char* XxxGetDiskLogFolder();

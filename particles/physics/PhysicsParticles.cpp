@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/containers/XxxFormat.h"
+#include "core/errors/FatalError.h"
 #include "core/errors/XxxException.h"
 #include "core/memory/MemoryControl.h"
 #include "core/system/FloatRounding.h"
@@ -151,7 +152,9 @@ void StepParticlesOrbit(HPPS s, DWORD live) {
 }
 
 std::string PhysicsLogPath() {
-  const std::string& folder = g_PhysicsGlobals.logFolder;
+  // The folder set for the log, else the one the program keeps its log in.
+  std::string folder = g_PhysicsGlobals.logFolder;
+  if (folder.empty()) folder = XxxGetDiskLogFolder();
   if (folder.empty()) return kPhysicsLogName;
   return folder + "/" + kPhysicsLogName;
 }

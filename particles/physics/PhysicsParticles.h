@@ -161,7 +161,8 @@ void PhysicsGroundNormal(int column, int row, float out[3]);
 // first; then the switch takes the value.
 void SetPhysicsLogging(BYTE on);
 BYTE IsPhysicsLogging();
-// The folder the log file goes into (null or empty: the working folder).
+// The folder the log file goes into (null or empty: the folder the
+// program keeps its log in, else the working folder).
 void SetPhysicsLogFolder(const char* folder);
 // While logging is on: the formatted text (cut to 4095 characters) and a
 // line feed, appended to the log file. Nothing when the file cannot be

@@ -10,8 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/errors/FatalError.h"
 #include "gameserver/server/SyncRand.h"
 #include "particles/physics/PhysicsParticles.h"
 
@@ -558,6 +560,24 @@ TEST_F(PhysicsLog, LinesAreWrittenOnlyWhileLoggingIsOn) {
   LogPhysicsParticles("a %d", 1);
   SetPhysicsLogging(1);
   EXPECT_EQ(Log(), "a 1\n");
+}
+
+TEST_F(PhysicsLog, WithoutAFolderOfItsOwnTheLogGoesWhereTheProgramKeepsItsLog) {
+  // Keeping the log on disk lasts for the process: a child does it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!XxxKeepLogOnDisk(m_Folder.c_str())) _exit(2);
+    SetPhysicsLogFolder(nullptr);
+    SetPhysicsLogging(1);
+    LogPhysicsParticles("kept");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Log(), "kept\n");
 }
 
 TEST_F(PhysicsLog, ALongLineIsCutToTheBuffer) {
