@@ -3,6 +3,7 @@
 #include <squish.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -24,6 +25,28 @@
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
+namespace {
+
+// A PNG file's chunks each declare their length before their bytes; the
+// decoder grows its buffers to a declared length before reading it, so a
+// chunk that claims more bytes than the file still holds is refused here
+// (a few damaged bytes asked for gigabytes). Other formats pass.
+bool PngChunksFit(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+  std::size_t at = 8;
+  while (size - at >= 12) {
+    const std::size_t length = static_cast<std::size_t>(data[at]) << 24 | static_cast<std::size_t>(data[at + 1]) << 16 |
+                               static_cast<std::size_t>(data[at + 2]) << 8 | data[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool XxxCodecInfo(const std::uint8_t* data, std::size_t size, SXxxCodecInfo* info) {
   if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
   int width = 0, height = 0, channels = 0;
@@ -36,7 +59,7 @@ bool XxxCodecInfo(const std::uint8_t* data, std::size_t size, SXxxCodecInfo* inf
 
 bool XxxCodecDecodeBgra(const std::uint8_t* data, std::size_t size, int expectWidth, int expectHeight,
                         std::vector<std::uint8_t>* bgra) {
-  if (data == nullptr || size == 0 || size > 0x7FFFFFFF) return false;
+  if (data == nullptr || size == 0 || size > 0x7FFFFFFF || !PngChunksFit(data, size)) return false;
   int width = 0, height = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
   if (pixels == nullptr) return false;

@@ -468,6 +468,13 @@ TEST_F(D3DXImageTest, DamagedFilesAreInvalidData) {
       {"dds more levels than the chain", fx::Dds(4, 4, 4, fx::DdsFourCC("DXT1"), {Bytes(8, 0), Bytes(8, 0),
                                                                                  Bytes(8, 0), Bytes(8, 0)})},
       {"dds cube map", fx::Dds(4, 4, 0, fx::DdsFourCC("DXT1"), {Bytes(48, 0)}, 0x200 | 0xFC00)},
+      {"png whose image data claims more than the file holds", [] {
+         Bytes png = fx::Png(4, 4, Bytes(64, 9));
+         const auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+         const std::ptrdiff_t at = idat - png.begin() - 4;
+         png[at] = 0x40;  // a length of 1 GB and more
+         return png;
+       }(), false},
       {"png with a broken chunk", [] {
          Bytes png = fx::Png(4, 4, Bytes(64, 9));
          png[12] = 'X';  // the header chunk's type
