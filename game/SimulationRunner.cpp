@@ -22,6 +22,8 @@
 #include "game/SimulationOrders.h"
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
+#include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/TriggerPresentationState.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameMessageDispatch.h"
 #include "gamedata/tables/GameData.h"
@@ -58,7 +60,7 @@ constexpr int kSimPlayerSlots = 12;
 // The largest file a run reads (a save, a script, expected lines).
 constexpr std::size_t kSimMaxFileSize =
     kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers +
-    std::size_t{kSimSaveMaxTypeTables};
+    std::size_t{kSimSaveMaxTypeTables} + std::size_t{kSimSaveMaxPresentation};
 
 std::string SimJoin(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -219,6 +221,7 @@ class CSimulationGame {
   // The game peer carries the run (ended with the game).
   bool m_bPeer = false;
   bool m_bTypes = false;
+  bool m_bPresentation = false;
   DWORD m_dwGatherings = 0;
   int m_iStarted = 0;
   DWORD m_dwLoadedPointer = 0;
@@ -397,11 +400,15 @@ bool CSimulationGame::Start() {
     return false;
   }
   ResetPlayerRecords();
+  // What the triggers show goes to the presentation of this game: its
+  // notices and quest changes are printed with the state lines.
+  StartGameTriggerPresentation();
+  m_bPresentation = true;
   m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
   // A loaded game's type tables: the start reads the tables over the
   // scenario's, the counters follow the saved entities below.
   std::unique_ptr<CWorldStream> tables;
-  if (m_bFromSave && m_Loaded.dwVersion == kSimSaveVersion)
+  if (m_bFromSave && m_Loaded.dwVersion >= kSimSaveVersionWithoutPresentation)
     tables = std::make_unique<CWorldStream>(0, m_Loaded.typeTables.data(), m_Loaded.typeTables.size());
   g_pLoadingTypeTables = tables.get();
   try {
@@ -435,6 +442,15 @@ bool CSimulationGame::Start() {
       if (tables != nullptr) {
         SerializePlayerTypeCounters(*tables);
         if (tables->GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+      }
+      // The quest list and the in-game animation state, which trigger
+      // conditions read, beside the trigger component's section.
+      if (!m_Loaded.presentation.empty()) {
+        CXxxMemStream state;
+        state.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.presentation.size()),
+                   m_Loaded.presentation.data());
+        SerializeTriggerPresentationState(state);
+        if (state.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
       }
     } catch (CXxxCException& e) {
       ReportDamagedSave(e.GetCode());
@@ -495,6 +511,8 @@ void CSimulationGame::End() {
   if (m_bTypes) ReleaseEntityTypes();
   m_bTypes = false;
   ResetPlayerRecords();
+  if (m_bPresentation) EndGameTriggerPresentation();
+  m_bPresentation = false;
   m_pScenario.reset();
 }
 
@@ -631,11 +649,17 @@ bool CSimulationGame::Save(const std::string& name) {
   const DWORD tablesResult = SerializePlayerEntityTypeTables(tables);
   if (tablesResult != XXX_OK) throw CXxxException(tablesResult);
   SerializePlayerTypeCounters(tables);
+  CXxxDArrayBase presentation;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &presentation);
+    SerializeTriggerPresentationState(writer);
+  }
   SSimSave save;
   save.strScenario = m_strScenario;
   save.typeTables = tables.GetBuffer();
   save.startBlock = SimStreamBytes(block);
   save.server = SimStreamBytes(server);
+  save.presentation = SimStreamBytes(presentation);
   // The resources records of the players taking part, which
   // "GameServer.bin" does not hold.
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -671,6 +695,11 @@ bool CSimulationGame::Gathered() {
   // A scenario with trigger text: the trigger component's state follows.
   if (m_pScenario != nullptr && m_pScenario->GetTriggerScript() != nullptr)
     std::fprintf(m_pOut, "%s\n", FormatSimulationTriggers(m_pServer->m_iServerFrame).c_str());
+  // Then what the triggers showed since the last gathering: the notices
+  // and the quest changes.
+  if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) presentation->Think();
+  for (const std::string& shown : TakeTriggerPresentationLines(m_pServer->m_iServerFrame))
+    std::fprintf(m_pOut, "%s\n", shown.c_str());
   ++m_iLine;
   if (!m_bCompare) return true;
   if (m_bFromSave) return CompareContinued(crc->GetPairs(), state);

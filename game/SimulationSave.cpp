@@ -102,7 +102,9 @@ std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
     const std::vector<BYTE> players = SimSavePlayerBytes(save.players);
     SimSavePutPart(bytes, players.data(), players.size());
   }
-  if (save.dwVersion == kSimSaveVersion) SimSavePutPart(bytes, save.typeTables.data(), save.typeTables.size());
+  if (save.dwVersion != kSimSaveVersionWithoutPlayers && save.dwVersion != kSimSaveVersionWithoutTypeTables)
+    SimSavePutPart(bytes, save.typeTables.data(), save.typeTables.size());
+  if (save.dwVersion == kSimSaveVersion) SimSavePutPart(bytes, save.presentation.data(), save.presentation.size());
   SimSavePutDword(bytes, XxxCrc32(bytes.data(), bytes.size(), nullptr));
   return bytes;
 }
@@ -116,6 +118,7 @@ struct SSimSaveParts {
   std::size_t block = 0, blockLength = 0;
   std::size_t server = 0, serverLength = 0;
   std::size_t tables = 0, tablesLength = 0;
+  std::size_t presentation = 0, presentationLength = 0;
   std::vector<SSimSavePlayer> players;
 };
 
@@ -128,25 +131,29 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   DWORD version = 0;
   if (!in.Dword(&version)) return XXX_E_STREAMREAD;
   if (version != kSimSaveVersion && version != kSimSaveVersionWithoutPlayers &&
-      version != kSimSaveVersionWithoutTypeTables)
+      version != kSimSaveVersionWithoutTypeTables && version != kSimSaveVersionWithoutPresentation)
     return XXX_E_VERSIONTOONEW;
   const BYTE* name = nullptr;
   const BYTE* block = nullptr;
   const BYTE* server = nullptr;
   const BYTE* players = nullptr;
   const BYTE* tables = nullptr;
+  const BYTE* presentation = nullptr;
   DWORD nameLength = 0;
   DWORD blockLength = 0;
   DWORD serverLength = 0;
   DWORD playersLength = 0;
   DWORD tablesLength = 0;
+  DWORD presentationLength = 0;
   DWORD result = SimSaveReadPart(in, kSimSaveMaxName, &name, &nameLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxStartBlock, &block, &blockLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxServer, &server, &serverLength);
   if (result == 0 && version != kSimSaveVersionWithoutPlayers)
     result = SimSaveReadPart(in, kSimSaveMaxPlayers, &players, &playersLength);
-  if (result == 0 && version == kSimSaveVersion)
+  if (result == 0 && version != kSimSaveVersionWithoutPlayers && version != kSimSaveVersionWithoutTypeTables)
     result = SimSaveReadPart(in, kSimSaveMaxTypeTables, &tables, &tablesLength);
+  if (result == 0 && version == kSimSaveVersion)
+    result = SimSaveReadPart(in, kSimSaveMaxPresentation, &presentation, &presentationLength);
   if (result != 0) return result;
   const std::size_t covered = in.pos;
   DWORD crc = 0;
@@ -166,6 +173,8 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   parts.serverLength = serverLength;
   parts.tables = tables != nullptr ? static_cast<std::size_t>(tables - data) : 0;
   parts.tablesLength = tablesLength;
+  parts.presentation = presentation != nullptr ? static_cast<std::size_t>(presentation - data) : 0;
+  parts.presentationLength = presentationLength;
   return 0;
 }
 
@@ -176,6 +185,7 @@ void SimSaveTakeParts(const BYTE* data, SSimSaveParts& parts, SSimSave& save) {
   save.startBlock.assign(data + parts.block, data + parts.block + parts.blockLength);
   save.players = std::move(parts.players);
   save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
+  save.presentation.assign(data + parts.presentation, data + parts.presentation + parts.presentationLength);
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "platform/win32/Win32Types.h"
 
 inline constexpr char kSimSaveMagic[8] = {'V', 'S', 'I', 'M', 'S', 'A', 'V', 'E'};
-// Version 2 adds the players' part, version 3 the players' type tables;
-// version 1 and 2 files (without them) are read.
-inline constexpr DWORD kSimSaveVersion = 3;
+// Version 2 adds the players' part, version 3 the players' type tables,
+// version 4 the trigger presentation state; version 1 to 3 files (without
+// them) are read.
+inline constexpr DWORD kSimSaveVersion = 4;
 inline constexpr DWORD kSimSaveVersionWithoutPlayers = 1;
 inline constexpr DWORD kSimSaveVersionWithoutTypeTables = 2;
+inline constexpr DWORD kSimSaveVersionWithoutPresentation = 3;
 // The players' part: a count (at most the 15 player slots), then per player
 // its slot and its resources record: the amounts, the amounts committed to
 // waiting production and those in use, four floats each.
@@ -30,8 +32,12 @@ inline constexpr DWORD kSimSaveMaxPlayers = 1 + kSimSavePlayerSlots * kSimSavePl
 // (SerializePlayerEntityTypeTables), then the per-type counters
 // (SerializePlayerTypeCounters), as one stream.
 inline constexpr DWORD kSimSaveMaxTypeTables = 64u * 1024u * 1024u;
-// Magic, version, five lengths and the CRC-32.
-inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 5 * 4 + 4;
+// The trigger presentation state (SerializeTriggerPresentationState: the
+// in-game animation state and the quest list, which trigger conditions
+// read).
+inline constexpr DWORD kSimSaveMaxPresentation = 64u * 1024u * 1024u;
+// Magic, version, six lengths and the CRC-32.
+inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 6 * 4 + 4;
 
 // One player's resources record as the save holds it.
 struct SSimSavePlayer {
@@ -50,8 +56,10 @@ struct SSimSave {
   std::vector<BYTE> server;
   // In slot order, each slot once.
   std::vector<SSimSavePlayer> players;
-  // The players' type tables (version 3; empty before).
+  // The players' type tables (version 3 on; empty before).
   std::vector<BYTE> typeTables;
+  // The trigger presentation state (version 4; empty before).
+  std::vector<BYTE> presentation;
 };
 
 // The file's bytes.

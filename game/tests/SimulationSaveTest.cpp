@@ -48,6 +48,17 @@ std::vector<BYTE> SimSaveFixtureWithTypeTables() {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
   return bytes;
 }
+// The version 4 file: the version 3 parts, then the trigger presentation
+// state of 3 bytes.
+std::vector<BYTE> SimSaveFixtureWithPresentation() {
+  std::vector<BYTE> bytes = SimSaveFixtureWithTypeTables();
+  bytes.resize(bytes.size() - 4);
+  bytes[8] = 4;
+  for (BYTE b : {3, 0, 0, 0, 0xD1, 0xD2, 0xD3}) bytes.push_back(b);
+  const DWORD crc = XxxCrc32(bytes.data(), bytes.size(), nullptr);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
+  return bytes;
+}
 // Where the players' part's count and its first slot lie.
 constexpr std::size_t kSimSaveFixtureCount = 38;
 constexpr std::size_t kSimSaveFixtureSlot = 39;
@@ -87,12 +98,12 @@ TEST(SimulationSave, TheHandMadeFileWithPlayersReadsAndTheWriterMakesTheSameByte
   EXPECT_EQ(first.dwVersion, 1u);
   EXPECT_TRUE(first.players.empty());
   EXPECT_TRUE(first.typeTables.empty());
-  // A new save is written as version 3, its players' part and its type
-  // tables even when empty.
+  // A new save is written as version 4, its players' part, its type tables
+  // and its presentation state even when empty.
   SSimSave fresh;
   const std::vector<BYTE> written = BuildSimulationSave(fresh);
   ASSERT_EQ(written.size(), kSimSaveFixedSize + 1);
-  EXPECT_EQ(written[8], 3);
+  EXPECT_EQ(written[8], 4);
 }
 
 TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameBytes) {
@@ -123,9 +134,52 @@ TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameB
   }
 }
 
+TEST(SimulationSave, TheHandMadeFileWithPresentationReadsAndTheWriterMakesTheSameBytes) {
+  const std::vector<BYTE> fixture = SimSaveFixtureWithPresentation();
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(fixture.data(), fixture.size(), save), 0u);
+  EXPECT_EQ(save.dwVersion, 4u);
+  EXPECT_EQ(save.typeTables, (std::vector<BYTE>{0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6}));
+  EXPECT_EQ(save.presentation, (std::vector<BYTE>{0xD1, 0xD2, 0xD3}));
+  EXPECT_EQ(BuildSimulationSave(save), fixture);
+  // A version 3 file has no presentation state and is written back
+  // without it.
+  const std::vector<BYTE> older = SimSaveFixtureWithTypeTables();
+  SSimSave third;
+  ASSERT_EQ(ReadSimulationSave(older.data(), older.size(), third), 0u);
+  EXPECT_EQ(third.dwVersion, 3u);
+  EXPECT_TRUE(third.presentation.empty());
+  EXPECT_EQ(BuildSimulationSave(third), older);
+  // The presentation's length past its limit is refused before its bytes;
+  // at the limit, with fewer bytes than it names, it is a read error.
+  const std::size_t lengthAt = fixture.size() - 4 - 3 - 4;
+  struct Case {
+    DWORD length;
+    DWORD code;
+  } cases[] = {{kSimSaveMaxPresentation + 1, XXX_E_BADFORMAT},
+               {0xFFFFFFFFu, XXX_E_BADFORMAT},
+               {kSimSaveMaxPresentation, XXX_E_STREAMREAD},
+               {4, XXX_E_STREAMREAD}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> bytes = fixture;
+    for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<BYTE>(c.length >> (8 * i));
+    SimSaveFixCrc(bytes);
+    SSimSave read;
+    EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), c.code) << c.length;
+    EXPECT_TRUE(read.presentation.empty());
+  }
+  // The whole part at its limit reads.
+  SSimSave full;
+  full.presentation.assign(kSimSaveMaxPresentation, 0x5A);
+  const std::vector<BYTE> bytes = BuildSimulationSave(full);
+  SSimSave read;
+  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), 0u);
+  EXPECT_EQ(read.presentation.size(), std::size_t{kSimSaveMaxPresentation});
+}
+
 TEST(SimulationSave, EveryCutGivesTheReadErrorAndLeavesTheSaveAlone) {
-  for (const std::vector<BYTE>& fixture :
-       {SimSaveFixture(), SimSaveFixtureWithPlayers(), SimSaveFixtureWithTypeTables()}) {
+  for (const std::vector<BYTE>& fixture : {SimSaveFixture(), SimSaveFixtureWithPlayers(),
+                                           SimSaveFixtureWithTypeTables(), SimSaveFixtureWithPresentation()}) {
     for (std::size_t n = 0; n < fixture.size(); ++n) {
       SSimSave save;
       save.strScenario = "kept";
@@ -188,11 +242,12 @@ TEST(SimulationSave, DamagedPlayersPartsAreRefusedAndLeaveTheSaveAlone) {
   ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), 0u);
   EXPECT_EQ(read.players.size(), 15u);
   EXPECT_EQ(read.players[14].afAmount[0], 14.0f);
-  // (The empty type tables' length follows the players' part.)
-  const std::size_t lengthAt = bytes.size() - 4 - 4 - kSimSaveMaxPlayers - 4;
+  // (The empty type tables' and presentation's lengths follow the
+  // players' part.)
+  const std::size_t lengthAt = bytes.size() - 4 - 4 - 4 - kSimSaveMaxPlayers - 4;
   const DWORD past = kSimSaveMaxPlayers + 1;
   for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<BYTE>(past >> (8 * i));
-  bytes.insert(bytes.end() - 4 - 4, 0);
+  bytes.insert(bytes.end() - 4 - 4 - 4, 0);
   SimSaveFixCrc(bytes);
   EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), XXX_E_BADFORMAT);
   EXPECT_EQ(read.players.size(), 15u);
@@ -209,7 +264,7 @@ TEST(SimulationSave, DamagedFilesGiveTheirCodes) {
     DWORD code;
   } cases[] = {
       {"magic", 0, 'W', true, XXX_E_BADFORMAT},
-      {"version 4", 8, 4, true, XXX_E_VERSIONTOONEW},
+      {"version 5", 8, 5, true, XXX_E_VERSIONTOONEW},
       {"version 0", 8, 0, true, XXX_E_VERSIONTOONEW},
       {"a zero byte in the name", 17, 0, true, XXX_E_BADFORMAT},
       {"a start-block byte without a new CRC", 25, -1, false, XXX_E_BADFORMAT},

@@ -3,10 +3,13 @@
 // of its own: the scenario's triggers fire on the game time, start a
 // disabled trigger by name, wait in a delay trigger, draw random numbers in
 // a condition, run a trigger ignoring its condition, restart, destroy a
-// trigger and change the calling rate. Two runs print the same output,
-// which is pinned in game/tests/data/TriggerTrial.expected; a run saved
-// while the delay trigger waits and the restarted trigger sleeps, continued
-// in a fresh process, agrees with the uninterrupted one to the end.
+// trigger and change the calling rate; they show texts with a player's
+// name put in and give a quest whose objective a later trigger marks done.
+// Two runs print the same output, which is pinned in game/tests/data/
+// TriggerTrial.expected; a run saved while the delay trigger waits, the
+// restarted trigger sleeps and the quest is open, continued in a fresh
+// process, agrees with the uninterrupted one to the end, its notice and
+// quest lines too.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -46,6 +49,14 @@ class TriggerTrialTest : public SimTestRunFixture {
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("triggers ", 0) == 0) found.push_back(line);
+    return found;
+  }
+  // The notice and quest lines of an output.
+  static std::vector<std::string> ShownLines(const std::string& out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("notice ", 0) == 0 || line.rfind("quest ", 0) == 0) found.push_back(line);
     return found;
   }
   // The words of a trigger line: its running count, trigger time and rate.
@@ -95,6 +106,18 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   }
   EXPECT_TRUE(quickened);
   EXPECT_TRUE(delayEnded);
+  // "Opening" greets player slot 1 by its name and opens the quest at the
+  // gathering after 2 s; "Closing" marks its objective done after 20 s,
+  // which completes the quest.
+  EXPECT_EQ(ShownLines(first.out), (std::vector<std::string>{
+                                        "notice 90 5: Welcome, Trial Keeper. Watch the field.",
+                                        "quest 90 created WATCH 0",
+                                        "quest 90 objective HOLD 0",
+                                        "quest 90 state WATCH 1",
+                                        "notice 630 5: The field held, Trial Keeper.",
+                                        "quest 630 changed HOLD 2",
+                                        "quest 630 state WATCH 2",
+                                    }));
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
     std::ofstream file(kTrialPinned, std::ios::binary | std::ios::trunc);
@@ -109,9 +132,11 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                << "=1 rewrites it";
 }
 
-// Saved at frame 150, while "OPENING Delay: 5 sec" waits and the restarted
-// "Roller" sleeps, and continued in a fresh process: every state and trigger
-// line of the rest agrees with the uninterrupted run.
+// Saved at frame 150, while "OPENING Delay: 5 sec" waits, the restarted
+// "Roller" sleeps and the quest "WATCH" is open, and continued in a fresh
+// process: every state, trigger, notice and quest line of the rest agrees
+// with the uninterrupted run (the objective that "Closing" changes is known
+// only from the saved quest list).
 TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   constexpr LONG kSaveFrame = 150;
   SSimulationOptions options = Options();
@@ -133,6 +158,10 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   // Every trigger line agrees, the trigger time too: the component's
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
+  const std::vector<std::string> shown = ShownLines(uninterrupted.out);
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[3], "quest 90 state WATCH 1");
+  EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 4, shown.end()));
 }
 
 }  // namespace trigger_trial_test
