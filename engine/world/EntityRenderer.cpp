@@ -774,6 +774,7 @@ void CEntityRenderer::DrawSelectionMarks(bool flyingPass, bool) {
     for (int i = 0; i < count; ++i) {
       Notify(EEntityPass::SelectionMarks, v, nullptr);
       DrawEntityMark(v, colours[i]);
+      ++m_nRings;
     }
   });
 }
@@ -886,6 +887,7 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
     device->AddBatchQuad(m_pBars, &dest, &source, q.colour);
   });
   device->FlushQuadBatch();
+  ++m_nBarBatches;
   device->SetRenderStateCached(D3DRS_STENCILENABLE, stencil);
   device->Set3DBlendStates();
   for (DWORD stage = 0; stage < 2; ++stage) {
