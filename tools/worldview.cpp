@@ -111,10 +111,13 @@ int WorldviewRun(CWorldviewSession& session, const SWorldviewOptions& options) {
   if (backend == EXxxD3DBackend::Null) XxxD3DNullClearCalls();
   frame.GetRenderer()->SetPassListener(nullptr);
   const CEntityRenderer* entities = frame.GetRenderer()->GetEntities();
-  std::printf("worldview: frame %ld, player %ld, %zu selected, %u visible cells, %u entities drawn\n",
+  std::printf("worldview: frame %ld, player %ld, %zu selected, %u visible cells, %u entities drawn, %u rings, "
+              "%u bar batches\n",
               static_cast<long>(session.GetServerFrame()), options.nPlayer, frame.GetSelection().size(),
               static_cast<unsigned>(frame.GetArea().dwCellTotal),
-              static_cast<unsigned>(entities != nullptr ? entities->GetEntityCount() : 0));
+              static_cast<unsigned>(entities != nullptr ? entities->GetEntityCount() : 0),
+              static_cast<unsigned>(entities != nullptr ? entities->GetRingCount() : 0),
+              static_cast<unsigned>(entities != nullptr ? entities->GetBarBatchCount() : 0));
   if (!options.strScreenshot.empty() && WorldviewFileTime(shotPath) == shotBefore)
     return session.Failed("cannot save the screenshot", options.strScreenshot, kViewerShotNotSaved);
   return 0;

@@ -18,12 +18,16 @@ bool EntityPassTakes(EEntityPass pass, const SEntityDrawState& s, bool arg, bool
   const WORD body = kEdLitStructure | kEdFootprintObject;
   // The ground pass draws only models with effect systems, the blob shadows,
   // the ground marks of flying units and the ground effects; those three
-  // draw nowhere else.
+  // draw nowhere else. The selection marks draw in and out of it: the rings
+  // of the units on the ground are projected decals, queued while the
+  // ground pass defers them.
   switch (pass) {
     case EEntityPass::BlobShadows:
     case EEntityPass::AirGroundMarks:
     case EEntityPass::GroundEffects:
       if (!groundPass) return false;
+      break;
+    case EEntityPass::SelectionMarks:
       break;
     case EEntityPass::DyingFade:
     case EEntityPass::Attachments:

@@ -758,7 +758,9 @@ void CEntityRenderer::DrawEntityMark(const SEntityVisual& v, D3DCOLOR colour) {
   const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
   const float size = type != nullptr && type->SelectShell != nullptr ? type->SelectShell->fSelectionCircleRadius
                                                                       : v.entity->m_fRadius;
-  const Vec3& p = v.entity->m_Pos;
+  // The centre is the entity's place in the 3-D world (x, height, -y); the
+  // position keeps map coordinates and the height.
+  const Vec3& p = v.entity->m_Centre;
   DrawMark(D3DXVECTOR3(p.x, p.y, p.z), size, v.flying, colour, nullptr);
 }
 
@@ -774,6 +776,7 @@ void CEntityRenderer::DrawSelectionMarks(bool flyingPass, bool) {
     for (int i = 0; i < count; ++i) {
       Notify(EEntityPass::SelectionMarks, v, nullptr);
       DrawEntityMark(v, colours[i]);
+      ++m_nRings;
     }
   });
 }
@@ -856,7 +859,7 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
   const SEntityType* type = e->pType;
   const float typeWidth = type != nullptr ? type->fInfoLineWidth : 40.0f;
   const LONG width = StatusBarWidth(typeWidth, static_cast<float>(device->GetWidth()));
-  D3DXVECTOR3 anchor(v.entity->m_Pos.x, v.entity->m_Pos.y, v.entity->m_Pos.z);
+  D3DXVECTOR3 anchor(v.entity->m_Centre.x, v.entity->m_Centre.y, v.entity->m_Centre.z);
   if (type != nullptr) {
     D3DXVECTOR3 d(m_Frame.cameraDirection.x, 0.0f, m_Frame.cameraDirection.z);
     const float length = std::sqrt(d.x * d.x + d.z * d.z);
@@ -886,6 +889,7 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
     device->AddBatchQuad(m_pBars, &dest, &source, q.colour);
   });
   device->FlushQuadBatch();
+  ++m_nBarBatches;
   device->SetRenderStateCached(D3DRS_STENCILENABLE, stencil);
   device->Set3DBlendStates();
   for (DWORD stage = 0; stage < 2; ++stage) {

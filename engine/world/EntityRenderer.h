@@ -116,8 +116,16 @@ class CEntityRenderer {
   // Gives back every texture (before the device goes).
   void ReleaseTextures();
   void SetFrameFlags(DWORD flags) { m_dwFrameFlags = flags; }
-  void ResetEntityCount() { m_nEntities = 0; }
+  // The counts restart with the entity count each frame.
+  void ResetEntityCount() {
+    m_nEntities = 0;
+    m_nRings = 0;
+    m_nBarBatches = 0;
+  }
   DWORD GetEntityCount() const { return m_nEntities; }
+  // Selection rings drawn and status-bar batches flushed since the reset.
+  DWORD GetRingCount() const { return m_nRings; }
+  DWORD GetBarBatchCount() const { return m_nBarBatches; }
   // The detail the fog-of-war texture of the footprint objects is made at.
   int GetMaskDetail() const { return m_iMaskDetail; }
   // Bends the swaying models; every swaying model of a frame updates it
@@ -223,6 +231,8 @@ class CEntityRenderer {
   bool m_bLitPass = false;
   bool m_bLightChanged = false;
   DWORD m_nEntities = 0;
+  DWORD m_nRings = 0;
+  DWORD m_nBarBatches = 0;
   DWORD m_dwLevelFogFrame = 0;
   int m_iMaskDetail = 1;
   // Gives back the fog-of-war texture and the fog shader (the frame's

@@ -805,7 +805,10 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       StencilOff();
       break;
     case 17:
-      if (entities != nullptr) entities->DrawSelectionMarks(bit0, (flags & 8) != 0);
+      // Both entries of the table carry bit 0; bit 3 tells them apart: the
+      // first, after the units on the ground, rings those units, the second,
+      // after the flying and transparent models, rings the flying units.
+      if (entities != nullptr) entities->DrawSelectionMarks((flags & 8) != 0, bit0);
       break;
     case 19:
       if (entities != nullptr) entities->DrawAttachments(bit0);

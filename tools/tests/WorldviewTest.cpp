@@ -79,6 +79,39 @@ TEST(Worldview, TheSkirmishOnTheRecordingBackendRunsTheTablesPasses) {
   EXPECT_EQ(others, 0u);
 }
 
+// The selected units get their rings and their bars in the real frame: at
+// frame 300 the base view shows the viewing player's eleven units on the
+// ground and its wyvern, all twelve selected, so the selection passes draw
+// twelve rings (the walking units' in the ground pass, the wyvern's after
+// the flying models) and the entity pass flushes bars for each of them;
+// nothing is ringed or barred without a selection.
+TEST(Worldview, SelectedUnitsGetTheirRingsAndBars) {
+  struct SCase {
+    const char* select;
+    const char* line;
+    int leastBars;
+  };
+  const SCase cases[] = {
+      {"all", "worldview: frame 300, player 0, 12 selected, 1422 visible cells, 32 entities drawn, 12 rings, ", 12},
+      {"none", "worldview: frame 300, player 0, 0 selected, 1422 visible cells, 32 entities drawn, 0 rings, 0 bar batches",
+       0},
+  };
+  for (const SCase& c : cases) {
+    int status = -1;
+    const std::string output =
+        WorldviewRun(std::string("-frame 300 -view base -size 640x512 -select ") + c.select, &status);
+    ASSERT_EQ(status, 0) << output;
+    const std::size_t at = output.find(c.line);
+    ASSERT_NE(at, std::string::npos) << c.select << "\n" << output;
+    if (c.leastBars > 0) {
+      const std::size_t from = at + std::string(c.line).size();
+      const std::size_t end = output.find(" bar batches", from);
+      ASSERT_NE(end, std::string::npos) << output;
+      EXPECT_GE(std::stoi(output.substr(from, end - from)), c.leastBars) << output;
+    }
+  }
+}
+
 // Two runs of the same command give the same picture byte for byte, and
 // the same draws; the selection follows -select and -player.
 TEST(Worldview, TwoRunsGiveTheSamePictureAndTheSelectionFollowsItsOptions) {

@@ -87,7 +87,10 @@ TEST(EntityDrawRules, PassFilterTable) {
       {"marks walking in flying pass", Vis(0), P::SelectionMarks, true, false, false},
       {"marks flying", Vis(0, 0, 1), P::SelectionMarks, true, false, true},
       {"marks lit", Vis(0x100), P::SelectionMarks, false, false, false},
-      {"marks ground pass", Vis(0), P::SelectionMarks, false, true, false},
+      // The rings of walking units are queued in the ground pass.
+      {"marks ground pass", Vis(0), P::SelectionMarks, false, true, true},
+      {"marks flying in the ground pass", Vis(0, 0, 1), P::SelectionMarks, true, true, true},
+      {"marks walking in the ground pass's flying pass", Vis(0), P::SelectionMarks, true, true, false},
       // The entity pass: walking, opaque, not a structure.
       {"entities", Vis(0x4000), P::Entities, false, false, true},
       {"entities not drawn flag", Vis(0x40), P::Entities, false, false, true},

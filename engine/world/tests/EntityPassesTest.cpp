@@ -474,7 +474,7 @@ TEST_F(EntityPassesTest, SelectedEntitiesGetRingsOfTheirRelationAndUnitsBlobShad
   SModelVisual* own = Add(kEdKindUnit, 0);
   own->visual.m_Views[0].Owner = 0;
   own->visual.SetSelectedBy(0);
-  own->visual.m_Pos = {5.0f, 1.0f, 6.0f};
+  own->visual.m_Centre = {5.0f, 1.0f, 6.0f};
   own->visual.m_fRadius = 1.5f;
   SModelVisual* unselected = Add(kEdKindUnit, 0);
   SModelVisual* flyer = Add(kEdKindUnit, 0, true, true);

@@ -87,6 +87,7 @@ struct SSceneVisual {
     view.Colour = 0x00FFFFFFu;
     view.pAnim = &instance;
     visual.m_Pos = {x, 0.0f, -y};
+    visual.m_Centre = visual.m_Pos;
     visual.m_fRadius = radius;
     D3DXMatrixTranslation(&visual.m_World, x, 0.0f, -y);
   }
