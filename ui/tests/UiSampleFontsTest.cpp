@@ -22,9 +22,9 @@ std::vector<BYTE> ReadFile(const std::string& path) {
 }
 
 // The sample pictures of the characters U+E000 to U+E00E, in that order.
-constexpr const char* kSpecialPictures[] = {"Gold",   "GoldLit",   "GoldGreyed",   "Wood", "WoodLit",
-                                            "WoodGreyed", "Gem",  "GemLit",     "GemGreyed",  "Supply",
-                                            "SupplyLit", "SupplyGreyed", "Time", "Mana", "Quest"};
+constexpr const char* kSpecialPictures[] = {"Coin",      "CoinBright",      "CoinDim",      "Log",       "LogBright",
+                                            "LogDim",    "CutGem",          "CutGemBright", "CutGemDim", "Farmhouse",
+                                            "FarmhouseBright", "FarmhouseDim", "Hourglass", "ManaDrop",  "Scroll"};
 std::string PictureName(DWORD code) { return kSpecialPictures[code - 0xE000]; }
 
 class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
@@ -38,8 +38,8 @@ class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
     Put("Gui\\Fonts\\Coin.tga", std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Coin.tga");
     for (DWORD code = 0xE000; code <= 0xE00E; ++code) {
       const std::string picture = PictureName(code);
-      Put("Gui\\Fonts\\Special\\" + picture + ".tga",
-          std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Special/" + picture + ".tga");
+      Put("Gui\\Fonts\\TextIcons\\" + picture + ".tga",
+          std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/TextIcons/" + picture + ".tga");
     }
   }
   void Put(const std::string& name, const std::string& path) {
