@@ -11,6 +11,7 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/objects/tests/GobjSamples.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
+#include "engine/world/tests/DrawnVisual.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/GroundDecalRenderer.h"
@@ -98,16 +99,11 @@ struct SModelVisual {
     object.SetObserver(&counter);
     visual.m_Id.kind = static_cast<signed char>(kind);
     visual.m_Flags = flags;
-    visual.m_Views.assign(1, SW3EntityView{});
-    visual.m_pView = &visual.m_Views[0];
-    SW3EntityView& view = visual.m_Views[0];
+    SW3EntityView& view = GiveDrawnView(visual, instance);
     view.bVisible = visible ? 1 : 0;
     view.Layer = flying ? 1 : 0;
     view.DrawFlags = parity ? 4 : 0;
-    view.fShade = 1.0f;
-    view.fAlpha = 1.0f;
     view.Colour = 0x00102030;
-    view.pAnim = &instance;
     D3DXMatrixIdentity(&visual.m_World);
   }
   CW3Object object;

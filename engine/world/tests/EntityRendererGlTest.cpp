@@ -25,6 +25,7 @@
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/WorldMarks.h"
+#include "engine/world/tests/DrawnVisual.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gamedata/entities/EntityType.h"
@@ -77,15 +78,9 @@ struct SSceneVisual {
   SSceneVisual(CW3Object* object, BYTE kind, BYTE owner, float x, float y, float radius) {
     instance.pObject = object;
     visual.m_Id.kind = static_cast<signed char>(kind);
-    visual.m_Views.assign(1, SW3EntityView{});
-    visual.m_pView = &visual.m_Views[0];
-    SW3EntityView& view = visual.m_Views[0];
-    view.bVisible = 1;
-    view.fShade = 1.0f;
-    view.fAlpha = 1.0f;
+    SW3EntityView& view = GiveDrawnView(visual, instance);
     view.Owner = owner;
     view.Colour = 0x00FFFFFFu;
-    view.pAnim = &instance;
     visual.m_Pos = {x, 0.0f, -y};
     visual.m_Centre = visual.m_Pos;
     visual.m_fRadius = radius;

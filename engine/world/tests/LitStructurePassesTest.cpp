@@ -17,6 +17,7 @@
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/LitStructureGrid.h"
 #include "engine/world/W3Config.h"
+#include "engine/world/tests/DrawnVisual.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
@@ -57,13 +58,7 @@ struct SStructure {
     object.SetObserver(&watch);
     visual.m_Id.kind = 2;
     visual.m_Flags = flags;
-    visual.m_Views.assign(1, SW3EntityView{});
-    visual.m_pView = &visual.m_Views[0];
-    SW3EntityView& view = visual.m_Views[0];
-    view.bVisible = 1;
-    view.fShade = 1.0f;
-    view.fAlpha = 1.0f;
-    view.pAnim = &instance;
+    SW3EntityView& view = GiveDrawnView(visual, instance);
     D3DXMatrixIdentity(&visual.m_World);
   }
   CW3Object object;
