@@ -598,7 +598,7 @@ void CEntityRenderer::ProjectDecals(const SEntityVisual& v) {
   CFogShader* shader = m_Frame.fogShader;
   CW3Device* device = m_Frame.device;
   if (decals == nullptr || shader == nullptr) return;
-  const Vec3& p = v.entity->m_Pos;
+  const Vec3& p = v.entity->m_Centre;
   if (decals->IsCellOnClearBase(FloorToLong(p.x), FloorToLong(-p.z))) return;
   const float r = v.entity->m_fRadius;
   const LONG ex0 = FloorToLong(p.x - r), ey0 = FloorToLong(-p.z - r);
@@ -638,7 +638,7 @@ void CEntityRenderer::DrawLitStructures(int stage, int projectDecals) {
     float block[kLitStructureBlockSide * kLitStructureBlockSide];
     if (v.server != nullptr && object->HasLightGrid()) {
       const SW3LightGrid& grid = object->GetLightGrid();
-      const Vec3& p = v.entity->m_Pos;
+      const Vec3& p = v.entity->m_Centre;
       const POINT corner = LitStructureBlockCorner(p.x, p.z, v.entity->m_fYaw, grid.lWidth, grid.lDepth,
                                                    grid.fOffsetX, grid.fOffsetZ);
       LitStructureLightBlock(m_Frame.terrainLight, m_Frame.terrainShadow, m_Frame.vertexWidth, m_Frame.vertexHeight,
@@ -704,7 +704,7 @@ void CEntityRenderer::DrawFootprintObjects(int withMask) {
       if (v.server != nullptr && object->IsFullLight() && level != nullptr && !reduced && fog != nullptr &&
           fog->GetMode() != 0) {
         ++m_dwLevelFogFrame;
-        const Vec3& p = v.entity->m_Pos;
+        const Vec3& p = v.entity->m_Centre;
         const float offset[2] = {p.x, -p.z};
         const SMapCellRect rect{0, 0, level->m_iWidth / 2 - 1, level->m_iHeight / 2 - 1};
         (void)fog->UpdateLinked(offset, level, rect, m_Frame.localPlayer, m_Frame.players, (m_dwFrameFlags & 1u) != 0,
@@ -797,7 +797,7 @@ void CEntityRenderer::DrawBlobShadows() {
       device->SetRenderStateCached(D3DRS_ALPHAREF, 0);
     }
     Notify(EEntityPass::BlobShadows, v, nullptr);
-    const Vec3& p = v.entity->m_Pos;
+    const Vec3& p = v.entity->m_Centre;
     if (m_Frame.decals != nullptr)
       m_Frame.decals->DrawDecal(p.x, p.y, -p.z, size, size, 0, BlobShadowColour(v.opacity), 0.0f, nullptr);
     if (device != nullptr) device->SetRenderStateCached(D3DRS_ALPHAREF, alphaRef);
@@ -815,7 +815,7 @@ void CEntityRenderer::DrawAirGroundMarks(bool) {
       device->SetRenderStateCached(D3DRS_ALPHAREF, 0);
     }
     Notify(EEntityPass::AirGroundMarks, v, nullptr);
-    const Vec3& p = v.entity->m_Pos;
+    const Vec3& p = v.entity->m_Centre;
     if (m_Frame.decals != nullptr) m_Frame.decals->DrawDecal(p.x, p.y, -p.z, size, size, 0, 0xFFFFFFFFu, 0.0f, nullptr);
     if (device != nullptr) device->SetRenderStateCached(D3DRS_ALPHAREF, 8);
   });
@@ -929,7 +929,7 @@ void CEntityRenderer::DrawRankIcons(bool parity) {
       device->SetTransformCached(D3DTS_WORLD, &identity);
     }
     const SEntityType* type = v.server->pType;
-    const Vec3& p = v.entity->m_Pos;
+    const Vec3& p = v.entity->m_Centre;
     const D3DXVECTOR3 at(p.x + type->fRankDistance, p.y + type->fRankHeight, p.z);
     Notify(EEntityPass::RankIcons, v, nullptr);
     if (m_pOwner != nullptr) {
@@ -966,7 +966,7 @@ void CEntityRenderer::DrawBoundingVolumes(bool parity) {
   Walk(EEntityPass::BoundingVolumes, parity, [&](const SEntityVisual& v) {
     // The models carry no bounding spheres: a valid entity shows its size.
     if (v.server == nullptr) return;
-    const Vec3& p = v.entity->m_Pos;
+    const Vec3& p = v.entity->m_Centre;
     const float half = v.entity->m_fRadius * 0.75f;
     const D3DXVECTOR3 centre(p.x, p.y, p.z);
     const D3DXVECTOR3 scale(half, half, half);

@@ -587,6 +587,8 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     frame.now = start;
     frame.players = m_pPlayers;
     frame.mapFlags = m_pMap != nullptr ? m_pMap->m_dwFlags : 0;
+    // Bars and outlines of hidden units are turned by where the camera looks.
+    if (m_pCamera != nullptr) frame.cameraDirection = m_pCamera->GetForward();
     m_pEntities->ResetEntityCount();
   }
   if (m_Fog.colour != 0) m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, m_Fog.colour);

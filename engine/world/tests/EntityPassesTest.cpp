@@ -499,6 +499,11 @@ TEST_F(EntityPassesTest, SelectedEntitiesGetRingsOfTheirRelationAndUnitsBlobShad
   ASSERT_EQ(m_Decals.decals.size(), 2u);
   EXPECT_EQ(m_Decals.decals[0].colour, 0x7FFFFFFFu);
   EXPECT_EQ(m_Decals.decals[1].colour, 0xFFFFFFFFu);
+  // The shadow lies under the unit's place in the world, not under its map
+  // coordinates: the decal takes x, the height and the map's y.
+  EXPECT_EQ(m_Decals.decals[0].x, 5.0f);
+  EXPECT_EQ(m_Decals.decals[0].y, 1.0f);
+  EXPECT_EQ(m_Decals.decals[0].z, -6.0f);
   DWORD alphaRef = 0;
   m_pDevice->GetRenderStateCached(D3DRS_ALPHAREF, &alphaRef);
   EXPECT_EQ(alphaRef, 0x40u);

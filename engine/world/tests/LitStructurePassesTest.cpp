@@ -111,7 +111,7 @@ class LitStructurePassesTest : public WorldRendererFixture {
   SStructure* Add(WORD flags, float x, float z, float yaw = 0.0f, bool valid = true) {
     m_Structures.push_back(std::make_unique<SStructure>(m_pDevice, flags));
     SStructure* s = m_Structures.back().get();
-    s->visual.m_Pos = Vec3{x, 0.0f, z};
+    s->visual.m_Centre = Vec3{x, 0.0f, z};
     s->visual.m_fYaw = yaw;
     s->visual.m_fRadius = 1.0f;
     if (valid) {
