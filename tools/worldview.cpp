@@ -25,6 +25,7 @@
 #include "core/system/XxxSystem.h"
 #include "engine/device/W3Device.h"
 #include "engine/world/EntityRenderer.h"
+#include "engine/world/TerrainRenderer.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/ErrorMessageTable.h"
 #include "files/FileUtils.h"
@@ -103,6 +104,11 @@ int WorldviewRun(CWorldviewSession& session, const SWorldviewOptions& options) {
     if (backend == EXxxD3DBackend::Null) XxxD3DNullClearCalls();
     passes.Begin(record);
     if (last && !options.strScreenshot.empty()) device->RequestScreenshot(options.strScreenshot.c_str());
+    // A frozen world keeps its water still too (at the game time of its
+    // frame, 30 frames a second), so that the same command draws the same
+    // picture; a running one ripples with the clock.
+    if (CTerrainRenderer* terrain = frame.GetRenderer()->GetTerrain(); !options.bRun && terrain != nullptr)
+      terrain->SetWaterTime(static_cast<DWORD>(session.GetServerFrame()) * 100u / 3u);
     GuiRenderFrame();
     if (record) passes.Print();
     // A window on the screen shows about 60 frames a second.

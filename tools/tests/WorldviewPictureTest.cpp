@@ -3,15 +3,22 @@
 // the map's cells through the viewer's own camera, as the world renderer's
 // ProjectToScreen does (view x projection x viewport): the base's ground is
 // grass, its pond bluish, and land the viewing player has never seen darker
-// than land in sight. Skipped without a display or the OpenGL backend.
+// than land in sight; and the base's frame against its reference picture.
+// Skipped without a display or the OpenGL backend.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/camera/W3Camera.h"
 #include "engine/tests/GoldenPicture.h"
 #include "files/tests/FilesTestSupport.h"
+#include "platform/d3d9/D3DXCodecs.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tools/tests/ToolsTestSupport.h"
 #include "tools/worldview/WorldviewOptions.h"
@@ -126,6 +133,80 @@ TEST_F(WorldviewPicture, LandNeverSeenIsDarkerThanLandInSight) {
   const SRgb seen = PixelAt(during.picture, x, y);
   EXPECT_GT(2 * (seen.r + seen.g + seen.b), 3 * (unseen.r + unseen.g + unseen.b)) << x << "," << y;
   EXPECT_GT(seen.g, seen.r) << x << "," << y;
+}
+
+// The skirmish's reference pictures are PNG files: the ground's texture
+// leaves a run-length coded TGA hardly smaller than the plain one.
+bool ReadPngPicture(const std::string& path, SGoldenPicture* picture) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SXxxCodecInfo info;
+  if (file.empty() || !XxxCodecInfo(file.data(), file.size(), &info)) return false;
+  picture->width = info.width;
+  picture->height = info.height;
+  return XxxCodecDecodeBgra(file.data(), file.size(), info.width, info.height, &picture->bgra);
+}
+
+void PngChunk(std::vector<std::uint8_t>& file, const char* kind, const std::vector<std::uint8_t>& data) {
+  const auto put32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  put32(static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = file.size();
+  file.insert(file.end(), kind, kind + 4);
+  file.insert(file.end(), data.begin(), data.end());
+  put32(static_cast<std::uint32_t>(crc32(0, &file[start], static_cast<uInt>(file.size() - start))));
+}
+
+// Writes the picture as an 8-bit RGB PNG (the drawn frame is opaque).
+bool WritePngPicture(const std::string& path, const SGoldenPicture& picture) {
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < picture.height; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < picture.width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 4;
+      rows.insert(rows.end(), {picture.bgra[at + 2], picture.bgra[at + 1], picture.bgra[at]});
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+  std::vector<std::uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK) return false;
+  packed.resize(packedSize);
+  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  for (int v : {picture.width, picture.height})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(v >> shift));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  PngChunk(file, "IHDR", header);
+  PngChunk(file, "IDAT", packed);
+  PngChunk(file, "IEND", {});
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  return static_cast<bool>(out);
+}
+
+// Player 0's base at frame 300 with its units selected, three frames drawn,
+// against the reference kept with the fixtures (the tolerance of the other
+// golden tests). The reference shows the grass with the hill's shading, the
+// pond, the town hall, the barracks and the gold mine, the oaks, peasants
+// and swordsmen with green rings and their bars over their heads, and the
+// land never seen black. With VORNA_WORLDVIEW_GOLDEN_REMAKE=1 the reference
+// is written instead.
+TEST_F(WorldviewPicture, TheBaseMatchesItsReferencePicture) {
+  SProbeShot shot;
+  Shoot("-frame 300 -view base -select all", "golden.tga", &shot);
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::string reference = ToolsSourcePath("tools/tests/fixtures/WorldviewBase320.png");
+  if (std::getenv("VORNA_WORLDVIEW_GOLDEN_REMAKE") != nullptr) {
+    ASSERT_TRUE(WritePngPicture(reference, shot.picture)) << reference;
+    return;
+  }
+  SGoldenPicture expected;
+  ASSERT_TRUE(ReadPngPicture(reference, &expected)) << reference;
+  const std::string kept = m_Folder / "reference.tga";
+  ASSERT_TRUE(GoldenWriteTga(kept, expected, true));
+  const std::string failure = GoldenCompare(shot.picture, kept, std::string(VORNA_BUILD_DIR) + "/golden", "WorldviewBase320");
+  EXPECT_TRUE(failure.empty()) << failure << " (the reference is " << reference << ")";
 }
 
 }  // namespace
