@@ -225,8 +225,11 @@ DWORD CFogOfWarTexture::Update(CMap* map, const SMapCellRect& visible, int playe
   m_TextureMatrix._11 = scale;
   m_TextureMatrix._32 = -scale;
   m_TextureMatrix._33 = m_TextureMatrix._44 = 1.0f;
-  m_TextureMatrix._41 = static_cast<float>(target.x - visible.x0 + 2) * scale;
-  m_TextureMatrix._42 = static_cast<float>(target.y - visible.y0 + 2) * scale;
+  // The texels start at the update rectangle's corner, which is the visible
+  // rectangle's grown by one unless a wide view was cut to its middle: a
+  // world position maps to its own cell's texel either way.
+  m_TextureMatrix._41 = static_cast<float>(target.x - rect[0] + 1) * scale;
+  m_TextureMatrix._42 = static_cast<float>(target.y - rect[1] + 1) * scale;
   return result;
 }
 

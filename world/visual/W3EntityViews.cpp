@@ -204,12 +204,13 @@ SW3vCellState W3vReadCell(int viewer, const SW3ViewCell& cell) {
   CMapGrid* grid = cell.pos.GetMapGrid();
   CPlayerVisibilityLayer* layer = grid != nullptr ? grid->GetPlayerView(viewer) : nullptr;
   if (layer == nullptr || cell.pos.sp.x < 0 || cell.pos.sp.y < 0) return state;
-  const DWORD x = static_cast<DWORD>(cell.pos.sp.x);
-  const DWORD y = static_cast<DWORD>(cell.pos.sp.y);
+  // The views keep one record per map cell, two grid cells wide.
+  const DWORD x = static_cast<DWORD>(cell.pos.sp.x) / 2;
+  const DWORD y = static_cast<DWORD>(cell.pos.sp.y) / 2;
   SVisibilityCell* record = layer->GetCell(x, y);
   if (record == nullptr) return state;
   state.lit = record->ucLitCount > 0;
-  state.explored = layer->IsExplored(cell.pos.sp.x, cell.pos.sp.y);
+  state.explored = layer->IsExplored(x, y);
   state.detected = record->GetDetectorCount() != 0;
   state.fade = CPlayerVisibilityLayer::GetFadeFrames(record);
   return state;

@@ -198,6 +198,24 @@ TEST_F(FogOfWarTextureTest, TheTextureMatrixMapsWorldPositionsToTexels) {
   m_pFog->GetDrawTexture()->UnlockRect(0);
 }
 
+// A view wider than the texture's 96 updated cells keeps its middle: the
+// matrix follows the cut, so a cell still lands on the texel written for it
+// (read as the uncut view reads it: one texel past the cell's own corner).
+TEST_F(FogOfWarTextureTest, ACutViewMapsEachCellToItsOwnTexel) {
+  MakeFog(1);
+  for (const SMapCellRect& view : {SMapCellRect{10, 20, 30, 40}, SMapCellRect{0, 0, 127, 127}}) {
+    ASSERT_EQ(m_pFog->Update(nullptr, view, 0, nullptr, false, POINT{3, 4}), XXX_OK);
+    const LONG* rect = m_pFog->GetUpdateRect();
+    // Cell (rect[0] + 5, rect[1] + 7) was written at texel (3 + 5, 4 + 7).
+    const float x = static_cast<float>(rect[0] + 5), y = static_cast<float>(rect[1] + 7);
+    EXPECT_FLOAT_EQ((x * m_pFog->GetScale() + m_pFog->GetOffsetU()) * 128.0f, 3.0f + 5.0f + 1.0f) << view.x1;
+    EXPECT_FLOAT_EQ((y * m_pFog->GetScale() + m_pFog->GetOffsetV()) * 128.0f, 4.0f + 7.0f + 1.0f) << view.x1;
+  }
+  // The cut one: 130 grown cells keep 96 from 15.
+  EXPECT_EQ(m_pFog->GetUpdateRect()[0], 15);
+  EXPECT_FLOAT_EQ(m_pFog->GetOffsetU(), -11.0f / 128.0f);  // (3 - 15 + 1) / 128
+}
+
 TEST_F(FogOfWarTextureTest, AModeTwoTextureThatCannotBeMadeFallsBackToModeOne) {
   OpenDisplay();
   ASSERT_EQ(Create(), XXX_OK);

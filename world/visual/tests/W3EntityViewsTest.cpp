@@ -249,7 +249,12 @@ TEST(W3EntityViews, RememberedImageReadsTheViewersLayer) {
   CPlayerVisibilityLayer* layer = grid->GetOwnPlayerView(0);
   ASSERT_NE(layer, nullptr);
   game.World().Manager().ReleaseEntitySlot(building->GetServerEntity());
-  SVisibilityCell* cell = layer->GetCell(20, 20);
+  // Grid cell (20, 20) lies in map cell (10, 10), where the views keep
+  // their records; the record of map cell (20, 20) must not be read.
+  ASSERT_EQ(building->m_pView->Cells[0].pos.sp.x, 20);
+  ASSERT_EQ(building->m_pView->Cells[0].pos.sp.y, 20);
+  layer->GetCell(20, 20)->ucLitCount = 3;
+  SVisibilityCell* cell = layer->GetCell(10, 10);
   ASSERT_NE(cell, nullptr);
   struct Case {
     BYTE lit;
@@ -270,7 +275,7 @@ TEST(W3EntityViews, RememberedImageReadsTheViewersLayer) {
     cell->ucLitCount = c.lit;
     cell->ucFlags = c.detectors;
     cell->ucStamp = 0;
-    if (c.explored) layer->SetExplored(20, 20);
+    if (c.explored) layer->SetExplored(10, 10);
     building->RefreshVisibility(0, 1, kW3UpdVisibility | kW3UpdFog);
     EXPECT_EQ(building->m_pView->Vis, c.vis);
     float fog = -1.0f;
