@@ -390,7 +390,8 @@ void GameUI::Think() {
   }
   {
     CMeasureScope measure(kMeasureProcessMessages);
-    // The HUD update and the notices belong to their own parts.
+    // Scenario notices and frames over HUD controls whose time is over go.
+    if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) presentation->Think();
   }
   if (!m_bAnimationRunning) {
     CMeasureScope measure(kMeasureCursor);

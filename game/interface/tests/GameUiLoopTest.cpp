@@ -7,6 +7,8 @@
 
 #include "core/errors/XxxException.h"
 #include "files/DebugMonitor.h"
+#include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/ObjectFlasherWindow.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/Gui.h"
@@ -207,6 +209,29 @@ TEST_F(GameUiLoopTest, IdleWorkersStepRunsAtMostOncePer241Milliseconds) {
     ui.Think();
     EXPECT_EQ(ui.GetIdleWorkersCount(), step.count) << step.time;
   }
+}
+
+// Each pass of the interface lets the scenario's frames over HUD controls go
+// once their lifetime is over.
+DWORD g_dwGameUiFlasherNow = 0;
+TEST_F(GameUiLoopTest, ThinkDeletesFramesOverControlsWhoseLifetimeIsOver) {
+  GameUI& ui = MakeUi();
+  ASSERT_NE(GetGameTriggerPresentation(), nullptr);
+  auto* control = new CGuiLabel("Quest", SRect{10, 10, 40, 30});
+  GuiGetActiveDesktop()->AddChild(control);
+  g_dwGameUiFlasherNow = 0;
+  auto* flasher = new CObjectFlasherWindow(control, 100, [] { return g_dwGameUiFlasherNow; });
+  GuiGetActiveDesktop()->AddChild(flasher);
+  ui.Think();
+  EXPECT_EQ(GameTriggerPresentation::GetFlashers().size(), 1u);
+  g_dwGameUiFlasherNow = 500;
+  flasher->Draw();  // past its lifetime: it closes
+  ASSERT_TRUE(flasher->IsClosed());
+  ui.Think();
+  EXPECT_TRUE(GameTriggerPresentation::GetFlashers().empty());
+  GuiGetActiveDesktop()->RemoveChild(control);
+  delete control;
+  ui::globals::DeleteGameUi();
 }
 
 TEST_F(GameUiLoopTest, PausedThinkStopsAfterScrollWithTheNormalCursor) {
