@@ -1,6 +1,7 @@
 // The read-only queries behind the sound debug listing.
 #include <gtest/gtest.h>
 
+#include "sound/SoundDebug.h"
 #include "sound/device/SampleData.h"
 #include "sound/engine/SoundStats.h"
 #include "sound/engine/tests/ChannelPoolFixture.h"
@@ -134,6 +135,35 @@ TEST_F(SoundDebugQueriesTest, StatisticsObject) {
   se::CSoundStats none;
   none.TakeDeviceCounters();
   EXPECT_EQ(none.m_dwCounter[1], 0u);
+}
+
+TEST_F(SoundDebugQueriesTest, TheEnginesDebugServiceListsThePoolsPlayingSounds) {
+  ASSERT_EQ(InitPool(), XXX_OK);
+  se::CSoundDebug& debug = se::GetEngineSoundDebug();
+  ASSERT_TRUE(Start(AtPosition(NewDesc(se::eCT_General, false, "Horn"), 5.0f, 1.0f, -2.0f)));
+  ASSERT_TRUE(Start(NewInstance(NewDesc(se::eCT_UI, false, "Click"))));
+  EXPECT_EQ(debug.GetSourceCount(), 0);  // not connected
+  struct SDisconnect {
+    se::CSoundDebug& debug;
+    ~SDisconnect() { debug.SetChannelPool(nullptr); }
+  } disconnect{debug};
+  debug.SetChannelPool(&m_Pool);
+  ASSERT_EQ(debug.GetSourceCount(), 2);
+  se::SSoundSourceDebug source;
+  ASSERT_TRUE(debug.GetSource(1, &source));  // the older one
+  EXPECT_TRUE(source.is3D);
+  EXPECT_EQ(source.position[0], 5.0f);
+  EXPECT_EQ(source.position[2], -2.0f);
+  EXPECT_FLOAT_EQ(source.distances[0], 100.0f * se::SE_DISTANCE_SCALE);
+  EXPECT_FLOAT_EQ(source.distances[1], 1000.0f * se::SE_DISTANCE_SCALE);
+  EXPECT_FLOAT_EQ(source.distances[2], 2000.0f * se::SE_DISTANCE_SCALE);
+  EXPECT_EQ(source.name, "Horn");
+  ASSERT_TRUE(debug.GetSource(0, &source));
+  EXPECT_FALSE(source.is3D);
+  EXPECT_EQ(source.name, "Click");
+  EXPECT_FALSE(debug.GetSource(2, &source));
+  debug.SetChannelPool(nullptr);
+  EXPECT_EQ(debug.GetSourceCount(), 0);
 }
 
 }  // namespace
