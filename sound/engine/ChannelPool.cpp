@@ -189,7 +189,8 @@ bool CChannelPool::CanStart(CSoundInstance* pInstance) {
 }
 
 DWORD CChannelPool::StartInstance(CSoundInstance* pInstance) {
-  if (!CanStart(pInstance)) return XXX_E_FAIL;
+  // An instance that holds a voice already is not started twice.
+  if (pInstance == nullptr || pInstance->m_pChannel != nullptr || !CanStart(pInstance)) return XXX_E_FAIL;
   pInstance->m_pDesc->dwLastStart = GetTickCount();
   if (!pInstance->Is3D() && pInstance->eChannelType >= eCT_Selection && pInstance->eChannelType <= eCT_Ambient) {
     pInstance->eChannelType = eCT_UI;

@@ -576,6 +576,53 @@ TEST_F(ChannelPoolTest, ASpeakingCountFollowsTheResponsesVoice) {
   delete instance;
 }
 
+TEST_F(ChannelPoolTest, AParkedResponseStoppedLaterEndsNoSecondSpeech) {
+  ASSERT_EQ(InitPool(), XXX_OK);
+  const EntityId unit = m_Units.Add(10.0f, 0.0f);
+  se::CSoundInstance* loop = AtUnit(NewDesc(se::eCT_Selection, true), unit);
+  ASSERT_TRUE(Start(loop));
+  EXPECT_EQ(m_Units.Speaking(unit), 1);
+  m_Pool.SetMute(se::SE_CATEGORY_TALK, true);  // the loop loses its voice and is parked
+  ASSERT_EQ(m_Pool.GetParked(), loop);
+  EXPECT_EQ(m_Units.Speaking(unit), 0);
+  loop->m_bNoPark = true;
+  m_Pool.StopInstance(loop, true, 0);
+  EXPECT_EQ(m_Pool.CountParked(), 0);
+  EXPECT_EQ(m_Units.Speaking(unit), 0);
+  m_Pool.SetMute(se::SE_CATEGORY_TALK, false);
+}
+
+TEST_F(ChannelPoolTest, StopInstanceFadesOrStops) {
+  ASSERT_EQ(InitPool(), XXX_OK);
+  struct Case {
+    bool immediate;
+    DWORD fadeMs;
+    DWORD ownFadeOut;
+    DWORD fade;  // 0: stopped at once
+  } cases[] = {{false, 0, 300, 300}, {false, 100, 300, 100}, {false, 100, 0, 100},
+               {false, 0, 0, 0},     {true, 100, 300, 0},    {true, 0, 300, 0}};
+  for (const Case& c : cases) {
+    SoundDesc* desc = NewDesc(se::eCT_UI);
+    desc->dwFadeOut = c.ownFadeOut;
+    se::CSoundInstance* instance = NewInstance(desc);
+    ASSERT_TRUE(Start(instance));
+    se::CChannel* channel = instance->m_pChannel;
+    m_Pool.StopInstance(instance, c.immediate, c.fadeMs);
+    if (c.fade != 0) {
+      EXPECT_EQ(channel->pInstance, instance) << c.fadeMs << " " << c.ownFadeOut;
+      EXPECT_TRUE(channel->bFadeOut);
+      EXPECT_EQ(channel->dwFadeTime, c.fade);
+      EXPECT_EQ(channel->dwFadeStart, g_dwTestTick);
+      m_Pool.StopInstance(instance, true, 0);
+    } else {
+      EXPECT_EQ(channel->pInstance, nullptr) << c.immediate << " " << c.fadeMs << " " << c.ownFadeOut;
+      EXPECT_FALSE(channel->pVoice->IsPlaying());
+    }
+    EXPECT_EQ(m_Pool.CountPlaying(), 0);
+    EXPECT_EQ(desc->nPlaying, 0u);
+  }
+}
+
 TEST_F(ChannelPoolTest, SoundsOfAnotherWorldLeave) {
   ASSERT_EQ(InitPool(), XXX_OK);
   SWorld shown;
