@@ -623,6 +623,22 @@ TEST_F(ChannelPoolTest, StopInstanceFadesOrStops) {
   }
 }
 
+TEST_F(ChannelPoolTest, ADeferredMissingFilePlaysNothing) {
+  ASSERT_EQ(InitPool(), XXX_OK);
+  se::CSample* missing = m_Store.Load("missing.wav", true, 1);
+  ASSERT_NE(missing, nullptr);
+  SoundDesc* desc = NewDesc(se::eCT_UI);
+  se::CSoundInstance* instance = NewInstance(desc, missing);
+  ASSERT_TRUE(Start(instance));
+  EXPECT_EQ(m_Source.Opens("missing.wav"), 1);
+  EXPECT_FALSE(instance->m_pChannel->pVoice->IsPlaying());
+  Update();
+  EXPECT_EQ(m_Pool.CountPlaying(), 0);
+  EXPECT_EQ(desc->nPlaying, 0u);
+  ASSERT_TRUE(Start(NewInstance(desc, missing)));
+  EXPECT_EQ(m_Source.Opens("missing.wav"), 2);  // asked again
+}
+
 TEST_F(ChannelPoolTest, SoundsOfAnotherWorldLeave) {
   ASSERT_EQ(InitPool(), XXX_OK);
   SWorld shown;
