@@ -28,7 +28,9 @@ TEST_F(ChannelPoolTest, SetsAndTypeTable) {
     int kind;
     DWORD count;
     WORD channels;
-  } sets[] = {{44100, se::SE_SET_2D_STEREO, 2, 2}, {22050, se::SE_SET_2D_MONO, 6, 1}, {22050, se::SE_SET_3D_MONO, 24, 1}};
+  } sets[] = {{44100, se::SE_SET_2D_STEREO, 2, 2},
+              {22050, se::SE_SET_2D_MONO, 6, 1},
+              {22050, se::SE_SET_3D_MONO, 24, 1}};
   for (int i = 0; i < 3; ++i) {
     const se::CChannelSet* set = m_Pool.GetSet(i);
     EXPECT_EQ(set->dwBufferParam, 1000u) << i;
@@ -179,11 +181,13 @@ TEST_F(ChannelPoolTest, StartRuleTable) {
       {"sound muted: UI", se::eCT_UI, 0, 0.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_SOUND, false},
       {"sound muted: combat", se::eCT_Combat, 2, 10.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_SOUND, false},
       {"sound muted: ambient", se::eCT_Ambient, 2, 10.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_SOUND, true},
-      {"talk muted: selection", se::eCT_Selection, 1, 10.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_TALK, false},
+      {"talk muted: selection", se::eCT_Selection, 1, 10.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_TALK,
+       false},
       {"talk muted: dialogue", se::eCT_Dialogue, 0, 0.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_TALK, false},
       {"talk muted: general", se::eCT_General, 2, 10.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_TALK, true},
       {"ambient muted", se::eCT_Ambient, 2, 10.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_AMBIENT, false},
-      {"music muted: music starts", se::eCT_Music, 0, 0.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_MUSIC, true},
+      {"music muted: music starts", se::eCT_Music, 0, 0.0f, 1000, 2000, false, true, false, se::SE_CATEGORY_MUSIC,
+       true},
   };
   for (const Case& c : cases) {
     g_bTestCinematic = c.cinematic;
