@@ -1,6 +1,7 @@
 #include "sound/SoundDebug.h"
 
 #include "sound/SoundInterface.h"
+#include "sound/engine/ChannelPool.h"
 
 namespace se {
 
@@ -19,6 +20,20 @@ void CSoundDebug::SetListener(float x, float y, float z) {
   m_afListener[0] = x;
   m_afListener[1] = y;
   m_afListener[2] = z;
+}
+
+int CSoundDebug::GetSourceCount() const { return m_pPool != nullptr ? m_pPool->CountPlaying() : 0; }
+
+bool CSoundDebug::GetSource(int index, SSoundSourceDebug* out) const {
+  SSoundDebugInfo info;
+  if (m_pPool == nullptr || out == nullptr || !m_pPool->GetPlayingInfo(index, &info)) return false;
+  for (int i = 0; i < 3; ++i) out->position[i] = info.vPosition[i];
+  out->is3D = info.b3D != 0;
+  out->distances[0] = info.fMinDistance;
+  out->distances[1] = info.fMaxDistance;
+  out->distances[2] = info.fCutoffDistance;
+  out->name = info.strName.GetText();
+  return true;
 }
 
 ISoundDebug* GetSoundDebug() {

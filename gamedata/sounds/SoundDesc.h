@@ -10,11 +10,18 @@
 class CChunkArchive;
 class IPropertyArchive;
 
+namespace se {
+class CSample;
+}
+
 struct SSoundItem {
   DWORD dwUniqueId = 0;
   CXxxString iSoundIndex;   // the sound file's name
   CXxxString strDisplayName;
-  DWORD dwSoundHandle = 0;  // given by the sound manager; 0 until loaded
+  // The loaded sound, shared through the sound engine's sample store; null
+  // until loaded. The item holds no reference of its own: its loader counts
+  // one per variant, and a copied item copies the pointer only.
+  se::CSample* pSample = nullptr;
 };
 
 using CSoundItemArray = CXxxDArray<SSoundItem>;
@@ -44,10 +51,15 @@ struct SoundDesc {
   DWORD dwFadeIn = 0;
   DWORD dwFadeOut = 300;
   DWORD ChannelType = 5;
-  DWORD dwEngineValue[2] = {0, 0};
+  // Kept by the sound engine while the game runs: the instances that hold a
+  // voice, the tick count of the last start, the variants' random state
+  // (tick count / 1000 at construction), the volume factor of the scenario's
+  // sound operations and the position (ms) the last stopped instance reached.
+  DWORD nPlaying = 0;
+  DWORD dwLastStart = 0;
   DWORD dwCreationTime = 0;
-  float fEngineFactor = 1.0f;
-  DWORD dwEngineValue2 = 0;
+  float fVolumeFactor = 1.0f;
+  DWORD dwLastPosition = 0;
   const SoundDesc* pTemplate = nullptr;
   bool bMadeInScenario = false;
 

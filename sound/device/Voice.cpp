@@ -247,6 +247,16 @@ DWORD CVoice::SetGain(float fGain) {
 
 DWORD CVoice::ApplyVolume() { return SetGain(m_fGain); }
 
+void CVoice::SetPlayVolume(float fPlayVolume) {
+  CDeviceLock lock(m_pDevice);
+  m_fPlayVolume = fPlayVolume;
+}
+
+float CVoice::GetPlayVolume() {
+  CDeviceLock lock(m_pDevice);
+  return m_fPlayVolume;
+}
+
 DWORD CVoice::GetPlayedBytes() {
   CDeviceLock lock(m_pDevice);
   DWORD play = 0;

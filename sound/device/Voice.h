@@ -63,6 +63,10 @@ class CVoice : public CDeviceObject {
   // in hundredths of a decibel along the device's volume range.
   DWORD SetGain(float fGain);
   DWORD ApplyVolume();
+  // The fade gain (0 ... 1) that the sound engine's fades change while the
+  // voice plays; ApplyVolume makes a new one heard.
+  void SetPlayVolume(float fPlayVolume);
+  float GetPlayVolume();
   // The played bytes counted so far plus the play cursor's advance since.
   DWORD GetPlayedBytes();
 

@@ -1,0 +1,39 @@
+#include "sound/engine/SoundHooks.h"
+
+#include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityVisibility.h"
+
+namespace se {
+
+namespace {
+
+// The entity table and the local player's vision.
+class CGameSoundEntities final : public ISoundEntities {
+ public:
+  SEntity* Resolve(const EntityId& id) override { return id.Resolve(); }
+  SWorld* GetWorld(const EntityId& id) override { return id.GetWorld(); }
+  bool IsVisibleToLocalPlayer(SEntity* pEntity) override {
+    return IsEntityVisibleToPlayer(pEntity, g_ucLocalPlayerSlot);
+  }
+};
+
+CGameSoundEntities s_GameEntities;
+ISoundEntities* s_pEntities = nullptr;
+PFN_SoundCinematicMode s_pfnCinematicMode = nullptr;
+ITalkingHead* s_pTalkingHead = nullptr;
+
+}  // namespace
+
+ISoundEntities* GetSoundEntities() { return s_pEntities != nullptr ? s_pEntities : &s_GameEntities; }
+
+void SetSoundEntities(ISoundEntities* pEntities) { s_pEntities = pEntities; }
+
+void SetCinematicModeSource(PFN_SoundCinematicMode pfnSource) { s_pfnCinematicMode = pfnSource; }
+
+bool IsCinematicMode() { return s_pfnCinematicMode != nullptr && s_pfnCinematicMode(); }
+
+void SetTalkingHead(ITalkingHead* pHead) { s_pTalkingHead = pHead; }
+
+ITalkingHead* GetTalkingHead() { return s_pTalkingHead; }
+
+}  // namespace se

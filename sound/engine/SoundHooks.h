@@ -1,0 +1,48 @@
+// What the sound engine asks of the game around it: the entities of the
+// game server (alive or not, their world, whether the local player sees
+// them), the game-side cinematic mode and the portrait's talking head. Each
+// has a default that the game connects or the tests replace.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
+
+struct SEntity;
+struct SWorld;
+
+namespace se {
+
+class ISoundEntities {
+ public:
+  virtual ~ISoundEntities() = default;
+  // The entity while the id designates a living one, else null.
+  virtual SEntity* Resolve(const EntityId& id) = 0;
+  // The world of the living entity, else null.
+  virtual SWorld* GetWorld(const EntityId& id) = 0;
+  // Whether the local player sees the entity.
+  virtual bool IsVisibleToLocalPlayer(SEntity* pEntity) = 0;
+};
+
+// The entities of the game (the entity table and the local player's
+// vision) unless tests put others in their place (null: back to the game's).
+ISoundEntities* GetSoundEntities();
+void SetSoundEntities(ISoundEntities* pEntities);
+
+// The game-side cinematic mode: false until the game connects its answer
+// (null: none).
+using PFN_SoundCinematicMode = bool (*)();
+void SetCinematicModeSource(PFN_SoundCinematicMode pfnSource);
+bool IsCinematicMode();
+
+// The portrait panel's talking head: animates the unit's head for the time
+// given when it is the unit shown. Nobody listens until the in-game
+// interface connects (null: none).
+class ITalkingHead {
+ public:
+  virtual ~ITalkingHead() = default;
+  virtual void StartTalking(const EntityId& entity, DWORD dwDurationMs) = 0;
+};
+void SetTalkingHead(ITalkingHead* pHead);
+ITalkingHead* GetTalkingHead();
+
+}  // namespace se
