@@ -197,12 +197,15 @@ void ScenarioTriggers::Think() {
       ShowTriggerCountdown(GetCountdownSeconds(g_ucLocalPlayerSlot));
       m_bRefreshCountdown = 0;
     }
+    const DWORD animationLength = m_pServer != nullptr ? m_pServer->m_dwAnimationLength : 0;
     if (m_bIngameAnimation != 0 &&
         static_cast<long long>(gameTime) >
-            static_cast<long long>(m_dwAnimationLength) + static_cast<long long>(m_dwTriggerTime) + 1000) {
+            static_cast<long long>(animationLength) + static_cast<long long>(m_dwTriggerTime) + 1000) {
       if (g_pfnTriggerSoundAnimationMode != nullptr) g_pfnTriggerSoundAnimationMode(false);
-      m_dwAnimationLength = 0;
-      if (m_pServer != nullptr) m_pServer->EndIngameAnimation();
+      if (m_pServer != nullptr) {
+        m_pServer->m_dwAnimationLength = 0;
+        m_pServer->EndIngameAnimation();
+      }
       m_iCallingRate = kDefaultCallingRate;
       m_bIngameAnimation = 0;
     }

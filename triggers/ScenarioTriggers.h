@@ -68,8 +68,6 @@ class ScenarioTriggers : public GameServerComponent {
   DWORD m_nUnnamedTriggers = 0;
   BYTE m_aTeamCountdown[kTeamCount] = {};
   LONG m_iCallingRate = kDefaultCallingRate;
-  // The length of the in-game animation that plays (milliseconds).
-  DWORD m_dwAnimationLength = 0;
   // The named data blocks of the campaign, in the order they were added.
   TriggerCampaignDataChain m_CampaignData;
 

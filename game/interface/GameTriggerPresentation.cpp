@@ -126,7 +126,7 @@ void GameTriggerPresentation::SetSoundAnimationMode(bool on) { se::g_Interface.S
 
 void GameTriggerPresentation::PlayIngameAnimation(const char* name, bool) {
   const DWORD frames = GetAnimationFrames(name);
-  if (g_pScenarioTriggers != nullptr) g_pScenarioTriggers->m_dwAnimationLength += frames * 1000u / 30u;
+  if (g_pGameServer != nullptr) g_pGameServer->m_dwAnimationLength += frames * 1000u / 30u;
   if (g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation == 0) g_pGameServer->StartIngameAnimation(true);
   m_Played.emplace_back(name != nullptr ? name : "");
   if (g_pGameUi != nullptr) g_pGameUi->AddPlayedAnimation(name);

@@ -56,7 +56,7 @@ void SerializeTriggerPresentationState(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
     const BYTE playing = triggers != nullptr ? triggers->m_bIngameAnimation : 0;
     stream.Write(&playing, 1);
-    StateWriteDword(stream, triggers != nullptr ? triggers->m_dwAnimationLength : 0);
+    StateWriteDword(stream, g_pGameServer != nullptr ? g_pGameServer->m_dwAnimationLength : 0);
     StateWriteDword(stream, triggers != nullptr ? triggers->m_dwTriggerTime : 0);
     const BYTE skippable = presentation == nullptr || presentation->IsSkippable() ? 1 : 0;
     stream.Write(&skippable, 1);
@@ -98,9 +98,9 @@ void SerializeTriggerPresentationState(CXxxMemStream& stream) {
   presentation->RestoreAnimations(std::move(played), skippable != 0);
   if (triggers != nullptr) {
     triggers->m_bIngameAnimation = playing;
-    triggers->m_dwAnimationLength = length;
     triggers->m_dwTriggerTime = triggerTime;
   }
+  if (g_pGameServer != nullptr) g_pGameServer->m_dwAnimationLength = length;
   if (playing != 0) {
     if (g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation == 0) g_pGameServer->StartIngameAnimation(true);
     if (!se::g_Interface.IsIngameAnimationMode()) se::g_Interface.SetIngameAnimationMode(true);

@@ -110,6 +110,10 @@ class GameServer : public ThinkerControl {
   BYTE m_bInFrame = 0;
   BYTE m_bCrashHandled = 0;
   BYTE m_bIngameAnimation = 0;
+  // The length of the in-game animations started (milliseconds): the
+  // interface adds each one's length, the trigger component sets it back to
+  // 0 when they are over.
+  DWORD m_dwAnimationLength = 0;
   LONG m_iSavedGameTime = 0;
   LONG m_iSavedServerFrame = 0;
   BYTE m_byGameMode = 0;

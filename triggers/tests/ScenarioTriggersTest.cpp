@@ -172,7 +172,7 @@ TEST_F(TriggerComponent, TheTriggerTimeStandsStillDuringAnAnimation) {
   EXPECT_EQ(m_pTriggers->m_dwTriggerTime, 1000u);
   m_pServer->StartIngameAnimation(true);
   m_pTriggers->m_bIngameAnimation = 1;
-  m_pTriggers->m_dwAnimationLength = 2000;
+  m_pServer->m_dwAnimationLength = 2000;
   m_pTriggers->SetCallingRate(5);
   SetGameTime(4000);
   m_pTriggers->Think();
@@ -183,7 +183,7 @@ TEST_F(TriggerComponent, TheTriggerTimeStandsStillDuringAnAnimation) {
   m_pTriggers->Think();
   EXPECT_EQ(m_pTriggers->m_bIngameAnimation, 0);
   EXPECT_EQ(m_pServer->m_bIngameAnimation, 0);
-  EXPECT_EQ(m_pTriggers->m_dwAnimationLength, 0u);
+  EXPECT_EQ(m_pServer->m_dwAnimationLength, 0u);
   EXPECT_EQ(m_pTriggers->m_iCallingRate, 30);
   EXPECT_EQ(m_pTriggers->GetSleepFrames(), 30);
   m_pTriggers->Think();

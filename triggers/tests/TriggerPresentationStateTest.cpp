@@ -68,7 +68,7 @@ class TriggerPresentationStateTest : public TriggerGameTest {
 TEST_F(TriggerPresentationStateTest, AHandMadeSectionReadsAndIsWrittenAgainAlike) {
   ASSERT_EQ(Load(StateFixture().b), 0u);
   EXPECT_EQ(g_pScenarioTriggers->m_bIngameAnimation, 1);
-  EXPECT_EQ(g_pScenarioTriggers->m_dwAnimationLength, 3000u);
+  EXPECT_EQ(m_pServer->m_dwAnimationLength, 3000u);
   EXPECT_EQ(g_pScenarioTriggers->m_dwTriggerTime, 1000u);
   EXPECT_EQ(m_pServer->m_bIngameAnimation, 1);
   EXPECT_TRUE(se::g_Interface.IsIngameAnimationMode());
@@ -95,7 +95,7 @@ TEST_F(TriggerPresentationStateTest, AGameSavedDuringAnAnimationWithAnOpenQuestG
   // A new game reads the section back.
   StartGameTriggerPresentation();
   g_pScenarioTriggers->m_bIngameAnimation = 0;
-  g_pScenarioTriggers->m_dwAnimationLength = 0;
+  m_pServer->m_dwAnimationLength = 0;
   g_pScenarioTriggers->m_dwTriggerTime = 0;
   m_pServer->EndIngameAnimation();
   se::g_Interface.ResetScenarioSounds();

@@ -121,7 +121,7 @@ TEST_F(TriggerQuestActionTest, TwoAnimationLinesSwitchTheSoundModeOnOnce) {
   Load(ShowTrigger("A", "", "PLAYINGAMEANIM INTRO LastAnim: 0\nPLAYINGAMEANIM OUTRO LastAnim: 1\nINGAMEANIMSKIP 0\n"));
   Running().Run();
   EXPECT_EQ(g_pScenarioTriggers->m_bIngameAnimation, 1);
-  EXPECT_EQ(g_pScenarioTriggers->m_dwAnimationLength, 3000u + 1500u);
+  EXPECT_EQ(m_pServer->m_dwAnimationLength, 3000u + 1500u);
   EXPECT_EQ(m_pServer->m_bIngameAnimation, 1);
   EXPECT_TRUE(se::g_Interface.IsIngameAnimationMode());
   int switches = 0;
