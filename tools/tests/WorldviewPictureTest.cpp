@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -133,6 +134,54 @@ TEST_F(WorldviewPicture, LandNeverSeenIsDarkerThanLandInSight) {
   const SRgb seen = PixelAt(during.picture, x, y);
   EXPECT_GT(2 * (seen.r + seen.g + seen.b), 3 * (unseen.r + unseen.g + unseen.b)) << x << "," << y;
   EXPECT_GT(seen.g, seen.r) << x << "," << y;
+}
+
+// The pixels of the square of half size r about (x, y) that pass the test.
+template <class F>
+int CountPixels(const SGoldenPicture& picture, int x, int y, int r, F&& test) {
+  int count = 0;
+  for (int py = std::max(0, y - r); py <= std::min(picture.height - 1, y + r); ++py)
+    for (int px = std::max(0, x - r); px <= std::min(picture.width - 1, x + r); ++px)
+      if (test(PixelAt(picture, px, py))) ++count;
+  return count;
+}
+
+// The pure green of the selection rings and of the hit-point bars' fill,
+// green above red and blue by more than 100: the grass's texture stays
+// below 70.
+bool IsMarkGreen(const SRgb& c) { return c.g - c.r > 100 && c.g - c.b > 100; }
+
+// A pixel in one of the oak's leaf colours (its picture's four greens, lit
+// fully by the morning sun), within a few steps.
+bool IsLeafColour(const SRgb& c) {
+  static const SRgb kLeaves[] = {{0x3E, 0x7A, 0x2A}, {0x2E, 0x62, 0x22}, {0x56, 0x92, 0x3A}, {0x24, 0x50, 0x1C}};
+  for (const SRgb& leaf : kLeaves)
+    if (std::abs(c.r - leaf.r) <= 3 && std::abs(c.g - leaf.g) <= 3 && std::abs(c.b - leaf.b) <= 3) return true;
+  return false;
+}
+
+// Player 0's base at frame 300 with its units selected: the swordsman that
+// stands at (26, 28) has its green ring about its feet and the fill of its
+// hit-point bar over its head (and none of that green at its waist); the
+// oak at (25, 6) shows its crown's leaves where the grass would be without
+// it, some 3.5 above the ground.
+TEST_F(WorldviewPicture, SelectedUnitsShowRingsAndBarsAndTheOakItsCrown) {
+  SProbeShot shot;
+  Shoot("-frame 300 -view base -select all", "marks.tga", &shot);
+  if (HasFatalFailure() || IsSkipped()) return;
+  int x = 0, y = 0;
+  ASSERT_TRUE(WorldviewProject("base", 26.0f, 0.0f, 28.0f, &x, &y));
+  EXPECT_GE(CountPixels(shot.picture, x, y, 6, IsMarkGreen), 3) << "ring about " << x << "," << y;
+  ASSERT_TRUE(WorldviewProject("base", 26.0f, 1.0f, 28.0f, &x, &y));
+  EXPECT_EQ(CountPixels(shot.picture, x, y, 1, IsMarkGreen), 0) << "waist at " << x << "," << y;
+  ASSERT_TRUE(WorldviewProject("base", 26.0f, 3.0f, 28.0f, &x, &y));
+  EXPECT_GE(CountPixels(shot.picture, x, y, 4, IsMarkGreen), 6) << "bar about " << x << "," << y;
+  ASSERT_TRUE(WorldviewProject("base", 25.0f, 3.5f, 6.0f, &x, &y));
+  EXPECT_GE(CountPixels(shot.picture, x, y, 3, IsLeafColour), 10) << "crown about " << x << "," << y;
+  // The grass between the town hall and the watch tower has hardly a pixel
+  // of the leaves' colours.
+  ASSERT_TRUE(WorldviewProject("base", 18.0f, 0.0f, 20.0f, &x, &y));
+  EXPECT_LE(CountPixels(shot.picture, x, y, 3, IsLeafColour), 3) << "grass about " << x << "," << y;
 }
 
 // The skirmish's reference pictures are PNG files: the ground's texture
