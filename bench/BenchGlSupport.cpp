@@ -75,6 +75,26 @@ double BenchThreadSeconds() { return BenchClockSeconds(CLOCK_THREAD_CPUTIME_ID);
 
 #if defined(VORNA_HAVE_GL)
 
+GLuint BenchGlProgram(const char* vertexShader, const char* fragmentShader, std::string* error) {
+  std::string why;
+  const GLuint vs = BenchGlCompile(GL_VERTEX_SHADER, vertexShader, &why);
+  const GLuint fs = BenchGlCompile(GL_FRAGMENT_SHADER, fragmentShader, &why);
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!why.empty() || linked != GL_TRUE) {
+    *error = why.empty() ? "the program does not link" : why;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 bool BenchGlOpenPlain(const char* title, int width, int height, const char* vertexShader, const char* fragmentShader,
                       SBenchGlPlain* pPlain) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -91,19 +111,8 @@ bool BenchGlOpenPlain(const char* title, int width, int height, const char* vert
   }
   SDL_GL_MakeCurrent(pPlain->pWindow, pPlain->Context);
   SDL_GL_SetSwapInterval(0);
-  std::string error;
-  const GLuint vs = BenchGlCompile(GL_VERTEX_SHADER, vertexShader, &error);
-  const GLuint fs = BenchGlCompile(GL_FRAGMENT_SHADER, fragmentShader, &error);
-  pPlain->uProgram = glCreateProgram();
-  glAttachShader(pPlain->uProgram, vs);
-  glAttachShader(pPlain->uProgram, fs);
-  glLinkProgram(pPlain->uProgram);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(pPlain->uProgram, GL_LINK_STATUS, &linked);
-  if (!error.empty() || linked != GL_TRUE) {
-    pPlain->strError = error.empty() ? "the program does not link" : error;
-    return false;
-  }
+  pPlain->uProgram = BenchGlProgram(vertexShader, fragmentShader, &pPlain->strError);
+  if (pPlain->uProgram == 0) return false;
   glUseProgram(pPlain->uProgram);
   return true;
 }

@@ -60,4 +60,8 @@ struct SBenchGlPlain {
 bool BenchGlOpenPlain(const char* title, int width, int height, const char* vertexShader, const char* fragmentShader,
                       SBenchGlPlain* pPlain);
 
+// A program of the two shaders, compiled and linked in the current
+// context; 0 with the reason in *error.
+GLuint BenchGlProgram(const char* vertexShader, const char* fragmentShader, std::string* error);
+
 #endif  // VORNA_HAVE_GL
