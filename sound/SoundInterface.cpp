@@ -460,6 +460,21 @@ CSample* CInterface::LoadSample(const char* pszName, bool bDeferred, int iScope)
   return m_pSampleStore->Load(pszName, bDeferred, iScope);
 }
 
+void CInterface::LoadMenuSounds() {
+  if (!m_bActive) return;
+  const bool deferred = ReadVariable("load_Dynamic", "0") > 0.0f;
+  CSoundDescTable* table = GetDescTable();
+  if (table == nullptr) return;
+  for (DWORD id : {SE_MENU_MUSIC_ID, SE_MENU_CLICK_ID}) {
+    SoundDesc* desc = GetDesc(table->FindIndexById(id));
+    if (desc == nullptr) continue;
+    // A variant that holds its sample already keeps it (and its reference).
+    for (SSoundItem& item : desc->sounds) {
+      if (item.pSample == nullptr) item.pSample = LoadSample(item.iSoundIndex.GetText(), deferred, 0);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Descriptors.
 

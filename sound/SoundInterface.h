@@ -34,6 +34,9 @@ class CVoice;
 inline constexpr int SE_MAX_2D_CHANNELS = 64;
 // Entries of the start pass's list.
 inline constexpr size_t SE_START_ORDER_SIZE = 64;
+// The front-end's sounds: the looping menu music and the menu click.
+inline constexpr DWORD SE_MENU_MUSIC_ID = 171019;
+inline constexpr DWORD SE_MENU_CLICK_ID = 6612558;
 // Degrees to radians as the 3-D reference computes it.
 inline constexpr float SE_DEGREES_TO_RADIANS = 0.017453292f;
 
@@ -109,6 +112,9 @@ class CInterface {
   // The sample of the file with one more reference, through the store;
   // null unless sound is on or a device-less store exists.
   CSample* LoadSample(const char* pszName, bool bDeferred, int iScope);
+  // While sound is on: the samples of the menu sounds' variants, kept for
+  // the run, put off to their first play while "load_Dynamic" is above 0.
+  void LoadMenuSounds();
 
   // The descriptors sounds are named from: the table set here (tools and
   // tests), else the scenario's, else the game data's defaults.
