@@ -1,12 +1,12 @@
 // soundplay: plays a sound of the data set through the sound engine, on the
-// sound card or into a WAV file (tools/sound/SoundPlayer.h).
+// sound card or into a WAV file (tools/soundplay/SoundPlayer.h).
 #include <cstdio>
 #include <string>
 
 #include "core/memory/MemoryControl.h"
 #include "core/system/XxxSystem.h"
 #include "sound/SoundInterface.h"
-#include "tools/sound/SoundPlayer.h"
+#include "tools/soundplay/SoundPlayer.h"
 
 int main(int argc, char** argv) {
   SSoundPlayOptions options;

@@ -16,7 +16,7 @@
 #include "gamedata/tables/GameData.h"
 #include "sound/device/Voice.h"
 #include "sound/tests/SoundInterfaceFixture.h"
-#include "tools/sound/SoundPlayer.h"
+#include "tools/soundplay/SoundPlayer.h"
 
 namespace soundenginetest {
 namespace {

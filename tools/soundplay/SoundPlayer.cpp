@@ -1,4 +1,4 @@
-#include "tools/sound/SoundPlayer.h"
+#include "tools/soundplay/SoundPlayer.h"
 
 #include <cerrno>
 #include <cstdio>
