@@ -94,106 +94,62 @@ CInterface::~CInterface() { Release(); }
 // ---------------------------------------------------------------------------
 // Console variables.
 
-DWORD CInterface::OnSoundVolume(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetMasterSoundVolume(SoundValueFloat(value));
+template <void (CInterface::*pfnSet)(float)>
+DWORD CInterface::OnFloat(int argc, const char** argv, void* pUser) {
+  if (const char* value = AssignedValue(argc, argv)) (Self(pUser)->*pfnSet)(SoundValueFloat(value));
   return 1;
 }
 
-DWORD CInterface::OnMusicVolume(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetMasterMusicVolume(SoundValueFloat(value));
+template <void (CInterface::*pfnSet)(bool)>
+DWORD CInterface::OnFloatFlag(int argc, const char** argv, void* pUser) {
+  if (const char* value = AssignedValue(argc, argv)) (Self(pUser)->*pfnSet)(SoundValueFloat(value) > 0.0f);
   return 1;
 }
 
-DWORD CInterface::OnTalkVolume(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetMasterTalkVolume(SoundValueFloat(value));
+template <void (CInterface::*pfnSet)(bool)>
+DWORD CInterface::OnIntFlag(int argc, const char** argv, void* pUser) {
+  if (const char* value = AssignedValue(argc, argv)) (Self(pUser)->*pfnSet)(SoundValueInt(value) > 0);
   return 1;
 }
 
-DWORD CInterface::OnMuteSound(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetMuteSound(SoundValueFloat(value) > 0.0f);
-  return 1;
-}
-
-DWORD CInterface::OnMuteMusic(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetMuteMusic(SoundValueFloat(value) > 0.0f);
-  return 1;
-}
-
-DWORD CInterface::OnMuteTalk(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetMuteTalk(SoundValueFloat(value) > 0.0f);
-  return 1;
-}
-
-DWORD CInterface::OnMuteAmbient(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetMuteAmbient(SoundValueFloat(value) > 0.0f);
+// The field takes the integer part; the other two stay.
+template <float S3DReference::*pField>
+DWORD CInterface::On3DReference(int argc, const char** argv, void* pUser) {
+  if (const char* value = AssignedValue(argc, argv)) {
+    CInterface* self = Self(pUser);
+    S3DReference ref = self->m_Ref3D;
+    ref.*pField = static_cast<float>(SoundValueInt(value));
+    self->Set3DReference(ref.fAngle, ref.fLength, ref.fCameraDistance);
+  }
   return 1;
 }
 
 // The update rate stays what it is.
 DWORD CInterface::OnFps(int, const char**, void*) { return 1; }
 
-DWORD CInterface::OnBaseMinVolume(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetBaseMinVolume(SoundValueFloat(value));
-  return 1;
-}
-
-DWORD CInterface::OnShowDebug(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) {
-    Self(pUser)->m_bShowDebug = SoundValueInt(value) > 0;
-    if (Self(pUser) == &g_Interface) GetEngineSoundDebug().SetDebugOn(g_Interface.m_bShowDebug);
-  }
-  return 1;
-}
-
-DWORD CInterface::OnOnly2DChannels(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) Self(pUser)->SetOnly2DChannels(SoundValueInt(value) > 0);
-  return 1;
-}
-
-DWORD CInterface::On3DRefAngle(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) {
-    CInterface* self = Self(pUser);
-    self->Set3DReference(static_cast<float>(SoundValueInt(value)), self->m_Ref3D.fLength,
-                         self->m_Ref3D.fCameraDistance);
-  }
-  return 1;
-}
-
-DWORD CInterface::On3DRefCameraDistance(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) {
-    CInterface* self = Self(pUser);
-    self->Set3DReference(self->m_Ref3D.fAngle, self->m_Ref3D.fLength, static_cast<float>(SoundValueInt(value)));
-  }
-  return 1;
-}
-
-DWORD CInterface::On3DRefLength(int argc, const char** argv, void* pUser) {
-  if (const char* value = AssignedValue(argc, argv)) {
-    CInterface* self = Self(pUser);
-    self->Set3DReference(self->m_Ref3D.fAngle, static_cast<float>(SoundValueInt(value)),
-                         self->m_Ref3D.fCameraDistance);
-  }
-  return 1;
+void CInterface::SetShowDebug(bool bShow) {
+  m_bShowDebug = bShow;
+  if (this == &g_Interface) GetEngineSoundDebug().SetDebugOn(bShow);
 }
 
 DWORD CInterface::PreInit() {
   const SSoundVariable variables[] = {
-      {"snd_SoundVolume", "0.58", 0, &OnSoundVolume},
-      {"snd_MusicVolume", "0.41", 0, &OnMusicVolume},
-      {"snd_TalkVolume", "0.66", 0, &OnTalkVolume},
-      {"snd_MuteSound", "0", 0, &OnMuteSound},
-      {"snd_MuteMusic", "0", 0, &OnMuteMusic},
-      {"snd_MuteTalk", "0", 0, &OnMuteTalk},
-      {"snd_MuteAmbient", "0", 0, &OnMuteAmbient},
+      {"snd_SoundVolume", "0.58", 0, &OnFloat<&CInterface::SetMasterSoundVolume>},
+      {"snd_MusicVolume", "0.41", 0, &OnFloat<&CInterface::SetMasterMusicVolume>},
+      {"snd_TalkVolume", "0.66", 0, &OnFloat<&CInterface::SetMasterTalkVolume>},
+      {"snd_MuteSound", "0", 0, &OnFloatFlag<&CInterface::SetMuteSound>},
+      {"snd_MuteMusic", "0", 0, &OnFloatFlag<&CInterface::SetMuteMusic>},
+      {"snd_MuteTalk", "0", 0, &OnFloatFlag<&CInterface::SetMuteTalk>},
+      {"snd_MuteAmbient", "0", 0, &OnFloatFlag<&CInterface::SetMuteAmbient>},
       {"snd_UnitResponses", "1", 0, nullptr},
       {"snd_MovieVolume", "1.0", kDevNoArchive, nullptr},
       {"snd_Fps", "20", kDevNoArchive, &OnFps},
-      {"snd_BaseMinVolume_dB", "-100", kDevNoArchive, &OnBaseMinVolume},
-      {"snd_ShowDebug", "0", kDevNoArchive, &OnShowDebug},
-      {"snd_UseOnly2DChannels", "0", 0, &OnOnly2DChannels},
-      {"snd_3DRefAngle", "2.0", kDevNoArchive, &On3DRefAngle},
-      {"snd_3DRefCameraDistance", "27.0", kDevNoArchive, &On3DRefCameraDistance},
-      {"snd_3DRefLength", "5.0", kDevNoArchive, &On3DRefLength},
+      {"snd_BaseMinVolume_dB", "-100", kDevNoArchive, &OnFloat<&CInterface::SetBaseMinVolume>},
+      {"snd_ShowDebug", "0", kDevNoArchive, &OnIntFlag<&CInterface::SetShowDebug>},
+      {"snd_UseOnly2DChannels", "0", 0, &OnIntFlag<&CInterface::SetOnly2DChannels>},
+      {"snd_3DRefAngle", "2.0", kDevNoArchive, &On3DReference<&S3DReference::fAngle>},
+      {"snd_3DRefCameraDistance", "27.0", kDevNoArchive, &On3DReference<&S3DReference::fCameraDistance>},
+      {"snd_3DRefLength", "5.0", kDevNoArchive, &On3DReference<&S3DReference::fLength>},
       {"snd_Hardware3D", "0", 0, nullptr},
       {"snd_Max3DChannels", "24", kDevNoArchive, nullptr},
       {"snd_Max2DChannels", "6", kDevNoArchive, nullptr},

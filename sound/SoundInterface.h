@@ -225,21 +225,18 @@ class CInterface {
   // The descriptor's volume factor, on its playing sounds too.
   void ApplySoundVolume(LONG sound, float factor);
 
-  // Console variable callbacks.
-  static DWORD OnSoundVolume(int argc, const char** argv, void* pUser);
-  static DWORD OnMusicVolume(int argc, const char** argv, void* pUser);
-  static DWORD OnTalkVolume(int argc, const char** argv, void* pUser);
-  static DWORD OnMuteSound(int argc, const char** argv, void* pUser);
-  static DWORD OnMuteMusic(int argc, const char** argv, void* pUser);
-  static DWORD OnMuteTalk(int argc, const char** argv, void* pUser);
-  static DWORD OnMuteAmbient(int argc, const char** argv, void* pUser);
+  // Console variable callbacks: the value read by atof, by atof above 0,
+  // by atoi above 0, or by atoi into a field of the 3-D reference.
+  template <void (CInterface::*pfnSet)(float)>
+  static DWORD OnFloat(int argc, const char** argv, void* pUser);
+  template <void (CInterface::*pfnSet)(bool)>
+  static DWORD OnFloatFlag(int argc, const char** argv, void* pUser);
+  template <void (CInterface::*pfnSet)(bool)>
+  static DWORD OnIntFlag(int argc, const char** argv, void* pUser);
+  template <float S3DReference::*pField>
+  static DWORD On3DReference(int argc, const char** argv, void* pUser);
   static DWORD OnFps(int argc, const char** argv, void* pUser);
-  static DWORD OnBaseMinVolume(int argc, const char** argv, void* pUser);
-  static DWORD OnShowDebug(int argc, const char** argv, void* pUser);
-  static DWORD OnOnly2DChannels(int argc, const char** argv, void* pUser);
-  static DWORD On3DRefAngle(int argc, const char** argv, void* pUser);
-  static DWORD On3DRefCameraDistance(int argc, const char** argv, void* pUser);
-  static DWORD On3DRefLength(int argc, const char** argv, void* pUser);
+  void SetShowDebug(bool bShow);
 
   bool m_bPreInit = false;
   CSoundDescTable* m_pDescTable = nullptr;

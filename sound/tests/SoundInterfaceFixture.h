@@ -19,13 +19,12 @@
 
 namespace soundenginetest {
 
-class SoundInterfaceTest : public ::testing::Test {
+// The engine tests' null backend, clock and source (their device is not
+// used: the interface makes its own).
+class SoundInterfaceTest : public SoundEngineTest {
  protected:
   void SetUp() override {
-    XxxSetDSoundBackend(EXxxDSoundBackend::Null);
-    XxxDSoundNullRestoreDefaults();
-    g_dwTestTick = 100000;
-    XxxSetTickCountSource(&TestTick);
+    SoundEngineTest::SetUp();
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     m_Source.Add("shot.wav", WaveTone(200));
     m_Source.Add("loop.wav", WaveTone(1000));
@@ -44,8 +43,7 @@ class SoundInterfaceTest : public ::testing::Test {
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
     se::SetSoundEntities(nullptr);
     se::SetCinematicModeSource(nullptr);
-    XxxDSoundNullRestoreDefaults();
-    XxxSetTickCountSource(nullptr);
+    SoundEngineTest::TearDown();
   }
 
   se::CInterface& Sound() { return *m_pSound; }
@@ -132,7 +130,6 @@ class SoundInterfaceTest : public ::testing::Test {
     return XxxDSoundNullRender(Sound().GetDevice()->GetDirectSound(), 44100 * ms / 1000);
   }
 
-  CCountingSource m_Source;
   CSoundDescTable m_Table{nullptr};
   CTestUnits m_Units;
   std::unique_ptr<se::CInterface> m_pSound;
