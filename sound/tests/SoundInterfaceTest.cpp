@@ -370,5 +370,43 @@ TEST_F(SoundInterfaceTest, BaseMinVolumeReachesTheDevice) {
   EXPECT_FLOAT_EQ(Sound().GetDevice()->GetVolumeRange(), -6000.0f);
 }
 
+TEST_F(SoundInterfaceTest, TheHardware3DVariableChoosesTheListenerKind) {
+  for (const char* value : {"0", "1", "0.5", "-1"}) {
+    ASSERT_EQ(Sound().PreInit(), XXX_OK);
+    Set("snd_Hardware3D", value);
+    ASSERT_EQ(Sound().Init(&m_Source, nullptr), XXX_OK);
+    const bool hardware = se::SoundValueFloat(value) > 0.0f;
+    EXPECT_EQ(Sound().GetDevice()->GetFormat().dwListenerKind,
+              hardware ? se::SE_LISTENER_HARDWARE : se::SE_LISTENER_SOFTWARE)
+        << value;
+    Sound().Release();
+  }
+}
+
+TEST_F(SoundInterfaceTest, WhileInactiveTheCallsDoNothing) {
+  ASSERT_EQ(Sound().PreInit(), XXX_OK);
+  Set("snd_Active", "0");
+  Set("snd_Failed", "1");
+  ASSERT_EQ(Sound().Init(&m_Source, nullptr), XXX_OK);
+  ASSERT_FALSE(Sound().m_bActive);
+  ASSERT_NE(Sound().GetDevice(), nullptr);
+  const D3DVECTOR before = Sound().GetDevice()->GetListenerPosition();
+  const INT corners[4][2] = {{100, 100}, {100, 100}, {100, 100}, {100, 100}};
+  Sound().SetListener(nullptr, corners);
+  EXPECT_EQ(Sound().GetDevice()->GetListenerPosition().x, before.x);
+  Think();
+  EXPECT_EQ(Sound().m_dwLastUpdate, 0u);
+  Sound().Pause();
+  EXPECT_FALSE(Sound().m_bPaused);
+  EXPECT_EQ(Sound().GetMovieVoice(), nullptr);
+}
+
+TEST_F(SoundInterfaceTest, TheDuckingDeadlineIsNowPlusTheDelayOrNone) {
+  Sound().ScheduleDuckingEnd(2500);
+  EXPECT_EQ(Sound().m_dwDuckingEnd, g_dwTestTick + 2500);
+  Sound().ScheduleDuckingEnd(0);
+  EXPECT_EQ(Sound().m_dwDuckingEnd, 0u);
+}
+
 }  // namespace
 }  // namespace soundenginetest
