@@ -2,11 +2,13 @@
 // a variant, the list of sounds waiting to start and the start pass that
 // Think runs over it.
 #include <new>
+#include <utility>
 
 #include "core/errors/ResultCodes.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/sounds/SoundDesc.h"
 #include "gamedata/sounds/SoundDescTable.h"
+#include "platform/win32/Win32Time.h"
 #include "sound/SoundInterface.h"
 #include "sound/device/SoundDevice.h"
 #include "sound/engine/ChannelPool.h"

@@ -2,6 +2,7 @@
 // rate, listener and pause.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 
