@@ -1,11 +1,14 @@
-// The scenario sound operations of the sound engine's interface. Until the
-// mixer sits behind them they keep what they were asked in a list of lines
-// ("play 7 0", "volume 7 0.5", ...) and the volume state that later calls
-// read back.
+// The scenario sound operations of the sound engine's interface. Each keeps
+// what it was asked in a list of lines ("play 7 0", "volume 7 0.5", ...) and
+// the volume state that later calls read back, and plays, moves or stops
+// the sound by its descriptor id.
 #include <cstdarg>
 #include <cstdio>
 
+#include "gamedata/sounds/SoundDesc.h"
+#include "gamedata/sounds/SoundDescTable.h"
 #include "sound/SoundInterface.h"
+#include "sound/engine/ChannelPool.h"
 
 namespace se {
 
@@ -13,6 +16,23 @@ namespace {
 
 // At most this many lines are kept; older ones go first.
 constexpr std::size_t kMaxRecordedCalls = 4096;
+
+SSoundSource PositionSource(float x, float y, float z) {
+  SSoundSource source;
+  source.bKind = 1;
+  source.fX = x;
+  source.fY = y;
+  source.fZ = z;
+  return source;
+}
+
+SSoundSource UnitSource(DWORD slot, DWORD unique) {
+  SSoundSource source;
+  source.bKind = 0;
+  source.Entity.wId = static_cast<WORD>(slot);
+  source.Entity.uqId = unique;
+  return source;
+}
 
 std::string SoundCallLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string SoundCallLine(const char* format, ...) {
@@ -31,28 +51,41 @@ void CInterface::Record(const std::string& line) {
   m_Calls.push_back(line);
 }
 
-void CInterface::PlaySound(LONG sound, LONG offsetMs) { Record(SoundCallLine("play %d %d", sound, offsetMs)); }
+void CInterface::PlaySound(LONG sound, LONG offsetMs) {
+  Record(SoundCallLine("play %d %d", sound, offsetMs));
+  PlaySound(static_cast<DWORD>(sound), nullptr, offsetMs > 0 ? static_cast<DWORD>(offsetMs) : 0, 0, nullptr, 0);
+}
 
 void CInterface::PlaySound3D(LONG sound, float x, float y, float z) {
   Record(SoundCallLine("play3d %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
+  const SSoundSource source = PositionSource(x, y, z);
+  PlaySound(static_cast<DWORD>(sound), &source, 0, 0, nullptr, 0);
 }
 
 void CInterface::PlaySoundAtUnit(LONG sound, DWORD slot, DWORD unique) {
   Record(SoundCallLine("playunit %d %u %u", sound, slot, unique));
+  const SSoundSource source = UnitSource(slot, unique);
+  PlaySound(static_cast<DWORD>(sound), &source, 0, 0, nullptr, 0);
 }
 
 void CInterface::AttachSound(LONG sound, DWORD slot, DWORD unique) {
   Record(SoundCallLine("attach %d %u %u", sound, slot, unique));
+  MoveSound(static_cast<DWORD>(sound), UnitSource(slot, unique));
 }
 
 void CInterface::MoveSound(LONG sound, float x, float y, float z) {
   Record(SoundCallLine("move %d %g %g %g", sound, static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)));
+  MoveSound(static_cast<DWORD>(sound), PositionSource(x, y, z));
 }
 
-void CInterface::StopSound(LONG sound, DWORD fadeMs) { Record(SoundCallLine("stop %d %u", sound, fadeMs)); }
+void CInterface::StopSound(LONG sound, DWORD fadeMs) {
+  Record(SoundCallLine("stop %d %u", sound, fadeMs));
+  StopSound(static_cast<DWORD>(sound), fadeMs != 0, fadeMs);
+}
 
 void CInterface::SetSoundVolume(LONG sound, float factor) {
   Record(SoundCallLine("volume %d %g", sound, static_cast<double>(factor)));
+  ApplySoundVolume(sound, factor);
   for (auto& entry : m_SoundVolumes) {
     if (entry.first == sound) {
       entry.second = factor;
@@ -60,6 +93,14 @@ void CInterface::SetSoundVolume(LONG sound, float factor) {
     }
   }
   m_SoundVolumes.emplace_back(sound, factor);
+}
+
+void CInterface::ApplySoundVolume(LONG sound, float factor) {
+  CSoundDescTable* table = GetDescTable();
+  SoundDesc* desc = table != nullptr ? GetDesc(table->FindIndexById(static_cast<DWORD>(sound))) : nullptr;
+  if (desc == nullptr) return;
+  desc->fVolumeFactor = factor;
+  if (m_bActive && m_pChannelPool != nullptr) m_pChannelPool->SetDescriptorVolume(desc, factor);
 }
 
 float CInterface::GetSoundVolume(LONG sound) const {
@@ -72,6 +113,7 @@ void CInterface::SetGroupVolume(LONG group, float volume, DWORD rampMs) {
   if (group < 0 || group >= kGroupCount) return;
   m_afGroupVolume[group] = volume;
   Record(SoundCallLine("group %d %g %u", group, static_cast<double>(volume), rampMs));
+  SetGroupVolume(static_cast<DWORD>(group), volume);
 }
 
 float CInterface::GetGroupVolume(LONG group) const {
