@@ -71,8 +71,9 @@ class CMinimapRecorder : public IViewportMinimapCalls {
                     (shading != nullptr ? " shaded" : ""));
   }
   void DrawFog(CW3Texture*, const SRect& rect) override { calls.push_back("DrawFog " + RectText(rect)); }
-  void DrawOutline(CMap*, const INT*, CW3Texture* line, const SRect& rect) override {
+  void DrawOutline(CMap*, const INT* c, CW3Texture* line, const SRect& rect) override {
     calls.push_back("Outline " + RectText(rect) + (line != nullptr ? " line" : ""));
+    for (int i = 0; i < 8; ++i) corners[i] = c[i];
   }
   bool HasMarkerPoints(CMap*) override { return markers; }
   void DrawMarkerPoints(CMap*, DWORD colour, const SRect& rect) override {
@@ -86,9 +87,19 @@ class CMinimapRecorder : public IViewportMinimapCalls {
   }
 
   std::vector<std::string> calls;
+  INT corners[8] = {};
   bool hasLight = false;
   SViewportLight light;
   bool markers = false;
+};
+
+// A map view that shows maps without the world renderer.
+class CShowingMapView : public CMapView {
+ public:
+  CShowingMapView() : CMapView(SRect{0, 0, 1280, 1024}) {}
+
+ protected:
+  DWORD LoadRendererResources(CMap*) override { return 0; }
 };
 
 class ViewportWindowTest : public GameUiFixture {
@@ -396,6 +407,37 @@ TEST_F(ViewportWindowTest, MeasuresNestUnderTheGuiNode) {
   ASSERT_NE(m_pWindow->GetRenderMeasure(), nullptr);
   m_pWindow->CreateMeasures(nullptr);
   EXPECT_EQ(m_pWindow->GetPaintMeasure(), nullptr);
+}
+
+TEST_F(ViewportWindowTest, TheOutlineOfTheCameraOnTheMapTheViewShows) {
+  m_Files.Put("gui\\other\\line.tga", gui_test::MakeTga(8, 2, [](int, int) { return 0xFFFFFFFFu; }));
+  m_pWindow = std::make_unique<CViewportWindow>("Minimap");
+  m_pWindow->SetMinimapCalls(&m_Calls);
+  ASSERT_NE(m_pWindow->GetLineTexture(), nullptr);
+  m_pMap->m_fLowestHeight = 2.0f;
+  m_pMap->m_fHighestHeight = 10.0f;
+  m_pWindow->SetMap(m_pMap.get());
+  auto view = std::make_unique<CShowingMapView>();
+  view->SetMap(m_pMap.get(), false, false);
+  ASSERT_EQ(view->GetShownMap(), m_pMap.get());
+  ASSERT_NE(view->GetCamera(), nullptr);
+  // A press on the minimap of the shown map asks for no other map.
+  Listen();
+  m_pWindow->OnMouseEvent(Button(60, 60, true, true));
+  EXPECT_TRUE(g_ShowMapRequests.empty());
+  m_Calls.calls.clear();
+  m_Calls.markers = true;
+  DrawAlone(*m_pWindow);
+  const std::vector<std::string> expected{"Light 0", "DrawTerrain 48,9,231,192 plain", "DrawFog 48,9,231,192",
+                                          "Outline 48,9,231,192 line", "Markers 0xffff0000 48,9,231,192"};
+  EXPECT_EQ(m_Calls.calls, expected);
+  // The footprint on the plane at the map's average height, for the view's
+  // rectangle.
+  INT footprint[8] = {};
+  const RECT viewport{0, 0, 1280, 1024};
+  view->GetCamera()->GetGroundCorners(footprint, &viewport, 6.0f, 6.0f);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(m_Calls.corners[i], footprint[i]) << i;
+  view.reset();
 }
 
 }  // namespace
