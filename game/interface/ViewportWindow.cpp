@@ -88,11 +88,12 @@ class CMapMinimapCalls : public IViewportMinimapCalls {
   }
   void DrawOutline(CMap* map, const INT corners[8], CW3Texture* line, const SRect& rect) override {
     if (map == nullptr || g_pGui == nullptr || g_pGui->m_pDevice == nullptr) return;
-    // The corners lie on the ground in world units, two to a cell.
+    // The corners lie on the ground in the camera's units, which are the
+    // map's cells (x, and y as the camera's -z).
     float cells[4][2];
     for (int i = 0; i < 4; ++i) {
-      cells[i][0] = static_cast<float>(corners[2 * i]) * 0.5f;
-      cells[i][1] = static_cast<float>(corners[2 * i + 1]) * 0.5f;
+      cells[i][0] = static_cast<float>(corners[2 * i]);
+      cells[i][1] = static_cast<float>(corners[2 * i + 1]);
     }
     W3Minimap& minimap = map->GetMinimap();
     minimap.SetViewCorners(cells);

@@ -440,4 +440,30 @@ TEST_F(ViewportWindowTest, TheOutlineOfTheCameraOnTheMapTheViewShows) {
   view.reset();
 }
 
+TEST_F(ViewportWindowTest, TheMapsOwnMinimapMakesThePicturesIntoTheTextures) {
+  // The default calls: the map's minimap renders into the textures' corner.
+  m_pWindow->SetMinimapCalls(nullptr);
+  m_pMap->AllocGrids();
+  m_pMap->m_PlayRect = {10, 10, 118, 118};
+  m_pWindow->SetMap(m_pMap.get());
+  W3Minimap& minimap = m_pMap->GetMinimap();
+  EXPECT_EQ(minimap.GetWidth(), 192);
+  EXPECT_EQ(minimap.GetHeight(), 192);
+  EXPECT_EQ(minimap.GetViewRect(), (SMinimapRect{5, 5, 59, 59}));
+  // The transform is the one the map computes for the draw rectangle.
+  SMinimapProjection projection;
+  BuildMinimapProjection(m_pMap.get(), SMinimapRect{5, 5, 59, 59}, SMinimapRect{0, 0, 183, 183}, &projection);
+  EXPECT_EQ(m_pWindow->GetTransform()[0][0], projection.Sx());
+  EXPECT_EQ(m_pWindow->GetTransform()[3][1], projection.Oy());
+  g_dwTick = 1000;
+  DrawAlone(*m_pWindow);
+  EXPECT_EQ(m_pWindow->GetLastRefresh(), 1000u);
+  // Drawn: the terrain and the fog picture over the draw rectangle.
+  int pictures = 0;
+  for (const SQuad& quad : Quads()) {
+    if (quad.dest == SRect{48, 9, 231, 192}) ++pictures;
+  }
+  EXPECT_EQ(pictures, 2);
+}
+
 }  // namespace
