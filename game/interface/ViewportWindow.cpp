@@ -97,10 +97,21 @@ class CMapMinimapCalls : public IViewportMinimapCalls {
     }
     W3Minimap& minimap = map->GetMinimap();
     minimap.SetViewCorners(cells);
+    // The band in its own colour, modulated by the line texture's texels.
+    CW3Device* device = g_pGui->m_pDevice;
+    device->SetTexture(0, line, 0);
+    device->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
+    const DWORD op = line != nullptr ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
+    device->SetTextureStageStateCached(0, D3DTSS_COLOROP, op);
+    device->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageStateCached(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, op);
+    device->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageStateCached(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     const SGuiDrawTarget& target = GuiDrawTarget();
-    minimap.DrawViewQuad(g_pGui->m_pDevice, SMinimapRect{rect.left + target.nOriginX, rect.top + target.nOriginY,
-                                                         rect.right + target.nOriginX, rect.bottom + target.nOriginY});
-    (void)line;
+    minimap.DrawViewQuad(device, SMinimapRect{rect.left + target.nOriginX, rect.top + target.nOriginY,
+                                              rect.right + target.nOriginX, rect.bottom + target.nOriginY});
   }
   bool HasMarkerPoints(CMap*) override { return false; }
   void DrawMarkerPoints(CMap*, DWORD, const SRect&) override {}
