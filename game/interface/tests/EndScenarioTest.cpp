@@ -152,7 +152,11 @@ TEST_F(EndScenarioTest, EachKindOfGameGetsItsBoxAndEachAnswerItsEnd) {
     EXPECT_EQ(ui.IsStopped(), row.stop);
     EXPECT_EQ(ui.GetEndCode(), row.code);
     EXPECT_EQ(ui.GetEndScenarioBox() != nullptr, row.boxStays);
-    if (!row.boxStays) EXPECT_FALSE(box->IsVisible());
+    if (!row.boxStays) {
+      EXPECT_FALSE(box->IsVisible());
+    } else {
+      EXPECT_TRUE(box->IsVisible());
+    }
     // Besides the pause the box holds the game with, the observer's request.
     const std::vector<BYTE> observer{37};
     EXPECT_EQ(std::count(g_Sent.begin(), g_Sent.end(), observer), row.observerSent ? 1 : 0);
