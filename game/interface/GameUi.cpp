@@ -1,4 +1,5 @@
 #include "game/interface/GameUi.h"
+#include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewLinks.h"
 
@@ -221,7 +222,10 @@ void SetGameUiLoopCalls(IGameUiLoopCalls* calls) { g_pLoopCalls = calls; }
 
 // ---- life cycle -------------------------------------------------------------
 
-GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSink(this, &GameUI::OnToolTip) {
+GameUI::GameUI()
+    : m_EndScenarioSink(this, &GameUI::OnEndScenarioAnswer),
+      m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer),
+      m_ToolTipSink(this, &GameUI::OnToolTip) {
   g_pGameUi = this;
   g_Shown = SShownResources{};
   g_bIdleWorkersTimeValid = false;
@@ -288,6 +292,11 @@ void GameUI::BuildHud() {
     if (desktop != nullptr) desktop->AddChild(view);
     m_Hud.pMapView = view;
     LinkMapView(view);
+  }
+  if (m_Hud.pClientMessages == nullptr) {
+    auto* messages = new CClientMessagesWindow();
+    if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desktop->AddChild(messages);
+    m_Hud.pClientMessages = messages;
   }
 }
 
@@ -725,9 +734,19 @@ void GameUI::CancelTargetMode() {
   }
 }
 
-void GameUI::AddChatLogLine(const char*) {
-  // The chat log window keeps the lines once it exists.
+namespace {
+
+// The chat lines kept for the chat windows.
+constexpr std::size_t kChatLinesKept = 256;
+void KeepChatLine(std::vector<std::string>& lines, const char* text) {
+  if (lines.size() >= kChatLinesKept) lines.erase(lines.begin());
+  lines.emplace_back(text != nullptr ? text : "");
 }
+
+}  // namespace
+
+void GameUI::AddChatLogLine(const char* text) { KeepChatLine(m_ChatLog, text); }
+void GameUI::ShowChatOutputLine(const char* text) { KeepChatLine(m_ChatOutput, text); }
 
 void GameUI::PressSpecButton(int n) {
   if (n < 0 || n >= 2 * SGameUiHud::kSpecButtons) return;

@@ -15,11 +15,14 @@
 #include "game/dialogs/GameMessageBox.h"
 #include "platform/win32/Win32Types.h"
 
+class CClientMessagesWindow;
 class CGuiButton;
 class CGuiLabel;
 class CGuiObject;
+class CW3Object;
 class CW3Texture;
 class QuestControl;
+struct MapPos;
 
 // End codes of the interface (why the loop stopped).
 inline constexpr int GAMEUI_END_MAINMENU = 0;
@@ -29,6 +32,13 @@ inline constexpr int GAMEUI_END_CAMPAIGN = 5;
 inline constexpr int GAMEUI_END_QUIT = 6;
 inline constexpr int GAMEUI_END_KEEPWATCHING = 7;
 inline constexpr int GAMEUI_END_LOADGAME = 8;
+
+// Result kinds of the end-of-scenario message.
+inline constexpr int GAMEUI_RESULT_VICTORY = 0;
+inline constexpr int GAMEUI_RESULT_DEFEAT = 1;
+inline constexpr int GAMEUI_RESULT_FINISHED = 3;
+// The four map signal objects, in the order of the signal kinds.
+inline constexpr int kGameUiSignalCount = 4;
 
 // Map view modes the interface sets: 1 a drag, 2 an impossible target
 // under the mouse, 6 locked, 7 locked with the locked view.
@@ -169,6 +179,28 @@ class GameUI {
   void DestroyHudWindows();
   void BuildHud();
   void AddChatLogLine(const char* text);
+  // A line in the chat output (the last lines shown over the map).
+  void ShowChatOutputLine(const char* text);
+  const std::vector<std::string>& GetChatOutputLines() const { return m_ChatOutput; }
+  const std::vector<std::string>& GetChatLogLines() const { return m_ChatLog; }
+
+  // The result of one player: the chat line for everyone, and for the
+  // local player the end-of-scenario box (or the end of the loop).
+  void ShowEndScenarioMessage(int player, int kind, bool showBox);
+  INT OnEndScenarioAnswer(CGameMessageBox* box, INT button);
+  CGameMessageBox* GetEndScenarioBox() const { return m_pEndScenarioBox; }
+  int GetEndScenarioKind() const { return m_iEndScenarioKind; }
+  bool MustRestoreHud() const { return m_bRestoreHud; }
+  void SetRestoreHud(bool restore) { m_bRestoreHud = restore; }
+
+  // Marks a place on its map for a while (signal kind mod 4), and with
+  // message an empty message at the place.
+  void ShowMapSignal(int kind, const MapPos& pos, bool message);
+  // The signal objects the map signals show (loaded with the HUD), by
+  // index in the order Signal1, Signal2, Signal4, Signal3.
+  void SetSignalObject(int index, CW3Object* object);
+  CW3Object* GetSignalObject(int index) const;
+  CClientMessagesWindow* GetClientMessages() const;
 
   // The waiting-players box and the lock of the HUD.
   void ShowWaitingPlayersBox();
@@ -215,6 +247,7 @@ class GameUI {
   void ThinkIdleWorkers();
   void DeleteConfirmBox();
   void DeleteRetiredBox();
+  void DeleteEndScenarioBox();
   BYTE OnToolTip(const CXxxString* text, CGuiObject* object);
   bool MouseOverScrollArea() const;
 
@@ -235,6 +268,13 @@ class GameUI {
   CGameMessageBox* m_pConfirmBox = nullptr;
   CGameMessageBox* m_pWaitingBox = nullptr;
   CGameMessageBox* m_pEndScenarioBox = nullptr;
+  int m_iEndScenarioKind = 0;
+  CGameMessageBoxEventSink m_EndScenarioSink;
+  // The HUD comes back when a box ends an in-game animation.
+  bool m_bRestoreHud = false;
+  std::vector<std::string> m_ChatOutput;
+  std::vector<std::string> m_ChatLog;
+  CW3Object* m_apSignalObjects[kGameUiSignalCount] = {};
   CGameMessageBoxEventSink m_ConfirmSink;
   // A confirm box that answered, deleted at the next pass.
   CGameMessageBox* m_pRetiredBox = nullptr;
