@@ -64,14 +64,20 @@ SEntity* EffectMapEntity(const SEntity* entity) {
   return world != nullptr ? world->GetMapEntity() : nullptr;
 }
 
-// The type of the owner's table with that unique id (the global record's
-// index in the owner's table).
-const SEntityType* EffectOwnerType(DWORD uniqueId, BYTE owner) {
-  const SEntityType* global = GetEntityTypeByUniqueId(uniqueId);
-  if (global == nullptr) return nullptr;
-  const SEntityType* own = GetPlayerEntityType(static_cast<int>(global->etiIndex.index), owner);
-  return own != nullptr ? own : global;
+// The record with that unique id in the player's own table (the global
+// table for a player without one, and for 255); null without one.
+SEntityType* EffectPlayersType(BYTE player, DWORD uniqueId) {
+  const SPlayerRecord* record = player < kPlayerSlotCount ? &g_aPlayerRecords[player] : nullptr;
+  const bool own = record != nullptr && record->pEntityTypes != nullptr;
+  SEntityType* table = own ? record->pEntityTypes : g_pEntityTypes;
+  const WORD count = own ? record->wEntityTypeCount : g_wEntityTypeCount;
+  if (table == nullptr || uniqueId == 0) return nullptr;
+  for (WORD index = 1; index <= count; ++index)
+    if (table[index].etiIndex.dwUniqueId == uniqueId) return &table[index];
+  return nullptr;
 }
+
+const SEntityType* EffectOwnerType(DWORD uniqueId, BYTE owner) { return EffectPlayersType(owner, uniqueId); }
 
 void EffectAddTotals(SActionContext* context) {
   context->fTotalA += 1.0f;
@@ -85,13 +91,6 @@ void EffectForEachOfType(BYTE player, DWORD uniqueId, F&& f) {
   while (SEntity* entity = entities.Next())
     if (entity->Owner == player && entity->pType != nullptr && entity->pType->etiIndex.dwUniqueId == uniqueId)
       f(entity);
-}
-
-// The player's own record of the type (the global one for player 255).
-SEntityType* EffectPlayersType(BYTE player, DWORD uniqueId) {
-  const SEntityType* global = GetEntityTypeByUniqueId(uniqueId);
-  if (global == nullptr) return nullptr;
-  return GetPlayerEntityType(static_cast<int>(global->etiIndex.index), player);
 }
 
 }  // namespace
@@ -205,7 +204,9 @@ DWORD _TAE_ManaWortexRay1::Execute(SActionContext* pContext) {
     return 0;
   CWorldAttribute* world = GetEntityWorld(target);
   if (world == nullptr) return 0;
-  CellPos cell = target->spPos;
+  // The world grid's cells are two world units wide.
+  CellPos cell;
+  CellPosFromVec3(&cell, target->fpPos);
   cell.Halve();
   CGridShape* shape = nullptr;
   if (target->pType != nullptr && target->pType->SquareBaseShell != nullptr)
@@ -270,7 +271,8 @@ bool OgreMayHit(const SEntity* caster, const SEntity* target, SEntity* entity) {
 CAreaQuery* OgreQuery(SEntity* caster) {
   CWorldAttribute* world = GetEntityWorld(caster);
   if (world == nullptr) return nullptr;
-  CellPos cell = caster->spPos;
+  CellPos cell;
+  CellPosFromVec3(&cell, caster->fpPos);
   cell.Halve();
   CGridShape* shape = nullptr;
   if (caster->pType != nullptr && caster->pType->SquareBaseShell != nullptr)
