@@ -527,18 +527,18 @@ _TgActionChain* BuildRoc(const SActionElementInfo&, CActionParamList&) { return 
 }  // namespace
 
 void XxxRegisterNamedEffectBuilders() {
-  SetActionElementCreator(10007, &BuildFireRain);
-  SetActionElementCreator(10011, &BuildVortex);
-  SetActionElementCreator(10012, &BuildImpSummon);
-  SetActionElementCreator(10030, &BuildOgreHit);
-  SetActionElementCreator(10032, &BuildSetMineTrap);
-  SetActionElementCreator(10033, &BuildMineTrapAction);
-  SetActionElementCreator(10045, &BuildCreate);
-  SetActionElementCreator(10046, &BuildTeleport);
-  SetActionElementCreator(10055, &BuildBless);
-  SetActionElementCreator(10080, &BuildPrayer);
-  SetActionElementCreator(10084, &BuildPeasantHouses);
-  SetActionElementCreator(10085, &BuildFortifyAll);
-  SetActionElementCreator(10086, &BuildSail);
-  SetActionElementCreator(10087, &BuildRoc);
+  SetActionElementCreator(10007, &spell_build::KeepingDefinition<&BuildFireRain>);
+  SetActionElementCreator(10011, &spell_build::KeepingDefinition<&BuildVortex>);
+  SetActionElementCreator(10012, &spell_build::KeepingDefinition<&BuildImpSummon>);
+  SetActionElementCreator(10030, &spell_build::KeepingDefinition<&BuildOgreHit>);
+  SetActionElementCreator(10032, &spell_build::KeepingDefinition<&BuildSetMineTrap>);
+  SetActionElementCreator(10033, &spell_build::KeepingDefinition<&BuildMineTrapAction>);
+  SetActionElementCreator(10045, &spell_build::KeepingDefinition<&BuildCreate>);
+  SetActionElementCreator(10046, &spell_build::KeepingDefinition<&BuildTeleport>);
+  SetActionElementCreator(10055, &spell_build::KeepingDefinition<&BuildBless>);
+  SetActionElementCreator(10080, &spell_build::KeepingDefinition<&BuildPrayer>);
+  SetActionElementCreator(10084, &spell_build::KeepingDefinition<&BuildPeasantHouses>);
+  SetActionElementCreator(10085, &spell_build::KeepingDefinition<&BuildFortifyAll>);
+  SetActionElementCreator(10086, &spell_build::KeepingDefinition<&BuildSail>);
+  SetActionElementCreator(10087, &spell_build::KeepingDefinition<&BuildRoc>);
 }

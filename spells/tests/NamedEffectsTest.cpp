@@ -355,3 +355,24 @@ TEST_F(NamedEffectsTest, RowsBuildOneElementChainsOfTheirKinds) {
 }
 
 }  // namespace named_effects_test
+
+namespace named_effects_test {
+
+TEST_F(NamedEffectsTest, TheVortexRayPaysTheOwnerOfTheFirstHolderOfTheResource) {
+  SEntity* target = Place(TT_SOLDIER, 10, 10, 1);
+  SEntity* holder = Place(TT_SOLDIER, 12, 10, 2);
+  const float before = g_aPlayerRecords[2].afResources[3];
+  const float mine = g_aPlayerRecords[1].afResources[3];
+  _TAE_ManaWortexRay1 ray;
+  SActionContext nothing = Context(target, target, 1);
+  ray.Execute(&nothing);
+  EXPECT_EQ(g_aPlayerRecords[2].afResources[3], before);
+  holder->dwFlags2 |= 0x40;
+  SActionContext pays = Context(target, target, 1);
+  ray.Execute(&pays);
+  EXPECT_FLOAT_EQ(g_aPlayerRecords[2].afResources[3], before + 2.0f);
+  EXPECT_EQ(g_aPlayerRecords[1].afResources[3], mine);
+  EXPECT_EQ(CAreaQuery::GetOpenCount(), 0);
+}
+
+}  // namespace named_effects_test

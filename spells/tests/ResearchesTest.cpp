@@ -24,6 +24,7 @@
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 
 namespace researches_test {
@@ -285,14 +286,21 @@ TEST_F(ResearchesTest, HeadroomChangesOnlyNonZeroValuesAndKeepsThePlayersCounter
   headroom[0] = 0;
   headroom[1] = -3;
   headroom[2] = 4;
+  // The player's counters as they stand with the one soldier counted.
   SPlayerRecord& record = g_aPlayerRecords[1];
+  record.aiHeadroomProvided[1] = 0;
+  record.aiHeadroomProvided[2] = 4;
+  record.aiHeadroomUsed[1] = 3;
   CResearch_ModifyHeadroom research(Ref(TT_SOLDIER), 99, 5);
   SActionContext context = ContextOf(builder);
   research.Execute(&context);
   EXPECT_EQ(headroom[0], 0);
   EXPECT_EQ(headroom[1], 2);
   EXPECT_EQ(headroom[2], 9);
-  (void)record;
+  // The soldier now provides 2 and 9 and uses nothing.
+  EXPECT_EQ(record.aiHeadroomProvided[1], 2);
+  EXPECT_EQ(record.aiHeadroomProvided[2], 9);
+  EXPECT_EQ(record.aiHeadroomUsed[1], 0);
 }
 
 TEST_F(ResearchesTest, MaxManaKeepsManaWithShareZeroUnlessAboveTheNewMaximum) {
@@ -506,6 +514,57 @@ TEST_F(ResearchesTest, TwiceWrappedRowsMakeTwoSeparateElementsWithEqualValues) {
     EXPECT_EQ(ValuesOf(first), ValuesOf(second));
     EXPECT_FALSE(ValuesOf(first).empty());
   }
+}
+
+}  // namespace researches_test
+
+namespace researches_test {
+
+TEST_F(ResearchesTest, AFinishedResearchIsMadeAgainOnceOnANewTable) {
+  ASSERT_NE(g_aPlayerEntity[1], nullptr);
+  SEntityType* research = Mine(TT_ARCHER);
+  research->cType = 8;
+  research->OnProduceShell = std::make_unique<OnProduceShell>();
+  TreePtr tree = Build("#1000000 1 #10070 4 {9999,0} {9999,0} {9999,0} #1000000 2 #20001 2 " + Key(TT_WORKER) +
+                       " -0.2 #20016 3 " + Key(TT_WORKER) + " 0.5 0");
+  research->OnProduceShell->OnFinish.pTgAction.pChain = dynamic_cast<_TgActionChain*>(tree.release());
+  ASSERT_NE(research->OnProduceShell->OnFinish.pTgAction.pChain, nullptr);
+  Mine(TT_WORKER)->fP = {40.0f, 40.0f, 0.0f, 0.0f};
+  const float speed = Mine(TT_WORKER)->MoveShell->fPathUnitPerFrame;
+  ReplayFinishedResearches();
+  EXPECT_EQ(Mine(TT_WORKER)->MoveShell->fPathUnitPerFrame, speed);  // not finished yet
+  g_aPlayerRecords[1].adwTypeState[TT_ARCHER] = 1;
+  ReplayFinishedResearches();
+  // The type record changes once, by both researches.
+  EXPECT_FLOAT_EQ(Mine(TT_WORKER)->MoveShell->fPathUnitPerFrame, speed * 0.8f);
+  EXPECT_FLOAT_EQ(Mine(TT_WORKER)->fP.MaxHp, 60.0f);
+  EXPECT_EQ(Theirs(TT_WORKER)->MoveShell->fPathUnitPerFrame, speed);
+  research->OnProduceShell.reset();
+}
+
+}  // namespace researches_test
+
+namespace researches_test {
+
+TEST_F(ResearchesTest, MorphTypeTurnsThePlayersLivingUnitsOfTheType) {
+  SEntity* dead = w.Spawn(TT_SOLDIER, 14, 4, 1);
+  dead->DeadTime = 5;
+  const EntityId mine = soldier->Id;
+  TreePtr tree = Build("#20024 2 " + Key(TT_SOLDIER) + " " + Key(TT_ARCHER));
+  Run(tree.get(), builder);
+  SEntity* turned = mine.GetRecord();
+  if (turned != nullptr && turned->pType != nullptr) {
+    EXPECT_EQ(turned->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_ARCHER));
+  } else {
+    // The morph gave the unit a new record of the new type.
+    int archers = 0;
+    SEntitySlotIterator entities(nullptr);
+    while (SEntity* e = entities.Next())
+      if (e->Owner == 1 && e->wTypeIndex == TT_ARCHER) ++archers;
+    EXPECT_EQ(archers, 1);
+  }
+  EXPECT_EQ(theirs->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_SOLDIER));
+  EXPECT_EQ(dead->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_SOLDIER));
 }
 
 }  // namespace researches_test
