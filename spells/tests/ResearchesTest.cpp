@@ -23,6 +23,7 @@
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/movement/MoveController.h"
+#include "world/attributes/sight/SightController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -565,6 +566,28 @@ TEST_F(ResearchesTest, MorphTypeTurnsThePlayersLivingUnitsOfTheType) {
   }
   EXPECT_EQ(theirs->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_SOLDIER));
   EXPECT_EQ(dead->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_SOLDIER));
+}
+
+}  // namespace researches_test
+
+namespace researches_test {
+
+TEST_F(ResearchesTest, SightRangeGrowsTheUnitsByTheWholeCellsAndTheTypeByTheValue) {
+  ASSERT_NE(g_pCASight, nullptr);
+  Mine(TT_SOLDIER)->SightShell->fRadius = 6.0f;
+  Mine(TT_SOLDIER)->SightShell->fLevelRadius = 0.0f;
+  const float theirRadius = Theirs(TT_SOLDIER)->SightShell->fRadius;
+  const LONG range = g_pCASight->GetSightRange(soldier);
+  TreePtr small = Build("#20003 2 " + Key(TT_SOLDIER) + " 0.1");
+  Run(small.get(), builder);
+  EXPECT_EQ(Mine(TT_SOLDIER)->SightShell->fRadius, 6.0f);
+  EXPECT_EQ(g_pCASight->GetSightRange(soldier), range);
+  TreePtr wider = Build("#20003 2 " + Key(TT_SOLDIER) + " 2.7");
+  Run(wider.get(), builder);
+  EXPECT_FLOAT_EQ(Mine(TT_SOLDIER)->SightShell->fRadius, 8.7f);
+  EXPECT_EQ(Mine(TT_SOLDIER)->SightShell->fLevelRadius, 0.0f);
+  EXPECT_EQ(Theirs(TT_SOLDIER)->SightShell->fRadius, theirRadius);
+  if (CASight::GetSightPart(soldier) != nullptr) EXPECT_EQ(g_pCASight->GetSightRange(soldier), range + 2);
 }
 
 }  // namespace researches_test
