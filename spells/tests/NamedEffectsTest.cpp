@@ -3,6 +3,8 @@
 // upgrades of the target's owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -373,6 +376,43 @@ TEST_F(NamedEffectsTest, TheVortexRayPaysTheOwnerOfTheFirstHolderOfTheResource) 
   EXPECT_FLOAT_EQ(g_aPlayerRecords[2].afResources[3], before + 2.0f);
   EXPECT_EQ(g_aPlayerRecords[1].afResources[3], mine);
   EXPECT_EQ(CAreaQuery::GetOpenCount(), 0);
+}
+
+}  // namespace named_effects_test
+
+namespace named_effects_test {
+
+TEST_F(NamedEffectsTest, FireRainDropsItsEntityWithinTheSpreadOfItsSourcesAge) {
+  SEntityType& flame = w.World().Type(TT_FLYER);
+  const DWORD savedFlameId = flame.etiIndex.dwUniqueId;
+  flame.etiIndex.dwUniqueId = kFireRainTypeUniqueId;
+  SEntity* source = Place(TT_SOLDIER, 20, 20, 1);
+  ASSERT_NE(g_pGameServer, nullptr);
+  struct Case {
+    DWORD age;
+    float spread;
+  };
+  for (const Case& c : {Case{300, 1.05f}, Case{1000, 3.5f}}) {
+    SCOPED_TRACE(c.age);
+    source->BoreTime = 100;
+    g_pGameServer->m_iGameTime = static_cast<LONG>(100 + c.age);
+    std::vector<SEntity*> before;
+    SEntitySlotIterator slots(nullptr);
+    while (SEntity* e = slots.Next()) before.push_back(e);
+    _TAE_Action_EntityFireRain rain;
+    SActionContext context = Context(source, source, 1);
+    rain.Execute(&context);
+    SEntity* made = nullptr;
+    SEntitySlotIterator after(nullptr);
+    while (SEntity* e = after.Next())
+      if (e->wTypeIndex == TT_FLYER && std::find(before.begin(), before.end(), e) == before.end()) made = e;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Owner, 1);
+    EXPECT_LE(std::fabs(made->fpPos.x - source->fpCenterPos.x), c.spread + 0.5f);
+    EXPECT_LE(std::fabs(made->fpPos.y - source->fpCenterPos.y), c.spread + 0.5f);
+  }
+  g_pGameServer->m_iGameTime = 0;
+  flame.etiIndex.dwUniqueId = savedFlameId;
 }
 
 }  // namespace named_effects_test
