@@ -12,6 +12,7 @@
 
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
@@ -413,6 +414,36 @@ TEST_F(NamedEffectsTest, FireRainDropsItsEntityWithinTheSpreadOfItsSourcesAge) {
   }
   g_pGameServer->m_iGameTime = 0;
   flame.etiIndex.dwUniqueId = savedFlameId;
+}
+
+}  // namespace named_effects_test
+
+namespace named_effects_test {
+
+TEST_F(NamedEffectsTest, TeleportLeavesTheCasterWhereItMayNotStand) {
+  ASSERT_NE(g_pPathFinder, nullptr);
+  SEntity* caster = Place(TT_SOLDIER, 10, 10, 1);
+  // Markers that are not on the world grid name free or taken cells.
+  SEntity* free = w.Spawn(TT_SOLDIER, 30, 30, 2);
+  Place(TT_BUILDING, 40, 40, 2);
+  SEntity* taken = w.Spawn(TT_SOLDIER, 40, 40, 2);
+  _TAE_Action_Teleport teleport;
+  SActionContext blocked = Context(caster, taken, 1);
+  teleport.Execute(&blocked);
+  EXPECT_EQ(caster->mpPos.sp.x, 10);
+  EXPECT_EQ(caster->mpPos.sp.y, 10);
+  // An evaluating run and a target kind without a position move nothing.
+  SActionContext estimate = Context(caster, free, 2);
+  teleport.Execute(&estimate);
+  SActionContext other = Context(caster, free, 1);
+  other.dwKind = 3;
+  teleport.Execute(&other);
+  EXPECT_EQ(caster->mpPos.sp.x, 10);
+  // Where the path finder lets it stand, it goes.
+  SActionContext go = Context(caster, free, 1);
+  const bool allowed = g_pPathFinder->CanPlaceEntity(caster, free->mpPos, false);
+  teleport.Execute(&go);
+  EXPECT_EQ(caster->mpPos.sp.x, allowed ? 30 : 10);
 }
 
 }  // namespace named_effects_test
