@@ -10,6 +10,7 @@
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/rules/EntityTriggers.h"
 #include "gameserver/rules/SuperWeapons.h"
 #include "gameserver/server/GameServer.h"
 #include "spells/CallElements.h"
@@ -25,6 +26,7 @@
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 
@@ -588,6 +590,74 @@ TEST_F(ResearchesTest, SightRangeGrowsTheUnitsByTheWholeCellsAndTheTypeByTheValu
   EXPECT_EQ(Mine(TT_SOLDIER)->SightShell->fLevelRadius, 0.0f);
   EXPECT_EQ(Theirs(TT_SOLDIER)->SightShell->fRadius, theirRadius);
   if (CASight::GetSightPart(soldier) != nullptr) EXPECT_EQ(g_pCASight->GetSightRange(soldier), range + 2);
+}
+
+}  // namespace researches_test
+
+namespace researches_test {
+
+// The tree type stands for an item: its record is registered for the game.
+class ResearchItemsTest : public ResearchesTest {
+ protected:
+  void SetUp() override {
+    ResearchesTest::SetUp();
+    GetEntityItemRegistry().Reset();
+    auto record = std::make_unique<EntityItemType>();
+    record->SettleType = 3;
+    GetEntityItemRegistry().Register(record.get());
+    w.World().Type(TT_TREE).EntityItemType = std::move(record);
+    // The players' records of the item share the global one's item record.
+    for (int player = 0; player < 4; ++player)
+      if (SEntityType* copy = GetPlayerEntityType(TT_TREE, player);
+          copy != nullptr && copy != &w.World().Type(TT_TREE) && copy->EntityItemType == nullptr)
+        copy->EntityItemType.reset(w.World().Type(TT_TREE).EntityItemType.get());
+    item = Ref(TT_TREE);
+  }
+  void TearDown() override {
+    CAOnTrigger::ReleaseTypeTriggers();
+    for (int player = 0; player < 4; ++player)
+      if (SEntityType* copy = GetPlayerEntityType(TT_TREE, player);
+          copy != nullptr && copy != &w.World().Type(TT_TREE) &&
+          copy->EntityItemType.get() == w.World().Type(TT_TREE).EntityItemType.get())
+        (void)copy->EntityItemType.release();
+    w.World().Type(TT_TREE).EntityItemType.reset();
+    GetTriggerDefinitionTable().BeginGame(0);
+    GetEntityItemRegistry().Reset();
+    ResearchesTest::TearDown();
+  }
+  SEntityTypeRef item;
+};
+
+TEST_F(ResearchItemsTest, SettleItemGivesTheUnitsAndTheTypeTheItemsTrigger) {
+  CResearch_SettleItem research(Ref(TT_SOLDIER), item);
+  SActionContext context = ContextOf(builder);
+  research.Execute(&context);
+  EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(soldier, item.dwUniqueId), 1);
+  EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(theirs, item.dwUniqueId), 0);
+  EXPECT_NE(CAOnTrigger::FindTypeTrigger(Mine(TT_SOLDIER), item.dwUniqueId), nullptr);
+  EXPECT_EQ(CAOnTrigger::FindTypeTrigger(Theirs(TT_SOLDIER), item.dwUniqueId), nullptr);
+}
+
+TEST_F(ResearchItemsTest, ManaRegenerationAddsTheTriggerOnceThenScalesItsAmount) {
+  CResearch_ModifyManaRegenerate research(Ref(TT_SOLDIER), 0.5f, 2.0f, item);
+  SActionContext context = ContextOf(builder);
+  research.Execute(&context);
+  _EntityTriggerElement* trigger = g_pCAOnTrigger->FindEntityTrigger(soldier, item.dwUniqueId);
+  ASSERT_NE(trigger, nullptr);
+  ASSERT_NE(trigger->m_pActionChain, nullptr);
+  auto* change = dynamic_cast<CSpellAction_ManaChange*>(trigger->m_pActionChain->FindByName("CSpellAction_ManaChange"));
+  ASSERT_NE(change, nullptr);
+  EXPECT_FLOAT_EQ(change->fAmount, 2.0f);
+  _EntityTriggerElement* typeTrigger = CAOnTrigger::FindTypeTrigger(Mine(TT_SOLDIER), item.dwUniqueId);
+  ASSERT_NE(typeTrigger, nullptr);
+  research.Execute(&context);
+  // 2 x 1.5 + 2 on the unit's trigger; the unit has still one.
+  EXPECT_EQ(g_pCAOnTrigger->CountEntityTriggers(soldier, item.dwUniqueId), 1);
+  EXPECT_FLOAT_EQ(change->fAmount, 5.0f);
+  auto* typeChange =
+      dynamic_cast<CSpellAction_ManaChange*>(typeTrigger->m_pActionChain->FindByName("CSpellAction_ManaChange"));
+  ASSERT_NE(typeChange, nullptr);
+  EXPECT_FLOAT_EQ(typeChange->fAmount, 5.0f);
 }
 
 }  // namespace researches_test
