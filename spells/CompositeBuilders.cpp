@@ -2,6 +2,8 @@
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
+#include "spells/NamedEffects.h"
+#include "spells/Researches.h"
 #include "spells/SettleSpells.h"
 #include "spells/ToggleActions.h"
 
@@ -98,29 +100,6 @@ _TgActElement* TakeAt(CActionParamList& params, int i) { return i < params.GetCo
 
 // What the factory makes of another identifier for these values.
 _TgActionChain* ComposeStandIn(int id, CActionParamList& params) { return BuildActionElementFromParams(id, params); }
-
-// A value list made for a stand-in, freed unless handed over.
-class CParamListOwner {
- public:
-  CParamListOwner() : m_pList(XxxNewStruct<CActionParamList>(0)) {}
-  ~CParamListOwner() {
-    if (m_pList != nullptr) {
-      m_pList->~CActionParamList();
-      XxxStructFree(m_pList);
-    }
-  }
-  CParamListOwner(const CParamListOwner&) = delete;
-  CParamListOwner& operator=(const CParamListOwner&) = delete;
-  CActionParamList* Get() const { return m_pList; }
-  CActionParamList* Release() {
-    CActionParamList* list = m_pList;
-    m_pList = nullptr;
-    return list;
-  }
-
- private:
-  CActionParamList* m_pList;
-};
 
 }  // namespace
 
@@ -350,18 +329,9 @@ _TgActionChain* BuildResearchUpgrade(const SActionElementInfo&, CActionParamList
   return chain.Release();
 }
 
-// The weapon damage research's values (its class is not here yet: a stand-in
-// of the identifier holding them).
-_TgActElement* WeaponDamageStandIn(int id, int weapon, float a, float b, float c) {
-  CParamListOwner values;
-  values.Get()->AddInteger(weapon);
-  values.Get()->AddFloat(a);
-  values.Get()->AddFloat(b);
-  values.Get()->AddFloat(c);
-  values.Get()->AddFloat(0.0f);
-  _TgActElement* element = XxxNewStruct<_TgActElement>(0, id, values.Get());
-  values.Release();
-  return element;
+// The plain weapon research with its values (Range in c).
+_TgActElement* WeaponDamageResearchElement(int weapon, float a, float b, float c) {
+  return XxxNewStruct<CResearch_ModifyWeaponStandardDamage>(0, weapon, a, b, c, 0.0f);
 }
 
 _TgActionChain* ChainOfOne(_TgActElement* element) {
@@ -383,21 +353,21 @@ _TgActionChain* UpgradeLevel(int id, DWORD typeIndex, DWORD uniqueId) {
 }
 
 // 10071: type, weapon, two amounts, with the upgrade level first when p4.
-_TgActionChain* WeaponDamageResearch(int id, DWORD typeIndex, DWORD uniqueId, int weapon, float a, float b, float c,
+_TgActionChain* WeaponDamageResearch(DWORD typeIndex, DWORD uniqueId, int weapon, float a, float b, float c,
                                      bool withLevel) {
   CChainUnderConstruction chain;
   if (withLevel) chain.Add(UpgradeLevel(20020, typeIndex, uniqueId));
-  COwned<_TgActElement> onEntities(ChainOfOne(WeaponDamageStandIn(id, weapon, a, b, c)));
-  _TgActElement* onType = ChainOfOne(WeaponDamageStandIn(id, weapon, a, b, c));
+  COwned<_TgActElement> onEntities(ChainOfOne(WeaponDamageResearchElement(weapon, a, b, c)));
+  _TgActElement* onType = ChainOfOne(WeaponDamageResearchElement(weapon, a, b, c));
   AddEntitiesAndType(chain, typeIndex, onEntities.Release(), onType);
   return chain.Release();
 }
 
 _TgActionChain* BuildWeaponDamage(const SActionElementInfo& info, CActionParamList& params) {
   if (info.iId == 10073)
-    return WeaponDamageResearch(10071, RefIndex(params, 0), RefUniqueId(params, 0), 0, FloatAt(params, 1),
+    return WeaponDamageResearch(RefIndex(params, 0), RefUniqueId(params, 0), 0, FloatAt(params, 1),
                                 FloatAt(params, 2), 0.0f, IntAt(params, 3) != 0);
-  return WeaponDamageResearch(10071, RefIndex(params, 0), RefUniqueId(params, 0), IntAt(params, 1),
+  return WeaponDamageResearch(RefIndex(params, 0), RefUniqueId(params, 0), IntAt(params, 1),
                               FloatAt(params, 2), FloatAt(params, 3), 0.0f, IntAt(params, 4) != 0);
 }
 
@@ -407,8 +377,8 @@ _TgActionChain* BuildWeaponByte(const SActionElementInfo& info, CActionParamList
   const int number = info.iId == 10074 ? IntAt(params, 1) : IntAt(params, 2);
   const float amount = static_cast<float>(static_cast<BYTE>(number));
   CChainUnderConstruction chain;
-  COwned<_TgActElement> onEntities(ChainOfOne(WeaponDamageStandIn(10072, weapon, 0.0f, 0.0f, amount)));
-  _TgActElement* onType = ChainOfOne(WeaponDamageStandIn(10072, weapon, 0.0f, 0.0f, amount));
+  COwned<_TgActElement> onEntities(ChainOfOne(WeaponDamageResearchElement(weapon, 0.0f, 0.0f, amount)));
+  _TgActElement* onType = ChainOfOne(WeaponDamageResearchElement(weapon, 0.0f, 0.0f, amount));
   AddEntitiesAndType(chain, RefIndex(params, 0), onEntities.Release(), onType);
   return chain.Release();
 }
@@ -434,16 +404,9 @@ _TgActionChain* BuildArmourOne(const SActionElementInfo&, CActionParamList& para
                               0, 0);
 }
 
-// 10007, 10045 and 10046: a chain whose only child is the chain of the
-// effect (the effect's stand-in until its class is here).
-_TgActionChain* BuildNestedEffect(const SActionElementInfo& info, CActionParamList& params) {
-  return ChainOfOne(BuildPlainActionElement(info.iId, params));
-}
-
 }  // namespace
 
 void XxxRegisterCompositeBuilders() {
-  SetActionElementCreator(10007, &BuildNestedEffect);
   SetActionElementCreator(10013, &BuildAreaShort);
   SetActionElementCreator(10014, &BuildCount);
   SetActionElementCreator(10015, &BuildOnEntities);
@@ -456,8 +419,6 @@ void XxxRegisterCompositeBuilders() {
   SetActionElementCreator(10038, &BuildKill);
   SetActionElementCreator(10039, &BuildEradicate);
   SetActionElementCreator(10044, &BuildHeal);
-  SetActionElementCreator(10045, &BuildNestedEffect);
-  SetActionElementCreator(10046, &BuildNestedEffect);
   SetActionElementCreator(10052, &BuildAreaFull);
   SetActionElementCreator(10056, &BuildAreaShort);
   SetActionElementCreator(10059, &BuildProduceUpgrade);
@@ -480,4 +441,8 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterDeathProtectionBuilders();
   XxxRegisterEndingToggleBuilders();
   XxxRegisterSettleSpellBuilders();
+  // The research rows.
+  XxxRegisterResearchBuilders();
+  // The effects that are one element each.
+  XxxRegisterNamedEffectBuilders();
 }

@@ -18,6 +18,7 @@
 #include "spells/CompositeBuilders.h"
 #include "spells/Conditions.h"
 #include "spells/ItemElements.h"
+#include "spells/Researches.h"
 #include "spells/StandardHpModify.h"
 
 namespace composite_builders_test {
@@ -182,18 +183,20 @@ TEST(CompositeBuilders, NestedAndOptionalChildrenGiveTheRowsShapes) {
   ASSERT_EQ(AsChain(level.get())->GetCount(), 3);
   _TgActElement* first = Only(AsChain(level.get())->GetElementAt(0));
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->GetElementId(), 20020);
+  auto* upgrade = dynamic_cast<CResearch_IncreaseUpgradeLevel*>(first);
+  ASSERT_NE(upgrade, nullptr);
+  EXPECT_EQ(upgrade->m_dwMode, 1u);
+  EXPECT_EQ(upgrade->GetTypeUniqueId(), 4u);
   // 10072 with p2 300 uses the low byte: 44.0.
   TreePtr bytes = Build("#10072 3 {4,6} 1 300");
   auto* onEntities = dynamic_cast<_TAE_ECall_ERA_OnAPEByT*>(Only(AsChain(bytes.get())->GetElementAt(0)));
   ASSERT_NE(onEntities, nullptr);
   EXPECT_EQ(onEntities->dwTypeIndex, 6u);
-  _TgActElement* research = Only(onEntities->pElement);
+  auto* research = dynamic_cast<CResearch_ModifyWeaponStandardDamage*>(Only(onEntities->pElement));
   ASSERT_NE(research, nullptr);
-  ASSERT_NE(research->GetParams(), nullptr);
-  ASSERT_EQ(research->GetParams()->GetCount(), 5);
-  EXPECT_EQ((*research->GetParams())[0].iValue, 1);
-  EXPECT_EQ((*research->GetParams())[3].fValue, 44.0f);
+  EXPECT_EQ(research->m_iWeapon, 1);
+  EXPECT_EQ(research->m_fRange, 44.0f);
+  EXPECT_EQ(research->m_fA, 0.0f);
   // 10076 answers the type application itself.
   TreePtr armour = Build("#10076 3 {4,6} {0,2} 1.5");
   EXPECT_EQ(Classes(armour.get()).size(), 9u);

@@ -1,5 +1,6 @@
 #include "world/attributes/production/Research.h"
 
+#include <cstring>
 #include <vector>
 
 #include "gameserver/players/PlayerRecords.h"
@@ -29,15 +30,35 @@ void CStandardResearch::ApplyToType(SEntityType*) {}
 
 namespace {
 
-// Every standard research of an element tree, in order.
-void CollectStandardResearches(_TgActElement* element, std::vector<CStandardResearch*>& out) {
+// What a finished research does again to a player's new table: its
+// standard researches and its applications to the player's copy of a type
+// (a chain that ends in the element running a tree on the type), in tree
+// order. The runs on existing entities are not made again: the saved
+// entities keep their own values.
+struct SReplayStep {
+  CStandardResearch* pResearch = nullptr;
+  _TgActionChain* pTypeApplication = nullptr;
+};
+
+bool IsTypeApplication(const _TgActionChain* chain) {
+  const int count = chain->GetCount();
+  const _TgActElement* last = count > 0 ? chain->GetElementAt(count - 1) : nullptr;
+  return last != nullptr && std::strcmp(last->GetClassName(), "_TAE_ExecAction_ECall") == 0;
+}
+
+void CollectReplaySteps(_TgActElement* element, std::vector<SReplayStep>& out) {
   if (element == nullptr) return;
   if (auto* research = dynamic_cast<CStandardResearch*>(element)) {
-    out.push_back(research);
+    out.push_back({research, nullptr});
     return;
   }
-  if (auto* chain = dynamic_cast<_TgActionChain*>(element))
-    for (int i = 0; i < chain->GetCount(); ++i) CollectStandardResearches(chain->GetElementAt(i), out);
+  if (auto* chain = dynamic_cast<_TgActionChain*>(element)) {
+    if (IsTypeApplication(chain)) {
+      out.push_back({nullptr, chain});
+      return;
+    }
+    for (int i = 0; i < chain->GetCount(); ++i) CollectReplaySteps(chain->GetElementAt(i), out);
+  }
 }
 
 }  // namespace
@@ -50,15 +71,21 @@ void ReplayFinishedResearches() {
     for (std::size_t index = 1; index <= record.wEntityTypeCount && index < record.adwTypeState.size(); ++index) {
       const SEntityType& type = record.pEntityTypes[index];
       if (record.adwTypeState[index] != 1 || type.cType != kProduceKindResearch || !type.OnProduceShell) continue;
-      std::vector<CStandardResearch*> researches;
-      CollectStandardResearches(type.OnProduceShell->OnFinish.pTgAction.pChain, researches);
-      for (CStandardResearch* research : researches) {
+      std::vector<SReplayStep> steps;
+      CollectReplaySteps(type.OnProduceShell->OnFinish.pTgAction.pChain, steps);
+      for (const SReplayStep& step : steps) {
+        if (step.pTypeApplication != nullptr) {
+          SActionChainResult ignored;
+          RunActionChain(&ignored, player, player, 1, step.pTypeApplication, 1, 0, 0, static_cast<BYTE>(slot), 0,
+                         nullptr, nullptr);
+          continue;
+        }
         SActionContext context{};
         context.dwCaster = ActionEntityHandle(player);
         context.dwTarget = context.dwCaster;
         context.dwKind = 1;
         context.dwMode = 1;
-        research->Apply(&context);
+        step.pResearch->Apply(&context);
       }
     }
   }

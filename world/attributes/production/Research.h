@@ -43,10 +43,13 @@ class CStandardResearch : public CResearch {
 // The researches the players finished, made again on the tables of a game
 // being built (a new game's from the scenario, a loaded one's from the
 // scenario and the save): for each active slot with a table of its own and
-// each research type (class 8) of it whose state word is 1, every standard
-// research of the type's finish chain applies for that player, with the
-// player's entity as the caster (its entities of the researched type and
-// its record of the type). Nothing else of the chain runs again.
+// each research type (class 8) of it whose state word is 1, in the order of
+// the type's finish chain: every standard research applies for that player,
+// with the player's entity as the caster (its entities of the researched
+// type and its record of the type), and every application to the player's
+// copy of a type (a chain ending in _TAE_ExecAction_ECall) runs with the
+// player's entity as caster and target. Nothing else of the chain runs
+// again: the runs on every entity of a type are not repeated.
 void ReplayFinishedResearches();
 
 // The deep part of copying a spell action: destination is a copy of source
