@@ -33,6 +33,7 @@
 #include "engine/world/WorldEffects.h"
 #include "files/IConsole.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
@@ -226,8 +227,10 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
   if (m_pBillboard == nullptr) return kNoMemory;
   result = m_pBillboard->Attach(m_pDevice);
   if (XxxFailed(result)) return result;
-  m_pTracks = MakeOrNull<CTrackRenderer>(m_pDecals, m_pSprites);
+  m_pTracks = MakeOrNull<CTrackRenderer>();
   if (m_pTracks == nullptr) return kNoMemory;
+  result = m_pTracks->Init(m_pDevice, m_pDecals, m_pSprites, m_pSource);
+  if (XxxFailed(result)) return result;
   m_pWeather = MakeOrNull<CWeatherRenderer>(m_pSprites, m_pDecals);
   if (m_pWeather == nullptr) return kNoMemory;
   m_pDebugShapes = MakeOrNull<CDebugShapeRenderer>();
@@ -636,6 +639,14 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   m_dwFrameTime = GetTickCount() - start;
 }
 
+DWORD CWorldRenderer::GameTime() {
+  return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0;
+}
+
+const CVisibleArea* CWorldRenderer::VisibleArea() const {
+  return m_pTerrain != nullptr ? m_pTerrain->GetVisibleArea() : nullptr;
+}
+
 void CWorldRenderer::DrawStructurePass(int a, int b) {
   SetEntityLight(true);
   m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -747,14 +758,14 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
     case 10:
       if (m_pTracks == nullptr) break;
       if (!bit0) {
-        m_pTracks->DrawFootprints();
+        m_pTracks->DrawFootprints(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
       } else {
-        m_pTracks->DrawWaterRings();
-        if (m_bFootStepDebug) m_pTracks->DrawNodeDebug();
+        m_pTracks->DrawWaterRings(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
+        if (m_bFootStepDebug) m_pTracks->DrawNodeDebug(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
       }
       break;
     case 11:
-      if (m_pTracks != nullptr) m_pTracks->DrawDustPuffs();
+      if (m_pTracks != nullptr) m_pTracks->DrawDustPuffs(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
       break;
     case 12:
       if (m_lShadowLevel == 1) {

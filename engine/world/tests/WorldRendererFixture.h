@@ -15,6 +15,7 @@
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/TerrainRenderer.h"
+#include "engine/world/TrackRenderer.h"
 #include "engine/world/W3Config.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
@@ -58,6 +59,7 @@ class WorldRendererFixture : public W3DeviceFixture {
     m_Files.names.insert(kTerrainWaterBumpTexture);
     m_Files.names.insert(kTerrainWaterReflectionTexture);
     m_Files.names.insert(kDebugShapeTextureNameForTests);
+    for (const char* name : {kTrackWaterRingTexture, kTrackDustTexture, kTrackNodeTexture}) m_Files.names.insert(name);
     for (const char* name : kEntityMarkTextureNames) m_Files.names.insert(name);
     for (const auto& list : kEntityRankIconNames) {
       for (const char* name : list) m_Files.names.insert(name);

@@ -475,7 +475,9 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
   // races and the status bar picture.
   std::vector<std::string> all = {kTerrainWaterBumpTexture,   kTerrainWaterReflectionTexture,
                                   kWorldMarkTextureNames[0],  kWorldMarkTextureNames[1],
-                                  kWorldMarkTextureNames[2],  kDebugShapeTextureNameForTests};
+                                  kWorldMarkTextureNames[2],  kTrackWaterRingTexture,
+                                  kTrackDustTexture,          kTrackNodeTexture,
+                                  kDebugShapeTextureNameForTests};
   for (const char* name : kEntityMarkTextureNames) all.push_back(name);
   for (const auto& list : kEntityRankIconNames) all.insert(all.end(), std::begin(list), std::end(list));
   all.push_back(kEntityBarTextureName);
