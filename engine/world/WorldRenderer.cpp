@@ -235,8 +235,9 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
   if (m_pWeather == nullptr) return kNoMemory;
   m_pDebugShapes = MakeOrNull<CDebugShapeRenderer>();
   if (m_pDebugShapes == nullptr) return kNoMemory;
+  m_pDebugShapes->Init(this, m_pDevice);
   m_pDebugShapes->SetShapes(m_apDebugMeshes, m_pDecals, m_pSprites);
-  result = m_pDebugShapes->LoadTextures(m_pDevice, m_pSource, kWorldTextureGroup);
+  result = m_pDebugShapes->LoadTextures(m_pSource);
   if (XxxFailed(result) && !m_bDebugTextureLogged) {
     // A debug aid: loading goes on without its texture.
     m_bDebugTextureLogged = true;
@@ -631,7 +632,7 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     m_pWeather->Draw();
   }
   if (fogged) m_pSprites->SetFog(nullptr);
-  if (m_pDebugShapes != nullptr) m_pDebugShapes->Draw(m_View, m_ShadowTarget, level);
+  if (m_pDebugShapes != nullptr) m_pDebugShapes->Draw(m_View, m_pMap);
   m_pDevice->Set3DBlendStates();
   if (m_pSoundOverlay != nullptr) m_pSoundOverlay->Draw(m_View, level);
   if (m_bMipStatesSet) m_pDevice->SetMipFiltering(false, 0.0f);

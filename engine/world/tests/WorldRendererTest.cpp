@@ -477,7 +477,7 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
                                   kWorldMarkTextureNames[0],  kWorldMarkTextureNames[1],
                                   kWorldMarkTextureNames[2],  kTrackWaterRingTexture,
                                   kTrackDustTexture,          kTrackNodeTexture,
-                                  kDebugShapeTextureNameForTests};
+                                  kDebugArrowTexture,         kDebugCircleTexture};
   for (const char* name : kEntityMarkTextureNames) all.push_back(name);
   for (const auto& list : kEntityRankIconNames) all.insert(all.end(), std::begin(list), std::end(list));
   all.push_back(kEntityBarTextureName);
@@ -530,7 +530,7 @@ TEST_F(WorldRendererFixture, LoadResourcesEndsWithOutOfMemoryWhereverMemoryRunsO
 }
 
 TEST_F(WorldRendererFixture, AMissingDebugShapeTextureDoesNotFailLoading) {
-  m_Files.names.erase(kDebugShapeTextureNameForTests);
+  m_Files.names.erase(kDebugArrowTexture);
   MakeRenderer();
   EXPECT_NE(m_pRenderer->GetEntities(), nullptr);
 }
