@@ -231,8 +231,10 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
   if (m_pTracks == nullptr) return kNoMemory;
   result = m_pTracks->Init(m_pDevice, m_pDecals, m_pSprites, m_pSource);
   if (XxxFailed(result)) return result;
-  m_pWeather = MakeOrNull<CWeatherRenderer>(m_pSprites, m_pDecals);
+  m_pWeather = MakeOrNull<CWeatherRenderer>();
   if (m_pWeather == nullptr) return kNoMemory;
+  result = m_pWeather->Init(m_pDevice, m_pSprites, m_pSource);
+  if (XxxFailed(result)) return result;
   m_pDebugShapes = MakeOrNull<CDebugShapeRenderer>();
   if (m_pDebugShapes == nullptr) return kNoMemory;
   m_pDebugShapes->Init(this, m_pDevice);
@@ -628,8 +630,10 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   const bool fogged = m_Fog.enabled != 0 && m_pSprites != nullptr;
   if (fogged) m_pSprites->SetFog(&spriteFog);
   if (m_pWeather != nullptr) {
-    m_pWeather->SetView(m_View);
-    m_pWeather->Draw();
+    m_pWeather->SetView(VisibleArea());
+    const D3DVECTOR camera = {m_ShadowTarget.x, m_ShadowTarget.y, m_ShadowTarget.z};
+    m_pWeather->Draw(static_cast<float>(GameTime()) * 0.030303031f, camera, m_pMap, m_dwWeatherLightColor, m_pPlayers,
+                     g_ucLocalPlayerSlot);
   }
   if (fogged) m_pSprites->SetFog(nullptr);
   if (m_pDebugShapes != nullptr) m_pDebugShapes->Draw(m_View, m_pMap);

@@ -18,6 +18,7 @@
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/TrackRenderer.h"
 #include "engine/world/W3Config.h"
+#include "engine/world/WeatherRenderer.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
 #include "gamedata/resources/ResourceSource.h"
@@ -60,6 +61,8 @@ class WorldRendererFixture : public W3DeviceFixture {
     m_Files.names.insert(kTerrainWaterBumpTexture);
     m_Files.names.insert(kTerrainWaterReflectionTexture);
     m_Files.names.insert(kDebugArrowTexture);
+    for (const char* name : {kWeatherSnowTexture, kWeatherRainTexture, kWeatherGroundRainTexture})
+      m_Files.names.insert(name);
     m_Files.names.insert(kDebugCircleTexture);
     for (const char* name : {kTrackWaterRingTexture, kTrackDustTexture, kTrackNodeTexture}) m_Files.names.insert(name);
     for (const char* name : kEntityMarkTextureNames) m_Files.names.insert(name);

@@ -477,6 +477,8 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
                                   kWorldMarkTextureNames[0],  kWorldMarkTextureNames[1],
                                   kWorldMarkTextureNames[2],  kTrackWaterRingTexture,
                                   kTrackDustTexture,          kTrackNodeTexture,
+                                  kWeatherSnowTexture,        kWeatherRainTexture,
+                                  kWeatherGroundRainTexture,
                                   kDebugArrowTexture,         kDebugCircleTexture};
   for (const char* name : kEntityMarkTextureNames) all.push_back(name);
   for (const auto& list : kEntityRankIconNames) all.insert(all.end(), std::begin(list), std::end(list));
