@@ -36,10 +36,16 @@ bool IsSeen(const CPlayerVisibilityLayer* layer, LONG x, LONG z) {
 }  // namespace
 
 CWeatherRenderer::~CWeatherRenderer() {
+  // Only emitters the current control still has are looked at: those of a
+  // control that is gone are gone with it.
+  const CWeatherControl* control = g_pWeatherControl;
   for (int i = 0; i < 4; ++i) {
     if (m_apTextures[i] == nullptr) continue;
-    if (m_apHolders[i] != nullptr && m_pControl == g_pWeatherControl && m_apHolders[i]->m_pTexture == m_apTextures[i])
-      m_apHolders[i]->SetTexture(nullptr);
+    CWeatherEmitter* holder = m_apHolders[i];
+    const bool current = control != nullptr && holder != nullptr &&
+                         (holder == control->m_pSnow || holder == control->m_pRain ||
+                          holder == control->m_pGroundRain || holder == control->m_pRainFlow);
+    if (current && holder->m_pTexture == m_apTextures[i]) holder->SetTexture(nullptr);
     m_apTextures[i]->Release();
     m_apTextures[i] = nullptr;
   }

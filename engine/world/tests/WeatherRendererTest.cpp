@@ -280,3 +280,20 @@ TEST_F(WeatherRendererTest, InitHandsTheTexturesToTheEmittersInOrderAndClearsThe
   CWeatherRenderer::AddPreloadTextures(preload);
   EXPECT_EQ(preload, (std::vector<std::string>{kWeatherSnowTexture, kWeatherRainTexture, kWeatherGroundRainTexture}));
 }
+
+TEST_F(WeatherRendererTest, TheTexturesGoWithTheRendererAndLeaveTheCurrentControlsEmitters) {
+  CWeatherControl control;  // the current control from here on
+  ASSERT_EQ(g_pWeatherControl, &control);
+  CNames names;
+  names.names = {kWeatherSnowTexture, kWeatherRainTexture, kWeatherGroundRainTexture};
+  {
+    CWeatherRenderer weather;
+    ASSERT_EQ(weather.Init(m_pDevice, m_pSprites.get(), &names), XXX_OK);
+    EXPECT_EQ(control.m_pSnow->m_pTexture, weather.GetTexture(0));
+    EXPECT_EQ(control.m_pRainFlow->m_pTexture, weather.GetTexture(3));
+  }
+  EXPECT_EQ(control.m_pSnow->m_pTexture, nullptr);
+  EXPECT_EQ(control.m_pRain->m_pTexture, nullptr);
+  EXPECT_EQ(control.m_pGroundRain->m_pTexture, nullptr);
+  EXPECT_EQ(control.m_pRainFlow->m_pTexture, nullptr);
+}
