@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "files/DebugGfxElement.h"
+
 CDebugControl* g_pDebugControl = nullptr;
 
 CDebugControl::CDebugControl() {
@@ -44,12 +46,18 @@ void CDebugControl::OnNodeRemoved(CDebugNode* node) {
 
 int CreateDebugCenter() {
   if (g_pDebugControl == nullptr) new CDebugControl();
+  if (g_pTestGfx == nullptr) {
+    g_pTestGfx = new CDebugGfxElement("TestGfx", nullptr, true);
+    g_pTestGfx->alwaysVisible = 1;
+  }
   return 0;
 }
 
 int ReleaseDebugCenter() {
   delete g_pDebugControl;
   g_pDebugControl = nullptr;
+  delete g_pTestGfx;
+  g_pTestGfx = nullptr;
   return 0;
 }
 

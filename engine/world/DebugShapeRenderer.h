@@ -1,43 +1,104 @@
-// The drawer of debug shapes in the world. It loads its textures and draws
-// nothing until the debug shapes' drawing is built.
+// The drawer of debug shapes in the world: the shape lists of the debug
+// centre's graphics elements (boxes, marks, arrows, circles, models, texts
+// and lines at world positions) and the local player's floating money
+// notes, drawn once a frame after the world itself.
 #pragma once
+
+#include <functional>
 
 #include "engine/world/WorldDebugDraw.h"
 #include "engine/world/WorldDrawTypes.h"
+#include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
 
+class CDebugElement;
 class CGroundDecalRenderer;
 class CResourceSource;
 class CW3DebugShape;
 class CW3Device;
 class CW3SpriteBatch;
 class CW3Texture;
+class CWorldRenderer;
+struct SDebugDrawable;
 
-// The texture of the debug shapes.
-inline constexpr const char* kDebugShapeTextureName = "textures\\debug\\debugshape.tga";
+// The two textures, in the order they are loaded.
+inline constexpr const char* kDebugArrowTexture = "textures\\debug\\vector.tga";
+inline constexpr const char* kDebugCircleTexture = "textures\\debug\\circle.tga";
 
-class CDebugShapeRenderer final : public IWorldDebugDraw {
+// What the shapes are drawn with: the renderer's own device drawing unless
+// another target is set (tests record the calls).
+class IDebugShapeTarget {
  public:
+  virtual ~IDebugShapeTarget() = default;
+  // Mesh 0 the unit cube, 1 and 2 the other two solid meshes, at a world
+  // position with the half extent in all axes.
+  virtual void Mesh(int mesh, const D3DVECTOR& at, float halfExtent, DWORD colour) = 0;
+  // Texture 0 the arrow, 1 the circle; the decal drawer's (x, height, map y).
+  virtual void Decal(int texture, float x, float height, float y, float size, DWORD colour, float angle) = 0;
+  // A horizontal circle of 32 segments, depth test off.
+  virtual void Circle(const D3DVECTOR& centre, float radius, DWORD colour) = 0;
+  // The model of the entity type of that number, scaled in all axes.
+  virtual void Model(LONG typeNumber, const D3DVECTOR& at, float scale, DWORD colour) = 0;
+  virtual void Text(const D3DVECTOR& at, const char* text, DWORD colour) = 0;
+  // Depth test off.
+  virtual void Line(const D3DVECTOR& from, const D3DVECTOR& to, DWORD colour) = 0;
+};
+
+class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTarget {
+ public:
+  // Draws the model of an entity type (none set: models are not drawn).
+  using ModelDrawer = std::function<void(LONG typeNumber, const D3DVECTOR& at, float scale, DWORD colour)>;
+
   CDebugShapeRenderer() = default;
   CDebugShapeRenderer(const CDebugShapeRenderer&) = delete;
   CDebugShapeRenderer& operator=(const CDebugShapeRenderer&) = delete;
   ~CDebugShapeRenderer() override;
 
+  // Keeps the world renderer and the device; 0.
+  DWORD Init(CWorldRenderer* world, CW3Device* device);
   void SetShapes(CW3DebugShape* const shapes[3], CGroundDecalRenderer* decals, CW3SpriteBatch* sprites);
-  // Loads the texture through the provider into the group; the device's
-  // code.
-  DWORD LoadTextures(CW3Device* device, CResourceSource* provider, int group);
-  void Draw(const SWorldView&, const SWorldPoint&, LONG) {}
+  // Loads the arrow, then the circle texture; the first failure, else 0.
+  DWORD LoadTextures(CResourceSource* provider);
+  void SetTarget(IDebugShapeTarget* target) { m_pTarget = target != nullptr ? target : this; }
+  void SetModelDrawer(ModelDrawer drawer) { m_ModelDrawer = std::move(drawer); }
 
-  void Line(const SWorldPoint&, const SWorldPoint&, DWORD) override {}
-  void Box(const SWorldPoint&, float, DWORD) override {}
-  void Circle(const SWorldPoint&, float, int, DWORD) override {}
-  void Cross(const SWorldPoint&, float, DWORD) override {}
-  void Text(const SWorldPoint&, const char*, DWORD, bool) override {}
+  // The player records' elements (none yet), the money notes for the map,
+  // "TestGfx", then every element of the debug centre's pages.
+  void Draw(const SWorldView& view, const void* map);
+  // The shapes of a switched-on graphics element that belong to the map
+  // (or to none) and overlap the view (cells: left, top, right, bottom).
+  void DrawList(const SWorldView& view, const CDebugElement* element, const void* map);
+  // One shape by its kind; kinds above 7 draw nothing.
+  void DrawDrawable(const SDebugDrawable& drawable);
+  // Whether a shape at (x, y) of size s overlaps the view on both axes.
+  static bool Overlaps(const SWorldView& view, float x, float y, float s);
+
+  void Line(const SWorldPoint& from, const SWorldPoint& to, DWORD colour) override;
+  void Box(const SWorldPoint& centre, float halfSize, DWORD colour) override;
+  void Circle(const SWorldPoint& centre, float radius, int segments, DWORD colour) override;
+  void Cross(const SWorldPoint& centre, float halfLength, DWORD colour) override;
+  void Text(const SWorldPoint& at, const char* text, DWORD colour, bool shadow) override;
+
+  CW3Texture* GetArrowTexture() const { return m_pArrow; }
+  CW3Texture* GetCircleTexture() const { return m_pCircle; }
 
  private:
-  CW3DebugShape* m_apShapes[3] = {};
-  CGroundDecalRenderer* m_pDecals = nullptr;
+  void Mesh(int mesh, const D3DVECTOR& at, float halfExtent, DWORD colour) override;
+  void Decal(int texture, float x, float height, float y, float size, DWORD colour, float angle) override;
+  void Circle(const D3DVECTOR& centre, float radius, DWORD colour) override;
+  void Model(LONG typeNumber, const D3DVECTOR& at, float scale, DWORD colour) override;
+  void Text(const D3DVECTOR& at, const char* text, DWORD colour) override;
+  void Line(const D3DVECTOR& from, const D3DVECTOR& to, DWORD colour) override;
+  void DrawNode(const SWorldView& view, const void* node, const void* map);
+
+  CWorldRenderer* m_pWorld = nullptr;
+  CW3Device* m_pDevice = nullptr;
   CW3SpriteBatch* m_pSprites = nullptr;
-  CW3Texture* m_pTexture = nullptr;
+  CGroundDecalRenderer* m_pDecals = nullptr;
+  CW3Texture* m_pCircle = nullptr;
+  CW3Texture* m_pArrow = nullptr;
+  // The unit cube, then the meshes of kinds 2 and 1.
+  CW3DebugShape* m_apMeshes[3] = {};
+  IDebugShapeTarget* m_pTarget = this;
+  ModelDrawer m_ModelDrawer;
 };

@@ -19,6 +19,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 #include "world/scenario/Scenario.h"
+#include "world/terrain/TerrainLayers.h"  // kTerrainCellWater
 
 class CMap;
 class CResourceSource;
@@ -44,7 +45,6 @@ inline constexpr BYTE kTerrainCellCornerOrder = 0x01;
 inline constexpr BYTE kTerrainCellFlat = 0x10;
 inline constexpr BYTE kTerrainCellSkipA = 0x20;
 inline constexpr BYTE kTerrainCellSkipB = 0x40;
-inline constexpr BYTE kTerrainCellWater = 0x80;
 
 // The vertex the programs read (32 bytes).
 struct STerrainVertex {
@@ -167,6 +167,7 @@ class CTerrainRenderer final : public CW3DeviceResource {
   // The visible area the world renderer's frame hands on (the map view
   // computes it).
   void SetVisibleArea(const CVisibleArea* area) { m_pFrameArea = area; }
+  const CVisibleArea* GetVisibleArea() const { return m_pFrameArea; }
 
   // Once a frame before any draw: restarts the ring, takes the transforms
   // of the device's state frame, the map and the visible area, and rebuilds

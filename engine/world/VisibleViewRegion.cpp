@@ -19,3 +19,12 @@ SW3ViewRegion ViewRegionFromVisibleArea(const CVisibleArea& area) {
   }
   return region;
 }
+
+bool IsCellInVisibleArea(const CVisibleArea& area, LONG x, LONG y) {
+  if (area.dwCellTotal == 0 || y < area.iFirstRow || y > area.iLastRow) return false;
+  const LONG i = y - area.iFirstRow;
+  if (i >= kVisibleAreaMaxRows) return false;
+  const LONG left = area.aiSpans[i][0], right = area.aiSpans[i][1];
+  if (left == 0 && right == 0) return false;
+  return x >= left && x <= right;
+}

@@ -10,3 +10,8 @@ class CVisibleArea;
 // (first column 0, last column -1). An area without cells gives the empty
 // region.
 SW3ViewRegion ViewRegionFromVisibleArea(const CVisibleArea& area);
+
+// Whether the cell lies in the visible area: its row between the first and
+// last row and its column inside that row's span (a (0, 0) span holds no
+// cell, as above).
+bool IsCellInVisibleArea(const CVisibleArea& area, LONG x, LONG y);

@@ -33,6 +33,7 @@
 #include "engine/world/WorldEffects.h"
 #include "files/IConsole.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
@@ -226,14 +227,19 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
   if (m_pBillboard == nullptr) return kNoMemory;
   result = m_pBillboard->Attach(m_pDevice);
   if (XxxFailed(result)) return result;
-  m_pTracks = MakeOrNull<CTrackRenderer>(m_pDecals, m_pSprites);
+  m_pTracks = MakeOrNull<CTrackRenderer>();
   if (m_pTracks == nullptr) return kNoMemory;
-  m_pWeather = MakeOrNull<CWeatherRenderer>(m_pSprites, m_pDecals);
+  result = m_pTracks->Init(m_pDevice, m_pDecals, m_pSprites, m_pSource);
+  if (XxxFailed(result)) return result;
+  m_pWeather = MakeOrNull<CWeatherRenderer>();
   if (m_pWeather == nullptr) return kNoMemory;
+  result = m_pWeather->Init(m_pDevice, m_pSprites, m_pSource);
+  if (XxxFailed(result)) return result;
   m_pDebugShapes = MakeOrNull<CDebugShapeRenderer>();
   if (m_pDebugShapes == nullptr) return kNoMemory;
+  m_pDebugShapes->Init(this, m_pDevice);
   m_pDebugShapes->SetShapes(m_apDebugMeshes, m_pDecals, m_pSprites);
-  result = m_pDebugShapes->LoadTextures(m_pDevice, m_pSource, kWorldTextureGroup);
+  result = m_pDebugShapes->LoadTextures(m_pSource);
   if (XxxFailed(result) && !m_bDebugTextureLogged) {
     // A debug aid: loading goes on without its texture.
     m_bDebugTextureLogged = true;
@@ -624,16 +630,26 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
   const bool fogged = m_Fog.enabled != 0 && m_pSprites != nullptr;
   if (fogged) m_pSprites->SetFog(&spriteFog);
   if (m_pWeather != nullptr) {
-    m_pWeather->SetView(m_View);
-    m_pWeather->Draw();
+    m_pWeather->SetView(VisibleArea());
+    const D3DVECTOR camera = {m_ShadowTarget.x, m_ShadowTarget.y, m_ShadowTarget.z};
+    m_pWeather->Draw(static_cast<float>(GameTime()) * 0.030303031f, camera, m_pMap, m_dwWeatherLightColor, m_pPlayers,
+                     g_ucLocalPlayerSlot);
   }
   if (fogged) m_pSprites->SetFog(nullptr);
-  if (m_pDebugShapes != nullptr) m_pDebugShapes->Draw(m_View, m_ShadowTarget, level);
+  if (m_pDebugShapes != nullptr) m_pDebugShapes->Draw(m_View, m_pMap);
   m_pDevice->Set3DBlendStates();
   if (m_pSoundOverlay != nullptr) m_pSoundOverlay->Draw(m_View, level);
   if (m_bMipStatesSet) m_pDevice->SetMipFiltering(false, 0.0f);
   if (m_pStatistics != nullptr) m_pStatistics->Print();
   m_dwFrameTime = GetTickCount() - start;
+}
+
+DWORD CWorldRenderer::GameTime() {
+  return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0;
+}
+
+const CVisibleArea* CWorldRenderer::VisibleArea() const {
+  return m_pTerrain != nullptr ? m_pTerrain->GetVisibleArea() : nullptr;
 }
 
 void CWorldRenderer::DrawStructurePass(int a, int b) {
@@ -747,14 +763,14 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
     case 10:
       if (m_pTracks == nullptr) break;
       if (!bit0) {
-        m_pTracks->DrawFootprints();
+        m_pTracks->DrawFootprints(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
       } else {
-        m_pTracks->DrawWaterRings();
-        if (m_bFootStepDebug) m_pTracks->DrawNodeDebug();
+        m_pTracks->DrawWaterRings(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
+        if (m_bFootStepDebug) m_pTracks->DrawNodeDebug(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
       }
       break;
     case 11:
-      if (m_pTracks != nullptr) m_pTracks->DrawDustPuffs();
+      if (m_pTracks != nullptr) m_pTracks->DrawDustPuffs(GameTime(), m_pMap, VisibleArea(), g_ucLocalPlayerSlot);
       break;
     case 12:
       if (m_lShadowLevel == 1) {

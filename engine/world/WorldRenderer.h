@@ -44,6 +44,7 @@ class CShadowMap;
 class CSoundDebugOverlay;
 class CTerrainRenderer;
 class CTrackRenderer;
+class CVisibleArea;
 class CW3BillboardQuad;
 class CW3Camera;
 class CW3DebugShape;
@@ -231,6 +232,10 @@ class CWorldRenderer final : public CW3DeviceResource {
   void RunPass(int code, DWORD flags);
   void DrawStructurePass(int a, int b);
   void DrawFootprintPass(int a);
+  // The game server's time in milliseconds (0 without a server) and the
+  // visible area the map view computed for the frame (null: none).
+  static DWORD GameTime();
+  const CVisibleArea* VisibleArea() const;
   // The shadow casters drawn into the shadow map (levels 2 to 4 with frame
   // flag bit 1 and a map); the entity passes' shader constants follow the
   // camera in every case. Whether any caster was drawn.

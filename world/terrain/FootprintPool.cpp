@@ -39,6 +39,7 @@ FootprintPool::SRecord* FootprintPool::Add(DWORD flags, DWORD time, const SEntit
   m_pFree = record->pNext;
   SRecord*& head = m_Buckets[static_cast<std::size_t>(bucket)];
   record->pPrev = nullptr;
+  record->lBucket = bucket;
   record->pNext = head;
   if (head != nullptr) head->pPrev = record;
   head = record;
@@ -51,6 +52,31 @@ FootprintPool::SRecord* FootprintPool::Add(DWORD flags, DWORD time, const SEntit
   record->y = y;
   record->fAngle = angle;
   return record;
+}
+
+bool FootprintPool::Remove(SRecord* record) {
+  if (record == nullptr || m_Records.empty() || record < m_Records.data() ||
+      record >= m_Records.data() + m_Records.size() || record->lBucket < 0 ||
+      static_cast<std::size_t>(record->lBucket) >= m_Buckets.size())
+    return false;
+  SRecord*& head = m_Buckets[static_cast<std::size_t>(record->lBucket)];
+  if (record->pPrev != nullptr) {
+    record->pPrev->pNext = record->pNext;
+  } else {
+    head = record->pNext;
+  }
+  if (record->pNext != nullptr) record->pNext->pPrev = record->pPrev;
+  record->lBucket = -1;
+  record->pPrev = nullptr;
+  record->pNext = m_pFree;
+  m_pFree = record;
+  --m_dwCount;
+  return true;
+}
+
+FootprintPool::SRecord* FootprintPool::GetBucket(LONG bucket) {
+  if (bucket < 0 || static_cast<std::size_t>(bucket) >= m_Buckets.size()) return nullptr;
+  return m_Buckets[static_cast<std::size_t>(bucket)];
 }
 
 const FootprintPool::SRecord* FootprintPool::GetBucket(LONG bucket) const {

@@ -21,6 +21,8 @@ class FootprintPool {
     float fAngle = 0.0f;
     SRecord* pNext = nullptr;
     SRecord* pPrev = nullptr;
+    // Which bucket holds the record; -1 while it is free.
+    LONG lBucket = -1;
   };
   static constexpr DWORD kDefaultCapacity = 4096;
   static constexpr LONG kBucketSize = 8;
@@ -34,8 +36,15 @@ class FootprintPool {
   // exhausted (the global exhausted byte is then set) or the position lies
   // outside the buckets.
   SRecord* Add(DWORD flags, DWORD time, const SEntityType* type, float x, float height, float y, float angle);
+  // Takes a record of this pool out of its bucket and back to the free
+  // list; false (nothing changed) for a record that is not one of this
+  // pool's records in use.
+  bool Remove(SRecord* record);
   // The bucket's newest record, or null.
   const SRecord* GetBucket(LONG bucket) const;
+  SRecord* GetBucket(LONG bucket);
+  LONG GetBucketsPerRow() const { return m_lPerRow; }
+  LONG GetBucketRows() const { return m_lRows; }
   // The bucket of a position; -1 outside.
   LONG BucketOf(float x, float y) const;
   DWORD GetCount() const { return m_dwCount; }

@@ -200,6 +200,8 @@ class CTerrain {
   // The level's footprints, made at the first request (the map's size in
   // cells).
   FootprintPool& GetFootprints();
+  // The level's footprints when they were made, else null (nothing made).
+  FootprintPool* FindFootprints() const { return m_pFootprints.get(); }
 
  private:
   std::unique_ptr<FootprintPool> m_pFootprints;

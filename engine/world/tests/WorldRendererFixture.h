@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "engine/device/tests/W3DeviceFixture.h"
+#include "engine/world/DebugShapeRenderer.h"
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/TerrainRenderer.h"
+#include "engine/world/TrackRenderer.h"
 #include "engine/world/W3Config.h"
+#include "engine/world/WeatherRenderer.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
 #include "gamedata/resources/ResourceSource.h"
@@ -57,7 +60,11 @@ class WorldRendererFixture : public W3DeviceFixture {
     for (const char* name : kWorldMarkTextureNames) m_Files.names.insert(name);
     m_Files.names.insert(kTerrainWaterBumpTexture);
     m_Files.names.insert(kTerrainWaterReflectionTexture);
-    m_Files.names.insert(kDebugShapeTextureNameForTests);
+    m_Files.names.insert(kDebugArrowTexture);
+    for (const char* name : {kWeatherSnowTexture, kWeatherRainTexture, kWeatherGroundRainTexture})
+      m_Files.names.insert(name);
+    m_Files.names.insert(kDebugCircleTexture);
+    for (const char* name : {kTrackWaterRingTexture, kTrackDustTexture, kTrackNodeTexture}) m_Files.names.insert(name);
     for (const char* name : kEntityMarkTextureNames) m_Files.names.insert(name);
     for (const auto& list : kEntityRankIconNames) {
       for (const char* name : list) m_Files.names.insert(name);
@@ -97,7 +104,6 @@ class WorldRendererFixture : public W3DeviceFixture {
     m_pRenderer->Draw(0, view, 0, flags);
   }
 
-  static constexpr const char* kDebugShapeTextureNameForTests = "textures\\debug\\debugshape.tga";
   GameServer* m_pServer = nullptr;
   CWorldRenderer* m_pRenderer = nullptr;
   CNamedFiles m_Files;

@@ -15,6 +15,9 @@
 #include "platform/win32/Win32Memory.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
+#include "world/map/VisibleArea.h"
+#include "world/terrain/FootprintPool.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
 
@@ -475,7 +478,11 @@ TEST_F(WorldRendererFixture, LoadResourcesLoadsTheMarksInOrderAndStopsAtAMissing
   // races and the status bar picture.
   std::vector<std::string> all = {kTerrainWaterBumpTexture,   kTerrainWaterReflectionTexture,
                                   kWorldMarkTextureNames[0],  kWorldMarkTextureNames[1],
-                                  kWorldMarkTextureNames[2],  kDebugShapeTextureNameForTests};
+                                  kWorldMarkTextureNames[2],  kTrackWaterRingTexture,
+                                  kTrackDustTexture,          kTrackNodeTexture,
+                                  kWeatherSnowTexture,        kWeatherRainTexture,
+                                  kWeatherGroundRainTexture,
+                                  kDebugArrowTexture,         kDebugCircleTexture};
   for (const char* name : kEntityMarkTextureNames) all.push_back(name);
   for (const auto& list : kEntityRankIconNames) all.insert(all.end(), std::begin(list), std::end(list));
   all.push_back(kEntityBarTextureName);
@@ -528,7 +535,7 @@ TEST_F(WorldRendererFixture, LoadResourcesEndsWithOutOfMemoryWhereverMemoryRunsO
 }
 
 TEST_F(WorldRendererFixture, AMissingDebugShapeTextureDoesNotFailLoading) {
-  m_Files.names.erase(kDebugShapeTextureNameForTests);
+  m_Files.names.erase(kDebugArrowTexture);
   MakeRenderer();
   EXPECT_NE(m_pRenderer->GetEntities(), nullptr);
 }
@@ -661,4 +668,36 @@ TEST_F(WorldRendererFixture, TheBackgroundObjectIsLoadedOnlyWithEntityHeads) {
     delete m_pRenderer;
     m_pRenderer = nullptr;
   }
+}
+
+// The track steps read the game server's time, the frame's map and the
+// visible area the map view hands the terrain: a print past its time is
+// taken out of the pool by the frame, and only when it lies in the area.
+TEST_F(WorldRendererFixture, TheTrackStepsAgeThePrintsOfTheVisibleAreaAtTheGameTime) {
+  MakeRenderer();
+  CMap map(16, 16, nullptr);
+  m_pRenderer->SetMap(&map);
+  FootprintPool& pool = map.m_pTerrain->GetFootprints();
+  ASSERT_NE(pool.Add(0x4, 1000, nullptr, 5.25f, 0.0f, 5.25f, 0.0f), nullptr);
+  m_pServer->m_iGameTime = 7001;
+  DrawFrame({0, 0, 16, 16}, 2);
+  EXPECT_EQ(pool.GetCount(), 1u);  // no visible area: no bucket walked
+  CVisibleArea area;
+  area.iFirstRow = 0;
+  area.iLastRow = 15;
+  area.iFirstX = 0;
+  area.iLastX = 15;
+  area.dwCellTotal = 256;
+  for (LONG y = 0; y < 16; ++y) {
+    area.aiSpans[y][0] = 0;
+    area.aiSpans[y][1] = 15;
+  }
+  m_pRenderer->GetTerrain()->SetVisibleArea(&area);
+  m_pServer->m_iGameTime = 6000;
+  DrawFrame({0, 0, 16, 16}, 2);
+  EXPECT_EQ(pool.GetCount(), 1u);
+  m_pServer->m_iGameTime = 7001;
+  DrawFrame({0, 0, 16, 16}, 2);
+  EXPECT_EQ(pool.GetCount(), 0u);
+  m_pRenderer->GetTerrain()->SetVisibleArea(nullptr);
 }

@@ -1,0 +1,264 @@
+// The debug shapes: the shapes each kind draws, the owner, switch and view
+// tests of a graphics element, the lists the frame walks, the limits of
+// the shape lists, and the two textures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/world/DebugShapeRenderer.h"
+#include "files/DebugCentre.h"
+#include "files/DebugGfxElement.h"
+#include "gameserver/players/MoneyTycoon.h"
+#include "world/math/FastMath.h"
+#include "world/math/Vectors.h"
+
+namespace {
+
+struct SShapeCall {
+  std::string what;
+  int index;
+  float x, y, z, size;
+  DWORD colour;
+  float angle;
+  std::string text;
+};
+
+class CRecordingTarget : public IDebugShapeTarget {
+ public:
+  void Mesh(int mesh, const D3DVECTOR& at, float halfExtent, DWORD colour) override {
+    calls.push_back({"mesh", mesh, at.x, at.y, at.z, halfExtent, colour, 0.0f, ""});
+  }
+  void Decal(int texture, float x, float height, float y, float size, DWORD colour, float angle) override {
+    calls.push_back({"decal", texture, x, height, y, size, colour, angle, ""});
+  }
+  void Circle(const D3DVECTOR& centre, float radius, DWORD colour) override {
+    calls.push_back({"circle", 0, centre.x, centre.y, centre.z, radius, colour, 0.0f, ""});
+  }
+  void Model(LONG typeNumber, const D3DVECTOR& at, float scale, DWORD colour) override {
+    calls.push_back({"model", static_cast<int>(typeNumber), at.x, at.y, at.z, scale, colour, 0.0f, ""});
+  }
+  void Text(const D3DVECTOR& at, const char* text, DWORD colour) override {
+    calls.push_back({"text", 0, at.x, at.y, at.z, 0.0f, colour, 0.0f, text});
+  }
+  void Line(const D3DVECTOR& from, const D3DVECTOR& to, DWORD colour) override {
+    calls.push_back({"line", 0, from.x, from.y, from.z, to.x + to.y + to.z, colour, 0.0f, ""});
+  }
+  std::vector<SShapeCall> calls;
+};
+
+SDebugDrawable Shape(BYTE kind, float x, float y, float size, DWORD colour = 0xFF102030u) {
+  SDebugDrawable d;
+  d.kind = kind;
+  d.x = x;
+  d.y = y;
+  d.height = 1.5f;
+  d.size = size;
+  d.colour = colour;
+  return d;
+}
+
+class DebugShapeRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFastMathTables();
+    m_Renderer.SetTarget(&m_Target);
+    m_pElement = std::make_unique<CDebugGfxElement>("Shapes", nullptr, true);
+    m_pElement->alwaysVisible = 1;
+  }
+  std::vector<SShapeCall> DrawOne(const SDebugDrawable& d) {
+    m_Target.calls.clear();
+    m_Renderer.DrawDrawable(d);
+    return m_Target.calls;
+  }
+
+  CRecordingTarget m_Target;
+  CDebugShapeRenderer m_Renderer;
+  std::unique_ptr<CDebugGfxElement> m_pElement;
+  const SWorldView m_View{0.0f, 0.0f, 40.0f, 30.0f};
+};
+
+}  // namespace
+
+TEST_F(DebugShapeRendererTest, EachKindDrawsItsShape) {
+  struct SCase {
+    BYTE kind;
+    const char* what;
+    int index;
+    float size;
+  };
+  // At (10, 20) height 1.5 of size 0.5: world (10, 1.5, -20).
+  const SCase cases[] = {{0, "mesh", 0, 0.5f}, {1, "mesh", 1, 0.5f}, {2, "mesh", 2, 0.5f},
+                         {5, "model", 42, 2.0f}, {6, "text", 0, 0.0f}};
+  for (const SCase& c : cases) {
+    SDebugDrawable d = Shape(c.kind, 10.0f, 20.0f, 0.5f);
+    d.value = 42;
+    d.text = "hello";
+    const std::vector<SShapeCall> calls = DrawOne(d);
+    ASSERT_EQ(calls.size(), 1u) << int(c.kind);
+    EXPECT_EQ(calls[0].what, c.what);
+    EXPECT_EQ(calls[0].index, c.index);
+    EXPECT_EQ(calls[0].x, 10.0f);
+    EXPECT_EQ(calls[0].y, 1.5f);
+    EXPECT_EQ(calls[0].z, -20.0f);
+    EXPECT_EQ(calls[0].size, c.size);
+    EXPECT_EQ(calls[0].colour, 0xFF102030u);
+    if (c.kind == 6) EXPECT_EQ(calls[0].text, "hello");
+  }
+  // Kind 7: a line to the second point.
+  SDebugDrawable line = Shape(7, 10.0f, 20.0f, 0.5f);
+  line.x2 = 3.0f;
+  line.y2 = 4.0f;
+  line.height2 = 2.0f;
+  std::vector<SShapeCall> calls = DrawOne(line);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].what, "line");
+  EXPECT_EQ(calls[0].size, 3.0f + 2.0f - 4.0f);
+  // Kind 3: the arrow picture centred on the vector's middle, as long as
+  // the vector times the size.
+  SDebugDrawable arrow = Shape(3, 10.0f, 20.0f, 0.5f);
+  arrow.direction[0] = 0.0f;
+  arrow.direction[1] = -2.0f;
+  calls = DrawOne(arrow);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].what, "decal");
+  EXPECT_EQ(calls[0].index, 0);
+  EXPECT_FLOAT_EQ(calls[0].x, 10.0f);
+  EXPECT_FLOAT_EQ(calls[0].z, 20.0f - 0.5f);
+  EXPECT_NEAR(calls[0].size, 1.0f, 1e-3f);
+  const Vec2 heading{0.0f, 2.0f};
+  EXPECT_EQ(calls[0].angle, Vec2Angle(&heading));
+  // Kind 4 with its flag: the circle picture, four times the size across.
+  SDebugDrawable flagged = Shape(4, 10.0f, 20.0f, 0.5f);
+  flagged.flag = 1;
+  calls = DrawOne(flagged);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].what, "decal");
+  EXPECT_EQ(calls[0].index, 1);
+  EXPECT_EQ(calls[0].size, 2.0f);
+  EXPECT_EQ(calls[0].angle, 0.0f);
+  // Kinds above 7 draw nothing.
+  EXPECT_TRUE(DrawOne(Shape(8, 10.0f, 20.0f, 0.5f)).empty());
+  EXPECT_TRUE(DrawOne(Shape(255, 10.0f, 20.0f, 0.5f)).empty());
+}
+
+TEST_F(DebugShapeRendererTest, ACircleOfSizeOneWithoutItsFlagIsFourRings) {
+  const std::vector<SShapeCall> calls = DrawOne(Shape(4, 10.0f, 20.0f, 1.0f, 0xFF00FF00u));
+  ASSERT_EQ(calls.size(), 4u);
+  const float radii[4] = {1.97f, 2.04f, 2.0f, 2.01f};
+  const DWORD colours[4] = {0xFF000000u, 0xFF000000u, 0xFF00FF00u, 0xFF00FF00u};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(calls[i].what, "circle");
+    EXPECT_FLOAT_EQ(calls[i].size, radii[i]) << i;
+    EXPECT_EQ(calls[i].colour, colours[i]) << i;
+  }
+}
+
+TEST_F(DebugShapeRendererTest, OnlyShapesOfTheMapOrOfNoneInASwitchedOnElementAreDrawn) {
+  int mapA = 0, mapB = 0;
+  SDebugDrawable mine = Shape(0, 5.0f, 5.0f, 0.5f);
+  mine.owner = &mapA;
+  SDebugDrawable theirs = Shape(1, 5.0f, 5.0f, 0.5f);
+  theirs.owner = &mapB;
+  SDebugDrawable anyone = Shape(2, 5.0f, 5.0f, 0.5f);
+  m_pElement->AddDrawable(mine);
+  m_pElement->AddDrawable(theirs);
+  m_pElement->AddDrawable(anyone);
+  m_Renderer.DrawList(m_View, m_pElement.get(), &mapA);
+  ASSERT_EQ(m_Target.calls.size(), 2u);
+  EXPECT_EQ(m_Target.calls[0].index, 0);
+  EXPECT_EQ(m_Target.calls[1].index, 2);
+  // Switched off: nothing; a missing element or a text element: nothing.
+  m_Target.calls.clear();
+  m_pElement->enabled = 0;
+  m_Renderer.DrawList(m_View, m_pElement.get(), &mapA);
+  m_Renderer.DrawList(m_View, nullptr, &mapA);
+  CDebugElement text(CDebugElement::kKindText, "Text", nullptr, true);
+  m_Renderer.DrawList(m_View, &text, &mapA);
+  CDebugElement plain(CDebugElement::kKindGfx, "Plain", nullptr, true);
+  m_Renderer.DrawList(m_View, &plain, &mapA);
+  EXPECT_TRUE(m_Target.calls.empty());
+}
+
+TEST_F(DebugShapeRendererTest, TheViewTestKeepsShapesOverlappingAnyEdge) {
+  struct SCase {
+    float x, y, s;
+    bool kept;
+  };
+  // The view is (0, 0) to (40, 30).
+  const SCase cases[] = {
+      {20.0f, 15.0f, 0.5f, true},   {-0.5f, 15.0f, 0.5f, true},  {-0.51f, 15.0f, 0.5f, false},
+      {40.5f, 15.0f, 0.5f, true},   {40.6f, 15.0f, 0.5f, false}, {20.0f, -0.5f, 0.5f, true},
+      {20.0f, -0.6f, 0.5f, false},  {20.0f, 30.5f, 0.5f, true},  {20.0f, 30.6f, 0.5f, false},
+      {-3.0f, -3.0f, 4.0f, true},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(CDebugShapeRenderer::Overlaps(m_View, c.x, c.y, c.s), c.kept) << c.x << " " << c.y;
+  }
+}
+
+TEST_F(DebugShapeRendererTest, AddingStoresHalvedPositionsAndQuarterSizesAndCutsTexts) {
+  m_pElement->AddShape(1, nullptr, 10.0f, 20.0f, 3.0f, 2.0f, 0xFF0000FFu);
+  const std::string longText(300, 'x');
+  m_pElement->AddText(nullptr, 4.0f, 6.0f, 1.0f, 0xFFFFFFFFu, longText.c_str());
+  m_pElement->AddShape(3, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 0);  // not a preset shape
+  const std::vector<SDebugDrawable>& list = m_pElement->GetDrawables();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].x, 5.0f);
+  EXPECT_EQ(list[0].y, 10.0f);
+  EXPECT_EQ(list[0].height, 3.0f);
+  EXPECT_EQ(list[0].size, 0.5f);
+  EXPECT_EQ(list[1].kind, 6);
+  EXPECT_EQ(list[1].size, 1.0f);
+  EXPECT_EQ(list[1].text.size(), 255u);
+  SDebugDrawable exact = Shape(6, 1.0f, 1.0f, 1.0f);
+  exact.text.assign(255, 'y');
+  m_pElement->AddDrawable(exact);
+  EXPECT_EQ(m_pElement->GetDrawables().back().text.size(), 255u);
+  // Not visible: nothing is added; switching off clears.
+  CDebugGfxElement hidden("Hidden", nullptr, true);
+  hidden.AddShape(0, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 0);
+  EXPECT_TRUE(hidden.GetDrawables().empty());
+  EXPECT_FALSE(m_pElement->Toggle());
+  EXPECT_TRUE(m_pElement->GetDrawables().empty());
+}
+
+TEST_F(DebugShapeRendererTest, TheFrameDrawsTheMoneyNotesTestGfxAndEveryPage) {
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  ASSERT_NE(g_pTestGfx, nullptr);
+  EXPECT_STREQ(g_pTestGfx->name, "TestGfx");
+  int map = 0;
+  g_pTestGfx->AddDrawable(Shape(0, 5.0f, 5.0f, 0.5f));
+  auto page = std::make_unique<CDebugNode>("Page", nullptr);
+  auto sub = std::make_unique<CDebugNode>("Sub", page.get());
+  auto onPage = std::make_unique<CDebugGfxElement>("OnPage", page.get(), true);
+  auto onSub = std::make_unique<CDebugGfxElement>("OnSub", sub.get(), true);
+  onPage->alwaysVisible = onSub->alwaysVisible = 1;
+  onPage->AddDrawable(Shape(1, 5.0f, 5.0f, 0.5f));
+  onSub->AddDrawable(Shape(2, 5.0f, 5.0f, 0.5f));
+  g_MoneyTycoon.DeleteAll();
+  g_MoneyTycoon.SetClock([]() -> DWORD { return 5000; });
+  const float amounts[4] = {25.0f, 0.0f, 0.0f, 0.0f};
+  g_MoneyTycoon.AddNote(amounts, &map, Vec3{1.0f, 2.0f, 3.0f}, false);
+  m_Renderer.Draw(m_View, &map);
+  ASSERT_EQ(m_Target.calls.size(), 4u);
+  EXPECT_EQ(m_Target.calls[0].what, "text");
+  EXPECT_EQ(m_Target.calls[0].text, "+25");
+  EXPECT_EQ(m_Target.calls[1].index, 0);
+  EXPECT_EQ(m_Target.calls[2].index, 1);
+  EXPECT_EQ(m_Target.calls[3].index, 2);
+  g_MoneyTycoon.DeleteAll();
+  g_MoneyTycoon.SetClock(nullptr);
+  onSub.reset();
+  onPage.reset();
+  sub.reset();
+  page.reset();
+  ASSERT_EQ(ReleaseDebugCenter(), 0);
+  EXPECT_EQ(g_pTestGfx, nullptr);
+  // Without the centre only the notes could draw.
+  m_Target.calls.clear();
+  m_Renderer.Draw(m_View, &map);
+  EXPECT_TRUE(m_Target.calls.empty());
+}
