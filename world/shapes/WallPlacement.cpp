@@ -6,8 +6,10 @@
 #include "world/shapes/EntityDistance.h"
 #include "world/entities/EntityQuery.h"
 #include "world/shapes/FootprintQuery.h"
+#include "world/map/Map.h"
 
 const SWallStyle g_WallStyles[2] = {{3.0f, 8.0f}, {1.0f, 7.0f}};
+PFN_WALLSITEFIT g_pfnWallSiteFit = nullptr;
 
 namespace {
 
@@ -49,6 +51,7 @@ void SAreaBoxArray::Append(const CEntityAreaBox& box) {
 void CShapePlacement::Init(SWorld* world, const Vec3& start, BYTE player, DWORD typeId) {
   pWorld = world;
   ucPlayer = player;
+  dwTypeId = typeId;
   fpStart[0] = fpEnd[0] = start.x;
   fpStart[1] = fpEnd[1] = start.y;
   fpStart[2] = fpEnd[2] = start.z;
@@ -216,10 +219,23 @@ void CShapePlacement::BuildRun(const Vec3& a, const Vec3& b, SAreaBoxArray* run)
   }
 }
 
+Vec3 CShapePlacement::FitSite(const Vec3& point) {
+  IEntityGridAccess* grid = GetEntityGridAccess();
+  if (g_pfnWallSiteFit == nullptr || !grid || !pWorld) return point;
+  CMap* map = grid->GetPlacementMap(pWorld);
+  if (map == nullptr) return point;
+  MapPos site;
+  site.eidMap = map->m_eidOwn;
+  site.fp = point;
+  site.CellFromFloatFloor();
+  g_pfnWallSiteFit(&site, dwTypeId, ucPlayer);
+  return {site.fp.x, site.fp.y, point.z};
+}
+
 void CShapePlacement::AddPost(SAreaBoxArray* run, const Vec3& point, float angle) {
   IEntityGridAccess* grid = GetEntityGridAccess();
   if (!grid || !pWorld) return;
-  const Vec3 q = Snap(point);
+  const Vec3 q = FitSite(Snap(point));
   const float z = grid->GetGroundHeight(pWorld, q.x, q.y);
   CCellQuery query;
   if (query.Begin(pWorld, static_cast<LONG>(q.x * 0.5f), static_cast<LONG>(q.y * 0.5f))) {
@@ -237,8 +253,8 @@ void CShapePlacement::AddPost(SAreaBoxArray* run, const Vec3& point, float angle
 void CShapePlacement::AddWallPiece(SAreaBoxArray* run, const Vec3& a, const Vec3& b) {
   IEntityGridAccess* grid = GetEntityGridAccess();
   if (!grid || !pWorld) return;
-  const Vec3 qa = Snap(a);
-  const Vec3 qb = Snap(b);
+  const Vec3 qa = FitSite(Snap(a));
+  const Vec3 qb = FitSite(Snap(b));
   const float za = grid->GetGroundHeight(pWorld, qa.x, qa.y);
   const float zb = grid->GetGroundHeight(pWorld, qb.x, qb.y);
   const float length = PlaneDistance(qa, qb);
