@@ -1,6 +1,7 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewLinks.h"
+#include "game/interface/PlacementSite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,6 +224,9 @@ void SetGameUiLoopCalls(IGameUiLoopCalls* calls) { g_pLoopCalls = calls; }
 
 GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSink(this, &GameUI::OnToolTip) {
   g_pGameUi = this;
+  // Walls laid out while the interface exists fit their pieces through the
+  // placement finder.
+  InstallWallSiteFit(true);
   g_Shown = SShownResources{};
   g_bIdleWorkersTimeValid = false;
   g_UiCommander.Reset();
@@ -261,6 +265,7 @@ GameUI::GameUI() : m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer), m_ToolTipSi
 }
 
 GameUI::~GameUI() {
+  InstallWallSiteFit(false);
   for (CMeasure*& measure : g_apMeasures) {
     delete measure;
     measure = nullptr;

@@ -17,6 +17,7 @@
 #include "world/entities/EntityRefs.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
+#include "world/shapes/WallPlacement.h"
 
 namespace {
 
@@ -206,6 +207,20 @@ TEST_F(UiHooksTest, EveryHookWithoutAViewAnswersNothing) {
   ui::FocusEntity(nullptr);
   ui::FocusSelection();
   EXPECT_EQ(scenario->GetCurrentMap(), first);
+}
+
+}  // namespace
+
+namespace {
+
+class WallFitHookTest : public gameui_test::GameUiFixture {};
+
+TEST_F(WallFitHookTest, TheInterfaceInstallsTheWallSiteFittingWhileItExists) {
+  EXPECT_EQ(g_pfnWallSiteFit, nullptr);
+  MakeUi();
+  EXPECT_NE(g_pfnWallSiteFit, nullptr);
+  ui::globals::DeleteGameUi();
+  EXPECT_EQ(g_pfnWallSiteFit, nullptr);
 }
 
 }  // namespace
