@@ -8,7 +8,9 @@
 #include "gameserver/grid/WorldGrid.h"
 #include "platform/win32/Win32Time.h"
 #include "game/interface/UiGlobals.h"
+#include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
@@ -233,12 +235,22 @@ void CPlacementSite::Fit(MapPos* pos, const SEntityType* type, BYTE owner, bool 
 
 namespace {
 
-// The wall layout's site fitting: the piece's type for the owner, with the
-// fog of the placement feedback.
-void FitWallSite(MapPos* pos, DWORD typeId, BYTE owner) {
+// The wall layout's site fitting: the piece's point on the world's
+// placement map, for the wall's type and the owner, with the fog of the
+// placement feedback.
+void FitWallSite(SWorld* world, Vec3* point, DWORD typeId, BYTE owner) {
+  IEntityGridAccess* grid = GetEntityGridAccess();
+  CMap* map = grid != nullptr ? grid->GetPlacementMap(world) : nullptr;
+  if (map == nullptr || point == nullptr) return;
   const SEntityType* type = GetEntityTypeByUniqueId(typeId);
   if (type == nullptr && typeId < 0x10000u) type = GetEntityType(static_cast<int>(typeId));
-  g_PlacementSite.Fit(pos, type, owner, ui::ConsoleNumber("gfx_Fogshader") != 0.0f);
+  MapPos site;
+  site.eidMap = map->m_eidOwn;
+  site.fp = *point;
+  site.CellFromFloatFloor();
+  g_PlacementSite.Fit(&site, type, owner, ui::ConsoleNumber("gfx_Fogshader") != 0.0f);
+  point->x = site.fp.x;
+  point->y = site.fp.y;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "world/shapes/EntityDistance.h"
 #include "world/entities/EntityQuery.h"
 #include "world/shapes/FootprintQuery.h"
-#include "world/map/Map.h"
 
 const SWallStyle g_WallStyles[2] = {{3.0f, 8.0f}, {1.0f, 7.0f}};
 PFN_WALLSITEFIT g_pfnWallSiteFit = nullptr;
@@ -220,16 +219,10 @@ void CShapePlacement::BuildRun(const Vec3& a, const Vec3& b, SAreaBoxArray* run)
 }
 
 Vec3 CShapePlacement::FitSite(const Vec3& point) {
-  IEntityGridAccess* grid = GetEntityGridAccess();
-  if (g_pfnWallSiteFit == nullptr || !grid || !pWorld) return point;
-  CMap* map = grid->GetPlacementMap(pWorld);
-  if (map == nullptr) return point;
-  MapPos site;
-  site.eidMap = map->m_eidOwn;
-  site.fp = point;
-  site.CellFromFloatFloor();
-  g_pfnWallSiteFit(&site, dwTypeId, ucPlayer);
-  return {site.fp.x, site.fp.y, point.z};
+  if (g_pfnWallSiteFit == nullptr || !pWorld) return point;
+  Vec3 fitted = point;
+  g_pfnWallSiteFit(pWorld, &fitted, dwTypeId, ucPlayer);
+  return {fitted.x, fitted.y, point.z};
 }
 
 void CShapePlacement::AddPost(SAreaBoxArray* run, const Vec3& point, float angle) {

@@ -34,11 +34,11 @@ extern const SWallStyle g_WallStyles[2];
 inline constexpr DWORD kWallStyle0Type = 47;
 inline constexpr DWORD kWallStyle1Type = 192580007;
 
-// Fits the site of a wall piece of the type for the owner, in place (map
-// cells). The in-game interface installs its placement finder here; while
-// none is installed pieces stand where the layout puts them, so the world
-// does not depend on the interface.
-using PFN_WALLSITEFIT = void (*)(MapPos* pos, DWORD typeId, BYTE owner);
+// Fits the point (map cells) of a wall piece of the type for the owner on
+// the world, in place. The in-game interface installs its placement finder
+// here; while none is installed pieces stand where the layout puts them, so
+// the world does not depend on the interface.
+using PFN_WALLSITEFIT = void (*)(SWorld* world, Vec3* point, DWORD typeId, BYTE owner);
 extern PFN_WALLSITEFIT g_pfnWallSiteFit;
 
 class CShapePlacement {
