@@ -176,6 +176,8 @@ void KeyTurning(CDynCamera* camera) {
 
 void DynCameraSetGameClock(PFNDYNCAMERACLOCK clock) { g_pfnGameClock = clock; }
 
+DWORD DynCameraGameNow() { return GameNow(); }
+
 void DynCameraApplyLimitSet(CDynCamera* camera, bool higher) {
   if (camera->m_bLocked) return;
   camera->m_fPitchMin = higher ? 1.0f : 33.0f;

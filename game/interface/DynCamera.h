@@ -18,6 +18,8 @@ class CMap;
 // game server's clock.
 using PFNDYNCAMERACLOCK = DWORD (*)();
 void DynCameraSetGameClock(PFNDYNCAMERACLOCK clock);
+// The game clock's present time.
+DWORD DynCameraGameNow();
 
 class CDynCamera : public CW3Camera {
  public:

@@ -2,6 +2,7 @@
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewLinks.h"
+#include "game/interface/PlacementSite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +228,9 @@ GameUI::GameUI()
       m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer),
       m_ToolTipSink(this, &GameUI::OnToolTip) {
   g_pGameUi = this;
+  // Walls laid out while the interface exists fit their pieces through the
+  // placement finder.
+  InstallWallSiteFit(true);
   g_Shown = SShownResources{};
   g_bIdleWorkersTimeValid = false;
   g_UiCommander.Reset();
@@ -265,6 +269,7 @@ GameUI::GameUI()
 }
 
 GameUI::~GameUI() {
+  InstallWallSiteFit(false);
   for (CMeasure*& measure : g_apMeasures) {
     delete measure;
     measure = nullptr;

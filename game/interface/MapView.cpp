@@ -165,6 +165,9 @@ CMapView::~CMapView() {
   if (m_pCamera != nullptr) m_pCamera->UnbindConsoleCommands();
   delete m_pCamera;
   m_pCamera = nullptr;
+  delete m_pTransitionFrom;
+  delete m_pTransitionTo;
+  delete m_pSavedCamera;
   delete m_pRenderer;
   m_pRenderer = nullptr;
   if (g_pMapView == this) g_pMapView = nullptr;
@@ -320,6 +323,11 @@ MapPos CMapView::GetMouseMapPos() {
   return m_MouseMapPos;
 }
 
+bool CMapView::GetMouseMapPos(MapPos* out) {
+  *out = GetMouseMapPos();
+  return GuiGetObjectUnderMouse() == this && m_bMouseMapPosValid;
+}
+
 void CMapView::BeginWallPlacement(const SEntityType* wallType, void* wallBuilder) {
   m_iMode = MAPVIEW_MARKING_TARGET;
   m_pPlacementType = wallType;
@@ -412,16 +420,12 @@ void CMapView::CommitSelection(bool add, bool fromDoubleClick, bool toControlGro
   PickCommit(PickWorld(), *m_pSelection, m_Picked, options);
 }
 
-INT CMapView::Draw() {
-  DrawChildren();
-  return 1;
-}
-
 bool CMapView::PickMapPos() {
   const CMeasureSpan timing(m_apMeasures[kMeasureGetMapPos]);
   D3DVECTOR hit{0.0f, 0.0f, 0.0f};
   if (m_pShownMap == nullptr || !PickTerrainPoint(m_iMouseX, m_iMouseY, &hit)) {
     m_MouseMapPos = MapPos();
+    m_bMouseMapPosValid = false;
     return false;
   }
   MapPos position;
@@ -430,6 +434,7 @@ bool CMapView::PickMapPos() {
   position.FromCell(m_pShownMap->m_eidOwn, static_cast<SHORT>(XxxFloatToInt(x)), static_cast<SHORT>(XxxFloatToInt(y)));
   position.fp = Vec3{x, y, hit.y};
   m_MouseMapPos = position;
+  m_bMouseMapPosValid = true;
   m_bMoved = false;
   return true;
 }

@@ -252,6 +252,7 @@ void CMap::CopyAll(const CMap& other) {
   m_dwCellCount = other.m_dwCellCount;
   m_fCameraStartX = other.m_fCameraStartX;
   m_fCameraStartY = other.m_fCameraStartY;
+  m_dwExploredMask = other.m_dwExploredMask;
   m_pCellSummaries = other.m_pCellSummaries;
   m_pVertices = other.m_pVertices;
   m_pCells = other.m_pCells;

@@ -278,6 +278,9 @@ class CMap {
   DWORD m_dwCellCount = 0;
   float m_fCameraStartX = -1.0f;
   float m_fCameraStartY = -1.0f;
+  // Bit i set once player i has explored this level (its sight revealed a
+  // cell of it) or may look at it.
+  DWORD m_dwExploredMask = 0;
   SMapCellSummary* m_pCellSummaries = nullptr;
   SMapVertex* m_pVertices = nullptr;
   SMapCellRecord* m_pCells = nullptr;

@@ -8,6 +8,7 @@
 #include "world/shapes/FootprintQuery.h"
 
 const SWallStyle g_WallStyles[2] = {{3.0f, 8.0f}, {1.0f, 7.0f}};
+PFN_WALLSITEFIT g_pfnWallSiteFit = nullptr;
 
 namespace {
 
@@ -49,6 +50,7 @@ void SAreaBoxArray::Append(const CEntityAreaBox& box) {
 void CShapePlacement::Init(SWorld* world, const Vec3& start, BYTE player, DWORD typeId) {
   pWorld = world;
   ucPlayer = player;
+  dwTypeId = typeId;
   fpStart[0] = fpEnd[0] = start.x;
   fpStart[1] = fpEnd[1] = start.y;
   fpStart[2] = fpEnd[2] = start.z;
@@ -216,10 +218,17 @@ void CShapePlacement::BuildRun(const Vec3& a, const Vec3& b, SAreaBoxArray* run)
   }
 }
 
+Vec3 CShapePlacement::FitSite(const Vec3& point) {
+  if (g_pfnWallSiteFit == nullptr || !pWorld) return point;
+  Vec3 fitted = point;
+  g_pfnWallSiteFit(pWorld, &fitted, dwTypeId, ucPlayer);
+  return {fitted.x, fitted.y, point.z};
+}
+
 void CShapePlacement::AddPost(SAreaBoxArray* run, const Vec3& point, float angle) {
   IEntityGridAccess* grid = GetEntityGridAccess();
   if (!grid || !pWorld) return;
-  const Vec3 q = Snap(point);
+  const Vec3 q = FitSite(Snap(point));
   const float z = grid->GetGroundHeight(pWorld, q.x, q.y);
   CCellQuery query;
   if (query.Begin(pWorld, static_cast<LONG>(q.x * 0.5f), static_cast<LONG>(q.y * 0.5f))) {
@@ -237,8 +246,8 @@ void CShapePlacement::AddPost(SAreaBoxArray* run, const Vec3& point, float angle
 void CShapePlacement::AddWallPiece(SAreaBoxArray* run, const Vec3& a, const Vec3& b) {
   IEntityGridAccess* grid = GetEntityGridAccess();
   if (!grid || !pWorld) return;
-  const Vec3 qa = Snap(a);
-  const Vec3 qb = Snap(b);
+  const Vec3 qa = FitSite(Snap(a));
+  const Vec3 qb = FitSite(Snap(b));
   const float za = grid->GetGroundHeight(pWorld, qa.x, qa.y);
   const float zb = grid->GetGroundHeight(pWorld, qb.x, qb.y);
   const float length = PlaneDistance(qa, qb);

@@ -34,11 +34,20 @@ extern const SWallStyle g_WallStyles[2];
 inline constexpr DWORD kWallStyle0Type = 47;
 inline constexpr DWORD kWallStyle1Type = 192580007;
 
+// Fits the point (map cells) of a wall piece of the type for the owner on
+// the world, in place. The in-game interface installs its placement finder
+// here; while none is installed pieces stand where the layout puts them, so
+// the world does not depend on the interface.
+using PFN_WALLSITEFIT = void (*)(SWorld* world, Vec3* point, DWORD typeId, BYTE owner);
+extern PFN_WALLSITEFIT g_pfnWallSiteFit;
+
 class CShapePlacement {
  public:
   SWorld* pWorld = nullptr;
   BYTE ucPlayer = 0;
   BYTE ucStyle = 0;
+  // The wall type the placement was started with.
+  DWORD dwTypeId = 0;
   float fpStart[3] = {-1.0f, 0.0f, 0.0f};
   float fpEnd[3] = {-1.0f, 0.0f, 0.0f};
   SAreaBoxArray aSegments;
@@ -56,6 +65,8 @@ class CShapePlacement {
   void BuildRun(const Vec3& a, const Vec3& b, SAreaBoxArray* run);
   void AddPost(SAreaBoxArray* run, const Vec3& point, float angle);
   void AddWallPiece(SAreaBoxArray* run, const Vec3& a, const Vec3& b);
+  // A piece's point (map cells) fitted by the installed site fitting.
+  Vec3 FitSite(const Vec3& point);
 
  private:
   SAreaBoxArray m_Run;

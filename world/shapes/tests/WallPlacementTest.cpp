@@ -308,3 +308,45 @@ TEST_F(WallPlacementTest, SegmentCost) {
     EXPECT_EQ(SegmentCost(piece), c.cost) << int(c.kind) << " " << c.length;
   }
 }
+
+namespace {
+
+struct SWallFitCall {
+  SWorld* world;
+  DWORD type;
+  BYTE owner;
+};
+std::vector<SWallFitCall> g_WallFitCalls;
+
+// Moves every piece one cell down the map.
+void WallFitShiftDown(SWorld* world, Vec3* point, DWORD typeId, BYTE owner) {
+  g_WallFitCalls.push_back({world, typeId, owner});
+  point->y += 1.0f;
+  point->z = -99.0f;  // the height is the layout's own
+}
+
+TEST_F(WallPlacementTest, AnInstalledSiteFittingPlacesEveryPiece) {
+  g_WallFitCalls.clear();
+  g_pfnWallSiteFit = &WallFitShiftDown;
+  Drag(40, 40, 52, 40);
+  g_pfnWallSiteFit = nullptr;
+  const std::vector<CEntityAreaBox> pieces = Pieces();
+  ASSERT_EQ(Kinds(), "PSP");
+  EXPECT_NEAR(pieces[0].fpCenter.y, 41.0f, 1e-3f);
+  EXPECT_NEAR(pieces[1].fpCenter.y, 41.0f, 1e-3f);
+  EXPECT_NEAR(pieces[2].fpCenter.y, 41.0f, 1e-3f);
+  EXPECT_NEAR(pieces[0].fpCenter.z, 0.0f, 1e-3f);
+  ASSERT_FALSE(g_WallFitCalls.empty());
+  for (const SWallFitCall& call : g_WallFitCalls) {
+    EXPECT_EQ(call.world, &grid.world);
+    EXPECT_EQ(call.type, kWallStyle0Type);
+    EXPECT_EQ(call.owner, kPlayer);
+  }
+  // Without a fitting the pieces stand where the layout puts them.
+  g_WallFitCalls.clear();
+  Drag(40, 40, 52, 40);
+  EXPECT_TRUE(g_WallFitCalls.empty());
+  EXPECT_NEAR(Pieces()[0].fpCenter.y, 40.0f, 1e-3f);
+}
+
+}  // namespace
