@@ -12,6 +12,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "spells/SpellBuildHelpers.h"
 #include "world/attributes/building/OnBuild.h"
+#include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"

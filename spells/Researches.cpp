@@ -9,6 +9,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
+#include "spells/CompositeBuilders.h"
 #include "spells/ManaActions.h"
 #include "spells/SpellBuildHelpers.h"
 #include "spells/SpellEntity.h"
