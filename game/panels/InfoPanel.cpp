@@ -390,7 +390,7 @@ void CInfoPanel::Update() {
   if (entity != nullptr) {
     facts.bFriendly = IsFriend(entity->Owner);
     if (g_pCAProduce != nullptr && g_pCAProduce->HasProduceData(entity))
-      facts.dwQueued = g_pCAProduce->GetRunningCount(entity) + g_pCAProduce->GetQueuedCount(entity);
+      facts.dwQueued = g_pCAProduce->GetQueuedCount(entity);  // running and waiting items
     if (g_pCAOnGarrison != nullptr) {
       facts.nOccupants = g_pCAOnGarrison->GetOccupantCount(entity);
       facts.bTunnel = g_pCAOnGarrison->GetReferencedEntity(entity) != nullptr;
@@ -462,7 +462,7 @@ void CInfoPanel::ShowEntity(const SEntity* entity, bool isFriend) {
 void CInfoPanel::ShowOccupants(const SEntity* entity) {
   SetNameAndHpRow(entity, 0);
   if (g_pCAProduce != nullptr && g_pCAProduce->HasProduceData(entity) &&
-      g_pCAProduce->GetRunningCount(entity) + g_pCAProduce->GetQueuedCount(entity) > 0) {
+      g_pCAProduce->GetQueuedCount(entity) > 0) {
     m_pSwitch->SetPropertyByName("Icon", m_pLeftArrowTex);
     m_pSwitch->LayoutText(0);
     m_pSwitch->SetVisible(true);
@@ -515,7 +515,8 @@ void CInfoPanel::ShowProduction(const SEntity* entity) {
     icon->SetVisible(true);
     icon->SetBackground(m_apNumberBack[i]);
   }
-  const DWORD waiting = g_pCAProduce->GetQueuedCount(entity);
+  // The queued count holds the running items too.
+  const DWORD waiting = g_pCAProduce->GetQueuedCount(entity) - running;
   const DWORD queueLimit = g_pCAProduce->GetWaitingLimit(entity);
   const DWORD typeLimit = entity->pType != nullptr && entity->pType->ProduceShell ? entity->pType->ProduceShell->ucMaxQueue : 0;
   // The queue ends at the last icon.

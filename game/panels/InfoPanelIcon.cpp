@@ -99,7 +99,7 @@ void CInfoPanelIcon::SetEntity(const EntityId& id) {
     if (const CAttackPart* attack = CAAttack::GetAttackPart(entity)) m_nRank = attack->m_iLevel + 1;
   }
   if (g_pCAProduce != nullptr && g_pCAProduce->HasProduceData(entity))
-    m_nCount = static_cast<INT>(g_pCAProduce->GetRunningCount(entity) + g_pCAProduce->GetQueuedCount(entity));
+    m_nCount = static_cast<INT>(g_pCAProduce->GetQueuedCount(entity));  // running and waiting items
 }
 
 void CInfoPanelIcon::SetTravellingEntity(const EntityId& id) {

@@ -19,6 +19,11 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gui/GuiClipStack.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/production/ProduceController.h"
 
 namespace {
@@ -61,6 +66,17 @@ class InfoPanelTest : public PanelFixture {
     PutPicture("gui\\ikons\\fx_detector.gtex", 32, 32);
     const std::string layout = ReadSource("data/gui/GameUi/InfoPanel.xml");
     m_Files.Put(INFOPANEL_LAYOUT, std::vector<BYTE>(layout.begin(), layout.end()));
+  }
+
+  // Pictures for the selection icons of the sample types (the game data
+  // names them; the GUI reads the test's files).
+  void PutTypeIcons() {
+    for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+      const SEntityType* type = GetEntityType(i);
+      if (type == nullptr || !type->SelectShell || type->SelectShell->iIcon <= 0) continue;
+      const char* path = g_GameData.GetTexturePath(type->SelectShell->iIcon);
+      if (path != nullptr && path[0] != 0) PutPicture(path, 32, 32);
+    }
   }
 
   // The names of the panel's visible children, in creation order.
@@ -223,6 +239,239 @@ TEST_F(InfoPanelTest, GroupClicksRemoveKeepTheTypeOrSelectOne) {
     panel->OnIconClick(2, true, SGuiMouseEvent());
     CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
     CHILD_CHECK(g_UiCommander.GetSelection().aIds[0].SameEntity(third));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Runs game frames until the condition holds (at most 300).
+template <class F>
+bool RunUntil(F condition) {
+  for (int frame = 0; frame < 300; ++frame) {
+    if (condition()) return true;
+    g_GameControl.Think();
+  }
+  return condition();
+}
+
+// The host takes the unit in at once (a later frame, so that its packing
+// time is over).
+bool Enter(WORD unit, WORD host) {
+  GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(Unit(host));
+  if (part == nullptr) return false;
+  g_pGameServer->m_iServerFrame += 1000;
+  return part->Admit(Unit(unit), kGarrisonKindOrdinary);
+}
+
+TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupants) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    SEntity* hall = Unit(kTownHall0);
+    g_pCAProduce->Order(hall, TypeNamed("Peasant"), hall, 0, 0);
+    CHILD_CHECK(Enter(kPeasants0[0], kTownHall0));
+    CHILD_CHECK(Enter(kPeasants0[1], kTownHall0));
+    CHILD_CHECK(RunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(hall) == 2; }));
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    CHILD_CHECK(panel->GetSwitch()->IsVisible());
+    CHILD_CHECK(panel->GetSwitch()->GetIcon() == panel->GetRightArrowTexture());
+    panel->GetSwitch()->Click();
+    CHILD_CHECK(panel->GetShowOccupants());
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
+    CHILD_CHECK(panel->GetSwitch()->GetIcon() == panel->GetLeftArrowTexture());
+    // Capacity 10: the places start at icon 6 (index 5), without figure rows.
+    CHILD_CHECK(panel->GetIcon(5)->GetEntityId().SameEntity(uicmd_test::IdOf(kPeasants0[0])) ||
+                panel->GetIcon(5)->GetEntityId().SameEntity(uicmd_test::IdOf(kPeasants0[1])));
+    CHILD_CHECK(panel->GetIcon(5)->GetBackground() == panel->GetNumberBack(0));
+    CHILD_CHECK(panel->GetIcon(14)->IsVisible());
+    CHILD_CHECK(!panel->GetIcon(14)->GetEndMarker());
+    CHILD_CHECK(!panel->GetLine(1)->IsVisible());
+    // A click on an occupant unloads it.
+    g_Sent.clear();
+    panel->OnIconClick(5, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1);
+    CHILD_CHECK(!g_Sent[0].record.empty() && g_Sent[0].record[0] == kNetMsgUnGarrison);
+    // And back to production.
+    panel->GetSwitch()->Click();
+    CHILD_CHECK(!panel->GetShowOccupants());
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    // The choice is kept for another building only while it has occupants.
+    panel->GetSwitch()->Click();
+    g_UiCommander.SetSelection(Group({kTower0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(panel->GetShowOccupants());
+    CHILD_CHECK(Enter(kPeasants0[2], kTower0));
+    CHILD_CHECK(RunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(Unit(kTower0)) == 1; }));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
+    // Capacity 2: icons from 11 (index 10), the second place carries the
+    // end marker, the figure rows show.
+    CHILD_CHECK(panel->GetIcon(10)->IsVisible());
+    CHILD_CHECK(panel->GetIcon(11)->GetEndMarker());
+    CHILD_CHECK(!panel->GetIcon(12)->IsVisible());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Draws the icon alone in a device frame; the draw log then holds its quads.
+bool DrawIcon(CInfoPanelIcon& icon) {
+  CW3Device* device = g_pGui->m_pDevice;
+  if (device->BeginFrame(0, nullptr, nullptr) != XXX_OK) return false;
+  GuiResetClipStack(GuiGetActiveDesktop()->GetObjectRect());
+  XxxD3DNullClearCalls();
+  icon.Draw();
+  device->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+  return true;
+}
+
+bool LogHas(const std::vector<std::string>& log, const std::string& prefix) {
+  for (const std::string& line : log)
+    if (line.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    CInfoPanelIcon icon("Icon1");
+    icon.SetObjectRect(100, 100, 140, 140);
+    icon.SetPropertyFromTextByName("Frame", "NoFrame");
+    for (int n = 2; n <= 5; ++n) Name(icon.GetRankTexture(n), "rank" + std::to_string(n));
+    for (int n = 0; n < 8; ++n) Name(icon.GetCountTexture(n), "count" + std::to_string(n + 1));
+    Name(Picture(INFOICON_HP, "hp"), "hp");
+    Name(Picture(INFOICON_HP_BACK, "hpBack"), "hpBack");
+    Name(Picture(INFOICON_END, "end"), "end");
+    // Level index 1 shows rank picture 2; levels 0 and 5 none.
+    struct SRankCase {
+      LONG level;
+      const char* picture;
+    };
+    CAttackPart* attack = CAAttack::GetAttackPart(Unit(kSwordsmen0[0]));
+    CHILD_CHECK(attack != nullptr);
+    const bool levels = !Unit(kSwordsmen0[0])->pType->AttackShell->levelUps.empty();
+    for (const SRankCase& c : {SRankCase{0, nullptr}, SRankCase{1, "rank2 "}, SRankCase{5, nullptr}}) {
+      attack->m_iLevel = c.level;
+      icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
+      CHILD_CHECK(icon.GetRank() == (levels ? c.level + 1 : 0));
+      CHILD_CHECK(DrawIcon(icon));
+      const std::vector<std::string> log = DrawLog();
+      for (int n = 2; n <= 5; ++n) {
+        const std::string name = "rank" + std::to_string(n) + " ";
+        CHILD_CHECK(LogHas(log, name) == (levels && c.picture != nullptr && name == c.picture));
+      }
+      // The hit-point line and its ground are drawn.
+      CHILD_CHECK(LogHas(log, "hpBack "));
+      CHILD_CHECK(LogHas(log, "hp "));
+    }
+    // A disabled icon draws no lines.
+    icon.SetDisabled(true);
+    CHILD_CHECK(DrawIcon(icon));
+    CHILD_CHECK(!LogHas(DrawLog(), "hp "));
+    icon.SetDisabled(false);
+    // Three items produced or waiting show the count picture for 3.
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    SEntity* hall = Unit(kTownHall0);
+    for (int i = 0; i < 3; ++i) g_pCAProduce->Order(hall, TypeNamed("Peasant"), hall, 0, 0);
+    icon.SetEntity(uicmd_test::IdOf(kTownHall0));
+    CHILD_CHECK(icon.GetCount() == 3);
+    CHILD_CHECK(DrawIcon(icon));
+    CHILD_CHECK(LogHas(DrawLog(), "count3 "));
+    // The end marker comes last.
+    icon.SetEndMarker();
+    CHILD_CHECK(DrawIcon(icon));
+    CHILD_CHECK(!DrawLog().empty() && DrawLog().back().rfind("end ", 0) == 0);
+    // The tool tip of a unit: name, hit points and mana.
+    Unit(kSwordsmen0[0])->fHp = 37.0f;
+    icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
+    icon.BuildToolTip();
+    const std::string tip = icon.GetToolTip().GetText();
+    CHILD_CHECK(tip.rfind("Swordsman\nHP: 37 /", 0) == 0);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, GroupIconsOfTheSuperGroupPickOrToggleAndTellTheirSize) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    PutTypeIcons();
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2]}));
+    g_UiCommander.CreateGroup(1);
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    g_UiCommander.CreateGroup(2);
+    g_UiCommander.SelectSuperGroup(0);
+    g_UiCommander.ToggleGroupInSuperGroup(1);
+    auto panel = std::make_unique<CInfoPanel>();
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_SUPERGROUP);
+    CHILD_CHECK(TextOf(panel->GetName()) == "Super Group 1");
+    // Group 2 (icon index 6): the swordsmen's group.
+    CInfoPanelIcon* icon = panel->GetIcon(6);
+    CHILD_CHECK(icon->GetPicture() != nullptr || icon->IsVisible());
+    icon->SetToolTip("before");
+    icon->BuildToolTip();
+    CHILD_CHECK(std::string(icon->GetToolTip().GetText()) == "Group 2\nContains 3 unit(s).");
+    // An empty group leaves the tool tip as it was.
+    CInfoPanelIcon* empty = panel->GetIcon(14);
+    empty->SetGroupPicture(panel->GetGroupUnitsTexture(), 0);
+    empty->SetToolTip("before");
+    empty->BuildToolTip();
+    CHILD_CHECK(std::string(empty->GetToolTip().GetText()) == "before");
+    // Group 1 is highlighted as a member of the super group, group 2 not.
+    CHILD_CHECK(panel->GetIcon(6)->GetHighlight());
+    CHILD_CHECK(!panel->GetIcon(7)->GetHighlight());
+    CHILD_CHECK(!panel->GetIcon(5)->IsSet());
+    // Ctrl toggles group 2 into the super group; a plain click selects group 1.
+    SGuiMouseEvent ctrl;
+    ctrl.abModifiers[0] = 1;
+    panel->OnIconClick(7, false, ctrl);
+    CHILD_CHECK((g_UiCommander.GetSuperGroup(0) == std::vector<int>{1, 2}));
+    panel->OnIconClick(6, false, SGuiMouseEvent());
+    CHILD_CHECK(SelectionIs({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2]}));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, PressingAnIconAndReleasingOutsideDoesNothing) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    GuiGetActiveDesktop()->AddChild(panel.get());
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    SEntity* hall = Unit(kTownHall0);
+    for (int i = 0; i < 2; ++i) g_pCAProduce->Order(hall, TypeNamed("Peasant"), hall, 0, 0);
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    CInfoPanelIcon* icon = panel->GetIcon(5);
+    g_Sent.clear();
+    SGuiMouseEvent press;
+    press.bLeftPressed = 1;
+    press.bLeftHeld = 1;
+    press.x = 5;
+    press.y = 5;
+    icon->OnMouseEvent(press);
+    SGuiMouseEvent release;
+    release.x = 100;
+    release.y = 5;
+    icon->OnMouseEvent(release);
+    CHILD_CHECK(g_Sent.empty());
+    CHILD_CHECK(GuiGetCapture() == nullptr);
+    // Released inside: one click.
+    icon->OnMouseEvent(press);
+    release.x = 5;
+    icon->OnMouseEvent(release);
+    CHILD_CHECK(g_Sent.size() == 1);
+    CHILD_CHECK((g_Sent[0].record == std::vector<BYTE>{kNetMsgCancelProduction, 0}));
+    GuiGetActiveDesktop()->RemoveChild(panel.get());
     return 0;
   });
   EXPECT_EQ(answer, 0);
