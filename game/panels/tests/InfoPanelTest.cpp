@@ -477,4 +477,74 @@ TEST_F(InfoPanelTest, PressingAnIconAndReleasingOutsideDoesNothing) {
   EXPECT_EQ(answer, 0);
 }
 
+TEST_F(InfoPanelTest, TheCasterShowsItsManaAndTheDetailedToolTipsFollowTheSwitch) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    const WORD mage = CreateOf("Battle Mage", 0, 30, 30);
+    CHILD_CHECK(mage != 0);
+    SEntity* caster = Unit(mage);
+    CHILD_CHECK(caster->fMaxMana > 0.01f);
+    caster->fMana = caster->fMaxMana * 0.5f;
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({mage}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(TextOf(panel->GetName()) == "Battle Mage");
+    CHILD_CHECK(TextOf(panel->GetLine(1)) == "Mana:");
+    CHILD_CHECK(std::strncmp(panel->GetLineValue(1)->GetText().GetText(), "\b007CA3FF", 9) == 0);
+    // The armour row carries its detailed tool tip while the switch is on.
+    int armour = -1;
+    for (int r = 0; r < kInfoPanelRowCount; ++r)
+      if (panel->GetLine(r)->IsVisible() && TextOf(panel->GetLine(r)) == "Armor:") armour = r;
+    CHILD_CHECK(armour > 0);
+    CHILD_CHECK(!std::string(panel->GetLineValue(armour)->GetToolTip().GetText()).empty());
+    const int index = g_pConsole->FindVariable("ui_DetailedTooltip");
+    CHILD_CHECK(index > 0);
+    g_pConsole->SetVariable(index, "0");
+    panel->Update();
+    for (int r = 0; r < kInfoPanelEffectsRow; ++r)
+      CHILD_CHECK(std::string(panel->GetLineValue(r)->GetToolTip().GetText()).empty());
+    // The effects row closes the rows with its own ground.
+    CHILD_CHECK(panel->GetLine(kInfoPanelEffectsRow)->IsVisible());
+    CHILD_CHECK(panel->GetLine(kInfoPanelEffectsRow)->GetBackground() == panel->GetEffectsLineTexture());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Takes every click it is offered and counts them.
+class CCountingInterceptor : public IInfoPanelClickInterceptor {
+ public:
+  explicit CCountingInterceptor(int* count) : m_pCount(count) {}
+  bool OnEntityClick(SEntity*, BYTE) override {
+    ++*m_pCount;
+    return true;
+  }
+
+ private:
+  int* m_pCount;
+};
+
+TEST_F(InfoPanelTest, ClickInterceptorsAreAskedBeforeTheGroupActs) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    int taken = 0;
+    panel->AddClickInterceptor(new CCountingInterceptor(&taken));
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1]}));
+    panel->Update();
+    SGuiMouseEvent shift;
+    shift.abModifiers[1] = 1;
+    panel->OnIconClick(1, false, shift);
+    CHILD_CHECK(taken == 1);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    // A right click is not offered to them.
+    panel->OnIconClick(1, true, SGuiMouseEvent());
+    CHILD_CHECK(taken == 1);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 }  // namespace
