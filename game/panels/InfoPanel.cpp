@@ -361,6 +361,13 @@ SInfoEntityFacts CInfoPanel::ReadFacts(const SEntity* entity, bool hostile) cons
     f.bHasSquareBase = true;
     for (int i = 0; i < 3; ++i) f.headRoom[i] = type->SquareBaseShell->HeadRoom[i];
   }
+  // What the entity leaves when it dies: gold, wood and gem.
+  if (type != nullptr && type->DieShell) {
+    const float* give = type->DieShell->afGiveResource.af;
+    f.deathResources[0] = give[0];
+    f.deathResources[1] = give[1];
+    f.deathResources[2] = give[3];
+  }
   f.dwTypeFlags = type != nullptr ? type->dwFlags : 0;
   f.pDetectorIcon = m_pDetectorTex;
   f.detectorToolTip = UiText(183);
