@@ -34,6 +34,7 @@
 #include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/death/DieController.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/harvest/OnGather.h"
@@ -97,7 +98,11 @@ std::vector<SEntity*> Occupants(const SEntity* host) {
   return list;
 }
 
+// The places an occupant takes: the size its garrison data keeps, else its
+// type's.
 BYTE OccupantSize(const SEntity* occupant) {
+  if (g_pCAGarrison != nullptr && g_pCAGarrison->GetPart(occupant) != nullptr)
+    return static_cast<BYTE>(std::clamp<DWORD>(g_pCAGarrison->GetShellValue(occupant), 1, 255));
   const SEntityType* type = occupant->pType;
   return type != nullptr && type->GarrisonShell ? std::max<BYTE>(type->GarrisonShell->cOccupiedSpace, 1) : 1;
 }
@@ -595,7 +600,9 @@ void CInfoPanel::ShowTunnel(const SEntity* entity) {
   for (size_t i = 0; i < occupants.size() && i < static_cast<size_t>(kInfoPanelIconCount); ++i) {
     CInfoPanelIcon* icon = m_apIcon[i];
     icon->SetTravellingEntity(occupants[i]->Id);
-    const LONG entered = GetServerFrame() - static_cast<LONG>(g_pCAOnGarrison->GetFramesSinceFirstAdmission(entity));
+    // The frame the occupant went in, from its garrison data.
+    const LONG entered =
+        g_pCAGarrison != nullptr ? static_cast<LONG>(g_pCAGarrison->GetTunnelWaitFrame(occupants[i])) : GetServerFrame();
     icon->SetProgress(InfoPanelTravelProgress(GetServerFrame(), entered, travel));
   }
 }

@@ -547,4 +547,32 @@ TEST_F(InfoPanelTest, ClickInterceptorsAreAskedBeforeTheGroupActs) {
   EXPECT_EQ(answer, 0);
 }
 
+TEST_F(InfoPanelTest, ATunnelShowsItsTravellersAndAClickUnloadsOne) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    // The town hall becomes one end of a tunnel to the tower.
+    GarrisonHostPart* hall = g_pCAOnGarrison->GetHostPart(Unit(kTownHall0));
+    CHILD_CHECK(hall != nullptr);
+    hall->LinkPartner(uicmd_test::IdOf(kTower0), 90);
+    CHILD_CHECK(g_pCAOnGarrison->GetReferencedEntity(Unit(kTownHall0)) == Unit(kTower0));
+    CHILD_CHECK(Enter(kPeasants0[0], kTownHall0));
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_TUNNEL);
+    CHILD_CHECK(TextOf(panel->GetName()) == "Tunnel");
+    CHILD_CHECK(panel->GetIcon(0)->GetTravelId().SameEntity(uicmd_test::IdOf(kPeasants0[0])));
+    CHILD_CHECK(panel->GetIcon(0)->GetProgress() >= 0.0f && panel->GetIcon(0)->GetProgress() <= 1.0f);
+    CHILD_CHECK(!panel->GetIcon(1)->IsVisible());
+    g_Sent.clear();
+    panel->OnIconClick(0, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1 && g_Sent[0].record[0] == kNetMsgUnGarrison);
+    // A click past the travellers does nothing.
+    panel->OnIconClick(3, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 }  // namespace
