@@ -188,6 +188,14 @@ TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
     CHILD_CHECK(panel->GetIcon(10)->IsVisible());
     CHILD_CHECK(panel->GetLine(0)->IsVisible());
     CHILD_CHECK(!panel->GetSwitch()->IsVisible());
+    // The production view shows 0 hit points as figures, not as
+    // "Invulnerable".
+    const float hp = hall->fHp;
+    hall->fHp = 0.0f;
+    panel->Update();
+    CHILD_CHECK(std::string(panel->GetLineValue(0)->GetText().GetText()).rfind("\bFFD400000 / ", 0) == 0);
+    hall->fHp = hp;
+    panel->Update();
     // Icon 6 (index 5) cancels item 0.
     g_Sent.clear();
     panel->OnIconClick(5, false, SGuiMouseEvent());
