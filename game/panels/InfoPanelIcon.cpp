@@ -45,6 +45,10 @@ std::string TipFigure(float value) { return std::to_string(XxxFloatToInt(value))
 
 bool HasLevels(const SEntityType* type) { return type != nullptr && type->AttackShell && !type->AttackShell->levelUps.empty(); }
 
+// The type whose units never show a rank.
+constexpr DWORD kInfoRanklessTypeId = 213420755;
+bool IsRankless(const SEntityType* type) { return type->etiIndex.dwUniqueId == kInfoRanklessTypeId; }
+
 }  // namespace
 
 CW3Texture* InfoPanelTypeIcon(const SEntityType* type) {
@@ -95,7 +99,7 @@ void CInfoPanelIcon::SetEntity(const EntityId& id) {
   SetVisible(true);
   const SEntity* entity = id.Resolve();
   if (entity == nullptr) return;
-  if (HasLevels(entity->pType)) {
+  if (HasLevels(entity->pType) && !IsRankless(entity->pType)) {
     if (const CAttackPart* attack = CAAttack::GetAttackPart(entity)) m_nRank = attack->m_iLevel + 1;
   }
   if (g_pCAProduce != nullptr && g_pCAProduce->HasProduceData(entity))

@@ -378,6 +378,13 @@ TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
       CHILD_CHECK(LogHas(log, "hpBack "));
       CHILD_CHECK(LogHas(log, "hp "));
     }
+    // The rankless type shows none.
+    SEntityType* type = const_cast<SEntityType*>(Unit(kSwordsmen0[0])->pType);
+    const DWORD id = type->etiIndex.dwUniqueId;
+    type->etiIndex.dwUniqueId = 213420755;
+    icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
+    CHILD_CHECK(icon.GetRank() == 0);
+    type->etiIndex.dwUniqueId = id;
     // A disabled icon draws no lines.
     icon.SetDisabled(true);
     CHILD_CHECK(DrawIcon(icon));
