@@ -53,32 +53,32 @@ constexpr char kInfoFontBig[] = "Gui\\InfoPanel\\FontBig.gtex";
 // The show-damage flag of a weapon.
 constexpr DWORD kInfoWeaponShowsDamage = 0x2;
 
-std::string UiText(int number) {
+std::string InfoUiText(int number) {
   CXxxString text;
   CUiTextTable::Get(text, number);
   return text.GetText();
 }
 
-CW3Texture* LoadPanelPicture(const char* path) {
+CW3Texture* InfoLoadPanelPicture(const char* path) {
   CW3Texture* texture = nullptr;
   if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) < 0) return nullptr;
   return texture;
 }
 
-bool IsFriend(BYTE owner) {
+bool InfoIsFriend(BYTE owner) {
   const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
   const CPlayer* other = CPlayer::Get(owner);
   return local != nullptr && other != nullptr && local->IsFriendOf(*other);
 }
 
 // The vision player's view of the owner.
-bool VisionFriend(BYTE owner) {
+bool InfoVisionFriend(BYTE owner) {
   const CPlayer* vision = CPlayer::Get(ui::ViewPlayer());
   const CPlayer* other = CPlayer::Get(owner);
   return vision != nullptr && other != nullptr && vision->IsFriendOf(*other);
 }
 
-bool ShowsDamage(const SEntity* entity) {
+bool InfoShowsDamage(const SEntity* entity) {
   const BYTE count = CAAttack::GetWeaponCount(entity);
   for (BYTE i = 0; i < count; ++i) {
     const CWeapon* weapon = CAAttack::GetWeapon(entity, i);
@@ -87,7 +87,7 @@ bool ShowsDamage(const SEntity* entity) {
   return false;
 }
 
-std::vector<SEntity*> Occupants(const SEntity* host) {
+std::vector<SEntity*> InfoOccupants(const SEntity* host) {
   std::vector<SEntity*> list;
   if (g_pCAOnGarrison == nullptr) return list;
   for (int i = 0;; ++i) {
@@ -100,14 +100,14 @@ std::vector<SEntity*> Occupants(const SEntity* host) {
 
 // The places an occupant takes: the size its garrison data keeps, else its
 // type's.
-BYTE OccupantSize(const SEntity* occupant) {
+BYTE InfoOccupantSize(const SEntity* occupant) {
   if (g_pCAGarrison != nullptr && g_pCAGarrison->GetPart(occupant) != nullptr)
     return static_cast<BYTE>(std::clamp<DWORD>(g_pCAGarrison->GetShellValue(occupant), 1, 255));
   const SEntityType* type = occupant->pType;
   return type != nullptr && type->GarrisonShell ? std::max<BYTE>(type->GarrisonShell->cOccupiedSpace, 1) : 1;
 }
 
-SEntityTypeRef SubgroupOf(const SEntityType* type) { return type != nullptr ? UiGroupTypeOf(type) : SEntityTypeRef(); }
+SEntityTypeRef InfoSubgroupOf(const SEntityType* type) { return type != nullptr ? UiGroupTypeOf(type) : SEntityTypeRef(); }
 
 }  // namespace
 
@@ -150,9 +150,9 @@ CInfoPanel::CInfoPanel()
     AddChild(m_apIcon[n - 1]);
     m_apIcon[n - 1]->SetUserValue(n - 1);
     if (n <= kInfoPanelNumberBackCount)
-      m_apNumberBack[n - 1] = LoadPanelPicture(("gui\\InfoPanel\\IconBG_Num" + std::to_string(n) + ".gtex").c_str());
+      m_apNumberBack[n - 1] = InfoLoadPanelPicture(("gui\\InfoPanel\\IconBG_Num" + std::to_string(n) + ".gtex").c_str());
   }
-  if (CW3Texture* lines = LoadPanelPicture(INFOPANEL_LINE_BACKGROUND)) {
+  if (CW3Texture* lines = InfoLoadPanelPicture(INFOPANEL_LINE_BACKGROUND)) {
     const INT height = lines->GetHeight() / kInfoPanelStripCount;
     for (int k = 0; k < kInfoPanelStripCount; ++k) {
       CW3Texture* strip = nullptr;
@@ -163,13 +163,13 @@ CInfoPanel::CInfoPanel()
       }
     }
   }
-  m_pHighlightTex = LoadPanelPicture("gui\\InfoPanel\\IconBG_Highlight.gtex");
-  m_pEffectsLineTex = LoadPanelPicture("gui\\InfoPanel\\LineBackground2.gtex");
-  m_pGroupBuildingsTex = LoadPanelPicture("gui\\InfoPanel\\GroupBuildings.gtex");
-  m_pGroupUnitsTex = LoadPanelPicture("gui\\InfoPanel\\GroupUnits.gtex");
-  m_pLeftArrowTex = LoadPanelPicture("gui\\InfoPanel\\LeftArrow.gtex");
-  m_pRightArrowTex = LoadPanelPicture("gui\\InfoPanel\\RightArrow.gtex");
-  m_pDetectorTex = LoadPanelPicture("gui\\ikons\\fx_detector.gtex");
+  m_pHighlightTex = InfoLoadPanelPicture("gui\\InfoPanel\\IconBG_Highlight.gtex");
+  m_pEffectsLineTex = InfoLoadPanelPicture("gui\\InfoPanel\\LineBackground2.gtex");
+  m_pGroupBuildingsTex = InfoLoadPanelPicture("gui\\InfoPanel\\GroupBuildings.gtex");
+  m_pGroupUnitsTex = InfoLoadPanelPicture("gui\\InfoPanel\\GroupUnits.gtex");
+  m_pLeftArrowTex = InfoLoadPanelPicture("gui\\InfoPanel\\LeftArrow.gtex");
+  m_pRightArrowTex = InfoLoadPanelPicture("gui\\InfoPanel\\RightArrow.gtex");
+  m_pDetectorTex = InfoLoadPanelPicture("gui\\ikons\\fx_detector.gtex");
   CXxxString layout;
   GuiReadFile(INFOPANEL_LAYOUT, layout);
   if (layout.GetLength() > 0) LoadXmlText(layout.GetText());
@@ -193,11 +193,11 @@ void CInfoPanel::BuildTooltipTexts() {
     const SPoint size = GuiMeasureText(font, text.c_str(), -1, -5, 0);
     m_nTooltipColumn = std::max(m_nTooltipColumn, size.x);
   };
-  m_Texts.armor = UiText(75);
-  m_Texts.baseDamage = UiText(255);
-  m_Texts.baseArmor = UiText(254);
-  m_Texts.spell = UiText(256);
-  m_Texts.elemental = UiText(257);
+  m_Texts.armor = InfoUiText(75);
+  m_Texts.baseDamage = InfoUiText(255);
+  m_Texts.baseArmor = InfoUiText(254);
+  m_Texts.spell = InfoUiText(256);
+  m_Texts.elemental = InfoUiText(257);
   for (const std::string* caption : {&m_Texts.armor, &m_Texts.baseDamage, &m_Texts.baseArmor, &m_Texts.spell,
                                      &m_Texts.elemental})
     measure(*caption);
@@ -217,8 +217,8 @@ void CInfoPanel::BuildTooltipTexts() {
   for (std::string* caption : {&m_Texts.armor, &m_Texts.baseDamage, &m_Texts.baseArmor, &m_Texts.spell,
                                &m_Texts.elemental})
     pad(*caption);
-  m_Texts.damageCaption = UiText(76);
-  m_Texts.invulnerable = UiText(74);
+  m_Texts.damageCaption = InfoUiText(76);
+  m_Texts.invulnerable = InfoUiText(74);
 }
 
 INT CInfoPanel::OnMouseEvent(const SGuiMouseEvent& event) { return CGuiWindow::OnMouseEvent(event); }
@@ -234,7 +234,7 @@ void CInfoPanel::ShowRow(int row, int caption, const std::string& value, int str
   CGuiLabel* line = m_apLine[row];
   CIconStripLabel* valueLabel = m_apLineValue[row];
   if (caption >= 0) {
-    const std::string text = UiText(caption) + ":";
+    const std::string text = InfoUiText(caption) + ":";
     line->SetPropertyByName("Text", text.c_str());
     line->LayoutText(0);
   }
@@ -277,7 +277,7 @@ bool CInfoPanel::SetManaRow(const SEntity* entity, int row) {
 }
 
 bool CInfoPanel::SetDamageRow(const SEntity* entity, int row) {
-  if (!ShowsDamage(entity)) return false;
+  if (!InfoShowsDamage(entity)) return false;
   const SInfoEntityFacts facts = ReadFacts(entity, false);
   const std::string text = InfoPanelDamageText(facts.damage);
   if (!text.empty()) ShowRow(row, 76, text, std::min(facts.nDamageKind, 3));
@@ -330,7 +330,7 @@ SInfoEntityFacts CInfoPanel::ReadFacts(const SEntity* entity, bool hostile) cons
     f.fCarried = g_pCAHarvest->GetCarriedAmount(entity);
     f.nCarryKind = static_cast<int>(f.nHarvestSlot);
   }
-  f.bShowsDamage = ShowsDamage(entity);
+  f.bShowsDamage = InfoShowsDamage(entity);
   if (CWeapon* weapon = CAAttack::GetPrimaryWeapon(entity)) {
     // The weapon's calculation gives one component: its kind and its two
     // damage figures.
@@ -375,7 +375,7 @@ SInfoEntityFacts CInfoPanel::ReadFacts(const SEntity* entity, bool hostile) cons
   }
   f.dwTypeFlags = type != nullptr ? type->dwFlags : 0;
   f.pDetectorIcon = m_pDetectorTex;
-  f.detectorToolTip = UiText(183);
+  f.detectorToolTip = InfoUiText(183);
   return f;
 }
 
@@ -400,7 +400,7 @@ void CInfoPanel::Update() {
   facts.bEntityValid = entity != nullptr;
   facts.bShowOccupants = m_bShowOccupants;
   if (entity != nullptr) {
-    facts.bFriendly = IsFriend(entity->Owner);
+    facts.bFriendly = InfoIsFriend(entity->Owner);
     if (g_pCAProduce != nullptr && g_pCAProduce->HasProduceData(entity))
       facts.dwQueued = g_pCAProduce->GetQueuedCount(entity);  // running and waiting items
     if (g_pCAOnGarrison != nullptr) {
@@ -412,7 +412,7 @@ void CInfoPanel::Update() {
   switch (m_eMode) {
     case INFOPANEL_NONE: SetVisible(false); break;
     case INFOPANEL_GROUP: ShowGroup(); break;
-    case INFOPANEL_ENTITY: ShowEntity(entity, VisionFriend(entity->Owner)); break;
+    case INFOPANEL_ENTITY: ShowEntity(entity, InfoVisionFriend(entity->Owner)); break;
     case INFOPANEL_OCCUPANTS: ShowOccupants(entity); break;
     case INFOPANEL_PRODUCTION: ShowProduction(entity); break;
     case INFOPANEL_SUPERGROUP: ShowSuperGroup(g_UiCommander.GetActiveSuperGroup()); break;
@@ -422,16 +422,16 @@ void CInfoPanel::Update() {
 }
 
 void CInfoPanel::ShowGroup() {
-  m_pName->SetPropertyByName("Text", UiText(92).c_str());
+  m_pName->SetPropertyByName("Text", InfoUiText(92).c_str());
   m_pName->SetVisible(true);
   const SEntityIdGroup& selection = g_UiCommander.GetSelection();
-  const SEntityTypeRef active = SubgroupOf(g_UiCommander.GetCurrentType());
+  const SEntityTypeRef active = InfoSubgroupOf(g_UiCommander.GetCurrentType());
   for (LONG i = 0; i < selection.iCount && i < kInfoPanelIconCount; ++i) {
     CInfoPanelIcon* icon = m_apIcon[i];
     icon->SetEntity(selection.aIds[i]);
     icon->SetVisible(true);
     const SEntity* member = selection.aIds[i].Resolve();
-    const bool highlighted = member != nullptr && SubgroupOf(member->pType) == active;
+    const bool highlighted = member != nullptr && InfoSubgroupOf(member->pType) == active;
     icon->SetBackground(highlighted ? m_pHighlightTex : nullptr);
   }
 }
@@ -461,7 +461,7 @@ void CInfoPanel::ShowEntity(const SEntity* entity, bool isFriend) {
   if (view.bEffectsRow) {
     CGuiLabel* line = m_apLine[kInfoPanelEffectsRow];
     CIconStripLabel* strip = m_apLineValue[kInfoPanelEffectsRow];
-    line->SetPropertyByName("Text", (UiText(91) + ":").c_str());
+    line->SetPropertyByName("Text", (InfoUiText(91) + ":").c_str());
     line->LayoutText(0);
     line->SetBackground(m_pEffectsLineTex);
     line->SetVisible(true);
@@ -479,7 +479,7 @@ void CInfoPanel::ShowOccupants(const SEntity* entity) {
     m_pSwitch->LayoutText(0);
     m_pSwitch->SetVisible(true);
   }
-  const std::vector<SEntity*> occupants = Occupants(entity);
+  const std::vector<SEntity*> occupants = InfoOccupants(entity);
   if (occupants.empty()) m_bShowOccupants = false;
   const LONG capacity = g_pCAOnGarrison != nullptr ? g_pCAOnGarrison->GetCapacity(entity) : 0;
   if (capacity <= kInfoPanelIconsPerRow) {
@@ -489,7 +489,7 @@ void CInfoPanel::ShowOccupants(const SEntity* entity) {
     SetArmorRow(entity, row);
   }
   std::vector<SInfoOccupant> places;
-  for (const SEntity* occupant : occupants) places.push_back({OccupantSize(occupant), ui::UiRelationTo(occupant->Owner) != 0});
+  for (const SEntity* occupant : occupants) places.push_back({InfoOccupantSize(occupant), ui::UiRelationTo(occupant->Owner) != 0});
   for (const SInfoPlace& place : InfoPanelLayOccupants(capacity, places)) {
     CInfoPanelIcon* icon = m_apIcon[place.nIcon];
     icon->SetEntity(place.nOccupant >= 0 ? occupants[place.nOccupant]->Id : EntityId());
@@ -552,7 +552,7 @@ CW3Texture* CInfoPanel::GetGroupPicture(int group) const {
       first = member;
       continue;
     }
-    if (!(SubgroupOf(member->pType) == SubgroupOf(first->pType))) shared = false;
+    if (!(InfoSubgroupOf(member->pType) == InfoSubgroupOf(first->pType))) shared = false;
   }
   if (first == nullptr) return nullptr;
   if (shared) return InfoPanelTypeIcon(first->pType);
@@ -593,9 +593,9 @@ void CInfoPanel::ShowSuperGroup(int superGroup) {
 }
 
 void CInfoPanel::ShowTunnel(const SEntity* entity) {
-  m_pName->SetPropertyByName("Text", UiText(94).c_str());
+  m_pName->SetPropertyByName("Text", InfoUiText(94).c_str());
   m_pName->SetVisible(true);
-  const std::vector<SEntity*> occupants = Occupants(entity);
+  const std::vector<SEntity*> occupants = InfoOccupants(entity);
   const LONG travel = g_pCAOnGarrison != nullptr ? static_cast<LONG>(g_pCAOnGarrison->GetTunnelDelay(entity)) : 0;
   for (size_t i = 0; i < occupants.size() && i < static_cast<size_t>(kInfoPanelIconCount); ++i) {
     CInfoPanelIcon* icon = m_apIcon[i];
@@ -640,7 +640,7 @@ void CInfoPanel::OnIconClick(int index, bool alternate, const SGuiMouseEvent& ev
         g_UiCommander.SetSelection(same);
         return;
       }
-      if (!alternate && !(SubgroupOf(e->pType) == SubgroupOf(g_UiCommander.GetCurrentType()))) {
+      if (!alternate && !(InfoSubgroupOf(e->pType) == InfoSubgroupOf(g_UiCommander.GetCurrentType()))) {
         g_UiCommander.SetFocusTypeOf(e->pType);
         return;
       }
@@ -655,7 +655,7 @@ void CInfoPanel::OnIconClick(int index, bool alternate, const SGuiMouseEvent& ev
       if (m_eMode == INFOPANEL_OCCUPANTS) {
         e = m_apIcon[index]->GetEntityId().Resolve();
       } else {
-        const std::vector<SEntity*> occupants = Occupants(g_UiCommander.GetCurrent().Resolve());
+        const std::vector<SEntity*> occupants = InfoOccupants(g_UiCommander.GetCurrent().Resolve());
         if (static_cast<size_t>(index) < occupants.size()) e = occupants[index];
       }
       if (e == nullptr || ui::UiRelationTo(e->Owner) == 0) return;
@@ -663,7 +663,7 @@ void CInfoPanel::OnIconClick(int index, bool alternate, const SGuiMouseEvent& ev
       if (!alternate) {
         group.aIds[group.iCount++] = e->Id;
       } else {
-        for (const SEntity* occupant : Occupants(g_UiCommander.GetCurrent().Resolve()))
+        for (const SEntity* occupant : InfoOccupants(g_UiCommander.GetCurrent().Resolve()))
           if (occupant->wTypeIndex == e->wTypeIndex && group.iCount < kEntityIdGroupSize)
             group.aIds[group.iCount++] = occupant->Id;
       }

@@ -28,52 +28,52 @@
 
 namespace {
 
-CW3Texture* LoadIconPicture(const char* path) {
+CW3Texture* InfoLoadIconPicture(const char* path) {
   CW3Texture* texture = nullptr;
   if (path == nullptr || path[0] == 0) return nullptr;
   if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) < 0) return nullptr;
   return texture;
 }
 
-void DrawIconPicture(CW3Texture* texture, const SRect& dest, const SRect* source = nullptr, DWORD colour = 0xFFFFFFFFu) {
+void InfoDrawIconPicture(CW3Texture* texture, const SRect& dest, const SRect* source = nullptr, DWORD colour = 0xFFFFFFFFu) {
   if (texture == nullptr) return;
   GuiDrawImage(texture, &dest, source, nullptr, colour, 0, 0, 1, nullptr, 0);
 }
 
 // A figure of the tool tip: rounded as (x + 1/2046).
-std::string TipFigure(float value) { return std::to_string(XxxFloatToInt(value)); }
+std::string InfoTipFigure(float value) { return std::to_string(XxxFloatToInt(value)); }
 
-bool HasLevels(const SEntityType* type) { return type != nullptr && type->AttackShell && !type->AttackShell->levelUps.empty(); }
+bool InfoHasLevels(const SEntityType* type) { return type != nullptr && type->AttackShell && !type->AttackShell->levelUps.empty(); }
 
 // The type whose units never show a rank.
 constexpr DWORD kInfoRanklessTypeId = 213420755;
-bool IsRankless(const SEntityType* type) { return type->etiIndex.dwUniqueId == kInfoRanklessTypeId; }
+bool InfoIsRankless(const SEntityType* type) { return type->etiIndex.dwUniqueId == kInfoRanklessTypeId; }
 
 }  // namespace
 
 CW3Texture* InfoPanelTypeIcon(const SEntityType* type) {
   if (type == nullptr || !type->SelectShell || type->SelectShell->iIcon <= 0) return nullptr;
-  return LoadIconPicture(g_GameData.GetTexturePath(type->SelectShell->iIcon));
+  return InfoLoadIconPicture(g_GameData.GetTexturePath(type->SelectShell->iIcon));
 }
 
 CW3Texture* InfoPanelProductIcon(const SEntityType* type) {
   if (type == nullptr) return nullptr;
   if (type->OnProduceShell && type->OnProduceShell->EntityCommandButton.iImageIndexNormal > 0)
-    return LoadIconPicture(g_GameData.GetTexturePath(type->OnProduceShell->EntityCommandButton.iImageIndexNormal));
+    return InfoLoadIconPicture(g_GameData.GetTexturePath(type->OnProduceShell->EntityCommandButton.iImageIndexNormal));
   return InfoPanelTypeIcon(type);
 }
 
 CInfoPanelIcon::CInfoPanelIcon(const char* name) : CGuiButton(name, SRect{0, 0, 0, 0}) {
-  m_pHpTex = LoadIconPicture(INFOICON_HP);
-  m_pHpBackTex = LoadIconPicture(INFOICON_HP_BACK);
-  m_pManaTex = LoadIconPicture(INFOICON_MANA);
-  m_pManaBackTex = LoadIconPicture(INFOICON_MANA_BACK);
-  m_pEndTex = LoadIconPicture(INFOICON_END);
+  m_pHpTex = InfoLoadIconPicture(INFOICON_HP);
+  m_pHpBackTex = InfoLoadIconPicture(INFOICON_HP_BACK);
+  m_pManaTex = InfoLoadIconPicture(INFOICON_MANA);
+  m_pManaBackTex = InfoLoadIconPicture(INFOICON_MANA_BACK);
+  m_pEndTex = InfoLoadIconPicture(INFOICON_END);
   for (int n = 2; n <= 5; ++n)
-    m_apRankTex[n] = LoadIconPicture(("gui\\InfoPanel\\Rank" + std::to_string(n) + ".gtex").c_str());
+    m_apRankTex[n] = InfoLoadIconPicture(("gui\\InfoPanel\\Rank" + std::to_string(n) + ".gtex").c_str());
   for (int n = 1; n <= kInfoIconCountPictures; ++n)
-    m_apCountTex[n - 1] = LoadIconPicture(("Gui\\Ikons\\Overlay\\numico" + std::to_string(n) + ".gtex").c_str());
-  m_pBorderTex = LoadIconPicture(INFOICON_BORDER);
+    m_apCountTex[n - 1] = InfoLoadIconPicture(("Gui\\Ikons\\Overlay\\numico" + std::to_string(n) + ".gtex").c_str());
+  m_pBorderTex = InfoLoadIconPicture(INFOICON_BORDER);
   Reset();
 }
 
@@ -99,7 +99,7 @@ void CInfoPanelIcon::SetEntity(const EntityId& id) {
   SetVisible(true);
   const SEntity* entity = id.Resolve();
   if (entity == nullptr) return;
-  if (HasLevels(entity->pType) && !IsRankless(entity->pType)) {
+  if (InfoHasLevels(entity->pType) && !InfoIsRankless(entity->pType)) {
     if (const CAttackPart* attack = CAAttack::GetAttackPart(entity)) m_nRank = attack->m_iLevel + 1;
   }
   if (g_pCAProduce != nullptr && g_pCAProduce->HasProduceData(entity))
@@ -141,9 +141,9 @@ void CInfoPanelIcon::BuildToolTip() {
     CUiTextTable::Get(hp, 77);
     CUiTextTable::Get(mana, 88);
     std::string tip = entity->pType != nullptr ? entity->pType->szName.GetText() : "";
-    tip += "\n" + std::string(hp.GetText()) + ": " + TipFigure(entity->fHp) + " /" + TipFigure(entity->fMaxHp);
+    tip += "\n" + std::string(hp.GetText()) + ": " + InfoTipFigure(entity->fHp) + " /" + InfoTipFigure(entity->fMaxHp);
     if (entity->fMaxMana != 0.0f)
-      tip += "\n" + std::string(mana.GetText()) + ": " + TipFigure(entity->fMana) + " /" + TipFigure(entity->fMaxMana);
+      tip += "\n" + std::string(mana.GetText()) + ": " + InfoTipFigure(entity->fMana) + " /" + InfoTipFigure(entity->fMaxMana);
     SetToolTip(tip.c_str());
     return;
   }
@@ -185,10 +185,10 @@ void CInfoPanelIcon::DrawLines(const SEntity* entity, const SRect& client) {
     const INT w = fill->GetWidth() - 2;
     const INT c = static_cast<INT>(ratio * static_cast<float>(w)) + 1;
     const SRect source{c - 1, 0, c, fill->GetHeight()};
-    DrawIconPicture(back, client, &source);
+    InfoDrawIconPicture(back, client, &source);
     SRect part = client;
     part.right = client.left + static_cast<INT>(ratio * static_cast<float>(client.Width()));
-    DrawIconPicture(fill, part, &source);
+    InfoDrawIconPicture(fill, part, &source);
   };
   line(entity->fHp, entity->fMaxHp, m_pHpBackTex, m_pHpTex);
   const bool built = g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity);
@@ -206,28 +206,28 @@ INT CInfoPanelIcon::Draw() {
   if (const SEntity* entity = m_EntityId.Resolve()) {
     CW3Texture* picture = InfoPanelTypeIcon(entity->pType);
     if (picture != nullptr && IsDisabled() && picture->GetFrameCount() >= 1) picture = picture->GetFrame(1);
-    DrawIconPicture(picture, client);
-    DrawIconPicture(m_pBorderTex, client);
+    InfoDrawIconPicture(picture, client);
+    InfoDrawIconPicture(m_pBorderTex, client);
     const int count = InfoPanelCountPicture(m_nCount);
-    if (count >= 0) DrawIconPicture(m_apCountTex[count], client);
+    if (count >= 0) InfoDrawIconPicture(m_apCountTex[count], client);
     DrawLines(entity, client);
     const int rank = InfoPanelRankPicture(m_nRank);
-    if (rank >= 0) DrawIconPicture(m_apRankTex[rank], client);
+    if (rank >= 0) InfoDrawIconPicture(m_apRankTex[rank], client);
   } else if (const SEntity* traveller = m_TravelId.Resolve()) {
-    DrawIconPicture(InfoPanelTypeIcon(traveller->pType), client);
+    InfoDrawIconPicture(InfoPanelTypeIcon(traveller->pType), client);
     SRect shade = client;
     shade.bottom = client.top + static_cast<INT>((1.0f - m_fProgress) * static_cast<float>(client.Height()));
     if (shade.bottom > shade.top) GuiDrawImage(nullptr, &shade, nullptr, nullptr, 0x60000000u, 0, 0, 1, nullptr, 0);
-    DrawIconPicture(m_pBorderTex, client);
+    InfoDrawIconPicture(m_pBorderTex, client);
   } else if (m_pEntityType != nullptr) {
-    DrawIconPicture(InfoPanelProductIcon(m_pEntityType), client);
-    DrawIconPicture(m_pBorderTex, client);
+    InfoDrawIconPicture(InfoPanelProductIcon(m_pEntityType), client);
+    InfoDrawIconPicture(m_pBorderTex, client);
   } else if (m_pPicture != nullptr) {
-    DrawIconPicture(m_pPicture, client);
-    DrawIconPicture(m_pBorderTex, client);
+    InfoDrawIconPicture(m_pPicture, client);
+    InfoDrawIconPicture(m_pBorderTex, client);
   }
   if (m_bHighlight) GuiDrawFrameStyle(client, 1, 1, 255, InfoPanelHighlightColor(GetTickCount()));
-  if (m_bEndMarker) DrawIconPicture(m_pEndTex, client);
+  if (m_bEndMarker) InfoDrawIconPicture(m_pEndTex, client);
   GuiPopClipRect();
   return 1;
 }

@@ -43,15 +43,15 @@ enum : int {
 constexpr DWORD kInfoThreeResourceGatherer = 75881328;
 constexpr DWORD kInfoGemGatherer = 75881877;
 
-std::string Number(LONG value) { return std::to_string(value); }
+std::string InfoNumber(LONG value) { return std::to_string(value); }
 
 // (x + 0.4995) to the nearest whole number.
-LONG RoundUpFigure(float value) { return static_cast<LONG>(std::lrintf(value + kXxxRoundDownBias)); }
+LONG InfoRoundUpFigure(float value) { return static_cast<LONG>(std::lrintf(value + kXxxRoundDownBias)); }
 
 // 100 x the impression, made whole as the tool tips show it.
-LONG Percent(float impression) { return XxxFloatToInt(100.0f * impression); }
+LONG InfoPercent(float impression) { return XxxFloatToInt(100.0f * impression); }
 
-LONG DamageBase(const SInfoDamageComponent& c) {
+LONG InfoDamageBase(const SInfoDamageComponent& c) {
   return std::max(XxxFloatToInt(c.fFirst), XxxFloatToInt(c.fSecond));
 }
 
@@ -76,8 +76,8 @@ const char* InfoPanelHpColor(float ratio) { return kInfoHpColors[InfoPanelHpColo
 
 std::string InfoPanelHpValue(float hp, float maxHp) {
   const float ratio = maxHp != 0.0f ? hp / maxHp : 1.0f;
-  return std::string(InfoPanelHpColor(ratio)) + Number(static_cast<LONG>(hp)) + " / " +
-         Number(static_cast<LONG>(maxHp));
+  return std::string(InfoPanelHpColor(ratio)) + InfoNumber(static_cast<LONG>(hp)) + " / " +
+         InfoNumber(static_cast<LONG>(maxHp));
 }
 
 std::string InfoPanelInvulnerableValue(const char* invulnerableText) {
@@ -85,14 +85,14 @@ std::string InfoPanelInvulnerableValue(const char* invulnerableText) {
 }
 
 std::string InfoPanelManaValue(float mana, float maxMana) {
-  return std::string(kInfoManaColor) + Number(XxxFloatToIntDown(mana)) + " / " + Number(XxxFloatToIntDown(maxMana));
+  return std::string(kInfoManaColor) + InfoNumber(XxxFloatToIntDown(mana)) + " / " + InfoNumber(XxxFloatToIntDown(maxMana));
 }
 
 std::string InfoPanelArmorValue(float base, float bonus) {
-  const LONG b = RoundUpFigure(base);
-  const LONG extra = RoundUpFigure(bonus);
-  std::string value = Number(b);
-  if (extra != 0) value += (extra > 0 ? " + " : " - ") + Number(std::labs(extra));
+  const LONG b = InfoRoundUpFigure(base);
+  const LONG extra = InfoRoundUpFigure(bonus);
+  std::string value = InfoNumber(b);
+  if (extra != 0) value += (extra > 0 ? " + " : " - ") + InfoNumber(std::labs(extra));
   return value;
 }
 
@@ -117,15 +117,15 @@ std::string InfoPanelDamageText(const SInfoDamage& damage) {
   if (damage.bFailed) return "???";
   if (damage.components.empty()) return std::string();
   const SInfoDamageComponent& first = damage.components.front();
-  const LONG a = DamageBase(first);
+  const LONG a = InfoDamageBase(first);
   float extra = static_cast<float>(XxxFloatToInt(first.fBonus));
   for (size_t i = 1; i < damage.components.size(); ++i) {
     const SInfoDamageComponent& c = damage.components[i];
     extra += std::max(c.fFirst, c.fSecond) + c.fBonus;
   }
   const LONG s = XxxFloatToInt(extra);
-  std::string text = Number(a);
-  if (s > 0) text += " + " + Number(s);
+  std::string text = InfoNumber(a);
+  if (s > 0) text += " + " + InfoNumber(s);
   return text;
 }
 
@@ -138,9 +138,9 @@ std::string InfoPanelDamageTooltip(const SInfoDamage& damage, const SInfoTooltip
     tip += "\n\n";
     if (c.nKind >= 0 && static_cast<size_t>(c.nKind) < texts.kindNames.size()) tip += texts.kindNames[c.nKind];
     tip += kInfoPlainColor;
-    tip += "\n" + texts.baseArmor + kInfoTab + Number(std::max<LONG>(DamageBase(c), 0));
+    tip += "\n" + texts.baseArmor + kInfoTab + InfoNumber(std::max<LONG>(InfoDamageBase(c), 0));
     const LONG bonus = XxxFloatToInt(c.fBonus);
-    if (bonus >= 1) tip += "\n" + texts.spell + kInfoTab + Number(bonus);
+    if (bonus >= 1) tip += "\n" + texts.spell + kInfoTab + InfoNumber(bonus);
   }
   return tip;
 }
@@ -162,18 +162,18 @@ std::string InfoPanelArmorTooltip(const SInfoArmor& armor, BYTE entityKind, cons
   const LONG base = XxxFloatToInt(armor.fBase);
   const LONG bonus = XxxFloatToInt(armor.fBonus);
   std::string tip = std::string(kInfoCaptionColor) + texts.armor + kInfoPlainColor;
-  tip += "\n" + texts.baseDamage + kInfoTab + Number(base);
-  if (bonus != 0) tip += "\n" + texts.spell + kInfoTab + Number(bonus);
+  tip += "\n" + texts.baseDamage + kInfoTab + InfoNumber(base);
+  if (bonus != 0) tip += "\n" + texts.spell + kInfoTab + InfoNumber(bonus);
   bool first = true;
   const size_t kinds = std::min(armor.baseImpression.size(), armor.bonusImpression.size());
   for (size_t i = 0; i < kinds; ++i) {
-    const LONG p = Percent(armor.baseImpression[i]) + Percent(armor.bonusImpression[i]);
+    const LONG p = InfoPercent(armor.baseImpression[i]) + InfoPercent(armor.bonusImpression[i]);
     if (InfoPanelSkipsArmorKind(static_cast<int>(i), p, base + bonus, entityKind)) continue;
     if (first) tip += "\n";
     first = false;
     tip += "\n";
     if (i < texts.kindNames.size()) tip += texts.kindNames[i];
-    tip += kInfoTab + Number(std::max<LONG>(p, 0)) + " %";
+    tip += kInfoTab + InfoNumber(std::max<LONG>(p, 0)) + " %";
   }
   return tip;
 }
@@ -235,7 +235,7 @@ SInfoEntityView InfoPanelEntityView(const SInfoEntityFacts& f, const SInfoToolti
       view.xpBar.nTotal = 1;
       view.xpBar.nValue = 1;
     }
-    view.xpBar.text = std::string(levelText != nullptr ? levelText : "") + " " + Number(level + 1);
+    view.xpBar.text = std::string(levelText != nullptr ? levelText : "") + " " + InfoNumber(level + 1);
   }
   // Hit points.
   view.rows[0].nCaption = kTextHp;
@@ -253,11 +253,11 @@ SInfoEntityView InfoPanelEntityView(const SInfoEntityFacts& f, const SInfoToolti
       view.summonBar.text = summonedText != nullptr ? summonedText : "";
     }
     if (f.bGathers) {
-      rows.Put(kTextAmount, Number(InfoPanelFigure(f.fGathered)), InfoPanelResourceStrip(f.nGatherKind));
+      rows.Put(kTextAmount, InfoNumber(InfoPanelFigure(f.fGathered)), InfoPanelResourceStrip(f.nGatherKind));
       if (f.dwTypeUniqueId == kInfoThreeResourceGatherer)
-        rows.Put(kTextAmount, Number(InfoPanelFigure(0.6f * f.fGathered)), 7);
+        rows.Put(kTextAmount, InfoNumber(InfoPanelFigure(0.6f * f.fGathered)), 7);
       if (f.dwTypeUniqueId == kInfoGemGatherer || f.dwTypeUniqueId == kInfoThreeResourceGatherer)
-        rows.Put(kTextAmount, Number(InfoPanelFigure(0.3f * f.fGathered)), 8);
+        rows.Put(kTextAmount, InfoNumber(InfoPanelFigure(0.3f * f.fGathered)), 8);
     }
   }
   // Mana, else what the harvester carries, else an empty row.
@@ -269,7 +269,7 @@ SInfoEntityView InfoPanelEntityView(const SInfoEntityFacts& f, const SInfoToolti
     } else if (!f.bHostile && f.nHarvestSlot != -1) {
       row->bShown = true;
       row->nCaption = kTextCarry;
-      row->value = Number(InfoPanelCarried(f.fCarried));
+      row->value = InfoNumber(InfoPanelCarried(f.fCarried));
       const int strip = InfoPanelResourceStrip(f.nCarryKind);
       if (strip >= 0) row->nStrip = strip;
     } else {
@@ -293,21 +293,21 @@ SInfoEntityView InfoPanelEntityView(const SInfoEntityFacts& f, const SInfoToolti
                                  std::min(f.armor.nArmorKind, 3)))
       row->toolTip = InfoPanelArmorTooltip(f.armor, f.entityKind, texts, detailed);
   }
-  if (f.bShowsDamage) rows.Put(kTextKills, Number(f.nKills), -1);
+  if (f.bShowsDamage) rows.Put(kTextKills, InfoNumber(f.nKills), -1);
   if (!f.bHostile && f.bHasGarrison && (f.dwGarrisonFlags & 0x200) == 0 && f.nGarrisonCapacity != 0)
-    rows.Put(kTextGarrison, Number(f.nGarrisonCapacity), -1);
+    rows.Put(kTextGarrison, InfoNumber(f.nGarrisonCapacity), -1);
   if (f.bHasSquareBase) {
     const LONG v = static_cast<LONG>(f.headRoom[0]) - f.headRoom[2] - f.headRoom[1];
-    if (v < 0) rows.Put(kTextSupply, Number(-v), -1);
+    if (v < 0) rows.Put(kTextSupply, InfoNumber(-v), -1);
   }
   static const int kDeathStrips[3] = {6, 7, 8};
   static const int kDeathTexts[3] = {kTextGold, kTextWood, kTextGem};
   for (int k = 0; k < 3; ++k)
-    if (f.deathResources[k] != 0.0f) rows.Put(kDeathTexts[k], Number(InfoPanelFigure(f.deathResources[k])), kDeathStrips[k]);
+    if (f.deathResources[k] != 0.0f) rows.Put(kDeathTexts[k], InfoNumber(InfoPanelFigure(f.deathResources[k])), kDeathStrips[k]);
   if (!f.bHostile) {
-    if (f.bHasXpFigure) rows.Put(kTextXp, Number(InfoPanelFigure(f.fXpFigure)), -1);
+    if (f.bHasXpFigure) rows.Put(kTextXp, InfoNumber(InfoPanelFigure(f.fXpFigure)), -1);
     if (f.bHasOnBuild && f.nBlades2 != 0 && !f.bBladesHidden)
-      rows.Put(kTextBlades, Number(f.nBlades1) + " / " + Number(f.nBlades2), -1);
+      rows.Put(kTextBlades, InfoNumber(f.nBlades1) + " / " + InfoNumber(f.nBlades2), -1);
   }
   for (int r = view.nNextRow; r < kInfoPanelRowCount; ++r) view.rows[r].bShown = false;
   if ((f.dwTypeFlags & 0x80000000u) == 0) {

@@ -34,7 +34,7 @@ using namespace uicmd_test;
 
 // A file of the built sample data set into the test files under the name
 // the program asks for (the data set's folders are "Gui" and "Ikons").
-bool PutBuiltFile(gui_test::CTestFiles& files, const std::string& name) {
+bool InfoPutBuiltFile(gui_test::CTestFiles& files, const std::string& name) {
   std::string path = name;
   if (path.rfind("gui\\", 0) == 0) path.replace(0, 3, "Gui");
   if (const size_t at = path.find("\\ikons\\"); at != std::string::npos) path.replace(at + 1, 5, "Ikons");
@@ -63,7 +63,7 @@ class InfoPanelGlTest : public gui_controls_test::GuiControlsFixture {
     for (int n = 2; n <= 5; ++n) names.push_back("gui\\InfoPanel\\Rank" + std::to_string(n) + ".gtex");
     for (int n = 1; n <= 11; ++n) names.push_back("gui\\InfoPanel\\IconBG_Num" + std::to_string(n) + ".gtex");
     for (int n = 1; n <= 8; ++n) names.push_back("Gui\\Ikons\\Overlay\\numico" + std::to_string(n) + ".gtex");
-    for (const std::string& name : names) ASSERT_TRUE(PutBuiltFile(m_Files, name)) << name << " is not built";
+    for (const std::string& name : names) ASSERT_TRUE(InfoPutBuiltFile(m_Files, name)) << name << " is not built";
   }
 };
 
@@ -74,7 +74,7 @@ struct SGlPanel {
   std::unique_ptr<CInfoPanel> panel;
 };
 
-bool StartGlPanel(gui_test::CTestFiles& files, SGlPanel& out) {
+bool InfoStartGlPanel(gui_test::CTestFiles& files, SGlPanel& out) {
   GuiDone();
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
   XxxSetD3DWindowsHidden(false);
@@ -86,14 +86,14 @@ bool StartGlPanel(gui_test::CTestFiles& files, SGlPanel& out) {
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
     const SEntityType* type = GetEntityType(i);
     if (type == nullptr || !type->SelectShell || type->SelectShell->iIcon <= 0) continue;
-    if (const char* path = g_GameData.GetTexturePath(type->SelectShell->iIcon)) PutBuiltFile(files, path);
+    if (const char* path = g_GameData.GetTexturePath(type->SelectShell->iIcon)) InfoPutBuiltFile(files, path);
   }
   out.panel = std::make_unique<CInfoPanel>();
   GuiGetActiveDesktop()->AddChild(out.panel.get());
   return true;
 }
 
-SGoldenPicture PanelPicture(const gui_test::CGuiReadBack& readBack) {
+SGoldenPicture InfoPanelPicture(const gui_test::CGuiReadBack& readBack) {
   SGoldenPicture picture;
   picture.width = 250;
   picture.height = 200;
@@ -108,7 +108,7 @@ SGoldenPicture PanelPicture(const gui_test::CGuiReadBack& readBack) {
 }
 
 // 0 when the picture matches (or was written), else a failure code.
-int CompareWithReference(const SGoldenPicture& shown, const char* name) {
+int InfoCompareWithReference(const SGoldenPicture& shown, const char* name) {
   const std::string reference = std::string(VORNA_SOURCE_DIR) + "/game/panels/tests/fixtures/" + name + ".tga";
   const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
   if (remake != nullptr && std::string(remake) == "1") return GoldenWriteTga(reference, shown, true) ? 0 : 3;
@@ -120,7 +120,7 @@ int CompareWithReference(const SGoldenPicture& shown, const char* name) {
 TEST_F(InfoPanelGlTest, TheCasterAndTheProductionViewMatchTheirReferencePictures) {
   const int answer = SimTestInChild([this] {
     SGlPanel gl;
-    CHILD_CHECK(StartGlPanel(m_Files, gl));
+    CHILD_CHECK(InfoStartGlPanel(m_Files, gl));
     const WORD mage = CreateOf("Battle Mage", 0, 30, 30);
     CHILD_CHECK(mage != 0);
     Unit(mage)->fHp = Unit(mage)->fMaxHp * 0.5f;
@@ -130,7 +130,7 @@ TEST_F(InfoPanelGlTest, TheCasterAndTheProductionViewMatchTheirReferencePictures
     CHILD_CHECK(gl.panel->GetMode() == INFOPANEL_ENTITY);
     GuiRenderFrame();
     CHILD_CHECK(gl.readBack.width == 640);
-    CHILD_CHECK(CompareWithReference(PanelPicture(gl.readBack), "InfoPanelCaster") == 0);
+    CHILD_CHECK(InfoCompareWithReference(InfoPanelPicture(gl.readBack), "InfoPanelCaster") == 0);
     for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
     SEntity* hall = Unit(kTownHall0);
     for (int i = 0; i < 3; ++i) g_pCAProduce->Order(hall, GetEntityType(Unit(kPeasants0[0])->wTypeIndex), hall, 0, 0);
@@ -138,7 +138,7 @@ TEST_F(InfoPanelGlTest, TheCasterAndTheProductionViewMatchTheirReferencePictures
     gl.panel->Update();
     CHILD_CHECK(gl.panel->GetMode() == INFOPANEL_PRODUCTION);
     GuiRenderFrame();
-    CHILD_CHECK(CompareWithReference(PanelPicture(gl.readBack), "InfoPanelProduction") == 0);
+    CHILD_CHECK(InfoCompareWithReference(InfoPanelPicture(gl.readBack), "InfoPanelProduction") == 0);
     // A click through SDL on the first waiting item (icon 11) cancels
     // combined item 1 + 10 - 10 = 1.
     CSdlDialogDriver driver;

@@ -31,14 +31,14 @@ namespace {
 using namespace uicmd_test;
 using panel_test::PanelFixture;
 
-std::string ReadSource(const char* relative) {
+std::string InfoReadSource(const char* relative) {
   std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/" + relative, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-const SEntityType* TypeNamed(const char* name) {
+const SEntityType* InfoTypeNamed(const char* name) {
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
     const SEntityType* type = GetEntityType(i);
     if (type != nullptr && std::strcmp(type->szName.GetText(), name) == 0) return type;
@@ -46,7 +46,7 @@ const SEntityType* TypeNamed(const char* name) {
   return nullptr;
 }
 
-std::string TextOf(const CGuiLabel* label) { return label->GetText().GetText(); }
+std::string InfoTextOf(const CGuiLabel* label) { return label->GetText().GetText(); }
 
 class InfoPanelTest : public PanelFixture {
  protected:
@@ -64,7 +64,7 @@ class InfoPanelTest : public PanelFixture {
                              "RightArrow"})
       PutPicture(std::string("gui\\InfoPanel\\") + name + ".gtex", 32, 32);
     PutPicture("gui\\ikons\\fx_detector.gtex", 32, 32);
-    const std::string layout = ReadSource("data/gui/GameUi/InfoPanel.xml");
+    const std::string layout = InfoReadSource("data/gui/GameUi/InfoPanel.xml");
     m_Files.Put(INFOPANEL_LAYOUT, std::vector<BYTE>(layout.begin(), layout.end()));
   }
 
@@ -141,7 +141,7 @@ TEST_F(InfoPanelTest, EachSelectionGetsItsViewAndOnlyItsControls) {
     CHILD_CHECK(panel->GetMode() == INFOPANEL_GROUP);
     CHILD_CHECK(panel->IsVisible());
     CHILD_CHECK((Visible(*panel) == std::vector<std::string>{"Name", "Icon1", "Icon2", "Icon3"}));
-    CHILD_CHECK(TextOf(panel->GetName()) == "Selection");
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Selection");
     const CW3Texture* first = panel->GetIcon(0)->GetBackground();
     const CW3Texture* third = panel->GetIcon(2)->GetBackground();
     CHILD_CHECK((first == panel->GetHighlightTexture()) != (third == panel->GetHighlightTexture()));
@@ -150,8 +150,8 @@ TEST_F(InfoPanelTest, EachSelectionGetsItsViewAndOnlyItsControls) {
     Unit(kSwordsmen0[0])->fHp = 0.37f * Unit(kSwordsmen0[0])->fMaxHp;
     panel->Update();
     CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
-    CHILD_CHECK(TextOf(panel->GetName()) == "Swordsman");
-    CHILD_CHECK(TextOf(panel->GetLine(0)) == "HP:");
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Swordsman");
+    CHILD_CHECK(InfoTextOf(panel->GetLine(0)) == "HP:");
     CHILD_CHECK(std::strncmp(panel->GetLineValue(0)->GetText().GetText(), "\bFFFF6C00", 9) == 0);
     CHILD_CHECK(panel->GetLine(0)->GetBackground() == panel->GetLineStrip(0));
     CHILD_CHECK(!panel->GetIcon(0)->IsVisible());
@@ -173,7 +173,7 @@ TEST_F(InfoPanelTest, EachSelectionGetsItsViewAndOnlyItsControls) {
 TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
   const int answer = SimTestInChild([this] {
     CHILD_CHECK(StartCommanderGame());
-    const SEntityType* peasant = TypeNamed("Peasant");
+    const SEntityType* peasant = InfoTypeNamed("Peasant");
     CHILD_CHECK(peasant != nullptr);
     SEntity* hall = Unit(kTownHall0);
     for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
@@ -254,7 +254,7 @@ TEST_F(InfoPanelTest, GroupClicksRemoveKeepTheTypeOrSelectOne) {
 
 // Runs game frames until the condition holds (at most 300).
 template <class F>
-bool RunUntil(F condition) {
+bool InfoRunUntil(F condition) {
   for (int frame = 0; frame < 300; ++frame) {
     if (condition()) return true;
     g_GameControl.Think();
@@ -264,7 +264,7 @@ bool RunUntil(F condition) {
 
 // The host takes the unit in at once (a later frame, so that its packing
 // time is over).
-bool Enter(WORD unit, WORD host) {
+bool InfoEnter(WORD unit, WORD host) {
   GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(Unit(host));
   if (part == nullptr) return false;
   g_pGameServer->m_iServerFrame += 1000;
@@ -276,10 +276,10 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
     CHILD_CHECK(StartCommanderGame());
     for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
     SEntity* hall = Unit(kTownHall0);
-    g_pCAProduce->Order(hall, TypeNamed("Peasant"), hall, 0, 0);
-    CHILD_CHECK(Enter(kPeasants0[0], kTownHall0));
-    CHILD_CHECK(Enter(kPeasants0[1], kTownHall0));
-    CHILD_CHECK(RunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(hall) == 2; }));
+    g_pCAProduce->Order(hall, InfoTypeNamed("Peasant"), hall, 0, 0);
+    CHILD_CHECK(InfoEnter(kPeasants0[0], kTownHall0));
+    CHILD_CHECK(InfoEnter(kPeasants0[1], kTownHall0));
+    CHILD_CHECK(InfoRunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(hall) == 2; }));
     auto panel = std::make_unique<CInfoPanel>();
     g_UiCommander.SetSelection(Group({kTownHall0}));
     panel->Update();
@@ -314,8 +314,8 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
     panel->Update();
     CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
     CHILD_CHECK(panel->GetShowOccupants());
-    CHILD_CHECK(Enter(kPeasants0[2], kTower0));
-    CHILD_CHECK(RunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(Unit(kTower0)) == 1; }));
+    CHILD_CHECK(InfoEnter(kPeasants0[2], kTower0));
+    CHILD_CHECK(InfoRunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(Unit(kTower0)) == 1; }));
     panel->Update();
     CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
     // Capacity 2: icons from 11 (index 10), the second place carries the
@@ -329,7 +329,7 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
 }
 
 // Draws the icon alone in a device frame; the draw log then holds its quads.
-bool DrawIcon(CInfoPanelIcon& icon) {
+bool InfoDrawIcon(CInfoPanelIcon& icon) {
   CW3Device* device = g_pGui->m_pDevice;
   if (device->BeginFrame(0, nullptr, nullptr) != XXX_OK) return false;
   GuiResetClipStack(GuiGetActiveDesktop()->GetObjectRect());
@@ -339,7 +339,7 @@ bool DrawIcon(CInfoPanelIcon& icon) {
   return true;
 }
 
-bool LogHas(const std::vector<std::string>& log, const std::string& prefix) {
+bool InfoLogHas(const std::vector<std::string>& log, const std::string& prefix) {
   for (const std::string& line : log)
     if (line.rfind(prefix, 0) == 0) return true;
   return false;
@@ -368,15 +368,15 @@ TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
       attack->m_iLevel = c.level;
       icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
       CHILD_CHECK(icon.GetRank() == (levels ? c.level + 1 : 0));
-      CHILD_CHECK(DrawIcon(icon));
+      CHILD_CHECK(InfoDrawIcon(icon));
       const std::vector<std::string> log = DrawLog();
       for (int n = 2; n <= 5; ++n) {
         const std::string name = "rank" + std::to_string(n) + " ";
-        CHILD_CHECK(LogHas(log, name) == (levels && c.picture != nullptr && name == c.picture));
+        CHILD_CHECK(InfoLogHas(log, name) == (levels && c.picture != nullptr && name == c.picture));
       }
       // The hit-point line and its ground are drawn.
-      CHILD_CHECK(LogHas(log, "hpBack "));
-      CHILD_CHECK(LogHas(log, "hp "));
+      CHILD_CHECK(InfoLogHas(log, "hpBack "));
+      CHILD_CHECK(InfoLogHas(log, "hp "));
     }
     // The rankless type shows none.
     SEntityType* type = const_cast<SEntityType*>(Unit(kSwordsmen0[0])->pType);
@@ -387,20 +387,20 @@ TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
     type->etiIndex.dwUniqueId = id;
     // A disabled icon draws no lines.
     icon.SetDisabled(true);
-    CHILD_CHECK(DrawIcon(icon));
-    CHILD_CHECK(!LogHas(DrawLog(), "hp "));
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(!InfoLogHas(DrawLog(), "hp "));
     icon.SetDisabled(false);
     // Three items produced or waiting show the count picture for 3.
     for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
     SEntity* hall = Unit(kTownHall0);
-    for (int i = 0; i < 3; ++i) g_pCAProduce->Order(hall, TypeNamed("Peasant"), hall, 0, 0);
+    for (int i = 0; i < 3; ++i) g_pCAProduce->Order(hall, InfoTypeNamed("Peasant"), hall, 0, 0);
     icon.SetEntity(uicmd_test::IdOf(kTownHall0));
     CHILD_CHECK(icon.GetCount() == 3);
-    CHILD_CHECK(DrawIcon(icon));
-    CHILD_CHECK(LogHas(DrawLog(), "count3 "));
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(InfoLogHas(DrawLog(), "count3 "));
     // The end marker comes last.
     icon.SetEndMarker();
-    CHILD_CHECK(DrawIcon(icon));
+    CHILD_CHECK(InfoDrawIcon(icon));
     CHILD_CHECK(!DrawLog().empty() && DrawLog().back().rfind("end ", 0) == 0);
     // The tool tip of a unit: name, hit points and mana.
     Unit(kSwordsmen0[0])->fHp = 37.0f;
@@ -426,7 +426,7 @@ TEST_F(InfoPanelTest, GroupIconsOfTheSuperGroupPickOrToggleAndTellTheirSize) {
     auto panel = std::make_unique<CInfoPanel>();
     panel->Update();
     CHILD_CHECK(panel->GetMode() == INFOPANEL_SUPERGROUP);
-    CHILD_CHECK(TextOf(panel->GetName()) == "Super Group 1");
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Super Group 1");
     // Group 2 (icon index 6): the swordsmen's group.
     CInfoPanelIcon* icon = panel->GetIcon(6);
     CHILD_CHECK(icon->GetPicture() != nullptr || icon->IsVisible());
@@ -462,7 +462,7 @@ TEST_F(InfoPanelTest, PressingAnIconAndReleasingOutsideDoesNothing) {
     GuiGetActiveDesktop()->AddChild(panel.get());
     for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
     SEntity* hall = Unit(kTownHall0);
-    for (int i = 0; i < 2; ++i) g_pCAProduce->Order(hall, TypeNamed("Peasant"), hall, 0, 0);
+    for (int i = 0; i < 2; ++i) g_pCAProduce->Order(hall, InfoTypeNamed("Peasant"), hall, 0, 0);
     g_UiCommander.SetSelection(Group({kTownHall0}));
     panel->Update();
     CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
@@ -504,13 +504,13 @@ TEST_F(InfoPanelTest, TheCasterShowsItsManaAndTheDetailedToolTipsFollowTheSwitch
     g_UiCommander.SetSelection(Group({mage}));
     panel->Update();
     CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
-    CHILD_CHECK(TextOf(panel->GetName()) == "Battle Mage");
-    CHILD_CHECK(TextOf(panel->GetLine(1)) == "Mana:");
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Battle Mage");
+    CHILD_CHECK(InfoTextOf(panel->GetLine(1)) == "Mana:");
     CHILD_CHECK(std::strncmp(panel->GetLineValue(1)->GetText().GetText(), "\b007CA3FF", 9) == 0);
     // The armour row carries its detailed tool tip while the switch is on.
     int armour = -1;
     for (int r = 0; r < kInfoPanelRowCount; ++r)
-      if (panel->GetLine(r)->IsVisible() && TextOf(panel->GetLine(r)) == "Armor:") armour = r;
+      if (panel->GetLine(r)->IsVisible() && InfoTextOf(panel->GetLine(r)) == "Armor:") armour = r;
     CHILD_CHECK(armour > 0);
     CHILD_CHECK(!std::string(panel->GetLineValue(armour)->GetToolTip().GetText()).empty());
     const int index = g_pConsole->FindVariable("ui_DetailedTooltip");
@@ -570,12 +570,12 @@ TEST_F(InfoPanelTest, ATunnelShowsItsTravellersAndAClickUnloadsOne) {
     CHILD_CHECK(hall != nullptr);
     hall->LinkPartner(uicmd_test::IdOf(kTower0), 90);
     CHILD_CHECK(g_pCAOnGarrison->GetReferencedEntity(Unit(kTownHall0)) == Unit(kTower0));
-    CHILD_CHECK(Enter(kPeasants0[0], kTownHall0));
+    CHILD_CHECK(InfoEnter(kPeasants0[0], kTownHall0));
     auto panel = std::make_unique<CInfoPanel>();
     g_UiCommander.SetSelection(Group({kTownHall0}));
     panel->Update();
     CHILD_CHECK(panel->GetMode() == INFOPANEL_TUNNEL);
-    CHILD_CHECK(TextOf(panel->GetName()) == "Tunnel");
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Tunnel");
     CHILD_CHECK(panel->GetIcon(0)->GetTravelId().SameEntity(uicmd_test::IdOf(kPeasants0[0])));
     CHILD_CHECK(panel->GetIcon(0)->GetProgress() >= 0.0f && panel->GetIcon(0)->GetProgress() <= 1.0f);
     CHILD_CHECK(!panel->GetIcon(1)->IsVisible());
