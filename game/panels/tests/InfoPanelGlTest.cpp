@@ -4,9 +4,13 @@
 // the GUI start in a child process; the parent only prepares the files.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -117,7 +121,35 @@ int InfoCompareWithReference(const SGoldenPicture& shown, const char* name) {
   return failure.empty() ? 0 : 4;
 }
 
+// Set in the fresh process that runs the test itself.
+constexpr char kInfoGlFreshVariable[] = "VORNA_INFOPANEL_GL_FRESH";
+
+// Runs the test again in a fresh process of the test program: a process
+// whose earlier tests opened OpenGL cannot hand it on to a forked child.
+// The fresh process's exit status (-1 when it did not end by itself).
+int InfoRunFresh(const char* filter) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filterArg = std::string("--gtest_filter=") + filter;
+  char* argv[] = {self.data(), filterArg.data(), nullptr};
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
+  variables.push_back(std::string(kInfoGlFreshVariable) + "=1");
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::fflush(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) != pid || !WIFEXITED(raw)) return -1;
+  return WEXITSTATUS(raw);
+}
+
 TEST_F(InfoPanelGlTest, TheCasterAndTheProductionViewMatchTheirReferencePictures) {
+  if (std::getenv(kInfoGlFreshVariable) == nullptr) {
+    EXPECT_EQ(InfoRunFresh("InfoPanelGlTest.TheCasterAndTheProductionViewMatchTheirReferencePictures"), 0);
+    return;
+  }
   const int answer = SimTestInChild([this] {
     SGlPanel gl;
     CHILD_CHECK(InfoStartGlPanel(m_Files, gl));
