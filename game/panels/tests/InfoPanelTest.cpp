@@ -1,0 +1,593 @@
+// The info panel in the sample skirmish on the recording backend: its
+// construction, the view each selection gets and the controls that view
+// leaves visible, the rows of one unit, and what clicks on its icons send.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VornaTestPaths.h"
+#include "game/interface/tests/UiCommanderTestSupport.h"
+#include "game/panels/IconStripLabel.h"
+#include "game/panels/InfoPanel.h"
+#include "game/panels/InfoPanelIcon.h"
+#include "game/panels/tests/PanelTestSupport.h"
+#include "gui/controls/GuiLabel.h"
+#include "gui/controls/GuiProgressBar.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gui/GuiClipStack.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/garrison/GarrisonTarget.h"
+#include "world/attributes/production/ProduceController.h"
+
+namespace {
+
+using namespace uicmd_test;
+using panel_test::PanelFixture;
+
+std::string InfoReadSource(const char* relative) {
+  std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const SEntityType* InfoTypeNamed(const char* name) {
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    const SEntityType* type = GetEntityType(i);
+    if (type != nullptr && std::strcmp(type->szName.GetText(), name) == 0) return type;
+  }
+  return nullptr;
+}
+
+std::string InfoTextOf(const CGuiLabel* label) { return label->GetText().GetText(); }
+
+class InfoPanelTest : public PanelFixture {
+ protected:
+  void SetUp() override {
+    PanelFixture::SetUp();
+    for (const char* path : {INFOICON_HP, INFOICON_HP_BACK, INFOICON_MANA, INFOICON_MANA_BACK})
+      PutPicture(path, 32, 32);
+    PutPicture(INFOICON_END, 32, 32);
+    PutPicture(INFOICON_BORDER, 32, 32);
+    for (int n = 2; n <= 5; ++n) PutPicture("gui\\InfoPanel\\Rank" + std::to_string(n) + ".gtex", 32, 32);
+    for (int n = 1; n <= 8; ++n) PutPicture("Gui\\Ikons\\Overlay\\numico" + std::to_string(n) + ".gtex", 32, 32);
+    for (int n = 1; n <= 11; ++n) PutPicture("gui\\InfoPanel\\IconBG_Num" + std::to_string(n) + ".gtex", 32, 32);
+    PutPicture(INFOPANEL_LINE_BACKGROUND, 128, 128);
+    for (const char* name : {"IconBG_Highlight", "LineBackground2", "GroupBuildings", "GroupUnits", "LeftArrow",
+                             "RightArrow"})
+      PutPicture(std::string("gui\\InfoPanel\\") + name + ".gtex", 32, 32);
+    PutPicture("gui\\ikons\\fx_detector.gtex", 32, 32);
+    const std::string layout = InfoReadSource("data/gui/GameUi/InfoPanel.xml");
+    m_Files.Put(INFOPANEL_LAYOUT, std::vector<BYTE>(layout.begin(), layout.end()));
+  }
+
+  // Pictures for the selection icons of the sample types (the game data
+  // names them; the GUI reads the test's files).
+  void PutTypeIcons() {
+    for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+      const SEntityType* type = GetEntityType(i);
+      if (type == nullptr || !type->SelectShell || type->SelectShell->iIcon <= 0) continue;
+      const char* path = g_GameData.GetTexturePath(type->SelectShell->iIcon);
+      if (path != nullptr && path[0] != 0) PutPicture(path, 32, 32);
+    }
+  }
+
+  // The names of the panel's visible children, in creation order.
+  static std::vector<std::string> Visible(CInfoPanel& panel) {
+    std::vector<std::string> names;
+    for (CGuiObject* child : {static_cast<CGuiObject*>(panel.GetName()), static_cast<CGuiObject*>(panel.GetSwitch()),
+                              static_cast<CGuiObject*>(panel.GetXpBar()),
+                              static_cast<CGuiObject*>(panel.GetSummonBar())})
+      if (child->IsVisible()) names.push_back(child->GetName().GetText());
+    for (int i = 0; i < 3; ++i)
+      if (panel.GetProd(i)->IsVisible()) names.push_back(panel.GetProd(i)->GetName().GetText());
+    for (int r = 0; r < kInfoPanelRowCount; ++r) {
+      if (panel.GetLine(r)->IsVisible()) names.push_back(panel.GetLine(r)->GetName().GetText());
+      if (panel.GetLineValue(r)->IsVisible()) names.push_back(panel.GetLineValue(r)->GetName().GetText());
+    }
+    for (int i = 0; i < kInfoPanelIconCount; ++i)
+      if (panel.GetIcon(i)->IsVisible()) names.push_back(panel.GetIcon(i)->GetName().GetText());
+    return names;
+  }
+};
+
+TEST_F(InfoPanelTest, ConstructionMakesTheControlsStripsAndPaddedCaptions) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    CHILD_CHECK(std::strcmp(panel->GetName()->GetName().GetText(), "Name") == 0);
+    CHILD_CHECK(std::strcmp(panel->GetIcon(14)->GetName().GetText(), "Icon15") == 0);
+    CHILD_CHECK(panel->GetIcon(14)->GetIndex() == 14);
+    // The layout placed the controls.
+    CHILD_CHECK(panel->GetObjectRect().Width() == 250);
+    CHILD_CHECK(panel->GetIcon(5)->GetObjectRect().left == 10);
+    CHILD_CHECK(panel->GetIcon(5)->GetObjectRect().top == 108);
+    // Nine strips of 128 / 9 = 14 rows each.
+    for (int k = 0; k < kInfoPanelStripCount; ++k) {
+      CHILD_CHECK(panel->GetLineStrip(k) != nullptr);
+      CHILD_CHECK(panel->GetLineStrip(k)->GetHeight() == 14);
+    }
+    CHILD_CHECK(panel->GetNumberBack(10) != nullptr);
+    CHILD_CHECK(panel->GetNumberBack(11) == nullptr);
+    // The captions are padded to 3/2 of the widest of them.
+    const SInfoTooltipTexts& texts = panel->GetTooltipTexts();
+    CHILD_CHECK(panel->GetTooltipColumn() > 0);
+    CHILD_CHECK(texts.armor.rfind("Armor", 0) == 0 && texts.armor.size() > 5);
+    CHILD_CHECK(texts.kindNames.size() == static_cast<size_t>(g_GameData.m_DamageResistances.GetCount()));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, EachSelectionGetsItsViewAndOnlyItsControls) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    // Nothing selected: hidden.
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_NONE);
+    CHILD_CHECK(!panel->IsVisible());
+    // Two swordsmen and an archer: the group, the active subgroup's icons
+    // highlighted.
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1], kArchers0[0]}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_GROUP);
+    CHILD_CHECK(panel->IsVisible());
+    CHILD_CHECK((Visible(*panel) == std::vector<std::string>{"Name", "Icon1", "Icon2", "Icon3"}));
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Selection");
+    const CW3Texture* first = panel->GetIcon(0)->GetBackground();
+    const CW3Texture* third = panel->GetIcon(2)->GetBackground();
+    CHILD_CHECK((first == panel->GetHighlightTexture()) != (third == panel->GetHighlightTexture()));
+    // One swordsman of our own: the entity view with its figure rows.
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0]}));
+    Unit(kSwordsmen0[0])->fHp = 0.37f * Unit(kSwordsmen0[0])->fMaxHp;
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Swordsman");
+    CHILD_CHECK(InfoTextOf(panel->GetLine(0)) == "HP:");
+    CHILD_CHECK(std::strncmp(panel->GetLineValue(0)->GetText().GetText(), "\bFFFF6C00", 9) == 0);
+    CHILD_CHECK(panel->GetLine(0)->GetBackground() == panel->GetLineStrip(0));
+    CHILD_CHECK(!panel->GetIcon(0)->IsVisible());
+    // The enemy's swordsman is shown too.
+    g_UiCommander.SetSelection(Group({kSwordsman1}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    // A unit whose slot was taken by another between frames leaves the
+    // panel empty.
+    g_UiCommander.SetSelection(Group({kWyvern0}));
+    Unit(kWyvern0)->Id.uqId += 1000;
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_NONE);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    const SEntityType* peasant = InfoTypeNamed("Peasant");
+    CHILD_CHECK(peasant != nullptr);
+    SEntity* hall = Unit(kTownHall0);
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    for (int i = 0; i < 3; ++i) g_pCAProduce->Order(hall, peasant, hall, 0, 0);
+    CHILD_CHECK(g_pCAProduce->GetRunningCount(hall) + g_pCAProduce->GetQueuedCount(hall) >= 2);
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    CHILD_CHECK(panel->GetIcon(5)->IsVisible());
+    CHILD_CHECK(panel->GetIcon(5)->GetEntityType() != nullptr);
+    CHILD_CHECK(panel->GetIcon(10)->IsVisible());
+    CHILD_CHECK(panel->GetLine(0)->IsVisible());
+    CHILD_CHECK(!panel->GetSwitch()->IsVisible());
+    // The production view shows 0 hit points as figures, not as
+    // "Invulnerable".
+    const float hp = hall->fHp;
+    hall->fHp = 0.0f;
+    panel->Update();
+    CHILD_CHECK(std::string(panel->GetLineValue(0)->GetText().GetText()).rfind("\bFFD400000 / ", 0) == 0);
+    hall->fHp = hp;
+    panel->Update();
+    // Icon 6 (index 5) cancels item 0.
+    g_Sent.clear();
+    panel->OnIconClick(5, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1);
+    CHILD_CHECK((g_Sent[0].record == std::vector<BYTE>{kNetMsgCancelProduction, 0}));
+    // Paused: nothing.
+    for (const DWORD pause : {GAMECONTROL_FLAG_PAUSED_USER, GAMECONTROL_FLAG_PAUSED_MESSAGE}) {
+      g_GameControl.SetFlag(pause, true);
+      panel->OnIconClick(5, false, SGuiMouseEvent());
+      g_GameControl.SetFlag(pause, false);
+      CHILD_CHECK(g_Sent.size() == 1);
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, GroupClicksRemoveKeepTheTypeOrSelectOne) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    const std::vector<WORD> group = {kSwordsmen0[0], kSwordsmen0[1], kArchers0[0]};
+    auto select = [&] {
+      g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1], kArchers0[0]}));
+      panel->Update();
+    };
+    SGuiMouseEvent shift;
+    shift.abModifiers[1] = 1;
+    SGuiMouseEvent ctrl;
+    ctrl.abModifiers[0] = 1;
+    select();
+    const SEntityIdGroup before = g_UiCommander.GetSelection();
+    CHILD_CHECK(before.iCount == 3);
+    // Shift: the unit leaves the selection.
+    const EntityId removed = before.aIds[1];
+    panel->OnIconClick(1, false, shift);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    CHILD_CHECK(!g_UiCommander.IsSelected(removed));
+    // Ctrl: only the units of its type.
+    select();
+    const EntityId swordsman = g_UiCommander.GetSelection().aIds[0];
+    const WORD type = swordsman.Resolve()->wTypeIndex;
+    panel->OnIconClick(0, false, ctrl);
+    for (LONG i = 0; i < g_UiCommander.GetSelection().iCount; ++i)
+      CHILD_CHECK(g_UiCommander.GetSelection().aIds[i].Resolve()->wTypeIndex == type);
+    // A right click selects the unit alone.
+    select();
+    const EntityId third = g_UiCommander.GetSelection().aIds[2];
+    panel->OnIconClick(2, true, SGuiMouseEvent());
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+    CHILD_CHECK(g_UiCommander.GetSelection().aIds[0].SameEntity(third));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Runs game frames until the condition holds (at most 300).
+template <class F>
+bool InfoRunUntil(F condition) {
+  for (int frame = 0; frame < 300; ++frame) {
+    if (condition()) return true;
+    g_GameControl.Think();
+  }
+  return condition();
+}
+
+// The host takes the unit in at once (a later frame, so that its packing
+// time is over).
+bool InfoEnter(WORD unit, WORD host) {
+  GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(Unit(host));
+  if (part == nullptr) return false;
+  g_pGameServer->m_iServerFrame += 1000;
+  return part->Admit(Unit(unit), kGarrisonKindOrdinary);
+}
+
+TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupants) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    SEntity* hall = Unit(kTownHall0);
+    g_pCAProduce->Order(hall, InfoTypeNamed("Peasant"), hall, 0, 0);
+    CHILD_CHECK(InfoEnter(kPeasants0[0], kTownHall0));
+    CHILD_CHECK(InfoEnter(kPeasants0[1], kTownHall0));
+    CHILD_CHECK(InfoRunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(hall) == 2; }));
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    CHILD_CHECK(panel->GetSwitch()->IsVisible());
+    CHILD_CHECK(panel->GetSwitch()->GetIcon() == panel->GetRightArrowTexture());
+    panel->GetSwitch()->Click();
+    CHILD_CHECK(panel->GetShowOccupants());
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
+    CHILD_CHECK(panel->GetSwitch()->GetIcon() == panel->GetLeftArrowTexture());
+    // Capacity 10: the places start at icon 6 (index 5), without figure rows.
+    CHILD_CHECK(panel->GetIcon(5)->GetEntityId().SameEntity(uicmd_test::IdOf(kPeasants0[0])) ||
+                panel->GetIcon(5)->GetEntityId().SameEntity(uicmd_test::IdOf(kPeasants0[1])));
+    CHILD_CHECK(panel->GetIcon(5)->GetBackground() == panel->GetNumberBack(0));
+    CHILD_CHECK(panel->GetIcon(14)->IsVisible());
+    CHILD_CHECK(!panel->GetIcon(14)->GetEndMarker());
+    CHILD_CHECK(!panel->GetLine(1)->IsVisible());
+    // A click on an occupant unloads it.
+    g_Sent.clear();
+    panel->OnIconClick(5, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1);
+    CHILD_CHECK(!g_Sent[0].record.empty() && g_Sent[0].record[0] == kNetMsgUnGarrison);
+    // And back to production.
+    panel->GetSwitch()->Click();
+    CHILD_CHECK(!panel->GetShowOccupants());
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    // The choice is kept for another building only while it has occupants.
+    panel->GetSwitch()->Click();
+    g_UiCommander.SetSelection(Group({kTower0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(panel->GetShowOccupants());
+    CHILD_CHECK(InfoEnter(kPeasants0[2], kTower0));
+    CHILD_CHECK(InfoRunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(Unit(kTower0)) == 1; }));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
+    // Capacity 2: icons from 11 (index 10), the second place carries the
+    // end marker, the figure rows show.
+    CHILD_CHECK(panel->GetIcon(10)->IsVisible());
+    CHILD_CHECK(panel->GetIcon(11)->GetEndMarker());
+    CHILD_CHECK(!panel->GetIcon(12)->IsVisible());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Draws the icon alone in a device frame; the draw log then holds its quads.
+bool InfoDrawIcon(CInfoPanelIcon& icon) {
+  CW3Device* device = g_pGui->m_pDevice;
+  if (device->BeginFrame(0, nullptr, nullptr) != XXX_OK) return false;
+  GuiResetClipStack(GuiGetActiveDesktop()->GetObjectRect());
+  XxxD3DNullClearCalls();
+  icon.Draw();
+  device->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+  return true;
+}
+
+bool InfoLogHas(const std::vector<std::string>& log, const std::string& prefix) {
+  for (const std::string& line : log)
+    if (line.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    CInfoPanelIcon icon("Icon1");
+    icon.SetObjectRect(100, 100, 140, 140);
+    icon.SetPropertyFromTextByName("Frame", "NoFrame");
+    for (int n = 2; n <= 5; ++n) Name(icon.GetRankTexture(n), "rank" + std::to_string(n));
+    for (int n = 0; n < 8; ++n) Name(icon.GetCountTexture(n), "count" + std::to_string(n + 1));
+    Name(Picture(INFOICON_HP, "hp"), "hp");
+    Name(Picture(INFOICON_HP_BACK, "hpBack"), "hpBack");
+    Name(Picture(INFOICON_END, "end"), "end");
+    // Level index 1 shows rank picture 2; levels 0 and 5 none.
+    struct SRankCase {
+      LONG level;
+      const char* picture;
+    };
+    CAttackPart* attack = CAAttack::GetAttackPart(Unit(kSwordsmen0[0]));
+    CHILD_CHECK(attack != nullptr);
+    const bool levels = !Unit(kSwordsmen0[0])->pType->AttackShell->levelUps.empty();
+    for (const SRankCase& c : {SRankCase{0, nullptr}, SRankCase{1, "rank2 "}, SRankCase{5, nullptr}}) {
+      attack->m_iLevel = c.level;
+      icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
+      CHILD_CHECK(icon.GetRank() == (levels ? c.level + 1 : 0));
+      CHILD_CHECK(InfoDrawIcon(icon));
+      const std::vector<std::string> log = DrawLog();
+      for (int n = 2; n <= 5; ++n) {
+        const std::string name = "rank" + std::to_string(n) + " ";
+        CHILD_CHECK(InfoLogHas(log, name) == (levels && c.picture != nullptr && name == c.picture));
+      }
+      // The hit-point line and its ground are drawn.
+      CHILD_CHECK(InfoLogHas(log, "hpBack "));
+      CHILD_CHECK(InfoLogHas(log, "hp "));
+    }
+    // The rankless type shows none.
+    SEntityType* type = const_cast<SEntityType*>(Unit(kSwordsmen0[0])->pType);
+    const DWORD id = type->etiIndex.dwUniqueId;
+    type->etiIndex.dwUniqueId = 213420755;
+    icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
+    CHILD_CHECK(icon.GetRank() == 0);
+    type->etiIndex.dwUniqueId = id;
+    // A disabled icon draws no lines.
+    icon.SetDisabled(true);
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(!InfoLogHas(DrawLog(), "hp "));
+    icon.SetDisabled(false);
+    // Three items produced or waiting show the count picture for 3.
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    SEntity* hall = Unit(kTownHall0);
+    for (int i = 0; i < 3; ++i) g_pCAProduce->Order(hall, InfoTypeNamed("Peasant"), hall, 0, 0);
+    icon.SetEntity(uicmd_test::IdOf(kTownHall0));
+    CHILD_CHECK(icon.GetCount() == 3);
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(InfoLogHas(DrawLog(), "count3 "));
+    // The end marker comes last.
+    icon.SetEndMarker();
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(!DrawLog().empty() && DrawLog().back().rfind("end ", 0) == 0);
+    // The tool tip of a unit: name, hit points and mana.
+    Unit(kSwordsmen0[0])->fHp = 37.0f;
+    icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
+    icon.BuildToolTip();
+    const std::string tip = icon.GetToolTip().GetText();
+    CHILD_CHECK(tip.rfind("Swordsman\nHP: 37 /", 0) == 0);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, GroupIconsOfTheSuperGroupPickOrToggleAndTellTheirSize) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    PutTypeIcons();
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2]}));
+    g_UiCommander.CreateGroup(1);
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    g_UiCommander.CreateGroup(2);
+    g_UiCommander.SelectSuperGroup(0);
+    g_UiCommander.ToggleGroupInSuperGroup(1);
+    auto panel = std::make_unique<CInfoPanel>();
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_SUPERGROUP);
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Super Group 1");
+    // Group 2 (icon index 6): the swordsmen's group.
+    CInfoPanelIcon* icon = panel->GetIcon(6);
+    CHILD_CHECK(icon->GetPicture() != nullptr || icon->IsVisible());
+    icon->SetToolTip("before");
+    icon->BuildToolTip();
+    CHILD_CHECK(std::string(icon->GetToolTip().GetText()) == "Group 2\nContains 3 unit(s).");
+    // An empty group leaves the tool tip as it was.
+    CInfoPanelIcon* empty = panel->GetIcon(14);
+    empty->SetGroupPicture(panel->GetGroupUnitsTexture(), 0);
+    empty->SetToolTip("before");
+    empty->BuildToolTip();
+    CHILD_CHECK(std::string(empty->GetToolTip().GetText()) == "before");
+    // Group 1 is highlighted as a member of the super group, group 2 not.
+    CHILD_CHECK(panel->GetIcon(6)->GetHighlight());
+    CHILD_CHECK(!panel->GetIcon(7)->GetHighlight());
+    CHILD_CHECK(!panel->GetIcon(5)->IsSet());
+    // Ctrl toggles group 2 into the super group; a plain click selects group 1.
+    SGuiMouseEvent ctrl;
+    ctrl.abModifiers[0] = 1;
+    panel->OnIconClick(7, false, ctrl);
+    CHILD_CHECK((g_UiCommander.GetSuperGroup(0) == std::vector<int>{1, 2}));
+    panel->OnIconClick(6, false, SGuiMouseEvent());
+    CHILD_CHECK(SelectionIs({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2]}));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, PressingAnIconAndReleasingOutsideDoesNothing) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    GuiGetActiveDesktop()->AddChild(panel.get());
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    SEntity* hall = Unit(kTownHall0);
+    for (int i = 0; i < 2; ++i) g_pCAProduce->Order(hall, InfoTypeNamed("Peasant"), hall, 0, 0);
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    CInfoPanelIcon* icon = panel->GetIcon(5);
+    g_Sent.clear();
+    SGuiMouseEvent press;
+    press.bLeftPressed = 1;
+    press.bLeftHeld = 1;
+    press.x = 5;
+    press.y = 5;
+    icon->OnMouseEvent(press);
+    SGuiMouseEvent release;
+    release.x = 100;
+    release.y = 5;
+    icon->OnMouseEvent(release);
+    CHILD_CHECK(g_Sent.empty());
+    CHILD_CHECK(GuiGetCapture() == nullptr);
+    // Released inside: one click.
+    icon->OnMouseEvent(press);
+    release.x = 5;
+    icon->OnMouseEvent(release);
+    CHILD_CHECK(g_Sent.size() == 1);
+    CHILD_CHECK((g_Sent[0].record == std::vector<BYTE>{kNetMsgCancelProduction, 0}));
+    GuiGetActiveDesktop()->RemoveChild(panel.get());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, TheCasterShowsItsManaAndTheDetailedToolTipsFollowTheSwitch) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    const WORD mage = CreateOf("Battle Mage", 0, 30, 30);
+    CHILD_CHECK(mage != 0);
+    SEntity* caster = Unit(mage);
+    CHILD_CHECK(caster->fMaxMana > 0.01f);
+    caster->fMana = caster->fMaxMana * 0.5f;
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({mage}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Battle Mage");
+    CHILD_CHECK(InfoTextOf(panel->GetLine(1)) == "Mana:");
+    CHILD_CHECK(std::strncmp(panel->GetLineValue(1)->GetText().GetText(), "\b007CA3FF", 9) == 0);
+    // The armour row carries its detailed tool tip while the switch is on.
+    int armour = -1;
+    for (int r = 0; r < kInfoPanelRowCount; ++r)
+      if (panel->GetLine(r)->IsVisible() && InfoTextOf(panel->GetLine(r)) == "Armor:") armour = r;
+    CHILD_CHECK(armour > 0);
+    CHILD_CHECK(!std::string(panel->GetLineValue(armour)->GetToolTip().GetText()).empty());
+    const int index = g_pConsole->FindVariable("ui_DetailedTooltip");
+    CHILD_CHECK(index > 0);
+    g_pConsole->SetVariable(index, "0");
+    panel->Update();
+    for (int r = 0; r < kInfoPanelEffectsRow; ++r)
+      CHILD_CHECK(std::string(panel->GetLineValue(r)->GetToolTip().GetText()).empty());
+    // The effects row closes the rows with its own ground.
+    CHILD_CHECK(panel->GetLine(kInfoPanelEffectsRow)->IsVisible());
+    CHILD_CHECK(panel->GetLine(kInfoPanelEffectsRow)->GetBackground() == panel->GetEffectsLineTexture());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Takes every click it is offered and counts them.
+class CCountingInterceptor : public IInfoPanelClickInterceptor {
+ public:
+  explicit CCountingInterceptor(int* count) : m_pCount(count) {}
+  bool OnEntityClick(SEntity*, BYTE) override {
+    ++*m_pCount;
+    return true;
+  }
+
+ private:
+  int* m_pCount;
+};
+
+TEST_F(InfoPanelTest, ClickInterceptorsAreAskedBeforeTheGroupActs) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    int taken = 0;
+    panel->AddClickInterceptor(new CCountingInterceptor(&taken));
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1]}));
+    panel->Update();
+    SGuiMouseEvent shift;
+    shift.abModifiers[1] = 1;
+    panel->OnIconClick(1, false, shift);
+    CHILD_CHECK(taken == 1);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    // A right click is not offered to them.
+    panel->OnIconClick(1, true, SGuiMouseEvent());
+    CHILD_CHECK(taken == 1);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(InfoPanelTest, ATunnelShowsItsTravellersAndAClickUnloadsOne) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    // The town hall becomes one end of a tunnel to the tower.
+    GarrisonHostPart* hall = g_pCAOnGarrison->GetHostPart(Unit(kTownHall0));
+    CHILD_CHECK(hall != nullptr);
+    hall->LinkPartner(uicmd_test::IdOf(kTower0), 90);
+    CHILD_CHECK(g_pCAOnGarrison->GetReferencedEntity(Unit(kTownHall0)) == Unit(kTower0));
+    CHILD_CHECK(InfoEnter(kPeasants0[0], kTownHall0));
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_TUNNEL);
+    CHILD_CHECK(InfoTextOf(panel->GetName()) == "Tunnel");
+    CHILD_CHECK(panel->GetIcon(0)->GetTravelId().SameEntity(uicmd_test::IdOf(kPeasants0[0])));
+    CHILD_CHECK(panel->GetIcon(0)->GetProgress() >= 0.0f && panel->GetIcon(0)->GetProgress() <= 1.0f);
+    CHILD_CHECK(!panel->GetIcon(1)->IsVisible());
+    g_Sent.clear();
+    panel->OnIconClick(0, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1 && g_Sent[0].record[0] == kNetMsgUnGarrison);
+    // A click past the travellers does nothing.
+    panel->OnIconClick(3, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+}  // namespace
