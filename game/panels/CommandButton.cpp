@@ -46,134 +46,101 @@ constexpr int kTextHotkey = 181;
 constexpr int kUpgradeChainLimit = 32;
 
 bool WeaponAutocastable(const CWeapon *weapon) {
-  return weapon != nullptr &&
-         (weapon->m_dwFlags & kAttackWeaponSwitchable) != 0;
+  return weapon != nullptr && (weapon->m_dwFlags & kAttackWeaponSwitchable) != 0;
 }
 bool WeaponAutocastOn(const CWeapon *weapon) {
-  return weapon != nullptr &&
-         (weapon->m_dwFlags & kAttackWeaponSwitchedOn) != 0;
+  return weapon != nullptr && (weapon->m_dwFlags & kAttackWeaponSwitchedOn) != 0;
 }
 // Neither blocked nor in the middle of a shot.
 bool WeaponUsable(const CWeapon *weapon) {
-  return weapon != nullptr && (weapon->m_dwFlags & kWeaponBlocked) == 0 &&
-         weapon->GetState() == 0;
+  return weapon != nullptr && (weapon->m_dwFlags & kWeaponBlocked) == 0 && weapon->GetState() == 0;
 }
 DWORD ShellId(const CWeapon *weapon) {
-  return weapon != nullptr && weapon->m_pShell != nullptr
-             ? weapon->m_pShell->dwUniqueId
-             : 0;
+  return weapon != nullptr && weapon->m_pShell != nullptr ? weapon->m_pShell->dwUniqueId : 0;
 }
 LONG ManaCost(const CWeapon *weapon) {
-  return weapon != nullptr && weapon->m_pShell != nullptr
-             ? static_cast<LONG>(weapon->m_pShell->fMana)
-             : 0;
+  return weapon != nullptr && weapon->m_pShell != nullptr ? static_cast<LONG>(weapon->m_pShell->fMana) : 0;
 }
-bool IsBuilt(const SEntity *entity) {
-  return g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity);
-}
+bool IsBuilt(const SEntity *entity) { return g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity); }
 
 // The player owns an entity of the type or of a type it upgrades into.
 bool OwnsTypeOrUpgrade(BYTE player, DWORD uniqueId) {
   std::vector<DWORD> ids;
   for (DWORD id = uniqueId; id != 0 && ids.size() < kUpgradeChainLimit;) {
-    if (std::find(ids.begin(), ids.end(), id) != ids.end())
-      break;
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) break;
     ids.push_back(id);
     const SEntityType *type = GetEntityTypeByUniqueId(id);
     id = type != nullptr ? type->etiLevelUp.dwUniqueId : 0;
   }
   SEntityOwnerIterator it(player);
   for (SEntity *entity = it.Next(); entity != nullptr; entity = it.Next()) {
-    if (entity->pType == nullptr || entity->Owner != player ||
-        entity->Id.Resolve() != entity)
-      continue;
-    if (std::find(ids.begin(), ids.end(), entity->pType->etiIndex.dwUniqueId) !=
-        ids.end())
-      return true;
+    if (entity->pType == nullptr || entity->Owner != player || entity->Id.Resolve() != entity) continue;
+    if (std::find(ids.begin(), ids.end(), entity->pType->etiIndex.dwUniqueId) != ids.end()) return true;
   }
   return false;
 }
 
 bool ChainMet(SEntity *entity, _TgActElement *chain) {
-  if (chain == nullptr)
-    return true;
+  if (chain == nullptr) return true;
   return RunActionChainKind2(entity, entity, kActionKindHit, chain) != 0;
 }
 
 bool HasShellHeadroom(const CWeapon *weapon, BYTE owner) {
-  if (weapon == nullptr || weapon->m_pShell == nullptr ||
-      owner >= kPlayerSlotCount)
-    return true;
+  if (weapon == nullptr || weapon->m_pShell == nullptr || owner >= kPlayerSlotCount) return true;
   signed char needed[kHeadroomKindCount] = {};
   for (int i = 0; i < kHeadroomKindCount; ++i)
-    needed[i] =
-        static_cast<signed char>(weapon->m_pShell->acNumHeadroomNeeded[i]);
+    needed[i] = static_cast<signed char>(weapon->m_pShell->acNumHeadroomNeeded[i]);
   return CPlayerResources::HasHeadroom(g_aPlayerRecords[owner], needed);
 }
 
 bool AutoRepairOn(const SEntity *entity) {
-  if (g_pCABuild == nullptr)
-    return false;
+  if (g_pCABuild == nullptr) return false;
   const CBuildPart *part = g_pCABuild->GetBuildPart(entity);
   return part != nullptr && part->GetRepairThinker() != nullptr &&
          part->GetRepairThinker()->GetState() != CThinker::IDLE;
 }
 
-} // namespace
+}  // namespace
 
-CCommandButton::CCommandButton(const char *name, const SRect &rect,
-                               CW3Font *font, CW3Texture *icon)
+CCommandButton::CCommandButton(const char *name, const SRect &rect, CW3Font *font, CW3Texture *icon)
     : CIconButton(name, rect, font, icon) {
   // Taken from the GUI's texture cache, which keeps them (a GUI made
   // again gives new ones: each button asks its own GUI's cache).
   for (int n = 1; n <= COMMANDBUTTON_COUNT_PICTURES; ++n) {
-    const std::string path =
-        std::string(COMMANDBUTTON_COUNT_PREFIX) + std::to_string(n) + ".gtex";
+    const std::string path = std::string(COMMANDBUTTON_COUNT_PREFIX) + std::to_string(n) + ".gtex";
     CW3Texture *texture = nullptr;
-    if (static_cast<INT>(GuiLoadTexture(&texture, path.c_str(), 0, 6)) >= 0)
-      m_apCountTex[n - 1] = texture;
+    if (static_cast<INT>(GuiLoadTexture(&texture, path.c_str(), 0, 6)) >= 0) m_apCountTex[n - 1] = texture;
   }
 }
 
 CCommandButton::~CCommandButton() = default;
 
 CW3Texture *CCommandButton::GetCountPicture(int n) const {
-  return n >= 1 && n <= COMMANDBUTTON_COUNT_PICTURES ? m_apCountTex[n - 1]
-                                                     : nullptr;
+  return n >= 1 && n <= COMMANDBUTTON_COUNT_PICTURES ? m_apCountTex[n - 1] : nullptr;
 }
 
 void CCommandButton::SetDisabled(bool disabled) { m_bDisabled = disabled; }
 
-bool CCommandButton::IsAutocastable() const {
-  return WeaponAutocastable(m_pWeapon);
-}
-bool CCommandButton::IsAutocastOn() const {
-  return WeaponAutocastOn(m_pWeapon);
-}
+bool CCommandButton::IsAutocastable() const { return WeaponAutocastable(m_pWeapon); }
+bool CCommandButton::IsAutocastOn() const { return WeaponAutocastOn(m_pWeapon); }
 
 LONG CCommandButton::CastersNeeded(DWORD typeUniqueId, DWORD weaponSlot) {
-  if (typeUniqueId == 82 && weaponSlot == 4)
-    return 3;
-  if ((typeUniqueId == 34 || typeUniqueId == 72) && weaponSlot == 3)
-    return 3;
+  if (typeUniqueId == 82 && weaponSlot == 4) return 3;
+  if ((typeUniqueId == 34 || typeUniqueId == 72) && weaponSlot == 3) return 3;
   return 0;
 }
 
 float CCommandButton::AbilityReloadTime(const CWeapon *weapon) {
-  if (weapon == nullptr || weapon->m_pShell == nullptr)
-    return 0.0f;
+  if (weapon == nullptr || weapon->m_pShell == nullptr) return 0.0f;
   const float figure = weapon->m_fSpeedModifier;
-  if (figure <= -1.0f)
-    return kWeaponNeverTime;
+  if (figure <= -1.0f) return kWeaponNeverTime;
   return weapon->m_pShell->fReloadTime / (figure + 1.0f);
 }
 
 const SEntityType *CCommandButton::ResolvedType() const {
-  if (m_TypeRef.IsNone())
-    return nullptr;
+  if (m_TypeRef.IsNone()) return nullptr;
   const SEntityType *own = GetPlayerEntityType(m_TypeRef.index, m_nOwner);
-  if (own != nullptr && own->etiIndex.dwUniqueId == m_TypeRef.dwUniqueId)
-    return own;
+  if (own != nullptr && own->etiIndex.dwUniqueId == m_TypeRef.dwUniqueId) return own;
   return GetEntityTypeByUniqueId(m_TypeRef.dwUniqueId);
 }
 
@@ -184,8 +151,7 @@ void CCommandButton::SetAbility(SEntity *entity, BYTE weaponSlot) {
   m_pWeapon = nullptr;
   if (entity != nullptr) {
     const LONG id = CAAttack::GetWeaponTypeId(entity, weaponSlot);
-    m_pWeapon =
-        id > 0 ? CAAttack::FindWeapon(entity, static_cast<DWORD>(id)) : nullptr;
+    m_pWeapon = id > 0 ? CAAttack::FindWeapon(entity, static_cast<DWORD>(id)) : nullptr;
     m_EntityId = entity->Id;
     m_nOwner = entity->Owner;
   }
@@ -217,8 +183,7 @@ void CCommandButton::SetProduce(SEntity *producer, const SEntityType *type) {
   m_TypeRef = type != nullptr ? type->etiIndex : SEntityTypeRef{};
   m_pWeapon = nullptr;
   m_pStockEntry = nullptr;
-  if (g_pCAProduce != nullptr && producer != nullptr &&
-      g_pCAProduce->HasProduceData(producer))
+  if (g_pCAProduce != nullptr && producer != nullptr && g_pCAProduce->HasProduceData(producer))
     m_pStockEntry = g_pCAProduce->FindStockEntry(producer, ResolvedType());
   UpdateProduceState();
 }
@@ -241,8 +206,7 @@ void CCommandButton::SetAutoRepair(SEntity *entity) {
 void CCommandButton::UpdateAbilityState(LONG mana) {
   std::vector<SEntity *> units = panels::ActiveSubgroup();
   if (units.empty()) {
-    if (SEntity *own = m_EntityId.Resolve())
-      units.push_back(own);
+    if (SEntity *own = m_EntityId.Resolve()) units.push_back(own);
   }
   if (units.empty() || m_pWeapon == nullptr) {
     m_bReady = false;
@@ -262,47 +226,29 @@ void CCommandButton::UpdateAbilityState(LONG mana) {
     SEntity *e = units[i];
     CWeapon *weapon = CAAttack::FindWeapon(e, shellId);
     if (!m_bMixed) {
-      if (WeaponAutocastOn(weapon) != autocast)
-        m_bMixed = true;
-      if (!built)
-        built = IsBuilt(e);
+      if (WeaponAutocastOn(weapon) != autocast) m_bMixed = true;
+      if (!built) built = IsBuilt(e);
     }
-    if (!m_bEnoughMana)
-      m_bEnoughMana = static_cast<LONG>(e->fMana) >= ManaCost(weapon);
-    if (weapon != nullptr && weapon->IsReady())
-      m_bReady = true;
+    if (!m_bEnoughMana) m_bEnoughMana = static_cast<LONG>(e->fMana) >= ManaCost(weapon);
+    if (weapon != nullptr && weapon->IsReady()) m_bReady = true;
   }
   const BYTE vision = panels::VisionPlayer();
   bool enabled = true;
-  if (shellId == COMMANDBUTTON_SHELL_NEEDS_61 &&
-      !OwnsTypeOrUpgrade(vision, kGuardTypeOf260800616))
-    enabled = false;
-  if (enabled && !m_bReady &&
-      AbilityReloadTime(m_pWeapon) > COMMANDBUTTON_LONG_RELOAD_MS)
-    enabled = false;
-  if (enabled && m_pWeapon->ConditionFails())
-    enabled = false;
-  if (enabled && !HasShellHeadroom(m_pWeapon, m_nOwner))
-    enabled = false;
-  if (enabled && !built)
-    enabled = false;
-  if (enabled &&
-      (shellId == COMMANDBUTTON_SHELL_NEEDS_53_A ||
-       shellId == COMMANDBUTTON_SHELL_NEEDS_53_B) &&
+  if (shellId == COMMANDBUTTON_SHELL_NEEDS_61 && !OwnsTypeOrUpgrade(vision, kGuardTypeOf260800616)) enabled = false;
+  if (enabled && !m_bReady && AbilityReloadTime(m_pWeapon) > COMMANDBUTTON_LONG_RELOAD_MS) enabled = false;
+  if (enabled && m_pWeapon->ConditionFails()) enabled = false;
+  if (enabled && !HasShellHeadroom(m_pWeapon, m_nOwner)) enabled = false;
+  if (enabled && !built) enabled = false;
+  if (enabled && (shellId == COMMANDBUTTON_SHELL_NEEDS_53_A || shellId == COMMANDBUTTON_SHELL_NEEDS_53_B) &&
       !OwnsTypeOrUpgrade(vision, kGuardTypeOf6610471))
     enabled = false;
-  if (enabled && m_pWeapon->IsSuperWeaponBlocked())
-    enabled = false;
-  if (enabled && !m_bEnoughMana)
-    enabled = false;
-  if (enabled && !WeaponUsable(m_pWeapon))
-    enabled = false;
+  if (enabled && m_pWeapon->IsSuperWeaponBlocked()) enabled = false;
+  if (enabled && !m_bEnoughMana) enabled = false;
+  if (enabled && !WeaponUsable(m_pWeapon)) enabled = false;
   if (enabled) {
-    const DWORD typeId =
-        first->pType != nullptr ? first->pType->etiIndex.dwUniqueId : 0;
+    const DWORD typeId = first->pType != nullptr ? first->pType->etiIndex.dwUniqueId : 0;
     const LONG needed = CastersNeeded(typeId, m_pWeapon->m_dwSlot);
-    if (needed != 0 && n < needed)
-      enabled = false;
+    if (needed != 0 && n < needed) enabled = false;
   }
   m_bDisabled = !enabled;
 }
@@ -314,9 +260,7 @@ void CCommandButton::UpdateBuildState() {
     m_bDisabled = true;
     return;
   }
-  _TgActElement *chain = type->OnBuildShell != nullptr
-                             ? type->OnBuildShell->pTgAC_Condition.pChain
-                             : nullptr;
+  _TgActElement *chain = type->OnBuildShell != nullptr ? type->OnBuildShell->pTgAC_Condition.pChain : nullptr;
   m_bDisabled = !ChainMet(entity, chain);
 }
 
@@ -324,8 +268,7 @@ void CCommandButton::UpdateProduceState() {
   const SEntityType *type = ResolvedType();
   std::vector<SEntity *> units = panels::ActiveSubgroup();
   if (units.empty()) {
-    if (SEntity *own = m_EntityId.Resolve())
-      units.push_back(own);
+    if (SEntity *own = m_EntityId.Resolve()) units.push_back(own);
   }
   if (type == nullptr || units.empty()) {
     m_bDisabled = true;
@@ -333,15 +276,13 @@ void CCommandButton::UpdateProduceState() {
   }
   const SEntityType *producerType = units.front()->pType;
   if (producerType != nullptr && producerType->ProduceShell != nullptr &&
-      (producerType->ProduceShell->cFlags & kProduceShellListOnly) != 0 &&
-      !PanelHud().HasLimitRecord(type)) {
+      (producerType->ProduceShell->cFlags & kProduceShellListOnly) != 0 && !PanelHud().HasLimitRecord(type)) {
     m_bDisabled = true;
     return;
   }
   bool enabled = false;
   for (SEntity *unit : units) {
-    if (g_pCAProduce != nullptr && g_pCAProduce->CanProduceType(unit, type) &&
-        IsBuilt(unit)) {
+    if (g_pCAProduce != nullptr && g_pCAProduce->CanProduceType(unit, type) && IsBuilt(unit)) {
       enabled = true;
       break;
     }
@@ -352,15 +293,13 @@ void CCommandButton::UpdateProduceState() {
 void CCommandButton::UpdateAutoRepairState() {
   std::vector<SEntity *> units = panels::ActiveSubgroup();
   if (units.empty()) {
-    if (SEntity *own = m_EntityId.Resolve())
-      units.push_back(own);
+    if (SEntity *own = m_EntityId.Resolve()) units.push_back(own);
   }
   m_bAutoRepairMixed = false;
   m_bAutoRepairOn = false;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const bool on = AutoRepairOn(units[i]);
-    if (i > 0 && on != m_bAutoRepairOn)
-      m_bAutoRepairMixed = true;
+    if (i > 0 && on != m_bAutoRepairOn) m_bAutoRepairMixed = true;
     m_bAutoRepairOn = on;
   }
 }
@@ -369,45 +308,32 @@ void CCommandButton::UpdateAutoRepairState() {
 // ---------------------------------------------------------------------------
 
 std::string CCommandButton::BuildToolTip() {
-  if (m_strToolTip.IsEmpty())
-    m_strToolTip = GetToolTip().GetText();
+  if (m_strToolTip.IsEmpty()) m_strToolTip = GetToolTip().GetText();
   SEntity *entity = m_EntityId.Resolve();
   IPanelHud &hud = PanelHud();
-  if (m_eKind == COMMANDBUTTON_ABILITY || m_eKind == COMMANDBUTTON_BUILD ||
-      m_eKind == COMMANDBUTTON_PRODUCE) {
+  if (m_eKind == COMMANDBUTTON_ABILITY || m_eKind == COMMANDBUTTON_BUILD || m_eKind == COMMANDBUTTON_PRODUCE) {
     const SEntityType *type = ResolvedType();
-    if (entity == nullptr)
-      return GetToolTip().GetText();
+    if (entity == nullptr) return GetToolTip().GetText();
     if (m_eKind == COMMANDBUTTON_ABILITY) {
       const int autocast = m_bMixed ? 2 : IsAutocastOn() ? 1 : 0;
-      return hud.BuildAbilityToolTip(entity, m_pWeapon, m_bEnoughMana,
-                                     autocast);
+      return hud.BuildAbilityToolTip(entity, m_pWeapon, m_bEnoughMana, autocast);
     }
-    if (type == nullptr)
-      return GetToolTip().GetText();
-    return m_eKind == COMMANDBUTTON_BUILD
-               ? hud.BuildBuildToolTip(entity, type)
-               : hud.BuildProduceToolTip(entity, type);
+    if (type == nullptr) return GetToolTip().GetText();
+    return m_eKind == COMMANDBUTTON_BUILD ? hud.BuildBuildToolTip(entity, type) : hud.BuildProduceToolTip(entity, type);
   }
   std::string tip = kToolTipWhite;
-  if (m_eKind == COMMANDBUTTON_AUTOREPAIR && entity != nullptr)
-    m_strToolTip = panels::UiText(kTextRepair).c_str();
+  if (m_eKind == COMMANDBUTTON_AUTOREPAIR && entity != nullptr) m_strToolTip = panels::UiText(kTextRepair).c_str();
   tip += m_strToolTip.GetText();
-  std::string key = hud.GetCommandKey(hud.CommandCardGroupName().c_str(),
-                                      m_strCommand.GetText());
+  std::string key = hud.GetCommandKey(hud.CommandCardGroupName().c_str(), m_strCommand.GetText());
   if (key.empty() && entity != nullptr && entity->pType != nullptr) {
-    const std::string group =
-        panels::ValidConsoleName(entity->pType->szName.GetText());
+    const std::string group = panels::ValidConsoleName(entity->pType->szName.GetText());
     key = hud.GetCommandKey(group.c_str(), m_strCommand.GetText());
   }
-  if (!key.empty())
-    tip += "\n" + panels::UiText(kTextHotkey) + "  " + key;
+  if (!key.empty()) tip += "\n" + panels::UiText(kTextHotkey) + "  " + key;
   if (m_eKind == COMMANDBUTTON_AUTOREPAIR) {
     tip += kToolTipAutocast;
     tip += panels::UiText(kTextAutocast) + " ";
-    tip += panels::UiText(m_bAutoRepairMixed ? kTextMixed
-                          : m_bAutoRepairOn  ? kTextOn
-                                             : kTextOff);
+    tip += panels::UiText(m_bAutoRepairMixed ? kTextMixed : m_bAutoRepairOn ? kTextOn : kTextOff);
   }
   return tip;
 }
@@ -420,50 +346,32 @@ void CCommandButton::DrawShade(float fraction) {
   const INT height = m_ObjectRect.Height();
   const float open = 1.0f - fraction;
   const SRect shade{
-      COMMANDBUTTON_SHADE_INSET, COMMANDBUTTON_SHADE_INSET,
-      width - COMMANDBUTTON_SHADE_INSET,
-      COMMANDBUTTON_SHADE_INSET +
-          static_cast<INT>(
-              static_cast<float>(height - 2 * COMMANDBUTTON_SHADE_INSET) *
-              open)};
-  if (shade.bottom <= shade.top)
-    return;
-  GuiDrawImage(nullptr, &shade, nullptr, nullptr, COMMANDBUTTON_SHADE_COLOUR, 0,
-               0, 1, nullptr, 0);
+      COMMANDBUTTON_SHADE_INSET, COMMANDBUTTON_SHADE_INSET, width - COMMANDBUTTON_SHADE_INSET,
+      COMMANDBUTTON_SHADE_INSET + static_cast<INT>(static_cast<float>(height - 2 * COMMANDBUTTON_SHADE_INSET) * open)};
+  if (shade.bottom <= shade.top) return;
+  GuiDrawImage(nullptr, &shade, nullptr, nullptr, COMMANDBUTTON_SHADE_COLOUR, 0, 0, 1, nullptr, 0);
 }
 
 INT CCommandButton::Draw() {
-  if (m_Layout.pIcon == nullptr)
-    return 1;
-  if (GuiGetObjectUnderMouse() == this)
-    SetToolTip(BuildToolTip().c_str());
+  if (m_Layout.pIcon == nullptr) return 1;
+  if (GuiGetObjectUnderMouse() == this) SetToolTip(BuildToolTip().c_str());
   const bool buildMarker =
-      m_eKind == COMMANDBUTTON_BUILD && !m_bDisabled &&
-      panels::ConsoleValue("ui_BuildCommand", 0.0f) != 0.0f;
-  m_bAutocast =
-      IsAutocastable() || buildMarker || m_eKind == COMMANDBUTTON_AUTOREPAIR;
-  m_bAutocastOn =
-      (IsAutocastOn() && !m_bMixed) || buildMarker || m_bAutoRepairOn;
+      m_eKind == COMMANDBUTTON_BUILD && !m_bDisabled && panels::ConsoleValue("ui_BuildCommand", 0.0f) != 0.0f;
+  m_bAutocast = IsAutocastable() || buildMarker || m_eKind == COMMANDBUTTON_AUTOREPAIR;
+  m_bAutocastOn = (IsAutocastOn() && !m_bMixed) || buildMarker || m_bAutoRepairOn;
   CGuiButton::SetDisabled(m_bDisabled);
   CIconButton::Draw();
   if (GuiPushClipRect(m_ObjectRect, true)) {
     if (m_eKind == COMMANDBUTTON_ABILITY && !m_bReady && m_pWeapon != nullptr) {
       const float reload = AbilityReloadTime(m_pWeapon);
-      const float fraction = reload == 0.0f
-                                 ? 1.0f
-                                 : (static_cast<float>(panels::GameTime()) -
-                                    m_pWeapon->m_fLastShotTime) /
-                                       reload;
+      const float fraction =
+          reload == 0.0f ? 1.0f : (static_cast<float>(panels::GameTime()) - m_pWeapon->m_fLastShotTime) / reload;
       DrawShade(std::min(fraction, 1.0f));
-    } else if (m_eKind == COMMANDBUTTON_PRODUCE &&
-               m_EntityId.Resolve() != nullptr && m_pStockEntry != nullptr) {
+    } else if (m_eKind == COMMANDBUTTON_PRODUCE && m_EntityId.Resolve() != nullptr && m_pStockEntry != nullptr) {
       if (m_pStockEntry->iStock > 0) {
         const SRect whole{0, 0, m_ObjectRect.Width(), m_ObjectRect.Height()};
-        CW3Texture *count = GetCountPicture(std::min<LONG>(
-            m_pStockEntry->iStock, COMMANDBUTTON_COUNT_PICTURES));
-        if (count != nullptr)
-          GuiDrawImage(count, &whole, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 1,
-                       nullptr, 0);
+        CW3Texture *count = GetCountPicture(std::min<LONG>(m_pStockEntry->iStock, COMMANDBUTTON_COUNT_PICTURES));
+        if (count != nullptr) GuiDrawImage(count, &whole, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 1, nullptr, 0);
       } else {
         DrawShade(std::min(m_pStockEntry->fAccumulator, 1.0f));
       }
@@ -478,24 +386,20 @@ INT CCommandButton::Draw() {
 // ------------------------------------------------------------------------------
 
 INT CCommandButton::OnMouseEvent(const SGuiMouseEvent &event) {
-  if (m_Layout.pIcon == nullptr)
-    return 1;
+  if (m_Layout.pIcon == nullptr) return 1;
   if (event.bRightPressed != 0) {
     if (m_eKind == COMMANDBUTTON_AUTOREPAIR) {
       PanelHud().OrderAutoRepair(m_bAutoRepairOn ? 0 : 1);
       return 1;
     }
     if (IsAutocastable() && WeaponUsable(m_pWeapon)) {
-      PanelHud().OrderAutoCast(ShellId(m_pWeapon),
-                               m_bMixed || !IsAutocastOn() ? 1 : 0);
+      PanelHud().OrderAutoCast(ShellId(m_pWeapon), m_bMixed || !IsAutocastOn() ? 1 : 0);
       return 1;
     }
   }
-  if (!m_bDisabled &&
-      (m_pStockEntry == nullptr || m_pStockEntry->iStock != 0)) {
+  if (!m_bDisabled && (m_pStockEntry == nullptr || m_pStockEntry->iStock != 0)) {
     if (panels::ConsoleValue("ui_FastSpecButtons", 1.0f) != 0.0f) {
-      if (event.bLeftPressed != 0)
-        OnClick(event);
+      if (event.bLeftPressed != 0) OnClick(event);
       return 1;
     }
     return CGuiButton::OnMouseEvent(event);

@@ -26,8 +26,7 @@ enum ECommandButtonKind : LONG {
 };
 
 // The count pictures 1 to 9 of a stock ("...numico1.gtex" to "numico9").
-inline constexpr char COMMANDBUTTON_COUNT_PREFIX[] =
-    "Gui\\Ikons\\Overlay\\numico";
+inline constexpr char COMMANDBUTTON_COUNT_PREFIX[] = "Gui\\Ikons\\Overlay\\numico";
 inline constexpr int COMMANDBUTTON_COUNT_PICTURES = 9;
 // The cooldown shade and its inset.
 inline constexpr DWORD COMMANDBUTTON_SHADE_COLOUR = 0x80000000;
@@ -40,9 +39,8 @@ inline constexpr DWORD COMMANDBUTTON_SHELL_NEEDS_53_A = 6610471;
 inline constexpr DWORD COMMANDBUTTON_SHELL_NEEDS_53_B = 6610475;
 
 class CCommandButton : public CIconButton {
-public:
-  CCommandButton(const char *name, const SRect &rect, CW3Font *font = nullptr,
-                 CW3Texture *icon = nullptr);
+ public:
+  CCommandButton(const char *name, const SRect &rect, CW3Font *font = nullptr, CW3Texture *icon = nullptr);
   ~CCommandButton() override;
 
   INT OnMouseEvent(const SGuiMouseEvent &event) override;
@@ -90,7 +88,7 @@ public:
   void SetOwnToolTip(const char *text) { m_strToolTip = text; }
   CW3Texture *GetCountPicture(int n) const;
 
-protected:
+ protected:
   LONG m_eKind = COMMANDBUTTON_ORDER;
   SProducible *m_pStockEntry = nullptr;
   SEntityTypeRef m_TypeRef;
@@ -107,7 +105,7 @@ protected:
   CXxxString m_strToolTip;
   CW3Texture *m_apCountTex[COMMANDBUTTON_COUNT_PICTURES] = {};
 
-private:
+ private:
   const SEntityType *ResolvedType() const;
   void DrawShade(float fraction);
 };

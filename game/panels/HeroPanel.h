@@ -11,11 +11,9 @@ struct SEntity;
 
 inline constexpr char HEROPANEL_LAYOUT[] = "Gui\\GameUi\\Hero.xml";
 inline constexpr char HEROPANEL_HP[] = "gui\\InfoPanel\\IconLine_Hp.gtex";
-inline constexpr char HEROPANEL_HP_BACK[] =
-    "gui\\InfoPanel\\IconLine_HpBack.gtex";
+inline constexpr char HEROPANEL_HP_BACK[] = "gui\\InfoPanel\\IconLine_HpBack.gtex";
 inline constexpr char HEROPANEL_MANA[] = "gui\\InfoPanel\\IconLine_Mana.gtex";
-inline constexpr char HEROPANEL_MANA_BACK[] =
-    "gui\\InfoPanel\\IconLine_ManaBack.gtex";
+inline constexpr char HEROPANEL_MANA_BACK[] = "gui\\InfoPanel\\IconLine_ManaBack.gtex";
 // The blink: red at alpha 0x6F, for 60 frames after the hurt, on for the
 // first 15 frames of every 30.
 inline constexpr DWORD HEROPANEL_FLASH_COLOUR = 0x6FFF0000;
@@ -25,13 +23,13 @@ inline constexpr LONG HEROPANEL_BLINK_ON = 15;
 
 // Asked first with every click on a hero panel: true takes the click.
 class IHeroClickInterceptor {
-public:
+ public:
   virtual ~IHeroClickInterceptor() = default;
   virtual bool OnHeroClick(SEntity *hero, bool rightButton) = 0;
 };
 
 class CHeroPanel : public CIconButton {
-public:
+ public:
   // The hero must exist.
   CHeroPanel(const EntityId &heroId, CW3Texture *portrait);
   ~CHeroPanel() override;
@@ -44,7 +42,7 @@ public:
   // The blink shows now (for the frame and the hero's last hurt).
   static bool IsFlashOn(LONG now, LONG hurt);
 
-private:
+ private:
   void DrawLine(CW3Texture *line, CW3Texture *back, float fill);
   void DrawFlash(const SEntity &hero);
 

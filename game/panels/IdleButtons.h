@@ -15,19 +15,14 @@
 
 struct SEntity;
 
-inline constexpr char IDLEBUTTONS_WINDOW_LAYOUT[] =
-    "Gui\\GameUi\\Idle_window.xml";
+inline constexpr char IDLEBUTTONS_WINDOW_LAYOUT[] = "Gui\\GameUi\\Idle_window.xml";
 inline constexpr char IDLEBUTTON_LAYOUT[] = "Gui\\GameUi\\idle.xml";
 
 // Which controller's units a button searches.
-enum EIdleSearchList : LONG {
-  IDLE_SEARCH_HARVEST = 0,
-  IDLE_SEARCH_BUILD = 1,
-  IDLE_SEARCH_MOVE = 2
-};
+enum EIdleSearchList : LONG { IDLE_SEARCH_HARVEST = 0, IDLE_SEARCH_BUILD = 1, IDLE_SEARCH_MOVE = 2 };
 
 class CIdleButton : public CIconButton {
-public:
+ public:
   CIdleButton(LONG searchList, const char *name, const SEntityTypeRef &typeRef);
   ~CIdleButton() override;
 
@@ -49,14 +44,14 @@ public:
   const SEntityTypeRef &GetTypeRef() const { return m_TypeRef; }
   const EntityId &GetLastId() const { return m_LastId; }
 
-private:
+ private:
   LONG m_iSearchList;
   EntityId m_LastId;
   SEntityTypeRef m_TypeRef;
 };
 
 class CIdleButtonsWindow : public CGuiWindow {
-public:
+ public:
   CIdleButtonsWindow();
   ~CIdleButtonsWindow() override;
 
@@ -73,7 +68,7 @@ public:
   const std::vector<EntityId> &GetIdleList() const { return m_IdleList; }
   const EntityId &GetNextIdleId() const { return m_NextIdleId; }
 
-private:
+ private:
   void RebuildIdleList();
 
   EntityId m_NextIdleId;

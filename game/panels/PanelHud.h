@@ -44,7 +44,7 @@ struct SPanelLaunchedWeapon {
 };
 
 class IPanelHud {
-public:
+ public:
   virtual ~IPanelHud() = default;
   // The HUD holds the game (its hold flag).
   virtual bool IsHeld();
@@ -79,12 +79,9 @@ public:
   virtual CW3Texture *GetWeaponIcon(const CWeapon *weapon);
   // The command card's tool tips: an ability (autocast 0 off, 1 on,
   // 2 mixed), a building, a production; and a unit's own tool tip.
-  virtual std::string BuildAbilityToolTip(SEntity *entity, CWeapon *weapon,
-                                          bool enoughMana, int autocast);
-  virtual std::string BuildBuildToolTip(SEntity *entity,
-                                        const SEntityType *type);
-  virtual std::string BuildProduceToolTip(SEntity *entity,
-                                          const SEntityType *type);
+  virtual std::string BuildAbilityToolTip(SEntity *entity, CWeapon *weapon, bool enoughMana, int autocast);
+  virtual std::string BuildBuildToolTip(SEntity *entity, const SEntityType *type);
+  virtual std::string BuildProduceToolTip(SEntity *entity, const SEntityType *type);
   virtual std::string BuildUnitToolTip(SEntity *entity);
   // The name of the command card's bind group, and the display name of the
   // key bound to the command in a group (empty: none).
@@ -135,4 +132,4 @@ std::string UiText(int number);
 // character '_'.
 std::string ValidConsoleName(const char *name);
 
-} // namespace panels
+}  // namespace panels

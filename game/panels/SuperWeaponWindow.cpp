@@ -22,27 +22,24 @@ namespace {
 constexpr DWORD kSelectNoFocus = 0x4;
 
 bool IsHolderDead(const CWeapon *weapon) {
-  if (weapon == nullptr || weapon->m_pHolder == nullptr)
-    return true;
+  if (weapon == nullptr || weapon->m_pHolder == nullptr) return true;
   return g_pCADie != nullptr && g_pCADie->IsDead(weapon->m_pHolder);
 }
 
 bool MayUse(BYTE owner) { return PanelHud().UiRelation(owner) != 0; }
 
-void KeepClientRect(CGuiObject *object, INT left, INT top, INT width,
-                    INT height) {
+void KeepClientRect(CGuiObject *object, INT left, INT top, INT width, INT height) {
   const SRect client = object->GetClientRect();
   object->SetObjectRect(left, top, left + width, top + height);
   object->SetClientRect(client);
 }
 
-} // namespace
+}  // namespace
 
 // ---- the button
 // ----------------------------------------------------------------------
 
-CSuperWeaponButton::CSuperWeaponButton()
-    : CIconButton("SuperWeaponButton", SRect{0, 0, 0, 0}) {
+CSuperWeaponButton::CSuperWeaponButton() : CIconButton("SuperWeaponButton", SRect{0, 0, 0, 0}) {
   LoadLayout(SUPERWEAPON_LAYOUT);
   m_Name = "SuperWeaponButton";
   m_bCentered = true;
@@ -50,8 +47,7 @@ CSuperWeaponButton::CSuperWeaponButton()
 
 CSuperWeaponButton::~CSuperWeaponButton() = default;
 
-void CSuperWeaponButton::Set(CWeapon *weapon, CW3Texture *icon,
-                             const CXxxString *toolTipText) {
+void CSuperWeaponButton::Set(CWeapon *weapon, CW3Texture *icon, const CXxxString *toolTipText) {
   if (icon != nullptr) {
     m_pWeapon = nullptr;
     SetPropertyByName("Icon", icon);
@@ -66,13 +62,9 @@ void CSuperWeaponButton::Set(CWeapon *weapon, CW3Texture *icon,
     SetToolTip("");
     return;
   }
-  const float cost =
-      weapon->m_pShell != nullptr ? weapon->m_pShell->fMana : 0.0f;
-  const bool enoughMana =
-      weapon->m_pHolder != nullptr && weapon->m_pHolder->fMana > cost;
-  SetToolTip(PanelHud()
-                 .BuildAbilityToolTip(weapon->m_pHolder, weapon, enoughMana, 0)
-                 .c_str());
+  const float cost = weapon->m_pShell != nullptr ? weapon->m_pShell->fMana : 0.0f;
+  const bool enoughMana = weapon->m_pHolder != nullptr && weapon->m_pHolder->fMana > cost;
+  SetToolTip(PanelHud().BuildAbilityToolTip(weapon->m_pHolder, weapon, enoughMana, 0).c_str());
 }
 
 INT CSuperWeaponButton::ShadeHeight(INT iconHeight, float charge) {
@@ -85,40 +77,31 @@ INT CSuperWeaponButton::Draw() {
   m_iNumber = m_iReady;
   CIconButton::Draw();
   CW3Texture *icon = m_Layout.pIcon;
-  if (icon == nullptr)
-    return 1;
+  if (icon == nullptr) return 1;
   if (GuiPushClipRect(m_ObjectRect, true)) {
     const INT height = ShadeHeight(icon->GetHeight(), m_fCharge);
-    const SRect shade{m_ClientRect.left, m_ClientRect.top,
-                      m_ClientRect.left + icon->GetWidth(),
+    const SRect shade{m_ClientRect.left, m_ClientRect.top, m_ClientRect.left + icon->GetWidth(),
                       m_ClientRect.top + height};
-    if (height > 0)
-      GuiDrawImage(nullptr, &shade, nullptr, nullptr, SUPERWEAPON_SHADE_COLOUR,
-                   0, 0, 1, nullptr, 0);
+    if (height > 0) GuiDrawImage(nullptr, &shade, nullptr, nullptr, SUPERWEAPON_SHADE_COLOUR, 0, 0, 1, nullptr, 0);
   }
   GuiPopClipRect();
   return 1;
 }
 
 void CSuperWeaponButton::OnClick(const SGuiMouseEvent &) {
-  if (m_pWeapon == nullptr || m_fCharge < 1.0f)
-    return;
+  if (m_pWeapon == nullptr || m_fCharge < 1.0f) return;
   SEntity *holder = m_pWeapon->m_pHolder;
-  if (holder == nullptr || holder->Id.Resolve() != holder)
-    return;
+  if (holder == nullptr || holder->Id.Resolve() != holder) return;
   panels::Select(SEntityIdGroup(holder));
   if (m_pWeapon->CanFire() && m_pWeapon->m_pShell != nullptr)
-    PanelHud().PressCommandButton(
-        m_pWeapon->m_pShell->Client.EntityCommandButton.iPosition);
+    PanelHud().PressCommandButton(m_pWeapon->m_pShell->Client.EntityCommandButton.iPosition);
 }
 
 INT CSuperWeaponButton::OnMouseEvent(const SGuiMouseEvent &event) {
-  if (event.bLeftPressed != 0 && event.bDoubleClick != 0 &&
-      m_pWeapon != nullptr) {
+  if (event.bLeftPressed != 0 && event.bDoubleClick != 0 && m_pWeapon != nullptr) {
     SEntity *holder = m_pWeapon->m_pHolder;
     const SEntityType *type = holder != nullptr ? holder->pType : nullptr;
-    if (type != nullptr && type->SelectShell != nullptr &&
-        (type->SelectShell->dwFlags & kSelectNoFocus) == 0) {
+    if (type != nullptr && type->SelectShell != nullptr && (type->SelectShell->dwFlags & kSelectNoFocus) == 0) {
       PanelHud().FocusEntity(holder);
       return 1;
     }
@@ -129,8 +112,7 @@ INT CSuperWeaponButton::OnMouseEvent(const SGuiMouseEvent &event) {
 // ---- the strip
 // -----------------------------------------------------------------------
 
-CSuperWeaponWindow::CSuperWeaponWindow()
-    : CGuiWindow("SuperWeaponWindow", 17, SRect{10, 60, 300, 200}) {
+CSuperWeaponWindow::CSuperWeaponWindow() : CGuiWindow("SuperWeaponWindow", 17, SRect{10, 60, 300, 200}) {
   SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
   SetPropertyFromTextByName("Frame", "NoFrame");
   // The strip shrinks to nothing when it has nothing to show.
@@ -138,24 +120,20 @@ CSuperWeaponWindow::CSuperWeaponWindow()
   SetBackground(nullptr);
   SetAlwaysOnTop(true);
   CW3Texture *slot = nullptr;
-  if (static_cast<INT>(GuiLoadTexture(&slot, SUPERWEAPON_SLOT, 0, 6)) >= 0 &&
-      slot != nullptr) {
+  if (static_cast<INT>(GuiLoadTexture(&slot, SUPERWEAPON_SLOT, 0, 6)) >= 0 && slot != nullptr) {
     m_pSlotTex = slot;
-    SetObjectRect(m_ObjectRect.left, m_ObjectRect.top, m_ObjectRect.left + 100,
-                  m_ObjectRect.top + slot->GetHeight());
+    SetObjectRect(m_ObjectRect.left, m_ObjectRect.top, m_ObjectRect.left + 100, m_ObjectRect.top + slot->GetHeight());
   }
   SetClientRect(SRect{0, 0, m_ObjectRect.Width(), m_ObjectRect.Height()});
 }
 
 CSuperWeaponWindow::~CSuperWeaponWindow() {
   for (CHeroPanel *panel : m_HeroPanels) {
-    if (panel->GetParent() == this)
-      RemoveChild(panel);
+    if (panel->GetParent() == this) RemoveChild(panel);
     delete panel;
   }
   for (CSuperWeaponButton *button : m_Buttons) {
-    if (button->GetParent() == this)
-      RemoveChild(button);
+    if (button->GetParent() == this) RemoveChild(button);
     delete button;
   }
   m_HeroPanels.clear();
@@ -168,27 +146,20 @@ bool CSuperWeaponWindow::HitTest(const SPoint &point) {
   const SPoint client{point.x - m_ClientRect.left, point.y - m_ClientRect.top};
   for (INT i = 0; i < GetChildCount(); ++i) {
     const CGuiObject *child = GetChildAt(i);
-    if (child != nullptr && child->IsVisible() &&
-        child->GetObjectRect().Contains(client))
-      return true;
+    if (child != nullptr && child->IsVisible() && child->GetObjectRect().Contains(client)) return true;
   }
   return false;
 }
 
 void CSuperWeaponWindow::AddHero(const EntityId &heroId) {
-  if (heroId.uqId == 0)
-    return;
+  if (heroId.uqId == 0) return;
   SEntity *hero = heroId.Resolve();
-  if (hero == nullptr)
-    return;
+  if (hero == nullptr) return;
   const SEntityType *type = panels::OwnerType(hero);
-  if (type == nullptr || (type->dwTypeFlags & kPanelHeroTypeFlag) == 0)
-    return;
-  if (hero->Owner != panels::VisionPlayer() || PanelHud().IsInReserve(hero))
-    return;
+  if (type == nullptr || (type->dwTypeFlags & kPanelHeroTypeFlag) == 0) return;
+  if (hero->Owner != panels::VisionPlayer() || PanelHud().IsInReserve(hero)) return;
   for (const CHeroPanel *panel : m_HeroPanels)
-    if (panel->GetHeroId().SameEntity(heroId))
-      return;
+    if (panel->GetHeroId().SameEntity(heroId)) return;
   auto *panel = new CHeroPanel(hero->Id, PanelHud().GetTypeIcon(type));
   panel->SetToolTip(PanelHud().BuildUnitToolTip(hero).c_str());
   AddChild(panel);
@@ -197,12 +168,10 @@ void CSuperWeaponWindow::AddHero(const EntityId &heroId) {
 
 void CSuperWeaponWindow::RemoveHero(const EntityId &heroId) {
   for (auto it = m_HeroPanels.begin(); it != m_HeroPanels.end(); ++it) {
-    if (!(*it)->GetHeroId().SameEntity(heroId))
-      continue;
+    if (!(*it)->GetHeroId().SameEntity(heroId)) continue;
     CHeroPanel *panel = *it;
     m_HeroPanels.erase(it);
-    if (panel->GetParent() == this)
-      RemoveChild(panel);
+    if (panel->GetParent() == this) RemoveChild(panel);
     delete panel;
     return;
   }
@@ -210,23 +179,20 @@ void CSuperWeaponWindow::RemoveHero(const EntityId &heroId) {
 
 void CSuperWeaponWindow::AddExistingHeroes() {
   SEntitySlotIterator it(nullptr);
-  for (SEntity *entity = it.Next(); entity != nullptr; entity = it.Next())
-    AddHero(entity->Id);
+  for (SEntity *entity = it.Next(); entity != nullptr; entity = it.Next()) AddHero(entity->Id);
 }
 
 void CSuperWeaponWindow::BuildEntries() {
   m_Entries.clear();
   const BYTE vision = panels::VisionPlayer();
   for (const SPanelLaunchedWeapon &launched : PanelHud().GetLaunchedWeapons()) {
-    if (launched.ucOwner != vision)
-      continue;
+    if (launched.ucOwner != vision) continue;
     SSuperWeaponEntry entry;
     entry.bLaunched = true;
     entry.pLaunched = launched.pObject;
     entry.iReady = launched.iCount;
     entry.fCharge = launched.fDelaySeconds > 0.0f
-                        ? static_cast<float>(launched.dwElapsed) /
-                              (launched.fDelaySeconds * 1000.0f)
+                        ? static_cast<float>(launched.dwElapsed) / (launched.fDelaySeconds * 1000.0f)
                         : 1.0f;
     entry.pIcon = launched.pIcon;
     entry.pToolTipText = launched.pToolTipText;
@@ -239,14 +205,11 @@ void CSuperWeaponWindow::BuildEntries() {
   const LONG now = panels::GameTime();
   for (const SPanelChargeWeapon &charged : PanelHud().GetChargeWeapons()) {
     CWeapon *weapon = charged.pWeapon;
-    if (weapon == nullptr || IsHolderDead(weapon))
-      continue;
+    if (weapon == nullptr || IsHolderDead(weapon)) continue;
     const bool usable = MayUse(weapon->m_pHolder->Owner);
-    const float charge =
-        charged.dwChargeTime == 0
-            ? 1.0f
-            : (static_cast<float>(now) - weapon->m_fLastShotTime) /
-                  static_cast<float>(charged.dwChargeTime);
+    const float charge = charged.dwChargeTime == 0 ? 1.0f
+                                                   : (static_cast<float>(now) - weapon->m_fLastShotTime) /
+                                                         static_cast<float>(charged.dwChargeTime);
     std::size_t at = m_Entries.size();
     for (std::size_t i = 0; i < m_Entries.size(); ++i) {
       if (!m_Entries[i].bLaunched && m_Entries[i].iKind == charged.iKind) {
@@ -267,10 +230,8 @@ void CSuperWeaponWindow::BuildEntries() {
       continue;
     }
     SSuperWeaponEntry &entry = m_Entries[at];
-    if (usable)
-      entry.bUsable = true;
-    if (charge >= 1.0f && usable)
-      ++entry.iReady;
+    if (usable) entry.bUsable = true;
+    if (charge >= 1.0f && usable) ++entry.iReady;
     if (usable && (charge > best[at] || !bestUsable[at])) {
       entry.pWeapon = weapon;
       entry.fCharge = charge;
@@ -318,12 +279,9 @@ INT CSuperWeaponWindow::Update() {
       m_Buttons.push_back(button);
     }
     CSuperWeaponButton *button = m_Buttons[i];
-    const bool shown =
-        entry.bLaunched || (entry.pWeapon != nullptr && entry.bUsable &&
-                            !IsHolderDead(entry.pWeapon));
+    const bool shown = entry.bLaunched || (entry.pWeapon != nullptr && entry.bUsable && !IsHolderDead(entry.pWeapon));
     button->SetVisible(shown);
-    if (!shown)
-      continue;
+    if (!shown) continue;
     button->Set(entry.pWeapon, entry.pIcon, entry.pToolTipText);
     button->SetReady(entry.iReady);
     button->SetCharge(entry.iReady > 0 ? 1.0f : entry.fCharge);
@@ -332,11 +290,9 @@ INT CSuperWeaponWindow::Update() {
     buttonWidth = x + r.Width();
     x += r.Width() + gap;
   }
-  for (std::size_t i = m_Entries.size(); i < m_Buttons.size(); ++i)
-    m_Buttons[i]->SetVisible(false);
+  for (std::size_t i = m_Entries.size(); i < m_Buttons.size(); ++i) m_Buttons[i]->SetVisible(false);
   const INT width = std::max(heroWidth, buttonWidth);
-  SetObjectRect(m_ObjectRect.left, m_ObjectRect.top, m_ObjectRect.left + width,
-                m_ObjectRect.top + height);
+  SetObjectRect(m_ObjectRect.left, m_ObjectRect.top, m_ObjectRect.left + width, m_ObjectRect.top + height);
   SetClientRect(SRect{0, 0, width, height});
   return width;
 }

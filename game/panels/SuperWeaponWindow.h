@@ -16,14 +16,13 @@
 
 class CWeapon;
 
-inline constexpr char SUPERWEAPON_LAYOUT[] =
-    "Gui\\GameUi\\SuperWeaponButton.xml";
+inline constexpr char SUPERWEAPON_LAYOUT[] = "Gui\\GameUi\\SuperWeaponButton.xml";
 inline constexpr char SUPERWEAPON_SLOT[] = "Gui\\Ikons\\IdleButton.gtex";
 // The darkening of the part not yet charged.
 inline constexpr DWORD SUPERWEAPON_SHADE_COLOUR = 0x80000000;
 
 class CSuperWeaponButton : public CIconButton {
-public:
+ public:
   CSuperWeaponButton();
   ~CSuperWeaponButton() override;
 
@@ -42,7 +41,7 @@ public:
   // The height of the darkened part for an icon of the height.
   static INT ShadeHeight(INT iconHeight, float charge);
 
-private:
+ private:
   CWeapon *m_pWeapon = nullptr;
   LONG m_iReady = 0;
   float m_fCharge = 0.0f;
@@ -63,7 +62,7 @@ struct SSuperWeaponEntry {
 };
 
 class CSuperWeaponWindow : public CGuiWindow {
-public:
+ public:
   CSuperWeaponWindow();
   ~CSuperWeaponWindow() override;
 
@@ -75,18 +74,12 @@ public:
   // Rebuilds the entries and the layout; the strip's new width.
   INT Update();
 
-  std::vector<IHeroClickInterceptor *> &GetClickInterceptors() {
-    return m_ClickInterceptors;
-  }
-  const std::vector<CHeroPanel *> &GetHeroPanels() const {
-    return m_HeroPanels;
-  }
-  const std::vector<CSuperWeaponButton *> &GetButtons() const {
-    return m_Buttons;
-  }
+  std::vector<IHeroClickInterceptor *> &GetClickInterceptors() { return m_ClickInterceptors; }
+  const std::vector<CHeroPanel *> &GetHeroPanels() const { return m_HeroPanels; }
+  const std::vector<CSuperWeaponButton *> &GetButtons() const { return m_Buttons; }
   const std::vector<SSuperWeaponEntry> &GetEntries() const { return m_Entries; }
 
-private:
+ private:
   void BuildEntries();
 
   std::vector<IHeroClickInterceptor *> m_ClickInterceptors;

@@ -24,17 +24,14 @@ using panel_test::PanelWorldFixture;
 constexpr SRect kRect{100, 50, 154, 105};
 
 class CommandButtonTest : public PanelWorldFixture {
-protected:
+ protected:
   void SetUp() override {
     PanelWorldFixture::SetUp();
     PutPicture("Gui\\Ikons\\ability.tga", 32, 32);
     for (int n = 1; n <= COMMANDBUTTON_COUNT_PICTURES; ++n)
-      PutPicture(std::string(COMMANDBUTTON_COUNT_PREFIX) + std::to_string(n) +
-                     ".gtex",
-                 54, 55);
+      PutPicture(std::string(COMMANDBUTTON_COUNT_PREFIX) + std::to_string(n) + ".gtex", 54, 55);
     m_pIcon = Picture("Gui\\Ikons\\ability.tga", "icon");
-    if (g_pConsole == nullptr)
-      g_pConsole = new CConsole();
+    if (g_pConsole == nullptr) g_pConsole = new CConsole();
     m_iFast = Variable("ui_FastSpecButtons", "1");
     Variable("ui_BuildCommand", "0");
   }
@@ -44,8 +41,7 @@ protected:
   }
   static int Variable(const char *name, const char *value) {
     int index = g_pConsole->FindVariable(name);
-    if (index <= 0)
-      g_pConsole->RegisterVariable(name, value, 0, nullptr, nullptr, &index);
+    if (index <= 0) g_pConsole->RegisterVariable(name, value, 0, nullptr, nullptr, &index);
     g_pConsole->SetVariableText(index, value);
     return index;
   }
@@ -56,18 +52,14 @@ protected:
   }
   // Casters of the type (unique id), armed with four weapons, the last one
   // the ability's (reload in ms, mana cost); all selected.
-  std::vector<SEntity *> Casters(DWORD typeId, int count,
-                                 float reloadMs = 1000.0f, float mana = 0.0f,
-                                 DWORD shellId = 9003,
-                                 float casterMana = 0.0f) {
+  std::vector<SEntity *> Casters(DWORD typeId, int count, float reloadMs = 1000.0f, float mana = 0.0f,
+                                 DWORD shellId = 9003, float casterMana = 0.0f) {
     SetUniqueId(TT_ARCHER, typeId);
-    Arm(TT_ARCHER, {Shell(9000), Shell(9001), Shell(9002),
-                    Shell(shellId, reloadMs, mana)});
+    Arm(TT_ARCHER, {Shell(9000), Shell(9001), Shell(9002), Shell(shellId, reloadMs, mana)});
     std::vector<SEntity *> units;
     SEntityIdGroup group;
     for (int i = 0; i < count; ++i) {
-      SEntity *unit =
-          Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced++), 20, 0);
+      SEntity *unit = Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced++), 20, 0);
       EXPECT_NE(unit, nullptr);
       unit->fMaxMana = 200.0f;
       unit->fMana = casterMana;
@@ -78,9 +70,7 @@ protected:
     m_Hud.current = 0;
     return units;
   }
-  static CWeapon *Ability(SEntity *unit) {
-    return CAAttack::GetWeapon(unit, 3);
-  }
+  static CWeapon *Ability(SEntity *unit) { return CAAttack::GetWeapon(unit, 3); }
   static SGuiMouseEvent Right() {
     SGuiMouseEvent event;
     event.x = event.y = 5;
@@ -89,9 +79,7 @@ protected:
   }
   // Counts the button's clicks.
   struct SClicks {
-    explicit SClicks(CCommandButton &button) : sink(this, &SClicks::OnClicked) {
-      button.m_Clicked.Add(&sink);
-    }
+    explicit SClicks(CCommandButton &button) : sink(this, &SClicks::OnClicked) { button.m_Clicked.Add(&sink); }
     INT OnClicked(CGuiButton *) {
       ++n;
       return 1;
@@ -118,36 +106,23 @@ TEST_F(CommandButtonTest, AbilitiesFollowTheirSubgroup) {
     bool enabled;
   };
   const Case cases[] = {
-      {"three casters of a type that needs three", 34, 3, 1000.0f, false, 0.0f,
-       0.0f, 9003, true},
-      {"two casters of a type that needs three", 34, 2, 1000.0f, false, 0.0f,
-       0.0f, 9003, false},
-      {"two casters of the other type that needs three", 72, 2, 1000.0f, false,
-       0.0f, 0.0f, 9003, false},
-      {"two casters of a type that needs none", 35, 2, 1000.0f, false, 0.0f,
-       0.0f, 9003, true},
-      {"a 6 s reload with nobody ready", 35, 1, 6000.0f, true, 0.0f, 0.0f, 9003,
-       false},
-      {"a 4 s reload with nobody ready", 35, 1, 4000.0f, true, 0.0f, 0.0f, 9003,
-       true},
-      {"mana 29.9 for a cost of 30.5: whole numbers", 35, 1, 1000.0f, false,
-       30.5f, 30.9f, 9003, true},
-      {"mana 29.9 for a cost of 30", 35, 1, 1000.0f, false, 30.0f, 29.9f, 9003,
-       false},
-      {"the comet without a type 61", 35, 1, 1000.0f, false, 0.0f, 0.0f,
-       COMMANDBUTTON_SHELL_NEEDS_61, false},
-      {"the shell 6610471 without a type 53", 35, 1, 1000.0f, false, 0.0f, 0.0f,
-       COMMANDBUTTON_SHELL_NEEDS_53_A, false},
-      {"the shell 6610475 without a type 53", 35, 1, 1000.0f, false, 0.0f, 0.0f,
-       COMMANDBUTTON_SHELL_NEEDS_53_B, false},
+      {"three casters of a type that needs three", 34, 3, 1000.0f, false, 0.0f, 0.0f, 9003, true},
+      {"two casters of a type that needs three", 34, 2, 1000.0f, false, 0.0f, 0.0f, 9003, false},
+      {"two casters of the other type that needs three", 72, 2, 1000.0f, false, 0.0f, 0.0f, 9003, false},
+      {"two casters of a type that needs none", 35, 2, 1000.0f, false, 0.0f, 0.0f, 9003, true},
+      {"a 6 s reload with nobody ready", 35, 1, 6000.0f, true, 0.0f, 0.0f, 9003, false},
+      {"a 4 s reload with nobody ready", 35, 1, 4000.0f, true, 0.0f, 0.0f, 9003, true},
+      {"mana 29.9 for a cost of 30.5: whole numbers", 35, 1, 1000.0f, false, 30.5f, 30.9f, 9003, true},
+      {"mana 29.9 for a cost of 30", 35, 1, 1000.0f, false, 30.0f, 29.9f, 9003, false},
+      {"the comet without a type 61", 35, 1, 1000.0f, false, 0.0f, 0.0f, COMMANDBUTTON_SHELL_NEEDS_61, false},
+      {"the shell 6610471 without a type 53", 35, 1, 1000.0f, false, 0.0f, 0.0f, COMMANDBUTTON_SHELL_NEEDS_53_A, false},
+      {"the shell 6610475 without a type 53", 35, 1, 1000.0f, false, 0.0f, 0.0f, COMMANDBUTTON_SHELL_NEEDS_53_B, false},
   };
   for (const Case &c : cases) {
     m_nPlaced = static_cast<SHORT>(m_nPlaced + 1);
-    std::vector<SEntity *> units = Casters(c.typeId, c.casters, c.reloadMs,
-                                           c.cost, c.shellId, c.casterMana);
+    std::vector<SEntity *> units = Casters(c.typeId, c.casters, c.reloadMs, c.cost, c.shellId, c.casterMana);
     if (c.readyNone)
-      for (SEntity *unit : units)
-        Ability(unit)->m_fLastShotTime = 4000.0f;
+      for (SEntity *unit : units) Ability(unit)->m_fLastShotTime = 4000.0f;
     auto button = MakeButton();
     button->SetAbility(units.front(), 3);
     EXPECT_TRUE(button->IsAbility()) << c.what;
@@ -155,8 +130,7 @@ TEST_F(CommandButtonTest, AbilitiesFollowTheirSubgroup) {
     EXPECT_EQ(button->GetOwnDisabled(), !c.enabled) << c.what;
     // The look only: the GUI's own disabled state stays clear.
     EXPECT_FALSE(button->IsDisabled()) << c.what;
-    for (SEntity *unit : units)
-      unit->Owner = 5;
+    for (SEntity *unit : units) unit->Owner = 5;
   }
 }
 
@@ -165,8 +139,7 @@ TEST_F(CommandButtonTest, GuardedAbilitiesNeedTheirTypeOrItsUpgrade) {
     DWORD shellId;
     DWORD guardType;
   };
-  for (const Case &c : {Case{COMMANDBUTTON_SHELL_NEEDS_61, 61},
-                        Case{COMMANDBUTTON_SHELL_NEEDS_53_A, 53}}) {
+  for (const Case &c : {Case{COMMANDBUTTON_SHELL_NEEDS_61, 61}, Case{COMMANDBUTTON_SHELL_NEEDS_53_A, 53}}) {
     std::vector<SEntity *> units = Casters(35, 1, 1000.0f, 0.0f, c.shellId);
     // The guard type upgrades into the building type; the vision player
     // owns a building.
@@ -182,15 +155,13 @@ TEST_F(CommandButtonTest, GuardedAbilitiesNeedTheirTypeOrItsUpgrade) {
     building->Owner = 2;
     button->UpdateAbilityState(0);
     EXPECT_TRUE(button->GetOwnDisabled()) << c.guardType;
-    for (SEntity *unit : units)
-      unit->Owner = 5;
+    for (SEntity *unit : units) unit->Owner = 5;
   }
 }
 
 TEST_F(CommandButtonTest, RightClickSwitchesAutocastEvenWhenDisabled) {
   std::vector<SEntity *> units = Casters(34, 2);
-  for (SEntity *unit : units)
-    Ability(unit)->m_dwFlags |= kAttackWeaponSwitchable;
+  for (SEntity *unit : units) Ability(unit)->m_dwFlags |= kAttackWeaponSwitchable;
   auto button = MakeButton();
   button->SetAbility(units.front(), 3);
   ASSERT_TRUE(button->GetOwnDisabled());
@@ -199,14 +170,12 @@ TEST_F(CommandButtonTest, RightClickSwitchesAutocastEvenWhenDisabled) {
   GuiGetActiveDesktop()->AddChild(button.get());
   GuiSetObjectUnderMouse(button.get());
   DrawAlone(*button);
-  EXPECT_STREQ(button->GetToolTip().GetText(),
-               "ability 9003 mana 1 autocast 0");
+  EXPECT_STREQ(button->GetToolTip().GetText(), "ability 9003 mana 1 autocast 0");
   EXPECT_EQ(button->OnMouseEvent(Right()), 1);
   EXPECT_EQ(m_Hud.orders, std::vector<std::string>{"autocast 9003 1"});
 
   // All on: off. Mixed: the marker stands still and the click turns it on.
-  for (SEntity *unit : units)
-    Ability(unit)->m_dwFlags |= kAttackWeaponSwitchedOn;
+  for (SEntity *unit : units) Ability(unit)->m_dwFlags |= kAttackWeaponSwitchedOn;
   button->UpdateAbilityState(0);
   EXPECT_FALSE(button->GetMixed());
   button->OnMouseEvent(Right());
@@ -216,12 +185,9 @@ TEST_F(CommandButtonTest, RightClickSwitchesAutocastEvenWhenDisabled) {
   DrawAlone(*button);
   EXPECT_TRUE(button->GetAutocast());
   EXPECT_FALSE(button->GetAutocastOn());
-  EXPECT_STREQ(button->GetToolTip().GetText(),
-               "ability 9003 mana 1 autocast 2");
+  EXPECT_STREQ(button->GetToolTip().GetText(), "ability 9003 mana 1 autocast 2");
   button->OnMouseEvent(Right());
-  EXPECT_EQ(m_Hud.orders,
-            (std::vector<std::string>{"autocast 9003 1", "autocast 9003 0",
-                                      "autocast 9003 1"}));
+  EXPECT_EQ(m_Hud.orders, (std::vector<std::string>{"autocast 9003 1", "autocast 9003 0", "autocast 9003 1"}));
   GuiSetObjectUnderMouse(nullptr);
   GuiGetActiveDesktop()->RemoveChild(button.get());
 }
@@ -234,8 +200,7 @@ TEST_F(CommandButtonTest, FastButtonsFireOnThePress) {
   SClicks clicks(*button);
   const SGuiMouseEvent press = gui_controls_test::Mouse(5, 5, true, true);
   const SGuiMouseEvent release = gui_controls_test::Mouse(5, 5, false, false);
-  const SGuiMouseEvent releaseOutside =
-      gui_controls_test::Mouse(90, 5, false, false);
+  const SGuiMouseEvent releaseOutside = gui_controls_test::Mouse(90, 5, false, false);
 
   button->OnMouseEvent(press);
   EXPECT_EQ(clicks.n, 1);
@@ -268,8 +233,7 @@ TEST_F(CommandButtonTest, StockShowsItsCountOrItsProgress) {
   Type(TT_BUILDING).ProduceShell->produceableTypes = {product};
   SEntity *producer = Place(TT_BUILDING, 30, 30, 0);
   ASSERT_NE(producer, nullptr);
-  if (OnBuildPart *part = g_pCAOnBuild->GetOnBuildPart(producer))
-    part->Progress = kOnBuildComplete;
+  if (OnBuildPart *part = g_pCAOnBuild->GetOnBuildPart(producer)) part->Progress = kOnBuildComplete;
   m_Hud.selection = GroupOf({producer});
   auto button = MakeButton();
   button->SetProduce(producer, &Type(TT_SOLDIER));
@@ -282,8 +246,7 @@ TEST_F(CommandButtonTest, StockShowsItsCountOrItsProgress) {
   const DWORD nine = IdOf(button->GetCountPicture(9));
   int counts = 0;
   for (const gui_controls_test::SQuad &quad : Quads()) {
-    if (quad.texture != nine)
-      continue;
+    if (quad.texture != nine) continue;
     ++counts;
     EXPECT_EQ(quad.dest, kRect);
   }
@@ -298,11 +261,9 @@ TEST_F(CommandButtonTest, StockShowsItsCountOrItsProgress) {
   DrawAlone(*button);
   int shades = 0;
   for (const gui_controls_test::SQuad &quad : Quads()) {
-    if (quad.colour != COMMANDBUTTON_SHADE_COLOUR)
-      continue;
+    if (quad.colour != COMMANDBUTTON_SHADE_COLOUR) continue;
     ++shades;
-    EXPECT_EQ(quad.dest, (SRect{kRect.left + 2, kRect.top + 2, kRect.right - 2,
-                                kRect.top + 2 + 38}));
+    EXPECT_EQ(quad.dest, (SRect{kRect.left + 2, kRect.top + 2, kRect.right - 2, kRect.top + 2 + 38}));
   }
   EXPECT_EQ(shades, 1);
   button->OnMouseEvent(gui_controls_test::Mouse(5, 5, true, true));
@@ -328,11 +289,9 @@ TEST_F(CommandButtonTest, AbilityShadeCoversTheReloadStillToGo) {
   DrawAlone(*button);
   int shades = 0;
   for (const gui_controls_test::SQuad &quad : Quads()) {
-    if (quad.colour != COMMANDBUTTON_SHADE_COLOUR)
-      continue;
+    if (quad.colour != COMMANDBUTTON_SHADE_COLOUR) continue;
     ++shades;
-    EXPECT_EQ(quad.dest, (SRect{kRect.left + 2, kRect.top + 2, kRect.right - 2,
-                                kRect.top + 2 + 38}));
+    EXPECT_EQ(quad.dest, (SRect{kRect.left + 2, kRect.top + 2, kRect.right - 2, kRect.top + 2 + 38}));
   }
   EXPECT_EQ(shades, 1);
 }
@@ -348,8 +307,7 @@ TEST_F(CommandButtonTest, AutoRepairToolTipAndOrders) {
   }
   m_Hud.selection = group;
   auto repair = [&](SEntity *worker, bool on) {
-    CEntityThinker *thinker =
-        g_pCABuild->GetBuildPart(worker)->GetRepairThinker();
+    CEntityThinker *thinker = g_pCABuild->GetBuildPart(worker)->GetRepairThinker();
     if (on)
       thinker->Activate();
     else
@@ -357,8 +315,7 @@ TEST_F(CommandButtonTest, AutoRepairToolTipAndOrders) {
   };
   auto button = MakeButton();
   button->SetCommand("cmd_AutoRepair");
-  const std::string head =
-      std::string("\bFFFEFEFE") + "Repair buildings and mechanical units.";
+  const std::string head = std::string("\bFFFEFEFE") + "Repair buildings and mechanical units.";
   const std::string tail = "\n\v\bFF65E200Autocast: ";
   struct Case {
     bool first, second;
@@ -367,10 +324,8 @@ TEST_F(CommandButtonTest, AutoRepairToolTipAndOrders) {
   };
   // The order follows the last unit walked: mixed with the last one off
   // turns it on.
-  for (const Case &c : {Case{true, false, "mixed", "autorepair 1"},
-                        Case{false, true, "mixed", "autorepair 0"},
-                        Case{true, true, "on", "autorepair 0"},
-                        Case{false, false, "off", "autorepair 1"}}) {
+  for (const Case &c : {Case{true, false, "mixed", "autorepair 1"}, Case{false, true, "mixed", "autorepair 0"},
+                        Case{true, true, "on", "autorepair 0"}, Case{false, false, "off", "autorepair 1"}}) {
     repair(workers[0], c.first);
     repair(workers[1], c.second);
     button->SetAutoRepair(workers[0]);
@@ -399,4 +354,4 @@ TEST_F(CommandButtonTest, AStaleUnitLeavesTheButtonDisabled) {
   units.front()->Id.uqId = number;
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,7 @@ constexpr int kLineWidth = 128;
 constexpr int kLineHeight = 8;
 
 class HeroPanelTest : public PanelWorldFixture {
-protected:
+ protected:
   void SetUp() override {
     PanelWorldFixture::SetUp();
     PutPicture(HEROPANEL_HP, kLineWidth, kLineHeight);
@@ -47,22 +47,17 @@ protected:
   // The quads of the drawing whose colour is the blink's.
   int FlashQuads() const {
     int n = 0;
-    for (const gui_controls_test::SQuad &quad : Quads())
-      n += quad.colour == HEROPANEL_FLASH_COLOUR ? 1 : 0;
+    for (const gui_controls_test::SQuad &quad : Quads()) n += quad.colour == HEROPANEL_FLASH_COLOUR ? 1 : 0;
     return n;
   }
   // The quads of a line picture, their sources in texels.
-  std::vector<gui_controls_test::SQuad>
-  QuadsNamed(const std::string &name) const {
+  std::vector<gui_controls_test::SQuad> QuadsNamed(const std::string &name) const {
     std::vector<gui_controls_test::SQuad> out;
     for (const SXxxD3DDraw &draw : XxxD3DNullDraws()) {
-      if (!IsRecordedQuad(draw))
-        continue;
-      const gui_controls_test::SQuad quad =
-          RecordedQuadOf(draw, kLineWidth, kLineHeight);
+      if (!IsRecordedQuad(draw)) continue;
+      const gui_controls_test::SQuad quad = RecordedQuadOf(draw, kLineWidth, kLineHeight);
       auto it = m_Names.find(quad.texture);
-      if (it != m_Names.end() && it->second == name)
-        out.push_back(quad);
+      if (it != m_Names.end() && it->second == name) out.push_back(quad);
     }
     return out;
   }
@@ -74,10 +69,8 @@ protected:
     event.bRightHeld = 1;
     return event;
   }
-  static void LeftClick(CGuiObject &object, bool shift = false,
-                        bool doubleClick = false) {
-    SGuiMouseEvent down =
-        gui_controls_test::Mouse(5, 5, true, true, doubleClick);
+  static void LeftClick(CGuiObject &object, bool shift = false, bool doubleClick = false) {
+    SGuiMouseEvent down = gui_controls_test::Mouse(5, 5, true, true, doubleClick);
     SGuiMouseEvent up = gui_controls_test::Mouse(5, 5, false, false);
     down.abModifiers[1] = up.abModifiers[1] = shift ? 1 : 0;
     object.OnMouseEvent(down);
@@ -95,19 +88,16 @@ TEST_F(HeroPanelTest, BlinksRedForTwoSecondsAfterAHurt) {
   };
   // Frames since the hurt: on for the first half of each second, never
   // after 60 frames.
-  const Case cases[] = {{0, true},   {14, true},  {15, false}, {29, false},
-                        {30, true},  {44, true},  {45, false}, {60, true},
-                        {61, false}, {200, false}};
-  for (const Case &c : cases)
-    EXPECT_EQ(CHeroPanel::IsFlashOn(1000, 1000 - c.ago), c.on) << c.ago;
+  const Case cases[] = {{0, true},  {14, true},  {15, false}, {29, false}, {30, true},
+                        {44, true}, {45, false}, {60, true},  {61, false}, {200, false}};
+  for (const Case &c : cases) EXPECT_EQ(CHeroPanel::IsFlashOn(1000, 1000 - c.ago), c.on) << c.ago;
   // Never hurt: nothing, whatever the frame.
   EXPECT_FALSE(CHeroPanel::IsFlashOn(10, 0));
 
   SOnDamageRecord *record = AOnDamage::GetRecord(m_pHero);
   ASSERT_NE(record, nullptr);
   CHeroPanel panel(m_pHero->Id, m_pPortrait);
-  for (const Case &c :
-       {Case{14, true}, Case{15, false}, Case{29, false}, Case{61, false}}) {
+  for (const Case &c : {Case{14, true}, Case{15, false}, Case{29, false}, Case{61, false}}) {
     m_pWorld->SetFrame(1000);
     record->dwValue = static_cast<DWORD>(1000 - c.ago);
     DrawAlone(panel);
@@ -119,8 +109,7 @@ TEST_F(HeroPanelTest, BlinksRedForTwoSecondsAfterAHurt) {
   const SRect r = panel.GetObjectRect();
   const SRect client = panel.GetClientRect();
   for (const gui_controls_test::SQuad &quad : Quads()) {
-    if (quad.colour != HEROPANEL_FLASH_COLOUR)
-      continue;
+    if (quad.colour != HEROPANEL_FLASH_COLOUR) continue;
     EXPECT_EQ(quad.dest.left, r.left + client.left);
     EXPECT_EQ(quad.dest.top, r.top + client.top);
     EXPECT_EQ(quad.dest.Width(), 32);
@@ -186,8 +175,7 @@ TEST_F(HeroPanelTest, ClicksSelectTheHero) {
   // Shift adds to the selection; a double click also looks at the hero.
   m_Hud.selection = GroupOf({other});
   LeftClick(panel, true, true);
-  EXPECT_EQ(Slots(m_Hud.selection),
-            (std::vector<WORD>{other->Id.wId, m_pHero->Id.wId}));
+  EXPECT_EQ(Slots(m_Hud.selection), (std::vector<WORD>{other->Id.wId, m_pHero->Id.wId}));
   EXPECT_EQ(m_Hud.focused, std::vector<WORD>{m_pHero->Id.wId});
 
   // A right click without interceptors selects like a left click.
@@ -201,8 +189,7 @@ TEST_F(HeroPanelTest, ShiftClickOnAFullSelectionLeavesIt) {
   std::vector<SEntity *> units;
   SEntityIdGroup full;
   for (SHORT i = 0; i < kPanelGroupSize; ++i) {
-    SEntity *unit = Place(TT_SOLDIER, static_cast<SHORT>(20 + 2 * (i % 5)),
-                          static_cast<SHORT>(20 + 2 * (i / 5)), 0);
+    SEntity *unit = Place(TT_SOLDIER, static_cast<SHORT>(20 + 2 * (i % 5)), static_cast<SHORT>(20 + 2 * (i / 5)), 0);
     ASSERT_NE(unit, nullptr);
     full.AddEntity(unit);
   }
@@ -213,10 +200,9 @@ TEST_F(HeroPanelTest, ShiftClickOnAFullSelectionLeavesIt) {
 }
 
 class CTakingInterceptor : public IHeroClickInterceptor {
-public:
+ public:
   bool OnHeroClick(SEntity *hero, bool rightButton) override {
-    calls.push_back(std::to_string(hero != nullptr ? hero->Id.wId : 0) +
-                    (rightButton ? " right" : " left"));
+    calls.push_back(std::to_string(hero != nullptr ? hero->Id.wId : 0) + (rightButton ? " right" : " left"));
     return take;
   }
   bool take = true;
@@ -269,4 +255,4 @@ TEST_F(HeroPanelTest, AHeroThatLeftTheTableIsNotSelected) {
   EXPECT_EQ(FlashQuads(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,7 @@ constexpr DWORD kPeasantId = 15;
 constexpr DWORD kSummonerId = 74;
 
 class IdleButtonsTest : public PanelWorldFixture {
-protected:
+ protected:
   void SetUp() override {
     PanelWorldFixture::SetUp();
     PutPicture(ICONBUTTON_NUMBER, 48, 48);
@@ -34,20 +34,16 @@ protected:
   // An idle worker of the owner at a free cell.
   SEntity *Worker(BYTE owner = 0) {
     const SHORT n = m_nPlaced++;
-    SEntity *unit = Place(TT_WORKER, static_cast<SHORT>(6 + 3 * (n % 16)),
-                          static_cast<SHORT>(6 + 3 * (n / 16)), owner);
+    SEntity *unit = Place(TT_WORKER, static_cast<SHORT>(6 + 3 * (n % 16)), static_cast<SHORT>(6 + 3 * (n / 16)), owner);
     EXPECT_NE(unit, nullptr);
-    if (unit == nullptr)
-      return nullptr;
+    if (unit == nullptr) return nullptr;
     Rest(unit);
     return unit;
   }
   // The unit stands: its move and harvest data at rest.
   static void Rest(SEntity *unit) {
-    if (CAttributePart *move = g_pCAMove->GetPart(unit))
-      move->SetIdle();
-    if (CAttributePart *harvest = g_pCAHarvest->GetPart(unit))
-      harvest->SetIdle();
+    if (CAttributePart *move = g_pCAMove->GetPart(unit)) move->SetIdle();
+    if (CAttributePart *harvest = g_pCAHarvest->GetPart(unit)) harvest->SetIdle();
   }
   // The window with its buttons, the peasants' first.
   std::unique_ptr<CIdleButtonsWindow> MakeWindow() {
@@ -123,11 +119,9 @@ TEST_F(IdleButtonsTest, ClicksWalkThroughTheIdleWorkers) {
     button.OnClick(Click());
     selected.push_back(Slots(m_Hud.selection));
   }
-  const std::vector<std::vector<WORD>> expected{
-      {a->Id.wId}, {b->Id.wId}, {a->Id.wId}};
+  const std::vector<std::vector<WORD>> expected{{a->Id.wId}, {b->Id.wId}, {a->Id.wId}};
   EXPECT_EQ(selected, expected);
-  EXPECT_EQ(m_Hud.focused,
-            (std::vector<WORD>{a->Id.wId, b->Id.wId, a->Id.wId}));
+  EXPECT_EQ(m_Hud.focused, (std::vector<WORD>{a->Id.wId, b->Id.wId, a->Id.wId}));
   // Shift adds the next one to the selection.
   button.OnClick(Click(false, true));
   EXPECT_EQ(Slots(m_Hud.selection), (std::vector<WORD>{a->Id.wId, b->Id.wId}));
@@ -141,15 +135,13 @@ TEST_F(IdleButtonsTest, CtrlClickSelectsUpToAGroup) {
   for (const Case &c : {Case{4, 4}, Case{20, 15}}) {
     auto window = MakeWindow();
     std::vector<WORD> made;
-    while (static_cast<int>(made.size()) < c.workers)
-      made.push_back(Worker()->Id.wId);
+    while (static_cast<int>(made.size()) < c.workers) made.push_back(Worker()->Id.wId);
     window->GetButtons()[0]->OnClick(Click(true));
     EXPECT_EQ(m_Hud.selection.iCount, c.selected) << c.workers;
     const std::vector<WORD> first(made.begin(), made.begin() + c.selected);
     EXPECT_EQ(Slots(m_Hud.selection), first) << c.workers;
     // Leave the world empty for the next case.
-    for (WORD slot : made)
-      g_pEntityTable[slot].Owner = 5;
+    for (WORD slot : made) g_pEntityTable[slot].Owner = 5;
   }
 }
 
@@ -185,8 +177,7 @@ TEST_F(IdleButtonsTest, NextIdleWorkerWrapsAndAllTakesTheOnesInView) {
   EXPECT_EQ(m_Hud.selections, before);
   m_Hud.inView = {b->Id.wId, summoner->Id.wId};
   window->SelectAllIdle();
-  EXPECT_EQ(Slots(m_Hud.selection),
-            (std::vector<WORD>{b->Id.wId, summoner->Id.wId}));
+  EXPECT_EQ(Slots(m_Hud.selection), (std::vector<WORD>{b->Id.wId, summoner->Id.wId}));
 }
 
 TEST_F(IdleButtonsTest, ButtonsEnterAtTheLeftAndStay) {
@@ -236,4 +227,4 @@ TEST_F(IdleButtonsTest, ButtonsEnterAtTheLeftAndStay) {
   EXPECT_FALSE(window->IsVisible());
 }
 
-} // namespace
+}  // namespace

@@ -23,15 +23,13 @@ constexpr char kButtonLayout[] =
     "Name=\"ClientRect\">0 0 40 40</Property></Object>";
 
 class SuperWeaponWindowTest : public PanelWorldFixture {
-protected:
+ protected:
   void SetUp() override {
     PanelWorldFixture::SetUp();
     PutPicture(SUPERWEAPON_SLOT, kSlot, kSlot);
     PutPicture(ICONBUTTON_NUMBER, 40, 40);
     PutPicture("Gui\\Ikons\\weapon.tga", 32, 30);
-    m_Files.Put(SUPERWEAPON_LAYOUT,
-                std::vector<BYTE>(kButtonLayout,
-                                  kButtonLayout + sizeof kButtonLayout - 1));
+    m_Files.Put(SUPERWEAPON_LAYOUT, std::vector<BYTE>(kButtonLayout, kButtonLayout + sizeof kButtonLayout - 1));
     m_Hud.icon = Picture("Gui\\Ikons\\weapon.tga", "weapon");
     Type(TT_SOLDIER).dwTypeFlags |= kPanelHeroTypeFlag;
     m_pShellA = Shell(7001);
@@ -43,28 +41,22 @@ protected:
   // An archer of the owner; its two weapons charged to the fractions of a
   // 1000 ms charge time (game time 5000).
   SEntity *Archer(BYTE owner, float chargeA, float chargeB) {
-    SEntity *unit =
-        Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced), 30, owner);
+    SEntity *unit = Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced), 30, owner);
     ++m_nPlaced;
     EXPECT_NE(unit, nullptr);
-    if (unit == nullptr)
-      return nullptr;
+    if (unit == nullptr) return nullptr;
     WeaponOf(unit, 0)->m_fLastShotTime = 5000.0f - 1000.0f * chargeA;
     WeaponOf(unit, 1)->m_fLastShotTime = 5000.0f - 1000.0f * chargeB;
     return unit;
   }
-  static CWeapon *WeaponOf(SEntity *unit, BYTE slot) {
-    return CAAttack::GetWeapon(unit, slot);
-  }
+  static CWeapon *WeaponOf(SEntity *unit, BYTE slot) { return CAAttack::GetWeapon(unit, slot); }
   // The charge list: both weapons of each unit, kind = shell id.
-  void Charge(std::initializer_list<SEntity *> units,
-              std::initializer_list<BYTE> slots = {0, 1}) {
+  void Charge(std::initializer_list<SEntity *> units, std::initializer_list<BYTE> slots = {0, 1}) {
     m_Hud.charged.clear();
     for (SEntity *unit : units) {
       for (BYTE slot : slots) {
         CWeapon *weapon = WeaponOf(unit, slot);
-        m_Hud.charged.push_back(SPanelChargeWeapon{
-            weapon, static_cast<LONG>(weapon->m_pShell->dwUniqueId), 1000});
+        m_Hud.charged.push_back(SPanelChargeWeapon{weapon, static_cast<LONG>(weapon->m_pShell->dwUniqueId), 1000});
       }
     }
   }
@@ -76,11 +68,9 @@ protected:
   int ShadeQuads(INT *height = nullptr) const {
     int n = 0;
     for (const gui_controls_test::SQuad &quad : Quads()) {
-      if (quad.colour != SUPERWEAPON_SHADE_COLOUR)
-        continue;
+      if (quad.colour != SUPERWEAPON_SHADE_COLOUR) continue;
       ++n;
-      if (height != nullptr)
-        *height = quad.dest.Height();
+      if (height != nullptr) *height = quad.dest.Height();
     }
     return n;
   }
@@ -143,8 +133,7 @@ TEST_F(SuperWeaponWindowTest, OnlyTheLocalPlayersHeroesGetPanels) {
   strip.AddHero(EntityId{});
   ASSERT_EQ(strip.GetHeroPanels().size(), 1u);
   EXPECT_TRUE(strip.GetHeroPanels()[0]->GetHeroId().SameEntity(hero->Id));
-  EXPECT_STREQ(strip.GetHeroPanels()[0]->GetToolTip().GetText(),
-               ("unit " + std::to_string(hero->Id.wId)).c_str());
+  EXPECT_STREQ(strip.GetHeroPanels()[0]->GetToolTip().GetText(), ("unit " + std::to_string(hero->Id.wId)).c_str());
   strip.RemoveHero(foreign->Id);
   EXPECT_EQ(strip.GetHeroPanels().size(), 1u);
 }
@@ -173,8 +162,7 @@ TEST_F(SuperWeaponWindowTest, TheMostChargedWeaponOfEachKindStandsForIt) {
   struct Case {
     float a1, b1, a2, b2;
   };
-  for (const Case &c :
-       {Case{0.9f, 0.3f, 0.2f, 0.6f}, Case{0.2f, 0.6f, 0.9f, 0.3f}}) {
+  for (const Case &c : {Case{0.9f, 0.3f, 0.2f, 0.6f}, Case{0.2f, 0.6f, 0.9f, 0.3f}}) {
     CSuperWeaponWindow strip;
     SEntity *first = Archer(0, c.a1, c.b1);
     SEntity *second = Archer(0, c.a2, c.b2);
@@ -183,10 +171,8 @@ TEST_F(SuperWeaponWindowTest, TheMostChargedWeaponOfEachKindStandsForIt) {
     ASSERT_EQ(strip.GetEntries().size(), 2u);
     const SSuperWeaponEntry &kindA = strip.GetEntries()[0];
     const SSuperWeaponEntry &kindB = strip.GetEntries()[1];
-    EXPECT_EQ(kindA.pWeapon,
-              c.a1 > c.a2 ? WeaponOf(first, 0) : WeaponOf(second, 0));
-    EXPECT_EQ(kindB.pWeapon,
-              c.b1 > c.b2 ? WeaponOf(first, 1) : WeaponOf(second, 1));
+    EXPECT_EQ(kindA.pWeapon, c.a1 > c.a2 ? WeaponOf(first, 0) : WeaponOf(second, 0));
+    EXPECT_EQ(kindB.pWeapon, c.b1 > c.b2 ? WeaponOf(first, 1) : WeaponOf(second, 1));
     EXPECT_FLOAT_EQ(kindA.fCharge, std::max(c.a1, c.a2));
     EXPECT_FLOAT_EQ(kindB.fCharge, std::max(c.b1, c.b2));
     EXPECT_EQ(kindA.iReady, 0);
@@ -249,9 +235,7 @@ TEST_F(SuperWeaponWindowTest, AClickSelectsTheHolderAndPressesItsCommand) {
 
   // A double click looks at the holder.
   Type(TT_ARCHER).SelectShell = std::make_unique<SelectShell>();
-  EXPECT_EQ(
-      charged.OnMouseEvent(gui_controls_test::Mouse(3, 3, true, true, true)),
-      1);
+  EXPECT_EQ(charged.OnMouseEvent(gui_controls_test::Mouse(3, 3, true, true, true)), 1);
   EXPECT_EQ(m_Hud.focused, std::vector<WORD>{archer->Id.wId});
 }
 
@@ -259,9 +243,8 @@ TEST_F(SuperWeaponWindowTest, LaunchedWeaponsComeFirst) {
   CSuperWeaponWindow strip;
   CXxxString tip("Comet under way");
   int object = 0;
-  m_Hud.launched = {
-      SPanelLaunchedWeapon{&object, 0, 3, 1500, 3.0f, m_Hud.icon, &tip},
-      SPanelLaunchedWeapon{&object, 2, 1, 0, 1.0f, m_Hud.icon, nullptr}};
+  m_Hud.launched = {SPanelLaunchedWeapon{&object, 0, 3, 1500, 3.0f, m_Hud.icon, &tip},
+                    SPanelLaunchedWeapon{&object, 2, 1, 0, 1.0f, m_Hud.icon, nullptr}};
   SEntity *archer = Archer(0, 0.5f, 0.5f);
   Charge({archer}, {0});
   strip.Update();
@@ -279,4 +262,4 @@ TEST_F(SuperWeaponWindowTest, LaunchedWeaponsComeFirst) {
   EXPECT_FALSE(strip.IsVisible());
 }
 
-} // namespace
+}  // namespace
