@@ -13,6 +13,7 @@
 #include "gamedata/entities/ConstructionShells.h"
 #include "world/attributes/building/BuildController.h"
 #include "world/attributes/building/OnBuild.h"
+#include "world/attributes/control/tests/ActionTestElements.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/attributes/production/ProductionQueue.h"
 
@@ -339,6 +340,42 @@ TEST_F(CommandButtonTest, AutoRepairToolTipAndOrders) {
   EXPECT_EQ(button->BuildToolTip(), head + "\nHotkey:  R" + tail + "off");
   m_Hud.keys["CommandCard/cmd_AutoRepair"] = "Ctrl+R";
   EXPECT_EQ(button->BuildToolTip(), head + "\nHotkey:  Ctrl+R" + tail + "off");
+}
+
+TEST_F(CommandButtonTest, BuildButtonsFollowTheTypesConditionAndShowTheMarker) {
+  SEntity* worker = Place(TT_WORKER, 12, 40, 0);
+  ASSERT_NE(worker, nullptr);
+  m_Hud.selection = GroupOf({worker});
+  auto button = MakeButton();
+  const int marker = Variable("ui_BuildCommand", "1");
+  struct Case {
+    const char* what;
+    int result;  // the condition's answer; -1: no condition
+    bool enabled;
+  };
+  for (const Case& c : {Case{"no condition", -1, true}, Case{"a condition met", 1, true},
+                        Case{"a condition not met", 0, false}}) {
+    SActionTreeRef& condition = Type(TT_BUILDING).OnBuildShell->pTgAC_Condition;
+    condition.ReleaseChain();
+    if (c.result >= 0) {
+      auto* chain = XxxNewStruct<_TgActionChain>(0);
+      chain->AddElement(NewTestElement<CTestResultElement>("condition", 0.0f, 0.0f, 0u, static_cast<BYTE>(c.result)));
+      condition.pChain = chain;
+    }
+    button->SetBuild(worker, &Type(TT_BUILDING));
+    EXPECT_TRUE(button->IsBuild()) << c.what;
+    EXPECT_EQ(button->GetOwnDisabled(), !c.enabled) << c.what;
+    // With ui_BuildCommand an enabled build button shows the running marker.
+    DrawAlone(*button);
+    EXPECT_EQ(button->GetAutocast(), c.enabled) << c.what;
+    EXPECT_EQ(button->GetAutocastOn(), c.enabled) << c.what;
+  }
+  g_pConsole->SetVariableText(marker, "0");
+  DrawAlone(*button);
+  EXPECT_FALSE(button->GetAutocast());
+  // No type: nothing to build.
+  button->SetBuild(worker, nullptr);
+  EXPECT_TRUE(button->GetOwnDisabled());
 }
 
 TEST_F(CommandButtonTest, AStaleUnitLeavesTheButtonDisabled) {
