@@ -45,23 +45,23 @@ constexpr int kTextHotkey = 181;
 // Longest upgrade chain walked.
 constexpr int kUpgradeChainLimit = 32;
 
-bool WeaponAutocastable(const CWeapon *weapon) {
+bool WeaponAutocastable(const CWeapon* weapon) {
   return weapon != nullptr && (weapon->m_dwFlags & kAttackWeaponSwitchable) != 0;
 }
-bool WeaponAutocastOn(const CWeapon *weapon) {
+bool WeaponAutocastOn(const CWeapon* weapon) {
   return weapon != nullptr && (weapon->m_dwFlags & kAttackWeaponSwitchedOn) != 0;
 }
 // Neither blocked nor in the middle of a shot.
-bool WeaponUsable(const CWeapon *weapon) {
+bool WeaponUsable(const CWeapon* weapon) {
   return weapon != nullptr && (weapon->m_dwFlags & kWeaponBlocked) == 0 && weapon->GetState() == 0;
 }
-DWORD ShellId(const CWeapon *weapon) {
+DWORD ShellId(const CWeapon* weapon) {
   return weapon != nullptr && weapon->m_pShell != nullptr ? weapon->m_pShell->dwUniqueId : 0;
 }
-LONG ManaCost(const CWeapon *weapon) {
+LONG ManaCost(const CWeapon* weapon) {
   return weapon != nullptr && weapon->m_pShell != nullptr ? static_cast<LONG>(weapon->m_pShell->fMana) : 0;
 }
-bool IsBuilt(const SEntity *entity) { return g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity); }
+bool IsBuilt(const SEntity* entity) { return g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(entity); }
 
 // The player owns an entity of the type or of a type it upgrades into.
 bool OwnsTypeOrUpgrade(BYTE player, DWORD uniqueId) {
@@ -69,23 +69,23 @@ bool OwnsTypeOrUpgrade(BYTE player, DWORD uniqueId) {
   for (DWORD id = uniqueId; id != 0 && ids.size() < kUpgradeChainLimit;) {
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) break;
     ids.push_back(id);
-    const SEntityType *type = GetEntityTypeByUniqueId(id);
+    const SEntityType* type = GetEntityTypeByUniqueId(id);
     id = type != nullptr ? type->etiLevelUp.dwUniqueId : 0;
   }
   SEntityOwnerIterator it(player);
-  for (SEntity *entity = it.Next(); entity != nullptr; entity = it.Next()) {
+  for (SEntity* entity = it.Next(); entity != nullptr; entity = it.Next()) {
     if (entity->pType == nullptr || entity->Owner != player || entity->Id.Resolve() != entity) continue;
     if (std::find(ids.begin(), ids.end(), entity->pType->etiIndex.dwUniqueId) != ids.end()) return true;
   }
   return false;
 }
 
-bool ChainMet(SEntity *entity, _TgActElement *chain) {
+bool ChainMet(SEntity* entity, _TgActElement* chain) {
   if (chain == nullptr) return true;
   return RunActionChainKind2(entity, entity, kActionKindHit, chain) != 0;
 }
 
-bool HasShellHeadroom(const CWeapon *weapon, BYTE owner) {
+bool HasShellHeadroom(const CWeapon* weapon, BYTE owner) {
   if (weapon == nullptr || weapon->m_pShell == nullptr || owner >= kPlayerSlotCount) return true;
   signed char needed[kHeadroomKindCount] = {};
   for (int i = 0; i < kHeadroomKindCount; ++i)
@@ -93,29 +93,36 @@ bool HasShellHeadroom(const CWeapon *weapon, BYTE owner) {
   return CPlayerResources::HasHeadroom(g_aPlayerRecords[owner], needed);
 }
 
-bool AutoRepairOn(const SEntity *entity) {
+bool AutoRepairOn(const SEntity* entity) {
   if (g_pCABuild == nullptr) return false;
-  const CBuildPart *part = g_pCABuild->GetBuildPart(entity);
+  const CBuildPart* part = g_pCABuild->GetBuildPart(entity);
   return part != nullptr && part->GetRepairThinker() != nullptr &&
          part->GetRepairThinker()->GetState() != CThinker::IDLE;
 }
 
 }  // namespace
 
-CCommandButton::CCommandButton(const char *name, const SRect &rect, CW3Font *font, CW3Texture *icon)
+CCommandButton::CCommandButton(const char* name, const SRect& rect, CW3Font* font, CW3Texture* icon)
     : CIconButton(name, rect, font, icon) {
   // Taken from the GUI's texture cache, which keeps them (a GUI made
   // again gives new ones: each button asks its own GUI's cache).
   for (int n = 1; n <= COMMANDBUTTON_COUNT_PICTURES; ++n) {
     const std::string path = std::string(COMMANDBUTTON_COUNT_PREFIX) + std::to_string(n) + ".gtex";
-    CW3Texture *texture = nullptr;
+    CW3Texture* texture = nullptr;
     if (static_cast<INT>(GuiLoadTexture(&texture, path.c_str(), 0, 6)) >= 0) m_apCountTex[n - 1] = texture;
   }
 }
 
 CCommandButton::~CCommandButton() = default;
 
-CW3Texture *CCommandButton::GetCountPicture(int n) const {
+CWeapon* CCommandButton::RefreshWeapon() {
+  if (m_eKind != COMMANDBUTTON_ABILITY) return m_pWeapon = nullptr;
+  SEntity* entity = m_EntityId.Resolve();
+  m_pWeapon = entity != nullptr && m_dwWeaponShellId != 0 ? CAAttack::FindWeapon(entity, m_dwWeaponShellId) : nullptr;
+  return m_pWeapon;
+}
+
+CW3Texture* CCommandButton::GetCountPicture(int n) const {
   return n >= 1 && n <= COMMANDBUTTON_COUNT_PICTURES ? m_apCountTex[n - 1] : nullptr;
 }
 
@@ -130,16 +137,16 @@ LONG CCommandButton::CastersNeeded(DWORD typeUniqueId, DWORD weaponSlot) {
   return 0;
 }
 
-float CCommandButton::AbilityReloadTime(const CWeapon *weapon) {
+float CCommandButton::AbilityReloadTime(const CWeapon* weapon) {
   if (weapon == nullptr || weapon->m_pShell == nullptr) return 0.0f;
   const float figure = weapon->m_fSpeedModifier;
   if (figure <= -1.0f) return kWeaponNeverTime;
   return weapon->m_pShell->fReloadTime / (figure + 1.0f);
 }
 
-const SEntityType *CCommandButton::ResolvedType() const {
+const SEntityType* CCommandButton::ResolvedType() const {
   if (m_TypeRef.IsNone()) return nullptr;
-  const SEntityType *own = GetPlayerEntityType(m_TypeRef.index, m_nOwner);
+  const SEntityType* own = GetPlayerEntityType(m_TypeRef.index, m_nOwner);
   if (own != nullptr && own->etiIndex.dwUniqueId == m_TypeRef.dwUniqueId) return own;
   return GetEntityTypeByUniqueId(m_TypeRef.dwUniqueId);
 }
@@ -147,11 +154,12 @@ const SEntityType *CCommandButton::ResolvedType() const {
 // ---- what the button stands for
 // ---------------------------------------------------------
 
-void CCommandButton::SetAbility(SEntity *entity, BYTE weaponSlot) {
+void CCommandButton::SetAbility(SEntity* entity, BYTE weaponSlot) {
   m_pWeapon = nullptr;
   if (entity != nullptr) {
     const LONG id = CAAttack::GetWeaponTypeId(entity, weaponSlot);
     m_pWeapon = id > 0 ? CAAttack::FindWeapon(entity, static_cast<DWORD>(id)) : nullptr;
+    m_dwWeaponShellId = id > 0 ? static_cast<DWORD>(id) : 0;
     m_EntityId = entity->Id;
     m_nOwner = entity->Owner;
   }
@@ -162,7 +170,7 @@ void CCommandButton::SetAbility(SEntity *entity, BYTE weaponSlot) {
   UpdateAbilityState(entity != nullptr ? static_cast<LONG>(entity->fMana) : 0);
 }
 
-void CCommandButton::SetBuild(SEntity *entity, const SEntityType *type) {
+void CCommandButton::SetBuild(SEntity* entity, const SEntityType* type) {
   m_eKind = COMMANDBUTTON_BUILD;
   if (entity != nullptr) {
     m_EntityId = entity->Id;
@@ -174,7 +182,7 @@ void CCommandButton::SetBuild(SEntity *entity, const SEntityType *type) {
   UpdateBuildState();
 }
 
-void CCommandButton::SetProduce(SEntity *producer, const SEntityType *type) {
+void CCommandButton::SetProduce(SEntity* producer, const SEntityType* type) {
   m_eKind = COMMANDBUTTON_PRODUCE;
   if (producer != nullptr) {
     m_EntityId = producer->Id;
@@ -188,7 +196,7 @@ void CCommandButton::SetProduce(SEntity *producer, const SEntityType *type) {
   UpdateProduceState();
 }
 
-void CCommandButton::SetAutoRepair(SEntity *entity) {
+void CCommandButton::SetAutoRepair(SEntity* entity) {
   m_eKind = COMMANDBUTTON_AUTOREPAIR;
   if (entity != nullptr) {
     m_EntityId = entity->Id;
@@ -204,18 +212,21 @@ void CCommandButton::SetAutoRepair(SEntity *entity) {
 // ------------------------------------------------------------------------------
 
 void CCommandButton::UpdateAbilityState(LONG mana) {
-  std::vector<SEntity *> units = panels::ActiveSubgroup();
+  // The unit (and with it the weapon) may have gone since the button was
+  // set: the weapon is looked up again.
+  RefreshWeapon();
+  std::vector<SEntity*> units = panels::ActiveSubgroup();
   if (units.empty()) {
-    if (SEntity *own = m_EntityId.Resolve()) units.push_back(own);
+    if (SEntity* own = m_EntityId.Resolve()) units.push_back(own);
   }
   if (units.empty() || m_pWeapon == nullptr) {
     m_bReady = false;
     m_bDisabled = true;
     return;
   }
-  SEntity *first = units.front();
+  SEntity* first = units.front();
   const DWORD shellId = ShellId(m_pWeapon);
-  CWeapon *own = CAAttack::FindWeapon(first, shellId);
+  CWeapon* own = CAAttack::FindWeapon(first, shellId);
   m_bReady = own != nullptr && own->IsReady();
   const bool autocast = WeaponAutocastOn(own);
   bool built = IsBuilt(first);
@@ -223,8 +234,8 @@ void CCommandButton::UpdateAbilityState(LONG mana) {
   m_bEnoughMana = mana >= ManaCost(m_pWeapon);
   LONG n = 1;
   for (std::size_t i = 1; i < units.size(); ++i, ++n) {
-    SEntity *e = units[i];
-    CWeapon *weapon = CAAttack::FindWeapon(e, shellId);
+    SEntity* e = units[i];
+    CWeapon* weapon = CAAttack::FindWeapon(e, shellId);
     if (!m_bMixed) {
       if (WeaponAutocastOn(weapon) != autocast) m_bMixed = true;
       if (!built) built = IsBuilt(e);
@@ -254,34 +265,34 @@ void CCommandButton::UpdateAbilityState(LONG mana) {
 }
 
 void CCommandButton::UpdateBuildState() {
-  const SEntityType *type = ResolvedType();
-  SEntity *entity = m_EntityId.Resolve();
+  const SEntityType* type = ResolvedType();
+  SEntity* entity = m_EntityId.Resolve();
   if (type == nullptr || entity == nullptr) {
     m_bDisabled = true;
     return;
   }
-  _TgActElement *chain = type->OnBuildShell != nullptr ? type->OnBuildShell->pTgAC_Condition.pChain : nullptr;
+  _TgActElement* chain = type->OnBuildShell != nullptr ? type->OnBuildShell->pTgAC_Condition.pChain : nullptr;
   m_bDisabled = !ChainMet(entity, chain);
 }
 
 void CCommandButton::UpdateProduceState() {
-  const SEntityType *type = ResolvedType();
-  std::vector<SEntity *> units = panels::ActiveSubgroup();
+  const SEntityType* type = ResolvedType();
+  std::vector<SEntity*> units = panels::ActiveSubgroup();
   if (units.empty()) {
-    if (SEntity *own = m_EntityId.Resolve()) units.push_back(own);
+    if (SEntity* own = m_EntityId.Resolve()) units.push_back(own);
   }
   if (type == nullptr || units.empty()) {
     m_bDisabled = true;
     return;
   }
-  const SEntityType *producerType = units.front()->pType;
+  const SEntityType* producerType = units.front()->pType;
   if (producerType != nullptr && producerType->ProduceShell != nullptr &&
       (producerType->ProduceShell->cFlags & kProduceShellListOnly) != 0 && !PanelHud().HasLimitRecord(type)) {
     m_bDisabled = true;
     return;
   }
   bool enabled = false;
-  for (SEntity *unit : units) {
+  for (SEntity* unit : units) {
     if (g_pCAProduce != nullptr && g_pCAProduce->CanProduceType(unit, type) && IsBuilt(unit)) {
       enabled = true;
       break;
@@ -291,9 +302,9 @@ void CCommandButton::UpdateProduceState() {
 }
 
 void CCommandButton::UpdateAutoRepairState() {
-  std::vector<SEntity *> units = panels::ActiveSubgroup();
+  std::vector<SEntity*> units = panels::ActiveSubgroup();
   if (units.empty()) {
-    if (SEntity *own = m_EntityId.Resolve()) units.push_back(own);
+    if (SEntity* own = m_EntityId.Resolve()) units.push_back(own);
   }
   m_bAutoRepairMixed = false;
   m_bAutoRepairOn = false;
@@ -308,11 +319,12 @@ void CCommandButton::UpdateAutoRepairState() {
 // ---------------------------------------------------------------------------
 
 std::string CCommandButton::BuildToolTip() {
+  RefreshWeapon();
   if (m_strToolTip.IsEmpty()) m_strToolTip = GetToolTip().GetText();
-  SEntity *entity = m_EntityId.Resolve();
-  IPanelHud &hud = PanelHud();
+  SEntity* entity = m_EntityId.Resolve();
+  IPanelHud& hud = PanelHud();
   if (m_eKind == COMMANDBUTTON_ABILITY || m_eKind == COMMANDBUTTON_BUILD || m_eKind == COMMANDBUTTON_PRODUCE) {
-    const SEntityType *type = ResolvedType();
+    const SEntityType* type = ResolvedType();
     if (entity == nullptr) return GetToolTip().GetText();
     if (m_eKind == COMMANDBUTTON_ABILITY) {
       const int autocast = m_bMixed ? 2 : IsAutocastOn() ? 1 : 0;
@@ -354,6 +366,7 @@ void CCommandButton::DrawShade(float fraction) {
 
 INT CCommandButton::Draw() {
   if (m_Layout.pIcon == nullptr) return 1;
+  RefreshWeapon();
   if (GuiGetObjectUnderMouse() == this) SetToolTip(BuildToolTip().c_str());
   const bool buildMarker =
       m_eKind == COMMANDBUTTON_BUILD && !m_bDisabled && panels::ConsoleValue("ui_BuildCommand", 0.0f) != 0.0f;
@@ -370,7 +383,7 @@ INT CCommandButton::Draw() {
     } else if (m_eKind == COMMANDBUTTON_PRODUCE && m_EntityId.Resolve() != nullptr && m_pStockEntry != nullptr) {
       if (m_pStockEntry->iStock > 0) {
         const SRect whole{0, 0, m_ObjectRect.Width(), m_ObjectRect.Height()};
-        CW3Texture *count = GetCountPicture(std::min<LONG>(m_pStockEntry->iStock, COMMANDBUTTON_COUNT_PICTURES));
+        CW3Texture* count = GetCountPicture(std::min<LONG>(m_pStockEntry->iStock, COMMANDBUTTON_COUNT_PICTURES));
         if (count != nullptr) GuiDrawImage(count, &whole, nullptr, nullptr, 0xFFFFFFFFu, 0, 0, 1, nullptr, 0);
       } else {
         DrawShade(std::min(m_pStockEntry->fAccumulator, 1.0f));
@@ -385,7 +398,7 @@ INT CCommandButton::Draw() {
 // ---- mouse
 // ------------------------------------------------------------------------------
 
-INT CCommandButton::OnMouseEvent(const SGuiMouseEvent &event) {
+INT CCommandButton::OnMouseEvent(const SGuiMouseEvent& event) {
   if (m_Layout.pIcon == nullptr) return 1;
   if (event.bRightPressed != 0) {
     if (m_eKind == COMMANDBUTTON_AUTOREPAIR) {

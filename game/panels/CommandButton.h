@@ -40,19 +40,19 @@ inline constexpr DWORD COMMANDBUTTON_SHELL_NEEDS_53_B = 6610475;
 
 class CCommandButton : public CIconButton {
  public:
-  CCommandButton(const char *name, const SRect &rect, CW3Font *font = nullptr, CW3Texture *icon = nullptr);
+  CCommandButton(const char* name, const SRect& rect, CW3Font* font = nullptr, CW3Texture* icon = nullptr);
   ~CCommandButton() override;
 
-  INT OnMouseEvent(const SGuiMouseEvent &event) override;
+  INT OnMouseEvent(const SGuiMouseEvent& event) override;
   INT Draw() override;
   // Only the button's own state: a disabled-looking button still gets the
   // mouse (its tool tip and its right click).
   void SetDisabled(bool disabled) override;
 
-  void SetAbility(SEntity *entity, BYTE weaponSlot);
-  void SetBuild(SEntity *entity, const SEntityType *type);
-  void SetProduce(SEntity *producer, const SEntityType *type);
-  void SetAutoRepair(SEntity *entity);
+  void SetAbility(SEntity* entity, BYTE weaponSlot);
+  void SetBuild(SEntity* entity, const SEntityType* type);
+  void SetProduce(SEntity* producer, const SEntityType* type);
+  void SetAutoRepair(SEntity* entity);
   void UpdateAbilityState(LONG mana);
   void UpdateBuildState();
   void UpdateProduceState();
@@ -71,7 +71,7 @@ class CCommandButton : public CIconButton {
   static LONG CastersNeeded(DWORD typeUniqueId, DWORD weaponSlot);
   // The weapon's reload as the button judges it: the shell's reload over
   // the attack-speed figure + 1 (9999 for a figure of -1 or less).
-  static float AbilityReloadTime(const CWeapon *weapon);
+  static float AbilityReloadTime(const CWeapon* weapon);
 
   LONG GetKind() const { return m_eKind; }
   bool GetOwnDisabled() const { return m_bDisabled; }
@@ -81,19 +81,19 @@ class CCommandButton : public CIconButton {
   bool GetAutoRepairOn() const { return m_bAutoRepairOn; }
   bool GetAutoRepairMixed() const { return m_bAutoRepairMixed; }
   BYTE GetOwner() const { return m_nOwner; }
-  CWeapon *GetWeapon() const { return m_pWeapon; }
-  SProducible *GetStockEntry() const { return m_pStockEntry; }
-  const EntityId &GetEntityId() const { return m_EntityId; }
-  void SetCommand(const char *command) { m_strCommand = command; }
-  void SetOwnToolTip(const char *text) { m_strToolTip = text; }
-  CW3Texture *GetCountPicture(int n) const;
+  CWeapon* GetWeapon() const { return m_pWeapon; }
+  SProducible* GetStockEntry() const { return m_pStockEntry; }
+  const EntityId& GetEntityId() const { return m_EntityId; }
+  void SetCommand(const char* command) { m_strCommand = command; }
+  void SetOwnToolTip(const char* text) { m_strToolTip = text; }
+  CW3Texture* GetCountPicture(int n) const;
 
  protected:
   LONG m_eKind = COMMANDBUTTON_ORDER;
-  SProducible *m_pStockEntry = nullptr;
+  SProducible* m_pStockEntry = nullptr;
   SEntityTypeRef m_TypeRef;
   EntityId m_EntityId;
-  CWeapon *m_pWeapon = nullptr;
+  CWeapon* m_pWeapon = nullptr;
   BYTE m_nOwner = 255;
   bool m_bMixed = false;
   bool m_bEnoughMana = true;
@@ -103,9 +103,14 @@ class CCommandButton : public CIconButton {
   bool m_bAutoRepairMixed = false;
   CXxxString m_strCommand;
   CXxxString m_strToolTip;
-  CW3Texture *m_apCountTex[COMMANDBUTTON_COUNT_PICTURES] = {};
+  CW3Texture* m_apCountTex[COMMANDBUTTON_COUNT_PICTURES] = {};
+  // The ability's weapon-shell id, by which m_pWeapon is found again.
+  DWORD m_dwWeaponShellId = 0;
 
  private:
-  const SEntityType *ResolvedType() const;
+  // An ability's weapon as the unit has it now (null: the unit or the
+  // weapon has gone); none for the other kinds.
+  CWeapon* RefreshWeapon();
+  const SEntityType* ResolvedType() const;
   void DrawShade(float fraction);
 };

@@ -11,20 +11,20 @@
 
 namespace {
 
-CW3Texture *LoadLineTexture(const char *path) {
-  CW3Texture *texture = nullptr;
+CW3Texture* LoadLineTexture(const char* path) {
+  CW3Texture* texture = nullptr;
   if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) < 0) return nullptr;
   return texture;
 }
 
-const char *EntityName(const EntityId &id) {
-  const SEntity *entity = id.Resolve();
+const char* EntityName(const EntityId& id) {
+  const SEntity* entity = id.Resolve();
   return entity != nullptr ? entity->strName.GetText() : "Hero";
 }
 
 }  // namespace
 
-CHeroPanel::CHeroPanel(const EntityId &heroId, CW3Texture *portrait)
+CHeroPanel::CHeroPanel(const EntityId& heroId, CW3Texture* portrait)
     : CIconButton(EntityName(heroId), SRect{610, 60, 671, 137}) {
   m_HeroId = heroId;
   m_pHpTex = LoadLineTexture(HEROPANEL_HP);
@@ -42,7 +42,7 @@ CHeroPanel::CHeroPanel(const EntityId &heroId, CW3Texture *portrait)
 // The line pictures belong to the texture cache.
 CHeroPanel::~CHeroPanel() = default;
 
-INT CHeroPanel::OnMouseEvent(const SGuiMouseEvent &event) {
+INT CHeroPanel::OnMouseEvent(const SGuiMouseEvent& event) {
   if (event.bRightPressed != 0) {
     OnClick(event);
     return 1;
@@ -53,12 +53,12 @@ INT CHeroPanel::OnMouseEvent(const SGuiMouseEvent &event) {
   return CGuiButton::OnMouseEvent(event);
 }
 
-void CHeroPanel::OnClick(const SGuiMouseEvent &event) {
-  SEntity *hero = m_HeroId.Resolve();
+void CHeroPanel::OnClick(const SGuiMouseEvent& event) {
+  SEntity* hero = m_HeroId.Resolve();
   // A hero that left the entity table before the strip removed its panel.
   if (hero == nullptr) return;
-  if (auto *strip = dynamic_cast<CSuperWeaponWindow *>(GetParent())) {
-    for (IHeroClickInterceptor *interceptor : strip->GetClickInterceptors())
+  if (auto* strip = dynamic_cast<CSuperWeaponWindow*>(GetParent())) {
+    for (IHeroClickInterceptor* interceptor : strip->GetClickInterceptors())
       if (interceptor != nullptr && interceptor->OnHeroClick(hero, event.bRightPressed != 0)) return;
   }
   SEntityIdGroup group;
@@ -79,7 +79,7 @@ bool CHeroPanel::IsFlashOn(LONG now, LONG hurt) {
 
 INT CHeroPanel::Draw() {
   CIconButton::Draw();
-  const SEntity *hero = m_HeroId.Resolve();
+  const SEntity* hero = m_HeroId.Resolve();
   if (hero == nullptr) return 1;
   if (!GuiPushClipRect(m_ObjectRect, true)) {
     GuiPopClipRect();
@@ -92,7 +92,7 @@ INT CHeroPanel::Draw() {
   return 1;
 }
 
-void CHeroPanel::DrawLine(CW3Texture *line, CW3Texture *back, float fill) {
+void CHeroPanel::DrawLine(CW3Texture* line, CW3Texture* back, float fill) {
   if (line == nullptr) return;
   const INT column = static_cast<INT>(fill * static_cast<float>(line->GetWidth() - 2));
   const SRect source{column, 0, column + 1, line->GetHeight()};
@@ -102,10 +102,10 @@ void CHeroPanel::DrawLine(CW3Texture *line, CW3Texture *back, float fill) {
   GuiDrawImage(line, &target, &source, nullptr, 0xFFFFFFFFu, 0, 0, 1, nullptr, 0);
 }
 
-void CHeroPanel::DrawFlash(const SEntity &hero) {
+void CHeroPanel::DrawFlash(const SEntity& hero) {
   const LONG hurt = static_cast<LONG>(AOnDamage::GetValue(&hero));
   if (!IsFlashOn(panels::ServerFrame(), hurt)) return;
-  CW3Texture *portrait = m_Layout.pIcon;
+  CW3Texture* portrait = m_Layout.pIcon;
   SRect flash{0, 0, portrait != nullptr ? portrait->GetWidth() : m_ClientRect.Width(),
               portrait != nullptr ? portrait->GetHeight() : m_ClientRect.Height()};
   if (m_bCentered) {

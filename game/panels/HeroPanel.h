@@ -25,31 +25,31 @@ inline constexpr LONG HEROPANEL_BLINK_ON = 15;
 class IHeroClickInterceptor {
  public:
   virtual ~IHeroClickInterceptor() = default;
-  virtual bool OnHeroClick(SEntity *hero, bool rightButton) = 0;
+  virtual bool OnHeroClick(SEntity* hero, bool rightButton) = 0;
 };
 
 class CHeroPanel : public CIconButton {
  public:
   // The hero must exist.
-  CHeroPanel(const EntityId &heroId, CW3Texture *portrait);
+  CHeroPanel(const EntityId& heroId, CW3Texture* portrait);
   ~CHeroPanel() override;
 
-  INT OnMouseEvent(const SGuiMouseEvent &event) override;
+  INT OnMouseEvent(const SGuiMouseEvent& event) override;
   INT Draw() override;
-  void OnClick(const SGuiMouseEvent &event) override;
+  void OnClick(const SGuiMouseEvent& event) override;
 
-  const EntityId &GetHeroId() const { return m_HeroId; }
+  const EntityId& GetHeroId() const { return m_HeroId; }
   // The blink shows now (for the frame and the hero's last hurt).
   static bool IsFlashOn(LONG now, LONG hurt);
 
  private:
-  void DrawLine(CW3Texture *line, CW3Texture *back, float fill);
-  void DrawFlash(const SEntity &hero);
+  void DrawLine(CW3Texture* line, CW3Texture* back, float fill);
+  void DrawFlash(const SEntity& hero);
 
   EntityId m_HeroId;
-  CW3Texture *m_pHpTex = nullptr;
-  CW3Texture *m_pHpBackTex = nullptr;
-  CW3Texture *m_pManaTex = nullptr;
-  CW3Texture *m_pManaBackTex = nullptr;
+  CW3Texture* m_pHpTex = nullptr;
+  CW3Texture* m_pHpBackTex = nullptr;
+  CW3Texture* m_pManaTex = nullptr;
+  CW3Texture* m_pManaBackTex = nullptr;
   bool m_bDoubleClick = false;
 };

@@ -16,13 +16,13 @@
 
 namespace {
 
-CIdleButtonsWindow *g_pIdleButtonsWindow = nullptr;
+CIdleButtonsWindow* g_pIdleButtonsWindow = nullptr;
 
 // The move state of a unit that waits where it stands.
 constexpr BYTE kIdleMoveStateWaiting = 4;
 
 struct SIdleKind {
-  const char *name;
+  const char* name;
   LONG searchList;
   DWORD uniqueId;
 };
@@ -33,7 +33,7 @@ constexpr SIdleKind kIdleKinds[] = {
     {"IdleSummoner", IDLE_SEARCH_BUILD, 74},
 };
 
-AttributeControl *SearchedController(LONG list) {
+AttributeControl* SearchedController(LONG list) {
   switch (list) {
     case IDLE_SEARCH_HARVEST:
       return g_pCAHarvest;
@@ -47,27 +47,27 @@ AttributeControl *SearchedController(LONG list) {
 }
 
 // The units of the controller's list, oldest first.
-std::vector<SEntity *> SearchedUnits(LONG list) {
-  std::vector<SEntity *> units;
-  AttributeControl *control = SearchedController(list);
+std::vector<SEntity*> SearchedUnits(LONG list) {
+  std::vector<SEntity*> units;
+  AttributeControl* control = SearchedController(list);
   if (control == nullptr) return units;
-  for (CAttributePart *part : control->CollectParts())
+  for (CAttributePart* part : control->CollectParts())
     if (part != nullptr && part->m_pEntity != nullptr) units.push_back(part->m_pEntity);
   return units;
 }
 
-std::string TypeDisplayName(const SEntityType *type) {
+std::string TypeDisplayName(const SEntityType* type) {
   if (type == nullptr) return {};
   return !type->strLocalisedName.IsEmpty() ? type->strLocalisedName.GetText() : type->szName.GetText();
 }
 
-void ReplaceAll(std::string &text, const std::string &what, const std::string &with) {
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
     text.replace(at, what.size(), with);
 }
 
-bool AddIdUnlessListed(std::vector<EntityId> &list, const EntityId &id) {
-  for (const EntityId &listed : list)
+bool AddIdUnlessListed(std::vector<EntityId>& list, const EntityId& id) {
+  for (const EntityId& listed : list)
     if (listed.SameEntity(id)) return false;
   list.push_back(id);
   return true;
@@ -75,12 +75,12 @@ bool AddIdUnlessListed(std::vector<EntityId> &list, const EntityId &id) {
 
 }  // namespace
 
-CIdleButtonsWindow *GetIdleButtonsWindow() { return g_pIdleButtonsWindow; }
+CIdleButtonsWindow* GetIdleButtonsWindow() { return g_pIdleButtonsWindow; }
 
 // ---- the button
 // ----------------------------------------------------------------------
 
-CIdleButton::CIdleButton(LONG searchList, const char *name, const SEntityTypeRef &typeRef)
+CIdleButton::CIdleButton(LONG searchList, const char* name, const SEntityTypeRef& typeRef)
     : CIconButton("IdleButton", SRect{610, 60, 671, 137}), m_iSearchList(searchList), m_TypeRef(typeRef) {
   LoadLayout(IDLEBUTTON_LAYOUT);
   SetPropertyByName("Icon", PanelHud().GetTypeIcon(GetEntityTypeByUniqueId(typeRef.dwUniqueId)));
@@ -90,7 +90,7 @@ CIdleButton::CIdleButton(LONG searchList, const char *name, const SEntityTypeRef
 
 CIdleButton::~CIdleButton() = default;
 
-bool CIdleButton::IsIdleUnit(const SEntity *unit) const {
+bool CIdleButton::IsIdleUnit(const SEntity* unit) const {
   if (unit == nullptr || unit->pType == nullptr || unit->pType->etiIndex.dwUniqueId != m_TypeRef.dwUniqueId)
     return false;
   if (g_pCAAttack != nullptr && CAAttack::GetTargetEntity(unit) != nullptr) return false;
@@ -101,26 +101,26 @@ bool CIdleButton::IsIdleUnit(const SEntity *unit) const {
   if (g_pCAAttack != nullptr && CAAttack::IsFighting(unit)) return false;
   if (g_pCABuild != nullptr && g_pCABuild->GetTargetEntity(unit) != nullptr) return false;
   if (g_pCAHarvest != nullptr) {
-    const CAttributePart *harvest = g_pCAHarvest->GetPart(unit);
+    const CAttributePart* harvest = g_pCAHarvest->GetPart(unit);
     if (harvest != nullptr && harvest->GetState() == CThinker::ACTION) return false;
   }
   if (g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(unit, nullptr)) return false;
   if (g_pCAMove != nullptr) {
-    const CAttributePart *move = g_pCAMove->GetPart(unit);
+    const CAttributePart* move = g_pCAMove->GetPart(unit);
     if (move != nullptr && move->GetState() == CThinker::ACTION && move->m_ucActionState != kIdleMoveStateWaiting)
       return false;
   }
   return true;
 }
 
-SEntity *CIdleButton::FindNext() {
-  SEntity *last = m_LastId.Resolve();
+SEntity* CIdleButton::FindNext() {
+  SEntity* last = m_LastId.Resolve();
   if (m_iSearchList == IDLE_SEARCH_BUILD && last != nullptr &&
       (g_pCABuild == nullptr || g_pCABuild->GetPart(last) == nullptr)) {
     m_LastId = EntityId{};
     return nullptr;
   }
-  const std::vector<SEntity *> units = SearchedUnits(m_iSearchList);
+  const std::vector<SEntity*> units = SearchedUnits(m_iSearchList);
   std::size_t start = 0;
   if (last != nullptr) {
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -140,11 +140,11 @@ SEntity *CIdleButton::FindNext() {
   return nullptr;
 }
 
-std::vector<SEntity *> CIdleButton::CollectIdle() {
+std::vector<SEntity*> CIdleButton::CollectIdle() {
   const EntityId kept = m_LastId;
   m_LastId = EntityId{};
-  std::vector<SEntity *> units;
-  for (SEntity *unit = FindNext(); unit != nullptr; unit = FindNext()) units.push_back(unit);
+  std::vector<SEntity*> units;
+  for (SEntity* unit = FindNext(); unit != nullptr; unit = FindNext()) units.push_back(unit);
   m_LastId = kept;
   return units;
 }
@@ -152,7 +152,7 @@ std::vector<SEntity *> CIdleButton::CollectIdle() {
 LONG CIdleButton::CountIdle() { return static_cast<LONG>(CollectIdle().size()); }
 
 void CIdleButton::SelectNext(bool add) {
-  SEntity *unit = FindNext();
+  SEntity* unit = FindNext();
   if (unit == nullptr) unit = FindNext();
   if (unit == nullptr) return;
   SEntityIdGroup group;
@@ -162,7 +162,7 @@ void CIdleButton::SelectNext(bool add) {
   PanelHud().FocusEntity(unit);
 }
 
-void CIdleButton::OnClick(const SGuiMouseEvent &event) {
+void CIdleButton::OnClick(const SGuiMouseEvent& event) {
   if (event.abModifiers[0] != 0) {
     SelectNext(false);
     for (LONG i = 1; i < kPanelGroupSize; ++i) SelectNext(true);
@@ -199,7 +199,7 @@ CIdleButtonsWindow::CIdleButtonsWindow() : CGuiWindow("IdleButtonsWindow", 17, S
 }
 
 CIdleButtonsWindow::~CIdleButtonsWindow() {
-  for (CIdleButton *button : m_Buttons) {
+  for (CIdleButton* button : m_Buttons) {
     if (button->GetParent() == this) RemoveChild(button);
     delete button;
   }
@@ -208,18 +208,18 @@ CIdleButtonsWindow::~CIdleButtonsWindow() {
   if (g_pIdleButtonsWindow == this) g_pIdleButtonsWindow = nullptr;
 }
 
-bool CIdleButtonsWindow::HitTest(const SPoint &point) {
+bool CIdleButtonsWindow::HitTest(const SPoint& point) {
   const SPoint client{point.x - m_ClientRect.left, point.y - m_ClientRect.top};
   for (INT i = 0; i < GetChildCount(); ++i) {
-    const CGuiObject *child = GetChildAt(i);
+    const CGuiObject* child = GetChildAt(i);
     if (child != nullptr && child->IsVisible() && child->GetObjectRect().Contains(client)) return true;
   }
   return false;
 }
 
 void CIdleButtonsWindow::CreateButtons() {
-  for (const SIdleKind &kind : kIdleKinds) {
-    const SEntityType *type = GetEntityTypeByUniqueId(kind.uniqueId);
+  for (const SIdleKind& kind : kIdleKinds) {
+    const SEntityType* type = GetEntityTypeByUniqueId(kind.uniqueId);
     // A game data set without the kind's type has no button for it.
     if (type == nullptr) continue;
     m_Buttons.push_back(new CIdleButton(kind.searchList, kind.name, type->etiIndex));
@@ -227,18 +227,18 @@ void CIdleButtonsWindow::CreateButtons() {
 }
 
 void CIdleButtonsWindow::Update() {
-  IPanelHud &hud = PanelHud();
+  IPanelHud& hud = PanelHud();
   if ((hud.GameStateFlags() & kPanelPauseFlags) != 0 || hud.IsHeld() || hud.IsSpecialScenario()) {
     SetVisible(false);
     return;
   }
-  for (CIdleButton *button : m_Buttons) {
+  for (CIdleButton* button : m_Buttons) {
     button->Update();
     if (!button->IsVisible() || button->GetParent() == this) continue;
     const INT width = button->GetObjectRect().Width();
     const INT step = width + width / 10;
     for (INT i = 0; i < GetChildCount(); ++i) {
-      CGuiObject *child = GetChildAt(i);
+      CGuiObject* child = GetChildAt(i);
       const SRect r = child->GetObjectRect();
       const SRect client = child->GetClientRect();
       child->SetObjectRect(r.left + step, r.top, r.right + step, r.bottom);
@@ -257,18 +257,18 @@ void CIdleButtonsWindow::Update() {
 
 void CIdleButtonsWindow::RebuildIdleList() {
   m_IdleList.clear();
-  for (CIdleButton *button : m_Buttons)
-    for (SEntity *unit : button->CollectIdle()) AddIdUnlessListed(m_IdleList, unit->Id);
+  for (CIdleButton* button : m_Buttons)
+    for (SEntity* unit : button->CollectIdle()) AddIdUnlessListed(m_IdleList, unit->Id);
 }
 
 void CIdleButtonsWindow::SelectNextIdle() {
   RebuildIdleList();
   if (m_IdleList.empty()) return;
-  const SEntityIdGroup &selection = panels::Selection();
+  const SEntityIdGroup& selection = panels::Selection();
   const int index = PanelHud().GetCurrentIndex();
   const EntityId current = index >= 0 && index < selection.iCount ? selection.aIds[index] : EntityId{};
   if (current.Resolve() != nullptr) {
-    for (const EntityId &listed : m_IdleList) {
+    for (const EntityId& listed : m_IdleList) {
       if (listed.SameEntity(current)) {
         m_NextIdleId = listed;
         break;
@@ -283,7 +283,7 @@ void CIdleButtonsWindow::SelectNextIdle() {
     }
   }
   m_NextIdleId = m_IdleList[next];
-  SEntity *unit = m_NextIdleId.Resolve();
+  SEntity* unit = m_NextIdleId.Resolve();
   if (unit == nullptr) return;
   panels::Select(SEntityIdGroup(unit));
   PanelHud().FocusEntity(unit);
@@ -292,9 +292,9 @@ void CIdleButtonsWindow::SelectNextIdle() {
 void CIdleButtonsWindow::SelectAllIdle() {
   RebuildIdleList();
   SEntityIdGroup group;
-  for (const EntityId &listed : m_IdleList) {
+  for (const EntityId& listed : m_IdleList) {
     if (group.iCount >= kPanelGroupSize) break;
-    SEntity *unit = listed.Resolve();
+    SEntity* unit = listed.Resolve();
     if (unit != nullptr && PanelHud().IsEntityInView(unit)) group.AddEntity(unit);
   }
   if (group.iCount > 0) panels::Select(group);

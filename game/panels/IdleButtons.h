@@ -23,26 +23,26 @@ enum EIdleSearchList : LONG { IDLE_SEARCH_HARVEST = 0, IDLE_SEARCH_BUILD = 1, ID
 
 class CIdleButton : public CIconButton {
  public:
-  CIdleButton(LONG searchList, const char *name, const SEntityTypeRef &typeRef);
+  CIdleButton(LONG searchList, const char* name, const SEntityTypeRef& typeRef);
   ~CIdleButton() override;
 
-  void OnClick(const SGuiMouseEvent &event) override;
+  void OnClick(const SGuiMouseEvent& event) override;
 
   // The unit passes every test of an idle unit of this button's type.
-  bool IsIdleUnit(const SEntity *unit) const;
+  bool IsIdleUnit(const SEntity* unit) const;
   // The next idle unit of the vision player after the remembered one
   // (remembered in turn); none at the end of the list.
-  SEntity *FindNext();
+  SEntity* FindNext();
   // Every idle unit the walk finds from the start; the remembered unit
   // stays.
-  std::vector<SEntity *> CollectIdle();
+  std::vector<SEntity*> CollectIdle();
   LONG CountIdle();
   void SelectNext(bool add);
   void Update();
 
   LONG GetSearchList() const { return m_iSearchList; }
-  const SEntityTypeRef &GetTypeRef() const { return m_TypeRef; }
-  const EntityId &GetLastId() const { return m_LastId; }
+  const SEntityTypeRef& GetTypeRef() const { return m_TypeRef; }
+  const EntityId& GetLastId() const { return m_LastId; }
 
  private:
   LONG m_iSearchList;
@@ -55,7 +55,7 @@ class CIdleButtonsWindow : public CGuiWindow {
   CIdleButtonsWindow();
   ~CIdleButtonsWindow() override;
 
-  bool HitTest(const SPoint &point) override;
+  bool HitTest(const SPoint& point) override;
 
   // The four buttons; a kind whose type the game data lacks gets none.
   void CreateButtons();
@@ -64,18 +64,18 @@ class CIdleButtonsWindow : public CGuiWindow {
   void SelectNextIdle();
   void SelectAllIdle();
 
-  const std::vector<CIdleButton *> &GetButtons() const { return m_Buttons; }
-  const std::vector<EntityId> &GetIdleList() const { return m_IdleList; }
-  const EntityId &GetNextIdleId() const { return m_NextIdleId; }
+  const std::vector<CIdleButton*>& GetButtons() const { return m_Buttons; }
+  const std::vector<EntityId>& GetIdleList() const { return m_IdleList; }
+  const EntityId& GetNextIdleId() const { return m_NextIdleId; }
 
  private:
   void RebuildIdleList();
 
   EntityId m_NextIdleId;
   std::vector<EntityId> m_IdleList;
-  std::vector<CIdleButton *> m_Buttons;
+  std::vector<CIdleButton*> m_Buttons;
 };
 
 // The HUD's idle buttons window (null: none), through which the two key
 // commands reach it.
-CIdleButtonsWindow *GetIdleButtonsWindow();
+CIdleButtonsWindow* GetIdleButtonsWindow();

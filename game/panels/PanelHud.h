@@ -25,7 +25,7 @@ struct SEntityType;
 // unit): the weapon, its super weapon kind and its charge time in
 // milliseconds.
 struct SPanelChargeWeapon {
-  CWeapon *pWeapon = nullptr;
+  CWeapon* pWeapon = nullptr;
   LONG iKind = 0;
   DWORD dwChargeTime = 0;
 };
@@ -34,13 +34,13 @@ struct SPanelChargeWeapon {
 // owner, its count value, the time it has run and its delay, its icon and
 // the text of its tool tip (null: none).
 struct SPanelLaunchedWeapon {
-  const void *pObject = nullptr;
+  const void* pObject = nullptr;
   BYTE ucOwner = 0;
   LONG iCount = 0;
   DWORD dwElapsed = 0;
   float fDelaySeconds = 0.0f;
-  CW3Texture *pIcon = nullptr;
-  const CXxxString *pToolTipText = nullptr;
+  CW3Texture* pIcon = nullptr;
+  const CXxxString* pToolTipText = nullptr;
 };
 
 class IPanelHud {
@@ -55,11 +55,11 @@ class IPanelHud {
   // Presses the command-card button of the number as a click would.
   virtual void PressCommandButton(LONG number);
   // Moves the map view to the entity.
-  virtual void FocusEntity(SEntity *entity);
+  virtual void FocusEntity(SEntity* entity);
   // The local player's selection, its current entry, and a new one.
-  virtual const SEntityIdGroup &GetSelection();
+  virtual const SEntityIdGroup& GetSelection();
   virtual int GetCurrentIndex();
-  virtual void SetSelection(const SEntityIdGroup &group);
+  virtual void SetSelection(const SEntityIdGroup& group);
   // The orders of the right click: automatic casting of a weapon shell,
   // automatic repair (1 on, 0 off).
   virtual void OrderAutoCast(DWORD weaponTypeId, DWORD on);
@@ -68,25 +68,25 @@ class IPanelHud {
   virtual int UiRelation(BYTE owner);
   // A produced type without a limit record (the producer's list-only flag
   // then disables it).
-  virtual bool HasLimitRecord(const SEntityType *type);
+  virtual bool HasLimitRecord(const SEntityType* type);
   // The entity is held in the game server's reserve.
-  virtual bool IsInReserve(SEntity *entity);
+  virtual bool IsInReserve(SEntity* entity);
   // The map view shows the entity now.
-  virtual bool IsEntityInView(SEntity *entity);
+  virtual bool IsEntityInView(SEntity* entity);
   // The icon texture of the type's interface data (null: none).
-  virtual CW3Texture *GetTypeIcon(const SEntityType *type);
+  virtual CW3Texture* GetTypeIcon(const SEntityType* type);
   // The icon of a weapon's shell (null: none).
-  virtual CW3Texture *GetWeaponIcon(const CWeapon *weapon);
+  virtual CW3Texture* GetWeaponIcon(const CWeapon* weapon);
   // The command card's tool tips: an ability (autocast 0 off, 1 on,
   // 2 mixed), a building, a production; and a unit's own tool tip.
-  virtual std::string BuildAbilityToolTip(SEntity *entity, CWeapon *weapon, bool enoughMana, int autocast);
-  virtual std::string BuildBuildToolTip(SEntity *entity, const SEntityType *type);
-  virtual std::string BuildProduceToolTip(SEntity *entity, const SEntityType *type);
-  virtual std::string BuildUnitToolTip(SEntity *entity);
+  virtual std::string BuildAbilityToolTip(SEntity* entity, CWeapon* weapon, bool enoughMana, int autocast);
+  virtual std::string BuildBuildToolTip(SEntity* entity, const SEntityType* type);
+  virtual std::string BuildProduceToolTip(SEntity* entity, const SEntityType* type);
+  virtual std::string BuildUnitToolTip(SEntity* entity);
   // The name of the command card's bind group, and the display name of the
   // key bound to the command in a group (empty: none).
   virtual std::string CommandCardGroupName();
-  virtual std::string GetCommandKey(const char *group, const char *command);
+  virtual std::string GetCommandKey(const char* group, const char* command);
   // The super weapons of the game server: the launched ones, and the
   // Attack controller's charge list.
   virtual std::vector<SPanelLaunchedWeapon> GetLaunchedWeapons();
@@ -94,9 +94,9 @@ class IPanelHud {
 };
 
 // The installed answers (the defaults when none is installed).
-IPanelHud &PanelHud();
+IPanelHud& PanelHud();
 // Null puts the defaults back.
-void SetPanelHud(IPanelHud *hud);
+void SetPanelHud(IPanelHud* hud);
 
 // The game control's flags that hide the panels: a player or a window
 // pause.
@@ -111,25 +111,25 @@ namespace panels {
 // The player whose vision the local player sees.
 BYTE VisionPlayer();
 // The entity type as its owner has it (the owner's own version).
-const SEntityType *OwnerType(const SEntity *entity);
+const SEntityType* OwnerType(const SEntity* entity);
 // The current selection; the group made the selection.
-const SEntityIdGroup &Selection();
-void Select(const SEntityIdGroup &group);
+const SEntityIdGroup& Selection();
+void Select(const SEntityIdGroup& group);
 // The active subgroup: the selection's entries from the current one
 // onward while they share its subgroup key (live entities only).
-std::vector<SEntity *> ActiveSubgroup();
+std::vector<SEntity*> ActiveSubgroup();
 // The key of a type's subgroup.
-DWORD SubgroupKey(const SEntityType *type);
+DWORD SubgroupKey(const SEntityType* type);
 // The settable tick clock and the game server's frame and time.
 DWORD Ticks();
 LONG ServerFrame();
 LONG GameTime();
 // A console variable's value (its default while it is not registered).
-float ConsoleValue(const char *name, float fallback);
+float ConsoleValue(const char* name, float fallback);
 // A text of the interface's table.
 std::string UiText(int number);
 // A name made fit for the console: letters, digits and '_' kept, any other
 // character '_'.
-std::string ValidConsoleName(const char *name);
+std::string ValidConsoleName(const char* name);
 
 }  // namespace panels

@@ -11,6 +11,7 @@
 #include "gui/GuiClipStack.h"
 #include "gui/GuiDrawing.h"
 #include "gui/GuiTextureCache.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/death/DieController.h"
 #include "world/entities/Entity.h"
@@ -21,14 +22,14 @@ namespace {
 // The interface flag of a type whose units the view does not jump to.
 constexpr DWORD kSelectNoFocus = 0x4;
 
-bool IsHolderDead(const CWeapon *weapon) {
+bool IsHolderDead(const CWeapon* weapon) {
   if (weapon == nullptr || weapon->m_pHolder == nullptr) return true;
   return g_pCADie != nullptr && g_pCADie->IsDead(weapon->m_pHolder);
 }
 
 bool MayUse(BYTE owner) { return PanelHud().UiRelation(owner) != 0; }
 
-void KeepClientRect(CGuiObject *object, INT left, INT top, INT width, INT height) {
+void KeepClientRect(CGuiObject* object, INT left, INT top, INT width, INT height) {
   const SRect client = object->GetClientRect();
   object->SetObjectRect(left, top, left + width, top + height);
   object->SetClientRect(client);
@@ -47,15 +48,19 @@ CSuperWeaponButton::CSuperWeaponButton() : CIconButton("SuperWeaponButton", SRec
 
 CSuperWeaponButton::~CSuperWeaponButton() = default;
 
-void CSuperWeaponButton::Set(CWeapon *weapon, CW3Texture *icon, const CXxxString *toolTipText) {
+void CSuperWeaponButton::Set(CWeapon* weapon, CW3Texture* icon, const CXxxString* toolTipText) {
   if (icon != nullptr) {
     m_pWeapon = nullptr;
+    m_HolderId = EntityId{};
+    m_dwShellId = 0;
     SetPropertyByName("Icon", icon);
     LayoutText(GetAlign());
     SetToolTip(toolTipText != nullptr ? toolTipText->GetText() : "");
     return;
   }
   m_pWeapon = weapon;
+  m_HolderId = weapon != nullptr && weapon->m_pHolder != nullptr ? weapon->m_pHolder->Id : EntityId{};
+  m_dwShellId = weapon != nullptr && weapon->m_pShell != nullptr ? weapon->m_pShell->dwUniqueId : 0;
   SetPropertyByName("Icon", PanelHud().GetWeaponIcon(weapon));
   LayoutText(GetAlign());
   if (weapon == nullptr) {
@@ -76,7 +81,7 @@ INT CSuperWeaponButton::Draw() {
   m_bShowNumber = true;
   m_iNumber = m_iReady;
   CIconButton::Draw();
-  CW3Texture *icon = m_Layout.pIcon;
+  CW3Texture* icon = m_Layout.pIcon;
   if (icon == nullptr) return 1;
   if (GuiPushClipRect(m_ObjectRect, true)) {
     const INT height = ShadeHeight(icon->GetHeight(), m_fCharge);
@@ -88,19 +93,27 @@ INT CSuperWeaponButton::Draw() {
   return 1;
 }
 
-void CSuperWeaponButton::OnClick(const SGuiMouseEvent &) {
-  if (m_pWeapon == nullptr || m_fCharge < 1.0f) return;
-  SEntity *holder = m_pWeapon->m_pHolder;
-  if (holder == nullptr || holder->Id.Resolve() != holder) return;
-  panels::Select(SEntityIdGroup(holder));
-  if (m_pWeapon->CanFire() && m_pWeapon->m_pShell != nullptr)
-    PanelHud().PressCommandButton(m_pWeapon->m_pShell->Client.EntityCommandButton.iPosition);
+CWeapon* CSuperWeaponButton::LiveWeapon() {
+  SEntity* holder = m_HolderId.Resolve();
+  m_pWeapon = holder != nullptr && m_dwShellId != 0 ? CAAttack::FindWeapon(holder, m_dwShellId) : nullptr;
+  return m_pWeapon;
 }
 
-INT CSuperWeaponButton::OnMouseEvent(const SGuiMouseEvent &event) {
-  if (event.bLeftPressed != 0 && event.bDoubleClick != 0 && m_pWeapon != nullptr) {
-    SEntity *holder = m_pWeapon->m_pHolder;
-    const SEntityType *type = holder != nullptr ? holder->pType : nullptr;
+void CSuperWeaponButton::OnClick(const SGuiMouseEvent&) {
+  // The holder may have gone since the last update: nothing then.
+  CWeapon* weapon = LiveWeapon();
+  if (weapon == nullptr || m_fCharge < 1.0f) return;
+  SEntity* holder = weapon->m_pHolder;
+  panels::Select(SEntityIdGroup(holder));
+  if (weapon->CanFire() && weapon->m_pShell != nullptr)
+    PanelHud().PressCommandButton(weapon->m_pShell->Client.EntityCommandButton.iPosition);
+}
+
+INT CSuperWeaponButton::OnMouseEvent(const SGuiMouseEvent& event) {
+  if (event.bLeftPressed != 0 && event.bDoubleClick != 0 && m_HolderId.uqId != 0) {
+    CWeapon* weapon = LiveWeapon();
+    SEntity* holder = weapon != nullptr ? weapon->m_pHolder : nullptr;
+    const SEntityType* type = holder != nullptr ? holder->pType : nullptr;
     if (type != nullptr && type->SelectShell != nullptr && (type->SelectShell->dwFlags & kSelectNoFocus) == 0) {
       PanelHud().FocusEntity(holder);
       return 1;
@@ -119,7 +132,7 @@ CSuperWeaponWindow::CSuperWeaponWindow() : CGuiWindow("SuperWeaponWindow", 17, S
   SetPropertyByName("MinSize", SPoint{0, 0});
   SetBackground(nullptr);
   SetAlwaysOnTop(true);
-  CW3Texture *slot = nullptr;
+  CW3Texture* slot = nullptr;
   if (static_cast<INT>(GuiLoadTexture(&slot, SUPERWEAPON_SLOT, 0, 6)) >= 0 && slot != nullptr) {
     m_pSlotTex = slot;
     SetObjectRect(m_ObjectRect.left, m_ObjectRect.top, m_ObjectRect.left + 100, m_ObjectRect.top + slot->GetHeight());
@@ -128,11 +141,11 @@ CSuperWeaponWindow::CSuperWeaponWindow() : CGuiWindow("SuperWeaponWindow", 17, S
 }
 
 CSuperWeaponWindow::~CSuperWeaponWindow() {
-  for (CHeroPanel *panel : m_HeroPanels) {
+  for (CHeroPanel* panel : m_HeroPanels) {
     if (panel->GetParent() == this) RemoveChild(panel);
     delete panel;
   }
-  for (CSuperWeaponButton *button : m_Buttons) {
+  for (CSuperWeaponButton* button : m_Buttons) {
     if (button->GetParent() == this) RemoveChild(button);
     delete button;
   }
@@ -142,34 +155,34 @@ CSuperWeaponWindow::~CSuperWeaponWindow() {
   m_ClickInterceptors.clear();
 }
 
-bool CSuperWeaponWindow::HitTest(const SPoint &point) {
+bool CSuperWeaponWindow::HitTest(const SPoint& point) {
   const SPoint client{point.x - m_ClientRect.left, point.y - m_ClientRect.top};
   for (INT i = 0; i < GetChildCount(); ++i) {
-    const CGuiObject *child = GetChildAt(i);
+    const CGuiObject* child = GetChildAt(i);
     if (child != nullptr && child->IsVisible() && child->GetObjectRect().Contains(client)) return true;
   }
   return false;
 }
 
-void CSuperWeaponWindow::AddHero(const EntityId &heroId) {
+void CSuperWeaponWindow::AddHero(const EntityId& heroId) {
   if (heroId.uqId == 0) return;
-  SEntity *hero = heroId.Resolve();
+  SEntity* hero = heroId.Resolve();
   if (hero == nullptr) return;
-  const SEntityType *type = panels::OwnerType(hero);
+  const SEntityType* type = panels::OwnerType(hero);
   if (type == nullptr || (type->dwTypeFlags & kPanelHeroTypeFlag) == 0) return;
   if (hero->Owner != panels::VisionPlayer() || PanelHud().IsInReserve(hero)) return;
-  for (const CHeroPanel *panel : m_HeroPanels)
+  for (const CHeroPanel* panel : m_HeroPanels)
     if (panel->GetHeroId().SameEntity(heroId)) return;
-  auto *panel = new CHeroPanel(hero->Id, PanelHud().GetTypeIcon(type));
+  auto* panel = new CHeroPanel(hero->Id, PanelHud().GetTypeIcon(type));
   panel->SetToolTip(PanelHud().BuildUnitToolTip(hero).c_str());
   AddChild(panel);
   m_HeroPanels.push_back(panel);
 }
 
-void CSuperWeaponWindow::RemoveHero(const EntityId &heroId) {
+void CSuperWeaponWindow::RemoveHero(const EntityId& heroId) {
   for (auto it = m_HeroPanels.begin(); it != m_HeroPanels.end(); ++it) {
     if (!(*it)->GetHeroId().SameEntity(heroId)) continue;
-    CHeroPanel *panel = *it;
+    CHeroPanel* panel = *it;
     m_HeroPanels.erase(it);
     if (panel->GetParent() == this) RemoveChild(panel);
     delete panel;
@@ -179,13 +192,13 @@ void CSuperWeaponWindow::RemoveHero(const EntityId &heroId) {
 
 void CSuperWeaponWindow::AddExistingHeroes() {
   SEntitySlotIterator it(nullptr);
-  for (SEntity *entity = it.Next(); entity != nullptr; entity = it.Next()) AddHero(entity->Id);
+  for (SEntity* entity = it.Next(); entity != nullptr; entity = it.Next()) AddHero(entity->Id);
 }
 
 void CSuperWeaponWindow::BuildEntries() {
   m_Entries.clear();
   const BYTE vision = panels::VisionPlayer();
-  for (const SPanelLaunchedWeapon &launched : PanelHud().GetLaunchedWeapons()) {
+  for (const SPanelLaunchedWeapon& launched : PanelHud().GetLaunchedWeapons()) {
     if (launched.ucOwner != vision) continue;
     SSuperWeaponEntry entry;
     entry.bLaunched = true;
@@ -203,8 +216,8 @@ void CSuperWeaponWindow::BuildEntries() {
   std::vector<float> best(m_Entries.size(), 0.0f);
   std::vector<bool> bestUsable(m_Entries.size(), false);
   const LONG now = panels::GameTime();
-  for (const SPanelChargeWeapon &charged : PanelHud().GetChargeWeapons()) {
-    CWeapon *weapon = charged.pWeapon;
+  for (const SPanelChargeWeapon& charged : PanelHud().GetChargeWeapons()) {
+    CWeapon* weapon = charged.pWeapon;
     if (weapon == nullptr || IsHolderDead(weapon)) continue;
     const bool usable = MayUse(weapon->m_pHolder->Owner);
     const float charge = charged.dwChargeTime == 0 ? 1.0f
@@ -229,7 +242,7 @@ void CSuperWeaponWindow::BuildEntries() {
       bestUsable.push_back(usable);
       continue;
     }
-    SSuperWeaponEntry &entry = m_Entries[at];
+    SSuperWeaponEntry& entry = m_Entries[at];
     if (usable) entry.bUsable = true;
     if (charge >= 1.0f && usable) ++entry.iReady;
     if (usable && (charge > best[at] || !bestUsable[at])) {
@@ -242,7 +255,7 @@ void CSuperWeaponWindow::BuildEntries() {
 }
 
 INT CSuperWeaponWindow::Update() {
-  IPanelHud &hud = PanelHud();
+  IPanelHud& hud = PanelHud();
   if ((hud.GameStateFlags() & kPanelPauseFlags) != 0 || hud.IsHeld()) {
     SetVisible(false);
     return 0;
@@ -259,7 +272,7 @@ INT CSuperWeaponWindow::Update() {
     rowHeight = m_HeroPanels.front()->GetObjectRect().Height();
     height = rowHeight;
     INT x = 0;
-    for (CHeroPanel *panel : m_HeroPanels) {
+    for (CHeroPanel* panel : m_HeroPanels) {
       KeepClientRect(panel, x, 0, slotWidth, rowHeight);
       heroWidth = x + slotWidth;
       x += slotWidth + gap;
@@ -272,13 +285,13 @@ INT CSuperWeaponWindow::Update() {
   INT x = 0;
   INT buttonWidth = 0;
   for (std::size_t i = 0; i < m_Entries.size(); ++i) {
-    const SSuperWeaponEntry &entry = m_Entries[i];
+    const SSuperWeaponEntry& entry = m_Entries[i];
     if (i >= m_Buttons.size()) {
-      auto *button = new CSuperWeaponButton();
+      auto* button = new CSuperWeaponButton();
       AddChild(button);
       m_Buttons.push_back(button);
     }
-    CSuperWeaponButton *button = m_Buttons[i];
+    CSuperWeaponButton* button = m_Buttons[i];
     const bool shown = entry.bLaunched || (entry.pWeapon != nullptr && entry.bUsable && !IsHolderDead(entry.pWeapon));
     button->SetVisible(shown);
     if (!shown) continue;

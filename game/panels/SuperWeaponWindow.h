@@ -26,39 +26,44 @@ class CSuperWeaponButton : public CIconButton {
   CSuperWeaponButton();
   ~CSuperWeaponButton() override;
 
-  INT OnMouseEvent(const SGuiMouseEvent &event) override;
+  INT OnMouseEvent(const SGuiMouseEvent& event) override;
   INT Draw() override;
-  void OnClick(const SGuiMouseEvent &event) override;
+  void OnClick(const SGuiMouseEvent& event) override;
 
   // With an icon: a launched super weapon (no weapon), the record's text
   // as tool tip; else the weapon with its shell's icon.
-  void Set(CWeapon *weapon, CW3Texture *icon, const CXxxString *toolTipText);
+  void Set(CWeapon* weapon, CW3Texture* icon, const CXxxString* toolTipText);
   void SetReady(LONG n) { m_iReady = n; }
   void SetCharge(float charge) { m_fCharge = charge; }
-  CWeapon *GetWeapon() const { return m_pWeapon; }
+  CWeapon* GetWeapon() const { return m_pWeapon; }
   LONG GetReady() const { return m_iReady; }
   float GetCharge() const { return m_fCharge; }
   // The height of the darkened part for an icon of the height.
   static INT ShadeHeight(INT iconHeight, float charge);
 
  private:
-  CWeapon *m_pWeapon = nullptr;
+  // The holder's weapon of the shell, found again from these two.
+  CWeapon* LiveWeapon();
+
+  CWeapon* m_pWeapon = nullptr;
+  EntityId m_HolderId;
+  DWORD m_dwShellId = 0;
   LONG m_iReady = 0;
   float m_fCharge = 0.0f;
 };
 
 // One entry of the strip's list, rebuilt at every update.
 struct SSuperWeaponEntry {
-  CWeapon *pWeapon = nullptr;
-  const CXxxString *pToolTipText = nullptr;
+  CWeapon* pWeapon = nullptr;
+  const CXxxString* pToolTipText = nullptr;
   // The kind of the weapon's shell; for a launched super weapon the object.
-  const void *pLaunched = nullptr;
+  const void* pLaunched = nullptr;
   LONG iKind = 0;
   LONG iReady = 0;
   float fCharge = 0.0f;
   bool bLaunched = false;
   bool bUsable = false;
-  CW3Texture *pIcon = nullptr;
+  CW3Texture* pIcon = nullptr;
 };
 
 class CSuperWeaponWindow : public CGuiWindow {
@@ -66,25 +71,25 @@ class CSuperWeaponWindow : public CGuiWindow {
   CSuperWeaponWindow();
   ~CSuperWeaponWindow() override;
 
-  bool HitTest(const SPoint &point) override;
+  bool HitTest(const SPoint& point) override;
 
-  void AddHero(const EntityId &heroId);
-  void RemoveHero(const EntityId &heroId);
+  void AddHero(const EntityId& heroId);
+  void RemoveHero(const EntityId& heroId);
   void AddExistingHeroes();
   // Rebuilds the entries and the layout; the strip's new width.
   INT Update();
 
-  std::vector<IHeroClickInterceptor *> &GetClickInterceptors() { return m_ClickInterceptors; }
-  const std::vector<CHeroPanel *> &GetHeroPanels() const { return m_HeroPanels; }
-  const std::vector<CSuperWeaponButton *> &GetButtons() const { return m_Buttons; }
-  const std::vector<SSuperWeaponEntry> &GetEntries() const { return m_Entries; }
+  std::vector<IHeroClickInterceptor*>& GetClickInterceptors() { return m_ClickInterceptors; }
+  const std::vector<CHeroPanel*>& GetHeroPanels() const { return m_HeroPanels; }
+  const std::vector<CSuperWeaponButton*>& GetButtons() const { return m_Buttons; }
+  const std::vector<SSuperWeaponEntry>& GetEntries() const { return m_Entries; }
 
  private:
   void BuildEntries();
 
-  std::vector<IHeroClickInterceptor *> m_ClickInterceptors;
+  std::vector<IHeroClickInterceptor*> m_ClickInterceptors;
   std::vector<SSuperWeaponEntry> m_Entries;
-  CW3Texture *m_pSlotTex = nullptr;
-  std::vector<CHeroPanel *> m_HeroPanels;
-  std::vector<CSuperWeaponButton *> m_Buttons;
+  CW3Texture* m_pSlotTex = nullptr;
+  std::vector<CHeroPanel*> m_HeroPanels;
+  std::vector<CSuperWeaponButton*> m_Buttons;
 };

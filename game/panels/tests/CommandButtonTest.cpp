@@ -40,7 +40,7 @@ class CommandButtonTest : public PanelWorldFixture {
     g_pConsole->SetVariableText(m_iFast, "1");
     PanelWorldFixture::TearDown();
   }
-  static int Variable(const char *name, const char *value) {
+  static int Variable(const char* name, const char* value) {
     int index = g_pConsole->FindVariable(name);
     if (index <= 0) g_pConsole->RegisterVariable(name, value, 0, nullptr, nullptr, &index);
     g_pConsole->SetVariableText(index, value);
@@ -53,14 +53,14 @@ class CommandButtonTest : public PanelWorldFixture {
   }
   // Casters of the type (unique id), armed with four weapons, the last one
   // the ability's (reload in ms, mana cost); all selected.
-  std::vector<SEntity *> Casters(DWORD typeId, int count, float reloadMs = 1000.0f, float mana = 0.0f,
-                                 DWORD shellId = 9003, float casterMana = 0.0f) {
+  std::vector<SEntity*> Casters(DWORD typeId, int count, float reloadMs = 1000.0f, float mana = 0.0f,
+                                DWORD shellId = 9003, float casterMana = 0.0f) {
     SetUniqueId(TT_ARCHER, typeId);
     Arm(TT_ARCHER, {Shell(9000), Shell(9001), Shell(9002), Shell(shellId, reloadMs, mana)});
-    std::vector<SEntity *> units;
+    std::vector<SEntity*> units;
     SEntityIdGroup group;
     for (int i = 0; i < count; ++i) {
-      SEntity *unit = Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced++), 20, 0);
+      SEntity* unit = Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced++), 20, 0);
       EXPECT_NE(unit, nullptr);
       unit->fMaxMana = 200.0f;
       unit->fMana = casterMana;
@@ -71,7 +71,7 @@ class CommandButtonTest : public PanelWorldFixture {
     m_Hud.current = 0;
     return units;
   }
-  static CWeapon *Ability(SEntity *unit) { return CAAttack::GetWeapon(unit, 3); }
+  static CWeapon* Ability(SEntity* unit) { return CAAttack::GetWeapon(unit, 3); }
   static SGuiMouseEvent Right() {
     SGuiMouseEvent event;
     event.x = event.y = 5;
@@ -80,8 +80,8 @@ class CommandButtonTest : public PanelWorldFixture {
   }
   // Counts the button's clicks.
   struct SClicks {
-    explicit SClicks(CCommandButton &button) : sink(this, &SClicks::OnClicked) { button.m_Clicked.Add(&sink); }
-    INT OnClicked(CGuiButton *) {
+    explicit SClicks(CCommandButton& button) : sink(this, &SClicks::OnClicked) { button.m_Clicked.Add(&sink); }
+    INT OnClicked(CGuiButton*) {
       ++n;
       return 1;
     }
@@ -89,14 +89,14 @@ class CommandButtonTest : public PanelWorldFixture {
     CGuiButtonEventSink sink;
   };
 
-  CW3Texture *m_pIcon = nullptr;
+  CW3Texture* m_pIcon = nullptr;
   int m_iFast = 0;
   SHORT m_nPlaced = 0;
 };
 
 TEST_F(CommandButtonTest, AbilitiesFollowTheirSubgroup) {
   struct Case {
-    const char *what;
+    const char* what;
     DWORD typeId;
     int casters;
     float reloadMs;
@@ -119,11 +119,11 @@ TEST_F(CommandButtonTest, AbilitiesFollowTheirSubgroup) {
       {"the shell 6610471 without a type 53", 35, 1, 1000.0f, false, 0.0f, 0.0f, COMMANDBUTTON_SHELL_NEEDS_53_A, false},
       {"the shell 6610475 without a type 53", 35, 1, 1000.0f, false, 0.0f, 0.0f, COMMANDBUTTON_SHELL_NEEDS_53_B, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     m_nPlaced = static_cast<SHORT>(m_nPlaced + 1);
-    std::vector<SEntity *> units = Casters(c.typeId, c.casters, c.reloadMs, c.cost, c.shellId, c.casterMana);
+    std::vector<SEntity*> units = Casters(c.typeId, c.casters, c.reloadMs, c.cost, c.shellId, c.casterMana);
     if (c.readyNone)
-      for (SEntity *unit : units) Ability(unit)->m_fLastShotTime = 4000.0f;
+      for (SEntity* unit : units) Ability(unit)->m_fLastShotTime = 4000.0f;
     auto button = MakeButton();
     button->SetAbility(units.front(), 3);
     EXPECT_TRUE(button->IsAbility()) << c.what;
@@ -131,7 +131,7 @@ TEST_F(CommandButtonTest, AbilitiesFollowTheirSubgroup) {
     EXPECT_EQ(button->GetOwnDisabled(), !c.enabled) << c.what;
     // The look only: the GUI's own disabled state stays clear.
     EXPECT_FALSE(button->IsDisabled()) << c.what;
-    for (SEntity *unit : units) unit->Owner = 5;
+    for (SEntity* unit : units) unit->Owner = 5;
   }
 }
 
@@ -140,14 +140,14 @@ TEST_F(CommandButtonTest, GuardedAbilitiesNeedTheirTypeOrItsUpgrade) {
     DWORD shellId;
     DWORD guardType;
   };
-  for (const Case &c : {Case{COMMANDBUTTON_SHELL_NEEDS_61, 61}, Case{COMMANDBUTTON_SHELL_NEEDS_53_A, 53}}) {
-    std::vector<SEntity *> units = Casters(35, 1, 1000.0f, 0.0f, c.shellId);
+  for (const Case& c : {Case{COMMANDBUTTON_SHELL_NEEDS_61, 61}, Case{COMMANDBUTTON_SHELL_NEEDS_53_A, 53}}) {
+    std::vector<SEntity*> units = Casters(35, 1, 1000.0f, 0.0f, c.shellId);
     // The guard type upgrades into the building type; the vision player
     // owns a building.
     SetUniqueId(TT_TOWER, c.guardType);
     SetUniqueId(TT_BUILDING, 500 + c.guardType);
     Type(TT_TOWER).etiLevelUp = Type(TT_BUILDING).etiIndex;
-    SEntity *building = Place(TT_BUILDING, 40, 40, 0);
+    SEntity* building = Place(TT_BUILDING, 40, 40, 0);
     ASSERT_NE(building, nullptr);
     auto button = MakeButton();
     button->SetAbility(units.front(), 3);
@@ -156,13 +156,13 @@ TEST_F(CommandButtonTest, GuardedAbilitiesNeedTheirTypeOrItsUpgrade) {
     building->Owner = 2;
     button->UpdateAbilityState(0);
     EXPECT_TRUE(button->GetOwnDisabled()) << c.guardType;
-    for (SEntity *unit : units) unit->Owner = 5;
+    for (SEntity* unit : units) unit->Owner = 5;
   }
 }
 
 TEST_F(CommandButtonTest, RightClickSwitchesAutocastEvenWhenDisabled) {
-  std::vector<SEntity *> units = Casters(34, 2);
-  for (SEntity *unit : units) Ability(unit)->m_dwFlags |= kAttackWeaponSwitchable;
+  std::vector<SEntity*> units = Casters(34, 2);
+  for (SEntity* unit : units) Ability(unit)->m_dwFlags |= kAttackWeaponSwitchable;
   auto button = MakeButton();
   button->SetAbility(units.front(), 3);
   ASSERT_TRUE(button->GetOwnDisabled());
@@ -176,7 +176,7 @@ TEST_F(CommandButtonTest, RightClickSwitchesAutocastEvenWhenDisabled) {
   EXPECT_EQ(m_Hud.orders, std::vector<std::string>{"autocast 9003 1"});
 
   // All on: off. Mixed: the marker stands still and the click turns it on.
-  for (SEntity *unit : units) Ability(unit)->m_dwFlags |= kAttackWeaponSwitchedOn;
+  for (SEntity* unit : units) Ability(unit)->m_dwFlags |= kAttackWeaponSwitchedOn;
   button->UpdateAbilityState(0);
   EXPECT_FALSE(button->GetMixed());
   button->OnMouseEvent(Right());
@@ -194,7 +194,7 @@ TEST_F(CommandButtonTest, RightClickSwitchesAutocastEvenWhenDisabled) {
 }
 
 TEST_F(CommandButtonTest, FastButtonsFireOnThePress) {
-  std::vector<SEntity *> units = Casters(35, 1);
+  std::vector<SEntity*> units = Casters(35, 1);
   auto button = MakeButton();
   button->SetAbility(units.front(), 3);
   ASSERT_FALSE(button->GetOwnDisabled());
@@ -232,9 +232,9 @@ TEST_F(CommandButtonTest, StockShowsItsCountOrItsProgress) {
   product.eti = Type(TT_SOLDIER).etiIndex;
   product.iMaxAmount = 20;
   Type(TT_BUILDING).ProduceShell->produceableTypes = {product};
-  SEntity *producer = Place(TT_BUILDING, 30, 30, 0);
+  SEntity* producer = Place(TT_BUILDING, 30, 30, 0);
   ASSERT_NE(producer, nullptr);
-  if (OnBuildPart *part = g_pCAOnBuild->GetOnBuildPart(producer)) part->Progress = kOnBuildComplete;
+  if (OnBuildPart* part = g_pCAOnBuild->GetOnBuildPart(producer)) part->Progress = kOnBuildComplete;
   m_Hud.selection = GroupOf({producer});
   auto button = MakeButton();
   button->SetProduce(producer, &Type(TT_SOLDIER));
@@ -246,7 +246,7 @@ TEST_F(CommandButtonTest, StockShowsItsCountOrItsProgress) {
   DrawAlone(*button);
   const DWORD nine = IdOf(button->GetCountPicture(9));
   int counts = 0;
-  for (const gui_controls_test::SQuad &quad : Quads()) {
+  for (const gui_controls_test::SQuad& quad : Quads()) {
     if (quad.texture != nine) continue;
     ++counts;
     EXPECT_EQ(quad.dest, kRect);
@@ -261,7 +261,7 @@ TEST_F(CommandButtonTest, StockShowsItsCountOrItsProgress) {
   button->GetStockEntry()->fAccumulator = 0.25f;
   DrawAlone(*button);
   int shades = 0;
-  for (const gui_controls_test::SQuad &quad : Quads()) {
+  for (const gui_controls_test::SQuad& quad : Quads()) {
     if (quad.colour != COMMANDBUTTON_SHADE_COLOUR) continue;
     ++shades;
     EXPECT_EQ(quad.dest, (SRect{kRect.left + 2, kRect.top + 2, kRect.right - 2, kRect.top + 2 + 38}));
@@ -281,7 +281,7 @@ TEST_F(CommandButtonTest, StockShowsItsCountOrItsProgress) {
 }
 
 TEST_F(CommandButtonTest, AbilityShadeCoversTheReloadStillToGo) {
-  std::vector<SEntity *> units = Casters(35, 1, 4000.0f);
+  std::vector<SEntity*> units = Casters(35, 1, 4000.0f);
   // A quarter of the reload done: three quarters of 51 rows shaded.
   Ability(units.front())->m_fLastShotTime = 4000.0f;
   auto button = MakeButton();
@@ -289,7 +289,7 @@ TEST_F(CommandButtonTest, AbilityShadeCoversTheReloadStillToGo) {
   ASSERT_FALSE(button->GetReady());
   DrawAlone(*button);
   int shades = 0;
-  for (const gui_controls_test::SQuad &quad : Quads()) {
+  for (const gui_controls_test::SQuad& quad : Quads()) {
     if (quad.colour != COMMANDBUTTON_SHADE_COLOUR) continue;
     ++shades;
     EXPECT_EQ(quad.dest, (SRect{kRect.left + 2, kRect.top + 2, kRect.right - 2, kRect.top + 2 + 38}));
@@ -298,17 +298,17 @@ TEST_F(CommandButtonTest, AbilityShadeCoversTheReloadStillToGo) {
 }
 
 TEST_F(CommandButtonTest, AutoRepairToolTipAndOrders) {
-  std::vector<SEntity *> workers;
+  std::vector<SEntity*> workers;
   SEntityIdGroup group;
   for (SHORT i = 0; i < 2; ++i) {
-    SEntity *worker = Place(TT_WORKER, static_cast<SHORT>(10 + 3 * i), 40, 0);
+    SEntity* worker = Place(TT_WORKER, static_cast<SHORT>(10 + 3 * i), 40, 0);
     ASSERT_NE(worker, nullptr);
     workers.push_back(worker);
     group.AddEntity(worker);
   }
   m_Hud.selection = group;
-  auto repair = [&](SEntity *worker, bool on) {
-    CEntityThinker *thinker = g_pCABuild->GetBuildPart(worker)->GetRepairThinker();
+  auto repair = [&](SEntity* worker, bool on) {
+    CEntityThinker* thinker = g_pCABuild->GetBuildPart(worker)->GetRepairThinker();
     if (on)
       thinker->Activate();
     else
@@ -320,12 +320,12 @@ TEST_F(CommandButtonTest, AutoRepairToolTipAndOrders) {
   const std::string tail = "\n\v\bFF65E200Autocast: ";
   struct Case {
     bool first, second;
-    const char *state;
-    const char *order;
+    const char* state;
+    const char* order;
   };
   // The order follows the last unit walked: mixed with the last one off
   // turns it on.
-  for (const Case &c : {Case{true, false, "mixed", "autorepair 1"}, Case{false, true, "mixed", "autorepair 0"},
+  for (const Case& c : {Case{true, false, "mixed", "autorepair 1"}, Case{false, true, "mixed", "autorepair 0"},
                         Case{true, true, "on", "autorepair 0"}, Case{false, false, "off", "autorepair 1"}}) {
     repair(workers[0], c.first);
     repair(workers[1], c.second);
@@ -353,8 +353,8 @@ TEST_F(CommandButtonTest, BuildButtonsFollowTheTypesConditionAndShowTheMarker) {
     int result;  // the condition's answer; -1: no condition
     bool enabled;
   };
-  for (const Case& c : {Case{"no condition", -1, true}, Case{"a condition met", 1, true},
-                        Case{"a condition not met", 0, false}}) {
+  for (const Case& c :
+       {Case{"no condition", -1, true}, Case{"a condition met", 1, true}, Case{"a condition not met", 0, false}}) {
     SActionTreeRef& condition = Type(TT_BUILDING).OnBuildShell->pTgAC_Condition;
     condition.ReleaseChain();
     if (c.result >= 0) {
@@ -379,7 +379,7 @@ TEST_F(CommandButtonTest, BuildButtonsFollowTheTypesConditionAndShowTheMarker) {
 }
 
 TEST_F(CommandButtonTest, AStaleUnitLeavesTheButtonDisabled) {
-  std::vector<SEntity *> units = Casters(35, 1);
+  std::vector<SEntity*> units = Casters(35, 1);
   auto button = MakeButton();
   button->SetAbility(units.front(), 3);
   ASSERT_FALSE(button->GetOwnDisabled());

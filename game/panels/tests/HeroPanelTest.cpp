@@ -47,13 +47,13 @@ class HeroPanelTest : public PanelWorldFixture {
   // The quads of the drawing whose colour is the blink's.
   int FlashQuads() const {
     int n = 0;
-    for (const gui_controls_test::SQuad &quad : Quads()) n += quad.colour == HEROPANEL_FLASH_COLOUR ? 1 : 0;
+    for (const gui_controls_test::SQuad& quad : Quads()) n += quad.colour == HEROPANEL_FLASH_COLOUR ? 1 : 0;
     return n;
   }
   // The quads of a line picture, their sources in texels.
-  std::vector<gui_controls_test::SQuad> QuadsNamed(const std::string &name) const {
+  std::vector<gui_controls_test::SQuad> QuadsNamed(const std::string& name) const {
     std::vector<gui_controls_test::SQuad> out;
-    for (const SXxxD3DDraw &draw : XxxD3DNullDraws()) {
+    for (const SXxxD3DDraw& draw : XxxD3DNullDraws()) {
       if (!IsRecordedQuad(draw)) continue;
       const gui_controls_test::SQuad quad = RecordedQuadOf(draw, kLineWidth, kLineHeight);
       auto it = m_Names.find(quad.texture);
@@ -69,7 +69,7 @@ class HeroPanelTest : public PanelWorldFixture {
     event.bRightHeld = 1;
     return event;
   }
-  static void LeftClick(CGuiObject &object, bool shift = false, bool doubleClick = false) {
+  static void LeftClick(CGuiObject& object, bool shift = false, bool doubleClick = false) {
     SGuiMouseEvent down = gui_controls_test::Mouse(5, 5, true, true, doubleClick);
     SGuiMouseEvent up = gui_controls_test::Mouse(5, 5, false, false);
     down.abModifiers[1] = up.abModifiers[1] = shift ? 1 : 0;
@@ -77,8 +77,8 @@ class HeroPanelTest : public PanelWorldFixture {
     object.OnMouseEvent(up);
   }
 
-  CW3Texture *m_pPortrait = nullptr;
-  SEntity *m_pHero = nullptr;
+  CW3Texture* m_pPortrait = nullptr;
+  SEntity* m_pHero = nullptr;
 };
 
 TEST_F(HeroPanelTest, BlinksRedForTwoSecondsAfterAHurt) {
@@ -90,14 +90,14 @@ TEST_F(HeroPanelTest, BlinksRedForTwoSecondsAfterAHurt) {
   // after 60 frames.
   const Case cases[] = {{0, true},  {14, true},  {15, false}, {29, false}, {30, true},
                         {44, true}, {45, false}, {60, true},  {61, false}, {200, false}};
-  for (const Case &c : cases) EXPECT_EQ(CHeroPanel::IsFlashOn(1000, 1000 - c.ago), c.on) << c.ago;
+  for (const Case& c : cases) EXPECT_EQ(CHeroPanel::IsFlashOn(1000, 1000 - c.ago), c.on) << c.ago;
   // Never hurt: nothing, whatever the frame.
   EXPECT_FALSE(CHeroPanel::IsFlashOn(10, 0));
 
-  SOnDamageRecord *record = AOnDamage::GetRecord(m_pHero);
+  SOnDamageRecord* record = AOnDamage::GetRecord(m_pHero);
   ASSERT_NE(record, nullptr);
   CHeroPanel panel(m_pHero->Id, m_pPortrait);
-  for (const Case &c : {Case{14, true}, Case{15, false}, Case{29, false}, Case{61, false}}) {
+  for (const Case& c : {Case{14, true}, Case{15, false}, Case{29, false}, Case{61, false}}) {
     m_pWorld->SetFrame(1000);
     record->dwValue = static_cast<DWORD>(1000 - c.ago);
     DrawAlone(panel);
@@ -108,7 +108,7 @@ TEST_F(HeroPanelTest, BlinksRedForTwoSecondsAfterAHurt) {
   DrawAlone(panel);
   const SRect r = panel.GetObjectRect();
   const SRect client = panel.GetClientRect();
-  for (const gui_controls_test::SQuad &quad : Quads()) {
+  for (const gui_controls_test::SQuad& quad : Quads()) {
     if (quad.colour != HEROPANEL_FLASH_COLOUR) continue;
     EXPECT_EQ(quad.dest.left, r.left + client.left);
     EXPECT_EQ(quad.dest.top, r.top + client.top);
@@ -134,7 +134,7 @@ TEST_F(HeroPanelTest, LinesPickTheColumnOfTheFill) {
       // No maximum: a full line.
       {0.0f, 0.0f, 126, full},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     m_pHero->fHp = c.hp;
     m_pHero->fMaxHp = c.maxHp;
     DrawAlone(panel);
@@ -164,7 +164,7 @@ TEST_F(HeroPanelTest, LinesPickTheColumnOfTheFill) {
 
 TEST_F(HeroPanelTest, ClicksSelectTheHero) {
   CHeroPanel panel(m_pHero->Id, m_pPortrait);
-  SEntity *other = Place(TT_SOLDIER, 14, 10, 0);
+  SEntity* other = Place(TT_SOLDIER, 14, 10, 0);
   ASSERT_NE(other, nullptr);
   m_Hud.selection = GroupOf({other});
 
@@ -186,10 +186,10 @@ TEST_F(HeroPanelTest, ClicksSelectTheHero) {
 
 TEST_F(HeroPanelTest, ShiftClickOnAFullSelectionLeavesIt) {
   CHeroPanel panel(m_pHero->Id, m_pPortrait);
-  std::vector<SEntity *> units;
+  std::vector<SEntity*> units;
   SEntityIdGroup full;
   for (SHORT i = 0; i < kPanelGroupSize; ++i) {
-    SEntity *unit = Place(TT_SOLDIER, static_cast<SHORT>(20 + 2 * (i % 5)), static_cast<SHORT>(20 + 2 * (i / 5)), 0);
+    SEntity* unit = Place(TT_SOLDIER, static_cast<SHORT>(20 + 2 * (i % 5)), static_cast<SHORT>(20 + 2 * (i / 5)), 0);
     ASSERT_NE(unit, nullptr);
     full.AddEntity(unit);
   }
@@ -201,7 +201,7 @@ TEST_F(HeroPanelTest, ShiftClickOnAFullSelectionLeavesIt) {
 
 class CTakingInterceptor : public IHeroClickInterceptor {
  public:
-  bool OnHeroClick(SEntity *hero, bool rightButton) override {
+  bool OnHeroClick(SEntity* hero, bool rightButton) override {
     calls.push_back(std::to_string(hero != nullptr ? hero->Id.wId : 0) + (rightButton ? " right" : " left"));
     return take;
   }
@@ -213,7 +213,7 @@ TEST_F(HeroPanelTest, InterceptorsAreAskedFirst) {
   CSuperWeaponWindow strip;
   strip.AddHero(m_pHero->Id);
   ASSERT_EQ(strip.GetHeroPanels().size(), 1u);
-  CHeroPanel &panel = *strip.GetHeroPanels().front();
+  CHeroPanel& panel = *strip.GetHeroPanels().front();
   CTakingInterceptor declines;
   declines.take = false;
   CTakingInterceptor takes;
@@ -239,7 +239,7 @@ TEST_F(HeroPanelTest, AHeroThatLeftTheTableIsNotSelected) {
   CSuperWeaponWindow strip;
   strip.AddHero(m_pHero->Id);
   ASSERT_EQ(strip.GetHeroPanels().size(), 1u);
-  CHeroPanel &panel = *strip.GetHeroPanels().front();
+  CHeroPanel& panel = *strip.GetHeroPanels().front();
   CTakingInterceptor takes;
   strip.GetClickInterceptors() = {&takes};
   // The slot now holds another entity's number.

@@ -32,18 +32,18 @@ class IdleButtonsTest : public PanelWorldFixture {
   }
 
   // An idle worker of the owner at a free cell.
-  SEntity *Worker(BYTE owner = 0) {
+  SEntity* Worker(BYTE owner = 0) {
     const SHORT n = m_nPlaced++;
-    SEntity *unit = Place(TT_WORKER, static_cast<SHORT>(6 + 3 * (n % 16)), static_cast<SHORT>(6 + 3 * (n / 16)), owner);
+    SEntity* unit = Place(TT_WORKER, static_cast<SHORT>(6 + 3 * (n % 16)), static_cast<SHORT>(6 + 3 * (n / 16)), owner);
     EXPECT_NE(unit, nullptr);
     if (unit == nullptr) return nullptr;
     Rest(unit);
     return unit;
   }
   // The unit stands: its move and harvest data at rest.
-  static void Rest(SEntity *unit) {
-    if (CAttributePart *move = g_pCAMove->GetPart(unit)) move->SetIdle();
-    if (CAttributePart *harvest = g_pCAHarvest->GetPart(unit)) harvest->SetIdle();
+  static void Rest(SEntity* unit) {
+    if (CAttributePart* move = g_pCAMove->GetPart(unit)) move->SetIdle();
+    if (CAttributePart* harvest = g_pCAHarvest->GetPart(unit)) harvest->SetIdle();
   }
   // The window with its buttons, the peasants' first.
   std::unique_ptr<CIdleButtonsWindow> MakeWindow() {
@@ -79,12 +79,12 @@ TEST_F(IdleButtonsTest, KindsWithoutTheirTypeGetNoButton) {
 
 TEST_F(IdleButtonsTest, CountsTheVisionPlayersIdleWorkers) {
   auto window = MakeWindow();
-  CIdleButton &button = *window->GetButtons()[0];
+  CIdleButton& button = *window->GetButtons()[0];
   button.Update();
   EXPECT_FALSE(button.IsVisible());
   EXPECT_EQ(button.GetNumber(), 0);
 
-  SEntity *a = Worker();
+  SEntity* a = Worker();
   Worker();
   Worker();
   Worker(2);
@@ -99,7 +99,7 @@ TEST_F(IdleButtonsTest, CountsTheVisionPlayersIdleWorkers) {
   button.Update();
   EXPECT_EQ(button.GetNumber(), 2);
   Rest(a);
-  SEntity *b = Worker();
+  SEntity* b = Worker();
   g_pCAHarvest->GetPart(b)->Activate();
   button.Update();
   EXPECT_EQ(button.GetNumber(), 3);
@@ -111,9 +111,9 @@ TEST_F(IdleButtonsTest, CountsTheVisionPlayersIdleWorkers) {
 
 TEST_F(IdleButtonsTest, ClicksWalkThroughTheIdleWorkers) {
   auto window = MakeWindow();
-  CIdleButton &button = *window->GetButtons()[0];
-  SEntity *a = Worker();
-  SEntity *b = Worker();
+  CIdleButton& button = *window->GetButtons()[0];
+  SEntity* a = Worker();
+  SEntity* b = Worker();
   std::vector<std::vector<WORD>> selected;
   for (int i = 0; i < 3; ++i) {
     button.OnClick(Click());
@@ -132,7 +132,7 @@ TEST_F(IdleButtonsTest, CtrlClickSelectsUpToAGroup) {
     int workers;
     LONG selected;
   };
-  for (const Case &c : {Case{4, 4}, Case{20, 15}}) {
+  for (const Case& c : {Case{4, 4}, Case{20, 15}}) {
     auto window = MakeWindow();
     std::vector<WORD> made;
     while (static_cast<int>(made.size()) < c.workers) made.push_back(Worker()->Id.wId);
@@ -150,9 +150,9 @@ TEST_F(IdleButtonsTest, NextIdleWorkerWrapsAndAllTakesTheOnesInView) {
   Type(TT_FLYER).BuildShell = std::make_unique<BuildShell>();
   Type(TT_FLYER).SelectShell = std::make_unique<SelectShell>();
   auto window = MakeWindow();
-  SEntity *a = Worker();
-  SEntity *b = Worker();
-  SEntity *summoner = Place(TT_FLYER, 40, 40, 0);
+  SEntity* a = Worker();
+  SEntity* b = Worker();
+  SEntity* summoner = Place(TT_FLYER, 40, 40, 0);
   ASSERT_NE(summoner, nullptr);
   Rest(summoner);
   ASSERT_EQ(window->GetButtons().size(), 2u);
@@ -190,12 +190,12 @@ TEST_F(IdleButtonsTest, ButtonsEnterAtTheLeftAndStay) {
   EXPECT_EQ(window->GetChildCount(), 0);
   EXPECT_EQ(window->GetObjectRect().Width(), 0);
 
-  SEntity *summoner = Place(TT_FLYER, 40, 40, 0);
+  SEntity* summoner = Place(TT_FLYER, 40, 40, 0);
   ASSERT_NE(summoner, nullptr);
   Rest(summoner);
   window->Update();
-  CIdleButton &summoners = *window->GetButtons()[1];
-  CIdleButton &peasants = *window->GetButtons()[0];
+  CIdleButton& summoners = *window->GetButtons()[1];
+  CIdleButton& peasants = *window->GetButtons()[0];
   const INT w = summoners.GetObjectRect().Width();
   const INT step = w + w / 10;
   ASSERT_EQ(window->GetChildCount(), 1);
@@ -203,7 +203,7 @@ TEST_F(IdleButtonsTest, ButtonsEnterAtTheLeftAndStay) {
   EXPECT_EQ(window->GetObjectRect().right, 500);
   EXPECT_EQ(summoners.GetObjectRect().left, 0);
 
-  SEntity *worker = Worker();
+  SEntity* worker = Worker();
   window->Update();
   ASSERT_EQ(window->GetChildCount(), 2);
   EXPECT_EQ(window->GetObjectRect().left, 500 - 2 * step);

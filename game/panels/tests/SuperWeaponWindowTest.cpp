@@ -40,8 +40,8 @@ class SuperWeaponWindowTest : public PanelWorldFixture {
 
   // An archer of the owner; its two weapons charged to the fractions of a
   // 1000 ms charge time (game time 5000).
-  SEntity *Archer(BYTE owner, float chargeA, float chargeB) {
-    SEntity *unit = Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced), 30, owner);
+  SEntity* Archer(BYTE owner, float chargeA, float chargeB) {
+    SEntity* unit = Place(TT_ARCHER, static_cast<SHORT>(8 + 3 * m_nPlaced), 30, owner);
     ++m_nPlaced;
     EXPECT_NE(unit, nullptr);
     if (unit == nullptr) return nullptr;
@@ -49,25 +49,25 @@ class SuperWeaponWindowTest : public PanelWorldFixture {
     WeaponOf(unit, 1)->m_fLastShotTime = 5000.0f - 1000.0f * chargeB;
     return unit;
   }
-  static CWeapon *WeaponOf(SEntity *unit, BYTE slot) { return CAAttack::GetWeapon(unit, slot); }
+  static CWeapon* WeaponOf(SEntity* unit, BYTE slot) { return CAAttack::GetWeapon(unit, slot); }
   // The charge list: both weapons of each unit, kind = shell id.
-  void Charge(std::initializer_list<SEntity *> units, std::initializer_list<BYTE> slots = {0, 1}) {
+  void Charge(std::initializer_list<SEntity*> units, std::initializer_list<BYTE> slots = {0, 1}) {
     m_Hud.charged.clear();
-    for (SEntity *unit : units) {
+    for (SEntity* unit : units) {
       for (BYTE slot : slots) {
-        CWeapon *weapon = WeaponOf(unit, slot);
+        CWeapon* weapon = WeaponOf(unit, slot);
         m_Hud.charged.push_back(SPanelChargeWeapon{weapon, static_cast<LONG>(weapon->m_pShell->dwUniqueId), 1000});
       }
     }
   }
-  SEntity *Hero(SHORT x) {
-    SEntity *hero = Place(TT_SOLDIER, x, 12, 0);
+  SEntity* Hero(SHORT x) {
+    SEntity* hero = Place(TT_SOLDIER, x, 12, 0);
     EXPECT_NE(hero, nullptr);
     return hero;
   }
-  int ShadeQuads(INT *height = nullptr) const {
+  int ShadeQuads(INT* height = nullptr) const {
     int n = 0;
-    for (const gui_controls_test::SQuad &quad : Quads()) {
+    for (const gui_controls_test::SQuad& quad : Quads()) {
       if (quad.colour != SUPERWEAPON_SHADE_COLOUR) continue;
       ++n;
       if (height != nullptr) *height = quad.dest.Height();
@@ -75,8 +75,8 @@ class SuperWeaponWindowTest : public PanelWorldFixture {
     return n;
   }
 
-  WeaponShell *m_pShellA = nullptr;
-  WeaponShell *m_pShellB = nullptr;
+  WeaponShell* m_pShellA = nullptr;
+  WeaponShell* m_pShellB = nullptr;
   SHORT m_nPlaced = 0;
 };
 
@@ -88,8 +88,8 @@ TEST_F(SuperWeaponWindowTest, RowsFollowHeroesAndWeapons) {
   EXPECT_EQ(strip.GetObjectRect().Width(), 0);
   EXPECT_EQ(strip.GetObjectRect().Height(), kSlot);
 
-  SEntity *first = Hero(10);
-  SEntity *second = Hero(14);
+  SEntity* first = Hero(10);
+  SEntity* second = Hero(14);
   strip.AddExistingHeroes();
   ASSERT_EQ(strip.GetHeroPanels().size(), 2u);
   const INT row = strip.GetHeroPanels()[0]->GetObjectRect().Height();
@@ -97,7 +97,7 @@ TEST_F(SuperWeaponWindowTest, RowsFollowHeroesAndWeapons) {
   EXPECT_EQ(strip.GetObjectRect().Height(), row);
   EXPECT_EQ(strip.GetHeroPanels()[1]->GetObjectRect().left, kSlot + kGap);
 
-  SEntity *archer = Archer(0, 0.5f, 0.5f);
+  SEntity* archer = Archer(0, 0.5f, 0.5f);
   Charge({archer});
   strip.Update();
   EXPECT_EQ(strip.GetObjectRect().Height(), 2 * row);
@@ -121,9 +121,9 @@ TEST_F(SuperWeaponWindowTest, RowsFollowHeroesAndWeapons) {
 
 TEST_F(SuperWeaponWindowTest, OnlyTheLocalPlayersHeroesGetPanels) {
   CSuperWeaponWindow strip;
-  SEntity *hero = Hero(10);
-  SEntity *foreign = Place(TT_SOLDIER, 20, 12, 2);
-  SEntity *plain = Place(TT_ARCHER, 24, 12, 0);
+  SEntity* hero = Hero(10);
+  SEntity* foreign = Place(TT_SOLDIER, 20, 12, 2);
+  SEntity* plain = Place(TT_ARCHER, 24, 12, 0);
   ASSERT_NE(foreign, nullptr);
   ASSERT_NE(plain, nullptr);
   strip.AddHero(hero->Id);
@@ -140,12 +140,12 @@ TEST_F(SuperWeaponWindowTest, OnlyTheLocalPlayersHeroesGetPanels) {
 
 TEST_F(SuperWeaponWindowTest, ChargedWeaponsOfAKindShareOneButton) {
   CSuperWeaponWindow strip;
-  SEntity *a = Archer(0, 1.0f, 0.2f);
-  SEntity *b = Archer(1, 3.0f, 0.2f);
+  SEntity* a = Archer(0, 1.0f, 0.2f);
+  SEntity* b = Archer(1, 3.0f, 0.2f);
   Charge({a, b}, {0});
   strip.Update();
   ASSERT_EQ(strip.GetEntries().size(), 1u);
-  CSuperWeaponButton &button = *strip.GetButtons()[0];
+  CSuperWeaponButton& button = *strip.GetButtons()[0];
   EXPECT_TRUE(button.IsVisible());
   EXPECT_EQ(button.GetReady(), 2);
   EXPECT_EQ(button.GetCharge(), 1.0f);
@@ -162,15 +162,15 @@ TEST_F(SuperWeaponWindowTest, TheMostChargedWeaponOfEachKindStandsForIt) {
   struct Case {
     float a1, b1, a2, b2;
   };
-  for (const Case &c : {Case{0.9f, 0.3f, 0.2f, 0.6f}, Case{0.2f, 0.6f, 0.9f, 0.3f}}) {
+  for (const Case& c : {Case{0.9f, 0.3f, 0.2f, 0.6f}, Case{0.2f, 0.6f, 0.9f, 0.3f}}) {
     CSuperWeaponWindow strip;
-    SEntity *first = Archer(0, c.a1, c.b1);
-    SEntity *second = Archer(0, c.a2, c.b2);
+    SEntity* first = Archer(0, c.a1, c.b1);
+    SEntity* second = Archer(0, c.a2, c.b2);
     Charge({first, second});
     strip.Update();
     ASSERT_EQ(strip.GetEntries().size(), 2u);
-    const SSuperWeaponEntry &kindA = strip.GetEntries()[0];
-    const SSuperWeaponEntry &kindB = strip.GetEntries()[1];
+    const SSuperWeaponEntry& kindA = strip.GetEntries()[0];
+    const SSuperWeaponEntry& kindB = strip.GetEntries()[1];
     EXPECT_EQ(kindA.pWeapon, c.a1 > c.a2 ? WeaponOf(first, 0) : WeaponOf(second, 0));
     EXPECT_EQ(kindB.pWeapon, c.b1 > c.b2 ? WeaponOf(first, 1) : WeaponOf(second, 1));
     EXPECT_FLOAT_EQ(kindA.fCharge, std::max(c.a1, c.a2));
@@ -181,7 +181,7 @@ TEST_F(SuperWeaponWindowTest, TheMostChargedWeaponOfEachKindStandsForIt) {
 
 TEST_F(SuperWeaponWindowTest, AKindOnlyEnemiesOwnStaysHidden) {
   CSuperWeaponWindow strip;
-  SEntity *enemy = Archer(2, 2.0f, 2.0f);
+  SEntity* enemy = Archer(2, 2.0f, 2.0f);
   Charge({enemy}, {0});
   strip.Update();
   ASSERT_EQ(strip.GetEntries().size(), 1u);
@@ -201,10 +201,10 @@ TEST_F(SuperWeaponWindowTest, TheUnchargedPartIsDarkenedFromTheTop) {
   EXPECT_EQ(CSuperWeaponButton::ShadeHeight(30, 2.5f), 0);
   EXPECT_EQ(CSuperWeaponButton::ShadeHeight(30, 0.0f), 30);
   CSuperWeaponWindow strip;
-  SEntity *archer = Archer(0, 0.6f, 0.6f);
+  SEntity* archer = Archer(0, 0.6f, 0.6f);
   Charge({archer}, {0});
   strip.Update();
-  CSuperWeaponButton &button = *strip.GetButtons()[0];
+  CSuperWeaponButton& button = *strip.GetButtons()[0];
   DrawAlone(button);
   INT height = 0;
   ASSERT_EQ(ShadeQuads(&height), 1);
@@ -213,11 +213,11 @@ TEST_F(SuperWeaponWindowTest, TheUnchargedPartIsDarkenedFromTheTop) {
 
 TEST_F(SuperWeaponWindowTest, AClickSelectsTheHolderAndPressesItsCommand) {
   CSuperWeaponWindow strip;
-  SEntity *archer = Archer(0, 2.0f, 0.5f);
+  SEntity* archer = Archer(0, 2.0f, 0.5f);
   Charge({archer});
   strip.Update();
-  CSuperWeaponButton &charged = *strip.GetButtons()[0];
-  CSuperWeaponButton &charging = *strip.GetButtons()[1];
+  CSuperWeaponButton& charged = *strip.GetButtons()[0];
+  CSuperWeaponButton& charging = *strip.GetButtons()[1];
 
   charging.OnClick(SGuiMouseEvent{});
   EXPECT_EQ(m_Hud.selections, 0);
@@ -233,6 +233,16 @@ TEST_F(SuperWeaponWindowTest, AClickSelectsTheHolderAndPressesItsCommand) {
   EXPECT_EQ(Slots(m_Hud.selection), std::vector<WORD>{archer->Id.wId});
   EXPECT_EQ(m_Hud.presses.size(), 1u);
 
+  // A holder that has gone since the update: the click does nothing.
+  m_Hud.selection = SEntityIdGroup{};
+  WeaponOf(archer, 0)->m_dwFlags &= ~kWeaponBlocked;
+  const DWORD number = archer->Id.uqId;
+  archer->Id.uqId = number + 1000;
+  charged.OnClick(SGuiMouseEvent{});
+  archer->Id.uqId = number;
+  EXPECT_EQ(m_Hud.selection.iCount, 0);
+  EXPECT_EQ(m_Hud.presses.size(), 1u);
+
   // A double click looks at the holder.
   Type(TT_ARCHER).SelectShell = std::make_unique<SelectShell>();
   EXPECT_EQ(charged.OnMouseEvent(gui_controls_test::Mouse(3, 3, true, true, true)), 1);
@@ -245,13 +255,13 @@ TEST_F(SuperWeaponWindowTest, LaunchedWeaponsComeFirst) {
   int object = 0;
   m_Hud.launched = {SPanelLaunchedWeapon{&object, 0, 3, 1500, 3.0f, m_Hud.icon, &tip},
                     SPanelLaunchedWeapon{&object, 2, 1, 0, 1.0f, m_Hud.icon, nullptr}};
-  SEntity *archer = Archer(0, 0.5f, 0.5f);
+  SEntity* archer = Archer(0, 0.5f, 0.5f);
   Charge({archer}, {0});
   strip.Update();
   ASSERT_EQ(strip.GetEntries().size(), 2u);
   EXPECT_TRUE(strip.GetEntries()[0].bLaunched);
   EXPECT_FLOAT_EQ(strip.GetEntries()[0].fCharge, 0.5f);
-  CSuperWeaponButton &launched = *strip.GetButtons()[0];
+  CSuperWeaponButton& launched = *strip.GetButtons()[0];
   EXPECT_TRUE(launched.IsVisible());
   EXPECT_EQ(launched.GetWeapon(), nullptr);
   EXPECT_STREQ(launched.GetToolTip().GetText(), "Comet under way");
