@@ -32,12 +32,20 @@ class CommandButtonTest : public PanelWorldFixture {
     for (int n = 1; n <= COMMANDBUTTON_COUNT_PICTURES; ++n)
       PutPicture(std::string(COMMANDBUTTON_COUNT_PREFIX) + std::to_string(n) + ".gtex", 54, 55);
     m_pIcon = Picture("Gui\\Ikons\\ability.tga", "icon");
-    if (g_pConsole == nullptr) g_pConsole = new CConsole();
+    // A console of the test's own when none is there, deleted at the end.
+    if (g_pConsole == nullptr) {
+      g_pConsole = new CConsole();
+      m_bOwnConsole = true;
+    }
     m_iFast = Variable("ui_FastSpecButtons", "1");
     Variable("ui_BuildCommand", "0");
   }
   void TearDown() override {
-    g_pConsole->SetVariableText(m_iFast, "1");
+    if (g_pConsole != nullptr && m_iFast > 0) g_pConsole->SetVariableText(m_iFast, "1");
+    if (m_bOwnConsole) {
+      delete g_pConsole;
+      g_pConsole = nullptr;
+    }
     PanelWorldFixture::TearDown();
   }
   static int Variable(const char* name, const char* value) {
@@ -91,6 +99,7 @@ class CommandButtonTest : public PanelWorldFixture {
 
   CW3Texture* m_pIcon = nullptr;
   int m_iFast = 0;
+  bool m_bOwnConsole = false;
   SHORT m_nPlaced = 0;
 };
 

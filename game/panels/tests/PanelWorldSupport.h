@@ -19,6 +19,7 @@
 #include "gamedata/entities/MovementShells.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/SyncRand.h"
 #include "world/areas/AreaGameHooks.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
@@ -27,7 +28,6 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
-#include "world/tests/ShapeTableFixture.h"
 
 namespace panel_test {
 
@@ -90,7 +90,6 @@ class CRecordingPanelHud : public IPanelHud {
 class CPanelWorld {
  public:
   explicit CPanelWorld(IPanelHud* hud) {
-    EnsureShapeTable();
     InstallGameMapSide();
     InstallAreaGameHooks();
     m_pWorld = std::make_unique<CAttributeTestWorld>();
@@ -107,6 +106,9 @@ class CPanelWorld {
     m_pWorld.reset();
     RemoveAreaGameHooks();
     RemoveGameMapSide();
+    // The tests' synchronised table goes: a game started later in this
+    // process loads its own.
+    CSyncRand::st_Free();
   }
   CPanelWorld(const CPanelWorld&) = delete;
   CPanelWorld& operator=(const CPanelWorld&) = delete;
