@@ -455,3 +455,32 @@ TEST_F(CGamePreloadTest, TheWholePreloadRegistersEverySourceAndMarksEachTypeOnce
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CGamePreloadTest, AnObjectOutsideAPreloadLoadsAtTheWorldLevelOrGivesTheDefault) {
+  EXPECT_EQ(m_Data.LoadObjectInstance("knight.gobj", 2), nullptr);  // no services yet
+  SetPreloadServices(&m_Services);
+  m_Data.SetTextureLevels(3, 0, 4);
+  g_bLoadDynamic = 1;
+  m_Services.m_MissingFiles.insert("gone.gobj");
+  CW3ObjectInstance* knight = m_Data.LoadObjectInstance("knight.gobj", 2);
+  CW3ObjectInstance* gone = m_Data.LoadObjectInstance("gone.gobj", 2);
+  SetPreloadServices(nullptr);
+  ASSERT_NE(knight, nullptr);
+  EXPECT_EQ(knight->pObject, m_Services.FakeObject("knight.gobj"));
+  EXPECT_EQ(knight->lUserValue, 2);
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(gone->pObject, m_Services.DefaultObject());
+  EXPECT_EQ(gone->lUserValue, 0);
+  ASSERT_EQ(m_Services.m_ObjectLoads.size(), 2u);
+  EXPECT_EQ(m_Services.m_ObjectLoads[0].pSource, &m_Data.m_SeasonSource);
+  EXPECT_EQ(m_Services.m_ObjectLoads[0].pParticleSource, &m_Data.m_ParticleSource);
+  EXPECT_TRUE(m_Services.m_ObjectLoads[0].bDynamic);
+  EXPECT_EQ(m_Services.m_ObjectLoads[0].iTextureLevel, 3);
+  EXPECT_EQ(m_Services.m_TextureLevels, (std::vector<int>{3, 1, 3, 1}));
+  // Only the loaded object is realised.
+  EXPECT_EQ(m_Services.m_Realized, std::vector<std::string>{"knight.gobj"});
+}
+
+}  // namespace
