@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/ResultCodes.h"
+#include "files/Console.h"
 #include "gamedata/entities/VisualSet.h"
 #include "gamedata/preload/ResourceCollector.h"
 #include "gamedata/preload/tests/FakePreloadServices.h"
@@ -248,6 +249,35 @@ TEST_F(CResourceCollectorTest, TheProgressSeesThePhasesWithTheirCounts) {
   // textures load.
   EXPECT_EQ(m_Services.m_dwMaxTextureSize, 2048u);
   EXPECT_EQ(m_Services.m_Compress, (std::vector<bool>{true, false}));
+}
+
+TEST_F(CResourceCollectorTest, TheGraphicsSettingsSetTheLargestTextureSizeAndTheCompression) {
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  IConsole* console = GetGameConsole();
+  int detail = -1;
+  int compress = -1;
+  console->RegisterVariable("gfx_TextureDetail", "2", 0, nullptr, nullptr, &detail);
+  console->RegisterVariable("gfx_CompressTextures", "1", 0, nullptr, nullptr, &compress);
+  struct SCase {
+    const char* pszDetail;
+    DWORD dwSize;
+    const char* pszAfter;
+  };
+  // Values outside 0 .. 2 are set back to the nearest end.
+  const SCase cases[] = {{"-1", 256, "0"}, {"0", 256, "0"}, {"1", 512, "1"}, {"2", 2048, "2"}, {"3", 2048, "2"}};
+  for (const SCase& c : cases) {
+    console->SetVariable(detail, "%s", c.pszDetail);
+    console->SetVariable(compress, "%s", "0");
+    CFakePreloadServices services;
+    SPreloadCollectorSetup setup = m_Setup;
+    setup.pServices = &services;
+    CResourceCollector collector(setup);
+    ASSERT_EQ(collector.LoadObjects(), XXX_OK);
+    EXPECT_EQ(services.m_dwMaxTextureSize, c.dwSize) << c.pszDetail;
+    EXPECT_STREQ(console->GetVariableString(detail), c.pszAfter) << c.pszDetail;
+    EXPECT_EQ(services.m_Compress, (std::vector<bool>{false, false})) << c.pszDetail;
+  }
+  g_pConsole->Shutdown();
 }
 
 TEST(PreloadMaxTextureSizeTest, DetailLevelsGiveTheLargestSizes) {
