@@ -484,3 +484,79 @@ TEST_F(CGamePreloadTest, AnObjectOutsideAPreloadLoadsAtTheWorldLevelOrGivesTheDe
 }
 
 }  // namespace
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/tables/tests/GameOrcTestSupport.h"
+
+#include "VornaTestPaths.h"
+
+namespace {
+
+// The sample data set's "Game.orc" (its readable source), preloaded whole:
+// every file it names for the collected types loads exactly once.
+TEST(SampleDataPreloadTest, EveryFileTheSampleDataNamesLoadsOnce) {
+  CLoadSwitches switches;
+  g_bLoadDynamic = 0;
+  g_bLoadEntityHeads = 1;
+  g_bLoadTilesetTextures = 1;
+  const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+  std::ifstream in(source, std::ios::binary);
+  const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CGameData data;
+  auto table = std::make_unique<CEntityTypeTable>();
+  CEntityTypeTable* types = table.get();
+  data.SetEntityTypes(std::move(table));
+  data.Reset(GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES);
+  ASSERT_EQ(LoadImage(data, xml, true), 0u) << source;
+  ASSERT_GT(types->GetCount(), 0);
+  CSoundDescTable sounds(&data.m_SoundEvents);
+  sounds.InitFromGameData(nullptr);
+  CFakePreloadServices services;
+  CRecordingPreloadProgress progress;
+  std::vector<DWORD> usedTerrains;
+  SPreloadGame game;
+  game.pServices = &services;
+  game.pProgress = &progress;
+  game.pSounds = &sounds;
+  game.iLocalRace = 0;
+  game.abRaceInPlay[0] = game.abRaceInPlay[1] = game.abRaceInPlay[2] = true;
+  game.pUsedTerrainIds = &usedTerrains;
+  game.iMapCount = 1;
+  for (int i = 0; i < types->GetCount(); ++i) game.entityTypeIds.push_back(types->GetAt(i)->etiIndex.dwUniqueId);
+  ASSERT_EQ(data.PreloadGameResources(game, types->GetAt(0), types->GetCount()), XXX_OK);
+
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::map<std::string, int> objects;
+  std::map<std::string, int> textures;
+  std::map<std::string, int> samples;
+  for (const auto& load : services.m_ObjectLoads) ++objects[lower(load.strName)];
+  for (const auto& load : services.m_TextureLoads) ++textures[lower(load.strName)];
+  for (const auto& load : services.m_SampleLoads) ++samples[lower(load.strName)];
+  EXPECT_FALSE(objects.empty());
+  EXPECT_FALSE(textures.empty());
+  // (The sample data's sound events are the menu's; its types name none.)
+  for (const auto* files : {&objects, &textures, &samples}) {
+    for (const auto& [name, count] : *files) EXPECT_EQ(count, 1) << name;
+  }
+  const std::vector<std::string> phases = {"Loading objects " + std::to_string(objects.size()),
+                                           "Loading textures " + std::to_string(textures.size()),
+                                           "Finalizing objects " + std::to_string(objects.size())};
+  EXPECT_EQ(progress.m_Lines, phases);
+  // Every item of every type's default look has its object.
+  for (int i = 0; i < types->GetCount(); ++i) {
+    const SEntityType& type = *types->GetAt(i);
+    EXPECT_NE(type.dwFlags2 & kEntityTypePreloaded, 0u) << type.szName.GetText();
+    for (const SVisualItem& item : type.vsDefault.items) {
+      if (item.iW3ObjectIndex > 0) EXPECT_NE(item.pObject, nullptr) << type.szName.GetText();
+    }
+  }
+}
+
+}  // namespace
