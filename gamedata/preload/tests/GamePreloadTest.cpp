@@ -554,7 +554,9 @@ TEST(SampleDataPreloadTest, EveryFileTheSampleDataNamesLoadsOnce) {
     const SEntityType& type = *types->GetAt(i);
     EXPECT_NE(type.dwFlags2 & kEntityTypePreloaded, 0u) << type.szName.GetText();
     for (const SVisualItem& item : type.vsDefault.items) {
-      if (item.iW3ObjectIndex > 0) EXPECT_NE(item.pObject, nullptr) << type.szName.GetText();
+      if (item.iW3ObjectIndex > 0) {
+        EXPECT_NE(item.pObject, nullptr) << type.szName.GetText();
+      }
     }
   }
 }

@@ -332,7 +332,9 @@ TEST_F(CCollectorSoundTest, AFileRequestedDynamicallyAndNotLoadsNotDynamicallyWi
     ASSERT_EQ(collector.LoadObjects(), XXX_OK);
     ASSERT_EQ(services.m_SampleLoads.size(), 2u);
     for (const CFakePreloadServices::SSampleLoad& load : services.m_SampleLoads) {
-      if (load.strName == "hit.wav") EXPECT_EQ(load.bDynamic, c.bDynamic);
+      if (load.strName == "hit.wav") {
+        EXPECT_EQ(load.bDynamic, c.bDynamic);
+      }
     }
     se::CSample* sample = services.FakeSample("hit.wav");
     EXPECT_EQ(services.m_SampleRefs[sample], 3);
