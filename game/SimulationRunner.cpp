@@ -26,6 +26,7 @@
 #include "game/interface/TriggerPresentationState.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameMessageDispatch.h"
+#include "gamedata/preload/GamePreload.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/players/PlayerResources.h"
@@ -45,9 +46,11 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/NeededTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"
+#include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioDescription.h"
 #include "world/scenario/ScenarioPackage.h"
@@ -166,8 +169,13 @@ class CSimulationGame {
   // Whether the run stopped for a fault of its own (a refused order under
   // -strict, a file that cannot be written), not for a difference.
   bool Failed() const { return m_bFailed; }
+  const CEntityCollection& GetEntityCollection() const { return m_Entities; }
 
  private:
+  // The needed entity types and their resources, before the server's
+  // start places the scenario's entities; false (reported) when the
+  // preload fails.
+  bool LoadNeededStuff();
   bool ReadInputs();
   // Checks made before the first frame: the orders after the last frame,
   // the folders and files the run will write.
@@ -222,6 +230,7 @@ class CSimulationGame {
   bool m_bPeer = false;
   bool m_bTypes = false;
   bool m_bPresentation = false;
+  CEntityCollection m_Entities;
   DWORD m_dwGatherings = 0;
   int m_iStarted = 0;
   DWORD m_dwLoadedPointer = 0;
@@ -400,6 +409,8 @@ bool CSimulationGame::Start() {
     return false;
   }
   ResetPlayerRecords();
+  if (!LoadNeededStuff()) return false;
+  ResetPlayerRecords();
   // What the triggers show goes to the presentation of this game: its
   // notices and quest changes are printed with the state lines.
   StartGameTriggerPresentation();
@@ -480,6 +491,51 @@ bool CSimulationGame::Start() {
   return true;
 }
 
+bool CSimulationGame::LoadNeededStuff() {
+  // The players as the scenario sets them up: who takes part, and their
+  // races (the game's records are made by the server's start).
+  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+  SPlayerSetupTable table(records.get());
+  (void)m_pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplySetup);
+  SNeededStuffStart start;
+  start.types = NeededTypesOfScenario(*m_pScenario);
+  SPreloadGame game;
+  game.pServices = m_Options.pPreloadServices;
+  game.pProgress = m_Options.pPreloadProgress;
+  game.pSounds = GetScenarioSoundTable();
+  game.dwSeasonId = m_pScenario->m_dwSeason;
+  game.iGameKind = 1;
+  game.iLocalRace = -1;
+  for (int slot = 0; slot < 14; ++slot) {
+    const SPlayerSetup& setup = records[slot].setup;
+    // The two neutral slots (12, 13) take part in every game.
+    start.types.abActive[slot] = slot >= 12 || setup.dwType == kPlayerTypeHuman ||
+                                 setup.dwType == kPlayerTypeSkirmishAI || setup.dwType == kPlayerTypeCampaignAI ||
+                                 setup.dwType == kPlayerTypeHumanOnly;
+    if (!start.types.abActive[slot]) continue;
+    if (slot >= 12) continue;
+    if (setup.iRace >= 0 && setup.iRace < 3) game.abRaceInPlay[setup.iRace] = true;
+    if (slot == m_Options.iLocalSlot) game.iLocalRace = static_cast<int>(setup.iRace);
+  }
+  game.entityTypeIds = m_pScenario->m_NeededTypeIds;
+  game.soundIds = m_pScenario->m_ExtraSoundIds;
+  std::vector<DWORD> usedTerrains;
+  game.pUsedTerrainIds = &usedTerrains;
+  game.iMapCount = m_pScenario->GetMapCount();
+  if (game.pServices != nullptr) {
+    start.pfnLoadResources = &PreloadNeededTypes;
+    SetNeededTypesPreload(&game);
+    SetPreloadServices(game.pServices);
+  }
+  const DWORD result = m_Entities.LoadNeededStuff(start);
+  SetNeededTypesPreload(nullptr);
+  if (XxxFailed(result)) {
+    Report("simulate: the game's resources cannot be loaded [%#010x]", static_cast<unsigned>(result));
+    return false;
+  }
+  return true;
+}
+
 void CSimulationGame::StartPeer() {
   // The runner speaks for every player; its frames run through the
   // session's frame, which the game peer releases one at a time.
@@ -508,6 +564,9 @@ void CSimulationGame::End() {
   m_pServer = nullptr;
   if (m_bGlobals) NGameServerGlobals::Release();
   m_bGlobals = false;
+  // Objects loaded once the game runs went through the start's services.
+  if (m_Options.pPreloadServices != nullptr && GetPreloadServices() == m_Options.pPreloadServices)
+    SetPreloadServices(nullptr);
   if (m_bTypes) ReleaseEntityTypes();
   m_bTypes = false;
   ResetPlayerRecords();
@@ -976,6 +1035,8 @@ bool CSimulation::AtEnd() { return m_pGame->AtEnd(); }
 bool CSimulation::Finish() { return m_pGame->Finish(); }
 bool CSimulation::Failed() const { return m_pGame->Failed(); }
 LONG CSimulation::GetFrame() const { return m_pGame->GetFrame(); }
+
+const CEntityCollection& CSimulation::GetEntityCollection() const { return m_pGame->GetEntityCollection(); }
 
 int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
   if (g_pGameServer != nullptr) {

@@ -14,6 +14,9 @@
 
 #include "platform/win32/Win32Types.h"
 
+class IPreloadProgress;
+class IPreloadServices;
+
 struct SSimulationOptions {
   // The scenario of the data set ("Sample.scn"; below "Scenarios\"), or
   // empty with a save to start from.
@@ -44,6 +47,14 @@ struct SSimulationOptions {
   // An order that cannot be carried out is named on standard error and the
   // run goes on; with this set (-strict) the run stops there (status 1).
   bool bStopOnRefusal = false;
+  // The game start's resource preload of the needed entity types: what it
+  // loads through (the device, the GUI's texture cache, the sample store)
+  // and the load screen's progress. Without services the start collects
+  // the needed types and loads nothing. The local player's slot chooses the
+  // race-dependent sounds.
+  IPreloadServices* pPreloadServices = nullptr;
+  IPreloadProgress* pPreloadProgress = nullptr;
+  int iLocalSlot = 0;
 };
 
 // Exit statuses of a run.
@@ -52,6 +63,7 @@ inline constexpr int kSimExitFailed = 1;
 inline constexpr int kSimExitOutOfSync = 2;
 
 class CSimulationGame;
+class CEntityCollection;
 
 // One run, step by step (RunSimulation below runs one whole). The game data
 // must be started (g_GameData) and no game server may exist.
@@ -73,6 +85,8 @@ class CSimulation {
   // After the last frame: false when the expected lines go on (reported).
   bool Finish();
   LONG GetFrame() const;
+  // The entity data of the game start (its needed types).
+  const CEntityCollection& GetEntityCollection() const;
   // Whether the run stopped for a fault of its own (a refused order under
   // -strict, a file that cannot be written) rather than a difference.
   bool Failed() const;

@@ -1,7 +1,8 @@
 // Scenarios: the package (a packed archive with the chunk stream, texts,
 // quick info and file header) and the bare chunk stream; the player-setup
 // block and the placed-entity stream the scenario keeps are then decoded
-// the way a game start decodes them.
+// the way a game start decodes them, and an accepted scenario's resources
+// are preloaded on the recording Direct3D backend without a sound device.
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,11 @@
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/preload/GamePreload.h"
+#include "gamedata/preload/PreloadDevice.h"
+#include "gamedata/tables/GameData.h"
+#include "platform/d3d9/D3D9Null.h"
+#include "sound/engine/SampleStore.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/map/MapGameData.h"
@@ -26,7 +32,7 @@
 
 namespace {
 
-CFakeMapGameData g_GameData;
+CFakeMapGameData g_FuzzMapData;
 
 // Unique ids of the small world's types: a unit, a race-1 main building
 // and a tree.
@@ -281,6 +287,54 @@ std::vector<BYTE> FullPlayerSetup() {
   return bytes;
 }
 
+// The game start's preload of the scenario's maps, listed types and sound
+// descriptors, over the game data as it stands.
+void PreloadScenario(CScenario& scenario) {
+  static CW3Device* device = FuzzCreateRecordingDevice();
+  static se::CSampleStore* samples = [] {
+    auto* store = new se::CSampleStore;
+    store->Init(nullptr, &g_GameData.m_SeasonSource);
+    return store;
+  }();
+  CDevicePreloadServices services(device, samples, nullptr, nullptr);
+  SPreloadGame game;
+  game.pServices = &services;
+  // The scenario keeps no sound table here (none is attached): no sound
+  // item is registered, and none keeps a sample past the store's release.
+  game.pSounds = nullptr;
+  game.dwSeasonId = scenario.m_dwSeason;
+  game.iGameKind = 1;
+  game.iLocalRace = static_cast<int>(scenario.m_ucGameType % 4);
+  game.entityTypeIds = scenario.m_NeededTypeIds;
+  game.soundIds = scenario.m_ExtraSoundIds;
+  DWORD raceSounds[kPreloadRaceSoundSlots] = {};
+  for (int slot = 0; slot < kPreloadRaceSoundSlots; ++slot) game.apRaceSoundSlots[slot] = &raceSounds[slot];
+  std::vector<DWORD> usedTerrains;
+  game.pUsedTerrainIds = &usedTerrains;
+  game.iMapCount = scenario.GetMapCount();
+  // Types the scenario may list (a tree of class 3 among them) whose
+  // records name objects, images and sounds the game data does not hold.
+  std::vector<SEntityType> types(3);
+  const DWORD ids[3] = {kFuzzUnitType, 50, kFuzzTreeType};
+  const BYTE kinds[3] = {1, 2, 3};
+  for (LONG i = 0; i < 3; ++i) {
+    SEntityType& type = types[static_cast<std::size_t>(i)];
+    type.etiIndex = {i + 1, ids[i]};
+    type.cType = kinds[i];
+    type.dwRaceUniqueId = kPreloadRaceIds[i];
+    type.vsDefault.items.resize(1);
+    type.vsDefault.items[0].iW3ObjectIndex = i + 1;
+    type.iHeadImage = i + 1;
+    type.wAmbientSound1 = static_cast<WORD>(i + 1);
+    type.DieShell = std::make_unique<DieShell>();
+    type.DieShell->dieItems.resize(1);
+    type.DieShell->dieItems[0].eti = {3 - i, ids[2 - i]};
+  }
+  g_GameData.PreloadGameResources(game, types.data(), 3);
+  samples->Release();
+  XxxD3DNullClearCalls();
+}
+
 bool IsPackage(const std::uint8_t* data, std::size_t size) {
   return size >= 4 && std::memcmp(data, "\xC0\x01\xB4\xB3", 4) == 0;
 }
@@ -288,7 +342,7 @@ bool IsPackage(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 VORNA_FUZZ_TARGET(scenario) {
-  SetMapGameData(&g_GameData);
+  SetMapGameData(&g_FuzzMapData);
   FuzzRunReader([&] {
     CScenario scenario(false);
     DWORD result = 0;
@@ -299,20 +353,21 @@ VORNA_FUZZ_TARGET(scenario) {
       result = scenario.Load(data, static_cast<DWORD>(size));
     }
     DecodeScenarioBlocks(scenario);
+    if (static_cast<LONG>(result) >= 0) PreloadScenario(scenario);
     return static_cast<LONG>(result) >= 0;
   });
   return 0;
 }
 
 VORNA_FUZZ_SEEDS(scenario) {
-  SetMapGameData(&g_GameData);
+  SetMapGameData(&g_FuzzMapData);
   FuzzSeeds seeds;
   CScenario scenario(false);
   FuzzFillScenario(scenario);
   scenario.m_PlayerSetup = FullPlayerSetup();
   scenario.m_PlacedEntities = FullPlacedStream();
   CMap* pMap = new CMap(16, 16, &scenario);
-  FuzzFillMap(*pMap, g_GameData);
+  FuzzFillMap(*pMap, g_FuzzMapData);
   scenario.AppendMap(pMap);
   CMap* pPlain = new CMap(8, 12, &scenario);
   FuzzSmallMinimapLayers(*pPlain);

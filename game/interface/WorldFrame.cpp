@@ -80,6 +80,8 @@ DWORD CWorldFrame::Init(CResourceSource* source, SPlayerRecord* players, LONG vi
   m_pSource = source;
   if (CTerrainRenderer* terrain = m_pRenderer->GetTerrain()) {
     terrain->SetTextureResolver([this](const STerrainTexture* texture) -> CW3Texture* {
+      // The game start's preload filled it: the game data keeps it.
+      if (texture->pTexture != nullptr) return texture->pTexture;
       auto found = m_GroundTextures.find(texture);
       if (found != m_GroundTextures.end()) return found->second;
       CW3Texture* loaded = nullptr;

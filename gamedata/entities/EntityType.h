@@ -53,6 +53,10 @@ struct SEntityType {
   LONG iHeadImage = 0;
   LONG iMinimapImage = 0;
   LONG iFootstepImage = 0;
+  // The loaded images of the three positions (not stored).
+  CW3Texture* pHeadImage = nullptr;
+  CW3Texture* pMinimapImage = nullptr;
+  CW3Texture* pFootstepImage = nullptr;
   float fFlyHeight = 0;
   float fNightLightRadius = 4.0f;
   float fEntityHeight = 2.0f;
@@ -128,6 +132,9 @@ struct SEntityType {
   float fDamageFactor = 0;
   // The highest level that an entity of the type has reached.
   LONG iHighestLevel = 0;
+  // Set by a game's preload: the type is not expected to appear, so its
+  // resources load on first use.
+  BYTE ucLoadOnDemand = 0;
 
   // Destroys every present shell and sets its pointer to null.
   void ReleaseShells();

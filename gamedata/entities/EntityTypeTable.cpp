@@ -4,6 +4,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "gamedata/tables/GameData.h"
 
 namespace {
 
@@ -414,6 +415,10 @@ void CEntityTypeTable::WriteKeyed(const SGameDataArchiveContext& context, DWORD 
 }
 
 // The shell tables of a CGameDataTables.
+
+CW3ObjectInstance* CGameDataShellTables::LoadObjectInstance(const char* pszName, LONG iAnimIndex) {
+  return g_GameData.LoadObjectInstance(pszName, iAnimIndex);
+}
 
 DWORD CGameDataShellTables::GetLoadFlags() const {
   return m_pTables != nullptr ? m_pTables->m_dwLoadFlags : kLoadEntityTypes;

@@ -122,6 +122,8 @@ class CGameDataShellTables : public IShellTables {
   const SBuildPhase* FindBuildPhase(DWORD dwId) const override;
   DWORD GetBuildPhaseId(const SBuildPhase* pPhase) const override;
   SSlotObjectList* FindSlotObjectList(DWORD dwUniqueId) const override;
+  // Through the game data's object loading (CGameData::LoadObjectInstance).
+  CW3ObjectInstance* LoadObjectInstance(const char* pszName, LONG iAnimIndex) override;
 
  private:
   CGameDataTables* m_pTables;

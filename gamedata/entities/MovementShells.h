@@ -126,6 +126,9 @@ struct SelectShell {
   DWORD dwFlags = 0;
   LONG iSelectionImage = 0;  // texture position
   LONG iIcon = 0;            // texture position
+  // The loaded images of the two positions (not stored).
+  CW3Texture* pSelectionImage = nullptr;
+  CW3Texture* pIcon = nullptr;
   LONG iPrecedence = 0;
   float fSelectionCircleRadius = 1.0f;
   SEntityTypeRef etiSelect;

@@ -16,6 +16,7 @@
 class CActionTreeBuilder;
 class CEntityTypeTable;
 struct CW3ObjectInstance;
+class CW3Texture;
 struct SBuildPhase;
 struct SSlotObjectList;
 struct SVisualSet;
@@ -161,8 +162,14 @@ struct SEntityCommandButton {
   LONG iPosition = 0;
   LONG iImageIndexNormal = 0;  // texture position
   DWORD dwUniqueId = 0;
+  // The image of iImageIndexNormal once a game's resources are loaded (not
+  // stored, not compared).
+  CW3Texture* pLoadedImage = nullptr;
 
-  bool operator==(const SEntityCommandButton&) const = default;
+  bool operator==(const SEntityCommandButton& other) const {
+    return dwSpare == other.dwSpare && iPosition == other.iPosition &&
+           iImageIndexNormal == other.iImageIndexNormal && dwUniqueId == other.dwUniqueId;
+  }
   // Writes the contents of the block that the caller opened.
   void WriteKeyed(SShellArchive& ar) const;
   void ReadKeyed(SShellArchive& ar);

@@ -6,12 +6,14 @@
 #include "platform/win32/Win32Types.h"
 
 struct SGameDataArchiveContext;
+class CW3Texture;
 
 // An image given by its path in the texture path list.
 struct SDamageResistanceTypeIcon {
   CXxxString strTextureName;
   DWORD dwValue = 0;
   int iTextureIndex = 0;  // 1-based; 0 = no icon
+  CW3Texture* pTexture = nullptr;  // loaded, not stored
 };
 
 struct SDamageResistanceType {

@@ -14,7 +14,11 @@
 #include "gamedata/resources/ResourceRoot.h"
 #include "gamedata/resources/ResourceSources.h"
 
+class CResourceCollector;
+class IPreloadServices;
+struct CW3ObjectInstance;
 struct SEntityType;
+struct SPreloadGame;
 struct STileset;
 struct SVisualSet;
 
@@ -64,6 +68,31 @@ class CGameData : public CGameDataTables {
   // Fills the run-time name and tooltip copies of the entity types and the
   // weapon shells from "Localization\Game.orc\" for the selected language.
   void LocalizeNames(SEntityType* pTypes, int iCount);
+
+  // The game's resource preload (gamedata/preload/GamePreload.cpp): every
+  // object, texture and sound that the starting game can need, each file
+  // loaded once into every slot that names it. 0, or the failure code of
+  // the object loader.
+  DWORD PreloadGameResources(SPreloadGame& game, SEntityType* pTypes, int iCount);
+  // Sets the load-on-demand byte of the types of the three races to
+  // whether no player of the race takes part.
+  void MarkRacesInPlay(const SPreloadGame& game, SEntityType* pTypes, int iCount);
+  // Whether the type's resources are registered (and, in most cases, its
+  // load-on-demand byte).
+  bool IsEntityTypeNeeded(SEntityType& type, const SPreloadGame& game);
+  // Registers the type's resources once per preload, with the types its
+  // die items make; pTypes/iCount is the table they are looked up in.
+  void CollectEntityType(CResourceCollector& collector, SEntityType& type, const SPreloadGame& game,
+                         SEntityType* pTypes, int iCount);
+  // The always-loaded terrains are appended to the used ones, then their
+  // textures are collected.
+  void CollectMap(CResourceCollector& collector, SPreloadGame& game);
+  void CollectTerrainTextures(CResourceCollector& collector, const std::vector<DWORD>& terrainIds);
+  // The working texture rectangles of every terrain and border item.
+  void ComputeTerrainTexCoords(IPreloadServices& services);
+  // One object outside a preload, through the installed services (the
+  // default object when it does not load; null without services).
+  CW3ObjectInstance* LoadObjectInstance(const char* pszName, LONG iAnimIndex);
 
   void SetSaveFolder(const char* pszPath) { m_strSaveFolder = pszPath != nullptr ? pszPath : ""; }
   const std::string& GetDataPath() const { return m_strDataPath; }

@@ -10,6 +10,7 @@
 class IPropertyArchive;
 struct SGameDataArchiveContext;
 struct STerrain;
+class CW3Texture;
 
 inline constexpr int TERRAIN_BORDER_LISTS = 14;
 inline constexpr int LEVEL_CLIFF_LISTS = 6;
@@ -34,6 +35,7 @@ struct STerrainTexture {
   BYTE ucItemIndex = 0;
   BYTE ucRuntime = 0;
   int iTextureIndex = 0;  // 1-based index into the texture path list
+  CW3Texture* pTexture = nullptr;  // loaded, not stored
 
   void ReadKeyed(const SGameDataArchiveContext& context);
   void WriteKeyed(const SGameDataArchiveContext& context, DWORD dwBlockId) const;

@@ -63,6 +63,11 @@ void CopyPlainFields(SEntityType& to, const SEntityType& from) {
   to.iHeadImage = from.iHeadImage;
   to.iMinimapImage = from.iMinimapImage;
   to.iFootstepImage = from.iFootstepImage;
+  // The preload's images are the global type's (shared, not owned).
+  to.pHeadImage = from.pHeadImage;
+  to.pMinimapImage = from.pMinimapImage;
+  to.pFootstepImage = from.pFootstepImage;
+  to.ucLoadOnDemand = from.ucLoadOnDemand;
   to.fFlyHeight = from.fFlyHeight;
   to.fNightLightRadius = from.fNightLightRadius;
   to.fEntityHeight = from.fEntityHeight;

@@ -2,6 +2,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/GameData.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeChecks.h"
 #include "world/entities/EntityTypeTexts.h"
@@ -67,11 +68,27 @@ DWORD CNeededTypes::Collect(const SNeededTypesStart& start) {
 
 namespace {
 
+SPreloadGame* g_pNeededTypesPreload = nullptr;
+
 void LogNeededStuff(const SNeededStuffStart& start, const char* line) {
   if (start.pfnLog != nullptr) start.pfnLog(line);
 }
 
 }  // namespace
+
+void SetNeededTypesPreload(SPreloadGame* pGame) { g_pNeededTypesPreload = pGame; }
+
+DWORD PreloadNeededTypes(const CNeededTypes& needed) {
+  SPreloadGame* game = g_pNeededTypesPreload;
+  if (game == nullptr) return XXX_OK;
+  CNeededTypesUsage usage(needed);
+  IPreloadUsage* previous = game->pUsage;
+  game->pUsage = &usage;
+  SEntityType* types = g_pEntityTypes != nullptr ? g_pEntityTypes + 1 : nullptr;
+  const DWORD result = g_GameData.PreloadGameResources(*game, types, g_wEntityTypeCount);
+  game->pUsage = previous;
+  return result;
+}
 
 DWORD CEntityCollection::LoadNeededStuff(const SNeededStuffStart& start) {
   m_bLoaded = false;

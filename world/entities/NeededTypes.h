@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "gamedata/preload/GamePreload.h"
 #include "platform/win32/Win32Types.h"
 
 class CTextTable;
@@ -42,6 +43,8 @@ class CNeededTypes {
   DWORD ReadScenarioPlacements(const void* data, DWORD size);
 
   bool IsNeeded(int typeIndex) const { return At(m_Marks, typeIndex) != 0; }
+  bool IsAvailable(int typeIndex) const { return At(m_Third, typeIndex) != 0; }
+  int GetPlacedCount(int typeIndex) const { return At(m_Placed, typeIndex); }
   bool IsPlacedOften(int typeIndex) const { return At(m_Placed, typeIndex) > kPlacedOftenCount; }
   // Class 1 or 2 of race 2, or with bit 4 of dwFlagsExtra.
   static bool IsBuildingLike(const SEntityType& type);
@@ -62,6 +65,29 @@ class CNeededTypes {
   std::vector<BYTE> m_Marks;
   std::vector<BYTE> m_Third;
 };
+
+// The needed types as the resource preload reads its usage table: the
+// placed count is the level (above 11: placed often, not expected to need
+// loading up front), the races are those of the needed types.
+class CNeededTypesUsage : public IPreloadUsage {
+ public:
+  explicit CNeededTypesUsage(const CNeededTypes& needed) : m_Needed(needed) {}
+  bool IsAvailable(int iTypeIndex) const override { return m_Needed.IsAvailable(iTypeIndex); }
+  bool IsNeeded(int iTypeIndex) const override { return m_Needed.IsNeeded(iTypeIndex); }
+  int GetLevel(int iTypeIndex) const override { return m_Needed.GetPlacedCount(iTypeIndex); }
+  bool HasStartRace(int iRace) const override { return iRace >= 0 && iRace < 3 && m_Needed.m_abRaces[iRace]; }
+
+ private:
+  const CNeededTypes& m_Needed;
+};
+
+// The game whose resources PreloadNeededTypes loads (null: none); the game
+// start sets it before LoadNeededStuff.
+void SetNeededTypesPreload(SPreloadGame* pGame);
+// A pfnLoadResources hook: the game data's preload of the set game over
+// the global entity-type table with the needed types as its usage table;
+// XXX_OK when no game is set.
+DWORD PreloadNeededTypes(const CNeededTypes& needed);
 
 // What the game start hands LoadNeededStuff.
 struct SNeededStuffStart {

@@ -83,6 +83,34 @@ TEST_F(SPlayerTablesFixture, AnObjectSharesItsShellsButOwnsItsDeath) {
   EXPECT_NE(mine->DieShell.get(), global[kObject].DieShell.get());
 }
 
+TEST_F(SPlayerTablesFixture, ThePreloadsImagesAndLoadOnDemandMarkReachEveryCopy) {
+  // Stand-in addresses: the copies share the images, nothing is drawn.
+  auto* head = reinterpret_cast<CW3Texture*>(0x1000);
+  auto* minimap = reinterpret_cast<CW3Texture*>(0x2000);
+  auto* footstep = reinterpret_cast<CW3Texture*>(0x3000);
+  for (WORD i = 1; i <= kCount; ++i) {
+    global[i].pHeadImage = head;
+    global[i].pMinimapImage = minimap;
+    global[i].pFootstepImage = footstep;
+    global[i].ucLoadOnDemand = i == kObject ? 0 : 1;
+  }
+  InitPlayerEntityTypes();
+  for (WORD i = 1; i <= kCount; ++i) {
+    for (int slot : {3, 4}) {
+      const SEntityType* copy = GetPlayerEntityType(i, slot);
+      ASSERT_NE(copy, nullptr);
+      ASSERT_NE(copy, &global[i]);
+      EXPECT_EQ(copy->pHeadImage, head);
+      EXPECT_EQ(copy->pMinimapImage, minimap);
+      EXPECT_EQ(copy->pFootstepImage, footstep);
+      EXPECT_EQ(copy->ucLoadOnDemand, i == kObject ? 0 : 1);
+    }
+  }
+  // Releasing the copies leaves the global type's images.
+  ReleasePlayerEntityTypes();
+  EXPECT_EQ(global[kUnit].pHeadImage, head);
+}
+
 TEST_F(SPlayerTablesFixture, SpecialSlotsReadTheGlobalTableAndInactiveSlotsGetNothing) {
   InitPlayerEntityTypes();
   EXPECT_EQ(g_aPlayerRecords[12].pEntityTypes, nullptr);
