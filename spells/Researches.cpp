@@ -286,15 +286,21 @@ void CResearch_ManaCostReduction::ApplyToType(SEntityType* pType) {
   }
 }
 
+// The mana change of an item trigger already there: scaled by the factor,
+// then the addition.
+void CResearch_ModifyManaRegenerate::ScaleManaChange(_EntityTriggerElement* trigger) const {
+  _TgActElement* found =
+      trigger->m_pActionChain != nullptr ? trigger->m_pActionChain->FindByName("CSpellAction_ManaChange") : nullptr;
+  if (auto* change = dynamic_cast<CSpellAction_ManaChange*>(found)) {
+    if (m_fFactor != 0.0f) change->fAmount *= 1.0f + m_fFactor;
+    change->fAmount += m_fAdd;
+  }
+}
+
 void CResearch_ModifyManaRegenerate::ApplyToEntity(SEntity* pEntity) {
   if (g_pCAOnTrigger == nullptr || m_Item.IsNone()) return;
   if (_EntityTriggerElement* trigger = g_pCAOnTrigger->FindEntityTrigger(pEntity, m_Item.dwUniqueId)) {
-    _TgActElement* found =
-        trigger->m_pActionChain != nullptr ? trigger->m_pActionChain->FindByName("CSpellAction_ManaChange") : nullptr;
-    if (auto* change = dynamic_cast<CSpellAction_ManaChange*>(found)) {
-      if (m_fFactor != 0.0f) change->fAmount *= 1.0f + m_fFactor;
-      change->fAmount += m_fAdd;
-    }
+    ScaleManaChange(trigger);
     return;
   }
   const SEntityType* item = PlayerType(m_Item, pEntity->Owner);
@@ -309,12 +315,7 @@ void CResearch_ModifyManaRegenerate::ApplyToEntity(SEntity* pEntity) {
 void CResearch_ModifyManaRegenerate::ApplyToType(SEntityType* pType) {
   if (g_pCAOnTrigger == nullptr || m_Item.IsNone()) return;
   if (_EntityTriggerElement* trigger = CAOnTrigger::FindTypeTrigger(pType, m_Item.dwUniqueId)) {
-    _TgActElement* found =
-        trigger->m_pActionChain != nullptr ? trigger->m_pActionChain->FindByName("CSpellAction_ManaChange") : nullptr;
-    if (auto* change = dynamic_cast<CSpellAction_ManaChange*>(found)) {
-      if (m_fFactor != 0.0f) change->fAmount *= 1.0f + m_fFactor;
-      change->fAmount += m_fAdd;
-    }
+    ScaleManaChange(trigger);
     return;
   }
   const SEntityType* item = PlayerType(m_Item, pType->ucOwner);

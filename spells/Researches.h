@@ -23,6 +23,7 @@ struct SEntity;
 struct SEntityType;
 struct WeaponShell;
 class CWeapon;
+class _EntityTriggerElement;
 
 // The class type of the plain element (not registered) and the research's
 // own class-name text.
@@ -175,6 +176,9 @@ class CResearch_ModifyManaRegenerate : public CStandardResearch {
   float m_fFactor = 0.0f;
   float m_fAdd = 0.0f;
   SEntityTypeRef m_Item;
+
+ private:
+  void ScaleManaChange(_EntityTriggerElement* trigger) const;
 };
 
 class CResearch_ManaCostReduction : public CStandardResearch {
