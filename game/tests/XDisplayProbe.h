@@ -39,17 +39,26 @@ class CXDisplayProbe {
     Get(m_pX11, "XDisplayHeight", m_DisplayHeight);
     Get(m_pXtst, "XTestFakeMotionEvent", m_Motion);
     Get(m_pXtst, "XTestFakeButtonEvent", m_Button);
+    Get(m_pX11, "XSetErrorHandler", m_SetErrorHandler);
     // Every call is needed: without one the probe is not ready.
     const bool all = m_OpenDisplay != nullptr && m_CloseDisplay != nullptr && m_RootWindow != nullptr &&
                      m_GetImage != nullptr && m_GetPixel != nullptr && m_DestroyImage != nullptr &&
                      m_Free != nullptr && m_Flush != nullptr && m_QueryTree != nullptr &&
                      m_GetAttributes != nullptr && m_InternAtom != nullptr && m_SendEvent != nullptr &&
                      m_DisplayWidth != nullptr && m_DisplayHeight != nullptr && m_Motion != nullptr &&
-                     m_Button != nullptr;
+                     m_Button != nullptr && m_SetErrorHandler != nullptr;
     if (all) m_pDisplay = m_OpenDisplay(nullptr);
+    // Other programs' windows come and go on the same display: a window
+    // that went between listing the windows and asking about one is an X
+    // error, which by default ends the process. The probe's calls answer
+    // their failure instead.
+    if (m_pDisplay != nullptr) m_PreviousHandler = m_SetErrorHandler(&IgnoreXError);
   }
   ~CXDisplayProbe() {
-    if (m_pDisplay != nullptr) m_CloseDisplay(m_pDisplay);
+    if (m_pDisplay != nullptr) {
+      m_CloseDisplay(m_pDisplay);
+      m_SetErrorHandler(m_PreviousHandler);
+    }
     if (m_pXtst != nullptr) dlclose(m_pXtst);
     if (m_pX11 != nullptr) dlclose(m_pX11);
   }
@@ -145,6 +154,8 @@ class CXDisplayProbe {
     long data[5];
     long pad[12];
   };
+  using XErrorHandler = int (*)(void*, void*);
+  static int IgnoreXError(void*, void*) { return 0; }
   template <class F>
   static void Get(void* library, const char* name, F& function) {
     function = reinterpret_cast<F>(dlsym(library, name));
@@ -153,6 +164,8 @@ class CXDisplayProbe {
   void* m_pX11 = nullptr;
   void* m_pXtst = nullptr;
   void* m_pDisplay = nullptr;
+  XErrorHandler (*m_SetErrorHandler)(XErrorHandler) = nullptr;
+  XErrorHandler m_PreviousHandler = nullptr;
   void* (*m_OpenDisplay)(const char*) = nullptr;
   int (*m_CloseDisplay)(void*) = nullptr;
   unsigned long (*m_RootWindow)(void*) = nullptr;
