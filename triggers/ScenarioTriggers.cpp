@@ -9,6 +9,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/players/PlayerResult.h"
 #include "gameserver/rules/CaptureTheFlag.h"
 #include "gameserver/server/GameServer.h"
 #include "triggers/ScenarioTrigger.h"
@@ -152,6 +153,8 @@ std::string SelectPreview(std::string text, LONG n) {
 ScenarioTriggers::ScenarioTriggers(GameServer* server) : GameServerComponent("ScenarioTriggers", server) {
   g_pScenarioTriggers = this;
   for (float& deadline : g_fTriggerCountdown) deadline = 0.0f;
+  // A new game: no player has a result yet.
+  ResetServerPlayerResults();
   g_pfnTriggerDelaySplit = &SplitForDelayValue;
   m_pVariables = new TriggerVariableTable();
   ClearTriggerChatList();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gameserver/server/GameServerComponent.h"
+#include "world/math/WorldIds.h"
 #include "triggers/TriggerVariables.h"
 
 class ScenarioTriggerSet;
@@ -70,6 +71,9 @@ class ScenarioTriggers : public GameServerComponent {
   LONG m_iCallingRate = kDefaultCallingRate;
   // The named data blocks of the campaign, in the order they were added.
   TriggerCampaignDataChain m_CampaignData;
+  // The anchored entities that the map trigger of EntitiesActionOnMap
+  // freed; its removal anchors them again.
+  std::vector<EntityId> m_AnchoredEntities;
 
  private:
   ScenarioTriggerSet* m_pLibrary = nullptr;

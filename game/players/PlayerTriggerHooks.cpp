@@ -2,9 +2,13 @@
 // their lists and the attack controller told, display colours, colour
 // indices, impersonation, slot types and difficulties, and whether the
 // running game is a campaign game.
+#include "game/interface/GameUi.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/session/GameControl.h"
 #include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerPlayers.h"
 
 namespace {
@@ -36,6 +40,29 @@ LONG Difficulty(int player) {
 
 bool IsCampaignGame() { return g_PlayerSession.IsCampaignGame(); }
 
+DWORD GameFlags() { return g_GameControl.GetFlags(); }
+void SetGameFlags(DWORD bits) { g_GameControl.SetFlag(bits, true); }
+LONG GameDifficulty() { return g_GameControl.GetGameSettings().GetDifficulty(); }
+
+void SetOutOfGame(int player) {
+  if (CPlayer* record = CPlayer::Get(player)) record->SetDefeated(true);
+}
+
+void SetWon(int player) {
+  if (CPlayer* record = CPlayer::Get(player)) record->SetVictorious(true);
+}
+
+void ShowEndScenarioMessage(int player, int kind, bool showBox) {
+  if (g_pGameUi != nullptr) g_pGameUi->ShowEndScenarioMessage(player, kind, showBox);
+}
+
+void SaveProfile() { g_PlayerProfile.SaveAll(); }
+
+std::string ForceName(int player) {
+  const CPlayer* record = CPlayer::Get(player);
+  return record != nullptr ? record->GetForceName() : std::string();
+}
+
 }  // namespace
 
 void InstallPlayerTriggerHooks() {
@@ -46,4 +73,12 @@ void InstallPlayerTriggerHooks() {
   g_TriggerPlayerHooks.pfnSlotType = &SlotType;
   g_TriggerPlayerHooks.pfnDifficulty = &Difficulty;
   g_pfnTriggerIsCampaignGame = &IsCampaignGame;
+  g_TriggerGameHooks.pfnGameFlags = &GameFlags;
+  g_TriggerGameHooks.pfnSetGameFlags = &SetGameFlags;
+  g_TriggerGameHooks.pfnDifficulty = &GameDifficulty;
+  g_TriggerGameHooks.pfnSetOutOfGame = &SetOutOfGame;
+  g_TriggerGameHooks.pfnSetWon = &SetWon;
+  g_TriggerGameHooks.pfnShowEndScenarioMessage = &ShowEndScenarioMessage;
+  g_TriggerGameHooks.pfnSaveProfile = &SaveProfile;
+  g_TriggerGameHooks.pfnForceName = &ForceName;
 }

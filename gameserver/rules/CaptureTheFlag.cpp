@@ -5,6 +5,8 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "core/system/XxxSystem.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
@@ -12,6 +14,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
+#include "triggers/TriggerPresentation.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/control/OnTrigger.h"
@@ -535,9 +538,29 @@ void CGSCTF::Serialize(CXxxMemStream& stream) {
   m_Forces = std::move(forces);
 }
 
+bool StartCaptureTheFlagRule(const SCTFStartParams& params) {
+  if (g_pGameServer == nullptr || g_pGameServer->m_pCaptureTheFlag == nullptr) return false;
+  // The rule cannot run without its four types: a game whose data lacks
+  // one keeps the rule, its settings and the quest list as they are.
+  for (DWORD id : {params.dwFlagTypeId, params.dwPoleTypeId, params.dwCarrierTriggerTypeId,
+                   params.dwHostTriggerTypeId}) {
+    if (GetEntityTypeByUniqueId(id) == nullptr) {
+      XxxLog("StartCTFRule: the game data has no entity type %u; the capture-the-flag rule does not start",
+             static_cast<unsigned>(id));
+      return false;
+    }
+  }
+  g_pGameServer->m_pCaptureTheFlag->SwitchOn(params);
+  const auto text = [](const char* key) { return std::string(XxxGetLocalizedTextC(key, "").GetText()); };
+  TriggerCreateQuest(kCTFQuestId, text("(CTF_Title)"), text("(CTF_Description)"), 0);
+  TriggerAddObjective("(CTF_Obj1)", kCTFQuestId, text("(CTF_Objective1)"));
+  TriggerAddObjective("(CTF_Obj2)", kCTFQuestId, text("(CTF_Objective2)"));
+  TriggerModifyQuest(kCTFQuestId, 1);
+  return true;
+}
+
 void StartCaptureTheFlagRule(LONG captureScore, LONG recaptureScore, LONG homeRunScore, LONG winScore,
                              LONG prepareTime, LONG gameTime, LONG maxIdleDrop, LONG flagTouchRadius) {
-  if (g_pGameServer == nullptr || g_pGameServer->m_pCaptureTheFlag == nullptr) return;
   SCTFStartParams params;
   params.iCaptureScore = captureScore;
   params.iRecaptureScore = recaptureScore;
@@ -548,5 +571,5 @@ void StartCaptureTheFlagRule(LONG captureScore, LONG recaptureScore, LONG homeRu
   params.iMaxIdleDrop = maxIdleDrop;
   // The action reads the radius as a whole number and hands it on unsigned.
   params.dwFlagTouchRadius = static_cast<DWORD>(flagTouchRadius);
-  g_pGameServer->m_pCaptureTheFlag->SwitchOn(params);
+  StartCaptureTheFlagRule(params);
 }

@@ -187,8 +187,15 @@ class CGSCTF {
   std::string m_strShownObjective;
 };
 
-// The scenario action that starts the rule, with its eight values in its
-// order: the game server's rule takes the settings and is switched on.
-// Nothing without a server.
+// The quest the rule puts into the quest list when it starts.
+inline constexpr const char* kCTFQuestId = "(CTF_Rule)";
+// Starts the game server's rule: when every one of the four types exists,
+// the rule takes the settings and is switched on, and the quest
+// "(CTF_Rule)" is made with its objectives "(CTF_Obj1)" and "(CTF_Obj2)"
+// (texts of the localised keys) and then given status 1. A missing type is
+// named on the console and nothing changes (false); so without a server.
+bool StartCaptureTheFlagRule(const SCTFStartParams& params);
+// The scenario action's start, with its eight values in its order and the
+// game's own four types.
 void StartCaptureTheFlagRule(LONG captureScore, LONG recaptureScore, LONG homeRunScore, LONG winScore,
                              LONG prepareTime, LONG gameTime, LONG maxIdleDrop, LONG flagTouchRadius);

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include "triggers/TriggerControlActions.h"
+#include "triggers/TriggerGameFlow.h"
+#include "triggers/TriggerMapBounds.h"
 #include "triggers/TriggerShowActions.h"
 #include "triggers/TriggerTextActions.h"
 #include "triggers/elements/ConstantValues.h"
@@ -331,6 +333,28 @@ bool InitCreators() {
   g_apfnCreators[220] = &Make<TrigActionShowQuest>;
   g_apfnCreators[221] = &Make<TrigActionQuestWindowIcons>;
   g_apfnCreators[232] = &Make<TrigActionPerformTransmission>;
+  g_apfnCreators[34] = &Make<TrigActionSaveCampaignData>;
+  g_apfnCreators[35] = &Make<TrigActionLoadCampaignData>;
+  g_apfnCreators[36] = &Make<TrigActionHighResolutionPathFinder>;
+  g_apfnCreators[37] = &Make<TrigActionSetMaxNumSelectedUnit>;
+  g_apfnCreators[38] = &Make<TrigActionStartCTFRule>;
+  g_apfnCreators[39] = &Make<TrigValueEndGame>;
+  g_apfnCreators[40] = &Make<TrigValueDetectedDifficulty>;
+  g_apfnCreators[41] = &Make<TrigActionScenarioResult>;
+  g_apfnCreators[42] = &Make<TrigActionEndScenario>;
+  g_apfnCreators[43] = &Make<TrigActionSetNextScenarioMap>;
+  g_apfnCreators[44] = &Make<TrigActionFreezeGame>;
+  g_apfnCreators[45] = &Make<TrigActionMeleeEndGame>;
+  g_apfnCreators[46] = &Make<TrigActionMeleeResources>;
+  g_apfnCreators[47] = &Make<TrigActionAntiHideTheFarm>;
+  g_apfnCreators[48] = &Make<TrigValueAntiHideTheFarmCond>;
+  g_apfnCreators[49] = &Make<TrigActionEntitiesActionOnMap>;
+  g_apfnCreators[199] = &Make<TrigActionStartLightSet>;
+  g_apfnCreators[222] = &Make<TrigValueModifyMapBoundaries>;
+  g_apfnCreators[223] = &Make<TrigActionSetMapBoundaries>;
+  g_apfnCreators[224] = &Make<TrigActionExtendMapBoundariesToMax>;
+  g_apfnCreators[225] = &Make<TrigActionSightRangeModifier>;
+  g_apfnCreators[226] = &Make<TrigActionSetPhysicsMapBoundaries>;
   return true;
 }
 

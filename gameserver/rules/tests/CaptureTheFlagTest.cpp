@@ -13,6 +13,7 @@
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/rules/tests/RulesTestWorld.h"
 #include "gameserver/server/SyncRand.h"
+#include "triggers/tests/TriggerPresentationTestSupport.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/control/OnTrigger.h"
@@ -430,27 +431,60 @@ TEST_F(CaptureTheFlagTest, TheServersRuleRefreshesTheHostTriggerWhenACarrierIsAd
   EXPECT_NE(g_pCAOnTrigger->FindEntityTrigger(host, TestTypeUniqueId(TT_FLYER)), nullptr);
 }
 
-TEST_F(CaptureTheFlagTest, TheScenarioActionSwitchesTheServersRuleOnWithItsEightValues) {
+TEST_F(CaptureTheFlagTest, TheStartSwitchesTheServersRuleOnAndGivesItsQuest) {
+  RecordingPresentation shown;
   CGSCTF& served = *w.Server()->m_pCaptureTheFlag;
   ASSERT_FALSE(served.IsOn());
-  StartCaptureTheFlagRule(1, 2, 5, 20, 10, 100, 3, 7);
+  params.iPrepareTime = 30;
+  params.iGameTime = 600;
+  ASSERT_TRUE(StartCaptureTheFlagRule(params));
   ASSERT_TRUE(served.IsOn());
   const CTFSettings& s = served.GetSettings();
   EXPECT_EQ(s.iCaptureScore, 1);
   EXPECT_EQ(s.iRecaptureScore, 2);
   EXPECT_EQ(s.iHomeRunScore, 5);
   EXPECT_EQ(s.iWinScore, 20);
-  EXPECT_EQ(s.iPrepareTime, 10);
-  EXPECT_EQ(s.iEndTime, 110);
+  EXPECT_EQ(s.iPrepareTime, 30);
+  EXPECT_EQ(s.iEndTime, 630);
   EXPECT_EQ(s.iMaxIdleDrop, 3);
-  EXPECT_EQ(s.fFlagTouchRadius, 7.0f);
-  EXPECT_EQ(s.Flag.dwKey, kCTFFlagTypeId);
-  EXPECT_EQ(s.HostTrigger.dwKey, kCTFHostTriggerTypeId);
-  // The server steps it from now on: the countdown shows 10 - 2 - 1.
+  EXPECT_EQ(s.fFlagTouchRadius, 3.0f);
+  EXPECT_EQ(s.fSpare, 50.0f);
+  EXPECT_EQ(s.fDropSearchSize, 4.0f);
+  EXPECT_EQ(s.Flag.dwKey, params.dwFlagTypeId);
+  EXPECT_EQ(s.Flag.iIndex, TT_TREE);
+  EXPECT_EQ(s.Pole.iIndex, TT_TOWER);
+  EXPECT_EQ(s.CarrierTrigger.iIndex, TT_GOLDMINE);
+  EXPECT_EQ(s.HostTrigger.iIndex, TT_FLYER);
+  // The quest before its objectives, its status after both.
+  ASSERT_EQ(shown.m_Calls.size(), 4u);
+  EXPECT_EQ(shown.m_Calls[0].rfind("quest (CTF_Rule) 0 ", 0), 0u) << shown.m_Calls[0];
+  EXPECT_EQ(shown.m_Calls[1].rfind("objective (CTF_Obj1) (CTF_Rule)", 0), 0u) << shown.m_Calls[1];
+  EXPECT_EQ(shown.m_Calls[2].rfind("objective (CTF_Obj2) (CTF_Rule)", 0), 0u) << shown.m_Calls[2];
+  EXPECT_EQ(shown.m_Calls[3], "queststatus (CTF_Rule) 1");
+  // The server steps it from now on: the countdown shows 30 - 2 - 1.
   SetTime(2000);
   w.Server()->Think();
   EXPECT_FALSE(served.IsRunning());
-  EXPECT_EQ(served.GetShownSeconds(), 7);
+  EXPECT_EQ(served.GetShownSeconds(), 27);
+}
+
+TEST_F(CaptureTheFlagTest, AStartWithAMissingTypeIsRefusedAndChangesNothing) {
+  RecordingPresentation shown;
+  CGSCTF& served = *w.Server()->m_pCaptureTheFlag;
+  const std::vector<BYTE> before(reinterpret_cast<const BYTE*>(&served.GetSettings()),
+                                 reinterpret_cast<const BYTE*>(&served.GetSettings()) + sizeof(CTFSettings));
+  for (DWORD SCTFStartParams::*field : {&SCTFStartParams::dwFlagTypeId, &SCTFStartParams::dwPoleTypeId,
+                                        &SCTFStartParams::dwCarrierTriggerTypeId,
+                                        &SCTFStartParams::dwHostTriggerTypeId}) {
+    SCTFStartParams missing = params;
+    missing.*field = 99999;
+    EXPECT_FALSE(StartCaptureTheFlagRule(missing));
+  }
+  // The game's own four types are not in the test world's data either.
+  StartCaptureTheFlagRule(1, 2, 5, 20, 10, 100, 3, 7);
+  EXPECT_FALSE(served.IsOn());
+  EXPECT_EQ(std::memcmp(before.data(), &served.GetSettings(), sizeof(CTFSettings)), 0);
+  EXPECT_TRUE(shown.m_Calls.empty());
 }
 
 // The settings of a switched-off rule and no forces, made by hand.

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "triggers/TriggerMapBounds.h"
+#include "triggers/elements/ParamCursor.h"
+#include "triggers/elements/TriggerRegistry.h"
+#include "triggers/tests/TriggerWorldSupport.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/entities/Entity.h"
+#include "world/map/Map.h"
+#include "world/worldgrid/WorldGrid.h"
+
+namespace {
+
+// The test world's map with a full rectangle of 0, 0, 200, 200 (half
+// cells) and the whole of it playable; trigger time past 0, so that
+// assignments are let through.
+class TriggerMapBoundsTest : public TriggerWorldTest {
+ protected:
+  void SetUp() override {
+    TriggerWorldTest::SetUp();
+    Map()->SetPlayableRect({0, 0, 200, 200});
+    w->Server()->m_iGameTime = 1000;
+    m_pPreviousChanged = g_pfnTriggerMapChanged;
+    g_pfnTriggerMapChanged = [](CMap*) { ++s_iChanged; };
+    s_iChanged = 0;
+  }
+  void TearDown() override {
+    g_pfnTriggerMapChanged = m_pPreviousChanged;
+    ClearPhysicsBounds();
+    TriggerWorldTest::TearDown();
+  }
+  template <class Element>
+  static std::unique_ptr<Element> Parsed(const std::string& text) {
+    // The trigger text reaches the elements upper-cased.
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto element = std::make_unique<Element>();
+    ParamCursor cursor(upper.c_str());
+    element->ParseParams(cursor);
+    return element;
+  }
+  std::string Rect() {
+    const SPlayableRect& r = Map()->m_PlayRect;
+    return std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) + " " +
+           std::to_string(r.y1);
+  }
+
+  static inline int s_iChanged = 0;
+  PFN_TRIGGERMAPCHANGED m_pPreviousChanged = nullptr;
+};
+
+TEST_F(TriggerMapBoundsTest, SetMapBoundariesDoublesClipsAndExtendUndoesIt) {
+  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+  EXPECT_EQ(Rect(), "20 20 100 80");
+  EXPECT_EQ(s_iChanged, 1);
+  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: -5 Y: 3 To X: 150 Y: 101")->Execute();
+  EXPECT_EQ(Rect(), "0 6 200 200");
+  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+  Parsed<TrigActionExtendMapBoundariesToMax>("Map: 0")->Execute();
+  EXPECT_EQ(Rect(), "0 0 200 200");
+  // The full rectangle itself never moves.
+  EXPECT_EQ(Map()->m_PlayRect2.x1, 200);
+}
+
+TEST_F(TriggerMapBoundsTest, AMapNumberThatNamesNoMapChangesNothing) {
+  SEntity* mapEntity = w->World().MapEntity();
+  CWorldAttribute* world = static_cast<CWorldAttribute*>(mapEntity->apData[ED_WORLD]);
+  ASSERT_NE(world, nullptr);
+  const float bonus = world->m_fSightBonus;
+  for (const char* map : {"1", "7"}) {
+    const std::string m = map;
+    Parsed<TrigActionSetMapBoundaries>("Map: " + m + " From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+    Parsed<TrigActionExtendMapBoundariesToMax>("Map: " + m)->Execute();
+    Parsed<TrigActionSightRangeModifier>("Map: " + m + " Value: 3.5")->Execute();
+    Parsed<TrigActionSetPhysicsMapBoundaries>("Map: " + m + " From X: 1 Y: 2 To X: 3 Y: 4")->Execute();
+    auto side = Parsed<TrigValueModifyMapBoundaries>("Map: " + m + " Direction: 2");
+    EXPECT_EQ(side->Evaluate(), 0.0f);
+    side->Assign(30.0f);
+  }
+  EXPECT_EQ(Rect(), "0 0 200 200");
+  EXPECT_EQ(world->m_fSightBonus, bonus);
+  EXPECT_EQ(g_pPhysicsBounds, nullptr);
+  EXPECT_EQ(s_iChanged, 0);
+}
+
+TEST_F(TriggerMapBoundsTest, ModifyMapBoundariesReadsAndMovesOneSide) {
+  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+  auto left = Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 2");
+  EXPECT_EQ(left->Evaluate(), 20.0f);
+  left->Assign(25.0f);
+  EXPECT_EQ(Rect(), "30 20 100 80");
+  // Assigning what was just read keeps the side.
+  left->Assign(left->Evaluate());
+  EXPECT_EQ(Rect(), "30 20 100 80");
+  // A fraction is cut toward zero; the rectangle is clipped.
+  Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 3")->Assign(150.25f);
+  EXPECT_EQ(Rect(), "30 20 200 80");
+  Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 0")->Assign(10.75f);
+  EXPECT_EQ(Rect(), "30 1 200 80");
+  Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 1")->Assign(60.0f);
+  EXPECT_EQ(Rect(), "30 1 200 40");
+  // Other directions read 0 and change nothing.
+  for (const char* d : {"4", "-1"}) {
+    auto other = Parsed<TrigValueModifyMapBoundaries>(std::string("Map: 0 Direction: ") + d);
+    EXPECT_EQ(other->Evaluate(), 0.0f);
+    other->Assign(3.0f);
+  }
+  EXPECT_EQ(Rect(), "30 1 200 40");
+  // At game time 0 an assignment changes nothing.
+  w->Server()->m_iGameTime = 0;
+  left->Assign(0.0f);
+  EXPECT_EQ(Rect(), "30 1 200 40");
+}
+
+TEST_F(TriggerMapBoundsTest, SightModifierAndTheOnePhysicsBox) {
+  CWorldAttribute* world = static_cast<CWorldAttribute*>(w->World().MapEntity()->apData[ED_WORLD]);
+  ASSERT_NE(world, nullptr);
+  Parsed<TrigActionSightRangeModifier>("Map: 0 Value: 2.5")->Execute();
+  EXPECT_EQ(world->m_fSightBonus, 2.5f);
+  Parsed<TrigActionSetPhysicsMapBoundaries>("Map: 0 From X: 1.5 Y: 2 To X: 30 Y: 40.25")->Execute();
+  ASSERT_NE(g_pPhysicsBounds, nullptr);
+  Parsed<TrigActionSetPhysicsMapBoundaries>("Map: 0 From X: 5 Y: 6 To X: 7 Y: 8")->Execute();
+  ASSERT_NE(g_pPhysicsBounds, nullptr);
+  EXPECT_EQ(g_pPhysicsBounds->xmin, 5.0f);
+  EXPECT_EQ(g_pPhysicsBounds->ymin, 6.0f);
+  EXPECT_EQ(g_pPhysicsBounds->xmax, 7.0f);
+  EXPECT_EQ(g_pPhysicsBounds->ymax, 8.0f);
+}
+
+TEST_F(TriggerMapBoundsTest, TheKeywordsMakeTheirElements) {
+  for (const char* keyword : {"MODIFYMAPBOUNDARIES", "SETMAPBOUNDARIES", "EXTENDMAPBOUNDARIESTOMAX",
+                              "SIGHTRANGEMODIFIER", "SETPHYSICSMAPBOUNDARIES", "STARTLIGHTSET", "STARTWEATHERSET"}) {
+    std::unique_ptr<TriggerElement> element(CreateTriggerElementFromKeyword(keyword));
+    ASSERT_NE(element, nullptr) << keyword;
+    EXPECT_EQ(element->GetTypeId(), TriggerKeywordToType(keyword));
+  }
+}
+
+TEST_F(TriggerMapBoundsTest, StartLightSetWithoutASetOrAnEnvironmentDoesNothing) {
+  // The test map belongs to no environment, and set -1 names none.
+  Parsed<TrigActionStartLightSet>("on 0 Light1 -1 Light2 2 1")->Execute();
+  Parsed<TrigActionStartLightSet>("on 0 Light1 0 Light2 1 1")->Execute();
+  auto light = Parsed<TrigActionStartLightSet>("on 3 Light1 2 Light2 5 1");
+  EXPECT_EQ(light->m_iMap, 3);
+  EXPECT_EQ(light->m_iFirst, 2);
+  EXPECT_EQ(light->m_iSecond, 5);
+  EXPECT_EQ(light->m_iBlend, 1);
+}
+
+}  // namespace
