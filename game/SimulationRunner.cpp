@@ -41,6 +41,7 @@
 #include "platform/win32/Win32Time.h"
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerGameResults.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -536,6 +537,22 @@ bool CSimulationGame::LoadNeededStuff() {
   return true;
 }
 
+namespace {
+
+// The results the scenario rules gave, as the run prints them after the
+// state line of the gathering that follows.
+std::vector<std::string> g_SimResultLines;
+// The game's own rule hooks, put back when the run ends.
+STriggerGameHooks g_SimKeptGameHooks;
+
+void SimNoteResult(int player, int kind, bool) {
+  const char* what = kind == kTriggerEndVictory ? "wins" : kind == kTriggerEndFinished ? "sees the end" : "loses";
+  const LONG frame = g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0;
+  g_SimResultLines.push_back("result " + std::to_string(frame) + ": player " + std::to_string(player) + " " + what);
+}
+
+}  // namespace
+
 void CSimulationGame::StartPeer() {
   // The runner speaks for every player; its frames run through the
   // session's frame, which the game peer releases one at a time.
@@ -552,6 +569,15 @@ void CSimulationGame::StartPeer() {
   g_llSimClockNs = 1000000000;
   XxxSetPerformanceCounterSource(&SimClock);
   m_pServer->m_i64LastFrameTime = static_cast<ULONGLONG>(g_llSimClockNs / 1000);
+  // The run is the game's in-game loop for the scenario rules, and prints
+  // the results they give.
+  // The run has no game control or player table of the interface: the
+  // rules read and write the slot records and the stand-in flags word.
+  g_SimKeptGameHooks = g_TriggerGameHooks;
+  g_TriggerGameHooks = STriggerGameHooks();
+  g_dwTriggerGameFlags = kTriggerGameRunning;
+  g_SimResultLines.clear();
+  g_TriggerGameHooks.pfnShowEndScenarioMessage = &SimNoteResult;
 }
 
 void CSimulationGame::End() {
@@ -573,6 +599,11 @@ void CSimulationGame::End() {
   if (m_bPresentation) EndGameTriggerPresentation();
   m_bPresentation = false;
   m_pScenario.reset();
+  if (g_TriggerGameHooks.pfnShowEndScenarioMessage == &SimNoteResult) {
+    g_TriggerGameHooks = g_SimKeptGameHooks;
+    g_dwTriggerGameFlags = 0;
+  }
+  g_SimResultLines.clear();
 }
 
 namespace {
@@ -759,6 +790,8 @@ bool CSimulationGame::Gathered() {
   if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) presentation->Think();
   for (const std::string& shown : TakeTriggerPresentationLines(m_pServer->m_iServerFrame))
     std::fprintf(m_pOut, "%s\n", shown.c_str());
+  for (const std::string& result : g_SimResultLines) std::fprintf(m_pOut, "%s\n", result.c_str());
+  g_SimResultLines.clear();
   ++m_iLine;
   if (!m_bCompare) return true;
   if (m_bFromSave) return CompareContinued(crc->GetPairs(), state);
@@ -1009,6 +1042,9 @@ std::string FormatSimulationState(LONG frame) {
                   static_cast<double>(record.afResources[0]), static_cast<double>(record.afResources[1]),
                   static_cast<double>(record.afResources[2]), static_cast<double>(record.afResources[3]));
     line += part;
+    // A result, once given, follows the player's figures.
+    if ((record.dwFlags & kPlayerFlagVictorious) != 0) line += " won";
+    if ((record.dwFlags & kPlayerFlagDefeated) != 0) line += " out";
     separator = "; ";
   }
   return line;

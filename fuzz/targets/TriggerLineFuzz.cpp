@@ -95,6 +95,24 @@ VORNA_FUZZ_SEEDS(trigger_line) {
                            "LIVEENTITYCATEGORY PLAYER 1 CATEGORY: 2 TERRAINTYPE: 2"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
+  // The game flow, result and map boundary lines: maps and directions out
+  // of range, negative and reversed boundaries.
+  for (const char* line : {"SCENARIORESULT PLAYER 255 1 NOENDSCENARIOWINDOW: 1 NOENDSCENARIOSTATS: 0",
+                           "ENDSCENARIO PLAYER 254 3", "MELEEENDGAME", "MELEERESOURCES", "ANTIHIDETHEFARM",
+                           "AND (ENDGAME) == 1", "AND (ANTIHIDETHEFARMCOND) == 1",
+                           "AND (DETECTEDDIFFICULTY SETTING IS 2) == 1", "FREEZEGAME 1", "SETMAXNUMSELECTEDUNIT 9",
+                           "SETNEXTSCENARIOMAP \"..\\..\\NEXT.SCN\"", "HIGHRESOLUTIONPATHFINDER 1",
+                           "ENTITIESACTIONONMAP 99 1", "SAVECAMPAIGNDATA", "LOADCAMPAIGNDATA",
+                           "STARTCTFRULE CAPTURESCORE: 1 RECAPTURESCORE: 2 HOMERUNSCORE: 3 WINSCORE: 4 "
+                           "PREPARETIME: 30 SEC GAMETIME: 600 SEC MAXIDLEDROP: 5 SEC FLAGTOUCHRADIUS: 3",
+                           "SETMAPBOUNDARIES MAP: 0 FROM X: -10 Y: 10 TO X: 5000 Y: -40",
+                           "SETMAPBOUNDARIES MAP: 9 FROM X: 50 Y: 40 TO X: 10 Y: 10", "EXTENDMAPBOUNDARIESTOMAX MAP: -1",
+                           "MODIFYMAPBOUNDARIES MAP: 0 DIRECTION: 7", "MODIFYMAPBOUNDARIES MAP: 0 DIRECTION: -2",
+                           "SIGHTRANGEMODIFIER MAP: 0 VALUE: -3.5",
+                           "SETPHYSICSMAPBOUNDARIES MAP: 3 FROM X: 1E39 Y: -2 TO X: 3 Y: 4",
+                           "STARTLIGHTSET ON 0 LIGHT1 -1 LIGHT2 99 1"}) {
+    seeds.push_back(FuzzBytesOf(line));
+  }
   // The text, console, quest and presentation lines.
   for (const char* line : {"WRITESIMPLETEXT \"HELLO\"", "WRITETEXT X: 10 Y: 20 WIDTH: 300 HEIGHT: 40 DURATION: 7 \"T\"",
                            "EXECUTECONSOLECOMMAND \"CMDLIST %N%S\"", "WRITELANGUAGETEXT \"KEY\"",

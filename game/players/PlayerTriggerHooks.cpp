@@ -7,6 +7,7 @@
 #include "game/players/PlayerSession.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
+#include "gameserver/rules/CaptureTheFlag.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerPlayers.h"
@@ -58,6 +59,11 @@ void ShowEndScenarioMessage(int player, int kind, bool showBox) {
 
 void SaveProfile() { g_PlayerProfile.SaveAll(); }
 
+// The capture-the-flag rule's results go the way of the scenario results.
+void SetRuleResult(int slot, int result, int quiet, int skipStatistics, int respectCinematic) {
+  SetPlayerGameResult(slot, result, quiet != 0, skipStatistics != 0, respectCinematic != 0);
+}
+
 std::string ForceName(int player) {
   const CPlayer* record = CPlayer::Get(player);
   return record != nullptr ? record->GetForceName() : std::string();
@@ -81,4 +87,5 @@ void InstallPlayerTriggerHooks() {
   g_TriggerGameHooks.pfnShowEndScenarioMessage = &ShowEndScenarioMessage;
   g_TriggerGameHooks.pfnSaveProfile = &SaveProfile;
   g_TriggerGameHooks.pfnForceName = &ForceName;
+  g_pfnCTFSetPlayerResult = &SetRuleResult;
 }

@@ -11,6 +11,7 @@
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -149,6 +150,38 @@ TEST_F(TriggerMapBoundsTest, StartLightSetWithoutASetOrAnEnvironmentDoesNothing)
   EXPECT_EQ(light->m_iFirst, 2);
   EXPECT_EQ(light->m_iSecond, 5);
   EXPECT_EQ(light->m_iBlend, 1);
+}
+
+// A chain of one map with three light sets of 60, 40 and 30 seconds in the
+// scenario's environment.
+TEST(TriggerLightSetTest, TheCycleStartsAtTheFirstSetAndBlendsTowardsTheSecondWithTheSwitch) {
+  SMapChainOwner owner;
+  CMap map(8, 8, &owner);
+  CMapEnvironment environment;
+  owner.pFirstMap = &map;
+  owner.pEnvironment = &environment;
+  CEnvTrack<SEnvLightSetKey>& track = map.m_Tracks.m_LightSet;
+  for (DWORD duration : {60000u, 40000u, 30000u}) {
+    CMapObjectLists::DefaultLightSet(*track.Append());
+    track[track.GetCount() - 1].dwDuration = duration;
+  }
+  environment.SetupAfterLoad(&map);
+  SetTriggerMaps(&owner, nullptr);
+  TriggerStartLightSet(0, -1, 2, true);
+  EXPECT_EQ(environment.m_bIsPlaying, 0);
+  TriggerStartLightSet(1, 1, 2, true);
+  EXPECT_EQ(environment.m_bIsPlaying, 0);
+  TriggerStartLightSet(0, 1, 2, false);
+  EXPECT_EQ(environment.m_bIsPlaying, 1);
+  EXPECT_EQ(environment.m_bIsFreesPlay, 0);
+  EXPECT_EQ(environment.m_dwOffsetTime1, 60000u);
+  TriggerStartLightSet(0, 2, 0, true);
+  EXPECT_EQ(environment.m_bIsFreesPlay, 1);
+  EXPECT_EQ(environment.m_dwOffsetTime1, 100000u);
+  EXPECT_EQ(environment.m_dwOffsetTime2, 0u);
+  EXPECT_EQ(environment.m_dwFreePlayTimeLength, 30000u);
+  SetTriggerMaps(nullptr, nullptr);
+  owner.pFirstMap = nullptr;
 }
 
 }  // namespace

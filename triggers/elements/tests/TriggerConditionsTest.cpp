@@ -164,10 +164,6 @@ TEST_F(TriggerConditionRand, BuiltInConditions) {
   tree.AddGameTimeDelay(2, true);
   tree.AddGameTimeDelay(500, false);
   tree.AddRealTimeDelay(1000);
-  // EndGame and the anti-hide value come with their own family: nothing
-  // is added without them.
-  tree.AddEndGameCondition();
-  tree.AddAntiHideTheFarmCondition();
   ASSERT_EQ(tree.GetRoot()->GetChildren().GetCount(), 3);
   const float deadlines[] = {7.0f, 5.5f, 10.0f};
   const LONG leftTypes[] = {13, 13, 14};
@@ -184,6 +180,23 @@ TEST_F(TriggerConditionRand, BuiltInConditions) {
   m_pServer->m_iGameTime = 7000;
   m_pServer->m_iTotalGameTime = 10000;
   EXPECT_TRUE(tree.Evaluate());
+}
+
+TEST_F(TriggerConditionRand, TheWatchConditionsCompareTheirValueWithOne) {
+  TriggerConditionTree tree;
+  tree.AddEndGameCondition();
+  tree.AddAntiHideTheFarmCondition();
+  ASSERT_EQ(tree.GetRoot()->GetChildren().GetCount(), 2);
+  const LONG leftTypes[] = {39, 48};
+  int i = 0;
+  for (CXxxLinkItem* link = tree.GetRoot()->GetChildren().GetHead(); link != nullptr; link = link->next, ++i) {
+    TriggerCondLine* line = static_cast<TriggerCondLine*>(link);
+    EXPECT_EQ(line->m_Compare, kTrigOpEqual);
+    EXPECT_EQ(line->m_Left.GetFirst()->GetTypeId(), leftTypes[i]);
+    EXPECT_FLOAT_EQ(line->m_Right.Evaluate(), 1.0f);
+  }
+  // Outside a running game loop neither holds.
+  EXPECT_FALSE(tree.Evaluate());
 }
 
 }  // namespace
