@@ -10,7 +10,7 @@
 
 namespace {
 
-ScenarioTriggerSet* RunningSet() {
+ScenarioTriggerSet* FlowRunningSet() {
   return g_pScenarioTriggers != nullptr ? g_pScenarioTriggers->GetRunning() : nullptr;
 }
 
@@ -90,7 +90,7 @@ void TrigActionFreezeGame::Execute() {
 }
 
 void TrigActionMeleeEndGame::Execute() {
-  if (ScenarioTriggerSet* running = RunningSet()) running->AddEndGameTrigger(g_pCurrentTrigger);
+  if (ScenarioTriggerSet* running = FlowRunningSet()) running->AddEndGameTrigger(g_pCurrentTrigger);
 }
 
 void TrigActionMeleeResources::Execute() {
@@ -98,14 +98,12 @@ void TrigActionMeleeResources::Execute() {
 }
 
 void TrigActionAntiHideTheFarm::Execute() {
-  if (ScenarioTriggerSet* running = RunningSet()) running->AddAntiHideTheFarmTrigger(g_pCurrentTrigger);
+  if (ScenarioTriggerSet* running = FlowRunningSet()) running->AddAntiHideTheFarmTrigger(g_pCurrentTrigger);
   if (g_pScenarioTriggers != nullptr)
     for (BYTE& state : g_pScenarioTriggers->m_aTeamCountdown) state = 0;
 }
 
-void TrigActionEntitiesActionOnMap::ParseParams(ParamCursor& cursor) {
-  cursor.ReadInt(m_iMap).ReadInt(m_iRemove);
-}
+void TrigActionEntitiesActionOnMap::ParseParams(ParamCursor& cursor) { cursor.ReadInt(m_iMap).ReadInt(m_iRemove); }
 void TrigActionEntitiesActionOnMap::Execute() { SetEntitiesActionOnMap(m_iMap, m_iRemove != 0); }
 void TrigActionEntitiesActionOnMap::SerializeFields(CXxxMemStream& stream) {
   ActionLine::SerializeFields(stream);

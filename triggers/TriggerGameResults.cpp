@@ -23,20 +23,20 @@ DWORD g_dwTriggerGameFlags = 0;
 
 namespace {
 
-constexpr int kRuleSlots = 12;
-constexpr BYTE kKindUnit = 1;
-constexpr BYTE kKindBuilding = 2;
+constexpr int kRuleSlotCount = 12;
+constexpr BYTE kRuleKindUnit = 1;
+constexpr BYTE kRuleKindBuilding = 2;
 // Buildings of every category count for the end-game rule's survival.
-constexpr LONG kSurvivalCategory = 0;
+constexpr LONG kRuleSurvivalCategory = 0;
 
-DWORD SlotFlags(int slot) { return slot >= 0 && slot < kPlayerSlotCount ? g_aPlayerRecords[slot].dwFlags : 0; }
+DWORD RuleSlotFlags(int slot) { return slot >= 0 && slot < kPlayerSlotCount ? g_aPlayerRecords[slot].dwFlags : 0; }
 
-bool TakesPart(int slot) { return (SlotFlags(slot) & kTriggerFlagExisting) != 0; }
-bool HasEnded(int slot) { return (SlotFlags(slot) & (kTriggerFlagWon | kTriggerFlagOut)) != 0; }
-bool InPlay(int slot) { return TakesPart(slot) && !HasEnded(slot); }
-bool IsCinematic() { return (TriggerGameFlags() & kTriggerGameCinematic) != 0; }
+bool RuleTakesPart(int slot) { return (RuleSlotFlags(slot) & kTriggerFlagExisting) != 0; }
+bool RuleHasEnded(int slot) { return (RuleSlotFlags(slot) & (kTriggerFlagWon | kTriggerFlagOut)) != 0; }
+bool RuleInPlay(int slot) { return RuleTakesPart(slot) && !RuleHasEnded(slot); }
+bool RuleIsCinematic() { return (TriggerGameFlags() & kTriggerGameCinematic) != 0; }
 
-void SetOutOfGame(int player) {
+void RuleSetOutOfGame(int player) {
   if (g_TriggerGameHooks.pfnSetOutOfGame != nullptr) {
     g_TriggerGameHooks.pfnSetOutOfGame(player);
     return;
@@ -44,7 +44,7 @@ void SetOutOfGame(int player) {
   if (player >= 0 && player < kPlayerSlotCount) g_aPlayerRecords[player].dwFlags |= kTriggerFlagOut;
 }
 
-void SetWon(int player) {
+void RuleSetWon(int player) {
   if (g_TriggerGameHooks.pfnSetWon != nullptr) {
     g_TriggerGameHooks.pfnSetWon(player);
     return;
@@ -52,12 +52,12 @@ void SetWon(int player) {
   if (player >= 0 && player < kPlayerSlotCount) g_aPlayerRecords[player].dwFlags |= kTriggerFlagWon;
 }
 
-void ShowEnd(int player, LONG kind, bool showBox) {
+void RuleShowEnd(int player, LONG kind, bool showBox) {
   if (g_TriggerGameHooks.pfnShowEndScenarioMessage != nullptr)
     g_TriggerGameHooks.pfnShowEndScenarioMessage(player, static_cast<int>(kind), showBox);
 }
 
-void SetGameFlags(DWORD bits) {
+void RuleSetGameFlags(DWORD bits) {
   if (g_TriggerGameHooks.pfnSetGameFlags != nullptr)
     g_TriggerGameHooks.pfnSetGameFlags(bits);
   else
@@ -66,36 +66,36 @@ void SetGameFlags(DWORD bits) {
 
 // A win: in a campaign game the local player's win completes the stage and
 // keeps the campaign data and the profile; then the won flag.
-void GiveWin(int player) {
+void RuleGiveWin(int player) {
   if ((TriggerGameFlags() & kTriggerGameCampaign) != 0 && player == g_ucLocalPlayerSlot) {
     if (g_TriggerGameHooks.pfnCampaignStageDone != nullptr) g_TriggerGameHooks.pfnCampaignStageDone();
     if (g_pScenarioTriggers != nullptr) g_pScenarioTriggers->SaveCampaignData();
     if (g_TriggerGameHooks.pfnSaveProfile != nullptr) g_TriggerGameHooks.pfnSaveProfile();
   }
-  SetWon(player);
+  RuleSetWon(player);
 }
 
 // The team a slot plays in: the id its record stands for.
-int TeamOf(int slot) { return ResolveTriggerOwner(static_cast<BYTE>(slot)); }
+int RuleTeamOf(int slot) { return ResolveTriggerOwner(static_cast<BYTE>(slot)); }
 
-bool IsCountdownExempt(int slot) {
-  const DWORD flags = SlotFlags(slot);
+bool RuleIsCountdownExempt(int slot) {
+  const DWORD flags = RuleSlotFlags(slot);
   return (flags & kTriggerFlagObserver) != 0 && (flags & kTriggerFlagExisting) != 0;
 }
 
-void SetTeamDeadlines(int team, float deadline) {
-  for (int slot = 0; slot < kRuleSlots; ++slot)
-    if (TeamOf(slot) == team && !IsCountdownExempt(slot)) g_fTriggerCountdown[slot] = deadline;
+void RuleSetTeamDeadlines(int team, float deadline) {
+  for (int slot = 0; slot < kRuleSlotCount; ++slot)
+    if (RuleTeamOf(slot) == team && !RuleIsCountdownExempt(slot)) g_fTriggerCountdown[slot] = deadline;
 }
 
-bool IsMainBuildingType(const SEntity* entity) {
+bool RuleIsMainBuildingType(const SEntity* entity) {
   if (entity->pType == nullptr) return false;
   for (DWORD id : kMainBuildingTypeIds)
     if (entity->pType->etiIndex.dwUniqueId == id) return true;
   return false;
 }
 
-bool IsLiving(const SEntity* entity) {
+bool RuleIsLiving(const SEntity* entity) {
   if (entity->DeadTime != 0) return false;
   return g_pCADie == nullptr || !(g_pCADie->IsDying(entity) || g_pCADie->IsDead(entity));
 }
@@ -103,37 +103,37 @@ bool IsLiving(const SEntity* entity) {
 // The team's living entities that pass the test (every owner for the
 // every-player codes).
 template <class Test>
-std::vector<SEntity*> TeamEntities(int team, Test test) {
+std::vector<SEntity*> RuleTeamEntities(int team, Test test) {
   std::vector<SEntity*> found;
   if (g_pEntityManager == nullptr) return found;
   const bool every = IsTriggerEveryPlayer(static_cast<BYTE>(team));
   SEntityOwnerIterator entities(every ? -1 : team);
   while (SEntity* entity = entities.Next())
-    if ((every || entity->Owner == team) && IsLiving(entity) && test(entity)) found.push_back(entity);
+    if ((every || entity->Owner == team) && RuleIsLiving(entity) && test(entity)) found.push_back(entity);
   return found;
 }
 
-float TriggerSeconds() {
+float RuleTriggerSeconds() {
   return g_pScenarioTriggers != nullptr ? static_cast<float>(g_pScenarioTriggers->m_dwTriggerTime) * 0.001f : 0.0f;
 }
 
-std::string ForceName(int player) {
+std::string RuleForceName(int player) {
   if (g_TriggerGameHooks.pfnForceName != nullptr) return g_TriggerGameHooks.pfnForceName(player);
   return player >= 0 && player < kPlayerSlotCount ? std::string(g_aPlayerRecords[player].strDisplayName.GetText())
-                                                    : std::string();
+                                                  : std::string();
 }
 
-void ShowRevealText(int player) {
+void RuleShowRevealText(int player) {
   ITriggerPresentation* presentation = GetTriggerPresentation();
   std::string text = presentation != nullptr ? presentation->GetUiText(kAntiHideTextNumber) : std::string();
   if (text.empty()) text = kAntiHideTextDefault;
   const std::size_t at = text.find("{0}");
-  if (at != std::string::npos) text.replace(at, 3, ForceName(player));
+  if (at != std::string::npos) text.replace(at, 3, RuleForceName(player));
   ShowTriggerText(text, kAntiHideTextSeconds, false);
 }
 
-void RevealTeamBuildings(int team) {
-  for (SEntity* entity : TeamEntities(team, [](SEntity* e) { return e->Id.kind == kKindBuilding; })) {
+void RuleRevealTeamBuildings(int team) {
+  for (SEntity* entity : RuleTeamEntities(team, [](SEntity* e) { return e->Id.kind == kRuleKindBuilding; })) {
     TriggerLocation place;
     place.mpPos = entity->mpPos;
     place.mpPos.sp.level = 100;
@@ -155,7 +155,8 @@ LONG TriggerGameDifficulty() {
 }
 
 int TriggerResultPlayer(LONG code) {
-  if (code == -1 || code == kTriggerPlayerLocal) return g_ucLocalPlayerSlot < kPlayerSlotCount ? g_ucLocalPlayerSlot : -1;
+  if (code == -1 || code == kTriggerPlayerLocal)
+    return g_ucLocalPlayerSlot < kPlayerSlotCount ? g_ucLocalPlayerSlot : -1;
   if (code == -3 || code == kTriggerPlayerSlot12) return kTriggerSlotNeutralPassive;
   if (code == -4 || code == kTriggerPlayerSlot13) return kTriggerSlotNeutralHostile;
   if (code >= 0 && code < kPlayerSlotCount) return static_cast<int>(code);
@@ -164,36 +165,36 @@ int TriggerResultPlayer(LONG code) {
 
 void SetPlayerGameResult(LONG code, LONG result, bool quiet, bool skipStatistics, bool respectCinematic) {
   if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bIngameAnimation != 0) return;
-  if (respectCinematic && IsCinematic()) return;
+  if (respectCinematic && RuleIsCinematic()) return;
   const int player = TriggerResultPlayer(code);
-  if (player < 0 || HasEnded(player)) return;
+  if (player < 0 || RuleHasEnded(player)) return;
   if (result == kPlayerResultWon)
-    GiveWin(player);
+    RuleGiveWin(player);
   else if (result == kPlayerResultLost)
-    SetOutOfGame(player);
+    RuleSetOutOfGame(player);
   else
     return;
   SetServerPlayerResult(player, result);
   if (skipStatistics && g_TriggerGameHooks.pfnSkipStatistics != nullptr) g_TriggerGameHooks.pfnSkipStatistics();
-  ShowEnd(player, result, !quiet);
+  RuleShowEnd(player, result, !quiet);
 }
 
 void EndScenarioForPlayer(LONG code, LONG kind) {
-  if (IsCinematic()) return;
+  if (RuleIsCinematic()) return;
   const int player = TriggerResultPlayer(code);
   if (player < 0) return;
   if (kind == kTriggerEndFinished) {
-    ShowEnd(player, kTriggerEndFinished, true);
+    RuleShowEnd(player, kTriggerEndFinished, true);
     return;
   }
   if (kind == kTriggerEndVictory)
-    GiveWin(player);
+    RuleGiveWin(player);
   else if (kind == 1 || kind == 2)
-    SetOutOfGame(player);
+    RuleSetOutOfGame(player);
   else
     return;
   SetServerPlayerResult(player, kind);
-  ShowEnd(player, kind, true);
+  RuleShowEnd(player, kind, true);
 }
 
 bool MeleeEndGameCheck() {
@@ -201,45 +202,46 @@ bool MeleeEndGameCheck() {
   if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bLoading != 0) return false;
   if ((TriggerGameFlags() & kTriggerGameRunning) == 0) return false;
 
-  bool allies[kRuleSlots][kRuleSlots] = {};
-  for (int i = 0; i < kRuleSlots; ++i) {
-    if (!InPlay(i)) continue;
-    for (int j = 0; j < kRuleSlots; ++j)
+  bool allies[kRuleSlotCount][kRuleSlotCount] = {};
+  for (int i = 0; i < kRuleSlotCount; ++i) {
+    if (!RuleInPlay(i)) continue;
+    for (int j = 0; j < kRuleSlotCount; ++j)
       allies[i][j] = i != j && TriggerGetRelation(i, j) == kRelationAlly && TriggerGetRelation(j, i) == kRelationAlly;
   }
-  auto hasBuilding = [](int slot) { return CountPlayerEntities(slot, kKindBuilding, kSurvivalCategory) > 0; };
+  auto hasBuilding = [](int slot) { return CountPlayerEntities(slot, kRuleKindBuilding, kRuleSurvivalCategory) > 0; };
   auto hasEnemy = [](int slot) { return CountPlayersByRelation(slot, kRelationEnemy) > 0; };
 
-  for (int p = 0; p < kRuleSlots; ++p) {
-    if (!InPlay(p)) continue;
-    bool survives = hasBuilding(p) || (SlotFlags(p) & kTriggerFlagObserver) != 0;
-    for (int j = 0; j < kRuleSlots && !survives; ++j)
-      survives = allies[p][j] && (SlotFlags(j) & (kTriggerFlagStatus3 | kTriggerFlagStatus4)) != 0 && hasBuilding(j);
+  for (int p = 0; p < kRuleSlotCount; ++p) {
+    if (!RuleInPlay(p)) continue;
+    bool survives = hasBuilding(p) || (RuleSlotFlags(p) & kTriggerFlagObserver) != 0;
+    for (int j = 0; j < kRuleSlotCount && !survives; ++j)
+      survives =
+          allies[p][j] && (RuleSlotFlags(j) & (kTriggerFlagStatus3 | kTriggerFlagStatus4)) != 0 && hasBuilding(j);
     if (!survives) {
-      if (IsCinematic()) return false;
-      SetOutOfGame(p);
+      if (RuleIsCinematic()) return false;
+      RuleSetOutOfGame(p);
       SetServerPlayerResult(p, kPlayerResultLost);
-      ShowEnd(p, kTriggerEndDefeat, true);
+      RuleShowEnd(p, kTriggerEndDefeat, true);
       return false;
     }
     if (hasEnemy(p)) continue;
     // A slot that has left the game keeps its enemies; only those still in
     // play decide whether the game goes on.
     bool anyEnemy = false;
-    for (int k = 0; k < kRuleSlots && !anyEnemy; ++k) anyEnemy = InPlay(k) && hasEnemy(k);
+    for (int k = 0; k < kRuleSlotCount && !anyEnemy; ++k) anyEnemy = RuleInPlay(k) && hasEnemy(k);
     if (anyEnemy) continue;
-    for (int k = 0; k < kRuleSlots; ++k) {
-      if (!InPlay(k) || (k != p && !allies[p][k]) || (SlotFlags(k) & kTriggerFlagObserver) != 0) continue;
+    for (int k = 0; k < kRuleSlotCount; ++k) {
+      if (!RuleInPlay(k) || (k != p && !allies[p][k]) || (RuleSlotFlags(k) & kTriggerFlagObserver) != 0) continue;
       EndScenarioForPlayer(k, kTriggerEndVictory);
     }
-    if (!IsCinematic()) {
+    if (!RuleIsCinematic()) {
       for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
-        const DWORD flags = SlotFlags(slot);
+        const DWORD flags = RuleSlotFlags(slot);
         if ((flags & kTriggerFlagObserver) != 0 && (flags & kTriggerFlagExisting) != 0)
-          ShowEnd(slot, kTriggerEndFinished, true);
+          RuleShowEnd(slot, kTriggerEndFinished, true);
       }
     }
-    SetGameFlags(kTriggerGameOver);
+    RuleSetGameFlags(kTriggerGameOver);
     return true;
   }
   return false;
@@ -248,36 +250,36 @@ bool MeleeEndGameCheck() {
 bool AntiHideTheFarmCheck() {
   if (g_pScenarioTriggers == nullptr) return false;
   BYTE* states = g_pScenarioTriggers->m_aTeamCountdown;
-  const float now = TriggerSeconds();
-  for (int p = 0; p < kRuleSlots; ++p) {
-    const int team = TeamOf(p);
-    if (team < 0 || team >= kRuleSlots || !TakesPart(team)) continue;
-    if (HasEnded(team) || (SlotFlags(team) & kTriggerFlagObserver) != 0) {
-      SetTeamDeadlines(team, 0.0f);
+  const float now = RuleTriggerSeconds();
+  for (int p = 0; p < kRuleSlotCount; ++p) {
+    const int team = RuleTeamOf(p);
+    if (team < 0 || team >= kRuleSlotCount || !RuleTakesPart(team)) continue;
+    if (RuleHasEnded(team) || (RuleSlotFlags(team) & kTriggerFlagObserver) != 0) {
+      RuleSetTeamDeadlines(team, 0.0f);
       continue;
     }
-    const bool hasMain = !TeamEntities(team, [](SEntity* e) { return IsMainBuildingType(e); }).empty();
+    const bool hasMain = !RuleTeamEntities(team, [](SEntity* e) { return RuleIsMainBuildingType(e); }).empty();
     if (hasMain) {
       if (states[team] == 1) {
-        SetTeamDeadlines(team, now);
+        RuleSetTeamDeadlines(team, now);
         states[team] = 0;
       }
       continue;
     }
     if (states[team] == 0) {
-      for (int q = 0; q < kRuleSlots; ++q) {
-        const int other = TeamOf(q);
-        if (other < 0 || other >= kRuleSlots || !InPlay(other)) continue;
-        if ((SlotFlags(other) & kTriggerFlagObserver) != 0) continue;
+      for (int q = 0; q < kRuleSlotCount; ++q) {
+        const int other = RuleTeamOf(q);
+        if (other < 0 || other >= kRuleSlotCount || !RuleInPlay(other)) continue;
+        if ((RuleSlotFlags(other) & kTriggerFlagObserver) != 0) continue;
         if (TriggerGetRelation(team, other) != kRelationAlly || states[other] != 0) continue;
-        SetTeamDeadlines(other, now + static_cast<float>(kAntiHideCountdownSeconds));
+        RuleSetTeamDeadlines(other, now + static_cast<float>(kAntiHideCountdownSeconds));
         states[other] = 1;
       }
       return false;
     }
     if (states[team] == 1 && g_pScenarioTriggers->GetCountdownSeconds(team) == 0) {
-      RevealTeamBuildings(team);
-      ShowRevealText(team);
+      RuleRevealTeamBuildings(team);
+      RuleShowRevealText(team);
       states[team] = 2;
     }
   }
@@ -291,7 +293,7 @@ void SetEntitiesActionOnMap(LONG mapNumber, bool remove) {
   std::vector<SEntity*> entities;
   for (SEntityLink* link = g_pEntityManager->GetActiveChain().pHead; link != nullptr; link = link->pNext) {
     SEntity* entity = link->pEntity;
-    if ((entity->Id.kind == kKindUnit || entity->Id.kind == kKindBuilding) &&
+    if ((entity->Id.kind == kRuleKindUnit || entity->Id.kind == kRuleKindBuilding) &&
         entity->mpPos.eidMap.SameEntity(map->m_eidOwn))
       entities.push_back(entity);
   }

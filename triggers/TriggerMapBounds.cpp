@@ -18,7 +18,7 @@ PFN_TRIGGERMAPCHANGED g_pfnTriggerMapChanged = nullptr;
 namespace {
 
 // Clips to the full rectangle, stores and lets the view follow.
-void ApplyPlayable(CMap* map, SPlayableRect rect) {
+void BoundsApplyPlayable(CMap* map, SPlayableRect rect) {
   const SPlayableRect& full = map->m_PlayRect2;
   rect.x0 = std::max(rect.x0, full.x0);
   rect.y0 = std::max(rect.y0, full.y0);
@@ -28,17 +28,22 @@ void ApplyPlayable(CMap* map, SPlayableRect rect) {
   if (g_pfnTriggerMapChanged != nullptr) g_pfnTriggerMapChanged(map);
 }
 
-LONG* SideOf(SPlayableRect& rect, LONG direction) {
+LONG* BoundsSideOf(SPlayableRect& rect, LONG direction) {
   switch (direction) {
-    case kMapSideTop: return &rect.y0;
-    case kMapSideBottom: return &rect.y1;
-    case kMapSideLeft: return &rect.x0;
-    case kMapSideRight: return &rect.x1;
-    default: return nullptr;
+    case kMapSideTop:
+      return &rect.y0;
+    case kMapSideBottom:
+      return &rect.y1;
+    case kMapSideLeft:
+      return &rect.x0;
+    case kMapSideRight:
+      return &rect.x1;
+    default:
+      return nullptr;
   }
 }
 
-CWorldAttribute* WorldOf(const CMap* map) {
+CWorldAttribute* BoundsWorldOf(const CMap* map) {
   const SEntity* entity = map->m_eidOwn.Resolve();
   return entity != nullptr ? static_cast<CWorldAttribute*>(entity->apData[ED_WORLD]) : nullptr;
 }
@@ -56,14 +61,14 @@ CMap* TriggerMapByNumber(LONG number) {
 bool TriggerSetMapBoundaries(LONG number, LONG x0, LONG y0, LONG x1, LONG y1) {
   CMap* map = TriggerMapByNumber(number);
   if (map == nullptr) return false;
-  ApplyPlayable(map, {x0, y0, x1, y1});
+  BoundsApplyPlayable(map, {x0, y0, x1, y1});
   return true;
 }
 
 bool TriggerExtendMapBoundaries(LONG number) {
   CMap* map = TriggerMapByNumber(number);
   if (map == nullptr) return false;
-  ApplyPlayable(map, map->m_PlayRect2);
+  BoundsApplyPlayable(map, map->m_PlayRect2);
   return true;
 }
 
@@ -71,7 +76,7 @@ LONG TriggerGetMapBoundary(LONG number, LONG direction) {
   CMap* map = TriggerMapByNumber(number);
   if (map == nullptr) return 0;
   SPlayableRect rect = map->m_PlayRect;
-  const LONG* side = SideOf(rect, direction);
+  const LONG* side = BoundsSideOf(rect, direction);
   return side != nullptr ? *side : 0;
 }
 
@@ -79,17 +84,17 @@ void TriggerModifyMapBoundary(LONG number, LONG direction, float value) {
   CMap* map = TriggerMapByNumber(number);
   if (map == nullptr) return;
   SPlayableRect rect = map->m_PlayRect;
-  LONG* side = SideOf(rect, direction);
+  LONG* side = BoundsSideOf(rect, direction);
   if (side == nullptr) return;
   const float moved = 2.0f * value - static_cast<float>(*side);
   *side = static_cast<LONG>(std::trunc(moved));
-  ApplyPlayable(map, rect);
+  BoundsApplyPlayable(map, rect);
 }
 
 void TriggerSetSightRangeModifier(LONG number, float value) {
   CMap* map = TriggerMapByNumber(number);
   if (map == nullptr) return;
-  if (CWorldAttribute* world = WorldOf(map)) world->m_fSightBonus = value;
+  if (CWorldAttribute* world = BoundsWorldOf(map)) world->m_fSightBonus = value;
 }
 
 void TriggerSetPhysicsMapBoundaries(LONG number, float x0, float y0, float x1, float y1) {

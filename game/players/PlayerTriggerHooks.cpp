@@ -41,30 +41,30 @@ LONG Difficulty(int player) {
 
 bool IsCampaignGame() { return g_PlayerSession.IsCampaignGame(); }
 
-DWORD GameFlags() { return g_GameControl.GetFlags(); }
-void SetGameFlags(DWORD bits) { g_GameControl.SetFlag(bits, true); }
-LONG GameDifficulty() { return g_GameControl.GetGameSettings().GetDifficulty(); }
+DWORD HookGameFlags() { return g_GameControl.GetFlags(); }
+void HookSetGameFlags(DWORD bits) { g_GameControl.SetFlag(bits, true); }
+LONG HookGameDifficulty() { return g_GameControl.GetGameSettings().GetDifficulty(); }
 
-void SetOutOfGame(int player) {
+void HookSetOutOfGame(int player) {
   if (CPlayer* record = CPlayer::Get(player)) record->SetDefeated(true);
 }
 
-void SetWon(int player) {
+void HookSetWon(int player) {
   if (CPlayer* record = CPlayer::Get(player)) record->SetVictorious(true);
 }
 
-void ShowEndScenarioMessage(int player, int kind, bool showBox) {
+void HookShowEndScenarioMessage(int player, int kind, bool showBox) {
   if (g_pGameUi != nullptr) g_pGameUi->ShowEndScenarioMessage(player, kind, showBox);
 }
 
-void SaveProfile() { g_PlayerProfile.SaveAll(); }
+void HookSaveProfile() { g_PlayerProfile.SaveAll(); }
 
 // The capture-the-flag rule's results go the way of the scenario results.
-void SetRuleResult(int slot, int result, int quiet, int skipStatistics, int respectCinematic) {
+void HookSetRuleResult(int slot, int result, int quiet, int skipStatistics, int respectCinematic) {
   SetPlayerGameResult(slot, result, quiet != 0, skipStatistics != 0, respectCinematic != 0);
 }
 
-std::string ForceName(int player) {
+std::string HookForceName(int player) {
   const CPlayer* record = CPlayer::Get(player);
   return record != nullptr ? record->GetForceName() : std::string();
 }
@@ -79,13 +79,13 @@ void InstallPlayerTriggerHooks() {
   g_TriggerPlayerHooks.pfnSlotType = &SlotType;
   g_TriggerPlayerHooks.pfnDifficulty = &Difficulty;
   g_pfnTriggerIsCampaignGame = &IsCampaignGame;
-  g_TriggerGameHooks.pfnGameFlags = &GameFlags;
-  g_TriggerGameHooks.pfnSetGameFlags = &SetGameFlags;
-  g_TriggerGameHooks.pfnDifficulty = &GameDifficulty;
-  g_TriggerGameHooks.pfnSetOutOfGame = &SetOutOfGame;
-  g_TriggerGameHooks.pfnSetWon = &SetWon;
-  g_TriggerGameHooks.pfnShowEndScenarioMessage = &ShowEndScenarioMessage;
-  g_TriggerGameHooks.pfnSaveProfile = &SaveProfile;
-  g_TriggerGameHooks.pfnForceName = &ForceName;
-  g_pfnCTFSetPlayerResult = &SetRuleResult;
+  g_TriggerGameHooks.pfnGameFlags = &HookGameFlags;
+  g_TriggerGameHooks.pfnSetGameFlags = &HookSetGameFlags;
+  g_TriggerGameHooks.pfnDifficulty = &HookGameDifficulty;
+  g_TriggerGameHooks.pfnSetOutOfGame = &HookSetOutOfGame;
+  g_TriggerGameHooks.pfnSetWon = &HookSetWon;
+  g_TriggerGameHooks.pfnShowEndScenarioMessage = &HookShowEndScenarioMessage;
+  g_TriggerGameHooks.pfnSaveProfile = &HookSaveProfile;
+  g_TriggerGameHooks.pfnForceName = &HookForceName;
+  g_pfnCTFSetPlayerResult = &HookSetRuleResult;
 }

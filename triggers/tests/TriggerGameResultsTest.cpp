@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/entities/EconomyShells.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResult.h"
 #include "gameserver/server/GameServer.h"
@@ -16,7 +17,11 @@
 #include "triggers/elements/ParamCursor.h"
 #include "triggers/tests/TriggerPresentationTestSupport.h"
 #include "triggers/tests/TriggerWorldSupport.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
+#include "world/attributes/movement/MoveController.h"
+#include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityTypes.h"
 #include "world/entities/PlayerEntityCounts.h"
 
 namespace {
@@ -407,6 +412,67 @@ TEST_F(TriggerGameResultsTest, FreezeNextMapSelectionLimitPathFinderAndDifficult
   EXPECT_EQ(g_bHighResPathFinder, 0);
   EXPECT_EQ(Parsed<TrigValueDetectedDifficulty>("setting is 2")->Evaluate(), 1.0f);
   EXPECT_EQ(Parsed<TrigValueDetectedDifficulty>("setting is 1")->Evaluate(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The test world's gold mine stands in for the map trigger's item type.
+class TriggerMapEntityTriggerTest : public TriggerGameResultsTest {
+ protected:
+  void SetUp() override {
+    TriggerGameResultsTest::SetUp();
+    GetEntityItemRegistry().Reset();
+    SEntityType& item = w->World().Type(TT_GOLDMINE);
+    item.etiIndex.dwUniqueId = kMapEntityTriggerTypeId;
+    item.EntityItemType = std::make_unique<EntityItemType>();
+    item.EntityItemType->SettleType = 3;
+    SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+  }
+  void TearDown() override {
+    SEntityType& item = w->World().Type(TT_GOLDMINE);
+    item.etiIndex.dwUniqueId = TestTypeUniqueId(TT_GOLDMINE);
+    item.EntityItemType.reset();
+    SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+    TriggerGameResultsTest::TearDown();
+  }
+  static bool Has(const SEntity* e) { return g_pCAOnTrigger->FindEntityTrigger(e, kMapEntityTriggerTypeId) != nullptr; }
+};
+
+TEST_F(TriggerMapEntityTriggerTest, EveryUnitAndBuildingOfTheMapGetsTheTriggerOnceAndLosesIt) {
+  SEntity* soldier = Place(TT_SOLDIER, 1, 10, 10);
+  SEntity* hall = Place(TT_BUILDING, 2, 20, 20);
+  SEntity* tree = Place(TT_TREE, 12, 30, 30);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(hall, nullptr);
+  ASSERT_NE(tree, nullptr);
+  Parsed<TrigActionEntitiesActionOnMap>("0 0")->Execute();
+  Parsed<TrigActionEntitiesActionOnMap>("0 0")->Execute();
+  EXPECT_TRUE(Has(soldier));
+  EXPECT_TRUE(Has(hall));
+  EXPECT_FALSE(Has(tree));
+  // A map number that names no map changes nothing.
+  Parsed<TrigActionEntitiesActionOnMap>("5 1")->Execute();
+  EXPECT_TRUE(Has(soldier));
+  Parsed<TrigActionEntitiesActionOnMap>("0 1")->Execute();
+  EXPECT_FALSE(Has(soldier));
+  EXPECT_FALSE(Has(hall));
+}
+
+TEST_F(TriggerMapEntityTriggerTest, TheRemovalAnchorsTheRememberedUnitsAgain) {
+  SEntity* soldier = Place(TT_SOLDIER, 1, 10, 10);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(g_pCAMove, nullptr);
+  g_pCAMove->SetAnchored(soldier, true);
+  ASSERT_TRUE(g_pCAMove->IsAnchored(soldier));
+  Parsed<TrigActionEntitiesActionOnMap>("0 0")->Execute();
+  ASSERT_EQ(g_pScenarioTriggers->m_AnchoredEntities.size(), 1u);
+  // What the trigger does in the game data: the unit is let go.
+  g_pCAMove->SetAnchored(soldier, false);
+  Parsed<TrigActionEntitiesActionOnMap>("0 1")->Execute();
+  EXPECT_TRUE(g_pCAMove->IsAnchored(soldier));
+  EXPECT_TRUE(g_pScenarioTriggers->m_AnchoredEntities.empty());
 }
 
 }  // namespace

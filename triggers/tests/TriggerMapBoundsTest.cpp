@@ -46,8 +46,7 @@ class TriggerMapBoundsTest : public TriggerWorldTest {
   }
   std::string Rect() {
     const SPlayableRect& r = Map()->m_PlayRect;
-    return std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) + " " +
-           std::to_string(r.y1);
+    return std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) + " " + std::to_string(r.y1);
   }
 
   static inline int s_iChanged = 0;
@@ -161,10 +160,9 @@ TEST(TriggerLightSetTest, TheCycleStartsAtTheFirstSetAndBlendsTowardsTheSecondWi
   owner.pFirstMap = &map;
   owner.pEnvironment = &environment;
   CEnvTrack<SEnvLightSetKey>& track = map.m_Tracks.m_LightSet;
-  for (DWORD duration : {60000u, 40000u, 30000u}) {
-    CMapObjectLists::DefaultLightSet(*track.Append());
-    track[track.GetCount() - 1].dwDuration = duration;
-  }
+  const DWORD durations[] = {60000u, 40000u, 30000u};
+  while (track.GetCount() < 3) CMapObjectLists::DefaultLightSet(*track.Append());
+  for (DWORD i = 0; i < 3; ++i) track[i].dwDuration = durations[i];
   environment.SetupAfterLoad(&map);
   SetTriggerMaps(&owner, nullptr);
   TriggerStartLightSet(0, -1, 2, true);

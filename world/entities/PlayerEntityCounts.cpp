@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kRelationCountSlots = 12;
+constexpr int kCountedRelationSlots = 12;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ LONG CountPlayerEntities(int player, BYTE kind, LONG filter) {
 
 LONG CountPlayersByRelation(int player, BYTE relation) {
   LONG count = 0;
-  for (int other = 0; other < kRelationCountSlots; ++other) {
+  for (int other = 0; other < kCountedRelationSlots; ++other) {
     if (other == player) continue;
     const DWORD flags = g_aPlayerRecords[other].dwFlags;
     if ((flags & kPlayerFlagExisting) == 0 || (flags & kPlayerFlagDefeated) != 0) continue;
