@@ -14,12 +14,7 @@ inline constexpr float kMeleeStartWood = 250.0f;
 inline constexpr float kMeleeStartGems = 0.0f;
 
 template <LONG Id, DWORD OwnSize>
-class TriggerFlowAction : public ActionLine {
- public:
-  static constexpr LONG kTypeId = Id;
-  LONG GetTypeId() const override { return Id; }
-  DWORD GetSize() const override { return ActionLine::GetSize() + OwnSize; }
-};
+using TriggerFlowAction = TriggerPlayerAction<Id, OwnSize>;
 
 // An action without fields of its own.
 template <LONG Id>

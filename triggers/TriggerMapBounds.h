@@ -42,12 +42,7 @@ void TriggerSetPhysicsMapBoundaries(LONG map, float x0, float y0, float x1, floa
 void TriggerStartLightSet(LONG map, LONG first, LONG second, bool blend);
 
 template <LONG Id, DWORD OwnSize>
-class TriggerMapAction : public ActionLine {
- public:
-  static constexpr LONG kTypeId = Id;
-  LONG GetTypeId() const override { return Id; }
-  DWORD GetSize() const override { return ActionLine::GetSize() + OwnSize; }
-};
+using TriggerMapAction = TriggerPlayerAction<Id, OwnSize>;
 
 // 199: "on" map "Light1" a "Light2" b switch.
 class TrigActionStartLightSet : public TriggerMapAction<199, 16> {

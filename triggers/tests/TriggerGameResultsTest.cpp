@@ -80,16 +80,6 @@ class TriggerGameResultsTest : public TriggerWorldTest {
   static bool Won(int slot) { return (Flags(slot) & kTriggerFlagWon) != 0; }
   static bool Out(int slot) { return (Flags(slot) & kTriggerFlagOut) != 0; }
   static bool Gone(const SEntity* e) { return e->DeadTime != 0 || g_pCADie->IsDying(e) || g_pCADie->IsDead(e); }
-  template <class Element>
-  static std::unique_ptr<Element> Parsed(const std::string& text) {
-    // The trigger text reaches the elements upper-cased.
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    auto element = std::make_unique<Element>();
-    ParamCursor cursor(upper.c_str());
-    element->ParseParams(cursor);
-    return element;
-  }
 
   DWORD m_adwFlags[kTriggerRecordSlots] = {};
   STriggerGameHooks m_SavedHooks;
@@ -182,25 +172,25 @@ TEST_F(TriggerGameResultsTest, ACampaignWinOfTheLocalPlayerCompletesTheStageAndS
 }
 
 TEST_F(TriggerGameResultsTest, ScenarioResultPassesQuietAndSkipStatisticsAsRead) {
-  Parsed<TrigActionScenarioResult>("Player 1 1 NoEndScenarioWindow: 1 NoEndScenarioStats: 1")->Execute();
-  Parsed<TrigActionScenarioResult>("Player 2 0 NoEndScenarioWindow: 0 NoEndScenarioStats: 0")->Execute();
+  ParsedUpper<TrigActionScenarioResult>("Player 1 1 NoEndScenarioWindow: 1 NoEndScenarioStats: 1")->Execute();
+  ParsedUpper<TrigActionScenarioResult>("Player 2 0 NoEndScenarioWindow: 0 NoEndScenarioStats: 0")->Execute();
   EXPECT_EQ(g_GameCalls, (std::vector<std::string>{"skipstatistics", "end 1 1", "end 2 0 box"}));
   EXPECT_TRUE(Out(1));
   EXPECT_TRUE(Won(2));
 }
 
 TEST_F(TriggerGameResultsTest, EndScenarioKindsAndTheCinematicStage) {
-  Parsed<TrigActionEndScenario>("Player 1 3")->Execute();
+  ParsedUpper<TrigActionEndScenario>("Player 1 3")->Execute();
   EXPECT_EQ(Flags(1) & (kTriggerFlagWon | kTriggerFlagOut), 0u);
-  Parsed<TrigActionEndScenario>("Player 2 2")->Execute();
+  ParsedUpper<TrigActionEndScenario>("Player 2 2")->Execute();
   EXPECT_TRUE(Out(2));
   // The flags are not tested: an out player can still be declared winner.
-  Parsed<TrigActionEndScenario>("Player 2 0")->Execute();
+  ParsedUpper<TrigActionEndScenario>("Player 2 0")->Execute();
   EXPECT_TRUE(Won(2));
-  Parsed<TrigActionEndScenario>("Player 1 7")->Execute();
+  ParsedUpper<TrigActionEndScenario>("Player 1 7")->Execute();
   EXPECT_EQ(g_GameCalls, (std::vector<std::string>{"end 1 3 box", "end 2 2 box", "end 2 0 box"}));
   g_dwGameFlags |= kTriggerGameCinematic;
-  Parsed<TrigActionEndScenario>("Player 1 1")->Execute();
+  ParsedUpper<TrigActionEndScenario>("Player 1 1")->Execute();
   EXPECT_FALSE(Out(1));
   EXPECT_EQ(g_GameCalls.size(), 3u);
 }
@@ -397,21 +387,21 @@ TEST_F(TriggerGameResultsTest, MeleeResourcesSetsThePlayingSlotsAndLeavesResourc
 }
 
 TEST_F(TriggerGameResultsTest, FreezeNextMapSelectionLimitPathFinderAndDifficulty) {
-  Parsed<TrigActionFreezeGame>("1")->Execute();
-  Parsed<TrigActionFreezeGame>("0")->Execute();
+  ParsedUpper<TrigActionFreezeGame>("1")->Execute();
+  ParsedUpper<TrigActionFreezeGame>("0")->Execute();
   EXPECT_EQ(g_GameCalls, (std::vector<std::string>{"freeze", "thaw"}));
-  auto next = Parsed<TrigActionSetNextScenarioMap>(" \"..\\Other.scn\"");
+  auto next = ParsedUpper<TrigActionSetNextScenarioMap>(" \"..\\Other.scn\"");
   EXPECT_STREQ(next->m_szMap, "..\\OTHER.SCN");
   next->Execute();
-  Parsed<TrigActionSetMaxNumSelectedUnit>("3")->Execute();
+  ParsedUpper<TrigActionSetMaxNumSelectedUnit>("3")->Execute();
   EXPECT_EQ(g_GameCalls.size(), 2u);
   g_bHighResPathFinder = 0;
-  Parsed<TrigActionHighResolutionPathFinder>("1")->Execute();
+  ParsedUpper<TrigActionHighResolutionPathFinder>("1")->Execute();
   EXPECT_EQ(g_bHighResPathFinder, 1);
-  Parsed<TrigActionHighResolutionPathFinder>("0")->Execute();
+  ParsedUpper<TrigActionHighResolutionPathFinder>("0")->Execute();
   EXPECT_EQ(g_bHighResPathFinder, 0);
-  EXPECT_EQ(Parsed<TrigValueDetectedDifficulty>("setting is 2")->Evaluate(), 1.0f);
-  EXPECT_EQ(Parsed<TrigValueDetectedDifficulty>("setting is 1")->Evaluate(), 0.0f);
+  EXPECT_EQ(ParsedUpper<TrigValueDetectedDifficulty>("setting is 2")->Evaluate(), 1.0f);
+  EXPECT_EQ(ParsedUpper<TrigValueDetectedDifficulty>("setting is 1")->Evaluate(), 0.0f);
 }
 
 }  // namespace
@@ -447,15 +437,15 @@ TEST_F(TriggerMapEntityTriggerTest, EveryUnitAndBuildingOfTheMapGetsTheTriggerOn
   ASSERT_NE(soldier, nullptr);
   ASSERT_NE(hall, nullptr);
   ASSERT_NE(tree, nullptr);
-  Parsed<TrigActionEntitiesActionOnMap>("0 0")->Execute();
-  Parsed<TrigActionEntitiesActionOnMap>("0 0")->Execute();
+  ParsedUpper<TrigActionEntitiesActionOnMap>("0 0")->Execute();
+  ParsedUpper<TrigActionEntitiesActionOnMap>("0 0")->Execute();
   EXPECT_TRUE(Has(soldier));
   EXPECT_TRUE(Has(hall));
   EXPECT_FALSE(Has(tree));
   // A map number that names no map changes nothing.
-  Parsed<TrigActionEntitiesActionOnMap>("5 1")->Execute();
+  ParsedUpper<TrigActionEntitiesActionOnMap>("5 1")->Execute();
   EXPECT_TRUE(Has(soldier));
-  Parsed<TrigActionEntitiesActionOnMap>("0 1")->Execute();
+  ParsedUpper<TrigActionEntitiesActionOnMap>("0 1")->Execute();
   EXPECT_FALSE(Has(soldier));
   EXPECT_FALSE(Has(hall));
 }
@@ -466,11 +456,11 @@ TEST_F(TriggerMapEntityTriggerTest, TheRemovalAnchorsTheRememberedUnitsAgain) {
   ASSERT_NE(g_pCAMove, nullptr);
   g_pCAMove->SetAnchored(soldier, true);
   ASSERT_TRUE(g_pCAMove->IsAnchored(soldier));
-  Parsed<TrigActionEntitiesActionOnMap>("0 0")->Execute();
+  ParsedUpper<TrigActionEntitiesActionOnMap>("0 0")->Execute();
   ASSERT_EQ(g_pScenarioTriggers->m_AnchoredEntities.size(), 1u);
   // What the trigger does in the game data: the unit is let go.
   g_pCAMove->SetAnchored(soldier, false);
-  Parsed<TrigActionEntitiesActionOnMap>("0 1")->Execute();
+  ParsedUpper<TrigActionEntitiesActionOnMap>("0 1")->Execute();
   EXPECT_TRUE(g_pCAMove->IsAnchored(soldier));
   EXPECT_TRUE(g_pScenarioTriggers->m_AnchoredEntities.empty());
 }

@@ -34,16 +34,6 @@ class TriggerMapBoundsTest : public TriggerWorldTest {
     ClearPhysicsBounds();
     TriggerWorldTest::TearDown();
   }
-  template <class Element>
-  static std::unique_ptr<Element> Parsed(const std::string& text) {
-    // The trigger text reaches the elements upper-cased.
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    auto element = std::make_unique<Element>();
-    ParamCursor cursor(upper.c_str());
-    element->ParseParams(cursor);
-    return element;
-  }
   std::string Rect() {
     const SPlayableRect& r = Map()->m_PlayRect;
     return std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) + " " + std::to_string(r.y1);
@@ -54,13 +44,13 @@ class TriggerMapBoundsTest : public TriggerWorldTest {
 };
 
 TEST_F(TriggerMapBoundsTest, SetMapBoundariesDoublesClipsAndExtendUndoesIt) {
-  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+  ParsedUpper<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
   EXPECT_EQ(Rect(), "20 20 100 80");
   EXPECT_EQ(s_iChanged, 1);
-  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: -5 Y: 3 To X: 150 Y: 101")->Execute();
+  ParsedUpper<TrigActionSetMapBoundaries>("Map: 0 From X: -5 Y: 3 To X: 150 Y: 101")->Execute();
   EXPECT_EQ(Rect(), "0 6 200 200");
-  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
-  Parsed<TrigActionExtendMapBoundariesToMax>("Map: 0")->Execute();
+  ParsedUpper<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+  ParsedUpper<TrigActionExtendMapBoundariesToMax>("Map: 0")->Execute();
   EXPECT_EQ(Rect(), "0 0 200 200");
   // The full rectangle itself never moves.
   EXPECT_EQ(Map()->m_PlayRect2.x1, 200);
@@ -73,11 +63,11 @@ TEST_F(TriggerMapBoundsTest, AMapNumberThatNamesNoMapChangesNothing) {
   const float bonus = world->m_fSightBonus;
   for (const char* map : {"1", "7"}) {
     const std::string m = map;
-    Parsed<TrigActionSetMapBoundaries>("Map: " + m + " From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
-    Parsed<TrigActionExtendMapBoundariesToMax>("Map: " + m)->Execute();
-    Parsed<TrigActionSightRangeModifier>("Map: " + m + " Value: 3.5")->Execute();
-    Parsed<TrigActionSetPhysicsMapBoundaries>("Map: " + m + " From X: 1 Y: 2 To X: 3 Y: 4")->Execute();
-    auto side = Parsed<TrigValueModifyMapBoundaries>("Map: " + m + " Direction: 2");
+    ParsedUpper<TrigActionSetMapBoundaries>("Map: " + m + " From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+    ParsedUpper<TrigActionExtendMapBoundariesToMax>("Map: " + m)->Execute();
+    ParsedUpper<TrigActionSightRangeModifier>("Map: " + m + " Value: 3.5")->Execute();
+    ParsedUpper<TrigActionSetPhysicsMapBoundaries>("Map: " + m + " From X: 1 Y: 2 To X: 3 Y: 4")->Execute();
+    auto side = ParsedUpper<TrigValueModifyMapBoundaries>("Map: " + m + " Direction: 2");
     EXPECT_EQ(side->Evaluate(), 0.0f);
     side->Assign(30.0f);
   }
@@ -88,8 +78,8 @@ TEST_F(TriggerMapBoundsTest, AMapNumberThatNamesNoMapChangesNothing) {
 }
 
 TEST_F(TriggerMapBoundsTest, ModifyMapBoundariesReadsAndMovesOneSide) {
-  Parsed<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
-  auto left = Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 2");
+  ParsedUpper<TrigActionSetMapBoundaries>("Map: 0 From X: 10 Y: 10 To X: 50 Y: 40")->Execute();
+  auto left = ParsedUpper<TrigValueModifyMapBoundaries>("Map: 0 Direction: 2");
   EXPECT_EQ(left->Evaluate(), 20.0f);
   left->Assign(25.0f);
   EXPECT_EQ(Rect(), "30 20 100 80");
@@ -97,15 +87,15 @@ TEST_F(TriggerMapBoundsTest, ModifyMapBoundariesReadsAndMovesOneSide) {
   left->Assign(left->Evaluate());
   EXPECT_EQ(Rect(), "30 20 100 80");
   // A fraction is cut toward zero; the rectangle is clipped.
-  Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 3")->Assign(150.25f);
+  ParsedUpper<TrigValueModifyMapBoundaries>("Map: 0 Direction: 3")->Assign(150.25f);
   EXPECT_EQ(Rect(), "30 20 200 80");
-  Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 0")->Assign(10.75f);
+  ParsedUpper<TrigValueModifyMapBoundaries>("Map: 0 Direction: 0")->Assign(10.75f);
   EXPECT_EQ(Rect(), "30 1 200 80");
-  Parsed<TrigValueModifyMapBoundaries>("Map: 0 Direction: 1")->Assign(60.0f);
+  ParsedUpper<TrigValueModifyMapBoundaries>("Map: 0 Direction: 1")->Assign(60.0f);
   EXPECT_EQ(Rect(), "30 1 200 40");
   // Other directions read 0 and change nothing.
   for (const char* d : {"4", "-1"}) {
-    auto other = Parsed<TrigValueModifyMapBoundaries>(std::string("Map: 0 Direction: ") + d);
+    auto other = ParsedUpper<TrigValueModifyMapBoundaries>(std::string("Map: 0 Direction: ") + d);
     EXPECT_EQ(other->Evaluate(), 0.0f);
     other->Assign(3.0f);
   }
@@ -119,11 +109,11 @@ TEST_F(TriggerMapBoundsTest, ModifyMapBoundariesReadsAndMovesOneSide) {
 TEST_F(TriggerMapBoundsTest, SightModifierAndTheOnePhysicsBox) {
   CWorldAttribute* world = static_cast<CWorldAttribute*>(w->World().MapEntity()->apData[ED_WORLD]);
   ASSERT_NE(world, nullptr);
-  Parsed<TrigActionSightRangeModifier>("Map: 0 Value: 2.5")->Execute();
+  ParsedUpper<TrigActionSightRangeModifier>("Map: 0 Value: 2.5")->Execute();
   EXPECT_EQ(world->m_fSightBonus, 2.5f);
-  Parsed<TrigActionSetPhysicsMapBoundaries>("Map: 0 From X: 1.5 Y: 2 To X: 30 Y: 40.25")->Execute();
+  ParsedUpper<TrigActionSetPhysicsMapBoundaries>("Map: 0 From X: 1.5 Y: 2 To X: 30 Y: 40.25")->Execute();
   ASSERT_NE(g_pPhysicsBounds, nullptr);
-  Parsed<TrigActionSetPhysicsMapBoundaries>("Map: 0 From X: 5 Y: 6 To X: 7 Y: 8")->Execute();
+  ParsedUpper<TrigActionSetPhysicsMapBoundaries>("Map: 0 From X: 5 Y: 6 To X: 7 Y: 8")->Execute();
   ASSERT_NE(g_pPhysicsBounds, nullptr);
   EXPECT_EQ(g_pPhysicsBounds->xmin, 5.0f);
   EXPECT_EQ(g_pPhysicsBounds->ymin, 6.0f);
@@ -142,9 +132,9 @@ TEST_F(TriggerMapBoundsTest, TheKeywordsMakeTheirElements) {
 
 TEST_F(TriggerMapBoundsTest, StartLightSetWithoutASetOrAnEnvironmentDoesNothing) {
   // The test map belongs to no environment, and set -1 names none.
-  Parsed<TrigActionStartLightSet>("on 0 Light1 -1 Light2 2 1")->Execute();
-  Parsed<TrigActionStartLightSet>("on 0 Light1 0 Light2 1 1")->Execute();
-  auto light = Parsed<TrigActionStartLightSet>("on 3 Light1 2 Light2 5 1");
+  ParsedUpper<TrigActionStartLightSet>("on 0 Light1 -1 Light2 2 1")->Execute();
+  ParsedUpper<TrigActionStartLightSet>("on 0 Light1 0 Light2 1 1")->Execute();
+  auto light = ParsedUpper<TrigActionStartLightSet>("on 3 Light1 2 Light2 5 1");
   EXPECT_EQ(light->m_iMap, 3);
   EXPECT_EQ(light->m_iFirst, 2);
   EXPECT_EQ(light->m_iSecond, 5);

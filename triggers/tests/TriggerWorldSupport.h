@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "triggers/TriggerLocation.h"
+#include "triggers/elements/ParamCursor.h"
 #include "triggers/elements/tests/TriggerTestSupport.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityManager.h"
@@ -71,6 +74,17 @@ class TriggerWorldTest : public ::testing::Test {
     return location;
   }
   TriggerLocation WholeMap() { return At(0, 0, 0); }
+  // An element read from its parameter text, upper-cased as the trigger
+  // text reaches the elements.
+  template <class Element>
+  static std::unique_ptr<Element> ParsedUpper(const std::string& text) {
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto element = std::make_unique<Element>();
+    ParamCursor cursor(upper.c_str());
+    element->ParseParams(cursor);
+    return element;
+  }
 
   std::unique_ptr<CAttributeTestWorld> w;
   std::unique_ptr<CScenario> m_pScenario;
