@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResult.h"
 #include "gameserver/server/GameServer.h"
