@@ -16,7 +16,8 @@
 // (the shadow map's casters among them, each mesh with the part's world
 // matrix), and each ring and status-bar batch as a quad; its figures are
 // the same as BM_WorldFrame's, whose milliseconds a frame the goal holds
-// to at most 1.5 times the plain loop's.
+// to at most 1.5 times the plain loop's; "ground_pixels" counts the pixels
+// one of its ground passes covers (taken once, before the timed frames).
 // BM_WorldFrameDraws draws the frame on the recording backend and reports
 // its draw calls by pass code ("pass_<code>"), in the passes together
 // ("draws") and the bound the batching allows for the scene ("bound"): one
@@ -241,7 +242,14 @@ void WorldBenchGather(CWorldviewSession& session, SWorldBenchScene* scene) {
     scene->groundCorners.assign(terrain->GetPrebuilt(), terrain->GetPrebuilt() + 4 * terrain->GetVisibleCellCount());
   }
   const RECT viewport{0, 0, 1280, 1024};
-  if (frame.GetCamera() != nullptr) scene->viewProjection = frame.GetCamera()->GetViewProjectionMatrix(&viewport);
+  // The view times the projection, multiplied here: the camera remakes its
+  // cached product only while a part of it is stale, and the frame has
+  // already asked for both parts, which made them current (the product
+  // would be whatever it held before, the identity on a fresh camera).
+  if (CW3Camera* camera = frame.GetCamera()) {
+    const D3DXMATRIX view = camera->GetViewMatrix();
+    D3DXMatrixMultiply(&scene->viewProjection, &view, &camera->GetProjectionMatrix(&viewport));
+  }
   if (terrain != nullptr && frame.GetMap() != nullptr) scene->bound = WorldBenchBound(*scene, *terrain, *frame.GetMap());
 }
 
@@ -513,6 +521,20 @@ void PlainWorldFrame(const SPlainWorld& p) {
   glFinish();
 }
 
+// The pixels one ground pass of the plain loop covers (its depth written),
+// so that the figures show the ground reaching the screen.
+long PlainWorldGroundPixels(const SPlainWorld& p) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glUseProgram(p.uProgram);
+  glBindVertexArray(p.uVertexArray);
+  glDrawElements(GL_TRIANGLES, p.nGroundIndices, GL_UNSIGNED_INT, nullptr);
+  std::vector<float> depth(static_cast<std::size_t>(1280) * 1024);
+  glReadPixels(0, 0, 1280, 1024, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  glDisable(GL_DEPTH_TEST);
+  return static_cast<long>(std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; }));
+}
+
 #endif  // VORNA_HAVE_GL
 
 void BM_WorldFramePlain(benchmark::State& state) {
@@ -542,6 +564,7 @@ void BM_WorldFramePlain(benchmark::State& state) {
       state.counters["ground_passes"] = static_cast<double>(scene.groundPasses.size());
       state.counters["model_parts"] = static_cast<double>(scene.parts.size());
       state.counters["quads"] = static_cast<double>(plain.nQuads);
+      state.counters["ground_pixels"] = static_cast<double>(PlainWorldGroundPixels(plain));
       PlainWorldFrame(plain);
       for (auto _ : state) PlainWorldFrame(plain);
     } else {
