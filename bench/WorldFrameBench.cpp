@@ -18,6 +18,8 @@
 // the same as BM_WorldFrame's, whose milliseconds a frame the goal holds
 // to at most 1.5 times the plain loop's; "ground_pixels" counts the pixels
 // one of its ground passes covers (taken once, before the timed frames).
+// BM_WorldFrameAgainstPlain draws one frame of each in turn and reports
+// both and their ratio, so that a loaded machine weighs on both alike.
 // BM_WorldFrameDraws draws the frame on the recording backend and reports
 // its draw calls by pass code ("pass_<code>"), in the passes together
 // ("draws") and the bound the batching allows for the scene ("bound"): one
@@ -31,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -483,6 +486,7 @@ bool PlainWorldOpen(const SWorldBenchScene& scene, SPlainWorld* p) {
 // One frame of the plain loop, finished: the ground passes (the first
 // writing depth, the others blended over it), the model parts, the quads.
 void PlainWorldFrame(const SPlainWorld& p) {
+  SDL_GL_MakeCurrent(p.pWindow, p.Context);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glActiveTexture(GL_TEXTURE0);
@@ -582,5 +586,75 @@ void BM_WorldFramePlain(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_WorldFramePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if defined(VORNA_HAVE_GL)
+
+// Both side by side: every iteration draws a world frame and a frame of
+// the plain loop and times each, so that the load of a shared machine
+// falls on both alike. Counters: the milliseconds a frame of each and the
+// world frame's time over the plain loop's.
+void BM_WorldFrameAgainstPlain(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    state.SkipWithError("no display (set DISPLAY)");
+    return;
+  }
+  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
+    state.SkipWithError("the OpenGL backend is not built in");
+    return;
+  }
+  if (!WorldBenchSystem()) {
+    state.SkipWithError("the system object could not be initialised");
+    return;
+  }
+  XxxSetD3DWindowsHidden(true);
+  // The plain loop is made from the frame on the recording backend (one
+  // session at a time); its buffers hold what it reads of the models.
+  SPlainWorld plain;
+  bool opened = false;
+  {
+    CWorldviewSession session("WorldFrameBench", VORNA_WORLDVIEW_SCRIPT);
+    if (session.Start(WorldBenchOptions("null")) != 0) {
+      state.SkipWithError("the skirmish cannot be shown (see the message above)");
+      return;
+    }
+    SWorldBenchScene scene;
+    WorldBenchGather(session, &scene);
+    opened = PlainWorldOpen(scene, &plain);
+  }
+  if (opened) {
+    CWorldviewSession session("WorldFrameBench", VORNA_WORLDVIEW_SCRIPT);
+    if (session.Start(WorldBenchOptions("opengl")) != 0) {
+      state.SkipWithError("the skirmish cannot be shown (see the message above)");
+    } else {
+      GuiRenderFrame();
+      glFinish();
+      PlainWorldFrame(plain);
+      double worldMs = 0.0, plainMs = 0.0;
+      for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        GuiRenderFrame();
+        // The frame's present left the device's context current.
+        glFinish();
+        const auto between = std::chrono::steady_clock::now();
+        PlainWorldFrame(plain);
+        const auto end = std::chrono::steady_clock::now();
+        worldMs += std::chrono::duration<double, std::milli>(between - start).count();
+        plainMs += std::chrono::duration<double, std::milli>(end - between).count();
+      }
+      const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+      state.counters["world_ms"] = worldMs / frames;
+      state.counters["plain_ms"] = plainMs / frames;
+      state.counters["world_over_plain"] = plainMs > 0.0 ? worldMs / plainMs : 0.0;
+    }
+  } else {
+    state.SkipWithError(plain.strError.c_str());
+  }
+  if (plain.Context != nullptr) SDL_GL_DeleteContext(plain.Context);
+  if (plain.pWindow != nullptr) SDL_DestroyWindow(plain.pWindow);
+}
+BENCHMARK(BM_WorldFrameAgainstPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#endif  // VORNA_HAVE_GL
 
 }  // namespace
