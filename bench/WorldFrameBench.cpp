@@ -16,7 +16,10 @@
 // (the shadow map's casters among them, each mesh with the part's world
 // matrix), and each ring and status-bar batch as a quad; its figures are
 // the same as BM_WorldFrame's, whose milliseconds a frame the goal holds
-// to at most 1.5 times the plain loop's.
+// to at most 1.5 times the plain loop's; "ground_pixels" counts the pixels
+// one of its ground passes covers (taken once, before the timed frames).
+// BM_WorldFrameAgainstPlain draws one frame of each in turn and reports
+// both and their ratio, so that a loaded machine weighs on both alike.
 // BM_WorldFrameDraws draws the frame on the recording backend and reports
 // its draw calls by pass code ("pass_<code>"), in the passes together
 // ("draws") and the bound the batching allows for the scene ("bound"): one
@@ -30,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -241,7 +245,14 @@ void WorldBenchGather(CWorldviewSession& session, SWorldBenchScene* scene) {
     scene->groundCorners.assign(terrain->GetPrebuilt(), terrain->GetPrebuilt() + 4 * terrain->GetVisibleCellCount());
   }
   const RECT viewport{0, 0, 1280, 1024};
-  if (frame.GetCamera() != nullptr) scene->viewProjection = frame.GetCamera()->GetViewProjectionMatrix(&viewport);
+  // The view times the projection, multiplied here: the camera remakes its
+  // cached product only while a part of it is stale, and the frame has
+  // already asked for both parts, which made them current (the product
+  // would be whatever it held before, the identity on a fresh camera).
+  if (CW3Camera* camera = frame.GetCamera()) {
+    const D3DXMATRIX view = camera->GetViewMatrix();
+    D3DXMatrixMultiply(&scene->viewProjection, &view, &camera->GetProjectionMatrix(&viewport));
+  }
   if (terrain != nullptr && frame.GetMap() != nullptr) scene->bound = WorldBenchBound(*scene, *terrain, *frame.GetMap());
 }
 
@@ -475,6 +486,7 @@ bool PlainWorldOpen(const SWorldBenchScene& scene, SPlainWorld* p) {
 // One frame of the plain loop, finished: the ground passes (the first
 // writing depth, the others blended over it), the model parts, the quads.
 void PlainWorldFrame(const SPlainWorld& p) {
+  SDL_GL_MakeCurrent(p.pWindow, p.Context);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glActiveTexture(GL_TEXTURE0);
@@ -513,6 +525,20 @@ void PlainWorldFrame(const SPlainWorld& p) {
   glFinish();
 }
 
+// The pixels one ground pass of the plain loop covers (its depth written),
+// so that the figures show the ground reaching the screen.
+long PlainWorldGroundPixels(const SPlainWorld& p) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glUseProgram(p.uProgram);
+  glBindVertexArray(p.uVertexArray);
+  glDrawElements(GL_TRIANGLES, p.nGroundIndices, GL_UNSIGNED_INT, nullptr);
+  std::vector<float> depth(static_cast<std::size_t>(1280) * 1024);
+  glReadPixels(0, 0, 1280, 1024, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  glDisable(GL_DEPTH_TEST);
+  return static_cast<long>(std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; }));
+}
+
 #endif  // VORNA_HAVE_GL
 
 void BM_WorldFramePlain(benchmark::State& state) {
@@ -542,6 +568,7 @@ void BM_WorldFramePlain(benchmark::State& state) {
       state.counters["ground_passes"] = static_cast<double>(scene.groundPasses.size());
       state.counters["model_parts"] = static_cast<double>(scene.parts.size());
       state.counters["quads"] = static_cast<double>(plain.nQuads);
+      state.counters["ground_pixels"] = static_cast<double>(PlainWorldGroundPixels(plain));
       PlainWorldFrame(plain);
       for (auto _ : state) PlainWorldFrame(plain);
     } else {
@@ -559,5 +586,75 @@ void BM_WorldFramePlain(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_WorldFramePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#if defined(VORNA_HAVE_GL)
+
+// Both side by side: every iteration draws a world frame and a frame of
+// the plain loop and times each, so that the load of a shared machine
+// falls on both alike. Counters: the milliseconds a frame of each and the
+// world frame's time over the plain loop's.
+void BM_WorldFrameAgainstPlain(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    state.SkipWithError("no display (set DISPLAY)");
+    return;
+  }
+  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
+    state.SkipWithError("the OpenGL backend is not built in");
+    return;
+  }
+  if (!WorldBenchSystem()) {
+    state.SkipWithError("the system object could not be initialised");
+    return;
+  }
+  XxxSetD3DWindowsHidden(true);
+  // The plain loop is made from the frame on the recording backend (one
+  // session at a time); its buffers hold what it reads of the models.
+  SPlainWorld plain;
+  bool opened = false;
+  {
+    CWorldviewSession session("WorldFrameBench", VORNA_WORLDVIEW_SCRIPT);
+    if (session.Start(WorldBenchOptions("null")) != 0) {
+      state.SkipWithError("the skirmish cannot be shown (see the message above)");
+      return;
+    }
+    SWorldBenchScene scene;
+    WorldBenchGather(session, &scene);
+    opened = PlainWorldOpen(scene, &plain);
+  }
+  if (opened) {
+    CWorldviewSession session("WorldFrameBench", VORNA_WORLDVIEW_SCRIPT);
+    if (session.Start(WorldBenchOptions("opengl")) != 0) {
+      state.SkipWithError("the skirmish cannot be shown (see the message above)");
+    } else {
+      GuiRenderFrame();
+      glFinish();
+      PlainWorldFrame(plain);
+      double worldMs = 0.0, plainMs = 0.0;
+      for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        GuiRenderFrame();
+        // The frame's present left the device's context current.
+        glFinish();
+        const auto between = std::chrono::steady_clock::now();
+        PlainWorldFrame(plain);
+        const auto end = std::chrono::steady_clock::now();
+        worldMs += std::chrono::duration<double, std::milli>(between - start).count();
+        plainMs += std::chrono::duration<double, std::milli>(end - between).count();
+      }
+      const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+      state.counters["world_ms"] = worldMs / frames;
+      state.counters["plain_ms"] = plainMs / frames;
+      state.counters["world_over_plain"] = plainMs > 0.0 ? worldMs / plainMs : 0.0;
+    }
+  } else {
+    state.SkipWithError(plain.strError.c_str());
+  }
+  if (plain.Context != nullptr) SDL_GL_DeleteContext(plain.Context);
+  if (plain.pWindow != nullptr) SDL_DestroyWindow(plain.pWindow);
+}
+BENCHMARK(BM_WorldFrameAgainstPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#endif  // VORNA_HAVE_GL
 
 }  // namespace

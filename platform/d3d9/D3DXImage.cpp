@@ -1,5 +1,6 @@
 #include "platform/d3d9/D3DXImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -232,6 +233,12 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
   if (height == D3DX_DEFAULT_NONPOW2) height = info.Height;
   if (mipLevels == D3DX_DEFAULT) mipLevels = 0;
   if (mipLevels == D3DX_FROM_FILE) mipLevels = info.MipLevels;
+  // More levels than the texture's sides allow are the full chain, as the
+  // texture requirements are corrected before the texture is made (the
+  // device itself refuses such a count).
+  UINT chain = 1;
+  for (UINT side = std::max(width, height); side > 1; side /= 2) ++chain;
+  if (mipLevels > chain) mipLevels = chain;
   if (filter == D3DX_DEFAULT) filter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
   if (mipFilter == D3DX_DEFAULT) mipFilter = D3DX_FILTER_BOX;
 

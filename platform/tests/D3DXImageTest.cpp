@@ -378,6 +378,29 @@ TEST_F(D3DXImageTest, MipFilterNoneLeavesLowerLevelsAsCreated) {
   texture->Release();
 }
 
+TEST_F(D3DXImageTest, MoreLevelsThanTheSidesAllowGiveTheFullChain) {
+  // A 16 x 16 picture has five levels (16 to 1); 5 is the limit, 6 and 8 one
+  // and more past it.
+  const Bytes white(16 * 16, 255);
+  for (const UINT asked : {5u, 6u, 8u}) {
+    SCOPED_TRACE(asked);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(Load(fx::Tga(3, 8, 0x20, 16, 16, white), &texture, nullptr, asked, D3DFMT_A8R8G8B8, D3DX_FILTER_BOX),
+              D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 5u);
+    EXPECT_EQ(Level(texture, 4).width, 1u);
+    EXPECT_EQ(Level(texture, 4).At(0, 0), 0xFFFFFFFFu);
+    texture->Release();
+  }
+  // A 4 x 16 picture: the longer side decides.
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(Load(fx::Tga(3, 8, 0x20, 4, 16, Bytes(4 * 16, 255)), &texture, nullptr, 8, D3DFMT_A8R8G8B8,
+                 D3DX_FILTER_BOX),
+            D3D_OK);
+  EXPECT_EQ(texture->GetLevelCount(), 5u);
+  texture->Release();
+}
+
 // ---------------------------------------------------------------------------
 // Bad input
 

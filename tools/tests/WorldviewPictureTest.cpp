@@ -2,7 +2,7 @@
 // display in CI): pixels of the skirmish's frame at points projected from
 // the map's cells through the viewer's own camera, as the world renderer's
 // ProjectToScreen does (view x projection x viewport): the base's ground is
-// grass, its pond bluish, and land the viewing player has never seen darker
+// grass, its pond bluish with the sky its water reflects, and land the viewing player has never seen darker
 // than land in sight; and the base's frame against its reference picture.
 // Skipped without a display or the OpenGL backend.
 #include <gtest/gtest.h>
@@ -116,6 +116,11 @@ TEST_F(WorldviewPicture, TheBasesGroundIsGrass) {
     }
   EXPECT_GT(b, r);
   EXPECT_GT(b * (grass.r + grass.g + grass.b), static_cast<long>(grass.b) * (r + g + b));
+  // The water's bump map and sky reflection are loaded (every texture of the
+  // frame is), and the sky they reflect makes the pond bluer than green;
+  // without them it shows the ground beneath, greener than blue.
+  EXPECT_EQ(shot.output.find("not loaded"), std::string::npos) << shot.output;
+  EXPECT_GT(b, g);
 }
 
 // The hill in the middle at frame 300, before the armies march, has never
