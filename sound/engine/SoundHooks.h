@@ -41,6 +41,8 @@ class ITalkingHead {
  public:
   virtual ~ITalkingHead() = default;
   virtual void StartTalking(const EntityId& entity, DWORD dwDurationMs) = 0;
+  // A network pause holds the talking animation (when the panel shows).
+  virtual void PauseTalking(bool bPaused) {}
 };
 void SetTalkingHead(ITalkingHead* pHead);
 ITalkingHead* GetTalkingHead();
