@@ -53,9 +53,11 @@ void SoundMessageControl::ProcessServerMessages() {
   while (CMessage* message = g_SoundMessageControl.GetNextMessage(hub)) {
     const CSvMsg* event = dynamic_cast<const CSvMsg*>(message);
     if (event == nullptr) continue;
-    SEntity* first = entities->Resolve(event->m_eidFirst);
+    // An entity exists while its slot holds its unique number (a unit that
+    // died this frame still does).
+    SEntity* first = entities->GetRecord(event->m_eidFirst);
     if (first == nullptr) continue;
-    SEntity* second = entities->Resolve(event->m_eidSecond);
+    SEntity* second = entities->GetRecord(event->m_eidSecond);
     switch (event->type) {
       case kSoundMsgCreated: g_SoundEventHandler.OnEntityCreated(first); break;
       case kSoundMsgDied: g_SoundEventHandler.OnEntityDied(first); break;

@@ -25,7 +25,8 @@ class SoundMessageControl {
   static void Subscribe();
   static void Unsubscribe();
   // Once per server frame: every queued server message. A message whose
-  // first entity is gone is dropped; the second counts only while it lives.
+  // first entity is gone from the table is dropped; the second counts only
+  // while it is there.
   static void ProcessServerMessages();
   // Every pass of the game's frame loop: the network's pause and resume.
   static void ProccessNetMessages();

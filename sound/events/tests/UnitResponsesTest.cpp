@@ -232,17 +232,24 @@ TEST_F(SoundServerMessagesTest, MessagesAboutEntitiesGoneAreDropped) {
   SEntity* gone = Unit(&type);
   SEntity* site = Unit(&resource, 12);
   SEntity* emptied = Unit(&resource, 12);
-  m_Units.Get(gone->Id).bAlive = false;
-  m_Units.Get(emptied->Id).bAlive = false;
+  // Gone from the table; a unit that just died is still there.
+  m_Units.Get(gone->Id).bRemoved = true;
+  m_Units.Get(emptied->Id).bRemoved = true;
+  SEntity* dying = Unit(&type);
+  m_Units.Get(dying->Id).bAlive = false;
   m_pServer->PostMessage(kSoundMsgCreated, &worker->Id, nullptr, 0, 0, nullptr);
   m_pServer->PostMessage(kSoundMsgDied, &gone->Id, nullptr, 0, 0, nullptr);
   m_pServer->PostMessage(kSoundMsgWeaponHit, &worker->Id, &site->Id, 0, 0, nullptr);
   m_pServer->PostMessage(kSoundMsgWeaponHit, &worker->Id, &emptied->Id, 0, 0, nullptr);
   m_pServer->PostMessage(kSoundMsgWeaponHit, &gone->Id, &site->Id, 0, 0, nullptr);
+  m_pServer->PostMessage(kSoundMsgDied, &dying->Id, nullptr, 0, 0, nullptr);
+  m_pServer->PostMessage(kSoundMsgCreated, &gone->Id, nullptr, 0, 0, nullptr);
   ASSERT_NE(g_pfnSoundServerMessages, nullptr);
   g_pfnSoundServerMessages();
   EXPECT_EQ(Instances(hum, worker), 1);
-  EXPECT_EQ(Instances(die), 0);
+  EXPECT_EQ(Instances(die), 1);
+  EXPECT_EQ(Instances(die, dying), 1);
+  EXPECT_EQ(Instances(hum), 1);
   EXPECT_EQ(Instances(harvest, worker), 1);
   EXPECT_EQ(Instances(harvest), 1);
   // Every message was taken.
