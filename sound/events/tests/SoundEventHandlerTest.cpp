@@ -183,6 +183,35 @@ TEST_F(SoundEventsTest, UnderAttackAndBuildOrdersPlayWithoutThrottle) {
   EXPECT_EQ(Instances(placed), 1);
 }
 
+TEST_F(SoundEventsTest, ChatSoundsPlayAtOnceAndAnUnknownOneFallsBackToTheDefault) {
+  SoundDesc* chat[3];
+  const DWORD ids[3] = {kSoundChatDefault, kSoundChatSecond, kSoundChatThird};
+  for (int i = 0; i < 3; ++i) {
+    chat[i] = Loaded(se::eCT_UI, {"a.wav"});
+    chat[i]->dwUniqueId = ids[i];
+  }
+  for (DWORD id : ids) Handler().PlayChatSound(id);
+  Handler().PlayChatSound(12345);
+  EXPECT_EQ(Instances(chat[0]), 2);
+  EXPECT_EQ(Instances(chat[1]), 1);
+  EXPECT_EQ(Instances(chat[2]), 1);
+  // No throttle was started.
+  EXPECT_TRUE(Handler().m_AnnounceTimer.IsIdle());
+}
+
+TEST_F(SoundEventsTest, DepletedResourcesOnlyTestTheThrottle) {
+  SoundDesc* gold = Loaded(se::eCT_UI, {"long.wav"});
+  Handler().m_dwNoGold = gold->dwUniqueId;
+  Handler().OnCannotAfford(0);
+  Advance(1799);
+  Handler().OnResourcesDepleted(0);
+  EXPECT_FALSE(Handler().m_AnnounceTimer.IsIdle());
+  Advance(1);
+  Handler().OnResourcesDepleted(0);
+  EXPECT_TRUE(Handler().m_AnnounceTimer.IsIdle());
+  EXPECT_EQ(Instances(gold), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Entity events.
 
