@@ -19,6 +19,7 @@
 #include "sound/device/SoundDevice.h"
 #include "sound/engine/ChannelPool.h"
 #include "sound/engine/SampleStore.h"
+#include "sound/events/SoundEventHandler.h"
 #include "world/scenario/Scenario.h"
 
 namespace se {
@@ -308,8 +309,11 @@ void CInterface::Release() {
 void CInterface::Think(const SWorld* pWorldFilter) {
   if (!m_bActive || m_pChannelPool == nullptr) return;
   const DWORD now = GetTickCount();
-  // The end of the speech ducking belongs to the game sound events, which
-  // read m_dwDuckingEnd themselves until they are connected here.
+  // The speech ducking's deadline passed: the game's sound ends it.
+  if (m_dwDuckingEnd != 0 && static_cast<LONG>(now - m_dwDuckingEnd) >= 0) {
+    m_dwDuckingEnd = 0;
+    g_SoundEventHandler.SetSpeechDucking(false, 0, true);
+  }
   if (now - m_dwLastUpdate < 1000 / m_uUpdateRate) return;
   m_dwLastUpdate = now;
   if (m_bPaused) return;

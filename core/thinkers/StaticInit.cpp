@@ -3,6 +3,7 @@
 #include "core/system/FloatRounding.h"
 
 constinit CMessageControl g_SoundMessageControl("SoundMessageControl");
+constinit PFN_SoundServerMessages g_pfnSoundServerMessages = nullptr;
 
 LONG XxxGameTimeFromFrames(LONG frames) {
   const float ms = static_cast<float>(frames) * 33.333332f;

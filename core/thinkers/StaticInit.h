@@ -12,6 +12,10 @@
 
 // The sound hub, "SoundMessageControl".
 extern CMessageControl g_SoundMessageControl;
+// What the game server's frame calls to hand its messages to the sound (set
+// by the sound when it subscribes; null until then).
+using PFN_SoundServerMessages = void (*)();
+extern PFN_SoundServerMessages g_pfnSoundServerMessages;
 
 // Milliseconds of game time for a number of frames: frames * 33.333332 in
 // single precision, rounded by the program's float-to-integer rule.

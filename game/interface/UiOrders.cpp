@@ -11,6 +11,7 @@
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
+#include "sound/events/SoundEventHandler.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/OnDamage.h"
@@ -124,6 +125,7 @@ int CUiCommander::OrderMove(const Complexid& target, bool attackMove) {
   message.dwFlags = OrderFlags(attackMove);
   message.iFormation = static_cast<LONG>(ui::ConsoleNumber("ui_Formation"));
   const int sent = Send(message);
+  if (sent != 0) g_SoundEventHandler.OnUnitMoveOrder(GetCurrent().Resolve());
   FeedbackAt(target, attackMove ? kUiAttackMarkerUniqueId : kUiSiteMarkerUniqueId);
   return sent;
 }
@@ -139,6 +141,7 @@ int CUiCommander::OrderAttack(const Complexid& target) {
   message.target = target;
   message.dwFlags = OrderFlags(false);
   const int sent = Send(message);
+  if (sent != 0) g_SoundEventHandler.OnUnitAttackOrder(GetCurrent().Resolve());
   FeedbackAt(target, kUiAttackMarkerUniqueId);
   return sent;
 }
@@ -150,6 +153,7 @@ int CUiCommander::OrderAttackWithWeapon(const Complexid& target, DWORD weaponTyp
   message.dwWeapon = weaponTypeId;
   message.dwFlags = OrderFlags(false);
   const int sent = Send(message);
+  if (sent != 0) g_SoundEventHandler.OnUnitAttackOrder(GetCurrent().Resolve());
   if (OrderIsPosition(target)) ShowMarker(kUiAttackMarkerUniqueId, target.mpPos);
   return sent;
 }
@@ -179,6 +183,7 @@ int CUiCommander::OrderBuildAt(const Complexid& target, const SEntityType* type,
   message.dwFlags = OrderFlags(false);
   message.iParam = parameter;
   const int sent = Send(message);
+  if (sent != 0) g_SoundEventHandler.OnUnitMoveOrder(GetCurrent().Resolve());
   ShowMarker(kUiSiteMarkerUniqueId, target.mpPos);
   return sent;
 }
@@ -237,6 +242,7 @@ int CUiCommander::OrderHarvest(const Complexid& target, bool option) {
   message.target = OrderIsPosition(target) ? target.mpPos.eidMap : target.eid;
   message.dwFlags = OrderFlags(option);
   const int sent = Send(message);
+  if (sent != 0) g_SoundEventHandler.OnUnitMoveOrder(GetCurrent().Resolve());
   FeedbackAt(target, kUiSiteMarkerUniqueId);
   return sent;
 }
@@ -247,6 +253,7 @@ int CUiCommander::OrderGarrison(const Complexid& target, bool option) {
   message.target = target;
   message.dwFlags = OrderFlags(option);
   const int sent = Send(message);
+  if (sent != 0) g_SoundEventHandler.OnUnitMoveOrder(GetCurrent().Resolve());
   FeedbackAt(target, kUiSiteMarkerUniqueId);
   return sent;
 }
@@ -329,6 +336,7 @@ int CUiCommander::OrderPatrol(const Complexid& target) {
   message.target = target;
   message.dwFlags = OrderFlags(false);
   const int sent = Send(message);
+  if (sent != 0) g_SoundEventHandler.OnUnitAttackOrder(GetCurrent().Resolve());
   FeedbackAt(target, kUiSiteMarkerUniqueId);
   return sent;
 }

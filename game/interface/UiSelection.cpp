@@ -16,6 +16,7 @@
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "platform/win32/Win32Time.h"
+#include "sound/events/SoundEventHandler.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/control/CommandController.h"
@@ -213,6 +214,7 @@ void CUiCommander::SetSelection(SEntityIdGroup group) {
   }
   m_Selection.DropStale();
   if (!SetFocusType(m_FocusType) || !Eligible(GetCurrent().Resolve())) NextFocusType();
+  g_SoundEventHandler.OnUnitSelected(GetCurrent().Resolve());
   ui::RaiseInterfaceEvent(ui::kUiEventSelectionChanged, nullptr, 0);
 }
 
@@ -221,6 +223,7 @@ void CUiCommander::ClearSelection() {
   m_Selection.Clear();
   m_iCurrent = 0;
   SendSelection();
+  g_SoundEventHandler.OnUnitSelected(nullptr);
   ui::RaiseInterfaceEvent(ui::kUiEventSelectionChanged, nullptr, 0);
 }
 

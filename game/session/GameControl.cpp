@@ -29,7 +29,7 @@
 #include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
-#include "sound/SoundEventHandler.h"
+#include "sound/events/SoundEventHandler.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3EntityControl.h"

@@ -37,7 +37,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
-#include "sound/SoundEventHandler.h"
+#include "sound/events/SoundEventHandler.h"
 #include "world/entities/EntityTypes.h"
 #include "world/lights/StaticLightControl.h"
 #include "world/math/FastMath.h"
@@ -344,6 +344,7 @@ void CGameControl::StartGameSteps() {
   });
   GameControlGuard("Init SoundEventHandler", [&] {
     StepText("gc sound event handler init");
+    g_SoundEventHandler.SetGameFlagsSource([] { return g_GameControl.GetFlags(); });
     const DWORD result = g_SoundEventHandler.StartGame();
     if (XxxFailed(result)) throw CXxxException(result);
   });

@@ -11,6 +11,7 @@
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
+#include "sound/events/SoundMessageControl.h"
 #include "world/visual/W3EntityControl.h"
 
 namespace {
@@ -39,6 +40,8 @@ void Measured(CMeasure* measure, Step&& step) {
 IGameFrameCalls& GameFrameCalls() { return g_pFrameCalls != nullptr ? *g_pFrameCalls : g_DefaultFrameCalls; }
 
 void SetGameFrameCalls(IGameFrameCalls* calls) { g_pFrameCalls = calls; }
+
+void IGameFrameCalls::ProcessSoundNetMessages() { SoundMessageControl::ProccessNetMessages(); }
 
 DWORD IGameFrameCalls::SaveGame(const char* name, const GUID& uuid) {
   (void)name;

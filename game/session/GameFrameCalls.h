@@ -20,9 +20,10 @@ class IGameFrameCalls {
   virtual void EndSimulationFrame() {}
   // Writes the saved game that the network asked for: its code.
   virtual DWORD SaveGame(const char* name, const GUID& uuid);
-  // The sound engine's think and the sound messages from the network.
+  // The sound engine's think and the sound messages from the network (the
+  // default hands the latter to the sound hub).
   virtual void SoundThink() {}
-  virtual void ProcessSoundNetMessages() {}
+  virtual void ProcessSoundNetMessages();
   // The game controller's poll; false when there is none.
   virtual bool ControllerThink() { return false; }
   // The debug centre's per-pass step.

@@ -11,6 +11,7 @@
 #include "gameserver/server/GameServer.h"
 #include "net/NetGameMessages.h"
 #include "net/NetNotices.h"
+#include "net/NetStatusMessages.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
@@ -255,6 +256,7 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       if (!Read(record, size, m, code)) return code;
       g_GameControl.SetPaused(m.bRequest != 0, false);
       NetPostNotice(m.bRequest != 0 ? kNetNoticePause : kNetNoticeResume, sender, m.ucReason, 0, "");
+      NetPostStatus(m.bRequest != 0 ? kNetStatusPause : kNetStatusResume);
       return 0;
     }
     case kNetMsgGameSpeed: {

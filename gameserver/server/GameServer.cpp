@@ -22,6 +22,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gamedata/tables/GameData.h"
+#include "core/thinkers/StaticInit.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerGameStart.h"
@@ -36,7 +37,6 @@
 #include "gameserver/server/SyncRand.h"
 #include "gameserver/server/WeatherControl.h"
 #include "platform/win32/Win32Time.h"
-#include "gameserver/server/SoundMessageControl.h"
 #include "spells/StandardHpModify.h"
 #include "triggers/ScenarioTriggers.h"
 #include "world/areas/AreaGameHooks.h"
@@ -412,7 +412,7 @@ void GameServer::Think() {
     StartMeasure(g_pGSGlobalMeasure);
     if (m_pGameServerDebug != nullptr) m_pGameServerDebug->UpdateClockTexts();
     g_AIMessageControl.Step();
-    g_SoundFrameSteps.Step();
+    if (g_pfnSoundServerMessages != nullptr) g_pfnSoundServerMessages();
     StopMeasure(g_pGSGlobalMeasure);
   });
   StopMeasure(g_pGSMeasure);

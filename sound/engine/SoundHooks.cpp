@@ -11,6 +11,7 @@ namespace {
 class CGameSoundEntities final : public ISoundEntities {
  public:
   SEntity* Resolve(const EntityId& id) override { return id.Resolve(); }
+  SEntity* GetRecord(const EntityId& id) override { return id.GetRecord(); }
   SWorld* GetWorld(const EntityId& id) override { return id.GetWorld(); }
   bool IsVisibleToLocalPlayer(SEntity* pEntity) override {
     return IsEntityVisibleToPlayer(pEntity, g_ucLocalPlayerSlot);

@@ -17,6 +17,9 @@ class ISoundEntities {
   virtual ~ISoundEntities() = default;
   // The entity while the id designates a living one, else null.
   virtual SEntity* Resolve(const EntityId& id) = 0;
+  // The slot's record while it holds the id's unique number, dead or
+  // alive; else null.
+  virtual SEntity* GetRecord(const EntityId& id) { return Resolve(id); }
   // The world of the living entity, else null.
   virtual SWorld* GetWorld(const EntityId& id) = 0;
   // Whether the local player sees the entity.
@@ -41,6 +44,8 @@ class ITalkingHead {
  public:
   virtual ~ITalkingHead() = default;
   virtual void StartTalking(const EntityId& entity, DWORD dwDurationMs) = 0;
+  // A network pause holds the talking animation (when the panel shows).
+  virtual void PauseTalking(bool bPaused) {}
 };
 void SetTalkingHead(ITalkingHead* pHead);
 ITalkingHead* GetTalkingHead();

@@ -24,6 +24,7 @@
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
+#include "net/NetStatusMessages.h"
 #include "net/NetSystem.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -147,6 +148,11 @@ TEST(GameMessageDispatch, PauseAndGameSpeedReachTheSessionAndTheServer) {
     std::vector<SNetNotice> notices;
     auto keep = [](const SNetNotice& n, void* user) { static_cast<std::vector<SNetNotice>*>(user)->push_back(n); };
     for (DWORD kind : {kNetNoticePause, kNetNoticeResume}) NetSubscribeNotices(kind, keep, &notices);
+    // The status hub (the sound listens to it) hears the pause and the resume.
+    CMessageControl statusHub("NetStatusTest");
+    CMessageControl statusListener("StatusListener");
+    g_pNetStatusMessages = &statusHub;
+    for (BYTE kind : {kNetStatusPause, kNetStatusResume}) statusListener.Subscribe(&statusHub, kind);
     SNetMsgPause pause;
     pause.bRequest = 1;
     pause.ucReason = 4;
@@ -163,6 +169,10 @@ TEST(GameMessageDispatch, PauseAndGameSpeedReachTheSessionAndTheServer) {
     CHILD_CHECK(g_pGameServer->m_iServerFrame > frame);
     CHILD_CHECK(notices.size() == 2 && notices[0].dwKind == kNetNoticePause && notices[1].dwKind == kNetNoticeResume);
     CHILD_CHECK(notices[0].adwValues[0] == 0 && notices[0].adwValues[1] == 4);
+    CHILD_CHECK(statusListener.QueueLength(&statusHub) == 2);
+    CHILD_CHECK(statusListener.GetNextMessage(&statusHub)->type == kNetStatusPause);
+    CHILD_CHECK(statusListener.GetNextMessage(&statusHub)->type == kNetStatusResume);
+    g_pNetStatusMessages = nullptr;
 
     g_pConsole = new CConsole();
     g_pConsole->RegisterVariable("g_GameSpeed", "30", 0, nullptr, nullptr, nullptr);

@@ -96,7 +96,9 @@ TEST(SoundDescription, SampleDataSoundsLoad) {
     EXPECT_NEAR(static_cast<double>(format.dwDuration), ms, 1.0);
     ++count;
   }
-  EXPECT_EQ(count, 2);
+  // The menu's music and click; a death, a hit, a launch, three selection
+  // answers and an announcement.
+  EXPECT_EQ(count, 9);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ class CTestUnits final : public se::ISoundEntities {
     std::unique_ptr<SEntity> entity = std::make_unique<SEntity>();
     std::unique_ptr<CW3Entity> visual = std::make_unique<CW3Entity>();
     bool bAlive = true;
+    // Gone from the table (its slot no longer holds it).
+    bool bRemoved = false;
     bool bVisible = true;
     SWorld* pWorld = nullptr;
   };
@@ -58,6 +60,11 @@ class CTestUnits final : public se::ISoundEntities {
     if (id.wId == 0 || id.wId > m_Units.size()) return nullptr;
     SUnit& unit = *m_Units[id.wId - 1];
     return unit.bAlive && unit.entity->Id.SameEntity(id) ? unit.entity.get() : nullptr;
+  }
+  SEntity* GetRecord(const EntityId& id) override {
+    if (id.wId == 0 || id.wId > m_Units.size()) return nullptr;
+    SUnit& unit = *m_Units[id.wId - 1];
+    return !unit.bRemoved && unit.entity->Id.SameEntity(id) ? unit.entity.get() : nullptr;
   }
   SWorld* GetWorld(const EntityId& id) override { return Resolve(id) != nullptr ? Get(id).pWorld : nullptr; }
   bool IsVisibleToLocalPlayer(SEntity* pEntity) override { return m_Units[pEntity->Id.wId - 1]->bVisible; }

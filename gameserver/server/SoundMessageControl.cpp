@@ -1,3 +1,0 @@
-#include "gameserver/server/SoundMessageControl.h"
-
-CSoundMessageControl g_SoundFrameSteps;

@@ -1,0 +1,8 @@
+#include "net/NetStatusMessages.h"
+
+CMessageControl* g_pNetStatusMessages = nullptr;
+
+void NetPostStatus(BYTE kind) {
+  if (g_pNetStatusMessages == nullptr || kind == 255) return;
+  g_pNetStatusMessages->Broadcast(new CNetStatusMessage(kind));
+}
