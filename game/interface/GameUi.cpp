@@ -753,14 +753,6 @@ void KeepChatLine(std::vector<std::string>& lines, const char* text) {
 void GameUI::AddChatLogLine(const char* text) { KeepChatLine(m_ChatLog, text); }
 void GameUI::ShowChatOutputLine(const char* text) { KeepChatLine(m_ChatOutput, text); }
 
-void GameUI::PressSpecButton(int n) {
-  if (n < 0 || n >= 2 * SGameUiHud::kSpecButtons) return;
-  const int page = n / SGameUiHud::kSpecButtons;
-  if ((page == 1) != m_Hud.bSpecSecondPage) return;
-  CGuiButton* button = m_Hud.apSpecButtons[n % SGameUiHud::kSpecButtons];
-  if (button != nullptr && button->IsVisible() && !button->IsDisabled()) button->Click();
-}
-
 // ---- waiting box and lock -------------------------------------------------------
 
 void GameUI::ShowWaitingPlayersBox() {
