@@ -423,6 +423,7 @@ void GameUI::Think() {
   ThinkIdleWorkers();
   {
     CMeasureScope measure(kMeasureFullUpdate);
+    FillCommandCard(g_UiCommander.GetCurrent());
   }
   {
     CMeasureScope measure(kMeasureSuperWeapWin);

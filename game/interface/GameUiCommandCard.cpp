@@ -254,6 +254,12 @@ void GameUI::UpdateSelectionCommands() {
                         (m_Hud.pMinimap2 == nullptr || !m_Hud.pMinimap2->IsVisible());
   CardShow(m_Hud.pUnitPortrait, portrait);
   if (unit != nullptr) {
+    // The fill sets every command button unless the unit may not be
+    // commanded: those stay hidden (a button that stays shown is never
+    // hidden in between).
+    if (CardIsReplay() || ui::UiRelationTo(unit->Owner) == 0) {
+      for (const SCardButtonName& entry : kCardButtonNames) CardShow(GetCommandButton(entry.slot), false);
+    }
     FillCommandCard(current);
     CardSetBindGroup("SpecCommands", false, true);
     if (unit->pType != nullptr && g_pConsole != nullptr) {
@@ -288,13 +294,11 @@ void GameUI::FillCommandCard(const EntityId& entry) {
   SEntity* unit = CardLiveEntity(entry);
   if (unit == nullptr) {
     for (int i = 0; i < kCardPageButton; ++i) CardShow(m_Hud.apSpecButtons[i], false);
-    for (const SCardButtonName& name : kCardButtonNames) CardShow(GetCommandButton(name.slot), false);
     return;
   }
   const int level = ui::UiRelationTo(unit->Owner);
   if (CardIsReplay() || level == 0) {
     for (CGuiButton* button : m_Hud.apSpecButtons) CardShow(button, false);
-    for (const SCardButtonName& name : kCardButtonNames) CardShow(GetCommandButton(name.slot), false);
     return;
   }
   if (ACommand::RefusesOrders(unit)) {

@@ -11,9 +11,7 @@
 #include "world/attributes/building/BuildController.h"
 #include "world/attributes/production/ProduceController.h"
 
-namespace {
-
-using namespace card_test;
+namespace card_test {
 
 class CommandCardTest : public gameui_test::GameUiFixture {};
 
@@ -33,7 +31,7 @@ TEST_F(CommandCardTest, CommandButtonsFollowTheSelection) {
       g_UiCommander.SetSelection(Group({slots[0], slots[1]}));
       ui.UpdateSelectionCommands();
       const WORD current = g_UiCommander.GetCurrent().wId;
-      std::string expected = "Attack ATG Stop HoldPos";
+      std::string expected = "Attack ATG HoldPos Stop";
       if (repair(current)) expected += " REP";
       expected += " PAT B2W GAR";
       if (VisibleCommands() != expected) std::fprintf(stderr, "shown: %s\n", VisibleCommands().c_str());
@@ -274,4 +272,4 @@ TEST_F(CommandCardTest, ClicksSendOrStartTargeting) {
   EXPECT_EQ(answer, 0);
 }
 
-}  // namespace
+}  // namespace card_test

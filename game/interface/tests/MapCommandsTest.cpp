@@ -9,9 +9,7 @@
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "world/attributes/building/BuildController.h"
 
-namespace {
-
-using namespace card_test;
+namespace card_test {
 
 class MapCommandsTest : public gameui_test::GameUiFixture {};
 
@@ -213,4 +211,4 @@ TEST_F(MapCommandsTest, AimedSpellsRefuseFogAndWrongTargets) {
   EXPECT_EQ(answer, 0);
 }
 
-}  // namespace
+}  // namespace card_test
