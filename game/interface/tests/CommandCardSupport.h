@@ -112,6 +112,14 @@ inline void MakeButtons(GameUI& ui) {
   }
 }
 
+inline void SetGold(BYTE player, float amount) {
+  CPlayerResources::SetResource(g_aPlayerRecords[player], 0, amount);
+}
+// Plenty of every resource.
+inline void MakeRich(BYTE player) {
+  for (int i = 0; i < 4; ++i) CPlayerResources::SetResource(g_aPlayerRecords[player], i, 100000.0f);
+}
+
 // The skirmish with the interface, player 0 local, the buttons, the
 // recording view and sounds.
 inline bool StartCardGame() {
@@ -122,6 +130,7 @@ inline bool StartCardGame() {
   g_Sounds.played.clear();
   g_pGameUi->SetCommandView(&g_View);
   g_pGameUi->SetCommandSounds(&g_Sounds);
+  MakeRich(0);
   return true;
 }
 
@@ -147,6 +156,13 @@ inline std::string VisibleSpecs() {
   for (int n = 1; n <= SGameUiHud::kSpecButtons; ++n)
     if (Spec(n)->IsVisible()) out += std::string(out.empty() ? "" : " ") + std::to_string(n);
   return out;
+}
+
+// Whether the visible "Spec" buttons are those; says which are when not.
+inline bool SpecsAre(const std::string& expected) {
+  const std::string shown = VisibleSpecs();
+  if (shown != expected) std::fprintf(stderr, "visible Spec buttons: \"%s\"\n", shown.c_str());
+  return shown == expected;
 }
 
 inline void Select(std::initializer_list<WORD> slots) {
@@ -191,9 +207,6 @@ inline T Decoded(const std::vector<BYTE>& record) {
   return message;
 }
 
-inline void SetGold(BYTE player, float amount) {
-  CPlayerResources::SetResource(g_aPlayerRecords[player], 0, amount);
-}
 
 inline MapPos CellNear(WORD slot, SHORT dx, SHORT dy) {
   MapPos pos;

@@ -56,7 +56,7 @@ TEST_F(CommandCardTest, CommandButtonsFollowTheSelection) {
     // A unit of another player: nothing to command, no "Spec" button.
     g_UiCommander.SetSelection(Group({kSwordsman1}));
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleCommands().empty() && VisibleSpecs().empty());
+    CHILD_CHECK(VisibleCommands().empty() && SpecsAre(""));
     // Shared control (level 1): the command buttons, no "Spec" button and
     // no "Spec12".
     CPlayer::SetRelation(1, 0, 0, true, true);
@@ -64,11 +64,11 @@ TEST_F(CommandCardTest, CommandButtonsFollowTheSelection) {
     CHILD_CHECK(ui::UiRelationTo(1) == 1);
     ui.UpdateSelectionCommands();
     CHILD_CHECK(VisibleCommands().find("Attack") != std::string::npos);
-    CHILD_CHECK(VisibleSpecs().empty());
+    CHILD_CHECK(SpecsAre(""));
     // Nothing selected with no super group: no button at all.
     g_UiCommander.ClearSelection();
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleCommands().empty() && VisibleSpecs().empty());
+    CHILD_CHECK(VisibleCommands().empty() && SpecsAre(""));
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -100,16 +100,16 @@ TEST_F(CommandCardTest, SpecItemsGoToTheirPositionsOnTwoPages) {
     // "Spec12"; the codes are 3 + 8 x the entry's index.
     GiveBuildItems({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12});
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs() == "1 2 3 4 5 6 7 8 9 10 11 12");
+    CHILD_CHECK(SpecsAre("1 2 3 4 5 6 7 8 9 10 11 12"));
     CHILD_CHECK(ui.GetSpecContent(4).dwCode == 3 + 8 * 4);
     CHILD_CHECK(Spec(1)->IsToggleButton());
     // Position 11 is never shown; 14 is "Spec3" of the second page.
     GiveBuildItems({11, 14});
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs() == "12");
+    CHILD_CHECK(SpecsAre("12"));
     Spec(12)->Click();
     CHILD_CHECK(ui.Hud().bSpecSecondPage);
-    CHILD_CHECK(VisibleSpecs() == "3 12");
+    CHILD_CHECK(SpecsAre("3 12"));
     CHILD_CHECK(ui.GetSpecContent(2).dwCode == 3 + 8 * 1);
     Spec(12)->Click();
     CHILD_CHECK(!ui.Hud().bSpecSecondPage);
@@ -117,10 +117,10 @@ TEST_F(CommandCardTest, SpecItemsGoToTheirPositionsOnTwoPages) {
     GiveBuildItems({0, 13});
     ForbidBarracks(true);
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs().empty());
+    CHILD_CHECK(SpecsAre(""));
     ForbidBarracks(false);
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs() == "1 12");
+    CHILD_CHECK(SpecsAre("1 12"));
 
     // Weapons: 1 + 8 x id used at once, 2 + 8 x id aimed (a toggle).
     GiveBuildItems({});
@@ -131,7 +131,7 @@ TEST_F(CommandCardTest, SpecItemsGoToTheirPositionsOnTwoPages) {
     weapon->m_pShell->Client.EntityCommandButton.iPosition = 2;
     weapon->m_ucFireSetting = 0x20;
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs() == "3");
+    CHILD_CHECK(SpecsAre("3"));
     CHILD_CHECK(ui.GetSpecContent(2).dwCode == 1 + 8 * id && !Spec(3)->IsToggleButton());
     weapon->m_ucFireSetting = 0;
     ui.UpdateSelectionCommands();
@@ -139,7 +139,7 @@ TEST_F(CommandCardTest, SpecItemsGoToTheirPositionsOnTwoPages) {
     // The shell's flag 0x100 keeps it off the card.
     weapon->m_pShell->dwFlags |= 0x100;
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs().empty());
+    CHILD_CHECK(SpecsAre(""));
     weapon->m_pShell->dwFlags &= ~0x100u;
 
     // Productions of the town hall: 4 + 8 x the entry's index.
@@ -149,7 +149,7 @@ TEST_F(CommandCardTest, SpecItemsGoToTheirPositionsOnTwoPages) {
     peasant->OnProduceShell->EntityCommandButton.iImageIndexNormal = IconIndex();
     g_UiCommander.SetSelection(Group({kTownHall0}));
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs() == "2 3");
+    CHILD_CHECK(SpecsAre("2 3"));
     CHILD_CHECK(ui.GetSpecContent(1).dwCode == 4 + 8 * 0 && ui.GetSpecContent(2).dwCode == 4 + 8 * 1);
     CHILD_CHECK(!Spec(2)->IsToggleButton());
 
@@ -162,10 +162,10 @@ TEST_F(CommandCardTest, SpecItemsGoToTheirPositionsOnTwoPages) {
     MutableType(Unit(kTownHall0)->pType)->ProduceShell->cFlags |= 1;
     g_pCAProduce->GetProducePart(Unit(kTownHall0))->m_Table.clear();
     ui.UpdateSelectionCommands();
-    CHILD_CHECK(VisibleSpecs() == "1 2 3 4 5 6 7 8 9 10 11 12");
+    CHILD_CHECK(SpecsAre("1 2 3 4 5 6 7 8 9 10 11 12"));
     CHILD_CHECK(ui.GetSpecContent(10).dwCode == 4);
     Spec(12)->Click();
-    CHILD_CHECK(VisibleSpecs() == "1 2 3 4 5 6 7 8 9 10 11 12");
+    CHILD_CHECK(SpecsAre("1 2 3 4 5 6 7 8 9 10 11 12"));
     SetGameUiResurrectionList(nullptr);
     return 0;
   });
@@ -192,7 +192,7 @@ TEST_F(CommandCardTest, ClicksSendOrStartTargeting) {
     // A hotkey for a second-page item of a unit without one: the empty
     // second page; the next first-page hotkey turns back.
     ui.PressSpecButton(14);
-    CHILD_CHECK(ui.Hud().bSpecSecondPage && VisibleSpecs().empty());
+    CHILD_CHECK(ui.Hud().bSpecSecondPage && SpecsAre(""));
     ui.PressSpecButton(0);
     CHILD_CHECK(!ui.Hud().bSpecSecondPage);
     CHILD_CHECK(ui.Hud().iPressedSpec == 0);
@@ -209,7 +209,7 @@ TEST_F(CommandCardTest, ClicksSendOrStartTargeting) {
     CHILD_CHECK(!Spec(2)->IsToggled() && ui.Hud().iPressedSpec == -1);
     // With gold: the placement starts; a wall type its wall, a paired type
     // its pair.
-    SetGold(0, 10000.0f);
+    MakeRich(0);
     SEntityType* barracks = TypeNamed("Barracks");
     struct SKind {
       DWORD flags;

@@ -38,7 +38,7 @@ TEST_F(MapCommandsTest, ClicksOnTheMapGiveTheWaitingOrder) {
   const int answer = SimTestInChild([] {
     CHILD_CHECK(StartCardGame());
     GameUI& ui = *g_pGameUi;
-    SetGold(0, 10000.0f);
+    MakeRich(0);
 
     // Outside the playable area nothing happens, in every mode.
     Select({9, 10});
