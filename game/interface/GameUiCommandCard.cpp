@@ -149,6 +149,12 @@ void CardSetBindGroup(const char* name, bool active, bool recurse) {
 
 PFN_GameUiResurrectionList g_pfnCardResurrectionList = nullptr;
 
+// The owner's type of a reference (its unique id decides when it has one).
+const SEntityType* CardPlayerType(const SEntityTypeRef& ref, BYTE owner) {
+  const int index = ref.dwUniqueId != 0 ? GetEntityTypeIndexByUniqueId(ref.dwUniqueId) : ref.index;
+  return GetPlayerEntityType(index, owner);
+}
+
 SPlayerRecord* CardRecordOf(const SEntity* unit) {
   return unit != nullptr && unit->Owner < kPlayerSlotCount ? &g_aPlayerRecords[unit->Owner] : nullptr;
 }
@@ -384,7 +390,7 @@ void GameUI::FillCommandCard(const EntityId& entry) {
   for (int i = 0; i < builds; ++i) {
     const SBuildableType* item = g_pCABuild->GetBuildEntry(unit, i);
     if (item == nullptr) continue;
-    const SEntityType* type = GetPlayerEntityType(item->eti.index, unit->Owner);
+    const SEntityType* type = CardPlayerType(item->eti, unit->Owner);
     if (type == nullptr) continue;
     const bool enabled = CABuild::IsTypeAllowed(type, unit->Owner);
     const char* text = type->OnBuildShell ? CardIconText(type->OnBuildShell->EntityCommandButton) : nullptr;
@@ -402,7 +408,7 @@ void GameUI::FillCommandCard(const EntityId& entry) {
   const bool resurrector = g_pCAProduce != nullptr && g_pCAProduce->IsResurrector(unit);
   for (int i = 0; i < products; ++i) {
     const SEntityTypeRef ref = g_pCAProduce->GetProducible(unit, i);
-    const SEntityType* type = GetPlayerEntityType(ref.index, unit->Owner);
+    const SEntityType* type = CardPlayerType(ref, unit->Owner);
     if (type == nullptr || !type->OnProduceShell) continue;
     const bool limitedOk = !g_pCAProduce->IsLimited(unit) || g_pCAProduce->GetEntrySecondCounter(unit, ref) > 0 ||
                            g_pCAProduce->GetEntryFirstCounter(unit, ref) > 0;
@@ -424,7 +430,7 @@ void GameUI::FillCommandCard(const EntityId& entry) {
     LONG q = 0;
     for (const SEntityTypeRef& ref : GameUiResurrectionList(unit->Owner)) {
       if (q >= kCardLastPosition) break;
-      const SEntityType* type = GetPlayerEntityType(ref.index, unit->Owner);
+      const SEntityType* type = CardPlayerType(ref, unit->Owner);
       const char* text =
           type != nullptr && type->OnProduceShell ? CardIconText(type->OnProduceShell->EntityCommandButton) : nullptr;
       if (text == nullptr) continue;
