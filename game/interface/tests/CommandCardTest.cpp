@@ -9,6 +9,7 @@
 #include "game/interface/UiSend.h"
 #include "game/players/PlayerSession.h"
 #include "world/attributes/building/BuildController.h"
+#include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/production/ProduceController.h"
 
 namespace card_test {
@@ -267,6 +268,90 @@ TEST_F(CommandCardTest, ClicksSendOrStartTargeting) {
     CHILD_CHECK(ui.Hud().iPressedCommand == kSlotAttack);
     CHILD_CHECK(Command("Attack")->IsToggled());
     InterfaceOf(9)->dwFlags &= ~1u;
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(CommandCardTest, ControllersAnswerTheCard) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartCardGame());
+    SEntity* hall = Unit(kTownHall0);
+    SEntity* peasant = Unit(5);
+    // Weapons: the shell's list (-1 without an attack shell) and the
+    // entity's own list.
+    CHILD_CHECK(CAAttack::GetShellWeaponCount(hall) == -1);
+    CHILD_CHECK(CAAttack::GetShellWeaponCount(peasant) == 1);
+    CHILD_CHECK(CAAttack::GetWeaponSlotCount(peasant) == 1 && CAAttack::GetWeaponSlotCount(hall) == 0);
+    // Reach: at least the minimum range and below the range.
+    CWeapon* sword = CAAttack::GetPrimaryWeapon(Unit(9));
+    const float range = sword->GetRange();
+    CHILD_CHECK(range > 0.0f);
+    sword->m_fMinRange = range * 0.25f;
+    const auto at = [](float distance) {
+      Complexid target;
+      MapPos pos = Unit(9)->mpPos;
+      pos.fp.x += distance;
+      target.AssignMapPos(pos);
+      return target;
+    };
+    CHILD_CHECK(!sword->CanReach(at(range * 0.125f)) && sword->CanReach(at(range * 0.25f)));
+    CHILD_CHECK(sword->CanReach(at(range * 0.875f)));
+    CHILD_CHECK(!sword->CanReach(at(range)) && !sword->CanReach(Complexid()));
+    // The build list: the type's entries, none at the count.
+    GiveBuildItems({0, 14});
+    CHILD_CHECK(g_pCABuild->GetBuildItemCount(peasant) == 2 && g_pCABuild->GetBuildItemCount(hall) == 0);
+    CHILD_CHECK(g_pCABuild->GetBuildEntry(peasant, 1) != nullptr && g_pCABuild->GetBuildEntry(peasant, 1)->iIconPosition == 14);
+    CHILD_CHECK(g_pCABuild->GetBuildEntry(peasant, 2) == nullptr && g_pCABuild->GetBuildEntry(peasant, -1) == nullptr);
+    SEntityType* barracks = TypeNamed("Barracks");
+    CHILD_CHECK(CABuild::IsTypeAllowed(barracks, 0));
+    ForbidBarracks(true);
+    CHILD_CHECK(!CABuild::IsTypeAllowed(barracks, 0) && CABuild::IsTypeAllowed(barracks, 1));
+    ForbidBarracks(false);
+    // Production: resurrecting, limited lists and their counters, the
+    // current item while it is not done.
+    CHILD_CHECK(!g_pCAProduce->IsResurrector(hall));
+    MutableType(hall->pType)->ProduceShell->cFlags |= 1;
+    CHILD_CHECK(g_pCAProduce->IsResurrector(hall) && !g_pCAProduce->IsResurrector(peasant));
+    MutableType(hall->pType)->ProduceShell->cFlags &= ~1;
+    ProducePart* part = g_pCAProduce->GetProducePart(hall);
+    const SEntityTypeRef first = part->m_Table[0].product;
+    part->m_Table[0].iStock = 3;
+    part->m_Table[0].iMaxStock = 7;
+    CHILD_CHECK(!g_pCAProduce->IsLimited(hall) && g_pCAProduce->GetEntryFirstCounter(hall, first) == 0);
+    part->m_bStockMode = 1;
+    CHILD_CHECK(g_pCAProduce->IsLimited(hall));
+    CHILD_CHECK(g_pCAProduce->GetEntryFirstCounter(hall, first) == 3 && g_pCAProduce->GetEntrySecondCounter(hall, first) == 7);
+    CHILD_CHECK(g_pCAProduce->GetEntryFirstCounter(hall, barracks->etiIndex) == 0);
+    part->m_bStockMode = 0;
+    CHILD_CHECK(!g_pCAProduce->IsCurrentCancellable(hall) && g_pCAProduce->GetCurrentItem(hall) == nullptr);
+    CHILD_CHECK(g_pCAProduce->Order(hall, TypeNamed("Peasant"), nullptr, 0, 0));
+    CHILD_CHECK(g_pCAProduce->IsCurrentCancellable(hall));
+    g_pCAProduce->GetCurrentItem(hall)->bDone = 1;
+    CHILD_CHECK(!g_pCAProduce->IsCurrentCancellable(hall));
+    g_pCAProduce->GetCurrentItem(hall)->bDone = 0;
+    CHILD_CHECK(g_pCAProduce->HasHeadroomFor(hall, TypeNamed("Peasant")));
+    TypeNamed("Peasant")->SquareBaseShell->HeadRoom[0] = -100;
+    CHILD_CHECK(!g_pCAProduce->HasHeadroomFor(hall, TypeNamed("Peasant")));
+    TypeNamed("Peasant")->SquareBaseShell->HeadRoom[0] = 0;
+    // A host: free room and free places, never below 0; none without
+    // garrison data.
+    GarrisonHostPart* host = g_pCAOnGarrison->GetHostPart(hall);
+    CHILD_CHECK(host != nullptr);
+    host->m_ucCapacity = 2;
+    host->m_fOccupiedSpace = 0.5f;
+    host->m_Garrisoner.Clear();
+    host->m_Coming.Clear();
+    CHILD_CHECK(g_pCAOnGarrison->GetFreeRoom(hall) == 1.5f && g_pCAOnGarrison->GetFreePlaces(hall) == 2);
+    host->m_Coming.AddEntity(Unit(6));
+    CHILD_CHECK(g_pCAOnGarrison->GetFreePlaces(hall) == 1);
+    host->m_Garrisoner.AddEntity(Unit(7));
+    CHILD_CHECK(g_pCAOnGarrison->GetFreePlaces(hall) == 0);
+    host->m_Garrisoner.AddEntity(Unit(8));
+    CHILD_CHECK(g_pCAOnGarrison->GetFreePlaces(hall) == 0);
+    CHILD_CHECK(g_pCAOnGarrison->GetFreeRoom(peasant) == 0.0f && g_pCAOnGarrison->GetFreePlaces(peasant) == 0);
+    host->m_Garrisoner.Clear();
+    host->m_Coming.Clear();
     return 0;
   });
   EXPECT_EQ(answer, 0);
