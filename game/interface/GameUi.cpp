@@ -467,7 +467,7 @@ void GameUI::ThinkCursor() {
     return;
   }
   const auto pressed = [this](int slot) {
-    CGuiButton* button = m_Hud.apCommandButtons[slot];
+    CGuiButton* button = GetCommandButton(slot);
     return m_Hud.iPressedCommand == slot || (button != nullptr && button->LooksPressed());
   };
   // Command slots 1 "Attack" and 9 "ATG".
@@ -722,10 +722,7 @@ void GameUI::CancelTargetMode() {
       m_Hud.apSpecButtons[m_Hud.iPressedSpec] != nullptr) {
     m_Hud.apSpecButtons[m_Hud.iPressedSpec]->SetPressed(false);
   }
-  if (m_Hud.iPressedCommand >= 0 && m_Hud.iPressedCommand < SGameUiHud::kCommandButtons &&
-      m_Hud.apCommandButtons[m_Hud.iPressedCommand] != nullptr) {
-    m_Hud.apCommandButtons[m_Hud.iPressedCommand]->SetPressed(false);
-  }
+  if (CGuiButton* pressed = GetCommandButton(m_Hud.iPressedCommand)) pressed->SetPressed(false);
   m_Hud.iPressedSpec = -1;
   m_Hud.iPressedCommand = -1;
   m_nTargetOrders = 0;

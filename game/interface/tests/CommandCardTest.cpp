@@ -267,6 +267,10 @@ TEST_F(CommandCardTest, ClicksSendOrStartTargeting) {
     ui.UpdateSelectionCommands();
     CHILD_CHECK(ui.Hud().iPressedCommand == kSlotAttack);
     CHILD_CHECK(Command("Attack")->IsToggled());
+    // Ending the targeting releases the button of the slot, wherever the
+    // HUD keeps it.
+    ui.CancelTargetMode();
+    CHILD_CHECK(!Command("Attack")->IsToggled() && ui.Hud().iPressedCommand == -1);
     InterfaceOf(9)->dwFlags &= ~1u;
     return 0;
   });
