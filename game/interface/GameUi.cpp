@@ -423,6 +423,7 @@ void GameUI::Think() {
   ThinkIdleWorkers();
   {
     CMeasureScope measure(kMeasureFullUpdate);
+    FillCommandCard(g_UiCommander.GetCurrent());
   }
   {
     CMeasureScope measure(kMeasureSuperWeapWin);
@@ -466,7 +467,7 @@ void GameUI::ThinkCursor() {
     return;
   }
   const auto pressed = [this](int slot) {
-    CGuiButton* button = m_Hud.apCommandButtons[slot];
+    CGuiButton* button = GetCommandButton(slot);
     return m_Hud.iPressedCommand == slot || (button != nullptr && button->LooksPressed());
   };
   // Command slots 1 "Attack" and 9 "ATG".
@@ -721,10 +722,7 @@ void GameUI::CancelTargetMode() {
       m_Hud.apSpecButtons[m_Hud.iPressedSpec] != nullptr) {
     m_Hud.apSpecButtons[m_Hud.iPressedSpec]->SetPressed(false);
   }
-  if (m_Hud.iPressedCommand >= 0 && m_Hud.iPressedCommand < SGameUiHud::kCommandButtons &&
-      m_Hud.apCommandButtons[m_Hud.iPressedCommand] != nullptr) {
-    m_Hud.apCommandButtons[m_Hud.iPressedCommand]->SetPressed(false);
-  }
+  if (CGuiButton* pressed = GetCommandButton(m_Hud.iPressedCommand)) pressed->SetPressed(false);
   m_Hud.iPressedSpec = -1;
   m_Hud.iPressedCommand = -1;
   m_nTargetOrders = 0;
@@ -752,14 +750,6 @@ void KeepChatLine(std::vector<std::string>& lines, const char* text) {
 
 void GameUI::AddChatLogLine(const char* text) { KeepChatLine(m_ChatLog, text); }
 void GameUI::ShowChatOutputLine(const char* text) { KeepChatLine(m_ChatOutput, text); }
-
-void GameUI::PressSpecButton(int n) {
-  if (n < 0 || n >= 2 * SGameUiHud::kSpecButtons) return;
-  const int page = n / SGameUiHud::kSpecButtons;
-  if ((page == 1) != m_Hud.bSpecSecondPage) return;
-  CGuiButton* button = m_Hud.apSpecButtons[n % SGameUiHud::kSpecButtons];
-  if (button != nullptr && button->IsVisible() && !button->IsDisabled()) button->Click();
-}
 
 // ---- waiting box and lock -------------------------------------------------------
 

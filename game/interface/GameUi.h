@@ -7,12 +7,14 @@
 // profiler, until the stop flag ends it with a main phase.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/containers/XxxString.h"
 #include "core/thinkers/MessageControl.h"
 #include "game/dialogs/GameMessageBox.h"
+#include "game/interface/GameUiCommandCard.h"
 #include "platform/win32/Win32Types.h"
 
 class CClientMessagesWindow;
@@ -23,6 +25,7 @@ class CW3Object;
 class CW3Texture;
 class QuestControl;
 struct MapPos;
+struct SEntity;
 
 // End codes of the interface (why the loop stopped).
 inline constexpr int GAMEUI_END_MAINMENU = 0;
@@ -209,7 +212,37 @@ class GameUI {
 
   // The special button n (0 to 23) pressed by its key.
   void PressSpecButton(int n);
-  void UpdateSelectionCommands() {}
+  // ---- The command card of the selection and the map commands
+  // (GameUiCommandCard.cpp, GameUiMapCommands.cpp).
+  void UpdateSelectionCommands();
+  void FillCommandCard(const EntityId& entry);
+  void OnCommandButton(CGuiButton* button);
+  void StartBasicCommand(int slot);
+  void OnSpecButton(CGuiButton* button);
+  void CancelCommand();
+  void HandleMapCommand(SEntity* entity, const MapPos& pos);
+  // The command button of a slot (found by its name), null without one.
+  CGuiButton* GetCommandButton(int slot) const;
+  const SGameUiSpecContent& GetSpecContent(int index) const { return m_aSpecContent[index]; }
+  // The map view's placement and aiming; null: the map view's own (or none).
+  void SetCommandView(IUiCommandView* view) { m_pCommandView = view; }
+  void SetCommandSounds(IUiCommandSounds* sounds) { m_pCommandSounds = sounds; }
+  IUiCommandView* CommandView();
+  IUiCommandSounds& CommandSounds();
+
+ private:
+  void ReportLackingResource(int resource);
+  void ShowStatusText(int number, const char* argument = nullptr);
+  void ReturnToFirstPage();
+  void EnterTargetMode();
+  void HandleSpecMapCommand(SEntity* entity, const MapPos& pos, const Complexid& target, bool multiple);
+  void HandleSlotMapCommand(SEntity* entity, const MapPos& pos, Complexid target, bool multiple);
+  SGameUiSpecContent m_aSpecContent[SGameUiHud::kSpecButtons];
+  IUiCommandView* m_pCommandView = nullptr;
+  std::unique_ptr<IUiCommandView> m_pOwnCommandView;
+  IUiCommandSounds* m_pCommandSounds = nullptr;
+
+ public:
   void SetMinimapMode(DWORD flags) { m_dwMinimapFlags = flags; }
   DWORD GetMinimapMode() const { return m_dwMinimapFlags; }
 

@@ -458,14 +458,15 @@ TEST_F(UiConsoleTest, SpecEntityCommandPressesButtonsOneToTwentyFour) {
                            "g_SpecEntityCmd -3", "g_SpecEntityCmd 1", "g_SpecEntityCmd 12", "g_SpecEntityCmd 13"}) {
     g_pConsole->Execute("%s", line);
   }
-  // 13 to 24 are the second page, not shown.
-  EXPECT_EQ(clicked, (std::vector<int>{0, 11}));
+  // 13 to 24 are the second page: on the first page "Spec12" (the page
+  // switch) is clicked first, then the item's button.
+  EXPECT_EQ(clicked, (std::vector<int>{0, 11, 11, 0}));
   ui.Hud().bSpecSecondPage = true;
   g_pConsole->Execute("g_SpecEntityCmd 24");
-  EXPECT_EQ(clicked, (std::vector<int>{0, 11, 11}));
+  EXPECT_EQ(clicked, (std::vector<int>{0, 11, 11, 0, 11}));
   SetFlags(GAMECONTROL_FLAG_PAUSED_USER, true);
   g_pConsole->Execute("g_SpecEntityCmd 24");
-  EXPECT_EQ(clicked.size(), 3u);
+  EXPECT_EQ(clicked.size(), 5u);
   for (CGuiButton*& button : ui.Hud().apSpecButtons) button = nullptr;
 }
 

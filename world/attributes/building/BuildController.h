@@ -159,6 +159,12 @@ class CABuild : public AttributeControl {
   bool CanBuildType(const SEntity* builder, const SEntityType* type) const;
   bool HasBuildItem(const SEntity* entity, WORD key) const;
   WORD GetBuildItem(const SEntity* entity, int index) const;
+  // The build list the entity offers: its type's build shell entries (the
+  // entry, or null when the index is out of range).
+  int GetBuildItemCount(const SEntity* entity) const;
+  const SBuildableType* GetBuildEntry(const SEntity* entity, int index) const;
+  // False when the type's availability for the owner is 2 (forbidden).
+  static bool IsTypeAllowed(const SEntityType* type, BYTE owner);
   BYTE GetFlag(const SEntity* entity) const;
   DWORD GetLastWorkFrame(const SEntity* entity) const;
   const void* GetBuildVisual(const SEntity* entity) const;

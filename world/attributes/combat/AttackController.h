@@ -207,6 +207,10 @@ class CAAttack : public AttributeControl {
   // The ground distance from the entity's position to the target's (0 for
   // the entity itself, and for a target or entity without a position).
   static float GetDistanceToTarget(const SEntity* entity, const Complexid& target);
+  // The weapons its type's attack shell lists (-1 without one); the count
+  // of its weapon list (0 without attack data).
+  static LONG GetShellWeaponCount(const SEntity* entity);
+  static LONG GetWeaponSlotCount(const SEntity* entity);
   static bool IsFighting(const SEntity* entity);
   static DWORD GetMaxWeaponValue(const SEntity* entity);
   static bool IsShowingAttack(const SEntity* entity);

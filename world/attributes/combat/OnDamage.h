@@ -88,6 +88,8 @@ class AOnDamage : public AttributeControl {
   static void AddKindTrigger(SEntity* entity);
   // The entity takes no damage: its type's damage factor is not above 0.
   static bool IsInvulnerable(const SEntity* entity);
+  // The entity takes no damage: its damage factor is not above 0.
+  static bool IsImmune(const SEntity* entity) { return IsInvulnerable(entity); }
 };
 extern AOnDamage* g_pAOnDamage;
 

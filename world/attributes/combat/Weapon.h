@@ -81,6 +81,15 @@ class CWeapon : public CXxxLinkItem {
   bool IsTargetInRange(const SEntity* entity) const;
   bool IsDistanceInRange(LONG distance) const;
   bool IsInRangeBand(const Complexid& target) const;
+  // The target is valid and lies at least the minimum range and less than
+  // the range away from the holder.
+  bool CanReach(const Complexid& target) const;
+  // The weapon cannot be offered now (a required type forbidden, its
+  // holder's state or its conditions).
+  bool IsUnavailable() const { return IsDisabled(); }
+  // How far a target may lie for the holder to turn towards it: the turn
+  // limit the weapon keeps.
+  float GetTurningReach() const { return m_fTurnLimit; }
   bool CanAimAt(const Complexid& target) const;
   // The angle test alone, towards a world point.
   bool IsWithinTurnLimit(const Vec3& point) const;

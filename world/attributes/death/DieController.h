@@ -58,6 +58,7 @@ class CADie : public AttributeControl {
   void Resurrect(SEntity* entity);
   bool CanBeResurrected(const SEntity* entity) const;
   static bool IsTypeResurrectable(const SEntityType* type);
+  static bool IsResurrectable(const SEntityType* type) { return IsTypeResurrectable(type); }
   void ChangeOwner(SEntity* entity, BYTE player);
   SEntity* ConvertOwner(SEntity* entity, BYTE player);
   // The change (the given value, unclamped, minus the old hit points) is

@@ -204,6 +204,10 @@ class CAOnGarrison : public AttributeControl {
   static BYTE GetShellCapacity(const SEntityType* type);
   float GetMaxOccupantRange(const SEntity* host) const;
   SEntity* GetReferencedEntity(const SEntity* host) const;
+  // Capacity minus occupied room (0 without garrison data); capacity minus
+  // the sizes of the occupant and coming lists (never below 0).
+  float GetFreeRoom(const SEntity* host) const;
+  LONG GetFreePlaces(const SEntity* host) const;
   // The host field is set: the entity has host data that takes occupants
   // (a capacity above 0).
   bool HasHostField(const SEntity* host) const;

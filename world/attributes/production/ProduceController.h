@@ -79,6 +79,21 @@ class CAProduce : public AttributeControl {
   bool FindProducible(const SEntity* producer, const SEntityTypeRef& product, int* index) const;
   bool FindProducibleKey(const SEntity* producer, WORD key, int* index) const;
   bool ProducesMobileUnits(const SEntity* producer) const;
+  // The producer resurrects (its produce shell's flag 1).
+  bool IsResurrector(const SEntity* producer) const;
+  // Its list is limited to what the entries hold (the stock mode), and the
+  // two counters of the entry of a type (its stock and its maximum); 0 when
+  // the list is not limited or has no entry for the type.
+  bool IsLimited(const SEntity* producer) const;
+  LONG GetEntryFirstCounter(const SEntity* producer, const SEntityTypeRef& product) const;
+  LONG GetEntrySecondCounter(const SEntity* producer, const SEntityTypeRef& product) const;
+  // A production in progress that may be given up (not finished yet).
+  bool IsCurrentCancellable(const SEntity* producer) const;
+  // The owner has supply headroom for the type.
+  bool HasHeadroomFor(const SEntity* producer, const SEntityType* product) const;
+  // The waiting items and the first running one (null: none).
+  DWORD GetQueueLength(const SEntity* producer) const;
+  ProduceItem* GetCurrentItem(const SEntity* producer) const;
   bool IsProducerReady(const SEntity* producer) const;
   bool HasShellFlag0(const SEntity* producer) const;
   // The four values times the part's cost modifier, in the scratch buffer
