@@ -2,9 +2,9 @@
 // a reference picture, and the same frame's calls on the recording
 // backend. The scene: an 8 x 8-cell map whose right half is a pond, seen
 // straight from above at a fixed game time: footprints on the dry half,
-// water rings on the pond, a dust puff, and debug shapes of each kind that
-// needs no model or font (the three solid meshes, an arrow, both circles,
-// a line). The pictures are small ones made here. Skipped without the
+// water rings on the pond, a dust puff, snow from a fixed layout of flakes,
+// and debug shapes of each kind that needs no model or font (the three
+// solid meshes, an arrow, both circles, a line). The pictures are small ones made here. Skipped without the
 // OpenGL backend or a display.
 //
 // VORNA_TRACKS_GOLDEN_REMAKE=1 writes the reference picture instead of
@@ -22,6 +22,9 @@
 #include "engine/world/DebugShapeRenderer.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/TrackRenderer.h"
+#include "engine/world/WeatherRenderer.h"
+#include "gamedata/tables/WeatherEmitter.h"
+#include "gameserver/server/WeatherControl.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "files/DebugGfxElement.h"
@@ -61,6 +64,33 @@ std::vector<BYTE> PictureTga(F&& colourAt) {
 
 float Radius(float u, float v) { return std::hypot(u - 0.5f, v - 0.5f); }
 
+// Flakes at fixed places over the map: 48 of them, scattered by a small
+// pattern of steps, at three heights.
+class CTracksSceneFlakes final : public IWeatherParticleSystem {
+ public:
+  void Emit(int) override {}
+  void EmitFromSource(int) override {}
+  void EmitFromSourceAtSourceHeight(int) override {}
+  void SetSpawnVector(float, float, float) override {}
+  void SetStepKind(int) override {}
+  void SetVelocityMode(int) override {}
+  void SetMaxParticles(int) override {}
+  int GetParticleCount() const override { return kFlakes; }
+  void SetArea(float, float, float) override {}
+  void SetStepParameter(DWORD) override {}
+  void SetBounds(float, float, float, float, float, float) override {}
+  void SetEmitCentre(float, float, float, float) override {}
+  void SetVelocity(float, float, float, float) override {}
+  void SetVelocityAndRedraw(float, float, float, float) override {}
+  void SetSystemFlag(int) override {}
+  void GetParticle(int i, float* x, float* y, float* z) const override {
+    *x = 0.3f + static_cast<float>((i * 29) % 73) / 10.0f;
+    *y = 1.0f + static_cast<float>(i % 3);
+    *z = 0.3f + static_cast<float>((i * 17) % 71) / 10.0f;
+  }
+  static constexpr int kFlakes = 48;
+};
+
 class TracksDebugGlTest : public WorldRendererFixture {
  protected:
   void TearDown() override {
@@ -68,6 +98,9 @@ class TracksDebugGlTest : public WorldRendererFixture {
     WorldRendererFixture::TearDown();
   }
   void Release() {
+    m_pWeather.reset();
+    m_pControl.reset();
+    g_lGameRecordState = 0;
     m_pShapes.reset();
     m_pTracks.reset();
     for (std::unique_ptr<CW3DebugShape>& mesh : m_apMeshes) mesh.reset();
@@ -92,6 +125,12 @@ class TracksDebugGlTest : public WorldRendererFixture {
       const float r = Radius(u, v);
       return r < 0.45f ? (static_cast<DWORD>(255.0f * (1.0f - r / 0.45f)) << 24) | 0xD0B080u : 0u;
     }));
+    for (const char* name : {kWeatherSnowTexture, kWeatherRainTexture, kWeatherGroundRainTexture}) {
+      m_Pictures.Put(name, PictureTga([](float u, float v) -> DWORD {
+        const float r = Radius(u, v);
+        return r < 0.4f ? (static_cast<DWORD>(255.0f * (1.0f - r / 0.4f)) << 24) | 0xFFFFFFu : 0u;
+      }));
+    }
     m_Pictures.Put(kTrackNodeTexture, PictureTga([](float, float) -> DWORD { return 0xFFFFFFFFu; }));
     m_Pictures.Put(kDebugCircleTexture, PictureTga([](float u, float v) -> DWORD {
       const float r = Radius(u, v);
@@ -208,6 +247,15 @@ class TracksDebugGlTest : public WorldRendererFixture {
       m_apMeshes[i]->RestoreDeviceData();
       meshes[i] = m_apMeshes[i].get();
     }
+    m_pControl = std::make_unique<CWeatherControl>();
+    m_pControl->Release();  // the snow emitter alone
+    m_pControl->m_pSnow = new CWeatherEmitter(new CTracksSceneFlakes());
+    m_pControl->m_pSnow->AddPair(0.09f, 0.09f);
+    m_pControl->m_pSnow->m_ucAlpha = 0xE0;
+    m_pWeather = std::make_unique<CWeatherRenderer>();
+    EXPECT_EQ(m_pWeather->Init(m_pDevice, m_pSprites.get(), &m_Pictures, m_pControl.get()), 0x48000u);
+    m_pWeather->SetView(&m_Area);
+    g_lGameRecordState = kGameRecordStateWeather;
     m_pShapes = std::make_unique<CDebugShapeRenderer>();
     m_pShapes->Init(nullptr, m_pDevice);
     m_pShapes->SetShapes(meshes, m_pDecals.get(), m_pSprites.get());
@@ -234,6 +282,7 @@ class TracksDebugGlTest : public WorldRendererFixture {
     m_pTracks->DrawFootprints(kTrackNow, m_pMap.get(), &m_Area, 0);
     m_pTracks->DrawWaterRings(kTrackNow, m_pMap.get(), &m_Area, 0);
     m_pTracks->DrawDustPuffs(kTrackNow, m_pMap.get(), &m_Area, 0);
+    m_pWeather->Draw(0.0f, D3DVECTOR{4.0f, 10.0f, -4.0f}, m_pMap.get(), 0xFFC0C0C0u, nullptr, 0);
     DrawShapes();
 
     if (readBack) picture = vorna_world_golden::ReadBackBuffer(m_pDevice, kTrackPixels);
@@ -250,6 +299,8 @@ class TracksDebugGlTest : public WorldRendererFixture {
   std::unique_ptr<CTrackRenderer> m_pTracks;
   std::unique_ptr<CW3DebugShape> m_apMeshes[3];
   std::unique_ptr<CDebugShapeRenderer> m_pShapes;
+  std::unique_ptr<CWeatherControl> m_pControl;
+  std::unique_ptr<CWeatherRenderer> m_pWeather;
   CW3Texture* m_pFootprint = nullptr;
 };
 
