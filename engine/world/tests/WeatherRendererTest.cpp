@@ -62,7 +62,7 @@ class CNames : public CResourceSource {
   std::set<std::string> names;
 };
 
-constexpr LONG kSide = 32;
+constexpr LONG kWeatherSide = 32;
 
 class WeatherRendererTest : public W3DeviceFixture {
  protected:
@@ -76,7 +76,7 @@ class WeatherRendererTest : public W3DeviceFixture {
     ASSERT_EQ(Create(), XXX_OK);
     m_pSprites = std::make_unique<CW3SpriteBatch>();
     ASSERT_EQ(m_pSprites->Init(m_pDevice, 500), XXX_OK);
-    m_pMap = std::make_unique<CMap>(kSide, kSide, nullptr);
+    m_pMap = std::make_unique<CMap>(kWeatherSide, kWeatherSide, nullptr);
     CMapGrid* grid = new CMapGrid(m_pMap.get());  // the map owns it
     grid->InitPlayerViews(1u);
     m_pView = grid->GetPlayerView(0);
