@@ -36,6 +36,7 @@
 #include "engine/device/W3Device.h"
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/world/WeatherRenderer.h"
+#include "engine/world/tests/WeatherParticleStub.h"
 #include "files/Console.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gamedata/tables/WeatherEmitter.h"
@@ -65,7 +66,7 @@ constexpr int kSnowBenchPictureSide = 8;
 constexpr INT kSnowBenchBatch = 2000;
 
 // Particles at fixed places in one tile (a small generator of our own).
-class CSnowBenchParticles final : public IWeatherParticleSystem {
+class CSnowBenchParticles final : public CWeatherParticleStub {
  public:
   CSnowBenchParticles() {
     DWORD state = 12345u;
@@ -80,21 +81,7 @@ class CSnowBenchParticles final : public IWeatherParticleSystem {
       m_Points.push_back({x, y, z});
     }
   }
-  void Emit(int) override {}
-  void EmitFromSource(int) override {}
-  void EmitFromSourceAtSourceHeight(int) override {}
-  void SetSpawnVector(float, float, float) override {}
-  void SetStepKind(int) override {}
-  void SetVelocityMode(int) override {}
-  void SetMaxParticles(int) override {}
   int GetParticleCount() const override { return kSnowBenchParticles; }
-  void SetArea(float, float, float) override {}
-  void SetStepParameter(DWORD) override {}
-  void SetBounds(float, float, float, float, float, float) override {}
-  void SetEmitCentre(float, float, float, float) override {}
-  void SetVelocity(float, float, float, float) override {}
-  void SetVelocityAndRedraw(float, float, float, float) override {}
-  void SetSystemFlag(int) override {}
   void GetParticle(int i, float* x, float* y, float* z) const override {
     const D3DVECTOR& p = m_Points[static_cast<std::size_t>(i)];
     *x = p.x;

@@ -25,6 +25,7 @@
 #include "engine/world/WeatherRenderer.h"
 #include "gamedata/tables/WeatherEmitter.h"
 #include "gameserver/server/WeatherControl.h"
+#include "engine/world/tests/WeatherParticleStub.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "files/DebugGfxElement.h"
@@ -66,23 +67,9 @@ float Radius(float u, float v) { return std::hypot(u - 0.5f, v - 0.5f); }
 
 // Flakes at fixed places over the map: 48 of them, scattered by a small
 // pattern of steps, at three heights.
-class CTracksSceneFlakes final : public IWeatherParticleSystem {
+class CTracksSceneFlakes final : public CWeatherParticleStub {
  public:
-  void Emit(int) override {}
-  void EmitFromSource(int) override {}
-  void EmitFromSourceAtSourceHeight(int) override {}
-  void SetSpawnVector(float, float, float) override {}
-  void SetStepKind(int) override {}
-  void SetVelocityMode(int) override {}
-  void SetMaxParticles(int) override {}
   int GetParticleCount() const override { return kFlakes; }
-  void SetArea(float, float, float) override {}
-  void SetStepParameter(DWORD) override {}
-  void SetBounds(float, float, float, float, float, float) override {}
-  void SetEmitCentre(float, float, float, float) override {}
-  void SetVelocity(float, float, float, float) override {}
-  void SetVelocityAndRedraw(float, float, float, float) override {}
-  void SetSystemFlag(int) override {}
   void GetParticle(int i, float* x, float* y, float* z) const override {
     *x = 0.3f + static_cast<float>((i * 29) % 73) / 10.0f;
     *y = 1.0f + static_cast<float>(i % 3);

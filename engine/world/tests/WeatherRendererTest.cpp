@@ -14,6 +14,7 @@
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/world/WeatherRenderer.h"
+#include "engine/world/tests/WeatherParticleStub.h"
 #include "files/Console.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gamedata/tables/WeatherEmitter.h"
@@ -28,23 +29,10 @@
 namespace {
 
 // Particles at fixed places.
-class CFixedParticles : public IWeatherParticleSystem {
+class CFixedParticles : public CWeatherParticleStub {
  public:
-  void Emit(int) override {}
-  void EmitFromSource(int) override {}
-  void EmitFromSourceAtSourceHeight(int) override {}
   void SetSpawnVector(float x, float y, float z) override { spawn = {x, y, z}; }
-  void SetStepKind(int) override {}
-  void SetVelocityMode(int) override {}
-  void SetMaxParticles(int) override {}
   int GetParticleCount() const override { return count >= 0 ? count : static_cast<int>(points.size()); }
-  void SetArea(float, float, float) override {}
-  void SetStepParameter(DWORD) override {}
-  void SetBounds(float, float, float, float, float, float) override {}
-  void SetEmitCentre(float, float, float, float) override {}
-  void SetVelocity(float, float, float, float) override {}
-  void SetVelocityAndRedraw(float, float, float, float) override {}
-  void SetSystemFlag(int) override {}
   void GetParticle(int i, float* x, float* y, float* z) const override {
     const D3DVECTOR& p = points[static_cast<std::size_t>(i) % points.size()];
     *x = p.x;
