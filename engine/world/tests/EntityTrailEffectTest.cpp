@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "engine/device/W3LineStrip.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/world/WorldDebugDraw.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/RotateController.h"
+#include "world/entities/EntityQuery.h"
 #include "world/math/FastMath.h"
 #include "world/visual/W3Entity.h"
 #include "world/worldgrid/tests/WorldGridFixture.h"
