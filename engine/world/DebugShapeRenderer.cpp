@@ -10,6 +10,9 @@
 #include "engine/world/WorldRenderer.h"
 #include "files/DebugCentre.h"
 #include "files/DebugGfxElement.h"
+#include "gamedata/entities/EntityType.h"
+#include "engine/objects/W3Object.h"
+#include "world/entities/EntityTypes.h"
 #include "gameserver/players/MoneyTycoon.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/math/FastMath.h"
@@ -20,6 +23,8 @@ namespace {
 // The texture group of the world's textures.
 constexpr int kDebugTextureGroup = 2;
 constexpr LONG kDebugCircleSegments = 32;
+// The player number of the global entity-type table.
+constexpr int kDebugGlobalTypes = 255;
 
 D3DVECTOR WorldOf(float x, float y, float height) { return D3DVECTOR{x, height, -y}; }
 
@@ -28,6 +33,8 @@ void NoteText(const Vec3& position, const char* text, DWORD colour, void* contex
 }
 
 }  // namespace
+
+SDebugShapeSources g_DebugShapeSources;
 
 CDebugShapeRenderer::~CDebugShapeRenderer() {
   if (m_pArrow != nullptr) m_pArrow->Release();
@@ -75,10 +82,13 @@ bool CDebugShapeRenderer::Overlaps(const SWorldView& view, float x, float y, flo
 }
 
 void CDebugShapeRenderer::Draw(const SWorldView& view, const void* map) {
+  for (const CDebugElement* element : g_DebugShapeSources.apPlayers) DrawList(view, element, map);
   g_MoneyTycoon.SetTextSink(&NoteText, m_pTarget);
   g_MoneyTycoon.Draw(map);
   g_MoneyTycoon.SetTextSink(nullptr, nullptr);
+  DrawList(view, g_DebugShapeSources.pServer, map);
   DrawList(view, g_pTestGfx, map);
+  DrawList(view, g_DebugShapeSources.pVisualControl, map);
   if (g_pDebugControl != nullptr) DrawNode(view, g_pDebugControl->GetRoot(), map);
 }
 
@@ -169,7 +179,15 @@ void CDebugShapeRenderer::Circle(const D3DVECTOR& centre, float radius, DWORD co
 }
 
 void CDebugShapeRenderer::Model(LONG typeNumber, const D3DVECTOR& at, float scale, DWORD colour) {
-  if (m_ModelDrawer) m_ModelDrawer(typeNumber, at, scale, colour);
+  if (m_ModelDrawer) {
+    m_ModelDrawer(typeNumber, at, scale, colour);
+    return;
+  }
+  const SEntityType* type = GetPlayerEntityType(typeNumber, kDebugGlobalTypes);
+  CW3ObjectInstance* first = type != nullptr ? type->vsDefault.GetFirst() : nullptr;
+  if (first == nullptr || first->pObject == nullptr) return;
+  first->pObject->DrawAt(D3DXVECTOR3(at.x, at.y, at.z), D3DXVECTOR3(scale, scale, scale),
+                         D3DXVECTOR3(0.0f, 0.0f, 0.0f), colour, 1.0f, 1.0f);
 }
 
 void CDebugShapeRenderer::Text(const D3DVECTOR& at, const char* text, DWORD colour) {

@@ -25,6 +25,17 @@ struct SDebugDrawable;
 inline constexpr const char* kDebugArrowTexture = "textures\\debug\\vector.tga";
 inline constexpr const char* kDebugCircleTexture = "textures\\debug\\circle.tga";
 
+// The shape lists the other parts of the game keep, which the drawer takes
+// as their owners set them (null: none): one per player record (slots 0 to
+// 14), the game server debug component's and the visual entity control's.
+inline constexpr int kDebugPlayerLists = 15;
+struct SDebugShapeSources {
+  const CDebugElement* apPlayers[kDebugPlayerLists] = {};
+  const CDebugElement* pServer = nullptr;
+  const CDebugElement* pVisualControl = nullptr;
+};
+extern SDebugShapeSources g_DebugShapeSources;
+
 // What the shapes are drawn with: the renderer's own device drawing unless
 // another target is set (tests record the calls).
 class IDebugShapeTarget {
@@ -46,7 +57,8 @@ class IDebugShapeTarget {
 
 class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTarget {
  public:
-  // Draws the model of an entity type (none set: models are not drawn).
+  // Draws the model of an entity type (none set: the first object of the
+  // global type's default visual set, unturned, both factors 1.0).
   using ModelDrawer = std::function<void(LONG typeNumber, const D3DVECTOR& at, float scale, DWORD colour)>;
 
   CDebugShapeRenderer() = default;
@@ -62,8 +74,9 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   void SetTarget(IDebugShapeTarget* target) { m_pTarget = target != nullptr ? target : this; }
   void SetModelDrawer(ModelDrawer drawer) { m_ModelDrawer = std::move(drawer); }
 
-  // The player records' elements (none yet), the money notes for the map,
-  // "TestGfx", then every element of the debug centre's pages.
+  // The player records' lists, the money notes for the map, the game
+  // server's list, "TestGfx", the visual control's list, then every element
+  // of the debug centre's pages.
   void Draw(const SWorldView& view, const void* map);
   // The shapes of a switched-on graphics element that belong to the map
   // (or to none) and overlap the view (cells: left, top, right, bottom).

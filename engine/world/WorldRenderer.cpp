@@ -21,6 +21,7 @@
 #include "engine/texture/W3Texture.h"
 #include "engine/world/DebugShapeRenderer.h"
 #include "engine/world/EntityRenderer.h"
+#include "engine/world/EntityTrails.h"
 #include "engine/world/FrameStatistics.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/ShadowMap.h"
@@ -245,6 +246,9 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
     m_bDebugTextureLogged = true;
     XxxLog("W3Main: debug shape texture not loaded (0x%08X)\n", static_cast<unsigned>(result));
   }
+  m_pTrails = MakeOrNull<CEntityTrailRenderer>();
+  if (m_pTrails == nullptr) return kNoMemory;
+  m_pTrails->Init(m_pDevice, m_pDecals, m_pDebugShapes);
 
   m_pEntities = MakeOrNull<CEntityRenderer>();
   if (m_pEntities == nullptr) return kNoMemory;
@@ -281,6 +285,7 @@ void CWorldRenderer::ReleaseResources() {
   DeleteAndClear(m_pTracks);
   DeleteAndClear(m_pWeather);
   DeleteAndClear(m_pDebugShapes);
+  DeleteAndClear(m_pTrails);
   DeleteAndClear(m_pSoundOverlay);
   for (CW3Texture*& texture : m_apMarkTextures) {
     if (texture != nullptr) texture->Release();
@@ -854,6 +859,9 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       if (entities != nullptr) entities->DrawAirGroundMarks(bit0);
       break;
     case 25:
+      if (m_pTrails != nullptr)
+        m_pTrails->DrawEntityTrails(GameTime(), m_pMap, TrailRectOfView(VisibleArea()), g_ucLocalVisionSlot,
+                                    fogOfWarOff != 0);
       break;
     case 26:
       if (entities != nullptr) entities->DrawRankIcons(bit0);
@@ -863,7 +871,8 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       if (g_W3Config.Value(kW3cDrawBoundingSpheres) > 0.0f && entities != nullptr) entities->DrawBoundingVolumes(bit0);
       break;
     case 28:
-      (void)g_W3Config.Value(kW3cDrawTrackNodes);
+      if (g_W3Config.Value(kW3cDrawTrackNodes) > 0.0f && m_pTrails != nullptr)
+        m_pTrails->DrawEntityTrailNodes(m_pMap, TrailRectOfView(VisibleArea()), g_ucLocalVisionSlot);
       break;
     case 29:
     case 31:

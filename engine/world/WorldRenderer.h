@@ -37,6 +37,7 @@ extern CWorldRenderer* g_pWorldRenderer;
 extern BYTE fogOfWarOff;
 
 class CEntityRenderer;
+class CEntityTrailRenderer;
 class CFrameStatistics;
 class CGroundDecalRenderer;
 class CResourceSource;
@@ -188,6 +189,7 @@ class CWorldRenderer final : public CW3DeviceResource {
   CTerrainRenderer* GetTerrain() const { return m_pTerrain; }
   CEntityRenderer* GetEntities() const { return m_pEntities; }
   CGroundDecalRenderer* GetDecals() const { return m_pDecals; }
+  CEntityTrailRenderer* GetTrails() const { return m_pTrails; }
   CShadowMap* GetShadowMap() const { return m_pShadowMap; }
   CW3SpriteBatch* GetSprites() const { return m_pSprites; }
   CW3Texture* GetMarkTexture(int i) const { return i >= 0 && i < 3 ? m_apMarkTextures[i] : nullptr; }
@@ -262,6 +264,7 @@ class CWorldRenderer final : public CW3DeviceResource {
   CW3SpriteBatch* m_pSprites = nullptr;
   CTrackRenderer* m_pTracks = nullptr;
   CWeatherRenderer* m_pWeather = nullptr;
+  CEntityTrailRenderer* m_pTrails = nullptr;
   CDebugShapeRenderer* m_pDebugShapes = nullptr;
   CFrameStatistics* m_pStatistics = nullptr;
   CEntityRenderer* m_pEntities = nullptr;

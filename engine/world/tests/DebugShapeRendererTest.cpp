@@ -262,3 +262,44 @@ TEST_F(DebugShapeRendererTest, TheFrameDrawsTheMoneyNotesTestGfxAndEveryPage) {
   m_Renderer.Draw(m_View, &map);
   EXPECT_TRUE(m_Target.calls.empty());
 }
+
+TEST_F(DebugShapeRendererTest, ThePlayersListsComeFirstThenTheServersTestGfxAndTheVisualControls) {
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  int map = 0;
+  // Each list tells itself by the colour of its one box.
+  std::vector<std::unique_ptr<CDebugGfxElement>> lists;
+  auto list = [&](DWORD colour, bool on) {
+    lists.push_back(std::make_unique<CDebugGfxElement>("List", nullptr, on));
+    lists.back()->alwaysVisible = 1;
+    lists.back()->AddDrawable(Shape(0, 5.0f, 5.0f, 0.5f, colour));
+    return lists.back().get();
+  };
+  g_DebugShapeSources.apPlayers[0] = list(0xFF000001u, true);
+  g_DebugShapeSources.apPlayers[7] = list(0xFF000002u, false);
+  g_DebugShapeSources.apPlayers[14] = list(0xFF000003u, true);
+  g_DebugShapeSources.pServer = list(0xFF000004u, true);
+  g_DebugShapeSources.pVisualControl = list(0xFF000006u, true);
+  g_pTestGfx->AddDrawable(Shape(0, 5.0f, 5.0f, 0.5f, 0xFF000005u));
+  m_Renderer.Draw(m_View, &map);
+  std::vector<DWORD> colours;
+  for (const SShapeCall& c : m_Target.calls) colours.push_back(c.colour);
+  EXPECT_EQ(colours, (std::vector<DWORD>{0xFF000001u, 0xFF000003u, 0xFF000004u, 0xFF000005u, 0xFF000006u}));
+  g_DebugShapeSources = SDebugShapeSources();
+  ASSERT_EQ(ReleaseDebugCenter(), 0);
+}
+
+TEST_F(DebugShapeRendererTest, AModelShapeWithoutADrawerAndWithoutATypeDrawsNothing) {
+  CDebugShapeRenderer plain;
+  SDebugDrawable model = Shape(5, 5.0f, 5.0f, 0.5f);
+  for (LONG value : {-1L, 0L, 70000L}) {
+    model.value = value;
+    plain.DrawDrawable(model);
+  }
+  LONG drawnType = 0;
+  float drawnScale = 0.0f;
+  plain.SetModelDrawer([&](LONG type, const D3DVECTOR&, float scale, DWORD) { drawnType = type, drawnScale = scale; });
+  model.value = 12;
+  plain.DrawDrawable(model);
+  EXPECT_EQ(drawnType, 12);
+  EXPECT_EQ(drawnScale, 2.0f);
+}

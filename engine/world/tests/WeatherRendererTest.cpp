@@ -14,6 +14,7 @@
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/world/WeatherRenderer.h"
+#include "engine/world/tests/WeatherParticleStub.h"
 #include "files/Console.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "gamedata/tables/WeatherEmitter.h"
@@ -28,23 +29,10 @@
 namespace {
 
 // Particles at fixed places.
-class CFixedParticles : public IWeatherParticleSystem {
+class CFixedParticles : public CWeatherParticleStub {
  public:
-  void Emit(int) override {}
-  void EmitFromSource(int) override {}
-  void EmitFromSourceAtSourceHeight(int) override {}
   void SetSpawnVector(float x, float y, float z) override { spawn = {x, y, z}; }
-  void SetStepKind(int) override {}
-  void SetVelocityMode(int) override {}
-  void SetMaxParticles(int) override {}
   int GetParticleCount() const override { return count >= 0 ? count : static_cast<int>(points.size()); }
-  void SetArea(float, float, float) override {}
-  void SetStepParameter(DWORD) override {}
-  void SetBounds(float, float, float, float, float, float) override {}
-  void SetEmitCentre(float, float, float, float) override {}
-  void SetVelocity(float, float, float, float) override {}
-  void SetVelocityAndRedraw(float, float, float, float) override {}
-  void SetSystemFlag(int) override {}
   void GetParticle(int i, float* x, float* y, float* z) const override {
     const D3DVECTOR& p = points[static_cast<std::size_t>(i) % points.size()];
     *x = p.x;
@@ -62,7 +50,7 @@ class CNames : public CResourceSource {
   std::set<std::string> names;
 };
 
-constexpr LONG kSide = 32;
+constexpr LONG kWeatherSide = 32;
 
 class WeatherRendererTest : public W3DeviceFixture {
  protected:
@@ -76,7 +64,7 @@ class WeatherRendererTest : public W3DeviceFixture {
     ASSERT_EQ(Create(), XXX_OK);
     m_pSprites = std::make_unique<CW3SpriteBatch>();
     ASSERT_EQ(m_pSprites->Init(m_pDevice, 500), XXX_OK);
-    m_pMap = std::make_unique<CMap>(kSide, kSide, nullptr);
+    m_pMap = std::make_unique<CMap>(kWeatherSide, kWeatherSide, nullptr);
     CMapGrid* grid = new CMapGrid(m_pMap.get());  // the map owns it
     grid->InitPlayerViews(1u);
     m_pView = grid->GetPlayerView(0);

@@ -701,3 +701,16 @@ TEST_F(WorldRendererFixture, TheTrackStepsAgeThePrintsOfTheVisibleAreaAtTheGameT
   EXPECT_EQ(pool.GetCount(), 0u);
   m_pRenderer->GetTerrain()->SetVisibleArea(nullptr);
 }
+
+TEST_F(WorldRendererFixture, TheTrailDrawerComesWithTheResourcesAndGoesWithThem) {
+  MakeRenderer();
+  ASSERT_NE(m_pRenderer->GetTrails(), nullptr);
+  // With the trail nodes shown the frame still runs every pass (no map: the
+  // trails find no level and draw nothing).
+  Set("gfx_DrawTrackNodes", "1");
+  Set("gfx_DrawHiddenEntities", "1");
+  DrawFrame();
+  EXPECT_EQ(m_Passes.passes.size(), kWorldPassCount);
+  m_pRenderer->ReleaseResources();
+  EXPECT_EQ(m_pRenderer->GetTrails(), nullptr);
+}
