@@ -279,6 +279,8 @@ CARotate::~CARotate() {
   for (CAttributePart* part : CollectParts())
     if (part->m_pEntity != nullptr && part->m_pEntity->apData[ED_ROTATE] == part)
       part->m_pEntity->apData[ED_ROTATE] = nullptr;
+  // The current controller going leaves no pointer behind to it.
+  if (g_pCARotate == this) g_pCARotate = nullptr;
 }
 
 void CARotate::MakeCurrent() { g_pCARotate = this; }

@@ -334,3 +334,11 @@ TEST_F(RotateTest, TheRecordRoundTripsAndATruncatedOneIsRefused) {
 }
 
 }  // namespace
+
+TEST(RotateControllerLifetime, TheCurrentControllerGoingLeavesNoPointerToIt) {
+  {
+    CAttributeTestWorld world;
+    ASSERT_NE(g_pCARotate, nullptr);
+  }
+  EXPECT_EQ(g_pCARotate, nullptr);
+}
