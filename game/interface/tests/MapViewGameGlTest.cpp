@@ -59,6 +59,9 @@ TEST(MapViewGameGl, TheStartedSkirmishShowsItsWorldInTheView) {
     CHILD_CHECK(g_pMapView != nullptr);
     CHILD_CHECK(g_pMapView->GetShownMap() != nullptr);
     CHILD_CHECK(g_pMapView->IsRendererReady());
+    // The loop's entry: the game's desktop with the HUD shown.
+    GuiActivateDesktop("GameUi");
+    ui::globals::ShowHud();
     GuiRenderFrame();
     CHILD_CHECK(readBack.width == static_cast<UINT>(kGameGlViewWidth));
     CHILD_CHECK(readBack.height == static_cast<UINT>(kGameGlViewHeight));
