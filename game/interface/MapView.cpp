@@ -261,7 +261,8 @@ DWORD CMapView::LoadRendererResources(CMap* map) {
   m_pRenderer->SetMap(map);
   const DWORD result = m_pRenderer->LoadResources(g_aPlayerRecords, CPlayer::GetLocalPlayerId());
   if (XxxFailed(result)) return result;
-  if (m_pGroundTextures == nullptr) m_pGroundTextures = std::make_unique<CWorldGroundTextures>(device, m_pWorldFiles.get());
+  if (m_pGroundTextures == nullptr)
+    m_pGroundTextures = std::make_unique<CWorldGroundTextures>(device, m_pWorldFiles.get());
   m_pGroundTextures->Install(m_pRenderer->GetTerrain());
   // The entity types' models, for the visual entities to show.
   (void)WorldFrameBindTypeModels(device, m_pWorldFiles.get(), g_GameData.m_pRoot);

@@ -21,6 +21,9 @@
 #include "gui/GuiDrawing.h"
 #include "gui/GuiPropertyKinds.h"
 #include "gui/GuiRect.h"
+#include "gameserver/commands/CmdBase.h"
+#include "world/attributes/control/CommandChain.h"
+#include "world/attributes/control/CommandController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -70,7 +73,8 @@ SWorldMarkPosition SceneMarkPosition(const MapPos& pos) {
   mark.map = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
   mark.x = pos.fp.x;
   mark.y = pos.fp.y;
-  if (mark.map != nullptr && mark.map->m_pVertices != nullptr) mark.height = mark.map->GetHeightAt(pos.fp.x, pos.fp.y, 0);
+  if (mark.map != nullptr && mark.map->m_pVertices != nullptr)
+    mark.height = mark.map->GetHeightAt(pos.fp.x, pos.fp.y, 0);
   return mark;
 }
 
@@ -161,7 +165,8 @@ class CGameMapViewScene : public IMapViewScene {
     marks->SetTargetTexture(SceneMarkPosition(pos), circle, circle != nullptr ? radius : -1.0f, colour);
   }
   void HideRectangleDecal(DWORD colour) override {
-    if (CWorldTargetMarks* marks = SceneTargetMarks()) marks->SetTargetTextureB(SWorldMarkPosition{}, nullptr, -1.0f, colour);
+    if (CWorldTargetMarks* marks = SceneTargetMarks())
+      marks->SetTargetTextureB(SWorldMarkPosition{}, nullptr, -1.0f, colour);
   }
   void DrawSpellAreaObject(const MapPos& pos, float scale, DWORD time) override {
     CWorldTargetMarks* marks = SceneTargetMarks();
@@ -230,7 +235,8 @@ class CGameMapViewScene : public IMapViewScene {
     m_pFilesOf = renderer;
     if (*slot == nullptr && renderer != nullptr && device != nullptr && !m_bRingTried) {
       m_bRingTried = true;
-      if (XxxFailed(device->LoadObject(slot, renderer->GetResourceSource(), name, true, 0, false, nullptr))) *slot = nullptr;
+      if (XxxFailed(device->LoadObject(slot, renderer->GetResourceSource(), name, true, 0, false, nullptr)))
+        *slot = nullptr;
     }
     return *slot;
   }
@@ -255,9 +261,8 @@ CGameMapViewScene s_GameScene;
 // The garrison shell flag of hosts whose rally targets show no markers.
 constexpr DWORD kMarkerNoRallyShellFlag = 0x8;
 
-// The local player's selection and the rally targets of its hosts; the
-// queued targets wait for the command queue to answer its commands'
-// targets.
+// The local player's selection, the rally targets of its hosts and the
+// targets of its units' queued commands.
 class CGameMarkerFacts : public IMapViewMarkerFacts {
  public:
   std::vector<SEntity*> GetSelectedUnits() override {
@@ -280,7 +285,15 @@ class CGameMarkerFacts : public IMapViewMarkerFacts {
     for (const Complexid& target : host->m_Rally)
       if (target.IsValid()) out->push_back(target);
   }
-  void GetQueuedTargets(SEntity*, std::vector<Complexid>*) override {}
+  void GetQueuedTargets(SEntity* unit, std::vector<Complexid>* out) override {
+    if (unit == nullptr || out == nullptr || g_pACommand == nullptr) return;
+    const CommandChainList* queue = g_pACommand->GetQueue(unit);
+    if (queue == nullptr || queue->GetCount() <= 1) return;
+    for (CXxxLinkItem* at = queue->m_Chain.GetHead(); at != nullptr; at = at->next) {
+      const CmdBase* command = static_cast<CommandChainItem*>(at)->m_pCommand;
+      if (command != nullptr && command->m_Target.IsValid()) out->push_back(command->m_Target);
+    }
+  }
   DWORD GetUnitColour(SEntity* unit) override {
     const CPlayer* owner = unit != nullptr ? CPlayer::Get(unit->Owner) : nullptr;
     return owner != nullptr ? owner->GetColorEntry().dwColor : 0u;

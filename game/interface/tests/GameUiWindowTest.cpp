@@ -71,13 +71,13 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   }
   x.Click(640, shift + 420);
   // The game runs a while; the close request then shows the exit box over
-  // the world: its buttons are the first green pixels below the box's text
-  // that were far from their colour before the box (the world's own green
-  // ground stays as it was).
+  // the world: its buttons are the first bright blue-green pixels below the
+  // box's text that were far from their colour before the box (the world's
+  // ground is a darker green without blue).
   std::this_thread::sleep_for(std::chrono::seconds(6));
   const auto green = [](unsigned long p) {
-    const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
-    return g > 0x60 && g > r + 0x20;
+    const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return g > 0xB0 && b > 0x50 && g > r + 0x40;
   };
   const auto far = [](unsigned long p, unsigned long q) {
     int most = 0;
