@@ -190,6 +190,8 @@ class CWorldRenderer final : public CW3DeviceResource {
   CEntityRenderer* GetEntities() const { return m_pEntities; }
   CGroundDecalRenderer* GetDecals() const { return m_pDecals; }
   CEntityTrailRenderer* GetTrails() const { return m_pTrails; }
+  // The effects and target marks the frame draws.
+  CWorldEffectChain* GetEffects() const { return m_pEffects; }
   CShadowMap* GetShadowMap() const { return m_pShadowMap; }
   CW3SpriteBatch* GetSprites() const { return m_pSprites; }
   CW3Texture* GetMarkTexture(int i) const { return i >= 0 && i < 3 ? m_apMarkTextures[i] : nullptr; }

@@ -296,7 +296,7 @@ void GameUI::BuildHud() {
     auto* view = new CMapView(SRect{0, 0, rect.Width(), rect.Height()});
     if (desktop != nullptr) desktop->AddChild(view);
     m_Hud.pMapView = view;
-    LinkMapView(view);
+    m_Hud.pMapViewCalls = LinkMapView(view);
   }
   if (m_Hud.pClientMessages == nullptr) {
     auto* messages = new CClientMessagesWindow();

@@ -9,9 +9,11 @@
 #include "core/system/Measure.h"
 #include "engine/world/WorldRenderer.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/WorldFrame.h"
 #include "game/players/Player.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiMouseEvent.h"
@@ -245,9 +247,26 @@ void CMapView::SetupPickVolume(const RECT& rect) {
   g_PickVolume.Setup(viewport.right, viewport.bottom, projection, view, rect);
 }
 
-DWORD CMapView::LoadRendererResources(CMap*) {
-  if (m_pRenderer == nullptr) return XXX_E_FAIL;
-  return m_pRenderer->LoadResources(g_aPlayerRecords, CPlayer::GetLocalPlayerId());
+DWORD CMapView::LoadRendererResources(CMap* map) {
+  if (m_pRenderer == nullptr || g_pGui == nullptr || g_pGui->m_pDevice == nullptr) return XXX_E_FAIL;
+  CW3Device* device = g_pGui->m_pDevice;
+  // The world's files: the season's textures, then the data folder's own
+  // (the data set's default season when the game set none).
+  if (g_GameData.m_CurrentSeasonId == 0) (void)g_GameData.SetSeason(g_GameData.m_Seasons.GetDefaultSeasonId());
+  if (m_pWorldFiles == nullptr)
+    m_pWorldFiles = std::make_unique<CWorldFrameFiles>(
+        std::vector<CResourceSource*>{&g_GameData.m_SeasonSource, g_GameData.m_pRoot});
+  (void)WorldFrameRegisterConsoleVariables();
+  m_pRenderer->SetResourceSource(m_pWorldFiles.get());
+  m_pRenderer->SetMap(map);
+  const DWORD result = m_pRenderer->LoadResources(g_aPlayerRecords, CPlayer::GetLocalPlayerId());
+  if (XxxFailed(result)) return result;
+  if (m_pGroundTextures == nullptr)
+    m_pGroundTextures = std::make_unique<CWorldGroundTextures>(device, m_pWorldFiles.get());
+  m_pGroundTextures->Install(m_pRenderer->GetTerrain());
+  // The entity types' models, for the visual entities to show.
+  (void)WorldFrameBindTypeModels(device, m_pWorldFiles.get(), g_GameData.m_pRoot);
+  return result;
 }
 
 bool CMapView::PickTerrainPoint(LONG x, LONG y, D3DVECTOR* point) {
@@ -282,6 +301,10 @@ void CMapView::SetMap(CMap* map, bool saveCamera, bool restoreCamera) {
   }
   m_pShownMap = map;
   m_pCamera->SetTerrainMap(map);
+  if (std::find(m_PreparedMaps.begin(), m_PreparedMaps.end(), map) == m_PreparedMaps.end()) {
+    m_PreparedMaps.push_back(map);
+    WorldFramePrepareMap(*map);
+  }
   if (!m_bRendererReady) {
     if (XxxFailed(LoadRendererResources(map))) {
       delete m_pRenderer;

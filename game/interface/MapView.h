@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "game/interface/DynCamera.h"
@@ -21,6 +22,8 @@ class CMeasure;
 class CW3Object;
 class IMapViewMarkerFacts;
 class IMapViewScene;
+class CWorldFrameFiles;
+class CWorldGroundTextures;
 class CWorldRenderer;
 struct SEntity;
 struct SEntityType;
@@ -294,6 +297,12 @@ class CMapView : public CGuiWindow {
   CVisibleArea m_VisibleArea;
   CWorldRenderer* m_pRenderer = nullptr;
   bool m_bRendererReady = false;
+  // The renderer's files and the ground's textures (made by the first
+  // load of the renderer's resources; they outlive the renderer).
+  std::unique_ptr<CWorldFrameFiles> m_pWorldFiles;
+  std::unique_ptr<CWorldGroundTextures> m_pGroundTextures;
+  // The maps readied for drawing at their first showing.
+  std::vector<CMap*> m_PreparedMaps;
   CDynCamera* m_pCamera = nullptr;
   LONG m_aiVisibleRect[4] = {};
   bool m_bCameraMovedByUser = false;

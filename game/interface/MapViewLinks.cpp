@@ -1,9 +1,12 @@
 #include "game/interface/MapViewLinks.h"
 
+#include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "world/entities/EntityRefs.h"
+#include "world/map/Map.h"
+#include "world/worldgrid/WorldGrid.h"
 
 namespace {
 
@@ -22,6 +25,73 @@ void LookAt(const MapPos& pos) {
   if (s_pLinkedView == nullptr || s_pLinkedView->GetCamera() == nullptr) return;
   s_pLinkedView->GetCamera()->MoveTo(pos.fp.x * 0.5f, -pos.fp.y * 0.5f, 0);
 }
+
+// The map of the local player's start: the level whose camera start the
+// scenario's preparation set, else the first level.
+CMap* StartMapOfLocalPlayer() {
+  CMap* first = nullptr;
+  for (CWorldAttribute* world : GetWorldAttributes()) {
+    CMap* map = GetPlacementMap(world);
+    if (map == nullptr) continue;
+    if (first == nullptr) first = map;
+    if (map->m_fCameraStartX != -1.0f) return map;
+  }
+  return first;
+}
+
+// What the interface calls on the linked view.
+class CLinkedMapViewCalls : public IUiMapView {
+ public:
+  int GetMode() override { return s_pLinkedView != nullptr ? s_pLinkedView->GetMode() : MAPVIEW_NORMAL; }
+  void SetMode(int mode) override {
+    if (s_pLinkedView != nullptr) s_pLinkedView->SetMode(mode);
+  }
+  bool IsOperationInProgress() override {
+    const CMapView* view = s_pLinkedView;
+    if (view == nullptr) return false;
+    return view->GetMode() == MAPVIEW_SELECTING || view->m_pPlacementType != nullptr ||
+           view->m_pWallBuilder != nullptr || view->m_pPairedType != nullptr || view->IsSpellTargeting();
+  }
+  bool HasEntityUnderMouse() override {
+    return s_pLinkedView != nullptr && s_pLinkedView->GetEntityUnderCursor() != nullptr;
+  }
+  void EndSpellTargeting() override {
+    if (s_pLinkedView != nullptr) s_pLinkedView->EndSpellTargeting();
+  }
+  void ClearPlacement() override {
+    if (s_pLinkedView != nullptr) s_pLinkedView->ClearPlacement();
+  }
+  void ShowStartMap(bool keepCamera) override {
+    CMap* map = StartMapOfLocalPlayer();
+    if (s_pLinkedView == nullptr || map == nullptr) return;
+    if (keepCamera && s_pLinkedView->GetShownMap() == map) return;
+    s_pLinkedView->SetMap(map, false, !keepCamera);
+  }
+  void MoveCamera(float sideways, float forward) override {
+    CDynCamera* camera = Camera();
+    if (camera == nullptr || camera->m_bLocked) return;
+    camera->MoveRelative(sideways, forward);
+    s_pLinkedView->MarkForUpdate();
+  }
+  bool IsCameraLocked() override {
+    const CDynCamera* camera = Camera();
+    return camera != nullptr && camera->m_bLocked != 0;
+  }
+  void RotateCamera(float yaw, float pitch) override {
+    if (CDynCamera* camera = Camera()) camera->RotateBy(pitch, yaw);
+  }
+  void ZoomCamera(float step) override {
+    if (CDynCamera* camera = Camera()) camera->ZoomBy(step);
+  }
+  void SetBackgroundColor(DWORD argb) override {
+    if (s_pLinkedView != nullptr) s_pLinkedView->SetBackgroundColor(argb);
+  }
+
+ private:
+  static CDynCamera* Camera() { return s_pLinkedView != nullptr ? s_pLinkedView->GetCamera() : nullptr; }
+};
+
+CLinkedMapViewCalls s_LinkedCalls;
 
 }  // namespace
 
@@ -55,12 +125,13 @@ void CUiCommanderPickSelection::CreateGroup(int group) { g_UiCommander.CreateGro
 
 void CUiCommanderPickSelection::ClearSelection() { g_UiCommander.ClearSelection(); }
 
-void LinkMapView(CMapView* view) {
+IUiMapView* LinkMapView(CMapView* view) {
   s_pLinkedView = view;
   if (view == nullptr) {
     ui::globals::SetMoveViewToHook(nullptr);
-    return;
+    return nullptr;
   }
   view->SetSelectionCalls(&s_CommanderSelection);
   ui::globals::SetMoveViewToHook(&LookAt);
+  return &s_LinkedCalls;
 }

@@ -6,6 +6,7 @@
 #include "game/interface/Picking.h"
 
 class CMapView;
+class IUiMapView;
 
 // The commander's selection as the view's picks change it.
 class CUiCommanderPickSelection : public IPickSelection {
@@ -22,6 +23,7 @@ class CUiCommanderPickSelection : public IPickSelection {
   void ClearSelection() override;
 };
 
-// Links the view to the commander and to the look-at hook; a null view
-// removes both links.
-void LinkMapView(CMapView* view);
+// Links the view to the commander and to the look-at hook, and answers what
+// the interface calls on the view (null for a null view, which removes the
+// links).
+IUiMapView* LinkMapView(CMapView* view);

@@ -1,19 +1,32 @@
 #include "game/interface/MapViewScene.h"
 
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3Object.h"
+#include "engine/texture/W3Texture.h"
+#include "engine/world/GroundDecalRenderer.h"
+#include "engine/world/WorldEffects.h"
+#include "engine/world/WorldMarks.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/VisibleViewRegion.h"
 #include "engine/world/WorldRenderer.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
 #include "game/players/Player.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/VisualSet.h"
 #include "gamedata/tables/ColorTable.h"
 #include "gui/Gui.h"
 #include "gui/GuiClipStack.h"
 #include "gui/GuiDrawing.h"
 #include "gui/GuiPropertyKinds.h"
 #include "gui/GuiRect.h"
+#include "gameserver/commands/CmdBase.h"
+#include "world/attributes/control/CommandChain.h"
+#include "world/attributes/control/CommandController.h"
+#include "world/attributes/garrison/OnGarrison.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
 #include "world/map/VisibleArea.h"
@@ -47,9 +60,45 @@ LONG SceneLevelOfMap(CMap* map) {
   return -1;
 }
 
-// The decal, effect and model calls of the view's feedback (placement
-// cells, the spell area, order markers and ghosts) wait for the world
-// renderer's decal and effect layer; until it has them they draw nothing.
+// The circle decal's picture and the spell area's ring.
+constexpr const char* kSceneCircleTexture = "Gui\\Other\\circle.tga";
+constexpr const char* kSceneSpellAreaObject = "Gui\\fx_spellarea.gobj";
+// The placement cells' picture among the renderer's mark textures.
+constexpr int kScenePlacementMark = 1;
+
+// Where a target mark of the renderer stands for a map position of the
+// shown map.
+SWorldMarkPosition SceneMarkPosition(const MapPos& pos) {
+  SWorldMarkPosition mark;
+  mark.map = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
+  mark.x = pos.fp.x;
+  mark.y = pos.fp.y;
+  if (mark.map != nullptr && mark.map->m_pVertices != nullptr)
+    mark.height = mark.map->GetHeightAt(pos.fp.x, pos.fp.y, 0);
+  return mark;
+}
+
+CWorldTargetMarks* SceneTargetMarks() {
+  CWorldRenderer* renderer = SceneRenderer();
+  CWorldEffectChain* effects = renderer != nullptr ? renderer->GetEffects() : nullptr;
+  return effects != nullptr ? &effects->GetTargetMarks() : nullptr;
+}
+
+// A model that the view's steps ask for before the world's frame (order
+// markers, the placement ghost): drawn once the frame has set the camera.
+struct SSceneModel {
+  CW3ObjectInstance* instance = nullptr;
+  Vec3 point{0.0f, 0.0f, 0.0f};
+  DWORD colour = 0;
+  float opacity = 1.0f;
+  DWORD time = 0;
+};
+
+// The view's feedback goes through the world renderer: the circle decal and
+// the spell area as its target marks (drawn by its frame, so they show from
+// the next frame on), the placement cells as ground decals, order markers
+// and the ghost as models drawn after the world. The placement overlay has
+// no part in the renderer yet.
 class CGameMapViewScene : public IMapViewScene {
  public:
   bool IsReady() override { return SceneRenderer() != nullptr; }
@@ -101,6 +150,7 @@ class CGameMapViewScene : public IMapViewScene {
       view.y1 = static_cast<float>(area.iLastRow + 1);
     }
     renderer->Draw(SceneLevelOfMap(map), view, 0, kMapViewLayerMode);
+    DrawQueuedModels();
   }
   void DrawFrame(const SRect& rect, DWORD colour, BYTE alpha) override {
     GuiDrawFrameStyle(rect, GUI_FRAME_PLAIN, 1, alpha, colour);
@@ -108,19 +158,111 @@ class CGameMapViewScene : public IMapViewScene {
   void DrawControlTexture(int n, const SRect& rect, DWORD colour) override {
     GuiDrawImage(GuiGetControlTexture(n), &rect, nullptr, nullptr, colour, 0, 0, 0, nullptr, 0);
   }
-  void SetCircleDecal(const MapPos&, float, DWORD) override {}
-  void HideRectangleDecal(DWORD) override {}
-  void DrawSpellAreaObject(const MapPos&, float, DWORD) override {}
-  void DrawGroundDecal(float, float, float, float, float, DWORD) override {}
+  void SetCircleDecal(const MapPos& pos, float radius, DWORD colour) override {
+    CWorldTargetMarks* marks = SceneTargetMarks();
+    if (marks == nullptr) return;
+    CW3Texture* circle = radius > 0.0f ? Texture(&m_pCircle, kSceneCircleTexture) : nullptr;
+    marks->SetTargetTexture(SceneMarkPosition(pos), circle, circle != nullptr ? radius : -1.0f, colour);
+  }
+  void HideRectangleDecal(DWORD colour) override {
+    if (CWorldTargetMarks* marks = SceneTargetMarks())
+      marks->SetTargetTextureB(SWorldMarkPosition{}, nullptr, -1.0f, colour);
+  }
+  void DrawSpellAreaObject(const MapPos& pos, float scale, DWORD time) override {
+    CWorldTargetMarks* marks = SceneTargetMarks();
+    if (marks == nullptr) return;
+    CW3Object* ring = Object(&m_pSpellArea, kSceneSpellAreaObject);
+    marks->SetTargetObject(SceneMarkPosition(pos), ring, time, ring != nullptr ? scale : -1.0f, 0xFFFFFFFFu,
+                           0xFFFFFFFFu);
+  }
+  void DrawGroundDecal(float x, float y, float width, float height, float angle, DWORD colour) override {
+    CWorldRenderer* renderer = SceneRenderer();
+    CGroundDecalRenderer* decals = renderer != nullptr ? renderer->GetDecals() : nullptr;
+    CW3Device* device = SceneDevice();
+    CMap* map = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
+    if (decals == nullptr || device == nullptr || map == nullptr) return;
+    const float ground = map->m_pVertices != nullptr ? map->GetHeightAt(x * 2.0f, y * 2.0f, 0) : 0.0f;
+    device->SetTexture(0, renderer->GetMarkTexture(kScenePlacementMark), 0);
+    (void)decals->DrawDecal(x, ground, y, width, height, 0, colour, angle, nullptr);
+  }
   void SetPlacementOverlay(bool) override {}
-  void DrawTypeModel(const SEntityType*, int, const Vec3&, DWORD, float, DWORD) override {}
-  void DrawMarker(DWORD, const Vec3&, DWORD, float) override {}
+  void DrawTypeModel(const SEntityType* type, int modelIndex, const Vec3& point, DWORD colour, float opacity,
+                     DWORD time) override {
+    if (type == nullptr) return;
+    Queue(type->vsDefault.GetItem(modelIndex), point, colour, opacity, time);
+  }
+  void DrawMarker(DWORD markerType, const Vec3& point, DWORD colour, float opacity) override {
+    const SEntityType* type = GetEntityTypeByUniqueId(markerType);
+    if (type == nullptr) return;
+    Queue(type->vsDefault.GetFirst(), point, colour, opacity, GetTickCount());
+  }
+
+ private:
+  void Queue(CW3ObjectInstance* instance, const Vec3& point, DWORD colour, float opacity, DWORD time) {
+    if (instance == nullptr || instance->pObject == nullptr || SceneRenderer() == nullptr) return;
+    m_Models.push_back(SSceneModel{instance, point, colour, opacity, time});
+  }
+  void DrawQueuedModels() {
+    for (const SSceneModel& model : m_Models) {
+      CW3Object* object = model.instance->pObject;
+      (void)object->SetAnimFrame(model.instance->lUserValue, 0, static_cast<LONG>(model.time));
+      D3DXMATRIX world;
+      D3DXMatrixTranslation(&world, model.point.x, model.point.y, model.point.z);
+      (void)object->Draw(world, model.colour, 1.0f, model.opacity);
+    }
+    m_Models.clear();
+  }
+  // The picture and the object of the renderer's files, loaded at their
+  // first use for the renderer that asks (again after it changed).
+  CW3Texture* Texture(CW3Texture** slot, const char* name) {
+    CWorldRenderer* renderer = SceneRenderer();
+    CW3Device* device = SceneDevice();
+    if (renderer != m_pFilesOf) Forget();
+    m_pFilesOf = renderer;
+    if (*slot == nullptr && renderer != nullptr && device != nullptr && !m_bCircleTried) {
+      m_bCircleTried = true;
+      if (XxxFailed(device->LoadTexture(slot, renderer->GetResourceSource(), name, kWorldTextureGroup, 0, false))) {
+        if (*slot != nullptr) (*slot)->Release();
+        *slot = nullptr;
+      }
+    }
+    return *slot;
+  }
+  CW3Object* Object(CW3Object** slot, const char* name) {
+    CWorldRenderer* renderer = SceneRenderer();
+    CW3Device* device = SceneDevice();
+    if (renderer != m_pFilesOf) Forget();
+    m_pFilesOf = renderer;
+    if (*slot == nullptr && renderer != nullptr && device != nullptr && !m_bRingTried) {
+      m_bRingTried = true;
+      if (XxxFailed(device->LoadObject(slot, renderer->GetResourceSource(), name, true, 0, false, nullptr)))
+        *slot = nullptr;
+    }
+    return *slot;
+  }
+  void Forget() {
+    // The device keeps what it loaded; a new renderer loads its own.
+    m_pCircle = nullptr;
+    m_pSpellArea = nullptr;
+    m_bCircleTried = false;
+    m_bRingTried = false;
+  }
+
+  std::vector<SSceneModel> m_Models;
+  CWorldRenderer* m_pFilesOf = nullptr;
+  CW3Texture* m_pCircle = nullptr;
+  CW3Object* m_pSpellArea = nullptr;
+  bool m_bCircleTried = false;
+  bool m_bRingTried = false;
 };
 
 CGameMapViewScene s_GameScene;
 
-// The local player's selection; rally and queued targets come from the
-// units' garrison and command lists once those keep them.
+// The garrison shell flag of hosts whose rally targets show no markers.
+constexpr DWORD kMarkerNoRallyShellFlag = 0x8;
+
+// The local player's selection, the rally targets of its hosts and the
+// targets of its units' queued commands.
 class CGameMarkerFacts : public IMapViewMarkerFacts {
  public:
   std::vector<SEntity*> GetSelectedUnits() override {
@@ -135,8 +277,23 @@ class CGameMarkerFacts : public IMapViewMarkerFacts {
     const CPlayer* owner = unit != nullptr ? CPlayer::Get(unit->Owner) : nullptr;
     return local != nullptr && owner != nullptr && owner->IsFriendOf(*local);
   }
-  void GetRallyTargets(SEntity*, std::vector<Complexid>*) override {}
-  void GetQueuedTargets(SEntity*, std::vector<Complexid>*) override {}
+  void GetRallyTargets(SEntity* unit, std::vector<Complexid>* out) override {
+    if (unit == nullptr || out == nullptr || unit->pType == nullptr || !unit->pType->OnGarrisonShell) return;
+    if ((unit->pType->OnGarrisonShell->dwFlags & kMarkerNoRallyShellFlag) != 0 || g_pCAOnGarrison == nullptr) return;
+    const auto* host = static_cast<const GarrisonHostPart*>(g_pCAOnGarrison->GetPart(unit));
+    if (host == nullptr) return;
+    for (const Complexid& target : host->m_Rally)
+      if (target.IsValid()) out->push_back(target);
+  }
+  void GetQueuedTargets(SEntity* unit, std::vector<Complexid>* out) override {
+    if (unit == nullptr || out == nullptr || g_pACommand == nullptr) return;
+    const CommandChainList* queue = g_pACommand->GetQueue(unit);
+    if (queue == nullptr || queue->GetCount() <= 1) return;
+    for (CXxxLinkItem* at = queue->m_Chain.GetHead(); at != nullptr; at = at->next) {
+      const CmdBase* command = static_cast<CommandChainItem*>(at)->m_pCommand;
+      if (command != nullptr && command->m_Target.IsValid()) out->push_back(command->m_Target);
+    }
+  }
   DWORD GetUnitColour(SEntity* unit) override {
     const CPlayer* owner = unit != nullptr ? CPlayer::Get(unit->Owner) : nullptr;
     return owner != nullptr ? owner->GetColorEntry().dwColor : 0u;

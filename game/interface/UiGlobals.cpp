@@ -32,6 +32,10 @@ class CInterfaceCalls : public IGameControlCalls {
   void CreateGameUi(int width, int height) override { ui::globals::CreateGameUi(width, height); }
   void HideHud() override { ui::globals::HideHud(); }
   void StartGameUi(CMemoryStream* saved) override { ui::globals::StartGameUi(saved); }
+  void PrepareGameView() override {
+    if (g_pGameUi != nullptr && g_pGameUi->Hud().pMapViewCalls != nullptr)
+      g_pGameUi->Hud().pMapViewCalls->ShowStartMap(false);
+  }
   void DeleteGameUi() override { ui::globals::DeleteGameUi(); }
   int GetDesktopWidth() override { return ui::GetDesktopWidth(); }
 };

@@ -7,14 +7,19 @@
 #include "engine/world/WorldRenderer.h"
 #include "files/IConsole.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/objects/W3Object.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/VisualSet.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "platform/win32/Win32Time.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
+#include "world/terrain/Terrain.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -45,6 +50,72 @@ SResourceData* CWorldFrameFiles::Open(const char* pszName) {
   return nullptr;
 }
 
+CWorldGroundTextures::~CWorldGroundTextures() {
+  for (auto& entry : m_Textures)
+    if (entry.second != nullptr) entry.second->Release();
+}
+
+void CWorldGroundTextures::Install(CTerrainRenderer* terrain) {
+  if (terrain == nullptr) return;
+  terrain->SetTextureResolver([this](const STerrainTexture* texture) { return Resolve(texture); });
+}
+
+CW3Texture* CWorldGroundTextures::Resolve(const STerrainTexture* texture) {
+  // The game start's preload filled it: the game data keeps it.
+  if (texture->pTexture != nullptr) return texture->pTexture;
+  auto found = m_Textures.find(texture);
+  if (found != m_Textures.end()) return found->second;
+  CW3Texture* loaded = nullptr;
+  const char* path = texture->iTextureIndex > 0 ? g_GameData.GetTexturePath(texture->iTextureIndex) : nullptr;
+  if (m_pDevice != nullptr && path != nullptr && *path != '\0' &&
+      XxxFailed(m_pDevice->LoadTexture(&loaded, m_pSource, path, kWorldTextureGroup, 0, false))) {
+    if (loaded != nullptr) loaded->Release();
+    loaded = nullptr;
+  }
+  m_Textures[texture] = loaded;
+  return loaded;
+}
+
+int WorldFrameBindTypeModels(CW3Device* device, CResourceSource* files, CResourceSource* fallback) {
+  if (device == nullptr) return 0;
+  int bound = 0;
+  auto bind = [&](CW3ObjectInstance*& instance, LONG objectIndex, LONG animIndex) {
+    if (instance != nullptr || objectIndex <= 0) return;
+    const char* path = g_GameData.GetObjectPath(objectIndex);
+    if (path == nullptr || *path == '\0') return;
+    CW3Object* object = nullptr;
+    if (XxxFailed(device->LoadObject(&object, files, path, true, 0, false, fallback)) || object == nullptr) return;
+    instance = object->AddInstance();
+    if (instance == nullptr) return;
+    instance->lUserValue = animIndex;
+    ++bound;
+  };
+  for (int index = 1; index <= g_wEntityTypeCount; ++index) {
+    for (int player = 0; player <= kPlayerSlotCount; ++player) {
+      SEntityType* type = GetPlayerEntityType(index, player == kPlayerSlotCount ? 255 : player);
+      if (type == nullptr) continue;
+      for (SVisualSet* set : {&type->vsDefault, &type->vsSummon, &type->vsLiving, &type->vsHead}) {
+        for (SVisualItem& item : set->items) {
+          bind(item.pObject, item.iW3ObjectIndex, item.iAnimIndex);
+          for (SVisualSubItem& sub : item.subItems) bind(sub.pObject, sub.iW3ObjectIndex, sub.iAnimIndex);
+        }
+      }
+    }
+  }
+  return bound;
+}
+
+void WorldFramePrepareMap(CMap& map) {
+  map.UpdateVertexColors(nullptr, nullptr);
+  for (DWORD i = 0; i < map.m_dwCellCount; ++i)
+    if (map.m_pCells[i].wTexCount != 0) return;
+  const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
+  if (ground == nullptr || map.m_pTerrain == nullptr) return;
+  map.m_pTerrain->FillWithTerrain(ground);
+  map.m_pTerrain->RebuildAll();
+  map.m_pTerrain->FlushDirtyCells();
+}
+
 DWORD WorldFrameRegisterConsoleVariables() {
   IGameConsole* console = GetGameConsole();
   if (console == nullptr) return XXX_E_FAIL;
@@ -59,8 +130,6 @@ CWorldFrame::CWorldFrame(CW3Device* device) : m_pDevice(device), m_pArea(std::ma
 CWorldFrame::~CWorldFrame() {
   if (m_pRenderer != nullptr) m_pRenderer->ReleaseResources();
   m_pRenderer.reset();
-  for (auto& entry : m_GroundTextures)
-    if (entry.second != nullptr) entry.second->Release();
 }
 
 DWORD CWorldFrame::Init(CResourceSource* source, SPlayerRecord* players, LONG viewingPlayer) {
@@ -77,24 +146,8 @@ DWORD CWorldFrame::Init(CResourceSource* source, SPlayerRecord* players, LONG vi
     return result;
   }
   m_pRenderer = std::move(renderer);
-  m_pSource = source;
-  if (CTerrainRenderer* terrain = m_pRenderer->GetTerrain()) {
-    terrain->SetTextureResolver([this](const STerrainTexture* texture) -> CW3Texture* {
-      // The game start's preload filled it: the game data keeps it.
-      if (texture->pTexture != nullptr) return texture->pTexture;
-      auto found = m_GroundTextures.find(texture);
-      if (found != m_GroundTextures.end()) return found->second;
-      CW3Texture* loaded = nullptr;
-      const char* path = texture->iTextureIndex > 0 ? g_GameData.GetTexturePath(texture->iTextureIndex) : nullptr;
-      if (path != nullptr && *path != '\0' &&
-          XxxFailed(m_pDevice->LoadTexture(&loaded, m_pSource, path, kWorldTextureGroup, 0, false))) {
-        if (loaded != nullptr) loaded->Release();
-        loaded = nullptr;
-      }
-      m_GroundTextures[texture] = loaded;
-      return loaded;
-    });
-  }
+  m_pGroundTextures = std::make_unique<CWorldGroundTextures>(m_pDevice, source);
+  m_pGroundTextures->Install(m_pRenderer->GetTerrain());
   SetViewingPlayer(viewingPlayer);
   return XXX_OK;
 }

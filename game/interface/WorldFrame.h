@@ -21,6 +21,7 @@
 #include "world/math/WorldIds.h"
 
 class CMap;
+class CTerrainRenderer;
 class CW3Camera;
 class CW3Device;
 class CW3Texture;
@@ -40,6 +41,40 @@ class CWorldFrameFiles : public CResourceSource {
  private:
   std::vector<CResourceSource*> m_Sources;
 };
+
+// The ground's textures of a world renderer's terrain, loaded through the
+// device from the files by the texture paths of the game data when a cell
+// first needs them (a texture that cannot be loaded leaves its layer out;
+// one the game start's preload filled is taken as it is). Released with
+// the object; the files are not owned.
+class CWorldGroundTextures {
+ public:
+  CWorldGroundTextures(CW3Device* device, CResourceSource* source) : m_pDevice(device), m_pSource(source) {}
+  ~CWorldGroundTextures();
+  CWorldGroundTextures(const CWorldGroundTextures&) = delete;
+  CWorldGroundTextures& operator=(const CWorldGroundTextures&) = delete;
+  // The terrain asks these for its textures from now on.
+  void Install(CTerrainRenderer* terrain);
+
+ private:
+  CW3Texture* Resolve(const STerrainTexture* texture);
+
+  CW3Device* m_pDevice;
+  CResourceSource* m_pSource;
+  std::map<const STerrainTexture*, CW3Texture*> m_Textures;
+};
+
+// The models of every entity type's visual sets (the shared types and each
+// player's copies), loaded through the device's object manager from the
+// files (the data folder as the fallback for the models' own references)
+// where a visual item names a model and holds none yet. The objects stay
+// with the device's object manager. Answers how many were bound.
+int WorldFrameBindTypeModels(CW3Device* device, CResourceSource* files, CResourceSource* fallback);
+
+// Readies a map for drawing: its vertex colours, and, when none of its
+// cells carries a ground layer, the first terrain of the tileset over all
+// of it (the ground would otherwise stay black).
+void WorldFramePrepareMap(CMap& map);
 
 // "gfx_Fogshader", on by default; registered on the game console when it
 // does not hold it yet. 0 when it is there afterwards, else the console's
@@ -95,6 +130,5 @@ class CWorldFrame {
   LONG m_lLevel = -1;
   LONG m_lViewingPlayer = 0;
   std::vector<EntityId> m_Selection;
-  CResourceSource* m_pSource = nullptr;
-  std::map<const STerrainTexture*, CW3Texture*> m_GroundTextures;
+  std::unique_ptr<CWorldGroundTextures> m_pGroundTextures;
 };

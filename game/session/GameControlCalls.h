@@ -36,6 +36,10 @@ class IGameControlCalls {
   virtual void StartGameUi(CMemoryStream* saved) {}
   virtual void DeleteGameUi() {}
   virtual void ShowLoadGameMenu() {}
+  // The interface's map view shows the starting map and loads what it
+  // draws (the entity types' models among it), before the visual entities
+  // of the scenario are made.
+  virtual void PrepareGameView() {}
   // The desktop's width (0 without a GUI).
   virtual int GetDesktopWidth() { return 0; }
   // The network game peer: the program's one game peer (CNet::GetPeer)

@@ -360,6 +360,7 @@ void CGameControl::StartGameSteps() {
     ReadStaticLightState(m_pScenario->GetFirstMap(), RequiredEntry(reader, "StaticLightControl"));
     Progress(4);
   });
+  GameControlGuard("ui::PrepareGameView", [] { GameControlCalls().PrepareGameView(); });
   GameControlGuard("Init W3EntityControl", [&] {
     StepText("gc w3entitycontrol init");
     std::vector<BYTE> visuals;

@@ -5,6 +5,9 @@
 // without the X libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -68,19 +71,35 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   }
   x.Click(640, shift + 420);
   // The game runs a while; the close request then shows the exit box over
-  // the screen: its buttons are the first pixels below the box's text that
-  // are neither the screen nor the box.
+  // the world: its buttons are the first bright blue-green pixels below the
+  // box's text that were far from their colour before the box (the world's
+  // ground is a darker green without blue).
   std::this_thread::sleep_for(std::chrono::seconds(6));
+  const auto green = [](unsigned long p) {
+    const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return g > 0xB0 && b > 0x50 && g > r + 0x40;
+  };
+  const auto far = [](unsigned long p, unsigned long q) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) {
+      const int d = static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF);
+      most = std::max(most, d < 0 ? -d : d);
+    }
+    return most > 0x30;
+  };
+  std::vector<unsigned long> before;
+  for (int y = shift + 520; y < shift + 640; y += 2)
+    for (int bx = 380; bx < 640; bx += 4) before.push_back(x.Pixel(bx, y));
   ASSERT_GE(x.CloseWindows(), 1);
   // The first button is the left one of the box's row.
   int buttonX = -1, buttonY = -1;
   for (int i = 0; i < 100 && buttonY < 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::size_t k = 0;
     for (int y = shift + 520; y < shift + 640 && buttonY < 0; y += 2) {
-      for (int bx = 380; bx < 640 && buttonY < 0; bx += 4) {
+      for (int bx = 380; bx < 640 && buttonY < 0; bx += 4, ++k) {
         const unsigned long p = x.Pixel(bx, y);
-        const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
-        if (g > 0x60 && g > r + 0x20) buttonX = bx, buttonY = y;
+        if (green(p) && far(p, before[k])) buttonX = bx, buttonY = y;
       }
     }
   }

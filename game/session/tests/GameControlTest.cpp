@@ -647,8 +647,8 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
         "Get from campaign file", "Set path", "Get from game data", "Load from savedgame/replay/campaign file",
         "Release item", "Init weather", "Init players", "ui::ShowLoadGameMenu", "Init gameui", "Init network",
         "Init GameServer", "Post-GameServer player init", "Init replay control", "Init SoundEventHandler",
-        "Postinit scenario", "Init StaticLightControl", "Init W3EntityControl", "Init Ui",
-        "Initial GameServer frames", "Initial W3EntityControl think"};
+        "Postinit scenario", "Init StaticLightControl", "ui::PrepareGameView", "Init W3EntityControl",
+        "Init Ui", "Initial GameServer frames", "Initial W3EntityControl think"};
     if (steps != expectedSteps)
       for (const std::string& s : steps) std::fprintf(stderr, "step %s\n", s.c_str());
     CHILD_CHECK(steps == expectedSteps);

@@ -392,7 +392,11 @@ void CSightMarker::SightMarkCell(const SSightLayers& layers, LONG x, LONG y, boo
         cell->ucFlags = static_cast<BYTE>((cell->ucFlags & kVisibilityExploredBefore) | (count + 1));
       continue;
     }
-    if (cell->ucLitCount == 0) SightFirstSeen(views, i, cell, x, y);
+    if (cell->ucLitCount == 0) {
+      SightFirstSeen(views, i, cell, x, y);
+      // The level counts as explored by the player from its first seen cell.
+      if (layers.pMap != nullptr && views.aucPlayers[i] < 32) layers.pMap->m_dwExploredMask |= 1u << views.aucPlayers[i];
+    }
     if (g_lVisibilityMode != kVisibilityModeAllVisible) SightCountUp(cell);
   }
 }

@@ -321,6 +321,17 @@ TEST_F(SightTest, FlatGroundShowsEveryCellInRangeToTheOwnerAlone) {
   EXPECT_TRUE(Grid()->GetPlayerView(1)->IsExplored(24, 20));
 }
 
+// The level counts as explored by a player from the first cell its sight
+// reveals there; the mark stays when the sight is withdrawn.
+TEST_F(SightTest, TheFirstRevealedCellMarksTheLevelExploredByTheSeer) {
+  Map()->m_dwExploredMask = 0;
+  SEntity* e = Seer(20, 20, 4);
+  g_pCASight->UpdateSight(e);
+  EXPECT_EQ(Map()->m_dwExploredMask, 1u << 1);
+  g_pCASight->ClearMarks(e);
+  EXPECT_EQ(Map()->m_dwExploredMask, 1u << 1);
+}
+
 // A falling ray drops by 80 % per cell: a ridge just under that ray lets the
 // target be seen although it stands above the straight line.
 TEST_F(SightTest, AFallingRayIsTestedAtEightyPercent) {

@@ -1,0 +1,128 @@
+// The map view of a started game on the OpenGL backend: the sample
+// skirmish, started through the session's calls as the menu starts it,
+// shows its world in the view (the frame of a view that draws nothing is
+// black). One small window, one frame, in a fresh run of this test program
+// (the game data and the game server are process-wide, and the software
+// renderer's threads do not survive a fork of a process that drew before).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "files/Console.h"
+#include "game/interface/GameUi.h"
+#include "game/interface/MapView.h"
+#include "game/interface/UiConsole.h"
+#include "game/interface/UiGlobals.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "game/session/tests/SessionTestSupport.h"
+#include "game/tests/SimulationTestSupport.h"
+#include "gui/Gui.h"
+#include "gui/tests/GuiGlFixture.h"
+#include "platform/d3d9/D3D9Backend.h"
+#include "platform/tests/D3D9GlFixture.h"
+
+namespace {
+
+constexpr int kGameGlViewWidth = 320;
+constexpr int kGameGlViewHeight = 240;
+
+// The console with the interface's variables and the bind groups its
+// start switches.
+bool StartGameGlConsole() {
+  if (CreateConsole(0, CONSOLE_VERSION) != 0) return false;
+  CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
+  g_pConsole->CreateBindGroup("GameUnits", game);
+  g_pConsole->CreateBindGroup("Control", game);
+  for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"})
+    g_pConsole->CreateBindGroup(name, nullptr);
+  ui::InitConsoleVariables();
+  CPlayer::InitGame();
+  return true;
+}
+
+// The body of the test in the fresh run: 0 when the view shows the world.
+int MapViewGameGlRun() {
+  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+  XxxSetD3DWindowsHidden(true);
+  CHILD_CHECK(StartGameGlConsole());
+  const char* title = "Vorna";
+  if (GuiInit(true, &g_GameData.m_GuiSource, nullptr, nullptr, title, static_cast<INT>(std::strlen(title)),
+              nullptr) != GUI_OK)
+    return 77;
+  CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);
+  gui_test::CGuiReadBack readBack;
+  g_pGui->m_pDevice->SetOverlayPainter(&readBack);
+  ui::InstallGameControlCalls();
+  CHILD_CHECK(StartSessionSkirmish(1000000));
+  // The start showed the local player's start map through the view.
+  CHILD_CHECK(g_pMapView != nullptr);
+  CHILD_CHECK(g_pMapView->GetShownMap() != nullptr);
+  CHILD_CHECK(g_pMapView->IsRendererReady());
+  // The loop's entry: the game's desktop with the HUD shown.
+  GuiActivateDesktop("GameUi");
+  ui::globals::ShowHud();
+  GuiRenderFrame();
+  CHILD_CHECK(readBack.width == static_cast<UINT>(kGameGlViewWidth));
+  CHILD_CHECK(readBack.height == static_cast<UINT>(kGameGlViewHeight));
+  // The middle of the view (under the HUD's bars): the ground of the
+  // start in more than a handful of colours, nowhere near all black.
+  int black = 0;
+  int total = 0;
+  std::set<DWORD> colours;
+  for (int y = kGameGlViewHeight / 4; y < kGameGlViewHeight * 3 / 4; y += 2) {
+    for (int x = kGameGlViewWidth / 4; x < kGameGlViewWidth * 3 / 4; x += 2) {
+      const DWORD pixel = readBack.At(static_cast<UINT>(x), static_cast<UINT>(y)) & 0xFFFFFFu;
+      ++total;
+      if (((pixel >> 16) & 0xFF) < 8 && ((pixel >> 8) & 0xFF) < 8 && (pixel & 0xFF) < 8) ++black;
+      colours.insert(pixel);
+    }
+  }
+  if (black * 4 > total || colours.size() < 16) {
+    std::fprintf(stderr, "black %d of %d, %zu colours\n", black, total, colours.size());
+    return 1;
+  }
+  g_pGui->m_pDevice->SetOverlayPainter(nullptr);
+  g_GameControl.LeaveGame(false);
+  ui::globals::DeleteGameUi();
+  g_GameControl.EndGame();
+  ui::RemoveGameControlCalls();
+  return 0;
+}
+
+constexpr const char* kMapViewGameGlChild = "VORNA_MAP_VIEW_GL_RUN";
+
+TEST(MapViewGameGl, TheStartedSkirmishShowsItsWorldInTheView) {
+  if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+  if (std::getenv(kMapViewGameGlChild) != nullptr) {
+    // The fresh run: the answer is its status.
+    std::fflush(nullptr);
+    const bool data = XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0;
+    const int answer = data ? MapViewGameGlRun() : 99;
+    std::fflush(nullptr);
+    _exit(answer);
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv(kMapViewGameGlChild, "1", 1);
+    execl("/proc/self/exe", "game_tests", "--gtest_filter=MapViewGameGl.TheStartedSkirmishShowsItsWorldInTheView",
+          static_cast<char*>(nullptr));
+    _exit(122);
+  }
+  ASSERT_GT(child, 0);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  const int answer = WEXITSTATUS(raw);
+  if (answer == 77) GTEST_SKIP() << "no OpenGL 3.3 device on this display";
+  EXPECT_EQ(answer, 0);
+}
+
+}  // namespace
