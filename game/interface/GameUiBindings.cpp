@@ -63,10 +63,13 @@ int HudConsoleInt(const char* name) { return static_cast<int>(ui::ConsoleNumber(
 bool NetworkGame() { return CPlayer::Counters().remote != 0; }
 bool ReplayGame() { return g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY; }
 
-// The player whose relations the local player uses.
+// The player whose relations the local player uses (itself while it
+// impersonates none).
 int ActingPlayer() {
-  const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
-  return local != nullptr ? local->GetImpersonated() : CPlayer::GetLocalPlayerId();
+  const int id = CPlayer::GetLocalPlayerId();
+  const CPlayer* local = CPlayer::Get(id);
+  const int acting = local != nullptr ? local->GetImpersonated() : id;
+  return acting != kPlayerNone && CPlayer::Get(acting) != nullptr ? acting : id;
 }
 
 CViewportWindow* Viewport(CGuiObject* object) { return dynamic_cast<CViewportWindow*>(object); }
