@@ -278,7 +278,6 @@ void GameUI::BuildHud() {
   auto quit = std::make_unique<CGuiButtonEventSink>(this, &GameUI::OnIngameMenuQuit);
   menu->m_QuitEvent.Add(quit.get());
   m_HudButtonSinks.push_back(std::move(quit));
-  (void)topButtons;
 }
 
 // ---- the layout ----------------------------------------------------------------
