@@ -1,5 +1,6 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/ClientMessagesWindow.h"
+#include "game/interface/GameUiHud.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewLinks.h"
 #include "game/interface/PlacementSite.h"
@@ -13,6 +14,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/system/Measure.h"
 #include "core/system/MeasureSystem.h"
+#include "engine/objects/W3Object.h"
 #include "files/Console.h"
 #include "files/DebugMonitor.h"
 #include "game/interface/GameTriggerPresentation.h"
@@ -73,7 +75,6 @@ bool g_bIdleWorkersTimeValid = false;
 constexpr const char* kCursorFiles[kCursorCount] = {
     "Gui\\Cursor\\Cursor0.tga", "Gui\\Cursor\\Cursor1.tga", "Gui\\Cursor\\Cursor2.tga",
     "Gui\\Cursor\\Cursor3.tga", "Gui\\Cursor\\Red_000.tga", "Gui\\Cursor\\Yellow_000.tga"};
-constexpr const char* kLayoutFile = "Gui\\GameUi\\GameUi.xml";
 constexpr DWORD kIdleWorkersPeriodMs = 240;
 // The resources of a player's record, by index.
 constexpr int kResourceGold = 0;
@@ -236,15 +237,25 @@ GameUI::GameUI()
   g_UiCommander.Reset();
   ActivateGameDesktop();
   BuildHud();
-  if (CGuiDesktop* desktop = GuiGetActiveDesktop()) {
+  if (g_pGui != nullptr) {
     CXxxString layout;
-    GuiReadFile(kLayoutFile, layout);
-    if (!layout.IsEmpty()) desktop->LoadXmlText(layout.GetText());
+    GuiReadFile(kGameUiLayoutFile, layout);
+    if (!layout.IsEmpty()) ApplyHudLayout(layout.GetText());
   }
+  SetHudHitMasks();
+  BindHudEvents();
+  LoadSignalObjects();
   for (int i = 0; i < kCursorCount; ++i) {
     CW3Texture* texture = nullptr;
     if (!XxxFailed(GuiLoadTexture(&texture, kCursorFiles[i], 0, 6))) m_apCursors[i] = texture;
   }
+  if (CGuiButton* pageSwitch = m_Hud.apSpecButtons[SGameUiHud::kSpecButtons - 1]) {
+    pageSwitch->SetUserValue(kSpecPageSwitchCode);
+  }
+  m_Hud.iPressedSpec = -1;
+  m_Hud.iPressedCommand = -1;
+  m_Hud.bSpecSecondPage = false;
+  m_bWaiting = false;
   for (CGuiButton* button : m_Hud.apMinimapModeButtons) {
     if (button != nullptr && button->GetParent() != nullptr) button->GetParent()->BringChildToTop(button);
   }
@@ -260,7 +271,7 @@ GameUI::GameUI()
     m_Hud.pSetFormationButton->SetToolTip(UiText(ui::ConsoleNumber("ui_Formation") != 0.0f ? 108 : 109).GetText());
   }
   if (m_Hud.pSwapButton != nullptr) m_Hud.pSwapButton->SetToolTip(UiText(242).GetText());
-  if (CGuiObject* colours = ui::FindDesktopChild("AlliedColors")) {
+  if (CGuiObject* colours = m_Hud.apMinimapModeButtons[2]) {
     colours->SetToolTip(UiText(ui::ConsoleNumber("ui_AllyColorMode") == 0.0f ? 105 : 106).GetText());
   }
   SetConsoleValue("ui_MinimapView", "0");
@@ -283,26 +294,14 @@ GameUI::~GameUI() {
     }
   }
   DestroyHudWindows();
+  for (int i = 0; i < kGameUiSignalCount; ++i) {
+    if (m_apLoadedSignals[i] == nullptr) continue;
+    if (m_apSignalObjects[i] == m_apLoadedSignals[i]) m_apSignalObjects[i] = nullptr;
+    m_apLoadedSignals[i]->Release();
+    m_apLoadedSignals[i] = nullptr;
+  }
   EndGameTriggerPresentation();
   if (g_pGameUi == this) g_pGameUi = nullptr;
-}
-
-void GameUI::BuildHud() {
-  // The map view comes first, under every other control; the HUD's other
-  // control classes come with their own parts of the interface.
-  if (m_Hud.pMapView == nullptr) {
-    CGuiDesktop* desktop = GuiGetActiveDesktop();
-    const SRect rect = desktop != nullptr ? desktop->GetObjectRect() : SRect{0, 0, 1280, 1024};
-    auto* view = new CMapView(SRect{0, 0, rect.Width(), rect.Height()});
-    if (desktop != nullptr) desktop->AddChild(view);
-    m_Hud.pMapView = view;
-    m_Hud.pMapViewCalls = LinkMapView(view);
-  }
-  if (m_Hud.pClientMessages == nullptr) {
-    auto* messages = new CClientMessagesWindow();
-    if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desktop->AddChild(messages);
-    m_Hud.pClientMessages = messages;
-  }
 }
 
 void GameUI::CreateMeasures() {
@@ -320,25 +319,44 @@ void GameUI::CreateMeasures() {
 
 void GameUI::DestroyHudWindows() {
   if (m_Hud.pMapView != nullptr) LinkMapView(nullptr);
-  CGuiObject** windows[] = {&m_Hud.pIngameMenu,    &m_Hud.pCameraWheel,     &m_Hud.pMinimap,      &m_Hud.pMinimap2,
-                            &m_Hud.pMapView,       &m_Hud.pClientMessages, &m_Hud.pUnitPortrait, &m_Hud.pToolTipWindow,
-                            &m_Hud.pIdleButtons,   &m_Hud.pChatLog,        &m_Hud.pAlliedResources,
-                            &m_Hud.pChatOutput,    &m_Hud.pChatInput,      &m_Hud.pQuestWindow,  &m_Hud.pAllyWindow,
-                            &m_Hud.apScrollAreas[0], &m_Hud.apScrollAreas[1], &m_Hud.apScrollAreas[2],
-                            &m_Hud.apScrollAreas[3], &m_Hud.pTopBar,       &m_Hud.pBottomBar};
-  for (CGuiObject** window : windows) {
-    if (*window == nullptr) continue;
-    if (CGuiObject* parent = (*window)->GetParent()) parent->RemoveChild(*window);
-    delete *window;
-    *window = nullptr;
+  // The chat input made with the HUD goes even when another took its place;
+  // one with a parent goes with it.
+  if (m_pMadeChatInput != nullptr && m_pMadeChatInput != m_Hud.pChatInput && m_pMadeChatInput->GetParent() == nullptr) {
+    delete m_pMadeChatInput;
   }
+  m_pMadeChatInput = nullptr;
+  // The minimap-mode buttons lie in the bottom bar: they go before it.
   for (CGuiButton*& button : m_Hud.apMinimapModeButtons) {
     if (button == nullptr) continue;
     if (CGuiObject* parent = button->GetParent()) parent->RemoveChild(button);
     delete button;
     button = nullptr;
   }
+  CGuiObject** windows[] = {&m_Hud.pIngameMenu,    &m_Hud.pCameraWheel,     &m_Hud.pMinimap,      &m_Hud.pMinimap2,
+                            &m_Hud.pMapView,       &m_Hud.pClientMessages, &m_Hud.pUnitPortrait, &m_Hud.pToolTipWindow,
+                            &m_Hud.pIdleButtons,   &m_Hud.pChatLog,        &m_Hud.pAlliedResources,
+                            &m_Hud.pChatOutput,    &m_Hud.pChatInput,      &m_Hud.pQuestWindow,  &m_Hud.pAllyWindow,
+                            &m_Hud.apScrollAreas[0], &m_Hud.apScrollAreas[1], &m_Hud.apScrollAreas[2],
+                            &m_Hud.apScrollAreas[3], &m_Hud.pSuperWeapon,  &m_Hud.pTopBar,
+                            &m_Hud.pBottomBar};
+  for (CGuiObject** window : windows) {
+    if (*window == nullptr) continue;
+    if (CGuiObject* parent = (*window)->GetParent()) parent->RemoveChild(*window);
+    delete *window;
+    *window = nullptr;
+  }
   m_Hud.pMapViewCalls = nullptr;
+  // The controls inside the bars went with them.
+  for (CGuiLabel*& label : m_Hud.apResourceLabels) label = nullptr;
+  for (CGuiButton*& button : m_Hud.apCommandButtons) button = nullptr;
+  for (CGuiButton*& button : m_Hud.apSpecButtons) button = nullptr;
+  m_Hud.pInfoPanel = nullptr;
+  m_Hud.pReplayControl = nullptr;
+  m_Hud.pSupplyWindow = nullptr;
+  m_Hud.pRestartButton = nullptr;
+  m_Hud.pAllyWinButton = nullptr;
+  m_Hud.pSetFormationButton = nullptr;
+  m_Hud.pSwapButton = nullptr;
 }
 
 // ---- the loop ---------------------------------------------------------------
@@ -595,7 +613,7 @@ void GameUI::DeleteRetiredBox() {
   delete box;
 }
 
-BYTE GameUI::OnToolTip(const CXxxString*, CGuiObject*) { return 0; }
+BYTE GameUI::OnToolTip(const CXxxString* text, CGuiObject* object) { return OnToolTipText(text, object); }
 
 // ---- start of play ------------------------------------------------------------
 

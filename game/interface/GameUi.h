@@ -19,6 +19,9 @@
 
 class CClientMessagesWindow;
 class CGuiButton;
+class CMap;
+struct SEntity;
+struct SGuiMouseEvent;
 class CGuiLabel;
 class CGuiObject;
 class CW3Object;
@@ -96,7 +99,9 @@ class IUiMapView {
 // The controls of the HUD. Every pointer may be null: the interface only
 // works on the controls that exist.
 struct SGameUiHud {
-  static constexpr int kCommandButtons = 13;
+  // Command slots 0 to 15: the 13 buttons stand under their slots (0, 2
+  // and 7 have none).
+  static constexpr int kCommandButtons = 16;
   static constexpr int kMinimapModeButtons = 5;
   static constexpr int kSpecButtons = 12;
   static constexpr int kScrollAreas = 4;
@@ -158,6 +163,18 @@ class IGameUiLoopCalls {
 IGameUiLoopCalls& GameUiLoopCalls();
 // Null brings the default back.
 void SetGameUiLoopCalls(IGameUiLoopCalls* calls);
+
+class GameUI;
+// Where the clicks of the command card's buttons and the map commands go:
+// the command card's own handlers unless a test installs others.
+struct SGameUiCardCalls {
+  INT (*pCommandButton)(GameUI& ui, CGuiButton* button) = nullptr;
+  INT (*pSpecButton)(GameUI& ui, CGuiButton* button) = nullptr;
+  void (*pMapCommand)(GameUI& ui, SEntity* entity, const MapPos& pos) = nullptr;
+};
+// Null brings the command card's own calls back.
+void SetGameUiCardCalls(const SGameUiCardCalls* calls);
+const SGameUiCardCalls& GameUiCardCalls();
 
 class GameUI {
  public:
@@ -246,6 +263,42 @@ class GameUI {
   void SetMinimapMode(DWORD flags) { m_dwMinimapFlags = flags; }
   DWORD GetMinimapMode() const { return m_dwMinimapFlags; }
 
+  // ---- The HUD's layout and its handlers (GameUiHud.cpp, GameUiBindings.cpp).
+  // The layout file applied onto the controls by their names; a control it
+  // does not name keeps its place, one it names that is not there is left
+  // out. False when the file is missing or did not load.
+  bool ApplyHudLayout(const char* text);
+  // The bars' hit masks from their backgrounds, the portrait's from
+  // "Gui\Hud\UPHitmask.gtex" (threshold 250).
+  void SetHudHitMasks();
+  // The bindings the constructor makes (the buttons' own are made with them).
+  void BindHudEvents();
+  void LoadSignalObjects();
+  INT OnMenuButton(CGuiButton* button);
+  void ShowIngameMenu();
+  INT OnQuestButton(CGuiButton* button);
+  INT OnSwapButton(CGuiButton* button);
+  INT OnAllyButton(CGuiButton* button);
+  INT OnChatButton(CGuiButton* button);
+  INT OnAlliedResourcesButton(CGuiButton* button);
+  INT OnMinimapModeButton(CGuiButton* button);
+  INT OnCommandButtonClicked(CGuiButton* button);
+  INT OnSpecButtonClicked(CGuiButton* button);
+  INT OnIngameMenuQuit(CGuiButton* button);
+  bool CanSwapMinimap();
+  void SetMinimapFogFlags(DWORD flags);
+  void OnMapChanged(CMap* map);
+  void OnMinimapView(const MapPos& pos);
+  void OnMinimapClick(const MapPos& pos);
+  void OnEntityHovered(SEntity* entity);
+  BYTE OnToolTipText(const CXxxString* text, CGuiObject* object);
+  void OnPanelEntity(SEntity* entity);
+  // The mouse over a map-scroll area (the area the event came to).
+  INT OnMapScrollArea(CGuiObject* area, const SGuiMouseEvent& event);
+  void ForwardMapCommand(SEntity* entity, const MapPos& pos);
+  // The cursor the hover handler set last (-1: none since the start).
+  int GetHoverCursor() const { return m_iHoverCursor; }
+
   // State.
   bool IsStopped() const { return m_bStop; }
   void SetStop(bool stop) { m_bStop = stop; }
@@ -324,6 +377,13 @@ class GameUI {
   int m_nIdleWorkersSteps = 0;
   // Passes of the loop so far.
   int m_nPasses = 0;
+  // The HUD's own bindings (GameUiHud.cpp, GameUiBindings.cpp).
+  std::vector<std::unique_ptr<CEventSink<INT, CGuiButton*>>> m_HudButtonSinks;
+  int m_iHoverCursor = -1;
+  // The signal objects the interface loaded itself (released with it).
+  CW3Object* m_apLoadedSignals[kGameUiSignalCount] = {};
+  // The chat input BuildHud made (it has no parent until chat is typed).
+  CGuiObject* m_pMadeChatInput = nullptr;
 };
 
 extern GameUI* g_pGameUi;

@@ -85,6 +85,7 @@ class CCommandButton : public CIconButton {
   SProducible* GetStockEntry() const { return m_pStockEntry; }
   const EntityId& GetEntityId() const { return m_EntityId; }
   void SetCommand(const char* command) { m_strCommand = command; }
+  const CXxxString& GetCommand() const { return m_strCommand; }
   void SetOwnToolTip(const char* text) { m_strToolTip = text; }
   CW3Texture* GetCountPicture(int n) const;
 

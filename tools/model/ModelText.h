@@ -32,7 +32,7 @@ inline constexpr long kModelTextMaxFrames = 1000;           // frames of one ani
 inline constexpr std::size_t kModelTextMaxVertices = 65536;  // also positions, normals and uvs each
 inline constexpr std::size_t kModelTextMaxTriangles = 65536;
 inline constexpr float kModelTextMaxCoordinate = 1.0e6f;     // |value| of positions, normals and uvs
-inline constexpr int kModelPictureMaxSide = 256;             // a power of two from 1
+inline constexpr int kModelPictureMaxSide = 2048;            // a power of two from 1
 inline constexpr std::size_t kModelPictureMaxColours = 64;
 
 // Where and why a source was refused: the line (1 for the first; 0 when the

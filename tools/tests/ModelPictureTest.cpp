@@ -58,7 +58,7 @@ TEST(ModelPicture, EachKindOfBadLineIsRefusedWithItsLineAndReason) {
       {"empty", "", 0, "no \"picture\" statement"},
       {"row first", "row ab\n", 1, "the first statement must be \"picture <width> <height>\""},
       {"side missing", "picture 2\n", 1, "the first statement must be"},
-      {"side not a power of two", "picture 3 4\n", 1, "\"3\" is not a power of two from 1 to 256"},
+      {"side not a power of two", "picture 3 4\n", 1, "\"3\" is not a power of two from 1 to 2048"},
       {"side zero", "picture 2 0\n", 1, "\"0\" is not a power of two"},
       {"side negative", "picture -2 2\n", 1, "\"-2\" is not a power of two"},
       {"unknown statement", head + "pixel a\n", 3, "unknown statement \"pixel\""},
@@ -89,20 +89,19 @@ TEST(ModelPicture, EachKindOfBadLineIsRefusedWithItsLineAndReason) {
 }
 
 TEST(ModelPicture, SidesAndColoursAreAcceptedAtTheirLimitAndRefusedOnePast) {
+  // The largest side is wider than a line may be: the square is filled.
   auto square = [](int side) {
-    std::string text = "picture " + std::to_string(side) + " " + std::to_string(side) + "\ncolour . 808080\n";
-    for (int y = 0; y < side; ++y) text += "row " + std::string(static_cast<std::size_t>(side), '.') + "\n";
-    return text;
+    return "picture " + std::to_string(side) + " " + std::to_string(side) + "\ncolour . 808080\nfill .\n";
   };
   const SModelPictureOutcome largest = ModelPictureOf(square(kModelPictureMaxSide));
   ASSERT_EQ(largest.result, XXX_OK) << largest.error.strMessage;
-  EXPECT_EQ(largest.picture.Texels.size(), 65536u);
+  EXPECT_EQ(largest.picture.Texels.size(), 2048u * 2048u);
   const SModelPictureOutcome tooLarge = ModelPictureOf(square(2 * kModelPictureMaxSide));
   EXPECT_EQ(tooLarge.result, XXX_E_BADFORMAT);
   EXPECT_EQ(tooLarge.error.iLine, 1);
-  EXPECT_EQ(tooLarge.error.strMessage, "\"512\" is not a power of two from 1 to 256");
-  // 257 is one past the largest side but no power of two either.
-  EXPECT_EQ(ModelPictureOf("picture 257 1\n").result, XXX_E_BADFORMAT);
+  EXPECT_EQ(tooLarge.error.strMessage, "\"4096\" is not a power of two from 1 to 2048");
+  // 2049 is one past the largest side but no power of two either.
+  EXPECT_EQ(ModelPictureOf("picture 2049 1\n").result, XXX_E_BADFORMAT);
 
   auto colours = [](std::size_t count) {
     std::string text = "picture 1 1\n";

@@ -70,7 +70,7 @@ TEST(ModelPictureTga, EachKindOfBadNewStatementIsRefusedWithItsLineAndReason) {
       {"rect before the rows", head + "row aaaa\nrect a 0 0 1 1\n", 4, "\"rect\" must come after all rows"},
       {"rect of no key", head + "fill a\nrect b 0 0 1 1\n", 4, "no colour for the key \"b\""},
       {"rect short", head + "fill a\nrect a 0 0 1\n", 4, "\"rect\" takes 5 values, not 4"},
-      {"rect negative", head + "fill a\nrect a -1 0 1 1\n", 4, "\"-1\" is not a whole number from 0 to 256"},
+      {"rect negative", head + "fill a\nrect a -1 0 1 1\n", 4, "\"-1\" is not a whole number from 0 to 2048"},
       {"rect huge", head + "fill a\nrect a 0 0 4294967297 1\n", 4, "\"4294967297\" is not a whole number"},
       {"rect not a number", head + "fill a\nrect a 0 0 1 x\n", 4, "\"x\" is not a whole number"},
       {"rect empty", head + "fill a\nrect a 0 0 0 1\n", 4, "the rectangle 0 0 0 1 is empty or not inside"},

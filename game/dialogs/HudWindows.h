@@ -1,0 +1,129 @@
+// The small in-game windows the HUD makes at the start of a game: the
+// chat output and the chat log, the quest window, the ally window, the
+// in-game menu, the allied-resource window, the supply window, the replay
+// control dialog, the chat input and the tool-tip window. Each is a window
+// of its own class and name that the HUD shows, hides and places; their
+// layouts come from the HUD's layout file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/GuiWindow.h"
+#include "gui/controls/GuiButton.h"
+
+class CGuiLabel;
+
+// A window of the HUD: no title bar, no close button, not moveable.
+class CHudWindow : public CGuiWindow {
+ public:
+  CHudWindow(const char* name, const SRect& rect, bool visible);
+};
+
+// Lines of text, the newest last; at most kKeptLines are kept.
+class CHudTextWindow : public CHudWindow {
+ public:
+  static constexpr std::size_t kKeptLines = 256;
+  CHudTextWindow(const char* name, const SRect& rect, bool visible);
+  void AddLine(const char* text);
+  void ClearLines() { m_Lines.clear(); }
+  const std::vector<std::string>& GetLines() const { return m_Lines; }
+
+ private:
+  std::vector<std::string> m_Lines;
+};
+
+// The incoming chat lines over the map.
+class CChatOutputWindow : public CHudTextWindow {
+ public:
+  CChatOutputWindow();
+};
+
+// The chat history, shown on request.
+class CChatLogWindow : public CHudTextWindow {
+ public:
+  CChatLogWindow();
+};
+
+// The quests of the scenario.
+class CQuestWindow : public CHudWindow {
+ public:
+  CQuestWindow();
+  // Counts the refreshes (the quest list is drawn from the quest control).
+  void Refresh() { ++m_nRefreshes; }
+  int GetRefreshCount() const { return m_nRefreshes; }
+
+ private:
+  int m_nRefreshes = 0;
+};
+
+// The alliances of the players.
+class CAllyWindow : public CHudWindow {
+ public:
+  CAllyWindow();
+  void Refresh() { ++m_nRefreshes; }
+  void Reset() { m_nRefreshes = 0; }
+  int GetRefreshCount() const { return m_nRefreshes; }
+
+ private:
+  int m_nRefreshes = 0;
+};
+
+// The in-game menu: "Continue" hides it, "Quit" raises its quit event.
+class CIngameMenu : public CHudWindow {
+ public:
+  CIngameMenu();
+  ~CIngameMenu() override;
+  CGuiButton* GetContinueButton() const { return m_pContinue; }
+  CGuiButton* GetQuitButton() const { return m_pQuit; }
+  INT OnContinue(CGuiButton* button);
+  INT OnQuit(CGuiButton* button);
+
+  // Raised by "Quit" after the menu is hidden.
+  CGuiButtonEventList m_QuitEvent;
+
+ private:
+  CGuiButton* m_pContinue = nullptr;
+  CGuiButton* m_pQuit = nullptr;
+  CGuiButtonEventSink m_ContinueSink;
+  CGuiButtonEventSink m_QuitSink;
+};
+
+// The allies' resources.
+class CAlliedResourceWindow : public CHudWindow {
+ public:
+  CAlliedResourceWindow();
+};
+
+// The supply figures in the top bar.
+class CSupplyWindow : public CHudWindow {
+ public:
+  CSupplyWindow();
+};
+
+// The replay's controls.
+class CReplayControlDialog : public CHudWindow {
+ public:
+  CReplayControlDialog();
+};
+
+// Typing a chat line.
+class CChatInputWindow : public CHudWindow {
+ public:
+  CChatInputWindow();
+};
+
+// The tool tip of the object under the mouse, as the interface hands it.
+class CHudToolTipWindow : public CHudWindow {
+ public:
+  CHudToolTipWindow();
+  void SetTipText(const char* text) { m_strText = text != nullptr ? text : ""; }
+  const std::string& GetTipText() const { return m_strText; }
+  // Counts the requests to draw the tip again.
+  void Redraw() { ++m_nRedraws; }
+  int GetRedrawCount() const { return m_nRedraws; }
+
+ private:
+  std::string m_strText;
+  int m_nRedraws = 0;
+};
