@@ -258,7 +258,10 @@ bool CIngameAnimationPlayer::ShowAnimationMap(const std::string& name, bool keep
   bool extend = false;
   int index = ChooseIngameAnimationMap(name, names, &extend);
   if (index == kIngameAnimShownMap) index = calls.ShownMap();
-  if (extend) calls.RenameMap(index, (names[static_cast<std::size_t>(index)] + IngameAnimationNameExtension(name)).c_str());
+  if (extend) {
+    const std::string extended = names[static_cast<std::size_t>(index)] + IngameAnimationNameExtension(name);
+    calls.RenameMap(index, extended.c_str());
+  }
   if (index < 0) return false;
   calls.ShowMap(index, keepCamera);
   return calls.WorldKeepsRunningOn(index);
@@ -305,7 +308,9 @@ void CIngameAnimationPlayer::PlayIngameAnimation(const char* name, bool restoreH
   m_bFogShader = ReadAnimationVariable(kAnimFogShader, 0.0f) != 0.0f;
   m_bHiddenEntities = ReadAnimationVariable(kAnimHiddenEntities, 0.0f) != 0.0f;
   m_bEntityRanks = ReadAnimationVariable(kAnimEntityRanks, 0.0f) != 0.0f;
-  for (const char* variable : {kAnimFogShader, kAnimHiddenEntities, kAnimEntityRanks}) WriteAnimationVariable(variable, "0");
+  for (const char* variable : {kAnimFogShader, kAnimHiddenEntities, kAnimEntityRanks}) {
+    WriteAnimationVariable(variable, "0");
+  }
   SwitchAnimationBindGroup(true);
   m_lGameSpeed = static_cast<LONG>(std::lround(ReadAnimationVariable(kAnimGameSpeed, INGAMEANIM_NORMAL_SPEED)));
   calls.SetGameSpeed(INGAMEANIM_NORMAL_SPEED);

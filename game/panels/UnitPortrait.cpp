@@ -266,14 +266,15 @@ void CUnitPortrait::DrawOverObject() {
     ResetDrawState(instance);
     CW3Object* object = instance->pObject;
     const LONG frames = object->GetAnimFrameCount(animation);
-    object->SetAnimFrame(animation, static_cast<LONG>((gameTime / kPortraitAttachmentFrameMs) % static_cast<DWORD>(frames + 1)),
-                         static_cast<LONG>(gameTime));
+    const DWORD frame = (gameTime / kPortraitAttachmentFrameMs) % static_cast<DWORD>(frames + 1);
+    object->SetAnimFrame(animation, static_cast<LONG>(frame), static_cast<LONG>(gameTime));
     object->Draw(placement, colour, 1.0f, 1.0f);
   };
   if (PortraitFirstInstance(type->vsHead) != nullptr) {
     for (const SVisualSubItem& part : type->vsHead.items[0].subItems) draw(part.pObject, part.iAnimIndex);
   }
-  if (current != nullptr && current->Id.kind == kPortraitBuildingKind && PortraitFirstInstance(type->vsLiving) != nullptr) {
+  const bool building = current != nullptr && current->Id.kind == kPortraitBuildingKind;
+  if (building && PortraitFirstInstance(type->vsLiving) != nullptr) {
     draw(PortraitFirstInstance(type->vsLiving), type->vsLiving.items[0].iAnimIndex);
   }
 }

@@ -39,7 +39,9 @@ class CAnimationCalls : public IIngameAnimationCalls {
   }
   bool WorldKeepsRunningOn(int index) override { return index != haltingMap; }
   int StartMap() override { return 0; }
-  void StartServerAnimation(bool keepsRunning) override { log.push_back(keepsRunning ? "server runs" : "server halts"); }
+  void StartServerAnimation(bool keepsRunning) override {
+    log.push_back(keepsRunning ? "server runs" : "server halts");
+  }
   bool IsMinimap2Visible() override { return minimap2; }
   void HideHud() override { hud = false; }
   void ShowHud() override { hud = true; }
@@ -181,7 +183,9 @@ TEST_F(IngameAnimationTest, DuringAnAnimationTheDisplayIsSwitchedAndAfterItResto
   m_Player.PlayIngameAnimation("Intro", false);
   EXPECT_FALSE(m_Calls.hud);
   EXPECT_TRUE(m_Calls.layout);
-  for (const char* name : {"gfx_Fogshader", "gfx_DrawHiddenEntities", "gfx_DrawEntityRanks"}) EXPECT_EQ(Value(name), "0");
+  for (const char* name : {"gfx_Fogshader", "gfx_DrawHiddenEntities", "gfx_DrawEntityRanks"}) {
+    EXPECT_EQ(Value(name), "0");
+  }
   EXPECT_EQ(m_Calls.speed, 30u);
   EXPECT_EQ(m_Calls.animationTime, 3000u);
   EXPECT_TRUE(m_Calls.fadeIn && m_Calls.fadeOut);

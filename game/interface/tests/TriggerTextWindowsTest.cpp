@@ -4,10 +4,16 @@
 // server's first frames.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
+
 #include "game/interface/QuestWindow.h"
+#include "gui/GuiLayout.h"
+#include "gui/controls/GuiLabel.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gameserver/server/GameServerGlobals.h"
@@ -365,7 +371,8 @@ TEST_F(TriggerTextWindowsTest, HostileTextsAreWrappedAndDrawnWithinTheirWindows)
   const std::string longWord(64 * 1024, 'x');
   std::string words;
   while (words.size() < 64 * 1024) words += "word ";
-  const std::string cases[] = {"", longWord, words, "{\\n}", "{\\n}{\\n}{\\n}", "\b12", "\bFF", "a\b", "\b\b\b\b\b\b\b\b\b"};
+  const std::string cases[] = {"",     longWord, words, "{\\n}", "{\\n}{\\n}{\\n}",
+                               "\b12", "\bFF",   "a\b",  "\b\b\b\b\b\b\b\b\b"};
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 12));
     for (int kind : {0, 1, 5, 6}) Windows().Show(kind, text.c_str(), 4000, 1000);
@@ -381,6 +388,54 @@ TEST_F(TriggerTextWindowsTest, HostileTextsAreWrappedAndDrawnWithinTheirWindows)
       EXPECT_LE(control.Width(), Window(kind).GetTextWidth() + 16);
     }
   }
+}
+
+// The sample data set's layouts and frame pictures, as the build staged
+// them.
+class TriggerTextSampleTest : public TriggerTextWindowsTest {
+ protected:
+  void SetUp() override {
+    const std::string stage = std::string(VORNA_BUILD_DIR) + "/data-stage/Gui/";
+    for (int n = 0; n <= 8; ++n) {
+      const std::string name = "Frame/DlgFrame1_00" + std::to_string(n) + ".tga";
+      Stage(stage + name, "Gui\\Frame\\DlgFrame1_00" + std::to_string(n) + ".tga");
+    }
+    for (const char* name : {"Trig_Text", "Trig_Message", "Trig_Countdown", "Trig_Counter", "Trig_QuestInfo",
+                             "Trig_GameText", "Trig_Narrator", "IngameAnim"}) {
+      Stage(stage + "1280/GameUi/" + name + ".xml", std::string("Gui\\Gameui\\") + name + ".xml");
+    }
+    Stage(stage + "QuestStatus.xml", "Gui\\QuestStatus.xml");
+    TriggerTextWindowsTest::SetUp();
+  }
+  void Stage(const std::string& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << path << " (built with the sample data set)";
+    m_Files.Put(name, bytes);
+  }
+};
+
+TEST_F(TriggerTextSampleTest, TheSampleLayoutsGiveEveryWindowItsFrame) {
+  for (int kind = 0; kind < TRIGGERTEXT_KIND_COUNT; ++kind) {
+    SCOPED_TRACE(kind);
+    CTextFrameWindow& window = Window(kind);
+    EXPECT_EQ(GuiGetLayoutError().dwCode, 0u);
+    EXPECT_NE(window.GetTextureFrame(), nullptr);
+    EXPECT_GT(window.GetFrameBorder(), 0);
+    EXPECT_FALSE(window.IsVisible());
+  }
+  Windows().Show(5, "game text", 1000, 0);
+  const SRect& placed = Window(5).GetObjectRect();
+  EXPECT_EQ(placed.bottom, 710);
+  EXPECT_EQ(placed.Height(), GuiMeasureText(Window(5).GetTextFont(), "game text", -1, -5, 0).y +
+                                 2 * Window(5).GetFrameBorder());
+  QuestControl::Quest quest = Quest("Q1", "The well");
+  quest.objectives.push_back({"Q1.2", "Bring water", 2});
+  Windows().ShowQuestStatus(quest);
+  CQuestStatusWindow& status = *Windows().GetQuestWindows()[0];
+  EXPECT_NE(status.GetTextureFrame(), nullptr);
+  EXPECT_EQ(std::string(status.GetCompletedTitle()->GetText().GetText()), "\xEE\x80\x8E" "Completed");
+  EXPECT_TRUE(status.GetCompletedList()->IsVisible());
 }
 
 }  // namespace
