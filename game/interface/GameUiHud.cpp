@@ -29,6 +29,7 @@
 #include "game/panels/IdleButtons.h"
 #include "game/panels/InfoPanel.h"
 #include "game/panels/SuperWeaponWindow.h"
+#include "game/panels/UnitPortrait.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
@@ -246,7 +247,7 @@ void GameUI::BuildHud() {
   auto* minimap2 = AddTo(desktop, new CViewportWindow("Minimap2"));
   minimap2->SetObjectRect(38, 786, 221, 969);
   hud.pMinimap2 = minimap2;
-  hud.pUnitPortrait = AddTo(desktop, new CGuiWoView("UnitPortrait", kNoRect));
+  hud.pUnitPortrait = CreateUnitPortrait(desktop);
   hud.pSuperWeapon = AddTo(desktop, new CSuperWeaponWindow());
   hud.pChatInput = new CChatInputWindow();
   m_pMadeChatInput = hud.pChatInput;

@@ -21,6 +21,7 @@
 #include "gui/GuiDrawing.h"
 #include "gui/GuiPropertyKinds.h"
 #include "gui/GuiRect.h"
+#include "platform/win32/Win32Time.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/control/CommandChain.h"
 #include "world/attributes/control/CommandController.h"

@@ -96,11 +96,19 @@ inline CSoundRecorder g_Sounds;
 inline const char* const kCommandNames[] = {"Attack", "ATG",     "Garrison", "Rally", "DropTo", "UnGarrison", "HoldPos",
                                             "Stop",   "Cancel",  "REP",      "PAT",   "B2W",    "GAR"};
 
-// The command and "Spec" buttons where the HUD has none.
+// Counting buttons in every command slot of the card, so that a test sees
+// each hide (the HUD's own buttons stay in its bars, out of the card's
+// reach; a counting button joins the bar of the one it stands for, which
+// deletes it with the HUD), and the "Spec" buttons where the HUD has none.
 inline void MakeButtons(GameUI& ui) {
   SGameUiHud& hud = ui.Hud();
   for (int i = 0; i < SGameUiHud::kCommandButtons; ++i) {
-    if (hud.apCommandButtons[i] == nullptr) hud.apCommandButtons[i] = new CCountingButton(kCommandNames[i], SRect{0, 0, 54, 55});
+    const char* name = GameUiCommandButtonName(i);
+    if (name == nullptr) continue;
+    auto* button = new CCountingButton(name, SRect{0, 0, 54, 55});
+    if (CGuiButton* own = hud.apCommandButtons[i]; own != nullptr && own->GetParent() != nullptr)
+      own->GetParent()->AddChild(button);
+    hud.apCommandButtons[i] = button;
   }
   for (int i = 0; i < SGameUiHud::kSpecButtons; ++i) {
     if (hud.apSpecButtons[i] != nullptr) continue;

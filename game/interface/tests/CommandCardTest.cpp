@@ -51,9 +51,11 @@ TEST_F(CommandCardTest, CommandButtonsFollowTheSelection) {
     // Fills one after another hide nothing that stays shown.
     g_UiCommander.SetSelection(Group({5, 9}));
     ui.UpdateSelectionCommands();
-    for (CGuiButton* b : ui.Hud().apCommandButtons) static_cast<CCountingButton*>(b)->hides = 0;
+    for (CGuiButton* b : ui.Hud().apCommandButtons)
+      if (b != nullptr) static_cast<CCountingButton*>(b)->hides = 0;
     for (int i = 0; i < 3; ++i) ui.FillCommandCard(g_UiCommander.GetCurrent());
-    for (CGuiButton* b : ui.Hud().apCommandButtons) CHILD_CHECK(static_cast<CCountingButton*>(b)->hides == 0);
+    for (CGuiButton* b : ui.Hud().apCommandButtons)
+      if (b != nullptr) CHILD_CHECK(static_cast<CCountingButton*>(b)->hides == 0);
     // A unit of another player: nothing to command, no "Spec" button.
     g_UiCommander.SetSelection(Group({kSwordsman1}));
     ui.UpdateSelectionCommands();

@@ -21,6 +21,7 @@
 #include "game/panels/IdleButtons.h"
 #include "game/panels/InfoPanel.h"
 #include "game/panels/SuperWeaponWindow.h"
+#include "game/panels/UnitPortrait.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiKeyEvents.h"
@@ -124,7 +125,7 @@ const std::vector<SControlRow>& ControlTable() {
       {"Spec11", "BottomBar", SpecCell(10), Is<CIconButton>},
       {"Spec12", "BottomBar", SpecCell(11), Is<CIconButton>},
       {"Minimap2", "", {38, 786, 221, 969}, Is<CViewportWindow>},
-      {"UnitPortrait", "", {0, 0, 0, 0}, Is<CGuiWoView>},
+      {"UnitPortrait", "", {17, 827, 200, 1010}, Is<CUnitPortrait>},
       {"SuperWeaponWindow", "", kOwn, Is<CSuperWeaponWindow>},
       {"ChatInputBox", nullptr, kOwn, Is<CChatInputWindow>},
       {"Minimap", "BottomBar", {1035, 821, 1276, 1020}, Is<CViewportWindow>},
