@@ -131,11 +131,9 @@ class SimTestRunFixture : public ::testing::Test {
     run.errors = SimTestReadText(err);
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
-      // The scenario triggers' own lines are read from the whole output by
-      // the tests that look at them.
       if (line.rfind("state ", 0) == 0)
         run.states.push_back(line);
-      else if (line.rfind("triggers ", 0) != 0)
+      else
         run.lines.push_back(line);
     }
     return run;

@@ -72,10 +72,7 @@ constexpr const char* kSkirmishRepin = "VORNA_REPIN_SKIRMISH";
 std::vector<std::string> SkirmishLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  // The gathering and state lines, as the pinned file holds them (the
-  // skirmish rules' trigger prints lines of its own).
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("triggers ", 0) != 0) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 

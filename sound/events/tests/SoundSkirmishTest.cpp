@@ -107,11 +107,7 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   // The same check values as the run without sound, frame by frame.
   const std::vector<std::string> pinned =
       TextLines(SimTestReadText(VORNA_SOURCE_DIR "/game/tests/data/Skirmish.expected"));
-  // (The skirmish rules' trigger prints lines of its own, which the pinned
-  // file leaves out.)
-  std::vector<std::string> lines;
-  for (const std::string& line : TextLines(SimTestReadText(outPath)))
-    if (line.rfind("triggers ", 0) != 0) lines.push_back(line);
+  const std::vector<std::string> lines = TextLines(SimTestReadText(outPath));
   ASSERT_FALSE(lines.empty());
   ASSERT_GE(pinned.size(), lines.size());
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], pinned[i]) << i;
