@@ -24,6 +24,7 @@
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/tests/D3D9GlFixture.h"
