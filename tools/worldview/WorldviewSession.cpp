@@ -33,22 +33,6 @@ namespace {
 
 constexpr const char* kWorldviewDesktop = "WorldView";
 
-// The shown map made ready for drawing as the game's start would: the
-// vertex colours from its colour records, and, for a map of the scenario
-// builder (no cell holds a ground texture: the builder writes heights and
-// water, no terrain), its ground covered with the first terrain of the
-// data set's tileset.
-void WorldviewPrepareMap(CMap& map) {
-  map.UpdateVertexColors(nullptr, nullptr);
-  for (DWORD i = 0; i < map.m_dwCellCount; ++i)
-    if (map.m_pCells[i].wTexCount != 0) return;
-  const STerrain* ground = g_GameData.m_Tilesets.GetTerrain(0);
-  if (ground == nullptr || map.m_pTerrain == nullptr) return;
-  map.m_pTerrain->FillWithTerrain(ground);
-  map.m_pTerrain->RebuildAll();
-  map.m_pTerrain->FlushDirtyCells();
-}
-
 }  // namespace
 
 CWorldviewSession::CWorldviewSession(const char* pszTool, std::string scriptPath)
@@ -161,7 +145,8 @@ int CWorldviewSession::Start(const SWorldviewOptions& options) {
   if (!m_pFrame->SetLevel(0)) return Failed("no map to show in", kWorldviewScenario, XXX_E_FAIL);
   result = m_pFrame->Init(m_pFiles.get(), g_aPlayerRecords, options.nPlayer);
   if (XxxFailed(result)) return Failed("cannot load the world's resources", "", result);
-  WorldviewPrepareMap(*m_pFrame->GetMap());
+  // The shown map made ready for drawing as the game's start makes it.
+  WorldFramePrepareMap(*m_pFrame->GetMap());
   const SWorldviewCamera place = WorldviewCameraOf(options);
   WorldviewPlaceCamera(m_Camera, place, m_pFrame->GetMap()->GetHeightAt(place.fLookX, place.fLookY, 0));
   m_pFrame->SetCamera(&m_Camera);
