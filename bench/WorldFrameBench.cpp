@@ -94,21 +94,28 @@ bool WorldBenchSystem() {
   return started;
 }
 
-void BM_WorldFrame(benchmark::State& state) {
+// A display, the OpenGL backend and the system object, the game's windows
+// hidden: false (the benchmark skipped with the reason) without one of them.
+bool WorldBenchOpenGlReady(benchmark::State& state) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
     state.SkipWithError("no display (set DISPLAY)");
-    return;
+    return false;
   }
   if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
     state.SkipWithError("the OpenGL backend is not built in");
-    return;
+    return false;
   }
   if (!WorldBenchSystem()) {
     state.SkipWithError("the system object could not be initialised");
-    return;
+    return false;
   }
   XxxSetD3DWindowsHidden(true);
+  return true;
+}
+
+void BM_WorldFrame(benchmark::State& state) {
+  if (!WorldBenchOpenGlReady(state)) return;
   CWorldviewSession session("WorldFrameBench", VORNA_WORLDVIEW_SCRIPT);
   if (session.Start(WorldBenchOptions("opengl")) != 0) {
     state.SkipWithError("the skirmish cannot be shown (see the message above)");
@@ -594,20 +601,7 @@ BENCHMARK(BM_WorldFramePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 // falls on both alike. Counters: the milliseconds a frame of each and the
 // world frame's time over the plain loop's.
 void BM_WorldFrameAgainstPlain(benchmark::State& state) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    state.SkipWithError("no display (set DISPLAY)");
-    return;
-  }
-  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) {
-    state.SkipWithError("the OpenGL backend is not built in");
-    return;
-  }
-  if (!WorldBenchSystem()) {
-    state.SkipWithError("the system object could not be initialised");
-    return;
-  }
-  XxxSetD3DWindowsHidden(true);
+  if (!WorldBenchOpenGlReady(state)) return;
   // The plain loop is made from the frame on the recording backend (one
   // session at a time); its buffers hold what it reads of the models.
   SPlainWorld plain;

@@ -88,8 +88,8 @@ void GameUI::HandleMapCommand(SEntity* entity, const MapPos& pos) {
   if (!outside) {
     MapPos at = pos;
     if (entity != nullptr && !at.IsValid()) at = entity->mpPos;
-    const int spec = m_Hud.iPressedSpec;
-    if (spec >= 0 && spec < SGameUiHud::kSpecButtons) {
+    const int pressed = m_Hud.iPressedSpec;
+    if (pressed >= 0 && pressed < SGameUiHud::kSpecButtons) {
       HandleSpecMapCommand(entity, at, target, multiple);
     } else {
       HandleSlotMapCommand(entity, at, target, multiple);

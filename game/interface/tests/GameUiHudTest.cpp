@@ -162,7 +162,7 @@ const SGameUiCardCalls kRecordingCard{
       return 1;
     },
     [](GameUI&, CGuiButton* button) -> INT {
-      g_Card.calls.push_back(std::string("spec ") + button->GetName().GetText());
+      g_Card.calls.push_back(std::string("special ") + button->GetName().GetText());
       return 1;
     },
     [](GameUI&, SEntity*, const MapPos& pos) {
@@ -412,7 +412,7 @@ TEST_F(GameUiHudTest, EachSourceRaisesItsHandler) {
   // The command card's buttons go to its handlers.
   hud.apCommandButtons[13]->Click();
   hud.apSpecButtons[2]->Click();
-  EXPECT_EQ(g_Card.calls, (std::vector<std::string>{"command Stop", "spec Spec3"}));
+  EXPECT_EQ(g_Card.calls, (std::vector<std::string>{"command Stop", "special Spec3"}));
   // The minimap-mode buttons.
   hud.apMinimapModeButtons[4]->Click();
   EXPECT_EQ(Value("ui_Formation"), "1");
