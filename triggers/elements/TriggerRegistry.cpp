@@ -9,6 +9,7 @@
 #include "triggers/TriggerTextActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/EntityElements.h"
+#include "triggers/elements/EntityStateElements.h"
 #include "triggers/elements/PlayerElements.h"
 #include "triggers/elements/TriggerElement.h"
 
@@ -355,6 +356,21 @@ bool InitCreators() {
   g_apfnCreators[224] = &Make<TrigActionExtendMapBoundariesToMax>;
   g_apfnCreators[225] = &Make<TrigActionSightRangeModifier>;
   g_apfnCreators[226] = &Make<TrigActionSetPhysicsMapBoundaries>;
+  g_apfnCreators[32] = &Make<TrigActionPlayEffect>;
+  g_apfnCreators[52] = &Make<TrigActionSendMinimapSignal>;
+  g_apfnCreators[58] = &Make<TrigActionSetEntityLevel>;
+  g_apfnCreators[59] = &Make<TrigActionSetEntityInvulnerability>;
+  g_apfnCreators[60] = &Make<TrigActionSetEntityAttribute>;
+  g_apfnCreators[96] = &Make<TrigValueGetEntityAttribute>;
+  g_apfnCreators[97] = &Make<TrigValueEntityTypeAttribute>;
+  g_apfnCreators[107] = &Make<TrigActionChangeOwner>;
+  g_apfnCreators[110] = &Make<TrigActionPlayAnimOnEntity>;
+  g_apfnCreators[116] = &Make<TrigActionAddItemToEntity>;
+  g_apfnCreators[117] = &Make<TrigActionRemoveItemFromEntity>;
+  g_apfnCreators[124] = &Make<TrigActionHighlightObject>;
+  g_apfnCreators[125] = &Make<TrigActionActivateWeaponEntityType>;
+  g_apfnCreators[126] = &Make<TrigActionEntityMorph>;
+  g_apfnCreators[127] = &Make<TrigActionSetEntityColor>;
   return true;
 }
 
