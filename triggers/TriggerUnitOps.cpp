@@ -1,9 +1,17 @@
 #include "triggers/TriggerUnitOps.h"
 
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
+#include "triggers/TriggerEntityState.h"
+#include "triggers/TriggerPlayers.h"
 #include "world/attributes/building/OnBuild.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/attributes/garrison/GarrisonController.h"
+#include "world/attributes/production/MorphController.h"
+#include "world/attributes/sight/SightController.h"
 #include "world/attributes/death/DieController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -79,14 +87,9 @@ void TriggerLoadUnit(const char*) {}
 
 float TriggerGetUnitAttribute(const EntityId& unit, LONG kind) {
   const SEntity* entity = unit.uqId != 0 ? unit.Resolve() : nullptr;
-  if (entity == nullptr) return 0.0f;
-  switch (kind) {
-    case 0: return entity->fHp;
-    case 1: return entity->fMaxHp;
-    case 2: return entity->fMana;
-    case 3: return entity->fMaxMana;
-    default: return 0.0f;
-  }
+  if (entity == nullptr || (kind >= 4 && kind <= 6) || kind > 9) return 0.0f;
+  float value = 0.0f;
+  return ReadTriggerEntityAttribute(entity, kind, &value) ? value : 0.0f;
 }
 
 void TriggerSetUnitAttribute(const EntityId& unit, LONG kind, float value) {
@@ -111,7 +114,88 @@ void TriggerSetUnitAttribute(const EntityId& unit, LONG kind, float value) {
       entity->fMaxMana = value;
       if (entity->fMana > value) entity->fMana = value;
       break;
+    case 7:
+    case 8:
+    case 9:
+      WriteTriggerEntityAttribute(entity, kind, value);
+      break;
     default:
       break;
   }
+}
+
+namespace {
+
+const SEntityType* UnitItemType(const SEntity* entity, LONG itemIndex) {
+  if (itemIndex <= 1) return nullptr;
+  return entity->Owner == kTriggerPlayerLocal ? GetEntityType(static_cast<int>(itemIndex))
+                                              : GetPlayerEntityType(static_cast<int>(itemIndex), entity->Owner);
+}
+
+}  // namespace
+
+bool TriggerIsItemOnUnit(const EntityId& unit, LONG itemIndex) {
+  const SEntity* entity = ResolveTriggerUnit(unit);
+  const SEntityType* item = entity != nullptr ? UnitItemType(entity, itemIndex) : nullptr;
+  return item != nullptr && g_pCAOnTrigger != nullptr &&
+         g_pCAOnTrigger->FindEntityTrigger(entity, item->etiIndex.dwUniqueId) != nullptr;
+}
+
+void TriggerAddItemToUnit(const EntityId& unit, LONG itemIndex) {
+  SEntity* entity = ResolveTriggerUnit(unit);
+  const SEntityType* item = entity != nullptr ? UnitItemType(entity, itemIndex) : nullptr;
+  if (item != nullptr && g_pCAOnTrigger != nullptr)
+    g_pCAOnTrigger->AddItemTrigger(entity, item, entity->Id, nullptr, nullptr);
+}
+
+void TriggerRemoveItemFromUnit(const EntityId& unit, LONG itemIndex) {
+  SEntity* entity = ResolveTriggerUnit(unit);
+  const SEntityType* item = entity != nullptr ? UnitItemType(entity, itemIndex) : nullptr;
+  if (item != nullptr && g_pCAOnTrigger != nullptr) g_pCAOnTrigger->RemoveTriggerOfId(entity, item->etiIndex.dwUniqueId);
+}
+
+bool TriggerIsUnitGarrisoned(const EntityId& unit, const EntityId& host) {
+  const SEntity* entity = ResolveTriggerUnit(unit);
+  const SEntity* holder = ResolveTriggerUnit(host);
+  return entity != nullptr && holder != nullptr && g_pCAGarrison != nullptr &&
+         g_pCAGarrison->IsGarrisonedIn(entity, holder);
+}
+
+void TriggerMorphUnit(const EntityId& unit, LONG typeIndex) {
+  SEntity* entity = ResolveTriggerUnit(unit);
+  const SEntityType* type = entity != nullptr ? UnitItemType(entity, typeIndex) : nullptr;
+  if (type != nullptr) MorphEntity(entity, type->etiIndex.dwUniqueId, nullptr, nullptr);
+}
+
+void TriggerSetUnitColor(const EntityId& unit, LONG colour) {
+  if (SEntity* entity = ResolveTriggerUnit(unit)) entity->cColorIndex = static_cast<signed char>(colour & 0xFF);
+}
+
+bool TriggerChangeUnitOwner(const EntityId& unit, BYTE code) {
+  SEntity* entity = ResolveTriggerUnit(unit);
+  const BYTE player = ResolveTriggerOwner(code);
+  if (entity == nullptr || g_pCADie == nullptr || player >= kTriggerNormalSlots || !TriggerPlayerActive(player))
+    return false;
+  if (g_pCAGarrison != nullptr && g_pCAGarrison->IsGarrisonedIn(entity, nullptr)) return false;
+  g_pCADie->ChangeOwner(entity, player);
+  return true;
+}
+
+void TriggerShareUnitVision(const EntityId& unit, BYTE code) {
+  SEntity* entity = ResolveTriggerUnit(unit);
+  if (entity == nullptr || g_pCASight == nullptr) return;
+  if (code == kTriggerPlayerAll || code == kTriggerPlayerPlaying) {
+    for (int slot = 0; slot < kTriggerNormalSlots; ++slot)
+      if (code == kTriggerPlayerAll || TriggerPlayerActive(slot)) g_pCASight->ShareWith(entity, static_cast<BYTE>(slot));
+    return;
+  }
+  const BYTE player = ResolveTriggerOwner(code);
+  if (player < kTriggerNormalSlots) g_pCASight->ShareWith(entity, player);
+}
+
+void TriggerActivateUnitWeapon(const EntityId& unit, LONG weaponNumber) {
+  SEntity* entity = ResolveTriggerUnit(unit);
+  if (entity == nullptr || CAAttack::GetAttackPart(entity) == nullptr) return;
+  const LONG id = CAAttack::GetShellWeaponId(entity->pType, weaponNumber);
+  if (id != -1) CAAttack::SetWeaponSwitch(entity, static_cast<DWORD>(id), 1);
 }

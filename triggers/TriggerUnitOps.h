@@ -28,9 +28,33 @@ void TriggerSaveUnit(const char* name, const EntityId& unit);
 void TriggerLoadUnit(const char* name);
 
 // The attribute of a live unit: 0 hit points, 1 maximum hit points,
-// 2 mana, 3 maximum mana; 0 for the other kinds and for a unit that is not
-// live.
+// 2 mana, 3 maximum mana, 7 level counted from 1, 8 survival hit points of
+// its Die data, 9 experience; 0 for the other kinds, for a unit without
+// the data and for a unit that is not live.
 float TriggerGetUnitAttribute(const EntityId& unit, LONG kind);
 // Writes the attribute of a live unit: a hit-point or maximum value below
-// 1 kills it; a maximum lowers the present value to it when above.
+// 1 kills it; a maximum lowers the present value to it when above; a level
+// or an experience is reached by 50-experience steps, never lowered.
 void TriggerSetUnitAttribute(const EntityId& unit, LONG kind, float value);
+
+// Items by index of the unit owner's entity-type table (the global one for
+// the neutral owner): carried, given (the controller's kind rules decide
+// about a second one) and taken (the first one carried).
+bool TriggerIsItemOnUnit(const EntityId& unit, LONG itemIndex);
+void TriggerAddItemToUnit(const EntityId& unit, LONG itemIndex);
+void TriggerRemoveItemFromUnit(const EntityId& unit, LONG itemIndex);
+// Garrisoned in that host; false when either is gone.
+bool TriggerIsUnitGarrisoned(const EntityId& unit, const EntityId& host);
+// Morphs into the type of the owner's table; index 0 or 1 changes nothing.
+void TriggerMorphUnit(const EntityId& unit, LONG typeIndex);
+// The colour index (-1: the owner's colour).
+void TriggerSetUnitColor(const EntityId& unit, LONG colour);
+// To the player of the code when that player takes part and the unit is
+// not garrisoned; answers whether it changed hands.
+bool TriggerChangeUnitOwner(const EntityId& unit, BYTE code);
+// The player shares the unit's sight; 0xFE every one of the 12 slots, 0xFB
+// every slot that takes part.
+void TriggerShareUnitVision(const EntityId& unit, BYTE code);
+// Switches on the weapon with that number of the unit type's weapon list
+// when the unit has it.
+void TriggerActivateUnitWeapon(const EntityId& unit, LONG weaponNumber);

@@ -6,6 +6,14 @@
 #include "gameserver/commands/CommandServices.h"
 #include "triggers/tests/TriggerWorldSupport.h"
 #include "world/attributes/death/DieController.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/entities/EntityTypes.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "triggers/TriggerPlayers.h"
+
+#include <memory>
 
 namespace {
 
@@ -114,6 +122,76 @@ TEST_F(TriggerUnitOpsTest, AttributesAreWrittenAndAValueBelowOneKills) {
     TriggerSetUnitAttribute(unit->Id, kind, value);
     EXPECT_TRUE(TriggerIsUnitDead(unit->Id));
   }
+}
+
+TEST_F(TriggerUnitOpsTest, LevelSurvivalAndExperienceKinds) {
+  auto& levels = w->World().Type(TT_SOLDIER).AttackShell->levelUps;
+  levels.resize(2);
+  levels[0].xpValue = 100.0f;
+  levels[1].xpValue = 200.0f;
+  // Level counted from 1; raised by steps to the last level, never lowered.
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 7), 1.0f);
+  TriggerSetUnitAttribute(m_pSoldier->Id, 7, 9.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 7), 3.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 9), 200.0f);
+  TriggerSetUnitAttribute(m_pSoldier->Id, 7, 1.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 7), 3.0f);
+  // Experience on another unit: steps until it is reached.
+  SEntity* other = Place(TT_SOLDIER, 1, 30, 30);
+  ASSERT_NE(other, nullptr);
+  TriggerSetUnitAttribute(other->Id, 9, 120.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(other->Id, 9), 150.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(other->Id, 7), 2.0f);
+  // A building has no experience data: it reads 0 and is not written.
+  TriggerSetUnitAttribute(m_pBuilding->Id, 7, 3.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pBuilding->Id, 7), 0.0f);
+  // Survival hit points stored as they are.
+  TriggerSetUnitAttribute(m_pSoldier->Id, 8, 4.0f);
+  EXPECT_EQ(TriggerGetUnitAttribute(m_pSoldier->Id, 8), 4.0f);
+}
+
+TEST_F(TriggerUnitOpsTest, ItemsColourOwnerAndVisionOfOneUnit) {
+  w->World().Type(TT_GOLDMINE).EntityItemType = std::make_unique<EntityItemType>();
+  SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+  EXPECT_FALSE(TriggerIsItemOnUnit(m_pSoldier->Id, TT_GOLDMINE));
+  TriggerRemoveItemFromUnit(m_pSoldier->Id, TT_GOLDMINE);
+  TriggerAddItemToUnit(m_pSoldier->Id, TT_GOLDMINE);
+  EXPECT_TRUE(TriggerIsItemOnUnit(m_pSoldier->Id, TT_GOLDMINE));
+  TriggerRemoveItemFromUnit(m_pSoldier->Id, TT_GOLDMINE);
+  EXPECT_FALSE(TriggerIsItemOnUnit(m_pSoldier->Id, TT_GOLDMINE));
+  // Gone units and index 1 do nothing.
+  TriggerAddItemToUnit(Reused(m_pSoldier), TT_GOLDMINE);
+  TriggerAddItemToUnit(m_pSoldier->Id, 1);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(m_pSoldier), 0);
+
+  TriggerSetUnitColor(m_pSoldier->Id, 6);
+  EXPECT_EQ(m_pSoldier->cColorIndex, 6);
+  TriggerSetUnitColor(m_pSoldier->Id, -1);
+  EXPECT_EQ(m_pSoldier->cColorIndex, -1);
+
+  for (int slot = 0; slot < 3; ++slot) g_aPlayerRecords[slot].dwFlags |= kTriggerFlagExisting;
+  EXPECT_TRUE(TriggerChangeUnitOwner(m_pSoldier->Id, 2));
+  EXPECT_EQ(m_pSoldier->Owner, 2);
+  // A slot that takes no part.
+  EXPECT_FALSE(TriggerChangeUnitOwner(m_pSoldier->Id, 9));
+  EXPECT_EQ(m_pSoldier->Owner, 2);
+  EXPECT_FALSE(TriggerChangeUnitOwner(Reused(m_pSoldier), 1));
+
+  TriggerShareUnitVision(m_pSoldier->Id, 1);
+  TriggerShareUnitVision(Reused(m_pSoldier), 0);
+  EXPECT_FALSE(TriggerIsUnitGarrisoned(m_pSoldier->Id, m_pBuilding->Id));
+}
+
+TEST_F(TriggerUnitOpsTest, AMorphToTypeOneChangesNothing) {
+  TriggerMorphUnit(m_pSoldier->Id, 1);
+  TriggerMorphUnit(m_pSoldier->Id, 0);
+  EXPECT_EQ(m_pSoldier->wTypeIndex, TT_SOLDIER);
+  TriggerMorphUnit(m_pSoldier->Id, TT_ARCHER);
+  w->Server()->Think();
+  int archers = 0;
+  SEntityOwnerIterator entities(1);
+  while (SEntity* e = entities.Next()) archers += e->wTypeIndex == TT_ARCHER && e->DeadTime == 0 ? 1 : 0;
+  EXPECT_EQ(archers, 1);
 }
 
 }  // namespace
