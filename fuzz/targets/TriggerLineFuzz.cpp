@@ -114,6 +114,34 @@ VORNA_FUZZ_SEEDS(trigger_line) {
                            "STARTLIGHTSET ON 0 LIGHT1 -1 LIGHT2 99 1"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
+  // The lines that change the entities of a place, the unit attribute and
+  // signal lines: missing keys, keys out of order, signed numbers where
+  // none belong, names past their field.
+  const std::string longName(300, 'N');
+  for (const std::string& line :
+       {std::string("SETENTITYLEVEL OWNER: 1 TYPE: 1005 AT 'GATE' LEVEL: SET TO 3"),
+        std::string("SETENTITYLEVEL OWNER: 1 TYPE: 1005 AT 'GATE' LEVEL: TO SET -3"),
+        std::string("SETENTITYINVULNERABILITY OWNER: 254 TYPE: 0 AT 'ANYWHERE' INVULNERABLE: 7"),
+        std::string("SETENTITYATTRIBUTE OWNER: 1 13 TYPE: 1005 AT 'GATE' 3 -2.5E3"),
+        std::string("SETENTITYATTRIBUTE OWNER: 1 TYPE: AT 'GATE'"),
+        std::string("SETENTITYCOLOR OWNER: 1 TYPE: 1005 AT 'GATE' COLOR: -1"),
+        std::string("CHANGEOWNER FROM: -1 TO: 300 TYPE: 1008 AT 'STARTLOCATION2' DEFAULT_COLOR: 1"),
+        std::string("ENTITYMORPH OWNER: 1 TYPE: 1005 AT 'GATE' TO: 99999"),
+        std::string("ADDITEMTOENTITY OWNER: 1 TYPE: 1005 ITEM: 312450979 AT 'GATE'"),
+        std::string("REMOVEITEMFROMENTITY OWNER: 1 ITEM: 7 TYPE: AT"),
+        std::string("ACTIVATEWEAPONENTITYTYPE OWNER: 1 TYPE: 1005 AT 'GATE' WEAPONID: 99"),
+        std::string("HIGHLIGHTOBJECT OWNER: 1 TYPE: 1005 AT 'GATE' NUM: 0 PUT SIGNAL: 1 BLINKING: 1"),
+        std::string("HIGHLIGHTOBJECT OWNER: 1 TYPE: 1005 AT 'GATE' NUM: 2 SIGNAL: PUT 1"),
+        std::string("SENDMINIMAPSIGNAL TO 255 TYPE: 9 AT 'ANYWHERE'"),
+        std::string("PLAYANIMONENTITY ") + longName + " OWNER: 1 TYPE: 0 AT 'GATE' REPEAT: 2.5",
+        std::string("PLAYEFFECT ") + longName + " AT 'PLAIN'",
+        std::string("PLAYEFFECT"),
+        std::string("AND (GETENTITYATTRIBUTE OWNER: 1 0 TYPE: 1005 AT 'GATE' 2 50) == 1"),
+        std::string("AND (GETENTITYATTRIBUTE OWNER: 254 10 TYPE: 0 AT 'ANYWHERE' 9 -1) == 0"),
+        std::string("AND (ENTITYTYPEATTRIBUTE OWNER: 1 0 TYPE: 1005) > 3"),
+        std::string("AND (ENTITYTYPEATTRIBUTE OWNER: 1 TYPE:) > 3")}) {
+    seeds.push_back(FuzzBytesOf(line));
+  }
   // The text, console, quest and presentation lines.
   for (const char* line : {"WRITESIMPLETEXT \"HELLO\"", "WRITETEXT X: 10 Y: 20 WIDTH: 300 HEIGHT: 40 DURATION: 7 \"T\"",
                            "EXECUTECONSOLECOMMAND \"CMDLIST %N%S\"", "WRITELANGUAGETEXT \"KEY\"",
