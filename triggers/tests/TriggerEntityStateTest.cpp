@@ -404,4 +404,55 @@ TEST_F(TriggerEntityStateTest, AnimationAndEffectLinesChangeNothing) {
   EXPECT_EQ(m_Rand.m_dwNext, draws + 2);
 }
 
+TEST_F(TriggerEntityStateTest, TheAttributeRecordHoldsTheNumbersTheValueThenThePlace) {
+  ByteWriter expected;
+  expected.Byte(0).Chars("", 256);
+  expected.Long(2).Long(13).Long(3).Long(0).Long(4).Float(-2.5f);
+  expected.Long(1).Long(9).Long(77).Long(5).Long(6).Long(0).Float(5.5f).Float(6.5f).Float(0.0f).Long(10).Long(0);
+  ASSERT_EQ(expected.Bytes().size() + 4, TrigActionSetEntityAttribute().GetSize());
+  TrigActionSetEntityAttribute read;
+  const std::vector<BYTE> bytes = expected.Bytes();
+  ASSERT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { read.SerializeFields(s); }), 0u);
+  EXPECT_EQ(read.m_iOwner, 2);
+  EXPECT_EQ(read.m_iIndex, 13);
+  EXPECT_EQ(read.m_iTypeId, 3);
+  EXPECT_EQ(read.m_iOperation, 4);
+  EXPECT_FLOAT_EQ(read.m_fValue, -2.5f);
+  EXPECT_EQ(read.m_Location.iRadius, 10);
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { read.SerializeFields(s); }), bytes);
+  TrigActionSetEntityAttribute shorter;
+  const std::vector<BYTE> cut(bytes.begin(), bytes.end() - 1);
+  EXPECT_EQ(ReadSection(cut, [&](CXxxMemStream& s) { shorter.SerializeFields(s); }), XXX_E_STREAMREAD);
+}
+
+TEST_F(TriggerEntityStateTest, EveryNewRecordReadsBackWhatItWrote) {
+  const std::string soldier = StateId(TT_SOLDIER);
+  const std::string lines[] = {
+      "SETENTITYLEVEL Owner: 1 Type: " + soldier + " at 'Gate' level: Set To 3",
+      "CHANGEOWNER from: 1 to: 2 Type: " + soldier + " at 'Gate' default_color: 1",
+      "ENTITYMORPH Owner: 1 Type: " + soldier + " at 'Gate' to: " + StateId(TT_ARCHER),
+      "HIGHLIGHTOBJECT Owner: 1 Type: 0 at 'Gate' num: 2 put signal: 1 blinking: 1",
+      "SENDMINIMAPSIGNAL to 1 Type: 3 at 'Gate'",
+      "PLAYANIMONENTITY Wave Owner: 1 Type: 0 at 'Gate' repeat: 2",
+      "PLAYEFFECT Sparks at 'Plain'",
+      "GETENTITYATTRIBUTE Owner: 1 0 Type: " + soldier + " at 'Gate' 2 50",
+      "ENTITYTYPEATTRIBUTE Owner: 1 0 Type: " + soldier,
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const std::string keyword = line.substr(0, line.find(' '));
+    std::unique_ptr<TriggerElement> element(CreateTriggerElementFromKeyword(keyword.c_str()));
+    ASSERT_NE(element, nullptr);
+    std::string upper = line.substr(keyword.size() + 1);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ParamCursor cursor(upper.c_str());
+    element->ParseParams(cursor);
+    const std::vector<BYTE> bytes = WriteSection([&](CXxxMemStream& s) { element->SerializeFields(s); });
+    EXPECT_EQ(bytes.size() + 4, element->GetSize());
+    std::unique_ptr<TriggerElement> copy(CreateTriggerElement(element->GetTypeId()));
+    ASSERT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { copy->SerializeFields(s); }), 0u);
+    EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { copy->SerializeFields(s); }), bytes);
+  }
+}
+
 }  // namespace
