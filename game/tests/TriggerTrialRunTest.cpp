@@ -59,6 +59,14 @@ class TriggerTrialTest : public SimTestRunFixture {
       if (line.rfind("notice ", 0) == 0 || line.rfind("quest ", 0) == 0) found.push_back(line);
     return found;
   }
+  // The state lines of an output.
+  static std::vector<std::string> StateLines(const std::string& out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("state ", 0) == 0) found.push_back(line);
+    return found;
+  }
   // The words of a trigger line: its running count, trigger time and rate.
   struct STriggerState {
     int running = -1;
@@ -89,7 +97,8 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   // then starts "Roller" and leaves its delay trigger (three running); once
   // "Roller" draws 4 or more, "Quicken" sets a rate of 10; the delay ends
   // at 7 s with a rate of 15; after 20 s "Closing" has destroyed "Roller"
-  // and nothing runs, at the default rate again.
+  // and started the five unit triggers, which run at the default rate again
+  // until the last of them, "Reshape", acts at 27 s.
   EXPECT_EQ(StateOf(triggers[0]).running, 2) << triggers[0];
   EXPECT_EQ(StateOf(triggers[0]).rate, 30) << triggers[0];
   bool quickened = false;
@@ -100,7 +109,8 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
     quickened = quickened || state.rate == 10;
     delayEnded = delayEnded || (state.rate == 15 && state.time >= 7000);
     if (state.time > 20100) {
-      EXPECT_EQ(state.running, 0) << line;
+      EXPECT_GE(state.running, 1 - static_cast<int>(state.time >= 27000)) << line;
+      EXPECT_LE(state.running, 5 * static_cast<int>(state.time < 27000)) << line;
       EXPECT_EQ(state.rate, 30) << line;
     }
   }
@@ -118,6 +128,15 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "quest 630 changed HOLD 2",
                                         "quest 630 state WATCH 2",
                                     }));
+  // "Muster" gives player 1 seven units and a watch tower at 21 s, which
+  // "Handover" hands to player 0 at 24 s.
+  const std::vector<std::string> states = StateLines(first.out);
+  ASSERT_EQ(states.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  EXPECT_NE(states[20].find("player 1 units 0 buildings 1 "), std::string::npos) << states[20];
+  EXPECT_NE(states[21].find("player 0 units 4 buildings 1 "), std::string::npos) << states[21];
+  EXPECT_NE(states[21].find("player 1 units 7 buildings 2 "), std::string::npos) << states[21];
+  EXPECT_NE(states[24].find("player 0 units 4 buildings 2 "), std::string::npos) << states[24];
+  EXPECT_NE(states[24].find("player 1 units 7 buildings 1 "), std::string::npos) << states[24];
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
     std::ofstream file(kTrialPinned, std::ios::binary | std::ios::trunc);
@@ -162,6 +181,32 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   ASSERT_EQ(shown.size(), 7u);
   EXPECT_EQ(shown[3], "quest 90 state WATCH 1");
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 4, shown.end()));
+}
+
+// Saved at frame 780, after "Handover" made player 1's watch tower again for
+// player 0 and before "Reshape" morphs player 0's archers, while the
+// swordsmen march in formation and the peasants patrol: the continued run
+// agrees with the uninterrupted one to the end (the made-again tower keeps
+// its slot and id through the load's remap).
+TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
+  constexpr LONG kSaveFrame = 780;
+  SSimulationOptions options = Options();
+  options.extraSaves.emplace_back(kSaveFrame, "handover.sav");
+  const SRun uninterrupted = Run(options, "whole");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  SSimulationOptions continued = Options();
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "handover.sav").string();
+  const SRun run = Run(continued, "loaded");
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  EXPECT_EQ(run.states,
+            std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
+  const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 1) << whole[skip - 1];
+  EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
 }
 
 }  // namespace trigger_trial_test
