@@ -8,6 +8,7 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/grid/CellTests.h"
+#include "triggers/TriggerEntityState.h"
 #include "triggers/TriggerPlayers.h"
 #include "world/attributes/death/DieController.h"
 #include "world/entities/EntityManager.h"
@@ -42,12 +43,10 @@ LONG EndEntities(BYTE owner, LONG typeIndex, const TriggerLocation& location, LO
   // A forced removal also takes what is already on its way out.
   selection.bRemovedTest = !forced;
   return ForEachEntityInLocation(selection, location, [forced](SEntity* entity) {
-    if (g_pCADie != nullptr) {
-      if (forced)
-        g_pCADie->ForceKill(entity, kDieNoProtection);
-      else
-        g_pCADie->Kill(entity, 0, 0, nullptr, kDieNoPlayer);
-    }
+    if (!forced)
+      TriggerKillEntity(entity);
+    else if (g_pCADie != nullptr)
+      g_pCADie->ForceKill(entity, kDieCountsInStatistics);
     return true;
   });
 }

@@ -15,7 +15,8 @@
 LONG TriggerCreateEntities(BYTE owner, LONG typeIndex, TriggerLocation location, LONG amount);
 // Up to amount (0: all) entities of the owner and type inside the
 // location; each one tried counts, whether it died or not. Answers the
-// count.
+// count. A kill is the normal death of TriggerKillEntity, which the
+// protections survive; a delete is forced (flags 0x0A, no killer).
 LONG TriggerKillEntities(BYTE owner, LONG typeIndex, const TriggerLocation& location, LONG amount);
 LONG TriggerDeleteEntities(BYTE owner, LONG typeIndex, const TriggerLocation& location, LONG amount);
 

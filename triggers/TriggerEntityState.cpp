@@ -26,7 +26,8 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/Scenario.h"
-#include "world/visual/W3Entity.h"
+
+constinit PFN_TRIGGERHIGHLIGHT g_pfnTriggerStartHighlight = nullptr;
 
 namespace {
 
@@ -570,8 +571,8 @@ LONG TriggerHighlightEntities(BYTE owner, LONG typeIndex, TriggerLocation locati
   SEntity* last = nullptr;
   ForEachEntityInLocation(StateSelection(owner, typeIndex), location, [&](SEntity* entity) {
     last = entity;
-    if (highlighted >= limit || entity->pVisual == nullptr || !IsLive(entity)) return false;
-    static_cast<CW3Entity*>(entity->pVisual)->StartBlink(length);
+    if (highlighted >= limit || g_pfnTriggerStartHighlight == nullptr || !IsLive(entity)) return false;
+    if (!g_pfnTriggerStartHighlight(entity, length)) return false;
     ++highlighted;
     return true;
   });

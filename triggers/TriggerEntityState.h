@@ -20,6 +20,12 @@ inline constexpr float kTriggerExperienceStep = 50.0f;
 inline constexpr LONG kTriggerHighlightBlinking = 20;
 inline constexpr LONG kTriggerHighlightPlain = 3;
 
+// Starts the on-screen highlight marker of an entity with a length; false
+// when the entity has no marker. The visual side installs it (null: no
+// entity has one).
+using PFN_TRIGGERHIGHLIGHT = bool (*)(SEntity* entity, LONG length);
+extern PFN_TRIGGERHIGHLIGHT g_pfnTriggerStartHighlight;
+
 // Entity attribute indexes of the trigger lines.
 enum ETriggerAttribute : LONG {
   kTrigAttrHp = 0,

@@ -455,4 +455,14 @@ TEST_F(TriggerEntityStateTest, EveryNewRecordReadsBackWhatItWrote) {
   }
 }
 
+TEST_F(TriggerEntityStateTest, AKillIsTheUnitsOwnDeathADeleteHasNoKiller) {
+  TriggerKillEntities(1, TT_SOLDIER, At(21, 21, 2), 0);
+  ASSERT_TRUE(g_pCADie->IsDead(m_Soldiers[0]));
+  EXPECT_TRUE(g_pCADie->GetDiePart(m_Soldiers[0])->m_Killer.SameEntity(m_Soldiers[0]->Id));
+  TriggerDeleteEntities(1, TT_SOLDIER, At(23, 21, 2), 0);
+  ASSERT_TRUE(g_pCADie->IsDead(m_Soldiers[1]));
+  EXPECT_EQ(g_pCADie->GetDiePart(m_Soldiers[1])->m_Killer.uqId, 0u);
+  EXPECT_EQ(g_pCADie->GetDiePart(m_Soldiers[1])->m_ucKillerPlayer, kDieNoPlayer);
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "world/visual/W3EntityControl.h"
 #include "world/visual/W3EntityDummy.h"
 #include "world/visual/W3EntityAnimation.h"
+#include "triggers/TriggerEntityState.h"
 
 SW3ServerHooks g_W3ServerHooks;
 
@@ -531,6 +532,18 @@ void CW3Entity::PlayNamedAnimation(const char* name, LONG startTime) {
   m_NamedAnim = name != nullptr ? name : "";
   m_NamedAnimStart = startTime;
 }
+
+namespace {
+
+// The trigger highlight of an entity is the blink of its visual entity.
+bool StartVisualTriggerHighlight(SEntity* entity, LONG length) {
+  if (entity->pVisual == nullptr) return false;
+  static_cast<CW3Entity*>(entity->pVisual)->StartBlink(length);
+  return true;
+}
+const bool g_bVisualTriggerHighlight = (g_pfnTriggerStartHighlight = &StartVisualTriggerHighlight, true);
+
+}  // namespace
 
 void CW3Entity::StartBlink(LONG count) {
   m_iBlinkCount = count;
