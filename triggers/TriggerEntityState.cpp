@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerPresentation.h"
 #include "world/attributes/building/OnBuild.h"
@@ -376,21 +378,35 @@ bool ReadTypeAttribute(SEntity* entity, LONG index, float* value) {
   }
 }
 
+// The type of the index in the global table and in every player's copy.
+std::vector<SEntityType*> EveryCopyOfType(WORD typeIndex) {
+  std::vector<SEntityType*> types;
+  if (SEntityType* global = GetEntityType(typeIndex)) types.push_back(global);
+  for (int player = 0; player < kPlayerSlotCount; ++player) {
+    const SPlayerRecord& record = g_aPlayerRecords[player];
+    if (record.pEntityTypes == nullptr || typeIndex == 0 || typeIndex > record.wEntityTypeCount) continue;
+    SEntityType* copy = &record.pEntityTypes[typeIndex];
+    if (std::find(types.begin(), types.end(), copy) == types.end()) types.push_back(copy);
+  }
+  return types;
+}
+
 void WriteTypeAttribute(SEntity* entity, LONG index, float value) {
-  SEntityType* type = GetPlayerEntityType(entity->wTypeIndex, entity->Owner);
-  if (type == nullptr) return;
   switch (index) {
     case 0:
     case 4:
     case 5:
     case 6:
-      if (float* field = TypeFloat(type, index)) *field = index == 0 ? value * 1000.0f : value;
+      // Shared type data: every owner's entities of the type follow.
+      for (SEntityType* type : EveryCopyOfType(entity->wTypeIndex))
+        if (float* field = TypeFloat(type, index)) *field = index == 0 ? value * 1000.0f : value;
       break;
     case 1:
     case 2:
     case 3:
-      if (signed char* field = TypeByte(type, index))
-        *field = static_cast<signed char>(static_cast<BYTE>(static_cast<LONG>(value)));
+      for (SEntityType* type : EveryCopyOfType(entity->wTypeIndex))
+        if (signed char* field = TypeByte(type, index))
+          *field = static_cast<signed char>(static_cast<BYTE>(static_cast<LONG>(value)));
       break;
     case 8:
       if (g_pCASight != nullptr && CASight::GetSightPart(entity) != nullptr)

@@ -269,8 +269,18 @@ TEST_F(TriggerEntityStateTest, SurvivalHitPointsKeepAUnitThroughAKillUntilReset)
 
 TEST_F(TriggerEntityStateTest, TypeAttributesChangeTheSharedTypeAndReadTheLastUnit) {
   EXPECT_FLOAT_EQ(TriggerGetEntityTypeAttribute(1, 0, TT_SOLDIER), 5.0f);
+  // Player 2 plays with a copy of the table: its producers follow as well.
+  std::vector<SEntityType> copy(kTestTypeCount + 1);
+  copy[TT_SOLDIER].OnProduceShell = std::make_unique<OnProduceShell>();
+  SEntityType* const previous = g_aPlayerRecords[2].pEntityTypes;
+  const WORD previousCount = g_aPlayerRecords[2].wEntityTypeCount;
+  g_aPlayerRecords[2].pEntityTypes = copy.data();
+  g_aPlayerRecords[2].wEntityTypeCount = kTestTypeCount;
   TriggerSetEntityTypeAttribute(1, 0, TT_SOLDIER, 12.0f);
+  g_aPlayerRecords[2].pEntityTypes = previous;
+  g_aPlayerRecords[2].wEntityTypeCount = previousCount;
   EXPECT_FLOAT_EQ(w->World().Type(TT_SOLDIER).OnProduceShell->fBuildTime, 12000.0f);
+  EXPECT_FLOAT_EQ(copy[TT_SOLDIER].OnProduceShell->fBuildTime, 12000.0f);
   // No unit selected: 0, and nothing written.
   EXPECT_FLOAT_EQ(TriggerGetEntityTypeAttribute(2, 0, TT_SOLDIER), 0.0f);
   TriggerSetEntityTypeAttribute(2, 0, TT_SOLDIER, 30.0f);
