@@ -138,6 +138,19 @@ void CGuiObject::BringChildToTop(CGuiObject* child) {
   m_FrontToBack.insert(m_FrontToBack.begin() + static_cast<std::ptrdiff_t>(index), child);
 }
 
+void CGuiObject::SendChildToBack(CGuiObject* child) {
+  auto it = std::find(m_FrontToBack.begin(), m_FrontToBack.end(), child);
+  if (it == m_FrontToBack.end()) return;
+  m_FrontToBack.erase(it);
+  if (!child->m_bAlwaysOnTop) {
+    m_FrontToBack.push_back(child);
+    return;
+  }
+  std::size_t index = 0;
+  while (index < m_FrontToBack.size() && m_FrontToBack[index]->m_bAlwaysOnTop) ++index;
+  m_FrontToBack.insert(m_FrontToBack.begin() + static_cast<std::ptrdiff_t>(index), child);
+}
+
 CGuiObject* CGuiObject::FirstChild() {
   m_nChildIterator = 0;
   return NextChild();

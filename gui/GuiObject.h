@@ -192,6 +192,9 @@ class CGuiObject {
   // The child, no longer a child (not deleted); null for a stranger.
   CGuiObject* RemoveChild(CGuiObject* child);
   void BringChildToTop(CGuiObject* child);
+  // The child to the back of its siblings: an AlwaysOnTop child right behind
+  // the last AlwaysOnTop sibling, any other behind all of them.
+  void SendChildToBack(CGuiObject* child);
   CGuiObject* FirstChild();
   CGuiObject* NextChild();
   // Front-to-back index (0 the front-most).

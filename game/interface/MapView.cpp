@@ -490,6 +490,9 @@ INT CMapView::OnMouseEvent(const SGuiMouseEvent& event) {
   const bool shift = event.abModifiers[1] != 0;
 
   if (event.bLeftPressed) {
+    // The GUI raises a window that takes a left press; the view is the HUD's
+    // backdrop and goes back behind the bars and panels at once.
+    if (CGuiObject* parent = GetParent()) parent->SendChildToBack(this);
     if ((event.bDoubleClick && !s_bDoubleClickBlock) || (control && !shift)) {
       s_bDoubleClickBlock = false;
       UpdateSelection();

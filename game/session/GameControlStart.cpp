@@ -276,6 +276,7 @@ void CGameControl::StartGameSteps() {
     SyncSession();
     const DWORD result = CPlayer::BuildPlayerList(RequiredEntry(reader, "Players"), exists);
     if (XxxFailed(result)) throw CXxxException(result);
+    CPlayer::ApplyScenarioSlots();
   });
   GameControlGuard("ui::ShowLoadGameMenu", [] { GameControlCalls().ShowLoadGameMenu(); });
   GameControlGuard("Init gameui", [&] {

@@ -183,6 +183,42 @@ TEST_F(GuiObjectTest, BringChildToTopKeepsAlwaysOnTopChildrenInFront) {
   }
 }
 
+TEST_F(GuiObjectTest, SendChildToBackKeepsAlwaysOnTopChildrenInFront) {
+  struct SCase {
+    std::vector<bool> onTop;  // of the children, front to back before
+    int moved;
+    std::vector<int> after;  // front to back
+  };
+  const SCase cases[] = {
+      {{false, false, false}, 0, {1, 2, 0}},
+      {{false, false, false}, 2, {0, 1, 2}},
+      {{true, false, false}, 1, {0, 2, 1}},
+      {{true, true, false}, 0, {1, 0, 2}},
+      {{true, true, true}, 1, {0, 2, 1}},
+      {{true, true, true}, 0, {1, 2, 0}},
+  };
+  for (const SCase& c : cases) {
+    CTestGuiObject parent("Parent", SRect{0, 0, 100, 100});
+    std::vector<CGuiObject*> children;
+    for (int i = 2; i >= 0; --i) {
+      auto* child = new CTestGuiObject(std::to_string(i).c_str(), SRect{});
+      parent.AddChild(child);
+      children.insert(children.begin(), child);
+    }
+    for (int i = 0; i < 3; ++i) children[static_cast<std::size_t>(i)]->SetAlwaysOnTop(c.onTop[static_cast<std::size_t>(i)]);
+    parent.SendChildToBack(children[static_cast<std::size_t>(c.moved)]);
+    std::vector<std::string> expected;
+    for (int i : c.after) expected.push_back(std::to_string(i));
+    EXPECT_EQ(ChildOrder(parent), expected) << "moved " << c.moved;
+  }
+  // A stranger changes nothing.
+  CTestGuiObject parent("Parent", SRect{});
+  parent.AddChild(new CTestGuiObject("A", SRect{}));
+  CTestGuiObject stranger("S", SRect{});
+  parent.SendChildToBack(&stranger);
+  EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"A"}));
+}
+
 TEST_F(GuiObjectTest, AddingAPresentChildOnlyBringsItForward) {
   CTestGuiObject parent("Parent", SRect{});
   auto* a = new CTestGuiObject("A", SRect{});

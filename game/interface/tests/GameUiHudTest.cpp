@@ -22,6 +22,7 @@
 #include "game/panels/InfoPanel.h"
 #include "game/panels/SuperWeaponWindow.h"
 #include "game/panels/UnitPortrait.h"
+#include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiKeyEvents.h"
@@ -371,6 +372,27 @@ TEST_F(GameUiHudTest, ClicksOnTheBarsClearPartsReachTheMapView) {
     EXPECT_EQ(desktop->ChildFromPoint(row.at), row.expected) << row.at.x << "," << row.at.y;
   }
   EXPECT_EQ(ui.Hud().pBottomBar->GetHitMaskWidth(), 2048);
+}
+
+TEST_F(GameUiHudTest, APressOnTheMapViewLeavesTheHudInFront) {
+  GameUI& ui = MakeUi();
+  CGuiDesktop* desktop = GuiGetActiveDesktop();
+  CGuiObject* view = ui.Hud().pMapView;
+  ASSERT_EQ(desktop->GetChildAt(desktop->GetChildCount() - 1), view);
+  const auto send = [](UINT message, WPARAM wParam, INT x, INT y) {
+    GuiWindowProc(Window(), message, wParam,
+                  static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x)));
+  };
+  // Presses in the open middle of the screen, which only the view covers; the
+  // GUI raises a window that takes a left press.
+  for (int i = 0; i < 2; ++i) {
+    send(WM_MOUSEMOVE, 0, 600, 400 + i);
+    ASSERT_EQ(GuiGetObjectUnderMouse(), view);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, 600, 400 + i);
+    send(WM_LBUTTONUP, 0, 600, 400 + i);
+    EXPECT_EQ(desktop->GetChildAt(desktop->GetChildCount() - 1), view) << "press " << i;
+    EXPECT_EQ(desktop->ChildFromPoint(SPoint{1200, 910}), ui.Hud().pBottomBar) << "press " << i;
+  }
 }
 
 TEST_F(GameUiHudTest, ThePortraitTakesItsHitMask) {
