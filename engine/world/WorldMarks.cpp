@@ -239,3 +239,23 @@ DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR
   }
   return result;
 }
+
+void ClearCellMarks(SCellMarkGrid* grid, BYTE mask) {
+  if (grid == nullptr || grid->width <= 0 || grid->height <= 0) return;
+  const std::size_t count = static_cast<std::size_t>(grid->width) * static_cast<std::size_t>(grid->height);
+  const std::size_t n = count < grid->cells.size() ? count : grid->cells.size();
+  const BYTE keep = static_cast<BYTE>(~mask);
+  for (std::size_t i = 0; i < n; ++i) grid->cells[i] &= keep;
+}
+
+void SetCellMarkState(SCellMarkGrid*, DWORD) {}
+
+void SetPlacementMarks(SCellMarkGrid* grid, bool on) {
+  if (grid == nullptr) return;
+  if (on) {
+    SetCellMarkState(grid, 1);
+    return;
+  }
+  grid->adwState[1] = 0;
+  ClearCellMarks(grid, 1);
+}

@@ -691,6 +691,18 @@ void CWorldRenderer::DrawFootprintPass(int a) {
   m_pDevice->LightEnable(0, 0);
 }
 
+void CWorldRenderer::FillPlayerSilhouettes() {
+  // Each slot's stencil number is its index; its colour the player's
+  // display colour (black without a player table).
+  D3DCOLOR colours[kSilhouettePlayers] = {};
+  BYTE numbers[kSilhouettePlayers] = {};
+  for (int i = 0; i < kSilhouettePlayers; ++i) {
+    numbers[i] = static_cast<BYTE>(i);
+    if (m_pPlayers != nullptr) colours[i] = m_pPlayers[i].dwDisplayColor;
+  }
+  (void)FillSilhouettes(m_pDevice, colours, numbers);
+}
+
 void CWorldRenderer::RunPass(int code, DWORD flags) {
   const bool t = m_bSkipTerrain;
   const bool e = m_bSkipEntities;
@@ -851,6 +863,7 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       StencilOff();
       break;
     case 22:
+      FillPlayerSilhouettes();
       break;
     case 23:
       if (entities != nullptr) entities->DrawTransparentEntities(bit0);
@@ -875,7 +888,11 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
         m_pTrails->DrawEntityTrailNodes(m_pMap, TrailRectOfView(VisibleArea()), g_ucLocalVisionSlot);
       break;
     case 29:
+      if (m_pDecals != nullptr && !m_SiegeSelection.empty())
+        (void)DrawSiegeSectors(d, m_pDecals, m_apMarkTextures[2], m_pMap, m_SiegeSelection);
+      break;
     case 31:
+      if (m_bPlacementActive) (void)DrawPlacementGhosts(m_PlacementRecords, m_dwPlacementColour, GetTickCount());
       break;
     case 32:
       if (terrain != nullptr) terrain->DrawWater(m_dwFogFlags, (m_dwFogFlags & 1) != 0);

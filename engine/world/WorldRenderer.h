@@ -9,12 +9,14 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/device/W3DeviceResource.h"
 #include "engine/world/CameraTrack.h"
 #include "engine/world/WorldDebugDraw.h"
 #include "engine/world/WorldDrawTypes.h"
+#include "engine/world/WorldMarks.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
 
@@ -136,6 +138,25 @@ class CWorldRenderer final : public CW3DeviceResource {
   // The file prefix of the running capture (folder and name).
   const std::string& GetCapturePrefix() const { return m_strCapturePrefix; }
 
+  // What the map view holds for the marks of the frame: the siege units of
+  // the local player's selection (their firing sectors, pass 29) and the
+  // building placement (its ghosts in the placing player's colour while it
+  // is active, pass 31). Both stay until they are set again.
+  void SetSiegeSelection(std::vector<SSiegeSectorUnit> units) { m_SiegeSelection = std::move(units); }
+  const std::vector<SSiegeSectorUnit>& GetSiegeSelection() const { return m_SiegeSelection; }
+  void SetPlacementGhosts(bool active, std::vector<SPlacementRecord> records, D3DCOLOR colour) {
+    m_bPlacementActive = active;
+    m_PlacementRecords = std::move(records);
+    m_dwPlacementColour = colour;
+  }
+  bool IsPlacementActive() const { return m_bPlacementActive; }
+  // The game world's cell-mark grid (not owned; null: none) and the
+  // placement overlay over it (on: nothing changes; off: the grid's
+  // placement marks are cleared).
+  void SetCellMarkGrid(SCellMarkGrid* grid) { m_pCellMarks = grid; }
+  SCellMarkGrid* GetCellMarkGrid() const { return m_pCellMarks; }
+  void SetPlacementMarks(bool on) { ::SetPlacementMarks(m_pCellMarks, on); }
+
   // Draws one frame: level of the map, the view's visible rectangle and the
   // frame flags (bit 1 render the shadow map, bit 2 the footprint grid).
   void Draw(LONG level, const SWorldView& view, DWORD unused, DWORD flags);
@@ -235,6 +256,8 @@ class CWorldRenderer final : public CW3DeviceResource {
   DWORD LoadResourceParts(SPlayerRecord* players, LONG viewingPlayer);
   void RunPass(int code, DWORD flags);
   void DrawStructurePass(int a, int b);
+  // Pass 22: the hidden units' stencil marks filled in their owners' colours.
+  void FillPlayerSilhouettes();
   void DrawFootprintPass(int a);
   // The game server's time in milliseconds (0 without a server) and the
   // visible area the map view computed for the frame (null: none).
@@ -313,6 +336,11 @@ class CWorldRenderer final : public CW3DeviceResource {
   float m_fShadowIntensity = 0.5f;
   LONG m_lLightIndex = -1;
   bool m_bDebugTextureLogged = false;
+  std::vector<SSiegeSectorUnit> m_SiegeSelection;
+  std::vector<SPlacementRecord> m_PlacementRecords;
+  bool m_bPlacementActive = false;
+  D3DCOLOR m_dwPlacementColour = 0;
+  SCellMarkGrid* m_pCellMarks = nullptr;
   std::string m_strSaveFolder;
   std::string m_strCapturePrefix;
 };
