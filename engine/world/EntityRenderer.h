@@ -46,12 +46,23 @@ inline constexpr const char* kEntityBarTextureName = "gui\\other\\entity2d.tga";
 // What the world renderer writes before each frame.
 struct SPlayerRecord;
 
+// Light 0 from one of the world renderer's four light sets (on), or off.
+class IEntityLightSelector {
+ public:
+  virtual ~IEntityLightSelector() = default;
+  virtual void SelectLightSet(int set, bool on) = 0;
+};
+
 struct SEntityFrame {
   CW3Device* device = nullptr;
+  // The world renderer's light sets (null: light 0 is left as it is).
+  IEntityLightSelector* lights = nullptr;
   CGroundDecalRenderer* decals = nullptr;
   // The map's wind wave set and blend record (null: no wind).
   const SSwayWaveSet* wind = nullptr;
   const SSwayBlend* windBlend = nullptr;
+  // The objects' light-set blocks (kEntityObjectLightSetFloats floats): A
+  // with the entity light, B with light record 1.
   const float* lightSetA = nullptr;
   const float* lightSetB = nullptr;
   float lightSetValue = 0.0f;

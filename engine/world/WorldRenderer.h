@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "engine/device/W3DeviceResource.h"
+#include "engine/objects/W3Material.h"
 #include "engine/world/CameraTrack.h"
+#include "engine/world/EntityDrawRules.h"
+#include "engine/world/EntityRenderer.h"
+#include "engine/world/SwayAnimator.h"
 #include "engine/world/WorldDebugDraw.h"
 #include "engine/world/WorldDrawTypes.h"
 #include "engine/world/WorldMarks.h"
@@ -239,6 +243,11 @@ class CWorldRenderer final : public CW3DeviceResource {
   const SWorldLightSet& GetLightSetB() const { return m_LightSetB; }
   const D3DLIGHT9& GetLightRecord1() const { return m_LightRecord1; }
   const D3DLIGHT9& GetLightRecord2() const { return m_LightRecord2; }
+  // The frame's wind (its wave set and blend) and the bindings the entity
+  // passes were handed.
+  const SSwayWaveSet& GetWind() const { return m_Wind; }
+  const SSwayBlend& GetWindBlend() const { return m_WindBlend; }
+  const float* GetObjectLightSet(int i) const { return m_afObjectLightSets[i & 1]; }
   DWORD GetFrameTime() const { return m_dwFrameTime; }
 
   // The device's stencil bits: those of its depth code (D24S8 8, D24X4S4 4,
@@ -256,6 +265,11 @@ class CWorldRenderer final : public CW3DeviceResource {
   DWORD LoadResourceParts(SPlayerRecord* players, LONG viewingPlayer);
   void RunPass(int code, DWORD flags);
   void DrawStructurePass(int a, int b);
+  // What the entity passes read of the frame: the light sets, the light
+  // selector and the wind; then, once the shadow map is rendered and the
+  // fog of war updated, their bindings.
+  void FillFrameInputs(SEntityFrame& frame);
+  void FillFrameBindings(SEntityFrame& frame);
   // Pass 22: the hidden units' stencil marks filled in their owners' colours.
   void FillPlayerSilhouettes();
   void DrawFootprintPass(int a);
@@ -341,6 +355,20 @@ class CWorldRenderer final : public CW3DeviceResource {
   bool m_bPlacementActive = false;
   D3DCOLOR m_dwPlacementColour = 0;
   SCellMarkGrid* m_pCellMarks = nullptr;
+  // What the entity passes borrow of the frame: the objects' light-set
+  // blocks, the wind's wave sets and blend, and the shadow-map and
+  // fog-of-war bindings.
+  struct SLightSelector final : IEntityLightSelector {
+    CWorldRenderer* owner = nullptr;
+    void SelectLightSet(int set, bool on) override { owner->SelectLightSet(set, on); }
+  } m_LightSelector;
+  float m_afObjectLightSets[2][kEntityObjectLightSetFloats] = {};
+  SSwayWaveSet m_Wind;
+  SSwayWaveSet m_WindFrom;
+  SSwayWaveSet m_WindTo;
+  SSwayBlend m_WindBlend;
+  SW3MapProvider m_ShadowBinding;
+  SW3MapProvider m_FogBinding;
   std::string m_strSaveFolder;
   std::string m_strCapturePrefix;
 };

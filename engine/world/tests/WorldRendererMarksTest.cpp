@@ -8,12 +8,18 @@
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/world/EntityRenderer.h"
+#include "engine/world/FogOfWarTexture.h"
 #include "engine/world/GroundDecalRenderer.h"
+#include "engine/world/ShadowMap.h"
+#include "engine/world/TerrainRenderer.h"
 #include "engine/world/WorldMarks.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
+#include "world/map/MapObjectLists.h"
 
 namespace {
 
@@ -198,4 +204,91 @@ TEST_F(WorldRendererMarksTest, ThePlacementOverlayWorksOnTheGridTheRendererHolds
   EXPECT_EQ(grid.cells[0], 0x04);
   EXPECT_EQ(grid.adwState[1], 0u);
   m_pRenderer->SetCellMarkGrid(nullptr);
+}
+
+// ---------------------------------------------------------------- entity inputs
+
+TEST_F(WorldRendererMarksTest, TheEntityPassesGetTheObjectsLightSetsAndTheWindOfTheEnvironment) {
+  MakeRenderer();
+  MapEnvironmentEntry env;
+  env.Light2 = {{0.4f, 0.4f, 0.4f, 0.2f}, {0.6f, 0.5f, 0.4f, 0.3f}, {0.1f, 0.2f, 0.3f, 0.4f}, {1.0f, 0.0f, 0.0f}};
+  env.Material = {{0.9f, 0.8f, 0.7f, 0.5f}, {0.3f, 0.2f, 0.1f, 0.5f}, {0.05f, 0.06f, 0.07f, 0.5f}, {}, 8.0f};
+  env.afGroupSet[0] = 0.25f;
+  env.afGroupSet[1] = 2.0f;
+  for (int i = 0; i < 4; ++i) env.aGroups[i] = SEnvGroup{{0.1f * i, 1.0f, 2.0f, 3.0f, 4.0f + i}, 500u + i};
+  m_pRenderer->SetEnvironment(&env);
+  DrawFrame();
+  const SEntityFrame& frame = m_pRenderer->GetEntities()->Frame();
+  ASSERT_EQ(frame.lightSetA, m_pRenderer->GetObjectLightSet(0));
+  ASSERT_EQ(frame.lightSetB, m_pRenderer->GetObjectLightSet(1));
+  EXPECT_EQ(frame.lightSetValue, 8.0f);
+  EXPECT_NE(frame.lights, nullptr);
+  // Set A: the material's ambient, diffuse and specular as colours A, B and
+  // C, its power as the factor, then the entity light (Light2).
+  const float expectedA[kEntityObjectLightSetFloats] = {0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f, 0.05f, 0.06f,
+                                                          0.07f, 8.0f, 0.4f, 0.4f, 0.4f, 0.6f, 0.5f, 0.4f,
+                                                          0.1f, 0.2f, 0.3f, 1.0f, 0.0f, 0.0f};
+  for (int i = 0; i < kEntityObjectLightSetFloats; ++i) EXPECT_FLOAT_EQ(frame.lightSetA[i], expectedA[i]) << i;
+  // The wind's wave set, without a blend while the keys are missing.
+  ASSERT_EQ(frame.wind, &m_pRenderer->GetWind());
+  EXPECT_EQ(frame.windBlend, nullptr);
+  EXPECT_EQ(frame.wind->direction, 0.25f);
+  EXPECT_EQ(frame.wind->phase, 2.0f);
+  EXPECT_FLOAT_EQ(frame.wind->bones[2].biasPhase, 0.2f);
+  EXPECT_EQ(frame.wind->bones[3].amplitude, 7.0f);
+  EXPECT_EQ(frame.wind->bones[1].periodMs, 501u);
+  // Both keys: their blend.
+  SEnvGroupSetKey from{1000, 0.5f, 1.0f, {}};
+  SEnvGroupSetKey to{1000, 0.75f, 3.0f, {}};
+  to.aGroups[0].afValues[4] = 9.0f;
+  env.pGroupSetFrom = &from;
+  env.pGroupSetTo = &to;
+  env.fGroupSetFactor = 0.4f;
+  DrawFrame();
+  ASSERT_EQ(frame.windBlend, &m_pRenderer->GetWindBlend());
+  EXPECT_EQ(frame.windBlend->weight, 0.4f);
+  EXPECT_EQ(frame.windBlend->a->direction, 0.5f);
+  EXPECT_EQ(frame.windBlend->b->phase, 3.0f);
+  EXPECT_EQ(frame.windBlend->b->bones[0].amplitude, 9.0f);
+  // No environment: no wind.
+  m_pRenderer->SetEnvironment(nullptr);
+  DrawFrame();
+  EXPECT_EQ(frame.wind, nullptr);
+  EXPECT_EQ(frame.windBlend, nullptr);
+}
+
+TEST_F(WorldRendererMarksTest, TheShadowMapIsBoundFromLevelTwoAndTheFogOfWarOnceItHasATexture) {
+  struct SCase {
+    const char* level;
+    bool shadow;
+  };
+  for (const SCase& c : {SCase{"1", false}, SCase{"2", true}, SCase{"4", true}}) {
+    SCOPED_TRACE(c.level);
+    Set("gfx_ShadowLevel", c.level);
+    MakeRenderer();
+    CMap map(16, 16, nullptr);
+    m_pRenderer->SetMap(&map);
+    DrawFrame({0.0f, 0.0f, 16.0f, 16.0f});
+    const SEntityFrame& frame = m_pRenderer->GetEntities()->Frame();
+    ASSERT_EQ(frame.shadowMap != nullptr, c.shadow);
+    if (frame.shadowMap != nullptr) {
+      EXPECT_EQ(frame.shadowMap->pTexture, m_pRenderer->GetShadowMap()->GetTexture());
+      EXPECT_EQ(std::memcmp(&frame.shadowMap->Matrix, &m_pRenderer->GetShadowMap()->GetTextureMatrix(),
+                            sizeof(D3DMATRIX)),
+                0);
+    }
+    CFogOfWarTexture& fog = m_pRenderer->GetTerrain()->GetFogOfWar();
+    if (fog.GetBoundTexture() != nullptr) {
+      ASSERT_NE(frame.fogBinding, nullptr);
+      EXPECT_EQ(frame.fogBinding->pTexture, fog.GetBoundTexture()->PeekD3DTexture());
+      EXPECT_EQ(std::memcmp(&frame.fogBinding->Matrix, &fog.GetTextureMatrix(), sizeof(D3DMATRIX)), 0);
+    } else {
+      EXPECT_EQ(frame.fogBinding, nullptr);
+    }
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
+    m_pDevice->Shutdown();
+    delete m_pDevice;
+    m_pDevice = nullptr;
+  }
 }
