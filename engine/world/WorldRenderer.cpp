@@ -718,17 +718,18 @@ void WindFromGroups(const float pair[2], const SEnvGroup groups[4], SSwayWaveSet
 }  // namespace
 
 void CWorldRenderer::FillFrameInputs(SEntityFrame& frame) {
-  // Light set A with the entity light and the power of A as its colour
-  // factor; light set B with light record 1.
+  // Light set A with the entity light, light set B with light record 1,
+  // each with the colour factor 1 (the power of A is the light-set value
+  // handed beside them).
   const float record1[4][4] = {
       {m_LightRecord1.Ambient.r, m_LightRecord1.Ambient.g, m_LightRecord1.Ambient.b, 1.0f},
       {m_LightRecord1.Diffuse.r, m_LightRecord1.Diffuse.g, m_LightRecord1.Diffuse.b, 1.0f},
       {m_LightRecord1.Specular.r, m_LightRecord1.Specular.g, m_LightRecord1.Specular.b, 1.0f},
       {m_LightRecord1.Direction.x, m_LightRecord1.Direction.y, m_LightRecord1.Direction.z, 0.0f}};
-  EntityObjectLightSet(m_LightSetA.ambient, m_LightSetA.diffuse, m_LightSetA.specular, m_LightSetA.power,
+  EntityObjectLightSet(m_LightSetA.ambient, m_LightSetA.diffuse, m_LightSetA.specular, 1.0f,
                        m_EntityLight.ambient, m_EntityLight.diffuse, m_EntityLight.specular, m_EntityLight.direction,
                        m_afObjectLightSets[0]);
-  EntityObjectLightSet(m_LightSetB.ambient, m_LightSetB.diffuse, m_LightSetB.specular, m_LightSetB.power, record1[0],
+  EntityObjectLightSet(m_LightSetB.ambient, m_LightSetB.diffuse, m_LightSetB.specular, 1.0f, record1[0],
                        record1[1], record1[2], record1[3], m_afObjectLightSets[1]);
   frame.lightSetA = m_afObjectLightSets[0];
   frame.lightSetB = m_afObjectLightSets[1];
@@ -773,8 +774,9 @@ void CWorldRenderer::FillFrameBindings(SEntityFrame& frame) {
       m_FogBinding = SW3MapProvider{};
       m_FogBinding.Matrix = D3DXMATRIX(fog.GetTextureMatrix());
       m_FogBinding.pTexture = bound->PeekD3DTexture();
+      // A model's own fog-map stage darkens what is beneath it by the fog.
       for (int stage = 0; stage < 2; ++stage) {
-        m_FogBinding.adwStageStates[stage * 3 + 0] = D3DTOP_SELECTARG1;
+        m_FogBinding.adwStageStates[stage * 3 + 0] = D3DTOP_MODULATE;
         m_FogBinding.adwStageStates[stage * 3 + 1] = D3DTA_TEXTURE;
         m_FogBinding.adwStageStates[stage * 3 + 2] = D3DTA_CURRENT;
       }
@@ -1069,3 +1071,4 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       break;
   }
 }
+

@@ -224,9 +224,9 @@ TEST_F(WorldRendererMarksTest, TheEntityPassesGetTheObjectsLightSetsAndTheWindOf
   EXPECT_EQ(frame.lightSetValue, 8.0f);
   EXPECT_NE(frame.lights, nullptr);
   // Set A: the material's ambient, diffuse and specular as colours A, B and
-  // C, its power as the factor, then the entity light (Light2).
+  // C, the colour factor 1, then the entity light (Light2).
   const float expectedA[kEntityObjectLightSetFloats] = {0.3f, 0.2f, 0.1f, 0.9f, 0.8f, 0.7f, 0.05f, 0.06f,
-                                                          0.07f, 8.0f, 0.4f, 0.4f, 0.4f, 0.6f, 0.5f, 0.4f,
+                                                          0.07f, 1.0f, 0.4f, 0.4f, 0.4f, 0.6f, 0.5f, 0.4f,
                                                           0.1f, 0.2f, 0.3f, 1.0f, 0.0f, 0.0f};
   for (int i = 0; i < kEntityObjectLightSetFloats; ++i) EXPECT_FLOAT_EQ(frame.lightSetA[i], expectedA[i]) << i;
   // The wind's wave set, without a blend while the keys are missing.
