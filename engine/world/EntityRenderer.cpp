@@ -511,6 +511,7 @@ void CEntityRenderer::DrawHiddenSilhouettes(bool) {
       device->SetRenderStateCached(D3DRS_STENCILREF, SilhouetteStencilReference(v.owner));
     }
     Notify(EEntityPass::HiddenSilhouettes, v, v.object);
+    NoteSilhouette(v.owner);
     v.object->DrawMarkPass(v.entity->m_World, v.tint | 0xFF000000u);
     v.object->SetTransformBlock(nullptr);
     if (device != nullptr) {

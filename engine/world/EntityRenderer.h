@@ -132,6 +132,13 @@ class CEntityRenderer {
     m_nEntities = 0;
     m_nRings = 0;
     m_nBarBatches = 0;
+    m_dwSilhouetteOwners = 0;
+  }
+  // The owners (bit per player slot) whose hidden units marked the stencil
+  // since the reset: only their silhouettes need filling.
+  DWORD GetSilhouetteOwners() const { return m_dwSilhouetteOwners; }
+  void NoteSilhouette(BYTE owner) {
+    if (owner < 32) m_dwSilhouetteOwners |= 1u << owner;
   }
   DWORD GetEntityCount() const { return m_nEntities; }
   // Selection rings drawn and status-bar batches flushed since the reset.
@@ -244,6 +251,7 @@ class CEntityRenderer {
   DWORD m_nEntities = 0;
   DWORD m_nRings = 0;
   DWORD m_nBarBatches = 0;
+  DWORD m_dwSilhouetteOwners = 0;
   DWORD m_dwLevelFogFrame = 0;
   int m_iMaskDetail = 1;
   // Gives back the fog-of-war texture and the fog shader (the frame's

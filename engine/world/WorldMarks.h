@@ -126,8 +126,10 @@ DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR
 // colour). The quads keep the blend of this pass: they are drawn here, not
 // through the 2-D quad helper, whose own blend would undo it.
 inline constexpr int kSilhouettePlayers = 12;
+// Slots whose bit is clear in playerMask marked no pixel: their quads are
+// left out (they would change nothing).
 DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlayers],
-                      const BYTE stencilNumbers[kSilhouettePlayers]);
+                      const BYTE stencilNumbers[kSilhouettePlayers], DWORD playerMask = 0xFFFu);
 
 // The game world's cell-mark grid: one byte per cell (width x height, row by
 // row) and its two-word state record. Its owner keeps it alive while the

@@ -794,7 +794,9 @@ void CWorldRenderer::FillPlayerSilhouettes() {
     numbers[i] = static_cast<BYTE>(i);
     if (m_pPlayers != nullptr) colours[i] = m_pPlayers[i].dwDisplayColor;
   }
-  (void)FillSilhouettes(m_pDevice, colours, numbers);
+  // Only the owners whose hidden units marked the stencil this frame.
+  const DWORD owners = m_pEntities != nullptr ? m_pEntities->GetSilhouetteOwners() : 0;
+  (void)FillSilhouettes(m_pDevice, colours, numbers, owners);
 }
 
 void CWorldRenderer::RunPass(int code, DWORD flags) {

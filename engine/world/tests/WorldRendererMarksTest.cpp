@@ -124,7 +124,7 @@ TEST_F(WorldRendererMarksTest, PlacementGhostsAreDrawnOnlyWhileThePlacementIsAct
   m_pDevice->ReleaseObject(model);
 }
 
-TEST_F(WorldRendererMarksTest, SilhouettesAreFilledInEachPlayersDisplayColour) {
+TEST_F(WorldRendererMarksTest, SilhouettesAreFilledInTheDisplayColoursOfTheOwnersWhoseUnitsAreHidden) {
   OpenDisplay(TRUE);
   ASSERT_EQ(Create(), XXX_OK);
   std::vector<SPlayerRecord> players(kPlayerSlotCount);
@@ -135,15 +135,35 @@ TEST_F(WorldRendererMarksTest, SilhouettesAreFilledInEachPlayersDisplayColour) {
   ASSERT_EQ(m_pRenderer->LoadResources(players.data(), 0), 0u);
   m_pRenderer->SetPassListener(&m_Passes);
   Set("gfx_DrawHiddenEntities", "1");
-  WatchPass(22);
-  ASSERT_EQ(m_pDevice->GetD3DDevice()->BeginScene(), D3D_OK);
-  DrawFrame();
-  m_pDevice->GetD3DDevice()->EndScene();
-  ASSERT_EQ(m_Draws.size(), static_cast<std::size_t>(kSilhouettePlayers));
-  for (int i = 0; i < kSilhouettePlayers; ++i) {
-    D3DCOLOR colour = 0;
-    std::memcpy(&colour, m_Draws[i].vertices.data() + 16, 4);  // after x, y, z, rhw
-    EXPECT_EQ(colour, (players[i].dwDisplayColor & 0x00FFFFFFu) | 0x5F000000u) << i;
+  struct SCase {
+    const char* what;
+    std::vector<BYTE> hidden;  // owners whose units the silhouette pass marked
+    std::vector<int> filled;
+  };
+  const SCase cases[] = {
+      {"no hidden unit: nothing to fill", {}, {}},
+      {"two owners' units", {5, 2, 5}, {2, 5}},
+      {"owners past the twelve slots are not filled", {13, 0}, {0}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Draws.clear();
+    WatchPass(22);
+    const auto watch = m_Passes.hook;
+    m_Passes.hook = [&](int code, DWORD flags) {
+      if (code == 21)
+        for (BYTE owner : c.hidden) m_pRenderer->GetEntities()->NoteSilhouette(owner);
+      watch(code, flags);
+    };
+    ASSERT_EQ(m_pDevice->GetD3DDevice()->BeginScene(), D3D_OK);
+    DrawFrame();
+    m_pDevice->GetD3DDevice()->EndScene();
+    ASSERT_EQ(m_Draws.size(), c.filled.size());
+    for (std::size_t i = 0; i < c.filled.size(); ++i) {
+      D3DCOLOR colour = 0;
+      std::memcpy(&colour, m_Draws[i].vertices.data() + 16, 4);  // after x, y, z, rhw
+      EXPECT_EQ(colour, (players[c.filled[i]].dwDisplayColor & 0x00FFFFFFu) | 0x5F000000u) << i;
+    }
   }
 }
 
