@@ -335,6 +335,22 @@ bool CAttachmentRules::Draws(DWORD attachmentFlags, DWORD typeFlags) {
   return true;
 }
 
+void EntityObjectLightSet(const float setAmbient[4], const float setDiffuse[4], const float setSpecular[4],
+                          float factor, const float lightAmbient[4], const float lightDiffuse[4],
+                          const float lightSpecular[4], const float lightDirection[3],
+                          float out[kEntityObjectLightSetFloats]) {
+  for (int i = 0; i < 3; ++i) {
+    out[i] = setAmbient[i];
+    out[3 + i] = setDiffuse[i];
+    out[6 + i] = setSpecular[i];
+    out[10 + i] = lightAmbient[i];
+    out[13 + i] = lightDiffuse[i];
+    out[16 + i] = lightSpecular[i];
+    out[19 + i] = lightDirection[i];
+  }
+  out[9] = factor;
+}
+
 SEntityLightSets EntityLightSets(BYTE lightMode) {
   switch (lightMode) {
     case 1:

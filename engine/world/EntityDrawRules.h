@@ -355,6 +355,17 @@ struct SEntityLightSets {
 };
 SEntityLightSets EntityLightSets(BYTE lightMode);
 
+// The object's light-set block (22 floats: colours A, B and C, the colour
+// factor, then the light's ambient, diffuse and specular colours and its
+// direction) made from one of the frame's material-like light sets (its
+// ambient, diffuse and specular colours become A, B and C) with the light
+// the world renderer selects for it and the colour factor.
+inline constexpr int kEntityObjectLightSetFloats = 22;
+void EntityObjectLightSet(const float setAmbient[4], const float setDiffuse[4], const float setSpecular[4],
+                          float factor, const float lightAmbient[4], const float lightDiffuse[4],
+                          const float lightSpecular[4], const float lightDirection[3],
+                          float out[kEntityObjectLightSetFloats]);
+
 // The fade and fade time of an effect system's parameters. An attachment
 // whose type has a delay fades in over it (fade time: the span between the
 // attachment's two time stamps); a dying entity fades as DyingEffectFade

@@ -243,6 +243,12 @@ bool CEntityRenderer::SetupLight(const SEntityVisual& v, CW3Object* object, bool
   const SEntityLightSets sets = EntityLightSets(v.lightMode);
   if (sets.objectSet == 1 && m_Frame.lightSetA != nullptr) object->ApplyLightSet(m_Frame.lightSetA);
   if (sets.objectSet == 2 && m_Frame.lightSetB != nullptr) object->ApplyLightSet(m_Frame.lightSetB);
+  // The renderer's own set: mode 0 keeps set 0 (the terrain light), the
+  // others turn it off and select theirs.
+  if (sets.rendererSet != 0 && m_Frame.lights != nullptr) {
+    m_Frame.lights->SelectLightSet(0, false);
+    m_Frame.lights->SelectLightSet(sets.rendererSet, true);
+  }
   CW3Device* device = m_Frame.device;
   if (!tint || device == nullptr) return false;
   float factors[3];
@@ -266,12 +272,26 @@ bool CEntityRenderer::SetupLight(const SEntityVisual& v, CW3Object* object, bool
   return true;
 }
 
-void CEntityRenderer::RestoreLight(int lightMode, CW3Object*) {
+void CEntityRenderer::RestoreLight(int lightMode, CW3Object* object) {
   CW3Device* device = m_Frame.device;
-  if (m_bLightChanged && device != nullptr) device->SetLight(0, &m_SavedLight);
+  // The object's light set is cleared.
+  if (object != nullptr && EntityLightSets(static_cast<BYTE>(lightMode)).objectSet != 0) object->SetColors(nullptr, 1.0f);
   if (lightMode == 0) {
+    if (m_bLightChanged) {
+      if (m_Frame.lights != nullptr) {
+        m_Frame.lights->SelectLightSet(0, true);
+      } else if (device != nullptr) {
+        device->SetLight(0, &m_SavedLight);
+      }
+    }
     m_bLightChanged = false;
     return;
+  }
+  if (m_Frame.lights != nullptr) {
+    m_Frame.lights->SelectLightSet(EntityLightSets(static_cast<BYTE>(lightMode)).rendererSet, false);
+    m_Frame.lights->SelectLightSet(0, true);
+  } else if (m_bLightChanged && device != nullptr) {
+    device->SetLight(0, &m_SavedLight);
   }
   m_bLightChanged = false;
 }
@@ -491,6 +511,7 @@ void CEntityRenderer::DrawHiddenSilhouettes(bool) {
       device->SetRenderStateCached(D3DRS_STENCILREF, SilhouetteStencilReference(v.owner));
     }
     Notify(EEntityPass::HiddenSilhouettes, v, v.object);
+    NoteSilhouette(v.owner);
     v.object->DrawMarkPass(v.entity->m_World, v.tint | 0xFF000000u);
     v.object->SetTransformBlock(nullptr);
     if (device != nullptr) {
@@ -604,7 +625,7 @@ void CEntityRenderer::ProjectDecals(const SEntityVisual& v) {
   const LONG ex0 = FloorToLong(p.x - r), ey0 = FloorToLong(-p.z - r);
   const LONG ex1 = CeilToLong(p.x + r), ey1 = CeilToLong(-p.z + r);
   for (const SQueuedDecal& d : decals->GetQueue()) {
-    if ((d.key & kDecalKeyBasesOnly) != 0 || (d.key & kDecalKeyKindMask) == 3) continue;
+    if (!DecalProjectsOntoStructures(d.key)) continue;
     const LONG dx0 = FloorToLong(d.x - d.width * 0.5f), dy0 = FloorToLong(d.z - d.depth * 0.5f);
     const LONG dx1 = CeilToLong(d.x + d.width * 0.5f), dy1 = CeilToLong(d.z + d.depth * 0.5f);
     if (dx1 < ex0 || dx0 > ex1 || dy1 < ey0 || dy0 > ey1) continue;
@@ -854,6 +875,14 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
   in.allHP = Setting(kW3cDrawAllHPLines);
   in.allyHP = Setting(kW3cDrawAllHPLinesAlly);
   in.enemyHP = Setting(kW3cDrawAllHPLinesEnemy);
+  SStatusBarSources sources;
+  ReadStatusBarSources(e, &sources);
+  in.built = sources.built;
+  in.insideHost = sources.insideHost;
+  in.garrisonCapacity = sources.garrisonCapacity;
+  in.occupants = sources.occupants;
+  in.productionCapacity = sources.productionCapacity;
+  in.queueLength = static_cast<LONG>(sources.progress.size());
   const SStatusBars bars = ChooseStatusBars(in);
   if (!bars.hitPoints && !bars.mana && bars.production == 0 && bars.slots == 0) return 0;
   const SEntityType* type = e->pType;
@@ -879,7 +908,8 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
   device->BeginQuadBatch(StatusBarBatchSize(bars), false);
   const float hp = e->fMaxHp > 0.0f ? std::clamp(e->fHp / e->fMaxHp, 0.0f, 1.0f) : 0.0f;
   const float mana = e->fMaxMana > 0.0f ? e->fMana / e->fMaxMana : 0.0f;
-  const LONG count = LayoutStatusBars(bars, x, y, width, hp, mana, nullptr, [&](const SBarQuad& q) {
+  const float* progress = sources.progress.empty() ? nullptr : sources.progress.data();
+  const LONG count = LayoutStatusBars(bars, x, y, width, hp, mana, progress, [&](const SBarQuad& q) {
     const RECT dest{q.left, q.top, q.right, q.bottom};
     RECT source = kEntityBarPieces[static_cast<int>(q.piece)];
     if (q.sourceColumn >= 0) {

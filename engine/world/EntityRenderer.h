@@ -46,12 +46,23 @@ inline constexpr const char* kEntityBarTextureName = "gui\\other\\entity2d.tga";
 // What the world renderer writes before each frame.
 struct SPlayerRecord;
 
+// Light 0 from one of the world renderer's four light sets (on), or off.
+class IEntityLightSelector {
+ public:
+  virtual ~IEntityLightSelector() = default;
+  virtual void SelectLightSet(int set, bool on) = 0;
+};
+
 struct SEntityFrame {
   CW3Device* device = nullptr;
+  // The world renderer's light sets (null: light 0 is left as it is).
+  IEntityLightSelector* lights = nullptr;
   CGroundDecalRenderer* decals = nullptr;
   // The map's wind wave set and blend record (null: no wind).
   const SSwayWaveSet* wind = nullptr;
   const SSwayBlend* windBlend = nullptr;
+  // The objects' light-set blocks (kEntityObjectLightSetFloats floats): A
+  // with the entity light, B with light record 1.
   const float* lightSetA = nullptr;
   const float* lightSetB = nullptr;
   float lightSetValue = 0.0f;
@@ -121,6 +132,13 @@ class CEntityRenderer {
     m_nEntities = 0;
     m_nRings = 0;
     m_nBarBatches = 0;
+    m_dwSilhouetteOwners = 0;
+  }
+  // The owners (bit per player slot) whose hidden units marked the stencil
+  // since the reset: only their silhouettes need filling.
+  DWORD GetSilhouetteOwners() const { return m_dwSilhouetteOwners; }
+  void NoteSilhouette(BYTE owner) {
+    if (owner < 32) m_dwSilhouetteOwners |= 1u << owner;
   }
   DWORD GetEntityCount() const { return m_nEntities; }
   // Selection rings drawn and status-bar batches flushed since the reset.
@@ -233,6 +251,7 @@ class CEntityRenderer {
   DWORD m_nEntities = 0;
   DWORD m_nRings = 0;
   DWORD m_nBarBatches = 0;
+  DWORD m_dwSilhouetteOwners = 0;
   DWORD m_dwLevelFogFrame = 0;
   int m_iMaskDetail = 1;
   // Gives back the fog-of-war texture and the fog shader (the frame's

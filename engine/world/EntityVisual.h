@@ -3,6 +3,8 @@
 // entity.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 
 class CW3Entity;
@@ -50,6 +52,23 @@ struct SEntityVisual {
   float blendPos = 0.0f;
   float blendWeight = 0.0f;
 };
+
+// What the status bars read of a live entity's parts: built (no build part
+// or complete), inside a garrison host, the garrison capacity and
+// occupants, the production capacity (the parallel production limit), and
+// the queue's entries in order, each with its progress (work done over the
+// product's build time, 0 to 1; 0 for waiting entries).
+struct SStatusBarSources {
+  bool built = true;
+  bool insideHost = false;
+  LONG garrisonCapacity = 0;
+  LONG occupants = 0;
+  LONG productionCapacity = 0;
+  std::vector<float> progress;
+};
+void ReadStatusBarSources(const SEntity* entity, SStatusBarSources* out);
+// The premarked bit of the entity's flags word.
+inline constexpr DWORD kEntityFlagPremarked = 0x800;
 
 // Reads the visual entity for the local player; false without a selected
 // view.

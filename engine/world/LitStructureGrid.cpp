@@ -1,5 +1,7 @@
 #include "engine/world/LitStructureGrid.h"
 
+#include "engine/world/GroundDecalRenderer.h"
+
 #include <cmath>
 
 #include "core/system/FloatRounding.h"
@@ -43,4 +45,8 @@ void LitStructureLightBlock(const float* light, const float* shadow, LONG vertex
       out[row * kLitStructureBlockSide + column] = value;
     }
   }
+}
+
+bool DecalProjectsOntoStructures(DWORD key) {
+  return (key & kDecalKeyBasesOnly) == 0 && (key & kDecalKeyKindMask) != 3;
 }

@@ -21,3 +21,9 @@ POINT LitStructureBlockCorner(float x, float z, float rotation, LONG gridWidth, 
 // block lies outside the grid.
 void LitStructureLightBlock(const float* light, const float* shadow, LONG vertexWidth, LONG vertexHeight, POINT corner,
                             float out[kLitStructureBlockSide * kLitStructureBlockSide]);
+
+// Whether a queued ground decal (by its key: bits 0-1 the kind, bit 16 the
+// bases-only flag) is projected onto the lit structures it overlaps: not
+// when it belongs on building bases alone, nor the kind that is drawn at
+// once rather than queued (3), should one reach the queue.
+bool DecalProjectsOntoStructures(DWORD key);

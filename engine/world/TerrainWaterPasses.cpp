@@ -363,7 +363,7 @@ DWORD CTerrainRenderer::DrawFogLayer(const SWorldFogRecord& layer, bool onWater)
   m_pDevice->SetRenderStateCached(D3DRS_ALPHAREF, 0);
   BindBuffers();
   m_pDevice->SetVertexShaderPair(
-      m_apPrograms[layer.enabled != 0 ? kTerrainProgramHeightFogLayer : kTerrainProgramDepthFogLayer]);
+      m_apPrograms[layer.heightFog != 0 ? kTerrainProgramHeightFogLayer : kTerrainProgramDepthFogLayer]);
   SetMatrixConstants(true);
   const float c[2][4] = {{layer.end, 1.0f / (layer.end - layer.start), 1.0f, 0.0f},
                          {static_cast<float>((layer.colour >> 16) & 0xFF) / 255.0f,

@@ -29,11 +29,16 @@ struct SWorldLightSet {
 };
 
 // The distance fog of a frame: nothing is fogged while enabled is 0.
+// The fog record of the environment: linear fog from start to end in the
+// colour (0: no fog), whether fog is on, and whether the ground's fog layer
+// follows the height (1) or the depth (0). The height byte is its own: the
+// fog being on does not make it height fog.
 struct SWorldFogRecord {
   float start = 0.0f;
   float end = 0.0f;
   DWORD colour = 0;
   BYTE enabled = 0;
+  BYTE heightFog = 0;
 };
 
 // Drawing flags of a frame: bit 0 the fog of war is drawn, bit 1 the shadow

@@ -145,8 +145,9 @@ DWORD DrawCircle3D(CW3Device* device, const D3DVECTOR& centre, float radius, LON
 }
 
 DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlayers],
-                      const BYTE stencilNumbers[kSilhouettePlayers]) {
+                      const BYTE stencilNumbers[kSilhouettePlayers], DWORD playerMask) {
   if (device == nullptr || device->GetD3DDevice() == nullptr) return W3_E_INVALIDARG;
+  if ((playerMask & 0xFFFu) == 0) return XXX_OK;
   DWORD depthFunction = D3DCMP_LESSEQUAL;
   device->GetRenderStateCached(D3DRS_ZFUNC, &depthFunction);
   device->SetRenderStateCached(D3DRS_ZFUNC, D3DCMP_ALWAYS);
@@ -179,6 +180,7 @@ DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlaye
   const float b = static_cast<float>(port.Y + port.Height) - 0.5f;
   DWORD result = XXX_OK;
   for (int i = 0; i < kSilhouettePlayers && !XxxFailed(result); ++i) {
+    if ((playerMask & (1u << i)) == 0) continue;
     device->SetRenderStateCached(D3DRS_STENCILMASK, 0x3E);
     device->SetRenderStateCached(D3DRS_STENCILREF, (static_cast<DWORD>(stencilNumbers[i]) * 2 + 2) | 0x20);
     const D3DCOLOR colour = (colours[i] & 0x00FFFFFFu) | 0x5F000000u;
@@ -238,4 +240,24 @@ DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR
     if (XxxFailed(drawn)) result = drawn;
   }
   return result;
+}
+
+void ClearCellMarks(SCellMarkGrid* grid, BYTE mask) {
+  if (grid == nullptr || grid->width <= 0 || grid->height <= 0) return;
+  const std::size_t count = static_cast<std::size_t>(grid->width) * static_cast<std::size_t>(grid->height);
+  const std::size_t n = count < grid->cells.size() ? count : grid->cells.size();
+  const BYTE keep = static_cast<BYTE>(~mask);
+  for (std::size_t i = 0; i < n; ++i) grid->cells[i] &= keep;
+}
+
+void SetCellMarkState(SCellMarkGrid*, DWORD) {}
+
+void SetPlacementMarks(SCellMarkGrid* grid, bool on) {
+  if (grid == nullptr) return;
+  if (on) {
+    SetCellMarkState(grid, 1);
+    return;
+  }
+  grid->adwState[1] = 0;
+  ClearCellMarks(grid, 1);
 }

@@ -126,8 +126,28 @@ DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR
 // colour). The quads keep the blend of this pass: they are drawn here, not
 // through the 2-D quad helper, whose own blend would undo it.
 inline constexpr int kSilhouettePlayers = 12;
+// Slots whose bit is clear in playerMask marked no pixel: their quads are
+// left out (they would change nothing).
 DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlayers],
-                      const BYTE stencilNumbers[kSilhouettePlayers]);
+                      const BYTE stencilNumbers[kSilhouettePlayers], DWORD playerMask = 0xFFFu);
+
+// The game world's cell-mark grid: one byte per cell (width x height, row by
+// row) and its two-word state record. Its owner keeps it alive while the
+// renderer holds it.
+struct SCellMarkGrid {
+  DWORD adwState[2] = {0, 0};
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<BYTE> cells;
+};
+// Clears the mask's bits in every cell byte of the grid (cells beyond
+// width x height, or a grid whose byte count falls short, are left alone).
+void ClearCellMarks(SCellMarkGrid* grid, BYTE mask);
+// The grid's state hook: nothing changes.
+void SetCellMarkState(SCellMarkGrid* grid, DWORD value);
+// The building placement's marks on (nothing changes) or off (the state's
+// second word 0, bit 0 of every cell byte cleared). Nothing without a grid.
+void SetPlacementMarks(SCellMarkGrid* grid, bool on);
 
 // The 3-D helpers' vertex: position, colour, specular (always 0xFF000000).
 struct SLine3DVertex {

@@ -22,6 +22,7 @@
 #include "engine/world/DebugShapeRenderer.h"
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/EntityTrails.h"
+#include "engine/world/FogOfWarTexture.h"
 #include "engine/world/FrameStatistics.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/ShadowMap.h"
@@ -43,6 +44,7 @@
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
+#include "world/map/MapObjectLists.h"
 #include "world/textmaps/StartUnits.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
@@ -111,6 +113,7 @@ struct SScreenVertex {
 }  // namespace
 
 CWorldRenderer::CWorldRenderer(CW3Device* device) : m_pDevice(device) {
+  m_LightSelector.owner = this;
   static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   for (D3DLIGHT9* record : {&m_LightRecord1, &m_LightRecord2}) {
     record->Type = D3DLIGHT_DIRECTIONAL;
@@ -600,6 +603,7 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     frame.mapFlags = m_pMap != nullptr ? m_pMap->m_dwFlags : 0;
     // Bars and outlines of hidden units are turned by where the camera looks.
     if (m_pCamera != nullptr) frame.cameraDirection = m_pCamera->GetForward();
+    FillFrameInputs(frame);
     m_pEntities->ResetEntityCount();
   }
   if (m_Fog.colour != 0) m_pDevice->SetRenderStateCached(D3DRS_FOGCOLOR, m_Fog.colour);
@@ -622,6 +626,8 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     SEffectDecalsScope(const SEffectDecalsScope&) = delete;
     SEffectDecalsScope& operator=(const SEffectDecalsScope&) = delete;
   } effectDecals(m_pDecals);
+  // The shadow map is rendered and the fog of war updated by now.
+  if (m_pEntities != nullptr) FillFrameBindings(m_pEntities->Frame());
   for (const SWorldPass* pass = g_aWorldPasses; pass->code != 0; ++pass) RunPass(pass->code, pass->flags);
 
   D3DMATRIX identity = {};
@@ -689,6 +695,108 @@ void CWorldRenderer::DrawFootprintPass(int a) {
   if (m_pEntities != nullptr) m_pEntities->DrawFootprintObjects(a);
   m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
   m_pDevice->LightEnable(0, 0);
+}
+
+namespace {
+
+// A wave set of the wind from the environment's group set: its two floats
+// (direction, phase) and four groups of five floats and a period.
+void WindFromGroups(const float pair[2], const SEnvGroup groups[4], SSwayWaveSet* out) {
+  out->direction = pair[0];
+  out->phase = pair[1];
+  for (int i = 0; i < 4; ++i) {
+    SSwayWave& w = out->bones[i];
+    w.biasPhase = groups[i].afValues[0];
+    w.directionOffset = groups[i].afValues[1];
+    w.positionFrequency = groups[i].afValues[2];
+    w.spare = groups[i].afValues[3];
+    w.amplitude = groups[i].afValues[4];
+    w.periodMs = groups[i].dwValue;
+  }
+}
+
+}  // namespace
+
+void CWorldRenderer::FillFrameInputs(SEntityFrame& frame) {
+  // Light set A with the entity light, light set B with light record 1,
+  // each with the colour factor 1 (the power of A is the light-set value
+  // handed beside them).
+  const float record1[4][4] = {
+      {m_LightRecord1.Ambient.r, m_LightRecord1.Ambient.g, m_LightRecord1.Ambient.b, 1.0f},
+      {m_LightRecord1.Diffuse.r, m_LightRecord1.Diffuse.g, m_LightRecord1.Diffuse.b, 1.0f},
+      {m_LightRecord1.Specular.r, m_LightRecord1.Specular.g, m_LightRecord1.Specular.b, 1.0f},
+      {m_LightRecord1.Direction.x, m_LightRecord1.Direction.y, m_LightRecord1.Direction.z, 0.0f}};
+  EntityObjectLightSet(m_LightSetA.ambient, m_LightSetA.diffuse, m_LightSetA.specular, 1.0f,
+                       m_EntityLight.ambient, m_EntityLight.diffuse, m_EntityLight.specular, m_EntityLight.direction,
+                       m_afObjectLightSets[0]);
+  EntityObjectLightSet(m_LightSetB.ambient, m_LightSetB.diffuse, m_LightSetB.specular, 1.0f, record1[0],
+                       record1[1], record1[2], record1[3], m_afObjectLightSets[1]);
+  frame.lightSetA = m_afObjectLightSets[0];
+  frame.lightSetB = m_afObjectLightSets[1];
+  frame.lightSetValue = m_LightSetA.power;
+  frame.lights = &m_LightSelector;
+  // The wind: the environment's wave set, and the blend of its earlier and
+  // later key sets when it has both.
+  frame.wind = nullptr;
+  frame.windBlend = nullptr;
+  m_WindBlend = SSwayBlend{};
+  if (m_pEnvironment != nullptr) {
+    WindFromGroups(m_pEnvironment->afGroupSet, m_pEnvironment->aGroups, &m_Wind);
+    frame.wind = &m_Wind;
+    const SEnvGroupSetKey* from = m_pEnvironment->pGroupSetFrom;
+    const SEnvGroupSetKey* to = m_pEnvironment->pGroupSetTo;
+    if (from != nullptr && to != nullptr) {
+      const float fromPair[2] = {from->fFirst, from->fSecond};
+      const float toPair[2] = {to->fFirst, to->fSecond};
+      WindFromGroups(fromPair, from->aGroups, &m_WindFrom);
+      WindFromGroups(toPair, to->aGroups, &m_WindTo);
+      m_WindBlend = SSwayBlend{&m_WindFrom, &m_WindTo, m_pEnvironment->fGroupSetFactor};
+      frame.windBlend = &m_WindBlend;
+    }
+  }
+}
+
+void CWorldRenderer::FillFrameBindings(SEntityFrame& frame) {
+  // The shadow map (levels 2 to 4) and the terrain's fog of war as the
+  // entity passes bind them.
+  frame.shadowMap = nullptr;
+  if (m_pShadowMap != nullptr && m_lShadowLevel >= 2 && m_lShadowLevel <= 4 && m_pShadowMap->GetTexture() != nullptr) {
+    m_ShadowBinding = SW3MapProvider{};
+    m_ShadowBinding.Matrix = D3DXMATRIX(m_pShadowMap->GetTextureMatrix());
+    m_ShadowBinding.pTexture = m_pShadowMap->GetTexture();
+    frame.shadowMap = &m_ShadowBinding;
+  }
+  frame.fogBinding = nullptr;
+  if (m_pTerrain != nullptr) {
+    CFogOfWarTexture& fog = m_pTerrain->GetFogOfWar();
+    CW3Texture* bound = fog.GetBoundTexture();
+    if (bound != nullptr && bound->PeekD3DTexture() != nullptr) {
+      m_FogBinding = SW3MapProvider{};
+      m_FogBinding.Matrix = D3DXMATRIX(fog.GetTextureMatrix());
+      m_FogBinding.pTexture = bound->PeekD3DTexture();
+      // A model's own fog-map stage darkens what is beneath it by the fog.
+      for (int stage = 0; stage < 2; ++stage) {
+        m_FogBinding.adwStageStates[stage * 3 + 0] = D3DTOP_MODULATE;
+        m_FogBinding.adwStageStates[stage * 3 + 1] = D3DTA_TEXTURE;
+        m_FogBinding.adwStageStates[stage * 3 + 2] = D3DTA_CURRENT;
+      }
+      frame.fogBinding = &m_FogBinding;
+    }
+  }
+}
+
+void CWorldRenderer::FillPlayerSilhouettes() {
+  // Each slot's stencil number is its index; its colour the player's
+  // display colour (black without a player table).
+  D3DCOLOR colours[kSilhouettePlayers] = {};
+  BYTE numbers[kSilhouettePlayers] = {};
+  for (int i = 0; i < kSilhouettePlayers; ++i) {
+    numbers[i] = static_cast<BYTE>(i);
+    if (m_pPlayers != nullptr) colours[i] = m_pPlayers[i].dwDisplayColor;
+  }
+  // Only the owners whose hidden units marked the stencil this frame.
+  const DWORD owners = m_pEntities != nullptr ? m_pEntities->GetSilhouetteOwners() : 0;
+  (void)FillSilhouettes(m_pDevice, colours, numbers, owners);
 }
 
 void CWorldRenderer::RunPass(int code, DWORD flags) {
@@ -851,6 +959,7 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       StencilOff();
       break;
     case 22:
+      FillPlayerSilhouettes();
       break;
     case 23:
       if (entities != nullptr) entities->DrawTransparentEntities(bit0);
@@ -875,7 +984,11 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
         m_pTrails->DrawEntityTrailNodes(m_pMap, TrailRectOfView(VisibleArea()), g_ucLocalVisionSlot);
       break;
     case 29:
+      if (m_pDecals != nullptr && !m_SiegeSelection.empty())
+        (void)DrawSiegeSectors(d, m_pDecals, m_apMarkTextures[2], m_pMap, m_SiegeSelection);
+      break;
     case 31:
+      if (m_bPlacementActive) (void)DrawPlacementGhosts(m_PlacementRecords, m_dwPlacementColour, GetTickCount());
       break;
     case 32:
       if (terrain != nullptr) terrain->DrawWater(m_dwFogFlags, (m_dwFogFlags & 1) != 0);
@@ -960,3 +1073,4 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       break;
   }
 }
+

@@ -9,12 +9,18 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/device/W3DeviceResource.h"
+#include "engine/objects/W3Material.h"
 #include "engine/world/CameraTrack.h"
+#include "engine/world/EntityDrawRules.h"
+#include "engine/world/EntityRenderer.h"
+#include "engine/world/SwayAnimator.h"
 #include "engine/world/WorldDebugDraw.h"
 #include "engine/world/WorldDrawTypes.h"
+#include "engine/world/WorldMarks.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
 
@@ -136,6 +142,25 @@ class CWorldRenderer final : public CW3DeviceResource {
   // The file prefix of the running capture (folder and name).
   const std::string& GetCapturePrefix() const { return m_strCapturePrefix; }
 
+  // What the map view holds for the marks of the frame: the siege units of
+  // the local player's selection (their firing sectors, pass 29) and the
+  // building placement (its ghosts in the placing player's colour while it
+  // is active, pass 31). Both stay until they are set again.
+  void SetSiegeSelection(std::vector<SSiegeSectorUnit> units) { m_SiegeSelection = std::move(units); }
+  const std::vector<SSiegeSectorUnit>& GetSiegeSelection() const { return m_SiegeSelection; }
+  void SetPlacementGhosts(bool active, std::vector<SPlacementRecord> records, D3DCOLOR colour) {
+    m_bPlacementActive = active;
+    m_PlacementRecords = std::move(records);
+    m_dwPlacementColour = colour;
+  }
+  bool IsPlacementActive() const { return m_bPlacementActive; }
+  // The game world's cell-mark grid (not owned; null: none) and the
+  // placement overlay over it (on: nothing changes; off: the grid's
+  // placement marks are cleared).
+  void SetCellMarkGrid(SCellMarkGrid* grid) { m_pCellMarks = grid; }
+  SCellMarkGrid* GetCellMarkGrid() const { return m_pCellMarks; }
+  void SetPlacementMarks(bool on) { ::SetPlacementMarks(m_pCellMarks, on); }
+
   // Draws one frame: level of the map, the view's visible rectangle and the
   // frame flags (bit 1 render the shadow map, bit 2 the footprint grid).
   void Draw(LONG level, const SWorldView& view, DWORD unused, DWORD flags);
@@ -218,6 +243,11 @@ class CWorldRenderer final : public CW3DeviceResource {
   const SWorldLightSet& GetLightSetB() const { return m_LightSetB; }
   const D3DLIGHT9& GetLightRecord1() const { return m_LightRecord1; }
   const D3DLIGHT9& GetLightRecord2() const { return m_LightRecord2; }
+  // The frame's wind (its wave set and blend) and the bindings the entity
+  // passes were handed.
+  const SSwayWaveSet& GetWind() const { return m_Wind; }
+  const SSwayBlend& GetWindBlend() const { return m_WindBlend; }
+  const float* GetObjectLightSet(int i) const { return m_afObjectLightSets[i & 1]; }
   DWORD GetFrameTime() const { return m_dwFrameTime; }
 
   // The device's stencil bits: those of its depth code (D24S8 8, D24X4S4 4,
@@ -235,6 +265,13 @@ class CWorldRenderer final : public CW3DeviceResource {
   DWORD LoadResourceParts(SPlayerRecord* players, LONG viewingPlayer);
   void RunPass(int code, DWORD flags);
   void DrawStructurePass(int a, int b);
+  // What the entity passes read of the frame: the light sets, the light
+  // selector and the wind; then, once the shadow map is rendered and the
+  // fog of war updated, their bindings.
+  void FillFrameInputs(SEntityFrame& frame);
+  void FillFrameBindings(SEntityFrame& frame);
+  // Pass 22: the hidden units' stencil marks filled in their owners' colours.
+  void FillPlayerSilhouettes();
   void DrawFootprintPass(int a);
   // The game server's time in milliseconds (0 without a server) and the
   // visible area the map view computed for the frame (null: none).
@@ -313,6 +350,25 @@ class CWorldRenderer final : public CW3DeviceResource {
   float m_fShadowIntensity = 0.5f;
   LONG m_lLightIndex = -1;
   bool m_bDebugTextureLogged = false;
+  std::vector<SSiegeSectorUnit> m_SiegeSelection;
+  std::vector<SPlacementRecord> m_PlacementRecords;
+  bool m_bPlacementActive = false;
+  D3DCOLOR m_dwPlacementColour = 0;
+  SCellMarkGrid* m_pCellMarks = nullptr;
+  // What the entity passes borrow of the frame: the objects' light-set
+  // blocks, the wind's wave sets and blend, and the shadow-map and
+  // fog-of-war bindings.
+  struct SLightSelector final : IEntityLightSelector {
+    CWorldRenderer* owner = nullptr;
+    void SelectLightSet(int set, bool on) override { owner->SelectLightSet(set, on); }
+  } m_LightSelector;
+  float m_afObjectLightSets[2][kEntityObjectLightSetFloats] = {};
+  SSwayWaveSet m_Wind;
+  SSwayWaveSet m_WindFrom;
+  SSwayWaveSet m_WindTo;
+  SSwayBlend m_WindBlend;
+  SW3MapProvider m_ShadowBinding;
+  SW3MapProvider m_FogBinding;
   std::string m_strSaveFolder;
   std::string m_strCapturePrefix;
 };

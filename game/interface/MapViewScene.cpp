@@ -11,6 +11,7 @@
 #include "engine/world/WorldRenderer.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
+#include "game/interface/WorldFrame.h"
 #include "game/players/Player.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
@@ -98,8 +99,9 @@ struct SSceneModel {
 // The view's feedback goes through the world renderer: the circle decal and
 // the spell area as its target marks (drawn by its frame, so they show from
 // the next frame on), the placement cells as ground decals, order markers
-// and the ghost as models drawn after the world. The placement overlay has
-// no part in the renderer yet.
+// and the ghost as models drawn after the world; the selection's siege units
+// hand the frame their firing sectors, and the placement overlay switches
+// the renderer's placement marks.
 class CGameMapViewScene : public IMapViewScene {
  public:
   bool IsReady() override { return SceneRenderer() != nullptr; }
@@ -150,6 +152,8 @@ class CGameMapViewScene : public IMapViewScene {
       view.x1 = static_cast<float>(area.iLastX + 1);
       view.y1 = static_cast<float>(area.iLastRow + 1);
     }
+    renderer->SetSiegeSelection(
+        WorldFrameSiegeUnits(GameMapViewMarkerFacts().GetSelectedUnits(), CPlayer::GetLocalPlayerId()));
     renderer->Draw(SceneLevelOfMap(map), view, 0, kMapViewLayerMode);
     DrawQueuedModels();
   }
@@ -186,7 +190,9 @@ class CGameMapViewScene : public IMapViewScene {
     device->SetTexture(0, renderer->GetMarkTexture(kScenePlacementMark), 0);
     (void)decals->DrawDecal(x, ground, y, width, height, 0, colour, angle, nullptr);
   }
-  void SetPlacementOverlay(bool) override {}
+  void SetPlacementOverlay(bool on) override {
+    if (CWorldRenderer* renderer = SceneRenderer()) renderer->SetPlacementMarks(on);
+  }
   void DrawTypeModel(const SEntityType* type, int modelIndex, const Vec3& point, DWORD colour, float opacity,
                      DWORD time) override {
     if (type == nullptr) return;

@@ -4,15 +4,21 @@
 #include "engine/device/W3Device.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/VisibleViewRegion.h"
+#include "engine/world/WorldMarks.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/IConsole.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/objects/W3Object.h"
+#include "game/players/Player.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/VisualSet.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "platform/win32/Win32Time.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
@@ -188,6 +194,35 @@ std::size_t CWorldFrame::SelectUnits(bool all) {
   return m_Selection.size();
 }
 
+std::vector<SSiegeSectorUnit> WorldFrameSiegeUnits(const std::vector<SEntity*>& selection, LONG localPlayer) {
+  std::vector<SSiegeSectorUnit> units;
+  for (SEntity* entity : selection) {
+    if (entity == nullptr) continue;
+    SSiegeSectorUnit unit;
+    unit.valid = entity->pType != nullptr && entity->DeadTime == 0;
+    if (unit.valid) {
+      const CWeapon* weapon = CAAttack::GetPrimaryWeapon(entity);
+      unit.hasPrimaryWeapon = weapon != nullptr;
+      if (weapon != nullptr) {
+        unit.arc = weapon->GetTurningReach();
+        unit.minRange = weapon->GetMinimumRange();
+        unit.range = weapon->GetRange();
+      }
+      const OnBuildShell* build = entity->pType->OnBuildShell.get();
+      unit.buildFlags = build != nullptr ? build->cFlags : 0;
+      unit.complete = g_pCAOnBuild == nullptr || g_pCAOnBuild->IsComplete(entity);
+      CWorldAttribute* world = GetEntityWorld(entity);
+      unit.level = IsLiveWorld(world) ? GetPlacementMap(world) : nullptr;
+      unit.relation = CPlayer::GetRelation(static_cast<int>(localPlayer), entity->Owner);
+    }
+    unit.x = entity->fpPos.x;
+    unit.y = entity->fpPos.y;
+    unit.angle = entity->Dir;
+    units.push_back(unit);
+  }
+  return units;
+}
+
 void CWorldFrame::Draw(const LONG viewport[4]) {
   if (m_pRenderer == nullptr || m_pCamera == nullptr || m_pMap == nullptr || m_pDevice == nullptr) return;
   const RECT port{viewport[0], viewport[1], viewport[2], viewport[3]};
@@ -213,5 +248,9 @@ void CWorldFrame::Draw(const LONG viewport[4]) {
   CMapEnvironment* tracks = m_pMap->m_pScenario != nullptr ? m_pMap->m_pScenario->pEnvironment : nullptr;
   if (environment != nullptr && tracks != nullptr) tracks->UpdateAll();
   m_pRenderer->SetEnvironment(environment);
+  std::vector<SEntity*> selected;
+  if (g_pEntityManager != nullptr)
+    for (const EntityId& id : m_Selection) selected.push_back(g_pEntityManager->Lookup(id));
+  m_pRenderer->SetSiegeSelection(WorldFrameSiegeUnits(selected, m_lViewingPlayer));
   m_pRenderer->Draw(m_lLevel, view, 0, kWorldFrameDrawFlags);
 }

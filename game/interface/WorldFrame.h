@@ -21,6 +21,8 @@
 #include "world/math/WorldIds.h"
 
 class CMap;
+struct SEntity;
+struct SSiegeSectorUnit;
 class CTerrainRenderer;
 class CW3Camera;
 class CW3Device;
@@ -80,6 +82,13 @@ void WorldFramePrepareMap(CMap& map);
 // does not hold it yet. 0 when it is there afterwards, else the console's
 // code (XXX_E_FAIL without a console).
 DWORD WorldFrameRegisterConsoleVariables();
+
+// What the siege sectors of the world frame read of the selected entities:
+// validity, the primary weapon (its arc value, minimum range and range),
+// the type's build flags, whether it is completely built, its map level,
+// its owner's relation to the local player, its position and angle. Null
+// entries are left out.
+std::vector<SSiegeSectorUnit> WorldFrameSiegeUnits(const std::vector<SEntity*>& selection, LONG localPlayer);
 
 class CWorldFrame {
  public:

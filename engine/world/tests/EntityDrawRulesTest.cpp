@@ -689,3 +689,14 @@ TEST(EntityDrawRules, SilhouetteChoice) {
 }
 
 }  // namespace
+
+TEST(EntityDrawRules, TheObjectsLightSetBlockIsTheSetsColoursTheFactorAndTheLight) {
+  const float setAmbient[4] = {1, 2, 3, 4}, setDiffuse[4] = {5, 6, 7, 8}, setSpecular[4] = {9, 10, 11, 12};
+  const float ambient[4] = {21, 22, 23, 24}, diffuse[4] = {25, 26, 27, 28}, specular[4] = {29, 30, 31, 32};
+  const float direction[3] = {41, 42, 43};
+  float out[kEntityObjectLightSetFloats];
+  EntityObjectLightSet(setAmbient, setDiffuse, setSpecular, 0.5f, ambient, diffuse, specular, direction, out);
+  const float expected[kEntityObjectLightSetFloats] = {1,  2,  3,  5,  6,  7,  9,  10, 11, 0.5f, 21,
+                                                         22, 23, 25, 26, 27, 29, 30, 31, 41, 42,   43};
+  for (int i = 0; i < kEntityObjectLightSetFloats; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}

@@ -791,3 +791,53 @@ TEST_F(EntityPassesTest, ModelsWithEffectSystemsDrawInTheGroundPassWithRenderMod
   EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, fire.get()}, {EEntityPass::Entities, &plain->object}}));
   burning->instance.pObject = &burning->object;
 }
+
+namespace {
+
+class CRecordingLightSelector : public IEntityLightSelector {
+ public:
+  void SelectLightSet(int set, bool on) override { calls.emplace_back(set, on); }
+  std::vector<std::pair<int, bool>> calls;
+};
+
+}  // namespace
+
+TEST_F(EntityPassesTest, LightModesTakeTheObjectsLightSetAndTheRenderersOnlyWhileThePartDraws) {
+  CRecordingLightSelector selector;
+  float setA[kEntityObjectLightSetFloats] = {};
+  float setB[kEntityObjectLightSetFloats] = {};
+  setA[0] = 0.2f;  // colour A's red: the object's ambient colour
+  setB[0] = 0.7f;
+  setA[9] = setB[9] = 1.0f;
+  m_Renderer.Frame().lights = &selector;
+  m_Renderer.Frame().lightSetA = setA;
+  m_Renderer.Frame().lightSetB = setB;
+  using Calls = std::vector<std::pair<int, bool>>;
+  const struct {
+    BYTE mode;
+    float ambient;  // -1: the object has no light set while drawing
+    Calls calls;
+  } cases[] = {
+      {0, -1.0f, {}},
+      {1, 0.2f, {{0, false}, {1, true}, {1, false}, {0, true}}},
+      {2, 0.7f, {{0, false}, {2, true}, {2, false}, {0, true}}},
+      {3, 0.7f, {{0, false}, {3, true}, {3, false}, {0, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    SModelVisual* m = Add(kEdKindBuilding, 0);
+    float ambient = -2.0f;
+    m->counter.atDraw = [&] {
+      const SW3ObjectColors* colours = m->object.GetColors();
+      ambient = colours != nullptr ? colours->afAmbient[0] : -1.0f;
+    };
+    selector.calls.clear();
+    const SEntityVisual v = PartVisual(m, kEdKindBuilding, 1.0f, 1.0f, c.mode);
+    ASSERT_TRUE(m_Renderer.DrawEntityPart(EEntityPass::Entities, v, &m->object, 0, 0.0f, m->visual.m_World, true));
+    EXPECT_FLOAT_EQ(ambient, c.ambient);
+    EXPECT_EQ(selector.calls, c.calls);
+    EXPECT_EQ(m->object.GetColors(), nullptr);
+  }
+  m_Renderer.Frame().lights = nullptr;
+  m_Renderer.Frame().lightSetA = m_Renderer.Frame().lightSetB = nullptr;
+}

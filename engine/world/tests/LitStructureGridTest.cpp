@@ -63,3 +63,15 @@ TEST(LitStructureGrid, TheBlockIsLightMinusShadowAndZeroOutsideTheGrid) {
   LitStructureLightBlock(nullptr, shadow.data(), width, height, POINT{0, 0}, block);
   for (float v : block) EXPECT_EQ(v, 0.0f);
 }
+
+TEST(LitStructureGrid, QueuedDecalsOfTheFirstThreeKindsAreProjectedUnlessForBasesAlone) {
+  struct SCase {
+    DWORD key;
+    bool projected;
+  };
+  // Blend bits (4-15) and the pass (2-3) do not matter.
+  const SCase cases[] = {{0x0, true},     {0x1, true},     {0x2, true},     {0x3, false},
+                         {0x5651, true},  {0x5653, false}, {0x10000, false}, {0x10002, false},
+                         {0x2000D, true}, {0x1000F, false}};
+  for (const SCase& c : cases) EXPECT_EQ(DecalProjectsOntoStructures(c.key), c.projected) << std::hex << c.key;
+}

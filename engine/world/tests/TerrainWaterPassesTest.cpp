@@ -437,9 +437,10 @@ TEST_F(TerrainWaterPassesTest, FogLayersTakeTheirConstantsAndProgram) {
   EXPECT_TRUE(XxxD3DNullCalls().empty());
   EXPECT_EQ(m_pTerrain->DrawFogLayer(SWorldFogRecord{20.0f, 20.0f, 0xFF102030u, 1}, false), W3_E_INVALIDARG);
   EXPECT_TRUE(XxxD3DNullCalls().empty());
+  // The program follows the height byte alone, whether or not fog is on.
   for (const BYTE height : {BYTE{0}, BYTE{1}}) {
     CStatesAtDraw states(m_pDevice->GetD3DDevice());
-    ASSERT_EQ(m_pTerrain->DrawFogLayer(SWorldFogRecord{10.0f, 50.0f, 0xFF336699u, height}, false), XXX_OK);
+    ASSERT_EQ(m_pTerrain->DrawFogLayer(SWorldFogRecord{10.0f, 50.0f, 0xFF336699u, 1, height}, false), XXX_OK);
     const std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].primitiveCount, 20u);  // 12 cells but 0x20 and 0x40

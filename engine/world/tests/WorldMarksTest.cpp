@@ -353,3 +353,22 @@ TEST_F(WorldMarksTest, GhostsStopAtTheFirstTypeWithoutAModel) {
   m_pDevice->ReleaseObject(first);
   m_pDevice->ReleaseObject(last);
 }
+
+TEST_F(WorldMarksTest, SilhouettesOfSlotsOutsideTheMaskAreLeftOut) {
+  Make();
+  D3DCOLOR colours[kSilhouettePlayers] = {};
+  BYTE numbers[kSilhouettePlayers];
+  for (int i = 0; i < kSilhouettePlayers; ++i) numbers[i] = static_cast<BYTE>(i);
+  ASSERT_EQ(FillSilhouettes(m_pDevice, colours, numbers, (1u << 1) | (1u << 4) | (1u << 20)), XXX_OK);
+  std::vector<DWORD> references;
+  DWORD reference = 0;
+  for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
+    if (call.method == "IDirect3DDevice9::SetRenderState" && call.args[0] == D3DRS_STENCILREF) reference = call.args[1];
+    if (call.method == "IDirect3DDevice9::DrawPrimitiveUP") references.push_back(reference);
+  }
+  EXPECT_EQ(references, (std::vector<DWORD>{(1 * 2 + 2) | 0x20u, (4 * 2 + 2) | 0x20u}));
+  // An empty mask touches nothing.
+  XxxD3DNullClearCalls();
+  ASSERT_EQ(FillSilhouettes(m_pDevice, colours, numbers, 0), XXX_OK);
+  EXPECT_TRUE(XxxD3DNullCalls().empty());
+}

@@ -393,6 +393,9 @@ TEST_F(WorldRendererFixture, EnvironmentGivesLightsFogAndFactorsWithAlphasForced
   EXPECT_EQ(m_pRenderer->GetOtherLightFactor(), 1.5f);
   EXPECT_EQ(m_pRenderer->GetLightIndex(), 3);
   EXPECT_EQ(m_pRenderer->GetFog().enabled, 1);
+  // Fog being on does not make the ground's fog layer height fog: the
+  // environment keeps no height byte, so the layer follows the depth.
+  EXPECT_EQ(m_pRenderer->GetFog().heightFog, 0);
   EXPECT_EQ(m_pRenderer->GetFog().colour, 0x00336699u);
   EXPECT_EQ(m_pRenderer->GetFog().start, 10.0f);
   EXPECT_EQ(RenderState(m_pDevice, D3DRS_FOGCOLOR), 0x00336699u);

@@ -1,7 +1,8 @@
 // The map view of a started game on the OpenGL backend: the sample
 // skirmish, started through the session's calls as the menu starts it,
 // shows its world in the view (the frame of a view that draws nothing is
-// black). One small window, one frame, in a fresh run of this test program
+// black), and its placement overlay reaches the renderer. One small window,
+// one frame, in a fresh run of this test program
 // (the game data and the game server are process-wide, and the software
 // renderer's threads do not survive a fork of a process that drew before).
 #include <gtest/gtest.h>
@@ -10,13 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/world/WorldMarks.h"
+#include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
+#include "game/interface/MapViewScene.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
@@ -89,6 +94,19 @@ int MapViewGameGlRun() {
     std::fprintf(stderr, "black %d of %d, %zu colours\n", black, total, colours.size());
     return 1;
   }
+  // The view's placement overlay reaches the renderer's placement marks
+  // over the cell-mark grid it holds: on changes nothing, off clears bit 0
+  // of every cell and the state's second word.
+  SCellMarkGrid grid;
+  grid.width = grid.height = 2;
+  grid.cells = {0x01, 0x03, 0x00, 0x81};
+  grid.adwState[1] = 4;
+  g_pMapView->GetRenderer()->SetCellMarkGrid(&grid);
+  GameMapViewScene().SetPlacementOverlay(true);
+  CHILD_CHECK(grid.cells == (std::vector<BYTE>{0x01, 0x03, 0x00, 0x81}) && grid.adwState[1] == 4);
+  GameMapViewScene().SetPlacementOverlay(false);
+  CHILD_CHECK(grid.cells == (std::vector<BYTE>{0x00, 0x02, 0x00, 0x80}) && grid.adwState[1] == 0);
+  g_pMapView->GetRenderer()->SetCellMarkGrid(nullptr);
   g_pGui->m_pDevice->SetOverlayPainter(nullptr);
   g_GameControl.LeaveGame(false);
   ui::globals::DeleteGameUi();
