@@ -316,10 +316,14 @@ DWORD CGameControl::WriteGameArchive(const char* pszPath, const GUID* pUuid, boo
 DWORD CGameControl::SaveGame(const char* pszName, const GUID* pUuid) {
   DWORD code = GAMECONTROL_E_BADSAVENAME;
   if (pszName != nullptr && pszName[0] != '\0' && !XxxIsAbsoluteGamePath(pszName)) {
+    const std::string profile = XxxGameSessionLink().GetProfileFolder();
     if (!IsSafeSaveName(pszName)) {
       code = GAMECONTROL_E_BADSAVENAME;
+    } else if (profile.empty()) {
+      // Without a profile folder there is no place for saved games.
+      code = GAMECONTROL_E_NOTAVAILABLE;
     } else {
-      const std::string path = XxxGameSessionLink().GetProfileFolder() +
+      const std::string path = profile +
                                (IsMultiplayer() ? "SavedGame\\Multiplayer\\" : "SavedGame\\Singleplayer\\") + pszName;
       code = WriteGameArchive(path.c_str(), pUuid, false, false, nullptr);
     }
@@ -334,6 +338,9 @@ DWORD CGameControl::SaveReplay(const char* pszName, const GUID* pUuid) {
     code = GAMECONTROL_E_NOTAVAILABLE;
   } else if (pszName == nullptr || pszName[0] == '\0' || XxxIsAbsoluteGamePath(pszName) || !IsSafeSaveName(pszName)) {
     code = GAMECONTROL_E_BADSAVENAME;
+  } else if (XxxGameSessionLink().GetSaveFolder().empty()) {
+    // Without a save folder there is no place for replays.
+    code = GAMECONTROL_E_NOTAVAILABLE;
   } else {
     const std::string path = XxxGameSessionLink().GetSaveFolder() + "Replay\\" + pszName;
     code = WriteGameArchive(path.c_str(), pUuid, true, false, nullptr);

@@ -442,3 +442,57 @@ TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
   });
   EXPECT_EQ(answer, 0);
 }
+
+// Saved games and replays are shared between players: cut and damaged
+// copies of both fail their start with a result code, end the session
+// cleanly and leave a later start working.
+TEST(GameControlSave, DamagedSavedGamesAndReplaysFailCleanly) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 10; ++i) g_pGameServer->Think();
+    CHILD_CHECK(g_GameControl.SaveGame("Good", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.SaveReplay("Good", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+    for (const fs::path& good : {folders.Single("Good.sav"), folders.Replay("Good.rep")}) {
+      std::vector<char> bytes(fs::file_size(good));
+      std::ifstream(good, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      struct SDamage {
+        std::size_t at;
+        bool cut;
+      };
+      const std::size_t n = bytes.size();
+      const SDamage damages[] = {{0, true}, {20, true}, {n / 3, true}, {n - 1, true},
+                                 {10, false}, {n / 2, false}, {n - 10, false}};
+      for (const SDamage& d : damages) {
+        std::vector<char> copy = bytes;
+        if (d.cut)
+          copy.resize(d.at);
+        else
+          copy[d.at] = static_cast<char>(copy[d.at] ^ 0x5A);
+        const fs::path bad = good.parent_path() / ("Bad" + good.extension().string());
+        std::ofstream(bad, std::ios::binary).write(copy.data(), static_cast<std::streamsize>(copy.size()));
+        g_GameControl.InitGame(true, false);
+        DWORD code = g_GameControl.CreateGame(bad.string().c_str(), nullptr, -1, -1, nullptr);
+        if (code == GAMECONTROL_OK) code = g_GameControl.StartGame();
+        if (code == 0) {
+          // A flip in a packed byte the packer does not check may still
+          // load; the game then ends as any other.
+          g_GameControl.SetStarted();
+          fs::remove_all(folders.Replay("LastReplay.rep"));
+          g_GameControl.EndGame();
+        }
+        CHILD_CHECK(g_pGameServer == nullptr && g_GameControl.GetScenario() == nullptr);
+        CHILD_CHECK((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_RUNNING)) == 0);
+      }
+    }
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Single("Good.sav").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
