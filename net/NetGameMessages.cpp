@@ -213,6 +213,7 @@ PFN_CHECK CheckOf(BYTE kind) {
   switch (kind) {
     case kNetMsgPause: return &CheckAs<SNetMsgPause>;
     case kNetMsgGameSpeed: return &CheckAs<SNetMsgGameSpeed>;
+    case kNetMsgTurnReport: return &CheckAs<SNetMsgTuning>;
     case kNetMsgSave: return &CheckAs<SNetMsgSave>;
     case kNetMsgSelection: return &CheckAs<SNetMsgSelection>;
     case kNetMsgActiveList: return &CheckAs<SNetMsgActiveList>;

@@ -18,7 +18,7 @@
 // Kinds.
 inline constexpr BYTE kNetMsgPause = 1;
 inline constexpr BYTE kNetMsgGameSpeed = 2;
-// The out-of-sync check's turn report (not read here yet; a replay's are
+// The network tuning command of the out-of-sync check (a replay's are
 // ignored).
 inline constexpr BYTE kNetMsgTurnReport = 3;
 inline constexpr BYTE kNetMsgSave = 4;
@@ -152,6 +152,14 @@ struct SNetMsgGameSpeed {
   static constexpr BYTE kKind = kNetMsgGameSpeed;
   DWORD dwSpeed = 0;
   template <class A> void Fields(A& a) { a.Dword(dwSpeed); }
+};
+
+// Kind 3: a sub-command and its value.
+struct SNetMsgTuning {
+  static constexpr BYTE kKind = kNetMsgTurnReport;
+  DWORD dwSubCommand = 0;
+  float fValue = 0;
+  template <class A> void Fields(A& a) { a.Dword(dwSubCommand); a.Float(fValue); }
 };
 
 struct SNetMsgSave {
@@ -394,8 +402,7 @@ DWORD NetDecode(const BYTE* record, DWORD size, T& message) {
   return reader.Result();
 }
 
-// Whether the kind has a record (kind 3, the out-of-sync report, is not
-// read here yet).
+// Whether the kind has a record.
 bool NetIsKnownKind(BYTE kind);
 // Checks a whole record by its kind: 0 or the refusal.
 DWORD NetCheckRecord(const BYTE* record, DWORD size);

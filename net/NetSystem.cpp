@@ -11,6 +11,8 @@ namespace {
 
 bool g_bNetMultiplayer = false;
 DWORD g_dwOnlineTimeout = 0;
+// A save in progress holds its own, longer time-out (0: none).
+DWORD g_dwSaveTimeout = 0;
 CMeasure* g_apManagerMeasures[3] = {};
 constexpr const char* kManagerMeasureNames[3] = {"NetMgr", "GameNet", "StagingRoom"};
 
@@ -48,7 +50,15 @@ CNetGamePeer* CNet::GetPeer() {
 void CNet::Think(bool skipLobby) {
   // There is no lobby yet: the lobby step has nothing to do.
   (void)skipLobby;
-  if (GetPeer()->IsInGameMode()) g_dwOnlineTimeout = kNetGameOnlineTimeout;
+  if (g_dwSaveTimeout != 0)
+    g_dwOnlineTimeout = g_dwSaveTimeout;
+  else if (GetPeer()->IsInGameMode())
+    g_dwOnlineTimeout = kNetGameOnlineTimeout;
+}
+
+void CNet::HoldSaveTimeout(DWORD ms) {
+  g_dwSaveTimeout = ms;
+  if (ms != 0) g_dwOnlineTimeout = ms;
 }
 
 DWORD CNet::GetOnlineTimeout() { return g_dwOnlineTimeout; }

@@ -36,6 +36,9 @@ class CNet {
   static void Think(bool skipLobby);
   static DWORD GetOnlineTimeout();
   static void SetOnlineTimeout(DWORD ms);
+  // While a game is saved the time-out is held at ms (0 ends the hold; the
+  // caller then puts its old value back).
+  static void HoldSaveTimeout(DWORD ms);
 };
 
 // Creates the network manager's measure groups "NetMgr", "GameNet" and

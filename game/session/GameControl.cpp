@@ -60,10 +60,8 @@ CGameControl::CGameControl() : m_FatalExceptionListener(*this) {}
 
 CGameControl::~CGameControl() { XxxRemoveFatalExceptionListener(&m_FatalExceptionListener); }
 
-BYTE CGameControl::CFatalListener::OnFatalException(CXxxCException&) {
-  // The emergency saved game comes with the saved games.
-  XxxLog("INFO: CGameControl::OnFatalException: session flags %#010x, no emergency save",
-         static_cast<unsigned>(m_Owner.GetFlags()));
+BYTE CGameControl::CFatalListener::OnFatalException(CXxxCException& exception) {
+  m_Owner.OnFatalException(exception);
   return 0;
 }
 

@@ -19,6 +19,8 @@
 
 class CMeasure;
 class CScenario;
+class CStream;
+class IPropertyArchive;
 class CXxxMemStream;
 class GameModeParams;
 struct SXxxCountry;
@@ -83,6 +85,17 @@ struct SStartParamsBlock {
 inline constexpr ULONGLONG kGameControlFrameBudget = 100000;
 inline constexpr ULONGLONG kGameControlNetworkFrameBudget = 500000;
 
+// Saved games and replays: no name or an absolute one; a file that could
+// not be deleted; the copy to "LastReplay.rep" failed; the rename failed;
+// a folder that could not be made.
+inline constexpr DWORD GAMECONTROL_E_BADSAVENAME = 0x80048002u;
+inline constexpr DWORD GAMECONTROL_E_DELETEFAILED = 0x80048809u;
+inline constexpr DWORD GAMECONTROL_E_COPYFAILED = 0x8004880Au;
+inline constexpr DWORD GAMECONTROL_E_RENAMEFAILED = 0x8004880Bu;
+inline constexpr DWORD GAMECONTROL_E_FOLDERFAILED = 0x80048819u;
+// The online connection time-out while a game is being saved (ms).
+inline constexpr DWORD kGameControlSaveOnlineTimeout = 120000;
+
 // Longest name of a network save request (the notice's text).
 inline constexpr std::size_t kNetworkSaveNameMax = 63;
 
@@ -137,6 +150,32 @@ class CGameControl {
   static bool IsSafeSaveName(const char* pszName);
   const CXxxString& GetPendingSave() const { return m_strPendingSave; }
   const GUID& GetPendingSaveUuid() const { return m_PendingSaveUuid; }
+
+  // Saved games and replays (GameControlSave.cpp). WriteGameArchive writes
+  // one packed archive to pszPath (through a temporary name) or, with no
+  // path, into pStream; pUuid null gives a new GUID; bXml writes the five
+  // property entries as XML. The result is 0x00048000 or the failure's
+  // code; a failed save leaves no temporary file and an existing final file
+  // as it was unless the rename was reached. Never throws.
+  DWORD WriteGameArchive(const char* pszPath, const GUID* pUuid, bool bReplay, bool bXml, CStream* pStream);
+  // A saved game under the profile's "SavedGame\Singleplayer" (or
+  // "Multiplayer") folder; the result goes out as notice 16 too.
+  DWORD SaveGame(const char* pszName, const GUID* pUuid);
+  // A replay under the save folder's "Replay"; sets the replay-saved bit.
+  DWORD SaveReplay(const char* pszName, const GUID* pUuid);
+  // The "GameControl" entry's values (the same for both kinds).
+  void GameStartData(IPropertyArchive& archive, bool bReplay);
+  // The emergency save of a crash: the frame report into the log and,
+  // unless a replay plays, the game as the crash output's "SavedGame.sav".
+  void OnFatalException(CXxxCException& exception);
+  // The temporary name of a path: "%s.tmp" with an extension, "%ssav.tmp"
+  // (or "rep") for one ending in ".", else "%s.sav.tmp" (or ".rep.tmp").
+  static std::string GameArchiveTempName(const char* pszPath, bool bReplay);
+  // Why a save is not allowed now (0 when it is), by WriteGameArchive's
+  // rules.
+  DWORD CheckSaveAllowed(bool bReplay) const;
+  // The profile's start parameters that a saved game updates (may be null).
+  void SetStartParams(GameModeParams* pParams) { m_pStartParams = pParams; }
 
   // Paths.
   void SetScenarioPath(const char* pszPath);
@@ -207,6 +246,10 @@ class CGameControl {
   };
 
   void SyncSession() const;
+  void WriteGameArchiveSteps(const char* pszPath, const GUID* pUuid, bool bReplay, bool bXml, CStream* pStream,
+                             std::string& tempName);
+  static DWORD SaveGameCommand(int argc, const char** argv, void* context);
+  static DWORD SaveReplayCommand(int argc, const char** argv, void* context);
   void ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG totalFrameTime);
   void SetPathPair(CXxxString& rel, CXxxString& full, const char* pszPath);
   void CreateGameSteps(const char* pszPath, int iMode, int iStageIndex, GameModeParams* pParams);
@@ -249,6 +292,8 @@ class CGameControl {
   const SXxxCountry* m_pCountry = nullptr;
   // The game's entity types were made by this start.
   bool m_bEntityTypes = false;
+  // A save from the fatal-error handler (no profile update, no copy).
+  bool m_bFatalSave = false;
 };
 
 extern CGameControl g_GameControl;

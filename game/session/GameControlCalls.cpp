@@ -49,6 +49,8 @@ void IGameControlCalls::PostSaveNotice(int sender, const char* name) {
   NetPostNotice(kNetNoticeSaveRequest, static_cast<DWORD>(sender), 0, 0, name);
 }
 
+DWORD IGameControlCalls::SaveReplay(const char* name) { return g_GameControl.SaveReplay(name, nullptr); }
+
 IGameControlCalls& GameControlCalls() { return g_pCalls != nullptr ? *g_pCalls : g_DefaultCalls; }
 
 void SetGameControlCalls(IGameControlCalls* calls) { g_pCalls = calls; }

@@ -55,8 +55,15 @@ class IGameControlCalls {
   virtual void PeerEndGame();
   // Posts notice 15 of a network save request to the peer's message hub.
   virtual void PostSaveNotice(int sender, const char* name);
-  // Saved games and replays.
-  virtual DWORD SaveReplay(const char* name) { return 0x80048003u; }
+  // Saved games and replays: the session's own saves by default.
+  virtual DWORD SaveReplay(const char* name);
+  // The interface's entry "UserInterface.bin" into the stream; false when
+  // there is no interface to save.
+  virtual bool SaveGameUi(CMemoryStream& stream) { return false; }
+  // The computer players' entry "AI.bin" (nothing written: no entry).
+  virtual void SaveAiPlayers(CXxxMemStream& stream) {}
+  // "g_SaveGame" in a game with network players: every peer saves.
+  virtual void RequestNetworkSave(const char* name) {}
 };
 
 // The installed calls (never null); installing null brings the default back.

@@ -18,15 +18,6 @@ const SXxxCountry* g_pXxxDefaultCountry = nullptr;
 
 namespace {
 
-constexpr const char kNotStarted[] = "Cannot save: game not started";
-
-// Saving belongs to the saved games; until the game runs there is nothing
-// to save.
-DWORD SaveCommand(int, const char**, void*) {
-  if (g_pConsole != nullptr) g_pConsole->Print("%s", kNotStarted);
-  return GAMECONTROL_E_NOTAVAILABLE;
-}
-
 // The two-letter country of the user: the geographic location where the
 // system offers it, else the user locale's.
 void UserCountryCode(char (&code)[32]) {
@@ -92,8 +83,12 @@ DWORD CGameControl::RegisterConsoleEntries(const std::string& chatRoom, const st
     const DWORD result = g_pConsole->RegisterVariable(v[0], v[1], 0, nullptr, nullptr, nullptr);
     if (XxxFailed(result)) return result;
   }
-  for (const char* command : {"g_SaveGame", "g_SaveReplay"}) {
-    const DWORD result = g_pConsole->RegisterCommand(command, SaveCommand, this, 0, nullptr);
+  const struct {
+    const char* name;
+    DWORD (*handler)(int, const char**, void*);
+  } commands[] = {{"g_SaveGame", SaveGameCommand}, {"g_SaveReplay", SaveReplayCommand}};
+  for (const auto& command : commands) {
+    const DWORD result = g_pConsole->RegisterCommand(command.name, command.handler, this, 0, nullptr);
     if (XxxFailed(result)) return result;
   }
   return GAMECONTROL_OK;

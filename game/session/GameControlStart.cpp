@@ -29,6 +29,7 @@
 #include "net/NetSystem.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameControlGuard.h"
+#include "game/session/OutOfSyncCheck.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "game/startup/StartupState.h"
@@ -65,7 +66,9 @@ void Stage(const char* name) {
 // entry is missing).
 bool TakeEntry(CGameFileArchive& reader, const char* name, std::vector<BYTE>& bytes) {
   bytes.clear();
-  if (!reader.IsOpen() || !reader.HasEntry(name)) return false;
+  if (!reader.IsOpen()) return false;
+  // Binary entries are stored as "name.bin".
+  if (!reader.HasEntry(name) && !reader.HasEntry((std::string(name) + ".bin").c_str())) return false;
   CMemoryStream* stream = reader.OpenBinaryEntry(name, true);
   if (stream == nullptr) return false;
   const BYTE* data = stream->GetBuffer();
@@ -213,6 +216,7 @@ void CGameControl::StartGameSteps() {
   });
   GameControlGuard("Create GameServer", [&] {
     new GameServer("GameServerMain", nullptr, 0, m_pmGameControl);
+    g_OutOfSyncCheck.Reset(g_pGameServer->m_iFramesPerSecond);
     g_lVisibilityMode = m_GameSettings.GetVisibility();
   });
   GameControlGuard("W3Entity PreStartGame", [] { g_W3EntityControl.PreStartGame(); });
@@ -303,7 +307,9 @@ void CGameControl::StartGameSteps() {
   GameControlGuard("Init network", [&] {
     StepText("gc init network");
     std::vector<BYTE> network;
-    const bool haveNetwork = TakeEntry(reader, "Network", network);
+    // Only a replay plays the recorded messages again; a saved game goes on
+    // with new ones.
+    const bool haveNetwork = mode == GAMECONTROL_MODE_REPLAY && TakeEntry(reader, "Network", network);
     CMemoryStream stream;
     if (haveNetwork) stream.OpenRead(network.data(), static_cast<int>(network.size()));
     GameControlCalls().PeerStartGame(haveNetwork ? &stream : nullptr);

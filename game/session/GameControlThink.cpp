@@ -8,6 +8,7 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameControlGuard.h"
 #include "game/session/GameFrameCalls.h"
+#include "game/session/OutOfSyncCheck.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
@@ -43,11 +44,12 @@ void SetGameFrameCalls(IGameFrameCalls* calls) { g_pFrameCalls = calls; }
 
 void IGameFrameCalls::ProcessSoundNetMessages() { SoundMessageControl::ProccessNetMessages(); }
 
-DWORD IGameFrameCalls::SaveGame(const char* name, const GUID& uuid) {
-  (void)name;
-  (void)uuid;
-  return GAMECONTROL_E_NOTAVAILABLE;
-}
+void IGameFrameCalls::EndPause() { g_OutOfSyncCheck.EndPause(); }
+void IGameFrameCalls::BeginPause() { g_OutOfSyncCheck.BeginPause(); }
+void IGameFrameCalls::BeginSimulationFrame() { g_OutOfSyncCheck.BeginSimulationFrame(); }
+void IGameFrameCalls::EndSimulationFrame() { g_OutOfSyncCheck.EndSimulationFrame(); }
+
+DWORD IGameFrameCalls::SaveGame(const char* name, const GUID& uuid) { return g_GameControl.SaveGame(name, &uuid); }
 
 void CGameControl::Think() {
   GameControlGuard("Think", [&] {

@@ -2,8 +2,9 @@
 // parts that come later: the out-of-sync check's four timing hooks, the
 // saved game of a pending network save, the sound engine's think and its
 // network messages, the game controller and the debug centre's step. Until
-// those parts exist every call of the default does nothing (the save
-// refuses with 0x80048003). Tests install recorders.
+// those parts exist their calls of the default do nothing; the timing
+// hooks go to the out-of-sync check and the save to the session. Tests
+// install recorders.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
@@ -14,10 +15,10 @@ class IGameFrameCalls {
 
   // The out-of-sync check: the pause between passes ends and begins, and
   // every server frame is framed.
-  virtual void EndPause() {}
-  virtual void BeginPause() {}
-  virtual void BeginSimulationFrame() {}
-  virtual void EndSimulationFrame() {}
+  virtual void EndPause();
+  virtual void BeginPause();
+  virtual void BeginSimulationFrame();
+  virtual void EndSimulationFrame();
   // Writes the saved game that the network asked for: its code.
   virtual DWORD SaveGame(const char* name, const GUID& uuid);
   // The sound engine's think and the sound messages from the network (the

@@ -1,4 +1,5 @@
 #include "game/session/GameMessageDispatch.h"
+#include "game/session/OutOfSyncCheck.h"
 
 #include <algorithm>
 
@@ -263,12 +264,17 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       SNetMsgGameSpeed m;
       if (!Read(record, size, m, code)) return code;
       if (m.dwSpeed == 0 || m.dwSpeed > kGameSpeedMax) return kNetRecordBad;
-      if (g_pGameServer != nullptr) g_pGameServer->SetFrameRate(m.dwSpeed);
+      g_OutOfSyncCheck.SetRequestedRate(m.dwSpeed, true);
       if (g_pConsole != nullptr) {
         const int variable = g_pConsole->FindVariable("g_GameSpeed");
         if (variable > 0) g_pConsole->SetVariableSilent(variable, "%u", static_cast<unsigned>(m.dwSpeed));
       }
       return 0;
+    }
+    case kNetMsgTurnReport: {
+      SNetMsgTuning m;
+      if (!Read(record, size, m, code)) return code;
+      return g_OutOfSyncCheck.ApplyTuning(sender, m.dwSubCommand, m.fValue);
     }
     case kNetMsgSave: {
       SNetMsgSave m;

@@ -111,7 +111,7 @@ TEST(NetGameMessages, EveryKindHasItsLengthAndIsRefusedCutOrOversized) {
   const struct {
     BYTE kind;
     DWORD payload;
-  } kinds[] = {{1, 2},  {2, 4},  {4, 17}, {9, 4},  {10, 4}, {11, 48}, {12, 0}, {13, 48}, {14, 50},
+  } kinds[] = {{1, 2},  {2, 4},  {3, 8},  {4, 17}, {9, 4},  {10, 4}, {11, 48}, {12, 0}, {13, 48}, {14, 50},
                {15, 46}, {16, 89}, {17, 12}, {18, 12}, {20, 44}, {21, 168}, {22, 44}, {23, 10}, {24, 1},
                {25, 8},  {26, 8},  {27, 1},  {28, 0},  {29, 44}, {30, 1},  {31, 49}, {32, 44}, {35, 2},
                {36, 2},  {37, 0},  {38, 1},  {39, 5},  {41, 2},  {42, 2},  {43, 2},  {44, 6}};
@@ -124,7 +124,7 @@ TEST(NetGameMessages, EveryKindHasItsLengthAndIsRefusedCutOrOversized) {
     record.push_back(0);
     EXPECT_EQ(NetCheckRecord(record.data(), static_cast<DWORD>(record.size())), kNetRecordBad);
   }
-  for (int kind : {0, 3, 5, 8, 19, 33, 34, 40, 45, 255}) {
+  for (int kind : {0, 5, 8, 19, 33, 34, 40, 45, 255}) {
     const BYTE record[] = {static_cast<BYTE>(kind), 0, 0};
     EXPECT_FALSE(NetIsKnownKind(static_cast<BYTE>(kind)));
     EXPECT_EQ(NetCheckRecord(record, sizeof(record)), kNetRecordBad) << kind;

@@ -102,8 +102,8 @@ TEST_F(NetGamePeerTest, OutgoingBufferHoldsLessThan1024Bytes) {
 
 TEST_F(NetGamePeerTest, RefusedMessagesChangeNothingAndAreLoggedOncePerKindAndSender) {
   const std::size_t start = XxxMainLogText().size();
-  // Player 5 is not this machine's; kind 3 has no record here; a cut
-  // record; a record the dispatcher refuses.
+  // Player 5 is not this machine's; two cut tuning commands (kind 3); a
+  // cut record; a record the dispatcher refuses.
   ASSERT_TRUE(Send(5, Pause(1)));
   ASSERT_TRUE(Send(5, Pause(0)));
   ASSERT_TRUE(Send(2, {3, 0, 0}));
@@ -113,7 +113,7 @@ TEST_F(NetGamePeerTest, RefusedMessagesChangeNothingAndAreLoggedOncePerKindAndSe
   EXPECT_TRUE(m_Dispatcher.applied.empty());
   EXPECT_TRUE(m_Peer.GetRecording().empty());
   EXPECT_EQ(CountInLog("message 1 of player 5 refused [0x80048811]", start), 1u);
-  EXPECT_EQ(CountInLog("message 3 of player 2 refused [0x80048811]", start), 1u);
+  EXPECT_EQ(CountInLog("message 3 of player 2 refused [0x80048005]", start), 1u);
   EXPECT_EQ(CountInLog("message 1 of player 2 refused [0x80048005]", start), 1u);
   // The dispatcher's own refusal is logged as well, once.
   m_Dispatcher.answer = kNetRecordBad;
@@ -221,13 +221,19 @@ TEST_F(NetGamePeerTest, NetworkEntryStartsAReplayDispatchedAsSuch) {
   ASSERT_EQ(m_Dispatcher.applied.size(), 1u);
   EXPECT_EQ(m_Dispatcher.applied[0].dwFrame, 1u);  // the replay mark
   EXPECT_EQ(m_Dispatcher.applied[0].record, Pause(1));
-  // A replay's turn reports are ignored, a live one is refused.
+  // A replay's tuning commands are ignored; a live one is checked (this
+  // one is cut) and goes to the dispatcher once whole.
   const std::size_t start = XxxMainLogText().size();
   const BYTE report[] = {3, 0, 0, 0, 0};
   EXPECT_EQ(m_Peer.DispatchMessage(2, report, sizeof(report), true), 0u);
   EXPECT_EQ(CountInLog("message 3 of player 2", start), 0u);
-  EXPECT_EQ(m_Peer.DispatchMessage(2, report, sizeof(report), false), kNetRecordBad);
+  EXPECT_EQ(m_Peer.DispatchMessage(2, report, sizeof(report), false), kNetRecordCut);
   EXPECT_EQ(m_Dispatcher.applied.size(), 1u);
+  const BYTE tuning[] = {3, 8, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(m_Peer.DispatchMessage(2, tuning, sizeof(tuning), true), 0u);
+  EXPECT_EQ(m_Dispatcher.applied.size(), 1u);
+  EXPECT_EQ(m_Peer.DispatchMessage(2, tuning, sizeof(tuning), false), 0u);
+  EXPECT_EQ(m_Dispatcher.applied.size(), 2u);
   // A damaged entry fails the start with its code.
   std::vector<BYTE> cut(entry.begin(), entry.end() - 1);
   CMemoryStream damaged;

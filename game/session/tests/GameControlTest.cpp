@@ -413,8 +413,8 @@ TEST_F(GameControlInitTest, EntriesAreRegisteredAndSavingRefusesUntilAGameRuns) 
   ASSERT_EQ(session.Init(), GAMECONTROL_OK);
   EXPECT_GT(g_pConsole->FindVariable("plr_RandomStartLocations"), 0);
   EXPECT_GT(g_pConsole->FindVariable("g_GameName"), 0);
-  EXPECT_EQ(g_pConsole->Execute("g_SaveGame"), GAMECONTROL_E_NOTAVAILABLE);
-  EXPECT_EQ(g_pConsole->Execute("g_SaveReplay"), GAMECONTROL_E_NOTAVAILABLE);
+  EXPECT_EQ(g_pConsole->Execute("g_SaveGame"), GAMECONTROL_OK);
+  EXPECT_EQ(g_pConsole->Execute("g_SaveReplay"), GAMECONTROL_OK);
   session.Release();
 }
 

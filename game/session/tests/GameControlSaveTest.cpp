@@ -1,0 +1,498 @@
+// Saved games and replays of the running session: the temporary and final
+// names, the entries of each kind, the refusals, the save commands, the
+// last replay, loading what was saved and the emergency save of a crash.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "files/Console.h"
+#include "files/IConsole.h"
+#include "files/PackArchive.h"
+#include "game/gamefiles/GameFileArchive.h"
+#include "game/gamefiles/GamePaths.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "game/session/tests/SessionTestSupport.h"
+#include "game/settings/GameModeParams.h"
+#include "game/settings/GameSessionLink.h"
+#include "game/tests/SimulationTestSupport.h"
+#include "gameserver/server/GameServer.h"
+#include "net/NetNotices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The session link of these tests: the folders of a temporary tree, the
+// rest as the default link answers.
+class CSaveFoldersLink : public IGameSessionLink {
+ public:
+  std::string GetSaveFolder() const override { return save; }
+  std::string GetProfileFolder() const override { return profile; }
+  std::string save, profile;
+};
+
+struct SSaveFolders {
+  SSaveFolders() {
+    root = fs::temp_directory_path() / ("vorna-save-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "save");
+    fs::create_directories(root / "profile");
+    link.save = (root / "save").string() + "/";
+    link.profile = (root / "profile").string() + "/";
+    XxxSetGameSessionLink(&link);
+  }
+  ~SSaveFolders() {
+    XxxSetGameSessionLink(nullptr);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  fs::path Single(const char* name) const { return root / "profile" / "SavedGame" / "Singleplayer" / name; }
+  fs::path Replay(const char* name) const { return root / "save" / "Replay" / name; }
+  fs::path root;
+  CSaveFoldersLink link;
+};
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The entry names of a game file in their written order, and its header.
+struct SArchiveView {
+  std::vector<std::string> names;
+  std::string type;
+  int major = -1, minor = -1, build = -1;
+};
+
+SArchiveView ViewArchive(const std::string& path) {
+  SArchiveView view;
+  CGameFileArchive reader;
+  try {
+    reader.ReadArchiveHeader(path.c_str());
+  } catch (CXxxCException&) {
+    return view;
+  }
+  for (const SFileInfo& info : reader.GetPackArchive()->GetDirectory())
+    view.names.emplace_back(info.strFileName.GetText());
+  view.type = reader.GetHeader().fileInfo.type.GetText();
+  const XxxVersion& version = reader.GetHeader().fileInfo.version;
+  view.major = version.m_byMajor;
+  view.minor = version.m_byMinor;
+  view.build = version.m_wBuild;
+  return view;
+}
+
+struct CNoticeRecorder {
+  CNoticeRecorder() { handle = NetSubscribeNotices(kNetNoticeSaveResult, &Record, this); }
+  ~CNoticeRecorder() { NetUnsubscribeNotices(handle); }
+  static void Record(const SNetNotice& notice, void* self) {
+    static_cast<CNoticeRecorder*>(self)->codes.push_back(notice.adwValues[1]);
+  }
+  DWORD handle = 0;
+  std::vector<DWORD> codes;
+};
+
+struct CConsoleLines : IConsoleOutputListener {
+  void OnConsoleOutput(const char* text) override { lines.emplace_back(text); }
+  bool Has(const char* text) const {
+    for (const std::string& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+bool HasName(const std::vector<std::string>& names, const char* name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+const std::vector<std::string> kSavedGameEntries = {
+    "FileHeader.xml", "GameControl.bin", "Weather.bin",         "Players.bin",
+    "Network.bin",    "StaticLightControl.bin", "W3EntityControl.bin", "GameServer.bin"};
+const std::vector<std::string> kReplayEntries = {"FileHeader.xml", "GameControl.bin", "Weather.bin",
+                                                 "Players.bin",    "Network.bin",     "StaticLightControl.bin"};
+
+}  // namespace
+
+TEST(GameControlSave, TemporaryNamesFollowTheExtension) {
+  struct SCase {
+    const char* path;
+    bool replay;
+    const char* temp;
+  };
+  const SCase cases[] = {
+      {"Battle", false, "Battle.sav.tmp"},         {"Battle.", false, "Battle.sav.tmp"},
+      {"Battle.xyz", false, "Battle.xyz.tmp"},     {"Battle", true, "Battle.rep.tmp"},
+      {"Battle.", true, "Battle.rep.tmp"},         {"Battle.sav", true, "Battle.sav.tmp"},
+      {"a.b\\Battle", false, "a.b\\Battle.sav.tmp"}, {"a.b/Battle.", true, "a.b/Battle.rep.tmp"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CGameControl::GameArchiveTempName(c.path, c.replay), c.temp);
+  }
+}
+
+TEST(GameControlSave, NothingIsSavedWhileNoGameRuns) {
+  SSaveFolders folders;
+  CGameControl session;
+  session.InitGame(true, false);
+  CNoticeRecorder notices;
+  EXPECT_EQ(session.SaveGame("Battle", nullptr), 0x80048003u);
+  EXPECT_EQ(session.SaveReplay("Battle", nullptr), 0x80048003u);
+  EXPECT_EQ(session.WriteGameArchive(nullptr, nullptr, false, true, nullptr), 0x80048003u);
+  EXPECT_EQ(session.SaveGame(nullptr, nullptr), 0x80048002u);
+  EXPECT_EQ(session.SaveGame("", nullptr), 0x80048002u);
+  EXPECT_EQ(session.SaveGame("/tmp/Battle", nullptr), 0x80048002u);
+  EXPECT_EQ(session.SaveGame("C:Battle", nullptr), 0x80048002u);
+  EXPECT_EQ(session.SaveGame("..\\Battle", nullptr), 0x80048002u);
+  EXPECT_EQ(session.SaveReplay("sub/Battle", nullptr), 0x80048002u);
+  EXPECT_EQ(notices.codes, (std::vector<DWORD>{0x80048003u, 0x80048003u, 0x80048002u, 0x80048002u, 0x80048002u,
+                                               0x80048002u, 0x80048002u, 0x80048002u}));
+  EXPECT_FALSE(fs::exists(folders.root / "profile" / "SavedGame"));
+  EXPECT_EQ(session.GetFlags() & GAMECONTROL_FLAG_REPLAYSAVED, 0u);
+  XxxGameSessionLink().SetSessionSettings(nullptr);
+}
+
+// A saved game of the running skirmish: its names, entries, header, the
+// profile's start parameters and notice 16; a replay with its copy.
+TEST(GameControlSave, SavedGamesAndReplaysHoldTheirEntries) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 5; ++i) g_pGameServer->Think();
+    GameModeParams params;
+    g_GameControl.SetStartParams(&params);
+    CNoticeRecorder notices;
+    struct SName {
+      const char* given;
+      const char* file;
+    };
+    for (const SName& n : {SName{"Battle", "Battle.sav"}, SName{"Dot.", "Dot.sav"}, SName{"Other.xyz", "Other.xyz"}}) {
+      CHILD_CHECK(g_GameControl.SaveGame(n.given, nullptr) == GAMECONTROL_OK);
+      const SArchiveView view = ViewArchive(folders.Single(n.file).string());
+      if (view.names != kSavedGameEntries)
+        for (const std::string& name : view.names) std::fprintf(stderr, "entry %s\n", name.c_str());
+      CHILD_CHECK(view.names == kSavedGameEntries);
+      CHILD_CHECK(view.type == "SavedGame" && view.major == 1 && view.minor == 0 && view.build == 0);
+    }
+    CHILD_CHECK(FilesIn(folders.Single("")) == (std::vector<std::string>{"Battle.sav", "Dot.sav", "Other.xyz"}));
+    CHILD_CHECK(params.GameMode == GAMECONTROL_MODE_SAVEDGAME);
+    CHILD_CHECK(std::string(params.GameFilePath.GetText()) == "$ProfilePath$SavedGame\\Singleplayer\\Other.xyz" ||
+                std::string(params.GameFilePath.GetText()) == "$ProfilePath$SavedGame/Singleplayer/Other.xyz" ||
+                std::string(params.GameFilePath.GetText()).find("Other.xyz") != std::string::npos);
+    CHILD_CHECK(notices.codes == (std::vector<DWORD>{GAMECONTROL_OK, GAMECONTROL_OK, GAMECONTROL_OK}));
+
+    // A replay: the first five entries, and a copy as the last replay.
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_REPLAYSAVED) == 0);
+    CHILD_CHECK(g_GameControl.SaveReplay("Match", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_REPLAYSAVED) != 0);
+    CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"LastReplay.rep", "Match.rep"}));
+    for (const char* file : {"Match.rep", "LastReplay.rep"}) {
+      const SArchiveView view = ViewArchive(folders.Replay(file).string());
+      CHILD_CHECK(view.names == kReplayEntries);
+      CHILD_CHECK(view.type == "Replay");
+    }
+    // "LastReplay" itself is written once, with no second copy.
+    fs::remove_all(folders.Replay(""));
+    CHILD_CHECK(g_GameControl.SaveReplay("LastReplay", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"LastReplay.rep"}));
+    g_GameControl.SetStartParams(nullptr);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A failure at any step leaves no temporary file and an existing final
+// file as it was.
+TEST(GameControlSave, FailuresLeaveNoTemporaryFile) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    const fs::path single = folders.Single("");
+    fs::create_directories(single);
+    {
+      std::ofstream old(single / "Kept.sav");
+      old << "old";
+    }
+    // A folder standing where the temporary file goes.
+    fs::create_directories(single / "Kept.sav.tmp" / "inside");
+    CHILD_CHECK(g_GameControl.SaveGame("Kept", nullptr) == GAMECONTROL_E_DELETEFAILED);
+    CHILD_CHECK(fs::file_size(single / "Kept.sav") == 3);
+    fs::remove_all(single / "Kept.sav.tmp");
+    // A final name that cannot be deleted (a folder with content): the
+    // temporary file goes again.
+    fs::create_directories(single / "Busy.sav" / "inside");
+    CHILD_CHECK(g_GameControl.SaveGame("Busy", nullptr) == GAMECONTROL_E_DELETEFAILED);
+    CHILD_CHECK(!fs::exists(single / "Busy.sav.tmp") && fs::is_directory(single / "Busy.sav" / "inside"));
+    // A file standing where the folder goes.
+    fs::remove_all(folders.root / "save");
+    {
+      std::ofstream file(folders.root / "save");
+      file << "x";
+    }
+    CHILD_CHECK(g_GameControl.SaveReplay("Match", nullptr) == GAMECONTROL_E_FOLDERFAILED);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_REPLAYSAVED) == 0);
+    CHILD_CHECK(FilesIn(single) == (std::vector<std::string>{"Busy.sav", "Kept.sav"}));
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameControlSave, ConsoleCommandsSayWhyTheyDoNotSave) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
+    CConsoleLines out;
+    g_pConsole->GetOutputListeners().Add(&out);
+    // A command's result 0 is the console's success.
+    CHILD_CHECK(g_pConsole->Execute("g_SaveGame Early") == GAMECONTROL_OK);
+    CHILD_CHECK(g_pConsole->Execute("g_SaveReplay Early") == GAMECONTROL_OK);
+    CHILD_CHECK(out.lines.size() == 2 && out.Has("Cannot save: game not started"));
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    struct SCase {
+      const char* line;
+      const char* text;
+    };
+    const SCase cases[] = {
+        {"g_SaveGame", "Usage: g_SaveGame <filename>"},
+        {"g_SaveReplay", "Usage: g_SaveReplay <filename>"},
+        {"g_SaveGame /tmp/Abs", "Filename must be relative"},
+        {"g_SaveReplay C:Abs", "Filename must be relative"},
+    };
+    for (const SCase& c : cases) {
+      out.lines.clear();
+      CHILD_CHECK(g_pConsole->Execute(c.line) == GAMECONTROL_OK);
+      if (!out.Has(c.text)) std::fprintf(stderr, "%s: no \"%s\"\n", c.line, c.text);
+      CHILD_CHECK(out.Has(c.text));
+    }
+    out.lines.clear();
+    CHILD_CHECK(g_pConsole->Execute("g_SaveGame ByCommand") == GAMECONTROL_OK);
+    CHILD_CHECK(g_pConsole->Execute("g_SaveReplay ByCommand") == GAMECONTROL_OK);
+    CHILD_CHECK(out.lines.empty());
+    CHILD_CHECK(fs::exists(folders.Single("ByCommand.sav")) && fs::exists(folders.Replay("ByCommand.rep")));
+    // A name that climbs out of the folder prints the code's text.
+    CHILD_CHECK(g_pConsole->Execute("g_SaveGame ..\\Up") == GAMECONTROL_OK);
+    CHILD_CHECK(out.lines.size() == 1);
+    g_pConsole->GetOutputListeners().RemoveValue(&out);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// What was saved starts again: a saved game continues at the saved frame
+// and refuses a replay; a replay starts and refuses every save.
+TEST(GameControlSave, SavedGameAndReplayStartAgain) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 30; ++i) g_pGameServer->Think();
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    CHILD_CHECK(g_GameControl.SaveGame("Again", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.SaveReplay("Again", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+
+    const std::string saved = folders.Single("Again.sav").string();
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(saved.c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+    const DWORD started = g_GameControl.StartGame();
+    if (started != 0) std::fprintf(stderr, "StartGame (saved): %#x\n", static_cast<unsigned>(started));
+    CHILD_CHECK(started == 0);
+    g_GameControl.SetStarted();
+    CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_SAVEDGAME);
+    CHILD_CHECK(g_GameControl.GetTotalNumGSFrames() == frame);
+    if (g_pGameServer->m_iServerFrame < frame)
+      std::fprintf(stderr, "frames: %d saved %d\n", static_cast<int>(g_pGameServer->m_iServerFrame),
+                   static_cast<int>(frame));
+    CHILD_CHECK(g_pGameServer->m_iServerFrame >= frame);
+    CHILD_CHECK(g_GameControl.SaveReplay("Loaded", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    CHILD_CHECK(g_GameControl.CheckSaveAllowed(true) == GAMECONTROL_E_NOTAVAILABLE);
+    CHILD_CHECK(g_GameControl.SaveGame("Again2", nullptr) == GAMECONTROL_OK);
+    // A loaded game leaves no last replay behind.
+    fs::remove_all(folders.Replay(""));
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("LastReplay.rep")));
+
+    const std::string replay = folders.Replay("Again.rep").string();
+    fs::create_directories(folders.Replay(""));
+    CHILD_CHECK(fs::exists(folders.root / "save"));
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Single("Again2.sav").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 10; ++i) g_pGameServer->Think();
+    CHILD_CHECK(g_GameControl.SaveReplay("Play", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Replay("Play.rep").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    const DWORD started = g_GameControl.StartGame();
+    if (started != 0) std::fprintf(stderr, "StartGame (replay): %#x\n", static_cast<unsigned>(started));
+    CHILD_CHECK(started == 0);
+    g_GameControl.SetStarted();
+    CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY);
+    CHILD_CHECK(g_GameControl.SaveGame("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    CHILD_CHECK(g_GameControl.SaveReplay("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    fs::remove_all(folders.Replay(""));
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("LastReplay.rep")));
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// EndGame leaves "LastReplay.rep" after a game from its scenario that ran,
+// but not once a replay was saved.
+TEST(GameControlSave, EndGameLeavesTheLastReplay) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    g_GameControl.EndGame();
+    CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"LastReplay.rep"}));
+    CHILD_CHECK(ViewArchive(folders.Replay("LastReplay.rep").string()).type == "Replay");
+    fs::remove_all(folders.Replay(""));
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CHILD_CHECK(g_GameControl.SaveReplay("Mine", nullptr) == GAMECONTROL_OK);
+    fs::remove(folders.Replay("LastReplay.rep"));
+    g_GameControl.EndGame();
+    CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"Mine.rep"}));
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The emergency save: the frame report into the log and the saved game,
+// with XML entries, as the crash output's "SavedGame.sav".
+struct SCapturedOutputs {
+  static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+    auto* self = static_cast<SCapturedOutputs*>(context);
+    if (std::strcmp(name, "SavedGame.sav") == 0)
+      self->saved.assign(static_cast<const BYTE*>(data.data), static_cast<const BYTE*>(data.data) + data.size);
+    return 0;
+  }
+  std::vector<BYTE> saved;
+};
+
+TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 40; ++i) g_pGameServer->Think();
+    const std::size_t start = XxxMainLogText().size();
+    CXxxCException fatal(0xC0000005u, nullptr);
+    g_GameControl.OnFatalException(fatal);
+    const std::string log = XxxMainLogText().substr(start);
+    char expected[160];
+    std::snprintf(expected, sizeof(expected), "GameServer FrameRate = 30\r\nGameServer FrameNum = %d / FrameLimit = ",
+                  static_cast<int>(g_pGameServer->m_iServerFrame));
+    if (log.find(expected) == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
+    CHILD_CHECK(log.find(expected) != std::string::npos);
+    CHILD_CHECK(log.find("\r\nGame Time = 0:") != std::string::npos && log.find("\r\nReal Time = ") != std::string::npos);
+    SCapturedOutputs outputs;
+    XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+    XxxFlushLog();
+    XxxSetLogSinkOverride(nullptr, nullptr);
+    CHILD_CHECK(!outputs.saved.empty());
+    CGameFileArchive reader;
+    reader.ReadArchiveHeaderFromMemory(outputs.saved.data(), static_cast<DWORD>(outputs.saved.size()), "SavedGame.sav");
+    std::vector<std::string> names;
+    for (const SFileInfo& info : reader.GetPackArchive()->GetDirectory()) names.emplace_back(info.strFileName.GetText());
+    CHILD_CHECK(names == (std::vector<std::string>{"FileHeader.xml", "GameControl.xml", "Weather.xml", "Players.xml",
+                                                   "Network.xml", "StaticLightControl.xml", "W3EntityControl.bin",
+                                                   "GameServer.bin"}));
+    CHILD_CHECK(std::string(reader.GetHeader().fileInfo.type.GetText()) == "SavedGame");
+    // No saved game leaves the crash's save behind on disk.
+    CHILD_CHECK(!fs::exists(folders.root / "profile" / "SavedGame"));
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Saved games and replays are shared between players: cut and damaged
+// copies of both fail their start with a result code, end the session
+// cleanly and leave a later start working.
+TEST(GameControlSave, DamagedSavedGamesAndReplaysFailCleanly) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 10; ++i) g_pGameServer->Think();
+    CHILD_CHECK(g_GameControl.SaveGame("Good", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.SaveReplay("Good", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+    for (const fs::path& good : {folders.Single("Good.sav"), folders.Replay("Good.rep")}) {
+      std::vector<char> bytes(fs::file_size(good));
+      std::ifstream(good, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      struct SDamage {
+        std::size_t at;
+        bool cut;
+      };
+      const std::size_t n = bytes.size();
+      const SDamage damages[] = {{0, true}, {20, true}, {n / 3, true}, {n - 1, true},
+                                 {10, false}, {n / 2, false}, {n - 10, false}};
+      for (const SDamage& d : damages) {
+        std::vector<char> copy = bytes;
+        if (d.cut)
+          copy.resize(d.at);
+        else
+          copy[d.at] = static_cast<char>(copy[d.at] ^ 0x5A);
+        const fs::path bad = good.parent_path() / ("Bad" + good.extension().string());
+        std::ofstream(bad, std::ios::binary).write(copy.data(), static_cast<std::streamsize>(copy.size()));
+        g_GameControl.InitGame(true, false);
+        DWORD code = g_GameControl.CreateGame(bad.string().c_str(), nullptr, -1, -1, nullptr);
+        if (code == GAMECONTROL_OK) code = g_GameControl.StartGame();
+        if (code == 0) {
+          // A flip in a packed byte the packer does not check may still
+          // load; the game then ends as any other.
+          g_GameControl.SetStarted();
+          fs::remove_all(folders.Replay("LastReplay.rep"));
+          g_GameControl.EndGame();
+        }
+        CHILD_CHECK(g_pGameServer == nullptr && g_GameControl.GetScenario() == nullptr);
+        CHILD_CHECK((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_RUNNING)) == 0);
+      }
+    }
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Single("Good.sav").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
