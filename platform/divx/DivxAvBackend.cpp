@@ -145,6 +145,8 @@ int64_t SDivxAvClip::Seek(void* opaque, int64_t offset, int whence) {
 }
 
 DWORD SDivxAvClip::Open(const char* pszName) {
+  // The libraries' own messages stay quiet: failures come back as results.
+  av_log_set_level(AV_LOG_QUIET);
   PFN_DIVXOPENCLIP opener = DivxGetClipOpener();
   if (opener == nullptr || !opener(pszName, &bytes) || bytes.pData == nullptr) return DIVX_E_NOFILE;
   auto* ioBuffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
@@ -204,7 +206,11 @@ DWORD SDivxAvClip::Open(const char* pszName) {
   if (pDecoder == nullptr) return DIVX_E_MEMORY;
   if (avcodec_parameters_to_context(pDecoder, parameters) < 0) return DIVX_E_FORMAT;
   pDecoder->thread_count = 1;
-  pDecoder->max_pixels = static_cast<int64_t>(parameters->width) * parameters->height;
+  // The decoder's pictures are the clip's, with the edges and alignment of
+  // its buffers and its scratch rows (a few hundred); anything larger is a
+  // damaged stream that would take memory beyond the clip's picture.
+  pDecoder->max_pixels =
+      static_cast<int64_t>(parameters->width + 256) * (std::max(parameters->height, 512) + 256);
   pDecoder->pkt_timebase = pStream->time_base;
   if (avcodec_open2(pDecoder, codec, nullptr) < 0) return DIVX_E_FORMAT;
   pPacket = av_packet_alloc();

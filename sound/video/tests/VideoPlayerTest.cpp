@@ -14,6 +14,10 @@
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/texture/W3Texture.h"
 #include "platform/divx/DivxMediaLib.h"
+#include "platform/dsound/DSoundBackend.h"
+#include "sound/device/SoundDevice.h"
+#include "sound/device/Voice.h"
+#include "sound/device/tests/SoundDeviceFixture.h"
 #include "sound/video/VideoPlayer.h"
 
 namespace {
@@ -152,6 +156,53 @@ TEST_F(VideoPlayerTest, WithoutASoundtrackTheClockRunsFromRestart) {
   EXPECT_EQ(m_Player.GetTime(), 123456u);
   m_Player.Pause();
   EXPECT_TRUE(m_Player.IsStopped());
+}
+
+TEST_F(VideoPlayerTest, TheSoundtrackClocksThePictureUntilItEnds) {
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  XxxDSoundNullRestoreDefaults();
+  se::CSoundDevice sound;
+  se::SDeviceFormat format;
+  format.dwSampleRate = 22050;
+  format.nBitsPerSample = 16;
+  ASSERT_EQ(sound.Init(format, nullptr), XXX_OK);
+  se::SVoiceFormat voiceFormat;
+  voiceFormat.dwSampleRate = 22050;
+  se::CVoice2D* voice = nullptr;
+  ASSERT_EQ(sound.Create2DVoice(voiceFormat, &voice), XXX_OK);
+  // A fifth of a second of sound.
+  const std::vector<BYTE> wave = sounddevtest::WaveImage(sounddevtest::Pattern(4410));
+  se::CSampleData* sample = nullptr;
+  ASSERT_EQ(sound.CreateSample(wave.data(), static_cast<DWORD>(wave.size()), &sample), XXX_OK);
+  ASSERT_EQ(m_Player.Open("Movies\\Intro.avi", m_pDevice, voice, sample), XXX_OK);
+  SetMicroseconds(5000000);
+  m_Player.Restart();
+  EXPECT_EQ(voice->GetPlayParams().fMaxDistance, 100.0f);
+  EXPECT_EQ(voice->GetPlayParams().bMuteAtMaxDistance, 1);
+  // Half of it played: the voice's time, whatever the clock says.
+  for (int i = 0; i < 4; ++i) {
+    XxxDSoundNullRender(sound.GetDirectSound(), 551);
+    sound.UpdateVoices();
+  }
+  XxxDSoundNullRender(sound.GetDirectSound(), 1);
+  sound.UpdateVoices();
+  SetMicroseconds(5777777);
+  ASSERT_TRUE(voice->IsPlaying());
+  EXPECT_EQ(m_Player.GetTime(), 100000u);
+  BYTE newFrame = 0;
+  ASSERT_EQ(m_Player.DecodeFrame(), XXX_OK);
+  m_Player.Update(&newFrame);
+  EXPECT_EQ(m_Player.GetFramesAdvanced(), 3u);
+  // The sound over, the clock goes on.
+  for (int i = 0; i < 20; ++i) {
+    XxxDSoundNullRender(sound.GetDirectSound(), 1000);
+    sound.UpdateVoices();
+  }
+  ASSERT_FALSE(voice->IsPlaying());
+  EXPECT_EQ(m_Player.GetTime(), 777777u);
+  m_Player.Close();
+  sound.Shutdown();
+  XxxDSoundNullRestoreDefaults();
 }
 
 TEST_F(VideoPlayerTest, ARefusalAtEachStepOfTheOpeningFailsAndLeavesNothing) {
