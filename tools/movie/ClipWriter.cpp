@@ -66,7 +66,8 @@ struct SWriter {
     }
   }
 
-  bool Drain(bool flushing) {
+  // Hands every packet the encoder has ready to the muxer.
+  bool Drain() {
     for (;;) {
       const int received = avcodec_receive_packet(encoder, packet);
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
@@ -75,7 +76,6 @@ struct SWriter {
       packet->stream_index = 0;
       if (av_interleaved_write_frame(format, packet) < 0) return false;
     }
-    (void)flushing;
   }
 
   SMemoryOutput output;
@@ -149,9 +149,9 @@ std::vector<BYTE> WriteClip(const SClipSpec& spec) {
     const int pitches[4] = {spec.nWidth * 4, 0, 0, 0};
     sws_scale(w.scaler, source, pitches, 0, spec.nHeight, w.frame->data, w.frame->linesize);
     w.frame->pts = k;
-    if (avcodec_send_frame(w.encoder, w.frame) < 0 || !w.Drain(false)) return {};
+    if (avcodec_send_frame(w.encoder, w.frame) < 0 || !w.Drain()) return {};
   }
-  if (avcodec_send_frame(w.encoder, nullptr) < 0 || !w.Drain(true)) return {};
+  if (avcodec_send_frame(w.encoder, nullptr) < 0 || !w.Drain()) return {};
   if (av_write_trailer(w.format) < 0) return {};
   avio_flush(w.io);
   return w.output.bytes;

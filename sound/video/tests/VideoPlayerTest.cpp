@@ -46,7 +46,9 @@ class VideoPlayerTest : public W3DeviceFixture {
   void TearDown() override {
     m_Player.Close();
     EXPECT_EQ(XxxDivxOpenClipCount(), 0);
-    if (m_pDevice != nullptr) EXPECT_EQ(m_pDevice->GetFirstUnnamedTexture(), nullptr);
+    if (m_pDevice != nullptr) {
+      EXPECT_EQ(m_pDevice->GetFirstUnnamedTexture(), nullptr);
+    }
     XxxSetPerformanceCounterSource(nullptr);
     XxxDivxFakeRestoreDefaults();
     XxxSetDivxBackend(EXxxDivxBackend::Real);
