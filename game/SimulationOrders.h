@@ -4,6 +4,9 @@
 // reported as "not available yet" when its frame comes; it runs nothing.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
@@ -12,10 +15,11 @@ struct SEntityType;
 struct SSimOrder;
 
 // Issues one order for the units (their live entities, in order) of the
-// player to the resolved target; `type` is the player's own copy of the
-// type the order names (null for an order without one).
+// player to the resolved target with the command flags (0 for a peer's
+// order, the computer players' flag for theirs); `type` is the player's own
+// copy of the type the order names (null for an order without one).
 using PFN_SIMISSUE = void (*)(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target,
-                              const SEntityType* type);
+                              const SEntityType* type, DWORD flags);
 
 struct SSimOrderKind {
   const char* pszName;
@@ -40,3 +44,10 @@ bool SimOrderNamesType(const SSimOrderKind& kind);
 // name, in which a '_' of the order's stands for a blank. Null when the
 // game has no such type.
 const SEntityType* FindSimOrderType(const SSimOrder& order);
+
+// Gives one order of a script: resolves its units and target (the script's
+// slots through slotOf), checks it and issues it with the flags to the
+// units that can take it. Each fault is handed to refuse with the order's
+// name; an order that no unit can take issues nothing.
+void GiveSimOrder(const SSimOrder& order, const std::function<WORD(WORD)>& slotOf, DWORD flags,
+                  const std::function<void(const char* name, const std::string& why)>& refuse);

@@ -15,8 +15,10 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
+#include "ai/AIPlayerHolder.h"
 #include "files/XxxLanguage.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "game/SimulationAi.h"
 #include "game/SimulationChecks.h"
 #include "game/SimulationFiles.h"
 #include "game/SimulationOrders.h"
@@ -64,7 +66,7 @@ constexpr int kSimPlayerSlots = 12;
 // The largest file a run reads (a save, a script, expected lines).
 constexpr std::size_t kSimMaxFileSize =
     kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers +
-    std::size_t{kSimSaveMaxTypeTables} + std::size_t{kSimSaveMaxPresentation};
+    std::size_t{kSimSaveMaxTypeTables} + std::size_t{kSimSaveMaxPresentation} + std::size_t{kSimSaveMaxAI};
 
 std::string SimJoin(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -119,12 +121,13 @@ bool SimParseLine(const std::string& line, LONG& frame, ULONGLONG (&pairs)[18]) 
 // run's: the random stream's pointer reads the state directly and is
 // compared as it stands; the other pairs are running sums that a loaded
 // game starts again, compared by their growth from one gathering to the
-// next; the two command sums add the ids of the commanded entities, which
-// a loaded game gives anew, and are not compared.
+// next; the three command sums (the players', the computer players' and the
+// server's own) add the ids of the commanded entities, which a loaded game
+// gives anew, and are not compared.
 enum : BYTE { kSimCompareGrowth = 0, kSimCompareDirect = 1, kSimCompareNone = 2 };
 constexpr BYTE kSimContinuedCompare[18] = {
     kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareDirect, kSimCompareNone,
-    kSimCompareGrowth, kSimCompareNone,   kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth,
+    kSimCompareNone,   kSimCompareNone,   kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth,
     kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth,
     kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth};
 
@@ -190,6 +193,9 @@ class CSimulationGame {
   bool Start();
   void End();
   void StartPeer();
+  // The computer players: a holder for each computer player of the
+  // scenario, following the scenario's script, or those of the save.
+  bool StartAIPlayers();
   void IssueOrders(LONG frame);
   void IssueOrder(const SSimOrder& order);
   bool Save(const std::string& name);
@@ -488,7 +494,54 @@ bool CSimulationGame::Start() {
       std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
     }
   }
+  if (!StartAIPlayers()) return false;
   StartPeer();
+  return true;
+}
+
+bool CSimulationGame::StartAIPlayers() {
+  ServerSide* side = m_pServer->m_pServerSide;
+  if (m_bFromSave) {
+    // A save of a run without computer players' entry had none.
+    if (m_Loaded.dwVersion != kSimSaveVersion) return true;
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.ai.size()),
+                m_Loaded.ai.empty() ? nullptr : m_Loaded.ai.data());
+    const DWORD result = ReadAIPlayers(reader, &ReadAIScriptOrders, side);
+    if (result != XXX_OK) {
+      ReportDamagedSave(result);
+      return false;
+    }
+  } else {
+    // As the game start makes them: the two neutral slots' and each
+    // computer player's; a scenario made from its description has no
+    // script.
+    const std::string script = AIScriptNameOfScenario(m_strScenario);
+    for (int slot = 0; slot < kPlayerSlotCount - 1; ++slot) {
+      SPlayerRecord& record = g_aPlayerRecords[slot];
+      const DWORD type = record.setup.dwType;
+      const bool computer = slot < kSimPlayerSlots && record.IsActive() &&
+                            (type == kPlayerTypeSkirmishAI || type == kPlayerTypeCampaignAI);
+      if (slot < kSimPlayerSlots && !computer) continue;
+      record.pAIHolder = new CAIPlayerHolder(slot, side);
+      if (!computer || m_strScenario.empty() || !m_Options.bComputerScripts) continue;
+      std::vector<std::string> faults;
+      const DWORD result = record.pAIHolder->LoadScript(script, &ReadAIScriptOrders, &faults);
+      for (const std::string& fault : faults) Report("simulate: %s %s", script.c_str(), fault.c_str());
+      if (result == XXX_E_BADFORMAT) {
+        Report("simulate: the script of computer player %d, \"%s\", cannot be read", slot, script.c_str());
+        return false;
+      }
+    }
+  }
+  for (SPlayerRecord& record : g_aPlayerRecords) {
+    if (record.pAIHolder == nullptr) continue;
+    // Each order given is reported beside the saves.
+    record.pAIHolder->m_OnOrder = [this](const CAIPlayerHolder& holder, std::size_t index) {
+      Report("simulate: frame %d: computer player %d gives %s line %d", static_cast<int>(m_pServer->m_iServerFrame),
+             holder.m_iSlot, holder.GetScriptName().c_str(), holder.GetScript()->GetLine(index));
+    };
+  }
   return true;
 }
 
@@ -586,6 +639,7 @@ void CSimulationGame::End() {
     XxxSetPerformanceCounterSource(nullptr);
     m_bPeer = false;
   }
+  DeleteAIPlayers();
   delete m_pServer;
   m_pServer = nullptr;
   if (m_bGlobals) NGameServerGlobals::Release();
@@ -606,93 +660,15 @@ void CSimulationGame::End() {
   g_SimResultLines.clear();
 }
 
-namespace {
-
-// The entities the order names, in its order (slots through the loaded
-// game's remap): each listed slot with the entity there (null for none),
-// or the player's live entities of the type.
-template <typename SlotOf>
-std::vector<SSimOrderUnit> SimSelectUnits(const SSimOrder& order, SlotOf slotOf) {
-  std::vector<SSimOrderUnit> units;
-  if (order.dwTypeId == 0) {
-    for (WORD saved : order.slots) {
-      const WORD slot = slotOf(saved);
-      SEntity* e = slot < kEntityTableSize ? g_pEntityTable[slot].Id.Resolve() : nullptr;
-      units.push_back({saved, e});
-    }
-    return units;
-  }
-  if (order.ucPlayer >= kPlayerSlotCount) return units;
-  int left = order.iTypeCount;
-  SEntityOwnerIterator it(order.ucPlayer);
-  std::vector<SEntity*> found;
-  while (SEntity* e = it.Next())
-    if (e->DeadTime == 0 && e->pType != nullptr && e->pType->etiIndex.dwUniqueId == order.dwTypeId)
-      found.push_back(e);
-  // Slot order, whatever order the think chain holds them in.
-  std::sort(found.begin(), found.end(), [](const SEntity* a, const SEntity* b) { return a->Id.wId < b->Id.wId; });
-  for (SEntity* e : found) {
-    if (left == 0) break;
-    units.push_back({e->Id.wId, e});
-    if (left > 0) --left;
-  }
-  return units;
-}
-
-}  // namespace
-
 void CSimulationGame::Refuse(const SSimOrder& order, const char* name, const std::string& why) {
   Report("simulate: script line %d: %s: %s", order.iLine, name, why.c_str());
   if (m_Options.bStopOnRefusal) m_bFailed = true;
 }
 
 void CSimulationGame::IssueOrder(const SSimOrder& order) {
-  const SSimOrderKind* kind = GetSimOrderKind(order.iOrder);
-  if (kind == nullptr) return;
-  if (kind->pfnIssue == nullptr) {
-    Refuse(order, kind->pszName, "not available yet");
-    return;
-  }
-  const SEntityType* type = nullptr;
-  if (SimOrderNamesType(*kind)) {
-    type = FindSimOrderType(order);
-    if (type == nullptr) {
-      Refuse(order, kind->pszName,
-             "player " + std::to_string(order.ucPlayer) + " has no type \"" +
-                 (order.dwOrderTypeId != 0 ? std::to_string(order.dwOrderTypeId) : order.strOrderType) + "\"");
-      return;
-    }
-  }
-  const std::vector<SSimOrderUnit> named = SimSelectUnits(order, [this](WORD slot) { return SlotOf(slot); });
-  SSimOrderTarget checked;
-  checked.kind = order.target.kind;
-  if (order.target.kind == SSimTarget::kEntity) {
-    checked.wSlot = order.target.wSlot;
-    const WORD slot = SlotOf(order.target.wSlot);
-    checked.pEntity = slot < kEntityTableSize ? g_pEntityTable[slot].Id.Resolve() : nullptr;
-  } else if (order.target.kind == SSimTarget::kCell) {
-    // A cell of the map the first unit stands on.
-    for (const SSimOrderUnit& unit : named) {
-      if (unit.pEntity == nullptr || unit.pEntity->DeadTime != 0) continue;
-      checked.cell.FromCell(unit.pEntity->mpPos.eidMap, order.target.x, order.target.y);
-      checked.cell.FloatFromCell();
-      checked.bCell = true;
-      break;
-    }
-  }
-  std::vector<std::string> faults;
-  const std::vector<SEntity*> taken = SimCheckOrder(order, *kind, named, checked, type, faults);
-  for (const std::string& fault : faults) Refuse(order, kind->pszName, fault);
-  if (taken.empty()) return;
-  CEntityRefArray units;
-  for (SEntity* e : taken) units.Add(NEntityRefs::ToRef(e->Id));
-  Complexid target;
-  if (checked.pEntity != nullptr) {
-    target.AssignEntityId(checked.pEntity->Id);
-  } else if (checked.bCell) {
-    target.AssignMapPos(checked.cell);
-  }
-  kind->pfnIssue(units, order, target, type);
+  GiveSimOrder(
+      order, [this](WORD slot) { return SlotOf(slot); }, 0,
+      [&](const char* name, const std::string& why) { Refuse(order, name, why); });
 }
 
 void CSimulationGame::IssueOrders(LONG frame) {
@@ -744,7 +720,13 @@ bool CSimulationGame::Save(const std::string& name) {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &presentation);
     SerializeTriggerPresentationState(writer);
   }
+  CXxxDArrayBase ai;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &ai);
+    WriteAIPlayers(writer);
+  }
   SSimSave save;
+  save.ai = SimStreamBytes(ai);
   save.strScenario = m_strScenario;
   save.typeTables = tables.GetBuffer();
   save.startBlock = SimStreamBytes(block);

@@ -40,6 +40,9 @@ struct SSimulationOptions {
   std::string strEntitiesPath;
   // Saves asked for on the command line: at the end of the frame, the file.
   std::vector<std::pair<LONG, std::string>> extraSaves;
+  // Whether the scenario's computer players follow its script
+  // ("Scenarios\<name>.ai"); off, the run's script speaks for them too.
+  bool bComputerScripts = true;
   // The last server frame to run to.
   LONG iLastFrame = 900;
   // The seed the starting peer picks the random start with.

@@ -104,7 +104,9 @@ std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
   }
   if (save.dwVersion != kSimSaveVersionWithoutPlayers && save.dwVersion != kSimSaveVersionWithoutTypeTables)
     SimSavePutPart(bytes, save.typeTables.data(), save.typeTables.size());
-  if (save.dwVersion == kSimSaveVersion) SimSavePutPart(bytes, save.presentation.data(), save.presentation.size());
+  if (save.dwVersion == kSimSaveVersion || save.dwVersion == kSimSaveVersionWithoutAI)
+    SimSavePutPart(bytes, save.presentation.data(), save.presentation.size());
+  if (save.dwVersion == kSimSaveVersion) SimSavePutPart(bytes, save.ai.data(), save.ai.size());
   SimSavePutDword(bytes, XxxCrc32(bytes.data(), bytes.size(), nullptr));
   return bytes;
 }
@@ -119,6 +121,7 @@ struct SSimSaveParts {
   std::size_t server = 0, serverLength = 0;
   std::size_t tables = 0, tablesLength = 0;
   std::size_t presentation = 0, presentationLength = 0;
+  std::size_t ai = 0, aiLength = 0;
   std::vector<SSimSavePlayer> players;
 };
 
@@ -131,7 +134,8 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   DWORD version = 0;
   if (!in.Dword(&version)) return XXX_E_STREAMREAD;
   if (version != kSimSaveVersion && version != kSimSaveVersionWithoutPlayers &&
-      version != kSimSaveVersionWithoutTypeTables && version != kSimSaveVersionWithoutPresentation)
+      version != kSimSaveVersionWithoutTypeTables && version != kSimSaveVersionWithoutPresentation &&
+      version != kSimSaveVersionWithoutAI)
     return XXX_E_VERSIONTOONEW;
   const BYTE* name = nullptr;
   const BYTE* block = nullptr;
@@ -139,12 +143,14 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   const BYTE* players = nullptr;
   const BYTE* tables = nullptr;
   const BYTE* presentation = nullptr;
+  const BYTE* ai = nullptr;
   DWORD nameLength = 0;
   DWORD blockLength = 0;
   DWORD serverLength = 0;
   DWORD playersLength = 0;
   DWORD tablesLength = 0;
   DWORD presentationLength = 0;
+  DWORD aiLength = 0;
   DWORD result = SimSaveReadPart(in, kSimSaveMaxName, &name, &nameLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxStartBlock, &block, &blockLength);
   if (result == 0) result = SimSaveReadPart(in, kSimSaveMaxServer, &server, &serverLength);
@@ -152,8 +158,9 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
     result = SimSaveReadPart(in, kSimSaveMaxPlayers, &players, &playersLength);
   if (result == 0 && version != kSimSaveVersionWithoutPlayers && version != kSimSaveVersionWithoutTypeTables)
     result = SimSaveReadPart(in, kSimSaveMaxTypeTables, &tables, &tablesLength);
-  if (result == 0 && version == kSimSaveVersion)
+  if (result == 0 && (version == kSimSaveVersion || version == kSimSaveVersionWithoutAI))
     result = SimSaveReadPart(in, kSimSaveMaxPresentation, &presentation, &presentationLength);
+  if (result == 0 && version == kSimSaveVersion) result = SimSaveReadPart(in, kSimSaveMaxAI, &ai, &aiLength);
   if (result != 0) return result;
   const std::size_t covered = in.pos;
   DWORD crc = 0;
@@ -175,6 +182,8 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   parts.tablesLength = tablesLength;
   parts.presentation = presentation != nullptr ? static_cast<std::size_t>(presentation - data) : 0;
   parts.presentationLength = presentationLength;
+  parts.ai = ai != nullptr ? static_cast<std::size_t>(ai - data) : 0;
+  parts.aiLength = aiLength;
   return 0;
 }
 
@@ -186,6 +195,7 @@ void SimSaveTakeParts(const BYTE* data, SSimSaveParts& parts, SSimSave& save) {
   save.players = std::move(parts.players);
   save.typeTables.assign(data + parts.tables, data + parts.tables + parts.tablesLength);
   save.presentation.assign(data + parts.presentation, data + parts.presentation + parts.presentationLength);
+  save.ai.assign(data + parts.ai, data + parts.ai + parts.aiLength);
 }
 
 }  // namespace

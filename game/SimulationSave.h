@@ -11,12 +11,13 @@
 
 inline constexpr char kSimSaveMagic[8] = {'V', 'S', 'I', 'M', 'S', 'A', 'V', 'E'};
 // Version 2 adds the players' part, version 3 the players' type tables,
-// version 4 the trigger presentation state; version 1 to 3 files (without
-// them) are read.
-inline constexpr DWORD kSimSaveVersion = 4;
+// version 4 the trigger presentation state, version 5 the computer players'
+// entry; version 1 to 4 files (without them) are read.
+inline constexpr DWORD kSimSaveVersion = 5;
 inline constexpr DWORD kSimSaveVersionWithoutPlayers = 1;
 inline constexpr DWORD kSimSaveVersionWithoutTypeTables = 2;
 inline constexpr DWORD kSimSaveVersionWithoutPresentation = 3;
+inline constexpr DWORD kSimSaveVersionWithoutAI = 4;
 // The players' part: a count (at most the 15 player slots), then per player
 // its slot and its resources record: the amounts, the amounts committed to
 // waiting production and those in use, four floats each.
@@ -36,8 +37,11 @@ inline constexpr DWORD kSimSaveMaxTypeTables = 64u * 1024u * 1024u;
 // in-game animation state and the quest list, which trigger conditions
 // read).
 inline constexpr DWORD kSimSaveMaxPresentation = 64u * 1024u * 1024u;
-// Magic, version, six lengths and the CRC-32.
-inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 6 * 4 + 4;
+// The computer players' entry (WriteAIPlayers: each holder's script and
+// the orders it has given).
+inline constexpr DWORD kSimSaveMaxAI = 1024u * 1024u;
+// Magic, version, seven lengths and the CRC-32.
+inline constexpr std::size_t kSimSaveFixedSize = 8 + 4 + 7 * 4 + 4;
 
 // One player's resources record as the save holds it.
 struct SSimSavePlayer {
@@ -58,8 +62,10 @@ struct SSimSave {
   std::vector<SSimSavePlayer> players;
   // The players' type tables (version 3 on; empty before).
   std::vector<BYTE> typeTables;
-  // The trigger presentation state (version 4; empty before).
+  // The trigger presentation state (version 4 on; empty before).
   std::vector<BYTE> presentation;
+  // The computer players' entry (version 5; empty before).
+  std::vector<BYTE> ai;
 };
 
 // The file's bytes.

@@ -1,10 +1,15 @@
 // The computer players of a starting game and the players' handicap
 // factors.
 #include <new>
+#include <string>
+#include <vector>
 
 #include "ai/AIPlayerHolder.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "game/SimulationAi.h"
+#include "game/session/GameControl.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "gameserver/server/GameServer.h"
@@ -23,16 +28,30 @@ float DifficultyFactor(LONG difficulty) {
   }
 }
 
-void CreateHolder(int id) {
+ServerSide* AiServerSide() { return g_pGameServer != nullptr ? g_pGameServer->m_pServerSide : nullptr; }
+
+// The holder of the slot; a computer player of the game's players follows
+// the scenario's script when the data set has one.
+void CreateHolder(int id, const std::string& script) {
   SPlayerRecord* slot = CPlayer::Get(id)->SlotRecord();
   if (slot == nullptr) return;
   delete slot->pAIHolder;
   slot->pAIHolder = nullptr;
-  ServerSide* side = g_pGameServer != nullptr ? g_pGameServer->m_pServerSide : nullptr;
   try {
-    slot->pAIHolder = new CAIPlayerHolder(id, side);
+    slot->pAIHolder = new CAIPlayerHolder(id, AiServerSide());
   } catch (std::bad_alloc&) {
     throw CXxxException(XXX_E_OUTOFMEMORY);
+  }
+  if (script.empty() || id >= kPlayerNormalCount) return;
+  std::vector<std::string> faults;
+  const DWORD result = slot->pAIHolder->LoadScript(script, &ReadAIScriptOrders, &faults);
+  if (result == XXX_OK)
+    XxxLog("AI player %d follows \"%s\" (%u orders)", id, script.c_str(),
+           static_cast<unsigned>(slot->pAIHolder->GetScript()->GetCount()));
+  // Without a readable script the computer player gives no orders.
+  if (result == XXX_E_BADFORMAT) {
+    XxxLog("AI player %d: the script \"%s\" is refused", id, script.c_str());
+    for (const std::string& fault : faults) XxxLog("AI player %d: %s: %s", id, script.c_str(), fault.c_str());
   }
 }
 
@@ -56,15 +75,23 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   RebuildVisionLists();
   RebuildControlLists();
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
-  // A saved game's computer players are the AI's own state.
-  if (stream != nullptr) return;
-  CreateHolder(kPlayerNeutralPassive);
-  CreateHolder(kPlayerNeutralHostile);
+  // A saved game's computer players are the AI's own state: its entry
+  // makes them again.
+  if (stream != nullptr) {
+    const DWORD result = ReadAIPlayers(*stream, &ReadAIScriptOrders, AiServerSide());
+    if (result != XXX_OK) throw CXxxException(result);
+    return;
+  }
+  const std::string script = AIScriptNameOfScenario(g_GameControl.GetScenarioPathRel().GetText() != nullptr
+                                                        ? g_GameControl.GetScenarioPathRel().GetText()
+                                                        : "");
+  CreateHolder(kPlayerNeutralPassive, std::string());
+  CreateHolder(kPlayerNeutralHostile, std::string());
   for (int id = 0; id < kPlayerNormalCount; ++id) {
     const CPlayer& p = s_aTable[id];
     const DWORD type = p.GetType();
     if (!p.HasFlag(kPlayerFlagExisting) || (type != kPlayerTypeSkirmishAI && type != kPlayerTypeCampaignAI)) continue;
     if (g_PlayerSession.IsTeamMelee() && !p.HasFlag(kPlayerFlagTeamLeader)) continue;
-    CreateHolder(id);
+    CreateHolder(id, script);
   }
 }

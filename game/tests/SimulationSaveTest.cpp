@@ -59,6 +59,17 @@ std::vector<BYTE> SimSaveFixtureWithPresentation() {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
   return bytes;
 }
+// The version 5 file: the version 4 parts, then the computer players'
+// entry of 5 bytes (version 1, no holders).
+std::vector<BYTE> SimSaveFixtureWithAI() {
+  std::vector<BYTE> bytes = SimSaveFixtureWithPresentation();
+  bytes.resize(bytes.size() - 4);
+  bytes[8] = 5;
+  for (BYTE b : {5, 0, 0, 0, 1, 0, 0, 0, 0}) bytes.push_back(b);
+  const DWORD crc = XxxCrc32(bytes.data(), bytes.size(), nullptr);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(crc >> (8 * i)));
+  return bytes;
+}
 // Where the players' part's count and its first slot lie.
 constexpr std::size_t kSimSaveFixtureCount = 38;
 constexpr std::size_t kSimSaveFixtureSlot = 39;
@@ -98,12 +109,13 @@ TEST(SimulationSave, TheHandMadeFileWithPlayersReadsAndTheWriterMakesTheSameByte
   EXPECT_EQ(first.dwVersion, 1u);
   EXPECT_TRUE(first.players.empty());
   EXPECT_TRUE(first.typeTables.empty());
-  // A new save is written as version 4, its players' part, its type tables
-  // and its presentation state even when empty.
+  // A new save is written as version 5, its players' part, its type
+  // tables, its presentation state and its computer players' entry even
+  // when empty.
   SSimSave fresh;
   const std::vector<BYTE> written = BuildSimulationSave(fresh);
   ASSERT_EQ(written.size(), kSimSaveFixedSize + 1);
-  EXPECT_EQ(written[8], 4);
+  EXPECT_EQ(written[8], 5);
 }
 
 TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameBytes) {
@@ -131,6 +143,38 @@ TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameB
     SSimSave read;
     EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), read), XXX_E_BADFORMAT) << length;
     EXPECT_TRUE(read.typeTables.empty());
+  }
+}
+
+TEST(SimulationSave, TheHandMadeFileWithTheComputerPlayersReadsAndTheWriterMakesTheSameBytes) {
+  const std::vector<BYTE> fixture = SimSaveFixtureWithAI();
+  SSimSave save;
+  ASSERT_EQ(ReadSimulationSave(fixture.data(), fixture.size(), save), 0u);
+  EXPECT_EQ(save.dwVersion, 5u);
+  EXPECT_EQ(save.presentation, (std::vector<BYTE>{0xD1, 0xD2, 0xD3}));
+  EXPECT_EQ(save.ai, (std::vector<BYTE>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(BuildSimulationSave(save), fixture);
+  // A version 4 file has no entry and is written back without it.
+  const std::vector<BYTE> older = SimSaveFixtureWithPresentation();
+  SSimSave fourth;
+  ASSERT_EQ(ReadSimulationSave(older.data(), older.size(), fourth), 0u);
+  EXPECT_EQ(fourth.dwVersion, 4u);
+  EXPECT_TRUE(fourth.ai.empty());
+  EXPECT_EQ(BuildSimulationSave(fourth), older);
+  // The entry's length past its limit is refused before its bytes; at the
+  // limit, with fewer bytes than it names, it is a read error.
+  const std::size_t lengthAt = fixture.size() - 4 - 5 - 4;
+  const struct {
+    DWORD length;
+    DWORD code;
+  } cases[] = {{kSimSaveMaxAI + 1, XXX_E_BADFORMAT}, {kSimSaveMaxAI, XXX_E_STREAMREAD}, {6, XXX_E_STREAMREAD}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> bytes = fixture;
+    for (int i = 0; i < 4; ++i) bytes[lengthAt + i] = static_cast<BYTE>(c.length >> (8 * i));
+    SimSaveFixCrc(bytes);
+    SSimSave damaged;
+    EXPECT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), damaged), c.code) << c.length;
+    EXPECT_TRUE(damaged.ai.empty());
   }
 }
 
@@ -264,7 +308,7 @@ TEST(SimulationSave, DamagedFilesGiveTheirCodes) {
     DWORD code;
   } cases[] = {
       {"magic", 0, 'W', true, XXX_E_BADFORMAT},
-      {"version 5", 8, 5, true, XXX_E_VERSIONTOONEW},
+      {"version 6", 8, 6, true, XXX_E_VERSIONTOONEW},
       {"version 0", 8, 0, true, XXX_E_VERSIONTOONEW},
       {"a zero byte in the name", 17, 0, true, XXX_E_BADFORMAT},
       {"a start-block byte without a new CRC", 25, -1, false, XXX_E_BADFORMAT},

@@ -106,6 +106,21 @@ unsigned long long SkirmishPair(const std::string& line, int index) {
 
 long SkirmishFrame(const std::string& line) { return std::stol(line.substr(0, line.find(' '))); }
 
+// The computer player's orders a run reported, from the frame on: "<frame>
+// line <n>" each.
+std::vector<std::string> SkirmishAIOrders(const std::string& errors, long from = 0) {
+  std::vector<std::string> orders;
+  std::istringstream in(errors);
+  const std::string mark = ": computer player 1 gives Scenarios\\Skirmish.ai line ";
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find(mark);
+    if (line.rfind("simulate: frame ", 0) != 0 || at == std::string::npos) continue;
+    const std::string frame = line.substr(16, at - 16);
+    if (std::stol(frame) >= from) orders.push_back(frame + " line " + line.substr(at + mark.size()));
+  }
+  return orders;
+}
+
 using SkirmishRun = SkirmishTest;
 
 TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
@@ -161,6 +176,16 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
             "player 1 units 5 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
+  // Player 1's orders are the computer player's, from Scenarios\Skirmish.ai:
+  // each line when its frame comes (the think at the end of the frame), in
+  // both runs alike, summed apart from the players' orders.
+  const std::vector<std::string> orders = SkirmishAIOrders(first.errors);
+  EXPECT_EQ(orders, SkirmishAIOrders(second.errors));
+  EXPECT_EQ(orders, (std::vector<std::string>{"40 line 18", "40 line 34", "60 line 29", "90 line 21", "91 line 22",
+                                              "150 line 25", "280 line 30", "300 line 35", "320 line 36",
+                                              "900 line 39", "920 line 40", "1300 line 26", "1380 line 41",
+                                              "1380 line 42", "2200 line 45", "3000 line 49"}));
+  EXPECT_NE(SkirmishPair(first.lines.front(), 5), SkirmishPair(first.lines.back(), 5));
   EXPECT_EQ(first.errors.find("not available yet"), std::string::npos) << first.errors;
   EXPECT_EQ(first.errors.find("has no type"), std::string::npos) << first.errors;
   EXPECT_EQ(first.errors.find("script line"), std::string::npos) << first.errors;
@@ -227,16 +252,17 @@ TEST_F(SkirmishRun, TheSwordsmenEnterTheirWatchTowersAndLeaveThem) {
   }
 }
 
-// The two command sums (pairs 4 and 6: the players' orders and the game
-// server's own) add the ids of the commanded entities and targets, and a
+// The three command sums (pairs 4, 5 and 6: the players' orders, the
+// computer player's and the game server's own) add the ids of the
+// commanded entities and targets, and a
 // loaded game makes its entities anew in other slots with other unique
 // numbers: an order to the same units adds another amount after a load.
 // What both runs must share is when orders are given: a gathering's growth
-// of each of the two sums is zero in the continued run exactly where it is
+// of each of the three sums is zero in the continued run exactly where it is
 // zero in the uninterrupted one.
 bool SkirmishOrdersAlike(const std::string& loadedBefore, const std::string& loaded, const std::string& wholeBefore,
                          const std::string& whole) {
-  for (const int pair : {4, 6})
+  for (const int pair : {4, 5, 6})
     if ((SkirmishPair(loaded, pair) == SkirmishPair(loadedBefore, pair)) !=
         (SkirmishPair(whole, pair) == SkirmishPair(wholeBefore, pair)))
       return false;
@@ -246,7 +272,7 @@ bool SkirmishOrdersAlike(const std::string& loadedBefore, const std::string& loa
 // A run saved at `frame` (one past a gathering, so that both runs gather on
 // the same frames) and continued in a fresh process. From the second
 // gathering on: the random pointer as it stands, the growth of every
-// running sum from one gathering to the next but the two command sums, and
+// running sum from one gathering to the next but the three command sums, and
 // for those whether they grew at all (SkirmishOrdersAlike).
 class SkirmishContinued : public SkirmishTest {
  protected:
@@ -288,7 +314,7 @@ class SkirmishContinued : public SkirmishTest {
     for (std::size_t i = 1; i < std::min(count, tail.size()); ++i) {
       EXPECT_EQ(SkirmishPair(runs.loaded.lines[i], 3), SkirmishPair(tail[i], 3)) << i;
       for (int pair = 0; pair < 18; ++pair) {
-        if (pair == 3 || pair == 4 || pair == 6) continue;
+        if (pair == 3 || pair == 4 || pair == 5 || pair == 6) continue;
         EXPECT_EQ(SkirmishPair(runs.loaded.lines[i], pair) - SkirmishPair(runs.loaded.lines[i - 1], pair),
                   SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
             << "gathering " << i << " pair " << pair;
@@ -322,7 +348,7 @@ class SkirmishContinued : public SkirmishTest {
       if (SkirmishPair(runs.loaded.lines[i], 3) != SkirmishPair(tail[i], 3)) return false;
       if (i == 0) continue;
       for (int pair = 0; pair < 18; ++pair) {
-        if (pair == 3 || pair == 4 || pair == 6) continue;
+        if (pair == 3 || pair == 4 || pair == 5 || pair == 6) continue;
         if (SkirmishPair(runs.loaded.lines[i], pair) - SkirmishPair(runs.loaded.lines[i - 1], pair) !=
             SkirmishPair(tail[i], pair) - SkirmishPair(tail[i - 1], pair))
           return false;
@@ -361,6 +387,20 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
     EXPECT_NE(loadedGrowth, 0u) << i;
   }
   EXPECT_GT(differing, 0);
+}
+
+// Saved at frame 1,351, half way through the computer player's script
+// (before its attack on a swordsman of player 0 named by slot and its
+// self-kill of two archers named by slot): the continued game reads the
+// script again, gives the same orders at the same frames to the same
+// entities in their new slots, and agrees with the uninterrupted one.
+TEST_F(SkirmishContinued, SavedHalfWayThroughTheComputersScriptItGivesTheSameOrders) {
+  const SPair runs = RunBoth(1351);
+  ExpectAgreesToTheEnd(runs, 55u);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> after = SkirmishAIOrders(runs.whole.errors, 1351);
+  EXPECT_EQ(after, (std::vector<std::string>{"1380 line 41", "1380 line 42", "2200 line 45", "3000 line 49"}));
+  EXPECT_EQ(SkirmishAIOrders(runs.loaded.errors), after);
 }
 
 // Saved at frame 301, while each town hall trains its peasant, each
@@ -725,6 +765,8 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     SSimulationOptions options = Options(1100);
     options.strScriptPath.clear();
     options.strScriptText = "40 0 13 move 122,122\n40 1 27 move 126,126\n";
+    // Player 1's archer goes where this script sends it, nowhere else.
+    options.bComputerScripts = false;
     std::FILE* out = std::fopen((m_Folder / "types.out").c_str(), "wb");
     std::FILE* err = std::fopen((m_Folder / "types.err").c_str(), "wb");
     CSimulation run(options, out, err);

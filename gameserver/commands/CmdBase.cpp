@@ -511,8 +511,10 @@ namespace {
 // or wait for its site), and the continued game needs each of them: a
 // unit asked to make room only gets a passive move while its head command
 // is not one already, and the automatic targeting looks only while the
-// head command is a move. The computer players' orders are theirs.
-bool CmdControlKeepsOnSave(const CmdBase& command) { return !command.HasFlag(kCmdFlagAICommand); }
+// head command is a move. The computer players' orders are kept too: the
+// computer players follow scripts that give each order once, and nothing
+// gives a loaded game's units their orders again.
+bool CmdControlKeepsOnSave(const CmdBase&) { return true; }
 
 }  // namespace
 

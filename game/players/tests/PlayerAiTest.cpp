@@ -9,8 +9,10 @@
 
 #include "ai/AIPlayerHolder.h"
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/MemoryStream.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "files/PropertyArchive.h"
 #include "game/players/tests/PlayerTestSupport.h"
 
@@ -40,8 +42,8 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
        {false, true, true, false, true, false, false, false, false, false, false, false, true, true}},
       {"team melee: leaders only", kGameTypeTeamMelee, false,
        {false, true, false, false, false, false, false, false, false, false, false, false, true, true}},
-      {"saved game: the AI's own state", kGameTypeMelee, true,
-       {false, false, false, false, false, false, false, false, false, false, false, false, false, false}},
+      {"saved game: the AI's own entry (the neutrals' holders)", kGameTypeMelee, true,
+       {false, false, false, false, false, false, false, false, false, false, false, false, true, true}},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,9 +56,10 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
     Join(4, kPlayerTypeSkirmishAI, 2);
     // A computer player's slot that nobody plays.
     P(5).SetType(kPlayerTypeSkirmishAI);
+    // The entry: version 1, holders for slots 12 and 13 without scripts.
+    BYTE entry[] = {0x01, 0x00, 0x00, 0x00, 0x02, 0x0C, 0x00, 0x00, 0x0D, 0x00, 0x00};
     CXxxMemStream stream;
-    BYTE none = 0;
-    stream.Open(CXxxMemStream::kModeRead, 0, &none);
+    stream.Open(CXxxMemStream::kModeRead, sizeof entry, entry);
     CPlayer::InitAiPlayers(c.stream ? &stream : nullptr);
     for (int id = 0; id < 14; ++id) {
       EXPECT_EQ(HasHolder(id), c.expected[static_cast<size_t>(id)]) << id;
@@ -65,6 +68,21 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
       }
     }
   }
+}
+
+TEST_F(PlayerAiTest, ADamagedEntryOfASavedGameFailsTheStartWithItsCode) {
+  CPlayer::InitGame();
+  Join(1, kPlayerTypeSkirmishAI, 1);
+  BYTE entry[] = {0x01, 0x00, 0x00, 0x00, 0x01, 0x0C};
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeRead, sizeof entry, entry);
+  try {
+    CPlayer::InitAiPlayers(&stream);
+    ADD_FAILURE() << "the cut entry was read";
+  } catch (CXxxCException& e) {
+    EXPECT_EQ(e.GetCode(), XXX_E_STREAMREAD);
+  }
+  for (int id = 0; id < kPlayerSlotCount; ++id) EXPECT_EQ(g_aPlayerRecords[id].pAIHolder, nullptr) << id;
 }
 
 TEST_F(PlayerAiTest, HandicapScalesWithTheSkirmishDifficulty) {

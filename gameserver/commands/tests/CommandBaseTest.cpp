@@ -306,7 +306,7 @@ TEST_F(CommandBase, AnEmptyListIsTheEndMarkAlone) {
   EXPECT_EQ(t.Living(), 0u);
 }
 
-TEST_F(CommandBase, TheComputerPlayersOrdersAreNotSaved) {
+TEST_F(CommandBase, EveryOriginsOrdersAreSaved) {
   SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
   const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
   const Complexid to = t.At(30, 30);
@@ -321,7 +321,7 @@ TEST_F(CommandBase, TheComputerPlayersOrdersAreNotSaved) {
   for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
     loaded.push_back(static_cast<CmdBase*>(at)->m_dwFlags);
   std::sort(loaded.begin(), loaded.end());
-  EXPECT_EQ(loaded, (std::vector<DWORD>{0, kCmdFlagGSCommand, kCmdFlagScenarioTrigger}));
+  EXPECT_EQ(loaded, (std::vector<DWORD>{0, kCmdFlagAICommand, kCmdFlagGSCommand, kCmdFlagScenarioTrigger}));
 }
 
 // Little-endian bytes of a hand-made command list.
@@ -354,13 +354,10 @@ struct SCmdHandBytes {
 
 // A unit asked to make room is given a passive move by the server: the
 // save carries it (its head command decides whether the unit is asked
-// again), while a computer player's order stays out. Its record is the
-// base record alone, made here by hand from the layout.
-TEST_F(CommandBase, TheServersPassiveMovesAreSavedAndNoComputerPlayersOrder) {
+// again). Its record is the base record alone, made here by hand from the
+// layout.
+TEST_F(CommandBase, TheServersPassiveMovesAreSaved) {
   SEntity* unit = t.Spawn(TT_SOLDIER, 10, 10);
-  const CEntityRefArray ids = CCommandTestWorld::Ids({unit});
-  const Complexid to = t.At(30, 30);
-  t.Container()->Queue(new CmdMove(t.Control(), &ids, 1, 0, &to, 0, kCmdFlagAICommand, 0, 0.0f, 0.0f));
   t.Container()->IssuePassiveMove(CommandContainer::Alone(unit), 1, 0, kCmdFlagGSCommand | kCmdFlagPrev);
   CmdBase* passive = nullptr;
   for (CThinker* at = t.Control()->GetFirstThinker(); at != nullptr; at = at->GetNextInControl())
