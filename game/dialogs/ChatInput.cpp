@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "core/containers/XxxString.h"
+#include "files/Console.h"
+#include "game/dialogs/ChatText.h"
+#include "game/interface/UiConsole.h"
 #include "game/interface/UiMessages.h"
 #include "game/players/Player.h"
 #include "gui/Gui.h"
@@ -18,7 +21,8 @@ CChatInput* g_pChatInput = nullptr;
 
 void DefaultChatSend(int recipient, const char* line) {
   if (recipient < 0) return;
-  ui::SendChatText(static_cast<DWORD>(recipient), line);
+  // Cut here on a character boundary: the sender's own cut counts bytes.
+  ui::SendChatText(static_cast<DWORD>(recipient), CutUtf8(line != nullptr ? line : "", kChatLineMax).c_str());
 }
 
 PFN_CHATSEND g_pfnChatSend = &DefaultChatSend;
@@ -75,6 +79,7 @@ CChatInput::CChatInput()
   const SRect client = GetClientRect();
   m_pInputField = new CGuiTextBox("InputField", SRect{0, 0, client.Width(), client.Height()});
   AddChild(m_pInputField);
+  m_pInputField->SetMultiline(false);
   m_pPrompt = new CGuiLabel("ChatPrompt", SRect{0, 0, 0, 35});
   AddChild(m_pPrompt);
   m_pInputField->m_EnterPressed.Add(&m_EnterSink);
@@ -125,7 +130,11 @@ void CChatInput::SetVisible(bool visible) {
     }
     GuiSetFocus(m_pInputField);
     GuiProcessKeyQueue();
+    // Ahead of the console's key bindings, so that no bound key runs its
+    // command while a line is typed: the console's hook goes behind.
+    if (g_pConsole != nullptr) g_pConsole->ReleaseGameGui(false);
     GuiGetKeyHooks().Add(&m_KeySink);
+    if (g_pConsole != nullptr) g_pConsole->InitGameGui();
   } else {
     if (desktop != nullptr && GetParent() == desktop) desktop->RemoveChild(this);
     if (GuiGetFocus() == m_pInputField) GuiSetFocus(nullptr);
@@ -133,7 +142,15 @@ void CChatInput::SetVisible(bool visible) {
   }
 }
 
+void CChatInput::FollowChatCommand() {
+  const int code = ui::GetChatRecipient();
+  if (code == m_iCommandRecipient) return;
+  m_iCommandRecipient = code;
+  if (code >= 0) SetRecipient(code);
+}
+
 INT CChatInput::Draw() {
+  FollowChatCommand();
   GuiSetFocus(m_pInputField);
   return CGuiWindow::Draw();
 }
@@ -150,6 +167,7 @@ INT CChatInput::OnKey(SGuiKeyEvent event, INT down) {
 }
 
 INT CChatInput::OnEnter(CGuiTextBox*, const char* line) {
+  FollowChatCommand();
   std::string text = line != nullptr ? line : "";
   g_pfnChatSend(m_iRecipient, text.c_str());
   m_pInputField->Clear();

@@ -44,7 +44,12 @@ class CChatInput : public CGuiWindow {
   CGuiLabel* GetPrompt() const { return m_pPrompt; }
 
  private:
+  // The chat commands name the recipient after showing the window: it is
+  // taken when it changes.
+  void FollowChatCommand();
+
   int m_iRecipient = -1;
+  int m_iCommandRecipient = -1;
   CGuiTextBox* m_pInputField = nullptr;
   CGuiLabel* m_pPrompt = nullptr;
   CEventSink<INT, SGuiKeyEvent, INT> m_KeySink;

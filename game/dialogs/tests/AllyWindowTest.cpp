@@ -9,6 +9,7 @@
 #include "game/dialogs/AllyWindow.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
 #include "game/settings/GameSettings.h"
+#include "game/players/PlayerSession.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/controls/GuiLabel.h"
 
@@ -52,6 +53,7 @@ class AllyWindowTest : public GameDialogFixture {
     Make(3, kPlayerTypeHuman, kPlayerLocal, "Couch");
     Make(4, kPlayerTypeCampaignAI, kPlayerLocal, "Story");
     Make(5, kPlayerTypeHuman, kPlayerRemote, "Watcher");
+    g_PlayerSession.dwFlags |= kSessionCustomGame;
     CPlayer::Get(5)->SetObserver();
     for (int a = 0; a < 6; ++a)
       for (int b = 0; b < 6; ++b)
@@ -61,6 +63,7 @@ class AllyWindowTest : public GameDialogFixture {
     g_aPlayerRecords[0].afResources[kGiftGem] = 5.0f;
   }
   void TearDown() override {
+    g_PlayerSession.dwFlags &= ~kSessionCustomGame;
     g_GameControl.GetGameSettings().SetType(0, true);
     g_GameControl.GetGameSettings().SetLockTeams(false, true);
     CNetGamePeer::SetMessageSink(nullptr);
@@ -136,7 +139,8 @@ TEST_F(AllyWindowTest, GiftsShareOnePoolWithTheirSteps) {
   window.BuildRows();
   window.Refresh();
   EXPECT_EQ(window.GetPool(kGiftGold), 250);
-  EXPECT_EQ(window.GetPool(kGiftWood), 1234);
+  // 1234.4 + 0.4995 to the nearest whole.
+  EXPECT_EQ(window.GetPool(kGiftWood), 1235);
   EXPECT_EQ(window.GetPool(kGiftGem), 5);
   CResourceGiftButton* gold1 = window.FindRow(1)->GetGift(0);
   CResourceGiftButton* gold2 = window.FindRow(2)->GetGift(0);
@@ -158,12 +162,12 @@ TEST_F(AllyWindowTest, GiftsShareOnePoolWithTheirSteps) {
   };
   CResourceGiftButton* wood = window.FindRow(4)->GetGift(1);
   const Step steps[] = {{true, true, false, 10},   {true, false, true, 1010}, {true, true, true, 1020},
-                        {true, false, true, 1234}, {false, false, false, 1134}, {false, true, false, 1124},
-                        {false, false, true, 124}, {false, false, true, 0}};
+                        {true, false, true, 1235}, {false, false, false, 1135}, {false, true, false, 1125},
+                        {false, false, true, 125}, {false, false, true, 0}};
   for (const Step& s : steps) {
     wood->OnMouseEvent(Press(s.left, s.shift, s.ctrl));
     EXPECT_EQ(wood->GetAmount(), s.amount);
-    EXPECT_EQ(window.GetPool(kGiftWood) + wood->GetAmount(), 1234);
+    EXPECT_EQ(window.GetPool(kGiftWood) + wood->GetAmount(), 1235);
   }
   EXPECT_TRUE(wood->IsChanged());
 }

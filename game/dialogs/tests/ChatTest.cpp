@@ -11,6 +11,7 @@
 #include "game/dialogs/ChatOutput.h"
 #include "game/dialogs/ChatText.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
+#include "files/Console.h"
 #include "game/interface/ChatReceive.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
@@ -237,6 +238,36 @@ TEST_F(ChatInputTest, WhileOpenKeysTypeAndOnlyModifierReleasesPassOn) {
   input.SetVisible(false);
   EXPECT_EQ(input.OnKey(ScanKey(34, 0x47), 1), 0);
   EXPECT_EQ(input.GetParent(), nullptr);
+}
+
+int g_nBoundRuns = 0;
+DWORD CountBoundRun(int, const char**, void*) {
+  ++g_nBoundRuns;
+  return 0;
+}
+
+TEST_F(ChatInputTest, BoundKeysTypeInsteadOfRunningTheirCommand) {
+  constexpr WORD kScanG = 34;
+  g_nBoundRuns = 0;
+  g_pConsole->RegisterCommand("TestFire", &CountBoundRun, nullptr, 0, nullptr);
+  CBindGroup* group = g_pConsole->CreateBindGroup("ChatTestKeys", nullptr);
+  ASSERT_NE(group, nullptr);
+  g_pConsole->SetBindGroupActive(group, true, false);
+  ASSERT_EQ(g_pConsole->Bind(kScanG, BIND_KEYCODE | BIND_PRESS, group, "%s", "TestFire"), 0u);
+  g_pConsole->InitGameGui();
+  SGuiKeyEvent g = Char('g');
+  g.wKey = kScanG;
+  GuiDispatchKeyEvent(g, 1);
+  EXPECT_EQ(g_nBoundRuns, 1);
+  CChatInput input;
+  input.SetVisible(true);
+  EXPECT_NE(GuiDispatchKeyEvent(g, 1), 0);
+  EXPECT_EQ(g_nBoundRuns, 1);
+  EXPECT_EQ(input.GetInputField()->LineText(0), "g");
+  input.SetVisible(false);
+  GuiDispatchKeyEvent(g, 1);
+  EXPECT_EQ(g_nBoundRuns, 2);
+  g_pConsole->ReleaseGameGui(false);
 }
 
 TEST_F(ChatInputTest, EnterSendsAndClosesEscapeOnlyCloses) {

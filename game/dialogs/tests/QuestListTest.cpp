@@ -51,7 +51,8 @@ TEST_F(QuestListTest, StatesGiveTheirTextsAndOthersAreLeftOut) {
   EXPECT_EQ(root->GetSubItem(2)->GetIcon(), window.GetIcon(kQuestIconFinished));
   EXPECT_EQ(root->GetSubItem(3)->GetIcon(), window.GetIcon(kQuestIconHidden));
   // The heading cannot be selected.
-  EXPECT_FALSE(window.GetQuestList()->SelectItem(root->GetSubItem(0)));
+  window.GetQuestList()->SelectItem(root->GetSubItem(0));
+  EXPECT_EQ(window.GetQuestList()->GetSelectedItem(), nullptr);
 }
 
 TEST_F(QuestListTest, OptionalHeadingOnlyWithAnOptionalQuest) {
