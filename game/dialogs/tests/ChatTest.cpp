@@ -13,6 +13,7 @@
 #include "game/dialogs/tests/GameDialogTestSupport.h"
 #include "files/Console.h"
 #include "game/interface/ChatReceive.h"
+#include "game/interface/GameUi.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
@@ -286,6 +287,23 @@ TEST_F(ChatInputTest, EnterSendsAndClosesEscapeOnlyCloses) {
   GuiDispatchKeyEvent(ScanKey(1, 27), 1);
   EXPECT_FALSE(input.IsVisible());
   EXPECT_EQ(SentLines().size(), 1u);
+}
+
+TEST_F(ChatInputTest, TheChatCommandOpensTheHudsInputWithItsRecipient) {
+  RunGame(false);
+  GameUI& ui = MakeUi();
+  auto* input = dynamic_cast<CChatInput*>(ui.Hud().pChatInput);
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(GetChatInput(), input);
+  // Allies asked for without allies: everyone.
+  Run("ui_ChatToAllies");
+  ASSERT_TRUE(input->IsVisible());
+  DrawAlone(*input);
+  EXPECT_EQ(input->GetRecipient(), 255);
+  Type("hey");
+  GuiDispatchKeyEvent(ScanKey(28, 13), 1);
+  EXPECT_EQ(SentLines(), (std::vector<std::pair<int, std::string>>{{255, "hey"}}));
+  EXPECT_FALSE(input->IsVisible());
 }
 
 TEST_F(ChatInputTest, TypingStopsAt255Characters) {
