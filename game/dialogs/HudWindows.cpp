@@ -28,20 +28,6 @@ void CHudTextWindow::AddLine(const char* text) {
   m_Lines.emplace_back(text != nullptr ? text : "");
 }
 
-CChatOutputWindow::CChatOutputWindow() : CHudTextWindow("ChatOutput", SRect{10, 560, 610, 760}, true) {
-  // The lines lie over the map view: clicks pass through to it.
-  m_eFocusMode = GUI_FOCUS_TRANSPARENT;
-  SetBackground(nullptr);
-  SetBackgroundColor(0);
-  SetTransparency(0);
-}
-
-CChatLogWindow::CChatLogWindow() : CHudTextWindow("ChatLog", SRect{240, 200, 1040, 700}, false) {}
-
-CQuestWindow::CQuestWindow() : CHudWindow("QuestWindow", SRect{290, 160, 990, 700}, false) {}
-
-CAllyWindow::CAllyWindow() : CHudWindow("AllyWindow", SRect{340, 250, 940, 650}, false) {}
-
 CIngameMenu::CIngameMenu()
     : CHudWindow("IngameMenu", SRect{490, 340, 790, 540}, false),
       m_ContinueSink(this, &CIngameMenu::OnContinue),
@@ -74,8 +60,6 @@ CAlliedResourceWindow::CAlliedResourceWindow() : CHudWindow("AlliedResources", S
 CSupplyWindow::CSupplyWindow() : CHudWindow("Supply", SRect{920, 2, 1060, 26}, true) {}
 
 CReplayControlDialog::CReplayControlDialog() : CHudWindow("ReplayControl", SRect{10, 10, 260, 70}, false) {}
-
-CChatInputWindow::CChatInputWindow() : CHudWindow("ChatInputBox", SRect{200, 780, 900, 804}, false) {}
 
 CHudToolTipWindow::CHudToolTipWindow() : CHudWindow("ToolTipWindow", SRect{0, 0, 0, 0}, false) {
   m_eFocusMode = GUI_FOCUS_TRANSPARENT;

@@ -1,14 +1,19 @@
 // The small in-game windows the HUD makes at the start of a game: the
-// chat output and the chat log, the quest window, the ally window, the
 // in-game menu, the allied-resource window, the supply window, the replay
-// control dialog, the chat input and the tool-tip window. Each is a window
-// of its own class and name that the HUD shows, hides and places; their
-// layouts come from the HUD's layout file.
+// control dialog and the tool-tip window. Each is a window of its own
+// class and name that the HUD shows, hides and places; their layouts come
+// from the HUD's layout file. The chat, quest and ally windows have files
+// of their own.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "game/dialogs/AllyWindow.h"
+#include "game/dialogs/ChatInput.h"
+#include "game/dialogs/ChatLog.h"
+#include "game/dialogs/ChatOutput.h"
+#include "game/dialogs/QuestWindow.h"
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiButton.h"
 
@@ -33,41 +38,9 @@ class CHudTextWindow : public CHudWindow {
   std::vector<std::string> m_Lines;
 };
 
-// The incoming chat lines over the map.
-class CChatOutputWindow : public CHudTextWindow {
- public:
-  CChatOutputWindow();
-};
 
-// The chat history, shown on request.
-class CChatLogWindow : public CHudTextWindow {
- public:
-  CChatLogWindow();
-};
 
-// The quests of the scenario.
-class CQuestWindow : public CHudWindow {
- public:
-  CQuestWindow();
-  // Counts the refreshes (the quest list is drawn from the quest control).
-  void Refresh() { ++m_nRefreshes; }
-  int GetRefreshCount() const { return m_nRefreshes; }
 
- private:
-  int m_nRefreshes = 0;
-};
-
-// The alliances of the players.
-class CAllyWindow : public CHudWindow {
- public:
-  CAllyWindow();
-  void Refresh() { ++m_nRefreshes; }
-  void Reset() { m_nRefreshes = 0; }
-  int GetRefreshCount() const { return m_nRefreshes; }
-
- private:
-  int m_nRefreshes = 0;
-};
 
 // The in-game menu: "Continue" hides it, "Quit" raises its quit event.
 class CIngameMenu : public CHudWindow {
@@ -107,11 +80,6 @@ class CReplayControlDialog : public CHudWindow {
   CReplayControlDialog();
 };
 
-// Typing a chat line.
-class CChatInputWindow : public CHudWindow {
- public:
-  CChatInputWindow();
-};
 
 // The tool tip of the object under the mouse, as the interface hands it.
 class CHudToolTipWindow : public CHudWindow {

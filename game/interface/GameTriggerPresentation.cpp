@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include "game/dialogs/QuestWindow.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/TriggerTextWindows.h"
 #include "game/interface/HudNoticeBoard.h"
 #include "game/interface/UiGlobals.h"
 #include "game/session/GameControl.h"
@@ -55,11 +57,31 @@ GameTriggerPresentation::~GameTriggerPresentation() {
   if (GetTriggerPresentation() == this) InstallTriggerPresentation(m_pPrevious);
 }
 
-void GameTriggerPresentation::ShowNotice(int slot, const std::string& text, DWORD durationMs, DWORD fadeMs) {
-  HudNoticeBoard::Get().Show(slot, text, durationMs, fadeMs, TriggerPresentationNow());
+int TriggerTextKindOfNotice(int slot) {
+  switch (slot) {
+    case kNoticeSlotAnimation: return TRIGGERTEXT_NARRATOR;
+    case kNoticeSlotHint: return TRIGGERTEXT_QUESTINFO;
+    case kNoticeSlotCountdown: return TRIGGERTEXT_COUNTDOWN;
+    case kNoticeSlotCounter: return TRIGGERTEXT_COUNTER;
+    case kNoticeSlotText: return TRIGGERTEXT_TEXT;
+    case kNoticeSlotNotice: return TRIGGERTEXT_MESSAGE;
+    default: return -1;
+  }
 }
 
-void GameTriggerPresentation::ClearNotice(int slot) { HudNoticeBoard::Get().Clear(slot); }
+void GameTriggerPresentation::ShowNotice(int slot, const std::string& text, DWORD durationMs, DWORD fadeMs) {
+  HudNoticeBoard::Get().Show(slot, text, durationMs, fadeMs, TriggerPresentationNow());
+  // On the screen the notices are the trigger text windows.
+  const int kind = TriggerTextKindOfNotice(slot);
+  if (kind >= 0 && g_pGui != nullptr) GetTriggerTextWindows()->Show(kind, text.c_str(), durationMs, fadeMs);
+}
+
+void GameTriggerPresentation::ClearNotice(int slot) {
+  HudNoticeBoard::Get().Clear(slot);
+  const int kind = TriggerTextKindOfNotice(slot);
+  if (CTriggerTextWindows* windows = FindTriggerTextWindows(); windows != nullptr && kind >= 0)
+    windows->SetWindowVisible(kind, false);
+}
 
 std::string GameTriggerPresentation::GetUiText(int number) {
   CXxxString text;
@@ -159,7 +181,41 @@ void GameTriggerPresentation::SetQuestStatus(const std::string& quest, LONG stat
   m_Quests.SetQuestStatus(quest, status);
 }
 
-void GameTriggerPresentation::ShowQuest(const std::string& quest) { m_Quests.ShowQuest(quest); }
+void GameTriggerPresentation::ShowQuest(const std::string& quest) {
+  m_Quests.ShowQuest(quest);
+  ShowQuestStatus(quest);
+}
+
+void GameTriggerPresentation::ShowQuestStatus(const std::string& key) {
+  const QuestControl::Quest* quest = m_Quests.FindQuest(key);
+  if (quest == nullptr || g_pGui == nullptr) return;
+  GetTriggerTextWindows()->ShowQuestStatus(*quest);
+  if (g_pGameUi != nullptr) {
+    if (auto* window = dynamic_cast<CQuestWindow*>(g_pGameUi->Hud().pQuestWindow)) window->SelectQuest(key.c_str());
+  }
+}
+
+void GameTriggerPresentation::ShowQuestChanges() {
+  // Without a screen the headless runner reads the changes.
+  if (g_pGui == nullptr) return;
+  std::string shown;
+  for (const QuestControl::Event& event : m_Quests.TakeEvents()) {
+    if (event.kind != QuestControl::kQuestState && event.kind != QuestControl::kObjectiveChanged) continue;
+    const QuestControl::Quest* quest = nullptr;
+    if (event.kind == QuestControl::kQuestState) {
+      quest = m_Quests.FindQuest(event.key);
+    } else {
+      for (const QuestControl::Quest& candidate : m_Quests.GetQuests())
+        for (const QuestControl::Objective& objective : candidate.objectives)
+          if (quest == nullptr && objective.key == event.key) quest = &candidate;
+    }
+    // A hidden quest shows nothing; one change of a quest after another
+    // shows it once.
+    if (quest == nullptr || quest->state == 0 || quest->key == shown) continue;
+    shown = quest->key;
+    ShowQuestStatus(quest->key);
+  }
+}
 
 LONG GameTriggerPresentation::QuestStatus(const std::string& quest, LONG status) {
   return m_Quests.IsQuestStatus(quest, status) ? 1 : 0;
@@ -174,6 +230,7 @@ void GameTriggerPresentation::SetQuestWindowIcon(WORD typeIndex, BYTE category, 
 }
 
 void GameTriggerPresentation::Think() {
+  ShowQuestChanges();
   const DWORD now = TriggerPresentationNow();
   for (CObjectFlasherWindow* flasher : GetFlashers())
     if (flasher->IsClosed() || flasher->GetTiming().IsOver(now)) DeleteFlasher(flasher);
@@ -200,6 +257,7 @@ std::vector<CObjectFlasherWindow*> GameTriggerPresentation::GetFlashers() {
 
 GameTriggerPresentation& StartGameTriggerPresentation() {
   g_pPresentation.reset();
+  DeleteTriggerTextWindows();
   HudNoticeBoard::Release();
   se::g_Interface.ResetScenarioSounds();
   g_pPresentation = std::make_unique<GameTriggerPresentation>();
@@ -213,6 +271,7 @@ GameTriggerPresentation* GetGameTriggerPresentation() { return g_pPresentation.g
 
 void EndGameTriggerPresentation() {
   g_pPresentation.reset();
+  DeleteTriggerTextWindows();
   HudNoticeBoard::Release();
   if (g_pfnTriggerSoundAnimationMode == &SoundAnimationMode) g_pfnTriggerSoundAnimationMode = nullptr;
 }

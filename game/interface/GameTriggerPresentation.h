@@ -80,9 +80,17 @@ class GameTriggerPresentation : public ITriggerPresentation {
   LONG ObjectiveStatus(const std::string& objective, LONG status) override;
   void SetQuestWindowIcon(WORD typeIndex, BYTE category, LONG priority, LONG action) override;
 
-  // Deletes the frame windows whose lifetime is over and clears the
-  // notices whose time is over.
+  // Shows the quest status of the quests that changed, deletes the frame
+  // windows whose lifetime is over and clears the notices whose time is
+  // over.
   void Think();
+  // The quest status window of the quest (its key) on the screen, and the
+  // quest selected in the quest window.
+  void ShowQuestStatus(const std::string& key);
+  // The quest status of every quest that changed state or objective since
+  // the last call (nothing without a screen: the headless runner reads the
+  // changes there).
+  void ShowQuestChanges();
   // The frames of an animation by name (without regard to case).
   static void SetAnimationFrames(const char* name, DWORD frames);
   static void ClearAnimationFrames();
@@ -111,6 +119,9 @@ class GameTriggerPresentation : public ITriggerPresentation {
   std::map<WORD, QuestIcon> m_Icons;
   ITriggerPresentation* m_pPrevious = nullptr;
 };
+
+// The trigger text window kind of a notice slot (-1: none).
+int TriggerTextKindOfNotice(int slot);
 
 // Makes a new presentation for a game (the old one goes) and installs it.
 GameTriggerPresentation& StartGameTriggerPresentation();

@@ -17,6 +17,9 @@
 #include "engine/objects/W3Object.h"
 #include "files/Console.h"
 #include "files/DebugMonitor.h"
+#include "game/dialogs/HudWindows.h"
+#include "game/dialogs/ScenarioMessageWindow.h"
+#include "game/interface/ChatReceive.h"
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
@@ -277,6 +280,8 @@ GameUI::GameUI()
   SetConsoleValue("ui_MinimapView", "0");
   SetConsoleValue("ui_MinimapView2", "0");
   StartGameTriggerPresentation();
+  ui::ListenToChat(true);
+  InstallScenarioMessageOpener(true);
 }
 
 GameUI::~GameUI() {
@@ -300,6 +305,8 @@ GameUI::~GameUI() {
     m_apLoadedSignals[i]->Release();
     m_apLoadedSignals[i] = nullptr;
   }
+  InstallScenarioMessageOpener(false);
+  ui::ListenToChat(false);
   EndGameTriggerPresentation();
   if (g_pGameUi == this) g_pGameUi = nullptr;
 }
@@ -626,6 +633,8 @@ void GameUI::OnGameStarted() {
   m_bPendingMinimapMode = true;
   m_bWaiting = false;
   SetCommandLocked("Chat", false);
+  if (auto* allies = dynamic_cast<CAllyWindow*>(m_Hud.pAllyWindow); allies != nullptr && allies->GetRows().empty())
+    allies->BuildRows();
   if (g_Startup.commandLine.bIngameTool && g_pConsole != nullptr) {
     g_pConsole->ExecuteAsUser("Bind +R Common Restart");
     g_pConsole->ExecuteAsUser("Bind +Esc Common Exit");
@@ -766,8 +775,14 @@ void KeepChatLine(std::vector<std::string>& lines, const char* text) {
 
 }  // namespace
 
-void GameUI::AddChatLogLine(const char* text) { KeepChatLine(m_ChatLog, text); }
-void GameUI::ShowChatOutputLine(const char* text) { KeepChatLine(m_ChatOutput, text); }
+void GameUI::AddChatLogLine(const char* text) {
+  KeepChatLine(m_ChatLog, text);
+  if (auto* log = dynamic_cast<CChatLog*>(m_Hud.pChatLog)) log->AddLine(text);
+}
+void GameUI::ShowChatOutputLine(const char* text) {
+  KeepChatLine(m_ChatOutput, text);
+  if (auto* output = dynamic_cast<CChatOutput*>(m_Hud.pChatOutput)) output->AddText(text);
+}
 
 // ---- waiting box and lock -------------------------------------------------------
 

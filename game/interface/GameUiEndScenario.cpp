@@ -6,6 +6,7 @@
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/TriggerTextWindows.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiMessages.h"
@@ -180,6 +181,8 @@ void GameUI::ShowEndScenarioMessage(int player, int kind, bool showBox) {
       buttons[0] = quitText;
       break;
   }
+  // The scenario's texts give way to the box.
+  if (CTriggerTextWindows* texts = FindTriggerTextWindows()) texts->HideAll();
   m_pEndScenarioBox = new CGameMessageBox("EndScenarioMsg");
   m_pEndScenarioBox->SetMessage(EndText(title), EndText(buttons[0]), EndText(buttons[1]), EndText(buttons[2]));
   m_pEndScenarioBox->SetVisible(true);

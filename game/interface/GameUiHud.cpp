@@ -171,10 +171,12 @@ void GameUI::BuildHud() {
     messages->SetObjectRect(200, 476, 1279, 776);
     hud.pClientMessages = messages;
   }
-  hud.pChatOutput = AddTo(desktop, new CChatOutputWindow());
-  hud.pQuestWindow = AddTo(desktop, new CQuestWindow());
-  hud.pAllyWindow = AddTo(desktop, new CAllyWindow());
-  hud.pChatLog = AddTo(desktop, new CChatLogWindow());
+  hud.pChatOutput = AddTo(desktop, new CChatOutput());
+  // The dialogs live on the desktop only while shown.
+  hud.pQuestWindow = new CQuestWindow();
+  auto* allies = new CAllyWindow();
+  hud.pAllyWindow = allies;
+  hud.pChatLog = new CChatLog();
   auto* menu = AddTo(desktop, new CIngameMenu());
   hud.pIngameMenu = menu;
   const char* scrollNames[SGameUiHud::kScrollAreas] = {"MapScrollLeft", "MapScrollRight", "MapScrollUp",
@@ -249,7 +251,7 @@ void GameUI::BuildHud() {
   hud.pMinimap2 = minimap2;
   hud.pUnitPortrait = CreateUnitPortrait(desktop);
   hud.pSuperWeapon = AddTo(desktop, new CSuperWeaponWindow());
-  hud.pChatInput = new CChatInputWindow();
+  hud.pChatInput = new CChatInput();
   m_pMadeChatInput = hud.pChatInput;
 
   // 59-65: the minimap, the camera wheel and the minimap-mode buttons in

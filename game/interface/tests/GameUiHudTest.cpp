@@ -73,10 +73,10 @@ const std::vector<SControlRow>& ControlTable() {
   static const std::vector<SControlRow> rows = {
       {"Mapview", "", kOwn, Is<CMapView>},
       {"ClientMessages", "", {200, 476, 1279, 776}, Is<CClientMessagesWindow>},
-      {"ChatOutput", "", kOwn, Is<CChatOutputWindow>},
-      {"QuestWindow", "", kOwn, Is<CQuestWindow>},
-      {"AllyWindow", "", kOwn, Is<CAllyWindow>},
-      {"ChatLog", "", kOwn, Is<CChatLogWindow>},
+      {"ChatOutput", "", kOwn, Is<CChatOutput>},
+      {"QuestWindow", nullptr, kOwn, Is<CQuestWindow>},
+      {"AllyWindow", nullptr, kOwn, Is<CAllyWindow>},
+      {"ChatLog", nullptr, kOwn, Is<CChatLog>},
       {"IngameMenu", "", kOwn, Is<CIngameMenu>},
       {"MapScrollLeft", "", {0, 0, 1, 1023}, IsCustomWindow},
       {"MapScrollRight", "", {1278, 0, 1279, 1023}, IsCustomWindow},
@@ -128,7 +128,7 @@ const std::vector<SControlRow>& ControlTable() {
       {"Minimap2", "", {38, 786, 221, 969}, Is<CViewportWindow>},
       {"UnitPortrait", "", {17, 827, 200, 1010}, Is<CUnitPortrait>},
       {"SuperWeaponWindow", "", kOwn, Is<CSuperWeaponWindow>},
-      {"ChatInputBox", nullptr, kOwn, Is<CChatInputWindow>},
+      {"ChatInput", nullptr, kOwn, Is<CChatInput>},
       {"Minimap", "BottomBar", {1035, 821, 1276, 1020}, Is<CViewportWindow>},
       {"CameraWheel", "BottomBar", {0, 0, 0, 0}, Is<CHudCameraWheel>},
       {"MinimapMode", "BottomBar", ModeCell(0), IsPlainButton},
@@ -190,6 +190,13 @@ class GameUiHudTest : public GameUiFixture {
   static CGuiObject* Find(const char* name) { return GuiGetActiveDesktop()->FindChild(name, true); }
   static CGuiButton* Button(const char* name) { return dynamic_cast<CGuiButton*>(Find(name)); }
   static SGuiMouseEvent Mouse() { return SGuiMouseEvent{}; }
+  static CGuiObject* Detached(GameUI& ui, const char* name) {
+    const SGameUiHud& hud = ui.Hud();
+    for (CGuiObject* object : {hud.pQuestWindow, hud.pAllyWindow, hud.pChatLog, hud.pChatInput}) {
+      if (object != nullptr && std::strcmp(object->GetName().GetText(), name) == 0) return object;
+    }
+    return nullptr;
+  }
 };
 
 TEST_F(GameUiHudTest, WithoutTheLayoutEveryControlHasItsDefaults) {
@@ -199,7 +206,8 @@ TEST_F(GameUiHudTest, WithoutTheLayoutEveryControlHasItsDefaults) {
   CGuiDesktop* desktop = GuiGetActiveDesktop();
   for (const SControlRow& row : rows) {
     SCOPED_TRACE(row.name);
-    CGuiObject* object = row.parent == nullptr ? ui.Hud().pChatInput : desktop->FindChild(row.name, true);
+    // The dialogs and the chat input are on the desktop only while shown.
+    CGuiObject* object = row.parent == nullptr ? Detached(ui, row.name) : desktop->FindChild(row.name, true);
     ASSERT_NE(object, nullptr);
     EXPECT_STREQ(object->GetName().GetText(), row.name);
     EXPECT_TRUE(row.isClass(object));
