@@ -77,6 +77,8 @@ CReplayControlDialog::CReplayControlDialog() : CHudWindow("ReplayControl", SRect
 
 CChatInputWindow::CChatInputWindow() : CHudWindow("ChatInputBox", SRect{200, 780, 900, 804}, false) {}
 
-CHudToolTipWindow::CHudToolTipWindow() : CHudWindow("ToolTipWindow", SRect{0, 0, 0, 0}, false) {
+CHudToolTipWindow::CHudToolTipWindow() : CHudToolTipWindow("ToolTipWindow", SRect{0, 0, 0, 0}) {}
+
+CHudToolTipWindow::CHudToolTipWindow(const char* name, const SRect& rect) : CHudWindow(name, rect, false) {
   m_eFocusMode = GUI_FOCUS_TRANSPARENT;
 }
