@@ -25,7 +25,9 @@
 #include "gui/GuiText.h"
 #include "ui/UiTextTable.h"
 #include "world/attributes/building/OnBuild.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/OnDamage.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/attributes/production/ProductionQueue.h"
@@ -612,4 +614,27 @@ void CCommandCard::BuildResourceToolTip(SEntity* unit, std::string& out) {
     out += std::string("\n") + kTipTitle + TipIcon(kTipIconGem, variant) + " " + kTipNormal +
            Decimal(Floor(0.3f * amount));
   }
+}
+
+std::string BuildSpecToolTip(SEntity* unit, DWORD code, const SEntityType* type) {
+  std::string text;
+  if (unit == nullptr) return text;
+  CCommandCard card;
+  switch (code % 8) {
+    case kSpecKindInstant:
+    case kSpecKindAimed: {
+      const CWeapon* weapon = CAAttack::FindWeapon(unit, code / 8);
+      const WeaponShell* shell = weapon != nullptr ? weapon->m_pShell : nullptr;
+      if (shell != nullptr) card.BuildToolTip(unit, shell, text, unit->fMana >= shell->fMana, 0);
+      break;
+    }
+    case kSpecKindBuild:
+      if (type != nullptr) card.BuildBuildingToolTip(unit, type, text);
+      break;
+    case kSpecKindProduce:
+      if (type != nullptr) card.BuildProductionToolTip(unit, type, text, true);
+      break;
+    default: break;
+  }
+  return text;
 }

@@ -134,6 +134,10 @@ class CCommandCard {
   std::string UnitGroupName() const;
 };
 
+// The tool tip of a "Spec" button of the command card: its code (kind =
+// code mod 8, value = code div 8) and its type for the unit.
+std::string BuildSpecToolTip(SEntity* unit, DWORD code, const SEntityType* type);
+
 // The display name and the description of a type and of a weapon.
 std::string TipTypeName(const SEntityType* type);
 std::string TipTypeDescription(const SEntityType* type);

@@ -21,6 +21,7 @@
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/building/BuildController.h"
 #include "world/attributes/combat/AttackController.h"
@@ -347,21 +348,29 @@ struct SHotkeyLoadingScope {
 }  // namespace
 
 DWORD LoadHotkeyEntityTypes() {
+  // The load renews the game data's action-tree builder and visual sets:
+  // never while a game uses them.
+  if (g_pGameServer != nullptr) return XXX_E_FAIL;
   SHotkeyLoadingScope loading;
   g_pHotkeyTypes.reset();
+  // The table the game data holds now is kept aside and comes back.
+  std::unique_ptr<IGameDataSection> kept;
+  if (IGameDataSection* before = g_GameData.GetEntityTypes()) {
+    kept = before->CreateEmpty();
+    kept->Swap(*before);
+  }
   const DWORD result = g_GameData.LoadEntityTypes(false);
   IGameDataSection* current = g_GameData.GetEntityTypes();
-  if (result != 0 && result != XXX_OK) {
-    g_GameData.DetachEntityTypes();
-    return result;
+  if (result == 0 || result == XXX_OK) {
+    if (current != nullptr) {
+      g_pHotkeyTypes = current->CreateEmpty();
+      g_pHotkeyTypes->Swap(*current);
+    }
   }
-  if (current == nullptr) return XXX_E_FAIL;
-  // The loaded table becomes ours; the game data keeps an empty one.
-  std::unique_ptr<IGameDataSection> table = current->CreateEmpty();
-  table->Swap(*current);
   g_GameData.DetachEntityTypes();
-  g_pHotkeyTypes = std::move(table);
-  return 0;
+  if (kept != nullptr && current != nullptr) current->Swap(*kept);
+  if (result != 0 && result != XXX_OK) return result;
+  return g_pHotkeyTypes != nullptr ? 0 : XXX_E_FAIL;
 }
 
 void SwapHotkeyEntityTypes() {

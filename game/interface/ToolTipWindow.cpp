@@ -8,6 +8,9 @@
 #include "gui/GuiTextureCache.h"
 
 CToolTipWindow::CToolTipWindow() : CHudToolTipWindow(kToolTipWindowName, kToolTipWindowRect) {
+  // The window takes the size of its text, however small.
+  m_MinSize.x = 0;
+  m_MinSize.y = 0;
   SetAlwaysOnTop(true);
   m_pFont = GuiGetFont(kToolTipFont);
   m_iLineHeight = GuiGetFontHeight(m_pFont) + 5;
