@@ -10,6 +10,7 @@
 #include "game/dialogs/GameMessageBox.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/HudNotices.h"
+#include "game/interface/TriggerTextWindows.h"
 #include "game/interface/UiSend.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gui/GuiDesktop.h"
@@ -48,6 +49,11 @@ class HudNoticesTest : public GameUiFixture {
     }
     CPlayer::Get(1)->SetName("Anna");
     CPlayer::Get(0)->SetName("Me");
+  }
+  void TearDown() override {
+    // The quest notices made the trigger text windows: they go with the GUI.
+    DeleteTriggerTextWindows();
+    GameUiFixture::TearDown();
   }
   void Notice(DWORD kind, DWORD sender, DWORD value, const char* text = "") {
     SNetNotice notice;
