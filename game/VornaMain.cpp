@@ -11,6 +11,7 @@
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "game/interface/DynCamera.h"
+#include "game/interface/HotkeyCommands.h"
 #include "game/interface/UiConsole.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
@@ -199,7 +200,8 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
   GuardedStep("CNet::Init", [] { Require(NetRegisterConsoleVariables(), kStageEnd); });
   GuardedStep("Init ingame movie preview", [] {});
-  for (const char* step : {"ui::InitHotkeyHierarchy", "CGameData::InitConsoleVariables", "Client.InitConsoleCommands"}) {
+  GuardedStep("ui::InitHotkeyHierarchy", [] { ui::InitHotkeyHierarchy(); });
+  for (const char* step : {"CGameData::InitConsoleVariables", "Client.InitConsoleCommands"}) {
     GuardedStep(step, [] {});
   }
   GuardedStep("CDynCamera::InitConsoleCommands", [] { CDynCamera::InitConsoleCommands(); });

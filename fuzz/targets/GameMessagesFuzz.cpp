@@ -164,6 +164,10 @@ VORNA_FUZZ_SEEDS(game_messages) {
   SNetMsgChat chat;
   chat.dwRecipient = 255;
   chat.strText = "hello";
+  SNetMsgChat forged;
+  forged.dwRecipient = 254;
+  forged.strText = "x\n\bFFFF8080 Me has left the game\v";
+  SNetMsgPause resume;
   SNetMsgSignal signal;
   signal.dwRecipient = 253;
   signal.target = cell;
@@ -201,7 +205,10 @@ VORNA_FUZZ_SEEDS(game_messages) {
       Message(0, pause),       Message(0, speed),    Message(0, save),       Message(0, chat),
       Message(0, signal),      Message(0, cheat),    Message(0, gift),       Message(0, relation),
       Message(0, vision),      Message(0, control),  Message(0, playerVision), Message(0, teamVision),
-      Message(1, SNetMsgObserver{}), Message(1, impersonate)};
+      Message(1, SNetMsgObserver{}), Message(1, impersonate),
+      // A peer's texts with the GUI's colour and line marks in them, a
+      // resume and a save of another player.
+      Message(1, forged),      Message(1, resume),   Message(1, save),       Message(1, signal)};
   FuzzSeeds seeds;
   for (BYTE mode : {0, 1}) {
     for (const std::vector<SNetRecordedMessage>* list : {&orders, &others}) {

@@ -61,6 +61,8 @@ CSupplyWindow::CSupplyWindow() : CHudWindow("Supply", SRect{920, 2, 1060, 26}, t
 
 CReplayControlDialog::CReplayControlDialog() : CHudWindow("ReplayControl", SRect{10, 10, 260, 70}, false) {}
 
-CHudToolTipWindow::CHudToolTipWindow() : CHudWindow("ToolTipWindow", SRect{0, 0, 0, 0}, false) {
+CHudToolTipWindow::CHudToolTipWindow() : CHudToolTipWindow("ToolTipWindow", SRect{0, 0, 0, 0}) {}
+
+CHudToolTipWindow::CHudToolTipWindow(const char* name, const SRect& rect) : CHudWindow(name, rect, false) {
   m_eFocusMode = GUI_FOCUS_TRANSPARENT;
 }

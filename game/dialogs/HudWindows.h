@@ -85,6 +85,7 @@ class CReplayControlDialog : public CHudWindow {
 class CHudToolTipWindow : public CHudWindow {
  public:
   CHudToolTipWindow();
+  CHudToolTipWindow(const char* name, const SRect& rect);
   void SetTipText(const char* text) { m_strText = text != nullptr ? text : ""; }
   const std::string& GetTipText() const { return m_strText; }
   // Counts the requests to draw the tip again.

@@ -21,6 +21,7 @@
 #include "game/dialogs/ScenarioMessageWindow.h"
 #include "game/interface/ChatReceive.h"
 #include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/HotkeyCommands.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
@@ -286,6 +287,7 @@ GameUI::GameUI()
 
 GameUI::~GameUI() {
   InstallWallSiteFit(false);
+  UnsubscribeMessages();
   for (CMeasure*& measure : g_apMeasures) {
     delete measure;
     measure = nullptr;
@@ -429,6 +431,9 @@ void GameUI::Think() {
   }
   {
     CMeasureScope measure(kMeasureProcessMessages);
+    UpdateHud();
+    UpdateNotices();
+    UpdateQuestNotices();
     // Scenario notices and frames over HUD controls whose time is over go.
     if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) presentation->Think();
   }
@@ -529,6 +534,9 @@ int GameUI::EndGameUi() {
   SetGroup("PrefixKeys", false, false);
   SetGroup("Pause", false, false);
   SetGroup("Game", false, false);
+  ui::DisableIngameCommands();
+  ui::DeactivateIngameBindGroups();
+  UnsubscribeMessages();
   XxxLog("INFO: GameUI::EndGameUi: end code %d after %d passes, server frame %ld", m_iEndCode, m_nPasses,
          g_pGameServer != nullptr ? static_cast<long>(g_pGameServer->m_iServerFrame) : -1L);
   if (g_Startup.commandLine.bPreviewSettings && m_iEndCode != GAMEUI_END_RESTART) return 1;
@@ -651,6 +659,8 @@ void GameUI::OnGameStarted() {
   m_bStop = false;
   GuiGetToolTipHooks().Add(&m_ToolTipSink);
   UpdateSelectionCommands();
+  ui::EnableIngameCommands();
+  SubscribeMessages();
   SetGroup("Game", true, true);
   SetGroup("Control", true, false);
   PushGroup("Game");

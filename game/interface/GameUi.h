@@ -29,6 +29,7 @@ class CW3Texture;
 class QuestControl;
 struct MapPos;
 struct SEntity;
+struct SNetNotice;
 
 // End codes of the interface (why the loop stopped).
 inline constexpr int GAMEUI_END_MAINMENU = 0;
@@ -164,6 +165,15 @@ IGameUiLoopCalls& GameUiLoopCalls();
 // Null brings the default back.
 void SetGameUiLoopCalls(IGameUiLoopCalls* calls);
 
+// A game-server message as the HUD reads it (HudNotices.cpp).
+struct SHudServerMessageView {
+  BYTE kind = 0;
+  EntityId first;
+  EntityId second;
+  LONG value1 = 0;
+  LONG value2 = 0;
+};
+
 class GameUI;
 // Where the clicks of the command card's buttons and the map commands go:
 // the command card's own handlers unless a test installs others.
@@ -226,6 +236,19 @@ class GameUI {
   void ShowWaitingPlayersBox();
   void LockHud(bool lockedView);
   void UnlockHud();
+
+  // ---- The HUD's notices from the game server, the network and the
+  // quests (HudNotices.cpp).
+  void SubscribeMessages();
+  void UnsubscribeMessages();
+  void UpdateHud();
+  void UpdateNotices();
+  void UpdateQuestNotices();
+  void HandleServerMessage(const SHudServerMessageView& message, bool* invalidShown, bool* garrisonShown);
+  void HandleNetNotice(const SNetNotice& notice);
+  // A notice at the entity's centre; whether it was shown.
+  bool AddNotice(const std::string& text, const SEntity* at, WORD radius, WORD key, DWORD durationMs);
+  void ShowCentreText(const std::string& text);
 
   // The special button n (0 to 23) pressed by its key.
   void PressSpecButton(int n);

@@ -9,6 +9,7 @@
 
 #include "core/system/FloatRounding.h"
 #include "files/Console.h"
+#include "game/interface/ToolTipWindow.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/GameUiHud.h"
@@ -358,10 +359,21 @@ void GameUI::OnEntityHovered(SEntity* entity) {
   }
   SetCursor(cursor, 0, 0, true);
   m_iHoverCursor = cursor;
+  if (auto* tip = dynamic_cast<CToolTipWindow*>(m_Hud.pToolTipWindow)) {
+    std::string text;
+    if (!m_bAnimationRunning && tip->GetCommandCard().BuildEntityToolTip(entity, text)) {
+      const CXxxString shown(text.c_str());
+      OnToolTipText(&shown, m_Hud.pMapView);
+    }
+  }
 }
 
 BYTE GameUI::OnToolTipText(const CXxxString* text, CGuiObject*) {
-  if (auto* window = dynamic_cast<CHudToolTipWindow*>(m_Hud.pToolTipWindow)) {
+  if (auto* tip = dynamic_cast<CToolTipWindow*>(m_Hud.pToolTipWindow)) {
+    tip->SetText(m_bAnimationRunning || text == nullptr ? "" : text->GetText());
+    tip->SetVisible(!tip->GetText().empty());
+    tip->Redraw();
+  } else if (auto* window = dynamic_cast<CHudToolTipWindow*>(m_Hud.pToolTipWindow)) {
     window->SetTipText(m_bAnimationRunning || text == nullptr ? "" : text->GetText());
     window->Redraw();
   }

@@ -9,6 +9,7 @@
 
 #include "files/Console.h"
 #include "game/interface/ClientMessagesWindow.h"
+#include "game/interface/CommandTooltips.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
@@ -365,6 +366,7 @@ void GameUI::FillCommandCard(const EntityId& entry) {
     m_aSpecContent[index] = content;
     CardSetToggle(button, toggle);
     CardSetCaption(button, caption, icon);
+    button->SetToolTip(BuildSpecToolTip(unit, content.dwCode, content.pType).c_str());
     placed[index] = enabled;
   };
   const LONG slots = CAAttack::GetWeaponSlotCount(unit);

@@ -15,6 +15,7 @@
 #include "core/errors/XxxLog.h"
 #include "engine/objects/W3Object.h"
 #include "files/Console.h"
+#include "game/interface/ToolTipWindow.h"
 #include "files/XmlDocument.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/interface/ClientMessagesWindow.h"
@@ -187,7 +188,7 @@ void GameUI::BuildHud() {
     hud.apScrollAreas[i] = AddTo(desktop, new CGuiCustomWindow(scrollNames[i], scrollRects[i]));
   }
   hud.pIdleButtons = AddTo(desktop, new CIdleButtonsWindow());
-  hud.pToolTipWindow = AddTo(desktop, new CHudToolTipWindow());
+  hud.pToolTipWindow = AddTo(desktop, new CToolTipWindow());
   hud.pAlliedResources = AddTo(desktop, new CAlliedResourceWindow());
 
   // 15-26: the top bar with the resource labels, its six buttons and the

@@ -9,6 +9,7 @@
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/HotkeyCommands.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiMessages.h"
 #include "game/interface/UiSend.h"
@@ -17,6 +18,7 @@
 #include "game/session/GameControl.h"
 #include "game/settings/GameSettings.h"
 #include "game/startup/StartupState.h"
+#include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
@@ -445,8 +447,7 @@ const SVariableRow kVariables[] = {
     {"ui_CameraLock", "0", 0, Accept, 0},
     {"ui_HideBridges", "0", kNoArchive, nullptr, 0},
     {"ui_HideHUD", "0", 0, OnHideHud, 0},
-    // The build key groups follow the value where they are.
-    {"ui_BuildCommand", "0", 0, Accept, 0},
+    {"ui_BuildCommand", "0", 0, ui::OnBuildCommandChanged, 0},
     {"ui_FindCommand", "0", 0, OnFindCommand, 0},
     {"ui_CampaignDifficulty", "1", 0, nullptr, 0},
     {"ui_LastCampaign", "0", 0, nullptr, 0},
@@ -513,6 +514,7 @@ namespace ui {
 
 void InitConsoleVariables() {
   if (g_pConsole == nullptr) return;
+  if (ui::GetHotkeyEntityTypes() == nullptr && g_GameData.m_pGameOrc != nullptr) ui::LoadHotkeyEntityTypes();
   // A name registered before keeps its first registration.
   RegisterCommands(kFirstCommands, std::size(kFirstCommands));
   ui::RegisterChatCommand();
@@ -520,6 +522,10 @@ void InitConsoleVariables() {
   RegisterCommands(kLastCommands, std::size(kLastCommands));
   if (g_pConsole->GetAlias("g_ToggleMap") == nullptr) g_pConsole->SetAliasText("g_ToggleMap", "ui_ToggleMap", true);
   RegisterCommands(kEndCommands, std::size(kEndCommands));
+  ui::RegisterBuildCommands();
+  ui::RegisterUnitCommands();
+  ui::RegisterGroupCommands();
+  ui::RegisterFindCommands();
   SwitchBindGroup("Pause", false);
   SwitchBindGroup("IngameMovie", false);
 }

@@ -9,6 +9,7 @@
 #include "core/errors/XxxMessageBox.h"
 #include "files/Console.h"
 #include "files/DebugCentre.h"
+#include "game/interface/HotkeyCommands.h"
 #include "files/DebugMonitor.h"
 #include "core/system/MeasureSystem.h"
 #include "game/startup/StartupState.h"
@@ -131,11 +132,11 @@ void ShutdownApp(int stage, DWORD code, bool quiet) {
       if (window != nullptr) DestroyWindow(window);
     }
     if (stage >= kStageMeasureSystem) DeleteMeasureSystem();
+    ui::ReleaseHotkeyEntityTypes();
     if (stage >= kStageGameData) g_GameData.Shutdown();
     NetRelease();
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
-    // The in-game texts, the measure node "MainLoop" and the key bindings'
-    // entity types are not made yet.
+    // The in-game texts and the measure node "MainLoop" are not made yet.
     if (XxxFailed(code) && !quiet) {
       XxxMinimizeTopmostWindows(nullptr);
       const char* text = XxxGetErrorText(code);

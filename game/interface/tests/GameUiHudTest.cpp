@@ -12,6 +12,7 @@
 
 #include "VornaTestPaths.h"
 #include "game/dialogs/HudWindows.h"
+#include "game/interface/ToolTipWindow.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUiHud.h"
 #include "game/interface/MapView.h"
@@ -83,7 +84,7 @@ const std::vector<SControlRow>& ControlTable() {
       {"MapScrollUp", "", {0, 0, 1279, 1}, IsCustomWindow},
       {"MapScrollDown", "", {0, 1022, 1279, 1023}, IsCustomWindow},
       {"IdleButtonsWindow", "", kOwn, Is<CIdleButtonsWindow>},
-      {"ToolTipWindow", "", kOwn, Is<CHudToolTipWindow>},
+      {"ToolTipWin", "", kOwn, Is<CToolTipWindow>},
       {"AlliedResources", "", kOwn, Is<CAlliedResourceWindow>},
       {"TopBar", "", {0, 0, 1279, 32}, IsPlainWindow},
       {"Wood", "TopBar", {542, 2, 636, 26}, IsPlainLabel},

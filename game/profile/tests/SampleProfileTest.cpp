@@ -6,6 +6,7 @@
 #include "core/containers/TextUtilities.h"
 #include "core/errors/ResultCodes.h"
 #include "files/Console.h"
+#include "game/interface/HotkeyCommands.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/settings/GameSettings.h"
 #include "game/startup/StartupSteps.h"
@@ -29,6 +30,8 @@ TEST(SampleProfileTest, TheDefaultProfileOfTheDataLoadsAndItsScriptsRun) {
     if (profile.GetName()[0] != '\0' || std::memcmp(&profile.Uuid, &expected, sizeof(GUID)) != 0) return 3;
     if (CreateConsole(0, CONSOLE_VERSION) != 0) return 4;
     g_pConsole->CreateBindGroup("common", nullptr);
+    // The profile's keys go into the interface's groups.
+    ui::InitHotkeyHierarchy();
     // What the program has registered when the profile's scripts run.
     CreateAppConsoleEntries();
     CGameSettings::RegisterConsoleVariables();
