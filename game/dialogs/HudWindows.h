@@ -1,6 +1,6 @@
 // The small in-game windows the HUD makes at the start of a game: the
 // chat output and the chat log, the quest window, the ally window, the
-// in-game menu, the allied-resource window, the supply window, the replay
+// allied-resource window, the supply window, the replay
 // control dialog, the chat input and the tool-tip window. Each is a window
 // of its own class and name that the HUD shows, hides and places; their
 // layouts come from the HUD's layout file.
@@ -67,26 +67,6 @@ class CAllyWindow : public CHudWindow {
 
  private:
   int m_nRefreshes = 0;
-};
-
-// The in-game menu: "Continue" hides it, "Quit" raises its quit event.
-class CIngameMenu : public CHudWindow {
- public:
-  CIngameMenu();
-  ~CIngameMenu() override;
-  CGuiButton* GetContinueButton() const { return m_pContinue; }
-  CGuiButton* GetQuitButton() const { return m_pQuit; }
-  INT OnContinue(CGuiButton* button);
-  INT OnQuit(CGuiButton* button);
-
-  // Raised by "Quit" after the menu is hidden.
-  CGuiButtonEventList m_QuitEvent;
-
- private:
-  CGuiButton* m_pContinue = nullptr;
-  CGuiButton* m_pQuit = nullptr;
-  CGuiButtonEventSink m_ContinueSink;
-  CGuiButtonEventSink m_QuitSink;
 };
 
 // The allies' resources.

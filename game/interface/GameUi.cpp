@@ -34,6 +34,7 @@
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
 #include "platform/win32/Win32Time.h"
+#include "game/dialogs/GameFileDialogSupport.h"
 #include "ui/UiTextTable.h"
 
 GameUI* g_pGameUi = nullptr;
@@ -286,6 +287,7 @@ GameUI::~GameUI() {
     measure = nullptr;
   }
   DeleteConfirmBox();
+  FlushRetiredGameObjects();
   for (CGameMessageBox** box : {&m_pWaitingBox, &m_pEndScenarioBox}) {
     if (*box != nullptr) {
       if (CGuiObject* parent = (*box)->GetParent()) parent->RemoveChild(*box);
@@ -414,6 +416,7 @@ int GameUI::RunGameLoop() {
 
 void GameUI::Think() {
   DeleteRetiredBox();
+  FlushRetiredGameObjects();
   if (ui::ConsoleNumber("ui_MultipleCommand") == 0.0f && m_nTargetOrders > 0) CancelTargetMode();
   if (m_bPendingMinimapMode && !m_bAnimationRunning && (g_GameControl.GetFlags() & GAMECONTROL_FLAG_TUTORIAL) == 0 &&
       m_Hud.pSwapButton != nullptr && m_Hud.pSwapButton->IsVisible() && !m_Hud.pSwapButton->IsDisabled()) {

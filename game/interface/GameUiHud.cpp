@@ -17,6 +17,7 @@
 #include "files/Console.h"
 #include "files/XmlDocument.h"
 #include "game/dialogs/HudWindows.h"
+#include "game/dialogs/IngameMenu.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/GameUi.h"
@@ -274,11 +275,7 @@ void GameUI::BuildHud() {
   }
   hud.pSetFormationButton = hud.apMinimapModeButtons[4];
   minimap2->SetVisible(false);
-  // The top bar's buttons are bound with the other sources (BindHudEvents);
-  // the menu's quit asks before the game ends.
-  auto quit = std::make_unique<CGuiButtonEventSink>(this, &GameUI::OnIngameMenuQuit);
-  menu->m_QuitEvent.Add(quit.get());
-  m_HudButtonSinks.push_back(std::move(quit));
+  // The top bar's buttons are bound with the other sources (BindHudEvents).
 }
 
 // ---- the layout ----------------------------------------------------------------

@@ -21,8 +21,8 @@ namespace {
 
 using namespace gameui_test;
 
-std::vector<std::vector<BYTE>> g_Sent;
-void CatchSent(BYTE, const BYTE* record, DWORD size, DWORD) { g_Sent.emplace_back(record, record + size); }
+std::vector<std::vector<BYTE>> g_EndScenarioSent;
+void CatchSent(BYTE, const BYTE* record, DWORD size, DWORD) { g_EndScenarioSent.emplace_back(record, record + size); }
 
 class EndScenarioTest : public GameUiFixture {
  protected:
@@ -30,7 +30,7 @@ class EndScenarioTest : public GameUiFixture {
     GameUiFixture::SetUp();
     m_SavedSession = g_PlayerSession;
     g_PlayerSession = SPlayerSessionView{};
-    g_Sent.clear();
+    g_EndScenarioSent.clear();
     CNetGamePeer::SetMessageSink(&CatchSent);
     CPlayer::SetLocalPlayer(0);
     CPlayer::Get(0)->SetName("Alda");
@@ -147,7 +147,7 @@ TEST_F(EndScenarioTest, EachKindOfGameGetsItsBoxAndEachAnswerItsEnd) {
     EXPECT_EQ(box->GetText(), row.title);
     EXPECT_EQ(Captions(*box), row.captions);
     EXPECT_FALSE(ui.IsStopped());
-    g_Sent.clear();
+    g_EndScenarioSent.clear();
     ASSERT_TRUE(Click(*box, row.answer));
     EXPECT_EQ(ui.IsStopped(), row.stop);
     EXPECT_EQ(ui.GetEndCode(), row.code);
@@ -159,7 +159,7 @@ TEST_F(EndScenarioTest, EachKindOfGameGetsItsBoxAndEachAnswerItsEnd) {
     }
     // Besides the pause the box holds the game with, the observer's request.
     const std::vector<BYTE> observer{37};
-    EXPECT_EQ(std::count(g_Sent.begin(), g_Sent.end(), observer), row.observerSent ? 1 : 0);
+    EXPECT_EQ(std::count(g_EndScenarioSent.begin(), g_EndScenarioSent.end(), observer), row.observerSent ? 1 : 0);
     ui::globals::DeleteGameUi();
     CPlayer::InitGame();
     CPlayer::SetLocalPlayer(0);
@@ -197,7 +197,7 @@ TEST_F(EndScenarioTest, QuitAfterAVictoryLeadsToTheMainMenu) {
 TEST_F(EndScenarioTest, ContinueKeepsTheGameWithTheSelectionCleared) {
   // The cleared selection goes to the peers as an empty selection record.
   const auto selectionsSent = [] {
-    return std::count_if(g_Sent.begin(), g_Sent.end(), [](const std::vector<BYTE>& record) {
+    return std::count_if(g_EndScenarioSent.begin(), g_EndScenarioSent.end(), [](const std::vector<BYTE>& record) {
       return !record.empty() && record[0] == kNetMsgSelection;
     });
   };
@@ -206,7 +206,7 @@ TEST_F(EndScenarioTest, ContinueKeepsTheGameWithTheSelectionCleared) {
     SetGame(kGameSkirmish, 0);
     GameUI& ui = MakeUi();
     ui.ShowEndScenarioMessage(0, 0, true);
-    g_Sent.clear();
+    g_EndScenarioSent.clear();
     ASSERT_TRUE(Click(*ui.GetEndScenarioBox(), answer));
     const bool keep = std::string(answer) == "Continue";
     EXPECT_EQ(selectionsSent(), keep ? 1 : 0);

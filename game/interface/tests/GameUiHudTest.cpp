@@ -12,6 +12,7 @@
 
 #include "VornaTestPaths.h"
 #include "game/dialogs/HudWindows.h"
+#include "game/dialogs/IngameMenu.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUiHud.h"
 #include "game/interface/MapView.h"
@@ -538,10 +539,10 @@ TEST_F(GameUiHudTest, TheMenuAndItsQuitAsk) {
   auto* menu = dynamic_cast<CIngameMenu*>(ui.Hud().pIngameMenu);
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->IsVisible());
-  menu->GetContinueButton()->Click();
+  menu->GetButton(INGAMEMENU_RESUME)->Click();
   EXPECT_FALSE(menu->IsVisible());
   ui.ShowIngameMenu();
-  menu->GetQuitButton()->Click();
+  menu->GetButton(INGAMEMENU_QUIT)->Click();
   EXPECT_FALSE(menu->IsVisible());
   ASSERT_NE(ui.GetConfirmBox(), nullptr);
   EXPECT_STREQ(ui.GetConfirmBox()->GetName().GetText(), "QuitConfirmBox");
