@@ -58,6 +58,7 @@ CLoadDialog::CLoadDialog()
       m_NotFoundSink(this, &CLoadDialog::OnNotFoundAnswer) {
   CGuiWindow::SetObjectRect(kLoadDialogRect.left, kLoadDialogRect.top, kLoadDialogRect.right, kLoadDialogRect.bottom);
   m_pNameBox = new CGuiTextBox("GameNameInputTxtbox", kLoadNameBoxRect);
+  m_pNameBox->SetMultiline(false);
   m_pList = new CGuiFileList("SavedgameListItv", kLoadListRect);
   m_pDeleteButton = new CGuiButton("DeleteBtn", kLoadDeleteRect);
   m_pLoadButton = new CGuiButton("LoadGameBtn", kLoadButtonRect);

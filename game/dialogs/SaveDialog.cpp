@@ -108,6 +108,7 @@ CSaveDialog::CSaveDialog()
       m_SavingSink(this, &CSaveDialog::OnSavingDone) {
   CGuiWindow::SetObjectRect(kSaveDialogRect.left, kSaveDialogRect.top, kSaveDialogRect.right, kSaveDialogRect.bottom);
   m_pNameBox = new CGuiTextBox("GameNameInputTxtbox", kSaveNameBoxRect);
+  m_pNameBox->SetMultiline(false);
   m_pList = new CGuiFileList("SavedgameListItv", kSaveListRect);
   m_pDeleteButton = new CGuiButton("DeleteBtn", kSaveDeleteRect);
   m_pSaveButton = new CGuiButton("SaveGameBtn", kSaveButtonRect);

@@ -8,10 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
+#include "VornaTestPaths.h"
 #include "game/dialogs/GameMessageBox.h"
 #include "game/dialogs/IngameMenu.h"
+#include "game/dialogs/LoadDialog.h"
 #include "game/dialogs/SaveDialog.h"
 #include "game/dialogs/tests/FileDialogsTestSupport.h"
 #include "game/profile/PlayerProfile.h"
@@ -78,9 +82,15 @@ class IngameMenuSdlTest : public dialog_driver_test::SdlDialogFixture {
     SdlDialogFixture::TearDown();
   }
   std::initializer_list<const char*> SampleFiles() const override {
-    static const std::initializer_list<const char*> files = {INGAMEMENU_LAYOUT, SAVEDIALOG_LAYOUT,
-                                                             GAMEMESSAGEBOX_LAYOUT};
+    static const std::initializer_list<const char*> files = {INGAMEMENU_LAYOUT, GAMEMESSAGEBOX_LAYOUT};
     return files;
+  }
+  // The panels' layouts are staged in the 1280 resolution's folder.
+  void PrepareMoreFiles() override {
+    std::ifstream in(std::string(VORNA_BUILD_DIR) + "/data-stage/Gui/1280/GameUi/SaveDialog.xml", std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << "the sample data set is not built";
+    m_Files.Put(SAVEDIALOG_LAYOUT, bytes);
   }
 
   std::filesystem::path m_Root;
@@ -91,12 +101,16 @@ class IngameMenuSdlTest : public dialog_driver_test::SdlDialogFixture {
 TEST_F(IngameMenuSdlTest, SaveFromTheMenuThroughTheLocalPeer) {
   auto* menu = new CIngameMenu();
   menu->SetVisible(true);
+  // The layout places it for the game's 1280 x 1024 screen.
+  const SRect placed = menu->GetObjectRect();
+  EXPECT_EQ(placed.Width(), 300);
+  menu->SetObjectRect(100, 40, 100 + placed.Width(), 40 + placed.Height());
   m_pDriver->RunFrames(2);
-  // The menu is drawn in its own colour around its centre.
-  const SPoint corner = menu->LocalToAncestor(SPoint{0, 0}, nullptr);
-  const DWORD inside = Pixel(corner.x + 8, corner.y + 8);
-  EXPECT_GT(ColourDistance(inside, Pixel(corner.x - 8, corner.y - 8)), 0) << "the menu is not drawn";
-  EXPECT_EQ(corner.x, (640 - menu->GetObjectRect().Width()) / 2);
+  // The menu is drawn in its own colour, its buttons on it.
+  const DWORD inside = Pixel(108, 48);
+  EXPECT_GT(ColourDistance(inside, Pixel(92, 32)), 0) << "the menu is not drawn";
+  const SPoint save = CDialogDriver::CentreOf(*menu->GetButton(INGAMEMENU_SAVE));
+  EXPECT_GT(ColourDistance(Pixel(save.x - 90, save.y), inside), 40) << "the Save button is not drawn";
 
   ASSERT_TRUE(m_pDriver->Click("Save"));
   ASSERT_TRUE(m_pDriver->RunUntil([] { return CDialogDriver::Find("GameNameInputTxtbox") != nullptr; }, 20));
@@ -109,7 +123,9 @@ TEST_F(IngameMenuSdlTest, SaveFromTheMenuThroughTheLocalPeer) {
         box = menu->GetSaveDialog() != nullptr ? menu->GetSaveDialog()->GetMessageBox() : nullptr;
         return box != nullptr && box->GetText() == "Successfully saved.";
       },
-      30));
+      30))
+      << "name box: \"" << (menu->GetSaveDialog() != nullptr ? GetGameDialogBoxText(menu->GetSaveDialog()->GetNameBox()) : "-")
+      << "\" box: " << (box != nullptr ? box->GetText() : "none");
   ASSERT_TRUE(m_pDriver->Click("Button1"));
   ASSERT_TRUE(m_pDriver->RunUntil([&] { return menu->GetSaveDialog() == nullptr; }, 20));
   EXPECT_TRUE(std::filesystem::exists(MenuSdlSaveFolder() / "Evening.sav"));

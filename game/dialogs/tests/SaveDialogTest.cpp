@@ -67,7 +67,9 @@ TEST_F(SaveDialogTest, BlanksAndEmptyNames) {
   dialog.SetVisible(true);
   dialog.Draw();
   EXPECT_TRUE(dialog.GetSaveButton()->IsDisabled());
-  dialog.OnEnter(dialog.GetNameBox(), "");
+  EXPECT_FALSE(dialog.GetNameBox()->IsMultiline());
+  GuiSetFocus(dialog.GetNameBox());
+  dialog.GetNameBox()->OnKeyEvent(Key(GAMEDIALOG_KEY_ENTER), 1);
   EXPECT_EQ(dialog.GetMessageBox(), nullptr);
   SetGameDialogBoxText(dialog.GetNameBox(), "   Dusk  ");
   dialog.Draw();
@@ -141,8 +143,8 @@ TEST_F(SaveDialogTest, TheWaitBoxSendsAfterItsFirstDrawingAndShowsTheOutcome) {
     CGameFileDialogEventSink sink(&results, &SaveResults::On);
     dialog.m_ResultEvent.Add(&sink);
     dialog.SetVisible(true);
-    SetGameDialogBoxText(dialog.GetNameBox(), "Evening");
-    dialog.OnEnter(dialog.GetNameBox(), "Evening");
+    Type(dialog.GetNameBox(), "Evening");
+    dialog.GetNameBox()->OnKeyEvent(Key(GAMEDIALOG_KEY_ENTER), 1);
     auto* box = dynamic_cast<CSavingMessageBox*>(dialog.GetMessageBox());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetText(), "Saving, please wait...");
