@@ -50,11 +50,13 @@ void CSavingMessageBox::OnNotice(const SNetNotice& notice, void* self) {
 }
 
 void CSavingMessageBox::ShowResult(DWORD code) {
+  const bool abandoned = code == kSaveAbandoned && !m_bAnswered && m_bAbandoned;
   m_bAnswered = true;
   m_dwResult = code;
   SetVisible(false);
   if ((code & 0x80000000u) != 0) {
-    const std::string text = GameErrorText(code);
+    // A save that was never made has no code of its own to tell.
+    const std::string text = abandoned ? std::string() : GameErrorText(code);
     if (!text.empty()) {
       SetMessage(CXxxString(text.c_str()), GameDialogText(251), CXxxString(""), CXxxString(""));
     } else {
@@ -75,6 +77,7 @@ INT CSavingMessageBox::Draw() {
     if (name != nullptr && CGameControl::IsSafeSaveName(name) && IsBareGameFileName(name)) {
       ui::RequestNetworkSave(name);
     } else {
+      m_bAbandoned = true;
       m_Queued.push_back(kSaveAbandoned);
     }
   } else if (!m_bAnswered) {
@@ -85,6 +88,7 @@ INT CSavingMessageBox::Draw() {
     }
     const DWORD flags = g_GameControl.GetFlags();
     if (!m_bAnswered && ((flags & GAMECONTROL_FLAG_LEAVING) != 0 || (flags & GAMECONTROL_FLAG_RUNNING) == 0)) {
+      m_bAbandoned = true;
       ShowResult(kSaveAbandoned);
     }
   }

@@ -48,6 +48,8 @@ class CSavingMessageBox : public CGameMessageBox {
 
   BYTE m_bSaveRequested = 0;
   bool m_bAnswered = false;
+  // The save was never asked for or can no longer answer.
+  bool m_bAbandoned = false;
   DWORD m_dwResult = 0;
   CXxxString m_strFileName;
   DWORD m_hSubscription = 0;

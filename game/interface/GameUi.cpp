@@ -287,7 +287,6 @@ GameUI::~GameUI() {
     measure = nullptr;
   }
   DeleteConfirmBox();
-  FlushRetiredGameObjects();
   for (CGameMessageBox** box : {&m_pWaitingBox, &m_pEndScenarioBox}) {
     if (*box != nullptr) {
       if (CGuiObject* parent = (*box)->GetParent()) parent->RemoveChild(*box);
@@ -347,6 +346,8 @@ void GameUI::DestroyHudWindows() {
     delete *window;
     *window = nullptr;
   }
+  // The menu's dialogs and boxes that ended last.
+  FlushRetiredGameObjects();
   m_Hud.pMapViewCalls = nullptr;
   // The controls inside the bars went with them.
   for (CGuiLabel*& label : m_Hud.apResourceLabels) label = nullptr;

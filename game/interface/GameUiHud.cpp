@@ -176,8 +176,9 @@ void GameUI::BuildHud() {
   hud.pQuestWindow = AddTo(desktop, new CQuestWindow());
   hud.pAllyWindow = AddTo(desktop, new CAllyWindow());
   hud.pChatLog = AddTo(desktop, new CChatLogWindow());
-  auto* menu = AddTo(desktop, new CIngameMenu());
-  hud.pIngameMenu = menu;
+  // The menu joins the desktop only while shown: its buttons share names
+  // with the top bar's.
+  hud.pIngameMenu = new CIngameMenu();
   const char* scrollNames[SGameUiHud::kScrollAreas] = {"MapScrollLeft", "MapScrollRight", "MapScrollUp",
                                                        "MapScrollDown"};
   const SRect scrollRects[SGameUiHud::kScrollAreas] = {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/ErrorMessages.h"
 #include "game/dialogs/GameFileDialogSupport.h"
 #include "game/dialogs/GameFileListInsert.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
@@ -68,8 +69,12 @@ class FileDialogFixture : public gamedialog_test::GameDialogFixture {
     SetGameFilePreviewReader(&ReadStandInPreview);
     Saves().clear();
     CNetGamePeer::SetMessageSink(&Record);
+    // Texts come from the dialogs' own defaults unless a test gives a table.
+    m_pfnOldLookup = g_pfnXxxErrorTableLookup;
+    g_pfnXxxErrorTableLookup = nullptr;
   }
   void TearDown() override {
+    g_pfnXxxErrorTableLookup = m_pfnOldLookup;
     FlushRetiredGameObjects();
     SetGameFilePreviewReader(nullptr);
     SetIngameGameFactsSource(nullptr);
@@ -121,6 +126,7 @@ class FileDialogFixture : public gamedialog_test::GameDialogFixture {
   std::filesystem::path m_Root;
   std::string m_strOldProfile;
   std::string m_strOldSave;
+  PFN_XXXERRORTABLELOOKUP m_pfnOldLookup = nullptr;
 };
 
 }  // namespace filedialog_test

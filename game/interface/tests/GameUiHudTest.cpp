@@ -77,7 +77,6 @@ const std::vector<SControlRow>& ControlTable() {
       {"QuestWindow", "", kOwn, Is<CQuestWindow>},
       {"AllyWindow", "", kOwn, Is<CAllyWindow>},
       {"ChatLog", "", kOwn, Is<CChatLogWindow>},
-      {"IngameMenu", "", kOwn, Is<CIngameMenu>},
       {"MapScrollLeft", "", {0, 0, 1, 1023}, IsCustomWindow},
       {"MapScrollRight", "", {1278, 0, 1279, 1023}, IsCustomWindow},
       {"MapScrollUp", "", {0, 0, 1279, 1}, IsCustomWindow},
@@ -195,7 +194,7 @@ class GameUiHudTest : public GameUiFixture {
 TEST_F(GameUiHudTest, WithoutTheLayoutEveryControlHasItsDefaults) {
   GameUI& ui = MakeUi();
   const std::vector<SControlRow>& rows = ControlTable();
-  ASSERT_EQ(rows.size(), 65u);
+  ASSERT_EQ(rows.size(), 64u);
   CGuiDesktop* desktop = GuiGetActiveDesktop();
   for (const SControlRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -400,6 +399,8 @@ TEST_F(GameUiHudTest, EachSourceRaisesItsHandler) {
   // The top bar's buttons.
   Button("Menu")->Click();
   EXPECT_TRUE(hud.pIngameMenu->IsVisible());
+  // The modal menu closes before the other buttons are reached.
+  hud.pIngameMenu->SetVisible(false);
   const int type = g_GameControl.GetGameSettings().GetType();
   g_GameControl.GetGameSettings().SetType(0);
   Button("Quest")->Click();
@@ -535,10 +536,13 @@ TEST_F(GameUiHudTest, TheMenuAndItsQuitAsk) {
   ui.ShowIngameMenu();
   EXPECT_FALSE(ui.Hud().pIngameMenu->IsVisible());
   ui.SetAnimationRunning(false);
-  ui.ShowIngameMenu();
   auto* menu = dynamic_cast<CIngameMenu*>(ui.Hud().pIngameMenu);
   ASSERT_NE(menu, nullptr);
+  // Hidden, the menu is off the desktop (its "Restart" is not the top bar's).
+  EXPECT_EQ(menu->GetParent(), nullptr);
+  ui.ShowIngameMenu();
   EXPECT_TRUE(menu->IsVisible());
+  EXPECT_EQ(menu->GetParent(), GuiGetActiveDesktop());
   menu->GetButton(INGAMEMENU_RESUME)->Click();
   EXPECT_FALSE(menu->IsVisible());
   ui.ShowIngameMenu();
