@@ -1,9 +1,9 @@
 // The small in-game windows the HUD makes at the start of a game: the
-// in-game menu, the allied-resource window, the supply window, the replay
-// control dialog and the tool-tip window. Each is a window of its own
-// class and name that the HUD shows, hides and places; their layouts come
-// from the HUD's layout file. The chat, quest and ally windows have files
-// of their own.
+// allied-resource window, the supply window, the replay control dialog and
+// the tool-tip window. Each is a window of its own class and name that the
+// HUD shows, hides and places; their layouts come from the HUD's layout
+// file. The chat, quest, ally windows and the in-game menu have files of
+// their own.
 #pragma once
 
 #include <string>
@@ -41,26 +41,6 @@ class CHudTextWindow : public CHudWindow {
 
 
 
-
-// The in-game menu: "Continue" hides it, "Quit" raises its quit event.
-class CIngameMenu : public CHudWindow {
- public:
-  CIngameMenu();
-  ~CIngameMenu() override;
-  CGuiButton* GetContinueButton() const { return m_pContinue; }
-  CGuiButton* GetQuitButton() const { return m_pQuit; }
-  INT OnContinue(CGuiButton* button);
-  INT OnQuit(CGuiButton* button);
-
-  // Raised by "Quit" after the menu is hidden.
-  CGuiButtonEventList m_QuitEvent;
-
- private:
-  CGuiButton* m_pContinue = nullptr;
-  CGuiButton* m_pQuit = nullptr;
-  CGuiButtonEventSink m_ContinueSink;
-  CGuiButtonEventSink m_QuitSink;
-};
 
 // The allies' resources.
 class CAlliedResourceWindow : public CHudWindow {

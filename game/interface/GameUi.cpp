@@ -38,6 +38,7 @@
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
 #include "platform/win32/Win32Time.h"
+#include "game/dialogs/GameFileDialogSupport.h"
 #include "ui/UiTextTable.h"
 
 GameUI* g_pGameUi = nullptr;
@@ -354,6 +355,8 @@ void GameUI::DestroyHudWindows() {
     delete *window;
     *window = nullptr;
   }
+  // The menu's dialogs and boxes that ended last.
+  FlushRetiredGameObjects();
   m_Hud.pMapViewCalls = nullptr;
   // The controls inside the bars went with them.
   for (CGuiLabel*& label : m_Hud.apResourceLabels) label = nullptr;
@@ -423,6 +426,7 @@ int GameUI::RunGameLoop() {
 
 void GameUI::Think() {
   DeleteRetiredBox();
+  FlushRetiredGameObjects();
   if (ui::ConsoleNumber("ui_MultipleCommand") == 0.0f && m_nTargetOrders > 0) CancelTargetMode();
   if (m_bPendingMinimapMode && !m_bAnimationRunning && (g_GameControl.GetFlags() & GAMECONTROL_FLAG_TUTORIAL) == 0 &&
       m_Hud.pSwapButton != nullptr && m_Hud.pSwapButton->IsVisible() && !m_Hud.pSwapButton->IsDisabled()) {

@@ -18,6 +18,7 @@
 #include "game/interface/ToolTipWindow.h"
 #include "files/XmlDocument.h"
 #include "game/dialogs/HudWindows.h"
+#include "game/dialogs/IngameMenu.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/GameUi.h"
@@ -173,13 +174,13 @@ void GameUI::BuildHud() {
     hud.pClientMessages = messages;
   }
   hud.pChatOutput = AddTo(desktop, new CChatOutput());
-  // The dialogs live on the desktop only while shown.
+  // The dialogs live on the desktop only while shown (the menu's buttons
+  // share names with the top bar's).
   hud.pQuestWindow = new CQuestWindow();
   auto* allies = new CAllyWindow();
   hud.pAllyWindow = allies;
   hud.pChatLog = new CChatLog();
-  auto* menu = AddTo(desktop, new CIngameMenu());
-  hud.pIngameMenu = menu;
+  hud.pIngameMenu = new CIngameMenu();
   const char* scrollNames[SGameUiHud::kScrollAreas] = {"MapScrollLeft", "MapScrollRight", "MapScrollUp",
                                                        "MapScrollDown"};
   const SRect scrollRects[SGameUiHud::kScrollAreas] = {
@@ -277,11 +278,7 @@ void GameUI::BuildHud() {
   }
   hud.pSetFormationButton = hud.apMinimapModeButtons[4];
   minimap2->SetVisible(false);
-  // The top bar's buttons are bound with the other sources (BindHudEvents);
-  // the menu's quit asks before the game ends.
-  auto quit = std::make_unique<CGuiButtonEventSink>(this, &GameUI::OnIngameMenuQuit);
-  menu->m_QuitEvent.Add(quit.get());
-  m_HudButtonSinks.push_back(std::move(quit));
+  // The top bar's buttons are bound with the other sources (BindHudEvents).
 }
 
 // ---- the layout ----------------------------------------------------------------

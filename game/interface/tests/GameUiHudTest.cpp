@@ -13,6 +13,7 @@
 #include "VornaTestPaths.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/interface/ToolTipWindow.h"
+#include "game/dialogs/IngameMenu.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUiHud.h"
 #include "game/interface/MapView.h"
@@ -78,7 +79,6 @@ const std::vector<SControlRow>& ControlTable() {
       {"QuestWindow", nullptr, kOwn, Is<CQuestWindow>},
       {"AllyWindow", nullptr, kOwn, Is<CAllyWindow>},
       {"ChatLog", nullptr, kOwn, Is<CChatLog>},
-      {"IngameMenu", "", kOwn, Is<CIngameMenu>},
       {"MapScrollLeft", "", {0, 0, 1, 1023}, IsCustomWindow},
       {"MapScrollRight", "", {1278, 0, 1279, 1023}, IsCustomWindow},
       {"MapScrollUp", "", {0, 0, 1279, 1}, IsCustomWindow},
@@ -203,7 +203,7 @@ class GameUiHudTest : public GameUiFixture {
 TEST_F(GameUiHudTest, WithoutTheLayoutEveryControlHasItsDefaults) {
   GameUI& ui = MakeUi();
   const std::vector<SControlRow>& rows = ControlTable();
-  ASSERT_EQ(rows.size(), 65u);
+  ASSERT_EQ(rows.size(), 64u);
   CGuiDesktop* desktop = GuiGetActiveDesktop();
   for (const SControlRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -430,6 +430,8 @@ TEST_F(GameUiHudTest, EachSourceRaisesItsHandler) {
   // The top bar's buttons.
   Button("Menu")->Click();
   EXPECT_TRUE(hud.pIngameMenu->IsVisible());
+  // The modal menu closes before the other buttons are reached.
+  hud.pIngameMenu->SetVisible(false);
   const int type = g_GameControl.GetGameSettings().GetType();
   g_GameControl.GetGameSettings().SetType(0);
   Button("Quest")->Click();
@@ -565,14 +567,17 @@ TEST_F(GameUiHudTest, TheMenuAndItsQuitAsk) {
   ui.ShowIngameMenu();
   EXPECT_FALSE(ui.Hud().pIngameMenu->IsVisible());
   ui.SetAnimationRunning(false);
-  ui.ShowIngameMenu();
   auto* menu = dynamic_cast<CIngameMenu*>(ui.Hud().pIngameMenu);
   ASSERT_NE(menu, nullptr);
+  // Hidden, the menu is off the desktop (its "Restart" is not the top bar's).
+  EXPECT_EQ(menu->GetParent(), nullptr);
+  ui.ShowIngameMenu();
   EXPECT_TRUE(menu->IsVisible());
-  menu->GetContinueButton()->Click();
+  EXPECT_EQ(menu->GetParent(), GuiGetActiveDesktop());
+  menu->GetButton(INGAMEMENU_RESUME)->Click();
   EXPECT_FALSE(menu->IsVisible());
   ui.ShowIngameMenu();
-  menu->GetQuitButton()->Click();
+  menu->GetButton(INGAMEMENU_QUIT)->Click();
   EXPECT_FALSE(menu->IsVisible());
   ASSERT_NE(ui.GetConfirmBox(), nullptr);
   EXPECT_STREQ(ui.GetConfirmBox()->GetName().GetText(), "QuitConfirmBox");

@@ -28,7 +28,13 @@ class WaitingBoxTest : public GameUiFixture {
     hud.pIdleButtons = Window();
     hud.pSuperWeapon = Window();
   }
-  void ForgetHud(GameUI& ui) { ui.Hud() = SGameUiHud{}; }
+  // The desktop deletes the HUD's windows; the in-game menu joins it only
+  // while shown, so it goes here.
+  void ForgetHud(GameUI& ui) {
+    CGuiObject* menu = ui.Hud().pIngameMenu;
+    if (menu != nullptr && menu->GetParent() == nullptr) delete menu;
+    ui.Hud() = SGameUiHud{};
+  }
   CGuiButton* Button() {
     m_Buttons.push_back(std::make_unique<CGuiButton>("B", SRect{0, 0, 10, 10}));
     return m_Buttons.back().get();
