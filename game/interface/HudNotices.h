@@ -12,6 +12,7 @@
 #include "game/interface/UiMessages.h"
 #include "platform/win32/Win32Types.h"
 
+class CGameMessageBox;
 class GameUI;
 
 namespace ui {
@@ -59,7 +60,7 @@ bool IsInterfaceRestoring();
 void HandleQuestEvent(GameUI& ui, QuestControl& quests, const QuestControl::Event& event);
 
 // The saving box of another player's save (null when none is shown).
-class CGameMessageBox* GetNetSavingBox();
+CGameMessageBox* GetNetSavingBox();
 // The start and end times of the game the network announced.
 const SYSTEMTIME& GetGameStartTime();
 const SYSTEMTIME& GetGameEndTime();
