@@ -45,8 +45,8 @@ CSavingMessageBox::~CSavingMessageBox() {
 
 void CSavingMessageBox::OnNotice(const SNetNotice& notice, void* self) {
   auto* box = static_cast<CSavingMessageBox*>(self);
-  // Only a box that asked takes an answer.
-  if (box->m_bSaveRequested != 0 && !box->m_bAnswered) box->m_Queued.push_back(notice.adwValues[0]);
+  // Only a box that asked takes an answer; the code is the second value.
+  if (box->m_bSaveRequested != 0 && !box->m_bAnswered) box->m_Queued.push_back(notice.adwValues[1]);
 }
 
 void CSavingMessageBox::ShowResult(DWORD code) {

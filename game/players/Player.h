@@ -211,10 +211,6 @@ class CPlayer : public CXxxObject {
   static void SetScenarioIdOf(int id, LONG scn);
   // Fills the scenario-player-to-player table from the player-to-scenario-player one.
   static void RebuildIdFromScenarioId();
-  // The game server's owner translation of the scenario's entities: a
-  // scenario slot's entities go to the player that took its start location
-  // (a random start can swap them); a slot nobody took keeps its number.
-  static void ApplyScenarioSlots();
   static BYTE GetStoredLocalPlayerId() { return s_ucStoredLocalPlayerId; }
   // The statistics record of a slot: without an archive zeroed; with one
   // (inside its "Statistics" block) the 16 stored values read in order, the

@@ -6,7 +6,6 @@
 
 #include "core/errors/XxxLog.h"
 #include "game/players/Player.h"
-#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/SyncRand.h"
 
 namespace {
@@ -105,12 +104,5 @@ void CPlayer::AssignRandomStartLocations(const bool (&locationExists)[kPlayerSta
       give(ally, near);
       if (near >= 0) team.push_back(near);
     }
-  }
-}
-
-void CPlayer::ApplyScenarioSlots() {
-  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
-    const LONG id = GetIdOfScenarioId(slot);
-    g_aucScenarioSlotMap[slot] = static_cast<BYTE>(id >= 0 && id < kPlayerSlotCount ? id : slot);
   }
 }

@@ -280,7 +280,6 @@ void CGameControl::StartGameSteps() {
     SyncSession();
     const DWORD result = CPlayer::BuildPlayerList(RequiredEntry(reader, "Players"), exists);
     if (XxxFailed(result)) throw CXxxException(result);
-    CPlayer::ApplyScenarioSlots();
   });
   GameControlGuard("ui::ShowLoadGameMenu", [] { GameControlCalls().ShowLoadGameMenu(); });
   GameControlGuard("Init gameui", [&] {

@@ -173,6 +173,12 @@ bool BuildScenarioFromDescription(const char* pszText, CScenario& scenario, std:
       if (name.size() >= sizeof(setup.szName)) return fail("a player name has at most 60 characters");
       std::memcpy(setup.szName, name.c_str(), name.size() + 1);
       anyPlayer = true;
+    } else if (keyword == "randomstart") {
+      int slot = 0;
+      int random = 0;
+      if (!(in >> slot >> random) || slot < 0 || slot >= kPlayerSetupWrittenPlayers || random < 0 || random > 1)
+        return fail("randomstart needs a slot 0..11 and 0 or 1");
+      players[static_cast<std::size_t>(slot)].setup.ucFirstFlag = static_cast<BYTE>(random);
     } else if (keyword == "force") {
       int slot = 0;
       int force = 0;

@@ -121,7 +121,7 @@ class FileDialogFixture : public gamedialog_test::GameDialogFixture {
     return -1;
   }
   // The end of a save arrives from the network game.
-  static void PostSaveResult(DWORD code) { NetPostNotice(kNetNoticeSaveResult, code, 0, 0, ""); }
+  static void PostSaveResult(DWORD code) { NetPostNotice(kNetNoticeSaveResult, 0, code, 0, ""); }
 
   std::filesystem::path m_Root;
   std::string m_strOldProfile;

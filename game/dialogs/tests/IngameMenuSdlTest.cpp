@@ -42,11 +42,11 @@ void MenuSdlLocalPeer(BYTE, const BYTE* record, DWORD size, DWORD) {
   if (size == 0 || record[0] != kNetMsgSave) return;
   SNetMsgSave save;
   if (NetDecode(record, size, save) != 0 || !IsBareGameFileName(save.strName.c_str())) {
-    NetPostNotice(kNetNoticeSaveResult, 0x80048003u, 0, 0, "");
+    NetPostNotice(kNetNoticeSaveResult, 0, 0x80048003u, 0, "");
     return;
   }
   std::ofstream(MenuSdlSaveFolder() / save.strName, std::ios::binary) << "PREVIEW 1 sp \n";
-  NetPostNotice(kNetNoticeSaveResult, 0x00048000u, 0, 0, "");
+  NetPostNotice(kNetNoticeSaveResult, 0, 0x00048000u, 0, "");
 }
 
 class IngameMenuSdlTest : public dialog_driver_test::SdlDialogFixture {

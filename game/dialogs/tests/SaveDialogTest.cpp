@@ -8,6 +8,7 @@
 #include "game/dialogs/SaveDialog.h"
 #include "game/dialogs/SaveReplayDialog.h"
 #include "game/dialogs/tests/FileDialogsTestSupport.h"
+#include "game/session/GameControl.h"
 #include "gui/GuiInteraction.h"
 
 namespace {
@@ -173,6 +174,26 @@ TEST_F(SaveDialogTest, TheWaitBoxSendsAfterItsFirstDrawingAndShowsTheOutcome) {
     FlushRetiredGameObjects();
   }
   g_pfnXxxErrorTableLookup = oldLookup;
+}
+
+// The session's own answer: a save it refuses is shown as failed, never as
+// saved.
+TEST_F(SaveDialogTest, TheSessionsRefusalEndsTheWaitAsAFailure) {
+  Saves().clear();
+  CSaveDialog dialog;
+  dialog.SetVisible(true);
+  Type(dialog.GetNameBox(), "Evening");
+  dialog.GetNameBox()->OnKeyEvent(Key(GAMEDIALOG_KEY_ENTER), 1);
+  auto* box = dynamic_cast<CSavingMessageBox*>(dialog.GetMessageBox());
+  ASSERT_NE(box, nullptr);
+  box->Draw();
+  ASSERT_EQ(Saves(), (std::vector<std::string>{"Evening.sav"}));
+  EXPECT_EQ(g_GameControl.SaveGame("..\\Evening.sav", nullptr), static_cast<DWORD>(GAMECONTROL_E_BADSAVENAME));
+  box->Draw();
+  EXPECT_TRUE(box->IsAnswered());
+  EXPECT_EQ(box->GetText(), "Save failed.");
+  box->GetButton(1).Click();
+  FlushRetiredGameObjects();
 }
 
 TEST_F(SaveDialogTest, AWaitWithoutAnswerEndsWhenTheGameIsLeft) {

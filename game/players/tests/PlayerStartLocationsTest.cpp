@@ -1,7 +1,6 @@
 #include <vector>
 
 #include "game/players/tests/PlayerTestSupport.h"
-#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/SyncRand.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"
 
@@ -59,26 +58,6 @@ TEST_F(PlayerStartTest, DrawsPlaceEachPlayerFromThePoolInDrawOrder) {
   EXPECT_EQ(again.ranges, last.ranges);
   EXPECT_EQ(CPlayer::GetScenarioIdOf(12), 27);
   EXPECT_EQ(CPlayer::GetScenarioIdOf(14), 27);
-}
-
-TEST_F(PlayerStartTest, TheScenariosEntitiesFollowTheDrawnLocations) {
-  Players(2);
-  bool twoLocations[kPlayerStartClasses] = {true, true};
-  // Player 1 is drawn first and takes location 0; player 0 gets location 1.
-  SScript script;
-  script.answers = {1, 0};
-  CPlayer::AssignRandomStartLocations(twoLocations, script.Draw());
-  CPlayer::RebuildIdFromScenarioId();
-  ASSERT_EQ(Table(2), (std::vector<LONG>{1, 0}));
-  CPlayer::ApplyScenarioSlots();
-  EXPECT_EQ(TranslateScenarioSlot(0), 1);
-  EXPECT_EQ(TranslateScenarioSlot(1), 0);
-  // Slots nobody took, and the neutral ones, keep their numbers.
-  for (BYTE slot : {2, 5, 11, 12, 13, 14}) EXPECT_EQ(TranslateScenarioSlot(slot), slot);
-  // Without a random start the slots are the players' own again.
-  CPlayer::InitGame();
-  EXPECT_EQ(TranslateScenarioSlot(0), 0);
-  EXPECT_EQ(TranslateScenarioSlot(1), 1);
 }
 
 TEST_F(PlayerStartTest, AnAllyTakesALocationOfClassTwoTowardsItsTeam) {

@@ -145,8 +145,8 @@ TEST(ScenarioDescriptionPlayers, CellsCarryTheirSlopeAsLeanByteAndUnitsStandOnTh
 TEST(ScenarioDescriptionPlayers, SavedScenarioSetsUpPlayersAndPopulatesItsMap) {
   CScenario built(false);
   std::string error;
-  const std::string text = "map 64 64 3 V\nplayer 1 3 -1 2 Ash\nunit " + std::to_string(TestTypeUniqueId(TT_SOLDIER)) +
-                           " 1 10 12\n";
+  const std::string text = "map 64 64 3 V\nplayer 0 2 -1 1\nplayer 1 3 -1 2 Ash\nrandomstart 1 0\nunit " +
+                           std::to_string(TestTypeUniqueId(TT_SOLDIER)) + " 1 10 12\n";
   ASSERT_TRUE(BuildScenarioFromDescription(text.c_str(), built, &error)) << error;
   CScenario loaded(false);
   ASSERT_EQ(LoadBytes(loaded, SavedBytes(built)), XXX_OK);
@@ -156,6 +156,9 @@ TEST(ScenarioDescriptionPlayers, SavedScenarioSetsUpPlayersAndPopulatesItsMap) {
   ASSERT_EQ(loaded.ReadPlayerSetupInto(table, kPlayerSetupApplySetup), XXX_OK);
   EXPECT_EQ(records[1].setup.dwType, kPlayerTypeSkirmishAI);
   EXPECT_STREQ(records[1].setup.szName, "Ash");
+  // Slot 1 keeps its own start when starts are drawn; slot 0 takes part.
+  EXPECT_EQ(records[1].setup.ucFirstFlag, 0);
+  EXPECT_EQ(records[0].setup.ucFirstFlag, 1);
 
   EnsureShapeTable();
   CAttributeTestWorld attributes;
@@ -191,6 +194,9 @@ TEST(ScenarioDescriptionPlayers, BadLinesAreRefused) {
       {"map 8 8 0 V\nforce 12 0\n", "line 2: force needs a slot 0..11 and a force 0..3"},
       {"map 8 8 0 V\nforce 0 -1\n", "line 2: force needs a slot 0..11 and a force 0..3"},
       {"map 8 8 0 V\nforce 0\n", "line 2: force needs a slot 0..11 and a force 0..3"},
+      {"map 8 8 0 V\nrandomstart 0 2\n", "line 2: randomstart needs a slot 0..11 and 0 or 1"},
+      {"map 8 8 0 V\nrandomstart 12 0\n", "line 2: randomstart needs a slot 0..11 and 0 or 1"},
+      {"map 8 8 0 V\nrandomstart 0\n", "line 2: randomstart needs a slot 0..11 and 0 or 1"},
   };
   for (const SCase& c : cases) {
     CScenario scenario(false);
