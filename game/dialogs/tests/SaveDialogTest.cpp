@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/ErrorMessages.h"
+#include "game/dialogs/LoadDialog.h"
 #include "game/dialogs/SaveDialog.h"
 #include "game/dialogs/SaveReplayDialog.h"
 #include "game/dialogs/tests/FileDialogsTestSupport.h"
