@@ -31,8 +31,11 @@ class WaitingBoxTest : public GameUiFixture {
   // The desktop deletes the HUD's windows; the in-game menu joins it only
   // while shown, so it goes here.
   void ForgetHud(GameUI& ui) {
-    CGuiObject* menu = ui.Hud().pIngameMenu;
-    if (menu != nullptr && menu->GetParent() == nullptr) delete menu;
+    // The windows that live on the desktop only while shown.
+    for (CGuiObject* hidden : {static_cast<CGuiObject*>(ui.Hud().pIngameMenu), ui.Hud().pQuestWindow,
+                               ui.Hud().pAllyWindow, ui.Hud().pChatLog}) {
+      if (hidden != nullptr && hidden->GetParent() == nullptr) delete hidden;
+    }
     ui.Hud() = SGameUiHud{};
   }
   CGuiButton* Button() {
