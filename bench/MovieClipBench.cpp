@@ -55,14 +55,14 @@ void Gradient(void*, int frame, BYTE* pixels, int width, int height) {
 
 const std::vector<BYTE>& Clip() {
   static const std::vector<BYTE> clip = [] {
-    movieclips::SClipSpec spec;
-    spec.nWidth = kWidth;
-    spec.nHeight = kHeight;
-    spec.nFrames = kFrames;
-    spec.nKeyInterval = 30;
-    spec.nQuantiser = 4;
-    spec.pfnPicture = &Gradient;
-    std::vector<BYTE> bytes = movieclips::WriteClip(spec);
+    movieclips::SClipRecipe recipe;
+    recipe.nWidth = kWidth;
+    recipe.nHeight = kHeight;
+    recipe.nFrames = kFrames;
+    recipe.nKeyInterval = 30;
+    recipe.nQuantiser = 4;
+    recipe.pfnPicture = &Gradient;
+    std::vector<BYTE> bytes = movieclips::WriteClip(recipe);
     if (bytes.empty()) std::abort();
     return bytes;
   }();

@@ -76,16 +76,16 @@ VORNA_FUZZ_SEEDS(movie_clip) {
   FuzzSeeds seeds;
   struct SSeed {
     int width, height, frames, keyInterval, quantiser;
-  } specs[] = {{16, 16, 3, 1, 2}, {32, 16, 10, 4, 8}, {48, 32, 6, 3, 31}, {16, 32, 1, 1, 4}};
-  for (const SSeed& s : specs) {
-    movieclips::SClipSpec spec;
-    spec.nWidth = s.width;
-    spec.nHeight = s.height;
-    spec.nFrames = s.frames;
-    spec.nKeyInterval = s.keyInterval;
-    spec.nQuantiser = s.quantiser;
-    for (int k = 0; k < s.frames; ++k) spec.colours.push_back(XxxDivxFakeColour(k));
-    const std::vector<BYTE> clip = movieclips::WriteClip(spec);
+  } recipes[] = {{16, 16, 3, 1, 2}, {32, 16, 10, 4, 8}, {48, 32, 6, 3, 31}, {16, 32, 1, 1, 4}};
+  for (const SSeed& s : recipes) {
+    movieclips::SClipRecipe recipe;
+    recipe.nWidth = s.width;
+    recipe.nHeight = s.height;
+    recipe.nFrames = s.frames;
+    recipe.nKeyInterval = s.keyInterval;
+    recipe.nQuantiser = s.quantiser;
+    for (int k = 0; k < s.frames; ++k) recipe.colours.push_back(XxxDivxFakeColour(k));
+    const std::vector<BYTE> clip = movieclips::WriteClip(recipe);
     if (!clip.empty()) seeds.emplace_back(clip.begin(), clip.end());
   }
   return seeds;

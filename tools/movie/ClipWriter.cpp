@@ -44,11 +44,11 @@ int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
   return out->position;
 }
 
-void PlainColour(const SClipSpec& spec, int frame, BYTE* pixels) {
-  const DWORD colour = static_cast<std::size_t>(frame) < spec.colours.size()
-                           ? spec.colours[static_cast<std::size_t>(frame)]
+void PlainColour(const SClipRecipe& recipe, int frame, BYTE* pixels) {
+  const DWORD colour = static_cast<std::size_t>(frame) < recipe.colours.size()
+                           ? recipe.colours[static_cast<std::size_t>(frame)]
                            : 0u;
-  const std::size_t count = static_cast<std::size_t>(spec.nWidth) * static_cast<std::size_t>(spec.nHeight);
+  const std::size_t count = static_cast<std::size_t>(recipe.nWidth) * static_cast<std::size_t>(recipe.nHeight);
   for (std::size_t i = 0; i < count; ++i) std::memcpy(pixels + i * 4, &colour, 4);
 }
 
@@ -89,8 +89,8 @@ struct SWriter {
 
 }  // namespace
 
-std::vector<BYTE> WriteClip(const SClipSpec& spec) {
-  if (spec.nWidth <= 0 || spec.nHeight <= 0 || spec.nFrameRate <= 0 || spec.nFrames < 0) return {};
+std::vector<BYTE> WriteClip(const SClipRecipe& recipe) {
+  if (recipe.nWidth <= 0 || recipe.nHeight <= 0 || recipe.nFrameRate <= 0 || recipe.nFrames < 0) return {};
   SWriter w;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (codec == nullptr) return {};
@@ -108,16 +108,16 @@ std::vector<BYTE> WriteClip(const SClipSpec& spec) {
 
   w.encoder = avcodec_alloc_context3(codec);
   if (w.encoder == nullptr) return {};
-  w.encoder->width = spec.nWidth;
-  w.encoder->height = spec.nHeight;
+  w.encoder->width = recipe.nWidth;
+  w.encoder->height = recipe.nHeight;
   w.encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-  w.encoder->time_base = AVRational{1, spec.nFrameRate};
-  w.encoder->framerate = AVRational{spec.nFrameRate, 1};
-  w.encoder->gop_size = std::max(1, spec.nKeyInterval);
+  w.encoder->time_base = AVRational{1, recipe.nFrameRate};
+  w.encoder->framerate = AVRational{recipe.nFrameRate, 1};
+  w.encoder->gop_size = std::max(1, recipe.nKeyInterval);
   w.encoder->max_b_frames = 0;
   w.encoder->thread_count = 1;
   w.encoder->flags |= AV_CODEC_FLAG_QSCALE;
-  w.encoder->global_quality = FF_QP2LAMBDA * std::clamp(spec.nQuantiser, 2, 31);
+  w.encoder->global_quality = FF_QP2LAMBDA * std::clamp(recipe.nQuantiser, 2, 31);
   if (avcodec_open2(w.encoder, codec, nullptr) < 0) return {};
 
   AVStream* stream = avformat_new_stream(w.format, nullptr);
@@ -131,23 +131,23 @@ std::vector<BYTE> WriteClip(const SClipSpec& spec) {
   w.frame = av_frame_alloc();
   if (w.packet == nullptr || w.frame == nullptr) return {};
   w.frame->format = AV_PIX_FMT_YUV420P;
-  w.frame->width = spec.nWidth;
-  w.frame->height = spec.nHeight;
+  w.frame->width = recipe.nWidth;
+  w.frame->height = recipe.nHeight;
   if (av_frame_get_buffer(w.frame, 0) < 0) return {};
-  w.scaler = sws_getContext(spec.nWidth, spec.nHeight, AV_PIX_FMT_BGR0, spec.nWidth, spec.nHeight,
+  w.scaler = sws_getContext(recipe.nWidth, recipe.nHeight, AV_PIX_FMT_BGR0, recipe.nWidth, recipe.nHeight,
                             AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
   if (w.scaler == nullptr) return {};
-  std::vector<BYTE> pixels(static_cast<std::size_t>(spec.nWidth) * static_cast<std::size_t>(spec.nHeight) * 4);
-  for (int k = 0; k < spec.nFrames; ++k) {
-    if (spec.pfnPicture != nullptr) {
-      spec.pfnPicture(spec.pContext, k, pixels.data(), spec.nWidth, spec.nHeight);
+  std::vector<BYTE> pixels(static_cast<std::size_t>(recipe.nWidth) * static_cast<std::size_t>(recipe.nHeight) * 4);
+  for (int k = 0; k < recipe.nFrames; ++k) {
+    if (recipe.pfnPicture != nullptr) {
+      recipe.pfnPicture(recipe.pContext, k, pixels.data(), recipe.nWidth, recipe.nHeight);
     } else {
-      PlainColour(spec, k, pixels.data());
+      PlainColour(recipe, k, pixels.data());
     }
     if (av_frame_make_writable(w.frame) < 0) return {};
     const uint8_t* source[4] = {pixels.data(), nullptr, nullptr, nullptr};
-    const int pitches[4] = {spec.nWidth * 4, 0, 0, 0};
-    sws_scale(w.scaler, source, pitches, 0, spec.nHeight, w.frame->data, w.frame->linesize);
+    const int pitches[4] = {recipe.nWidth * 4, 0, 0, 0};
+    sws_scale(w.scaler, source, pitches, 0, recipe.nHeight, w.frame->data, w.frame->linesize);
     w.frame->pts = k;
     if (avcodec_send_frame(w.encoder, w.frame) < 0 || !w.Drain()) return {};
   }

@@ -12,7 +12,7 @@ namespace movieclips {
 // the X8R8G8B8 layout (blue, green, red, unused), for the frame.
 using PFN_CLIPPICTURE = void (*)(void* pContext, int nFrame, BYTE* pPixels, int nWidth, int nHeight);
 
-struct SClipSpec {
+struct SClipRecipe {
   int nWidth = 96;
   int nHeight = 64;
   int nFrameRate = 30;
@@ -28,6 +28,6 @@ struct SClipSpec {
 };
 
 // The AVI file's bytes; empty when the encoder or the muxer refuses.
-std::vector<BYTE> WriteClip(const SClipSpec& spec);
+std::vector<BYTE> WriteClip(const SClipRecipe& recipe);
 
 }  // namespace movieclips

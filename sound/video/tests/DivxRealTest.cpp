@@ -42,9 +42,9 @@ class CClipSource : public CResourceSource {
 };
 
 std::vector<BYTE> TwelveColours() {
-  movieclips::SClipSpec spec;
-  for (INT k = 0; k < 12; ++k) spec.colours.push_back(XxxDivxFakeColour(k));
-  return movieclips::WriteClip(spec);
+  movieclips::SClipRecipe recipe;
+  for (INT k = 0; k < 12; ++k) recipe.colours.push_back(XxxDivxFakeColour(k));
+  return movieclips::WriteClip(recipe);
 }
 
 // Every channel of every pixel within 8 of the colour.
