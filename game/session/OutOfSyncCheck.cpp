@@ -353,7 +353,8 @@ float COutOfSyncCheck::GetMaxRoundTrip(int player, int frames) const {
   const LONG frame = Host().GetFrame();
   DWORD most = m_aHistory[player][kSyncHistory - 1].dwRoundTrip;
   for (int c = kSyncHistory - 2; c >= 0; --c)
-    if (m_aiTurnStamps[c] > frame - frames) most = std::max(most, m_aHistory[player][c].dwRoundTrip);
+    if (static_cast<int64_t>(m_aiTurnStamps[c]) > static_cast<int64_t>(frame) - frames)
+      most = std::max(most, m_aHistory[player][c].dwRoundTrip);
   return static_cast<float>(most);
 }
 
