@@ -38,6 +38,12 @@ constexpr float kLoadShareMin = 0.01f, kLoadShareMax = 1.0f;
 constexpr int kLagWindowMin = 1000, kLagWindowMax = 60000;
 constexpr int kBaseDelayMax = 3000;
 constexpr float kMaxDelay = 3000.0f;
+
+// Whether a turn stamped at `stamp` lies within the last `frames` frames
+// before `frame` (in 64 bits: stamps come from peers and can be anything).
+bool StampedWithin(LONG stamp, LONG frame, int frames) {
+  return static_cast<int64_t>(stamp) > static_cast<int64_t>(frame) - frames;
+}
 constexpr float kMaxSurcharge = 300.0f;
 constexpr float kSurchargeStep = 50.0f;
 
@@ -269,7 +275,7 @@ void COutOfSyncCheck::CheckFrame() {
     float total = static_cast<float>(m_aHistory[p][kSyncHistory - 1].wRate) * 0.1f;
     int columns = 1;
     for (int c = kSyncHistory - 2; c >= 0; --c) {
-      if (!(m_aiTurnStamps[c] > frame - m_iWindowFrames)) break;
+      if (!StampedWithin(m_aiTurnStamps[c], frame, m_iWindowFrames)) break;
       total += static_cast<float>(m_aHistory[p][c].wRate) * 0.1f;
       ++columns;
     }
@@ -353,8 +359,7 @@ float COutOfSyncCheck::GetMaxRoundTrip(int player, int frames) const {
   const LONG frame = Host().GetFrame();
   DWORD most = m_aHistory[player][kSyncHistory - 1].dwRoundTrip;
   for (int c = kSyncHistory - 2; c >= 0; --c)
-    if (static_cast<int64_t>(m_aiTurnStamps[c]) > static_cast<int64_t>(frame) - frames)
-      most = std::max(most, m_aHistory[player][c].dwRoundTrip);
+    if (StampedWithin(m_aiTurnStamps[c], frame, frames)) most = std::max(most, m_aHistory[player][c].dwRoundTrip);
   return static_cast<float>(most);
 }
 
