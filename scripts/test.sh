@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Everything CI checks, in the order CI runs it; exits non-zero on the first
 # failure. Each phase starts with a line "ci-phase: <name>"
-# (scripts/ci-time.sh times them; docs/ci.md describes them):
+# (scripts/ci-time.sh times them; docs/ci.md describes them), and the last
+# line, "ci-times: ...", gives each phase's seconds:
 # - checks: the layers include bottom-up (scripts/layer-check.sh), the sound
 #   device layer includes only core/ and platform/ (scripts/device-include-check.sh), and every
 #   command README.md and docs/ give still exists (scripts/docs-check.sh);
@@ -47,7 +48,29 @@ jobs=$(nproc)
 export LIBGL_ALWAYS_SOFTWARE=1
 xvfb_pid=
 stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
-trap stop_xvfb EXIT
+# Each phase's wall-clock seconds, printed at the end (also after a failure,
+# where the last phase is the one that failed): the tail of a CI log shows
+# where the time went.
+phase_names=()
+phase_starts=()
+phase() {
+  phase_names+=("$1")
+  phase_starts+=("$SECONDS")
+  echo "ci-phase: $1"
+}
+phase_times() {
+  local i line="" end
+  for i in "${!phase_names[@]}"; do
+    end=${phase_starts[$((i + 1))]:-$SECONDS}
+    line+=" ${phase_names[$i]} $((end - phase_starts[i]))s"
+  done
+  echo "ci-times:$line, total ${SECONDS}s"
+}
+on_exit() {
+  phase_times
+  stop_xvfb
+}
+trap on_exit EXIT
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   for number in $(seq 90 140); do
     if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
@@ -68,12 +91,12 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   done
 fi
 
-echo "ci-phase: checks"
+phase checks
 bash scripts/layer-check.sh
 bash scripts/device-include-check.sh
 bash scripts/docs-check.sh
 
-echo "ci-phase: gcc"
+phase gcc
 cmake --preset release-test >/dev/null
 # The release phase's test programs (all of them) and the game itself (it
 # plays the sample skirmish there); g++ compiles their sources there, so
@@ -100,17 +123,17 @@ ninja -C build/release-test -t commands "${release_programs[@]}" \
 GCC_CHECK_SKIP=build/gcc/release-sources.txt GCC_CHECK_ALONE=build/gcc/release-alone.txt \
   bash scripts/gcc-check.sh
 
-echo "ci-phase: alone"
+phase alone
 bash scripts/alone-check.sh
 
-echo "ci-phase: build"
+phase build
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 
-echo "ci-phase: ctest"
+phase ctest
 ctest --preset test -j "$jobs" -LE gtest "$@"
 
-echo "ci-phase: whole"
+phase whole
 mkdir -p build/test/whole-logs
 # A fixed order by default, so that a run's outcome does not depend on the
 # commit; VORNA_SHUFFLE_SEED tries another (any number from 1 to 99999).
@@ -142,7 +165,7 @@ while read -r program; do
   if [ -n "$program" ]; then printf '%s written\n%s %s\n' "$program" "$program" "$seed"; fi
 done <build/test/test-programs.txt | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2"' _
 
-echo "ci-phase: release"
+phase release
 # Every test program built as players get the game (release flags, no
 # sanitizers): the crash report's stack walks meet the optimiser, and a
 # test that leans on the sanitizer's allocator (freed memory kept from
@@ -151,7 +174,7 @@ VORNA_RELEASE_TESTS="$release_tests" bash scripts/test-release.sh
 # The sample skirmish played by the release game gives the pinned output.
 bash scripts/skirmish-release.sh
 
-echo "ci-phase: fuzz"
+phase fuzz
 if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then
   bash scripts/fuzz.sh "$VORNA_FUZZ_SECONDS"
 else
