@@ -325,6 +325,13 @@ TEST_F(GameUiHudTest, TheSampleLayoutPlacesTheControlsByName) {
   EXPECT_STREQ(GuiGetActiveDesktop()->GetName().GetText(), "GameUi");
   EXPECT_EQ(ui.Hud().apSpecButtons[0], Find("Spec1"));
   EXPECT_STREQ(Button("Menu")->GetText().GetText(), "Menu");
+  // The bars and minimaps have no title bar: one would cover the top of
+  // their controls (the resource figures, the top bar's buttons).
+  for (const char* name : {"TopBar", "BottomBar", "Minimap", "Minimap2"}) {
+    auto* window = dynamic_cast<CGuiWindow*>(Find(name));
+    ASSERT_NE(window, nullptr) << name;
+    EXPECT_EQ(window->GetTitleBarHeight(), 0) << name;
+  }
 }
 
 TEST_F(GameUiHudTest, ALayoutNamingNoControlAddsNothing) {
