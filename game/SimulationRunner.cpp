@@ -41,6 +41,7 @@
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Time.h"
+#include "sound/events/SoundEventHandler.h"
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerGameResults.h"
@@ -237,6 +238,7 @@ class CSimulationGame {
   bool m_bPeer = false;
   bool m_bTypes = false;
   bool m_bPresentation = false;
+  bool m_bSound = false;
   CEntityCollection m_Entities;
   DWORD m_dwGatherings = 0;
   int m_iStarted = 0;
@@ -496,6 +498,11 @@ bool CSimulationGame::Start() {
   }
   if (!StartAIPlayers()) return false;
   StartPeer();
+  // The game's sound events hear the server's messages as in the game, on
+  // whatever sound the process has (none: nothing plays); they draw no
+  // synchronised number and write nothing the simulation reads.
+  g_SoundEventHandler.StartGame();
+  m_bSound = true;
   return true;
 }
 
@@ -634,6 +641,9 @@ void CSimulationGame::StartPeer() {
 }
 
 void CSimulationGame::End() {
+  // Before the server goes: the sound leaves its message hub.
+  if (m_bSound) g_SoundEventHandler.EndGame();
+  m_bSound = false;
   if (m_bPeer) {
     CNet::GetPeer()->EndGame();
     XxxSetPerformanceCounterSource(nullptr);

@@ -1,6 +1,7 @@
-// The network game's status hub: the network game makes it while a game
-// runs (null otherwise) and broadcasts a message of kind 2 when the game is
-// paused and of kind 3 when it resumes. The sound listens to it.
+// The network game's status hub: the network game makes it at start-up (it
+// is null before that and after the network's release) and broadcasts a
+// message of kind 2 when the game is paused and of kind 3 when it resumes.
+// The sound listens to it.
 #pragma once
 
 #include "core/thinkers/MessageControl.h"
@@ -16,6 +17,12 @@ class CNetStatusMessage : public CMessage {
 };
 
 extern CMessageControl* g_pNetStatusMessages;
+
+// The network game makes the hub as it registers its console variables
+// (once: a second call keeps the first hub) and removes it at its release,
+// dropping every listener.
+void NetCreateStatusHub();
+void NetReleaseStatusHub();
 
 // Broadcasts a message of the kind on the hub; nothing while there is none.
 void NetPostStatus(BYTE kind);

@@ -6,6 +6,7 @@
 #include "core/system/Measure.h"
 #include "files/Console.h"
 #include "net/NetGamePeer.h"
+#include "net/NetStatusMessages.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr const char* kManagerMeasureNames[3] = {"NetMgr", "GameNet", "StagingRo
 }  // namespace
 
 DWORD NetRegisterConsoleVariables() {
+  NetCreateStatusHub();
   if (g_pConsole == nullptr) return CONSOLE_E_NOTFOUND;
   const struct {
     const char* name;
@@ -34,7 +36,10 @@ DWORD NetRegisterConsoleVariables() {
 
 void NetLeaveAll() { CNet::GetPeer()->Leave(0, kNetLeaveCode); }
 
-void NetRelease() { NetReleaseManager(); }
+void NetRelease() {
+  NetReleaseManager();
+  NetReleaseStatusHub();
+}
 
 bool NetIsSessionActive() { return false; }
 

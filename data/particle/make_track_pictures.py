@@ -65,8 +65,13 @@ def rain(u, v):
 
 
 def vector(u, v):
-    # An arrow along the picture's height, its head at the top.
-    shaft = abs(u - 0.5) < 0.08 and v > 0.3
+    # An arrow along the picture's height, its head at the bottom: a ground
+    # decal turned to a heading lays its picture's bottom edge along that
+    # heading (the track markers, turned half a circle more, point with
+    # their top). The edge texels stay clear: the decal clamps its texture,
+    # and a lit edge would run on to the end of the cells it covers.
+    v = 1.0 - v
+    shaft = abs(u - 0.5) < 0.08 and 0.3 < v < 0.96
     head = v <= 0.35 and abs(u - 0.5) < (v - 0.02) * 1.2
     return 1.0 if shaft or head else 0.0
 
@@ -89,4 +94,4 @@ write(os.path.join(particle, "groundrain.picture.txt"),
 write(os.path.join(debug, "circle.picture.txt"),
       "The debug circle: a white ring line.", 64, 64, ring(0.08))
 write(os.path.join(debug, "vector.picture.txt"),
-      "The debug arrow: a white arrow pointing to the top.", 32, 32, vector)
+      "The debug arrow: a white arrow pointing to the bottom.", 32, 32, vector)

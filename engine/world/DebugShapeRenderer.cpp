@@ -1,5 +1,7 @@
 #include "engine/world/DebugShapeRenderer.h"
 
+#include <cmath>
+
 #include "core/containers/XxxTreeNode.h"
 #include "core/errors/ResultCodes.h"
 #include "engine/device/W3DebugShape.h"
@@ -14,6 +16,7 @@
 #include "engine/objects/W3Object.h"
 #include "world/entities/EntityTypes.h"
 #include "gameserver/players/MoneyTycoon.h"
+#include "gameserver/server/GameServerDebug.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
@@ -32,11 +35,97 @@ void NoteText(const Vec3& position, const char* text, DWORD colour, void* contex
   static_cast<IDebugShapeTarget*>(context)->Text(D3DVECTOR{position.x, position.y, position.z}, text, colour);
 }
 
+// A shape at a canvas position (half cells and height) with a canvas size.
+SDebugDrawable CanvasShape(BYTE kind, const Vec3& at, float size, DWORD colour) {
+  SDebugDrawable d;
+  d.kind = kind;
+  d.x = at.x / 2.0f;
+  d.y = at.y / 2.0f;
+  d.height = at.z;
+  d.size = size * 0.25f;
+  d.colour = colour;
+  return d;
+}
+
+// An arrow picture from one canvas position to another.
+SDebugDrawable CanvasArrow(const Vec3& from, const Vec3& to, DWORD colour) {
+  SDebugDrawable d = CanvasShape(3, from, 4.0f, colour);
+  d.direction[0] = (to.x - from.x) / 2.0f;
+  d.direction[1] = (to.y - from.y) / 2.0f;
+  d.direction[2] = to.z - from.z;
+  return d;
+}
+
+// The debug component's switches and the canvas elements they show.
+struct SServerCanvasSwitch {
+  int element;
+  const char* name;
+};
+constexpr SServerCanvasSwitch kServerCanvasSwitches[] = {
+    {GameServerDebug::kCanvasBridge, "DebugGfxBridge"},
+    {GameServerDebug::kCanvasGroundOcc, "GroundOcc"},
+    {GameServerDebug::kCanvasAirOcc, "AirOcc"},
+};
+
 }  // namespace
 
 SDebugShapeSources g_DebugShapeSources;
 
+// ---------------------------------------------------------------- the canvas
+
+void CDebugShapeCanvas::Add(int element, const SDebugDrawable& shape) {
+  if (element < 0 || element >= kElements) return;
+  if (!std::isfinite(shape.x) || !std::isfinite(shape.y) || !std::isfinite(shape.height)) return;
+  m_aShapes[element].push_back(shape);
+}
+
+void CDebugShapeCanvas::Clear(int element) {
+  if (element >= 0 && element < kElements) m_aShapes[element].clear();
+}
+
+void CDebugShapeCanvas::Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) {
+  Add(element, CanvasShape(0, at, size, colour));
+}
+
+void CDebugShapeCanvas::Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) {
+  SDebugDrawable d = CanvasShape(7, from, width, colour);
+  d.x2 = to.x / 2.0f;
+  d.y2 = to.y / 2.0f;
+  d.height2 = to.z;
+  Add(element, d);
+}
+
+void CDebugShapeCanvas::Label(int element, const Vec3& at, const char* text, float, DWORD colour) {
+  SDebugDrawable d = CanvasShape(6, at, 4.0f, colour);
+  d.text = text != nullptr ? text : "";
+  if (d.text.size() > SDebugDrawable::kMaxText) d.text.resize(SDebugDrawable::kMaxText);
+  Add(element, d);
+}
+
+void CDebugShapeCanvas::Circle(int element, const Vec3& centre, float radius, DWORD colour) {
+  Add(element, CanvasShape(4, centre, radius, colour));
+}
+
+void CDebugShapeCanvas::Flag(int element, const Vec3& at, float radius, DWORD colour) {
+  Add(element, CanvasShape(1, at, radius, colour));
+}
+
+void CDebugShapeCanvas::Arrow(int element, const Vec3& from, const Vec3& to, float, DWORD colour) {
+  Add(element, CanvasArrow(from, to, colour));
+}
+
+const std::vector<SDebugDrawable>& CDebugShapeCanvas::GetShapes(int element) const {
+  static const std::vector<SDebugDrawable> kNone;
+  return element >= 0 && element < kElements ? m_aShapes[element] : kNone;
+}
+
+// ---------------------------------------------------------------- the drawer
+
 CDebugShapeRenderer::~CDebugShapeRenderer() {
+  if (m_bServerTaken) {
+    GameServerDebug::SetCanvas(nullptr);
+    if (g_DebugShapeSources.pServer == &m_ServerShapes) g_DebugShapeSources.pServer = nullptr;
+  }
   if (m_pArrow != nullptr) m_pArrow->Release();
   if (m_pCircle != nullptr) m_pCircle->Release();
 }
@@ -44,7 +133,33 @@ CDebugShapeRenderer::~CDebugShapeRenderer() {
 DWORD CDebugShapeRenderer::Init(CWorldRenderer* world, CW3Device* device) {
   m_pWorld = world;
   m_pDevice = device;
+  m_ServerShapes.alwaysVisible = 1;
+  GameServerDebug::SetCanvas(&m_ServerCanvas);
+  g_DebugShapeSources.pServer = &m_ServerShapes;
+  m_bServerTaken = true;
   return 0;
+}
+
+void CDebugShapeRenderer::GatherServerShapes() {
+  m_ServerShapes.Clear();
+  GameServerDebug* debug = g_pGameServerDebug;
+  for (const SServerCanvasSwitch& entry : kServerCanvasSwitches) {
+    const CDebugElement* on = debug != nullptr ? debug->GetSwitch(entry.name) : nullptr;
+    if (on == nullptr || on->enabled == 0) {
+      m_ServerCanvas.Clear(entry.element);
+      continue;
+    }
+    for (const SDebugDrawable& d : m_ServerCanvas.GetShapes(entry.element)) m_ServerShapes.AddDrawable(d);
+  }
+  if (debug == nullptr) return;
+  const CDebugDrawList& vectors = debug->GetDrawList();
+  for (const CDebugDrawList::SArrow& arrow : vectors.GetArrows())
+    m_ServerShapes.AddDrawable(CanvasArrow(arrow.from, arrow.to, arrow.color));
+  for (const CDebugDrawList::SText& text : vectors.GetTexts()) {
+    SDebugDrawable d = CanvasShape(6, text.position, 4.0f, text.color);
+    d.text = text.text;
+    m_ServerShapes.AddDrawable(d);
+  }
 }
 
 void CDebugShapeRenderer::SetShapes(CW3DebugShape* const shapes[3], CGroundDecalRenderer* decals,
@@ -86,6 +201,7 @@ void CDebugShapeRenderer::Draw(const SWorldView& view, const void* map) {
   g_MoneyTycoon.SetTextSink(&NoteText, m_pTarget);
   g_MoneyTycoon.Draw(map);
   g_MoneyTycoon.SetTextSink(nullptr, nullptr);
+  if (g_DebugShapeSources.pServer == &m_ServerShapes) GatherServerShapes();
   DrawList(view, g_DebugShapeSources.pServer, map);
   DrawList(view, g_pTestGfx, map);
   DrawList(view, g_DebugShapeSources.pVisualControl, map);

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/world/WorldDebugDraw.h"
 #include "engine/world/WorldDrawTypes.h"
+#include "files/DebugGfxElement.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
+#include "world/attributes/control/ShapePage.h"
 
 class CDebugElement;
 class CGroundDecalRenderer;
@@ -19,7 +22,6 @@ class CW3Device;
 class CW3SpriteBatch;
 class CW3Texture;
 class CWorldRenderer;
-struct SDebugDrawable;
 
 // The two textures, in the order they are loaded.
 inline constexpr const char* kDebugArrowTexture = "textures\\debug\\vector.tga";
@@ -35,6 +37,37 @@ struct SDebugShapeSources {
   const CDebugElement* pVisualControl = nullptr;
 };
 extern SDebugShapeSources g_DebugShapeSources;
+
+// What a debug component draws on its canvas, kept as shapes element by
+// element: an element's shapes stay until it clears them. Positions come in
+// half cells (x, map y) and height, as the simulation keeps them; sizes and
+// radii in the same half cells, stored times 0.25 as the graphics elements
+// store them (a circle of radius r is a kind-4 ring of radius r / 2).
+class CDebugShapeCanvas final : public IDebugPageCanvas {
+ public:
+  static constexpr int kElements = 8;
+
+  void Clear(int element) override;
+  // A box (kind 0).
+  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity* entity) override;
+  // A line (kind 7).
+  void Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override;
+  // A text (kind 6), cut at the graphics elements' limit.
+  void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) override;
+  // Four rings (kind 4 without its flag).
+  void Circle(int element, const Vec3& centre, float radius, DWORD colour) override;
+  // The second solid mesh (kind 1).
+  void Flag(int element, const Vec3& at, float radius, DWORD colour) override;
+  // An arrow picture from the start to the end (kind 3 of size 1).
+  void Arrow(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override;
+
+  // Empty for an element outside 0 to kElements - 1.
+  const std::vector<SDebugDrawable>& GetShapes(int element) const;
+
+ private:
+  void Add(int element, const SDebugDrawable& shape);
+  std::vector<SDebugDrawable> m_aShapes[kElements];
+};
 
 // What the shapes are drawn with: the renderer's own device drawing unless
 // another target is set (tests record the calls).
@@ -66,7 +99,10 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   CDebugShapeRenderer& operator=(const CDebugShapeRenderer&) = delete;
   ~CDebugShapeRenderer() override;
 
-  // Keeps the world renderer and the device; 0.
+  // Keeps the world renderer and the device, and takes the game server's
+  // debug drawings: its canvas becomes the debug component's and its shape
+  // list the server's place in g_DebugShapeSources (both given back when
+  // the drawer goes); 0.
   DWORD Init(CWorldRenderer* world, CW3Device* device);
   void SetShapes(CW3DebugShape* const shapes[3], CGroundDecalRenderer* decals, CW3SpriteBatch* sprites);
   // Loads the arrow, then the circle texture; the first failure, else 0.
@@ -83,6 +119,13 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   void DrawList(const SWorldView& view, const CDebugElement* element, const void* map);
   // One shape by its kind; kinds above 7 draw nothing.
   void DrawDrawable(const SDebugDrawable& drawable);
+  // The server's list for this frame: the canvas elements of the debug
+  // component's switches that are on (an element whose switch is off or
+  // missing loses its shapes), then its vector page's arrows and texts.
+  // Empty without the component.
+  void GatherServerShapes();
+  CDebugShapeCanvas& GetServerCanvas() { return m_ServerCanvas; }
+  const CDebugGfxElement& GetServerShapes() const { return m_ServerShapes; }
   // Whether a shape at (x, y) of size s overlaps the view on both axes.
   static bool Overlaps(const SWorldView& view, float x, float y, float s);
 
@@ -114,4 +157,7 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   CW3DebugShape* m_apMeshes[3] = {};
   IDebugShapeTarget* m_pTarget = this;
   ModelDrawer m_ModelDrawer;
+  CDebugShapeCanvas m_ServerCanvas;
+  CDebugGfxElement m_ServerShapes{"GameServerDebug", nullptr, true};
+  bool m_bServerTaken = false;
 };

@@ -12,6 +12,9 @@
 #include "files/DebugCentre.h"
 #include "files/DebugGfxElement.h"
 #include "gameserver/players/MoneyTycoon.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerDebug.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
 
@@ -302,4 +305,112 @@ TEST_F(DebugShapeRendererTest, AModelShapeWithoutADrawerAndWithoutATypeDrawsNoth
   plain.DrawDrawable(model);
   EXPECT_EQ(drawnType, 12);
   EXPECT_EQ(drawnScale, 2.0f);
+}
+
+TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilCleared) {
+  CDebugShapeCanvas canvas;
+  // Canvas positions and sizes are in half cells; shapes in cells, sizes
+  // times 0.25.
+  const Vec3 at{10.0f, 6.0f, 1.5f}, to{14.0f, 2.0f, 2.5f};
+  canvas.Marker(0, at, 0.5f, 0xFF000001u, nullptr);
+  canvas.Line(0, at, to, 2.0f, 0xFF000002u);
+  canvas.Label(1, at, std::string(300, 'x').c_str(), 3.0f, 0xFF000003u);
+  canvas.Circle(1, at, 4.0f, 0xFF000004u);
+  canvas.Flag(2, at, 2.0f, 0xFF000005u);
+  canvas.Arrow(2, at, to, 1.0f, 0xFF000006u);
+  // Outside the elements, or at no finite place: nothing.
+  canvas.Marker(-1, at, 1.0f, 0xFF0000FFu, nullptr);
+  canvas.Marker(CDebugShapeCanvas::kElements, at, 1.0f, 0xFF0000FFu, nullptr);
+  canvas.Marker(3, Vec3{std::nanf(""), 1.0f, 0.0f}, 1.0f, 0xFF0000FFu, nullptr);
+  canvas.Marker(3, Vec3{1.0f, INFINITY, 0.0f}, 1.0f, 0xFF0000FFu, nullptr);
+  EXPECT_TRUE(canvas.GetShapes(3).empty());
+  EXPECT_TRUE(canvas.GetShapes(-1).empty());
+  struct SCase {
+    int element;
+    size_t index;
+    BYTE kind;
+    float size;
+    DWORD colour;
+  };
+  const SCase cases[] = {{0, 0, 0, 0.125f, 0xFF000001u}, {0, 1, 7, 0.5f, 0xFF000002u}, {1, 0, 6, 1.0f, 0xFF000003u},
+                         {1, 1, 4, 1.0f, 0xFF000004u},   {2, 0, 1, 0.5f, 0xFF000005u}, {2, 1, 3, 1.0f, 0xFF000006u}};
+  for (const SCase& c : cases) {
+    ASSERT_EQ(canvas.GetShapes(c.element).size(), 2u) << c.element;
+    const SDebugDrawable& d = canvas.GetShapes(c.element)[c.index];
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.x, 5.0f);
+    EXPECT_EQ(d.y, 3.0f);
+    EXPECT_EQ(d.height, 1.5f);
+    EXPECT_EQ(d.size, c.size) << int(c.kind);
+    EXPECT_EQ(d.colour, c.colour);
+    EXPECT_EQ(d.owner, nullptr);
+  }
+  const SDebugDrawable& line = canvas.GetShapes(0)[1];
+  EXPECT_EQ(line.x2, 7.0f);
+  EXPECT_EQ(line.y2, 1.0f);
+  EXPECT_EQ(line.height2, 2.5f);
+  EXPECT_EQ(canvas.GetShapes(1)[0].text, std::string(SDebugDrawable::kMaxText, 'x'));
+  EXPECT_EQ(canvas.GetShapes(1)[1].flag, 0);  // the four rings, of radius 2 x 1.0 = the half cells' 4 / 2
+  const SDebugDrawable& arrow = canvas.GetShapes(2)[1];
+  EXPECT_EQ(arrow.direction[0], 2.0f);
+  EXPECT_EQ(arrow.direction[1], -2.0f);
+  EXPECT_EQ(arrow.direction[2], 1.0f);
+  // The arrow picture runs from the start to the end: its middle halfway.
+  const std::vector<SShapeCall> calls = DrawOne(arrow);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].x, 6.0f);
+  EXPECT_EQ(calls[0].z, 2.0f);
+  canvas.Clear(1);
+  canvas.Clear(99);
+  EXPECT_TRUE(canvas.GetShapes(1).empty());
+  EXPECT_EQ(canvas.GetShapes(0).size(), 2u);
+  EXPECT_EQ(canvas.GetShapes(2).size(), 2u);
+}
+
+TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnCanvasElementsThenItsVectorArrows) {
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  NGameServerGlobals::Init();
+  auto server = std::make_unique<GameServer>("GameServerMain", nullptr, 0, nullptr);
+  ASSERT_NE(g_pGameServerDebug, nullptr);
+  {
+    CDebugShapeRenderer drawer;
+    drawer.SetTarget(&m_Target);
+    ASSERT_EQ(drawer.Init(nullptr, nullptr), 0u);
+    ASSERT_EQ(g_DebugShapeSources.pServer, &drawer.GetServerShapes());
+    CDebugShapeCanvas& canvas = drawer.GetServerCanvas();
+    const int elements[3] = {GameServerDebug::kCanvasBridge, GameServerDebug::kCanvasGroundOcc,
+                             GameServerDebug::kCanvasAirOcc};
+    for (int i = 0; i < 3; ++i) canvas.Marker(elements[i], Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000001u + i, nullptr);
+    g_pGameServerDebug->GetSwitch("GroundOcc")->enabled = 1;
+    g_pGameServerDebug->GetDrawList().AddArrow(Vec3{2.0f, 2.0f, 0.0f}, Vec3{6.0f, 2.0f, 0.0f}, 1.0f, 0xFF000010u);
+    g_pGameServerDebug->GetDrawList().AddText(Vec3{6.0f, 2.0f, 0.0f}, "vector", 0xFF000011u);
+    int map = 0;
+    drawer.Draw(m_View, &map);
+    std::vector<std::string> what;
+    std::vector<DWORD> colours;
+    for (const SShapeCall& c : m_Target.calls) {
+      what.push_back(c.what);
+      colours.push_back(c.colour);
+    }
+    EXPECT_EQ(what, (std::vector<std::string>{"mesh", "decal", "text"}));
+    EXPECT_EQ(colours, (std::vector<DWORD>{0xFF000002u, 0xFF000010u, 0xFF000011u}));
+    // The switched-off elements lost their shapes: switched on now, they
+    // show nothing until the component draws them again.
+    EXPECT_TRUE(canvas.GetShapes(GameServerDebug::kCanvasBridge).empty());
+    EXPECT_TRUE(canvas.GetShapes(GameServerDebug::kCanvasAirOcc).empty());
+    EXPECT_EQ(canvas.GetShapes(GameServerDebug::kCanvasGroundOcc).size(), 1u);
+    g_pGameServerDebug->GetSwitch("DebugGfxBridge")->enabled = 1;
+    g_pGameServerDebug->GetDrawList().Clear();
+    drawer.GatherServerShapes();
+    ASSERT_EQ(drawer.GetServerShapes().GetDrawables().size(), 1u);
+    EXPECT_EQ(drawer.GetServerShapes().GetDrawables()[0].colour, 0xFF000002u);
+    // Without the component the list is empty.
+    server.reset();
+    drawer.GatherServerShapes();
+    EXPECT_TRUE(drawer.GetServerShapes().GetDrawables().empty());
+  }
+  // The drawer gave the server's place back as it went.
+  EXPECT_EQ(g_DebugShapeSources.pServer, nullptr);
+  NGameServerGlobals::Release();
+  ASSERT_EQ(ReleaseDebugCenter(), 0);
 }

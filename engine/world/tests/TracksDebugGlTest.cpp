@@ -10,6 +10,8 @@
 // VORNA_TRACKS_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "engine/world/tests/WeatherParticleStub.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
+#include "VornaTestPaths.h"
 #include "files/DebugGfxElement.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
@@ -36,6 +39,7 @@
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/tests/D3D9GlFixture.h"
+#include "tools/model/ModelText.h"
 #include "world/attributes/tracks/TrackController.h"
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
@@ -102,8 +106,8 @@ class TracksDebugGlTest : public WorldRendererFixture {
 
   void MakePictures() {
     // A ring, a soft puff, a small square mark, a thin circle and an arrow
-    // pointing to the top, as the sample pictures are; the edge texels stay
-    // clear, since the decals clamp their texture.
+    // pointing to the bottom, as the sample pictures are; the edge texels
+    // stay clear, since the decals clamp their texture.
     m_Pictures.Put(kTrackWaterRingTexture, PictureTga([](float u, float v) -> DWORD {
       const float r = Radius(u, v);
       return r > 0.3f && r < 0.42f ? 0xFFFFFFFFu : 0x00FFFFFFu;
@@ -124,6 +128,7 @@ class TracksDebugGlTest : public WorldRendererFixture {
       return r > 0.36f && r < 0.44f ? 0xFFFFFFFFu : 0x00FFFFFFu;
     }));
     m_Pictures.Put(kDebugArrowTexture, PictureTga([](float u, float v) -> DWORD {
+      v = 1.0f - v;
       const bool shaft = std::fabs(u - 0.5f) < 0.08f && v > 0.35f && v < 0.94f;
       const bool head = v > 0.06f && v <= 0.35f && std::fabs(u - 0.5f) < (v - 0.06f) * 1.3f;
       return shaft || head ? 0xFFFFFFFFu : 0x00FFFFFFu;
@@ -277,6 +282,75 @@ class TracksDebugGlTest : public WorldRendererFixture {
     return picture;
   }
 
+  // Four arrows of the sample arrow picture, one per quarter of the
+  // frame, each centred in its quarter and pointing along its direction.
+  SGoldenPicture DrawSampleArrows(const float (*directions)[2], int count) {
+    SGoldenPicture picture;
+    OpenDisplay(TRUE, kTrackPixels, kTrackPixels);
+    EXPECT_EQ(Create(), XXX_OK);
+    if (m_pDevice == nullptr) return picture;
+    InitFastMathTables();
+    const std::string debug = std::string(VORNA_SOURCE_DIR) + "/data/textures/debug/";
+    m_Pictures.Put(kDebugArrowTexture, SampleTga(debug + "vector.picture.txt"));
+    m_Pictures.Put(kDebugCircleTexture, SampleTga(debug + "circle.picture.txt"));
+    MakeMap();
+    m_pDecals = std::make_unique<CGroundDecalRenderer>();
+    EXPECT_EQ(m_pDecals->Init(m_pDevice), XXX_OK);
+    CW3DebugShape* meshes[3] = {};
+    m_pShapes = std::make_unique<CDebugShapeRenderer>();
+    m_pShapes->Init(nullptr, m_pDevice);
+    m_pShapes->SetShapes(meshes, m_pDecals.get(), nullptr);
+    EXPECT_EQ(m_pShapes->LoadTextures(&m_Pictures), 0u);
+    const D3DXMATRIX view(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, -4, 4, 10, 1);
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1.0f, 1.0f, 100.0f);
+    m_pDevice->SetTransformCached(D3DTS_VIEW, &view);
+    m_pDevice->SetTransformCached(D3DTS_PROJECTION, &projection);
+    EXPECT_EQ(m_pDevice->BeginFrame(0xFF000000u, nullptr, nullptr), XXX_OK);
+    m_pDevice->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_pDevice->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_pDevice->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_pDevice->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, kTrackSide - 1.0f, kTrackSide - 1.0f});
+    for (int i = 0; i < count; ++i) {
+      SDebugDrawable arrow;
+      arrow.kind = 3;
+      arrow.size = kArrowSize;
+      arrow.colour = 0xFFFFFFFFu;
+      arrow.direction[0] = directions[i][0];
+      arrow.direction[1] = directions[i][1];
+      // Starting half its length back from its quarter's middle.
+      arrow.x = ArrowMiddle(i % 2) - directions[i][0] * kArrowSize / 2.0f;
+      arrow.y = ArrowMiddle(i / 2) - directions[i][1] * kArrowSize / 2.0f;
+      m_pShapes->DrawDrawable(arrow);
+    }
+    picture = vorna_world_golden::ReadBackBuffer(m_pDevice, kTrackPixels);
+    EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+    return picture;
+  }
+  static constexpr float kArrowSize = 2.5f;
+  // The map coordinate of the middle of quarter 0 or 1 along an axis.
+  static float ArrowMiddle(int half) { return half == 0 ? 2.0f : 6.0f; }
+  // Its pixel: the camera sees 10 x tan(0.4) cells either side of the
+  // map's middle.
+  static float ArrowMiddlePixel(int half) {
+    return kTrackPixels / 2.0f + (ArrowMiddle(half) - 4.0f) * (kTrackPixels / 2.0f) / (10.0f * std::tan(0.4f));
+  }
+  static std::vector<BYTE> SampleTga(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SModelPicture sample;
+    SModelTextError error;
+    EXPECT_EQ(ModelPictureParse(text.data(), text.size(), &sample, &error), XXX_OK) << path;
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(ModelPictureToTga(sample, &bytes), XXX_OK) << path;
+    return bytes;
+  }
+
   CObjectFileSource m_Pictures;
   std::unique_ptr<CMap> m_pMap;
   CVisibleArea m_Area;
@@ -317,4 +391,44 @@ TEST_F(TracksDebugGlTest, TheSceneMatchesItsReferencePicture) {
   vorna_world_golden::UseRecordingBackend();
   ASSERT_EQ(picture.width, static_cast<int>(kTrackPixels));
   vorna_world_golden::ExpectMatchesReference(picture, "tracks_debug_scene", "VORNA_TRACKS_GOLDEN_REMAKE");
+}
+
+TEST_F(TracksDebugGlTest, SampleArrowsPointAlongTheirDirections) {
+  if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+  vorna_world_golden::UseOpenGlBackend();
+  // Map x runs to the right of the frame and map y down it. Seen along its
+  // direction from its quarter's middle, an arrow's lit pixels reach half
+  // its length either way, and its head's wings (the pixels well off its
+  // shaft) lie ahead.
+  static constexpr float kDirections[4][2] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.0f}, {0.6f, -0.8f}};
+  const SGoldenPicture picture = DrawSampleArrows(kDirections, 4);
+  Release();
+  vorna_world_golden::UseRecordingBackend();
+  ASSERT_EQ(picture.width, static_cast<int>(kTrackPixels));
+  const int half = static_cast<int>(kTrackPixels) / 2;
+  const double pixelsPerCell = (kTrackPixels / 2.0) / (10.0 * std::tan(0.4));
+  const double length = kArrowSize * pixelsPerCell;
+  for (int i = 0; i < 4; ++i) {
+    const int x0 = (i % 2) * half, y0 = (i / 2) * half;
+    double wingsAlong = 0.0, wings = 0.0, nearest = 1e9, farthest = -1e9;
+    for (int y = y0; y < y0 + half; ++y) {
+      for (int x = x0; x < x0 + half; ++x) {
+        const unsigned char* p = &picture.bgra[(static_cast<size_t>(y) * kTrackPixels + x) * 4];
+        if (p[0] + p[1] + p[2] < 3 * 128) continue;
+        const double dx = x + 0.5 - ArrowMiddlePixel(i % 2), dy = y + 0.5 - ArrowMiddlePixel(i / 2);
+        const double along = dx * kDirections[i][0] + dy * kDirections[i][1];
+        const double across = dx * kDirections[i][1] - dy * kDirections[i][0];
+        nearest = std::min(nearest, along);
+        farthest = std::max(farthest, along);
+        if (std::fabs(across) > 0.12 * length) {
+          wingsAlong += along;
+          wings += 1.0;
+        }
+      }
+    }
+    ASSERT_GT(wings, 10.0) << "arrow " << i << " has no head";
+    EXPECT_GT(wingsAlong / wings, 0.2 * length) << "arrow " << i << " points backwards";
+    EXPECT_NEAR(farthest, length / 2.0, 3.0) << "arrow " << i;
+    EXPECT_NEAR(nearest, -length / 2.0, 3.0) << "arrow " << i;
+  }
 }

@@ -71,20 +71,20 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
     std::FILE* err = std::fopen((m_Folder / "run.err").c_str(), "wb");
     CHILD_CHECK(out != nullptr && err != nullptr);
     std::map<DWORD, int> counts;
+    // The runner starts the sound events with its game and ends them with
+    // it; the sounds of the start and its two first frames are not counted.
+    g_SoundEventHandler.SetInterface(&sound);
     {
       CSimulation run(options, out, err);
       CHILD_CHECK(run.Start());
-      g_SoundEventHandler.SetInterface(&sound);
-      CHILD_CHECK(g_SoundEventHandler.StartGame() == kSoundEventsOk);
       TakeStarted(sound, counts);
       counts.clear();
       while (!run.AtEnd()) {
         CHILD_CHECK(run.Step());
         TakeStarted(sound, counts);
       }
-      g_SoundEventHandler.EndGame();
-      g_SoundEventHandler.SetInterface(nullptr);
     }
+    g_SoundEventHandler.SetInterface(nullptr);
     std::fclose(out);
     std::fclose(err);
     std::ofstream file(countsPath);
