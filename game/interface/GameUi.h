@@ -18,6 +18,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CClientMessagesWindow;
+class CXxxMemStream;
 class CGuiButton;
 class CMap;
 struct SEntity;
@@ -200,6 +201,10 @@ class GameUI {
   void ShowConfirmBox(int code, bool ask);
   INT OnConfirmBoxAnswer(CGameMessageBox* box, INT button);
   void OnGameStarted();
+  // The interface's state in a saved game ("UserInterface.bin"): written
+  // when the stream saves, else read and applied. 0, or the read's code
+  // when the bytes are refused (nothing is applied then).
+  DWORD Serialize(CXxxMemStream& stream);
   void ShowHud();
   void HideHud();
   void UpdateResourceLabels(bool force);

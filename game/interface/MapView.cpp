@@ -172,6 +172,13 @@ CMapView::~CMapView() {
   delete m_pSavedCamera;
   delete m_pRenderer;
   m_pRenderer = nullptr;
+  // The device keeps the models it loaded through the world's files after
+  // the view is gone and reads them through the same files again in the
+  // next game: the files stay for the rest of the run.
+  if (m_pWorldFiles != nullptr) {
+    static std::vector<std::unique_ptr<CWorldFrameFiles>> s_RetiredWorldFiles;
+    s_RetiredWorldFiles.push_back(std::move(m_pWorldFiles));
+  }
   if (g_pMapView == this) g_pMapView = nullptr;
 }
 

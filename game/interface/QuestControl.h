@@ -76,6 +76,9 @@ class QuestControl {
   bool WasUnknownQuestQueried() const { return m_bUnknownQueried; }
   std::vector<Event> TakeEvents();
   void Clear();
+  // A quest of a saved game appended as it was stored; its creation and
+  // each objective's addition are posted as events.
+  void AppendRestored(Quest quest);
 
   // The saved form (docs/formats.md, "Quest list"). Reading a list that
   // ends early fails with 0x80048005, counts or texts over the bounds with

@@ -15,6 +15,7 @@
 #include "world/math/WorldIds.h"
 
 class CShapePlacement;
+struct SUiEntryCommander;
 struct SEntity;
 struct SEntityType;
 
@@ -105,6 +106,11 @@ class CUiCommander {
   int GetCurrentIndex() const { return m_iCurrent; }
   int GetLastGroup() const { return m_iLastGroup; }
   SEntityTypeRef GetGroupFocus(int number) const;
+  // The state a saved game keeps (GameUiSave.cpp). The restore takes the
+  // groups as stored, then selects the stored super group or selection,
+  // which tells the peers.
+  void SaveState(SUiEntryCommander& state) const;
+  void RestoreState(const SUiEntryCommander& state);
 
   // ---- Orders (UiOrders.cpp). Each answers 1 when the peer took the
   // message, else 0 (nothing sent: 0).

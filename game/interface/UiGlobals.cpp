@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "files/Console.h"
+#include "files/MemoryStream.h"
 #include "game/dialogs/OptionsDialog.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/UiMessages.h"
@@ -32,6 +36,7 @@ class CInterfaceCalls : public IGameControlCalls {
   void CreateGameUi(int width, int height) override { ui::globals::CreateGameUi(width, height); }
   void HideHud() override { ui::globals::HideHud(); }
   void StartGameUi(CMemoryStream* saved) override { ui::globals::StartGameUi(saved); }
+  bool SaveGameUi(CMemoryStream& stream) override { return ui::globals::SaveGameUi(&stream); }
   void PrepareGameView() override {
     if (g_pGameUi != nullptr && g_pGameUi->Hud().pMapViewCalls != nullptr)
       g_pGameUi->Hud().pMapViewCalls->ShowStartMap(false);
@@ -54,11 +59,27 @@ int EnterGameUi() { return g_pGameUi != nullptr ? g_pGameUi->RunGameLoop() : 4; 
 
 void DeleteGameUi() { delete g_pGameUi; }
 
-void StartGameUi(CMemoryStream*) {
-  if (g_pGameUi != nullptr) g_pGameUi->OnGameStarted();
+void StartGameUi(CMemoryStream* saved) {
+  if (g_pGameUi == nullptr) return;
+  g_pGameUi->OnGameStarted();
+  if (saved == nullptr) return;
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(saved->GetSize()), saved->GetBuffer());
+  const DWORD code = g_pGameUi->Serialize(stream);
+  // A saved game whose interface state is refused does not start.
+  if (code != 0) throw CXxxException(code);
 }
 
-bool SaveGameUi(CMemoryStream*) { return false; }
+bool SaveGameUi(CMemoryStream* stream) {
+  if (g_pGameUi == nullptr || stream == nullptr) return false;
+  CXxxDArrayBase bytes;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &bytes);
+    g_pGameUi->Serialize(writer);
+  }
+  if (bytes.count > 0) stream->Write(bytes.items, static_cast<int>(bytes.count));
+  return true;
+}
 
 void MoveViewTo(const MapPos& pos) {
   if (g_pfnMoveViewTo != nullptr) g_pfnMoveViewTo(pos);

@@ -23,11 +23,11 @@ void CreateGameUi(int width, int height);
 // without an interface).
 int EnterGameUi();
 void DeleteGameUi();
-// The start of play; a saved game's interface state when a stream is
-// given (read by the saved-game part when it comes).
+// The start of play; with a stream, a saved game's interface state is read
+// and applied ("UserInterface.bin"; a refused entry throws its code).
 void StartGameUi(CMemoryStream* saved);
-// Writes the interface's state into a saved game: false, nothing written
-// yet.
+// Writes the interface's state into a saved game; false without an
+// interface.
 bool SaveGameUi(CMemoryStream* stream);
 void ShowHud();
 void HideHud();

@@ -140,6 +140,11 @@ void SetLastUserProfile(const char* pszName) {
 
 DWORD CodeOf(CXxxException& e) { return e.GetCode(); }
 
+bool FirstNameCallback(const CPlayerProfile& profile, void* userData) {
+  *static_cast<std::string*>(userData) = profile.GetName();
+  return false;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ record
@@ -451,6 +456,24 @@ DWORD CPlayerProfile::Select(const char* pszName) {
   return PROFILE_OK;
 }
 
+DWORD CPlayerProfile::SelectAtStartup(const char* pszName) {
+  if (IsValidName(pszName) && !XxxFailed(Select(pszName))) return PROFILE_OK;
+  std::string first;
+  EnumProfiles(FirstNameCallback, &first);
+  if (!first.empty() && !XxxFailed(Select(first.c_str()))) return PROFILE_OK;
+  if (first.empty()) {
+    const DWORD created = Create(nullptr, kFirstProfileName);
+    if (!XxxFailed(created)) {
+      XxxLog("INFO: the save folder had no profile; \"%s\" was made", kFirstProfileName);
+      const DWORD selected = Select(kFirstProfileName);
+      if (!XxxFailed(selected)) return PROFILE_OK;
+    } else {
+      XxxLog("WARNING: no profile can be made in the save folder [%#010x]", static_cast<unsigned>(created));
+    }
+  }
+  return Select(nullptr);
+}
+
 DWORD CPlayerProfile::Reload() {
   if (!IsValidName(g_PlayerProfile.GetName())) return PROFILE_E_NONAME;
   try {
@@ -467,6 +490,8 @@ DWORD CPlayerProfile::Reload() {
 DWORD CPlayerProfile::Create(const char* pszSource, const char* pszName) {
   if (!IsValidName(pszName)) return PROFILE_E_BADNAME;
   if (Find(pszName, nullptr)) return PROFILE_E_NAMEUSED;
+  // Profiles live in the save folder only, never beside the working folder.
+  if (SaveFolder().empty()) return PROFILE_E_MKDIR;
   std::string folder;
   bool bMade = false;
   try {

@@ -33,6 +33,8 @@ inline constexpr DWORD PROFILE_E_MKDIR = 0x80048819u;
 inline constexpr DWORD PROFILE_E_RMDIR = 0x8004881Au;
 
 inline constexpr int kProfileNameChars = 60;
+// The name of the profile that start-up makes in a save folder without any.
+inline constexpr char kFirstProfileName[] = "Player";
 inline constexpr int kProfileNickSize = 31;
 inline constexpr int kProfileEMailSize = 51;
 inline constexpr int kProfilePasswordSize = 31;
@@ -112,6 +114,13 @@ class CPlayerProfile {
 
   // Operations on the profiles of the save folder and the current one.
   static DWORD Select(const char* pszName);
+  // Start-up's choice: the profile of that name when it can be selected,
+  // else the first profile of the save folder. A save folder without any
+  // profile gets its first one, kFirstProfileName made from the default
+  // profile's files, so that the running game has a folder for its saved
+  // games. Only when none can be made (no save folder, a folder that
+  // cannot be written) is the default profile selected.
+  static DWORD SelectAtStartup(const char* pszName);
   static DWORD Reload();
   static DWORD Create(const char* pszSource, const char* pszName);
   static DWORD Rename(const char* pszOld, const char* pszNew);

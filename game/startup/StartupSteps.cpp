@@ -149,11 +149,10 @@ void LoadPlayerProfile() {
     const char* last = index > 0 ? g_pConsole->GetVariableString(index) : nullptr;
     if (last != nullptr) profile = last;
   }
-  // The profile of that name, else the default one; what its scripts
-  // register is not recorded as defaults.
+  // The profile of that name, else the first one (made when there is
+  // none); what its scripts register is not recorded as defaults.
   g_pConsole->SetRecordDefaults(false);
-  if (!CPlayerProfile::IsValidName(profile.c_str()) || XxxFailed(CPlayerProfile::Select(profile.c_str())))
-    (void)CPlayerProfile::Select(nullptr);
+  (void)CPlayerProfile::SelectAtStartup(profile.c_str());
   g_pConsole->SetRecordDefaults(true);
   if (commandLine.bStartNetwork && !commandLine.bHosting && commandLine.bJoinAddressValid &&
       SockAddrGetPort(commandLine.joinAddress) == 0) {

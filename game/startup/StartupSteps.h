@@ -30,9 +30,10 @@ void CreateAppConsoleEntries();
 // "LoadStartupScript": g_LastUserProfile, then "Exec Config" and "Exec
 // Startup" as typed input.
 void LoadStartupScript();
-// "LoadPlayerProfile": the profile of "lp" or g_LastUserProfile, with the
-// console's recording of defaults off meanwhile; a join address without a
-// port gets the game port.
+// "LoadPlayerProfile": the profile of "lp" or g_LastUserProfile, else the
+// first profile of the save folder (CPlayerProfile::SelectAtStartup), with
+// the console's recording of defaults off meanwhile; a join address without
+// a port gets the game port.
 void LoadPlayerProfile();
 
 // The display mode: the desktop's width and the attempt to set a width

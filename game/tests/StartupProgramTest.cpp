@@ -97,6 +97,30 @@ TEST_F(StartupProgram, AHeadlessStartRunsItsStepsInOrder) {
   EXPECT_FALSE(std::filesystem::exists(m_folder + "/run/Morventa running.lock"));
 }
 
+// The first start in a fresh save folder makes the first profile with its
+// folders there; the second start takes the same profile again.
+TEST_F(StartupProgram, TheFirstStartMakesAProfileTheNextTakesIt) {
+  const std::string save = m_folder + "/home/Documents/Morventa/Save/";
+  std::string first;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    const SRun run = Run({"-data", VORNA_BUILD_DIR "/data"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.log.find("the save folder had no profile") != std::string::npos, start == 0) << run.log;
+    const std::string profile = StartupReadFile(save + "Profile1/Profile.bin");
+    EXPECT_FALSE(profile.empty());
+    if (start == 0) first = profile;
+    EXPECT_EQ(profile, first);
+    EXPECT_TRUE(std::filesystem::is_directory(save + "Profile1/SavedGame/Singleplayer"));
+    EXPECT_TRUE(std::filesystem::is_directory(save + "Profile1/SavedGame/Multiplayer"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(save + "Profile1/Config.con"));
+    EXPECT_FALSE(std::filesystem::exists(save + "Profile2"));
+    EXPECT_NE(StartupReadFile(save + "Config.con").find("g_LastUserProfile \"Player\""), std::string::npos);
+  }
+  // Nothing of the player's lands beside the data.
+  EXPECT_FALSE(std::filesystem::exists(VORNA_BUILD_DIR "/data/Profile1"));
+}
+
 TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
   const SRun run = Run({"-vo"});
   EXPECT_EQ(run.status, 0);

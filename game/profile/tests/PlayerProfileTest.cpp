@@ -508,30 +508,113 @@ TEST_F(PlayerProfileTest, SelectionAsksForADisplayModeChangeWhenTheWidthDiffers)
   SetGameControlCalls(nullptr);
 }
 
-TEST_F(PlayerProfileTest, StartUpSelectsTheLastProfileElseTheDefaultOne) {
+// Start-up takes the profile of "lp", else the last one, else the first
+// profile of the save folder; "lp" does not change the remembered one.
+TEST_F(PlayerProfileTest, StartUpSelectsTheNamedProfileElseTheFirstOne) {
   WriteData({{"Profile.txt", "Default\r\n-\r\n3e9d7c20-41b5-4f0a-8a62-5c1d2e3f4a60\r\n"}});
   ASSERT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_OK);
+  ASSERT_EQ(CPlayerProfile::Create(nullptr, "Bert"), PROFILE_OK);
   const int last = g_pConsole->FindVariable("g_LastUserProfile");
   const struct {
     const char* last;
     const char* lp;  // the "lp" switch's profile, or null
     const char* selected;
-  } cases[] = {{"Anna", nullptr, "Anna"}, {"Nobody", nullptr, ""}, {"", nullptr, ""}, {"", "Anna", "Anna"},
-               {"Anna", "Nobody", ""}};
+    const char* remembered;
+  } cases[] = {{"Bert", nullptr, "Bert", "Bert"},     {"Nobody", nullptr, "Anna", "Anna"},
+               {"", nullptr, "Anna", "Anna"},         {"   ", nullptr, "Anna", "Anna"},
+               {"", "Bert", "Bert", ""},              {"Bert", "Nobody", "Anna", "Bert"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.last) + "/" + (c.lp != nullptr ? c.lp : "-"));
     ResetCurrent();
     g_pConsole->SetVariableText(last, c.last);
     g_Startup.commandLine.bProfileGiven = c.lp != nullptr;
+    g_Startup.commandLine.bRememberProfile = c.lp == nullptr;
     std::snprintf(g_Startup.commandLine.szProfile, sizeof(g_Startup.commandLine.szProfile), "%s",
                   c.lp != nullptr ? c.lp : "");
     LoadPlayerProfile();
     EXPECT_STREQ(g_PlayerProfile.GetName(), c.selected);
-    EXPECT_EQ(g_PlayerProfile.IsDefault(), c.selected[0] == '\0');
-    EXPECT_EQ(CPlayerProfile::Reload(), c.selected[0] != '\0' ? PROFILE_OK : PROFILE_E_NONAME);
+    EXPECT_EQ(g_PlayerProfile.GetFolder(), Folder(c.selected));
+    EXPECT_EQ(Variable("g_LastUserProfile"), c.remembered);
+    EXPECT_EQ(CPlayerProfile::Reload(), PROFILE_OK);
   }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Anna", "Bert"}));
   g_Startup.commandLine.bProfileGiven = false;
+  g_Startup.commandLine.bRememberProfile = true;
   g_Startup.commandLine.szProfile[0] = '\0';
+}
+
+// A save folder without a profile gets its first one from the default
+// profile's files, and the next start finds it again.
+TEST_F(PlayerProfileTest, TheFirstStartMakesAProfileTheNextReusesIt) {
+  WriteData({{"Profile.txt", "Default\r\n-\r\n3e9d7c20-41b5-4f0a-8a62-5c1d2e3f4a60\r\n"},
+             {"Config.con", "Set g_Probe 3\n"},
+             {"Startup.con", "// first start\n"}});
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ResetCurrent();
+    g_pConsole->SetVariableText(g_pConsole->FindVariable("g_LastUserProfile"), start == 0 ? "" : kFirstProfileName);
+    LoadPlayerProfile();
+    EXPECT_STREQ(g_PlayerProfile.GetName(), kFirstProfileName);
+    EXPECT_EQ(g_PlayerProfile.GetFolder(), std::string(g_Startup.szSavePath) + "Profile1\\");
+    EXPECT_EQ(Variable("g_LastUserProfile"), kFirstProfileName);
+    EXPECT_EQ(CPlayerProfile::Reload(), PROFILE_OK);
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{kFirstProfileName});
+  EXPECT_FALSE(std::filesystem::exists(Save("Profile2")));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Save("Profile1/Profile.bin")));
+  EXPECT_TRUE(std::filesystem::is_directory(Save("Profile1/SavedGame/Singleplayer")));
+  EXPECT_TRUE(std::filesystem::is_directory(Save("Profile1/SavedGame/Multiplayer")));
+  EXPECT_EQ(ReadFile(Save("Profile1/Config.con")), "Set g_Probe 3\n");
+  EXPECT_EQ(ReadFile(Save("Profile1/Startup.con")), "// first start\n");
+  EXPECT_EQ(Mode(Save("Profile1")), 0700u);
+}
+
+// A profile folder that cannot be read is left alone and does not count:
+// start-up makes the first profile beside it. One that reads is taken.
+TEST_F(PlayerProfileTest, StartUpPassesOverAnUnreadableProfileFolder) {
+  const struct {
+    const char* text;  // "Profile.txt" of Profile1; null: the folder is empty
+    const char* selected;
+    const char* folder;
+  } cases[] = {
+      {"Anna\r\nx\r\n", kFirstProfileName, "Profile2"},
+      {"", kFirstProfileName, "Profile2"},
+      {nullptr, kFirstProfileName, "Profile2"},
+      {"Anna\r\nx\r\n0f000000-0000-4000-8000-000000000001\r\n", "Anna", "Profile1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text != nullptr ? c.text : "<none>");
+    std::filesystem::remove_all(Save("Profile1"));
+    std::filesystem::remove_all(Save("Profile2"));
+    std::filesystem::create_directories(Save("Profile1"));
+    if (c.text != nullptr) WriteFile(Save("Profile1/Profile.txt"), c.text);
+    ResetCurrent();
+    g_pConsole->SetVariableText(g_pConsole->FindVariable("g_LastUserProfile"), "Anna");
+    LoadPlayerProfile();
+    EXPECT_STREQ(g_PlayerProfile.GetName(), c.selected);
+    EXPECT_EQ(g_PlayerProfile.GetFolder(), std::string(g_Startup.szSavePath) + c.folder + "\\");
+    // The unreadable folder keeps exactly what it held.
+    EXPECT_EQ(ReadFile(Save("Profile1/Profile.txt")), c.text != nullptr ? c.text : "");
+    EXPECT_EQ(std::filesystem::exists(Save("Profile1/Profile.bin")), false);
+  }
+}
+
+// Without a save folder no profile is made anywhere: the default profile
+// is selected, and saving it is refused.
+TEST_F(PlayerProfileTest, WithoutASaveFolderStartUpKeepsTheDefaultProfile) {
+  const std::filesystem::path work = Save("work");
+  std::filesystem::create_directories(work);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  g_Startup.szSavePath[0] = '\0';
+  LoadPlayerProfile();
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(g_PlayerProfile.IsDefault());
+  EXPECT_STREQ(g_PlayerProfile.GetName(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(work));
+  EXPECT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_E_MKDIR);
+  EXPECT_EQ(g_PlayerProfile.SaveAll(), PROFILE_E_NONAME);
+  EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
 // The phase loop records a finished stage in the current profile and saves
