@@ -294,6 +294,12 @@ void ShowLoadGameMenu() {
 void HideLoadGameMenu() {
   if (g_pfnCloseLoadProgress != nullptr) g_pfnCloseLoadProgress();
   if (g_FrontEnd.pMainMenu != nullptr) Activate(g_FrontEnd.pMainMenu);
+  // A load or a restart from inside a game keeps the screen faded down
+  // from the game before, for this start: the loaded game is shown.
+  if (g_pGui != nullptr && g_byGuiFadeLevel != 0 && !(g_pGui->m_FadeAnimator.IsActive() &&
+                                                      g_pGui->m_FadeAnimator.GetTo() == 0)) {
+    FadeScreen(false, true, -1);
+  }
 }
 
 bool ShowEndGameMenu() { return false; }

@@ -220,6 +220,27 @@ TEST_F(FrontEndTest, FadeScreenFadesOnlyWithAFlag) {
   EXPECT_EQ(g_byGuiFadeLevel, 0);
 }
 
+TEST_F(FrontEndTest, TheLoadScreenShowsAGameStartedBehindAFadedScreen) {
+  // Started from the menu: the screen is clear and stays so.
+  g_byGuiFadeLevel = 0;
+  ui::InitLoadGameMenu();
+  ui::HideLoadGameMenu();
+  EXPECT_FALSE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_byGuiFadeLevel, 0);
+  // Loaded or restarted from a game, which left the screen dark.
+  ui::FadeScreen(true, false, 0);
+  s_dwNow += 1;
+  GuiUpdateAnimators(s_dwNow);
+  ASSERT_EQ(g_byGuiFadeLevel, 255);
+  ui::InitLoadGameMenu();
+  ui::HideLoadGameMenu();
+  EXPECT_TRUE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_pGui->m_FadeAnimator.GetTo(), 0);
+  s_dwNow += 351;
+  GuiUpdateAnimators(s_dwNow);
+  EXPECT_EQ(g_byGuiFadeLevel, 0);
+}
+
 TEST_F(FrontEndTest, AMissingPictureOrLayoutShowsNothingAndIsRefused) {
   EXPECT_FALSE(ui::ShowPictureScreen("Gui\\Logos\\Missing.gtex", 3000, -1));
   EXPECT_FALSE(ui::ShowXmlScreen("Gui\\Legal\\Missing.xml", 5000, -1, nullptr));
