@@ -5,11 +5,12 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "gamedata/entities/EntityType.h"
-#include "gameserver/grid/CellTests.h"
+#include "gameserver/pathfinder/PathFinder.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/elements/EntityElements.h"
 #include "triggers/elements/ParamCursor.h"
 #include "world/attributes/death/DieController.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityTypes.h"
@@ -30,15 +31,17 @@ TriggerCampaignDataItem* FindOrMakeEntityGroup(const char* name) {
   return g_pScenarioTriggers->m_CampaignData.back().get();
 }
 
-// The type index the next record of the stream names, read from a copy of
-// the stream so that the stream itself stays where it is.
-WORD PeekRecordType(const TriggerCampaignDataItem& item, std::size_t at) {
-  CWorldStream peek(3, item.data.data() + at, item.data.size() - at);
-  EntityId id;
-  SerializeEntityIdRaw(peek, id);
-  SEntityCreateRecord record;
-  record.Serialize(peek);
-  return record.wTypeIndex;
+// A unit made at the point moves to the nearest place free for it that
+// the path finder finds; a unit that cannot move, or for which no place
+// is found, stays at the point.
+void MoveToFreePlace(SEntity* entity) {
+  MovePart* move = g_pCAMove != nullptr ? g_pCAMove->GetMovePart(entity) : nullptr;
+  MapPos spot;
+  if (move == nullptr || g_pPathFinder == nullptr || !g_pPathFinder->FindFreeSpot(&spot, entity, entity->mpPos))
+    return;
+  Complexid target;
+  target.AssignMapPos(spot);
+  move->Teleport(target, false);
 }
 
 // Ends what a refused record left of an entity: every record in use whose
@@ -49,7 +52,7 @@ void RemoveEntitiesAfter(DWORD uniqueMark) {
     SEntity* entity = &table[slot];
     if (entity->Id.uqId <= uniqueMark) continue;
     if (g_pCADie != nullptr)
-      g_pCADie->ForceKill(entity, 0);
+      g_pCADie->Remove(entity, 0);
     else
       g_pEntityManager->ReleaseEntitySlot(entity);
   }
@@ -80,19 +83,18 @@ LONG TriggerSaveEntityGroup(const char* name, BYTE owner, LONG typeIndex, const 
 }
 
 LONG LoadEntityGroupRecords(const TriggerCampaignDataItem& item, const MapPos& point) {
-  if (g_pEntityManager == nullptr || item.iCount <= 0 || item.data.empty()) return 0;
+  // A place on no map (a location that names nothing) takes no units.
+  if (g_pEntityManager == nullptr || item.iCount <= 0 || item.data.empty() || point.eidMap.Resolve() == nullptr)
+    return 0;
   CWorldStream stream(3, item.data.data(), item.data.size());
   LONG made = 0;
   for (LONG i = 0; i < item.iCount; ++i) {
     const DWORD mark = g_pEntityManager->GetUniqueCounter();
     try {
       if (stream.GetRemaining() == 0) throw CXxxException(XXX_E_BADFORMAT);
-      const SEntityType* type = GetEntityType(PeekRecordType(item, stream.GetPosition()));
-      MapPos place = point;
-      if (type == nullptr || !FindFreePositionNear(place.GetMapGrid(), &place, type, kEntityGroupPlaceRadius))
-        place = point;
-      SEntity* entity = g_pEntityManager->LoadEntityAt(stream, place);
+      SEntity* entity = g_pEntityManager->LoadEntityAt(stream, point);
       entity->dwScenarioId = 0;
+      MoveToFreePlace(entity);
       ++made;
     } catch (const CXxxException&) {
       RemoveEntitiesAfter(mark);

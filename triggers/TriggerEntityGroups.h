@@ -18,8 +18,6 @@
 inline constexpr int kEntityGroupNameSize = 256;
 // The field size of the names of the copy line (254 characters and a zero).
 inline constexpr int kEntityGroupCopyNameSize = 255;
-// The cells around the location's point searched for a free place.
-inline constexpr float kEntityGroupPlaceRadius = 20.0f;
 
 // The group of that name in the running game's campaign data; null outside
 // a game or when there is none.
@@ -35,14 +33,15 @@ LONG TriggerSaveEntityGroup(const char* name, BYTE owner, LONG typeIndex, const 
                             LONG amount, bool append);
 // Makes the group's units again at the location's point, each moved to the
 // nearest free place found for its type; the group stays. Nothing for a
-// name without a group. Answers how many were made.
+// name without a group or a place on no map. Answers how many were made.
 LONG TriggerLoadEntityGroup(const char* name, const TriggerLocation& location);
 // The source group's records become the destination's (made when missing);
 // nothing without a source.
 void TriggerCopyEntityGroup(const char* source, const char* destination);
 
-// Makes the item's stored units again, one record after the other, at free
-// places near the point. A record that ends early or that the entity
+// Makes the item's stored units again, one record after the other, at the
+// point, each then moved to the nearest place free for it that the path
+// finder finds. A record that ends early or that the entity
 // manager refuses ends the reading: the units made before it stay, nothing
 // of the refused one is left behind, and one line is logged. Made units
 // carry no unique number from the scenario (the number was another
