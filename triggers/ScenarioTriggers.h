@@ -74,6 +74,8 @@ class ScenarioTriggers : public GameServerComponent {
   // The anchored entities that the map trigger of EntitiesActionOnMap
   // freed; its removal anchors them again.
   std::vector<EntityId> m_AnchoredEntities;
+  // The units collected for the next trap (TriggerUnitActions.h).
+  std::vector<EntityId> m_TrapList;
 
  private:
   ScenarioTriggerSet* m_pLibrary = nullptr;

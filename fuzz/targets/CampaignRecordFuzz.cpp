@@ -1,13 +1,18 @@
 // The campaign record a profile hands to the scenario triggers: the campaign
 // values and the data items behind them. Whatever the bytes, the reader
-// keeps within them: no item holds more data than the record had.
+// keeps within them: no item holds more data than the record had. Each item
+// read is then placed as an entity group in a small game: at most its count
+// of units is made, and every unit made is whole (a refused record leaves
+// none behind).
 #include <cstdlib>
 #include <memory>
 
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
+#include "fuzz/FuzzEntityGame.h"
 #include "fuzz/FuzzSupport.h"
+#include "triggers/TriggerEntityGroups.h"
 #include "triggers/TriggerVariables.h"
 
 namespace {
@@ -25,6 +30,14 @@ bool CampaignRecordFuzzRead(const std::uint8_t* data, std::size_t size) {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
     WriteCampaignRecord(writer, *table, chain);
     if (static_cast<std::size_t>(array.count) > size + 4) std::abort();
+  }
+  if (!chain.empty()) {
+    CEntityFuzzGame game;
+    for (const auto& item : chain) {
+      const int before = game.CountLiving();
+      const LONG made = LoadEntityGroupRecords(*item, game.Place());
+      if (made < 0 || made > item->iCount || game.CountLiving() - before != made) std::abort();
+    }
   }
   return result == XXX_OK;
 }
@@ -56,6 +69,26 @@ VORNA_FUZZ_SEEDS(campaign_record) {
     FuzzBytes bytes(array.items, array.items + array.count);
     seeds.push_back(bytes);
     if (items == 0) seeds.push_back(FuzzBytes(bytes.begin(), bytes.begin() + kCampaignValuesSize));
+  }
+  // Groups of stored units: one, two, and two whose second is cut short.
+  std::vector<BYTE> soldier;
+  {
+    CEntityFuzzGame source;
+    soldier = source.SaveSoldier();
+  }
+  for (int form = 0; form < 3; ++form) {
+    TriggerCampaignDataChain groups;
+    auto item = std::make_unique<TriggerCampaignDataItem>();
+    item->strName = "GUARDS";
+    item->iCount = form == 0 ? 1 : 2;
+    item->data = soldier;
+    if (form > 0) item->data.insert(item->data.end(), soldier.begin(), soldier.end());
+    if (form == 2) item->data.resize(item->data.size() - 6);
+    groups.push_back(std::move(item));
+    CXxxDArrayBase array;
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+    WriteCampaignRecord(writer, *table, groups);
+    seeds.push_back(FuzzBytes(array.items, array.items + array.count));
   }
   return seeds;
 }

@@ -165,5 +165,43 @@ VORNA_FUZZ_SEEDS(trigger_line) {
                            "MS LAST: 1 NARRATOR: 0"}) {
     seeds.push_back(FuzzBytesOf(line));
   }
+  // The lines on named units, the entity groups and the type switches:
+  // numbers without names, names without numbers, references left open,
+  // names past their field.
+  for (const std::string& line :
+       {std::string("SENDMINIMAPSIGNALUNIT TO 255 TYPE: 2 FROM <7-GUARD>"),
+        std::string("SET2WAYTELEPORT FROM: <20-EAST> TO: <21-WEST>"), std::string("SET1WAYTELEPORT FROM: <20 TO: <"),
+        std::string("PLAYEFFECTONENTITIES ") + longName + " TYPE: <7>", std::string("ADDTRAPENTITY TYPE: <-3-X>"),
+        std::string("CREATEBOULDERTRAP TYPE: <7-GUARD>"), std::string("CREATEPOISONTRAP TYPE:"),
+        std::string("FORCEUNITPLAYANIMATION TYPE: <7-GUARD> ANIMATIONNAME: \"") + longName + "\"",
+        std::string("SETUNITCOLOR TYPE: <7-GUARD> COLOR: -1"), std::string("ENABLEGARRISON TYPE: <20-GATE> 0"),
+        std::string("ACTIVATEWEAPON TYPE: <7-GUARD> WEAPONID: 99"), std::string("CHANGEUNITOWNER TYPE: <7> TO: 300"),
+        std::string("PRODUCEENTITY <20-GATE> TYPE: 1005 AMOUNT: 3"), std::string("LINKENTITY UNIT1: <7> UNIT2: <8>"),
+        std::string("LINKENTITY2 UNIT1: <7> UNIT2: <8> WEAPONID: 1"),
+        std::string("ADDITEMTOUNIT TYPE: <7-GUARD> ITEM: 312450979"),
+        std::string("REMOVEITEMFROMUNIT TYPE: <7-GUARD> ITEM: 1011"), std::string("ACTIVATEUNIT OBJ: <7-GUARD> 1"),
+        std::string("UNITMORPH TYPE: <7-GUARD> TO: 1006"), std::string("GATE TYPE: <20-GATE> 4"),
+        std::string("CREATEUNIT OWNER: 254 TYPE: 1006 ON <7-GUARD> POS"),
+        std::string("VISIONTOENTITY OWNER: 254 TYPE: <7-GUARD> 1"),
+        std::string("SAVEUNIT ID: \"") + longName + "\" TYPE: <7>", std::string("ENTITYLIGHT TYPE: <7-GUARD> 1"),
+        std::string("AND (INGAMEANIMISFINISHED ") + longName + ") == 1",
+        std::string("AND (ISITEMONENTITY TYPE: <7-GUARD> ITEM: 1011) == 1"),
+        std::string("AND (NUMENTITYNEAR OBJ: <7-GUARD> OWNER: 251 TYPE: 1005 RADIUS: 1E39) > 2"),
+        std::string("AND (UNITATTRIBUTE TYPE: <7-GUARD> 7) >= 3"), std::string("AND (UNITISDEAD TYPE: <GUARD>) == 1"),
+        std::string("AND (UNITISBUILTUP TYPE: <20-GATE>) == 1"),
+        std::string("AND (UNITISGARRISONED IN: <20-GATE> IS TYPE: <7-GUARD>) == 1"),
+        std::string("AND (QUESTSTATUS QUESTNAME: \"Q\" IS 2) == 1"),
+        std::string("AND (OBJECTIVESTATUS OBJECTIVENAME: \"") + longName + "\" IS 1) == 0",
+        std::string("AND (TRANSMISSIONISINPROGRESS) == 0"),
+        std::string("SAVEENTITYGROUP ID: \"GUARDS\" OWNER: 1 TYPE: 1005 AT 'GATE' AMOUNT: 0 BAPPEND: 1"),
+        std::string("SAVEENTITYGROUP ID: \"") + longName + "\" OWNER: 254 TYPE: AT",
+        std::string("LOADENTITYGROUP \"GUARDS\" TO 'FIELD'"), std::string("LOADENTITYGROUP TO"),
+        std::string("LOADUNIT \"HERO\" TO 'ANYWHERE'"),
+        std::string("COPYENTITYGROUP SOURCE: \"GUARDS\" DEST: \"") + longName + "\"",
+        std::string("ENTITYAVAILABLE OWNER: 251 TYPE: 1009 0"),
+        std::string("AUTOCAST OWNER: 1 TYPE: 1005 WEAPONID: 0 1"),
+        std::string("WEAPON OWNER: 254 TYPE: 7777 WEAPONID: -1 0"), std::string("RESEARCH OWNER: 1 TYPE: 1011 2")}) {
+    seeds.push_back(FuzzBytesOf(line));
+  }
   return seeds;
 }

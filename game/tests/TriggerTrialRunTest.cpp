@@ -9,7 +9,10 @@
 // TriggerTrial.expected; a run saved while the delay trigger waits, the
 // restarted trigger sleeps and the quest is open, continued in a fresh
 // process, agrees with the uninterrupted one to the end, its notice and
-// quest lines too.
+// quest lines too. Placed units named by their numbers are acted on
+// before and after a save, a group of units stored at one place is placed
+// at another, a research is granted and a weapon switched off and on; a run
+// saved between the storing and the placing agrees to the end.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -94,23 +97,27 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   const std::vector<std::string> triggers = TriggerLines(first.out);
   ASSERT_EQ(triggers.size(), static_cast<std::size_t>(kTrialFrames / 30));
   // Before 2 s "Opening" and "Closing" wait at the default rate; "Opening"
-  // then starts "Roller" and leaves its delay trigger (three running); once
-  // "Roller" draws 4 or more, "Quicken" sets a rate of 10; the delay ends
-  // at 7 s with a rate of 15; after 20 s "Closing" has destroyed "Roller"
-  // and started the five unit triggers, which run at the default rate again
-  // until the last of them, "Reshape", acts at 27 s.
+  // then starts "Roller" and leaves its delay trigger (three running, four
+  // while "Quicken" runs by name); once "Roller" draws 4 or more, "Quicken"
+  // sets a rate of 10; the delay ends at 7 s (its trigger leaves the running
+  // set); after 20 s "Closing" has destroyed "Roller" and started the seven
+  // unit triggers, which run at the default rate again until the last of
+  // them, "Relief", acts at 28 s.
   EXPECT_EQ(StateOf(triggers[0]).running, 2) << triggers[0];
   EXPECT_EQ(StateOf(triggers[0]).rate, 30) << triggers[0];
   bool quickened = false;
   bool delayEnded = false;
   for (const std::string& line : triggers) {
     const STriggerState state = StateOf(line);
-    if (state.time > 2100 && state.time < 6900) EXPECT_EQ(state.running, 3) << line;
+    if (state.time > 2100 && state.time < 6900) {
+      EXPECT_GE(state.running, 3) << line;
+      EXPECT_LE(state.running, 4) << line;
+    }
     quickened = quickened || state.rate == 10;
-    delayEnded = delayEnded || (state.rate == 15 && state.time >= 7000);
+    delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 2);
     if (state.time > 20100) {
-      EXPECT_GE(state.running, 1 - static_cast<int>(state.time >= 27000)) << line;
-      EXPECT_LE(state.running, 5 * static_cast<int>(state.time < 27000)) << line;
+      EXPECT_GE(state.running, 1 - static_cast<int>(state.time >= 28000)) << line;
+      EXPECT_LE(state.running, 7 * static_cast<int>(state.time < 28000)) << line;
       EXPECT_EQ(state.rate, 30) << line;
     }
   }
@@ -128,15 +135,18 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "quest 630 changed HOLD 2",
                                         "quest 630 state WATCH 2",
                                     }));
-  // "Muster" gives player 1 seven units and a watch tower at 21 s, which
-  // "Handover" hands to player 0 at 24 s.
+  // Each player has one placed unit from the start. "Muster" gives player
+  // 1 seven units and a watch tower at 21 s, which "Handover" hands to
+  // player 0 at 24 s. "Relief" places the stored sentry again, hands player
+  // 0's lookout to player 1 and makes an archer at the sentry at 28 s.
   const std::vector<std::string> states = StateLines(first.out);
   ASSERT_EQ(states.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  EXPECT_NE(states[20].find("player 1 units 0 buildings 1 "), std::string::npos) << states[20];
-  EXPECT_NE(states[21].find("player 0 units 4 buildings 1 "), std::string::npos) << states[21];
-  EXPECT_NE(states[21].find("player 1 units 7 buildings 2 "), std::string::npos) << states[21];
-  EXPECT_NE(states[24].find("player 0 units 4 buildings 2 "), std::string::npos) << states[24];
-  EXPECT_NE(states[24].find("player 1 units 7 buildings 1 "), std::string::npos) << states[24];
+  EXPECT_NE(states[20].find("player 1 units 1 buildings 1 "), std::string::npos) << states[20];
+  EXPECT_NE(states[21].find("player 0 units 5 buildings 1 "), std::string::npos) << states[21];
+  EXPECT_NE(states[21].find("player 1 units 8 buildings 2 "), std::string::npos) << states[21];
+  EXPECT_NE(states[24].find("player 0 units 5 buildings 2 "), std::string::npos) << states[24];
+  EXPECT_NE(states[24].find("player 1 units 8 buildings 1 "), std::string::npos) << states[24];
+  EXPECT_NE(states[28].find("player 1 units 11 buildings 1 "), std::string::npos) << states[28];
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
     std::ofstream file(kTrialPinned, std::ios::binary | std::ios::trunc);
@@ -185,9 +195,13 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
 
 // Saved at frame 780, after "Handover" made player 1's watch tower again for
 // player 0 and before "Reshape" morphs player 0's archers, while the
-// swordsmen march in formation and the peasants patrol: the continued run
-// agrees with the uninterrupted one to the end (the made-again tower keeps
-// its slot and id through the load's remap).
+// swordsmen march in formation and the peasants patrol; after "Sentinels"
+// stored the group "POST", switched the sword off and acted on the named
+// units, and before "Relief" places the group, switches the sword on and
+// acts on them again: the continued run agrees with the uninterrupted one
+// to the end (the made-again tower keeps its slot and id through the load's
+// remap, the group travels in the trigger component's section, and the
+// loaded lines find their units again by number).
 TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
   constexpr LONG kSaveFrame = 780;
   SSimulationOptions options = Options();
@@ -205,7 +219,8 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 1) << whole[skip - 1];
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 2) << whole[skip - 1];
+  EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
 }
 

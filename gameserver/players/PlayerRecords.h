@@ -185,6 +185,10 @@ static_assert(sizeof(SPlayerStatisticsRecord) == 2628);
 
 // A slot's record is also its player's relations record: the player table
 // and the game server read the same bytes.
+// Weapon flags of a player's record of a type.
+inline constexpr DWORD kPlayerWeaponEnabled = 0x10;
+inline constexpr DWORD kPlayerWeaponAutoCast = 0x20000;
+
 struct SPlayerRecord : SPlayerRelations {
   BYTE ucSlot = 0;
   BYTE ucKind = 0;
@@ -202,6 +206,13 @@ struct SPlayerRecord : SPlayerRelations {
   std::vector<WORD> awTypeCounters;
   // One state word per type of the table (research types: 1 researched).
   std::vector<DWORD> adwTypeState;
+  // Per type of the table, the flags of its weapons (by number in the
+  // type's weapon list) as the triggers switched them for this player:
+  // kPlayerWeaponEnabled and kPlayerWeaponAutoCast. Kept here rather than in
+  // the weapon shells, which every player's copy of a type shares, so that
+  // one player's switch never reaches another player's weapons. Empty until
+  // a switch is made.
+  std::vector<std::vector<DWORD>> aadwWeaponSwitches;
   // One entry per type of the table; present only for types that carry
   // modifier lists (types with movement in a player's own table).
   std::vector<STypeModifierList> aTypeModifiers;

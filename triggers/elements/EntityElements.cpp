@@ -156,11 +156,7 @@ void TrigActionSetAggression::SerializeFields(CXxxMemStream& stream) {
   SerializeTriggerLong(stream, m_iValue);
 }
 
-EntityId FindTriggerUnit(LONG number) {
-  if (number <= 0 || g_pEntityManager == nullptr) return EntityId{};
-  const SEntity* entity = g_pEntityManager->FindByScenarioId(static_cast<DWORD>(number));
-  return entity != nullptr ? entity->Id : EntityId{};
-}
+EntityId FindTriggerUnit(LONG number) { return FindEntityByUniqueNumber(number); }
 
 void TrigActionControlUnit::ParseParams(ParamCursor& cursor) {
   cursor.Expect("Type:").ReadUnitRef(m_iUnitNumber).ReadInt(m_iKind);

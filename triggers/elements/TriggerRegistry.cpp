@@ -3,10 +3,13 @@
 #include <strings.h>
 
 #include "triggers/TriggerControlActions.h"
+#include "triggers/TriggerEntityGroups.h"
 #include "triggers/TriggerGameFlow.h"
 #include "triggers/TriggerMapBounds.h"
 #include "triggers/TriggerShowActions.h"
 #include "triggers/TriggerTextActions.h"
+#include "triggers/TriggerTypeSwitches.h"
+#include "triggers/TriggerUnitActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/EntityElements.h"
 #include "triggers/elements/EntityStateElements.h"
@@ -371,6 +374,51 @@ bool InitCreators() {
   g_apfnCreators[125] = &Make<TrigActionActivateWeaponEntityType>;
   g_apfnCreators[126] = &Make<TrigActionEntityMorph>;
   g_apfnCreators[127] = &Make<TrigActionSetEntityColor>;
+  // The actions and values on named units.
+  g_apfnCreators[53] = &Make<TrigActionSendMinimapSignalUnit>;
+  g_apfnCreators[108] = &Make<TrigActionSet2WayTeleport>;
+  g_apfnCreators[109] = &Make<TrigActionSet1WayTeleport>;
+  g_apfnCreators[111] = &Make<TrigActionPlayEffectOnEntities>;
+  g_apfnCreators[128] = &Make<TrigActionAddTrapEntity>;
+  g_apfnCreators[129] = &Make<TrigActionCreateBoulderTrap>;
+  g_apfnCreators[130] = &Make<TrigActionCreatePoisonTrap>;
+  g_apfnCreators[131] = &Make<TrigActionForceUnitPlayAnimation>;
+  g_apfnCreators[132] = &Make<TrigActionSetUnitColor>;
+  g_apfnCreators[133] = &Make<TrigActionEnableGarrison>;
+  g_apfnCreators[134] = &Make<TrigActionActivateWeapon>;
+  g_apfnCreators[143] = &Make<TrigActionChangeUnitOwner>;
+  g_apfnCreators[146] = &Make<TrigActionProduceEntity>;
+  g_apfnCreators[147] = &Make<TrigActionLinkEntity>;
+  g_apfnCreators[148] = &Make<TrigActionLinkEntity2>;
+  g_apfnCreators[149] = &Make<TrigActionAddItemToUnit>;
+  g_apfnCreators[150] = &Make<TrigActionRemoveItemFromUnit>;
+  g_apfnCreators[151] = &Make<TrigActionActivateUnit>;
+  g_apfnCreators[152] = &Make<TrigActionUnitMorph>;
+  g_apfnCreators[153] = &Make<TrigActionGate>;
+  g_apfnCreators[154] = &Make<TrigActionCreateUnit>;
+  g_apfnCreators[155] = &Make<TrigActionVisionToEntity>;
+  g_apfnCreators[156] = &Make<TrigActionSaveUnit>;
+  g_apfnCreators[158] = &Make<TrigActionEntityLight>;
+  g_apfnCreators[19] = &Make<TrigValueInGameAnimIsFinished>;
+  g_apfnCreators[135] = &Make<TrigValueIsItemOnEntity>;
+  g_apfnCreators[137] = &Make<TrigValueNumEntityNear>;
+  g_apfnCreators[138] = &Make<TrigValueUnitAttribute>;
+  g_apfnCreators[139] = &Make<TrigValueUnitIsDead>;
+  g_apfnCreators[140] = &Make<TrigValueUnitIsBuiltUp>;
+  g_apfnCreators[141] = &Make<TrigValueUnitIsGarrisoned>;
+  g_apfnCreators[214] = &Make<TrigValueQuestStatus>;
+  g_apfnCreators[215] = &Make<TrigValueObjectiveStatus>;
+  g_apfnCreators[227] = &Make<TrigValueTransmissionIsInProgress>;
+  // Entity groups.
+  g_apfnCreators[121] = &Make<TrigActionSaveEntityGroup>;
+  g_apfnCreators[122] = &Make<TrigActionLoadEntityGroup>;
+  g_apfnCreators[123] = &Make<TrigActionCopyEntityGroup>;
+  g_apfnCreators[157] = &Make<TrigActionLoadUnit>;
+  // Entity-type switches.
+  g_apfnCreators[112] = &Make<TrigActionEntityAvailable>;
+  g_apfnCreators[113] = &Make<TrigActionAutoCast>;
+  g_apfnCreators[114] = &Make<TrigActionWeapon>;
+  g_apfnCreators[115] = &Make<TrigActionResearch>;
   return true;
 }
 

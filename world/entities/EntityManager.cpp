@@ -496,6 +496,12 @@ SEntity* CEntityManager::FindByScenarioId(DWORD id) const {
   return nullptr;
 }
 
+EntityId FindEntityByUniqueNumber(LONG number) {
+  if (number <= 0 || g_pEntityManager == nullptr) return EntityId{};
+  const SEntity* entity = g_pEntityManager->FindByScenarioId(static_cast<DWORD>(number));
+  return entity != nullptr ? entity->Id : EntityId{};
+}
+
 SEntity* CEntityManager::Lookup(const EntityId& id) const {
   if (m_pTable == nullptr || id.wId == 0 || id.wId >= kEntityTableSize || id.uqId == 0) return nullptr;
   SEntity* e = &m_pTable[id.wId];

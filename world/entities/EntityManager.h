@@ -194,6 +194,10 @@ class CEntityManager {
 void InitMapGridFromMap(SOnShelterData& record);
 
 extern CEntityManager* g_pEntityManager;
+// The id of the first entity in slot order whose unique number from the
+// scenario (the number the editor gave the placed unit) equals the number;
+// the empty id for 0, a negative number, no such entity or no table.
+EntityId FindEntityByUniqueNumber(LONG number);
 extern SEntity* g_pEntityTable;
 extern SEntity* g_aPlayerEntity[kEntityOwnerCount];
 
