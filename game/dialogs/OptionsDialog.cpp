@@ -318,12 +318,15 @@ void COptionsDialog::LoadSettings() {
   for (int i = 0; i < OPTIONS_CONTROL_COUNT; ++i) {
     CGuiObject* control = g_OptionsControls[i];
     if (control == nullptr) continue;
-    const char* text = nullptr;
+    // A copy: a slider that moves applies its value at once, which
+    // replaces the console's text.
+    std::string text;
     if (g_pConsole != nullptr) {
       const int index = g_pConsole->FindVariable(g_OptionsControlNames[i]);
-      if (index > 0) text = g_pConsole->GetVariableString(index);
+      const char* current = index > 0 ? g_pConsole->GetVariableString(index) : nullptr;
+      if (current != nullptr) text = current;
     }
-    SetControlValue(control, text, true);
+    SetControlValue(control, text.c_str(), true);
   }
   const bool locked = GameStartsOrRuns();
   for (const char* name : g_InGameLockedOptions) SetControlDisabled(name, locked);
@@ -336,7 +339,8 @@ void COptionsDialog::SetControlDisabled(const char* name, bool disabled) {
 
 void COptionsDialog::SetControlValue(CGuiObject* control, const char* text, bool remember) {
   if (control == nullptr) return;
-  if (text == nullptr) text = "";
+  const std::string value = text != nullptr ? text : "";
+  text = value.c_str();
   const char* name = ControlName(control);
   switch (control->GetClassType()) {
     case GUI_CLASS_TEXTBOX:

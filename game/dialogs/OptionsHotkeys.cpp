@@ -157,13 +157,13 @@ void COptionsDialog::RefreshHotkeyList() {
   if (m_pHotkeys->GetSelectedItem() == nullptr && m_pHotkeys->GetRowCount() > 0) m_pHotkeys->SelectRow(0);
   const CGuiItem* selected = m_pHotkeys->GetSelectedItem();
   if (selected == nullptr) return;
-  const std::string text = selected->GetText().GetText();
   CGuiItem* command = CommandItemOfRow(selected);
   if (command == nullptr || command->GetParent() == nullptr) return;
   OnHotkeySubCategorySelected(m_pHotkeySubCategories, command->GetParent());
+  // The row of the same command again: its text changes with its key.
   for (INT i = 0; i < m_HotkeyRoot.GetSubItemCount(); ++i) {
     CGuiItem* row = m_HotkeyRoot.GetSubItem(i);
-    if (text == row->GetText().GetText()) {
+    if (CommandItemOfRow(row) == command) {
       m_pHotkeys->SelectItem(row);
       break;
     }

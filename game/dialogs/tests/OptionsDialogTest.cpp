@@ -121,7 +121,7 @@ TEST_F(OptionsDialogTest, ApplyRunsThePendingValuesThenTheMutesAndSavesTheProfil
   Lines().clear();
   EXPECT_EQ(Value("cam_IdleMove"), "0") << "a check box waits for Apply";
   const std::size_t pending = dialog.GetPendingSettings().GetCount();
-  EXPECT_EQ(dialog.Apply(), 0u);
+  EXPECT_TRUE(XxxSucceeded(dialog.Apply()));
   // Every pending value once, and the mute again after all of them.
   ASSERT_EQ(Lines().size(), pending + 1);
   EXPECT_NE(LineIndex("Set cam_IdleMove 1"), -1);
@@ -139,20 +139,21 @@ TEST_F(OptionsDialogTest, ApplyRunsThePendingValuesThenTheMutesAndSavesTheProfil
 }
 
 TEST_F(OptionsDialogTest, AppliedValuesAndKeysComeBackFromTheSavedConfiguration) {
+  g_pConsole->SetScriptFolder(m_Folder.string().c_str());
   COptionsDialog& dialog = Open();
-  Control<CGuiScrollBar>("snd_TalkVolume")->SetValue(42, true);
-  Control<CGuiCheckBox>("gfx_Shadow")->Check();
+  Control<CGuiSlider>("ui_MapScrollSpeed")->SetSliderValue(0.3f, true);
+  Control<CGuiCheckBox>("ui_RightClickAttackMove")->Check();
   Bind(KeyName(17), "Control", "set ui_CameraGoForward 1");
   dialog.OnOk();
-  ASSERT_TRUE(std::filesystem::exists(m_Folder / "Config"));
+  ASSERT_TRUE(std::filesystem::exists(m_Folder / "Config.con"));
   // Forget the values, then read the profile's configuration again.
-  SetSilent("snd_TalkVolume", "0.6");
-  SetSilent("gfx_Shadow", "0");
+  SetSilent("ui_MapScrollSpeed", "1.0");
+  SetSilent("ui_RightClickAttackMove", "0");
   g_pConsole->Execute("unbindall");
   ASSERT_EQ(KeyOf("set ui_CameraGoForward 1", "Control"), "");
-  g_pConsole->Execute("Exec \"%sConfig\"", g_PlayerProfile.GetFolder().c_str());
-  EXPECT_EQ(Value("snd_TalkVolume"), "0.42");
-  EXPECT_EQ(Value("gfx_Shadow"), "1");
+  ASSERT_TRUE(XxxSucceeded(g_pConsole->Execute("Exec \"%sConfig\"", g_PlayerProfile.GetFolder().c_str())));
+  EXPECT_EQ(Value("ui_MapScrollSpeed"), "0.30");
+  EXPECT_EQ(Value("ui_RightClickAttackMove"), "1");
   EXPECT_EQ(KeyOf("set ui_CameraGoForward 1", "Control"), KeyName(17));
 }
 
@@ -313,6 +314,7 @@ TEST_F(OptionsDialogTest, ValuesReachTheirVariableWhole) {
   COptionsDialog& dialog = Open();
   auto* box = Control<CGuiTextBox>("gfx_MipBiasForUnitPortrait");
   ASSERT_NE(box, nullptr);
+  dialog.Apply();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed);
     dialog.OnTextBoxChanged(box, row.typed);

@@ -467,7 +467,7 @@ TEST_F(OptionsHotkeysTest, ConflictsAreLabelledByTheSelectedCommandsGroup) {
        4,
        "train_Militia",
        {{"Hall506", "train_Knight"}, {"Hall", "train_Worker"}},
-       {},
+       {T("Ui.Options.HumanBuildings", "Empire Buildings") + " / Hall / Worker"},
        {"Hall:train_Worker"}},
   };
   for (const Row& row : rows) {
