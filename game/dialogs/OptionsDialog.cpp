@@ -39,17 +39,17 @@ COptionsDialog::PFNLINEOBSERVER COptionsDialog::s_pfnLineObserver = nullptr;
 
 namespace {
 
-constexpr const char* kTabNames[4] = {"Game", "Controls", "Video", "Sounds"};
-constexpr const char* kMuteNames[4] = {"snd_MuteSound", "snd_MuteMusic", "snd_MuteTalk", "snd_MuteAmbient"};
-constexpr int kResolutionIndex = 8;
-constexpr double kScrollRoundDown = 0.4995112414467253;
-constexpr double kSliderRoundBias = 0.000488758552819491;
+constexpr const char* kOptionsTabNames[4] = {"Game", "Controls", "Video", "Sounds"};
+constexpr const char* kOptionsMuteNames[4] = {"snd_MuteSound", "snd_MuteMusic", "snd_MuteTalk", "snd_MuteAmbient"};
+constexpr int kOptionsResolutionIndex = 8;
+constexpr double kOptionsScrollRoundDown = 0.4995112414467253;
+constexpr double kOptionsSliderRoundBias = 0.000488758552819491;
 // Numbers beyond this are clamped before they become positions.
-constexpr double kLargestSetting = 1.0e7;
+constexpr double kOptionsLargestSetting = 1.0e7;
 
 // The text's leading decimal number (0 for none, for a non-finite one and
 // for a null text).
-double LeadingNumber(const char* text) {
+double OptionsLeadingNumber(const char* text) {
   if (text == nullptr) return 0.0;
   const char* p = text;
   while (*p == ' ' || *p == '\t') ++p;
@@ -61,7 +61,7 @@ double LeadingNumber(const char* text) {
 }
 
 // n / 100 with two decimals (the sign in front): 105 -> "1.05".
-std::string Hundredths(long n) {
+std::string OptionsHundredths(long n) {
   const bool negative = n < 0;
   const unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
   char text[48];
@@ -69,9 +69,9 @@ std::string Hundredths(long n) {
   return text;
 }
 
-const char* ControlName(const CGuiObject* control) { return control->GetName().GetText(); }
+const char* OptionsControlName(const CGuiObject* control) { return control->GetName().GetText(); }
 
-bool IsName(const CGuiObject* control, const char* name) { return std::strcmp(ControlName(control), name) == 0; }
+bool IsOptionsControl(const CGuiObject* control, const char* name) { return std::strcmp(OptionsControlName(control), name) == 0; }
 
 CGuiObject* OptionsControl(const char* name) {
   for (int i = 0; i < OPTIONS_CONTROL_COUNT; ++i) {
@@ -80,14 +80,14 @@ CGuiObject* OptionsControl(const char* name) {
   return nullptr;
 }
 
-CGuiCheckBox* OptionsCheckBox(const char* name) {
+CGuiCheckBox* OptionsCheckBoxOf(const char* name) {
   CGuiObject* control = OptionsControl(name);
   return control != nullptr && control->GetClassType() == GUI_CLASS_CHECKBOX ? static_cast<CGuiCheckBox*>(control)
                                                                              : nullptr;
 }
 
 // A variable's number, or fallback when the console lacks it.
-float VariableNumber(const char* name, float fallback) {
+float OptionsVariableNumber(const char* name, float fallback) {
   if (g_pConsole == nullptr) return fallback;
   const int index = g_pConsole->FindVariable(name);
   return index > 0 ? g_pConsole->GetVariableFloat(index) : fallback;
@@ -96,7 +96,7 @@ float VariableNumber(const char* name, float fallback) {
 // The word as the console's reader gives it back whole: as it stands when
 // it holds nothing that would end or split it, else in the escaped quoted
 // form (\" ... " with \\ \" \n \r \t).
-std::string ConsoleWord(const std::string& text) {
+std::string OptionsConsoleWord(const std::string& text) {
   bool plain = !text.empty();
   for (unsigned char c : text) {
     if (c <= ' ' || c == '"' || c == ';' || c == '\\' || c == '/' || c == '{' || c == '}') plain = false;
@@ -202,7 +202,7 @@ bool COptionsDialog::LoadXmlText(const char* text) {
   FillHotkeyCategories();
   if (auto* controls = dynamic_cast<CGuiButton*>(FindChild("Controls", true))) OnTabClicked(controls);
   if (auto* sounds = FindChild("Sounds", true)) {
-    const bool off = VariableNumber("snd_Active", 1.0f) == 0.0f || VariableNumber("snd_Failed", 0.0f) != 0.0f;
+    const bool off = OptionsVariableNumber("snd_Active", 1.0f) == 0.0f || OptionsVariableNumber("snd_Failed", 0.0f) != 0.0f;
     sounds->SetDisabled(off);
   }
   return loaded;
@@ -210,7 +210,7 @@ bool COptionsDialog::LoadXmlText(const char* text) {
 
 void COptionsDialog::ConnectControls() {
   for (int i = 0; i < 4; ++i) {
-    if (auto* tab = dynamic_cast<CGuiButton*>(FindChild(kTabNames[i], true))) tab->m_Clicked.Add(&m_TabSinks[i]);
+    if (auto* tab = dynamic_cast<CGuiButton*>(FindChild(kOptionsTabNames[i], true))) tab->m_Clicked.Add(&m_TabSinks[i]);
   }
   if (auto* assign = dynamic_cast<CGuiButton*>(FindChild("Assign", true))) assign->m_Clicked.Add(&m_AssignSink);
   if (auto* reset = dynamic_cast<CGuiButton*>(FindChild("Default", true))) reset->m_Clicked.Add(&m_DefaultSink);
@@ -274,12 +274,12 @@ void COptionsDialog::ConnectControls() {
 
 INT COptionsDialog::OnTabClicked(CGuiButton* button) {
   if (button == nullptr) return 0;
-  for (const char* name : kTabNames) {
+  for (const char* name : kOptionsTabNames) {
     if (auto* tab = dynamic_cast<CGuiButton*>(FindChild(name, true))) tab->SetPressed(false);
   }
   button->SetPressed(true);
-  const std::string shown = std::string(ControlName(button)) + "Tab";
-  for (const char* name : kTabNames) {
+  const std::string shown = std::string(OptionsControlName(button)) + "Tab";
+  for (const char* name : kOptionsTabNames) {
     const std::string panel = std::string(name) + "Tab";
     if (CGuiObject* page = FindChild(panel.c_str(), true)) page->SetVisible(panel == shown);
   }
@@ -341,7 +341,7 @@ void COptionsDialog::SetControlValue(CGuiObject* control, const char* text, bool
   if (control == nullptr) return;
   const std::string value = text != nullptr ? text : "";
   text = value.c_str();
-  const char* name = ControlName(control);
+  const char* name = OptionsControlName(control);
   switch (control->GetClassType()) {
     case GUI_CLASS_TEXTBOX:
       ui::SetControlText(control, text, 10);
@@ -351,7 +351,7 @@ void COptionsDialog::SetControlValue(CGuiObject* control, const char* text, bool
       break;
     case GUI_CLASS_COMBOBOX: {
       auto* combo = static_cast<CGuiComboBox*>(control);
-      if (std::strcmp(name, g_OptionsControlNames[kResolutionIndex]) == 0) {
+      if (std::strcmp(name, g_OptionsControlNames[kOptionsResolutionIndex]) == 0) {
         combo->SelectIndex(0);
         combo->SelectByText(text);
       } else {
@@ -363,17 +363,17 @@ void COptionsDialog::SetControlValue(CGuiObject* control, const char* text, bool
     }
     case GUI_CLASS_SLIDER: {
       auto* slider = static_cast<CGuiSlider*>(control);
-      slider->SetSliderValue(static_cast<float>(LeadingNumber(text)), true);
+      slider->SetSliderValue(static_cast<float>(OptionsLeadingNumber(text)), true);
       if (remember) m_mapSettingsAtOpen.Set(name, text);
       slider->SetToolTip(text);
       break;
     }
     case GUI_CLASS_SCROLLBAR: {
       auto* bar = static_cast<CGuiScrollBar*>(control);
-      double number = LeadingNumber(text);
-      if (number > kLargestSetting) number = kLargestSetting;
-      if (number < -kLargestSetting) number = -kLargestSetting;
-      const long percent = std::lrint(number * 100.0 - kScrollRoundDown);
+      double number = OptionsLeadingNumber(text);
+      if (number > kOptionsLargestSetting) number = kOptionsLargestSetting;
+      if (number < -kOptionsLargestSetting) number = -kOptionsLargestSetting;
+      const long percent = std::lrint(number * 100.0 - kOptionsScrollRoundDown);
       const bool gamma = std::strcmp(name, "gfx_Gamma") == 0;
       long position = gamma ? percent - 100 : percent;
       std::string tip = gamma ? std::string(text) : std::to_string(percent) + " % ";
@@ -396,7 +396,7 @@ bool COptionsDialog::UpdateDependentControls() {
                                                {"ui_DisableMapScroll", "ui_MapScrollSpeed"}};
   bool found = false;
   for (const auto& pair : kPairs) {
-    CGuiCheckBox* box = OptionsCheckBox(pair[0]);
+    CGuiCheckBox* box = OptionsCheckBoxOf(pair[0]);
     if (box == nullptr) continue;
     found = true;
     SetControlDisabled(pair[1], box->IsChecked());
@@ -416,36 +416,36 @@ void COptionsDialog::RunLine(const std::string& line) {
 }
 
 void COptionsDialog::ApplySetting(const char* name, const char* value) {
-  RunLine(std::string("Set ") + name + " " + ConsoleWord(value != nullptr ? value : ""));
+  RunLine(std::string("Set ") + name + " " + OptionsConsoleWord(value != nullptr ? value : ""));
 }
 
 INT COptionsDialog::OnCheckBoxChanged(CGuiCheckBox* control) {
   if (control == nullptr) return 0;
   const bool checked = control->IsChecked();
   UpdateDependentControls();
-  if (IsName(control, "ui_UnitPortraitOn")) SetControlDisabled("ui_UnitPortraitPicture", !checked);
-  RecordChange(ControlName(control), checked ? "1" : "0");
+  if (IsOptionsControl(control, "ui_UnitPortraitOn")) SetControlDisabled("ui_UnitPortraitPicture", !checked);
+  RecordChange(OptionsControlName(control), checked ? "1" : "0");
   return 1;
 }
 
 INT COptionsDialog::OnTextBoxChanged(CGuiTextBox* control, const char* text) {
   if (control == nullptr) return 0;
-  RecordChange(ControlName(control), text != nullptr ? text : "");
+  RecordChange(OptionsControlName(control), text != nullptr ? text : "");
   return 1;
 }
 
 INT COptionsDialog::OnComboBoxChanged(CGuiComboBox* control, const char* itemText) {
   if (control == nullptr) return 0;
   const char* text = itemText != nullptr ? itemText : "";
-  if (IsName(control, g_OptionsControlNames[kResolutionIndex])) {
+  if (IsOptionsControl(control, g_OptionsControlNames[kOptionsResolutionIndex])) {
     const CGuiItem* selected = control->GetSelectedItem();
-    RecordChange(ControlName(control), selected != nullptr ? selected->GetText().GetText() : text);
+    RecordChange(OptionsControlName(control), selected != nullptr ? selected->GetText().GetText() : text);
     return 1;
   }
   CGuiItem* item = control->FindComboItemByText(text);
   if (item == nullptr) return 1;
   for (INT i = 0; i < control->GetItemCount(); ++i) {
-    if (control->GetRoot()->GetSubItem(i) == item) RecordChange(ControlName(control), std::to_string(i));
+    if (control->GetRoot()->GetSubItem(i) == item) RecordChange(OptionsControlName(control), std::to_string(i));
   }
   return 1;
 }
@@ -463,22 +463,22 @@ INT COptionsDialog::OnSliderChanged(CGuiSlider* control) {
   const double span = static_cast<double>(control->GetHighBound()) - control->GetLowBound();
   const float value =
       static_cast<float>(control->GetLowBound() + GuiRoundBiased(ratio * span * 100.0) * 0.01);
-  const std::string text = Hundredths(std::lrint(static_cast<double>(value) * 100.0 + kSliderRoundBias));
-  ApplySetting(ControlName(control), text.c_str());
-  RecordChange(ControlName(control), text);
+  const std::string text = OptionsHundredths(std::lrint(static_cast<double>(value) * 100.0 + kOptionsSliderRoundBias));
+  ApplySetting(OptionsControlName(control), text.c_str());
+  RecordChange(OptionsControlName(control), text);
   control->SetToolTip(text.c_str());
   return 1;
 }
 
 INT COptionsDialog::OnScrollBarChanged(CGuiScrollBar* control, DWORD position) {
   if (control == nullptr) return 0;
-  const bool gamma = IsName(control, "gfx_Gamma");
+  const bool gamma = IsOptionsControl(control, "gfx_Gamma");
   const long b = static_cast<long>(position) + (gamma ? 100 : 0);
-  const std::string text = Hundredths(b);
+  const std::string text = OptionsHundredths(b);
   const std::string tip = gamma ? text : std::to_string(b) + " % ";
   control->SetToolTip(tip.c_str());
-  ApplySetting(ControlName(control), text.c_str());
-  RecordChange(ControlName(control), text);
+  ApplySetting(OptionsControlName(control), text.c_str());
+  RecordChange(OptionsControlName(control), text);
   return 1;
 }
 
@@ -488,7 +488,7 @@ DWORD COptionsDialog::Apply() {
     m_mapSettingsAtOpen.Remove(name);
   }
   // A mute wins over a volume applied after it above.
-  for (const char* mute : kMuteNames) {
+  for (const char* mute : kOptionsMuteNames) {
     if (const std::string* value = m_mapPendingSettings.Find(mute)) ApplySetting(mute, value->c_str());
   }
   m_mapPendingSettings.RemoveAll();
@@ -501,7 +501,7 @@ void COptionsDialog::OnOk() {
   SetVisible(false);
   // A resolution is a text whose leading number is the screen width; one
   // without a width above 0 asks for nothing.
-  const float width = VariableNumber("ui_Resolution", 0.0f);
+  const float width = OptionsVariableNumber("ui_Resolution", 0.0f);
   if (!(width >= 1.0f && width < 1.0e6f)) return;
   if (static_cast<int>(width) != ui::GetDesktopWidth()) CPlayerProfile::s_bDisplayModeChange = true;
 }
@@ -520,7 +520,7 @@ void COptionsDialog::ResetToDefaults() {
     const std::string value = registered != nullptr ? registered : "";
     CGuiObject* control = g_OptionsControls[i];
     if (control == nullptr || !control->IsVisible()) continue;
-    if (i == kResolutionIndex && control->IsDisabled()) continue;
+    if (i == kOptionsResolutionIndex && control->IsDisabled()) continue;
     // A slider that moves here applies nothing: Reset applies nothing
     // before Apply.
     CGuiScrollBarEventSink* sliderSink = m_apScrollSinks[i].get();
@@ -534,5 +534,5 @@ void COptionsDialog::ResetToDefaults() {
 }
 
 void COptionsDialog::EnableResolution(int enable) {
-  if (CGuiObject* control = g_OptionsControls[kResolutionIndex]) control->SetDisabled(enable == 0);
+  if (CGuiObject* control = g_OptionsControls[kOptionsResolutionIndex]) control->SetDisabled(enable == 0);
 }

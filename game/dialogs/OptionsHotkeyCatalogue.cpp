@@ -23,18 +23,18 @@
 namespace {
 
 // A text of the interface's table: its key and English default.
-struct SCatalogueText {
+struct SCatalogueTextKey {
   const char* key;
   const char* english;
 };
 
 struct SCatalogueCommand {
-  SCatalogueText text;
+  SCatalogueTextKey text;
   const char* command;
   const char* group;  // of the console item; null: the sub-category's
 };
 
-constexpr SCatalogueText kCategories[OPTIONS_CATEGORY_COUNT] = {
+constexpr SCatalogueTextKey kCatalogueCategories[OPTIONS_CATEGORY_COUNT] = {
     {"Ui.Options.Misc", "Miscellaneous"},
     {"Ui.Options.Selection", "Selection"},
     {"Ui.Options.FindKeys", "Find Keys"},
@@ -49,11 +49,11 @@ constexpr SCatalogueText kCategories[OPTIONS_CATEGORY_COUNT] = {
 };
 
 // The race and kind of categories 3 to 10.
-constexpr DWORD kCategoryRaces[8] = {OPTIONS_RACE_EMPIRE, OPTIONS_RACE_EMPIRE, OPTIONS_RACE_BEAST,
+constexpr DWORD kCatalogueRaces[8] = {OPTIONS_RACE_EMPIRE, OPTIONS_RACE_EMPIRE, OPTIONS_RACE_BEAST,
                                      OPTIONS_RACE_BEAST,  OPTIONS_RACE_FALLEN, OPTIONS_RACE_FALLEN,
                                      OPTIONS_RACE_NEUTRAL, OPTIONS_RACE_NEUTRAL};
 
-constexpr SCatalogueCommand kGameControl[] = {
+constexpr SCatalogueCommand kCatalogueGameControl[] = {
     {{"Ui.Options.PauseGame", "Pause Game"}, "Pause", nullptr},
     {{"Ui.Options.ShowallHPlines", "Show all HP lines"}, "set gfx_drawallhplines 1", nullptr},
     {{"Ui.Options.IngameMenu", "Ingame Menu"}, "ui_ShowIngameMenu", nullptr},
@@ -65,7 +65,7 @@ constexpr SCatalogueCommand kGameControl[] = {
     {{"Ui.Options.SelectNextMap", "Select Next Map"}, "ui_ToggleMapStraight", nullptr},
     {{"Ui.Options.SwapUPMinimap2", "Toggle 2nd Minimap"}, "ui_ToggleSecondMinimap", nullptr},
 };
-constexpr SCatalogueCommand kCamera[] = {
+constexpr SCatalogueCommand kCatalogueCamera[] = {
     {{"Ui.Options.MoveForward", "Move Forward"}, "set ui_CameraGoForward 1", nullptr},
     {{"Ui.Options.MoveBack", "Move Back"}, "set ui_CameraGoBack 1", nullptr},
     {{"Ui.Options.MoveLeft", "Move Left"}, "set ui_CameraGoLeft 1", nullptr},
@@ -77,12 +77,12 @@ constexpr SCatalogueCommand kCamera[] = {
     {{"Ui.Options.ZoomIn", "Zoom In"}, "ui_CameraZoomIn", nullptr},
     {{"Ui.Options.ZoomOut", "Zoom Out"}, "ui_CameraZoomOut", nullptr},
 };
-constexpr SCatalogueCommand kChat[] = {
+constexpr SCatalogueCommand kCatalogueChat[] = {
     {{"Ui.Options.ChatToAllies", "Chat To Allies"}, "ui_ChatToAllies", nullptr},
     {{"Ui.Options.ChatToEveryone", "Chat To Everyone"}, "ui_ChatToEveryone", nullptr},
     {{"Ui.Options.ChatToObservers", "Chat To Observers"}, "ui_ChatToObservers", nullptr},
 };
-constexpr SCatalogueCommand kBasicCommands[] = {
+constexpr SCatalogueCommand kCatalogueBasicCommands[] = {
     {{"Ui.Options.Move", "Move"}, "cmd_Move", nullptr},
     {{"Ui.Options.Stop", "Stop"}, "cmd_Stop", nullptr},
     {{"Ui.Options.Patrol", "Patrol"}, "cmd_Patrol", nullptr},
@@ -98,7 +98,7 @@ constexpr SCatalogueCommand kBasicCommands[] = {
     {{"Ui.Options.NormalForm", "Normal Form"}, "cmd_NormalForm", nullptr},
     {{"Ui.Options.LeakThrough", "Leak Through"}, "cmd_LeakThrough", nullptr},
 };
-constexpr SCatalogueCommand kFindMisc[] = {
+constexpr SCatalogueCommand kCatalogueFindMisc[] = {
     {{"Ui.Options.StartFind", "Find (pre-select)"}, "set ui_FindCommand 1", "PrefixKeys"},
     {{"Ui.Options.LastNotification", "Last Notification"}, "ui_FocusLastMessage", "Game"},
     {{"Ui.Options.IdleWorker", "Idle Worker"}, "cmd_FindNextIdleWorker", "Game"},
@@ -106,33 +106,33 @@ constexpr SCatalogueCommand kFindMisc[] = {
     {{"Ui.Options.Selection", "Selection"}, "cmd_FindSelection", "Game"},
 };
 
-constexpr SCatalogueText kHarvest = {"Ui.Options.Harvest", "Harvest"};
-constexpr SCatalogueText kBackToWork = {"Ui.Options.BackToWork", "Back To Work"};
-constexpr SCatalogueText kRepair = {"Ui.Options.Repair", "Repair"};
-constexpr SCatalogueText kStartBuild = {"Ui.Options.StartBuild", "Start Building"};
+constexpr SCatalogueTextKey kCatalogueHarvest = {"Ui.Options.Harvest", "Harvest"};
+constexpr SCatalogueTextKey kCatalogueBackToWork = {"Ui.Options.BackToWork", "Back To Work"};
+constexpr SCatalogueTextKey kCatalogueRepair = {"Ui.Options.Repair", "Repair"};
+constexpr SCatalogueTextKey kCatalogueStartBuild = {"Ui.Options.StartBuild", "Start Building"};
 
-std::string Text(const SCatalogueText& text) { return OptionsUiText(text.key, text.english); }
+std::string CatalogueText(const SCatalogueTextKey& text) { return OptionsUiText(text.key, text.english); }
 
-std::string DisplayName(const SEntityType& type) {
+std::string CatalogueTypeName(const SEntityType& type) {
   for (const CXxxString* name : {&type.strLocalisedName, &type.szShowName, &type.szName}) {
     if (!name->IsEmpty()) return name->GetText();
   }
   return "";
 }
 
-std::string WeaponName(const WeaponShell& weapon) {
+std::string CatalogueWeaponName(const WeaponShell& weapon) {
   return !weapon.strLocalisedName.IsEmpty() ? weapon.strLocalisedName.GetText() : weapon.szName.GetText();
 }
 
-std::string ProductionCommand(const SEntityType* type) {
+std::string CatalogueProductionCommand(const SEntityType* type) {
   CXxxString name;
   ui::GetProductionCommandName(type, &name);
   return name.GetText() != nullptr ? name.GetText() : "";
 }
 
-bool IsHidden(const SEntityType& type) { return (type.dwFlags & OPTIONS_TYPE_HIDDEN) != 0; }
+bool IsCatalogueHidden(const SEntityType& type) { return (type.dwFlags & OPTIONS_TYPE_HIDDEN) != 0; }
 
-int RaceIndex(DWORD race) {
+int CatalogueRaceIndex(DWORD race) {
   if (race == OPTIONS_RACE_EMPIRE) return 0;
   if (race == OPTIONS_RACE_BEAST) return 1;
   if (race == OPTIONS_RACE_FALLEN) return 2;
@@ -141,7 +141,7 @@ int RaceIndex(DWORD race) {
 
 // The types with bindable commands that the catalogue shows.
 bool HasCatalogueCommands(const SEntityType& type, CEntityTypeTable& table) {
-  return !IsHidden(type) && ui::HasHotkeyCommands(type, table);
+  return !IsCatalogueHidden(type) && ui::HasHotkeyCommands(type, table);
 }
 
 // Walks a chain's further levels after the type (bounded by the table's
@@ -154,7 +154,7 @@ void ForEachFurtherLevel(CEntityTypeTable& table, const SEntityType* type, F&& v
   }
 }
 
-std::string Path(const std::string& category, const std::string& subCategory) {
+std::string CataloguePath(const std::string& category, const std::string& subCategory) {
   return category + " / " + subCategory;
 }
 
@@ -191,35 +191,35 @@ CGuiItem* COptionsDialog::AddCommand(CGuiItem* subCategory, const std::string& t
 
 void COptionsDialog::AddMiscellaneousHotkeys(CGuiItem* root) {
   const struct {
-    SCatalogueText text;
+    SCatalogueTextKey text;
     const char* group;
     const SCatalogueCommand* commands;
     std::size_t count;
   } subs[] = {
-      {{"Ui.Options.GameControl", "Game Control"}, "Game", kGameControl, std::size(kGameControl)},
-      {{"Ui.Options.Camera", "Camera"}, "Control", kCamera, std::size(kCamera)},
-      {{"Ui.Options.Chat", "Chat"}, "Game", kChat, std::size(kChat)},
-      {{"Ui.Options.BasicUnitCommands", "Basic Unit Commands"}, "BasicCommands", kBasicCommands,
-       std::size(kBasicCommands)},
+      {{"Ui.Options.GameControl", "Game Control"}, "Game", kCatalogueGameControl, std::size(kCatalogueGameControl)},
+      {{"Ui.Options.Camera", "Camera"}, "Control", kCatalogueCamera, std::size(kCatalogueCamera)},
+      {{"Ui.Options.Chat", "Chat"}, "Game", kCatalogueChat, std::size(kCatalogueChat)},
+      {{"Ui.Options.BasicUnitCommands", "Basic Unit Commands"}, "BasicCommands", kCatalogueBasicCommands,
+       std::size(kCatalogueBasicCommands)},
   };
   for (const auto& sub : subs) {
-    CGuiItem* item = AddSubCategory(root, Text(sub.text).c_str(), sub.group);
+    CGuiItem* item = AddSubCategory(root, CatalogueText(sub.text).c_str(), sub.group);
     for (std::size_t i = 0; i < sub.count; ++i) {
-      AddCommand(item, Text(sub.commands[i].text), sub.commands[i].command, sub.commands[i].group);
+      AddCommand(item, CatalogueText(sub.commands[i].text), sub.commands[i].command, sub.commands[i].group);
     }
   }
 }
 
 void COptionsDialog::AddSelectionHotkeys(CGuiItem* root) {
-  CGuiItem* misc = AddSubCategory(root, Text({"Ui.Options.Misc", "Miscellaneous"}).c_str(), nullptr);
-  AddCommand(misc, Text({"Ui.Options.NextSubselection", "Next Subselection"}), "cmd_SelectNextType", "Game");
+  CGuiItem* misc = AddSubCategory(root, CatalogueText({"Ui.Options.Misc", "Miscellaneous"}).c_str(), nullptr);
+  AddCommand(misc, CatalogueText({"Ui.Options.NextSubselection", "Next Subselection"}), "cmd_SelectNextType", "Game");
   const struct {
-    SCatalogueText text;
+    SCatalogueTextKey text;
     const char* command;
   } groups[] = {{{"Ui.Options.SelectGroup", "Select Group"}, "g_SetActiveGroup "},
                 {{"Ui.Options.CreateGroup", "Create Group"}, "g_CreateGroup "}};
   for (const auto& group : groups) {
-    const std::string text = Text(group.text);
+    const std::string text = CatalogueText(group.text);
     CGuiItem* sub = AddSubCategory(root, text.c_str(), nullptr);
     for (int i = 1; i <= 10; ++i) {
       AddCommand(sub, text + " " + std::to_string(i), group.command + std::to_string((i - 1) % 10), "Game");
@@ -228,20 +228,20 @@ void COptionsDialog::AddSelectionHotkeys(CGuiItem* root) {
 }
 
 void COptionsDialog::AddFindHotkeys(CGuiItem* root) {
-  CGuiItem* misc = AddSubCategory(root, Text({"Ui.Options.Misc", "Miscellaneous"}).c_str(), nullptr);
-  for (const SCatalogueCommand& command : kFindMisc) AddCommand(misc, Text(command.text), command.command, command.group);
+  CGuiItem* misc = AddSubCategory(root, CatalogueText({"Ui.Options.Misc", "Miscellaneous"}).c_str(), nullptr);
+  for (const SCatalogueCommand& command : kCatalogueFindMisc) AddCommand(misc, CatalogueText(command.text), command.command, command.group);
   CGuiItem* subs[6] = {};
-  for (int i = 0; i < 6; ++i) subs[i] = AddSubCategory(root, Text(kCategories[3 + i]).c_str(), "FindCommands");
+  for (int i = 0; i < 6; ++i) subs[i] = AddSubCategory(root, CatalogueText(kCatalogueCategories[3 + i]).c_str(), "FindCommands");
   CEntityTypeTable* table = ui::GetHotkeyEntityTypes();
   if (table == nullptr) return;
   for (int i = 0; i < table->GetCount(); ++i) {
     const SEntityType* type = table->GetAt(i);
-    if (type == nullptr || !ui::IsSelectableType(*type) || IsHidden(*type)) continue;
-    const int race = RaceIndex(type->dwRaceUniqueId);
+    if (type == nullptr || !ui::IsSelectableType(*type) || IsCatalogueHidden(*type)) continue;
+    const int race = CatalogueRaceIndex(type->dwRaceUniqueId);
     if (race < 0 || (type->cType != 1 && type->cType != 2)) continue;
     CXxxString find;
     ui::GetFindCommandName(type, &find);
-    AddCommand(subs[race * 2 + type->cType - 1], DisplayName(*type), find.GetText(), nullptr);
+    AddCommand(subs[race * 2 + type->cType - 1], CatalogueTypeName(*type), find.GetText(), nullptr);
   }
 }
 
@@ -262,7 +262,7 @@ void COptionsDialog::AddEntityHotkeys(CGuiItem* root, DWORD race, int kind) {
     const SEntityType* type = table->GetAt(i);
     if (type == nullptr || type->dwRaceUniqueId != race || type->cType != kind) continue;
     if (!HasCatalogueCommands(*type, *table)) continue;
-    std::string name = DisplayName(*type);
+    std::string name = CatalogueTypeName(*type);
     const std::size_t bracket = name.find('[');
     if (type->SelectShell && (type->SelectShell->dwFlags & 4) != 0 && bracket != std::string::npos && bracket > 0) {
       name.erase(bracket);
@@ -294,32 +294,32 @@ void COptionsDialog::AddEntityHotkeys(CGuiItem* root, DWORD race, int kind) {
         if (!ui::WeaponHasKey(entry.pWeapon)) continue;
         CXxxString command;
         ui::GetCommandName(entry.pWeapon, &command, type);
-        AddCommand(sub, WeaponName(*entry.pWeapon), command.GetText(), own.c_str());
+        AddCommand(sub, CatalogueWeaponName(*entry.pWeapon), command.GetText(), own.c_str());
       }
     }
     if (type->HarvestShell) {
-      AddCommand(sub, Text(kHarvest), "cmd_Harvest", own.c_str());
-      AddCommand(sub, Text(kBackToWork), "cmd_BackToWork", own.c_str());
+      AddCommand(sub, CatalogueText(kCatalogueHarvest), "cmd_Harvest", own.c_str());
+      AddCommand(sub, CatalogueText(kCatalogueBackToWork), "cmd_BackToWork", own.c_str());
     }
     if (type->BuildShell) {
       const bool many = type->BuildShell->buildableTypes.size() > 2;
-      if (type->BuildShell->fRepairSpace > 0.0f) AddCommand(sub, Text(kRepair), "cmd_Repair", own.c_str());
-      if (many) AddCommand(sub, Text(kStartBuild), "set ui_BuildCommand 2", own.c_str());
+      if (type->BuildShell->fRepairSpace > 0.0f) AddCommand(sub, CatalogueText(kCatalogueRepair), "cmd_Repair", own.c_str());
+      if (many) AddCommand(sub, CatalogueText(kCatalogueStartBuild), "set ui_BuildCommand 2", own.c_str());
       const std::string buildGroup = many ? "BuildCommands_" + own : own;
       for (const SBuildableType& entry : type->BuildShell->buildableTypes) {
         const SEntityType* built = table->Resolve(entry.eti);
         if (!ui::CanBuildByKey(built)) continue;
-        AddCommand(sub, DisplayName(*built), ProductionCommand(built), buildGroup.c_str());
+        AddCommand(sub, CatalogueTypeName(*built), CatalogueProductionCommand(built), buildGroup.c_str());
       }
     }
     if (type->ProduceShell) {
       for (const SProduceableType& entry : type->ProduceShell->produceableTypes) {
         const SEntityType* product = table->Resolve(entry.eti);
         if (!ui::CanProduceByKey(product)) continue;
-        AddCommand(sub, DisplayName(*product), ProductionCommand(product), nullptr);
+        AddCommand(sub, CatalogueTypeName(*product), CatalogueProductionCommand(product), nullptr);
         ForEachFurtherLevel(*table, product, [&](const SEntityType& level) {
           const std::string levelGroup = own + std::to_string(level.etiIndex.dwUniqueId);
-          AddCommand(sub, DisplayName(level), ProductionCommand(&level), levelGroup.c_str());
+          AddCommand(sub, CatalogueTypeName(level), CatalogueProductionCommand(&level), levelGroup.c_str());
         });
       }
     }
@@ -333,7 +333,7 @@ void COptionsDialog::BuildSubCategories(int category, CGuiItem* root) {
     case 2: AddFindHotkeys(root); break;
     default:
       if (category >= 3 && category < OPTIONS_CATEGORY_COUNT) {
-        AddEntityHotkeys(root, kCategoryRaces[category - 3], (category - 3) % 2 + 1);
+        AddEntityHotkeys(root, kCatalogueRaces[category - 3], (category - 3) % 2 + 1);
       }
       break;
   }
@@ -353,7 +353,7 @@ void COptionsDialog::FillHotkeyCategories() {
     }
   }
   for (int i = 0; i < OPTIONS_CATEGORY_COUNT; ++i) {
-    CGuiItemView::AddItem(&m_CategoryRoot, Text(kCategories[i]).c_str(), nullptr)->SetUserData(static_cast<DWORD>(i));
+    CGuiItemView::AddItem(&m_CategoryRoot, CatalogueText(kCatalogueCategories[i]).c_str(), nullptr)->SetUserData(static_cast<DWORD>(i));
   }
   if (m_pHotkeyCategories == nullptr) return;
   m_pHotkeyCategories->SetRootItem(&m_CategoryRoot);
@@ -384,7 +384,7 @@ INT COptionsDialog::OnHotkeyCategorySelected(CGuiItemView*, CGuiItem* category) 
 void COptionsDialog::FillFromRoot(CGuiItem* root, const std::string& category) {
   for (INT s = 0; s < root->GetSubItemCount(); ++s) {
     const CGuiItem* sub = root->GetSubItem(s);
-    const std::string path = Path(category, sub->GetText().GetText());
+    const std::string path = CataloguePath(category, sub->GetText().GetText());
     for (INT c = 0; c < sub->GetSubItemCount(); ++c) {
       const CGuiItem* item = sub->GetSubItem(c);
       if (item->GetSubItemCount() == 0) continue;
@@ -401,10 +401,10 @@ void COptionsDialog::BuildHotkeyTables() {
     BuildSubCategories(category, &root);
     use(root);
   };
-  const std::string misc = Text(kCategories[0]);
-  const std::string find = Text(kCategories[2]);
+  const std::string misc = CatalogueText(kCatalogueCategories[0]);
+  const std::string find = CatalogueText(kCatalogueCategories[2]);
   // 1. Selection.
-  build(1, [&](CGuiItem& root) { FillFromRoot(&root, Text(kCategories[1])); });
+  build(1, [&](CGuiItem& root) { FillFromRoot(&root, CatalogueText(kCatalogueCategories[1])); });
   // 2. The super groups, named only.
   for (int k = 1; k <= 3; ++k) {
     std::string name = OptionsUiText("Ui.Infopanel.SuperGroup", "Super Group {0}");
@@ -425,27 +425,27 @@ void COptionsDialog::BuildHotkeyTables() {
     FillFromRoot(&only, find);
   });
   build(0, [&](CGuiItem& root) { FillFromRoot(&root, misc); });
-  m_mapCommandName.Set("set ui_HideBridges 1", Text({"Ui.Options.HideBridges", "Hide Bridges"}));
-  m_mapCommandPath.Set("set ui_HideBridges 1", Path(misc, Text({"Ui.Options.GameControl", "Game Control"})));
+  m_mapCommandName.Set("set ui_HideBridges 1", CatalogueText({"Ui.Options.HideBridges", "Hide Bridges"}));
+  m_mapCommandPath.Set("set ui_HideBridges 1", CataloguePath(misc, CatalogueText({"Ui.Options.GameControl", "Game Control"})));
   // 4. Named without a place.
-  m_mapCommandName.Set("cmd_Harvest", Text(kHarvest));
-  m_mapCommandName.Set("cmd_BackToWork", Text(kBackToWork));
-  m_mapCommandName.Set("cmd_Repair", Text(kRepair));
-  m_mapCommandName.Set("set ui_BuildCommand 2", Text(kStartBuild));
+  m_mapCommandName.Set("cmd_Harvest", CatalogueText(kCatalogueHarvest));
+  m_mapCommandName.Set("cmd_BackToWork", CatalogueText(kCatalogueBackToWork));
+  m_mapCommandName.Set("cmd_Repair", CatalogueText(kCatalogueRepair));
+  m_mapCommandName.Set("set ui_BuildCommand 2", CatalogueText(kCatalogueStartBuild));
   // 5. The find commands and the groups of the types they find.
   CEntityTypeTable* table = ui::GetHotkeyEntityTypes();
   if (table == nullptr) return;
   for (int i = 0; i < table->GetCount(); ++i) {
     const SEntityType* type = table->GetAt(i);
-    if (type == nullptr || !ui::IsSelectableType(*type) || IsHidden(*type)) continue;
-    const int race = RaceIndex(type->dwRaceUniqueId);
+    if (type == nullptr || !ui::IsSelectableType(*type) || IsCatalogueHidden(*type)) continue;
+    const int race = CatalogueRaceIndex(type->dwRaceUniqueId);
     if (race < 0 || (type->cType != 1 && type->cType != 2)) continue;
-    const std::string kindText = Text(kCategories[3 + race * 2 + type->cType - 1]);
+    const std::string kindText = CatalogueText(kCatalogueCategories[3 + race * 2 + type->cType - 1]);
     CXxxString command;
     ui::GetFindCommandName(type, &command);
-    m_mapCommandName.Set(command.GetText(), DisplayName(*type));
-    m_mapCommandPath.Set(command.GetText(), Path(find, kindText));
-    m_mapGroupPath.Set(ui::ValidText(type->szName.GetText()), Path(kindText, DisplayName(*type)));
+    m_mapCommandName.Set(command.GetText(), CatalogueTypeName(*type));
+    m_mapCommandPath.Set(command.GetText(), CataloguePath(find, kindText));
+    m_mapGroupPath.Set(ui::ValidText(type->szName.GetText()), CataloguePath(kindText, CatalogueTypeName(*type)));
   }
 }
 
@@ -454,7 +454,7 @@ void COptionsDialog::BuildEntityCommandNames() {
   if (table == nullptr) return;
   for (int i = 0; i < table->GetCount(); ++i) {
     const SEntityType* type = table->GetAt(i);
-    if (type == nullptr || (RaceIndex(type->dwRaceUniqueId) < 0 && type->dwRaceUniqueId != OPTIONS_RACE_NEUTRAL)) {
+    if (type == nullptr || (CatalogueRaceIndex(type->dwRaceUniqueId) < 0 && type->dwRaceUniqueId != OPTIONS_RACE_NEUTRAL)) {
       continue;
     }
     if ((type->cType != 1 && type->cType != 2) || !HasCatalogueCommands(*type, *table)) continue;
@@ -463,13 +463,13 @@ void COptionsDialog::BuildEntityCommandNames() {
         if (!ui::WeaponHasKey(entry.pWeapon)) continue;
         CXxxString command;
         ui::GetCommandName(entry.pWeapon, &command, type);
-        m_mapCommandName.Set(command.GetText(), WeaponName(*entry.pWeapon));
+        m_mapCommandName.Set(command.GetText(), CatalogueWeaponName(*entry.pWeapon));
       }
     }
     if (type->BuildShell) {
       for (const SBuildableType& entry : type->BuildShell->buildableTypes) {
         const SEntityType* built = table->Resolve(entry.eti);
-        if (ui::CanBuildByKey(built)) m_mapCommandName.Set(ProductionCommand(built), DisplayName(*built));
+        if (ui::CanBuildByKey(built)) m_mapCommandName.Set(CatalogueProductionCommand(built), CatalogueTypeName(*built));
       }
     }
     if (type->ProduceShell) {
@@ -477,8 +477,8 @@ void COptionsDialog::BuildEntityCommandNames() {
         const SEntityType* product = table->Resolve(entry.eti);
         if (!ui::CanProduceByKey(product)) continue;
         const auto name = [this](const SEntityType& level) {
-          const std::string command = ProductionCommand(&level);
-          m_mapCommandName.Set(command, DisplayName(level));
+          const std::string command = CatalogueProductionCommand(&level);
+          m_mapCommandName.Set(command, CatalogueTypeName(level));
           m_mapProducedTypeId.Set(command, std::to_string(level.etiIndex.dwUniqueId));
         };
         name(*product);

@@ -20,19 +20,19 @@
 
 namespace {
 
-constexpr DWORD kScanLeftCtrl = 29;
-constexpr DWORD kScanRightCtrl = 0x11D;
-constexpr DWORD kScanLeftShift = 42;
-constexpr DWORD kScanRightShift = 0x36;
-constexpr DWORD kScanLeftAlt = 56;
-constexpr DWORD kScanRightAlt = 0x138;
-constexpr DWORD kScanLeftWindows = 0x15B;
-constexpr DWORD kScanRightWindows = 0x15C;
-constexpr DWORD kCaretLine = 999;
+constexpr DWORD kHotkeyScanLeftCtrl = 29;
+constexpr DWORD kHotkeyScanRightCtrl = 0x11D;
+constexpr DWORD kHotkeyScanLeftShift = 42;
+constexpr DWORD kHotkeyScanRightShift = 0x36;
+constexpr DWORD kHotkeyScanLeftAlt = 56;
+constexpr DWORD kHotkeyScanRightAlt = 0x138;
+constexpr DWORD kHotkeyScanLeftWindows = 0x15B;
+constexpr DWORD kHotkeyScanRightWindows = 0x15C;
+constexpr DWORD kHotkeyCaretLine = 999;
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool HotkeyStartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::string WithoutLeadingPlus(const std::string& key) {
+std::string HotkeyWithoutPlus(const std::string& key) {
   std::size_t start = 0;
   while (start < key.size() && key[start] == '+') ++start;
   return key.substr(start);
@@ -40,15 +40,15 @@ std::string WithoutLeadingPlus(const std::string& key) {
 
 // The release half of a hold-down command: its last two characters
 // become " 0" ("set ui_CameraGoBack 1" -> "set ui_CameraGoBack 0").
-std::string ReleaseHalf(const std::string& command) {
+std::string HotkeyReleaseHalf(const std::string& command) {
   return (command.size() >= 2 ? command.substr(0, command.size() - 2) : std::string()) + " 0";
 }
 
-bool IsHoldDownCommand(const std::string& command) { return strncasecmp(command.c_str(), "Set", 3) == 0; }
+bool IsHotkeyHoldDown(const std::string& command) { return strncasecmp(command.c_str(), "Set", 3) == 0; }
 
 // A word of a bind line: in quotes, or in the escaped quoted form when the
 // text holds a quote or a backslash.
-std::string BindWord(const std::string& text) {
+std::string HotkeyBindWord(const std::string& text) {
   if (text.find_first_of("\"\\") == std::string::npos) return "\"" + text + "\"";
   std::string out = "\\\"";
   for (char c : text) {
@@ -58,22 +58,22 @@ std::string BindWord(const std::string& text) {
   return out + "\"";
 }
 
-std::string CommandKey(const std::string& command, const std::string& group, bool display, bool defaultOnly) {
+std::string HotkeyCommandKey(const std::string& command, const std::string& group, bool display, bool defaultOnly) {
   if (g_pConsole == nullptr || command.empty()) return "";
   CXxxString out;
   g_pConsole->GetCommandKeyName(&out, command.c_str(), group.c_str(), display, defaultOnly);
   return out.GetText() != nullptr ? out.GetText() : "";
 }
 
-void RemoveAll(std::vector<std::string>& list, const std::string& entry) {
+void EraseHotkeyEntry(std::vector<std::string>& list, const std::string& entry) {
   list.erase(std::remove(list.begin(), list.end(), entry), list.end());
 }
 
 // The modifiers of a parsed key that count: not the modifier key itself.
-void ModifiersOf(DWORD key, DWORD flags, bool* ctrl, bool* alt, bool* shift) {
-  *shift = (flags & BIND_SHIFT) != 0 && key != kScanLeftShift && key != 54;
-  *ctrl = (flags & BIND_CTRL) != 0 && key != kScanLeftCtrl && key != 285;
-  *alt = (flags & BIND_ALT) != 0 && key != kScanLeftAlt && key != 312;
+void HotkeyModifiers(DWORD key, DWORD flags, bool* ctrl, bool* alt, bool* shift) {
+  *shift = (flags & BIND_SHIFT) != 0 && key != kHotkeyScanLeftShift && key != 54;
+  *ctrl = (flags & BIND_CTRL) != 0 && key != kHotkeyScanLeftCtrl && key != 285;
+  *alt = (flags & BIND_ALT) != 0 && key != kHotkeyScanLeftAlt && key != 312;
 }
 
 }  // namespace
@@ -106,14 +106,14 @@ CXxxString COptionsDialog::KeyTextToDisplay(const char* text) const {
   DWORD keys[2] = {0, 0};
   if (g_pConsole == nullptr || !g_pConsole->ParseKeyName(text, &flags, keys) || keys[0] == 0) return CXxxString(text);
   bool ctrl = false, alt = false, shift = false;
-  ModifiersOf(keys[0], flags, &ctrl, &alt, &shift);
+  HotkeyModifiers(keys[0], flags, &ctrl, &alt, &shift);
   return GuiGetKeyComboName(static_cast<INT>(keys[0]), ctrl, alt, shift);
 }
 
 void COptionsDialog::SetHotkeyBoxText(const std::string& text) {
   if (m_pHotkeyBox == nullptr) return;
   ui::SetControlText(m_pHotkeyBox, text.c_str(), 10);
-  m_pHotkeyBox->SetCaretPos(0, kCaretLine);
+  m_pHotkeyBox->SetCaretPos(0, kHotkeyCaretLine);
 }
 
 INT COptionsDialog::OnHotkeySubCategorySelected(CGuiItemView*, CGuiItem* subCategory) {
@@ -135,9 +135,9 @@ INT COptionsDialog::OnHotkeySubCategorySelected(CGuiItemView*, CGuiItem* subCate
     if (const std::string* pending = m_mapPendingHotkeys.Find(group + ":" + command)) {
       key = *pending;
     } else {
-      key = CommandKey(command, group, true, false);
+      key = HotkeyCommandKey(command, group, true, false);
     }
-    if (key != "+" && !key.empty()) key = WithoutLeadingPlus(key);
+    if (key != "+" && !key.empty()) key = HotkeyWithoutPlus(key);
     if (key.empty()) key = command.empty() ? missing : unassigned;
     const CXxxString shown = KeyTextToDisplay(key.c_str());
     const std::string text = std::string(item->GetText().GetText()) + "\t" + shown.GetText();
@@ -176,7 +176,7 @@ INT COptionsDialog::OnHotkeySelected(CGuiItemView*, CGuiItem*) {
   CGuiItem* item = CommandItemOfRow(row);
   if (item == nullptr) return 0;
   const auto [command, group] = GetHotkeyCommand(item);
-  m_strCapturedKey = CommandKey(command, group, false, false);
+  m_strCapturedKey = HotkeyCommandKey(command, group, false, false);
   const std::string text = row->GetText().GetText();
   const std::size_t tab = text.find('\t');
   SetHotkeyBoxText(m_strCapturedKey.empty() || tab == std::string::npos ? std::string() : text.substr(tab + 1));
@@ -191,12 +191,12 @@ INT COptionsDialog::OnHotkeyBoxChanged(CGuiTextBox*, const char*) {
 INT COptionsDialog::OnHotkeyKeyEvent(SGuiKeyEvent event, INT down) {
   DWORD scan = event.wKey;
   if (!IsVisible() || m_pHotkeyBox == nullptr || GuiGetFocus() != m_pHotkeyBox || down == 0 || event.bRepeat != 0 ||
-      scan == 0 || scan == kScanLeftWindows || scan == kScanRightWindows || g_pConsole == nullptr) {
+      scan == 0 || scan == kHotkeyScanLeftWindows || scan == kHotkeyScanRightWindows || g_pConsole == nullptr) {
     return 0;
   }
-  if (scan == kScanRightCtrl) scan = kScanLeftCtrl;
-  if (scan == kScanRightShift) scan = kScanLeftShift;
-  if (scan == kScanRightAlt) scan = kScanLeftAlt;
+  if (scan == kHotkeyScanRightCtrl) scan = kHotkeyScanLeftCtrl;
+  if (scan == kHotkeyScanRightShift) scan = kHotkeyScanLeftShift;
+  if (scan == kHotkeyScanRightAlt) scan = kHotkeyScanLeftAlt;
   event.wKey = static_cast<WORD>(scan);
   DWORD key = 0;
   DWORD flags = 0;
@@ -243,7 +243,7 @@ void COptionsDialog::RemoveChainLevels(std::vector<std::string>& list, const std
     CXxxString production;
     ui::GetProductionCommandName(level, &production);
     const std::string number = steps > 0 ? std::to_string(level->etiIndex.dwUniqueId) : std::string();
-    RemoveAll(list, group + number + ":" + production.GetText());
+    EraseHotkeyEntry(list, group + number + ":" + production.GetText());
     if (level->etiLevelUp.dwUniqueId == 0) break;
     level = table->Resolve(level->etiLevelUp);
   }
@@ -252,20 +252,20 @@ void COptionsDialog::RemoveChainLevels(std::vector<std::string>& list, const std
 std::string COptionsDialog::ConflictLabel(const std::string& entry, const std::string& group) const {
   const std::size_t colon = entry.find(':');
   const std::string command = colon != std::string::npos ? entry.substr(colon + 1) : std::string();
-  if (StartsWith(entry, "Pause")) return "";
-  if (StartsWith(group, "FindCommands")) {
-    if (!StartsWith(entry, "PrefixKeys") && !StartsWith(entry, "FindCommands")) return "";
+  if (HotkeyStartsWith(entry, "Pause")) return "";
+  if (HotkeyStartsWith(group, "FindCommands")) {
+    if (!HotkeyStartsWith(entry, "PrefixKeys") && !HotkeyStartsWith(entry, "FindCommands")) return "";
     const std::string* path = m_mapCommandPath.Find(command);
     return path != nullptr ? *path : "";
   }
-  const bool buildGroup = StartsWith(group, "BuildCommands");
+  const bool buildGroup = HotkeyStartsWith(group, "BuildCommands");
   if (const std::string* path = m_mapCommandPath.Find(command)) {
-    if (!buildGroup && !StartsWith(command, "find_")) return *path;
+    if (!buildGroup && !HotkeyStartsWith(command, "find_")) return *path;
   }
   const std::string stripped = StripTrailingDigits(entry.substr(0, colon));
   std::string own = stripped;
   const std::size_t cut = std::strlen("BuildCommands") + 1;
-  if (buildGroup && StartsWith(own, "BuildCommands")) own = own.size() >= cut ? own.substr(cut) : std::string();
+  if (buildGroup && HotkeyStartsWith(own, "BuildCommands")) own = own.size() >= cut ? own.substr(cut) : std::string();
   const std::string* path = m_mapGroupPath.Find(own);
   if (path == nullptr) return "";
   if (stripped == group || (!buildGroup && !m_mapGroupPath.Has(group))) return *path;
@@ -283,20 +283,20 @@ void COptionsDialog::ShowConflicts(const std::string& command, const std::string
                                    std::vector<std::string> list) {
   const std::string captured = m_strCapturedKey;
   for (const auto& [key, value] : m_mapPendingHotkeys.Entries()) {
-    const bool assignsThisKey = !StartsWith(key, "-") && !value.empty() && value == captured;
-    if (!assignsThisKey) RemoveAll(list, StartsWith(key, "-") ? key.substr(1) : key);
+    const bool assignsThisKey = !HotkeyStartsWith(key, "-") && !value.empty() && value == captured;
+    if (!assignsThisKey) EraseHotkeyEntry(list, HotkeyStartsWith(key, "-") ? key.substr(1) : key);
   }
   for (const auto& [key, value] : m_mapPendingHotkeys.Entries()) {
-    if (!StartsWith(key, "-") && value == captured && std::find(list.begin(), list.end(), key) == list.end()) {
+    if (!HotkeyStartsWith(key, "-") && value == captured && std::find(list.begin(), list.end(), key) == list.end()) {
       list.push_back(key);
     }
   }
-  RemoveAll(list, group + ":" + command);
+  EraseHotkeyEntry(list, group + ":" + command);
   const std::string stripped = StripTrailingDigits(group);
   RemoveChainLevels(list, command, stripped);
   m_aConflicts.clear();
   for (const std::string& entry : list) {
-    if (StartsWith(entry, stripped.c_str())) m_aConflicts.push_back(entry);
+    if (HotkeyStartsWith(entry, stripped.c_str())) m_aConflicts.push_back(entry);
   }
   auto* view = dynamic_cast<CGuiItemView*>(FindChild("HotkeyConflicts", true));
   if (view == nullptr) return;
@@ -321,7 +321,7 @@ INT COptionsDialog::AssignHotkey(CGuiButton*) {
   CGuiItem* item = m_pHotkeys != nullptr ? CommandItemOfRow(m_pHotkeys->GetSelectedItem()) : nullptr;
   if (item == nullptr) return 0;
   const auto [command, group] = GetHotkeyCommand(item);
-  const std::string old = CommandKey(command, group, false, false);
+  const std::string old = HotkeyCommandKey(command, group, false, false);
   const std::string own = group + ":" + command;
   if (!m_aConflicts.empty()) {
     for (const std::string& conflict : m_aConflicts) {
@@ -340,15 +340,15 @@ INT COptionsDialog::DefaultHotkey(CGuiButton*) {
   CGuiItem* item = m_pHotkeys != nullptr ? CommandItemOfRow(m_pHotkeys->GetSelectedItem()) : nullptr;
   if (item == nullptr) return 0;
   const auto [command, group] = GetHotkeyCommand(item);
-  m_strCapturedKey = CommandKey(command, group, false, true);
+  m_strCapturedKey = HotkeyCommandKey(command, group, false, true);
   if (!m_strCapturedKey.empty()) {
-    const CXxxString shown = KeyTextToDisplay(WithoutLeadingPlus(CommandKey(command, group, true, true)).c_str());
+    const CXxxString shown = KeyTextToDisplay(HotkeyWithoutPlus(HotkeyCommandKey(command, group, true, true)).c_str());
     SetHotkeyBoxText(shown.GetText());
     DWORD flags = 0;
     DWORD keys[2] = {0, 0};
     if (g_pConsole != nullptr && g_pConsole->ParseKeyName(shown.GetText(), &flags, keys) && keys[0] != 0) {
       bool ctrl = false, alt = false, shift = false;
-      ModifiersOf(keys[0], flags, &ctrl, &alt, &shift);
+      HotkeyModifiers(keys[0], flags, &ctrl, &alt, &shift);
       GuiSetFocus(m_pHotkeyBox);
       SGuiKeyEvent press;
       press.wKey = static_cast<WORD>(keys[0]);
@@ -373,23 +373,23 @@ void COptionsDialog::ApplyHotkeys() {
   };
   const auto line = [](const char* verb, const std::string& key, const std::string& group,
                        const std::string& command) {
-    return std::string(verb) + " " + BindWord(key) + " " + BindWord(group) + " " + BindWord(command);
+    return std::string(verb) + " " + HotkeyBindWord(key) + " " + HotkeyBindWord(group) + " " + HotkeyBindWord(command);
   };
   for (const auto& [entry, value] : entries) {
     auto [group, command] = split(entry);
-    if (!StartsWith(group, "-") && !value.empty()) continue;
-    if (StartsWith(group, "-")) group = group.substr(1);
-    const std::string key = value.empty() ? CommandKey(command, group, false, false) : value;
+    if (!HotkeyStartsWith(group, "-") && !value.empty()) continue;
+    if (HotkeyStartsWith(group, "-")) group = group.substr(1);
+    const std::string key = value.empty() ? HotkeyCommandKey(command, group, false, false) : value;
     // A command without a key has nothing to lose.
     if (key.empty()) continue;
     RunLine(line("unbind", key, group, command));
-    if (IsHoldDownCommand(command)) RunLine(line("unbind", "-" + WithoutLeadingPlus(key), group, ReleaseHalf(command)));
+    if (IsHotkeyHoldDown(command)) RunLine(line("unbind", "-" + HotkeyWithoutPlus(key), group, HotkeyReleaseHalf(command)));
   }
   for (const auto& [entry, value] : entries) {
     const auto [group, command] = split(entry);
-    if (StartsWith(group, "-") || value.empty()) continue;
+    if (HotkeyStartsWith(group, "-") || value.empty()) continue;
     RunLine(line("bind", value, group, command));
-    if (IsHoldDownCommand(command)) RunLine(line("bind", "-" + WithoutLeadingPlus(value), group, ReleaseHalf(command)));
+    if (IsHotkeyHoldDown(command)) RunLine(line("bind", "-" + HotkeyWithoutPlus(value), group, HotkeyReleaseHalf(command)));
   }
   m_mapPendingHotkeys.RemoveAll();
 }

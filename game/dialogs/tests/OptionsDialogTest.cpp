@@ -40,8 +40,8 @@ TEST_F(OptionsDialogTest, EachKindOfControlShowsItsVariable) {
       {"cam_IdleMove", "1", 1, nullptr},
       {"cam_IdleMove", "0", 0, nullptr},
       {"cam_IdleMove", "yes", 0, nullptr},
-      {"ui_Resolution", "1024x768", 1, nullptr},
-      {"ui_Resolution", "1000x700", 0, nullptr},  // not in the list: item 0
+      {"ui_Resolution", "1024", 1, nullptr},
+      {"ui_Resolution", "1000", 0, nullptr},  // not in the list: item 0
       {"gfx_AnimationQuality", "2", 2, nullptr},
       {"gfx_AnimationQuality", "1", 1, nullptr},
       {"gfx_AnimationQuality", "9", 0, nullptr},
@@ -160,7 +160,7 @@ TEST_F(OptionsDialogTest, AppliedValuesAndKeysComeBackFromTheSavedConfiguration)
 TEST_F(OptionsDialogTest, ResetRecordsEveryVisibleDefaultAndAppliesNothing) {
   SetSilent("gfx_Gamma", "1.5");
   SetSilent("cam_IdleMove", "1");
-  SetSilent("ui_Resolution", "1024x768");
+  SetSilent("ui_Resolution", "1024");
   SetSilent("ui_MapScrollSpeed", "1.5");
   COptionsDialog& dialog = Open(0);
   ASSERT_TRUE(Control<CGuiObject>("ui_Resolution")->IsDisabled());
@@ -188,7 +188,7 @@ TEST_F(OptionsDialogTest, ResetRecordsEveryVisibleDefaultAndAppliesNothing) {
     EXPECT_EQ(*pending.Find(name), registered);
   }
   EXPECT_FALSE(pending.Has("ui_Resolution"));
-  EXPECT_EQ(std::string(Control<CGuiComboBox>("ui_Resolution")->GetSelectedItem()->GetText().GetText()), "1024x768");
+  EXPECT_EQ(std::string(Control<CGuiComboBox>("ui_Resolution")->GetSelectedItem()->GetText().GetText()), "1024");
   EXPECT_FALSE(Control<CGuiCheckBox>("cam_IdleMove")->IsChecked());
   EXPECT_FALSE(Control<CGuiObject>("snd_SoundVolume")->IsDisabled());
   // With the resolution allowed it is reset too.

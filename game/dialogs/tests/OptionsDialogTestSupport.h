@@ -53,7 +53,7 @@ inline const char* FixtureDefault(const char* name) {
     const char* name;
     const char* value;
   } rows[] = {{"gfx_Gamma", "1.0"},       {"snd_SoundVolume", "0.8"},   {"snd_MusicVolume", "0.5"},
-              {"snd_TalkVolume", "0.6"},  {"ui_MapScrollSpeed", "1.0"}, {"ui_Resolution", "1280x1024"},
+              {"snd_TalkVolume", "0.6"},  {"ui_MapScrollSpeed", "1.0"}, {"ui_Resolution", "1280"},
               {"gfx_AnimationQuality", "2"}};
   for (const auto& row : rows) {
     if (std::strcmp(row.name, name) == 0) return row.value;

@@ -18,10 +18,10 @@ using options_test::LineIndex;
 using options_test::Lines;
 using options_test::OptionsFixture;
 
-constexpr WORD kScanEscape = 1;
-constexpr WORD kScanQ = 16;
-constexpr WORD kScanW = 17;
-constexpr WORD kScanE = 18;
+constexpr WORD kTestScanEscape = 1;
+constexpr WORD kTestScanQ = 16;
+constexpr WORD kTestScanW = 17;
+constexpr WORD kTestScanE = 18;
 
 SGuiKeyEvent HotkeyPress(WORD scan, bool ctrl = false, bool repeat = false) {
   SGuiKeyEvent event;
@@ -277,15 +277,15 @@ TEST_F(OptionsHotkeysTest, TheKeyBoxCapturesKeysWhileItHasTheFocus) {
     DWORD flags;
   };
   const Row rows[] = {
-      {"Escape", HotkeyPress(kScanEscape), 1, true, 1, kScanEscape, 0},
-      {"Q", HotkeyPress(kScanQ), 1, true, 1, kScanQ, 0},
-      {"Ctrl+Q", HotkeyPress(kScanQ, true), 1, true, 1, kScanQ, BIND_CTRL},
+      {"Escape", HotkeyPress(kTestScanEscape), 1, true, 1, kTestScanEscape, 0},
+      {"Q", HotkeyPress(kTestScanQ), 1, true, 1, kTestScanQ, 0},
+      {"Ctrl+Q", HotkeyPress(kTestScanQ, true), 1, true, 1, kTestScanQ, BIND_CTRL},
       {"right Ctrl", HotkeyPress(0x11D, true), 1, true, 1, 29, 0},
       {"Windows", HotkeyPress(0x15B), 1, true, 0, 0, 0},
       {"right Windows", HotkeyPress(0x15C), 1, true, 0, 0, 0},
-      {"auto-repeat", HotkeyPress(kScanW, false, true), 1, true, 0, 0, 0},
-      {"release", HotkeyPress(kScanW), 0, true, 0, 0, 0},
-      {"without focus", HotkeyPress(kScanW), 1, false, 0, 0, 0},
+      {"auto-repeat", HotkeyPress(kTestScanW, false, true), 1, true, 0, 0, 0},
+      {"release", HotkeyPress(kTestScanW), 0, true, 0, 0, 0},
+      {"without focus", HotkeyPress(kTestScanW), 1, false, 0, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -304,20 +304,20 @@ TEST_F(OptionsHotkeysTest, TheKeyBoxCapturesKeysWhileItHasTheFocus) {
   // Through the GUI: Escape in the box stays there, the dialog stays open;
   // typing does not change what the box shows.
   GuiSetFocus(dialog.GetHotkeyBox());
-  EXPECT_NE(GuiDispatchKeyEvent(HotkeyPress(kScanEscape), 1), 0);
+  EXPECT_NE(GuiDispatchKeyEvent(HotkeyPress(kTestScanEscape), 1), 0);
   EXPECT_TRUE(dialog.IsVisible());
   dialog.OnHotkeyBoxChanged(dialog.GetHotkeyBox(), "typed");
   EXPECT_EQ(BoxText(dialog.GetHotkeyBox()), dialog.GetCapturedKeyText());
 }
 
 TEST_F(OptionsHotkeysTest, RowsShowTheirKeysOrWhyThereIsNone) {
-  Bind(KeyName(kScanW), "Control", "set ui_CameraGoForward 1");
+  Bind(KeyName(kTestScanW), "Control", "set ui_CameraGoForward 1");
   COptionsDialog& dialog = Open();
   CGuiItem* forward = SelectCommand(dialog, 0, "set ui_CameraGoForward 1");
-  const std::string w = GuiGetKeyComboName(kScanW, false, false, false).GetText();
+  const std::string w = GuiGetKeyComboName(kTestScanW, false, false, false).GetText();
   EXPECT_EQ(RowKey(forward), w);
   EXPECT_EQ(BoxText(dialog.GetHotkeyBox()), w);
-  EXPECT_EQ(dialog.GetCapturedKey(), KeyName(kScanW));
+  EXPECT_EQ(dialog.GetCapturedKey(), KeyName(kTestScanW));
   CGuiItem* back = SelectCommand(dialog, 0, "set ui_CameraGoBack 1");
   EXPECT_EQ(RowKey(back), T("Ui.Options.<unassigned>", "<unassigned>"));
   EXPECT_EQ(BoxText(dialog.GetHotkeyBox()), "");
@@ -334,10 +334,10 @@ TEST_F(OptionsHotkeysTest, RowsShowTheirKeysOrWhyThereIsNone) {
 }
 
 TEST_F(OptionsHotkeysTest, ChoosingASubCategoryKeepsTheCapture) {
-  Bind(KeyName(kScanW), "Control", "set ui_CameraGoForward 1");
+  Bind(KeyName(kTestScanW), "Control", "set ui_CameraGoForward 1");
   COptionsDialog& dialog = Open();
   SelectCommand(dialog, 0, "set ui_CameraGoBack 1");
-  ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kScanW), 1), 1);
+  ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kTestScanW), 1), 1);
   const std::string box = BoxText(dialog.GetHotkeyBox());
   const std::vector<std::string> conflicts = ConflictRows(dialog);
   ASSERT_EQ(conflicts.size(), 1u);
@@ -348,19 +348,19 @@ TEST_F(OptionsHotkeysTest, ChoosingASubCategoryKeepsTheCapture) {
 }
 
 TEST_F(OptionsHotkeysTest, AssigningAHeldKeyUnbindsItsHolderBeforeBinding) {
-  const std::string w = KeyName(kScanW);
+  const std::string w = KeyName(kTestScanW);
   Bind(w, "Control", "set ui_CameraGoForward 1");
   Bind("-" + w.substr(1), "Control", "set ui_CameraGoForward 0");
   COptionsDialog& dialog = Open();
   CGuiItem* back = SelectCommand(dialog, 0, "set ui_CameraGoBack 1");
-  ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kScanW), 1), 1);
+  ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kTestScanW), 1), 1);
   EXPECT_EQ(dialog.GetConflicts(), std::vector<std::string>{"Control:set ui_CameraGoForward 1"});
   const std::string camera = T("Ui.Options.Misc", "Miscellaneous") + " / " + T("Ui.Options.Camera", "Camera");
   EXPECT_EQ(ConflictRows(dialog), std::vector<std::string>{camera + " / " + T("Ui.Options.MoveForward", "Move Forward")});
   dialog.AssignHotkey();
   // The row shows the pending key before Apply; the console is unchanged.
   (void)back;
-  EXPECT_EQ(RowKey(dialog.GetHotkeyList()->GetSelectedItem()), GuiGetKeyComboName(kScanW, false, false, false).GetText());
+  EXPECT_EQ(RowKey(dialog.GetHotkeyList()->GetSelectedItem()), GuiGetKeyComboName(kTestScanW, false, false, false).GetText());
   EXPECT_EQ(KeyOf("set ui_CameraGoForward 1", "Control"), w);
   Lines().clear();
   dialog.Apply();
@@ -387,16 +387,16 @@ TEST_F(OptionsHotkeysTest, AssigningAHeldKeyUnbindsItsHolderBeforeBinding) {
 }
 
 TEST_F(OptionsHotkeysTest, AssigningAFreeKeyBindsBothHalvesAndReplacesTheOldKey) {
-  const std::string q = KeyName(kScanQ);
+  const std::string q = KeyName(kTestScanQ);
   Bind(q, "Control", "set ui_CameraGoBack 1");
   COptionsDialog& dialog = Open();
   SelectCommand(dialog, 0, "set ui_CameraGoBack 1");
-  ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kScanE), 1), 1);
+  ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kTestScanE), 1), 1);
   EXPECT_TRUE(dialog.GetConflicts().empty());
   dialog.AssignHotkey();
   Lines().clear();
   dialog.Apply();
-  const std::string e = KeyName(kScanE);
+  const std::string e = KeyName(kTestScanE);
   EXPECT_NE(LineIndex("unbind \"" + q + "\" \"Control\" \"set ui_CameraGoBack 1\""), -1);
   EXPECT_NE(LineIndex("bind \"" + e + "\" \"Control\" \"set ui_CameraGoBack 1\""), -1);
   EXPECT_NE(LineIndex("bind \"-" + e.substr(1) + "\" \"Control\" \"set ui_CameraGoBack 0\""), -1);
@@ -405,11 +405,11 @@ TEST_F(OptionsHotkeysTest, AssigningAFreeKeyBindsBothHalvesAndReplacesTheOldKey)
 }
 
 TEST_F(OptionsHotkeysTest, CancelAfterAssignKeepsEveryBinding) {
-  const std::string w = KeyName(kScanW);
+  const std::string w = KeyName(kTestScanW);
   Bind(w, "Control", "set ui_CameraGoForward 1");
   COptionsDialog& dialog = Open();
   SelectCommand(dialog, 0, "set ui_CameraGoBack 1");
-  dialog.OnHotkeyKeyEvent(HotkeyPress(kScanW), 1);
+  dialog.OnHotkeyKeyEvent(HotkeyPress(kTestScanW), 1);
   dialog.AssignHotkey();
   Lines().clear();
   dialog.OnCancel();
@@ -420,7 +420,7 @@ TEST_F(OptionsHotkeysTest, CancelAfterAssignKeepsEveryBinding) {
   EXPECT_EQ(KeyOf("set ui_CameraGoBack 1", "Control"), "");
   Open();
   EXPECT_EQ(RowKey(SelectCommand(dialog, 0, "set ui_CameraGoBack 1")), T("Ui.Options.<unassigned>", "<unassigned>"));
-  EXPECT_EQ(RowKey(SelectCommand(dialog, 0, "set ui_CameraGoForward 1")), GuiGetKeyComboName(kScanW, false, false, false).GetText());
+  EXPECT_EQ(RowKey(SelectCommand(dialog, 0, "set ui_CameraGoForward 1")), GuiGetKeyComboName(kTestScanW, false, false, false).GetText());
 }
 
 TEST_F(OptionsHotkeysTest, ConflictsAreLabelledByTheSelectedCommandsGroup) {
@@ -473,10 +473,10 @@ TEST_F(OptionsHotkeysTest, ConflictsAreLabelledByTheSelectedCommandsGroup) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     g_pConsole->Execute("unbindall");
-    for (const auto& [group, command] : row.alsoBound) Bind(KeyName(kScanE), group, command);
+    for (const auto& [group, command] : row.alsoBound) Bind(KeyName(kTestScanE), group, command);
     COptionsDialog& dialog = Open();
     ASSERT_NE(SelectCommand(dialog, row.category, row.selected), nullptr);
-    ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kScanE), 1), 1);
+    ASSERT_EQ(dialog.OnHotkeyKeyEvent(HotkeyPress(kTestScanE), 1), 1);
     std::vector<std::string> shown = ConflictRows(dialog);
     std::vector<std::string> expected = row.rows;
     std::sort(shown.begin(), shown.end());
@@ -488,17 +488,17 @@ TEST_F(OptionsHotkeysTest, ConflictsAreLabelledByTheSelectedCommandsGroup) {
 }
 
 TEST_F(OptionsHotkeysTest, DefaultTakesTheDefaultKey) {
-  const std::string q = KeyName(kScanQ);
+  const std::string q = KeyName(kTestScanQ);
   g_pConsole->BeginDefaultBinds();
   Bind(q, "Control", "set ui_CameraGoLeft 1");
   g_pConsole->EndDefaultBinds();
-  Bind(KeyName(kScanE), "Control", "set ui_CameraGoLeft 1");
+  Bind(KeyName(kTestScanE), "Control", "set ui_CameraGoLeft 1");
   g_pConsole->Execute("unbind \"%s\" \"Control\"", q.c_str());
   COptionsDialog& dialog = Open();
   SelectCommand(dialog, 0, "set ui_CameraGoLeft 1");
   dialog.DefaultHotkey();
   EXPECT_EQ(dialog.GetCapturedKey(), q);
-  EXPECT_EQ(BoxText(dialog.GetHotkeyBox()), GuiGetKeyComboName(kScanQ, false, false, false).GetText());
+  EXPECT_EQ(BoxText(dialog.GetHotkeyBox()), GuiGetKeyComboName(kTestScanQ, false, false, false).GetText());
   ASSERT_TRUE(dialog.GetPendingHotkeys().Has("Control:set ui_CameraGoLeft 1"));
   EXPECT_EQ(*dialog.GetPendingHotkeys().Find("Control:set ui_CameraGoLeft 1"), q);
   // Without a default key the box says so and the key is taken away.
