@@ -201,6 +201,8 @@ void GetFindCommandName(const SEntityType* type, CXxxString* out) {
   *out = ("find_" + ValidText(type->szName.GetText())).c_str();
 }
 
+bool IsSelectableType(const SEntityType& type) { return ShowsGroup(type); }
+
 bool HasHotkeyCommands(const SEntityType& type, CEntityTypeTable& table) {
   if (!ShowsGroup(type)) return false;
   if (type.AttackShell) {

@@ -92,6 +92,8 @@ bool CanProduceByKey(const SEntityType* type);
 // The id a weapon's command hands to its handler: its second id when it
 // has one, else its weapon type id.
 DWORD WeaponCommandId(const WeaponShell* weapon);
+// The type can be selected (its selection data shows a group).
+bool IsSelectableType(const SEntityType& type);
 // The type has keys of its own (its special-command group is made).
 bool HasHotkeyCommands(const SEntityType& type, CEntityTypeTable& table);
 // The type is T or a level of T (T's level chain walked both ways).
