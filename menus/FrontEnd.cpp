@@ -312,6 +312,8 @@ bool ShowEndGameMenu() {
     return false;
   }
   screen->AddChild(window);
+  // The game's end leaves the screen faded out: the window comes up.
+  if (g_byGuiFadeLevel != 0) FadeScreen(true, true, -1);
   bool quit = false;
   while (g_pGui != nullptr && !window->IsDisabled()) {
     GuiRenderFrame();

@@ -246,6 +246,11 @@ CGuiObject* MakeClosingWindow() {
   return window;
 }
 CGuiObject* MakeNoWindow() { return nullptr; }
+CGuiObject* MakeClosedWindow() {
+  auto* window = new CGuiCustomWindow("EndGame", SRect{0, 0, 100, 100});
+  window->SetDisabled(true);
+  return window;
+}
 
 TEST_F(FrontEndTest, TheEndGameWindowRunsUntilItDisablesItself) {
   GuiActivateDesktop("MainMenu");
@@ -261,6 +266,12 @@ TEST_F(FrontEndTest, TheEndGameWindowRunsUntilItDisablesItself) {
   // The window is gone and the earlier desktop is back.
   EXPECT_EQ(GuiGetActiveDesktop()->FindChild("EndGame", true), nullptr);
   EXPECT_STREQ(GuiGetActiveDesktop()->GetName().GetText(), "MainMenu");
+  // Faded out by the game's end: the window fades in (here closed at once).
+  g_byGuiFadeLevel = 255;
+  ui::SetEndGameMenuMaker(&MakeClosedWindow);
+  EXPECT_FALSE(ui::ShowEndGameMenu());
+  EXPECT_TRUE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_pGui->m_FadeAnimator.GetTo(), 0);
   ui::SetEndGameMenuMaker(nullptr);
 }
 
