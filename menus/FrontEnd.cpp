@@ -312,8 +312,9 @@ bool ShowEndGameMenu() {
     return false;
   }
   screen->AddChild(window);
-  // The game's end leaves the screen faded out: the window comes up.
-  if (g_byGuiFadeLevel != 0) FadeScreen(true, true, -1);
+  // The game's end fades the screen out (and may still be fading): the
+  // window comes up.
+  if (g_byGuiFadeLevel != 0 || g_pGui->m_FadeAnimator.IsActive()) FadeScreen(true, true, -1);
   bool quit = false;
   while (g_pGui != nullptr && !window->IsDisabled()) {
     GuiRenderFrame();
