@@ -302,7 +302,37 @@ void HideLoadGameMenu() {
   }
 }
 
-bool ShowEndGameMenu() { return false; }
+namespace {
+PFNMAKEENDGAMEMENU g_pfnMakeEndGameMenu = nullptr;
+}  // namespace
+
+void SetEndGameMenuMaker(PFNMAKEENDGAMEMENU maker) { g_pfnMakeEndGameMenu = maker; }
+
+bool ShowEndGameMenu() {
+  if (g_pGui == nullptr || g_pfnMakeEndGameMenu == nullptr) return false;
+  CGuiDesktop* previous = GuiGetActiveDesktop();
+  CGuiDesktop* screen = FreshScreen();
+  CGuiObject* window = g_pfnMakeEndGameMenu();
+  if (window == nullptr) {
+    Activate(previous);
+    return false;
+  }
+  screen->AddChild(window);
+  // The game's end fades the screen out (and may still be fading): the
+  // window comes up.
+  if (g_byGuiFadeLevel != 0 || g_pGui->m_FadeAnimator.IsActive()) FadeScreen(true, true, -1);
+  bool quit = false;
+  while (g_pGui != nullptr && !window->IsDisabled()) {
+    GuiRenderFrame();
+    if (!GuiPumpMessages()) {
+      quit = true;
+      break;
+    }
+  }
+  delete window;
+  Activate(previous);
+  return quit;
+}
 
 bool ShowPictureScreen(const char* picture, int milliseconds, int last) {
   if (g_pGui == nullptr) return false;

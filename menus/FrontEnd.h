@@ -73,9 +73,15 @@ void HideLoadGameMenu();
 // nothing.
 using PFNLOADSCREENHOOK = void (*)();
 void SetLoadScreenHooks(PFNLOADSCREENHOOK open, PFNLOADSCREENHOOK close);
-// The end-game statistics: true when the player chose to quit there (no
-// such screen yet: false).
+// The end-game statistics: the window the installed maker makes and fills
+// runs on a screen of its own until it disables itself. False without a
+// maker or when it makes none (nobody to show); true when the program was
+// asked to quit meanwhile.
 bool ShowEndGameMenu();
+// What makes and fills the end-game statistics window (null: none to show).
+// The front end deletes the window.
+using PFNMAKEENDGAMEMENU = CGuiObject* (*)();
+void SetEndGameMenuMaker(PFNMAKEENDGAMEMENU maker);
 // A picture over the whole screen for the time (a key or a click ends it
 // early when skippable); false, logged, when the picture cannot be loaded.
 bool ShowPictureScreen(const char* picture, int milliseconds, int last);

@@ -25,10 +25,6 @@ void CHudTextWindow::AddLine(const char* text) {
 }
 
 
-CAlliedResourceWindow::CAlliedResourceWindow() : CHudWindow("AlliedResources", SRect{1000, 40, 1270, 200}, false) {}
-
-CSupplyWindow::CSupplyWindow() : CHudWindow("Supply", SRect{920, 2, 1060, 26}, true) {}
-
 CReplayControlDialog::CReplayControlDialog() : CHudWindow("ReplayControl", SRect{10, 10, 260, 70}, false) {}
 
 CHudToolTipWindow::CHudToolTipWindow() : CHudToolTipWindow("ToolTipWindow", SRect{0, 0, 0, 0}) {}

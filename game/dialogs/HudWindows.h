@@ -1,19 +1,20 @@
 // The small in-game windows the HUD makes at the start of a game: the
-// allied-resource window, the supply window, the replay control dialog and
-// the tool-tip window. Each is a window of its own class and name that the
-// HUD shows, hides and places; their layouts come from the HUD's layout
-// file. The chat, quest, ally windows and the in-game menu have files of
-// their own.
+// replay control dialog and the tool-tip window. Each is a window of its
+// own class and name that the HUD shows, hides and places; their layouts
+// come from the HUD's layout file. The chat, quest, ally, allied-resource
+// and supply windows and the in-game menu have files of their own.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "game/dialogs/AllyWindow.h"
+#include "game/dialogs/AlliedResourceWindow.h"
 #include "game/dialogs/ChatInput.h"
 #include "game/dialogs/ChatLog.h"
 #include "game/dialogs/ChatOutput.h"
 #include "game/dialogs/QuestWindow.h"
+#include "game/dialogs/SupplyWindow.h"
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiButton.h"
 
@@ -41,18 +42,6 @@ class CHudTextWindow : public CHudWindow {
 
 
 
-
-// The allies' resources.
-class CAlliedResourceWindow : public CHudWindow {
- public:
-  CAlliedResourceWindow();
-};
-
-// The supply figures in the top bar.
-class CSupplyWindow : public CHudWindow {
- public:
-  CSupplyWindow();
-};
 
 // The replay's controls.
 class CReplayControlDialog : public CHudWindow {

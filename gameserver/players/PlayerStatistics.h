@@ -80,6 +80,13 @@ class PlayerStatistics {
   void AddArmySample(const SArmySample& sample) { m_Army.Add(sample); }
   void AddBuildOrder(DWORD type, LONG gameTime) { m_BuildOrder.Add({type, gameTime}); }
 
+  // The further values by what the end-game figures make of them: the
+  // first float is the experience gained, the two counts the mercenaries
+  // hired and the neutral buildings captured.
+  float GetExperienceGained() const { return m_fFurtherA; }
+  LONG GetMercenariesHired() const { return m_iCountA; }
+  LONG GetBuildingsCaptured() const { return m_iCountB; }
+
   CGSPlayer* m_pOwner;
   CStatisticsSeries<SResourceSample> m_aResourceSeries[kResourceSeriesCount];
   float m_afReceived[4] = {};

@@ -250,3 +250,50 @@ TEST_F(FrontEndTest, AMissingPictureOrLayoutShowsNothingAndIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_iEndGameDraws = 0;
+CGuiObject* g_pEndGameWindow = nullptr;
+
+// A window that closes itself at its third frame.
+CGuiObject* MakeClosingWindow() {
+  auto* window = new CGuiCustomWindow("EndGame", SRect{0, 0, 100, 100});
+  window->m_DrawHooks.push_back([window]() -> INT {
+    if (++g_iEndGameDraws == 3) window->SetDisabled(true);
+    return 0;
+  });
+  g_pEndGameWindow = window;
+  return window;
+}
+CGuiObject* MakeNoWindow() { return nullptr; }
+CGuiObject* MakeClosedWindow() {
+  auto* window = new CGuiCustomWindow("EndGame", SRect{0, 0, 100, 100});
+  window->SetDisabled(true);
+  return window;
+}
+
+TEST_F(FrontEndTest, TheEndGameWindowRunsUntilItDisablesItself) {
+  GuiActivateDesktop("MainMenu");
+  ui::SetEndGameMenuMaker(nullptr);
+  EXPECT_FALSE(ui::ShowEndGameMenu());
+  ui::SetEndGameMenuMaker(&MakeNoWindow);
+  EXPECT_FALSE(ui::ShowEndGameMenu());
+  EXPECT_STREQ(GuiGetActiveDesktop()->GetName().GetText(), "MainMenu");
+  g_iEndGameDraws = 0;
+  ui::SetEndGameMenuMaker(&MakeClosingWindow);
+  EXPECT_FALSE(ui::ShowEndGameMenu());
+  EXPECT_EQ(g_iEndGameDraws, 3);
+  // The window is gone and the earlier desktop is back.
+  EXPECT_EQ(GuiGetActiveDesktop()->FindChild("EndGame", true), nullptr);
+  EXPECT_STREQ(GuiGetActiveDesktop()->GetName().GetText(), "MainMenu");
+  // Faded out by the game's end: the window fades in (here closed at once).
+  g_byGuiFadeLevel = 255;
+  ui::SetEndGameMenuMaker(&MakeClosedWindow);
+  EXPECT_FALSE(ui::ShowEndGameMenu());
+  EXPECT_TRUE(g_pGui->m_FadeAnimator.IsActive());
+  EXPECT_EQ(g_pGui->m_FadeAnimator.GetTo(), 0);
+  ui::SetEndGameMenuMaker(nullptr);
+}
+
+}  // namespace

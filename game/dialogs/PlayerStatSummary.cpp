@@ -1,0 +1,94 @@
+#include "game/dialogs/PlayerStatSummary.h"
+
+#include "core/system/FloatRounding.h"
+#include "gameserver/players/PlayerStatistics.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
+
+namespace {
+
+// The resource series of the history that the figures read.
+constexpr int kSeriesBalance = 1;
+constexpr int kSeriesHarvested = 3;
+constexpr int kSeriesSpent = 4;
+// The counter series: units, buildings and the third.
+constexpr int kCountersUnits = 0;
+constexpr int kCountersBuildings = 1;
+constexpr int kCountersThird = 2;
+
+template <class T>
+const T* Latest(const CStatisticsSeries<T>& series) {
+  return series.GetCount() > 0 ? &series[series.GetCount() - 1] : nullptr;
+}
+
+// A counter of the latest sample of a series (0 without one); n counts
+// from 1 as the sample's values are numbered.
+LONG Counter(const SCounterSample* sample, int n) { return sample != nullptr ? (*sample)[n - 1] : 0; }
+
+// A resource figure of the latest sample: rounded; never below 0 unless
+// it is a balance.
+LONG ResourceFigure(const SResourceSample* sample, int column, bool mayBeNegative) {
+  if (sample == nullptr) return 0;
+  const LONG value = XxxFloatToInt((*sample)[column]);
+  return mayBeNegative || value > 0 ? value : 0;
+}
+
+}  // namespace
+
+void SPlayerStatSummary::Compute(int player) {
+  *this = SPlayerStatSummary();
+  if (player < 0 || player >= kPlayerSlotCount) return;
+  if (player == 0 && g_pGameServer != nullptr && g_pGameServer->m_pPlayerControl != nullptr) {
+    g_pGameServer->m_pPlayerControl->SampleStatistics();
+  }
+  PlayerStatistics* record = GetPlayerStatisticsTarget(player);
+  if (record == nullptr) return;
+  record->Sample();
+
+  const SCounterSample* units = Latest(record->m_aCounterSeries[kCountersUnits]);
+  const SCounterSample* buildings = Latest(record->m_aCounterSeries[kCountersBuildings]);
+  const SCounterSample* third = Latest(record->m_aCounterSeries[kCountersThird]);
+  UnitScore = Counter(units, 2) + 2 * Counter(units, 4);
+  BuildingScore = Counter(buildings, 2) + 2 * Counter(buildings, 4) + Counter(third, 2);
+  UnitsProduced = Counter(units, 1);
+  UnitsKilled = Counter(units, 3);
+  UnitsLost = Counter(units, 5);
+  BuildingsProduced = Counter(buildings, 1);
+  BuildingsDestroyed = Counter(buildings, 3);
+  BuildingsLost = Counter(buildings, 5);
+
+  MercenariesHired = record->GetMercenariesHired();
+  ExperienceGained = static_cast<LONG>(record->GetExperienceGained());
+  NPCBuildingsCaptured = record->GetBuildingsCaptured();
+  ResearchesCompleted = record->m_iResearchCount;
+  for (size_t i = 0; i < record->m_Army.GetCount(); ++i) {
+    if (record->m_Army[i].iSoldiers > LargestArmy) LargestArmy = record->m_Army[i].iSoldiers;
+  }
+
+  const SResourceSample* harvested = Latest(record->m_aResourceSeries[kSeriesHarvested]);
+  const SResourceSample* balance = Latest(record->m_aResourceSeries[kSeriesBalance]);
+  const SResourceSample* spent = Latest(record->m_aResourceSeries[kSeriesSpent]);
+  LONG* const rows[3][3] = {{&GoldHarvested, &GoldBalance, &GoldSpent},
+                            {&WoodHarvested, &WoodBalance, &WoodSpent},
+                            {&GemHarvested, &GemBalance, &GemSpent}};
+  for (int r = 0; r < 3; ++r) {
+    *rows[r][0] = ResourceFigure(harvested, r, false);
+    *rows[r][1] = ResourceFigure(balance, r, true);
+    *rows[r][2] = ResourceFigure(spent, r, false);
+  }
+  ResourceScore = static_cast<LONG>(static_cast<DWORD>(GoldHarvested) + static_cast<DWORD>(WoodHarvested) / 2u +
+                                    2u * static_cast<DWORD>(GemHarvested));
+  TotalScore = UnitScore + BuildingScore + ResourceScore;
+}
+
+LONG SPlayerStatSummary::Field(int index) const {
+  using S = SPlayerStatSummary;
+  static constexpr LONG S::*kFields[kFieldCount] = {
+      &S::UnitScore,         &S::BuildingScore,      &S::ResourceScore,       &S::TotalScore,
+      &S::UnitsProduced,     &S::UnitsKilled,        &S::UnitsLost,           &S::MercenariesHired,
+      &S::LargestArmy,       &S::ExperienceGained,   &S::BuildingsProduced,   &S::BuildingsDestroyed,
+      &S::BuildingsLost,     &S::NPCBuildingsCaptured, &S::ResearchesCompleted, &S::GoldHarvested,
+      &S::GoldBalance,       &S::GoldSpent,          &S::WoodHarvested,       &S::WoodBalance,
+      &S::WoodSpent,         &S::GemHarvested,       &S::GemBalance,          &S::GemSpent};
+  return index >= 0 && index < kFieldCount ? this->*kFields[index] : 0;
+}

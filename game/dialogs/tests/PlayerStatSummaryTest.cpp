@@ -1,0 +1,107 @@
+// The 24 figures of a player's game from his statistics history: scores,
+// counts, the rounding of the resource figures, a player without samples,
+// and the one army sample a pass over the players takes.
+#include <gtest/gtest.h>
+
+#include "game/dialogs/PlayerStatSummary.h"
+#include "game/dialogs/tests/StatisticsTestSupport.h"
+
+namespace {
+
+using statistics_test::StatisticsFixture;
+
+class PlayerStatSummaryTest : public StatisticsFixture {};
+
+TEST_F(PlayerStatSummaryTest, ResourceFiguresRoundAndTheScoreWeighsThem) {
+  struct Case {
+    float gold[3];  // harvested, balance, spent
+    float wood[3];
+    float gem[3];
+    LONG goldShown[3];
+    LONG woodShown[3];
+    LONG gemShown[3];
+    LONG score;
+  };
+  const Case cases[] = {
+      // 100 + 101 / 2 + 2 x 10.
+      {{100, 0, 0}, {101, 0, 0}, {10, 0, 0}, {100, 0, 0}, {101, 0, 0}, {10, 0, 0}, 170},
+      // Just below the next unit rounds up; well below it does not.
+      {{99.9995f, 0, 0}, {99.4990f, 0, 0}, {0, 0, 0}, {100, 0, 0}, {99, 0, 0}, {0, 0, 0}, 149},
+      // Negative harvested and spent show 0; a negative balance stays.
+      {{500, -40.2f, -30}, {-5, 40, 12}, {0, 0, 0}, {500, -40, 0}, {0, 40, 12}, {0, 0, 0}, 500},
+  };
+  for (const Case& c : cases) {
+    SetResource(1, 0, c.gold[0], c.gold[1], c.gold[2]);
+    SetResource(1, 1, c.wood[0], c.wood[1], c.wood[2]);
+    SetResource(1, 2, c.gem[0], c.gem[1], c.gem[2]);
+    const SPlayerStatSummary s(1);
+    EXPECT_EQ((std::vector<LONG>{s.GoldHarvested, s.GoldBalance, s.GoldSpent}),
+              (std::vector<LONG>{c.goldShown[0], c.goldShown[1], c.goldShown[2]}))
+        << c.gold[0];
+    EXPECT_EQ((std::vector<LONG>{s.WoodHarvested, s.WoodBalance, s.WoodSpent}),
+              (std::vector<LONG>{c.woodShown[0], c.woodShown[1], c.woodShown[2]}))
+        << c.wood[0];
+    EXPECT_EQ((std::vector<LONG>{s.GemHarvested, s.GemBalance, s.GemSpent}),
+              (std::vector<LONG>{c.gemShown[0], c.gemShown[1], c.gemShown[2]}))
+        << c.gem[0];
+    EXPECT_EQ(s.ResourceScore, c.score) << c.gold[0];
+    EXPECT_EQ(s.TotalScore, s.UnitScore + s.BuildingScore + s.ResourceScore);
+  }
+}
+
+TEST_F(PlayerStatSummaryTest, CountsAndScoresComeFromTheLatestSamples) {
+  SetCounters(2, 1, 12, 40, 7, 30, 5);
+  SetCounters(2, 2, 3, 20, 2, 9, 1);
+  SetCounters(2, 8, 0, 6, 0, 0, 0);
+  Stats(2).m_fFurtherA = 12.9f;
+  Stats(2).m_iCountA = 4;
+  Stats(2).m_iCountB = 2;
+  Stats(2).m_iResearchCount = 6;
+  for (LONG soldiers : {3, 9, 5}) Stats(2).AddArmySample(SArmySample{1, soldiers});
+  const SPlayerStatSummary s(2);
+  EXPECT_EQ(s.UnitScore, 40 + 2 * 30);
+  EXPECT_EQ(s.BuildingScore, 20 + 2 * 9 + 6);
+  EXPECT_EQ((std::vector<LONG>{s.UnitsProduced, s.UnitsKilled, s.UnitsLost}), (std::vector<LONG>{12, 7, 5}));
+  EXPECT_EQ((std::vector<LONG>{s.BuildingsProduced, s.BuildingsDestroyed, s.BuildingsLost}),
+            (std::vector<LONG>{3, 2, 1}));
+  EXPECT_EQ(s.LargestArmy, 9);
+  EXPECT_EQ(s.ExperienceGained, 12);
+  EXPECT_EQ(s.MercenariesHired, 4);
+  EXPECT_EQ(s.NPCBuildingsCaptured, 2);
+  EXPECT_EQ(s.ResearchesCompleted, 6);
+  // The figures by their places.
+  EXPECT_EQ(s.Field(3), s.TotalScore);
+  EXPECT_EQ(s.Field(8), 9);
+  EXPECT_EQ(s.Field(14), 6);
+  EXPECT_EQ(s.Field(24), 0);
+  EXPECT_EQ(s.Field(-1), 0);
+}
+
+TEST_F(PlayerStatSummaryTest, AClosedPlayerWithoutSamplesHasOnlyHisCounters) {
+  // Once closed, his figures come from the shared history, which has no
+  // samples.
+  SetResource(3, 0, 250, 10, 40);
+  SetCounters(3, 1, 5, 5, 5, 5, 5);
+  Stats(3).m_bClosed = 1;
+  g_pSharedPlayerStatistics->m_iResearchCount = 2;
+  const SPlayerStatSummary s(3);
+  for (int i = 0; i < SPlayerStatSummary::kFieldCount; ++i) {
+    EXPECT_EQ(s.Field(i), i == 14 ? 2 : 0) << i;
+  }
+  // Outside the slots nothing is read.
+  const SPlayerStatSummary outside(15);
+  EXPECT_EQ(outside.TotalScore, 0);
+}
+
+TEST_F(PlayerStatSummaryTest, OnlyPlayerZeroTakesTheArmySample) {
+  const size_t before = Stats(1).m_Army.GetCount();
+  SPlayerStatSummary one(1);
+  SPlayerStatSummary two(2);
+  EXPECT_EQ(Stats(1).m_Army.GetCount(), before);
+  EXPECT_EQ(Stats(2).m_Army.GetCount(), before);
+  // A pass in slot order: one army sample for everybody, taken first.
+  for (int slot = 0; slot < 3; ++slot) SPlayerStatSummary s(slot);
+  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(Stats(slot).m_Army.GetCount(), before + 1) << slot;
+}
+
+}  // namespace
