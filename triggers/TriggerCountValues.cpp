@@ -74,7 +74,8 @@ bool IsFogged(SEntity* entity, int player) {
   return IsEntityInFogForPlayer(entity, player) && !IsEntityUnexploredForPlayer(entity, player);
 }
 
-bool InAttack(const SEntity* entity) { return CAAttack::GetTarget(entity, nullptr); }
+// An attack under way: the attack data aims at an entity or a point.
+bool InAttack(const SEntity* entity) { return CAAttack::HasTarget(entity); }
 bool HasTargetEntity(const SEntity* entity) { return CAAttack::GetTargetEntity(entity) != nullptr; }
 bool HasHarvestTarget(const SEntity* entity) {
   return g_pCAHarvest != nullptr && g_pCAHarvest->HasValidTarget(entity);
@@ -91,7 +92,7 @@ bool AttackMoves(const SEntity* entity) { return (entity->dwFlags2 & kTriggerAtt
 // data or order.
 LONG BuildState(const SEntity* entity) {
   const CBuildPart* part = g_pCABuild != nullptr ? g_pCABuild->GetBuildPart(entity) : nullptr;
-  if (part == nullptr || part->m_pTarget == nullptr) return -1;
+  if (part == nullptr || !HasValidTargetRef(part->m_pTarget)) return -1;
   return static_cast<LONG>(part->m_ucActionState);
 }
 
