@@ -12,7 +12,11 @@
 // quest lines too. Placed units named by their numbers are acted on
 // before and after a save, a group of units stored at one place is placed
 // at another, a research is granted and a weapon switched off and on; a run
-// saved between the storing and the placing agrees to the end.
+// saved between the storing and the placing agrees to the end. Its counting
+// triggers fire when swordsmen enter a place, when a finished tower stands,
+// on visibility and activity counts, and assign amounts that create and
+// order units; a run saved while the swordsmen walk fires the arrival in the
+// same think.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -96,28 +100,29 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   const std::vector<std::string> triggers = TriggerLines(first.out);
   ASSERT_EQ(triggers.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // Before 2 s "Opening" and "Closing" wait at the default rate; "Opening"
-  // then starts "Roller" and leaves its delay trigger (three running, four
-  // while "Quicken" runs by name); once "Roller" draws 4 or more, "Quicken"
-  // sets a rate of 10; the delay ends at 7 s (its trigger leaves the running
-  // set); after 20 s "Closing" has destroyed "Roller" and started the seven
-  // unit triggers, which run at the default rate again until the last of
-  // them, "Relief", acts at 28 s.
-  EXPECT_EQ(StateOf(triggers[0]).running, 2) << triggers[0];
+  // Before 2 s "Opening", "Closing" and "Census" wait at the default rate;
+  // "Opening" then starts "Roller" and leaves its delay trigger (four
+  // running, five while "Quicken" runs by name); once "Roller" draws 4 or
+  // more, "Quicken" sets a rate of 10; the delay ends at 7 s (its trigger
+  // leaves the running set); after 20 s "Closing" has destroyed "Roller" and
+  // started the seven unit triggers, "Census" the four counting ones at
+  // 21 s, which run at the default rate again until the last of them,
+  // "Relief", acts at 28 s.
+  EXPECT_EQ(StateOf(triggers[0]).running, 3) << triggers[0];
   EXPECT_EQ(StateOf(triggers[0]).rate, 30) << triggers[0];
   bool quickened = false;
   bool delayEnded = false;
   for (const std::string& line : triggers) {
     const STriggerState state = StateOf(line);
     if (state.time > 2100 && state.time < 6900) {
-      EXPECT_GE(state.running, 3) << line;
-      EXPECT_LE(state.running, 4) << line;
+      EXPECT_GE(state.running, 4) << line;
+      EXPECT_LE(state.running, 5) << line;
     }
     quickened = quickened || state.rate == 10;
-    delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 2);
+    delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 3);
     if (state.time > 20100) {
       EXPECT_GE(state.running, 1 - static_cast<int>(state.time >= 28000)) << line;
-      EXPECT_LE(state.running, 7 * static_cast<int>(state.time < 28000)) << line;
+      EXPECT_LE(state.running, 12 * static_cast<int>(state.time < 28000)) << line;
       EXPECT_EQ(state.rate, 30) << line;
     }
   }
@@ -125,7 +130,10 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_TRUE(delayEnded);
   // "Opening" greets player slot 1 by its name and opens the quest at the
   // gathering after 2 s; "Closing" marks its objective done after 20 s,
-  // which completes the quest.
+  // which completes the quest. The counting triggers: player 1's
+  // swordsmen are counted over the three visibility values and on the
+  // move at 23 s, player 0's watch tower at "Yard" is finished once
+  // "Handover" gave it at 24 s, and two swordsmen reach "Road" at 27 s.
   EXPECT_EQ(ShownLines(first.out), (std::vector<std::string>{
                                         "notice 90 5: Welcome, Trial Keeper. Watch the field.",
                                         "quest 90 created WATCH 0",
@@ -134,17 +142,23 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "notice 630 5: The field held, Trial Keeper.",
                                         "quest 630 changed HOLD 2",
                                         "quest 630 state WATCH 2",
+                                        "notice 720 5: The swordsmen are on the move.",
+                                        "notice 750 5: The watch tower at the yard stands.",
+                                        "notice 780 5: The swordsmen reached the road.",
                                     }));
   // Each player has one placed unit from the start. "Muster" gives player
   // 1 seven units and a watch tower at 21 s, which "Handover" hands to
-  // player 0 at 24 s. "Relief" places the stored sentry again, hands player
+  // player 0 at 24 s; "Levy" gives player 0 two peasants for the 2.9
+  // assigned at 23 s. "Relief" places the stored sentry again, hands player
   // 0's lookout to player 1 and makes an archer at the sentry at 28 s.
   const std::vector<std::string> states = StateLines(first.out);
   ASSERT_EQ(states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_NE(states[20].find("player 1 units 1 buildings 1 "), std::string::npos) << states[20];
   EXPECT_NE(states[21].find("player 0 units 5 buildings 1 "), std::string::npos) << states[21];
   EXPECT_NE(states[21].find("player 1 units 8 buildings 2 "), std::string::npos) << states[21];
-  EXPECT_NE(states[24].find("player 0 units 5 buildings 2 "), std::string::npos) << states[24];
+  EXPECT_NE(states[22].find("player 0 units 5 buildings 1 "), std::string::npos) << states[22];
+  EXPECT_NE(states[23].find("player 0 units 7 buildings 1 "), std::string::npos) << states[23];
+  EXPECT_NE(states[24].find("player 0 units 7 buildings 2 "), std::string::npos) << states[24];
   EXPECT_NE(states[24].find("player 1 units 8 buildings 1 "), std::string::npos) << states[24];
   EXPECT_NE(states[28].find("player 1 units 11 buildings 1 "), std::string::npos) << states[28];
   const char* repin = std::getenv(kTrialRepin);
@@ -183,12 +197,12 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 3) << whole[skip - 1];
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 4) << whole[skip - 1];
   // Every trigger line agrees, the trigger time too: the component's
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  ASSERT_EQ(shown.size(), 7u);
+  ASSERT_EQ(shown.size(), 10u);
   EXPECT_EQ(shown[3], "quest 90 state WATCH 1");
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 4, shown.end()));
 }
@@ -221,6 +235,38 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(StateOf(whole[skip - 1]).running, 2) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
+  EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
+}
+
+// Saved at frame 690, while player 1's swordsmen walk from "Camp" towards
+// "Ford" over "Road" and the counting triggers wait, and continued in a fresh process:
+// "Arrival" fires in the same think as in the uninterrupted run, and every
+// later state, trigger and notice line agrees.
+TEST_F(TriggerTrialRun, SavedWhileTheSwordsmenWalkTheArrivalFiresInTheSameThink) {
+  constexpr LONG kSaveFrame = 690;
+  SSimulationOptions options = Options();
+  options.extraSaves.emplace_back(kSaveFrame, "walking.sav");
+  const SRun uninterrupted = Run(options, "whole");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  SSimulationOptions continued = Options();
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "walking.sav").string();
+  const SRun run = Run(continued, "loaded");
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const std::vector<std::string> shown = ShownLines(uninterrupted.out);
+  std::vector<std::string> later;
+  for (const std::string& line : shown)
+    if (std::atoi(line.c_str() + line.find(' ') + 1) > kSaveFrame) later.push_back(line);
+  const std::string arrival = "The swordsmen reached the road.";
+  bool arrived = false;
+  for (const std::string& line : later) arrived = arrived || line.find(arrival) != std::string::npos;
+  ASSERT_TRUE(arrived) << "the swordsmen reach the ford after the save";
+  EXPECT_EQ(ShownLines(run.out), later);
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  EXPECT_EQ(run.states,
+            std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
+  const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
 }
 

@@ -200,8 +200,8 @@ void TrigValueGetEntityAttribute::SerializeFields(CXxxMemStream& stream) {
   SerializeTriggerFloat(stream, m_fX);
   SerializeTriggerLocation(stream, m_Location);
 }
-float TrigValueGetEntityAttribute::Evaluate() {
-  // Reading draws nothing: a value is also read when a game is saved.
+float TrigValueGetEntityAttribute::Measure() {
+  RandomPointInTriggerLocation(m_Location);
   return TriggerGetEntityAttribute(StateLineOwner(m_iOwner), m_iIndex, m_iTypeIndex, m_Location, m_iRelation, m_fX);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "triggers/TriggerLocation.h"
+#include "triggers/elements/CountElements.h"
 #include "triggers/elements/TriggerElement.h"
 #include "triggers/elements/VariableValues.h"
 
@@ -176,14 +177,12 @@ class TrigActionPlayEffect : public ActionLine {
 
 // 96: "Owner:" o index "Type:" id "at" 'place' relation x: 1 when one
 // selected entity's attribute relates to x (0 at least, 1 exactly, 2 at
-// most); an assignment does nothing.
-class TrigValueGetEntityAttribute : public TriggerOwnValue<96, 24 + 44> {
+// most); an assignment measures again.
+class TrigValueGetEntityAttribute : public TriggerMeasuredValue<96, 24 + 44> {
  public:
   void ParseParams(ParamCursor& cursor) override;
   const char* GetName() const override { return "GetEntityAttribute"; }
   void SerializeFields(CXxxMemStream& stream) override;
-  void Assign(float) override {}
-  float Evaluate() override;
 
   LONG m_iOwner = 0;
   LONG m_iIndex = 0;
@@ -192,6 +191,9 @@ class TrigValueGetEntityAttribute : public TriggerOwnValue<96, 24 + 44> {
   LONG m_iRelation = 0;
   float m_fX = 0.0f;
   TriggerLocation m_Location;
+
+ protected:
+  float Measure() override;
 };
 
 // 97: "Owner:" o index "Type:" id: the type attribute of the owner's

@@ -11,6 +11,7 @@
 #include "triggers/TriggerTypeSwitches.h"
 #include "triggers/TriggerUnitActions.h"
 #include "triggers/elements/ConstantValues.h"
+#include "triggers/elements/CountElements.h"
 #include "triggers/elements/EntityElements.h"
 #include "triggers/elements/EntityStateElements.h"
 #include "triggers/elements/PlayerElements.h"
@@ -419,6 +420,23 @@ bool InitCreators() {
   g_apfnCreators[113] = &Make<TrigActionAutoCast>;
   g_apfnCreators[114] = &Make<TrigActionWeapon>;
   g_apfnCreators[115] = &Make<TrigActionResearch>;
+  // The values that count and test units.
+  g_apfnCreators[50] = &Make<TrigValueNumSelectedUnit>;
+  g_apfnCreators[82] = &Make<TrigValueNumEntityTypeInArea>;
+  g_apfnCreators[83] = &Make<TrigValueNumEntityCategoryInArea>;
+  g_apfnCreators[84] = &Make<TrigValueNumEntityNotCompleted>;
+  g_apfnCreators[85] = &Make<TrigValueNumEntityTypeVisibleToPlayer>;
+  g_apfnCreators[86] = &Make<TrigValueNumEntityFoggedToPlayer>;
+  g_apfnCreators[87] = &Make<TrigValueNumEntityShroudedToPlayer>;
+  g_apfnCreators[88] = &Make<TrigValueNumEntityPerformesAction>;
+  g_apfnCreators[91] = &Make<TrigValueNumOnProducedEntityType>;
+  g_apfnCreators[92] = &Make<TrigValueNumSelectedGroupEntity>;
+  g_apfnCreators[93] = &Make<TrigValueNumSelectedSuperGroupEntity>;
+  g_apfnCreators[94] = &Make<TrigValueNumItemOnEntitiesInArea>;
+  g_apfnCreators[95] = &Make<TrigValueNumEntityGarrisoned>;
+  g_apfnCreators[98] = &Make<TrigValueCreateEntityAmount>;
+  g_apfnCreators[99] = &Make<TrigValueControlEntityAmount>;
+  g_apfnCreators[136] = &Make<TrigValueIsUnitInLocation>;
   return true;
 }
 
