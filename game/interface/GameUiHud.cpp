@@ -108,6 +108,9 @@ CGuiObject* MakeBar(CGuiObject* parent, const char* name, const SRect& rect) {
   // The bar's picture comes from the layout.
   bar->SetBackground(nullptr);
   bar->SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
+  // The controls inside a bar are placed relative to the bar itself: no
+  // title bar or frame takes room from them.
+  bar->SetClientRect(SRect{0, 0, rect.Width(), rect.Height()});
   bar->GetCloseButton().SetVisible(false);
   bar->SetMoveable(false);
   bar->SetSizeable(false);

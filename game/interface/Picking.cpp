@@ -27,6 +27,17 @@ bool ContainsId(const std::vector<EntityId>& ids, const EntityId& id) {
 
 // ---------------------------------------------------------------- volume
 
+float PickFallbackRadius(const SEntityType* type) {
+  if (type == nullptr) return 0.75f;
+  const ::SquareBaseShell* base = type->SquareBaseShell.get();
+  const LONG size = base != nullptr ? std::max(base->iWidth, base->iHeight) : 1;
+  if (size > 0) return 0.75f * static_cast<float>(size);
+  // A unit stands on no footprint: its body is the circle of its selection
+  // ring (a sphere of radius 0 would never be hit).
+  const ::SelectShell* select = type->SelectShell.get();
+  return select != nullptr && select->fSelectionCircleRadius > 0.0f ? select->fSelectionCircleRadius : 0.0f;
+}
+
 void PickVolume::Setup(int width, int height, const D3DXMATRIX& projection, const D3DXMATRIX& view, const RECT& rect) {
   m_iViewWidth = width;
   m_iViewHeight = height;
@@ -81,16 +92,14 @@ inline bool SphereInVolume(const PickVolume& v, const D3DXVECTOR3& centre, float
 
 inline void EntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR3* centre, float* radius) {
   float offsetX = 0.0f, offsetUp = 0.0f, offsetDepth = 0.0f;
-  float size = 1.0f;
+  float d = 0.75f;
   if (type != nullptr) {
     // The model offset is kept in the order x, z, y.
     offsetX = type->VisualObject.afCorrect[0];
     offsetDepth = type->VisualObject.afCorrect[1];
     offsetUp = type->VisualObject.afCorrect[2];
-    if (type->SquareBaseShell != nullptr)
-      size = static_cast<float>(std::max(type->SquareBaseShell->iWidth, type->SquareBaseShell->iHeight));
+    d = PickFallbackRadius(type);
   }
-  const float d = 0.75f * size;
   centre->x = (entity->fpCenterPos.x + offsetX) * 0.5f;
   centre->y = entity->fpCenterPos.z + offsetUp + d;
   centre->z = (-entity->fpCenterPos.y - offsetDepth) * 0.5f;

@@ -39,8 +39,8 @@ class PickVolume {
   // Ray: the line (both ways) meets the sphere. Box: the centre lies less
   // than the radius behind every plane.
   bool TestSphere(const D3DXVECTOR3& centre, float radius) const;
-  // The entity's hit shape: the type's fallback sphere (radius 0.75 times
-  // the larger footprint size, centred that far above the entity's centre).
+  // The entity's hit shape: the type's fallback sphere (PickFallbackRadius,
+  // centred that far above the entity's centre).
   bool TestEntity(const SEntity* entity, const SEntityType* type) const;
 
   D3DXVECTOR3 m_vRayDirection{0, 0, 0};  // twice the direction through the pixel
@@ -54,6 +54,11 @@ class PickVolume {
 };
 
 extern PickVolume g_PickVolume;
+
+// The radius of the sphere a type is tested with: 0.75 times the larger
+// footprint size; for a type whose footprint has no size (a unit), the
+// radius of its selection circle.
+float PickFallbackRadius(const SEntityType* type);
 
 // The sphere an entity of a type is tested with: its centre in world space
 // and its radius.

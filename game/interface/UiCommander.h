@@ -167,6 +167,10 @@ class CUiCommander {
   void MarkTarget(const Complexid& target) const;
   void FeedbackAt(const Complexid& target, DWORD markerUniqueId) const;
   void SendSelection() const;
+  // Marks the visual entities of the ids as the local player's selection
+  // (their rings) and unmarks those of the last call.
+  static void ShowSelectionRings(const std::vector<EntityId>& ids);
+  static std::vector<EntityId> s_RingedSelection;
   void SendActiveList() const;
   void RebuildActiveList();
   void ClearActiveList();

@@ -25,8 +25,10 @@
 #include "world/attributes/production/ProduceController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
+#include "world/visual/W3EntityControl.h"
 
 CUiCommander g_UiCommander;
+std::vector<EntityId> CUiCommander::s_RingedSelection;
 
 namespace {
 
@@ -129,6 +131,18 @@ void CUiCommander::SendSelection() const {
   SNetMsgSelection message;
   for (int i = 0; i < m_Selection.iCount; ++i) message.ids.push_back(m_Selection.aIds[i]);
   ui::SendLocalMessage(message);
+  ShowSelectionRings(message.ids);
+}
+
+void CUiCommander::ShowSelectionRings(const std::vector<EntityId>& ids) {
+  // The local player's selection rings follow the selection at once: the
+  // visual entities of the last selection lose the local player's mark,
+  // those of the new one take it.
+  const int local = CPlayer::GetLocalPlayerId();
+  if (local < 0 || local >= kPlayerSlotCount) return;
+  g_W3EntityControl.OnSelectionChanged(static_cast<BYTE>(local), 0, s_RingedSelection);
+  g_W3EntityControl.OnSelectionChanged(static_cast<BYTE>(local), 1, ids);
+  s_RingedSelection = ids;
 }
 
 void CUiCommander::SendActiveList() const {
@@ -141,6 +155,7 @@ void CUiCommander::SendActiveList() const {
 
 void CUiCommander::Reset() {
   m_Selection.Clear();
+  s_RingedSelection.clear();
   m_SetAside.Clear();
   for (SEntityIdGroup& group : m_Groups) group.Clear();
   for (std::vector<int>& super : m_SuperGroups) super.clear();

@@ -378,11 +378,11 @@ TEST_F(GameUiHudTest, ClicksOnTheBarsClearPartsReachTheMapView) {
     CGuiObject* expected;
   };
   const SRow rows[] = {
-      {{300, 810 + 10}, ui.Hud().pMapView},   // clear part of the bottom bar
-      {{300, 810 + 39}, ui.Hud().pMapView},   // its last clear row
-      {{300, 810 + 40}, ui.Hud().pBottomBar},  // its first solid row
+      {{530, 810 + 10}, ui.Hud().pMapView},   // clear part of the bottom bar (no control there)
+      {{530, 810 + 39}, ui.Hud().pMapView},   // its last clear row
+      {{530, 810 + 40}, ui.Hud().pBottomBar},  // its first solid row
       {{1200, 810 + 100}, ui.Hud().pBottomBar},
-      {{900, 20}, ui.Hud().pMapView},          // the top bar is clear in its first 40 rows
+      {{380, 20}, ui.Hud().pMapView},          // the top bar is clear in its first 40 rows
   };
   for (const SRow& row : rows) {
     EXPECT_EQ(desktop->ChildFromPoint(row.at), row.expected) << row.at.x << "," << row.at.y;
@@ -566,6 +566,32 @@ TEST_F(GameUiHudTest, AMinimapClickOutsideThePlayableAreaGivesNothing) {
   ui.Hud().iPressedCommand = 1;
   ui.OnMinimapClick(MapPos{});
   EXPECT_TRUE(g_Card.calls.empty());
+}
+
+// The bars' controls stand at their rectangles relative to the bar: a click
+// in the middle of "Menu" (11, 4, 70, 25 in the top bar) opens the menu, and
+// the point of a command button in the bottom bar is that button's.
+TEST_F(GameUiHudTest, AClickOnTheTopBarsMenuButtonOpensTheMenu) {
+  GameUI& ui = MakeUi();
+  const auto send = [](UINT message, WPARAM wParam, INT x, INT y) {
+    GuiWindowProc(Window(), message, wParam,
+                  static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x)));
+  };
+  CGuiObject* top = ui.Hud().pTopBar;
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->ChildFromPoint(SPoint{40, 14}), top->FindChild("Menu", false));
+  EXPECT_EQ(top->ChildFromPoint(SPoint{12, 5}), top->FindChild("Menu", false));
+  CGuiObject* bottom = ui.Hud().pBottomBar;
+  CGuiButton* stop = ui.Hud().apCommandButtons[13];
+  ASSERT_NE(stop, nullptr);
+  stop->SetVisible(true);
+  const SRect r = stop->GetObjectRect();
+  EXPECT_EQ(bottom->ChildFromPoint(SPoint{r.left + 1, r.top + 1}), stop);
+  send(WM_MOUSEMOVE, 0, 40, 14);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, 40, 14);
+  send(WM_LBUTTONUP, 0, 40, 14);
+  ASSERT_NE(ui.Hud().pIngameMenu, nullptr);
+  EXPECT_TRUE(ui.Hud().pIngameMenu->IsVisible());
 }
 
 TEST_F(GameUiHudTest, TheMenuAndItsQuitAsk) {

@@ -22,17 +22,27 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewScene.h"
+#include "game/interface/Picking.h"
+#include "game/interface/UiCommander.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
+#include "gamedata/entities/EntityType.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
+#include "gui/GuiMouseEvent.h"
 #include "gui/tests/GuiGlFixture.h"
+#include "net/NetGameMessages.h"
+#include "net/NetGamePeer.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/tests/D3D9GlFixture.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/visual/W3Entity.h"
+#include "world/visual/W3EntityControl.h"
 
 namespace {
 
@@ -51,6 +61,85 @@ bool StartGameGlConsole() {
   ui::InitConsoleVariables();
   CPlayer::InitGame();
   return true;
+}
+
+std::vector<std::vector<BYTE>> g_MapViewGlSent;
+void MapViewGlCatchSent(BYTE, const BYTE* record, DWORD size, DWORD) {
+  g_MapViewGlSent.emplace_back(record, record + size);
+}
+
+SGuiMouseEvent MapViewGlMouseAt(LONG x, LONG y) {
+  SGuiMouseEvent event;
+  event.x = x;
+  event.y = y;
+  return event;
+}
+
+// A left click at the screen point of player 0's first worker, drawn in the
+// view, selects it (the local peer receives kind 9 with its id and its
+// visual entity is marked for the ring); a right click on open ground then
+// gives it a move order (kind 11).
+bool ClickSelectsAWorkerAndRightClickMovesIt() {
+  SEntity* worker = nullptr;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    const SEntityType* type = entity->pType;
+    if (entity->Owner == 0 && type != nullptr && type->SquareBaseShell != nullptr &&
+        type->SquareBaseShell->iWidth == 0 && type->SelectShell != nullptr && entity->apData[ED_HARVEST] != nullptr) {
+      worker = entity;
+      break;
+    }
+  }
+  if (worker == nullptr) return false;
+  g_pMapView->CenterOnEntity(worker);
+  GuiRenderFrame();
+  bool drawn = false;
+  for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == worker;
+  if (!drawn) return false;
+  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
+  CDynCamera* camera = g_pMapView->GetCamera();
+  const D3DXMATRIX view = camera->GetViewMatrix();
+  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
+  D3DXMATRIX both;
+  D3DXMatrixMultiply(&both, &view, &projection);
+  D3DXVECTOR3 centre;
+  float radius = 0.0f;
+  PickEntitySphere(worker, worker->pType, &centre, &radius);
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &centre, &both);
+  const LONG x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+  const LONG y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  g_MapViewGlSent.clear();
+  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
+  SGuiMouseEvent press = MapViewGlMouseAt(x, y);
+  press.bLeftPressed = press.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(press);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  const SEntityIdGroup& selection = g_UiCommander.GetSelection();
+  if (selection.iCount != 1 || !selection.aIds[0].SameEntity(worker->Id)) {
+    std::fprintf(stderr, "click at %ld,%ld selected %ld\n", static_cast<long>(x), static_cast<long>(y),
+                 static_cast<long>(selection.iCount));
+    return false;
+  }
+  bool selected = false;
+  for (const std::vector<BYTE>& record : g_MapViewGlSent) {
+    if (record.size() != 13 || record[0] != kNetMsgSelection) continue;
+    const WORD slot = static_cast<WORD>(record[7] | record[8] << 8);
+    selected = slot == worker->Id.wId;
+  }
+  const auto* visual = static_cast<const CW3Entity*>(worker->pVisual);
+  if (!selected || visual == nullptr || (visual->m_SelectedBy & 1u) == 0) return false;
+  // Open ground a quarter of the view to the left of the worker.
+  const LONG gx = x > kGameGlViewWidth / 2 ? x - kGameGlViewWidth / 4 : x + kGameGlViewWidth / 4;
+  SGuiMouseEvent right = MapViewGlMouseAt(gx, y);
+  right.bRightPressed = right.bRightHeld = 1;
+  g_pMapView->OnMouseEvent(right);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(gx, y));
+  int moves = 0;
+  for (const std::vector<BYTE>& record : g_MapViewGlSent) moves += !record.empty() && record[0] == kNetMsgMove ? 1 : 0;
+  CNetGamePeer::SetMessageSink(nullptr);
+  if (moves != 1) std::fprintf(stderr, "right click at %ld,%ld: %d moves\n", static_cast<long>(gx), static_cast<long>(y), moves);
+  return moves == 1;
 }
 
 // The body of the test in the fresh run: 0 when the view shows the world.
@@ -94,6 +183,7 @@ int MapViewGameGlRun() {
     std::fprintf(stderr, "black %d of %d, %zu colours\n", black, total, colours.size());
     return 1;
   }
+  CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
   // The view's placement overlay reaches the renderer's placement marks
   // over the cell-mark grid it holds: on changes nothing, off clears bit 0
   // of every cell and the state's second word.

@@ -138,6 +138,79 @@ TEST(PickVolume, EntityFallbackSphereSitsItsRadiusAboveTheCentre) {
   EXPECT_FALSE(volume.TestEntity(entity.get(), &type));
 }
 
+TEST(PickVolume, FallbackRadiusByFootprintAndSelectionCircle) {
+  struct SCase {
+    const char* name;
+    bool footprint;
+    LONG width, height;
+    bool select;
+    float circle;
+    float radius;
+  };
+  const SCase cases[] = {
+      {"no footprint record", false, 0, 0, false, 0.0f, 0.75f},
+      {"building 4 x 3", true, 4, 3, true, 0.6f, 3.0f},
+      {"one cell", true, 1, 1, false, 0.0f, 0.75f},
+      {"unit: empty footprint, circle 0.6", true, 0, 0, true, 0.6f, 0.6f},
+      {"unit without interface data", true, 0, 0, false, 0.0f, 0.0f},
+      {"unit with a zero circle", true, 0, 0, true, 0.0f, 0.0f},
+  };
+  for (const SCase& c : cases) {
+    SEntityType type;
+    if (c.footprint) {
+      type.SquareBaseShell = std::make_unique<SquareBaseShell>();
+      type.SquareBaseShell->iWidth = c.width;
+      type.SquareBaseShell->iHeight = c.height;
+    }
+    if (c.select) {
+      type.SelectShell = std::make_unique<SelectShell>();
+      type.SelectShell->fSelectionCircleRadius = c.circle;
+    }
+    EXPECT_FLOAT_EQ(PickFallbackRadius(&type), c.radius) << c.name;
+  }
+  EXPECT_FLOAT_EQ(PickFallbackRadius(nullptr), 0.75f);
+}
+
+// A click at the screen point of a footprint-less unit (a worker) seen by
+// the game's camera hits it, and a click a little beside its neighbour
+// does not take it.
+TEST(PickVolume, AClickOnAUnitWithoutFootprintHitsIt) {
+  SEntityType worker;
+  worker.SquareBaseShell = std::make_unique<SquareBaseShell>();
+  worker.SelectShell = std::make_unique<SelectShell>();
+  worker.SelectShell->fSelectionCircleRadius = 0.6f;
+  auto unit = std::make_unique<SEntity>();
+  unit->fpCenterPos = Vec3{37.0f, 29.0f, 0.0f};
+  CW3Camera camera;
+  camera.SetAngles(55.0f, 0.0f);
+  camera.SetDistance(26.0f);
+  camera.SetPosition(16.0f, 0.0f, 16.0f);
+  const RECT viewport{0, 0, 1280, 1024};
+  const D3DXMATRIX view = camera.GetViewMatrix();
+  const D3DXMATRIX projection = camera.GetProjectionMatrix(&viewport);
+  // The unit's sphere centre projected to the view's pixels.
+  D3DXVECTOR3 centre;
+  float radius = 0.0f;
+  PickEntitySphere(unit.get(), &worker, &centre, &radius);
+  ASSERT_FLOAT_EQ(radius, 0.6f);
+  D3DXMATRIX both;
+  D3DXMatrixMultiply(&both, &view, &projection);
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &centre, &both);
+  const LONG px = static_cast<LONG>((screen.x + 1.0f) * 0.5f * 1280.0f);
+  const LONG py = static_cast<LONG>((1.0f - screen.y) * 0.5f * 1024.0f);
+  ASSERT_GT(px, 0);
+  ASSERT_LT(px, 1280);
+  ASSERT_GT(py, 0);
+  ASSERT_LT(py, 1024);
+  PickVolume volume;
+  volume.Setup(1280, 1024, projection, view, RECT{px, py, px, py});
+  EXPECT_TRUE(volume.TestEntity(unit.get(), &worker));
+  // 80 pixels to the side the ray passes the unit by.
+  volume.Setup(1280, 1024, projection, view, RECT{px + 80, py, px + 80, py});
+  EXPECT_FALSE(volume.TestEntity(unit.get(), &worker));
+}
+
 TEST(PickRules, PriorityClassAndBands) {
   EXPECT_EQ(PickPriority(900, kPickLoweredTypeId, true), 300);
   EXPECT_EQ(PickPriority(601, kPickLoweredTypeId, true), 1);

@@ -11,6 +11,7 @@
 #include "game/interface/tests/UiCommanderTestSupport.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/visual/W3Entity.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ void SetPriorities() {
   InterfaceOf(kWyvern0)->iPrecedence = 40;
   InterfaceOf(kPeasants0[0])->iPrecedence = 30;
   InterfaceOf(kTower0)->iPrecedence = 20;
+}
+
+// The visual entity of the slot is marked as selected by player 0.
+bool RingedForPlayer0(WORD slot) {
+  const auto* visual = static_cast<const CW3Entity*>(Unit(slot)->pVisual);
+  return visual != nullptr && (visual->m_SelectedBy & 1u) != 0;
 }
 
 std::vector<int> g_Events;
@@ -52,14 +59,20 @@ TEST(UiSelection, FifteenUnitsAreSortedByPriorityAndTheUnselectableDropped) {
     // Shown as selected; the dropped ones are not.
     for (WORD slot : expected) CHILD_CHECK((Unit(slot)->dwFlags2 & kUiFlagSelected) != 0);
     CHILD_CHECK((Unit(kGoldMine)->dwFlags2 & kUiFlagSelected) == 0);
+    // Their visual entities carry the local player's selection mark (the
+    // rings); the dropped ones do not.
+    for (WORD slot : expected) CHILD_CHECK(RingedForPlayer0(slot));
+    CHILD_CHECK(!RingedForPlayer0(kGoldMine));
     CHILD_CHECK(!g_Events.empty() && g_Events.back() == ui::kUiEventSelectionChanged);
     // The selection replaced clears the old marks.
     g_UiCommander.SetSelection(Group({kWyvern0}));
     CHILD_CHECK((Unit(9)->dwFlags2 & kUiFlagSelected) == 0);
+    CHILD_CHECK(!RingedForPlayer0(9) && RingedForPlayer0(kWyvern0));
     CHILD_CHECK(g_Sent.back().record == UnitListBytes(kNetMsgSelection, {kWyvern0}));
     g_UiCommander.ClearSelection();
     CHILD_CHECK(g_Sent.back().record == UnitListBytes(kNetMsgSelection, {}));
     CHILD_CHECK((Unit(kWyvern0)->dwFlags2 & kUiFlagSelected) == 0);
+    CHILD_CHECK(!RingedForPlayer0(kWyvern0));
     return 0;
   });
   EXPECT_EQ(answer, 0);
