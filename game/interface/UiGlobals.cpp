@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIPlayerHolder.h"
 #include "files/Console.h"
 #include "game/dialogs/OptionsDialog.h"
 #include "game/interface/GameUi.h"
@@ -38,6 +39,7 @@ class CInterfaceCalls : public IGameControlCalls {
   }
   void DeleteGameUi() override { ui::globals::DeleteGameUi(); }
   int GetDesktopWidth() override { return ui::GetDesktopWidth(); }
+  void SaveAiPlayers(CXxxMemStream& stream) override { WriteAIPlayers(stream); }
 };
 CInterfaceCalls g_InterfaceCalls;
 
