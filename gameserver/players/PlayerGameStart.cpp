@@ -107,11 +107,6 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
     // The forces stay with the game; the slots' force positions index them.
     g_GameStartForces = table.forces;
     InitStartRelations();
-  } else if (start.pScenario != nullptr) {
-    // Slots a caller set up keep their flags, races and relations; the
-    // scenario still names the forces and the slots' types and names.
-    result = start.pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplyNames | kPlayerSetupApplySetup);
-    g_GameStartForces = table.forces;
   }
   InitPlayerEntityTypes();
   if (start.pScenario != nullptr) {
