@@ -16,6 +16,7 @@
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
 #include "game/phases/StartupScreens.h"
+#include "game/players/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
 #include "game/startup/AppPaths.h"
@@ -237,7 +238,11 @@ int VornaRun(int argc, char** argv) {
           [] {
             const DWORD init = g_GameControl.InitGame(true, false);
             if (XxxFailed(init)) return init;
-            return g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr);
+            const DWORD created = g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr);
+            // The local player plays slot 0 against the scenario's computer
+            // players.
+            if (!XxxFailed(created)) CPlayer::TakeScenarioSlots();
+            return created;
           },
           [] { return false; }});
       GuiDisableScreenSaver();

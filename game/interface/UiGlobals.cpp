@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIPlayerHolder.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
@@ -43,6 +44,7 @@ class CInterfaceCalls : public IGameControlCalls {
   }
   void DeleteGameUi() override { ui::globals::DeleteGameUi(); }
   int GetDesktopWidth() override { return ui::GetDesktopWidth(); }
+  void SaveAiPlayers(CXxxMemStream& stream) override { WriteAIPlayers(stream); }
 };
 CInterfaceCalls g_InterfaceCalls;
 

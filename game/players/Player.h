@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/objects/XxxObject.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -271,6 +272,20 @@ class CPlayer : public CXxxObject {
   // team leaders, impersonation, per-player records, scenario players and
   // the races in play. Returns the stored entry's read result.
   static DWORD BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists)[kPlayerStartClasses]);
+  // The set-up state of a new game from its scenario: the player-setup
+  // block (as the scenario stores it; empty: the scenario has none) is read
+  // into the slots' scenario definitions, with the game data's races and
+  // colours and the default slot names, and each slot 0-11 takes its
+  // definition's type; the world's own players 12 and 13 take part in
+  // every game. A damaged block gives its read code (0x80048811 or
+  // 0x80048001) and leaves every definition and type as it was.
+  static DWORD ReadScenarioSetup(const std::vector<BYTE>& block);
+  // A single-player game takes its slots as the scenario defines them:
+  // slot 0 is the local human (named after the profile), each computer slot
+  // of the definitions exists with its type and name; every slot played
+  // takes the definition's race, colour and force (as its team) where the
+  // definition fixes them. Other slots stay open. Call after CreateGame.
+  static void TakeScenarioSlots();
   // The computer players of a starting game, after the game server's start:
   // the relation, vision and control lists of players 0-14 and their
   // display colours; then, with a stream (a saved game), the AI's players

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/errors/ResultCodes.h"
 #include "files/TextTable.h"
@@ -10,6 +11,7 @@
 #include "game/players/PlayerSession.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerGameStart.h"
+#include "world/scenario/PlayerSetup.h"
 
 bool CPlayer::s_abRacesInPlay[kPlayerRaceCount] = {};
 
@@ -197,4 +199,59 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
     if (p.HasFlag(kPlayerFlagExisting) && nation >= 0 && nation < kPlayerRaceCount) s_abRacesInPlay[nation] = true;
   }
   return result;
+}
+
+DWORD CPlayer::ReadScenarioSetup(const std::vector<BYTE>& block) {
+  // The block is read into records of its own first, so that a damaged one
+  // changes nothing.
+  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+  for (int id = 0; id < kPlayerSlotCount; ++id) records[id].ucSlot = static_cast<BYTE>(id);
+  if (!block.empty()) {
+    SPlayerSetupTable table(records.get());
+    if (g_GameData.m_Races.GetCount() > 0) table.pRaces = &g_GameData.m_Races;
+    if (g_GameData.GetPlayerColorCount() > 0) table.iColorCount = g_GameData.GetPlayerColorCount();
+    table.pTexts = g_PlayerSession.pTexts;
+    const DWORD result = ReadPlayerSetup(nullptr, block.data(), static_cast<DWORD>(block.size()), table,
+                                         kPlayerSetupApplyNames | kPlayerSetupApplySetup);
+    if (XxxFailed(result)) return result;
+  }
+  for (int id = 0; id < kPlayerNone; ++id) {
+    CPlayer& p = s_aTable[id];
+    if (id < kPlayerObserverVision) {
+      const SPlayerRecord& read = records[id];
+      SPlayerRecord& slot = g_aPlayerRecords[id];
+      slot.setup = read.setup;
+      slot.dwSlotType = read.dwSlotType;
+      slot.strDisplayName = read.strDisplayName;
+      p.m_iScenarioDifficulty = -1;
+    }
+    if (id < kPlayerNormalCount) p.SetType(p.ScenarioDefinition().dwType);
+  }
+  // The world's own players are computer players of every game.
+  s_aTable[kPlayerNeutralPassive].SetType(kPlayerTypeCampaignAI);
+  s_aTable[kPlayerNeutralHostile].SetType(kPlayerTypeCampaignAI);
+  return XXX_OK;
+}
+
+void CPlayer::TakeScenarioSlots() {
+  const SPlayerSessionView& session = g_PlayerSession;
+  SetLocalPlayer(0);
+  for (int id = 0; id < kPlayerNormalCount; ++id) {
+    CPlayer& p = s_aTable[id];
+    const SPlayerSetup& definition = p.ScenarioDefinition();
+    if (id == 0) {
+      p.SetName(session.pszProfileName);
+      p.SetType(kPlayerTypeHuman);
+      p.m_Uuid = session.profileUuid;
+    } else if (definition.dwType == kPlayerTypeSkirmishAI || definition.dwType == kPlayerTypeCampaignAI) {
+      p.SetType(definition.dwType);
+      p.SetName(definition.szName);
+    } else {
+      continue;
+    }
+    p.SetExisting(true);
+    if (definition.iRace >= 0 && definition.iRace < kPlayerRaceCount) p.SetNationId(definition.iRace);
+    if (definition.iColor >= 0) p.SetColorId(definition.iColor);
+    if (definition.iForce >= 0) p.SetTeam(definition.iForce);
+  }
 }

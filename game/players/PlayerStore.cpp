@@ -533,6 +533,12 @@ void CPlayer::RebuildIdFromScenarioId() {
   }
   s_aiIdFromScnId[kPlayerNeutralPassive] = kPlayerNeutralPassive;
   s_aiIdFromScnId[kPlayerNeutralHostile] = kPlayerNeutralHostile;
+  // The scenario's placed entities go to the players who took their
+  // scenario players; those of a scenario player nobody took to none.
+  for (int scn = 0; scn < kPlayerScenarioIds && scn < kPlayerSlotCount; ++scn) {
+    const LONG id = s_aiIdFromScnId[scn];
+    g_aucScenarioSlotMap[scn] = id >= 0 && id < kPlayerSlotCount ? static_cast<BYTE>(id) : kNoPlayerSlot;
+  }
 }
 
 void CPlayer::Serialize(IPropertyArchive& ar, bool baseOnly) {

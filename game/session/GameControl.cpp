@@ -161,6 +161,14 @@ void CGameControl::CreateGameSteps(const char* pszPath, int iMode, int iStageInd
   // A saved game or replay brings the start parameters it was started with.
   if (m_iGameMode != GAMECONTROL_MODE_NEWGAME) m_StartParamsBlock = XxxGameSessionLink().GetControlState().startParams;
   SyncSession();
+  // A new game set up on this machine starts from the scenario's player
+  // settings; a saved game or replay brings its players, a joined staging
+  // room has them from its host.
+  GameControlGuard("Read player setup", [&] {
+    if (m_iGameMode != GAMECONTROL_MODE_NEWGAME || !XxxGameSessionLink().IsLocalSetup()) return;
+    const DWORD result = CPlayer::ReadScenarioSetup(m_GamePreview.GetPreview().m_PlayerSetup);
+    if (XxxFailed(result)) throw CXxxException(result);
+  });
   GameControlGuard("CPlayer::CreateGame", [] { CPlayer::CreateGame(); });
   if (m_GameSettings.GetType() != kGameTypeTeamMelee) {
     std::set<LONG> teams;

@@ -69,16 +69,27 @@ constexpr LONG kSkirmishFrames = 3000;
 // The environment variable that rewrites the pinned output.
 constexpr const char* kSkirmishRepin = "VORNA_REPIN_SKIRMISH";
 
+// The scenario triggers' line at each gathering ("triggers <frame>: ...")
+// is left out: the skirmish's lines are its gathering and state lines.
+bool IsSkirmishTriggerLine(const std::string& line) { return line.rfind("triggers ", 0) == 0; }
+
 std::vector<std::string> SkirmishLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    if (!IsSkirmishTriggerLine(line)) lines.push_back(line);
   return lines;
 }
 
 class SkirmishTest : public SimTestRunFixture {
  protected:
   SkirmishTest() : SimTestRunFixture("vorna-skirmish-") {}
+
+  SRun Run(const SSimulationOptions& options, const std::string& name, const std::filesystem::path& cwd = {}) {
+    SRun run = SimTestRunFixture::Run(options, name, cwd);
+    std::erase_if(run.lines, IsSkirmishTriggerLine);
+    return run;
+  }
 
   SSimulationOptions Options(LONG frames = kSkirmishFrames) const {
     SSimulationOptions options = FolderOptions(kSkirmishScenario, frames);
@@ -133,6 +144,10 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // its frame.
   const std::vector<std::string> lines = SkirmishLines(first.out);
   ASSERT_EQ(lines.size(), 200u);
+  // The scenario's end-game rule watches from its first second to the end
+  // without deciding the game: no result line.
+  EXPECT_NE(first.out.find("triggers 3000: running 1 "), std::string::npos);
+  EXPECT_EQ(first.out.find("result "), std::string::npos);
   for (std::size_t i = 0; i < lines.size(); i += 2) {
     const std::string frame = std::to_string(30 * (i / 2 + 1));
     EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
@@ -193,7 +208,7 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   const char* repin = std::getenv(kSkirmishRepin);
   if (repin != nullptr && *repin != '\0') {
     std::ofstream file(kSkirmishPinned, std::ios::binary | std::ios::trunc);
-    file << first.out;
+    for (const std::string& line : lines) file << line << '\n';
     ASSERT_TRUE(file.good()) << kSkirmishPinned;
     std::printf("The skirmish's pinned output was rewritten: %s\n", kSkirmishPinned);
     return;

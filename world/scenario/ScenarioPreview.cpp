@@ -43,6 +43,7 @@ void CScenarioPreview::Reset(int iWantPictures, void* pPlayerRecords, int iDefau
   m_strAuthor = "";
   m_ScenarioId = GUID{};
   m_iPlayerSlots = 0;
+  m_PlayerSetup.clear();
   m_ucUseScenarioSettings = 0;
   m_dwSelectableOptions = kScenarioAllOptions;
   m_Maps.clear();
@@ -130,7 +131,10 @@ void CScenarioPreview::ReadSettings() {
       case kSettingsAuthor: m_Archive.ReadString(m_strAuthor); break;
       case kSettingsScenarioId: ReadGuidLeaf(m_Archive, &m_ScenarioId); break;
       case kSettingsUseScenarioSettings: MapChunkReadValue(m_Archive, m_ucUseScenarioSettings); break;
-      case kSettingsPlayerSetup: ReadPlayerSlots(ReadLeafBytes(m_Archive)); break;
+      case kSettingsPlayerSetup:
+        m_PlayerSetup = ReadLeafBytes(m_Archive);
+        ReadPlayerSlots(m_PlayerSetup);
+        break;
       default: break;
     }
   });

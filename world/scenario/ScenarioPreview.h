@@ -58,6 +58,9 @@ class CScenarioPreview {
   CXxxString m_strAuthor;
   GUID m_ScenarioId = {};
   int m_iPlayerSlots = 0;
+  // The scenario's player-setup block as stored (empty when it has none),
+  // for a game that takes its slots from it.
+  std::vector<BYTE> m_PlayerSetup;
   BYTE m_ucUseScenarioSettings = 0;
   DWORD m_dwSelectableOptions = 127;
   CChunkArchive m_Archive;

@@ -5,11 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "ai/AIPlayerHolder.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
+#include "files/MemoryStream.h"
+#include "game/gamefiles/GameFileArchive.h"
 #include "game/interface/tests/GameUiTestSupport.h"
+#include "game/players/Player.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gameserver/server/GameServer.h"
+#include "world/entities/PlayerEntityCounts.h"
+#include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 
@@ -55,6 +67,85 @@ TEST_F(GameUiSessionTest, SkirmishRunsServerFramesUnderTheLoop) {
     CHILD_CHECK(g_pGameUi == nullptr);
     g_GameControl.EndGame();
     ui::RemoveGameControlCalls();
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The computer players' entry as the holders would write it now.
+std::vector<BYTE> HolderBytes() {
+  CXxxDArrayBase array;
+  {
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    WriteAIPlayers(stream);
+  }
+  return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+}
+
+// The menu's skirmish: the local human on slot 0 against the scenario's
+// computer player on slot 1, whose holder follows the scenario's script;
+// the view opens on slot 0's base; a saved game holds the holders' entry
+// and loading it makes the same holders again.
+TEST_F(GameUiSessionTest, SkirmishOpponentPlaysAndIsSavedWithTheGame) {
+  const int answer = SimTestInChild([] {
+    ui::InstallGameControlCalls();
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    const CPlayer& rival = *CPlayer::Get(1);
+    CHILD_CHECK(CPlayer::GetLocalPlayerId() == 0);
+    CHILD_CHECK(CPlayer::Get(0)->GetType() == kPlayerTypeHuman);
+    CHILD_CHECK(rival.GetType() == kPlayerTypeSkirmishAI);
+    CHILD_CHECK(rival.HasFlag(kPlayerFlagExisting) && rival.HasFlag(kPlayerFlagStarted));
+    CHILD_CHECK(CPlayer::GetRelation(0, 1) == kRelationEnemy);
+    const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
+    CHILD_CHECK(holder != nullptr && holder->GetScript() != nullptr && holder->GetScript()->GetCount() > 0);
+    CHILD_CHECK(g_aPlayerRecords[0].pAIHolder == nullptr);
+    CHILD_CHECK(CPlayer::GetScenarioIdOf(0) == 0 && CPlayer::GetScenarioIdOf(1) == 1);
+    // Each side has its hall and tower.
+    for (int slot : {0, 1}) CHILD_CHECK(CountPlayerEntities(slot, 2, kEntityCountAnyCategory) == 2);
+    const CMap* map = g_GameControl.GetScenario()->GetFirstMap();
+    CHILD_CHECK(map->m_fCameraStartX == 16.0f && map->m_fCameraStartY == 16.0f);
+    // Past the script's first orders (frame 40).
+    for (int i = 0; i < 45; ++i) g_pGameServer->Think();
+    const DWORD given = holder->GetNextOrder();
+    CHILD_CHECK(given > 0 && given < holder->GetScript()->GetCount());
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vorna-opponent-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "Opponent.sav").string();
+    CHILD_CHECK(g_GameControl.WriteGameArchive(path.c_str(), nullptr, false, false, nullptr) == GAMECONTROL_OK);
+    const std::vector<BYTE> holders = HolderBytes();
+    CHILD_CHECK(!holders.empty());
+    const std::string holderName = holder->GetScriptName();
+    CHILD_CHECK(holderName == "Scenarios\\Skirmish.ai");
+    {
+      CGameFileArchive reader;
+      reader.ReadArchiveHeader(path.c_str());
+      CMemoryStream* entry = reader.OpenBinaryEntry("AI.bin", true);
+      CHILD_CHECK(entry != nullptr);
+      CHILD_CHECK(std::vector<BYTE>(entry->GetBuffer(), entry->GetBuffer() + entry->GetSize()) == holders);
+    }
+    g_GameControl.LeaveGame(false);
+    ui::globals::DeleteGameUi();
+    g_GameControl.EndGame();
+    CHILD_CHECK(g_aPlayerRecords[1].pAIHolder == nullptr);
+
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(path.c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    // The loaded holders go on where the saved ones stood (their entities'
+    // slots are the loaded game's).
+    CHILD_CHECK(CPlayer::Get(1)->GetType() == kPlayerTypeSkirmishAI);
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+      CHILD_CHECK((g_aPlayerRecords[slot].pAIHolder != nullptr) == (slot == 1 || slot == 12 || slot == 13));
+    const CAIPlayerHolder* loaded = g_aPlayerRecords[1].pAIHolder;
+    CHILD_CHECK(loaded->GetScriptName() == holderName && loaded->GetNextOrder() == given);
+    g_GameControl.LeaveGame(false);
+    ui::globals::DeleteGameUi();
+    g_GameControl.EndGame();
+    ui::RemoveGameControlCalls();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return 0;
   });
   EXPECT_EQ(answer, 0);

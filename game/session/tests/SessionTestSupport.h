@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "platform/win32/Win32Time.h"
 
@@ -20,6 +21,9 @@ inline bool StartSessionSkirmish(ULONGLONG clockUs) {
   SetSessionTestClockUs(clockUs);
   g_GameControl.InitGame(true, false);
   if (g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr) != GAMECONTROL_OK) return false;
+  // As the main menu's "Skirmish" does: slot 0 the local human against the
+  // scenario's computer player.
+  CPlayer::TakeScenarioSlots();
   const DWORD started = g_GameControl.StartGame();
   if (started != 0) {
     std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(started));
