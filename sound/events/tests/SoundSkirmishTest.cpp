@@ -107,7 +107,9 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   // The same check values as the run without sound, frame by frame.
   const std::vector<std::string> pinned =
       TextLines(SimTestReadText(VORNA_SOURCE_DIR "/game/tests/data/Skirmish.expected"));
-  const std::vector<std::string> lines = TextLines(SimTestReadText(outPath));
+  // The scenario triggers' lines ("triggers <frame>: ...") are not pinned.
+  std::vector<std::string> lines = TextLines(SimTestReadText(outPath));
+  std::erase_if(lines, [](const std::string& line) { return line.rfind("triggers ", 0) == 0; });
   ASSERT_FALSE(lines.empty());
   ASSERT_GE(pinned.size(), lines.size());
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], pinned[i]) << i;
