@@ -15,6 +15,7 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/SyncRand.h"
 #include "net/NetSystem.h"
 
 namespace {
@@ -72,6 +73,10 @@ TEST(UiCommanderSession, ASelectionAndAMoveReachTheCommandContainerInTheNextFram
 // A short game steered by the commander; the positions of player 0's units
 // at its end, as text.
 int SteeredGame(const std::string& out) {
+  // A game's synchronised random numbers start from the clock's second:
+  // both runs start from one seed, as the peers of a game do.
+  const DWORD seed = 4711;
+  CSyncRand::st_SetFixedStartSeed(&seed);
   CHILD_CHECK(StartCommanderGame());
   CNetGamePeer::SetMessageSink(nullptr);
   g_UiCommander.SetSelection(Group({5, 6}));
