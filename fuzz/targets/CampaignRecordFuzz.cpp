@@ -4,6 +4,7 @@
 // read is then placed as an entity group in a small game: at most its count
 // of units is made, and every unit made is whole (a refused record leaves
 // none behind).
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -36,7 +37,8 @@ bool CampaignRecordFuzzRead(const std::uint8_t* data, std::size_t size) {
     for (const auto& item : chain) {
       const int before = game.CountLiving();
       const LONG made = LoadEntityGroupRecords(*item, game.Place());
-      if (made < 0 || made > item->iCount || game.CountLiving() - before != made) std::abort();
+      // A stored count below 1 places nothing.
+      if (made < 0 || made > std::max<LONG>(item->iCount, 0) || game.CountLiving() - before != made) std::abort();
     }
   }
   return result == XXX_OK;
