@@ -253,24 +253,7 @@ class TracksDebugGlTest : public WorldRendererFixture {
     m_pShapes->SetShapes(meshes, m_pDecals.get(), m_pSprites.get());
     EXPECT_EQ(m_pShapes->LoadTextures(&m_Pictures), 0u);
 
-    // Straight down on the map's middle (4, 0, -4), z up on the screen.
-    const D3DXMATRIX view(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, -4, 4, 10, 1);
-    D3DXMATRIX projection;
-    D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1.0f, 1.0f, 100.0f);
-    m_pDevice->SetTransformCached(D3DTS_VIEW, &view);
-    m_pDevice->SetTransformCached(D3DTS_PROJECTION, &projection);
-
-    EXPECT_EQ(m_pDevice->BeginFrame(0xFF405030u, nullptr, nullptr), XXX_OK);
-    m_pDevice->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_pDevice->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    m_pDevice->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    m_pDevice->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
-    m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, kTrackSide - 1.0f, kTrackSide - 1.0f});
+    BeginTopDownFrame(0xFF405030u, true);
     m_pTracks->DrawFootprints(kTrackNow, m_pMap.get(), &m_Area, 0);
     m_pTracks->DrawWaterRings(kTrackNow, m_pMap.get(), &m_Area, 0);
     m_pTracks->DrawDustPuffs(kTrackNow, m_pMap.get(), &m_Area, 0);
@@ -280,6 +263,28 @@ class TracksDebugGlTest : public WorldRendererFixture {
     if (readBack) picture = vorna_world_golden::ReadBackBuffer(m_pDevice, kTrackPixels);
     EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
     return picture;
+  }
+
+  // A frame seen straight down on the map's middle (4, 0, -4), z up on the
+  // screen, cleared to `clear`, blending by alpha without depth; the decals
+  // take the whole map.
+  void BeginTopDownFrame(DWORD clear, bool lightingOff) {
+    const D3DXMATRIX view(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, -4, 4, 10, 1);
+    D3DXMATRIX projection;
+    D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1.0f, 1.0f, 100.0f);
+    m_pDevice->SetTransformCached(D3DTS_VIEW, &view);
+    m_pDevice->SetTransformCached(D3DTS_PROJECTION, &projection);
+    EXPECT_EQ(m_pDevice->BeginFrame(clear, nullptr, nullptr), XXX_OK);
+    m_pDevice->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_pDevice->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_pDevice->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_pDevice->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
+    if (lightingOff) m_pDevice->SetRenderStateCached(D3DRS_LIGHTING, FALSE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, kTrackSide - 1.0f, kTrackSide - 1.0f});
   }
 
   // Four arrows of the sample arrow picture, one per quarter of the
@@ -301,21 +306,7 @@ class TracksDebugGlTest : public WorldRendererFixture {
     m_pShapes->Init(nullptr, m_pDevice);
     m_pShapes->SetShapes(meshes, m_pDecals.get(), nullptr);
     EXPECT_EQ(m_pShapes->LoadTextures(&m_Pictures), 0u);
-    const D3DXMATRIX view(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, -4, 4, 10, 1);
-    D3DXMATRIX projection;
-    D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1.0f, 1.0f, 100.0f);
-    m_pDevice->SetTransformCached(D3DTS_VIEW, &view);
-    m_pDevice->SetTransformCached(D3DTS_PROJECTION, &projection);
-    EXPECT_EQ(m_pDevice->BeginFrame(0xFF000000u, nullptr, nullptr), XXX_OK);
-    m_pDevice->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
-    m_pDevice->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    m_pDevice->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    m_pDevice->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, kTrackSide - 1.0f, kTrackSide - 1.0f});
+    BeginTopDownFrame(0xFF000000u, false);
     for (int i = 0; i < count; ++i) {
       SDebugDrawable arrow;
       arrow.kind = 3;
