@@ -747,7 +747,13 @@ TEST_F(EntitySaveTest, EveryCutAndCorruptedCopyOfAServerSaveLoadsOrFailsWithACod
     return 0;
   };
   ASSERT_EQ(load(bytes), 0u);
-  for (std::size_t n = 0; n < bytes.size(); ++n) {
+  // Every cut through the headers and the first records, then every 13th
+  // (13 is prime to every field width, so the cuts still meet each field
+  // at each of its byte offsets), and the last bytes one by one: a load
+  // takes milliseconds under the sanitizers, and the save is 60 KB.
+  const std::size_t kEveryCut = 4096;
+  for (std::size_t n = 0; n < bytes.size();
+       n += (n < kEveryCut || n + 64 >= bytes.size()) ? 1 : 13) {
     const DWORD code = load(std::vector<BYTE>(bytes.begin(), bytes.begin() + n));
     EXPECT_TRUE(code == XXX_E_STREAMREAD || code == XXX_E_BADFORMAT || code == XXX_E_BADVERSION) << n << " " << code;
   }
