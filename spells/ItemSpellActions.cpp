@@ -20,7 +20,6 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
-#include "world/worldgrid/WorldGrid.h"
 
 namespace {
 
@@ -412,8 +411,7 @@ void CSpellAction_CurseTree::Apply(SActionContext* pContext) {
   if (caster == nullptr) return;
   const MapPos place = tree->mpPos;
   Vec3 position = tree->fpPos;
-  const CWorldAttribute* world = GetEntityWorld(tree);
-  SEntity* map = world != nullptr ? world->GetMapEntity() : nullptr;
+  SEntity* map = place.eidMap.Resolve();
   if (g_pCADie != nullptr) g_pCADie->ForceKill(tree, 0);
   if (g_pEntityManager == nullptr || m_Creature.dwIndex > 0xFFFFu) return;
   SEntity* creature = g_pEntityManager->CreateEntity(kCurseTreeCreateKind, map, place.GetCell(),
