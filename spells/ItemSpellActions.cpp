@@ -326,7 +326,9 @@ void CSpellAction_SpellSteal::Apply(SActionContext* pContext) {
     CountEstimate(pContext);
     return;
   }
-  const bool toFriend = (trigger->m_dwFlags & kStealFromFriend) == 0;
+  // Taken from an enemy it goes to a friend of the caster, taken from a
+  // friend to an enemy.
+  const bool toFriend = ItemRelation(caster, target) == kItemRelationEnemy;
   const SEntityType* itemType = trigger->m_pDefinition;
   const DWORD uniqueId = trigger->GetItemTypeUniqueId();
   g_pCAOnTrigger->DetachEntityTrigger(target, trigger);

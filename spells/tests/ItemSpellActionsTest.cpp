@@ -235,6 +235,24 @@ TEST_F(SpellStealTest, AnEnemysEffectGoesToTheFirstFittingFriend) {
   dead->DeadTime = 0;
 }
 
+TEST_F(SpellStealTest, AnEffectWithBothFlagsGoesToTheOtherSideOfItsHolder) {
+  const SEntityTypeKey both = items.Make(TT_FLYER, kStealFromEnemy | kStealFromFriend);
+  // Held by an enemy of the caster: a friend of the caster gets it.
+  g_pCAOnTrigger->AddItemTriggerFor(target, both.dwUniqueId, nullptr);
+  SEntity* enemyNear = At(13, 10, 2);
+  SEntity* friendNear = At(14, 12, 1);
+  CSpellAction_SpellSteal steal(0, 5.0f);
+  SActionContext run = Context(caster, target, 1);
+  steal.Execute(&run);
+  EXPECT_EQ(Carried(friendNear, both), 1);
+  EXPECT_EQ(Carried(enemyNear, both), 0);
+  // Held by a friend of the caster: an enemy of the caster gets it.
+  SActionContext back = Context(caster, friendNear, 1);
+  steal.Execute(&back);
+  EXPECT_EQ(Carried(friendNear, both), 0);
+  EXPECT_EQ(Carried(enemyNear, both) + Carried(target, both), 1);
+}
+
 TEST_F(SpellStealTest, WithoutAReceiverTheEffectIsOnlyTaken) {
   g_pCAOnTrigger->AddItemTriggerFor(target, fromEnemy.dwUniqueId, nullptr);
   SEntity* far = At(30, 30, 1);
