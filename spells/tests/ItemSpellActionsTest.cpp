@@ -481,7 +481,9 @@ TEST_F(ItemSpellActionsTest, EveryImageRoundTripsAndACutOneFails) {
                          0};
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const std::vector<BYTE> bytes = SaveElement(actions[i].get());
-    if (sizes[i] != 0) ASSERT_EQ(bytes.size(), 4u + sizes[i]) << actions[i]->GetClassName();
+    if (sizes[i] != 0) {
+      ASSERT_EQ(bytes.size(), 4u + sizes[i]) << actions[i]->GetClassName();
+    }
     ElementPtr loaded(LoadElement(bytes));
     ASSERT_NE(loaded, nullptr) << actions[i]->GetClassName();
     EXPECT_STREQ(loaded->GetClassName(), actions[i]->GetClassName());
