@@ -1,4 +1,6 @@
 #include "spells/CompositeBuilders.h"
+#include "spells/BladeActions.h"
+#include "spells/ItemSpellActions.h"
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
@@ -445,4 +447,7 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterResearchBuilders();
   // The effects that are one element each.
   XxxRegisterNamedEffectBuilders();
+  // The item, blade and weapon spell actions.
+  XxxRegisterItemSpellActionBuilders();
+  XxxRegisterBladeActionBuilders();
 }
