@@ -68,8 +68,14 @@ constexpr BYTE kBoulderNoKiller = 255;
 
 SEntity* DigLevelLink(const SEntity* entity, bool upper) {
   if (entity == nullptr) return nullptr;
+  // The level's record: that of the entity's world, else that of the map
+  // entity its position names.
   CWorldAttribute* world = GetEntityWorld(entity);
   const SOnShelterData* layer = world != nullptr ? GetPlacementMapLayer(world) : nullptr;
+  if (layer == nullptr) {
+    const SEntity* map = entity->mpPos.eidMap.Resolve();
+    layer = map != nullptr ? map->GetOnShelter() : nullptr;
+  }
   if (layer == nullptr) return nullptr;
   return (upper ? layer->eidMapLink1 : layer->eidMapLink2).Resolve();
 }
