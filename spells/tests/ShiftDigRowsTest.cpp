@@ -14,6 +14,7 @@
 #include "spells/Digging.h"
 #include "spells/GoblinForm.h"
 #include "spells/ShapeShift.h"
+#include "spells/SpellEntity.h"
 #include "spells/tests/SpellTestWorld.h"
 
 namespace shift_dig_rows_test {
@@ -157,6 +158,17 @@ TEST(ShiftDigRows, TheGoblinRowKeepsTheFormsNodeAsItsChain) {
   ASSERT_NE(copied, nullptr);
   EXPECT_NE(copied->m_pForms, goblin->m_pForms);
   EXPECT_NE(copied->FindForm(1005), nullptr);
+}
+
+TEST(ShiftDigRows, TheScavengingAreaHoldsAScavengeAsItsOuterChain) {
+  CActionParamList p;
+  p.AddFloat(12.0f);
+  ChainPtr chain(BuildActionElementFromParams(10104, p));
+  auto* area = Only<CSpellEntity>(chain.get());
+  ASSERT_NE(area, nullptr);
+  auto* scavenge = Only<CSpellAction_Scavenge>(area->m_pChain);
+  ASSERT_NE(scavenge, nullptr);
+  EXPECT_EQ(scavenge->m_fAmount, 12.0f);
 }
 
 // ---- Saved forms
