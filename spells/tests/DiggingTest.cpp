@@ -16,6 +16,7 @@
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/movement/MoveController.h"
+#include "world/attributes/movement/WorldMove.h"
 #include "world/entities/Entity.h"
 #include "world/worldgrid/OnWorld.h"
 
@@ -200,6 +201,29 @@ TEST_F(DiggingTest, AFiringTrapOrdersItsArmedUnitsAndStopsAtTheFirstGoneEntry) {
   trap.Apply(&run);
   SetCommandServices(saved);
   EXPECT_EQ(w.Commands()->GetCommandCounter() - before, 2u);
+}
+
+TEST_F(DiggingTest, ALaunchingTrapSendsItsUnitsThatAreNotInFlightToTheCaster) {
+  MakeItem(TT_TREE, 5570001, nullptr);
+  w.World().Type(TT_ARCHER).WorldMoveShell = std::make_unique<WorldMoveShell>();
+  SEntity* holder = At(10.0f, 10.0f, 1, TT_SOLDIER);
+  std::vector<SEntity*> units;
+  for (int i = 0; i < 3; ++i) units.push_back(At(20.0f + 2.0f * i, 20.0f, 1, TT_ARCHER));
+  for (SEntity* unit : units) g_pCAOnTrigger->AddItemTriggerFor(unit, 5570001, unit);
+  SEntity* plain = At(30.0f, 20.0f, 1, TT_ARCHER);  // no OnTrigger data
+  CEntityList list;
+  for (SEntity* unit : units) list.AddEntity(unit);
+  list.AddEntity(plain);
+  g_pCAWorldMove->GetWorldMovePart(units[1])->Activate();
+  ASSERT_TRUE(g_pCAWorldMove->IsFlying(units[1]));
+  CSpellAction_StartTrap trap(CSpellAction_StartTrap::kModeLaunch, holder->Id, &list);
+  SActionContext run = Context(holder, holder);
+  trap.Apply(&run);
+  EXPECT_TRUE(g_pCAWorldMove->IsFlying(units[0]));
+  EXPECT_TRUE(g_pCAWorldMove->IsFlying(units[2]));
+  EXPECT_FALSE(g_pCAWorldMove->IsFlying(plain));
+  for (SEntity* unit : units) g_pCAWorldMove->StopFlight(unit);
+  w.World().Type(TT_ARCHER).WorldMoveShell.reset();
 }
 
 // ---- Boulders
