@@ -163,6 +163,30 @@ TEST_F(ShapeShiftTest, AKilledShiftedUnitIsNotMorphedBack) {
   EXPECT_EQ(target->pType, &w.World().Type(TT_SOLDIER));
 }
 
+TEST_F(ShapeShiftTest, AGroundTargetTakesAFlyingFormOnlyWhereThatFormMayStand) {
+  w.World().Type(TT_FLYER).cTerrainIndex = 1;
+  struct Case {
+    WORD form;
+    BYTE targetLayer;
+    bool offTheGrid;
+    bool allowed;
+  } cases[] = {
+      {TT_FLYER, 0, true, false},   // nowhere to stand
+      {TT_SOLDIER, 0, true, true},  // a ground form is not tested
+      {TT_FLYER, 1, true, true},    // a flying target is not tested
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.form) * 100 + c.targetLayer * 10 + c.offTheGrid);
+    SEntity* caster = At(10.0f, 10.0f, 1, TT_ARCHER);
+    SEntity* target = At(14.0f, 10.0f, 2, TT_WORKER);
+    target->ucLayer = c.targetLayer;
+    if (c.offTheGrid) target->mpPos.sp.x = 500;
+    EXPECT_EQ(Into(c.form, 3000).CanApply(caster, target), c.allowed);
+    target->ucLayer = 0;
+  }
+  w.World().Type(TT_FLYER).cTerrainIndex = 0;
+}
+
 TEST_F(ShapeShiftTest, TheSpecialFormAsksTheSamePlayerTestOfBothOwners) {
   SetUid(TT_ARCHER, kShiftSpecialFormUid);
   struct Case {
