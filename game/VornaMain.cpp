@@ -10,9 +10,12 @@
 #include "files/ErrorMessageTable.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/dialogs/GameFileDialogSupport.h"
+#include "game/dialogs/MainMenuLoad.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/HotkeyCommands.h"
 #include "game/interface/UiConsole.h"
+#include "game/interface/UiGlobals.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
 #include "game/phases/StartupScreens.h"
@@ -244,7 +247,16 @@ int VornaRun(int argc, char** argv) {
             if (!XxxFailed(created)) CPlayer::TakeScenarioSlots();
             return created;
           },
-          [] { return false; }});
+          [] { return HasMainMenuGameFiles(); },
+          [] {
+            OpenMainMenuLoadDialog([](const char* path) {
+              const DWORD init = g_GameControl.InitGame(true, false);
+              if (XxxFailed(init)) return init;
+              return g_GameControl.CreateGame(path, nullptr, -1, -1, nullptr);
+            });
+          },
+          [] { ui::globals::ShowOptionsDialog(nullptr, 1); },
+          [] { FlushRetiredGameObjects(); }});
       GuiDisableScreenSaver();
     });
     if (windowed) {

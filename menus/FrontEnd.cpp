@@ -68,7 +68,13 @@ INT SMenuClicks::OnClicked(CGuiButton* button) {
   if (std::string(name) == "Skirmish") {
     g_FrontEnd.bSkirmishPressed = true;
   } else if (std::string(name) == "Load") {
-    g_FrontEnd.nChosen = FRONTEND_PHASE_LOAD;
+    if (g_FrontEnd.actions.openLoad) {
+      g_FrontEnd.actions.openLoad();
+    } else {
+      g_FrontEnd.nChosen = FRONTEND_PHASE_LOAD;
+    }
+  } else if (std::string(name) == "Options") {
+    if (g_FrontEnd.actions.openOptions) g_FrontEnd.actions.openOptions();
   } else if (std::string(name) == "Quit") {
     g_FrontEnd.nChosen = FRONTEND_PHASE_QUIT;
   } else if (std::string(name) == "Back") {
@@ -171,7 +177,8 @@ void BuildMenus() {
     menu->AddChild(title);
     AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
     AddButton(menu, "Load", SRect{540, 460, 740, 500});
-    AddButton(menu, "Quit", SRect{540, 520, 740, 560});
+    AddButton(menu, "Options", SRect{540, 520, 740, 560});
+    AddButton(menu, "Quit", SRect{540, 580, 740, 620});
     if (!menu->LoadLayout(FRONTEND_MAIN_MENU_LAYOUT)) Log("MENU: (WARNING) no main menu layout %s", FRONTEND_MAIN_MENU_LAYOUT);
     g_FrontEnd.pMainMenu = menu;
     g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");
@@ -186,10 +193,13 @@ int RunMainMenuLoop(bool& displayModeChanged) {
   BuildMenus();
   CGuiDesktop* menu = g_FrontEnd.pMainMenu;
   CGuiObject* skirmish = menu->FindChild("Skirmish", true);
-  if (auto* load = dynamic_cast<CGuiButton*>(menu->FindChild("Load", true))) {
+  auto* load = dynamic_cast<CGuiButton*>(menu->FindChild("Load", true));
+  const auto enableLoad = [load] {
+    if (load == nullptr) return;
     const bool saved = g_FrontEnd.actions.hasSavedGames && g_FrontEnd.actions.hasSavedGames();
     load->SetDisabled(!saved);
-  }
+  };
+  enableLoad();
   switch (g_FrontEnd.nNextScreen) {
     case kFrontEndCredits: Activate(g_FrontEnd.pCredits); break;
     case kFrontEndCampaign: Activate(g_FrontEnd.pCampaign); break;
@@ -202,6 +212,14 @@ int RunMainMenuLoop(bool& displayModeChanged) {
   while (g_FrontEnd.nChosen == 0) {
     GuiRenderFrame();
     if (!GuiPumpMessages() || g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
+    if (g_FrontEnd.actions.eachFrame) g_FrontEnd.actions.eachFrame();
+    if (g_FrontEnd.bPendingBox) {
+      // A dialog over the menu failed (a saved game that does not load);
+      // the load dialog may have deleted the last saved game.
+      ShowPendingBox();
+      enableLoad();
+      GuiSetFocus(skirmish);
+    }
     if (g_FrontEnd.bSkirmishPressed) {
       g_FrontEnd.bSkirmishPressed = false;
       const DWORD result = g_FrontEnd.actions.startSkirmish ? g_FrontEnd.actions.startSkirmish() : XXX_E_FAIL;
@@ -221,6 +239,8 @@ int RunMainMenuLoop(bool& displayModeChanged) {
 namespace ui {
 
 void SetFrontEndActions(const SFrontEndActions& actions) { g_FrontEnd.actions = actions; }
+
+void EndMainMenu(int phase) { g_FrontEnd.nChosen = phase; }
 
 void SetPendingMessageBox(const char* text, const char* caption) {
   g_FrontEnd.bPendingBox = true;

@@ -2,9 +2,9 @@
 // campaign screens, the load screen, the please-wait screen, picture and
 // layout screens, movies), as the start-up and the main phases use them.
 //
-// The main menu is a desktop "MainMenu" with three buttons: "Skirmish"
-// (the default: Enter presses it), "Load" (enabled once saved games exist)
-// and "Quit". Its layout file "Gui\Menus\MainMenu.xml" places and dresses
+// The main menu is a desktop "MainMenu" with four buttons: "Skirmish"
+// (the default: Enter presses it), "Load" (enabled once saved games or
+// replays exist), "Options" and "Quit". Its layout file "Gui\Menus\MainMenu.xml" places and dresses
 // them; without it they keep the places made here.
 #pragma once
 
@@ -23,10 +23,16 @@ enum EFrontEndScreen : int {
 };
 
 // What the menus ask of the game: start the skirmish (the session's start
-// code), whether saved games exist. Unset members refuse and answer false.
+// code), whether saved games exist, open the load dialog and the options
+// over the menu, and the game's own work once a menu frame (retired
+// dialogs deleted). Unset members refuse and answer false; without
+// openLoad, "Load" ends the menu with the load phase.
 struct SFrontEndActions {
   std::function<DWORD()> startSkirmish;
   std::function<bool()> hasSavedGames;
+  std::function<void()> openLoad;
+  std::function<void()> openOptions;
+  std::function<void()> eachFrame;
 };
 
 inline constexpr char FRONTEND_MAIN_MENU_LAYOUT[] = "Gui\\Menus\\MainMenu.xml";
@@ -47,7 +53,11 @@ int RunMainMenuLoop(bool& displayModeChanged);
 namespace ui {
 
 void SetFrontEndActions(const SFrontEndActions& actions);
-// The box "MessageBox" the next main menu shows first.
+// Ends the running main menu with the phase code (a dialog over the menu
+// started a game: FRONTEND_PHASE_START).
+void EndMainMenu(int phase);
+// The box "MessageBox" the next main menu shows first (or the running
+// menu at its next frame).
 void SetPendingMessageBox(const char* text, const char* caption);
 bool HasPendingMessageBox();
 std::string GetPendingMessageText();

@@ -1,4 +1,6 @@
 #include "spells/CompositeBuilders.h"
+#include "spells/BladeActions.h"
+#include "spells/ItemSpellActions.h"
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
 #include "spells/Digging.h"
@@ -453,4 +455,7 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterShapeShiftBuilders();
   XxxRegisterDiggingBuilders();
   XxxRegisterGoblinFormBuilders();
+  // The item, blade and weapon spell actions.
+  XxxRegisterItemSpellActionBuilders();
+  XxxRegisterBladeActionBuilders();
 }

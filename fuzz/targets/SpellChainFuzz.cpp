@@ -10,6 +10,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/actions/ActionElement.h"
+#include "spells/BladeActions.h"
 #include "spells/CallElements.h"
 #include "spells/Conditions.h"
 #include "spells/DeathActions.h"
@@ -24,6 +25,7 @@
 #include "spells/ShapeShift.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
+#include "spells/ItemSpellActions.h"
 #include "spells/SettleSpells.h"
 #include "spells/ToggleActions.h"
 
@@ -186,5 +188,27 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   moves->AddElement(resurrect);
   moves->AddElement(XxxNewStruct<CSpellAction_Scavenge>(0));
   seeds.push_back(SavedTree(moves));
+  // The item, blade and weapon spell actions; the cursed tree with its own
+  // chain.
+  auto* items = XxxNewStruct<_TgActionChain>(0);
+  items->AddElement(XxxNewStruct<CSpellAction_Infest>(0, SDamageTypeRef{1, 0}, SEntityTypeKey{4, 1004},
+                                                      SEntityTypeKey{5, 1005}));
+  items->AddElement(XxxNewStruct<CSpellAction_ToggleStoneForm>(0, SEntityTypeKey{4, 1004}));
+  items->AddElement(XxxNewStruct<CSpellAction_CorrosiveBreath>(0, SDamageTypeRef{2, 0}, SEntityTypeKey{4, 1004}, 3));
+  items->AddElement(XxxNewStruct<CSpellAction_ClientShapeShiftBack>(0, SEntityTypeKey{6, 1006}));
+  items->AddElement(XxxNewStruct<CSpellAction_Grasp>(0, SEntityTypeKey{7, 1007}, kGraspDefaultFlags));
+  items->AddElement(XxxNewStruct<CSpellAction_SpellSteal>(0, 1u, 5.0f));
+  items->AddElement(XxxNewStruct<CSpellAction_GiveResource>(0, 10.0f, 20.0f, 5.0f));
+  auto* curse = XxxNewStruct<CSpellAction_CurseTree>(0, SEntityTypeKey{5, 1005}, 30.0f);
+  curse->m_pChain = XxxNewStruct<_TgActionChain>(0);
+  curse->m_pChain->AddElement(XxxNewStruct<CSpellAction_HpChange>(0, 2.0f));
+  items->AddElement(curse);
+  items->AddElement(XxxNewStruct<CSpellAction_IncreaseBlade>(0, 2, true, SEntityTypeKey{4, 1004}, SEntityTypeKey{}));
+  items->AddElement(XxxNewStruct<CSpellAction_PickUpBlade>(0, SEntityTypeKey{4, 1004}, 1, true));
+  items->AddElement(XxxNewStruct<CSpellAction_BrutalTempest>(0, SEntityTypeKey{}, SEntityTypeKey{5, 1005}));
+  items->AddElement(XxxNewStruct<CSpellAction_LaunchSuperWeapon>(0, 2));
+  items->AddElement(XxxNewStruct<CSpellAction_BeaconDimensionGate>(0, SEntityTypeKey{4, 1004}, 1u));
+  items->AddElement(XxxNewStruct<CSpellAction_AttackMe>(0, SEntityTypeKey{5, 1005}, 0u));
+  seeds.push_back(SavedTree(items));
   return seeds;
 }

@@ -1,5 +1,6 @@
 #include "game/dialogs/LoadDialog.h"
 
+#include "game/dialogs/SaveReplayDialog.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
 #include "gui/GuiInteraction.h"
@@ -16,6 +17,7 @@ constexpr SRect kLoadButtonRect{150, 340, 270, 370};
 constexpr SRect kLoadCloseRect{290, 340, 400, 370};
 
 constexpr char kSaveExtension[] = ".sav";
+constexpr char kReplayExtension[] = ".rep";
 constexpr DWORD kSavedGameNotFound = 0x8004A803u;
 constexpr char kSavedGameNotFoundText[] = "The saved game file cannot be found";
 
@@ -45,8 +47,9 @@ std::string GetGameDialogBoxText(const CGuiTextBox* box) {
   return text.GetText() != nullptr ? text.GetText() : "";
 }
 
-CLoadDialog::CLoadDialog()
+CLoadDialog::CLoadDialog(bool withReplays)
     : CGameDialog(CXxxString("LoadDialog"), CXxxString(LOADDIALOG_LAYOUT), LOADDIALOG_FLAGS),
+      m_bWithReplays(withReplays),
       m_Insert(true),
       m_CloseSink(this, &CLoadDialog::OnClose),
       m_DeleteSink(this, &CLoadDialog::AskDelete),
@@ -84,12 +87,18 @@ CLoadDialog::~CLoadDialog() {
 }
 
 void CLoadDialog::FillList() {
-  const bool multiplayer = CurrentIngameGameFacts().bMultiplayer;
+  const bool multiplayer = !m_bWithReplays && CurrentIngameGameFacts().bMultiplayer;
   m_strFolder = SavedGamesFolder(multiplayer).c_str();
   m_Insert.SetSinglePlayer(!multiplayer);
   m_Insert.Reset();
-  m_pList->SetFileMask(AnyCaseMask(kSaveExtension).c_str());
-  m_pList->SetRootFolders(m_strFolder.GetText());
+  if (m_bWithReplays) {
+    // Two roots: the saved games first, then the replays ('*' parts them).
+    m_pList->SetFileMask((AnyCaseMask(kSaveExtension) + "," + AnyCaseMask(kReplayExtension)).c_str());
+    m_pList->SetRootFolders((std::string(m_strFolder.GetText()) + "*" + ReplayFolder()).c_str());
+  } else {
+    m_pList->SetFileMask(AnyCaseMask(kSaveExtension).c_str());
+    m_pList->SetRootFolders(m_strFolder.GetText());
+  }
   m_Insert.Reset();
   m_pList->Refresh();
   m_strChosenFolder.clear();
@@ -163,16 +172,30 @@ bool CLoadDialog::ChosenFile(std::string& folder, std::string& name) const {
   return true;
 }
 
+std::string CLoadDialog::WithExtension(std::string name) const {
+  const bool listed = EndsWithNoCase(name.c_str(), kSaveExtension) ||
+                      (m_bWithReplays && EndsWithNoCase(name.c_str(), kReplayExtension));
+  if (!listed) name += kSaveExtension;
+  return name;
+}
+
+std::string CLoadDialog::RootOf(const std::string& path) const {
+  const std::vector<CGuiString>& roots = m_pList->GetRootFolders();
+  if (roots.empty()) return IsPathInsideFolder(path, m_strFolder.GetText()) ? m_strFolder.GetText() : "";
+  for (const CGuiString& root : roots) {
+    if (IsPathInsideFolder(path, root.GetText())) return root.GetText();
+  }
+  return "";
+}
+
 std::string CLoadDialog::GetFullPath() const {
   std::string folder;
   std::string name;
   if (!ChosenFile(folder, name)) return "";
-  if (!EndsWithNoCase(name.c_str(), kSaveExtension)) name += kSaveExtension;
+  name = WithExtension(name);
   if (!IsBareGameFileName(name.c_str())) return "";
   const std::string path = BackslashPath(folder + name);
-  const std::vector<CGuiString>& roots = m_pList->GetRootFolders();
-  const std::string root = roots.empty() ? std::string(m_strFolder.GetText()) : std::string(roots.front().GetText());
-  if (!IsPathInsideFolder(path, root)) return "";
+  if (RootOf(path).empty()) return "";
   return path;
 }
 
@@ -196,12 +219,12 @@ void CLoadDialog::Finish(const CGuiObject* sender) {
   if (sender != m_pCloseButton) {
     std::string folder;
     std::string file;
-    if (ChosenFile(folder, file) && !GetFullPath().empty()) {
+    const std::string path = GetFullPath();
+    if (ChosenFile(folder, file) && !path.empty()) {
       const std::vector<CGuiString>& roots = m_pList->GetRootFolders();
-      const std::string root = roots.empty() ? std::string() : std::string(roots.front().GetText());
+      const std::string root = roots.empty() ? std::string() : RootOf(path);
       if (folder.size() >= root.size()) name = folder.substr(root.size());
-      if (!EndsWithNoCase(file.c_str(), kSaveExtension)) file += kSaveExtension;
-      name = BackslashPath(name + file);
+      name = BackslashPath(name + WithExtension(file));
     }
   }
   m_ResultEvent.Broadcast<CCollectAll<INT>>(static_cast<CGameDialog*>(this), name.c_str());
@@ -222,9 +245,8 @@ INT CLoadDialog::OnDeleteAnswer(CGameMessageBox*, INT index) {
       const auto at = static_cast<std::size_t>(entry->m_nFolderIndex);
       const std::string path = BackslashPath((at < folders.size() ? std::string(folders[at].GetText()) : std::string()) +
                                              entry->m_FileName.GetText());
-      const std::vector<CGuiString>& roots = m_pList->GetRootFolders();
-      if (IsBareGameFileName(entry->m_FileName.GetText()) && !roots.empty() &&
-          IsPathInsideFolder(path, roots.front().GetText())) {
+      if (IsBareGameFileName(entry->m_FileName.GetText()) && !m_pList->GetRootFolders().empty() &&
+          !RootOf(path).empty()) {
         DeleteFileA(path.c_str());
       }
     }

@@ -1,7 +1,9 @@
 // The load dialog of the running game: the saved games of the current
 // profile's single-player or multiplayer folder, a delete button with its
 // question, and the choice reported through the result event (an empty
-// name from "CloseBtn"). It does not hold the game. Paths are made from
+// name from "CloseBtn"). It does not hold the game. The main menu's
+// dialog lists the single-player saved games and the save folder's
+// replays together. Paths are made from
 // the chosen entry's own file name, never from the text it is shown
 // under, and must lie inside the listed folder.
 #pragma once
@@ -21,7 +23,7 @@ inline constexpr DWORD LOADDIALOG_FLAGS = 0x1E;
 
 class CLoadDialog : public CGameDialog {
  public:
-  CLoadDialog();
+  explicit CLoadDialog(bool withReplays = false);
   ~CLoadDialog() override;
 
   INT Draw() override;
@@ -58,10 +60,16 @@ class CLoadDialog : public CGameDialog {
   void UpdateDeleteButton();
   // The chosen entry's folder and file name; false without a file choice.
   bool ChosenFile(std::string& folder, std::string& name) const;
+  // The file name with the saved games' extension unless it has one the
+  // list shows.
+  std::string WithExtension(std::string name) const;
+  // The listed root folder the path lies in; empty when none.
+  std::string RootOf(const std::string& path) const;
   void OpenBox(const char* name, int text, int caption0, int caption1, CGameMessageBoxEventSink* sink);
   void CloseBox();
 
   CXxxString m_strFolder;
+  bool m_bWithReplays = false;
   CGuiTextBox* m_pNameBox = nullptr;
   CGuiFileList* m_pList = nullptr;
   CGuiButton* m_pDeleteButton = nullptr;

@@ -135,16 +135,6 @@ std::string OptionsUiText(const char* key, const char* english) {
   return english;
 }
 
-namespace ui {
-
-void SetControlText(CGuiObject* control, const char* text, char separator) {
-  if (control == nullptr || control->GetClassType() != GUI_CLASS_TEXTBOX) return;
-  const CXxxString copy(text != nullptr ? text : "");
-  static_cast<CGuiTextBox*>(control)->AddLine(copy.GetText(), separator);
-}
-
-}  // namespace ui
-
 COptionsDialog::COptionsDialog()
     : CGameDialog(CXxxString("Options"), CXxxString(OPTIONSDIALOG_LAYOUT), OPTIONSDIALOG_FLAGS),
       m_CategorySink(this, &COptionsDialog::OnHotkeyCategorySelected),

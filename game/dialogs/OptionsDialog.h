@@ -223,8 +223,3 @@ class COptionsDialog : public CGameDialog {
   static PFNLINEOBSERVER s_pfnLineObserver;
 };
 
-// Copies the text into the text box as its line (a single-line box then
-// shows exactly this text).
-namespace ui {
-void SetControlText(CGuiObject* control, const char* text, char separator);
-}

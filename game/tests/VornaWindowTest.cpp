@@ -87,7 +87,7 @@ TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
   // frame of the menu may be on the screen before the title screens end.
   int status = -1;
   for (int i = 0; i < 900; ++i) {
-    if (shift >= 0 && i % 50 == 0) x.Click(left + 640, top + shift + 540);
+    if (shift >= 0 && i % 50 == 0) x.Click(left + 640, top + shift + 600);
     int raw = 0;
     if (waitpid(child, &raw, WNOHANG) == child) {
       status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000;

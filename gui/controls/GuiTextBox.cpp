@@ -1077,3 +1077,14 @@ INT CGuiTextBox::Draw() {
   GuiPopClipRect();
   return 1;
 }
+
+namespace ui {
+
+void SetControlText(CGuiObject* control, const char* text, char separator) {
+  if (control == nullptr || control->GetClassType() != GUI_CLASS_TEXTBOX) return;
+  // A copy: the text may be the box's own.
+  const std::string copy(text != nullptr ? text : "");
+  static_cast<CGuiTextBox*>(control)->AddLine(copy.c_str(), separator);
+}
+
+}  // namespace ui

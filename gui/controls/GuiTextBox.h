@@ -184,3 +184,9 @@ std::string GuiEncodeUtf8(DWORD code);
 std::string GuiSanitizeUtf8(const char* text, size_t length);
 // Whether the bytes are well-formed UTF-8.
 bool GuiIsValidUtf8(const std::string& text);
+
+namespace ui {
+// Adds the text to a text box as its line (a single-line box then shows
+// exactly this text); any other control, or none, is left as it is.
+void SetControlText(CGuiObject* control, const char* text, char separator);
+}  // namespace ui

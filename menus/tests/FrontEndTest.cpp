@@ -78,10 +78,11 @@ class FrontEndTest : public gui_controls_test::GuiControlsFixture {
   std::vector<std::string> m_Desktops;
 };
 
-TEST_F(FrontEndTest, TheMenuHasThreeButtonsAndQuitEndsItWithOne) {
+TEST_F(FrontEndTest, TheMenuHasFourButtonsAndQuitEndsItWithOne) {
   CGuiDesktop* menu = GuiGetActiveDesktop();
   ASSERT_STREQ(menu->GetName().GetText(), "MainMenu");
-  for (const char* name : {"Skirmish", "Load", "Quit"}) EXPECT_NE(menu->FindChild(name, true), nullptr) << name;
+  for (const char* name : {"Skirmish", "Load", "Options", "Quit"})
+    EXPECT_NE(menu->FindChild(name, true), nullptr) << name;
   Play([](int frame, const std::string&) {
     if (frame == 2) Click("MainMenu", "Quit");
   });
@@ -172,6 +173,51 @@ TEST_F(FrontEndTest, LoadIsEnabledOnceSavedGamesExist) {
   });
   bool changed = false;
   EXPECT_EQ(RunMainMenuLoop(changed), 7);
+}
+
+TEST_F(FrontEndTest, LoadAndOptionsOpenTheGamesDialogsOverTheMenu) {
+  // "Load" opens the game's dialog and the menu runs on; the dialog's
+  // refused file leaves a box that the running menu shows, and the
+  // menu asks again whether anything is left to load; a created game ends
+  // the menu with the start phase.
+  int loads = 0, options = 0, frames = 0;
+  bool saved = true;
+  ui::SetFrontEndActions({nullptr, [&saved] { return saved; },
+                          [&loads, &saved] {
+                            if (++loads == 1) {
+                              saved = false;
+                              ui::SetPendingMessageBox("The saved game is damaged.", "Load");
+                            } else {
+                              ui::EndMainMenu(FRONTEND_PHASE_START);
+                            }
+                          },
+                          [&options] { ++options; }, [&frames] { ++frames; }});
+  CGuiDesktop* menu = GuiGetActiveDesktop();
+  bool boxSeen = false, enabledAfterBox = true;
+  Play([&](int frame, const std::string& box) {
+    if (frame == 1) Click("MainMenu", "Options");
+    if (frame == 2) Click("MainMenu", "Load");
+    if (!box.empty() && !boxSeen) {
+      boxSeen = true;
+      PostKey(VK_ESCAPE);
+    }
+    if (box.empty() && boxSeen && loads == 1) {
+      enabledAfterBox = !menu->FindChild("Load", true)->IsDisabled();
+      saved = true;
+      menu->FindChild("Load", true)->SetDisabled(false);
+      Click("MainMenu", "Load");
+    }
+  });
+  bool changed = false;
+  EXPECT_EQ(RunMainMenuLoop(changed), FRONTEND_PHASE_START);
+  EXPECT_EQ(options, 1);
+  EXPECT_EQ(loads, 2);
+  EXPECT_TRUE(boxSeen);
+  ASSERT_FALSE(m_Boxes.empty());
+  EXPECT_EQ(m_Boxes.front(), "The saved game is damaged.");
+  EXPECT_FALSE(enabledAfterBox);
+  EXPECT_GT(frames, 2);
+  GuiProcessKeyQueue();
 }
 
 TEST_F(FrontEndTest, TheNextScreenIsShownFirstAndBackLeadsToTheMenu) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/Gui.h"
+#include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiTextBox.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 #include "platform/win32/Win32Clipboard.h"
@@ -760,6 +761,32 @@ TEST_F(GuiTextBoxPropertyTest, WrappedTextIsAddedInLinesThatFit) {
   for (DWORD i = 0; i < box->GetLineCount(); ++i) {
     EXPECT_LE(box->GetLineWidth(i), static_cast<DWORD>(box->GetClientRect().Width())) << box->LineText(i);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiTextBoxTest, SetControlTextFillsATextBoxAndLeavesOtherControls) {
+  auto box = Box({}, 0, 0);
+  ui::SetControlText(box.get(), "Ctrl+A", '\n');
+  EXPECT_STREQ(box->GetText('\n').GetText(), "Ctrl+A");
+  // The box's own text handed back in.
+  box->Clear();
+  box->AddLine("one\ntwo", '\n');
+  const std::string own = box->GetText('\n').GetText();
+  box->Clear();
+  ui::SetControlText(box.get(), own.c_str(), '\n');
+  EXPECT_STREQ(box->GetText('\n').GetText(), "one\ntwo");
+  box->Clear();
+  ui::SetControlText(box.get(), nullptr, '\n');
+  EXPECT_STREQ(box->GetText('\n').GetText(), "");
+  // Not a text box: nothing changes, and no control is no fault.
+  CGuiLabel label("Label", SRect{0, 0, 50, 20});
+  label.SetPropertyByName("Text", "kept");
+  ui::SetControlText(&label, "changed", '\n');
+  EXPECT_STREQ(label.GetText().GetText(), "kept");
+  ui::SetControlText(nullptr, "x", '\n');
 }
 
 }  // namespace
