@@ -2,6 +2,7 @@
 // remembers the old form, the weapon that ends a shift, and the return.
 #include <gtest/gtest.h>
 
+#include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "spells/ShapeShift.h"
@@ -145,6 +146,24 @@ TEST_F(ShapeShiftTest, TheShiftedUnitCarriesTheOldFormAndAWeaponAndReturnsWhenTh
   g_pCAOnTrigger->StepTriggers(target);
   EXPECT_EQ(Item(target, kShiftItemUid), nullptr);
   EXPECT_EQ(target->pType, &w.World().Type(TT_SOLDIER));
+  g_pCAMorph->Step();
+  EXPECT_EQ(target->pType, &w.World().Type(TT_WORKER));
+}
+
+TEST_F(ShapeShiftTest, TheElementOfTheShiftWeaponsHitUndoesTheShift) {
+  SEntity* caster = At(10.0f, 10.0f, 1, TT_SOLDIER);
+  SEntity* target = At(14.0f, 10.0f, 2, TT_WORKER);
+  CSpellAction_ShapeShift shift = Into(TT_SOLDIER, 3000);
+  SActionContext run = Context(caster, target);
+  shift.Apply(&run);
+  ASSERT_NE(Item(target, kShiftItemUid), nullptr);
+  CActionParamList params;
+  params.AddReference(SActionRef{TT_TREE, kShiftItemUid});
+  spell_test::ChainPtr hit(BuildActionElementFromParams(10215, params));
+  ASSERT_NE(hit, nullptr);
+  SActionContext self = Context(target, target);
+  hit->Execute(&self);
+  EXPECT_EQ(Item(target, kShiftItemUid), nullptr);
   g_pCAMorph->Step();
   EXPECT_EQ(target->pType, &w.World().Type(TT_WORKER));
 }
