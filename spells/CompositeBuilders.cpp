@@ -3,10 +3,13 @@
 #include "spells/ItemSpellActions.h"
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
+#include "spells/Digging.h"
 #include "spells/EntityLocks.h"
+#include "spells/GoblinForm.h"
 #include "spells/NamedEffects.h"
 #include "spells/Researches.h"
 #include "spells/SettleSpells.h"
+#include "spells/ShapeShift.h"
 #include "spells/ToggleActions.h"
 
 #include "gamedata/actions/ActionFactory.h"
@@ -447,6 +450,11 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterResearchBuilders();
   // The effects that are one element each.
   XxxRegisterNamedEffectBuilders();
+  // Shape shifting, digging, traps, rolling and vertical sight, the goblin
+  // form, resurrection and scavenging.
+  XxxRegisterShapeShiftBuilders();
+  XxxRegisterDiggingBuilders();
+  XxxRegisterGoblinFormBuilders();
   // The item, blade and weapon spell actions.
   XxxRegisterItemSpellActionBuilders();
   XxxRegisterBladeActionBuilders();

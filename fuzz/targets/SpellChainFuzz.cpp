@@ -20,6 +20,9 @@
 #include "spells/SpellBases.h"
 #include "spells/StandardHpModify.h"
 #include "spells/DeathProtection.h"
+#include "spells/Digging.h"
+#include "spells/GoblinForm.h"
+#include "spells/ShapeShift.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
 #include "spells/ItemSpellActions.h"
@@ -153,6 +156,38 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   toggles->AddElement(XxxNewStruct<CSpell_ExtSettleItem>(0));
   toggles->AddElement(XxxNewStruct<CToggleSpellAction_SettleItem>(0));
   seeds.push_back(SavedTree(toggles));
+  // Shape shifting, digging, traps, rolling, vertical sight, the goblin
+  // form, resurrection and scavenging, with their chains, lists and sets.
+  auto* moves = XxxNewStruct<_TgActionChain>(0);
+  auto* shift = XxxNewStruct<CSpellAction_ShapeShift>(0, SShiftTypeKey{5, 1005}, SShiftTypeKey{6, 1006}, 5000u,
+                                                      SShiftTypeKey{}, nullptr, nullptr);
+  shift->m_pChain = XxxNewStruct<_TgActionChain>(0);
+  shift->m_vsReturn.iLightSource = 2;
+  moves->AddElement(shift);
+  moves->AddElement(XxxNewStruct<CSpellAction_ShapeShiftBack>(0, SShiftTypeKey{7, 1007}));
+  moves->AddElement(XxxNewStruct<CSpellAction_WormDig>(0, 200, 900, 500));
+  auto* diging = XxxNewStruct<CSpellAction_WormDiging>(0);
+  diging->m_Lock.m_dwFlags = 3;
+  diging->m_Destination.sp = CellPos{5, 7, 0};
+  moves->AddElement(diging);
+  moves->AddElement(XxxNewStruct<CSpellAction_StartTrap>(0, DWORD{2}, EntityId(), nullptr));
+  auto* boulder = XxxNewStruct<CSpellAction_BoulderRoll>(0, 100.0f, 30.0f);
+  boulder->m_fDealt = 30.0f;
+  moves->AddElement(boulder);
+  moves->AddElement(XxxNewStruct<CSpellAction_VerticalSight>(0, SActionRef{5, 1005}, SActionRef{6, 1006}));
+  auto* goblin = XxxNewStruct<CSpellAction_BoroGoblin>(0);
+  goblin->m_pForms = XxxNewStruct<_TgActionChain>(0);
+  goblin->m_pForms->AddElement(XxxNewStruct<CSpellAction_BoroGoblinForm>(0));
+  goblin->m_dwItemTypeUid = 1010;
+  moves->AddElement(goblin);
+  auto* goblined = XxxNewStruct<CToggleSpellAction_BoroGoblined>(0);
+  goblined->m_fCasterHpRatio = 0.5f;
+  moves->AddElement(goblined);
+  auto* resurrect = XxxNewStruct<CSpellAction_Resurrect>(0);
+  resurrect->m_fHpFactor = 0.5f;
+  moves->AddElement(resurrect);
+  moves->AddElement(XxxNewStruct<CSpellAction_Scavenge>(0));
+  seeds.push_back(SavedTree(moves));
   // The item, blade and weapon spell actions; the cursed tree with its own
   // chain.
   auto* items = XxxNewStruct<_TgActionChain>(0);

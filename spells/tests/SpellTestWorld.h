@@ -17,6 +17,7 @@
 #include "core/objects/VirtualClassType.h"
 #include "spells/SpellContext.h"
 #include "gameserver/grid/MapGrid.h"
+#include "world/map/Map.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/control/tests/ActionTestElements.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
@@ -132,6 +133,15 @@ class CSpellTestAccess : public CEntityWorldAccess {
     info->originY = grid->m_sOriginY;
     info->eidMap = m_pWorld->MapEntity()->Id;
     info->pMap = m_pWorld->Map();
+    return true;
+  }
+  // The inner access's rectangle; else the test map's own, when a test set
+  // one.
+  bool GetPlayableRect(const CMap* map, SPlayableRect* rect) override {
+    if (m_pInner != nullptr && m_pInner->GetPlayableRect(map, rect)) return true;
+    if (m_pWorld == nullptr || map == nullptr || map != m_pWorld->Map() || map->m_PlayRect.x1 <= map->m_PlayRect.x0)
+      return false;
+    *rect = map->m_PlayRect;
     return true;
   }
   SWorld m_World{};
