@@ -83,6 +83,7 @@ bool CellTerrainBlocksClass(BYTE terrainClass, BYTE level, const SMoveClass* mov
 }
 
 bool CellPassesClass(const SMapGridCell* cell, const SMoveClass* moveClass) {
+  if (cell == nullptr || moveClass == nullptr) return false;
   if (moveClass->ucMaxSlope < cell->ucLevel) return false;
   if (moveClass->pCodeFactors == nullptr || cell->ucTerrainClass >= kTerrainClassCount) return false;
   return moveClass->pCodeFactors[cell->ucTerrainClass] != 0.0f;

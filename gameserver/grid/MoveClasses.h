@@ -43,7 +43,8 @@ const SMoveClass* GetMoveClass(int index);
 // The movement class an entity's type walks with; 0 for no entity or type.
 BYTE EntityMoveClass(const SEntity* e);
 // The cell passes the class: its level is at most the class's maximum and its
-// terrain class is open to the class.
+// terrain class is open to the class. No cell (a place off the grid) or no
+// class passes nothing.
 bool CellPassesClass(const SMapGridCell* cell, const SMoveClass* moveClass);
 // The cell counts as blocked for the class in the clearance counts (level at
 // or above the maximum, or terrain closed to the class).

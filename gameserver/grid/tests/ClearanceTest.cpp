@@ -173,6 +173,9 @@ TEST(Clearance, LevelThirtyFiveBlocksTheCountsNotTheCellTest) {
   EXPECT_TRUE(CellPassesClass(g.Cell(2, 2), GetMoveClass(0)));
   SetCellSlope(g.grid, 2, 2, 36, 0);
   EXPECT_FALSE(CellPassesClass(g.Cell(2, 2), GetMoveClass(0)));
+  // A place off the grid, or an unknown class, passes nothing.
+  EXPECT_FALSE(CellPassesClass(nullptr, GetMoveClass(0)));
+  EXPECT_FALSE(CellPassesClass(g.Cell(2, 2), nullptr));
   EXPECT_EQ(g.Cell(2, 2)->aFootprintBlocked[0], 1);  // still blocked: no second count
   SetCellSlope(g.grid, 2, 2, 3, 0);
   EXPECT_EQ(g.Cell(2, 2)->aFootprintBlocked[0], 0);
