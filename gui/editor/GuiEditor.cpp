@@ -113,6 +113,12 @@ CGuiEditor::~CGuiEditor() {
     GuiEndModal(window);
     if (window->GetParent() != nullptr) window->GetParent()->RemoveChild(window);
   }
+  // Detached objects go back to the desktop, which owns them.
+  if (CGuiDesktop* desktop = GuiGetActiveDesktop()) {
+    for (CGuiObject* object : s_apTransients) {
+      if (object != nullptr) desktop->AddChild(object);
+    }
+  }
   delete m_pMessageBox;
   delete m_pTree;
   delete m_pResize;

@@ -268,9 +268,19 @@ CGuiObjectTreeWindow::CGuiObjectTreeWindow(const char* name, const SRect& rect)
 CGuiObjectTreeWindow::~CGuiObjectTreeWindow() {
   // The root is a member; its sub-items are the tree's to delete.
   m_View.SetRootItem(nullptr);
-  while (m_Root.GetSubItemCount() > 0) m_View.DeleteItem(m_Root.GetSubItem(m_Root.GetSubItemCount() - 1));
+  FreeItems();
   RemoveChild(&m_HideInvisible);
   RemoveChild(&m_View);
+}
+
+void CGuiObjectTreeWindow::FreeItems() {
+  // Taken out of the root, an item is the caller's to delete (with its own
+  // sub-items).
+  while (m_Root.GetSubItemCount() > 0) {
+    CGuiItem* item = m_Root.GetSubItem(m_Root.GetSubItemCount() - 1);
+    m_View.DeleteItem(item);
+    delete item;
+  }
 }
 
 CGuiObject* CGuiObjectTreeWindow::ObjectOf(const CGuiItem* item) const {
@@ -303,7 +313,7 @@ void CGuiObjectTreeWindow::Fill(CGuiObject* object, CGuiItem* item) {
 void CGuiObjectTreeWindow::Rebuild() {
   ++m_nRebuilds;
   m_View.SetRootItem(nullptr);
-  while (m_Root.GetSubItemCount() > 0) m_View.DeleteItem(m_Root.GetSubItem(m_Root.GetSubItemCount() - 1));
+  FreeItems();
   m_Objects.clear();
   if (CGuiDesktop* desktop = GuiGetActiveDesktop()) Fill(desktop, &m_Root);
   m_View.SetRootItem(&m_Root);

@@ -84,6 +84,7 @@ class CGuiObjectTreeWindow : public CGuiWindow {
 
  private:
   void Fill(CGuiObject* object, CGuiItem* item);
+  void FreeItems();
 
   CGuiItemEventSink m_ItemSink;
   CGuiCheckBoxEventSink m_CheckSink;
