@@ -294,3 +294,65 @@ TEST_F(GuiEditorSessionTest, AFailedSaveAndARefusedNameAreShownInAMessageBox) {
 
 }  // namespace
 }  // namespace gui_editor_test
+
+namespace gui_editor_test {
+namespace {
+
+TEST_F(GuiEditorSessionTest, ARightPressCreatesAnObjectOfTheChosenClassUnderTheMouse) {
+  CGuiLabel* holder = Label(Desktop(), "Holder", SRect{760, 600, 1200, 1000});
+  ShowWith(nullptr);
+  QueueAnswer("Made");
+  MoveTo(1000, 900);
+  Send(WM_RBUTTONDOWN, MK_RBUTTON, Point(1000, 900));
+  Send(WM_RBUTTONUP, 0, Point(1000, 900));
+  CGuiObject* made = holder->FindChild("Made", false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetClassType(), GUI_CLASS_BUTTON);
+  // Placed at the mouse in the holder's client space.
+  EXPECT_EQ(made->GetObjectRect(), (SRect{240, 300, 340, 360}));
+  EXPECT_EQ(Selection(), std::vector<CGuiObject*>{made});
+  EXPECT_FALSE(Editor()->IsCreateMode());
+  EXPECT_EQ(GuiGetModal(), Editor()->GetResizeWin());
+  // Esc at the name prompt creates nothing.
+  const INT children = holder->GetChildCount();
+  QueueEscape();
+  MoveTo(1100, 950);
+  Send(WM_RBUTTONDOWN, MK_RBUTTON, Point(1100, 950));
+  Send(WM_RBUTTONUP, 0, Point(1100, 950));
+  FlushKeys();
+  EXPECT_EQ(holder->GetChildCount(), children);
+}
+
+TEST_F(GuiEditorSessionTest, TheWheelScrollsThePropertyList) {
+  ShowWith(m_pAlpha);
+  Click(850, 130);
+  Send(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(-120)) << 16), Point(850, 130));
+  EXPECT_EQ(Editor()->GetPropertyWindow()->GetFirstVisibleRow(), 1);
+  Send(WM_MOUSEWHEEL, static_cast<WPARAM>(120u << 16), Point(850, 130));
+  Send(WM_MOUSEWHEEL, static_cast<WPARAM>(120u << 16), Point(850, 130));
+  EXPECT_EQ(Editor()->GetPropertyWindow()->GetFirstVisibleRow(), 0);
+}
+
+TEST_F(GuiEditorSessionTest, HoldingCtrlHidesOutlinesAndTextsButNotTheGrid) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  ShowWith(m_pAlpha);
+  Editor()->Select(m_pBeta, true);
+  CGuiResizeWin* frame = Editor()->GetResizeWin();
+  frame->SetGridOn(true);
+  auto draws = [] {
+    XxxD3DNullClearCalls();
+    GuiRenderFrame();
+    return XxxD3DNullDraws().size();
+  };
+  const size_t plain = draws();
+  GuiInteraction().keyState.bCtrl = 1;
+  const size_t ctrl = draws();
+  frame->SetGridOn(false);
+  const size_t ctrlWithoutGrid = draws();
+  GuiInteraction().keyState.bCtrl = 0;
+  EXPECT_LT(ctrl, plain);
+  EXPECT_LT(ctrlWithoutGrid, ctrl);
+}
+
+}  // namespace
+}  // namespace gui_editor_test
