@@ -96,9 +96,9 @@ void CGuiInputBox::Setup(const char* prompt, const char* title, const char* defa
   SetText(text.c_str());
   m_Edit.SetPropertyByName("FontColor", kPromptTextColour);
   Layout(prompt != nullptr ? prompt : "", text);
-  m_Edit.SetCaretPos(0, 0);
   m_Edit.BeginSelection(0, 0);
   m_Edit.UpdateSelection(static_cast<DWORD>(text.size()), 0);
+  m_Edit.SetCaretPos(static_cast<DWORD>(text.size()), 0);
 }
 
 void CGuiInputBox::Layout(const std::string& prompt, const std::string& defaultText) {

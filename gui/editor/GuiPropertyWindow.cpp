@@ -200,9 +200,9 @@ CGuiObject* CGuiPropertyWindow::BeginEdit(const SRect& rect, INT row) {
   } else {
     if (kind == GUI_PROP_FONT && strcasecmp(value.c_str(), "(default)") == 0) value = "GameFontNormal";
     m_Edit.AddLine(value.c_str(), '\n');
-    m_Edit.SetCaretPos(0, 0);
     m_Edit.BeginSelection(0, 0);
     m_Edit.UpdateSelection(static_cast<DWORD>(value.size()), 0);
+    m_Edit.SetCaretPos(static_cast<DWORD>(value.size()), 0);
     control = &m_Edit;
   }
   control->SetObjectRect(rect.left, rect.top, rect.right, rect.bottom);

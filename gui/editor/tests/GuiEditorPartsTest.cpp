@@ -244,7 +244,9 @@ TEST_F(GuiEditorPartsTest, EditingControlFollowsThePropertyKind) {
       EXPECT_EQ(Props()->GetValueCombo().GetSelectedItem(), nullptr);
     } else {
       EXPECT_EQ(control, &Props()->GetValueEdit());
-      if (c.first != nullptr) EXPECT_EQ(Props()->GetValueEdit().LineText(0), c.first);
+      if (c.first != nullptr) {
+        EXPECT_EQ(Props()->GetValueEdit().LineText(0), c.first);
+      }
     }
     EXPECT_TRUE(control->IsVisible());
     EXPECT_EQ(control->GetObjectRect(), (SRect{180, 34, 400, 58}));
@@ -419,6 +421,9 @@ TEST_F(GuiEditorPartsTest, PromptSizesItselfToTheLongerText) {
     EXPECT_EQ(box.GetObjectRect().Width(), label + 2 * CGuiInputBox::kMargin);
     EXPECT_STREQ(box.GetPromptLabel().GetText().GetText(), c.prompt);
     EXPECT_EQ(box.GetText(), c.offered);
+    // The default text wholly selected, the caret at its end.
+    EXPECT_TRUE(box.GetEditBox().GetSelection().active);
+    EXPECT_EQ(box.GetEditBox().GetCaretColumn(), std::strlen(c.offered));
     // One button, "Ok", centred in its row.
     EXPECT_TRUE(box.GetButton(0).IsVisible());
     EXPECT_FALSE(box.GetButton(1).IsVisible());
@@ -447,7 +452,6 @@ TEST_F(GuiEditorPartsTest, EnterAndOkGiveTheSameAnswerAndEscapeCancels) {
     CGuiInputBox box;
     box.Setup("Name:", "", "Unnamed", "InputBox", 1);
     std::string heard = "-";
-    CGuiInputBoxEventSink sink([](CGuiInputBox*, const char*) {});
     struct SListener {
       std::string* heard;
       INT Hear(CGuiInputBox*, const char* text) {
