@@ -146,6 +146,30 @@ TEST_F(GuiEditorPartsTest, FrameCharactersReorderAndReparent) {
   EXPECT_EQ(frame->OnKeyEvent(CharOf('g'), 0), 0);
 }
 
+TEST_F(GuiEditorPartsTest, SizeKeysFitTheTargetToItsPictures) {
+  // The built-in picture is 256 x 256, the cursor's 32 x 32.
+  m_pOther->SetPropertyFromTextByName("Background", GUI_BUILTIN_TEXTURE);
+  m_pOther->SetPropertyFromTextByName("Icon", GUI_DEFAULT_CURSOR_TEXTURE);
+  ASSERT_NE(m_pOther->GetBackground(), nullptr);
+  ASSERT_NE(m_pOther->GetIcon(), nullptr);
+  ShowWith(m_pOther);
+  CGuiResizeWin* frame = Editor()->GetResizeWin();
+  frame->OnKeyEvent(CharOf('s'), 1);
+  EXPECT_EQ(m_pOther->GetObjectRect(), (SRect{800, 100, 800 + 256, 100 + 256}));
+  EXPECT_EQ(frame->GetObjectRect(), m_pOther->GetObjectRect());
+  frame->OnKeyEvent(CharOf('S'), 1);
+  EXPECT_EQ(m_pOther->GetObjectRect(), (SRect{800, 100, 832, 132}));
+  // With Alt the label lays itself out instead.
+  m_pOther->SetObjectRect(800, 100, 1000, 300);
+  frame->OnKeyEvent(CharOf('S', true), 1);
+  EXPECT_NE(m_pOther->GetObjectRect(), (SRect{800, 100, 1000, 300}));
+  // Without a picture nothing changes.
+  m_pPanel->SetPropertyFromTextByName("Background", "");
+  Editor()->Select(m_pPanel, false);
+  frame->OnKeyEvent(CharOf('s'), 1);
+  EXPECT_EQ(m_pPanel->GetObjectRect(), (SRect{760, 500, 1100, 800}));
+}
+
 TEST_F(GuiEditorPartsTest, GridAnswersSetTheSizeOrTurnTheGridOff) {
   struct SCase {
     const char* answer;
