@@ -370,6 +370,23 @@ TEST_F(GuiEditorPartsTest, DeletingANamedDesktopMovesTheWindowsToTheNextOne) {
   FlushKeys();
 }
 
+TEST_F(GuiEditorPartsTest, AddMakesTheNamedDesktopActiveAndEscapeAddsNone) {
+  ShowWith(m_pOther);
+  CGuiEditorToolsWindow* tools = Editor()->GetToolsWindow();
+  QueueEscape();
+  tools->OnToolButton(&tools->GetButton(0));
+  FlushKeys();
+  EXPECT_EQ(g_pGui->m_Desktops.size(), 1u);
+  QueueAnswer("Extra");
+  tools->OnToolButton(&tools->GetButton(0));
+  ASSERT_EQ(g_pGui->m_Desktops.size(), 2u);
+  EXPECT_STREQ(GuiGetActiveDesktop()->GetName().GetText(), "Extra");
+  EXPECT_EQ(Props()->GetParent(), GuiGetActiveDesktop());
+  EXPECT_EQ(tools->GetDesktopBox().GetItemCount(), 2);
+  EXPECT_TRUE(Selection().empty());
+  EXPECT_EQ(GuiGetModal(), Props());
+}
+
 TEST_F(GuiEditorPartsTest, StylesSetOnlyThePropertiesTheObjectHas) {
   auto* window = new CGuiWindow("Win", -1, SRect{0, 0, 200, 100});
   Desktop()->AddChild(window);
