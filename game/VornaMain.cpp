@@ -36,6 +36,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiCursor.h"
 #include "gui/GuiFont.h"
+#include "gui/editor/GuiEditor.h"
 #include "menus/FrontEnd.h"
 #include "ui/LoadProgress.h"
 #include "net/NetSystem.h"
@@ -192,6 +193,10 @@ int VornaRun(int argc, char** argv) {
             kStageGui);
     GuiLoadLocalization(g_Startup.szDataPath, g_Startup.pLanguage->langId);
     GuiSetFontDumpFolder(g_Startup.szSavePath);
+    // The layout editor for developers: the data set's layouts, and its
+    // console command for developer mode only.
+    GuiSetEditorFolder((std::string(g_Startup.szDataPath) + "Gui\\").c_str());
+    GuiRegisterEditorCommand(g_pConsole);
   });
   GuardedStep("CreateDebugMonitor", [] { Require(CreateDebugMonitor(), kStageDebugMonitor); });
   GuardedStep("g_pMeasureSystem->InitDisplay", [] {});

@@ -18,6 +18,7 @@
 #include "gui/GuiInteraction.h"
 #include "gui/GuiKeyEvents.h"
 #include "gui/GuiTextureCache.h"
+#include "gui/editor/GuiEditor.h"
 #include "gui/GuiToolTip.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Desktop.h"
@@ -81,6 +82,9 @@ Gui::Gui() {
 }
 
 Gui::~Gui() {
+  // The editor's windows leave the desktops before those go.
+  delete m_pEditor;
+  m_pEditor = nullptr;
   GuiResetInteraction();
   delete m_pLocalization;
   m_pLocalization = nullptr;
@@ -431,6 +435,8 @@ bool GuiPumpMessages() {
   }
   Gui* gui = g_pGui;
   if (gui == nullptr) return true;
+  // A quit request hides the layout editor.
+  if (gui->m_bQuit && gui->m_pEditor != nullptr) gui->m_pEditor->Show(false);
   if (!gui->m_bAppActive) SleepFor(GUI_INACTIVE_SLEEP_MS);
   return !gui->m_bQuit;
 }

@@ -22,6 +22,7 @@
 class CGuiCursor;
 class CGuiDesktop;
 class CGuiDiskSource;
+class CGuiEditor;
 class CGuiFontManager;
 class CGuiObject;
 class CGuiTextureCache;
@@ -130,6 +131,9 @@ class Gui {
   SCursorShape m_aCursorShapes[13] = {};
   SCursorShape m_CursorShapeEntry;
   INT m_nCursorShape = 0;
+  // The layout editor once made (gui/editor/GuiEditor.h); destroyed with
+  // the GUI.
+  CGuiEditor* m_pEditor = nullptr;
 
  private:
   void LoadBuiltinTextures();

@@ -206,6 +206,8 @@ class CGuiObject {
   CGuiObject* GetTopParent() const;
   bool IsDescendantOf(const CGuiObject* object) const;
   const CGuiString& GetName() const { return m_Name; }
+  // Renames the object (null: the empty name).
+  void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
   CGuiString GetFullName() const;
   // Makes the object a child and this object's popup; none deletes the
   // current popup object.
