@@ -81,7 +81,7 @@ CDebugControl::CDebugControl() {
   m_Tree.SetRoot(m_pRoot);
   if (g_pMeasureSystem != nullptr) m_pMeasure = new CMeasure("DebugControl", g_pMeasureSystem->GetMainLoop(), 0);
   if (g_pConsole != nullptr) {
-    m_pBindGroup = g_pConsole->CreateBindGroup("DebugCenter", nullptr);
+    g_pConsole->CreateBindGroup(kBindGroupName, nullptr);
     const DWORD a = g_pConsole->RegisterCommand(kSelectCommandName, &SelectCommand, this, CONSOLE_FLAG_TESTER, nullptr);
     const DWORD b = g_pConsole->RegisterCommand(kToggleCommandName, &ToggleCommand, this, CONSOLE_FLAG_TESTER, nullptr);
     m_bCommandsRegistered = (a & 0x80000000u) == 0 && (b & 0x80000000u) == 0;
@@ -178,9 +178,17 @@ void CDebugControl::Refresh() {
   PrintLines(m_PathText.c_str(), m_MenuText.c_str(), m_ElementText.c_str());
 }
 
+CBindGroup* CDebugControl::GetBindGroup() const {
+  // Looked up again: the group belongs to the console, which may have gone
+  // and come back since the control was made.
+  return g_pConsole != nullptr ? g_pConsole->FindBindGroup(kBindGroupName) : nullptr;
+}
+
 DWORD CDebugControl::BindKey(DWORD key, const char* command) {
-  if (g_pConsole == nullptr || m_pBindGroup == nullptr) return CONSOLE_E_NOTFOUND;
-  return g_pConsole->Bind(key, kDebugBindFlags, m_pBindGroup, "%s", command != nullptr ? command : "");
+  CBindGroup* group = GetBindGroup();
+  if (group == nullptr && g_pConsole != nullptr) group = g_pConsole->CreateBindGroup(kBindGroupName, nullptr);
+  if (group == nullptr) return CONSOLE_E_NOTFOUND;
+  return g_pConsole->Bind(key, kDebugBindFlags, group, "%s", command != nullptr ? command : "");
 }
 
 DWORD CDebugControl::SelectCommand(int argc, const char** argv, void* userData) {

@@ -34,6 +34,7 @@ class CDebugControl : public IDebugControl {
   // The names the two commands are registered under (tester flag 0x40).
   static constexpr const char* kSelectCommandName = "dbg_Select";
   static constexpr const char* kToggleCommandName = "dbg_Toggle";
+  static constexpr const char* kBindGroupName = "DebugCenter";
 
   // The control of the program from here on, with its root page "Root",
   // its three monitor lines (when the monitor exists), the measure
@@ -78,7 +79,8 @@ class CDebugControl : public IDebugControl {
   int GetMenuLine() const { return m_iMenuLine; }
   int GetTextLine() const { return m_iTextLine; }
   CMeasure* GetMeasure() const { return m_pMeasure; }
-  CBindGroup* GetBindGroup() const { return m_pBindGroup; }
+  // The console's group "DebugCenter"; null without a console.
+  CBindGroup* GetBindGroup() const;
 
  private:
   void PrintLines(const char* path, const char* menu, const char* text);
@@ -95,7 +97,6 @@ class CDebugControl : public IDebugControl {
   CDebugNode* m_pCurrentPage = nullptr;
   CDebugNode* m_pSelected = nullptr;
   CMeasure* m_pMeasure = nullptr;
-  CBindGroup* m_pBindGroup = nullptr;
   bool m_bCommandsRegistered = false;
 };
 
