@@ -11,6 +11,7 @@
 #include "files/TextTable.h"
 #include "gui/GuiClipStack.h"
 #include "gui/GuiCursor.h"
+#include "gui/GuiDebugMonitor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiDiskSource.h"
 #include "gui/GuiFont.h"
@@ -304,12 +305,14 @@ DWORD GuiInit(bool unicode, CResourceSource* provider, HWND window, HINSTANCE in
     g_pGui = nullptr;
     return result;
   }
+  GuiAttachDebugMonitor();
   return GUI_OK;
 }
 
 void GuiDone() {
   Gui* gui = g_pGui;
   if (gui == nullptr) return;
+  GuiDetachDebugMonitor();
   delete gui;
   g_pGui = nullptr;
 }

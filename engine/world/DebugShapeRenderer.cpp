@@ -36,8 +36,8 @@ void NoteText(const Vec3& position, const char* text, DWORD colour, void* contex
 }
 
 // A shape at a canvas position (half cells and height) with a canvas size.
-SDebugDrawable CanvasShape(BYTE kind, const Vec3& at, float size, DWORD colour) {
-  SDebugDrawable d;
+CDebugDrawable CanvasShape(BYTE kind, const Vec3& at, float size, DWORD colour) {
+  CDebugDrawable d;
   d.kind = kind;
   d.x = at.x / 2.0f;
   d.y = at.y / 2.0f;
@@ -48,8 +48,8 @@ SDebugDrawable CanvasShape(BYTE kind, const Vec3& at, float size, DWORD colour) 
 }
 
 // An arrow picture from one canvas position to another.
-SDebugDrawable CanvasArrow(const Vec3& from, const Vec3& to, DWORD colour) {
-  SDebugDrawable d = CanvasShape(3, from, 4.0f, colour);
+CDebugDrawable CanvasArrow(const Vec3& from, const Vec3& to, DWORD colour) {
+  CDebugDrawable d = CanvasShape(3, from, 4.0f, colour);
   d.direction[0] = (to.x - from.x) / 2.0f;
   d.direction[1] = (to.y - from.y) / 2.0f;
   d.direction[2] = to.z - from.z;
@@ -73,7 +73,7 @@ SDebugShapeSources g_DebugShapeSources;
 
 // ---------------------------------------------------------------- the canvas
 
-void CDebugShapeCanvas::Add(int element, const SDebugDrawable& shape) {
+void CDebugShapeCanvas::Add(int element, const CDebugDrawable& shape) {
   if (element < 0 || element >= kElements) return;
   if (!std::isfinite(shape.x) || !std::isfinite(shape.y) || !std::isfinite(shape.height)) return;
   m_aShapes[element].push_back(shape);
@@ -88,7 +88,7 @@ void CDebugShapeCanvas::Marker(int element, const Vec3& at, float size, DWORD co
 }
 
 void CDebugShapeCanvas::Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) {
-  SDebugDrawable d = CanvasShape(7, from, width, colour);
+  CDebugDrawable d = CanvasShape(7, from, width, colour);
   d.x2 = to.x / 2.0f;
   d.y2 = to.y / 2.0f;
   d.height2 = to.z;
@@ -96,9 +96,9 @@ void CDebugShapeCanvas::Line(int element, const Vec3& from, const Vec3& to, floa
 }
 
 void CDebugShapeCanvas::Label(int element, const Vec3& at, const char* text, float, DWORD colour) {
-  SDebugDrawable d = CanvasShape(6, at, 4.0f, colour);
+  CDebugDrawable d = CanvasShape(6, at, 4.0f, colour);
   d.text = text != nullptr ? text : "";
-  if (d.text.size() > SDebugDrawable::kMaxText) d.text.resize(SDebugDrawable::kMaxText);
+  if (d.text.size() > CDebugDrawable::kMaxText) d.text.resize(CDebugDrawable::kMaxText);
   Add(element, d);
 }
 
@@ -114,8 +114,8 @@ void CDebugShapeCanvas::Arrow(int element, const Vec3& from, const Vec3& to, flo
   Add(element, CanvasArrow(from, to, colour));
 }
 
-const std::vector<SDebugDrawable>& CDebugShapeCanvas::GetShapes(int element) const {
-  static const std::vector<SDebugDrawable> kNone;
+const std::vector<CDebugDrawable>& CDebugShapeCanvas::GetShapes(int element) const {
+  static const std::vector<CDebugDrawable> kNone;
   return element >= 0 && element < kElements ? m_aShapes[element] : kNone;
 }
 
@@ -149,14 +149,14 @@ void CDebugShapeRenderer::GatherServerShapes() {
       m_ServerCanvas.Clear(entry.element);
       continue;
     }
-    for (const SDebugDrawable& d : m_ServerCanvas.GetShapes(entry.element)) m_ServerShapes.AddDrawable(d);
+    for (const CDebugDrawable& d : m_ServerCanvas.GetShapes(entry.element)) m_ServerShapes.AddDrawable(d);
   }
   if (debug == nullptr) return;
   const CDebugDrawList& vectors = debug->GetDrawList();
   for (const CDebugDrawList::SArrow& arrow : vectors.GetArrows())
     m_ServerShapes.AddDrawable(CanvasArrow(arrow.from, arrow.to, arrow.color));
   for (const CDebugDrawList::SText& text : vectors.GetTexts()) {
-    SDebugDrawable d = CanvasShape(6, text.position, 4.0f, text.color);
+    CDebugDrawable d = CanvasShape(6, text.position, 4.0f, text.color);
     d.text = text.text;
     m_ServerShapes.AddDrawable(d);
   }
@@ -205,7 +205,10 @@ void CDebugShapeRenderer::Draw(const SWorldView& view, const void* map) {
   DrawList(view, g_DebugShapeSources.pServer, map);
   DrawList(view, g_pTestGfx, map);
   DrawList(view, g_DebugShapeSources.pVisualControl, map);
-  if (g_pDebugControl != nullptr) DrawNode(view, g_pDebugControl->GetRoot(), map);
+  if (g_pDebugControl == nullptr) return;
+  // The shown page refills its elements before they are drawn.
+  if (CDebugNode* page = g_pDebugControl->GetCurrentPage()) page->Update();
+  DrawNode(view, g_pDebugControl->GetRoot(), map);
 }
 
 void CDebugShapeRenderer::DrawNode(const SWorldView& view, const void* node, const void* map) {
@@ -224,14 +227,14 @@ void CDebugShapeRenderer::DrawList(const SWorldView& view, const CDebugElement* 
   if (element == nullptr || element->kind != CDebugElement::kKindGfx || element->enabled == 0) return;
   const CDebugGfxElement* gfx = dynamic_cast<const CDebugGfxElement*>(element);
   if (gfx == nullptr) return;
-  for (const SDebugDrawable& d : gfx->GetDrawables()) {
+  for (const CDebugDrawable& d : gfx->GetDrawables()) {
     if (d.owner != nullptr && d.owner != map) continue;
     if (!Overlaps(view, d.x, d.y, d.size)) continue;
     DrawDrawable(d);
   }
 }
 
-void CDebugShapeRenderer::DrawDrawable(const SDebugDrawable& d) {
+void CDebugShapeRenderer::DrawDrawable(const CDebugDrawable& d) {
   IDebugShapeTarget* t = m_pTarget;
   const D3DVECTOR p = WorldOf(d.x, d.y, d.height);
   const float s = d.size;

@@ -62,11 +62,11 @@ class CDebugShapeCanvas final : public IDebugPageCanvas {
   void Arrow(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override;
 
   // Empty for an element outside 0 to kElements - 1.
-  const std::vector<SDebugDrawable>& GetShapes(int element) const;
+  const std::vector<CDebugDrawable>& GetShapes(int element) const;
 
  private:
-  void Add(int element, const SDebugDrawable& shape);
-  std::vector<SDebugDrawable> m_aShapes[kElements];
+  void Add(int element, const CDebugDrawable& shape);
+  std::vector<CDebugDrawable> m_aShapes[kElements];
 };
 
 // What the shapes are drawn with: the renderer's own device drawing unless
@@ -118,7 +118,7 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   // (or to none) and overlap the view (cells: left, top, right, bottom).
   void DrawList(const SWorldView& view, const CDebugElement* element, const void* map);
   // One shape by its kind; kinds above 7 draw nothing.
-  void DrawDrawable(const SDebugDrawable& drawable);
+  void DrawDrawable(const CDebugDrawable& drawable);
   // The server's list for this frame: the canvas elements of the debug
   // component's switches that are on (an element whose switch is off or
   // missing loses its shapes), then its vector page's arrows and texts.

@@ -1,10 +1,12 @@
 // The console on untrusted text: a script run as a whole and its first line
 // typed by the user. The commands that reach files (Exec, SaveConfig) are
 // removed first, so the console has no file access.
+#include <memory>
 #include <string>
 
 #include "engine/world/W3Config.h"
 #include "files/Console.h"
+#include "files/DebugCentre.h"
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/server/WeatherControl.h"
 #include "game/interface/UiCommander.h"
@@ -44,6 +46,11 @@ bool Run(const std::string& text) {
   // (each is refused), then as a typed first line and whole while a camera
   // is bound.
   CDynCamera::InitConsoleCommands();
+  // The debug centre's commands, over a small tree of pages.
+  CreateDebugCenter();
+  auto units = std::make_unique<CDebugNode>("Units", nullptr);
+  auto moves = std::make_unique<CDebugNode>("Moves", units.get());
+  auto listing = std::make_unique<CDebugTextElement>("Listing", moves.get(), true, 4);
   console->ExecuteScript(text.c_str(), "", 0, false, false);
   CDynCamera camera;
   camera.BindConsoleCommands();
@@ -51,8 +58,13 @@ bool Run(const std::string& text) {
   console->ExecuteScript(firstLine.c_str(), "", 0, true, true);
   console->ExecuteScript(text.c_str(), "", 0, false, false);
   camera.UnbindConsoleCommands();
+  if (g_pDebugControl != nullptr) g_pDebugControl->Think();
   for (int frame = 0; frame < 3; ++frame) weather->Step();
   delete weather;
+  listing.reset();
+  moves.reset();
+  units.reset();
+  ReleaseDebugCenter();
   console->Shutdown();
   CNetGamePeer::SetMessageSink(nullptr);
   ui::ReleaseConsoleVariables();
@@ -106,5 +118,9 @@ VORNA_FUZZ_SEEDS(console) {
                   "cam_SetIdleMovePosSpeed 4 5 6 7\ncam_SetIdleMoveMaxAngle 1\ncam_SetIdleMoveAngleSpeed\n"
                   "cam_SetRotationXSensitivity 2\ncam_SetRotationZSensitivity\ncam_LimitsEnable 0\n"
                   "cam_DynamicCamera 0\ncam_IdleMove 1\n"),
+      // The debug centre's selection and toggling, by number and by name.
+      FuzzBytesOf("dbg_Toggle\ndbg_Select 1\ndbg_Select 1\ndbg_Select 2\ndbg_Select 0\ndbg_Select -1\n"
+                  "dbg_Select x\ndbg_Select 99999999999999999999\ndbg_Select\ndbg_Toggle\ndbg_Toggle listing\n"
+                  "dbg_Toggle\ndbg_Toggle Nowhere\n"),
   };
 }

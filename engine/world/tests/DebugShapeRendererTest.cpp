@@ -52,8 +52,8 @@ class CRecordingTarget : public IDebugShapeTarget {
   std::vector<SShapeCall> calls;
 };
 
-SDebugDrawable Shape(BYTE kind, float x, float y, float size, DWORD colour = 0xFF102030u) {
-  SDebugDrawable d;
+CDebugDrawable Shape(BYTE kind, float x, float y, float size, DWORD colour = 0xFF102030u) {
+  CDebugDrawable d;
   d.kind = kind;
   d.x = x;
   d.y = y;
@@ -71,7 +71,7 @@ class DebugShapeRendererTest : public ::testing::Test {
     m_pElement = std::make_unique<CDebugGfxElement>("Shapes", nullptr, true);
     m_pElement->alwaysVisible = 1;
   }
-  std::vector<SShapeCall> DrawOne(const SDebugDrawable& d) {
+  std::vector<SShapeCall> DrawOne(const CDebugDrawable& d) {
     m_Target.calls.clear();
     m_Renderer.DrawDrawable(d);
     return m_Target.calls;
@@ -96,7 +96,7 @@ TEST_F(DebugShapeRendererTest, EachKindDrawsItsShape) {
   const SCase cases[] = {{0, "mesh", 0, 0.5f}, {1, "mesh", 1, 0.5f}, {2, "mesh", 2, 0.5f},
                          {5, "model", 42, 2.0f}, {6, "text", 0, 0.0f}};
   for (const SCase& c : cases) {
-    SDebugDrawable d = Shape(c.kind, 10.0f, 20.0f, 0.5f);
+    CDebugDrawable d = Shape(c.kind, 10.0f, 20.0f, 0.5f);
     d.value = 42;
     d.text = "hello";
     const std::vector<SShapeCall> calls = DrawOne(d);
@@ -111,7 +111,7 @@ TEST_F(DebugShapeRendererTest, EachKindDrawsItsShape) {
     if (c.kind == 6) EXPECT_EQ(calls[0].text, "hello");
   }
   // Kind 7: a line to the second point.
-  SDebugDrawable line = Shape(7, 10.0f, 20.0f, 0.5f);
+  CDebugDrawable line = Shape(7, 10.0f, 20.0f, 0.5f);
   line.x2 = 3.0f;
   line.y2 = 4.0f;
   line.height2 = 2.0f;
@@ -121,7 +121,7 @@ TEST_F(DebugShapeRendererTest, EachKindDrawsItsShape) {
   EXPECT_EQ(calls[0].size, 3.0f + 2.0f - 4.0f);
   // Kind 3: the arrow picture centred on the vector's middle, as long as
   // the vector times the size.
-  SDebugDrawable arrow = Shape(3, 10.0f, 20.0f, 0.5f);
+  CDebugDrawable arrow = Shape(3, 10.0f, 20.0f, 0.5f);
   arrow.direction[0] = 0.0f;
   arrow.direction[1] = -2.0f;
   calls = DrawOne(arrow);
@@ -134,7 +134,7 @@ TEST_F(DebugShapeRendererTest, EachKindDrawsItsShape) {
   const Vec2 heading{0.0f, 2.0f};
   EXPECT_EQ(calls[0].angle, Vec2Angle(&heading));
   // Kind 4 with its flag: the circle picture, four times the size across.
-  SDebugDrawable flagged = Shape(4, 10.0f, 20.0f, 0.5f);
+  CDebugDrawable flagged = Shape(4, 10.0f, 20.0f, 0.5f);
   flagged.flag = 1;
   calls = DrawOne(flagged);
   ASSERT_EQ(calls.size(), 1u);
@@ -161,11 +161,11 @@ TEST_F(DebugShapeRendererTest, ACircleOfSizeOneWithoutItsFlagIsFourRings) {
 
 TEST_F(DebugShapeRendererTest, OnlyShapesOfTheMapOrOfNoneInASwitchedOnElementAreDrawn) {
   int mapA = 0, mapB = 0;
-  SDebugDrawable mine = Shape(0, 5.0f, 5.0f, 0.5f);
+  CDebugDrawable mine = Shape(0, 5.0f, 5.0f, 0.5f);
   mine.owner = &mapA;
-  SDebugDrawable theirs = Shape(1, 5.0f, 5.0f, 0.5f);
+  CDebugDrawable theirs = Shape(1, 5.0f, 5.0f, 0.5f);
   theirs.owner = &mapB;
-  SDebugDrawable anyone = Shape(2, 5.0f, 5.0f, 0.5f);
+  CDebugDrawable anyone = Shape(2, 5.0f, 5.0f, 0.5f);
   m_pElement->AddDrawable(mine);
   m_pElement->AddDrawable(theirs);
   m_pElement->AddDrawable(anyone);
@@ -203,11 +203,10 @@ TEST_F(DebugShapeRendererTest, TheViewTestKeepsShapesOverlappingAnyEdge) {
 }
 
 TEST_F(DebugShapeRendererTest, AddingStoresHalvedPositionsAndQuarterSizesAndCutsTexts) {
-  m_pElement->AddShape(1, nullptr, 10.0f, 20.0f, 3.0f, 2.0f, 0xFF0000FFu);
+  m_pElement->AddShape1(nullptr, 10.0f, 20.0f, 3.0f, 2.0f, 0xFF0000FFu);
   const std::string longText(300, 'x');
-  m_pElement->AddText(nullptr, 4.0f, 6.0f, 1.0f, 0xFFFFFFFFu, longText.c_str());
-  m_pElement->AddShape(3, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 0);  // not a preset shape
-  const std::vector<SDebugDrawable>& list = m_pElement->GetDrawables();
+  m_pElement->AddText(nullptr, 4.0f, 6.0f, 1.0f, 0xFFFFFFFFu, "%s", longText.c_str());
+  const std::vector<CDebugDrawable>& list = m_pElement->GetDrawables();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].x, 5.0f);
   EXPECT_EQ(list[0].y, 10.0f);
@@ -215,14 +214,14 @@ TEST_F(DebugShapeRendererTest, AddingStoresHalvedPositionsAndQuarterSizesAndCuts
   EXPECT_EQ(list[0].size, 0.5f);
   EXPECT_EQ(list[1].kind, 6);
   EXPECT_EQ(list[1].size, 1.0f);
-  EXPECT_EQ(list[1].text.size(), 255u);
-  SDebugDrawable exact = Shape(6, 1.0f, 1.0f, 1.0f);
-  exact.text.assign(255, 'y');
+  EXPECT_EQ(list[1].text.size(), CDebugDrawable::kMaxText);
+  CDebugDrawable exact = Shape(6, 1.0f, 1.0f, 1.0f);
+  exact.text.assign(CDebugDrawable::kMaxText + 1, 'y');
   m_pElement->AddDrawable(exact);
-  EXPECT_EQ(m_pElement->GetDrawables().back().text.size(), 255u);
+  EXPECT_EQ(m_pElement->GetDrawables().back().text.size(), CDebugDrawable::kMaxText);
   // Not visible: nothing is added; switching off clears.
   CDebugGfxElement hidden("Hidden", nullptr, true);
-  hidden.AddShape(0, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 0);
+  hidden.AddShape(nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 0);
   EXPECT_TRUE(hidden.GetDrawables().empty());
   EXPECT_FALSE(m_pElement->Toggle());
   EXPECT_TRUE(m_pElement->GetDrawables().empty());
@@ -293,7 +292,7 @@ TEST_F(DebugShapeRendererTest, ThePlayersListsComeFirstThenTheServersTestGfxAndT
 
 TEST_F(DebugShapeRendererTest, AModelShapeWithoutADrawerAndWithoutATypeDrawsNothing) {
   CDebugShapeRenderer plain;
-  SDebugDrawable model = Shape(5, 5.0f, 5.0f, 0.5f);
+  CDebugDrawable model = Shape(5, 5.0f, 5.0f, 0.5f);
   for (LONG value : {-1L, 0L, 70000L}) {
     model.value = value;
     plain.DrawDrawable(model);
@@ -336,7 +335,7 @@ TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilClear
                          {1, 1, 4, 1.0f, 0xFF000004u},   {2, 0, 1, 0.5f, 0xFF000005u}, {2, 1, 3, 1.0f, 0xFF000006u}};
   for (const SCase& c : cases) {
     ASSERT_EQ(canvas.GetShapes(c.element).size(), 2u) << c.element;
-    const SDebugDrawable& d = canvas.GetShapes(c.element)[c.index];
+    const CDebugDrawable& d = canvas.GetShapes(c.element)[c.index];
     EXPECT_EQ(d.kind, c.kind);
     EXPECT_EQ(d.x, 5.0f);
     EXPECT_EQ(d.y, 3.0f);
@@ -345,13 +344,13 @@ TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilClear
     EXPECT_EQ(d.colour, c.colour);
     EXPECT_EQ(d.owner, nullptr);
   }
-  const SDebugDrawable& line = canvas.GetShapes(0)[1];
+  const CDebugDrawable& line = canvas.GetShapes(0)[1];
   EXPECT_EQ(line.x2, 7.0f);
   EXPECT_EQ(line.y2, 1.0f);
   EXPECT_EQ(line.height2, 2.5f);
-  EXPECT_EQ(canvas.GetShapes(1)[0].text, std::string(SDebugDrawable::kMaxText, 'x'));
+  EXPECT_EQ(canvas.GetShapes(1)[0].text, std::string(CDebugDrawable::kMaxText, 'x'));
   EXPECT_EQ(canvas.GetShapes(1)[1].flag, 0);  // the four rings, of radius 2 x 1.0 = the half cells' 4 / 2
-  const SDebugDrawable& arrow = canvas.GetShapes(2)[1];
+  const CDebugDrawable& arrow = canvas.GetShapes(2)[1];
   EXPECT_EQ(arrow.direction[0], 2.0f);
   EXPECT_EQ(arrow.direction[1], -2.0f);
   EXPECT_EQ(arrow.direction[2], 1.0f);

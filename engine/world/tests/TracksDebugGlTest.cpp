@@ -189,7 +189,7 @@ class TracksDebugGlTest : public WorldRendererFixture {
   void DrawShapes() {
     CDebugShapeRenderer& s = *m_pShapes;
     auto shape = [](BYTE kind, float x, float y, float size, DWORD colour) {
-      SDebugDrawable d;
+      CDebugDrawable d;
       d.kind = kind;
       d.x = x;
       d.y = y;
@@ -200,14 +200,14 @@ class TracksDebugGlTest : public WorldRendererFixture {
     s.DrawDrawable(shape(0, 1.0f, 7.0f, 0.25f, 0xFFFF4040u));
     s.DrawDrawable(shape(1, 2.0f, 7.0f, 0.25f, 0xFF40FF40u));
     s.DrawDrawable(shape(2, 3.0f, 7.0f, 0.25f, 0xFF4040FFu));
-    SDebugDrawable arrow = shape(3, 1.0f, 1.0f, 1.0f, 0xFFFFFF00u);
+    CDebugDrawable arrow = shape(3, 1.0f, 1.0f, 1.0f, 0xFFFFFF00u);
     arrow.direction[0] = 1.0f;
     s.DrawDrawable(arrow);
-    SDebugDrawable decalCircle = shape(4, 3.0f, 6.0f, 0.3f, 0xFFFF80FFu);
+    CDebugDrawable decalCircle = shape(4, 3.0f, 6.0f, 0.3f, 0xFFFF80FFu);
     decalCircle.flag = 1;
     s.DrawDrawable(decalCircle);
     s.DrawDrawable(shape(4, 5.0f, 6.5f, 0.3f, 0xFF80FFFFu));
-    SDebugDrawable line = shape(7, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu);
+    CDebugDrawable line = shape(7, 0.5f, 0.5f, 0.0f, 0xFFFFFFFFu);
     line.x2 = 7.5f;
     line.y2 = 0.5f;
     s.DrawDrawable(line);
@@ -308,7 +308,7 @@ class TracksDebugGlTest : public WorldRendererFixture {
     EXPECT_EQ(m_pShapes->LoadTextures(&m_Pictures), 0u);
     BeginTopDownFrame(0xFF000000u, false);
     for (int i = 0; i < count; ++i) {
-      SDebugDrawable arrow;
+      CDebugDrawable arrow;
       arrow.kind = 3;
       arrow.size = kArrowSize;
       arrow.colour = 0xFFFFFFFFu;
