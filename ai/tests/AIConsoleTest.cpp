@@ -10,8 +10,8 @@
 
 namespace {
 
-LONG g_lFrame = 0;
-LONG TestFrame() { return g_lFrame; }
+LONG g_lConsoleTestFrame = 0;
+LONG ConsoleTestFrame() { return g_lConsoleTestFrame; }
 
 // A console of the test's own, with the AI's entries registered.
 class AIConsoleTest : public ::testing::Test {
@@ -22,7 +22,7 @@ class AIConsoleTest : public ::testing::Test {
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     g_AIConsole.ResetScripts();
     g_AIConsole.Ini();
-    AISetServerFrameSource(&TestFrame);
+    AISetServerFrameSource(&ConsoleTestFrame);
   }
   void TearDown() override {
     AISetServerFrameSource(nullptr);
@@ -117,11 +117,11 @@ TEST_F(AIConsoleTest, LandCommandsActFromFrameSixOnPlayerTwelve) {
     g_aPlayerRecords[12].pAIHolder = new CAIPlayerHolder(12, nullptr);
     g_aPlayerRecords[11].pAIHolder = new CAIPlayerHolder(11, nullptr);
     for (LONG frame : {0, 1, 5}) {
-      g_lFrame = frame;
+      g_lConsoleTestFrame = frame;
       Run(command);
       EXPECT_TRUE(g_aPlayerRecords[12].pAIHolder->IsLandDisplayOn()) << command << " in frame " << frame;
     }
-    g_lFrame = 6;
+    g_lConsoleTestFrame = 6;
     Run(command);
     EXPECT_FALSE(g_aPlayerRecords[12].pAIHolder->IsLandDisplayOn()) << command;
     EXPECT_TRUE(g_aPlayerRecords[11].pAIHolder->IsLandDisplayOn()) << command;

@@ -25,18 +25,18 @@ constexpr SArchiveKey kCrashDirectoryKey = {{0x43, 0x72, 0x61, 0x73, 0x68, 0x20,
 // The longest name text an entry keeps (bytes).
 constexpr std::size_t kCrashNameLimit = 1023;
 
-void PutDword(std::vector<BYTE>& out, DWORD value) {
+void PutCrashWord(std::vector<BYTE>& out, DWORD value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
 }
 
-void PutText(std::vector<BYTE>& out, const std::string& text) {
+void PutCrashText(std::vector<BYTE>& out, const std::string& text) {
   const std::size_t n = text.size() < kCrashNameLimit ? text.size() : kCrashNameLimit;
   out.push_back(static_cast<BYTE>(n));
   out.push_back(static_cast<BYTE>(n >> 8));
   out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-std::vector<BYTE> StreamBytes(CStream* stream) {
+std::vector<BYTE> CrashStreamBytes(CStream* stream) {
   std::vector<BYTE> bytes;
   if (stream == nullptr) return bytes;
   if (auto* memory = dynamic_cast<CMemoryStream*>(stream)) {
@@ -60,17 +60,17 @@ struct SCrashState {
   bool bFailed = false;
 };
 
-SCrashState& State() {
+SCrashState& CrashState() {
   static SCrashState state;
   return state;
 }
 
-void ForgetPackage(SCrashState& state) {
+void ForgetCrashPackage(SCrashState& state) {
   delete state.pPackage;
   state.pPackage = nullptr;
 }
 
-void ClearStreams(SCrashState& state) {
+void ClearCrashStreams(SCrashState& state) {
   for (CMemoryStream& stream : state.aStreams) {
     if (stream.IsOpen()) stream.Close();
   }
@@ -105,7 +105,7 @@ void CCrashPackage::Finish() {
   std::vector<BYTE> directory;
   DWORD offset = 8;
   for (const SEntry& entry : m_Entries) {
-    const std::vector<BYTE> original = StreamBytes(entry.pStream);
+    const std::vector<BYTE> original = CrashStreamBytes(entry.pStream);
     const DWORD crc = XxxCrc32(original.data(), original.size(), nullptr);
     std::vector<BYTE> stored;
     const char* tag = "raw ";
@@ -124,20 +124,20 @@ void CCrashPackage::Finish() {
     if (std::strcmp(tag, "raw ") == 0) stored = original;
 
     std::vector<BYTE> run;
-    PutDword(run, static_cast<DWORD>(stored.size()));
-    PutDword(run, static_cast<DWORD>(original.size()));
-    PutDword(run, crc);
-    PutText(run, entry.strName);
-    PutText(run, entry.strSource);
-    PutText(run, entry.strExtra);
+    PutCrashWord(run, static_cast<DWORD>(stored.size()));
+    PutCrashWord(run, static_cast<DWORD>(original.size()));
+    PutCrashWord(run, crc);
+    PutCrashText(run, entry.strName);
+    PutCrashText(run, entry.strSource);
+    PutCrashText(run, entry.strExtra);
     run.insert(run.end(), stored.begin(), stored.end());
     CScrambleKeyStream(kCrashEntryKey).Apply(run.data(), static_cast<int>(run.size()));
     m_File.Write(tag, 4);
     m_File.Write(run.data(), static_cast<int>(run.size()));
 
     const DWORD length = 4 + static_cast<DWORD>(run.size());
-    PutDword(directory, offset);
-    PutDword(directory, length);
+    PutCrashWord(directory, offset);
+    PutCrashWord(directory, length);
     offset += length;
   }
   CScrambleKeyStream(kCrashDirectoryKey).Apply(directory.data(), static_cast<int>(directory.size()));
@@ -176,7 +176,7 @@ std::string CrashPackagePath(const char* saveFolder) {
 }
 
 BYTE AddCrashAttachment(void*, const char* name, const CXxxMemBlock& data, bool last) {
-  SCrashState& state = State();
+  SCrashState& state = CrashState();
   if (state.bFailed) return 0;
   if (state.iTaken >= kCrashMaxAttachments) {
     // The slots are full: the attachment is dropped, but a package still
@@ -187,8 +187,8 @@ BYTE AddCrashAttachment(void*, const char* name, const CXxxMemBlock& data, bool 
         state.pPackage->Finish();
       } catch (...) {
       }
-      ForgetPackage(state);
-      ClearStreams(state);
+      ForgetCrashPackage(state);
+      ClearCrashStreams(state);
     }
     return 0;
   }
@@ -208,7 +208,7 @@ BYTE AddCrashAttachment(void*, const char* name, const CXxxMemBlock& data, bool 
     state.pPackage->AddEntry(name, name, kCrashEntryCompress, &stream);
   } catch (CXxxCException&) {
     state.bFailed = true;
-    ForgetPackage(state);
+    ForgetCrashPackage(state);
     return 0;
   } catch (...) {
     return 0;
@@ -218,21 +218,21 @@ BYTE AddCrashAttachment(void*, const char* name, const CXxxMemBlock& data, bool 
       state.pPackage->Finish();
     } catch (...) {
     }
-    ForgetPackage(state);
-    ClearStreams(state);
+    ForgetCrashPackage(state);
+    ClearCrashStreams(state);
   }
   return 1;
 }
 
 bool RegisterCrashPackage() { return XxxAddLogSink(AddCrashAttachment, nullptr); }
 
-int CrashAttachmentsTaken() { return State().iTaken; }
-bool CrashPackageFailed() { return State().bFailed; }
+int CrashAttachmentsTaken() { return CrashState().iTaken; }
+bool CrashPackageFailed() { return CrashState().bFailed; }
 
 void ResetCrashPackageState() {
-  SCrashState& state = State();
-  ForgetPackage(state);
-  ClearStreams(state);
+  SCrashState& state = CrashState();
+  ForgetCrashPackage(state);
+  ClearCrashStreams(state);
   state.iTaken = 0;
   state.bFailed = false;
 }

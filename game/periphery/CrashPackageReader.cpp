@@ -18,13 +18,13 @@ namespace {
 
 constexpr std::size_t kCrashBlockHead = 4 + 12;  // tag, then sizes and CRC
 
-DWORD GetDword(const BYTE* p) {
+DWORD GetCrashWord(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
          static_cast<DWORD>(p[3]) << 24;
 }
 
 // A cursor over the unscrambled bytes of one block.
-struct SCursor {
+struct SCrashCursor {
   const std::vector<BYTE>& bytes;
   std::size_t pos = 0;
   bool Text(std::string& out, DWORD& code) {
@@ -50,7 +50,7 @@ struct SCursor {
 
 // Reads the block at offset, which may reach up to end. On success fills the
 // item and the block's length.
-DWORD ReadBlock(const BYTE* data, std::size_t offset, std::size_t end, SCrashPackageItem& item, std::size_t& length) {
+DWORD ReadCrashBlock(const BYTE* data, std::size_t offset, std::size_t end, SCrashPackageItem& item, std::size_t& length) {
   if (end - offset < kCrashBlockHead) return XXX_E_STREAMREAD;
   const BYTE* p = data + offset;
   const bool zlib = std::memcmp(p, "zlib", 4) == 0;
@@ -62,16 +62,16 @@ DWORD ReadBlock(const BYTE* data, std::size_t offset, std::size_t end, SCrashPac
   std::memcpy(head, p + 4, sizeof(head));
   CScrambleKeyStream keys(CrashPackageEntryKey());
   keys.Apply(head, sizeof(head));
-  const DWORD stored = GetDword(head);
-  const DWORD original = GetDword(head + 4);
-  const DWORD crc = GetDword(head + 8);
+  const DWORD stored = GetCrashWord(head);
+  const DWORD original = GetCrashWord(head + 4);
+  const DWORD crc = GetCrashWord(head + 8);
   if (original > kCrashReadMaxSize || stored > kCrashReadMaxSize + 1024) return XXX_E_BADFORMAT;
   if (!zlib && stored != original) return XXX_E_BADFORMAT;
   // Names: at most 3 x (2 + 1023) bytes.
   const std::size_t room = end - offset - kCrashBlockHead;
   std::vector<BYTE> run(p + kCrashBlockHead, p + kCrashBlockHead + std::min<std::size_t>(room, 3 * 1025 + stored));
   keys.Apply(run.data(), static_cast<int>(run.size()));
-  SCursor cursor{run};
+  SCrashCursor cursor{run};
   DWORD code = 0;
   if (!cursor.Text(item.strName, code) || !cursor.Text(item.strSource, code) || !cursor.Text(item.strExtra, code))
     return code;
@@ -90,25 +90,25 @@ DWORD ReadBlock(const BYTE* data, std::size_t offset, std::size_t end, SCrashPac
   return 0;
 }
 
-std::string Problem(const char* what, std::size_t offset, DWORD code) {
+std::string CrashProblem(const char* what, std::size_t offset, DWORD code) {
   char text[128];
   std::snprintf(text, sizeof(text), "%s at offset %zu: 0x%08X", what, offset, static_cast<unsigned>(code));
   return text;
 }
 
 // Keeps the worse of two codes: a damaged part over an early end.
-DWORD Worse(DWORD a, DWORD b) { return a == XXX_E_BADFORMAT || b == 0 ? a : b; }
+DWORD WorseCrashCode(DWORD a, DWORD b) { return a == XXX_E_BADFORMAT || b == 0 ? a : b; }
 
 }  // namespace
 
 DWORD ReadCrashPackage(const BYTE* data, std::size_t size, SCrashPackageListing& listing) {
   listing = {};
   if (size < 8) {
-    listing.problems.push_back(Problem("leading words", 0, XXX_E_STREAMREAD));
+    listing.problems.push_back(CrashProblem("leading words", 0, XXX_E_STREAMREAD));
     return XXX_E_STREAMREAD;
   }
-  const DWORD count = GetDword(data);
-  const DWORD directory = GetDword(data + 4);
+  const DWORD count = GetCrashWord(data);
+  const DWORD directory = GetCrashWord(data + 4);
   const bool directoryWhole = count <= kCrashReadMaxEntries && directory >= 8 && directory <= size &&
                               size - directory == static_cast<std::size_t>(count) * 8;
   DWORD result = 0;
@@ -116,18 +116,18 @@ DWORD ReadCrashPackage(const BYTE* data, std::size_t size, SCrashPackageListing&
     std::vector<BYTE> table(data + directory, data + size);
     CScrambleKeyStream(CrashPackageDirectoryKey()).Apply(table.data(), static_cast<int>(table.size()));
     for (DWORD i = 0; i < count; ++i) {
-      const DWORD offset = GetDword(table.data() + 8 * i);
-      const DWORD length = GetDword(table.data() + 8 * i + 4);
+      const DWORD offset = GetCrashWord(table.data() + 8 * i);
+      const DWORD length = GetCrashWord(table.data() + 8 * i + 4);
       SCrashPackageItem item;
       std::size_t read = 0;
       DWORD code = XXX_E_BADFORMAT;
       if (offset >= 8 && offset <= directory && length <= directory - offset) {
-        code = ReadBlock(data, offset, offset + length, item, read);
+        code = ReadCrashBlock(data, offset, offset + length, item, read);
         if (code == 0 && read != length) code = XXX_E_BADFORMAT;
       }
       if (code != 0) {
         // A block cut short inside a whole directory is damage, not an end.
-        listing.problems.push_back(Problem("entry", offset, XXX_E_BADFORMAT));
+        listing.problems.push_back(CrashProblem("entry", offset, XXX_E_BADFORMAT));
         result = XXX_E_BADFORMAT;
         continue;
       }
@@ -143,16 +143,16 @@ DWORD ReadCrashPackage(const BYTE* data, std::size_t size, SCrashPackageListing&
   const bool early = directory > size || (directory >= 8 && count <= kCrashReadMaxEntries &&
                                           size - directory < static_cast<std::size_t>(count) * 8);
   result = unfinished || early ? XXX_E_STREAMREAD : XXX_E_BADFORMAT;
-  listing.problems.push_back(Problem("directory", directory, result));
+  listing.problems.push_back(CrashProblem("directory", directory, result));
   std::size_t offset = 8;
   const std::size_t end = directory >= 8 && directory <= size ? directory : size;
   while (offset < end && listing.entries.size() < kCrashReadMaxEntries) {
     SCrashPackageItem item;
     std::size_t length = 0;
-    const DWORD code = ReadBlock(data, offset, end, item, length);
+    const DWORD code = ReadCrashBlock(data, offset, end, item, length);
     if (code != 0) {
-      listing.problems.push_back(Problem("entry", offset, code));
-      result = Worse(code, result);
+      listing.problems.push_back(CrashProblem("entry", offset, code));
+      result = WorseCrashCode(code, result);
       break;
     }
     listing.entries.push_back(std::move(item));
@@ -164,7 +164,7 @@ DWORD ReadCrashPackage(const BYTE* data, std::size_t size, SCrashPackageListing&
 namespace {
 
 // An entry name as one file name in the output folder.
-std::string OutputName(const std::string& name, std::size_t index) {
+std::string CrashOutputName(const std::string& name, std::size_t index) {
   std::string out = name;
   for (char& c : out) {
     if (c == '/' || c == '\\' || c == 0 || c == ':') c = '_';
@@ -173,7 +173,7 @@ std::string OutputName(const std::string& name, std::size_t index) {
   return out;
 }
 
-int Usage(std::FILE* err) {
+int CrashToolUsage(std::FILE* err) {
   std::fputs("usage: crashtool list <package>\n       crashtool extract <package> <folder>\n", err);
   return 2;
 }
@@ -181,11 +181,11 @@ int Usage(std::FILE* err) {
 }  // namespace
 
 int CrashToolMain(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-  if (argc < 3) return Usage(err);
+  if (argc < 3) return CrashToolUsage(err);
   const std::string command = argv[1];
   const bool list = command == "list" && argc == 3;
   const bool extract = command == "extract" && argc == 4;
-  if (!list && !extract) return Usage(err);
+  if (!list && !extract) return CrashToolUsage(err);
   std::ifstream file(argv[2], std::ios::binary);
   if (!file) {
     std::fprintf(err, "crashtool: %s cannot be read\n", argv[2]);
@@ -201,7 +201,7 @@ int CrashToolMain(int argc, const char* const* argv, std::FILE* out, std::FILE* 
       std::fprintf(out, "%s %10zu %s\n", item.szTag, item.bytes.size(), item.strName.c_str());
       continue;
     }
-    const std::filesystem::path path = std::filesystem::path(argv[3]) / OutputName(item.strName, i);
+    const std::filesystem::path path = std::filesystem::path(argv[3]) / CrashOutputName(item.strName, i);
     std::ofstream target(path, std::ios::binary | std::ios::trunc);
     target.write(reinterpret_cast<const char*>(item.bytes.data()), static_cast<std::streamsize>(item.bytes.size()));
     target.close();

@@ -27,7 +27,7 @@ IIngameMoviePreviewCalls g_DefaultPreviewCalls;
 
 // The names of the current folder's files that match the pattern, in
 // ascending order of their bytes.
-std::vector<std::string> FindFiles(const char* pattern) {
+std::vector<std::string> FindPreviewFiles(const char* pattern) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
   const std::string search = std::string(".\\") + pattern;
@@ -42,7 +42,7 @@ std::vector<std::string> FindFiles(const char* pattern) {
   return names;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsPreviewDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -115,7 +115,7 @@ void CIngameMoviePreview::AddError(const std::string& message) {
 }
 
 void CIngameMoviePreview::Init() {
-  const std::vector<std::string> names = FindFiles(kCameraPattern);
+  const std::vector<std::string> names = FindPreviewFiles(kCameraPattern);
   if (names.empty()) {
     AddError(kNoCamera);
     return;
@@ -129,7 +129,7 @@ void CIngameMoviePreview::Init() {
     AddError(ambiguous);
   }
   // Characters 3 and 4 of the prefix; anything but two digits reads as 0.
-  m_iCameraNumber = m_strPrefix.size() == 5 && IsDigit(m_strPrefix[3]) && IsDigit(m_strPrefix[4])
+  m_iCameraNumber = m_strPrefix.size() == 5 && IsPreviewDigit(m_strPrefix[3]) && IsPreviewDigit(m_strPrefix[4])
                         ? (m_strPrefix[3] - '0') * 10 + (m_strPrefix[4] - '0')
                         : 0;
 }
@@ -137,7 +137,7 @@ void CIngameMoviePreview::Init() {
 void CIngameMoviePreview::FindScenario(std::string& scenario) {
   scenario.clear();
   if (!m_bOn) return;
-  const std::vector<std::string> names = FindFiles("*.scn");
+  const std::vector<std::string> names = FindPreviewFiles("*.scn");
   if (names.empty()) {
     AddError(kNoScenario);
     return;

@@ -24,54 +24,54 @@
 namespace {
 
 // The two identifiers as docs/formats.md gives them.
-const SArchiveKey kEntryKey = {{0x43, 0x72, 0x61, 0x73, 0x68, 0x20, 0x45, 0x6E, 0x74, 0x72, 0x79, 0x9C, 0x4D, 0x17,
+const SArchiveKey kCrashTestEntryKey = {{0x43, 0x72, 0x61, 0x73, 0x68, 0x20, 0x45, 0x6E, 0x74, 0x72, 0x79, 0x9C, 0x4D, 0x17,
                                 0xA2, 0x60}};
-const SArchiveKey kDirectoryKey = {{0x43, 0x72, 0x61, 0x73, 0x68, 0x20, 0x44, 0x69, 0x72, 0x2E, 0x5B, 0xE1, 0x08,
+const SArchiveKey kCrashTestDirectoryKey = {{0x43, 0x72, 0x61, 0x73, 0x68, 0x20, 0x44, 0x69, 0x72, 0x2E, 0x5B, 0xE1, 0x08,
                                     0x3F, 0xC6, 0x2D}};
 
-void Put32(std::string& out, unsigned value) {
+void PutPackageWord(std::string& out, unsigned value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
 }
-void PutName(std::string& out, const std::string& text) {
+void PutPackageName(std::string& out, const std::string& text) {
   out.push_back(static_cast<char>(text.size()));
   out.push_back(0);
   out += text;
 }
 
 // A package of one stored entry "a.log" holding "abc", laid out by hand.
-std::string HandMadePackage() {
+std::string HandMadeCrashPackage() {
   std::string run;
-  Put32(run, 3);                          // stored size
-  Put32(run, 3);                          // original size
-  Put32(run, XxxCrc32("abc", 3, nullptr));  // 0x352441C2
-  PutName(run, "a.log");
-  PutName(run, "a.log");
-  PutName(run, "");
+  PutPackageWord(run, 3);                          // stored size
+  PutPackageWord(run, 3);                          // original size
+  PutPackageWord(run, XxxCrc32("abc", 3, nullptr));  // 0x352441C2
+  PutPackageName(run, "a.log");
+  PutPackageName(run, "a.log");
+  PutPackageName(run, "");
   run += "abc";
-  CScrambleKeyStream(kEntryKey).Apply(reinterpret_cast<BYTE*>(run.data()), static_cast<int>(run.size()));
+  CScrambleKeyStream(kCrashTestEntryKey).Apply(reinterpret_cast<BYTE*>(run.data()), static_cast<int>(run.size()));
   std::string directory;
-  Put32(directory, 8);
-  Put32(directory, 4 + static_cast<unsigned>(run.size()));
-  CScrambleKeyStream(kDirectoryKey).Apply(reinterpret_cast<BYTE*>(directory.data()), 8);
+  PutPackageWord(directory, 8);
+  PutPackageWord(directory, 4 + static_cast<unsigned>(run.size()));
+  CScrambleKeyStream(kCrashTestDirectoryKey).Apply(reinterpret_cast<BYTE*>(directory.data()), 8);
   std::string package;
-  Put32(package, 1);
-  Put32(package, 8 + 4 + static_cast<unsigned>(run.size()));
+  PutPackageWord(package, 1);
+  PutPackageWord(package, 8 + 4 + static_cast<unsigned>(run.size()));
   package += "raw " + run + directory;
   return package;
 }
 
-DWORD Read(const std::string& bytes, SCrashPackageListing& listing) {
+DWORD ReadPackageBytes(const std::string& bytes, SCrashPackageListing& listing) {
   return ReadCrashPackage(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), listing);
 }
 
-std::string Text(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string BytesText(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::string FileText(const std::filesystem::path& path) {
+std::string PackageFileText(const std::filesystem::path& path) {
   const std::vector<unsigned char> bytes = ReadWholeFile(path);
   return std::string(bytes.begin(), bytes.end());
 }
 
-void Attach(const char* name, const std::string& bytes, bool last) {
+void AttachToPackage(const char* name, const std::string& bytes, bool last) {
   CXxxMemBlock block(static_cast<DWORD>(bytes.size()), const_cast<char*>(bytes.data()));
   AddCrashAttachment(nullptr, name, block, last);
 }
@@ -88,7 +88,7 @@ class CrashPackageTest : public ::testing::Test {
   }
   SCrashPackageListing ReadPackage() {
     SCrashPackageListing listing;
-    m_LastResult = Read(FileText(m_Folder.Path() / "crash.dump"), listing);
+    m_LastResult = ReadPackageBytes(PackageFileText(m_Folder.Path() / "crash.dump"), listing);
     return listing;
   }
   CPeripheryTempFolder m_Folder;
@@ -98,24 +98,24 @@ class CrashPackageTest : public ::testing::Test {
 }  // namespace
 
 TEST(CrashPackageFormat, HandMadePackageReadsAndOurWriterWritesTheSameBytes) {
-  const std::string fixture = HandMadePackage();
+  const std::string fixture = HandMadeCrashPackage();
   SCrashPackageListing listing;
-  ASSERT_EQ(Read(fixture, listing), 0u);
+  ASSERT_EQ(ReadPackageBytes(fixture, listing), 0u);
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(listing.entries[0].strName, "a.log");
   EXPECT_EQ(listing.entries[0].strSource, "a.log");
   EXPECT_STREQ(listing.entries[0].szTag, "raw ");
-  EXPECT_EQ(Text(listing.entries[0].bytes), "abc");
+  EXPECT_EQ(BytesText(listing.entries[0].bytes), "abc");
 
   // Three bytes do not shrink under zlib: the writer stores them raw.
   CPeripheryTempFolder folder;
   ResetCrashPackageState();
   std::snprintf(g_Startup.szSavePath, sizeof(g_Startup.szSavePath), "%s", folder.Path().c_str());
-  Attach("a.log", "abc", true);
+  AttachToPackage("a.log", "abc", true);
   g_Startup.szSavePath[0] = 0;
   ResetCrashPackageState();
-  EXPECT_EQ(FileText(folder.Path() / "crash.dump"), fixture);
-  EXPECT_EQ(FileText(folder.Path() / "crash.dump.filelist"), "a.log\n");
+  EXPECT_EQ(PackageFileText(folder.Path() / "crash.dump"), fixture);
+  EXPECT_EQ(PackageFileText(folder.Path() / "crash.dump.filelist"), "a.log\n");
 }
 
 TEST_F(CrashPackageTest, TenAttachmentsKeepTheFirstEightAndListTheirNames) {
@@ -123,7 +123,7 @@ TEST_F(CrashPackageTest, TenAttachmentsKeepTheFirstEightAndListTheirNames) {
   for (int i = 0; i < 10; ++i) {
     const std::string name = "out" + std::to_string(i) + ".log";
     if (i < 8) expectedList += name + "\n";
-    Attach(name.c_str(), std::string(200 + i, static_cast<char>('a' + i)), i == 9);
+    AttachToPackage(name.c_str(), std::string(200 + i, static_cast<char>('a' + i)), i == 9);
   }
   EXPECT_EQ(CrashAttachmentsTaken(), 8);
   const SCrashPackageListing listing = ReadPackage();
@@ -132,22 +132,22 @@ TEST_F(CrashPackageTest, TenAttachmentsKeepTheFirstEightAndListTheirNames) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(listing.entries[i].strName, "out" + std::to_string(i) + ".log");
     EXPECT_STREQ(listing.entries[i].szTag, "zlib") << "200 equal bytes shrink";
-    EXPECT_EQ(Text(listing.entries[i].bytes), std::string(200 + i, static_cast<char>('a' + i)));
+    EXPECT_EQ(BytesText(listing.entries[i].bytes), std::string(200 + i, static_cast<char>('a' + i)));
   }
-  EXPECT_EQ(FileText(m_Folder.Path() / "crash.dump.filelist"), expectedList);
+  EXPECT_EQ(PackageFileText(m_Folder.Path() / "crash.dump.filelist"), expectedList);
 }
 
 TEST_F(CrashPackageTest, EmptySaveFolderWritesIntoTheCurrentFolder) {
   CPeripheryTempFolder current(true);
   g_Startup.szSavePath[0] = 0;
-  Attach("Debug.log", "line\n", true);
+  AttachToPackage("Debug.log", "line\n", true);
   EXPECT_TRUE(std::filesystem::exists(current.Path() / "crash.dump"));
   EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() / "crash.dump"));
 }
 
 TEST_F(CrashPackageTest, ExistingPackageIsReplacedNotAppendedTo) {
   m_Folder.Write("crash.dump", std::string(5000, 'x'));
-  Attach("Debug.log", "new report", true);
+  AttachToPackage("Debug.log", "new report", true);
   const SCrashPackageListing listing = ReadPackage();
   EXPECT_EQ(m_LastResult, 0u);
   ASSERT_EQ(listing.entries.size(), 1u);
@@ -156,12 +156,12 @@ TEST_F(CrashPackageTest, ExistingPackageIsReplacedNotAppendedTo) {
 
 TEST_F(CrashPackageTest, PackageThatCannotBeOpenedSetsTheFailedFlag) {
   std::snprintf(g_Startup.szSavePath, sizeof(g_Startup.szSavePath), "%s/missing/", m_Folder.Path().c_str());
-  Attach("Debug.log", "one", false);
+  AttachToPackage("Debug.log", "one", false);
   EXPECT_TRUE(CrashPackageFailed());
   EXPECT_EQ(CrashAttachmentsTaken(), 0);
   // Later attachments, the last one included, are not taken.
   std::snprintf(g_Startup.szSavePath, sizeof(g_Startup.szSavePath), "%s/", m_Folder.Path().c_str());
-  Attach("Report.txt", "two", true);
+  AttachToPackage("Report.txt", "two", true);
   EXPECT_EQ(CrashAttachmentsTaken(), 0);
   EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() / "crash.dump"));
 }
@@ -176,16 +176,16 @@ TEST_F(CrashPackageTest, PathOverTheLimitIsRefusedNotCut) {
 
 TEST_F(CrashPackageTest, FileListThatCannotBeMadeLeavesThePackageWritten) {
   std::filesystem::create_directory(m_Folder.Path() / "crash.dump.filelist");
-  Attach("Debug.log", "text", true);
+  AttachToPackage("Debug.log", "text", true);
   const SCrashPackageListing listing = ReadPackage();
   EXPECT_EQ(m_LastResult, 0u);
   EXPECT_EQ(listing.entries.size(), 1u);
 }
 
 TEST_F(CrashPackageTest, SecondReportUsesTheSlotsLeft) {
-  for (int i = 0; i < 5; ++i) Attach(("first" + std::to_string(i)).c_str(), "1", i == 4);
+  for (int i = 0; i < 5; ++i) AttachToPackage(("first" + std::to_string(i)).c_str(), "1", i == 4);
   EXPECT_EQ(ReadPackage().entries.size(), 5u);
-  for (int i = 0; i < 5; ++i) Attach(("second" + std::to_string(i)).c_str(), "2", i == 4);
+  for (int i = 0; i < 5; ++i) AttachToPackage(("second" + std::to_string(i)).c_str(), "2", i == 4);
   const SCrashPackageListing second = ReadPackage();
   EXPECT_EQ(m_LastResult, 0u);
   ASSERT_EQ(second.entries.size(), 3u);
@@ -193,16 +193,21 @@ TEST_F(CrashPackageTest, SecondReportUsesTheSlotsLeft) {
   EXPECT_EQ(second.entries[2].strName, "second2");
   EXPECT_EQ(CrashAttachmentsTaken(), 8);
   // A third report finds no slot: the second package stays.
-  Attach("third", "3", true);
+  AttachToPackage("third", "3", true);
   EXPECT_EQ(ReadPackage().entries.size(), 3u);
 }
 
 TEST_F(CrashPackageTest, ToolListsAndExtractsByteForByte) {
   std::string binary;
-  for (int i = 0; i < 1000; ++i) binary.push_back(static_cast<char>((i * 7919) & 0xFF));
-  Attach("Debug.log", std::string(300, 'L') + "end", false);
-  Attach("..", binary, false);
-  Attach("dir\\Report.txt", "", true);
+  // Bytes without a pattern zlib could use: stored raw.
+  unsigned state = 12345;
+  for (int i = 0; i < 1000; ++i) {
+    state = state * 1103515245u + 12345u;
+    binary.push_back(static_cast<char>(state >> 23));
+  }
+  AttachToPackage("Debug.log", std::string(300, 'L') + "end", false);
+  AttachToPackage("..", binary, false);
+  AttachToPackage("dir\\Report.txt", "", true);
   const std::string package = (m_Folder.Path() / "crash.dump").string();
   const std::filesystem::path out = m_Folder.Path() / "out";
   std::filesystem::create_directory(out);
@@ -219,9 +224,9 @@ TEST_F(CrashPackageTest, ToolListsAndExtractsByteForByte) {
 
   const char* extract[] = {"crashtool", "extract", package.c_str(), out.c_str()};
   EXPECT_EQ(CrashToolMain(4, extract, stdout, stderr), 0);
-  EXPECT_EQ(FileText(out / "Debug.log"), std::string(300, 'L') + "end");
-  EXPECT_EQ(FileText(out / "entry1"), binary);
-  EXPECT_EQ(FileText(out / "dir_Report.txt"), "");
+  EXPECT_EQ(PackageFileText(out / "Debug.log"), std::string(300, 'L') + "end");
+  EXPECT_EQ(PackageFileText(out / "entry1"), binary);
+  EXPECT_EQ(PackageFileText(out / "dir_Report.txt"), "");
 
   const char* usage[] = {"crashtool", "list"};
   EXPECT_EQ(CrashToolMain(2, usage, stdout, stderr), 2);
@@ -232,31 +237,31 @@ TEST_F(CrashPackageTest, ToolListsAndExtractsByteForByte) {
 // Damaged packages: what stays readable and the code.
 TEST(CrashPackageFormat, DamagedPackagesListWhatIsIntact) {
   // Two entries built by hand: "a.log" (abc) then "b.log" (xyz).
-  const std::string one = HandMadePackage();
+  const std::string one = HandMadeCrashPackage();
   const std::string block = one.substr(8, one.size() - 16);
   std::string second = block;
   {
     // The second block: same layout, other name and bytes.
     std::string run;
-    Put32(run, 3);
-    Put32(run, 3);
-    Put32(run, XxxCrc32("xyz", 3, nullptr));
-    PutName(run, "b.log");
-    PutName(run, "b.log");
-    PutName(run, "");
+    PutPackageWord(run, 3);
+    PutPackageWord(run, 3);
+    PutPackageWord(run, XxxCrc32("xyz", 3, nullptr));
+    PutPackageName(run, "b.log");
+    PutPackageName(run, "b.log");
+    PutPackageName(run, "");
     run += "xyz";
-    CScrambleKeyStream(kEntryKey).Apply(reinterpret_cast<BYTE*>(run.data()), static_cast<int>(run.size()));
+    CScrambleKeyStream(kCrashTestEntryKey).Apply(reinterpret_cast<BYTE*>(run.data()), static_cast<int>(run.size()));
     second = "raw " + run;
   }
   std::string directory;
-  Put32(directory, 8);
-  Put32(directory, static_cast<unsigned>(block.size()));
-  Put32(directory, 8 + static_cast<unsigned>(block.size()));
-  Put32(directory, static_cast<unsigned>(second.size()));
-  CScrambleKeyStream(kDirectoryKey).Apply(reinterpret_cast<BYTE*>(directory.data()), 16);
+  PutPackageWord(directory, 8);
+  PutPackageWord(directory, static_cast<unsigned>(block.size()));
+  PutPackageWord(directory, 8 + static_cast<unsigned>(block.size()));
+  PutPackageWord(directory, static_cast<unsigned>(second.size()));
+  CScrambleKeyStream(kCrashTestDirectoryKey).Apply(reinterpret_cast<BYTE*>(directory.data()), 16);
   std::string two;
-  Put32(two, 2);
-  Put32(two, 8 + static_cast<unsigned>(block.size() + second.size()));
+  PutPackageWord(two, 2);
+  PutPackageWord(two, 8 + static_cast<unsigned>(block.size() + second.size()));
   two += block + second + directory;
   const std::size_t secondAt = 8 + block.size();
 
@@ -288,10 +293,10 @@ TEST(CrashPackageFormat, DamagedPackagesListWhatIsIntact) {
   };
   for (const Case& c : cases) {
     SCrashPackageListing listing;
-    EXPECT_EQ(Read(c.bytes, listing), c.code) << c.what;
+    EXPECT_EQ(ReadPackageBytes(c.bytes, listing), c.code) << c.what;
     EXPECT_EQ(listing.entries.size(), c.intact) << c.what;
     EXPECT_EQ(listing.problems.empty(), c.code == 0) << c.what;
-    if (!listing.entries.empty()) EXPECT_EQ(Text(listing.entries[0].bytes), "abc") << c.what;
+    if (!listing.entries.empty()) EXPECT_EQ(BytesText(listing.entries[0].bytes), "abc") << c.what;
   }
 }
 
@@ -329,11 +334,11 @@ TEST(CrashPackageDeathTest, FatalReportWritesThePackage) {
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Debug.log")) << "the report itself";
     if (c.folderExists) {
       SCrashPackageListing listing;
-      EXPECT_EQ(Read(FileText(folder.Path() / "crash.dump"), listing), 0u);
+      EXPECT_EQ(ReadPackageBytes(PackageFileText(folder.Path() / "crash.dump"), listing), 0u);
       ASSERT_EQ(listing.entries.size(), c.entries);
       EXPECT_EQ(listing.entries[0].strName, "Debug.log");
-      EXPECT_NE(Text(listing.entries[0].bytes).find("0x80048005"), std::string::npos);
-      EXPECT_EQ(FileText(folder.Path() / "crash.dump.filelist").substr(0, 10), "Debug.log\n");
+      EXPECT_NE(BytesText(listing.entries[0].bytes).find("0x80048005"), std::string::npos);
+      EXPECT_EQ(PackageFileText(folder.Path() / "crash.dump.filelist").substr(0, 10), "Debug.log\n");
     } else {
       EXPECT_FALSE(std::filesystem::exists(folder.Path() / "crash.dump"));
     }

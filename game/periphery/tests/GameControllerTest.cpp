@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string>* g_pCameraCalls = nullptr;
 
-std::string Call(const char* name, float a, float b) {
+std::string CameraCall(const char* name, float a, float b) {
   char text[96];
   std::snprintf(text, sizeof(text), "%s %.6g %.6g", name, a, b);
   return text;
@@ -26,15 +26,15 @@ std::string Call(const char* name, float a, float b) {
 class CRecordingCamera : public CDynCamera {
  public:
   BOOL MoveRelative(float right, float forward) override {
-    g_pCameraCalls->push_back(Call("move", right, forward));
+    g_pCameraCalls->push_back(CameraCall("move", right, forward));
     return TRUE;
   }
   BOOL RotateBy(float a, float b) override {
-    g_pCameraCalls->push_back(Call("turn", a, b));
+    g_pCameraCalls->push_back(CameraCall("turn", a, b));
     return TRUE;
   }
   BOOL ZoomBy(float distance) override {
-    g_pCameraCalls->push_back(Call("zoom", distance, 0.0f));
+    g_pCameraCalls->push_back(CameraCall("zoom", distance, 0.0f));
     return TRUE;
   }
 };
@@ -49,8 +49,8 @@ class CRecordingAccess : public IGameControllerCamera {
   int m_iHandedBack = 0;
 };
 
-DWORD g_dwNow = 0;
-DWORD Now() { return g_dwNow; }
+DWORD g_dwControllerNow = 0;
+DWORD ControllerNow() { return g_dwControllerNow; }
 
 // SDL's virtual joystick (8 axes, 16 buttons) behind the SDL backend, and a
 // console of the test's own with the nine settings.
@@ -63,7 +63,7 @@ class GameControllerTest : public ::testing::Test {
     RegisterGameControllerVariables();
     ASSERT_TRUE(XxxChooseDInputBackend("sdl")) << SDL_GetError();
     g_pCameraCalls = &m_Calls;
-    g_dwNow = 0;
+    g_dwControllerNow = 0;
   }
   void TearDown() override {
     m_pController.reset();
@@ -84,7 +84,7 @@ class GameControllerTest : public ::testing::Test {
   void MakeController() {
     m_pController = std::make_unique<CGameController>();
     m_pController->SetCamera(&m_Access);
-    m_pController->SetClock(&Now);
+    m_pController->SetClock(&ControllerNow);
     ASSERT_EQ(m_pController->Init(), 0x48000u);
   }
   static void Set(const char* name, const char* value) {
@@ -181,15 +181,15 @@ TEST_F(GameControllerTest, OnePollMovesTurnsAndZooms) {
   };
   const std::vector<Case> cases = {
       {true, false, 1000, "zoom -4 0"},        // the first poll: step 1.0
-      {true, false, 1100, Call("zoom", -4.0f * (100.0f * 0.030000001f), 0.0f)},
-      {false, true, 1150, Call("zoom", 4.0f * (50.0f * 0.030000001f), 0.0f)},
+      {true, false, 1100, CameraCall("zoom", -4.0f * (100.0f * 0.030000001f), 0.0f)},
+      {false, true, 1150, CameraCall("zoom", 4.0f * (50.0f * 0.030000001f), 0.0f)},
       {true, true, 1200, ""},
       {false, false, 1300, ""},
   };
   for (const Case& c : cases) {
     Button(5, c.zoomIn);
     Button(6, c.zoomOut);
-    g_dwNow = c.now;
+    g_dwControllerNow = c.now;
     m_Calls.clear();
     EXPECT_EQ(m_pController->Think(), 0x48000u);
     std::vector<std::string> expected = {"move -1 1", "turn 0.125 -0.5"};

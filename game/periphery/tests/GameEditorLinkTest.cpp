@@ -21,7 +21,7 @@
 
 namespace {
 
-struct SReceived {
+struct SEditorRecord {
   DWORD tag = 0;
   DWORD count = 0;
   std::vector<unsigned char> bytes;
@@ -49,7 +49,7 @@ class CToolListener {
     m_Thread.join();
     close(m_iSocket);
   }
-  std::vector<SReceived> Received() {
+  std::vector<SEditorRecord> Received() {
     std::lock_guard<std::mutex> guard(m_Lock);
     return m_Received;
   }
@@ -63,7 +63,7 @@ class CToolListener {
       if (client < 0) continue;
       unsigned char head[8];
       if (recv(client, head, 8, MSG_WAITALL) == 8) {
-        SReceived record;
+        SEditorRecord record;
         std::memcpy(&record.tag, head, 4);
         std::memcpy(&record.count, head + 4, 4);
         record.bytes.resize(record.count);
@@ -86,17 +86,17 @@ class CToolListener {
   long m_lAnswer;
   std::atomic<bool> m_bStop{false};
   std::mutex m_Lock;
-  std::vector<SReceived> m_Received;
+  std::vector<SEditorRecord> m_Received;
   std::thread m_Thread;
 };
 
-struct SBox {
+struct SEditorBox {
   std::string text, caption;
   UINT type;
 };
-std::vector<SBox> g_Boxes;
-int RecordBox(void*, HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  g_Boxes.push_back({text, caption, type});
+std::vector<SEditorBox> g_EditorBoxes;
+int RecordEditorBox(void*, HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  g_EditorBoxes.push_back({text, caption, type});
   return IDOK;
 }
 
@@ -108,8 +108,8 @@ class GameEditorLinkTest : public ::testing::Test {
     m_bHadRuntime = old != nullptr;
     chmod(m_Folder.Path().c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", m_Folder.Path().c_str(), 1);
-    g_Boxes.clear();
-    XxxSetMessageBoxAnswerer(&RecordBox, nullptr);
+    g_EditorBoxes.clear();
+    XxxSetMessageBoxAnswerer(&RecordEditorBox, nullptr);
     XxxSetMessageBoxLogger([](void*, LPCSTR) {}, nullptr);
     for (int i = 0; i < 100; ++i) m_Record[i] = static_cast<unsigned char>(i * 3 + 1);
   }
@@ -135,21 +135,21 @@ class GameEditorLinkTest : public ::testing::Test {
 TEST_F(GameEditorLinkTest, RecordReachesTheToolAndItsAnswerComesBack) {
   CToolListener tool(SocketPath(), 0x2468);
   EXPECT_EQ(SendSoundRecordToGameEditor(m_Record), 0x2468);
-  const std::vector<SReceived> received = tool.Received();
+  const std::vector<SEditorRecord> received = tool.Received();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].tag, 12332u);
   EXPECT_EQ(received[0].count, 100u);
   EXPECT_EQ(received[0].bytes, std::vector<unsigned char>(m_Record, m_Record + 100));
-  EXPECT_TRUE(g_Boxes.empty());
+  EXPECT_TRUE(g_EditorBoxes.empty());
 }
 
 TEST_F(GameEditorLinkTest, WithoutTheToolEachRecordShowsTheBoxAndNothingIsQueued) {
   EXPECT_EQ(SendSoundRecordToGameEditor(m_Record), IDOK);
   EXPECT_EQ(SendSoundRecordToGameEditor(m_Record), IDOK);
-  ASSERT_EQ(g_Boxes.size(), 2u);
-  EXPECT_EQ(g_Boxes[0].text, "Start Game Editor!");
-  EXPECT_EQ(g_Boxes[0].caption, "Game Editor is not running");
-  EXPECT_EQ(g_Boxes[0].type, MB_ICONERROR);
+  ASSERT_EQ(g_EditorBoxes.size(), 2u);
+  EXPECT_EQ(g_EditorBoxes[0].text, "Start Game Editor!");
+  EXPECT_EQ(g_EditorBoxes[0].caption, "Game Editor is not running");
+  EXPECT_EQ(g_EditorBoxes[0].type, MB_ICONERROR);
   // A tool started afterwards receives only what is sent from then on.
   CToolListener tool(SocketPath(), 1);
   EXPECT_EQ(SendSoundRecordToGameEditor(m_Record), 1);
@@ -159,7 +159,7 @@ TEST_F(GameEditorLinkTest, WithoutTheToolEachRecordShowsTheBoxAndNothingIsQueued
 TEST_F(GameEditorLinkTest, ToolThatClosesWithoutAnsweringGivesZero) {
   CToolListener tool(SocketPath(), -1);
   EXPECT_EQ(SendSoundRecordToGameEditor(m_Record), 0);
-  EXPECT_TRUE(g_Boxes.empty());
+  EXPECT_TRUE(g_EditorBoxes.empty());
 }
 
 TEST_F(GameEditorLinkTest, SocketsOpenToOthersAreNotUsed) {
@@ -173,9 +173,9 @@ TEST_F(GameEditorLinkTest, SocketsOpenToOthersAreNotUsed) {
     chmod(m_Folder.Path().c_str(), c.folderMode);
     {
       CToolListener tool(SocketPath(), 5, c.socketMode);
-      g_Boxes.clear();
+      g_EditorBoxes.clear();
       EXPECT_EQ(SendSoundRecordToGameEditor(m_Record), IDOK) << c.what;
-      EXPECT_EQ(g_Boxes.size(), 1u) << c.what;
+      EXPECT_EQ(g_EditorBoxes.size(), 1u) << c.what;
       EXPECT_TRUE(tool.Received().empty()) << c.what;
     }
     unlink(SocketPath().c_str());

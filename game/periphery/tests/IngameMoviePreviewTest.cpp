@@ -43,7 +43,7 @@ class CRecordingPreviewCalls : public IIngameMoviePreviewCalls {
   int m_iHeight;
 };
 
-std::string Error(const std::string& message) { return CIngameMoviePreview::kErrorHead + message + "\n"; }
+std::string PreviewError(const std::string& message) { return CIngameMoviePreview::kErrorHead + message + "\n"; }
 
 class IngameMoviePreviewTest : public ::testing::Test {
  protected:
@@ -68,18 +68,18 @@ TEST_F(IngameMoviePreviewTest, CameraFilesGiveTheCameraNumberOrErrors) {
   const std::vector<Case> cases = {
       {{"01_03_abc_01.gobj", "01_03_xyz_02.gobj"}, true, 3, ""},
       {{"01_03_abc_01.gobj", "01_03_xyz_02.gobj", "02_04_abc_01.gobj"},
-       true, 3, Error(ambiguous + "02_04_abc_01.gobj")},
+       true, 3, PreviewError(ambiguous + "02_04_abc_01.gobj")},
       // The text grows with each name.
       {{"01_03_abc_01.gobj", "02_04_abc_01.gobj", "03_05_abc_01.gobj"},
-       true, 3, Error(ambiguous + "02_04_abc_01.gobj") + Error(ambiguous + "02_04_abc_01.gobj03_05_abc_01.gobj")},
+       true, 3, PreviewError(ambiguous + "02_04_abc_01.gobj") + PreviewError(ambiguous + "02_04_abc_01.gobj03_05_abc_01.gobj")},
       // Case counts in the order and in the comparison.
-      {{"aa_12_abc_01.gobj", "AA_12_abc_01.gobj"}, true, 12, Error(ambiguous + "aa_12_abc_01.gobj")},
+      {{"aa_12_abc_01.gobj", "AA_12_abc_01.gobj"}, true, 12, PreviewError(ambiguous + "aa_12_abc_01.gobj")},
       {{"01_x3_abc_01.gobj"}, true, 0, ""},
-      {{}, false, -1, Error(CIngameMoviePreview::kNoCamera)},
+      {{}, false, -1, PreviewError(CIngameMoviePreview::kNoCamera)},
       // Names that do not match the pattern are not camera files.
       {{"01_03_abc_01.gob", "1_03_abc_01.gobj", "a.gobj", "abcd", std::string(240, 'n') + ".gobj",
         "01_03_abc_0.gobj"},
-       false, -1, Error(CIngameMoviePreview::kNoCamera)},
+       false, -1, PreviewError(CIngameMoviePreview::kNoCamera)},
   };
   for (const Case& c : cases) {
     CPeripheryTempFolder folder(true);
@@ -103,7 +103,7 @@ TEST_F(IngameMoviePreviewTest, ScenarioIsTheFirstOfTheFolderWhileTheToolIsOn) {
   g_IngameMoviePreview.Init();
   g_IngameMoviePreview.FindScenario(scenario);
   EXPECT_EQ(scenario, "");
-  EXPECT_EQ(g_IngameMoviePreview.GetErrorText(), Error(CIngameMoviePreview::kNoScenario));
+  EXPECT_EQ(g_IngameMoviePreview.GetErrorText(), PreviewError(CIngameMoviePreview::kNoScenario));
 
   m_Folder.Write("b.scn", "x");
   m_Folder.Write("a.scn", "x");
@@ -191,8 +191,8 @@ TEST_F(IngameMoviePreviewTest, StartUpStepEndsWithStatusZeroOnAnError) {
     if (status == 0) {
       EXPECT_NE(XxxMainLogText().find(error), std::string::npos);
     }
-    if (!c.camera && c.ingame) EXPECT_EQ(error, Error(CIngameMoviePreview::kNoCamera));
-    if (c.camera && !c.scenario) EXPECT_EQ(error, Error(CIngameMoviePreview::kNoScenario));
+    if (!c.camera && c.ingame) EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoCamera));
+    if (c.camera && !c.scenario) EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoScenario));
     EXPECT_EQ(g_IngameMoviePreview.IsOn(), c.ingame && c.camera);
     EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), c.capture);
     EXPECT_EQ(g_IngameMoviePreview.GetCameraNumber(), c.vsp ? 3 : c.ingame && c.camera ? 42 : -1);
