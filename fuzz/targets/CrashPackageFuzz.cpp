@@ -9,8 +9,10 @@
 #include "game/startup/StartupState.h"
 
 VORNA_FUZZ_TARGET(crash_package) {
+  // A damaged package is read as far as it is intact: the entries it lists
+  // count as read.
   SCrashPackageListing listing;
-  if (ReadCrashPackage(data, size, listing) == 0) FuzzNoteAccepted();
+  if (ReadCrashPackage(data, size, listing) == 0 || !listing.entries.empty()) FuzzNoteAccepted();
   return 0;
 }
 
