@@ -296,7 +296,9 @@ TEST(CrashPackageFormat, DamagedPackagesListWhatIsIntact) {
     EXPECT_EQ(ReadPackageBytes(c.bytes, listing), c.code) << c.what;
     EXPECT_EQ(listing.entries.size(), c.intact) << c.what;
     EXPECT_EQ(listing.problems.empty(), c.code == 0) << c.what;
-    if (!listing.entries.empty()) EXPECT_EQ(BytesText(listing.entries[0].bytes), "abc") << c.what;
+    if (!listing.entries.empty()) {
+      EXPECT_EQ(BytesText(listing.entries[0].bytes), "abc") << c.what;
+    }
   }
 }
 

@@ -191,8 +191,12 @@ TEST_F(IngameMoviePreviewTest, StartUpStepEndsWithStatusZeroOnAnError) {
     if (status == 0) {
       EXPECT_NE(XxxMainLogText().find(error), std::string::npos);
     }
-    if (!c.camera && c.ingame) EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoCamera));
-    if (c.camera && !c.scenario) EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoScenario));
+    if (!c.camera && c.ingame) {
+      EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoCamera));
+    }
+    if (c.camera && !c.scenario) {
+      EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoScenario));
+    }
     EXPECT_EQ(g_IngameMoviePreview.IsOn(), c.ingame && c.camera);
     EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), c.capture);
     EXPECT_EQ(g_IngameMoviePreview.GetCameraNumber(), c.vsp ? 3 : c.ingame && c.camera ? 42 : -1);
