@@ -24,6 +24,7 @@ int g_aiSettingHandles[kJoySettingCount] = {};
 }  // namespace
 
 void RegisterGameControllerVariables() {
+  for (int& handle : g_aiSettingHandles) handle = 0;
   if (g_pConsole == nullptr) return;
   for (int i = 0; i < kJoySettingCount; ++i) {
     int index = 0;

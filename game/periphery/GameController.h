@@ -26,8 +26,9 @@ enum EGameControllerSetting {
 };
 extern const char* const kGameControllerSettingNames[kJoySettingCount];
 
-// Registers the nine variables ("0", flags 0); their handles go to every
-// controller made afterwards.
+// Registers the nine variables ("0", flags 0) with the console there is;
+// their handles go to every controller made afterwards (none without a
+// console).
 void RegisterGameControllerVariables();
 
 // Where the poll takes the interface's camera and hands it back: the
