@@ -89,6 +89,11 @@ class CAIPlayerHolder {
   // headless runner's report.
   std::function<void(const CAIPlayerHolder&, std::size_t)> m_OnOrder;
 
+  // The AI's land display (a debug view of the land it knows): on until a
+  // developer switches it off.
+  void SetLandDisplay(BOOL on) { m_bShowLand = on != 0; }
+  bool IsLandDisplayOn() const { return m_bShowLand; }
+
   int m_iSlot;
   ServerSide* m_pServerSide;
   DWORD m_dwThinks = 0;
@@ -99,6 +104,7 @@ class CAIPlayerHolder {
   friend DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
   std::string m_strScript;
   std::unique_ptr<IAIScriptOrders> m_pScript;
+  bool m_bShowLand = true;
   DWORD m_dwNextOrder = 0;
   // After a load: the script's slots and the slots their entities came
   // back in (0 for an entity the save did not hold), in rising order of

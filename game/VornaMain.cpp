@@ -14,8 +14,13 @@
 #include "game/dialogs/MainMenuLoad.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/HotkeyCommands.h"
+#include "game/interface/UiCommander.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
+#include "game/periphery/CrashPackage.h"
+#include "game/periphery/IngameMoviePreview.h"
+#include "ai/AIConsole.h"
+#include "platform/dinput/DInput8.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/phases/MainPhases.h"
 #include "game/phases/StartupScreens.h"
@@ -208,13 +213,20 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("g_W3Config.Init", [] { Require(g_W3Config.Init(), kStageW3Config); });
   GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
   GuardedStep("CNet::Init", [] { Require(NetRegisterConsoleVariables(), kStageEnd); });
-  GuardedStep("Init ingame movie preview", [] {});
+  GuardedStep("Init ingame movie preview", [] { InitIngameMoviePreviewStep(g_Startup.commandLine); });
   GuardedStep("ui::InitHotkeyHierarchy", [] { ui::InitHotkeyHierarchy(); });
   for (const char* step : {"CGameData::InitConsoleVariables", "Client.InitConsoleCommands"}) {
     GuardedStep(step, [] {});
   }
   GuardedStep("CDynCamera::InitConsoleCommands", [] { CDynCamera::InitConsoleCommands(); });
-  for (const char* step : {"g_AIConsole.Ini", "g_ScenarioTriggerConsoleCmd.Ini", "g_clFrame.Ini", "g_ServerSettings.Ini"}) {
+  GuardedStep("g_AIConsole.Ini", [] {
+    g_AIConsole.Ini();
+    AISetSelectedEntityHook([](EntityId* entity) {
+      *entity = g_UiCommander.GetCurrent();
+      return entity->wId != 0;
+    });
+  });
+  for (const char* step : {"g_ScenarioTriggerConsoleCmd.Ini", "g_clFrame.Ini", "g_ServerSettings.Ini"}) {
     GuardedStep(step, [] {});
   }
   GuardedStep("g_bBenchmarkLoad.Init", [] { ui::InitLoadBenchmark(); });
@@ -364,12 +376,16 @@ int VornaMain(int argc, char** argv) {
   // without it; it takes the folder's name into static buffers and adds a
   // sink to a fixed table, nothing that could fault or allocate.
   XxxKeepLogOnDisk(nullptr);
+  // The crash package takes the report's files as they are flushed.
+  RegisterCrashPackage();
   XxxInstallFatalReport();
   XxxInstallHardwareFaultHandler();
   XxxChooseMessageBoxBackend();
   // The drawing backend: OpenGL with a display, the recording one without
   // and for a headless run.
   XxxChooseD3DBackend(IsSimulationCommandLine(argc, argv) ? "null" : nullptr, nullptr);
+  // Game controllers through SDL's joysticks, except in a headless run.
+  XxxChooseDInputBackend(IsSimulationCommandLine(argc, argv) ? "null" : "sdl");
 
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {
     std::fprintf(stderr, "%s: the system object could not be initialised\n", VORNA_PRODUCT_NAME);

@@ -61,6 +61,7 @@ declare -A sources=(
   [trigger_line]="triggers/elements/ParamCursor.cpp triggers/elements/TriggerLineParser.cpp triggers/elements/TriggerRegistry.cpp triggers/elements/ConstantValues.cpp"
   [text_table]="files/TextTable.cpp ui/UiTextTable.cpp"
   [profile]="game/profile/PlayerProfile.cpp game/profile/CampaignProgress.cpp"
+  [crash_package]="game/periphery/CrashPackageReader.cpp"
   [trigger_text]="triggers/ScenarioTriggers.cpp triggers/TriggerBlockParser.cpp triggers/ScenarioTrigger.cpp triggers/TriggerControlActions.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader

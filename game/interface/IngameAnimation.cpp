@@ -9,6 +9,7 @@
 #include "game/interface/MapView.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/UiCommander.h"
+#include "game/periphery/IngameMoviePreview.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiMessages.h"
 #include "game/session/GameControl.h"
@@ -317,6 +318,7 @@ void CIngameAnimationPlayer::PlayIngameAnimation(const char* name, bool restoreH
   m_bRestoreHud = restoreHudLater;
   calls.CancelTargetMode();
   calls.StartMovie(animation);
+  g_IngameMoviePreview.StartCapture();
   calls.SetMovieFades(true, m_Waiting.empty());
 }
 
@@ -395,6 +397,7 @@ bool CIngameAnimationPlayer::OnAnimationFinished() {
   }
   m_bRestoreHud = false;
   SwitchAnimationBindGroup(false);
+  g_IngameMoviePreview.SetCaptureFolder(nullptr);
   RestoreDisplay();
   if (interlude) {
     calls.SetLocalGameResult();

@@ -20,6 +20,7 @@
 #include "core/system/MeasureSystem.h"
 #include "files/VrnFileException.h"
 #include "game/gamefiles/GamePaths.h"
+#include "game/periphery/GameController.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "game/session/GameControlCalls.h"
@@ -315,6 +316,7 @@ void CGameControl::EndGame() {
 
 void CGameControl::Release() {
   EndGame();
+  DeleteGameController();
   XxxRemoveFatalExceptionListener(&m_FatalExceptionListener);
 }
 

@@ -9,6 +9,7 @@
 #include "core/system/Countries.h"
 #include "core/system/SystemInfo.h"
 #include "files/Console.h"
+#include "game/periphery/GameController.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/settings/GameSessionLink.h"
@@ -107,6 +108,9 @@ DWORD CGameControl::Init() {
   if (XxxFailed(result)) return result;
   XxxRemoveFatalExceptionListener(&m_FatalExceptionListener);
   XxxAddFatalExceptionListener(&m_FatalExceptionListener);
+  // The game controller; one that finds no device still exists.
+  RegisterGameControllerVariables();
+  CreateGameController();
   SyncSession();
   return GAMECONTROL_OK;
 }

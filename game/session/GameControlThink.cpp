@@ -8,6 +8,7 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameControlGuard.h"
 #include "game/session/GameFrameCalls.h"
+#include "game/periphery/GameController.h"
 #include "game/session/OutOfSyncCheck.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
@@ -41,6 +42,8 @@ void Measured(CMeasure* measure, Step&& step) {
 IGameFrameCalls& GameFrameCalls() { return g_pFrameCalls != nullptr ? *g_pFrameCalls : g_DefaultFrameCalls; }
 
 void SetGameFrameCalls(IGameFrameCalls* calls) { g_pFrameCalls = calls; }
+
+bool IGameFrameCalls::ControllerThink() { return ThinkGameController(); }
 
 void IGameFrameCalls::ProcessSoundNetMessages() { SoundMessageControl::ProccessNetMessages(); }
 

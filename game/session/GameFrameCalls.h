@@ -26,7 +26,7 @@ class IGameFrameCalls {
   virtual void SoundThink() {}
   virtual void ProcessSoundNetMessages();
   // The game controller's poll; false when there is none.
-  virtual bool ControllerThink() { return false; }
+  virtual bool ControllerThink();
   // The debug centre's per-pass step.
   virtual void DebugCenterStep() {}
 };

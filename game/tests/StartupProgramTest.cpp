@@ -136,6 +136,21 @@ TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
   EXPECT_NE(both.err.find("Morventa 1.0b.2762"), std::string::npos) << both.err;
 }
 
+// The movie preview tool in a folder without camera files: its error on
+// standard error and in the log, and the end with status 0 right after its
+// step.
+TEST_F(StartupProgram, TheMoviePreviewWithoutACameraEndsAfterItsStep) {
+  const std::string save = m_folder + "/save/";
+  std::filesystem::create_directories(save);
+  const SRun run = Run({"-data", VORNA_BUILD_DIR "/data", "-ps" + save, "-ingame"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("\n\nINGAMEMOVIE-PREVIEW TOOL - ERROR!\n\nNo ingame movie camera found. Aborting...\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.log.find("No ingame movie camera found. Aborting..."), std::string::npos);
+  EXPECT_EQ(Steps(run.log).back(), "Init ingame movie preview");
+}
+
 TEST_F(StartupProgram, AMissingDataSetEndsWithTheFramedReport) {
   std::filesystem::create_directories(m_folder + "/empty");
   const SRun run = Run({"-pd" + m_folder + "/empty"});

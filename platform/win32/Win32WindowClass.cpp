@@ -1,5 +1,7 @@
 #include "platform/win32/Win32WindowClass.h"
 
+#include "platform/win32/Win32OutsideWindows.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -452,6 +454,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A tool of another program (Win32OutsideWindows.h) takes copied data only.
+  if (XxxIsOutsideWindow(window))
+    return message == WM_COPYDATA ? XxxSendOutsideCopyData(window, wParam, reinterpret_cast<const COPYDATASTRUCT*>(lParam)) : 0;
   return Send(window, message, wParam, lParam);
 }
 

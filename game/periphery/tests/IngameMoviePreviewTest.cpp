@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors/XxxLog.h"
+#include "game/periphery/IngameMoviePreview.h"
+#include "game/periphery/tests/PeripheryTestSupport.h"
+#include "game/startup/Shutdown.h"
+#include "game/startup/StartupState.h"
+
+namespace {
+
+// Records what the capture set-up asks of the GUI, the interface and the
+// device, with a desktop of the given size.
+class CRecordingPreviewCalls : public IIngameMoviePreviewCalls {
+ public:
+  CRecordingPreviewCalls(int width, int height) : m_iWidth(width), m_iHeight(height) {}
+  void SetResolution(int width, int height, bool fullScreen) override {
+    m_Calls.push_back("resolution " + std::to_string(width) + "x" + std::to_string(height) +
+                      (fullScreen ? " full" : " windowed"));
+  }
+  void GetDesktopSize(int* width, int* height) override {
+    *width = m_iWidth;
+    *height = m_iHeight;
+  }
+  void SetInterfaceWindowSize(int width, int height) override {
+    m_Calls.push_back("size " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void SetInterfaceWindowRect(int left, int top, int right, int bottom) override {
+    m_Calls.push_back("rect " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+                      std::to_string(bottom));
+  }
+  void HideHud() override { m_Calls.push_back("hide hud"); }
+  void SetDeviceCapture(const char* folder, int firstRow, int rowCount) override {
+    m_Calls.push_back("capture '" + std::string(folder) + "' " + std::to_string(firstRow) + " " +
+                      std::to_string(rowCount));
+  }
+  std::vector<std::string> m_Calls;
+
+ private:
+  int m_iWidth;
+  int m_iHeight;
+};
+
+std::string PreviewError(const std::string& message) { return CIngameMoviePreview::kErrorHead + message + "\n"; }
+
+class IngameMoviePreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_IngameMoviePreview.Reset(); }
+  void TearDown() override {
+    g_IngameMoviePreview.Reset();
+    g_IngameMoviePreview.SetCalls(nullptr);
+  }
+  CPeripheryTempFolder m_Folder{true};
+};
+
+}  // namespace
+
+TEST_F(IngameMoviePreviewTest, CameraFilesGiveTheCameraNumberOrErrors) {
+  const std::string ambiguous = CIngameMoviePreview::kAmbiguous;
+  struct Case {
+    std::vector<std::string> files;
+    bool on;
+    int camera;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"01_03_abc_01.gobj", "01_03_xyz_02.gobj"}, true, 3, ""},
+      {{"01_03_abc_01.gobj", "01_03_xyz_02.gobj", "02_04_abc_01.gobj"},
+       true, 3, PreviewError(ambiguous + "02_04_abc_01.gobj")},
+      // The text grows with each name.
+      {{"01_03_abc_01.gobj", "02_04_abc_01.gobj", "03_05_abc_01.gobj"},
+       true, 3, PreviewError(ambiguous + "02_04_abc_01.gobj") + PreviewError(ambiguous + "02_04_abc_01.gobj03_05_abc_01.gobj")},
+      // Case counts in the order and in the comparison.
+      {{"aa_12_abc_01.gobj", "AA_12_abc_01.gobj"}, true, 12, PreviewError(ambiguous + "aa_12_abc_01.gobj")},
+      {{"01_x3_abc_01.gobj"}, true, 0, ""},
+      {{}, false, -1, PreviewError(CIngameMoviePreview::kNoCamera)},
+      // Names that do not match the pattern are not camera files.
+      {{"01_03_abc_01.gob", "1_03_abc_01.gobj", "a.gobj", "abcd", std::string(240, 'n') + ".gobj",
+        "01_03_abc_0.gobj"},
+       false, -1, PreviewError(CIngameMoviePreview::kNoCamera)},
+  };
+  for (const Case& c : cases) {
+    CPeripheryTempFolder folder(true);
+    g_IngameMoviePreview.Reset();
+    for (const std::string& name : c.files) folder.Write(name, "x");
+    g_IngameMoviePreview.Init();
+    const std::string what = c.files.empty() ? "no files" : c.files.back();
+    EXPECT_EQ(g_IngameMoviePreview.IsOn(), c.on) << what;
+    EXPECT_EQ(g_IngameMoviePreview.GetCameraNumber(), c.camera) << what;
+    EXPECT_EQ(g_IngameMoviePreview.GetErrorText(), c.error) << what;
+  }
+}
+
+TEST_F(IngameMoviePreviewTest, ScenarioIsTheFirstOfTheFolderWhileTheToolIsOn) {
+  std::string scenario = "left over";
+  g_IngameMoviePreview.FindScenario(scenario);
+  EXPECT_EQ(scenario, "");
+  EXPECT_EQ(g_IngameMoviePreview.GetErrorText(), "") << "off: no search";
+
+  m_Folder.Write("01_03_abc_01.gobj", "x");
+  g_IngameMoviePreview.Init();
+  g_IngameMoviePreview.FindScenario(scenario);
+  EXPECT_EQ(scenario, "");
+  EXPECT_EQ(g_IngameMoviePreview.GetErrorText(), PreviewError(CIngameMoviePreview::kNoScenario));
+
+  m_Folder.Write("b.scn", "x");
+  m_Folder.Write("a.scn", "x");
+  g_IngameMoviePreview.FindScenario(scenario);
+  EXPECT_EQ(scenario, "a.scn");
+}
+
+TEST_F(IngameMoviePreviewTest, ScenarioPreviewSetsCameraThree) {
+  g_IngameMoviePreview.SetScenarioPreview();
+  EXPECT_EQ(g_IngameMoviePreview.GetCameraNumber(), 3);
+  EXPECT_TRUE(g_IngameMoviePreview.IsScenarioPreview());
+  EXPECT_FALSE(g_IngameMoviePreview.IsOn());
+}
+
+TEST_F(IngameMoviePreviewTest, CaptureBandOfTheDesktop) {
+  struct Case {
+    int width, height, top, rows;
+  };
+  for (const Case c : {Case{640, 480, 82, 316}, Case{800, 600, 102, 396}, Case{1024, 768, 131, 506},
+                       Case{1280, 1024, 152, 720}, Case{0, 480, 240, 0}}) {
+    int top = -1, rows = -1;
+    IngameMovieCaptureBand(c.width, c.height, &top, &rows);
+    EXPECT_EQ(top, c.top) << c.width << "x" << c.height;
+    EXPECT_EQ(rows, c.rows) << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(IngameMoviePreviewTest, StartCaptureLetterboxesOnlyWithTheToolOnAndAFolder) {
+  CRecordingPreviewCalls calls(640, 480);
+  g_IngameMoviePreview.SetCalls(&calls);
+  // Off, with a folder ("capture" without "ingame"): nothing.
+  g_IngameMoviePreview.SetCaptureFolder("frames");
+  g_IngameMoviePreview.StartCapture();
+  EXPECT_TRUE(calls.m_Calls.empty());
+  // On without a folder: nothing.
+  m_Folder.Write("01_03_abc_01.gobj", "x");
+  g_IngameMoviePreview.Reset();
+  g_IngameMoviePreview.Init();
+  g_IngameMoviePreview.StartCapture();
+  EXPECT_TRUE(calls.m_Calls.empty());
+  // On with a folder.
+  g_IngameMoviePreview.SetCaptureFolder("frames");
+  g_IngameMoviePreview.StartCapture();
+  EXPECT_EQ(calls.m_Calls, (std::vector<std::string>{"resolution 640x480 windowed", "size 640x480", "hide hud",
+                                                     "rect 0 81 639 398", "capture 'frames' 81 316"}));
+  // The end of the animation stops the capture and keeps the folder.
+  calls.m_Calls.clear();
+  g_IngameMoviePreview.SetCaptureFolder(nullptr);
+  EXPECT_EQ(calls.m_Calls, (std::vector<std::string>{"capture '' 0 0"}));
+  EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), "frames");
+}
+
+TEST_F(IngameMoviePreviewTest, StartUpStepEndsWithStatusZeroOnAnError) {
+  SetStartupTerminator(ThrowingStartupTerminator);
+  struct Case {
+    bool ingame;
+    bool vsp;
+    const char* capture;
+    bool camera;
+    bool scenario;
+    int exitStatus;  // -1: goes on
+  };
+  for (const Case c : {Case{true, false, "", false, false, 0}, Case{true, false, "", true, false, 0},
+                       Case{true, false, "out", true, true, -1}, Case{false, false, "out", false, false, -1},
+                       Case{false, true, "", false, false, -1}}) {
+    CPeripheryTempFolder folder(true);
+    g_IngameMoviePreview.Reset();
+    if (c.camera) folder.Write("07_42_abc_01.gobj", "x");
+    if (c.scenario) folder.Write("Movie.scn", "x");
+    SStartupCommandLine line;
+    line.bIngameTool = c.ingame;
+    line.bPreviewSettings = c.vsp;
+    std::snprintf(line.szCaptureFolder, sizeof(line.szCaptureFolder), "%s", c.capture);
+    int status = -1;
+    testing::internal::CaptureStderr();
+    try {
+      InitIngameMoviePreviewStep(line);
+    } catch (const SStartupExit& exit) {
+      status = exit.status;
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.exitStatus) << c.ingame << c.camera << c.scenario;
+    const std::string& error = g_IngameMoviePreview.GetErrorText();
+    EXPECT_EQ(printed, error);
+    if (status == 0) {
+      EXPECT_NE(XxxMainLogText().find(error), std::string::npos);
+    }
+    if (!c.camera && c.ingame) {
+      EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoCamera));
+    }
+    if (c.camera && !c.scenario) {
+      EXPECT_EQ(error, PreviewError(CIngameMoviePreview::kNoScenario));
+    }
+    EXPECT_EQ(g_IngameMoviePreview.IsOn(), c.ingame && c.camera);
+    EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), c.capture);
+    EXPECT_EQ(g_IngameMoviePreview.GetCameraNumber(), c.vsp ? 3 : c.ingame && c.camera ? 42 : -1);
+  }
+  SetStartupTerminator(nullptr);
+}
