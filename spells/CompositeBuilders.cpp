@@ -4,6 +4,7 @@
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
+#include "spells/GraspedToggle.h"
 #include "spells/NamedEffects.h"
 #include "spells/Researches.h"
 #include "spells/SettleSpells.h"
@@ -450,4 +451,6 @@ void XxxRegisterCompositeBuilders() {
   // The item, blade and weapon spell actions.
   XxxRegisterItemSpellActionBuilders();
   XxxRegisterBladeActionBuilders();
+  // The grip of a grasped entity.
+  XxxRegisterGraspedBuilders();
 }

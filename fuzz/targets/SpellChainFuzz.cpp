@@ -22,6 +22,7 @@
 #include "spells/DeathProtection.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
+#include "spells/GraspedToggle.h"
 #include "spells/ItemSpellActions.h"
 #include "spells/SettleSpells.h"
 #include "spells/ToggleActions.h"
@@ -152,6 +153,11 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   toggles->AddElement(settle);
   toggles->AddElement(XxxNewStruct<CSpell_ExtSettleItem>(0));
   toggles->AddElement(XxxNewStruct<CToggleSpellAction_SettleItem>(0));
+  auto* grip = XxxNewStruct<CToggleSpellAction_Grasped>(0);
+  grip->m_dwHolderTypeIndex = 3;
+  grip->m_dwHolderTypeUid = 1003;
+  grip->m_HolderLock.m_dwFlags = 776;
+  toggles->AddElement(grip);
   seeds.push_back(SavedTree(toggles));
   // The item, blade and weapon spell actions; the cursed tree with its own
   // chain.
