@@ -14,6 +14,7 @@
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/worldgrid/OnWorld.h"
 
@@ -69,7 +70,9 @@ void CToggleSpellAction_Grasped::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr) return;
   if (g_pCAOnTrigger != nullptr && g_pCAOnTrigger->m_pCurrentTrigger != nullptr)
     g_pCAOnTrigger->m_pCurrentTrigger->m_dwFlags |= kEntityTriggerGrasped;
-  StopEntityActivities(pEntity);
+  // A grip that a loaded game attaches again finds the entity stopped
+  // since the grip began: its loaded state stays as saved.
+  if (g_pLoadRemap == nullptr) StopEntityActivities(pEntity);
   if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(pEntity);
   CAOnWorld::RemoveFromCells(pEntity);
   RecordHeld(m_Holder, pEntity->Id);
