@@ -6,6 +6,7 @@
 #include "spells/Digging.h"
 #include "spells/EntityLocks.h"
 #include "spells/GoblinForm.h"
+#include "spells/GraspedToggle.h"
 #include "spells/NamedEffects.h"
 #include "spells/Researches.h"
 #include "spells/SettleSpells.h"
@@ -458,4 +459,6 @@ void XxxRegisterCompositeBuilders() {
   // The item, blade and weapon spell actions.
   XxxRegisterItemSpellActionBuilders();
   XxxRegisterBladeActionBuilders();
+  // The grip of a grasped entity.
+  XxxRegisterGraspedBuilders();
 }

@@ -9,9 +9,12 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "spells/CallElements.h"
+#include "spells/GraspedToggle.h"
 #include "spells/ItemGiving.h"
 #include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
@@ -293,7 +296,34 @@ void CSpellAction_Grasp::Apply(SActionContext* pContext) {
     return;
   }
   StopEntityActivities(target);
-  GiveItemOfKey(target, m_GraspItem, caster, caster);
+  _EntityTriggerElement* trigger = GiveItemOfKey(target, m_GraspItem, caster, caster);
+  if (trigger == nullptr || trigger->m_pActionChain == nullptr) return;
+  // A type that takes no damage in a grip: the grip lasts until it ends by
+  // itself and its first hit-point change goes.
+  if (target->pType != nullptr && (target->pType->ucGraspFlags & kGraspTypeNoDamage) != 0) {
+    trigger->m_iLimit = 0;
+    g_pLastSearchedChain = nullptr;
+    _TgActElement* hit = trigger->m_pActionChain->FindByName("_TAE_StandardHpModify");
+    if (hit != nullptr && g_pLastSearchedChain != nullptr) {
+      g_pLastSearchedChain->m_Elements.Remove(hit);
+      hit->Delete();
+    }
+  }
+  // The grip: the holder is locked and holds the target until the grasped
+  // toggle of the item is switched off. Without one nothing would ever
+  // release the holder, so it is not locked.
+  auto* grasped = static_cast<CToggleSpellAction_Grasped*>(trigger->m_pActionChain->FindByName(kGraspedElementName));
+  if (grasped == nullptr) return;
+  grasped->m_HolderLock.Lock(caster, (m_dwGraspFlags & kGraspStrongLock) != 0 ? kGraspHolderStrongLock
+                                                                             : kGraspHolderLock);
+  if (CAttackPart* part = CAAttack::GetAttackPart(caster)) part->m_HeldEntity = target->Id;
+  grasped->m_Holder = caster->Id;
+  grasped->m_dwHolderTypeIndex = caster->pType != nullptr ? static_cast<DWORD>(caster->pType->etiIndex.index) : 0;
+  grasped->m_dwHolderTypeUid = caster->pType != nullptr ? caster->pType->etiIndex.dwUniqueId : 0;
+  if (g_pCAAttack != nullptr) {
+    ++g_pCAAttack->m_iGraspCount;
+    grasped->m_GraspCount = caster->Id;
+  }
 }
 
 void CSpellAction_Grasp::Serialize(CXxxMemStream& stream) {

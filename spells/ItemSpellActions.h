@@ -36,6 +36,8 @@ inline constexpr DWORD kGraspDefaultFlags = 49;
 // The locks the grasp puts on the grasping entity.
 inline constexpr DWORD kGraspHolderLock = 776;
 inline constexpr DWORD kGraspHolderStrongLock = 808;
+// Bit 0 of a type's grasp flags: no damage while it is held.
+inline constexpr BYTE kGraspTypeNoDamage = 0x01;
 // The element of the grasp item that holds the grip.
 inline constexpr const char* kGraspedElementName = "CToggleSpellAction_Grasped";
 // The trigger flags of stealable effects: 0x1000 moves from a friend of the

@@ -1,5 +1,6 @@
 // The game-mode rules' saved records in "GameServer.bin": the super-weapon
-// list and the capture-the-flag rule. The first byte chooses the record.
+// list, the capture-the-flag rule and the weapon buildings' blade stores.
+// The first byte chooses the record.
 // Whatever the bytes, the read ends in the record or in a result code; what
 // was read saves again and reads back to the same bytes.
 #include <cstring>
@@ -44,8 +45,15 @@ bool GameRulesFuzzRoundTrip(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// The blade stores alone, as the server saves them behind the list.
+struct SGameRulesBladeStores {
+  CSuperWeaponControl control;
+  void Serialize(CXxxMemStream& stream) { control.SerializeBladeStores(stream); }
+};
+
 bool GameRulesFuzzRead(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
+  if (data[0] % 3 == 2) return GameRulesFuzzRoundTrip<SGameRulesBladeStores>(data + 1, size - 1);
   if ((data[0] & 1) == 0) return GameRulesFuzzRoundTrip<CSuperWeaponControl>(data + 1, size - 1);
   return GameRulesFuzzRoundTrip<CGSCTF>(data + 1, size - 1);
 }
@@ -90,6 +98,24 @@ VORNA_FUZZ_SEEDS(game_rules) {
     const std::vector<BYTE> bytes = GameRulesFuzzSave(control);
     seed.insert(seed.end(), bytes.begin(), bytes.end());
     seeds.push_back(seed);
+  }
+  // Blade stores: none, and one of a building (no building exists here:
+  // it is read and passed over).
+  {
+    std::vector<BYTE> seed{2};
+    const DWORD none = 0;
+    GameRulesFuzzPut(seed, &none, 4);
+    seeds.push_back(seed);
+    std::vector<BYTE> one{2};
+    const DWORD count = 1;
+    GameRulesFuzzPut(one, &count, 4);
+    const BYTE id[8] = {1, 0, 5, 0, 9, 0, 0, 0};
+    GameRulesFuzzPut(one, id, sizeof id);
+    const LONG limit = 10;
+    const LONG blades = 7;
+    GameRulesFuzzPut(one, &limit, 4);
+    GameRulesFuzzPut(one, &blades, 4);
+    seeds.push_back(one);
   }
   // Capture the flag: switched on before play, and running with two forces
   // (read from a record made here, then written by the rule).

@@ -25,6 +25,7 @@
 #include "spells/ShapeShift.h"
 #include "spells/EndingToggles.h"
 #include "spells/EntityLocks.h"
+#include "spells/GraspedToggle.h"
 #include "spells/ItemSpellActions.h"
 #include "spells/SettleSpells.h"
 #include "spells/ToggleActions.h"
@@ -155,6 +156,11 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   toggles->AddElement(settle);
   toggles->AddElement(XxxNewStruct<CSpell_ExtSettleItem>(0));
   toggles->AddElement(XxxNewStruct<CToggleSpellAction_SettleItem>(0));
+  auto* grip = XxxNewStruct<CToggleSpellAction_Grasped>(0);
+  grip->m_dwHolderTypeIndex = 3;
+  grip->m_dwHolderTypeUid = 1003;
+  grip->m_HolderLock.m_dwFlags = 776;
+  toggles->AddElement(grip);
   seeds.push_back(SavedTree(toggles));
   // Shape shifting, digging, traps, rolling, vertical sight, the goblin
   // form, resurrection and scavenging, with their chains, lists and sets.

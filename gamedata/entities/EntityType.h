@@ -74,6 +74,9 @@ struct SEntityType {
   BYTE cTerrainIndex = 0;
   BYTE cSizeType = 0;
   BYTE cType = 0;
+  // The grasp flags of the type's effect shell: bit 0, no damage while
+  // the entity is held in a grip.
+  BYTE ucGraspFlags = 0;
   DWORD dwTypeFlags = 0;
   DWORD dwRaceUniqueId = 0;
   DWORD dwDrawRaceUniqueId = 0;

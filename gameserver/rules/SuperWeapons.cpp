@@ -307,6 +307,42 @@ void CSuperWeaponControl::Serialize(CXxxMemStream& stream) {
   for (const auto& weapon : m_Weapons) weapon->RestoreDisplay();
 }
 
+void CSuperWeaponControl::SerializeBladeStores(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    std::vector<SSuperWeaponBuildingCharges> kept;
+    for (const SSuperWeaponBuildingCharges& store : m_Buildings)
+      if (store.building.IsValid()) kept.push_back(store);
+    DWORD count = static_cast<DWORD>(kept.size());
+    stream.Write(&count, 4);
+    for (SSuperWeaponBuildingCharges& store : kept) {
+      SuperWeaponSerializeSavedId(stream, store.building);
+      SuperWeaponSerializeLong(stream, store.iMaxCharges);
+      SuperWeaponSerializeLong(stream, store.iCharges);
+    }
+    return;
+  }
+  DWORD count = 0;
+  stream.Read(&count, 4);
+  if (count > kSavedEntityListLimit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<ULONGLONG>(count) * kBladeStoreSavedSize > stream.GetRemaining())
+    throw CXxxException(XXX_E_STREAMREAD);
+  std::vector<SSuperWeaponBuildingCharges> read(count);
+  for (SSuperWeaponBuildingCharges& store : read) {
+    SuperWeaponSerializeSavedId(stream, store.building);
+    SuperWeaponSerializeLong(stream, store.iMaxCharges);
+    SuperWeaponSerializeLong(stream, store.iCharges);
+    if (store.iMaxCharges < 0 || store.iMaxCharges > kSuperWeaponMaxCharges || store.iCharges < 0 ||
+        store.iCharges > kSuperWeaponMaxCharges)
+      throw CXxxException(XXX_E_BADFORMAT);
+  }
+  for (const SSuperWeaponBuildingCharges& store : read) {
+    if (!store.building.IsValid()) continue;
+    SSuperWeaponBuildingCharges& held = TakeBuildingCharges(store.building);
+    held.iMaxCharges = store.iMaxCharges;
+    held.iCharges = store.iCharges;
+  }
+}
+
 const SSuperWeaponShell* CSuperWeaponControl::GetShell(BYTE player, LONG typeIndex) const {
   for (const SSuperWeaponShell& shell : m_Shells)
     if (shell.ucPlayer == player && shell.iTypeIndex == typeIndex) return &shell;

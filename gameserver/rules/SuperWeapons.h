@@ -66,6 +66,8 @@ struct SSuperWeaponBuildingCharges {
 // the target's ids in their saved form (see docs/formats.md).
 inline constexpr std::size_t kSuperWeaponRecordSize = 104;
 inline constexpr std::size_t kSuperWeaponSavedSize = kSuperWeaponRecordSize + 16;
+// The size of one saved blade store.
+inline constexpr std::size_t kBladeStoreSavedSize = 16;
 // Game milliseconds a frame adds to the charge timer.
 inline constexpr LONG kSuperWeaponFrameMs = 33;
 // The longest charge time a saved weapon may have (seconds), so that its
@@ -152,6 +154,15 @@ class CSuperWeaponControl {
   // The count, then every weapon's record. Reading builds the whole list
   // first: a bad list throws and leaves the held one as it was.
   void Serialize(CXxxMemStream& stream);
+  // The blade stores of the weapon buildings, which spells fill and empty
+  // beyond the weapons' charges: the count, then per store the building's
+  // id in its saved form, the limit and the count (16 bytes each). Read
+  // after the list, whose reading set the stores from the charges: the
+  // saved counts replace those. The whole list is read and checked first:
+  // 0x80048005 when cut, 0x80048811 for a count above 16,000 or a value
+  // outside 0 to 100,000, and nothing changes then. A store whose building
+  // is gone is read and passed over.
+  void SerializeBladeStores(CXxxMemStream& stream);
 
   // The display values: null when none were set.
   const SSuperWeaponShell* GetShell(BYTE player, LONG typeIndex) const;

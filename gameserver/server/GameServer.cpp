@@ -591,7 +591,10 @@ void GameServer::Serialize(CXxxMemStream& stream) {
       SerializeSectorGraphs(m_pMapControl, stream);
     }
   }
-  if (m_pSuperWeaponControl != nullptr) m_pSuperWeaponControl->Serialize(stream);
+  if (m_pSuperWeaponControl != nullptr) {
+    m_pSuperWeaponControl->Serialize(stream);
+    m_pSuperWeaponControl->SerializeBladeStores(stream);
+  }
   if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
   SerializePendingHitAmounts(stream);
   // The players' statistics last: a loaded game's entities were counted

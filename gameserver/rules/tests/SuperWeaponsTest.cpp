@@ -435,3 +435,118 @@ TEST_F(SuperWeaponsTest, TheResearchAddsAWeaponAndTheSpellLaunchesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blade stores alone, as the game server saves them behind the list.
+struct SBladeStores {
+  CSuperWeaponControl& control;
+  void Serialize(CXxxMemStream& stream) { control.SerializeBladeStores(stream); }
+};
+// The list and the stores, one after the other.
+struct SListAndStores {
+  CSuperWeaponControl& control;
+  void Serialize(CXxxMemStream& stream) {
+    control.Serialize(stream);
+    control.SerializeBladeStores(stream);
+  }
+};
+
+void BladeStorePut(std::vector<BYTE>& bytes, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+
+// One store by hand: count 1, the building's saved id (kind, a zero byte,
+// slot, unique number), limit, count.
+std::vector<BYTE> BladeStoreFixture(const SEntity* building, LONG limit, LONG count) {
+  std::vector<BYTE> bytes;
+  BladeStorePut(bytes, 1);
+  bytes.push_back(static_cast<BYTE>(building->Id.kind));
+  bytes.push_back(0);
+  bytes.push_back(static_cast<BYTE>(building->Id.wId & 0xFF));
+  bytes.push_back(static_cast<BYTE>(building->Id.wId >> 8));
+  BladeStorePut(bytes, building->Id.uqId);
+  BladeStorePut(bytes, static_cast<DWORD>(limit));
+  BladeStorePut(bytes, static_cast<DWORD>(count));
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(SuperWeaponsTest, AHandMadeBladeStoreReplacesTheCountsAndIsWrittenAgain) {
+  SEntity* building = Building();
+  control.TakeBuildingCharges(building->Id) = {building->Id, 3, 2};
+  const std::vector<BYTE> fixture = BladeStoreFixture(building, 10, 7);
+  SBladeStores stores{control};
+  ASSERT_EQ(RulesTestLoad(stores, fixture), 0u);
+  ASSERT_NE(control.GetBuildingCharges(building->Id), nullptr);
+  EXPECT_EQ(control.GetBuildingCharges(building->Id)->iMaxCharges, 10);
+  EXPECT_EQ(control.GetBuildingCharges(building->Id)->iCharges, 7);
+  EXPECT_EQ(RulesTestSave(stores), fixture);
+}
+
+TEST_F(SuperWeaponsTest, BladesThatASpellAddedOutliveASaveAndALoad) {
+  SEntity* building = Building();
+  control.Add(1, Params(10, 60, 1, 3));
+  // A spell fills the store beyond the weapon's charge.
+  control.TakeBuildingCharges(building->Id).iCharges += 4;
+  const LONG stored = control.GetBuildingCharges(building->Id)->iCharges;
+  SListAndStores saving{control};
+  const std::vector<BYTE> bytes = RulesTestSave(saving);
+  CSuperWeaponControl loaded;
+  SListAndStores loading{loaded};
+  ASSERT_EQ(RulesTestLoad(loading, bytes), 0u);
+  ASSERT_NE(loaded.GetBuildingCharges(building->Id), nullptr);
+  EXPECT_EQ(loaded.GetBuildingCharges(building->Id)->iCharges, stored);
+  EXPECT_EQ(loaded.GetBuildingCharges(building->Id)->iMaxCharges, 3);
+  EXPECT_EQ(RulesTestSave(loading), bytes);
+}
+
+TEST_F(SuperWeaponsTest, ACutOrBadBladeStoreGivesItsCodeAndChangesNothing) {
+  SEntity* building = Building();
+  SEntity* other = w.Spawn(TT_BUILDING, 20, 10, 1);
+  control.TakeBuildingCharges(building->Id) = {building->Id, 3, 2};
+  // Two stores: a cut anywhere changes neither, the first included.
+  std::vector<BYTE> two = BladeStoreFixture(building, 10, 7);
+  const std::vector<BYTE> second = BladeStoreFixture(other, 5, 5);
+  two[0] = 2;
+  two.insert(two.end(), second.begin() + 4, second.end());
+  SBladeStores stores{control};
+  for (std::size_t cut = 0; cut < two.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(RulesTestLoad(stores, std::vector<BYTE>(two.begin(), two.begin() + cut)), XXX_E_STREAMREAD);
+    EXPECT_EQ(control.GetBuildingCharges(building->Id)->iCharges, 2);
+    EXPECT_EQ(control.GetBuildingCharges(other->Id), nullptr);
+  }
+  // The values at their limit and one past it.
+  struct SCase {
+    LONG limit;
+    LONG count;
+    DWORD code;
+  };
+  for (const SCase& c : {SCase{kSuperWeaponMaxCharges, kSuperWeaponMaxCharges, 0u},
+                         SCase{kSuperWeaponMaxCharges + 1, 0, XXX_E_BADFORMAT},
+                         SCase{0, kSuperWeaponMaxCharges + 1, XXX_E_BADFORMAT}, SCase{-1, 0, XXX_E_BADFORMAT},
+                         SCase{0, -1, XXX_E_BADFORMAT}}) {
+    control.TakeBuildingCharges(building->Id) = {building->Id, 3, 2};
+    EXPECT_EQ(RulesTestLoad(stores, BladeStoreFixture(building, c.limit, c.count)), c.code) << c.limit << " " << c.count;
+    EXPECT_EQ(control.GetBuildingCharges(building->Id)->iCharges, c.code == 0 ? c.count : 2);
+  }
+  // The count at the limit with no stores behind it, and one past it.
+  std::vector<BYTE> counted;
+  BladeStorePut(counted, 16000);
+  EXPECT_EQ(RulesTestLoad(stores, counted), XXX_E_STREAMREAD);
+  counted.clear();
+  BladeStorePut(counted, 16001);
+  EXPECT_EQ(RulesTestLoad(stores, counted), XXX_E_BADFORMAT);
+}
+
+TEST_F(SuperWeaponsTest, AStoreOfABuildingThatIsGoneIsPassedOver) {
+  SEntity* building = Building();
+  std::vector<BYTE> bytes = BladeStoreFixture(building, 10, 7);
+  // The saved id names another unique number in the slot.
+  bytes[8] ^= 0x5A;
+  SBladeStores stores{control};
+  ASSERT_EQ(RulesTestLoad(stores, bytes), 0u);
+  EXPECT_EQ(control.GetBuildingCharges(building->Id), nullptr);
+}

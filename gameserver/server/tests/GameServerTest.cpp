@@ -204,11 +204,12 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   constexpr std::size_t kSavingSample = 5 * 12 + 3 * 24;
   constexpr std::size_t kStatistics = 17 + 48 + 9 * 4 + 4 + 28 + kSavingSample;
   constexpr std::size_t kPlayer = 2 + kStatistics + 8;
-  // Behind them the empty super-weapon list (its count), the switched-off
+  // Behind them the empty super-weapon list (its count), no blade stores
+  // (their count), the switched-off
   // capture-the-flag rule (its settings, no forces, not running, the side
   // table) and the weapons' pending hit amounts (the count 0: the test's
   // types carry no weapon).
-  constexpr std::size_t kRules = 4 + 76 + 4 + 1 + 12 + 4;
+  constexpr std::size_t kRules = 4 + 4 + 76 + 4 + 1 + 12 + 4;
   // The trigger component's section after the players: the calling rate,
   // 12 team bytes, 12 countdown floats, the empty running set's end, an
   // empty variable table (5,742 bytes), no campaign data items (a count of

@@ -106,6 +106,10 @@ class CAAttack : public AttributeControl {
   void OnCommandsEmpty(SEntity*) { ++m_dwCommandsEmptyReports; }
   DWORD m_dwCommandsEmptyReports = 0;
 
+  // The grips in progress: raised by a grasp, lowered when its grip ends
+  // (not saved: a grip loaded from a saved game leaves it alone).
+  LONG m_iGraspCount = 0;
+
   // ---- The weapon register: weapons of one shell stand together, the
   // newest second in its run.
   void RegisterWeapon(CWeapon* weapon);

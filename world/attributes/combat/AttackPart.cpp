@@ -614,6 +614,8 @@ void CAttackPart::SerializeTail(CWorldStream& stream) {
   // its progress along it: a loaded attack walks on along it instead of
   // searching again.
   m_AttackPath.Serialize(stream);
+  // The entity held in the part's grip (remapped on loading).
+  m_HeldEntity.Serialize(stream);
   if (stream.IsWriting() || order == nullptr) return;
   order->partRanks[this] = part.rank;
   if (m_pTargetingThinker != nullptr) order->targetingRanks[m_pTargetingThinker] = targeting.rank;

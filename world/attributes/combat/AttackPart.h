@@ -181,6 +181,9 @@ class CAttackPart : public CAttributePart {
   Vec3 m_FiringPos{0.0f, 0.0f, 0.0f};
   BYTE m_ucFiringPosSet = 0;
   EntityId m_Attacker;
+  // The entity this one holds in its grip (none while it holds nothing);
+  // saved at the end of the record.
+  EntityId m_HeldEntity;
   CTargetingThinker* m_pTargetingThinker = nullptr;
   float m_fLastTargetRange = -1.0f;
   // The attack counter and animation value read by spells and the visual

@@ -38,8 +38,8 @@ void AttackRecordPutU16(std::vector<BYTE>& out, WORD value) {
 constexpr std::ptrdiff_t kAttackRecordEmptyRouteBytes = 4 + 4 + 4 + 12 + 37 + 26 + 26;
 // Where the tail's weapon ids begin, counted from the record's end: the two
 // ids, the last attacker and hit (42 bytes), the range of the last
-// approach, the two places, the route.
-constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 4 + 8 + kAttackRecordEmptyRouteBytes;
+// approach, the two places, the route, the entity held in a grip.
+constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 4 + 8 + kAttackRecordEmptyRouteBytes + 8;
 
 // The record of an idle part of a shell without weapons, by hand.
 struct SAttackRecordFixture {
@@ -101,6 +101,7 @@ struct SAttackRecordFixture {
     // The attack's own route: none taken (no points, break point 0, the
     // rest zero).
     AttackRecordPutZeros(out, static_cast<std::size_t>(kAttackRecordEmptyRouteBytes));
+    AttackRecordPutZeros(out, 8);  // no entity held in a grip
     return out;
   }
 };
@@ -154,7 +155,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 297u);
+  ASSERT_EQ(bytes.size(), 305u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -291,8 +292,8 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
-  // 297 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 297u + 2 * 206u);
+  // 305 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 305u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);
@@ -368,7 +369,13 @@ TEST_F(AttackRecordWeaponsTest, TheLastAttackerAndTheLastHitRoundTrip) {
   part->m_LastAttackerId = next->Id;
   part->m_dwLastAttackerFrame = 1234;
   part->m_dwLastHitTime = 56789;
+  part->m_HeldEntity = next->Id;
   const std::vector<BYTE> bytes = Write(archer);
+  // The held entity closes the record.
+  EntityId written;
+  std::memcpy(&written.uqId, bytes.data() + bytes.size() - 4, 4);
+  EXPECT_EQ(written.uqId, next->Id.uqId);
+  part->m_HeldEntity = EntityId();
   part->m_LastAttackerPos = MapPos();
   part->m_LastAttackerId = EntityId();
   part->m_dwLastAttackerFrame = 0;
@@ -378,6 +385,7 @@ TEST_F(AttackRecordWeaponsTest, TheLastAttackerAndTheLastHitRoundTrip) {
   EXPECT_TRUE(part->m_LastAttackerPos.Equals(next->mpPos));
   EXPECT_EQ(part->m_dwLastAttackerFrame, 1234u);
   EXPECT_EQ(part->m_dwLastHitTime, 56789u);
+  EXPECT_EQ(part->m_HeldEntity.Resolve(), next);
   EXPECT_EQ(Write(archer), bytes);
 }
 
