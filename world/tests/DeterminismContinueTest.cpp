@@ -1,7 +1,7 @@
 // A game saved half-way and loaded into a new game plays on as the game
-// that was never saved: the units are made again in other slots, their
-// ids remapped, and every frame after the load computes what the
-// uninterrupted game computed.
+// that was never saved: the units are made again (in their own slots when
+// those are free, else in others with their ids remapped), and every frame
+// after the load computes what the uninterrupted game computed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
