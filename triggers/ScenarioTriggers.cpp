@@ -15,6 +15,7 @@
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/TriggerBlockParser.h"
 #include "triggers/TriggerLocation.h"
+#include "triggers/TriggerSavedLists.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/TriggerElement.h"
 #include "world/scenario/Scenario.h"
@@ -231,6 +232,9 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     m_pRunning->Serialize(stream);
     m_pVariables->Serialize(stream);
     WriteCampaignDataItems(stream, m_CampaignData);
+    // The trap list and the weapon switches, when the game holds any.
+    const TriggerSavedLists lists = CollectTriggerSavedLists(m_TrapList);
+    if (!lists.IsEmpty()) WriteTriggerSavedLists(stream, lists);
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -258,8 +262,16 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
       ReadCampaignDataItems(stream.GetBase() + stream.GetPosition(), stream.GetRemaining(), items, &used);
   if (result != XXX_OK) throw CXxxException(result);
   stream.Skip(used);
+  // The part is read and checked whole before anything of it is taken.
+  TriggerSavedLists lists;
+  if (TriggerSavedListsFollow(stream)) {
+    DWORD listsResult = ReadTriggerSavedLists(stream, lists);
+    if (listsResult == XXX_OK) listsResult = CheckTriggerSavedLists(lists);
+    if (listsResult != XXX_OK) throw CXxxException(listsResult);
+  }
   *m_pVariables = std::move(*table);
   m_CampaignData = std::move(items);
+  ApplyTriggerSavedLists(std::move(lists), m_TrapList);
   CThinker::Serialize(stream);
 }
 

@@ -31,9 +31,11 @@ class ScenarioTriggers : public GameServerComponent {
   // Reads the trigger text of the scenario (the start data).
   void PostInit(void* startData) override;
   // The calling rate, the team countdown states, the countdown deadlines,
-  // the running set, the variable table and the campaign data items. A
-  // section that ends early fails with 0x80048005, a damaged table or item
-  // list with 0x80048811; the triggers read before the cut stay.
+  // the running set, the variable table, the campaign data items and, when
+  // the game holds any, the trap list and the weapon switches
+  // (TriggerSavedLists.h). A section that ends early fails with 0x80048005,
+  // a damaged table, item list or list part with 0x80048811; the triggers
+  // read before the cut stay, the rest keeps what it held.
   void Serialize(CXxxMemStream& stream) override;
 
   // Builds the library and the running set from a scenario's trigger text

@@ -100,7 +100,7 @@ VORNA_FUZZ_SEEDS(game_server_state) {
           "CONDITION_END AND CONDITION\nACTION_START\nSTARTTRIGGER \"WAIT\"\nACTION_END\nTRIGGER_END\n"
           "TRIGGER_START \"SPLIT\"\nACTION_START\nDELAY 5\nRESTART\nACTION_END\nTRIGGER_END\n");
       server->Think();
-      // Named variables, a team and a campaign data item.
+      // Named variables, a team, a campaign data item and a trapped unit.
       TriggerVariableTable* variables = server->m_pScenarioTriggers->GetVariables();
       variables->SetName(3, "SEED");
       variables->afValues[3] = 2.5f;
@@ -110,6 +110,12 @@ VORNA_FUZZ_SEEDS(game_server_state) {
       item->strName = "GROUP";
       item->data = {1, 2, 3};
       server->m_pScenarioTriggers->m_CampaignData.push_back(std::move(item));
+      // A unit collected for a trap (its part follows the items).
+      EntityId trapped;
+      trapped.kind = 1;
+      trapped.wId = 3;
+      trapped.uqId = 9;
+      server->m_pScenarioTriggers->m_TrapList.push_back(trapped);
     }
     CXxxDArrayBase array;
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);

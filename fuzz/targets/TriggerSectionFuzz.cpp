@@ -1,20 +1,49 @@
 // The saved sections of trigger elements: an action chain, a condition tree
-// or an expression. The first byte picks the reader, the rest is its
+// or an expression, and the trigger component's part of the trap list and
+// the weapon switches. The first byte picks the reader, the rest is its
 // stream.
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "triggers/TriggerSavedLists.h"
 #include "triggers/elements/TriggerConditions.h"
 #include "triggers/elements/TriggerElement.h"
 #include "triggers/elements/TriggerLineParser.h"
 #include "triggers/elements/TriggerOperators.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
-enum EReader : std::uint8_t { R_ACTIONS, R_TREE, R_EXPRESSION, R_COUNT };
+enum EReader : std::uint8_t { R_ACTIONS, R_TREE, R_EXPRESSION, R_LISTS, R_COUNT };
+
+// The game's type table while the switch part is checked: type 2 has two
+// weapons, type 3 none.
+class CListsTypes {
+ public:
+  CListsTypes() : m_Types(4), m_pKept(g_pEntityTypes), m_wKept(g_wEntityTypeCount) {
+    m_Types[2].AttackShell = std::make_unique<AttackShell>();
+    m_Types[2].AttackShell->weapons.resize(2);
+    SetGlobalEntityTypes(m_Types.data(), 3);
+  }
+  ~CListsTypes() { SetGlobalEntityTypes(m_pKept, m_wKept); }
+  CListsTypes(const CListsTypes&) = delete;
+  CListsTypes& operator=(const CListsTypes&) = delete;
+
+ private:
+  std::vector<SEntityType> m_Types;
+  SEntityType* m_pKept;
+  WORD m_wKept;
+};
 
 bool Read(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
@@ -34,6 +63,27 @@ bool Read(const std::uint8_t* data, std::size_t size) {
       tree.Serialize(stream);
       tree.Evaluate();
       tree.Dump(listing);
+      break;
+    }
+    case R_LISTS: {
+      // As the component reads it: whole, checked, then taken (into a list
+      // of this run; the players' switches are emptied afterwards).
+      const CListsTypes types;
+      TriggerSavedLists lists;
+      if (!TriggerSavedListsFollow(stream) || ReadTriggerSavedLists(stream, lists) != XXX_OK ||
+          CheckTriggerSavedLists(lists) != XXX_OK)
+        return false;
+      const DWORD used = stream.GetPosition();
+      std::vector<EntityId> trapList;
+      ApplyTriggerSavedLists(std::move(lists), trapList);
+      // Written again, the part gives the bytes it was read from.
+      const TriggerSavedLists again = CollectTriggerSavedLists(trapList);
+      for (SPlayerRecord& record : g_aPlayerRecords) record.aadwWeaponSwitches.clear();
+      CXxxDArrayBase array;
+      CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+      WriteTriggerSavedLists(writer, again);
+      if (static_cast<DWORD>(array.count) != used || !std::equal(body.begin(), body.begin() + used, array.items))
+        throw std::logic_error("the trap and switch part does not write back as read");
       break;
     }
     default: {
@@ -102,6 +152,21 @@ VORNA_FUZZ_SEEDS(trigger_section) {
     TriggerExpression expression;
     ParseTriggerExpression(expression, "-5 + (CHECK 2) * (COUNTDOWNTIMER) =/ (DELAYMS)");
     seeds.push_back(Written(R_EXPRESSION, [&](CXxxMemStream& s) { expression.Serialize(s); }));
+  }
+  {
+    // Two trapped units and a player's switches of type 2.
+    EntityId first;
+    first.kind = 1;
+    first.wId = 5;
+    first.uqId = 77;
+    EntityId second = first;
+    second.wId = 9;
+    g_aPlayerRecords[1].aadwWeaponSwitches = {{}, {}, {kPlayerWeaponEnabled, kPlayerWeaponAutoCast}};
+    const TriggerSavedLists lists = CollectTriggerSavedLists({first, second});
+    g_aPlayerRecords[1].aadwWeaponSwitches.clear();
+    seeds.push_back(Written(R_LISTS, [&](CXxxMemStream& s) { WriteTriggerSavedLists(s, lists); }));
+    const TriggerSavedLists traps = CollectTriggerSavedLists({first});
+    seeds.push_back(Written(R_LISTS, [&](CXxxMemStream& s) { WriteTriggerSavedLists(s, traps); }));
   }
   return seeds;
 }

@@ -21,6 +21,7 @@
 #include "game/dialogs/ScenarioMessageWindow.h"
 #include "game/interface/ChatReceive.h"
 #include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/GameUiTriggerHooks.h"
 #include "game/interface/HotkeyCommands.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
@@ -282,6 +283,7 @@ GameUI::GameUI()
   SetConsoleValue("ui_MinimapView", "0");
   SetConsoleValue("ui_MinimapView2", "0");
   StartGameTriggerPresentation();
+  InstallGameUiTriggerHooks(true);
   ui::ListenToChat(true);
   InstallScenarioMessageOpener(true);
 }
@@ -311,6 +313,7 @@ GameUI::~GameUI() {
   InstallScenarioMessageOpener(false);
   ui::ListenToChat(false);
   EndGameTriggerPresentation();
+  InstallGameUiTriggerHooks(false);
   if (g_pGameUi == this) g_pGameUi = nullptr;
 }
 

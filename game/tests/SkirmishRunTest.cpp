@@ -269,9 +269,9 @@ TEST_F(SkirmishRun, TheSwordsmenEnterTheirWatchTowersAndLeaveThem) {
 
 // The three command sums (pairs 4, 5 and 6: the players' orders, the
 // computer player's and the game server's own) add the ids of the
-// commanded entities and targets, and a
-// loaded game makes its entities anew in other slots with other unique
-// numbers: an order to the same units adds another amount after a load.
+// commanded entities and targets, and a loaded game makes an entity anew
+// in another slot with another unique number when its slot is taken: an
+// order to the same units may then add another amount after a load.
 // What both runs must share is when orders are given: a gathering's growth
 // of each of the three sums is zero in the continued run exactly where it is
 // zero in the uninterrupted one.
@@ -383,25 +383,19 @@ TEST_F(SkirmishContinued, SavedAtTheFirstGatheringItAgreesToTheEnd) {
   const SPair runs = RunBoth(31);
   ExpectAgreesToTheEnd(runs, 99u);
   if (HasFatalFailure()) return;
-  // Why the two command sums grow by other amounts: the same entities
-  // (the same states at the end) stand under other ids in the continued
-  // game, and the gatherings whose orders differ in amount are ones with
-  // orders in both runs.
+  // The load makes every entity again in its free slot under its old id:
+  // the entities end under the same ids in both games, and the players'
+  // command sum grows by the same amounts.
   const std::string whole = SimTestReadText(m_Folder / "whole.entities");
   const std::string loaded = SimTestReadText(m_Folder / "loaded.entities");
   EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
-  EXPECT_NE(loaded, whole) << "the load gave every entity its old id";
-  int differing = 0;
+  EXPECT_EQ(loaded, whole);
   for (std::size_t i = 1; i < runs.lines.size(); ++i) {
     const unsigned long long wholeGrowth = SkirmishPair(runs.lines[i], 4) - SkirmishPair(runs.lines[i - 1], 4);
     const unsigned long long loadedGrowth =
         SkirmishPair(runs.loaded.lines[i], 4) - SkirmishPair(runs.loaded.lines[i - 1], 4);
-    if (wholeGrowth == loadedGrowth) continue;
-    ++differing;
-    EXPECT_NE(wholeGrowth, 0u) << i;
-    EXPECT_NE(loadedGrowth, 0u) << i;
+    EXPECT_EQ(wholeGrowth, loadedGrowth) << i;
   }
-  EXPECT_GT(differing, 0);
 }
 
 // Saved at frame 1,351, half way through the computer player's script

@@ -10,13 +10,18 @@
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/WeaponShell.h"
+#include "core/errors/ResultCodes.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
+#include "triggers/TriggerSavedLists.h"
+#include "triggers/TriggerUnitActions.h"
 #include "triggers/tests/TriggerWorldSupport.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/tests/ActionTestElements.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
@@ -151,6 +156,214 @@ TEST_F(TriggerTypeSwitchesTest, AutomaticCastingOfAWeapon) {
   Run<TrigActionAutoCast>("OWNER: 2 TYPE: 1005 WEAPONID: 0 0");
   EXPECT_EQ(WithFlag(2, 500, kAttackWeaponSwitchedOn), std::make_pair(0, 1));
   EXPECT_EQ(WithFlag(1, 500, kAttackWeaponSwitchedOn), std::make_pair(1, 1));
+}
+
+// A soldier made after a switch takes its owner's switches of the type; a
+// soldier of another player, or made before any switch, keeps its shell's
+// setting.
+TEST_F(TriggerTypeSwitchesTest, NewSoldiersTakeTheSwitchesOfTheirOwner) {
+  Run<TrigActionWeapon>("OWNER: 1 TYPE: 1005 WEAPONID: 1 0");
+  Run<TrigActionAutoCast>("OWNER: 1 TYPE: 1005 WEAPONID: 0 1");
+  ASSERT_NE(Place(TT_SOLDIER, 1, 10, 30), nullptr);
+  ASSERT_NE(Place(TT_SOLDIER, 2, 12, 30), nullptr);
+  EXPECT_EQ(WithFlag(1, 501, kWeaponBlocked), std::make_pair(1, 1));
+  EXPECT_EQ(WithFlag(1, 500, kWeaponBlocked), std::make_pair(0, 1));
+  EXPECT_EQ(WithFlag(1, 500, kAttackWeaponSwitchedOn), std::make_pair(1, 1));
+  EXPECT_EQ(WithFlag(1, 501, kAttackWeaponSwitchedOn), std::make_pair(0, 1));
+  EXPECT_EQ(WithFlag(2, 501, kWeaponBlocked), std::make_pair(0, 1));
+  EXPECT_EQ(WithFlag(2, 500, kAttackWeaponSwitchedOn), std::make_pair(0, 1));
+  // Switched on again and the casting off: the next soldier is as its
+  // shell makes it, like the living ones.
+  Run<TrigActionWeapon>("OWNER: 1 TYPE: 1005 WEAPONID: 1 1");
+  Run<TrigActionAutoCast>("OWNER: 1 TYPE: 1005 WEAPONID: 0 0");
+  ASSERT_NE(Place(TT_SOLDIER, 1, 14, 30), nullptr);
+  EXPECT_EQ(WithFlag(1, 501, kWeaponBlocked), std::make_pair(0, 2));
+  EXPECT_EQ(WithFlag(1, 500, kAttackWeaponSwitchedOn), std::make_pair(0, 2));
+  // A shell that casts by itself, switched off for player 2.
+  m_Shells[0]->dwFlags |= kPlayerWeaponAutoCast;
+  Run<TrigActionAutoCast>("OWNER: 2 TYPE: 1005 WEAPONID: 0 0");
+  ASSERT_NE(Place(TT_SOLDIER, 2, 16, 30), nullptr);
+  ASSERT_NE(Place(TT_SOLDIER, 0, 18, 30), nullptr);
+  EXPECT_EQ(WithFlag(2, 500, kAttackWeaponSwitchedOn), std::make_pair(0, 2));
+  EXPECT_EQ(WithFlag(0, 500, kAttackWeaponSwitchedOn), std::make_pair(1, 1));
+}
+
+// ---- The trap list and the weapon switches in the trigger component's
+// section.
+
+class TriggerSavedListsTest : public TriggerTypeSwitchesTest {
+ protected:
+  void SetUp() override {
+    TriggerTypeSwitchesTest::SetUp();
+    ASSERT_NE(g_pScenarioTriggers, nullptr);
+    m_pA = Place(TT_SOLDIER, 1, 10, 30);
+    m_pB = Place(TT_SOLDIER, 2, 12, 30);
+    ASSERT_NE(m_pA, nullptr);
+    ASSERT_NE(m_pB, nullptr);
+  }
+  static std::vector<BYTE> Section() {
+    return WriteSection([](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  }
+  static DWORD Load(const std::vector<BYTE>& bytes) {
+    return ReadSection(bytes, [](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  }
+  // Player 1's second sword switched off and player 2's first weapon
+  // casting by itself; the trap list holds A and B.
+  void SwitchAndCollect() {
+    Run<TrigActionWeapon>("OWNER: 1 TYPE: 1005 WEAPONID: 1 0");
+    Run<TrigActionAutoCast>("OWNER: 2 TYPE: 1005 WEAPONID: 0 1");
+    g_pScenarioTriggers->m_TrapList = {m_pA->Id, m_pB->Id};
+  }
+  // The part as the switches above give it, written by hand.
+  ByteWriter Part() const {
+    ByteWriter part;
+    part.Byte(0xA7).Long(2);
+    for (const SEntity* e : {m_pA, m_pB}) part.Long(e->Id.kind).Long(e->Id.wId).Long(static_cast<LONG>(e->Id.uqId));
+    part.Long(2);
+    part.Long(1).Long(TT_SOLDIER).Long(2).Long(0x10).Long(0);        // player 1: sword 1 off
+    part.Long(2).Long(TT_SOLDIER).Long(2).Long(0x20010).Long(0x10);  // player 2: weapon 0 casts
+    return part;
+  }
+  static std::vector<std::vector<DWORD>> Switches(int player) { return g_aPlayerRecords[player].aadwWeaponSwitches; }
+  static void Forget() {
+    g_pScenarioTriggers->m_TrapList.clear();
+    for (SPlayerRecord& record : g_aPlayerRecords) record.aadwWeaponSwitches.clear();
+  }
+
+  SEntity* m_pA = nullptr;
+  SEntity* m_pB = nullptr;
+};
+
+TEST_F(TriggerSavedListsTest, ThePartByteForByteAndBackAgain) {
+  const std::vector<BYTE> plain = Section();
+  SwitchAndCollect();
+  const std::vector<BYTE> section = Section();
+  const std::vector<BYTE> part = Part().Bytes();
+  // The part stands between the campaign items and the component's two
+  // sleep bytes; the rest of the section is as it was without it.
+  ASSERT_EQ(section.size(), plain.size() + part.size());
+  EXPECT_EQ(std::vector<BYTE>(section.end() - 2 - static_cast<long>(part.size()), section.end() - 2), part);
+  EXPECT_EQ(std::vector<BYTE>(section.begin(), section.end() - 2 - static_cast<long>(part.size())),
+            std::vector<BYTE>(plain.begin(), plain.end() - 2));
+  const auto one = Switches(1);
+  const auto two = Switches(2);
+  Forget();
+  ASSERT_EQ(Load(section), 0u);
+  ASSERT_EQ(GetTriggerTrapList().size(), 2u);
+  EXPECT_TRUE(GetTriggerTrapList()[0].SameEntity(m_pA->Id));
+  EXPECT_TRUE(GetTriggerTrapList()[1].SameEntity(m_pB->Id));
+  EXPECT_EQ(Switches(1), one);
+  EXPECT_EQ(Switches(2), two);
+  EXPECT_EQ(GetPlayerWeaponSwitches(1, TT_SOLDIER, 1) & kPlayerWeaponEnabled, 0u);
+  EXPECT_EQ(Section(), section);
+  // A soldier made after the load takes the loaded switch.
+  ASSERT_NE(Place(TT_SOLDIER, 1, 14, 30), nullptr);
+  EXPECT_EQ(WithFlag(1, 501, kWeaponBlocked), std::make_pair(2, 2));
+  // A section without the part (a game that held neither) empties both.
+  ASSERT_EQ(Load(plain), 0u);
+  EXPECT_TRUE(GetTriggerTrapList().empty());
+  EXPECT_TRUE(Switches(1).empty());
+  EXPECT_TRUE(Switches(2).empty());
+  EXPECT_EQ(GetPlayerWeaponSwitches(1, TT_SOLDIER, 1), kPlayerWeaponEnabled);
+}
+
+// Units made again by a load take other slots: the trap list follows them
+// through the load's remap.
+TEST_F(TriggerSavedListsTest, TheTrapListFollowsTheLoadRemap) {
+  g_pScenarioTriggers->m_TrapList = {m_pA->Id};
+  const std::vector<BYTE> section = Section();
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  remap[m_pA->Id.wId] = m_pB->Id.wId;
+  DWORD* const kept = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  const DWORD result = Load(section);
+  g_pLoadRemap = kept;
+  ASSERT_EQ(result, 0u);
+  ASSERT_EQ(GetTriggerTrapList().size(), 1u);
+  EXPECT_TRUE(GetTriggerTrapList()[0].SameEntity(m_pB->Id));
+}
+
+// A part cut short or damaged fails the load with its code; the trap list,
+// the switches and the variables keep what they held.
+TEST_F(TriggerSavedListsTest, ACutOrDamagedPartChangesNothing) {
+  SwitchAndCollect();
+  const std::vector<BYTE> section = Section();
+  const std::size_t start = section.size() - 2 - Part().Bytes().size();
+  // The held state differs from the saved one.
+  g_pScenarioTriggers->m_TrapList = {m_pB->Id};
+  Run<TrigActionWeapon>("OWNER: 0 TYPE: 1005 WEAPONID: 0 0");
+  g_pScenarioTriggers->GetVariables()->afValues[5] = 3.0f;
+  const auto held = [] {
+    return std::make_tuple(g_pScenarioTriggers->m_TrapList.size(), Switches(0), Switches(1), Switches(2),
+                           g_pScenarioTriggers->GetVariables()->afValues[5]);
+  };
+  const auto before = held();
+  for (std::size_t cut = start + 1; cut < section.size() - 2; ++cut) {
+    std::vector<BYTE> bytes(section.begin(), section.begin() + static_cast<long>(cut));
+    EXPECT_EQ(Load(bytes), XXX_E_STREAMREAD) << cut;
+    EXPECT_EQ(held(), before) << cut;
+  }
+  auto patch = [&](std::size_t offset, DWORD value) {
+    std::vector<BYTE> bytes = section;
+    for (int i = 0; i < 4; ++i) bytes[start + offset + i] = static_cast<BYTE>(value >> (8 * i));
+    return bytes;
+  };
+  // Offsets in the part: the trap count at 1, the first id at 5 (kind,
+  // slot, unique number), the switch count at 29, the first entry at 33
+  // (player, type, weapon count, two words), the second at 53.
+  const struct {
+    const char* what;
+    std::size_t offset;
+    DWORD value;
+    DWORD code;
+  } bad[] = {
+      {"trap count past the limit", 1, kTriggerSavedTrapLimit + 1, XXX_E_BADFORMAT},
+      {"trap count past the bytes", 1, 1000, XXX_E_STREAMREAD},
+      {"a kind past a byte", 5, 200, XXX_E_BADFORMAT},
+      {"a slot past a word", 9, 0x10000, XXX_E_BADFORMAT},
+      {"switch count past the limit", 29, kTriggerSavedSwitchLimit + 1, XXX_E_BADFORMAT},
+      {"switch count past the bytes", 29, 1000, XXX_E_STREAMREAD},
+      {"player 15", 33, 15, XXX_E_BADFORMAT},
+      {"type index 1", 37, 1, XXX_E_BADFORMAT},
+      {"a type the game lacks", 37, 9999, XXX_E_BADFORMAT},
+      {"a type without weapons", 37, TT_BUILDING, XXX_E_BADFORMAT},
+      {"no weapons", 41, 0, XXX_E_BADFORMAT},
+      {"256 weapons", 41, 256, XXX_E_BADFORMAT},
+      {"weapons the bytes cannot hold", 41, 200, XXX_E_STREAMREAD},
+      {"a foreign flag", 45, 0x11, XXX_E_BADFORMAT},
+      {"entries that do not rise", 53, 1, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : bad) {
+    EXPECT_EQ(Load(patch(c.offset, c.value)), c.code) << c.what;
+    EXPECT_EQ(held(), before) << c.what;
+  }
+  // Three weapons where the type has two: the part reads, the game refuses.
+  std::vector<BYTE> three(section.begin(), section.begin() + static_cast<long>(start));
+  ByteWriter extra;
+  extra.Byte(0xA7).Long(0).Long(1).Long(1).Long(TT_SOLDIER).Long(3).Long(0x10).Long(0x10).Long(0x10);
+  three.insert(three.end(), extra.Bytes().begin(), extra.Bytes().end());
+  three.insert(three.end(), section.end() - 2, section.end());
+  EXPECT_EQ(Load(three), XXX_E_BADFORMAT);
+  EXPECT_EQ(held(), before);
+}
+
+// The counts at their limits and one past them.
+TEST_F(TriggerSavedListsTest, TheCountsAtTheirLimits) {
+  auto read = [](DWORD traps, DWORD weapons) {
+    ByteWriter part;
+    part.Byte(0xA7).Long(static_cast<LONG>(traps));
+    for (DWORD i = 0; i < traps; ++i) part.Long(1).Long(static_cast<LONG>(i)).Long(7);
+    part.Long(1).Long(0).Long(TT_SOLDIER).Long(static_cast<LONG>(weapons));
+    for (DWORD i = 0; i < weapons; ++i) part.Long(0x10);
+    TriggerSavedLists lists;
+    DWORD result = 0;
+    ReadSection(part.Bytes(), [&](CXxxMemStream& s) { result = ReadTriggerSavedLists(s, lists); });
+    return std::make_pair(result, lists.trapList.size());
+  };
+  EXPECT_EQ(read(kTriggerSavedTrapLimit, 1), std::make_pair(XXX_OK, std::size_t{kTriggerSavedTrapLimit}));
+  EXPECT_EQ(read(kTriggerSavedTrapLimit + 1, 1).first, XXX_E_BADFORMAT);
+  EXPECT_EQ(read(0, kTriggerSavedWeaponLimit).first, XXX_OK);
+  EXPECT_EQ(read(0, kTriggerSavedWeaponLimit + 1).first, XXX_E_BADFORMAT);
 }
 
 }  // namespace

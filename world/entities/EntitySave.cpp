@@ -451,10 +451,17 @@ void CEntityManager::Serialize(CWorldStream& stream) {
     if (oldId.wId == 0) break;
     SEntityCreateRecord record;
     record.Serialize(stream);
+    // The entity takes back its slot and unique number when the slot is
+    // free: what the game does by slot (the targeting thinkers' first wake
+    // is spread by it) and the slots later entities take then go on as in
+    // the game that was saved.
+    SetReservedId(oldId);
     SEntity* e = RecreateEntity(record);
+    m_ReservedId = EntityId();
     // No entity to read the fields into: the whole load fails here, before
     // any controller reads its block.
     if (e == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    if (e->Id.uqId > m_dwUniqueCounter) m_dwUniqueCounter = e->Id.uqId;
     SerializeEntity(*e, stream, false);
     EntitySaveReplaceInAreas(e);
     SetLoadRemap(oldId, e);

@@ -1,7 +1,7 @@
 // A game saved half-way and loaded into a new game plays on as the game
-// that was never saved: the units are made again in other slots, their
-// ids remapped, and every frame after the load computes what the
-// uninterrupted game computed.
+// that was never saved: the units are made again (in their own slots when
+// those are free, else in others with their ids remapped), and every frame
+// after the load computes what the uninterrupted game computed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -268,12 +268,13 @@ TEST(DeterminismContinue, AGameLoadedFromItsSavePlaysOnAsTheUninterruptedGame) {
   ASSERT_EQ(loaded.shares.size(), static_cast<std::size_t>(kFrames - kSaveAfter));
   EXPECT_EQ(loaded.shares, std::vector<ULONGLONG>(whole.shares.begin() + kSaveAfter, whole.shares.end()));
   EXPECT_EQ(loaded.pointers, std::vector<DWORD>(whole.pointers.begin() + kSaveAfter, whole.pointers.end()));
-  // Every unit ends in the same state, in another slot.
+  // Every unit ends in the same state, in the slot it had (the load makes
+  // each again in its free slot).
   EXPECT_EQ(loaded.states, whole.states);
   ASSERT_EQ(loaded.slots.size(), whole.slots.size());
   int moved = 0;
   for (std::size_t i = 0; i < whole.slots.size(); ++i) moved += loaded.slots[i] != whole.slots[i] ? 1 : 0;
-  EXPECT_EQ(moved, kContinueUnits);
+  EXPECT_EQ(moved, 0);
   // The units did move and turn between the save and the end.
   EXPECT_NE(whole.shares[kSaveAfter], whole.shares.back());
   // Pinned: the Move share of the save's frame and of the last frame.

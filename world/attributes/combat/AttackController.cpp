@@ -171,6 +171,23 @@ void CAAttack::CreateEntityData(SEntity* entity, const SEntityType* type) {
   auto* part = new CAttackPart(entity, this, type->AttackShell.get());
   entity->apData[ED_ATTACK] = part;
   if (part->m_ucFireSetting == 0) part->SetWeaponsFireSetting(0);
+  TakeOwnerWeaponSwitches(entity, *part);
+}
+
+void CAAttack::TakeOwnerWeaponSwitches(const SEntity* entity, CAttackPart& part) {
+  if (entity->Owner >= kPlayerSlotCount) return;
+  const auto& perType = g_aPlayerRecords[entity->Owner].aadwWeaponSwitches;
+  if (entity->wTypeIndex >= perType.size()) return;
+  const std::vector<DWORD>& words = perType[entity->wTypeIndex];
+  for (std::size_t i = 0; i < words.size() && i < part.m_apWeapons.size(); ++i) {
+    CWeapon* weapon = part.m_apWeapons[i];
+    const DWORD shell = weapon->m_pShell != nullptr ? weapon->m_pShell->dwFlags : 0;
+    // Only what a switch changed from the shell's own setting.
+    if ((words[i] & kPlayerWeaponEnabled) == 0) weapon->m_dwFlags |= kWeaponBlocked;
+    if ((words[i] & kPlayerWeaponAutoCast) != (shell & kPlayerWeaponAutoCast))
+      weapon->m_dwFlags = (words[i] & kPlayerWeaponAutoCast) != 0 ? (weapon->m_dwFlags | kAttackWeaponSwitchedOn)
+                                                                 : (weapon->m_dwFlags & ~kAttackWeaponSwitchedOn);
+  }
 }
 
 void CAAttack::ReleaseEntityData(SEntity* entity) {

@@ -178,6 +178,11 @@ class CAAttack : public AttributeControl {
   static bool CanWeaponFire(const SEntity* entity, BYTE index);
   static bool SelectWeapon(SEntity* entity, DWORD shellId, DWORD parameter);
   static bool SetWeaponSwitch(SEntity* entity, DWORD shellId, BYTE on);
+  // A new entity's weapons take its owner's switches of its type
+  // (SPlayerRecord::aadwWeaponSwitches): a weapon switched off is blocked,
+  // an automatic casting switched away from the shell's setting follows the
+  // switch.
+  static void TakeOwnerWeaponSwitches(const SEntity* entity, CAttackPart& part);
   static void RefreshWeaponFlags(SEntity* entity);
   static void GetWeaponKinds(const SEntity* entity, BYTE* ground, BYTE* air);
   static bool HasAirWeapon(const SEntity* entity);

@@ -200,6 +200,23 @@ class EntitySaveTest : public ::testing::Test {
     return w.World().Manager().CreateEntityAt(1, w.World().MapEntity(), CellPos{x, y, 0}, type, owner, nullptr, 0,
                                               nullptr, 0.0f);
   }
+  // An entity in the slot that a load leaves where it is (a soldier of
+  // player 2 marked 0x80, which is not saved).
+  static void Blocker(CAttributeTestWorld& w, WORD slot) {
+    w.World().Manager().SetReservedId(EntityId{1, slot, 4000u + slot});
+    SEntity* blocker = Place(w, TT_SOLDIER, 40, 40, 2);
+    ASSERT_NE(blocker, nullptr);
+    ASSERT_EQ(blocker->Id.wId, slot);
+    blocker->dwFlags2 |= 0x80u;
+  }
+  // The living entity of the type and owner that is not a blocker.
+  static SEntity* Find(CAttributeTestWorld& w, WORD type, BYTE owner) {
+    for (WORD slot = 1; slot < kEntityTableSize; ++slot) {
+      SEntity* e = w.World().Manager().GetTable() + slot;
+      if (e->pType != nullptr && e->wTypeIndex == type && e->Owner == owner && (e->dwFlags2 & 0x80u) == 0) return e;
+    }
+    return nullptr;
+  }
   // The state words of the active players in the test world: 3 x 11.
   static constexpr std::size_t kStateWordBytes = 3u * kTestTypeCount * 4u;
 };
@@ -348,17 +365,16 @@ TEST_F(EntitySaveTest, IdsInTheRecordsNameTheEntitiesMadeAgain) {
   }
   CAttributeTestWorld w;
   w.Main()->MakeCurrent();
-  w.World().Manager().SetReservedId(EntityId{1, 1200, 6000});
+  // Slot 700 holds an entity the save does not replace: the soldier is made
+  // elsewhere, the archer takes back its free slot.
+  Blocker(w, 700);
   ASSERT_EQ(LoadSection(bytes), 0u);
-  SEntity* soldier = w.World().Manager().GetTable() + 1200;
-  ASSERT_EQ(soldier->wTypeIndex, TT_SOLDIER);
-  SEntity* archer = nullptr;
-  for (WORD slot = 1; slot < kEntityTableSize; ++slot) {
-    SEntity* e = w.World().Manager().GetTable() + slot;
-    if (e->pType != nullptr && e->wTypeIndex == TT_ARCHER && e->Owner == 2) archer = e;
-  }
+  SEntity* soldier = Find(w, TT_SOLDIER, 1);
+  SEntity* archer = Find(w, TT_ARCHER, 2);
+  ASSERT_NE(soldier, nullptr);
   ASSERT_NE(archer, nullptr);
-  ASSERT_NE(archer->Id.wId, oldArcher.wId);
+  ASSERT_NE(soldier->Id.wId, oldSoldier.wId);
+  EXPECT_TRUE(archer->Id.SameEntity(oldArcher));
   EXPECT_EQ(soldier->afMotion[2], 3.0f);
   EXPECT_EQ(soldier->PauseCount, 1);
   ASSERT_EQ(soldier->ListB.GetCount(), 1);
@@ -467,7 +483,7 @@ TEST_F(EntitySaveTest, DamagedFieldsAreRefusedAndLeaveTheEntityAsItWas) {
   EXPECT_EQ(soldier->fpPos.x, place.x);
 }
 
-TEST_F(EntitySaveTest, AnEntitySavedFromSlot700AndMadeInSlot1200TakesItsOldIds) {
+TEST_F(EntitySaveTest, AnEntityWhoseSlotIsTakenIsMadeElsewhereAndTakesItsOldIds) {
   std::vector<BYTE> bytes;
   EntityId oldId;
   {
@@ -482,12 +498,11 @@ TEST_F(EntitySaveTest, AnEntitySavedFromSlot700AndMadeInSlot1200TakesItsOldIds) 
   }
   CAttributeTestWorld w;
   w.Main()->MakeCurrent();
-  w.World().Manager().SetReservedId(EntityId{1, 1200, 6000});
+  Blocker(w, 700);
   ASSERT_EQ(LoadSection(bytes), 0u);
-  SEntity* loaded = w.World().Manager().GetTable() + 1200;
-  ASSERT_EQ(loaded->Id.uqId, 6000u);
-  EXPECT_EQ(loaded->wTypeIndex, TT_SOLDIER);
-  EXPECT_EQ(loaded->Owner, 1);
+  SEntity* loaded = Find(w, TT_SOLDIER, 1);
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->Id.wId, 700);
   // Every id of slot 700 read from now on is the new entity's.
   CWorldStream idOut(1);
   EntityId saved = oldId;
@@ -495,11 +510,43 @@ TEST_F(EntitySaveTest, AnEntitySavedFromSlot700AndMadeInSlot1200TakesItsOldIds) 
   CWorldStream idIn(3, idOut.GetBuffer().data(), idOut.GetBuffer().size());
   EntityId read;
   read.Serialize(idIn);
-  EXPECT_EQ(read.wId, 1200);
-  EXPECT_EQ(read.uqId, 6000u);
+  EXPECT_TRUE(read.SameEntity(loaded->Id));
   EXPECT_EQ(read.Resolve(), loaded);
   // The scenario's own entities keep their slots: the map id reads as it is.
   EXPECT_EQ(loaded->mpPos.eidMap.Resolve(), w.World().MapEntity());
+}
+
+// A saved entity whose slot is free takes it back with its unique number,
+// so that the entity made next takes the slot it takes in the game that
+// was saved (what is spread by slot, such as the targeting thinkers' first
+// wake, then goes on alike).
+TEST_F(EntitySaveTest, AnEntityMadeAgainTakesBackItsFreeSlotAndTheNextOneTheSameSlotAsBefore) {
+  std::vector<BYTE> bytes;
+  EntityId oldSoldier;
+  WORD nextSlot = 0;
+  {
+    CAttributeTestWorld w;
+    w.Main()->MakeCurrent();
+    w.World().Manager().SetReservedId(EntityId{1, 700, 5000});
+    SEntity* soldier = Place(w, TT_SOLDIER, 20, 24, 1);
+    ASSERT_NE(soldier, nullptr);
+    oldSoldier = soldier->Id;
+    bytes = SaveSection();
+    SEntity* next = Place(w, TT_ARCHER, 24, 24, 1);
+    ASSERT_NE(next, nullptr);
+    nextSlot = next->Id.wId;
+  }
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  ASSERT_EQ(LoadSection(bytes), 0u);
+  SEntity* soldier = Find(w, TT_SOLDIER, 1);
+  ASSERT_NE(soldier, nullptr);
+  EXPECT_TRUE(soldier->Id.SameEntity(oldSoldier));
+  SEntity* next = Place(w, TT_ARCHER, 24, 24, 1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->Id.wId, nextSlot);
+  // No later entity takes the unique number of one made again.
+  EXPECT_GT(next->Id.uqId, oldSoldier.uqId);
 }
 
 TEST_F(EntitySaveTest, HitPointsComeBackAsTheirShareOfTheMaximumNow) {

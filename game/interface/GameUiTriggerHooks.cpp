@@ -1,0 +1,40 @@
+#include "game/interface/GameUiTriggerHooks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/interface/UiCommander.h"
+#include "game/session/GameMessageDispatch.h"
+#include "triggers/TriggerCountValues.h"
+#include "world/entities/Entity.h"
+
+namespace {
+
+bool ListHolds(const std::vector<EntityId>& ids, const SEntity* entity) {
+  return std::any_of(ids.begin(), ids.end(), [entity](const EntityId& id) { return id.SameEntity(entity->Id); });
+}
+
+bool IsSelectedByPlayer(int player, const SEntity* entity) {
+  if (entity == nullptr || player < 0) return false;
+  const BYTE slot = static_cast<BYTE>(player);
+  return ListHolds(g_GameMessageDispatcher.GetSelection(slot), entity) ||
+         ListHolds(g_GameMessageDispatcher.GetActiveList(slot), entity);
+}
+
+bool IsInLocalControlGroup(const SEntity* entity, LONG group) {
+  if (entity == nullptr || group < 0) return false;
+  if (group >= kTriggerControlGroups) return g_UiCommander.IsInAnyGroup(entity);
+  return g_UiCommander.GetGroup(static_cast<int>(group)).Contains(entity->Id);
+}
+
+bool IsInLocalSuperGroup(const SEntity* entity) { return g_UiCommander.IsInAnySuperGroup(entity); }
+
+}  // namespace
+
+void InstallGameUiTriggerHooks(bool on) {
+  g_TriggerSelectionHooks = STriggerSelectionHooks{};
+  if (!on) return;
+  g_TriggerSelectionHooks.pfnIsSelected = &IsSelectedByPlayer;
+  g_TriggerSelectionHooks.pfnIsInControlGroup = &IsInLocalControlGroup;
+  g_TriggerSelectionHooks.pfnIsInSuperGroup = &IsInLocalSuperGroup;
+}
