@@ -22,7 +22,7 @@
 namespace {
 
 const CVirtualClassCreator s_ShapeShiftCreator("CSpellAction_ShapeShift", &CSpellAction_ShapeShift::Create);
-const CVirtualClassCreator s_ShapeShiftBackCreator("CSpellAction_ShapeShiftBack",
+const CVirtualClassCreator s_ShapeShiftReturnCreator("CSpellAction_ShapeShiftBack",
                                                    &CSpellAction_ShapeShiftBack::Create);
 
 // The bytes of a visual set's place in an image.
