@@ -19,6 +19,7 @@
 #include "game/players/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
+#include "game/session/ScriptedSession.h"
 #include "game/startup/AppPaths.h"
 #include "game/startup/RegistrySteps.h"
 #include "game/startup/Shutdown.h"
@@ -230,6 +231,17 @@ int VornaRun(int argc, char** argv) {
   int phase = kPhaseQuit;
   if (!headless) {
     CloseSplashScreen();
+    // The tests' scripted session (environment variable VORNA_TEST_SESSION):
+    // stepped clocks and input from a script, windowed.
+    if (windowed) {
+      GuardedStep("TestSession", [] {
+        if (StartScriptedSession() != 0) ShutdownApp(kStageEnd, kVornaExitUsage, false);
+        if (IsScriptedSessionRunning() && g_pConsole != nullptr) {
+          const int index = g_pConsole->FindVariable("ui_FullScreen");
+          if (index > 0) g_pConsole->SetVariableSilent(index, "0");
+        }
+      });
+    }
     GuardedStep("Init display mode", [] { InitDisplayMode(); });
     GuardedStep("g_pConsole->InitGameGui", [] { g_pConsole->InitGameGui(); });
     GuardedStep("Init Ui", [] {
@@ -288,7 +300,10 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("Exit screen", [&] {
     if (windowed) GuiHideCursor();
   });
-  GuardedStep("Shutdown", [] { ShutdownApp(kStageEnd, g_Startup.dwExitCode, false); });
+  GuardedStep("Shutdown", [] {
+    StopScriptedSession();
+    ShutdownApp(kStageEnd, g_Startup.dwExitCode, false);
+  });
   return 0;
 }
 

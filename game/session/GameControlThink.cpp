@@ -9,6 +9,7 @@
 #include "game/session/GameControlGuard.h"
 #include "game/session/GameFrameCalls.h"
 #include "game/session/OutOfSyncCheck.h"
+#include "game/session/ReplayChecksums.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
@@ -126,6 +127,7 @@ void CGameControl::ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG 
       calls.BeginSimulationFrame();
       server->Think();
       calls.EndSimulationFrame();
+      g_ReplayChecksums.AfterFrame();
     });
     GameControlGuard("Update frame times", [&] {
       const ULONGLONG d = XxxGetTimeUs() - t0;

@@ -1,0 +1,183 @@
+// The scripted session's script reader and the replay's frame checksums
+// (its "GSReplay.bin" entry), from hand-made texts and bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/objects/VirtualClassType.h"
+#include "game/session/ReplayChecksums.h"
+#include "game/session/ScriptedSession.h"
+
+namespace {
+
+TEST(SessionScript, EachEventBecomesItsPushesInOrder) {
+  std::vector<SSessionEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseSessionScript("# the menu\n"
+                                 "5 key Return\n"
+                                 "\n"
+                                 "7 click right 100 200   # harvest\r\n"
+                                 "7 down left 1 2\n"
+                                 "8 up left 3 4\n"
+                                 "9 keydown Left Ctrl\n"
+                                 "9 keyup Left Ctrl\n"
+                                 "10 text session1\n"
+                                 "11 shot a.tga\n"
+                                 "12 move 0 32767\n"
+                                 "40 end\n",
+                                 events, error))
+      << error;
+  struct SWant {
+    DWORD pass;
+    SSessionEvent::EKind kind;
+    int code, x, y;
+  };
+  const SWant want[] = {
+      {5, SSessionEvent::kKeyDown, 40, 0, 0},    {5, SSessionEvent::kKeyUp, 40, 0, 0},
+      {7, SSessionEvent::kMove, 3, 100, 200},    {7, SSessionEvent::kButtonDown, 3, 100, 200},
+      {7, SSessionEvent::kButtonUp, 3, 100, 200}, {7, SSessionEvent::kButtonDown, 1, 1, 2},
+      {8, SSessionEvent::kButtonUp, 1, 3, 4},    {9, SSessionEvent::kKeyDown, 224, 0, 0},
+      {9, SSessionEvent::kKeyUp, 224, 0, 0},     {10, SSessionEvent::kText, 0, 0, 0},
+      {11, SSessionEvent::kShot, 0, 0, 0},       {12, SSessionEvent::kMove, 0, 0, 32767},
+      {40, SSessionEvent::kEnd, 0, 0, 0},
+  };
+  ASSERT_EQ(events.size(), std::size(want));
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[i].dwPass, want[i].pass);
+    EXPECT_EQ(events[i].eKind, want[i].kind);
+    EXPECT_EQ(events[i].iCode, want[i].code);  // SDL scancodes: Return 40, Left Ctrl 224
+    EXPECT_EQ(events[i].iX, want[i].x);
+    EXPECT_EQ(events[i].iY, want[i].y);
+  }
+  EXPECT_EQ(events[9].strText, "session1");
+  EXPECT_EQ(events[10].strText, "a.tga");
+  EXPECT_EQ(events[3].iLine, 4);
+}
+
+TEST(SessionScript, ALineItCannotReadIsRefusedWithItsNumberAndNothingIsKept) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"x key Return", "line 1: no pass number \"x\""},
+      {"-1 key Return", "line 1: no pass number \"-1\""},
+      {"10000001 key Return", "line 1: no pass number \"10000001\""},
+      {"5", "line 1: no event"},
+      {"5 jump", "line 1: no event \"jump\""},
+      {"5 key Nokey", "line 1: no key \"Nokey\""},
+      {"5 key", "line 1: no key \"\""},
+      {"5 click middle 1 2", "line 1: no button (left or right)"},
+      {"5 move 1", "line 1: no point"},
+      {"5 move 1 32768", "line 1: no point"},
+      {"5 move 1 2 3", "line 1: words after the point"},
+      {"6 key A\n5 key B", "line 2: the pass goes back"},
+      {"5 text", "line 1: a text of 1 to 31 bytes"},
+      {"5 text 0123456789012345678901234567890x", "line 1: a text of 1 to 31 bytes"},
+      {"5 shot", "line 1: no file name"},
+      {"5 end now", "line 1: \"end\" takes nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<SSessionEvent> events(1);
+    std::string error;
+    EXPECT_FALSE(ParseSessionScript(c.text, events, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(events.size(), 1u);
+  }
+  // The limits themselves are taken.
+  std::vector<SSessionEvent> events;
+  std::string error;
+  EXPECT_TRUE(ParseSessionScript("10000000 text 0123456789012345678901234567890\n", events, error)) << error;
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].dwPass, kSessionMaxPass);
+  EXPECT_EQ(events[0].strText.size(), 31u);
+}
+
+// The entry's bytes as the layout gives them: per record the class
+// identifier of CGSReplay::CNode, the frame and 18 words, little-endian.
+std::vector<BYTE> ChecksumBytes(const std::vector<std::pair<DWORD, DWORD>>& frames, DWORD classId) {
+  std::vector<BYTE> bytes;
+  const auto put = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  for (const auto& [frame, first] : frames) {
+    put(classId);
+    put(frame);
+    for (DWORD i = 0; i < 18; ++i) put(first + i);
+  }
+  return bytes;
+}
+
+DWORD NodeId() { return g_VirtualClassTypes.FindIndex("CGSReplay::CNode"); }
+
+TEST(ReplayChecksums, TheEntryReadsRecordByRecordAndIsWrittenAgainTheSame) {
+  ASSERT_NE(NodeId(), XXX_NULL_CLASS_ID);
+  const std::vector<BYTE> bytes = ChecksumBytes({{0, 7}, {30, 0x10000}, {60, 0xFFFFFFF0u}}, NodeId());
+  ASSERT_EQ(bytes.size(), 3u * 80u);
+  std::vector<SReplayChecksum> records;
+  ASSERT_EQ(CReplayChecksums::Read(bytes.data(), static_cast<DWORD>(bytes.size()), records), 0u);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].dwFrame, 30u);
+  EXPECT_EQ(records[1].adwWords[0], 0x10000u);
+  EXPECT_EQ(records[2].adwWords[17], 0x1u);  // 0xFFFFFFF0 + 17 wraps
+  EXPECT_EQ(CReplayChecksums::Write(records), bytes);
+  // An empty entry is no record.
+  EXPECT_EQ(CReplayChecksums::Read(nullptr, 0, records), 0u);
+  EXPECT_TRUE(records.empty());
+}
+
+TEST(ReplayChecksums, ABrokenEntryIsRefusedWithItsCodeAndNothingIsRead) {
+  const std::vector<BYTE> good = ChecksumBytes({{30, 1}, {60, 2}}, NodeId());
+  std::vector<BYTE> cut(good.begin(), good.end() - 1);
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {"cut in its last record", cut, kReplayChecksumsCut},
+      {"only a class identifier", std::vector<BYTE>(good.begin(), good.begin() + 4), kReplayChecksumsCut},
+      {"another class", ChecksumBytes({{30, 1}}, NodeId() + 1), kReplayChecksumsBad},
+      {"the null class", ChecksumBytes({{30, 1}}, XXX_NULL_CLASS_ID), kReplayChecksumsBad},
+      {"a frame twice", ChecksumBytes({{30, 1}, {30, 2}}, NodeId()), kReplayChecksumsBad},
+      {"a frame going back", ChecksumBytes({{60, 1}, {30, 2}}, NodeId()), kReplayChecksumsBad},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SReplayChecksum> records(1);
+    EXPECT_EQ(CReplayChecksums::Read(c.bytes.data(), static_cast<DWORD>(c.bytes.size()), records), c.code);
+    EXPECT_EQ(records.size(), 1u);
+  }
+}
+
+TEST(ReplayChecksums, AnEntryHoldsAtMostItsLimitOfRecords) {
+  std::vector<BYTE> bytes = ChecksumBytes({{0, 0}}, NodeId());
+  const std::size_t one = bytes.size();
+  bytes.resize(one * (kReplayChecksumsMaxRecords + 1));
+  for (DWORD i = 1; i <= kReplayChecksumsMaxRecords; ++i) {
+    std::memcpy(bytes.data() + i * one, bytes.data(), one);
+    std::memcpy(bytes.data() + i * one + 4, &i, 4);
+  }
+  std::vector<SReplayChecksum> records;
+  EXPECT_EQ(CReplayChecksums::Read(bytes.data(), static_cast<DWORD>(one * kReplayChecksumsMaxRecords), records), 0u);
+  EXPECT_EQ(records.size(), kReplayChecksumsMaxRecords);
+  EXPECT_EQ(CReplayChecksums::Read(bytes.data(), static_cast<DWORD>(bytes.size()), records), kReplayChecksumsBad);
+  EXPECT_EQ(records.size(), kReplayChecksumsMaxRecords);
+}
+
+TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
+  DWORD pairs[18][2] = {};
+  pairs[0][0] = 0xFFFFFFFFu;
+  pairs[0][1] = 2;
+  pairs[17][0] = 5;
+  pairs[17][1] = 0x10;
+  const SReplayChecksum record = CReplayChecksums::Of(90, pairs);
+  EXPECT_EQ(record.dwFrame, 90u);
+  EXPECT_EQ(record.adwWords[0], 1u);
+  EXPECT_EQ(record.adwWords[1], 0u);
+  EXPECT_EQ(record.adwWords[17], 0x15u);
+}
+
+}  // namespace
