@@ -1,10 +1,21 @@
 // The scripted session's script reader and the replay's frame checksums
-// (its "GSReplay.bin" entry), from hand-made texts and bytes.
+// (its "GSReplay.bin" entry), from hand-made texts and bytes; and the first
+// scripted session of the real program on a display, its record pinned.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "StartupTestSupport.h"
+#include "VornaTestPaths.h"
+#include "game/tests/XDisplayProbe.h"
 
 #include "core/objects/VirtualClassType.h"
 #include "game/session/ReplayChecksums.h"
@@ -178,6 +189,91 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
   EXPECT_EQ(record.adwWords[0], 1u);
   EXPECT_EQ(record.adwWords[1], 0u);
   EXPECT_EQ(record.adwWords[17], 0x15u);
+}
+
+// The real program with the session's script, on the display (Xvfb with
+// Mesa in CI): from the main menu into the skirmish, a box, orders, group
+// 1, the in-game menu's save. Its record (game messages, gatherings) is
+// pinned in game/tests/data/Session1.expected; scripts/remake-session-pins.sh
+// remakes it on purpose. Skipped without a display of 1280 x 1024.
+class ScriptedSessionRun : public StartupTest {
+ protected:
+  // The program with the script, working in the folder (its output in
+  // stdout.txt and stderr.txt there).
+  static pid_t StartSession(const std::string& work, const std::string& script) {
+    std::filesystem::create_directories(work);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (chdir(work.c_str()) != 0) _exit(120);
+    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    unsetenv("VORNA_TEST_CRASH");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("VORNA_TEST_SESSION", script.c_str(), 1);
+    setenv("VORNA_TEST_SESSION_OUT", "Session.txt", 1);
+    std::string program = VORNA_BUILD_DIR "/Vorna", data = VORNA_BUILD_DIR "/data", mi = "-mi", d = "-data";
+    char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
+    execv(program.c_str(), argv);
+    _exit(122);
+  }
+  static bool DisplayReady() {
+    CXDisplayProbe x;
+    return x.Ready() && x.ScreenWidth() >= 1280 && x.ScreenHeight() >= 1024;
+  }
+};
+
+TEST_F(ScriptedSessionRun, AScriptItCannotReadEndsTheProgramWithStatus2) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const std::string work = m_folder + "/work";
+  std::filesystem::create_directories(work);
+  StartupWriteFile(work + "/bad.txt", "5 key Return\n6 jump\n");
+  const pid_t child = StartSession(work, work + "/bad.txt");
+  ASSERT_GT(child, 0);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_NE(StartupReadFile(work + "/stderr.txt")
+                .find("Vorna: scripted session: " + work + "/bad.txt: line 2: no event \"jump\""),
+            std::string::npos)
+      << StartupReadFile(work + "/stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists(work + "/Session.txt"));
+}
+
+// The record with what differs between runs taken out: the saved game's
+// identifier at the end of a save request (kind 4).
+std::string StableRecord(const std::string& record) {
+  static const std::regex uuid("^(message [0-9]+ [0-9]+ kind 4 [0-9a-f]*)[0-9a-f]{32}$");
+  std::istringstream lines(record);
+  std::string line, out;
+  while (std::getline(lines, line)) out += std::regex_replace(line, uuid, "$1<uuid>") + "\n";
+  return out;
+}
+
+TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPinned) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const std::string work = m_folder + "/work";
+  const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
+  ASSERT_GT(child, 0);
+  // The script's "end" ends the program at its last pass (status 3).
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(raw), 3) << StartupReadFile(work + "/stderr.txt");
+  const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
+  EXPECT_NE(record.find("session not over at pass 560"), std::string::npos) << record;
+  // The saved game is in the profile's single-player folder.
+  EXPECT_TRUE(std::filesystem::exists(m_folder +
+                                      "/home/Documents/Morventa/Save/Profile1/SavedGame/Singleplayer/session1.sav"));
+  const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
+  const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    StartupWriteFile(pinned, record);
+    GTEST_SKIP() << "remade " << pinned;
+  }
+  EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
 }
 
 }  // namespace
