@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/errors/ErrorMessages.h"
+#include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "game/SimulationRunner.h"
 #include "game/gamefiles/GameFileArchive.h"
@@ -57,9 +58,10 @@ int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err)
   SReplayRun run;
   const char* path = options.strLoadPath.c_str();
   g_GameControl.InitGame(true, false);
-  DWORD code = g_GameControl.CreateGame(path, nullptr, GAMECONTROL_MODE_REPLAY, -1, nullptr);
-  if (code == GAMECONTROL_OK) code = g_GameControl.StartGame();
-  if (code != GAMECONTROL_OK || g_pGameServer == nullptr) {
+  DWORD code = g_GameControl.CreateGame(path, nullptr, -1, -1, nullptr);
+  if (!XxxFailed(code) && g_GameControl.GetGameMode() != GAMECONTROL_MODE_REPLAY) code = XXX_E_BADFORMAT;
+  if (!XxxFailed(code)) code = g_GameControl.StartGame();
+  if (XxxFailed(code) || g_pGameServer == nullptr) {
     std::fprintf(err, "simulate: the replay \"%s\" cannot be played [%#010x: %s]\n", path, static_cast<unsigned>(code),
                  XxxGetErrorText(code));
     return kSimExitFailed;
