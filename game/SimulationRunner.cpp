@@ -1071,6 +1071,8 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
     std::fprintf(err, "simulate: a game server is running already\n");
     return kSimExitFailed;
   }
+  // A replay plays through the game control, as the game plays it.
+  if (!options.strLoadPath.empty() && IsReplayFile(options.strLoadPath)) return RunReplay(options, out, err);
   bool started = false;
   try {
     CSimulation run(options, out, err);

@@ -103,6 +103,16 @@ class CSimulation {
 // server and its globals are gone again when it returns.
 int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
 
+// Whether the file is a replay (a game-file package of the replay kind).
+bool IsReplayFile(const std::string& path);
+// Plays the replay of options.strLoadPath (headless, through the game
+// control, as the game plays a replay) to the frame it was saved at:
+// every gathering's lines on out, then "replay <frames> frames, <n>
+// checksums compared". A gathering that differs from the replay's record
+// is its out-of-sync report (status 2, the game server's dump written); a
+// replay that cannot be started or stops early gives status 1.
+int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
+
 // The line of one gathering: the frame, then the 18 pairs, each as 16
 // hexadecimal digits, high word first.
 std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]);

@@ -27,6 +27,7 @@
 #include "game/players/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
+#include "game/session/ScriptedSession.h"
 #include "game/startup/AppPaths.h"
 #include "game/startup/RegistrySteps.h"
 #include "game/startup/Shutdown.h"
@@ -250,6 +251,17 @@ int VornaRun(int argc, char** argv) {
   int phase = kPhaseQuit;
   if (!headless) {
     CloseSplashScreen();
+    // The tests' scripted session (environment variable VORNA_TEST_SESSION):
+    // stepped clocks and input from a script, windowed.
+    if (windowed) {
+      GuardedStep("TestSession", [] {
+        if (StartScriptedSession() != 0) ShutdownApp(kStageEnd, kVornaExitUsage, false);
+        if (IsScriptedSessionRunning() && g_pConsole != nullptr) {
+          const int index = g_pConsole->FindVariable("ui_FullScreen");
+          if (index > 0) g_pConsole->SetVariableSilent(index, "0");
+        }
+      });
+    }
     GuardedStep("Init display mode", [] { InitDisplayMode(); });
     GuardedStep("g_pConsole->InitGameGui", [] { g_pConsole->InitGameGui(); });
     GuardedStep("Init Ui", [] {
@@ -317,7 +329,10 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("Exit screen", [&] {
     if (windowed) GuiHideCursor();
   });
-  GuardedStep("Shutdown", [] { ShutdownApp(kStageEnd, g_Startup.dwExitCode, false); });
+  GuardedStep("Shutdown", [] {
+    StopScriptedSession();
+    ShutdownApp(kStageEnd, g_Startup.dwExitCode, false);
+  });
   return 0;
 }
 
@@ -336,7 +351,8 @@ const char* VornaUsageText() {
          "                         password from standard input)\n"
          "  -lp <profile>          the player profile (the rest of the line)\n"
          "       Vorna [-data <folder>] -simulate <scenario> | -load <save> [options]\n"
-         "         plays a game with no window from a script of orders\n"
+         "         plays a game with no window from a script of orders (-load also plays a\n"
+         "         replay to its end against its frame checksums)\n"
          "options of a game with no window:\n"
          "  -frames N              the last server frame (3 to 10000000; 900 when not given)\n"
          "  -script <file>         the orders, one a line\n"

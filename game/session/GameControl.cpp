@@ -1,4 +1,5 @@
 #include "game/session/GameControl.h"
+#include "game/session/ReplayChecksums.h"
 #include "net/NetSystem.h"
 
 #include <strings.h>
@@ -291,6 +292,7 @@ void CGameControl::EndGame() {
             !IsChessScenario())
           (void)GameControlCalls().SaveReplay("LastReplay");
       });
+      g_ReplayChecksums.Stop();
       GameControlGuard("g_W3EntityControl.EndGame", [] { g_W3EntityControl.EndGame(); });
       GameControlGuard("CNet::GetPeer()->EndGame", [] { GameControlCalls().PeerEndGame(); });
       GameControlGuard("CPlayer::PreEndGame", [] { CPlayer::PreEndGame(); });

@@ -28,6 +28,7 @@
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
+#include "game/session/ReplayChecksums.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "gameserver/server/GSReplay.h"
@@ -250,10 +251,10 @@ void CGameControl::WriteGameArchiveSteps(const char* pszPath, const GUID* pUuid,
     });
     ThinkNetwork();
   }
-  {
-    // The replay recorder's frame checksums (none recorded: no entry).
-    CGSReplay recorder;
-    const std::vector<BYTE> replay = recorder.Save();
+  if (bReplay) {
+    // The frame checksums of the game's gatherings, which the replay is
+    // checked against when it plays.
+    const std::vector<BYTE> replay = CReplayChecksums::Write(g_ReplayChecksums.GetRecorded());
     if (!replay.empty()) AddEntry(archive, CGSReplay::kEntryName, replay.data(), static_cast<int>(replay.size()));
   }
   if (!bReplay) {

@@ -30,6 +30,7 @@
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameControlGuard.h"
 #include "game/session/OutOfSyncCheck.h"
+#include "game/session/ReplayChecksums.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "game/startup/StartupState.h"
@@ -312,6 +313,21 @@ void CGameControl::StartGameSteps() {
     CMemoryStream stream;
     if (haveNetwork) stream.OpenRead(network.data(), static_cast<int>(network.size()));
     GameControlCalls().PeerStartGame(haveNetwork ? &stream : nullptr);
+    // A new game records its frame checksums for its replay; a replay
+    // compares its gatherings with them.
+    if (mode == GAMECONTROL_MODE_NEWGAME) {
+      g_ReplayChecksums.StartRecording();
+    } else if (mode == GAMECONTROL_MODE_REPLAY) {
+      std::vector<BYTE> bytes;
+      std::vector<SReplayChecksum> records;
+      if (TakeEntry(reader, "GSReplay", bytes)) {
+        const DWORD read = CReplayChecksums::Read(bytes.data(), static_cast<DWORD>(bytes.size()), records);
+        if (read != 0) throw CVrnFileException(read, m_strSavePath.GetText());
+      }
+      g_ReplayChecksums.StartPlayback(std::move(records));
+    } else {
+      g_ReplayChecksums.Stop();
+    }
     if (mode != GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen() &&
         (reader.HasEntry("GameServer") || reader.HasEntry("GameServer.xml") || reader.HasEntry("GameServer.bin")))
       throw CVrnFileException(XXX_E_BADFORMAT, m_strSavePath.GetText());
@@ -390,8 +406,10 @@ void CGameControl::StartGameSteps() {
   GameControlGuard("Initial GameServer frames", [] {
     StepText("gc GS 1st frame");
     g_pGameServer->Think();
+    g_ReplayChecksums.AfterFrame();
     StepText("gc GS 2nd frame");
     g_pGameServer->Think();
+    g_ReplayChecksums.AfterFrame();
   });
   GameControlGuard("Initial W3EntityControl think", [] {
     g_W3EntityControl.Think();

@@ -10,6 +10,7 @@
 #include "game/session/GameFrameCalls.h"
 #include "game/periphery/GameController.h"
 #include "game/session/OutOfSyncCheck.h"
+#include "game/session/ReplayChecksums.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
@@ -129,6 +130,7 @@ void CGameControl::ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG 
       calls.BeginSimulationFrame();
       server->Think();
       calls.EndSimulationFrame();
+      g_ReplayChecksums.AfterFrame();
     });
     GameControlGuard("Update frame times", [&] {
       const ULONGLONG d = XxxGetTimeUs() - t0;

@@ -1,0 +1,427 @@
+#include "game/session/ScriptedSession.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/device/W3Device.h"
+#include "engine/device/W3OverlayPainter.h"
+#include "engine/W3TgaFiles.h"
+#include "core/errors/ResultCodes.h"
+#include "game/SimulationRunner.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "gameserver/server/SyncRand.h"
+#include "gui/Gui.h"
+#include "net/NetGamePeer.h"
+#include "net/NetSystem.h"
+#include "platform/win32/Win32SdlEvents.h"
+#include "platform/win32/Win32Time.h"
+
+namespace {
+
+// The synchronised generator's start seed in a session (it would come
+// from the clock's second).
+constexpr DWORD kSessionSyncSeed = 20260601u;
+
+std::atomic<DWORD> g_dwSessionPass{0};
+
+LONGLONG SessionCounter() {
+  return kSessionCounterBaseNs + static_cast<LONGLONG>(g_dwSessionPass.load(std::memory_order_relaxed)) * kSessionPassNs;
+}
+DWORD SessionTicks() { return kSessionTickBase + g_dwSessionPass.load(std::memory_order_relaxed) * kSessionPassTicks; }
+// The GUI's wait while the window has no focus: none, the passes are the
+// clock.
+void SessionNoSleep(DWORD) {}
+
+bool ParseNumber(const std::string& word, long max, long& value) {
+  if (word.empty() || word.size() > 10) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > max) return false;
+  value = v;
+  return true;
+}
+
+bool ParseButton(const std::string& word, int& button) {
+  if (word == "left") {
+    button = SDL_BUTTON_LEFT;
+    return true;
+  }
+  if (word == "right") {
+    button = SDL_BUTTON_RIGHT;
+    return true;
+  }
+  return false;
+}
+
+// The words of a line after its pass and event.
+std::string RestOfLine(std::istringstream& words) {
+  std::string rest;
+  std::getline(words, rest);
+  const std::size_t first = rest.find_first_not_of(" \t");
+  return first == std::string::npos ? std::string() : rest.substr(first);
+}
+
+class CScriptedSession : public CW3OverlayPainter {
+ public:
+  bool Open(const std::string& scriptPath, const std::string& recordPath, std::string& error);
+  void Install();
+  void Stop();
+  void Paint() override { EndPass(); }
+
+ private:
+  void EndPass();
+  void Observe(DWORD pass);
+  void PushEvents(DWORD pass);
+  void TakeShot(const std::string& file);
+  void Push(const SSessionEvent& event);
+  void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  std::vector<SSessionEvent> m_Events;
+  std::size_t m_Next = 0;
+  // Pictures asked for: taken at the end of their pass.
+  std::vector<SSessionEvent> m_Shots;
+  std::FILE* m_pRecord = nullptr;
+  CW3Device* m_pDevice = nullptr;
+  unsigned m_uWindow = 0;
+  Uint16 m_Modifiers = 0;
+  Uint32 m_Buttons = 0;
+  // The game being watched.
+  const GameServer* m_pServer = nullptr;
+  LONG m_iLastFrame = -1;
+  DWORD m_dwGatherings = 0;
+  std::size_t m_nMessages = 0;
+};
+
+CScriptedSession* g_pSession = nullptr;
+
+bool CScriptedSession::Open(const std::string& scriptPath, const std::string& recordPath, std::string& error) {
+  std::ifstream file(scriptPath, std::ios::binary);
+  if (!file) {
+    error = "cannot open the script \"" + scriptPath + "\"";
+    return false;
+  }
+  std::string text;
+  text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (text.size() > kSessionMaxScriptBytes) {
+    error = "the script \"" + scriptPath + "\" is larger than 1 MB";
+    return false;
+  }
+  if (!ParseSessionScript(text, m_Events, error)) {
+    error = scriptPath + ": " + error;
+    return false;
+  }
+  m_pRecord = std::fopen(recordPath.c_str(), "w");
+  if (m_pRecord == nullptr) {
+    error = "cannot write the record \"" + recordPath + "\"";
+    return false;
+  }
+  return true;
+}
+
+void CScriptedSession::Install() {
+  g_dwSessionPass.store(0);
+  XxxSetPerformanceCounterSource(&SessionCounter);
+  XxxSetTickCountSource(&SessionTicks);
+  GuiSetSleepFunction(&SessionNoSleep);
+  CSyncRand::st_SetFixedStartSeed(&kSessionSyncSeed);
+  m_pDevice = g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
+  m_uWindow = g_pGui != nullptr ? XxxAttachedSdlWindowId(g_pGui->m_hWindow) : 0;
+  if (m_pDevice != nullptr) m_pDevice->SetOverlayPainter(this);
+  // The window has the keyboard from the start (a virtual X server has no
+  // window manager to give it).
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = m_uWindow;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  SDL_PushEvent(&focus);
+  Line("session start");
+  PushEvents(0);
+}
+
+void CScriptedSession::Stop() {
+  if (m_pDevice != nullptr && m_pDevice->GetOverlayPainter() == this) m_pDevice->SetOverlayPainter(nullptr);
+  m_pDevice = nullptr;
+  XxxSetPerformanceCounterSource(nullptr);
+  XxxSetTickCountSource(nullptr);
+  GuiSetSleepFunction(nullptr);
+  CSyncRand::st_SetFixedStartSeed(nullptr);
+  if (m_pRecord != nullptr) {
+    Line("session end %u", static_cast<unsigned>(g_dwSessionPass.load()));
+    std::fclose(m_pRecord);
+    m_pRecord = nullptr;
+  }
+}
+
+void CScriptedSession::Line(const char* format, ...) {
+  if (m_pRecord == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(m_pRecord, format, args);
+  va_end(args);
+  std::fputc('\n', m_pRecord);
+  std::fflush(m_pRecord);
+}
+
+void CScriptedSession::EndPass() {
+  const DWORD pass = g_dwSessionPass.load() + 1;
+  for (std::size_t i = 0; i < m_Shots.size();) {
+    if (m_Shots[i].dwPass + 1 > pass) {
+      ++i;
+      continue;
+    }
+    TakeShot(m_Shots[i].strText);
+    m_Shots.erase(m_Shots.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  Observe(pass - 1);
+  g_dwSessionPass.store(pass);
+  PushEvents(pass);
+}
+
+void CScriptedSession::TakeShot(const std::string& file) {
+  // The frame is complete when the painter runs: its back buffer is read
+  // before the scene ends.
+  IDirect3DSurface9* back = nullptr;
+  DWORD result = m_pDevice != nullptr ? m_pDevice->GetBackBuffer(0, &back) : XXX_E_FAIL;
+  if (result == XXX_OK && back != nullptr) {
+    result = W3SaveSurfaceTga(back, file.c_str(), nullptr);
+    back->Release();
+  }
+  if (result != XXX_OK) std::fprintf(stderr, "Vorna: session picture %s not saved [%#010x]\n", file.c_str(), static_cast<unsigned>(result));
+}
+
+void CScriptedSession::Observe(DWORD pass) {
+  const GameServer* server = g_pGameServer;
+  const LONG frame = server != nullptr ? server->m_iServerFrame : -1;
+  if (server != m_pServer || (server != nullptr && frame < m_iLastFrame)) {
+    if (m_pServer != nullptr) Line("game end %u %d", static_cast<unsigned>(pass), static_cast<int>(m_iLastFrame));
+    if (server != nullptr) Line("game start %u %d", static_cast<unsigned>(pass), static_cast<int>(frame));
+    m_pServer = server;
+    m_dwGatherings = 0;
+    m_nMessages = 0;
+  }
+  m_iLastFrame = frame;
+  if (server == nullptr) return;
+  const std::vector<SNetRecordedMessage>& recording = CNet::GetPeer()->GetRecording();
+  if (recording.size() < m_nMessages) m_nMessages = 0;
+  for (; m_nMessages < recording.size(); ++m_nMessages) {
+    const SNetRecordedMessage& message = recording[m_nMessages];
+    std::string bytes;
+    char hex[4];
+    for (BYTE b : message.record) {
+      std::snprintf(hex, sizeof(hex), "%02x", b);
+      bytes += hex;
+    }
+    Line("message %u %u kind %u %s", static_cast<unsigned>(message.dwFrame), static_cast<unsigned>(message.ucSender),
+         static_cast<unsigned>(message.record.empty() ? 0 : message.record[0]), bytes.c_str());
+  }
+  const GameServerCrc* crc = server->m_pGameServerCrc;
+  if (crc != nullptr && crc->GetGatherings() != m_dwGatherings) {
+    m_dwGatherings = crc->GetGatherings();
+    Line("%s", FormatSimulationLine(frame, crc->GetPairs()).c_str());
+    Line("%s", FormatSimulationState(frame).c_str());
+  }
+}
+
+void CScriptedSession::PushEvents(DWORD pass) {
+  while (m_Next < m_Events.size() && m_Events[m_Next].dwPass <= pass) {
+    const SSessionEvent& event = m_Events[m_Next++];
+    if (event.eKind == SSessionEvent::kShot) {
+      m_Shots.push_back(event);
+      continue;
+    }
+    if (event.eKind == SSessionEvent::kEnd) {
+      Line("session not over at pass %u (script line %d)", static_cast<unsigned>(pass), event.iLine);
+      std::fprintf(stderr, "Vorna: the scripted session is not over at pass %u\n", static_cast<unsigned>(pass));
+      std::fclose(m_pRecord);
+      m_pRecord = nullptr;
+      std::_Exit(3);
+    }
+    Push(event);
+  }
+}
+
+void CScriptedSession::Push(const SSessionEvent& event) {
+  SDL_Event e{};
+  switch (event.eKind) {
+    case SSessionEvent::kKeyDown:
+    case SSessionEvent::kKeyUp: {
+      const bool down = event.eKind == SSessionEvent::kKeyDown;
+      const auto code = static_cast<SDL_Scancode>(event.iCode);
+      Uint16 bit = 0;
+      switch (code) {
+        case SDL_SCANCODE_LCTRL: bit = KMOD_LCTRL; break;
+        case SDL_SCANCODE_RCTRL: bit = KMOD_RCTRL; break;
+        case SDL_SCANCODE_LSHIFT: bit = KMOD_LSHIFT; break;
+        case SDL_SCANCODE_RSHIFT: bit = KMOD_RSHIFT; break;
+        case SDL_SCANCODE_LALT: bit = KMOD_LALT; break;
+        case SDL_SCANCODE_RALT: bit = KMOD_RALT; break;
+        default: break;
+      }
+      m_Modifiers = down ? (m_Modifiers | bit) : (m_Modifiers & ~bit);
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.windowID = m_uWindow;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = code;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+      e.key.keysym.mod = m_Modifiers;
+      break;
+    }
+    case SSessionEvent::kMove:
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = m_uWindow;
+      e.motion.state = m_Buttons;
+      e.motion.x = event.iX;
+      e.motion.y = event.iY;
+      break;
+    case SSessionEvent::kButtonDown:
+    case SSessionEvent::kButtonUp: {
+      const bool down = event.eKind == SSessionEvent::kButtonDown;
+      const Uint32 mask = SDL_BUTTON(event.iCode);
+      m_Buttons = down ? (m_Buttons | mask) : (m_Buttons & ~mask);
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = m_uWindow;
+      e.button.button = static_cast<Uint8>(event.iCode);
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = event.iX;
+      e.button.y = event.iY;
+      break;
+    }
+    case SSessionEvent::kText:
+      e.type = SDL_TEXTINPUT;
+      e.text.windowID = m_uWindow;
+      std::snprintf(e.text.text, sizeof(e.text.text), "%s", event.strText.c_str());
+      break;
+    case SSessionEvent::kShot:
+    case SSessionEvent::kEnd:
+      return;
+  }
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& events, std::string& error) {
+  std::vector<SSessionEvent> read;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  DWORD lastPass = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string passWord, name;
+    if (!(words >> passWord)) continue;
+    const auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    long pass = 0;
+    if (!ParseNumber(passWord, static_cast<long>(kSessionMaxPass), pass)) return fail("no pass number \"" + passWord + "\"");
+    if (static_cast<DWORD>(pass) < lastPass) return fail("the pass goes back");
+    lastPass = static_cast<DWORD>(pass);
+    if (!(words >> name)) return fail("no event");
+    SSessionEvent event;
+    event.dwPass = static_cast<DWORD>(pass);
+    event.iLine = number;
+    std::string a, b, c;
+    if (name == "key" || name == "keydown" || name == "keyup") {
+      const std::string key = RestOfLine(words);
+      const SDL_Scancode code = key.empty() ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromName(key.c_str());
+      if (code == SDL_SCANCODE_UNKNOWN) return fail("no key \"" + key + "\"");
+      event.iCode = code;
+      event.eKind = name == "keyup" ? SSessionEvent::kKeyUp : SSessionEvent::kKeyDown;
+      read.push_back(event);
+      if (name == "key") {
+        event.eKind = SSessionEvent::kKeyUp;
+        read.push_back(event);
+      }
+      continue;
+    }
+    if (name == "text") {
+      event.eKind = SSessionEvent::kText;
+      event.strText = RestOfLine(words);
+      if (event.strText.empty() || event.strText.size() >= sizeof(SDL_TextInputEvent::text))
+        return fail("a text of 1 to 31 bytes");
+      read.push_back(event);
+      continue;
+    }
+    if (name == "shot") {
+      event.eKind = SSessionEvent::kShot;
+      event.strText = RestOfLine(words);
+      if (event.strText.empty()) return fail("no file name");
+      read.push_back(event);
+      continue;
+    }
+    if (name == "end") {
+      event.eKind = SSessionEvent::kEnd;
+      if (words >> a) return fail("\"end\" takes nothing");
+      read.push_back(event);
+      continue;
+    }
+    const bool withButton = name == "down" || name == "up" || name == "click";
+    if (!withButton && name != "move") return fail("no event \"" + name + "\"");
+    if (withButton && (!(words >> a) || !ParseButton(a, event.iCode))) return fail("no button (left or right)");
+    long x = 0, y = 0;
+    if (!(words >> b >> c) || !ParseNumber(b, 32767, x) || !ParseNumber(c, 32767, y)) return fail("no point");
+    if (words >> a) return fail("words after the point");
+    event.iX = static_cast<int>(x);
+    event.iY = static_cast<int>(y);
+    if (name == "move" || name == "click") {
+      SSessionEvent move = event;
+      move.eKind = SSessionEvent::kMove;
+      read.push_back(move);
+    }
+    if (name == "down" || name == "click") {
+      event.eKind = SSessionEvent::kButtonDown;
+      read.push_back(event);
+    }
+    if (name == "up" || name == "click") {
+      event.eKind = SSessionEvent::kButtonUp;
+      read.push_back(event);
+    }
+  }
+  events = std::move(read);
+  return true;
+}
+
+int StartScriptedSession() {
+  const char* script = std::getenv("VORNA_TEST_SESSION");
+  if (script == nullptr || *script == '\0' || g_pSession != nullptr) return 0;
+  const char* record = std::getenv("VORNA_TEST_SESSION_OUT");
+  auto* session = new CScriptedSession;
+  std::string error;
+  if (!session->Open(script, record != nullptr && *record != '\0' ? record : "Session.txt", error)) {
+    std::fprintf(stderr, "Vorna: scripted session: %s\n", error.c_str());
+    delete session;
+    return 1;
+  }
+  g_pSession = session;
+  session->Install();
+  return 0;
+}
+
+bool IsScriptedSessionRunning() { return g_pSession != nullptr; }
+
+DWORD GetScriptedSessionPass() { return g_dwSessionPass.load(); }
+
+void StopScriptedSession() {
+  if (g_pSession == nullptr) return;
+  g_pSession->Stop();
+  delete g_pSession;
+  g_pSession = nullptr;
+}

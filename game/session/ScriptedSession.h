@@ -1,0 +1,83 @@
+// The scripted session of the tests: the real program with its clocks
+// stepped by loop passes and its input pushed from a script, so that a
+// session runs the same on every machine.
+//
+// The environment variable VORNA_TEST_SESSION names the script; nothing
+// else reads it. A pass ends with each frame the GUI's device presents
+// (the overlay painter counts them). From the moment the session starts,
+// the performance counter advances by one frame length (33,333 us) and
+// the tick count by 33 ms per pass, and stands still within a pass; the
+// script's events of a pass are pushed onto SDL's queue at the end of the
+// pass before it, so the next message pump takes them.
+//
+// What the session saw goes into its record file (VORNA_TEST_SESSION_OUT,
+// else "Session.txt" in the working folder): each game's start and end,
+// the game messages the local peer recorded, and every gathering of the
+// frame checksums with its state line (the headless runner's lines).
+// docs/formats.md describes the script and the record.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Types.h"
+
+// One event of a session script.
+struct SSessionEvent {
+  enum EKind : int {
+    kKeyDown,
+    kKeyUp,
+    kMove,
+    kButtonDown,
+    kButtonUp,
+    kText,
+    kShot,
+    kEnd,
+  };
+  DWORD dwPass = 0;
+  EKind eKind = kKeyDown;
+  // Keys: the SDL scancode. Buttons: 1 left, 3 right.
+  int iCode = 0;
+  int iX = 0;
+  int iY = 0;
+  std::string strText;
+  // The script's line number (for reports).
+  int iLine = 0;
+};
+
+// Frame length of a pass on the performance counter, and the tick count's
+// step.
+inline constexpr LONGLONG kSessionPassNs = 33333000;
+inline constexpr DWORD kSessionPassTicks = 33;
+// Where the stepped clocks start.
+inline constexpr LONGLONG kSessionCounterBaseNs = 1000000000000LL;
+inline constexpr DWORD kSessionTickBase = 10000000u;
+// The longest script a session reads and the last pass it may name.
+inline constexpr std::size_t kSessionMaxScriptBytes = 1u << 20;
+inline constexpr DWORD kSessionMaxPass = 10000000u;
+
+// Reads a script's text. Lines: "<pass> <event> [arguments]", '#' starts a
+// comment, blank lines are skipped; passes never go back. Events:
+//   key <name>          the key pressed and released (SDL key name)
+//   keydown <name>, keyup <name>
+//   move <x> <y>        the mouse to the window point
+//   down <left|right> <x> <y>, up <left|right> <x> <y>
+//   click <left|right> <x> <y>   move, press and release
+//   text <characters>   typed text (the rest of the line)
+//   shot <file>         the frame that ends the pass as a TGA picture
+//   end                 the session must be over before this pass
+// False with the first fault ("line N: ...") in error.
+bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& events, std::string& error);
+
+// The session of the program: reads the script named by VORNA_TEST_SESSION
+// and starts it when there is one. 0 without the variable or when it
+// started; 1 with the fault on standard error when the script cannot be
+// read. Called once the GUI has its device.
+int StartScriptedSession();
+// Whether a session runs.
+bool IsScriptedSessionRunning();
+// The passes counted so far.
+DWORD GetScriptedSessionPass();
+// Ends the session: the record is written out, the clocks are the real
+// ones again.
+void StopScriptedSession();

@@ -1,0 +1,279 @@
+// The scripted session's script reader and the replay's frame checksums
+// (its "GSReplay.bin" entry), from hand-made texts and bytes; and the first
+// scripted session of the real program on a display, its record pinned.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StartupTestSupport.h"
+#include "VornaTestPaths.h"
+#include "game/tests/XDisplayProbe.h"
+
+#include "core/objects/VirtualClassType.h"
+#include "game/session/ReplayChecksums.h"
+#include "game/session/ScriptedSession.h"
+
+namespace {
+
+TEST(SessionScript, EachEventBecomesItsPushesInOrder) {
+  std::vector<SSessionEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseSessionScript("# the menu\n"
+                                 "5 key Return\n"
+                                 "\n"
+                                 "7 click right 100 200   # harvest\r\n"
+                                 "7 down left 1 2\n"
+                                 "8 up left 3 4\n"
+                                 "9 keydown Left Ctrl\n"
+                                 "9 keyup Left Ctrl\n"
+                                 "10 text session1\n"
+                                 "11 shot a.tga\n"
+                                 "12 move 0 32767\n"
+                                 "40 end\n",
+                                 events, error))
+      << error;
+  struct SWant {
+    DWORD pass;
+    SSessionEvent::EKind kind;
+    int code, x, y;
+  };
+  const SWant want[] = {
+      {5, SSessionEvent::kKeyDown, 40, 0, 0},    {5, SSessionEvent::kKeyUp, 40, 0, 0},
+      {7, SSessionEvent::kMove, 3, 100, 200},    {7, SSessionEvent::kButtonDown, 3, 100, 200},
+      {7, SSessionEvent::kButtonUp, 3, 100, 200}, {7, SSessionEvent::kButtonDown, 1, 1, 2},
+      {8, SSessionEvent::kButtonUp, 1, 3, 4},    {9, SSessionEvent::kKeyDown, 224, 0, 0},
+      {9, SSessionEvent::kKeyUp, 224, 0, 0},     {10, SSessionEvent::kText, 0, 0, 0},
+      {11, SSessionEvent::kShot, 0, 0, 0},       {12, SSessionEvent::kMove, 0, 0, 32767},
+      {40, SSessionEvent::kEnd, 0, 0, 0},
+  };
+  ASSERT_EQ(events.size(), std::size(want));
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[i].dwPass, want[i].pass);
+    EXPECT_EQ(events[i].eKind, want[i].kind);
+    EXPECT_EQ(events[i].iCode, want[i].code);  // SDL scancodes: Return 40, Left Ctrl 224
+    EXPECT_EQ(events[i].iX, want[i].x);
+    EXPECT_EQ(events[i].iY, want[i].y);
+  }
+  EXPECT_EQ(events[9].strText, "session1");
+  EXPECT_EQ(events[10].strText, "a.tga");
+  EXPECT_EQ(events[3].iLine, 4);
+}
+
+TEST(SessionScript, ALineItCannotReadIsRefusedWithItsNumberAndNothingIsKept) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"x key Return", "line 1: no pass number \"x\""},
+      {"-1 key Return", "line 1: no pass number \"-1\""},
+      {"10000001 key Return", "line 1: no pass number \"10000001\""},
+      {"5", "line 1: no event"},
+      {"5 jump", "line 1: no event \"jump\""},
+      {"5 key Nokey", "line 1: no key \"Nokey\""},
+      {"5 key", "line 1: no key \"\""},
+      {"5 click middle 1 2", "line 1: no button (left or right)"},
+      {"5 move 1", "line 1: no point"},
+      {"5 move 1 32768", "line 1: no point"},
+      {"5 move 1 2 3", "line 1: words after the point"},
+      {"6 key A\n5 key B", "line 2: the pass goes back"},
+      {"5 text", "line 1: a text of 1 to 31 bytes"},
+      {"5 text 0123456789012345678901234567890x", "line 1: a text of 1 to 31 bytes"},
+      {"5 shot", "line 1: no file name"},
+      {"5 end now", "line 1: \"end\" takes nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<SSessionEvent> events(1);
+    std::string error;
+    EXPECT_FALSE(ParseSessionScript(c.text, events, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(events.size(), 1u);
+  }
+  // The limits themselves are taken.
+  std::vector<SSessionEvent> events;
+  std::string error;
+  EXPECT_TRUE(ParseSessionScript("10000000 text 0123456789012345678901234567890\n", events, error)) << error;
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].dwPass, kSessionMaxPass);
+  EXPECT_EQ(events[0].strText.size(), 31u);
+}
+
+// The entry's bytes as the layout gives them: per record the class
+// identifier of CGSReplay::CNode, the frame and 18 words, little-endian.
+std::vector<BYTE> ChecksumBytes(const std::vector<std::pair<DWORD, DWORD>>& frames, DWORD classId) {
+  std::vector<BYTE> bytes;
+  const auto put = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  for (const auto& [frame, first] : frames) {
+    put(classId);
+    put(frame);
+    for (DWORD i = 0; i < 18; ++i) put(first + i);
+  }
+  return bytes;
+}
+
+DWORD NodeId() { return g_VirtualClassTypes.FindIndex("CGSReplay::CNode"); }
+
+TEST(ReplayChecksums, TheEntryReadsRecordByRecordAndIsWrittenAgainTheSame) {
+  ASSERT_NE(NodeId(), XXX_NULL_CLASS_ID);
+  const std::vector<BYTE> bytes = ChecksumBytes({{0, 7}, {30, 0x10000}, {60, 0xFFFFFFF0u}}, NodeId());
+  ASSERT_EQ(bytes.size(), 3u * 80u);
+  std::vector<SReplayChecksum> records;
+  ASSERT_EQ(CReplayChecksums::Read(bytes.data(), static_cast<DWORD>(bytes.size()), records), 0u);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].dwFrame, 30u);
+  EXPECT_EQ(records[1].adwWords[0], 0x10000u);
+  EXPECT_EQ(records[2].adwWords[17], 0x1u);  // 0xFFFFFFF0 + 17 wraps
+  EXPECT_EQ(CReplayChecksums::Write(records), bytes);
+  // An empty entry is no record.
+  EXPECT_EQ(CReplayChecksums::Read(nullptr, 0, records), 0u);
+  EXPECT_TRUE(records.empty());
+}
+
+TEST(ReplayChecksums, ABrokenEntryIsRefusedWithItsCodeAndNothingIsRead) {
+  const std::vector<BYTE> good = ChecksumBytes({{30, 1}, {60, 2}}, NodeId());
+  std::vector<BYTE> cut(good.begin(), good.end() - 1);
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {"cut in its last record", cut, kReplayChecksumsCut},
+      {"only a class identifier", std::vector<BYTE>(good.begin(), good.begin() + 4), kReplayChecksumsCut},
+      {"another class", ChecksumBytes({{30, 1}}, NodeId() + 1), kReplayChecksumsBad},
+      {"the null class", ChecksumBytes({{30, 1}}, XXX_NULL_CLASS_ID), kReplayChecksumsBad},
+      {"a frame twice", ChecksumBytes({{30, 1}, {30, 2}}, NodeId()), kReplayChecksumsBad},
+      {"a frame going back", ChecksumBytes({{60, 1}, {30, 2}}, NodeId()), kReplayChecksumsBad},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SReplayChecksum> records(1);
+    EXPECT_EQ(CReplayChecksums::Read(c.bytes.data(), static_cast<DWORD>(c.bytes.size()), records), c.code);
+    EXPECT_EQ(records.size(), 1u);
+  }
+}
+
+TEST(ReplayChecksums, AnEntryHoldsAtMostItsLimitOfRecords) {
+  std::vector<BYTE> bytes = ChecksumBytes({{0, 0}}, NodeId());
+  const std::size_t one = bytes.size();
+  bytes.resize(one * (kReplayChecksumsMaxRecords + 1));
+  for (DWORD i = 1; i <= kReplayChecksumsMaxRecords; ++i) {
+    std::memcpy(bytes.data() + i * one, bytes.data(), one);
+    std::memcpy(bytes.data() + i * one + 4, &i, 4);
+  }
+  std::vector<SReplayChecksum> records;
+  EXPECT_EQ(CReplayChecksums::Read(bytes.data(), static_cast<DWORD>(one * kReplayChecksumsMaxRecords), records), 0u);
+  EXPECT_EQ(records.size(), kReplayChecksumsMaxRecords);
+  EXPECT_EQ(CReplayChecksums::Read(bytes.data(), static_cast<DWORD>(bytes.size()), records), kReplayChecksumsBad);
+  EXPECT_EQ(records.size(), kReplayChecksumsMaxRecords);
+}
+
+TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
+  DWORD pairs[18][2] = {};
+  pairs[0][0] = 0xFFFFFFFFu;
+  pairs[0][1] = 2;
+  pairs[17][0] = 5;
+  pairs[17][1] = 0x10;
+  const SReplayChecksum record = CReplayChecksums::Of(90, pairs);
+  EXPECT_EQ(record.dwFrame, 90u);
+  EXPECT_EQ(record.adwWords[0], 1u);
+  EXPECT_EQ(record.adwWords[1], 0u);
+  EXPECT_EQ(record.adwWords[17], 0x15u);
+}
+
+// The real program with the session's script, on the display (Xvfb with
+// Mesa in CI): from the main menu into the skirmish, a box, orders, group
+// 1, the in-game menu's save. Its record (game messages, gatherings) is
+// pinned in game/tests/data/Session1.expected; scripts/remake-session-pins.sh
+// remakes it on purpose. Skipped without a display of 1280 x 1024.
+class ScriptedSessionRun : public StartupTest {
+ protected:
+  // The program with the script, working in the folder (its output in
+  // stdout.txt and stderr.txt there).
+  static pid_t StartSession(const std::string& work, const std::string& script) {
+    std::filesystem::create_directories(work);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (chdir(work.c_str()) != 0) _exit(120);
+    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    unsetenv("VORNA_TEST_CRASH");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("VORNA_TEST_SESSION", script.c_str(), 1);
+    setenv("VORNA_TEST_SESSION_OUT", "Session.txt", 1);
+    std::string program = VORNA_BUILD_DIR "/Vorna", data = VORNA_BUILD_DIR "/data", mi = "-mi", d = "-data";
+    char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
+    execv(program.c_str(), argv);
+    _exit(122);
+  }
+  static bool DisplayReady() {
+    CXDisplayProbe x;
+    return x.Ready() && x.ScreenWidth() >= 1280 && x.ScreenHeight() >= 1024;
+  }
+};
+
+TEST_F(ScriptedSessionRun, AScriptItCannotReadEndsTheProgramWithStatus2) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const std::string work = m_folder + "/work";
+  std::filesystem::create_directories(work);
+  StartupWriteFile(work + "/bad.txt", "5 key Return\n6 jump\n");
+  const pid_t child = StartSession(work, work + "/bad.txt");
+  ASSERT_GT(child, 0);
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_NE(StartupReadFile(work + "/stderr.txt")
+                .find("Vorna: scripted session: " + work + "/bad.txt: line 2: no event \"jump\""),
+            std::string::npos)
+      << StartupReadFile(work + "/stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists(work + "/Session.txt"));
+}
+
+// The record with what differs between runs taken out: the saved game's
+// identifier at the end of a save request (kind 4).
+std::string StableRecord(const std::string& record) {
+  static const std::regex uuid("^(message [0-9]+ [0-9]+ kind 4 [0-9a-f]*)[0-9a-f]{32}$");
+  std::istringstream lines(record);
+  std::string line, out;
+  while (std::getline(lines, line)) out += std::regex_replace(line, uuid, "$1<uuid>") + "\n";
+  return out;
+}
+
+TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPinned) {
+  if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const std::string work = m_folder + "/work";
+  const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
+  ASSERT_GT(child, 0);
+  // The script's "end" ends the program at its last pass (status 3).
+  int raw = 0;
+  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(raw), 3) << StartupReadFile(work + "/stderr.txt");
+  const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
+  EXPECT_NE(record.find("session not over at pass 560"), std::string::npos) << record;
+  // The saved game is in the profile's single-player folder.
+  EXPECT_TRUE(std::filesystem::exists(m_folder +
+                                      "/home/Documents/Morventa/Save/Profile1/SavedGame/Singleplayer/session1.sav"));
+  const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
+  const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
+  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+    StartupWriteFile(pinned, record);
+    GTEST_SKIP() << "remade " << pinned;
+  }
+  EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
+}
+
+}  // namespace
