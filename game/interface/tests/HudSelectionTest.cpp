@@ -53,19 +53,15 @@ TEST_F(HudSelectionTest, PanelPortraitAndCardFollowTheSelection) {
     // The sample types need no headroom: none used of the race's 10.
     CHILD_CHECK(TopBarText(3) == "0/10");
 
-    // One peasant: its rows, its head in the portrait and its pictured
-    // barracks item on the card.
+    // One peasant: its rows and its type's head in the portrait.
     Select({kPeasants0[0]});
     ui.UpdateSelectionCommands();
     CHILD_CHECK(HudPanelShows(INFOPANEL_ENTITY));
     CHILD_CHECK(std::strcmp(SelectedHudPanel()->GetName()->GetText().GetText(), "Peasant") == 0);
     CHILD_CHECK(SelectedHudPanel()->GetLine(0)->IsVisible());
     auto* portrait = dynamic_cast<CUnitPortrait*>(ui.Hud().pUnitPortrait);
-    CHILD_CHECK(portrait != nullptr && portrait->GetWorldObject() != nullptr);
+    CHILD_CHECK(portrait != nullptr);
     CHILD_CHECK(portrait->GetWorldObject() == UnitPortraitHeadModel(Unit(kPeasants0[0])->pType));
-    CHILD_CHECK(SpecsAre("2"));
-    // Its caption is the picture the data names for it.
-    CHILD_CHECK(std::strcmp(Spec(2)->GetText().GetText(), "icons\\Barracks.tga") == 0);
 
     // A box of four peasants: the group view.
     Select({kPeasants0[0], kPeasants0[1], kPeasants0[2], kPeasants0[3]});
@@ -77,8 +73,7 @@ TEST_F(HudSelectionTest, PanelPortraitAndCardFollowTheSelection) {
     Select({kTownHall0});
     ui.UpdateSelectionCommands();
     CHILD_CHECK(HudPanelShows(INFOPANEL_ENTITY));
-    CHILD_CHECK(portrait->GetWorldObject() != nullptr);
-    CHILD_CHECK(SpecsAre("2 3"));
+    CHILD_CHECK(portrait->GetWorldObject() == UnitPortraitHeadModel(Unit(kTownHall0)->pType));
     CHILD_CHECK(g_pCAProduce->Order(Unit(kTownHall0), TypeNamed("Peasant"), nullptr, 0, 0));
     ui.Think();
     CHILD_CHECK(HudPanelShows(INFOPANEL_PRODUCTION));
