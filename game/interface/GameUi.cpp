@@ -460,7 +460,14 @@ void GameUI::Think() {
   ThinkIdleWorkers();
   {
     CMeasureScope measure(kMeasureFullUpdate);
-    FillCommandCard(g_UiCommander.GetCurrent());
+    // A live current entry fills the card (which updates the info panel);
+    // without a selection the panel updates alone.
+    const EntityId current = g_UiCommander.GetCurrent();
+    if (g_UiCommander.GetSelection().iCount > 0 && current.IsValid() && current.Resolve() != nullptr) {
+      FillCommandCard(current);
+    } else if (g_UiCommander.GetSelection().iCount == 0) {
+      UpdateInfoPanel();
+    }
   }
   {
     CMeasureScope measure(kMeasureSuperWeapWin);

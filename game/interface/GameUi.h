@@ -261,6 +261,8 @@ class GameUI {
   // (GameUiCommandCard.cpp, GameUiMapCommands.cpp).
   void UpdateSelectionCommands();
   void FillCommandCard(const EntityId& entry);
+  // The info panel describes the selection as it is now.
+  void UpdateInfoPanel();
   void OnCommandButton(CGuiButton* button);
   void StartBasicCommand(int slot);
   void OnSpecButton(CGuiButton* button);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/texture/W3Texture.h"
 #include "files/Console.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/CommandTooltips.h"
@@ -15,6 +16,8 @@
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiSend.h"
+#include "game/panels/InfoPanel.h"
+#include "game/panels/UnitPortrait.h"
 #include "game/session/GameControl.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/ConstructionShells.h"
@@ -24,6 +27,8 @@
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
+#include "gui/Gui.h"
+#include "gui/GuiTextureCache.h"
 #include "gui/controls/GuiButton.h"
 #include "ui/UiTextTable.h"
 #include "world/attributes/building/BuildController.h"
@@ -85,7 +90,17 @@ bool CardHasCaption(const CGuiButton* button) {
   return (text != nullptr && text[0] != 0) || button->GetIcon() != nullptr;
 }
 
+// The caption is drawn as the picture of that name when the data has one
+// (the preload's, else the GUI's texture cache's), else as text.
 void CardSetCaption(CGuiButton* button, const char* text, CW3Texture* icon) {
+  if (icon == nullptr && text != nullptr && text[0] != 0 && g_pGui != nullptr) {
+    CW3Texture* named = nullptr;
+    // The cache keeps the picture; its extra reference goes back at once.
+    if (!XxxFailed(GuiLoadTexture(&named, text, 0, 6)) && named != nullptr) {
+      icon = named;
+      named->Release();
+    }
+  }
   button->SetPropertyByName("Text", text != nullptr ? text : "");
   button->SetPropertyByName("Icon", icon);
 }
@@ -260,6 +275,9 @@ void GameUI::UpdateSelectionCommands() {
   const bool portrait = m_Hud.pBottomBar != nullptr && m_Hud.pBottomBar->IsVisible() &&
                         (m_Hud.pMinimap2 == nullptr || !m_Hud.pMinimap2->IsVisible());
   CardShow(m_Hud.pUnitPortrait, portrait);
+  // The portrait shows the head of the unit's type, or nothing.
+  if (auto* view = dynamic_cast<CUnitPortrait*>(m_Hud.pUnitPortrait))
+    view->SetModel(unit != nullptr ? UnitPortraitHeadModel(unit->pType) : nullptr, UNITPORTRAIT_ANIM_IDLE);
   if (unit != nullptr) {
     // The fill sets every command button unless the unit may not be
     // commanded: those stay hidden (a button that stays shown is never
@@ -286,9 +304,14 @@ void GameUI::UpdateSelectionCommands() {
     const bool show = super && (entry.slot == kSlotAttack || entry.slot == kSlotStop || entry.slot == kSlotHoldPos);
     CardShow(GetCommandButton(entry.slot), show);
   }
+  UpdateInfoPanel();
   for (CGuiButton* button : m_Hud.apSpecButtons) CardShow(button, false);
   CardSetBindGroup("BasicCommands", super, false);
   CardSetBindGroup("SpecCommands", false, true);
+}
+
+void GameUI::UpdateInfoPanel() {
+  if (auto* panel = dynamic_cast<CInfoPanel*>(m_Hud.pInfoPanel)) panel->Update();
 }
 
 void GameUI::FillCommandCard(const EntityId& entry) {
@@ -298,6 +321,7 @@ void GameUI::FillCommandCard(const EntityId& entry) {
       button->SetToolTip("");
     }
   }
+  UpdateInfoPanel();
   SEntity* unit = CardLiveEntity(entry);
   if (unit == nullptr) {
     for (int i = 0; i < kCardPageButton; ++i) CardShow(m_Hud.apSpecButtons[i], false);

@@ -365,7 +365,9 @@ void CCommandButton::DrawShade(float fraction) {
 }
 
 INT CCommandButton::Draw() {
-  if (m_Layout.pIcon == nullptr) return 1;
+  // Without a picture the caption is drawn as text; without either the
+  // button draws nothing.
+  if (m_Layout.pIcon == nullptr && (m_Layout.text.GetText() == nullptr || m_Layout.text.GetText()[0] == 0)) return 1;
   RefreshWeapon();
   if (GuiGetObjectUnderMouse() == this) SetToolTip(BuildToolTip().c_str());
   const bool buildMarker =

@@ -1,5 +1,6 @@
 #include "game/panels/IconButton.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/texture/W3Texture.h"
@@ -39,6 +40,25 @@ CIconButton::CIconButton(const char* name, const SRect& rect, CW3Font* font, CW3
   m_pClickTex = LoadOverlay(ICONBUTTON_CLICK);
   m_pHoverTex = LoadOverlay(ICONBUTTON_HOVER);
   m_pNumberTex = LoadOverlay(ICONBUTTON_NUMBER);
+}
+
+// A button without a picture shows its caption as text, centred, one pixel
+// further while pressed and grey while disabled.
+void CIconButton::DrawCaption() {
+  const char* text = m_Layout.text.GetText();
+  if (text == nullptr || text[0] == 0) return;
+  CW3Font* font = m_pFont != nullptr ? m_pFont : GuiGetDefaultFont();
+  const SPoint size = GuiMeasureText(font, text, -1, m_nTabSize, 0);
+  INT x = m_ClientRect.left + std::max<INT>(0, (m_ClientRect.Width() - size.x) / 2);
+  INT y = m_ClientRect.top + std::max<INT>(0, (m_ClientRect.Height() - size.y) / 2);
+  const bool disabled = IsDisabled();
+  if (LooksPressed() && !disabled) {
+    ++x;
+    ++y;
+  }
+  const DWORD rgb = disabled ? ICONBUTTON_DISABLED_CAPTION : GetDrawColour();
+  GuiDrawText(GuiAdd(x, m_AdditionalOffset.x), GuiAdd(y, m_AdditionalOffset.y),
+              static_cast<DWORD>(m_byTransparency) << 24 | (rgb & 0xFFFFFFu), text, font, m_nTabSize);
 }
 
 // The overlays belong to the texture cache.
@@ -89,6 +109,8 @@ INT CIconButton::Draw() {
       }
     }
     m_bFlash = false;
+  } else if (!m_bShowNumber) {
+    DrawCaption();
   }
   if (m_bShowNumber) {
     m_Layout.text = std::to_string(m_iNumber).c_str();

@@ -16,6 +16,8 @@ inline constexpr char ICONBUTTON_AUTOCAST_ON[] = "Gui\\Ikons\\Overlay\\ico_autoc
 inline constexpr char ICONBUTTON_CLICK[] = "Gui\\Ikons\\Overlay\\ico_click.gtex";
 inline constexpr char ICONBUTTON_HOVER[] = "Gui\\Ikons\\Overlay\\ico_hover.gtex";
 inline constexpr char ICONBUTTON_NUMBER[] = "Gui\\Ikons\\idlenumber.gtex";
+// The colour of a disabled button's caption text.
+inline constexpr DWORD ICONBUTTON_DISABLED_CAPTION = 0x808080;
 // Milliseconds per step of the autocast marker.
 inline constexpr DWORD ICONBUTTON_AUTOCAST_STEP_MS = 100;
 
@@ -47,6 +49,8 @@ class CIconButton : public CGuiButton {
   CW3Texture* GetNumberTexture() const { return m_pNumberTex; }
 
  protected:
+  void DrawCaption();
+
   INT m_iNumber = 0;
   bool m_bShowNumber = false;
   bool m_bAutocast = false;

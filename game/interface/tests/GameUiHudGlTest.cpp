@@ -4,6 +4,7 @@
 // frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,37 @@ TEST_F(GameUiHudGlTest, TheBarsAndACommandButtonShowAtTheirPlaces) {
   const SRect r = stop->GetObjectRect();
   const DWORD centre = m_ReadBack.At(static_cast<UINT>((r.left + r.right) / 2), static_cast<UINT>(810 + (r.top + r.bottom) / 2));
   ExpectNear(centre, 0xE03020, "command button");
+}
+
+// A command button without a picture shows its caption as text: glyph
+// pixels, brighter than its grey background, inside the button; with an
+// empty caption the same button shows none.
+TEST_F(GameUiHudGlTest, AButtonWithoutPictureShowsItsCaption) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  m_pUi = new GameUI();
+  SGameUiHud& hud = m_pUi->Hud();
+  for (CGuiButton* button : hud.apCommandButtons) {
+    if (button != nullptr) button->SetVisible(false);
+  }
+  CGuiButton* stop = hud.apCommandButtons[13];
+  ASSERT_EQ(stop->GetIcon(), nullptr);
+  ASSERT_STREQ(stop->GetText().GetText(), "Stop");
+  stop->SetVisible(true);
+  const auto brightest = [&]() {
+    GuiRenderFrame();
+    const SRect r = stop->GetObjectRect();
+    int best = 0;
+    for (INT y = r.top + 4; y < r.bottom - 4; ++y) {
+      for (INT x = r.left + 4; x < r.right - 4; ++x) {
+        const DWORD pixel = m_ReadBack.At(static_cast<UINT>(x), static_cast<UINT>(810 + y));
+        best = std::max(best, Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0));
+      }
+    }
+    return best;
+  };
+  EXPECT_GT(brightest(), 3 * 0x44 + 150);
+  stop->SetPropertyByName("Text", "");
+  EXPECT_LE(brightest(), 3 * 0x44 + 12);
 }
 
 }  // namespace

@@ -119,18 +119,36 @@ TEST_F(IconButtonTest, AutocastMarkerStepsEveryHundredMilliseconds) {
   }
 }
 
-TEST_F(IconButtonTest, WithoutIconOnlyBackgroundFrameAndNumber) {
-  auto button = MakeButton(false);
-  button->SetNumber(7);
-  button->SetShowNumber(true);
-  DrawAlone(*button);
-  EXPECT_EQ(DrawLog(), (std::vector<std::string>{kBackground, "number 100,50,150,100"}));
-  EXPECT_EQ(TextBatches(), 1);
-  EXPECT_STREQ(button->GetText().GetText(), "7");
-  button->SetShowNumber(false);
-  DrawAlone(*button);
-  EXPECT_EQ(DrawLog(), (std::vector<std::string>{kBackground}));
-  EXPECT_EQ(TextBatches(), 0);
+// Without a picture the caption is drawn as text (the command card's
+// buttons of types without icons still read); a shown number replaces it.
+TEST_F(IconButtonTest, WithoutIconTheCaptionOrTheNumberIsText) {
+  struct Case {
+    const char* what;
+    const char* caption;
+    bool number;
+    bool disabled;
+    std::vector<std::string> log;
+    int textBatches;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a caption", "Stop", false, false, {kBackground}, 1, "Stop"},
+      {"a disabled caption", "Stop", false, true, {kBackground}, 1, "Stop"},
+      {"no caption", "", false, false, {kBackground}, 0, ""},
+      {"a number", "Stop", true, false, {kBackground, "number 100,50,150,100"}, 1, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto button = MakeButton(false);
+    button->SetPropertyByName("Text", c.caption);
+    button->SetDisabled(c.disabled);
+    button->SetNumber(7);
+    button->SetShowNumber(c.number);
+    DrawAlone(*button);
+    EXPECT_EQ(DrawLog(), c.log);
+    EXPECT_EQ(TextBatches(), c.textBatches);
+    EXPECT_STREQ(button->GetText().GetText(), c.text);
+  }
 }
 
 TEST_F(IconButtonTest, NumberDrawsOverTheIcon) {
