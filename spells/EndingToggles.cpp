@@ -26,9 +26,8 @@ const CVirtualClassCreator s_TrapDoorDeathCreator("CToggleSpellAction_TrapDoorDe
 const CVirtualClassCreator s_RemoveItemOnCreator("CToggleSpellAction_RemoveItemOn",
                                                  &CToggleSpellAction_RemoveItemOn::Create);
 
-// The players a detection test asks, and the relation of an enemy.
+// The players a detection test asks.
 constexpr int kDetectingPlayers = 16;
-constexpr BYTE kRelationEnemy = 2;
 
 DWORD EndingServerFrame() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0; }
 DWORD EndingGameTime() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0; }
