@@ -206,6 +206,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0xFFFFFFFFu);  // the idle part has no place
     PutU32(expected, 0);            // first in its slot of the wheel
     PutZeros(expected, 4 + 4 + 4 + 12 + 37 + 26 + 26);  // no route of its own
+    PutZeros(expected, 8);  // no entity held in a grip
   }
   PutZeros(expected, 8);
   PutZeros(expected, 8);  // Area
