@@ -202,21 +202,8 @@ class ScriptedSessionRun : public StartupTest {
   // stdout.txt and stderr.txt there).
   static pid_t StartSession(const std::string& work, const std::string& script) {
     std::filesystem::create_directories(work);
-    const pid_t child = fork();
-    if (child != 0) return child;
-    if (chdir(work.c_str()) != 0) _exit(120);
-    const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    unsetenv("VORNA_TEST_CRASH");
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("VORNA_TEST_SESSION", script.c_str(), 1);
-    setenv("VORNA_TEST_SESSION_OUT", "Session.txt", 1);
-    std::string program = VORNA_BUILD_DIR "/Vorna", data = VORNA_BUILD_DIR "/data", mi = "-mi", d = "-data";
-    char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
-    execv(program.c_str(), argv);
-    _exit(122);
+    return StartVornaInFolder(work, VORNA_BUILD_DIR,
+                              {{"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}});
   }
   static bool DisplayReady() {
     CXDisplayProbe x;

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class CXDisplayProbe {
  public:
@@ -187,8 +189,10 @@ class CXDisplayProbe {
 // Starts the game built in buildDir on the sample data built there, in a
 // process of its own, working in the folder work (its output in stdout.txt and stderr.txt
 // there), beside any other copy and on the software renderer. The child's
-// id (0 or less when it could not be made).
-inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir) {
+// id (0 or less when it could not be made). The environment's pairs are
+// set in the child.
+inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir,
+                                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   const pid_t child = fork();
   if (child != 0) return child;
   if (chdir(work.c_str()) != 0) _exit(120);
@@ -198,6 +202,7 @@ inline pid_t StartVornaInFolder(const std::string& work, const std::string& buil
   dup2(err, STDERR_FILENO);
   unsetenv("VORNA_TEST_CRASH");
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::string program = buildDir + "/Vorna", data = buildDir + "/data", mi = "-mi", d = "-data";
   char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
   execv(program.c_str(), argv);
