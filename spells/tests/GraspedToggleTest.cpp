@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "gamedata/actions/ActionDefinition.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "spells/GraspedToggle.h"
 #include "spells/ItemGiving.h"
