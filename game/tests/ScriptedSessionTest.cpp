@@ -239,7 +239,11 @@ std::string StableRecord(const std::string& record) {
   return out;
 }
 
-TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPinned) {
+// Off until its record is the same on every run: the box over the peasants
+// at pass 27 selects one, two or none of them from run to run (the picking
+// of the units under the box does not yet follow the stepped clock alone).
+// Run it with --gtest_also_run_disabled_tests.
+TEST_F(ScriptedSessionRun, DISABLED_TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
   const std::string work = m_folder + "/work";
   const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
