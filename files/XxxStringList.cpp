@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <initializer_list>
 
 CXxxStringItem::CXxxStringItem(const char* itemText, bool isBorrowed) : borrowed(isBorrowed ? 1 : 0) {
   if (itemText == nullptr) itemText = "";
