@@ -9,9 +9,11 @@
 // before the current frame and decodes forward from there.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "platform/divx/DivxInternal.h"
 
@@ -32,6 +34,12 @@ constexpr int kIoBufferBytes = 32768;
 constexpr int kMaxPacketsPerPicture = 4096;
 // Pictures one positioning may decode forward before it gives up.
 constexpr INT kMaxForwardPictures = 100000;
+// The scaler's vector paths write whole blocks of pixels, past the end of a
+// row whose width is not a multiple of the block: it writes into rows of
+// ours, this many pixels wider than the picture and aligned to it, with
+// spare rows below, and the picture is copied out of them.
+constexpr int kScalerRowSlack = 64;
+constexpr int kScalerSpareRows = 2;
 
 struct SDivxAvClip final : SDivxClip {
   ~SDivxAvClip() override {
@@ -106,6 +114,7 @@ struct SDivxAvClip final : SDivxClip {
   AVPacket* pPacket = nullptr;
   AVFrame* pFrame = nullptr;
   SwsContext* pScaler = nullptr;
+  std::vector<uint8_t> scaled;  // the scaler's rows, see kScalerRowSlack
   AVRational frameRate{0, 1};
   SDivxContentInfo info;
   BYTE* pVideo = nullptr;
@@ -306,9 +315,19 @@ DWORD SDivxAvClip::DoFrame() {
   pScaler = sws_getCachedContext(pScaler, width, height, static_cast<AVPixelFormat>(pFrame->format), width, height,
                                  AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
   if (pScaler == nullptr) return DIVX_E_DECODE;
-  uint8_t* planes[4] = {pVideo, nullptr, nullptr, nullptr};
-  int pitches[4] = {width * 4, 0, 0, 0};
+  const int rowPixels = (width + kScalerRowSlack - 1) / kScalerRowSlack * kScalerRowSlack + kScalerRowSlack;
+  const std::size_t pitch = static_cast<std::size_t>(rowPixels) * 4;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  // One alignment's worth in front, so the first row starts aligned.
+  scaled.resize(pitch * static_cast<std::size_t>(height + kScalerSpareRows) + kScalerRowSlack);
+  uint8_t* first = scaled.data();
+  first += (kScalerRowSlack - reinterpret_cast<std::uintptr_t>(first) % kScalerRowSlack) % kScalerRowSlack;
+  uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
+  int pitches[4] = {static_cast<int>(pitch), 0, 0, 0};
   if (sws_scale(pScaler, pFrame->data, pFrame->linesize, 0, height, planes, pitches) != height) return DIVX_E_DECODE;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(pVideo + static_cast<std::size_t>(y) * rowBytes, first + static_cast<std::size_t>(y) * pitch, rowBytes);
+  }
   return DIVX_OK;
 }
 

@@ -32,7 +32,7 @@ class UiSampleFontsTest : public gui_controls_test::GuiControlsFixture {
   void SetUp() override {
     GuiControlsFixture::SetUp();
     Put("Gui\\Fonts_Unicode_Eng.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/Fonts_Unicode_Eng.xml");
-    Put("Gui\\SpecialChars.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/SpecialChars.xml");
+    Put("Gui\\SpecialChars.xml", std::string(VORNA_SOURCE_DIR) + "/data/gui/IconCharacters.xml");
     Put("Gui\\Fonts\\Verdana.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     Put("Gui\\Fonts\\Tahoma.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
     Put("Gui\\Fonts\\Coin.tga", std::string(VORNA_BUILD_DIR) + "/data/Gui/Fonts/Coin.tga");

@@ -269,3 +269,39 @@ TEST_F(VideoPlayerRealTest, PlayerShowsTheDecodedFramesInItsTextures) {
 }
 
 }  // namespace
+
+// Pictures of widths that are no multiple of the scaler's blocks fill the
+// caller's buffer of exactly their size and write nothing past it.
+TEST_F(DivxRealTest, PictureOfAnyWidthStaysInsideItsBuffer) {
+  struct SCase {
+    int width, height;
+  } cases[] = {{18, 6}, {20, 10}, {26, 4}, {34, 2}, {2, 2}};
+  constexpr size_t kGuard = 256;
+  constexpr BYTE kGuardByte = 0xA5;
+  for (const SCase& c : cases) {
+    movieclips::SClipRecipe recipe;
+    recipe.nWidth = c.width;
+    recipe.nHeight = c.height;
+    for (INT k = 0; k < 3; ++k) recipe.colours.push_back(XxxDivxFakeColour(k));
+    const std::vector<BYTE> clip = movieclips::WriteClip(recipe);
+    ASSERT_FALSE(clip.empty()) << c.width << "x" << c.height;
+    CClipSource source("Movies\\Odd.avi", clip);
+    se::VideoSetClipSource(&source);
+    HDIVXFILE file = OpenDivxFile("Movies\\Odd.avi");
+    ASSERT_NE(file, nullptr) << c.width << "x" << c.height;
+    const size_t pictureBytes = static_cast<size_t>(c.width) * c.height * 4;
+    std::vector<BYTE> pixels(pictureBytes + kGuard, kGuardByte);
+    ASSERT_EQ(DivxSetVideoBuffer(file, pixels.data()), DIVX_OK);
+    for (INT k = 0; k < 3; ++k) {
+      ASSERT_EQ(DivxDoFrame(file), DIVX_OK) << c.width << "x" << c.height << " frame " << k;
+      EXPECT_TRUE(PictureIs(std::vector<BYTE>(pixels.begin(), pixels.begin() + pictureBytes), XxxDivxFakeColour(k)))
+          << c.width << "x" << c.height << " frame " << k;
+      ASSERT_EQ(DivxNextFrame(file), DIVX_OK);
+    }
+    size_t touched = 0;
+    for (size_t i = pictureBytes; i < pixels.size(); ++i) touched += pixels[i] != kGuardByte ? 1 : 0;
+    EXPECT_EQ(touched, 0u) << c.width << "x" << c.height;
+    EXPECT_EQ(CloseDivxFile(file), DIVX_OK);
+    se::VideoSetClipSource(nullptr);
+  }
+}
