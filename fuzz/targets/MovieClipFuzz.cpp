@@ -2,7 +2,8 @@
 // library's real backend over memory: the opening with its content
 // information, then up to eight pictures decoded one after the other and
 // one jump. A clip the frame textures could take is decoded into a buffer
-// of exactly its picture's size, so any write beyond it is reported.
+// of exactly its picture's size with a guard band after it, so any write
+// beyond it is reported.
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -40,7 +41,13 @@ void ReadClip() {
     std::abort();
   }
   if (info.dwWidth <= 1024 && info.dwHeight <= 512) {
-    std::vector<BYTE> pixels(static_cast<std::size_t>(info.dwWidth) * info.dwHeight * 4);
+    // The picture, then a guard band that must stay as it is: the
+    // decoding libraries are not instrumented, so a write past the picture
+    // is caught here.
+    constexpr std::size_t kGuard = 256;
+    constexpr BYTE kGuardByte = 0xA5;
+    const std::size_t pictureBytes = static_cast<std::size_t>(info.dwWidth) * info.dwHeight * 4;
+    std::vector<BYTE> pixels(pictureBytes + kGuard, kGuardByte);
     DivxSetVideoBuffer(file, pixels.data());
     bool decoded = false;
     for (int k = 0; k < 8; ++k) {
@@ -50,6 +57,9 @@ void ReadClip() {
     DivxGotoFrame(file, info.nFrameCount > 1 ? static_cast<DWORD>(info.nFrameCount / 2) : 0);
     decoded = DivxDoFrame(file) == DIVX_OK || decoded;
     DivxSetVideoBuffer(file, nullptr);
+    for (std::size_t i = pictureBytes; i < pixels.size(); ++i) {
+      if (pixels[i] != kGuardByte) std::abort();
+    }
     if (decoded || info.nFrameCount == 0) FuzzNoteAccepted();
   }
   if (CloseDivxFile(file) != DIVX_OK) std::abort();
@@ -76,7 +86,7 @@ VORNA_FUZZ_SEEDS(movie_clip) {
   FuzzSeeds seeds;
   struct SSeed {
     int width, height, frames, keyInterval, quantiser;
-  } recipes[] = {{16, 16, 3, 1, 2}, {32, 16, 10, 4, 8}, {48, 32, 6, 3, 31}, {16, 32, 1, 1, 4}};
+  } recipes[] = {{16, 16, 3, 1, 2}, {32, 16, 10, 4, 8}, {48, 32, 6, 3, 31}, {16, 32, 1, 1, 4}, {18, 6, 3, 1, 4}};
   for (const SSeed& s : recipes) {
     movieclips::SClipRecipe recipe;
     recipe.nWidth = s.width;
