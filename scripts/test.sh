@@ -22,8 +22,9 @@
 #   process of its own too, which CI leaves out: a process start of a
 #   sanitizer build costs about 0.4 s, more than most tests;
 # - whole: each test program as one whole process from an empty working
-#   folder, with the leak check at exit: once in the written order and once
-#   shuffled with a fixed seed (VORNA_SHUFFLE_SEED tries another seed;
+#   folder, with the leak check at exit, shuffled with a fixed seed (the
+#   release phase runs them in the written order; VORNA_WHOLE_WRITTEN=1 adds
+#   a written-order round here; VORNA_SHUFFLE_SEED tries another seed;
 #   VORNA_SHUFFLE_REPEAT=2 runs the shuffled rounds twice in one process, each
 #   in its own order, which also shows a test that passes only the first time
 #   in a process; a failing order repeats with --gtest_shuffle
@@ -161,9 +162,17 @@ source scripts/own-display.sh
 root=$PWD
 export root
 export -f run_whole with_own_display
-while read -r program; do
-  if [ -n "$program" ]; then printf '%s written\n%s %s\n' "$program" "$program" "$seed"; fi
-done <build/test/test-programs.txt | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2"' _
+# The longest programs start first, so that the last minutes do not wait on
+# one of them alone.
+longest="game_tests world_tests gui_tests tools_tests platform_tests engine_tests"
+{
+  for name in $longest; do grep "/$name\$" build/test/test-programs.txt || true; done
+  grep -v -E "/($(echo "$longest" | tr ' ' '|'))\$" build/test/test-programs.txt || true
+} | while read -r program; do
+  if [ -z "$program" ]; then continue; fi
+  if [ "${VORNA_WHOLE_WRITTEN:-0}" = 1 ]; then printf '%s written\n' "$program"; fi
+  printf '%s %s\n' "$program" "$seed"
+done | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2"' _
 
 phase release
 # Every test program built as players get the game (release flags, no
