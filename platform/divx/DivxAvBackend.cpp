@@ -35,9 +35,10 @@ constexpr int kMaxPacketsPerPicture = 4096;
 // Pictures one positioning may decode forward before it gives up.
 constexpr INT kMaxForwardPictures = 100000;
 // The scaler's vector paths write whole blocks of pixels, past the end of a
-// row whose width is not a multiple of the block: it writes into rows of
-// ours, this many pixels wider than the picture and aligned to it, with
-// spare rows below, and the picture is copied out of them.
+// row whose width is not a multiple of the block. A picture whose width is
+// a multiple of this many pixels is scaled straight into the caller's
+// buffer; any other into rows of ours, this many pixels wider than the
+// picture and aligned to it, with spare rows below, and copied out.
 constexpr int kScalerRowSlack = 64;
 constexpr int kScalerSpareRows = 2;
 
@@ -315,6 +316,12 @@ DWORD SDivxAvClip::DoFrame() {
   pScaler = sws_getCachedContext(pScaler, width, height, static_cast<AVPixelFormat>(pFrame->format), width, height,
                                  AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
   if (pScaler == nullptr) return DIVX_E_DECODE;
+  if (width % kScalerRowSlack == 0) {
+    uint8_t* planes[4] = {pVideo, nullptr, nullptr, nullptr};
+    int pitches[4] = {width * 4, 0, 0, 0};
+    return sws_scale(pScaler, pFrame->data, pFrame->linesize, 0, height, planes, pitches) == height ? DIVX_OK
+                                                                                                    : DIVX_E_DECODE;
+  }
   const int rowPixels = (width + kScalerRowSlack - 1) / kScalerRowSlack * kScalerRowSlack + kScalerRowSlack;
   const std::size_t pitch = static_cast<std::size_t>(rowPixels) * 4;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;

@@ -270,12 +270,13 @@ TEST_F(VideoPlayerRealTest, PlayerShowsTheDecodedFramesInItsTextures) {
 
 }  // namespace
 
-// Pictures of widths that are no multiple of the scaler's blocks fill the
-// caller's buffer of exactly their size and write nothing past it.
+// Pictures of widths that are no multiple of the scaler's blocks (and of
+// one that is) fill the caller's buffer of exactly their size and write
+// nothing past it.
 TEST_F(DivxRealTest, PictureOfAnyWidthStaysInsideItsBuffer) {
   struct SCase {
     int width, height;
-  } cases[] = {{18, 6}, {20, 10}, {26, 4}, {34, 2}, {2, 2}};
+  } cases[] = {{18, 6}, {20, 10}, {26, 4}, {34, 2}, {2, 2}, {64, 2}, {128, 4}};
   constexpr size_t kGuard = 256;
   constexpr BYTE kGuardByte = 0xA5;
   for (const SCase& c : cases) {
