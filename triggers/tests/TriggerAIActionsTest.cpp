@@ -369,8 +369,10 @@ TEST_F(TriggerAIActionsTest, GroupLinesReadTheirNameBeforeThePlayer) {
   ParamCursor cursor(text.c_str());
   group->ParseParams(cursor);
   // The name is looked for first: the line written the other way round
-  // holds no name.
+  // holds no name (the player is still found behind its key), so it names
+  // the reserved word and finds no task.
   EXPECT_STREQ(group->m_szJob, "");
+  EXPECT_EQ(group->m_iPlayer, 1);
   group->Execute();
   EXPECT_EQ(Holder().GetTasks()[0].bProtectGroup, 0);
   auto right = ParsedUpper<TrigActionAISetProtectGroup>("ID: BaseJob Player 1 'GATE'");
