@@ -102,11 +102,10 @@ DWORD ReadPendingCount(CXxxMemStream& stream, DWORD entryBytes) {
 }  // namespace
 
 bool TriggerPendingAILists::IsEmpty() const {
-  if (!army.entries.empty() || !defend.empty() || army.fMaxResourceValue != 0.0f || army.fPriority != 0.0f)
-    return false;
+  if (!army.entries.empty() || !defend.empty()) return false;
   for (const auto& list : locations)
     if (!list.empty()) return false;
-  // A negative zero is kept too.
+  // Settings of any other bits (a negative zero too) are saved.
   return PendingFloatBits(army.fMaxResourceValue) == 0 && PendingFloatBits(army.fPriority) == 0;
 }
 
