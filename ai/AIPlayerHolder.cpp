@@ -1,15 +1,20 @@
 #include "ai/AIPlayerHolder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
+#include "core/objects/Crc32.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "core/thinkers/Thinker.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 
 CAIMessageControl g_AIMessageControl;
@@ -207,4 +212,290 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
     return e.GetCode();
   }
   return XXX_OK;
+}
+
+// ---- Commands of the scenario's triggers.
+
+namespace {
+
+// The entity type of a research.
+constexpr BYTE kAIResearchTypeClass = 8;
+constexpr LONG kAIWorkersNoLimit = 0;
+constexpr LONG kAIWorkersNone = 999;
+
+LONG AIWorkerMaximum(LONG given) {
+  if (given == kAIWorkersNoLimit) return -1;
+  if (given == kAIWorkersNone) return 0;
+  return given;
+}
+
+// The type's index in whichever table holds the record; 0 for none.
+LONG AITypeIndexOf(const SEntityType* type) {
+  DWORD index = 0;
+  DWORD owner = 0;
+  return type != nullptr && LocateEntityType(type, &index, &owner) ? static_cast<LONG>(index) : 0;
+}
+
+// Continues a CRC-32 register with the value's bytes in little-endian
+// order.
+class CAICrc {
+ public:
+  explicit CAICrc(DWORD crc) : m_dwCrc(crc) {}
+  void Dword(DWORD value) {
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                           static_cast<BYTE>(value >> 24)};
+    m_dwCrc = XxxCrc32(bytes, 4, &m_dwCrc);
+  }
+  void Long(LONG value) { Dword(static_cast<DWORD>(value)); }
+  void Float(float value) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, 4);
+    Dword(bits);
+  }
+  void Pos(const MapPos& pos) {
+    Dword(pos.eidMap.uqId);
+    Dword(pos.eidMap.wId);
+    Long(pos.sp.x);
+    Long(pos.sp.y);
+    Long(pos.sp.level);
+    Float(pos.fp.x);
+    Float(pos.fp.y);
+    Float(pos.fp.z);
+  }
+  void Location(const SAILocationEntry& entry) {
+    Pos(entry.mpPos);
+    Long(entry.iRadius);
+    Dword(entry.bAnywhere);
+    Long(entry.iWaitMs);
+    Dword(entry.bHold);
+  }
+  void Locations(const std::vector<SAILocationEntry>& list) {
+    Dword(static_cast<DWORD>(list.size()));
+    for (const SAILocationEntry& entry : list) Location(entry);
+  }
+  DWORD Get() const { return m_dwCrc; }
+
+ private:
+  DWORD m_dwCrc;
+};
+
+}  // namespace
+
+void CAIPlayerHolder::AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]) {
+  m_General.ucKind = kind;
+  m_General.ucProduceStyle = produceStyle;
+  std::copy(times, times + 6, m_General.aiTimes);
+}
+
+void CAIPlayerHolder::AssignHC1General(BYTE produceStyle, const LONG times[6]) {
+  AssignGeneral(kAIGeneralHC1, produceStyle, times);
+}
+
+void CAIPlayerHolder::AssignDaravezazCampaign(BYTE produceStyle, const LONG times[6]) {
+  AssignGeneral(kAIGeneralDaravezaz, produceStyle, times);
+}
+
+void CAIPlayerHolder::AssignCampaignGeneral(LONG nation) {
+  if (m_General.ucKind == 0) m_General.ucKind = kAIGeneralCampaign;
+  m_General.iNation = nation;
+}
+
+void CAIPlayerHolder::SetMilitaryUnitRatio(const SEntityType* type, float ratio) {
+  if (type == nullptr || !HasCampaignGeneral()) return;
+  const LONG index = AITypeIndexOf(type);
+  for (auto& entry : m_General.ratios) {
+    if (entry.first == index) {
+      entry.second = ratio;
+      return;
+    }
+  }
+  m_General.ratios.emplace_back(index, ratio);
+}
+
+void CAIPlayerHolder::SetMinResearchTime(const SEntityType* type, DWORD ms) {
+  if (type == nullptr || type->cType != kAIResearchTypeClass) return;
+  const LONG index = AITypeIndexOf(type);
+  for (auto& entry : m_MinResearchTimes) {
+    if (entry.first == index) {
+      entry.second = ms;
+      return;
+    }
+  }
+  m_MinResearchTimes.emplace_back(index, ms);
+}
+
+bool CAIPlayerHolder::SetAttackParameters(DWORD firstAttackMs, DWORD attackIntervalMs, float strength,
+                                          float strengthModify) {
+  if (!HasCampaignGeneral()) {
+    XxxLog("AI player %d: no campaign general yet; the attack parameters are not handed on", m_iSlot + 1);
+    return false;
+  }
+  m_General.bAttackSet = 1;
+  m_General.dwFirstAttackMs = firstAttackMs;
+  m_General.dwAttackIntervalMs = attackIntervalMs;
+  m_General.fArmyStrength = strength;
+  m_General.fArmyStrengthModify = strengthModify;
+  return true;
+}
+
+SAITask& CAIPlayerHolder::NewTask(BYTE kind, const SAILocationEntry& at, DWORD* job) {
+  SAITask task;
+  task.dwReference = (static_cast<DWORD>(m_iSlot + 1) << 24) | (m_dwNextTask & kAITaskNumberMask);
+  // The running number wraps within its 24 bits and never gives 0.
+  m_dwNextTask = (m_dwNextTask & kAITaskNumberMask) == kAITaskNumberMask ? 1 : m_dwNextTask + 1;
+  task.ucKind = kind;
+  task.location = at;
+  if (job != nullptr) *job = task.dwReference;
+  m_Tasks.push_back(std::move(task));
+  return m_Tasks.back();
+}
+
+void CAIPlayerHolder::MaintainBase(const SAILocationEntry& at, LONG towers, LONG goldWorkers, LONG woodWorkers,
+                                   LONG gemWorkers, DWORD* job) {
+  (void)towers;
+  SAITask& task = NewTask(kAITaskBase, at, job);
+  task.aiValues[0] = AIWorkerMaximum(goldWorkers);
+  task.aiValues[1] = AIWorkerMaximum(woodWorkers);
+  task.aiValues[2] = AIWorkerMaximum(gemWorkers);
+}
+
+void CAIPlayerHolder::MaintainDefendArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                                         const std::vector<SAILocationEntry>& defend, DWORD* job) {
+  SAITask& task = NewTask(kAITaskDefendArmy, at, job);
+  task.composition = army;
+  task.defend = defend;
+}
+
+void CAIPlayerHolder::MaintainPatrolArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                                         const std::vector<SAILocationEntry> routes[3], BYTE transport, DWORD* job) {
+  SAITask& task = NewTask(kAITaskPatrolArmy, at, job);
+  task.composition = army;
+  for (int i = 0; i < 3; ++i) task.routes[i] = routes[i];
+  task.ucFlags = transport != 0 ? kAITaskTransport : 0;
+}
+
+void CAIPlayerHolder::MaintainAttackArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                                         const std::vector<SAILocationEntry>& defend,
+                                         const std::vector<SAILocationEntry> targets[3], LONG intervalSeconds,
+                                         float resourceAdd, BYTE flags, DWORD* job) {
+  SAITask& task = NewTask(kAITaskAttackArmy, at, job);
+  task.composition = army;
+  task.defend = defend;
+  for (int i = 0; i < 3; ++i) task.routes[i] = targets[i];
+  task.aiValues[0] = intervalSeconds;
+  task.fValue = resourceAdd;
+  task.ucFlags = flags & (kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
+}
+
+void CAIPlayerHolder::MaintainProtectArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                                          const SAILocationEntry& protect, float radius, DWORD* job) {
+  SAITask& task = NewTask(kAITaskProtectArmy, at, job);
+  task.composition = army;
+  task.protect = protect;
+  task.fValue = radius;
+}
+
+void CAIPlayerHolder::MaintainHeadRoomBase(const SAILocationEntry& at, LONG amount, DWORD* job) {
+  SAITask& task = NewTask(kAITaskHeadRoomBase, at, job);
+  task.aiValues[0] = amount;
+}
+
+void CAIPlayerHolder::BuildEntity(const SEntityType* type, const MapPos& point) {
+  if (type == nullptr) return;
+  SAIRebuildEntry entry;
+  entry.pType = type;
+  entry.iTypeIndex = AITypeIndexOf(type);
+  entry.mpPos = point;
+  m_Rebuilds.push_back(entry);
+}
+
+SAITask* CAIPlayerHolder::FindOwnTask(DWORD reference) {
+  if (reference == 0) return nullptr;
+  for (SAITask& task : m_Tasks)
+    if (task.dwReference == reference) return &task;
+  return nullptr;
+}
+
+const SAITask* CAIPlayerHolder::FindTask(DWORD reference) const {
+  return const_cast<CAIPlayerHolder*>(this)->FindOwnTask(reference);
+}
+
+bool CAIPlayerHolder::DestructObject(DWORD* job) {
+  if (job == nullptr) return false;
+  SAITask* task = FindOwnTask(*job);
+  if (task == nullptr) return false;
+  m_Tasks.erase(m_Tasks.begin() + (task - m_Tasks.data()));
+  *job = 0;
+  return true;
+}
+
+bool CAIPlayerHolder::SetProtectGroup(DWORD reference, const SAILocationEntry& at) {
+  SAITask* task = FindOwnTask(reference);
+  if (task == nullptr) return false;
+  task->bProtectGroup = 1;
+  task->protectGroup = at;
+  return true;
+}
+
+bool CAIPlayerHolder::SetProtectorGroup(DWORD reference, const SAILocationEntry& at) {
+  SAITask* task = FindOwnTask(reference);
+  if (task == nullptr) return false;
+  task->bProtectorGroup = 1;
+  task->protectorGroup = at;
+  return true;
+}
+
+DWORD CAIPlayerHolder::TaskChecksum(DWORD crc) const {
+  CAICrc sum(crc);
+  sum.Long(m_iSlot);
+  sum.Dword(m_General.ucKind);
+  sum.Dword(m_General.ucProduceStyle);
+  for (LONG time : m_General.aiTimes) sum.Long(time);
+  sum.Long(m_General.iNation);
+  sum.Dword(m_General.bAttackSet);
+  sum.Dword(m_General.dwFirstAttackMs);
+  sum.Dword(m_General.dwAttackIntervalMs);
+  sum.Float(m_General.fArmyStrength);
+  sum.Float(m_General.fArmyStrengthModify);
+  sum.Dword(static_cast<DWORD>(m_General.ratios.size()));
+  for (const auto& [index, ratio] : m_General.ratios) {
+    sum.Long(index);
+    sum.Float(ratio);
+  }
+  sum.Dword(static_cast<DWORD>(m_MinResearchTimes.size()));
+  for (const auto& [index, ms] : m_MinResearchTimes) {
+    sum.Long(index);
+    sum.Dword(ms);
+  }
+  sum.Dword(static_cast<DWORD>(m_Tasks.size()));
+  for (const SAITask& task : m_Tasks) {
+    sum.Dword(task.dwReference);
+    sum.Dword(task.ucKind);
+    sum.Location(task.location);
+    sum.Dword(static_cast<DWORD>(task.composition.entries.size()));
+    for (const SAIArmyCompositionEntry& entry : task.composition.entries) {
+      sum.Long(entry.iTypeIndex);
+      sum.Long(entry.iNumber);
+      sum.Float(entry.fRatio);
+    }
+    sum.Float(task.composition.fMaxResourceValue);
+    sum.Float(task.composition.fPriority);
+    sum.Locations(task.defend);
+    for (const auto& route : task.routes) sum.Locations(route);
+    for (LONG value : task.aiValues) sum.Long(value);
+    sum.Float(task.fValue);
+    sum.Dword(task.ucFlags);
+    sum.Location(task.protect);
+    sum.Dword(task.bProtectGroup);
+    sum.Location(task.protectGroup);
+    sum.Dword(task.bProtectorGroup);
+    sum.Location(task.protectorGroup);
+  }
+  sum.Dword(static_cast<DWORD>(m_Rebuilds.size()));
+  for (const SAIRebuildEntry& entry : m_Rebuilds) {
+    sum.Long(entry.iTypeIndex);
+    sum.Pos(entry.mpPos);
+  }
+  sum.Dword(m_dwNextTask);
+  return sum.Get();
 }

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
 
 class CMessage;
+struct SEntityType;
 class CXxxMemStream;
 class ServerSide;
 
@@ -57,6 +59,100 @@ bool IsAIScriptName(const std::string& name);
 using PFN_AIREADDATAFILE = bool (*)(const char* path, std::vector<BYTE>& bytes);
 void AISetScriptFileReader(PFN_AIREADDATAFILE reader);
 
+// ---- What the scenario's triggers hand a campaign computer player.
+// A place of a task or route: the point drawn when the trigger ran, the
+// place's size and any-where byte, the wait time (ms) and, on patrol
+// routes, the hold byte.
+struct SAILocationEntry {
+  MapPos mpPos;
+  LONG iRadius = 0;
+  BYTE bAnywhere = 0;
+  LONG iWaitMs = 0;
+  BYTE bHold = 0;
+};
+struct SAIArmyCompositionEntry {
+  LONG iTypeIndex = 0;
+  LONG iNumber = 0;
+  float fRatio = 0.0f;
+};
+// The army a task keeps: its entries and the two settings of the whole.
+struct SAIArmyComposition {
+  std::vector<SAIArmyCompositionEntry> entries;
+  float fMaxResourceValue = 0.0f;
+  float fPriority = 0.0f;
+};
+
+enum EAITaskKind : BYTE {
+  kAITaskBase = 1,
+  kAITaskDefendArmy = 2,
+  kAITaskPatrolArmy = 3,
+  kAITaskAttackArmy = 4,
+  kAITaskProtectArmy = 5,
+  kAITaskHeadRoomBase = 6,
+};
+// Flag bits of an army task.
+inline constexpr BYTE kAITaskTransport = 0x1;
+inline constexpr BYTE kAITaskTransport2 = 0x2;
+inline constexpr BYTE kAITaskDimensionGate = 0x4;
+
+// A standing task of a computer player as it was given. The tactics that
+// carry the tasks out come later; until then a task keeps its orders.
+struct SAITask {
+  // The reference written into the trigger variable: the holder's slot + 1
+  // in the high byte, the task's running number below.
+  DWORD dwReference = 0;
+  BYTE ucKind = 0;
+  SAILocationEntry location;
+  SAIArmyComposition composition;
+  std::vector<SAILocationEntry> defend;
+  // Patrol routes, or the attack targets (location lists 1 to 3).
+  std::vector<SAILocationEntry> routes[3];
+  // Base: the gold, wood and gem worker maxima (-1 no limit, 0 none);
+  // attack army: the interval (s) in [0]; head-room base: the amount in
+  // [0] (kept, not used).
+  LONG aiValues[3] = {};
+  // Attack army: the resource add; protect army: the radius.
+  float fValue = 0.0f;
+  BYTE ucFlags = 0;
+  // Protect army: the place it protects.
+  SAILocationEntry protect;
+  // The places SetProtectGroup and SetProtectorGroup named (flag set when
+  // named).
+  BYTE bProtectGroup = 0;
+  BYTE bProtectorGroup = 0;
+  SAILocationEntry protectGroup;
+  SAILocationEntry protectorGroup;
+};
+
+// A building the passive rebuild keeps: the player's own type record and
+// its index, at the point.
+struct SAIRebuildEntry {
+  const SEntityType* pType = nullptr;
+  LONG iTypeIndex = 0;
+  MapPos mpPos;
+};
+
+// The campaign general of a computer player (kind 0: none yet).
+inline constexpr BYTE kAIGeneralHC1 = 1;
+inline constexpr BYTE kAIGeneralDaravezaz = 2;
+inline constexpr BYTE kAIGeneralCampaign = 3;
+struct SAICampaignGeneral {
+  BYTE ucKind = 0;
+  BYTE ucProduceStyle = 0;
+  // Seconds to the first resource, of resource wait, between attacks, the
+  // army strength, seconds to resource base levels 2 and 3.
+  LONG aiTimes[6] = {};
+  LONG iNation = 0;
+  BYTE bAttackSet = 0;
+  DWORD dwFirstAttackMs = 0;
+  DWORD dwAttackIntervalMs = 0;
+  float fArmyStrength = 0.0f;
+  float fArmyStrengthModify = 0.0f;
+  // Military unit ratios by type index, in the order set (a type set again
+  // keeps its place).
+  std::vector<std::pair<LONG, float>> ratios;
+};
+
 class CAIPlayerHolder {
  public:
   CAIPlayerHolder(int slot, ServerSide* serverSide) : m_iSlot(slot), m_pServerSide(serverSide) {}
@@ -94,6 +190,59 @@ class CAIPlayerHolder {
   void SetLandDisplay(BOOL on) { m_bShowLand = on != 0; }
   bool IsLandDisplayOn() const { return m_bShowLand; }
 
+  // ---- Commands of the scenario's triggers. Each keeps what it was
+  // given; the tactics that act on it replace these bodies.
+  // A campaign general of kind 1 or 2 with its produce style and the six
+  // timing values (s; the fifth is the army strength).
+  void AssignHC1General(BYTE produceStyle, const LONG times[6]);
+  void AssignDaravezazCampaign(BYTE produceStyle, const LONG times[6]);
+  // A campaign general; the nation is kept and not used.
+  void AssignCampaignGeneral(LONG nation);
+  bool HasCampaignGeneral() const { return m_General.ucKind != 0; }
+  const SAICampaignGeneral& GetCampaignGeneral() const { return m_General; }
+  // The ratio of the type (the player's record; null: nothing) for the
+  // campaign general; nothing without one.
+  void SetMilitaryUnitRatio(const SEntityType* type, float ratio);
+  // The earliest research time (ms) of a research type (cType 8); other
+  // types and null change nothing.
+  void SetMinResearchTime(const SEntityType* type, DWORD ms);
+  const std::vector<std::pair<LONG, DWORD>>& GetMinResearchTimes() const { return m_MinResearchTimes; }
+  // Handed to the campaign general; without one the values are dropped
+  // with one log line. Answers whether the general took them.
+  bool SetAttackParameters(DWORD firstAttackMs, DWORD attackIntervalMs, float strength, float strengthModify);
+
+  // The task commands write the new task's reference into *job (the AI
+  // word of a trigger variable; null: nowhere). Worker maxima: 0 becomes
+  // -1 (no limit), 999 becomes 0 (none); the tower count is not used.
+  void MaintainBase(const SAILocationEntry& at, LONG towers, LONG goldWorkers, LONG woodWorkers, LONG gemWorkers,
+                    DWORD* job);
+  void MaintainDefendArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                          const std::vector<SAILocationEntry>& defend, DWORD* job);
+  void MaintainPatrolArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                          const std::vector<SAILocationEntry> routes[3], BYTE transport, DWORD* job);
+  void MaintainAttackArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                          const std::vector<SAILocationEntry>& defend, const std::vector<SAILocationEntry> targets[3],
+                          LONG intervalSeconds, float resourceAdd, BYTE flags, DWORD* job);
+  void MaintainProtectArmy(const SAILocationEntry& at, const SAIArmyComposition& army,
+                           const SAILocationEntry& protect, float radius, DWORD* job);
+  void MaintainHeadRoomBase(const SAILocationEntry& at, LONG amount, DWORD* job);
+  // The passive rebuild keeps the type (null: nothing) at the point.
+  void BuildEntity(const SEntityType* type, const MapPos& point);
+  // Deletes the task *job refers to and clears the word; false (nothing
+  // changed) when the word names none of this player's tasks.
+  bool DestructObject(DWORD* job);
+  // Names the place of the task's protected (protector) group; false when
+  // the reference names none of this player's tasks.
+  bool SetProtectGroup(DWORD reference, const SAILocationEntry& at);
+  bool SetProtectorGroup(DWORD reference, const SAILocationEntry& at);
+
+  const std::vector<SAITask>& GetTasks() const { return m_Tasks; }
+  const SAITask* FindTask(DWORD reference) const;
+  const std::vector<SAIRebuildEntry>& GetRebuilds() const { return m_Rebuilds; }
+  // A CRC-32 over the general, the research times, the tasks and the
+  // rebuild list (type indexes, not records), continuing crc.
+  DWORD TaskChecksum(DWORD crc) const;
+
   int m_iSlot;
   ServerSide* m_pServerSide;
   DWORD m_dwThinks = 0;
@@ -111,7 +260,19 @@ class CAIPlayerHolder {
   // the script's slot. Before any load the slots are the scenario's own.
   bool m_bSlotsMapped = false;
   std::vector<std::pair<WORD, WORD>> m_SlotMap;
+
+  SAITask& NewTask(BYTE kind, const SAILocationEntry& at, DWORD* job);
+  SAITask* FindOwnTask(DWORD reference);
+  void AssignGeneral(BYTE kind, BYTE produceStyle, const LONG times[6]);
+  SAICampaignGeneral m_General;
+  std::vector<std::pair<LONG, DWORD>> m_MinResearchTimes;
+  std::vector<SAITask> m_Tasks;
+  std::vector<SAIRebuildEntry> m_Rebuilds;
+  // The running number of the next task (from 1).
+  DWORD m_dwNextTask = 1;
 };
+// The mask of a task reference's running number.
+inline constexpr DWORD kAITaskNumberMask = 0x00FFFFFFu;
 
 // The computer players' entry of a saved game ("AI"; the layout is in
 // docs/formats.md, "The computer players' entry"), written from the

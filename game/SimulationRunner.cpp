@@ -1045,10 +1045,15 @@ std::string FormatSimulationState(LONG frame) {
 std::string FormatSimulationTriggers(LONG frame) {
   const ScenarioTriggers* triggers = g_pScenarioTriggers;
   const int running = triggers != nullptr && triggers->GetRunning() != nullptr ? triggers->GetRunning()->GetCount() : 0;
-  char line[128];
-  std::snprintf(line, sizeof line, "triggers %d: running %d time %u rate %d", static_cast<int>(frame), running,
+  // The computer players' side of the triggers: the pending AI lists and
+  // every holder's general and tasks.
+  DWORD crc = triggers != nullptr ? TriggerPendingAIChecksum(triggers->m_PendingAI, 0xFFFFFFFFu) : 0xFFFFFFFFu;
+  for (const SPlayerRecord& record : g_aPlayerRecords)
+    if (record.pAIHolder != nullptr) crc = record.pAIHolder->TaskChecksum(crc);
+  char line[160];
+  std::snprintf(line, sizeof line, "triggers %d: running %d time %u rate %d ai %08x", static_cast<int>(frame), running,
                 triggers != nullptr ? static_cast<unsigned>(triggers->m_dwTriggerTime) : 0u,
-                triggers != nullptr ? static_cast<int>(triggers->m_iCallingRate) : 0);
+                triggers != nullptr ? static_cast<int>(triggers->m_iCallingRate) : 0, static_cast<unsigned>(~crc));
   return line;
 }
 

@@ -235,6 +235,7 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     // The trap list and the weapon switches, when the game holds any.
     const TriggerSavedLists lists = CollectTriggerSavedLists(m_TrapList);
     if (!lists.IsEmpty()) WriteTriggerSavedLists(stream, lists);
+    if (!m_PendingAI.IsEmpty()) WriteTriggerPendingAILists(stream, m_PendingAI);
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -269,9 +270,15 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     if (listsResult == XXX_OK) listsResult = CheckTriggerSavedLists(lists);
     if (listsResult != XXX_OK) throw CXxxException(listsResult);
   }
+  TriggerPendingAILists pending;
+  if (TriggerPendingAIListsFollow(stream)) {
+    const DWORD pendingResult = ReadTriggerPendingAILists(stream, pending);
+    if (pendingResult != XXX_OK) throw CXxxException(pendingResult);
+  }
   *m_pVariables = std::move(*table);
   m_CampaignData = std::move(items);
   ApplyTriggerSavedLists(std::move(lists), m_TrapList);
+  m_PendingAI = std::move(pending);
   CThinker::Serialize(stream);
 }
 

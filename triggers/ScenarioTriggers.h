@@ -9,6 +9,7 @@
 
 #include "gameserver/server/GameServerComponent.h"
 #include "world/math/WorldIds.h"
+#include "triggers/TriggerAIPending.h"
 #include "triggers/TriggerVariables.h"
 
 class ScenarioTriggerSet;
@@ -33,7 +34,7 @@ class ScenarioTriggers : public GameServerComponent {
   // The calling rate, the team countdown states, the countdown deadlines,
   // the running set, the variable table, the campaign data items and, when
   // the game holds any, the trap list and the weapon switches
-  // (TriggerSavedLists.h). A section that ends early fails with 0x80048005,
+  // (TriggerSavedLists.h) and the pending AI lists (TriggerAIPending.h). A section that ends early fails with 0x80048005,
   // a damaged table, item list or list part with 0x80048811; the triggers
   // read before the cut stay, the rest keeps what it held.
   void Serialize(CXxxMemStream& stream) override;
@@ -78,6 +79,9 @@ class ScenarioTriggers : public GameServerComponent {
   std::vector<EntityId> m_AnchoredEntities;
   // The units collected for the next trap (TriggerUnitActions.h).
   std::vector<EntityId> m_TrapList;
+  // What the AI trigger actions collect for the next computer player's
+  // task (TriggerAIPending.h); a new game starts with them empty.
+  TriggerPendingAILists m_PendingAI;
 
  private:
   ScenarioTriggerSet* m_pLibrary = nullptr;

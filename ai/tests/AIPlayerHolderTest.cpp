@@ -185,4 +185,66 @@ TEST_F(AIPlayerHolderTest, ABrokenEntryIsRefusedWithItsCodeAndLeavesNoHolders) {
   }
 }
 
+// ---- The commands of the scenario's triggers.
+
+SAILocationEntry AIPlace(SHORT x, SHORT y) {
+  SAILocationEntry place;
+  place.mpPos.sp = {x, y, 0};
+  place.iRadius = 6;
+  return place;
+}
+
+TEST(AIPlayerHolderTasks, ReferencesNameTheirHolderAndEndOnlyThere) {
+  CAIPlayerHolder first(1, nullptr);
+  CAIPlayerHolder second(2, nullptr);
+  DWORD a = 0;
+  DWORD b = 0;
+  DWORD c = 0;
+  first.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &a);
+  first.MaintainHeadRoomBase(AIPlace(5, 5), 9, &b);
+  second.MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, &c);
+  EXPECT_EQ(a, 0x02000001u);
+  EXPECT_EQ(b, 0x02000002u);
+  EXPECT_EQ(c, 0x03000001u);
+  // Another holder's reference, 0 and no word find nothing and change
+  // nothing.
+  DWORD foreign = c;
+  EXPECT_FALSE(first.DestructObject(&foreign));
+  EXPECT_EQ(foreign, c);
+  DWORD none = 0;
+  EXPECT_FALSE(first.DestructObject(&none));
+  EXPECT_FALSE(first.DestructObject(nullptr));
+  EXPECT_FALSE(first.SetProtectGroup(c, AIPlace(1, 1)));
+  EXPECT_TRUE(first.DestructObject(&a));
+  EXPECT_EQ(a, 0u);
+  ASSERT_EQ(first.GetTasks().size(), 1u);
+  EXPECT_EQ(first.GetTasks()[0].dwReference, b);
+  // A new task takes the next number, never one given before.
+  DWORD d = 0;
+  first.MaintainDefendArmy(AIPlace(1, 2), SAIArmyComposition{}, {}, &d);
+  EXPECT_EQ(d, 0x02000003u);
+}
+
+TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
+  CAIPlayerHolder one(4, nullptr);
+  CAIPlayerHolder two(4, nullptr);
+  const LONG times[6] = {1, 2, 3, 4, 5, 6};
+  for (CAIPlayerHolder* holder : {&one, &two}) {
+    holder->AssignDaravezazCampaign(3, times);
+    holder->MaintainBase(AIPlace(3, 4), 1, 0, 999, 7, nullptr);
+  }
+  EXPECT_EQ(one.TaskChecksum(0xFFFFFFFFu), two.TaskChecksum(0xFFFFFFFFu));
+  const DWORD before = two.TaskChecksum(0xFFFFFFFFu);
+  EXPECT_TRUE(two.SetAttackParameters(150000, 60000, 1.0f, 2.0f));
+  EXPECT_NE(two.TaskChecksum(0xFFFFFFFFu), before);
+  // Without a general the attack parameters are dropped.
+  CAIPlayerHolder plain(5, nullptr);
+  EXPECT_FALSE(plain.SetAttackParameters(150000, 60000, 1.0f, 2.0f));
+  EXPECT_EQ(plain.GetCampaignGeneral().bAttackSet, 0);
+  // The base's worker maxima: 0 no limit, 999 none.
+  EXPECT_EQ(one.GetTasks()[0].aiValues[0], -1);
+  EXPECT_EQ(one.GetTasks()[0].aiValues[1], 0);
+  EXPECT_EQ(one.GetTasks()[0].aiValues[2], 7);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerAIPending.h"
 #include "triggers/TriggerVariables.h"
 #include "world/map/Map.h"
 
@@ -116,6 +117,17 @@ VORNA_FUZZ_SEEDS(game_server_state) {
       trapped.wId = 3;
       trapped.uqId = 9;
       server->m_pScenarioTriggers->m_TrapList.push_back(trapped);
+      // Army compositions and places pending for a computer player's task
+      // (their part follows the trap list).
+      TriggerPendingAILists& pending = server->m_pScenarioTriggers->m_PendingAI;
+      pending.army.entries.push_back({3, 2, 0.5f});
+      pending.army.fPriority = 1.0f;
+      SAILocationEntry place;
+      place.iRadius = 14;
+      place.iWaitMs = 100;
+      place.bHold = 1;
+      pending.defend.push_back(place);
+      pending.locations[1].push_back(place);
     }
     CXxxDArrayBase array;
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);

@@ -16,7 +16,10 @@
 // triggers fire when swordsmen enter a place, when a finished tower stands,
 // on visibility and activity counts, and assign amounts that create and
 // order units; a run saved while the swordsmen walk fires the arrival in the
-// same think.
+// same think. Player 1 is a campaign computer player whose pending AI lists
+// are collected at 24 s and handed to its tasks at 26 s; the trigger line
+// carries their checksum, so a run saved between the two hands the same
+// lists.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -80,6 +83,11 @@ class TriggerTrialTest : public SimTestRunFixture {
     unsigned time = 0;
     int rate = -1;
   };
+  // The AI checksum word of a trigger line.
+  static std::string AiWord(const std::string& line) {
+    const std::size_t at = line.find(" ai ");
+    return at == std::string::npos ? std::string() : line.substr(at + 4);
+  }
   static STriggerState StateOf(const std::string& line) {
     STriggerState state;
     int frame = 0;
@@ -233,8 +241,12 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 2) << whole[skip - 1];
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 3) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
+  // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
+  // the tasks after it ("Command" at 26 s): the checksum moves at both.
+  EXPECT_NE(AiWord(whole[skip - 3]), AiWord(whole[skip - 1])) << whole[skip - 1];
+  EXPECT_NE(AiWord(whole[skip - 1]), AiWord(whole[skip + 1])) << whole[skip + 1];
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
 }
 

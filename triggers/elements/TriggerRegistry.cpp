@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "triggers/TriggerAIActions.h"
 #include "triggers/TriggerControlActions.h"
 #include "triggers/TriggerEntityGroups.h"
 #include "triggers/TriggerGameFlow.h"
@@ -437,6 +438,29 @@ bool InitCreators() {
   g_apfnCreators[98] = &Make<TrigValueCreateEntityAmount>;
   g_apfnCreators[99] = &Make<TrigValueControlEntityAmount>;
   g_apfnCreators[136] = &Make<TrigValueIsUnitInLocation>;
+  // The computer players' set-up, pending lists and tasks.
+  g_apfnCreators[159] = &Make<TrigActionAddAIArmyComposition>;
+  g_apfnCreators[160] = &Make<TrigActionAddAIDefendLocation>;
+  g_apfnCreators[161] = &Make<TrigActionAddAIAttackLocation>;
+  g_apfnCreators[162] = &Make<TrigActionAddAIPatrolLocation1>;
+  g_apfnCreators[163] = &Make<TrigActionAddAIPatrolLocation2>;
+  g_apfnCreators[164] = &Make<TrigActionAddAIPatrolLocation3>;
+  g_apfnCreators[165] = &Make<TrigActionAssignCampaignAI1>;
+  g_apfnCreators[166] = &Make<TrigActionAssignCampaignAI2>;
+  g_apfnCreators[167] = &Make<TrigActionSetAiMilitaryUnitRatio>;
+  g_apfnCreators[168] = &Make<TrigActionSetAiMinResearchTime>;
+  g_apfnCreators[169] = &Make<TrigActionSetAIAttackParameters>;
+  g_apfnCreators[170] = &Make<TrigActionSetAIArmyComposition>;
+  g_apfnCreators[171] = &Make<TrigActionMaintainBase>;
+  g_apfnCreators[172] = &Make<TrigActionMaintainDefendArmy>;
+  g_apfnCreators[173] = &Make<TrigActionMaintainPatrolArmy>;
+  g_apfnCreators[174] = &Make<TrigActionMaintainAttackArmy>;
+  g_apfnCreators[175] = &Make<TrigActionMaintainProtectArmy>;
+  g_apfnCreators[176] = &Make<TrigActionAIBuildEntity>;
+  g_apfnCreators[177] = &Make<TrigActionMaintainHeadRoomBase>;
+  g_apfnCreators[178] = &Make<TrigActionDestructAITrigger>;
+  g_apfnCreators[179] = &Make<TrigActionAISetProtectGroup>;
+  g_apfnCreators[180] = &Make<TrigActionAISetProtectorGroup>;
   return true;
 }
 

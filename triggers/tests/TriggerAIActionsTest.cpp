@@ -1,0 +1,532 @@
+// The computer players' trigger actions: set-up, pending lists, tasks and
+// their variables, reports, and the saved part of the pending lists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIPlayerHolder.h"
+#include "core/errors/ResultCodes.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerAIActions.h"
+#include "triggers/TriggerAIPending.h"
+#include "triggers/elements/TriggerRegistry.h"
+#include "triggers/tests/TriggerPresentationTestSupport.h"
+#include "triggers/tests/TriggerWorldSupport.h"
+#include "world/entities/EntityTypes.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+constexpr int kAISlot = 1;
+constexpr int kHumanSlot = 3;
+
+std::string Id(WORD type) { return std::to_string(TestTypeUniqueId(type)); }
+
+// Runs one trigger line ("KEYWORD parameters"), upper-cased as the
+// trigger text reaches the elements.
+void RunLine(const std::string& line) {
+  const std::size_t blank = line.find(' ');
+  const std::string keyword = line.substr(0, blank);
+  std::unique_ptr<TriggerElement> element(CreateTriggerElementFromKeyword(keyword.c_str()));
+  ASSERT_NE(element, nullptr) << keyword;
+  std::string upper = blank == std::string::npos ? std::string() : line.substr(blank);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ParamCursor cursor(upper.c_str());
+  element->ParseParams(cursor);
+  static_cast<ActionLine*>(element.get())->Execute();
+}
+
+// Player 1 (shown as 2) has a computer player, player 3 none. The
+// variables "BASEJOB", "ARMYJOB" and "OTHERJOB" are slots 4, 5 and 6.
+class TriggerAIActionsTest : public TriggerWorldTest {
+ protected:
+  void SetUp() override {
+    TriggerWorldTest::SetUp();
+    g_aPlayerRecords[kAISlot].pAIHolder = new CAIPlayerHolder(kAISlot, nullptr);
+    Variables().SetName(4, "BaseJob");
+    Variables().SetName(5, "ArmyJob");
+    Variables().SetName(6, "OtherJob");
+  }
+  void TearDown() override {
+    DeleteAIPlayers();
+    TriggerWorldTest::TearDown();
+  }
+  static TriggerVariableTable& Variables() { return *g_pScenarioTriggers->GetVariables(); }
+  static CAIPlayerHolder& Holder() { return *g_aPlayerRecords[kAISlot].pAIHolder; }
+  static TriggerPendingAILists& Pending() { return g_pScenarioTriggers->m_PendingAI; }
+  // The point "GATE" stands for.
+  MapPos GatePoint() { return At(21, 21, 10).mpPos; }
+};
+
+TEST_F(TriggerAIActionsTest, CompositionsAppendAndTheSettingsStayUntilSetAgain) {
+  RunLine("ADDAIARMYCOMPOSITION Type: " + Id(TT_SOLDIER) + " Num: 4 Ratio: 0.5");
+  RunLine("ADDAIARMYCOMPOSITION Type: " + Id(TT_SOLDIER) + " Num: 4 Ratio: 0.5");
+  RunLine("SETAIARMYCOMPOSITION MaxResourceValue 1500.5 Priority 2");
+  ASSERT_EQ(Pending().army.entries.size(), 2u);
+  for (const SAIArmyCompositionEntry& entry : Pending().army.entries) {
+    EXPECT_EQ(entry.iTypeIndex, TT_SOLDIER);
+    EXPECT_EQ(entry.iNumber, 4);
+    EXPECT_FLOAT_EQ(entry.fRatio, 0.5f);
+  }
+  RunLine("MAINTAINDEFENDARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: ArmyJob");
+  ASSERT_EQ(Holder().GetTasks().size(), 1u);
+  const SAIArmyComposition& handed = Holder().GetTasks()[0].composition;
+  EXPECT_EQ(handed.entries.size(), 2u);
+  EXPECT_FLOAT_EQ(handed.fMaxResourceValue, 1500.5f);
+  EXPECT_FLOAT_EQ(handed.fPriority, 2.0f);
+  // The chain is taken; the settings stay for the next task.
+  EXPECT_TRUE(Pending().army.entries.empty());
+  EXPECT_FLOAT_EQ(Pending().army.fMaxResourceValue, 1500.5f);
+  RunLine("MAINTAINDEFENDARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: ArmyJob");
+  EXPECT_FLOAT_EQ(Holder().GetTasks()[1].composition.fPriority, 2.0f);
+  RunLine("SETAIARMYCOMPOSITION MaxResourceValue 7 Priority 1");
+  EXPECT_FLOAT_EQ(Pending().army.fMaxResourceValue, 7.0f);
+}
+
+TEST_F(TriggerAIActionsTest, CampaignGeneralByVariant) {
+  struct Case {
+    const char* variant;
+    BYTE kind;
+  } cases[] = {{"1", kAIGeneralHC1}, {"2", kAIGeneralDaravezaz}, {"3", 0}, {"0", 0}};
+  for (const Case& c : cases) {
+    DeleteAIPlayers();
+    g_aPlayerRecords[kAISlot].pAIHolder = new CAIPlayerHolder(kAISlot, nullptr);
+    RunLine(std::string("ASSIGNCAMPAIGNAI1 to Player 1 ") + c.variant +
+        " ProduceStyle: 258 secFirstRes: 10 secResWait: 20 secAttackIntervall: 30 dwArmyStrength: 40 "
+        "secResBaseL2: 50 secResBaseL3: 60");
+    const SAICampaignGeneral& general = Holder().GetCampaignGeneral();
+    EXPECT_EQ(general.ucKind, c.kind) << c.variant;
+    if (c.kind == 0) continue;
+    // The produce style as a byte.
+    EXPECT_EQ(general.ucProduceStyle, 2);
+    const LONG times[6] = {10, 20, 30, 40, 50, 60};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(general.aiTimes[i], times[i]);
+  }
+}
+
+TEST_F(TriggerAIActionsTest, AssigningWithoutAComputerPlayerIsSilent) {
+  RecordingPresentation shown;
+  RunLine("ASSIGNCAMPAIGNAI1 to Player 3 1 ProduceStyle: 1 secFirstRes: 1 secResWait: 1 secAttackIntervall: 1 "
+      "dwArmyStrength: 1 secResBaseL2: 1 secResBaseL3: 1");
+  EXPECT_TRUE(shown.m_Calls.empty());
+  EXPECT_EQ(g_aPlayerRecords[kHumanSlot].pAIHolder, nullptr);
+}
+
+TEST_F(TriggerAIActionsTest, AttackParametersGoToTheGeneralInMilliseconds) {
+  const std::string line =
+      "SETAIATTACKPARAMETERS Player 1 FirstAttackTime: 2 min 30 sec AttackInterval 1 min 5 sec "
+      "ArmyResourceStrength 300.5 ArmyResourceStrengthModify 1.25";
+  // No general yet: nothing is handed on.
+  RunLine(line);
+  EXPECT_EQ(Holder().GetCampaignGeneral().bAttackSet, 0);
+  RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 3");
+  RunLine(line);
+  const SAICampaignGeneral& general = Holder().GetCampaignGeneral();
+  EXPECT_EQ(general.ucKind, kAIGeneralCampaign);
+  EXPECT_EQ(general.iNation, 3);
+  EXPECT_EQ(general.bAttackSet, 1);
+  EXPECT_EQ(general.dwFirstAttackMs, 150000u);
+  EXPECT_EQ(general.dwAttackIntervalMs, 65000u);
+  EXPECT_FLOAT_EQ(general.fArmyStrength, 300.5f);
+  EXPECT_FLOAT_EQ(general.fArmyStrengthModify, 1.25f);
+}
+
+TEST_F(TriggerAIActionsTest, ResearchTimesOnlyForResearchTypes) {
+  GetPlayerEntityType(TT_ARCHER, kAISlot)->cType = 8;
+  RunLine("SETAIMINRESEARCHTIME Player 1 Type " + Id(TT_SOLDIER) + " Time: 1 min 0 sec");
+  EXPECT_TRUE(Holder().GetMinResearchTimes().empty());
+  RunLine("SETAIMINRESEARCHTIME Player 1 Type " + Id(TT_ARCHER) + " Time: 2 min 30 sec");
+  ASSERT_EQ(Holder().GetMinResearchTimes().size(), 1u);
+  EXPECT_EQ(Holder().GetMinResearchTimes()[0].first, TT_ARCHER);
+  EXPECT_EQ(Holder().GetMinResearchTimes()[0].second, 150000u);
+}
+
+TEST_F(TriggerAIActionsTest, MilitaryRatioNeedsACampaignGeneral) {
+  RecordingPresentation shown;
+  const std::string line = "SETAIMILITARYUNITRATIO Player 1 Type " + Id(TT_SOLDIER) + " Ratio: 0.75";
+  RunLine(line);
+  ASSERT_EQ(shown.m_Calls.size(), 1u);
+  EXPECT_EQ(shown.m_Calls[0], "notice 6 8000 2000 Set campaign tactics to 2 AI player before setting "
+                              "AIMilitaryUnitRatio!");
+  EXPECT_TRUE(Holder().GetCampaignGeneral().ratios.empty());
+  RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 0");
+  RunLine(line);
+  ASSERT_EQ(Holder().GetCampaignGeneral().ratios.size(), 1u);
+  EXPECT_EQ(Holder().GetCampaignGeneral().ratios[0].first, TT_SOLDIER);
+  EXPECT_FLOAT_EQ(Holder().GetCampaignGeneral().ratios[0].second, 0.75f);
+  EXPECT_EQ(shown.m_Calls.size(), 1u);
+}
+
+// Every action that names a player, written for player code P.
+std::vector<std::string> PlayerLines(const std::string& p) {
+  const std::string soldier = Id(TT_SOLDIER);
+  return {
+      "ASSIGNCAMPAIGNAI2 to Player " + p + " Nation: 1",
+      "SETAIMILITARYUNITRATIO Player " + p + " Type " + soldier + " Ratio: 1",
+      "SETAIMINRESEARCHTIME Player " + p + " Type " + soldier + " Time: 1 min 1 sec",
+      "SETAIATTACKPARAMETERS Player " + p +
+          " FirstAttackTime: 1 min 0 sec AttackInterval 1 min 0 sec ArmyResourceStrength 1 "
+          "ArmyResourceStrengthModify 1",
+      "MAINTAINBASE Player " + p +
+          " 'GATE' NumTower: 1 NumMaxGoldWorker: 1 NumMaxWoodWorker: 1 NumMaxGemWorker: 1 ID: BaseJob",
+      "MAINTAINDEFENDARMY Player " + p + " 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: ArmyJob",
+      "MAINTAINPATROLARMY Player " + p + " 'GATE' Patrol [AILocationList] [AIArmyCompositionList] bTransport: 0 "
+          "ID: ArmyJob",
+      "MAINTAINATTACKARMY Player " + p +
+          " 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] Attack: [AIAttackLocationList] "
+          "AttackTimeInterval: 60 sec fResourceAdd: 1 bTransport: 0 bTransport2: 0 bDimensionGate: 0 ID: ArmyJob",
+      "MAINTAINPROTECTARMY Player " + p + " 'GATE' [AIArmyCompositionList] Protect: 'FIELD' Radius: 4 ID: ArmyJob",
+      "AIBUILDENTITY Player " + p + " Type: " + soldier + " at 'GATE'",
+      "MAINTAINHEADROOMBASE Player " + p + " at 'GATE' amount: 3 ID: BaseJob",
+      "DESTRUCTAITRIGGER Player " + p + " VariableName: BaseJob",
+      "AISETPROTECTGROUP ID: ArmyJob Player " + p + " 'GATE'",
+      "AISETPROTECTORGROUP ID: ArmyJob Player " + p + " 'GATE'",
+  };
+}
+
+void FillPending() {
+  RunLine("ADDAIARMYCOMPOSITION Type: " + Id(TT_SOLDIER) + " Num: 1 Ratio: 1");
+  RunLine("ADDAIDEFENDLOCATION 'GATE' WaitTime: 5 ms");
+  RunLine("ADDAIATTACKLOCATION 'GATE' WaitTime: 5 ms");
+  RunLine("ADDAIPATROLLOCATION2 'GATE' WaitTime: 5 ms Hold: 1");
+  RunLine("ADDAIPATROLLOCATION3 'GATE' WaitTime: 5 ms Hold: 0");
+}
+
+bool PendingIsFull(const TriggerPendingAILists& lists) {
+  return lists.army.entries.size() == 1 && lists.defend.size() == 1 && lists.locations[0].size() == 1 &&
+         lists.locations[1].size() == 1 && lists.locations[2].size() == 1;
+}
+
+TEST_F(TriggerAIActionsTest, ASlotWithoutAComputerPlayerIsReportedAndKeepsTheLists) {
+  RecordingPresentation shown;
+  FillPending();
+  for (const std::string& line : PlayerLines("3")) {
+    shown.m_Calls.clear();
+    RunLine(line);
+    ASSERT_EQ(shown.m_Calls.size(), 1u) << line;
+    EXPECT_EQ(shown.m_Calls[0], "notice 6 8000 2000 AI trigger: 4 player not an AI player!") << line;
+    EXPECT_TRUE(PendingIsFull(Pending())) << line;
+  }
+  EXPECT_EQ(Variables().adwAiSlots[4], 0u);
+  EXPECT_EQ(Variables().adwAiSlots[5], 0u);
+}
+
+TEST_F(TriggerAIActionsTest, EveryPlayerCodesDoNothing) {
+  RecordingPresentation shown;
+  FillPending();
+  RunLine("ASSIGNCAMPAIGNAI2 to Player 1 Nation: 1");
+  for (const char* code : {"-2", "-5", "254", "251"}) {
+    for (const std::string& line : PlayerLines(code)) RunLine(line);
+    RunLine(std::string("ASSIGNCAMPAIGNAI1 to Player ") + code +
+        " 1 ProduceStyle: 1 secFirstRes: 1 secResWait: 1 secAttackIntervall: 1 dwArmyStrength: 1 "
+        "secResBaseL2: 1 secResBaseL3: 1");
+  }
+  EXPECT_TRUE(shown.m_Calls.empty());
+  EXPECT_TRUE(PendingIsFull(Pending()));
+  EXPECT_TRUE(Holder().GetTasks().empty());
+  EXPECT_TRUE(Holder().GetRebuilds().empty());
+  EXPECT_EQ(Holder().GetCampaignGeneral().ucKind, kAIGeneralCampaign);
+  EXPECT_EQ(Holder().GetCampaignGeneral().bAttackSet, 0);
+}
+
+TEST_F(TriggerAIActionsTest, AttackArmyTakesEveryLocationListAndTheDefendList) {
+  for (int i = 0; i < 3; ++i) RunLine("ADDAIATTACKLOCATION 'GATE' WaitTime: " + std::to_string(i) + " ms");
+  for (int i = 0; i < 2; ++i) RunLine("ADDAIPATROLLOCATION 'FIELD' WaitTime: 100 ms Hold: 1");
+  RunLine("ADDAIPATROLLOCATION2 'GATE' WaitTime: 1 ms Hold: 0");
+  RunLine("ADDAIPATROLLOCATION3 'GATE' WaitTime: 1 ms Hold: 0");
+  RunLine("ADDAIDEFENDLOCATION 'FIELD' WaitTime: 1 ms");
+  RunLine("ADDAIARMYCOMPOSITION Type: " + Id(TT_SOLDIER) + " Num: 2 Ratio: 1");
+  RunLine("SETAIARMYCOMPOSITION MaxResourceValue 10 Priority 3");
+  RunLine("MAINTAINATTACKARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] Attack: "
+      "[AIAttackLocationList] AttackTimeInterval: 90 sec fResourceAdd: 2.5 bTransport: 1 bTransport2: 0 "
+      "bDimensionGate: 7 ID: ArmyJob");
+  ASSERT_EQ(Holder().GetTasks().size(), 1u);
+  const SAITask& task = Holder().GetTasks()[0];
+  EXPECT_EQ(task.ucKind, kAITaskAttackArmy);
+  ASSERT_EQ(task.routes[0].size(), 5u);
+  EXPECT_EQ(task.routes[0][2].iWaitMs, 2);
+  EXPECT_EQ(task.routes[0][4].bHold, 1);
+  EXPECT_EQ(task.routes[1].size(), 1u);
+  EXPECT_EQ(task.routes[2].size(), 1u);
+  EXPECT_EQ(task.defend.size(), 1u);
+  EXPECT_EQ(task.composition.entries.size(), 1u);
+  EXPECT_EQ(task.aiValues[0], 90);
+  EXPECT_FLOAT_EQ(task.fValue, 2.5f);
+  EXPECT_EQ(task.ucFlags, kAITaskTransport | kAITaskDimensionGate);
+  EXPECT_EQ(Variables().adwAiSlots[5], task.dwReference);
+  TriggerPendingAILists left = Pending();
+  EXPECT_TRUE(left.army.entries.empty() && left.defend.empty());
+  for (const auto& list : left.locations) EXPECT_TRUE(list.empty());
+  EXPECT_FLOAT_EQ(left.army.fMaxResourceValue, 10.0f);
+  EXPECT_FLOAT_EQ(left.army.fPriority, 3.0f);
+}
+
+TEST_F(TriggerAIActionsTest, DefendLeavesTheRoutesForTheNextPatrol) {
+  FillPending();
+  const std::string defend =
+      "MAINTAINDEFENDARMY Player 1 'GATE' [AIArmyCompositionList] Defend: [AIDefendLocationList] ID: ArmyJob";
+  RunLine(defend);
+  RunLine(defend);
+  RunLine("MAINTAINPATROLARMY Player 1 'FIELD' Patrol [AILocationList] [AIArmyCompositionList] bTransport: 5 "
+      "ID: OtherJob");
+  const std::vector<SAITask>& tasks = Holder().GetTasks();
+  ASSERT_EQ(tasks.size(), 3u);
+  EXPECT_EQ(tasks[0].composition.entries.size(), 1u);
+  EXPECT_EQ(tasks[0].defend.size(), 1u);
+  for (const auto& route : tasks[0].routes) EXPECT_TRUE(route.empty());
+  // The second defence finds the lists it takes empty.
+  EXPECT_TRUE(tasks[1].composition.entries.empty());
+  EXPECT_TRUE(tasks[1].defend.empty());
+  // The patrol takes lists 1 to 3.
+  EXPECT_EQ(tasks[2].ucKind, kAITaskPatrolArmy);
+  for (const auto& route : tasks[2].routes) EXPECT_EQ(route.size(), 1u);
+  EXPECT_EQ(tasks[2].ucFlags, kAITaskTransport);
+  EXPECT_NE(tasks[0].dwReference, tasks[1].dwReference);
+  EXPECT_EQ(Variables().adwAiSlots[5], tasks[1].dwReference);
+  EXPECT_EQ(Variables().adwAiSlots[6], tasks[2].dwReference);
+  for (const auto& list : Pending().locations) EXPECT_TRUE(list.empty());
+}
+
+TEST_F(TriggerAIActionsTest, ALocationEntryHoldsThePointDrawnAtTheAction) {
+  RunLine("ADDAIPATROLLOCATION 'PLAIN' WaitTime: 1500 ms Hold: 3");
+  RunLine("ADDAIDEFENDLOCATION 'GATE' WaitTime: 20 ms");
+  ASSERT_EQ(Pending().locations[0].size(), 1u);
+  const SAILocationEntry& patrol = Pending().locations[0][0];
+  // The whole map: a random point of its playable rectangle.
+  EXPECT_EQ(patrol.iRadius, 0);
+  EXPECT_EQ(patrol.iWaitMs, 1500);
+  EXPECT_EQ(patrol.bHold, 1);
+  EXPECT_TRUE(patrol.mpPos.sp.x >= 4 && patrol.mpPos.sp.x < 60 && patrol.mpPos.sp.y >= 4 && patrol.mpPos.sp.y < 60)
+      << patrol.mpPos.sp.x << "," << patrol.mpPos.sp.y;
+  EXPECT_NE(m_Rand.m_dwNext, 0u);
+  const SAILocationEntry& defend = Pending().defend[0];
+  EXPECT_TRUE(defend.mpPos.Equals(GatePoint()));
+  EXPECT_EQ(defend.iRadius, 10);
+  EXPECT_EQ(defend.bAnywhere, 0);
+  EXPECT_EQ(defend.iWaitMs, 20);
+  EXPECT_EQ(defend.bHold, 0);
+}
+
+TEST_F(TriggerAIActionsTest, BaseWorkerMaximaAndHeadRoomAmount) {
+  struct Case {
+    const char* gold;
+    LONG handed;
+  } cases[] = {{"0", -1}, {"999", 0}, {"5", 5}};
+  for (const Case& c : cases) {
+    RunLine(std::string("MAINTAINBASE Player 1 'GATE' NumTower: 9 NumMaxGoldWorker: ") + c.gold +
+        " NumMaxWoodWorker: 2 NumMaxGemWorker: 0 ID: BaseJob");
+    const SAITask& task = Holder().GetTasks().back();
+    EXPECT_EQ(task.ucKind, kAITaskBase);
+    EXPECT_EQ(task.aiValues[0], c.handed) << c.gold;
+    EXPECT_EQ(task.aiValues[1], 2);
+    EXPECT_EQ(task.aiValues[2], -1);
+    EXPECT_TRUE(task.location.mpPos.Equals(GatePoint()));
+    EXPECT_EQ(Variables().adwAiSlots[4], task.dwReference);
+    EXPECT_EQ(task.dwReference >> 24, static_cast<DWORD>(kAISlot + 1));
+  }
+  RunLine("MAINTAINHEADROOMBASE Player 1 at 'FIELD' amount: 12 ID: OtherJob");
+  const SAITask& headRoom = Holder().GetTasks().back();
+  EXPECT_EQ(headRoom.ucKind, kAITaskHeadRoomBase);
+  EXPECT_EQ(headRoom.aiValues[0], 12);
+  EXPECT_EQ(Variables().adwAiSlots[6], headRoom.dwReference);
+}
+
+TEST_F(TriggerAIActionsTest, BuildEntityHandsThePlayersOwnType) {
+  RunLine("AIBUILDENTITY Player 1 Type: " + Id(TT_BUILDING) + " at 'GATE'");
+  ASSERT_EQ(Holder().GetRebuilds().size(), 1u);
+  const SAIRebuildEntry& entry = Holder().GetRebuilds()[0];
+  EXPECT_EQ(entry.pType, GetPlayerEntityType(TT_BUILDING, kAISlot));
+  EXPECT_EQ(entry.iTypeIndex, TT_BUILDING);
+  EXPECT_TRUE(entry.mpPos.Equals(GatePoint()));
+  // An unknown type hands nothing.
+  RunLine("AIBUILDENTITY Player 1 Type: 99999 at 'GATE'");
+  EXPECT_EQ(Holder().GetRebuilds().size(), 1u);
+}
+
+TEST_F(TriggerAIActionsTest, ProtectArmyAndItsGroups) {
+  RunLine("MAINTAINPROTECTARMY Player 1 'GATE' [AIArmyCompositionList] Protect: 'FIELD' Radius: 6.5 ID: ArmyJob");
+  const SAITask& task = Holder().GetTasks()[0];
+  EXPECT_EQ(task.ucKind, kAITaskProtectArmy);
+  EXPECT_FLOAT_EQ(task.fValue, 6.5f);
+  EXPECT_EQ(task.protect.iRadius, 4);
+  RunLine("AISETPROTECTGROUP ID: ArmyJob Player 1 'FIELD'");
+  RunLine("AISETPROTECTORGROUP ID: ArmyJob Player 1 'GATE'");
+  EXPECT_EQ(task.bProtectGroup, 1);
+  EXPECT_EQ(task.protectGroup.iRadius, 4);
+  EXPECT_EQ(task.bProtectorGroup, 1);
+  EXPECT_TRUE(task.protectorGroup.mpPos.Equals(GatePoint()));
+}
+
+TEST_F(TriggerAIActionsTest, GroupLinesReadTheirNameBeforeThePlayer) {
+  g_aPlayerRecords[0].pAIHolder = new CAIPlayerHolder(0, nullptr);
+  RunLine("MAINTAINBASE Player 1 'GATE' NumTower: 0 NumMaxGoldWorker: 0 NumMaxWoodWorker: 0 NumMaxGemWorker: 0 "
+      "ID: BaseJob");
+  auto group = std::make_unique<TrigActionAISetProtectGroup>();
+  std::string text = " PLAYER 1 'GATE' ID: BASEJOB";
+  ParamCursor cursor(text.c_str());
+  group->ParseParams(cursor);
+  // The name is looked for first: the line written the other way round
+  // holds no name (the player is still found behind its key), so it names
+  // the reserved word and finds no task.
+  EXPECT_STREQ(group->m_szJob, "");
+  EXPECT_EQ(group->m_iPlayer, 1);
+  group->Execute();
+  EXPECT_EQ(Holder().GetTasks()[0].bProtectGroup, 0);
+  auto right = ParsedUpper<TrigActionAISetProtectGroup>("ID: BaseJob Player 1 'GATE'");
+  EXPECT_EQ(right->m_iPlayer, 1);
+  EXPECT_STREQ(right->m_szJob, "BASEJOB");
+}
+
+TEST_F(TriggerAIActionsTest, DestructEndsTheTaskOfTheVariable) {
+  RunLine("MAINTAINBASE Player 1 'GATE' NumTower: 0 NumMaxGoldWorker: 0 NumMaxWoodWorker: 0 NumMaxGemWorker: 0 "
+      "ID: BaseJob");
+  RunLine("MAINTAINHEADROOMBASE Player 1 at 'GATE' amount: 1 ID: NoSuchName");
+  const DWORD reserved = Variables().dwReserved;
+  ASSERT_NE(reserved, 0u);
+  // A job of an unknown name uses the reserved word after the AI slots.
+  EXPECT_EQ(Holder().GetTasks()[1].dwReference, reserved);
+  // An unknown variable hands the reserved word again; a word naming no
+  // task finds nothing.
+  Variables().dwReserved = 0x7777;
+  RunLine("DESTRUCTAITRIGGER Player 1 VariableName: Missing");
+  EXPECT_EQ(Holder().GetTasks().size(), 2u);
+  EXPECT_EQ(Variables().dwReserved, 0x7777u);
+  Variables().dwReserved = reserved;
+  RunLine("DESTRUCTAITRIGGER Player 1 VariableName: Missing");
+  EXPECT_EQ(Holder().GetTasks().size(), 1u);
+  EXPECT_EQ(Variables().dwReserved, 0u);
+  const DWORD base = Variables().adwAiSlots[4];
+  RunLine("DESTRUCTAITRIGGER Player 1 VariableName: basejob");
+  EXPECT_TRUE(Holder().GetTasks().empty());
+  EXPECT_EQ(Variables().adwAiSlots[4], 0u);
+  EXPECT_EQ(Holder().FindTask(base), nullptr);
+  // Another player's computer player does not find the task.
+  g_aPlayerRecords[2].pAIHolder = new CAIPlayerHolder(2, nullptr);
+  RunLine("MAINTAINBASE Player 1 'GATE' NumTower: 0 NumMaxGoldWorker: 0 NumMaxWoodWorker: 0 NumMaxGemWorker: 0 "
+      "ID: BaseJob");
+  RunLine("DESTRUCTAITRIGGER Player 2 VariableName: BaseJob");
+  EXPECT_EQ(Holder().GetTasks().size(), 1u);
+  EXPECT_NE(Variables().adwAiSlots[4], 0u);
+}
+
+TEST_F(TriggerAIActionsTest, JobNamesAreCutAt511Characters) {
+  for (std::size_t length : {511u, 512u, 600u}) {
+    auto line = ParsedUpper<TrigActionMaintainBase>("Player 1 'GATE' NumTower: 0 NumMaxGoldWorker: 0 "
+                                                    "NumMaxWoodWorker: 0 NumMaxGemWorker: 0 ID: " +
+                                                    std::string(length, 'j'));
+    EXPECT_EQ(std::string(line->m_szJob), std::string(511, 'J')) << length;
+  }
+}
+
+// ---- The saved part.
+
+class TriggerAIPendingSaveTest : public TriggerAIActionsTest {
+ protected:
+  static std::vector<BYTE> Section() {
+    return WriteSection([](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  }
+  static DWORD Load(const std::vector<BYTE>& bytes) {
+    return ReadSection(bytes, [](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  }
+  static DWORD ReadPart(const std::vector<BYTE>& bytes, TriggerPendingAILists& lists) {
+    DWORD result = 0xFFFFFFFF;
+    ReadSection(bytes, [&](CXxxMemStream& s) { result = ReadTriggerPendingAILists(s, lists); });
+    return result;
+  }
+};
+
+TEST_F(TriggerAIPendingSaveTest, TheListsTravelWithTheSectionAndANewGameStartsEmpty) {
+  const std::vector<BYTE> plain = Section();
+  FillPending();
+  RunLine("ADDAIPATROLLOCATION 'PLAIN' WaitTime: 9 ms Hold: 1");
+  RunLine("SETAIARMYCOMPOSITION MaxResourceValue 4 Priority 5");
+  const TriggerPendingAILists before = Pending();
+  const DWORD crc = TriggerPendingAIChecksum(before, 0);
+  const std::vector<BYTE> section = Section();
+  EXPECT_GT(section.size(), plain.size());
+  Pending().Clear();
+  ASSERT_EQ(Load(section), 0u);
+  EXPECT_EQ(TriggerPendingAIChecksum(Pending(), 0), crc);
+  EXPECT_TRUE(Pending().locations[0][1].mpPos.Equals(before.locations[0][1].mpPos));
+  EXPECT_EQ(Section(), section);
+  // A section without the part loads as empty lists.
+  ASSERT_EQ(Load(plain), 0u);
+  EXPECT_TRUE(Pending().IsEmpty());
+}
+
+// The part written by hand from its layout.
+ByteWriter HandPart(DWORD compositions, DWORD defends) {
+  ByteWriter part;
+  part.Byte(kTriggerPendingAITag).Long(static_cast<LONG>(compositions));
+  for (DWORD i = 0; i < compositions; ++i) part.Long(7).Long(3).Float(0.25f);
+  part.Float(100.0f).Float(2.0f);
+  part.Long(static_cast<LONG>(defends));
+  for (DWORD i = 0; i < defends; ++i) {
+    part.Long(1).Long(5).Long(77).Long(10).Long(11).Long(0).Float(10.5f).Float(11.5f).Float(0.0f);
+    part.Long(14).Byte(1).Long(250).Byte(0);
+  }
+  for (int list = 0; list < 3; ++list) part.Long(0);
+  return part;
+}
+
+TEST_F(TriggerAIPendingSaveTest, AHandMadePartReads) {
+  TriggerPendingAILists lists;
+  ASSERT_EQ(ReadPart(HandPart(2, 1).Bytes(), lists), XXX_OK);
+  ASSERT_EQ(lists.army.entries.size(), 2u);
+  EXPECT_EQ(lists.army.entries[1].iTypeIndex, 7);
+  EXPECT_EQ(lists.army.entries[1].iNumber, 3);
+  EXPECT_FLOAT_EQ(lists.army.entries[1].fRatio, 0.25f);
+  EXPECT_FLOAT_EQ(lists.army.fMaxResourceValue, 100.0f);
+  ASSERT_EQ(lists.defend.size(), 1u);
+  const SAILocationEntry& entry = lists.defend[0];
+  EXPECT_EQ(entry.mpPos.eidMap.wId, 5);
+  EXPECT_EQ(entry.mpPos.eidMap.uqId, 77u);
+  EXPECT_EQ(entry.mpPos.sp.x, 10);
+  EXPECT_FLOAT_EQ(entry.mpPos.fp.y, 11.5f);
+  EXPECT_EQ(entry.iRadius, 14);
+  EXPECT_EQ(entry.bAnywhere, 1);
+  EXPECT_EQ(entry.iWaitMs, 250);
+  // Our writer gives the same bytes.
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { WriteTriggerPendingAILists(s, lists); }), HandPart(2, 1).Bytes());
+}
+
+TEST_F(TriggerAIPendingSaveTest, DamagedPartsAreRefusedAndTheListsStay) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD result;
+  };
+  std::vector<BYTE> bigCount = HandPart(0, 0).Bytes();
+  bigCount[1] = 0xFF;  // 255 compositions in a few bytes
+  std::vector<BYTE> badFlag = HandPart(0, 1).Bytes();
+  badFlag[1 + 4 + 8 + 4 + 40] = 2;  // the any-where byte
+  std::vector<BYTE> badType = HandPart(1, 0).Bytes();
+  badType[1 + 4 + 2] = 1;  // type index 0x10007
+  std::vector<BYTE> cut = HandPart(1, 1).Bytes();
+  cut.resize(cut.size() - 3);
+  const std::vector<Case> cases = {
+      {"count", bigCount, XXX_E_STREAMREAD},
+      {"flag", badFlag, XXX_E_BADFORMAT},
+      {"type", badType, XXX_E_BADFORMAT},
+      {"cut", cut, XXX_E_STREAMREAD},
+  };
+  for (const Case& c : cases) {
+    TriggerPendingAILists lists;
+    EXPECT_EQ(ReadPart(c.bytes, lists), c.result) << c.what;
+    EXPECT_TRUE(lists.IsEmpty()) << c.what;
+  }
+  // Through the section (the part stands before the component's two
+  // thinker bytes): the game's lists keep what they held.
+  const std::vector<BYTE> withoutPart = Section();
+  std::vector<BYTE> bad(withoutPart.begin(), withoutPart.end() - 2);
+  bad.insert(bad.end(), bigCount.begin(), bigCount.end());
+  bad.insert(bad.end(), withoutPart.end() - 2, withoutPart.end());
+  FillPending();
+  EXPECT_EQ(Load(bad), XXX_E_STREAMREAD);
+  EXPECT_TRUE(PendingIsFull(Pending()));
+}
+
+}  // namespace
