@@ -3,11 +3,14 @@
 // ground there and then reports itself landed; a marker entity stands at the
 // place meanwhile.
 #pragma once
+// Installs the builder of row 10225 (a landing without a place).
+void XxxRegisterLandingBuilder();
 
 #include "spells/SpellBases.h"
 #include "world/math/WorldIds.h"
 
 class CWorldStream;
+class CXxxMemStream;
 struct SEntity;
 struct SEntityType;
 
@@ -20,6 +23,8 @@ inline constexpr BYTE kLandingMarkerCreateKind = 5;
 inline constexpr LONG kLandingSearchCells = 33;
 inline constexpr float kLandingSinkRate = 0.2f;
 inline constexpr float kLandingHeightTolerance = 0.05f;
+// The saved element after its class id: state, place, height, marker.
+inline constexpr DWORD kLandingRecordBytes = 4 + 28 + 4 + 8;
 
 class CSpellAction_Landing : public CSpellAction {
  public:
@@ -35,6 +40,14 @@ class CSpellAction_Landing : public CSpellAction {
 
   // One run on the context's caster.
   void Apply(SActionContext* pContext) override;
+  // The marker goes with the action.
+  void Delete() override;
+  // Class id, state (u32), place (the map position's 26 bytes and two zero
+  // bytes), ground height (float), the marker's id (8 bytes). Reading
+  // refuses (CXxxException 0x80048811) a state above 3 or a height that is
+  // not a finite number; a short record throws the stream's 0x80048005.
+  void Serialize(CXxxMemStream& stream) override;
+  static _VirtualStruct* Create(CXxxMemStream& stream);
   // One run on the landing unit: one state a run. Without a valid landing
   // place the unit is killed.
   void Run(SEntity* caster);
@@ -53,12 +66,17 @@ class CSpellAction_Landing : public CSpellAction {
   // not a finite number, and changes nothing then.
   void SerializeState(CWorldStream& stream);
 
+  void SetState(DWORD state) { m_dwState = state; }
   DWORD GetState() const { return m_dwState; }
   const MapPos& GetPlace() const { return m_Place; }
   float GetHeight() const { return m_fHeight; }
   const EntityId& GetMarker() const { return m_Marker; }
 
  private:
+  // The state in the bytes of a world stream, in either direction.
+  static void SerializeFields(CWorldStream& stream, DWORD& state, MapPos& place, float& height, EntityId& marker,
+                              bool padded);
+
   DWORD m_dwState = kStateMove;
   MapPos m_Place;
   float m_fHeight = 0.0f;
