@@ -265,6 +265,9 @@ void CSpellOgreBumm::Apply(SActionContext* pContext) {
   }
   DWORD counted = 0;
   while (SEntity* entity = search.Next()) {
+    // The caster is the selection's focus, which its filter lets through:
+    // it never strikes itself.
+    if (entity == caster) continue;
     if (ogre && entity->Id.kind == 2) continue;
     ++counted;
     if (m_dwLimit != 0 && counted > m_dwLimit) break;
@@ -296,6 +299,7 @@ void CSpellOgreBumm::CollectTargets(void* pQuery, float* pRange, CMap*, const fl
   search.Start(filter, nullptr, world, nullptr, centre, pCaster, pCaster, m_fLow, m_fHigh, facing, 0.0f, 0.0f);
   DWORD counted = 0;
   while (SEntity* entity = search.Next()) {
+    if (entity == pCaster) continue;
     if (ogre && g_pCAOnTrigger != nullptr &&
         g_pCAOnTrigger->FindEntityTriggerByKind(entity, kOgreBummSkippedTriggerKind) != nullptr)
       continue;
