@@ -12,6 +12,7 @@
 #include "spells/SettleSpells.h"
 #include "spells/ShapeShift.h"
 #include "spells/ToggleActions.h"
+#include "spells/VisualEffects.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -461,4 +462,7 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterBladeActionBuilders();
   // The grip of a grasped entity.
   XxxRegisterGraspedBuilders();
+  // The visual effects, the spell holder, the area spell variants and the
+  // targeted effect spells.
+  XxxRegisterVisualEffectBuilders();
 }
