@@ -17,6 +17,7 @@
 #include "spells/ShapeShift.h"
 #include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
+#include "spells/VisualEffects.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"
@@ -75,8 +76,6 @@ SEntity* RuleMapEntity(const SEntity* entity) {
   const CWorldAttribute* world = entity != nullptr ? GetEntityWorld(entity) : nullptr;
   return world != nullptr ? world->GetMapEntity() : nullptr;
 }
-
-void ShowRuneVisual(SEntity*, const Vec3&) {}
 
 // The blast's filter: enemies within the caster's half size plus the range.
 SpellTargetSpec OgreFilter(const CSpellOgreBumm& spell, const SEntity* caster) {
@@ -457,7 +456,7 @@ void CSpellGuardianRune::Apply(SActionContext* pContext) {
     attack->m_FiringPos = centre;
   }
   LinkEntities(&stones);
-  ShowRuneVisual(map, centre);
+  if (map != nullptr) CreateVisualEffectEntity(map->Id, centre, &m_vsVisual, kEffectAnimationLength);
 }
 
 void CSpellGuardianRune::Serialize(CXxxMemStream& stream) {

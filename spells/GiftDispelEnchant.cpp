@@ -9,6 +9,7 @@
 #include "spells/ShapeShift.h"
 #include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
+#include "spells/VisualEffects.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/SelfDestruct.h"
 #include "world/attributes/control/ActionChain.h"
@@ -30,8 +31,6 @@ bool GiftDispellable(const _EntityTriggerElement* trigger) {
 DWORD GiftAttackTarget(const SEntity* entity) {
   return entity != nullptr && g_pCAAttack != nullptr ? g_pCAAttack->GetTargetUniqueId(entity) : 0;
 }
-
-void ShowDispel(SEntity*) {}
 
 // The target number of the source's SelfDestruct data; 0 without it.
 DWORD GiftSourceTarget(const SEntity* source) {
@@ -120,7 +119,7 @@ void CSpellAction_AntiMagic::Apply(SActionContext* pContext) {
       g_pCAOnTrigger->RemoveEntityTrigger(target, trigger);
       target = id.Resolve();
       if (target == nullptr) return;
-      ShowDispel(target);
+      AttachVisualEffect(target, &m_vsDispel, kEffectAnimationLength);
     }
     trigger = next;
   }
