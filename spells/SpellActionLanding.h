@@ -35,7 +35,7 @@ class CSpellAction_Landing : public CSpellAction {
   CSpellAction_Landing& operator=(const CSpellAction_Landing&) = delete;
   ~CSpellAction_Landing() override = default;
 
-  XXX_DECLARE_VIRTUAL_STRUCT(CSpellAction_Landing, "CSpellAction")
+  XXX_DECLARE_VIRTUAL_STRUCT(CSpellAction_Landing, "CSpellAction_Landing")
   const char* GetClassName() const override { return "CSpellAction_Landing"; }
 
   // One run on the context's caster.

@@ -1,5 +1,6 @@
-// The meteor shower's clock, rate and drops, the ogre blast's sector and
-// the guardian rune's stones; their rows and saved images.
+// The meteor shower's clock, rate and drops, the ogre blast's sector, the
+// guardian rune's stones and the landing's states; their rows and saved
+// images.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,12 @@
 #include "gameserver/server/SyncRand.h"
 #include "spells/AreaRuleSpells.h"
 #include "spells/NamedEffects.h"
+#include "spells/SpellActionLanding.h"
+#include "spells/tests/ItemTestSupport.h"
 #include "spells/tests/SpellTestWorld.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
@@ -560,6 +566,201 @@ TEST_F(AreaRuleTest, ARuneWithoutAnEnemyInReachStays) {
   SActionContext estimate = Context(rune, rune, 2);
   spell.Apply(&estimate);
   EXPECT_FLOAT_EQ(estimate.fTotalA, 1.0f);
+}
+
+}  // namespace area_rule_spells_test
+
+namespace area_rule_spells_test {
+
+TEST_F(AreaRuleTest, ARuneTurnsIntoThreeLinkedStonesWhenAnEnemyStepsIn) {
+  spell_item_test::CItemTypes items(w.World());
+  Renumber(TT_GOLDMINE, kTimedTriggerTypeUniqueId);
+  Renumber(TT_TREE, kListTriggerTypeUniqueId);
+  const SEntityTypeKey timed = items.Make(TT_GOLDMINE);
+  const SEntityTypeKey link = items.Make(TT_TREE);
+  SEntity* rune = Place(TT_TOWER, 20, 20, 1);
+  Place(TT_SOLDIER, 21, 20, 2);
+  NewOfType(TT_ARCHER);
+  CSpellGuardianRune spell;
+  spell.m_Stone = SEntityTypeKey{TT_ARCHER, TestTypeUniqueId(TT_ARCHER)};
+  spell.m_fRange = 3.0f;
+  spell.m_lDuration = CSpellGuardianRune::DurationMs(1.9999f);
+  MapPos base = rune->mpPos;
+  base.FloatFromCell();
+  SActionContext context = Context(rune, rune);
+  spell.Apply(&context);
+  EXPECT_TRUE(Dying(rune));
+  EXPECT_EQ(context.dwResultFlags, kGuardianRuneFiredFlag);
+  const std::vector<SEntity*> stones = NewOfType(TT_ARCHER);
+  ASSERT_EQ(stones.size(), 3u);
+  const float angles[3] = {0.0f, 120.0f, -120.0f};
+  Vec3 centre{0.0f, 0.0f, 0.0f};
+  for (SEntity* stone : stones) {
+    centre.x += stone->fpCenterPos.x / 3.0f;
+    centre.y += stone->fpCenterPos.y / 3.0f;
+  }
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    SEntity* stone = stones[static_cast<std::size_t>(i)];
+    EXPECT_EQ(stone->Owner, 1);
+    EXPECT_EQ(stone->Dir, angles[i]);
+    MapPos expected = base;
+    const Vec3 direction = Vec3::FromAngle(angles[i]);
+    expected.fp.x += direction.x * 0.71f * 2.0f;
+    expected.fp.y += direction.y * 0.71f * 2.0f;
+    expected.CellFromFloatRound();
+    EXPECT_EQ(stone->mpPos.sp.x, expected.sp.x);
+    EXPECT_EQ(stone->mpPos.sp.y, expected.sp.y);
+    _EntityTriggerElement* life = g_pCAOnTrigger->FindEntityTrigger(stone, timed.dwUniqueId);
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(life->m_dwDuration, 1999u);
+    _EntityTriggerElement* linked = g_pCAOnTrigger->FindEntityTrigger(stone, link.dwUniqueId);
+    ASSERT_NE(linked, nullptr);
+    ASSERT_NE(linked->m_pActionChain, nullptr);
+    EXPECT_NE(linked->m_pActionChain->FindByName("CSpellAction_LifeLink"), nullptr);
+    if (CAttackPart* attack = CAAttack::GetAttackPart(stone)) {
+      EXPECT_EQ(attack->m_ucFiringPosSet, 1);
+      EXPECT_NEAR(attack->m_FiringPos.x, centre.x, 1e-3f);
+      EXPECT_NEAR(attack->m_FiringPos.y, centre.y, 1e-3f);
+    }
+  }
+}
+
+TEST_F(AreaRuleTest, TheRuneRowAndImage) {
+  CActionParamList params;
+  SActionRef stone;
+  stone.dwValue = TT_ARCHER;
+  stone.dwUniqueId = TestTypeUniqueId(TT_ARCHER);
+  params.AddReference(stone);
+  params.AddFloat(2.5f);
+  params.AddFloat(-0.0015f);
+  params.AddText(SActionTextParam());
+  ChainPtr chain(BuildActionElementFromParams(10107, params));
+  auto* rune = Only<CSpellGuardianRune>(chain.get());
+  ASSERT_NE(rune, nullptr);
+  EXPECT_EQ(rune->m_lDuration, -1);
+  EXPECT_EQ(rune->m_pParam, nullptr);
+  rune->m_lDuration = 1999;
+  const std::vector<BYTE> image = SaveElement(rune);
+  std::vector<BYTE> head;
+  PutDword(head, ClassId("CSpellGuardianRune"));
+  for (DWORD i = 0; i < kGuardianRuneZeroBytes / 4; ++i) PutDword(head, 0);
+  PutDword(head, TT_ARCHER);
+  PutDword(head, TestTypeUniqueId(TT_ARCHER));
+  PutFloat(head, 2.5f);
+  PutDword(head, 1999);
+  ASSERT_EQ(head.size(), 4u + kGuardianRuneImageBytes);
+  ASSERT_GT(image.size(), head.size());
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), image.begin()));
+  ElementPtr loaded(LoadElement(image));
+  auto* copy = dynamic_cast<CSpellGuardianRune*>(loaded.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_lDuration, 1999);
+  EXPECT_FLOAT_EQ(copy->m_fRange, 2.5f);
+  EXPECT_EQ(SaveElement(copy), image);
+  DWORD code = 0;
+  EXPECT_EQ(LoadElement(std::vector<BYTE>(image.begin(), image.begin() + 40), &code), nullptr);
+  EXPECT_EQ(code, XXX_E_STREAMREAD);
+}
+
+// ---- the landing
+
+TEST_F(AreaRuleTest, ALandingFromTheBareRowHasNoPlaceAndEndsItsUnit) {
+  SEntity* flier = Place(TT_FLYER, 20, 20, 1);
+  ChainPtr chain(BuildActionElementFromParams(10225, *std::make_unique<CActionParamList>()));
+  auto* landing = Only<CSpellAction_Landing>(chain.get());
+  ASSERT_NE(landing, nullptr);
+  EXPECT_FALSE(landing->GetPlace().IsValid());
+  SActionContext context = Context(flier, flier);
+  landing->Execute(&context);
+  EXPECT_TRUE(Dying(flier));
+}
+
+TEST_F(AreaRuleTest, ALandingMovesStopsAnchorsAndSinksUntilNearTheGround) {
+  SEntity* flier = Place(TT_FLYER, 20, 20, 1);
+  ASSERT_NE(g_pCAMove, nullptr);
+  ASSERT_NE(g_pCAMove->GetMovePart(flier), nullptr);
+  MapPos place = flier->mpPos;
+  place.sp.x = static_cast<SHORT>(place.sp.x + 4);
+  CSpellAction_Landing landing;
+  landing.SetLandingPlace(place);
+  ASSERT_TRUE(landing.GetPlace().IsValid());
+  const float ground = landing.GetHeight();
+  SActionContext context = Context(flier, flier);
+  landing.Execute(&context);
+  EXPECT_EQ(landing.GetState(), CSpellAction_Landing::kStateArrive);
+  g_pCAMove->Stop(flier);
+  landing.Execute(&context);
+  EXPECT_EQ(landing.GetState(), CSpellAction_Landing::kStateDescend);
+  EXPECT_TRUE(g_pCAMove->IsAnchored(flier));
+  struct Step {
+    float above;
+    DWORD state;
+  };
+  for (const Step& step : {Step{1.0f, CSpellAction_Landing::kStateDescend}, Step{0.06f, CSpellAction_Landing::kStateDescend},
+                           Step{0.04f, CSpellAction_Landing::kStateLanded}}) {
+    SCOPED_TRACE(step.above);
+    flier->fpCenterPos.z = ground + step.above;
+    landing.Execute(&context);
+    EXPECT_EQ(landing.GetState(), step.state);
+  }
+  EXPECT_FALSE(g_pCAMove->IsAnchored(flier));
+  EXPECT_FALSE(Dying(flier));
+}
+
+TEST_F(AreaRuleTest, DeletingALandingRemovesItsMarker) {
+  Renumber(TT_WORKER, kLandingMarkerTypeId);
+  SEntity* flier = Place(TT_FLYER, 20, 20, 1);
+  auto* landing = XxxNewStruct<CSpellAction_Landing>(0);
+  MapPos place = flier->mpPos;
+  place.sp.y = static_cast<SHORT>(place.sp.y + 3);
+  landing->SetLandingPlace(place);
+  SEntity* marker = landing->GetMarker().Resolve();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Owner, kLandingMarkerOwner);
+  EXPECT_FALSE(Dying(marker));
+  landing->Delete();
+  EXPECT_TRUE(Dying(marker));
+}
+
+TEST_F(AreaRuleTest, TheLandingImageRefusesABadStateOrHeight) {
+  SEntity* flier = Place(TT_FLYER, 20, 20, 1);
+  CSpellAction_Landing landing;
+  landing.SetLandingPlace(flier->mpPos);
+  landing.SetState(CSpellAction_Landing::kStateDescend);
+  const std::vector<BYTE> image = SaveElement(&landing);
+  ASSERT_EQ(image.size(), 4u + kLandingRecordBytes);
+  DWORD loadCode = 0;
+  ElementPtr loaded(LoadElement(image, &loadCode));
+  EXPECT_EQ(loadCode, 0u);
+  auto* copy = dynamic_cast<CSpellAction_Landing*>(loaded.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetState(), CSpellAction_Landing::kStateDescend);
+  EXPECT_EQ(copy->GetPlace().sp.x, landing.GetPlace().sp.x);
+  EXPECT_FLOAT_EQ(copy->GetHeight(), landing.GetHeight());
+  EXPECT_EQ(SaveElement(copy), image);
+  struct Case {
+    const char* name;
+    std::size_t offset;
+    DWORD value;
+    DWORD code;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  DWORD nanBits;
+  std::memcpy(&nanBits, &nan, 4);
+  const Case cases[] = {{"state 3", 4, 3, 0}, {"state 4", 4, 4, XXX_E_BADFORMAT}, {"NaN height", 4 + 4 + 28, nanBits, XXX_E_BADFORMAT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = image;
+    std::memcpy(bytes.data() + c.offset, &c.value, 4);
+    DWORD code = 0;
+    ElementPtr made(LoadElement(bytes, &code));
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(made != nullptr, c.code == 0);
+  }
+  DWORD code = 0;
+  EXPECT_EQ(LoadElement(std::vector<BYTE>(image.begin(), image.end() - 1), &code), nullptr);
+  EXPECT_EQ(code, XXX_E_STREAMREAD);
 }
 
 }  // namespace area_rule_spells_test
