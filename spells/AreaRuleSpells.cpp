@@ -12,6 +12,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/DeathActions.h"
+#include "spells/ItemGiving.h"
 #include "spells/ManaActions.h"
 #include "spells/NamedEffects.h"
 #include "spells/ShapeShift.h"
@@ -32,7 +33,6 @@
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/EntityDistance.h"
-#include "world/visual/W3EntityAnimation.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -52,18 +52,6 @@ float RuleRandom01() {
   CSyncRand& rand = CSyncRand::st_Global;
   if (!rand.HasTable()) return 0.0f;
   return static_cast<float>(rand.Next()) * rand.m_fRecScale;
-}
-
-void RuleWriteKey(CXxxMemStream& stream, const SEntityTypeKey& key) {
-  XxxWriteDword(stream, key.dwIndex);
-  XxxWriteDword(stream, key.dwUniqueId);
-}
-
-SEntityTypeKey RuleReadKey(CXxxMemStream& stream) {
-  SEntityTypeKey key;
-  key.dwIndex = XxxReadDword(stream);
-  key.dwUniqueId = XxxReadDword(stream);
-  return key;
 }
 
 SEntityTypeKey RuleKeyOf(const SActionRef& ref) { return SEntityTypeKey{ref.dwValue, ref.dwUniqueId}; }
@@ -198,7 +186,7 @@ void CSpellMeteorShower::Apply(SActionContext* pContext) {
     const EntityTriggerPart* part = g_pCAOnTrigger->GetTriggerPart(meteor);
     if (part == nullptr || part->GetCount() == 0 || meteor->pType == nullptr) continue;
     if (_EntityTriggerElement* first = part->GetAt(0))
-      first->m_dwDuration = GetAnimLengthMs(meteor->pType->vsDefault.GetFirst());
+      first->m_dwDuration = VisualEffectDuration(&meteor->pType->vsDefault, kEffectAnimationLength);
   }
 }
 
@@ -208,7 +196,7 @@ void CSpellMeteorShower::Serialize(CXxxMemStream& stream) {
   spell_build::WriteBaseWords(stream);
   for (float value : {m_fStartRate, m_fRampUp, m_fFullRate, m_fHold, m_fEndRate, m_fRampDown, m_fSpread})
     XxxWriteFloat(stream, value);
-  RuleWriteKey(stream, m_Meteor);
+  WriteItemKey(stream, m_Meteor);
   XxxWriteDword(stream, m_dwStartTime);
   XxxWriteFloat(stream, m_fNextDrop);
 }
@@ -219,7 +207,7 @@ _VirtualStruct* CSpellMeteorShower::Create(CXxxMemStream& stream) {
   for (float* value : {&spell->m_fStartRate, &spell->m_fRampUp, &spell->m_fFullRate, &spell->m_fHold,
                        &spell->m_fEndRate, &spell->m_fRampDown, &spell->m_fSpread})
     *value = XxxReadFloat(stream);
-  spell->m_Meteor = RuleReadKey(stream);
+  spell->m_Meteor = ReadItemKey(stream);
   spell->m_dwStartTime = XxxReadDword(stream);
   spell->m_fNextDrop = XxxReadFloat(stream);
   return spell;
@@ -339,10 +327,10 @@ void CSpellOgreBumm::Serialize(CXxxMemStream& stream) {
   XxxWriteFloat(stream, m_fLow);
   XxxWriteFloat(stream, m_fHigh);
   XxxWriteFloat(stream, m_fRange);
-  RuleWriteKey(stream, m_DamageType);
+  WriteItemKey(stream, m_DamageType);
   XxxWriteDword(stream, m_dwFlags);
   XxxWriteDword(stream, m_dwLimit);
-  RuleWriteKey(stream, m_CasterType);
+  WriteItemKey(stream, m_CasterType);
   SerializeTgActionChainPtr(reinterpret_cast<_TgActElement**>(&m_pChain), stream);
 }
 
@@ -353,10 +341,10 @@ _VirtualStruct* CSpellOgreBumm::Create(CXxxMemStream& stream) {
     spell->m_fLow = XxxReadFloat(stream);
     spell->m_fHigh = XxxReadFloat(stream);
     spell->m_fRange = XxxReadFloat(stream);
-    spell->m_DamageType = RuleReadKey(stream);
+    spell->m_DamageType = ReadItemKey(stream);
     spell->m_dwFlags = XxxReadDword(stream);
     spell->m_dwLimit = XxxReadDword(stream);
-    spell->m_CasterType = RuleReadKey(stream);
+    spell->m_CasterType = ReadItemKey(stream);
     SerializeTgActionChainPtr(reinterpret_cast<_TgActElement**>(&spell->m_pChain), stream);
   } catch (...) {
     spell->Delete();
@@ -464,7 +452,7 @@ void CSpellGuardianRune::Serialize(CXxxMemStream& stream) {
   SaveClassId(stream);
   // Base words, the element parameter's word and the visual set's words.
   for (DWORD i = 0; i < kGuardianRuneZeroBytes / 4; ++i) XxxWriteDword(stream, 0);
-  RuleWriteKey(stream, m_Stone);
+  WriteItemKey(stream, m_Stone);
   XxxWriteFloat(stream, m_fRange);
   XxxWriteDword(stream, static_cast<DWORD>(m_lDuration));
   SerializeTgActionChainPtr(reinterpret_cast<_TgActElement**>(&m_pParam), stream);
@@ -474,7 +462,7 @@ void CSpellGuardianRune::Serialize(CXxxMemStream& stream) {
 _VirtualStruct* CSpellGuardianRune::Create(CXxxMemStream& stream) {
   stream.EnsureReadable(kGuardianRuneImageBytes);
   stream.Skip(kGuardianRuneZeroBytes);
-  const SEntityTypeKey stone = RuleReadKey(stream);
+  const SEntityTypeKey stone = ReadItemKey(stream);
   const float range = XxxReadFloat(stream);
   const LONG duration = static_cast<LONG>(XxxReadDword(stream));
   auto* spell = XxxNewStruct<CSpellGuardianRune>(0);

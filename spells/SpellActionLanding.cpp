@@ -10,6 +10,7 @@
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/SpellBuildHelpers.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gameserver/grid/CellTests.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/production/MorphController.h"
 #include "world/attributes/movement/MoveController.h"
@@ -94,22 +95,7 @@ void CSpellAction_Landing::SetLandingPlace(const MapPos& place) {
 
 bool CSpellAction_Landing::FindLandingPlace(MapPos* place, const SEntityType* type) {
   if (place == nullptr || type == nullptr) return false;
-  SEntity* map = place->eidMap.Resolve();
-  const CellPos centre = place->sp;
-  // Ring by ring, each ring from its top row down, left to right.
-  for (LONG r = 0; r <= kLandingSearchCells; ++r)
-    for (LONG dy = -r; dy <= r; ++dy)
-      for (LONG dx = -r; dx <= r; ++dx) {
-        if (std::abs(dx) != r && std::abs(dy) != r) continue;
-        CellPos cell = centre;
-        cell.x = static_cast<SHORT>(centre.x + dx);
-        cell.y = static_cast<SHORT>(centre.y + dy);
-        if (!MorphTypeFitsAt(type, map, cell)) continue;
-        place->sp = cell;
-        place->FloatFromCell();
-        return true;
-      }
-  return false;
+  return FindFreePositionNear(place->GetMapGrid(), place, type, kLandingSearchDistance);
 }
 
 void CSpellAction_Landing::RemoveMarker() {

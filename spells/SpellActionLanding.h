@@ -18,9 +18,10 @@ struct SEntityType;
 inline constexpr DWORD kLandingMarkerTypeId = 167230022;
 inline constexpr BYTE kLandingMarkerOwner = 12;
 inline constexpr BYTE kLandingMarkerCreateKind = 5;
-// How far (in cells) a landing place is searched for, the sink rate
-// (height a frame) and how near the ground counts as landed.
-inline constexpr LONG kLandingSearchCells = 33;
+// How far a landing place is searched for (the free-place search looks
+// within twice this distance), the sink rate (height a frame) and how near
+// the ground counts as landed.
+inline constexpr float kLandingSearchDistance = 33.0f;
 inline constexpr float kLandingSinkRate = 0.2f;
 inline constexpr float kLandingHeightTolerance = 0.05f;
 // The saved element after its class id: state, place, height, marker.
@@ -54,8 +55,8 @@ class CSpellAction_Landing : public CSpellAction {
   // The place (its float part made from its cell), the ground height there
   // and a marker entity standing on it.
   void SetLandingPlace(const MapPos& place);
-  // A place near the given one where the type fits, searched ring by ring
-  // out to kLandingSearchCells; the place is changed only when one is found.
+  // A free place for the type near the given one (the free-place search
+  // with kLandingSearchDistance); the answer tells whether one was found.
   static bool FindLandingPlace(MapPos* place, const SEntityType* type);
   // Removes the marker entity when it still exists.
   void RemoveMarker();

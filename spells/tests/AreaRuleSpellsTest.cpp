@@ -11,10 +11,12 @@
 
 #include "core/errors/ResultCodes.h"
 #include "gamedata/actions/ActionFactory.h"
+#include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/AreaRuleSpells.h"
+#include "spells/ManaActions.h"
 #include "spells/NamedEffects.h"
 #include "spells/SpellActionLanding.h"
 #include "spells/tests/ItemTestSupport.h"
@@ -22,11 +24,13 @@
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/movement/MoveController.h"
+#include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/shapes/EntityDistance.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
 
@@ -761,6 +765,67 @@ TEST_F(AreaRuleTest, TheLandingImageRefusesABadStateOrHeight) {
   DWORD code = 0;
   EXPECT_EQ(LoadElement(std::vector<BYTE>(image.begin(), image.end() - 1), &code), nullptr);
   EXPECT_EQ(code, XXX_E_STREAMREAD);
+}
+
+}  // namespace area_rule_spells_test
+
+namespace area_rule_spells_test {
+
+TEST_F(AreaRuleTest, TheBlastsTargetsFaceTheTargetAndAnOgrePassesOverMarkedUnits) {
+  spell_item_test::CItemTypes items(w.World());
+  const SEntityTypeKey marked = items.Make(TT_GOLDMINE, 0, static_cast<BYTE>(kOgreBummSkippedTriggerKind));
+  Renumber(TT_ARCHER, kOgreTypeUniqueId);
+  SEntity* ogre = Place(TT_ARCHER, 20, 20, 1);
+  ogre->Dir = 180.0f;  // its own facing does not count here
+  SEntity* east = Place(TT_SOLDIER, 23, 20, 2);
+  SEntity* eastFar = Place(TT_SOLDIER, 25, 20, 2);
+  SEntity* carrier = Place(TT_SOLDIER, 24, 21, 2);
+  Place(TT_SOLDIER, 20, 23, 2);  // north: outside the band towards the east
+  g_pCAOnTrigger->AddItemTriggerFor(carrier, marked.dwUniqueId, nullptr);
+  ASSERT_NE(g_pCAOnTrigger->FindEntityTriggerByKind(carrier, kOgreBummSkippedTriggerKind), nullptr);
+  Blast(kOgreTypeUniqueId);
+  SEntity* found[8] = {};
+  SActionEntityList list;
+  list.ppEntities = found;
+  list.iCapacity = 8;
+  float range = 1.0f;
+  const float position[3] = {ogre->fpCenterPos.x, ogre->fpCenterPos.y, ogre->fpCenterPos.z};
+  blast.CollectTargets(&list, &range, nullptr, position, ogre, east);
+  EXPECT_FLOAT_EQ(range, GetEntityHalfSize(ogre) + 30.0f);
+  ASSERT_EQ(list.iCount, 2);
+  EXPECT_EQ(found[0], east);
+  EXPECT_EQ(found[1], eastFar);
+  // Without a target nothing; with a limit of 1 only the nearest.
+  SActionEntityList none;
+  none.ppEntities = found;
+  none.iCapacity = 8;
+  blast.CollectTargets(&none, &range, nullptr, position, ogre, nullptr);
+  EXPECT_EQ(none.iCount, 0);
+  blast.m_dwLimit = 1;
+  SActionEntityList one;
+  one.ppEntities = found;
+  one.iCapacity = 8;
+  blast.CollectTargets(&one, &range, nullptr, position, ogre, east);
+  ASSERT_EQ(one.iCount, 1);
+  EXPECT_EQ(found[0], east);
+}
+
+TEST_F(AreaRuleTest, AnEvaluatingBlastAtATargetCountsOnlyWhenTheTargetIsAffected) {
+  SEntity* caster = Place(TT_SOLDIER, 20, 20, 1);
+  SEntity* target = Place(TT_SOLDIER, 20, 23, 2);
+  Blast(TestTypeUniqueId(TT_SOLDIER));
+  OnDamage armour;
+  armour.SizeResistances(3);
+  AOnDamage::GetRecord(target)->pOnDamage = &armour;
+  for (float impression : {0.5f, 0.0f}) {
+    SCOPED_TRACE(impression);
+    for (auto& point : armour.resistances) point.fImpression = impression;
+    SActionContext estimate = Context(caster, target, 2);
+    blast.Apply(&estimate);
+    EXPECT_TRUE(struck.empty());
+    EXPECT_FLOAT_EQ(estimate.fTotalA, impression > 0.0f ? 1.0f : 0.0f);
+  }
+  AOnDamage::GetRecord(target)->pOnDamage = nullptr;
 }
 
 }  // namespace area_rule_spells_test
