@@ -19,6 +19,7 @@
 #include "spells/ManaActions.h"
 #include "spells/NamedEffects.h"
 #include "spells/SpellActionLanding.h"
+#include "spells/VisualEffects.h"
 #include "spells/tests/ItemTestSupport.h"
 #include "spells/tests/SpellTestWorld.h"
 #include "world/attributes/combat/AttackController.h"
@@ -826,6 +827,39 @@ TEST_F(AreaRuleTest, AnEvaluatingBlastAtATargetCountsOnlyWhenTheTargetIsAffected
     EXPECT_FLOAT_EQ(estimate.fTotalA, impression > 0.0f ? 1.0f : 0.0f);
   }
   AOnDamage::GetRecord(target)->pOnDamage = nullptr;
+}
+
+}  // namespace area_rule_spells_test
+
+namespace area_rule_spells_test {
+
+// The meteor type's own trigger on a new meteor lasts the first animation
+// of the type's default visual set (none here: 0) instead of the item's
+// lifetime.
+TEST_F(AreaRuleTest, AMeteorsFirstTriggerLastsItsDefaultAnimation) {
+  spell_item_test::CItemTypes items(w.World());
+  items.Make(TT_GOLDMINE);
+  _EntityTriggerElement* typeTrigger =
+      g_pCAOnTrigger->AddItemTypeTrigger(&w.World().Type(TT_FLYER), &w.World().Type(TT_GOLDMINE));
+  ASSERT_NE(typeTrigger, nullptr);
+  typeTrigger->m_dwDuration = 5000;
+  SEntity* caster = Place(TT_SOLDIER, 10, 10, 1);
+  SEntity* target = Place(TT_SOLDIER, 20, 20, 2);
+  NewOfType(TT_FLYER);
+  CSpellMeteorShower shower = Shower();
+  shower.m_dwStartTime = 1000;
+  g_pGameServer->m_iGameTime = 1000 + 10;
+  SActionContext context = Context(caster, target);
+  shower.Apply(&context);
+  const std::vector<SEntity*> made = NewOfType(TT_FLYER);
+  ASSERT_EQ(made.size(), 1u);
+  const EntityTriggerPart* part = g_pCAOnTrigger->GetTriggerPart(made[0]);
+  ASSERT_NE(part, nullptr);
+  ASSERT_GE(part->GetCount(), 1);
+  EXPECT_EQ(part->GetAt(0)->m_dwDuration,
+            VisualEffectDuration(&w.World().Type(TT_FLYER).vsDefault, kEffectAnimationLength));
+  EXPECT_NE(part->GetAt(0)->m_dwDuration, 5000u);
+  CAOnTrigger::ReleaseTypeTriggers();
 }
 
 }  // namespace area_rule_spells_test
