@@ -208,6 +208,10 @@ TEST_F(EnchantTest, AnEnchantmentEndsOnceItsCarrierAttacksAnotherTarget) {
   SActionContext other = Context(carrier, carrier, 1);
   enchant.Execute(&other);
   EXPECT_EQ(other.dwResultFlags & 0xC00u, 0xC00u);
+  // A source whose self-destruct target (none: 0) is not what the carrier
+  // attacks: nothing remembered.
+  SwitchOnIn(enchant, caster, carrier);
+  EXPECT_EQ(enchant.m_dwTarget, 0u);
   // A dead carrier at switch-on: nothing remembered.
   carrier->DeadTime = 5;
   SwitchOnIn(enchant, nullptr, carrier);
