@@ -12,6 +12,10 @@
 #include "spells/SettleSpells.h"
 #include "spells/ShapeShift.h"
 #include "spells/ToggleActions.h"
+#include "spells/VisualEffects.h"
+#include "spells/AreaRuleSpells.h"
+#include "spells/GiftDispelEnchant.h"
+#include "spells/SpellActionLanding.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -461,4 +465,12 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterBladeActionBuilders();
   // The grip of a grasped entity.
   XxxRegisterGraspedBuilders();
+  // The visual effects, the spell holder, the area spell variants and the
+  // targeted effect spells.
+  XxxRegisterVisualEffectBuilders();
+  // Meteor showers, ogre blasts and guardian runes; resource gifts,
+  // dispelling, enchantments and landings.
+  XxxRegisterAreaRuleSpellBuilders();
+  XxxRegisterGiftDispelEnchantBuilders();
+  XxxRegisterLandingBuilder();
 }

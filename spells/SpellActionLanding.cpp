@@ -5,7 +5,12 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
+#include "gamedata/actions/ActionFactory.h"
+#include "spells/SpellBuildHelpers.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gameserver/grid/CellTests.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/production/MorphController.h"
 #include "world/attributes/movement/MoveController.h"
@@ -90,22 +95,7 @@ void CSpellAction_Landing::SetLandingPlace(const MapPos& place) {
 
 bool CSpellAction_Landing::FindLandingPlace(MapPos* place, const SEntityType* type) {
   if (place == nullptr || type == nullptr) return false;
-  SEntity* map = place->eidMap.Resolve();
-  const CellPos centre = place->sp;
-  // Ring by ring, each ring from its top row down, left to right.
-  for (LONG r = 0; r <= kLandingSearchCells; ++r)
-    for (LONG dy = -r; dy <= r; ++dy)
-      for (LONG dx = -r; dx <= r; ++dx) {
-        if (std::abs(dx) != r && std::abs(dy) != r) continue;
-        CellPos cell = centre;
-        cell.x = static_cast<SHORT>(centre.x + dx);
-        cell.y = static_cast<SHORT>(centre.y + dy);
-        if (!MorphTypeFitsAt(type, map, cell)) continue;
-        place->sp = cell;
-        place->FloatFromCell();
-        return true;
-      }
-  return false;
+  return FindFreePositionNear(place->GetMapGrid(), place, type, kLandingSearchDistance);
 }
 
 void CSpellAction_Landing::RemoveMarker() {
@@ -113,15 +103,24 @@ void CSpellAction_Landing::RemoveMarker() {
   m_Marker = EntityId();
 }
 
+void CSpellAction_Landing::SerializeFields(CWorldStream& stream, DWORD& state, MapPos& place, float& height,
+                                           EntityId& marker, bool padded) {
+  stream.SerializeU32(state);
+  SerializeMapPos(stream, place);
+  if (padded) {
+    WORD pad = 0;
+    stream.SerializeU16(pad);
+  }
+  stream.SerializeFloat(height);
+  marker.Serialize(stream);
+}
+
 void CSpellAction_Landing::SerializeState(CWorldStream& stream) {
   DWORD state = m_dwState;
   MapPos place = m_Place;
   float height = m_fHeight;
   EntityId marker = m_Marker;
-  stream.SerializeU32(state);
-  SerializeMapPos(stream, place);
-  stream.SerializeFloat(height);
-  marker.Serialize(stream);
+  SerializeFields(stream, state, place, height, marker, false);
   if (stream.IsWriting()) return;
   if (state > kStateLanded || !std::isfinite(height)) throw CXxxException(XXX_E_BADFORMAT);
   m_dwState = state;
@@ -129,3 +128,52 @@ void CSpellAction_Landing::SerializeState(CWorldStream& stream) {
   m_fHeight = height;
   m_Marker = marker;
 }
+
+void CSpellAction_Landing::Delete() {
+  RemoveMarker();
+  CSpellAction::Delete();
+}
+
+void CSpellAction_Landing::Serialize(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  SaveClassId(stream);
+  CWorldStream world(1);
+  DWORD state = m_dwState;
+  MapPos place = m_Place;
+  float height = m_fHeight;
+  EntityId marker = m_Marker;
+  SerializeFields(world, state, place, height, marker, true);
+  stream.Write(world.GetBuffer().data(), static_cast<DWORD>(world.GetBuffer().size()));
+}
+
+_VirtualStruct* CSpellAction_Landing::Create(CXxxMemStream& stream) {
+  stream.EnsureReadable(kLandingRecordBytes);
+  BYTE bytes[kLandingRecordBytes];
+  stream.Read(bytes, kLandingRecordBytes);
+  CWorldStream world(3, bytes, kLandingRecordBytes);
+  DWORD state = 0;
+  MapPos place;
+  float height = 0.0f;
+  EntityId marker;
+  SerializeFields(world, state, place, height, marker, true);
+  if (state > kStateLanded || !std::isfinite(height)) throw CXxxException(XXX_E_BADFORMAT);
+  auto* action = XxxNewStruct<CSpellAction_Landing>(0);
+  action->m_dwState = state;
+  action->m_Place = place;
+  action->m_fHeight = height;
+  action->m_Marker = marker;
+  return action;
+}
+
+namespace {
+
+const CVirtualClassCreator s_LandingCreator("CSpellAction_Landing", &CSpellAction_Landing::Create);
+
+// 10225: no parameters and no place: the unit it runs on is ended.
+_TgActionChain* BuildLanding(const SActionElementInfo&, CActionParamList&) {
+  return spell_build::ChainOf<CSpellAction_Landing>();
+}
+
+}  // namespace
+
+void XxxRegisterLandingBuilder() { SetActionElementCreator(10225, &spell_build::KeepingDefinition<&BuildLanding>); }

@@ -29,6 +29,9 @@
 #include "spells/ItemSpellActions.h"
 #include "spells/SettleSpells.h"
 #include "spells/ToggleActions.h"
+#include "spells/AreaRuleSpells.h"
+#include "spells/GiftDispelEnchant.h"
+#include "spells/SpellActionLanding.h"
 
 namespace {
 
@@ -216,5 +219,46 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   items->AddElement(XxxNewStruct<CSpellAction_BeaconDimensionGate>(0, SEntityTypeKey{4, 1004}, 1u));
   items->AddElement(XxxNewStruct<CSpellAction_AttackMe>(0, SEntityTypeKey{5, 1005}, 0u));
   seeds.push_back(SavedTree(items));
+  // The meteor shower (its clock started), the ogre blast with its chain,
+  // the guardian rune, the gift, the dispel, the enchantment and a landing.
+  auto* rules = XxxNewStruct<_TgActionChain>(0);
+  auto* shower = XxxNewStruct<CSpellMeteorShower>(0);
+  shower->m_fStartRate = 1.0f;
+  shower->m_fRampUp = 2000.0f;
+  shower->m_fFullRate = 4.0f;
+  shower->m_fHold = 3000.0f;
+  shower->m_fRampDown = 2000.0f;
+  shower->m_fSpread = 0.5f;
+  shower->m_Meteor = SEntityTypeKey{6, 1006};
+  shower->m_dwStartTime = 1234;
+  shower->m_fNextDrop = 750.0f;
+  rules->AddElement(shower);
+  auto* blast = XxxNewStruct<CSpellOgreBumm>(0);
+  blast->m_fLow = -45.0f;
+  blast->m_fHigh = 45.0f;
+  blast->m_fRange = 3.0f;
+  blast->m_dwFlags = kOgreBummFlagBit;
+  blast->m_dwLimit = 2;
+  blast->m_CasterType = SEntityTypeKey{0, kOgreTypeUniqueId};
+  blast->m_pChain = XxxNewStruct<_TgActionChain>(0);
+  blast->m_pChain->AddElement(XxxNewStruct<CSpellAction_HpChange>(0, -5.0f));
+  rules->AddElement(blast);
+  auto* rune = XxxNewStruct<CSpellGuardianRune>(0);
+  rune->m_Stone = SEntityTypeKey{5, 1005};
+  rune->m_fRange = 2.0f;
+  rune->m_lDuration = 1999;
+  rune->m_vsVisual.items.resize(1);
+  rules->AddElement(rune);
+  rules->AddElement(XxxNewStruct<CSpellAction_AddResource>(0, 100.0f, 50.0f, 25.0f));
+  auto* dispel = XxxNewStruct<CSpellAction_AntiMagic>(0);
+  dispel->m_vsDispel.items.resize(1);
+  rules->AddElement(dispel);
+  auto* enchant = XxxNewStruct<CSpellAction_Enchant>(0);
+  enchant->m_dwTarget = 77;
+  rules->AddElement(enchant);
+  auto* landing = XxxNewStruct<CSpellAction_Landing>(0);
+  landing->SetState(CSpellAction_Landing::kStateDescend);
+  rules->AddElement(landing);
+  seeds.push_back(SavedTree(rules));
   return seeds;
 }

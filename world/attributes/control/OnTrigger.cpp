@@ -189,6 +189,7 @@ _EntityTriggerElement* _EntityTriggerElement::Clone() const {
   copy->m_dwFlags = m_dwFlags;
   copy->m_dwDuration = m_dwDuration;
   if (m_pActionChain != nullptr) copy->m_pActionChain = new _TgActionChain(*m_pActionChain);
+  if (m_pVisual != nullptr) copy->m_pVisual = std::make_unique<SVisualSet>(*m_pVisual);
   return copy;
 }
 

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "core/containers/XxxLinkChain.h"
 #include "core/objects/XxxObjectIdTable.h"
+#include "gamedata/entities/VisualSet.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/AttributeTarget.h"
 
@@ -108,6 +110,10 @@ class _EntityTriggerElement : public CXxxLinkItem {
   CXxxObjectHandle m_Handle;
   BYTE m_bAttached = 0;
   CXxxObjectIdTable* m_pIdTable = nullptr;
+  // The effect's own visual (the visual-effect services give it); none for
+  // a trigger that shows its definition's. Copied by Clone; not part of
+  // the saved record.
+  std::unique_ptr<SVisualSet> m_pVisual;
 };
 
 // An entity's triggers: the chain in order of attachment and the item bits.

@@ -708,14 +708,15 @@ struct SLandingPlaceCase {
 
 class LandingPlaceTest : public MorphTest, public ::testing::WithParamInterface<SLandingPlaceCase> {};
 
+// The free-place search of distance 33: the place itself when the type fits
+// there; near a corner the first place clear of the map's edge; none from a
+// start off the map, which is left as it was.
 INSTANTIATE_TEST_SUITE_P(Places, LandingPlaceTest,
-                         ::testing::Values(SLandingPlaceCase{30, 30, true, 30, 30},     // fits where it is
-                                           // The 3 x 3 fits from (2, 2) on: two rings out.
-                                           SLandingPlaceCase{0, 0, true, 2, 2},
-                                           SLandingPlaceCase{-31, -31, true, 2, 2},         // the last ring reaches it
-                                           SLandingPlaceCase{-32, -32, false, -32, -32}));  // one ring too far
+                         ::testing::Values(SLandingPlaceCase{30, 30, true, 30, 30},
+                                           SLandingPlaceCase{0, 0, true, 4, 4},
+                                           SLandingPlaceCase{-31, -31, false, -31, -31}));
 
-TEST_P(LandingPlaceTest, APlaceIsSearchedRingByRingOutTo33Cells) {
+TEST_P(LandingPlaceTest, APlaceIsFoundByTheFreePlaceSearch) {
   const SLandingPlaceCase& c = GetParam();
   MapPos place;
   place.FromCell(w()->World().MapEntity()->Id, c.x, c.y);
