@@ -16,6 +16,8 @@
 #include "triggers/TriggerBlockParser.h"
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerSavedLists.h"
+#include "triggers/TriggerTransmission.h"
+#include "triggers/TriggerViewActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/TriggerElement.h"
 #include "world/scenario/Scenario.h"
@@ -29,8 +31,12 @@ PFN_TRIGGERISCAMPAIGNGAME g_pfnTriggerIsCampaignGame = nullptr;
 PFN_TRIGGERCAMPAIGNSTORE g_pfnTriggerCampaignStore = nullptr;
 PFN_TRIGGERCAMPAIGNLOAD g_pfnTriggerCampaignLoad = nullptr;
 
-void ShowTriggerCountdown(LONG seconds) {
-  if (g_pfnShowTriggerCountdown != nullptr) g_pfnShowTriggerCountdown(seconds);
+void ShowTriggerCountdown(float seconds) {
+  if (g_pfnShowTriggerCountdown != nullptr) {
+    g_pfnShowTriggerCountdown(seconds);
+    return;
+  }
+  ShowTriggerCountdownLine(seconds);
 }
 
 namespace {
@@ -191,6 +197,11 @@ LONG ScenarioTriggers::GetCountdownSeconds(int slot) const {
   return static_cast<LONG>(std::nearbyint(left));
 }
 
+float ScenarioTriggers::GetCountdownTimeLeft(int slot) const {
+  const float deadline = slot >= 0 && slot < kTriggerCountdownSlots ? g_fTriggerCountdown[slot] : 0.0f;
+  return deadline - static_cast<float>(m_dwTriggerTime) * 0.001f;
+}
+
 void ScenarioTriggers::Think() {
   try {
     const LONG gameTime = m_pServer != nullptr ? m_pServer->m_iGameTime : 0;
@@ -198,7 +209,7 @@ void ScenarioTriggers::Think() {
     const bool flagRule = m_pServer != nullptr && m_pServer->m_pCaptureTheFlag != nullptr &&
                           m_pServer->m_pCaptureTheFlag->IsOn();
     if (m_bRefreshCountdown != 0 && !flagRule) {
-      ShowTriggerCountdown(GetCountdownSeconds(g_ucLocalPlayerSlot));
+      ShowTriggerCountdown(GetCountdownTimeLeft(g_ucLocalPlayerSlot));
       m_bRefreshCountdown = 0;
     }
     const DWORD animationLength = m_pServer != nullptr ? m_pServer->m_dwAnimationLength : 0;
@@ -216,7 +227,7 @@ void ScenarioTriggers::Think() {
     // The chain's own iterator: a set may leave the chain while it runs.
     ActiveChain.StartIteration();
     while (CXxxLinkItem* link = ActiveChain.Next()) static_cast<ThinkerControl*>(link)->Run();
-    if (m_bRefreshCountdown == 0 && !flagRule) ShowTriggerCountdown(GetCountdownSeconds(g_ucLocalPlayerSlot));
+    if (m_bRefreshCountdown == 0 && !flagRule) ShowTriggerCountdown(GetCountdownTimeLeft(g_ucLocalPlayerSlot));
     Sleep(static_cast<DWORD>(m_iCallingRate) & 0xFFu);
   } catch (CXxxCException&) {
     if (m_pServer != nullptr) m_pServer->m_bCrashHandled = 1;
@@ -235,6 +246,8 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     // The trap list and the weapon switches, when the game holds any.
     const TriggerSavedLists lists = CollectTriggerSavedLists(m_TrapList);
     if (!lists.IsEmpty()) WriteTriggerSavedLists(stream, lists);
+    // The settings collected for the next transmission, when there are any.
+    if (!m_Transmission.IsEmpty()) WriteTriggerTransmission(stream, m_Transmission);
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -269,9 +282,15 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     if (listsResult == XXX_OK) listsResult = CheckTriggerSavedLists(lists);
     if (listsResult != XXX_OK) throw CXxxException(listsResult);
   }
+  TriggerTransmissionState transmission;
+  if (TriggerTransmissionFollows(stream)) {
+    const DWORD transmissionResult = ReadTriggerTransmission(stream, transmission);
+    if (transmissionResult != XXX_OK) throw CXxxException(transmissionResult);
+  }
   *m_pVariables = std::move(*table);
   m_CampaignData = std::move(items);
   ApplyTriggerSavedLists(std::move(lists), m_TrapList);
+  m_Transmission = std::move(transmission);
   CThinker::Serialize(stream);
 }
 

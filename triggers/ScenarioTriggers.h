@@ -9,6 +9,7 @@
 
 #include "gameserver/server/GameServerComponent.h"
 #include "world/math/WorldIds.h"
+#include "triggers/TriggerTransmissionState.h"
 #include "triggers/TriggerVariables.h"
 
 class ScenarioTriggerSet;
@@ -46,6 +47,8 @@ class ScenarioTriggers : public GameServerComponent {
   void SetCallingRate(LONG frames) { m_iCallingRate = frames; }
   // Whole seconds left on a player slot's countdown (negative once passed).
   LONG GetCountdownSeconds(int slot) const;
+  // The seconds left on a player slot's countdown (0 or less once passed).
+  float GetCountdownTimeLeft(int slot) const;
 
   ScenarioTriggerSet* GetLibrary() const { return m_pLibrary; }
   ScenarioTriggerSet* GetRunning() const { return m_pRunning; }
@@ -78,6 +81,8 @@ class ScenarioTriggers : public GameServerComponent {
   std::vector<EntityId> m_AnchoredEntities;
   // The units collected for the next trap (TriggerUnitActions.h).
   std::vector<EntityId> m_TrapList;
+  // The settings collected for the next transmission (TriggerTransmission.h).
+  TriggerTransmissionState m_Transmission;
 
  private:
   ScenarioTriggerSet* m_pLibrary = nullptr;
@@ -93,11 +98,12 @@ extern float g_fTriggerCountdown[kTriggerCountdownSlots];
 // The in-game animation the program was started to preview (-1: none).
 extern LONG g_iTriggerPreviewAnimation;
 
-// Shows the local player's countdown (seconds; 0 or less clears it). The
-// HUD installs the display; without one it does nothing.
-using PFN_SHOWTRIGGERCOUNTDOWN = void (*)(LONG seconds);
+// Shows the local player's countdown (seconds; 0 or less clears it): on
+// the installed display, else as the countdown line of the notice board
+// (ShowTriggerCountdownLine).
+using PFN_SHOWTRIGGERCOUNTDOWN = void (*)(float seconds);
 extern PFN_SHOWTRIGGERCOUNTDOWN g_pfnShowTriggerCountdown;
-void ShowTriggerCountdown(LONG seconds);
+void ShowTriggerCountdown(float seconds);
 // Switches the sound engine's animation mode; does nothing until the sound
 // engine installs it.
 using PFN_TRIGGERSOUNDANIMATION = void (*)(bool on);
