@@ -31,11 +31,22 @@ PFN_TRIGGERISCAMPAIGNGAME g_pfnTriggerIsCampaignGame = nullptr;
 PFN_TRIGGERCAMPAIGNSTORE g_pfnTriggerCampaignStore = nullptr;
 PFN_TRIGGERCAMPAIGNLOAD g_pfnTriggerCampaignLoad = nullptr;
 
+namespace {
+
+// Whether the countdown line shows a time: a line without a countdown is
+// emptied once, not at every think.
+bool g_bCountdownLineShown = false;
+
+}  // namespace
+
 void ShowTriggerCountdown(float seconds) {
   if (g_pfnShowTriggerCountdown != nullptr) {
     g_pfnShowTriggerCountdown(seconds);
     return;
   }
+  const bool running = seconds > 0.0f;
+  if (!running && !g_bCountdownLineShown) return;
+  g_bCountdownLineShown = running;
   ShowTriggerCountdownLine(seconds);
 }
 
@@ -160,6 +171,7 @@ std::string SelectPreview(std::string text, LONG n) {
 ScenarioTriggers::ScenarioTriggers(GameServer* server) : GameServerComponent("ScenarioTriggers", server) {
   g_pScenarioTriggers = this;
   for (float& deadline : g_fTriggerCountdown) deadline = 0.0f;
+  g_bCountdownLineShown = false;
   // A new game: no player has a result yet.
   ResetServerPlayerResults();
   g_pfnTriggerDelaySplit = &SplitForDelayValue;

@@ -100,7 +100,8 @@ extern LONG g_iTriggerPreviewAnimation;
 
 // Shows the local player's countdown (seconds; 0 or less clears it): on
 // the installed display, else as the countdown line of the notice board
-// (ShowTriggerCountdownLine).
+// (ShowTriggerCountdownLine), which is emptied once when the countdown
+// ends and left alone while none runs.
 using PFN_SHOWTRIGGERCOUNTDOWN = void (*)(float seconds);
 extern PFN_SHOWTRIGGERCOUNTDOWN g_pfnShowTriggerCountdown;
 void ShowTriggerCountdown(float seconds);

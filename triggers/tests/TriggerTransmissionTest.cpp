@@ -219,6 +219,14 @@ TEST_F(TriggerTransmissionTest, NoMessageBoxInAGameWithSeveralHumans) {
   g_pfnTriggerMessageBox = nullptr;
 }
 
+TEST_F(TriggerTransmissionTest, TheCountdownLineIsEmptiedOnceWhenItEnds) {
+  ShowTriggerCountdown(0.0f);
+  ShowTriggerCountdown(65.0f);
+  ShowTriggerCountdown(0.0f);
+  ShowTriggerCountdown(-2.0f);
+  EXPECT_EQ(shown.m_Calls, (Calls{"notice 2 2000 0 1 T266 05 T267", "clear 2", "notice 2 2000 0 "}));
+}
+
 // ---- The saved part.
 
 void PutDword(std::vector<BYTE>& bytes, DWORD value) {
