@@ -8,6 +8,7 @@
 
 #include "gameserver/players/PlayerRecords.h"
 #include "triggers/TriggerPlayers.h"
+#include "triggers/TriggerTransmission.h"
 #include "triggers/TriggerViewActions.h"
 #include "triggers/elements/TriggerRegistry.h"
 #include "triggers/tests/TriggerPresentationTestSupport.h"
@@ -205,6 +206,43 @@ TEST_F(TriggerViewActionsTest, AFollowedUnitMustStillExist) {
   follow.m_Unit.id.uqId += 1000;
   follow.Execute();
   EXPECT_TRUE(g_View.empty());
+}
+
+TEST_F(TriggerViewActionsTest, SignalsOfADeadUnitComeFromTheUnitsOfItsOwnerAndType) {
+  RecordingPresentation shown;
+  for (int slot = 0; slot < 3; ++slot) g_aPlayerRecords[slot].dwFlags |= kTriggerFlagExisting;
+  // Slot 2 plays as player 0, the local player.
+  g_TriggerPlayerHooks.pfnImpersonated = [](int player) -> BYTE { return player == 2 ? 0 : static_cast<BYTE>(player); };
+  for (SHORT x : {20, 21, 22}) ASSERT_NE(Place(TT_SOLDIER, 0, x, 21), nullptr);
+  SEntity* other = Place(TT_SOLDIER, 1, 21, 22);
+  ASSERT_NE(other, nullptr);
+  TriggerTransmissionState& state = GetTriggerTransmissionState();
+  auto signal = [&](BYTE owner, const EntityId& unit) {
+    state = TriggerTransmissionState{};
+    state.dwFlags = kTransmissionSignalSet;
+    state.signal.unit = unit;
+    state.signal.ucOwner = owner;
+    state.signal.iTypeIndex = TT_SOLDIER;
+    state.signal.location = At(21, 21, 10);
+    state.signal.iValue = 2;
+    shown.m_Calls.clear();
+    PerformTriggerTransmission(false, 0, 0, "", 100, false, false);
+    EXPECT_EQ(state.dwFlags, 0u);
+    return shown.m_Calls.size();
+  };
+  EntityId gone = other->Id;
+  gone.uqId += 1000;
+  // The local player's three soldiers, each once.
+  EXPECT_EQ(signal(0, gone), 3u);
+  // Player 1's signals are for player 1's machine.
+  EXPECT_EQ(signal(1, gone), 0u);
+  // Any owner: once for each slot playing for itself (slots 0 and 1; slot
+  // 2 plays as 0), and this machine shows player 0's: all four soldiers.
+  EXPECT_EQ(signal(254, gone), 4u);
+  // A unit that lives signals from itself alone.
+  EXPECT_EQ(signal(254, other->Id), 1u);
+  state = TriggerTransmissionState{};
+  for (int slot = 0; slot < 3; ++slot) g_aPlayerRecords[slot].dwFlags &= ~kTriggerFlagExisting;
 }
 
 }  // namespace
