@@ -420,6 +420,9 @@ bool CSimulationGame::Start() {
   ResetPlayerRecords();
   if (!LoadNeededStuff()) return false;
   ResetPlayerRecords();
+  // The slot this run plays: what only its player sees (camera, countdown,
+  // selection) follows it; nothing of it reaches the simulation.
+  if (m_Options.bLocalSlotGiven) g_ucLocalPlayerSlot = static_cast<BYTE>(m_Options.iLocalSlot);
   // What the triggers show goes to the presentation of this game: its
   // notices and quest changes are printed with the state lines.
   StartGameTriggerPresentation();
@@ -1142,6 +1145,14 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
         return false;
       }
       options.dwSeed = static_cast<DWORD>(seed);
+    } else if (arg == "-local" && hasValue) {
+      LONG slot = 0;
+      if (!number(value(), 0, 11, &slot)) {
+        error = "-local takes a player slot from 0 to 11";
+        return false;
+      }
+      options.iLocalSlot = static_cast<int>(slot);
+      options.bLocalSlotGiven = true;
     } else if (arg == "-strict") {
       options.bStopOnRefusal = true;
     } else if (arg == "-save-at" && i + 2 < argc) {

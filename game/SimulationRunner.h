@@ -58,6 +58,9 @@ struct SSimulationOptions {
   IPreloadServices* pPreloadServices = nullptr;
   IPreloadProgress* pPreloadProgress = nullptr;
   int iLocalSlot = 0;
+  // Set by "-local <slot>": the run plays that slot (the local player of
+  // the trigger actions that change only what one machine shows).
+  bool bLocalSlotGiven = false;
 };
 
 // Exit statuses of a run.

@@ -16,6 +16,8 @@
 #include "triggers/TriggerBlockParser.h"
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerSavedLists.h"
+#include "triggers/TriggerTransmission.h"
+#include "triggers/TriggerViewActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/TriggerElement.h"
 #include "world/scenario/Scenario.h"
@@ -29,8 +31,23 @@ PFN_TRIGGERISCAMPAIGNGAME g_pfnTriggerIsCampaignGame = nullptr;
 PFN_TRIGGERCAMPAIGNSTORE g_pfnTriggerCampaignStore = nullptr;
 PFN_TRIGGERCAMPAIGNLOAD g_pfnTriggerCampaignLoad = nullptr;
 
-void ShowTriggerCountdown(LONG seconds) {
-  if (g_pfnShowTriggerCountdown != nullptr) g_pfnShowTriggerCountdown(seconds);
+namespace {
+
+// Whether the countdown line shows a time: a line without a countdown is
+// emptied once, not at every think.
+bool g_bCountdownLineShown = false;
+
+}  // namespace
+
+void ShowTriggerCountdown(float seconds) {
+  if (g_pfnShowTriggerCountdown != nullptr) {
+    g_pfnShowTriggerCountdown(seconds);
+    return;
+  }
+  const bool running = seconds > 0.0f;
+  if (!running && !g_bCountdownLineShown) return;
+  g_bCountdownLineShown = running;
+  ShowTriggerCountdownLine(seconds);
 }
 
 namespace {
@@ -154,6 +171,7 @@ std::string SelectPreview(std::string text, LONG n) {
 ScenarioTriggers::ScenarioTriggers(GameServer* server) : GameServerComponent("ScenarioTriggers", server) {
   g_pScenarioTriggers = this;
   for (float& deadline : g_fTriggerCountdown) deadline = 0.0f;
+  g_bCountdownLineShown = false;
   // A new game: no player has a result yet.
   ResetServerPlayerResults();
   g_pfnTriggerDelaySplit = &SplitForDelayValue;
@@ -191,6 +209,11 @@ LONG ScenarioTriggers::GetCountdownSeconds(int slot) const {
   return static_cast<LONG>(std::nearbyint(left));
 }
 
+float ScenarioTriggers::GetCountdownTimeLeft(int slot) const {
+  const float deadline = slot >= 0 && slot < kTriggerCountdownSlots ? g_fTriggerCountdown[slot] : 0.0f;
+  return deadline - static_cast<float>(m_dwTriggerTime) * 0.001f;
+}
+
 void ScenarioTriggers::Think() {
   try {
     const LONG gameTime = m_pServer != nullptr ? m_pServer->m_iGameTime : 0;
@@ -198,7 +221,7 @@ void ScenarioTriggers::Think() {
     const bool flagRule = m_pServer != nullptr && m_pServer->m_pCaptureTheFlag != nullptr &&
                           m_pServer->m_pCaptureTheFlag->IsOn();
     if (m_bRefreshCountdown != 0 && !flagRule) {
-      ShowTriggerCountdown(GetCountdownSeconds(g_ucLocalPlayerSlot));
+      ShowTriggerCountdown(GetCountdownTimeLeft(g_ucLocalPlayerSlot));
       m_bRefreshCountdown = 0;
     }
     const DWORD animationLength = m_pServer != nullptr ? m_pServer->m_dwAnimationLength : 0;
@@ -216,7 +239,7 @@ void ScenarioTriggers::Think() {
     // The chain's own iterator: a set may leave the chain while it runs.
     ActiveChain.StartIteration();
     while (CXxxLinkItem* link = ActiveChain.Next()) static_cast<ThinkerControl*>(link)->Run();
-    if (m_bRefreshCountdown == 0 && !flagRule) ShowTriggerCountdown(GetCountdownSeconds(g_ucLocalPlayerSlot));
+    if (m_bRefreshCountdown == 0 && !flagRule) ShowTriggerCountdown(GetCountdownTimeLeft(g_ucLocalPlayerSlot));
     Sleep(static_cast<DWORD>(m_iCallingRate) & 0xFFu);
   } catch (CXxxCException&) {
     if (m_pServer != nullptr) m_pServer->m_bCrashHandled = 1;
@@ -236,6 +259,8 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     const TriggerSavedLists lists = CollectTriggerSavedLists(m_TrapList);
     if (!lists.IsEmpty()) WriteTriggerSavedLists(stream, lists);
     if (!m_PendingAI.IsEmpty()) WriteTriggerPendingAILists(stream, m_PendingAI);
+    // The settings collected for the next transmission, when there are any.
+    if (!m_Transmission.IsEmpty()) WriteTriggerTransmission(stream, m_Transmission);
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -275,10 +300,16 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     const DWORD pendingResult = ReadTriggerPendingAILists(stream, pending);
     if (pendingResult != XXX_OK) throw CXxxException(pendingResult);
   }
+  TriggerTransmissionState transmission;
+  if (TriggerTransmissionFollows(stream)) {
+    const DWORD transmissionResult = ReadTriggerTransmission(stream, transmission);
+    if (transmissionResult != XXX_OK) throw CXxxException(transmissionResult);
+  }
   *m_pVariables = std::move(*table);
   m_CampaignData = std::move(items);
   ApplyTriggerSavedLists(std::move(lists), m_TrapList);
   m_PendingAI = std::move(pending);
+  m_Transmission = std::move(transmission);
   CThinker::Serialize(stream);
 }
 

@@ -10,6 +10,7 @@
 #include "gameserver/server/GameServerComponent.h"
 #include "world/math/WorldIds.h"
 #include "triggers/TriggerAIPending.h"
+#include "triggers/TriggerTransmissionState.h"
 #include "triggers/TriggerVariables.h"
 
 class ScenarioTriggerSet;
@@ -47,6 +48,8 @@ class ScenarioTriggers : public GameServerComponent {
   void SetCallingRate(LONG frames) { m_iCallingRate = frames; }
   // Whole seconds left on a player slot's countdown (negative once passed).
   LONG GetCountdownSeconds(int slot) const;
+  // The seconds left on a player slot's countdown (0 or less once passed).
+  float GetCountdownTimeLeft(int slot) const;
 
   ScenarioTriggerSet* GetLibrary() const { return m_pLibrary; }
   ScenarioTriggerSet* GetRunning() const { return m_pRunning; }
@@ -82,6 +85,8 @@ class ScenarioTriggers : public GameServerComponent {
   // What the AI trigger actions collect for the next computer player's
   // task (TriggerAIPending.h); a new game starts with them empty.
   TriggerPendingAILists m_PendingAI;
+  // The settings collected for the next transmission (TriggerTransmission.h).
+  TriggerTransmissionState m_Transmission;
 
  private:
   ScenarioTriggerSet* m_pLibrary = nullptr;
@@ -97,11 +102,13 @@ extern float g_fTriggerCountdown[kTriggerCountdownSlots];
 // The in-game animation the program was started to preview (-1: none).
 extern LONG g_iTriggerPreviewAnimation;
 
-// Shows the local player's countdown (seconds; 0 or less clears it). The
-// HUD installs the display; without one it does nothing.
-using PFN_SHOWTRIGGERCOUNTDOWN = void (*)(LONG seconds);
+// Shows the local player's countdown (seconds; 0 or less clears it): on
+// the installed display, else as the countdown line of the notice board
+// (ShowTriggerCountdownLine), which is emptied once when the countdown
+// ends and left alone while none runs.
+using PFN_SHOWTRIGGERCOUNTDOWN = void (*)(float seconds);
 extern PFN_SHOWTRIGGERCOUNTDOWN g_pfnShowTriggerCountdown;
-void ShowTriggerCountdown(LONG seconds);
+void ShowTriggerCountdown(float seconds);
 // Switches the sound engine's animation mode; does nothing until the sound
 // engine installs it.
 using PFN_TRIGGERSOUNDANIMATION = void (*)(bool on);

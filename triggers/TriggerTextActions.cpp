@@ -5,12 +5,13 @@
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPresentation.h"
+#include "triggers/TriggerCountValues.h"
 #include "triggers/TriggerTexts.h"
+#include "triggers/TriggerTransmission.h"
 #include "triggers/elements/ParamCursor.h"
 #include "world/entities/EntityTypes.h"
 
 PFN_TRIGGERMESSAGEBOX g_pfnTriggerMessageBox = nullptr;
-PFN_TRIGGERTRANSMISSION g_pfnTriggerPerformTransmission = nullptr;
 
 void ReadTriggerTextKey(ParamCursor& cursor, char* field, int size) {
   char key[kTriggerKeySize] = {};
@@ -143,7 +144,9 @@ void TrigActionMessageBox::ParseParams(ParamCursor& cursor) {
 }
 
 void TrigActionMessageBox::Execute() {
-  if (g_pfnTriggerMessageBox == nullptr) return;
+  // The answer is one machine's input: a game with more than one human
+  // player opens no box, so that every machine keeps the same variables.
+  if (g_pfnTriggerMessageBox == nullptr || TriggerGameHasSeveralHumans()) return;
   const std::string title = ExpandTriggerText(m_szTitle);
   std::string buttons[kTriggerMessageBoxShownButtons];
   const char* texts[kTriggerMessageBoxShownButtons] = {};
@@ -172,11 +175,10 @@ void TrigActionPerformTransmission::ParseParams(ParamCursor& cursor) {
 
 void TrigActionPerformTransmission::Execute() {
   const std::string shown = ExpandTriggerText(m_szShown);
-  const LONG length = g_pfnTriggerPerformTransmission != nullptr
-                          ? g_pfnTriggerPerformTransmission(m_iInGame != 0, m_iSound, m_iPortraitType, shown.c_str(),
-                                                            m_iDuration, m_iLast != 0, m_iNarrator != 0)
-                          : 0;
-  if (!IsTriggerAnimationPlaying() && m_iInGame != 0) return;
+  const LONG length = PerformTriggerTransmission(m_iInGame != 0, m_iSound, m_iPortraitType, shown, m_iDuration,
+                                                 m_iLast != 0, m_iNarrator != 0);
+  // A transmission that does not fit the animation state runs nothing.
+  if (length < 0) return;
   m_iLength = length;
   if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->GetRunning() != nullptr)
     g_pScenarioTriggers->GetRunning()->SplitDelayedRealTime(g_pCurrentTrigger, this, m_iLength);

@@ -129,16 +129,17 @@ class TrigActionMessageBox
 };
 
 // Opens the trigger message box with the variable, the expanded title and
-// the first three expanded button texts; null: no box is opened.
+// the first three expanded button texts; null: no box is opened. No box
+// opens in a game with more than one human player.
 using PFN_TRIGGERMESSAGEBOX = void (*)(const char* variable, const char* title, const char* const* buttons,
                                        int count);
 extern PFN_TRIGGERMESSAGEBOX g_pfnTriggerMessageBox;
 
 // 232: a radio transmission: its sound, the portrait of a unit type and a
-// looked-up text for a time. The perform routine belongs to the installed
-// performer; while an in-game animation plays, or for a transmission that
-// is not in-game, the actions behind it wait the transmission's length in
-// game-server time.
+// looked-up text for a time (PerformTriggerTransmission). When it runs (an
+// in-game one only during an in-game animation, another only outside one)
+// the actions behind it wait the transmission's length in game-server
+// time; otherwise they run on at once.
 class TrigActionPerformTransmission : public TriggerPresentationAction<232, kTriggerLookedUpTextSize + 32> {
  public:
   void ParseParams(ParamCursor& cursor) override;
@@ -157,9 +158,3 @@ class TrigActionPerformTransmission : public TriggerPresentationAction<232, kTri
   LONG m_iLength = 0;
   LONG m_iNarrator = 0;
 };
-
-// Performs a transmission (its sound, text and portrait) and answers its
-// length in ms; null: nothing is performed and the length is 0.
-using PFN_TRIGGERTRANSMISSION = LONG (*)(bool inGame, LONG sound, LONG portraitType, const char* text,
-                                         LONG durationMs, bool last, bool narrator);
-extern PFN_TRIGGERTRANSMISSION g_pfnTriggerPerformTransmission;

@@ -272,5 +272,39 @@ VORNA_FUZZ_SEEDS(trigger_line) {
         std::string("AISETPROTECTORGROUP PLAYER 1 'GATE' ID: P")}) {
     seeds.push_back(FuzzBytesOf(line));
   }
+  // The camera, selection, sound and transmission marker lines: codes for
+  // every player, missing keys, names past their field, references left
+  // open and sounds outside the table.
+  for (const std::string& line :
+       {std::string("SELECTUNIT FOR PLAYER 1 TYPE: 1005 AT 'GATE'"), std::string("SELECTUNIT FOR PLAYER 254 TYPE:"),
+        std::string("MOVECAMERATOPOSITION 'PLAIN' TIME: 300 MS"), std::string("MOVECAMERATOPOSITION TIME:"),
+        std::string("MOVECAMERA FOR PLAYER 1 TO 'GATE' TIME: 2000 MS BREAKABLE: 0"),
+        std::string("MOVECAMERA FOR PLAYER 255 TO TIME: -5 MS BREAKABLE:"),
+        std::string("ZOOMCAMERA FOR PLAYER 0 TO 1E39 TIME: 100 MS BREAKABLE: 1"),
+        std::string("SETCAMERA FOR PLAYER 0 TO \"") + longName + "\" DURATION: 1500",
+        std::string("SETCAMERA FOR PLAYER 251 TO \"TOWER\" DURATION:"),
+        std::string("SETCAMERAFOV FOR PLAYER 0 FOV: -45 TIME: 200 MS BREAKABLE: 0"),
+        std::string("SETCAMERAIDLE FOR PLAYER 254 IDLE: 1"), std::string("CAMERALOCK 1"),
+        std::string("RESETCAMERA FOR PLAYER 0 TO DEFAULT"), std::string("CAMERAFOLLOWSUNIT <7-GUARD> TIME: 3000 MS BREAKABLE: 0"),
+        std::string("CAMERAFOLLOWSUNIT < TIME: BREAKABLE:"),
+        std::string("CAMERAFOLLOWSENTITY OWNER: 254 TYPE: 1005 IN 'GATE' TIME: 0 MS BREAKABLE: 1"),
+        std::string("DISABLEFOLLOWCAMERA"), std::string("PLAYSOUND 5 INGAMEANIM: 1"), std::string("PLAYSOUND INGAMEANIM:"),
+        std::string("PLAYSOUND3D 5 'GATE' INGAMEANIM: 0"), std::string("PLAYSOUNDFROMLOCATION SOUND: 5 AT: 'PLAIN' INGAMEANIM: 0"),
+        std::string("PLAYSOUNDFROMUNIT SOUND: 5 FROM: <7-GUARD> INGAMEANIM: 0"),
+        std::string("PLAYSOUNDFROMOFFSET SOUND: 99999 FROM 250 MS INGAMEANIM: 1"),
+        std::string("STOPSOUND SOUND: 5 IMMEDIATELY: 0 INGAMEANIM: 1"),
+        std::string("SETSOUNDVOLUME SOUND: 5 VOLUME: 140 % INGAMEANIM: 0"), std::string("SETSOUNDVOLUME SOUND: 5 INGAMEANIM: 0"),
+        std::string("ATTACHSOUND SOUND: 5 TO <7-GUARD> INGAMEANIM: 0"), std::string("MOVESOUND SOUND: 5 TO 'GATE' INGAMEANIM: 0"),
+        std::string("RESUMESOUND SOUND: 5 INGAMEANIM: 1"), std::string("RESETSOUND SOUND: -5 INGAMEANIM: 1"),
+        std::string("SETCHANNELVOLUME CHANNEL: 3 VOLUME: 50 % INGAMEANIM: 1"),
+        std::string("RESETCHANNELVOLUME CHANNEL: 99 INGAMEANIM: 1"), std::string("INGAMECHANNELVOLUME 1"),
+        std::string("TRANSMISSIONVISION AT 'GATE' DURATION: 0 SEC"), std::string("TRANSMISSIONVISION AT DURATION:"),
+        std::string("TRANSMISSIONSIGNALFROM <7-GUARD> AND OWNER: 254 TYPE: 1005 IN 'GATE' 3"),
+        std::string("TRANSMISSIONHIGHLIGHT <7-GUARD> AND OWNER: 1 TYPE: 1005 IN 'GATE' NUM: 2"),
+        std::string("TRANSMISSIONHIGHLIGHT < AND OWNER: TYPE: IN NUM:"), std::string("TRANSMISSIONDELAY AFTER: 1000 MS"),
+        std::string("PERFORMTRANSMISSION INGAME: 1 SOUND: 99999 SHOWUNITPORTRAIT: 1005 TEXT: \"K\" DURATION: 0 "
+                    "MS LAST: 1 NARRATOR: 1")}) {
+    seeds.push_back(FuzzBytesOf(line));
+  }
   return seeds;
 }

@@ -1,7 +1,7 @@
 // The saved sections of trigger elements: an action chain, a condition tree
 // or an expression, and the trigger component's part of the trap list and
-// the weapon switches. The first byte picks the reader, the rest is its
-// stream.
+// the weapon switches, and its part of the collected transmission settings.
+// The first byte picks the reader, the rest is its stream.
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +16,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "triggers/TriggerSavedLists.h"
+#include "triggers/TriggerTransmission.h"
 #include "triggers/elements/TriggerConditions.h"
 #include "triggers/elements/TriggerElement.h"
 #include "triggers/elements/TriggerLineParser.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-enum EReader : std::uint8_t { R_ACTIONS, R_TREE, R_EXPRESSION, R_LISTS, R_COUNT };
+enum EReader : std::uint8_t { R_ACTIONS, R_TREE, R_EXPRESSION, R_LISTS, R_TRANSMISSION, R_COUNT };
 
 // The game's type table while the switch part is checked: type 2 has two
 // weapons, type 3 none.
@@ -84,6 +85,26 @@ bool Read(const std::uint8_t* data, std::size_t size) {
       WriteTriggerSavedLists(writer, again);
       if (static_cast<DWORD>(array.count) != used || !std::equal(body.begin(), body.begin() + used, array.items))
         throw std::logic_error("the trap and switch part does not write back as read");
+      break;
+    }
+    case R_TRANSMISSION: {
+      TriggerTransmissionState state;
+      if (!TriggerTransmissionFollows(stream) || ReadTriggerTransmission(stream, state) != XXX_OK) return false;
+      // Written, read and written again, the part keeps its bytes.
+      CXxxDArrayBase first;
+      CXxxMemStream writer(CXxxMemStream::kModeWrite, &first);
+      WriteTriggerTransmission(writer, state);
+      std::vector<std::uint8_t> written(first.items, first.items + first.count);
+      CXxxMemStream again;
+      again.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(written.size()), written.data());
+      TriggerTransmissionState reread;
+      if (ReadTriggerTransmission(again, reread) != XXX_OK)
+        throw std::logic_error("the transmission part does not read back as written");
+      CXxxDArrayBase second;
+      CXxxMemStream rewriter(CXxxMemStream::kModeWrite, &second);
+      WriteTriggerTransmission(rewriter, reread);
+      if (second.count != first.count || !std::equal(written.begin(), written.end(), second.items))
+        throw std::logic_error("the transmission part does not write back as read");
       break;
     }
     default: {
@@ -167,6 +188,21 @@ VORNA_FUZZ_SEEDS(trigger_section) {
     seeds.push_back(Written(R_LISTS, [&](CXxxMemStream& s) { WriteTriggerSavedLists(s, lists); }));
     const TriggerSavedLists traps = CollectTriggerSavedLists({first});
     seeds.push_back(Written(R_LISTS, [&](CXxxMemStream& s) { WriteTriggerSavedLists(s, traps); }));
+  }
+  {
+    // Every setting collected, a length and two variant cursors.
+    TriggerTransmissionState state;
+    state.dwFlags = kTransmissionFlagMask;
+    state.iVisionSeconds = 4;
+    state.signal.unit.kind = 1;
+    state.signal.unit.wId = 5;
+    state.signal.unit.uqId = 77;
+    state.signal.ucOwner = 254;
+    state.highlight.iValue = 2;
+    state.iDelayMs = 1000;
+    state.iTotalMs = 5200;
+    state.cursors = {{2, 5}, {9, 1585799}};
+    seeds.push_back(Written(R_TRANSMISSION, [&](CXxxMemStream& s) { WriteTriggerTransmission(s, state); }));
   }
   return seeds;
 }

@@ -3,11 +3,13 @@
 #include <strings.h>
 
 #include "game/dialogs/QuestWindow.h"
+#include "game/interface/GameTriggerView.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/HudNoticeBoard.h"
 #include "game/interface/UiGlobals.h"
 #include "game/session/GameControl.h"
+#include "platform/win32/Win32Time.h"
 #include "gameserver/server/GameServer.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -235,6 +237,7 @@ void GameTriggerPresentation::Think() {
   for (CObjectFlasherWindow* flasher : GetFlashers())
     if (flasher->IsClosed() || flasher->GetTiming().IsOver(now)) DeleteFlasher(flasher);
   HudNoticeBoard::Get().Think(now);
+  StepGameTransmissionMix(GetTickCount());
 }
 
 void GameTriggerPresentation::SetAnimationFrames(const char* name, DWORD frames) { AnimationFrames()[AnimationKey(name)] = frames; }
@@ -262,6 +265,7 @@ GameTriggerPresentation& StartGameTriggerPresentation() {
   se::g_Interface.ResetScenarioSounds();
   g_pPresentation = std::make_unique<GameTriggerPresentation>();
   g_pfnTriggerSoundAnimationMode = &SoundAnimationMode;
+  InstallGameTriggerView(true);
   g_strTriggerScenarioName = static_cast<const char*>(g_GameControl.GetScenarioPathRel());
   ForgetRefusedTriggerConsoleLines();
   return *g_pPresentation;
@@ -274,4 +278,5 @@ void EndGameTriggerPresentation() {
   DeleteTriggerTextWindows();
   HudNoticeBoard::Release();
   if (g_pfnTriggerSoundAnimationMode == &SoundAnimationMode) g_pfnTriggerSoundAnimationMode = nullptr;
+  InstallGameTriggerView(false);
 }

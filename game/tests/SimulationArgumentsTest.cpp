@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,17 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   ASSERT_EQ(options.extraSaves.size(), 2u);
   EXPECT_EQ(options.extraSaves[0], (std::pair<LONG, std::string>{451, "a.sav"}));
   EXPECT_EQ(options.extraSaves[1], (std::pair<LONG, std::string>{10, "b.sav"}));
+  EXPECT_FALSE(options.bLocalSlotGiven);
   SSimArgv plain({"-data", "/d/"});
   EXPECT_FALSE(IsSimulationCommandLine(plain.Count(), plain.pointers.data()));
+  // The slot the run plays, at both ends of its range.
+  for (const char* slot : {"0", "11"}) {
+    SSimArgv local({"-simulate", "S.scn", "-local", slot});
+    SSimulationOptions played;
+    ASSERT_TRUE(ParseSimulationArguments(local.Count(), local.pointers.data(), played, error)) << error;
+    EXPECT_TRUE(played.bLocalSlotGiven);
+    EXPECT_EQ(played.iLocalSlot, std::atoi(slot));
+  }
 }
 
 TEST(SimulationArguments, BadOptionsNameTheirFault) {
@@ -56,6 +66,9 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
       {{"-simulate"}, "unknown or incomplete argument \"-simulate\""},
       {{"-simulate", "S.scn", "-load", "a.sav"}, "either -simulate <scenario> or -load <save> is needed"},
       {{"-frames", "40", "-load"}, "unknown or incomplete argument \"-load\""},
+      {{"-simulate", "S.scn", "-local", "12"}, "-local takes a player slot from 0 to 11"},
+      {{"-simulate", "S.scn", "-local", "-1"}, "-local takes a player slot from 0 to 11"},
+      {{"-simulate", "S.scn", "-local"}, "unknown or incomplete argument \"-local\""},
   };
   for (Case& c : cases) {
     SSimArgv args(c.words);

@@ -8,6 +8,9 @@
 #include "triggers/TriggerGameFlow.h"
 #include "triggers/TriggerMapBounds.h"
 #include "triggers/TriggerShowActions.h"
+#include "triggers/TriggerSoundActions.h"
+#include "triggers/TriggerTransmission.h"
+#include "triggers/TriggerViewActions.h"
 #include "triggers/TriggerTextActions.h"
 #include "triggers/TriggerTypeSwitches.h"
 #include "triggers/TriggerUnitActions.h"
@@ -461,6 +464,38 @@ bool InitCreators() {
   g_apfnCreators[178] = &Make<TrigActionDestructAITrigger>;
   g_apfnCreators[179] = &Make<TrigActionAISetProtectGroup>;
   g_apfnCreators[180] = &Make<TrigActionAISetProtectorGroup>;
+  // The local view: camera, selection and sound actions, and the
+  // transmission markers.
+  g_apfnCreators[51] = &Make<TrigActionSelectUnit>;
+  g_apfnCreators[183] = &Make<TrigActionMoveCameraToPosition>;
+  g_apfnCreators[184] = &Make<TrigActionMoveCamera>;
+  g_apfnCreators[185] = &Make<TrigActionZoomCamera>;
+  g_apfnCreators[186] = &Make<TrigActionSetCamera>;
+  g_apfnCreators[187] = &Make<TrigActionSetCameraFov>;
+  g_apfnCreators[188] = &Make<TrigActionSetCameraIdle>;
+  g_apfnCreators[189] = &Make<TrigActionCameraLock>;
+  g_apfnCreators[190] = &Make<TrigActionResetCamera>;
+  g_apfnCreators[191] = &Make<TrigActionCameraFollowsUnit>;
+  g_apfnCreators[192] = &Make<TrigActionCameraFollowsEntity>;
+  g_apfnCreators[193] = &Make<TrigActionDisableFollowCamera>;
+  g_apfnCreators[200] = &Make<TrigActionPlaySound>;
+  g_apfnCreators[201] = &Make<TrigActionPlaySound3D>;
+  g_apfnCreators[202] = &Make<TrigActionPlaySoundFromLocation>;
+  g_apfnCreators[203] = &Make<TrigActionPlaySoundFromUnit>;
+  g_apfnCreators[204] = &Make<TrigActionPlaySoundFromOffset>;
+  g_apfnCreators[205] = &Make<TrigActionStopSound>;
+  g_apfnCreators[206] = &Make<TrigActionSetSoundVolume>;
+  g_apfnCreators[207] = &Make<TrigActionAttachSound>;
+  g_apfnCreators[208] = &Make<TrigActionMoveSound>;
+  g_apfnCreators[209] = &Make<TrigActionResumeSound>;
+  g_apfnCreators[210] = &Make<TrigActionResetSound>;
+  g_apfnCreators[211] = &Make<TrigActionSetChannelVolume>;
+  g_apfnCreators[212] = &Make<TrigActionResetChannelVolume>;
+  g_apfnCreators[213] = &Make<TrigActionIngameChannelVolume>;
+  g_apfnCreators[228] = &Make<TrigActionTransmissionVision>;
+  g_apfnCreators[229] = &Make<TrigActionTransmissionSignalFrom>;
+  g_apfnCreators[230] = &Make<TrigActionTransmissionHighlight>;
+  g_apfnCreators[231] = &Make<TrigActionTransmissionDelay>;
   return true;
 }
 

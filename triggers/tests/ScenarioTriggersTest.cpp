@@ -12,9 +12,9 @@ namespace {
 
 int g_iCountdownShows = 0;
 LONG g_iLastCountdown = 0;
-void CountShows(LONG seconds) {
+void CountShows(float seconds) {
   ++g_iCountdownShows;
-  g_iLastCountdown = seconds;
+  g_iLastCountdown = static_cast<LONG>(seconds);
 }
 
 class TriggerComponent : public ScenarioTriggerTest {

@@ -12,6 +12,7 @@
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerTextActions.h"
+#include "triggers/TriggerTransmission.h"
 #include "triggers/elements/ParamCursor.h"
 #include "triggers/elements/TriggerRegistry.h"
 #include "triggers/elements/tests/TriggerTestSupport.h"
@@ -196,36 +197,35 @@ TEST_F(TriggerTextActionTest, AMessageBoxKeepsNineButtonTextsAndOpensWithThree) 
 
 std::vector<std::string> g_Transmissions;
 
-LONG RecordTransmission(bool inGame, LONG sound, LONG portraitType, const char* text, LONG durationMs, bool last,
-                        bool narrator) {
-  g_Transmissions.push_back(std::to_string(inGame) + " " + std::to_string(sound) + " " + std::to_string(portraitType) +
-                            " " + text + " " + std::to_string(durationMs) + " " + std::to_string(last) + " " +
-                            std::to_string(narrator));
-  return durationMs + 500;
+void RecordTransmission(const STriggerTransmissionShow& show) {
+  g_Transmissions.push_back(std::to_string(show.bInGame) + " " + std::to_string(show.iSound) + " " +
+                            std::to_string(show.iPortraitType) + " " + show.text + " " +
+                            std::to_string(show.iTotalMs) + " " + std::to_string(show.bLast) + " " +
+                            std::to_string(show.bNarrator));
 }
 
 TEST_F(TriggerTextActionTest, ATransmissionOutsideTheGameHoldsBackTheActionsBehindIt) {
   g_Transmissions.clear();
-  g_pfnTriggerPerformTransmission = &RecordTransmission;
+  g_pfnTriggerShowTransmission = &RecordTransmission;
   SetTimes(1000, 1000);
   Load(TextTrigger("T", "PERFORMTRANSMISSION InGame: 0 Sound: 4 ShowUnitPortrait: 0 Text: \"SHORT\" "
                         "Duration: 2500 ms Last: 1 Narrator: 1\nWRITESIMPLETEXT \"AFTER\"\n"));
   Running().Run();
-  g_pfnTriggerPerformTransmission = nullptr;
+  g_pfnTriggerShowTransmission = nullptr;
   ASSERT_EQ(g_Transmissions.size(), 1u);
   EXPECT_EQ(g_Transmissions[0].substr(0, 4), "0 4 ");
   EXPECT_NE(g_Transmissions[0].find(" Go 2500 1 1"), std::string::npos);
   EXPECT_TRUE(shown.m_Calls.empty());
-  EXPECT_EQ(Names(), std::vector<std::string>{"T Delay: 3000 sec"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"T Delay: 2500 sec"});
 }
 
-TEST_F(TriggerTextActionTest, AnInGameTransmissionLetsTheActionsBehindItRun) {
+TEST_F(TriggerTextActionTest, AnInGameTransmissionRunsOnlyDuringAnAnimation) {
   SetTimes(1000, 1000);
   Load(TextTrigger("T", "PERFORMTRANSMISSION InGame: 1 Sound: 4 ShowUnitPortrait: 0 Text: \"SHORT\" "
                         "Duration: 2500 ms Last: 0 Narrator: 0\nWRITESIMPLETEXT \"AFTER\"\n"));
   Running().Run();
   EXPECT_EQ(shown.m_Calls, Calls{"notice 5 5000 2000 AFTER"});
-  // During an animation even an in-game one waits (no performer: length 0).
+  // During an animation it runs and the actions behind it wait its length.
   shown.m_Calls.clear();
   g_pScenarioTriggers->m_bIngameAnimation = 1;
   Load(TextTrigger("U", "PERFORMTRANSMISSION InGame: 1 Sound: 4 ShowUnitPortrait: 0 Text: \"SHORT\" "
@@ -233,7 +233,7 @@ TEST_F(TriggerTextActionTest, AnInGameTransmissionLetsTheActionsBehindItRun) {
   Running().Run();
   g_pScenarioTriggers->m_bIngameAnimation = 0;
   EXPECT_TRUE(shown.m_Calls.empty());
-  EXPECT_EQ(Names(), std::vector<std::string>{"U Delay: 0 sec"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"U Delay: 2500 sec"});
 }
 
 // A WriteText record made by hand: restored byte, the line's text (256

@@ -1,0 +1,36 @@
+// How the interface answers the trigger actions that change only what this
+// machine shows: the camera of the map view, the local selection, and the
+// sound mix, text, sound and portrait of a transmission. The length of a
+// transmission's sample is read from the sound data whether or not this
+// machine has a sound device, so that every machine splits its trigger at
+// the same frame.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+struct SSoundItem;
+struct STriggerTransmissionShow;
+
+// Installs (or, with false, removes) the camera, selection and
+// transmission hooks of the triggers.
+void InstallGameTriggerView(bool on);
+
+// The length in ms of the entry's sample as the data holds it (0 when the
+// file cannot be read).
+DWORD GameTriggerSampleLength(const SSoundItem& item);
+
+// The transmission's sound mix: groups 0, 3 and 5 at 0.75, group 7 at 1.0
+// and the music at 0.6 of its present volume while the mode is on; the
+// volumes before it come back when the end time (set by a last
+// transmission) has passed.
+struct SGameTransmissionMix {
+  bool bOn = false;
+  float afGroups[4] = {};
+  float fMusic = 0.0f;
+  DWORD dwEndTick = 0;
+  LONG iSound = 0;
+};
+const SGameTransmissionMix& GetGameTransmissionMix();
+void ShowGameTransmission(const STriggerTransmissionShow& show);
+// Ends the mode once its end time has passed (called with the tick count).
+void StepGameTransmissionMix(DWORD nowTick);
