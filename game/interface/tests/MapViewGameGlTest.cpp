@@ -75,6 +75,67 @@ SGuiMouseEvent MapViewGlMouseAt(LONG x, LONG y) {
   return event;
 }
 
+// The view's point of an entity's pick sphere centre, after centring the
+// view on it and drawing a frame; false when it is not drawn.
+bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
+  g_pMapView->CenterOnEntity(entity);
+  GuiRenderFrame();
+  bool drawn = false;
+  for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == entity;
+  if (!drawn) return false;
+  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
+  CDynCamera* camera = g_pMapView->GetCamera();
+  const D3DXMATRIX view = camera->GetViewMatrix();
+  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
+  D3DXMATRIX both;
+  D3DXMatrixMultiply(&both, &view, &projection);
+  D3DXVECTOR3 centre;
+  float radius = 0.0f;
+  PickEntitySphere(entity, entity->pType, &centre, &radius);
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &centre, &both);
+  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  return true;
+}
+
+SEntity* MapViewGlFirstNamed(const char* name) {
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), name) == 0) return entity;
+  }
+  return nullptr;
+}
+
+// A right click on the gold mine with the worker selected picks the mine
+// (a neutral resource) and gives a harvest order (kind 18) at it, no move.
+bool RightClickOnTheMineHarvests() {
+  // The pick without the fog of the unstepped world (a neutral entity in
+  // the fog is not picked while gfx_Fogshader is set).
+  const int fog = g_pConsole->FindVariable("gfx_Fogshader");
+  if (fog > 0) g_pConsole->SetVariableText(fog, "0");
+  SEntity* mine = MapViewGlFirstNamed("Gold Mine");
+  LONG x = 0, y = 0;
+  if (mine == nullptr || !MapViewGlScreenPointOf(mine, &x, &y)) return false;
+  g_MapViewGlSent.clear();
+  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
+  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
+  right.bRightPressed = right.bRightHeld = 1;
+  g_pMapView->OnMouseEvent(right);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  CNetGamePeer::SetMessageSink(nullptr);
+  int harvests = 0, moves = 0;
+  for (const std::vector<BYTE>& record : g_MapViewGlSent) {
+    if (record.empty()) continue;
+    harvests += record[0] == kNetMsgHarvest ? 1 : 0;
+    moves += record[0] == kNetMsgMove ? 1 : 0;
+  }
+  if (harvests != 1 || moves != 0)
+    std::fprintf(stderr, "right click on the mine at %ld,%ld: %d harvests, %d moves\n", static_cast<long>(x),
+                 static_cast<long>(y), harvests, moves);
+  return harvests == 1 && moves == 0;
+}
+
 // A left click at the screen point of player 0's first worker, drawn in the
 // view, selects it (the local peer receives kind 9 with its id and its
 // visual entity is marked for the ring); a right click on open ground then
@@ -90,25 +151,8 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
       break;
     }
   }
-  if (worker == nullptr) return false;
-  g_pMapView->CenterOnEntity(worker);
-  GuiRenderFrame();
-  bool drawn = false;
-  for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == worker;
-  if (!drawn) return false;
-  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
-  CDynCamera* camera = g_pMapView->GetCamera();
-  const D3DXMATRIX view = camera->GetViewMatrix();
-  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
-  D3DXMATRIX both;
-  D3DXMatrixMultiply(&both, &view, &projection);
-  D3DXVECTOR3 centre;
-  float radius = 0.0f;
-  PickEntitySphere(worker, worker->pType, &centre, &radius);
-  D3DXVECTOR3 screen;
-  D3DXVec3TransformCoord(&screen, &centre, &both);
-  const LONG x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-  const LONG y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  LONG x = 0, y = 0;
+  if (worker == nullptr || !MapViewGlScreenPointOf(worker, &x, &y)) return false;
   g_MapViewGlSent.clear();
   CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
   SGuiMouseEvent press = MapViewGlMouseAt(x, y);
@@ -184,6 +228,7 @@ int MapViewGameGlRun() {
     return 1;
   }
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
+  CHILD_CHECK(RightClickOnTheMineHarvests());
   // The view's placement overlay reaches the renderer's placement marks
   // over the cell-mark grid it holds: on changes nothing, off clears bit 0
   // of every cell and the state's second word.
