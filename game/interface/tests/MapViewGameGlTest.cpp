@@ -33,6 +33,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
+#include "gui/controls/GuiButton.h"
 #include "gui/GuiMouseEvent.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "net/NetGameMessages.h"
@@ -136,6 +137,52 @@ bool RightClickOnTheMineHarvests() {
   return harvests == 1 && moves == 0;
 }
 
+// The hall's card shows the peasant's picture on its train button: the
+// button, brought into the small view at (8, 8), draws the picture's
+// backdrop at its centre, which the bare button (its picture taken away)
+// does not.
+bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack) {
+  SEntity* hall = nullptr;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Town Hall") == 0)
+      hall = entity;
+  }
+  if (hall == nullptr || g_pGameUi == nullptr) return false;
+  SEntityIdGroup group;
+  group.AddEntity(hall);
+  g_UiCommander.SetSelection(group);
+  g_pGameUi->UpdateSelectionCommands();
+  CGuiButton* button = nullptr;
+  for (int i = 0; i < SGameUiHud::kSpecButtons; ++i) {
+    CGuiButton* spec = g_pGameUi->Hud().apSpecButtons[i];
+    const SEntityType* type = g_pGameUi->GetSpecContent(i).pType;
+    if (spec != nullptr && spec->IsVisible() && type != nullptr && std::strcmp(type->szName.GetText(), "Peasant") == 0)
+      button = spec;
+  }
+  if (button == nullptr || button->GetIcon() == nullptr) {
+    std::fprintf(stderr, "no train button with a picture\n");
+    return false;
+  }
+  CW3Texture* icon = button->GetIcon();
+  CGuiObject* parent = button->GetParent();
+  const SRect place = button->GetObjectRect();
+  if (parent != nullptr) parent->RemoveChild(button);
+  GuiGetActiveDesktop()->AddChild(button);
+  button->SetObjectRect(8, 8, 62, 63);
+  GuiRenderFrame();
+  const DWORD pictured = readBack.At(35, 35) & 0xFFFFFFu;
+  button->SetPropertyByName("Icon", static_cast<CW3Texture*>(nullptr));
+  GuiRenderFrame();
+  const DWORD bare = readBack.At(35, 35) & 0xFFFFFFu;
+  button->SetPropertyByName("Icon", icon);
+  GuiGetActiveDesktop()->RemoveChild(button);
+  button->SetObjectRect(place.left, place.top, place.right, place.bottom);
+  if (parent != nullptr) parent->AddChild(button);
+  if (pictured == bare) std::fprintf(stderr, "the button's centre is %06x with and without its picture\n", pictured);
+  return pictured != bare;
+}
+
 // A left click at the screen point of player 0's first worker, drawn in the
 // view, selects it (the local peer receives kind 9 with its id and its
 // visual entity is marked for the ring); a right click on open ground then
@@ -229,6 +276,7 @@ int MapViewGameGlRun() {
   }
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
   CHILD_CHECK(RightClickOnTheMineHarvests());
+  CHILD_CHECK(TheHallsTrainButtonShowsThePeasantsPicture(readBack));
   // The view's placement overlay reaches the renderer's placement marks
   // over the cell-mark grid it holds: on changes nothing, off clears bit 0
   // of every cell and the state's second word.
