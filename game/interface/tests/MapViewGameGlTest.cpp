@@ -33,6 +33,8 @@
 #include "gamedata/entities/EntityType.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
+#include "game/panels/UnitPortrait.h"
+#include "gameserver/server/GameServer.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/GuiMouseEvent.h"
 #include "gui/tests/GuiGlFixture.h"
@@ -183,6 +185,40 @@ bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack
   return pictured != bare;
 }
 
+// The portrait of a selected peasant, brought into the small view, draws
+// the peasant's head: pixels inside it differ from the portrait without a
+// model.
+bool ThePortraitOfAPeasantShowsItsHead(gui_test::CGuiReadBack& readBack) {
+  auto* portrait = dynamic_cast<CUnitPortrait*>(g_pGameUi->Hud().pUnitPortrait);
+  SEntity* peasant = MapViewGlFirstNamed("Peasant");
+  if (portrait == nullptr || peasant == nullptr) return false;
+  // The portrait draws from the server's fifth frame on.
+  for (int i = 0; i < 5; ++i) g_pGameServer->Think();
+  SEntityIdGroup group;
+  group.AddEntity(peasant);
+  g_UiCommander.SetSelection(group);
+  g_pGameUi->UpdateSelectionCommands();
+  CW3Object* head = portrait->GetWorldObject();
+  if (head == nullptr || head != UnitPortraitHeadModel(peasant->pType)) return false;
+  const SRect place = portrait->GetObjectRect();
+  portrait->SetObjectRect(100, 150, 196, 230);
+  GuiRenderFrame();
+  const std::vector<DWORD> shown = readBack.pixels;
+  portrait->SetModel(nullptr, 0);
+  GuiRenderFrame();
+  const std::vector<DWORD> empty = readBack.pixels;
+  portrait->SetModel(head, 0);
+  portrait->SetObjectRect(place.left, place.top, place.right, place.bottom);
+  int inside = 0;
+  for (int y = 150; y < 230; ++y)
+    for (int x = 100; x < 196; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x);
+      inside += (shown[at] & 0xFFFFFFu) != (empty[at] & 0xFFFFFFu) ? 1 : 0;
+    }
+  if (inside <= 200) std::fprintf(stderr, "the portrait differs from the empty one in %d pixels\n", inside);
+  return inside > 200;
+}
+
 // A left click at the screen point of player 0's first worker, drawn in the
 // view, selects it (the local peer receives kind 9 with its id and its
 // visual entity is marked for the ring); a right click on open ground then
@@ -277,6 +313,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
   CHILD_CHECK(RightClickOnTheMineHarvests());
   CHILD_CHECK(TheHallsTrainButtonShowsThePeasantsPicture(readBack));
+  CHILD_CHECK(ThePortraitOfAPeasantShowsItsHead(readBack));
   // The view's placement overlay reaches the renderer's placement marks
   // over the cell-mark grid it holds: on changes nothing, off clears bit 0
   // of every cell and the state's second word.
