@@ -29,6 +29,23 @@ std::string TopBarText(int n) {
   return label != nullptr && label->GetText().GetText() != nullptr ? label->GetText().GetText() : "";
 }
 
+// The visible "Spec" button that offers the type, null when none does.
+CGuiButton* SpecOffering(const char* typeName) {
+  for (int i = 0; i < SGameUiHud::kSpecButtons; ++i) {
+    CGuiButton* button = g_pGameUi->Hud().apSpecButtons[i];
+    const SEntityType* type = g_pGameUi->GetSpecContent(i).pType;
+    if (button != nullptr && button->IsVisible() && type != nullptr && std::strcmp(type->szName.GetText(), typeName) == 0)
+      return button;
+  }
+  return nullptr;
+}
+
+// The caption of a card button: the name of its picture.
+std::string CaptionOf(const CGuiButton* button) {
+  const char* text = button != nullptr ? button->GetText().GetText() : nullptr;
+  return text != nullptr ? text : "";
+}
+
 bool HudPanelShows(int mode) {
   CInfoPanel* panel = SelectedHudPanel();
   if (panel == nullptr) return false;
@@ -62,6 +79,9 @@ TEST_F(HudSelectionTest, PanelPortraitAndCardFollowTheSelection) {
     auto* portrait = dynamic_cast<CUnitPortrait*>(ui.Hud().pUnitPortrait);
     CHILD_CHECK(portrait != nullptr);
     CHILD_CHECK(portrait->GetWorldObject() == UnitPortraitHeadModel(Unit(kPeasants0[0])->pType));
+    CHILD_CHECK(portrait->GetWorldObject() != nullptr);
+    // Its card offers the barracks under the barracks' picture.
+    CHILD_CHECK(CaptionOf(SpecOffering("Barracks")) == "icons\\Barracks.tga");
 
     // A box of four peasants: the group view.
     Select({kPeasants0[0], kPeasants0[1], kPeasants0[2], kPeasants0[3]});
@@ -74,6 +94,10 @@ TEST_F(HudSelectionTest, PanelPortraitAndCardFollowTheSelection) {
     ui.UpdateSelectionCommands();
     CHILD_CHECK(HudPanelShows(INFOPANEL_ENTITY));
     CHILD_CHECK(portrait->GetWorldObject() == UnitPortraitHeadModel(Unit(kTownHall0)->pType));
+    CHILD_CHECK(portrait->GetWorldObject() != nullptr);
+    // The hall trains peasants and swordsmen under their pictures.
+    CHILD_CHECK(CaptionOf(SpecOffering("Peasant")) == "icons\\Peasant.tga");
+    CHILD_CHECK(CaptionOf(SpecOffering("Swordsman")) == "icons\\Swordsman.tga");
     CHILD_CHECK(g_pCAProduce->Order(Unit(kTownHall0), TypeNamed("Peasant"), nullptr, 0, 0));
     ui.Think();
     CHILD_CHECK(HudPanelShows(INFOPANEL_PRODUCTION));

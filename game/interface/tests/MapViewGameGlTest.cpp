@@ -33,6 +33,9 @@
 #include "gamedata/entities/EntityType.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
+#include "game/panels/UnitPortrait.h"
+#include "gameserver/server/GameServer.h"
+#include "gui/controls/GuiButton.h"
 #include "gui/GuiMouseEvent.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "net/NetGameMessages.h"
@@ -75,6 +78,147 @@ SGuiMouseEvent MapViewGlMouseAt(LONG x, LONG y) {
   return event;
 }
 
+// The view's point of an entity's pick sphere centre, after centring the
+// view on it and drawing a frame; false when it is not drawn.
+bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
+  g_pMapView->CenterOnEntity(entity);
+  GuiRenderFrame();
+  bool drawn = false;
+  for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == entity;
+  if (!drawn) return false;
+  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
+  CDynCamera* camera = g_pMapView->GetCamera();
+  const D3DXMATRIX view = camera->GetViewMatrix();
+  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
+  D3DXMATRIX both;
+  D3DXMatrixMultiply(&both, &view, &projection);
+  D3DXVECTOR3 centre;
+  float radius = 0.0f;
+  PickEntitySphere(entity, entity->pType, &centre, &radius);
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &centre, &both);
+  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  return true;
+}
+
+SEntity* MapViewGlFirstNamed(const char* name) {
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), name) == 0) return entity;
+  }
+  return nullptr;
+}
+
+// A right click on the gold mine with the worker selected picks the mine
+// (a neutral resource) and gives a harvest order (kind 18) at it, no move.
+bool RightClickOnTheMineHarvests() {
+  // The pick without the fog of the unstepped world (a neutral entity in
+  // the fog is not picked while gfx_Fogshader is set).
+  const int fog = g_pConsole->FindVariable("gfx_Fogshader");
+  if (fog > 0) g_pConsole->SetVariableText(fog, "0");
+  SEntity* mine = MapViewGlFirstNamed("Gold Mine");
+  LONG x = 0, y = 0;
+  if (mine == nullptr || !MapViewGlScreenPointOf(mine, &x, &y)) return false;
+  g_MapViewGlSent.clear();
+  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
+  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
+  right.bRightPressed = right.bRightHeld = 1;
+  g_pMapView->OnMouseEvent(right);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  CNetGamePeer::SetMessageSink(nullptr);
+  int harvests = 0, moves = 0;
+  for (const std::vector<BYTE>& record : g_MapViewGlSent) {
+    if (record.empty()) continue;
+    harvests += record[0] == kNetMsgHarvest ? 1 : 0;
+    moves += record[0] == kNetMsgMove ? 1 : 0;
+  }
+  if (harvests != 1 || moves != 0)
+    std::fprintf(stderr, "right click on the mine at %ld,%ld: %d harvests, %d moves\n", static_cast<long>(x),
+                 static_cast<long>(y), harvests, moves);
+  return harvests == 1 && moves == 0;
+}
+
+// The hall's card shows the peasant's picture on its train button: the
+// button, brought into the small view at (8, 8), draws the picture's
+// backdrop at its centre, which the bare button (its picture taken away)
+// does not.
+bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack) {
+  SEntity* hall = nullptr;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Town Hall") == 0)
+      hall = entity;
+  }
+  if (hall == nullptr || g_pGameUi == nullptr) return false;
+  SEntityIdGroup group;
+  group.AddEntity(hall);
+  g_UiCommander.SetSelection(group);
+  g_pGameUi->UpdateSelectionCommands();
+  CGuiButton* button = nullptr;
+  for (int i = 0; i < SGameUiHud::kSpecButtons; ++i) {
+    CGuiButton* spec = g_pGameUi->Hud().apSpecButtons[i];
+    const SEntityType* type = g_pGameUi->GetSpecContent(i).pType;
+    if (spec != nullptr && spec->IsVisible() && type != nullptr && std::strcmp(type->szName.GetText(), "Peasant") == 0)
+      button = spec;
+  }
+  if (button == nullptr || button->GetIcon() == nullptr) {
+    std::fprintf(stderr, "no train button with a picture\n");
+    return false;
+  }
+  CW3Texture* icon = button->GetIcon();
+  CGuiObject* parent = button->GetParent();
+  const SRect place = button->GetObjectRect();
+  if (parent != nullptr) parent->RemoveChild(button);
+  GuiGetActiveDesktop()->AddChild(button);
+  button->SetObjectRect(8, 8, 62, 63);
+  GuiRenderFrame();
+  const DWORD pictured = readBack.At(35, 35) & 0xFFFFFFu;
+  button->SetPropertyByName("Icon", static_cast<CW3Texture*>(nullptr));
+  GuiRenderFrame();
+  const DWORD bare = readBack.At(35, 35) & 0xFFFFFFu;
+  button->SetPropertyByName("Icon", icon);
+  GuiGetActiveDesktop()->RemoveChild(button);
+  button->SetObjectRect(place.left, place.top, place.right, place.bottom);
+  if (parent != nullptr) parent->AddChild(button);
+  if (pictured == bare) std::fprintf(stderr, "the button's centre is %06x with and without its picture\n", pictured);
+  return pictured != bare;
+}
+
+// The portrait of a selected peasant, brought into the small view, draws
+// the peasant's head: pixels inside it differ from the portrait without a
+// model.
+bool ThePortraitOfAPeasantShowsItsHead(gui_test::CGuiReadBack& readBack) {
+  auto* portrait = dynamic_cast<CUnitPortrait*>(g_pGameUi->Hud().pUnitPortrait);
+  SEntity* peasant = MapViewGlFirstNamed("Peasant");
+  if (portrait == nullptr || peasant == nullptr) return false;
+  // The portrait draws from the server's fifth frame on.
+  for (int i = 0; i < 5; ++i) g_pGameServer->Think();
+  SEntityIdGroup group;
+  group.AddEntity(peasant);
+  g_UiCommander.SetSelection(group);
+  g_pGameUi->UpdateSelectionCommands();
+  CW3Object* head = portrait->GetWorldObject();
+  if (head == nullptr || head != UnitPortraitHeadModel(peasant->pType)) return false;
+  const SRect place = portrait->GetObjectRect();
+  portrait->SetObjectRect(100, 150, 196, 230);
+  GuiRenderFrame();
+  const std::vector<DWORD> shown = readBack.pixels;
+  portrait->SetModel(nullptr, 0);
+  GuiRenderFrame();
+  const std::vector<DWORD> empty = readBack.pixels;
+  portrait->SetModel(head, 0);
+  portrait->SetObjectRect(place.left, place.top, place.right, place.bottom);
+  int inside = 0;
+  for (int y = 150; y < 230; ++y)
+    for (int x = 100; x < 196; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x);
+      inside += (shown[at] & 0xFFFFFFu) != (empty[at] & 0xFFFFFFu) ? 1 : 0;
+    }
+  if (inside <= 200) std::fprintf(stderr, "the portrait differs from the empty one in %d pixels\n", inside);
+  return inside > 200;
+}
+
 // A left click at the screen point of player 0's first worker, drawn in the
 // view, selects it (the local peer receives kind 9 with its id and its
 // visual entity is marked for the ring); a right click on open ground then
@@ -90,25 +234,8 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
       break;
     }
   }
-  if (worker == nullptr) return false;
-  g_pMapView->CenterOnEntity(worker);
-  GuiRenderFrame();
-  bool drawn = false;
-  for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == worker;
-  if (!drawn) return false;
-  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
-  CDynCamera* camera = g_pMapView->GetCamera();
-  const D3DXMATRIX view = camera->GetViewMatrix();
-  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
-  D3DXMATRIX both;
-  D3DXMatrixMultiply(&both, &view, &projection);
-  D3DXVECTOR3 centre;
-  float radius = 0.0f;
-  PickEntitySphere(worker, worker->pType, &centre, &radius);
-  D3DXVECTOR3 screen;
-  D3DXVec3TransformCoord(&screen, &centre, &both);
-  const LONG x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-  const LONG y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  LONG x = 0, y = 0;
+  if (worker == nullptr || !MapViewGlScreenPointOf(worker, &x, &y)) return false;
   g_MapViewGlSent.clear();
   CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
   SGuiMouseEvent press = MapViewGlMouseAt(x, y);
@@ -184,6 +311,9 @@ int MapViewGameGlRun() {
     return 1;
   }
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
+  CHILD_CHECK(RightClickOnTheMineHarvests());
+  CHILD_CHECK(TheHallsTrainButtonShowsThePeasantsPicture(readBack));
+  CHILD_CHECK(ThePortraitOfAPeasantShowsItsHead(readBack));
   // The view's placement overlay reaches the renderer's placement marks
   // over the cell-mark grid it holds: on changes nothing, off clears bit 0
   // of every cell and the state's second word.
