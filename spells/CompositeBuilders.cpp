@@ -13,6 +13,9 @@
 #include "spells/ShapeShift.h"
 #include "spells/ToggleActions.h"
 #include "spells/VisualEffects.h"
+#include "spells/AreaVariants.h"
+#include "spells/TargetedSpells.h"
+#include "spells/SpellHolder.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -465,4 +468,7 @@ void XxxRegisterCompositeBuilders() {
   // The visual effects, the spell holder, the area spell variants and the
   // targeted effect spells.
   XxxRegisterVisualEffectBuilders();
+  XxxRegisterAreaVariantBuilders();
+  XxxRegisterTargetedSpellBuilders();
+  XxxRegisterSpellHolderBuilders();
 }
