@@ -3,6 +3,7 @@
 // rows and saved forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gamedata/actions/ActionFactory.h"
@@ -12,6 +13,8 @@
 #include "spells/VisualEffects.h"
 #include "spells/tests/ShiftTestWorld.h"
 #include "world/attributes/combat/OnDamage.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/entities/EntityManager.h"
 
 namespace targeted_spells_test {
 
@@ -255,6 +258,57 @@ TEST_F(TargetedSpellsTest, TheRowsBuildTheSpellsAndTheirFormsComeBack) {
   EXPECT_EQ(gate->m_Exit.dwUniqueId, 1008u);
   EXPECT_EQ(SaveElement(gate).size(), 4u + CSpellDimensionGate::kImageBytes);
   gate->Delete();
+}
+
+}  // namespace targeted_spells_test
+
+namespace targeted_spells_test {
+
+class DimensionGateTest : public TargetedSpellsTest {
+ protected:
+  std::vector<SEntity*> Made(const std::vector<SEntity*>& before) {
+    std::vector<SEntity*> made;
+    SEntityIterator it(nullptr);
+    while (SEntity* e = it.Next())
+      if (std::find(before.begin(), before.end(), e) == before.end()) made.push_back(e);
+    return made;
+  }
+};
+
+TEST_F(DimensionGateTest, AGateWhoseExitCannotBePlacedBuildsNeither) {
+  SEntity* caster = At(10, 10, 1);
+  SEntity* target = At(30, 30, 1);
+  const SEntityTypeKey building{TT_BUILDING, TestTypeUniqueId(TT_BUILDING)};
+  // A type without a building shell has no site anywhere.
+  const SEntityTypeKey unit{TT_SOLDIER, TestTypeUniqueId(TT_SOLDIER)};
+  for (const CSpellDimensionGate& gate : {CSpellDimensionGate(building, unit), CSpellDimensionGate(unit, building)}) {
+    CSpellDimensionGate spell = gate;
+    const std::vector<SEntity*> before = Made({});
+    for (DWORD mode : {1u, 2u}) {
+      SActionContext run = Context(caster, target, mode);
+      spell.Execute(&run);
+    }
+    EXPECT_TRUE(Made(before).empty());
+  }
+}
+
+TEST_F(DimensionGateTest, BothGatesAreMadeAndLeadIntoEachOther) {
+  SEntity* caster = At(10, 10, 1);
+  SEntity* target = At(30, 30, 1);
+  const SEntityTypeKey building{TT_BUILDING, TestTypeUniqueId(TT_BUILDING)};
+  CSpellDimensionGate gate(building, building);
+  const std::vector<SEntity*> before = Made({});
+  SActionContext run = Context(caster, target);
+  gate.Execute(&run);
+  const std::vector<SEntity*> made = Made(before);
+  ASSERT_EQ(made.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(made[i]->wTypeIndex, TT_BUILDING);
+    EXPECT_EQ(made[i]->Owner, 1);
+    const GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(made[i]);
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->m_eidPartner.SameEntity(made[1 - i]->Id) || part->m_eidPendingPartner.SameEntity(made[1 - i]->Id));
+  }
 }
 
 }  // namespace targeted_spells_test
