@@ -16,6 +16,9 @@
 #include "spells/AreaRuleSpells.h"
 #include "spells/GiftDispelEnchant.h"
 #include "spells/SpellActionLanding.h"
+#include "spells/AreaVariants.h"
+#include "spells/TargetedSpells.h"
+#include "spells/SpellHolder.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -473,4 +476,7 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterAreaRuleSpellBuilders();
   XxxRegisterGiftDispelEnchantBuilders();
   XxxRegisterLandingBuilder();
+  XxxRegisterAreaVariantBuilders();
+  XxxRegisterTargetedSpellBuilders();
+  XxxRegisterSpellHolderBuilders();
 }

@@ -28,6 +28,10 @@
 #include "spells/GraspedToggle.h"
 #include "spells/ItemSpellActions.h"
 #include "spells/SettleSpells.h"
+#include "spells/AreaVariants.h"
+#include "spells/SpellHolder.h"
+#include "spells/TargetedSpells.h"
+#include "spells/VisualEffects.h"
 #include "spells/ToggleActions.h"
 #include "spells/AreaRuleSpells.h"
 #include "spells/GiftDispelEnchant.h"
@@ -260,5 +264,30 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   landing->SetState(CSpellAction_Landing::kStateDescend);
   rules->AddElement(landing);
   seeds.push_back(SavedTree(rules));
+  // The visual effect, the spell holder, the area variants and the targeted
+  // spells, with their chains, keys and sets.
+  auto* effects = XxxNewStruct<_TgActionChain>(0);
+  auto* settleEffect = XxxNewStruct<CSpell_SettleEffect>(0);
+  settleEffect->m_Visual.items.resize(1);
+  effects->AddElement(settleEffect);
+  effects->AddElement(XxxNewStruct<CSpellHolder>(0, SEntityTypeKey{4, 1004}, SEntityTypeKey{5, 1005},
+                                                 SEntityTypeKey{6, 1006}));
+  effects->AddElement(XxxNewStruct<CSpellResurrection>(0, 0.5f, 0.25f, SActionRef{3, 1003}, 2u));
+  effects->AddElement(XxxNewStruct<CSpell_Sacrifice>(0, SActionRef{1, 7}, 4.0f, XxxNewStruct<CSpellAction_Kill>(0, 0u),
+                                                     0.5f, SEntityTypeKey{5, 1005}));
+  effects->AddElement(XxxNewStruct<CSpellRaiseSkeleton>(0, SActionRef{1, 7}, SEntityTypeKey{4, 1004},
+                                                        SEntityTypeKey{5, 1005}, 7.5f));
+  effects->AddElement(XxxNewStruct<CSpellManaBurn>(0, SActionRef{1, 7}, 40.0f, 1.5f, nullptr, nullptr));
+  effects->AddElement(XxxNewStruct<CSpellGasForm>(0, 5.0f, SActionRef{1, 7}, nullptr, 6u));
+  auto* shield = XxxNewStruct<CSpell_ProtectionShield_Action>(0, 1.0f, 5.0f, 0.25f, SEntityTypeKey{1, 7});
+  shield->m_bOn = 1;
+  effects->AddElement(shield);
+  effects->AddElement(XxxNewStruct<CSpell_SpellAura>(0, SEntityTypeKey{4, 1004}, XxxNewStruct<CSpellAction>(0)));
+  auto* drain = XxxNewStruct<CSpellDarkElfCurseAttack>(0, SEntityTypeKey{1, 7}, 12.0f, 0.75f, SEntityTypeKey{5, 1005},
+                                                       SEntityTypeKey{6, 1006}, nullptr, nullptr);
+  drain->m_vsTarget.items.resize(1);
+  effects->AddElement(drain);
+  effects->AddElement(XxxNewStruct<CSpellDimensionGate>(0, SEntityTypeKey{7, 1007}, SEntityTypeKey{8, 1008}));
+  seeds.push_back(SavedTree(effects));
   return seeds;
 }

@@ -519,6 +519,18 @@ void SerializePendingHitAmounts(CXxxMemStream& stream) {
   for (DWORD i = 0; i < count; ++i) elements[i]->m_fAmount = amounts[i];
 }
 
+// The count of raised skeletons that picks a raise spell's type: a game
+// continued from a save raises what the uninterrupted game raises.
+void SerializeRaiseCounter(CXxxMemStream& stream, DWORD& counter) {
+  if (stream.IsSaving()) {
+    stream.Write(&counter, 4);
+    return;
+  }
+  DWORD value = 0;
+  stream.Read(&value, 4);
+  counter = value;
+}
+
 }  // namespace
 
 void GameServer::Serialize(CXxxMemStream& stream) {
@@ -597,6 +609,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   }
   if (m_pCaptureTheFlag != nullptr) m_pCaptureTheFlag->Serialize(stream);
   SerializePendingHitAmounts(stream);
+  SerializeRaiseCounter(stream, m_dwRaiseCounter);
   // The players' statistics last: a loaded game's entities were counted
   // again as they were made, and the saved counts replace those.
   SerializeServerStatistics(stream);

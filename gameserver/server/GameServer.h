@@ -96,6 +96,9 @@ class GameServer : public ThinkerControl {
   // Frame and time state.
   LONG m_iServerFrame = 1;
   LONG m_iGameTime = 0;
+  // The raised skeletons of the game so far: their spell alternates between
+  // its two types by this count.
+  DWORD m_dwRaiseCounter = 0;
   LONG m_iFrameCount = 0;
   LONG m_iTotalGameTime = 0;
   LONG m_iTotalFrames = 1;

@@ -207,9 +207,9 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   // Behind them the empty super-weapon list (its count), no blade stores
   // (their count), the switched-off
   // capture-the-flag rule (its settings, no forces, not running, the side
-  // table) and the weapons' pending hit amounts (the count 0: the test's
-  // types carry no weapon).
-  constexpr std::size_t kRules = 4 + 4 + 76 + 4 + 1 + 12 + 4;
+  // table), the weapons' pending hit amounts (the count 0: the test's
+  // types carry no weapon) and the raise count.
+  constexpr std::size_t kRules = 4 + 4 + 76 + 4 + 1 + 12 + 4 + 4;
   // The trigger component's section after the players: the calling rate,
   // 12 team bytes, 12 countdown floats, the empty running set's end, an
   // empty variable table (5,742 bytes), no campaign data items (a count of
@@ -244,8 +244,9 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   EXPECT_EQ(second[players + 3 * (kPlayer + kSavingSample) + 2 + kStatistics + kSavingSample], 0xCD);
 }
 
-// The last block holds one pending hit amount for each weapon hit element
-// of the game's types: a count that is not the game's is refused.
+// The last blocks hold one pending hit amount for each weapon hit element
+// of the game's types and then the raise count: a count of amounts that is
+// not the game's is refused.
 TEST_F(Server, APendingHitAmountCountOtherThanTheGamesIsABadFormat) {
   SByteStream saved;
   {
@@ -253,15 +254,38 @@ TEST_F(Server, APendingHitAmountCountOtherThanTheGamesIsABadFormat) {
     m_pServer->Serialize(writer);
   }
   std::vector<BYTE> bytes = saved.Bytes();
-  ASSERT_GE(bytes.size(), 4u);
-  // The test's types carry no weapon: the block is the count 0.
-  ASSERT_EQ(std::vector<BYTE>(bytes.end() - 4, bytes.end()), (std::vector<BYTE>{0, 0, 0, 0}));
-  for (const std::vector<BYTE>& tail : {std::vector<BYTE>{1, 0, 0, 0, 0, 0, 0x80, 0x3F},
-                                        std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF}}) {
-    std::vector<BYTE> bad(bytes.begin(), bytes.end() - 4);
+  ASSERT_GE(bytes.size(), 8u);
+  // The test's types carry no weapon: the block is the count 0; no
+  // skeleton was raised.
+  ASSERT_EQ(std::vector<BYTE>(bytes.end() - 8, bytes.end()), (std::vector<BYTE>{0, 0, 0, 0, 0, 0, 0, 0}));
+  for (const std::vector<BYTE>& tail : {std::vector<BYTE>{1, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0},
+                                        std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}}) {
+    std::vector<BYTE> bad(bytes.begin(), bytes.end() - 8);
     bad.insert(bad.end(), tail.begin(), tail.end());
     EXPECT_EQ(LoadCode(bad), XXX_E_BADFORMAT);
   }
+}
+
+// The raise count goes with the game: a new server starts from 0, a loaded
+// one goes on from the saved count.
+TEST_F(Server, TheRaiseCountIsSavedWithTheGame) {
+  EXPECT_EQ(m_pServer->m_dwRaiseCounter, 0u);
+  m_pServer->m_dwRaiseCounter = 5;
+  SByteStream saved;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &saved.array);
+    m_pServer->Serialize(writer);
+  }
+  const std::vector<BYTE> bytes = saved.Bytes();
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(std::vector<BYTE>(bytes.end() - 4, bytes.end()), (std::vector<BYTE>{5, 0, 0, 0}));
+  delete m_pServer;
+  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  EXPECT_EQ(m_pServer->m_dwRaiseCounter, 0u);
+  ReadBytes(bytes, CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) { m_pServer->Serialize(reader); });
+  EXPECT_EQ(m_pServer->m_dwRaiseCounter, 5u);
+  // Cut inside the count: the stream's code.
+  EXPECT_EQ(LoadCode(std::vector<BYTE>(bytes.begin(), bytes.end() - 1)), XXX_E_STREAMREAD);
 }
 
 // The players' statistics close "GameServer.bin": per slot that takes part
@@ -289,9 +313,11 @@ TEST_F(Server, GameServerBinEndsWithTheStatisticsOfThePlayersTakingPart) {
   constexpr std::size_t kCategories = 9 * 5 * 6 * 2;
   constexpr std::size_t kBlocks = (kRecord + 2 * 20 + kCategories) + (kRecord + kCategories);
   ASSERT_GT(bytes.size(), kBlocks + 4);
-  // Right behind the pending hit amounts (their count 0: no weapons).
+  // Right behind the pending hit amounts (their count 0: no weapons) and
+  // the raise count (0).
   const std::size_t base = bytes.size() - kBlocks;
-  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + base - 4, bytes.begin() + base), (std::vector<BYTE>{0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin() + base - 8, bytes.begin() + base),
+            (std::vector<BYTE>{0, 0, 0, 0, 0, 0, 0, 0}));
   auto word = [&](std::size_t at) { return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8); };
   auto real = [&](std::size_t at) {
     float f;

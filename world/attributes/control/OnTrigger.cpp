@@ -690,6 +690,10 @@ void CAOnTrigger::Think() {
   }
 }
 
+const std::vector<_EntityTriggerElement*>* CAOnTrigger::GetTypeTriggers(const SEntityType* type) {
+  return FindTypeTriggers(type);
+}
+
 void CAOnTrigger::AddTypeTrigger(SEntityType* type, _EntityTriggerElement* trigger) {
   if (type == nullptr || trigger == nullptr) return;
   std::vector<_EntityTriggerElement*>* list = FindTypeTriggers(type);

@@ -210,6 +210,9 @@ class CAOnTrigger : public AttributeControl {
   // The first of the type's own triggers whose item type has that unique
   // id; null when it holds none.
   static _EntityTriggerElement* FindTypeTrigger(const SEntityType* type, DWORD itemTypeUniqueId);
+  // The type's own triggers in the order they were added; null when it
+  // holds none.
+  static const std::vector<_EntityTriggerElement*>* GetTypeTriggers(const SEntityType* type);
   // Forgets every type's triggers (the end of a game).
   static void ReleaseTypeTriggers();
 
