@@ -146,15 +146,18 @@ void WriteAIPlayers(CXxxMemStream& stream) {
     const std::string& name = holder->m_pScript != nullptr ? holder->m_strScript : std::string();
     WriteWord(stream, static_cast<WORD>(name.size()));
     stream.Write(name.data(), static_cast<DWORD>(name.size()));
-    if (holder->m_pScript == nullptr) continue;
-    XxxWriteDword(stream, holder->m_dwNextOrder);
-    // Where the script's entities stand now, for the load's remap.
-    const std::vector<WORD> slots = ScriptSlots(*holder->m_pScript);
-    WriteWord(stream, static_cast<WORD>(slots.size()));
-    for (WORD scriptSlot : slots) {
-      WriteWord(stream, scriptSlot);
-      WriteWord(stream, holder->SlotOf(scriptSlot));
+    if (holder->m_pScript != nullptr) {
+      XxxWriteDword(stream, holder->m_dwNextOrder);
+      // Where the script's entities stand now, for the load's remap.
+      const std::vector<WORD> slots = ScriptSlots(*holder->m_pScript);
+      WriteWord(stream, static_cast<WORD>(slots.size()));
+      for (WORD scriptSlot : slots) {
+        WriteWord(stream, scriptSlot);
+        WriteWord(stream, holder->SlotOf(scriptSlot));
+      }
     }
+    // What the triggers gave, when there is any.
+    holder->WriteTriggerState(stream);
   }
 }
 
@@ -183,28 +186,11 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
       auto* holder = new (std::nothrow) CAIPlayerHolder(slot, side);
       if (holder == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
       g_aPlayerRecords[slot].pAIHolder = holder;
-      if (length == 0) continue;
-      if (!IsAIScriptName(name)) throw CXxxException(XXX_E_BADFORMAT);
-      const DWORD next = XxxReadDword(stream);
-      const WORD slots = ReadWord(stream);
-      if (slots > kAIEntryMaxSlots) throw CXxxException(XXX_E_BADFORMAT);
-      std::vector<std::pair<WORD, WORD>> map;
-      for (WORD k = 0; k < slots; ++k) {
-        const WORD scriptSlot = ReadWord(stream);
-        const WORD saved = ReadWord(stream);
-        if (scriptSlot == 0 || (!map.empty() && scriptSlot <= map.back().first) || saved >= kLoadRemapSize)
-          throw CXxxException(XXX_E_BADFORMAT);
-        // The slot the saved entity came back in; none when the save did
-        // not hold it.
-        const WORD present =
-            saved != 0 && g_pLoadRemap != nullptr ? static_cast<WORD>(g_pLoadRemap[saved]) : WORD{0};
-        map.emplace_back(scriptSlot, present);
+      if (length != 0) holder->ReadScriptRecord(stream, name, reader);
+      if (CAIPlayerHolder::TriggerStateFollows(stream)) {
+        const DWORD result = holder->ReadTriggerState(stream, g_pLoadRemap);
+        if (result != XXX_OK) throw CXxxException(result);
       }
-      if (holder->LoadScript(name, reader, nullptr) != XXX_OK || next > holder->m_pScript->GetCount())
-        throw CXxxException(XXX_E_BADFORMAT);
-      holder->m_dwNextOrder = next;
-      holder->m_bSlotsMapped = true;
-      holder->m_SlotMap = std::move(map);
     }
     if (stream.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
   } catch (CXxxCException& e) {
@@ -212,6 +198,30 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
     return e.GetCode();
   }
   return XXX_OK;
+}
+
+void CAIPlayerHolder::ReadScriptRecord(CXxxMemStream& stream, const std::string& name, PFN_AIREADSCRIPT reader) {
+  if (!IsAIScriptName(name)) throw CXxxException(XXX_E_BADFORMAT);
+  const DWORD next = XxxReadDword(stream);
+  const WORD slots = ReadWord(stream);
+  if (slots > kAIEntryMaxSlots) throw CXxxException(XXX_E_BADFORMAT);
+  std::vector<std::pair<WORD, WORD>> map;
+  for (WORD k = 0; k < slots; ++k) {
+    const WORD scriptSlot = ReadWord(stream);
+    const WORD saved = ReadWord(stream);
+    if (scriptSlot == 0 || (!map.empty() && scriptSlot <= map.back().first) || saved >= kLoadRemapSize)
+      throw CXxxException(XXX_E_BADFORMAT);
+    // The slot the saved entity came back in; none when the save did
+    // not hold it.
+    const WORD present =
+        saved != 0 && g_pLoadRemap != nullptr ? static_cast<WORD>(g_pLoadRemap[saved]) : WORD{0};
+    map.emplace_back(scriptSlot, present);
+  }
+  if (LoadScript(name, reader, nullptr) != XXX_OK || next > m_pScript->GetCount())
+    throw CXxxException(XXX_E_BADFORMAT);
+  m_dwNextOrder = next;
+  m_bSlotsMapped = true;
+  m_SlotMap = std::move(map);
 }
 
 // ---- Commands of the scenario's triggers.
@@ -498,4 +508,253 @@ DWORD CAIPlayerHolder::TaskChecksum(DWORD crc) const {
   }
   sum.Dword(m_dwNextTask);
   return sum.Get();
+}
+
+// ---- The trigger-given tail of a holder's record.
+
+namespace {
+
+constexpr DWORD kAIStateLocationSize = 36 + 4 + 1 + 4 + 1;
+constexpr DWORD kAIStateCompositionSize = 12;
+constexpr DWORD kAIStateRatioSize = 8;
+constexpr DWORD kAIStateRebuildSize = 4 + 36;
+// The least bytes of a task: reference, kind, place, empty lists and the
+// fixed fields after them.
+constexpr DWORD kAIStateTaskMinSize = 4 + 1 + kAIStateLocationSize + 4 + 8 + 4 * 4 + 12 + 4 + 1 +
+                                      kAIStateLocationSize + 2 + 2 * kAIStateLocationSize;
+
+DWORD AIStateFloatBits(float value) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+float AIStateBitsFloat(DWORD bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
+void AIStateWriteByte(CXxxMemStream& stream, BYTE value) { stream.Write(&value, 1); }
+
+void AIStateWritePos(CXxxMemStream& stream, const MapPos& pos) {
+  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.eidMap.kind)));
+  XxxWriteDword(stream, pos.eidMap.wId);
+  XxxWriteDword(stream, pos.eidMap.uqId);
+  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.sp.x)));
+  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.sp.y)));
+  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.sp.level)));
+  XxxWriteDword(stream, AIStateFloatBits(pos.fp.x));
+  XxxWriteDword(stream, AIStateFloatBits(pos.fp.y));
+  XxxWriteDword(stream, AIStateFloatBits(pos.fp.z));
+}
+
+void AIStateWriteLocation(CXxxMemStream& stream, const SAILocationEntry& entry) {
+  AIStateWritePos(stream, entry.mpPos);
+  XxxWriteDword(stream, static_cast<DWORD>(entry.iRadius));
+  AIStateWriteByte(stream, entry.bAnywhere);
+  XxxWriteDword(stream, static_cast<DWORD>(entry.iWaitMs));
+  AIStateWriteByte(stream, entry.bHold);
+}
+
+void AIStateWriteLocations(CXxxMemStream& stream, const std::vector<SAILocationEntry>& list) {
+  XxxWriteDword(stream, static_cast<DWORD>(list.size()));
+  for (const SAILocationEntry& entry : list) AIStateWriteLocation(stream, entry);
+}
+
+// A stored word that must lie within [low, high].
+LONG AIStateField(DWORD word, LONG low, LONG high) {
+  const LONG value = static_cast<LONG>(word);
+  if (value < low || value > high) throw CXxxException(XXX_E_BADFORMAT);
+  return value;
+}
+
+BYTE AIStateByte(CXxxMemStream& stream, BYTE high) {
+  const BYTE value = ReadByte(stream);
+  if (value > high) throw CXxxException(XXX_E_BADFORMAT);
+  return value;
+}
+
+// A count within its limit whose entries the bytes left can hold.
+DWORD AIStateCount(CXxxMemStream& stream, DWORD limit, DWORD entryBytes) {
+  const DWORD count = XxxReadDword(stream);
+  if (count > limit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining())
+    throw CXxxException(XXX_E_STREAMREAD);
+  return count;
+}
+
+void AIStateReadPos(CXxxMemStream& stream, MapPos& pos, const DWORD* remap) {
+  pos.eidMap.kind = static_cast<signed char>(AIStateField(XxxReadDword(stream), -128, 127));
+  pos.eidMap.wId = static_cast<WORD>(AIStateField(XxxReadDword(stream), 0, 0xFFFF));
+  pos.eidMap.uqId = XxxReadDword(stream);
+  pos.sp.x = static_cast<SHORT>(AIStateField(XxxReadDword(stream), -32768, 32767));
+  pos.sp.y = static_cast<SHORT>(AIStateField(XxxReadDword(stream), -32768, 32767));
+  pos.sp.level = static_cast<SHORT>(AIStateField(XxxReadDword(stream), -32768, 32767));
+  pos.fp.x = AIStateBitsFloat(XxxReadDword(stream));
+  pos.fp.y = AIStateBitsFloat(XxxReadDword(stream));
+  pos.fp.z = AIStateBitsFloat(XxxReadDword(stream));
+  // A saved game's map entities come back in new slots: the place follows
+  // its map.
+  if (remap != nullptr) RemapEntityId(remap, &pos.eidMap);
+}
+
+void AIStateReadLocation(CXxxMemStream& stream, SAILocationEntry& entry, const DWORD* remap) {
+  AIStateReadPos(stream, entry.mpPos, remap);
+  entry.iRadius = static_cast<LONG>(XxxReadDword(stream));
+  entry.bAnywhere = AIStateByte(stream, 1);
+  entry.iWaitMs = static_cast<LONG>(XxxReadDword(stream));
+  entry.bHold = AIStateByte(stream, 1);
+}
+
+void AIStateReadLocations(CXxxMemStream& stream, std::vector<SAILocationEntry>& list, const DWORD* remap) {
+  list.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateLocationSize));
+  for (SAILocationEntry& entry : list) AIStateReadLocation(stream, entry, remap);
+}
+
+}  // namespace
+
+bool CAIPlayerHolder::HasTriggerState() const {
+  return m_General.ucKind != 0 || !m_MinResearchTimes.empty() || !m_Tasks.empty() || !m_Rebuilds.empty() ||
+         m_dwNextTask != 1;
+}
+
+void CAIPlayerHolder::WriteTriggerState(CXxxMemStream& stream) const {
+  if (!HasTriggerState()) return;
+  AIStateWriteByte(stream, kAITriggerStateTag);
+  XxxWriteDword(stream, m_dwNextTask);
+  const SAICampaignGeneral& general = m_General;
+  AIStateWriteByte(stream, general.ucKind);
+  AIStateWriteByte(stream, general.ucProduceStyle);
+  for (LONG time : general.aiTimes) XxxWriteDword(stream, static_cast<DWORD>(time));
+  XxxWriteDword(stream, static_cast<DWORD>(general.iNation));
+  AIStateWriteByte(stream, general.bAttackSet);
+  XxxWriteDword(stream, general.dwFirstAttackMs);
+  XxxWriteDword(stream, general.dwAttackIntervalMs);
+  XxxWriteDword(stream, AIStateFloatBits(general.fArmyStrength));
+  XxxWriteDword(stream, AIStateFloatBits(general.fArmyStrengthModify));
+  XxxWriteDword(stream, static_cast<DWORD>(general.ratios.size()));
+  for (const auto& [type, ratio] : general.ratios) {
+    XxxWriteDword(stream, static_cast<DWORD>(type));
+    XxxWriteDword(stream, AIStateFloatBits(ratio));
+  }
+  XxxWriteDword(stream, static_cast<DWORD>(m_MinResearchTimes.size()));
+  for (const auto& [type, ms] : m_MinResearchTimes) {
+    XxxWriteDword(stream, static_cast<DWORD>(type));
+    XxxWriteDword(stream, ms);
+  }
+  XxxWriteDword(stream, static_cast<DWORD>(m_Tasks.size()));
+  for (const SAITask& task : m_Tasks) {
+    XxxWriteDword(stream, task.dwReference);
+    AIStateWriteByte(stream, task.ucKind);
+    AIStateWriteLocation(stream, task.location);
+    XxxWriteDword(stream, static_cast<DWORD>(task.composition.entries.size()));
+    for (const SAIArmyCompositionEntry& entry : task.composition.entries) {
+      XxxWriteDword(stream, static_cast<DWORD>(entry.iTypeIndex));
+      XxxWriteDword(stream, static_cast<DWORD>(entry.iNumber));
+      XxxWriteDword(stream, AIStateFloatBits(entry.fRatio));
+    }
+    XxxWriteDword(stream, AIStateFloatBits(task.composition.fMaxResourceValue));
+    XxxWriteDword(stream, AIStateFloatBits(task.composition.fPriority));
+    AIStateWriteLocations(stream, task.defend);
+    for (const auto& list : task.routes) AIStateWriteLocations(stream, list);
+    for (LONG value : task.aiValues) XxxWriteDword(stream, static_cast<DWORD>(value));
+    XxxWriteDword(stream, AIStateFloatBits(task.fValue));
+    AIStateWriteByte(stream, task.ucFlags);
+    AIStateWriteLocation(stream, task.protect);
+    AIStateWriteByte(stream, task.bProtectGroup);
+    AIStateWriteByte(stream, task.bProtectorGroup);
+    AIStateWriteLocation(stream, task.protectGroup);
+    AIStateWriteLocation(stream, task.protectorGroup);
+  }
+  XxxWriteDword(stream, static_cast<DWORD>(m_Rebuilds.size()));
+  for (const SAIRebuildEntry& entry : m_Rebuilds) {
+    XxxWriteDword(stream, static_cast<DWORD>(entry.iTypeIndex));
+    AIStateWritePos(stream, entry.mpPos);
+  }
+}
+
+bool CAIPlayerHolder::TriggerStateFollows(const CXxxMemStream& stream) {
+  return stream.GetRemaining() != 0 && stream.GetBase()[stream.GetPosition()] == kAITriggerStateTag;
+}
+
+DWORD CAIPlayerHolder::ReadTriggerState(CXxxMemStream& stream, const DWORD* remap) {
+  SAICampaignGeneral general;
+  std::vector<std::pair<LONG, DWORD>> research;
+  std::vector<SAITask> tasks;
+  std::vector<SAIRebuildEntry> rebuilds;
+  DWORD next = 0;
+  try {
+    if (ReadByte(stream) != kAITriggerStateTag) throw CXxxException(XXX_E_BADFORMAT);
+    next = XxxReadDword(stream);
+    if (next == 0 || next > kAITaskNumberMask) throw CXxxException(XXX_E_BADFORMAT);
+    general.ucKind = AIStateByte(stream, kAIGeneralCampaign);
+    general.ucProduceStyle = ReadByte(stream);
+    for (LONG& time : general.aiTimes) time = static_cast<LONG>(XxxReadDword(stream));
+    general.iNation = static_cast<LONG>(XxxReadDword(stream));
+    general.bAttackSet = AIStateByte(stream, 1);
+    general.dwFirstAttackMs = XxxReadDword(stream);
+    general.dwAttackIntervalMs = XxxReadDword(stream);
+    general.fArmyStrength = AIStateBitsFloat(XxxReadDword(stream));
+    general.fArmyStrengthModify = AIStateBitsFloat(XxxReadDword(stream));
+    general.ratios.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateRatioSize));
+    for (auto& [type, ratio] : general.ratios) {
+      type = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
+      ratio = AIStateBitsFloat(XxxReadDword(stream));
+    }
+    research.resize(AIStateCount(stream, kAITriggerStateMaxEntries, 8));
+    for (auto& [type, ms] : research) {
+      type = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
+      ms = XxxReadDword(stream);
+    }
+    tasks.resize(AIStateCount(stream, kAITriggerStateMaxTasks, kAIStateTaskMinSize));
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      SAITask& task = tasks[i];
+      task.dwReference = XxxReadDword(stream);
+      // The reference names this holder, a running number, and no other
+      // task of the tail.
+      if ((task.dwReference >> 24) != static_cast<DWORD>(m_iSlot + 1) || (task.dwReference & kAITaskNumberMask) == 0)
+        throw CXxxException(XXX_E_BADFORMAT);
+      for (std::size_t k = 0; k < i; ++k)
+        if (tasks[k].dwReference == task.dwReference) throw CXxxException(XXX_E_BADFORMAT);
+      task.ucKind = AIStateByte(stream, kAITaskHeadRoomBase);
+      if (task.ucKind == 0) throw CXxxException(XXX_E_BADFORMAT);
+      AIStateReadLocation(stream, task.location, remap);
+      task.composition.entries.resize(
+          AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateCompositionSize));
+      for (SAIArmyCompositionEntry& entry : task.composition.entries) {
+        entry.iTypeIndex = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
+        entry.iNumber = static_cast<LONG>(XxxReadDword(stream));
+        entry.fRatio = AIStateBitsFloat(XxxReadDword(stream));
+      }
+      task.composition.fMaxResourceValue = AIStateBitsFloat(XxxReadDword(stream));
+      task.composition.fPriority = AIStateBitsFloat(XxxReadDword(stream));
+      AIStateReadLocations(stream, task.defend, remap);
+      for (auto& list : task.routes) AIStateReadLocations(stream, list, remap);
+      for (LONG& value : task.aiValues) value = static_cast<LONG>(XxxReadDword(stream));
+      task.fValue = AIStateBitsFloat(XxxReadDword(stream));
+      task.ucFlags = AIStateByte(stream, kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
+      AIStateReadLocation(stream, task.protect, remap);
+      task.bProtectGroup = AIStateByte(stream, 1);
+      task.bProtectorGroup = AIStateByte(stream, 1);
+      AIStateReadLocation(stream, task.protectGroup, remap);
+      AIStateReadLocation(stream, task.protectorGroup, remap);
+    }
+    rebuilds.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateRebuildSize));
+    for (SAIRebuildEntry& entry : rebuilds) {
+      entry.iTypeIndex = AIStateField(XxxReadDword(stream), 0, 0xFFFF);
+      AIStateReadPos(stream, entry.mpPos, remap);
+      // The player's own record of the type, as the trigger handed it.
+      entry.pType = GetPlayerEntityType(entry.iTypeIndex, m_iSlot);
+      if (entry.pType == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    }
+  } catch (CXxxCException& e) {
+    return e.GetCode();
+  }
+  m_General = std::move(general);
+  m_MinResearchTimes = std::move(research);
+  m_Tasks = std::move(tasks);
+  m_Rebuilds = std::move(rebuilds);
+  m_dwNextTask = next;
+  return XXX_OK;
 }

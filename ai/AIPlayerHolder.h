@@ -243,6 +243,23 @@ class CAIPlayerHolder {
   // rebuild list (type indexes, not records), continuing crc.
   DWORD TaskChecksum(DWORD crc) const;
 
+  // What the triggers gave (the general, the research times, the tasks
+  // with their running number and the rebuild list), as the optional tail
+  // of the holder's record in a saved game's "AI" entry (docs/formats.md).
+  // Written only when the holder keeps any of it.
+  bool HasTriggerState() const;
+  void WriteTriggerState(CXxxMemStream& stream) const;
+  // Whether the tail's tag is the next byte.
+  static bool TriggerStateFollows(const CXxxMemStream& stream);
+  // Reads the whole tail and checks it before it replaces what the holder
+  // keeps; places' map entities go through `remap` (null: kept as they
+  // stand). 0; 0x80048005 for bytes that end early (a count the bytes
+  // cannot hold too); 0x80048811 for another tag, a count past its limit, a
+  // value out of its range, a task reference that is not this holder's or
+  // comes twice, or a rebuilt type the player's table does not hold. On a
+  // failure the holder is unchanged.
+  DWORD ReadTriggerState(CXxxMemStream& stream, const DWORD* remap);
+
   int m_iSlot;
   ServerSide* m_pServerSide;
   DWORD m_dwThinks = 0;
@@ -251,6 +268,9 @@ class CAIPlayerHolder {
  private:
   friend void WriteAIPlayers(CXxxMemStream& stream);
   friend DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
+  // Reads the script part of a saved record (the name already read) and
+  // takes the script; throws the entry's error codes.
+  void ReadScriptRecord(CXxxMemStream& stream, const std::string& name, PFN_AIREADSCRIPT reader);
   std::string m_strScript;
   std::unique_ptr<IAIScriptOrders> m_pScript;
   bool m_bShowLand = true;
@@ -293,6 +313,11 @@ void DeleteAIPlayers();
 inline constexpr DWORD kAIEntryVersion = 1;
 inline constexpr DWORD kAIEntryMaxName = 260;
 inline constexpr DWORD kAIEntryMaxSlots = 4096;
+// The tag of a holder's trigger-given tail (above every slot byte) and the
+// limits of its counts.
+inline constexpr BYTE kAITriggerStateTag = 0xA9;
+inline constexpr DWORD kAITriggerStateMaxTasks = 4096;
+inline constexpr DWORD kAITriggerStateMaxEntries = 4096;
 
 // The AI's message control: the game server's "ServerSide" registers with
 // it; stepped once per server frame.

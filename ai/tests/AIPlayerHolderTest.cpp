@@ -12,8 +12,10 @@
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "core/thinkers/Thinker.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -245,6 +247,258 @@ TEST(AIPlayerHolderTasks, TheChecksumFollowsWhatTheHolderKeeps) {
   EXPECT_EQ(one.GetTasks()[0].aiValues[0], -1);
   EXPECT_EQ(one.GetTasks()[0].aiValues[1], 0);
   EXPECT_EQ(one.GetTasks()[0].aiValues[2], 7);
+}
+
+// ---- What the triggers gave, kept by a saved game.
+
+// A small global type table: types 1 to 3, type 3 a research.
+class AIPlayerHolderSaveTest : public AIPlayerHolderTest {
+ protected:
+  void SetUp() override {
+    AIPlayerHolderTest::SetUp();
+    m_Types.resize(4);
+    m_Types[3].cType = 8;
+    SetGlobalEntityTypes(m_Types.data(), 3);
+  }
+  void TearDown() override {
+    SetGlobalEntityTypes(nullptr, 0);
+    AIPlayerHolderTest::TearDown();
+  }
+  static DWORD ReadState(CAIPlayerHolder& holder, const std::vector<BYTE>& source, std::size_t size) {
+    std::vector<BYTE> bytes(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(size));
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+    return holder.ReadTriggerState(stream, nullptr);
+  }
+  static std::vector<BYTE> StateOf(const CAIPlayerHolder& holder) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      holder.WriteTriggerState(stream);
+    }
+    const BYTE* items = array.GetItems();
+    return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
+  }
+  // Slot 1 with a campaign general, two tasks (references in a and b) and
+  // a rebuilt type 2.
+  static CAIPlayerHolder* Campaign(DWORD* a, DWORD* b) {
+    auto* holder = new CAIPlayerHolder(1, nullptr);
+    g_aPlayerRecords[1].pAIHolder = holder;
+    const LONG times[6] = {10, 20, 30, 40, 50, 60};
+    holder->AssignHC1General(2, times);
+    holder->SetAttackParameters(150000, 60000, 1.5f, 0.25f);
+    holder->SetMilitaryUnitRatio(GetPlayerEntityType(2, 1), 0.75f);
+    holder->SetMinResearchTime(GetPlayerEntityType(3, 1), 90000);
+    SAIArmyComposition army;
+    army.entries.push_back({2, 4, 0.5f});
+    army.fPriority = 3.0f;
+    std::vector<SAILocationEntry> routes[3];
+    routes[0] = {AIPlace(10, 11), AIPlace(12, 13)};
+    routes[2] = {AIPlace(14, 15)};
+    routes[2][0].bHold = 1;
+    holder->MaintainPatrolArmy(AIPlace(3, 4), army, routes, kAITaskTransport, a);
+    holder->MaintainBase(AIPlace(5, 6), 1, 0, 999, 7, b);
+    EXPECT_TRUE(holder->SetProtectGroup(*b, AIPlace(8, 9)));
+    holder->BuildEntity(GetPlayerEntityType(2, 1), AIPlace(20, 21).mpPos);
+    return holder;
+  }
+  std::vector<SEntityType> m_Types;
+};
+
+// Little-endian words and the 46 bytes of a place, by hand.
+void AIPutDword(std::vector<BYTE>& bytes, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+}
+void AIPutPos(std::vector<BYTE>& bytes, LONG x, LONG y) {
+  for (DWORD word : {0u, 0u, 0u, static_cast<DWORD>(x), static_cast<DWORD>(y), 0u, 0u, 0u, 0u}) AIPutDword(bytes, word);
+}
+void AIPutPlace(std::vector<BYTE>& bytes, LONG x, LONG y, LONG radius, BYTE anywhere) {
+  AIPutPos(bytes, x, y);
+  AIPutDword(bytes, static_cast<DWORD>(radius));
+  bytes.push_back(anywhere);
+  AIPutDword(bytes, 0);
+  bytes.push_back(0);
+}
+
+// The entry by hand: slot 2 without a script, then its tail.
+std::vector<BYTE> AIHandMadeEntry() {
+  std::vector<BYTE> b = {0x01, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00};
+  b.push_back(0xA9);
+  AIPutDword(b, 3);                                   // next running number
+  b.push_back(1);                                     // HC1 general
+  b.push_back(2);                                     // produce style
+  for (DWORD t = 1; t <= 6; ++t) AIPutDword(b, t);    // times
+  AIPutDword(b, 0);                                   // nation
+  b.push_back(1);                                     // attack set
+  AIPutDword(b, 150000);
+  AIPutDword(b, 60000);
+  AIPutDword(b, 0x3F800000);                          // strength 1.0
+  AIPutDword(b, 0);
+  AIPutDword(b, 1);                                   // one ratio
+  AIPutDword(b, 2);
+  AIPutDword(b, 0x3F000000);                          // 0.5
+  AIPutDword(b, 0);                                   // no research times
+  AIPutDword(b, 1);                                   // one task
+  AIPutDword(b, 0x03000002);
+  b.push_back(1);                                     // a base
+  AIPutPlace(b, 7, 8, 4, 1);
+  AIPutDword(b, 0);                                   // no compositions
+  AIPutDword(b, 0);
+  AIPutDword(b, 0);
+  for (int i = 0; i < 4; ++i) AIPutDword(b, 0);       // defend and routes
+  AIPutDword(b, 5);
+  AIPutDword(b, 0xFFFFFFFF);
+  AIPutDword(b, 0);
+  AIPutDword(b, 0);                                   // value
+  b.push_back(0);                                     // flags
+  AIPutPlace(b, 0, 0, 0, 0);
+  b.push_back(0);
+  b.push_back(0);
+  AIPutPlace(b, 0, 0, 0, 0);
+  AIPutPlace(b, 0, 0, 0, 0);
+  AIPutDword(b, 1);                                   // one rebuild
+  AIPutDword(b, 1);
+  AIPutPos(b, 30, 31);
+  return b;
+}
+
+TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
+  const std::vector<BYTE> entry = AIHandMadeEntry();
+  ASSERT_EQ(Read(entry), XXX_OK);
+  ASSERT_EQ(HolderSlots(), (std::vector<int>{2}));
+  const CAIPlayerHolder& holder = *g_aPlayerRecords[2].pAIHolder;
+  const SAICampaignGeneral& general = holder.GetCampaignGeneral();
+  EXPECT_EQ(general.ucKind, kAIGeneralHC1);
+  EXPECT_EQ(general.ucProduceStyle, 2);
+  EXPECT_EQ(general.aiTimes[5], 6);
+  EXPECT_EQ(general.dwFirstAttackMs, 150000u);
+  EXPECT_EQ(general.fArmyStrength, 1.0f);
+  ASSERT_EQ(general.ratios.size(), 1u);
+  EXPECT_EQ(general.ratios[0], (std::pair<LONG, float>{2, 0.5f}));
+  ASSERT_EQ(holder.GetTasks().size(), 1u);
+  const SAITask& task = holder.GetTasks()[0];
+  EXPECT_EQ(task.dwReference, 0x03000002u);
+  EXPECT_EQ(task.ucKind, kAITaskBase);
+  EXPECT_EQ(task.location.mpPos.sp.x, 7);
+  EXPECT_EQ(task.location.iRadius, 4);
+  EXPECT_EQ(task.location.bAnywhere, 1);
+  EXPECT_EQ(task.aiValues[1], -1);
+  ASSERT_EQ(holder.GetRebuilds().size(), 1u);
+  EXPECT_EQ(holder.GetRebuilds()[0].pType, GetEntityType(1));
+  EXPECT_EQ(holder.GetRebuilds()[0].mpPos.sp.y, 31);
+  // Written again, byte for byte.
+  EXPECT_EQ(Written(), entry);
+  // The next task keeps counting from the saved number.
+  DWORD job = 0;
+  g_aPlayerRecords[2].pAIHolder->MaintainHeadRoomBase(AIPlace(1, 1), 2, &job);
+  EXPECT_EQ(job, 0x03000003u);
+  // A holder the triggers gave nothing writes no tail.
+  ASSERT_EQ(Read(kTwoNeutrals), XXX_OK);
+  EXPECT_EQ(Written(), kTwoNeutrals);
+}
+
+TEST_F(AIPlayerHolderSaveTest, ASavedCampaignPlayerComesBackWithItsTasks) {
+  DWORD patrol = 0;
+  DWORD base = 0;
+  const DWORD sum = Campaign(&patrol, &base)->TaskChecksum(0xFFFFFFFFu);
+  ASSERT_EQ(Read(Written()), XXX_OK);
+  CAIPlayerHolder& holder = *g_aPlayerRecords[1].pAIHolder;
+  EXPECT_EQ(holder.TaskChecksum(0xFFFFFFFFu), sum);
+  EXPECT_EQ(holder.GetCampaignGeneral().fArmyStrengthModify, 0.25f);
+  EXPECT_EQ(holder.GetMinResearchTimes(), (std::vector<std::pair<LONG, DWORD>>{{3, 90000u}}));
+  ASSERT_NE(holder.FindTask(patrol), nullptr);
+  EXPECT_EQ(holder.FindTask(patrol)->routes[2][0].bHold, 1);
+  EXPECT_EQ(holder.FindTask(base)->bProtectGroup, 1);
+  ASSERT_EQ(holder.GetRebuilds().size(), 1u);
+  EXPECT_EQ(holder.GetRebuilds()[0].pType, GetPlayerEntityType(2, 1));
+  // The trigger variable's reference ends the loaded task.
+  EXPECT_TRUE(holder.DestructObject(&patrol));
+  EXPECT_EQ(patrol, 0u);
+  EXPECT_EQ(holder.FindTask(patrol), nullptr);
+  ASSERT_EQ(holder.GetTasks().size(), 1u);
+  EXPECT_EQ(holder.GetTasks()[0].dwReference, base);
+}
+
+TEST_F(AIPlayerHolderSaveTest, ACutTailEndsEarlyAndLeavesTheHolderAsItWas) {
+  DWORD a = 0;
+  DWORD b = 0;
+  const std::vector<BYTE> tail = StateOf(*Campaign(&a, &b));
+  CAIPlayerHolder other(1, nullptr);
+  other.MaintainHeadRoomBase(AIPlace(2, 2), 3, nullptr);
+  const DWORD kept = other.TaskChecksum(0);
+  for (std::size_t size = 1; size < tail.size(); ++size) {
+    ASSERT_EQ(ReadState(other, tail, size), XXX_E_STREAMREAD) << size;
+    ASSERT_EQ(other.TaskChecksum(0), kept) << size;
+  }
+  EXPECT_EQ(ReadState(other, tail, tail.size()), XXX_OK);
+  EXPECT_EQ(other.TaskChecksum(0), g_aPlayerRecords[1].pAIHolder->TaskChecksum(0));
+  // In the entry, every cut inside the tail ends early too.
+  const std::vector<BYTE> entry = Written();
+  ASSERT_EQ(entry.size(), 5 + 1 + 2 + tail.size());
+  for (std::size_t size = entry.size() - tail.size() + 1; size < entry.size(); ++size)
+    ASSERT_EQ(Read(std::vector<BYTE>(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(size))),
+              XXX_E_STREAMREAD)
+        << size;
+}
+
+TEST_F(AIPlayerHolderSaveTest, DamageIsRefusedAndLeavesTheHolderAsItWas) {
+  const std::vector<BYTE> entry = AIHandMadeEntry();
+  const std::vector<BYTE> tail(entry.begin() + 8, entry.end());
+  // Offsets in the tail: the general at 5, the ratio count at 52, the task
+  // count at 68, its reference at 72, its kind at 76, the rebuild's type
+  // at the end less 40.
+  const std::size_t rebuildType = tail.size() - 40;
+  const struct {
+    const char* name;
+    std::size_t at;
+    DWORD value;
+    DWORD code;
+  } cases[] = {
+      {"another tag", 0, 0xA8, XXX_E_BADFORMAT},
+      {"running number 0", 1, 0, XXX_E_BADFORMAT},
+      {"general kind 4", 5, 4, XXX_E_BADFORMAT},
+      {"4096 ratios the bytes cannot hold", 52, 4096, XXX_E_STREAMREAD},
+      {"4097 ratios", 52, 4097, XXX_E_BADFORMAT},
+      {"4096 tasks the bytes cannot hold", 68, 4096, XXX_E_STREAMREAD},
+      {"4097 tasks", 68, 4097, XXX_E_BADFORMAT},
+      {"another holder's reference", 72, 0x02000002, XXX_E_BADFORMAT},
+      {"task number 0", 72, 0x03000000, XXX_E_BADFORMAT},
+      {"task kind 7", 76, 7, XXX_E_BADFORMAT},
+      {"a rebuilt type the table lacks", rebuildType, 4, XXX_E_BADFORMAT},
+      {"rebuilt type 0", rebuildType, 0, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bad = tail;
+    const bool isByte = c.at == 0 || c.at == 5 || c.at == 76;
+    if (isByte) {
+      bad[c.at] = static_cast<BYTE>(c.value);
+    } else {
+      for (int i = 0; i < 4; ++i) bad[c.at + i] = static_cast<BYTE>(c.value >> (8 * i));
+    }
+    CAIPlayerHolder holder(2, nullptr);
+    DWORD job = 0;
+    holder.MaintainHeadRoomBase(AIPlace(2, 2), 3, &job);
+    const DWORD kept = holder.TaskChecksum(0);
+    EXPECT_EQ(ReadState(holder, bad, bad.size()), c.code);
+    EXPECT_EQ(holder.TaskChecksum(0), kept);
+    EXPECT_TRUE(holder.DestructObject(&job));
+    // The entry with the same damage leaves no holders.
+    std::vector<BYTE> badEntry(entry.begin(), entry.begin() + 8);
+    badEntry.insert(badEntry.end(), bad.begin(), bad.end());
+    EXPECT_EQ(Read(badEntry), c.at == 0 ? XXX_E_BADFORMAT : c.code);
+    EXPECT_TRUE(HolderSlots().empty());
+  }
+  // Two tasks of one reference.
+  CAIPlayerHolder twice(2, nullptr);
+  twice.MaintainBase(AIPlace(1, 1), 0, 0, 0, 0, nullptr);
+  twice.MaintainBase(AIPlace(1, 1), 0, 0, 0, 0, nullptr);
+  std::vector<BYTE> doubled = StateOf(twice);
+  const std::size_t second = doubled.size() - 4 - (doubled.size() - 64 - 4) / 2;
+  for (int i = 0; i < 4; ++i) doubled[second + i] = doubled[64 + i];
+  CAIPlayerHolder target(2, nullptr);
+  EXPECT_EQ(ReadState(target, doubled, doubled.size()), XXX_E_BADFORMAT);
+  EXPECT_TRUE(target.GetTasks().empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The computer players' entry of a saved game ("AI"): read into the
 // holders of the player records (each script read again, here from a fixed
 // text in place of the data set), written again and read back into the
-// same holders.
+// same holders. A holder's trigger-given tail resolves its rebuilt types
+// in a small type table of three records.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "core/objects/XxxMemStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/SimulationAi.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -37,6 +40,14 @@ std::vector<BYTE> AIFuzzWritten() {
   return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
 }
 
+// Types 1 to 3; type 3 a research.
+SEntityType g_aAIFuzzTypes[4];
+
+void AIFuzzSetTypes() {
+  g_aAIFuzzTypes[3].cType = 8;
+  SetGlobalEntityTypes(g_aAIFuzzTypes, 3);
+}
+
 DWORD AIFuzzRead(std::vector<BYTE>& bytes) {
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
@@ -45,6 +56,7 @@ DWORD AIFuzzRead(std::vector<BYTE>& bytes) {
 
 bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
   AISetScriptFileReader(&AIFuzzReadFile);
+  AIFuzzSetTypes();
   std::vector<BYTE> input(data, data + size);
   const DWORD result = AIFuzzRead(input);
   bool accepted = false;
@@ -63,6 +75,7 @@ bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
   }
   DeleteAIPlayers();
   AISetScriptFileReader(nullptr);
+  SetGlobalEntityTypes(nullptr, 0);
   return accepted;
 }
 
@@ -85,8 +98,33 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   g_aPlayerRecords[1].pAIHolder = new CAIPlayerHolder(1, nullptr);
   (void)g_aPlayerRecords[1].pAIHolder->LoadScript("Scenarios\\Skirmish.ai", &ReadAIScriptOrders, nullptr);
   seeds.push_back(AIFuzzWritten());
+  // What the triggers give a campaign player: a general with a ratio, a
+  // research time, a patrol with its lists, a base with a protected group
+  // and a rebuilt type.
+  AIFuzzSetTypes();
+  CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
+  const LONG times[6] = {10, 20, 30, 40, 50, 60};
+  holder->AssignHC1General(2, times);
+  holder->SetAttackParameters(150000, 60000, 1.5f, 0.25f);
+  holder->SetMilitaryUnitRatio(GetPlayerEntityType(2, 1), 0.75f);
+  holder->SetMinResearchTime(GetPlayerEntityType(3, 1), 90000);
+  SAILocationEntry place;
+  place.mpPos.sp = {40, 41, 0};
+  place.iRadius = 6;
+  SAIArmyComposition army;
+  army.entries.push_back({2, 4, 0.5f});
+  std::vector<SAILocationEntry> routes[3];
+  routes[0] = {place, place};
+  DWORD patrol = 0;
+  DWORD base = 0;
+  holder->MaintainPatrolArmy(place, army, routes, kAITaskTransport, &patrol);
+  holder->MaintainBase(place, 1, 0, 999, 7, &base);
+  holder->SetProtectGroup(base, place);
+  holder->BuildEntity(GetPlayerEntityType(2, 1), place.mpPos);
+  seeds.push_back(AIFuzzWritten());
   DeleteAIPlayers();
   AISetScriptFileReader(nullptr);
+  SetGlobalEntityTypes(nullptr, 0);
   ResetPlayerRecords();
   return seeds;
 }
