@@ -342,6 +342,12 @@ bool GuiHandleWindowMessage(Gui* gui, HWND window, UINT message, WPARAM wParam, 
   if (!keyMessage && !xButton && !mouseMessage) return false;
 
   SGuiInteraction& state = GuiInteraction();
+  // The character a focus-moving key press types comes before anything
+  // else of that press: once its key comes up (or the mouse is pressed),
+  // a character with the same key data is typed text of its own (an input
+  // method's, a pushed one) and reaches the new focus.
+  if (message != WM_CHAR && message != WM_KEYDOWN && message != WM_SYSKEYDOWN && message != WM_MOUSEMOVE)
+    state.swallowedKey = 0;
   SGuiKeyEvent key = state.keyState;
   key.dwWideChar = 0;
   SGuiMouseEvent mouse;

@@ -13,7 +13,7 @@ sleep 1
 work=$(mktemp -d)
 cd "$work"
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 VORNA_REMAKE_SESSION_PINS=1 \
-  "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.*' --gtest_also_run_disabled_tests
+  "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.*'
 cd "$OLDPWD"
 rm -rf "$work"
 git diff --stat game/tests/data/Session1.expected

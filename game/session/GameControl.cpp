@@ -164,10 +164,14 @@ void CGameControl::CreateGameSteps(const char* pszPath, int iMode, int iStageInd
   if (m_iGameMode != GAMECONTROL_MODE_NEWGAME) m_StartParamsBlock = XxxGameSessionLink().GetControlState().startParams;
   SyncSession();
   // A new game set up on this machine starts from the scenario's player
-  // settings; a saved game or replay brings its players, a joined staging
-  // room has them from its host.
+  // settings, a joined staging room has them from its host. A replay plays
+  // its game again from the same start: its players come with the start
+  // parameters, their scenario settings (which slots take a random start
+  // location, ...) from the scenario it carries, as the recorded game read
+  // them; without them every slot would draw a random start.
   GameControlGuard("Read player setup", [&] {
-    if (m_iGameMode != GAMECONTROL_MODE_NEWGAME || !XxxGameSessionLink().IsLocalSetup()) return;
+    const bool replay = m_iGameMode == GAMECONTROL_MODE_REPLAY;
+    if ((m_iGameMode != GAMECONTROL_MODE_NEWGAME && !replay) || !XxxGameSessionLink().IsLocalSetup()) return;
     const DWORD result = CPlayer::ReadScenarioSetup(m_GamePreview.GetPreview().m_PlayerSetup);
     if (XxxFailed(result)) throw CXxxException(result);
   });

@@ -42,6 +42,49 @@ DWORD SessionTicks() { return kSessionTickBase + g_dwSessionPass.load(std::memor
 // clock.
 void SessionNoSleep(DWORD) {}
 
+// Set while the session pushes one of its events.
+std::atomic<bool> g_bSessionPushing{false};
+
+// The session's input is the script's alone: what the display itself
+// reports of the pointer, the keyboard and the window's focus (the real
+// pointer where an earlier program left it, an enter or a motion when a
+// window maps under it) would move a dragged box or take the keyboard
+// from run to run. SDL calls the filter for every event added to its
+// queue, pushed ones included.
+int SDLCALL SessionEventFilter(void*, SDL_Event* event) {
+  if (g_bSessionPushing.load(std::memory_order_relaxed)) return 1;
+  switch (event->type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+      return 0;
+    case SDL_WINDOWEVENT:
+      switch (event->window.event) {
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          return 0;
+        default:
+          return 1;
+      }
+    default:
+      return 1;
+  }
+}
+
+bool PushSessionEvent(SDL_Event& event) {
+  g_bSessionPushing.store(true, std::memory_order_relaxed);
+  const bool pushed = SDL_PushEvent(&event) == 1;
+  g_bSessionPushing.store(false, std::memory_order_relaxed);
+  return pushed;
+}
+
 bool ParseNumber(const std::string& word, long max, long& value) {
   if (word.empty() || word.size() > 10) return false;
   char* end = nullptr;
@@ -140,11 +183,12 @@ void CScriptedSession::Install() {
   if (m_pDevice != nullptr) m_pDevice->SetOverlayPainter(this);
   // The window has the keyboard from the start (a virtual X server has no
   // window manager to give it).
+  SDL_SetEventFilter(&SessionEventFilter, nullptr);
   SDL_Event focus{};
   focus.type = SDL_WINDOWEVENT;
   focus.window.windowID = m_uWindow;
   focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-  SDL_PushEvent(&focus);
+  PushSessionEvent(focus);
   Line("session start");
   PushEvents(0);
 }
@@ -152,6 +196,7 @@ void CScriptedSession::Install() {
 void CScriptedSession::Stop() {
   if (m_pDevice != nullptr && m_pDevice->GetOverlayPainter() == this) m_pDevice->SetOverlayPainter(nullptr);
   m_pDevice = nullptr;
+  SDL_SetEventFilter(nullptr, nullptr);
   XxxSetPerformanceCounterSource(nullptr);
   XxxSetTickCountSource(nullptr);
   GuiSetSleepFunction(nullptr);
@@ -307,7 +352,7 @@ void CScriptedSession::Push(const SSessionEvent& event) {
     case SSessionEvent::kEnd:
       return;
   }
-  SDL_PushEvent(&e);
+  PushSessionEvent(e);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // the performance counter advances by one frame length (33,333 us) and
 // the tick count by 33 ms per pass, and stands still within a pass; the
 // script's events of a pass are pushed onto SDL's queue at the end of the
-// pass before it, so the next message pump takes them.
+// pass before it, so the next message pump takes them. While it runs, the
+// display's own pointer, keyboard and focus events are left out: the
+// script is the only input.
 //
 // What the session saw goes into its record file (VORNA_TEST_SESSION_OUT,
 // else "Session.txt" in the working folder): each game's start and end,

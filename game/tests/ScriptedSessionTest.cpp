@@ -193,8 +193,9 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
 
 // The real program with the session's script, on the display (Xvfb with
 // Mesa in CI): from the main menu into the skirmish, a box, orders, group
-// 1, the in-game menu's save. Its record (game messages, gatherings) is
-// pinned in game/tests/data/Session1.expected; scripts/remake-session-pins.sh
+// 1, the in-game menu's save and its "OK", the game going on. Its record
+// (game messages, gatherings) is pinned in
+// game/tests/data/Session1.expected; scripts/remake-session-pins.sh
 // remakes it on purpose. Skipped without a display of 1280 x 1024.
 class ScriptedSessionRun : public StartupTest {
  protected:
@@ -239,11 +240,7 @@ std::string StableRecord(const std::string& record) {
   return out;
 }
 
-// Off until its record is the same on every run: the box over the peasants
-// at pass 27 selects one, two or none of them from run to run (the picking
-// of the units under the box does not yet follow the stepped clock alone).
-// Run it with --gtest_also_run_disabled_tests.
-TEST_F(ScriptedSessionRun, DISABLED_TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPinned) {
+TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
   const std::string work = m_folder + "/work";
   const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");

@@ -161,6 +161,47 @@ TEST_F(GuiKeyInputTest, ATabThatMovesTheFocusDoesNotTypeIntoTheNextBox) {
   EXPECT_EQ(GuiInteraction().swallowedKey, 0);
 }
 
+// A key that opens a box and types nothing (F11): text that comes after
+// its key went up, with no key press of its own (an input method's, a
+// pushed one, carrying the last key's data), is typed into the box.
+TEST_F(GuiKeyInputTest, TextAfterTheFocusMovingKeyWentUpReachesTheNewFocus) {
+  constexpr DWORD kVkF11 = 0x7A;
+  CProbe* menu = Probe(Desktop(), "Menu", SRect{0, 0, 50, 20});
+  CProbe* box = Probe(Desktop(), "Box", SRect{0, 30, 50, 50});
+  menu->onKey = [&](const SGuiKeyEvent& e, INT down) {
+    if (down != 0 && e.dwVirtualKey == kVkF11) GuiSetFocus(box);
+  };
+  menu->keyAnswer = 1;
+  struct SCase {
+    const char* name;
+    UINT between;  // 0: the text follows the key down directly
+    const char* typed;
+  };
+  const SCase cases[] = {
+      {"the key's own character", 0, ""},
+      {"after the key went up", WM_KEYUP, "Box:s"},
+      {"after a click", WM_LBUTTONDOWN, "Box:s"},
+  };
+  const LPARAM f11 = 0x00570001;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GuiSetFocus(menu);
+    m_Keys.clear();
+    Send(WM_KEYDOWN, kVkF11, f11);
+    if (c.between == WM_KEYUP) Send(WM_KEYUP, kVkF11, static_cast<LPARAM>(static_cast<LONG>(0xC0570001u)));
+    if (c.between == WM_LBUTTONDOWN) {
+      Send(WM_LBUTTONDOWN, MK_LBUTTON, 0x00280005);
+      Send(WM_LBUTTONUP, 0, 0x00280005);
+    }
+    Send(WM_CHAR, 's', f11);
+    std::string typed;
+    for (const SKeyCall& call : m_Keys)
+      if (call.event.dwWideChar != 0) typed += call.object + ":" + static_cast<char>(call.event.dwWideChar);
+    EXPECT_EQ(typed, c.typed);
+    if (c.between == 0) Send(WM_KEYUP, kVkF11, static_cast<LPARAM>(static_cast<LONG>(0xC0570001u)));
+  }
+}
+
 TEST_F(GuiKeyInputTest, KeysTheSystemMustNotSeeEndInTheWindowProcedure) {
   struct Case {
     UINT message;

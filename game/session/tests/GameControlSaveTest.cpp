@@ -504,9 +504,9 @@ TEST(GameControlSave, DamagedSavedGamesAndReplaysFailCleanly) {
 
 // A replay of a played game keeps a checksum record per gathering, and the
 // headless run starts it through the game control and compares its
-// gatherings with them. (The skirmish's replay does not yet play back to
-// the same checksums: its first gathering differs, which the comparison
-// reports as out of sync; the test holds the run to its report.)
+// gatherings with them: the skirmish, whose slots keep their scenario's
+// start locations, plays back to the same checksums (a replay that drew
+// its start locations afresh would differ from its first gathering on).
 TEST(GameControlSave, AReplayKeepsItsChecksumsAndItsPlaybackIsComparedWithThem) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
@@ -543,15 +543,12 @@ TEST(GameControlSave, AReplayKeepsItsChecksumsAndItsPlaybackIsComparedWithThem) 
     const int status = RunReplay(options, o, e);
     std::fclose(o);
     std::fclose(e);
-    // The replay started and its first gathering (frame 30) was compared:
-    // equal, it plays on to frame 95; different, the run stops there.
+    // Every gathering equal to its record, to the frame it was saved at.
+    if (status != kSimExitOk) std::fprintf(stderr, "%s%s", out, err);
+    CHILD_CHECK(status == kSimExitOk);
     CHILD_CHECK(std::strncmp(out, "30 ", 3) == 0);
-    if (status == kSimExitOk) {
-      CHILD_CHECK(std::strstr(out, "replay 95 frames, 3 checksums compared") != nullptr);
-    } else {
-      CHILD_CHECK(status == kSimExitOutOfSync);
-      CHILD_CHECK(std::strstr(err, "simulate: the replay is out of sync at frame 30") != nullptr);
-    }
+    CHILD_CHECK(std::strstr(out, "replay 95 frames, 3 checksums compared") != nullptr);
+    CHILD_CHECK(err[0] == '\0');
     CHILD_CHECK(g_pGameServer == nullptr);
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
