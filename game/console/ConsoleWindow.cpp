@@ -13,6 +13,16 @@ namespace {
 
 constexpr const char* kPromptText = "> ";
 
+// The panel folds to no height at all when it is closed, and has no title
+// bar (whose close button would delete it).
+class CConsolePanel final : public CGuiWindow {
+ public:
+  CConsolePanel(const SRect& rect) : CGuiWindow("Console", -1, rect) {
+    m_MinSize = SPoint{0, 0};
+    SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
+  }
+};
+
 IConsoleWindow* MakeConsoleWindow(CConsole* console) { return new CConsoleWindow(console); }
 
 void DressControl(CGuiObject* object) {
@@ -34,12 +44,13 @@ CConsoleWindow::CConsoleWindow(CConsole* console)
   if (CGuiDesktop* desktop = GuiGetActiveDesktop()) screen = desktop->GetClientRect();
   const INT w = screen.right - screen.left + 1;
   const INT h = (screen.bottom - screen.top + 1) / 2;
-  m_pWindow = new CGuiWindow("Console", -1, SRect{0, 0, w, h});
+  m_pWindow = new CConsolePanel(SRect{0, 0, w, h});
   m_pOutput = new CGuiTextBox("Output", SRect{2, 0, w - 2, h - 34});
   m_pCommandLine = new CGuiTextBox("CmdLine", SRect{32, h - 32, w - 2, h - 1});
   m_pPrompt = new CGuiLabel("Prompt", SRect{2, h - 32, 31, h - 1});
   m_pOutput->SetPropertyByName("Multiline", static_cast<INT>(1));
   m_pOutput->SetPropertyByName("ReadOnly", static_cast<INT>(1));
+  m_pCommandLine->SetPropertyByName("Multiline", static_cast<INT>(0));
   m_pPrompt->SetPropertyByName("Text", kPromptText);
   m_pPrompt->LayoutText(m_pPrompt->GetAlign());
   for (CGuiObject* object : {static_cast<CGuiObject*>(m_pWindow), static_cast<CGuiObject*>(m_pOutput),
