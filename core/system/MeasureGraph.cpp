@@ -43,6 +43,8 @@ void CMeasureGraph::PlotMeasureAt(CMeasure* measure, int curve, DWORD elapsed) {
 }
 
 void CMeasureGraph::AddPoint(int curve, float x, float y) {
+  if (curve < 0 || curve >= kMaxCurves) return;
+  if (static_cast<int>(m_CurveNames.size()) <= curve) m_CurveNames.resize(static_cast<std::size_t>(curve) + 1);
   m_Points.push_back(SPoint{curve, x, y});
   if (y > m_fLargest) {
     m_fLargest = y;

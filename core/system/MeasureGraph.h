@@ -51,7 +51,7 @@ class CMeasureGraph {
   void PlotMeasure(CMeasure* measure, int curve);
   // The same with the elapsed time given.
   void PlotMeasureAt(CMeasure* measure, int curve, DWORD elapsed);
-  // Appends the point; a y above the largest so far sets the vertical range
+  // Appends the point (nothing for a curve outside 0 to 2498); a y above the largest so far sets the vertical range
   // to 1.2 times it.
   void AddPoint(int curve, float x, float y);
   // The screen position of a point, truncated to whole pixels.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/system/Measure.h"
 #include "core/system/MeasureGraph.h"
 #include "engine/device/W3DebugFont.h"
 #include "gui/GuiDesktop.h"
