@@ -89,7 +89,7 @@ CConsole::CConsole() : m_pKeyHook(std::make_unique<CGuiKeyHook>(this, &CConsole:
 }
 
 CConsole::~CConsole() {
-  GuiGetKeyHooks().Remove(m_pKeyHook.get());
+  ReleaseGameGui(false);
   RemoveAllBindings();
   DestroyAllGroups();
   for (int i = 1; i < m_nTableSize; ++i) {
@@ -109,13 +109,52 @@ void CConsole::Shutdown() {
   delete this;
 }
 
-// The sink connects once however often this runs: a list holds a sink once.
-DWORD CConsole::InitGameGui() {
-  GuiGetKeyHooks().Add(m_pKeyHook.get());
+namespace {
+
+PFN_CONSOLEWINDOWMAKER s_pfnConsoleWindowMaker = nullptr;
+
+DWORD ToggleConsoleCommand(int, const char**, void* userData) {
+  if (auto* console = static_cast<CConsole*>(userData)) console->ToggleWindow();
   return 0;
 }
 
-void CConsole::ReleaseGameGui(bool flag) { GuiGetKeyHooks().Remove(m_pKeyHook.get()); }
+}  // namespace
+
+void SetConsoleWindowMaker(PFN_CONSOLEWINDOWMAKER maker) { s_pfnConsoleWindowMaker = maker; }
+
+PFN_CONSOLEWINDOWMAKER GetConsoleWindowMaker() { return s_pfnConsoleWindowMaker; }
+
+// The sink connects once however often this runs: a list holds a sink once.
+DWORD CConsole::InitGameGui() {
+  GuiGetKeyHooks().Add(m_pKeyHook.get());
+  if (m_pWindow == nullptr && s_pfnConsoleWindowMaker != nullptr) m_pWindow = s_pfnConsoleWindowMaker(this);
+  return 0;
+}
+
+void CConsole::ReleaseGameGui(bool flag) {
+  GuiGetKeyHooks().Remove(m_pKeyHook.get());
+  if (m_pWindow == nullptr) return;
+  if (m_bWindowOpen) ToggleWindow();
+  IConsoleWindow* window = m_pWindow;
+  m_pWindow = nullptr;
+  delete window;
+}
+
+void CConsole::ToggleWindow() {
+  if (m_pWindow == nullptr) return;
+  m_bWindowOpen = !m_bWindowOpen;
+  if (m_bWindowOpen) {
+    m_pGroupBeforeWindow = m_pCurrentGroup;
+    if (m_pConsoleGroup != nullptr) PushBindGroup(m_pConsoleGroup);
+    if (m_pLockedGroup != nullptr) m_pLockedGroup->m_bActive = false;
+  } else {
+    if (m_pConsoleGroup != nullptr) PopBindGroup(m_pConsoleGroup);
+    if (m_pCurrentGroup == m_pConsoleGroup) m_pCurrentGroup = m_pGroupBeforeWindow;
+    m_pGroupBeforeWindow = nullptr;
+    if (m_pLockedGroup != nullptr) m_pLockedGroup->m_bActive = true;
+  }
+  m_pWindow->OnOpenChanged(m_bWindowOpen);
+}
 
 DWORD CConsole::RegisterBuiltinCommands() {
   m_nTesterSwitch = 0;
@@ -150,6 +189,8 @@ DWORD CConsole::RegisterBuiltinCommands() {
   for (const SBuiltin& b : lists) {
     if (XxxFailed(result = RegisterCommand(b.name, b.handler, this, 0, nullptr))) return result;
   }
+  // Opens and closes the console window; no key is bound to it.
+  if (XxxFailed(result = RegisterCommand("ToggleConsole", &ToggleConsoleCommand, this, 0, nullptr))) return result;
   return XXX_OK;
 }
 

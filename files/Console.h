@@ -67,6 +67,21 @@ extern PFN_CONSOLEREADRESOURCE g_pfnConsoleReadResource;
 
 DWORD CreateConsole(DWORD options, DWORD version);
 
+// The console window on screen: a half-screen panel with the console's
+// output, a command line and a prompt. The game makes it (the GUI is a
+// layer above the console) through the maker it installs before
+// CConsole::InitGameGui runs; without a maker the console has no window.
+class IConsoleWindow {
+ public:
+  virtual ~IConsoleWindow() = default;
+  // The window-open flag changed: the window slides in or out, joins or
+  // leaves the GUI's root, and takes or gives back the keyboard.
+  virtual void OnOpenChanged(bool open) = 0;
+};
+using PFN_CONSOLEWINDOWMAKER = IConsoleWindow* (*)(CConsole* console);
+void SetConsoleWindowMaker(PFN_CONSOLEWINDOWMAKER maker);
+PFN_CONSOLEWINDOWMAKER GetConsoleWindowMaker();
+
 // The console object. Module code holds it through IGameConsole
 // (GetGameConsole); the console's own files and its tests use g_pConsole,
 // which also reaches the members that are not operations of the interfaces.
@@ -176,10 +191,19 @@ class CConsole : public IGameConsole {
   INT DispatchKeyEvent(SGuiKeyEvent event, INT down);
 
   // The game GUI. InitGameGui connects the console's sink (bound to
-  // DispatchKeyEvent) to the GUI's key hooks (once, however often it is
-  // called); ReleaseGameGui and the destruction of the console disconnect it.
+  // DispatchKeyEvent) to the GUI's key hooks and makes the console window
+  // through the installed maker (once each, however often it is called);
+  // ReleaseGameGui and the destruction of the console disconnect the sink
+  // and delete the window.
   DWORD InitGameGui() override;
   void ReleaseGameGui(bool flag) override;
+  // Null before InitGameGui, after ReleaseGameGui and without a maker.
+  IConsoleWindow* GetWindow() const { return m_pWindow; }
+  // Opens or closes the window: the open flag, the group "Console" pushed
+  // (the current group remembered, the locked group inactive) or popped
+  // (the locked group active again), then the window's own part. Nothing
+  // without a window.
+  void ToggleWindow();
 
   // Running text.
   DWORD ExecuteScript(const char* text, const char* echoText, int echoLength, bool checked, bool echo);
@@ -289,6 +313,8 @@ class CConsole : public IGameConsole {
   CBindGroup* m_pLockedGroup = nullptr;
   CBindGroup* m_pConsoleGroup = nullptr;
   bool m_bWindowOpen = false;
+  IConsoleWindow* m_pWindow = nullptr;
+  CBindGroup* m_pGroupBeforeWindow = nullptr;
   bool m_bDefaultBinds = false;
   int m_nAutoComplete = 0;
 };

@@ -395,7 +395,7 @@ void CConsole::DestroyAllGroups() {
   m_AllGroups.DestroyAndFree();
   m_GroupStack.DestroyAndFree();
   m_RootGroup.m_Children.DestroyAndFree();
-  m_pCurrentGroup = m_pLockedGroup = m_pConsoleGroup = nullptr;
+  m_pCurrentGroup = m_pLockedGroup = m_pConsoleGroup = m_pGroupBeforeWindow = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -38,6 +38,7 @@
 #include "core/system/SystemInfo.h"
 #include "files/Console.h"
 #include "files/DebugCentre.h"
+#include "game/console/ConsoleWindow.h"
 #include "files/DebugMonitor.h"
 #include "gui/Gui.h"
 #include "gui/GuiCursor.h"
@@ -205,7 +206,9 @@ int VornaRun(int argc, char** argv) {
     GuiRegisterEditorCommand(g_pConsole);
   });
   GuardedStep("CreateDebugMonitor", [] { Require(CreateDebugMonitor(), kStageDebugMonitor); });
-  GuardedStep("g_pMeasureSystem->InitDisplay", [] {});
+  GuardedStep("g_pMeasureSystem->InitDisplay", [] {
+    if (g_pMeasureSystem != nullptr) g_pMeasureSystem->InitDisplay();
+  });
   GuardedStep("CreateDebugCenter", [] {
     if (CreateDebugCenter() < 0) ShutdownApp(kStageDebugCenter, GetLastError(), false);
   });
@@ -263,7 +266,10 @@ int VornaRun(int argc, char** argv) {
       });
     }
     GuardedStep("Init display mode", [] { InitDisplayMode(); });
-    GuardedStep("g_pConsole->InitGameGui", [] { g_pConsole->InitGameGui(); });
+    GuardedStep("g_pConsole->InitGameGui", [] {
+      InstallConsoleWindow();
+      g_pConsole->InitGameGui();
+    });
     GuardedStep("Init Ui", [] {
       ui::InitUi();
       ui::SetFrontEndActions(SFrontEndActions{

@@ -4,6 +4,8 @@
 // buckets let any interval of up to ten seconds be summed at once.
 #pragma once
 
+#include <string>
+
 #include "core/system/CpuId.h"
 #include "core/containers/XxxTreeNode.h"
 #include "platform/win32/Win32Types.h"
@@ -90,6 +92,8 @@ class CMemoryMeasure : public CXxxTreeNode {
   void Refresh(DWORD interval, DWORD counter);
   void Reset();
   void ClearBucket(int index);
+  // Refreshes and appends "   <name> <value>" over the interval.
+  virtual void Print(std::string& text, DWORD interval, DWORD counter);
 
   DWORD GetValue() const { return value; }
   DWORD GetTotal() const { return total; }
@@ -131,6 +135,19 @@ class CMeasure : public CXxxTreeNode {
   float GetLeak(DWORD interval, DWORD counter);
   void Reset();
   void ClearBucket(int index);
+
+  // The measure's line of the panel (kind 0 plain, 1 the cursor line, 2 a
+  // highlighted line) appended to text; false, and nothing appended, when
+  // the line would pass the panel's 31,999 characters.
+  virtual bool Print(std::string& text, DWORD interval, DWORD counter, int kind);
+  // "<name>     CPU:  <share>     FPS:  <calls>" and a line feed.
+  virtual void PrintSummary(std::string& text, DWORD interval, DWORD counter);
+  // The share of the parent's time (or of the interval) with the leak, or
+  // the full timing figures with the panel's measure details; then the
+  // counters when the panel shows them for the cursor measure.
+  virtual void PrintStats(std::string& text, DWORD interval, DWORD counter);
+  // One line per attached counter, indented like the measure.
+  virtual void PrintCounters(std::string& text, DWORD interval, DWORD counter);
 
   bool IsRunning() const { return startTicks != 0; }
   DWORD GetFlags() const { return flags; }

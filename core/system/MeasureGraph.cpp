@@ -28,6 +28,7 @@ void CMeasureGraph::PlotMeasureAt(CMeasure* measure, int curve, DWORD elapsed) {
   m_fFrom = elapsed > kSpan ? static_cast<float>(elapsed - kSpan) : 0.0f;
   if (static_cast<int>(m_CurveNames.size()) <= curve) m_CurveNames.resize(static_cast<std::size_t>(curve) + 1);
   m_CurveNames[static_cast<std::size_t>(curve)] = measure->GetName();
+  if (m_pWindow != nullptr) m_iResolution = m_pWindow->GetResolution();
   const int step = StepOf(m_iResolution);
   for (int t = 0; t < static_cast<int>(kSpan) - step; t += step) {
     float y = -9999.0f;
@@ -42,6 +43,8 @@ void CMeasureGraph::PlotMeasureAt(CMeasure* measure, int curve, DWORD elapsed) {
 }
 
 void CMeasureGraph::AddPoint(int curve, float x, float y) {
+  if (curve < 0 || curve >= kMaxCurves) return;
+  if (static_cast<int>(m_CurveNames.size()) <= curve) m_CurveNames.resize(static_cast<std::size_t>(curve) + 1);
   m_Points.push_back(SPoint{curve, x, y});
   if (y > m_fLargest) {
     m_fLargest = y;
@@ -66,8 +69,26 @@ void CMeasureGraph::MapPoint(float x, float y, int* screenX, int* screenY) const
   const float width = m_fTo - m_fFrom;
   const float across = width != 0.0f ? (x - m_fFrom) / width : 0.0f;
   const float up = m_fTop != 0.0f ? y / m_fTop : 0.0f;
-  if (screenX != nullptr) *screenX = ScreenPixel(across * static_cast<float>(kRight - kLeft) + kLeft);
-  if (screenY != nullptr) *screenY = ScreenPixel(kBottom - static_cast<float>(kBottom - kTop) * up);
+  if (screenX != nullptr)
+    *screenX = ScreenPixel(across * static_cast<float>(m_iRight - m_iLeft) + static_cast<float>(m_iLeft));
+  if (screenY != nullptr)
+    *screenY = ScreenPixel(static_cast<float>(m_iBottom) - static_cast<float>(m_iBottom - m_iTop) * up);
+}
+
+void CMeasureGraph::Attach() {
+  if (m_pWindow != nullptr) m_pWindow->AttachGraph(this);
+}
+
+void CMeasureGraph::SetVisible(bool show) {
+  m_bVisible = show;
+  if (m_pWindow != nullptr && m_pWindow->IsGraphShown() != show) m_pWindow->ShowGraph(show);
+}
+
+void CMeasureGraph::SetPlotRect(int left, int top, int right, int bottom) {
+  m_iLeft = left;
+  m_iTop = top;
+  m_iRight = right;
+  m_iBottom = bottom;
 }
 
 const char* CMeasureGraph::GetCurveName(int curve) const {

@@ -9,6 +9,20 @@
 #include "platform/win32/Win32Types.h"
 
 class CMeasure;
+class CMeasureGraph;
+
+// The window that draws the graph (the front end's "GraphWindow"); the
+// graph reads its resolution control and shows or hides it.
+class IMeasureGraphWindow {
+ public:
+  virtual ~IMeasureGraphWindow() = default;
+  // The graph's points, ranges, rectangle and curve names to draw.
+  virtual void AttachGraph(const CMeasureGraph* graph) = 0;
+  virtual void ShowGraph(bool show) = 0;
+  virtual bool IsGraphShown() const = 0;
+  // The resolution control's value.
+  virtual int GetResolution() const = 0;
+};
 
 class CMeasureGraph {
  public:
@@ -37,7 +51,7 @@ class CMeasureGraph {
   void PlotMeasure(CMeasure* measure, int curve);
   // The same with the elapsed time given.
   void PlotMeasureAt(CMeasure* measure, int curve, DWORD elapsed);
-  // Appends the point; a y above the largest so far sets the vertical range
+  // Appends the point (nothing for a curve outside 0 to 2498); a y above the largest so far sets the vertical range
   // to 1.2 times it.
   void AddPoint(int curve, float x, float y);
   // The screen position of a point, truncated to whole pixels.
@@ -45,10 +59,24 @@ class CMeasureGraph {
   // The step in milliseconds for a resolution value (at least kMinStep).
   static int StepOf(int resolution);
 
-  // The graph window's resolution control sets the value.
+  // The resolution value; with a graph window, its resolution control's
+  // value is taken at each plot.
   void SetResolution(int value) { m_iResolution = value; }
   int GetResolution() const { return m_iResolution; }
-  void SetVisible(bool show) { m_bVisible = show; }
+  // The window that draws the graph (null: none); not owned.
+  void SetWindow(IMeasureGraphWindow* window) { m_pWindow = window; }
+  IMeasureGraphWindow* GetWindow() const { return m_pWindow; }
+  // Hands the graph to its window.
+  void Attach();
+  // Shows or hides the window when the wanted state differs from its own.
+  void SetVisible(bool show);
+  // The screen rectangle of the plot (20, 100, 1220, 350 at first).
+  void SetPlotRect(int left, int top, int right, int bottom);
+  int GetPlotLeft() const { return m_iLeft; }
+  int GetPlotTop() const { return m_iTop; }
+  int GetPlotRight() const { return m_iRight; }
+  int GetPlotBottom() const { return m_iBottom; }
+  int GetCurveCount() const { return static_cast<int>(m_CurveNames.size()); }
   bool IsVisible() const { return m_bVisible; }
   const std::vector<SPoint>& GetPoints() const { return m_Points; }
   // The curve's measure name; null for a curve without one.
@@ -69,5 +97,10 @@ class CMeasureGraph {
   float m_fTop = 1.0f;
   float m_fLargest = -99999.0f;
   int m_iResolution = 0;
+  int m_iLeft = kLeft;
+  int m_iTop = kTop;
+  int m_iRight = kRight;
+  int m_iBottom = kBottom;
+  IMeasureGraphWindow* m_pWindow = nullptr;
   bool m_bVisible = false;
 };

@@ -125,7 +125,7 @@ void CMeasureSystem::AddMeasure(CMeasure* measure, CMeasure* parent) {
 }
 
 void CMeasureSystem::ForgetMeasure(CMeasure* measure) {
-  if (cursor == measure) cursor = nullptr;
+  ForgetPanelMeasure(measure);
   for (CXxxLinkItem* item = nameMap.GetHead(); item != nullptr; item = item->next) {
     if (static_cast<SMeasureName*>(item)->measure != measure) continue;
     nameMap.Delete(item);

@@ -6,6 +6,7 @@
 #include "core/containers/XxxLinkChain.h"
 #include "core/containers/XxxTreeNode.h"
 #include "core/system/Measure.h"
+#include "core/system/MeasureDisplay.h"
 
 // The operations of a measure system.
 class IMeasureSystem {
@@ -20,7 +21,7 @@ class IMeasureSystem {
   virtual void Pause() = 0;
 };
 
-class CMeasureSystem : public IMeasureSystem {
+class CMeasureSystem : public IMeasureSystem, public CMeasureDisplay {
  public:
   CMeasureSystem();
   ~CMeasureSystem() override;
@@ -37,6 +38,20 @@ class CMeasureSystem : public IMeasureSystem {
   DWORD GetDisplayInterval() override { return displayInterval; }
   void Resume() override;
   void Pause() override;
+  // Writes "MEASURE: (LOG) " and the panel line of every measure of the tree
+  // over the time since the last reset, with the measure details and the
+  // counters, into the debug log.
+  void PrintLog();
+
+  // The panel on screen (files/MeasureCommands.cpp, with the console's
+  // commands): InitDisplay makes the panel's monitor line at 25, 100,
+  // 1200 x 700 and registers the commands "ShowMeasures", "ToggleMeasures"
+  // and "PrintMeasureLog"; Display, once per loop pass, refreshes the panel
+  // text into that line while the panel is shown and not frozen.
+  void InitDisplay();
+  void Display();
+  // The text of the last display.
+  const std::string& GetPanelText() const { return panelText; }
 
   // Appends measure to parent's children (the root's for a null parent).
   void AddMeasure(CMeasure* measure, CMeasure* parent);
@@ -48,7 +63,6 @@ class CMeasureSystem : public IMeasureSystem {
   ULONGLONG GetTicksPerSecond() const { return ticksPerSecond; }
   void SetTicksPerSecond(ULONGLONG value) { ticksPerSecond = value; }
   CXxxNodeTree& GetTree() { return tree; }
-  CMeasure* GetRoot() const { return root; }
   CMeasure* GetMainLoop() const { return mainLoop; }
   CMeasure* GetMeasureDisplay() const { return measureDisplay; }
   CMeasure* GetMeasureLoopProc() const { return measureLoopProc; }
@@ -61,15 +75,12 @@ class CMeasureSystem : public IMeasureSystem {
   void ClearBucketInTree(CXxxTreeNode* node, int index);
   void ResetTree(CXxxTreeNode* node);
 
-  CMeasure* cursor = nullptr;
   CXxxNodeTree tree;
   ULONGLONG ticksPerSecond = 0;
   int currentBucket = 0;
-  DWORD displayInterval = 1000;
   CXxxLinkChain nameMap;
   DWORD resetTime = 0;
   DWORD lastTick = 0;
-  CMeasure* root = nullptr;
   CMeasure* mainLoop = nullptr;
   CMeasure* measureDisplay = nullptr;
   CMeasure* measureLoopProc = nullptr;

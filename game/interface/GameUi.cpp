@@ -17,6 +17,7 @@
 #include "engine/objects/W3Object.h"
 #include "files/Console.h"
 #include "files/DebugMonitor.h"
+#include "game/console/DeveloperDisplays.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/dialogs/ScenarioMessageWindow.h"
 #include "game/interface/ChatReceive.h"
@@ -419,9 +420,7 @@ int GameUI::RunGameLoop() {
       PassGuard("Ui Think crash", [&] { Think(); });
     }
     PassGuard("Gui OnPaint crash", [&] { calls.RenderFrame(); });
-    // The measure display is not made yet: the step only lets the system
-    // collect its values.
-    PassGuard("Measure crash", [&] {});
+    PassGuard("Measure crash", [&] { GameDeveloperDisplaysPass(); });
     if (mainLoop != nullptr) mainLoop->Stop(1);
   }
   return EndGameUi();
@@ -532,6 +531,7 @@ void GameUI::ThinkCursor() {
 }
 
 int GameUI::EndGameUi() {
+  DeleteGameMeasureGraph();
   SetGroup("Game", false, true);
   SetGroup("Control", false, false);
   SetCommandLocked("Chat", true);
