@@ -450,10 +450,15 @@ TEST(ActionElementChain, CopyFromReplacesTheElementsWithClones) {
 
 TEST(ActionElementChain, TreesSaveLoadCloneAndCompare) {
   g_VirtualClassTypes.Sort();
-  // 10013 as the plain build makes it (its own creator is set aside).
+  // 10013 and 12001 as the plain build makes them (their own creators are
+  // set aside).
   struct SPlainBuild {
     PFN_ACTIONCREATOR installed = SetActionElementCreator(10013, nullptr);
-    ~SPlainBuild() { SetActionElementCreator(10013, installed); }
+    PFN_ACTIONCREATOR installed12001 = SetActionElementCreator(12001, nullptr);
+    ~SPlainBuild() {
+      SetActionElementCreator(10013, installed);
+      SetActionElementCreator(12001, installed12001);
+    }
   } plain;
   const char* text =
       "#1000000 3 #10013 4 #10080 1 2.5 1.5 -3 300 #12001 5 {4,9} 1 2 {\"x?y\"} {\"a\",4,\"b\"} #1000000 0";
