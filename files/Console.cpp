@@ -131,6 +131,12 @@ DWORD CConsole::InitGameGui() {
   return 0;
 }
 
+void CConsole::MoveKeyHookBehind() {
+  if (m_pKeyHook->GetList() != &GuiGetKeyHooks()) return;
+  GuiGetKeyHooks().Remove(m_pKeyHook.get());
+  GuiGetKeyHooks().Add(m_pKeyHook.get());
+}
+
 void CConsole::ReleaseGameGui(bool flag) {
   GuiGetKeyHooks().Remove(m_pKeyHook.get());
   if (m_pWindow == nullptr) return;

@@ -197,6 +197,10 @@ class CConsole : public IGameConsole {
   // and delete the window.
   DWORD InitGameGui() override;
   void ReleaseGameGui(bool flag) override;
+  // The console's key hook goes behind the hooks added since it was
+  // connected (a typing field's, say); the window stays as it is. Nothing
+  // before InitGameGui.
+  void MoveKeyHookBehind();
   // Null before InitGameGui, after ReleaseGameGui and without a maker.
   IConsoleWindow* GetWindow() const { return m_pWindow; }
   // Opens or closes the window: the open flag, the group "Console" pushed

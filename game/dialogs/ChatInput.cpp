@@ -132,9 +132,8 @@ void CChatInput::SetVisible(bool visible) {
     GuiProcessKeyQueue();
     // Ahead of the console's key bindings, so that no bound key runs its
     // command while a line is typed: the console's hook goes behind.
-    if (g_pConsole != nullptr) g_pConsole->ReleaseGameGui(false);
     GuiGetKeyHooks().Add(&m_KeySink);
-    if (g_pConsole != nullptr) g_pConsole->InitGameGui();
+    if (g_pConsole != nullptr) g_pConsole->MoveKeyHookBehind();
   } else {
     if (desktop != nullptr && GetParent() == desktop) desktop->RemoveChild(this);
     if (GuiGetFocus() == m_pInputField) GuiSetFocus(nullptr);

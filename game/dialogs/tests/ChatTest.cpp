@@ -247,9 +247,22 @@ DWORD CountBoundRun(int, const char**, void*) {
   return 0;
 }
 
+// A console window that only counts how often it was made.
+int g_nConsoleWindowsMade = 0;
+struct SCountedConsoleWindow : IConsoleWindow {
+  void OnOpenChanged(bool) override {}
+};
+IConsoleWindow* MakeCountedConsoleWindow(CConsole*) {
+  ++g_nConsoleWindowsMade;
+  return new SCountedConsoleWindow();
+}
+
 TEST_F(ChatInputTest, BoundKeysTypeInsteadOfRunningTheirCommand) {
   constexpr WORD kScanG = 34;
   g_nBoundRuns = 0;
+  g_nConsoleWindowsMade = 0;
+  const PFN_CONSOLEWINDOWMAKER maker = GetConsoleWindowMaker();
+  SetConsoleWindowMaker(&MakeCountedConsoleWindow);
   g_pConsole->RegisterCommand("TestFire", &CountBoundRun, nullptr, 0, nullptr);
   CBindGroup* group = g_pConsole->CreateBindGroup("ChatTestKeys", nullptr);
   ASSERT_NE(group, nullptr);
@@ -260,15 +273,21 @@ TEST_F(ChatInputTest, BoundKeysTypeInsteadOfRunningTheirCommand) {
   g.wKey = kScanG;
   GuiDispatchKeyEvent(g, 1);
   EXPECT_EQ(g_nBoundRuns, 1);
+  IConsoleWindow* window = g_pConsole->GetWindow();
+  ASSERT_NE(window, nullptr);
   CChatInput input;
   input.SetVisible(true);
   EXPECT_NE(GuiDispatchKeyEvent(g, 1), 0);
   EXPECT_EQ(g_nBoundRuns, 1);
   EXPECT_EQ(input.GetInputField()->LineText(0), "g");
+  // The console's window, with its output and history, is the same one.
+  EXPECT_EQ(g_pConsole->GetWindow(), window);
+  EXPECT_EQ(g_nConsoleWindowsMade, 1);
   input.SetVisible(false);
   GuiDispatchKeyEvent(g, 1);
   EXPECT_EQ(g_nBoundRuns, 2);
   g_pConsole->ReleaseGameGui(false);
+  SetConsoleWindowMaker(maker);
 }
 
 TEST_F(ChatInputTest, EnterSendsAndClosesEscapeOnlyCloses) {
