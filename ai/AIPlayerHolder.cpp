@@ -514,7 +514,7 @@ DWORD CAIPlayerHolder::TaskChecksum(DWORD crc) const {
 
 namespace {
 
-constexpr DWORD kAIStateLocationSize = 36 + 4 + 1 + 4 + 1;
+constexpr DWORD kAIStateLocationSize = kAILocationRecordSize;
 constexpr DWORD kAIStateCompositionSize = 12;
 constexpr DWORD kAIStateRatioSize = 8;
 constexpr DWORD kAIStateRebuildSize = 4 + 36;
@@ -549,17 +549,10 @@ void AIStateWritePos(CXxxMemStream& stream, const MapPos& pos) {
   XxxWriteDword(stream, AIStateFloatBits(pos.fp.z));
 }
 
-void AIStateWriteLocation(CXxxMemStream& stream, const SAILocationEntry& entry) {
-  AIStateWritePos(stream, entry.mpPos);
-  XxxWriteDword(stream, static_cast<DWORD>(entry.iRadius));
-  AIStateWriteByte(stream, entry.bAnywhere);
-  XxxWriteDword(stream, static_cast<DWORD>(entry.iWaitMs));
-  AIStateWriteByte(stream, entry.bHold);
-}
 
 void AIStateWriteLocations(CXxxMemStream& stream, const std::vector<SAILocationEntry>& list) {
   XxxWriteDword(stream, static_cast<DWORD>(list.size()));
-  for (const SAILocationEntry& entry : list) AIStateWriteLocation(stream, entry);
+  for (const SAILocationEntry& entry : list) WriteAILocationEntry(stream, entry);
 }
 
 // A stored word that must lie within [low, high].
@@ -599,20 +592,29 @@ void AIStateReadPos(CXxxMemStream& stream, MapPos& pos, const DWORD* remap) {
   if (remap != nullptr) RemapEntityId(remap, &pos.eidMap);
 }
 
-void AIStateReadLocation(CXxxMemStream& stream, SAILocationEntry& entry, const DWORD* remap) {
+
+void AIStateReadLocations(CXxxMemStream& stream, std::vector<SAILocationEntry>& list, const DWORD* remap) {
+  list.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateLocationSize));
+  for (SAILocationEntry& entry : list) ReadAILocationEntry(stream, entry, remap);
+}
+
+}  // namespace
+
+void WriteAILocationEntry(CXxxMemStream& stream, const SAILocationEntry& entry) {
+  AIStateWritePos(stream, entry.mpPos);
+  XxxWriteDword(stream, static_cast<DWORD>(entry.iRadius));
+  AIStateWriteByte(stream, entry.bAnywhere);
+  XxxWriteDword(stream, static_cast<DWORD>(entry.iWaitMs));
+  AIStateWriteByte(stream, entry.bHold);
+}
+
+void ReadAILocationEntry(CXxxMemStream& stream, SAILocationEntry& entry, const DWORD* remap) {
   AIStateReadPos(stream, entry.mpPos, remap);
   entry.iRadius = static_cast<LONG>(XxxReadDword(stream));
   entry.bAnywhere = AIStateByte(stream, 1);
   entry.iWaitMs = static_cast<LONG>(XxxReadDword(stream));
   entry.bHold = AIStateByte(stream, 1);
 }
-
-void AIStateReadLocations(CXxxMemStream& stream, std::vector<SAILocationEntry>& list, const DWORD* remap) {
-  list.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateLocationSize));
-  for (SAILocationEntry& entry : list) AIStateReadLocation(stream, entry, remap);
-}
-
-}  // namespace
 
 bool CAIPlayerHolder::HasTriggerState() const {
   return m_General.ucKind != 0 || !m_MinResearchTimes.empty() || !m_Tasks.empty() || !m_Rebuilds.empty() ||
@@ -647,7 +649,7 @@ void CAIPlayerHolder::WriteTriggerState(CXxxMemStream& stream) const {
   for (const SAITask& task : m_Tasks) {
     XxxWriteDword(stream, task.dwReference);
     AIStateWriteByte(stream, task.ucKind);
-    AIStateWriteLocation(stream, task.location);
+    WriteAILocationEntry(stream, task.location);
     XxxWriteDword(stream, static_cast<DWORD>(task.composition.entries.size()));
     for (const SAIArmyCompositionEntry& entry : task.composition.entries) {
       XxxWriteDword(stream, static_cast<DWORD>(entry.iTypeIndex));
@@ -661,11 +663,11 @@ void CAIPlayerHolder::WriteTriggerState(CXxxMemStream& stream) const {
     for (LONG value : task.aiValues) XxxWriteDword(stream, static_cast<DWORD>(value));
     XxxWriteDword(stream, AIStateFloatBits(task.fValue));
     AIStateWriteByte(stream, task.ucFlags);
-    AIStateWriteLocation(stream, task.protect);
+    WriteAILocationEntry(stream, task.protect);
     AIStateWriteByte(stream, task.bProtectGroup);
     AIStateWriteByte(stream, task.bProtectorGroup);
-    AIStateWriteLocation(stream, task.protectGroup);
-    AIStateWriteLocation(stream, task.protectorGroup);
+    WriteAILocationEntry(stream, task.protectGroup);
+    WriteAILocationEntry(stream, task.protectorGroup);
   }
   XxxWriteDword(stream, static_cast<DWORD>(m_Rebuilds.size()));
   for (const SAIRebuildEntry& entry : m_Rebuilds) {
@@ -719,7 +721,7 @@ DWORD CAIPlayerHolder::ReadTriggerState(CXxxMemStream& stream, const DWORD* rema
         if (tasks[k].dwReference == task.dwReference) throw CXxxException(XXX_E_BADFORMAT);
       task.ucKind = AIStateByte(stream, kAITaskHeadRoomBase);
       if (task.ucKind == 0) throw CXxxException(XXX_E_BADFORMAT);
-      AIStateReadLocation(stream, task.location, remap);
+      ReadAILocationEntry(stream, task.location, remap);
       task.composition.entries.resize(
           AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateCompositionSize));
       for (SAIArmyCompositionEntry& entry : task.composition.entries) {
@@ -734,11 +736,11 @@ DWORD CAIPlayerHolder::ReadTriggerState(CXxxMemStream& stream, const DWORD* rema
       for (LONG& value : task.aiValues) value = static_cast<LONG>(XxxReadDword(stream));
       task.fValue = AIStateBitsFloat(XxxReadDword(stream));
       task.ucFlags = AIStateByte(stream, kAITaskTransport | kAITaskTransport2 | kAITaskDimensionGate);
-      AIStateReadLocation(stream, task.protect, remap);
+      ReadAILocationEntry(stream, task.protect, remap);
       task.bProtectGroup = AIStateByte(stream, 1);
       task.bProtectorGroup = AIStateByte(stream, 1);
-      AIStateReadLocation(stream, task.protectGroup, remap);
-      AIStateReadLocation(stream, task.protectorGroup, remap);
+      ReadAILocationEntry(stream, task.protectGroup, remap);
+      ReadAILocationEntry(stream, task.protectorGroup, remap);
     }
     rebuilds.resize(AIStateCount(stream, kAITriggerStateMaxEntries, kAIStateRebuildSize));
     for (SAIRebuildEntry& entry : rebuilds) {

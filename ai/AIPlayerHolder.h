@@ -70,6 +70,15 @@ struct SAILocationEntry {
   LONG iWaitMs = 0;
   BYTE bHold = 0;
 };
+// A place's saved record (46 bytes): the map id (i32 kind, u32 slot,
+// unique number), the cell (three i32), the point (three f32), then i32
+// size, u8 any-where, i32 wait time and u8 hold. The reader throws
+// CXxxException (XXX_E_BADFORMAT for a field out of its range, the stream's
+// code when the bytes end) and, with a remap table, takes the map id
+// through it.
+inline constexpr DWORD kAILocationRecordSize = 36 + 4 + 1 + 4 + 1;
+void WriteAILocationEntry(CXxxMemStream& stream, const SAILocationEntry& entry);
+void ReadAILocationEntry(CXxxMemStream& stream, SAILocationEntry& entry, const DWORD* remap);
 struct SAIArmyCompositionEntry {
   LONG iTypeIndex = 0;
   LONG iNumber = 0;

@@ -39,55 +39,11 @@ BYTE ReadPendingByte(CXxxMemStream& stream) {
   return value;
 }
 
-void WritePendingLocation(CXxxMemStream& stream, const SAILocationEntry& entry) {
-  const MapPos& pos = entry.mpPos;
-  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.eidMap.kind)));
-  XxxWriteDword(stream, pos.eidMap.wId);
-  XxxWriteDword(stream, pos.eidMap.uqId);
-  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.sp.x)));
-  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.sp.y)));
-  XxxWriteDword(stream, static_cast<DWORD>(static_cast<LONG>(pos.sp.level)));
-  XxxWriteDword(stream, PendingFloatBits(pos.fp.x));
-  XxxWriteDword(stream, PendingFloatBits(pos.fp.y));
-  XxxWriteDword(stream, PendingFloatBits(pos.fp.z));
-  XxxWriteDword(stream, static_cast<DWORD>(entry.iRadius));
-  WritePendingByte(stream, entry.bAnywhere);
-  XxxWriteDword(stream, static_cast<DWORD>(entry.iWaitMs));
-  WritePendingByte(stream, entry.bHold);
-}
-
 // A stored 32-bit word that must fit a narrower signed field.
 LONG PendingNarrowField(DWORD word, LONG low, LONG high) {
   const LONG value = static_cast<LONG>(word);
   if (value < low || value > high) throw CXxxException(XXX_E_BADFORMAT);
   return value;
-}
-
-BYTE PendingFlagByte(CXxxMemStream& stream) {
-  const BYTE value = ReadPendingByte(stream);
-  if (value > 1) throw CXxxException(XXX_E_BADFORMAT);
-  return value;
-}
-
-void ReadPendingLocation(CXxxMemStream& stream, SAILocationEntry& entry) {
-  MapPos& pos = entry.mpPos;
-  pos.eidMap.kind = static_cast<signed char>(PendingNarrowField(XxxReadDword(stream), -128, 127));
-  pos.eidMap.wId = static_cast<WORD>(PendingNarrowField(XxxReadDword(stream), 0, 0xFFFF));
-  pos.eidMap.uqId = XxxReadDword(stream);
-  pos.sp.x = static_cast<SHORT>(PendingNarrowField(XxxReadDword(stream), -32768, 32767));
-  pos.sp.y = static_cast<SHORT>(PendingNarrowField(XxxReadDword(stream), -32768, 32767));
-  pos.sp.level = static_cast<SHORT>(PendingNarrowField(XxxReadDword(stream), -32768, 32767));
-  pos.fp.x = PendingBitsFloat(XxxReadDword(stream));
-  pos.fp.y = PendingBitsFloat(XxxReadDword(stream));
-  pos.fp.z = PendingBitsFloat(XxxReadDword(stream));
-  entry.iRadius = static_cast<LONG>(XxxReadDword(stream));
-  entry.bAnywhere = PendingFlagByte(stream);
-  entry.iWaitMs = static_cast<LONG>(XxxReadDword(stream));
-  entry.bHold = PendingFlagByte(stream);
-  // A saved game's map entities come back in new slots: the place follows
-  // its map.
-  if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bLoading != 0 && g_pLoadRemap != nullptr)
-    RemapEntityId(g_pLoadRemap, &pos.eidMap);
 }
 
 // A count whose entries the bytes left can hold; otherwise the part ends
@@ -126,7 +82,7 @@ void WriteTriggerPendingAILists(CXxxMemStream& stream, const TriggerPendingAILis
   for (int i = 0; i <= kTriggerLocationLists; ++i) {
     const std::vector<SAILocationEntry>& list = *PendingLocationList(lists, i);
     XxxWriteDword(stream, static_cast<DWORD>(list.size()));
-    for (const SAILocationEntry& entry : list) WritePendingLocation(stream, entry);
+    for (const SAILocationEntry& entry : list) WriteAILocationEntry(stream, entry);
   }
 }
 
@@ -147,10 +103,14 @@ DWORD ReadTriggerPendingAILists(CXxxMemStream& stream, TriggerPendingAILists& li
     }
     lists.army.fMaxResourceValue = PendingBitsFloat(XxxReadDword(stream));
     lists.army.fPriority = PendingBitsFloat(XxxReadDword(stream));
+    // A saved game's map entities come back in new slots: a place follows
+    // its map.
+    const DWORD* remap =
+        g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bLoading != 0 ? g_pLoadRemap : nullptr;
     for (int i = 0; i <= kTriggerLocationLists; ++i) {
       std::vector<SAILocationEntry>& list = *PendingLocationList(lists, i);
       list.resize(ReadPendingCount(stream, kTriggerPendingLocationSize));
-      for (SAILocationEntry& entry : list) ReadPendingLocation(stream, entry);
+      for (SAILocationEntry& entry : list) ReadAILocationEntry(stream, entry, remap);
     }
   } catch (CXxxCException& e) {
     lists.Clear();

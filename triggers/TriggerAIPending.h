@@ -28,7 +28,7 @@ class CXxxMemStream;
 inline constexpr BYTE kTriggerPendingAITag = 0xA8;
 // The bytes of one stored entry.
 inline constexpr DWORD kTriggerPendingCompositionSize = 12;
-inline constexpr DWORD kTriggerPendingLocationSize = 36 + 4 + 1 + 4 + 1;
+inline constexpr DWORD kTriggerPendingLocationSize = kAILocationRecordSize;
 inline constexpr int kTriggerLocationLists = 3;
 
 struct TriggerPendingAILists {
