@@ -46,23 +46,25 @@ TEST(UiSelection, FifteenUnitsAreSortedByPriorityAndTheUnselectableDropped) {
     CHILD_CHECK(CAAttack::GetWeaponCount(Unit(kSwordsmen0[0])) == 1);
     CHILD_CHECK(CAAttack::GetWeaponCount(Unit(kArchers0[0])) == 1);
     ui::AddInterfaceEventDelegate(&RecordEvent, nullptr);
-    // The gold mine and the oak have no interface data.
+    // The oak is scenery, without interface data; the gold mine is a
+    // neutral object with a select record and comes last.
     const SEntityIdGroup group = Group({kTownHall0, 9, 10, 11, 12, 13, 14, 15, kWyvern0, 5, 6, kTower0, kGoldMine,
                                         kOak, 7});
     CHILD_CHECK(group.iCount == 15);
     g_UiCommander.SetSelection(group);
-    const std::vector<WORD> expected = {9, 10, 11, 12, 13, 14, 15, kTownHall0, kWyvern0, 5, 6, 7, kTower0};
+    const std::vector<WORD> expected = {9, 10, 11, 12, 13, 14, 15, kTownHall0, kWyvern0, 5, 6, 7, kTower0, kGoldMine};
     CHILD_CHECK(SelectionIs(expected));
     CHILD_CHECK(g_Sent.size() == 1);
     CHILD_CHECK(g_Sent[0].player == 0);
     CHILD_CHECK(g_Sent[0].record == UnitListBytes(kNetMsgSelection, expected));
     // Shown as selected; the dropped ones are not.
     for (WORD slot : expected) CHILD_CHECK((Unit(slot)->dwFlags2 & kUiFlagSelected) != 0);
-    CHILD_CHECK((Unit(kGoldMine)->dwFlags2 & kUiFlagSelected) == 0);
+    CHILD_CHECK((Unit(kOak)->dwFlags2 & kUiFlagSelected) == 0);
     // Their visual entities carry the local player's selection mark (the
-    // rings); the dropped ones do not.
-    for (WORD slot : expected) CHILD_CHECK(RingedForPlayer0(slot));
-    CHILD_CHECK(!RingedForPlayer0(kGoldMine));
+    // rings); the dropped ones do not, nor does the mine, whose select
+    // record has no ring.
+    for (WORD slot : expected) CHILD_CHECK(RingedForPlayer0(slot) == (slot != kGoldMine));
+    CHILD_CHECK(!RingedForPlayer0(kOak));
     CHILD_CHECK(!g_Events.empty() && g_Events.back() == ui::kUiEventSelectionChanged);
     // The selection replaced clears the old marks.
     g_UiCommander.SetSelection(Group({kWyvern0}));
