@@ -157,10 +157,11 @@ bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack
   g_pGameUi->UpdateSelectionCommands();
   CGuiButton* button = nullptr;
   for (int i = 0; i < SGameUiHud::kSpecButtons; ++i) {
-    CGuiButton* spec = g_pGameUi->Hud().apSpecButtons[i];
+    CGuiButton* trainButton = g_pGameUi->Hud().apSpecButtons[i];
     const SEntityType* type = g_pGameUi->GetSpecContent(i).pType;
-    if (spec != nullptr && spec->IsVisible() && type != nullptr && std::strcmp(type->szName.GetText(), "Peasant") == 0)
-      button = spec;
+    if (trainButton != nullptr && trainButton->IsVisible() && type != nullptr &&
+        std::strcmp(type->szName.GetText(), "Peasant") == 0)
+      button = trainButton;
   }
   if (button == nullptr || button->GetIcon() == nullptr) {
     std::fprintf(stderr, "no train button with a picture\n");
