@@ -26,7 +26,21 @@ ninja -C "$build" -t commands \
   | sed -E -e 's/^[^ ]*ccache //' \
       -e 's/ -Winvalid-pch -Xclang -include-pch -Xclang [^ ]+ -Xclang -include -Xclang [^ ]+//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
-  | sort -u >"$check/commands.txt"
+  | sort -u >"$check/commands.all.txt"
+# The test build (its unity batches) compiles some test sources with nothing
+# of another source before them: those outside any batch, and the first of
+# each batch. Its compilations check those already; only the others are
+# checked here.
+cmake --preset test >/dev/null
+{
+  ninja -C build/test -t commands | grep -F -- " -c $src/" | grep -F /tests/ \
+    | grep -vF -- " -c $src/build/" | sed -E 's/.* -c ([^ ]+).*/\1/'
+  find build/test -path '*/Unity/unity_*.cxx' -exec sed -nE '0,/^#include "(.*)"$/s//\1/p' {} \;
+} | sort -u >"$check/compiled-alone.txt"
+while IFS= read -r command; do
+  if ! grep -qxF -- "${command##* }" "$check/compiled-alone.txt"; then echo "$command"; fi
+done <"$check/commands.all.txt" >"$check/commands.txt"
+echo "alone-check: $(($(wc -l <"$check/commands.all.txt") - $(wc -l <"$check/commands.txt"))) test sources are compiled alone by the test build already"
 if [ ! -s "$check/commands.txt" ]; then
   echo "alone-check: no test source among the compile commands" >&2
   exit 1

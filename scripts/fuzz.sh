@@ -14,7 +14,7 @@
 # after its seconds). FUZZ_JOBS sets how many targets run at the same time
 # (default: one per core). FUZZ_TOTAL_SECONDS, when set, replaces the
 # seconds by a budget for the whole run, shared among the targets (never
-# less than 2 seconds each; fuzz_tests replays the seeds and saved
+# less than 1 second each; fuzz_tests replays the seeds and saved
 # regressions in the test build anyway, the budget is for finding new
 # inputs). FUZZ_BUILD_DIR chooses another build folder (configured with the
 # test preset).
@@ -39,7 +39,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 if [ -n "${FUZZ_TOTAL_SECONDS:-}" ]; then
   rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
   seconds=$(( FUZZ_TOTAL_SECONDS / rounds ))
-  if [ "$seconds" -lt 2 ]; then seconds=2; fi
+  if [ "$seconds" -lt 1 ]; then seconds=1; fi
 fi
 
 mkdir -p "$build/fuzz-logs"

@@ -34,7 +34,8 @@
 #   each as one whole process, and the sample skirmish played by the release
 #   game against its pinned output (scripts/skirmish-release.sh);
 # - fuzz: every fuzz target on its seeds and saved regressions, sharing a
-#   budget of VORNA_FUZZ_BUDGET seconds (default 120) among them, or
+#   budget of VORNA_FUZZ_BUDGET seconds among them (by default 120, less
+#   when the run is past 1,480 s, down to 1 s a target), or
 #   VORNA_FUZZ_SECONDS each when that is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -187,5 +188,14 @@ phase fuzz
 if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then
   bash scripts/fuzz.sh "$VORNA_FUZZ_SECONDS"
 else
-  FUZZ_TOTAL_SECONDS=${VORNA_FUZZ_BUDGET:-120} bash scripts/fuzz.sh
+  # The budget shrinks when the phases before took long, so that the whole
+  # run stays inside CI's half hour (a target still gets its second).
+  budget=${VORNA_FUZZ_BUDGET:-}
+  if [ -z "$budget" ]; then
+    budget=$((1600 - SECONDS))
+    if [ "$budget" -gt 120 ]; then budget=120; fi
+    if [ "$budget" -lt 0 ]; then budget=0; fi
+  fi
+  echo "fuzz: a budget of ${budget}s"
+  FUZZ_TOTAL_SECONDS=$budget bash scripts/fuzz.sh
 fi
