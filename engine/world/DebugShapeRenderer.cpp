@@ -17,6 +17,14 @@
 #include "world/entities/EntityTypes.h"
 #include "gameserver/players/MoneyTycoon.h"
 #include "gameserver/server/GameServerDebug.h"
+#include "world/areas/AreaDebugPage.h"
+#include "world/attributes/combat/AttackDebugNode.h"
+#include "world/attributes/control/ShapePage.h"
+#include "world/attributes/movement/MoveDebugPages.h"
+#include "world/attributes/movement/WorldMoveDebugPage.h"
+#include "world/attributes/sight/SightDebugNode.h"
+#include "world/entities/PlayerDebugLists.h"
+#include "world/visual/W3EntityControl.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
@@ -66,6 +74,54 @@ constexpr SServerCanvasSwitch kServerCanvasSwitches[] = {
     {GameServerDebug::kCanvasGroundOcc, "GroundOcc"},
     {GameServerDebug::kCanvasAirOcc, "AirOcc"},
 };
+
+// Where each kind of page finds its canvas.
+constexpr void (*kPageCanvasSetters[CDebugShapeRenderer::kPageCanvasCount])(IDebugPageCanvas*) = {
+    &SetShapePageCanvas, &SetAreaPageCanvas, &SetSightPageCanvas, &SetAttackPageCanvas, &SetMovePageCanvas};
+
+// A drawing of a page: the element that switches it and its index on the
+// canvas of its kind of page.
+struct SPageDrawing {
+  const CDebugElement* element;
+  int index;
+};
+
+// The canvas drawings of a page node (none for a node of another kind) and
+// the canvas they are on.
+int PageDrawingsOf(const CDebugNode* node, SPageDrawing* out, CDebugShapeRenderer::EPageCanvas* canvas) {
+  CDebugNode* page = const_cast<CDebugNode*>(node);
+  int n = 0;
+  const auto add = [&](const CDebugElement* element, int index) { out[n++] = SPageDrawing{element, index}; };
+  if (auto* shape = dynamic_cast<CShapeDebugPage*>(page)) {
+    *canvas = CDebugShapeRenderer::kShapePage;
+    for (int i = 0; i < CShapeDebugPage::kDrawingCount; ++i) add(shape->GetDrawing(i), i);
+  } else if (auto* area = dynamic_cast<CAreaDebugPage*>(page)) {
+    *canvas = CDebugShapeRenderer::kAreaPage;
+    for (int i = 0; i < CAreaDebugPage::kDrawingCount; ++i) add(area->GetDrawing(i), i);
+  } else if (auto* sight = dynamic_cast<CSightDebugNode*>(page)) {
+    *canvas = CDebugShapeRenderer::kSightPage;
+    for (int i = 0; i < CSightDebugNode::kDrawingCount; ++i) add(sight->GetDrawing(i), i);
+  } else if (auto* attack = dynamic_cast<CAttackDebugNode*>(page)) {
+    *canvas = CDebugShapeRenderer::kAttackPage;
+    add(attack->GetRange(), kAttackNodeRange);
+    add(attack->GetTarget(), kAttackNodeTarget);
+    add(attack->GetMassTarget(), kAttackNodeMassTarget);
+    add(attack->GetAttackPath(), kAttackNodeAttackPath);
+  } else if (auto* move = dynamic_cast<CMovePathPage*>(page)) {
+    *canvas = CDebugShapeRenderer::kMovePages;
+    add(move->GetPath(), kMovePagePath);
+    add(move->GetPathTest(), kMovePagePathTest);
+    add(move->GetAttackPathTest(), kMovePageAttackPathTest);
+  } else if (auto* formation = dynamic_cast<CFormationPage*>(page)) {
+    *canvas = CDebugShapeRenderer::kMovePages;
+    add(formation->GetTargetPoses(), kMovePageTargetPoses);
+  } else if (auto* host = dynamic_cast<CHostPage*>(page)) {
+    *canvas = CDebugShapeRenderer::kMovePages;
+    add(host->GetRange(), kMovePageRange);
+    add(host->GetEntryPoints(), kMovePageEntryPoints);
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -126,6 +182,9 @@ CDebugShapeRenderer::~CDebugShapeRenderer() {
     GameServerDebug::SetCanvas(nullptr);
     if (g_DebugShapeSources.pServer == &m_ServerShapes) g_DebugShapeSources.pServer = nullptr;
   }
+  if (m_bPagesTaken) {
+    for (auto* set : kPageCanvasSetters) set(nullptr);
+  }
   if (m_pArrow != nullptr) m_pArrow->Release();
   if (m_pCircle != nullptr) m_pCircle->Release();
 }
@@ -137,6 +196,8 @@ DWORD CDebugShapeRenderer::Init(CWorldRenderer* world, CW3Device* device) {
   GameServerDebug::SetCanvas(&m_ServerCanvas);
   g_DebugShapeSources.pServer = &m_ServerShapes;
   m_bServerTaken = true;
+  for (int i = 0; i < kPageCanvasCount; ++i) kPageCanvasSetters[i](&m_aPageCanvases[i]);
+  m_bPagesTaken = true;
   return 0;
 }
 
@@ -197,14 +258,16 @@ bool CDebugShapeRenderer::Overlaps(const SWorldView& view, float x, float y, flo
 }
 
 void CDebugShapeRenderer::Draw(const SWorldView& view, const void* map) {
-  for (const CDebugElement* element : g_DebugShapeSources.apPlayers) DrawList(view, element, map);
+  for (int player = 0; player < kPlayerDebugListCount; ++player) {
+    for (const auto& element : GetPlayerDebugList(player)->GetElements()) DrawList(view, element.get(), map);
+  }
   g_MoneyTycoon.SetTextSink(&NoteText, m_pTarget);
   g_MoneyTycoon.Draw(map);
   g_MoneyTycoon.SetTextSink(nullptr, nullptr);
   if (g_DebugShapeSources.pServer == &m_ServerShapes) GatherServerShapes();
   DrawList(view, g_DebugShapeSources.pServer, map);
   DrawList(view, g_pTestGfx, map);
-  DrawList(view, g_DebugShapeSources.pVisualControl, map);
+  DrawList(view, &g_W3EntityControl.GetDebugShapes(), map);
   if (g_pDebugControl == nullptr) return;
   // The shown page refills its elements before they are drawn.
   if (CDebugNode* page = g_pDebugControl->GetCurrentPage()) page->Update();
@@ -217,9 +280,44 @@ void CDebugShapeRenderer::DrawNode(const SWorldView& view, const void* node, con
   for (CXxxLinkItem* item = page->GetElements().GetHead(); item != nullptr; item = item->next) {
     DrawList(view, static_cast<const CDebugElement*>(item), map);
   }
+  DrawPageDrawings(view, page, map);
   CXxxTreeNode* tree = const_cast<CDebugNode*>(page);
   for (CXxxLinkItem* child = tree->GetChildren().GetHead(); child != nullptr; child = child->next) {
     DrawNode(view, static_cast<const CDebugNode*>(static_cast<CXxxTreeNode*>(child)), map);
+  }
+}
+
+void CDebugShapeRenderer::DrawPageDrawings(const SWorldView& view, const CDebugNode* page, const void* map) {
+  constexpr int kMostDrawings = 8;
+  static_assert(CShapeDebugPage::kDrawingCount <= kMostDrawings && CAreaDebugPage::kDrawingCount <= kMostDrawings &&
+                CSightDebugNode::kDrawingCount <= kMostDrawings);
+  static_assert(kMostDrawings <= CDebugShapeCanvas::kElements && kMovePageEntryPoints < CDebugShapeCanvas::kElements);
+  SPageDrawing drawings[kMostDrawings];
+  EPageCanvas canvas = kShapePage;
+  const int count = PageDrawingsOf(page, drawings, &canvas);
+  for (int i = 0; i < count; ++i) {
+    const CDebugElement* element = drawings[i].element;
+    if (element == nullptr || element->enabled == 0) continue;
+    DrawShapes(view, m_aPageCanvases[canvas].GetShapes(drawings[i].index), map);
+  }
+  // The flight the projectile page flew ahead: a box at each frame.
+  const auto* flight = dynamic_cast<const CWorldMoveDebugPage*>(page);
+  const CDebugElement* path = flight != nullptr ? flight->GetDrawing(CWorldMoveDebugPage::kDrawingPath) : nullptr;
+  if (path == nullptr || path->enabled == 0) return;
+  for (const Vec3& at : flight->GetPathMarkers()) {
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) continue;
+    const CDebugDrawable d =
+        CanvasShape(0, at, CWorldMoveDebugPage::kPathMarkerSize, CWorldMoveDebugPage::kPathMarkerColour);
+    if (Overlaps(view, d.x, d.y, d.size)) DrawDrawable(d);
+  }
+}
+
+void CDebugShapeRenderer::DrawShapes(const SWorldView& view, const std::vector<CDebugDrawable>& shapes,
+                                     const void* map) {
+  for (const CDebugDrawable& d : shapes) {
+    if (d.owner != nullptr && d.owner != map) continue;
+    if (!Overlaps(view, d.x, d.y, d.size)) continue;
+    DrawDrawable(d);
   }
 }
 
@@ -227,11 +325,7 @@ void CDebugShapeRenderer::DrawList(const SWorldView& view, const CDebugElement* 
   if (element == nullptr || element->kind != CDebugElement::kKindGfx || element->enabled == 0) return;
   const CDebugGfxElement* gfx = dynamic_cast<const CDebugGfxElement*>(element);
   if (gfx == nullptr) return;
-  for (const CDebugDrawable& d : gfx->GetDrawables()) {
-    if (d.owner != nullptr && d.owner != map) continue;
-    if (!Overlaps(view, d.x, d.y, d.size)) continue;
-    DrawDrawable(d);
-  }
+  DrawShapes(view, gfx->GetDrawables(), map);
 }
 
 void CDebugShapeRenderer::DrawDrawable(const CDebugDrawable& d) {

@@ -27,14 +27,11 @@ class CWorldRenderer;
 inline constexpr const char* kDebugArrowTexture = "textures\\debug\\vector.tga";
 inline constexpr const char* kDebugCircleTexture = "textures\\debug\\circle.tga";
 
-// The shape lists the other parts of the game keep, which the drawer takes
-// as their owners set them (null: none): one per player record (slots 0 to
-// 14), the game server debug component's and the visual entity control's.
-inline constexpr int kDebugPlayerLists = 15;
+// The game server debug component's shape list as the drawer takes it
+// (null: none); the player records' lists, the visual control's element and
+// the debug centre's pages are read from their owners.
 struct SDebugShapeSources {
-  const CDebugElement* apPlayers[kDebugPlayerLists] = {};
   const CDebugElement* pServer = nullptr;
-  const CDebugElement* pVisualControl = nullptr;
 };
 extern SDebugShapeSources g_DebugShapeSources;
 
@@ -100,9 +97,10 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   ~CDebugShapeRenderer() override;
 
   // Keeps the world renderer and the device, and takes the game server's
-  // debug drawings: its canvas becomes the debug component's and its shape
-  // list the server's place in g_DebugShapeSources (both given back when
-  // the drawer goes); 0.
+  // debug drawings (its canvas becomes the debug component's and its shape
+  // list the server's place in g_DebugShapeSources) and the debug pages'
+  // drawings (a canvas of its own for each kind of page); all are given
+  // back when the drawer goes; 0.
   DWORD Init(CWorldRenderer* world, CW3Device* device);
   void SetShapes(CW3DebugShape* const shapes[3], CGroundDecalRenderer* decals, CW3SpriteBatch* sprites);
   // Loads the arrow, then the circle texture; the first failure, else 0.
@@ -110,9 +108,11 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   void SetTarget(IDebugShapeTarget* target) { m_pTarget = target != nullptr ? target : this; }
   void SetModelDrawer(ModelDrawer drawer) { m_ModelDrawer = std::move(drawer); }
 
-  // The player records' lists, the money notes for the map, the game
-  // server's list, "TestGfx", the visual control's list, then every element
-  // of the debug centre's pages.
+  // The player records' lists (players 0 to 14), the money notes for the
+  // map, the game server's list, "TestGfx", the visual control's list, then
+  // every element of the debug centre's pages: the graphics elements that
+  // hold their shapes, and the drawings that a page draws on its canvas
+  // (each while switched on, with the shapes it drew last).
   void Draw(const SWorldView& view, const void* map);
   // The shapes of a switched-on graphics element that belong to the map
   // (or to none) and overlap the view (cells: left, top, right, bottom).
@@ -125,6 +125,9 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   // Empty without the component.
   void GatherServerShapes();
   CDebugShapeCanvas& GetServerCanvas() { return m_ServerCanvas; }
+  // The canvases the debug pages draw on, by kind of page.
+  enum EPageCanvas { kShapePage, kAreaPage, kSightPage, kAttackPage, kMovePages, kPageCanvasCount };
+  CDebugShapeCanvas& GetPageCanvas(EPageCanvas page) { return m_aPageCanvases[page]; }
   const CDebugGfxElement& GetServerShapes() const { return m_ServerShapes; }
   // Whether a shape at (x, y) of size s overlaps the view on both axes.
   static bool Overlaps(const SWorldView& view, float x, float y, float s);
@@ -146,6 +149,9 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   void Text(const D3DVECTOR& at, const char* text, DWORD colour) override;
   void Line(const D3DVECTOR& from, const D3DVECTOR& to, DWORD colour) override;
   void DrawNode(const SWorldView& view, const void* node, const void* map);
+  // The canvas drawings of a page node that are switched on.
+  void DrawPageDrawings(const SWorldView& view, const CDebugNode* page, const void* map);
+  void DrawShapes(const SWorldView& view, const std::vector<CDebugDrawable>& shapes, const void* map);
 
   CWorldRenderer* m_pWorld = nullptr;
   CW3Device* m_pDevice = nullptr;
@@ -160,4 +166,6 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   CDebugShapeCanvas m_ServerCanvas;
   CDebugGfxElement m_ServerShapes{"GameServerDebug", nullptr, true};
   bool m_bServerTaken = false;
+  CDebugShapeCanvas m_aPageCanvases[kPageCanvasCount];
+  bool m_bPagesTaken = false;
 };

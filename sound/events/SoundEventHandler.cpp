@@ -79,11 +79,10 @@ DWORD SoundEventHandler::StartGame() {
   m_Timers.push_back(&m_AnnounceTimer);
   m_Timers.push_back(&m_ResponseTimer);
   m_Timers.push_back(&m_TriggerSoundTimer);
-  if (m_bCinematic) {
-    SetCinematicMode(false);
-  } else if (m_bDucking) {
-    EndDuckingNow();
-  }
+  // Cinematic mode first: a ducking that began before it must not outlive
+  // the game (its master volumes would stay lowered).
+  if (m_bCinematic) SetCinematicMode(false);
+  if (m_bDucking) EndDuckingNow();
   return kSoundEventsOk;
 }
 

@@ -66,7 +66,7 @@ LONG W3cQueuedCount(const SEntity* entity) {
 
 // The global is built before the program's entry: nothing is allocated
 // here (Init makes the room).
-W3EntityControl::W3EntityControl() = default;
+W3EntityControl::W3EntityControl() { m_DebugShapes.alwaysVisible = 1; }
 
 W3EntityControl::~W3EntityControl() {
   m_TemporaryList.DeleteAll();

@@ -9,6 +9,7 @@
 
 #include "core/thinkers/MessageControl.h"
 #include "core/containers/VElementChain.h"
+#include "files/DebugGfxElement.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 #include "world/visual/W3EntityIdMap.h"
@@ -160,6 +161,9 @@ class W3EntityControl {
   _VElementChain& GetTemporaryList() { return m_TemporaryList; }
   W3EntityIdMap* GetIdMap() const { return m_pIdMap; }
   const std::string& GetDebugText() const { return m_DebugText; }
+  // The shapes the visual side describes for the world view's debug
+  // drawing: switched on, always taking shapes, in no debug page.
+  CDebugGfxElement& GetDebugShapes() { return m_DebugShapes; }
 
   W3EntityMessageControl* m_pMessageControl = nullptr;
   _VElementChain m_MobileList;
@@ -218,6 +222,7 @@ class W3EntityControl {
   static void CopyInto(const std::string& text, std::string& sink);
 
   std::string m_DebugText;
+  CDebugGfxElement m_DebugShapes{"W3EntityControl", nullptr, true};
   W3EntitySorter m_Sorter;
   std::vector<CMeasure*> m_Measures;
   bool m_bWalked = false;

@@ -15,8 +15,15 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "world/areas/AreaDebugPage.h"
+#include "world/attributes/combat/AttackDebugNode.h"
+#include "world/attributes/control/ShapePage.h"
+#include "world/attributes/movement/MoveDebugPages.h"
+#include "world/attributes/sight/SightDebugNode.h"
+#include "world/entities/PlayerDebugLists.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
+#include "world/visual/W3EntityControl.h"
 
 namespace {
 
@@ -268,25 +275,109 @@ TEST_F(DebugShapeRendererTest, TheFrameDrawsTheMoneyNotesTestGfxAndEveryPage) {
 TEST_F(DebugShapeRendererTest, ThePlayersListsComeFirstThenTheServersTestGfxAndTheVisualControls) {
   ASSERT_EQ(CreateDebugCenter(), 0);
   int map = 0;
-  // Each list tells itself by the colour of its one box.
-  std::vector<std::unique_ptr<CDebugGfxElement>> lists;
-  auto list = [&](DWORD colour, bool on) {
-    lists.push_back(std::make_unique<CDebugGfxElement>("List", nullptr, on));
-    lists.back()->alwaysVisible = 1;
-    lists.back()->AddDrawable(Shape(0, 5.0f, 5.0f, 0.5f, colour));
-    return lists.back().get();
+  // Each list tells itself by the colour of its boxes.
+  const CDebugDrawable box = Shape(0, 5.0f, 5.0f, 0.5f);
+  auto add = [&](CDebugGfxElement* element, DWORD colour) {
+    CDebugDrawable d = box;
+    d.colour = colour;
+    element->AddDrawable(d);
   };
-  g_DebugShapeSources.apPlayers[0] = list(0xFF000001u, true);
-  g_DebugShapeSources.apPlayers[7] = list(0xFF000002u, false);
-  g_DebugShapeSources.apPlayers[14] = list(0xFF000003u, true);
-  g_DebugShapeSources.pServer = list(0xFF000004u, true);
-  g_DebugShapeSources.pVisualControl = list(0xFF000006u, true);
+  add(GetPlayerDebugList(0)->GetElement("Land"), 0xFF000001u);
+  add(GetPlayerDebugList(0)->GetElement("Army"), 0xFF000011u);
+  // The same name, any case: the same element.
+  EXPECT_EQ(GetPlayerDebugList(0)->GetElement("LAND"), GetPlayerDebugList(0)->FindElement("land"));
+  CDebugGfxElement* off = GetPlayerDebugList(7)->GetElement("Land");
+  add(off, 0xFF000002u);
+  off->enabled = 0;
+  add(GetPlayerDebugList(14)->GetElement("Base"), 0xFF000003u);
+  EXPECT_EQ(GetPlayerDebugList(-1), nullptr);
+  EXPECT_EQ(GetPlayerDebugList(kPlayerDebugListCount), nullptr);
+  EXPECT_EQ(GetPlayerDebugList(0)->GetElement(nullptr), nullptr);
+  CDebugGfxElement server("Server", nullptr, true);
+  server.alwaysVisible = 1;
+  add(&server, 0xFF000004u);
+  g_DebugShapeSources.pServer = &server;
   g_pTestGfx->AddDrawable(Shape(0, 5.0f, 5.0f, 0.5f, 0xFF000005u));
+  add(&g_W3EntityControl.GetDebugShapes(), 0xFF000006u);
   m_Renderer.Draw(m_View, &map);
   std::vector<DWORD> colours;
   for (const SShapeCall& c : m_Target.calls) colours.push_back(c.colour);
-  EXPECT_EQ(colours, (std::vector<DWORD>{0xFF000001u, 0xFF000003u, 0xFF000004u, 0xFF000005u, 0xFF000006u}));
+  EXPECT_EQ(colours,
+            (std::vector<DWORD>{0xFF000001u, 0xFF000011u, 0xFF000003u, 0xFF000004u, 0xFF000005u, 0xFF000006u}));
   g_DebugShapeSources = SDebugShapeSources();
+  for (int player : {0, 7, 14}) GetPlayerDebugList(player)->Clear();
+  g_W3EntityControl.GetDebugShapes().Clear();
+  EXPECT_TRUE(GetPlayerDebugList(0)->GetElements().empty());
+  ASSERT_EQ(ReleaseDebugCenter(), 0);
+}
+
+// Each kind of page draws on the drawer's canvas of its kind; a drawing
+// shows its shapes while its element is switched on, page shown or not.
+TEST_F(DebugShapeRendererTest, ThePagesDrawTheirCanvasDrawingsWhileSwitchedOn) {
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  {
+    CDebugShapeRenderer drawer;
+    drawer.SetTarget(&m_Target);
+    ASSERT_EQ(drawer.Init(nullptr, nullptr), 0u);
+    CShapeDebugPage shape(nullptr);
+    CAreaDebugPage area(nullptr, nullptr);
+    CSightDebugNode sight(nullptr);
+    CAttackDebugNode attack("Attack", nullptr);
+    CMovePathPage move(nullptr);
+    CFormationPage formation(nullptr);
+    CHostPage host(nullptr);
+    using R = CDebugShapeRenderer;
+    struct SCase {
+      R::EPageCanvas canvas;
+      int index;
+      CDebugElement* element;
+    };
+    const SCase cases[] = {
+        {R::kShapePage, CShapeDebugPage::kSpiral, shape.GetDrawing(CShapeDebugPage::kSpiral)},
+        {R::kAreaPage, CAreaDebugPage::kXRadius, area.GetDrawing(CAreaDebugPage::kXRadius)},
+        {R::kSightPage, CSightDebugNode::kFog, sight.GetDrawing(CSightDebugNode::kFog)},
+        {R::kAttackPage, kAttackNodeMassTarget, attack.GetMassTarget()},
+        {R::kMovePages, kMovePagePathTest, move.GetPathTest()},
+        {R::kMovePages, kMovePageTargetPoses, formation.GetTargetPoses()},
+        {R::kMovePages, kMovePageEntryPoints, host.GetEntryPoints()},
+    };
+    // Colour i + 1 on the case's drawing; colour 0xFF0000AA on a drawing of
+    // the same canvas that no case switches on.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      CDebugShapeCanvas& canvas = drawer.GetPageCanvas(cases[i].canvas);
+      canvas.Marker(cases[i].index, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000001u + static_cast<DWORD>(i), nullptr);
+      canvas.Marker(0, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF0000AAu, nullptr);
+    }
+    int map = 0;
+    const auto colours = [&]() {
+      m_Target.calls.clear();
+      drawer.Draw(m_View, &map);
+      std::set<DWORD> drawn;
+      for (const SShapeCall& c : m_Target.calls) drawn.insert(c.colour);
+      return drawn;
+    };
+    EXPECT_TRUE(colours().empty());
+    std::set<DWORD> expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      cases[i].element->enabled = 1;
+      expected.insert(0xFF000001u + static_cast<DWORD>(i));
+      EXPECT_EQ(colours(), expected) << i;
+    }
+    cases[0].element->enabled = 0;
+    expected.erase(0xFF000001u);
+    EXPECT_EQ(colours(), expected);
+    // The pages draw on the drawer's canvases: the shown shape page clears
+    // its switched-on drawing before it draws again (with nothing selected
+    // it draws nothing).
+    shape.GetDrawing(CShapeDebugPage::kSpiral)->enabled = 1;
+    g_pDebugControl->SwitchOn();
+    g_pDebugControl->SetCurrentPage(&shape);
+    drawer.Draw(m_View, &map);
+    EXPECT_TRUE(drawer.GetPageCanvas(R::kShapePage).GetShapes(CShapeDebugPage::kSpiral).empty());
+    EXPECT_EQ(drawer.GetPageCanvas(R::kShapePage).GetShapes(0).size(), 1u);
+    g_pDebugControl->SetCurrentPage(nullptr);
+    g_pDebugControl->SwitchOff();
+  }
   ASSERT_EQ(ReleaseDebugCenter(), 0);
 }
 

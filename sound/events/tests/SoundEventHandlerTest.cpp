@@ -499,6 +499,22 @@ TEST_F(SoundEventsTest, DuckingNeverStartsInCinematicModeOrImmediately) {
   EXPECT_EQ(Sound().m_dwDuckingEnd, 0u);
 }
 
+TEST_F(SoundEventsTest, ANewGameEndsCinematicModeAndTheDuckingThatBeganBeforeIt) {
+  Sound().SetMasterMusicVolume(0.5f);
+  Sound().SetMasterSoundVolume(0.8f);
+  Handler().SetSpeechDucking(true, 4000, false);
+  Handler().SetCinematicMode(true);
+  ASSERT_TRUE(Handler().IsDucking());
+  ASSERT_EQ(Handler().StartGame(), kSoundEventsOk);
+  EXPECT_FALSE(Handler().IsCinematicMode());
+  EXPECT_FALSE(Handler().IsDucking());
+  EXPECT_FLOAT_EQ(Sound().GetMasterMusicVolume(), 0.5f);
+  EXPECT_FLOAT_EQ(Sound().GetMasterSoundVolume(), 0.8f);
+  se::CChannelPool* pool = Sound().GetChannelPool();
+  for (DWORD type : {se::eCT_Music, se::eCT_UI, se::eCT_Combat, se::eCT_General, se::eCT_Ambient})
+    EXPECT_EQ(pool->GetGroupVolume(type), 1.0f) << type;
+}
+
 TEST_F(SoundEventsTest, TriggerSoundStopsWithFadeWhileItsTimerRuns) {
   SoundDesc* speech = Loaded(se::eCT_Dialogue, {"loop.wav"}, true);
   Sound().PlaySound(speech->dwUniqueId, nullptr, 0, 0, nullptr, 0);

@@ -9,6 +9,7 @@
 #include "core/errors/XxxException.h"
 #include "core/system/Measure.h"
 #include "core/thinkers/Thinker.h"
+#include "engine/world/DebugShapeRenderer.h"
 #include "gamedata/entities/MovementShells.h"
 #include "world/attributes/movement/WorldMove.h"
 #include "world/attributes/movement/WorldMoveDebugPage.h"
@@ -691,6 +692,19 @@ TEST_F(WorldMoveTest, EveryTruncatedFlightRecordFailsWithTheReadError) {
   }
 }
 
+// The boxes of the flight page's colour that the world view draws.
+struct FlightBoxes : IDebugShapeTarget {
+  void Mesh(int mesh, const D3DVECTOR& p, float, DWORD colour) override {
+    if (mesh == 0 && colour == CWorldMoveDebugPage::kPathMarkerColour) at.push_back(p);
+  }
+  void Decal(int, float, float, float, float, DWORD, float) override {}
+  void Circle(const D3DVECTOR&, float, DWORD) override {}
+  void Model(LONG, const D3DVECTOR&, float, DWORD) override {}
+  void Text(const D3DVECTOR&, const char*, DWORD) override {}
+  void Line(const D3DVECTOR&, const D3DVECTOR&, DWORD) override {}
+  std::vector<D3DVECTOR> at;
+};
+
 SEntity* g_pFlightPageProjectile = nullptr;
 SEntity* FlightPageProjectile(const SEntity*) { return g_pFlightPageProjectile; }
 
@@ -731,6 +745,21 @@ TEST_F(WorldMoveTest, TheDebugPageDumpsTheProjectileAndMarksItsFlightToTheCursor
     EXPECT_EQ(markers.back().y, 13.0f);
     EXPECT_FALSE(g_pCAWorldMove->IsFlying(arrow));
     EXPECT_EQ(Part(arrow)->m_pTarget->target.kind, Complexid::KIND_NONE);
+    // The world view boxes every frame of the flight while "Path" is on
+    // (cells: half the markers' half cells).
+    FlightBoxes boxes;
+    CDebugShapeRenderer drawer;
+    drawer.SetTarget(&boxes);
+    const SWorldView view{0.0f, 0.0f, 64.0f, 64.0f};
+    drawer.Draw(view, nullptr);
+    ASSERT_EQ(boxes.at.size(), markers.size());
+    EXPECT_EQ(boxes.at.front().x, markers.front().x / 2.0f);
+    EXPECT_EQ(boxes.at.back().z, -markers.back().y / 2.0f);
+    page.GetDrawing(CWorldMoveDebugPage::kDrawingPath)->ToggleEnabled();
+    boxes.at.clear();
+    drawer.Draw(view, nullptr);
+    EXPECT_TRUE(boxes.at.empty());
+    g_pDebugControl->SetCurrentPage(nullptr);
     SetWorldMoveProjectileSource(nullptr);
     SetShapePageSource(nullptr);
     g_pFlightPageProjectile = nullptr;
