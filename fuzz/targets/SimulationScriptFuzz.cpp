@@ -12,7 +12,9 @@ VORNA_FUZZ_TARGET(simulation_script) {
     const SSimScript script = ParseSimulationScript(std::string(reinterpret_cast<const char*>(data), size));
     for (const SSimOrder& order : script.orders) {
       if (order.iFrame < 3 || order.iFrame > kSimMaxFrame || order.slots.size() > kSimMaxUnits) __builtin_trap();
-      if (!order.bSave && !order.bResources && GetSimOrderKind(order.iOrder) == nullptr) __builtin_trap();
+      if (!order.bSave && !order.bResources && !order.bAnswer && GetSimOrderKind(order.iOrder) == nullptr)
+        __builtin_trap();
+      if (order.bAnswer && (order.iAnswer < 1 || order.iAnswer > 3)) __builtin_trap();
       if (order.ucPlayer > 14 || order.strOrderType.size() > kSimMaxTypeName) __builtin_trap();
       for (DWORD amount : order.adwResources)
         if (amount > kSimMaxResource) __builtin_trap();
