@@ -25,6 +25,7 @@
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
 #include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/GameTriggerView.h"
 #include "game/interface/TriggerPresentationState.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameMessageDispatch.h"
@@ -38,6 +39,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/ServerRules.h"
 #include "gameserver/server/SyncRand.h"
+#include "triggers/TriggerTextActions.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
 #include "platform/win32/Win32Time.h"
@@ -427,6 +429,10 @@ bool CSimulationGame::Start() {
   // notices and quest changes are printed with the state lines.
   StartGameTriggerPresentation();
   m_bPresentation = true;
+  // This run has no window: what only this machine shows is printed, and
+  // the trigger message box waits for the script's answer.
+  SetGameTriggerViewRecording(true);
+  if (g_pfnTriggerMessageBox == nullptr) InstallHeadlessTriggerMessage(true);
   m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
   // A loaded game's type tables: the start reads the tables over the
   // scenario's, the counters follow the saved entities below.
@@ -663,7 +669,11 @@ void CSimulationGame::End() {
   if (m_bTypes) ReleaseEntityTypes();
   m_bTypes = false;
   ResetPlayerRecords();
-  if (m_bPresentation) EndGameTriggerPresentation();
+  if (m_bPresentation) {
+    InstallHeadlessTriggerMessage(false);
+    SetGameTriggerViewRecording(false);
+    EndGameTriggerPresentation();
+  }
   m_bPresentation = false;
   m_pScenario.reset();
   if (g_TriggerGameHooks.pfnShowEndScenarioMessage == &SimNoteResult) {
@@ -690,6 +700,10 @@ void CSimulationGame::IssueOrders(LONG frame) {
     if (order.iFrame > m_Options.iLastFrame) continue;  // reported before the run
     if (order.bSave) {
       if (!Save(order.strSavePath)) throw CXxxException(XXX_E_STREAMWRITE);
+    } else if (order.bAnswer) {
+      if (!AnswerGameTriggerMessage(order.iAnswer))
+        Refuse(order, "answer", IsHeadlessTriggerMessageOpen() ? "the message box has no such button"
+                                                               : "no message box is open");
     } else if (order.bResources) {
       if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
         Refuse(order, "resources", absent);
@@ -785,6 +799,10 @@ bool CSimulationGame::Gathered() {
   if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) presentation->Think();
   for (const std::string& shown : TakeTriggerPresentationLines(m_pServer->m_iServerFrame))
     std::fprintf(m_pOut, "%s\n", shown.c_str());
+  // And what this machine's own view did (the camera, the selection, the
+  // message box, transmissions): the lines that may differ between slots.
+  for (const std::string& shown : TakeGameTriggerViewLines(m_pServer->m_iServerFrame))
+    std::fprintf(m_pOut, "%s\n", shown.c_str());
   for (const std::string& result : g_SimResultLines) std::fprintf(m_pOut, "%s\n", result.c_str());
   g_SimResultLines.clear();
   ++m_iLine;
@@ -862,7 +880,12 @@ bool CSimulationGame::CheckBeforeRun() {
   for (const SSimOrder& order : m_Script.orders) {
     if (order.iFrame > m_Options.iLastFrame) {
       const SSimOrderKind* kind = GetSimOrderKind(order.iOrder);
-      Refuse(order, order.bSave ? "save" : order.bResources ? "resources" : kind != nullptr ? kind->pszName : "?",
+      Refuse(order,
+             order.bSave        ? "save"
+             : order.bResources ? "resources"
+             : order.bAnswer    ? "answer"
+             : kind != nullptr  ? kind->pszName
+                                : "?",
              "frame " + std::to_string(order.iFrame) + " is after the last frame " +
                  std::to_string(m_Options.iLastFrame) + " (-frames): never given");
       continue;

@@ -162,6 +162,16 @@ bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order,
     order.strSavePath.assign(file);
     return true;
   }
+  if (words.size() >= 2 && words[1] == "answer") {
+    unsigned long long button = 0;
+    if (words.size() != 3 || !SimScriptNumber(words[2], 3, &button) || button < 1) {
+      error = "answer takes a button (1 to 3)";
+      return false;
+    }
+    order.bAnswer = true;
+    order.iAnswer = static_cast<int>(button);
+    return true;
+  }
   if (words.size() >= 2 && words[1] == "resources") {
     unsigned long long player = 0;
     if (words.size() != 7) {

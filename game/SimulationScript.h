@@ -29,6 +29,10 @@ struct SSimOrder {
   // are set to these amounts, as a scenario's resource action sets them.
   bool bResources = false;
   DWORD adwResources[4] = {0, 0, 0, 0};
+  // An answer line: the button (1 to 3) pressed on the open trigger
+  // message box.
+  bool bAnswer = false;
+  int iAnswer = 0;
   BYTE ucPlayer = 0;
   std::vector<WORD> slots;
   DWORD dwTypeId = 0;

@@ -10,11 +10,13 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/VisualSet.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DiePart.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
@@ -157,5 +159,21 @@ VORNA_FUZZ_SEEDS(die_records) {
   seeds.push_back(FuzzWithSelector(1, die));
   seeds.push_back(FuzzWithSelector(2, triggers));
   seeds.push_back(FuzzWithSelector(3, block));
+  // A trigger holding a visual of its own: the record with its visual part.
+  std::vector<BYTE> visual;
+  {
+    CDieFuzzGame game;
+    game.MakeCorpse();
+    EntityTriggerPart* part = g_pCAOnTrigger->GetTriggerPart(game.Victim());
+    if (part != nullptr && part->GetCount() > 0) {
+      auto set = std::make_unique<SVisualSet>();
+      set->ResizeItems(1, false);
+      set->items[0].iAnimIndex = 2;
+      set->items[0].fChance = 1.0f;
+      part->GetAt(0)->m_pVisual = std::move(set);
+    }
+    visual = DieFuzzTriggerRecord(game);
+  }
+  seeds.push_back(FuzzWithSelector(2, visual));
   return seeds;
 }

@@ -12,7 +12,9 @@ VORNA_FUZZ_TARGET(simulation_script) {
     const SSimScript script = ParseSimulationScript(std::string(reinterpret_cast<const char*>(data), size));
     for (const SSimOrder& order : script.orders) {
       if (order.iFrame < 3 || order.iFrame > kSimMaxFrame || order.slots.size() > kSimMaxUnits) __builtin_trap();
-      if (!order.bSave && !order.bResources && GetSimOrderKind(order.iOrder) == nullptr) __builtin_trap();
+      if (!order.bSave && !order.bResources && !order.bAnswer && GetSimOrderKind(order.iOrder) == nullptr)
+        __builtin_trap();
+      if (order.bAnswer && (order.iAnswer < 1 || order.iAnswer > 3)) __builtin_trap();
       if (order.ucPlayer > 14 || order.strOrderType.size() > kSimMaxTypeName) __builtin_trap();
       for (DWORD amount : order.adwResources)
         if (amount > kSimMaxResource) __builtin_trap();
@@ -44,5 +46,7 @@ VORNA_FUZZ_SEEDS(simulation_script) {
   // Types by unique id and by name, resources lines good and bad.
   seeds.push_back(FuzzBytesOf("3 resources 0 250 250 0 0\n40 0 8 build 40,16 1003\n41 1 17 produce Peasant\n"
                               "42 0 5 produce 0\n43 resources 15 1 2 3\n44 resources 0 1000001 0 0 0\n"));
+  // Answers to the trigger message box, good and bad.
+  seeds.push_back(FuzzBytesOf("120 answer 2\n121 answer 0\n122 answer 4\n123 answer\n124 answer 1 2\n"));
   return seeds;
 }

@@ -198,8 +198,9 @@ void GameTriggerPresentation::ShowQuestStatus(const std::string& key) {
 }
 
 void GameTriggerPresentation::ShowQuestChanges() {
-  // Without a screen the headless runner reads the changes.
-  if (g_pGui == nullptr) return;
+  // Without an interface (a headless run may still have a GUI object) the
+  // runner reads the changes.
+  if (g_pGui == nullptr || g_pGameUi == nullptr) return;
   std::string shown;
   for (const QuestControl::Event& event : m_Quests.TakeEvents()) {
     if (event.kind != QuestControl::kQuestState && event.kind != QuestControl::kObjectiveChanged) continue;

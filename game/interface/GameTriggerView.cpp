@@ -1,6 +1,8 @@
 #include "game/interface/GameTriggerView.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/sounds/SoundDesc.h"
@@ -8,12 +10,18 @@
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiHooks.h"
+#include "game/panels/UnitPortrait.h"
+#include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundInterface.h"
 #include "sound/engine/SampleStore.h"
 #include "triggers/TriggerLocation.h"
+#include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPresentation.h"
+#include "triggers/TriggerTextActions.h"
 #include "triggers/TriggerTransmission.h"
+#include "triggers/TriggerVariables.h"
 #include "triggers/TriggerViewActions.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/Scenario.h"
@@ -28,7 +36,58 @@ constexpr DWORD kTransmissionCrossFadeMs = 500;
 // An out-of-game portrait without an end stays a day.
 constexpr DWORD kPortraitHoldMs = 86400000;
 
+bool g_bRecording = false;
+std::vector<std::string> g_Recorded;
+
+void Record(const char* line) {
+  if (g_bRecording) g_Recorded.emplace_back(line);
+}
+
+template <typename... Args>
+void Record(const char* format, Args... args) {
+  if (!g_bRecording) return;
+  char line[160];
+  std::snprintf(line, sizeof line, format, args...);
+  g_Recorded.emplace_back(line);
+}
+
+void RecordText(const std::string& head, const std::string& text) {
+  if (!g_bRecording) return;
+  std::string line = head;
+  for (char c : text) line += c == '\n' ? '/' : c;
+  g_Recorded.push_back(std::move(line));
+}
+
+// The headless message box: open while bOpen, with its variable's slot
+// and the number of buttons it shows.
+struct SHeadlessMessage {
+  bool bOpen = false;
+  LONG iSlot = kNoTriggerVariable;
+  int iButtons = 0;
+};
+SHeadlessMessage g_Message;
+
+TriggerVariableTable* TriggerVariablesOfGame() {
+  return g_pScenarioTriggers != nullptr ? g_pScenarioTriggers->GetVariables() : nullptr;
+}
+
+void OpenHeadlessMessage(const char* variable, const char* text, const char* const* buttons, int count) {
+  const TriggerVariableTable* variables = TriggerVariablesOfGame();
+  g_Message.bOpen = true;
+  g_Message.iSlot = variables != nullptr ? variables->FindVariable(variable) : kNoTriggerVariable;
+  g_Message.iButtons = 0;
+  std::string line = text != nullptr ? text : "";
+  for (int i = 0; i < count && i < kTriggerMessageBoxShownButtons && buttons != nullptr; ++i) {
+    if (buttons[i] == nullptr || *buttons[i] == '\0') continue;
+    g_Message.iButtons = i + 1;
+    line += " | ";
+    line += buttons[i];
+  }
+  RecordText("messagebox ", line);
+}
+
 void CameraMoveTo(const MapPos& pos, DWORD time) {
+  Record("camera move %d %d %u", static_cast<int>(pos.sp.x), static_cast<int>(pos.sp.y), static_cast<unsigned>(time));
   if (time == 0 || g_pMapView == nullptr) {
     ui::globals::MoveViewTo(pos, true);
     return;
@@ -37,19 +96,33 @@ void CameraMoveTo(const MapPos& pos, DWORD time) {
   g_pMapView->MarkForUpdate();
 }
 
-void CameraLock(bool locked) { ui::globals::SetCameraLock(locked ? 1 : 0); }
+void CameraLock(bool locked) {
+  Record("camera lock %d", locked ? 1 : 0);
+  ui::globals::SetCameraLock(locked ? 1 : 0);
+}
 
-void CameraZoom(float zoom, DWORD time, bool breakable) { ui::globals::BlendCameraDistance(zoom, time, breakable); }
+void CameraZoom(float zoom, DWORD time, bool breakable) {
+  Record("camera zoom %.2f %u", static_cast<double>(zoom), static_cast<unsigned>(time));
+  ui::globals::BlendCameraDistance(zoom, time, breakable);
+}
 
 void CameraFieldOfView(float fov, DWORD time, bool breakable) {
+  Record("camera fov %.2f %u", static_cast<double>(fov), static_cast<unsigned>(time));
   ui::globals::BlendCameraFieldOfView(fov, time, breakable);
 }
 
-void CameraIdle(bool on) { ui::globals::SetCameraIdleMove(on); }
+void CameraIdle(bool on) {
+  Record("camera idle %d", on ? 1 : 0);
+  ui::globals::SetCameraIdleMove(on);
+}
 
-void CameraReset() { ui::globals::ResetCamera(); }
+void CameraReset() {
+  Record("camera reset");
+  ui::globals::ResetCamera();
+}
 
 void CameraToScenarioCamera(const SScenarioCamera& camera, DWORD duration) {
+  Record("camera set %u %u", static_cast<unsigned>(camera.dwMapId), static_cast<unsigned>(duration));
   const CDynCamera* own = ui::globals::GetCamera();
   if (own == nullptr) return;
   if (const CScenario* scenario = GetTriggerScenario())
@@ -63,17 +136,27 @@ void CameraToScenarioCamera(const SScenarioCamera& camera, DWORD duration) {
   ui::globals::BlendCamera(target, duration);
 }
 
-void CameraFollow(const SEntityIdGroup& group, DWORD time) { ui::globals::FollowEntities(group, time); }
+void CameraFollow(const SEntityIdGroup& group, DWORD time) {
+  Record("camera follow %d %u", static_cast<int>(group.iCount), static_cast<unsigned>(time));
+  ui::globals::FollowEntities(group, time);
+}
 
 void CameraStopFollow() {
+  Record("camera stop");
   if (g_pMapView != nullptr) g_pMapView->StopFollow();
 }
 
-void CameraFocus(const EntityId& id) { ui::FocusEntity(id.Resolve()); }
+void CameraFocus(const EntityId& id) {
+  Record("camera focus");
+  ui::FocusEntity(id.Resolve());
+}
 
 // The local player's selection; the interface sends it to the peers as
 // every selection of this player.
-void SelectLocal(const SEntityIdGroup& group) { g_UiCommander.SetSelection(group); }
+void SelectLocal(const SEntityIdGroup& group) {
+  Record("select %d", static_cast<int>(group.iCount));
+  g_UiCommander.SetSelection(group);
+}
 
 std::string PortraitName(LONG typeIndex) {
   const SEntityType* type = GetEntityType(static_cast<int>(typeIndex));
@@ -91,6 +174,22 @@ void StartMix(const STriggerTransmissionShow& show) {
     g_Mix.bOn = true;
   }
   if (show.bLast) g_Mix.dwEndTick = GetTickCount() + static_cast<DWORD>(show.iTotalMs > 0 ? show.iTotalMs : 0);
+}
+
+// The portrait window of that name on the shown desktop talks with the
+// type's head for the total and then holds it for showMs; a window that is
+// not there or a type without a head shows nothing.
+void TalkOnPortrait(const char* name, WORD typeIndex, DWORD total, DWORD showMs) {
+  CGuiDesktop* desktop = g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr;
+  if (desktop == nullptr) return;
+  auto* portrait = dynamic_cast<CUnitPortrait*>(desktop->FindChild(name, true));
+  const SEntityType* type = GetEntityType(static_cast<int>(typeIndex));
+  CW3Object* head = UnitPortraitHeadModel(type);
+  if (portrait == nullptr || head == nullptr) return;
+  portrait->Hold(0, nullptr);
+  portrait->SetModel(head, 0);
+  portrait->Talk(total, true);
+  portrait->Hold(showMs, type);
 }
 
 }  // namespace
@@ -118,6 +217,12 @@ void StepGameTransmissionMix(DWORD nowTick) {
 }
 
 void ShowGameTransmission(const STriggerTransmissionShow& show) {
+  if (g_bRecording) {
+    char head[64];
+    std::snprintf(head, sizeof head, "transmission %d %d ", static_cast<int>(show.iSound),
+                  static_cast<int>(show.iTotalMs));
+    RecordText(head, show.text);
+  }
   StartMix(show);
   const DWORD total = static_cast<DWORD>(show.iTotalMs > 0 ? show.iTotalMs : 0);
   if (!show.text.empty())
@@ -128,10 +233,13 @@ void ShowGameTransmission(const STriggerTransmissionShow& show) {
   ITriggerPresentation* presentation = GetTriggerPresentation();
   if (presentation == nullptr || show.iPortraitType < 2) return;
   const WORD type = static_cast<WORD>(show.iPortraitType);
-  if (show.bInGame)
+  if (show.bInGame) {
     presentation->OpenIngamePortrait(0, type, total, false);
-  else
+    TalkOnPortrait("IngameUnitPortrait0", type, total, total);
+  } else {
     presentation->RefreshUnitPortrait(type, show.bLast ? total : kPortraitHoldMs);
+    TalkOnPortrait("UnitPortrait", type, total, show.bLast ? total : kPortraitHoldMs);
+  }
 }
 
 void InstallGameTriggerView(bool on) {
@@ -160,4 +268,39 @@ void InstallGameTriggerView(bool on) {
   g_TriggerViewSelectionHooks.pfnSendSelection = nullptr;
   g_pfnTriggerSampleLength = &GameTriggerSampleLength;
   g_pfnTriggerShowTransmission = &ShowGameTransmission;
+}
+
+void SetGameTriggerViewRecording(bool on) {
+  g_bRecording = on;
+  g_Recorded.clear();
+}
+
+std::vector<std::string> TakeGameTriggerViewLines(LONG frame) {
+  std::vector<std::string> lines;
+  lines.reserve(g_Recorded.size());
+  const std::string head = "view " + std::to_string(frame) + " ";
+  for (const std::string& line : g_Recorded) lines.push_back(head + line);
+  g_Recorded.clear();
+  return lines;
+}
+
+void InstallHeadlessTriggerMessage(bool on) {
+  g_Message = SHeadlessMessage{};
+  if (on) {
+    g_pfnTriggerMessageBox = &OpenHeadlessMessage;
+  } else if (g_pfnTriggerMessageBox == &OpenHeadlessMessage) {
+    g_pfnTriggerMessageBox = nullptr;
+  }
+}
+
+bool IsHeadlessTriggerMessageOpen() { return g_Message.bOpen; }
+
+bool AnswerGameTriggerMessage(int button) {
+  if (!g_Message.bOpen || button < 1 || button > g_Message.iButtons) return false;
+  // The window's answer is the button's index.
+  if (TriggerVariableTable* variables = TriggerVariablesOfGame())
+    variables->SetValue(g_Message.iSlot, static_cast<float>(button - 1));
+  g_Message = SHeadlessMessage{};
+  Record("answer %d", button);
+  return true;
 }

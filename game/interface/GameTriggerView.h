@@ -6,6 +6,9 @@
 // the same frame.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 
 struct SSoundItem;
@@ -34,3 +37,27 @@ const SGameTransmissionMix& GetGameTransmissionMix();
 void ShowGameTransmission(const STriggerTransmissionShow& show);
 // Ends the mode once its end time has passed (called with the tick count).
 void StepGameTransmissionMix(DWORD nowTick);
+
+// What the hooks of this machine did, one line each, for the headless
+// runner, which prints them with its gathering lines: "view <frame> " and
+// "camera move <x> <y> <ms>", "camera lock <0|1>", "camera zoom <z> <ms>",
+// "camera fov <f> <ms>", "camera idle <0|1>", "camera reset", "camera set
+// <map id> <ms>", "camera follow <count> <ms>", "camera stop", "camera
+// focus", "select <count>", "messagebox <title> | <button> | ...",
+// "answer <button>" and "transmission <sound> <ms> <text>". Off (nothing
+// kept) until a caller turns it on.
+void SetGameTriggerViewRecording(bool on);
+std::vector<std::string> TakeGameTriggerViewLines(LONG frame);
+
+// The trigger message box of a run without a window: the box is kept open
+// (its lines are recorded) until AnswerGameTriggerMessage gives the
+// answer. A second box replaces an open one. Install with true, remove
+// with false (which also forgets an open box).
+void InstallHeadlessTriggerMessage(bool on);
+// Whether a box is open.
+bool IsHeadlessTriggerMessageOpen();
+// Presses button 1 to 3 of the open box: its index (0 to 2, as the
+// window's answer) becomes the value of the box's scenario variable and
+// the box closes. False, and nothing changes, without an open box or for a
+// button the box does not show.
+bool AnswerGameTriggerMessage(int button);

@@ -83,6 +83,10 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
       {"30 resources 0 250 1.5 0 0", "resources: bad amount \"1.5\" (0 to 1000000)"},
       {"30 0 5 move 3,3 x", "move: bad number \"x\""},
       {"30 0 5 move 3,3 4294967296", "move: bad number \"4294967296\""},
+      {"30 answer 0", "answer takes a button (1 to 3)"},
+      {"30 answer 4", "answer takes a button (1 to 3)"},
+      {"30 answer", "answer takes a button (1 to 3)"},
+      {"30 answer 1 2", "answer takes a button (1 to 3)"},
       {"30 save", "a save takes one file name"},
       {"30 save a b", "a save takes one file name"},
       {"30 save ../up.sav", "a save file name is letters, digits, '.', '_' and '-' (not first a '.')"},
@@ -96,6 +100,20 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
     EXPECT_EQ(script.errors[0].strText, c.error) << c.line;
     EXPECT_EQ(script.orders.size(), 2u) << c.line;
   }
+}
+
+TEST(SimulationScript, AnAnswerLinePressesAButtonOfTheMessageBox) {
+  const SSimScript script = ParseSimulationScript("120 answer 1\n121 answer 3\n");
+  ASSERT_TRUE(script.errors.empty());
+  ASSERT_EQ(script.orders.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(script.orders[i].bAnswer) << i;
+    EXPECT_FALSE(script.orders[i].bResources) << i;
+    EXPECT_EQ(script.orders[i].iOrder, -1) << i;
+  }
+  EXPECT_EQ(script.orders[0].iFrame, 120);
+  EXPECT_EQ(script.orders[0].iAnswer, 1);
+  EXPECT_EQ(script.orders[1].iAnswer, 3);
 }
 
 TEST(SimulationScript, TypesAreReadByUniqueIdOrByNameAndResourceLinesByPlayer) {

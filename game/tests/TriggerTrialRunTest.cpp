@@ -77,6 +77,28 @@ class TriggerTrialTest : public SimTestRunFixture {
       if (line.rfind("state ", 0) == 0) found.push_back(line);
     return found;
   }
+  // The view lines of an output (what only this machine showed).
+  static std::vector<std::string> ViewLines(const std::string& out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("view ", 0) == 0) found.push_back(line);
+    return found;
+  }
+  // The gathering lines of an output (the checksum pairs).
+  static std::vector<std::string> GatheringLines(const std::string& out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') found.push_back(line);
+    return found;
+  }
+  static std::vector<std::string> TransmissionLines(const std::string& out) {
+    std::vector<std::string> found;
+    for (const std::string& line : ViewLines(out))
+      if (line.find(" transmission ") != std::string::npos) found.push_back(line);
+    return found;
+  }
   // The words of a trigger line: its running count, trigger time and rate.
   struct STriggerState {
     int running = -1;
@@ -137,8 +159,10 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_TRUE(quickened);
   EXPECT_TRUE(delayEnded);
   // "Opening" greets player slot 1 by its name and opens the quest at the
-  // gathering after 2 s; "Closing" marks its objective done after 20 s,
-  // which completes the quest. The counting triggers: player 1's
+  // gathering after 2 s, and its transmission speaks for the swordsman
+  // after the 5 s wait; "Closing" marks its objective done after 20 s,
+  // which completes the quest; "Census" heard "Press on" in the message
+  // box. The counting triggers: player 1's
   // swordsmen are counted over the three visibility values and on the
   // move at 23 s, player 0's watch tower at "Yard" is finished once
   // "Handover" gave it at 24 s, and two swordsmen reach "Road" at 27 s.
@@ -147,9 +171,11 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "quest 90 created WATCH 0",
                                         "quest 90 objective HOLD 0",
                                         "quest 90 state WATCH 1",
+                                        "notice 240 5: \bFFE6D084Swordsman\\n\bFFFFFFFFRiders at the ford!",
                                         "notice 630 5: The field held, Trial Keeper.",
                                         "quest 630 changed HOLD 2",
                                         "quest 630 state WATCH 2",
+                                        "notice 660 5: The keeper presses on.",
                                         "notice 720 5: The swordsmen are on the move.",
                                         "notice 750 5: The watch tower at the yard stands.",
                                         "notice 780 5: The swordsmen reached the road.",
@@ -184,10 +210,11 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
 }
 
 // Saved at frame 150, while "OPENING Delay: 5 sec" waits, the restarted
-// "Roller" sleeps and the quest "WATCH" is open, and continued in a fresh
+// "Roller" sleeps, the quest "WATCH" is open and the transmission's
+// settings are collected but not performed, and continued in a fresh
 // process: every state, trigger, notice and quest line of the rest agrees
 // with the uninterrupted run (the objective that "Closing" changes is known
-// only from the saved quest list).
+// only from the saved quest list), and so does the transmission.
 TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   constexpr LONG kSaveFrame = 150;
   SSimulationOptions options = Options();
@@ -205,14 +232,23 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 4) << whole[skip - 1];
+  // The delay trigger waits beside "Roller", "Closing" and "Census" (and
+  // "Quicken" while it runs by name).
+  EXPECT_GE(StateOf(whole[skip - 1]).running, 4) << whole[skip - 1];
+  EXPECT_LE(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
   // Every trigger line agrees, the trigger time too: the component's
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  ASSERT_EQ(shown.size(), 10u);
+  ASSERT_EQ(shown.size(), 12u);
   EXPECT_EQ(shown[3], "quest 90 state WATCH 1");
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 4, shown.end()));
+  // The transmission collected its vision, signal, highlight and extra
+  // delay before the save and performs after it: the loaded run shows it
+  // as the uninterrupted one does, 1,000 ms and the 500 ms delay.
+  const std::vector<std::string> transmission = {"view 240 transmission 1 1500 Riders at the ford!"};
+  EXPECT_EQ(TransmissionLines(uninterrupted.out), transmission);
+  EXPECT_EQ(TransmissionLines(run.out), transmission);
 }
 
 // Saved at frame 780, after "Handover" made player 1's watch tower again for
@@ -280,6 +316,46 @@ TEST_F(TriggerTrialRun, SavedWhileTheSwordsmenWalkTheArrivalFiresInTheSameThink)
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
+}
+
+// The trial played as slot 0 and as slot 1: what only one machine shows
+// (the camera, the selection) follows the slot, everything else (every
+// gathering, state, trigger and notice line, the message box and its
+// answer, the transmission) is the same, so no action that changes only
+// one machine's view reached the simulation.
+TEST_F(TriggerTrialRun, PlayedAsEitherSlotOnlyTheLocalViewDiffers) {
+  SSimulationOptions asFirst = Options();
+  asFirst.iLocalSlot = 0;
+  asFirst.bLocalSlotGiven = true;
+  SSimulationOptions asSecond = asFirst;
+  asSecond.iLocalSlot = 1;
+  const SRun first = Run(asFirst, "slot0");
+  const SRun second = Run(asSecond, "slot1");
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  ASSERT_EQ(GatheringLines(first.out).size(), static_cast<std::size_t>(kTrialFrames / 30));
+  EXPECT_EQ(GatheringLines(first.out), GatheringLines(second.out));
+  EXPECT_EQ(first.states, second.states);
+  EXPECT_EQ(TriggerLines(first.out), TriggerLines(second.out));
+  EXPECT_EQ(ShownLines(first.out), ShownLines(second.out));
+  // Every machine: "CAMERALOCK 0", the move to a random point of the map
+  // (the same point everywhere), the focus on player 1's sentry, the
+  // message box, its answer and the transmission. Slot 0's machine also
+  // moves its camera for "MOVECAMERA" for player 0 and selects player 0's
+  // lookout; slot 1's moves (breakable, so unlocked first) and zooms for
+  // player 1.
+  const std::string box = "view 90 messagebox Hold the field or press on? | Hold | Press on";
+  const std::string answer = "view 150 answer 2";
+  const std::string transmission = "view 240 transmission 1 1500 Riders at the ford!";
+  EXPECT_EQ(ViewLines(first.out),
+            (std::vector<std::string>{"view 90 camera move 12 12 0", "view 90 camera lock 0",
+                                      "view 90 camera move 55 4 0", "view 90 select 1", "view 90 camera focus", box,
+                                      answer, transmission}));
+  EXPECT_EQ(ViewLines(second.out),
+            (std::vector<std::string>{"view 90 camera lock 0", "view 90 camera move 81 41 1500",
+                                      "view 90 camera zoom 30.00 200", "view 90 camera lock 0",
+                                      "view 90 camera move 55 4 0", "view 90 camera focus", box, answer,
+                                      transmission}));
 }
 
 }  // namespace trigger_trial_test

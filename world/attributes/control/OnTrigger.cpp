@@ -231,6 +231,34 @@ void SerializeTriggerActionChain(CWorldStream& stream, _TgActionChain** chain) {
 
 }  // namespace
 
+void SerializeEntityTriggerVisual(CWorldStream& stream, std::unique_ptr<SVisualSet>& visual) {
+  BYTE tag = visual != nullptr && visual->GetCount() > 0 ? kEntityTriggerVisualTag : 0;
+  stream.SerializeU8(tag);
+  if (stream.IsWriting()) {
+    if (tag == 0) return;
+    CXxxDArrayBase array;
+    CXxxMemStream part(CXxxMemStream::kModeWrite, &array);
+    visual->Serialize(part);
+    stream.Write(array.GetItems(), static_cast<std::size_t>(array.count));
+    return;
+  }
+  if (tag == 0) {
+    visual.reset();
+    return;
+  }
+  if (tag != kEntityTriggerVisualTag) throw CXxxException(XXX_E_BADFORMAT);
+  const std::size_t at = stream.GetPosition();
+  const std::size_t left = stream.GetRemaining();
+  std::vector<BYTE> bytes(stream.GetBuffer().begin() + static_cast<std::ptrdiff_t>(at),
+                          stream.GetBuffer().begin() + static_cast<std::ptrdiff_t>(at + left));
+  CXxxMemStream part;
+  part.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+  auto loaded = std::make_unique<SVisualSet>();
+  loaded->Serialize(part);
+  stream.SerializePadding(part.GetPosition());
+  visual = std::move(loaded);
+}
+
 void _EntityTriggerElement::SerializeRecord(CWorldStream& stream) {
   DWORD uid = m_Handle.id;
   stream.SerializeU32(uid);
@@ -769,7 +797,7 @@ void TriggerReadEntry(CWorldStream& stream, STriggerLoadEntry& entry) {
   stream.SerializeU32(entry.words[1]);
   BYTE has = 0;
   stream.SerializeU8(has);
-  if (has > 1) throw CXxxException(XXX_E_BADFORMAT);
+  if (has > kEntityTriggersWithVisuals) throw CXxxException(XXX_E_BADFORMAT);
   if (has == 0) return;
   DWORD count = 0;
   TriggerSerializeChainHeader(stream, &count);
@@ -777,6 +805,7 @@ void TriggerReadEntry(CWorldStream& stream, STriggerLoadEntry& entry) {
     auto trigger = std::make_unique<_EntityTriggerElement>(nullptr, EntityId());
     trigger->ReleaseId();
     trigger->SerializeRecord(stream);
+    if (has == kEntityTriggersWithVisuals) SerializeEntityTriggerVisual(stream, trigger->m_pVisual);
     entry.triggers.push_back(std::move(trigger));
   }
 }
@@ -803,12 +832,21 @@ void CAOnTrigger::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
     stream.SerializeU32(entity->dwKeptWord);
     EntityTriggerPart* part = GetTriggerPart(entity);
     BYTE has = part != nullptr && part->GetCount() > 0 ? 1 : 0;
+    // An entry whose triggers hold visuals of their own saves one part
+    // behind each record.
+    for (CXxxLinkItem* item = has != 0 ? part->m_Chain.GetHead() : nullptr; item != nullptr; item = item->next) {
+      const _EntityTriggerElement* trigger = static_cast<_EntityTriggerElement*>(item);
+      if (trigger->m_pVisual != nullptr && trigger->m_pVisual->GetCount() > 0) has = kEntityTriggersWithVisuals;
+    }
     stream.SerializeU8(has);
     if (has == 0) return;
     DWORD count = static_cast<DWORD>(part->GetCount());
     TriggerSerializeChainHeader(stream, &count);
-    for (CXxxLinkItem* item = part->m_Chain.GetHead(); item != nullptr; item = item->next)
-      static_cast<_EntityTriggerElement*>(item)->SerializeRecord(stream);
+    for (CXxxLinkItem* item = part->m_Chain.GetHead(); item != nullptr; item = item->next) {
+      auto* trigger = static_cast<_EntityTriggerElement*>(item);
+      trigger->SerializeRecord(stream);
+      if (has == kEntityTriggersWithVisuals) SerializeEntityTriggerVisual(stream, trigger->m_pVisual);
+    }
     return;
   }
   STriggerLoadEntry entry;

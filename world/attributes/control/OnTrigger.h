@@ -111,10 +111,20 @@ class _EntityTriggerElement : public CXxxLinkItem {
   BYTE m_bAttached = 0;
   CXxxObjectIdTable* m_pIdTable = nullptr;
   // The effect's own visual (the visual-effect services give it); none for
-  // a trigger that shows its definition's. Copied by Clone; not part of
-  // the saved record.
+  // a trigger that shows its definition's. Copied by Clone; saved behind
+  // the record (SerializeEntityTriggerVisual).
   std::unique_ptr<SVisualSet> m_pVisual;
 };
+
+// The "has triggers" byte of an entity's saved entry whose records are
+// each followed by a visual part, and the tag of a part that holds one.
+inline constexpr BYTE kEntityTriggersWithVisuals = 2;
+inline constexpr BYTE kEntityTriggerVisualTag = 0xAA;
+// A trigger's visual part: the byte 0 for none, or the tag and the set in
+// its memory-stream form (SVisualSet::Serialize). Reading replaces the
+// visual; another byte fails with 0x80048811, a set that its reader refuses
+// with that reader's code.
+void SerializeEntityTriggerVisual(class CWorldStream& stream, std::unique_ptr<SVisualSet>& visual);
 
 // An entity's triggers: the chain in order of attachment and the item bits.
 class EntityTriggerPart : public CAttributePart {

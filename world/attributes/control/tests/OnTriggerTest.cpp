@@ -493,7 +493,7 @@ TEST_F(TriggerRecordTest, EveryCutOrBadRecordFailsWithItsCodeAndAttachesNothing)
     BYTE value;
     DWORD code;
   } bad[] = {
-      {"has-triggers flag 2", 16, 2, XXX_E_BADFORMAT},
+      {"has-triggers flag 3", 16, 3, XXX_E_BADFORMAT},
       {"class name", 17, 'x', XXX_E_BADFORMAT},
       {"version", 41, 0xE9, XXX_E_BADVERSION},
       {"count past the bytes", 45, 2, XXX_E_STREAMREAD},
@@ -504,6 +504,61 @@ TEST_F(TriggerRecordTest, EveryCutOrBadRecordFailsWithItsCodeAndAttachesNothing)
     EXPECT_EQ(Read(bytes, bytes.size()), c.code) << c.what;
     EXPECT_EQ(Record(), before) << c.what;
   }
+}
+
+// A trigger holding a visual of its own (an effect's) saves it behind its
+// record, flagged by the "has triggers" byte 2; loading gives it back.
+TEST_F(TriggerRecordTest, AnEffectsOwnVisualIsSavedBehindItsRecord) {
+  ASSERT_NE(trigger, nullptr);
+  const std::vector<BYTE> plain = Record();
+  trigger->m_pVisual = std::make_unique<SVisualSet>();
+  trigger->m_pVisual->iLightSource = 7;
+  trigger->m_pVisual->dwFlags = SVisualSet::kRandomItem;
+  trigger->m_pVisual->ResizeItems(1, false);
+  trigger->m_pVisual->items[0].iAnimIndex = 3;
+  trigger->m_pVisual->items[0].fChance = 0.5f;
+  trigger->m_pVisual->items[0].ucFlags = 1;
+  // The entry without a visual, its flag byte 2, then the visual part.
+  std::vector<BYTE> expected = plain;
+  expected[16] = kEntityTriggersWithVisuals;
+  expected.push_back(0xAA);
+  TriggerPutU32(expected, 7);           // light source
+  TriggerPutU32(expected, 2);           // flags
+  TriggerPutU32(expected, 1);           // one item
+  TriggerPutU32(expected, 3);           // its animation
+  TriggerPutU32(expected, 0);           // no object name
+  TriggerPutU32(expected, 0x3F000000);  // chance 0.5
+  expected.push_back(1);                // item flags
+  TriggerPutU32(expected, 0);           // no sub-items
+  const std::vector<BYTE> saved = Record();
+  ASSERT_EQ(saved, expected);
+  g_pCAOnTrigger->RemoveEntityTrigger(e, trigger);
+  ASSERT_EQ(Read(saved, saved.size()), 0u);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(e), 1);
+  const _EntityTriggerElement* loaded = g_pCAOnTrigger->GetTriggerPart(e)->GetAt(0);
+  ASSERT_NE(loaded->m_pVisual, nullptr);
+  EXPECT_EQ(loaded->m_pVisual->iLightSource, 7);
+  ASSERT_EQ(loaded->m_pVisual->GetCount(), 1);
+  EXPECT_EQ(loaded->m_pVisual->items[0].iAnimIndex, 3);
+  EXPECT_EQ(loaded->m_pVisual->items[0].fChance, 0.5f);
+  EXPECT_EQ(Record(), saved);
+  // An entry of the old form (flag 1) loads without a visual.
+  ASSERT_EQ(Read(plain, plain.size()), 0u);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerPart(e)->GetAt(0)->m_pVisual, nullptr);
+  EXPECT_EQ(Record(), plain);
+  // A cut visual part, another tag and a flag byte of 3 fail and leave the
+  // loaded trigger as it was.
+  for (std::size_t size = plain.size(); size < saved.size(); ++size) {
+    ASSERT_EQ(Read(saved, size), XXX_E_STREAMREAD) << size;
+    ASSERT_EQ(Record(), plain) << size;
+  }
+  std::vector<BYTE> bad = saved;
+  bad[plain.size()] = 0xA9;
+  EXPECT_EQ(Read(bad, bad.size()), XXX_E_BADFORMAT);
+  bad = saved;
+  bad[16] = 3;
+  EXPECT_EQ(Read(bad, bad.size()), XXX_E_BADFORMAT);
+  EXPECT_EQ(Record(), plain);
 }
 
 TEST_F(TriggerRecordTest, TheActionChainIsSavedInPlaceWithWhatItsElementsKeep) {
