@@ -1,6 +1,7 @@
 #include "spells/RemainingComposites.h"
 
 #include "gamedata/actions/ActionFactory.h"
+#include "spells/AttackAction.h"
 #include "spells/CallElements.h"
 #include "spells/CompositeBuilders.h"
 #include "spells/MentalStrike.h"
@@ -135,5 +136,6 @@ void XxxRegisterRemainingCompositeBuilders() {
   SetActionElementCreator(11001, &RestBuildTypeItem);
   SetActionElementCreator(11002, &RestBuildTypeBlade);
   XxxRegisterMentalStrikeBuilder();
+  XxxRegisterAttackActionBuilder();
   XxxRegisterMultiCasterBuilder();
 }

@@ -44,21 +44,21 @@ std::string Kinds(const CActionParamList* params) {
   return kinds;
 }
 
-// Rows 10050 and 10098 stand for the factory's plain build in these tests:
-// the spell classes' creators of the two rows are taken out for the whole
-// program and put back at its end.
+// Rows 10050, 10098 and 10333 stand for the factory's plain build in these
+// tests: the spell classes' creators of the rows are taken out for the
+// whole program and put back at its end.
 class CPlainRowsEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    for (int i = 0; i < 2; ++i) m_apfnSaved[i] = SetActionElementCreator(kRows[i], nullptr);
+    for (int i = 0; i < 3; ++i) m_apfnSaved[i] = SetActionElementCreator(kRows[i], nullptr);
   }
   void TearDown() override {
-    for (int i = 0; i < 2; ++i) SetActionElementCreator(kRows[i], m_apfnSaved[i]);
+    for (int i = 0; i < 3; ++i) SetActionElementCreator(kRows[i], m_apfnSaved[i]);
   }
 
  private:
-  static constexpr int kRows[2] = {10050, 10098};
-  PFN_ACTIONCREATOR m_apfnSaved[2] = {nullptr, nullptr};
+  static constexpr int kRows[3] = {10050, 10098, 10333};
+  PFN_ACTIONCREATOR m_apfnSaved[3] = {nullptr, nullptr, nullptr};
 };
 [[maybe_unused]] ::testing::Environment* const s_pPlainRows =
     ::testing::AddGlobalTestEnvironment(new CPlainRowsEnvironment);
