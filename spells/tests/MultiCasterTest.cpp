@@ -9,6 +9,7 @@
 #include "core/errors/ResultCodes.h"
 #include "spells/ActionContext.h"
 #include "spells/MultiCaster.h"
+#include "spells/SpellContext.h"
 #include "spells/tests/SpellTestWorld.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
@@ -177,6 +178,38 @@ TEST_F(MultiCasterRun, TheFirstRunGathersAndAGroupOfMoreThanEightKeepsEight) {
   EXPECT_EQ(m_Group.m_Casters.size(), static_cast<std::size_t>(kMultiCasterSlots));
   EXPECT_EQ(m_Group.m_iCasterCount, kMultiCasterSlots);
   EXPECT_EQ(m_Group.m_bState, kMultiCasterCloseIn);
+}
+
+class MultiCasterCentre : public SpellWorldTest {};
+
+TEST_F(MultiCasterCentre, AFreeCentreIsKeptAndAForeignUnitInItsShapeIsNot) {
+  CSpellAction_MultiCaster group;
+  std::vector<SEntity*> units;
+  for (int i = 0; i < 3; ++i) {
+    units.push_back(At(4.0f + static_cast<float>(i), 4.0f, 1));
+    group.m_Casters.push_back(units.back()->Id);
+  }
+  MapPos centre = GetEntityMapPos(units[0]);
+  centre.sp.x = 20;
+  centre.sp.y = 20;
+  centre.FloatFromCell();
+  ASSERT_TRUE(centre.IsValid());
+  group.m_bMode = kMultiCasterChannel;
+  group.m_bState = kMultiCasterCircle;
+  group.m_fStartMana = 1000.0f;  // never ready: the group stays in its circle state
+  group.m_Centre = centre;
+  EXPECT_TRUE(group.IsFreeSpot(centre));
+  SActionContext context = Context(units[0], units[0]);
+  group.Apply(&context);
+  EXPECT_TRUE(group.m_Centre.Equals(centre));
+  // A caster in the shape keeps it free; a unit of another owner does not,
+  // and the next run seeks another centre.
+  At(20.0f, 20.0f, 2);
+  EXPECT_FALSE(group.IsFreeSpot(centre));
+  context = Context(units[0], units[0]);
+  group.Apply(&context);
+  EXPECT_FALSE(group.m_Centre.Equals(centre));
+  group.m_Casters.clear();
 }
 
 }  // namespace multi_caster_test
