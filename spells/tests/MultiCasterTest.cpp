@@ -10,6 +10,12 @@
 #include "spells/ActionContext.h"
 #include "spells/MultiCaster.h"
 #include "spells/SpellContext.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/rules/EntityTriggers.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityTypes.h"
 #include "spells/tests/SpellTestWorld.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/Entity.h"
@@ -210,6 +216,82 @@ TEST_F(MultiCasterCentre, AFreeCentreIsKeptAndAForeignUnitInItsShapeIsNot) {
   group.Apply(&context);
   EXPECT_FALSE(group.m_Centre.Equals(centre));
   group.m_Casters.clear();
+}
+
+// The cooperative item: the tree type renumbered to its unique id, its item
+// chain holding the group's element.
+class CooperativeStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetEntityItemRegistry().Reset();
+    SEntityType& item = w.World().Type(TT_TREE);
+    m_dwSavedUid = item.etiIndex.dwUniqueId;
+    item.etiIndex.dwUniqueId = kCooperativeItemUniqueId;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    auto record = std::make_unique<EntityItemType>();
+    record->pAction.pChain = ChainWith(XxxNewStruct<CSpellAction_MultiCaster>(0));
+    GetEntityItemRegistry().Register(record.get());
+    item.EntityItemType = std::move(record);
+    for (int player = 0; player < 4; ++player)
+      if (SEntityType* copy = GetPlayerEntityType(TT_TREE, player))
+        if (copy != &item) {
+          copy->etiIndex.dwUniqueId = kCooperativeItemUniqueId;
+          copy->EntityItemType = std::make_unique<EntityItemType>(*item.EntityItemType);
+        }
+    for (int i = 0; i < 3; ++i) casters.push_back(w.Spawn(TT_SOLDIER, static_cast<SHORT>(4 + i), 4, 1));
+  }
+  void TearDown() override {
+    for (int player = 0; player < 4; ++player)
+      if (SEntityType* copy = GetPlayerEntityType(TT_TREE, player)) {
+        copy->EntityItemType.reset();
+        copy->etiIndex.dwUniqueId = m_dwSavedUid;
+      }
+    w.World().Type(TT_TREE).EntityItemType.reset();
+    w.World().Type(TT_TREE).etiIndex.dwUniqueId = m_dwSavedUid;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    GetTriggerDefinitionTable().BeginGame(0);
+    GetEntityItemRegistry().Reset();
+  }
+  CSpellAction_MultiCaster* ElementOf(SEntity* caster, _EntityTriggerElement** trigger = nullptr) {
+    _EntityTriggerElement* found = g_pCAOnTrigger->FindEntityTrigger(caster, kCooperativeItemUniqueId);
+    if (trigger != nullptr) *trigger = found;
+    if (found == nullptr || found->m_pActionChain == nullptr) return nullptr;
+    return dynamic_cast<CSpellAction_MultiCaster*>(found->m_pActionChain->FindByName("CSpellAction_MultiCaster"));
+  }
+
+  CAttributeTestWorld w;
+  std::vector<SEntity*> casters;
+  DWORD m_dwSavedUid = 0;
+};
+
+TEST_F(CooperativeStart, EveryCasterGetsTheGroupTheLeaderItsMarkAndAGateGroupStartsInState3) {
+  const float costs[4] = {10.0f, 0.0f, 5.0f, 0.0f};
+  ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterGates, 4.0f, 1.0f, costs), 3);
+  for (std::size_t i = 0; i < casters.size(); ++i) {
+    _EntityTriggerElement* trigger = nullptr;
+    CSpellAction_MultiCaster* element = ElementOf(casters[i], &trigger);
+    ASSERT_NE(element, nullptr) << i;
+    ASSERT_EQ(element->m_Casters.size(), 3u);
+    EXPECT_TRUE(element->m_Casters[0].SameEntity(casters[0]->Id));
+    EXPECT_TRUE(element->m_Host.SameEntity(casters[i]->Id));
+    EXPECT_EQ(element->m_bLeaderFlag, i == 0 ? 1 : 0);
+    EXPECT_EQ(element->m_bMode, kMultiCasterGates);
+    EXPECT_EQ(element->m_bState, kMultiCasterStart);
+    EXPECT_EQ(element->m_fStartMana, 4.0f);
+    EXPECT_EQ(element->m_afResourceCosts[2], 5.0f);
+    EXPECT_EQ(trigger->m_dwStamp1, i == 0 ? kCooperativeLeaderTiming : 0u);
+  }
+  // The leader's trigger going takes the group's other triggers with it.
+  _EntityTriggerElement* leaderTrigger = nullptr;
+  ASSERT_NE(ElementOf(casters[0], &leaderTrigger), nullptr);
+  g_pCAOnTrigger->RemoveEntityTrigger(casters[0], leaderTrigger);
+  for (SEntity* caster : casters) EXPECT_EQ(ElementOf(caster), nullptr);
+}
+
+TEST_F(CooperativeStart, AnyOtherModeStartsByGathering) {
+  const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterFriends, 1.0f, 1.0f, costs), 3);
+  EXPECT_EQ(ElementOf(casters[1])->m_bState, kMultiCasterGather);
 }
 
 }  // namespace multi_caster_test
