@@ -15,6 +15,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
+#include "spells/EntityLocks.h"
 #include "spells/SettleSpells.h"
 #include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
@@ -40,59 +41,25 @@ namespace {
 
 const CVirtualClassCreator s_MultiCasterCreator("CSpellAction_MultiCaster", &CSpellAction_MultiCaster::Create);
 
-constexpr float CoopkGatherAreaRadius = 0.5f;
-constexpr DWORD CoopkCooperativeMoveType = 2;
-constexpr DWORD CoopkCooperativeMoveFlags = 0x10;
-constexpr float CoopkCloseInDistance = 10.0f;
-constexpr float CoopkCentreSearchRange = 10.0f;
-constexpr BYTE CoopkCentreSearchLevels = 2;
-constexpr DWORD CoopkCooperativeCreateKind = 7;
-constexpr int CoopkGateSearchSize = 8;
-constexpr LONG CoopkFriendRelation = 0;
-constexpr LONG CoopkEnemyRelation = 2;
-constexpr BYTE CoopkNoKillerPlayer = 255;
-constexpr LONG CoopkEffectForever = -1;
+constexpr float kCoopGatherAreaRadius = 0.5f;
+constexpr DWORD kCoopCooperativeMoveType = 2;
+constexpr DWORD kCoopCooperativeMoveFlags = 0x10;
+constexpr float kCoopCloseInDistance = 10.0f;
+constexpr float kCoopCentreSearchRange = 10.0f;
+constexpr BYTE kCoopCentreSearchLevels = 2;
+constexpr DWORD kCoopCooperativeCreateKind = 7;
+constexpr int kCoopGateSearchSize = 8;
+constexpr LONG kCoopFriendRelation = 0;
+constexpr LONG kCoopEnemyRelation = 2;
+constexpr BYTE kCoopNoKillerPlayer = 255;
+constexpr LONG kCoopEffectForever = -1;
 // The sizes of the saved pieces.
-constexpr DWORD CoopkSavedIdBytes = 8;
-constexpr DWORD CoopkSavedMapPosBytes = 26;
-constexpr DWORD CoopkSavedOffsetBytes = 12;
-constexpr DWORD CoopkSavedHeadBytes = 2 * CoopkSavedIdBytes + CoopkSavedMapPosBytes +
-                                  kMultiCasterSlots * (CoopkSavedOffsetBytes + CoopkSavedMapPosBytes) + 4;
-constexpr DWORD CoopkSavedTailBytes = CoopkSavedIdBytes + 4 + 3 + 5 * 4 + 8 + 4 * 4;
-
-// ---- the saved pieces, through the world's own forms
-
-void CoopPutId(CXxxMemStream& stream, const EntityId& id) {
-  CWorldStream world(1);
-  EntityId copy = id;
-  copy.Serialize(world);
-  stream.Write(world.GetBuffer().data(), static_cast<DWORD>(world.GetBuffer().size()));
-}
-
-EntityId CoopGetId(CXxxMemStream& stream) {
-  BYTE bytes[CoopkSavedIdBytes];
-  stream.Read(bytes, CoopkSavedIdBytes);
-  CWorldStream world(3, bytes, CoopkSavedIdBytes);
-  EntityId id;
-  id.Serialize(world);
-  return id;
-}
-
-void CoopPutMapPos(CXxxMemStream& stream, const MapPos& pos) {
-  CWorldStream world(1);
-  MapPos copy = pos;
-  SerializeMapPos(world, copy);
-  stream.Write(world.GetBuffer().data(), static_cast<DWORD>(world.GetBuffer().size()));
-}
-
-MapPos CoopGetMapPos(CXxxMemStream& stream) {
-  BYTE bytes[CoopkSavedMapPosBytes];
-  stream.Read(bytes, CoopkSavedMapPosBytes);
-  CWorldStream world(3, bytes, CoopkSavedMapPosBytes);
-  MapPos pos;
-  SerializeMapPos(world, pos);
-  return pos;
-}
+constexpr DWORD kCoopSavedIdBytes = 8;
+constexpr DWORD kCoopSavedMapPosBytes = 26;
+constexpr DWORD kCoopSavedOffsetBytes = 12;
+constexpr DWORD kCoopSavedHeadBytes = 2 * kCoopSavedIdBytes + kCoopSavedMapPosBytes +
+                                  kMultiCasterSlots * (kCoopSavedOffsetBytes + kCoopSavedMapPosBytes) + 4;
+constexpr DWORD kCoopSavedTailBytes = kCoopSavedIdBytes + 4 + 3 + 5 * 4 + 8 + 4 * 4;
 
 // ---- the group
 
@@ -107,7 +74,7 @@ const SVisualSet* CoopVisualOf(DWORD uniqueId) {
 
 void CoopSendTo(SEntity* entity, const Complexid& target) {
   if (g_pCAMove != nullptr)
-    g_pCAMove->MoveTo(entity, target, CoopkCooperativeMoveType, CoopkCooperativeMoveFlags, nullptr, 0.0f, 0.0f);
+    g_pCAMove->MoveTo(entity, target, kCoopCooperativeMoveType, kCoopCooperativeMoveFlags, nullptr, 0.0f, 0.0f);
 }
 
 Complexid CoopEntityTarget(const SEntity* entity) {
@@ -160,7 +127,7 @@ SEntity* CoopMakeGate(const SEntityType* type, const SEntity* caster, BYTE owner
   CMapGrid* grid = GridOfPos(start);
   if (shape != nullptr && grid != nullptr && g_pPathFinder != nullptr) {
     CShapeIterator cells;
-    cells.InitAtMapPos(start, CoopkGateSearchSize, shape);
+    cells.InitAtMapPos(start, kCoopGateSearchSize, shape);
     CellPos cell;
     while (cells.Next(&cell)) {
       if (g_pPathFinder->PlacementTest(grid, nullptr, cell, GetEntityTypeShape(type), type->cTerrainIndex != 0 ? 2 : 0, 0,
@@ -173,7 +140,7 @@ SEntity* CoopMakeGate(const SEntityType* type, const SEntity* caster, BYTE owner
     }
   }
   SEntityCreateParams params;
-  params.createKind = CoopkCooperativeCreateKind;
+  params.createKind = kCoopCooperativeCreateKind;
   params.pos = place;
   params.typeIndex = static_cast<DWORD>(type->etiIndex.index);
   params.owner = owner;
@@ -207,18 +174,18 @@ SEntity* CSpellAction_MultiCaster::Leader() const { return m_Casters.empty() ? n
 void CSpellAction_MultiCaster::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
-  CoopPutId(stream, m_GateA);
-  CoopPutId(stream, m_GateB);
-  CoopPutMapPos(stream, m_Centre);
+  SaveImageEntityId(stream, m_GateA);
+  SaveImageEntityId(stream, m_GateB);
+  SaveImageMapPos(stream, m_Centre);
   for (int i = 0; i < kMultiCasterSlots; ++i) {
     XxxWriteFloat(stream, m_avOffsets[i].x);
     XxxWriteFloat(stream, m_avOffsets[i].y);
     XxxWriteFloat(stream, m_avOffsets[i].z);
-    CoopPutMapPos(stream, m_aSpots[i]);
+    SaveImageMapPos(stream, m_aSpots[i]);
   }
   XxxWriteDword(stream, static_cast<DWORD>(m_Casters.size()));
-  for (const EntityId& id : m_Casters) CoopPutId(stream, id);
-  CoopPutId(stream, m_Host);
+  for (const EntityId& id : m_Casters) SaveImageEntityId(stream, id);
+  SaveImageEntityId(stream, m_Host);
   XxxWriteDword(stream, static_cast<DWORD>(m_iCasterCount));
   stream.Write(&m_bLeaderFlag, 1);
   stream.Write(&m_bMode, 1);
@@ -233,24 +200,24 @@ void CSpellAction_MultiCaster::Serialize(CXxxMemStream& stream) {
 }
 
 _VirtualStruct* CSpellAction_MultiCaster::Create(CXxxMemStream& stream) {
-  stream.EnsureReadable(CoopkSavedHeadBytes);
+  stream.EnsureReadable(kCoopSavedHeadBytes);
   auto* group = XxxNewStruct<CSpellAction_MultiCaster>(0);
   try {
-    group->m_GateA = CoopGetId(stream);
-    group->m_GateB = CoopGetId(stream);
-    group->m_Centre = CoopGetMapPos(stream);
+    group->m_GateA = LoadImageEntityId(stream);
+    group->m_GateB = LoadImageEntityId(stream);
+    group->m_Centre = LoadImageMapPos(stream);
     for (int i = 0; i < kMultiCasterSlots; ++i) {
       group->m_avOffsets[i].x = XxxReadFloat(stream);
       group->m_avOffsets[i].y = XxxReadFloat(stream);
       group->m_avOffsets[i].z = XxxReadFloat(stream);
-      group->m_aSpots[i] = CoopGetMapPos(stream);
+      group->m_aSpots[i] = LoadImageMapPos(stream);
     }
     const DWORD count = XxxReadDword(stream);
     if (count > kSavedEntityListLimit) throw CXxxException(0x80048811);
-    stream.EnsureReadable(count * CoopkSavedIdBytes + CoopkSavedTailBytes);
+    stream.EnsureReadable(count * kCoopSavedIdBytes + kCoopSavedTailBytes);
     group->m_Casters.reserve(count);
-    for (DWORD i = 0; i < count; ++i) group->m_Casters.push_back(CoopGetId(stream));
-    group->m_Host = CoopGetId(stream);
+    for (DWORD i = 0; i < count; ++i) group->m_Casters.push_back(LoadImageEntityId(stream));
+    group->m_Host = LoadImageEntityId(stream);
     group->m_iCasterCount = static_cast<LONG>(XxxReadDword(stream));
     stream.Read(&group->m_bLeaderFlag, 1);
     stream.Read(&group->m_bMode, 1);
@@ -341,7 +308,7 @@ void CSpellAction_MultiCaster::Gather(SEntity* leader) {
     if (caster == nullptr) continue;
     CAAttack::StopAttack(caster);
     if (g_pACommand != nullptr) g_pACommand->ClearCommands(caster);
-    if (g_pAArea != nullptr) g_pAArea->SetRadius(caster, CoopkGatherAreaRadius);
+    if (g_pAArea != nullptr) g_pAArea->SetRadius(caster, kCoopGatherAreaRadius);
   }
   SEntity* second = m_Casters.size() > 1 ? m_Casters[1].Resolve() : nullptr;
   if (second != nullptr) CoopSendTo(leader, CoopEntityTarget(second));
@@ -352,7 +319,7 @@ void CSpellAction_MultiCaster::Gather(SEntity* leader) {
 bool CSpellAction_MultiCaster::AllClose(SEntity* leader) const {
   for (std::size_t i = 1; i < m_Casters.size(); ++i) {
     const SEntity* caster = m_Casters[i].Resolve();
-    if (caster != nullptr && !(EntityOutlineDistanceHalf(leader, caster, true) < CoopkCloseInDistance)) return false;
+    if (caster != nullptr && !(EntityOutlineDistanceHalf(leader, caster, true) < kCoopCloseInDistance)) return false;
   }
   return true;
 }
@@ -410,7 +377,7 @@ void CSpellAction_MultiCaster::PlaceCircle(SEntity* leader) {
   if (CPlasmaPos* search = CPlasmaPos::Init(__FILE__, __LINE__)) {
     try {
       const BYTE moveType = g_pCAMove != nullptr ? g_pCAMove->GetMoveType(leader) : 0;
-      search->Start(CoopkCentreSearchLevels, GetEntityMapPos(leader), leader, nullptr, moveType, 0, 0, CoopkCentreSearchRange,
+      search->Start(kCoopCentreSearchLevels, GetEntityMapPos(leader), leader, nullptr, moveType, 0, 0, kCoopCentreSearchRange,
                     0, nullptr);
       MapPos pos;
       while (search->Next(&pos)) {
@@ -476,7 +443,7 @@ void CSpellAction_MultiCaster::StartStep(SEntity* leader) {
     if (caster == nullptr) continue;
     if (g_pCAMove != nullptr) g_pCAMove->SetAnchored(caster, true);
     if (m_bMode == kMultiCasterSummon)
-      CreateVisualEffectAt(caster, CoopVisualOf(kCooperativeSummonCasterVisual), CoopkEffectForever);
+      CreateVisualEffectAt(caster, CoopVisualOf(kCooperativeSummonCasterVisual), kCoopEffectForever);
     else if (m_bMode == kMultiCasterFriends)
       m_VisualHandle = AttachVisualEffect(caster, CoopVisualOf(kCooperativeFriendCasterVisual), 0);
     else if (m_bMode == kMultiCasterEnemies)
@@ -507,18 +474,18 @@ void CSpellAction_MultiCaster::EffectStep(SEntity* leader) {
       if (type == nullptr || g_pEntityManager == nullptr || !CoopMeanCentre(m_Casters, m_iCasterCount, &mean, &last))
         return;
       SEntityCreateParams params;
-      params.createKind = CoopkCooperativeCreateKind;
+      params.createKind = kCoopCooperativeCreateKind;
       params.pos = GetEntityMapPos(leader);
       params.pos.fp = mean;
       params.pos.CellFromFloatFloor();
       params.typeIndex = static_cast<DWORD>(type->etiIndex.index);
       params.owner = leader->Owner;
       SEntity* summoned = g_pEntityManager->CreateEntityFromParams(params);
-      if (summoned != nullptr) CreateVisualEffectAt(summoned, CoopVisualOf(kCooperativeSummonVisual), CoopkEffectForever);
+      if (summoned != nullptr) CreateVisualEffectAt(summoned, CoopVisualOf(kCooperativeSummonVisual), kCoopEffectForever);
       for (const EntityId& id : m_Casters) {
         SEntity* caster = id.Resolve();
         if (caster == nullptr || g_pCADie == nullptr) continue;
-        g_pCADie->Kill(caster, 0, 0, nullptr, CoopkNoKillerPlayer);
+        g_pCADie->Kill(caster, 0, 0, nullptr, kCoopNoKillerPlayer);
       }
       return;
     }
@@ -533,7 +500,7 @@ void CSpellAction_MultiCaster::EffectStep(SEntity* leader) {
       SEntityIterator entities(nullptr);
       while (SEntity* entity = entities.Next()) {
         const bool kindFits = friends ? entity->Id.kind == 1 : (entity->Id.kind == 1 || entity->Id.kind == 2);
-        const LONG wanted = friends ? CoopkFriendRelation : CoopkEnemyRelation;
+        const LONG wanted = friends ? kCoopFriendRelation : kCoopEnemyRelation;
         if (kindFits && SpellTargetRelation(leader->Owner, entity->Owner) == wanted) chosen.push_back(entity);
       }
       for (SEntity* entity : chosen) {
@@ -572,7 +539,7 @@ void CSpellAction_MultiCaster::EndStep() {
     EndAttachedVisualEffects(caster, CoopVisualOf(kCooperativeEnemyCasterVisual));
   }
   if (SEntity* effect = m_CentreEffect.Resolve())
-    if (g_pCADie != nullptr) g_pCADie->Kill(effect, 0, 0, nullptr, CoopkNoKillerPlayer);
+    if (g_pCADie != nullptr) g_pCADie->Kill(effect, 0, 0, nullptr, kCoopNoKillerPlayer);
   if (m_bMode != kMultiCasterGates || g_pCAOnTrigger == nullptr) return;
   for (const EntityId* id : {&m_GateA, &m_GateB})
     if (SEntity* gate = id->Resolve()) g_pCAOnTrigger->AddTimedItemTrigger(gate, kCooperativeGateLifeMs);

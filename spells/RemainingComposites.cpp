@@ -18,14 +18,14 @@ using spell_build::RefParam;
 using spell_build::TakeParam;
 
 // The rows that read their parameters and yield nothing.
-constexpr int RestkNothingRows[] = {10017, 10018, 10036, 10037, 10049, 10051, 10060, 10062,
+constexpr int kRestNothingRows[] = {10017, 10018, 10036, 10037, 10049, 10051, 10060, 10062,
                                 10081, 10082, 10083, 10092, 10094, 10095, 10096, 30000};
 // The rows that yield an empty chain.
-constexpr int RestkEmptyChainRows[] = {10058, 10202, 10205};
+constexpr int kRestEmptyChainRows[] = {10058, 10202, 10205};
 // The damage types whose armour and impression 20017 raises.
-constexpr DWORD RestkFortifiedDamageTypes[] = {4, 5, 6, 11};
+constexpr DWORD kRestFortifiedDamageTypes[] = {4, 5, 6, 11};
 // The flags 10116 hands to 10102.
-constexpr int RestkExtendedSettleFlags = 32;
+constexpr int kRestExtendedSettleFlags = 32;
 
 _TgActionChain* RestBuildNothing(const SActionElementInfo&, CActionParamList&) { return nullptr; }
 
@@ -69,7 +69,7 @@ _TgActionChain* RestBuildTwoRings(const SActionElementInfo&, CActionParamList& p
 _TgActionChain* RestBuildExtendedSettle(const SActionElementInfo&, CActionParamList& params) {
   CActionParamList forwarded;
   forwarded.AddReference(RefParam(params, 0));
-  forwarded.AddInteger(RestkExtendedSettleFlags);
+  forwarded.AddInteger(kRestExtendedSettleFlags);
   forwarded.AddReference(SActionRef{});
   return BuildActionElementFromParams(10102, forwarded);
 }
@@ -80,7 +80,7 @@ _TgActionChain* RestBuildFortifiedArmour(const SActionElementInfo&, CActionParam
   _TgActionChain* additions = XxxNewStruct<_TgActionChain>(0);
   try {
     for (int value = 1; value <= 2; ++value)
-      for (DWORD damage : RestkFortifiedDamageTypes)
+      for (DWORD damage : kRestFortifiedDamageTypes)
         additions->AddElement(BuildDamageValueAddition(damage, value, FloatParam(params, value)));
   } catch (...) {
     additions->Delete();
@@ -124,8 +124,8 @@ _TgActionChain* RestBuildTypeBlade(const SActionElementInfo&, CActionParamList& 
 }  // namespace
 
 void XxxRegisterRemainingCompositeBuilders() {
-  for (int id : RestkNothingRows) SetActionElementCreator(id, &RestBuildNothing);
-  for (int id : RestkEmptyChainRows) SetActionElementCreator(id, &RestBuildEmptyChain);
+  for (int id : kRestNothingRows) SetActionElementCreator(id, &RestBuildNothing);
+  for (int id : kRestEmptyChainRows) SetActionElementCreator(id, &RestBuildEmptyChain);
   SetActionElementCreator(10050, &RestBuildImmunityWrapped);
   SetActionElementCreator(10077, &RestBuildActivateWeapon);
   SetActionElementCreator(10078, &RestBuildActivateWeapon);

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr int KindkNoWord = -1;
-constexpr DWORD KindkArrayPositionChunk = 10;
-constexpr DWORD KindkArrayKindBlock = 20;
-constexpr DWORD KindkSpecialNestedBlock = 50;
-constexpr int KindkSpecialNestedWord = 4;
-constexpr int KindkSpecialFlagsWord = 5;
-constexpr int KindkSpecialFlagsField = 4;
+constexpr int kKindNoWord = -1;
+constexpr DWORD kKindArrayPositionChunk = 10;
+constexpr DWORD kKindArrayKindBlock = 20;
+constexpr DWORD kKindSpecialNestedBlock = 50;
+constexpr int kKindSpecialNestedWord = 4;
+constexpr int kKindSpecialFlagsWord = 5;
+constexpr int kKindSpecialFlagsField = 4;
 
 #define VORNA_DT(read, w0, w1, w2, chunk) {kEffectFieldDamageType, read, {w0, w1, w2}, chunk}
 #define VORNA_ET(read, w0, w1, w2, chunk) {kEffectFieldEntityType, read, {w0, w1, w2}, chunk}
@@ -28,10 +28,9 @@ constexpr int KindkSpecialFlagsField = 4;
 #define VORNA_I(read, w0, w1, w2, chunk) {kEffectFieldInt, read, {w0, w1, w2}, chunk}
 #define VORNA_B(read, w0, w1, w2, chunk) {kEffectFieldByte, read, {w0, w1, w2}, chunk}
 
-constexpr int kKindNoWord = KindkNoWord;
 
 // The kinds, by id.
-constexpr SSpellEffectKindLayout Kinds_aLayouts[] = {
+constexpr SSpellEffectKindLayout s_aKindLayouts[] = {
     {10001, "Damage", 2, {VORNA_DT(0, 0, kKindNoWord, kKindNoWord, 10), VORNA_F(1, 1, kKindNoWord, kKindNoWord, 20)}},
     {10002, "Damage", 2, {VORNA_DT(0, 0, kKindNoWord, kKindNoWord, 10), VORNA_F(2, 1, 2, 3, 20)}},
     {10003, "MP heal", 1, {VORNA_F(0, 0, kKindNoWord, kKindNoWord, 10)}},
@@ -53,7 +52,7 @@ constexpr SSpellEffectKindLayout Kinds_aLayouts[] = {
      "Special",
      5,
      {VORNA_B(0, 0, kKindNoWord, kKindNoWord, 10), VORNA_B(1, 1, kKindNoWord, kKindNoWord, 20), VORNA_F(2, 2, kKindNoWord, kKindNoWord, 30), VORNA_DT(3, 3, kKindNoWord, kKindNoWord, 40),
-      {kEffectFieldUnsigned, KindkSpecialFlagsWord, {kKindNoWord, kKindNoWord, kKindNoWord}, 60}}},
+      {kEffectFieldUnsigned, kKindSpecialFlagsWord, {kKindNoWord, kKindNoWord, kKindNoWord}, 60}}},
     {10101, "Sacrifice", 3, {VORNA_DT(0, 0, kKindNoWord, kKindNoWord, 10), VORNA_F(1, 1, kKindNoWord, kKindNoWord, 20), VORNA_F(3, 3, kKindNoWord, kKindNoWord, 30)}},
     {10105, "Raise skeleton", 1, {VORNA_F(3, 3, kKindNoWord, kKindNoWord, 10)}},
     {10111, "Gaseous form", 2, {VORNA_F(0, 0, kKindNoWord, kKindNoWord, 10), VORNA_I(3, 3, kKindNoWord, kKindNoWord, 20)}},
@@ -69,7 +68,7 @@ constexpr SSpellEffectKindLayout Kinds_aLayouts[] = {
 #undef VORNA_B
 
 const SSpellEffectKindLayout* KindFindLayout(DWORD kindId) {
-  for (const SSpellEffectKindLayout& layout : Kinds_aLayouts)
+  for (const SSpellEffectKindLayout& layout : s_aKindLayouts)
     if (layout.dwKindId == kindId) return &layout;
   return nullptr;
 }
@@ -305,7 +304,7 @@ void CSpecialEffectKind::WriteChanged(CChunkArchive& ar, const CSpellEffectKind*
   const CSpellEffectKind* nestedReference = special != nullptr ? special->m_pNested.get() : nullptr;
   // Against no nested kind every value counts as changed.
   if (nestedReference != nullptr && m_pNested->Equals(*nestedReference) != 0) return;
-  ar.BeginBlock(KindkSpecialNestedBlock);
+  ar.BeginBlock(kKindSpecialNestedBlock);
   ar.BeginBlock(m_pNested->GetKindId());
   m_pNested->WriteChanged(ar, nestedReference);
   ar.EndBlock();
@@ -317,10 +316,10 @@ void CSpecialEffectKind::Read(CChunkArchive& ar) {
     DWORD size = 0;
     const DWORD id = ar.ReadChunkHeader(&size);
     if (id == 0) return;
-    if (id == KindkSpecialNestedBlock && ar.PendingIsBlock()) {
+    if (id == kKindSpecialNestedBlock && ar.PendingIsBlock()) {
       ReadNestedKindBlock(ar, m_pNested.get());
     } else if (ReadFieldChunk(ar, id, size)) {
-      m_aFields[KindkSpecialFlagsField].iValue &= static_cast<LONG>(kSpecialKindFlagMask);
+      m_aFields[kKindSpecialFlagsField].iValue &= static_cast<LONG>(kSpecialKindFlagMask);
     } else {
       ar.SkipChunk();
     }
@@ -329,9 +328,9 @@ void CSpecialEffectKind::Read(CChunkArchive& ar) {
 
 bool CSpecialEffectKind::ParseText(const ActionTreeNode* pNode) {
   if (!CFieldEffectKind::ParseText(pNode)) return false;
-  m_aFields[KindkSpecialFlagsField].iValue &= static_cast<LONG>(kSpecialKindFlagMask);
+  m_aFields[kKindSpecialFlagsField].iValue &= static_cast<LONG>(kSpecialKindFlagMask);
   m_pNested.reset();
-  if (const ActionTreeNode* nested = KindNodeAt(pNode, KindkSpecialNestedWord)) {
+  if (const ActionTreeNode* nested = KindNodeAt(pNode, kKindSpecialNestedWord)) {
     std::unique_ptr<CSpellEffectKind> kind(CreateSpellEffectKind(static_cast<DWORD>(nested->iId)));
     if (kind != nullptr && kind->ParseText(nested)) m_pNested = std::move(kind);
   }
@@ -340,13 +339,13 @@ bool CSpecialEffectKind::ParseText(const ActionTreeNode* pNode) {
 
 void CSpecialEffectKind::FormatText(ActionTreeNode* pNode) const {
   CFieldEffectKind::FormatText(pNode);
-  ActionTreeNode* nested = KindNodeAt(pNode, KindkSpecialNestedWord);
+  ActionTreeNode* nested = KindNodeAt(pNode, kKindSpecialNestedWord);
   if (m_pNested != nullptr && nested != nullptr && static_cast<DWORD>(nested->iId) == m_pNested->GetKindId())
     m_pNested->FormatText(nested);
-  if (ActionTreeNode* flags = KindWordAt(pNode, KindkSpecialFlagsWord)) {
+  if (ActionTreeNode* flags = KindWordAt(pNode, kKindSpecialFlagsWord)) {
     const char* text = flags->szText;
     const DWORD current = static_cast<DWORD>(ActionParseInteger(text, text + std::strlen(text), nullptr));
-    const DWORD value = static_cast<DWORD>(m_aFields[KindkSpecialFlagsField].iValue) | (current & ~kSpecialKindFlagMask);
+    const DWORD value = static_cast<DWORD>(m_aFields[kKindSpecialFlagsField].iValue) | (current & ~kSpecialKindFlagMask);
     char out[kActionWordMax + 1];
     std::snprintf(out, sizeof(out), "%u", static_cast<unsigned>(value));
     KindSetWord(flags, out);
@@ -374,8 +373,8 @@ void CArrayEffectKind::WriteChanged(CChunkArchive& ar, const CSpellEffectKind* p
     const CSpellEffectKind* before = reference != nullptr && i < reference->GetCount() ? reference->GetAt(i) : nullptr;
     if (before != nullptr && GetAt(i)->Equals(*before) != 0) continue;
     const LONG position = i;
-    ar.WriteChunk(KindkArrayPositionChunk, &position, 4);
-    ar.BeginBlock(KindkArrayKindBlock);
+    ar.WriteChunk(kKindArrayPositionChunk, &position, 4);
+    ar.BeginBlock(kKindArrayKindBlock);
     ar.BeginBlock(GetAt(i)->GetKindId());
     GetAt(i)->WriteChanged(ar, before);
     ar.EndBlock();
@@ -389,9 +388,9 @@ void CArrayEffectKind::Read(CChunkArchive& ar) {
     DWORD size = 0;
     const DWORD id = ar.ReadChunkHeader(&size);
     if (id == 0) return;
-    if (id == KindkArrayPositionChunk && !ar.PendingIsBlock() && size == 4) {
+    if (id == kKindArrayPositionChunk && !ar.PendingIsBlock() && size == 4) {
       ar.ReadData(&position);
-    } else if (id == KindkArrayKindBlock && ar.PendingIsBlock()) {
+    } else if (id == kKindArrayKindBlock && ar.PendingIsBlock()) {
       if (position >= 0 && position < GetCount())
         ReadNestedKindBlock(ar, GetAt(position));
       else
