@@ -19,6 +19,7 @@
 #include "spells/AreaVariants.h"
 #include "spells/TargetedSpells.h"
 #include "spells/SpellHolder.h"
+#include "spells/RemainingComposites.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -479,4 +480,6 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterAreaVariantBuilders();
   XxxRegisterTargetedSpellBuilders();
   XxxRegisterSpellHolderBuilders();
+  // The rows no family above builds.
+  XxxRegisterRemainingCompositeBuilders();
 }

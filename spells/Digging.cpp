@@ -1,4 +1,5 @@
 #include "spells/Digging.h"
+#include "spells/EntityLocks.h"
 
 #include <vector>
 
@@ -167,21 +168,6 @@ void DigLoadList(CXxxMemStream& stream, CEntityList& list) {
   list.Serialize(world);
 }
 
-void DigSaveMapPos(CXxxMemStream& stream, const MapPos& pos) {
-  CWorldStream world(1);
-  MapPos copy = pos;
-  SerializeMapPos(world, copy);
-  DigSaveBytes(stream, world);
-}
-
-MapPos DigLoadMapPos(CXxxMemStream& stream) {
-  BYTE bytes[kDigMapPosBytes];
-  stream.Read(bytes, kDigMapPosBytes);
-  CWorldStream world(3, bytes, kDigMapPosBytes);
-  MapPos pos;
-  SerializeMapPos(world, pos);
-  return pos;
-}
 
 void DigLoadSets(CXxxMemStream& stream, SVisualSet (&sets)[kDigVisualCount]) {
   for (SVisualSet& set : sets) {
@@ -343,7 +329,7 @@ void CSpellAction_WormDiging::Serialize(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
   SaveClassId(stream);
   m_Lock.Save(stream);
-  DigSaveMapPos(stream, m_Destination);
+  SaveImageMapPos(stream, m_Destination);
   for (SVisualSet& set : m_avs) set.Serialize(stream);
 }
 
@@ -351,7 +337,7 @@ _VirtualStruct* CSpellAction_WormDiging::Create(CXxxMemStream& stream) {
   stream.EnsureReadable(4 + kDigIdBytes + kDigMapPosBytes);
   SEntityLockState lock;
   lock.Load(stream);
-  const MapPos destination = DigLoadMapPos(stream);
+  const MapPos destination = LoadImageMapPos(stream);
   auto* diging = XxxNewStruct<CSpellAction_WormDiging>(0);
   diging->m_Lock = lock;
   diging->m_Destination = destination;

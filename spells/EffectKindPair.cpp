@@ -1,6 +1,12 @@
 #include "spells/EffectKindPair.h"
 
+#include <memory>
+
 #include "files/ChunkArchive.h"
+#include "gamedata/actions/ActionDefinition.h"
+#include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/entities/ShellArchive.h"
+#include "spells/SpellEffectKinds.h"
 
 namespace {
 
@@ -50,4 +56,32 @@ void SEffectKindPair::Read(CChunkArchive& ar) {
       ar.SkipChunk();
     }
   }
+}
+
+void SEffectKindPair::BuildFromText(const SActionTreeRef& ref, const CEntityTypeTable& texts) {
+  Destroy();
+  if (!ref.IsSet()) return;
+  const char* text = texts.GetActionChainText(ref.iIndex);
+  if (text == nullptr) return;
+  ActionTreeNode root;
+  ParseActionTreeText(&root, text);
+  std::unique_ptr<CSpellEffectKind> kind(CreateSpellEffectKind(static_cast<DWORD>(root.iId)));
+  if (kind == nullptr || !kind->ParseText(&root)) return;
+  m_pEdit = kind->Clone();
+  m_pKind = kind.release();
+}
+
+void SEffectKindPair::ApplyToActionTree(SActionTreeRef& ref, const CEntityTypeTable& texts) const {
+  const char* text = ref.IsSet() ? texts.GetActionChainText(ref.iIndex) : nullptr;
+  ref.ReleaseChain();
+  ref.iIndex = 0;
+  if (text == nullptr || m_pEdit == nullptr) return;
+  ActionTreeNode root;
+  ParseActionTreeText(&root, text);
+  m_pEdit->FormatText(&root);
+  BuildActionTree(&root, nullptr);
+  _TgActElement* built = root.pObject;
+  root.pObject = nullptr;
+  EnsureChain(&built);
+  ref.pChain = static_cast<_TgActionChain*>(built);
 }

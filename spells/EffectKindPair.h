@@ -8,7 +8,9 @@
 #include "platform/win32/Win32Types.h"
 
 class CChunkArchive;
+class CEntityTypeTable;
 struct ActionTreeNode;
+struct SActionTreeRef;
 
 class CSpellEffectKind {
  public:
@@ -59,6 +61,15 @@ struct SEffectKindPair {
   // by it, every other item skipped. Without a working copy the current
   // item is skipped whole.
   void Read(CChunkArchive& ar);
+  // Deletes both kinds; when the reference names a definition text of the
+  // table, the kind of its root node as parsed (m_pKind) and a clone
+  // (m_pEdit); both none when the root has no kind or does not parse.
+  void BuildFromText(const SActionTreeRef& ref, const CEntityTypeTable& texts);
+  // The reference's chain is deleted and the reference cleared; its
+  // definition text is parsed, the working copy written into the parsed
+  // node, and the chain built from that node becomes the reference's (text
+  // index 0). A malformed text or a refused build leaves it cleared.
+  void ApplyToActionTree(SActionTreeRef& ref, const CEntityTypeTable& texts) const;
 
   CSpellEffectKind* m_pKind = nullptr;
   CSpellEffectKind* m_pEdit = nullptr;

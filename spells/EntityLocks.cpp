@@ -171,6 +171,23 @@ EntityId LoadImageEntityId(CXxxMemStream& stream) {
   return id;
 }
 
+void SaveImageMapPos(CXxxMemStream& stream, const MapPos& pos) {
+  CWorldStream world(1);
+  MapPos copy = pos;
+  SerializeMapPos(world, copy);
+  stream.Write(world.GetBuffer().data(), static_cast<DWORD>(world.GetBuffer().size()));
+}
+
+MapPos LoadImageMapPos(CXxxMemStream& stream) {
+  constexpr DWORD kMapPosBytes = 26;
+  BYTE bytes[kMapPosBytes];
+  stream.Read(bytes, kMapPosBytes);
+  CWorldStream world(3, bytes, kMapPosBytes);
+  MapPos pos;
+  SerializeMapPos(world, pos);
+  return pos;
+}
+
 // ---- CToggleSpellAction_EntityModifier
 
 _VirtualStruct* CToggleSpellAction_EntityModifier::Create(CXxxMemStream& stream) { return CreateToggle<CToggleSpellAction_EntityModifier>(stream); }

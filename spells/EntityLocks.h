@@ -55,6 +55,10 @@ struct SEntityLockState {
 // an id that names no entity now, remapped on loading.
 void SaveImageEntityId(CXxxMemStream& stream, const EntityId& id);
 EntityId LoadImageEntityId(CXxxMemStream& stream);
+// A MapPos inside an element's image: its 26-byte saved form, the map's id
+// remapped on loading.
+void SaveImageMapPos(CXxxMemStream& stream, const MapPos& pos);
+MapPos LoadImageMapPos(CXxxMemStream& stream);
 
 // Locks its entity by m_dwLockFlags while it is switched on.
 class CToggleSpellAction_EntityModifier : public CToggleSpellAction {

@@ -87,7 +87,6 @@ _TgActionChain* SettleChainWith(T* element) {
 }
 
 // 10098 (target), 10109 (caster) and 10115 (both bytes given).
-// 10098 keeps the factory's plain build for now.
 _TgActionChain* BuildSettleItem(const SActionElementInfo& info, CActionParamList& params) {
   auto* spell = XxxNewStruct<CSpell_SettleItem>(0);
   spell->m_Item = SettleKeyOf(SettleParamAt(params, 0));
@@ -285,6 +284,7 @@ _VirtualStruct* CSpell_ExtSettleItem::Create(CXxxMemStream& stream) {
 }
 
 void XxxRegisterSettleSpellBuilders() {
+  SetActionElementCreator(10098, &BuildSettleItem);
   SetActionElementCreator(10109, &BuildSettleItem);
   SetActionElementCreator(10115, &BuildSettleItem);
   SetActionElementCreator(10102, &BuildExtSettleItem);

@@ -249,6 +249,28 @@ static_assert(TableIsSorted(), "element identifiers must be sorted and unique");
 
 PFN_ACTIONCREATOR s_apfnCreators[kElementInfoCount] = {};
 
+// The identifiers that yield their element itself: the creator's chain of
+// one element is taken apart, so that a parent chain holds the element
+// directly.
+constexpr int s_aiUnwrappedIds[] = {10200, 10229, 10233, 10234, 10302, 10303, 10304, 10305, 10306, 10307,
+                                    10308, 10309, 10310, 10311, 10312, 10313, 10315, 10316, 10321, 10322,
+                                    10323, 10325, 10327, 10328, 10329, 10330, 10331, 10333, 10334, 10335,
+                                    10336};
+
+bool YieldsElementItself(int iId) {
+  return std::find(std::begin(s_aiUnwrappedIds), std::end(s_aiUnwrappedIds), iId) != std::end(s_aiUnwrappedIds);
+}
+
+// The one element of a plain chain (kind 0) taken out of it; the chain is
+// deleted. Any other chain stays as it is.
+_TgActElement* UnwrapSingle(_TgActionChain* chain) {
+  if (chain == nullptr || chain->GetCount() != 1 || chain->dwChainKind != 0) return chain;
+  _TgActElement* element = chain->GetElementAt(0);
+  chain->m_Elements.Remove(element);
+  chain->Delete();
+  return element;
+}
+
 int FindInfoIndex(int iId) {
   const SActionElementInfo* end = s_aElementInfos + kElementInfoCount;
   const SActionElementInfo* found = std::lower_bound(
@@ -407,8 +429,13 @@ _TgActElement* CreateActionElement(ActionTreeNode* node) {
   CActionParamList params;
   ConvertParams(node, info, params);
   PFN_ACTIONCREATOR creator = s_apfnCreators[index] != nullptr ? s_apfnCreators[index] : &CreatePlain;
-  return creator(info, params);
+  _TgActionChain* chain = creator(info, params);
+  // The plain build keeps its chain: it stands for no class.
+  if (s_apfnCreators[index] == nullptr || !YieldsElementItself(info.iId)) return chain;
+  return UnwrapSingle(chain);
 }
+
+bool ActionElementYieldsItself(int iId) { return YieldsElementItself(iId); }
 
 _TgActionChain* BuildPlainActionElement(int iId, CActionParamList& params) {
   const int index = FindInfoIndex(iId);

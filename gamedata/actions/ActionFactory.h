@@ -70,7 +70,10 @@ _TgActionChain* BuildPlainActionElement(int iId, CActionParamList& params);
 // where a number, reference or text is needed, or a word where an element
 // is needed). Elements handed over as parameters are taken out of the child
 // nodes.
+// Identifiers whose installed creator's one-element chain is taken apart:
+// the node yields the element itself (a parent chain holds it directly).
 _TgActElement* CreateActionElement(ActionTreeNode* node);
+bool ActionElementYieldsItself(int iId);
 
 // The conversions of definition words. Each reads only the characters from
 // pos up to end.

@@ -10,6 +10,7 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionDefinition.h"
+#include "spells/tests/SpellTestWorld.h"
 #include "spells/DeathProtection.h"
 #include "spells/ToggleActions.h"
 #include "world/attributes/control/OnTrigger.h"
@@ -31,7 +32,7 @@ TEST(DeathProtection, OneChargePreventsTheFirstDeathOnlyAndTheTriggerGoes) {
   SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
   unit->fMaxHp = 80.0f;
   auto* trigger = new _EntityTriggerElement(nullptr, EntityId());
-  trigger->m_pActionChain = static_cast<_TgActionChain*>(CActionTreeBuilder().BuildFromText("#10334 0"));
+  trigger->m_pActionChain = spell_test::BuildChainOf("#10334 0");
   ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(unit, trigger, false));
   unit->fHp = 0.5f;
   EXPECT_TRUE(g_pCAOnTrigger->DeathGuard(unit));
@@ -45,7 +46,7 @@ TEST(DeathProtection, OneChargePreventsTheFirstDeathOnlyAndTheTriggerGoes) {
 TEST(DeathProtection, TwoChargesKeepTheTriggerAfterTheFirst) {
   CAttributeTestWorld w;
   SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
-  auto* chain = static_cast<_TgActionChain*>(CActionTreeBuilder().BuildFromText("#10334 0"));
+  auto* chain = spell_test::BuildChainOf("#10334 0");
   static_cast<CToggleSpellAction_DEMAmulett*>(chain->GetElementAt(0))->m_dwCharges = 2;
   auto* trigger = new _EntityTriggerElement(nullptr, EntityId());
   trigger->m_pActionChain = chain;

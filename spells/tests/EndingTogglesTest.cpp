@@ -12,6 +12,7 @@
 #include "gameserver/rules/EntityTriggers.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/death/DieController.h"
+#include "spells/tests/SpellTestWorld.h"
 #include "spells/EndingToggles.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
@@ -26,7 +27,7 @@ class EndingTogglesTest : public ::testing::Test {
  protected:
   _EntityTriggerElement* Attach(SEntity* unit, const char* text) {
     auto* trigger = new _EntityTriggerElement(nullptr, EntityId());
-    trigger->m_pActionChain = static_cast<_TgActionChain*>(CActionTreeBuilder().BuildFromText(text));
+    trigger->m_pActionChain = spell_test::BuildChainOf(text);
     trigger->m_iInterval = 100;
     EXPECT_TRUE(g_pCAOnTrigger->AddEntityTrigger(unit, trigger, false));
     return trigger;

@@ -159,10 +159,8 @@ TEST_F(EntityLocksTest, TheElementIdsSetTheirFlags) {
   for (const Case& c : {Case{"#10311 0", 0x01}, Case{"#10312 0", 0x02}, Case{"#10315 0", 0x04},
                         Case{"#10331 0", 0x400}, Case{"#10328 1 808", 808}}) {
     TreePtr tree(CActionTreeBuilder().BuildFromText(c.text));
-    auto* chain = dynamic_cast<_TgActionChain*>(tree.get());
-    ASSERT_NE(chain, nullptr) << c.text;
-    ASSERT_EQ(chain->GetCount(), 1);
-    auto* toggle = dynamic_cast<CToggleSpellAction_EntityModifier*>(chain->GetElementAt(0));
+    // The row yields the toggle itself, not a chain around it.
+    auto* toggle = dynamic_cast<CToggleSpellAction_EntityModifier*>(tree.get());
     ASSERT_NE(toggle, nullptr) << c.text;
     EXPECT_EQ(toggle->m_dwLockFlags, c.flags) << c.text;
   }

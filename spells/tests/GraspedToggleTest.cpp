@@ -236,7 +236,7 @@ TEST_F(GraspedToggleTest, AGripLoadedMidwayGoesOnAndReleasesTheHolderWithoutTouc
 
 TEST_F(GraspedToggleTest, TheRowMakesAnEmptyGrip) {
   ElementPtr tree(CActionTreeBuilder().BuildFromText("#10321 0"));
-  auto* held = Only<CToggleSpellAction_Grasped>(static_cast<_TgActionChain*>(tree.get()));
+  auto* held = Only<CToggleSpellAction_Grasped>(static_cast<_TgActElement*>(tree.get()));
   ASSERT_NE(held, nullptr);
   EXPECT_FALSE(held->m_Holder.IsValid());
   EXPECT_EQ(held->m_HolderLock.m_dwFlags, 0u);

@@ -15,6 +15,7 @@
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
+#include "gamedata/actions/ActionDefinition.h"
 #include "spells/SpellContext.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
@@ -72,6 +73,22 @@ template <typename T>
 T* Only(_TgActionChain* chain) {
   if (chain == nullptr || chain->GetCount() != 1) return nullptr;
   return dynamic_cast<T*>(chain->GetElementAt(0));
+}
+
+// The element a row yields as T: the element itself, or the one element of
+// the chain the row wraps it in.
+template <typename T>
+T* Only(_TgActElement* element) {
+  if (auto* chain = dynamic_cast<_TgActionChain*>(element)) return Only<T>(chain);
+  return dynamic_cast<T*>(element);
+}
+
+// What a definition text builds, as a chain (an element the text yields
+// itself is wrapped, as an entity trigger's definition is).
+inline _TgActionChain* BuildChainOf(const char* text) {
+  _TgActElement* tree = CActionTreeBuilder().BuildFromText(text);
+  EnsureChain(&tree);
+  return static_cast<_TgActionChain*>(tree);
 }
 
 inline _TgActionChain* ChainWith(_TgActElement* element) {

@@ -52,9 +52,12 @@ std::vector<std::string> Classes(_TgActElement* e) {
   return out;
 }
 
+// The toggle a row yields: the element itself, or the one child of the
+// chain the row wraps it in.
 _TgActElement* Only(_TgActElement* e) {
   _TgActionChain* chain = AsChain(e);
-  return chain != nullptr && chain->GetCount() == 1 ? chain->GetElementAt(0) : nullptr;
+  if (chain == nullptr) return e;
+  return chain->GetCount() == 1 ? chain->GetElementAt(0) : nullptr;
 }
 
 std::vector<BYTE> Save(_TgActElement* element) {
@@ -285,9 +288,12 @@ class ToggleWorldTest : public ::testing::Test {
     EXPECT_TRUE(g_pCAOnTrigger->AddEntityTrigger(unit, trigger, false));
     return trigger;
   }
+  // The built tree as a chain (a row that yields its toggle itself is
+  // wrapped, as an entity trigger's definition is).
   _TgActionChain* ChainOf(const std::string& text) {
-    TreePtr tree = Build(text);
-    return static_cast<_TgActionChain*>(tree.release());
+    _TgActElement* tree = Build(text).release();
+    EnsureChain(&tree);
+    return static_cast<_TgActionChain*>(tree);
   }
 };
 

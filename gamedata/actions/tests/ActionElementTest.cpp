@@ -44,6 +44,25 @@ std::string Kinds(const CActionParamList* params) {
   return kinds;
 }
 
+// Rows 10050, 10098 and 10333 stand for the factory's plain build in these
+// tests: the spell classes' creators of the rows are taken out for the
+// whole program and put back at its end.
+class CPlainRowsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) m_apfnSaved[i] = SetActionElementCreator(kRows[i], nullptr);
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3; ++i) SetActionElementCreator(kRows[i], m_apfnSaved[i]);
+  }
+
+ private:
+  static constexpr int kRows[3] = {10050, 10098, 10333};
+  PFN_ACTIONCREATOR m_apfnSaved[3] = {nullptr, nullptr, nullptr};
+};
+[[maybe_unused]] ::testing::Environment* const s_pPlainRows =
+    ::testing::AddGlobalTestEnvironment(new CPlainRowsEnvironment);
+
 // The error of a build, with its text.
 struct BuildError {
   DWORD code = 0;

@@ -1,0 +1,297 @@
+// The cooperative spell's element: its saved form against hand-made bytes,
+// the circle's offsets, and the runs that stop, wait, pay and end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/errors/ResultCodes.h"
+#include "spells/ActionContext.h"
+#include "spells/MultiCaster.h"
+#include "spells/SpellContext.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/rules/EntityTriggers.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityTypes.h"
+#include "spells/tests/SpellTestWorld.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
+
+namespace multi_caster_test {
+
+using namespace spell_test;
+
+void PutBytes(std::vector<BYTE>& out, std::initializer_list<BYTE> bytes) { out.insert(out.end(), bytes); }
+void PutZeros(std::vector<BYTE>& out, int n) { out.insert(out.end(), static_cast<std::size_t>(n), 0); }
+void PutWord(std::vector<BYTE>& out, WORD value) { PutBytes(out, {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8)}); }
+
+// A map position with no map: the 8 zero bytes of the id, the cell (three
+// 16-bit values) and the float position.
+void PutPlace(std::vector<BYTE>& out, SHORT x, SHORT y, float fx, float fy) {
+  PutZeros(out, 8);
+  PutWord(out, static_cast<WORD>(x));
+  PutWord(out, static_cast<WORD>(y));
+  PutWord(out, 0);
+  PutFloat(out, fx);
+  PutFloat(out, fy);
+  PutFloat(out, 0.0f);
+}
+
+// A mode-3 group in its sustain state, no live entities: the saved form
+// made from the layout.
+std::vector<BYTE> HandMadeGroup() {
+  std::vector<BYTE> b;
+  PutDword(b, ClassId("CSpellAction_MultiCaster"));
+  PutZeros(b, 16);  // the two gates
+  PutPlace(b, 5, 6, 5.0f, 6.0f);
+  for (int i = 0; i < kMultiCasterSlots; ++i) {
+    PutFloat(b, static_cast<float>(i));
+    PutFloat(b, -1.0f);
+    PutFloat(b, 0.0f);
+    PutPlace(b, static_cast<SHORT>(i), 1, static_cast<float>(i), 1.0f);
+  }
+  PutDword(b, 0);   // no casters
+  PutZeros(b, 8);   // the host
+  PutDword(b, 3);   // the count
+  PutBytes(b, {1, 3, 4});
+  PutDword(b, 4);
+  PutFloat(b, 1.5f);
+  PutDword(b, 2);
+  PutFloat(b, 10.0f);
+  PutFloat(b, 1.0f);
+  PutZeros(b, 8);
+  for (float cost : {100.0f, 0.0f, 50.0f, 0.0f}) PutFloat(b, cost);
+  return b;
+}
+
+TEST(MultiCasterSaved, TheSavedFormMatchesTheHandMadeBytesAndACutOneFails) {
+  const std::vector<BYTE> bytes = HandMadeGroup();
+  DWORD code = 0;
+  ElementPtr loaded(LoadElement(bytes, &code));
+  ASSERT_EQ(code, 0u);
+  auto* group = dynamic_cast<CSpellAction_MultiCaster*>(loaded.get());
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->m_Centre.sp.x, 5);
+  EXPECT_EQ(group->m_avOffsets[7].x, 7.0f);
+  EXPECT_EQ(group->m_aSpots[7].fp.x, 7.0f);
+  EXPECT_EQ(group->m_iCasterCount, 3);
+  EXPECT_EQ(group->m_bLeaderFlag, 1);
+  EXPECT_EQ(group->m_bMode, kMultiCasterGates);
+  EXPECT_EQ(group->m_bState, kMultiCasterSustain);
+  EXPECT_EQ(group->m_iEffectCount, 2);
+  EXPECT_EQ(group->m_fStartMana, 10.0f);
+  EXPECT_EQ(group->m_afResourceCosts[2], 50.0f);
+  EXPECT_EQ(SaveElement(group), bytes);
+  // The leader's element of a loaded group must not end anything here.
+  group->m_bLeaderFlag = 0;
+
+  for (std::size_t cut : {bytes.size() - 1, std::size_t{20}, std::size_t{400}}) {
+    ElementPtr none(LoadElement(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), &code));
+    EXPECT_EQ(none, nullptr) << cut;
+    EXPECT_EQ(code, XXX_E_STREAMREAD) << cut;
+  }
+}
+
+TEST(MultiCasterCircle, CastersGetEvenAnglesAtTwiceTheRadius) {
+  CAttributeTestWorld world;  // the angle tables
+  CSpellAction_MultiCaster group;
+  group.m_iCasterCount = 3;
+  group.ComputeOffsets();
+  const float angles[] = {0.0f, 120.0f, -120.0f};
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 direction = Vec3::FromAngle(angles[i]);
+    EXPECT_EQ(group.m_avOffsets[i].x, 3.0f * direction.x) << i;
+    EXPECT_EQ(group.m_avOffsets[i].y, 3.0f * direction.y) << i;
+    const float length = std::sqrt(group.m_avOffsets[i].x * group.m_avOffsets[i].x +
+                                   group.m_avOffsets[i].y * group.m_avOffsets[i].y);
+    EXPECT_NEAR(length, 3.0f, 1e-4f) << i;
+  }
+}
+
+class MultiCasterRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      SEntity* unit = m_World.Spawn(TT_SOLDIER, static_cast<SHORT>(4 + i), 4, 1);
+      unit->fMaxMana = 50.0f;
+      unit->fMana = 10.0f;
+      m_Units.push_back(unit);
+      m_Group.m_Casters.push_back(unit->Id);
+    }
+  }
+  void TearDown() override { m_Group.m_Casters.clear(); }
+
+  DWORD Run() {
+    SActionContext context{};
+    context.dwMode = 1;
+    context.dwCaster = 0;
+    m_Group.Apply(&context);
+    return context.dwResultFlags;
+  }
+
+  CAttributeTestWorld m_World;
+  std::vector<SEntity*> m_Units;
+  CSpellAction_MultiCaster m_Group;
+};
+
+TEST_F(MultiCasterRun, SustainTooDearForOneCasterEndsTheTriggerAndCostsNothing) {
+  m_Group.m_bMode = kMultiCasterChannel;
+  m_Group.m_bState = kMultiCasterSustain;
+  m_Units[2]->fMana = 2.0f;
+  m_Group.m_fSustainMana = 5.0f;
+  EXPECT_EQ(Run(), kActionResultEndTrigger | kActionResultEndTriggerToo);
+  EXPECT_EQ(m_Units[0]->fMana, 10.0f);
+  EXPECT_EQ(m_Units[2]->fMana, 2.0f);
+  EXPECT_EQ(m_Group.m_iEffectCount, 0);
+  // Within everyone's mana: each pays and the effect steps.
+  m_Group.m_fSustainMana = 2.0f;
+  EXPECT_EQ(Run(), 0u);
+  EXPECT_EQ(m_Units[0]->fMana, 8.0f);
+  EXPECT_EQ(m_Units[2]->fMana, 0.0f);
+  EXPECT_EQ(m_Group.m_iEffectCount, 1);
+  EXPECT_EQ(m_Group.m_iCasterCount, 3);
+}
+
+TEST_F(MultiCasterRun, AGroupWithoutItsLeaderStopsTheChain) {
+  m_Group.m_bState = kMultiCasterSustain;
+  m_Group.m_Casters[0] = EntityId();
+  EXPECT_EQ(Run(), kActionResultStop | kActionResultStopOther);
+  EXPECT_EQ(m_Units[1]->fMana, 10.0f);
+}
+
+TEST_F(MultiCasterRun, AModeThreeGroupPaysItsStartManaAtItsFirstRunWithoutMoving) {
+  m_Group.m_bMode = kMultiCasterGates;
+  m_Group.m_bState = kMultiCasterStart;
+  m_Group.m_fStartMana = 4.0f;
+  const Vec3 before = m_Units[1]->fpPos;
+  EXPECT_EQ(Run(), 0u);
+  EXPECT_EQ(m_Group.m_bState, kMultiCasterSustain);
+  EXPECT_EQ(m_Group.m_iEffectCount, 1);
+  for (SEntity* unit : m_Units) EXPECT_EQ(unit->fMana, 6.0f);
+  EXPECT_EQ(m_Units[1]->fpPos.x, before.x);
+}
+
+TEST_F(MultiCasterRun, TheFirstRunGathersAndAGroupOfMoreThanEightKeepsEight) {
+  for (int i = 0; i < 7; ++i) {
+    SEntity* unit = m_World.Spawn(TT_SOLDIER, static_cast<SHORT>(4 + i), 6, 1);
+    m_Group.m_Casters.push_back(unit->Id);
+  }
+  ASSERT_EQ(m_Group.m_Casters.size(), 10u);
+  EXPECT_EQ(Run(), 0u);
+  EXPECT_EQ(m_Group.m_Casters.size(), static_cast<std::size_t>(kMultiCasterSlots));
+  EXPECT_EQ(m_Group.m_iCasterCount, kMultiCasterSlots);
+  EXPECT_EQ(m_Group.m_bState, kMultiCasterCloseIn);
+}
+
+class MultiCasterCentre : public SpellWorldTest {};
+
+TEST_F(MultiCasterCentre, AFreeCentreIsKeptAndAForeignUnitInItsShapeIsNot) {
+  CSpellAction_MultiCaster group;
+  std::vector<SEntity*> units;
+  for (int i = 0; i < 3; ++i) {
+    units.push_back(At(4.0f + static_cast<float>(i), 4.0f, 1));
+    group.m_Casters.push_back(units.back()->Id);
+  }
+  MapPos centre = GetEntityMapPos(units[0]);
+  centre.sp.x = 20;
+  centre.sp.y = 20;
+  centre.FloatFromCell();
+  ASSERT_TRUE(centre.IsValid());
+  group.m_bMode = kMultiCasterChannel;
+  group.m_bState = kMultiCasterCircle;
+  group.m_fStartMana = 1000.0f;  // never ready: the group stays in its circle state
+  group.m_Centre = centre;
+  EXPECT_TRUE(group.IsFreeSpot(centre));
+  SActionContext context = Context(units[0], units[0]);
+  group.Apply(&context);
+  EXPECT_TRUE(group.m_Centre.Equals(centre));
+  // A caster in the shape keeps it free; a unit of another owner does not,
+  // and the next run seeks another centre.
+  At(20.0f, 20.0f, 2);
+  EXPECT_FALSE(group.IsFreeSpot(centre));
+  context = Context(units[0], units[0]);
+  group.Apply(&context);
+  EXPECT_FALSE(group.m_Centre.Equals(centre));
+  group.m_Casters.clear();
+}
+
+// The cooperative item: the tree type renumbered to its unique id, its item
+// chain holding the group's element.
+class CooperativeStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetEntityItemRegistry().Reset();
+    SEntityType& item = w.World().Type(TT_TREE);
+    m_dwSavedUid = item.etiIndex.dwUniqueId;
+    item.etiIndex.dwUniqueId = kCooperativeItemUniqueId;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    auto record = std::make_unique<EntityItemType>();
+    record->pAction.pChain = ChainWith(XxxNewStruct<CSpellAction_MultiCaster>(0));
+    GetEntityItemRegistry().Register(record.get());
+    item.EntityItemType = std::move(record);
+    for (int player = 0; player < 4; ++player)
+      if (SEntityType* copy = GetPlayerEntityType(TT_TREE, player))
+        if (copy != &item) {
+          copy->etiIndex.dwUniqueId = kCooperativeItemUniqueId;
+          copy->EntityItemType = std::make_unique<EntityItemType>(*item.EntityItemType);
+        }
+    for (int i = 0; i < 3; ++i) casters.push_back(w.Spawn(TT_SOLDIER, static_cast<SHORT>(4 + i), 4, 1));
+  }
+  void TearDown() override {
+    for (int player = 0; player < 4; ++player)
+      if (SEntityType* copy = GetPlayerEntityType(TT_TREE, player)) {
+        copy->EntityItemType.reset();
+        copy->etiIndex.dwUniqueId = m_dwSavedUid;
+      }
+    w.World().Type(TT_TREE).EntityItemType.reset();
+    w.World().Type(TT_TREE).etiIndex.dwUniqueId = m_dwSavedUid;
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    GetTriggerDefinitionTable().BeginGame(0);
+    GetEntityItemRegistry().Reset();
+  }
+  CSpellAction_MultiCaster* ElementOf(SEntity* caster, _EntityTriggerElement** trigger = nullptr) {
+    _EntityTriggerElement* found = g_pCAOnTrigger->FindEntityTrigger(caster, kCooperativeItemUniqueId);
+    if (trigger != nullptr) *trigger = found;
+    if (found == nullptr || found->m_pActionChain == nullptr) return nullptr;
+    return dynamic_cast<CSpellAction_MultiCaster*>(found->m_pActionChain->FindByName("CSpellAction_MultiCaster"));
+  }
+
+  CAttributeTestWorld w;
+  std::vector<SEntity*> casters;
+  DWORD m_dwSavedUid = 0;
+};
+
+TEST_F(CooperativeStart, EveryCasterGetsTheGroupTheLeaderItsMarkAndAGateGroupStartsInState3) {
+  const float costs[4] = {10.0f, 0.0f, 5.0f, 0.0f};
+  ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterGates, 4.0f, 1.0f, costs), 3);
+  for (std::size_t i = 0; i < casters.size(); ++i) {
+    _EntityTriggerElement* trigger = nullptr;
+    CSpellAction_MultiCaster* element = ElementOf(casters[i], &trigger);
+    ASSERT_NE(element, nullptr) << i;
+    ASSERT_EQ(element->m_Casters.size(), 3u);
+    EXPECT_TRUE(element->m_Casters[0].SameEntity(casters[0]->Id));
+    EXPECT_TRUE(element->m_Host.SameEntity(casters[i]->Id));
+    EXPECT_EQ(element->m_bLeaderFlag, i == 0 ? 1 : 0);
+    EXPECT_EQ(element->m_bMode, kMultiCasterGates);
+    EXPECT_EQ(element->m_bState, kMultiCasterStart);
+    EXPECT_EQ(element->m_fStartMana, 4.0f);
+    EXPECT_EQ(element->m_afResourceCosts[2], 5.0f);
+    EXPECT_EQ(trigger->m_dwStamp1, i == 0 ? kCooperativeLeaderTiming : 0u);
+  }
+  // The leader's trigger going takes the group's other triggers with it.
+  _EntityTriggerElement* leaderTrigger = nullptr;
+  ASSERT_NE(ElementOf(casters[0], &leaderTrigger), nullptr);
+  g_pCAOnTrigger->RemoveEntityTrigger(casters[0], leaderTrigger);
+  for (SEntity* caster : casters) EXPECT_EQ(ElementOf(caster), nullptr);
+}
+
+TEST_F(CooperativeStart, AnyOtherModeStartsByGathering) {
+  const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterFriends, 1.0f, 1.0f, costs), 3);
+  EXPECT_EQ(ElementOf(casters[1])->m_bState, kMultiCasterGather);
+}
+
+}  // namespace multi_caster_test
