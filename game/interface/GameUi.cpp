@@ -25,6 +25,7 @@
 #include "game/interface/GameUiTriggerHooks.h"
 #include "game/interface/HotkeyCommands.h"
 #include "game/interface/UiCommander.h"
+#include "game/interface/UiEvents.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -290,6 +291,7 @@ GameUI::GameUI()
 }
 
 GameUI::~GameUI() {
+  ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, this);
   InstallWallSiteFit(false);
   UnsubscribeMessages();
   for (CMeasure*& measure : g_apMeasures) {
@@ -531,6 +533,7 @@ void GameUI::ThinkCursor() {
 }
 
 int GameUI::EndGameUi() {
+  ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, this);
   DeleteGameMeasureGraph();
   SetGroup("Game", false, true);
   SetGroup("Control", false, false);
@@ -675,6 +678,7 @@ void GameUI::OnGameStarted() {
   UpdateSelectionCommands();
   ui::EnableIngameCommands();
   SubscribeMessages();
+  ui::AddInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, this);
   SetGroup("Game", true, true);
   SetGroup("Control", true, false);
   PushGroup("Game");

@@ -7,6 +7,7 @@
 // profiler, until the stop flag ends it with a main phase.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,6 +247,11 @@ class GameUI {
   // quests (HudNotices.cpp).
   void SubscribeMessages();
   void UnsubscribeMessages();
+  // The interface's delegate on the interface event list (from the start of
+  // play to the end of the loop): a changed selection or current entry
+  // rebuilds the command card and the portrait.
+  void OnInterfaceEvent(int kind, void* data, intptr_t value);
+  static void InterfaceEventDelegate(int kind, void* data, intptr_t value, void* context);
   void UpdateHud();
   void UpdateNotices();
   void UpdateQuestNotices();

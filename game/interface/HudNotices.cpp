@@ -10,8 +10,10 @@
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/CommandTooltips.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/MapView.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/UiCommander.h"
+#include "game/interface/UiEvents.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiHooks.h"
 #include "game/interface/UiSend.h"
@@ -27,6 +29,7 @@
 #include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiText.h"
+#include "gui/controls/GuiButton.h"
 #include "net/NetGameMessages.h"
 #include "net/NetNotices.h"
 #include "platform/win32/Win32Time.h"
@@ -251,6 +254,29 @@ void HandleQuestEvent(GameUI& ui, QuestControl& quests, const QuestControl::Even
 }  // namespace ui
 
 // ---- GameUI's side ------------------------------------------------------------------------
+
+void GameUI::OnInterfaceEvent(int kind, void* data, intptr_t value) {
+  (void)data;
+  if (kind == ui::kUiEventSelectionChanged) {
+    auto* view = dynamic_cast<CMapView*>(m_Hud.pMapView);
+    if (view == nullptr || view->GetShownMap() == nullptr) return;
+    CancelTargetMode();
+    UpdateSelectionCommands();
+    if (value != 0) view->CenterOnMapPos(g_UiCommander.GetSelectionCentre(), GameUiLoopCalls().GameTime());
+    return;
+  }
+  if (kind == ui::kUiEventCurrentChanged) {
+    const int pressed = m_Hud.iPressedCommand;
+    UpdateSelectionCommands();
+    if (pressed >= 0) {
+      if (CGuiButton* button = GetCommandButton(pressed)) button->SetPressed(true);
+    }
+  }
+}
+
+void GameUI::InterfaceEventDelegate(int kind, void* data, intptr_t value, void* context) {
+  if (context != nullptr) static_cast<GameUI*>(context)->OnInterfaceEvent(kind, data, value);
+}
 
 void GameUI::SubscribeMessages() {
   UnsubscribeMessages();

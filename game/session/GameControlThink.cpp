@@ -116,7 +116,11 @@ void CGameControl::ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG 
     if (server == nullptr) return;
     // Due test against the pass's start, not the clock after each frame.
     if (server->m_i64LastFrameTime + server->m_i64FrameLength > now) return;
-    const bool released = server->m_iServerFrame < XxxFloatToIntDown(server->m_fFrameLimit);
+    // The limit is rounded down in double precision: from frame 16,384 on a
+    // float has too few bits below the point to keep the bias, and every odd
+    // limit would round down one frame too far and hold the game for good.
+    const bool released =
+        server->m_iServerFrame < XxxDoubleToIntDown(static_cast<double>(server->m_fFrameLimit));
     const bool paused = !IsMultiplayer() && (m_dwFlags & (GAMECONTROL_FLAG_PAUSED_USER | GAMECONTROL_FLAG_PAUSED_MESSAGE)) != 0;
     if (!released || paused) {
       server->m_i64LastFrameTime = now;

@@ -195,10 +195,11 @@ bool ThePortraitOfAPeasantShowsItsHead(gui_test::CGuiReadBack& readBack) {
   if (portrait == nullptr || peasant == nullptr) return false;
   // The portrait draws from the server's fifth frame on.
   for (int i = 0; i < 5; ++i) g_pGameServer->Think();
+  // The selection's change alone, as a click on the map makes it, gives
+  // the portrait its head.
   SEntityIdGroup group;
   group.AddEntity(peasant);
   g_UiCommander.SetSelection(group);
-  g_pGameUi->UpdateSelectionCommands();
   CW3Object* head = portrait->GetWorldObject();
   if (head == nullptr || head != UnitPortraitHeadModel(peasant->pType)) return false;
   const SRect place = portrait->GetObjectRect();

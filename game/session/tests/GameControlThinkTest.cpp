@@ -159,6 +159,27 @@ TEST(GameControlThink, PausedSinglePlayerGameStepsTheRestButRunsNoFrame) {
   EXPECT_EQ(answer, 0);
 }
 
+// The peer releases one frame past the server's each pass; the release
+// holds however long the game has run, also where a float's bits below the
+// point run short (2^14 and above) and where they end (2^24 - 1).
+TEST(GameControlThink, ReleasedFrameRunsAtEveryFrameNumber) {
+  const int answer = SimTestInChild([] {
+    CFrameRecorder recorder;
+    CHILD_CHECK(StartSkirmish(recorder));
+    PassAfter(0);
+    for (const LONG frame : {LONG{100}, LONG{16382}, LONG{16383}, LONG{16384}, LONG{16385}, LONG{40001},
+                             LONG{(1 << 24) - 2}}) {
+      g_pGameServer->m_iServerFrame = frame;
+      const LONG ran = PassAfter(g_pGameServer->m_i64FrameLength);
+      if (ran != 1) std::fprintf(stderr, "frame %ld ran %ld\n", static_cast<long>(frame), static_cast<long>(ran));
+      CHILD_CHECK(ran == 1);
+      CHILD_CHECK(g_pGameServer->m_fFrameLimit == static_cast<float>(frame + 2));
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 TEST(GameControlThink, PendingNetworkSaveIsWrittenBeforeAnyFrameOfTheNextPass) {
   const int answer = SimTestInChild([] {
     CFrameRecorder recorder;
