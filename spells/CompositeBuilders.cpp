@@ -19,6 +19,7 @@
 #include "spells/AreaVariants.h"
 #include "spells/TargetedSpells.h"
 #include "spells/SpellHolder.h"
+#include "spells/WorkerToWarrior.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -477,6 +478,7 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterGiftDispelEnchantBuilders();
   XxxRegisterLandingBuilder();
   XxxRegisterAreaVariantBuilders();
+  XxxRegisterWorkerToWarriorBuilder();
   XxxRegisterTargetedSpellBuilders();
   XxxRegisterSpellHolderBuilders();
 }
