@@ -95,14 +95,16 @@ float TrialResource(const std::vector<std::string>& states, LONG frame, int play
   return -1.0f;
 }
 
-// The Trial Magus's gifts show in the players' resources. Gift of Gold
-// gives player 0 100 gold at each cast carried out (every 3 s from its
-// first at about frame 100: six by frame 600, when the Tribute order ends
-// the gifts) and nothing in evaluating runs. Tribute gives the target's
-// player 50 wood in every run, evaluating ones included: the magus's
-// target scan evaluates its weapons before any order (100 wood by frame 60,
-// 150 by frame 120), and from frame 600 each cast and scan adds 50 (550 at
-// the end). Neither touches hit points: the hall ends as without the magus.
+// The Trial Magus's casts at the hall. Gift of Gold gives player 0 100 gold
+// at each cast carried out (every 3 s from its first at about frame 100:
+// six by frame 600, when the Tribute order ends the gifts) and nothing in
+// evaluating runs. Tribute gives the target's player 50 wood in every run,
+// evaluating ones included: the magus's target scan evaluates its weapons
+// before any order (100 wood by frame 60, 150 by frame 120), and from frame
+// 600 to the Arrow Call order at frame 900 each cast and scan adds 50 (400).
+// Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
+// hall's centre at each cast (four by the end). None touches hit points:
+// the hall ends as without the magus.
 void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::string& entities) {
   struct SAt {
     LONG frame;
@@ -111,7 +113,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   };
   const SAt steps[] = {
       {60, 0.0f, 100.0f},    {120, 100.0f, 150.0f}, {300, 300.0f, 150.0f},
-      {600, 600.0f, 150.0f}, {660, 600.0f, 250.0f}, {1200, 600.0f, 550.0f},
+      {600, 600.0f, 150.0f}, {660, 600.0f, 250.0f}, {900, 600.0f, 400.0f}, {1200, 600.0f, 400.0f},
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -137,6 +139,22 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
   EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1383.0f);
+  // The arrows: the slots after the barracks, each of the Fire Arrow's type
+  // (index 10 of the sample table) and player 0, all at one place, the
+  // hall's centre.
+  std::vector<std::vector<std::string>> arrows;
+  for (unsigned long slot = kBarracksSlot + 1; slot <= kBarracksSlot + 8; ++slot) {
+    std::vector<std::string> row = TrialEntity(entities, slot);
+    if (!row.empty()) arrows.push_back(row);
+  }
+  ASSERT_EQ(arrows.size(), 4u) << entities;
+  for (const std::vector<std::string>& arrow : arrows) {
+    ASSERT_GT(arrow.size(), kYWord);
+    EXPECT_EQ(arrow[2], "10");
+    EXPECT_EQ(arrow[3], "0");
+    EXPECT_EQ(TrialFloat(arrow, kXWord), 73.0f);
+    EXPECT_EQ(TrialFloat(arrow, kYWord), 65.0f);
+  }
 }
 
 class SpellTrialTest : public SimTestRunFixture {
