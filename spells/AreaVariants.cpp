@@ -165,26 +165,6 @@ void CSpellAreaVariant::AdoptLoaded(CSpellEntity* loaded) {
   TakeHandle(id);
 }
 
-template <typename T>
-_VirtualStruct* LoadAreaVariant(CXxxMemStream& stream) {
-  auto* loaded = static_cast<CSpellEntity*>(CSpellEntity::Create(stream));
-  T* variant = nullptr;
-  try {
-    variant = XxxNewStruct<T>(0, CSpellEntity::Loaded{});
-  } catch (...) {
-    loaded->Delete();
-    throw;
-  }
-  variant->AdoptLoaded(loaded);
-  try {
-    variant->LoadFields(stream);
-  } catch (...) {
-    variant->Delete();
-    throw;
-  }
-  return variant;
-}
-
 // ---- CSpellResurrection
 
 CSpellResurrection::CSpellResurrection(float a, float b, const SActionRef& raise, DWORD count)

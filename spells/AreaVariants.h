@@ -42,6 +42,28 @@ class CSpellAreaVariant : public CSpellEntity {
   void SaveBase(CXxxMemStream& stream) { CSpellEntity::Serialize(stream); }
 };
 
+// A variant read from a saved tree: the spell entity's record, then the
+// variant's own fields (T::LoadFields); nothing is kept when either fails.
+template <typename T>
+_VirtualStruct* LoadAreaVariant(CXxxMemStream& stream) {
+  auto* loaded = static_cast<CSpellEntity*>(CSpellEntity::Create(stream));
+  T* variant = nullptr;
+  try {
+    variant = XxxNewStruct<T>(0, CSpellEntity::Loaded{});
+  } catch (...) {
+    loaded->Delete();
+    throw;
+  }
+  variant->AdoptLoaded(loaded);
+  try {
+    variant->LoadFields(stream);
+  } catch (...) {
+    variant->Delete();
+    throw;
+  }
+  return variant;
+}
+
 class CSpellResurrection : public CSpellAreaVariant {
  public:
   // A, B and Raise go to the resurrecting element of the outer chain.

@@ -20,6 +20,7 @@
 #include "spells/TargetedSpells.h"
 #include "spells/SpellHolder.h"
 #include "spells/RemainingComposites.h"
+#include "spells/WorkerToWarrior.h"
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/ActionContext.h"
@@ -478,6 +479,7 @@ void XxxRegisterCompositeBuilders() {
   XxxRegisterGiftDispelEnchantBuilders();
   XxxRegisterLandingBuilder();
   XxxRegisterAreaVariantBuilders();
+  XxxRegisterWorkerToWarriorBuilder();
   XxxRegisterTargetedSpellBuilders();
   XxxRegisterSpellHolderBuilders();
   // The rows no family above builds.

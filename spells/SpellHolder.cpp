@@ -96,6 +96,15 @@ SEntity* CSpellHolder::SpawnHeld(SActionContext* pContext, const SEntityTypeKey&
   if (g_pCASelfDestruct != nullptr)
     if (SelfDestructPart* part = g_pCASelfDestruct->GetSelfDestructPart(made))
       part->ShooterValue = GetCasterAttackValue(pContext);
+  // The target's linked pair goes with it; a pair whose second word is set
+  // is announced with its first.
+  if (const SEntity* target = GetTargetEntity(pContext)) {
+    made->adwLinkedPair[0] = target->adwLinkedPair[0];
+    made->adwLinkedPair[1] = target->adwLinkedPair[1];
+    if (made->adwLinkedPair[1] != 0 && g_pGameServer != nullptr)
+      g_pGameServer->PostEntityMessage(kLinkedPairMessage, &made->Id, static_cast<LONG>(made->adwLinkedPair[0]),
+                                       nullptr);
+  }
   return made;
 }
 

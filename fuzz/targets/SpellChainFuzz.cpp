@@ -30,6 +30,7 @@
 #include "spells/SettleSpells.h"
 #include "spells/AreaVariants.h"
 #include "spells/SpellHolder.h"
+#include "spells/WorkerToWarrior.h"
 #include "spells/TargetedSpells.h"
 #include "spells/VisualEffects.h"
 #include "spells/ToggleActions.h"
@@ -279,6 +280,8 @@ VORNA_FUZZ_SEEDS(spell_chain) {
                                                         SEntityTypeKey{5, 1005}, 7.5f));
   effects->AddElement(XxxNewStruct<CSpellManaBurn>(0, SActionRef{1, 7}, 40.0f, 1.5f, nullptr, nullptr));
   effects->AddElement(XxxNewStruct<CSpellGasForm>(0, 5.0f, SActionRef{1, 7}, nullptr, 6u));
+  effects->AddElement(XxxNewStruct<CSpellWorkerToWarrior>(0, SEntityTypeKey{4, 1004}, SEntityTypeKey{5, 1005},
+                                                          SEntityTypeKey{6, 1006}, SEntityTypeKey{7, 1007}));
   auto* shield = XxxNewStruct<CSpell_ProtectionShield_Action>(0, 1.0f, 5.0f, 0.25f, SEntityTypeKey{1, 7});
   shield->m_bOn = 1;
   effects->AddElement(shield);

@@ -4,7 +4,8 @@
 // the enemy's town hall until its mana is spent; a Fire Sage casts Sunfire,
 // which needs a standing barracks of its player, only once the barracks
 // its peasants build is finished, then Fire Rain on the hall and the
-// swordsmen beside it. Two runs print the same output, which is pinned with
+// swordsmen beside it; a Trial Magus casts a gift of gold to its player and
+// a tribute of wood to the hall's player. Two runs print the same output, which is pinned with
 // the entities file (the mana and hit-point bit patterns) in
 // game/tests/data/SpellTrial.expected; runs saved between two casts and
 // between the barracks' completion and the first Fire Rain, continued in a
@@ -45,7 +46,9 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 19;
+constexpr unsigned long kBarracksSlot = 20;
+// The Trial Magus.
+constexpr unsigned long kMagusSlot = 15;
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -73,6 +76,86 @@ constexpr std::size_t kXWord = 4;
 constexpr std::size_t kYWord = 5;
 constexpr std::size_t kHpWord = 7;
 constexpr std::size_t kManaWord = 8;
+
+// A player's amount of a resource ("gold", "wood", ...) in the state line
+// of the frame; -1 when the line or the value is missing.
+float TrialResource(const std::vector<std::string>& states, LONG frame, int player, const std::string& resource) {
+  const std::string head = "state " + std::to_string(frame) + ":";
+  for (const std::string& line : states) {
+    if (line.compare(0, head.size(), head) != 0) continue;
+    const std::size_t at = line.find("player " + std::to_string(player) + " ");
+    if (at == std::string::npos) return -1.0f;
+    const std::size_t end = line.find(';', at);
+    std::istringstream words(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    std::string word;
+    while (words >> word)
+      if (word == resource && words >> word) return std::stof(word);
+    return -1.0f;
+  }
+  return -1.0f;
+}
+
+// The Trial Magus's casts at the hall. Gift of Gold gives player 0 100 gold
+// at each cast carried out (every 3 s from its first at about frame 100:
+// six by frame 600, when the Tribute order ends the gifts) and nothing in
+// evaluating runs. Tribute gives the target's player 50 wood in every run,
+// evaluating ones included: the magus's target scan evaluates its weapons
+// before any order (100 wood by frame 60, 150 by frame 120), and from frame
+// 600 to the Arrow Call order at frame 900 each cast and scan adds 50 (400).
+// Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
+// hall's centre at each cast (four by the end). None touches hit points:
+// the hall ends as without the magus.
+void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::string& entities) {
+  struct SAt {
+    LONG frame;
+    float gold;  // player 0's
+    float wood;  // player 1's
+  };
+  const SAt steps[] = {
+      {60, 0.0f, 100.0f},    {120, 100.0f, 150.0f}, {300, 300.0f, 150.0f},
+      {600, 600.0f, 150.0f}, {660, 600.0f, 250.0f}, {900, 600.0f, 400.0f}, {1200, 600.0f, 400.0f},
+  };
+  for (const SAt& at : steps) {
+    SCOPED_TRACE(at.frame);
+    EXPECT_EQ(TrialResource(states, at.frame, 0, "gold"), at.gold);
+    EXPECT_EQ(TrialResource(states, at.frame, 1, "wood"), at.wood);
+    // No one else gets anything.
+    EXPECT_EQ(TrialResource(states, at.frame, 0, "wood"), 0.0f);
+    EXPECT_EQ(TrialResource(states, at.frame, 1, "gold"), 0.0f);
+  }
+  // Gold and wood grow only: never a step back between two state lines.
+  float gold = 0.0f;
+  float wood = 0.0f;
+  for (LONG frame = 30; frame <= kTrialFrames; frame += 30) {
+    const float nextGold = TrialResource(states, frame, 0, "gold");
+    const float nextWood = TrialResource(states, frame, 1, "wood");
+    EXPECT_GE(nextGold, gold) << frame;
+    EXPECT_GE(nextWood, wood) << frame;
+    gold = nextGold;
+    wood = nextWood;
+  }
+  const std::vector<std::string> magus = TrialEntity(entities, kMagusSlot);
+  ASSERT_GT(magus.size(), kManaWord) << entities;
+  EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
+  EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
+  EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1383.0f);
+  // The arrows: the slots after the barracks, each of the Fire Arrow's type
+  // (index 10 of the sample table) and player 0, all at one place, the
+  // hall's centre.
+  std::vector<std::vector<std::string>> arrows;
+  for (unsigned long slot = kBarracksSlot + 1; slot <= kBarracksSlot + 8; ++slot) {
+    std::vector<std::string> row = TrialEntity(entities, slot);
+    if (!row.empty()) arrows.push_back(row);
+  }
+  ASSERT_EQ(arrows.size(), 4u) << entities;
+  for (const std::vector<std::string>& arrow : arrows) {
+    ASSERT_GT(arrow.size(), kYWord);
+    EXPECT_EQ(arrow[2], "10");
+    EXPECT_EQ(arrow[3], "0");
+    EXPECT_EQ(TrialFloat(arrow, kXWord), 73.0f);
+    EXPECT_EQ(TrialFloat(arrow, kYWord), 65.0f);
+  }
+}
 
 class SpellTrialTest : public SimTestRunFixture {
  protected:
@@ -111,6 +194,7 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   ASSERT_FALSE(hall.empty()) << entities;
   EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
   EXPECT_EQ(TrialFloat(hall, kHpWord), 1383.0f) << entities;
+  ExpectTheMagusGifts(first.states, entities);
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -262,6 +346,16 @@ TEST_F(SpellTrialContinued, SavedBetweenTheBarracksAndTheFirstFireRainItAgreesTo
   ExpectContinuedAgrees(960, &whole, &loaded);
   EXPECT_EQ(ManaOfType(whole, loaded, kSageSlot), std::vector<float>{20.0f});
   EXPECT_EQ(TrialFloat(TrialEntity(whole, kHallSlot), kHpWord), 1383.0f);
+}
+
+// Saved between two gifts of gold and after the evaluating runs' wood, then
+// continued: the loaded magus goes on casting at the hall on the same
+// frames, so both players' resources agree to the end.
+TEST_F(SpellTrialContinued, SavedBetweenTwoGiftsItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(450, &whole, &loaded);
+  EXPECT_EQ(ManaOfType(whole, loaded, kMagusSlot), std::vector<float>{100.0f});
 }
 
 }  // namespace spell_trial_test

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/thinkers/MessageControl.h"
 #include "gamedata/actions/ActionFactory.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "spells/CompositeBuilders.h"
 #include "spells/ManaActions.h"
 #include "spells/SpellHolder.h"
@@ -103,6 +106,52 @@ TEST_F(SpellHolderTest, WithoutLinksOnlyTheOwnLevelGetsItsEntity) {
   const std::vector<SEntity*> made = Made(before);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->wTypeIndex, TT_ARCHER);
+}
+
+// Every made entity takes the target's linked pair; only a pair whose second
+// word is set is announced (message 22 with the first word, for the made
+// entity), once for each entity made.
+TEST_F(SpellHolderTest, MadeEntitiesTakeTheTargetsLinkedPairAndAnnounceIt) {
+  LinkLevel();
+  CMessageControl listener("HolderPairListener");
+  listener.Subscribe(w.Server()->m_pMessageControl, CSpellHolder::kLinkedPairMessage);
+  SEntity* caster = At(10, 10, 1);
+  SEntity* target = At(20, 10, 2);
+  struct Case {
+    DWORD pair[2];
+    bool announced;
+  };
+  const Case cases[] = {{{0x1234u, 0u}, false}, {{77u, 5u}, true}, {{0u, 0x80000000u}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pair[1]);
+    target->adwLinkedPair[0] = c.pair[0];
+    target->adwLinkedPair[1] = c.pair[1];
+    CSpellHolder holder(Key(TT_ARCHER), Key(TT_WORKER), Key(TT_SOLDIER));
+    const std::vector<SEntity*> before = Made({});
+    SActionContext run = Context(caster, target);
+    holder.Execute(&run);
+    const std::vector<SEntity*> made = Made(before);
+    ASSERT_EQ(made.size(), 3u);
+    std::vector<EntityId> announced;
+    while (CMessage* message = listener.GetNextMessage(w.Server()->m_pMessageControl)) {
+      ASSERT_EQ(message->type, CSpellHolder::kLinkedPairMessage);
+      const auto* posted = static_cast<const CSvMsg_1Entity1Param*>(message);
+      EXPECT_EQ(posted->m_lValue, static_cast<LONG>(c.pair[0]));
+      announced.push_back(posted->m_eidEntity);
+    }
+    ASSERT_EQ(announced.size(), c.announced ? made.size() : 0u);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(made[i]->adwLinkedPair[0], c.pair[0]) << i;
+      EXPECT_EQ(made[i]->adwLinkedPair[1], c.pair[1]) << i;
+      if (c.announced) EXPECT_TRUE(announced[i].SameEntity(made[i]->Id)) << i;
+    }
+  }
+  // An estimate makes nothing and announces nothing.
+  SActionContext estimate = Context(caster, target, 2);
+  CSpellHolder holder(Key(TT_ARCHER), SEntityTypeKey{}, SEntityTypeKey{});
+  holder.Execute(&estimate);
+  EXPECT_EQ(listener.GetNextMessage(w.Server()->m_pMessageControl), nullptr);
+  target->adwLinkedPair[0] = target->adwLinkedPair[1] = 0;
 }
 
 TEST_F(SpellHolderTest, TheNameSearchFindsTheHolderOrLooksInTheOwnTypesAction) {

@@ -88,6 +88,10 @@ struct SEntity {
   BYTE ucQueryMarks;
   const SEntityType* pType;
   EntityId LastId;
+  // The pair of words an entity made by a spell holder takes over from the
+  // target it was made at; a second word that is not 0 makes the game server
+  // post entity message 22 with the first.
+  DWORD adwLinkedPair[2];
   DWORD dwSavedWord;
   void* pVisibility;
   void* apData[ED_COUNT];

@@ -153,6 +153,7 @@ void SEntity::Clear() {
   ucQueryMarks = 0;
   pType = nullptr;
   LastId = EntityId();
+  adwLinkedPair[0] = adwLinkedPair[1] = 0;
   dwSavedWord = 0;
   pVisibility = nullptr;
   for (void*& data : apData) data = nullptr;
