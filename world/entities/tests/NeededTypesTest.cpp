@@ -7,6 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "files/TextTable.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/rules/EntityEffectNames.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypes.h"
@@ -176,6 +177,7 @@ struct LoadNeededStuffTest : NeededTypesTest {
   void TearDown() override {
     ReleasePlayerEntityTypes();
     ResetPlayerRecords();
+    EntityEffectNames::Release();
     GetEntityItemRegistry().Reset();
     NeededTypesTest::TearDown();
   }
@@ -205,8 +207,15 @@ TEST_F(LoadNeededStuffTest, CollectsLoadsRegistersAndMakesThePlayersTables) {
   DWORD byteIndex = 0;
   BYTE mask = 0;
   EXPECT_FALSE(GetEntityItemRegistry().GetBit(&stale, &byteIndex, &mask));
+  // The built-in trigger definitions come first; the item types' bits
+  // follow the last of them (byte 2, mask 0x08).
+  EXPECT_EQ(EntityEffectNames::GetCount(), 19);
+  ASSERT_TRUE(GetEntityItemRegistry().GetBit(global[2].EntityItemType.get(), &byteIndex, &mask));
+  EXPECT_EQ(byteIndex, 2u);
+  EXPECT_EQ(mask, 0x08);
   ASSERT_TRUE(GetEntityItemRegistry().GetBit(global[5].EntityItemType.get(), &byteIndex, &mask));
-  EXPECT_EQ(mask, 2);
+  EXPECT_EQ(byteIndex, 2u);
+  EXPECT_EQ(mask, 0x10);
   EXPECT_NE(g_aPlayerRecords[3].pEntityTypes, nullptr);
   EXPECT_EQ(g_aPlayerRecords[3].wEntityTypeCount, 6);
   EXPECT_EQ(g_aPlayerRecords[12].pEntityTypes, nullptr);
