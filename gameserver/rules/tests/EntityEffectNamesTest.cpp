@@ -62,12 +62,10 @@ TEST_F(EntityEffectNamesTest, TheFirstItemTypeGetsTheBitAfterTheFixedDefinitions
   ASSERT_EQ(table.GetFixed().size(), 19u);
   EntityItemType first;
   EntityItemType second;
-  const STriggerBitAssignment* a = table.AssignItemBit(&first, nullptr);
-  const STriggerBitAssignment* b = table.AssignItemBit(&second, nullptr);
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(a->Position, (TriggerBitCursor{2, 0x08}));
-  EXPECT_EQ(b->Position, (TriggerBitCursor{2, 0x10}));
+  ASSERT_NE(table.AssignItemBit(&first, nullptr), nullptr);
+  ASSERT_NE(table.AssignItemBit(&second, nullptr), nullptr);
+  EXPECT_EQ(table.FindItemBit(&first)->Position, (TriggerBitCursor{2, 0x08}));
+  EXPECT_EQ(table.FindItemBit(&second)->Position, (TriggerBitCursor{2, 0x10}));
   // A new game starts again after the same 19.
   EntityEffectNames::Build();
   EntityItemType third;
