@@ -8,6 +8,7 @@
 #include "files/TextTable.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/rules/EntityEffectNames.h"
+#include "gameserver/server/ServerRules.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypes.h"
@@ -220,6 +221,22 @@ TEST_F(LoadNeededStuffTest, CollectsLoadsRegistersAndMakesThePlayersTables) {
   EXPECT_EQ(g_aPlayerRecords[3].wEntityTypeCount, 6);
   EXPECT_EQ(g_aPlayerRecords[12].pEntityTypes, nullptr);
   EXPECT_EQ(g_aPlayerRecords[12].wEntityTypeCount, 6);
+}
+
+TEST_F(LoadNeededStuffTest, TheServerRulesApplyToTheLoadedTypesOnlyAfterASuccessfulLoad) {
+  const BYTE saved = g_ServerRules.m_abSwitch[ServerRules::NoCostProduce];
+  g_ServerRules.m_abSwitch[ServerRules::NoCostProduce] = 1;
+  global[4].OnProduceShell = std::make_unique<OnProduceShell>();
+  global[4].OnProduceShell->resources.af[0] = 25.0f;
+  g_NeededStuffLoadResult = XXX_E_FAIL;
+  CEntityCollection failed;
+  EXPECT_EQ(failed.LoadNeededStuff(start), XXX_E_FAIL);
+  EXPECT_EQ(global[4].OnProduceShell->resources.af[0], 25.0f);
+  g_NeededStuffLoadResult = XXX_OK;
+  CEntityCollection collection;
+  EXPECT_EQ(collection.LoadNeededStuff(start), XXX_OK);
+  EXPECT_EQ(global[4].OnProduceShell->resources.af[0], 0.0f);
+  g_ServerRules.m_abSwitch[ServerRules::NoCostProduce] = saved;
 }
 
 TEST_F(LoadNeededStuffTest, AFailedLoadStopsBeforeTheTables) {
