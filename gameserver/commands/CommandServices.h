@@ -201,13 +201,17 @@ class ICommandServices {
   // Work has begun on the site (or it is gone): nothing to wait for.
   virtual bool IsSiteDone(SEntity* site);
   virtual void AddWaitingWorker(SEntity* site, SEntity* worker);
-  // Walls: the pieces of the outline, and the wall entity (creation kind 3).
-  virtual int GetWallPieceCount(const MapPos& start, float length, float dir, float ydiff) { return 1; }
+  // Walls: the segments paid for (WallSegmentCount of the length), and the
+  // wall entity (creation kind 3).
+  virtual int GetWallPieceCount(const MapPos& start, float length, float dir, float ydiff);
+  // The wall's area record (a wall above length 0, else a post; centred on
+  // start, the wall value as its slope) and the site of the piece type the
+  // record names, on start's map; null (and no record left) when no site
+  // could be made.
   virtual SEntity* CreateWall(const SEntityType* type, const MapPos& start, float length, float dir, float ydiff,
-                              BYTE owner) {
-    return nullptr;
-  }
-  virtual void RegisterWallSite(SEntity* wall, BYTE owner) {}
+                              BYTE owner);
+  // The new site leaves the areas and joins the owner's list of sites.
+  virtual void RegisterWallSite(SEntity* wall, BYTE owner);
 
   // --- Produce (CommandServicesProduce.cpp) ---------------------------------
   // The producer could queue the type (a free running slot is not needed).

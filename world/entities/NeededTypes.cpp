@@ -3,8 +3,10 @@
 #include "core/errors/ResultCodes.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/rules/EntityEffectNames.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeChecks.h"
+#include "world/entities/EntityTypePasses.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityTypes.h"
 #include "world/scenario/PlacedEntities.h"
@@ -92,6 +94,8 @@ DWORD PreloadNeededTypes(const CNeededTypes& needed) {
 
 DWORD CEntityCollection::LoadNeededStuff(const SNeededStuffStart& start) {
   m_bLoaded = false;
+  // The built-in trigger definitions first: the item types' bits follow them.
+  EntityEffectNames::Build();
   GetEntityItemRegistry().Reset();
   (void)m_Needed.Collect(start.types);
   if (start.pScenarioTexts != nullptr && start.pTextTargets != nullptr)
@@ -104,6 +108,7 @@ DWORD CEntityCollection::LoadNeededStuff(const SNeededStuffStart& start) {
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
     GetEntityItemRegistry().Register(g_pEntityTypes[i].EntityItemType.get());
   CheckGameEntityTypes();
+  ApplyServerRulesToEntityTypes();
   LogNeededStuff(start, "     ec init player types");
   InitPlayerEntityTypes();
   return XXX_OK;

@@ -3,9 +3,12 @@
 // cancelling.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "gamedata/entities/ConstructionShells.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdHarvest.h"
+#include "gameserver/commands/WallSegments.h"
 #include "gameserver/commands/tests/CommandFamilyFakes.h"
 #include "gameserver/players/PlayerRecords.h"
 
@@ -270,6 +273,39 @@ TEST_F(BuildCommands, AWallIsPaidPieceByPiece) {
       EXPECT_EQ(build->m_Target.GetEntity(), wall);
     }
   }
+}
+
+TEST_F(BuildCommands, AWallCostsItsTypesCostForEveryFourUnitsBegun) {
+  SEntity* worker = t.Spawn(TT_WORKER, 10, 10);
+  SEntity* wall = Site(20);
+  SEntityType& type = t.w.World().Type(TT_BUILDING);
+  type.OnBuildShell->resources.af[0] = 10.0f;
+  type.OnBuildShell->resources.af[2] = 1.5f;
+  f.wallEntity = wall;
+  MapPos start;
+  t.At(30, 30).GetMapPos(&start);
+  const struct {
+    float length;
+    int segments;
+  } cases[] = {{10.0f, 3}, {4.0f, 1}, {4.01f, 2}, {0.0f, 1}, {-2.0f, 1}, {0.5f, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.length);
+    EXPECT_EQ(WallSegmentCount(k.length), k.segments);
+    g_aPlayerRecords[1].afResources[0] = 100.0f;
+    g_aPlayerRecords[1].afResources[2] = 100.0f;
+    c->IssueBuildWall(CCommandTestWorld::Ids({worker}), 1, 0, 0, start, TT_BUILDING, k.length, 90.0f, 0.0f);
+    t.Frame();
+    EXPECT_FLOAT_EQ(g_aPlayerRecords[1].afResources[0], 100.0f - 10.0f * static_cast<float>(k.segments));
+    EXPECT_FLOAT_EQ(g_aPlayerRecords[1].afResources[2], 100.0f - 1.5f * static_cast<float>(k.segments));
+  }
+}
+
+TEST(WallSegments, ALengthNoConversionCanHoldIsCappedAndNotANumberIsAPost) {
+  EXPECT_EQ(WallSegmentCount(1.0e30f), 1 << 30);
+  EXPECT_EQ(WallSegmentCount(std::numeric_limits<float>::infinity()), 1 << 30);
+  EXPECT_EQ(WallSegmentCount(std::numeric_limits<float>::quiet_NaN()), 1);
+  // The last count below the cap is exact.
+  EXPECT_EQ(WallSegmentCount(4.0f * 1048576.0f), 1048576);
 }
 
 TEST_F(BuildCommands, ProductionStartsOrQueuesAndAFailedAIOrderIsReported) {

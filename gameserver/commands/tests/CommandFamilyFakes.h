@@ -150,7 +150,9 @@ class CFamilyFakeServices : public CFakeCommandServices {
   int GetSiteWorkerCount(SEntity* site) override { return siteWorkers.count(site) != 0 ? siteWorkers[site] : 0; }
   bool IsSiteDone(SEntity* site) override { return doneSites.count(site) != 0; }
   void AddWaitingWorker(SEntity* site, SEntity* worker) override { waiting.push_back({site, worker}); }
-  int GetWallPieceCount(const MapPos&, float, float, float) override { return wallPieces; }
+  int GetWallPieceCount(const MapPos& start, float length, float dir, float ydiff) override {
+    return wallPieces >= 0 ? wallPieces : ICommandServices::GetWallPieceCount(start, length, dir, ydiff);
+  }
   SEntity* CreateWall(const SEntityType*, const MapPos&, float, float, float, BYTE) override { return wallEntity; }
   void RegisterWallSite(SEntity* wall, BYTE) override { registered.push_back(wall); }
 
@@ -238,7 +240,8 @@ class CFamilyFakeServices : public CFakeCommandServices {
   bool finishedAnswer = true;
   std::vector<SGive> finishedTargets, given;
   std::map<SEntity*, int> resumed, buildEnded, siteWorkers;
-  int wallPieces = 1;
+  // Below 0: the segments of the services' own count.
+  int wallPieces = -1;
   SEntity* wallEntity = nullptr;
 
   std::set<SEntity*> producers, producing;

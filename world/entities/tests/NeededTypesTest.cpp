@@ -7,6 +7,8 @@
 #include "core/errors/ResultCodes.h"
 #include "files/TextTable.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/rules/EntityEffectNames.h"
+#include "gameserver/server/ServerRules.h"
 #include "world/entities/EntityTypeTexts.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypes.h"
@@ -176,6 +178,7 @@ struct LoadNeededStuffTest : NeededTypesTest {
   void TearDown() override {
     ReleasePlayerEntityTypes();
     ResetPlayerRecords();
+    EntityEffectNames::Release();
     GetEntityItemRegistry().Reset();
     NeededTypesTest::TearDown();
   }
@@ -205,12 +208,35 @@ TEST_F(LoadNeededStuffTest, CollectsLoadsRegistersAndMakesThePlayersTables) {
   DWORD byteIndex = 0;
   BYTE mask = 0;
   EXPECT_FALSE(GetEntityItemRegistry().GetBit(&stale, &byteIndex, &mask));
+  // The built-in trigger definitions come first; the item types' bits
+  // follow the last of them (byte 2, mask 0x08).
+  EXPECT_EQ(EntityEffectNames::GetCount(), 19);
+  ASSERT_TRUE(GetEntityItemRegistry().GetBit(global[2].EntityItemType.get(), &byteIndex, &mask));
+  EXPECT_EQ(byteIndex, 2u);
+  EXPECT_EQ(mask, 0x08);
   ASSERT_TRUE(GetEntityItemRegistry().GetBit(global[5].EntityItemType.get(), &byteIndex, &mask));
-  EXPECT_EQ(mask, 2);
+  EXPECT_EQ(byteIndex, 2u);
+  EXPECT_EQ(mask, 0x10);
   EXPECT_NE(g_aPlayerRecords[3].pEntityTypes, nullptr);
   EXPECT_EQ(g_aPlayerRecords[3].wEntityTypeCount, 6);
   EXPECT_EQ(g_aPlayerRecords[12].pEntityTypes, nullptr);
   EXPECT_EQ(g_aPlayerRecords[12].wEntityTypeCount, 6);
+}
+
+TEST_F(LoadNeededStuffTest, TheServerRulesApplyToTheLoadedTypesOnlyAfterASuccessfulLoad) {
+  const BYTE saved = g_ServerRules.m_abSwitch[ServerRules::NoCostProduce];
+  g_ServerRules.m_abSwitch[ServerRules::NoCostProduce] = 1;
+  global[4].OnProduceShell = std::make_unique<OnProduceShell>();
+  global[4].OnProduceShell->resources.af[0] = 25.0f;
+  g_NeededStuffLoadResult = XXX_E_FAIL;
+  CEntityCollection failed;
+  EXPECT_EQ(failed.LoadNeededStuff(start), XXX_E_FAIL);
+  EXPECT_EQ(global[4].OnProduceShell->resources.af[0], 25.0f);
+  g_NeededStuffLoadResult = XXX_OK;
+  CEntityCollection collection;
+  EXPECT_EQ(collection.LoadNeededStuff(start), XXX_OK);
+  EXPECT_EQ(global[4].OnProduceShell->resources.af[0], 0.0f);
+  g_ServerRules.m_abSwitch[ServerRules::NoCostProduce] = saved;
 }
 
 TEST_F(LoadNeededStuffTest, AFailedLoadStopsBeforeTheTables) {
