@@ -82,18 +82,11 @@ bool Names(const char* list, const std::string& name) {
   return false;
 }
 
-// The row whose class is not in this branch yet (its class comes with the
-// worker-to-warrior spell).
-constexpr int kRowsWithoutClassHere[] = {30003};
-
 TEST(CompositeTables, EveryRowBuildsItsOwnClassesAndYieldsWhatItsRowSays) {
   DamageKindsScope kinds{7};
   ASSERT_EQ(GetActionElementInfoCount(), 218);
   for (int i = 0; i < GetActionElementInfoCount(); ++i) {
     const SActionElementInfo& info = *GetActionElementInfo(i);
-    if (std::find(std::begin(kRowsWithoutClassHere), std::end(kRowsWithoutClassHere), info.iId) !=
-        std::end(kRowsWithoutClassHere))
-      continue;
     const std::string text = TextFor(info);
     // Every row has its builder: taking it out answers it, putting it back
     // restores it.

@@ -44,9 +44,6 @@ const char* const kRegisteredClasses[] = {
     "CSpellAction_AntiMagic", "CSpellAction_Enchant", "CSpellAction_Landing", "CSpellAction_MultiCaster",
 };
 
-// The class whose creator comes with the worker-to-warrior spell.
-constexpr const char* kClassNotHereYet = "CSpellWorkerToWarrior";
-
 TEST(SpellClassRegistry, EachClassIsRegisteredOnceUnderItsNameAtItsTablePosition) {
   ASSERT_EQ(std::size(kRegisteredClasses), 89u);
   g_VirtualClassTypes.Sort();
@@ -62,7 +59,7 @@ TEST(SpellClassRegistry, EachClassIsRegisteredOnceUnderItsNameAtItsTablePosition
     CVirtualClassType* type = g_VirtualClassTypes.Find(name);
     ASSERT_NE(type, nullptr) << name;
     EXPECT_EQ(type->GetIndex(), position) << name;
-    if (std::strcmp(name, kClassNotHereYet) != 0) EXPECT_NE(type->creator, nullptr) << name;
+    EXPECT_NE(type->creator, nullptr) << name;
   }
 }
 
