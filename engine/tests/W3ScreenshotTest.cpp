@@ -10,6 +10,8 @@
 #include "engine/W3TgaFiles.h"
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "files/tests/FilesTestSupport.h"
+#include "platform/d3d9/gl/D3D9Gl.h"
+#include "platform/tests/D3D9GlFixture.h"
 
 namespace {
 
@@ -140,6 +142,68 @@ TEST_F(W3ScreenshotTest, SixteenBitPixelsAreWrittenAsTwentyFourBits) {
   // Stored R8G8B8 bytes (0xF8, 0, 0) and (0, 0xFC, 0), written with the
   // first and third byte exchanged.
   EXPECT_EQ(std::vector<BYTE>(file.begin() + 18, file.end()), (std::vector<BYTE>{0, 0, 0xF8, 0, 0xFC, 0}));
+}
+
+// The plain screenshot on the OpenGL backend, whose back buffer the game
+// makes without the lockable flag: the file holds the frame as it was
+// drawn, top row first, whether the back buffer is the window's own or the
+// backend's target copied into it. Skipped without the backend or a
+// display, as the backend's own tests.
+class W3ScreenshotGlTest : public W3DeviceFixture {
+ protected:
+  void SetUp() override {
+    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+    W3DeviceFixture::SetUp();
+    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+    XxxSetD3DWindowsHidden(true);
+    m_bGl = true;
+  }
+  void TearDown() override {
+    if (!m_bGl) return;
+    W3DeviceFixture::TearDown();
+    XxxGlSetWindowDrawing(true);
+    XxxSetD3DBackend(EXxxD3DBackend::Null);
+    XxxSetD3DWindowsHidden(false);
+    XxxSetHeadlessScreenSize(1920, 1080);
+  }
+  bool m_bGl = false;
+  ScratchFolder m_Folder;
+};
+
+TEST_F(W3ScreenshotGlTest, APlainShotHoldsTheFrameAboutToBeShown) {
+  for (const bool inWindow : {true, false}) {
+    SCOPED_TRACE(inWindow ? "drawn in the window" : "drawn offscreen");
+    XxxGlSetWindowDrawing(inWindow);
+    // The back buffer of the window's size, so that it can be the window's.
+    OpenDisplay(TRUE, 320, 240);
+    ASSERT_EQ(m_Settings.dwFlags & W3_DISPLAY_LOCKABLE, 0u);
+    ASSERT_EQ(Create(), XXX_OK);
+    const std::string path = m_Folder / (inWindow ? "window.tga" : "target.tga");
+    // Two frames: the second one's picture, not the first one's.
+    for (const D3DCOLOR colour : {0x00102030u, 0x00C08040u}) {
+      if (colour == 0x00C08040u) {
+        ASSERT_EQ(XxxGlBackBufferInWindow(m_pDevice->GetD3DDevice()), inWindow);
+        m_pDevice->RequestScreenshot(path.c_str());
+      }
+      ASSERT_EQ(m_pDevice->BeginFrame(colour, nullptr, nullptr), XXX_OK);
+      // A corner of another colour shows which row is the top.
+      const RECT corner{0, 0, 8, 4};
+      ASSERT_EQ(m_pDevice->Clear(&corner, TRUE, FALSE, 0x0000FF00u, 1.0f), XXX_OK);
+      ASSERT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
+    }
+    const std::vector<BYTE> file = ReadAllBytes(path);
+    ASSERT_EQ(file.size(), 18u + 320 * 240 * 4);
+    EXPECT_EQ(file[17], 0x20);
+    EXPECT_EQ(Pixel(file, 320, 0, 0), 0x00FF00u);
+    EXPECT_EQ(Pixel(file, 320, 7, 3), 0x00FF00u);
+    EXPECT_EQ(Pixel(file, 320, 8, 0), 0xC08040u);
+    EXPECT_EQ(Pixel(file, 320, 0, 4), 0xC08040u);
+    EXPECT_EQ(Pixel(file, 320, 319, 239), 0xC08040u);
+    m_pDevice->Shutdown();
+    delete m_pDevice;
+    m_pDevice = nullptr;
+    m_Display.Release();
+  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -192,11 +194,13 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
 }
 
 // The real program with the session's script, on the display (Xvfb with
-// Mesa in CI): from the main menu into the skirmish, a box, orders, group
-// 1, the in-game menu's save and its "OK", the game going on. Its record
-// (game messages, gatherings) is pinned in
-// game/tests/data/Session1.expected; scripts/remake-session-pins.sh
-// remakes it on purpose. Skipped without a display of 1280 x 1024.
+// Mesa in CI): a picture of the main menu, from the main menu into the
+// skirmish, a box, orders, group 1, the in-game menu's save and its "OK",
+// the menu's "Load" of that game, the loaded game left through "Quit",
+// and the main menu's "Load" of the first game's replay. Its record (game
+// messages, gatherings) is pinned in game/tests/data/Session1.expected;
+// scripts/remake-session-pins.sh remakes it on purpose. Skipped without a
+// display of 1280 x 1024.
 class ScriptedSessionRun : public StartupTest {
  protected:
   // The program with the script, working in the folder (its output in
@@ -240,7 +244,34 @@ std::string StableRecord(const std::string& record) {
   return out;
 }
 
-TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPinned) {
+// The gatherings of each game of a record, in order: per game its frames'
+// checksum and state lines.
+std::vector<std::map<int, std::string>> GatheringsOfGames(const std::string& record) {
+  std::vector<std::map<int, std::string>> games;
+  std::istringstream lines(record);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("game start ", 0) == 0) {
+      games.emplace_back();
+      continue;
+    }
+    if (games.empty() || line.empty()) continue;
+    const bool state = line.rfind("state ", 0) == 0;
+    if (!state && !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+    const int frame = std::atoi(line.c_str() + (state ? 6 : 0));
+    games.back()[frame] += line + "\n";
+  }
+  return games;
+}
+
+// A pixel of a 32-bit TGA picture stored top row first, as 0xRRGGBB.
+unsigned TgaPixel(const std::string& file, unsigned width, unsigned x, unsigned y) {
+  const std::size_t at = 18 + (static_cast<std::size_t>(y) * width + x) * 4;
+  return static_cast<unsigned char>(file[at]) | (static_cast<unsigned char>(file[at + 1]) << 8) |
+         (static_cast<unsigned char>(file[at + 2]) << 16);
+}
+
+TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
   const std::string work = m_folder + "/work";
   const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
@@ -251,10 +282,35 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSelectsGivesOrdersAndSavesAsPin
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
   EXPECT_EQ(WEXITSTATUS(raw), 3) << StartupReadFile(work + "/stderr.txt");
   const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
-  EXPECT_NE(record.find("session not over at pass 560"), std::string::npos) << record;
-  // The saved game is in the profile's single-player folder.
-  EXPECT_TRUE(std::filesystem::exists(m_folder +
-                                      "/home/Documents/Morventa/Save/Profile1/SavedGame/Singleplayer/session1.sav"));
+  EXPECT_NE(record.find("session not over at pass 940"), std::string::npos) << record;
+  // The main menu's picture is the frame on the screen: 1280 x 1024, 32
+  // bits, top row first, the menu's background colour between the title
+  // and the buttons.
+  const std::string shot = StartupReadFile(work + "/MainMenu.tga");
+  ASSERT_EQ(shot.size(), 18u + 1280u * 1024u * 4u) << StartupReadFile(work + "/stderr.txt");
+  EXPECT_EQ(static_cast<unsigned char>(shot[12]) | (static_cast<unsigned char>(shot[13]) << 8), 1280u);
+  EXPECT_EQ(static_cast<unsigned char>(shot[14]) | (static_cast<unsigned char>(shot[15]) << 8), 1024u);
+  EXPECT_EQ(shot[16], 32);
+  EXPECT_EQ(shot[17], 0x20);
+  EXPECT_EQ(TgaPixel(shot, 1280, 640, 300), 0x182838u);
+  // The saved game is in the profile's single-player folder, the first
+  // game's replay (left when the load ended it) in the save folder's.
+  const std::string save = m_folder + "/home/Documents/Morventa/Save/";
+  EXPECT_TRUE(std::filesystem::exists(save + "Profile1/SavedGame/Singleplayer/session1.sav"));
+  EXPECT_TRUE(std::filesystem::exists(save + "Replay/LastReplay.rep"));
+  // Three games: the skirmish, the loaded game, the replay. The replay plays
+  // in step: each gathering of the first game is the replay's at its frame.
+  const std::vector<std::map<int, std::string>> games = GatheringsOfGames(record);
+  ASSERT_EQ(games.size(), 3u) << record;
+  ASSERT_FALSE(games[0].empty());
+  for (const auto& [frame, lines] : games[0]) {
+    const auto found = games[2].find(frame);
+    ASSERT_NE(found, games[2].end()) << "the replay has no gathering at frame " << frame;
+    EXPECT_EQ(found->second, lines) << "frame " << frame;
+  }
+  // The loaded game goes on from the saved frame: its gatherings come after it.
+  ASSERT_FALSE(games[1].empty());
+  EXPECT_GT(games[1].begin()->first, games[0].rbegin()->first);
   const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
   if (remake != nullptr && std::strcmp(remake, "1") == 0) {

@@ -377,4 +377,26 @@ TEST(GameMessageDispatch, RecordedMessagesPlayedBackReproduceTheGame) {
   EXPECT_EQ(answer, 0);
 }
 
+// During a replay the interface lets its viewer command nothing; the
+// replayed orders still move their senders' units, and only theirs.
+TEST(GameMessageDispatch, AReplayedOrderMovesItsSendersUnitsOnly) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    const int mode = g_PlayerSession.iGameMode;
+    g_PlayerSession.iGameMode = kSessionReplay;
+    const Vec3 own = PosOf(9), other = PosOf(kSwordsman1);
+    const auto apply = [](const std::vector<BYTE>& record) {
+      return g_GameMessageDispatcher.Apply(0, record.data(), static_cast<DWORD>(record.size()), true);
+    };
+    CHILD_CHECK(apply(NetEncode(Selection({9, kSwordsman1}))) == 0);
+    CHILD_CHECK(apply(NetEncode(MoveToCell(9, 8, 3))) == 0);
+    g_PlayerSession.iGameMode = mode;
+    RunFrames(15);
+    CHILD_CHECK(Moved(9, own));
+    CHILD_CHECK(!Moved(kSwordsman1, other));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 }  // namespace

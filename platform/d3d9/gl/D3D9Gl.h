@@ -25,6 +25,10 @@
 // otherwise a copy is kept through the swap and comes back unless a colour
 // clear of the whole back buffer comes first. With DISCARD and FLIP it
 // holds anything until drawn.
+//
+// Back buffers can be locked with or without
+// D3DPRESENTFLAG_LOCKABLE_BACKBUFFER: a lock reads what the frame drew so
+// far (before Present, the frame about to be shown), as a screenshot needs.
 #pragma once
 
 #include "platform/d3d9/D3D9Interfaces.h"

@@ -2591,6 +2591,12 @@ IDirect3D9* XxxCreateGlDirect3D9() {
       config.depthFormats.push_back(format);
     }
   }
+  // The back buffer is read back from GL at its lock (from the window's
+  // back buffer before the swap, or from the backend's own target), so a
+  // back buffer made without D3DPRESENTFLAG_LOCKABLE_BACKBUFFER is locked
+  // too: the engine's screenshot of the frame it is about to present reads
+  // it that way.
+  config.lockableBackBufferRequired = false;
   GlTakeDisplays(&config);
   // IDirect3D9's caps say what the devices will (the texture size is the
   // driver's and known once a device exists).
