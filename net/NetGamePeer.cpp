@@ -127,8 +127,10 @@ void CNetGamePeer::DispatchQueued(DWORD frame) {
 
 DWORD CNetGamePeer::DispatchMessage(BYTE sender, const BYTE* record, DWORD size, bool fromReplay) {
   const BYTE kind = record != nullptr && size > 0 ? record[0] : 0;
-  // A replay's turn reports (kind 3) belong to the game that was recorded.
-  if (fromReplay && kind == kNetMsgTurnReport) return 0;
+  // A replay's turn reports (kind 3) belong to the game that was recorded,
+  // and so do its save requests (kind 4): carried out, they would write the
+  // recorded game's save file again, over whatever it holds today.
+  if (fromReplay && (kind == kNetMsgTurnReport || kind == kNetMsgSave)) return 0;
   DWORD code = 0;
   if (sender >= kNetPlayerCount || (!fromReplay && !OwnsPlayer(sender)))
     code = kNetRecordBad;

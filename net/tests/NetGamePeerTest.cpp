@@ -234,6 +234,16 @@ TEST_F(NetGamePeerTest, NetworkEntryStartsAReplayDispatchedAsSuch) {
   EXPECT_EQ(m_Dispatcher.applied.size(), 1u);
   EXPECT_EQ(m_Peer.DispatchMessage(2, tuning, sizeof(tuning), false), 0u);
   EXPECT_EQ(m_Dispatcher.applied.size(), 2u);
+  // A replay's save request writes nothing (the recorded game's save file
+  // may hold a later game by now); a live one goes to the dispatcher.
+  SNetMsgSave save;
+  save.strName = "Kept.sav";
+  const std::vector<BYTE> saveRecord = NetEncode(save);
+  EXPECT_EQ(m_Peer.DispatchMessage(2, saveRecord.data(), static_cast<DWORD>(saveRecord.size()), true), 0u);
+  EXPECT_EQ(m_Dispatcher.applied.size(), 2u);
+  EXPECT_EQ(m_Peer.DispatchMessage(2, saveRecord.data(), static_cast<DWORD>(saveRecord.size()), false), 0u);
+  ASSERT_EQ(m_Dispatcher.applied.size(), 3u);
+  EXPECT_EQ(m_Dispatcher.applied[2].record, saveRecord);
   // A damaged entry fails the start with its code.
   std::vector<BYTE> cut(entry.begin(), entry.end() - 1);
   CMemoryStream damaged;
