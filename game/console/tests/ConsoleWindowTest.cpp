@@ -177,6 +177,23 @@ TEST_F(ConsoleWindowTest, AKeyBoundInCommonAndInConsoleOpensAndClosesTheWindow) 
   EXPECT_TRUE(console->IsWindowOpen());
 }
 
+// The open window is modal: a click beside it (on what lies under it) or on
+// its own frame leaves the keyboard with the command line, so typing goes on.
+TEST_F(ConsoleWindowTest, AClickBesideTheOpenWindowLeavesTheFocusOnTheCommandLine) {
+  console->ToggleWindow();
+  ASSERT_EQ(GuiGetFocus(), window->GetCommandLine());
+  const auto click = [](INT x, INT y) {
+    const LPARAM at = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x));
+    GuiWindowProc(Window(), WM_MOUSEMOVE, 0, at);
+    GuiWindowProc(Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    GuiWindowProc(Window(), WM_LBUTTONUP, 0, at);
+  };
+  click(w / 2, h + h / 2);
+  EXPECT_EQ(GuiGetFocus(), window->GetCommandLine());
+  Type("ab");
+  EXPECT_EQ(window->GetCommandLine()->LineText(0), "ab");
+}
+
 TEST_F(ConsoleWindowTest, AnEnteredLineRunsEchoedIntoTheOutputAndTheLineClears) {
   console->RegisterCommand("zz_Report", &PrintResult, nullptr, 0, nullptr);
   console->ToggleWindow();
