@@ -2,6 +2,7 @@
 
 #include "engine/device/W3DebugFont.h"
 #include "engine/device/W3Device.h"
+#include "engine/texture/W3Texture.h"
 #include "gui/GuiDrawing.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiScrollBar.h"
@@ -79,6 +80,20 @@ INT CGraphWindow::Draw() {
   // Lines of the light piece (plain white) in the curve's colour, in
   // screen pixels: the graph's rectangle is the screen's.
   CW3Texture* light = target.apPieces[GUI_PIECE_LIGHT];
+  // The piece is a part of the GUI's picture: the lines sample its middle
+  // in the coordinates of the texture that holds it.
+  float u = 0.5f;
+  float v = 0.5f;
+  if (light != nullptr && light->GetSourceKind() == W3_TEXTURE_SUB && light->GetRoot() != nullptr) {
+    CW3Texture* root = light->GetRoot();
+    const INT width = root->GetWidth();
+    const INT height = root->GetHeight();
+    if (width > 0 && height > 0) {
+      u = static_cast<float>(light->GetRootLeft() + light->GetRootRight()) * 0.5f / static_cast<float>(width);
+      v = static_cast<float>(light->GetRootTop() + light->GetRootBottom()) * 0.5f / static_cast<float>(height);
+    }
+    light = root;
+  }
   std::vector<SPoint> mapped;
   std::vector<SW3TextVertex> vertices;
   for (int curve = 0; curve < m_pGraph->GetCurveCount(); ++curve) {
@@ -87,8 +102,7 @@ INT CGraphWindow::Draw() {
     vertices.clear();
     const DWORD colour = kCurveColours[curve % kColourCount];
     for (const SPoint& p : mapped)
-      vertices.push_back(SW3TextVertex{static_cast<float>(p.x), static_cast<float>(p.y), 0.0f, 1.0f, colour, 0, 0.5f,
-                                       0.5f});
+      vertices.push_back(SW3TextVertex{static_cast<float>(p.x), static_cast<float>(p.y), 0.0f, 1.0f, colour, 0, u, v});
     device->SetTexture(0, light, 0);
     device->Set2DStates();
     device->SetFvfNoShader(W3_TEXT_FVF);

@@ -5,6 +5,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiPropertyKinds.h"
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiLabel.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -14,12 +15,15 @@ namespace {
 constexpr const char* kPromptText = "> ";
 
 // The panel folds to no height at all when it is closed, and has no title
-// bar (whose close button would delete it).
+// bar (whose close button would delete it). A click does not focus it: the
+// open panel is modal, so a click beside it lands on the panel itself and
+// would take the keyboard from the command line.
 class CConsolePanel final : public CGuiWindow {
  public:
   CConsolePanel(const SRect& rect) : CGuiWindow("Console", -1, rect) {
     m_MinSize = SPoint{0, 0};
     SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
+    SetPropertyByName("FocusMode", static_cast<INT>(GUI_FOCUS_NOFOCUS));
   }
 };
 

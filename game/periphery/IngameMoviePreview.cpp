@@ -11,6 +11,7 @@
 #include "core/errors/XxxLog.h"
 #include "engine/device/W3Device.h"
 #include "files/Console.h"
+#include "files/PackArchiveReader.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiGlobals.h"
 #include "game/startup/Shutdown.h"
@@ -106,6 +107,12 @@ void CIngameMoviePreview::Reset() {
   m_strPrefix.clear();
   m_strCaptureFolder.clear();
   m_bScenarioPreview = false;
+  m_pFileReader.reset();
+}
+
+CFileArchive* CIngameMoviePreview::GetFileReader() {
+  if (m_pFileReader == nullptr) m_pFileReader = std::make_unique<CFolderArchive>(GetCurrentFolder());
+  return m_pFileReader.get();
 }
 
 void CIngameMoviePreview::AddError(const std::string& message) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/objects/FileArchive.h"
 #include "platform/win32/Win32Types.h"
 
 struct SStartupCommandLine;
@@ -62,6 +63,10 @@ class CIngameMoviePreview {
   // unless the tool is on and a capture folder is set.
   void StartCapture();
   void AddError(const std::string& message);
+  // The reader of plain files in the current folder (the camera files are
+  // read from it, not from the data archives), made on the first call and
+  // kept with the object.
+  CFileArchive* GetFileReader();
 
   bool IsOn() const { return m_bOn; }
   int GetCameraNumber() const { return m_iCameraNumber; }
@@ -85,6 +90,7 @@ class CIngameMoviePreview {
   std::string m_strCaptureFolder;
   bool m_bScenarioPreview = false;
   IIngameMoviePreviewCalls* m_pCalls = nullptr;
+  std::unique_ptr<CFileArchive> m_pFileReader;
 };
 
 extern CIngameMoviePreview g_IngameMoviePreview;

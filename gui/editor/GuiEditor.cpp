@@ -1,10 +1,14 @@
 #include "gui/editor/GuiEditor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <strings.h>
 #include <system_error>
+#include <vector>
 
 #include "gui/Gui.h"
 #include "gui/GuiClassFactory.h"
@@ -19,6 +23,7 @@
 #include "gui/editor/GuiPropertyWindow.h"
 #include "gui/editor/GuiResizeWin.h"
 #include "files/ConsoleEntries.h"
+#include "files/XmlDocument.h"
 #include "files/IConsole.h"
 #include "platform/win32/Win32Files.h"
 
@@ -51,6 +56,45 @@ bool EndsWithXml(const std::string& text) {
 CGuiObject* DeepestAt(CGuiDesktop* desktop, const SPoint& point) {
   CGuiObject* hit = desktop->ChildFromPoint(point);
   return hit != nullptr ? hit : desktop;
+}
+
+// The paths ("A/B/C") of the objects a layout text holds below its root;
+// false when the text is no layout.
+bool EdLayoutPaths(const std::string& text, std::set<std::string>& paths) {
+  CXmlDocument document;
+  try {
+    document.ParseMemory(text.data(), static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)));
+  } catch (...) {
+    return false;
+  }
+  std::function<void(xmlNodePtr, const std::string&)> walk = [&](xmlNodePtr element, const std::string& prefix) {
+    for (xmlNodePtr node = element != nullptr ? element->children : nullptr; node != nullptr; node = node->next) {
+      if (!CXmlDocument::IsElement(node, "Children")) continue;
+      for (xmlNodePtr item = node->children; item != nullptr; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE) continue;
+        const std::string path = prefix + CXmlDocument::GetProp(item, "Name").GetText();
+        paths.insert(path);
+        walk(item, path + "/");
+      }
+    }
+  };
+  walk(document.GetRoot(), "");
+  return true;
+}
+
+// The objects below object whose paths the set does not hold (a missing
+// object's own children are not looked at: they go with it).
+void EdAbsentObjects(CGuiObject* object, const std::string& prefix, const std::set<std::string>& paths,
+                     std::vector<CGuiObject*>& absent) {
+  for (INT i = 0; i < object->GetChildCount(); ++i) {
+    CGuiObject* child = object->GetChildAt(i);
+    const std::string path = prefix + child->GetName().GetText();
+    if (paths.count(path) == 0) {
+      absent.push_back(child);
+    } else {
+      EdAbsentObjects(child, path + "/", paths, absent);
+    }
+  }
 }
 
 }  // namespace
@@ -458,7 +502,28 @@ bool CGuiEditor::LoadUndo(INT index) {
   std::string text;
   if (!ReadTextFile(UndoPath(index).c_str(), text, nullptr) || text.empty()) return false;
   CGuiDesktop* desktop = GuiGetActiveDesktop();
-  return desktop != nullptr && desktop->LoadXmlText(text.c_str());
+  if (desktop == nullptr) return false;
+  // Loading a layout only adds and updates objects: what the snapshot does
+  // not hold (made after it was written: a creation, a paste) goes first,
+  // with the editor's references to it.
+  std::set<std::string> paths;
+  if (!EdLayoutPaths(text, paths)) return false;
+  std::vector<CGuiObject*> absent;
+  EdAbsentObjects(desktop, "", paths, absent);
+  if (!absent.empty()) Select(nullptr, false);
+  for (CGuiObject* object : absent) {
+    if (object == m_pMessageBox || IsEditorWindow(object)) continue;
+    if (m_pClipParent != nullptr && (m_pClipParent == object || m_pClipParent->IsDescendantOf(object))) {
+      m_ClipProperties.clear();
+      m_pClipParent = nullptr;
+    }
+    for (CGuiObject*& transient : s_apTransients) {
+      if (transient != nullptr && (transient == object || transient->IsDescendantOf(object))) transient = nullptr;
+    }
+    if (CGuiObject* parent = object->GetParent()) parent->RemoveChild(object);
+    delete object;
+  }
+  return desktop->LoadXmlText(text.c_str());
 }
 
 void CGuiEditor::WriteSnapshot(INT index) {

@@ -143,6 +143,57 @@ TEST_F(ConsoleWindowTest, ToggleConsoleSlidesTheWindowInAndOutAndMovesTheGroup) 
   EXPECT_EQ(frame->GetObjectRect(), (SRect{0, -1, w, -1}));
 }
 
+// A key opens the window through a binding in the program's locked group
+// "common" and closes it through one in "Console", the group the open
+// window pushes (it makes "common" inactive). The key and group word alone
+// only ask what the key holds: they bind nothing.
+TEST_F(ConsoleWindowTest, AKeyBoundInCommonAndInConsoleOpensAndClosesTheWindow) {
+  CBindGroup* common = console->CreateBindGroup("common", nullptr);
+  ASSERT_NE(common, nullptr);
+  console->SetBindGroupActive(common, true, false);
+  console->SetLockedBindGroup(common);
+  DWORD flags = 0;
+  DWORD keys[2] = {0, 0};
+  ASSERT_TRUE(console->ParseKeyName("F9", &flags, keys));
+  SGuiKeyEvent f9;
+  f9.wKey = static_cast<WORD>(keys[0]);
+  const auto press = [&] {
+    const INT taken = GuiDispatchKeyEvent(f9, 1);
+    GuiDispatchKeyEvent(f9, 0);
+    return taken;
+  };
+  console->ExecuteScript("Bind F9 ToggleConsole", "", 0, true, false);
+  EXPECT_FALSE(press());
+  EXPECT_FALSE(console->IsWindowOpen());
+  console->ExecuteScript("Bind F9 Common ToggleConsole\nBind F9 Console ToggleConsole", "", 0, true, false);
+  EXPECT_TRUE(press());
+  EXPECT_TRUE(console->IsWindowOpen());
+  EXPECT_EQ(window->GetWindow()->GetParent(), GuiGetActiveDesktop());
+  EXPECT_FALSE(console->IsBindGroupActive(common));
+  EXPECT_TRUE(press());
+  EXPECT_FALSE(console->IsWindowOpen());
+  EXPECT_TRUE(console->IsBindGroupActive(common));
+  EXPECT_TRUE(press());
+  EXPECT_TRUE(console->IsWindowOpen());
+}
+
+// The open window is modal: a click beside it (on what lies under it) or on
+// its own frame leaves the keyboard with the command line, so typing goes on.
+TEST_F(ConsoleWindowTest, AClickBesideTheOpenWindowLeavesTheFocusOnTheCommandLine) {
+  console->ToggleWindow();
+  ASSERT_EQ(GuiGetFocus(), window->GetCommandLine());
+  const auto click = [](INT x, INT y) {
+    const LPARAM at = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x));
+    GuiWindowProc(Window(), WM_MOUSEMOVE, 0, at);
+    GuiWindowProc(Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    GuiWindowProc(Window(), WM_LBUTTONUP, 0, at);
+  };
+  click(w / 2, h + h / 2);
+  EXPECT_EQ(GuiGetFocus(), window->GetCommandLine());
+  Type("ab");
+  EXPECT_EQ(window->GetCommandLine()->LineText(0), "ab");
+}
+
 TEST_F(ConsoleWindowTest, AnEnteredLineRunsEchoedIntoTheOutputAndTheLineClears) {
   console->RegisterCommand("zz_Report", &PrintResult, nullptr, 0, nullptr);
   console->ToggleWindow();

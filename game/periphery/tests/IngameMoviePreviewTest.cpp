@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors/XxxLog.h"
+#include "files/FileMemory.h"
 #include "game/periphery/IngameMoviePreview.h"
 #include "game/periphery/tests/PeripheryTestSupport.h"
 #include "game/startup/Shutdown.h"
@@ -109,6 +110,26 @@ TEST_F(IngameMoviePreviewTest, ScenarioIsTheFirstOfTheFolderWhileTheToolIsOn) {
   m_Folder.Write("a.scn", "x");
   g_IngameMoviePreview.FindScenario(scenario);
   EXPECT_EQ(scenario, "a.scn");
+}
+
+// The camera files are read from the current folder as plain files: the
+// reader is made once, reads a file byte for byte and knows a missing one.
+TEST_F(IngameMoviePreviewTest, TheFileReaderReadsPlainFilesOfTheCurrentFolder) {
+  const std::string bytes("GOBJ\0\x01\xFF" "camera", 13);
+  m_Folder.Write("01_03_abc_01.gobj", bytes);
+  CFileArchive* reader = g_IngameMoviePreview.GetFileReader();
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(g_IngameMoviePreview.GetFileReader(), reader);
+  EXPECT_TRUE(reader->FileExists("01_03_abc_01.gobj"));
+  EXPECT_FALSE(reader->FileExists("01_03_abc_02.gobj"));
+  DWORD size = 0;
+  DWORD time = 0;
+  ASSERT_TRUE(reader->GetFileInfo("01_03_abc_01.gobj", &size, &time));
+  EXPECT_EQ(size, bytes.size());
+  void* data = reader->ReadFile("01_03_abc_01.gobj", &size);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(data), size), bytes);
+  XxxFileFree(data);
 }
 
 TEST_F(IngameMoviePreviewTest, ScenarioPreviewSetsCameraThree) {

@@ -193,6 +193,31 @@ TEST_F(GuiEditorSessionTest, CopyAndTwoPastesMakeNumberedNamesAtGrowingOffsets) 
   EXPECT_EQ(Selection(), std::vector<CGuiObject*>{third});
 }
 
+// A pasted object is a creation: Ctrl+Z takes it away with the selection
+// that held it, Ctrl+Shift+Z brings it back where it was.
+TEST_F(GuiEditorSessionTest, UndoTakesBackAPastedObjectAndRedoBringsItBack) {
+  ShowWith(nullptr);
+  Click(850, 130);
+  CtrlKey('C');
+  CtrlKey('V');
+  ASSERT_NE(Desktop()->FindChild("Alpha_2", false), nullptr);
+  const INT children = Desktop()->GetChildCount();
+  CtrlKey('Z');
+  EXPECT_EQ(Desktop()->FindChild("Alpha_2", true), nullptr);
+  EXPECT_EQ(Desktop()->GetChildCount(), children - 1);
+  for (CGuiObject* selected : Selection()) EXPECT_STRNE(selected->GetName().GetText(), "Alpha_2");
+  ASSERT_NE(Desktop()->FindChild("Alpha", false), nullptr);
+  Ctrl(true);
+  Shift(true);
+  Key('Z');
+  Shift(false);
+  Ctrl(false);
+  CGuiObject* back = Desktop()->FindChild("Alpha_2", false);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetObjectRect(), (SRect{810, 110, 910, 170}));
+  EXPECT_EQ(Desktop()->GetChildCount(), children);
+}
+
 TEST_F(GuiEditorSessionTest, DeletingTheClipboardParentEmptiesTheClipboard) {
   CGuiLabel* panel = Label(Desktop(), "Panel", SRect{760, 500, 1100, 800});
   CGuiLabel* inner = Label(panel, "Inner", SRect{10, 20, 110, 80});
