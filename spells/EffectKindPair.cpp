@@ -4,6 +4,7 @@
 
 #include "files/ChunkArchive.h"
 #include "gamedata/actions/ActionDefinition.h"
+#include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/entities/ShellArchive.h"
 #include "spells/SpellEffectKinds.h"

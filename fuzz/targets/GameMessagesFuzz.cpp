@@ -76,8 +76,12 @@ bool Run(const std::uint8_t* data, std::size_t size) {
         const DWORD code =
             peer.DispatchMessage(m.ucSender, m.record.data(), static_cast<DWORD>(m.record.size()), mode == 1);
         const std::size_t after = peer.GetRecording().size();
-        // Checked records are recorded before the game applies them.
-        if (NetCheckRecord(m.record.data(), static_cast<DWORD>(m.record.size())) == 0 && after != before + 1)
+        // Checked records are recorded before the game applies them, but
+        // for a replay's turn reports and save requests, which are left out.
+        const BYTE kind = m.record.empty() ? 0 : m.record[0];
+        const bool leftOut = mode == 1 && (kind == kNetMsgTurnReport || kind == kNetMsgSave);
+        if (NetCheckRecord(m.record.data(), static_cast<DWORD>(m.record.size())) == 0 &&
+            after != before + (leftOut ? 0 : 1))
           __builtin_trap();
         if (code == 0) accepted = true;
       }

@@ -3,6 +3,7 @@
 // default-pool resources in GL alone.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -2574,6 +2575,12 @@ bool XxxGlTakeScreenSize() {
 }
 
 IDirect3D9* XxxCreateGlDirect3D9() {
+  // The GL driver takes a large buffer for the vertex stage of each draw
+  // and gives it back after it; the C library would then trim the top of
+  // its heap after every draw, and the next draw faults the pages in and
+  // clears them again. A padded heap keeps them (once per process).
+  static const bool heapPadded = mallopt(M_TOP_PAD, 64 << 20) != 0;
+  (void)heapPadded;
   // A configuration of its own, from the recording backend's defaults and
   // what GL and the displays add; the process's recording knobs, its call
   // log and the window records' screen stay as they are.
