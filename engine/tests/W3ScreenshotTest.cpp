@@ -151,22 +151,12 @@ TEST_F(W3ScreenshotTest, SixteenBitPixelsAreWrittenAsTwentyFourBits) {
 // display, as the backend's own tests.
 class W3ScreenshotGlTest : public W3DeviceFixture {
  protected:
-  void SetUp() override {
-    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-    W3DeviceFixture::SetUp();
-    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-    XxxSetD3DWindowsHidden(true);
-    m_bGl = true;
-  }
+  void SetUp() override { SetUpGl(); }
   void TearDown() override {
     if (!m_bGl) return;
-    W3DeviceFixture::TearDown();
+    TearDownGl();
     XxxGlSetWindowDrawing(true);
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
-    XxxSetD3DWindowsHidden(false);
-    XxxSetHeadlessScreenSize(1920, 1080);
   }
-  bool m_bGl = false;
   ScratchFolder m_Folder;
 };
 

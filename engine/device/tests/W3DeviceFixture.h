@@ -18,6 +18,7 @@
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Windows.h"
+#include "platform/tests/D3D9GlFixture.h"
 
 class W3DeviceFixture : public ::testing::Test {
  protected:
@@ -52,6 +53,24 @@ class W3DeviceFixture : public ::testing::Test {
     XxxD3DNullRestoreDefaults();
     EXPECT_TRUE(m_reports.empty()) << m_reports.front();
   }
+
+  // The fixture on the OpenGL backend with hidden windows instead of the
+  // recording one; without the backend or a display the test is skipped
+  // and m_bGl stays false. TearDownGl undoes both.
+  void SetUpGl() {
+    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+    W3DeviceFixture::SetUp();
+    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+    XxxSetD3DWindowsHidden(true);
+    m_bGl = true;
+  }
+  void TearDownGl() {
+    W3DeviceFixture::TearDown();
+    XxxSetD3DBackend(EXxxD3DBackend::Null);
+    XxxSetD3DWindowsHidden(false);
+    XxxSetHeadlessScreenSize(1920, 1080);
+  }
+  bool m_bGl = false;
 
   // The display opened and settings filled for a windowed 640 x 480 device.
   void OpenDisplay(BOOL stencil = TRUE, INT width = 640, INT height = 480, BOOL windowed = TRUE, DWORD bits = 32) {

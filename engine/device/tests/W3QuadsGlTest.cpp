@@ -17,20 +17,13 @@ namespace {
 class W3QuadsGlTest : public W3DeviceFixture {
  protected:
   void SetUp() override {
-    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-    W3DeviceFixture::SetUp();
-    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-    XxxSetD3DWindowsHidden(true);
-    m_bGl = true;
-    OpenAndCreate();
+    SetUpGl();
+    if (m_bGl) OpenAndCreate();
   }
   void TearDown() override {
     if (m_bGl) {
       for (auto it = m_Textures.rbegin(); it != m_Textures.rend(); ++it) (*it)->Release();
-      W3DeviceFixture::TearDown();
-      XxxSetD3DBackend(EXxxD3DBackend::Null);
-      XxxSetD3DWindowsHidden(false);
-      XxxSetHeadlessScreenSize(1920, 1080);
+      TearDownGl();
     }
   }
 
@@ -55,7 +48,6 @@ class W3QuadsGlTest : public W3DeviceFixture {
     return vorna_gl_test::GlBackBufferCorner(m_pDevice->GetD3DDevice(), width, height);
   }
 
-  bool m_bGl = false;
   std::vector<CW3Texture*> m_Textures;
 };
 

@@ -176,28 +176,21 @@ TEST_F(MinimapTexturesTest, FailuresLeaveNothingLocked) {
 class MinimapTexturesGlTest : public MinimapTexturesBase {
  protected:
   void SetUp() override {
-    if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
-    W3DeviceFixture::SetUp();
-    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-    XxxSetD3DWindowsHidden(true);
-    m_bGl = true;
+    SetUpGl();
+    if (!m_bGl) return;
     OpenAndCreate();
     MakeScene();
   }
   void TearDown() override {
     if (!m_bGl) return;
     ReleaseScene();
-    W3DeviceFixture::TearDown();
-    XxxSetD3DBackend(EXxxD3DBackend::Null);
-    XxxSetD3DWindowsHidden(false);
-    XxxSetHeadlessScreenSize(1920, 1080);
+    TearDownGl();
   }
 
   std::vector<DWORD> BackBufferCorner(UINT width, UINT height) {
     return vorna_gl_test::GlBackBufferCorner(m_pDevice->GetD3DDevice(), width, height);
   }
 
-  bool m_bGl = false;
 };
 
 // The composite drawn 1:1 with the 2-D quad: the chosen cells' ground
