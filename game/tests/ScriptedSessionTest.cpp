@@ -235,12 +235,17 @@ TEST_F(ScriptedSessionRun, AScriptItCannotReadEndsTheProgramWithStatus2) {
 }
 
 // The record with what differs between runs taken out: the saved game's
-// identifier at the end of a save request (kind 4).
+// identifier at the end of a save request (kind 4), and the pass in which
+// a game ends (after the quit question the game goes once the interface's
+// timed closing is over, a number of passes that follows the clock and the
+// build; the frame it ends in stays).
 std::string StableRecord(const std::string& record) {
   static const std::regex uuid("^(message [0-9]+ [0-9]+ kind 4 [0-9a-f]*)[0-9a-f]{32}$");
+  static const std::regex gameEnd("^game end [0-9]+ ([0-9]+)$");
   std::istringstream lines(record);
   std::string line, out;
-  while (std::getline(lines, line)) out += std::regex_replace(line, uuid, "$1<uuid>") + "\n";
+  while (std::getline(lines, line))
+    out += std::regex_replace(std::regex_replace(line, uuid, "$1<uuid>"), gameEnd, "game end <pass> $1") + "\n";
   return out;
 }
 
