@@ -35,7 +35,8 @@
 #   game against its pinned output (scripts/skirmish-release.sh);
 # - fuzz: every fuzz target on its seeds and saved regressions, sharing a
 #   budget of VORNA_FUZZ_BUDGET seconds among them (by default 120, less
-#   when the run is past 1,480 s, down to 1 s a target), or
+#   when the run is past 1,440 s, down to 1 s a target; none past 1,560 s),
+#   or
 #   VORNA_FUZZ_SECONDS each when that is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -190,12 +191,17 @@ if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then
 else
   # The budget shrinks when the phases before took long, so that the whole
   # run stays inside CI's half hour (a target still gets its second).
+  # A run past 1,560 s leaves the fuzzing out: fuzz_tests has replayed
+  # every target's seeds and saved regressions in the phases before.
   budget=${VORNA_FUZZ_BUDGET:-}
   if [ -z "$budget" ]; then
-    budget=$((1600 - SECONDS))
+    budget=$((1560 - SECONDS))
     if [ "$budget" -gt 120 ]; then budget=120; fi
-    if [ "$budget" -lt 0 ]; then budget=0; fi
   fi
-  echo "fuzz: a budget of ${budget}s"
-  FUZZ_TOTAL_SECONDS=$budget bash scripts/fuzz.sh
+  if [ "$budget" -lt 0 ]; then
+    echo "fuzz: left out, the run is at ${SECONDS}s"
+  else
+    echo "fuzz: a budget of ${budget}s"
+    FUZZ_TOTAL_SECONDS=$budget bash scripts/fuzz.sh
+  fi
 fi
