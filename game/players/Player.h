@@ -380,6 +380,10 @@ class CPlayer : public CXxxObject {
   int CountAllies() const;
   bool IsFriendOf(const CPlayer& other) const;
   int GetUiRelation(const CPlayer& other) const;
+  // The same as the game judges it for an order, whoever watches: during a
+  // replay the interface commands nothing, but the recorded orders keep
+  // the rights their senders had.
+  int GetCommandRelation(const CPlayer& other) const;
   std::string GetForceName() const;
 
   const SColorItem& GetColorEntry() const;

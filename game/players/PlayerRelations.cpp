@@ -218,8 +218,14 @@ bool CPlayer::IsFriendOf(const CPlayer& other) const {
 
 int CPlayer::GetUiRelation(const CPlayer& other) const {
   if (g_AXChess.IsMoveAllowed(m_ucId, other.m_ucId)) return 2;
-  if (g_PlayerSession.IsReplay() || !HasFlag(kPlayerFlagExisting) || HasFlag(kPlayerFlagObserver) ||
-      HasFlag(kPlayerFlagDefeated) || other.m_ucId >= kPlayerNeutralPassive)
+  if (g_PlayerSession.IsReplay()) return 0;
+  return GetCommandRelation(other);
+}
+
+int CPlayer::GetCommandRelation(const CPlayer& other) const {
+  if (g_AXChess.IsMoveAllowed(m_ucId, other.m_ucId)) return 2;
+  if (!HasFlag(kPlayerFlagExisting) || HasFlag(kPlayerFlagObserver) || HasFlag(kPlayerFlagDefeated) ||
+      other.m_ucId >= kPlayerNeutralPassive)
     return 0;
   if (other.m_ucId == m_ucId) return 2;
   if (g_PlayerSession.IsTeamMelee() && other.m_iTeam == m_iTeam) return 2;

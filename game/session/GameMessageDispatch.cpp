@@ -5,7 +5,6 @@
 
 #include "files/Console.h"
 #include "game/players/Player.h"
-#include "game/players/PlayerSession.h"
 #include "game/session/GameControl.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
@@ -56,30 +55,12 @@ bool Read(const BYTE* record, DWORD size, T& message, DWORD& code) {
 
 }  // namespace
 
-namespace {
-
-// The sender's right to command the owner's units. The interface's relation
-// answers 0 for everyone during a replay (its viewer commands nothing), but
-// a replayed order was given in a game where its sender had his rights:
-// there they are judged as that game judged them.
-bool MayCommandOwner(const CPlayer& from, const CPlayer& owner) {
-  if (!g_PlayerSession.IsReplay()) return from.GetUiRelation(owner) > 0;
-  if (!from.HasFlag(kPlayerFlagExisting) || from.HasFlag(kPlayerFlagObserver) ||
-      from.HasFlag(kPlayerFlagDefeated) || owner.GetId() >= kPlayerNeutralPassive) {
-    return false;
-  }
-  if (owner.GetId() == from.GetId()) return true;
-  if (g_PlayerSession.IsTeamMelee() && owner.GetTeam() == from.GetTeam()) return true;
-  return CPlayer::GetControlGives(owner.GetId(), from.GetId()) != 0;
-}
-
-}  // namespace
-
 bool MayCommandUnit(BYTE sender, const EntityId& id) {
   const SEntity* entity = id.Resolve();
   const CPlayer* from = CPlayer::Get(sender);
   const CPlayer* owner = entity != nullptr ? CPlayer::Get(entity->Owner) : nullptr;
-  return from != nullptr && owner != nullptr && MayCommandOwner(*from, *owner);
+  // A replayed order keeps the rights its sender had in the recorded game.
+  return from != nullptr && owner != nullptr && from->GetCommandRelation(*owner) > 0;
 }
 
 void CGameMessageDispatcher::Reset() {
