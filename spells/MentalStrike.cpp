@@ -13,6 +13,7 @@
 #include "world/attributes/death/DieController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -65,6 +66,44 @@ CToggleSpellAction_MentalStrike::CToggleSpellAction_MentalStrike(DWORD mode, flo
   const SDamageTypeRef type = DamageTypeFromRef(damage);
   m_dwDamageType = type.dwIndex;
   m_dwDamageTypeUid = type.dwUniqueId;
+}
+
+CToggleSpellAction_MentalStrike::CToggleSpellAction_MentalStrike(const CToggleSpellAction_MentalStrike& other)
+    : CToggleSpellAction(other),
+      CDamageReactionAction(other),
+      m_vsCarrierPlaced(other.m_vsCarrierPlaced),
+      m_vsCarrierAttached(other.m_vsCarrierAttached),
+      m_vsStruckPlaced(other.m_vsStruckPlaced),
+      m_vsStruckAttached(other.m_vsStruckAttached),
+      m_dwDamageType(other.m_dwDamageType),
+      m_dwDamageTypeUid(other.m_dwDamageTypeUid),
+      m_dwMode(other.m_dwMode),
+      m_fValue(other.m_fValue) {}
+
+CToggleSpellAction_MentalStrike::~CToggleSpellAction_MentalStrike() { ReleasePointer(m_Carrier.Resolve()); }
+
+void CToggleSpellAction_MentalStrike::ReleasePointer(const SEntity* entity) {
+  COnWorldAttribute* onWorld = GetOnWorld(entity);
+  if (onWorld != nullptr && onWorld->m_pDamageReaction == static_cast<CDamageReactionAction*>(this))
+    onWorld->m_pDamageReaction = nullptr;
+}
+
+CToggleSpellAction_MentalStrike* GetMentalStrike(const SEntity* entity) {
+  const COnWorldAttribute* onWorld = GetOnWorld(entity);
+  if (onWorld == nullptr || onWorld->m_pDamageReaction == nullptr) return nullptr;
+  return dynamic_cast<CToggleSpellAction_MentalStrike*>(static_cast<CDamageReactionAction*>(onWorld->m_pDamageReaction));
+}
+
+void CToggleSpellAction_MentalStrike::SwitchOn(SEntity* pEntity) {
+  COnWorldAttribute* onWorld = GetOnWorld(pEntity);
+  if (onWorld == nullptr) return;
+  onWorld->m_pDamageReaction = static_cast<CDamageReactionAction*>(this);
+  m_Carrier = pEntity->Id;
+}
+
+void CToggleSpellAction_MentalStrike::SwitchOff(SEntity* pEntity) {
+  ReleasePointer(pEntity);
+  if (pEntity != nullptr && m_Carrier.SameEntity(pEntity->Id)) m_Carrier = EntityId();
 }
 
 void CToggleSpellAction_MentalStrike::Serialize(CXxxMemStream& stream) {

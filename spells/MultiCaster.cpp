@@ -8,6 +8,8 @@
 #include "core/errors/XxxLog.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/PathRequest.h"
@@ -20,11 +22,13 @@
 #include "spells/SpellBuildHelpers.h"
 #include "spells/SpellContext.h"
 #include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/SpellTargetSearch.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
+#include "world/attributes/death/DiePart.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/production/MorphController.h"
@@ -32,9 +36,13 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
+#include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
+#include "world/worldgrid/OnWorld.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "world/shapes/ShapeIterator.h"
 
 namespace {
@@ -62,6 +70,31 @@ constexpr DWORD kCoopSavedHeadBytes = 2 * kCoopSavedIdBytes + kCoopSavedMapPosBy
 constexpr DWORD kCoopSavedTailBytes = kCoopSavedIdBytes + 4 + 3 + 5 * 4 + 8 + 4 * 4;
 
 // ---- the group
+
+DWORD CoopGameTime() { return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iGameTime) : 0; }
+
+// The environment that the maps of the place's chain play over game time;
+// none for a place off every map or a chain without a ready one.
+CMapEnvironment* CoopEnvironmentOf(const MapPos& place) {
+  CMap* map = place.GetMap();
+  if (map == nullptr || map->m_pScenario == nullptr) return nullptr;
+  CMapEnvironment* environment = map->m_pScenario->pEnvironment;
+  return environment != nullptr && environment->IsReady() ? environment : nullptr;
+}
+
+// The caster's count of cooperative casts it takes part in (the Attack
+// data's hold word: while it is above 0 the caster looks for no target of
+// its own). Lowering never goes below 0 (a group loaded from a saved game
+// lowers a count that the load did not raise).
+void CoopChangeCastCount(SEntity* caster, bool raise) {
+  CAttackPart* part = CAAttack::GetAttackPart(caster);
+  if (part == nullptr) return;
+  DWORD& count = part->m_adwWords[kAttackHoldWord];
+  if (raise)
+    ++count;
+  else if (count > 0)
+    --count;
+}
 
 bool CoopCasterIsDead(const SEntity* entity) { return g_pCADie != nullptr && g_pCADie->IsDead(entity); }
 
@@ -157,10 +190,9 @@ _TgActionChain* CoopBuildMultiCaster(const SActionElementInfo&, CActionParamList
 CSpellAction_MultiCaster::~CSpellAction_MultiCaster() {
   if (m_bLeaderFlag != 0) EndStep();
   if (SEntity* host = m_Host.Resolve()) {
-    if (g_pCAMove != nullptr) {
-      g_pCAMove->Stop(host);
-      g_pCAMove->SetAnchored(host, false);
-    }
+    if (g_pCAMove != nullptr) g_pCAMove->Stop(host);
+    CoopChangeCastCount(host, false);
+    if (g_pCAMove != nullptr) g_pCAMove->SetAnchored(host, false);
     if (_EntityTriggerElement* visual = FindVisualEffectTrigger(m_VisualHandle)) visual->m_dwStamp1 = 1;
     if (_EntityTriggerElement* own = CoopCooperativeTrigger(host)) own->m_dwStamp2 = kCooperativeEndMark;
   }
@@ -328,6 +360,9 @@ bool CSpellAction_MultiCaster::IsFreeSpot(const MapPos& spot) const {
   CGridShape* shape = FindGridShape(0);
   if (shape == nullptr) return false;
   CMapGrid* grid = GridOfPos(spot);
+  // The leader's movement class: the ground it can stand on.
+  const SEntity* leader = Leader();
+  const SMoveClass* moveClass = leader != nullptr ? GetMoveClass(EntityMoveClass(leader)) : nullptr;
   CShapeIterator cells;
   cells.InitAtMapPos(spot, m_iShapeSize, shape);
   CellPos cell;
@@ -336,6 +371,8 @@ bool CSpellAction_MultiCaster::IsFreeSpot(const MapPos& spot) const {
     at.sp.x = cell.x;
     at.sp.y = cell.y;
     if (grid == nullptr || !IPathFinder::IsCellOnGrid(grid, at)) continue;
+    if (moveClass != nullptr && !CellPassesClass(grid->GetCell(moveClass->ucLayer, cell.x, cell.y), moveClass))
+      return false;
     at.FloatFromCell();
     CEntityRangeQuery query;
     query.StartAtPos(at, 0.5f);
@@ -402,7 +439,12 @@ void CSpellAction_MultiCaster::PlaceCircle(SEntity* leader) {
     spot.fp.y += m_avOffsets[i].y;
     spot.fp.z += m_avOffsets[i].z;
     spot.CellFromFloatFloor();
-    if (SEntity* caster = m_Casters[static_cast<std::size_t>(i)].Resolve()) CoopSendTo(caster, CoopPlaceTarget(spot));
+    SEntity* caster = m_Casters[static_cast<std::size_t>(i)].Resolve();
+    if (caster == nullptr) continue;
+    CoopSendTo(caster, CoopPlaceTarget(spot));
+    // Each caster ends its walk facing the centre.
+    const Complexid centre = CoopPlaceTarget(m_Centre);
+    if (g_pCAMove != nullptr) g_pCAMove->SetStopDirection(caster, &centre, 0.0f);
   }
 }
 
@@ -460,6 +502,10 @@ void CSpellAction_MultiCaster::StartStep(SEntity* leader) {
         m_CentreEffect = effect->Id;
     }
   }
+  if (m_bMode == kMultiCasterEnemies) {
+    CMapEnvironment* environment = CoopEnvironmentOf(m_Centre.IsValid() ? m_Centre : GetEntityMapPos(leader));
+    if (environment != nullptr) environment->PlayForward(CoopGameTime());
+  }
   if (leader->Owner < kPlayerSlotCount) CPlayerResources::Spend(g_aPlayerRecords[leader->Owner], m_afResourceCosts, leader);
   EffectStep(leader);
 }
@@ -481,10 +527,25 @@ void CSpellAction_MultiCaster::EffectStep(SEntity* leader) {
       params.typeIndex = static_cast<DWORD>(type->etiIndex.index);
       params.owner = leader->Owner;
       SEntity* summoned = g_pEntityManager->CreateEntityFromParams(params);
-      if (summoned != nullptr) CreateVisualEffectAt(summoned, CoopVisualOf(kCooperativeSummonVisual), kCoopEffectForever);
+      if (summoned != nullptr) {
+        // Its centre comes to stand on the casters' mean, on the ground.
+        Vec3 at = mean;
+        if (const OnWorldShell* shell = type->OnWorldShell.get()) {
+          at.x -= shell->fpCenterOffsetX;
+          at.y -= shell->fpCenterOffsetZ;
+        }
+        CAOnWorld::SetPosition(summoned, at, nullptr, true);
+        if (g_pAArea != nullptr) {
+          g_pAArea->ReleaseEntityData(summoned);
+          g_pAArea->PlaceEntity(summoned, summoned->pType);
+        }
+        CreateVisualEffectAt(summoned, CoopVisualOf(kCooperativeSummonVisual), kCoopEffectForever);
+      }
       for (const EntityId& id : m_Casters) {
         SEntity* caster = id.Resolve();
         if (caster == nullptr || g_pCADie == nullptr) continue;
+        // The casters went into the summoned: none of them comes back.
+        if (CDiePart* die = g_pCADie->GetDiePart(caster)) die->m_ucFollowUp = 1;
         g_pCADie->Kill(caster, 0, 0, nullptr, kCoopNoKillerPlayer);
       }
       return;
@@ -540,6 +601,12 @@ void CSpellAction_MultiCaster::EndStep() {
   }
   if (SEntity* effect = m_CentreEffect.Resolve())
     if (g_pCADie != nullptr) g_pCADie->Kill(effect, 0, 0, nullptr, kCoopNoKillerPlayer);
+  if (m_bMode == kMultiCasterEnemies) {
+    MapPos place = m_Centre;
+    if (!place.IsValid())
+      if (const SEntity* leader = Leader()) place = GetEntityMapPos(leader);
+    if (CMapEnvironment* environment = CoopEnvironmentOf(place)) environment->PlayBack(CoopGameTime());
+  }
   if (m_bMode != kMultiCasterGates || g_pCAOnTrigger == nullptr) return;
   for (const EntityId* id : {&m_GateA, &m_GateB})
     if (SEntity* gate = id->Resolve()) g_pCAOnTrigger->AddTimedItemTrigger(gate, kCooperativeGateLifeMs);
@@ -579,6 +646,7 @@ int StartCooperativeCast(const std::vector<SEntity*>& casters, BYTE mode, float 
     element->m_bLeaderFlag = i == 0 ? 1 : 0;
     if (mode == kMultiCasterGates) element->m_bState = kMultiCasterStart;
     trigger->m_dwStamp1 = i == 0 ? kCooperativeLeaderTiming : 0;
+    CoopChangeCastCount(caster, true);
     ++given;
   }
   return given;
