@@ -18,7 +18,21 @@
 #include "world/entities/EntityTypes.h"
 #include "spells/tests/SpellTestWorld.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityQuery.h"
+#include "world/map/MapEnvironment.h"
+#include "gameserver/grid/MoveClasses.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "core/thinkers/MessageControl.h"
+#include "world/map/MapObjectLists.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/pathfinder/PathRequest.h"
+#include <algorithm>
+#include <string>
 
 namespace multi_caster_test {
 
@@ -288,10 +302,318 @@ TEST_F(CooperativeStart, EveryCasterGetsTheGroupTheLeaderItsMarkAndAGateGroupSta
   for (SEntity* caster : casters) EXPECT_EQ(ElementOf(caster), nullptr);
 }
 
+TEST_F(CooperativeStart, EveryCasterCountsTheCastUntilItsElementGoes) {
+  const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  auto count = [](SEntity* caster) { return CAAttack::GetAttackPart(caster)->m_adwWords[kAttackHoldWord]; };
+  ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterChannel, 1.0f, 1.0f, costs), 3);
+  for (SEntity* caster : casters) EXPECT_EQ(count(caster), 1u);
+  _EntityTriggerElement* leaderTrigger = nullptr;
+  ASSERT_NE(ElementOf(casters[0], &leaderTrigger), nullptr);
+  g_pCAOnTrigger->RemoveEntityTrigger(casters[0], leaderTrigger);
+  for (SEntity* caster : casters) EXPECT_EQ(count(caster), 0u);
+}
+
 TEST_F(CooperativeStart, AnyOtherModeStartsByGathering) {
   const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterFriends, 1.0f, 1.0f, costs), 3);
   EXPECT_EQ(ElementOf(casters[1])->m_bState, kMultiCasterGather);
+}
+
+// ---- the group's runs on a small map
+
+// A test type standing in for one of the cooperative spell's built-in types
+// for one test: renumbered to the unique id and, for an item, given an
+// item record with an empty chain.
+class CTypeAs {
+ public:
+  CTypeAs(CTestWorld& world, WORD index, DWORD uniqueId, bool item) : m_World(world), m_wIndex(index) {
+    SEntityType& type = world.Type(index);
+    m_dwSavedUid = type.etiIndex.dwUniqueId;
+    for (SEntityType* copy : Copies()) {
+      copy->etiIndex.dwUniqueId = uniqueId;
+      if (!item) continue;
+      auto record = std::make_unique<EntityItemType>();
+      record->pAction.pChain = XxxNewStruct<_TgActionChain>(0);
+      GetEntityItemRegistry().Register(record.get());
+      copy->EntityItemType = std::move(record);
+    }
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+  }
+  ~CTypeAs() {
+    for (SEntityType* copy : Copies()) {
+      copy->EntityItemType.reset();
+      copy->etiIndex.dwUniqueId = m_dwSavedUid;
+    }
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+  }
+  CTypeAs(const CTypeAs&) = delete;
+  CTypeAs& operator=(const CTypeAs&) = delete;
+
+ private:
+  std::vector<SEntityType*> Copies() {
+    std::vector<SEntityType*> copies{&m_World.Type(m_wIndex)};
+    for (int player = 0; player < 5; ++player)
+      if (SEntityType* copy = GetPlayerEntityType(m_wIndex, player))
+        if (std::find(copies.begin(), copies.end(), copy) == copies.end()) copies.push_back(copy);
+    return copies;
+  }
+  CTestWorld& m_World;
+  WORD m_wIndex;
+  DWORD m_dwSavedUid = 0;
+};
+
+// Three casters of player 1 round (11, 10) and a group element over them
+// whose centre (20, 20) is free: a run in the circle state finds them
+// standing and, unless something is missing, starts.
+class MultiCasterGroup : public SpellWorldTest {
+ protected:
+  void SetUp() override {
+    SpellWorldTest::SetUp();
+    GetEntityItemRegistry().Reset();
+    m_Listener.Subscribe(w.Server()->m_pMessageControl, kCooperativeMorphRefusedMessage);
+    for (int i = 0; i < 3; ++i) {
+      SEntity* unit = At(10.0f + static_cast<float>(i), 10.0f, 1);
+      unit->fMaxMana = 50.0f;
+      unit->fMana = 10.0f;
+      m_Units.push_back(unit);
+      m_Group.m_Casters.push_back(unit->Id);
+    }
+    m_Group.m_bState = kMultiCasterCircle;
+    m_Group.m_bMode = kMultiCasterChannel;
+    m_Group.m_fStartMana = 4.0f;
+    m_Group.m_fSustainMana = 1.0f;
+    m_Group.m_Centre = Place(20, 20);
+  }
+  void TearDown() override {
+    m_Group.m_bLeaderFlag = 0;
+    m_Group.m_Casters.clear();
+    GetTriggerDefinitionTable().BeginGame(0);
+    GetEntityItemRegistry().Reset();
+    SpellWorldTest::TearDown();
+  }
+  MapPos Place(SHORT x, SHORT y) {
+    MapPos pos = GetEntityMapPos(m_Units[0]);
+    pos.sp.x = x;
+    pos.sp.y = y;
+    pos.FloatFromCell();
+    return pos;
+  }
+  DWORD Run() {
+    SActionContext context = Context(m_Units[0], m_Units[0]);
+    m_Group.Apply(&context);
+    return context.dwResultFlags;
+  }
+  int Posted() {
+    int n = 0;
+    while (m_Listener.GetNextMessage(w.Server()->m_pMessageControl) != nullptr) ++n;
+    return n;
+  }
+  static std::vector<SEntity*> OfType(WORD type) {
+    std::vector<SEntity*> found;
+    SEntityIterator entities(nullptr);
+    while (SEntity* entity = entities.Next())
+      if (entity->pType != nullptr && entity->pType->etiIndex.index == type) found.push_back(entity);
+    return found;
+  }
+  static bool Carries(const SEntity* entity, DWORD item) {
+    return g_pCAOnTrigger->FindEntityTrigger(entity, item) != nullptr;
+  }
+
+  CSpellAction_MultiCaster m_Group;
+  std::vector<SEntity*> m_Units;
+  CMessageControl m_Listener{"CooperativeTestListener"};
+};
+
+TEST_F(MultiCasterGroup, ANewCentreTurnsEveryCasterToItAndATakenCentreIsSoughtAgain) {
+  m_Group.m_Centre = MapPos();
+  m_Group.m_fStartMana = 1000.0f;  // never ready
+  auto checkSent = [&](const char* when) {
+    ASSERT_TRUE(m_Group.m_Centre.IsValid()) << when;
+    const Complexid centre(Complexid::KIND_MAPPOS, EntityId(), m_Group.m_Centre);
+    for (int i = 0; i < 3; ++i) {
+      const MovePart* move = g_pCAMove->GetMovePart(m_Units[static_cast<std::size_t>(i)]);
+      ASSERT_NE(move, nullptr);
+      const MapPos& spot = m_Group.m_aSpots[i];
+      // Each caster is sent to its spot and turned to the centre.
+      EXPECT_EQ(spot.sp.x, static_cast<SHORT>(std::floor(m_Group.m_Centre.fp.x + m_Group.m_avOffsets[i].x))) << when << i;
+      EXPECT_EQ(move->StopDirValid, 1) << when << i;
+      EXPECT_TRUE(move->StopTarget.Equals(centre)) << when << i;
+    }
+  };
+  Run();
+  EXPECT_EQ(m_Group.m_bState, kMultiCasterCircle);
+  checkSent("first");
+  const MapPos first = m_Group.m_Centre;
+  At(first.fp.x, first.fp.y, 2);
+  Run();
+  EXPECT_FALSE(m_Group.m_Centre.Equals(first));
+  checkSent("second");
+}
+
+TEST_F(MultiCasterGroup, GroundTheLeaderCannotStandOnIsNoFreeSpot) {
+  const MapPos centre = m_Group.m_Centre;
+  ASSERT_TRUE(m_Group.IsFreeSpot(centre));
+  const SMoveClass* moveClass = GetMoveClass(EntityMoveClass(m_Units[0]));
+  ASSERT_NE(moveClass, nullptr);
+  SMapGridCell* cell = GridOfPos(centre)->GetCell(moveClass->ucLayer, centre.sp.x + 1, centre.sp.y);
+  ASSERT_NE(cell, nullptr);
+  const SMapGridCell saved = *cell;
+  cell->ucTerrainClass = kTerrainClosed;
+  EXPECT_FALSE(m_Group.IsFreeSpot(centre));
+  *cell = saved;
+  cell->ucLevel = static_cast<BYTE>(moveClass->ucMaxSlope + 1);
+  EXPECT_FALSE(m_Group.IsFreeSpot(centre));
+  cell->ucLevel = moveClass->ucMaxSlope;
+  EXPECT_TRUE(m_Group.IsFreeSpot(centre));
+  *cell = saved;
+}
+
+TEST_F(MultiCasterGroup, TheCircleWaitsForMovingCastersResourcesManaAndTheSummoningsRoom) {
+  CTypeAs summoned(w.World(), TT_ARCHER, kCooperativeSummonUniqueId, false);
+  struct Case {
+    const char* name;
+    BYTE mode;
+    int posted;
+  };
+  const Case cases[] = {{"moving", kMultiCasterChannel, 0},
+                        {"resources", kMultiCasterChannel, 0},
+                        {"mana", kMultiCasterChannel, 0},
+                        {"room", kMultiCasterSummon, 1}};
+  for (const Case& c : cases) {
+    m_Group.m_bState = kMultiCasterCircle;
+    m_Group.m_bMode = c.mode;
+    for (int r = 0; r < 4; ++r) m_Group.m_afResourceCosts[r] = 0.0f;
+    g_aPlayerRecords[1].afResources[0] = 10.0f;
+    w.World().Type(TT_ARCHER).SquareBaseShell->HeadRoom[0] = 0;
+    // A caster whose move part acts is on its way.
+    if (std::string(c.name) == "moving") g_pCAMove->GetMovePart(m_Units[2])->SetState(CThinker::ACTION);
+    if (std::string(c.name) == "resources") m_Group.m_afResourceCosts[0] = 11.0f;
+    if (std::string(c.name) == "mana") m_Units[1]->fMana = 3.0f;
+    if (std::string(c.name) == "room") w.World().Type(TT_ARCHER).SquareBaseShell->HeadRoom[0] = -1;
+    Posted();
+    for (int run = 1; run <= 2; ++run) {
+      EXPECT_EQ(Run(), 0u) << c.name;
+      EXPECT_EQ(m_Group.m_bState, kMultiCasterCircle) << c.name;
+      EXPECT_EQ(m_Group.m_iEffectCount, 0) << c.name;
+      EXPECT_EQ(m_Units[0]->fMana, 10.0f) << c.name;
+      EXPECT_EQ(Posted(), c.posted) << c.name << " run " << run;
+    }
+    g_pCAMove->GetMovePart(m_Units[2])->SetIdle();
+    m_Units[1]->fMana = 10.0f;
+  }
+  w.World().Type(TT_ARCHER).SquareBaseShell->HeadRoom[0] = 0;
+  // Nothing missing: the group starts in the same run and pays once.
+  m_Group.m_afResourceCosts[0] = 6.0f;
+  m_Group.m_bMode = kMultiCasterChannel;
+  EXPECT_EQ(Run(), 0u);
+  EXPECT_EQ(m_Group.m_bState, kMultiCasterSustain);
+  EXPECT_EQ(m_Group.m_iEffectCount, 1);
+  EXPECT_EQ(g_aPlayerRecords[1].afResources[0], 4.0f);
+  for (SEntity* unit : m_Units) EXPECT_EQ(unit->fMana, 6.0f);
+}
+
+TEST_F(MultiCasterGroup, SummoningMakesTheTypeOnTheCastersMeanAndTheCastersGoForGood) {
+  CTypeAs summoned(w.World(), TT_ARCHER, kCooperativeSummonUniqueId, false);
+  // The summoned type's centre lies off its position.
+  OnWorldShell& shell = *w.World().Type(TT_ARCHER).OnWorldShell;
+  const float savedOffset = shell.fpCenterOffsetX;
+  shell.fpCenterOffsetX = 0.5f;
+  m_Group.m_bMode = kMultiCasterSummon;
+  ASSERT_TRUE(OfType(TT_ARCHER).empty());
+  EXPECT_EQ(Run(), 0u);
+  shell.fpCenterOffsetX = savedOffset;
+  EXPECT_EQ(m_Group.m_bState, kMultiCasterSustain);
+  const std::vector<SEntity*> made = OfType(TT_ARCHER);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->Owner, 1);
+  EXPECT_NEAR(made[0]->fpCenterPos.x, 11.0f, 1e-4f);
+  EXPECT_NEAR(made[0]->fpCenterPos.y, 10.0f, 1e-4f);
+  EXPECT_NEAR(made[0]->fpPos.x, 10.5f, 1e-4f);
+  for (SEntity* unit : m_Units) {
+    EXPECT_TRUE(Dying(unit));
+    EXPECT_EQ(g_pCADie->GetDiePart(unit)->m_ucFollowUp, 1);
+  }
+}
+
+TEST_F(MultiCasterGroup, FriendsGetTheirItemEnemiesTheirsAndTheLightChangesWhileTheEnemiesSuffer) {
+  CTypeAs friendItem(w.World(), TT_TREE, kCooperativeFriendItemUniqueId, true);
+  CTypeAs enemyItem(w.World(), TT_GOLDMINE, kCooperativeEnemyItemUniqueId, true);
+  SEntity* ally = At(30.0f, 30.0f, 3);
+  SEntity* allyHall = At(34.0f, 30.0f, 3, TT_BUILDING);
+  SEntity* enemy = At(30.0f, 34.0f, 2);
+  SEntity* enemyHall = At(34.0f, 34.0f, 2, TT_BUILDING);
+  SEntity* neutral = At(38.0f, 34.0f, 4);
+  // The map plays its light change once it has two light keys.
+  CMap* map = w.World().Map();
+  for (int i = 0; i < 2; ++i) CMapObjectLists::DefaultLightSet(*map->m_Tracks.m_LightSet.Append());
+  CMapEnvironment environment;
+  environment.SetupAfterLoad(map);
+  ASSERT_TRUE(environment.IsReady());
+  map->m_pScenario->pEnvironment = &environment;
+  const DWORD firstKey = map->m_Tracks.m_LightSet[0].dwDuration;
+
+  m_Group.m_bMode = kMultiCasterFriends;
+  Run();
+  EXPECT_TRUE(Carries(ally, kCooperativeFriendItemUniqueId));
+  EXPECT_TRUE(Carries(m_Units[1], kCooperativeFriendItemUniqueId));
+  for (SEntity* other : {allyHall, enemy, neutral}) EXPECT_FALSE(Carries(other, kCooperativeFriendItemUniqueId));
+  EXPECT_EQ(environment.m_bIsPlaying, 0);
+
+  CSpellAction_MultiCaster enemies;
+  enemies.m_Casters = m_Group.m_Casters;
+  enemies.m_bState = kMultiCasterCircle;
+  enemies.m_bMode = kMultiCasterEnemies;
+  enemies.m_Centre = m_Group.m_Centre;
+  SActionContext context = Context(m_Units[0], m_Units[0]);
+  enemies.Apply(&context);
+  EXPECT_TRUE(Carries(enemy, kCooperativeEnemyItemUniqueId));
+  EXPECT_TRUE(Carries(enemyHall, kCooperativeEnemyItemUniqueId));
+  for (SEntity* other : {ally, allyHall, neutral, m_Units[0]}) EXPECT_FALSE(Carries(other, kCooperativeEnemyItemUniqueId));
+  EXPECT_EQ(environment.m_bIsPlaying, 1);
+  EXPECT_EQ(environment.m_dwOffsetTime1, 0u);
+  EXPECT_EQ(environment.m_dwOffsetTime2, firstKey);
+  // The leader's element ends the group: the light goes back.
+  enemies.m_bLeaderFlag = 1;
+  enemies.m_Casters.clear();
+  enemies.~CSpellAction_MultiCaster();
+  new (&enemies) CSpellAction_MultiCaster();
+  EXPECT_EQ(environment.m_dwOffsetTime1, firstKey);
+  EXPECT_EQ(environment.m_dwOffsetTime2, 0u);
+  map->m_pScenario->pEnvironment = nullptr;
+}
+
+TEST_F(MultiCasterGroup, AGateGroupMakesItsTwoLinkedGatesOnceAndTheyOutliveItBySixSeconds) {
+  CTypeAs gate(w.World(), TT_BUILDING, kCooperativeGateUniqueId, false);
+  CTypeAs timedLife(w.World(), TT_TREE, kTimedTriggerTypeUniqueId, true);
+  auto* group = XxxNewStruct<CSpellAction_MultiCaster>(0);
+  group->m_Casters = m_Group.m_Casters;
+  group->m_bMode = kMultiCasterGates;
+  group->m_bState = kMultiCasterStart;
+  group->m_fStartMana = 4.0f;
+  group->m_fSustainMana = 1.0f;
+  group->m_bLeaderFlag = 1;
+  SActionContext context = Context(m_Units[0], m_Units[0]);
+  group->Apply(&context);
+  for (SEntity* unit : m_Units) EXPECT_EQ(unit->fMana, 6.0f);
+  SEntity* gateA = group->m_GateA.Resolve();
+  SEntity* gateB = group->m_GateB.Resolve();
+  ASSERT_NE(gateA, nullptr);
+  ASSERT_NE(gateB, nullptr);
+  EXPECT_NE(gateA, gateB);
+  EXPECT_EQ(gateA->Owner, 1);
+  EXPECT_TRUE(g_pCAOnGarrison->GetHostPart(gateA)->m_eidPartner.SameEntity(gateB->Id));
+  EXPECT_TRUE(g_pCAOnGarrison->GetHostPart(gateB)->m_eidPartner.SameEntity(gateA->Id));
+  context = Context(m_Units[0], m_Units[0]);
+  group->Apply(&context);
+  EXPECT_EQ(group->m_iEffectCount, 2);
+  EXPECT_EQ(OfType(TT_BUILDING).size(), 2u);
+  for (SEntity* g : {gateA, gateB}) EXPECT_FALSE(Carries(g, kTimedTriggerTypeUniqueId));
+  group->Delete();
+  for (SEntity* g : {gateA, gateB}) {
+    const _EntityTriggerElement* life = g_pCAOnTrigger->FindEntityTrigger(g, kTimedTriggerTypeUniqueId);
+    ASSERT_NE(life, nullptr);
+    EXPECT_EQ(life->m_dwDuration, kCooperativeGateLifeMs);
+  }
 }
 
 }  // namespace multi_caster_test
