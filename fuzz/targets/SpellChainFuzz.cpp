@@ -37,6 +37,9 @@
 #include "spells/AreaRuleSpells.h"
 #include "spells/GiftDispelEnchant.h"
 #include "spells/SpellActionLanding.h"
+#include "spells/AttackAction.h"
+#include "spells/MentalStrike.h"
+#include "spells/MultiCaster.h"
 
 namespace {
 
@@ -292,5 +295,22 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   effects->AddElement(drain);
   effects->AddElement(XxxNewStruct<CSpellDimensionGate>(0, SEntityTypeKey{7, 1007}, SEntityTypeKey{8, 1008}));
   seeds.push_back(SavedTree(effects));
+  // A cooperative group in its sustain state (a follower's element: the
+  // leader's would end the group's effects when the seed is freed), the
+  // strike-back toggle and the attack action with its action.
+  auto* late = XxxNewStruct<_TgActionChain>(0);
+  auto* group = XxxNewStruct<CSpellAction_MultiCaster>(0);
+  group->m_Casters = {EntityId(), EntityId(), EntityId()};
+  group->m_iCasterCount = 3;
+  group->m_bMode = kMultiCasterFriends;
+  group->m_bState = kMultiCasterSustain;
+  group->m_fStartMana = 10.0f;
+  group->m_fSustainMana = 1.0f;
+  group->m_afResourceCosts[0] = 50.0f;
+  for (int i = 0; i < kMultiCasterSlots; ++i) group->m_avOffsets[i] = Vec3{1.0f, -1.0f, 0.0f};
+  late->AddElement(group);
+  late->AddElement(XxxNewStruct<CToggleSpellAction_MentalStrike>(0, DWORD{2}, 0.5f, SActionRef{1, 7}));
+  late->AddElement(XxxNewStruct<CToggleSpellAction_AddActionToAttack>(0, XxxNewStruct<CSpellAction_HpChange>(0, -2.0f)));
+  seeds.push_back(SavedTree(late));
   return seeds;
 }
