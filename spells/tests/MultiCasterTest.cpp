@@ -176,6 +176,20 @@ TEST_F(MultiCasterRun, AGroupWithoutItsLeaderStopsTheChain) {
   EXPECT_EQ(m_Units[1]->fMana, 10.0f);
 }
 
+TEST_F(MultiCasterRun, ADeadLeaderStopsTheChainInEveryStateAndNothingChanges) {
+  m_Units[0]->DeadTime = 1;
+  m_Group.m_fStartMana = 1.0f;
+  m_Group.m_fSustainMana = 1.0f;
+  for (BYTE state = kMultiCasterGather; state <= kMultiCasterSustain; ++state) {
+    m_Group.m_bState = state;
+    EXPECT_EQ(Run(), kActionResultStop | kActionResultStopOther) << int{state};
+    EXPECT_EQ(m_Group.m_bState, state);
+    EXPECT_EQ(m_Group.m_iEffectCount, 0);
+    EXPECT_EQ(m_Units[1]->fMana, 10.0f);
+  }
+  m_Units[0]->DeadTime = 0;
+}
+
 TEST_F(MultiCasterRun, AModeThreeGroupPaysItsStartManaAtItsFirstRunWithoutMoving) {
   m_Group.m_bMode = kMultiCasterGates;
   m_Group.m_bState = kMultiCasterStart;
