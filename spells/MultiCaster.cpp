@@ -188,6 +188,7 @@ _TgActionChain* CoopBuildMultiCaster(const SActionElementInfo&, CActionParamList
 }  // namespace
 
 CSpellAction_MultiCaster::~CSpellAction_MultiCaster() {
+  if (m_Image.value != 0) return;
   if (m_bLeaderFlag != 0) EndStep();
   if (SEntity* host = m_Host.Resolve()) {
     if (g_pCAMove != nullptr) g_pCAMove->Stop(host);
@@ -234,6 +235,7 @@ void CSpellAction_MultiCaster::Serialize(CXxxMemStream& stream) {
 _VirtualStruct* CSpellAction_MultiCaster::Create(CXxxMemStream& stream) {
   stream.EnsureReadable(kCoopSavedHeadBytes);
   auto* group = XxxNewStruct<CSpellAction_MultiCaster>(0);
+  group->m_Image.value = 1;
   try {
     group->m_GateA = LoadImageEntityId(stream);
     group->m_GateB = LoadImageEntityId(stream);

@@ -57,7 +57,8 @@ class CSpellAction_MultiCaster : public CSpellAction {
   CSpellAction_MultiCaster(const CSpellAction_MultiCaster& other) = default;
   CSpellAction_MultiCaster& operator=(const CSpellAction_MultiCaster&) = delete;
   // The leader's element ends the group's effects; every element lets its
-  // host go and takes the group's cooperative triggers away.
+  // host go and takes the group's cooperative triggers away. A loaded image
+  // does none of it.
   ~CSpellAction_MultiCaster() override;
   XXX_DECLARE_VIRTUAL_STRUCT(CSpellAction_MultiCaster, "CSpellAction_MultiCaster")
   const char* GetClassName() const override { return "CSpellAction_MultiCaster"; }
@@ -79,6 +80,17 @@ class CSpellAction_MultiCaster : public CSpellAction {
   // The casters' offsets round the centre for the present count.
   void ComputeOffsets();
 
+  // Set in an element that the load constructor made: the saved image that
+  // a loaded entity trigger copies (the copy runs); an image acts on nothing
+  // when it goes. Neither saved nor copied.
+  struct SImageMark {
+    BYTE value = 0;
+    SImageMark() = default;
+    SImageMark(const SImageMark&) {}
+    SImageMark& operator=(const SImageMark&) { return *this; }
+  };
+
+  SImageMark m_Image;
   SActionContext* m_pContext = nullptr;
   EntityId m_GateA;
   EntityId m_GateB;

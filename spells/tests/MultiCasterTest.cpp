@@ -327,6 +327,32 @@ TEST_F(CooperativeStart, EveryCasterCountsTheCastUntilItsElementGoes) {
   for (SEntity* caster : casters) EXPECT_EQ(count(caster), 0u);
 }
 
+TEST_F(CooperativeStart, ALoadedImageGoesWithoutActingAndTheTriggersCopyOfItEndsTheGroup) {
+  const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterChannel, 1.0f, 1.0f, costs), 3);
+  auto count = [](SEntity* caster) { return CAAttack::GetAttackPart(caster)->m_adwWords[kAttackHoldWord]; };
+  // What a saved game's trigger reads: the image, which the trigger copies
+  // and then frees.
+  DWORD code = 0;
+  _VirtualStruct* image = LoadElement(SaveElement(ElementOf(casters[0])), &code);
+  ASSERT_EQ(code, 0u);
+  ASSERT_NE(image, nullptr);
+  _VirtualStruct* copy = image->Clone();
+  image->Delete();
+  for (SEntity* caster : casters) {
+    EXPECT_NE(ElementOf(caster), nullptr);
+    EXPECT_EQ(count(caster), 1u);
+  }
+  // The copy is a leader's element that acts when it goes: the followers'
+  // triggers go with it.
+  copy->Delete();
+  EXPECT_EQ(count(casters[0]), 0u);
+  for (std::size_t i = 1; i < casters.size(); ++i) {
+    EXPECT_EQ(ElementOf(casters[i]), nullptr) << i;
+    EXPECT_EQ(count(casters[i]), 0u) << i;
+  }
+}
+
 TEST_F(CooperativeStart, AnyOtherModeStartsByGathering) {
   const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterFriends, 1.0f, 1.0f, costs), 3);
