@@ -36,6 +36,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
 #include "world/math/WorldStream.h"
@@ -200,6 +201,10 @@ CSpellAction_MultiCaster::~CSpellAction_MultiCaster() {
   for (const EntityId& id : m_Casters)
     if (SEntity* caster = id.Resolve()) CoopRemoveCooperativeTrigger(caster);
   m_Casters.clear();
+}
+
+void CSpellAction_MultiCaster::SwitchOn(SEntity* pEntity) {
+  if (g_pLoadRemap != nullptr && pEntity != nullptr) CoopChangeCastCount(pEntity, true);
 }
 
 SEntity* CSpellAction_MultiCaster::Leader() const { return m_Casters.empty() ? nullptr : m_Casters[0].Resolve(); }

@@ -71,6 +71,10 @@ class CSpellAction_MultiCaster : public CSpellAction {
 
   // One step of the group (gather, close in, circle, start, sustain).
   void Apply(SActionContext* pContext) override;
+  // The trigger of a loaded game attaches: its caster counts the cast again
+  // (the count is not saved with the Attack data; the cooperative code
+  // raised it when the group began).
+  void SwitchOn(SEntity* pEntity) override;
 
   // The circle step: keeps a centre that is still free, else seeks a new
   // one and sends every caster to its place.

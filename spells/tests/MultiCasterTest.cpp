@@ -24,6 +24,7 @@
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/map/MapEnvironment.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -351,6 +352,18 @@ TEST_F(CooperativeStart, ALoadedImageGoesWithoutActingAndTheTriggersCopyOfItEnds
     EXPECT_EQ(ElementOf(casters[i]), nullptr) << i;
     EXPECT_EQ(count(casters[i]), 0u) << i;
   }
+}
+
+TEST_F(CooperativeStart, ALoadedGamesTriggerCountsItsCastersCastAgain) {
+  auto count = [](SEntity* caster) { return CAAttack::GetAttackPart(caster)->m_adwWords[kAttackHoldWord]; };
+  CSpellAction_MultiCaster element;
+  element.SwitchOn(casters[1]);
+  EXPECT_EQ(count(casters[1]), 0u);
+  std::vector<DWORD> remap(16, 0);
+  g_pLoadRemap = remap.data();
+  element.SwitchOn(casters[1]);
+  g_pLoadRemap = nullptr;
+  EXPECT_EQ(count(casters[1]), 1u);
 }
 
 TEST_F(CooperativeStart, AnyOtherModeStartsByGathering) {
