@@ -67,13 +67,16 @@ TEST_F(MentalStrikeTest, TheTriggersToggleAnswersAnEnemysHitUntilTheTriggerGoes)
   ASSERT_NE(StrikeOf(trigger), nullptr);
   EXPECT_EQ(GetMentalStrike(carrier), StrikeOf(trigger));
 
-  // The hit's amount, halved over the two enemies in reach and doubled.
-  TriggerDamageReaction(carrier, near1, 6.0f);
+  // An enemy's hit through the damage code: its amount, halved over the
+  // two enemies in reach and doubled, comes back to each of them.
+  const float dealt = DealDamage(near1, carrier, 0, 6.0f, kDamageHurt, nullptr, 0, 0, 1);
+  ASSERT_EQ(dealt, 6.0f);
+  EXPECT_EQ(carrier->fHp, 94.0f);
   EXPECT_EQ(near1->fHp, 94.0f);
   EXPECT_EQ(near2->fHp, 94.0f);
   EXPECT_EQ(ally->fHp, 100.0f);
   EXPECT_EQ(far->fHp, 100.0f);
-  EXPECT_EQ(carrier->fHp, 100.0f);
+  EXPECT_EQ(carrier->fHp, 94.0f);
   // An ally's hit is not answered.
   TriggerDamageReaction(carrier, ally, 6.0f);
   EXPECT_EQ(near1->fHp, 94.0f);
