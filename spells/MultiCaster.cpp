@@ -8,6 +8,7 @@
 #include "core/errors/XxxLog.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WorldGrid.h"
@@ -42,9 +43,8 @@
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/shapes/GridShape.h"
-#include "world/worldgrid/OnWorld.h"
-#include "gamedata/entities/FootprintShells.h"
 #include "world/shapes/ShapeIterator.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 

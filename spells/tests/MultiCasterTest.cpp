@@ -2,38 +2,38 @@
 // the circle's offsets, and the runs that stop, wait, pay and end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "core/thinkers/MessageControl.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
+#include "gameserver/pathfinder/PathRequest.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/rules/EntityTriggers.h"
 #include "spells/ActionContext.h"
 #include "spells/MultiCaster.h"
 #include "spells/SpellContext.h"
-#include "gamedata/entities/EconomyShells.h"
-#include "gamedata/entities/EntityType.h"
-#include "gameserver/rules/EntityTriggers.h"
-#include "world/attributes/control/OnTrigger.h"
-#include "world/entities/EntityItemRegistry.h"
-#include "world/entities/EntityTypes.h"
 #include "spells/tests/SpellTestWorld.h"
-#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityQuery.h"
+#include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/MapEnvironment.h"
-#include "gameserver/grid/MoveClasses.h"
-#include "gameserver/players/PlayerRecords.h"
-#include "core/thinkers/MessageControl.h"
 #include "world/map/MapObjectLists.h"
-#include "gameserver/grid/MapGrid.h"
-#include "gameserver/pathfinder/PathRequest.h"
-#include <algorithm>
-#include <string>
 
 namespace multi_caster_test {
 
