@@ -70,7 +70,6 @@ struct SServerCanvasSwitch {
   const char* name;
 };
 constexpr SServerCanvasSwitch kServerCanvasSwitches[] = {
-    {GameServerDebug::kCanvasBridge, "DebugGfxBridge"},
     {GameServerDebug::kCanvasGroundOcc, "GroundOcc"},
     {GameServerDebug::kCanvasAirOcc, "AirOcc"},
 };
@@ -212,15 +211,6 @@ void CDebugShapeRenderer::GatherServerShapes() {
     }
     for (const CDebugDrawable& d : m_ServerCanvas.GetShapes(entry.element)) m_ServerShapes.AddDrawable(d);
   }
-  if (debug == nullptr) return;
-  const CDebugDrawList& vectors = debug->GetDrawList();
-  for (const CDebugDrawList::SArrow& arrow : vectors.GetArrows())
-    m_ServerShapes.AddDrawable(CanvasArrow(arrow.from, arrow.to, arrow.color));
-  for (const CDebugDrawList::SText& text : vectors.GetTexts()) {
-    CDebugDrawable d = CanvasShape(6, text.position, 4.0f, text.color);
-    d.text = text.text;
-    m_ServerShapes.AddDrawable(d);
-  }
 }
 
 void CDebugShapeRenderer::SetShapes(CW3DebugShape* const shapes[3], CGroundDecalRenderer* decals,
@@ -323,6 +313,9 @@ void CDebugShapeRenderer::DrawShapes(const SWorldView& view, const std::vector<C
 
 void CDebugShapeRenderer::DrawList(const SWorldView& view, const CDebugElement* element, const void* map) {
   if (element == nullptr || element->kind != CDebugElement::kKindGfx || element->enabled == 0) return;
+  // What a page has drawn shows while the page does: a page that is no
+  // longer shown does not refill its elements.
+  if (!element->IsVisible()) return;
   const CDebugGfxElement* gfx = dynamic_cast<const CDebugGfxElement*>(element);
   if (gfx == nullptr) return;
   DrawShapes(view, gfx->GetDrawables(), map);

@@ -114,15 +114,17 @@ class CDebugShapeRenderer final : public IWorldDebugDraw, private IDebugShapeTar
   // hold their shapes, and the drawings that a page draws on its canvas
   // (each while switched on, with the shapes it drew last).
   void Draw(const SWorldView& view, const void* map);
-  // The shapes of a switched-on graphics element that belong to the map
-  // (or to none) and overlap the view (cells: left, top, right, bottom).
+  // The shapes of a switched-on, visible graphics element that belong to
+  // the map (or to none) and overlap the view (cells: left, top, right,
+  // bottom).
   void DrawList(const SWorldView& view, const CDebugElement* element, const void* map);
   // One shape by its kind; kinds above 7 draw nothing.
   void DrawDrawable(const CDebugDrawable& drawable);
   // The server's list for this frame: the canvas elements of the debug
-  // component's switches that are on (an element whose switch is off or
-  // missing loses its shapes), then its vector page's arrows and texts.
-  // Empty without the component.
+  // component's occupancy switches that are on (an element whose switch is
+  // off or missing loses its shapes). Empty without the component. Its
+  // vector page and its bridge marks are graphics elements of its pages,
+  // drawn with every page.
   void GatherServerShapes();
   CDebugShapeCanvas& GetServerCanvas() { return m_ServerCanvas; }
   // The canvases the debug pages draw on, by kind of page.

@@ -43,14 +43,17 @@ void AppendDebugText(std::string& text, const char* format, ...) {
 
 GameServerDebug::GameServerDebug(GameServer* server) : GameServerComponent("GameServerDebug", server) {
   if (g_pDebugControl != nullptr) {
-    m_pVectorPage = std::make_unique<CVectorDebugPage>(nullptr, this, &m_DrawList);
+    m_pVectorPage = std::make_unique<CVectorDebugPage>(nullptr, this);
     m_pMiscNode = std::make_unique<CDebugNode>("Misc", nullptr);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
       const bool spellSelect = i == 2;
-      const BYTE kind = i == 3 ? CDebugElement::kKindGfx : kGSDebugSwitchKind;
-      m_apSwitches[i] = std::make_unique<CDebugElement>(kind, kGSDebugSwitchNames[i], m_pMiscNode.get(), spellSelect);
+      m_apSwitches[i] =
+          std::make_unique<CDebugElement>(kGSDebugSwitchKind, kGSDebugSwitchNames[i], m_pMiscNode.get(), spellSelect);
       if (spellSelect) m_apSwitches[i]->alwaysVisible = 1;
     }
+    auto bridge = std::make_unique<CDebugGfxElement>(kGSDebugSwitchNames[3], m_pMiscNode.get(), false);
+    m_pBridgeMarks = bridge.get();
+    m_apSwitches[3] = std::move(bridge);
   }
   if (g_pDebugMonitor != nullptr) {
     for (int i = 0; i < kTextLineCount; ++i) {
@@ -72,6 +75,7 @@ GameServerDebug::~GameServerDebug() {
   m_pEntityPanel.reset();
   if (g_pDebugMonitor != nullptr)
     for (int line : m_aiLines) g_pDebugMonitor->DeleteLine(line);
+  m_pBridgeMarks = nullptr;
   for (auto& element : m_apSwitches) element.reset();
   m_pMiscNode.reset();
   m_pVectorPage.reset();
@@ -115,9 +119,9 @@ void GameServerDebug::Think() {
 }
 
 void GameServerDebug::DrawBridgeGrids() {
-  m_BridgeMarks.Clear();
-  if (st_pCanvas == nullptr) return;
-  st_pCanvas->Clear(kCanvasBridge);
+  if (m_pBridgeMarks == nullptr) return;
+  m_pBridgeMarks->Clear();
+  if (!m_pBridgeMarks->IsVisible()) return;
   const MapPos* mouse = GetMousePosIfValid();
   CWorldAttribute* world = mouse != nullptr ? GetMapPosWorld(*mouse) : nullptr;
   if (world == nullptr) return;
@@ -137,9 +141,9 @@ void GameServerDebug::DrawBridgeGrids() {
                              : cell->ucTerrainClass == 1 ? 0xFF00FF00u
                              : cell->ucTerrainClass == 2 ? 0xFFFF0000u
                                                          : 0xFF000000u;
-        const Vec3 at{entity->fpPos.x + static_cast<float>(column) + 0.5f,
-                      entity->fpPos.y + static_cast<float>(row) + 0.5f, entity->fpPos.z + 1.5f};
-        st_pCanvas->Marker(kCanvasBridge, at, kBridgeMarkSize, colour, entity);
+        m_pBridgeMarks->AddShape(nullptr, entity->fpPos.x + static_cast<float>(column) + 0.5f,
+                                 entity->fpPos.y + static_cast<float>(row) + 0.5f, entity->fpPos.z + 1.5f,
+                                 kBridgeMarkSize, colour);
       }
     }
   }

@@ -9,6 +9,7 @@
 
 #include "engine/world/DebugEntityPanel.h"
 #include "files/DebugCentre.h"
+#include "files/DebugGfxElement.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "world/math/WorldIds.h"
 #include "world/textmaps/VectorDebugPage.h"
@@ -79,9 +80,10 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
 
   void UpdateSelection();
   void PrintMousePos();
-  // Clears the bridge marks, then marks every cell of layer 0 of the grid
-  // of each bridge-like entity (one with a map grid of its own) that the
-  // area query around the mouse cell finds, coloured by its terrain class.
+  // Clears the element "DebugGfxBridge", then, while it is visible, marks
+  // every cell of layer 0 of the grid of each bridge-like entity (one with
+  // a map grid of its own) that the area query around the mouse cell finds,
+  // coloured by its terrain class.
   void DrawBridgeGrids();
   // Marks every occupied cell of the layer of the map grid under the mouse
   // on the layer's element.
@@ -93,8 +95,8 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   CMapGrid* GetMouseMapGrid();
   const SEntity* GetSelectedEntity() override;
 
-  // The elements of the canvas the component draws on.
-  enum { kCanvasBridge = 0, kCanvasGroundOcc = 1, kCanvasAirOcc = 2 };
+  // The elements of the canvas the component draws the occupancy on.
+  enum { kCanvasGroundOcc = 1, kCanvasAirOcc = 2 };
   static constexpr float kBridgeMarkSize = 0.3f;
   static constexpr float kOccupancyMarkSize = 0.5f;
   static void SetView(IGameServerDebugView* view) { st_pView = view; }
@@ -107,8 +109,9 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   int GetTextLine(int index) const { return index >= 0 && index < kTextLineCount ? m_aiLines[index] : 0; }
   CDebugElement* GetSwitch(const char* name) const;
   CVectorDebugPage* GetVectorPage() const { return m_pVectorPage.get(); }
-  CDebugDrawList& GetDrawList() { return m_DrawList; }
-  CDebugDrawList& GetBridgeMarks() { return m_BridgeMarks; }
+  // The switch "DebugGfxBridge" of the page "Misc", which holds the bridge
+  // marks (null without a debug centre).
+  CDebugGfxElement* GetBridgeMarks() const { return m_pBridgeMarks; }
   // How often the mouse line was emptied.
   DWORD GetMouseLineClears() const { return m_dwMouseLineClears; }
   // The panel of the selected entity's debug text, made with the component.
@@ -119,11 +122,10 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
 
   EntityId m_Selection;
   SGSSelectionHolder m_Holder;
-  CDebugDrawList m_DrawList;
-  CDebugDrawList m_BridgeMarks;
   std::unique_ptr<CVectorDebugPage> m_pVectorPage;
   std::unique_ptr<CDebugNode> m_pMiscNode;
   std::unique_ptr<CDebugElement> m_apSwitches[4];
+  CDebugGfxElement* m_pBridgeMarks = nullptr;
   int m_aiLines[kTextLineCount] = {};
   LONG m_iMouseFrame = -1;
   MapPos m_MousePos;

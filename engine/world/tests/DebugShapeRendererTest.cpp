@@ -20,9 +20,11 @@
 #include "world/attributes/control/ShapePage.h"
 #include "world/attributes/movement/MoveDebugPages.h"
 #include "world/attributes/sight/SightDebugNode.h"
+#include "world/entities/Entity.h"
 #include "world/entities/PlayerDebugLists.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
+#include "world/textmaps/VectorDebugPage.h"
 #include "world/visual/W3EntityControl.h"
 
 namespace {
@@ -457,7 +459,7 @@ TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilClear
   EXPECT_EQ(canvas.GetShapes(2).size(), 2u);
 }
 
-TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnCanvasElementsThenItsVectorArrows) {
+TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnOccupancyAndItsPagesDrawTheirElements) {
   ASSERT_EQ(CreateDebugCenter(), 0);
   NGameServerGlobals::Init();
   auto server = std::make_unique<GameServer>("GameServerMain", nullptr, 0, nullptr);
@@ -468,32 +470,41 @@ TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnCanvasElementsThenIt
     ASSERT_EQ(drawer.Init(nullptr, nullptr), 0u);
     ASSERT_EQ(g_DebugShapeSources.pServer, &drawer.GetServerShapes());
     CDebugShapeCanvas& canvas = drawer.GetServerCanvas();
-    const int elements[3] = {GameServerDebug::kCanvasBridge, GameServerDebug::kCanvasGroundOcc,
-                             GameServerDebug::kCanvasAirOcc};
-    for (int i = 0; i < 3; ++i) canvas.Marker(elements[i], Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000001u + i, nullptr);
+    canvas.Marker(GameServerDebug::kCanvasGroundOcc, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000002u, nullptr);
+    canvas.Marker(GameServerDebug::kCanvasAirOcc, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000003u, nullptr);
     g_pGameServerDebug->GetSwitch("GroundOcc")->enabled = 1;
-    g_pGameServerDebug->GetDrawList().AddArrow(Vec3{2.0f, 2.0f, 0.0f}, Vec3{6.0f, 2.0f, 0.0f}, 1.0f, 0xFF000010u);
-    g_pGameServerDebug->GetDrawList().AddText(Vec3{6.0f, 2.0f, 0.0f}, "vector", 0xFF000011u);
     int map = 0;
-    drawer.Draw(m_View, &map);
-    std::vector<std::string> what;
-    std::vector<DWORD> colours;
-    for (const SShapeCall& c : m_Target.calls) {
-      what.push_back(c.what);
-      colours.push_back(c.colour);
-    }
-    EXPECT_EQ(what, (std::vector<std::string>{"mesh", "decal", "text"}));
-    EXPECT_EQ(colours, (std::vector<DWORD>{0xFF000002u, 0xFF000010u, 0xFF000011u}));
-    // The switched-off elements lost their shapes: switched on now, they
-    // show nothing until the component draws them again.
-    EXPECT_TRUE(canvas.GetShapes(GameServerDebug::kCanvasBridge).empty());
+    const auto drawn = [&]() {
+      m_Target.calls.clear();
+      drawer.Draw(m_View, &map);
+      std::vector<DWORD> colours;
+      for (const SShapeCall& c : m_Target.calls) colours.push_back(c.colour);
+      return colours;
+    };
+    EXPECT_EQ(drawn(), (std::vector<DWORD>{0xFF000002u}));
+    // The switched-off element lost its shapes: switched on now, it shows
+    // nothing until the component draws it again.
     EXPECT_TRUE(canvas.GetShapes(GameServerDebug::kCanvasAirOcc).empty());
     EXPECT_EQ(canvas.GetShapes(GameServerDebug::kCanvasGroundOcc).size(), 1u);
-    g_pGameServerDebug->GetSwitch("DebugGfxBridge")->enabled = 1;
-    g_pGameServerDebug->GetDrawList().Clear();
+    // The bridge marks are the element "DebugGfxBridge" of the page "Misc":
+    // drawn while that page is shown with the element switched on.
+    CDebugGfxElement* bridge = g_pGameServerDebug->GetBridgeMarks();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(g_pGameServerDebug->GetSwitch("DebugGfxBridge"), bridge);
+    CDebugNode* misc = bridge->owner;
+    ASSERT_NE(misc, nullptr);
+    g_pDebugControl->SwitchOn();
+    g_pDebugControl->SetCurrentPage(misc);
+    bridge->enabled = 1;
+    bridge->AddShape(nullptr, 10.0f, 10.0f, 1.0f, 0.3f, 0xFF000004u);
+    EXPECT_EQ(drawn(), (std::vector<DWORD>{0xFF000002u, 0xFF000004u}));
+    // Another page shown: the marks it drew last stay undrawn.
+    g_pDebugControl->SetCurrentPage(g_pDebugControl->GetRoot());
+    EXPECT_EQ(drawn(), (std::vector<DWORD>{0xFF000002u}));
+    g_pDebugControl->SetCurrentPage(nullptr);
+    g_pDebugControl->SwitchOff();
     drawer.GatherServerShapes();
     ASSERT_EQ(drawer.GetServerShapes().GetDrawables().size(), 1u);
-    EXPECT_EQ(drawer.GetServerShapes().GetDrawables()[0].colour, 0xFF000002u);
     // Without the component the list is empty.
     server.reset();
     drawer.GatherServerShapes();
@@ -502,5 +513,61 @@ TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnCanvasElementsThenIt
   // The drawer gave the server's place back as it went.
   EXPECT_EQ(g_DebugShapeSources.pServer, nullptr);
   NGameServerGlobals::Release();
+  ASSERT_EQ(ReleaseDebugCenter(), 0);
+}
+
+namespace {
+
+struct SFixedVectorSource : IVectorDebugSource {
+  const SEntity* entity = nullptr;
+  Vec3 mouse{0.0f, 0.0f, 0.0f};
+  const SEntity* GetSelectedEntity() override { return entity; }
+  Vec3 GetMouseMapPos() override { return mouse; }
+};
+
+}  // namespace
+
+// The shown vector page draws its arrow and text afresh each frame through
+// its own graphics elements; once the centre is off they are not drawn.
+TEST_F(DebugShapeRendererTest, TheShownVectorPageIsRefilledAndDrawnFromItsElements) {
+  ASSERT_EQ(CreateDebugCenter(), 0);
+  {
+    SEntity entity{};
+    entity.fpCenterPos = {10.0f, 20.0f, 3.0f};
+    SFixedVectorSource source;
+    source.entity = &entity;
+    source.mouse = {14.0f, 20.0f, 0.0f};
+    CVectorDebugPage page(nullptr, &source);
+    page.GetEighth()->enabled = 0;
+    g_pDebugControl->SwitchOn();
+    g_pDebugControl->SetCurrentPage(&page);
+    int map = 0;
+    m_Renderer.Draw(m_View, &map);
+    // The shaft and two barbs to the tip, then the text there; world
+    // positions are (x, height, -y) of the stored halves.
+    ASSERT_EQ(m_Target.calls.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(m_Target.calls[i].what, "line") << i;
+      EXPECT_EQ(m_Target.calls[i].colour, 0xFFFFFFFFu);
+      EXPECT_FLOAT_EQ(m_Target.calls[i].size, 7.0f + 3.0f - 10.0f) << i;  // tip (7, 3, -10)
+    }
+    EXPECT_EQ(m_Target.calls[0].x, 5.0f);
+    EXPECT_EQ(m_Target.calls[0].y, 3.0f);
+    EXPECT_EQ(m_Target.calls[0].z, -10.0f);
+    EXPECT_EQ(m_Target.calls[3].what, "text");
+    EXPECT_EQ(m_Target.calls[3].text, "vector: 4.00, 0.00 Quarter: 3");
+    EXPECT_EQ(m_Target.calls[3].x, 7.0f);
+    // The mouse moved: the next frame draws the new arrow only.
+    source.mouse = {10.0f, 24.0f, 0.0f};
+    m_Target.calls.clear();
+    m_Renderer.Draw(m_View, &map);
+    ASSERT_EQ(m_Target.calls.size(), 4u);
+    EXPECT_EQ(m_Target.calls[3].text, "vector: 0.00, 4.00 Quarter: 1");
+    m_Target.calls.clear();
+    g_pDebugControl->SwitchOff();
+    m_Renderer.Draw(m_View, &map);
+    EXPECT_TRUE(m_Target.calls.empty());
+    g_pDebugControl->SetCurrentPage(nullptr);
+  }
   ASSERT_EQ(ReleaseDebugCenter(), 0);
 }

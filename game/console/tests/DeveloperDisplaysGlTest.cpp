@@ -1,16 +1,24 @@
 // The developer displays drawn by the OpenGL backend in a small window: the
 // measure panel's text shows in its monitor line once the panel displays,
 // and the graph window's curves light the pixels where the graph maps their
-// points, each in its own colour. Skipped without the backend or a display.
+// points, each in its own colour; the open console window covers the HUD.
+// Skipped without the backend or a display.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "core/system/MeasureGraph.h"
 #include "core/system/MeasureSystem.h"
+#include "files/Console.h"
 #include "files/DebugMonitor.h"
+#include "game/console/ConsoleWindow.h"
+#include "game/interface/GameUi.h"
+#include "game/interface/GameUiHud.h"
+#include "game/interface/UiGlobals.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
 #include "gui/tests/GuiGlFixture.h"
@@ -114,6 +122,63 @@ TEST_F(DeveloperDisplaysGlTest, TheGraphWindowLightsThePixelsWhereTheGraphMapsIt
   m_pGraph->SetVisible(false);
   GuiRenderFrame();
   EXPECT_EQ(CountNear(green, 100, 149, 220, 152), 0);
+}
+
+std::vector<BYTE> ReadConsoleTestFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The HUD with its layout and top bar picture (its upper left corner in the
+// fixture's small window), and the console.
+class ConsoleWindowGlTest : public gui_test::GuiGlFixture {
+ protected:
+  void PrepareFiles() override {
+    const std::vector<BYTE> sans = ReadConsoleTestFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    m_Files.Put(GUI_DEFAULT_FONT_FILE, sans);
+    m_Files.Put(GUI_TOOLTIP_FONT_FILE, sans);
+    const std::string data = std::string(VORNA_BUILD_DIR) + "/data/Gui/Hud/TopBar.tga";
+    m_Files.Put("Gui\\Hud\\TopBar.tga", ReadConsoleTestFile(data));
+    m_Files.Put(kGameUiLayoutFile,
+                ReadConsoleTestFile(std::string(VORNA_SOURCE_DIR) + "/data/gui/GameUi/GameUi.xml"));
+  }
+  void ReleaseHeld() override {
+    if (g_pConsole != nullptr) g_pConsole->Shutdown();
+    SetConsoleWindowMaker(nullptr);
+    ui::globals::DeleteGameUi();
+  }
+};
+
+// The console opened in a game: the window made at start-up before the
+// game's desktop, the HUD built on a desktop of its own, then the window
+// opened there covers the top bar (its output box is opaque): the Menu
+// button's place shows what it shows without the bar.
+TEST_F(ConsoleWindowGlTest, TheOpenConsoleCoversTheHudsTopBar) {
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  InstallConsoleWindow();
+  ASSERT_EQ(g_pConsole->InitGameGui(), 0u);
+  ASSERT_NE(GuiCreateDesktop("MainMenu"), nullptr);
+  ui::globals::CreateGameUi(1280, 1024);
+  ASSERT_NE(g_pGameUi, nullptr);
+  CGuiObject* menu = g_pGameUi->Hud().pTopBar->FindChild("Menu", false);
+  ASSERT_NE(menu, nullptr);
+  const SRect r = menu->GetObjectRect();
+  const UINT x = static_cast<UINT>((r.left + r.right) / 2), y = static_cast<UINT>((r.top + r.bottom) / 2);
+  GuiRenderFrame();
+  const DWORD closed = m_ReadBack.At(x, y);
+  g_pConsole->ToggleWindow();
+  s_dwNow += CConsoleWindow::kSlideMs + 100;
+  GuiRenderFrame();
+  auto* window = static_cast<CConsoleWindow*>(g_pConsole->GetWindow());
+  ASSERT_EQ(window->GetWindow()->GetParent(), GuiGetActiveDesktop());
+  EXPECT_EQ(GuiGetActiveDesktop()->GetChildAt(0), window->GetWindow());
+  const DWORD open = m_ReadBack.At(x, y);
+  EXPECT_FALSE(vorna_gl_test::GlChannelsNear(open, closed, 24)) << std::hex << open << " " << closed;
+  // The same place with the top bar hidden: the bar adds nothing there.
+  g_pGameUi->Hud().pTopBar->SetVisible(false);
+  GuiRenderFrame();
+  const DWORD withoutBar = m_ReadBack.At(x, y);
+  EXPECT_TRUE(vorna_gl_test::GlChannelsNear(open, withoutBar, 4)) << std::hex << open << " " << withoutBar;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The debug component's 3-D marks: the occupancy of the map grid under the
-// mouse and the grids of bridge-like entities near it.
+// mouse on its canvas, and the grids of bridge-like entities near it in
+// its switch "DebugGfxBridge".
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "files/DebugGfxElement.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
@@ -97,36 +101,52 @@ TEST_F(DebugDrawingTest, BridgeGridsMarkEveryCellByItsTerrainClass) {
   grid->GetCell(0, 1, 0)->ucTerrainClass = 1;
   grid->GetCell(0, 0, 1)->ucTerrainClass = 2;
   grid->GetCell(0, 1, 1)->ucTerrainClass = 7;
-  debug->GetSwitch("DebugGfxBridge")->enabled = 1;
+  // The marks are the switch's own drawings, taken while its page is shown.
+  CDebugGfxElement* marks = debug->GetBridgeMarks();
+  ASSERT_NE(marks, nullptr);
+  marks->enabled = 1;
+  g_pDebugControl->SwitchOn();
+  g_pDebugControl->SetCurrentPage(marks->owner);
   RunFrame(3);
-  bridge->apData[ED_ONSHELTER] = saved;
-  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
-  const auto calls = canvas.Of(GameServerDebug::kCanvasBridge);
-  ASSERT_EQ(calls.size(), 1 + size_t(grid->m_dwRows) * grid->m_dwColumns);
-  EXPECT_EQ(calls[0].what, 'C');
+  const std::vector<CDebugDrawable> drawn = marks->GetDrawables();
+  ASSERT_EQ(drawn.size(), size_t(grid->m_dwRows) * grid->m_dwColumns);
   const Vec3 p = bridge->fpPos;
   struct SCase {
     size_t index;
     float dx, dy;
     DWORD colour;
   };
-  const SCase cases[] = {{1, 0.5f, 0.5f, 0xFF00FFFFu},
-                         {2, 1.5f, 0.5f, 0xFF00FF00u},
-                         {1 + grid->m_dwColumns, 0.5f, 1.5f, 0xFFFF0000u},
-                         {2 + grid->m_dwColumns, 1.5f, 1.5f, 0xFF000000u}};
+  const SCase cases[] = {{0, 0.5f, 0.5f, 0xFF00FFFFu},
+                         {1, 1.5f, 0.5f, 0xFF00FF00u},
+                         {grid->m_dwColumns, 0.5f, 1.5f, 0xFFFF0000u},
+                         {1 + grid->m_dwColumns, 1.5f, 1.5f, 0xFF000000u}};
   for (const SCase& c : cases) {
-    const auto& call = calls[c.index];
-    EXPECT_EQ(call.what, 'M');
-    EXPECT_FLOAT_EQ(call.a.x, p.x + c.dx) << c.index;
-    EXPECT_FLOAT_EQ(call.a.y, p.y + c.dy) << c.index;
-    EXPECT_FLOAT_EQ(call.a.z, p.z + 1.5f) << c.index;
-    EXPECT_EQ(call.size, 0.3f);
-    EXPECT_EQ(call.colour, c.colour) << c.index;
+    const CDebugDrawable& mark = drawn[c.index];
+    EXPECT_EQ(mark.kind, 0) << c.index;
+    // Stored as the graphics elements keep it: half x and y, a quarter of
+    // the size.
+    EXPECT_FLOAT_EQ(mark.x, (p.x + c.dx) / 2.0f) << c.index;
+    EXPECT_FLOAT_EQ(mark.y, (p.y + c.dy) / 2.0f) << c.index;
+    EXPECT_FLOAT_EQ(mark.height, p.z + 1.5f) << c.index;
+    EXPECT_FLOAT_EQ(mark.size, 0.3f * 0.25f);
+    EXPECT_EQ(mark.colour, c.colour) << c.index;
+    EXPECT_EQ(mark.owner, nullptr);
   }
-  // Switched off, nothing is drawn or cleared.
-  debug->GetSwitch("DebugGfxBridge")->enabled = 0;
+  // The next drawing frame draws them afresh, not twice.
   RunFrame(6);
-  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
+  EXPECT_EQ(marks->GetDrawables().size(), drawn.size());
+  // Switched off, nothing is drawn or cleared.
+  marks->enabled = 0;
+  RunFrame(9);
+  EXPECT_EQ(marks->GetDrawables().size(), drawn.size());
+  // On while another page is shown: cleared, and nothing is drawn.
+  marks->enabled = 1;
+  g_pDebugControl->SetCurrentPage(g_pDebugControl->GetRoot());
+  RunFrame(12);
+  EXPECT_TRUE(marks->GetDrawables().empty());
+  bridge->apData[ED_ONSHELTER] = saved;
+  g_pDebugControl->SetCurrentPage(nullptr);
+  g_pDebugControl->SwitchOff();
 }
 
 TEST_F(DebugDrawingTest, ABridgeFarFromTheMouseIsNotDrawn) {
@@ -136,11 +156,15 @@ TEST_F(DebugDrawingTest, ABridgeFarFromTheMouseIsNotDrawn) {
   SOnShelterData deck{nullptr, grid, EntityId(), EntityId()};
   void* saved = bridge->apData[ED_ONSHELTER];
   bridge->apData[ED_ONSHELTER] = &deck;
-  debug->GetSwitch("DebugGfxBridge")->enabled = 1;
+  CDebugGfxElement* marks = debug->GetBridgeMarks();
+  marks->enabled = 1;
+  g_pDebugControl->SwitchOn();
+  g_pDebugControl->SetCurrentPage(marks->owner);
   RunFrame(3);
   bridge->apData[ED_ONSHELTER] = saved;
-  EXPECT_EQ(canvas.Count('C', GameServerDebug::kCanvasBridge), 1);
-  EXPECT_EQ(canvas.Count('M', GameServerDebug::kCanvasBridge), 0);
+  EXPECT_TRUE(marks->GetDrawables().empty());
+  g_pDebugControl->SetCurrentPage(nullptr);
+  g_pDebugControl->SwitchOff();
 }
 
 }  // namespace

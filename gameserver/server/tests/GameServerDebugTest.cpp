@@ -11,6 +11,7 @@
 #include "gameserver/debug/DebugPanels.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "files/DebugGfxElement.h"
 #include "gameserver/server/GameServerDebug.h"
 #include "platform/win32/Win32Time.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
@@ -127,6 +128,7 @@ TEST_F(GameServerDebugTest, ConstructionMakesItsLinesNodesAndVariable) {
     misc = element->owner;
   }
   EXPECT_EQ(Debug()->GetSwitch("DebugGfxBridge")->kind, CDebugElement::kKindGfx);
+  EXPECT_EQ(Debug()->GetSwitch("DebugGfxBridge"), Debug()->GetBridgeMarks());
   // The elements stand on the page in creation order.
   std::string order;
   for (CXxxLinkItem* item = misc->GetElements().GetHead(); item != nullptr; item = item->next)
@@ -196,10 +198,17 @@ TEST_F(GameServerDebugTest, FramesNotDivisibleByThreeOnlyStepTheHolder) {
   view.hasSelection = true;
   SetShowMousePos(1);
   view.hasMouse = true;
-  Debug()->GetSwitch("DebugGfxBridge")->enabled = 1;
-  Debug()->GetBridgeMarks().AddText({1.0f, 2.0f, 3.0f}, "old mark", 0xFF000000u);
+  // A mark drawn while the page "Misc" was shown; the centre then goes off.
+  CDebugGfxElement* marks = Debug()->GetBridgeMarks();
+  ASSERT_NE(marks, nullptr);
+  marks->enabled = 1;
+  g_pDebugControl->SwitchOn();
+  g_pDebugControl->SetCurrentPage(marks->owner);
+  marks->AddText(nullptr, 1.0f, 2.0f, 3.0f, 0xFF000000u, "old mark");
+  g_pDebugControl->SetCurrentPage(nullptr);
+  g_pDebugControl->SwitchOff();
   for (LONG frame : {1, 2, 4, 5}) RunFrame(frame);
-  EXPECT_EQ(Debug()->GetBridgeMarks().GetTexts().size(), 1u);
+  EXPECT_EQ(marks->GetDrawables().size(), 1u);
   EXPECT_EQ(Debug()->GetSelectionHolder().steps, 4u);
   EXPECT_EQ(Debug()->GetSelectionHolder().follows, 0u);
   EXPECT_EQ(view.selectionReads, 0);
@@ -209,7 +218,7 @@ TEST_F(GameServerDebugTest, FramesNotDivisibleByThreeOnlyStepTheHolder) {
   EXPECT_EQ(Debug()->GetSelectionHolder().follows, 1u);
   EXPECT_TRUE(Debug()->GetSelectionHolder().id.SameEntity(unit->Id));
   EXPECT_EQ(Debug()->GetSelectedEntity(), unit);
-  EXPECT_TRUE(Debug()->GetBridgeMarks().GetTexts().empty());
+  EXPECT_TRUE(marks->GetDrawables().empty());
   // A selection whose entity is gone is not taken.
   view.selection.uqId += 1000;
   RunFrame(9);
