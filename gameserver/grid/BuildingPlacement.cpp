@@ -7,6 +7,7 @@
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/harvest/OnGather.h"
@@ -49,11 +50,13 @@ bool IsPlacedSubject(const SEntity* e, const SEntityType* type, const MapPos& po
   return e->pType == type && e->mpPos.Equals(pos);
 }
 
-// An entity on the footprint keeps a building off when it stands on a
-// square base of its own and is no world.
+// An entity on the footprint keeps a building off when its square base
+// lies on the map grid (a builder lifts its own while it works) and it is
+// no world.
 bool BlocksPlacement(const SEntity* e, const SEntityType* type, const MapPos& pos) {
-  return e != nullptr && e->apData[ED_SQUAREBASE] != nullptr && e->apData[ED_WORLD] == nullptr &&
-         !IsPlacedSubject(e, type, pos);
+  if (e == nullptr || e->apData[ED_SQUAREBASE] == nullptr || e->apData[ED_WORLD] != nullptr) return false;
+  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+  return onMap != nullptr && onMap->iCellCount != 0 && !IsPlacedSubject(e, type, pos);
 }
 
 CGridShape* BaseShapeOf(const SEntityType* type, bool ownShapes) {
@@ -122,12 +125,13 @@ bool FootprintFree(const SEntityType* type, const MapPos& pos, CGridShape* shape
   return NothingBlocksIn(world, centre, rect, type, pos);
 }
 
-bool ShapesOverlap(const CellPos& a, CGridShape* shapeA, const CellPos& b, CGridShape* shapeB) {
-  if (shapeA == nullptr || shapeB == nullptr || shapeA->pCells == nullptr) return false;
+bool ShapesOverlap(const CellPos& a, const CGridShape* shapeA, const CellPos& b, const CGridShape* shapeB) {
+  if (shapeA == nullptr || shapeB == nullptr || shapeA->pCells == nullptr || shapeB->pCells == nullptr) return false;
   for (int i = 0; i < shapeA->iNumCells; ++i) {
-    const CellPos cell{static_cast<SHORT>(a.x + shapeA->pCells[i].x), static_cast<SHORT>(a.y + shapeA->pCells[i].y),
-                       0};
-    if (shapeB->IsCellInside(b, cell)) return true;
+    const LONG ax = a.x + shapeA->pCells[i].x;
+    const LONG ay = a.y + shapeA->pCells[i].y;
+    for (int j = 0; j < shapeB->iNumCells; ++j)
+      if (b.x + shapeB->pCells[j].x == ax && b.y + shapeB->pCells[j].y == ay) return true;
   }
   return false;
 }
