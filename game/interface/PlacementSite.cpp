@@ -5,6 +5,7 @@
 #include "core/system/FloatRounding.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/CellTests.h"
+#include "gameserver/grid/MarkerGrids.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "platform/win32/Win32Time.h"
 #include "game/interface/UiGlobals.h"
@@ -42,6 +43,17 @@ class CGamePlacementCells : public IPlacementCells {
 };
 
 CGamePlacementCells s_GameCells;
+
+// The cells a site found at the position would cover, marked anew on the
+// ground's marker grid (the placement marks' bit) for the terrain to show.
+void MarkCoveredCells(const MapPos& pos, const CGridShape* shape) {
+  SMarkerGrid* marks = ClearMarkerBits(kPlacementMarkBit);
+  if (marks == nullptr || shape == nullptr || shape->pCells == nullptr || marks->pSource != pos.GetMapGrid()) return;
+  for (int i = 0; i < shape->iNumCells; ++i)
+    if (BYTE* mark = marks->At(static_cast<DWORD>(pos.sp.x + shape->pCells[i].x),
+                               static_cast<DWORD>(pos.sp.y + shape->pCells[i].y)))
+      *mark |= kPlacementMarkBit;
+}
 
 }  // namespace
 
@@ -122,6 +134,7 @@ void CPlacementSite::Find(MapPos* pos, const SEntityType* type, BYTE owner, bool
   m_bSearched = true;
   m_dwLastSearch = now;
   m_LastResult = *pos;
+  MarkCoveredCells(*pos, Cells().GetFootprint(type));
 }
 
 bool CPlacementSite::CellBlocked(const MapPos& pos, LONG x, LONG y) {

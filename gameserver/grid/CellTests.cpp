@@ -8,6 +8,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "gameserver/grid/MoveClasses.h"
+#include "gameserver/grid/BuildingPlacement.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
@@ -43,7 +44,12 @@ bool ICellTestQueries::IsVisibleToPlayer(const SEntity*, int) { return true; }
 BYTE ICellTestQueries::GetPlayerType(int) { return 0; }
 DWORD ICellTestQueries::GetPlayerFlags(int) { return 0; }
 bool ICellTestQueries::GetPlayerMask(const SEntity*, DWORD*) { return false; }
-bool ICellTestQueries::TypePlacementRuleAllows(const SEntityType*, const MapPos&, int, bool) { return true; }
+bool ICellTestQueries::TypePlacementRuleAllows(const SEntityType* type, const MapPos& pos, int player, bool flag) {
+  // A caller without a player (a negative one or beyond a byte) asks for no
+  // player's towers and sites.
+  const BYTE who = player >= 0 && player < 256 ? static_cast<BYTE>(player) : 255;
+  return CanPlaceEntityType(type, pos, who, flag);
+}
 int ICellTestQueries::GetLocalPlayer() { return 0; }
 
 // The entities of the position's level: its world grid's cell chains around

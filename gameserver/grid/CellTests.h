@@ -45,7 +45,8 @@ class ICellTestQueries {
   virtual DWORD GetPlayerFlags(int player);
   // Placement data and its player mask.
   virtual bool GetPlayerMask(const SEntity* e, DWORD* mask);
-  // The type placement rule check.
+  // The building placement test (CanPlaceEntityType) of the type at the
+  // position for the player; flag: the type's own shapes are laid.
   virtual bool TypePlacementRuleAllows(const SEntityType* type, const MapPos& pos, int player, bool flag);
   // No entity of the position's level within the radius of the position's
   // cell (the cell chains of the level's world grid); true without one.

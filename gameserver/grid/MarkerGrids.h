@@ -25,6 +25,10 @@ struct SMarkerGrid {
   BYTE* At(DWORD x, DWORD y) { return x < dwWidth && y < dwHeight ? &cells[std::size_t{y} * dwWidth + x] : nullptr; }
 };
 
+// The bit of a cell byte that marks a cell a building being placed would
+// cover.
+inline constexpr BYTE kPlacementMarkBit = 0x01;
+
 // Set to 1 when all grids have been cleared; the debug view clears them
 // only while it is 0 and sets it back to 0 after drawing into them.
 struct SMarkerState {

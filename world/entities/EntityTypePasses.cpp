@@ -1,8 +1,14 @@
 #include "world/entities/EntityTypePasses.h"
 
+#include <cstring>
+
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/ServerRules.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/attributes/garrison/OnShelter.h"
 #include "world/entities/EntityTypes.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -35,5 +41,147 @@ void ApplyServerRulesToEntityTypes() {
       }
       if (rules.Get(ServerRules::NoCostProduce)) produce->resources = SResourceValues();
     }
+  }
+}
+
+namespace {
+
+constexpr BYTE kUnitClass = 1;
+constexpr BYTE kBuildingClass = 2;
+constexpr BYTE kCentredClass = 4;
+constexpr BYTE kClassEight = 8;
+constexpr BYTE kBuildingPlaceType = 3;
+constexpr DWORD kHeadRoomRace = 2;
+constexpr DWORD kShapeRadiusFlag = 0x4000;
+constexpr float kChessVisualGrowth = 1.25f;
+constexpr float kUnitPhysicsGravity = 0.65f;
+constexpr float kUnitPhysicsFlexibility = 0.1f;
+constexpr float kSmallMoverRadius = 1.4f;
+constexpr float kLargeMoverRadius = 2.0f;
+constexpr float kOneCellRadius = 0.01f;
+constexpr float kChessCentreOffset = 0.5f;
+constexpr float kLeastAttackSpeed = 0.01f;
+constexpr float kDefaultAttackSpeed = 1.0f;
+
+void SetHeadRoomSum(SquareBaseShell& base, BYTE sum) { base.dwSpare = (base.dwSpare & ~0xFFu) | sum; }
+
+float HalfShapeWidth(LONG shapeNumber, float otherwise) {
+  const CGridShape* shape = FindGridShape(static_cast<int>(shapeNumber));
+  return shape != nullptr ? 0.5f * static_cast<float>(shape->ucSizeX) : otherwise;
+}
+
+void AdjustForChess(SEntityType& type) {
+  SquareBaseShell* base = type.SquareBaseShell.get();
+  if (base == nullptr) return;
+  for (signed char& room : base->HeadRoom) room = 0;
+  SetHeadRoomSum(*base, 0);
+  if (base->fGroundRadius < 1.0f)
+    for (float& scale : type.VisualObject.afScale) scale *= kChessVisualGrowth;
+  base->fGroundRadius = 0.0f;
+  if (type.cType != kUnitClass) return;
+  type.dwFlagsExtra = 0;
+  base->cSizeId = 1;
+  if (OnWorldShell* onWorld = type.OnWorldShell.get()) {
+    onWorld->fpCenterOffsetX = kChessCentreOffset;
+    onWorld->fpCenterOffsetZ = kChessCentreOffset;
+  }
+  if (type.MoveShell) type.MoveShell->cMoveType = 1;
+  type.cSizeType = 0;
+}
+
+void AdjustSquareBase(SEntityType& type) {
+  SquareBaseShell* base = type.SquareBaseShell.get();
+  if (base == nullptr) return;
+  if (type.cType == kBuildingClass) base->cPlaceType = kBuildingPlaceType;
+  if (type.dwRaceUniqueId == kHeadRoomRace) {
+    int sum = GetHeadRoomSum(*base);
+    for (signed char& room : base->HeadRoom) {
+      sum += room;
+      room = 0;
+    }
+    SetHeadRoomSum(*base, static_cast<BYTE>(sum));
+  }
+  AdjustGroundRadius(type);
+}
+
+void AdjustOnWorldType(SEntityType& type) {
+  if (!type.OnWorldShell) return;
+  if (type.AttackShell) {
+    bool first = true;
+    for (SAttackWeapon& entry : type.AttackShell->weapons) {
+      if (entry.pWeapon == nullptr) continue;
+      if (!first) entry.pWeapon->cSpare |= kFurtherWeaponFlag;
+      first = false;
+    }
+  }
+  if (type.WorldMoveShell) type.WorldMoveShell->fMoveTime *= 0.5f;
+  if (MoveShell* move = type.MoveShell.get()) {
+    move->fMoveTime *= 0.5f;
+    move->fFormationRandom = 0.0f;
+  }
+}
+
+}  // namespace
+
+void AdjustGroundRadius(SEntityType& type) {
+  SquareBaseShell* base = type.SquareBaseShell.get();
+  if (base == nullptr || base->fGroundRadius == 0.0f) return;
+  if (type.MoveShell) {
+    if (base->cSizeId == 0) base->fGroundRadius = kSmallMoverRadius;
+    if (base->cSizeId == 1) base->fGroundRadius = kLargeMoverRadius;
+    return;
+  }
+  base->fGroundRadius = 0.5f * static_cast<float>(base->iWidth);
+  if (base->fAirRadius != 0.0f && type.OnWorldShell && type.OnWorldShell->fYCliffHack < 0.0f) base->fAirRadius = 0.0f;
+  if ((type.dwFlags & kShapeRadiusFlag) != 0 || base->fGroundRadius == 0.0f)
+    base->fGroundRadius = HalfShapeWidth(base->cSizeId, base->fGroundRadius);
+  else if (base->fGroundRadius == 1.0f && base->cSizeId == 0)
+    base->fGroundRadius = kOneCellRadius;
+}
+
+void AdjustEntityTypesAfterLoad() {
+  const bool chess = g_bSpecialScenario != 0;
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    if (chess) AdjustForChess(type);
+  }
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    if (type.PhysicsShell && type.cType == kUnitClass) {
+      type.PhysicsShell->fRadius = 0.0f;
+      type.PhysicsShell->fGravity = kUnitPhysicsGravity;
+      type.PhysicsShell->fFlexibility = kUnitPhysicsFlexibility;
+    }
+    AdjustSquareBase(type);
+    LoadBridgeData(type);
+    AdjustOnWorldType(type);
+  }
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    const DWORD id = type.etiIndex.dwUniqueId;
+    if (id == kClassEightTypeA || id == kClassEightTypeB) type.cType = kClassEight;
+    const char* name = type.szName.GetText();
+    if (name != nullptr && std::strstr(name, "AmbientSound") != nullptr)
+      for (float& scale : type.VisualObject.afScale) scale = 0.0f;
+    if (MoveShell* move = type.MoveShell.get())
+      if (move->cMoveType == 0 || move->cMoveType == 1) move->fBreakAcceleration = 0.0f;
+    if (id == kExtraValueItemType && type.EntityItemType)
+      std::memcpy(&type.EntityItemType->adwRunTime2[0], &kExtraItemValue, sizeof kExtraItemValue);
+  }
+}
+
+float GetItemExtraValue(const SEntityType& type) {
+  float value = 0.0f;
+  if (type.EntityItemType) std::memcpy(&value, &type.EntityItemType->adwRunTime2[0], sizeof value);
+  return value;
+}
+
+void FinishEntityTypesAfterLoad() {
+  for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
+    SEntityType& type = g_pEntityTypes[i];
+    CAOnWorld::InitShellCentreOffset(type);
+    if (type.OnWorldShell && type.cType == 0) type.cType = kCentredClass;
+    if (type.OnGarrisonShell && type.OnGarrisonShell->fAttackSpeed < kLeastAttackSpeed)
+      type.OnGarrisonShell->fAttackSpeed = kDefaultAttackSpeed;
   }
 }

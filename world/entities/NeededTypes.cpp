@@ -107,6 +107,7 @@ DWORD CEntityCollection::LoadNeededStuff(const SNeededStuffStart& start) {
   LogNeededStuff(start, "     ec update editor entities after wo load");
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i)
     GetEntityItemRegistry().Register(g_pEntityTypes[i].EntityItemType.get());
+  FinishEntityTypesAfterLoad();
   CheckGameEntityTypes();
   ApplyServerRulesToEntityTypes();
   LogNeededStuff(start, "     ec init player types");

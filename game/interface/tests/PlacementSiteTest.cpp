@@ -9,6 +9,9 @@
 
 #include "game/interface/PlacementSite.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/MarkerGrids.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/entities/Entity.h"
 #include "platform/win32/Win32Time.h"
 #include "world/math/FastMath.h"
 #include "world/shapes/GridShape.h"
@@ -294,6 +297,37 @@ TEST_F(PlacementSiteTest, FitOfATwoByTwoFootprintUsesItsExtent) {
     EXPECT_EQ(pos.sp.x, c.wantCx) << c.name;
     EXPECT_EQ(pos.sp.y, c.wantCy) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The ghost's cells on the ground's marker grid: the test world's map
+// entity carries the main grid.
+TEST_F(PlacementSiteTest, FindMarksTheCellsTheSiteWouldCoverOnTheGroundsMarkerGrid) {
+  CAttributeTestWorld world;
+  SMarkerGrid* grid = GetEntityMarkerGrid(world.World().MapEntity());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_FALSE(grid->IsEmpty());
+  // An older placement mark and another user's mark.
+  *grid->At(3, 3) = kPlacementMarkBit | 0x04;
+  cells.footprint = GetGridShape(1);  // 2 x 2
+  cells.BlockSquare(10, 10, 0, {});
+  MapPos pos = Site(10.0f, 10.0f, 10, 10);
+  pos.eidMap = world.World().MapEntity()->Id;
+  site.Find(&pos, &type, 1, false);
+  ASSERT_FALSE(pos.sp.x == 10 && pos.sp.y == 10) << "the blocked cell is left";
+  int marked = 0;
+  for (DWORD y = 0; y < grid->dwHeight; ++y)
+    for (DWORD x = 0; x < grid->dwWidth; ++x)
+      if ((*grid->At(x, y) & kPlacementMarkBit) != 0) {
+        ++marked;
+        EXPECT_TRUE(GetGridShape(1)->IsCellInside(pos.sp, CellPos{static_cast<SHORT>(x), static_cast<SHORT>(y), 0}))
+            << x << ", " << y;
+      }
+  EXPECT_EQ(marked, GetGridShape(1)->iNumCells);
+  EXPECT_EQ(*grid->At(3, 3), 0x04) << "the other user's bit stays";
 }
 
 }  // namespace

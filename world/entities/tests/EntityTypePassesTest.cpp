@@ -7,6 +7,9 @@
 #include "gameserver/server/ServerRules.h"
 #include "world/entities/EntityTypePasses.h"
 #include "world/entities/EntityTypes.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/shapes/GridShape.h"
+#include "world/tests/ShapeTableFixture.h"
 
 namespace {
 
@@ -91,6 +94,175 @@ TEST_F(ServerRulePass, TheEmptyFirstEntryIsNeverTouched) {
   ApplyServerRulesToEntityTypes();
   EXPECT_EQ(types[0].OnBuildShell->resources.af[0], 9.0f);
   EXPECT_EQ(types[1].OnBuildShell->resources.af[0], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A small type table for the adjustment and finishing passes (index 0 is
+// never touched), with the shape table the radii are read from.
+struct AdjustmentPass : ::testing::Test {
+  static void SetUpTestSuite() { EnsureShapeTable(); }
+  void SetUp() override {
+    savedTypes = g_pEntityTypes;
+    savedCount = g_wEntityTypeCount;
+    savedSpecial = g_bSpecialScenario;
+    g_bSpecialScenario = 0;
+    // The tests hold references to the types they add.
+    types.reserve(8);
+  }
+  void TearDown() override {
+    SetGlobalEntityTypes(savedTypes, savedCount);
+    g_bSpecialScenario = savedSpecial;
+  }
+  SEntityType& Add() {
+    types.emplace_back();
+    return types.back();
+  }
+  void Run() {
+    SetGlobalEntityTypes(types.data(), static_cast<WORD>(types.size() - 1));
+    AdjustEntityTypesAfterLoad();
+  }
+  static SEntityType Base(float radius, LONG sizeId, LONG width, bool mover) {
+    SEntityType t;
+    t.SquareBaseShell = std::make_unique<SquareBaseShell>();
+    t.SquareBaseShell->fGroundRadius = radius;
+    t.SquareBaseShell->cSizeId = sizeId;
+    t.SquareBaseShell->iWidth = width;
+    if (mover) t.MoveShell = std::make_unique<MoveShell>();
+    return t;
+  }
+
+  SEntityType* savedTypes = nullptr;
+  WORD savedCount = 0;
+  BYTE savedSpecial = 0;
+  std::vector<SEntityType> types = std::vector<SEntityType>(1);
+};
+
+TEST_F(AdjustmentPass, TheGroundRadiusFollowsTheSquareBase) {
+  struct Case {
+    float radius;
+    LONG sizeId;
+    LONG width;
+    bool mover;
+    DWORD flags;
+    float expected;
+  };
+  const float shape3 = 0.5f * static_cast<float>(FindGridShape(3)->ucSizeX);
+  const Case cases[] = {
+      {2.5f, 0, 2, false, 0, 0.01f},   // half of 2 cells is exactly 1.0
+      {2.5f, 0, 3, false, 0, 1.5f},    {2.5f, 1, 2, false, 0, 1.0f},
+      {2.5f, 3, 0, false, 0, shape3},  // no width: the shape's
+      {2.5f, 3, 2, false, 0x4000, shape3},
+      {0.0f, 0, 3, false, 0, 0.0f},    // a radius of 0 stays
+      {3.0f, 0, 0, true, 0, 1.4f},     {3.0f, 1, 0, true, 0, 2.0f},
+      {3.0f, 2, 0, true, 0, 3.0f},
+  };
+  for (const Case& c : cases) {
+    SEntityType t = Base(c.radius, c.sizeId, c.width, c.mover);
+    t.dwFlags = c.flags;
+    AdjustGroundRadius(t);
+    EXPECT_FLOAT_EQ(t.SquareBaseShell->fGroundRadius, c.expected)
+        << c.radius << " size " << c.sizeId << " width " << c.width << " mover " << c.mover;
+  }
+}
+
+TEST_F(AdjustmentPass, ThePassAdjustsEachKindOfType) {
+  SEntityType& building = Add() = Base(0.0f, 0, 0, false);
+  building.cType = 2;
+  building.dwRaceUniqueId = 2;
+  building.SquareBaseShell->HeadRoom[0] = 3;
+  building.SquareBaseShell->HeadRoom[2] = 4;
+  building.SquareBaseShell->dwSpare = 0xAB00 | 1;
+  SEntityType& unit = Add() = Base(0.0f, 0, 0, true);
+  unit.cType = 1;
+  unit.PhysicsShell = std::make_unique<PhysicsShell>();
+  unit.PhysicsShell->fRadius = 2.0f;
+  unit.OnWorldShell = std::make_unique<OnWorldShell>();
+  unit.WorldMoveShell = std::make_unique<WorldMoveShell>();
+  unit.WorldMoveShell->fMoveTime = 8.0f;
+  unit.MoveShell->fMoveTime = 6.0f;
+  unit.MoveShell->fFormationRandom = 0.4f;
+  unit.MoveShell->fBreakAcceleration = 2.0f;
+  unit.AttackShell = std::make_unique<AttackShell>();
+  WeaponShell first, second;
+  unit.AttackShell->weapons.emplace_back().pWeapon = &first;
+  unit.AttackShell->weapons.emplace_back().pWeapon = &second;
+  SEntityType& special = Add();
+  special.etiIndex.dwUniqueId = kClassEightTypeB;
+  special.szName = "Forest AmbientSound 2";
+  special.MoveShell = std::make_unique<MoveShell>();
+  special.MoveShell->cMoveType = 2;
+  special.MoveShell->fBreakAcceleration = 2.0f;
+  special.EntityItemType = std::make_unique<EntityItemType>();
+  SEntityType& item = Add();
+  item.etiIndex.dwUniqueId = kExtraValueItemType;
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  Run();
+  EXPECT_EQ(building.SquareBaseShell->cPlaceType, 3);
+  EXPECT_EQ(building.SquareBaseShell->HeadRoom[0], 0);
+  EXPECT_EQ(building.SquareBaseShell->HeadRoom[2], 0);
+  EXPECT_EQ(GetHeadRoomSum(*building.SquareBaseShell), 8);
+  EXPECT_EQ(building.SquareBaseShell->dwSpare >> 8, 0xABu) << "only the sum's byte changes";
+  EXPECT_FLOAT_EQ(unit.PhysicsShell->fRadius, 0.0f);
+  EXPECT_FLOAT_EQ(unit.PhysicsShell->fGravity, 0.65f);
+  EXPECT_FLOAT_EQ(unit.PhysicsShell->fFlexibility, 0.1f);
+  EXPECT_FLOAT_EQ(unit.WorldMoveShell->fMoveTime, 4.0f);
+  EXPECT_FLOAT_EQ(unit.MoveShell->fMoveTime, 3.0f);
+  EXPECT_FLOAT_EQ(unit.MoveShell->fFormationRandom, 0.0f);
+  EXPECT_FLOAT_EQ(unit.MoveShell->fBreakAcceleration, 0.0f) << "move type 0";
+  EXPECT_EQ(first.cSpare & kFurtherWeaponFlag, 0);
+  EXPECT_EQ(second.cSpare & kFurtherWeaponFlag, kFurtherWeaponFlag);
+  EXPECT_EQ(special.cType, 8);
+  for (float scale : special.VisualObject.afScale) EXPECT_EQ(scale, 0.0f);
+  EXPECT_FLOAT_EQ(special.MoveShell->fBreakAcceleration, 2.0f) << "move type 2 keeps its braking";
+  EXPECT_FLOAT_EQ(GetItemExtraValue(item), 0.3f);
+  EXPECT_FLOAT_EQ(GetItemExtraValue(special), 0.0f);
+}
+
+TEST_F(AdjustmentPass, AChessGameTakesTheHeadroomAndGivesUnitsSizeOne) {
+  SEntityType& unit = Add() = Base(0.5f, 0, 0, true);
+  unit.cType = 1;
+  unit.cSizeType = 3;
+  unit.dwFlagsExtra = 7;
+  unit.SquareBaseShell->HeadRoom[1] = 5;
+  unit.OnWorldShell = std::make_unique<OnWorldShell>();
+  SEntityType& tower = Add() = Base(2.0f, 0, 0, false);
+  tower.cType = 2;
+  tower.SquareBaseShell->HeadRoom[0] = 2;
+  g_bSpecialScenario = 1;
+  Run();
+  EXPECT_EQ(unit.SquareBaseShell->HeadRoom[1], 0);
+  EXPECT_EQ(tower.SquareBaseShell->HeadRoom[0], 0);
+  EXPECT_EQ(unit.SquareBaseShell->cSizeId, 1);
+  EXPECT_EQ(tower.SquareBaseShell->cSizeId, 0);
+  EXPECT_EQ(unit.MoveShell->cMoveType, 1);
+  EXPECT_EQ(unit.cSizeType, 0);
+  EXPECT_EQ(unit.dwFlagsExtra, 0u);
+  EXPECT_FLOAT_EQ(unit.OnWorldShell->fpCenterOffsetX, 0.5f);
+  EXPECT_FLOAT_EQ(unit.VisualObject.afScale[0], 1.25f) << "a ground radius below 1.0";
+  EXPECT_FLOAT_EQ(tower.VisualObject.afScale[0], 1.0f);
+  EXPECT_FLOAT_EQ(unit.SquareBaseShell->fGroundRadius, 0.0f);
+  EXPECT_FLOAT_EQ(tower.SquareBaseShell->fGroundRadius, 0.0f);
+}
+
+TEST_F(AdjustmentPass, TheFinishingPassSetsClassAndGarrisonSpeed) {
+  SEntityType& object = Add();
+  object.OnWorldShell = std::make_unique<OnWorldShell>();
+  SEntityType& plain = Add();
+  SEntityType& slow = Add();
+  slow.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  slow.OnGarrisonShell->fAttackSpeed = 0.0099f;
+  SEntityType& quick = Add();
+  quick.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
+  quick.OnGarrisonShell->fAttackSpeed = 0.01f;
+  SetGlobalEntityTypes(types.data(), static_cast<WORD>(types.size() - 1));
+  FinishEntityTypesAfterLoad();
+  EXPECT_EQ(object.cType, 4);
+  EXPECT_EQ(plain.cType, 0);
+  EXPECT_FLOAT_EQ(slow.OnGarrisonShell->fAttackSpeed, 1.0f);
+  EXPECT_FLOAT_EQ(quick.OnGarrisonShell->fAttackSpeed, 0.01f);
 }
 
 }  // namespace
