@@ -255,9 +255,9 @@ void ShowGameTransmission(const STriggerTransmissionShow& show) {
   const DWORD total = static_cast<DWORD>(show.iTotalMs > 0 ? show.iTotalMs : 0);
   if (!show.text.empty())
     ShowTriggerSpeech(show.text, total, false, show.bNarrator ? std::string() : PortraitName(show.iPortraitType));
-  if (g_Mix.iSound != 0) se::g_Interface.StopSound(g_Mix.iSound, kTransmissionCrossFadeMs);
-  if (show.iSound > 0) se::g_Interface.PlaySound(show.iSound, 0);
-  g_Mix.iSound = show.iSound;
+  // The entry whose length was counted plays, the sound named by its place
+  // in the descriptors as the length was looked up.
+  se::g_Interface.StartTransmissionSample(show.iSound, show.iVariant, kTransmissionCrossFadeMs);
   ITriggerPresentation* presentation = GetTriggerPresentation();
   if (presentation == nullptr || show.iPortraitType < 2) return;
   const WORD type = static_cast<WORD>(show.iPortraitType);

@@ -43,7 +43,6 @@ struct SGameTransmissionMix {
   float afGroups[4] = {};
   float fMusic = 0.0f;
   DWORD dwEndTick = 0;
-  LONG iSound = 0;
 };
 const SGameTransmissionMix& GetGameTransmissionMix();
 void ShowGameTransmission(const STriggerTransmissionShow& show);

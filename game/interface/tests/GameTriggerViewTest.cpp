@@ -26,6 +26,7 @@
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundInterface.h"
 #include "sound/engine/tests/HandMadeSoundFiles.h"
+#include "sound/engine/tests/SoundEngineFixture.h"
 #include "triggers/TriggerTransmission.h"
 #include "triggers/TriggerViewActions.h"
 #include "triggers/tests/TriggerWorldSupport.h"
@@ -43,7 +44,11 @@ TEST(GameTriggerView, ATransmissionMixesTheSoundGroupsUntilItsEnd) {
   STriggerTransmissionShow show;
   show.iTotalMs = 4200;
   show.bLast = true;
+  show.iSound = 3;
+  show.iVariant = 1;
   ShowGameTransmission(show);
+  // The sound plays the entry whose length was counted, cross-faded.
+  EXPECT_EQ(se::g_Interface.GetRecordedCalls().back(), "transmission 3 1 500");
   // A second one while the mode is on keeps the volumes it found first.
   ShowGameTransmission(show);
   const float mixed[5] = {0.75f, 0.75f, 0.75f, 1.0f, 0.5f};
@@ -56,14 +61,14 @@ TEST(GameTriggerView, ATransmissionMixesTheSoundGroupsUntilItsEnd) {
   StepGameTransmissionMix(end);
   EXPECT_FALSE(GetGameTransmissionMix().bOn);
   for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(se::g_Interface.GetGroupVolume(groups[i]), before[i]) << groups[i];
-  for (LONG group : groups) se::g_Interface.SetGroupVolume(group, 1.0f, 0);
+  se::g_Interface.ResetScenarioSounds();
 }
 
 // The length of a transmission comes from its sample's file through the
 // installed reader: no sound device or sample store takes part, so a
 // machine without sound splits the trigger where one with sound does.
 TEST(GameTriggerView, ATransmissionIsAsLongAsItsSoundFileWithoutASoundDevice) {
-  soundfiletest::CMemorySoundSource files;
+  soundenginetest::CCountingSource files;
   // 33,600 bytes at 8,000 bytes a second: 4,200 ms.
   files.Add("Sounds\\Speech.wav", soundfiletest::HandMadeWave(33600));
   files.Add("Sounds\\Noise.wav", std::vector<BYTE>{'R', 'I', 'F', 'F', 0, 0, 0, 0});

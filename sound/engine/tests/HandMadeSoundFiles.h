@@ -1,13 +1,9 @@
-// Sound files laid out byte by byte (not by the sound writer), and a plain
-// source of files in memory, for the tests that read a sound's length.
+// Sound files laid out byte by byte (not by the sound writer), for the
+// tests that read a sound's length.
 #pragma once
 
-#include <map>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "gamedata/resources/ResourceSource.h"
 #include "platform/win32/Win32Types.h"
 
 namespace soundfiletest {
@@ -42,35 +38,5 @@ inline std::vector<BYTE> HandMadeWave(DWORD bytes) {
   out.insert(out.end(), bytes, 0x80);
   return out;
 }
-
-// Files by exact name; the bytes stay with the source.
-class CMemorySoundSource : public CResourceSource {
- public:
-  void Add(const std::string& name, std::vector<BYTE> bytes) {
-    SFile& file = m_Files[name];
-    file.bytes = std::move(bytes);
-    file.block = std::make_unique<SResourceData>();
-    file.block->data = file.bytes.data();
-    file.block->size = static_cast<int>(file.bytes.size());
-  }
-  SResourceData* Open(const char* pszName) override {
-    auto it = m_Files.find(pszName != nullptr ? pszName : "");
-    if (it == m_Files.end()) return nullptr;
-    ++it->second.block->references;
-    return it->second.block.get();
-  }
-  // The references the file's block holds (-1: no such file).
-  int References(const std::string& name) const {
-    auto it = m_Files.find(name);
-    return it != m_Files.end() ? it->second.block->references : -1;
-  }
-
- private:
-  struct SFile {
-    std::vector<BYTE> bytes;
-    std::unique_ptr<SResourceData> block;
-  };
-  std::map<std::string, SFile> m_Files;
-};
 
 }  // namespace soundfiletest
