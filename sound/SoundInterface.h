@@ -179,6 +179,12 @@ class CInterface {
   // interrupted music resumed.
   void SetIngameAnimationMode(bool on);
   bool IsIngameAnimationMode() const { return m_bAnimationMode; }
+  // A transmission's sound: the one a transmission started before fades
+  // out over fadeMs (at once for 0), then entry `variant` of the
+  // descriptor at the 1-based index plays (a negative variant: one drawn as
+  // for any sound; index 0 or below: nothing new plays).
+  void StartTransmissionSample(LONG index, LONG variant, DWORD fadeMs);
+  LONG GetTransmissionSound() const { return m_iTransmissionSound; }
   const std::vector<std::string>& GetRecordedCalls() const { return m_Calls; }
   // Forgets the calls and the sound state (a new game).
   void ResetScenarioSounds();
@@ -242,6 +248,8 @@ class CInterface {
   CSoundDescTable* m_pDescTable = nullptr;
 
   bool m_bAnimationMode = false;
+  // The descriptor index of the last transmission's sound (0: none).
+  LONG m_iTransmissionSound = 0;
   float m_afGroupVolume[kGroupCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::vector<std::pair<LONG, float>> m_SoundVolumes;
   std::vector<std::string> m_Calls;

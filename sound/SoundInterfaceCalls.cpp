@@ -134,8 +134,16 @@ void CInterface::SetIngameAnimationMode(bool on) {
   }
 }
 
+void CInterface::StartTransmissionSample(LONG index, LONG variant, DWORD fadeMs) {
+  Record(SoundCallLine("transmission %d %d %u", index, variant, fadeMs));
+  if (m_iTransmissionSound > 0) StopVoices(m_iTransmissionSound, nullptr, fadeMs == 0, true, fadeMs);
+  m_iTransmissionSound = index > 0 ? index : 0;
+  if (index > 0) PlaySoundIndex(index, nullptr, 0, nullptr, variant, 0, 0);
+}
+
 void CInterface::ResetScenarioSounds() {
   m_bAnimationMode = false;
+  m_iTransmissionSound = 0;
   for (float& volume : m_afGroupVolume) volume = 1.0f;
   m_SoundVolumes.clear();
   m_Calls.clear();

@@ -5,6 +5,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/sounds/SoundDescTable.h"
+#include "gamedata/tables/GameData.h"
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerEntityState.h"
@@ -198,6 +199,19 @@ DWORD PickRandomVariant(DWORD& cursor, DWORD n) {
 
 void SetTriggerSoundTable(CSoundDescTable* table) { g_pTransmissionSounds = table; }
 
+namespace {
+
+// The descriptors a transmission's sound id names: the scenario's own
+// table, else the game data's, as the sound front looks them up.
+CSoundDescTable* TransmissionSoundTable() {
+  if (g_pTransmissionSounds != nullptr) return g_pTransmissionSounds;
+  if (CSoundDescTable* scenario = GetScenarioSoundTable()) return scenario;
+  static CSoundDescTable s_GameSounds(&g_GameData.m_SoundEvents);
+  return &s_GameSounds;
+}
+
+}  // namespace
+
 LONG PerformTriggerTransmission(bool inGame, LONG sound, LONG portraitType, const std::string& text, LONG durationMs,
                                 bool last, bool narrator) {
   if (inGame != IsTriggerAnimationPlaying()) return -1;
@@ -205,10 +219,8 @@ LONG PerformTriggerTransmission(bool inGame, LONG sound, LONG portraitType, cons
   // The sound's entry and its length in the data.
   LONG variant = -1;
   DWORD sampleMs = 0;
-  CSoundDescTable* table = g_pTransmissionSounds != nullptr ? g_pTransmissionSounds : GetScenarioSoundTable();
-  if (table != nullptr && sound >= 1 && sound <= table->GetCount()) {
-    const SoundDesc* desc = table->GetByIndex(sound - 1);
-    const int entries = desc != nullptr ? desc->sounds.GetCount() : 0;
+  if (const SoundDesc* desc = sound >= 1 ? TransmissionSoundTable()->GetByIndex(sound - 1) : nullptr) {
+    const int entries = desc->sounds.GetCount();
     if (entries == 1) variant = 0;
     if (entries >= 2) variant = static_cast<LONG>(PickRandomVariant(state.CursorOf(static_cast<DWORD>(sound)),
                                                                     static_cast<DWORD>(entries)));

@@ -59,7 +59,8 @@ DWORD PickRandomVariant(DWORD& cursor, DWORD n);
 // it (null: every sample counts 0 ms).
 using PFN_TRIGGERSAMPLELENGTH = DWORD (*)(const SSoundItem& item);
 extern PFN_TRIGGERSAMPLELENGTH g_pfnTriggerSampleLength;
-// The scenario's sound descriptors (null: the scenario's own table).
+// The sound descriptors of the transmissions (null: the scenario's own
+// table, else the game data's descriptors).
 void SetTriggerSoundTable(CSoundDescTable* table);
 
 // What the local presenter is handed: the sound mix, the text, the sound

@@ -6,6 +6,8 @@
 
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/sounds/SoundDesc.h"
+#include "gamedata/resources/ResourceRoot.h"
+#include "gamedata/tables/GameData.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
@@ -13,6 +15,8 @@
 #include "game/panels/UnitPortrait.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
+#include "net/NetGameMessages.h"
+#include "net/NetGamePeer.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundInterface.h"
 #include "sound/engine/SampleStore.h"
@@ -35,6 +39,9 @@ constexpr float kMixMusicFactor = 0.6f;
 constexpr DWORD kTransmissionCrossFadeMs = 500;
 // An out-of-game portrait without an end stays a day.
 constexpr DWORD kPortraitHoldMs = 86400000;
+
+// Where the lengths of the samples are read (null: the game data's files).
+CResourceSource* g_pSampleSource = nullptr;
 
 bool g_bRecording = false;
 std::vector<std::string> g_Recorded;
@@ -158,6 +165,16 @@ void SelectLocal(const SEntityIdGroup& group) {
   g_UiCommander.SetSelection(group);
 }
 
+// Another player's selection goes to every peer as that player's selection
+// message, which replaces the player's selection there.
+void SendSelection(BYTE player, const SEntityIdGroup& group) {
+  Record("select %d for %d", static_cast<int>(group.iCount), static_cast<int>(player));
+  SNetMsgSelection message;
+  for (int i = 0; i < group.iCount; ++i) message.ids.push_back(group.aIds[i]);
+  const std::vector<BYTE> record = NetEncode(message);
+  CNetGamePeer::SendGameMessage(player, record.data(), static_cast<DWORD>(record.size()), 0);
+}
+
 std::string PortraitName(LONG typeIndex) {
   const SEntityType* type = GetEntityType(static_cast<int>(typeIndex));
   return type != nullptr ? std::string(type->szName.GetText()) : std::string();
@@ -176,36 +193,47 @@ void StartMix(const STriggerTransmissionShow& show) {
   if (show.bLast) g_Mix.dwEndTick = GetTickCount() + static_cast<DWORD>(show.iTotalMs > 0 ? show.iTotalMs : 0);
 }
 
-// The portrait window of that name on the shown desktop talks with the
-// type's head for the total and then holds it for showMs; a window that is
-// not there or a type without a head shows nothing.
-void TalkOnPortrait(const char* name, WORD typeIndex, DWORD total, DWORD showMs) {
+// The talking-portrait window of a transmission in game, made on the shown
+// desktop from its layout when there is none.
+CUnitPortrait* IngamePortraitWindow(CGuiDesktop* desktop) {
+  if (auto* portrait = dynamic_cast<CUnitPortrait*>(desktop->FindChild(kTransmissionPortraitName, false)))
+    return portrait;
+  auto* portrait = new CUnitPortrait(kTransmissionPortraitName, kTransmissionPortraitRect, nullptr, 0);
+  desktop->AddChild(portrait);
+  return portrait;
+}
+
+// The portrait talks with the type's head for the total and then holds it
+// for showMs; with closeMs it closes that long from now. In game the window
+// is made when missing; out of game the HUD's portrait alone shows it
+// (nothing without one). A type without a head shows nothing.
+void TalkOnPortrait(bool inGame, WORD typeIndex, DWORD total, DWORD showMs, DWORD closeMs) {
   CGuiDesktop* desktop = g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr;
-  if (desktop == nullptr) return;
-  auto* portrait = dynamic_cast<CUnitPortrait*>(desktop->FindChild(name, true));
   const SEntityType* type = GetEntityType(static_cast<int>(typeIndex));
   CW3Object* head = UnitPortraitHeadModel(type);
-  if (portrait == nullptr || head == nullptr) return;
+  if (desktop == nullptr || head == nullptr) return;
+  CUnitPortrait* portrait = inGame ? IngamePortraitWindow(desktop)
+                                   : dynamic_cast<CUnitPortrait*>(desktop->FindChild(UNITPORTRAIT_NAME, true));
+  if (portrait == nullptr) return;
   portrait->Hold(0, nullptr);
   portrait->SetModel(head, 0);
-  portrait->Talk(total, true);
+  portrait->Talk(total, false);
   portrait->Hold(showMs, type);
+  if (closeMs != 0) portrait->SetCloseTime(closeMs);
 }
 
 }  // namespace
 
+const SRect kTransmissionPortraitRect{17, 17, 200, 200};
+
 DWORD GameTriggerSampleLength(const SSoundItem& item) {
-  if (item.pSample != nullptr) return item.pSample->GetDuration();
-  se::CSampleStore* store = se::g_Interface.GetSampleStore();
-  if (store == nullptr || item.iSoundIndex.GetLength() == 0) return 0;
-  const char* name = item.iSoundIndex.GetText();
-  if (se::CSample* sample = store->Find(name)) return sample->GetDuration();
-  se::CSample* sample = store->Load(name, false, 1);
-  if (sample == nullptr) return 0;
-  const DWORD length = sample->GetDuration();
-  sample->Release();
-  return length;
+  // From the file itself, never from this machine's sound device or store.
+  if (item.iSoundIndex.GetLength() == 0) return 0;
+  CResourceSource* source = g_pSampleSource != nullptr ? g_pSampleSource : g_GameData.m_pRoot;
+  return se::ReadSampleFileDuration(source, item.iSoundIndex.GetText());
 }
+
+void SetGameTriggerSampleSource(CResourceSource* source) { g_pSampleSource = source; }
 
 const SGameTransmissionMix& GetGameTransmissionMix() { return g_Mix; }
 
@@ -227,18 +255,18 @@ void ShowGameTransmission(const STriggerTransmissionShow& show) {
   const DWORD total = static_cast<DWORD>(show.iTotalMs > 0 ? show.iTotalMs : 0);
   if (!show.text.empty())
     ShowTriggerSpeech(show.text, total, false, show.bNarrator ? std::string() : PortraitName(show.iPortraitType));
-  if (g_Mix.iSound != 0) se::g_Interface.StopSound(g_Mix.iSound, kTransmissionCrossFadeMs);
-  if (show.iSound > 0) se::g_Interface.PlaySound(show.iSound, 0);
-  g_Mix.iSound = show.iSound;
+  // The entry whose length was counted plays, the sound named by its place
+  // in the descriptors as the length was looked up.
+  se::g_Interface.StartTransmissionSample(show.iSound, show.iVariant, kTransmissionCrossFadeMs);
   ITriggerPresentation* presentation = GetTriggerPresentation();
   if (presentation == nullptr || show.iPortraitType < 2) return;
   const WORD type = static_cast<WORD>(show.iPortraitType);
   if (show.bInGame) {
     presentation->OpenIngamePortrait(0, type, total, false);
-    TalkOnPortrait("IngameUnitPortrait0", type, total, total);
+    TalkOnPortrait(true, type, total, total, show.bLast ? total : 0);
   } else {
     presentation->RefreshUnitPortrait(type, show.bLast ? total : kPortraitHoldMs);
-    TalkOnPortrait("UnitPortrait", type, total, show.bLast ? total : kPortraitHoldMs);
+    TalkOnPortrait(false, type, total, show.bLast ? total : kPortraitHoldMs, 0);
   }
 }
 
@@ -262,10 +290,8 @@ void InstallGameTriggerView(bool on) {
   g_TriggerCameraHooks.pfnFollow = &CameraFollow;
   g_TriggerCameraHooks.pfnStopFollow = &CameraStopFollow;
   g_TriggerCameraHooks.pfnFocus = &CameraFocus;
-  // The addressed player's own machine runs the same action and selects
-  // there; a selection sent from here would count as this player's.
   g_TriggerViewSelectionHooks.pfnSelectLocal = &SelectLocal;
-  g_TriggerViewSelectionHooks.pfnSendSelection = nullptr;
+  g_TriggerViewSelectionHooks.pfnSendSelection = &SendSelection;
   g_pfnTriggerSampleLength = &GameTriggerSampleLength;
   g_pfnTriggerShowTransmission = &ShowGameTransmission;
 }

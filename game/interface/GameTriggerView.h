@@ -1,5 +1,6 @@
 // How the interface answers the trigger actions that change only what this
-// machine shows: the camera of the map view, the local selection, and the
+// machine shows: the camera of the map view, the local selection (another
+// player's goes to the peers as that player's selection message), and the
 // sound mix, text, sound and portrait of a transmission. The length of a
 // transmission's sample is read from the sound data whether or not this
 // machine has a sound device, so that every machine splits its trigger at
@@ -11,16 +12,27 @@
 
 #include "platform/win32/Win32Types.h"
 
+class CResourceSource;
 struct SSoundItem;
+struct SRect;
 struct STriggerTransmissionShow;
+
+// The talking portrait of a transmission in game: a window of the desktop,
+// made from its layout "Gui\Gameui\IngameUnitPortrait0.xml" when missing
+// (the rectangle holds when the layout gives none).
+inline constexpr char kTransmissionPortraitName[] = "IngameUnitPortrait0";
+extern const SRect kTransmissionPortraitRect;
 
 // Installs (or, with false, removes) the camera, selection and
 // transmission hooks of the triggers.
 void InstallGameTriggerView(bool on);
 
-// The length in ms of the entry's sample as the data holds it (0 when the
-// file cannot be read).
+// The length in ms of the entry's sample as its file gives it, read from
+// the game data's files whatever sound device or sample store this machine
+// has (0 when the file cannot be read or no sample kind takes it).
 DWORD GameTriggerSampleLength(const SSoundItem& item);
+// Reads the lengths from another source (null: the game data's files).
+void SetGameTriggerSampleSource(CResourceSource* source);
 
 // The transmission's sound mix: groups 0, 3 and 5 at 0.75, group 7 at 1.0
 // and the music at 0.6 of its present volume while the mode is on; the
@@ -31,7 +43,6 @@ struct SGameTransmissionMix {
   float afGroups[4] = {};
   float fMusic = 0.0f;
   DWORD dwEndTick = 0;
-  LONG iSound = 0;
 };
 const SGameTransmissionMix& GetGameTransmissionMix();
 void ShowGameTransmission(const STriggerTransmissionShow& show);
@@ -43,7 +54,8 @@ void StepGameTransmissionMix(DWORD nowTick);
 // "camera move <x> <y> <ms>", "camera lock <0|1>", "camera zoom <z> <ms>",
 // "camera fov <f> <ms>", "camera idle <0|1>", "camera reset", "camera set
 // <map id> <ms>", "camera follow <count> <ms>", "camera stop", "camera
-// focus", "select <count>", "messagebox <title> | <button> | ...",
+// focus", "select <count>", "select <count> for <player>" (sent to the
+// peers), "messagebox <title> | <button> | ...",
 // "answer <button>" and "transmission <sound> <ms> <text>". Off (nothing
 // kept) until a caller turns it on.
 void SetGameTriggerViewRecording(bool on);

@@ -245,8 +245,9 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 4, shown.end()));
   // The transmission collected its vision, signal, highlight and extra
   // delay before the save and performs after it: the loaded run shows it
-  // as the uninterrupted one does, 1,000 ms and the 500 ms delay.
-  const std::vector<std::string> transmission = {"view 240 transmission 1 1500 Riders at the ford!"};
+  // as the uninterrupted one does, the 5,400 ms of its sound's file (read
+  // by a run without a sound device) and the 500 ms delay.
+  const std::vector<std::string> transmission = {"view 240 transmission 1 5900 Riders at the ford!"};
   EXPECT_EQ(TransmissionLines(uninterrupted.out), transmission);
   EXPECT_EQ(TransmissionLines(run.out), transmission);
 }
@@ -343,10 +344,10 @@ TEST_F(TriggerTrialRun, PlayedAsEitherSlotOnlyTheLocalViewDiffers) {
   // message box, its answer and the transmission. Slot 0's machine also
   // moves its camera for "MOVECAMERA" for player 0 and selects player 0's
   // lookout; slot 1's moves (breakable, so unlocked first) and zooms for
-  // player 1.
+  // player 1 and sends the lookout to the peers as player 0's selection.
   const std::string box = "view 90 messagebox Hold the field or press on? | Hold | Press on";
   const std::string answer = "view 150 answer 2";
-  const std::string transmission = "view 240 transmission 1 1500 Riders at the ford!";
+  const std::string transmission = "view 240 transmission 1 5900 Riders at the ford!";
   EXPECT_EQ(ViewLines(first.out),
             (std::vector<std::string>{"view 90 camera move 12 12 0", "view 90 camera lock 0",
                                       "view 90 camera move 55 4 0", "view 90 select 1", "view 90 camera focus", box,
@@ -354,8 +355,8 @@ TEST_F(TriggerTrialRun, PlayedAsEitherSlotOnlyTheLocalViewDiffers) {
   EXPECT_EQ(ViewLines(second.out),
             (std::vector<std::string>{"view 90 camera lock 0", "view 90 camera move 81 41 1500",
                                       "view 90 camera zoom 30.00 200", "view 90 camera lock 0",
-                                      "view 90 camera move 55 4 0", "view 90 camera focus", box, answer,
-                                      transmission}));
+                                      "view 90 camera move 55 4 0", "view 90 select 1 for 0",
+                                      "view 90 camera focus", box, answer, transmission}));
 }
 
 }  // namespace trigger_trial_test

@@ -64,6 +64,15 @@ DWORD CSample::LoadFile() {
   return loaded ? XXX_OK : XXX_E_FAIL;
 }
 
+DWORD ReadSampleFileDuration(CResourceSource* pSource, const char* pszName) {
+  SResourceData* block = pSource != nullptr && pszName != nullptr ? pSource->Open(pszName) : nullptr;
+  if (block == nullptr) return 0;
+  DWORD duration = 0;
+  if (block->data != nullptr && block->size > 0) duration = GetSoundDuration(block->data, static_cast<DWORD>(block->size));
+  block->Release();
+  return duration;
+}
+
 // ---------------------------------------------------------------------------
 // The store.
 

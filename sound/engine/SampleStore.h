@@ -65,6 +65,13 @@ class CSample {
   DWORD LoadFile();
 };
 
+// The length in ms of the named sound file, read through the source from
+// the file alone (the same reader the device's and a device-less store's
+// samples use), whatever device this machine has: every machine counts
+// the same length for the same file. 0 without the source or the file, or
+// for a file that no sample kind takes.
+DWORD ReadSampleFileDuration(CResourceSource* pSource, const char* pszName);
+
 class CSampleStore {
  public:
   // Bucket count of the first table.

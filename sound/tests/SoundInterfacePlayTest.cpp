@@ -295,6 +295,37 @@ TEST_F(SoundPlayTest, StopSoundFadesOverTheFadeOutOrStopsAtOnce) {
   EXPECT_EQ(Playing(), 0);
 }
 
+TEST_F(SoundPlayTest, ATransmissionPlaysTheEntryItWasCountedForAndFadesTheOneBefore) {
+  SoundDesc* speech = Loaded(se::eCT_UI, {"a.wav", "c.wav", "b.wav"});
+  SoundDesc* next = Loaded(se::eCT_UI, {"loop.wav"}, true);
+  Sound().StartTransmissionSample(IndexOf(speech), 1, 500);
+  Think();
+  ASSERT_EQ(Playing(), 1);
+  const se::CSoundInstance* first = Sound().GetChannelPool()->GetPlaying();
+  EXPECT_STREQ(first->m_pSample->m_strName.GetText(), "c.wav");
+  EXPECT_EQ(Sound().GetTransmissionSound(), IndexOf(speech));
+  // The next one fades the first out over its 500 ms and starts.
+  Sound().StartTransmissionSample(IndexOf(next), -1, 500);
+  ASSERT_EQ(Playing(), 1);
+  EXPECT_TRUE(first->m_pChannel->bFadeOut);
+  EXPECT_EQ(first->m_pChannel->dwFadeTime, 500u);
+  Think();
+  std::vector<const SoundDesc*> playing = PlayingDescs();
+  std::sort(playing.begin(), playing.end());
+  std::vector<const SoundDesc*> both{next, speech};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(playing, both);
+  // None: the one before stops at once with no fade (the first still fades
+  // out), nothing new plays.
+  Sound().StartTransmissionSample(0, -1, 0);
+  EXPECT_EQ(PlayingDescs(), (std::vector<const SoundDesc*>{speech}));
+  EXPECT_EQ(Sound().GetTransmissionSound(), 0);
+  const std::vector<std::string>& calls = Sound().GetRecordedCalls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[calls.size() - 3], "transmission " + std::to_string(IndexOf(speech)) + " 1 500");
+  EXPECT_EQ(calls.back(), "transmission 0 -1 0");
+}
+
 TEST_F(SoundPlayTest, ResumeSoundPlaysFromWhereTheStoppedOneWas) {
   SoundDesc* desc = Loaded(se::eCT_UI, {"loop.wav"});
   Play(desc);

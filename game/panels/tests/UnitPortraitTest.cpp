@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/W3AnimSet.h"
-#include "engine/objects/W3GobjFile.h"
-#include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/panels/UnitPortrait.h"
+#include "game/panels/tests/PortraitHeadSupport.h"
 #include "gamedata/entities/EntityType.h"
 #include "gui/GuiRetiredObjects.h"
 #include "gui/GuiTextureCache.h"
@@ -22,36 +20,12 @@
 namespace {
 
 using namespace gameui_test;
+using portrait_test::PortraitObjectFile;
 
 constexpr char kPortraitHead[] = "Models\\Head.gobj";
 constexpr char kPortraitOtherHead[] = "Models\\OtherHead.gobj";
 constexpr char kPortraitStatue[] = "Models\\Statue.gobj";
 constexpr char kPortraitPart[] = "Models\\Part.gobj";
-
-SW3Animation PortraitAnimation(LONG frames) {
-  SW3Animation animation;
-  SW3NodeTrack node;
-  node.strName = "jaw";
-  for (LONG f = 0; f < frames; ++f) {
-    SW3NodeKey key;
-    key.vTranslation = D3DXVECTOR3(static_cast<float>(f), 0.0f, 0.0f);
-    key.vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-    key.qRotation.w = 1.0f;
-    node.Keys.push_back(key);
-  }
-  animation.NodeTracks = {node};
-  animation.iFrameCount = frames;
-  return animation;
-}
-
-std::vector<BYTE> PortraitObjectFile(std::vector<LONG> animationFrames) {
-  CW3ModelData model;
-  CW3AnimSet anims;
-  for (LONG frames : animationFrames) anims.m_Animations.push_back(PortraitAnimation(frames));
-  std::vector<BYTE> bytes;
-  EXPECT_EQ(W3WriteGobj(model, anims, &bytes), 0x00048000u);
-  return bytes;
-}
 
 class CPortraitCalls : public IUnitPortraitCalls {
  public:

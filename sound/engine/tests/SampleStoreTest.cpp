@@ -1,17 +1,19 @@
 // The sample store: one load per file shared by name with counted users,
 // loads put off to the first use, lengths without a device, refused files
-// and the name table.
+// and the name table; a file's length read from the file alone.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "sound/device/SampleData.h"
 #include "sound/engine/SampleStore.h"
+#include "sound/engine/tests/HandMadeSoundFiles.h"
 #include "sound/engine/tests/SoundEngineFixture.h"
 
 namespace {
 
 using soundenginetest::OggTone;
+using soundfiletest::HandMadeWave;
 using soundenginetest::WaveTone;
 
 class SampleStoreTest : public soundenginetest::SoundEngineTest {
@@ -148,6 +150,30 @@ TEST_F(SampleStoreTest, WithoutADeviceTheStoreKnowsLengths) {
     EXPECT_EQ(m_Store.Find(c.name), nullptr);
   }
   EXPECT_EQ(m_Source.Opens("a.wav"), 2);
+}
+
+TEST_F(SampleStoreTest, AFilesLengthComesFromTheFileWhateverTheDevice) {
+  m_Source.Add("speech.wav", HandMadeWave(33600));
+  // A data chunk that claims more bytes than the file holds.
+  std::vector<BYTE> cut = HandMadeWave(33600);
+  cut.resize(cut.size() - 100);
+  m_Source.Add("cut.wav", cut);
+  struct Case {
+    const char* name;
+    DWORD ms;
+  } cases[] = {{"speech.wav", 4200}, {"b.ogg", 1500}, {"junk.wav", 0}, {"cut.wav", 0}, {"missing.wav", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(se::ReadSampleFileDuration(&m_Source, c.name), c.ms) << c.name;
+    EXPECT_LE(m_Source.References(c.name), 0) << c.name;
+  }
+  // The same length as the device's sample of the file.
+  InitWithDevice();
+  se::CSample* sample = m_Store.Load("speech.wav", false, 0);
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->GetDuration(), 4200u);
+  sample->Release();
+  EXPECT_EQ(se::ReadSampleFileDuration(nullptr, "speech.wav"), 0u);
+  EXPECT_EQ(se::ReadSampleFileDuration(&m_Source, nullptr), 0u);
 }
 
 TEST_F(SampleStoreTest, NameHash) {
