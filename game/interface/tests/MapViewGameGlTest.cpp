@@ -258,14 +258,27 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
   }
   const auto* visual = static_cast<const CW3Entity*>(worker->pVisual);
   if (!selected || visual == nullptr || (visual->m_SelectedBy & 1u) == 0) return false;
-  // Open ground a quarter of the view to the left of the worker.
-  const LONG gx = x > kGameGlViewWidth / 2 ? x - kGameGlViewWidth / 4 : x + kGameGlViewWidth / 4;
-  SGuiMouseEvent right = MapViewGlMouseAt(gx, y);
-  right.bRightPressed = right.bRightHeld = 1;
-  g_pMapView->OnMouseEvent(right);
-  g_pMapView->OnMouseEvent(MapViewGlMouseAt(gx, y));
+  // Open ground on the worker's row: a quarter of the view to the side
+  // away from the edge, else an eighth (a tree in view there takes the
+  // click as a harvest order instead).
+  const LONG side = x > kGameGlViewWidth / 2 ? -1 : 1;
   int moves = 0;
-  for (const std::vector<BYTE>& record : g_MapViewGlSent) moves += !record.empty() && record[0] == kNetMsgMove ? 1 : 0;
+  LONG gx = x;
+  for (LONG part : {4, 8}) {
+    gx = x + side * kGameGlViewWidth / part;
+    g_MapViewGlSent.clear();
+    SGuiMouseEvent right = MapViewGlMouseAt(gx, y);
+    right.bRightPressed = right.bRightHeld = 1;
+    g_pMapView->OnMouseEvent(right);
+    g_pMapView->OnMouseEvent(MapViewGlMouseAt(gx, y));
+    moves = 0;
+    int harvests = 0;
+    for (const std::vector<BYTE>& record : g_MapViewGlSent) {
+      moves += !record.empty() && record[0] == kNetMsgMove ? 1 : 0;
+      harvests += !record.empty() && record[0] == kNetMsgHarvest ? 1 : 0;
+    }
+    if (moves != 0 || harvests == 0) break;
+  }
   CNetGamePeer::SetMessageSink(nullptr);
   if (moves != 1) std::fprintf(stderr, "right click at %ld,%ld: %d moves\n", static_cast<long>(gx), static_cast<long>(y), moves);
   return moves == 1;
