@@ -15,7 +15,7 @@
 //
 // The pinned output is remade on purpose only, by one command (README.md,
 // "The sample scenario"):
-//   VORNA_REPIN_CINDERFORD=1 build/test/game_tests --gtest_filter='CinderFord*'
+//   VORNA_REPIN_CINDERFORD=1 build/test/game_tests --gtest_filter='CinderFordRun.*'
 #include <gtest/gtest.h>
 
 #include <unistd.h>
