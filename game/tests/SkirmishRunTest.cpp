@@ -830,6 +830,8 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     const SVisibilityCell* seen = grid->GetOwnPlayerView(0)->GetCell(static_cast<DWORD>(archer->mpPos.sp.x / 2),
                                                                       static_cast<DWORD>(archer->mpPos.sp.y / 2));
     if (seen == nullptr || seen->ucLitCount == 0) return 34;
+    // The victim shoots back as well; the shooter, healed, outlasts it.
+    SkirmishEntity(13)->fHp = SkirmishEntity(13)->fMaxHp;
     Complexid target;
     target.AssignEntity(victim);
     if (!g_pCAAttack->StartAttack(SkirmishEntity(13), target, nullptr, kAttackOrdered, 0, nullptr, nullptr)) return 23;

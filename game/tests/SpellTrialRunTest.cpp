@@ -100,8 +100,9 @@ float TrialResource(const std::vector<std::string>& states, LONG frame, int play
 // six by frame 600, when the Tribute order ends the gifts) and nothing in
 // evaluating runs. Tribute gives the target's player 50 wood in every run,
 // evaluating ones included: the magus's target scan evaluates its weapons
-// before any order (100 wood by frame 60, 150 by frame 120), and from frame
-// 600 to the Arrow Call order at frame 900 each cast and scan adds 50 (400).
+// on the hall and on the swordsmen it sees before any order (500 wood by
+// frame 60, 750 by frame 120), and from frame 600 to the Arrow Call order
+// at frame 900 each cast and scan adds 50 (1,000).
 // Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
 // hall's centre at each cast (four by the end). None touches hit points:
 // the hall ends as without the magus.
@@ -112,8 +113,8 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
     float wood;  // player 1's
   };
   const SAt steps[] = {
-      {60, 0.0f, 100.0f},    {120, 100.0f, 150.0f}, {300, 300.0f, 150.0f},
-      {600, 600.0f, 150.0f}, {660, 600.0f, 250.0f}, {900, 600.0f, 400.0f}, {1200, 600.0f, 400.0f},
+      {60, 0.0f, 500.0f},    {120, 100.0f, 750.0f}, {300, 300.0f, 750.0f},
+      {600, 600.0f, 750.0f}, {660, 600.0f, 850.0f}, {900, 600.0f, 1000.0f}, {1200, 600.0f, 1000.0f},
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -281,6 +282,30 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   ASSERT_GT(first.size(), kYWord);
   EXPECT_EQ(TrialFloat(first, kXWord), 60.5f);
   EXPECT_EQ(TrialFloat(first, kYWord), 80.5f);
+}
+
+// Sight decides which units an order may aim at. Player 0's magus sees
+// the swordsmen beside the hall, so its Gift of Gold at one of them is
+// taken and carried out (100 gold by frame 120). No unit of player 1 sees
+// player 0's peasants far to the west, so an order of player 1 to attack
+// one is refused as out of sight, and the peasant keeps its hit points.
+TEST_F(SpellTrialRun, AUnitInSightMayBeAimedAtOneOutOfSightIsRefused) {
+  const fs::path script = m_Folder / "sight.script";
+  {
+    std::ofstream file(script);
+    file << "3 1 10,11,12,13,14 hold\n"
+            "30 0 15 attack @13 1108\n"
+            "30 1 14 attack @6\n";
+  }
+  SSimulationOptions options = Options("sight.entities", 120);
+  options.strScriptPath = script.string();
+  const SRun run = Run(options, "sight");
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  EXPECT_EQ(run.errors.find("@13"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("script line 3: attack: target @6 (Peasant) is out of player 1's sight"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(TrialResource(run.states, 120, 0, "gold"), 100.0f);
+  EXPECT_EQ(TrialFloat(TrialEntity(Entities("sight.entities"), 6), kHpWord), 40.0f);
 }
 
 class SpellTrialContinued : public SpellTrialTest {

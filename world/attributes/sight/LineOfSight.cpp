@@ -901,13 +901,21 @@ bool CSightMarker::SightChainClear(SCellNode* head, float lower, float higher) c
   return true;
 }
 
+// The last cell of a path is the target cell itself: its terrain is tested
+// like every other cell's, but what stands in it does not hide it (an enemy
+// unit would otherwise hide the very cell it stands in, and could never be
+// seen by a seer on the ground); it still hides the cells behind it.
+// The ray's heights across path cell o are eye + o m and eye + (o + 1) m,
+// each worked out from o: a walk that starts further out (a cached start)
+// meets the same heights in the cells it tests as a walk from the eye, so
+// that skipping cells known to be clear never hides more.
 bool CSightMarker::SightRayTest(const Vec3& target, const RangeLine& entry, const SSightOctant& octant, LONG start) {
   const LONG n = entry.n;
   if (n <= 0) return true;
   float m = (target.z - m_vEye.z) / static_cast<float>(n);
   if (m < 0.0f) m = m * 0.8f;
+  const float eye = m_vEye.z;
   LONG o = std::max<LONG>(start - 1, 1);
-  float h = m_vEye.z + static_cast<float>(o) * m;
   // Through the window when this marking filled it and the whole path
   // lies in it: the same cells, heights and chains in the same order.
   SSightWindow& window = SightWindow();
@@ -916,27 +924,35 @@ bool CSightMarker::SightRayTest(const Vec3& target, const RangeLine& entry, cons
       index < octant.iTotal && octant.pPathReach[index] <= window.range) {
     const LONG* path = octant.pPathOffsets + octant.pPathStart[index];
     for (; o < n; ++o) {
-      const float lower = std::min(h, h + m);
-      const float higher = std::max(h, h + m);
+      const float h = eye + static_cast<float>(o) * m;
+      const float next = eye + static_cast<float>(o + 1) * m;
+      const float lower = std::min(h, next);
+      const float higher = std::max(h, next);
       const SSightWindowCell& cell = window.At(path[o]);
       if (cell.fHeight > higher) return false;
+      if (o == n - 1) break;
       if (cell.ucManyBlockers != 0) {
         if (!SightChainClear(cell.pHead, lower, higher)) return false;
       } else if (cell.fBlockTop > lower && cell.fBlockBottom < higher) {
         return false;
       }
-      h = h + m;
     }
     return true;
   }
   for (; o < n; ++o) {
-    const float lower = std::min(h, h + m);
-    const float higher = std::max(h, h + m);
+    const float h = eye + static_cast<float>(o) * m;
+    const float next = eye + static_cast<float>(o + 1) * m;
+    const float lower = std::min(h, next);
+    const float higher = std::max(h, next);
     const RangeLine* cell = SightPathCell(octant, entry, o);
     m_sTestX = static_cast<SHORT>(m_sEyeX + cell->dx);
     m_sTestY = static_cast<SHORT>(m_sEyeY + cell->dy);
-    if (m_Layers.IsInside(m_sTestX, m_sTestY) && !SightHeightTest(m_sTestX, m_sTestY, lower, higher)) return false;
-    h = h + m;
+    if (!m_Layers.IsInside(m_sTestX, m_sTestY)) continue;
+    if (o == n - 1) {
+      if (m_Layers.TerrainHeight(m_sTestX, m_sTestY) > higher) return false;
+    } else if (!SightHeightTest(m_sTestX, m_sTestY, lower, higher)) {
+      return false;
+    }
   }
   return true;
 }

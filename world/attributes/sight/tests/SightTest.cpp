@@ -25,6 +25,7 @@
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityVisibility.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/attributes/sight/SightDebugNode.h"
 #include "world/attributes/sight/SightPart.h"
@@ -369,6 +370,34 @@ TEST_F(SightTest, ALiveBuildingBlocksBelowItsTopADeadOneOnlyAtItsBase) {
     EXPECT_EQ(Lit(1, 19, 20), 1) << c.hp;
     W().Manager().ReleaseEntitySlot(e);
   }
+}
+
+// An enemy unit does not hide the cell it stands in from a seer on the
+// ground: it is seen there, while it still hides the cells behind it; one
+// out of range stays unseen.
+TEST_F(SightTest, AnEnemyUnitInRangeIsSeenAndHidesOnlyWhatIsBehindIt) {
+  SEntity* near = Unit(TT_SOLDIER, 0, 24, 20);
+  SEntity* behind = Unit(TT_SOLDIER, 0, 26, 20);
+  SEntity* far = Unit(TT_SOLDIER, 0, 20, 28);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(behind, nullptr);
+  ASSERT_NE(far, nullptr);
+  ASSERT_NE(near->pAreaEntity, nullptr);
+  SEntity* e = Seer(20, 20, 6);
+  g_pCASight->UpdateSight(e);
+  struct SCase {
+    SEntity* enemy;
+    LONG x;
+    LONG y;
+    BYTE lit;
+  };
+  for (const SCase& c : {SCase{near, 24, 20, 1}, SCase{behind, 26, 20, 0}, SCase{far, 20, 28, 0}}) {
+    EXPECT_EQ(Lit(1, c.x, c.y), c.lit) << c.x << "," << c.y;
+    EXPECT_EQ(IsEntityVisibleToPlayer(c.enemy, 1), c.lit != 0) << c.x << "," << c.y;
+    EXPECT_FALSE(IsEntityVisibleToPlayer(c.enemy, 2)) << "a player without sight there";
+  }
+  // The seer's own side: the cells before the near unit are seen.
+  EXPECT_EQ(Lit(1, 23, 20), 1);
 }
 
 TEST_F(SightTest, AnAirEntityMarksEveryCellInRangeUntested) {
