@@ -934,6 +934,7 @@ bool CSimulationGame::Begin() {
     return false;
   }
   while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= savedFrame) ++m_iNextOrder;
+  if (m_bFromSave && !m_Options.strSaveWhenLoaded.empty() && !Save(m_Options.strSaveWhenLoaded)) return false;
   // The two first frames.
   for (int i = 0; i < 2; ++i)
     if (!Step()) return false;

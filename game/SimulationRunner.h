@@ -41,6 +41,9 @@ struct SSimulationOptions {
   std::string strEntitiesPath;
   // Saves asked for on the command line: at the end of the frame, the file.
   std::vector<std::pair<LONG, std::string>> extraSaves;
+  // A game continued from a save: saved again into this file as soon as it
+  // is loaded, before its first frames (none when empty).
+  std::string strSaveWhenLoaded;
   // Whether the scenario's computer players follow its script
   // ("Scenarios\<name>.ai"); off, the run's script speaks for them too.
   bool bComputerScripts = true;

@@ -354,7 +354,7 @@ TEST(CinderFordContinued, SavedWhileTheCountdownRunsItAgreesToTheEnd) {
 }
 
 // Saved at frame 751: the casters fight at the ford, Cinder Mark is on
-// units and the two guards that player 1's Call Guard made at frame 720
+// units and the two guards that player 1's Call Guard made by frame 690
 // live (they count among player 1's units in the state line, and die when
 // their 12 s are over, after the save).
 TEST(CinderFordContinued, SavedWhileTheMarkAndTheGuardsLiveItAgreesToTheEnd) {
