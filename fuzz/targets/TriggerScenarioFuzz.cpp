@@ -182,7 +182,7 @@ VORNA_FUZZ_TARGET(trigger_scenario) {
 // scenario, the sample's hostile copy (a refused console line, an unclosed
 // quote, a placeholder of no player and a trigger without its end), and one
 // line of every keyword: the actions in one trigger, the values in the
-// conditions and assignments of another.
+// conditions of another and the assignments of a third, in one text.
 VORNA_FUZZ_SEEDS(trigger_scenario) {
   FuzzSeeds seeds;
   const std::string trial = TriggerBlockOf(VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.txt");
@@ -212,8 +212,9 @@ VORNA_FUZZ_SEEDS(trigger_scenario) {
       assigned += "(" + keyword + " Owner: 0 Type: 1001 at 'Yard') = 1\n";
     }
   }
-  seeds.push_back(FuzzBytesOf(actions + "ACTION_END\nTRIGGER_END\n"));
-  seeds.push_back(FuzzBytesOf(values + "CONDITION_END OR CONDITION\nACTION_START\nRESTART\nACTION_END\nTRIGGER_END\n" +
-                              assigned + "ACTION_END\nTRIGGER_END\n<TEXTDATA>\n>Nowhere<N>{Player 1}<F>\n"));
+  // One seed for all of them: each input is two game starts.
+  seeds.push_back(FuzzBytesOf(actions + "ACTION_END\nTRIGGER_END\n" + values +
+                              "CONDITION_END OR CONDITION\nACTION_START\nRESTART\nACTION_END\nTRIGGER_END\n" + assigned +
+                              "ACTION_END\nTRIGGER_END\n<TEXTDATA>\n>Nowhere<N>{Player 1}<F>\n"));
   return seeds;
 }
