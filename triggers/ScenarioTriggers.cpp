@@ -220,10 +220,10 @@ void ScenarioTriggers::Think() {
     if (m_bIngameAnimation == 0) m_dwTriggerTime = static_cast<DWORD>(gameTime);
     const bool flagRule = m_pServer != nullptr && m_pServer->m_pCaptureTheFlag != nullptr &&
                           m_pServer->m_pCaptureTheFlag->IsOn();
-    // A loaded game shows its countdown again in its first think: once,
-    // after the triggers ran, as every think shows it (showing it before
-    // them as well would put the line up twice in that think).
-    if (m_bRefreshCountdown != 0 && !flagRule) m_bRefreshCountdown = 0;
+    if (m_bRefreshCountdown != 0 && !flagRule) {
+      ShowTriggerCountdown(GetCountdownTimeLeft(g_ucLocalPlayerSlot));
+      m_bRefreshCountdown = 0;
+    }
     const DWORD animationLength = m_pServer != nullptr ? m_pServer->m_dwAnimationLength : 0;
     if (m_bIngameAnimation != 0 &&
         static_cast<long long>(gameTime) >
