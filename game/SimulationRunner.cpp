@@ -177,6 +177,7 @@ class CSimulationGame {
   // -strict, a file that cannot be written), not for a difference.
   bool Failed() const { return m_bFailed; }
   const CEntityCollection& GetEntityCollection() const { return m_Entities; }
+  bool SaveNow(const std::string& name) { return Save(name); }
 
  private:
   // The needed entity types and their resources, before the server's
@@ -362,7 +363,9 @@ bool CSimulationGame::LoadScenario(const std::string& name) {
 }
 
 bool CSimulationGame::Start() {
-  if (!m_bFromSave && !m_Options.strScenarioDescription.empty()) {
+  // A scenario made from its description (a save of such a run is
+  // continued with the same description given again).
+  if (!m_Options.strScenarioDescription.empty()) {
     m_pScenario = std::make_unique<CScenario>(false);
     std::string error;
     if (!BuildScenarioFromDescription(m_Options.strScenarioDescription.c_str(), *m_pScenario, &error)) {
@@ -931,6 +934,7 @@ bool CSimulationGame::Begin() {
     return false;
   }
   while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= savedFrame) ++m_iNextOrder;
+  if (m_bFromSave && !m_Options.strSaveWhenLoaded.empty() && !Save(m_Options.strSaveWhenLoaded)) return false;
   // The two first frames.
   for (int i = 0; i < 2; ++i)
     if (!Step()) return false;
@@ -1093,6 +1097,7 @@ bool CSimulation::Step() { return m_pGame->Step(); }
 bool CSimulation::AtEnd() { return m_pGame->AtEnd(); }
 bool CSimulation::Finish() { return m_pGame->Finish(); }
 bool CSimulation::Failed() const { return m_pGame->Failed(); }
+bool CSimulation::Save(const std::string& name) { return m_pGame->SaveNow(name); }
 LONG CSimulation::GetFrame() const { return m_pGame->GetFrame(); }
 
 const CEntityCollection& CSimulation::GetEntityCollection() const { return m_pGame->GetEntityCollection(); }

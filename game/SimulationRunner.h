@@ -23,7 +23,8 @@ struct SSimulationOptions {
   std::string strScenario;
   std::string strLoadPath;
   // Or a scenario made from its readable description (as the data recipe
-  // writes them); such a run's saves cannot be continued.
+  // writes them); a save of such a run is continued with the same
+  // description given again.
   std::string strScenarioDescription;
   // The script as a file or, when no file is named, as text.
   std::string strScriptPath;
@@ -40,6 +41,9 @@ struct SSimulationOptions {
   std::string strEntitiesPath;
   // Saves asked for on the command line: at the end of the frame, the file.
   std::vector<std::pair<LONG, std::string>> extraSaves;
+  // A game continued from a save: saved again into this file as soon as it
+  // is loaded, before its first frames (none when empty).
+  std::string strSaveWhenLoaded;
   // Whether the scenario's computer players follow its script
   // ("Scenarios\<name>.ai"); off, the run's script speaks for them too.
   bool bComputerScripts = true;
@@ -96,6 +100,10 @@ class CSimulation {
   // Whether the run stopped for a fault of its own (a refused order under
   // -strict, a file that cannot be written) rather than a difference.
   bool Failed() const;
+  // Saves the game as it stands into the file (a plain name in the save
+  // folder), as a -save-at line does at the end of its frame; false
+  // (reported) when it cannot be written.
+  bool Save(const std::string& name);
 
  private:
   CSimulationGame* m_pGame;

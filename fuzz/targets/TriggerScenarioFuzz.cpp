@@ -1,0 +1,220 @@
+// A scenario's trigger text played: the input is the trigger block of a
+// small game on the map of the trigger proving ground (its players, places
+// and units, data/scenarios/TriggerTrial.txt), which runs 60 server frames
+// with the triggers called every frame; the game is saved, the save is
+// loaded into a fresh game, which is saved again at once (the two saves
+// should be equal: a difference is named on standard error), and 60 more
+// frames run. A save that the game wrote and cannot load again is a fault
+// of the trigger sections (the target aborts).
+//
+// The game data is process-wide: alone in its program the target starts it
+// once and plays every input in-process; beside the other targets each
+// input is played in a child process.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "VornaTestPaths.h"
+#include "core/errors/XxxException.h"
+#include "files/XxxLanguage.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
+#include "gamedata/tables/GameData.h"
+#include "triggers/ScenarioTriggers.h"
+#include "triggers/elements/TriggerRegistry.h"
+
+namespace {
+
+constexpr LONG kFirstFrames = 60;
+constexpr LONG kLaterFrames = 60;
+// The frame the first two frames of a game leave it at.
+constexpr LONG kStartFrame = 2;
+
+std::string ReadSource(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The description of the proving ground up to its trigger block.
+const std::string& TrialMap() {
+  static const std::string map = [] {
+    const std::string whole = ReadSource(VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.txt");
+    const std::size_t at = whole.find("\ntriggers\n");
+    return at == std::string::npos ? std::string() : whole.substr(0, at + 1);
+  }();
+  return map;
+}
+
+// The description of the game: the map and the input as its trigger block
+// (cut at its first zero; lines that would close or open the block are
+// left out, so that every input is trigger text).
+std::string Description(const std::uint8_t* data, std::size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text = text.c_str();
+  std::string block;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::string bare = line;
+    if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+    if (bare == "triggers" || bare == "endtriggers") continue;
+    block += line + "\n";
+  }
+  return TrialMap() + "triggers\n" + block + "endtriggers\n";
+}
+
+std::string ReadFile(const std::string& path) { return ReadSource(path.c_str()); }
+
+// A fault of the game's own saves: named, then the target aborts.
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "trigger_scenario: %s\n", what);
+  std::abort();
+}
+
+void CallEveryFrame() {
+  if (g_pScenarioTriggers != nullptr) g_pScenarioTriggers->m_iCallingRate = 1;
+}
+
+// Plays the input; true when its game started (a description the builder
+// refuses is not played). The game data must be started.
+bool Play(const std::uint8_t* data, std::size_t size, const CFuzzScratchFolder& folder) {
+  if (TrialMap().empty()) return false;
+  SSimulationOptions options;
+  options.strScenarioDescription = Description(data, size);
+  options.iLastFrame = kStartFrame + kFirstFrames;
+  options.strSaveFolder = folder.Path("");
+  options.strDumpFolder = options.strSaveFolder;
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  if (sink == nullptr) return false;
+  bool started = false;
+  try {
+    {
+      CSimulation run(options, sink, sink);
+      started = run.Start();
+      if (started) {
+        CallEveryFrame();
+        while (!run.AtEnd())
+          if (!run.Step()) Fault("a frame failed");
+        if (!run.Save("first.sav")) Fault("the game cannot be saved");
+      }
+    }
+    if (started) {
+      options.strLoadPath = folder.Path("first.sav");
+      options.strSaveWhenLoaded = "second.sav";
+      options.iLastFrame = kStartFrame + kFirstFrames + kLaterFrames;
+      CSimulation run(options, sink, sink);
+      // The game's own save loads, and saved again at once it is the same.
+      if (!run.Start()) Fault("the game's own save does not load");
+      // The two saves should be equal; today they are not (named on
+      // standard error, not yet a fault of the target).
+      if (ReadFile(folder.Path("first.sav")) != ReadFile(folder.Path("second.sav")))
+        std::fprintf(stderr, "trigger_scenario: the save, loaded and saved again, differs\n");
+      while (!run.AtEnd())
+        if (!run.Step()) Fault("a frame of the loaded game failed");
+    }
+  } catch (CXxxCException&) {
+    started = false;
+  }
+  std::fclose(sink);
+  return started;
+}
+
+struct SPlayState {
+  SPlayState() : bData(XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {}
+  bool bData;
+  CFuzzScratchFolder folder;
+};
+
+constexpr int kChildPlayed = 0;
+constexpr int kChildRefused = 2;
+constexpr int kChildNoData = 3;
+
+bool PlayInChild(const std::uint8_t* data, std::size_t size) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    int answer = kChildNoData;
+    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {
+      CFuzzScratchFolder folder;
+      answer = Play(data, size, folder) ? kChildPlayed : kChildRefused;
+    }
+    _exit(answer);
+  }
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child) std::abort();
+  // A crash, an abort or a sanitizer's report in the child is a fault.
+  if (!WIFEXITED(raw)) std::abort();
+  const int answer = WEXITSTATUS(raw);
+  if (answer != kChildPlayed && answer != kChildRefused && answer != kChildNoData) std::abort();
+  return answer == kChildPlayed;
+}
+
+std::string TriggerBlockOf(const char* path) {
+  const std::string whole = ReadSource(path);
+  const std::size_t from = whole.find("\ntriggers\n");
+  const std::size_t to = whole.find("\nendtriggers\n");
+  if (from == std::string::npos || to == std::string::npos || to < from) return std::string();
+  return whole.substr(from + 10, to - from - 9);
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(trigger_scenario) {
+  if (FuzzRunsAlone()) {
+    static SPlayState state;
+    if (state.bData && Play(data, size, state.folder)) FuzzNoteAccepted();
+  } else if (PlayInChild(data, size)) {
+    FuzzNoteAccepted();
+  }
+  return 0;
+}
+
+// The trigger texts of the trigger proving ground and of the sample
+// scenario, the sample's hostile copy (a refused console line, an unclosed
+// quote, a placeholder of no player and a trigger without its end), and one
+// line of every keyword: the actions in one trigger, the values in the
+// conditions of another and the assignments of a third, in one text.
+VORNA_FUZZ_SEEDS(trigger_scenario) {
+  FuzzSeeds seeds;
+  const std::string trial = TriggerBlockOf(VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.txt");
+  const std::string ford = TriggerBlockOf(VORNA_SOURCE_DIR "/data/scenarios/CinderFord.txt");
+  seeds.push_back(FuzzBytesOf(trial));
+  seeds.push_back(FuzzBytesOf(ford));
+  std::string hostile = ford;
+  const std::size_t data = hostile.find("<TEXTDATA>");
+  if (data != std::string::npos) {
+    hostile.insert(data,
+                   "TRIGGER_START \"Hostile\"\nCONDITION_START AND CONDITION\nAND (GAMETIME) >= 2\n"
+                   "CONDITION_END AND CONDITION\nACTION_START\nEXECUTECONSOLECOMMAND \"exec ..\\\\..\\\\boot.cfg\"\n"
+                   "WRITESIMPLETEXT \"{Player 99} was here\nWRITELANGUAGETEXT \"NOWHERE\nACTION_END\n");
+  }
+  seeds.push_back(FuzzBytesOf(hostile));
+  std::string actions = "TRIGGER_START \"Actions\"\nACTION_START\n";
+  std::string values = "TRIGGER_START \"Values\"\nCONDITION_START OR CONDITION\n";
+  std::string assigned = "TRIGGER_START \"Assigned\"\nACTION_START\n";
+  for (LONG id = kFirstTriggerElementId; id <= kLastTriggerElementId; ++id) {
+    const STriggerElementInfo* info = GetTriggerElementInfo(id);
+    if (info == nullptr) continue;
+    const std::string keyword = info->pszKeyword != nullptr ? info->pszKeyword : "7";
+    if (info->byKind == kTriggerActionKind) {
+      actions += keyword + " Owner: 1 Type: 1002 at 'Ford' amount: 1\n";
+    } else {
+      values += "OR (" + keyword + " Player 1 Type: 1002) >= 1\n";
+      assigned += "(" + keyword + " Owner: 0 Type: 1001 at 'Yard') = 1\n";
+    }
+  }
+  // One seed for all of them: each input is two game starts.
+  seeds.push_back(FuzzBytesOf(actions + "ACTION_END\nTRIGGER_END\n" + values +
+                              "CONDITION_END OR CONDITION\nACTION_START\nRESTART\nACTION_END\nTRIGGER_END\n" + assigned +
+                              "ACTION_END\nTRIGGER_END\n<TEXTDATA>\n>Nowhere<N>{Player 1}<F>\n"));
+  return seeds;
+}
