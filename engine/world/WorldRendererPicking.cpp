@@ -11,6 +11,7 @@
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/world/ModelPickSpheres.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/WorldRenderer.h"
 #include "gui/GuiText.h"
@@ -21,7 +22,6 @@
 #include "world/entities/EntityManager.h"
 #include "world/map/Map.h"
 #include "world/math/FastMath.h"
-#include "world/visual/W3Entity.h"
 #include "world/worldgrid/WorldGrid.h"
 
 namespace {
@@ -44,16 +44,6 @@ std::vector<SEntity*> PickCandidates(CWorldAttribute* level, const RECT* viewRec
   if (query == nullptr) return out;
   for (SEntity* e; (e = query->Next()) != nullptr;) out.push_back(e);
   return out;
-}
-
-// The model the entity's visual shows now: null when the entity is a map
-// level, has no visual or draw record, or its model is not loaded.
-CW3Object* PickModelOf(const SEntity* entity) {
-  if (entity->Id.kind == 6 || entity->pVisual == nullptr) return nullptr;
-  const SW3EntityView* view = static_cast<const CW3Entity*>(entity->pVisual)->m_pView;
-  if (view == nullptr || view->pAnim == nullptr || view->pAnim->pObject == nullptr) return nullptr;
-  CW3Object* object = view->pAnim->pObject;
-  return object->IsLoaded() ? object : nullptr;
 }
 
 // The entity's world matrix: the type's offset and scale, turned by its
@@ -184,7 +174,7 @@ bool CWorldRenderer::PickEntity(LONG screenX, LONG screenY, CWorldAttribute* lev
   bool kept = false;
   float best = -1.0f;
   for (SEntity* entity : PickCandidates(level, viewRect)) {
-    CW3Object* model = PickModelOf(entity);
+    CW3Object* model = W3EntityShownModel(entity);
     if (model == nullptr) continue;
     const D3DXMATRIX world = PickWorldOf(entity);
     float distance = -1.0f;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/world/ModelPickSpheres.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 
 PickVolume g_PickVolume;
+
+static_assert(kPickMaxSpheres >= kW3MaxPickSpheres, "an entity holds every sphere of its model");
 
 namespace {
 
@@ -90,35 +93,51 @@ inline bool SphereInVolume(const PickVolume& v, const D3DXVECTOR3& centre, float
   return b * b - 4.0f * v.m_fDirectionLengthSq * c >= 0.0f;
 }
 
-inline void EntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR3* centre, float* radius) {
+// The hit shape of an entity: the spheres of its shown model, or the
+// type's fallback sphere.
+inline int EntitySpheres(const SEntity* entity, const SEntityType* type, SPickSphere* out) {
   float offsetX = 0.0f, offsetUp = 0.0f, offsetDepth = 0.0f;
-  float d = 0.75f;
+  float scaleX = 1.0f, scaleUp = 1.0f, scaleDepth = 1.0f;
   if (type != nullptr) {
-    // The model offset is kept in the order x, z, y.
+    // The model offset and scale are kept in the order x, z, y.
     offsetX = type->VisualObject.afCorrect[0];
     offsetDepth = type->VisualObject.afCorrect[1];
     offsetUp = type->VisualObject.afCorrect[2];
-    d = PickFallbackRadius(type);
+    scaleX = type->VisualObject.afScale[0];
+    scaleDepth = type->VisualObject.afScale[1];
+    scaleUp = type->VisualObject.afScale[2];
   }
-  centre->x = (entity->fpCenterPos.x + offsetX) * 0.5f;
-  centre->y = entity->fpCenterPos.z + offsetUp + d;
-  centre->z = (-entity->fpCenterPos.y - offsetDepth) * 0.5f;
-  *radius = d;
+  const D3DXVECTOR3 base((entity->fpCenterPos.x + offsetX) * 0.5f, entity->fpCenterPos.z + offsetUp,
+                         (-entity->fpCenterPos.y - offsetDepth) * 0.5f);
+  if (const SW3PickSphereSet* set = W3ModelPickSpheres(W3EntityShownModel(entity))) {
+    const float radiusScale = std::fabs(scaleX);
+    for (int i = 0; i < set->count; ++i) {
+      const SW3PickSphere& sphere = set->spheres[i];
+      out[i].centre = D3DXVECTOR3(base.x + scaleX * sphere.x, base.y + scaleUp * sphere.y, base.z + scaleDepth * sphere.z);
+      out[i].radius = radiusScale * sphere.r;
+    }
+    return set->count;
+  }
+  const float d = type != nullptr ? PickFallbackRadius(type) : 0.75f;
+  out[0].centre = D3DXVECTOR3(base.x, base.y + d, base.z);
+  out[0].radius = d;
+  return 1;
 }
 
 inline bool EntityInVolume(const PickVolume& v, const SEntity* entity, const SEntityType* type) {
-  D3DXVECTOR3 centre;
-  float radius = 0.0f;
-  EntitySphere(entity, type, &centre, &radius);
-  return SphereInVolume(v, centre, radius);
+  SPickSphere spheres[kPickMaxSpheres];
+  const int count = EntitySpheres(entity, type, spheres);
+  for (int i = 0; i < count; ++i)
+    if (SphereInVolume(v, spheres[i].centre, spheres[i].radius)) return true;
+  return false;
 }
 
 }  // namespace
 
 bool PickVolume::TestSphere(const D3DXVECTOR3& centre, float radius) const { return SphereInVolume(*this, centre, radius); }
 
-void PickEntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR3* centre, float* radius) {
-  EntitySphere(entity, type, centre, radius);
+int PickEntitySpheres(const SEntity* entity, const SEntityType* type, SPickSphere* out) {
+  return EntitySpheres(entity, type, out);
 }
 
 bool PickVolume::TestEntity(const SEntity* entity, const SEntityType* type) const {

@@ -39,8 +39,7 @@ class PickVolume {
   // Ray: the line (both ways) meets the sphere. Box: the centre lies less
   // than the radius behind every plane.
   bool TestSphere(const D3DXVECTOR3& centre, float radius) const;
-  // The entity's hit shape: the type's fallback sphere (PickFallbackRadius,
-  // centred that far above the entity's centre).
+  // The entity's hit shape (PickEntitySpheres) meets the volume.
   bool TestEntity(const SEntity* entity, const SEntityType* type) const;
 
   D3DXVECTOR3 m_vRayDirection{0, 0, 0};  // twice the direction through the pixel
@@ -60,9 +59,21 @@ extern PickVolume g_PickVolume;
 // radius of its selection circle.
 float PickFallbackRadius(const SEntityType* type);
 
-// The sphere an entity of a type is tested with: its centre in world space
-// and its radius.
-void PickEntitySphere(const SEntity* entity, const SEntityType* type, D3DXVECTOR3* centre, float* radius);
+// One sphere of an entity's hit shape in world space.
+struct SPickSphere {
+  D3DXVECTOR3 centre{0, 0, 0};
+  float radius = 0.0f;
+};
+// The most spheres an entity is tested with.
+inline constexpr int kPickMaxSpheres = 4;
+
+// The spheres an entity of a type is tested with, into out (room for
+// kPickMaxSpheres); their count. They are the bounding spheres of the model
+// the entity's visual shows, scaled by the type's model scale and placed at
+// the entity's centre moved by the type's model offset; an entity whose
+// model is not loaded or gives no spheres has the type's fallback sphere
+// (PickFallbackRadius, centred that far above the same point).
+int PickEntitySpheres(const SEntity* entity, const SEntityType* type, SPickSphere* out);
 
 // What the pick rules read of one entity.
 struct SPickFacts {

@@ -92,9 +92,9 @@ bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
   const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
   D3DXMATRIX both;
   D3DXMatrixMultiply(&both, &view, &projection);
-  D3DXVECTOR3 centre;
-  float radius = 0.0f;
-  PickEntitySphere(entity, entity->pType, &centre, &radius);
+  SPickSphere spheres[kPickMaxSpheres];
+  PickEntitySpheres(entity, entity->pType, spheres);
+  const D3DXVECTOR3& centre = spheres[0].centre;
   D3DXVECTOR3 screen;
   D3DXVec3TransformCoord(&screen, &centre, &both);
   *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "engine/camera/W3Camera.h"
+#include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3Object.h"
 #include "gamedata/entities/EntityType.h"
 #include "game/interface/Picking.h"
 #include "game/interface/tests/PickSelectionFake.h"
 #include "world/entities/Entity.h"
+#include "world/visual/W3Entity.h"
 
 namespace {
 
@@ -121,13 +124,12 @@ TEST(PickVolume, EntityFallbackSphereSitsItsRadiusAboveTheCentre) {
   type.SquareBaseShell->iHeight = 4;
   auto entity = std::make_unique<SEntity>();
   entity->fpCenterPos = Vec3{20.0f, 30.0f, 1.5f};
-  D3DXVECTOR3 centre;
-  float radius = 0.0f;
-  PickEntitySphere(entity.get(), &type, &centre, &radius);
-  EXPECT_FLOAT_EQ(radius, 3.0f);
-  EXPECT_FLOAT_EQ(centre.x, 10.0f);
-  EXPECT_FLOAT_EQ(centre.y, 4.5f);
-  EXPECT_FLOAT_EQ(centre.z, -15.0f);
+  SPickSphere spheres[kPickMaxSpheres];
+  ASSERT_EQ(PickEntitySpheres(entity.get(), &type, spheres), 1);
+  EXPECT_FLOAT_EQ(spheres[0].radius, 3.0f);
+  EXPECT_FLOAT_EQ(spheres[0].centre.x, 10.0f);
+  EXPECT_FLOAT_EQ(spheres[0].centre.y, 4.5f);
+  EXPECT_FLOAT_EQ(spheres[0].centre.z, -15.0f);
   // A ray straight down through the point meets it.
   PickVolume volume;
   volume.m_vRayOrigin = D3DXVECTOR3(10.0f, 50.0f, -15.0f);
@@ -189,10 +191,10 @@ TEST(PickVolume, AClickOnAUnitWithoutFootprintHitsIt) {
   const D3DXMATRIX view = camera.GetViewMatrix();
   const D3DXMATRIX projection = camera.GetProjectionMatrix(&viewport);
   // The unit's sphere centre projected to the view's pixels.
-  D3DXVECTOR3 centre;
-  float radius = 0.0f;
-  PickEntitySphere(unit.get(), &worker, &centre, &radius);
-  ASSERT_FLOAT_EQ(radius, 0.6f);
+  SPickSphere spheres[kPickMaxSpheres];
+  ASSERT_EQ(PickEntitySpheres(unit.get(), &worker, spheres), 1);
+  ASSERT_FLOAT_EQ(spheres[0].radius, 0.6f);
+  const D3DXVECTOR3 centre = spheres[0].centre;
   D3DXMATRIX both;
   D3DXMatrixMultiply(&both, &view, &projection);
   D3DXVECTOR3 screen;
@@ -209,6 +211,141 @@ TEST(PickVolume, AClickOnAUnitWithoutFootprintHitsIt) {
   // 80 pixels to the side the ray passes the unit by.
   volume.Setup(1280, 1024, projection, view, RECT{px + 80, py, px + 80, py});
   EXPECT_FALSE(volume.TestEntity(unit.get(), &worker));
+}
+
+// A tower 1 wide and 6 high, its model loaded, as the entity's visual shows
+// it; the same type stretched to twice the height.
+struct STowerWorld {
+  CW3Object model;
+  CW3ObjectInstance instance{&model, 0};
+  CW3Entity visual;
+  SEntityType type, stretched;
+  std::unique_ptr<SEntity> tower = std::make_unique<SEntity>();
+  std::unique_ptr<SEntity> tall = std::make_unique<SEntity>();
+
+  STowerWorld() {
+    CW3Mesh mesh;
+    for (int i = 0; i < 8; ++i) {
+      mesh.m_Positions.push_back(SW3Float3{i & 1 ? 0.5f : -0.5f, i & 2 ? 6.0f : 0.0f, i & 4 ? 0.5f : -0.5f});
+      mesh.m_Corners.push_back(SW3Corner{i, 0, 0});
+    }
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    for (const auto& f : faces) {
+      mesh.m_Triangles.push_back(SW3Triangle{{f[0], f[1], f[2]}, 0});
+      mesh.m_Triangles.push_back(SW3Triangle{{f[0], f[2], f[3]}, 0});
+    }
+    CW3ModelData data;
+    data.m_Meshes.push_back(mesh);
+    model.InitFromModel(nullptr, nullptr, "tower", data, {}, false, 0, nullptr);
+    visual.m_Views.assign(1, SW3EntityView{});
+    visual.m_pView = &visual.m_Views[0];
+    visual.m_Views[0].pAnim = &instance;
+    // A footprint of one cell: the fallback sphere would reach 1.5 up.
+    for (SEntityType* t : {&type, &stretched}) {
+      t->SquareBaseShell = std::make_unique<SquareBaseShell>();
+      t->SquareBaseShell->iWidth = 1;
+      t->SquareBaseShell->iHeight = 1;
+    }
+    stretched.VisualObject.afScale[2] = 2.0f;
+    for (SEntity* e : {tower.get(), tall.get()}) {
+      e->fpCenterPos = Vec3{37.0f, 29.0f, 0.0f};
+      e->fpPos = e->fpCenterPos;
+      e->pVisual = &visual;
+    }
+    tower->pType = &type;
+    tall->pType = &stretched;
+  }
+};
+
+// The game's camera at its usual angle, 40 away from a point 6 above the
+// tower's foot, over a view of 1280 x 1024.
+struct STowerCamera {
+  D3DXMATRIX view, projection, both;
+  STowerCamera() {
+    CW3Camera camera;
+    camera.SetAngles(55.0f, 0.0f);
+    camera.SetDistance(40.0f);
+    camera.SetPosition(18.5f, 6.0f, 14.5f);
+    const RECT viewport{0, 0, 1280, 1024};
+    view = camera.GetViewMatrix();
+    projection = camera.GetProjectionMatrix(&viewport);
+    D3DXMatrixMultiply(&both, &view, &projection);
+  }
+};
+
+// What the pick volume meets of the tower through a pixel (or a box of 9 x
+// 9 pixels round it) over a point above its foot, with its model and with
+// the fallback sphere alone (no visual): the upper part of a tall model is
+// picked, points beside and above it are not.
+TEST(PickVolume, ATallModelIsPickedOverItsWholeHeight) {
+  STowerWorld world;
+  const STowerCamera camera;
+  const D3DXMATRIX& view = camera.view;
+  const D3DXMATRIX& projection = camera.projection;
+  const D3DXMATRIX& both = camera.both;
+  struct SCase {
+    const char* name;
+    bool stretched;
+    float dx, up;  // the point above the foot (18.5, 0, -14.5)
+    bool box;
+    bool withModel, fallbackOnly;
+  };
+  const SCase cases[] = {
+      {"foot", false, 0.0f, 0.3f, false, true, true},
+      {"middle", false, 0.0f, 3.0f, false, true, false},
+      {"upper part", false, 0.0f, 5.6f, false, true, false},
+      {"upper part, edge", false, 0.45f, 5.8f, false, true, false},
+      {"beside the upper part", false, 1.6f, 5.6f, false, false, false},
+      {"above the top", false, 0.0f, 8.5f, false, false, false},
+      {"box over the upper part", false, 0.0f, 5.6f, true, true, false},
+      {"box beside the upper part", false, 1.8f, 5.6f, true, false, false},
+      {"stretched: upper part", true, 0.0f, 11.0f, false, true, false},
+      {"stretched: between two spheres", true, 0.0f, 6.0f, false, true, false},
+      {"stretched: above the top", true, 0.0f, 14.5f, false, false, false},
+  };
+  for (const SCase& c : cases) {
+    const D3DXVECTOR3 point(18.5f + c.dx, c.up, -14.5f);
+    D3DXVECTOR3 screen;
+    D3DXVec3TransformCoord(&screen, &point, &both);
+    const LONG px = static_cast<LONG>((screen.x + 1.0f) * 0.5f * 1280.0f);
+    const LONG py = static_cast<LONG>((1.0f - screen.y) * 0.5f * 1024.0f);
+    ASSERT_TRUE(px > 0 && px < 1280 && py > 0 && py < 1024) << c.name;
+    PickVolume volume;
+    volume.Setup(1280, 1024, projection, view, c.box ? RECT{px - 4, py - 4, px + 4, py + 4} : RECT{px, py, px, py});
+    SEntity* entity = c.stretched ? world.tall.get() : world.tower.get();
+    entity->pVisual = &world.visual;
+    EXPECT_EQ(volume.TestEntity(entity, entity->pType), c.withModel) << c.name << " with its model";
+    entity->pVisual = nullptr;
+    EXPECT_EQ(volume.TestEntity(entity, entity->pType), c.fallbackOnly) << c.name << " by the fallback";
+    entity->pVisual = &world.visual;
+  }
+}
+
+// The hover pick through the global volume: a click on the tower's upper
+// part makes it the entity under the cursor.
+TEST(PickVolume, HoverOverTheUpperPartOfATallModelPicksIt) {
+  class CTowerFacts : public IPickWorld {
+   public:
+    const SPickFacts* GetFacts(SEntity*) override { return &m_Facts; }
+    SPickFacts m_Facts;
+  } facts;
+  facts.m_Facts.bSelectableNow = true;
+  facts.m_Facts.iClass = 1;
+  STowerWorld world;
+  const STowerCamera camera;
+  const D3DXMATRIX& view = camera.view;
+  const D3DXMATRIX& projection = camera.projection;
+  const D3DXMATRIX& both = camera.both;
+  const D3DXVECTOR3 top(18.5f, 5.6f, -14.5f);
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &top, &both);
+  const LONG px = static_cast<LONG>((screen.x + 1.0f) * 0.5f * 1280.0f);
+  const LONG py = static_cast<LONG>((1.0f - screen.y) * 0.5f * 1024.0f);
+  g_PickVolume.Setup(1280, 1024, projection, view, RECT{px, py, px, py});
+  const std::vector<SEntity*> drawn = {world.tower.get()};
+  EXPECT_EQ(PickHover(facts, drawn, SPickSettings()), world.tower.get());
+  g_PickVolume.Setup(1280, 1024, projection, view, RECT{px + 120, py, px + 120, py});
+  EXPECT_EQ(PickHover(facts, drawn, SPickSettings()), nullptr);
 }
 
 TEST(PickRules, PriorityClassAndBands) {

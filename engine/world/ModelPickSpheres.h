@@ -1,0 +1,50 @@
+// The hit shape of a model for the map view's picking: a few spheres
+// stacked on the model's upright axis that together hold every triangle of
+// the model in its first pose. Centred on the axis, the spheres stay where
+// they are when the model is turned about it, so an entity's spheres are
+// placed by its position and scale alone.
+#pragma once
+
+#include <functional>
+
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/win32/Win32Types.h"
+
+class CW3ModelData;
+class CW3Object;
+struct SEntity;
+
+// The most spheres one model is given.
+inline constexpr int kW3MaxPickSpheres = 4;
+
+// One sphere in model space (y up).
+struct SW3PickSphere {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  float r = 0.0f;
+};
+
+struct SW3PickSphereSet {
+  int count = 0;
+  SW3PickSphere spheres[kW3MaxPickSpheres];
+};
+
+// The matrix that places a mesh hung on a node (the node's matrix in the
+// first frame of the first animation); null leaves the mesh as it is.
+using W3PickNodeMatrix = std::function<const D3DXMATRIX*(LONG track)>;
+
+// The spheres of a model: its height is cut into slabs, as many as the
+// height holds the model's widest reach from the axis (1 to 4), and each
+// slab gets the sphere round the cylinder on the axis that holds the parts
+// of the triangles inside it. A mesh without triangles is taken by its
+// points; points that are not finite are left out. No spheres when nothing
+// is left.
+void W3ComputePickSpheres(const CW3ModelData& model, const W3PickNodeMatrix& nodeMatrix, SW3PickSphereSet* out);
+
+// The spheres of a loaded object, worked out on the first ask and kept
+// while the object holds the same model; null when the object is null, not
+// loaded or has no spheres. The object is never loaded here.
+const SW3PickSphereSet* W3ModelPickSpheres(CW3Object* object);
+
+// The model an entity's visual shows now: null when the entity is a map
+// level, has no visual or draw record, or its model is not loaded.
+CW3Object* W3EntityShownModel(const SEntity* entity);
