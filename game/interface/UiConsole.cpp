@@ -10,6 +10,7 @@
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/HotkeyCommands.h"
+#include "game/interface/UiEvents.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiMessages.h"
 #include "game/interface/UiSend.h"
@@ -197,6 +198,11 @@ DWORD CmdGuiCommand(int argc, const char** argv, void*) {
 }
 
 DWORD CmdNothing(int, const char**, void*) { return 1; }
+
+DWORD CmdFocusLastMessage(int, const char**, void*) {
+  ui::RaiseInterfaceEvent(ui::kUiEventFocusLastMessage, nullptr, 0);
+  return 1;
+}
 
 DWORD CmdShowIngameMenu(int, const char**, void*) {
   if (g_pGameUi != nullptr && !g_pGameUi->IsAnimationRunning() && g_pGameUi->Hud().pIngameMenu != nullptr) {
@@ -466,7 +472,7 @@ const SCommandRow kLastCommands[] = {
     {"ui_CameraRight", CmdCamera, 4, 0},
     {"ui_CameraZoomIn", CmdCamera, 5, 0},
     {"ui_CameraZoomOut", CmdCamera, 6, 0},
-    {"ui_FocusLastMessage", CmdNothing, 0, kLocked},
+    {"ui_FocusLastMessage", CmdFocusLastMessage, 0, kLocked},
     {"ui_ToggleMap", CmdNothing, 0, 0},
     {"ui_ToggleMapPrev", CmdNothing, 0, 0},
     {"ui_ToggleMapStraight", CmdNothing, 0, 0},
