@@ -74,6 +74,7 @@ bool CClientMessagesWindow::AddMessage(const char* text, const MapPos& pos, WORD
   message.pos = pos;
   message.text = text != nullptr ? text : "";
   m_nCursor = slot;
+  m_bCursorVisited = false;
   return true;
 }
 
@@ -96,6 +97,15 @@ MapPos CClientMessagesWindow::PreviousPlace() {
     }
   }
   return here;
+}
+
+MapPos CClientMessagesWindow::FocusPlace() {
+  if (!m_bCursorVisited) {
+    m_bCursorVisited = true;
+    const MapPos& newest = m_aRing[m_nCursor].pos;
+    if (newest.IsValid()) return newest;
+  }
+  return PreviousPlace();
 }
 
 int CClientMessagesWindow::AlphaOfAge(DWORD ageMs) {

@@ -69,6 +69,9 @@ class CClientMessagesWindow : public CGuiWindow {
   // differs from the place at the cursor; after a full round, the place at
   // the cursor.
   MapPos PreviousPlace();
+  // The place to look at next: the newest message's place the first time
+  // after it was added (when it has one), then PreviousPlace.
+  MapPos FocusPlace();
 
   // Draws the messages and the status line with their fading, then drops
   // the messages that have faded out.
@@ -96,6 +99,8 @@ class CClientMessagesWindow : public CGuiWindow {
   int m_nStart = 0;
   int m_nCount = 0;
   int m_nCursor = 0;
+  // FocusPlace has answered the message at the cursor since it was added.
+  bool m_bCursorVisited = false;
   std::string m_strStatus;
   DWORD m_dwStatusTime = 0;
   std::vector<SAlert> m_Alerts;

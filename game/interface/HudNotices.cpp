@@ -271,6 +271,17 @@ void GameUI::OnInterfaceEvent(int kind, void* data, intptr_t value) {
     if (pressed >= 0) {
       if (CGuiButton* button = GetCommandButton(pressed)) button->SetPressed(true);
     }
+    return;
+  }
+  if (kind == ui::kUiEventFocusLastMessage) {
+    if ((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_PAUSED_USER | GAMECONTROL_FLAG_PAUSED_MESSAGE)) != 0) return;
+    auto* view = dynamic_cast<CMapView*>(m_Hud.pMapView);
+    CClientMessagesWindow* messages = GetClientMessages();
+    if (view == nullptr || messages == nullptr) return;
+    // The newest message's place first, then one place further back with
+    // every further press.
+    const MapPos place = messages->FocusPlace();
+    if (place.IsValid()) view->CenterOnMapPos(place, GameUiLoopCalls().GameTime());
   }
 }
 

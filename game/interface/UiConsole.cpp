@@ -9,11 +9,16 @@
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/GameUiHud.h"
 #include "game/interface/HotkeyCommands.h"
+#include "game/interface/UiCommander.h"
+#include "game/interface/UiEvents.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/UiHooks.h"
 #include "game/interface/UiMessages.h"
 #include "game/interface/UiSend.h"
 #include "game/interface/UiTextUtils.h"
+#include "game/panels/IdleButtons.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/settings/GameSettings.h"
@@ -198,6 +203,11 @@ DWORD CmdGuiCommand(int argc, const char** argv, void*) {
 
 DWORD CmdNothing(int, const char**, void*) { return 1; }
 
+DWORD CmdFocusLastMessage(int, const char**, void*) {
+  ui::RaiseInterfaceEvent(ui::kUiEventFocusLastMessage, nullptr, 0);
+  return 1;
+}
+
 DWORD CmdShowIngameMenu(int, const char**, void*) {
   if (g_pGameUi != nullptr && !g_pGameUi->IsAnimationRunning() && g_pGameUi->Hud().pIngameMenu != nullptr) {
     g_pGameUi->Hud().pIngameMenu->SetVisible(true);
@@ -237,6 +247,45 @@ DWORD CmdEsc(int, const char**, void*) {
 }
 DWORD CmdToggleSecondMinimap(int, const char**, void*) {
   ui::globals::ToggleSecondMinimap();
+  return 1;
+}
+CIdleButtonsWindow* IdleButtons() {
+  return g_pGameUi != nullptr ? dynamic_cast<CIdleButtonsWindow*>(g_pGameUi->Hud().pIdleButtons) : nullptr;
+}
+DWORD CmdNextIdleWorker(int, const char**, void*) {
+  if (CIdleButtonsWindow* idle = IdleButtons()) idle->SelectNextIdle();
+  return 1;
+}
+DWORD CmdAllIdleWorkers(int, const char**, void*) {
+  if (CIdleButtonsWindow* idle = IdleButtons()) idle->SelectAllIdle();
+  return 1;
+}
+DWORD CmdFindSelection(int, const char**, void*) {
+  ui::FocusSelection();
+  return 1;
+}
+DWORD CmdSelectNextType(int, const char**, void*) {
+  if (GameRuns() && !Paused()) g_UiCommander.NextFocusType();
+  return 1;
+}
+DWORD CmdPutSignal(int, const char**, void*) {
+  if (g_pGameUi != nullptr) g_pGameUi->StartBasicCommand(kCommandSlotPutSignal);
+  return 1;
+}
+DWORD CmdToggleMap(int, const char**, void*) {
+  ui::globals::ShowNextMap(true);
+  return 1;
+}
+DWORD CmdToggleMapPrev(int, const char**, void*) {
+  ui::globals::ShowPreviousMap(true);
+  return 1;
+}
+DWORD CmdToggleMapStraight(int, const char**, void*) {
+  ui::globals::ShowNextMap(false);
+  return 1;
+}
+DWORD CmdToggleMapPrevStraight(int, const char**, void*) {
+  ui::globals::ShowPreviousMap(false);
   return 1;
 }
 
@@ -394,12 +443,12 @@ const SCommandRow kFirstCommands[] = {
     {"ui_ShowLeaderBoard", CmdLeaderBoard, 0, 0},
     {"ui_ShowChatLog", CmdChatLog, 0, 0},
     {"Pause", CmdPause, 0, kLocked},
-    {"cmd_FindNextIdleWorker", CmdNothing, 0, 0},
-    {"cmd_FindAllIdleWorker", CmdNothing, 0, 0},
-    {"cmd_FindSelection", CmdNothing, 0, 0},
-    {"cmd_SelectNextType", CmdNothing, 0, 0},
+    {"cmd_FindNextIdleWorker", CmdNextIdleWorker, 0, 0},
+    {"cmd_FindAllIdleWorker", CmdAllIdleWorkers, 0, 0},
+    {"cmd_FindSelection", CmdFindSelection, 0, 0},
+    {"cmd_SelectNextType", CmdSelectNextType, 0, 0},
     {"ui_Esc", CmdEsc, 0, 0},
-    {"ui_PutSignal", CmdNothing, 0, 0},
+    {"ui_PutSignal", CmdPutSignal, 0, 0},
     {"ui_ChatTo", CmdChatTo, 0, 0},
     {"ui_ChatToAllies", CmdChatToGroup, kChatAllies, 0},
     {"ui_ChatToEveryone", CmdChatToGroup, kChatEveryone, 0},
@@ -466,11 +515,11 @@ const SCommandRow kLastCommands[] = {
     {"ui_CameraRight", CmdCamera, 4, 0},
     {"ui_CameraZoomIn", CmdCamera, 5, 0},
     {"ui_CameraZoomOut", CmdCamera, 6, 0},
-    {"ui_FocusLastMessage", CmdNothing, 0, kLocked},
-    {"ui_ToggleMap", CmdNothing, 0, 0},
-    {"ui_ToggleMapPrev", CmdNothing, 0, 0},
-    {"ui_ToggleMapStraight", CmdNothing, 0, 0},
-    {"ui_ToggleMapPrevStraight", CmdNothing, 0, 0},
+    {"ui_FocusLastMessage", CmdFocusLastMessage, 0, kLocked},
+    {"ui_ToggleMap", CmdToggleMap, 0, 0},
+    {"ui_ToggleMapPrev", CmdToggleMapPrev, 0, 0},
+    {"ui_ToggleMapStraight", CmdToggleMapStraight, 0, 0},
+    {"ui_ToggleMapPrevStraight", CmdToggleMapPrevStraight, 0, 0},
 };
 
 const SCommandRow kEndCommands[] = {

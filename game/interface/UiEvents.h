@@ -12,6 +12,8 @@ namespace ui {
 // Event kinds raised by the selection.
 inline constexpr int kUiEventSelectionChanged = 6;
 inline constexpr int kUiEventCurrentChanged = 8;
+// Raised by ui_FocusLastMessage: the view goes to the last message's place.
+inline constexpr int kUiEventFocusLastMessage = 14;
 
 using PFN_UI_EVENT = void (*)(int kind, void* data, intptr_t value, void* context);
 

@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/interface/ClientMessagesWindow.h"
+#include "game/interface/MapView.h"
+#include "game/interface/UiEvents.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/TestWorld.h"
@@ -19,6 +22,15 @@ using namespace gameui_test;
 // Stand-ins for the four signal objects: only their addresses are used.
 alignas(16) char g_SignalStandIns[4][16];
 CW3Object* SignalObject(int i) { return reinterpret_cast<CW3Object*>(g_SignalStandIns[i]); }
+
+// The map view without the renderer's loading.
+class CFocusTestView : public CMapView {
+ public:
+  CFocusTestView() : CMapView(SRect{0, 0, 640, 480}) {}
+
+ protected:
+  DWORD LoadRendererResources(CMap*) override { return 0; }
+};
 
 class ClientMessagesTest : public GameUiFixture {
  protected:
@@ -235,6 +247,50 @@ TEST_F(ClientMessagesTest, PreviousPlaceAfterAFullRoundGivesThePlaceAtTheCursor)
   EXPECT_EQ(window.GetCursor(), 1);
   m_pWindow.reset();
   EXPECT_FALSE(Window().PreviousPlace().IsValid());
+}
+
+TEST_F(ClientMessagesTest, FocusLastMessageGoesToTheNewestPlaceThenStepsBack) {
+  GameUI& ui = MakeUi();
+  CFocusTestView view;
+  view.SetMap(m_pWorld->Map(), false, false);
+  view.GetCamera()->SetGroundPosition(20.0f, 30.0f);
+  ui.Hud().pMapView = &view;
+  ui::AddInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, &ui);
+  const int command = g_pConsole->FindCommand("ui_FocusLastMessage");
+  ASSERT_GT(command, 0);
+  void* data = nullptr;
+  const auto handler = g_pConsole->GetCommandHandler(command, &data);
+  ASSERT_NE(handler, nullptr);
+  const char* argv[] = {"ui_FocusLastMessage"};
+  // Where the camera looks, in map position units (two to a cell).
+  const auto look = [&] {
+    return std::pair<float, float>{view.GetCamera()->m_vTarget.x * 2.0f, view.GetCamera()->m_vTarget.z * 2.0f};
+  };
+  const auto press = [&] {
+    handler(1, argv, data);
+    return look();
+  };
+  const MapPos a = Place(10, 12), b = Place(30, 40);
+  CClientMessagesWindow& messages = *ui.GetClientMessages();
+  messages.AddMessage("A", a, 9, nullptr, 15000, 20);
+  messages.AddMessage("B", b, 9, nullptr, 15000, 20);
+  messages.AddMessage("no place", MapPos{}, 0, nullptr, 15000);
+  // Paused: the camera stays.
+  SetFlags(GAMECONTROL_FLAG_PAUSED_USER, true);
+  const std::pair<float, float> before = look();
+  EXPECT_EQ(press(), before);
+  SetFlags(GAMECONTROL_FLAG_PAUSED_USER, false);
+  // The newest message with a place, then one back, then round again.
+  EXPECT_EQ(press(), (std::pair<float, float>{b.fp.x, b.fp.y}));
+  EXPECT_EQ(press(), (std::pair<float, float>{a.fp.x, a.fp.y}));
+  EXPECT_EQ(press(), (std::pair<float, float>{b.fp.x, b.fp.y}));
+  // A new message is the first place again.
+  const MapPos c = Place(50, 20);
+  messages.AddMessage("C", c, 9, nullptr, 15000, 20);
+  EXPECT_EQ(press(), (std::pair<float, float>{c.fp.x, c.fp.y}));
+  EXPECT_EQ(press(), (std::pair<float, float>{b.fp.x, b.fp.y}));
+  ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, &ui);
+  ui.Hud().pMapView = nullptr;
 }
 
 TEST_F(ClientMessagesTest, TheHudMakesTheWindowOnTopOverTheMapView) {

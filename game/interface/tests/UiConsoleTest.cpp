@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/dialogs/OptionsDialog.h"
+#include "game/interface/GameUiHud.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -486,6 +487,17 @@ TEST_F(UiConsoleTest, CameraStepsTurnAndZoomTheMapViewCamera) {
   m_MapView.locked = false;
   Run("ui_CameraUp");
   EXPECT_TRUE(m_MapView.calls.empty());
+}
+
+TEST_F(UiConsoleTest, PutSignalWaitsForThePlaceOfTheSignal) {
+  GameUI& ui = MakeUi();
+  SetFlags(GAMECONTROL_FLAG_RUNNING, true);
+  ASSERT_NE(ui.Hud().iPressedCommand, kCommandSlotPutSignal);
+  // Without a selection too: the signal needs no unit.
+  Run("ui_PutSignal");
+  EXPECT_EQ(ui.Hud().iPressedCommand, kCommandSlotPutSignal);
+  ui.CancelTargetMode();
+  EXPECT_NE(ui.Hud().iPressedCommand, kCommandSlotPutSignal);
 }
 
 TEST_F(UiConsoleTest, HideHudKeepsTheCameraWheelRectangle) {

@@ -263,6 +263,26 @@ TEST(UiSelection, TheGroupCommandsNeedAnArgumentAndARunningGameThatIsNotPaused) 
   EXPECT_EQ(answer, 0);
 }
 
+TEST(UiSelection, TheNextTypeCommandStepsTheFocusWhileTheGameIsNotPaused) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartCommanderGame());
+    SetPriorities();
+    g_UiCommander.SetSelection(Group({9, 10, 13, 14}));
+    CHILD_CHECK(g_UiCommander.GetCurrent().SameEntity(IdOf(9)));
+    // Paused: the focus stays.
+    g_GameControl.SetFlag(GAMECONTROL_FLAG_PAUSED_USER, true);
+    g_pConsole->Execute("cmd_SelectNextType");
+    CHILD_CHECK(g_UiCommander.GetCurrent().SameEntity(IdOf(9)));
+    g_GameControl.SetFlag(GAMECONTROL_FLAG_PAUSED_USER, false);
+    g_pConsole->Execute("cmd_SelectNextType");
+    CHILD_CHECK(g_UiCommander.GetCurrent().SameEntity(IdOf(13)));
+    g_pConsole->Execute("cmd_SelectNextType");
+    CHILD_CHECK(g_UiCommander.GetCurrent().SameEntity(IdOf(9)));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 TEST(UiSelection, ASuperGroupSendsItsActiveListWithTheLeaderInFront) {
   const int answer = SimTestInChild([] {
     CHILD_CHECK(StartCommanderGame());
