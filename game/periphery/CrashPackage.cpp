@@ -224,7 +224,15 @@ BYTE AddCrashAttachment(void*, const char* name, const CXxxMemBlock& data, bool 
   return 1;
 }
 
-bool RegisterCrashPackage() { return XxxAddLogSink(AddCrashAttachment, nullptr); }
+// The log hands its outputs to every receiver whenever it is flushed, a
+// plain end of the program too; only a fatal report makes a package, or the
+// next normal run would replace the package of a crash with its own log.
+BYTE CrashReportAttachment(void* context, const char* name, const CXxxMemBlock& data, bool last) {
+  if (XxxInFatalHandler() == 0) return 0;
+  return AddCrashAttachment(context, name, data, last);
+}
+
+bool RegisterCrashPackage() { return XxxAddLogSink(CrashReportAttachment, nullptr); }
 
 int CrashAttachmentsTaken() { return CrashState().iTaken; }
 bool CrashPackageFailed() { return CrashState().bFailed; }

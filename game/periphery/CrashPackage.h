@@ -66,7 +66,10 @@ class CCrashPackage {
 // The crash-attachment receiver (a log sink): collects the attachments and
 // writes the package with the last one. Never throws.
 BYTE AddCrashAttachment(void* context, const char* name, const CXxxMemBlock& data, bool last);
-// Registers AddCrashAttachment with the core's receivers; once at start.
+// The receiver the core's list holds: AddCrashAttachment while a fatal
+// report is written, nothing at a plain flush of the log.
+BYTE CrashReportAttachment(void* context, const char* name, const CXxxMemBlock& data, bool last);
+// Registers CrashReportAttachment with the core's receivers; once at start.
 bool RegisterCrashPackage();
 
 // The package state, for tests.

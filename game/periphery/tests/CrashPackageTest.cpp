@@ -346,3 +346,31 @@ TEST(CrashPackageDeathTest, FatalReportWritesThePackage) {
     }
   }
 }
+
+// A plain end of the program flushes the log to the same receivers: the log
+// reaches its file, and the package of an earlier crash stays as it was.
+TEST(CrashPackageDeathTest, APlainFlushOfTheLogLeavesTheCrashPackageAlone) {
+  CPeripheryTempFolder folder;
+  const std::string save = folder.Path().string() + "/";
+  {
+    std::FILE* earlier = std::fopen((folder.Path() / "crash.dump").c_str(), "wb");
+    ASSERT_NE(earlier, nullptr);
+    std::fputs("an earlier crash", earlier);
+    std::fclose(earlier);
+  }
+  EXPECT_EXIT(
+      {
+        std::snprintf(g_Startup.szSavePath, sizeof(g_Startup.szSavePath), "%s", save.c_str());
+        XxxStaticSystem().log.TearDown();
+        XxxKeepLogOnDisk(save.c_str());
+        RegisterCrashPackage();
+        XxxOpenLog();
+        XxxLog("a line of a normal run");
+        XxxFlushLog();
+        std::_Exit(CrashAttachmentsTaken() == 0 && !CrashPackageFailed() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(PackageFileText(folder.Path() / "Debug.log").find("a line of a normal run"), std::string::npos);
+  EXPECT_EQ(PackageFileText(folder.Path() / "crash.dump"), "an earlier crash");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "crash.dump.filelist"));
+}
