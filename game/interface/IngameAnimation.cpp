@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/errors/XxxLog.h"
 #include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "files/Console.h"
@@ -270,7 +271,9 @@ void CIngameAnimationPlayer::Reset() {
 }
 
 CW3Object* CIngameAnimationPlayer::Load(const std::string& name) {
-  return IngameAnimationCalls().LoadAnimation(name.c_str());
+  CW3Object* animation = IngameAnimationCalls().LoadAnimation(name.c_str());
+  if (animation == nullptr) XxxLog("WARNING: in-game animation %s could not be loaded", name.c_str());
+  return animation;
 }
 
 bool CIngameAnimationPlayer::ShowAnimationMap(const std::string& name, bool keepCamera) {

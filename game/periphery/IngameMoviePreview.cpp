@@ -228,7 +228,10 @@ void CIngameMoviePreview::StartCapture() {
   int rows = 0;
   IngameMovieCaptureBand(width, height, &top, &rows);
   calls.SetInterfaceWindowRect(0, top - 1, width - 1, rows + top);
-  calls.SetDeviceCapture(m_strCaptureFolder.c_str(), top - 1, rows);
+  // The device names its frames by a prefix: they go into the folder.
+  std::string prefix = m_strCaptureFolder;
+  if (prefix.back() != '\\' && prefix.back() != '/') prefix += '\\';
+  calls.SetDeviceCapture(prefix.c_str(), top - 1, rows);
 }
 
 void InitIngameMoviePreviewStep(const SStartupCommandLine& commandLine) {

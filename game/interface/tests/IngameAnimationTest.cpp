@@ -347,7 +347,7 @@ TEST_F(IngameAnimationPreviewTest, ThePreviewPlaysItsCamerasInTurnAndCapturesWhi
   EXPECT_EQ(player.GetWaiting(), (std::vector<std::string>{"01_03_def_02.gobj"}));
   EXPECT_TRUE(player.HasPlayBegun());
   EXPECT_TRUE(m_Calls.interfaceRunning);
-  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames 81 316"}));
+  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316"}));
   // Play begun stays as the start of play left it.
   player.SetPlayBegun(false);
   EXPECT_TRUE(player.HasPlayBegun());
@@ -362,7 +362,7 @@ TEST_F(IngameAnimationPreviewTest, ThePreviewPlaysItsCamerasInTurnAndCapturesWhi
   player.OnAnimationFinished();
   EXPECT_FALSE(player.IsRunning());
   EXPECT_FALSE(m_Calls.interfaceRunning);
-  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames 81 316", " 0 0"}));
+  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316", " 0 0"}));
   EXPECT_EQ(Value("ui_CameraLock"), "1");
   EXPECT_FALSE(m_Calls.hud);
   const std::vector<std::string> loads = {"load 01_03_abc_01.gobj", "load 01_03_def_02.gobj"};
@@ -418,7 +418,7 @@ TEST_F(IngameAnimationPreviewTest, TheEndOfTheGameEndsTheRunningPreviewAndItsCap
   EXPECT_TRUE(player.GetWaiting().empty());
   EXPECT_EQ(m_Calls.releases, releases + 1);
   EXPECT_TRUE(Logged("camera back"));
-  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames 81 316", " 0 0"}));
+  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316", " 0 0"}));
   // Nothing left to end a second time.
   player.EndWithGame();
   EXPECT_EQ(m_Calls.releases, releases + 1);

@@ -262,12 +262,17 @@ TEST_F(IngameMoviePreviewTest, StartCaptureLetterboxesOnlyWithTheToolOnAndAFolde
   g_IngameMoviePreview.SetCaptureFolder("frames");
   g_IngameMoviePreview.StartCapture();
   EXPECT_EQ(calls.m_Calls, (std::vector<std::string>{"resolution 640x480 windowed", "size 640x480", "hide hud",
-                                                     "rect 0 81 639 398", "capture 'frames' 81 316"}));
+                                                     "rect 0 81 639 398", "capture 'frames\\' 81 316"}));
+  // A folder that ends in a separator keeps it as it is.
+  calls.m_Calls.clear();
+  g_IngameMoviePreview.SetCaptureFolder("shots/");
+  g_IngameMoviePreview.StartCapture();
+  EXPECT_EQ(calls.m_Calls.back(), "capture 'shots/' 81 316");
   // The end of the animation stops the capture and keeps the folder.
   calls.m_Calls.clear();
   g_IngameMoviePreview.SetCaptureFolder(nullptr);
   EXPECT_EQ(calls.m_Calls, (std::vector<std::string>{"capture '' 0 0"}));
-  EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), "frames");
+  EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), "shots/");
 }
 
 TEST_F(IngameMoviePreviewTest, StartUpStepEndsWithStatusZeroOnAnError) {
