@@ -302,6 +302,14 @@ int VornaRun(int argc, char** argv) {
                          g_Startup.commandLine.bSkipIntro);
       });
       GuardedStep("Skip main menu / Main menu (initial)", [&] {
+        // The movie preview tool plays its scenario without the menu.
+        DWORD failure = XXX_OK;
+        const EIngameMovieGame tool = CreateIngameMoviePreviewGame(&failure);
+        if (tool != EIngameMovieGame::ToolOff) {
+          phase = tool == EIngameMovieGame::Created ? kPhaseStartGame : kPhaseQuit;
+          if (tool == EIngameMovieGame::Failed) g_Startup.dwExitCode = failure;
+          return;
+        }
         GuardedStep("Main menu loop (initial)", [&] {
           ui::globals::GetOptionsDialog();
           GuiFlushInput();

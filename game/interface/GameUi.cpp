@@ -1,6 +1,7 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUiHud.h"
+#include "game/interface/IngameAnimation.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewLinks.h"
 #include "game/interface/PlacementSite.h"
@@ -541,6 +542,7 @@ int GameUI::EndGameUi() {
   CancelTargetMode();
   if (g_pDebugMonitor != nullptr) g_pDebugMonitor->ClearAllLines();
   ShowObject(m_Hud.pIngameMenu, false);
+  IngameAnimationPlayer().EndWithGame();
   m_bAnimationRunning = false;
   if ((g_GameControl.GetFlags() & GAMECONTROL_FLAG_INTERLUDE) == 0) ui::FadeScreen(true, false, -1);
   HideHud();
@@ -664,6 +666,7 @@ void GameUI::OnGameStarted() {
     g_pConsole->ExecuteAsUser("Bind +R Common Restart");
     g_pConsole->ExecuteAsUser("Bind +Esc Common Exit");
   }
+  StartIngameMoviePreviewAnimations();
   m_bPlayBegun = true;
   SetConsoleValue("gfx_drawallhplines", "0");
   if (m_Hud.pReplayControl != nullptr) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/errors/XxxLog.h"
+#include "engine/device/W3Device.h"
 #include "engine/objects/W3Object.h"
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
@@ -29,6 +31,12 @@ constexpr char kAnimFogShader[] = "gfx_Fogshader";
 constexpr char kAnimHiddenEntities[] = "gfx_DrawHiddenEntities";
 constexpr char kAnimEntityRanks[] = "gfx_DrawEntityRanks";
 constexpr char kAnimGameSpeed[] = "g_GameSpeed";
+constexpr char kAnimDontDraw[] = "gfx_DontDraw";
+constexpr char kAnimCameraLock[] = "ui_CameraLock";
+// The game speed at which a skipped preview runs to its end.
+constexpr DWORD kAnimPreviewSkipSpeed = 3000;
+// The interface's end code with which a finished preview leaves the game.
+constexpr int kAnimPreviewEndCode = 6;
 constexpr int kAnimTalkingPortraits = 4;
 // Animations run at 30 frames a second.
 constexpr DWORD kAnimFramesPerSecond = 30;
@@ -103,6 +111,15 @@ int ChooseIngameAnimationMap(const std::string& name, const std::vector<std::str
 LONG IIngameAnimationCalls::ServerFrames() { return g_pGameServer != nullptr ? g_pGameServer->m_iFrameCount : 0; }
 CW3Object* IIngameAnimationCalls::LoadAnimation(const char* name) {
   CW3Object* object = nullptr;
+  if (g_IngameMoviePreview.IsOn()) {
+    // The movie camera comes from the tool's folder; what it names beyond
+    // itself from the game data.
+    Gui* gui = g_pGui;
+    if (gui == nullptr || gui->m_pDevice == nullptr || name == nullptr || *name == 0) return nullptr;
+    const DWORD loaded = gui->m_pDevice->LoadObject(&object, g_IngameMoviePreview.GetObjectSource(), name, true, 0,
+                                                    false, gui->m_pProvider);
+    return XxxFailed(loaded) ? nullptr : object;
+  }
   if (XxxFailed(GuiLoadObject(&object, name))) return nullptr;
   return object;
 }
@@ -234,6 +251,10 @@ void IIngameAnimationCalls::SetLocalGameResult() {}
 void IIngameAnimationCalls::ClearPauseCounter() {}
 bool IIngameAnimationCalls::IsPaused() { return false; }
 void IIngameAnimationCalls::ReleasePause() {}
+void IIngameAnimationCalls::ShowConfirmBox(int code, bool ask) { ui::globals::ShowConfirmBox(code, ask); }
+void IIngameAnimationCalls::SetInterfaceAnimationRunning(bool running) {
+  if (g_pGameUi != nullptr) g_pGameUi->SetAnimationRunning(running);
+}
 
 IIngameAnimationCalls& IngameAnimationCalls() { return *g_pAnimationCalls; }
 void SetIngameAnimationCalls(IIngameAnimationCalls* calls) {
@@ -250,7 +271,9 @@ void CIngameAnimationPlayer::Reset() {
 }
 
 CW3Object* CIngameAnimationPlayer::Load(const std::string& name) {
-  return IngameAnimationCalls().LoadAnimation(name.c_str());
+  CW3Object* animation = IngameAnimationCalls().LoadAnimation(name.c_str());
+  if (animation == nullptr) XxxLog("WARNING: in-game animation %s could not be loaded", name.c_str());
+  return animation;
 }
 
 bool CIngameAnimationPlayer::ShowAnimationMap(const std::string& name, bool keepCamera) {
@@ -271,7 +294,10 @@ bool CIngameAnimationPlayer::ShowAnimationMap(const std::string& name, bool keep
 void CIngameAnimationPlayer::PlayIngameAnimation(const char* name, bool restoreHudLater) {
   IIngameAnimationCalls& calls = IngameAnimationCalls();
   const bool given = name != nullptr && *name != 0;
-  const std::string chosen = IngameAnimationBaseName(given ? name : m_strWaiting.c_str());
+  std::string chosen = IngameAnimationBaseName(given ? name : m_strWaiting.c_str());
+  // The preview's camera prefix goes in front of a new name (a waiting one
+  // has it already).
+  if (given && g_IngameMoviePreview.IsOn()) chosen = g_IngameMoviePreview.GetCameraPrefix() + chosen;
   if (given && calls.ServerFrames() < INGAMEANIM_FIRST_FRAME) {
     if (m_strWaiting.empty()) {
       m_strWaiting = chosen;
@@ -294,6 +320,7 @@ void CIngameAnimationPlayer::PlayIngameAnimation(const char* name, bool restoreH
   if (animation == nullptr) return;
   m_pAnimation = animation;
   m_strCurrent = chosen;
+  calls.SetInterfaceAnimationRunning(true);
   calls.AddAnimationTime(AnimationLength(animation));
   m_bMinimap2Visible = calls.IsMinimap2Visible();
   calls.HideHud();
@@ -361,6 +388,14 @@ void CIngameAnimationPlayer::RestoreDisplay() {
 bool CIngameAnimationPlayer::OnAnimationFinished() {
   IIngameAnimationCalls& calls = IngameAnimationCalls();
   if (calls.TriggersInAnimationMode() && m_Waiting.empty()) return true;
+  const bool preview = g_IngameMoviePreview.IsOn();
+  if (preview) {
+    // A skipped preview ran at top speed without drawing.
+    if (ReadAnimationVariable(kAnimDontDraw, 0.0f) > 0.0f) WriteAnimationVariable(kAnimDontDraw, "0");
+    if (ReadAnimationVariable(kAnimGameSpeed, 0.0f) > static_cast<float>(INGAMEANIM_NORMAL_SPEED)) {
+      calls.SetGameSpeed(INGAMEANIM_NORMAL_SPEED);
+    }
+  }
   m_strBefore = m_strCurrent;
   if (!m_Waiting.empty()) {
     // The one that ended counts as played before the next one starts.
@@ -368,9 +403,20 @@ bool CIngameAnimationPlayer::OnAnimationFinished() {
     PlayNextAnimation();
     return true;
   }
+  if (preview) {
+    // The preview has shown its cameras: the capture ends and the camera
+    // stays where the last one left it.
+    g_IngameMoviePreview.SetCaptureFolder(nullptr);
+    Reset();
+    calls.SetInterfaceAnimationRunning(false);
+    WriteAnimationVariable(kAnimCameraLock, "1");
+    AddPlayed(m_strBefore);
+    return true;
+  }
   const bool interlude = calls.IsInterlude();
   if (!interlude) {
     Reset();
+    calls.SetInterfaceAnimationRunning(false);
     if (m_iCameraMap < 0) m_iCameraMap = calls.StartMap();
     calls.ShowMap(m_iCameraMap, false);
   }
@@ -412,7 +458,16 @@ void CIngameAnimationPlayer::SkipAnimation() {
   if (!m_bPlayBegun) return;
   IIngameAnimationCalls& calls = IngameAnimationCalls();
   calls.SetAnimationTime(0);
-  if (!m_Waiting.empty()) {
+  if (g_IngameMoviePreview.IsOn()) {
+    if (m_pAnimation != nullptr) {
+      // The running preview goes to its end at once.
+      WriteAnimationVariable(kAnimDontDraw, "1");
+      calls.SetGameSpeed(kAnimPreviewSkipSpeed);
+    } else {
+      // Nothing left to preview: the program ends.
+      calls.ShowConfirmBox(kAnimPreviewEndCode, false);
+    }
+  } else if (!m_Waiting.empty()) {
     // Everything skipped counts as played.
     AddPlayed(m_strCurrent);
     for (const std::string& name : m_Waiting) AddPlayed(name);
@@ -434,4 +489,39 @@ bool CIngameAnimationPlayer::HasPlayedAnimation(const char* name) const {
     }
   }
   return false;
+}
+
+void CIngameAnimationPlayer::EndWithGame() {
+  m_strWaiting.clear();
+  m_Waiting.clear();
+  if (m_pAnimation == nullptr) return;
+  IngameAnimationCalls().RestoreCamera();
+  g_IngameMoviePreview.SetCaptureFolder(nullptr);
+  Reset();
+}
+
+void CIngameAnimationPlayer::SetPlayBegun(bool begun) {
+  if (g_IngameMoviePreview.IsOn()) return;
+  m_bPlayBegun = begun;
+}
+
+CIngameAnimationPlayer& IngameAnimationPlayer() {
+  static CIngameAnimationPlayer s_Player;
+  return s_Player;
+}
+
+void StartIngameMoviePreviewAnimations() {
+  const CIngameMoviePreview& preview = g_IngameMoviePreview;
+  if (!preview.IsOn()) return;
+  CIngameAnimationPlayer& player = IngameAnimationPlayer();
+  player.OnPlayStarted();
+  static CMapView* s_pListening = nullptr;
+  CMapView* view = AnimationMapView();
+  if (view != nullptr && view != s_pListening) {
+    view->m_MovieEndEvent.emplace_back([] { return IngameAnimationPlayer().OnAnimationFinished(); });
+    s_pListening = view;
+  }
+  const std::size_t prefix = preview.GetCameraPrefix().size();
+  for (const std::string& file : preview.GetCameraFiles()) player.PlayIngameAnimation(file.c_str() + prefix, false);
+  if (!player.IsRunning()) player.PlayIngameAnimation("", false);
 }

@@ -94,6 +94,11 @@ class IIngameAnimationCalls {
   virtual void ClearPauseCounter();
   virtual bool IsPaused();
   virtual void ReleasePause();
+  // The interface learns that an animation holds the view (it keeps the
+  // HUD hidden meanwhile).
+  virtual void SetInterfaceAnimationRunning(bool running);
+  // The interface's confirm request (the preview asks nothing).
+  virtual void ShowConfirmBox(int code, bool ask);
 };
 IIngameAnimationCalls& IngameAnimationCalls();
 // Null brings the default back.
@@ -115,13 +120,19 @@ class CIngameAnimationPlayer {
   bool OnAnimationFinished();
   // Skips the running and the waiting animations (after play began).
   void SkipAnimation();
-  void SetPlayBegun(bool begun) { m_bPlayBegun = begun; }
+  // Nothing while the movie preview tool runs.
+  void SetPlayBegun(bool begun);
+  // The start of play marks it begun in every mode.
+  void OnPlayStarted() { m_bPlayBegun = true; }
   bool HasPlayBegun() const { return m_bPlayBegun; }
   // True when the name ends with a played animation's name (compared with
   // case over the played name's length).
   bool HasPlayedAnimation(const char* name) const;
   // The running animation ended without restoring (the game ends).
   void Reset();
+  // The game ends: the running animation ends with its movie and capture,
+  // and the waiting ones are dropped.
+  void EndWithGame();
 
   bool IsRunning() const { return m_pAnimation != nullptr; }
   CW3Object* GetAnimation() const { return m_pAnimation; }
@@ -157,3 +168,12 @@ class CIngameAnimationPlayer {
   bool m_bRestoreHud = false;
   bool m_bPlayBegun = false;
 };
+
+// The running game's animation player.
+CIngameAnimationPlayer& IngameAnimationPlayer();
+
+// With the movie preview tool on, at the start of play: the map view's
+// movie end reaches the player, and the camera files the tool found play
+// one after the other, the first at once (their names without the camera
+// prefix, which the player puts in front again).
+void StartIngameMoviePreviewAnimations();

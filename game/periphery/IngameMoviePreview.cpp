@@ -11,11 +11,15 @@
 #include "core/errors/XxxLog.h"
 #include "engine/device/W3Device.h"
 #include "files/Console.h"
+#include "files/FileMemory.h"
 #include "files/PackArchiveReader.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiGlobals.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
 #include "game/startup/Shutdown.h"
 #include "game/startup/StartupState.h"
+#include "gamedata/resources/ResourceSource.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "platform/win32/Win32FileSearch.h"
@@ -44,6 +48,39 @@ std::vector<std::string> FindPreviewFiles(const char* pattern) {
 }
 
 bool IsPreviewDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 3D object files read whole through the preview's folder reader. The
+// records stay with the source (the objects keep pointing at them) and are
+// freed with it.
+class CPreviewObjectSource : public CResourceSource {
+ public:
+  explicit CPreviewObjectSource(CFileArchive* reader) : m_pReader(reader) {}
+  ~CPreviewObjectSource() override {
+    for (const std::unique_ptr<SResourceData>& record : m_Records) XxxFileFree(record->data);
+  }
+  bool Exists(const char* name) override { return name != nullptr && *name != 0 && m_pReader->FileExists(name); }
+  SResourceData* Open(const char* name) override {
+    if (!Exists(name)) return nullptr;
+    DWORD size = 0;
+    void* bytes = nullptr;
+    try {
+      bytes = m_pReader->ReadFile(name, &size);
+    } catch (...) {
+      bytes = nullptr;
+    }
+    if (bytes == nullptr) return nullptr;
+    auto record = std::make_unique<SResourceData>();
+    record->data = static_cast<BYTE*>(bytes);
+    record->size = static_cast<int>(size);
+    record->references = 1;
+    m_Records.push_back(std::move(record));
+    return m_Records.back().get();
+  }
+
+ private:
+  CFileArchive* m_pReader;
+  std::vector<std::unique_ptr<SResourceData>> m_Records;
+};
 
 }  // namespace
 
@@ -107,12 +144,20 @@ void CIngameMoviePreview::Reset() {
   m_strPrefix.clear();
   m_strCaptureFolder.clear();
   m_bScenarioPreview = false;
+  m_CameraFiles.clear();
+  m_strScenario.clear();
+  m_pObjectSource.reset();
   m_pFileReader.reset();
 }
 
 CFileArchive* CIngameMoviePreview::GetFileReader() {
   if (m_pFileReader == nullptr) m_pFileReader = std::make_unique<CFolderArchive>(GetCurrentFolder());
   return m_pFileReader.get();
+}
+
+CResourceSource* CIngameMoviePreview::GetObjectSource() {
+  if (m_pObjectSource == nullptr) m_pObjectSource = std::make_unique<CPreviewObjectSource>(GetFileReader());
+  return m_pObjectSource.get();
 }
 
 void CIngameMoviePreview::AddError(const std::string& message) {
@@ -129,9 +174,13 @@ void CIngameMoviePreview::Init() {
   }
   m_bOn = true;
   m_strPrefix = names.front().substr(0, 5);
+  m_CameraFiles.push_back(names.front());
   std::string ambiguous = kAmbiguous;
   for (std::size_t i = 1; i < names.size(); ++i) {
-    if (names[i].compare(0, 5, m_strPrefix) == 0 && names[i].size() >= m_strPrefix.size()) continue;
+    if (names[i].compare(0, 5, m_strPrefix) == 0 && names[i].size() >= m_strPrefix.size()) {
+      m_CameraFiles.push_back(names[i]);
+      continue;
+    }
     ambiguous += names[i];
     AddError(ambiguous);
   }
@@ -150,6 +199,7 @@ void CIngameMoviePreview::FindScenario(std::string& scenario) {
     return;
   }
   scenario = names.front();
+  m_strScenario = scenario;
 }
 
 void CIngameMoviePreview::SetScenarioPreview() {
@@ -178,7 +228,10 @@ void CIngameMoviePreview::StartCapture() {
   int rows = 0;
   IngameMovieCaptureBand(width, height, &top, &rows);
   calls.SetInterfaceWindowRect(0, top - 1, width - 1, rows + top);
-  calls.SetDeviceCapture(m_strCaptureFolder.c_str(), top - 1, rows);
+  // The device names its frames by a prefix: they go into the folder.
+  std::string prefix = m_strCaptureFolder;
+  if (prefix.back() != '\\' && prefix.back() != '/') prefix += '\\';
+  calls.SetDeviceCapture(prefix.c_str(), top - 1, rows);
 }
 
 void InitIngameMoviePreviewStep(const SStartupCommandLine& commandLine) {
@@ -197,4 +250,26 @@ void InitIngameMoviePreviewStep(const SStartupCommandLine& commandLine) {
   if (!preview.IsOn() || g_pConsole == nullptr) return;
   const int index = g_pConsole->FindVariable("g_Scenario");
   if (index > 0) g_pConsole->SetVariableText(index, scenario.c_str());
+}
+
+EIngameMovieGame CreateIngameMoviePreviewGame(DWORD* failure) {
+  if (failure != nullptr) *failure = XXX_OK;
+  const CIngameMoviePreview& preview = g_IngameMoviePreview;
+  if (!preview.IsOn() || preview.GetScenario().empty()) return EIngameMovieGame::ToolOff;
+  // The scenario lies in the current folder, not in the data set.
+  const std::string path = std::string(GetCurrentFolder()) + preview.GetScenario();
+  DWORD result = g_GameControl.InitGame(true, false);
+  if (!XxxFailed(result)) result = g_GameControl.CreateGame(path.c_str(), nullptr, -1, -1, nullptr);
+  if (XxxFailed(result)) {
+    if (failure != nullptr) *failure = result;
+    char text[400];
+    std::snprintf(text, sizeof(text), "%sThe scenario %s cannot be played (0x%08x).\n", CIngameMoviePreview::kErrorHead,
+                  preview.GetScenario().c_str(), static_cast<unsigned>(result));
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    XxxLogText(text);
+    return EIngameMovieGame::Failed;
+  }
+  CPlayer::TakeScenarioSlots();
+  return EIngameMovieGame::Created;
 }

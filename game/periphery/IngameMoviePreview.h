@@ -7,10 +7,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/objects/FileArchive.h"
 #include "platform/win32/Win32Types.h"
 
+class CResourceSource;
 struct SStartupCommandLine;
 
 // What the capture set-up does to the GUI, the interface and the 3D device:
@@ -67,6 +69,13 @@ class CIngameMoviePreview {
   // read from it, not from the data archives), made on the first call and
   // kept with the object.
   CFileArchive* GetFileReader();
+  // The same reader as a source of 3D objects: the in-game animation loads
+  // the movie camera through it while the tool is on.
+  CResourceSource* GetObjectSource();
+  // The camera files of the prefix that Init found, in ascending order.
+  const std::vector<std::string>& GetCameraFiles() const { return m_CameraFiles; }
+  // The scenario FindScenario found (empty when none).
+  const std::string& GetScenario() const { return m_strScenario; }
 
   bool IsOn() const { return m_bOn; }
   int GetCameraNumber() const { return m_iCameraNumber; }
@@ -90,7 +99,10 @@ class CIngameMoviePreview {
   std::string m_strCaptureFolder;
   bool m_bScenarioPreview = false;
   IIngameMoviePreviewCalls* m_pCalls = nullptr;
+  std::vector<std::string> m_CameraFiles;
+  std::string m_strScenario;
   std::unique_ptr<CFileArchive> m_pFileReader;
+  std::unique_ptr<CResourceSource> m_pObjectSource;
 };
 
 extern CIngameMoviePreview g_IngameMoviePreview;
@@ -105,3 +117,11 @@ void IngameMovieCaptureBand(int width, int height, int* top, int* rows);
 // standard error and the log and ends the program with status 0, else the
 // found scenario becomes g_Scenario.
 void InitIngameMoviePreviewStep(const SStartupCommandLine& commandLine);
+
+// The tool's game in place of the main menu: while the tool is on and has
+// found its scenario, a new game of that file in the current folder with
+// the local player in the scenario's first slot; the main phases then
+// start it. A game that cannot be created is reported on standard error
+// and in the log with the session's code (*failure).
+enum class EIngameMovieGame { ToolOff, Created, Failed };
+EIngameMovieGame CreateIngameMoviePreviewGame(DWORD* failure);

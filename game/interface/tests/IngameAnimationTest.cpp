@@ -9,6 +9,8 @@
 #include "game/interface/IngameAnimation.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/tests/GameUiTestSupport.h"
+#include "game/periphery/IngameMoviePreview.h"
+#include "game/periphery/tests/PeripheryTestSupport.h"
 #include "gui/GuiRetiredObjects.h"
 
 namespace {
@@ -63,14 +65,23 @@ class CAnimationCalls : public IIngameAnimationCalls {
   void UpdateSelectionCommands() override {}
   void FadeGuiIn(DWORD) override {}
   void FadeGuiOut(DWORD, BYTE) override {}
-  void SetGameSpeed(DWORD s) override { speed = s; }
+  void SetGameSpeed(DWORD s) override {
+    speed = s;
+    const int index = g_pConsole->FindVariable("g_GameSpeed");
+    if (index > 0) g_pConsole->SetVariableSilent(index, "%lu", static_cast<unsigned long>(s));
+  }
   bool IsInterlude() override { return false; }
   bool TriggersInAnimationMode() override { return triggersInMode; }
   void SetLocalGameResult() override {}
   void ClearPauseCounter() override {}
   bool IsPaused() override { return false; }
   void ReleasePause() override {}
+  void SetInterfaceAnimationRunning(bool running) override { interfaceRunning = running; }
+  void ShowConfirmBox(int code, bool ask) override {
+    log.push_back("confirm " + std::to_string(code) + (ask ? " ask" : " at once"));
+  }
 
+  bool interfaceRunning = false;
   LONG frames = 10;
   int loads = 0;
   int releases = 0;
@@ -274,3 +285,141 @@ TEST_F(IngameAnimationTest, HasPlayedComparesTheEndOfTheNameWithCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The capture calls of the movie preview, as text.
+class CAnimationCaptureCalls : public IIngameMoviePreviewCalls {
+ public:
+  void SetResolution(int, int, bool) override {}
+  void GetDesktopSize(int* width, int* height) override {
+    *width = 640;
+    *height = 480;
+  }
+  void SetInterfaceWindowSize(int, int) override {}
+  void SetInterfaceWindowRect(int, int, int, int) override {}
+  void HideHud() override {}
+  void SetDeviceCapture(const char* folder, int firstRow, int rowCount) override {
+    log.push_back(std::string(folder) + " " + std::to_string(firstRow) + " " + std::to_string(rowCount));
+  }
+  std::vector<std::string> log;
+};
+
+// The movie preview tool on, with two cameras of one prefix in a temporary
+// current folder and its capture calls recorded.
+class IngameAnimationPreviewTest : public IngameAnimationTest {
+ protected:
+  void SetUp() override {
+    IngameAnimationTest::SetUp();
+    for (const char* name : {"gfx_DontDraw", "ui_CameraLock"}) {
+      if (g_pConsole->FindVariable(name) <= 0) g_pConsole->RegisterVariable(name, "0", 0, nullptr, nullptr, nullptr);
+    }
+    SetSilent("gfx_DontDraw", "0");
+    SetSilent("ui_CameraLock", "0");
+    m_Folder.Write("01_03_abc_01.gobj", "first camera");
+    m_Folder.Write("01_03_def_02.gobj", "second camera");
+    g_IngameMoviePreview.Reset();
+    g_IngameMoviePreview.SetCalls(&m_Capture);
+    g_IngameMoviePreview.Init();
+    g_IngameMoviePreview.SetCaptureFolder("frames");
+    ASSERT_TRUE(g_IngameMoviePreview.IsOn());
+  }
+  void TearDown() override {
+    IngameAnimationPlayer().EndWithGame();
+    g_IngameMoviePreview.Reset();
+    g_IngameMoviePreview.SetCalls(nullptr);
+    IngameAnimationTest::TearDown();
+  }
+
+  CPeripheryTempFolder m_Folder{true};
+  CAnimationCaptureCalls m_Capture;
+};
+
+}  // namespace
+
+TEST_F(IngameAnimationPreviewTest, ThePreviewPlaysItsCamerasInTurnAndCapturesWhileTheyRun) {
+  m_Calls.frames = 0;
+  CIngameAnimationPlayer& player = IngameAnimationPlayer();
+  StartIngameMoviePreviewAnimations();
+  // The first camera at once, under capture in the 640 x 480 band.
+  ASSERT_TRUE(player.IsRunning());
+  EXPECT_EQ(player.GetCurrentName(), "01_03_abc_01.gobj");
+  EXPECT_EQ(player.GetWaiting(), (std::vector<std::string>{"01_03_def_02.gobj"}));
+  EXPECT_TRUE(player.HasPlayBegun());
+  EXPECT_TRUE(m_Calls.interfaceRunning);
+  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316"}));
+  // Play begun stays as the start of play left it.
+  player.SetPlayBegun(false);
+  EXPECT_TRUE(player.HasPlayBegun());
+
+  player.OnAnimationFinished();
+  EXPECT_EQ(player.GetCurrentName(), "01_03_def_02.gobj");
+  EXPECT_TRUE(player.IsRunning());
+  EXPECT_EQ(m_Capture.log.size(), 1u);
+
+  // After the last: the capture stops, the camera stays locked where it
+  // ended, and the HUD stays hidden.
+  player.OnAnimationFinished();
+  EXPECT_FALSE(player.IsRunning());
+  EXPECT_FALSE(m_Calls.interfaceRunning);
+  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316", " 0 0"}));
+  EXPECT_EQ(Value("ui_CameraLock"), "1");
+  EXPECT_FALSE(m_Calls.hud);
+  const std::vector<std::string> loads = {"load 01_03_abc_01.gobj", "load 01_03_def_02.gobj"};
+  std::vector<std::string> loaded;
+  for (const std::string& entry : m_Calls.log)
+    if (entry.rfind("load ", 0) == 0) loaded.push_back(entry);
+  EXPECT_EQ(loaded, loads);
+}
+
+TEST_F(IngameAnimationPreviewTest, ANameAskedForGetsThePrefixOnce) {
+  m_Calls.frames = 0;
+  m_Player.PlayIngameAnimation("Anims\\_abc_01.gobj", false);
+  EXPECT_EQ(m_Player.GetWaitingName(), "01_03_abc_01.gobj");
+  m_Player.PlayIngameAnimation("", false);
+  EXPECT_EQ(m_Player.GetCurrentName(), "01_03_abc_01.gobj");
+  EXPECT_TRUE(Logged("load 01_03_abc_01.gobj"));
+}
+
+TEST_F(IngameAnimationPreviewTest, SkippingRunsThePreviewToItsEndOrEndsTheProgram) {
+  m_Player.OnPlayStarted();
+  // Nothing to preview any more: the interface ends without asking.
+  m_Player.SkipAnimation();
+  EXPECT_TRUE(Logged("confirm 6 at once"));
+
+  m_Calls.log.clear();
+  m_Player.PlayIngameAnimation("_abc_01.gobj", false);
+  ASSERT_TRUE(m_Player.IsRunning());
+  // While the triggers hold their animation mode the running one goes on,
+  // undrawn at top speed.
+  m_Calls.triggersInMode = true;
+  m_Player.SkipAnimation();
+  EXPECT_EQ(Value("gfx_DontDraw"), "1");
+  EXPECT_EQ(m_Calls.speed, 3000u);
+  EXPECT_TRUE(m_Player.IsRunning());
+  EXPECT_FALSE(Logged("confirm 6 at once"));
+  // Its end brings drawing and the normal speed back.
+  m_Calls.triggersInMode = false;
+  m_Player.OnAnimationFinished();
+  EXPECT_EQ(Value("gfx_DontDraw"), "0");
+  EXPECT_EQ(m_Calls.speed, 30u);
+  EXPECT_FALSE(m_Player.IsRunning());
+}
+
+TEST_F(IngameAnimationPreviewTest, TheEndOfTheGameEndsTheRunningPreviewAndItsCapture) {
+  m_Calls.frames = 0;
+  StartIngameMoviePreviewAnimations();
+  CIngameAnimationPlayer& player = IngameAnimationPlayer();
+  ASSERT_TRUE(player.IsRunning());
+  ASSERT_FALSE(player.GetWaiting().empty());
+  const int releases = m_Calls.releases;
+  player.EndWithGame();
+  EXPECT_FALSE(player.IsRunning());
+  EXPECT_TRUE(player.GetWaiting().empty());
+  EXPECT_EQ(m_Calls.releases, releases + 1);
+  EXPECT_TRUE(Logged("camera back"));
+  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316", " 0 0"}));
+  // Nothing left to end a second time.
+  player.EndWithGame();
+  EXPECT_EQ(m_Calls.releases, releases + 1);
+}

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/errors/XxxLog.h"
+#include "VornaTestPaths.h"
 #include "files/FileMemory.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "gamedata/resources/ResourceSource.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "game/periphery/IngameMoviePreview.h"
 #include "game/periphery/tests/PeripheryTestSupport.h"
 #include "game/startup/Shutdown.h"
@@ -132,6 +139,92 @@ TEST_F(IngameMoviePreviewTest, TheFileReaderReadsPlainFilesOfTheCurrentFolder) {
   XxxFileFree(data);
 }
 
+TEST_F(IngameMoviePreviewTest, TheObjectSourceHandsOutTheFolderFilesBytes) {
+  const std::string bytes("GOBJ\0\x02" "camera", 12);
+  m_Folder.Write("01_03_abc_01.gobj", bytes);
+  CResourceSource* source = g_IngameMoviePreview.GetObjectSource();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(g_IngameMoviePreview.GetObjectSource(), source);
+  EXPECT_TRUE(source->Exists("01_03_abc_01.gobj"));
+  // Only the folder's own files: no other name, no empty name, nothing
+  // from the data set.
+  for (const char* name : {"01_03_abc_02.gobj", "", "Gui\\Gameui\\IngameAnim.xml"}) {
+    EXPECT_FALSE(source->Exists(name)) << name;
+    EXPECT_EQ(source->Open(name), nullptr) << name;
+  }
+  SResourceData* record = source->Open("01_03_abc_01.gobj");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->references, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->data), static_cast<std::size_t>(record->size)), bytes);
+}
+
+namespace {
+
+// The tool's game is made in g_GameControl: its state goes back after each
+// case.
+class IngameMoviePreviewGameTest : public IngameMoviePreviewTest {
+ protected:
+  void TearDown() override {
+    g_GameControl.InitGame(true, false);
+    CPlayer::InitGame();
+    ResetPlayerRecords();
+    IngameMoviePreviewTest::TearDown();
+  }
+  static std::string SampleScenarioBytes() {
+    const std::vector<unsigned char> bytes = ReadWholeFile(VORNA_BUILD_DIR "/data-stage/Scenarios/Sample.scn");
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+}  // namespace
+
+TEST_F(IngameMoviePreviewGameTest, TheToolCreatesTheGameOfTheScenarioInItsFolder) {
+  const std::string scenario = SampleScenarioBytes();
+  ASSERT_FALSE(scenario.empty());
+  m_Folder.Write("01_03_abc_01.gobj", "camera");
+  m_Folder.Write("Preview.scn", scenario);
+  g_IngameMoviePreview.Init();
+  std::string found;
+  g_IngameMoviePreview.FindScenario(found);
+  ASSERT_EQ(found, "Preview.scn");
+  g_GameControl.InitGame(true, false);
+  DWORD failure = 0;
+  EXPECT_EQ(CreateIngameMoviePreviewGame(&failure), EIngameMovieGame::Created);
+  EXPECT_EQ(failure, XXX_OK);
+  EXPECT_NE(g_GameControl.GetFlags() & GAMECONTROL_FLAG_CREATED, 0u);
+  EXPECT_EQ(g_GameControl.GetGameMode(), GAMECONTROL_MODE_NEWGAME);
+  // The file of the current folder, not the data set's sample.
+  const std::string played = g_GameControl.GetScenarioPath().GetText();
+  ASSERT_GE(played.size(), 12u);
+  EXPECT_EQ(played.substr(played.size() - 12), "\\Preview.scn") << played;
+  EXPECT_NE(played.find(m_Folder.Path().filename().string()), std::string::npos) << played;
+}
+
+TEST_F(IngameMoviePreviewGameTest, WithoutTheToolOrWithABrokenScenarioNoGameStarts) {
+  // The tool off: the menu runs as always, the session is not touched.
+  m_Folder.Write("Preview.scn", SampleScenarioBytes());
+  g_GameControl.InitGame(true, false);
+  DWORD failure = 0;
+  EXPECT_EQ(CreateIngameMoviePreviewGame(&failure), EIngameMovieGame::ToolOff);
+  EXPECT_EQ(failure, XXX_OK);
+  EXPECT_EQ(g_GameControl.GetFlags() & GAMECONTROL_FLAG_CREATED, 0u);
+
+  // A scenario file that is no scenario: the session's code, no game.
+  std::filesystem::remove(m_Folder.File("Preview.scn"));
+  m_Folder.Write("01_03_abc_01.gobj", "camera");
+  m_Folder.Write("Broken.scn", std::string("VRNx\x01\x02", 6));
+  g_IngameMoviePreview.Init();
+  std::string found;
+  g_IngameMoviePreview.FindScenario(found);
+  ASSERT_EQ(found, "Broken.scn");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CreateIngameMoviePreviewGame(&failure), EIngameMovieGame::Failed);
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(XxxFailed(failure)) << std::hex << failure;
+  EXPECT_NE(error.find("Broken.scn"), std::string::npos) << error;
+  EXPECT_EQ(g_GameControl.GetFlags() & GAMECONTROL_FLAG_CREATED, 0u);
+}
+
 TEST_F(IngameMoviePreviewTest, ScenarioPreviewSetsCameraThree) {
   g_IngameMoviePreview.SetScenarioPreview();
   EXPECT_EQ(g_IngameMoviePreview.GetCameraNumber(), 3);
@@ -169,12 +262,17 @@ TEST_F(IngameMoviePreviewTest, StartCaptureLetterboxesOnlyWithTheToolOnAndAFolde
   g_IngameMoviePreview.SetCaptureFolder("frames");
   g_IngameMoviePreview.StartCapture();
   EXPECT_EQ(calls.m_Calls, (std::vector<std::string>{"resolution 640x480 windowed", "size 640x480", "hide hud",
-                                                     "rect 0 81 639 398", "capture 'frames' 81 316"}));
+                                                     "rect 0 81 639 398", "capture 'frames\\' 81 316"}));
+  // A folder that ends in a separator keeps it as it is.
+  calls.m_Calls.clear();
+  g_IngameMoviePreview.SetCaptureFolder("shots/");
+  g_IngameMoviePreview.StartCapture();
+  EXPECT_EQ(calls.m_Calls.back(), "capture 'shots/' 81 316");
   // The end of the animation stops the capture and keeps the folder.
   calls.m_Calls.clear();
   g_IngameMoviePreview.SetCaptureFolder(nullptr);
   EXPECT_EQ(calls.m_Calls, (std::vector<std::string>{"capture '' 0 0"}));
-  EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), "frames");
+  EXPECT_EQ(g_IngameMoviePreview.GetCaptureFolder(), "shots/");
 }
 
 TEST_F(IngameMoviePreviewTest, StartUpStepEndsWithStatusZeroOnAnError) {
