@@ -449,24 +449,10 @@ TEST(CinderFordSave, DamagedSavesLoadWithACodeOrAreRefused) {
     copies.push_back({"GameServer.bin cut to " + std::to_string(cut), BuildSimulationSave(damaged)});
   }
   const std::size_t firstFlip = copies.size();
-  unsigned seed = 173;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) & 0xFFFFFFu;
-  };
-  for (int i = 0; i < 4; ++i) {
-    SSimSave damaged = save;
-    const std::size_t at = next() % serverSize;
-    damaged.server[at] ^= static_cast<BYTE>(1 + next() % 255);
-    copies.push_back({"GameServer.bin byte " + std::to_string(at) + " changed", BuildSimulationSave(damaged)});
-  }
-  const std::size_t firstRawFlip = copies.size();
-  for (int i = 0; i < 2; ++i) {
-    std::vector<BYTE> damaged = bytes;
-    const std::size_t at = next() % damaged.size();
-    damaged[at] ^= static_cast<BYTE>(1 + next() % 255);
-    copies.push_back({"file byte " + std::to_string(at) + " changed", damaged});
-  }
+  constexpr int kServerChanges = 4;
+  SimSeededSaveChanges(save, bytes, 173, kServerChanges, 2, "changed",
+                       [&](std::string name, std::vector<BYTE> file) { copies.push_back({name, std::move(file)}); });
+  const std::size_t firstRawFlip = firstFlip + kServerChanges;
   copies.push_back({"whole again", bytes});
   std::vector<std::vector<BYTE>> files;
   for (const SCopy& copy : copies) files.push_back(copy.file);

@@ -20,6 +20,7 @@
 #include "VornaTestPaths.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
 #include "gamedata/tables/GameData.h"
 
 // The lines of an entities file without their slot and unique number, sorted.
@@ -33,6 +34,33 @@ inline std::vector<std::string> SimEntityStates(const std::string& text) {
   }
   std::sort(states.begin(), states.end());
   return states;
+}
+
+// Seeded byte changes of a save for the damaged-save tests: first
+// `serverChanges` bytes of its "GameServer.bin", then `fileChanges` bytes of
+// the whole file, each XORed with a non-zero value, places and values from
+// one fixed linear congruential sequence. `add` gets each copy's name (the
+// part and the byte, then `word`) and its file.
+inline void SimSeededSaveChanges(const SSimSave& save, const std::vector<BYTE>& bytes, unsigned seed,
+                                 int serverChanges, int fileChanges, const char* word,
+                                 const std::function<void(std::string, std::vector<BYTE>)>& add) {
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFFu;
+  };
+  const std::size_t serverSize = save.server.size();
+  for (int i = 0; i < serverChanges && serverSize > 0; ++i) {
+    SSimSave damaged = save;
+    const std::size_t at = next() % serverSize;
+    damaged.server[at] ^= static_cast<BYTE>(1 + next() % 255);
+    add("GameServer.bin byte " + std::to_string(at) + " " + word, BuildSimulationSave(damaged));
+  }
+  for (int i = 0; i < fileChanges && !bytes.empty(); ++i) {
+    std::vector<BYTE> damaged = bytes;
+    const std::size_t at = next() % damaged.size();
+    damaged[at] ^= static_cast<BYTE>(1 + next() % 255);
+    add("file byte " + std::to_string(at) + " " + word, std::move(damaged));
+  }
 }
 
 // The whole file as a text ("" when it cannot be read).

@@ -677,26 +677,11 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     saves.push_back(std::move(damage));
   }
   const std::size_t firstFlip = saves.size();
-  // The flips: a byte of "GameServer.bin" XORed with a non-zero value, both
-  // from a fixed linear congruential sequence.
-  unsigned seed = 85;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) & 0xFFFFFFu;
-  };
-  for (int i = 0; i < 32; ++i) {
-    SSimSave damaged = save;
-    const std::size_t at = next() % serverSize;
-    damaged.server[at] ^= static_cast<BYTE>(1 + next() % 255);
-    saves.push_back({"GameServer.bin byte " + std::to_string(at) + " flipped", BuildSimulationSave(damaged)});
-  }
-  const std::size_t firstRawFlip = saves.size();
-  for (int i = 0; i < 8; ++i) {
-    std::vector<BYTE> damaged = bytes;
-    const std::size_t at = next() % damaged.size();
-    damaged[at] ^= static_cast<BYTE>(1 + next() % 255);
-    saves.push_back({"file byte " + std::to_string(at) + " flipped", damaged});
-  }
+  constexpr int kServerFlips = 32;
+  SimSeededSaveChanges(save, bytes, 85, kServerFlips, 8, "flipped", [&](std::string name, std::vector<BYTE> file) {
+    saves.push_back({std::move(name), std::move(file)});
+  });
+  const std::size_t firstRawFlip = firstFlip + kServerFlips;
 
   // Last, in the same process after every refusal, the whole save again:
   // no refused load leaves anything behind that stops a good one.
