@@ -161,3 +161,37 @@ CW3Device* FuzzCreateRecordingDevice() {
   }
   return created;
 }
+
+namespace {
+
+constexpr int kGameDataChildAccepted = 0;
+constexpr int kGameDataChildRefused = 2;
+constexpr int kGameDataChildNoData = 3;
+
+bool StartFuzzGameData() { return XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0; }
+
+}  // namespace
+
+bool FuzzPlayWithGameData(const std::function<bool(CFuzzScratchFolder&)>& play) {
+  if (FuzzRunsAlone()) {
+    static const bool data = StartFuzzGameData();
+    static CFuzzScratchFolder folder;
+    return data && play(folder);
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    int answer = kGameDataChildNoData;
+    if (StartFuzzGameData()) {
+      CFuzzScratchFolder folder;
+      answer = play(folder) ? kGameDataChildAccepted : kGameDataChildRefused;
+    }
+    _exit(answer);
+  }
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child) std::abort();
+  if (!WIFEXITED(raw)) std::abort();
+  const int answer = WEXITSTATUS(raw);
+  if (answer != kGameDataChildAccepted && answer != kGameDataChildRefused && answer != kGameDataChildNoData) std::abort();
+  return answer == kGameDataChildAccepted;
+}

@@ -60,6 +60,14 @@ class CFuzzScratchFolder {
   std::string m_strPath;
 };
 
+// Plays an input against the build's game data, which is process-wide: in
+// a program of its own (FuzzRunsAlone) in this process, the data started
+// once and one scratch folder kept; else in a child process of its own. A
+// crash, an abort or a sanitizer's report in the child is a fault (this
+// process aborts). True when play accepted the input; false when it refused
+// it or the data set is not there.
+bool FuzzPlayWithGameData(const std::function<bool(CFuzzScratchFolder&)>& play);
+
 // Saves of the sample skirmish written by the headless runner at the end of
 // each frame given (from 3 on), in a child process (the game data and the
 // game server are process-wide), in the order of the frames; empty when the

@@ -71,49 +71,11 @@ bool LoadAndRun(const FuzzBytes& bytes, const CFuzzScratchFolder& folder) {
   return ok;
 }
 
-// The state of the target alone in its program: the game data, started
-// once, and the folder of the input file.
-struct SLoadState {
-  SLoadState() : bData(XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {}
-  bool bData;
-  CFuzzScratchFolder folder;
-};
-
-// The answers of a child process.
-constexpr int kChildAccepted = 0;
-constexpr int kChildRefused = 2;
-constexpr int kChildNoData = 3;
-
-bool LoadInChild(const FuzzBytes& bytes) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    int answer = kChildNoData;
-    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {
-      CFuzzScratchFolder folder;
-      answer = LoadAndRun(bytes, folder) ? kChildAccepted : kChildRefused;
-    }
-    _exit(answer);
-  }
-  int raw = 0;
-  if (child <= 0 || waitpid(child, &raw, 0) != child) std::abort();
-  // A crash or a sanitizer's report in the child is the reader's fault.
-  if (!WIFEXITED(raw)) std::abort();
-  const int answer = WEXITSTATUS(raw);
-  if (answer != kChildAccepted && answer != kChildRefused && answer != kChildNoData) std::abort();
-  return answer == kChildAccepted;
-}
-
 }  // namespace
 
 VORNA_FUZZ_TARGET(game_save_load) {
   const FuzzBytes bytes = SealedSave(data, size);
-  if (FuzzRunsAlone()) {
-    static SLoadState state;
-    if (state.bData && LoadAndRun(bytes, state.folder)) FuzzNoteAccepted();
-  } else if (LoadInChild(bytes)) {
-    FuzzNoteAccepted();
-  }
+  if (FuzzPlayWithGameData([&](CFuzzScratchFolder& folder) { return LoadAndRun(bytes, folder); })) FuzzNoteAccepted();
   return 0;
 }
 

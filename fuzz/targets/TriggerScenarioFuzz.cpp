@@ -128,36 +128,6 @@ bool Play(const std::uint8_t* data, std::size_t size, const CFuzzScratchFolder& 
   return started;
 }
 
-struct SPlayState {
-  SPlayState() : bData(XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {}
-  bool bData;
-  CFuzzScratchFolder folder;
-};
-
-constexpr int kChildPlayed = 0;
-constexpr int kChildRefused = 2;
-constexpr int kChildNoData = 3;
-
-bool PlayInChild(const std::uint8_t* data, std::size_t size) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    int answer = kChildNoData;
-    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {
-      CFuzzScratchFolder folder;
-      answer = Play(data, size, folder) ? kChildPlayed : kChildRefused;
-    }
-    _exit(answer);
-  }
-  int raw = 0;
-  if (child <= 0 || waitpid(child, &raw, 0) != child) std::abort();
-  // A crash, an abort or a sanitizer's report in the child is a fault.
-  if (!WIFEXITED(raw)) std::abort();
-  const int answer = WEXITSTATUS(raw);
-  if (answer != kChildPlayed && answer != kChildRefused && answer != kChildNoData) std::abort();
-  return answer == kChildPlayed;
-}
-
 std::string TriggerBlockOf(const char* path) {
   const std::string whole = ReadSource(path);
   const std::size_t from = whole.find("\ntriggers\n");
@@ -169,12 +139,7 @@ std::string TriggerBlockOf(const char* path) {
 }  // namespace
 
 VORNA_FUZZ_TARGET(trigger_scenario) {
-  if (FuzzRunsAlone()) {
-    static SPlayState state;
-    if (state.bData && Play(data, size, state.folder)) FuzzNoteAccepted();
-  } else if (PlayInChild(data, size)) {
-    FuzzNoteAccepted();
-  }
+  if (FuzzPlayWithGameData([&](CFuzzScratchFolder& folder) { return Play(data, size, folder); })) FuzzNoteAccepted();
   return 0;
 }
 
