@@ -197,6 +197,10 @@ VORNA_FUZZ_SEEDS(game_messages) {
   autoCast.dwState = 1;
   SNetMsgAutoRepair autoRepair;
   autoRepair.ucValue = 1;
+  // A tuning of the out-of-sync check: its window of frames.
+  SNetMsgTuning tuning;
+  tuning.dwSubCommand = 1;
+  tuning.fValue = 12.0f;
   const std::vector<SNetRecordedMessage> orders = {
       Message(0, move),           Message(0, SNetMsgStop{}),       Message(0, attack),
       Message(0, build),          Message(0, wall),                Message(0, two),
@@ -206,7 +210,8 @@ VORNA_FUZZ_SEEDS(game_messages) {
       Message(0, autoRepair),     Message(0, SNetMsgHoldPosition{}), Message(0, SNetMsgPatrol{cell, 1024}),
       Message(0, SNetMsgPickUp{0, unit})};
   const std::vector<SNetRecordedMessage> others = {
-      Message(0, pause),       Message(0, speed),    Message(0, save),       Message(0, chat),
+      Message(0, pause),       Message(0, speed),    Message(0, tuning),     Message(0, save),
+      Message(0, chat),
       Message(0, signal),      Message(0, cheat),    Message(0, gift),       Message(0, relation),
       Message(0, vision),      Message(0, control),  Message(0, playerVision), Message(0, teamVision),
       Message(1, SNetMsgObserver{}), Message(1, impersonate),

@@ -328,6 +328,123 @@ TEST(GameMessageDispatch, MessagesTheGameCannotTakeAreRefusedAndChangeNothing) {
   EXPECT_EQ(answer, 0);
 }
 
+// The index of the sample's type of this name (0: none).
+DWORD TypeIndexOf(const char* name) {
+  for (int i = 1; i <= g_wEntityTypeCount; ++i) {
+    const SEntityType* type = GetEntityType(i);
+    if (type != nullptr && std::strcmp(type->szName.GetText(), name) == 0) return static_cast<DWORD>(i);
+  }
+  return 0;
+}
+
+Complexid EntityTarget(WORD slot) {
+  Complexid target;
+  target.AssignEntityId(IdOf(slot));
+  return target;
+}
+
+// Each unit order reaches the issue of its own kind for the sender's
+// selection: the command it queues is of that kind, for the sender, with
+// the units the sender chose.
+TEST(GameMessageDispatch, EveryUnitOrderQueuesTheCommandOfItsKind) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    const DWORD peasant = TypeIndexOf("Peasant");
+    const DWORD barracks = TypeIndexOf("Barracks");
+    CHILD_CHECK(peasant != 0 && barracks != 0);
+    const Complexid ground = MoveToCell(9, 6, 6).target;
+    SNetMsgMove formation = MoveToCell(9, 6, 6);
+    formation.iFormation = 1;
+    SNetMsgAttack attack;
+    attack.target = EntityTarget(kSwordsman1);
+    SNetMsgBuild build;
+    build.wType = static_cast<WORD>(barracks);
+    build.site = MoveToCell(8, 4, 4).target;
+    SNetMsgWall wall;
+    wall.wType = static_cast<WORD>(barracks);
+    wall.pos = ground.mpPos;
+    wall.afValues[0] = 4.0f;
+    SNetMsgBuildTwoSites twoSites;
+    twoSites.firstSite = MoveToCell(8, 4, 4).target;
+    twoSites.wFirstType = static_cast<WORD>(barracks);
+    twoSites.secondSite = MoveToCell(8, 10, 4).target;
+    twoSites.wSecondType = static_cast<WORD>(barracks);
+    SNetMsgProduce produce;
+    produce.dwTypeIndex = peasant;
+    produce.dwUniqueId = GetEntityType(static_cast<int>(peasant))->etiIndex.dwUniqueId;
+    SNetMsgHarvest harvest;
+    harvest.target = IdOf(31);
+    SNetMsgGarrison garrison;
+    garrison.target = EntityTarget(4);
+    SNetMsgUnGarrison unload;
+    unload.target = ground;
+    SNetMsgRally rally;
+    rally.target = ground;
+    SNetMsgCancelProduction cancel;
+    SNetMsgActivateWeapon weapon;
+    SNetMsgAutoCast autoCast;
+    autoCast.dwState = 1;
+    SNetMsgAutoRepair autoRepair;
+    autoRepair.ucValue = 1;
+    SNetMsgPatrol patrol;
+    patrol.target = ground;
+    SNetMsgPickUp pickUp;
+    pickUp.target = ground;
+    SNetMsgSelfKill selfKill;
+    const struct {
+      const char* name;
+      std::vector<WORD> units;
+      std::vector<BYTE> record;
+      BYTE command;
+      // How many units the command holds (a build of two sites takes one
+      // worker).
+      LONG holds;
+    } cases[] = {
+        {"move", {9, 10}, NetEncode(MoveToCell(9, 6, 6)), eCmdMove, 2},
+        {"move in formation", {9, 10}, NetEncode(formation), eCmdFormation, 2},
+        {"stop", {9, 10}, NetEncode(SNetMsgStop{}), eCmdStop, 2},
+        {"attack", {9, 10}, NetEncode(attack), eCmdAttack, 2},
+        {"build", {8}, NetEncode(build), eCmdBuild, 1},
+        {"wall", {8}, NetEncode(wall), eCmdBuildWall2, 1},
+        {"two sites", {7, 8}, NetEncode(twoSites), eCmdBuild, 1},
+        {"produce", {3}, NetEncode(produce), eCmdProduce, 1},
+        {"harvest", {5}, NetEncode(harvest), eCmdHarvest, 1},
+        {"garrison", {9}, NetEncode(garrison), eCmdGarrison, 1},
+        {"unload", {4}, NetEncode(unload), eCmdUnGarrison, 1},
+        {"rally point", {3}, NetEncode(rally), eCmdSetRally, 1},
+        {"cancel production", {3}, NetEncode(cancel), eCmdCancelProduction, 1},
+        {"activate weapon", {13, 14}, NetEncode(weapon), eCmdActivateWeapon, 2},
+        {"auto-cast", {13, 14}, NetEncode(autoCast), eCmdSetAutoCast, 2},
+        {"auto-repair", {5, 6}, NetEncode(autoRepair), eCmdSetAutoRepair, 2},
+        {"hold position", {9, 10}, NetEncode(SNetMsgHoldPosition{}), eCmdHoldPosition, 2},
+        {"patrol", {9, 10}, NetEncode(patrol), eCmdPatrol, 2},
+        {"pick up", {9, 10}, NetEncode(pickUp), eCmdPickupItem, 2},
+        {"self-kill", {11, 12}, NetEncode(selfKill), eCmdSelfKill, 2},
+    };
+    CommandControl* control = g_pGameServer->GetCommandContainer()->GetControl();
+    for (const auto& c : cases) {
+      SNetMsgSelection selection;
+      for (WORD slot : c.units) selection.ids.push_back(IdOf(slot));
+      const std::vector<BYTE> chosen = NetEncode(selection);
+      CHILD_CHECK(g_GameMessageDispatcher.Apply(0, chosen.data(), static_cast<DWORD>(chosen.size()), false) == 0);
+      const DWORD serial = control->GetCommandCounter();
+      const DWORD code = g_GameMessageDispatcher.Apply(0, c.record.data(), static_cast<DWORD>(c.record.size()), false);
+      const CmdBase* last = control->FindBySerial(control->GetCommandCounter());
+      const bool right = code == 0 && control->GetCommandCounter() > serial && last != nullptr &&
+                         last->GetType() == c.command && last->m_cPlayer == 0 &&
+                         last->m_Entities.GetCount() == c.holds;
+      if (!right)
+        std::fprintf(stderr, "case %s: code %#x, commands %u -> %u, type %d, units %d\n", c.name,
+                     static_cast<unsigned>(code), static_cast<unsigned>(serial),
+                     static_cast<unsigned>(control->GetCommandCounter()), last != nullptr ? last->GetType() : -1,
+                     last != nullptr ? static_cast<int>(last->m_Entities.GetCount()) : -1);
+      CHILD_CHECK(right);
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // The positions of every live entity, as text.
 std::string EntityLines() {
   std::string text;
