@@ -12,6 +12,7 @@
 #include "files/Console.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
+#include "game/SimulationRunner.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameFrameCalls.h"
 #include "game/session/GameMessageDispatch.h"
@@ -21,6 +22,8 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
+#include "gameserver/server/SyncRand.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
@@ -43,11 +46,21 @@ bool StartDispatchSkirmish() {
   return CPlayer::GetLocalPlayerId() == 0;
 }
 
+// The frame checksums' gathering lines and state lines the passes saw,
+// as the headless runner prints them.
+std::string g_GatheringLines;
+DWORD g_dwGatherings = 0;
+
 // Passes of one frame each.
 void RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) {
     g_llSessionTestClockNs += static_cast<LONGLONG>(g_pGameServer->m_i64FrameLength) * 1000;
     g_GameControl.Think();
+    const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+    if (crc == nullptr || crc->GetGatherings() == g_dwGatherings) continue;
+    g_dwGatherings = crc->GetGatherings();
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    g_GatheringLines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
   }
 }
 
@@ -461,8 +474,14 @@ std::string EntityLines() {
 
 TEST(GameMessageDispatch, RecordedMessagesPlayedBackReproduceTheGame) {
   const int answer = SimTestInChild([] {
+    // Both games start from one synchronised stream, as a replay starts
+    // from its game's start block.
+    const DWORD seed = 7;
+    CSyncRand::st_SetFixedStartSeed(&seed);
     CHILD_CHECK(StartDispatchSkirmish());
     const LONG start = g_pGameServer->m_iServerFrame;
+    g_GatheringLines.clear();
+    g_dwGatherings = g_pGameServer->m_pGameServerCrc != nullptr ? g_pGameServer->m_pGameServerCrc->GetGatherings() : 0;
     CHILD_CHECK(Send(0, Selection({9, 10, 13})));
     CHILD_CHECK(Send(0, MoveToCell(9, 8, 3)));
     RunFrames(15);
@@ -475,6 +494,9 @@ TEST(GameMessageDispatch, RecordedMessagesPlayedBackReproduceTheGame) {
     RunFrames(60);
     const LONG end = g_pGameServer->m_iServerFrame;
     const std::string live = EntityLines();
+    const std::string liveGatherings = g_GatheringLines;
+    // 85 frames: the gatherings of frames 30, 60 and 90 at most.
+    CHILD_CHECK(liveGatherings.find("state ") != std::string::npos);
     const std::vector<SNetRecordedMessage> recording = CNet::GetPeer()->GetRecording();
     CHILD_CHECK(recording.size() == 5);
     g_GameControl.LeaveGame(false);
@@ -482,12 +504,18 @@ TEST(GameMessageDispatch, RecordedMessagesPlayedBackReproduceTheGame) {
 
     CHILD_CHECK(StartDispatchSkirmish());
     CHILD_CHECK(g_pGameServer->m_iServerFrame == start);
+    g_GatheringLines.clear();
+    g_dwGatherings = g_pGameServer->m_pGameServerCrc != nullptr ? g_pGameServer->m_pGameServerCrc->GetGatherings() : 0;
     CNet::GetPeer()->SetReplay(recording);
     RunFrames(end - start);
     CHILD_CHECK(g_pGameServer->m_iServerFrame == end);
     const std::string replayed = EntityLines();
     if (replayed != live) std::fprintf(stderr, "live:\n%s\nreplayed:\n%s\n", live.c_str(), replayed.c_str());
     CHILD_CHECK(replayed == live);
+    // The frame checksums gathered on the way agree line for line.
+    if (g_GatheringLines != liveGatherings)
+      std::fprintf(stderr, "live:\n%s\nreplayed:\n%s\n", liveGatherings.c_str(), g_GatheringLines.c_str());
+    CHILD_CHECK(g_GatheringLines == liveGatherings);
     CHILD_CHECK(CNet::GetPeer()->GetRecording() == recording);
     return 0;
   });
