@@ -8,6 +8,7 @@
 #include "engine/world/FogOfWarTexture.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "world/map/Map.h"
+#include "world/map/WorldRenderGlobals.h"
 
 TEST(FogOfWarTextureChecks, TheModeFollowsTheDetailSetting) {
   struct SCase {
@@ -253,4 +254,54 @@ TEST_F(FogOfWarTextureTest, TheLinkedUpdateReadsCellsOutsideTheMapAsUnseen) {
   EXPECT_EQ(Visibility(2, 2), 0);
   EXPECT_FLOAT_EQ(m_pFog->GetOffsetU(), 0.75f / 128.0f + 2.0f / 128.0f);
   EXPECT_FLOAT_EQ(m_pFog->GetOffsetV(), 0.5f / 128.0f + 2.0f / 128.0f);
+}
+
+// With the fog drawn, the map's bytes of the grown rectangle land at the
+// target texel and are blurred: mode 1 over the band of the rectangle's rows
+// only (its first and last rows and the rows outside it keep their bytes),
+// mode 2 over the whole texture.
+TEST_F(FogOfWarTextureTest, TheMapsBytesLandAtTheTargetAndAreBlurred) {
+  const int shading = g_iShadingMode;
+  // Every cell but (0, 0) lies outside the playable rectangle: 51 each.
+  g_iShadingMode = 1;
+  CMap map(8, 8, nullptr);
+  map.m_PlayRect = SPlayableRect{0, 0, 0, 0};
+  MakeFog(1);
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    if (mode == 2) {
+      m_pFog = std::make_unique<CFogOfWarTexture>();
+      ASSERT_EQ(m_pFog->Init(m_pDevice, 2), XXX_OK);
+    }
+    // Cells 3..5 grow to 2..6: 5 x 5 bytes at texels 10..14 x 20..24.
+    ASSERT_EQ(m_pFog->Update(&map, SMapCellRect{3, 3, 5, 5}, 0, nullptr, true, POINT{10, 20}), XXX_OK);
+    // Inside a field of 51 the blur changes nothing.
+    EXPECT_EQ(Visibility(12, 22), 51);
+    EXPECT_GT(Visibility(9, 22), 0);
+    if (mode == 1) {
+      // Beside the field: (0 + 12 + 12 + 38) / 4 after the two passes.
+      EXPECT_EQ(Visibility(9, 22), 15);
+      // The band's first and last rows are copied, the rows outside it
+      // keep their zeros.
+      EXPECT_EQ(Visibility(9, 20), 0);
+      EXPECT_EQ(Visibility(12, 20), 51);
+      EXPECT_EQ(Visibility(12, 24), 51);
+      EXPECT_EQ(Visibility(12, 19), 0);
+      EXPECT_EQ(Visibility(12, 25), 0);
+    } else {
+      EXPECT_GT(Visibility(12, 19), 0);
+      EXPECT_GT(Visibility(12, 25), 0);
+    }
+    // The upload holds the blurred bytes.
+    SW3TextureLock lock;
+    ASSERT_EQ(m_pFog->GetDrawTexture()->LockLevel(0, true, &lock, nullptr), XXX_OK);
+    const BYTE* row = static_cast<const BYTE*>(lock.pBits) + 22 * lock.nPitch;
+    if (mode == 1) {
+      EXPECT_EQ(reinterpret_cast<const WORD*>(row)[9], FogOfWarTexel565(15));
+    } else {
+      EXPECT_EQ(reinterpret_cast<const DWORD*>(row)[9], FogOfWarTexel8888(Visibility(9, 22)));
+    }
+    m_pFog->GetDrawTexture()->UnlockRect(0);
+  }
+  g_iShadingMode = shading;
 }
