@@ -13,6 +13,7 @@
 #include "engine/world/FogShader.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/LitStructureGrid.h"
+#include "engine/world/ModelPickSpheres.h"
 #include "engine/world/W3Config.h"
 #include "engine/world/WorldRenderer.h"
 #include "gamedata/entities/EntityType.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr DWORD kEntityNoMemory = 0x80048008u;
 
 constexpr DWORD kTextureGroup = 1;
+// The bounding spheres' see-through white.
+constexpr D3DCOLOR kBoundingVolumeColour = 0x55FFFFFFu;
 
 // A graphics setting as a whole number.
 LONG Setting(int slot) { return static_cast<LONG>(g_W3Config.Value(slot)); }
@@ -994,14 +997,17 @@ LONG CEntityRenderer::DrawFootprintGrid(const SHalfCellGrid& grid, const CMap* m
 void CEntityRenderer::DrawBoundingVolumes(bool parity) {
   if (m_pSphereShape == nullptr) return;
   Walk(EEntityPass::BoundingVolumes, parity, [&](const SEntityVisual& v) {
-    // The models carry no bounding spheres: a valid entity shows its size.
+    // A valid entity shows the spheres it is picked by: its shown model's,
+    // else its type's fallback sphere.
     if (v.server == nullptr) return;
-    const Vec3& p = v.entity->m_Centre;
-    const float half = v.entity->m_fRadius * 0.75f;
-    const D3DXVECTOR3 centre(p.x, p.y, p.z);
-    const D3DXVECTOR3 scale(half, half, half);
+    SW3EntitySphere spheres[kW3MaxPickSpheres];
+    const int count = W3EntityPickSpheres(v.server, v.server->pType, spheres);
     const D3DXVECTOR3 rotation(0.0f, 0.0f, 0.0f);
     Notify(EEntityPass::BoundingVolumes, v, nullptr);
-    m_pSphereShape->DrawAt(&centre, &scale, &rotation, 0x55FFFFFFu);
+    for (int i = 0; i < count; ++i) {
+      const D3DXVECTOR3 scale(spheres[i].radius, spheres[i].radius, spheres[i].radius);
+      if (m_pListener != nullptr) m_pListener->OnBoundingSphere(v.entity, spheres[i].centre, spheres[i].radius);
+      m_pSphereShape->DrawAt(&spheres[i].centre, &scale, &rotation, kBoundingVolumeColour);
+    }
   });
 }

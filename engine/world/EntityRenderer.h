@@ -103,6 +103,12 @@ class IEntityDrawListener {
  public:
   virtual ~IEntityDrawListener() = default;
   virtual void OnEntityPart(EEntityPass pass, const CW3Entity* entity, const CW3Object* object) = 0;
+  // One bounding sphere about to be drawn (world units).
+  virtual void OnBoundingSphere(const CW3Entity* entity, const D3DXVECTOR3& centre, float radius) {
+    (void)entity;
+    (void)centre;
+    (void)radius;
+  }
 };
 
 class CEntityRenderer {
@@ -172,6 +178,8 @@ class CEntityRenderer {
     m_pSphereShape = sphere;
     m_pCubeShape = cube;
   }
+  const CW3DebugShape* GetSphereShape() const { return m_pSphereShape; }
+  const CW3DebugShape* GetCubeShape() const { return m_pCubeShape; }
 
   void DrawModelGroundDecals();
   // The structures lit by the ground's light under them: with projectDecals

@@ -13,6 +13,7 @@
 class CW3ModelData;
 class CW3Object;
 struct SEntity;
+struct SEntityType;
 
 // The most spheres one model is given.
 inline constexpr int kW3MaxPickSpheres = 4;
@@ -48,3 +49,23 @@ const SW3PickSphereSet* W3ModelPickSpheres(CW3Object* object);
 // The model an entity's visual shows now: null when the entity is a map
 // level, has no visual or draw record, or its model is not loaded.
 CW3Object* W3EntityShownModel(const SEntity* entity);
+
+// One sphere of an entity's hit shape in world space.
+struct SW3EntitySphere {
+  D3DXVECTOR3 centre{0, 0, 0};
+  float radius = 0.0f;
+};
+
+// The radius of a type's fallback sphere: 0.75 times its larger footprint
+// size; for a type whose footprint has no size (a unit), the radius of its
+// selection circle; 0.75 without a type.
+float W3PickFallbackRadius(const SEntityType* type);
+
+// The spheres an entity of a type is picked by (and the bounding volumes
+// show), into out (room for kW3MaxPickSpheres); their count. They are the
+// bounding spheres of the model the entity's visual shows, scaled by the
+// type's model scale and placed at the entity's centre moved by the type's
+// model offset; an entity whose model is not loaded or gives no spheres has
+// the type's fallback sphere (W3PickFallbackRadius, centred that far above
+// the same point).
+int W3EntityPickSpheres(const SEntity* entity, const SEntityType* type, SW3EntitySphere* out);

@@ -257,6 +257,8 @@ DWORD CWorldRenderer::LoadResourceParts(SPlayerRecord* players, LONG viewingPlay
   if (m_pEntities == nullptr) return kNoMemory;
   result = m_pEntities->Init(this);
   if (XxxFailed(result)) return result;
+  // The debug meshes are made in the order bell, box, sphere.
+  m_pEntities->SetDebugShapes(m_apDebugMeshes[2], m_apDebugMeshes[1]);
 
   m_bPendingTouch = true;
   m_pTextFont = g_pGui != nullptr ? GuiGetFont("GameFontBig") : nullptr;

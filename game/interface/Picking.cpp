@@ -9,8 +9,6 @@
 
 PickVolume g_PickVolume;
 
-static_assert(kPickMaxSpheres >= kW3MaxPickSpheres, "an entity holds every sphere of its model");
-
 namespace {
 
 D3DXPLANE NormalisedPlane(float a, float b, float c, float d) {
@@ -30,16 +28,7 @@ bool ContainsId(const std::vector<EntityId>& ids, const EntityId& id) {
 
 // ---------------------------------------------------------------- volume
 
-float PickFallbackRadius(const SEntityType* type) {
-  if (type == nullptr) return 0.75f;
-  const ::SquareBaseShell* base = type->SquareBaseShell.get();
-  const LONG size = base != nullptr ? std::max(base->iWidth, base->iHeight) : 1;
-  if (size > 0) return 0.75f * static_cast<float>(size);
-  // A unit stands on no footprint: its body is the circle of its selection
-  // ring (a sphere of radius 0 would never be hit).
-  const ::SelectShell* select = type->SelectShell.get();
-  return select != nullptr && select->fSelectionCircleRadius > 0.0f ? select->fSelectionCircleRadius : 0.0f;
-}
+float PickFallbackRadius(const SEntityType* type) { return W3PickFallbackRadius(type); }
 
 void PickVolume::Setup(int width, int height, const D3DXMATRIX& projection, const D3DXMATRIX& view, const RECT& rect) {
   m_iViewWidth = width;
@@ -96,32 +85,7 @@ inline bool SphereInVolume(const PickVolume& v, const D3DXVECTOR3& centre, float
 // The hit shape of an entity: the spheres of its shown model, or the
 // type's fallback sphere.
 inline int EntitySpheres(const SEntity* entity, const SEntityType* type, SPickSphere* out) {
-  float offsetX = 0.0f, offsetUp = 0.0f, offsetDepth = 0.0f;
-  float scaleX = 1.0f, scaleUp = 1.0f, scaleDepth = 1.0f;
-  if (type != nullptr) {
-    // The model offset and scale are kept in the order x, z, y.
-    offsetX = type->VisualObject.afCorrect[0];
-    offsetDepth = type->VisualObject.afCorrect[1];
-    offsetUp = type->VisualObject.afCorrect[2];
-    scaleX = type->VisualObject.afScale[0];
-    scaleDepth = type->VisualObject.afScale[1];
-    scaleUp = type->VisualObject.afScale[2];
-  }
-  const D3DXVECTOR3 base((entity->fpCenterPos.x + offsetX) * 0.5f, entity->fpCenterPos.z + offsetUp,
-                         (-entity->fpCenterPos.y - offsetDepth) * 0.5f);
-  if (const SW3PickSphereSet* set = W3ModelPickSpheres(W3EntityShownModel(entity))) {
-    const float radiusScale = std::fabs(scaleX);
-    for (int i = 0; i < set->count; ++i) {
-      const SW3PickSphere& sphere = set->spheres[i];
-      out[i].centre = D3DXVECTOR3(base.x + scaleX * sphere.x, base.y + scaleUp * sphere.y, base.z + scaleDepth * sphere.z);
-      out[i].radius = radiusScale * sphere.r;
-    }
-    return set->count;
-  }
-  const float d = type != nullptr ? PickFallbackRadius(type) : 0.75f;
-  out[0].centre = D3DXVECTOR3(base.x, base.y + d, base.z);
-  out[0].radius = d;
-  return 1;
+  return W3EntityPickSpheres(entity, type, out);
 }
 
 inline bool EntityInVolume(const PickVolume& v, const SEntity* entity, const SEntityType* type) {

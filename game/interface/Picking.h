@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/world/ModelPickSpheres.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
@@ -60,12 +61,9 @@ extern PickVolume g_PickVolume;
 float PickFallbackRadius(const SEntityType* type);
 
 // One sphere of an entity's hit shape in world space.
-struct SPickSphere {
-  D3DXVECTOR3 centre{0, 0, 0};
-  float radius = 0.0f;
-};
+using SPickSphere = SW3EntitySphere;
 // The most spheres an entity is tested with.
-inline constexpr int kPickMaxSpheres = 4;
+inline constexpr int kPickMaxSpheres = kW3MaxPickSpheres;
 
 // The spheres an entity of a type is tested with, into out (room for
 // kPickMaxSpheres); their count. They are the bounding spheres of the model

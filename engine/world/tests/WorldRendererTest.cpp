@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/camera/W3Camera.h"
+#include "engine/device/W3DebugShape.h"
 #include "engine/device/W3RenderTarget.h"
 #include "engine/device/W3SpriteBatch.h"
 #include "engine/objects/W3EffectLink.h"
@@ -541,6 +542,18 @@ TEST_F(WorldRendererFixture, AMissingDebugShapeTextureDoesNotFailLoading) {
   m_Files.names.erase(kDebugArrowTexture);
   MakeRenderer();
   EXPECT_NE(m_pRenderer->GetEntities(), nullptr);
+}
+
+// The entity drawer's bounding volumes and footprint cubes draw with the
+// renderer's own sphere and box meshes.
+TEST_F(WorldRendererFixture, TheEntityDrawerGetsTheSphereAndBoxMeshes) {
+  MakeRenderer();
+  const CEntityRenderer* entities = m_pRenderer->GetEntities();
+  ASSERT_NE(entities, nullptr);
+  ASSERT_NE(entities->GetSphereShape(), nullptr);
+  ASSERT_NE(entities->GetCubeShape(), nullptr);
+  EXPECT_EQ(entities->GetSphereShape()->GetKind(), W3_SHAPE_SPHERE);
+  EXPECT_EQ(entities->GetCubeShape()->GetKind(), W3_SHAPE_BOX);
 }
 
 TEST_F(WorldRendererFixture, ShadowLevelIsReadOnceAndFallsBackWithoutARenderTarget) {
