@@ -1,5 +1,6 @@
 #include "triggers/ScenarioTriggers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerSavedLists.h"
 #include "triggers/TriggerTransmission.h"
+#include "triggers/TriggerTypeAttributes.h"
 #include "triggers/TriggerViewActions.h"
 #include "triggers/elements/ConstantValues.h"
 #include "triggers/elements/TriggerElement.h"
@@ -220,8 +222,13 @@ void ScenarioTriggers::Think() {
     if (m_bIngameAnimation == 0) m_dwTriggerTime = static_cast<DWORD>(gameTime);
     const bool flagRule = m_pServer != nullptr && m_pServer->m_pCaptureTheFlag != nullptr &&
                           m_pServer->m_pCaptureTheFlag->IsOn();
-    if (m_bRefreshCountdown != 0 && !flagRule) {
-      ShowTriggerCountdown(GetCountdownTimeLeft(g_ucLocalPlayerSlot));
+    // The think after a load shows the countdown once: here, before the
+    // triggers run, and after them only when they changed it.
+    const bool refreshed = m_bRefreshCountdown != 0 && !flagRule;
+    float shownLeft = 0.0f;
+    if (refreshed) {
+      shownLeft = GetCountdownTimeLeft(g_ucLocalPlayerSlot);
+      ShowTriggerCountdown(shownLeft);
       m_bRefreshCountdown = 0;
     }
     const DWORD animationLength = m_pServer != nullptr ? m_pServer->m_dwAnimationLength : 0;
@@ -239,7 +246,10 @@ void ScenarioTriggers::Think() {
     // The chain's own iterator: a set may leave the chain while it runs.
     ActiveChain.StartIteration();
     while (CXxxLinkItem* link = ActiveChain.Next()) static_cast<ThinkerControl*>(link)->Run();
-    if (m_bRefreshCountdown == 0 && !flagRule) ShowTriggerCountdown(GetCountdownTimeLeft(g_ucLocalPlayerSlot));
+    if (m_bRefreshCountdown == 0 && !flagRule) {
+      const float left = GetCountdownTimeLeft(g_ucLocalPlayerSlot);
+      if (!refreshed || left != shownLeft) ShowTriggerCountdown(left);
+    }
     Sleep(static_cast<DWORD>(m_iCallingRate) & 0xFFu);
   } catch (CXxxCException&) {
     if (m_pServer != nullptr) m_pServer->m_bCrashHandled = 1;
@@ -261,6 +271,9 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     if (!m_PendingAI.IsEmpty()) WriteTriggerPendingAILists(stream, m_PendingAI);
     // The settings collected for the next transmission, when there are any.
     if (!m_Transmission.IsEmpty()) WriteTriggerTransmission(stream, m_Transmission);
+    // The entity-type fields the triggers set, when they set any.
+    const std::vector<TriggerTypeAttribute> attributes = CollectTriggerTypeAttributes(m_TypeAttributes);
+    if (!attributes.empty()) WriteTriggerTypeAttributes(stream, attributes);
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -305,12 +318,24 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     const DWORD transmissionResult = ReadTriggerTransmission(stream, transmission);
     if (transmissionResult != XXX_OK) throw CXxxException(transmissionResult);
   }
+  std::vector<TriggerTypeAttribute> attributes;
+  if (TriggerTypeAttributesFollow(stream)) {
+    const DWORD attributesResult = ReadTriggerTypeAttributes(stream, attributes);
+    if (attributesResult != XXX_OK) throw CXxxException(attributesResult);
+  }
   *m_pVariables = std::move(*table);
   m_CampaignData = std::move(items);
   ApplyTriggerSavedLists(std::move(lists), m_TrapList);
   m_PendingAI = std::move(pending);
   m_Transmission = std::move(transmission);
+  m_TypeAttributes = ApplyTriggerTypeAttributes(attributes);
   CThinker::Serialize(stream);
+}
+
+void ScenarioTriggers::NoteTypeAttribute(WORD typeIndex, LONG attribute) {
+  const std::pair<WORD, BYTE> field(typeIndex, static_cast<BYTE>(attribute));
+  if (std::find(m_TypeAttributes.begin(), m_TypeAttributes.end(), field) == m_TypeAttributes.end())
+    m_TypeAttributes.push_back(field);
 }
 
 TriggerCampaignDataItem* ScenarioTriggers::FindCampaignData(const char* name) const {

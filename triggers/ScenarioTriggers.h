@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gameserver/server/GameServerComponent.h"
@@ -87,6 +88,10 @@ class ScenarioTriggers : public GameServerComponent {
   TriggerPendingAILists m_PendingAI;
   // The settings collected for the next transmission (TriggerTransmission.h).
   TriggerTransmissionState m_Transmission;
+  // The entity-type fields the triggers set (type index, attribute; each
+  // once), saved as they stand (TriggerTypeAttributes.h).
+  std::vector<std::pair<WORD, BYTE>> m_TypeAttributes;
+  void NoteTypeAttribute(WORD typeIndex, LONG attribute);
 
  private:
   ScenarioTriggerSet* m_pLibrary = nullptr;

@@ -10,8 +10,10 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerPresentation.h"
+#include "triggers/TriggerTypeAttributes.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/DamageModifiers.h"
@@ -317,26 +319,6 @@ TriggerLocation CurrentMapLocation() {
   return location;
 }
 
-// The type data an index names: a float (production time in milliseconds,
-// cost entries) or a byte (footprint head room).
-float* TypeFloat(SEntityType* type, LONG index) {
-  OnProduceShell* produce = type->OnProduceShell.get();
-  if (produce == nullptr) return nullptr;
-  switch (index) {
-    case 0: return &produce->fBuildTime;
-    case 4: return &produce->resources.af[0];
-    case 5: return &produce->resources.af[1];
-    case 6: return &produce->resources.af[3];
-    default: return nullptr;
-  }
-}
-
-signed char* TypeByte(SEntityType* type, LONG index) {
-  SquareBaseShell* base = type->SquareBaseShell.get();
-  if (base == nullptr || index < 1 || index > 3) return nullptr;
-  return &base->HeadRoom[index - 1];
-}
-
 bool ReadTypeAttribute(SEntity* entity, LONG index, float* value) {
   SEntityType* type = GetPlayerEntityType(entity->wTypeIndex, entity->Owner);
   if (type == nullptr) return false;
@@ -345,7 +327,7 @@ bool ReadTypeAttribute(SEntity* entity, LONG index, float* value) {
     case 4:
     case 5:
     case 6: {
-      const float* field = TypeFloat(type, index);
+      const float* field = TriggerTypeFloatField(type, index);
       if (field == nullptr) return false;
       *value = index == 0 ? *field * 0.001f : *field;
       return true;
@@ -353,7 +335,7 @@ bool ReadTypeAttribute(SEntity* entity, LONG index, float* value) {
     case 1:
     case 2:
     case 3: {
-      const signed char* field = TypeByte(type, index);
+      const signed char* field = TriggerTypeByteField(type, index);
       if (field == nullptr) return false;
       *value = static_cast<float>(static_cast<BYTE>(*field));
       return true;
@@ -379,33 +361,25 @@ bool ReadTypeAttribute(SEntity* entity, LONG index, float* value) {
 }
 
 // The type of the index in the global table and in every player's copy.
-std::vector<SEntityType*> EveryCopyOfType(WORD typeIndex) {
-  std::vector<SEntityType*> types;
-  if (SEntityType* global = GetEntityType(typeIndex)) types.push_back(global);
-  for (int player = 0; player < kPlayerSlotCount; ++player) {
-    const SPlayerRecord& record = g_aPlayerRecords[player];
-    if (record.pEntityTypes == nullptr || typeIndex == 0 || typeIndex > record.wEntityTypeCount) continue;
-    SEntityType* copy = &record.pEntityTypes[typeIndex];
-    if (std::find(types.begin(), types.end(), copy) == types.end()) types.push_back(copy);
-  }
-  return types;
-}
-
 void WriteTypeAttribute(SEntity* entity, LONG index, float value) {
+  // The type tables are built anew when a saved game loads: the trigger
+  // component saves the fields set here.
+  if (IsTriggerTypeAttributeField(index) && g_pScenarioTriggers != nullptr)
+    g_pScenarioTriggers->NoteTypeAttribute(entity->wTypeIndex, index);
   switch (index) {
     case 0:
     case 4:
     case 5:
     case 6:
       // Shared type data: every owner's entities of the type follow.
-      for (SEntityType* type : EveryCopyOfType(entity->wTypeIndex))
-        if (float* field = TypeFloat(type, index)) *field = index == 0 ? value * 1000.0f : value;
+      for (SEntityType* type : TriggerEveryCopyOfType(entity->wTypeIndex))
+        if (float* field = TriggerTypeFloatField(type, index)) *field = index == 0 ? value * 1000.0f : value;
       break;
     case 1:
     case 2:
     case 3:
-      for (SEntityType* type : EveryCopyOfType(entity->wTypeIndex))
-        if (signed char* field = TypeByte(type, index))
+      for (SEntityType* type : TriggerEveryCopyOfType(entity->wTypeIndex))
+        if (signed char* field = TriggerTypeByteField(type, index))
           *field = static_cast<signed char>(static_cast<BYTE>(static_cast<LONG>(value)));
       break;
     case 8:

@@ -5,6 +5,7 @@
 #include "core/system/FloatRounding.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
+#include "world/entities/EntityTypes.h"
 
 STriggerPlayerHooks g_TriggerPlayerHooks;
 
@@ -185,6 +186,37 @@ float TriggerGetCategoryCount(BYTE code, LONG category, LONG terrain, bool kills
   if (record == nullptr) return 0.0f;
   const int column = terrain == 0 ? columns[2] : terrain == 1 ? columns[1] : columns[0];
   return record->aawCategoryCounters[category][column];
+}
+
+namespace {
+
+// One player's produced entities of the category by type class (see
+// TriggerGetProducedCategoryCount).
+float ProducedOfCategory(const SPlayerRecord& record, LONG category, LONG terrain) {
+  float sum = 0.0f;
+  for (int index = 1; index <= g_wEntityTypeCount; ++index) {
+    const SEntityType* type = GetEntityType(index);
+    if (type == nullptr || type->cType != category || (type->dwTypeFlags & kTypeFlagNotCounted) != 0) continue;
+    // The two tables hold the classes 0 and 1; other classes are in neither.
+    if (type->cSizeType > 1 || ((terrain == 0 || terrain == 1) && type->cSizeType != terrain)) continue;
+    sum += GetEntityTypeCount(record, index, kTypeCounterTotal);
+  }
+  return sum;
+}
+
+}  // namespace
+
+float TriggerGetProducedCategoryCount(BYTE code, LONG category, LONG terrain) {
+  if (category < 0 || category >= kPlayerCategoryCount) return 0.0f;
+  const BYTE resolved = ResolveTriggerOwner(code);
+  if (IsTriggerEveryPlayer(resolved)) {
+    float sum = 0.0f;
+    for (int slot = 0; slot < kTriggerNormalSlots; ++slot)
+      if (TriggerPlayerExists(slot)) sum += ProducedOfCategory(g_aPlayerRecords[slot], category, terrain);
+    return sum;
+  }
+  const SPlayerRecord* record = RecordOf(resolved);
+  return record != nullptr ? ProducedOfCategory(*record, category, terrain) : 0.0f;
 }
 
 float TriggerGetNumPlayers(BYTE code, LONG relation) {

@@ -81,6 +81,12 @@ float TriggerGetHarvested(BYTE code, LONG resource);
 float TriggerGetTypeCounter(BYTE code, WORD typeIndex, int counter);
 // The category kill (kills true) or loss counters by terrain type.
 float TriggerGetCategoryCount(BYTE code, LONG category, LONG terrain, bool kills);
+// The entities of the category the player has produced or had made (the
+// "total" counter of every type of that category, not counting types kept
+// out of the statistics), by type class: terrain 0 the class-0 types, 1 the
+// class-1 types, any other value both (types of other classes count in
+// neither).
+float TriggerGetProducedCategoryCount(BYTE code, LONG category, LONG terrain);
 float TriggerGetNumPlayers(BYTE code, LONG relation);
 float TriggerGetCollectiveExperience(BYTE code, WORD typeIndex);
 float TriggerPlayerSlotUse(LONG slot, LONG usedBy, LONG difficulty);

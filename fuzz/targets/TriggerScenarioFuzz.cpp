@@ -2,10 +2,10 @@
 // small game on the map of the trigger proving ground (its players, places
 // and units, data/scenarios/TriggerTrial.txt), which runs 60 server frames
 // with the triggers called every frame; the game is saved, the save is
-// loaded into a fresh game, which is saved again at once (the two saves
-// should be equal: a difference is named on standard error), and 60 more
-// frames run. A save that the game wrote and cannot load again is a fault
-// of the trigger sections (the target aborts).
+// loaded into a fresh game, which is saved again at once, and 60 more
+// frames run. A save that the game wrote and cannot load again, or that
+// comes back different when the loaded game saves it again, is a fault
+// (the target aborts).
 //
 // The game data is process-wide: alone in its program the target starts it
 // once and plays every input in-process; beside the other targets each
@@ -114,10 +114,9 @@ bool Play(const std::uint8_t* data, std::size_t size, const CFuzzScratchFolder& 
       CSimulation run(options, sink, sink);
       // The game's own save loads, and saved again at once it is the same.
       if (!run.Start()) Fault("the game's own save does not load");
-      // The two saves should be equal; today they are not (named on
-      // standard error, not yet a fault of the target).
+      // Saved again at once, the loaded game writes the save it was read from.
       if (ReadFile(folder.Path("first.sav")) != ReadFile(folder.Path("second.sav")))
-        std::fprintf(stderr, "trigger_scenario: the save, loaded and saved again, differs\n");
+        Fault("the save, loaded and saved again, differs");
       while (!run.AtEnd())
         if (!run.Step()) Fault("a frame of the loaded game failed");
     }

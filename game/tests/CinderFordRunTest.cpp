@@ -310,17 +310,9 @@ void ExpectContinuedAgrees(const SFordRun& whole, const SFordRun& loaded, LONG s
     EXPECT_EQ(FordLines(loaded.out, prefix), std::vector<std::string>(lines.begin() + static_cast<long>(skip), lines.end()))
         << prefix;
   }
-  // A loaded game shows its running countdown once more in its first think
-  // (the load's refresh, then the think's own): that one line is shown
-  // twice in the loaded run's first gathering.
-  std::vector<std::string> shown = FordShown(loaded.out);
-  for (std::size_t i = 1; i < shown.size(); ++i) {
-    if (shown[i] != shown[i - 1] || shown[i].find(" 2: ") == std::string::npos) continue;
-    EXPECT_EQ(FordFrameOf(shown[i]), FordFrameOf(shown.front())) << shown[i];
-    shown.erase(shown.begin() + static_cast<long>(i));
-    break;
-  }
-  EXPECT_EQ(shown, FordAfter(FordShown(whole.out), saveFrame));
+  // The shown lines as they stand: a loaded game shows its running
+  // countdown once in its first think, as the uninterrupted game does.
+  EXPECT_EQ(FordShown(loaded.out), FordAfter(FordShown(whole.out), saveFrame));
   const std::vector<std::string> all = FordLines(whole.out, "");
   const std::vector<std::string> tail(all.begin() + static_cast<long>(skip), all.end());
   const std::vector<std::string> mine = FordLines(loaded.out, "");

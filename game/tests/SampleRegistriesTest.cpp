@@ -58,33 +58,11 @@ bool RegistryIsStructure(const std::string& line) {
   return false;
 }
 
-// The classes this build does not make yet, with their reason: drop an id
-// from the list once its class is made (the test then says so).
-struct SMissingClass {
-  LONG id;
-  const char* why;
-};
-constexpr SMissingClass kMissingClasses[] = {
-    {89, "NumProducedEntityCategory: the produced-entity counts are not kept yet"},
-    {90, "NumProducedEntityType: the produced-entity counts are not kept yet"},
-};
-
-const char* RegistryMissingClass(LONG id) {
-  for (const SMissingClass& missing : kMissingClasses)
-    if (missing.id == id) return missing.why;
-  return nullptr;
-}
-
 TEST(SampleRegistries, EveryTriggerElementIdMakesItsClass) {
   int made = 0;
   for (LONG id = kFirstTriggerElementId; id <= kLastTriggerElementId; ++id) {
     if (id == 181 || id == 182 || id == 198) {
       EXPECT_EQ(CreateTriggerElement(id), nullptr) << id;
-      continue;
-    }
-    if (const char* why = RegistryMissingClass(id)) {
-      std::unique_ptr<TriggerElement> element(CreateTriggerElement(id));
-      EXPECT_EQ(element, nullptr) << id << " is made now: drop it from the list (" << why << ")";
       continue;
     }
     const STriggerElementInfo* info = GetTriggerElementInfo(id);
@@ -97,7 +75,7 @@ TEST(SampleRegistries, EveryTriggerElementIdMakesItsClass) {
     EXPECT_EQ(element->IsValue(), info->byKind == kTriggerValueKind) << id;
     ++made;
   }
-  EXPECT_EQ(made + static_cast<int>(std::size(kMissingClasses)), kTriggerElementClassCount);
+  EXPECT_EQ(made, kTriggerElementClassCount);
 }
 
 // Each element a line names: the line's keyword (an action) and every

@@ -127,8 +127,9 @@ void PlayerStatistics::Close(int removeUnits) {
 
 void PlayerStatistics::Serialize(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
-    // The saved history ends with the state at the moment of saving.
-    Sample();
+    // Written as it stands: a save takes no sample, so that saving leaves
+    // the game as it was and a loaded game saved again writes the same
+    // history (the uninterrupted game samples on at its own frames).
     StatisticsTransfer(stream, *this, [](CXxxMemStream& s, auto& v) { StatisticsWriteValue(s, v); },
                        [](CXxxMemStream& s, auto& series, DWORD size) { StatisticsWriteSeries(s, series, size); });
     return;

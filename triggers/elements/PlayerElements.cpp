@@ -87,6 +87,33 @@ float TrigValueCategoryCount<Id>::Evaluate() {
 template class TrigValueCategoryCount<63>;
 template class TrigValueCategoryCount<64>;
 
+void TrigValueNumProducedEntityCategory::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iPlayer).Expect("Category:").ReadInt(m_iCategory);
+  cursor.Expect("TerrainType:").ReadInt(m_iTerrain);
+}
+void TrigValueNumProducedEntityCategory::SerializeFields(CXxxMemStream& stream) {
+  ValueLine::SerializeFields(stream);
+  Longs(stream, {&m_iPlayer, &m_iCategory, &m_iTerrain});
+}
+float TrigValueNumProducedEntityCategory::Evaluate() {
+  return TriggerGetProducedCategoryCount(Code(m_iPlayer), m_iCategory, m_iTerrain);
+}
+
+void TrigValueNumProducedEntityType::ParseParams(ParamCursor& cursor) {
+  cursor.Expect("Owner:").ReadInt(m_iPlayer).Expect("Type:").ReadInt(m_iTypeId);
+  m_iTypeIndex = TypeIndexOf(m_iTypeId);
+}
+void TrigValueNumProducedEntityType::SerializeFields(CXxxMemStream& stream) {
+  ValueLine::SerializeFields(stream);
+  Longs(stream, {&m_iPlayer, &m_iTypeId, &m_iTypeIndex});
+}
+float TrigValueNumProducedEntityType::Evaluate() {
+  // A type id that names no type (index 0) counts nothing: the row of type
+  // 0 holds the totals of the kills and losses, not a type's.
+  if (m_iTypeIndex <= 0) return 0.0f;
+  return TriggerGetTypeCounter(Code(m_iPlayer), static_cast<WORD>(m_iTypeIndex), kTypeCounterTotal);
+}
+
 void TrigValueGetNumPlayers::ParseParams(ParamCursor& cursor) {
   cursor.Expect("Player").ReadInt(m_iPlayer).Expect("Relation:").ReadInt(m_iRelation);
 }

@@ -64,6 +64,35 @@ class TrigValueCategoryCount : public TriggerOwnValue<Id, 12> {
 using TrigValueKilledEntityCategory = TrigValueCategoryCount<63>;
 using TrigValueLostEntityCategory = TrigValueCategoryCount<64>;
 
+// 89: "Owner:" p "Category:" c "TerrainType:" t: the entities of the
+// category the owner has produced (or had made), counted by their type
+// class: 0 the class-0 types, 1 the class-1 types, any other value both
+// (every player: the sum over the existing slots 0 to 11).
+class TrigValueNumProducedEntityCategory : public TriggerOwnValue<89, 12> {
+ public:
+  void ParseParams(ParamCursor& cursor) override;
+  const char* GetName() const override { return "NumProducedEntityCategory"; }
+  void SerializeFields(CXxxMemStream& stream) override;
+  float Evaluate() override;
+  LONG m_iPlayer = 0;
+  LONG m_iCategory = 0;
+  LONG m_iTerrain = 0;
+};
+
+// 90: "Owner:" p "Type:" id: the entities of the type the owner has
+// produced (or had made) in total (every player: the sum over the existing
+// slots 0 to 11).
+class TrigValueNumProducedEntityType : public TriggerOwnValue<90, 12> {
+ public:
+  void ParseParams(ParamCursor& cursor) override;
+  const char* GetName() const override { return "NumProducedEntityType"; }
+  void SerializeFields(CXxxMemStream& stream) override;
+  float Evaluate() override;
+  LONG m_iPlayer = 0;
+  LONG m_iTypeId = 0;
+  LONG m_iTypeIndex = 0;
+};
+
 // 66: "Player" p "Relation:" r: the other playing slots in that relation
 // towards the player.
 class TrigValueGetNumPlayers : public TriggerOwnValue<66, 8> {

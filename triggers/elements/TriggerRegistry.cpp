@@ -289,6 +289,8 @@ bool InitCreators() {
   g_apfnCreators[63] = &Make<TrigValueKilledEntityCategory>;
   g_apfnCreators[64] = &Make<TrigValueLostEntityCategory>;
   g_apfnCreators[66] = &Make<TrigValueGetNumPlayers>;
+  g_apfnCreators[89] = &Make<TrigValueNumProducedEntityCategory>;
+  g_apfnCreators[90] = &Make<TrigValueNumProducedEntityType>;
   g_apfnCreators[67] = &Make<TrigValueCollectiveExperience>;
   g_apfnCreators[68] = &Make<TrigValuePlayerSlotUse>;
   g_apfnCreators[69] = &Make<TrigValuePlayerSlotStatus>;

@@ -206,10 +206,27 @@ TEST_F(TriggerComponent, ALoadReplacesTheRunningTriggersAndShowsTheCountdownOnce
   g_ucLocalPlayerSlot = 0;
   SetGameTime(10000);
   m_pTriggers->Think();
-  EXPECT_EQ(g_iCountdownShows, 2);
+  EXPECT_EQ(g_iCountdownShows, 1);
   EXPECT_EQ(g_iLastCountdown, 90);
+  SetGameTime(11000);
   m_pTriggers->Think();
-  EXPECT_EQ(g_iCountdownShows, 3);
+  EXPECT_EQ(g_iCountdownShows, 2);
+  EXPECT_EQ(g_iLastCountdown, 89);
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+}
+
+// A trigger of the first think after a load that sets the countdown: the
+// countdown is shown before the triggers run and again with the new time.
+TEST_F(TriggerComponent, ACountdownTheFirstThinkAfterALoadSetsIsShownToo) {
+  g_ucLocalPlayerSlot = 0;
+  m_pTriggers->LoadTriggerText(Trigger("SAVED", "", Actions("(COUNTDOWNTIMER) = 40\n")).c_str());
+  g_fTriggerCountdown[0] = 100.0f;
+  const std::vector<BYTE> bytes = WriteSection([&](CXxxMemStream& s) { m_pTriggers->Serialize(s); });
+  ASSERT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), 0u);
+  SetGameTime(10000);
+  m_pTriggers->Think();
+  EXPECT_EQ(g_iCountdownShows, 2);
+  EXPECT_EQ(g_iLastCountdown, 40);
   g_ucLocalPlayerSlot = kNoPlayerSlot;
 }
 

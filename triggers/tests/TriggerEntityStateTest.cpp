@@ -9,11 +9,13 @@
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "triggers/TriggerEntityOps.h"
 #include "triggers/TriggerEntityState.h"
 #include "triggers/TriggerPlayers.h"
+#include "triggers/TriggerTypeAttributes.h"
 #include "triggers/elements/EntityStateElements.h"
 #include "triggers/elements/TriggerRegistry.h"
 #include "triggers/tests/TriggerPresentationTestSupport.h"
@@ -289,6 +291,81 @@ TEST_F(TriggerEntityStateTest, TypeAttributesChangeTheSharedTypeAndReadTheLastUn
   TriggerSetEntityTypeAttribute(1, 2, TT_SOLDIER, 300.0f);
   EXPECT_FLOAT_EQ(TriggerGetEntityTypeAttribute(1, 2, TT_SOLDIER), 44.0f);
   EXPECT_FLOAT_EQ(TriggerGetEntityTypeAttribute(1, 7, TT_SOLDIER), 0.0f);
+}
+
+// The type tables are built anew when a saved game loads: the fields the
+// triggers set go with the trigger component's section, as they stand in
+// each copy, and come back with it.
+TEST_F(TriggerEntityStateTest, TheTypeFieldsTheTriggersSetAreSavedAndPutBackByALoad) {
+  std::vector<SEntityType> copy(kTestTypeCount + 1);
+  copy[TT_SOLDIER].OnProduceShell = std::make_unique<OnProduceShell>();
+  SEntityType* const previous = g_aPlayerRecords[2].pEntityTypes;
+  const WORD previousCount = g_aPlayerRecords[2].wEntityTypeCount;
+  g_aPlayerRecords[2].pEntityTypes = copy.data();
+  g_aPlayerRecords[2].wEntityTypeCount = kTestTypeCount;
+  float& global = w->World().Type(TT_SOLDIER).OnProduceShell->fBuildTime;
+  float& own = copy[TT_SOLDIER].OnProduceShell->fBuildTime;
+  TriggerSetEntityTypeAttribute(1, 0, TT_SOLDIER, 12.0f);
+  TriggerSetEntityTypeAttribute(1, 0, TT_SOLDIER, 12.0f);
+  own = 9000.0f;  // player 2's copy changed since
+  ByteWriter part;
+  part.Byte(0xAA).Long(1).Long(TT_SOLDIER).Long(0).Long(2);
+  part.Long(255).Float(12000.0f).Long(2).Float(9000.0f);
+  const std::vector<TriggerTypeAttribute> noted = CollectTriggerTypeAttributes(g_pScenarioTriggers->m_TypeAttributes);
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { WriteTriggerTypeAttributes(s, noted); }), part.Bytes());
+  const std::vector<BYTE> section = WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  ASSERT_NE(std::search(section.begin(), section.end(), part.Bytes().begin(), part.Bytes().end()), section.end());
+  // A new game's tables, read from the game data, then the load.
+  global = 5000.0f;
+  own = 5000.0f;
+  g_pScenarioTriggers->m_TypeAttributes.clear();
+  ASSERT_EQ(ReadSection(section, [&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), 0u);
+  EXPECT_EQ(global, 12000.0f);
+  EXPECT_EQ(own, 9000.0f);
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), section);
+  // Damaged parts: nothing of them is taken.
+  global = 5000.0f;
+  const auto damaged = [&](std::size_t at, DWORD value) {
+    std::vector<BYTE> changed = part.Bytes();
+    for (int i = 0; i < 4; ++i) changed[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
+    return changed;
+  };
+  const struct {
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {damaged(5, kTestTypeCount + 1), XXX_E_BADFORMAT},  // no such type
+      {damaged(9, 7), XXX_E_BADFORMAT},                   // no such attribute
+      {damaged(13, 0), XXX_E_BADFORMAT},                  // no copy
+      {damaged(13, 16), XXX_E_BADFORMAT},                 // more copies than tables
+      {damaged(17, 3), XXX_E_BADFORMAT},                  // a player without a table of his own
+      {damaged(21, 0x7FC00000), XXX_E_BADFORMAT},         // not a number
+      {damaged(1, 0x00070001), XXX_E_BADFORMAT},          // one past the limit
+      {std::vector<BYTE>(part.Bytes().begin(), part.Bytes().end() - 1), XXX_E_STREAMREAD},
+  };
+  for (const auto& c : cases) {
+    std::vector<TriggerTypeAttribute> read;
+    EXPECT_EQ(ReadSection(c.bytes, [&](CXxxMemStream& s) {
+                const DWORD code = ReadTriggerTypeAttributes(s, read);
+                if (code != 0) throw CXxxException(code);
+              }),
+              c.code);
+    EXPECT_TRUE(read.empty());
+  }
+  // A headroom byte: a whole number 0 to 255.
+  ByteWriter headroom;
+  headroom.Byte(0xAA).Long(1).Long(TT_SOLDIER).Long(2).Long(1).Long(255).Float(2.5f);
+  std::vector<TriggerTypeAttribute> read;
+  w->World().Type(TT_SOLDIER).SquareBaseShell = std::make_unique<SquareBaseShell>();
+  EXPECT_EQ(ReadSection(headroom.Bytes(), [&](CXxxMemStream& s) {
+              const DWORD code = ReadTriggerTypeAttributes(s, read);
+              if (code != 0) throw CXxxException(code);
+            }),
+            XXX_E_BADFORMAT);
+  w->World().Type(TT_SOLDIER).SquareBaseShell.reset();
+  EXPECT_EQ(global, 5000.0f);
+  g_aPlayerRecords[2].pEntityTypes = previous;
+  g_aPlayerRecords[2].wEntityTypeCount = previousCount;
 }
 
 TEST_F(TriggerEntityStateTest, ColoursAndMorphs) {

@@ -12,7 +12,10 @@
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerVariables.h"
 #include "triggers/elements/PlayerElements.h"
+#include "triggers/elements/TriggerOperators.h"
+#include "triggers/elements/TriggerRegistry.h"
 #include "triggers/elements/tests/TriggerTestSupport.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -285,6 +288,126 @@ TEST_F(TriggerPlayers, CategoryCountersFollowTheTerrainType) {
   EXPECT_EQ(Line<TrigValueKilledEntityCategory>("PLAYER 254 CATEGORY: 3 TERRAINTYPE: 1")->Evaluate(), 11.0f);
   EXPECT_EQ(Line<TrigValueKilledEntityCategory>("PLAYER 254 CATEGORY: 3 TERRAINTYPE: 4")->Evaluate(), 1.0f);
   EXPECT_EQ(Line<TrigValueKilledEntityCategory>("PLAYER 1 CATEGORY: 9 TERRAINTYPE: 0")->Evaluate(), 0.0f);
+}
+
+// Five types of the global table, their "total" counters in the rows of
+// players 1 and 3: by category, type class and the statistics' own flag.
+class TriggerProducedCounts : public TriggerPlayers {
+ protected:
+  struct SType {
+    BYTE category, typeClass;
+    DWORD flags;
+    WORD total1, total3;
+  };
+  static constexpr SType kTypes[] = {
+      {3, 0, 0, 2, 1},                     // 1
+      {3, 1, 0, 30, 0},                    // 2
+      {3, 0, kTypeFlagNotCounted, 400, 0}, // 3: kept out of the statistics
+      {2, 0, 0, 5000, 0},                  // 4: another category
+      {3, 2, 0, 7, 0},                     // 5: a class of neither table
+  };
+  static constexpr WORD kTypeCount = 5;
+  static DWORD UniqueIdOf(int index) { return 7000 + static_cast<DWORD>(index); }
+  void SetUp() override {
+    TriggerPlayers::SetUp();
+    m_pSavedTypes = g_pEntityTypes;
+    m_wSavedCount = g_wEntityTypeCount;
+    m_Types.resize(kTypeCount + 1);
+    for (int slot : {1, 3, 5}) g_aPlayerRecords[slot].awTypeCounters.assign((kTypeCount + 1) * kTypeCounterCount, 0);
+    for (int i = 1; i <= kTypeCount; ++i) {
+      const SType& t = kTypes[i - 1];
+      m_Types[i].etiIndex.dwUniqueId = UniqueIdOf(i);
+      m_Types[i].cType = t.category;
+      m_Types[i].cSizeType = t.typeClass;
+      m_Types[i].dwTypeFlags = t.flags;
+      g_aPlayerRecords[1].awTypeCounters[i * kTypeCounterCount + kTypeCounterTotal] = t.total1;
+      g_aPlayerRecords[3].awTypeCounters[i * kTypeCounterCount + kTypeCounterTotal] = t.total3;
+      // Slot 5 does not exist: the every-player sums leave it out.
+      g_aPlayerRecords[5].awTypeCounters[i * kTypeCounterCount + kTypeCounterTotal] = 900;
+      // Other counters are not the produced ones.
+      g_aPlayerRecords[1].awTypeCounters[i * kTypeCounterCount + kTypeCounterAlive] = 60;
+    }
+    SetGlobalEntityTypes(m_Types.data(), kTypeCount);
+  }
+  void TearDown() override {
+    SetGlobalEntityTypes(m_pSavedTypes, m_wSavedCount);
+    for (int slot : {1, 3, 5}) g_aPlayerRecords[slot].awTypeCounters.clear();
+    TriggerPlayers::TearDown();
+  }
+  std::vector<SEntityType> m_Types;
+  SEntityType* m_pSavedTypes = nullptr;
+  WORD m_wSavedCount = 0;
+};
+
+TEST_F(TriggerProducedCounts, TheCategoryCountsTheTablesTheTerrainTypeSelects) {
+  const struct {
+    const char* line;
+    float count;
+  } cases[] = {
+      {"OWNER: 1 CATEGORY: 3 TERRAINTYPE: 0", 2.0f},      // class 0
+      {"OWNER: 1 CATEGORY: 3 TERRAINTYPE: 1", 30.0f},     // class 1
+      {"OWNER: 1 CATEGORY: 3 TERRAINTYPE: 2", 32.0f},     // both
+      {"OWNER: 1 CATEGORY: 3 TERRAINTYPE: 5", 32.0f},     // both
+      {"OWNER: 1 CATEGORY: 2 TERRAINTYPE: 0", 5000.0f},
+      {"OWNER: 1 CATEGORY: 9 TERRAINTYPE: 0", 0.0f},      // past the categories
+      {"OWNER: 1 CATEGORY: -1 TERRAINTYPE: 0", 0.0f},
+      {"OWNER: 3 CATEGORY: 3 TERRAINTYPE: 2", 1.0f},
+      {"OWNER: 254 CATEGORY: 3 TERRAINTYPE: 0", 3.0f},    // players 1 and 3
+      {"OWNER: 251 CATEGORY: 3 TERRAINTYPE: 2", 33.0f},
+      {"OWNER: 5 CATEGORY: 3 TERRAINTYPE: 0", 900.0f},    // asked for by its slot
+      {"OWNER: 255 CATEGORY: 3 TERRAINTYPE: 1", 0.0f},    // the local player, 2
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Line<TrigValueNumProducedEntityCategory>(c.line)->Evaluate(), c.count) << c.line;
+}
+
+TEST_F(TriggerProducedCounts, TheTypeCountsItsTotalAndEveryPlayerAddsTheExistingSlots) {
+  auto line = [](LONG player, DWORD typeId) {
+    return "OWNER: " + std::to_string(player) + " TYPE: " + std::to_string(typeId);
+  };
+  const struct {
+    LONG player;
+    DWORD typeId;
+    float count;
+  } cases[] = {
+      {1, UniqueIdOf(1), 2.0f},   {1, UniqueIdOf(3), 400.0f}, {3, UniqueIdOf(1), 1.0f},
+      {254, UniqueIdOf(1), 3.0f}, {251, UniqueIdOf(2), 30.0f}, {1, 6999, 0.0f},  // no such type
+  };
+  for (const auto& c : cases) {
+    const std::string text = line(c.player, c.typeId);
+    EXPECT_EQ(Line<TrigValueNumProducedEntityType>(text.c_str())->Evaluate(), c.count) << text;
+  }
+}
+
+// The record of each in an expression section, from the layout: type id,
+// operator, restored flag, the three fields, the value when written; read
+// back, the fields are the ones written.
+TEST_F(TriggerProducedCounts, BothAreSavedAsTheirFieldsAndReadBack) {
+  const struct {
+    const char* text;
+    LONG id, first, second, third;
+    float value;
+  } cases[] = {
+      {"OWNER: 1 CATEGORY: 3 TERRAINTYPE: 1", 89, 1, 3, 1, 30.0f},
+      {"OWNER: 254 TYPE: 7001", 90, 254, 7001, 1, 3.0f},
+  };
+  for (const auto& c : cases) {
+    TriggerExpression expression;
+    ValueLine* item = CreateTriggerValue(c.id);
+    ASSERT_NE(item, nullptr) << c.id;
+    ParamCursor cursor(c.text);
+    item->ParseParams(cursor);
+    expression.Append(item, kTrigOpAssign);
+    EXPECT_EQ(expression.Evaluate(), c.value) << c.text;
+    ByteWriter fixture;
+    fixture.Long(c.id).Byte(11).Byte(1).Long(c.first).Long(c.second).Long(c.third).Float(c.value).Long(0);
+    EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { expression.Serialize(s); }), fixture.Bytes()) << c.text;
+    TriggerExpression read;
+    ASSERT_EQ(ReadSection(fixture.Bytes(), [&](CXxxMemStream& s) { read.Serialize(s); }), 0u) << c.text;
+    ASSERT_EQ(read.GetCount(), 1) << c.text;
+    EXPECT_EQ(read.GetFirst()->GetTypeId(), c.id);
+    EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { read.Serialize(s); }), fixture.Bytes()) << c.text;
+  }
 }
 
 TEST_F(TriggerPlayers, RelationQueries) {

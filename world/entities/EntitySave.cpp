@@ -427,16 +427,24 @@ void CEntityManager::SetLoadRemap(const EntityId& oldId, const SEntity* entity) 
 void CEntityManager::Serialize(CWorldStream& stream) {
   if (stream.IsWriting()) {
     EntitySaveStateWords(stream);
-    SEntitySlotIterator it(nullptr);
-    while (SEntity* e = it.Next()) {
-      if (!IsSavedEntity(e)) continue;
+    auto write = [&stream](SEntity* e) {
       SEntityCreateRecord record;
       record.FromEntity(e);
       EntityId id = e->Id;
       SerializeEntityIdRaw(stream, id);
       record.Serialize(stream);
       SerializeEntity(*e, stream, false);
-    }
+    };
+    // The entities of the think chain first, in its order, then the others
+    // in slot order: a load makes them again in the order written, so that
+    // they think, and the owners' lists give them, in the saved game's
+    // order (a slot freed and taken again puts a later entity before an
+    // earlier one).
+    for (SEntityLink* link = m_ThinkChain.pHead; link != nullptr; link = link->pNext)
+      if (IsSavedEntity(link->pEntity)) write(link->pEntity);
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next())
+      if (e->bInThinkChain == 0 && IsSavedEntity(e)) write(e);
     stream.SerializePadding(8);
     return;
   }

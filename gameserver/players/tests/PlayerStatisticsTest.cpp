@@ -255,10 +255,12 @@ TEST_F(Statistics, SavingAndLoadingKeepsTheSeriesAndEmptiesTheBuildOrder) {
   s.AddBuildOrder(1268, 3300);
   s.m_iResearchCount = 2;
   const std::vector<BYTE> bytes = WriteStatistics(s);
-  // Saving takes a sample first.
-  ASSERT_EQ(s.m_aResourceSeries[0].GetCount(), 62u);
-  EXPECT_EQ(s.m_aCounterSeries[0].GetCount(), 62u);
+  // Saving takes no sample: the object is as it was, and a second save
+  // writes the same bytes.
+  ASSERT_EQ(s.m_aResourceSeries[0].GetCount(), 61u);
+  EXPECT_EQ(s.m_aCounterSeries[0].GetCount(), 61u);
   EXPECT_EQ(s.m_Army.GetCount(), 1u);
+  EXPECT_EQ(WriteStatistics(s), bytes);
   PlayerStatistics loaded(Player(6));
   loaded.AddBuildOrder(7, 8);
   ASSERT_EQ(ReadStatistics(loaded, bytes), 0u);
@@ -270,8 +272,8 @@ TEST_F(Statistics, SavingAndLoadingKeepsTheSeriesAndEmptiesTheBuildOrder) {
   EXPECT_EQ(loaded.m_iResearchCount, 2);
   EXPECT_EQ(loaded.m_BuildOrder.GetCount(), 0u);
   EXPECT_EQ(loaded.m_pOwner, Player(6));
-  // Saved again, both take the same sample of the same player.
-  EXPECT_EQ(WriteStatistics(loaded), WriteStatistics(s));
+  // Saved again, the loaded object writes the bytes it was read from.
+  EXPECT_EQ(WriteStatistics(loaded), bytes);
 }
 
 TEST_F(Statistics, EveryCutAndEveryOversizedSeriesCountGivesTheReadCodeAndLeavesTheObject) {

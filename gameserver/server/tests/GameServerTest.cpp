@@ -195,14 +195,12 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   // count; later the two attribute containers, each with 28 empty controller
   // blocks of 8 zero bytes. The history holds its fixed fields (4 + 4 + 4 +
   // 4 + 1 + 48 bytes, the nine series counts and the research count), the
-  // one army sample of the first 30 frames (28 bytes) and the sample that
-  // saving takes (five resource samples of 12 bytes, three counter samples
-  // of 24).
+  // one army sample of the first 30 frames (28 bytes); saving takes no
+  // sample of its own.
   const std::size_t commands = 8 + header.size();
   EXPECT_EQ(bytes[commands], 252);
   const std::size_t players = commands + 1;
-  constexpr std::size_t kSavingSample = 5 * 12 + 3 * 24;
-  constexpr std::size_t kStatistics = 17 + 48 + 9 * 4 + 4 + 28 + kSavingSample;
+  constexpr std::size_t kStatistics = 17 + 48 + 9 * 4 + 4 + 28;
   constexpr std::size_t kPlayer = 2 + kStatistics + 8;
   // Behind them the empty super-weapon list (its count), no blade stores
   // (their count), the switched-off
@@ -233,15 +231,11 @@ TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {
   EXPECT_EQ(m_pServer->m_dwStartTick, 0x01020304u);
   EXPECT_EQ(m_pServer->m_pPlayerControl->m_apPlayers[3]->m_dwWord, 0xABCDu);
   EXPECT_EQ(m_pServer->m_pPlayerControl->m_apPlayers[3]->m_dwThinkCount, 1u);
-  // Saved again, every field comes out as read; each history has taken one
-  // more sample at saving.
+  // Saved again, the loaded server writes the bytes it was read from.
   SByteStream again;
   CXxxMemStream writer(CXxxMemStream::kModeWrite, &again.array);
   m_pServer->Serialize(writer);
-  const std::vector<BYTE> second = again.Bytes();
-  ASSERT_EQ(second.size(), bytes.size() + 15 * kSavingSample);
-  EXPECT_EQ(std::vector<BYTE>(second.begin(), second.begin() + players), std::vector<BYTE>(bytes.begin(), bytes.begin() + players));
-  EXPECT_EQ(second[players + 3 * (kPlayer + kSavingSample) + 2 + kStatistics + kSavingSample], 0xCD);
+  EXPECT_EQ(again.Bytes(), bytes);
 }
 
 // The last blocks hold one pending hit amount for each weapon hit element

@@ -16,6 +16,7 @@
 #include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
@@ -547,6 +548,42 @@ TEST_F(EntitySaveTest, AnEntityMadeAgainTakesBackItsFreeSlotAndTheNextOneTheSame
   EXPECT_EQ(next->Id.wId, nextSlot);
   // No later entity takes the unique number of one made again.
   EXPECT_GT(next->Id.uqId, oldSoldier.uqId);
+}
+
+// An entity made in a slot below an older entity's (a slot freed and taken
+// again) thinks after it, and its owner's list gives it after it: a load
+// keeps that order, and the section saved again is the one read.
+TEST_F(EntitySaveTest, ALoadedGameThinksAndListsItsEntitiesInTheSavedOrder) {
+  auto order = [](BYTE owner) {
+    std::vector<DWORD> chain;
+    for (const SEntityLink* link = g_pEntityManager->GetThinkChain().pHead; link != nullptr; link = link->pNext)
+      if (link->pEntity->Owner == owner) chain.push_back(link->pEntity->Id.uqId);
+    std::vector<DWORD> listed;
+    SEntityOwnerIterator entities(owner);
+    while (SEntity* e = entities.Next()) listed.push_back(e->Id.uqId);
+    return std::make_pair(chain, listed);
+  };
+  std::vector<BYTE> bytes;
+  std::pair<std::vector<DWORD>, std::vector<DWORD>> saved;
+  {
+    CAttributeTestWorld w;
+    w.Main()->MakeCurrent();
+    w.World().Manager().SetReservedId(EntityId{1, 700, 5000});
+    ASSERT_NE(Place(w, TT_SOLDIER, 20, 24, 1), nullptr);
+    w.World().Manager().SetReservedId(EntityId{1, 600, 5001});
+    ASSERT_NE(Place(w, TT_ARCHER, 24, 24, 1), nullptr);
+    w.World().Manager().SetReservedId(EntityId{1, 650, 5002});
+    ASSERT_NE(Place(w, TT_SOLDIER, 28, 24, 1), nullptr);
+    saved = order(1);
+    ASSERT_EQ(saved.first, (std::vector<DWORD>{5000, 5001, 5002}));
+    ASSERT_EQ(saved.second, saved.first);
+    bytes = SaveSection();
+  }
+  CAttributeTestWorld w;
+  w.Main()->MakeCurrent();
+  ASSERT_EQ(LoadSection(bytes), 0u);
+  EXPECT_EQ(order(1), saved);
+  EXPECT_EQ(SaveSection(), bytes);
 }
 
 TEST_F(EntitySaveTest, HitPointsComeBackAsTheirShareOfTheMaximumNow) {
