@@ -23,6 +23,8 @@ const CVirtualClassCreator s_HasMaxManaCreator("CSpellAction_HasMaxMana", &CSpel
 
 // A damaged target left with this many hit points or fewer is killed.
 constexpr float kHpChangeKillHp = 1.0f;
+// The run that only evaluates what the chain would do.
+constexpr DWORD kEvaluatingRun = 2;
 
 
 
@@ -80,6 +82,7 @@ bool IsUntouchedSite(const SEntity* entity) {
 // ---- CSpellAction_HpChange
 
 void CSpellAction_HpChange::Apply(SActionContext* pContext) {
+  if (pContext == nullptr || pContext->dwMode == kEvaluatingRun) return;
   SEntity* target = GetContextTarget(pContext);
   if (target == nullptr || IsUntouchedSite(target)) return;
   if (fAmount != 0.0f) target->SetHp(target->fHp + fAmount);

@@ -36,7 +36,9 @@ class CSpellAction_HpChange : public CSpellAction {
   XXX_DECLARE_VIRTUAL_STRUCT(CSpellAction_HpChange, "CSpellAction_HpChange")
   const char* GetClassName() const override { return "CSpellAction_HpChange"; }
 
-  // Nothing on a site that has not started; otherwise hit points + fAmount
+  // Nothing in an evaluating run (mode 2: a target scan or a test of what
+  // a hit would do must not hurt, nor kill through the flag) and nothing on
+  // a site that has not started; otherwise hit points + fAmount
   // (SEntity::SetHp keeps them at most the maximum) and, when they are then
   // 1.0 or less, the kill flag in the context.
   void Apply(SActionContext* pContext) override;

@@ -128,7 +128,11 @@ TEST(SampleRegistries, EveryActionTreeOfTheSampleDataBuildsItsElements) {
   std::set<int> ids;
   int trees = 0;
   for (std::sregex_iterator it(xml.begin(), xml.end(), tree), end; it != end; ++it) {
-    const std::string text = (*it)[1].str();
+    // The attribute as the XML reader gives it: a text parameter's
+    // quotation marks are written as entities.
+    std::string text = (*it)[1].str();
+    for (std::size_t at = text.find("&quot;"); at != std::string::npos; at = text.find("&quot;", at + 1))
+      text.replace(at, 6, "\"");
     SCOPED_TRACE(text);
     for (std::sregex_iterator at(text.begin(), text.end(), id), stop; at != stop; ++at) {
       const int number = std::stoi((*at)[1].str());

@@ -4,12 +4,15 @@
 // the enemy's town hall until its mana is spent; a Fire Sage casts Sunfire,
 // which needs a standing barracks of its player, only once the barracks
 // its peasants build is finished, then Fire Rain on the hall and the
-// swordsmen beside it; a Trial Magus casts a gift of gold to its player and
-// a tribute of wood to the hall's player. Two runs print the same output, which is pinned with
-// the entities file (the mana and hit-point bit patterns) in
-// game/tests/data/SpellTrial.expected; runs saved between two casts and
-// between the barracks' completion and the first Fire Rain, continued in a
-// fresh process, agree with the uninterrupted one to the end.
+// swordsmen beside it; a Trial Magus casts a gift of gold to its player, a
+// tribute of wood to the hall's player, a call of arrows and an ogre blast;
+// a Trial Warlock casts a corrosion up to its stack limit, a dispel, a
+// charm that it steals back and a grasp. Two runs print the same output,
+// which is pinned with the entities file (the mana and hit-point bit
+// patterns) in game/tests/data/SpellTrial.expected; runs saved between two
+// casts, between two gifts, while a swordsman is grasped and between the
+// barracks' completion and the first Fire Rain, continued in a fresh
+// process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_SPELLTRIAL=1 build/test/game_tests --gtest_filter='SpellTrialRun.*'
@@ -46,9 +49,10 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 20;
-// The Trial Magus.
+constexpr unsigned long kBarracksSlot = 21;
+// The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
+constexpr unsigned long kWarlockSlot = 16;
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -102,10 +106,12 @@ float TrialResource(const std::vector<std::string>& states, LONG frame, int play
 // evaluating ones included: the magus's target scan evaluates its weapons
 // on the hall and on the swordsmen it sees before any order (500 wood by
 // frame 60, 750 by frame 120), and from frame 600 to the Arrow Call order
-// at frame 900 each cast and scan adds 50 (1,000).
+// at frame 900 each cast and scan adds 50 (1,000). Once the Ogre Blast is
+// ordered at frame 1,140 the scans evaluate the tribute on every swordsman
+// in reach again (1,600 by the end).
 // Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
-// hall's centre at each cast (four by the end). None touches hit points:
-// the hall ends as without the magus.
+// hall's centre at each cast (three until the blast is ordered). None
+// touches the hall's hit points.
 void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::string& entities) {
   struct SAt {
     LONG frame;
@@ -114,7 +120,8 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   };
   const SAt steps[] = {
       {60, 0.0f, 500.0f},    {120, 100.0f, 750.0f}, {300, 300.0f, 750.0f},
-      {600, 600.0f, 750.0f}, {660, 600.0f, 850.0f}, {900, 600.0f, 1000.0f}, {1200, 600.0f, 1000.0f},
+      {600, 600.0f, 750.0f}, {660, 600.0f, 850.0f}, {900, 600.0f, 1000.0f}, {1140, 600.0f, 1000.0f},
+      {1200, 600.0f, 1600.0f},
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -139,7 +146,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   ASSERT_GT(magus.size(), kManaWord) << entities;
   EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
-  EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1383.0f);
+  EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1446.0f);
   // The arrows: the slots after the barracks, each of the Fire Arrow's type
   // (index 10 of the sample table) and player 0, all at one place, the
   // hall's centre.
@@ -148,7 +155,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
     std::vector<std::string> row = TrialEntity(entities, slot);
     if (!row.empty()) arrows.push_back(row);
   }
-  ASSERT_EQ(arrows.size(), 4u) << entities;
+  ASSERT_EQ(arrows.size(), 3u) << entities;
   for (const std::vector<std::string>& arrow : arrows) {
     ASSERT_GT(arrow.size(), kYWord);
     EXPECT_EQ(arrow[2], "10");
@@ -187,14 +194,20 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.errors.find("has no type"), std::string::npos) << first.errors;
   // Three Fire Bolts were paid (100, 70, 40 mana); the fourth, at 10 mana,
   // was refused by the mana check. The hall lost 12 hit points to each cast
-  // and to two evaluating runs of the mage's target scan (1,440), then 10
-  // to each of three Sunfires and 9 to each of three Fire Rains (1,383).
+  // (1,464; the target scans hurt no one), then 9 to each of two Fire Rains
+  // (1,446).
   const std::vector<std::string> mage = TrialEntity(entities, kMageSlot);
   const std::vector<std::string> hall = TrialEntity(entities, kHallSlot);
   ASSERT_FALSE(mage.empty()) << entities;
   ASSERT_FALSE(hall.empty()) << entities;
   EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
-  EXPECT_EQ(TrialFloat(hall, kHpWord), 1383.0f) << entities;
+  EXPECT_EQ(TrialFloat(hall, kHpWord), 1446.0f) << entities;
+  // The Ogre Blast struck the two nearest swordsmen in front of the magus
+  // (5 each, after the two Fire Rains' 18); the others kept their 102 and
+  // the one apart its 120.
+  const float swordsmen[] = {97.0f, 97.0f, 102.0f, 102.0f, 120.0f};
+  for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
@@ -212,10 +225,9 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
 }
 
 // The mana after each cast, from runs that end every 30 frames up to frame
-// 240: the casts end by frame 150. The mage's target scan runs the effect
-// tree in evaluating runs, where CSpellAction_HpChange acts too (it does not
-// look at the mode): the hall loses 12 hit points at the scan before the
-// first cast and at one more scan besides the three paid casts.
+// 240: the casts end by frame 150. The mage's target scan evaluates the
+// effect tree as well, and that evaluation takes nothing: the hall loses 12
+// hit points at each of the three paid casts and at nothing else.
 TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
   std::vector<float> manas;
   std::vector<float> hps;
@@ -228,16 +240,16 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
     hps.push_back(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord));
   }
   EXPECT_EQ(manas, (std::vector<float>{100.0f, 70.0f, 70.0f, 40.0f, 10.0f, 10.0f, 10.0f, 10.0f}));
-  EXPECT_EQ(hps, (std::vector<float>{1488.0f, 1464.0f, 1464.0f, 1452.0f, 1440.0f, 1440.0f, 1440.0f, 1440.0f}));
+  EXPECT_EQ(hps, (std::vector<float>{1500.0f, 1488.0f, 1488.0f, 1476.0f, 1464.0f, 1464.0f, 1464.0f, 1464.0f}));
 }
 
 // The Fire Sage's Sunfire is ordered at frame 60, while the barracks is a
 // site: its requirement refuses the cast and the sage stays where it
 // stands. Ordered again at frame 930, once the barracks is finished (about
-// frame 915), it casts. Fire Rain, ordered at frame 1,000, hits the hall and
-// the four swordsmen beside it (9 hit points at the target scan and at each
-// of the two casts paid at 100 and 60 mana) and leaves the fifth swordsman,
-// further away, whole.
+// frame 915), the sage walks towards the hall but stops short of its reach
+// and casts nothing. Fire Rain, ordered at frame 1,000, hits the hall and
+// the four swordsmen beside it (9 hit points at each of the two casts paid
+// at 100 and 60 mana) and leaves the fifth swordsman, further away, whole.
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -248,9 +260,9 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     float groupHp;
   };
   const SAt steps[] = {
-      {900, -1.0f, 1440.0f, false, 100.0f, 120.0f},
-      {975, 200.0f, 1430.0f, true, 100.0f, 120.0f},
-      {1200, 200.0f, 1383.0f, true, 20.0f, 93.0f},
+      {900, -1.0f, 1464.0f, false, 100.0f, 120.0f},
+      {975, 200.0f, 1464.0f, true, 100.0f, 120.0f},
+      {1140, 200.0f, 1446.0f, true, 20.0f, 102.0f},
   };
   std::vector<std::string> first;
   for (const SAt& at : steps) {
@@ -370,7 +382,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTheBarracksAndTheFirstFireRainItAgreesTo
   std::string loaded;
   ExpectContinuedAgrees(960, &whole, &loaded);
   EXPECT_EQ(ManaOfType(whole, loaded, kSageSlot), std::vector<float>{20.0f});
-  EXPECT_EQ(TrialFloat(TrialEntity(whole, kHallSlot), kHpWord), 1383.0f);
+  EXPECT_EQ(TrialFloat(TrialEntity(whole, kHallSlot), kHpWord), 1446.0f);
 }
 
 // Saved between two gifts of gold and after the evaluating runs' wood, then
@@ -381,6 +393,21 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoGiftsItAgreesToTheEnd) {
   std::string loaded;
   ExpectContinuedAgrees(450, &whole, &loaded);
   EXPECT_EQ(ManaOfType(whole, loaded, kMagusSlot), std::vector<float>{100.0f});
+}
+
+// Saved while the warlock holds the swordsman @13 in its grip (cast at
+// about frame 525, 4 s), then continued: the grip ends in the loaded game on
+// the same frame, the warlock's lock is released and it follows the move
+// order of frame 700 as in the uninterrupted run.
+TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(540, &whole, &loaded);
+  const std::vector<std::string> warlock = TrialEntity(whole, kWarlockSlot);
+  ASSERT_GT(warlock.size(), kYWord) << whole;
+  // It left the place it held the grip from (84.5, 64.5).
+  EXPECT_GT(TrialFloat(warlock, kXWord), 86.0f);
+  EXPECT_LT(TrialFloat(warlock, kYWord), 60.0f);
 }
 
 }  // namespace spell_trial_test

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "gameserver/commands/CommandContainer.h"
+#include "spells/ManaActions.h"
+#include "world/attributes/control/ActionChain.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/commands/CmdBase.h"
 #include "world/attributes/building/BuildController.h"
@@ -415,6 +417,31 @@ TEST_F(TargetScanTest, AUnitThatIsBuildingSleepsThirtyFramesWithoutTargeting) {
   ASSERT_EQ(g_pCABuild->GetTargetEntity(worker), nullptr);
   Thinker(worker)->Think();
   EXPECT_EQ(Thinker(worker)->m_dwLastTargetingFrame, 100u);
+}
+
+// A spell weapon whose hit takes 12 hit points: the scans evaluate it on the
+// enemy in reach again and again, and none of them hurts the enemy, nor
+// kills one that has a single hit point left.
+TEST_F(TargetScanTest, ScansOfAHitPointSpellLeaveTheCandidatesHitPoints) {
+  WeaponShell* bolt = g.Shell(618, 8.0f, 0x1, XxxNewStruct<CSpellAction_HpChange>(0, -12.0f));
+  g.Arm(TT_ARCHER, {bolt});
+  SEntity* mage = g.Place(TT_ARCHER, 20, 20, 1);
+  SEntity* enemy = g.Place(TT_SOLDIER, 24, 20, 2);
+  ASSERT_NE(enemy, nullptr);
+  enemy->fHp = 30.0f;
+  for (int scan = 0; scan < 5; ++scan) Scan(mage);
+  Search(mage);
+  EXPECT_EQ(enemy->fHp, 30.0f);
+  enemy->fHp = 1.0f;
+  for (int scan = 0; scan < 3; ++scan) Scan(mage);
+  EXPECT_EQ(enemy->fHp, 1.0f);
+  EXPECT_EQ(enemy->DeadTime, 0u);
+  // The same chain carried out does hurt.
+  SActionChainResult hit;
+  enemy->fHp = 30.0f;
+  RunActionChain(&hit, mage, enemy, kActionKindHit, bolt->Shot.pTgAC_TargetAction.pChain, 1, 0, 0, 0, 0, nullptr,
+                 nullptr);
+  EXPECT_EQ(enemy->fHp, 18.0f);
 }
 
 }  // namespace

@@ -180,7 +180,9 @@ TEST_F(SpellActionTest, HitPointChanges) {
       {"5 of 6 kills", -5.0f, 6.0f, 10.0f, 1, 1.0f, kActionResultKill},
       {"5 of 7 leaves 2", -5.0f, 7.0f, 10.0f, 1, 2.0f, 0},
       {"heal stops at the maximum", 8.0f, 7.0f, 10.0f, 1, 10.0f, 0},
-      {"an evaluating run changes too", -5.0f, 7.0f, 10.0f, 2, 2.0f, 0},
+      {"an evaluating run changes nothing", -5.0f, 7.0f, 10.0f, 2, 7.0f, 0},
+      {"an evaluating run at 1 hit point does not kill", -5.0f, 1.0f, 10.0f, 2, 1.0f, 0},
+      {"an evaluating run heals nothing", 8.0f, 7.0f, 10.0f, 2, 7.0f, 0},
       {"no change at 1 hit point still kills", 0.0f, 1.0f, 10.0f, 1, 1.0f, kActionResultKill},
   };
   for (const Case& c : cases) {
