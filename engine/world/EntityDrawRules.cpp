@@ -191,6 +191,11 @@ bool ShadowCasterAllowed(BYTE kind, DWORD typeFlags, DWORD typeId, bool suppress
   return !suppressed;
 }
 
+bool ShadowCasterModelShown(WORD drawFlags, float opacity, float lightFactor) {
+  if ((drawFlags & kEdFootprintObject) != 0) return true;
+  return opacity > 0.0f && lightFactor > 0.0f;
+}
+
 int FogMaskDetail(LONG variable) {
   const LONG v = std::clamp<LONG>(variable, 0, 2);
   return v == 1 ? 2 : 1;

@@ -134,6 +134,12 @@ inline constexpr LONG kDieFadeEndMs = 15000;
 bool ShadowCasterFade(BYTE visualFlags, float outline, float opacity, float* fade);
 // Whether an entity may cast into the shadow map at all.
 bool ShadowCasterAllowed(BYTE kind, DWORD typeFlags, DWORD typeId, bool suppressed);
+// Whether the passes show the model of a shadow caster, so that its shadow
+// falls only where its model stands: a footprint object's pass draws it
+// whatever its light; every other model is drawn only with an opacity and
+// a light factor (as drawn: full light, the unit or other factor) above 0.
+// Land its player has never seen gives an object light factor 0.
+bool ShadowCasterModelShown(WORD drawFlags, float opacity, float lightFactor);
 inline constexpr DWORD kShadowlessTypeId = 213420291u;
 
 // The mask detail of the fog-of-war texture from "gfx_FogShaderDetail".

@@ -550,10 +550,14 @@ bool CEntityRenderer::DrawShadowCasters() {
   UpdateShaderConstants();
   bool any = false;
   Walk(EEntityPass::ShadowCasters, false, [&](const SEntityVisual& v) {
-    if (v.object == nullptr) return;
+    if (v.object == nullptr || v.object->HasLoadFailed()) return;
     const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
     const DWORD typeFlags = type != nullptr ? type->dwFlags : v.entity->m_TypeFlags;
     if (!ShadowCasterAllowed(v.kind, typeFlags, 0, false)) return;
+    // No shadow of a model the other passes leave out.
+    const float light = EntityLightFactor(v.lightFactor, v.object->IsFullLight(), v.lightMode, v.kind,
+                                          m_Frame.unitLightFactor, m_Frame.otherLightFactor);
+    if (!ShadowCasterModelShown(v.drawFlags, v.opacity, light)) return;
     float fade = 0.0f;
     if (!ShadowCasterFade(v.visualFlags, v.outline, v.opacity, &fade)) return;
     v.object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));

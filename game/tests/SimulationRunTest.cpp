@@ -23,6 +23,7 @@
 #include "game/SimulationSave.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/tables/GameData.h"
+#include "world/entities/EntityTypeChecks.h"
 
 namespace {
 
@@ -260,6 +261,26 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
     EXPECT_TRUE(run.lines.empty()) << c.name;
     EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.name << ": " << run.errors;
   }
+}
+
+// The sample game data passes the checks of its entity types: the start
+// of a game reports no error.
+TEST_F(SimulationRunTest, TheSampleGameDataStartsWithoutATypeCheckError) {
+  SSimulationOptions options = Options("", 1);
+  options.strSaveFolder = m_Folder.string();
+  options.strDumpFolder = m_Folder.string();
+  const int answer = SimTestInChild([&options] {
+    static std::string reported;
+    SetEntityTypeCheckReport([](const char* message) { reported += message; });
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    CHILD_CHECK(out != nullptr && err != nullptr);
+    CHILD_CHECK(RunSimulation(options, out, err) == kSimExitOk);
+    if (!reported.empty()) std::fprintf(stderr, "reported: %s\n", reported.c_str());
+    CHILD_CHECK(reported.empty());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 // Malformed lines are read before anything starts: no game data, no

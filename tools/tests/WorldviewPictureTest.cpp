@@ -242,10 +242,10 @@ bool WritePngPicture(const std::string& path, const SGoldenPicture& picture) {
 // Player 0's base at frame 300 with its units selected, three frames drawn,
 // against the reference kept with the fixtures (the tolerance of the other
 // golden tests). The reference shows the grass with the hill's shading, the
-// pond, the town hall, the barracks and the gold mine, the oaks, peasants
-// and swordsmen with green rings and their bars over their heads, and the
-// land never seen black. With VORNA_WORLDVIEW_GOLDEN_REMAKE=1 the reference
-// is written instead.
+// pond, the town hall, the barracks and the gold mine, the oaks with their
+// shadows, peasants and swordsmen with green rings and their bars over their
+// heads, and the land never seen black. With VORNA_WORLDVIEW_GOLDEN_REMAKE=1
+// the reference is written instead.
 TEST_F(WorldviewPicture, TheBaseMatchesItsReferencePicture) {
   SProbeShot shot;
   Shoot("-frame 300 -view base -select all", "golden.tga", &shot);

@@ -711,6 +711,49 @@ TEST_F(EntityPassesTest, VisitingWalksTheDrawListInOrderThroughThePassFilter) {
   (void)notDrawn;
 }
 
+// An object on land its player has never seen has light factor 0 (its
+// view's shade, 1 - 0.4 - 0.6): its model is left out, and so is its
+// shadow; a seen one casts. A full-light model and a footprint object are
+// drawn whatever their light, and cast.
+TEST_F(EntityPassesTest, AShadowFallsOnlyWhereItsModelIsDrawn) {
+  constexpr BYTE kObjectKind = 3;
+  const struct {
+    const char* name;
+    WORD flags;
+    float shade, opacity;
+    bool fullLight;
+    bool drawn;
+  } cases[] = {
+      {"seen", 0, 1.0f, 1.0f, false, true},
+      {"in the fog", 0, 0.4f, 1.0f, false, true},
+      {"never seen", 0, 0.0f, 1.0f, false, false},
+      {"never seen, full light", 0, 0.0f, 1.0f, true, true},
+      {"never seen footprint object", kW3DrawFootprintObject, 0.0f, 1.0f, false, true},
+  };
+  std::vector<SModelVisual*> visuals;
+  for (const auto& c : cases) {
+    SModelVisual* m = Add(kObjectKind, c.flags);
+    m->visual.m_Views[0].fShade = c.shade;
+    m->visual.m_Views[0].fAlpha = c.opacity;
+    m->object.SetFullLight(c.fullLight);
+    visuals.push_back(m);
+  }
+  m_Renderer.DrawEntities(false, true);
+  m_Renderer.DrawFootprintObjects(0);
+  EXPECT_TRUE(m_Renderer.DrawShadowCasters());
+  for (std::size_t i = 0; i < visuals.size(); ++i) {
+    const CW3Entity* entity = &visuals[i]->visual;
+    const int models = m_Log.Count(EEntityPass::Entities, entity) + m_Log.Count(EEntityPass::FootprintObjects, entity);
+    EXPECT_EQ(models, cases[i].drawn ? 1 : 0) << cases[i].name;
+    EXPECT_EQ(m_Log.Count(EEntityPass::ShadowCasters, entity), cases[i].drawn ? 1 : 0) << cases[i].name;
+  }
+  // Only never-seen objects: no caster at all.
+  m_List = {&visuals[2]->visual};
+  m_Log.seen.clear();
+  EXPECT_FALSE(m_Renderer.DrawShadowCasters());
+  EXPECT_TRUE(m_Log.seen.empty());
+}
+
 namespace {
 
 // Notes the objects the passes draw, in order.

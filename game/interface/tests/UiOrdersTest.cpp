@@ -9,8 +9,12 @@
 #include <string>
 
 #include "game/interface/tests/UiCommanderTestSupport.h"
+#include "game/session/GameMessageDispatch.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/SelectableNow.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/shapes/WallPlacement.h"
 #include "world/visual/W3Entity.h"
@@ -211,6 +215,49 @@ TEST(UiOrders, TheRightClickDecidesByTheTable) {
       }
       if (g_UiCommander.m_bDefaultOrder != 0) return 2;
     }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The sample oak as the map view meets it: a neutral object that the
+// picking takes, so that a right click on it sends the selected peasant
+// for wood, which the peasant fells, cuts and carries to the hall.
+TEST(UiOrders, ARightClickOnTheSampleOakBringsWoodToTheHall) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartCommanderGame());
+    // An oak two cells from the peasant at (18, 12), the hall's side.
+    const WORD oakSlot = CreateOf("Oak", 12, 20, 12);
+    CHILD_CHECK(oakSlot != 0);
+    SEntity* oak = Unit(oakSlot);
+    CHILD_CHECK(oak->Id.kind == 3);
+    SSelectableContext context;
+    context.pShownMap = oak->mpPos.GetMap();
+    context.iLocalPlayer = 0;
+    context.ucRelationToOwner = CPlayer::GetRelation(0, oak->Owner);
+    CHILD_CHECK(IsSelectableNow(oak, context));
+    CHILD_CHECK(g_pCAOnGather->GetResourceKind(oak) == kResourceKindWood);
+
+    SEntity* peasant = Unit(5);
+    g_UiCommander.SetSelection(Group({5}));
+    CHILD_CHECK(g_UiCommander.IssueDefaultOrder(EntityTarget(oakSlot), MapPos{}) == 1);
+    CHILD_CHECK(!g_Sent.empty() && g_Sent.back().record[0] == kNetMsgHarvest);
+    for (const SSent& sent : g_Sent) {
+      CHILD_CHECK(g_GameMessageDispatcher.Apply(0, sent.record.data(), static_cast<DWORD>(sent.record.size()),
+                                                false) == 0);
+    }
+    const float wood = g_aPlayerRecords[0].afResources[kResourceKindWood];
+    bool working = false;
+    int frames = 0;
+    for (; frames < 1500 && g_aPlayerRecords[0].afResources[kResourceKindWood] == wood; ++frames) {
+      g_pGameServer->Think();
+      if (g_pCAHarvest->GetTargetEntity(peasant) == oak && g_pCAHarvest->GetTargetResourceKind(peasant) == 1)
+        working = true;
+    }
+    CHILD_CHECK(working);
+    // One load: the peasant carries 10.
+    CHILD_CHECK(g_aPlayerRecords[0].afResources[kResourceKindWood] == wood + 10.0f);
+    CHILD_CHECK(g_pCAOnGather->GetAmount(oak) < g_pCAOnGather->GetShellAmount(oak));
     return 0;
   });
   EXPECT_EQ(answer, 0);

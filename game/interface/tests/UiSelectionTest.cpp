@@ -46,8 +46,11 @@ TEST(UiSelection, FifteenUnitsAreSortedByPriorityAndTheUnselectableDropped) {
     CHILD_CHECK(CAAttack::GetWeaponCount(Unit(kSwordsmen0[0])) == 1);
     CHILD_CHECK(CAAttack::GetWeaponCount(Unit(kArchers0[0])) == 1);
     ui::AddInterfaceEventDelegate(&RecordEvent, nullptr);
-    // The oak is scenery, without interface data; the gold mine is a
-    // neutral object with a select record and comes last.
+    // The oak's record here has no select record, as scenery has (its
+    // shell is taken from the record, not freed: the players' copies share
+    // it); the gold mine is a neutral object with a select record and
+    // comes last.
+    (void)const_cast<SEntityType*>(Unit(kOak)->pType)->SelectShell.release();
     const SEntityIdGroup group = Group({kTownHall0, 9, 10, 11, 12, 13, 14, 15, kWyvern0, 5, 6, kTower0, kGoldMine,
                                         kOak, 7});
     CHILD_CHECK(group.iCount == 15);
