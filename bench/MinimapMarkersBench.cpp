@@ -1,7 +1,8 @@
 // The markers pass of the map view's minimap overlay: 1,000 units of three
-// classes and resources standing on the tests' world, the resource
-// clusters and the camera view outline, drawn into the 192 x 192 markers
-// layer each frame. The baseline is a plain loop written here that walks
+// classes and resources standing on a 256 x 256 map of the tests' world, the
+// resource clusters (the gold mines, which also give the clusters' marker
+// image) and the camera view outline, drawn into the 192 x 192 markers layer
+// each frame. The baseline is a plain loop written here that walks
 // the same entity list and fills the same rectangles and outline into a
 // layer of the same size. Goal: the markers pass takes at most 1.5 times the plain loop.
 // The visible area of a view that reaches the 9,216-cell cap is reported
@@ -25,6 +26,7 @@
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
 #include "world/entities/MapRectQuery.h"
 #include "world/map/Map.h"
 #include "world/map/MinimapMarkers.h"
@@ -38,8 +40,27 @@ namespace {
 
 constexpr int kMarkerBenchUnits = 1000;
 constexpr LONG kMarkerBenchPicture = 192;
+constexpr LONG kMarkerBenchMapSide = 256;
 constexpr DWORD kMarkerFlags = MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3 | MINIMAP_RESOURCES | MINIMAP_VIEW;
-constexpr float kViewCorners[4][2] = {{10.0f, 12.0f}, {40.0f, 10.0f}, {46.0f, 36.0f}, {6.0f, 38.0f}};
+constexpr float kViewCorners[4][2] = {{40.0f, 48.0f}, {160.0f, 40.0f}, {184.0f, 144.0f}, {24.0f, 152.0f}};
+
+// The clusters' marker image: one opaque texel.
+class COneTexelImage : public IMinimapImageSource {
+ public:
+  bool LockImage(LONG, SMinimapTexels* texels) override {
+    texels->pBits = reinterpret_cast<const BYTE*>(&m_dwTexel);
+    texels->dwSize = 4;
+    texels->iWidth = 1;
+    texels->iHeight = 1;
+    texels->iPitch = 4;
+    texels->dwFormat = D3DFMT_A8R8G8B8;
+    return true;
+  }
+  void UnlockImage(LONG) override {}
+
+ private:
+  DWORD m_dwTexel = 0xFFE0C040u;
+};
 
 // Units of the three classes spread over the world, and some resources.
 void PlaceMarkerUnits(CTestWorld& world) {
@@ -50,11 +71,15 @@ void PlaceMarkerUnits(CTestWorld& world) {
   }
   SEntityType& gold = world.Type(TT_GOLDMINE);
   gold.dwFlags2 |= 1;
-  gold.etiIndex.dwUniqueId = 2;
+  gold.etiIndex.dwUniqueId = kMinimapClusterTypeId;
+  gold.iMinimapImage = 1;
   gold.OnHarvestShell = std::make_unique<OnHarvestShell>();
   gold.OnHarvestShell->cResourceType = 0;
+  // The look-up by unique id learns the gold mine's new id.
+  SetGlobalEntityTypes(&world.Type(1) - 1, kTestTypeCount);
   for (int i = 0; i < kMarkerBenchUnits; ++i) {
-    const CellPos cell{static_cast<SHORT>(4 + (i * 37) % 120), static_cast<SHORT>(4 + (i * 53) % 120), 0};
+    // Half cells over the whole map.
+    const CellPos cell{static_cast<SHORT>(4 + (i * 37) % 500), static_cast<SHORT>(4 + (i * 53) % 500), 0};
     const WORD type = i % 50 == 0 ? TT_GOLDMINE : types[i % 3];
     world.Manager().CreateEntityAt(1, world.MapEntity(), cell, type, static_cast<BYTE>(i % kTestPlayerCount), nullptr,
                                    0, nullptr, 0.0f);
@@ -65,8 +90,10 @@ template <class Frame>
 void RunOnWorld(benchmark::State& state, Frame frame) {
   EnsureShapeTable();
   GameServer* server = StartTestGameServer();
+  COneTexelImage image;
+  IMinimapImageSource* before = SetMinimapImageSource(&image);
   {
-    CTestWorld world;
+    CTestWorld world({0, 1, 2}, kMarkerBenchMapSide);
     server->m_pAttributeContainer->MakeCurrent();
     server->m_iServerFrame = 1;
     PlaceMarkerUnits(world);
@@ -77,6 +104,7 @@ void RunOnWorld(benchmark::State& state, Frame frame) {
     std::vector<DWORD> picture(kMarkerBenchPicture * kMarkerBenchPicture);
     frame(state, world, minimap, picture);
   }
+  SetMinimapImageSource(before);
   delete server;
   NGameServerGlobals::Release();
   ResetPlayerRecords();

@@ -6,6 +6,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResult.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerMapBounds.h"
 #include "triggers/TriggerPlayers.h"
@@ -201,6 +202,7 @@ void EndScenarioForPlayer(LONG code, LONG kind) {
 bool MeleeEndGameCheck() {
   if (g_pGameServer == nullptr || g_pGameServer->m_iServerFrame <= 2) return false;
   if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bLoading != 0) return false;
+  if (g_bGSLoadingSavedState != 0) return false;
   if ((TriggerGameFlags() & kTriggerGameRunning) == 0) return false;
 
   bool allies[kRuleSlotCount][kRuleSlotCount] = {};

@@ -342,12 +342,20 @@ void CGameControl::StartGameSteps() {
     Progress(0);
     std::vector<BYTE> server;
     const bool haveServer = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "GameServer", server);
-    g_pGameServer->PostInit(m_pScenario);
-    if (haveServer) {
-      CXxxMemStream stream;
-      stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(server.size()),
-                  server.empty() ? nullptr : server.data());
-      g_pGameServer->Serialize(stream);
+    {
+      // While the saved state is read, the game is being loaded; a failure
+      // clears the flag too.
+      struct SLoadingFlag {
+        explicit SLoadingFlag(bool on) { g_bGSLoadingSavedState = on ? 1 : 0; }
+        ~SLoadingFlag() { g_bGSLoadingSavedState = 0; }
+      } loading(haveServer);
+      g_pGameServer->PostInit(m_pScenario);
+      if (haveServer) {
+        CXxxMemStream stream;
+        stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(server.size()),
+                    server.empty() ? nullptr : server.data());
+        g_pGameServer->Serialize(stream);
+      }
     }
     Progress(1);
   });

@@ -20,6 +20,7 @@
 
 CBlockMemoryControl* g_pGSMemoryControl = nullptr;
 BYTE g_bHighResPathFinder = 0;
+BYTE g_bGSLoadingSavedState = 0;
 CPathNodePool g_PathNodePool;
 SNPathControl g_NPathControl;
 

@@ -16,6 +16,10 @@ extern CBlockMemoryControl* g_pGSMemoryControl;
 // cleared at every game start (GameServer::PostInit).
 extern BYTE g_bHighResPathFinder;
 
+// Set by the game start while the game server's saved state is read (the
+// saved game's "GameServer" entry): the rules that judge the game wait.
+extern BYTE g_bGSLoadingSavedState;
+
 // One record of the path search.
 inline constexpr DWORD kPathNodeSize = 160;
 inline constexpr DWORD kPathNodesPerBlock = 1024;

@@ -9,6 +9,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResult.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerGameFlow.h"
@@ -205,6 +206,12 @@ TEST_F(TriggerGameResultsTest, TheEndGameRuleWaitsForFrameThreeTheLoadAndTheRunn
   g_pScenarioTriggers->m_bLoading = 1;
   EXPECT_FALSE(MeleeEndGameCheck());
   g_pScenarioTriggers->m_bLoading = 0;
+  // The game server's saved state being read.
+  g_bGSLoadingSavedState = 1;
+  g_dwGameFlags = kTriggerGameRunning;
+  EXPECT_FALSE(MeleeEndGameCheck());
+  EXPECT_FALSE(Out(1));
+  g_bGSLoadingSavedState = 0;
   g_dwGameFlags = 0;
   EXPECT_FALSE(MeleeEndGameCheck());
   EXPECT_FALSE(Out(1));

@@ -80,18 +80,27 @@ const std::vector<Vec3>& CConvexClipper::Clip() {
     std::vector<Vec3>& out = m_Work[1 - current];
     out.clear();
     const std::size_t n = in.size();
+    // A polygon lying wholly in the plane has no area on either side.
+    bool onPlane = n > 0;
     for (std::size_t i = 0; i < n; ++i) {
       const Vec3& p = in[i];
       const Vec3& q = in[(i + 1) % n];
       const float cp = plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
       const float cq = plane.a * q.x + plane.b * q.y + plane.c * q.z + plane.d;
+      if (cp != 0.0f) onPlane = false;
+      // A point whose distance is no number is outside, and no crossing
+      // with it is made.
       if (cp >= 0.0f) out.push_back(p);
-      if ((cp >= 0.0f) != (cq >= 0.0f)) {
+      if (cp == cp && cq == cq && (cp >= 0.0f) != (cq >= 0.0f)) {
         const float t = cp / (cp - cq);
         out.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t});
       }
     }
     current = 1 - current;
+    if (onPlane) {
+      m_Work[current].clear();
+      break;
+    }
   }
   return m_Work[current];
 }

@@ -77,6 +77,40 @@ class IMinimapImageSource {
 };
 IMinimapImageSource* SetMinimapImageSource(IMinimapImageSource* source);
 
+// What a player remembers of an entity of the map: the image of it that the
+// visual side keeps for that player's view.
+struct SMinimapRemembered {
+  const SEntityType* pType = nullptr;
+  // The live server entity behind the image, or null (its last attack
+  // makes the marker blink).
+  const SEntity* pEntity = nullptr;
+  // The view's stored position, in cells.
+  float x = 0.0f;
+  float y = 0.0f;
+  // The owner the player last saw.
+  BYTE ucOwner = 0;
+  // The view is marked out of sight (its cells were never seen), greyed as
+  // remembered (seen before, not now), or seen now by the server side's
+  // test (then the server pass draws units and buildings).
+  bool bOutOfSight = false;
+  bool bRemembered = false;
+  bool bSeenNow = false;
+};
+
+// Where the markers find the remembered images of a map under the fog: the
+// visual-entity control answers from its static grid.
+class IMinimapMemorySource {
+ public:
+  virtual ~IMinimapMemorySource() = default;
+  // Each image of the map whose view for the player names a type and that
+  // overlaps the rectangle of cells (both edges included), once.
+  virtual void Collect(const CMap& map, const SMinimapRect& cells, int player,
+                       std::vector<SMinimapRemembered>* out) = 0;
+  // Whether the image of a garrison host is hidden for the player.
+  virtual bool IsHiddenFor(const SEntity* host, int player) = 0;
+};
+IMinimapMemorySource* SetMinimapMemorySource(IMinimapMemorySource* source);
+
 // A start location as the markers see it: x = -1 for none.
 struct SMinimapStart {
   LONG iX = -1;
@@ -217,10 +251,16 @@ class W3Minimap {
   void ScanTerrain(DWORD flags);
   void BuildShadingLayer();
   void BuildFogLayer();
-  void DrawUnits(const std::vector<SEntity*>& entities, DWORD flags);
+  void DrawUnits(const std::vector<SEntity*>& entities, const std::vector<SMinimapRemembered>& remembered,
+                 DWORD flags);
   bool DrawUnit(SEntity* entity, const SEntityType& type, DWORD flags);
-  void DrawResources(const std::vector<SEntity*>& entities, DWORD flags);
-  void DrawClusters(const std::vector<SEntity*>& entities, DWORD flags);
+  void DrawRememberedUnit(const SMinimapRemembered& image, DWORD flags);
+  void DrawResources(const std::vector<SEntity*>& entities, const std::vector<SMinimapRemembered>& remembered,
+                     DWORD flags);
+  void DrawClusters(const std::vector<SEntity*>& entities, const std::vector<SMinimapRemembered>& remembered,
+                    DWORD flags);
+  // Marks the first cluster whose box holds the cell.
+  void MarkCluster(LONG x, LONG y);
   void DrawViewOutline();
   void BuildObjectsLayer(DWORD flags);
   void DrawStartLocations();

@@ -28,6 +28,7 @@
 namespace {
 
 IMinimapImageSource* g_pMinimapImageSource = nullptr;
+IMinimapMemorySource* g_pMinimapMemorySource = nullptr;
 
 constexpr DWORD kTypeMarksGround = 0x4000;
 constexpr DWORD kTypeNeverOnMinimap = 0x400000;
@@ -76,7 +77,28 @@ DWORD FramesSinceAttack(const SEntity* entity) {
   return now - part->m_dwLastAttackerFrame;
 }
 
+// The greying of a remembered image: x 0xFFA0A0A0 when it is remembered,
+// x 0xFF808080 when it is out of sight with the explored map shown; class 1
+// is not drawn greyed. False: not drawn.
+bool GreyRememberedImage(const SMinimapRemembered& image, BYTE type, int visibility, DWORD* color) {
+  if (image.bRemembered) {
+    if (type == 1) return false;
+    MmxMulColor(*color, kMinimapFogRemembered, color);
+  }
+  if (image.bOutOfSight && visibility == 1) {
+    if (type == 1) return false;
+    MmxMulColor(*color, kMinimapFogUnexplored, color);
+  }
+  return true;
+}
+
 }  // namespace
+
+IMinimapMemorySource* SetMinimapMemorySource(IMinimapMemorySource* source) {
+  IMinimapMemorySource* before = g_pMinimapMemorySource;
+  g_pMinimapMemorySource = source;
+  return before;
+}
 
 IMinimapImageSource* SetMinimapImageSource(IMinimapImageSource* source) {
   IMinimapImageSource* before = g_pMinimapImageSource;
@@ -151,6 +173,11 @@ bool W3Minimap::DrawUnit(SEntity* entity, const SEntityType& type, DWORD flags) 
   const int local = g_ucLocalPlayerSlot;
   if ((flags & MINIMAP_FOG) != 0 && LocalPlayerKnown() && !OwnerSharesVision(entity->Owner, local)) {
     const int visibility = g_TerrainGameState.iVisibility;
+    // Held by a host whose image the local player does not see.
+    if (g_pCAGarrison != nullptr && g_pMinimapMemorySource != nullptr) {
+      const SEntity* host = g_pCAGarrison->GetHost(entity);
+      if (host != nullptr && g_pMinimapMemorySource->IsHiddenFor(host, local)) return false;
+    }
     if (!IsEntityDetectedByPlayer(entity, local) &&
         !(visibility == 1 && (entity->Owner == 12 || entity->Owner == 13)))
       return false;
@@ -166,9 +193,31 @@ bool W3Minimap::DrawUnit(SEntity* entity, const SEntityType& type, DWORD flags) 
   return true;
 }
 
-void W3Minimap::DrawUnits(const std::vector<SEntity*>& entities, DWORD flags) {
+void W3Minimap::DrawRememberedUnit(const SMinimapRemembered& image, DWORD flags) {
+  const SEntityType* type = image.pType;
+  const int visibility = g_TerrainGameState.iVisibility;
+  if (type == nullptr || (visibility != 1 && image.bOutOfSight)) return;
+  if ((type->dwFlags2 & kType2OnMinimap) == 0 || (type->dwFlags & kTypeNeverOnMinimap) != 0 ||
+      NEntityType::IsMinimapSpecial(*type))
+    return;
+  const DWORD classFlag = ClassFlag(type->cType);
+  if (classFlag == 0 || (flags & classFlag) == 0) return;
+  // Units and buildings the server side shows now are drawn from the
+  // server's entities.
+  if ((type->cType == 1 || type->cType == 2) && image.bSeenNow) return;
+  DWORD color = (type->dwFlags2 & kType2OwnerColor) != 0 ? PlayerColor(image.ucOwner) : type->dwMinimapColor;
+  if (!GreyRememberedImage(image, type->cType, visibility, &color)) return;
+  const bool mayBlink = GetPlayerRelation(image.ucOwner, g_ucLocalPlayerSlot) == 0;
+  color = MinimapBlinkColor(color, image.pEntity != nullptr ? FramesSinceAttack(image.pEntity) : kMinimapBlinkFrames,
+                            mayBlink);
+  DrawMarker(m_pMarkers, *type, image.x, image.y, color | 0xFF000000u, true);
+}
+
+void W3Minimap::DrawUnits(const std::vector<SEntity*>& entities, const std::vector<SMinimapRemembered>& remembered,
+                          DWORD flags) {
   for (SEntity* entity : entities)
     if (entity->pType != nullptr) DrawUnit(entity, *entity->pType, flags);
+  for (const SMinimapRemembered& image : remembered) DrawRememberedUnit(image, flags);
 }
 
 void W3Minimap::DrawMarkers(DWORD flags) {
@@ -177,14 +226,18 @@ void W3Minimap::DrawMarkers(DWORD flags) {
   std::vector<SEntity*> entities;
   const bool units = (flags & (MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3)) != 0;
   const bool resources = (flags & MINIMAP_RESOURCES) != 0;
+  // Under the fog, what the local player remembers is drawn too.
+  std::vector<SMinimapRemembered> remembered;
   if (units || resources) {
     const SMapCellRect rect = {m_QueryRect.x0, m_QueryRect.y0, m_QueryRect.x1, m_QueryRect.y1};
     entities = MapRectQuery(*m_pMap, &rect);
+    if ((flags & MINIMAP_FOG) != 0 && LocalPlayerKnown() && g_pMinimapMemorySource != nullptr)
+      g_pMinimapMemorySource->Collect(*m_pMap, m_QueryRect, g_ucLocalPlayerSlot, &remembered);
   }
-  if (units) DrawUnits(entities, flags);
+  if (units) DrawUnits(entities, remembered, flags);
   if (resources) {
-    DrawResources(entities, flags);
-    DrawClusters(entities, flags);
+    DrawResources(entities, remembered, flags);
+    DrawClusters(entities, remembered, flags);
   }
   if ((flags & MINIMAP_VIEW) != 0) DrawViewOutline();
   if ((flags & MINIMAP_STARTS) != 0) DrawStartLocations();
@@ -192,7 +245,8 @@ void W3Minimap::DrawMarkers(DWORD flags) {
 
 // ---------------------------------------------------------------- resources
 
-void W3Minimap::DrawResources(const std::vector<SEntity*>& entities, DWORD flags) {
+void W3Minimap::DrawResources(const std::vector<SEntity*>& entities, const std::vector<SMinimapRemembered>& remembered,
+                              DWORD flags) {
   const bool fog = (flags & MINIMAP_FOG) != 0 && LocalPlayerKnown();
   const int local = g_ucLocalPlayerSlot;
   for (SEntity* entity : entities) {
@@ -214,6 +268,28 @@ void W3Minimap::DrawResources(const std::vector<SEntity*>& entities, DWORD flags
       if (factor != kMinimapFogKeep) MmxMulColor(color, factor, &color);
     }
     DrawMarker(m_pMarkers, *type, x, y, color | 0xFF000000u, true);
+  }
+  // The remembered resources (those seen now are drawn above).
+  for (const SMinimapRemembered& image : remembered) {
+    const SEntityType* type = image.pType;
+    if (type == nullptr || image.bSeenNow || (type->dwFlags2 & kType2OnMinimap) == 0 ||
+        !NEntityType::IsMinimapSpecial(*type) || !type->OnHarvestShell)
+      continue;
+    const BYTE kind = type->OnHarvestShell->cResourceType;
+    if (kind == kHarvestKindCluster || kind == kHarvestKindMine) continue;
+    const int visibility = g_TerrainGameState.iVisibility;
+    if (visibility != 1 && image.bOutOfSight) continue;
+    DWORD color = type->dwMinimapColor;
+    if (!GreyRememberedImage(image, type->cType, visibility, &color)) continue;
+    DrawMarker(m_pMarkers, *type, image.x, image.y, color | 0xFF000000u, true);
+  }
+}
+
+void W3Minimap::MarkCluster(LONG x, LONG y) {
+  for (SMinimapCluster& cluster : m_Clusters) {
+    if (!cluster.Contains(x, y)) continue;
+    cluster.bMarked = 1;
+    return;
   }
 }
 
@@ -237,7 +313,8 @@ void W3Minimap::BuildResourceClusters() {
   SetResourceClusters(points);
 }
 
-void W3Minimap::DrawClusters(const std::vector<SEntity*>& entities, DWORD flags) {
+void W3Minimap::DrawClusters(const std::vector<SEntity*>& entities, const std::vector<SMinimapRemembered>& remembered,
+                             DWORD flags) {
   const SEntityType* marker = GetEntityTypeByUniqueId(kMinimapClusterTypeId);
   if (marker == nullptr || marker->iMinimapImage == 0) return;
   for (SMinimapCluster& cluster : m_Clusters) cluster.bMarked = 0;
@@ -257,11 +334,16 @@ void W3Minimap::DrawClusters(const std::vector<SEntity*>& entities, DWORD flags)
       CellSight(*m_pMap, cx, cy, local, &seen, &explored);
       if (g_TerrainGameState.iVisibility != 1 && !explored) continue;
     }
-    for (SMinimapCluster& cluster : m_Clusters) {
-      if (!cluster.Contains(cx, cy)) continue;
-      cluster.bMarked = 1;
-      break;
-    }
+    MarkCluster(cx, cy);
+  }
+  // The remembered cluster resources mark their clusters too.
+  for (const SMinimapRemembered& image : remembered) {
+    const SEntityType* type = image.pType;
+    if (type == nullptr || (type->dwFlags2 & kType2OnMinimap) == 0 || !NEntityType::IsMinimapSpecial(*type) ||
+        !type->OnHarvestShell || type->OnHarvestShell->cResourceType != kHarvestKindCluster)
+      continue;
+    if (g_TerrainGameState.iVisibility != 1 && image.bOutOfSight) continue;
+    MarkCluster(XxxFloatToInt(image.x), XxxFloatToInt(image.y));
   }
   SMinimapTexels texels;
   const LONG image = marker->iMinimapImage;

@@ -103,7 +103,7 @@ GameServer* StartTestGameServer() {
   return new GameServer("GameServerMain", nullptr, 0, nullptr);
 }
 
-CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_ONE) {
+CTestWorld::CTestWorld(std::vector<int> activePlayers, LONG mapSide) : m_Types(TT_COUNT_PLUS_ONE) {
   for (const STypeRecipe& recipe : kTypeRecipes) {
     SEntityType& type = m_Types[recipe.index];
     type.szName = recipe.name;
@@ -126,7 +126,7 @@ CTestWorld::CTestWorld(std::vector<int> activePlayers) : m_Types(TT_COUNT_PLUS_O
   for (int slot = 0; slot < kPlayerSlotCount; ++slot)
     if (g_aPlayerRecords[slot].IsActive() || slot == kEntityOwnerNeutral)
       PreparePlayerTypeTable(g_aPlayerRecords[slot], kTestTypeCount);
-  m_pMap = std::make_unique<CMap>(kTestMapSize, kTestMapSize, &m_MapOwner);
+  m_pMap = std::make_unique<CMap>(mapSide, mapSide, &m_MapOwner);
   m_MapOwner.pFirstMap = m_pMap.get();
   SEntityInitStart start;
   start.pfnLoadEntities = &CTestWorld::LoadEntities;

@@ -58,8 +58,8 @@ class CTestWorld {
   // type set-up writes them, from the shape table when it is there), the
   // player records and the entity table (root, the map entity with its map
   // grid and world grid, player entities) with the given active player
-  // slots.
-  explicit CTestWorld(std::vector<int> activePlayers = {0, 1, 2});
+  // slots, on a square map of the given side in cells.
+  explicit CTestWorld(std::vector<int> activePlayers = {0, 1, 2}, LONG mapSide = kTestMapSize);
   CTestWorld(const CTestWorld&) = delete;
   CTestWorld& operator=(const CTestWorld&) = delete;
   ~CTestWorld();

@@ -23,6 +23,7 @@
 #include "world/scenario/Scenario.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityDummy.h"
+#include "world/visual/W3MinimapMemory.h"
 #include "world/visual/W3ObjectUses.h"
 #include "core/system/Measure.h"
 
@@ -88,6 +89,8 @@ void W3EntityControl::PreStartGame() {
   m_pMessageControl->Subscribe(&g_NetGameMessageControl, 14);
   RegisterDieFadeVariable();
   SetVisualSeenByAnyViewer(&W3cSeenByAnyViewer);
+  // The minimap draws what the local player remembers from the static grid.
+  InstallMinimapMemory();
   // A production end shows only once the producer's queue is empty.
   g_W3ServerHooks.pfnQueuedCount = &W3cQueuedCount;
   // Saved visual entities load the objects they name through the device's

@@ -30,6 +30,7 @@
 #include "game/SimulationRunner.h"
 #include "game/session/ReplayChecksums.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "net/NetNotices.h"
 
 namespace {
@@ -337,6 +338,14 @@ TEST(GameControlSave, SavedGameAndReplayStartAgain) {
     fs::remove_all(folders.Replay(""));
     g_GameControl.EndGame();
     CHILD_CHECK(!fs::exists(folders.Replay("LastReplay.rep")));
+    // Its restart begins from the scenario: a new game without the saved
+    // game's paths, which starts.
+    CHILD_CHECK(g_GameControl.RecreateGame() == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_NEWGAME);
+    CHILD_CHECK(g_GameControl.GetSavePath().GetLength() == 0 && g_GameControl.GetSavePathRel().GetLength() == 0);
+    CHILD_CHECK(g_GameControl.GetScenarioPathRel().GetLength() > 0);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.EndGame();
 
     const std::string replay = folders.Replay("Again.rep").string();
     fs::create_directories(folders.Replay(""));
@@ -372,6 +381,11 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
     fs::remove_all(folders.Replay(""));
     g_GameControl.EndGame();
     CHILD_CHECK(!fs::exists(folders.Replay("LastReplay.rep")));
+    // A restart of a replay keeps it a replay of the same file.
+    const std::string playing = g_GameControl.GetSavePath().GetText();
+    CHILD_CHECK(g_GameControl.RecreateGame() == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY);
+    CHILD_CHECK(!playing.empty() && playing == g_GameControl.GetSavePath().GetText());
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
@@ -489,6 +503,8 @@ TEST(GameControlSave, DamagedSavedGamesAndReplaysFailCleanly) {
         }
         CHILD_CHECK(g_pGameServer == nullptr && g_GameControl.GetScenario() == nullptr);
         CHILD_CHECK((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_RUNNING)) == 0);
+        // No state is left being loaded, whether or not its reading failed.
+        CHILD_CHECK(g_bGSLoadingSavedState == 0);
       }
     }
     g_GameControl.InitGame(true, false);

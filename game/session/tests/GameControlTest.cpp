@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "chess/ChessComponent.h"
 #include "core/containers/TextUtilities.h"
 #include "core/errors/FatalError.h"
+#include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/system/Countries.h"
 #include "files/Console.h"
@@ -613,6 +615,60 @@ TEST_F(GameControlTest, HandMadeStartParamsBlockReads) {
   EXPECT_EQ(answer, 0);
 }
 
+// The team count a created game takes from its player table, whatever the
+// last game's setting was (the skirmish's two forces are two teams).
+TEST_F(GameControlTest, CreatedGameCountsTheTeamsOfItsPlayers) {
+  const int answer = SimTestInChild([] {
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CGameSettings::RegisterConsoleVariables();
+    const int numTeams = g_pConsole->FindVariable("g_NumTeams");
+    CHILD_CHECK(numTeams > 0);
+    g_pConsole->SetVariable(numTeams, "%d", 5);
+    CGameControl session;
+    session.InitGame(true, false);
+    CHILD_CHECK(session.GetGameSettings().GetNumTeams() == 5);
+    CHILD_CHECK(session.CreateGame(kSkirmish, nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+    std::set<LONG> teams;
+    for (int id = 0; id < kPlayerNormalCount; ++id)
+      if (CPlayer::Get(id)->IsValid() && CPlayer::Get(id)->GetTeam() != kTeamObservers)
+        teams.insert(CPlayer::Get(id)->GetTeam());
+    CHILD_CHECK(teams.size() == 2);
+    CHILD_CHECK(session.GetGameSettings().GetNumTeams() == 2);
+    // A hosted custom new game keeps the count for the next one.
+    CHILD_CHECK(std::string(g_pConsole->GetVariableString(numTeams)) == "2");
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// An exception of the network peer's start data while the block is stored
+// or restored comes back as its code; a refused restore leaves the session
+// as a new game left it.
+TEST_F(GameControlTest, AFailureInsideTheBlockIsReturnedAsItsCode) {
+  const int answer = SimTestInChild([] {
+    struct CFailingPeer : IGameControlCalls {
+      void SerializePeerStartData(CXxxMemStream&) override { throw CXxxException(0x80048008u); }
+    } calls;
+    SetGameControlCalls(&calls);
+    CGameControl session;
+    session.InitGame(true, false);
+    SStartParamsBlock block;
+    CHILD_CHECK(session.GetStartParamsBlock(block) == 0x80048008u);
+    CHILD_CHECK((session.GetFlags() & GAMECONTROL_FLAG_BLOCKSTORED) == 0);
+    const std::vector<BYTE> bytes = HandMadeBlock();
+    const std::string fresh = CPlayer::Get(1)->GetName();
+    CPlayer::Get(1)->SetName("Kept?");
+    CHILD_CHECK(session.SetStartParamsBlock(bytes.data(), static_cast<DWORD>(bytes.size())) == 0x80048008u);
+    CHILD_CHECK(session.GetFlags() == GAMECONTROL_FLAG_CUSTOM && session.GetStartParamsBytes().empty());
+    CHILD_CHECK(fresh == CPlayer::Get(1)->GetName());
+    SetGameControlCalls(nullptr);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // ------------------------------------------------------------ StartGame
 
 class CStartRecorder : public ILoadProgress {
@@ -682,7 +738,11 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
     CHILD_CHECK(params.GameMode == 0 && params.CustomGame);
     CHILD_CHECK(std::strcmp(params.GameFilePath.GetText(), kSkirmish) == 0);
     CHILD_CHECK(params.CampaignIndex == -1 && params.CampaignStageIndex == -1);
-    CHILD_CHECK(!params.Players.empty());
+    // The twelve compact records (a name of its length byte's size, then
+    // 65 bytes of fields).
+    std::size_t at = 0;
+    for (int i = 0; i < 12 && at < params.Players.size(); ++i) at += 1 + params.Players[at] + 65;
+    CHILD_CHECK(at == params.Players.size() && at > 12 * 66);
     CHILD_CHECK(std::memcmp(&params.AppVersion, &XxxGameSessionLink().GetAppInfo().version, sizeof(XxxVersion)) == 0);
     session.SetStarted();
     CHILD_CHECK((session.GetFlags() & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_RUNNING)) ==

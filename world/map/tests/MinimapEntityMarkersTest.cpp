@@ -13,6 +13,7 @@
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "engine/world/PackedPixels.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -161,6 +162,69 @@ TEST_F(MinimapEntityMarkers, UnitsLeftOffTheMinimap) {
     soldier->dwFlags2 = entityFlags;
   }
   EXPECT_EQ(CountNonZero(Update(all)), 1);
+}
+
+// Stands in for the garrison controller: entities in the tables are held by
+// their host, or garrisoned in it.
+class CMarkerGarrison : public CAGarrison {
+ public:
+  CMarkerGarrison() : CAGarrison(nullptr), m_pSaved(g_pCAGarrison) { g_pCAGarrison = this; }
+  ~CMarkerGarrison() override { g_pCAGarrison = m_pSaved; }
+  CMarkerGarrison(const CMarkerGarrison&) = delete;
+  CMarkerGarrison& operator=(const CMarkerGarrison&) = delete;
+  SEntity* GetHost(const SEntity* entity) const override {
+    for (const auto& [held, host] : hosts)
+      if (held == entity) return host;
+    return nullptr;
+  }
+  bool IsGarrisonedIn(const SEntity* entity, const SEntity* host) const override {
+    for (const SEntity* e : garrisoned)
+      if (e == entity) return host == nullptr || GetHost(entity) == host;
+    return false;
+  }
+  std::vector<std::pair<const SEntity*, SEntity*>> hosts;
+  std::vector<const SEntity*> garrisoned;
+
+ private:
+  CAGarrison* m_pSaved;
+};
+
+TEST_F(MinimapEntityMarkers, GarrisonedUnitsAndHeldUnitsAndBuildingsAreLeftOut) {
+  MakeUnitType(TT_SOLDIER, 0x00ABCDEFu);
+  MakeUnitType(TT_BUILDING, 0x00010203u);
+  MakeUnitType(TT_TREE, 0x00405060u);
+  Type(TT_TREE).OnHarvestShell.reset();
+  SEntity* host = Make(TT_TOWER, 40, 40);
+  SEntity* soldier = Make(TT_SOLDIER, 10, 10);
+  SEntity* building = Make(TT_BUILDING, 20, 30);
+  SEntity* object = Make(TT_TREE, 30, 10);
+  ASSERT_TRUE(host != nullptr && soldier != nullptr && building != nullptr && object != nullptr);
+  const DWORD all = MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3;
+  CMarkerGarrison garrison;
+  struct SCase {
+    const char* name;
+    bool held;
+    bool garrisoned;
+    DWORD soldier, building, object;
+  };
+  const SCase cases[] = {
+      {"free", false, false, 0xFFABCDEFu, 0xFF010203u, 0xFF405060u},
+      {"held", true, false, 0, 0, 0xFF405060u},
+      {"garrisoned", true, true, 0, 0, 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    garrison.hosts.clear();
+    garrison.garrisoned.clear();
+    for (SEntity* e : {soldier, building, object}) {
+      if (c.held) garrison.hosts.push_back({e, host});
+      if (c.garrisoned) garrison.garrisoned.push_back(e);
+    }
+    const DWORD* layer = Update(all);
+    EXPECT_EQ(MarkerAt(layer, soldier), c.soldier);
+    EXPECT_EQ(MarkerAt(layer, building), c.building);
+    EXPECT_EQ(MarkerAt(layer, object), c.object);
+  }
 }
 
 TEST_F(MinimapEntityMarkers, AttackedUnitsBlinkUnlessTheirOwnerIsNotFriendly) {

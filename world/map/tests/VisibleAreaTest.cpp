@@ -223,6 +223,86 @@ TEST(VisibleArea, TheClipperKeepsThePositiveSideOfEachPlane) {
   clipper.AddVertex({-1, 0, -5});
   clipper.AddVertex({-1, 0, -1});
   EXPECT_TRUE(clipper.Clip().empty());
+  // A degenerate polygon, all its points on one plane (the edge x = 0): an
+  // empty result, no crossing computed.
+  clipper.ClearVertices();
+  clipper.AddVertex({0, 0, 1});
+  clipper.AddVertex({0, 0, 3});
+  clipper.AddVertex({0, 2, 2});
+  EXPECT_TRUE(clipper.Clip().empty());
+  // A point that is no number is dropped and makes no crossing point.
+  clipper.ClearVertices();
+  clipper.AddVertex({1, 0, 1});
+  clipper.AddVertex({std::numeric_limits<float>::quiet_NaN(), 0, 2});
+  clipper.AddVertex({3, 0, 3});
+  clipper.AddVertex({1, 0, 3});
+  for (const Vec3& p : clipper.Clip()) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
+  // Many points, a circle reaching past the four edges: the work lists grow
+  // to hold every crossing.
+  clipper.ClearVertices();
+  for (int i = 0; i < 200; ++i) {
+    const float a = static_cast<float>(i) * 6.2831853f / 200.0f;
+    clipper.AddVertex({2 + 2.5f * std::cos(a), 0, 2 + 2.5f * std::sin(a)});
+  }
+  const std::vector<Vec3>& clipped = clipper.Clip();
+  EXPECT_GT(clipped.size(), 4u);
+  for (const Vec3& p : clipped) {
+    EXPECT_GE(p.x, -1e-4f);
+    EXPECT_LE(p.x, 4 + 1e-4f);
+    EXPECT_GE(p.z, -1e-4f);
+    EXPECT_LE(p.z, 4 + 1e-4f);
+  }
+}
+
+// The view's point test against the camera: depth along the look axis up
+// to the far distance, sideways within the slopes (the wide ones unless the
+// narrow are asked for).
+TEST(VisibleArea, PointTestsAgainstTheCamera) {
+  SFlatMap flat(64, 64, 0.0f);
+  auto camera = CameraAt(32, 32, 45, 30, 32, 22);
+  CVisibleArea area;
+  ComputeVisibleArea(&area, &flat.map, camera.get(), kAreaViewport);
+  ASSERT_GT(area.fFarDistance, 20.0f);
+  const SFrustumSlopes& wide = area.wideSlopes;
+  const SFrustumSlopes& narrow = area.slopes;
+  ASSERT_GT(wide.right, narrow.right);
+  ASSERT_GT(wide.top, narrow.top);
+  const float d = 20.0f;
+  // A point at depth d, then right and up by the given amounts.
+  auto at = [&](float depth, float right, float up) {
+    const Vec3& c = area.vCamera;
+    const Vec3& l = area.vLook;
+    const Vec3& r = area.vRight;
+    const Vec3& u = area.vUp;
+    return Vec3{c.x + l.x * depth + r.x * right + u.x * up, c.y + l.y * depth + r.y * right + u.y * up,
+                c.z + l.z * depth + r.z * right + u.z * up};
+  };
+  const float between = (narrow.right + wide.right) / 2.0f;
+  const float betweenUp = (narrow.top + wide.top) / 2.0f;
+  struct SCase {
+    const char* name;
+    Vec3 point;
+    bool wideIn;
+    bool narrowIn;
+  };
+  const SCase cases[] = {
+      {"ahead on the axis", at(d, 0, 0), true, true},
+      {"behind the camera", at(-d, 0, 0), false, false},
+      {"past the far distance", at(area.fFarDistance + 1.0f, 0, 0), false, false},
+      {"just within the far distance", at(area.fFarDistance - 0.5f, 0, 0), true, true},
+      {"right inside the narrow slope", at(d, d * narrow.right * 0.9f, 0), true, true},
+      {"right between the slopes", at(d, d * between, 0), true, false},
+      {"right past the wide slope", at(d, d * wide.right * 1.1f, 0), false, false},
+      {"left between the slopes", at(d, d * (narrow.left + wide.left) / 2.0f, 0), true, false},
+      {"left past the wide slope", at(d, d * wide.left * 1.1f, 0), false, false},
+      {"above between the slopes", at(d, 0, d * betweenUp), true, false},
+      {"above past the wide slope", at(d, 0, d * wide.top * 1.1f), false, false},
+      {"below past the wide slope", at(d, 0, d * wide.bottom * 1.1f), false, false},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(area.IsPointInView(c.point, false), c.wideIn) << c.name;
+    EXPECT_EQ(area.IsPointInView(c.point, true), c.narrowIn) << c.name;
+  }
 }
 
 }  // namespace
