@@ -209,15 +209,12 @@ TEST(CinderFordRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(FordLines(runs.whole.out, "state ").size(), static_cast<std::size_t>(kFordFrames / 30));
   EXPECT_EQ(FordLines(runs.whole.out, "triggers ").size(), static_cast<std::size_t>(kFordFrames / 30));
   // Every order of the script could be read, and every one given but the
-  // attacks on a unit the player does not see and the orders to units that
-  // have fallen (casters, or the whole army of a type; the runner names
-  // them).
+  // attacks on a unit the player does not see and the orders to casters
+  // that have fallen (the runner names them).
   std::istringstream reports(runs.whole.errors);
   for (std::string line; std::getline(reports, line);)
     if (line.find("script line") != std::string::npos)
-      EXPECT_TRUE(line.find(" sight") != std::string::npos || line.find("has died") != std::string::npos ||
-                  line.find(" has no live unit of type ") != std::string::npos)
-          << line;
+      EXPECT_TRUE(line.find(" sight") != std::string::npos || line.find("has died") != std::string::npos) << line;
   if (Repinning()) {
     std::ofstream file(kFordPinned, std::ios::binary | std::ios::trunc);
     file << runs.whole.out;
