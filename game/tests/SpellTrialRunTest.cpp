@@ -233,8 +233,8 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 
 // The Fire Sage's Sunfire is ordered at frame 60, while the barracks is a
 // site: its requirement refuses the cast and the sage stays where it
-// stands. Ordered again at frame 955, once the barracks is finished (about
-// frame 950), it casts. Fire Rain, ordered at frame 1,000, hits the hall and
+// stands. Ordered again at frame 930, once the barracks is finished (about
+// frame 915), it casts. Fire Rain, ordered at frame 1,000, hits the hall and
 // the four swordsmen beside it (9 hit points at the target scan and at each
 // of the two casts paid at 100 and 60 mana) and leaves the fifth swordsman,
 // further away, whole.
@@ -249,7 +249,7 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   };
   const SAt steps[] = {
       {900, -1.0f, 1440.0f, false, 100.0f, 120.0f},
-      {999, 200.0f, 1430.0f, true, 100.0f, 120.0f},
+      {975, 200.0f, 1430.0f, true, 100.0f, 120.0f},
       {1200, 200.0f, 1383.0f, true, 20.0f, 93.0f},
   };
   std::vector<std::string> first;
