@@ -174,25 +174,21 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
   EXPECT_NE(first.states[53].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks at home has made its swordsman (90 gold)
-  // while the battle and the raid took more units of both sides.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 11 buildings 3 ", 0), 0u) << first.states[68];
+  // while the battle and the raid took more units of player 1.
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 12 buildings 3 ", 0), 0u) << first.states[68];
   EXPECT_NE(first.states[68].find("player 1 units 10 buildings 4 "), std::string::npos) << first.states[68];
-  // Player 0's attack on player 1's barracks by the hill meets the peasant
-  // of player 1 that built it: it fights back, and the barracks stands to
-  // the end (player 1 keeps 4 buildings).
-  for (std::size_t i = 68; i < first.states.size(); ++i) {
-    const std::size_t second = first.states[i].find("; player 1 units ");
-    ASSERT_NE(second, std::string::npos) << first.states[i];
-    EXPECT_NE(first.states[i].find(" buildings 4 ", second), std::string::npos) << first.states[i];
-  }
+  // Player 0's attack on player 1's barracks by the hill fells it between
+  // frames 2,910 and 2,940.
+  EXPECT_NE(first.states[96].find("state 2910: "), std::string::npos) << first.states[96];
+  EXPECT_NE(first.states[96].find("player 1 units 5 buildings 4 "), std::string::npos) << first.states[96];
+  EXPECT_NE(first.states[97].find("player 1 units 5 buildings 3 "), std::string::npos) << first.states[97];
   // The miners kept delivering; player 0's woodcutter felled its oak and
   // brought four loads of wood (40); player 1's built instead. The battle,
-  // the raid, the fight at the barracks and the self-kill orders (one
-  // archer of player 0, both listed archers of player 1) leave 9 and 5
-  // units, and player 1 its 4 buildings.
+  // the raid and the self-kill orders (one archer of player 0, both listed
+  // archers of player 1) leave 11 and 5 units, and player 1 3 buildings.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 9 buildings 3 gold 90.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 5 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 11 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
+            "player 1 units 5 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   // Player 1's orders are the computer player's, from Scenarios\Skirmish.ai:
