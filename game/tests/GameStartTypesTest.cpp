@@ -1,7 +1,7 @@
 // The entity types of a game start are read afresh from the game data: the
-// start-up passes that scale values (the production time into
-// milliseconds, the halved move time, the ground radius) change each value
-// once, however many games this process started before.
+// start-up steps that scale values (the production time into milliseconds,
+// the move rates made from the move time) change each value once, however
+// many games this process started before.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,8 +15,8 @@
 
 namespace {
 
-// The sample's peasant: a move time of 333.333344, a production time of 15
-// seconds and the default ground radius 1.0 in the game data.
+// The sample's peasant: a move time of 333.333344 and a production time of
+// 15 seconds in the game data.
 constexpr DWORD kPeasant = 1001;
 
 // The peasant as one start makes it: 0 when it is, else the failed check's
@@ -26,10 +26,10 @@ int CheckPeasantOfOneStart() {
   FinishEntityTypesAfterLoad();
   ApplyServerRulesToEntityTypes();
   const SEntityType* peasant = GetEntityTypeByUniqueId(kPeasant);
-  CHILD_CHECK(peasant != nullptr && peasant->MoveShell && peasant->OnProduceShell && peasant->SquareBaseShell);
-  CHILD_CHECK(peasant->MoveShell->fMoveTime == 0.5f * 333.333344f);
+  CHILD_CHECK(peasant != nullptr && peasant->MoveShell && peasant->OnProduceShell);
+  CHILD_CHECK(peasant->MoveShell->fMoveTime == 333.333344f);
+  CHILD_CHECK(peasant->MoveShell->fPathUnitPerFrame == kMoveRateScale / 333.333344f);
   CHILD_CHECK(peasant->OnProduceShell->fBuildTime == 15000.0f);
-  CHILD_CHECK(peasant->SquareBaseShell->fGroundRadius == 1.4f);
   return 0;
 }
 

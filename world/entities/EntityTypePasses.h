@@ -12,7 +12,7 @@ class _TgActElement;
 struct EntityItemType;
 struct SEntityType;
 
-// The adjustment pass, run at the end of the type set-up: in a chess game
+// The adjustment pass over the set-up types: in a chess game
 // the square bases lose their headroom and ground radius (small ones grow
 // their visual by 1.25) and the units take size 1; every unit's physics
 // takes the fixed radius, gravity and flexibility; buildings take place
