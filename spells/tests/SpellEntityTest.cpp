@@ -11,6 +11,9 @@
 
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/SpellEntity.h"
+#include "spells/AreaRuleSpells.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "world/entities/EntityTypePasses.h"
 #include "spells/ManaActions.h"
 #include "spells/StandardHpModify.h"
 #include "spells/tests/SpellTestWorld.h"
@@ -594,6 +597,76 @@ TEST_F(SpellEntityTest, AFlyingTargetGivesTheAimValueAndItsTargetPosition) {
   // aims at nothing.
   context = Context(caster, missile, 1, 2);
   EXPECT_EQ(GetCasterAttackValue(&context), 0u);
+}
+
+}  // namespace spell_entity_test
+
+namespace spell_entity_test {
+
+// An item's spell is the "CSpellOgreBumm" element of its action chain when
+// the chain holds one, else its "CSpellEntity" element (inner chains are
+// searched too), else none.
+TEST_F(SpellEntityTest, AnItemsSpellIsItsOgreBlastElseItsSpellEntity) {
+  const struct {
+    const char* elements;  // e: spell entity, b: blast, p: another element, [: an inner chain from here
+    DWORD expected;
+  } cases[] = {
+      {"", kItemSpellNone},     {"p", kItemSpellNone},       {"e", kItemSpellEntity},
+      {"b", kItemSpellBlast},   {"eb", kItemSpellBlast},     {"be", kItemSpellBlast},
+      {"p[pe", kItemSpellEntity}, {"e[b", kItemSpellBlast},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    EntityItemType item;
+    item.pAction.pChain = XxxNewStruct<_TgActionChain>(0);
+    item.pAction.iIndex = 1;
+    item.dwRunTime3 = 7;  // a stale value: replaced
+    _TgActionChain* into = item.pAction.pChain;
+    _TgActElement* entity = nullptr;
+    _TgActElement* blast = nullptr;
+    for (const char* at = c.elements; *at != '\0'; ++at) {
+      if (*at == '[') {
+        auto* inner = XxxNewStruct<_TgActionChain>(0);
+        into->AddElement(inner);
+        into = inner;
+      } else if (*at == 'e') {
+        into->AddElement(entity = Circle(nullptr).release());
+      } else if (*at == 'b') {
+        into->AddElement(blast = XxxNewStruct<CSpellOgreBumm>(0));
+      } else {
+        into->AddElement(XxxNewStruct<CProbe>(0, nullptr));
+      }
+    }
+    FindItemSpell(item);
+    EXPECT_EQ(item.dwRunTime3, c.expected);
+    EXPECT_EQ(GetItemSpell(item), c.expected == kItemSpellEntity ? entity
+                                  : c.expected == kItemSpellBlast ? blast
+                                                                  : nullptr);
+  }
+  // Without an action chain there is no spell.
+  EntityItemType bare;
+  bare.dwRunTime3 = kItemSpellEntity;
+  FindItemSpell(bare);
+  EXPECT_EQ(bare.dwRunTime3, kItemSpellNone);
+  EXPECT_EQ(GetItemSpell(bare), nullptr);
+}
+
+// A player's copy of an item holds a copy of its chain: the copy's spell is
+// the element of its own chain, and stays there when the original goes.
+TEST_F(SpellEntityTest, ACopiedItemFindsTheSpellOfItsOwnChain) {
+  auto item = std::make_unique<EntityItemType>();
+  item->pAction.pChain = XxxNewStruct<_TgActionChain>(0);
+  item->pAction.iIndex = 1;
+  item->pAction.pChain->AddElement(Circle(nullptr).release());
+  item->pAction.pChain->AddElement(XxxNewStruct<CSpellOgreBumm>(0));
+  FindItemSpell(*item);
+  const EntityItemType copy(*item);
+  ASSERT_NE(copy.pAction.pChain, item->pAction.pChain);
+  EXPECT_EQ(GetItemSpell(*item), item->pAction.pChain->GetElementAt(1));
+  EXPECT_EQ(GetItemSpell(copy), copy.pAction.pChain->GetElementAt(1));
+  item.reset();
+  ASSERT_NE(GetItemSpell(copy), nullptr);
+  EXPECT_STREQ(GetItemSpell(copy)->GetClassName(), "CSpellOgreBumm");
 }
 
 }  // namespace spell_entity_test

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/ServerRules.h"
@@ -121,6 +122,28 @@ void AdjustOnWorldType(SEntityType& type) {
   }
 }
 
+// Per pool type (by its index in the global table) the types that feed it.
+std::vector<std::vector<SEntityTypeRef>>& ExperiencePools() {
+  static std::vector<std::vector<SEntityTypeRef>> pools;
+  return pools;
+}
+
+// The type feeds the pool its attack shell names, when the pool type has an
+// OnBuildShell.
+void AddToExperiencePool(const AttackShell& attack, WORD index, DWORD uniqueId) {
+  if (attack.etixpPool.IsNone()) return;
+  const WORD pool = GetEntityTypeIndexByUniqueId(attack.etixpPool.dwUniqueId);
+  if (pool == 0 || !g_pEntityTypes[pool].OnBuildShell) return;
+  std::vector<std::vector<SEntityTypeRef>>& pools = ExperiencePools();
+  if (pools.size() <= pool) pools.resize(static_cast<std::size_t>(pool) + 1);
+  pools[pool].push_back(SEntityTypeRef{static_cast<LONG>(index), uniqueId});
+}
+
+// The class names of an item's spell elements, by the kind the item keeps.
+const char* ItemSpellClass(DWORD kind) {
+  return kind == kItemSpellEntity ? "CSpellEntity" : kind == kItemSpellBlast ? "CSpellOgreBumm" : nullptr;
+}
+
 }  // namespace
 
 void AdjustGroundRadius(SEntityType& type) {
@@ -131,7 +154,10 @@ void AdjustGroundRadius(SEntityType& type) {
     if (base->cSizeId == 1) base->fGroundRadius = kLargeMoverRadius;
     return;
   }
-  base->fGroundRadius = 0.5f * static_cast<float>(base->iWidth);
+  // The footprint the square base stands on (its box of iWidth by iHeight
+  // only for size 99).
+  if (const CGridShape* footprint = base->GetFootprintShape(0.0f))
+    base->fGroundRadius = 0.5f * static_cast<float>(footprint->ucSizeX);
   if (base->fAirRadius != 0.0f && type.OnWorldShell && type.OnWorldShell->fYCliffHack < 0.0f) base->fAirRadius = 0.0f;
   if ((type.dwFlags & kShapeRadiusFlag) != 0 || base->fGroundRadius == 0.0f)
     base->fGroundRadius = HalfShapeWidth(base->cSizeId, base->fGroundRadius);
@@ -140,6 +166,7 @@ void AdjustGroundRadius(SEntityType& type) {
 }
 
 void AdjustEntityTypesAfterLoad() {
+  ExperiencePools().clear();
   const bool chess = g_bSpecialScenario != 0;
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i) {
     SEntityType& type = g_pEntityTypes[i];
@@ -165,6 +192,7 @@ void AdjustEntityTypesAfterLoad() {
       for (float& scale : type.VisualObject.afScale) scale = 0.0f;
     if (MoveShell* move = type.MoveShell.get())
       if (move->cMoveType == 0 || move->cMoveType == 1) move->fBreakAcceleration = 0.0f;
+    if (type.AttackShell) AddToExperiencePool(*type.AttackShell, i, id);
     if (id == kExtraValueItemType && type.EntityItemType)
       std::memcpy(&type.EntityItemType->adwRunTime2[0], &kExtraItemValue, sizeof kExtraItemValue);
   }
@@ -181,7 +209,27 @@ void FinishEntityTypesAfterLoad() {
     SEntityType& type = g_pEntityTypes[i];
     CAOnWorld::InitShellCentreOffset(type);
     if (type.OnWorldShell && type.cType == 0) type.cType = kCentredClass;
+    if (type.EntityItemType) FindItemSpell(*type.EntityItemType);
     if (type.OnGarrisonShell && type.OnGarrisonShell->fAttackSpeed < kLeastAttackSpeed)
       type.OnGarrisonShell->fAttackSpeed = kDefaultAttackSpeed;
   }
+}
+
+const std::vector<SEntityTypeRef>& GetExperiencePoolFeeders(WORD poolIndex) {
+  static const std::vector<SEntityTypeRef> none;
+  const std::vector<std::vector<SEntityTypeRef>>& pools = ExperiencePools();
+  return poolIndex < pools.size() ? pools[poolIndex] : none;
+}
+
+void FindItemSpell(EntityItemType& item) {
+  item.dwRunTime3 = kItemSpellNone;
+  _TgActionChain* chain = item.pAction.pChain;
+  if (chain == nullptr) return;
+  if (chain->FindByName(ItemSpellClass(kItemSpellEntity)) != nullptr) item.dwRunTime3 = kItemSpellEntity;
+  if (chain->FindByName(ItemSpellClass(kItemSpellBlast)) != nullptr) item.dwRunTime3 = kItemSpellBlast;
+}
+
+_TgActElement* GetItemSpell(const EntityItemType& item) {
+  const char* name = ItemSpellClass(item.dwRunTime3);
+  return name != nullptr && item.pAction.pChain != nullptr ? item.pAction.pChain->FindByName(name) : nullptr;
 }

@@ -140,6 +140,10 @@ struct AdjustmentPass : ::testing::Test {
   std::vector<SEntityType> types = std::vector<SEntityType>(1);
 };
 
+// Without a MoveShell the radius is half the width of the footprint the
+// square base stands on: shape cSizeId (shape n is n + 1 cells wide), or
+// for size 99 the box of iWidth by iHeight; iWidth of another size is not
+// its footprint.
 TEST_F(AdjustmentPass, TheGroundRadiusFollowsTheSquareBase) {
   struct Case {
     float radius;
@@ -149,23 +153,38 @@ TEST_F(AdjustmentPass, TheGroundRadiusFollowsTheSquareBase) {
     DWORD flags;
     float expected;
   };
-  const float shape3 = 0.5f * static_cast<float>(FindGridShape(3)->ucSizeX);
+  const float shape99 = 0.5f * static_cast<float>(FindGridShape(99)->ucSizeX);
+  const float box3 = 0.5f * static_cast<float>(FindOrAddGeneratedShape(0.0f, 3.0f, 3.0f, false)->ucSizeX);
   const Case cases[] = {
-      {2.5f, 0, 2, false, 0, 0.01f},   // half of 2 cells is exactly 1.0
-      {2.5f, 0, 3, false, 0, 1.5f},    {2.5f, 1, 2, false, 0, 1.0f},
-      {2.5f, 3, 0, false, 0, shape3},  // no width: the shape's
-      {2.5f, 3, 2, false, 0x4000, shape3},
-      {0.0f, 0, 3, false, 0, 0.0f},    // a radius of 0 stays
-      {3.0f, 0, 0, true, 0, 1.4f},     {3.0f, 1, 0, true, 0, 2.0f},
-      {3.0f, 2, 0, true, 0, 3.0f},
+      {2.5f, 0, 4, false, 0, 0.5f},  {2.5f, 1, 0, false, 0, 1.0f},  // size 1 keeps half of 2 cells
+      {2.5f, 2, 7, false, 0, 1.5f},  {2.5f, 99, 3, false, 0, box3},  // the box of 3 by 3
+      {2.5f, 99, 3, false, 0x4000, shape99},                         // the table's shape 99
+      {0.0f, 2, 3, false, 0, 0.0f},                                  // a radius of 0 stays
+      {3.0f, 0, 0, true, 0, 1.4f},   {3.0f, 1, 0, true, 0, 2.0f},   {3.0f, 2, 0, true, 0, 3.0f},
   };
   for (const Case& c : cases) {
     SEntityType t = Base(c.radius, c.sizeId, c.width, c.mover);
+    t.SquareBaseShell->iHeight = c.width;
     t.dwFlags = c.flags;
     AdjustGroundRadius(t);
     EXPECT_FLOAT_EQ(t.SquareBaseShell->fGroundRadius, c.expected)
         << c.radius << " size " << c.sizeId << " width " << c.width << " mover " << c.mover;
   }
+}
+
+// Half the width exactly 1.0 with size 0 gives 0.01, with another size
+// 1.0: shape 0 made two cells wide for the test.
+TEST_F(AdjustmentPass, AFootprintOfSizeZeroTwoCellsWideGivesTheLeastRadius) {
+  CGridShape& shape0 = *FindGridShape(0);
+  const BYTE savedWidth = shape0.ucSizeX;
+  shape0.ucSizeX = 2;
+  SEntityType sizeZero = Base(2.5f, 0, 0, false);
+  AdjustGroundRadius(sizeZero);
+  shape0.ucSizeX = savedWidth;
+  EXPECT_FLOAT_EQ(sizeZero.SquareBaseShell->fGroundRadius, 0.01f);
+  SEntityType sizeOne = Base(2.5f, 1, 0, false);
+  AdjustGroundRadius(sizeOne);
+  EXPECT_FLOAT_EQ(sizeOne.SquareBaseShell->fGroundRadius, 1.0f);
 }
 
 TEST_F(AdjustmentPass, ThePassAdjustsEachKindOfType) {
@@ -247,6 +266,38 @@ TEST_F(AdjustmentPass, AChessGameTakesTheHeadroomAndGivesUnitsSizeOne) {
   EXPECT_FLOAT_EQ(tower.SquareBaseShell->fGroundRadius, 0.0f);
 }
 
+// Two types feed one pool (in type order); a pool that names no type, or a
+// pool type without an OnBuildShell, lists nobody; the lists of an earlier
+// run of the pass are gone.
+TEST_F(AdjustmentPass, TheTypesOfAnExperiencePoolAreListedForThePoolType) {
+  auto attacker = [this](DWORD uniqueId, DWORD pool) -> SEntityType& {
+    SEntityType& t = Add();
+    t.etiIndex.dwUniqueId = uniqueId;
+    t.AttackShell = std::make_unique<AttackShell>();
+    t.AttackShell->etixpPool.dwUniqueId = pool;
+    return t;
+  };
+  SEntityType& pool = Add();
+  pool.etiIndex.dwUniqueId = 500;
+  pool.OnBuildShell = std::make_unique<OnBuildShell>();
+  attacker(501, 500);
+  attacker(502, 0);
+  attacker(503, 500);
+  attacker(504, 999);
+  attacker(505, 0);
+  attacker(506, 505);
+  Run();
+  const std::vector<SEntityTypeRef> feeders{{2, 501}, {4, 503}};
+  EXPECT_EQ(GetExperiencePoolFeeders(1), feeders);
+  for (WORD other : {0, 2, 6, 7, 8, 999}) EXPECT_TRUE(GetExperiencePoolFeeders(other).empty()) << other;
+  // Run again (as a new game does on its fresh types): the same list, once.
+  Run();
+  EXPECT_EQ(GetExperiencePoolFeeders(1), feeders);
+  pool.OnBuildShell.reset();
+  Run();
+  EXPECT_TRUE(GetExperiencePoolFeeders(1).empty());
+}
+
 TEST_F(AdjustmentPass, TheFinishingPassSetsClassAndGarrisonSpeed) {
   SEntityType& object = Add();
   object.OnWorldShell = std::make_unique<OnWorldShell>();
@@ -257,8 +308,14 @@ TEST_F(AdjustmentPass, TheFinishingPassSetsClassAndGarrisonSpeed) {
   SEntityType& quick = Add();
   quick.OnGarrisonShell = std::make_unique<OnGarrisonShell>();
   quick.OnGarrisonShell->fAttackSpeed = 0.01f;
+  // An item whose chain holds no spell loses a spell value it held before.
+  SEntityType& item = Add();
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  item.EntityItemType->dwRunTime3 = kItemSpellBlast;
   SetGlobalEntityTypes(types.data(), static_cast<WORD>(types.size() - 1));
   FinishEntityTypesAfterLoad();
+  EXPECT_EQ(item.EntityItemType->dwRunTime3, kItemSpellNone);
+  EXPECT_EQ(GetItemSpell(*item.EntityItemType), nullptr);
   EXPECT_EQ(object.cType, 4);
   EXPECT_EQ(plain.cType, 0);
   EXPECT_FLOAT_EQ(slow.OnGarrisonShell->fAttackSpeed, 1.0f);
