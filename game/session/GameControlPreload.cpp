@@ -1,0 +1,93 @@
+#include "game/session/GameControlPreload.h"
+
+#include <vector>
+
+#include "game/players/Player.h"
+#include "game/session/GameControlCalls.h"
+#include "gamedata/preload/GamePreload.h"
+#include "gamedata/preload/PreloadDevice.h"
+#include "gameserver/players/PlayerGameStart.h"
+#include "gui/Gui.h"
+#include "sound/SoundInterface.h"
+#include "sound/events/SoundEventHandler.h"
+#include "world/entities/NeededTypes.h"
+#include "world/scenario/Scenario.h"
+
+namespace {
+
+IPreloadServices* g_pGameStartPreloadServices = nullptr;
+
+CEntityCollection& Entities() {
+  static CEntityCollection entities;
+  return entities;
+}
+
+// The load screen shows each phase's text.
+class CLoadScreenPreloadProgress : public IPreloadProgress {
+ public:
+  void BeginPhase(const char* pszText, int) override {
+    if (g_pLoadProgress != nullptr) g_pLoadProgress->SetStepText(pszText);
+  }
+  void Step() override {}
+};
+
+}  // namespace
+
+void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler) {
+  DWORD* const slots[kPreloadRaceSoundSlots] = {
+      &handler.m_dwMusic,       &handler.m_dwAnnouncement, &handler.m_dwGemLow,     &handler.m_dwGoldLow,
+      &handler.m_dwWoodLow,     &handler.m_dwNoFood,       &handler.m_dwNoGem,      &handler.m_dwNoGold,
+      &handler.m_dwNoWood,      &handler.m_dwUpgradeDone,  &handler.m_dwResearchDone, &handler.m_dwCompleted,
+      &handler.m_dwUnderAttack, &handler.m_dwCannotBuild};
+  for (int i = 0; i < kPreloadRaceSoundSlots; ++i) game.apRaceSoundSlots[i] = slots[i];
+}
+
+void SetGameStartPreloadServices(IPreloadServices* pServices) { g_pGameStartPreloadServices = pServices; }
+
+const CEntityCollection& GameControlEntities() { return Entities(); }
+
+DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
+  SNeededStuffStart start;
+  start.types = NeededTypesOfScenario(scenario);
+
+  // Through the GUI's device and the sound engine's samples, unless a test
+  // gave its own; without a device nothing is preloaded.
+  CW3Device* device = g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
+  CDevicePreloadServices deviceServices(device, se::g_Interface.GetSampleStore(), nullptr, nullptr);
+  IPreloadServices* services = g_pGameStartPreloadServices;
+  if (services == nullptr && device != nullptr) services = &deviceServices;
+
+  CLoadScreenPreloadProgress progress;
+  SPreloadGame game;
+  game.pServices = services;
+  game.pProgress = &progress;
+  game.pSounds = GetScenarioSoundTable();
+  game.dwSeasonId = scenario.m_dwSeason;
+  game.iGameKind = 1;
+  game.bTutorial = bTutorial;
+  const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
+  game.iLocalRace = local != nullptr && local->IsValid() ? static_cast<int>(local->GetNationId()) : -1;
+  for (int id = 0; id < kPlayerNormalCount; ++id) {
+    const CPlayer& player = *CPlayer::Get(id);
+    if (!player.IsValid() || !player.HasFlag(kPlayerFlagStarted)) continue;
+    const LONG race = player.GetNationId();
+    if (race >= 0 && race < 3) game.abRaceInPlay[race] = true;
+  }
+  game.entityTypeIds = scenario.m_NeededTypeIds;
+  game.soundIds = scenario.m_ExtraSoundIds;
+  std::vector<DWORD> usedTerrains;
+  game.pUsedTerrainIds = &usedTerrains;
+  game.iMapCount = scenario.GetMapCount();
+  SetPreloadRaceSoundSlots(game, g_SoundEventHandler);
+
+  IPreloadServices* kept = GetPreloadServices();
+  if (services != nullptr) {
+    start.pfnLoadResources = &PreloadNeededTypes;
+    SetNeededTypesPreload(&game);
+    SetPreloadServices(services);
+  }
+  const DWORD result = Entities().LoadNeededStuff(start);
+  SetNeededTypesPreload(nullptr);
+  SetPreloadServices(kept);
+  return result;
+}
