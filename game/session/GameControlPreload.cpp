@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
 #include "game/players/Player.h"
 #include "game/session/GameControlCalls.h"
 #include "gamedata/preload/GamePreload.h"
@@ -16,11 +17,6 @@
 namespace {
 
 IPreloadServices* g_pGameStartPreloadServices = nullptr;
-
-CEntityCollection& Entities() {
-  static CEntityCollection entities;
-  return entities;
-}
 
 // The load screen shows each phase's text.
 class CLoadScreenPreloadProgress : public IPreloadProgress {
@@ -44,9 +40,7 @@ void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler) {
 
 void SetGameStartPreloadServices(IPreloadServices* pServices) { g_pGameStartPreloadServices = pServices; }
 
-const CEntityCollection& GameControlEntities() { return Entities(); }
-
-DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
+DWORD GameControlPreload(CScenario& scenario, bool bTutorial) {
   SNeededStuffStart start;
   start.types = NeededTypesOfScenario(scenario);
 
@@ -80,13 +74,16 @@ DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
   game.iMapCount = scenario.GetMapCount();
   SetPreloadRaceSoundSlots(game, g_SoundEventHandler);
 
+  if (services == nullptr) return XXX_OK;
+  // The needed types as the entity collection marks them; the rest of the
+  // collection's start (the type checks, whose report is a message box,
+  // the server rules and the players' tables) is not run here yet.
+  CNeededTypes needed;
+  (void)needed.Collect(start.types);
   IPreloadServices* kept = GetPreloadServices();
-  if (services != nullptr) {
-    start.pfnLoadResources = &PreloadNeededTypes;
-    SetNeededTypesPreload(&game);
-    SetPreloadServices(services);
-  }
-  const DWORD result = Entities().LoadNeededStuff(start);
+  SetNeededTypesPreload(&game);
+  SetPreloadServices(services);
+  const DWORD result = PreloadNeededTypes(needed);
   SetNeededTypesPreload(nullptr);
   SetPreloadServices(kept);
   return result;

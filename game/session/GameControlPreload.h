@@ -1,12 +1,11 @@
-// The entity data of a starting game: the entity types the scenario needs,
-// and the preload of every object, texture and sound they name, with the
-// load screen's phases and the race's music and announcement ids handed to
-// the game's sound.
+// The resources of a starting game: the preload of every object, texture
+// and sound that the entity types the scenario needs name, with the load
+// screen's phases and the race's music and announcement ids handed to the
+// game's sound.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
 
-class CEntityCollection;
 class CScenario;
 class IPreloadServices;
 class SoundEventHandler;
@@ -21,12 +20,9 @@ void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler);
 // device and the sound engine's samples (null: those).
 void SetGameStartPreloadServices(IPreloadServices* pServices);
 
-// The game start's CEntityCollection::LoadNeededStuff for the scenario:
-// the needed types are collected and their resources preloaded through the
-// GUI's 3-D device and the sound engine's samples (nothing is loaded while
-// there is no device), the race's sound ids written into the game's sound
-// and the players' type tables made. The result of the load.
-DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial);
-
-// The entity collection of the game started last.
-const CEntityCollection& GameControlEntities();
+// The game start's preload for the scenario: the needed types are marked
+// as the entity collection marks them and what they name is preloaded
+// through the GUI's 3-D device and the sound engine's samples, the race's
+// sound ids written into the game's sound; nothing without a device. The
+// result of the preload.
+DWORD GameControlPreload(CScenario& scenario, bool bTutorial);

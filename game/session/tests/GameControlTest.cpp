@@ -36,7 +36,6 @@
 #include "gamedata/preload/GamePreload.h"
 #include "gamedata/preload/tests/FakePreloadServices.h"
 #include "sound/events/SoundEventHandler.h"
-#include "world/entities/NeededTypes.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "gamedata/tables/GameData.h"
@@ -729,10 +728,9 @@ class CRecordingOnlyPreloadServices : public CFakePreloadServices {
   void AddSampleRefs(se::CSample*, int) override {}
 };
 
-// The real start loads the scenario's entity data while it starts the game
-// server: the needed types' files each once, the load screen showing the
-// three phases, and the local player's race's music and announcements in
-// the game's sound.
+// The real start preloads while it starts the game server: the needed
+// types' files each once, the load screen showing the three phases, and the
+// local player's race's music and announcements in the game's sound.
 TEST_F(GameControlTest, TheSkirmishStartPreloadsWhatItsTypesNameOnce) {
   const int answer = SimTestInChild([] {
     CGameControl session;
@@ -747,7 +745,6 @@ TEST_F(GameControlTest, TheSkirmishStartPreloadsWhatItsTypesNameOnce) {
     g_pLoadProgress = nullptr;
     SetGameStartPreloadServices(nullptr);
     CHILD_CHECK(result == 0);
-    CHILD_CHECK(GameControlEntities().IsLoaded());
     // The phases between the server's start and its stage "Postinit".
     const auto at = [&](const char* line) {
       return std::find(progress.lines.begin(), progress.lines.end(), line) - progress.lines.begin();
