@@ -27,6 +27,7 @@
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/GameTriggerView.h"
 #include "game/interface/TriggerPresentationState.h"
+#include "game/session/GameControlPreload.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameMessageDispatch.h"
 #include "gamedata/preload/GamePreload.h"
@@ -569,6 +570,9 @@ bool CSimulationGame::LoadNeededStuff() {
   // races (the game's records are made by the server's start).
   auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
   SPlayerSetupTable table(records.get());
+  // The races as the game data's race table numbers them (0 .. 2), as the
+  // server's start reads them.
+  if (g_GameData.m_Races.GetCount() > 0) table.pRaces = &g_GameData.m_Races;
   (void)m_pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplySetup);
   SNeededStuffStart start;
   start.types = NeededTypesOfScenario(*m_pScenario);
@@ -596,6 +600,8 @@ bool CSimulationGame::LoadNeededStuff() {
   game.pUsedTerrainIds = &usedTerrains;
   game.iMapCount = m_pScenario->GetMapCount();
   if (game.pServices != nullptr) {
+    // The race's music and announcements go to the game's sound.
+    SetPreloadRaceSoundSlots(game, g_SoundEventHandler);
     start.pfnLoadResources = &PreloadNeededTypes;
     SetNeededTypesPreload(&game);
     SetPreloadServices(game.pServices);

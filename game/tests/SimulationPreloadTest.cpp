@@ -16,8 +16,10 @@
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/VisualSet.h"
+#include "gamedata/preload/GamePreload.h"
 #include "gamedata/preload/tests/FakePreloadServices.h"
 #include "gamedata/tables/GameData.h"
+#include "sound/events/SoundEventHandler.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/NeededTypes.h"
 
@@ -94,6 +96,31 @@ TEST(SimulationPreload, TheSkirmishStartLoadsEachFileOfItsTypesOnceWithTheThreeP
     CHILD_CHECK(progress.m_Lines[1].rfind("Loading textures ", 0) == 0);
     CHILD_CHECK(progress.m_Lines[2] == "Finalizing objects " + std::to_string(loads.size()));
     CHILD_CHECK(progress.m_iSteps > 0);
+
+    // Both players of the sample are of race 0 (the race table's first,
+    // unique id 100 in the scenario): the types placed on its map load up
+    // front (scenery and the buildings whose need the usage table decides
+    // aside).
+    const CNeededTypes& needed = collection.GetNeededTypes();
+    int upFront = 0;
+    for (int index = 1; index <= g_wEntityTypeCount; ++index) {
+      const SEntityType& type = g_pEntityTypes[index];
+      if (needed.GetPlacedCount(index) == 0 || needed.IsPlacedOften(index) || type.cType == 3 ||
+          CNeededTypes::IsBuildingLike(type))
+        continue;
+      ++upFront;
+      if (type.ucLoadOnDemand != 0) std::fprintf(stderr, "%s loads on demand\n", type.szName.GetText());
+      CHILD_CHECK(type.ucLoadOnDemand == 0);
+    }
+    CHILD_CHECK(upFront > 0);
+    // The local player's race gives its 14 ids to the game's sound in the
+    // handler's order.
+    const SoundEventHandler& h = g_SoundEventHandler;
+    const DWORD ids[kPreloadRaceSoundSlots] = {
+        h.m_dwMusic,   h.m_dwAnnouncement, h.m_dwGemLow,      h.m_dwGoldLow,      h.m_dwWoodLow,
+        h.m_dwNoFood,  h.m_dwNoGem,        h.m_dwNoGold,      h.m_dwNoWood,       h.m_dwUpgradeDone,
+        h.m_dwResearchDone, h.m_dwCompleted, h.m_dwUnderAttack, h.m_dwCannotBuild};
+    for (int slot = 0; slot < kPreloadRaceSoundSlots; ++slot) CHILD_CHECK(ids[slot] == g_adwPreloadRaceSounds[slot][0]);
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -5,6 +5,7 @@
 #include "engine/device/W3DeviceResults.h"
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/world/W3Config.h"
 #include "gui/GuiTextureCache.h"
 #include "sound/engine/SampleStore.h"
 
@@ -23,8 +24,8 @@ void CDevicePreloadServices::SetTextureLevel(int iLevel) {
   if (m_pDevice != nullptr) m_pDevice->m_nTextureDetail = iLevel;
 }
 
-void CDevicePreloadServices::SetMaxTextureSize(DWORD dwSize) {
-  if (m_pDevice != nullptr) m_pDevice->m_dwMaxTextureSize = dwSize;
+void CDevicePreloadServices::ApplyTextureDetail() {
+  if (m_pDevice != nullptr) g_W3Config.ApplyTextureDetail(m_pDevice);
 }
 
 void CDevicePreloadServices::SetCompressTextures(bool bCompress) {

@@ -21,7 +21,7 @@ class CDevicePreloadServices : public IPreloadServices {
   CW3Object* GetDefaultObject() override;
   CW3ObjectInstance* GetDefaultInstance() override { return m_pDefaultInstance; }
   void SetTextureLevel(int iLevel) override;
-  void SetMaxTextureSize(DWORD dwSize) override;
+  void ApplyTextureDetail() override;
   void SetCompressTextures(bool bCompress) override;
   // A file the device's object manager cannot read gives 0 and null; its
   // missing object manager or memory running out give their codes.

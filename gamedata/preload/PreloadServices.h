@@ -46,10 +46,13 @@ class IPreloadServices {
   // that is not to be loaded gets.
   virtual CW3ObjectInstance* GetDefaultInstance() = 0;
 
-  // The device's texture level for what loads next, its largest texture
-  // size and its texture-compression switch.
+  // The device's texture level for what loads next and its
+  // texture-compression switch.
   virtual void SetTextureLevel(int iLevel) = 0;
-  virtual void SetMaxTextureSize(DWORD dwSize) = 0;
+  // The device's largest texture size from the graphics settings' texture
+  // detail, by the settings' own rule (a value outside 0 .. 2 is written
+  // back as the nearest end).
+  virtual void ApplyTextureDetail() = 0;
   virtual void SetCompressTextures(bool bCompress) = 0;
 
   // Loads a shared object from the source (and the particle source, or

@@ -22,24 +22,6 @@ float PreloadVariable(const char* pszName, float fDefault) {
   return index >= 0 ? console->GetVariableFloat(index) : fDefault;
 }
 
-// The same for a whole number from low to high: a value outside is written
-// back as the nearest end.
-int PreloadClampedVariable(const char* pszName, int iDefault, int iLow, int iHigh) {
-  IConsole* console = GetGameConsole();
-  const int index = console != nullptr ? console->FindVariable(pszName) : -1;
-  if (index < 0) return iDefault;
-  const float value = console->GetVariableFloat(index);
-  if (value < static_cast<float>(iLow)) {
-    console->SetVariable(index, "%d", iLow);
-    return iLow;
-  }
-  if (value > static_cast<float>(iHigh)) {
-    console->SetVariable(index, "%d", iHigh);
-    return iHigh;
-  }
-  return static_cast<int>(value);
-}
-
 bool IsPreloadParticlePath(const char* pszPath) {
   const std::size_t length = std::strlen(pszPath);
   bool bFx = false;
@@ -82,10 +64,6 @@ std::uint32_t CPreloadNameTraits::Hash(const CXxxStringView& key) {
 bool CPreloadNameTraits::Equal(const CXxxStringView& a, const CXxxStringView& b) {
   return a.GetLength() == b.GetLength() &&
          strncasecmp(a.GetText(), b.GetText(), static_cast<std::size_t>(a.GetLength())) == 0;
-}
-
-DWORD PreloadMaxTextureSize(int iTextureDetail) {
-  return iTextureDetail <= 0 ? 256u : iTextureDetail == 1 ? 512u : 2048u;
 }
 
 CResourceCollector::CResourceCollector(const SPreloadCollectorSetup& setup) : m_Setup(setup) {}
@@ -199,16 +177,10 @@ CW3ObjectInstance* CResourceCollector::DefaultInstance() {
   return m_Setup.pServices != nullptr ? m_Setup.pServices->GetDefaultInstance() : nullptr;
 }
 
-void CResourceCollector::ApplyTextureDetail() {
-  // Until the graphics settings register them, their defaults hold.
-  const int detail = PreloadClampedVariable("gfx_TextureDetail", 2, 0, 2);
-  m_Setup.pServices->SetMaxTextureSize(PreloadMaxTextureSize(detail));
-}
-
 DWORD CResourceCollector::LoadObjects() {
   IPreloadServices* services = m_Setup.pServices;
   if (services == nullptr) return XXX_E_FAIL;
-  ApplyTextureDetail();
+  services->ApplyTextureDetail();
 
   BeginPhase("Loading objects", m_ObjectMap.GetCount());
   for (auto it = m_ObjectMap.Begin(); it; it.Next()) {

@@ -122,7 +122,6 @@ class CResourceCollector {
 
   void BeginPhase(const char* pszText, int iSteps);
   void StepProgress();
-  void ApplyTextureDetail();
   CW3ObjectInstance* DefaultInstance();
 
   SPreloadCollectorSetup m_Setup;
@@ -134,6 +133,3 @@ class CResourceCollector {
   std::vector<std::unique_ptr<SSoundRequest>> m_Sounds;
 };
 
-// The device's largest texture size for a texture detail value: 0 -> 256,
-// 1 -> 512, 2 -> 2048.
-DWORD PreloadMaxTextureSize(int iTextureDetail);

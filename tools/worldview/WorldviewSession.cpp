@@ -15,6 +15,7 @@
 #include "game/SimulationRunner.h"
 #include "game/SimulationScript.h"
 #include "game/interface/WorldFrame.h"
+#include "gamedata/preload/PreloadDevice.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -44,6 +45,7 @@ CWorldviewSession::~CWorldviewSession() {
   if (m_bVisuals) g_W3EntityControl.EndGame();
   m_pGame.reset();
   m_pRun.reset();
+  m_pPreload.reset();
   for (CW3Object* object : m_BoundObjects) m_pDevice->ReleaseObject(object);
   m_BoundObjects.clear();
   m_pFiles.reset();
@@ -115,6 +117,10 @@ int CWorldviewSession::Start(const SWorldviewOptions& options) {
   run.strScenario = kWorldviewScenario;
   run.strScriptPath = m_strScript;
   run.iLastFrame = std::max<LONG>(scriptEnd, options.bRun ? options.nFrame + options.nFrames : options.nFrame);
+  // The game's start preloads what its entity types and maps name through
+  // the device, as the game's own start does.
+  m_pPreload = std::make_unique<CDevicePreloadServices>(m_pDevice, nullptr, nullptr, nullptr);
+  run.pPreloadServices = m_pPreload.get();
   m_pSink = std::fopen("/dev/null", "w");
   m_pGame = std::make_unique<CSimulation>(run, m_pSink, stderr);
   if (!m_pGame->Start()) return Failed("cannot start the game", kWorldviewScenario, XXX_E_FAIL);

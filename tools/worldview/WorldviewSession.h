@@ -20,6 +20,7 @@ class CW3Object;
 struct SVisualSet;
 class CWorldFrame;
 class CWorldFrameFiles;
+class IPreloadServices;
 
 // The scenario the session plays.
 inline constexpr const char* kWorldviewScenario = "Skirmish.scn";
@@ -71,6 +72,7 @@ class CWorldviewSession {
   std::FILE* m_pSink = nullptr;
   // The run's options (the game reads them while it runs).
   std::unique_ptr<SSimulationOptions> m_pRun;
+  std::unique_ptr<IPreloadServices> m_pPreload;
   std::unique_ptr<CSimulation> m_pGame;
   std::unique_ptr<CWorldFrameFiles> m_pFiles;
   std::unique_ptr<CWorldFrame> m_pFrame;

@@ -19,6 +19,7 @@
 #include "engine/world/TerrainRenderer.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/map/Map.h"
 
 namespace {
@@ -433,6 +434,58 @@ TEST_F(GroundDecalRendererTest, AFailedLockGivesTheMappedErrorAndDrawsNothing) {
   EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
   ASSERT_EQ(Decal(3, 3, 2, 2, 0), XXX_OK);
   EXPECT_EQ(IndexedDraws().size(), 1u);
+}
+
+TEST_F(GroundDecalRendererTest, ALockWithoutAPointerGivesItsCodeAndDrawsNothing) {
+  constexpr HRESULT kOtherSuccess = 1;  // a success code that is not D3D_OK
+  Make();
+  // The lock answers a success code without handing out its bytes.
+  XxxD3DNullFailCall("IDirect3DVertexBuffer9::Lock", 1, kOtherSuccess);
+  EXPECT_EQ(Decal(3, 3, 2, 2, 0), kDecalNoPointer);
+  EXPECT_EQ(kDecalNoPointer, 0x80049002u);
+  EXPECT_TRUE(IndexedDraws().empty());
+  DWORD lighting = 0;
+  m_pDevice->GetRenderStateCached(D3DRS_LIGHTING, &lighting);
+  EXPECT_EQ(lighting, static_cast<DWORD>(TRUE));
+  XxxD3DNullFailCall("IDirect3DVertexBuffer9::Lock", 1, kOtherSuccess);
+  EXPECT_EQ(m_pDecals->DrawSector(4.0f, 4.0f, 0.0f, 1.0f, 1.0f, 3.0f, 0x2000FF00u), kDecalNoPointer);
+  EXPECT_TRUE(IndexedDraws().empty());
+  // The next decal draws again.
+  ASSERT_EQ(Decal(3, 3, 2, 2, 0), XXX_OK);
+  EXPECT_EQ(IndexedDraws().size(), 1u);
+}
+
+TEST_F(GroundDecalRendererTest, LitDecalsAddTheMapsLightColoursToTheTerrainColours) {
+  Make();
+  for (DWORD i = 0; i < m_pMap->m_dwVertexCount; ++i) {
+    m_pMap->m_pVertices[i].dwColor = 0x00F01010u;
+    m_pMap->m_pVertices[i].dwAlpha = 0x40000000u;
+  }
+  StaticLightControl& lights = GetStaticLightControl(*m_pMap);
+  StaticLight light;
+  light.core.afPos[0] = 3.0f;
+  light.core.afPos[1] = 4.0f;
+  light.core.afPos[2] = -3.0f;
+  light.core.fMinRadius = 3.0f;
+  light.core.fMaxRadius = 8.0f;
+  light.core.dwDiffuse = 0x00406080u;
+  light.core.dwSpecular = 0x00204060u;
+  light.ComputeDerived();
+  lights.AddLight(light);
+  lights.RelightVertices(0, 0, 8, 8);
+  ASSERT_EQ(m_pMap->m_pStaticLights, &lights);
+  ASSERT_NE(lights.GetDiffuse(3, 3), 0u);
+  m_pDecals->SetLit(true);
+  ASSERT_EQ(Decal(3.5f, 3.5f, 1.0f, 1.0f, 0, 0.0f, 0x80FFFFFFu), XXX_OK);
+  const std::vector<SDecalVertex> v = LastDrawn();
+  ASSERT_FALSE(v.empty());
+  for (const SDecalVertex& p : v) {
+    const LONG vx = static_cast<LONG>(p.x), vy = -static_cast<LONG>(p.z);
+    const DWORD diffuse = CTerrainRenderer::AddColorSaturated(0x00F01010u, lights.GetDiffuse(vx, vy));
+    EXPECT_EQ(p.colour, (diffuse & 0x00FFFFFFu) | 0x80000000u) << vx << " " << vy;
+    EXPECT_EQ(p.specular, CTerrainRenderer::AddColorSaturated(0x40000000u, lights.GetSpecular(vx, vy)));
+  }
+  m_pDecals->SetLit(false);
 }
 
 TEST_F(GroundDecalRendererTest, TheFlatQuadIsTheUnitQuadScaledTurnedAndMoved) {

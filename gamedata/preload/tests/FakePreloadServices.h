@@ -22,7 +22,10 @@ class CFakePreloadServices : public IPreloadServices {
   CW3Object* GetDefaultObject() override { return DefaultObject(); }
   CW3ObjectInstance* GetDefaultInstance() override { return &m_DefaultInstance; }
   void SetTextureLevel(int iLevel) override { m_TextureLevels.push_back(iLevel); }
-  void SetMaxTextureSize(DWORD dwSize) override { m_dwMaxTextureSize = dwSize; }
+  void ApplyTextureDetail() override {
+    ++m_iTextureDetailApplied;
+    m_iObjectLoadsBeforeDetail = static_cast<int>(m_ObjectLoads.size());
+  }
   void SetCompressTextures(bool bCompress) override { m_Compress.push_back(bCompress); }
 
   DWORD LoadObject(CW3Object** ppObject, const char* pszName, CResourceSource* pSource, bool bDynamic,
@@ -102,7 +105,8 @@ class CFakePreloadServices : public IPreloadServices {
   std::vector<std::string> m_Realized;
   std::vector<int> m_TextureLevels;
   std::vector<bool> m_Compress;
-  DWORD m_dwMaxTextureSize = 0;
+  int m_iTextureDetailApplied = 0;
+  int m_iObjectLoadsBeforeDetail = -1;
   std::set<std::string> m_MissingFiles;
   std::map<std::string, LONG> m_AnimCounts;
   std::map<std::string, SPreloadTextureSizes> m_TextureSizes;

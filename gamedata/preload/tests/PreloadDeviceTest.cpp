@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/objects/W3ObjectManager.h"
+#include "engine/world/W3Config.h"
+#include "files/Console.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "gamedata/entities/VisualSet.h"
 #include "gamedata/preload/PreloadDevice.h"
@@ -104,6 +106,32 @@ TEST_F(CPreloadDeviceTest, ADeviceWithoutItsObjectManagerEndsThePreloadWithTheCo
   item.iW3ObjectIndex = 1;
   collector.AddVisualItem(item, true, false);
   EXPECT_EQ(collector.LoadObjects(), 0x80049001u);
+}
+
+// The largest texture size comes from the graphics settings' own rule: the
+// detail clamped into 0 .. 2 and written back, 256, 512 or 2048 texels.
+TEST_F(CPreloadDeviceTest, TheDevicesLargestTextureSizeFollowsTheGraphicsSettings) {
+  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  ASSERT_EQ(g_W3Config.RegisterVariables(), XXX_OK);
+  const int detail = g_pConsole->FindVariable("gfx_TextureDetail");
+  ASSERT_GT(detail, 0);
+  struct SCase {
+    const char* pszValue;
+    DWORD dwSize;
+    const char* pszAfter;
+  };
+  const SCase cases[] = {{"-1", 256, "0"}, {"0", 256, "0"}, {"1", 512, "1"}, {"2", 2048, "2"}, {"3", 2048, "2"}};
+  CDevicePreloadServices services(m_pDevice, nullptr, nullptr, m_pDefaultInstance);
+  for (const SCase& c : cases) {
+    ASSERT_EQ(g_pConsole->SetVariableText(detail, c.pszValue), 0u);
+    m_pDevice->m_dwMaxTextureSize = 1;
+    CResourceCollector collector(CollectorSetup(&services));
+    ASSERT_EQ(collector.LoadObjects(), XXX_OK);
+    EXPECT_EQ(m_pDevice->m_dwMaxTextureSize, c.dwSize) << c.pszValue;
+    EXPECT_STREQ(g_pConsole->GetVariableString(detail), c.pszAfter) << c.pszValue;
+  }
+  g_W3Config.Reset();
+  g_pConsole->Shutdown();
 }
 
 TEST_F(CPreloadDeviceTest, ASoundFileOfManyItemsLoadsOnceWithOneReferencePerItem) {

@@ -245,45 +245,33 @@ TEST_F(CResourceCollectorTest, TheProgressSeesThePhasesWithTheirCounts) {
   const std::vector<std::string> expected = {"Loading objects 2", "Loading textures 1", "Finalizing objects 2"};
   EXPECT_EQ(m_Progress.m_Lines, expected);
   EXPECT_EQ(m_Progress.m_iSteps, 5);
-  // Without registered settings: detail 2 and compression on while the
-  // textures load.
-  EXPECT_EQ(m_Services.m_dwMaxTextureSize, 2048u);
+  // The texture detail is applied once, before the first object loads;
+  // without registered settings compression is on while the textures load.
+  EXPECT_EQ(m_Services.m_iTextureDetailApplied, 1);
+  EXPECT_EQ(m_Services.m_iObjectLoadsBeforeDetail, 0);
   EXPECT_EQ(m_Services.m_Compress, (std::vector<bool>{true, false}));
 }
 
-TEST_F(CResourceCollectorTest, TheGraphicsSettingsSetTheLargestTextureSizeAndTheCompression) {
+TEST_F(CResourceCollectorTest, TheCompressionSwitchFollowsItsSettingWhileTheTexturesLoad) {
   ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
   IConsole* console = GetGameConsole();
-  int detail = -1;
   int compress = -1;
-  console->RegisterVariable("gfx_TextureDetail", "2", 0, nullptr, nullptr, &detail);
   console->RegisterVariable("gfx_CompressTextures", "1", 0, nullptr, nullptr, &compress);
   struct SCase {
-    const char* pszDetail;
-    DWORD dwSize;
-    const char* pszAfter;
+    const char* pszValue;
+    std::vector<bool> switches;
   };
-  // Values outside 0 .. 2 are set back to the nearest end.
-  const SCase cases[] = {{"-1", 256, "0"}, {"0", 256, "0"}, {"1", 512, "1"}, {"2", 2048, "2"}, {"3", 2048, "2"}};
+  const SCase cases[] = {{"0", {false, false}}, {"1", {true, false}}, {"2", {true, false}}};
   for (const SCase& c : cases) {
-    console->SetVariable(detail, "%s", c.pszDetail);
-    console->SetVariable(compress, "%s", "0");
+    console->SetVariable(compress, "%s", c.pszValue);
     CFakePreloadServices services;
     SPreloadCollectorSetup setup = m_Setup;
     setup.pServices = &services;
     CResourceCollector collector(setup);
     ASSERT_EQ(collector.LoadObjects(), XXX_OK);
-    EXPECT_EQ(services.m_dwMaxTextureSize, c.dwSize) << c.pszDetail;
-    EXPECT_STREQ(console->GetVariableString(detail), c.pszAfter) << c.pszDetail;
-    EXPECT_EQ(services.m_Compress, (std::vector<bool>{false, false})) << c.pszDetail;
+    EXPECT_EQ(services.m_Compress, c.switches) << c.pszValue;
   }
   g_pConsole->Shutdown();
-}
-
-TEST(PreloadMaxTextureSizeTest, DetailLevelsGiveTheLargestSizes) {
-  EXPECT_EQ(PreloadMaxTextureSize(0), 256u);
-  EXPECT_EQ(PreloadMaxTextureSize(1), 512u);
-  EXPECT_EQ(PreloadMaxTextureSize(2), 2048u);
 }
 
 class CCollectorSoundTest : public CResourceCollectorTest {

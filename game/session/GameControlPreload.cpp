@@ -1,0 +1,90 @@
+#include "game/session/GameControlPreload.h"
+
+#include <vector>
+
+#include "core/errors/ResultCodes.h"
+#include "game/players/Player.h"
+#include "game/session/GameControlCalls.h"
+#include "gamedata/preload/GamePreload.h"
+#include "gamedata/preload/PreloadDevice.h"
+#include "gameserver/players/PlayerGameStart.h"
+#include "gui/Gui.h"
+#include "sound/SoundInterface.h"
+#include "sound/events/SoundEventHandler.h"
+#include "world/entities/NeededTypes.h"
+#include "world/scenario/Scenario.h"
+
+namespace {
+
+IPreloadServices* g_pGameStartPreloadServices = nullptr;
+
+// The load screen shows each phase's text.
+class CLoadScreenPreloadProgress : public IPreloadProgress {
+ public:
+  void BeginPhase(const char* pszText, int) override {
+    if (g_pLoadProgress != nullptr) g_pLoadProgress->SetStepText(pszText);
+  }
+  void Step() override {}
+};
+
+}  // namespace
+
+void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler) {
+  DWORD* const slots[kPreloadRaceSoundSlots] = {
+      &handler.m_dwMusic,       &handler.m_dwAnnouncement, &handler.m_dwGemLow,     &handler.m_dwGoldLow,
+      &handler.m_dwWoodLow,     &handler.m_dwNoFood,       &handler.m_dwNoGem,      &handler.m_dwNoGold,
+      &handler.m_dwNoWood,      &handler.m_dwUpgradeDone,  &handler.m_dwResearchDone, &handler.m_dwCompleted,
+      &handler.m_dwUnderAttack, &handler.m_dwCannotBuild};
+  for (int i = 0; i < kPreloadRaceSoundSlots; ++i) game.apRaceSoundSlots[i] = slots[i];
+}
+
+void SetGameStartPreloadServices(IPreloadServices* pServices) { g_pGameStartPreloadServices = pServices; }
+
+DWORD GameControlPreload(CScenario& scenario, bool bTutorial) {
+  SNeededStuffStart start;
+  start.types = NeededTypesOfScenario(scenario);
+
+  // Through the GUI's device and the sound engine's samples, unless a test
+  // gave its own; without a device nothing is preloaded.
+  CW3Device* device = g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
+  CDevicePreloadServices deviceServices(device, se::g_Interface.GetSampleStore(), nullptr, nullptr);
+  IPreloadServices* services = g_pGameStartPreloadServices;
+  if (services == nullptr && device != nullptr) services = &deviceServices;
+
+  CLoadScreenPreloadProgress progress;
+  SPreloadGame game;
+  game.pServices = services;
+  game.pProgress = &progress;
+  game.pSounds = GetScenarioSoundTable();
+  game.dwSeasonId = scenario.m_dwSeason;
+  game.iGameKind = 1;
+  game.bTutorial = bTutorial;
+  const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
+  game.iLocalRace = local != nullptr && local->IsValid() ? static_cast<int>(local->GetNationId()) : -1;
+  for (int id = 0; id < kPlayerNormalCount; ++id) {
+    const CPlayer& player = *CPlayer::Get(id);
+    if (!player.IsValid() || !player.HasFlag(kPlayerFlagStarted)) continue;
+    const LONG race = player.GetNationId();
+    if (race >= 0 && race < 3) game.abRaceInPlay[race] = true;
+  }
+  game.entityTypeIds = scenario.m_NeededTypeIds;
+  game.soundIds = scenario.m_ExtraSoundIds;
+  std::vector<DWORD> usedTerrains;
+  game.pUsedTerrainIds = &usedTerrains;
+  game.iMapCount = scenario.GetMapCount();
+  SetPreloadRaceSoundSlots(game, g_SoundEventHandler);
+
+  if (services == nullptr) return XXX_OK;
+  // The needed types as the entity collection marks them; the rest of the
+  // collection's start (the type checks, whose report is a message box,
+  // the server rules and the players' tables) is not run here yet.
+  CNeededTypes needed;
+  (void)needed.Collect(start.types);
+  IPreloadServices* kept = GetPreloadServices();
+  SetNeededTypesPreload(&game);
+  SetPreloadServices(services);
+  const DWORD result = PreloadNeededTypes(needed);
+  SetNeededTypesPreload(nullptr);
+  SetPreloadServices(kept);
+  return result;
+}
