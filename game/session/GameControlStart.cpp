@@ -339,8 +339,6 @@ void CGameControl::StartGameSteps() {
     const DWORD types = StartGameEntityTypes(g_GameData);
     m_bEntityTypes = true;
     if (types != 0) throw CXxxException(types);
-    const DWORD loaded = GameControlPreload(*m_pScenario, (m_dwFlags & GAMECONTROL_FLAG_TUTORIAL) != 0);
-    if (XxxFailed(loaded)) throw CXxxException(loaded);
     Stage("Postinit");
     Progress(0);
     std::vector<BYTE> server;
