@@ -22,8 +22,8 @@ TEST(UnitAnswers, OrdersAreRefusedWhileLockedOrPinnedAndWithoutCommandData) {
     CHILD_CHECK(StartCommanderGame());
     CHILD_CHECK(ACommand::RefusesOrders(nullptr));
     CHILD_CHECK(!ACommand::RefusesOrders(Unit(9)));
-    // The oak has no command data.
-    CHILD_CHECK(ACommand::RefusesOrders(Unit(kOak)));
+    // The oak, a selectable object, has command data of its own.
+    CHILD_CHECK(!ACommand::RefusesOrders(Unit(kOak)));
     g_pACommand->LockCommands(Unit(9));
     CHILD_CHECK(ACommand::RefusesOrders(Unit(9)));
     CHILD_CHECK(!CAAttack::CanAttackNow(Unit(9)));
@@ -81,7 +81,7 @@ TEST(UnitAnswers, HostsSheltersAndSelectability) {
     // The town hall shelters (its shelter type is 1); a unit does not.
     CHILD_CHECK(!g_pCAOnShelter->IsShelter(Unit(9)) && g_pCAOnShelter->IsShelter(hall));
     CHILD_CHECK(!g_pCAOnShelter->IsShelter(nullptr));
-    CHILD_CHECK(IsEntitySelectable(Unit(9)) && !IsEntitySelectable(Unit(kOak)) && !IsEntitySelectable(nullptr));
+    CHILD_CHECK(IsEntitySelectable(Unit(9)) && IsEntitySelectable(Unit(kOak)) && !IsEntitySelectable(nullptr));
     CHILD_CHECK(!IsEntitySetAside(Unit(9)) && !IsEntitySetAside(nullptr));
     return 0;
   });
