@@ -29,7 +29,6 @@
 #include "net/NetSystem.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameControlGuard.h"
-#include "game/session/GameControlPreload.h"
 #include "game/session/OutOfSyncCheck.h"
 #include "game/session/ReplayChecksums.h"
 #include "game/settings/GameModeParams.h"
