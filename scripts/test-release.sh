@@ -61,7 +61,9 @@ for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
     echo "test-release: ${names[$i]} failed as one whole process (see $build/${names[$i]}.whole.log)" >&2
     log="$build/${names[$i]}.whole.log"
-    if grep -q '^run-limited:' "$log"; then sed -n '/^run-limited:/,$p' "$log" | head -200 >&2; fi
+    # Brief output holds only the failures: what failed and the last lines.
+    grep -a '^\[  FAILED' "$log" | sort -u | head -20 >&2
+    if grep -q '^run-limited:' "$log"; then sed -n '/^run-limited:/,$p' "$log" | head -200 >&2; else tail -60 "$log" >&2; fi
     failed=1
   fi
 done
