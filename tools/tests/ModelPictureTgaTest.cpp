@@ -185,7 +185,7 @@ TEST(ModelPictureTga, TheGuiTextureShowsEachPieceInItsOwnColour) {
     for (int x = 0; x < 256; ++x) {
       bool covered = false;
       for (const SGuiPiece& piece : kGuiPieces) covered = covered || Inside(piece, x, y);
-      if (!covered) ASSERT_EQ(TexelAt(o.picture, x, y) >> 24, 0u) << x << ", " << y;
+      if (!covered) { ASSERT_EQ(TexelAt(o.picture, x, y) >> 24, 0u) << x << ", " << y; }
     }
   }
 }

@@ -98,7 +98,7 @@ TEST_F(ChatOutputTest, LinesFadeInGameTimeAndGo) {
   for (const Step& step : steps) {
     Draw(output, step.time);
     ASSERT_EQ(static_cast<int>(output.GetDrawnLines().size()), step.lines) << step.time;
-    if (step.lines > 0) EXPECT_EQ(output.GetDrawnLines()[0].colour >> 24, step.alpha) << step.time;
+    if (step.lines > 0) { EXPECT_EQ(output.GetDrawnLines()[0].colour >> 24, step.alpha) << step.time; }
   }
   EXPECT_EQ(output.GetCount(), 0);
 }

@@ -70,7 +70,7 @@ TEST_F(OptionsDialogTest, EachKindOfControlShowsItsVariable) {
       default:
         ADD_FAILURE() << "unexpected kind " << control->GetClassType();
     }
-    if (row.tip != nullptr) EXPECT_EQ(Tip(row.name), row.tip);
+    if (row.tip != nullptr) { EXPECT_EQ(Tip(row.name), row.tip); }
     // Showing the values applies nothing of these kinds.
     EXPECT_EQ(LineIndex("Set " + std::string(row.name)), -1);
   }

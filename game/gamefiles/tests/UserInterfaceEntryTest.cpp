@@ -166,7 +166,7 @@ TEST(UserInterfaceEntry, CountsAndIndicesOutOfRangeAreRefusedAndNothingChanges) 
     SUiEntry entry;
     entry.iMapId = 99;
     EXPECT_EQ(XxxReadUiEntry(f.bytes.data(), static_cast<DWORD>(f.bytes.size()), 0, entry), c.code);
-    if (c.code != 0) EXPECT_EQ(entry.iMapId, 99);
+    if (c.code != 0) { EXPECT_EQ(entry.iMapId, 99); }
   }
 }
 

@@ -135,7 +135,7 @@ TEST_F(DynCameraTest, MoveRelativeIsCutAtTheLimits) {
     EXPECT_FLOAT_EQ(probe.m_fPendingX, c.pendingX) << c.startX << " " << c.right;
     EXPECT_FLOAT_EQ(probe.m_fPendingZ, c.pendingZ) << c.startZ << " " << c.forward;
     // A refused move does not lean either.
-    if (c.pendingX == 0.0f && c.pendingZ == 0.0f) EXPECT_EQ(probe.m_fPendingRotY, 0.0f);
+    if (c.pendingX == 0.0f && c.pendingZ == 0.0f) { EXPECT_EQ(probe.m_fPendingRotY, 0.0f); }
   }
 }
 

@@ -220,7 +220,7 @@ TEST_F(GameUiHudTest, WithoutTheLayoutEveryControlHasItsDefaults) {
       ASSERT_NE(object->GetParent(), nullptr);
       EXPECT_STREQ(object->GetParent()->GetName().GetText(), row.parent);
     }
-    if (row.rect != kOwn) EXPECT_EQ(object->GetObjectRect(), row.rect);
+    if (row.rect != kOwn) { EXPECT_EQ(object->GetObjectRect(), row.rect); }
   }
   // The interface keeps them.
   const SGameUiHud& hud = ui.Hud();

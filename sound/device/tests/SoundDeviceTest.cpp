@@ -226,7 +226,7 @@ TEST_F(SoundDeviceTest, MembersPastThirtyTwoGrowTheListInOrder) {
   std::vector<se::CSampleData*> samples;
   for (int i = 0; i < 33; ++i) {
     samples.push_back(NewSample(image));
-    if (i == 31) EXPECT_EQ(m_Device.GetSamples().GetCapacity(), 32);
+    if (i == 31) { EXPECT_EQ(m_Device.GetSamples().GetCapacity(), 32); }
   }
   EXPECT_EQ(m_Device.GetSamples().GetCapacity(), 64);
   ASSERT_EQ(m_Device.GetSampleCount(), 33);

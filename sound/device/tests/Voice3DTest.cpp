@@ -100,7 +100,7 @@ TEST_F(Voice3DTest, SoftwarePanFollowsTheSide) {
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(voice->SetPosition(c.position), XXX_OK);
     EXPECT_EQ(BufferPan(voice), c.pan) << c.position.x;
-    if (c.recorded >= 0.0f) EXPECT_NEAR(voice->GetPan(), c.recorded, 1e-6f) << c.position.x;
+    if (c.recorded >= 0.0f) { EXPECT_NEAR(voice->GetPan(), c.recorded, 1e-6f) << c.position.x; }
   }
 }
 

@@ -115,7 +115,7 @@ TEST_F(VoiceTest, LongSoundStreamsAndStopsAtTheFirstPassAfterItsLength) {
     m_Device.UpdateVoices();
     if (played > length) ++passesAfterLength;
     // Still streaming while the played bytes have not passed the length.
-    if (played <= length) EXPECT_EQ(m_pVoice->GetState(), se::CVoice::STATE_STREAMED) << pass;
+    if (played <= length) { EXPECT_EQ(m_pVoice->GetState(), se::CVoice::STATE_STREAMED) << pass; }
   }
   EXPECT_EQ(m_pVoice->GetState(), se::CVoice::STATE_IDLE);
   EXPECT_EQ(passesAfterLength, 1);

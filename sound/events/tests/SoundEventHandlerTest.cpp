@@ -309,9 +309,9 @@ TEST_F(SoundEventsTest, DeathFadesTheUnitsSoundsThenPlaysItsDieSound) {
     ASSERT_NE(i->m_pChannel, nullptr);
     const bool mine = i->m_Source.Entity.SameEntity(dying->Id);
     EXPECT_EQ(i->m_pChannel->bFadeOut, mine);
-    if (mine) EXPECT_EQ(i->m_pChannel->dwFadeTime, 700u);
+    if (mine) { EXPECT_EQ(i->m_pChannel->dwFadeTime, 700u); }
     // The fading loop is not parked when its voice goes.
-    if (mine) EXPECT_TRUE(i->m_bNoPark);
+    if (mine) { EXPECT_TRUE(i->m_bNoPark); }
   }
   se::CSoundInstance* dieSound = Waiting(die);
   ASSERT_NE(dieSound, nullptr);
