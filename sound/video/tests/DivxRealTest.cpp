@@ -268,8 +268,6 @@ TEST_F(VideoPlayerRealTest, PlayerShowsTheDecodedFramesInItsTextures) {
   player.Close();
 }
 
-}  // namespace
-
 // Pictures of widths that are no multiple of the scaler's blocks (and of
 // one that is) fill the caller's buffer of exactly their size and write
 // nothing past it.
@@ -306,3 +304,5 @@ TEST_F(DivxRealTest, PictureOfAnyWidthStaysInsideItsBuffer) {
     se::VideoSetClipSource(nullptr);
   }
 }
+
+}  // namespace
