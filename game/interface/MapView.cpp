@@ -8,6 +8,7 @@
 #include "core/system/FloatRounding.h"
 #include "core/system/Measure.h"
 #include "engine/world/WorldRenderer.h"
+#include "game/interface/MapViewScene.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/ViewportWindow.h"
 #include "game/interface/WorldFrame.h"

@@ -382,6 +382,7 @@ TEST_F(WorldMarksTest, GhostsAreDrawnInThePlacingPlayersColourAtOpacityFourTenth
   model.m_Materials[0].m_dwTextureFactorMode = 1;  // the texture factor is the object colour
   CW3Object* object = nullptr;
   ASSERT_EQ(m_pDevice->CreateObjectFromModel(&object, nullptr, "ghost", model, {}), XXX_OK);
+  ASSERT_EQ(object->Realize(), XXX_OK);
   CGhostDrawLog log;
   object->SetObserver(&log);
   struct SDraw {
@@ -393,6 +394,7 @@ TEST_F(WorldMarksTest, GhostsAreDrawnInThePlacingPlayersColourAtOpacityFourTenth
     const SW3ObjectColors& colours = object->GetObjectColours();
     draws.push_back({world, colours.afDiffuse[0], colours.afDiffuse[3]});
   };
+  std::vector<DWORD> factors;
   std::vector<SPlacementRecord> records(2);
   records[0].x = 8.0f;
   records[0].y = 4.0f;
@@ -403,9 +405,15 @@ TEST_F(WorldMarksTest, GhostsAreDrawnInThePlacingPlayersColourAtOpacityFourTenth
   for (SPlacementRecord& r : records) r.model = object;
   for (const D3DCOLOR colour : {0xFF3050FFu, 0xFFE02010u}) {
     draws.clear();
-    m_pDevice->SetRenderStateCached(D3DRS_TEXTUREFACTOR, 0);
+    factors.clear();
+    XxxD3DNullClearCalls();
     ASSERT_EQ(DrawPlacementGhosts(records, colour, 1000), XXX_OK);
-    EXPECT_EQ(m_pDevice->GetAppliedRenderState(D3DRS_TEXTUREFACTOR), colour);
+    for (const SXxxD3DCall& call : XxxD3DNullCalls())
+      if (call.method == "IDirect3DDevice9::SetRenderState" && call.args.size() == 2 &&
+          call.args[0] == D3DRS_TEXTUREFACTOR)
+        factors.push_back(call.args[1]);
+    ASSERT_FALSE(factors.empty());
+    for (const DWORD factor : factors) EXPECT_EQ(factor, colour);
     ASSERT_EQ(draws.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_FLOAT_EQ(draws[i].light, 1.0f);

@@ -47,6 +47,8 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/map/MinimapPixels.h"
+#include "world/map/W3Minimap.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 
@@ -336,6 +338,45 @@ bool PlacingABarracksShowsItsGhostAndMarksItsCells(gui_test::CGuiReadBack& readB
   return ok;
 }
 
+// The started game's minimap images: the source installed at the start
+// locks the sample's pictures by the types' image numbers (the peasant's
+// white dot, the oak's crown with clear corners); a type without an image
+// has nothing to lock.
+bool TheMinimapImagesOfTheSampleTypesCanBeRead() {
+  IMinimapImageSource* images = GetMinimapImageSource();
+  const SEntityType* peasant = GetEntityTypeByUniqueId(1001);
+  const SEntityType* oak = GetEntityTypeByUniqueId(1005);
+  const SEntityType* hall = GetEntityTypeByUniqueId(98);
+  if (images == nullptr || peasant == nullptr || oak == nullptr || hall == nullptr) return false;
+  struct SProbe {
+    const SEntityType* type;
+    LONG width, x, y;
+    DWORD texel;
+  };
+  const SProbe probes[] = {{peasant, 4, 1, 1, 0xFFFFFFFFu}, {oak, 4, 2, 2, 0xFF1E6419u}, {oak, 4, 0, 0, 0u}};
+  bool ok = hall->iMinimapImage == 0;
+  for (const SProbe& probe : probes) {
+    SMinimapTexels texels;
+    const LONG image = probe.type->iMinimapImage;
+    if (image == 0 || !images->LockImage(image, &texels)) {
+      std::fprintf(stderr, "%s: image %ld cannot be locked\n", probe.type->szName.GetText(), static_cast<long>(image));
+      ok = false;
+      continue;
+    }
+    const DWORD texel = MinimapReadTexel(texels, probe.x, probe.y);
+    const bool clear = probe.texel == 0;
+    if (texels.iWidth != probe.width || texels.iHeight != probe.width ||
+        (clear ? (texel >> 24) != 0 : texel != probe.texel)) {
+      std::fprintf(stderr, "%s: %ldx%ld, texel (%ld,%ld) %08x\n", probe.type->szName.GetText(),
+                   static_cast<long>(texels.iWidth), static_cast<long>(texels.iHeight), static_cast<long>(probe.x),
+                   static_cast<long>(probe.y), static_cast<unsigned>(texel));
+      ok = false;
+    }
+    images->UnlockImage(image);
+  }
+  return ok;
+}
+
 // The body of the test in the fresh run: 0 when the view shows the world.
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
@@ -399,6 +440,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(last4() == (std::vector<BYTE>{0x00, 0x02, 0x00, 0x80}));
   for (int i = 0; i < 4; ++i) MainMarkerGrid()->cells[MainMarkerGrid()->cells.size() - 1 - i] = 0;
   CHILD_CHECK(PlacingABarracksShowsItsGhostAndMarksItsCells(readBack));
+  CHILD_CHECK(TheMinimapImagesOfTheSampleTypesCanBeRead());
   g_pGui->m_pDevice->SetOverlayPainter(nullptr);
   g_GameControl.LeaveGame(false);
   ui::globals::DeleteGameUi();
