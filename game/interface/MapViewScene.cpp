@@ -112,6 +112,7 @@ class CGameMapViewScene : public IMapViewScene {
     GuiDrawImage(nullptr, &rect, nullptr, nullptr, colour, 0, 0, 0, nullptr, 0);
   }
   void BeginFrame(LONG player) override {
+    m_Ghosts.clear();  // a frame that drew no world left its ghosts here
     if (CWorldRenderer* renderer = SceneRenderer()) renderer->SetViewingPlayer(player);
   }
   void EndFrame() override {}
