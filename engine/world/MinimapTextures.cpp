@@ -3,8 +3,11 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/texture/W3Texture.h"
 
-bool CMinimapTextureLocks::LockForReading(const STerrainTexture* texture, SMinimapTexels* texels) {
-  CW3Texture* engineTexture = m_Resolver ? m_Resolver(texture) : nullptr;
+namespace {
+
+// The top level of a texture locked for reading, as texels (false: it
+// cannot be locked; nothing stays locked then).
+bool LockTopLevel(CW3Texture* engineTexture, SMinimapTexels* texels) {
   if (engineTexture == nullptr) return false;
   SW3TextureLock lock;
   if (engineTexture->LockLevel(0, true, &lock, nullptr) != XXX_OK || lock.pBits == nullptr) return false;
@@ -21,8 +24,23 @@ bool CMinimapTextureLocks::LockForReading(const STerrainTexture* texture, SMinim
   return true;
 }
 
+}  // namespace
+
+bool CMinimapTextureLocks::LockForReading(const STerrainTexture* texture, SMinimapTexels* texels) {
+  return LockTopLevel(m_Resolver ? m_Resolver(texture) : nullptr, texels);
+}
+
 void CMinimapTextureLocks::Unlock(const STerrainTexture* texture) {
   CW3Texture* engineTexture = m_Resolver ? m_Resolver(texture) : nullptr;
+  if (engineTexture != nullptr) engineTexture->UnlockRect(0);
+}
+
+bool CMinimapImageLocks::LockImage(LONG image, SMinimapTexels* texels) {
+  return image != 0 && LockTopLevel(m_Resolver ? m_Resolver(image) : nullptr, texels);
+}
+
+void CMinimapImageLocks::UnlockImage(LONG image) {
+  CW3Texture* engineTexture = image != 0 && m_Resolver ? m_Resolver(image) : nullptr;
   if (engineTexture != nullptr) engineTexture->UnlockRect(0);
 }
 

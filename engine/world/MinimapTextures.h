@@ -26,6 +26,22 @@ class CMinimapTextureLocks : public IMinimapTextureSource {
   Resolver m_Resolver;
 };
 
+// The minimap markers' image source over engine textures: the resolver
+// gives the texture of an entity type's minimap image (its 1-based texture
+// number; null: none, which the markers take as an image that cannot be
+// locked).
+class CMinimapImageLocks : public IMinimapImageSource {
+ public:
+  using Resolver = std::function<CW3Texture*(LONG image)>;
+  explicit CMinimapImageLocks(Resolver resolver) : m_Resolver(std::move(resolver)) {}
+
+  bool LockImage(LONG image, SMinimapTexels* texels) override;
+  void UnlockImage(LONG image) override;
+
+ private:
+  Resolver m_Resolver;
+};
+
 // One update of the minimap into the top level of a texture of the
 // minimap's size: the texture is locked once, written and unlocked. The
 // lock's failure code, or the update's.

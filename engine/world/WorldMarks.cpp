@@ -245,9 +245,10 @@ DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR
 void ClearCellMarks(SCellMarkGrid* grid, BYTE mask) {
   if (grid == nullptr || grid->width <= 0 || grid->height <= 0) return;
   const std::size_t count = static_cast<std::size_t>(grid->width) * static_cast<std::size_t>(grid->height);
-  const std::size_t n = count < grid->cells.size() ? count : grid->cells.size();
+  std::vector<BYTE>& cells = grid->Bytes();
+  const std::size_t n = count < cells.size() ? count : cells.size();
   const BYTE keep = static_cast<BYTE>(~mask);
-  for (std::size_t i = 0; i < n; ++i) grid->cells[i] &= keep;
+  for (std::size_t i = 0; i < n; ++i) cells[i] &= keep;
 }
 
 void SetCellMarkState(SCellMarkGrid*, DWORD) {}

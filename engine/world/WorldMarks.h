@@ -133,12 +133,15 @@ DWORD FillSilhouettes(CW3Device* device, const D3DCOLOR colours[kSilhouettePlaye
 
 // The game world's cell-mark grid: one byte per cell (width x height, row by
 // row) and its two-word state record. Its owner keeps it alive while the
-// renderer holds it.
+// renderer holds it. The bytes are its own, or those of a grid kept
+// elsewhere (the game world's marker grid) when pShared names them.
 struct SCellMarkGrid {
   DWORD adwState[2] = {0, 0};
   LONG width = 0;
   LONG height = 0;
   std::vector<BYTE> cells;
+  std::vector<BYTE>* pShared = nullptr;
+  std::vector<BYTE>& Bytes() { return pShared != nullptr ? *pShared : cells; }
 };
 // Clears the mask's bits in every cell byte of the grid (cells beyond
 // width x height, or a grid whose byte count falls short, are left alone).

@@ -154,6 +154,8 @@ class CWorldRenderer final : public CW3DeviceResource {
     m_dwPlacementColour = colour;
   }
   bool IsPlacementActive() const { return m_bPlacementActive; }
+  const std::vector<SPlacementRecord>& GetPlacementGhosts() const { return m_PlacementRecords; }
+  D3DCOLOR GetPlacementColour() const { return m_dwPlacementColour; }
   // The game world's cell-mark grid (not owned; null: none) and the
   // placement overlay over it (on: nothing changes; off: the grid's
   // placement marks are cleared).

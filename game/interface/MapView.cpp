@@ -8,7 +8,9 @@
 #include "core/system/FloatRounding.h"
 #include "core/system/Measure.h"
 #include "engine/world/WorldRenderer.h"
+#include "game/interface/MapViewScene.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/ViewportWindow.h"
 #include "game/interface/WorldFrame.h"
 #include "game/players/Player.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -172,6 +174,7 @@ CMapView::~CMapView() {
   delete m_pSavedCamera;
   delete m_pRenderer;
   m_pRenderer = nullptr;
+  RemoveGameMinimapImages();
   // The device keeps the models it loaded through the world's files after
   // the view is gone and reads them through the same files again in the
   // next game: the files stay for the rest of the run.
@@ -273,6 +276,8 @@ DWORD CMapView::LoadRendererResources(CMap* map) {
   m_pGroundTextures->Install(m_pRenderer->GetTerrain());
   // The entity types' models, for the visual entities to show.
   (void)WorldFrameBindTypeModels(device, m_pWorldFiles.get(), g_GameData.m_pRoot);
+  // The minimap markers' images, from the game data's GUI files.
+  InstallGameMinimapImages(device);
   return result;
 }
 
@@ -372,6 +377,8 @@ void CMapView::BeginPairedPlacement(const SEntityType* type) {
 }
 
 void CMapView::ClearPlacement() {
+  // The placement's cell marks go with it.
+  if (m_iMode == MAPVIEW_MARKING_TARGET || m_iMode == MAPVIEW_PLACING_WALL) Scene().SetPlacementOverlay(false);
   m_iMode = MAPVIEW_NORMAL;
   m_pPlacementType = nullptr;
   m_pPairedType = nullptr;

@@ -13,6 +13,7 @@
 #include "game/interface/UiCommander.h"
 #include "game/interface/WorldFrame.h"
 #include "game/players/Player.h"
+#include "gameserver/grid/MarkerGrids.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/VisualSet.h"
@@ -111,6 +112,7 @@ class CGameMapViewScene : public IMapViewScene {
     GuiDrawImage(nullptr, &rect, nullptr, nullptr, colour, 0, 0, 0, nullptr, 0);
   }
   void BeginFrame(LONG player) override {
+    m_Ghosts.clear();  // a frame that drew no world left its ghosts here
     if (CWorldRenderer* renderer = SceneRenderer()) renderer->SetViewingPlayer(player);
   }
   void EndFrame() override {}
@@ -154,6 +156,9 @@ class CGameMapViewScene : public IMapViewScene {
     }
     renderer->SetSiegeSelection(
         WorldFrameSiegeUnits(GameMapViewMarkerFacts().GetSelectedUnits(), CPlayer::GetLocalPlayerId()));
+    const bool placing = !m_Ghosts.empty();
+    renderer->SetPlacementGhosts(placing, std::move(m_Ghosts), placing ? PlacingPlayerColour() : 0u);
+    m_Ghosts.clear();
     renderer->Draw(SceneLevelOfMap(map), view, 0, kMapViewLayerMode);
     DrawQueuedModels();
   }
@@ -190,13 +195,42 @@ class CGameMapViewScene : public IMapViewScene {
     device->SetTexture(0, renderer->GetMarkTexture(kScenePlacementMark), 0);
     (void)decals->DrawDecal(x, ground, y, width, height, 0, colour, angle, nullptr);
   }
+  // The renderer's placement marks over the game world's marker grid (its
+  // main grid, taken anew each time: it may have moved or changed size).
   void SetPlacementOverlay(bool on) override {
-    if (CWorldRenderer* renderer = SceneRenderer()) renderer->SetPlacementMarks(on);
+    CWorldRenderer* renderer = SceneRenderer();
+    if (renderer == nullptr) return;
+    SMarkerGrid* main = MainMarkerGrid();
+    if (main == nullptr || main->IsEmpty()) {
+      renderer->SetCellMarkGrid(nullptr);
+      return;
+    }
+    m_CellMarks.width = static_cast<LONG>(main->dwWidth);
+    m_CellMarks.height = static_cast<LONG>(main->dwHeight);
+    m_CellMarks.pShared = &main->cells;
+    renderer->SetCellMarkGrid(&m_CellMarks);
+    renderer->SetPlacementMarks(on);
+    renderer->SetCellMarkGrid(nullptr);
   }
-  void DrawTypeModel(const SEntityType* type, int modelIndex, const Vec3& point, DWORD colour, float opacity,
-                     DWORD time) override {
-    if (type == nullptr) return;
-    Queue(type->vsDefault.GetItem(modelIndex), point, colour, opacity, time);
+  // The building being placed joins the view's placement list, which the
+  // renderer draws in its ghosts' pass in the placing player's colour at
+  // opacity 0.4 (the colour and opacity given here are those).
+  void DrawTypeModel(const SEntityType* type, int modelIndex, const Vec3& point, DWORD, float, DWORD) override {
+    if (type == nullptr || SceneRenderer() == nullptr) return;
+    const CW3ObjectInstance* instance = type->vsDefault.GetItem(modelIndex);
+    if (instance == nullptr || instance->pObject == nullptr) return;
+    SPlacementRecord record;
+    record.x = point.x * 2.0f;
+    record.y = -point.z * 2.0f;
+    record.height = point.y;
+    record.k = static_cast<BYTE>(m_Ghosts.size());
+    // The type's scale as its visual entities take it: x, height, y.
+    const float* scale = type->VisualObject.afScale;
+    record.typeScale[0] = scale[0];
+    record.typeScale[1] = scale[2];
+    record.typeScale[2] = scale[1];
+    record.model = instance->pObject;
+    m_Ghosts.push_back(record);
   }
   void DrawMarker(DWORD markerType, const Vec3& point, DWORD colour, float opacity) override {
     const SEntityType* type = GetEntityTypeByUniqueId(markerType);
@@ -255,7 +289,15 @@ class CGameMapViewScene : public IMapViewScene {
     m_bRingTried = false;
   }
 
+  // The placing (local) player's colour, opaque.
+  static D3DCOLOR PlacingPlayerColour() {
+    const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
+    return (local != nullptr ? local->GetColorEntry().dwColor : 0u) | 0xFF000000u;
+  }
+
   std::vector<SSceneModel> m_Models;
+  std::vector<SPlacementRecord> m_Ghosts;
+  SCellMarkGrid m_CellMarks;
   CWorldRenderer* m_pFilesOf = nullptr;
   CW3Texture* m_pCircle = nullptr;
   CW3Object* m_pSpellArea = nullptr;

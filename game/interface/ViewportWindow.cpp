@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "core/errors/ResultCodes.h"
 #include "core/system/Measure.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
+#include "engine/world/MinimapTextures.h"
+#include "engine/world/WorldRenderer.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiGlobals.h"
@@ -16,6 +20,7 @@
 #include "gui/GuiDrawing.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiTextureCache.h"
+#include "gamedata/tables/GameData.h"
 #include "platform/win32/Win32Time.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
@@ -171,6 +176,58 @@ SViewportLight ViewportLightFromEnvironment(const float ambient[4], const float 
 }
 
 IViewportMinimapCalls& DefaultViewportMinimapCalls() { return g_MapMinimapCalls; }
+
+namespace {
+
+// The textures of the minimap images by texture number (null: tried, not
+// loadable), with the device they were loaded through.
+class CGameMinimapImages {
+ public:
+  explicit CGameMinimapImages(CW3Device* device)
+      : m_pDevice(device), m_Locks([this](LONG image) { return Texture(image); }) {}
+  ~CGameMinimapImages() {
+    for (auto& loaded : m_Textures)
+      if (loaded.second != nullptr) loaded.second->Release();
+  }
+  CGameMinimapImages(const CGameMinimapImages&) = delete;
+  CGameMinimapImages& operator=(const CGameMinimapImages&) = delete;
+  IMinimapImageSource* Source() { return &m_Locks; }
+
+ private:
+  CW3Texture* Texture(LONG image) {
+    const auto found = m_Textures.find(image);
+    if (found != m_Textures.end()) return found->second;
+    CW3Texture* texture = nullptr;
+    const char* name = image > 0 ? g_GameData.GetTexturePath(static_cast<int>(image)) : nullptr;
+    if (m_pDevice != nullptr && name != nullptr && name[0] != 0 &&
+        XxxFailed(m_pDevice->LoadTexture(&texture, &g_GameData.m_GuiSource, name, kWorldTextureGroup, 1, false))) {
+      if (texture != nullptr) texture->Release();
+      texture = nullptr;
+    }
+    m_Textures[image] = texture;
+    return texture;
+  }
+
+  CW3Device* m_pDevice;
+  CMinimapImageLocks m_Locks;
+  std::map<LONG, CW3Texture*> m_Textures;
+};
+
+std::unique_ptr<CGameMinimapImages> g_pGameMinimapImages;
+
+}  // namespace
+
+void InstallGameMinimapImages(CW3Device* device) {
+  RemoveGameMinimapImages();
+  g_pGameMinimapImages = std::make_unique<CGameMinimapImages>(device);
+  SetMinimapImageSource(g_pGameMinimapImages->Source());
+}
+
+void RemoveGameMinimapImages() {
+  if (g_pGameMinimapImages == nullptr) return;
+  SetMinimapImageSource(nullptr);
+  g_pGameMinimapImages.reset();
+}
 
 void CViewportWindow::SetShowMapHook(ShowMapHook hook) { g_pfnShowMap = hook; }
 

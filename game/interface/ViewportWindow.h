@@ -20,6 +20,7 @@
 
 class CMap;
 class CMeasure;
+class CW3Device;
 class CW3Texture;
 
 // The pixel formats of the three pictures.
@@ -90,6 +91,13 @@ class IViewportMinimapCalls {
 };
 // The calls over the maps' own minimaps (the default).
 IViewportMinimapCalls& DefaultViewportMinimapCalls();
+
+// The minimap markers' images for a started game: each entity type's
+// minimap image (a texture number of the game data) is loaded through the
+// device from the game data's GUI files at its first use and kept until
+// the images are removed. Installing again starts over with the device.
+void InstallGameMinimapImages(CW3Device* device);
+void RemoveGameMinimapImages();
 
 class CViewportWindow : public CGuiWindow {
  public:

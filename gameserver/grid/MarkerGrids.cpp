@@ -55,14 +55,10 @@ SMarkerGrid* GetEntityMarkerGrid(SEntity* entity) {
   return &entry.grid;
 }
 
-namespace {
-
 SMarkerGrid* MainMarkerGrid() {
   SEntitySlotIterator slots(nullptr);
   return GetEntityMarkerGrid(slots.Next());
 }
-
-}  // namespace
 
 void ClearAllMarkerGrids() {
   SEntitySlotIterator slots(nullptr);

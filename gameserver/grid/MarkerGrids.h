@@ -54,6 +54,11 @@ void MarkAllOccupiedCells(int layer);
 // The renderer's switch for its own placement marks: accepted, no effect.
 void SetMarkerDisplay(int state, int value);
 
+// The main grid: that of the entity the slot walk visits first (null
+// without one). It may move when another entity's grid is made: take it
+// anew before each use.
+SMarkerGrid* MainMarkerGrid();
+
 // The entity's marker grid, sized to its level's walkable grid (resized,
 // and so cleared, when that grid changed); null without shelter data.
 SMarkerGrid* GetEntityMarkerGrid(SEntity* entity);

@@ -76,6 +76,7 @@ class IMinimapImageSource {
   virtual void UnlockImage(LONG image) = 0;
 };
 IMinimapImageSource* SetMinimapImageSource(IMinimapImageSource* source);
+IMinimapImageSource* GetMinimapImageSource();
 
 // What a player remembers of an entity of the map: the image of it that the
 // visual side keeps for that player's view.

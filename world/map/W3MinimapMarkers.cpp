@@ -106,6 +106,8 @@ IMinimapImageSource* SetMinimapImageSource(IMinimapImageSource* source) {
   return before;
 }
 
+IMinimapImageSource* GetMinimapImageSource() { return g_pMinimapImageSource; }
+
 void MinimapMarkerPosition(const SEntity* entity, float* x, float* y) {
   const float* correct = entity->pType != nullptr ? entity->pType->VisualObject.afCorrect : nullptr;
   *x = (entity->fpCenterPos.x + (correct != nullptr ? correct[1] : 0.0f)) / 2.0f;

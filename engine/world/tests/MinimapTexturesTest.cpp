@@ -15,6 +15,7 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/tests/D3D9GlFixture.h"
 #include "world/map/Map.h"
+#include "world/map/MinimapPixels.h"
 #include "world/map/W3Minimap.h"
 #include "world/map/tests/MinimapTestSupport.h"
 
@@ -171,6 +172,47 @@ TEST_F(MinimapTexturesTest, FailuresLeaveNothingLocked) {
   ASSERT_EQ(UpdateMinimapTexture(m_Minimap, m_pPicture, MINIMAP_TERRAIN, nullptr), XXX_OK);
   EXPECT_FALSE(m_Minimap.IsScanActive());
   EXPECT_EQ(PictureTexel(31, 64), 0x003E7EBEu);
+}
+
+// The markers' image source: an image number the resolver knows gives the
+// top level of its texture, locked for reading and unlocked again; number 0
+// (no image) is never asked for, and one without a texture cannot be
+// locked, with nothing left locked.
+TEST_F(MinimapTexturesTest, TheImageLocksGiveTheTexelsOfAnImagesTexture) {
+  std::vector<LONG> asked;
+  CMinimapImageLocks images([&](LONG image) -> CW3Texture* {
+    asked.push_back(image);
+    return image == 7 ? m_pSand : nullptr;
+  });
+  const struct {
+    LONG image;
+    bool locked;
+    std::vector<LONG> asked;
+  } cases[] = {{7, true, {7, 7}}, {0, false, {}}, {8, false, {8, 8}}};
+  for (const auto& c : cases) {
+    asked.clear();
+    XxxD3DNullClearCalls();
+    SMinimapTexels texels;
+    const bool locked = images.LockImage(c.image, &texels);
+    EXPECT_EQ(locked, c.locked) << c.image;
+    if (locked) {
+      EXPECT_EQ(texels.iWidth, 2);
+      EXPECT_EQ(texels.iHeight, 2);
+      EXPECT_EQ(MinimapReadTexel(texels, 1, 1), 0xFF4080C0u);
+      const std::vector<SXxxD3DCall> locks = XxxD3DNullCallsOf("IDirect3DTexture9::LockRect");
+      ASSERT_EQ(locks.size(), 1u);
+      EXPECT_EQ(locks[0].args.back() & D3DLOCK_READONLY, static_cast<DWORD>(D3DLOCK_READONLY));
+    }
+    images.UnlockImage(c.image);
+    EXPECT_EQ(asked, c.asked) << c.image;
+    EXPECT_EQ(XxxD3DNullCallsOf("IDirect3DTexture9::LockRect").size(), c.locked ? 1u : 0u) << c.image;
+    EXPECT_EQ(XxxD3DNullCallsOf("IDirect3DTexture9::UnlockRect").size(), c.locked ? 1u : 0u) << c.image;
+  }
+  // Without a resolver nothing can be locked.
+  CMinimapImageLocks none(nullptr);
+  SMinimapTexels texels;
+  EXPECT_FALSE(none.LockImage(7, &texels));
+  none.UnlockImage(7);
 }
 
 class MinimapTexturesGlTest : public MinimapTexturesBase {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/device/tests/W3DeviceFixture.h"
 #include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
+#include "engine/objects/tests/GobjSamples.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/WorldMarks.h"
@@ -352,6 +354,66 @@ TEST_F(WorldMarksTest, GhostsStopAtTheFirstTypeWithoutAModel) {
   EXPECT_EQ(last->GetCurrentFrame(), -1);  // never reached
   m_pDevice->ReleaseObject(first);
   m_pDevice->ReleaseObject(last);
+}
+
+namespace {
+
+// What a ghost's object is drawn with: its world matrix, its light factor
+// and its opacity, as each draw tells its world matrix.
+class CGhostDrawLog : public IW3DrawObserver {
+ public:
+  void OnNodeMatrix(int, const SW3NodeTrack&, D3DXMATRIX*, LONG) override {}
+  bool OnMesh(LONG, const CW3Mesh&) override { return true; }
+  void OnMeshDone(LONG, const CW3Mesh&) override {}
+  void OnBegin(CW3Object*) override {}
+  void OnFrame(LONG) override {}
+  void OnWorldMatrix(const D3DMATRIX& matrix) override {
+    if (atDraw) atDraw(matrix);
+  }
+  std::function<void(const D3DMATRIX&)> atDraw;
+};
+
+}  // namespace
+
+// Each record's model is drawn once, in order, by its placement matrix,
+// with light factor 1.0 and opacity 0.4, whatever the colour.
+TEST_F(WorldMarksTest, GhostsAreDrawnByTheirMatricesWithFullLightAtOpacityFourTenths) {
+  Make();
+  CW3Object* object = nullptr;
+  ASSERT_EQ(m_pDevice->CreateObjectFromModel(&object, nullptr, "ghost", gobj_samples::SampleModel(), {}), XXX_OK);
+  CGhostDrawLog log;
+  object->SetObserver(&log);
+  struct SDraw {
+    D3DMATRIX world;
+    float light, opacity;
+  };
+  std::vector<SDraw> draws;
+  log.atDraw = [&](const D3DMATRIX& world) {
+    const SW3ObjectColors& colours = object->GetObjectColours();
+    draws.push_back({world, colours.afDiffuse[0], colours.afDiffuse[3]});
+  };
+  std::vector<SPlacementRecord> records(2);
+  records[0].x = 8.0f;
+  records[0].y = 4.0f;
+  records[1].x = 2.0f;
+  records[1].y = 6.0f;
+  records[1].height = 1.0f;
+  records[1].k = 3;
+  for (SPlacementRecord& r : records) r.model = object;
+  for (const D3DCOLOR colour : {0xFF3050FFu, 0x00000000u}) {
+    draws.clear();
+    EXPECT_EQ(DrawPlacementGhosts(records, colour, 1000), XXX_OK);
+    EXPECT_EQ(draws.size(), 2u);
+    for (std::size_t i = 0; i < draws.size() && i < records.size(); ++i) {
+      EXPECT_FLOAT_EQ(draws[i].light, 1.0f);
+      EXPECT_FLOAT_EQ(draws[i].opacity, 0.4f);
+      D3DMATRIX want;
+      PlacementMatrix(records[i], &want);
+      EXPECT_EQ(std::memcmp(&draws[i].world, &want, sizeof(want)), 0) << i;
+    }
+  }
+  object->SetObserver(nullptr);
+  m_pDevice->ReleaseObject(object);
 }
 
 TEST_F(WorldMarksTest, SilhouettesOfSlotsOutsideTheMaskAreLeftOut) {

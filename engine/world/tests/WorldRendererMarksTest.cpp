@@ -208,6 +208,15 @@ TEST(CellMarkGrid, AClearStopsAtTheGridsSizeAndAtTheBytesItHolds) {
   grid.width = -4;
   ClearCellMarks(&grid, 0xFF);
   EXPECT_EQ(grid.cells, (std::vector<BYTE>{0x02, 0x02}));
+  // Over the bytes of a grid kept elsewhere: those are cleared, within the
+  // size, and the grid's own are left alone.
+  std::vector<BYTE> shared = {0x03, 0x81, 0x01, 0x07};
+  grid.width = 3;
+  grid.height = 1;
+  grid.pShared = &shared;
+  ClearCellMarks(&grid, 0x01);
+  EXPECT_EQ(shared, (std::vector<BYTE>{0x02, 0x80, 0x00, 0x07}));
+  EXPECT_EQ(grid.cells, (std::vector<BYTE>{0x02, 0x02}));
 }
 
 TEST_F(WorldRendererMarksTest, ThePlacementOverlayWorksOnTheGridTheRendererHolds) {

@@ -33,7 +33,9 @@
 #include "gamedata/entities/EntityType.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
+#include "gui/GuiInteraction.h"
 #include "game/panels/UnitPortrait.h"
+#include "gameserver/grid/MarkerGrids.h"
 #include "gameserver/server/GameServer.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/GuiMouseEvent.h"
@@ -44,6 +46,9 @@
 #include "platform/tests/D3D9GlFixture.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
+#include "world/map/MinimapPixels.h"
+#include "world/map/W3Minimap.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
 
@@ -284,6 +289,94 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
   return moves == 1;
 }
 
+// The cells of the game world's marker grid that carry the placement mark.
+int MapViewGlPlacementMarks() {
+  SMarkerGrid* main = MainMarkerGrid();
+  int marked = 0;
+  if (main != nullptr)
+    for (BYTE cell : main->cells) marked += (cell & kPlacementMarkBit) != 0 ? 1 : 0;
+  return marked;
+}
+
+// A barracks being placed under the mouse in the middle of the view: the
+// frame hands the renderer one ghost of the barracks' model in the local
+// player's colour, which changes the view's pixels, and the placement test
+// marks the cells it would cover on the game world's marker grid. Ending the
+// placement takes the ghost and the marks away.
+bool PlacingABarracksShowsItsGhostAndMarksItsCells(gui_test::CGuiReadBack& readBack) {
+  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
+  CWorldRenderer* renderer = g_pMapView->GetRenderer();
+  const CPlayer* local = CPlayer::Get(CPlayer::GetLocalPlayerId());
+  if (barracks == nullptr || barracks->vsDefault.GetItem(0) == nullptr || local == nullptr) return false;
+  const LONG x = kGameGlViewWidth / 2, y = kGameGlViewHeight / 2;
+  SGuiInteraction& mouse = GuiInteraction();
+  mouse.lastMouse = MapViewGlMouseAt(x, y);
+  mouse.pUnderMouse = g_pMapView;
+  mouse.bUnderMouseStale = false;
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  GuiRenderFrame();
+  const std::vector<DWORD> before = readBack.pixels;
+  g_pMapView->BeginPlacement(barracks);
+  GuiRenderFrame();
+  const std::vector<SPlacementRecord> ghosts = renderer->GetPlacementGhosts();
+  const bool active = renderer->IsPlacementActive();
+  const D3DCOLOR colour = renderer->GetPlacementColour();
+  const int marked = MapViewGlPlacementMarks();
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size() && i < readBack.pixels.size(); ++i)
+    changed += (before[i] & 0xFFFFFFu) != (readBack.pixels[i] & 0xFFFFFFu) ? 1 : 0;
+  g_pMapView->ClearPlacement();
+  const int left = MapViewGlPlacementMarks();
+  GuiRenderFrame();
+  const bool ended = !renderer->IsPlacementActive() && renderer->GetPlacementGhosts().empty();
+  const bool ok = active && ghosts.size() == 1 && ghosts[0].model == barracks->vsDefault.GetItem(0)->pObject &&
+                  colour == (local->GetColorEntry().dwColor | 0xFF000000u) && changed > 50 && marked > 0 &&
+                  left == 0 && ended;
+  if (!ok)
+    std::fprintf(stderr, "placement: active %d, %zu ghosts, colour %08x, %d pixels changed, %d cells marked, %d left\n",
+                 active ? 1 : 0, ghosts.size(), static_cast<unsigned>(colour), changed, marked, left);
+  return ok;
+}
+
+// The started game's minimap images: the source installed at the start
+// locks the sample's pictures by the types' image numbers (the peasant's
+// white dot, the oak's crown with clear corners); a type without an image
+// has nothing to lock.
+bool TheMinimapImagesOfTheSampleTypesCanBeRead() {
+  IMinimapImageSource* images = GetMinimapImageSource();
+  const SEntityType* peasant = GetEntityTypeByUniqueId(1001);
+  const SEntityType* oak = GetEntityTypeByUniqueId(1005);
+  const SEntityType* hall = GetEntityTypeByUniqueId(98);
+  if (images == nullptr || peasant == nullptr || oak == nullptr || hall == nullptr) return false;
+  struct SProbe {
+    const SEntityType* type;
+    LONG width, x, y;
+    DWORD texel;
+  };
+  const SProbe probes[] = {{peasant, 4, 1, 1, 0xFFFFFFFFu}, {oak, 4, 2, 2, 0xFF1E6419u}, {oak, 4, 0, 0, 0u}};
+  bool ok = hall->iMinimapImage == 0;
+  for (const SProbe& probe : probes) {
+    SMinimapTexels texels;
+    const LONG image = probe.type->iMinimapImage;
+    if (image == 0 || !images->LockImage(image, &texels)) {
+      std::fprintf(stderr, "%s: image %ld cannot be locked\n", probe.type->szName.GetText(), static_cast<long>(image));
+      ok = false;
+      continue;
+    }
+    const DWORD texel = MinimapReadTexel(texels, probe.x, probe.y);
+    const bool clear = probe.texel == 0;
+    if (texels.iWidth != probe.width || texels.iHeight != probe.width ||
+        (clear ? (texel >> 24) != 0 : texel != probe.texel)) {
+      std::fprintf(stderr, "%s: %ldx%ld, texel (%ld,%ld) %08x\n", probe.type->szName.GetText(),
+                   static_cast<long>(texels.iWidth), static_cast<long>(texels.iHeight), static_cast<long>(probe.x),
+                   static_cast<long>(probe.y), static_cast<unsigned>(texel));
+      ok = false;
+    }
+    images->UnlockImage(image);
+  }
+  return ok;
+}
+
 // The body of the test in the fresh run: 0 when the view shows the world.
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
@@ -330,18 +423,24 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheHallsTrainButtonShowsThePeasantsPicture(readBack));
   CHILD_CHECK(ThePortraitOfAPeasantShowsItsHead(readBack));
   // The view's placement overlay reaches the renderer's placement marks
-  // over the cell-mark grid it holds: on changes nothing, off clears bit 0
-  // of every cell and the state's second word.
-  SCellMarkGrid grid;
-  grid.width = grid.height = 2;
-  grid.cells = {0x01, 0x03, 0x00, 0x81};
-  grid.adwState[1] = 4;
-  g_pMapView->GetRenderer()->SetCellMarkGrid(&grid);
+  // over the game world's marker grid: on changes nothing, off clears bit 0
+  // of every cell and keeps the other bits.
+  SMarkerGrid* marks = MainMarkerGrid();
+  CHILD_CHECK(marks != nullptr && marks->cells.size() >= 4);
+  const BYTE pattern[4] = {0x01, 0x03, 0x00, 0x81};
+  for (int i = 0; i < 4; ++i) marks->cells[marks->cells.size() - 1 - i] = pattern[i];
+  const auto last4 = [&] {
+    std::vector<BYTE> out;
+    for (int i = 0; i < 4; ++i) out.push_back(MainMarkerGrid()->cells[MainMarkerGrid()->cells.size() - 1 - i]);
+    return out;
+  };
   GameMapViewScene().SetPlacementOverlay(true);
-  CHILD_CHECK(grid.cells == (std::vector<BYTE>{0x01, 0x03, 0x00, 0x81}) && grid.adwState[1] == 4);
+  CHILD_CHECK(last4() == (std::vector<BYTE>{0x01, 0x03, 0x00, 0x81}));
   GameMapViewScene().SetPlacementOverlay(false);
-  CHILD_CHECK(grid.cells == (std::vector<BYTE>{0x00, 0x02, 0x00, 0x80}) && grid.adwState[1] == 0);
-  g_pMapView->GetRenderer()->SetCellMarkGrid(nullptr);
+  CHILD_CHECK(last4() == (std::vector<BYTE>{0x00, 0x02, 0x00, 0x80}));
+  for (int i = 0; i < 4; ++i) MainMarkerGrid()->cells[MainMarkerGrid()->cells.size() - 1 - i] = 0;
+  CHILD_CHECK(PlacingABarracksShowsItsGhostAndMarksItsCells(readBack));
+  CHILD_CHECK(TheMinimapImagesOfTheSampleTypesCanBeRead());
   g_pGui->m_pDevice->SetOverlayPainter(nullptr);
   g_GameControl.LeaveGame(false);
   ui::globals::DeleteGameUi();

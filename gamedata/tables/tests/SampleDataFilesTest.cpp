@@ -84,6 +84,18 @@ std::set<std::string> InArchiveSources() {
       else if (strip(".picture.txt", &stem)) names.insert(stem + ".gtex");
     }
   }
+  // The GUI's pictures the build makes from data/gui/<path>/: <name>.gtex.picture.txt
+  // gives <name>.gtex and any other <name>.picture.txt <name>.tga.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/gui")) {
+    const std::string file = Lower(entry.path().filename().string());
+    const std::string suffix = ".picture.txt";
+    if (!entry.is_regular_file() || file.size() <= suffix.size() ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string stem = file.substr(0, file.size() - suffix.size());
+    const bool gtex = stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".gtex") == 0;
+    names.insert(gtex ? stem : stem + ".tga");
+  }
   // The sounds the build makes from data/sounds/<name>.<wav|ogg>.txt.
   for (const auto& entry : std::filesystem::directory_iterator(std::string(VORNA_SOURCE_DIR) + "/data/sounds")) {
     const std::string file = Lower(entry.path().filename().string());
@@ -114,7 +126,7 @@ TEST(SampleDataFiles, EveryNamedFileIsThereOrMadeByALaterSubsystem) {
   for (const std::string& name : named) {
     EXPECT_TRUE(present.count(name) != 0 || later.count(name) != 0)
         << name
-        << " is named by data/GameOrc/Game.xml but is neither in data/Archive (or made from data/terrain or "
+        << " is named by data/GameOrc/Game.xml but is neither in data/Archive (or made from data/terrain, data/gui or "
            "data/models) nor in data/MadeByLaterSubsystems.txt";
   }
   for (const std::string& name : later) {
