@@ -94,6 +94,13 @@ void ThinkerControl::AddThinker(CThinker* thinker) {
   ++thinkerCount;
 }
 
+void ThinkerControl::MoveThinkerToNewest(CThinker* thinker) {
+  if (thinker == nullptr || thinker->control != this || thinker == firstThinker) return;
+  if (thinker->prevInControl == nullptr) return;  // not in the list
+  RemoveThinker(thinker);
+  AddThinker(thinker);
+}
+
 void ThinkerControl::RemoveThinker(CThinker* thinker) {
   if (thinker->prevInControl != nullptr) thinker->prevInControl->nextInControl = thinker->nextInControl;
   else if (firstThinker == thinker) firstThinker = thinker->nextInControl;

@@ -44,6 +44,10 @@ class ThinkerControl : public CThinker {
   DWORD GetWheelPos() const { return wheelPos; }
   CMeasure* GetMeasureNode() const { return measureNode; }
   CThinker* GetFirstThinker() const { return firstThinker; }
+  // Makes a thinker of this control the newest of its list of all thinkers
+  // (the list keeps creation order, newest first); one of another control
+  // is left alone.
+  void MoveThinkerToNewest(CThinker* thinker);
 
  protected:
   const char* name;

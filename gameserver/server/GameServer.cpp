@@ -531,6 +531,17 @@ void SerializeRaiseCounter(CXxxMemStream& stream, DWORD& counter) {
   counter = value;
 }
 
+// Every object the load registered again with its saved id still counted
+// the next new id on: the loaded game goes on from the id it was saved with,
+// as the saved game would (and saves the counter it read), unless an object
+// made during the load holds that id or a later one.
+void ResumeObjectIdsAfterLoad(CXxxObjectIdTable& table, DWORD loadedNextId) {
+  if (loadedNextId == 0 || table.used == nullptr) return;
+  for (auto* node = table.used->head; node != nullptr; node = node->next)
+    if (reinterpret_cast<const SXxxObjectIdEntry*>(node)->id >= loadedNextId) return;
+  table.nextId = loadedNextId;
+}
+
 }  // namespace
 
 void GameServer::Serialize(CXxxMemStream& stream) {
@@ -544,6 +555,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
     g_pSyncRand = CSyncRand::st_GetGlobalSource();
   }
   if (m_pObjectIdTable != nullptr) m_pObjectIdTable->SerializeCounters(stream);
+  const DWORD loadedNextId = m_pObjectIdTable != nullptr ? m_pObjectIdTable->nextId : 0;
   if (saving) {
     stream.Write(&m_iFramesPerSecond, 4);
     stream.Write(&m_iFrameMs, 4);
@@ -613,6 +625,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   // The players' statistics last: a loaded game's entities were counted
   // again as they were made, and the saved counts replace those.
   SerializeServerStatistics(stream);
+  if (!saving && m_pObjectIdTable != nullptr) ResumeObjectIdsAfterLoad(*m_pObjectIdTable, loadedNextId);
   // The sector graphs take their dirty sectors once the entities stand on
   // the grids again.
   if (!saving) ApplyLoadedSectorGraphs();

@@ -12,6 +12,7 @@
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerVariables.h"
 #include "triggers/elements/PlayerElements.h"
+#include "triggers/elements/TriggerLineParser.h"
 #include "triggers/elements/TriggerOperators.h"
 #include "triggers/elements/TriggerRegistry.h"
 #include "triggers/elements/tests/TriggerTestSupport.h"
@@ -407,6 +408,39 @@ TEST_F(TriggerProducedCounts, BothAreSavedAsTheirFieldsAndReadBack) {
     ASSERT_EQ(read.GetCount(), 1) << c.text;
     EXPECT_EQ(read.GetFirst()->GetTypeId(), c.id);
     EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { read.Serialize(s); }), fixture.Bytes()) << c.text;
+  }
+}
+
+// Written in a condition as the trigger texts hold them (upper-cased by
+// the section reader), both take their fields from the parenthesised text:
+// the expression's one element counts what its fields ask.
+TEST_F(TriggerProducedCounts, AnExpressionsTextFillsTheirFields) {
+  const struct {
+    const char* text;
+    LONG id, first, second, third;
+    float value;
+  } cases[] = {
+      {"(NUMPRODUCEDENTITYCATEGORY OWNER: 1 CATEGORY: 3 TERRAINTYPE: 1)", 89, 1, 3, 1, 30.0f},
+      {"(NUMPRODUCEDENTITYCATEGORY OWNER: 254 CATEGORY: 3 TERRAINTYPE: 0)", 89, 254, 3, 0, 3.0f},
+      {"(NUMPRODUCEDENTITYTYPE OWNER: 1 TYPE: 7001)", 90, 1, 7001, 1, 2.0f},
+  };
+  for (const auto& c : cases) {
+    TriggerExpression expression;
+    ParseTriggerExpression(expression, c.text);
+    ASSERT_EQ(expression.GetCount(), 1) << c.text;
+    ASSERT_EQ(expression.GetFirst()->GetTypeId(), c.id) << c.text;
+    LONG fields[3] = {};
+    if (c.id == 89) {
+      const auto* item = static_cast<const TrigValueNumProducedEntityCategory*>(expression.GetFirst());
+      fields[0] = item->m_iPlayer, fields[1] = item->m_iCategory, fields[2] = item->m_iTerrain;
+    } else {
+      const auto* item = static_cast<const TrigValueNumProducedEntityType*>(expression.GetFirst());
+      fields[0] = item->m_iPlayer, fields[1] = item->m_iTypeId, fields[2] = item->m_iTypeIndex;
+    }
+    EXPECT_EQ(fields[0], c.first) << c.text;
+    EXPECT_EQ(fields[1], c.second) << c.text;
+    EXPECT_EQ(fields[2], c.third) << c.text;
+    EXPECT_EQ(expression.Evaluate(), c.value) << c.text;
   }
 }
 

@@ -119,8 +119,15 @@ void AttributeControl::SerializeBlock(CWorldStream& stream, bool allEntities) {
     // controller's data cannot be passed over. Corpses are saved too: the
     // record may be dead.
     SEntity* entity = id.GetRecord();
-    if (entity == nullptr || GetPart(entity) == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    CAttributePart* part = entity != nullptr ? GetPart(entity) : nullptr;
+    if (part == nullptr) throw CXxxException(XXX_E_BADFORMAT);
     SerializeEntityData(entity, stream);
+    // The parts were made again in the order their entities were, which
+    // need not be the order the saved game made them in: each part read
+    // becomes the newest, so that the parts of the saved entities stand in
+    // the order the block was written in, and a save written after the load
+    // lists them as the loaded one did.
+    MoveThinkerToNewest(part);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -15,6 +16,7 @@
 #include "world/attributes/sight/SightPart.h"
 #include "world/attributes/tracks/TrackController.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -386,6 +388,34 @@ TEST_F(AttributeContainerTest, ASavedContainerLoadsBackToTheSameBytes) {
   EXPECT_EQ(moveA->GetMoveTarget()->value[0], 77u);
   EXPECT_EQ(b->AttachChain.GetCount(), 1);
   EXPECT_EQ(g_pCAMove->GetTargetEntity(a), b);
+}
+
+// A controller's block lists its parts in the order they were made, and a
+// load makes them again in the order of the entity records, which need not
+// be the same: the parts the block names take the block's order, so that
+// the loaded game saved again writes the block it was loaded from.
+TEST_F(AttributeContainerTest, ALoadedBlockListsItsPartsInTheOrderItWasWritten) {
+  SEntity* a = w.Spawn(TT_SOLDIER, 4, 6);
+  SEntity* b = w.Spawn(TT_SOLDIER, 6, 6);
+  SEntity* c = w.Spawn(TT_SOLDIER, 8, 6);
+  std::vector<BYTE> block;
+  for (SEntity* e : {c, a, b}) {
+    CWorldStream entry(1);
+    EntityId id = e->Id;
+    SerializeEntityIdRaw(entry, id);
+    g_pCADie->SerializeEntityData(e, entry);
+    block.insert(block.end(), entry.GetBuffer().begin(), entry.GetBuffer().end());
+  }
+  PutZeros(block, 8);
+  CWorldStream in(3, block.data(), block.size());
+  g_pCADie->SerializeBlock(in, false);
+  std::vector<SEntity*> order;
+  for (CAttributePart* part : g_pCADie->CollectParts())
+    if (part->m_pEntity == a || part->m_pEntity == b || part->m_pEntity == c) order.push_back(part->m_pEntity);
+  EXPECT_EQ(order, (std::vector<SEntity*>{c, a, b}));
+  CWorldStream out(1);
+  g_pCADie->SerializeBlock(out, false);
+  EXPECT_EQ(out.GetBuffer(), block);
 }
 
 TEST_F(AttributeContainerTest, AnEntryOfNoLiveEntityFailsTheLoadAndChangesNothing) {
