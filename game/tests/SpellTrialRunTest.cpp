@@ -7,11 +7,14 @@
 // swordsmen beside it; a Trial Magus casts a gift of gold to its player, a
 // tribute of wood to the hall's player, a call of arrows and an ogre blast;
 // a Trial Warlock casts a corrosion up to its stack limit, a dispel, a
-// charm that it steals back and a grasp. Two runs print the same output,
+// charm that it steals back and a grasp; two Trial Shamans shift an acolyte
+// into a swordsman, burrow to another, raise a fallen one and hide in a
+// goblin shape of a fourth. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
-// casts, between two gifts, while a swordsman is grasped and between the
-// barracks' completion and the first Fire Rain, continued in a fresh
+// casts, between two gifts, while a swordsman is grasped, while a shaman
+// is burrowed and an acolyte shifted, and between the barracks' completion
+// and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
