@@ -33,6 +33,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/map/Map.h"
 #include "world/math/Vectors.h"
 #include "world/math/WorldStream.h"
@@ -358,6 +359,9 @@ void CSpellAction_WormDiging::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr) return;
   m_Lock.Lock(pEntity, kDigLockFlags);
   DigSetImmunity(pEntity, true);
+  // Attached again by a loaded game: the digging item's lifetime and
+  // interval and the shown visual are in the saved items already.
+  if (g_pLoadRemap != nullptr) return;
   DWORD length = DigShowLength(m_avs[kDigVisualIn]);
   if (length == 0) length = kDigDefaultShowMs;
   _EntityTriggerElement* digging = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->m_pCurrentTrigger : nullptr;

@@ -11,6 +11,7 @@
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -53,6 +54,11 @@ void Release(SEntity* entity) {
 
 void CEntityLockOperations::Lock(SEntity* entity, DWORD bit) {
   if (entity == nullptr) return;
+  // A loaded game attaches its locks again. The pause and freeze counts are
+  // kept in the entity's own saved record and the entity was stopped when
+  // the lock began: only the counts the save does not keep (commands,
+  // blocked command types, attack) are raised again.
+  if (g_pLoadRemap != nullptr && (bit == kLockHold || bit == kLockFreeze || bit == kLockStop)) return;
   switch (bit) {
     case kLockCommands:
       if (g_pACommand != nullptr) g_pACommand->LockCommands(entity);

@@ -7,17 +7,21 @@
 // swordsmen beside it; a Trial Magus casts a gift of gold to its player, a
 // tribute of wood to the hall's player, a call of arrows and an ogre blast;
 // a Trial Warlock casts a corrosion up to its stack limit, a dispel, a
-// charm that it steals back and a grasp. Two runs print the same output,
+// charm that it steals back and a grasp; two Trial Shamans shift an acolyte
+// into a swordsman, burrow to another, raise a fallen one and hide in a
+// goblin shape of a fourth. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
-// casts, between two gifts, while a swordsman is grasped and between the
-// barracks' completion and the first Fire Rain, continued in a fresh
+// casts, between two gifts, while a swordsman is grasped, while a shaman
+// is burrowed and an acolyte shifted, and between the barracks' completion
+// and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_SPELLTRIAL=1 build/test/game_tests --gtest_filter='SpellTrialRun.*'
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,10 +53,27 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 21;
+constexpr unsigned long kBarracksSlot = 27;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
+// The shamans' corner: the shaman that burrows and raises, the acolyte it
+// shifts, the acolyte it burrows to, the one that falls, the shaman that
+// hides in a goblin shape of the acolyte after it, and the slot the hiding
+// shaman comes back in (after the barracks).
+constexpr unsigned long kBurrowerSlot = 17;
+constexpr unsigned long kShiftedSlot = 18;
+constexpr unsigned long kDugToSlot = 19;
+constexpr unsigned long kFallenSlot = 20;
+constexpr unsigned long kHiderSlot = 21;
+constexpr unsigned long kGoblinSlot = 22;
+constexpr unsigned long kComeBackSlot = kBarracksSlot + 1;
+// Type indices of the sample table: the swordsman, the goblin, the acolyte
+// and the shaman.
+constexpr const char* kSwordsmanType = "4";
+constexpr const char* kGoblinType = "31";
+constexpr const char* kAcolyteType = "32";
+constexpr const char* kShamanType = "33";
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -147,11 +168,11 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
   EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1446.0f);
-  // The arrows: the slots after the barracks, each of the Fire Arrow's type
-  // (index 10 of the sample table) and player 0, all at one place, the
-  // hall's centre.
+  // The arrows: the slots after the barracks and the shaman that came back
+  // from its goblin shape, each of the Fire Arrow's type (index 10 of the
+  // sample table) and player 0, all at one place, the hall's centre.
   std::vector<std::vector<std::string>> arrows;
-  for (unsigned long slot = kBarracksSlot + 1; slot <= kBarracksSlot + 8; ++slot) {
+  for (unsigned long slot = kComeBackSlot + 1; slot <= kComeBackSlot + 8; ++slot) {
     std::vector<std::string> row = TrialEntity(entities, slot);
     if (!row.empty()) arrows.push_back(row);
   }
@@ -163,6 +184,46 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
     EXPECT_EQ(TrialFloat(arrow, kXWord), 73.0f);
     EXPECT_EQ(TrialFloat(arrow, kYWord), 65.0f);
   }
+}
+
+// How far apart two entities' lines put them (a large value when either
+// is missing).
+float TrialApart(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() <= kYWord || b.size() <= kYWord) return 1.0e9f;
+  const float dx = TrialFloat(a, kXWord) - TrialFloat(b, kXWord);
+  const float dy = TrialFloat(a, kYWord) - TrialFloat(b, kYWord);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The shamans' corner at the end: the shifted acolyte has its own form
+// again, the burrower came up beside the acolyte it dug to, the fallen
+// acolyte stands with half its 80 hit points, and the hiding shaman is
+// back beside the acolyte whose goblin shape it took (a new unit, whole,
+// with its mana carried through the goblin), which is an acolyte again.
+void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
+  const std::vector<std::string> shifted = TrialEntity(entities, kShiftedSlot);
+  ASSERT_GT(shifted.size(), kManaWord) << entities;
+  EXPECT_EQ(shifted[2], kAcolyteType);
+  EXPECT_EQ(TrialFloat(shifted, kHpWord), 80.0f);
+  const std::vector<std::string> burrower = TrialEntity(entities, kBurrowerSlot);
+  ASSERT_GT(burrower.size(), kManaWord) << entities;
+  EXPECT_LT(TrialApart(burrower, TrialEntity(entities, kDugToSlot)), 3.0f) << entities;
+  EXPECT_GT(TrialFloat(burrower, kYWord), 110.0f) << "it left its place at cell (10, 50)";
+  const std::vector<std::string> fallen = TrialEntity(entities, kFallenSlot);
+  ASSERT_GT(fallen.size(), kManaWord) << entities;
+  EXPECT_EQ(TrialFloat(fallen, kHpWord), 40.0f);
+  EXPECT_TRUE(TrialEntity(entities, kHiderSlot).empty()) << "the hiding shaman's own body is gone";
+  const std::vector<std::string> goblin = TrialEntity(entities, kGoblinSlot);
+  ASSERT_GT(goblin.size(), kManaWord) << entities;
+  EXPECT_EQ(goblin[2], kAcolyteType);
+  EXPECT_EQ(TrialFloat(goblin, kHpWord), 80.0f);
+  const std::vector<std::string> back = TrialEntity(entities, kComeBackSlot);
+  ASSERT_GT(back.size(), kManaWord) << entities;
+  EXPECT_EQ(back[2], kShamanType);
+  EXPECT_EQ(back[3], "0");
+  EXPECT_EQ(TrialFloat(back, kHpWord), 80.0f);
+  EXPECT_EQ(TrialFloat(back, kManaWord), 100.0f);
+  EXPECT_LT(TrialApart(back, goblin), 4.0f) << entities;
 }
 
 class SpellTrialTest : public SimTestRunFixture {
@@ -209,6 +270,7 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
     EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
+  ExpectTheShamansCornerAtTheEnd(entities);
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -294,6 +356,44 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   ASSERT_GT(first.size(), kYWord);
   EXPECT_EQ(TrialFloat(first, kXWord), 60.5f);
   EXPECT_EQ(TrialFloat(first, kYWord), 80.5f);
+}
+
+// The shamans' corner on its way. At frame 240 the acolyte @18 is a
+// swordsman (Beast Shape, 4 s from about frame 200, with the swordsman's
+// 120 hit points) and the shaman @17, burrowed since its cast, has not come
+// up yet. At frame 450 the shift has ended, the burrower has come up beside
+// the acolyte @19, the acolyte @20 that fell at frame 300 has been raised
+// with 40 of its 80 hit points, and the shaman @21 has fallen: the acolyte
+// @22 is a goblin (60 hit points, its mana the shaman's share) until the
+// guise ends.
+TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
+  const SRun early = Run(Options("at240.entities", 240), "at240");
+  ASSERT_EQ(early.status, kSimExitOk) << early.errors;
+  const std::string at240 = Entities("at240.entities");
+  const std::vector<std::string> shifted = TrialEntity(at240, kShiftedSlot);
+  ASSERT_GT(shifted.size(), kManaWord) << at240;
+  EXPECT_EQ(shifted[2], kSwordsmanType);
+  EXPECT_EQ(shifted[3], "0");
+  EXPECT_EQ(TrialFloat(shifted, kHpWord), 120.0f);
+  const std::vector<std::string> burrower = TrialEntity(at240, kBurrowerSlot);
+  ASSERT_GT(burrower.size(), kYWord) << at240;
+  EXPECT_EQ(TrialFloat(burrower, kXWord), 20.5f);
+  EXPECT_EQ(TrialFloat(burrower, kYWord), 100.5f);
+  EXPECT_EQ(TrialFloat(TrialEntity(at240, kFallenSlot), kHpWord), 80.0f);
+
+  const SRun later = Run(Options("at450.entities", 450), "at450");
+  ASSERT_EQ(later.status, kSimExitOk) << later.errors;
+  const std::string at450 = Entities("at450.entities");
+  EXPECT_EQ(TrialEntity(at450, kShiftedSlot).at(2), kAcolyteType);
+  EXPECT_LT(TrialApart(TrialEntity(at450, kBurrowerSlot), TrialEntity(at450, kDugToSlot)), 3.0f) << at450;
+  EXPECT_EQ(TrialFloat(TrialEntity(at450, kFallenSlot), kHpWord), 40.0f);
+  EXPECT_TRUE(TrialEntity(at450, kHiderSlot).empty()) << at450;
+  const std::vector<std::string> goblin = TrialEntity(at450, kGoblinSlot);
+  ASSERT_GT(goblin.size(), kManaWord) << at450;
+  EXPECT_EQ(goblin[2], kGoblinType);
+  EXPECT_EQ(TrialFloat(goblin, kHpWord), 60.0f);
+  EXPECT_EQ(TrialFloat(goblin, kManaWord), 50.0f);
+  EXPECT_TRUE(TrialEntity(at450, kComeBackSlot).empty()) << "the shaman is not back yet";
 }
 
 // Sight decides which units an order may aim at. Player 0's magus sees
@@ -410,4 +510,17 @@ TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
   EXPECT_LT(TrialFloat(warlock, kYWord), 60.0f);
 }
 
+// Saved while the shaman @17 is burrowed and the acolyte @18 is shifted,
+// then continued: the burrower comes up beside the acolyte it dug to and
+// the shifted acolyte takes its own form on the same frames as in the
+// uninterrupted run (every gathering and state line agree), and the goblin
+// form and the raise that follow end alike.
+TEST_F(SpellTrialContinued, SavedWhileOneIsBurrowedAndOneShiftedItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(225, &whole, &loaded);
+  ExpectTheShamansCornerAtTheEnd(whole);
+}
+
 }  // namespace spell_trial_test
+

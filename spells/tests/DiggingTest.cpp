@@ -18,6 +18,7 @@
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/movement/WorldMove.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace digging_test {
@@ -161,6 +162,39 @@ TEST_F(DiggingTest, ABurrowedUnitIsLockedImmuneAndOffTheMapUntilItComesUpAtTheDe
   for (int type = 0; type < 3; ++type) EXPECT_EQ(Offset(caster, type), 0.0f) << type;
   EXPECT_EQ(caster->DeadTime, 0u);
   EXPECT_FALSE(Dying(caster));
+}
+
+// A loaded game switches the burrowed state on again: the digging item's
+// lifetime and interval are as saved (the switch-on's show time is in them
+// already), the pause count is as loaded, and the unit stays locked and
+// immune until it comes up.
+TEST_F(DiggingTest, ABurrowedStateSwitchedOnAgainByALoadKeepsTheItemsTimes) {
+  SEntity* caster = At(10.0f, 10.0f, 1, TT_SOLDIER);
+  SEntity* target = At(20.0f, 10.0f, 2, TT_SOLDIER);
+  CSpellAction_WormDig dig(200, 900, 500);
+  SActionContext run = Context(caster, target);
+  dig.Apply(&run);
+  _EntityTriggerElement* item = Item(caster, kDiggingItemUid);
+  CSpellAction_WormDiging* diging = Diging(item);
+  ASSERT_NE(diging, nullptr);
+  const DWORD duration = item->m_dwDuration;
+  const LONG interval = item->m_iInterval;
+  const LONG pauses = caster->PauseCount;
+  // The offsets are not kept in the save: the loaded entity has none.
+  for (int type = 0; AOnDamage::IsValidIndex(type); ++type)
+    AOnDamage::RemoveOffset(AOnDamage::GetRecord(caster), type, Vec3{0.0f, 0.0f, kDigImmunity});
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  for (DWORD i = 0; i < kLoadRemapSize; ++i) remap[i] = i;
+  DWORD* saved = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  g_pCAOnTrigger->m_pCurrentTrigger = item;
+  diging->SwitchOn(caster);
+  g_pCAOnTrigger->m_pCurrentTrigger = nullptr;
+  g_pLoadRemap = saved;
+  EXPECT_EQ(item->m_dwDuration, duration);
+  EXPECT_EQ(item->m_iInterval, interval);
+  EXPECT_EQ(caster->PauseCount, pauses);
+  for (int type = 0; type < 3; ++type) EXPECT_EQ(Offset(caster, type), kDigImmunity) << type;
 }
 
 TEST_F(DiggingTest, AUnitThatFindsNoCellToComeUpDies) {

@@ -237,4 +237,38 @@ TEST_F(EntityLocksTest, ALoadThatMovesTheEntityToAnotherSlotRemapsTheLock) {
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(moved, 0));
 }
 
+// A loaded game attaches a lock again to an entity whose saved record
+// already holds the pause and freeze counts of the lock (and which was
+// stopped when the lock began): those stay as loaded, while the counts the
+// save does not keep (commands, blocked types, attack) are raised again.
+// Unlocked once, the entity is free as in the uninterrupted game.
+TEST_F(EntityLocksTest, ALockAttachedAgainByALoadRaisesOnlyTheCountsTheSaveDoesNotKeep) {
+  SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
+  CAttackPart* attack = CAAttack::GetAttackPart(unit);
+  ASSERT_NE(attack, nullptr);
+  w.SetFrame(5);
+  // As loaded: the pause and freeze counts of one lock each.
+  unit->PauseCount = 1;
+  unit->FreezeCount = 1;
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  for (DWORD i = 0; i < kLoadRemapSize; ++i) remap[i] = i;
+  DWORD* saved = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  SEntityLockState lock;
+  lock.Lock(unit, kLockCommands | kLockHold | kLockAttack | kLockFreeze | kLockStop | kLockBlockType2);
+  g_pLoadRemap = saved;
+  EXPECT_EQ(unit->PauseCount, 1);
+  EXPECT_EQ(unit->FreezeCount, 1);
+  EXPECT_EQ(CountPauses(), 0u) << "no new pause order";
+  EXPECT_EQ(attack->m_ucLockCount, 1);
+  EXPECT_TRUE(g_pACommand->IsCommandBlocked(unit, 0));
+  EXPECT_TRUE(g_pACommand->IsCommandBlocked(unit, 2));
+  lock.Unlock();
+  EXPECT_EQ(unit->PauseCount, 0);
+  EXPECT_EQ(unit->FreezeCount, 0);
+  EXPECT_EQ(attack->m_ucLockCount, 0);
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 0));
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 2));
+}
+
 }  // namespace entity_locks_test
