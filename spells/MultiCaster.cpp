@@ -630,6 +630,26 @@ void EndAttachedVisualEffects(SEntity* entity, const SVisualSet* visual) {
   }
 }
 
+bool JoinCooperativeCast(SEntity* caster, const std::vector<EntityId>& group, BYTE mode, float startMana,
+                         float sustainMana, const float resourceCosts[4], bool leader) {
+  if (g_pCAOnTrigger == nullptr || caster == nullptr) return false;
+  _EntityTriggerElement* trigger = g_pCAOnTrigger->AddItemTriggerFor(caster, kCooperativeItemUniqueId, caster);
+  if (trigger == nullptr || trigger->m_pActionChain == nullptr) return false;
+  auto* element = dynamic_cast<CSpellAction_MultiCaster*>(trigger->m_pActionChain->FindByName("CSpellAction_MultiCaster"));
+  if (element == nullptr) return false;
+  element->m_Casters = group;
+  element->m_Host = caster->Id;
+  element->m_bMode = mode;
+  element->m_fStartMana = startMana;
+  element->m_fSustainMana = sustainMana;
+  for (int r = 0; r < 4; ++r) element->m_afResourceCosts[r] = resourceCosts != nullptr ? resourceCosts[r] : 0.0f;
+  element->m_bLeaderFlag = leader ? 1 : 0;
+  if (mode == kMultiCasterGates) element->m_bState = kMultiCasterStart;
+  trigger->m_dwStamp1 = leader ? kCooperativeLeaderTiming : 0;
+  CoopChangeCastCount(caster, true);
+  return true;
+}
+
 int StartCooperativeCast(const std::vector<SEntity*>& casters, BYTE mode, float startMana, float sustainMana,
                          const float resourceCosts[4]) {
   if (g_pCAOnTrigger == nullptr || casters.empty()) return 0;
@@ -637,25 +657,8 @@ int StartCooperativeCast(const std::vector<SEntity*>& casters, BYTE mode, float 
   for (SEntity* caster : casters)
     if (caster != nullptr) group.push_back(caster->Id);
   int given = 0;
-  for (std::size_t i = 0; i < casters.size(); ++i) {
-    SEntity* caster = casters[i];
-    if (caster == nullptr) continue;
-    _EntityTriggerElement* trigger = g_pCAOnTrigger->AddItemTriggerFor(caster, kCooperativeItemUniqueId, caster);
-    if (trigger == nullptr || trigger->m_pActionChain == nullptr) continue;
-    auto* element = dynamic_cast<CSpellAction_MultiCaster*>(trigger->m_pActionChain->FindByName("CSpellAction_MultiCaster"));
-    if (element == nullptr) continue;
-    element->m_Casters = group;
-    element->m_Host = caster->Id;
-    element->m_bMode = mode;
-    element->m_fStartMana = startMana;
-    element->m_fSustainMana = sustainMana;
-    for (int r = 0; r < 4; ++r) element->m_afResourceCosts[r] = resourceCosts != nullptr ? resourceCosts[r] : 0.0f;
-    element->m_bLeaderFlag = i == 0 ? 1 : 0;
-    if (mode == kMultiCasterGates) element->m_bState = kMultiCasterStart;
-    trigger->m_dwStamp1 = i == 0 ? kCooperativeLeaderTiming : 0;
-    CoopChangeCastCount(caster, true);
-    ++given;
-  }
+  for (std::size_t i = 0; i < casters.size(); ++i)
+    if (JoinCooperativeCast(casters[i], group, mode, startMana, sustainMana, resourceCosts, i == 0)) ++given;
   return given;
 }
 

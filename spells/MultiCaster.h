@@ -131,6 +131,15 @@ class CSpellAction_MultiCaster : public CSpellAction {
   void DropExtraCasters();
 };
 
+// One caster joins a cooperative group (the group's ids, leader first): it
+// gets the cooperative item's trigger, whose multi-caster element takes the
+// group, the caster as its host, the mode, the costs and the leader mark; a
+// mode-3 element starts in state 3; the leader's trigger gets the timing
+// word 100, the others 0; the caster's count of cooperative casts rises.
+// False when the caster got no trigger with such an element.
+bool JoinCooperativeCast(SEntity* caster, const std::vector<EntityId>& group, BYTE mode, float startMana,
+                         float sustainMana, const float resourceCosts[4], bool leader);
+
 // The cooperative code's start of a group: every caster gets the
 // cooperative item's trigger, whose multi-caster element is filled with the
 // group (leader first), the mode and the costs; the leader's trigger gets

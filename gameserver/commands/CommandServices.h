@@ -134,7 +134,7 @@ class ICommandServices {
   virtual DWORD GetWeaponTypeId(SEntity* entity, int index);
   // One caster of a cooperative cast joins it (trigger, action and the
   // count of cooperative casts).
-  virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader) {}
+  virtual void AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast, bool leader);
   // The entity-record visibility of the target for the player.
   virtual bool IsVisibleTo(BYTE player, SEntity* target);
   // Switches the entity's weapon of that id on or off (nothing without one).

@@ -3,10 +3,12 @@
 #include "gameserver/commands/CommandServices.h"
 
 #include "gamedata/entities/WeaponShell.h"
+#include "spells/MultiCaster.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityRefs.h"
 #include "world/entities/EntityVisibility.h"
 
 namespace {
@@ -103,8 +105,21 @@ bool ICommandServices::GetTypeWeaponAt(const SEntityType* type, int index, SCmdW
     weapon->dwId = shell->dwUniqueId;
     weapon->dwFlags = shell->dwFlags;
     weapon->fRange = shell->fRange * 2.0f;
+    // A spell's power is the mana it costs.
+    weapon->fPower = shell->fMana;
   }
   return true;
+}
+
+void ICommandServices::AddCooperativeCast(SEntity* caster, const CEntityRefArray& group, const SCoopCast& cast,
+                                          bool leader) {
+  if (caster == nullptr) return;
+  std::vector<EntityId> ids;
+  for (int i = 0; i < group.GetCount(); ++i) ids.push_back(NEntityRefs::ToId(group[i]));
+  // The weapon's power is each caster's start mana, the cast's number the
+  // mana of every later run; a cast by order costs no resources.
+  const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  JoinCooperativeCast(caster, ids, cast.ucMode, cast.fPower, cast.fNumber, costs, leader);
 }
 
 bool ICommandServices::IsVisibleTo(BYTE player, SEntity* target) { return IsEntityVisibleToPlayer(target, player); }

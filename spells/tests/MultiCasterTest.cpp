@@ -12,6 +12,7 @@
 #include "core/thinkers/MessageControl.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/commands/CommandServices.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/PathRequest.h"
@@ -30,6 +31,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityQuery.h"
+#include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/map/MapEnvironment.h"
@@ -370,6 +372,49 @@ TEST_F(CooperativeStart, AnyOtherModeStartsByGathering) {
   const float costs[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   ASSERT_EQ(StartCooperativeCast(casters, kMultiCasterFriends, 1.0f, 1.0f, costs), 3);
   EXPECT_EQ(ElementOf(casters[1])->m_bState, kMultiCasterGather);
+}
+
+// An activate-weapon order's cast reaches each caster through the
+// commands' services: the weapon's power is the start mana, the cast's
+// number the sustain mana, and the group's first caster leads.
+TEST_F(CooperativeStart, AnOrderedCastJoinsEachCasterThroughTheCommandServices) {
+  CEntityRefArray group;
+  for (SEntity* caster : casters) group.Add(NEntityRefs::ToRef(caster->Id));
+  SCoopCast cast;
+  cast.ucMode = kMultiCasterFriends;
+  cast.fPower = 30.0f;
+  cast.fNumber = 0.2f;
+  for (std::size_t i = 0; i < casters.size(); ++i)
+    GetCommandServices()->AddCooperativeCast(casters[i], group, cast, i == 0);
+  for (std::size_t i = 0; i < casters.size(); ++i) {
+    _EntityTriggerElement* trigger = nullptr;
+    CSpellAction_MultiCaster* element = ElementOf(casters[i], &trigger);
+    ASSERT_NE(element, nullptr) << i;
+    ASSERT_EQ(element->m_Casters.size(), 3u);
+    for (std::size_t k = 0; k < casters.size(); ++k) EXPECT_TRUE(element->m_Casters[k].SameEntity(casters[k]->Id));
+    EXPECT_TRUE(element->m_Host.SameEntity(casters[i]->Id));
+    EXPECT_EQ(element->m_bLeaderFlag, i == 0 ? 1 : 0);
+    EXPECT_EQ(element->m_bMode, kMultiCasterFriends);
+    EXPECT_EQ(element->m_bState, kMultiCasterGather);
+    EXPECT_EQ(element->m_fStartMana, 30.0f);
+    EXPECT_EQ(element->m_fSustainMana, 0.2f);
+    for (float cost : element->m_afResourceCosts) EXPECT_EQ(cost, 0.0f);
+    EXPECT_EQ(trigger->m_dwStamp1, i == 0 ? kCooperativeLeaderTiming : 0u);
+    EXPECT_EQ(CAAttack::GetAttackPart(casters[i])->m_adwWords[kAttackHoldWord], 1u);
+  }
+}
+
+// A caster without the cooperative item's element joins nothing and counts
+// no cast.
+TEST_F(CooperativeStart, ACasterWhoseItemHoldsNoGroupElementJoinsNothing) {
+  w.World().Type(TT_TREE).EntityItemType->pAction.ReleaseChain();
+  for (int player = 0; player < 4; ++player)
+    if (SEntityType* copy = GetPlayerEntityType(TT_TREE, player))
+      if (copy->EntityItemType != nullptr) copy->EntityItemType->pAction.ReleaseChain();
+  const std::vector<EntityId> group{casters[0]->Id, casters[1]->Id};
+  EXPECT_FALSE(JoinCooperativeCast(casters[0], group, kMultiCasterChannel, 1.0f, 1.0f, nullptr, true));
+  EXPECT_FALSE(JoinCooperativeCast(nullptr, group, kMultiCasterChannel, 1.0f, 1.0f, nullptr, true));
+  EXPECT_EQ(CAAttack::GetAttackPart(casters[0])->m_adwWords[kAttackHoldWord], 0u);
 }
 
 // ---- the group's runs on a small map

@@ -193,7 +193,9 @@ TEST(AttackOrderServicesTest, ATargetingModeOrderSetsTheModeOfTheWeaponAtItsInde
 
 TEST(AttackOrderServicesTest, TheTypesWeaponListAnswersByIndex) {
   CAttackTestGame g;
-  g.Arm(TT_ARCHER, {g.Shell(671, 8.0f), g.Shell(672, 3.0f, 0x2 | kWeaponFlagSingleCaster)});
+  WeaponShell* spell = g.Shell(672, 3.0f, 0x2 | kWeaponFlagSingleCaster);
+  spell->fMana = 35.0f;
+  g.Arm(TT_ARCHER, {g.Shell(671, 8.0f), spell});
   const SEntityType* type = GetPlayerEntityType(TT_ARCHER, 1);
   ASSERT_NE(type, nullptr);
   ICommandServices* services = GetCommandServices();
@@ -203,6 +205,7 @@ TEST(AttackOrderServicesTest, TheTypesWeaponListAnswersByIndex) {
   EXPECT_EQ(weapon.dwId, 672u);
   EXPECT_EQ(weapon.dwFlags & kWeaponFlagSingleCaster, kWeaponFlagSingleCaster);
   EXPECT_FLOAT_EQ(weapon.fRange, 6.0f);
+  EXPECT_EQ(weapon.fPower, 35.0f) << "a spell's power is its mana";
   EXPECT_FALSE(weapon.bReady) << "a type's weapon is no entity's weapon";
   EXPECT_FALSE(weapon.bCanFire);
   ASSERT_TRUE(services->GetTypeWeaponAt(type, 0, &weapon));
