@@ -14,6 +14,7 @@
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/periphery/IngameMoviePreview.h"
 #include "game/periphery/tests/PeripheryTestSupport.h"
+#include "gui/Gui.h"
 #include "gui/GuiKeyEvents.h"
 #include "gui/GuiRetiredObjects.h"
 
@@ -397,6 +398,23 @@ TEST_F(IngameAnimationPreviewTest, ThePreviewPlaysItsCamerasInTurnAndCapturesWhi
   for (const std::string& entry : m_Calls.log)
     if (entry.rfind("load ", 0) == 0) loaded.push_back(entry);
   EXPECT_EQ(loaded, loads);
+}
+
+// The program's own calls read the desktop as a new resolution leaves it:
+// 640 x 480 gives the band of 316 rows from row 81.
+TEST_F(IngameAnimationPreviewTest, TheProgramsCallsReadTheDesktopAsTheResolutionLeftIt) {
+  ASSERT_EQ(GuiSetResolution(640, 480, false), GUI_OK);
+  IIngameMoviePreviewCalls calls;
+  int width = 0;
+  int height = 0;
+  calls.GetDesktopSize(&width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  int top = 0;
+  int rows = 0;
+  IngameMovieCaptureBand(width, height, &top, &rows);
+  EXPECT_EQ(top - 1, 81);
+  EXPECT_EQ(rows, 316);
 }
 
 // A scenario trigger's animation reaches the interface's player: in the
