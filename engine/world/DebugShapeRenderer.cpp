@@ -16,13 +16,6 @@
 #include "engine/objects/W3Object.h"
 #include "world/entities/EntityTypes.h"
 #include "gameserver/players/MoneyTycoon.h"
-#include "gameserver/server/GameServerDebug.h"
-#include "world/areas/AreaDebugPage.h"
-#include "world/attributes/combat/AttackDebugNode.h"
-#include "world/attributes/control/ShapePage.h"
-#include "world/attributes/movement/MoveDebugPages.h"
-#include "world/attributes/movement/WorldMoveDebugPage.h"
-#include "world/attributes/sight/SightDebugNode.h"
 #include "world/entities/PlayerDebugLists.h"
 #include "world/visual/W3EntityControl.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -43,147 +36,13 @@ void NoteText(const Vec3& position, const char* text, DWORD colour, void* contex
   static_cast<IDebugShapeTarget*>(context)->Text(D3DVECTOR{position.x, position.y, position.z}, text, colour);
 }
 
-// A shape at a canvas position (half cells and height) with a canvas size.
-CDebugDrawable CanvasShape(BYTE kind, const Vec3& at, float size, DWORD colour) {
-  CDebugDrawable d;
-  d.kind = kind;
-  d.x = at.x / 2.0f;
-  d.y = at.y / 2.0f;
-  d.height = at.z;
-  d.size = size * 0.25f;
-  d.colour = colour;
-  return d;
-}
-
-// An arrow picture from one canvas position to another.
-CDebugDrawable CanvasArrow(const Vec3& from, const Vec3& to, DWORD colour) {
-  CDebugDrawable d = CanvasShape(3, from, 4.0f, colour);
-  d.direction[0] = (to.x - from.x) / 2.0f;
-  d.direction[1] = (to.y - from.y) / 2.0f;
-  d.direction[2] = to.z - from.z;
-  return d;
-}
-
-// The debug component's switches and the canvas elements they show.
-struct SServerCanvasSwitch {
-  int element;
-  const char* name;
-};
-constexpr SServerCanvasSwitch kServerCanvasSwitches[] = {
-    {GameServerDebug::kCanvasGroundOcc, "GroundOcc"},
-    {GameServerDebug::kCanvasAirOcc, "AirOcc"},
-};
-
-// Where each kind of page finds its canvas.
-constexpr void (*kPageCanvasSetters[CDebugShapeRenderer::kPageCanvasCount])(IDebugPageCanvas*) = {
-    &SetShapePageCanvas, &SetAreaPageCanvas, &SetSightPageCanvas, &SetAttackPageCanvas, &SetMovePageCanvas};
-
-// A drawing of a page: the element that switches it and its index on the
-// canvas of its kind of page.
-struct SPageDrawing {
-  const CDebugElement* element;
-  int index;
-};
-
-// The canvas drawings of a page node (none for a node of another kind) and
-// the canvas they are on.
-int PageDrawingsOf(const CDebugNode* node, SPageDrawing* out, CDebugShapeRenderer::EPageCanvas* canvas) {
-  CDebugNode* page = const_cast<CDebugNode*>(node);
-  int n = 0;
-  const auto add = [&](const CDebugElement* element, int index) { out[n++] = SPageDrawing{element, index}; };
-  if (auto* shape = dynamic_cast<CShapeDebugPage*>(page)) {
-    *canvas = CDebugShapeRenderer::kShapePage;
-    for (int i = 0; i < CShapeDebugPage::kDrawingCount; ++i) add(shape->GetDrawing(i), i);
-  } else if (auto* area = dynamic_cast<CAreaDebugPage*>(page)) {
-    *canvas = CDebugShapeRenderer::kAreaPage;
-    for (int i = 0; i < CAreaDebugPage::kDrawingCount; ++i) add(area->GetDrawing(i), i);
-  } else if (auto* sight = dynamic_cast<CSightDebugNode*>(page)) {
-    *canvas = CDebugShapeRenderer::kSightPage;
-    for (int i = 0; i < CSightDebugNode::kDrawingCount; ++i) add(sight->GetDrawing(i), i);
-  } else if (auto* attack = dynamic_cast<CAttackDebugNode*>(page)) {
-    *canvas = CDebugShapeRenderer::kAttackPage;
-    add(attack->GetRange(), kAttackNodeRange);
-    add(attack->GetTarget(), kAttackNodeTarget);
-    add(attack->GetMassTarget(), kAttackNodeMassTarget);
-    add(attack->GetAttackPath(), kAttackNodeAttackPath);
-  } else if (auto* move = dynamic_cast<CMovePathPage*>(page)) {
-    *canvas = CDebugShapeRenderer::kMovePages;
-    add(move->GetPath(), kMovePagePath);
-    add(move->GetPathTest(), kMovePagePathTest);
-    add(move->GetAttackPathTest(), kMovePageAttackPathTest);
-  } else if (auto* formation = dynamic_cast<CFormationPage*>(page)) {
-    *canvas = CDebugShapeRenderer::kMovePages;
-    add(formation->GetTargetPoses(), kMovePageTargetPoses);
-  } else if (auto* host = dynamic_cast<CHostPage*>(page)) {
-    *canvas = CDebugShapeRenderer::kMovePages;
-    add(host->GetRange(), kMovePageRange);
-    add(host->GetEntryPoints(), kMovePageEntryPoints);
-  }
-  return n;
-}
-
 }  // namespace
 
 SDebugShapeSources g_DebugShapeSources;
 
-// ---------------------------------------------------------------- the canvas
-
-void CDebugShapeCanvas::Add(int element, const CDebugDrawable& shape) {
-  if (element < 0 || element >= kElements) return;
-  if (!std::isfinite(shape.x) || !std::isfinite(shape.y) || !std::isfinite(shape.height)) return;
-  m_aShapes[element].push_back(shape);
-}
-
-void CDebugShapeCanvas::Clear(int element) {
-  if (element >= 0 && element < kElements) m_aShapes[element].clear();
-}
-
-void CDebugShapeCanvas::Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) {
-  Add(element, CanvasShape(0, at, size, colour));
-}
-
-void CDebugShapeCanvas::Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) {
-  CDebugDrawable d = CanvasShape(7, from, width, colour);
-  d.x2 = to.x / 2.0f;
-  d.y2 = to.y / 2.0f;
-  d.height2 = to.z;
-  Add(element, d);
-}
-
-void CDebugShapeCanvas::Label(int element, const Vec3& at, const char* text, float, DWORD colour) {
-  CDebugDrawable d = CanvasShape(6, at, 4.0f, colour);
-  d.text = text != nullptr ? text : "";
-  if (d.text.size() > CDebugDrawable::kMaxText) d.text.resize(CDebugDrawable::kMaxText);
-  Add(element, d);
-}
-
-void CDebugShapeCanvas::Circle(int element, const Vec3& centre, float radius, DWORD colour) {
-  Add(element, CanvasShape(4, centre, radius, colour));
-}
-
-void CDebugShapeCanvas::Flag(int element, const Vec3& at, float radius, DWORD colour) {
-  Add(element, CanvasShape(1, at, radius, colour));
-}
-
-void CDebugShapeCanvas::Arrow(int element, const Vec3& from, const Vec3& to, float, DWORD colour) {
-  Add(element, CanvasArrow(from, to, colour));
-}
-
-const std::vector<CDebugDrawable>& CDebugShapeCanvas::GetShapes(int element) const {
-  static const std::vector<CDebugDrawable> kNone;
-  return element >= 0 && element < kElements ? m_aShapes[element] : kNone;
-}
-
 // ---------------------------------------------------------------- the drawer
 
 CDebugShapeRenderer::~CDebugShapeRenderer() {
-  if (m_bServerTaken) {
-    GameServerDebug::SetCanvas(nullptr);
-    if (g_DebugShapeSources.pServer == &m_ServerShapes) g_DebugShapeSources.pServer = nullptr;
-  }
-  if (m_bPagesTaken) {
-    for (auto* set : kPageCanvasSetters) set(nullptr);
-  }
   if (m_pArrow != nullptr) m_pArrow->Release();
   if (m_pCircle != nullptr) m_pCircle->Release();
 }
@@ -191,26 +50,7 @@ CDebugShapeRenderer::~CDebugShapeRenderer() {
 DWORD CDebugShapeRenderer::Init(CWorldRenderer* world, CW3Device* device) {
   m_pWorld = world;
   m_pDevice = device;
-  m_ServerShapes.alwaysVisible = 1;
-  GameServerDebug::SetCanvas(&m_ServerCanvas);
-  g_DebugShapeSources.pServer = &m_ServerShapes;
-  m_bServerTaken = true;
-  for (int i = 0; i < kPageCanvasCount; ++i) kPageCanvasSetters[i](&m_aPageCanvases[i]);
-  m_bPagesTaken = true;
   return 0;
-}
-
-void CDebugShapeRenderer::GatherServerShapes() {
-  m_ServerShapes.Clear();
-  GameServerDebug* debug = g_pGameServerDebug;
-  for (const SServerCanvasSwitch& entry : kServerCanvasSwitches) {
-    const CDebugElement* on = debug != nullptr ? debug->GetSwitch(entry.name) : nullptr;
-    if (on == nullptr || on->enabled == 0) {
-      m_ServerCanvas.Clear(entry.element);
-      continue;
-    }
-    for (const CDebugDrawable& d : m_ServerCanvas.GetShapes(entry.element)) m_ServerShapes.AddDrawable(d);
-  }
 }
 
 void CDebugShapeRenderer::SetShapes(CW3DebugShape* const shapes[3], CGroundDecalRenderer* decals,
@@ -254,7 +94,6 @@ void CDebugShapeRenderer::Draw(const SWorldView& view, const void* map) {
   g_MoneyTycoon.SetTextSink(&NoteText, m_pTarget);
   g_MoneyTycoon.Draw(map);
   g_MoneyTycoon.SetTextSink(nullptr, nullptr);
-  if (g_DebugShapeSources.pServer == &m_ServerShapes) GatherServerShapes();
   DrawList(view, g_DebugShapeSources.pServer, map);
   DrawList(view, g_pTestGfx, map);
   DrawList(view, &g_W3EntityControl.GetDebugShapes(), map);
@@ -270,35 +109,9 @@ void CDebugShapeRenderer::DrawNode(const SWorldView& view, const void* node, con
   for (CXxxLinkItem* item = page->GetElements().GetHead(); item != nullptr; item = item->next) {
     DrawList(view, static_cast<const CDebugElement*>(item), map);
   }
-  DrawPageDrawings(view, page, map);
   CXxxTreeNode* tree = const_cast<CDebugNode*>(page);
   for (CXxxLinkItem* child = tree->GetChildren().GetHead(); child != nullptr; child = child->next) {
     DrawNode(view, static_cast<const CDebugNode*>(static_cast<CXxxTreeNode*>(child)), map);
-  }
-}
-
-void CDebugShapeRenderer::DrawPageDrawings(const SWorldView& view, const CDebugNode* page, const void* map) {
-  constexpr int kMostDrawings = 8;
-  static_assert(CShapeDebugPage::kDrawingCount <= kMostDrawings && CAreaDebugPage::kDrawingCount <= kMostDrawings &&
-                CSightDebugNode::kDrawingCount <= kMostDrawings);
-  static_assert(kMostDrawings <= CDebugShapeCanvas::kElements && kMovePageEntryPoints < CDebugShapeCanvas::kElements);
-  SPageDrawing drawings[kMostDrawings];
-  EPageCanvas canvas = kShapePage;
-  const int count = PageDrawingsOf(page, drawings, &canvas);
-  for (int i = 0; i < count; ++i) {
-    const CDebugElement* element = drawings[i].element;
-    if (element == nullptr || element->enabled == 0) continue;
-    DrawShapes(view, m_aPageCanvases[canvas].GetShapes(drawings[i].index), map);
-  }
-  // The flight the projectile page flew ahead: a box at each frame.
-  const auto* flight = dynamic_cast<const CWorldMoveDebugPage*>(page);
-  const CDebugElement* path = flight != nullptr ? flight->GetDrawing(CWorldMoveDebugPage::kDrawingPath) : nullptr;
-  if (path == nullptr || path->enabled == 0) return;
-  for (const Vec3& at : flight->GetPathMarkers()) {
-    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) continue;
-    const CDebugDrawable d =
-        CanvasShape(0, at, CWorldMoveDebugPage::kPathMarkerSize, CWorldMoveDebugPage::kPathMarkerColour);
-    if (Overlaps(view, d.x, d.y, d.size)) DrawDrawable(d);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/HudNoticeBoard.h"
+#include "game/interface/IngameAnimation.h"
 #include "game/interface/UiGlobals.h"
 #include "game/session/GameControl.h"
 #include "platform/win32/Win32Time.h"
@@ -149,9 +150,16 @@ void GameTriggerPresentation::SetChannelVolume(LONG channel, float volume) {
 void GameTriggerPresentation::SetSoundAnimationMode(bool on) { se::g_Interface.SetIngameAnimationMode(on); }
 
 void GameTriggerPresentation::PlayIngameAnimation(const char* name, bool) {
-  const DWORD frames = GetAnimationFrames(name);
-  if (g_pGameServer != nullptr) g_pGameServer->m_dwAnimationLength += frames * 1000u / 30u;
-  if (g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation == 0) g_pGameServer->StartIngameAnimation(true);
+  if (g_pGameUi != nullptr) {
+    // The interface's animation player plays it (in the movie preview with
+    // the preview's name prefix) and adds its length once it has loaded.
+    IngameAnimationPlayer().PlayIngameAnimation(name != nullptr ? name : "", false);
+  } else {
+    // Without an interface only the length counts.
+    const DWORD frames = GetAnimationFrames(name);
+    if (g_pGameServer != nullptr) g_pGameServer->m_dwAnimationLength += frames * 1000u / 30u;
+    if (g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation == 0) g_pGameServer->StartIngameAnimation(true);
+  }
   m_Played.emplace_back(name != nullptr ? name : "");
   if (g_pGameUi != nullptr) g_pGameUi->AddPlayedAnimation(name);
 }

@@ -6,9 +6,10 @@
 // and installed for the triggers.
 //
 // Parts that are least real so far: minimap signals and portraits are kept
-// as state (what was asked last) for the windows that will show them; the
-// animation player takes animation lengths from a table that the game (or
-// a test) fills, as scenarios carry none yet.
+// as state (what was asked last) for the windows that will show them. An
+// in-game animation goes to the interface's animation player; a game
+// without an interface only counts its length, from a table that the game
+// (or a test) fills.
 #pragma once
 
 #include <map>

@@ -11,6 +11,7 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/GameUiHud.h"
 #include "game/interface/HotkeyCommands.h"
+#include "game/interface/IngameAnimation.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiEvents.h"
 #include "game/interface/UiGlobals.h"
@@ -201,7 +202,12 @@ DWORD CmdGuiCommand(int argc, const char** argv, void*) {
   return 1;
 }
 
-DWORD CmdNothing(int, const char**, void*) { return 1; }
+// The exit key of the in-game animations: the running one and those waiting
+// are skipped (in the movie preview the preview runs to its end).
+DWORD CmdSkipIngameMovie(int, const char**, void*) {
+  IngameAnimationPlayer().SkipAnimation();
+  return 1;
+}
 
 DWORD CmdFocusLastMessage(int, const char**, void*) {
   ui::RaiseInterfaceEvent(ui::kUiEventFocusLastMessage, nullptr, 0);
@@ -435,7 +441,7 @@ constexpr DWORD kNoArchive = CONSOLE_FLAG_NOARCHIVE;
 const SCommandRow kFirstCommands[] = {
     {"gui_Resize", CmdResize, 0, 0},
     {"gui_Command", CmdGuiCommand, 0, 0},
-    {"ui_SkipIngameMovie", CmdNothing, 0, 0},
+    {"ui_SkipIngameMovie", CmdSkipIngameMovie, 0, 0},
     {"ui_ShowIngameMenu", CmdShowIngameMenu, 0, kLocked},
     {"ui_ShowOptions", CmdShowOptions, 0, 0},
     {"ui_ShowQuestWindow", CmdQuestWindow, 0, 0},

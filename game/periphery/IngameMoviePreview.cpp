@@ -93,7 +93,9 @@ void IIngameMoviePreviewCalls::GetDesktopSize(int* width, int* height) {
   *height = 0;
   CGuiDesktop* desktop = g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr;
   if (desktop == nullptr) return;
-  const SRect& r = desktop->GetObjectRect();
+  // The client rectangle holds its last row and column; the object
+  // rectangle of a desktop the resolution has set reaches one past them.
+  const SRect& r = desktop->GetClientRect();
   *width = r.right - r.left + 1;
   *height = r.bottom - r.top + 1;
 }

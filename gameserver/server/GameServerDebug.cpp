@@ -45,12 +45,14 @@ GameServerDebug::GameServerDebug(GameServer* server) : GameServerComponent("Game
   if (g_pDebugControl != nullptr) {
     m_pVectorPage = std::make_unique<CVectorDebugPage>(nullptr, this);
     m_pMiscNode = std::make_unique<CDebugNode>("Misc", nullptr);
-    for (int i = 0; i < 3; ++i) {
-      const bool spellSelect = i == 2;
-      m_apSwitches[i] =
-          std::make_unique<CDebugElement>(kGSDebugSwitchKind, kGSDebugSwitchNames[i], m_pMiscNode.get(), spellSelect);
-      if (spellSelect) m_apSwitches[i]->alwaysVisible = 1;
+    // The occupancy of the two layers: graphics elements of the page.
+    for (int layer = 0; layer < 2; ++layer) {
+      auto occupancy = std::make_unique<CDebugGfxElement>(kGSDebugSwitchNames[layer], m_pMiscNode.get(), false);
+      m_OccupancyCanvas.SetElement(layer == 0 ? kCanvasGroundOcc : kCanvasAirOcc, occupancy.get());
+      m_apSwitches[layer] = std::move(occupancy);
     }
+    m_apSwitches[2] = std::make_unique<CDebugElement>(kGSDebugSwitchKind, kGSDebugSwitchNames[2], m_pMiscNode.get(), true);
+    m_apSwitches[2]->alwaysVisible = 1;
     auto bridge = std::make_unique<CDebugGfxElement>(kGSDebugSwitchNames[3], m_pMiscNode.get(), false);
     m_pBridgeMarks = bridge.get();
     m_apSwitches[3] = std::move(bridge);
@@ -76,6 +78,7 @@ GameServerDebug::~GameServerDebug() {
   if (g_pDebugMonitor != nullptr)
     for (int line : m_aiLines) g_pDebugMonitor->DeleteLine(line);
   m_pBridgeMarks = nullptr;
+  m_OccupancyCanvas = CDebugGfxCanvas();
   for (auto& element : m_apSwitches) element.reset();
   m_pMiscNode.reset();
   m_pVectorPage.reset();
@@ -86,6 +89,10 @@ CDebugElement* GameServerDebug::GetSwitch(const char* name) const {
   for (const auto& element : m_apSwitches)
     if (element != nullptr && std::strcmp(element->name, name) == 0) return element.get();
   return nullptr;
+}
+
+IDebugPageCanvas* GameServerDebug::OccupancyCanvas() {
+  return st_pCanvas != nullptr ? st_pCanvas : &m_OccupancyCanvas;
 }
 
 bool GameServerDebug::IsSwitchOn(const char* name) const {
@@ -99,10 +106,8 @@ void GameServerDebug::Think() {
   GameServer* server = GetServer();
   if (server == nullptr || server->m_iServerFrame % 3 != 0) return;
   if (!m_bOccupancyPrepared) {
-    if (st_pCanvas != nullptr) {
-      st_pCanvas->Clear(kCanvasGroundOcc);
-      st_pCanvas->Clear(kCanvasAirOcc);
-    }
+    OccupancyCanvas()->Clear(kCanvasGroundOcc);
+    OccupancyCanvas()->Clear(kCanvasAirOcc);
     m_bOccupancyPrepared = true;
   }
   if (IsSwitchOn("GroundOcc")) {
@@ -152,15 +157,16 @@ void GameServerDebug::DrawBridgeGrids() {
 
 void GameServerDebug::DrawOccupancy(int layer) {
   const CMapGrid* grid = GetMouseMapGrid();
-  if (st_pCanvas == nullptr || grid == nullptr) return;
+  if (grid == nullptr) return;
+  IDebugPageCanvas* canvas = OccupancyCanvas();
   const int element = layer == 0 ? kCanvasGroundOcc : kCanvasAirOcc;
-  st_pCanvas->Clear(element);
+  canvas->Clear(element);
   for (LONG row = 0; row < static_cast<LONG>(grid->m_dwRows); ++row) {
     for (LONG column = 0; column < static_cast<LONG>(grid->m_dwColumns); ++column) {
       const SMapGridCell* cell = grid->GetCell(layer, column, row);
       if (cell == nullptr || cell->pOccupant == nullptr) continue;
       const Vec3 at{static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f, 0.0f};
-      st_pCanvas->Marker(element, at, kOccupancyMarkSize, layer == 0 ? 0xFFFFFF00u : 0xFF00FFFFu, cell->pOccupant);
+      canvas->Marker(element, at, kOccupancyMarkSize, layer == 0 ? 0xFFFFFF00u : 0xFF00FFFFu, cell->pOccupant);
     }
   }
 }

@@ -11,11 +11,11 @@
 #include "files/DebugCentre.h"
 #include "files/DebugGfxElement.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "world/attributes/control/ShapePage.h"
 #include "world/math/WorldIds.h"
 #include "world/textmaps/VectorDebugPage.h"
 
 class CMapGrid;
-class IDebugPageCanvas;
 
 // What the in-game view tells the debug component: the local player's
 // current selection, the map position under the mouse and what the world
@@ -86,7 +86,8 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   // coloured by its terrain class.
   void DrawBridgeGrids();
   // Marks every occupied cell of the layer of the map grid under the mouse
-  // on the layer's element.
+  // on the layer's element ("GroundOcc" or "AirOcc" of the page "Misc", a
+  // graphics element that takes the marks while it is visible).
   void DrawOccupancy(int layer);
   // Re-reads the mouse position once per server frame.
   void RefreshMousePos();
@@ -95,12 +96,13 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   CMapGrid* GetMouseMapGrid();
   const SEntity* GetSelectedEntity() override;
 
-  // The elements of the canvas the component draws the occupancy on.
+  // The indexes of the occupancy elements on the component's canvas.
   enum { kCanvasGroundOcc = 1, kCanvasAirOcc = 2 };
   static constexpr float kBridgeMarkSize = 0.3f;
   static constexpr float kOccupancyMarkSize = 0.5f;
   static void SetView(IGameServerDebugView* view) { st_pView = view; }
-  // The 3-D debug marks go here (null: nothing is drawn).
+  // The occupancy marks go here in place of the component's own graphics
+  // elements (null, as in the game: its elements).
   static void SetCanvas(IDebugPageCanvas* canvas) { st_pCanvas = canvas; }
   static IGameServerDebugView* GetView() { return st_pView; }
 
@@ -119,6 +121,7 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
 
  private:
   bool IsSwitchOn(const char* name) const;
+  IDebugPageCanvas* OccupancyCanvas();
 
   EntityId m_Selection;
   SGSSelectionHolder m_Holder;
@@ -126,6 +129,7 @@ class GameServerDebug : public GameServerComponent, public IVectorDebugSource {
   std::unique_ptr<CDebugNode> m_pMiscNode;
   std::unique_ptr<CDebugElement> m_apSwitches[4];
   CDebugGfxElement* m_pBridgeMarks = nullptr;
+  CDebugGfxCanvas m_OccupancyCanvas;
   int m_aiLines[kTextLineCount] = {};
   LONG m_iMouseFrame = -1;
   MapPos m_MousePos;

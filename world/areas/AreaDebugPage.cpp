@@ -60,12 +60,14 @@ const char* const CAreaDebugPage::kDrawingNames[kDrawingCount] = {
 
 CAreaDebugPage::CAreaDebugPage(AArea* control, CDebugNode* parentNode)
     : CDebugNode("AreaDebug", parentNode), m_pControl(control), m_Info("Info", this, false, kInfoLines) {
-  for (int i = 0; i < kDrawingCount; ++i)
-    m_apDrawings[i] = new CDebugElement(CDebugElement::kKindGfx, kDrawingNames[i], this, false);
+  for (int i = 0; i < kDrawingCount; ++i) {
+    m_apDrawings[i] = new CDebugGfxElement(kDrawingNames[i], this, false);
+    m_Canvas.SetElement(i, m_apDrawings[i]);
+  }
 }
 
 CAreaDebugPage::~CAreaDebugPage() {
-  for (CDebugElement*& element : m_apDrawings) {
+  for (CDebugGfxElement*& element : m_apDrawings) {
     delete element;
     element = nullptr;
   }
@@ -126,9 +128,10 @@ void CAreaDebugPage::Update() {
 }
 
 IDebugPageCanvas* CAreaDebugPage::BeginDrawing(int index) {
-  if (g_pAreaPageCanvas == nullptr || !m_apDrawings[index]->IsVisible()) return nullptr;
-  g_pAreaPageCanvas->Clear(index);
-  return g_pAreaPageCanvas;
+  if (!m_apDrawings[index]->IsVisible()) return nullptr;
+  IDebugPageCanvas* canvas = g_pAreaPageCanvas != nullptr ? g_pAreaPageCanvas : &m_Canvas;
+  canvas->Clear(index);
+  return canvas;
 }
 
 void CAreaDebugPage::DrawSquare(IDebugPageCanvas* canvas, int element, const CWorldArea* area, DWORD colour) {

@@ -14,7 +14,8 @@ class CWorldArea;
 class AreaEntityList;
 class CAreaObstacleList;
 
-// The canvas the page draws on (null: the drawings draw nothing).
+// The canvas the page draws on in place of its own graphics elements
+// (null, as in the game: its elements).
 void SetAreaPageCanvas(IDebugPageCanvas* canvas);
 
 class CAreaDebugPage : public CDebugNode {
@@ -38,7 +39,7 @@ class CAreaDebugPage : public CDebugNode {
   // cursor area).
   void UpdateInfo(const class CMap* map, float x, float y);
   CDebugTextElement* GetInfo() { return &m_Info; }
-  CDebugElement* GetDrawing(int index) { return m_apDrawings[index]; }
+  CDebugGfxElement* GetDrawing(int index) { return m_apDrawings[index]; }
 
  private:
   void PrintUnits(const AreaEntityList& list);
@@ -52,5 +53,6 @@ class CAreaDebugPage : public CDebugNode {
 
   AArea* m_pControl;
   CDebugTextElement m_Info;
-  CDebugElement* m_apDrawings[kDrawingCount] = {};
+  CDebugGfxElement* m_apDrawings[kDrawingCount] = {};
+  CDebugGfxCanvas m_Canvas;
 };

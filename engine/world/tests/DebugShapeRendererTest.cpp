@@ -313,9 +313,10 @@ TEST_F(DebugShapeRendererTest, ThePlayersListsComeFirstThenTheServersTestGfxAndT
   ASSERT_EQ(ReleaseDebugCenter(), 0);
 }
 
-// Each kind of page draws on the drawer's canvas of its kind; a drawing
-// shows its shapes while its element is switched on, page shown or not.
-TEST_F(DebugShapeRendererTest, ThePagesDrawTheirCanvasDrawingsWhileSwitchedOn) {
+// Each kind of page keeps its drawings as graphics elements of its own: the
+// drawer draws one while the centre is on, its page shown and the element
+// switched on, and not otherwise.
+TEST_F(DebugShapeRendererTest, ThePagesDrawingsAreTheirGraphicsElementsDrawnWhileVisible) {
   ASSERT_EQ(CreateDebugCenter(), 0);
   {
     CDebugShapeRenderer drawer;
@@ -328,55 +329,61 @@ TEST_F(DebugShapeRendererTest, ThePagesDrawTheirCanvasDrawingsWhileSwitchedOn) {
     CMovePathPage move(nullptr);
     CFormationPage formation(nullptr);
     CHostPage host(nullptr);
-    using R = CDebugShapeRenderer;
     struct SCase {
-      R::EPageCanvas canvas;
-      int index;
-      CDebugElement* element;
+      CDebugNode* page;
+      CDebugGfxElement* element;
     };
     const SCase cases[] = {
-        {R::kShapePage, CShapeDebugPage::kSpiral, shape.GetDrawing(CShapeDebugPage::kSpiral)},
-        {R::kAreaPage, CAreaDebugPage::kXRadius, area.GetDrawing(CAreaDebugPage::kXRadius)},
-        {R::kSightPage, CSightDebugNode::kFog, sight.GetDrawing(CSightDebugNode::kFog)},
-        {R::kAttackPage, kAttackNodeMassTarget, attack.GetMassTarget()},
-        {R::kMovePages, kMovePagePathTest, move.GetPathTest()},
-        {R::kMovePages, kMovePageTargetPoses, formation.GetTargetPoses()},
-        {R::kMovePages, kMovePageEntryPoints, host.GetEntryPoints()},
+        {&shape, shape.GetDrawing(CShapeDebugPage::kSpiral)},
+        {&area, area.GetDrawing(CAreaDebugPage::kXRadius)},
+        {&sight, sight.GetDrawing(CSightDebugNode::kFog)},
+        {&attack, attack.GetMassTarget()},
+        {&move, move.GetPathTest()},
+        {&formation, formation.GetTargetPoses()},
+        {&host, host.GetEntryPoints()},
     };
-    // Colour i + 1 on the case's drawing; colour 0xFF0000AA on a drawing of
-    // the same canvas that no case switches on.
-    for (size_t i = 0; i < std::size(cases); ++i) {
-      CDebugShapeCanvas& canvas = drawer.GetPageCanvas(cases[i].canvas);
-      canvas.Marker(cases[i].index, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000001u + static_cast<DWORD>(i), nullptr);
-      canvas.Marker(0, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF0000AAu, nullptr);
-    }
     int map = 0;
-    const auto colours = [&]() {
-      m_Target.calls.clear();
-      drawer.Draw(m_View, &map);
-      std::set<DWORD> drawn;
-      for (const SShapeCall& c : m_Target.calls) drawn.insert(c.colour);
-      return drawn;
-    };
-    EXPECT_TRUE(colours().empty());
-    std::set<DWORD> expected;
     for (size_t i = 0; i < std::size(cases); ++i) {
-      cases[i].element->enabled = 1;
-      expected.insert(0xFF000001u + static_cast<DWORD>(i));
-      EXPECT_EQ(colours(), expected) << i;
+      const SCase& c = cases[i];
+      ASSERT_NE(c.element, nullptr) << i;
+      EXPECT_EQ(c.element->owner, c.page) << i;
+      EXPECT_EQ(c.element->kind, CDebugElement::kKindGfx) << i;
+      const DWORD colour = 0xFF000001u + static_cast<DWORD>(i);
+      const auto drawn = [&]() {
+        m_Target.calls.clear();
+        drawer.DrawList(m_View, c.element, &map);
+        std::vector<DWORD> colours;
+        for (const SShapeCall& call : m_Target.calls) colours.push_back(call.colour);
+        return colours;
+      };
+      // Switched on, but the centre is off: nothing is taken.
+      c.element->enabled = 1;
+      c.element->AddShape(nullptr, 10.0f, 10.0f, 0.0f, 1.0f, colour);
+      EXPECT_TRUE(c.element->GetDrawables().empty()) << i;
+      g_pDebugControl->SwitchOn();
+      g_pDebugControl->SetCurrentPage(c.page);
+      c.element->AddShape(nullptr, 10.0f, 10.0f, 0.0f, 1.0f, colour);
+      EXPECT_EQ(drawn(), (std::vector<DWORD>{colour})) << i;
+      // Another page shown, or the element switched off: not drawn.
+      g_pDebugControl->SetCurrentPage(g_pDebugControl->GetRoot());
+      EXPECT_TRUE(drawn().empty()) << i;
+      g_pDebugControl->SetCurrentPage(c.page);
+      c.element->enabled = 0;
+      EXPECT_TRUE(drawn().empty()) << i;
+      c.element->enabled = 1;
+      g_pDebugControl->SwitchOff();
+      EXPECT_TRUE(drawn().empty()) << i;
     }
-    cases[0].element->enabled = 0;
-    expected.erase(0xFF000001u);
-    EXPECT_EQ(colours(), expected);
-    // The pages draw on the drawer's canvases: the shown shape page clears
-    // its switched-on drawing before it draws again (with nothing selected
-    // it draws nothing).
-    shape.GetDrawing(CShapeDebugPage::kSpiral)->enabled = 1;
+    // The drawer walks the tree: every visible graphics element of every
+    // page is drawn, the shown page refilled first (a page whose update
+    // finds nothing selected leaves its element as it was).
     g_pDebugControl->SwitchOn();
-    g_pDebugControl->SetCurrentPage(&shape);
+    g_pDebugControl->SetCurrentPage(&move);
+    m_Target.calls.clear();
     drawer.Draw(m_View, &map);
-    EXPECT_TRUE(drawer.GetPageCanvas(R::kShapePage).GetShapes(CShapeDebugPage::kSpiral).empty());
-    EXPECT_EQ(drawer.GetPageCanvas(R::kShapePage).GetShapes(0).size(), 1u);
+    std::set<DWORD> colours;
+    for (const SShapeCall& call : m_Target.calls) colours.insert(call.colour);
+    EXPECT_EQ(colours, (std::set<DWORD>{0xFF000005u}));
     g_pDebugControl->SetCurrentPage(nullptr);
     g_pDebugControl->SwitchOff();
   }
@@ -399,8 +406,18 @@ TEST_F(DebugShapeRendererTest, AModelShapeWithoutADrawerAndWithoutATypeDrawsNoth
   EXPECT_EQ(drawnScale, 2.0f);
 }
 
-TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilCleared) {
-  CDebugShapeCanvas canvas;
+TEST_F(DebugShapeRendererTest, ThePagesCanvasKeepsEachElementsShapesInCellsUntilCleared) {
+  std::vector<std::unique_ptr<CDebugGfxElement>> elements;
+  CDebugGfxCanvas canvas;
+  for (int i = 0; i < CDebugGfxCanvas::kElements; ++i) {
+    elements.push_back(std::make_unique<CDebugGfxElement>("Drawing", nullptr, true));
+    elements.back()->alwaysVisible = 1;
+    canvas.SetElement(i, elements.back().get());
+  }
+  canvas.SetElement(CDebugGfxCanvas::kElements, elements[0].get());
+  EXPECT_EQ(canvas.GetElement(CDebugGfxCanvas::kElements), nullptr);
+  EXPECT_EQ(canvas.GetElement(-1), nullptr);
+  const auto shapes = [&](int i) -> const std::vector<CDebugDrawable>& { return elements[i]->GetDrawables(); };
   // Canvas positions and sizes are in half cells; shapes in cells, sizes
   // times 0.25.
   const Vec3 at{10.0f, 6.0f, 1.5f}, to{14.0f, 2.0f, 2.5f};
@@ -412,11 +429,10 @@ TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilClear
   canvas.Arrow(2, at, to, 1.0f, 0xFF000006u);
   // Outside the elements, or at no finite place: nothing.
   canvas.Marker(-1, at, 1.0f, 0xFF0000FFu, nullptr);
-  canvas.Marker(CDebugShapeCanvas::kElements, at, 1.0f, 0xFF0000FFu, nullptr);
+  canvas.Marker(CDebugGfxCanvas::kElements, at, 1.0f, 0xFF0000FFu, nullptr);
   canvas.Marker(3, Vec3{std::nanf(""), 1.0f, 0.0f}, 1.0f, 0xFF0000FFu, nullptr);
   canvas.Marker(3, Vec3{1.0f, INFINITY, 0.0f}, 1.0f, 0xFF0000FFu, nullptr);
-  EXPECT_TRUE(canvas.GetShapes(3).empty());
-  EXPECT_TRUE(canvas.GetShapes(-1).empty());
+  EXPECT_TRUE(shapes(3).empty());
   struct SCase {
     int element;
     size_t index;
@@ -427,8 +443,8 @@ TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilClear
   const SCase cases[] = {{0, 0, 0, 0.125f, 0xFF000001u}, {0, 1, 7, 0.5f, 0xFF000002u}, {1, 0, 6, 1.0f, 0xFF000003u},
                          {1, 1, 4, 1.0f, 0xFF000004u},   {2, 0, 1, 0.5f, 0xFF000005u}, {2, 1, 3, 1.0f, 0xFF000006u}};
   for (const SCase& c : cases) {
-    ASSERT_EQ(canvas.GetShapes(c.element).size(), 2u) << c.element;
-    const CDebugDrawable& d = canvas.GetShapes(c.element)[c.index];
+    ASSERT_EQ(shapes(c.element).size(), 2u) << c.element;
+    const CDebugDrawable& d = shapes(c.element)[c.index];
     EXPECT_EQ(d.kind, c.kind);
     EXPECT_EQ(d.x, 5.0f);
     EXPECT_EQ(d.y, 3.0f);
@@ -437,13 +453,13 @@ TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilClear
     EXPECT_EQ(d.colour, c.colour);
     EXPECT_EQ(d.owner, nullptr);
   }
-  const CDebugDrawable& line = canvas.GetShapes(0)[1];
+  const CDebugDrawable& line = shapes(0)[1];
   EXPECT_EQ(line.x2, 7.0f);
   EXPECT_EQ(line.y2, 1.0f);
   EXPECT_EQ(line.height2, 2.5f);
-  EXPECT_EQ(canvas.GetShapes(1)[0].text, std::string(CDebugDrawable::kMaxText, 'x'));
-  EXPECT_EQ(canvas.GetShapes(1)[1].flag, 0);  // the four rings, of radius 2 x 1.0 = the half cells' 4 / 2
-  const CDebugDrawable& arrow = canvas.GetShapes(2)[1];
+  EXPECT_EQ(shapes(1)[0].text, std::string(CDebugDrawable::kMaxText, 'x'));
+  EXPECT_EQ(shapes(1)[1].flag, 0);  // the four rings, of radius 2 x 1.0 = the half cells' 4 / 2
+  const CDebugDrawable& arrow = shapes(2)[1];
   EXPECT_EQ(arrow.direction[0], 2.0f);
   EXPECT_EQ(arrow.direction[1], -2.0f);
   EXPECT_EQ(arrow.direction[2], 1.0f);
@@ -454,12 +470,15 @@ TEST_F(DebugShapeRendererTest, TheCanvasKeepsEachElementsShapesInCellsUntilClear
   EXPECT_EQ(calls[0].z, 2.0f);
   canvas.Clear(1);
   canvas.Clear(99);
-  EXPECT_TRUE(canvas.GetShapes(1).empty());
-  EXPECT_EQ(canvas.GetShapes(0).size(), 2u);
-  EXPECT_EQ(canvas.GetShapes(2).size(), 2u);
+  EXPECT_TRUE(shapes(1).empty());
+  EXPECT_EQ(shapes(0).size(), 2u);
+  EXPECT_EQ(shapes(2).size(), 2u);
 }
 
-TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnOccupancyAndItsPagesDrawTheirElements) {
+// The game server's debug component draws its occupancy and bridge marks as
+// graphics elements of its page "Misc": drawn while that page is shown with
+// the element switched on.
+TEST_F(DebugShapeRendererTest, TheServersDebugMarksAreGraphicsElementsOfItsMiscPage) {
   ASSERT_EQ(CreateDebugCenter(), 0);
   NGameServerGlobals::Init();
   auto server = std::make_unique<GameServer>("GameServerMain", nullptr, 0, nullptr);
@@ -468,11 +487,6 @@ TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnOccupancyAndItsPages
     CDebugShapeRenderer drawer;
     drawer.SetTarget(&m_Target);
     ASSERT_EQ(drawer.Init(nullptr, nullptr), 0u);
-    ASSERT_EQ(g_DebugShapeSources.pServer, &drawer.GetServerShapes());
-    CDebugShapeCanvas& canvas = drawer.GetServerCanvas();
-    canvas.Marker(GameServerDebug::kCanvasGroundOcc, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000002u, nullptr);
-    canvas.Marker(GameServerDebug::kCanvasAirOcc, Vec3{10.0f, 10.0f, 0.0f}, 1.0f, 0xFF000003u, nullptr);
-    g_pGameServerDebug->GetSwitch("GroundOcc")->enabled = 1;
     int map = 0;
     const auto drawn = [&]() {
       m_Target.calls.clear();
@@ -481,37 +495,35 @@ TEST_F(DebugShapeRendererTest, TheServersListIsItsSwitchedOnOccupancyAndItsPages
       for (const SShapeCall& c : m_Target.calls) colours.push_back(c.colour);
       return colours;
     };
-    EXPECT_EQ(drawn(), (std::vector<DWORD>{0xFF000002u}));
-    // The switched-off element lost its shapes: switched on now, it shows
-    // nothing until the component draws it again.
-    EXPECT_TRUE(canvas.GetShapes(GameServerDebug::kCanvasAirOcc).empty());
-    EXPECT_EQ(canvas.GetShapes(GameServerDebug::kCanvasGroundOcc).size(), 1u);
-    // The bridge marks are the element "DebugGfxBridge" of the page "Misc":
-    // drawn while that page is shown with the element switched on.
     CDebugGfxElement* bridge = g_pGameServerDebug->GetBridgeMarks();
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(g_pGameServerDebug->GetSwitch("DebugGfxBridge"), bridge);
     CDebugNode* misc = bridge->owner;
     ASSERT_NE(misc, nullptr);
+    auto* ground = dynamic_cast<CDebugGfxElement*>(g_pGameServerDebug->GetSwitch("GroundOcc"));
+    auto* air = dynamic_cast<CDebugGfxElement*>(g_pGameServerDebug->GetSwitch("AirOcc"));
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(air, nullptr);
+    EXPECT_EQ(ground->owner, misc);
+    EXPECT_EQ(air->owner, misc);
     g_pDebugControl->SwitchOn();
     g_pDebugControl->SetCurrentPage(misc);
+    ground->enabled = 1;
     bridge->enabled = 1;
+    ground->AddShape(nullptr, 10.0f, 10.0f, 0.0f, 0.5f, 0xFF000002u);
     bridge->AddShape(nullptr, 10.0f, 10.0f, 1.0f, 0.3f, 0xFF000004u);
+    // "AirOcc" switched off takes nothing.
+    air->AddShape(nullptr, 10.0f, 10.0f, 0.0f, 0.5f, 0xFF000003u);
+    EXPECT_TRUE(air->GetDrawables().empty());
     EXPECT_EQ(drawn(), (std::vector<DWORD>{0xFF000002u, 0xFF000004u}));
-    // Another page shown: the marks it drew last stay undrawn.
+    // Another page shown: the marks drawn last stay undrawn.
     g_pDebugControl->SetCurrentPage(g_pDebugControl->GetRoot());
-    EXPECT_EQ(drawn(), (std::vector<DWORD>{0xFF000002u}));
+    EXPECT_TRUE(drawn().empty());
     g_pDebugControl->SetCurrentPage(nullptr);
     g_pDebugControl->SwitchOff();
-    drawer.GatherServerShapes();
-    ASSERT_EQ(drawer.GetServerShapes().GetDrawables().size(), 1u);
-    // Without the component the list is empty.
-    server.reset();
-    drawer.GatherServerShapes();
-    EXPECT_TRUE(drawer.GetServerShapes().GetDrawables().empty());
+    EXPECT_TRUE(drawn().empty());
   }
-  // The drawer gave the server's place back as it went.
-  EXPECT_EQ(g_DebugShapeSources.pServer, nullptr);
+  server.reset();
   NGameServerGlobals::Release();
   ASSERT_EQ(ReleaseDebugCenter(), 0);
 }

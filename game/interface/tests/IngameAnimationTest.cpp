@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "files/Console.h"
+#include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/IngameAnimation.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/periphery/IngameMoviePreview.h"
 #include "game/periphery/tests/PeripheryTestSupport.h"
+#include "gui/Gui.h"
+#include "gui/GuiKeyEvents.h"
 #include "gui/GuiRetiredObjects.h"
 
 namespace {
@@ -259,6 +264,29 @@ TEST_F(IngameAnimationTest, SkippingRecordsEveryWaitingAnimationAndEndsAtOnce) {
   EXPECT_TRUE(m_Calls.hud);
 }
 
+// The default profile binds Esc in the animations' bind group to the skip
+// command: pressed while an animation runs, it skips that one and the
+// waiting ones; with none running the group is off and Esc is not taken.
+TEST_F(IngameAnimationTest, EscInTheAnimationsGroupSkipsTheRunningAnimation) {
+  ASSERT_TRUE(XxxSucceeded(g_pConsole->ExecuteAsUser("Bind +Esc IngameMovie ui_SkipIngameMovie")));
+  CIngameAnimationPlayer& player = IngameAnimationPlayer();
+  player.SetPlayBegun(true);
+  player.PlayIngameAnimation("One", false);
+  player.PlayIngameAnimation("Two", false);
+  ASSERT_TRUE(player.IsRunning());
+  SGuiKeyEvent esc;
+  esc.wKey = 1;  // the key code of Esc
+  EXPECT_EQ(g_pConsole->DispatchKeyEvent(esc, 1), TRUE);
+  EXPECT_FALSE(player.IsRunning());
+  EXPECT_TRUE(player.GetWaiting().empty());
+  EXPECT_EQ(player.GetPlayed(), (std::vector<std::string>{"One", "Two"}));
+  EXPECT_TRUE(m_Calls.hud);
+  EXPECT_EQ(g_pConsole->DispatchKeyEvent(esc, 1), FALSE);
+  player.EndWithGame();
+  player.SetPlayed({});
+  player.SetPlayBegun(false);
+}
+
 TEST_F(IngameAnimationTest, AnAnimationThatDoesNotLoadIsPassedOver) {
   m_Player.PlayIngameAnimation("First", false);
   m_Player.PlayIngameAnimation("missing", false);
@@ -370,6 +398,38 @@ TEST_F(IngameAnimationPreviewTest, ThePreviewPlaysItsCamerasInTurnAndCapturesWhi
   for (const std::string& entry : m_Calls.log)
     if (entry.rfind("load ", 0) == 0) loaded.push_back(entry);
   EXPECT_EQ(loaded, loads);
+}
+
+// The program's own calls read the desktop as a new resolution leaves it:
+// 640 x 480 gives the band of 316 rows from row 81.
+TEST_F(IngameAnimationPreviewTest, TheProgramsCallsReadTheDesktopAsTheResolutionLeftIt) {
+  ASSERT_EQ(GuiSetResolution(640, 480, false), GUI_OK);
+  IIngameMoviePreviewCalls calls;
+  int width = 0;
+  int height = 0;
+  calls.GetDesktopSize(&width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  int top = 0;
+  int rows = 0;
+  IngameMovieCaptureBand(width, height, &top, &rows);
+  EXPECT_EQ(top - 1, 81);
+  EXPECT_EQ(rows, 316);
+}
+
+// A scenario trigger's animation reaches the interface's player: in the
+// preview with the preview's prefix, as a name asked for by the preview.
+TEST_F(IngameAnimationPreviewTest, ATriggersAnimationReachesThePreviewsPlayer) {
+  MakeUi();
+  GameTriggerPresentation presentation;
+  presentation.PlayIngameAnimation("_abc_01.gobj", true);
+  CIngameAnimationPlayer& player = IngameAnimationPlayer();
+  ASSERT_TRUE(player.IsRunning());
+  EXPECT_EQ(player.GetCurrentName(), "01_03_abc_01.gobj");
+  EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316"}));
+  // A second one waits for the first.
+  presentation.PlayIngameAnimation("_def_02.gobj", false);
+  EXPECT_EQ(player.GetWaiting(), (std::vector<std::string>{"01_03_def_02.gobj"}));
 }
 
 TEST_F(IngameAnimationPreviewTest, ANameAskedForGetsThePrefixOnce) {

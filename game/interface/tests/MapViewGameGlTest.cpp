@@ -378,6 +378,31 @@ bool TheMinimapImagesOfTheSampleTypesCanBeRead() {
 }
 
 // The body of the test in the fresh run: 0 when the view shows the world.
+// The middle half of a frame of that size shows more than a handful of
+// colours and is nowhere near all black.
+bool MapViewGlShowsTheWorld(const gui_test::CGuiReadBack& readBack, int width, int height, const char* when) {
+  if (readBack.width != static_cast<UINT>(width) || readBack.height != static_cast<UINT>(height)) {
+    std::fprintf(stderr, "%s: a frame of %u x %u\n", when, readBack.width, readBack.height);
+    return false;
+  }
+  int black = 0;
+  int total = 0;
+  std::set<DWORD> colours;
+  for (int y = height / 4; y < height * 3 / 4; y += 2) {
+    for (int x = width / 4; x < width * 3 / 4; x += 2) {
+      const DWORD pixel = readBack.At(static_cast<UINT>(x), static_cast<UINT>(y)) & 0xFFFFFFu;
+      ++total;
+      if (((pixel >> 16) & 0xFF) < 8 && ((pixel >> 8) & 0xFF) < 8 && (pixel & 0xFF) < 8) ++black;
+      colours.insert(pixel);
+    }
+  }
+  if (black * 4 > total || colours.size() < 16) {
+    std::fprintf(stderr, "%s: black %d of %d, %zu colours\n", when, black, total, colours.size());
+    return false;
+  }
+  return true;
+}
+
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
   XxxSetD3DWindowsHidden(true);
@@ -403,21 +428,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(readBack.height == static_cast<UINT>(kGameGlViewHeight));
   // The middle of the view (under the HUD's bars): the ground of the
   // start in more than a handful of colours, nowhere near all black.
-  int black = 0;
-  int total = 0;
-  std::set<DWORD> colours;
-  for (int y = kGameGlViewHeight / 4; y < kGameGlViewHeight * 3 / 4; y += 2) {
-    for (int x = kGameGlViewWidth / 4; x < kGameGlViewWidth * 3 / 4; x += 2) {
-      const DWORD pixel = readBack.At(static_cast<UINT>(x), static_cast<UINT>(y)) & 0xFFFFFFu;
-      ++total;
-      if (((pixel >> 16) & 0xFF) < 8 && ((pixel >> 8) & 0xFF) < 8 && (pixel & 0xFF) < 8) ++black;
-      colours.insert(pixel);
-    }
-  }
-  if (black * 4 > total || colours.size() < 16) {
-    std::fprintf(stderr, "black %d of %d, %zu colours\n", black, total, colours.size());
-    return 1;
-  }
+  if (!MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "at the start")) return 1;
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
   CHILD_CHECK(RightClickOnTheMineHarvests());
   CHILD_CHECK(TheHallsTrainButtonShowsThePeasantsPicture(readBack));
@@ -441,6 +452,12 @@ int MapViewGameGlRun() {
   for (int i = 0; i < 4; ++i) MainMarkerGrid()->cells[MainMarkerGrid()->cells.size() - 1 - i] = 0;
   CHILD_CHECK(PlacingABarracksShowsItsGhostAndMarksItsCells(readBack));
   CHILD_CHECK(TheMinimapImagesOfTheSampleTypesCanBeRead());
+  // A new resolution in the running game (the movie preview's capture
+  // sets one): the world is drawn again at once.
+  CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);
+  GuiRenderFrame();
+  GuiRenderFrame();
+  if (!MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "after a new resolution")) return 1;
   g_pGui->m_pDevice->SetOverlayPainter(nullptr);
   g_GameControl.LeaveGame(false);
   ui::globals::DeleteGameUi();

@@ -6,12 +6,14 @@
 #include "core/containers/TextUtilities.h"
 #include "core/errors/ResultCodes.h"
 #include "files/Console.h"
+#include "files/KeyBinding.h"
 #include "game/interface/HotkeyCommands.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/settings/GameSettings.h"
 #include "game/startup/StartupSteps.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/tables/GameData.h"
+#include "platform/win32/Win32Keyboard.h"
 
 namespace {
 
@@ -43,6 +45,14 @@ TEST(SampleProfileTest, TheDefaultProfileOfTheDataLoadsAndItsScriptsRun) {
         return line;
       }
       ++line;
+    }
+    // Esc skips a running in-game animation.
+    CXxxString skip;
+    g_pConsole->GetBinding(&skip, VK_ESCAPE, BIND_PRESS, "IngameMovie", nullptr, false);
+    const char* skipText = skip.GetText() != nullptr ? skip.GetText() : "";
+    if (std::strcmp(skipText, "ui_SkipIngameMovie") != 0) {
+      std::fprintf(stderr, "Esc in IngameMovie: \"%s\"\n", skipText);
+      return 9;
     }
     for (const char* file : {"Startup.con", "Config.con"}) {
       std::vector<BYTE> bytes;

@@ -167,4 +167,48 @@ TEST_F(DebugDrawingTest, ABridgeFarFromTheMouseIsNotDrawn) {
   g_pDebugControl->SwitchOff();
 }
 
+// In the game no canvas is set: the occupancy marks are the shapes of the
+// switches "GroundOcc" and "AirOcc", graphics elements of the page "Misc"
+// that take them only while that page is shown.
+TEST_F(DebugDrawingTest, WithoutACanvasTheOccupancyIsTheMiscPagesGraphicsElements) {
+  ASSERT_NE(grid, nullptr);
+  SEntity* soldier = g.Place(TT_SOLDIER, 12, 14, 1);
+  ASSERT_NE(soldier, nullptr);
+  RunFrame(3);
+  debug->GetSwitch("GroundOcc")->enabled = 1;
+  RunFrame(6);
+  GameServerDebug::SetCanvas(nullptr);
+  auto* ground = dynamic_cast<CDebugGfxElement*>(debug->GetSwitch("GroundOcc"));
+  auto* air = dynamic_cast<CDebugGfxElement*>(debug->GetSwitch("AirOcc"));
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(air, nullptr);
+  ASSERT_NE(ground->owner, nullptr);
+  EXPECT_STREQ(ground->owner->GetName(), "Misc");
+  EXPECT_EQ(air->owner, ground->owner);
+  // Switched on while the page is not shown: nothing is taken.
+  RunFrame(9);
+  EXPECT_TRUE(ground->GetDrawables().empty());
+  g_pDebugControl->SwitchOn();
+  g_pDebugControl->SetCurrentPage(ground->owner);
+  RunFrame(12);
+  EXPECT_EQ(CompareDrawnShapes(canvas, GameServerDebug::kCanvasGroundOcc, *ground), "");
+  EXPECT_FALSE(ground->GetDrawables().empty());
+  EXPECT_TRUE(air->GetDrawables().empty());
+  for (const CDebugDrawable& mark : ground->GetDrawables()) {
+    EXPECT_EQ(mark.kind, 0);
+    EXPECT_EQ(mark.colour, 0xFFFFFF00u);
+    EXPECT_FLOAT_EQ(mark.size, GameServerDebug::kOccupancyMarkSize * 0.25f);
+  }
+  // The next drawing frame draws them afresh, not twice; switched off, the
+  // first drawing frame after clears them.
+  const std::size_t marks = ground->GetDrawables().size();
+  RunFrame(15);
+  EXPECT_EQ(ground->GetDrawables().size(), marks);
+  ground->enabled = 0;
+  RunFrame(18);
+  EXPECT_TRUE(ground->GetDrawables().empty());
+  g_pDebugControl->SetCurrentPage(nullptr);
+  g_pDebugControl->SwitchOff();
+}
+
 }  // namespace

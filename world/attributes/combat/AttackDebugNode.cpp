@@ -17,10 +17,6 @@ IDebugPageCanvas* g_pAttackPageCanvas = nullptr;
 constexpr float kAttackNodeLineWidth = 1.0f;
 constexpr DWORD kAttackNodeRangeColour = 0xFFFFFFFFu;
 
-IDebugPageCanvas* AttackNodeCanvasFor(const CDebugElement* element) {
-  return element != nullptr && element->IsVisible() ? g_pAttackPageCanvas : nullptr;
-}
-
 const char* AttackNodeName(const SEntity* entity) {
   const char* text = entity->strName.GetText();
   return text != nullptr ? text : "";
@@ -45,10 +41,19 @@ void SetAttackPageCanvas(IDebugPageCanvas* canvas) { g_pAttackPageCanvas = canva
 
 CAttackDebugNode::CAttackDebugNode(const char* name, CDebugNode* parentNode)
     : CDebugNode(name, parentNode), m_Info("TextInfo", this, false, kInfoLines) {
-  m_pRange = new CDebugElement(CDebugElement::kKindGfx, "Range", this, false);
-  m_pTarget = new CDebugElement(CDebugElement::kKindGfx, "Target", this, false);
-  m_pMassTarget = new CDebugElement(CDebugElement::kKindGfx, "MassTarget", this, false);
-  m_pAttackPath = new CDebugElement(CDebugElement::kKindGfx, "AttackPath", this, false);
+  m_pRange = new CDebugGfxElement("Range", this, false);
+  m_pTarget = new CDebugGfxElement("Target", this, false);
+  m_pMassTarget = new CDebugGfxElement("MassTarget", this, false);
+  m_pAttackPath = new CDebugGfxElement("AttackPath", this, false);
+  m_Canvas.SetElement(kAttackNodeRange, m_pRange);
+  m_Canvas.SetElement(kAttackNodeTarget, m_pTarget);
+  m_Canvas.SetElement(kAttackNodeMassTarget, m_pMassTarget);
+  m_Canvas.SetElement(kAttackNodeAttackPath, m_pAttackPath);
+}
+
+IDebugPageCanvas* CAttackDebugNode::CanvasFor(const CDebugElement* element) {
+  if (element == nullptr || !element->IsVisible()) return nullptr;
+  return g_pAttackPageCanvas != nullptr ? g_pAttackPageCanvas : &m_Canvas;
 }
 
 CAttackDebugNode::~CAttackDebugNode() {
@@ -89,7 +94,7 @@ void CAttackDebugNode::DrawMassTargets(IDebugPageCanvas* canvas) {
 }
 
 void CAttackDebugNode::Update() {
-  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pMassTarget)) {
+  if (IDebugPageCanvas* canvas = CanvasFor(m_pMassTarget)) {
     canvas->Clear(kAttackNodeMassTarget);
     DrawMassTargets(canvas);
   }
@@ -107,16 +112,16 @@ void CAttackDebugNode::Update() {
     if (dump.size() >= kDumpLimit) dump.resize(kDumpLimit - 1);
     m_Info.Printf("\n Dump info: \n %s", dump.c_str());
   }
-  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pRange)) {
+  if (IDebugPageCanvas* canvas = CanvasFor(m_pRange)) {
     canvas->Clear(kAttackNodeRange);
     canvas->Flag(kAttackNodeRange, entity->fpCenterPos, CAAttack::GetWeaponRange(entity, 0) + 1.0f,
                  kAttackNodeRangeColour);
   }
-  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pTarget)) {
+  if (IDebugPageCanvas* canvas = CanvasFor(m_pTarget)) {
     canvas->Clear(kAttackNodeTarget);
     AttackNodeTargetLine(canvas, kAttackNodeTarget, entity);
   }
-  if (IDebugPageCanvas* canvas = AttackNodeCanvasFor(m_pAttackPath)) {
+  if (IDebugPageCanvas* canvas = CanvasFor(m_pAttackPath)) {
     canvas->Clear(kAttackNodeAttackPath);
     part->m_AttackPath.Draw(canvas, kAttackNodeAttackPath);
   }

@@ -15,7 +15,8 @@ inline constexpr int kAttackNodeTarget = 1;
 inline constexpr int kAttackNodeMassTarget = 2;
 inline constexpr int kAttackNodeAttackPath = 3;
 
-// The canvas the node draws on (null: the drawings draw nothing).
+// The canvas the node draws on in place of its own graphics elements
+// (null, as in the game: its elements).
 void SetAttackPageCanvas(IDebugPageCanvas* canvas);
 
 class CAttackDebugNode : public CDebugNode {
@@ -31,17 +32,20 @@ class CAttackDebugNode : public CDebugNode {
   ~CAttackDebugNode() override;
   void Update() override;
   CDebugTextElement* GetInfo() { return &m_Info; }
-  CDebugElement* GetRange() { return m_pRange; }
-  CDebugElement* GetTarget() { return m_pTarget; }
-  CDebugElement* GetMassTarget() { return m_pMassTarget; }
-  CDebugElement* GetAttackPath() { return m_pAttackPath; }
+  CDebugGfxElement* GetRange() { return m_pRange; }
+  CDebugGfxElement* GetTarget() { return m_pTarget; }
+  CDebugGfxElement* GetMassTarget() { return m_pMassTarget; }
+  CDebugGfxElement* GetAttackPath() { return m_pAttackPath; }
 
  private:
   void DrawMassTargets(IDebugPageCanvas* canvas);
+  // The canvas while the element is visible, else null.
+  IDebugPageCanvas* CanvasFor(const CDebugElement* element);
 
   CDebugTextElement m_Info;
-  CDebugElement* m_pRange = nullptr;
-  CDebugElement* m_pTarget = nullptr;
-  CDebugElement* m_pMassTarget = nullptr;
-  CDebugElement* m_pAttackPath = nullptr;
+  CDebugGfxElement* m_pRange = nullptr;
+  CDebugGfxElement* m_pTarget = nullptr;
+  CDebugGfxElement* m_pMassTarget = nullptr;
+  CDebugGfxElement* m_pAttackPath = nullptr;
+  CDebugGfxCanvas m_Canvas;
 };

@@ -141,6 +141,76 @@ IShapePageSource* GetShapePageSource() {
 }
 void SetShapePageCanvas(IDebugPageCanvas* canvas) { g_pShapePageCanvas = canvas; }
 
+// ---------------------------------------------------------------- the pages' graphics canvas
+
+void CDebugGfxCanvas::SetElement(int index, CDebugGfxElement* element) {
+  if (index >= 0 && index < kElements) m_apElements[index] = element;
+}
+
+CDebugGfxElement* CDebugGfxCanvas::GetElement(int index) const {
+  return index >= 0 && index < kElements ? m_apElements[index] : nullptr;
+}
+
+CDebugDrawable CDebugGfxCanvas::Shape(BYTE kind, const Vec3& at, float size, DWORD colour) {
+  CDebugDrawable d;
+  d.kind = kind;
+  d.x = at.x / 2.0f;
+  d.y = at.y / 2.0f;
+  d.height = at.z;
+  d.size = size * 0.25f;
+  d.colour = colour;
+  return d;
+}
+
+CDebugDrawable CDebugGfxCanvas::ArrowShape(const Vec3& from, const Vec3& to, DWORD colour) {
+  CDebugDrawable d = Shape(3, from, 4.0f, colour);
+  d.direction[0] = (to.x - from.x) / 2.0f;
+  d.direction[1] = (to.y - from.y) / 2.0f;
+  d.direction[2] = to.z - from.z;
+  return d;
+}
+
+void CDebugGfxCanvas::Add(int element, const CDebugDrawable& shape) {
+  CDebugGfxElement* target = GetElement(element);
+  if (target == nullptr) return;
+  if (!std::isfinite(shape.x) || !std::isfinite(shape.y) || !std::isfinite(shape.height)) return;
+  target->AddDrawable(shape);
+}
+
+void CDebugGfxCanvas::Clear(int element) {
+  if (CDebugGfxElement* target = GetElement(element)) target->Clear();
+}
+
+void CDebugGfxCanvas::Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity*) {
+  Add(element, Shape(0, at, size, colour));
+}
+
+void CDebugGfxCanvas::Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) {
+  CDebugDrawable d = Shape(7, from, width, colour);
+  d.x2 = to.x / 2.0f;
+  d.y2 = to.y / 2.0f;
+  d.height2 = to.z;
+  Add(element, d);
+}
+
+void CDebugGfxCanvas::Label(int element, const Vec3& at, const char* text, float, DWORD colour) {
+  CDebugDrawable d = Shape(6, at, 4.0f, colour);
+  d.text = text != nullptr ? text : "";
+  Add(element, d);
+}
+
+void CDebugGfxCanvas::Circle(int element, const Vec3& centre, float radius, DWORD colour) {
+  Add(element, Shape(4, centre, radius, colour));
+}
+
+void CDebugGfxCanvas::Flag(int element, const Vec3& at, float radius, DWORD colour) {
+  Add(element, Shape(1, at, radius, colour));
+}
+
+void CDebugGfxCanvas::Arrow(int element, const Vec3& from, const Vec3& to, float, DWORD colour) {
+  Add(element, ArrowShape(from, to, colour));
+}
+
 void DrawFootprintBox(IShapePageCanvas* canvas, int element, const CGridShape* shape, const Vec3& position,
                       DWORD colour) {
   if (canvas == nullptr || shape == nullptr) return;
@@ -176,12 +246,14 @@ const char* const CShapeDebugPage::kDrawingNames[kDrawingCount] = {
 
 CShapeDebugPage::CShapeDebugPage(CDebugNode* parentNode)
     : CDebugNode("Shape", parentNode), m_Info("Info", this, false, kInfoLines) {
-  for (int i = 0; i < kDrawingCount; ++i)
-    m_apDrawings[i] = new CDebugElement(CDebugElement::kKindGfx, kDrawingNames[i], this, false);
+  for (int i = 0; i < kDrawingCount; ++i) {
+    m_apDrawings[i] = new CDebugGfxElement(kDrawingNames[i], this, false);
+    m_Canvas.SetElement(i, m_apDrawings[i]);
+  }
 }
 
 CShapeDebugPage::~CShapeDebugPage() {
-  for (CDebugElement*& element : m_apDrawings) {
+  for (CDebugGfxElement*& element : m_apDrawings) {
     delete element;
     element = nullptr;
   }
@@ -203,10 +275,11 @@ void CShapeDebugPage::Update() {
     m_Info.Clear();
     if (withBase != nullptr) UpdateInfo(withBase);
   }
+  IDebugPageCanvas* canvas = g_pShapePageCanvas != nullptr ? g_pShapePageCanvas : &m_Canvas;
   for (int i = 0; i < kDrawingCount; ++i) {
-    if (g_pShapePageCanvas == nullptr || !m_apDrawings[i]->IsVisible()) continue;
-    g_pShapePageCanvas->Clear(i);
-    Draw(i, g_pShapePageCanvas, withBase, selected);
+    if (!m_apDrawings[i]->IsVisible()) continue;
+    canvas->Clear(i);
+    Draw(i, canvas, withBase, selected);
   }
 }
 

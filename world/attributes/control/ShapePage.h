@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/DebugCentre.h"
+#include "files/DebugGfxElement.h"
 #include "world/math/Vectors.h"
 #include "world/math/WorldIds.h"
 
@@ -63,7 +64,44 @@ class IDebugPageCanvas : public IShapePageCanvas {
   virtual void Arrow(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) = 0;
 };
 
-// The canvas the shape page draws on (null: the drawings draw nothing).
+// A page's drawings as graphics elements of the page: drawing i goes into
+// element i as shapes in the elements' stored form (positions and sizes in
+// half cells, stored halved and times 0.25), so the world renderer draws
+// them with every other graphics element, and only while they are visible.
+// Shapes at a position that is not finite are left out.
+class CDebugGfxCanvas final : public IDebugPageCanvas {
+ public:
+  static constexpr int kElements = 8;
+
+  // An index outside 0 to kElements - 1 is ignored.
+  void SetElement(int index, CDebugGfxElement* element);
+  CDebugGfxElement* GetElement(int index) const;
+
+  void Clear(int element) override;
+  // A box (kind 0).
+  void Marker(int element, const Vec3& at, float size, DWORD colour, const SEntity* entity) override;
+  // A segment (kind 7).
+  void Line(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override;
+  // A text (kind 6), cut at the elements' limit.
+  void Label(int element, const Vec3& at, const char* text, float size, DWORD colour) override;
+  // Four rings (kind 4 without its flag) of half the radius.
+  void Circle(int element, const Vec3& centre, float radius, DWORD colour) override;
+  // The second solid mesh (kind 1).
+  void Flag(int element, const Vec3& at, float radius, DWORD colour) override;
+  // An arrow picture from the start to the end (kind 3 of size 1).
+  void Arrow(int element, const Vec3& from, const Vec3& to, float width, DWORD colour) override;
+
+  // The shape forms the canvas stores.
+  static CDebugDrawable Shape(BYTE kind, const Vec3& at, float size, DWORD colour);
+  static CDebugDrawable ArrowShape(const Vec3& from, const Vec3& to, DWORD colour);
+
+ private:
+  void Add(int element, const CDebugDrawable& shape);
+  CDebugGfxElement* m_apElements[kElements] = {};
+};
+
+// The canvas the shape page draws on in place of its own graphics elements
+// (null, as in the game: its elements).
 void SetShapePageCanvas(IDebugPageCanvas* canvas);
 
 // The four lines of a footprint box of the shape placed at the position:
@@ -108,7 +146,7 @@ class CShapeDebugPage : public CDebugNode {
   // rounded length is at most i; from 20 on the cell count): an index below
   // 0 reads entry 0, one of 22 or more reads entry 21.
   static LONG SpiralRingStart(const SDiscTable& table, int index);
-  CDebugElement* GetDrawing(int index) const {
+  CDebugGfxElement* GetDrawing(int index) const {
     return index >= 0 && index < kDrawingCount ? m_apDrawings[index] : nullptr;
   }
 
@@ -125,5 +163,6 @@ class CShapeDebugPage : public CDebugNode {
   void DrawSpiral(IDebugPageCanvas* canvas, const SEntity* selected);
 
   CDebugTextElement m_Info;
-  CDebugElement* m_apDrawings[kDrawingCount] = {};
+  CDebugGfxElement* m_apDrawings[kDrawingCount] = {};
+  CDebugGfxCanvas m_Canvas;
 };

@@ -39,12 +39,18 @@ void MovePagePrintDump(CDebugTextElement& info, std::string& dump) {
   info.Printf("\n Dump info: \n %s", dump.c_str());
 }
 
-IDebugPageCanvas* MovePageCanvasFor(const CDebugElement* element) {
-  return element != nullptr && element->IsVisible() ? g_pMovePageCanvas : nullptr;
+// The canvas while the element is visible (the one set, else the page's
+// own), else null.
+IDebugPageCanvas* MovePageCanvasFor(const CDebugElement* element, CDebugGfxCanvas& own) {
+  if (element == nullptr || !element->IsVisible()) return nullptr;
+  return g_pMovePageCanvas != nullptr ? g_pMovePageCanvas : &own;
 }
 
-CDebugElement* MovePageDrawing(const char* name, CDebugNode* page) {
-  return new CDebugElement(CDebugElement::kKindGfx, name, page, false);
+// A drawing of the page, element index on the page's own canvas.
+CDebugGfxElement* MovePageDrawing(const char* name, CDebugNode* page, CDebugGfxCanvas& own, int index) {
+  auto* element = new CDebugGfxElement(name, page, false);
+  own.SetElement(index, element);
+  return element;
 }
 
 }  // namespace
@@ -54,9 +60,9 @@ void SetHostPageSource(IHostPageSource* source) { g_pHostPageSource = source; }
 
 CMovePathPage::CMovePathPage(CDebugNode* parentNode)
     : CDebugNode("Move", parentNode), m_Info("Info", this, false, kInfoLines) {
-  m_pPath = MovePageDrawing("Path", this);
-  m_pPathTest = MovePageDrawing("PathTest", this);
-  m_pAttackPathTest = MovePageDrawing("AttackPathTest", this);
+  m_pPath = MovePageDrawing("Path", this, m_Canvas, kMovePagePath);
+  m_pPathTest = MovePageDrawing("PathTest", this, m_Canvas, kMovePagePathTest);
+  m_pAttackPathTest = MovePageDrawing("AttackPathTest", this, m_Canvas, kMovePageAttackPathTest);
 }
 
 CMovePathPage::~CMovePathPage() {
@@ -76,7 +82,7 @@ void CMovePathPage::Update() {
     part->Dump(dump);
     MovePagePrintDump(m_Info, dump);
   }
-  if (IDebugPageCanvas* canvas = MovePageCanvasFor(m_pPath)) {
+  if (IDebugPageCanvas* canvas = MovePageCanvasFor(m_pPath, m_Canvas)) {
     canvas->Clear(kMovePagePath);
     if (const CAttackPath* path = GetFormationServices()->GetMovePath(entity)) path->Draw(canvas, kMovePagePath);
   }
@@ -85,7 +91,8 @@ void CMovePathPage::Update() {
 }
 
 void CMovePathPage::DrawTestPath(SEntity* entity, int element, bool standAside) {
-  IDebugPageCanvas* canvas = MovePageCanvasFor(element == kMovePagePathTest ? m_pPathTest : m_pAttackPathTest);
+  IDebugPageCanvas* canvas =
+      MovePageCanvasFor(element == kMovePagePathTest ? m_pPathTest : m_pAttackPathTest, m_Canvas);
   if (canvas == nullptr) return;
   canvas->Clear(element);
   MapPos cursor;
@@ -104,7 +111,7 @@ void CMovePathPage::DrawTestPath(SEntity* entity, int element, bool standAside) 
 
 CFormationPage::CFormationPage(CDebugNode* parentNode)
     : CDebugNode("Formation", parentNode), m_Info("Info", this, false, kInfoLines) {
-  m_pTargetPoses = MovePageDrawing("TargetPoses", this);
+  m_pTargetPoses = MovePageDrawing("TargetPoses", this, m_Canvas, kMovePageTargetPoses);
 }
 
 CFormationPage::~CFormationPage() { delete m_pTargetPoses; }
@@ -121,7 +128,7 @@ void CFormationPage::Update() {
     group->Dump(dump);
     MovePagePrintDump(m_Info, dump);
   }
-  IDebugPageCanvas* canvas = MovePageCanvasFor(m_pTargetPoses);
+  IDebugPageCanvas* canvas = MovePageCanvasFor(m_pTargetPoses, m_Canvas);
   if (canvas == nullptr) return;
   canvas->Clear(kMovePageTargetPoses);
   for (CEntityListNode* node = group->GetMembers().GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
@@ -140,8 +147,8 @@ void CFormationPage::Update() {
 
 CHostPage::CHostPage(CDebugNode* parentNode)
     : CDebugNode("OnGarrison", parentNode), m_Info("TextInfo", this, false, kInfoLines) {
-  m_pRange = MovePageDrawing("Range", this);
-  m_pEntryPoints = MovePageDrawing("EntryPoints", this);
+  m_pRange = MovePageDrawing("Range", this, m_Canvas, kMovePageRange);
+  m_pEntryPoints = MovePageDrawing("EntryPoints", this, m_Canvas, kMovePageEntryPoints);
 }
 
 CHostPage::~CHostPage() {
@@ -172,8 +179,8 @@ void CHostPage::Update() {
     m_Info.Printf("Coming:");
     PrintEntities(g_pHostPageSource->GetComing(host));
   }
-  if (IDebugPageCanvas* canvas = MovePageCanvasFor(m_pRange)) canvas->Clear(kMovePageRange);
-  IDebugPageCanvas* canvas = MovePageCanvasFor(m_pEntryPoints);
+  if (IDebugPageCanvas* canvas = MovePageCanvasFor(m_pRange, m_Canvas)) canvas->Clear(kMovePageRange);
+  IDebugPageCanvas* canvas = MovePageCanvasFor(m_pEntryPoints, m_Canvas);
   if (canvas == nullptr) return;
   canvas->Clear(kMovePageEntryPoints);
   for (int sector = 0; sector < kSectorCount; ++sector) {

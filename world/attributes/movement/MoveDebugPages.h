@@ -18,7 +18,8 @@ inline constexpr int kMovePageTargetPoses = 3;
 inline constexpr int kMovePageRange = 4;
 inline constexpr int kMovePageEntryPoints = 5;
 
-// The canvas the pages draw on (null: the drawings draw nothing).
+// The canvas the pages draw on in place of their own graphics elements
+// (null, as in the game: their elements).
 void SetMovePageCanvas(IDebugPageCanvas* canvas);
 
 // What the host page reads of a garrison host.
@@ -48,17 +49,18 @@ class CMovePathPage : public CDebugNode {
   ~CMovePathPage() override;
   void Update() override;
   CDebugTextElement* GetInfo() { return &m_Info; }
-  CDebugElement* GetPath() { return m_pPath; }
-  CDebugElement* GetPathTest() { return m_pPathTest; }
-  CDebugElement* GetAttackPathTest() { return m_pAttackPathTest; }
+  CDebugGfxElement* GetPath() { return m_pPath; }
+  CDebugGfxElement* GetPathTest() { return m_pPathTest; }
+  CDebugGfxElement* GetAttackPathTest() { return m_pAttackPathTest; }
 
  private:
   void DrawTestPath(SEntity* entity, int element, bool standAside);
 
   CDebugTextElement m_Info;
-  CDebugElement* m_pPath = nullptr;
-  CDebugElement* m_pPathTest = nullptr;
-  CDebugElement* m_pAttackPathTest = nullptr;
+  CDebugGfxElement* m_pPath = nullptr;
+  CDebugGfxElement* m_pPathTest = nullptr;
+  CDebugGfxElement* m_pAttackPathTest = nullptr;
+  CDebugGfxCanvas m_Canvas;
 };
 
 // The formation page: "Info" and "TargetPoses".
@@ -70,11 +72,12 @@ class CFormationPage : public CDebugNode {
   ~CFormationPage() override;
   void Update() override;
   CDebugTextElement* GetInfo() { return &m_Info; }
-  CDebugElement* GetTargetPoses() { return m_pTargetPoses; }
+  CDebugGfxElement* GetTargetPoses() { return m_pTargetPoses; }
 
  private:
   CDebugTextElement m_Info;
-  CDebugElement* m_pTargetPoses = nullptr;
+  CDebugGfxElement* m_pTargetPoses = nullptr;
+  CDebugGfxCanvas m_Canvas;
 };
 
 // The page of the OnGarrison controller: "TextInfo", "Range",
@@ -88,13 +91,14 @@ class CHostPage : public CDebugNode {
   ~CHostPage() override;
   void Update() override;
   CDebugTextElement* GetInfo() { return &m_Info; }
-  CDebugElement* GetRange() { return m_pRange; }
-  CDebugElement* GetEntryPoints() { return m_pEntryPoints; }
+  CDebugGfxElement* GetRange() { return m_pRange; }
+  CDebugGfxElement* GetEntryPoints() { return m_pEntryPoints; }
 
  private:
   void PrintEntities(const std::vector<EntityId>& ids);
 
   CDebugTextElement m_Info;
-  CDebugElement* m_pRange = nullptr;
-  CDebugElement* m_pEntryPoints = nullptr;
+  CDebugGfxElement* m_pRange = nullptr;
+  CDebugGfxElement* m_pEntryPoints = nullptr;
+  CDebugGfxCanvas m_Canvas;
 };

@@ -12,11 +12,11 @@ const char* const CWorldMoveDebugPage::kDrawingNames[kDrawingCount] = {"Path", "
 CWorldMoveDebugPage::CWorldMoveDebugPage(CAWorldMove* control, CDebugNode* parentNode)
     : CDebugNode(control->GetName(), parentNode), m_pControl(control), m_Info("Info", this, false, kInfoLines) {
   for (int i = 0; i < kDrawingCount; ++i)
-    m_apDrawings[i] = new CDebugElement(CDebugElement::kKindGfx, kDrawingNames[i], this, false);
+    m_apDrawings[i] = new CDebugGfxElement(kDrawingNames[i], this, false);
 }
 
 CWorldMoveDebugPage::~CWorldMoveDebugPage() {
-  for (CDebugElement*& element : m_apDrawings) {
+  for (CDebugGfxElement*& element : m_apDrawings) {
     delete element;
     element = nullptr;
   }
@@ -39,8 +39,9 @@ void CWorldMoveDebugPage::Update() {
     if (dump.size() > kDumpLimit) dump.resize(kDumpLimit);
     m_Info.Printf("\n Dump info: \n %s", dump.c_str());
   }
-  if (m_apDrawings[kDrawingPath]->IsVisible()) {
+  if (CDebugGfxElement* path = m_apDrawings[kDrawingPath]; path->IsVisible()) {
     m_PathMarkers.clear();
+    path->Clear();
     MapPos cursor;
     WorldMovePart* part = m_pControl->GetWorldMovePart(projectile);
     if (part != nullptr && source->GetCursor(&cursor)) {
@@ -53,5 +54,8 @@ void CWorldMoveDebugPage::Update() {
       }
       part->Stop();
     }
+    CDebugGfxCanvas canvas;
+    canvas.SetElement(kDrawingPath, path);
+    for (const Vec3& at : m_PathMarkers) canvas.Marker(kDrawingPath, at, kPathMarkerSize, kPathMarkerColour, nullptr);
   }
 }

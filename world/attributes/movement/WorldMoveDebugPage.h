@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/DebugCentre.h"
+#include "files/DebugGfxElement.h"
 #include "world/math/Vectors.h"
 
 class CAWorldMove;
@@ -32,17 +33,17 @@ class CWorldMoveDebugPage : public CDebugNode {
   // Runs each visible element in order.
   void Update() override;
   CDebugTextElement* GetInfo() { return &m_Info; }
-  CDebugElement* GetDrawing(int index) const {
+  CDebugGfxElement* GetDrawing(int index) const {
     return index >= 0 && index < kDrawingCount ? m_apDrawings[index] : nullptr;
   }
   // The markers of the "Path" drawing (size kPathMarkerSize, colour
-  // kPathMarkerColour), one per frame of the flight; the world view draws
-  // them.
+  // kPathMarkerColour), one per frame of the flight; the drawing holds them
+  // as boxes.
   const std::vector<Vec3>& GetPathMarkers() const { return m_PathMarkers; }
 
  private:
   CAWorldMove* m_pControl;
   CDebugTextElement m_Info;
-  CDebugElement* m_apDrawings[kDrawingCount] = {};
+  CDebugGfxElement* m_apDrawings[kDrawingCount] = {};
   std::vector<Vec3> m_PathMarkers;
 };

@@ -66,22 +66,25 @@ CSightDebugNode::CSightDebugNode(CDebugNode* parentNode)
     : CDebugNode("Sight", parentNode),
       m_Info("TextInfo", this, false, kInfoLines),
       m_Groups("SightGroups", this, false, kGroupLines) {
-  for (int i = 0; i < kDrawingCount; ++i)
-    m_apDrawings[i] = new CDebugElement(CDebugElement::kKindGfx, kDrawingNames[i], this, false);
+  for (int i = 0; i < kDrawingCount; ++i) {
+    m_apDrawings[i] = new CDebugGfxElement(kDrawingNames[i], this, false);
+    m_Canvas.SetElement(i, m_apDrawings[i]);
+  }
 }
 
 CSightDebugNode::~CSightDebugNode() {
   if (g_pSightDebugNode == this) g_pSightDebugNode = nullptr;
-  for (CDebugElement*& element : m_apDrawings) {
+  for (CDebugGfxElement*& element : m_apDrawings) {
     delete element;
     element = nullptr;
   }
 }
 
 IDebugPageCanvas* CSightDebugNode::BeginDrawing(int index) {
-  if (g_pSightPageCanvas == nullptr || !m_apDrawings[index]->IsVisible()) return nullptr;
-  g_pSightPageCanvas->Clear(index);
-  return g_pSightPageCanvas;
+  if (!m_apDrawings[index]->IsVisible()) return nullptr;
+  IDebugPageCanvas* canvas = g_pSightPageCanvas != nullptr ? g_pSightPageCanvas : &m_Canvas;
+  canvas->Clear(index);
+  return canvas;
 }
 
 void CSightDebugNode::Update() {

@@ -17,7 +17,8 @@
 class CMapGrid;
 class CPlayerVisibilityLayer;
 
-// The canvas the node draws on (null: the drawings draw nothing).
+// The canvas the node draws on in place of its own graphics elements
+// (null, as in the game: its elements).
 void SetSightPageCanvas(IDebugPageCanvas* canvas);
 
 // The sight group word of a player on a grid: the bits of the player slots
@@ -52,7 +53,7 @@ class CSightDebugNode : public CDebugNode {
   void Update() override;
   CDebugTextElement* GetInfo() { return &m_Info; }
   CDebugTextElement* GetGroups() { return &m_Groups; }
-  CDebugElement* GetDrawing(int index) const {
+  CDebugGfxElement* GetDrawing(int index) const {
     return index >= 0 && index < kDrawingCount ? m_apDrawings[index] : nullptr;
   }
 
@@ -67,7 +68,8 @@ class CSightDebugNode : public CDebugNode {
 
   CDebugTextElement m_Info;
   CDebugTextElement m_Groups;
-  CDebugElement* m_apDrawings[kDrawingCount] = {};
+  CDebugGfxElement* m_apDrawings[kDrawingCount] = {};
+  CDebugGfxCanvas m_Canvas;
 };
 
 // The sight debug node of the current Sight controller (null without a

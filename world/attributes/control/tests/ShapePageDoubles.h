@@ -3,8 +3,11 @@
 // draws (clears, markers, lines, labels, circles and flags).
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "files/DebugGfxElement.h"
 
 #include "world/attributes/movement/MoveDebugPages.h"
 #include "world/attributes/control/ShapePage.h"
@@ -81,3 +84,33 @@ class ShapePageCanvasRecorder : public IDebugPageCanvas {
   }
   std::vector<SCall> calls;
 };
+
+// The recorder's calls on the element since its last clear against the
+// shapes a graphics element holds: empty when the element holds the same
+// shapes in the same order (kind by call, position halved, height, colour),
+// else the first difference.
+inline std::string CompareDrawnShapes(const ShapePageCanvasRecorder& recorder, int element,
+                                      const CDebugGfxElement& gfx) {
+  std::vector<ShapePageCanvasRecorder::SCall> drawn;
+  for (const auto& c : recorder.Of(element)) {
+    if (c.what == 'C')
+      drawn.clear();
+    else
+      drawn.push_back(c);
+  }
+  const std::vector<CDebugDrawable>& held = gfx.GetDrawables();
+  if (held.size() != drawn.size())
+    return "element " + std::to_string(element) + ": " + std::to_string(held.size()) + " shapes, " +
+           std::to_string(drawn.size()) + " drawn";
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    static constexpr char kCalls[] = "MFAOTL";
+    static constexpr BYTE kKinds[] = {0, 1, 3, 4, 6, 7};
+    const ShapePageCanvasRecorder::SCall& c = drawn[i];
+    const CDebugDrawable& d = held[i];
+    const char* at = std::strchr(kCalls, c.what);
+    const bool same = at != nullptr && d.kind == kKinds[at - kCalls] && d.x == c.a.x / 2.0f && d.y == c.a.y / 2.0f &&
+                      d.height == c.a.z && d.colour == c.colour && (c.what != 'T' || d.text == c.text);
+    if (!same) return "element " + std::to_string(element) + ": shape " + std::to_string(i) + " differs";
+  }
+  return {};
+}

@@ -552,4 +552,41 @@ TEST_F(ShapePageDrawingTest, WithoutASourceThePagesReadTheServersDebugComponent)
   EXPECT_EQ(GetShapePageSource(), &this->source);
 }
 
+// In the game no canvas is set: each drawing fills its own graphics element
+// of the page with the shapes it would draw on a canvas, and only while the
+// element is visible.
+TEST_F(ShapePageDrawingTest, WithoutACanvasEachDrawingFillsItsOwnGraphicsElement) {
+  source.selected = Make(TT_SOLDIER, 10, 10);
+  Make(TT_BUILDING, 16, 12);
+  CursorOnMap(14.0f, 11.0f);
+  Switch(CShapeDebugPage::kShapeTest);
+  for (int i = 0; i < CShapeDebugPage::kDrawingCount; ++i) {
+    CDebugGfxElement* drawing = Page()->GetDrawing(i);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->kind, CDebugElement::kKindGfx);
+    EXPECT_EQ(drawing->owner, Page());
+    drawing->enabled = 1;
+  }
+  Page()->Update();
+  SetShapePageCanvas(nullptr);
+  Page()->Update();
+  std::size_t shapes = 0;
+  for (int i = 0; i < CShapeDebugPage::kDrawingCount; ++i) {
+    EXPECT_EQ(CompareDrawnShapes(canvas, i, *Page()->GetDrawing(i)), "") << CShapeDebugPage::kDrawingNames[i];
+    shapes += Page()->GetDrawing(i)->GetDrawables().size();
+  }
+  EXPECT_GT(shapes, 0u);
+  // Switched off, a drawing is neither cleared nor refilled: what it holds
+  // is no longer visible, and the world renderer leaves it.
+  CDebugGfxElement* spiral = Page()->GetDrawing(CShapeDebugPage::kSpiral);
+  const std::size_t held = spiral->GetDrawables().size();
+  ASSERT_GT(held, 0u);
+  spiral->enabled = 0;
+  Page()->Update();
+  EXPECT_FALSE(spiral->IsVisible());
+  EXPECT_EQ(spiral->GetDrawables().size(), held);
+  spiral->AddShape(nullptr, 1.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFFFFu);
+  EXPECT_EQ(spiral->GetDrawables().size(), held);
+}
+
 }  // namespace
