@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@
 #include "net/NetSystem.h"
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControlCalls.h"
+#include "game/session/GameControlPreload.h"
+#include "gamedata/preload/GamePreload.h"
+#include "gamedata/preload/tests/FakePreloadServices.h"
+#include "sound/events/SoundEventHandler.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "gamedata/tables/GameData.h"
@@ -752,6 +758,80 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
     CHILD_CHECK(g_pGameServer == nullptr && session.GetScenario() == nullptr);
     CHILD_CHECK(session.GetMeasure(0) == nullptr && NetGetManagerMeasure("NetMgr") == nullptr);
     CHILD_CHECK(session.GetFlags() == GAMECONTROL_FLAG_CUSTOM);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Preload services that record every request but hand out nothing, so that
+// the started game draws and sounds as it would without them.
+class CRecordingOnlyPreloadServices : public CFakePreloadServices {
+ public:
+  CW3Texture* GetDefaultTexture() override { return nullptr; }
+  CW3Object* GetDefaultObject() override { return nullptr; }
+  CW3ObjectInstance* GetDefaultInstance() override { return nullptr; }
+  DWORD LoadObject(CW3Object** ppObject, const char* pszName, CResourceSource* pSource, bool bDynamic,
+                   CResourceSource* pParticleSource) override {
+    const DWORD result = CFakePreloadServices::LoadObject(ppObject, pszName, pSource, bDynamic, pParticleSource);
+    *ppObject = nullptr;
+    return result;
+  }
+  CW3Texture* LoadTexture(const char* pszName, CResourceSource* pSource, int iLevel, bool bGui) override {
+    (void)CFakePreloadServices::LoadTexture(pszName, pSource, iLevel, bGui);
+    return nullptr;
+  }
+  se::CSample* LoadSample(const char* pszName, bool bDynamic) override {
+    (void)CFakePreloadServices::LoadSample(pszName, bDynamic);
+    return nullptr;
+  }
+  void AddSampleRefs(se::CSample*, int) override {}
+};
+
+// The real start preloads while it starts the game server: the needed
+// types' files each once, the load screen showing the three phases, and the
+// local player's race's music and announcements in the game's sound.
+TEST_F(GameControlTest, TheSkirmishStartPreloadsWhatItsTypesNameOnce) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    g_SoundEventHandler.m_dwMusic = 0;
+    g_SoundEventHandler.m_dwCannotBuild = 0;
+    CRecordingOnlyPreloadServices services;
+    SetGameStartPreloadServices(&services);
+    CStartRecorder progress;
+    g_pLoadProgress = &progress;
+    const DWORD result = session.StartGame();
+    g_pLoadProgress = nullptr;
+    SetGameStartPreloadServices(nullptr);
+    CHILD_CHECK(result == 0);
+    // The phases between the server's start and its stage "Postinit".
+    const auto at = [&](const char* line) {
+      return std::find(progress.lines.begin(), progress.lines.end(), line) - progress.lines.begin();
+    };
+    const std::ptrdiff_t server = at("text gc init gameserver");
+    const std::ptrdiff_t objects = at("text Loading objects");
+    const std::ptrdiff_t textures = at("text Loading textures");
+    const std::ptrdiff_t finalizing = at("text Finalizing objects");
+    const std::ptrdiff_t postinit = at("stage 6 Postinit");
+    CHILD_CHECK(server < objects && objects < textures && textures < finalizing && finalizing < postinit);
+    CHILD_CHECK(postinit < static_cast<std::ptrdiff_t>(progress.lines.size()));
+    // Each file once, whatever its letter case.
+    std::map<std::string, int> loads;
+    for (const auto& load : services.m_ObjectLoads) {
+      std::string name = load.strName;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      ++loads[name];
+    }
+    CHILD_CHECK(!loads.empty());
+    for (const auto& entry : loads) CHILD_CHECK(entry.second == 1);
+    // The race's ids, slot 0 the music and slot 13 the refused placement.
+    const LONG race = CPlayer::Get(CPlayer::GetLocalPlayerId())->GetNationId();
+    CHILD_CHECK(race >= 0 && race < 3);
+    CHILD_CHECK(g_SoundEventHandler.m_dwMusic == g_adwPreloadRaceSounds[0][race]);
+    CHILD_CHECK(g_SoundEventHandler.m_dwCannotBuild == g_adwPreloadRaceSounds[13][race]);
+    session.LeaveGame(false);
+    session.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
