@@ -42,6 +42,10 @@
 #include "game/settings/GameSessionLink.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/ServerRules.h"
+#include "world/entities/EntityTypeChecks.h"
+#include "world/entities/EntityTypes.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Geo.h"
 #include "world/lights/StaticLightControl.h"
@@ -830,6 +834,45 @@ TEST_F(GameControlTest, TheSkirmishStartPreloadsWhatItsTypesNameOnce) {
     CHILD_CHECK(race >= 0 && race < 3);
     CHILD_CHECK(g_SoundEventHandler.m_dwMusic == g_adwPreloadRaceSounds[0][race]);
     CHILD_CHECK(g_SoundEventHandler.m_dwCannotBuild == g_adwPreloadRaceSounds[13][race]);
+    session.LeaveGame(false);
+    session.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+int g_iTypeCheckReports = 0;
+void CountTypeCheckReport(const char*) { ++g_iTypeCheckReports; }
+
+// The real start runs the rest of the entity collection's start: the type
+// checks find nothing in the sample data (no "Error(s) in Game.orc" box),
+// the server rules reach the types before the players' tables copy them,
+// and each player's table is its own copy.
+TEST_F(GameControlTest, TheSkirmishStartChecksItsTypesAndAppliesTheServerRulesToThePlayersTables) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    g_iTypeCheckReports = 0;
+    const PFN_EntityTypeCheckReport kept = SetEntityTypeCheckReport(&CountTypeCheckReport);
+    g_ServerRules.m_bLive = 0;
+    g_ServerRules.m_abSwitch[ServerRules::NoCostBuild] = 1;
+    const DWORD result = session.StartGame();
+    g_ServerRules.m_abSwitch[ServerRules::NoCostBuild] = 0;
+    SetEntityTypeCheckReport(kept);
+    CHILD_CHECK(result == 0);
+    CHILD_CHECK(g_iTypeCheckReports == 0);
+    const int local = CPlayer::GetLocalPlayerId();
+    int built = 0;
+    for (int index = 1; index <= g_wEntityTypeCount; ++index) {
+      const SEntityType* global = GetPlayerEntityType(index, 255);
+      const SEntityType* own = GetPlayerEntityType(index, local);
+      CHILD_CHECK(global != nullptr && own != nullptr && own != global);
+      if (own->OnBuildShell == nullptr) continue;
+      ++built;
+      for (float cost : own->OnBuildShell->resources.af) CHILD_CHECK(cost == 0.0f);
+    }
+    CHILD_CHECK(built > 0);
     session.LeaveGame(false);
     session.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
