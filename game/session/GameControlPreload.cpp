@@ -6,6 +6,8 @@
 #include "game/players/Player.h"
 #include "game/session/GameControlCalls.h"
 #include "gamedata/preload/GamePreload.h"
+#include "gamedata/resources/ResourceRoot.h"
+#include "gamedata/tables/GameData.h"
 #include "gamedata/preload/PreloadDevice.h"
 #include "gameserver/players/PlayerGameStart.h"
 #include "gui/Gui.h"
@@ -40,14 +42,17 @@ void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler) {
 
 void SetGameStartPreloadServices(IPreloadServices* pServices) { g_pGameStartPreloadServices = pServices; }
 
-DWORD GameControlPreload(CScenario& scenario, bool bTutorial) {
+DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
   SNeededStuffStart start;
   start.types = NeededTypesOfScenario(scenario);
 
   // Through the GUI's device and the sound engine's samples, unless a test
-  // gave its own; without a device nothing is preloaded.
+  // gave its own; without a device nothing is preloaded. What the records
+  // name and their season's folders lack is read from the data folder, as
+  // the running game's world reads it.
   CW3Device* device = g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
-  CDevicePreloadServices deviceServices(device, se::g_Interface.GetSampleStore(), nullptr, nullptr);
+  CDevicePreloadServices deviceServices(device, se::g_Interface.GetSampleStore(), nullptr, nullptr,
+                                        g_GameData.m_pRoot);
   IPreloadServices* services = g_pGameStartPreloadServices;
   if (services == nullptr && device != nullptr) services = &deviceServices;
 
@@ -72,18 +77,19 @@ DWORD GameControlPreload(CScenario& scenario, bool bTutorial) {
   std::vector<DWORD> usedTerrains;
   game.pUsedTerrainIds = &usedTerrains;
   game.iMapCount = scenario.GetMapCount();
-  SetPreloadRaceSoundSlots(game, g_SoundEventHandler);
 
-  if (services == nullptr) return XXX_OK;
-  // The needed types as the entity collection marks them; the rest of the
-  // collection's start (the type checks, whose report is a message box,
-  // the server rules and the players' tables) is not run here yet.
-  CNeededTypes needed;
-  (void)needed.Collect(start.types);
   IPreloadServices* kept = GetPreloadServices();
-  SetNeededTypesPreload(&game);
-  SetPreloadServices(services);
-  const DWORD result = PreloadNeededTypes(needed);
+  if (services != nullptr) {
+    SetPreloadRaceSoundSlots(game, g_SoundEventHandler);
+    start.pfnLoadResources = &PreloadNeededTypes;
+    SetNeededTypesPreload(&game);
+    SetPreloadServices(services);
+  }
+  // The entity collection's start: the needed types, the preload, the
+  // item types, the finishing pass, the type checks, the server rules and
+  // the players' type tables.
+  static CEntityCollection s_Entities;
+  const DWORD result = s_Entities.LoadNeededStuff(start);
   SetNeededTypesPreload(nullptr);
   SetPreloadServices(kept);
   return result;

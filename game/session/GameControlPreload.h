@@ -1,7 +1,7 @@
-// The resources of a starting game: the preload of every object, texture
+// The entity data of a starting game: the preload of every object, texture
 // and sound that the entity types the scenario needs name, with the load
 // screen's phases and the race's music and announcement ids handed to the
-// game's sound.
+// game's sound, and the passes over the loaded types.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
@@ -20,9 +20,11 @@ void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler);
 // device and the sound engine's samples (null: those).
 void SetGameStartPreloadServices(IPreloadServices* pServices);
 
-// The game start's preload for the scenario: the needed types are marked
-// as the entity collection marks them and what they name is preloaded
-// through the GUI's 3-D device and the sound engine's samples, the race's
-// sound ids written into the game's sound; nothing without a device. The
-// result of the preload.
-DWORD GameControlPreload(CScenario& scenario, bool bTutorial);
+// The entity collection's start of a game for the scenario, in the game's
+// own start: the needed types are marked, what they name is preloaded
+// through the GUI's 3-D device and the sound engine's samples (nothing
+// without a device) with the race's sound ids written into the game's
+// sound, then the item types, the finishing pass, the type checks, the
+// server rules and the players' type tables. The preload's failure code,
+// else XXX_OK.
+DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial);

@@ -29,6 +29,7 @@
 #include "net/NetSystem.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameControlGuard.h"
+#include "game/session/GameControlPreload.h"
 #include "game/session/OutOfSyncCheck.h"
 #include "game/session/ReplayChecksums.h"
 #include "game/settings/GameModeParams.h"
@@ -338,6 +339,8 @@ void CGameControl::StartGameSteps() {
     const DWORD types = StartGameEntityTypes(g_GameData);
     m_bEntityTypes = true;
     if (types != 0) throw CXxxException(types);
+    const DWORD loaded = GameControlLoadNeededStuff(*m_pScenario, (m_dwFlags & GAMECONTROL_FLAG_TUTORIAL) != 0);
+    if (XxxFailed(loaded)) throw CXxxException(loaded);
     Stage("Postinit");
     Progress(0);
     std::vector<BYTE> server;

@@ -6,15 +6,18 @@
 #include "engine/objects/W3Object.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/W3Config.h"
+#include "gamedata/resources/ResourceSource.h"
 #include "gui/GuiTextureCache.h"
 #include "sound/engine/SampleStore.h"
 
 CDevicePreloadServices::CDevicePreloadServices(CW3Device* pDevice, se::CSampleStore* pSamples,
-                                               CW3Texture* pDefaultTexture, CW3ObjectInstance* pDefaultInstance)
+                                               CW3Texture* pDefaultTexture, CW3ObjectInstance* pDefaultInstance,
+                                               CResourceSource* pFolderFiles)
     : m_pDevice(pDevice),
       m_pSamples(pSamples),
       m_pDefaultTexture(pDefaultTexture),
-      m_pDefaultInstance(pDefaultInstance) {}
+      m_pDefaultInstance(pDefaultInstance),
+      m_pFolderFiles(pFolderFiles) {}
 
 CW3Object* CDevicePreloadServices::GetDefaultObject() {
   return m_pDefaultInstance != nullptr ? m_pDefaultInstance->pObject : nullptr;
@@ -36,7 +39,12 @@ DWORD CDevicePreloadServices::LoadObject(CW3Object** ppObject, const char* pszNa
                                          bool bDynamic, CResourceSource* pParticleSource) {
   *ppObject = nullptr;
   if (m_pDevice == nullptr) return W3_E_NODEVICEOBJECT;
-  const DWORD result = m_pDevice->LoadObject(ppObject, pSource, pszName, true, 0, bDynamic, pParticleSource);
+  // An effect's second source is the particle folder, any other object's
+  // the data folder: an object deferred to its first use must find its
+  // file then, and the object stays shared under its name for every later
+  // load of it.
+  CResourceSource* second = pParticleSource != nullptr ? pParticleSource : m_pFolderFiles;
+  const DWORD result = m_pDevice->LoadObject(ppObject, pSource, pszName, true, 0, bDynamic, second);
   if (!XxxFailed(result)) return XXX_OK;
   *ppObject = nullptr;
   // The loader itself failing ends the preload; a file that is missing or
@@ -61,6 +69,9 @@ CW3Texture* CDevicePreloadServices::LoadTexture(const char* pszName, CResourceSo
     return XxxFailed(result) ? nullptr : texture;
   }
   if (m_pDevice == nullptr) return nullptr;
+  if (pSource != nullptr && m_pFolderFiles != nullptr && pszName != nullptr && !pSource->Exists(pszName) &&
+      m_pFolderFiles->Exists(pszName))
+    pSource = m_pFolderFiles;
   const DWORD result = m_pDevice->LoadTexture(&texture, pSource, pszName, 0, iLevel, false);
   if (XxxFailed(result)) {
     if (texture != nullptr) texture->Release();

@@ -4,6 +4,7 @@
 
 #include "gamedata/preload/PreloadServices.h"
 
+class CResourceSource;
 class CW3Device;
 
 namespace se {
@@ -13,9 +14,11 @@ class CSampleStore;
 class CDevicePreloadServices : public IPreloadServices {
  public:
   // The device and the store may be null (nothing loads then); the
-  // defaults are the game data's.
+  // defaults are the game data's. The data folder's files (null: none) are
+  // where an object or texture is read from when the source a record names
+  // it by does not have it, as the running game's world reads its files.
   CDevicePreloadServices(CW3Device* pDevice, se::CSampleStore* pSamples, CW3Texture* pDefaultTexture,
-                         CW3ObjectInstance* pDefaultInstance);
+                         CW3ObjectInstance* pDefaultInstance, CResourceSource* pFolderFiles = nullptr);
 
   CW3Texture* GetDefaultTexture() override { return m_pDefaultTexture; }
   CW3Object* GetDefaultObject() override;
@@ -44,4 +47,5 @@ class CDevicePreloadServices : public IPreloadServices {
   se::CSampleStore* m_pSamples;
   CW3Texture* m_pDefaultTexture;
   CW3ObjectInstance* m_pDefaultInstance;
+  CResourceSource* m_pFolderFiles;
 };

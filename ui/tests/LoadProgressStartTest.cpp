@@ -55,9 +55,10 @@ TEST_F(LoadProgressStartTest, TheSampleSkirmishsStartMovesTheLoadScreensBar) {
     if (g_Frames.front().first != 0 || g_Frames[g_Frames.size() - 2].first <= g_Frames.front().first) return 8;
     if (bar->GetTotal() != 43 || progress->GetRange() != 43) return 9;
     if (bar->GetText().GetText() != std::string("Starting Game")) return 10;
-    // "Initializing" (6) to its fifth step, "Postinit" (10) to its fifth:
-    // 5 + 8, then "End" takes 8 off.
-    if (bar->GetValue() != 5) return 11;
+    // "Initializing" (6), the preload's stages "Loading objects" (24),
+    // "Loading textures" (3) and "Finalizing objects" (8), and "Postinit"
+    // (10) fill the bar to its end (43); "End" takes 8 off.
+    if (bar->GetValue() != 35) return 11;
     ui::HideLoadGameMenu();
     if (g_pLoadProgress != nullptr) return 12;
     session.SetStarted();

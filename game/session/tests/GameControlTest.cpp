@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,10 +34,18 @@
 #include "net/NetSystem.h"
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControlCalls.h"
+#include "game/session/GameControlPreload.h"
+#include "gamedata/preload/GamePreload.h"
+#include "gamedata/preload/tests/FakePreloadServices.h"
+#include "sound/events/SoundEventHandler.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/ServerRules.h"
+#include "world/entities/EntityTypeChecks.h"
+#include "world/entities/EntityTypes.h"
+#include "gamedata/entities/ConstructionShells.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Geo.h"
 #include "world/lights/StaticLightControl.h"
@@ -752,6 +762,119 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
     CHILD_CHECK(g_pGameServer == nullptr && session.GetScenario() == nullptr);
     CHILD_CHECK(session.GetMeasure(0) == nullptr && NetGetManagerMeasure("NetMgr") == nullptr);
     CHILD_CHECK(session.GetFlags() == GAMECONTROL_FLAG_CUSTOM);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Preload services that record every request but hand out nothing, so that
+// the started game draws and sounds as it would without them.
+class CRecordingOnlyPreloadServices : public CFakePreloadServices {
+ public:
+  CW3Texture* GetDefaultTexture() override { return nullptr; }
+  CW3Object* GetDefaultObject() override { return nullptr; }
+  CW3ObjectInstance* GetDefaultInstance() override { return nullptr; }
+  DWORD LoadObject(CW3Object** ppObject, const char* pszName, CResourceSource* pSource, bool bDynamic,
+                   CResourceSource* pParticleSource) override {
+    const DWORD result = CFakePreloadServices::LoadObject(ppObject, pszName, pSource, bDynamic, pParticleSource);
+    *ppObject = nullptr;
+    return result;
+  }
+  CW3Texture* LoadTexture(const char* pszName, CResourceSource* pSource, int iLevel, bool bGui) override {
+    (void)CFakePreloadServices::LoadTexture(pszName, pSource, iLevel, bGui);
+    return nullptr;
+  }
+  se::CSample* LoadSample(const char* pszName, bool bDynamic) override {
+    (void)CFakePreloadServices::LoadSample(pszName, bDynamic);
+    return nullptr;
+  }
+  void AddSampleRefs(se::CSample*, int) override {}
+};
+
+// The real start preloads while it starts the game server: the needed
+// types' files each once, the load screen showing the three phases, and the
+// local player's race's music and announcements in the game's sound.
+TEST_F(GameControlTest, TheSkirmishStartPreloadsWhatItsTypesNameOnce) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    g_SoundEventHandler.m_dwMusic = 0;
+    g_SoundEventHandler.m_dwCannotBuild = 0;
+    CRecordingOnlyPreloadServices services;
+    SetGameStartPreloadServices(&services);
+    CStartRecorder progress;
+    g_pLoadProgress = &progress;
+    const DWORD result = session.StartGame();
+    g_pLoadProgress = nullptr;
+    SetGameStartPreloadServices(nullptr);
+    CHILD_CHECK(result == 0);
+    // The phases between the server's start and its stage "Postinit".
+    const auto at = [&](const char* line) {
+      return std::find(progress.lines.begin(), progress.lines.end(), line) - progress.lines.begin();
+    };
+    const std::ptrdiff_t server = at("text gc init gameserver");
+    const std::ptrdiff_t objects = at("text Loading objects");
+    const std::ptrdiff_t textures = at("text Loading textures");
+    const std::ptrdiff_t finalizing = at("text Finalizing objects");
+    const std::ptrdiff_t postinit = at("stage 6 Postinit");
+    CHILD_CHECK(server < objects && objects < textures && textures < finalizing && finalizing < postinit);
+    CHILD_CHECK(postinit < static_cast<std::ptrdiff_t>(progress.lines.size()));
+    // Each file once, whatever its letter case.
+    std::map<std::string, int> loads;
+    for (const auto& load : services.m_ObjectLoads) {
+      std::string name = load.strName;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      ++loads[name];
+    }
+    CHILD_CHECK(!loads.empty());
+    for (const auto& entry : loads) CHILD_CHECK(entry.second == 1);
+    // The race's ids, slot 0 the music and slot 13 the refused placement.
+    const LONG race = CPlayer::Get(CPlayer::GetLocalPlayerId())->GetNationId();
+    CHILD_CHECK(race >= 0 && race < 3);
+    CHILD_CHECK(g_SoundEventHandler.m_dwMusic == g_adwPreloadRaceSounds[0][race]);
+    CHILD_CHECK(g_SoundEventHandler.m_dwCannotBuild == g_adwPreloadRaceSounds[13][race]);
+    session.LeaveGame(false);
+    session.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+int g_iTypeCheckReports = 0;
+void CountTypeCheckReport(const char*) { ++g_iTypeCheckReports; }
+
+// The real start runs the rest of the entity collection's start: the type
+// checks find nothing in the sample data (no "Error(s) in Game.orc" box),
+// the server rules reach the types before the players' tables copy them,
+// and each player's table is its own copy.
+TEST_F(GameControlTest, TheSkirmishStartChecksItsTypesAndAppliesTheServerRulesToThePlayersTables) {
+  const int answer = SimTestInChild([] {
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    g_iTypeCheckReports = 0;
+    const PFN_EntityTypeCheckReport kept = SetEntityTypeCheckReport(&CountTypeCheckReport);
+    g_ServerRules.m_bLive = 0;
+    g_ServerRules.m_abSwitch[ServerRules::NoCostBuild] = 1;
+    const DWORD result = session.StartGame();
+    g_ServerRules.m_abSwitch[ServerRules::NoCostBuild] = 0;
+    SetEntityTypeCheckReport(kept);
+    CHILD_CHECK(result == 0);
+    CHILD_CHECK(g_iTypeCheckReports == 0);
+    const int local = CPlayer::GetLocalPlayerId();
+    int built = 0;
+    for (int index = 1; index <= g_wEntityTypeCount; ++index) {
+      const SEntityType* global = GetPlayerEntityType(index, 255);
+      const SEntityType* own = GetPlayerEntityType(index, local);
+      CHILD_CHECK(global != nullptr && own != nullptr && own != global);
+      if (own->OnBuildShell == nullptr) continue;
+      ++built;
+      for (float cost : own->OnBuildShell->resources.af) CHILD_CHECK(cost == 0.0f);
+    }
+    CHILD_CHECK(built > 0);
+    session.LeaveGame(false);
+    session.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });

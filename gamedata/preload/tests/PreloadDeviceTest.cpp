@@ -99,6 +99,42 @@ TEST_F(CPreloadDeviceTest, TwoTypesNamingOneObjectGetTwoInstancesOfOneLoad) {
   EXPECT_EQ(m_pDevice->m_nTextureDetail, 1);
 }
 
+// The game's files lie in the data folder, not under the season's folders
+// the records' source looks in: a record's object, dynamic or not, is read
+// from the folder once, its instance is there at once, and a later load
+// of the name (the world's own binding) gets the same working object.
+TEST_F(CPreloadDeviceTest, AnObjectOnlyTheDataFolderHasIsPreloadedFromTheFolder) {
+  CObjectFileSource season;
+  CObjectFileSource folder;
+  folder.Put("knight.gobj", ObjectFileOf(ModelWithValue(3)));
+  m_Tables.m_ObjectPaths.Add(CXxxString("head.gobj"));
+  folder.Put("head.gobj", ObjectFileOf(ModelWithValue(4)));
+  CDevicePreloadServices services(m_pDevice, nullptr, nullptr, nullptr, &folder);
+  SPreloadCollectorSetup setup = CollectorSetup(&services);
+  setup.pSeasonSource = &season;
+  CResourceCollector collector(setup);
+  SVisualItem body;
+  SVisualItem head;
+  body.iW3ObjectIndex = 1;
+  head.iW3ObjectIndex = 3;
+  collector.AddVisualItem(body, true, false);
+  collector.AddVisualItem(head, true, true);
+  ASSERT_EQ(collector.LoadObjects(), XXX_OK);
+  for (SVisualItem* item : {&body, &head}) {
+    ASSERT_NE(item->pObject, nullptr);
+    ASSERT_NE(item->pObject->pObject, nullptr);
+    EXPECT_TRUE(item->pObject->pObject->IsLoaded());
+    EXPECT_FALSE(item->pObject->pObject->HasLoadFailed());
+  }
+  EXPECT_EQ(folder.m_nReads, 2);
+  EXPECT_EQ(season.m_nReads, 0);
+  CW3Object* again = nullptr;
+  ASSERT_EQ(m_pDevice->LoadObject(&again, &season, "head.gobj", true, 0, false, &folder), XXX_OK);
+  EXPECT_EQ(again, head.pObject->pObject);
+  EXPECT_NE(again->AddInstance(), nullptr);
+  EXPECT_EQ(folder.m_nReads, 2);
+}
+
 TEST_F(CPreloadDeviceTest, ADeviceWithoutItsObjectManagerEndsThePreloadWithTheCode) {
   CDevicePreloadServices services(nullptr, nullptr, nullptr, m_pDefaultInstance);
   CResourceCollector collector(CollectorSetup(&services));
