@@ -252,6 +252,12 @@ class MapViewDrawTest : public GameUiFixture {
     const LONG* span = area.aiSpans[row - area.iFirstRow];
     return {static_cast<SHORT>((span[0] + span[1]) / 2 * 2 + 1), static_cast<SHORT>(row * 2 + 1)};
   }
+  // The shown map rises along x: a terrain point's height is half its x.
+  void SlopeTheMap() {
+    for (LONG y = 0; y <= map.m_iHeight; ++y)
+      for (LONG x = 0; x <= map.m_iWidth; ++x) map.GetVertex(x, y)->fHeight = 0.5f * static_cast<float>(x);
+    map.RecalcCells(nullptr, nullptr);
+  }
   // The mouse over the view on the terrain at the cell.
   void MouseAt(float cellX, float cellY) {
     view->terrainPoint = D3DVECTOR{cellX * 0.5f, 0.0f, -cellY * 0.5f};
@@ -406,6 +412,28 @@ TEST_F(MapViewDrawTest, TwoUnitsOfOneKindOrderedToOneTargetShowOneMarker) {
   facts.queued = {{a, target}, {a, second}, {b, target}, {b, second}};
   view->UpdateMarkers();
   EXPECT_EQ(view->GetMarkers().size(), 2u);
+}
+
+// A marker stands on the ground of its target: the map position halved to
+// the terrain's units gives its point and the height there.
+TEST_F(MapViewDrawTest, AMarkerStandsOnTheGroundAtItsTarget) {
+  SlopeTheMap();
+  SEntityType type;
+  SEntity* unit = Unit(5, 0, &type);
+  const auto cell = VisibleCell();
+  facts.units = {unit};
+  const SHORT nextX = static_cast<SHORT>(cell.first + 3);
+  ASSERT_TRUE(view->IsCellVisible(nextX / 2, cell.second / 2));
+  facts.queued = {{unit, At(map, cell.first, cell.second)}, {unit, At(map, nextX, cell.second)}};
+  view->UpdateMarkers();
+  ASSERT_EQ(view->GetMarkers().size(), 2u);
+  const SHORT xs[2] = {cell.first, nextX};
+  for (int i = 0; i < 2; ++i) {
+    const Vec3 point = view->GetMarkers()[i].vPoint;
+    EXPECT_FLOAT_EQ(point.x, xs[i] * 0.5f) << i;
+    EXPECT_FLOAT_EQ(point.z, -cell.second * 0.5f) << i;
+    EXPECT_FLOAT_EQ(point.y, 0.5f * point.x) << i;
+  }
 }
 
 TEST_F(MapViewDrawTest, TargetsOnAnotherLevelOrOutOfSightShowNoMarker) {
@@ -665,6 +693,20 @@ TEST_F(MapViewPlacementTest, TheOldStyleColoursOnlyInvalidCellsOverTheRectangle)
   EXPECT_FALSE(scene.decals.empty());
 }
 
+
+// The ghost stands on the ground under its centre (world units).
+TEST_F(MapViewPlacementTest, TheGhostStandsOnTheGroundUnderItsCentre) {
+  SlopeTheMap();
+  MouseAt(20.2f, 20.2f);
+  MapPos mouse;
+  ASSERT_TRUE(view->GetMouseMapPos(&mouse));
+  view->DrawPlacementGhost(mouse, &type, true);
+  ASSERT_EQ(scene.modelPoints.size(), 1u);
+  const Vec3 point = scene.modelPoints[0];
+  EXPECT_NEAR(point.x, 10.0f, 1.0f);
+  EXPECT_NEAR(-point.z, 10.0f, 1.0f);
+  EXPECT_FLOAT_EQ(point.y, 0.5f * point.x);
+}
 
 TEST_F(MapViewPlacementTest, TheGhostTakesTheSecondModelOnVariantMaps) {
   type.vsDefault.dwFlags = 0x4;

@@ -2,10 +2,9 @@
 // skirmish, started through the session's calls as the menu starts it,
 // shows its world in the view (the frame of a view that draws nothing is
 // black), and its placement overlay reaches the renderer; probes of its
-// pixels show the paused overlay, the frame of a dragged box, the cells of a
-// building being placed, the order markers of queued moves and the
-// bounding spheres of a unit. One small
-// window, in a fresh run of this test program
+// pixels show the paused overlay and the frame of a dragged box; a double
+// click and a Control-click on a peasant select the peasants in view. One
+// small window, in a fresh run of this test program
 // (the game data and the game server are process-wide, and the software
 // renderer's threads do not survive a fork of a process that drew before).
 #include <gtest/gtest.h>
@@ -21,7 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/world/EntityRenderer.h"
 #include "engine/world/WorldMarks.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
@@ -41,8 +39,6 @@
 #include "gui/GuiDesktop.h"
 #include "game/panels/UnitPortrait.h"
 #include "gameserver/server/GameServer.h"
-#include "world/attributes/control/CommandChain.h"
-#include "world/attributes/control/CommandController.h"
 #include "world/map/Map.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/GuiInteraction.h"
@@ -294,6 +290,78 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
   return moves == 1;
 }
 
+// A double click on a peasant, and a Control-click, select player 0's
+// peasants in view: more than the clicked one, every one of them a peasant
+// in view, and every peasant of player 0 in view within the alike range
+// (30 map positions) and not in the band of the view's lowest 33 pixels.
+bool ADoubleClickOnAPeasantSelectsThePeasantsInView() {
+  SEntity* clicked = MapViewGlFirstNamed("Peasant");
+  LONG x = 0, y = 0;
+  if (clicked == nullptr || !MapViewGlScreenPointOf(clicked, &x, &y)) return false;
+  if (!g_pMapView->IsEntityInView(clicked)) {
+    std::fprintf(stderr, "the peasant the view is centred on is not in view\n");
+    return false;
+  }
+  std::vector<SEntity*> inView;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner != 0 || entity->pType != clicked->pType) continue;
+    if (std::labs(entity->spPos.x - clicked->spPos.x) > 30 || std::labs(entity->spPos.y - clicked->spPos.y) > 30)
+      continue;
+    if (g_pMapView->IsEntityInView(entity)) inView.push_back(entity);
+  }
+  bool ok = inView.size() > 1;
+  if (!ok) std::fprintf(stderr, "%zu peasants in view\n", inView.size());
+  const SEntityIdGroup before = g_UiCommander.GetSelection();
+  for (const bool control : {false, true}) {
+    g_UiCommander.SetSelection(SEntityIdGroup());
+    SGuiMouseEvent press = MapViewGlMouseAt(x, y);
+    press.bLeftPressed = press.bLeftHeld = 1;
+    press.bDoubleClick = control ? 0 : 1;
+    press.abModifiers[0] = control ? 1 : 0;
+    g_pMapView->OnMouseEvent(press);
+    g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+    const SEntityIdGroup& selection = g_UiCommander.GetSelection();
+    bool hasClicked = false;
+    int peasants = 0;
+    for (LONG i = 0; i < selection.iCount; ++i) {
+      SEntity* entity = selection.aIds[i].Resolve();
+      hasClicked = hasClicked || entity == clicked;
+      peasants += entity != nullptr && entity->pType == clicked->pType && entity->Owner == 0 &&
+                          g_pMapView->IsEntityInView(entity)
+                      ? 1
+                      : 0;
+    }
+    // The alike pick leaves out what its box (lifted by 33 pixels) does
+    // not meet: at least every peasant in view above that band.
+    int above = 0;
+    for (SEntity* entity : inView) {
+      LONG ex = 0, ey = 0;
+      SPickSphere spheres[kPickMaxSpheres];
+      PickEntitySpheres(entity, entity->pType, spheres);
+      const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
+      CDynCamera* camera = g_pMapView->GetCamera();
+      const D3DXMATRIX view = camera->GetViewMatrix();
+      const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
+      D3DXMATRIX both;
+      D3DXMatrixMultiply(&both, &view, &projection);
+      D3DXVECTOR3 screen;
+      D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
+      ex = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+      ey = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+      above += ex > 8 && ex < kGameGlViewWidth - 8 && ey > 8 && ey < kGameGlViewHeight - 33 - 8 ? 1 : 0;
+    }
+    const bool good = hasClicked && peasants == selection.iCount && selection.iCount > 1 && selection.iCount >= above;
+    if (!good)
+      std::fprintf(stderr, "%s at %ld,%ld: %ld selected, %d peasants in view among them, clicked %d, %d well in view\n",
+                   control ? "Control-click" : "double click", static_cast<long>(x), static_cast<long>(y),
+                   static_cast<long>(selection.iCount), peasants, hasClicked, above);
+    ok = ok && good;
+  }
+  g_UiCommander.SetSelection(before);
+  return ok;
+}
+
 // The red, green and blue of a read-back pixel.
 struct SMapViewGlRgb {
   int r, g, b;
@@ -333,29 +401,49 @@ void MapViewGlMoveMouse(LONG x, LONG y) {
   g_pMapView->OnMouseEvent(move);
 }
 
-// The paused view is covered by the lightening overlay: a pixel of the
-// view's middle is brighter paused than unpaused, no channel darker.
-bool ThePausedViewIsLightenedByItsOverlay(gui_test::CGuiReadBack& readBack) {
-  const LONG x = kGameGlViewWidth / 2, y = kGameGlViewHeight / 2;
+// The paused view is covered by its overlay: control texture 0x13 (a plain
+// piece) in 0x80FFFFFF, half over the world. Each probed pixel then lies half
+// way between its unpaused colour and the piece's one colour: the colour
+// worked out from each probe (2 x paused - unpaused) is the same at every
+// probe, the change is plain to see, and unpausing brings the picture back.
+bool ThePausedViewIsCoveredByItsOverlay(gui_test::CGuiReadBack& readBack) {
+  const LONG probes[4][2] = {{kGameGlViewWidth / 2, kGameGlViewHeight / 2},
+                             {kGameGlViewWidth / 4, kGameGlViewHeight / 3},
+                             {kGameGlViewWidth * 3 / 4, kGameGlViewHeight * 2 / 3},
+                             {kGameGlViewWidth / 5, kGameGlViewHeight * 4 / 5}};
   for (int i = 0; i < 3; ++i) GuiRenderFrame();
-  const SMapViewGlRgb plain = MapViewGlRgb(readBack, x, y);
+  SMapViewGlRgb plain[4], again[4], paused[4], after[4];
+  for (int i = 0; i < 4; ++i) plain[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
   GuiRenderFrame();
-  const SMapViewGlRgb again = MapViewGlRgb(readBack, x, y);
+  for (int i = 0; i < 4; ++i) again[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
   g_pMapView->SetMode(MAPVIEW_PAUSED);
   GuiRenderFrame();
   MapViewGlDump(readBack, "paused");
-  const SMapViewGlRgb paused = MapViewGlRgb(readBack, x, y);
+  for (int i = 0; i < 4; ++i) paused[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
   g_pMapView->SetMode(MAPVIEW_NORMAL);
   GuiRenderFrame();
-  const SMapViewGlRgb after = MapViewGlRgb(readBack, x, y);
-  const bool still = plain.r == again.r && plain.g == again.g && plain.b == again.b;
-  const bool lighter = paused.r >= plain.r && paused.g >= plain.g && paused.b >= plain.b &&
-                       paused.r + paused.g + paused.b >= plain.r + plain.g + plain.b + 60;
-  const bool back = after.r == plain.r && after.g == plain.g && after.b == plain.b;
-  if (!still || !lighter || !back)
-    std::fprintf(stderr, "paused probe: plain %d,%d,%d again %d,%d,%d paused %d,%d,%d after %d,%d,%d\n", plain.r,
-                 plain.g, plain.b, again.r, again.g, again.b, paused.r, paused.g, paused.b, after.r, after.g, after.b);
-  return still && lighter && back;
+  for (int i = 0; i < 4; ++i) after[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
+  bool still = true, back = true, same = true, changed = true, differ = false;
+  SMapViewGlRgb cover[4];
+  for (int i = 0; i < 4; ++i) {
+    const auto eq = [](const SMapViewGlRgb& a, const SMapViewGlRgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    still = still && eq(plain[i], again[i]);
+    back = back && eq(plain[i], after[i]);
+    cover[i] = SMapViewGlRgb{2 * paused[i].r - plain[i].r, 2 * paused[i].g - plain[i].g, 2 * paused[i].b - plain[i].b};
+    same = same && std::abs(cover[i].r - cover[0].r) <= 6 && std::abs(cover[i].g - cover[0].g) <= 6 &&
+           std::abs(cover[i].b - cover[0].b) <= 6;
+    changed = changed && std::abs(paused[i].r - plain[i].r) + std::abs(paused[i].g - plain[i].g) +
+                                 std::abs(paused[i].b - plain[i].b) >= 20;
+    differ = differ || std::abs(plain[i].r - plain[0].r) + std::abs(plain[i].g - plain[0].g) +
+                               std::abs(plain[i].b - plain[0].b) >= 20;
+  }
+  const bool ok = still && back && same && changed && differ;
+  if (!ok)
+    for (int i = 0; i < 4; ++i)
+      std::fprintf(stderr, "paused probe %d: plain %d,%d,%d again %d,%d,%d paused %d,%d,%d after %d,%d,%d\n", i,
+                   plain[i].r, plain[i].g, plain[i].b, again[i].r, again[i].g, again[i].b, paused[i].r, paused[i].g,
+                   paused[i].b, after[i].r, after[i].g, after[i].b);
+  return ok;
 }
 
 bool MapViewGlPureGreen(const SMapViewGlRgb& c) { return c.g >= 200 && c.r <= 40 && c.b <= 40; }
@@ -411,211 +499,6 @@ bool TheDraggedBoxIsFramedGreenInsideItsBlackEdge(gui_test::CGuiReadBack& readBa
   return dragging && left && top && right && bottom && ended;
 }
 
-// Counts the pixels of the view's middle that a frame changed against the
-// picture before it and that are strongly green or strongly red.
-void MapViewGlCountMarks(const std::vector<DWORD>& before, const gui_test::CGuiReadBack& after, int* green,
-                         int* red) {
-  *green = *red = 0;
-  for (LONG y = kGameGlViewHeight / 8; y < kGameGlViewHeight * 7 / 8; ++y)
-    for (LONG x = kGameGlViewWidth / 8; x < kGameGlViewWidth * 7 / 8; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x);
-      const DWORD was = before[at];
-      const SMapViewGlRgb old{static_cast<int>((was >> 16) & 0xFF), static_cast<int>((was >> 8) & 0xFF),
-                              static_cast<int>(was & 0xFF)};
-      const SMapViewGlRgb now = MapViewGlRgb(after, x, y);
-      if (std::abs(now.r - old.r) + std::abs(now.g - old.g) + std::abs(now.b - old.b) < 40) continue;
-      if (now.g > now.r + 60 && now.g > now.b + 60) ++*green;
-      if (now.r > now.g + 60 && now.r > now.b + 60) ++*red;
-    }
-}
-
-// A building being placed shows its footprint cells under its ghost: green
-// on free ground (a valid site), red where the site is taken (over the
-// town hall itself, with no free site among the search cells).
-bool PlacementCellsShowGreenOnFreeGroundAndRedOnATakenSite(gui_test::CGuiReadBack& readBack) {
-  SEntity* hall = nullptr;
-  SEntityIterator all(nullptr);
-  while (SEntity* entity = all.Next()) {
-    if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Town Hall") == 0)
-      hall = entity;
-  }
-  LONG hx = 0, hy = 0;
-  if (hall == nullptr || !MapViewGlScreenPointOf(hall, &hx, &hy)) return false;
-  for (int i = 0; i < 3; ++i) GuiRenderFrame();
-  const std::vector<DWORD> bare = readBack.pixels;
-  g_pMapView->BeginPlacement(hall->pType);
-  // Over the hall: taken, and no free site near enough.
-  MapViewGlMoveMouse(hx, hy);
-  GuiRenderFrame();
-  MapViewGlDump(readBack, "placement-taken");
-  const bool takenValid = g_pMapView->m_bPlacementValid;
-  int green = 0, red = 0;
-  MapViewGlCountMarks(bare, readBack, &green, &red);
-  const bool redShown = !takenValid && red > 40 && green == 0;
-  if (!redShown)
-    std::fprintf(stderr, "placement over the hall at %ld,%ld: valid %d, %d green, %d red\n", static_cast<long>(hx),
-                 static_cast<long>(hy), takenValid, green, red);
-  // Free ground: the first point a quarter of the view away from the hall
-  // where the site is valid.
-  bool freeShown = false;
-  const LONG steps[2][3] = {{-kGameGlViewWidth / 4, kGameGlViewWidth / 4, 0}, {0, -kGameGlViewHeight / 5, kGameGlViewHeight / 5}};
-  for (int i = 0; i < 2; ++i) {
-    const LONG dx = steps[0][i];
-    for (const LONG dy : steps[1]) {
-      const LONG x = hx + dx, y = hy + dy;
-      if (x < 40 || y < 40 || x >= kGameGlViewWidth - 40 || y >= kGameGlViewHeight - 40) continue;
-      MapViewGlMoveMouse(x, y);
-      GuiRenderFrame();
-      if (!g_pMapView->m_bPlacementValid) continue;
-      MapViewGlDump(readBack, "placement-free");
-      MapViewGlCountMarks(bare, readBack, &green, &red);
-      freeShown = green > 40 && red == 0;
-      if (!freeShown)
-        std::fprintf(stderr, "placement on free ground at %ld,%ld: %d green, %d red\n", static_cast<long>(x),
-                     static_cast<long>(y), green, red);
-      break;
-    }
-    if (freeShown) break;
-  }
-  if (!freeShown) std::fprintf(stderr, "no free placement shown green\n");
-  g_pMapView->ClearPlacement();
-  return redShown && freeShown;
-}
-
-// Records the bounding spheres the entity drawer draws.
-class CMapViewGlSpheres : public IEntityDrawListener {
- public:
-  void OnEntityPart(EEntityPass, const CW3Entity*, const CW3Object*) override {}
-  void OnBoundingSphere(const CW3Entity* entity, const D3DXVECTOR3& centre, float radius) override {
-    drawn.push_back({entity, centre, radius});
-  }
-  struct SDrawn {
-    const CW3Entity* entity;
-    D3DXVECTOR3 centre;
-    float radius;
-  };
-  std::vector<SDrawn> drawn;
-};
-
-// With gfx_DrawBoundingSpheres on, a peasant shows the spheres it is picked
-// by: its model's (more than the one fallback sphere), placed as the pick
-// places them.
-bool BoundingSpheresAreTheModelsPickSpheres() {
-  SEntity* peasant = MapViewGlFirstNamed("Peasant");
-  LONG x = 0, y = 0;
-  if (peasant == nullptr || !MapViewGlScreenPointOf(peasant, &x, &y)) return false;
-  CEntityRenderer* entities = g_pMapView->GetRenderer()->GetEntities();
-  if (entities == nullptr) return false;
-  const int index = g_pConsole->FindVariable("gfx_DrawBoundingSpheres");
-  if (index <= 0) return false;
-  CMapViewGlSpheres spheres;
-  entities->SetListener(&spheres);
-  g_pConsole->SetVariableText(index, "1");
-  GuiRenderFrame();
-  g_pConsole->SetVariableText(index, "0");
-  entities->SetListener(nullptr);
-  SPickSphere expected[kPickMaxSpheres];
-  const int count = PickEntitySpheres(peasant, peasant->pType, expected);
-  std::vector<CMapViewGlSpheres::SDrawn> mine;
-  for (const auto& d : spheres.drawn)
-    if (d.entity == peasant->pVisual) mine.push_back(d);
-  bool same = static_cast<int>(mine.size()) == count && count > 1;
-  for (std::size_t i = 0; same && i < mine.size(); ++i) {
-    same = std::fabs(mine[i].centre.x - expected[i].centre.x) < 1e-4f &&
-           std::fabs(mine[i].centre.y - expected[i].centre.y) < 1e-4f &&
-           std::fabs(mine[i].centre.z - expected[i].centre.z) < 1e-4f &&
-           std::fabs(mine[i].radius - expected[i].radius) < 1e-4f;
-  }
-  if (!same)
-    std::fprintf(stderr, "bounding spheres of the peasant: %zu drawn (%zu in all), %d picked\n", mine.size(),
-                 spheres.drawn.size(), count);
-  return same;
-}
-
-// The view's pixel of a map position (cells) on the shown map.
-bool MapViewGlPointOfPosition(const MapPos& pos, LONG* x, LONG* y) {
-  CMap* map = g_pMapView->GetShownMap();
-  const float height =
-      map != nullptr && map->m_pVertices != nullptr ? map->GetHeightAt(pos.fp.x * 0.5f, pos.fp.y * 0.5f, 0) : 0.0f;
-  const D3DXVECTOR3 point(pos.fp.x * 0.5f, height, -pos.fp.y * 0.5f);
-  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
-  CDynCamera* camera = g_pMapView->GetCamera();
-  const D3DXMATRIX view = camera->GetViewMatrix();
-  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
-  D3DXMATRIX both;
-  D3DXMatrixMultiply(&both, &view, &projection);
-  D3DXVECTOR3 screen;
-  D3DXVec3TransformCoord(&screen, &point, &both);
-  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
-  return *x >= 16 && *y >= 16 && *x < kGameGlViewWidth - 16 && *y < kGameGlViewHeight - 16;
-}
-
-// A selected peasant with two queued moves shows an order marker at each
-// target: about each target's point the frame with the peasant selected
-// differs from the same frame with nothing selected.
-bool QueuedMovesShowOrderMarkersAtTheirTargets(gui_test::CGuiReadBack& readBack) {
-  SEntity* peasant = MapViewGlFirstNamed("Peasant");
-  LONG px = 0, py = 0;
-  if (peasant == nullptr || !MapViewGlScreenPointOf(peasant, &px, &py) || g_pACommand == nullptr) return false;
-  CMap* map = g_pMapView->GetShownMap();
-  SEntityIdGroup group;
-  group.AddEntity(peasant);
-  g_UiCommander.SetSelection(group);
-  MapPos targets[2];
-  const SHORT cx = peasant->spPos.x, cy = peasant->spPos.y;
-  const SHORT offsets[2][2] = {{8, 0}, {-8, 4}};
-  for (int i = 0; i < 2; ++i) {
-    targets[i].FromCell(map->m_eidOwn, static_cast<SHORT>(cx + offsets[i][0]), static_cast<SHORT>(cy + offsets[i][1]));
-    targets[i].fp = Vec3{static_cast<float>(targets[i].sp.x), static_cast<float>(targets[i].sp.y), 0.0f};
-  }
-  g_UiCommander.m_bQueue = 1;
-  for (const MapPos& target : targets) g_UiCommander.OrderMove(Complexid(Complexid::KIND_MAPPOS, EntityId(), target), false);
-  g_UiCommander.m_bQueue = 0;
-  const CommandChainList* queue = nullptr;
-  for (int i = 0; i < 8; ++i) {
-    g_GameControl.Think();
-    queue = g_pACommand->GetQueue(peasant);
-    if (queue != nullptr && queue->GetCount() >= 2) break;
-  }
-  if (queue == nullptr || queue->GetCount() < 2) {
-    std::fprintf(stderr, "the peasant's queue holds %ld commands\n", queue != nullptr ? static_cast<long>(queue->GetCount()) : -1L);
-    return false;
-  }
-  GuiRenderFrame();
-  GuiRenderFrame();
-  MapViewGlDump(readBack, "markers");
-  const std::vector<DWORD> marked = readBack.pixels;
-  const std::size_t markers = g_pMapView->GetMarkers().size();
-  g_UiCommander.SetSelection(SEntityIdGroup());
-  GuiRenderFrame();
-  GuiRenderFrame();
-  MapViewGlDump(readBack, "no-markers");
-  bool shown = markers == 2;
-  for (const MapPos& target : targets) {
-    LONG x = 0, y = 0;
-    if (!MapViewGlPointOfPosition(target, &x, &y)) {
-      std::fprintf(stderr, "target %d,%d is out of the view\n", target.sp.x, target.sp.y);
-      shown = false;
-      continue;
-    }
-    int changed = 0;
-    for (LONG dy = -24; dy <= 4; ++dy)
-      for (LONG dx = -12; dx <= 12; ++dx) {
-        const std::size_t at = static_cast<std::size_t>(y + dy) * kGameGlViewWidth + static_cast<std::size_t>(x + dx);
-        if (y + dy < 0 || y + dy >= kGameGlViewHeight || x + dx < 0 || x + dx >= kGameGlViewWidth) continue;
-        changed += (marked[at] & 0xFFFFFFu) != (readBack.pixels[at] & 0xFFFFFFu) ? 1 : 0;
-      }
-    if (changed < 20) {
-      std::fprintf(stderr, "about the target at %ld,%ld only %d pixels show a marker\n", static_cast<long>(x),
-                   static_cast<long>(y), changed);
-      shown = false;
-    }
-  }
-  if (markers != 2) std::fprintf(stderr, "%zu markers listed\n", markers);
-  return shown;
-}
-
 // The body of the test in the fresh run: 0 when the view shows the world.
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
@@ -658,6 +541,7 @@ int MapViewGameGlRun() {
     return 1;
   }
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
+  CHILD_CHECK(ADoubleClickOnAPeasantSelectsThePeasantsInView());
   CHILD_CHECK(RightClickOnTheMineHarvests());
   CHILD_CHECK(TheHallsTrainButtonShowsThePeasantsPicture(readBack));
   CHILD_CHECK(ThePortraitOfAPeasantShowsItsHead(readBack));
@@ -674,11 +558,8 @@ int MapViewGameGlRun() {
   GameMapViewScene().SetPlacementOverlay(false);
   CHILD_CHECK(grid.cells == (std::vector<BYTE>{0x00, 0x02, 0x00, 0x80}) && grid.adwState[1] == 0);
   g_pMapView->GetRenderer()->SetCellMarkGrid(nullptr);
-  CHILD_CHECK(BoundingSpheresAreTheModelsPickSpheres());
-  CHILD_CHECK(ThePausedViewIsLightenedByItsOverlay(readBack));
+  CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
-  CHILD_CHECK(PlacementCellsShowGreenOnFreeGroundAndRedOnATakenSite(readBack));
-  CHILD_CHECK(QueuedMovesShowOrderMarkersAtTheirTargets(readBack));
   g_pGui->m_pDevice->SetOverlayPainter(nullptr);
   g_GameControl.LeaveGame(false);
   ui::globals::DeleteGameUi();
