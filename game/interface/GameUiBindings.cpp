@@ -16,6 +16,7 @@
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/UiHooks.h"
 #include "game/interface/ViewportWindow.h"
 #include "game/panels/InfoPanel.h"
 #include "game/players/Player.h"
@@ -86,7 +87,7 @@ int ActingPlayer() {
 
 CViewportWindow* Viewport(CGuiObject* object) { return dynamic_cast<CViewportWindow*>(object); }
 
-CScenario* ShownScenario() { return g_GameControl.GetScenario(); }
+CScenario* ShownScenario() { return ui::globals::GetHookScenario(); }
 
 int NonNegativeMod(int value, int n) { return ((value % n) + n) % n; }
 

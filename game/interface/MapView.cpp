@@ -427,16 +427,18 @@ void CMapView::SelectAlike(SEntity* entity) {
   const RECT view = ViewRect();
   SetupPickVolume(RECT{view.left, view.top - kAlikeBoxLift, view.right, view.bottom - kAlikeBoxLift});
   // The candidates: the drawn units within the range of the clicked one and
-  // inside the visible rectangle.
+  // inside the visible rectangle (whose cells are the terrain's, two map
+  // positions wide).
   std::vector<SEntity*> candidates;
   for (SEntity* other : GetDrawnEntities()) {
     if (other == nullptr) continue;
     const LONG dx = std::labs(static_cast<LONG>(other->spPos.x) - entity->spPos.x);
     const LONG dy = std::labs(static_cast<LONG>(other->spPos.y) - entity->spPos.y);
     if (dx > kAlikeRange || dy > kAlikeRange) continue;
+    const LONG x = other->spPos.x / 2;
+    const LONG y = other->spPos.y / 2;
     if (m_pShownMap != nullptr &&
-        (other->spPos.x < m_aiVisibleRect[0] || other->spPos.x > m_aiVisibleRect[2] ||
-         other->spPos.y < m_aiVisibleRect[1] || other->spPos.y > m_aiVisibleRect[3]))
+        (x < m_aiVisibleRect[0] || x > m_aiVisibleRect[2] || y < m_aiVisibleRect[1] || y > m_aiVisibleRect[3]))
       continue;
     candidates.push_back(other);
   }
@@ -482,8 +484,9 @@ bool CMapView::IsEntityInView(SEntity* entity) {
   if (grid == nullptr || grid != m_pShownMap->m_pMapGrid) return false;
   const float halfHeight = entity->pType != nullptr ? entity->pType->fEntityHeight * 0.5f : 0.0f;
   D3DXVECTOR3 point(entity->fpCenterPos.x * 0.5f, entity->fpCenterPos.z + halfHeight, -entity->fpCenterPos.y * 0.5f);
-  const LONG cellX = XxxFloatToInt(entity->fpCenterPos.x);
-  const LONG cellY = XxxFloatToInt(entity->fpCenterPos.y);
+  // The visible area's cells are the terrain's: the point halved.
+  const LONG cellX = XxxFloatToIntDown(entity->fpCenterPos.x * 0.5f);
+  const LONG cellY = XxxFloatToIntDown(entity->fpCenterPos.y * 0.5f);
   const LONG row = cellY - m_VisibleArea.iFirstRow;
   if (row < 0 || cellY > m_VisibleArea.iLastRow || row >= kVisibleAreaMaxRows) return false;
   const LONG* span = m_VisibleArea.aiSpans[row];

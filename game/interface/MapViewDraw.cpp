@@ -4,6 +4,7 @@
 // overlay, and the hover pick kept fresh.
 #include <algorithm>
 
+#include "core/system/FloatRounding.h"
 #include "core/system/Measure.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewScene.h"
@@ -178,18 +179,20 @@ void CMapView::AddMarker(SEntity* unit, const Complexid& target, float opacity) 
     if (entity == nullptr || !entity->mpPos.eidMap.SameEntity(m_pShownMap->m_eidOwn)) return;
     const Vec3& c = entity->fpCenterPos;
     marker.vPoint = Vec3{c.x * 0.5f, c.z + 1.0f, -c.y * 0.5f};
-    cellX = static_cast<LONG>(c.x);
-    cellY = static_cast<LONG>(c.y);
+    cellX = XxxFloatToIntDown(c.x * 0.5f);
+    cellY = XxxFloatToIntDown(c.y * 0.5f);
   } else if (target.kind == Complexid::KIND_MAPPOS) {
     const MapPos& pos = target.mpPos;
     if (!pos.eidMap.SameEntity(m_pShownMap->m_eidOwn)) return;
-    const float height = m_pShownMap->m_pVertices != nullptr ? m_pShownMap->GetHeightAt(pos.fp.x, pos.fp.y, 0) : 0.0f;
+    const float height =
+        m_pShownMap->m_pVertices != nullptr ? m_pShownMap->GetHeightAt(pos.fp.x * 0.5f, pos.fp.y * 0.5f, 0) : 0.0f;
     marker.vPoint = Vec3{pos.fp.x * 0.5f, height, -pos.fp.y * 0.5f};
-    cellX = pos.sp.x;
-    cellY = pos.sp.y;
+    cellX = XxxFloatToIntDown(pos.fp.x * 0.5f);
+    cellY = XxxFloatToIntDown(pos.fp.y * 0.5f);
   } else {
     return;
   }
+  // The visible area's cells are the terrain's: the point halved.
   if (!IsCellVisible(cellX, cellY)) return;
   const SEntityType* type = unit != nullptr ? unit->pType : nullptr;
   marker.dwMarkerType = MarkerTypeOf(type);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/errors/ResultCodes.h"
+#include "core/system/FloatRounding.h"
 #include "files/Console.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewScene.h"
@@ -128,14 +129,14 @@ void CMapView::DrawPlacementGhost(const MapPos& site, const SEntityType* type, b
   float centreY = 0.0f;
   if (!PreparePlacement(site, type, &placed, &centreX, &centreY)) return;
   if (m_pShownMap == nullptr) return;
-  const LONG cellX = static_cast<LONG>(centreX * 2.0f);
-  const LONG cellY = static_cast<LONG>(centreY * 2.0f);
+  // The centre's terrain cell (world units) must lie on the shown map.
+  const LONG cellX = XxxFloatToIntDown(centreX);
+  const LONG cellY = XxxFloatToIntDown(centreY);
   if (cellX < 0 || cellY < 0 || cellX >= m_pShownMap->m_iWidth || cellY >= m_pShownMap->m_iHeight) return;
   int index = m_iPlacementModelIndex;
   if ((type->vsDefault.dwFlags & kVisualSetMapVariant) != 0) index = (m_pShownMap->m_dwFlags & kMapVariantFlags) != 0 ? 1 : 0;
   if (index < 0 || index >= type->vsDefault.GetCount()) return;
-  const float height = m_pShownMap->m_pVertices != nullptr ? m_pShownMap->GetHeightAt(centreX * 2.0f, centreY * 2.0f, 0)
-                                                          : 0.0f;
+  const float height = m_pShownMap->m_pVertices != nullptr ? m_pShownMap->GetHeightAt(centreX, centreY, 0) : 0.0f;
   Scene().DrawTypeModel(type, index, Vec3{centreX, height, -centreY}, kPlacementGhostColour, kPlacementGhostOpacity,
                         DynCameraGameNow());
 }

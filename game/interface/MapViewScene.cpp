@@ -191,7 +191,7 @@ class CGameMapViewScene : public IMapViewScene {
     CW3Device* device = SceneDevice();
     CMap* map = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
     if (decals == nullptr || device == nullptr || map == nullptr) return;
-    const float ground = map->m_pVertices != nullptr ? map->GetHeightAt(x * 2.0f, y * 2.0f, 0) : 0.0f;
+    const float ground = map->m_pVertices != nullptr ? map->GetHeightAt(x, y, 0) : 0.0f;
     device->SetTexture(0, renderer->GetMarkTexture(kScenePlacementMark), 0);
     (void)decals->DrawDecal(x, ground, y, width, height, 0, colour, angle, nullptr);
   }

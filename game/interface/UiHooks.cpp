@@ -66,6 +66,7 @@ void ShowCandidate(CMap* candidate, bool blend) {
 namespace ui::globals {
 
 void SetHookScenario(CScenario* scenario) { s_pHookScenario = scenario; }
+CScenario* GetHookScenario() { return HookScenario(); }
 void SetHookMultiplayer(int multiplayer) { s_iHookMultiplayer = multiplayer; }
 
 CDynCamera* GetCamera() { return ViewCamera(); }

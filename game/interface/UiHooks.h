@@ -44,6 +44,9 @@ void ShowQuestNotice(const char* key);
 
 // The scenario the hooks work on (null: the session's).
 void SetHookScenario(CScenario* scenario);
+// The scenario the hooks and the HUD's level switch work on: the one set,
+// else the session's.
+CScenario* GetHookScenario();
 // A multiplayer session as the hooks see it (-1: the session's answer).
 void SetHookMultiplayer(int multiplayer);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample game objects' model and picture texts into
 data/models/objects/ (the build makes "objects\\<name>.gobj" and
-"objects\\<name>_pc.gtex" of them).
+"objects\\<name>_pc.gtex" of them), and the interface's models into
+data/models/Gui/ ("Gui\\<name>.gobj").
 
     python3 tools/model/make_objects.py [<name>...]
 
@@ -382,14 +383,48 @@ def mana_potion():
     return m
 
 
+def order_marker():
+    p = team_picture("The order marker's colours: the pole's white and the flag and the ground\n"
+                     "ring in the colour it is drawn in (T).")
+    p.colour("w", "F4F4F0")
+    p.swatch("team", "T")
+    p.swatch("pole", "w")
+    m = Model("The order marker: a white pole 1.1 high with a flag and a flat ring at its\n"
+              "foot in the colour it is drawn in, standing where a queued order or a rally\n"
+              "point leads.", "objects\\Order_Marker_pc.gtex", p)
+    k = m.mesh("marker")
+    k.lathe(move(0, 0, 0), [(0.03, 0.0), (0.03, 1.1), (0.0, 1.14)], 6, "pole", smooth=False)
+    k.extrude(move(0, 0, 0), [(0.03, 1.08), (0.45, 0.96), (0.03, 0.82)], 0.02, "team")
+    k.lathe(move(0, 0, 0), [(0.3, 0.03), (0.18, 0.03)], 12, "team", smooth=False, cap_bottom=False, cap_top=False)
+    return m
+
+
+def spell_area():
+    p = Picture("The spell area's ring: a pale green.")
+    p.colour("g", "8CFFB0")
+    p.swatch("ring", "g")
+    m = Model("The aimed spell's area: a flat ring of radius 0.9 lying on the ground,\n"
+              "drawn scaled by the area's radius.", "Gui\\fx_spellarea_pc.gtex", p)
+    r = m.mesh("ring")
+    r.lathe(move(0, 0, 0), [(0.9, 0.05), (0.78, 0.05)], 24, "ring", smooth=False, cap_bottom=False, cap_top=False)
+    return m
+
+
 MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Gold_Mine": gold_mine, "Oak": oak,
-          "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion}
+          "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion, "Order_Marker": order_marker}
+# The interface's models, written into data/models/Gui/ ("Gui\\<name>.gobj").
+GUI_MODELS = {"fx_spellarea": spell_area}
+GUI_OUT = os.path.join(os.path.dirname(OUT), "Gui")
 
 
 def main(names):
     os.makedirs(OUT, exist_ok=True)
-    for name in names or MODELS:
-        MODELS[name]().write(OUT, name)
+    os.makedirs(GUI_OUT, exist_ok=True)
+    for name in names or list(MODELS) + list(GUI_MODELS):
+        if name in GUI_MODELS:
+            GUI_MODELS[name]().write(GUI_OUT, name)
+        else:
+            MODELS[name]().write(OUT, name)
         print(f"wrote {name}")
 
 

@@ -16,6 +16,7 @@
 #include "game/dialogs/IngameMenu.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUiHud.h"
+#include "game/interface/UiHooks.h"
 #include "game/interface/MapView.h"
 #include "game/interface/ViewportWindow.h"
 #include "game/interface/tests/GameUiTestSupport.h"
@@ -24,6 +25,7 @@
 #include "game/panels/InfoPanel.h"
 #include "game/panels/SuperWeaponWindow.h"
 #include "game/panels/UnitPortrait.h"
+#include "game/players/Player.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
@@ -33,7 +35,9 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiWoView.h"
 #include "ui/UiTextTable.h"
+#include "world/map/Map.h"
 #include "world/math/FastMath.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 
@@ -559,6 +563,35 @@ TEST_F(GameUiHudTest, SwapDoesNothingWithoutASecondLevel) {
   ui.Hud().pSwapButton->Click();
   EXPECT_FALSE(ui.Hud().pMinimap2->IsVisible());
   EXPECT_EQ(ui.Hud().pUnitPortrait->IsVisible(), portrait);
+}
+
+// With two levels the switch follows the other level's explored mask: the
+// acting player's bit lets it swap, another player's bit does not, and a
+// level marked 0x10 does not count as a second level.
+TEST_F(GameUiHudTest, SwapNeedsTheOtherLevelExploredByTheActingPlayer) {
+  GameUI& ui = MakeUi();
+  CScenario scenario(false);
+  CMap* first = new CMap(64, 64, &scenario);
+  CMap* second = new CMap(64, 64, &scenario);
+  second->m_iMapIndex = 1;
+  scenario.AppendMap(first);
+  scenario.AppendMap(second);
+  scenario.SetCurrentMap(first);
+  ui::globals::SetHookScenario(&scenario);
+  const int local = CPlayer::GetLocalPlayerId();
+  EXPECT_FALSE(ui.CanSwapMinimap()) << "not explored";
+  second->m_dwExploredMask = 1u << (local + 1);
+  EXPECT_FALSE(ui.CanSwapMinimap()) << "another player's bit";
+  second->m_dwExploredMask |= 1u << local;
+  EXPECT_TRUE(ui.CanSwapMinimap());
+  second->m_dwFlags = 0x10;
+  EXPECT_FALSE(ui.CanSwapMinimap()) << "one level left to count";
+  second->m_dwFlags = 0;
+  ui.Hud().pSwapButton->Click();
+  EXPECT_TRUE(ui.Hud().pMinimap2->IsVisible());
+  ui.Hud().pSwapButton->Click();
+  EXPECT_FALSE(ui.Hud().pMinimap2->IsVisible());
+  ui::globals::SetHookScenario(nullptr);
 }
 
 TEST_F(GameUiHudTest, AMinimapClickOutsideThePlayableAreaGivesNothing) {

@@ -90,6 +90,7 @@ class CRecordingScene : public IMapViewScene {
   }
   void DrawMarker(DWORD type, const Vec3&, DWORD colour, float opacity) override {
     markers.push_back("Marker " + Hex(type) + " " + Hex(colour) + " " + Num(opacity));
+    calls.push_back(markers.back());
   }
   // The calls that name one of the words.
   std::vector<std::string> Named(const char* word) const {
@@ -167,10 +168,15 @@ class CDrawTestView : public CMapView {
     *point = terrainPoint;
     return true;
   }
-  std::vector<SEntity*> GetDrawnEntities() override { return {}; }
+  // The pick walks the drawn entities: none here, the walk noted.
+  std::vector<SEntity*> GetDrawnEntities() override {
+    if (pickLog != nullptr) pickLog->push_back("Pick");
+    return {};
+  }
 
  public:
   D3DVECTOR terrainPoint{8.0f, 0.0f, -8.0f};
+  std::vector<std::string>* pickLog = nullptr;
 };
 
 class MapViewDrawTest : public GameUiFixture {
@@ -237,13 +243,20 @@ class MapViewDrawTest : public GameUiFixture {
     target.mpPos.fp = Vec3{static_cast<float>(x), static_cast<float>(y), 0.0f};
     return target;
   }
-  // A visible cell of the view, and one that is not.
+  // The map position (cells, two to a terrain cell) in the middle of a
+  // visible terrain cell of the view.
   std::pair<SHORT, SHORT> VisibleCell() {
     view->UpdateVisibleArea();
     const CVisibleArea& area = view->GetVisibleArea();
     const LONG row = (area.iFirstRow + area.iLastRow) / 2;
     const LONG* span = area.aiSpans[row - area.iFirstRow];
-    return {static_cast<SHORT>((span[0] + span[1]) / 2), static_cast<SHORT>(row)};
+    return {static_cast<SHORT>((span[0] + span[1]) / 2 * 2 + 1), static_cast<SHORT>(row * 2 + 1)};
+  }
+  // The shown map rises along x: a terrain point's height is half its x.
+  void SlopeTheMap() {
+    for (LONG y = 0; y <= map.m_iHeight; ++y)
+      for (LONG x = 0; x <= map.m_iWidth; ++x) map.GetVertex(x, y)->fHeight = 0.5f * static_cast<float>(x);
+    map.RecalcCells(nullptr, nullptr);
   }
   // The mouse over the view on the terrain at the cell.
   void MouseAt(float cellX, float cellY) {
@@ -267,13 +280,32 @@ class MapViewDrawTest : public GameUiFixture {
 
 TEST_F(MapViewDrawTest, AFrameRunsItsStepsInOrder) {
   SetVar("gfx_Fogshader", "1");
-  GuiSetObjectUnderMouse(nullptr);
+  // A selected unit with two queued targets (its markers) and the mouse
+  // over the view (the hover pick of the frame).
+  SEntityType type;
+  SEntity* unit = Unit(5, 0, &type);
+  const auto cell = VisibleCell();
+  facts.units = {unit};
+  facts.queued = {{unit, At(map, cell.first, cell.second)}, {unit, At(map, cell.first, static_cast<SHORT>(cell.second + 1))}};
+  GuiSetObjectUnderMouse(view.get());
+  view->pickLog = &scene.calls;
   EXPECT_EQ(view->Draw(), 1);
+  view->pickLog = nullptr;
   const std::string begin = "BeginFrame " + std::to_string(CPlayer::GetLocalPlayerId());
-  const std::vector<std::string> want = {"PushClip",  "Fill FF000000",        begin, "Clear FF000000 1",
-                                         "PrepareEntities fog=1", "SecondPass", "SetupWorld",   "DrawLayer",
-                                         "HideRectangle 9900FF8C", "EndFrame",  "PopClip"};
+  const std::string marker = "Marker 0CB88C9B FF0000FF 0.5";
+  const std::vector<std::string> want = {"PushClip",   "Fill FF000000", begin,        "Clear FF000000 1",
+                                         "PrepareEntities fog=1", marker,   marker,       "SecondPass",
+                                         "Pick",       "SetupWorld",    "DrawLayer",  "HideRectangle 9900FF8C",
+                                         "EndFrame",   "PopClip"};
   EXPECT_EQ(scene.calls, want);
+  // Over another object the frame picks nothing.
+  GuiSetObjectUnderMouse(nullptr);
+  scene.calls.clear();
+  view->pickLog = &scene.calls;
+  s_DrawTick += 1000;
+  view->Draw();
+  view->pickLog = nullptr;
+  EXPECT_TRUE(scene.Named("Pick").empty());
 }
 
 TEST_F(MapViewDrawTest, TheFogOfTheEntitiesFollowsTheShaderAndTheMapFlag) {
@@ -323,7 +355,8 @@ TEST_F(MapViewDrawTest, QueuedWaypointsShowHalfOpaqueMarkersAndRallyTargetsFullO
   for (int i = 0; i < 3; ++i)
     facts.queued.push_back({soldier, At(map, cell.first, static_cast<SHORT>(cell.second + i - 1))});
   facts.rally.push_back({hall, At(map, static_cast<SHORT>(cell.first + 1), cell.second)});
-  ASSERT_TRUE(view->IsCellVisible(cell.first, cell.second + 1));
+  ASSERT_TRUE(view->IsCellVisible(cell.first / 2, (cell.second + 1) / 2));
+  ASSERT_TRUE(view->IsCellVisible(cell.first / 2, (cell.second - 1) / 2));
   view->UpdateMarkers();
   ASSERT_EQ(view->GetMarkers().size(), 4u);
   EXPECT_EQ(scene.markers[0], "Marker 0CB88C9B FF0000FF 1");
@@ -381,6 +414,28 @@ TEST_F(MapViewDrawTest, TwoUnitsOfOneKindOrderedToOneTargetShowOneMarker) {
   EXPECT_EQ(view->GetMarkers().size(), 2u);
 }
 
+// A marker stands on the ground of its target: the map position halved to
+// the terrain's units gives its point and the height there.
+TEST_F(MapViewDrawTest, AMarkerStandsOnTheGroundAtItsTarget) {
+  SlopeTheMap();
+  SEntityType type;
+  SEntity* unit = Unit(5, 0, &type);
+  const auto cell = VisibleCell();
+  facts.units = {unit};
+  const SHORT nextX = static_cast<SHORT>(cell.first + 3);
+  ASSERT_TRUE(view->IsCellVisible(nextX / 2, cell.second / 2));
+  facts.queued = {{unit, At(map, cell.first, cell.second)}, {unit, At(map, nextX, cell.second)}};
+  view->UpdateMarkers();
+  ASSERT_EQ(view->GetMarkers().size(), 2u);
+  const SHORT xs[2] = {cell.first, nextX};
+  for (int i = 0; i < 2; ++i) {
+    const Vec3 point = view->GetMarkers()[i].vPoint;
+    EXPECT_FLOAT_EQ(point.x, xs[i] * 0.5f) << i;
+    EXPECT_FLOAT_EQ(point.z, -cell.second * 0.5f) << i;
+    EXPECT_FLOAT_EQ(point.y, 0.5f * point.x) << i;
+  }
+}
+
 TEST_F(MapViewDrawTest, TargetsOnAnotherLevelOrOutOfSightShowNoMarker) {
   SEntityType type;
   SEntity* unit = Unit(5, 0, &type);
@@ -393,7 +448,7 @@ TEST_F(MapViewDrawTest, TargetsOnAnotherLevelOrOutOfSightShowNoMarker) {
   SEntity* enemy = Unit(8, 1, &type);
   facts.units = {unit, enemy};
   facts.queued = {{unit, At(other, cell.first, cell.second)},
-                  {unit, At(map, hidden.first, hidden.second)},
+                  {unit, At(map, static_cast<SHORT>(hidden.first * 2 + 1), static_cast<SHORT>(hidden.second * 2 + 1))},
                   {enemy, At(map, cell.first, cell.second)},
                   {enemy, At(map, cell.first, cell.second)}};
   view->UpdateMarkers();
@@ -503,6 +558,21 @@ TEST_F(MapViewDrawTest, AComputedRadiusIsCachedPerMap) {
   EXPECT_FLOAT_EQ(view->GetSpellRadius(nullptr), 0.0f);
 }
 
+// The old style's switch is registered by the first placement check, not
+// before (the console is made fresh for each test).
+TEST_F(MapViewDrawTest, TheOldStyleSwitchIsRegisteredByTheFirstPlacementCheck) {
+  ASSERT_LE(g_pConsole->FindVariable("ui_PlaceBuildingOld"), 0);
+  SEntityType type;
+  view->BeginPlacement(&type);
+  MouseAt(20.2f, 20.2f);
+  MapPos mouse;
+  ASSERT_TRUE(view->GetMouseMapPos(&mouse));
+  view->CheckPlacement(mouse, &type, true);
+  const int index = g_pConsole->FindVariable("ui_PlaceBuildingOld");
+  ASSERT_GT(index, 0);
+  EXPECT_STREQ(g_pConsole->GetVariableString(index), "0");
+}
+
 // ------------------------------------------------------------ placement
 
 class MapViewPlacementTest : public MapViewDrawTest {
@@ -582,18 +652,60 @@ TEST_F(MapViewPlacementTest, TheOldStyleColoursOnlyInvalidCellsOverTheRectangle)
   SetVar("ui_PlaceBuildingOld", "1");
   for (const int shape : {1, 25}) {
     cells.footprint = GetGridShape(shape);
-    cells.blocked = {{21, 21}};
     scene.decals.clear();
     g_PlacementSite.Reset();
     MouseAt(20.2f, 20.2f);
     MapPos mouse;
     ASSERT_TRUE(view->GetMouseMapPos(&mouse));
-    view->CheckPlacement(mouse, &type, true);
+    // One used cell of the footprint taken, where the site stands: the
+    // rectangle, then that cell alone in red.
+    const CGridShape* footprint = cells.footprint;
+    int used = 0;
+    for (int i = 0; i < footprint->iNumCells; ++i) used += footprint->IsOwnCellInside(i) ? 1 : 0;
+    ASSERT_GT(used, 1) << shape;
+    cells.blocked.clear();
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) cells.blocked.insert({x, y});
+    for (int i = 0; i < footprint->iNumCells; ++i)
+      if (footprint->IsOwnCellInside(i)) cells.blocked.erase({20 + footprint->pCells[i].x, 20 + footprint->pCells[i].y});
+    int firstUsed = 0;
+    while (!footprint->IsOwnCellInside(firstUsed)) ++firstUsed;
+    const CellPos first = footprint->pCells[firstUsed];
+    cells.blocked.insert({20 + first.x, 20 + first.y});
+    EXPECT_FALSE(view->CheckPlacement(mouse, &type, true)) << shape;
     ASSERT_FALSE(scene.decals.empty());
     EXPECT_EQ(scene.decals[0].colour, kPlacementOldStyleColour);
     EXPECT_FLOAT_EQ(scene.decals[0].angle, shape == 25 ? -45.0f : 0.0f) << shape;
+    EXPECT_EQ(Coloured(kPlacementInvalidColour).size(), 1u) << shape;
     EXPECT_TRUE(Coloured(kPlacementValidColour).empty());
   }
+  // The new style colours every used cell.
+  SetVar("ui_PlaceBuildingOld", "0");
+  cells.footprint = GetGridShape(1);
+  cells.blocked.clear();
+  scene.decals.clear();
+  g_PlacementSite.Reset();
+  MouseAt(20.2f, 20.2f);
+  MapPos mouse;
+  ASSERT_TRUE(view->GetMouseMapPos(&mouse));
+  EXPECT_TRUE(view->CheckPlacement(mouse, &type, true));
+  EXPECT_EQ(Coloured(kPlacementValidColour).size(), scene.decals.size());
+  EXPECT_FALSE(scene.decals.empty());
+}
+
+
+// The ghost stands on the ground under its centre (world units).
+TEST_F(MapViewPlacementTest, TheGhostStandsOnTheGroundUnderItsCentre) {
+  SlopeTheMap();
+  MouseAt(20.2f, 20.2f);
+  MapPos mouse;
+  ASSERT_TRUE(view->GetMouseMapPos(&mouse));
+  view->DrawPlacementGhost(mouse, &type, true);
+  ASSERT_EQ(scene.modelPoints.size(), 1u);
+  const Vec3 point = scene.modelPoints[0];
+  EXPECT_NEAR(point.x, 10.0f, 1.0f);
+  EXPECT_NEAR(-point.z, 10.0f, 1.0f);
+  EXPECT_FLOAT_EQ(point.y, 0.5f * point.x);
 }
 
 TEST_F(MapViewPlacementTest, TheGhostTakesTheSecondModelOnVariantMaps) {

@@ -1,16 +1,20 @@
 // The map view of a started game on the OpenGL backend: the sample
 // skirmish, started through the session's calls as the menu starts it,
 // shows its world in the view (the frame of a view that draws nothing is
-// black), and its placement overlay reaches the renderer. One small window,
-// one frame, in a fresh run of this test program
+// black), and its placement overlay reaches the renderer; probes of its
+// pixels show the paused overlay and the frame of a dragged box; a double
+// click and a Control-click on a peasant select the peasants in view. One
+// small window, in a fresh run of this test program
 // (the game data and the game server are process-wide, and the software
 // renderer's threads do not survive a fork of a process that drew before).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <sys/wait.h>
@@ -37,7 +41,9 @@
 #include "game/panels/UnitPortrait.h"
 #include "gameserver/grid/MarkerGrids.h"
 #include "gameserver/server/GameServer.h"
+#include "world/map/Map.h"
 #include "gui/controls/GuiButton.h"
+#include "gui/GuiInteraction.h"
 #include "gui/GuiMouseEvent.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "net/NetGameMessages.h"
@@ -377,6 +383,215 @@ bool TheMinimapImagesOfTheSampleTypesCanBeRead() {
   return ok;
 }
 
+// A double click on a peasant, and a Control-click, select player 0's
+// peasants in view: more than the clicked one, every one of them a peasant
+// in view, and every peasant of player 0 in view within the alike range
+// (30 map positions) and not in the band of the view's lowest 33 pixels.
+bool ADoubleClickOnAPeasantSelectsThePeasantsInView() {
+  SEntity* clicked = MapViewGlFirstNamed("Peasant");
+  LONG x = 0, y = 0;
+  if (clicked == nullptr || !MapViewGlScreenPointOf(clicked, &x, &y)) return false;
+  if (!g_pMapView->IsEntityInView(clicked)) {
+    std::fprintf(stderr, "the peasant the view is centred on is not in view\n");
+    return false;
+  }
+  std::vector<SEntity*> inView;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner != 0 || entity->pType != clicked->pType) continue;
+    if (std::labs(entity->spPos.x - clicked->spPos.x) > 30 || std::labs(entity->spPos.y - clicked->spPos.y) > 30)
+      continue;
+    if (g_pMapView->IsEntityInView(entity)) inView.push_back(entity);
+  }
+  bool ok = inView.size() > 1;
+  if (!ok) std::fprintf(stderr, "%zu peasants in view\n", inView.size());
+  const SEntityIdGroup before = g_UiCommander.GetSelection();
+  for (const bool control : {false, true}) {
+    g_UiCommander.SetSelection(SEntityIdGroup());
+    SGuiMouseEvent press = MapViewGlMouseAt(x, y);
+    press.bLeftPressed = press.bLeftHeld = 1;
+    press.bDoubleClick = control ? 0 : 1;
+    press.abModifiers[0] = control ? 1 : 0;
+    g_pMapView->OnMouseEvent(press);
+    g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+    const SEntityIdGroup& selection = g_UiCommander.GetSelection();
+    bool hasClicked = false;
+    int peasants = 0;
+    for (LONG i = 0; i < selection.iCount; ++i) {
+      SEntity* entity = selection.aIds[i].Resolve();
+      hasClicked = hasClicked || entity == clicked;
+      peasants += entity != nullptr && entity->pType == clicked->pType && entity->Owner == 0 &&
+                          g_pMapView->IsEntityInView(entity)
+                      ? 1
+                      : 0;
+    }
+    // The alike pick leaves out what its box (lifted by 33 pixels) does
+    // not meet: at least every peasant in view above that band.
+    int above = 0;
+    for (SEntity* entity : inView) {
+      LONG ex = 0, ey = 0;
+      SPickSphere spheres[kPickMaxSpheres];
+      PickEntitySpheres(entity, entity->pType, spheres);
+      const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
+      CDynCamera* camera = g_pMapView->GetCamera();
+      const D3DXMATRIX view = camera->GetViewMatrix();
+      const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
+      D3DXMATRIX both;
+      D3DXMatrixMultiply(&both, &view, &projection);
+      D3DXVECTOR3 screen;
+      D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
+      ex = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+      ey = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+      above += ex > 8 && ex < kGameGlViewWidth - 8 && ey > 8 && ey < kGameGlViewHeight - 33 - 8 ? 1 : 0;
+    }
+    const bool good = hasClicked && peasants == selection.iCount && selection.iCount > 1 && selection.iCount >= above;
+    if (!good)
+      std::fprintf(stderr, "%s at %ld,%ld: %ld selected, %d peasants in view among them, clicked %d, %d well in view\n",
+                   control ? "Control-click" : "double click", static_cast<long>(x), static_cast<long>(y),
+                   static_cast<long>(selection.iCount), peasants, hasClicked, above);
+    ok = ok && good;
+  }
+  g_UiCommander.SetSelection(before);
+  return ok;
+}
+
+// The red, green and blue of a read-back pixel.
+struct SMapViewGlRgb {
+  int r, g, b;
+};
+SMapViewGlRgb MapViewGlRgb(const gui_test::CGuiReadBack& readBack, LONG x, LONG y) {
+  const DWORD p = readBack.At(static_cast<UINT>(x), static_cast<UINT>(y));
+  return SMapViewGlRgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                       static_cast<int>(p & 0xFF)};
+}
+
+// Writes the last read-back picture as a PPM file when VORNA_MAP_VIEW_GL_DUMP
+// names a folder (a look at what a probe saw).
+void MapViewGlDump(const gui_test::CGuiReadBack& readBack, const char* name) {
+  const char* folder = std::getenv("VORNA_MAP_VIEW_GL_DUMP");
+  if (folder == nullptr || readBack.pixels.empty()) return;
+  const std::string path = std::string(folder) + "/" + name + ".ppm";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fprintf(file, "P6\n%u %u\n255\n", readBack.width, readBack.height);
+  for (DWORD p : readBack.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
+    std::fwrite(rgb, 1, 3, file);
+  }
+  std::fclose(file);
+}
+
+// The mouse over a point of the view: the GUI's mouse record there and a
+// moving record to the view.
+void MapViewGlMoveMouse(LONG x, LONG y) {
+  SGuiInteraction& state = GuiInteraction();
+  state.lastMouse.x = static_cast<INT>(x);
+  state.lastMouse.y = static_cast<INT>(y);
+  state.bUnderMouseStale = true;
+  SGuiMouseEvent move = MapViewGlMouseAt(x, y);
+  move.nDx = 1;
+  g_pMapView->OnMouseEvent(move);
+}
+
+// The paused view is covered by its overlay: control texture 0x13 (a plain
+// piece) in 0x80FFFFFF, half over the world. Each probed pixel then lies half
+// way between its unpaused colour and the piece's one colour: the colour
+// worked out from each probe (2 x paused - unpaused) is the same at every
+// probe, the change is plain to see, and unpausing brings the picture back.
+bool ThePausedViewIsCoveredByItsOverlay(gui_test::CGuiReadBack& readBack) {
+  const LONG probes[4][2] = {{kGameGlViewWidth / 2, kGameGlViewHeight / 2},
+                             {kGameGlViewWidth / 4, kGameGlViewHeight / 3},
+                             {kGameGlViewWidth * 3 / 4, kGameGlViewHeight * 2 / 3},
+                             {kGameGlViewWidth / 5, kGameGlViewHeight * 4 / 5}};
+  for (int i = 0; i < 3; ++i) GuiRenderFrame();
+  SMapViewGlRgb plain[4], again[4], paused[4], after[4];
+  for (int i = 0; i < 4; ++i) plain[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
+  GuiRenderFrame();
+  for (int i = 0; i < 4; ++i) again[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
+  g_pMapView->SetMode(MAPVIEW_PAUSED);
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "paused");
+  for (int i = 0; i < 4; ++i) paused[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
+  g_pMapView->SetMode(MAPVIEW_NORMAL);
+  GuiRenderFrame();
+  for (int i = 0; i < 4; ++i) after[i] = MapViewGlRgb(readBack, probes[i][0], probes[i][1]);
+  bool still = true, back = true, same = true, changed = true, differ = false;
+  SMapViewGlRgb cover[4];
+  for (int i = 0; i < 4; ++i) {
+    const auto eq = [](const SMapViewGlRgb& a, const SMapViewGlRgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    still = still && eq(plain[i], again[i]);
+    back = back && eq(plain[i], after[i]);
+    cover[i] = SMapViewGlRgb{2 * paused[i].r - plain[i].r, 2 * paused[i].g - plain[i].g, 2 * paused[i].b - plain[i].b};
+    same = same && std::abs(cover[i].r - cover[0].r) <= 6 && std::abs(cover[i].g - cover[0].g) <= 6 &&
+           std::abs(cover[i].b - cover[0].b) <= 6;
+    changed = changed && std::abs(paused[i].r - plain[i].r) + std::abs(paused[i].g - plain[i].g) +
+                                 std::abs(paused[i].b - plain[i].b) >= 20;
+    differ = differ || std::abs(plain[i].r - plain[0].r) + std::abs(plain[i].g - plain[0].g) +
+                               std::abs(plain[i].b - plain[0].b) >= 20;
+  }
+  const bool ok = still && back && same && changed && differ;
+  if (!ok)
+    for (int i = 0; i < 4; ++i)
+      std::fprintf(stderr, "paused probe %d: plain %d,%d,%d again %d,%d,%d paused %d,%d,%d after %d,%d,%d\n", i,
+                   plain[i].r, plain[i].g, plain[i].b, again[i].r, again[i].g, again[i].b, paused[i].r, paused[i].g,
+                   paused[i].b, after[i].r, after[i].g, after[i].b);
+  return ok;
+}
+
+bool MapViewGlPureGreen(const SMapViewGlRgb& c) { return c.g >= 200 && c.r <= 40 && c.b <= 40; }
+bool MapViewGlBlack(const SMapViewGlRgb& c) { return c.r <= 20 && c.g <= 20 && c.b <= 20; }
+
+// A box dragged with the left button is framed: along each side of the box
+// a black line and, one pixel up and to the left, a green one (inside the
+// black line on the right and bottom sides). A right click ends the box
+// without a commit.
+bool TheDraggedBoxIsFramedGreenInsideItsBlackEdge(gui_test::CGuiReadBack& readBack) {
+  const LONG x0 = 100, y0 = 90, x1 = 220, y1 = 160;
+  MapViewGlMoveMouse(x0, y0);
+  SGuiMouseEvent press = MapViewGlMouseAt(x0, y0);
+  press.bLeftPressed = press.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(press);
+  SGuiMouseEvent drag = MapViewGlMouseAt(x1, y1);
+  drag.nDx = static_cast<INT>(x1 - x0);
+  drag.nDy = static_cast<INT>(y1 - y0);
+  drag.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(drag);
+  const RECT box = g_pMapView->GetDragRect();
+  const bool dragging = g_pMapView->GetMode() == MAPVIEW_SELECTING && box.left == x0 && box.top == y0 &&
+                        box.right == x1 && box.bottom == y1;
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "box");
+  const LONG midX = (x0 + x1) / 2, midY = (y0 + y1) / 2;
+  // Left and top sides: green outside (one pixel up and left), black on the
+  // box's edge; right and bottom: green one pixel inside the black edge.
+  const bool left = MapViewGlPureGreen(MapViewGlRgb(readBack, x0 - 1, midY)) &&
+                    MapViewGlBlack(MapViewGlRgb(readBack, x0, midY));
+  const bool top = MapViewGlPureGreen(MapViewGlRgb(readBack, midX, y0 - 1)) &&
+                   MapViewGlBlack(MapViewGlRgb(readBack, midX, y0));
+  const bool right = MapViewGlPureGreen(MapViewGlRgb(readBack, x1 - 2, midY)) &&
+                     MapViewGlBlack(MapViewGlRgb(readBack, x1 - 1, midY));
+  const bool bottom = MapViewGlPureGreen(MapViewGlRgb(readBack, midX, y1 - 2)) &&
+                      MapViewGlBlack(MapViewGlRgb(readBack, midX, y1 - 1));
+  SGuiMouseEvent cancel = MapViewGlMouseAt(x1, y1);
+  cancel.bRightPressed = cancel.bRightHeld = 1;
+  g_pMapView->OnMouseEvent(cancel);
+  const bool ended = g_pMapView->GetMode() == MAPVIEW_NORMAL && GuiGetCapture() != g_pMapView;
+  if (!dragging || !left || !top || !right || !bottom || !ended) {
+    std::fprintf(stderr, "box probe: dragging %d left %d top %d right %d bottom %d ended %d\n", dragging, left, top,
+                 right, bottom, ended);
+    for (LONG x = x0 - 3; x <= x0 + 2; ++x) {
+      const SMapViewGlRgb c = MapViewGlRgb(readBack, x, midY);
+      std::fprintf(stderr, "  left x %ld: %d,%d,%d\n", static_cast<long>(x), c.r, c.g, c.b);
+    }
+    for (LONG x = x1 - 3; x <= x1 + 2; ++x) {
+      const SMapViewGlRgb c = MapViewGlRgb(readBack, x, midY);
+      std::fprintf(stderr, "  right x %ld: %d,%d,%d\n", static_cast<long>(x), c.r, c.g, c.b);
+    }
+  }
+  return dragging && left && top && right && bottom && ended;
+}
+
 // The body of the test in the fresh run: 0 when the view shows the world.
 // The middle half of a frame of that size shows more than a handful of
 // colours and is nowhere near all black.
@@ -430,6 +645,7 @@ int MapViewGameGlRun() {
   // start in more than a handful of colours, nowhere near all black.
   if (!MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "at the start")) return 1;
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
+  CHILD_CHECK(ADoubleClickOnAPeasantSelectsThePeasantsInView());
   CHILD_CHECK(RightClickOnTheMineHarvests());
   CHILD_CHECK(TheHallsTrainButtonShowsThePeasantsPicture(readBack));
   CHILD_CHECK(ThePortraitOfAPeasantShowsItsHead(readBack));
@@ -452,6 +668,8 @@ int MapViewGameGlRun() {
   for (int i = 0; i < 4; ++i) MainMarkerGrid()->cells[MainMarkerGrid()->cells.size() - 1 - i] = 0;
   CHILD_CHECK(PlacingABarracksShowsItsGhostAndMarksItsCells(readBack));
   CHILD_CHECK(TheMinimapImagesOfTheSampleTypesCanBeRead());
+  CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
+  CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   // A new resolution in the running game (the movie preview's capture
   // sets one): the world is drawn again at once.
   CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);

@@ -226,6 +226,42 @@ TEST_F(MapViewTest, DoubleClickAndControlClickSelectTheAlikeUnits) {
   EXPECT_EQ(selection.calls, std::vector<std::string>{"SetSelection 1 2 3"});
 }
 
+// With a map shown, the alike units are those whose terrain cell (half the
+// map position) lies in the visible rectangle: at its last column and row
+// they count, one terrain cell past either they do not.
+TEST_F(MapViewTest, AlikeUnitsAreTheOnesOnTheVisibleTerrainCells) {
+  CMap map(64, 64, nullptr);
+  view->SetMap(&map, false, false);
+  const CVisibleArea& area = view->GetVisibleArea();
+  const LONG lastX = area.iLastX, lastY = area.iLastRow;
+  // Two map positions to a terrain cell: a rectangle compared unhalved
+  // would leave out every unit here.
+  ASSERT_GT(lastX, 2);
+  ASSERT_GT(lastY, 2);
+  ASSERT_LT(lastX, 62);
+  ASSERT_LT(lastY, 62);
+  const struct {
+    LONG x, y;  // map positions
+    float height;
+  } rows[] = {
+      {2 * lastX - 2, 2 * lastY - 2, 3.0f},  // clicked (the highest): cell (lastX-1, lastY-1)
+      {2 * lastX + 1, 2 * lastY + 1, 0.0f},  // cell (lastX, lastY): in view
+      {2 * lastX + 2, 2 * lastY - 2, 0.0f},  // cell lastX+1: out
+      {2 * lastX - 2, 2 * lastY + 2, 0.0f},  // row lastY+1: out
+  };
+  for (const auto& row : rows) {
+    SEntity* unit = world.Add(0, 7, row.height);
+    unit->spPos = CellPos{static_cast<SHORT>(row.x), static_cast<SHORT>(row.y), 0};
+    units.push_back(unit);
+  }
+  view->drawn = units;
+  Send(Mouse(50, 50, kLeftPress | kDouble));
+  EXPECT_EQ(selection.calls, std::vector<std::string>{"SetSelection 1 2"});
+  selection.calls.clear();
+  Send(Mouse(50, 50, kLeftPress | kCtrl));
+  EXPECT_EQ(selection.calls, std::vector<std::string>{"SetSelection 1 2"});
+}
+
 TEST_F(MapViewTest, ADoubleClickCompletingAMarkingDoesNotSelect) {
   DrawUnits();
   CMap map(64, 64, nullptr);
