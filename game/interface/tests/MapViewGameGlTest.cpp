@@ -89,6 +89,18 @@ SGuiMouseEvent MapViewGlMouseAt(LONG x, LONG y) {
   return event;
 }
 
+// The view camera's view and projection matrices in one, for the whole
+// view's viewport.
+D3DXMATRIX MapViewGlViewProjection() {
+  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
+  CDynCamera* camera = g_pMapView->GetCamera();
+  const D3DXMATRIX view = camera->GetViewMatrix();
+  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
+  D3DXMATRIX both;
+  D3DXMatrixMultiply(&both, &view, &projection);
+  return both;
+}
+
 // The view's point of an entity's pick sphere centre, after centring the
 // view on it and drawing a frame; false when it is not drawn.
 bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
@@ -97,12 +109,7 @@ bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
   bool drawn = false;
   for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == entity;
   if (!drawn) return false;
-  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
-  CDynCamera* camera = g_pMapView->GetCamera();
-  const D3DXMATRIX view = camera->GetViewMatrix();
-  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
-  D3DXMATRIX both;
-  D3DXMatrixMultiply(&both, &view, &projection);
+  const D3DXMATRIX both = MapViewGlViewProjection();
   SPickSphere spheres[kPickMaxSpheres];
   PickEntitySpheres(entity, entity->pType, spheres);
   const D3DXVECTOR3& centre = spheres[0].centre;
@@ -432,12 +439,7 @@ bool ADoubleClickOnAPeasantSelectsThePeasantsInView() {
       LONG ex = 0, ey = 0;
       SPickSphere spheres[kPickMaxSpheres];
       PickEntitySpheres(entity, entity->pType, spheres);
-      const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
-      CDynCamera* camera = g_pMapView->GetCamera();
-      const D3DXMATRIX view = camera->GetViewMatrix();
-      const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
-      D3DXMATRIX both;
-      D3DXMatrixMultiply(&both, &view, &projection);
+      const D3DXMATRIX both = MapViewGlViewProjection();
       D3DXVECTOR3 screen;
       D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
       ex = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
