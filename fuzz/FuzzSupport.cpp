@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -189,10 +190,27 @@ bool FuzzPlayWithGameData(const std::function<bool(CFuzzScratchFolder&)>& play) 
     }
     _exit(answer);
   }
+  if (child < 0) {
+    std::fprintf(stderr, "fuzz: the game's child process could not be started (errno %d)\n", errno);
+    std::abort();
+  }
   int raw = 0;
-  if (child <= 0 || waitpid(child, &raw, 0) != child) std::abort();
-  if (!WIFEXITED(raw)) std::abort();
+  pid_t waited = 0;
+  do {
+    waited = waitpid(child, &raw, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != child) {
+    std::fprintf(stderr, "fuzz: waiting for the game's child process failed (errno %d)\n", errno);
+    std::abort();
+  }
+  if (!WIFEXITED(raw)) {
+    std::fprintf(stderr, "fuzz: the game's child process ended by signal %d\n", WIFSIGNALED(raw) ? WTERMSIG(raw) : -1);
+    std::abort();
+  }
   const int answer = WEXITSTATUS(raw);
-  if (answer != kGameDataChildAccepted && answer != kGameDataChildRefused && answer != kGameDataChildNoData) std::abort();
+  if (answer != kGameDataChildAccepted && answer != kGameDataChildRefused && answer != kGameDataChildNoData) {
+    std::fprintf(stderr, "fuzz: the game's child process exited with %d\n", answer);
+    std::abort();
+  }
   return answer == kGameDataChildAccepted;
 }
