@@ -13,6 +13,12 @@ CGridShape* g_GridShapes = nullptr;
 LONG g_GridShapeCount = 0;
 
 namespace {
+DWORD g_dwGridShapeGeneration = 0;
+}  // namespace
+
+DWORD GetGridShapeGeneration() { return g_dwGridShapeGeneration; }
+
+namespace {
 
 // Tolerance of the corner search of the box builder.
 constexpr float kCornerTolerance = 0.001f;
@@ -286,6 +292,7 @@ void CGridShape::Finalise() {
 void InitGridShapes() {
   FreeGridShapes();
   g_GridShapes = new CGridShape[kGridShapeTableSize]();
+  ++g_dwGridShapeGeneration;
   for (int n = 0; n < kGridShapeTableSize; ++n) g_GridShapes[n].iNumber = n;
   for (int n = 0; n < kRangeVectorShapes; ++n) g_GridShapes[n].bWantsRangeVector = 1;
   g_GridShapeCount = 0;

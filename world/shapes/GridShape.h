@@ -99,6 +99,10 @@ extern LONG g_GridShapeCount;
 
 void InitGridShapes();
 void FreeGridShapes();
+// Counts the tables made so far: a table made again may lie at the address
+// of the one it replaces, so what is derived from a table keeps this number
+// with it to know whether it is still the table's.
+DWORD GetGridShapeGeneration();
 // Reads the special-shape name list and the shape files it names into the
 // records from g_GridShapeCount on (the table set-up calls it).
 void LoadSpecialShapes();

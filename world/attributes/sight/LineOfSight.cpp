@@ -25,6 +25,9 @@ namespace {
 struct SSightTable {
   bool built = false;
   const RangeVector* pSource = nullptr;
+  // The shape table the source belongs to (a new table may reuse the
+  // address of the old one's range vector).
+  DWORD dwGeneration = 0;
   SSightOctant aOctants[kSightOctantCount];
   std::vector<LONG> aPathStart[kSightOctantCount];
   std::vector<BYTE> aPathReach[kSightOctantCount];
@@ -44,7 +47,7 @@ const SSightOctant* GetSightOctants() {
   const RangeVector* rv = single != nullptr ? single->pRangeVector : nullptr;
   if (rv == nullptr) return nullptr;
   // The shape table may be made again (tests): the table follows it.
-  if (table.built && table.pSource == rv) return table.aOctants;
+  if (table.built && table.pSource == rv && table.dwGeneration == GetGridShapeGeneration()) return table.aOctants;
   for (int k = 0; k < kSightOctantCount; ++k) {
     const RangeOctant& source = rv->aOctant[k];
     SSightOctant& octant = table.aOctants[k];
@@ -90,6 +93,7 @@ const SSightOctant* GetSightOctants() {
     octant.pPathOffsets = offsets.data();
   }
   table.pSource = rv;
+  table.dwGeneration = GetGridShapeGeneration();
   table.built = true;
   return table.aOctants;
 }
