@@ -191,15 +191,8 @@ class CGameMapViewScene : public IMapViewScene {
   void DrawGroundDecal(float x, float y, float width, float height, float angle, DWORD colour) override {
     CMap* map = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
     if (map == nullptr) return;
-    SGroundDecalRecord record;
-    record.x = x;
-    record.height = map->m_pVertices != nullptr ? map->GetHeightAt(x, y, 0) : 0.0f;
-    record.y = y;
-    record.width = width;
-    record.depth = height;
-    record.angle = angle;
-    record.colour = colour;
-    m_PlacementDecals.push_back(record);
+    const float ground = map->m_pVertices != nullptr ? map->GetHeightAt(x, y, 0) : 0.0f;
+    m_PlacementDecals.push_back(SGroundDecalRecord{x, ground, y, width, height, angle, colour});
   }
   // The renderer's placement marks over the game world's marker grid (its
   // main grid, taken anew each time: it may have moved or changed size).

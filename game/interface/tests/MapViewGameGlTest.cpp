@@ -162,17 +162,23 @@ bool RightClickOnTheMineHarvests() {
   return harvests == 1 && moves == 0;
 }
 
-// The hall's card shows the peasant's picture on its train button: the
-// button, brought into the small view at (8, 8), draws the picture's
-// backdrop at its centre, which the bare button (its picture taken away)
-// does not.
-bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack) {
+// The local player's town hall (the last one listed).
+SEntity* MapViewGlOwnHall() {
   SEntity* hall = nullptr;
   SEntityIterator all(nullptr);
   while (SEntity* entity = all.Next()) {
     if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Town Hall") == 0)
       hall = entity;
   }
+  return hall;
+}
+
+// The hall's card shows the peasant's picture on its train button: the
+// button, brought into the small view at (8, 8), draws the picture's
+// backdrop at its centre, which the bare button (its picture taken away)
+// does not.
+bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack) {
+  SEntity* hall = MapViewGlOwnHall();
   if (hall == nullptr || g_pGameUi == nullptr) return false;
   SEntityIdGroup group;
   group.AddEntity(hall);
@@ -541,12 +547,7 @@ void MapViewGlCountMarks(const std::vector<DWORD>& before, const gui_test::CGuiR
 // shape, so a taken cell lies under the model that takes it: the red cells
 // are checked on the recording scene.)
 bool PlacementCellsShowGreenOnFreeGround(gui_test::CGuiReadBack& readBack) {
-  SEntity* hall = nullptr;
-  SEntityIterator all(nullptr);
-  while (SEntity* entity = all.Next()) {
-    if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Town Hall") == 0)
-      hall = entity;
-  }
+  SEntity* hall = MapViewGlOwnHall();
   const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
   LONG sx = 0, sy = 0, hx = 0, hy = 0;
   if (hall == nullptr || barracks == nullptr || !MapViewGlScreenPointOf(hall, &sx, &sy) ||
