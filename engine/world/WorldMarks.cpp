@@ -215,6 +215,19 @@ DWORD DrawSiegeSectors(CW3Device* device, CGroundDecalRenderer* decals, CW3Textu
   return result;
 }
 
+DWORD DrawGroundDecalRecords(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* texture,
+                             const std::vector<SGroundDecalRecord>& records) {
+  if (records.empty()) return XXX_OK;
+  if (device == nullptr || decals == nullptr) return W3_E_INVALIDARG;
+  DWORD result = XXX_OK;
+  for (const SGroundDecalRecord& r : records) {
+    device->SetTexture(0, texture, 0);
+    const DWORD drawn = decals->DrawDecal(r.x, r.height, r.y, r.width, r.depth, 0, r.colour, r.angle, nullptr);
+    if (XxxFailed(drawn) && !XxxFailed(result)) result = drawn;
+  }
+  return result;
+}
+
 void PlacementMatrix(const SPlacementRecord& record, D3DMATRIX* out) {
   const D3DXVECTOR3 position(record.x / 2.0f,
                              record.height - record.baseOffset + static_cast<float>(record.k) * 0.0000390625f,

@@ -119,6 +119,24 @@ void PlacementMatrix(const SPlacementRecord& record, D3DMATRIX* out);
 // animated at the tick; the drawing stops at the first type without a model.
 DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR colour, DWORD tick);
 
+// A projected ground decal asked for from outside the frame (the cells of a
+// building being placed, the old style's footprint rectangle): its centre
+// in world units (x, ground height, y), its width and depth, its turn in
+// degrees and its colour.
+struct SGroundDecalRecord {
+  float x = 0.0f;
+  float height = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;
+  float depth = 0.0f;
+  float angle = 0.0f;
+  D3DCOLOR colour = 0;
+};
+// Each record as a projected decal of kind 0 with the texture, in order;
+// the first failure's code (the others are still drawn).
+DWORD DrawGroundDecalRecords(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* texture,
+                             const std::vector<SGroundDecalRecord>& records);
+
 // Fills the pixels where the entity pass marked a hidden unit in the stencil
 // buffer (its owner's stencil number in bits 1 to 5, bit 5 the hidden mark)
 // with the owner's colour: one quad over the whole render target for each

@@ -156,6 +156,10 @@ class CWorldRenderer final : public CW3DeviceResource {
   bool IsPlacementActive() const { return m_bPlacementActive; }
   const std::vector<SPlacementRecord>& GetPlacementGhosts() const { return m_PlacementRecords; }
   D3DCOLOR GetPlacementColour() const { return m_dwPlacementColour; }
+  // The placement's ground decals (its cells, or the old style's rectangle),
+  // drawn with the placement mark texture before the ghosts (pass 31).
+  void SetPlacementDecals(std::vector<SGroundDecalRecord> decals) { m_PlacementDecals = std::move(decals); }
+  const std::vector<SGroundDecalRecord>& GetPlacementDecals() const { return m_PlacementDecals; }
   // The game world's cell-mark grid (not owned; null: none) and the
   // placement overlay over it (on: nothing changes; off: the grid's
   // placement marks are cleared).
@@ -354,6 +358,7 @@ class CWorldRenderer final : public CW3DeviceResource {
   bool m_bDebugTextureLogged = false;
   std::vector<SSiegeSectorUnit> m_SiegeSelection;
   std::vector<SPlacementRecord> m_PlacementRecords;
+  std::vector<SGroundDecalRecord> m_PlacementDecals;
   bool m_bPlacementActive = false;
   D3DCOLOR m_dwPlacementColour = 0;
   SCellMarkGrid* m_pCellMarks = nullptr;

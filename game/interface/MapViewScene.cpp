@@ -66,8 +66,6 @@ LONG SceneLevelOfMap(CMap* map) {
 // The circle decal's picture and the spell area's ring.
 constexpr const char* kSceneCircleTexture = "Gui\\Other\\circle.tga";
 constexpr const char* kSceneSpellAreaObject = "Gui\\fx_spellarea.gobj";
-// The placement cells' picture among the renderer's mark textures.
-constexpr int kScenePlacementMark = 1;
 
 // Where a target mark of the renderer stands for a map position of the
 // shown map.
@@ -159,6 +157,8 @@ class CGameMapViewScene : public IMapViewScene {
     const bool placing = !m_Ghosts.empty();
     renderer->SetPlacementGhosts(placing, std::move(m_Ghosts), placing ? PlacingPlayerColour() : 0u);
     m_Ghosts.clear();
+    renderer->SetPlacementDecals(std::move(m_PlacementDecals));
+    m_PlacementDecals.clear();
     renderer->Draw(SceneLevelOfMap(map), view, 0, kMapViewLayerMode);
     DrawQueuedModels();
   }
@@ -185,15 +185,14 @@ class CGameMapViewScene : public IMapViewScene {
     marks->SetTargetObject(SceneMarkPosition(pos), ring, time, ring != nullptr ? scale : -1.0f, 0xFFFFFFFFu,
                            0xFFFFFFFFu);
   }
+  // The placement's decals come after the frame's world (the mode's own
+  // drawing): they are kept and drawn in the next frame's world, with the
+  // ghosts.
   void DrawGroundDecal(float x, float y, float width, float height, float angle, DWORD colour) override {
-    CWorldRenderer* renderer = SceneRenderer();
-    CGroundDecalRenderer* decals = renderer != nullptr ? renderer->GetDecals() : nullptr;
-    CW3Device* device = SceneDevice();
     CMap* map = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
-    if (decals == nullptr || device == nullptr || map == nullptr) return;
+    if (map == nullptr) return;
     const float ground = map->m_pVertices != nullptr ? map->GetHeightAt(x, y, 0) : 0.0f;
-    device->SetTexture(0, renderer->GetMarkTexture(kScenePlacementMark), 0);
-    (void)decals->DrawDecal(x, ground, y, width, height, 0, colour, angle, nullptr);
+    m_PlacementDecals.push_back(SGroundDecalRecord{x, ground, y, width, height, angle, colour});
   }
   // The renderer's placement marks over the game world's marker grid (its
   // main grid, taken anew each time: it may have moved or changed size).
@@ -297,6 +296,7 @@ class CGameMapViewScene : public IMapViewScene {
 
   std::vector<SSceneModel> m_Models;
   std::vector<SPlacementRecord> m_Ghosts;
+  std::vector<SGroundDecalRecord> m_PlacementDecals;
   SCellMarkGrid m_CellMarks;
   CWorldRenderer* m_pFilesOf = nullptr;
   CW3Texture* m_pCircle = nullptr;

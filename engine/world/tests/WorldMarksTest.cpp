@@ -304,6 +304,32 @@ TEST_F(WorldMarksTest, SiegeSectorsOnlyForOwnOrAlliedCompleteUnitsOfTheLevel) {
   EXPECT_FLOAT_EQ(outer, 5.0f);
 }
 
+TEST_F(WorldMarksTest, GroundDecalRecordsAreProjectedDecalsInTheirOrderWithTheTexture) {
+  Make();
+  ASSERT_EQ(DrawGroundDecalRecords(m_pDevice, m_pDecals.get(), m_apTextures[0], {}), XXX_OK);
+  EXPECT_TRUE(XxxD3DNullDraws().empty());
+  SGroundDecalRecord green;
+  green.x = 4.0f;
+  green.y = 3.0f;
+  green.width = green.depth = 1.0f;
+  green.colour = 0xFF00AA00u;
+  SGroundDecalRecord red = green;
+  red.x = 5.0f;
+  red.colour = 0xFFFF0000u;
+  EXPECT_EQ(DrawGroundDecalRecords(nullptr, m_pDecals.get(), m_apTextures[0], {green}), W3_E_INVALIDARG);
+  EXPECT_EQ(DrawGroundDecalRecords(m_pDevice, nullptr, m_apTextures[0], {green}), W3_E_INVALIDARG);
+  ASSERT_EQ(DrawGroundDecalRecords(m_pDevice, m_pDecals.get(), m_apTextures[0], {green}), XXX_OK);
+  const std::size_t one = DrawsOf("DrawIndexedPrimitive").size();
+  ASSERT_GE(one, 1u);
+  EXPECT_EQ(m_pDevice->GetAppliedRenderState(D3DRS_TEXTUREFACTOR), 0xFF00AA00u);
+  XxxD3DNullClearCalls();
+  ASSERT_EQ(DrawGroundDecalRecords(m_pDevice, m_pDecals.get(), m_apTextures[0], {green, red}), XXX_OK);
+  const std::vector<SXxxD3DDraw> draws = DrawsOf("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 2 * one);
+  for (const SXxxD3DDraw& draw : draws) EXPECT_EQ(draw.textures[0], TextureId(0));
+  EXPECT_EQ(m_pDevice->GetAppliedRenderState(D3DRS_TEXTUREFACTOR), 0xFFFF0000u);
+}
+
 TEST_F(WorldMarksTest, ThePlacementMatrixScalesTurnsMovesAndSkews) {
   SPlacementRecord r;
   r.x = 10.0f;

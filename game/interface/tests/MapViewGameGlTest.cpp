@@ -2,13 +2,16 @@
 // skirmish, started through the session's calls as the menu starts it,
 // shows its world in the view (the frame of a view that draws nothing is
 // black), and its placement overlay reaches the renderer; probes of its
-// pixels show the paused overlay and the frame of a dragged box; a double
+// pixels show the paused overlay, the frame of a dragged box, the green
+// cell of a building being placed on free ground and the order markers of
+// queued moves; a double
 // click and a Control-click on a peasant select the peasants in view. One
 // small window, in a fresh run of this test program
 // (the game data and the game server are process-wide, and the software
 // renderer's threads do not survive a fork of a process that drew before).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,8 @@
 #include <unistd.h>
 
 #include "engine/world/WorldMarks.h"
+#include "world/attributes/control/CommandChain.h"
+#include "world/attributes/control/CommandController.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
 #include "game/interface/GameUi.h"
@@ -157,17 +162,23 @@ bool RightClickOnTheMineHarvests() {
   return harvests == 1 && moves == 0;
 }
 
-// The hall's card shows the peasant's picture on its train button: the
-// button, brought into the small view at (8, 8), draws the picture's
-// backdrop at its centre, which the bare button (its picture taken away)
-// does not.
-bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack) {
+// The local player's town hall (the last one listed).
+SEntity* MapViewGlOwnHall() {
   SEntity* hall = nullptr;
   SEntityIterator all(nullptr);
   while (SEntity* entity = all.Next()) {
     if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Town Hall") == 0)
       hall = entity;
   }
+  return hall;
+}
+
+// The hall's card shows the peasant's picture on its train button: the
+// button, brought into the small view at (8, 8), draws the picture's
+// backdrop at its centre, which the bare button (its picture taken away)
+// does not.
+bool TheHallsTrainButtonShowsThePeasantsPicture(gui_test::CGuiReadBack& readBack) {
+  SEntity* hall = MapViewGlOwnHall();
   if (hall == nullptr || g_pGameUi == nullptr) return false;
   SEntityIdGroup group;
   group.AddEntity(hall);
@@ -496,6 +507,148 @@ void MapViewGlMoveMouse(LONG x, LONG y) {
   g_pMapView->OnMouseEvent(move);
 }
 
+// The view's pixel of a map position (cells) on the shown map.
+bool MapViewGlPointOfPosition(const MapPos& pos, LONG* x, LONG* y) {
+  CMap* map = g_pMapView->GetShownMap();
+  const float height =
+      map != nullptr && map->m_pVertices != nullptr ? map->GetHeightAt(pos.fp.x * 0.5f, pos.fp.y * 0.5f, 0) : 0.0f;
+  const D3DXVECTOR3 point(pos.fp.x * 0.5f, height, -pos.fp.y * 0.5f);
+  const D3DXMATRIX both = MapViewGlViewProjection();
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &point, &both);
+  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  return *x >= 16 && *y >= 16 && *x < kGameGlViewWidth - 16 && *y < kGameGlViewHeight - 16;
+}
+
+// Counts the pixels within 16 of a point that a frame made clearly greener
+// or clearly redder than the picture before it (the change of green over
+// red and blue, or of red over green and blue).
+void MapViewGlCountMarks(const std::vector<DWORD>& before, const gui_test::CGuiReadBack& after, LONG cx, LONG cy,
+                         int* green, int* red) {
+  *green = *red = 0;
+  for (LONG y = cy - 16; y <= cy + 16; ++y)
+    for (LONG x = cx - 16; x <= cx + 16; ++x) {
+      if (x < 0 || y < 0 || x >= kGameGlViewWidth || y >= kGameGlViewHeight) continue;
+      const DWORD was = before[static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x)];
+      const SMapViewGlRgb old{static_cast<int>((was >> 16) & 0xFF), static_cast<int>((was >> 8) & 0xFF),
+                              static_cast<int>(was & 0xFF)};
+      const SMapViewGlRgb now = MapViewGlRgb(after, x, y);
+      const int greener = (now.g - std::max(now.r, now.b)) - (old.g - std::max(old.r, old.b));
+      const int redder = (now.r - std::max(now.g, now.b)) - (old.r - std::max(old.g, old.b));
+      if (greener >= 24) ++*green;
+      if (redder >= 24) ++*red;
+    }
+}
+
+// A building being placed shows its footprint cells one frame after the
+// check that coloured them: green on free ground (a valid site), and none
+// once the placement ends. (The sample types' footprint is the one-cell
+// shape, so a taken cell lies under the model that takes it: the red cells
+// are checked on the recording scene.)
+bool PlacementCellsShowGreenOnFreeGround(gui_test::CGuiReadBack& readBack) {
+  SEntity* hall = MapViewGlOwnHall();
+  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
+  LONG sx = 0, sy = 0, hx = 0, hy = 0;
+  if (hall == nullptr || barracks == nullptr || !MapViewGlScreenPointOf(hall, &sx, &sy) ||
+      !MapViewGlPointOfPosition(hall->mpPos, &hx, &hy))
+    return false;
+  for (int i = 0; i < 3; ++i) GuiRenderFrame();
+  const std::vector<DWORD> bare = readBack.pixels;
+  g_pMapView->BeginPlacement(barracks);
+  int green = 0, red = 0;
+  // Free ground: a quarter of the view left of the hall.
+  const LONG fx = hx - kGameGlViewWidth / 4, fy = hy;
+  MapViewGlMoveMouse(fx, fy);
+  GuiRenderFrame();
+  GuiRenderFrame();
+  const bool freeValid = g_pMapView->m_bPlacementValid;
+  MapViewGlDump(readBack, "placement-free");
+  MapViewGlCountMarks(bare, readBack, fx, fy, &green, &red);
+  const bool freeShown = freeValid && green >= 12 && red == 0;
+  if (!freeShown)
+    std::fprintf(stderr, "placement on free ground at %ld,%ld: valid %d, %d green, %d red\n", static_cast<long>(fx),
+                 static_cast<long>(fy), freeValid, green, red);
+  g_pMapView->ClearPlacement();
+  GuiRenderFrame();
+  GuiRenderFrame();
+  // Ended, the placement leaves no cell behind.
+  MapViewGlCountMarks(bare, readBack, fx, fy, &green, &red);
+  const bool gone = green == 0 && red == 0;
+  if (!gone) std::fprintf(stderr, "after the placement: %d green, %d red\n", green, red);
+  return freeShown && gone;
+}
+
+
+// A selected peasant with two queued moves shows an order marker at each
+// target: about each target's point the frame with the peasant selected
+// differs from the same frame with nothing selected.
+bool QueuedMovesShowOrderMarkersAtTheirTargets(gui_test::CGuiReadBack& readBack) {
+  SEntity* peasant = MapViewGlFirstNamed("Peasant");
+  LONG px = 0, py = 0;
+  if (peasant == nullptr || !MapViewGlScreenPointOf(peasant, &px, &py) || g_pACommand == nullptr) return false;
+  CMap* map = g_pMapView->GetShownMap();
+  SEntityIdGroup group;
+  group.AddEntity(peasant);
+  g_UiCommander.SetSelection(group);
+  MapPos targets[2];
+  const SHORT cx = peasant->spPos.x, cy = peasant->spPos.y;
+  // Both on open grass, clear of the hall, the mine and the other peasants.
+  const SHORT offsets[2][2] = {{8, 0}, {10, 8}};
+  for (int i = 0; i < 2; ++i) {
+    targets[i].FromCell(map->m_eidOwn, static_cast<SHORT>(cx + offsets[i][0]), static_cast<SHORT>(cy + offsets[i][1]));
+    targets[i].fp = Vec3{static_cast<float>(targets[i].sp.x), static_cast<float>(targets[i].sp.y), 0.0f};
+  }
+  g_UiCommander.m_bQueue = 1;
+  for (const MapPos& target : targets) g_UiCommander.OrderMove(Complexid(Complexid::KIND_MAPPOS, EntityId(), target), false);
+  g_UiCommander.m_bQueue = 0;
+  const CommandChainList* queue = nullptr;
+  // The orders go out as the local peer's messages and come back with the
+  // next server frames of the session's clock.
+  for (int i = 0; i < 8; ++i) {
+    g_llSessionTestClockNs += static_cast<LONGLONG>(g_pGameServer->m_i64FrameLength) * 1000;
+    g_GameControl.Think();
+    queue = g_pACommand->GetQueue(peasant);
+    if (queue != nullptr && queue->GetCount() >= 2) break;
+  }
+  if (queue == nullptr || queue->GetCount() < 2) {
+    std::fprintf(stderr, "the peasant's queue holds %ld commands\n", queue != nullptr ? static_cast<long>(queue->GetCount()) : -1L);
+    return false;
+  }
+  GuiRenderFrame();
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "markers");
+  const std::vector<DWORD> marked = readBack.pixels;
+  const std::size_t markers = g_pMapView->GetMarkers().size();
+  g_UiCommander.SetSelection(SEntityIdGroup());
+  GuiRenderFrame();
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "no-markers");
+  bool shown = markers == 2;
+  for (const MapPos& target : targets) {
+    LONG x = 0, y = 0;
+    if (!MapViewGlPointOfPosition(target, &x, &y)) {
+      std::fprintf(stderr, "target %d,%d is out of the view\n", target.sp.x, target.sp.y);
+      shown = false;
+      continue;
+    }
+    int changed = 0;
+    for (LONG dy = -24; dy <= 4; ++dy)
+      for (LONG dx = -12; dx <= 12; ++dx) {
+        const std::size_t at = static_cast<std::size_t>(y + dy) * kGameGlViewWidth + static_cast<std::size_t>(x + dx);
+        if (y + dy < 0 || y + dy >= kGameGlViewHeight || x + dx < 0 || x + dx >= kGameGlViewWidth) continue;
+        changed += (marked[at] & 0xFFFFFFu) != (readBack.pixels[at] & 0xFFFFFFu) ? 1 : 0;
+      }
+    if (changed < 20) {
+      std::fprintf(stderr, "about the target at %ld,%ld only %d pixels show a marker\n", static_cast<long>(x),
+                   static_cast<long>(y), changed);
+      shown = false;
+    }
+  }
+  if (markers != 2) std::fprintf(stderr, "%zu markers listed\n", markers);
+  return shown;
+}
+
 // The paused view is covered by its overlay: control texture 0x13 (a plain
 // piece) in 0x80FFFFFF, half over the world. Each probed pixel then lies half
 // way between its unpaused colour and the piece's one colour: the colour
@@ -620,6 +773,10 @@ bool MapViewGlShowsTheWorld(const gui_test::CGuiReadBack& readBack, int width, i
   return true;
 }
 
+// The fresh run's answer without an OpenGL 3.3 device: outside the codes a
+// failed child check gives (1 to 250).
+constexpr int kMapViewGlNoDevice = 251;
+
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
   XxxSetD3DWindowsHidden(true);
@@ -627,7 +784,7 @@ int MapViewGameGlRun() {
   const char* title = "Vorna";
   if (GuiInit(true, &g_GameData.m_GuiSource, nullptr, nullptr, title, static_cast<INT>(std::strlen(title)),
               nullptr) != GUI_OK)
-    return 77;
+    return kMapViewGlNoDevice;
   CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);
   gui_test::CGuiReadBack readBack;
   g_pGui->m_pDevice->SetOverlayPainter(&readBack);
@@ -670,6 +827,8 @@ int MapViewGameGlRun() {
   for (int i = 0; i < 4; ++i) MainMarkerGrid()->cells[MainMarkerGrid()->cells.size() - 1 - i] = 0;
   CHILD_CHECK(PlacingABarracksShowsItsGhostAndMarksItsCells(readBack));
   CHILD_CHECK(TheMinimapImagesOfTheSampleTypesCanBeRead());
+  CHILD_CHECK(PlacementCellsShowGreenOnFreeGround(readBack));
+  CHILD_CHECK(QueuedMovesShowOrderMarkersAtTheirTargets(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   // A new resolution in the running game (the movie preview's capture
@@ -711,7 +870,7 @@ TEST(MapViewGameGl, TheStartedSkirmishShowsItsWorldInTheView) {
   ASSERT_EQ(waitpid(child, &raw, 0), child);
   ASSERT_TRUE(WIFEXITED(raw));
   const int answer = WEXITSTATUS(raw);
-  if (answer == 77) GTEST_SKIP() << "no OpenGL 3.3 device on this display";
+  if (answer == kMapViewGlNoDevice) GTEST_SKIP() << "no OpenGL 3.3 device on this display";
   EXPECT_EQ(answer, 0);
 }
 
