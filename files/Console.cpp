@@ -113,6 +113,10 @@ namespace {
 
 PFN_CONSOLEWINDOWMAKER s_pfnConsoleWindowMaker = nullptr;
 
+// The variables whose non-zero value switches tester and developer mode on.
+constexpr char kTesterSwitch[] = "con_TesterMode";
+constexpr char kDeveloperSwitch[] = "con_DeveloperMode";
+
 DWORD ToggleConsoleCommand(int, const char**, void* userData) {
   if (auto* console = static_cast<CConsole*>(userData)) console->ToggleWindow();
   return 0;
@@ -197,6 +201,22 @@ DWORD CConsole::RegisterBuiltinCommands() {
   }
   // Opens and closes the console window; no key is bound to it.
   if (XxxFailed(result = RegisterCommand("ToggleConsole", &ToggleConsoleCommand, this, 0, nullptr))) return result;
+  // The two mode switches, gated by their own modes: typed input can neither
+  // see nor set them, a script file (a profile's "Startup.con") can. Not
+  // archived, so a saved configuration never switches a mode on.
+  int tester = 0;
+  int developer = 0;
+  if (XxxFailed(result = RegisterVariable(kTesterSwitch, "0", CONSOLE_FLAG_TESTER | CONSOLE_FLAG_NOARCHIVE,
+                                          nullptr, nullptr, &tester))) {
+    return result;
+  }
+  if (XxxFailed(result = RegisterVariable(kDeveloperSwitch, "0",
+                                          CONSOLE_FLAG_DEVELOPER | CONSOLE_FLAG_NOARCHIVE, nullptr, nullptr,
+                                          &developer))) {
+    return result;
+  }
+  m_nTesterSwitch = tester;
+  m_nDeveloperSwitch = developer;
   return XXX_OK;
 }
 

@@ -11,7 +11,41 @@ CGuiDebugMonitorView* g_pGuiMonitorView = nullptr;
 
 constexpr INT kMonitorLineSpace = -8;
 
+// A line's label tells the view when something else deletes it.
+class CMonitorLineLabel final : public CGuiLabel {
+ public:
+  CMonitorLineLabel(CGuiDebugMonitorView* view, int line, const char* name, const SRect& rect, CW3Font* font)
+      : CGuiLabel(name, rect, font), m_pView(view), m_nLine(line) {}
+  ~CMonitorLineLabel() override {
+    if (m_pView != nullptr) m_pView->OnLabelGone(m_nLine, this);
+  }
+
+ private:
+  CGuiDebugMonitorView* m_pView;
+  int m_nLine;
+};
+
 }  // namespace
+
+CGuiDebugMonitorView::CGuiDebugMonitorView() : m_RootChanged(this, &CGuiDebugMonitorView::OnRootChanged) {
+  GuiGetDesktopChangedHooks().Add(&m_RootChanged);
+}
+
+CGuiDebugMonitorView::~CGuiDebugMonitorView() {
+  GuiGetDesktopChangedHooks().Remove(&m_RootChanged);
+  DeleteLabels();
+}
+
+INT CGuiDebugMonitorView::OnRootChanged(CGuiDesktop* oldRoot, CGuiDesktop* newRoot) {
+  if (oldRoot == nullptr || newRoot == nullptr || oldRoot == newRoot) return 0;
+  for (CGuiLabel* label : m_apLabels) {
+    if (label == nullptr || label->GetParent() != oldRoot) continue;
+    oldRoot->RemoveChild(label);
+    newRoot->AddChild(label);
+    newRoot->BringChildToTop(label);
+  }
+  return 0;
+}
 
 CGuiLabel* CGuiDebugMonitorView::GetLabel(int line) const {
   return line >= 1 && line <= CDebugMonitor::kLineCount ? m_apLabels[line] : nullptr;
@@ -23,7 +57,8 @@ void CGuiDebugMonitorView::OnLineCreated(const CDebugMonitor& monitor, int line)
   OnLineDeleted(line);
   char name[16];
   std::snprintf(name, sizeof name, "%u", static_cast<unsigned>(line));
-  auto* label = new CGuiLabel(name, SRect{entry->left, entry->top, entry->right, entry->bottom}, monitor.GetFont());
+  auto* label = new CMonitorLineLabel(this, line, name, SRect{entry->left, entry->top, entry->right, entry->bottom},
+                                      monitor.GetFont());
   label->SetPropertyByName("FontColor", entry->colour);
   label->SetPropertyByName("FocusMode", static_cast<INT>(GUI_FOCUS_TRANSPARENT));
   label->SetPropertyByName("Text", "");
@@ -35,10 +70,16 @@ void CGuiDebugMonitorView::OnLineCreated(const CDebugMonitor& monitor, int line)
   m_apLabels[line] = label;
 }
 
+void CGuiDebugMonitorView::OnLabelGone(int line, const CGuiLabel* label) {
+  if (GetLabel(line) == label) m_apLabels[line] = nullptr;
+}
+
 void CGuiDebugMonitorView::OnLineChanged(const CDebugMonitor& monitor, int line, bool raise) {
-  CGuiLabel* label = GetLabel(line);
   const CDebugMonitor::SLine* entry = monitor.GetLine(line);
-  if (label == nullptr || entry == nullptr) return;
+  if (entry == nullptr) return;
+  if (GetLabel(line) == nullptr) OnLineCreated(monitor, line);
+  CGuiLabel* label = GetLabel(line);
+  if (label == nullptr) return;
   if (label->GetFontColor() != entry->colour) label->SetPropertyByName("FontColor", entry->colour);
   if (!entry->text.empty()) {
     label->SetPropertyByName("Text", entry->text.c_str());

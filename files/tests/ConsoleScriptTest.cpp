@@ -116,6 +116,47 @@ TEST_F(ConsoleScriptTest, ExecRunsScriptsOfTheScriptFolderOnly) {
   EXPECT_EQ(console->GetScriptDepth(), 0);
 }
 
+// The two modes' switches: typed input neither sees nor sets them, a script
+// file does; tester entries then answer typed input, developer entries only
+// with the developer switch, which opens the tester entries too.
+TEST_F(ConsoleScriptTest, AScriptFileSwitchesTesterAndDeveloperModeOn) {
+  console->RegisterCommand("zz_Tester", [](int, const char**, void*) -> DWORD { return 0; }, nullptr,
+                           CONSOLE_FLAG_TESTER, nullptr);
+  console->RegisterCommand("zz_Developer", [](int, const char**, void*) -> DWORD { return 0; }, nullptr,
+                           CONSOLE_FLAG_DEVELOPER, nullptr);
+  EXPECT_FALSE(console->IsTesterMode());
+  EXPECT_EQ(TypeOne("set con_TesterMode 1"), "");
+  EXPECT_EQ(TypeOne("set con_DeveloperMode 1"), "");
+  EXPECT_FALSE(console->IsTesterMode());
+  EXPECT_FALSE(console->IsDeveloperMode());
+  Type("zz_Tester");
+  EXPECT_EQ(lastResult, CONSOLE_E_NOTFOUND);
+  struct SCase {
+    const char* script;
+    bool tester;
+    bool developer;
+  };
+  const SCase cases[] = {{"set con_TesterMode 1\r\n", true, false},
+                         {"set con_TesterMode 0\r\nset con_DeveloperMode 1\r\n", true, true},
+                         {"set con_DeveloperMode 0\r\n", false, false}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    WriteText(folder / "Modes.con", c.script);
+    Type("Exec Modes");
+    EXPECT_EQ(console->IsTesterMode(), c.tester);
+    EXPECT_EQ(console->IsDeveloperMode(), c.developer);
+    Type("zz_Tester");
+    EXPECT_EQ(lastResult == CONSOLE_E_NOTFOUND, !c.tester);
+    Type("zz_Developer");
+    EXPECT_EQ(lastResult == CONSOLE_E_NOTFOUND, !c.developer);
+  }
+  // A saved configuration never keeps a mode.
+  WriteText(folder / "Modes.con", "set con_DeveloperMode 1\r\n");
+  Type("Exec Modes");
+  Type("SaveConfig Saved");
+  EXPECT_EQ(ReadText(folder / "Saved.con").find("con_"), std::string::npos);
+}
+
 TEST_F(ConsoleScriptTest, ScriptsThatRunThemselvesStopAtTheNestingLimit) {
   WriteText(folder / "Loop.con", "set n 1\nExec Loop\n");
   Type("Exec Loop");

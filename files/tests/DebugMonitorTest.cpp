@@ -27,6 +27,15 @@ TEST(DebugMonitor, LinesAndTheirLimits) {
   monitor.DeleteLine(30);
   EXPECT_EQ(monitor.ClearAllLines(), 0x80004005u);
   EXPECT_FALSE(monitor.GetLine(1)->visible);
+  // Only line 3 made: it is hidden, and the free lines make it a failure.
+  CDebugMonitor single;
+  for (int n = 1; n <= 3; ++n) ASSERT_EQ(single.CreateLine(0, 0, 10, 10), n);
+  single.DeleteLine(1);
+  single.DeleteLine(2);
+  ASSERT_EQ(single.PrintLine(3, "shown"), 0u);
+  ASSERT_TRUE(single.GetLine(3)->visible);
+  EXPECT_EQ(single.ClearAllLines(), 0x80004005u);
+  EXPECT_FALSE(single.GetLine(3)->visible);
   EXPECT_EQ(CreateDebugMonitor(), 0u);
   CDebugMonitor* first = g_pDebugMonitor;
   EXPECT_EQ(CreateDebugMonitor(), 0x80048003u);

@@ -55,6 +55,10 @@ CConsoleWindow::CConsoleWindow(CConsole* console)
   m_pOutput->SetPropertyByName("Multiline", static_cast<INT>(1));
   m_pOutput->SetPropertyByName("ReadOnly", static_cast<INT>(1));
   m_pCommandLine->SetPropertyByName("Multiline", static_cast<INT>(0));
+  // The text boxes' default black does not show on the dark control
+  // texture: their text is white, as the prompt's and the monitor's are.
+  m_pOutput->SetPropertyByName("FontColor", CConsoleWindow::kTextColour);
+  m_pCommandLine->SetPropertyByName("FontColor", CConsoleWindow::kTextColour);
   m_pPrompt->SetPropertyByName("Text", kPromptText);
   m_pPrompt->LayoutText(m_pPrompt->GetAlign());
   for (CGuiObject* object : {static_cast<CGuiObject*>(m_pWindow), static_cast<CGuiObject*>(m_pOutput),

@@ -21,6 +21,7 @@ class CConsoleWindow : public IConsoleWindow, public IConsoleOutputListener {
   static constexpr DWORD kSlideMs = 200;
   static constexpr BYTE kTransparency = 128;
   static constexpr INT kControlTexture = 19;
+  static constexpr DWORD kTextColour = 0xFFFFFFFFu;
 
   // Builds the window for the console on the active desktop's size; the
   // window stays off the screen until it opens.

@@ -209,7 +209,11 @@ void CGuiEditor::Show(bool show) {
     if (object != nullptr) desktop->RemoveChild(object);
   }
   Select(nullptr, false);
-  if (focus != nullptr && focus != desktop && !IsEditorWindow(focus)) Select(focus, false);
+  // A focus inside a detached transient (the console's command line, where
+  // the editor's command was typed) is not an object of the desktop.
+  if (focus != nullptr && focus != desktop && !IsEditorWindow(focus) && focus->GetTopParent() == desktop) {
+    Select(focus, false);
+  }
   OnChanged();
   GuiSetModal(m_pProperties);
 }

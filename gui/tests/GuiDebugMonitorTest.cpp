@@ -90,6 +90,52 @@ TEST_F(GuiDebugMonitorTest, PrintsRaiseShowAndHideTheLabel) {
   delete desktop->RemoveChild(other);
 }
 
+// Lines made on the start-up desktop show on whichever desktop is active:
+// the menus' and the game's are others.
+TEST_F(GuiDebugMonitorTest, TheLinesMoveToTheDesktopThatBecomesActive) {
+  const int first = g_pDebugMonitor->CreateLine(0, 0, 100, 20);
+  const int second = g_pDebugMonitor->CreateLine(0, 30, 100, 20);
+  CGuiDesktop* start = desktop;
+  CGuiDesktop* game = GuiCreateDesktop("Game");  // made active
+  ASSERT_NE(game, nullptr);
+  ASSERT_EQ(GuiGetActiveDesktop(), game);
+  for (int line : {first, second}) {
+    EXPECT_EQ(view->GetLabel(line)->GetParent(), game) << line;
+    EXPECT_FALSE(OnDesktop(view->GetLabel(line))) << line;
+  }
+  GuiActivateDesktop(start->GetName().GetText());
+  EXPECT_EQ(view->GetLabel(first)->GetParent(), start);
+  EXPECT_EQ(game->GetChildCount(), 0);
+  // On the desktop they come to, they lie above its own top object.
+  auto* panel = new CGuiLabel("Panel", SRect{0, 0, 50, 50});
+  game->AddChild(panel);
+  panel->SetAlwaysOnTop(true);
+  game->BringChildToTop(panel);
+  GuiActivateDesktop("Game");
+  EXPECT_EQ(game->GetChildCount(), 3);
+  EXPECT_NE(game->GetChildAt(0), panel);
+  EXPECT_EQ(game->GetChildAt(2), panel);
+  GuiActivateDesktop(start->GetName().GetText());
+  EXPECT_EQ(game->GetChildCount(), 1);
+  // A line made now sits on the active desktop and moves the same way.
+  GuiActivateDesktop("Game");
+  const int third = g_pDebugMonitor->CreateLine(0, 60, 100, 20);
+  EXPECT_EQ(view->GetLabel(third)->GetParent(), game);
+  GuiActivateDesktop(start->GetName().GetText());
+  EXPECT_EQ(view->GetLabel(third)->GetParent(), start);
+  // A screen emptied with the lines on it takes their labels; the next
+  // print of a line makes it a new one with the line's text.
+  ASSERT_EQ(g_pDebugMonitor->PrintLine(first, "kept"), 0u);
+  while (start->GetChildCount() > 0) delete start->GetChildAt(0);
+  EXPECT_EQ(view->GetLabel(first), nullptr);
+  EXPECT_EQ(view->GetLabel(third), nullptr);
+  ASSERT_EQ(g_pDebugMonitor->PrintLine(third, "again"), 0u);
+  ASSERT_NE(view->GetLabel(third), nullptr);
+  EXPECT_TRUE(OnDesktop(view->GetLabel(third)));
+  EXPECT_STREQ(view->GetLabel(third)->GetText().GetText(), "again");
+  EXPECT_EQ(view->GetLabel(first), nullptr);
+}
+
 TEST_F(GuiDebugMonitorTest, ColourFontAndDeletionReachTheLabels) {
   const int line = g_pDebugMonitor->CreateLine(0, 0, 100, 20);
   CGuiLabel* label = view->GetLabel(line);

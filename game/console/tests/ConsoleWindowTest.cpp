@@ -104,6 +104,8 @@ TEST_F(ConsoleWindowTest, TheWindowTakesTheUpperHalfWithItsThreeControls) {
   }
   EXPECT_EQ(frame->GetBackground(), GuiGetControlTexture(CConsoleWindow::kControlTexture));
   EXPECT_STREQ(window->GetPrompt()->GetText().GetText(), "> ");
+  EXPECT_STREQ(window->GetOutput()->PropertyToTextByName("FontColor").GetText(), "ffffffff");
+  EXPECT_STREQ(window->GetCommandLine()->PropertyToTextByName("FontColor").GetText(), "ffffffff");
   EXPECT_FALSE(console->IsWindowOpen());
   // A second InitGameGui keeps the window.
   console->InitGameGui();

@@ -64,6 +64,15 @@ TEST_F(GuiEditorSessionTest, ToggleShowsTheWindowsSelectsTheFocusAndDetachesTheT
   GuiToggleEditor();
   EXPECT_EQ(Editor(), editor);
   EXPECT_EQ(Selection(), std::vector<CGuiObject*>{m_pGamma});
+  // Opened from the console's command line, as the command is typed, the
+  // focus lies in a transient object that goes: nothing is selected.
+  GuiToggleEditor();
+  CGuiLabel* line = Label(console, "CmdLine", SRect{0, 0, 5, 5});
+  GuiSetFocus(line);
+  ASSERT_EQ(GuiGetFocus(), line);
+  GuiToggleEditor();
+  EXPECT_EQ(console->GetParent(), nullptr);
+  EXPECT_TRUE(Selection().empty());
 }
 
 TEST_F(GuiEditorSessionTest, HidingWhileAGameDialogIsModalDoesNothing) {
