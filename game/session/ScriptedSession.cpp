@@ -17,6 +17,7 @@
 #include "engine/W3TgaFiles.h"
 #include "core/errors/ResultCodes.h"
 #include "game/SimulationRunner.h"
+#include "game/interface/GameUi.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
@@ -243,6 +244,10 @@ void CScriptedSession::TakeShot(const std::string& file) {
     back->Release();
   }
   if (result != XXX_OK) std::fprintf(stderr, "Vorna: session picture %s not saved [%#010x]\n", file.c_str(), static_cast<unsigned>(result));
+  // The pointer is the display's own cursor, not part of the frame: the
+  // record names the interface's cursor of the moment (-1 outside a game).
+  const int cursor = g_pGameUi != nullptr ? g_pGameUi->GetLastCursor() : -1;
+  Line("shot %s cursor %d", file.c_str(), cursor);
 }
 
 void CScriptedSession::Observe(DWORD pass) {

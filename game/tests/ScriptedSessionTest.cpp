@@ -15,13 +15,19 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "StartupTestSupport.h"
 #include "VornaTestPaths.h"
 #include "game/tests/XDisplayProbe.h"
 
 #include "core/objects/VirtualClassType.h"
+#include "engine/tests/GoldenPicture.h"
 #include "game/session/ReplayChecksums.h"
 #include "game/session/ScriptedSession.h"
+#include "game/startup/StartupState.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32InstanceLock.h"
 
 namespace {
 
@@ -208,7 +214,7 @@ class ScriptedSessionRun : public StartupTest {
   static pid_t StartSession(const std::string& work, const std::string& script) {
     std::filesystem::create_directories(work);
     return StartVornaInFolder(work, VORNA_BUILD_DIR,
-                              {{"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}});
+                              {{"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}}, false);
   }
   static bool DisplayReady() {
     CXDisplayProbe x;
@@ -276,18 +282,84 @@ unsigned TgaPixel(const std::string& file, unsigned width, unsigned x, unsigned 
          (static_cast<unsigned char>(file[at + 2]) << 16);
 }
 
+// The session's reference pictures are kept packed (gzip) beside its pin:
+// a frame of the game is mostly textured ground, which runs do not shorten.
+bool UnpackFile(const std::string& packed, const std::string& plain) {
+  gzFile in = gzopen(packed.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::string bytes;
+  char buffer[1 << 16];
+  int got = 0;
+  while ((got = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+  const bool whole = got == 0;
+  gzclose(in);
+  if (!whole) return false;
+  StartupWriteFile(plain, bytes);
+  return true;
+}
+
+bool PackFile(const std::string& plain, const std::string& packed) {
+  const std::string bytes = StartupReadFile(plain);
+  gzFile out = gzopen(packed.c_str(), "wb9");
+  if (out == nullptr) return false;
+  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+  return gzclose(out) == Z_OK && written && !bytes.empty();
+}
+
+// The four pictures of the game the session takes (the script's "shot"
+// lines), each against its reference game/tests/data/Session1.<name>.tga.gz
+// as every reference picture is compared (engine/tests/GoldenPicture.h).
+void ComparePictures(const std::string& work, bool remake) {
+  for (const char* name : {"Start", "Box", "Ghost", "Attack"}) {
+    SCOPED_TRACE(name);
+    const std::string shot = work + "/" + name + ".tga";
+    const std::string reference = std::string(VORNA_SOURCE_DIR "/game/tests/data/Session1.") + name + ".tga.gz";
+    SGoldenPicture shown;
+    ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
+    EXPECT_EQ(shown.width, 1280);
+    EXPECT_EQ(shown.height, 1024);
+    if (remake) {
+      EXPECT_TRUE(PackFile(shot, reference)) << reference;
+      continue;
+    }
+    const std::string unpacked = work + "/" + name + ".reference.tga";
+    ASSERT_TRUE(UnpackFile(reference, unpacked)) << "the reference picture " << reference << " cannot be read";
+    const std::string failure = GoldenCompare(shown, unpacked, std::string(VORNA_BUILD_DIR) + "/golden",
+                                              std::string("Session1.") + name);
+    EXPECT_TRUE(failure.empty()) << failure;
+  }
+}
+
 TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
   const std::string work = m_folder + "/work";
   const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
   ASSERT_GT(child, 0);
+  // A second copy started while the session holds the single-instance lock
+  // ends at once with status 0 and prints nothing; the session plays on.
+  int tries = 0;
+  for (int probe = -1; tries < 3000; ++tries) {
+    if (XxxTakeInstanceLock(kInstanceLockName, &probe) == ERROR_ALREADY_EXISTS) break;
+    XxxReleaseInstanceLock(probe);
+    usleep(5000);
+  }
+  ASSERT_LT(tries, 3000) << "the session never took the single-instance lock";
+  const std::string second = m_folder + "/second";
+  std::filesystem::create_directories(second);
+  const pid_t secondChild = StartVornaInFolder(second, VORNA_BUILD_DIR, {}, false);
+  ASSERT_GT(secondChild, 0);
+  int secondRaw = 0;
+  ASSERT_EQ(waitpid(secondChild, &secondRaw, 0), secondChild);
+  ASSERT_TRUE(WIFEXITED(secondRaw));
+  EXPECT_EQ(WEXITSTATUS(secondRaw), 0);
+  EXPECT_EQ(StartupReadFile(second + "/stdout.txt"), "");
   // The script's "end" ends the program at its last pass (status 3).
   int raw = 0;
   ASSERT_EQ(waitpid(child, &raw, 0), child);
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
   EXPECT_EQ(WEXITSTATUS(raw), 3) << StartupReadFile(work + "/stderr.txt");
   const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
-  EXPECT_NE(record.find("session not over at pass 940"), std::string::npos) << record;
+  EXPECT_NE(record.find("session not over at pass 1060"), std::string::npos) << record;
   // The main menu's picture is the frame on the screen: 1280 x 1024, 32
   // bits, top row first, the menu's background colour between the title
   // and the buttons.
@@ -318,7 +390,9 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   EXPECT_GT(games[1].begin()->first, games[0].rbegin()->first);
   const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+  const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
+  ComparePictures(work, remaking);
+  if (remaking) {
     StartupWriteFile(pinned, record);
     GTEST_SKIP() << "remade " << pinned;
   }
