@@ -137,6 +137,7 @@ void ShowPendingBox() {
   g_FrontEnd.bPendingBox = false;
   g_FrontEnd.pendingText.clear();
   g_FrontEnd.pendingCaption.clear();
+  XxxLog("INFO: front end: message box \"%s\": %s", caption.c_str(), text.c_str());
   CGuiMessageBox box;
   box.Setup(text.c_str(), caption.c_str(), GUI_MB_OK, 0, 0, nullptr, true);
   box.DoModal();

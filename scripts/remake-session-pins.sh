@@ -1,11 +1,13 @@
 #!/bin/bash
 # Remakes the pinned record of the scripted session
-# (game/tests/data/Session1.expected) from a run of the test build under a
-# virtual X server. Run it only when the session's behaviour changed on
-# purpose, and look at the difference before committing it.
+# (game/tests/data/Session1.expected) and its pictures
+# (game/tests/data/Session1.*.tga.gz) from a run of the test build under a
+# virtual X server (VORNA_SESSION_DISPLAY, else :97). Run it only when the
+# session's behaviour changed on purpose, and look at the difference (and
+# the pictures) before committing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-display=:97
+display=${VORNA_SESSION_DISPLAY:-:97}
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp &
 xvfb=$!
 trap 'kill "$xvfb"' EXIT
@@ -16,4 +18,4 @@ DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 VORNA_REMAKE_SESSION_PINS=1 \
   "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.*'
 cd "$OLDPWD"
 rm -rf "$work"
-git diff --stat game/tests/data/Session1.expected
+git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.*.tga.gz

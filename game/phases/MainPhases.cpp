@@ -30,6 +30,11 @@ void StartGamePhase(IMainPhaseCalls& c, const SPass& pass, int& phase, DWORD& ex
     c.UnloadGameTextures();
     c.LoadAllObjects();
     c.SetSoundLoading(false);
+    // A start asked for by a game that ended (a load from its menu) finds
+    // the screen faded down and the wait box up: the main menu and its box
+    // must be seen.
+    c.FadeScreen(true, true, -1);
+    c.HidePleaseWait();
     const std::string text = c.ErrorText(result);
     const std::string caption = c.ErrorText(MAINPHASE_E_STARTFAILED);
     c.SetPendingMessageBox(text.c_str(), caption.c_str());
@@ -168,6 +173,11 @@ bool InitNextMainPhase(IMainPhaseCalls& c, const SPass& pass, int& phase) {
           phase = kPhaseStartGame;
           return;
         }
+        // The game that asked for the load ended with the screen faded
+        // down and the wait box up, kept for the loaded game: the main
+        // menu and its box must be seen.
+        c.FadeScreen(true, true, -1);
+        c.HidePleaseWait();
         const std::string text = c.ErrorText(result);
         const std::string caption = c.ErrorText(MAINPHASE_E_LOADFAILED);
         c.SetPendingMessageBox(text.c_str(), caption.c_str());

@@ -17,6 +17,9 @@
 #include "engine/W3TgaFiles.h"
 #include "core/errors/ResultCodes.h"
 #include "game/SimulationRunner.h"
+#include "game/interface/GameUi.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
@@ -243,6 +246,10 @@ void CScriptedSession::TakeShot(const std::string& file) {
     back->Release();
   }
   if (result != XXX_OK) std::fprintf(stderr, "Vorna: session picture %s not saved [%#010x]\n", file.c_str(), static_cast<unsigned>(result));
+  // The pointer is the display's own cursor, not part of the frame: the
+  // record names the interface's cursor of the moment (-1 outside a game).
+  const int cursor = g_pGameUi != nullptr ? g_pGameUi->GetLastCursor() : -1;
+  Line("shot %s cursor %d", file.c_str(), cursor);
 }
 
 void CScriptedSession::Observe(DWORD pass) {
@@ -272,6 +279,15 @@ void CScriptedSession::Observe(DWORD pass) {
   }
   const GameServerCrc* crc = server->m_pGameServerCrc;
   if (crc != nullptr && crc->GetGatherings() != m_dwGatherings) {
+    if (m_dwGatherings == 0) {
+      // Who watches the game, once it runs: the local player's record and
+      // team, and the game mode (2 a replay, watched by record 15 on the
+      // observers' team 27).
+      const BYTE local = CPlayer::GetLocalPlayerId();
+      const CPlayer* player = CPlayer::Get(local);
+      Line("viewer %u team %ld mode %d", static_cast<unsigned>(local),
+           player != nullptr ? static_cast<long>(player->GetTeam()) : -1L, g_GameControl.GetGameMode());
+    }
     m_dwGatherings = crc->GetGatherings();
     Line("%s", FormatSimulationLine(frame, crc->GetPairs()).c_str());
     Line("%s", FormatSimulationState(frame).c_str());

@@ -15,13 +15,19 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "StartupTestSupport.h"
 #include "VornaTestPaths.h"
 #include "game/tests/XDisplayProbe.h"
 
 #include "core/objects/VirtualClassType.h"
+#include "engine/tests/GoldenPicture.h"
 #include "game/session/ReplayChecksums.h"
 #include "game/session/ScriptedSession.h"
+#include "game/startup/StartupState.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32InstanceLock.h"
 
 namespace {
 
@@ -195,11 +201,15 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
 
 // The real program with the session's script, on the display (Xvfb with
 // Mesa in CI): a picture of the main menu, from the main menu into the
-// skirmish, a box, orders, group 1, the in-game menu's save and its "OK",
-// the menu's "Load" of that game, the loaded game left through "Quit",
-// and the main menu's "Load" of the first game's replay. Its record (game
-// messages, gatherings) is pinned in game/tests/data/Session1.expected;
-// scripts/remake-session-pins.sh remakes it on purpose. Skipped without a
+// skirmish, a box, harvest, a barracks, two peasants queued, the swordsmen
+// as group 1 and their attack-move, four pictures of the game, the in-game
+// menu's save and its "OK", the menu's "Load" of that game, the loaded game
+// left through "Quit", the main menu's "Load" of the first game's replay,
+// from the replay's menu the "Load" of a damaged saved game, its box on the
+// main menu and "Quit"; meanwhile a second copy that ends at once. Its
+// record (game messages, viewers, pictures' cursors, gatherings) is pinned
+// in game/tests/data/Session1.expected and its pictures beside it;
+// scripts/remake-session-pins.sh remakes them on purpose. Skipped without a
 // display of 1280 x 1024.
 class ScriptedSessionRun : public StartupTest {
  protected:
@@ -208,7 +218,7 @@ class ScriptedSessionRun : public StartupTest {
   static pid_t StartSession(const std::string& work, const std::string& script) {
     std::filesystem::create_directories(work);
     return StartVornaInFolder(work, VORNA_BUILD_DIR,
-                              {{"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}});
+                              {{"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}}, false);
   }
   static bool DisplayReady() {
     CXDisplayProbe x;
@@ -238,14 +248,17 @@ TEST_F(ScriptedSessionRun, AScriptItCannotReadEndsTheProgramWithStatus2) {
 // identifier at the end of a save request (kind 4), and the pass in which
 // a game ends (after the quit question the game goes once the interface's
 // timed closing is over, a number of passes that follows the clock and the
-// build; the frame it ends in stays).
+// build; the frame it ends in stays), and so the pass of the session's end.
 std::string StableRecord(const std::string& record) {
   static const std::regex uuid("^(message [0-9]+ [0-9]+ kind 4 [0-9a-f]*)[0-9a-f]{32}$");
   static const std::regex gameEnd("^game end [0-9]+ ([0-9]+)$");
+  static const std::regex sessionEnd("^session end [0-9]+$");
   std::istringstream lines(record);
   std::string line, out;
   while (std::getline(lines, line))
-    out += std::regex_replace(std::regex_replace(line, uuid, "$1<uuid>"), gameEnd, "game end <pass> $1") + "\n";
+    out += std::regex_replace(std::regex_replace(std::regex_replace(line, uuid, "$1<uuid>"), gameEnd, "game end <pass> $1"),
+                              sessionEnd, "session end <pass>") +
+           "\n";
   return out;
 }
 
@@ -276,18 +289,114 @@ unsigned TgaPixel(const std::string& file, unsigned width, unsigned x, unsigned 
          (static_cast<unsigned char>(file[at + 2]) << 16);
 }
 
+// The session's reference pictures are kept packed (gzip) beside its pin:
+// a frame of the game is mostly textured ground, which runs do not shorten.
+bool UnpackFile(const std::string& packed, const std::string& plain) {
+  gzFile in = gzopen(packed.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::string bytes;
+  char buffer[1 << 16];
+  int got = 0;
+  while ((got = gzread(in, buffer, sizeof(buffer))) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+  const bool whole = got == 0;
+  gzclose(in);
+  if (!whole) return false;
+  StartupWriteFile(plain, bytes);
+  return true;
+}
+
+bool PackFile(const std::string& plain, const std::string& packed) {
+  const std::string bytes = StartupReadFile(plain);
+  gzFile out = gzopen(packed.c_str(), "wb9");
+  if (out == nullptr) return false;
+  const bool written = gzwrite(out, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
+  return gzclose(out) == Z_OK && written && !bytes.empty();
+}
+
+// The four pictures of the game the session takes (the script's "shot"
+// lines), each against its reference game/tests/data/Session1.<name>.tga.gz
+// as every reference picture is compared (engine/tests/GoldenPicture.h).
+void ComparePictures(const std::string& work, bool remake) {
+  for (const char* name : {"Start", "Box", "Ghost", "Attack"}) {
+    SCOPED_TRACE(name);
+    const std::string shot = work + "/" + name + ".tga";
+    const std::string reference = std::string(VORNA_SOURCE_DIR "/game/tests/data/Session1.") + name + ".tga.gz";
+    SGoldenPicture shown;
+    ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
+    EXPECT_EQ(shown.width, 1280);
+    EXPECT_EQ(shown.height, 1024);
+    if (remake) {
+      EXPECT_TRUE(PackFile(shot, reference)) << reference;
+      continue;
+    }
+    const std::string unpacked = work + "/" + name + ".reference.tga";
+    ASSERT_TRUE(UnpackFile(reference, unpacked)) << "the reference picture " << reference << " cannot be read";
+    const std::string failure = GoldenCompare(shown, unpacked, std::string(VORNA_BUILD_DIR) + "/golden",
+                                              std::string("Session1.") + name);
+    EXPECT_TRUE(failure.empty()) << failure;
+  }
+}
+
 TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
   const std::string work = m_folder + "/work";
   const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
   ASSERT_GT(child, 0);
-  // The script's "end" ends the program at its last pass (status 3).
+  // A second copy started while the session holds the single-instance lock
+  // ends at once with status 0 and prints nothing; the session plays on.
+  int tries = 0;
+  for (int probe = -1; tries < 3000; ++tries) {
+    if (XxxTakeInstanceLock(kInstanceLockName, &probe) == ERROR_ALREADY_EXISTS) break;
+    XxxReleaseInstanceLock(probe);
+    usleep(5000);
+  }
+  ASSERT_LT(tries, 3000) << "the session never took the single-instance lock";
+  const std::string second = m_folder + "/second";
+  std::filesystem::create_directories(second);
+  const pid_t secondChild = StartVornaInFolder(second, VORNA_BUILD_DIR, {}, false);
+  ASSERT_GT(secondChild, 0);
+  int secondRaw = 0;
+  ASSERT_EQ(waitpid(secondChild, &secondRaw, 0), secondChild);
+  ASSERT_TRUE(WIFEXITED(secondRaw));
+  EXPECT_EQ(WEXITSTATUS(secondRaw), 0);
+  EXPECT_EQ(StartupReadFile(second + "/stdout.txt"), "");
+  // Once the replay runs, a damaged copy of the saved game goes beside it
+  // (bytes in the middle of its entries turned): the replay's in-game
+  // "Load" chooses it.
+  const std::string singleplayer = m_folder + "/home/Documents/Morventa/Save/Profile1/SavedGame/Singleplayer/";
+  const auto startedGames = [&] {
+    const std::string text = StartupReadFile(work + "/Session.txt");
+    std::size_t count = 0;
+    for (std::size_t at = text.find("game start "); at != std::string::npos; at = text.find("game start ", at + 1)) ++count;
+    return count;
+  };
+  for (tries = 0; tries < 6000 && startedGames() < 3 && waitpid(child, nullptr, WNOHANG) == 0; ++tries) usleep(20000);
+  ASSERT_EQ(startedGames(), 3u) << "the replay did not start";
+  std::string damaged = StartupReadFile(singleplayer + "session1.sav");
+  ASSERT_GT(damaged.size(), 1000u);
+  for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  StartupWriteFile(singleplayer + "Broken.sav", damaged);
+  // The main menu's "Quit" ends the program; its status is the low byte of
+  // the last start's code (the damaged game's 0x80048001).
   int raw = 0;
   ASSERT_EQ(waitpid(child, &raw, 0), child);
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
-  EXPECT_EQ(WEXITSTATUS(raw), 3) << StartupReadFile(work + "/stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << StartupReadFile(work + "/stderr.txt");
   const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
-  EXPECT_NE(record.find("session not over at pass 940"), std::string::npos) << record;
+  EXPECT_NE(record.find("session end <pass>"), std::string::npos) << record;
+  // The damaged game did not start: the main menu showed the box with the
+  // failed start's caption and the code's text, and the program went on to
+  // its "Quit".
+  const std::string log = StartupReadFile(work + "/Debug.log");
+  EXPECT_NE(log.find("INFO: front end: message box \"The game could not be started.\": The operation failed."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Step: Shutdown"), std::string::npos);
+  // Who watched each game: player 0 the skirmish (mode 0) and the loaded
+  // game (mode 1); the replay (mode 2) record 15 on the observers' team 27.
+  EXPECT_NE(record.find("viewer 0 team 0 mode 0\n"), std::string::npos);
+  EXPECT_NE(record.find("viewer 0 team 0 mode 1\n"), std::string::npos);
+  EXPECT_NE(record.find("viewer 15 team 27 mode 2\n"), std::string::npos);
   // The main menu's picture is the frame on the screen: 1280 x 1024, 32
   // bits, top row first, the menu's background colour between the title
   // and the buttons.
@@ -303,10 +412,12 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   const std::string save = m_folder + "/home/Documents/Morventa/Save/";
   EXPECT_TRUE(std::filesystem::exists(save + "Profile1/SavedGame/Singleplayer/session1.sav"));
   EXPECT_TRUE(std::filesystem::exists(save + "Replay/LastReplay.rep"));
-  // Three games: the skirmish, the loaded game, the replay. The replay plays
-  // in step: each gathering of the first game is the replay's at its frame.
+  // Four games: the skirmish, the loaded game, the replay and the damaged
+  // game that never ran. The replay plays in step: each gathering of the
+  // first game is the replay's at its frame.
   const std::vector<std::map<int, std::string>> games = GatheringsOfGames(record);
-  ASSERT_EQ(games.size(), 3u) << record;
+  ASSERT_EQ(games.size(), 4u) << record;
+  EXPECT_TRUE(games[3].empty());
   ASSERT_FALSE(games[0].empty());
   for (const auto& [frame, lines] : games[0]) {
     const auto found = games[2].find(frame);
@@ -318,7 +429,9 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   EXPECT_GT(games[1].begin()->first, games[0].rbegin()->first);
   const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
-  if (remake != nullptr && std::strcmp(remake, "1") == 0) {
+  const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
+  ComparePictures(work, remaking);
+  if (remaking) {
     StartupWriteFile(pinned, record);
     GTEST_SKIP() << "remade " << pinned;
   }

@@ -190,9 +190,11 @@ class CXDisplayProbe {
 // process of its own, working in the folder work (its output in stdout.txt and stderr.txt
 // there), beside any other copy and on the software renderer. The child's
 // id (0 or less when it could not be made). The environment's pairs are
-// set in the child.
+// set in the child. Without besideOthers it takes part in the single-instance
+// lock as a player's start does.
 inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir,
-                                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                                const std::vector<std::pair<std::string, std::string>>& environment = {},
+                                bool besideOthers = true) {
   const pid_t child = fork();
   if (child != 0) return child;
   if (chdir(work.c_str()) != 0) _exit(120);
@@ -204,7 +206,7 @@ inline pid_t StartVornaInFolder(const std::string& work, const std::string& buil
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::string program = buildDir + "/Vorna", data = buildDir + "/data", mi = "-mi", d = "-data";
-  char* argv[] = {program.data(), d.data(), data.data(), mi.data(), nullptr};
+  char* argv[] = {program.data(), d.data(), data.data(), besideOthers ? mi.data() : nullptr, nullptr};
   execv(program.c_str(), argv);
   _exit(122);
 }
