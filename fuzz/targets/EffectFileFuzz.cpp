@@ -300,7 +300,7 @@ std::vector<std::string> SeedScripts() {
       " S.WindMul = 2; S.ERadius = rnd; S.RotY = 3; S.DirLen = 2;");
   scripts.push_back("S = ULDirParticle(dmBlend); S.ParticleNum = 50; S.PLifeTime = 49; S.StartTime = 2000000000;");
   scripts.push_back(
-      "S = ULDirParticle2(dmBlend); S.ParticleNum = 300000; S.LifeTime = 2000000000; S.MapIndex = 0 - 2147483648;"
+      "S = ULDirParticle2(dmBlend); S.ParticleNum = 70000; S.LifeTime = 2000000000; S.MapIndex = 0 - 2147483648;"
       " S.MapHDiv = 0 - 1; S.MapVDiv = 3; S.StartTime = 0 - 9; S.ERadius = 2; S.RotX = 1; S.EDirLen = 5;");
   scripts.push_back("S = ULDirParticle2(dmAdd); S.ParticleNum = 0 - 4; S.LifeTime = 3;");
   scripts.push_back(
