@@ -377,11 +377,12 @@ TEST_F(MapViewCameraTest, AMovieEndWithoutAListenerRestoresTheCamera) {
 // A movie stopped where it is lets go of its player and keeps the camera of
 // its last step.
 TEST_F(MapViewCameraTest, AStoppedMovieKeepsItsLastCamera) {
-  first.m_fCameraStartX = 12.0f;
-  first.m_fCameraStartY = 14.0f;
   view->StartMovie(nullptr);
   s_CameraNow = 1500;
   view->MovieStep();
+  // An end of the movie would take the camera to the map's start.
+  first.m_fCameraStartX = 12.0f;
+  first.m_fCameraStartY = 14.0f;
   const float x = view->GetCamera()->m_vTarget.x;
   const float distance = view->GetCamera()->m_fDistance;
   const std::size_t steps = movie.times.size();
