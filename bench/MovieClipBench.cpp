@@ -5,9 +5,15 @@
 // The clip is made by libavcodec's own MPEG-4 Part 2 encoder: a gradient
 // that moves with every frame, a key frame every 30.
 //
+// BM_PlayerAgainstPlain plays the clip through each in turn, so that the
+// load of a shared machine falls on both alike, and reports the calling
+// thread's processor time of each (player_ms, plain_ms) and their ratio
+// (player_over_plain). The clip is made before any timing.
+//
 // The goal: the player takes at most 1.2 times the plain loop.
 //   build/release/bench/MovieClipBench
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,29 +106,45 @@ CW3Device* BenchDevice() {
   return device;
 }
 
+// The player's clock and clip opener for the time of a benchmark.
+class CPlayerBenchSetup {
+ public:
+  CPlayerBenchSetup() {
+    Clip();
+    XxxSetDivxBackend(EXxxDivxBackend::Real);
+    DivxSetClipOpener(&OpenClip);
+    XxxSetPerformanceCounterSource(&Counter);
+  }
+  ~CPlayerBenchSetup() {
+    XxxSetPerformanceCounterSource(nullptr);
+    DivxSetClipOpener(nullptr);
+  }
+  CPlayerBenchSetup(const CPlayerBenchSetup&) = delete;
+  CPlayerBenchSetup& operator=(const CPlayerBenchSetup&) = delete;
+};
+
+// The whole clip through the player, a frame each 1/30 s of its clock.
+void PlayClip(CW3Device* device) {
+  se::CVideoPlayer player;
+  if (player.Open("clip.avi", device, nullptr, nullptr) != XXX_OK) std::abort();
+  g_llNanoseconds = 0;
+  player.Restart();
+  int shown = 0;
+  while (!player.IsStopped()) {
+    player.DecodeFrame();
+    g_llNanoseconds += 33333334;
+    BYTE newFrame = 0;
+    benchmark::DoNotOptimize(player.Update(&newFrame));
+    shown += newFrame;
+  }
+  if (shown != kFrames) std::abort();
+  player.Close();
+}
+
 void BM_PlayerDecodeAndUpdate(benchmark::State& state) {
   CW3Device* device = BenchDevice();
-  XxxSetDivxBackend(EXxxDivxBackend::Real);
-  DivxSetClipOpener(&OpenClip);
-  XxxSetPerformanceCounterSource(&Counter);
-  for (auto _ : state) {
-    se::CVideoPlayer player;
-    if (player.Open("clip.avi", device, nullptr, nullptr) != XXX_OK) std::abort();
-    g_llNanoseconds = 0;
-    player.Restart();
-    int shown = 0;
-    while (!player.IsStopped()) {
-      player.DecodeFrame();
-      g_llNanoseconds += 33333334;
-      BYTE newFrame = 0;
-      benchmark::DoNotOptimize(player.Update(&newFrame));
-      shown += newFrame;
-    }
-    if (shown != kFrames) std::abort();
-    player.Close();
-  }
-  XxxSetPerformanceCounterSource(nullptr);
-  DivxSetClipOpener(nullptr);
+  const CPlayerBenchSetup setup;
+  for (auto _ : state) PlayClip(device);
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_PlayerDecodeAndUpdate)->Unit(benchmark::kMillisecond);
@@ -142,54 +164,86 @@ int ReadPlain(void* opaque, uint8_t* buffer, int size) {
   return n;
 }
 
-void BM_PlainDecodeLoop(benchmark::State& state) {
+// The whole clip demuxed, decoded and converted into one buffer.
+void PlainDecodeClip(std::vector<BYTE>& out) {
   const std::vector<BYTE>& clip = Clip();
-  std::vector<BYTE> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  for (auto _ : state) {
-    SReader reader{&clip, 0};
-    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(32768));
-    AVIOContext* io = avio_alloc_context(ioBuffer, 32768, 0, &reader, &ReadPlain, nullptr, nullptr);
-    AVFormatContext* format = avformat_alloc_context();
-    format->pb = io;
-    if (avformat_open_input(&format, nullptr, av_find_input_format("avi"), nullptr) < 0) std::abort();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, format->streams[0]->codecpar);
-    decoder->thread_count = 1;
-    if (avcodec_open2(decoder, codec, nullptr) < 0) std::abort();
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    SwsContext* scaler = nullptr;
-    int decoded = 0;
-    auto drain = [&] {
-      while (avcodec_receive_frame(decoder, frame) == 0) {
-        scaler = sws_getCachedContext(scaler, kWidth, kHeight, static_cast<AVPixelFormat>(frame->format), kWidth,
-                                      kHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
-        uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
-        int pitches[4] = {kWidth * 4, 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, kHeight, planes, pitches);
-        ++decoded;
-      }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-      avcodec_send_packet(decoder, packet);
-      av_packet_unref(packet);
-      drain();
+  SReader reader{&clip, 0};
+  auto* ioBuffer = static_cast<unsigned char*>(av_malloc(32768));
+  AVIOContext* io = avio_alloc_context(ioBuffer, 32768, 0, &reader, &ReadPlain, nullptr, nullptr);
+  AVFormatContext* format = avformat_alloc_context();
+  format->pb = io;
+  if (avformat_open_input(&format, nullptr, av_find_input_format("avi"), nullptr) < 0) std::abort();
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
+  AVCodecContext* decoder = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(decoder, format->streams[0]->codecpar);
+  decoder->thread_count = 1;
+  if (avcodec_open2(decoder, codec, nullptr) < 0) std::abort();
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* scaler = nullptr;
+  int decoded = 0;
+  auto drain = [&] {
+    while (avcodec_receive_frame(decoder, frame) == 0) {
+      scaler = sws_getCachedContext(scaler, kWidth, kHeight, static_cast<AVPixelFormat>(frame->format), kWidth,
+                                    kHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
+      uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
+      int pitches[4] = {kWidth * 4, 0, 0, 0};
+      sws_scale(scaler, frame->data, frame->linesize, 0, kHeight, planes, pitches);
+      ++decoded;
     }
-    avcodec_send_packet(decoder, nullptr);
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    avcodec_send_packet(decoder, packet);
+    av_packet_unref(packet);
     drain();
-    if (decoded != kFrames) std::abort();
-    benchmark::DoNotOptimize(out.data());
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
-    av_freep(&io->buffer);
-    avio_context_free(&io);
   }
+  avcodec_send_packet(decoder, nullptr);
+  drain();
+  if (decoded != kFrames) std::abort();
+  benchmark::DoNotOptimize(out.data());
+  sws_freeContext(scaler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&decoder);
+  avformat_close_input(&format);
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+}
+
+void BM_PlainDecodeLoop(benchmark::State& state) {
+  Clip();
+  std::vector<BYTE> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  for (auto _ : state) PlainDecodeClip(out);
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
 BENCHMARK(BM_PlainDecodeLoop)->Unit(benchmark::kMillisecond);
+
+// The calling thread's processor time in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void BM_PlayerAgainstPlain(benchmark::State& state) {
+  CW3Device* device = BenchDevice();
+  const CPlayerBenchSetup setup;
+  std::vector<BYTE> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  double plain = 0.0;
+  double player = 0.0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    PlainDecodeClip(out);
+    const double middle = ThreadSeconds();
+    PlayClip(device);
+    plain += middle - start;
+    player += ThreadSeconds() - middle;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plain / runs * 1000.0;
+  state.counters["player_ms"] = player / runs * 1000.0;
+  state.counters["player_over_plain"] = plain > 0.0 ? player / plain : 0.0;
+}
+BENCHMARK(BM_PlayerAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

@@ -161,6 +161,9 @@ DWORD CShadowMap::Apply(DWORD stage) {
   d->GetSamplerStateCached(stage, D3DSAMP_ADDRESSV, &m_dwSavedAddressV);
   d->SetSamplerStateCached(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
   d->SetSamplerStateCached(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  // A device reset gives the target a new texture: the one in use is read
+  // from it here, never kept from before.
+  m_pTexture = m_pTarget->GetTexture();
   d->GetD3DDevice()->SetTexture(stage, m_pTexture);
   m_bApplied = true;
   return XXX_OK;

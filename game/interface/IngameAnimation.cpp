@@ -20,6 +20,7 @@
 #include "gui/GuiCursor.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiTextureCache.h"
+#include "triggers/ScenarioTriggers.h"
 #include "world/map/Map.h"
 #include "world/scenario/Scenario.h"
 
@@ -223,6 +224,9 @@ void IIngameAnimationCalls::SetMovieFades(bool fadeIn, bool fadeOut) {
 void IIngameAnimationCalls::RestoreCamera() {
   if (CMapView* view = AnimationMapView()) view->EndMovie();
 }
+void IIngameAnimationCalls::StopMovie() {
+  if (CMapView* view = AnimationMapView()) view->StopMovie();
+}
 void IIngameAnimationCalls::DeleteTalkingPortraits() {
   CGuiDesktop* desktop = GuiGetActiveDesktop();
   if (desktop == nullptr) return;
@@ -244,8 +248,13 @@ void IIngameAnimationCalls::SetGameSpeed(DWORD speed) {
 bool IIngameAnimationCalls::IsInterlude() {
   return (g_GameControl.GetFlags() & GAMECONTROL_FLAG_INTERLUDE) != 0;
 }
+// The triggers' own mode, which only their animation action starts and
+// which they end once its time has passed. The game server's mode is no
+// sign of it: every animation starts that one (the movie preview's too),
+// and only the triggers end it, so an animation no trigger started would
+// never finish.
 bool IIngameAnimationCalls::TriggersInAnimationMode() {
-  return g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation != 0;
+  return g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bIngameAnimation != 0;
 }
 void IIngameAnimationCalls::SetLocalGameResult() {}
 void IIngameAnimationCalls::ClearPauseCounter() {}
@@ -329,6 +338,9 @@ void CIngameAnimationPlayer::PlayIngameAnimation(const char* name, bool restoreH
   if (CTextFrameWindow* text = GetTriggerTextWindows()->GetWindow(TRIGGERTEXT_TEXT)) {
     text->SetAnchor(TEXTFRAME_ANCHOR_NONE);
   }
+  // The capture hides the HUD, the map view with it: it comes before the
+  // map view is shown.
+  g_IngameMoviePreview.StartCapture();
   for (const char* variable : kAnimCameraMoveVariables) WriteAnimationVariable(variable, "0");
   calls.ShowMapView(true);
   calls.ClearSelection();
@@ -345,7 +357,6 @@ void CIngameAnimationPlayer::PlayIngameAnimation(const char* name, bool restoreH
   m_bRestoreHud = restoreHudLater;
   calls.CancelTargetMode();
   calls.StartMovie(animation);
-  g_IngameMoviePreview.StartCapture();
   calls.SetMovieFades(true, m_Waiting.empty());
 }
 
@@ -405,8 +416,10 @@ bool CIngameAnimationPlayer::OnAnimationFinished() {
   }
   if (preview) {
     // The preview has shown its cameras: the capture ends and the camera
-    // stays where the last one left it.
+    // stays where the last one left it. The map view's movie lets go of
+    // the animation before it is released.
     g_IngameMoviePreview.SetCaptureFolder(nullptr);
+    calls.StopMovie();
     Reset();
     calls.SetInterfaceAnimationRunning(false);
     WriteAnimationVariable(kAnimCameraLock, "1");

@@ -80,6 +80,8 @@ class IIngameAnimationCalls {
   virtual void SetMovieFades(bool fadeIn, bool fadeOut);
   // The map view's camera back as it was and its view reset.
   virtual void RestoreCamera();
+  // The map view's movie ends where it is, its camera kept.
+  virtual void StopMovie();
   virtual void DeleteTalkingPortraits();
   virtual void UpdateSelectionCommands();
   // The GUI's fades.

@@ -170,6 +170,9 @@ class CMapView : public CGuiWindow {
   bool IsTransitionActive() const { return m_bTransitionActive; }
   void StartMovie(CW3Object* animation);
   void EndMovie();
+  // Ends a movie where it is: the camera stays as its last frame left it,
+  // and the movie player lets go of the animation.
+  void StopMovie();
   void SetMovieFades(bool fadeIn, bool fadeOut) {
     m_bMovieFadeIn = fadeIn;
     m_bMovieFadeOut = fadeOut;

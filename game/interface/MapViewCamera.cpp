@@ -319,6 +319,13 @@ void CMapView::EndMovie() {
   m_DragRect = RECT{0, 0, 0, 0};
 }
 
+void CMapView::StopMovie() {
+  if (m_iMode != MAPVIEW_PLAYING_MOVIE) return;
+  MoviePlayer().Reset();
+  SetMode(MAPVIEW_NORMAL);
+  m_bMoved = true;
+}
+
 // ---------------------------------------------------------------- frame
 
 void CMapView::StepCamera() {

@@ -314,6 +314,19 @@ TEST_F(ShadowMapTest, ApplyMultipliesThroughTheStageAndUnapplyRestores) {
   EXPECT_TRUE(TransformIs(D3DTS_TEXTURE2, textureTransform));
 }
 
+// A device reset (a new resolution) makes the target a new texture: the
+// map applies that one, never the texture the reset released.
+TEST_F(ShadowMapTest, AfterADeviceResetApplyBindsTheTargetsNewTexture) {
+  MakeDevice(XxxD3DNullDefaultConfig());
+  ASSERT_EQ(m_pShadow->Create(64, 64), XXX_OK);
+  ASSERT_EQ(m_pShadow->Setup(0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 20.0f, 0.0f, -1.0f, 0.0f, 0.5f), XXX_OK);
+  ASSERT_EQ(m_pDevice->Reset(&m_Settings), XXX_OK);
+  ASSERT_EQ(m_pShadow->Apply(0), XXX_OK);
+  EXPECT_EQ(BoundTexture(0), m_pShadow->GetTarget()->GetTexture());
+  EXPECT_EQ(m_pShadow->GetTexture(), m_pShadow->GetTarget()->GetTexture());
+  ASSERT_EQ(m_pShadow->Unapply(), XXX_OK);
+}
+
 // The ground takes the map on stage 0 through the transposed texture
 // matrix; the water on stage 1, or on stage 0 with the reduced-stage flag
 // or with the fixed-function water.

@@ -3,6 +3,7 @@
 // it, skipping, and the played list.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,12 @@
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/periphery/IngameMoviePreview.h"
 #include "game/periphery/tests/PeripheryTestSupport.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "gui/Gui.h"
 #include "gui/GuiKeyEvents.h"
 #include "gui/GuiRetiredObjects.h"
+#include "triggers/ScenarioTriggers.h"
 
 namespace {
 
@@ -66,6 +70,7 @@ class CAnimationCalls : public IIngameAnimationCalls {
     fadeOut = out;
   }
   void RestoreCamera() override { log.emplace_back("camera back"); }
+  void StopMovie() override { log.push_back("movie stopped after " + std::to_string(releases) + " releases"); }
   void DeleteTalkingPortraits() override { log.emplace_back("portraits"); }
   void UpdateSelectionCommands() override {}
   void FadeGuiIn(DWORD) override {}
@@ -326,11 +331,15 @@ class CAnimationCaptureCalls : public IIngameMoviePreviewCalls {
   }
   void SetInterfaceWindowSize(int, int) override {}
   void SetInterfaceWindowRect(int, int, int, int) override {}
-  void HideHud() override {}
+  // The HUD the capture hides holds the map view.
+  void HideHud() override {
+    if (mapView != nullptr) *mapView = false;
+  }
   void SetDeviceCapture(const char* folder, int firstRow, int rowCount) override {
     log.push_back(std::string(folder) + " " + std::to_string(firstRow) + " " + std::to_string(rowCount));
   }
   std::vector<std::string> log;
+  bool* mapView = nullptr;
 };
 
 // The movie preview tool on, with two cameras of one prefix in a temporary
@@ -347,6 +356,7 @@ class IngameAnimationPreviewTest : public IngameAnimationTest {
     m_Folder.Write("01_03_abc_01.gobj", "first camera");
     m_Folder.Write("01_03_def_02.gobj", "second camera");
     g_IngameMoviePreview.Reset();
+    m_Capture.mapView = &m_Calls.mapView;
     g_IngameMoviePreview.SetCalls(&m_Capture);
     g_IngameMoviePreview.Init();
     g_IngameMoviePreview.SetCaptureFolder("frames");
@@ -376,6 +386,9 @@ TEST_F(IngameAnimationPreviewTest, ThePreviewPlaysItsCamerasInTurnAndCapturesWhi
   EXPECT_TRUE(player.HasPlayBegun());
   EXPECT_TRUE(m_Calls.interfaceRunning);
   EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316"}));
+  // The capture's hidden HUD took the map view with it: the animation
+  // shows it again, or the frames would be black.
+  EXPECT_TRUE(m_Calls.mapView);
   // Play begun stays as the start of play left it.
   player.SetPlayBegun(false);
   EXPECT_TRUE(player.HasPlayBegun());
@@ -386,8 +399,12 @@ TEST_F(IngameAnimationPreviewTest, ThePreviewPlaysItsCamerasInTurnAndCapturesWhi
   EXPECT_EQ(m_Capture.log.size(), 1u);
 
   // After the last: the capture stops, the camera stays locked where it
-  // ended, and the HUD stays hidden.
+  // ended, and the HUD stays hidden. The map view's movie stops before the
+  // last animation is released.
+  const int releases = m_Calls.releases;
   player.OnAnimationFinished();
+  EXPECT_TRUE(Logged("movie stopped after " + std::to_string(releases) + " releases"));
+  EXPECT_EQ(m_Calls.releases, releases + 1);
   EXPECT_FALSE(player.IsRunning());
   EXPECT_FALSE(m_Calls.interfaceRunning);
   EXPECT_EQ(m_Capture.log, (std::vector<std::string>{"frames\\ 81 316", " 0 0"}));
@@ -482,4 +499,26 @@ TEST_F(IngameAnimationPreviewTest, TheEndOfTheGameEndsTheRunningPreviewAndItsCap
   // Nothing left to end a second time.
   player.EndWithGame();
   EXPECT_EQ(m_Calls.releases, releases + 1);
+}
+
+// The end of an animation waits for the triggers' own animation mode, which
+// only their animation action starts. Every animation puts the game server
+// into its animation mode (the preview's too, which no trigger ends), so
+// that mode must not hold the end back.
+TEST(IngameAnimationCallsTest, OnlyTheTriggersAnimationModeHoldsTheEnd) {
+  IIngameAnimationCalls calls;
+  EXPECT_FALSE(calls.TriggersInAnimationMode());
+  NGameServerGlobals::Init();
+  {
+    auto server = std::make_unique<GameServer>("GameServerMain", nullptr, 0, nullptr);
+    ASSERT_NE(g_pScenarioTriggers, nullptr);
+    server->StartIngameAnimation(true);
+    ASSERT_NE(server->m_bIngameAnimation, 0);
+    EXPECT_FALSE(calls.TriggersInAnimationMode());
+    g_pScenarioTriggers->m_bIngameAnimation = 1;
+    EXPECT_TRUE(calls.TriggersInAnimationMode());
+    g_pScenarioTriggers->m_bIngameAnimation = 0;
+    server->EndIngameAnimation();
+  }
+  NGameServerGlobals::Release();
 }

@@ -374,4 +374,26 @@ TEST_F(MapViewCameraTest, AMovieEndWithoutAListenerRestoresTheCamera) {
   EXPECT_EQ(movie.resets, 1);
 }
 
+// A movie stopped where it is lets go of its player and keeps the camera of
+// its last step.
+TEST_F(MapViewCameraTest, AStoppedMovieKeepsItsLastCamera) {
+  view->StartMovie(nullptr);
+  s_CameraNow = 1500;
+  view->MovieStep();
+  // An end of the movie would take the camera to the map's start.
+  first.m_fCameraStartX = 12.0f;
+  first.m_fCameraStartY = 14.0f;
+  const float x = view->GetCamera()->m_vTarget.x;
+  const float distance = view->GetCamera()->m_fDistance;
+  const std::size_t steps = movie.times.size();
+  view->StopMovie();
+  EXPECT_EQ(view->GetMode(), MAPVIEW_NORMAL);
+  EXPECT_EQ(movie.resets, 1);
+  EXPECT_EQ(movie.times.size(), steps) << "no step to the movie's end";
+  EXPECT_FLOAT_EQ(view->GetCamera()->m_vTarget.x, x);
+  EXPECT_FLOAT_EQ(view->GetCamera()->m_fDistance, distance);
+  view->StopMovie();
+  EXPECT_EQ(movie.resets, 1);
+}
+
 }  // namespace
