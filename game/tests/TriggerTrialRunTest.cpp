@@ -168,7 +168,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   // leaves the running set); after 20 s "Closing" has destroyed "Roller" and
   // started the seven unit triggers, "Census" the four counting ones at
   // 21 s, which run at the default rate again until the last of them,
-  // "Relief", acts at 28 s.
+  // "Relief", acts at 28 s; "Frontier" leaves its melee end-game watch.
   EXPECT_EQ(StateOf(triggers[0]).running, 3) << triggers[0];
   EXPECT_EQ(StateOf(triggers[0]).rate, 30) << triggers[0];
   bool quickened = false;
@@ -182,8 +182,9 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
     quickened = quickened || state.rate == 10;
     delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 3);
     if (state.time > 20100) {
-      EXPECT_GE(state.running, 1 - static_cast<int>(state.time >= 28000)) << line;
-      EXPECT_LE(state.running, 12 * static_cast<int>(state.time < 28000)) << line;
+      // From 28 s only the melee end-game watch that "Frontier" installed.
+      EXPECT_GE(state.running, 1) << line;
+      EXPECT_LE(state.running, state.time < 28000 ? 14 : 1) << line;
       EXPECT_EQ(state.rate, 30) << line;
     }
   }
@@ -314,7 +315,10 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 3) << whole[skip - 1];
+  // "Reshape", "Relief" and "Command" wait, and since 25 s the end-game
+  // watch and "Frontier"'s delay trigger (the map stays narrowed until
+  // 27 s, after the save).
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
   // the tasks after it ("Command" at 26 s): the checksum moves at both.
