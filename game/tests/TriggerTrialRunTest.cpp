@@ -357,6 +357,7 @@ TEST_F(TriggerTrialRun, SavedWhileTheSwordsmenWalkTheArrivalFiresInTheSameThink)
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
+  // The peasant "Tally" sent at frame 660 walks on alike.
   ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
 }
 
