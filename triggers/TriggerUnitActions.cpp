@@ -8,6 +8,7 @@
 #include "gameserver/server/GameServer.h"
 #include "spells/AreaRuleSpells.h"
 #include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerLocation.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerPresentation.h"
 #include "triggers/TriggerUnitOps.h"
@@ -20,6 +21,8 @@
 #include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/lights/StaticLightControl.h"
+#include "world/map/Map.h"
 #include "world/shapes/EntityDistance.h"
 
 void TriggerUnitRef::Find() { id = FindEntityByUniqueNumber(iNumber); }
@@ -54,6 +57,12 @@ void TriggerLinkUnits(const EntityId& unit, const EntityId& other) {
   pair.AddEntity(first);
   pair.AddEntity(second);
   LinkEntities(&pair);
+}
+
+void TriggerUnitLight(const EntityId& unit, bool on) {
+  const SMapChainOwner* maps = GetTriggerMaps();
+  if (maps == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
+  SetStaticLightsFading(maps->pFirstMap, unit, on, GetTriggerGameTimeMs());
 }
 
 void TriggerLinkTeleport(const EntityId& from, const EntityId& to) {
@@ -243,7 +252,8 @@ void TrigActionUnit<Id>::Execute() {
   if constexpr (Id == 152) TriggerMorphUnit(unit, v[1]);
   if constexpr (Id == 154) TriggerCreateUnit(unit, UnitLineCode(v[2]), v[1]);
   if constexpr (Id == 155) TriggerShareUnitVision(unit, UnitLineCode(v[0]));
-  // 111, 151, 153, 156 and 158 change nothing (see the header).
+  if constexpr (Id == 158) TriggerUnitLight(unit, v[0] != 0);
+  // 111, 151, 153 and 156 change nothing (see the header).
 }
 
 template <LONG Id>

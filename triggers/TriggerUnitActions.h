@@ -40,6 +40,10 @@ void TriggerLinkTeleport(const EntityId& from, const EntityId& to);
 // Both living units get the life-link item over the pair (the first one
 // shares); nothing when either is gone or both are one unit.
 void TriggerLinkUnits(const EntityId& unit, const EntityId& other);
+// The unit's fading map lights (its model's light definitions that belong
+// to its life) fade in from the present game time (on) or out, on the map
+// it stands on (SetStaticLightsFading); nothing for a unit that is gone.
+void TriggerUnitLight(const EntityId& unit, bool on);
 // The unit joins the game's trap list unless it is there already.
 void TriggerAddTrapUnit(const EntityId& unit);
 // Every unit of the trap list gets a trap of the kind (1 boulder, 2 poison)
@@ -96,7 +100,7 @@ inline constexpr int kTriggerUnitLongNameSize = 256;
 //   154 "Owner:" o "Type:" type id "on" <unit> "pos": a new unit there
 //   155 "Owner:" o "Type:" <unit> on: the unit's sight shared
 //   156 "ID:" "name" "Type:" <unit>: nothing
-//   158 "Type:" <unit> on (no light is attached to units yet)
+//   158 "Type:" <unit> on: the map lights that belong to the unit fade in or out
 template <LONG Id>
 class TrigActionUnit : public ActionLine {
  public:

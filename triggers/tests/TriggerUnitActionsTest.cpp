@@ -26,6 +26,9 @@
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/EntityTypes.h"
+#include "world/lights/StaticLightControl.h"
+#include "world/lights/tests/StaticLightTestModels.h"
+#include "world/map/Map.h"
 
 namespace {
 
@@ -307,6 +310,30 @@ TEST_F(TriggerUnitActionsTest, LinkedUnitsShareALifeLink) {
   EXPECT_FALSE(linked(m_pGateA));
   w->World().Type(TT_TREE).etiIndex.dwUniqueId = treeId;
   SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+}
+
+// "ENTITYLIGHT" fades the lights that belong to the unit's life in from the
+// present game time and out again; the steady ones stay, and a unit that
+// is gone switches nothing.
+TEST_F(TriggerUnitActionsTest, AUnitsFadingLightsFadeInAndOut) {
+  const SleModel lamp({SleLightDef(0, 3.0f, 4.0f, 8.0f, 0x00000010), SleLightDef(1, 3.0f, 4.0f, 8.0f, 0x00C80000, 400)});
+  SEntityType& tree = w->World().Type(TT_TREE);
+  tree.vsDefault.items.assign(1, SVisualItem{});
+  tree.vsDefault.items[0].pObject = const_cast<CW3ObjectInstance*>(&lamp.instance);
+  SEntity* post = Placed(TT_TREE, 1, 30, 30, 40);
+  StaticLightControl& lights = GetStaticLightControl(*Map());
+  lights.OnEntityChanged(post, true);
+  ASSERT_EQ(lights.GetLights().size(), 1u);
+  Run<TrigActionEntityLight>("TYPE: <99-NOBODY> 1");
+  EXPECT_EQ(lights.GetLights().size(), 1u);
+  Run<TrigActionEntityLight>("TYPE: <40-LAMP> 1");
+  ASSERT_EQ(lights.GetLights().size(), 2u);
+  EXPECT_EQ(lights.GetLights()[1].dwFadeType, kStaticLightFadingIn);
+  Run<TrigActionEntityLight>("TYPE: <40-LAMP> 0");
+  EXPECT_EQ(lights.GetLights()[0].dwFadeType, kStaticLightSteady);
+  EXPECT_EQ(lights.GetLights()[1].dwFadeType, kStaticLightFadingOut);
+  lights.OnEntityRemoved(post->Id, false);
+  tree.vsDefault.items.clear();
 }
 
 TEST_F(TriggerUnitActionsTest, EffectGateAndSaveUnitChangeNothing) {
