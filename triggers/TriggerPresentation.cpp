@@ -7,10 +7,12 @@
 
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
+#include "gamedata/sounds/SoundDesc.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerPlayers.h"
+#include "triggers/TriggerTransmission.h"
 #include "triggers/TriggerUnitOps.h"
 #include "world/entities/Entity.h"
 
@@ -181,22 +183,41 @@ void AnimateIngameUnitPortrait(LONG, LONG animation) {
 
 // ---- Sounds.
 
+namespace {
+
+// The descriptor id the sound side plays for a trigger's sound number (its
+// entry in the scenario's sound list); false for a number that names no
+// entry, which plays nothing.
+bool SoundIdOf(LONG number, LONG& id) {
+  const SoundDesc* desc = FindTriggerSound(number);
+  if (desc == nullptr) return false;
+  id = static_cast<LONG>(desc->dwUniqueId);
+  return true;
+}
+
+}  // namespace
+
 void TriggerPlaySound(LONG sound, bool onlyInAnimation) { TriggerPlaySoundFromOffset(sound, 0, onlyInAnimation); }
 
 void TriggerPlaySoundFromOffset(LONG sound, LONG offsetMs, bool onlyInAnimation) {
-  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->PlaySound(sound, offsetMs);
+  LONG id = 0;
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr && SoundIdOf(sound, id))
+    Installed()->PlaySound(id, offsetMs);
 }
 
 void TriggerStopSound(LONG sound, DWORD fadeMs) {
-  if (Installed() != nullptr) Installed()->StopSound(sound, fadeMs);
+  LONG id = 0;
+  if (Installed() != nullptr && SoundIdOf(sound, id)) Installed()->StopSound(id, fadeMs);
 }
 
 void TriggerResumeSound(LONG sound) {
-  if (Installed() != nullptr) Installed()->PlaySound(sound, 0);
+  LONG id = 0;
+  if (Installed() != nullptr && SoundIdOf(sound, id)) Installed()->PlaySound(id, 0);
 }
 
 void TriggerResetSound(LONG sound) {
-  if (Installed() != nullptr) Installed()->SetSoundVolume(sound, 1.0f);
+  LONG id = 0;
+  if (Installed() != nullptr && SoundIdOf(sound, id)) Installed()->SetSoundVolume(id, 1.0f);
 }
 
 float TriggerVolumeFactor(LONG percent) {
@@ -206,7 +227,9 @@ float TriggerVolumeFactor(LONG percent) {
 }
 
 void TriggerSetSoundVolume(LONG sound, LONG percent, bool onlyInAnimation) {
-  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->SetSoundVolume(sound, TriggerVolumeFactor(percent));
+  LONG id = 0;
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr && SoundIdOf(sound, id))
+    Installed()->SetSoundVolume(id, TriggerVolumeFactor(percent));
 }
 
 void TriggerSetChannelVolume(LONG channel, LONG percent, bool onlyInAnimation) {
@@ -230,7 +253,9 @@ bool TriggerSoundPosition(const TriggerLocation& location, float& x, float& y, f
 bool TriggerPlaySound3D(LONG sound, const TriggerLocation& location, bool onlyInAnimation) {
   float x = 0.0f, y = 0.0f, z = 0.0f;
   if (!TriggerSoundPosition(location, x, y, z)) return false;
-  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->PlaySound3D(sound, x, y, z);
+  LONG id = 0;
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr && SoundIdOf(sound, id))
+    Installed()->PlaySound3D(id, x, y, z);
   return true;
 }
 
@@ -239,19 +264,27 @@ bool TriggerPlaySoundFromLocation(LONG sound, const TriggerLocation& location, b
 }
 
 void TriggerPlaySoundFromUnit(LONG sound, const EntityId& unit, bool onlyInAnimation) {
-  if (HeldBackForAnimation(onlyInAnimation) || Installed() == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
-  Installed()->PlaySoundAtUnit(sound, unit);
+  LONG id = 0;
+  if (HeldBackForAnimation(onlyInAnimation) || Installed() == nullptr || ResolveTriggerUnit(unit) == nullptr ||
+      !SoundIdOf(sound, id))
+    return;
+  Installed()->PlaySoundAtUnit(id, unit);
 }
 
 void TriggerAttachSound(LONG sound, const EntityId& unit, bool onlyInAnimation) {
-  if (HeldBackForAnimation(onlyInAnimation) || Installed() == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
-  Installed()->AttachSound(sound, unit);
+  LONG id = 0;
+  if (HeldBackForAnimation(onlyInAnimation) || Installed() == nullptr || ResolveTriggerUnit(unit) == nullptr ||
+      !SoundIdOf(sound, id))
+    return;
+  Installed()->AttachSound(id, unit);
 }
 
 bool TriggerMoveSound(LONG sound, const TriggerLocation& location, bool onlyInAnimation) {
   float x = 0.0f, y = 0.0f, z = 0.0f;
   if (!TriggerSoundPosition(location, x, y, z)) return false;
-  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr) Installed()->MoveSound(sound, x, y, z);
+  LONG id = 0;
+  if (!HeldBackForAnimation(onlyInAnimation) && Installed() != nullptr && SoundIdOf(sound, id))
+    Installed()->MoveSound(id, x, y, z);
   return true;
 }
 

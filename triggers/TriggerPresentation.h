@@ -57,7 +57,7 @@ class ITriggerPresentation {
   virtual void OpenIngamePortrait(int kind, WORD typeIndex, DWORD durationMs, bool idle) = 0;
   virtual void AnimateIngamePortrait(LONG animation) = 0;
 
-  // Sound engine.
+  // Sound engine: a sound is a descriptor id.
   virtual void PlaySound(LONG sound, LONG offsetMs) = 0;
   virtual void PlaySound3D(LONG sound, float x, float y, float z) = 0;
   virtual void PlaySoundAtUnit(LONG sound, const EntityId& unit) = 0;
@@ -129,9 +129,13 @@ void TriggerSendMinimapSignalUnit(BYTE code, LONG kind, const EntityId& unit);
 void ShowIngameUnitPortrait(int kind, WORD typeIndex, LONG seconds, bool idle, bool onlyInAnimation);
 void AnimateIngameUnitPortrait(LONG position, LONG animation);
 
-// ---- Sounds. The operations with an animation flag return at once when
-// it is set and no animation plays; those with a location do nothing, and
-// answer false, for a location outside the playable area of its map.
+// ---- Sounds. A sound is named by its number in the scenario's sound list
+// (from 1, FindTriggerSound); the presentation is handed that entry's
+// descriptor id, and a number that names no entry plays nothing. A channel
+// is a sound group's number. The operations with an animation flag return
+// at once when it is set and no animation plays; those with a location do
+// nothing, and answer false, for a location outside the playable area of
+// its map.
 void TriggerPlaySound(LONG sound, bool onlyInAnimation);
 void TriggerPlaySoundFromOffset(LONG sound, LONG offsetMs, bool onlyInAnimation);
 void TriggerStopSound(LONG sound, DWORD fadeMs);

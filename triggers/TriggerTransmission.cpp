@@ -4,6 +4,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
+#include "gamedata/sounds/SoundDesc.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/tables/GameData.h"
 #include "triggers/ScenarioTrigger.h"
@@ -197,20 +198,23 @@ DWORD PickRandomVariant(DWORD& cursor, DWORD n) {
   return (cursor % 32767u) % n;
 }
 
-void SetTriggerSoundTable(CSoundDescTable* table) { g_pTransmissionSounds = table; }
-
-namespace {
-
-// The descriptors a transmission's sound id names: the scenario's own
-// table, else the game data's, as the sound front looks them up.
-CSoundDescTable* TransmissionSoundTable() {
-  if (g_pTransmissionSounds != nullptr) return g_pTransmissionSounds;
-  if (CSoundDescTable* scenario = GetScenarioSoundTable()) return scenario;
-  static CSoundDescTable s_GameSounds(&g_GameData.m_SoundEvents);
-  return &s_GameSounds;
+CSoundDescTable* SetTriggerSoundTable(CSoundDescTable* table) {
+  CSoundDescTable* previous = g_pTransmissionSounds;
+  g_pTransmissionSounds = table;
+  return previous;
 }
 
-}  // namespace
+SoundDesc* FindTriggerSound(LONG number) {
+  if (number < 1) return nullptr;
+  CSoundDescTable* table = g_pTransmissionSounds;
+  if (table == nullptr) table = GetScenarioSoundTable();
+  if (table == nullptr) {
+    // The game data's descriptors, as the sound front looks them up.
+    static CSoundDescTable s_GameSounds(&g_GameData.m_SoundEvents);
+    table = &s_GameSounds;
+  }
+  return table->GetByIndex(static_cast<int>(number - 1));
+}
 
 LONG PerformTriggerTransmission(bool inGame, LONG sound, LONG portraitType, const std::string& text, LONG durationMs,
                                 bool last, bool narrator) {
@@ -219,7 +223,7 @@ LONG PerformTriggerTransmission(bool inGame, LONG sound, LONG portraitType, cons
   // The sound's entry and its length in the data.
   LONG variant = -1;
   DWORD sampleMs = 0;
-  if (const SoundDesc* desc = sound >= 1 ? TransmissionSoundTable()->GetByIndex(sound - 1) : nullptr) {
+  if (const SoundDesc* desc = FindTriggerSound(sound)) {
     const int entries = desc->sounds.GetCount();
     if (entries == 1) variant = 0;
     if (entries >= 2) variant = static_cast<LONG>(PickRandomVariant(state.CursorOf(static_cast<DWORD>(sound)),

@@ -34,6 +34,7 @@
 #include "world/math/WorldIds.h"
 
 class CXxxMemStream;
+struct SoundDesc;
 class CSoundDescTable;
 struct SSoundItem;
 
@@ -59,9 +60,13 @@ DWORD PickRandomVariant(DWORD& cursor, DWORD n);
 // it (null: every sample counts 0 ms).
 using PFN_TRIGGERSAMPLELENGTH = DWORD (*)(const SSoundItem& item);
 extern PFN_TRIGGERSAMPLELENGTH g_pfnTriggerSampleLength;
-// The sound descriptors of the transmissions (null: the scenario's own
-// table, else the game data's descriptors).
-void SetTriggerSoundTable(CSoundDescTable* table);
+// The scenario's sound list that a trigger's sound number counts in, from
+// 1 (null: the scenario's own table, else the game data's descriptors);
+// answers the table set before.
+CSoundDescTable* SetTriggerSoundTable(CSoundDescTable* table);
+// The descriptor of a trigger's sound number: entry n of the scenario's
+// sound list; null for a number below 1 or past the list.
+SoundDesc* FindTriggerSound(LONG number);
 
 // What the local presenter is handed: the sound mix, the text, the sound
 // and the portrait of a transmission that runs.

@@ -6,7 +6,9 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
+#include "spells/AreaRuleSpells.h"
 #include "triggers/ScenarioTriggers.h"
+#include "triggers/TriggerLocation.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerPresentation.h"
 #include "triggers/TriggerUnitOps.h"
@@ -16,8 +18,11 @@
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/lights/StaticLightControl.h"
+#include "world/map/Map.h"
 #include "world/shapes/EntityDistance.h"
 
 void TriggerUnitRef::Find() { id = FindEntityByUniqueNumber(iNumber); }
@@ -43,6 +48,22 @@ std::vector<EntityId>& TrapList() {
 }
 
 }  // namespace
+
+void TriggerLinkUnits(const EntityId& unit, const EntityId& other) {
+  SEntity* first = ResolveTriggerUnit(unit);
+  SEntity* second = ResolveTriggerUnit(other);
+  if (first == nullptr || second == nullptr || first == second) return;
+  CEntityList pair;
+  pair.AddEntity(first);
+  pair.AddEntity(second);
+  LinkEntities(&pair);
+}
+
+void TriggerUnitLight(const EntityId& unit, bool on) {
+  const SMapChainOwner* maps = GetTriggerMaps();
+  if (maps == nullptr || ResolveTriggerUnit(unit) == nullptr) return;
+  SetStaticLightsFading(maps->pFirstMap, unit, on, GetTriggerGameTimeMs());
+}
 
 void TriggerLinkTeleport(const EntityId& from, const EntityId& to) {
   SEntity* host = ResolveTriggerUnit(from);
@@ -224,13 +245,15 @@ void TrigActionUnit<Id>::Execute() {
   if constexpr (Id == 134) TriggerActivateUnitWeapon(unit, v[0]);
   if constexpr (Id == 143) TriggerChangeUnitOwner(unit, UnitLineCode(v[0]));
   if constexpr (Id == 146) TriggerUnitProduce(unit, v[1], v[2]);
+  if constexpr (Id == 147) TriggerLinkUnits(unit, m_Other.id);
   if constexpr (Id == 148) TriggerTargetUnit(unit, m_Other.id);
   if constexpr (Id == 149) TriggerAddItemToUnit(unit, v[1]);
   if constexpr (Id == 150) TriggerRemoveItemFromUnit(unit, v[1]);
   if constexpr (Id == 152) TriggerMorphUnit(unit, v[1]);
   if constexpr (Id == 154) TriggerCreateUnit(unit, UnitLineCode(v[2]), v[1]);
   if constexpr (Id == 155) TriggerShareUnitVision(unit, UnitLineCode(v[0]));
-  // 111, 147, 151, 153, 156 and 158 change nothing (see the header).
+  if constexpr (Id == 158) TriggerUnitLight(unit, v[0] != 0);
+  // 111, 151, 153 and 156 change nothing (see the header).
 }
 
 template <LONG Id>

@@ -37,6 +37,13 @@ void SerializeTriggerUnitRef(CXxxMemStream& stream, TriggerUnitRef& ref);
 // the to unit's own link is left as it was. Nothing when either is gone or
 // the from unit has no garrison.
 void TriggerLinkTeleport(const EntityId& from, const EntityId& to);
+// Both living units get the life-link item over the pair (the first one
+// shares); nothing when either is gone or both are one unit.
+void TriggerLinkUnits(const EntityId& unit, const EntityId& other);
+// The unit's fading map lights (its model's light definitions that belong
+// to its life) fade in from the present game time (on) or out, on the map
+// it stands on (SetStaticLightsFading); nothing for a unit that is gone.
+void TriggerUnitLight(const EntityId& unit, bool on);
 // The unit joins the game's trap list unless it is there already.
 void TriggerAddTrapUnit(const EntityId& unit);
 // Every unit of the trap list gets a trap of the kind (1 boulder, 2 poison)
@@ -83,7 +90,7 @@ inline constexpr int kTriggerUnitLongNameSize = 256;
 //   134 "Type:" <unit> "WeaponId:" number: the weapon switched on
 //   143 "Type:" <unit> "to:" owner
 //   146 <unit> "Type:" type id "amount:" n: n production orders
-//   147 "Unit1:" <unit> "Unit2:" <unit>: linked (no link exists yet)
+//   147 "Unit1:" <unit> "Unit2:" <unit>: the two share a life link
 //   148 "Unit1:" <unit> "Unit2:" <unit> "WeaponId:" w: the second becomes
 //       the first's target
 //   149, 150 "Type:" <unit> "Item:" item id: an item given, taken
@@ -93,7 +100,7 @@ inline constexpr int kTriggerUnitLongNameSize = 256;
 //   154 "Owner:" o "Type:" type id "on" <unit> "pos": a new unit there
 //   155 "Owner:" o "Type:" <unit> on: the unit's sight shared
 //   156 "ID:" "name" "Type:" <unit>: nothing
-//   158 "Type:" <unit> on (no light is attached to units yet)
+//   158 "Type:" <unit> on: the map lights that belong to the unit fade in or out
 template <LONG Id>
 class TrigActionUnit : public ActionLine {
  public:

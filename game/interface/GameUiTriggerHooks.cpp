@@ -6,7 +6,9 @@
 #include "game/interface/UiCommander.h"
 #include "game/session/GameMessageDispatch.h"
 #include "triggers/TriggerCountValues.h"
+#include "triggers/TriggerUnitActions.h"
 #include "world/entities/Entity.h"
+#include "world/visual/W3Entity.h"
 
 namespace {
 
@@ -29,11 +31,21 @@ bool IsInLocalControlGroup(const SEntity* entity, LONG group) {
 
 bool IsInLocalSuperGroup(const SEntity* entity) { return g_UiCommander.IsInAnySuperGroup(entity); }
 
+// "FORCEUNITPLAYANIMATION": the unit's visual entity plays the named
+// animation once from the game time given (a unit nobody draws plays
+// nothing).
+void PlayUnitAnimation(SEntity* unit, const char* name, DWORD gameTimeMs) {
+  if (unit == nullptr || unit->pVisual == nullptr) return;
+  static_cast<CW3Entity*>(unit->pVisual)->PlayNamedAnimation(name, static_cast<LONG>(gameTimeMs));
+}
+
 }  // namespace
 
 void InstallGameUiTriggerHooks(bool on) {
   g_TriggerSelectionHooks = STriggerSelectionHooks{};
+  g_pfnTriggerPlayUnitAnimation = nullptr;
   if (!on) return;
+  g_pfnTriggerPlayUnitAnimation = &PlayUnitAnimation;
   g_TriggerSelectionHooks.pfnIsSelected = &IsSelectedByPlayer;
   g_TriggerSelectionHooks.pfnIsInControlGroup = &IsInLocalControlGroup;
   g_TriggerSelectionHooks.pfnIsInSuperGroup = &IsInLocalSuperGroup;

@@ -110,6 +110,37 @@ class TriggerTrialTest : public SimTestRunFixture {
     const std::size_t at = line.find(" ai ");
     return at == std::string::npos ? std::string() : line.substr(at + 4);
   }
+  // The 18 pairs of a gathering line.
+  static std::vector<unsigned long long> PairsOf(const std::string& line) {
+    std::vector<unsigned long long> pairs;
+    std::istringstream words(line.substr(line.find(' ') + 1));
+    for (std::string word; words >> word;) pairs.push_back(std::stoull(word, nullptr, 16));
+    return pairs;
+  }
+  // A continued run's gathering lines against the uninterrupted run's from
+  // the gathering after the save on: every pair grows by the same amount
+  // from one gathering to the next (the random pair too: every draw agrees),
+  // but the two order sums, whose entity ids a load renews, which only grow
+  // in the same gatherings (docs/simulation.md).
+  static void ExpectGatheringsGrowAlike(const std::string& whole, const std::string& loaded, std::size_t skip) {
+    const std::vector<std::string> all = GatheringLines(whole);
+    const std::vector<std::string> mine = GatheringLines(loaded);
+    ASSERT_EQ(mine.size() + skip, all.size());
+    for (std::size_t i = 1; i < mine.size(); ++i) {
+      const std::vector<unsigned long long> a0 = PairsOf(all[skip + i - 1]), a1 = PairsOf(all[skip + i]);
+      const std::vector<unsigned long long> b0 = PairsOf(mine[i - 1]), b1 = PairsOf(mine[i]);
+      ASSERT_EQ(a1.size(), 18u) << all[skip + i];
+      ASSERT_EQ(b1.size(), 18u) << mine[i];
+      for (std::size_t pair = 0; pair < 18; ++pair) {
+        const unsigned long long wholeGrowth = a1[pair] - a0[pair];
+        const unsigned long long loadedGrowth = b1[pair] - b0[pair];
+        if (pair == 4 || pair == 6)
+          EXPECT_EQ(wholeGrowth == 0, loadedGrowth == 0) << mine[i] << " pair " << pair;
+        else
+          EXPECT_EQ(wholeGrowth, loadedGrowth) << mine[i] << " pair " << pair;
+      }
+    }
+  }
   static STriggerState StateOf(const std::string& line) {
     STriggerState state;
     int frame = 0;
@@ -137,7 +168,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   // leaves the running set); after 20 s "Closing" has destroyed "Roller" and
   // started the seven unit triggers, "Census" the four counting ones at
   // 21 s, which run at the default rate again until the last of them,
-  // "Relief", acts at 28 s.
+  // "Relief", acts at 28 s; "Frontier" leaves its melee end-game watch.
   EXPECT_EQ(StateOf(triggers[0]).running, 3) << triggers[0];
   EXPECT_EQ(StateOf(triggers[0]).rate, 30) << triggers[0];
   bool quickened = false;
@@ -151,8 +182,9 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
     quickened = quickened || state.rate == 10;
     delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 3);
     if (state.time > 20100) {
-      EXPECT_GE(state.running, 1 - static_cast<int>(state.time >= 28000)) << line;
-      EXPECT_LE(state.running, 12 * static_cast<int>(state.time < 28000)) << line;
+      // From 28 s only the melee end-game watch that "Frontier" installed.
+      EXPECT_GE(state.running, 1) << line;
+      EXPECT_LE(state.running, state.time < 28000 ? 14 : 1) << line;
       EXPECT_EQ(state.rate, 30) << line;
     }
   }
@@ -176,6 +208,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "quest 630 changed HOLD 2",
                                         "quest 630 state WATCH 2",
                                         "notice 660 5: The keeper presses on.",
+                                        "notice 660 5: Five swordsmen stand on the meadow.",
                                         "notice 720 5: The swordsmen are on the move.",
                                         "notice 750 5: The watch tower at the yard stands.",
                                         "notice 780 5: The swordsmen reached the road.",
@@ -240,7 +273,7 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  ASSERT_EQ(shown.size(), 12u);
+  ASSERT_EQ(shown.size(), 13u);
   EXPECT_EQ(shown[3], "quest 90 state WATCH 1");
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 4, shown.end()));
   // The transmission collected its vision, signal, highlight and extra
@@ -250,6 +283,10 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   const std::vector<std::string> transmission = {"view 240 transmission 1 5900 Riders at the ford!"};
   EXPECT_EQ(TransmissionLines(uninterrupted.out), transmission);
   EXPECT_EQ(TransmissionLines(run.out), transmission);
+  // "Tally", started after the load, counts over the whole map: each
+  // evaluation draws a point of it in both runs alike, and the one peasant
+  // it sends towards "Road" is the same one.
+  ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
 }
 
 // Saved at frame 780, after "Handover" made player 1's watch tower again for
@@ -278,7 +315,10 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 3) << whole[skip - 1];
+  // "Reshape", "Relief" and "Command" wait, and since 25 s the end-game
+  // watch and "Frontier"'s delay trigger (the map stays narrowed until
+  // 27 s, after the save).
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
   // the tasks after it ("Command" at 26 s): the checksum moves at both.
@@ -317,6 +357,8 @@ TEST_F(TriggerTrialRun, SavedWhileTheSwordsmenWalkTheArrivalFiresInTheSameThink)
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
+  // The peasant "Tally" sent at frame 660 walks on alike.
+  ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
 }
 
 // The trial played as slot 0 and as slot 1: what only one machine shows

@@ -22,6 +22,7 @@ class TriggerPresentationTest : public TriggerGameTest {
  protected:
   void SetAnimation(bool on) { g_pScenarioTriggers->m_bIngameAnimation = on ? 1 : 0; }
   RecordingPresentation shown;
+  TriggerSoundList sounds{12};
 };
 
 TEST_F(TriggerPresentationTest, TextsGoToSlotFiveOrDuringAnAnimationToSlotZero) {
@@ -120,7 +121,20 @@ TEST_F(TriggerPresentationTest, SoundsRestrictedToAnimationsWaitForOne) {
   TriggerPlaySound(8, false);
   SetAnimation(true);
   TriggerPlaySound(7, true);
-  EXPECT_EQ(shown.m_Calls, (Calls{"play 8 0", "play 7 0"}));
+  EXPECT_EQ(shown.m_Calls, (Calls{"play 108 0", "play 107 0"}));
+}
+
+// A sound's number counts in the scenario's sound list: the sound side gets
+// the entry's descriptor id, and a number that names no entry plays, stops
+// and changes nothing.
+TEST_F(TriggerPresentationTest, SoundNumbersNameEntriesOfTheScenariosSoundList) {
+  for (const LONG number : {0L, -1L, 13L, 1L, 12L}) {
+    TriggerPlaySound(number, false);
+    TriggerStopSound(number, 0);
+    TriggerSetSoundVolume(number, 50, false);
+  }
+  EXPECT_EQ(shown.m_Calls, (Calls{"play 101 0", "stop 101 0", "volume 101 0.5", "play 112 0", "stop 112 0",
+                                  "volume 112 0.5"}));
 }
 
 TEST_F(TriggerPresentationTest, VolumesAreCappedAtOne) {
@@ -132,8 +146,8 @@ TEST_F(TriggerPresentationTest, VolumesAreCappedAtOne) {
   TriggerResetChannelVolume(4);
   TriggerStopSound(3, 500);
   TriggerResumeSound(3);
-  EXPECT_EQ(shown.m_Calls, (Calls{"volume 3 1", "channel 4 0.3", "volume 3 1", "channel 4 1", "stop 3 500",
-                                  "play 3 0"}));
+  EXPECT_EQ(shown.m_Calls, (Calls{"volume 103 1", "channel 4 0.3", "volume 103 1", "channel 4 1", "stop 103 500",
+                                  "play 103 0"}));
 }
 
 TEST_F(TriggerPresentationTest, PortraitsByKind) {
@@ -175,6 +189,7 @@ TEST_F(TriggerPresentationTest, QuestCallsSurviveAThrowingQuestList) {
 class TriggerSoundPlaceTest : public TriggerWorldTest {
  protected:
   RecordingPresentation shown;
+  TriggerSoundList sounds{9};
 };
 
 TEST_F(TriggerSoundPlaceTest, ThreeDimensionalSoundsOnlyInsideThePlayableArea) {
@@ -193,7 +208,7 @@ TEST_F(TriggerSoundPlaceTest, ThreeDimensionalSoundsOnlyInsideThePlayableArea) {
   EXPECT_FALSE(TriggerMoveSound(9, edge, false));
   TriggerLocation nowhere;
   EXPECT_FALSE(TriggerPlaySoundFromLocation(9, nowhere, false));
-  EXPECT_EQ(shown.m_Calls, (Calls{"play3d 9 10.5 0 -10.5", "move 9 10.5 0 -10.5"}));
+  EXPECT_EQ(shown.m_Calls, (Calls{"play3d 109 10.5 0 -10.5", "move 109 10.5 0 -10.5"}));
 }
 
 TEST_F(TriggerSoundPlaceTest, UnitsThatAreGoneGetNoSoundAndNoSignal) {
@@ -215,7 +230,7 @@ TEST_F(TriggerSoundPlaceTest, UnitsThatAreGoneGetNoSoundAndNoSignal) {
   const std::string signal = "signal 1 " + RecordingPresentation::Num(soldier->mpPos.fp.x) + " " +
                              RecordingPresentation::Num(soldier->mpPos.fp.y) + " " +
                              std::to_string(soldier->mpPos.eidMap.wId);
-  EXPECT_EQ(shown.m_Calls, (Calls{"playunit 5 " + slot, "attach 6 " + slot, signal}));
+  EXPECT_EQ(shown.m_Calls, (Calls{"playunit 105 " + slot, "attach 106 " + slot, signal}));
 }
 
 // ---- Console ----------------------------------------------------------------

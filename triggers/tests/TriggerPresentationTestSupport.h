@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/sounds/SoundDesc.h"
+#include "gamedata/sounds/SoundDescTable.h"
 #include "triggers/TriggerPresentation.h"
+#include "triggers/TriggerTransmission.h"
 
 class RecordingPresentation : public ITriggerPresentation {
  public:
@@ -106,4 +109,22 @@ class RecordingPresentation : public ITriggerPresentation {
 
  private:
   ITriggerPresentation* m_pPrevious = nullptr;
+};
+
+// A scenario sound list for the trigger tests: entry n (from 1) of its
+// `count` descriptors has the descriptor id 100 + n. The list set before
+// comes back when it goes.
+class TriggerSoundList {
+ public:
+  explicit TriggerSoundList(int count) : m_Table(nullptr) {
+    for (int n = 1; n <= count; ++n) m_Table.CreateSound()->dwUniqueId = static_cast<DWORD>(100 + n);
+    m_pPrevious = SetTriggerSoundTable(&m_Table);
+  }
+  ~TriggerSoundList() { SetTriggerSoundTable(m_pPrevious); }
+  TriggerSoundList(const TriggerSoundList&) = delete;
+  TriggerSoundList& operator=(const TriggerSoundList&) = delete;
+
+ private:
+  CSoundDescTable m_Table;
+  CSoundDescTable* m_pPrevious = nullptr;
 };

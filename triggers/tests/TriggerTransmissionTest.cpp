@@ -175,6 +175,7 @@ TEST_F(TriggerTransmissionTest, ALaterSettingReplacesTheEarlierOne) {
 }
 
 TEST_F(TriggerTransmissionTest, SoundActionsHonourTheAnimationOnlyValue) {
+  const TriggerSoundList sounds(12);
   const std::vector<std::string> lines = {
       "PLAYSOUND 5 InGameAnim: 1",
       "PLAYSOUND 6 InGameAnim: 0",
@@ -194,15 +195,16 @@ TEST_F(TriggerTransmissionTest, SoundActionsHonourTheAnimationOnlyValue) {
       "INGAMECHANNELVOLUME 0",
   };
   for (const std::string& line : lines) Run(line);
-  EXPECT_EQ(shown.m_Calls, (Calls{"play 6 0", "volume 8 0.4", "volume 8 0", "volume 8 1", "stop 9 0", "stop 9 300",
-                                  "play 10 0", "volume 11 1", "channel 4 1", "animmode 1", "animmode 0"}));
+  EXPECT_EQ(shown.m_Calls, (Calls{"play 106 0", "volume 108 0.4", "volume 108 0", "volume 108 1", "stop 109 0",
+                                  "stop 109 300", "play 110 0", "volume 111 1", "channel 4 1", "animmode 1",
+                                  "animmode 0"}));
   shown.m_Calls.clear();
   g_pScenarioTriggers->m_bIngameAnimation = 1;
   Run("PLAYSOUND 5 InGameAnim: 1");
   Run("PLAYSOUNDFROMOFFSET Sound: 7 From 250 ms InGameAnim: 1");
   Run("SETCHANNELVOLUME Channel: 3 Volume: 50 % InGameAnim: 1");
   g_pScenarioTriggers->m_bIngameAnimation = 0;
-  EXPECT_EQ(shown.m_Calls, (Calls{"play 5 0", "play 7 250", "channel 3 0.5"}));
+  EXPECT_EQ(shown.m_Calls, (Calls{"play 105 0", "play 107 250", "channel 3 0.5"}));
 }
 
 TEST_F(TriggerTransmissionTest, NoMessageBoxInAGameWithSeveralHumans) {

@@ -13,6 +13,7 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "spells/tests/ItemTestSupport.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerUnitOps.h"
@@ -20,10 +21,14 @@
 #include "triggers/tests/TriggerWorldSupport.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/EntityTypes.h"
+#include "world/lights/StaticLightControl.h"
+#include "world/lights/tests/StaticLightTestModels.h"
+#include "world/map/Map.h"
 
 namespace {
 
@@ -280,6 +285,55 @@ TEST_F(TriggerUnitActionsTest, TheSecondUnitBecomesTheTargetOfTheFirstsPrimaryWe
   Run<TrigActionLinkEntity2>("UNIT1: <30-ARCHER> UNIT2: <99-NOBODY> WEAPONID: 0");
   EXPECT_EQ(CAAttack::GetPrimaryWeapon(archer)->GetShotTargetEntity(), m_pGuard);
   Run<TrigActionLinkEntity2>("UNIT1: <20-GATE> UNIT2: <30-ARCHER> WEAPONID: 0");
+}
+
+// "LINKENTITY" gives both units the life-link item over the pair; a unit
+// that is gone, or one unit named twice, links nothing.
+TEST_F(TriggerUnitActionsTest, LinkedUnitsShareALifeLink) {
+  spell_item_test::CItemTypes items(w->World());
+  const DWORD treeId = w->World().Type(TT_TREE).etiIndex.dwUniqueId;
+  w->World().Type(TT_TREE).etiIndex.dwUniqueId = kListTriggerTypeUniqueId;
+  SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+  items.Make(TT_TREE);
+  auto linked = [](const SEntity* unit) {
+    const _EntityTriggerElement* item = g_pCAOnTrigger->FindEntityTrigger(unit, kListTriggerTypeUniqueId);
+    return item != nullptr && item->m_pActionChain != nullptr &&
+           item->m_pActionChain->FindByName("CSpellAction_LifeLink") != nullptr;
+  };
+  Run<TrigActionLinkEntity>("UNIT1: <7-GUARD> UNIT2: <99-NOBODY>");
+  Run<TrigActionLinkEntity>("UNIT1: <8-SCOUT> UNIT2: <8-SCOUT>");
+  EXPECT_FALSE(linked(m_pGuard));
+  EXPECT_FALSE(linked(m_pScout));
+  Run<TrigActionLinkEntity>("UNIT1: <7-GUARD> UNIT2: <8-SCOUT>");
+  EXPECT_TRUE(linked(m_pGuard));
+  EXPECT_TRUE(linked(m_pScout));
+  EXPECT_FALSE(linked(m_pGateA));
+  w->World().Type(TT_TREE).etiIndex.dwUniqueId = treeId;
+  SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+}
+
+// "ENTITYLIGHT" fades the lights that belong to the unit's life in from the
+// present game time and out again; the steady ones stay, and a unit that
+// is gone switches nothing.
+TEST_F(TriggerUnitActionsTest, AUnitsFadingLightsFadeInAndOut) {
+  const SleModel lamp({SleLightDef(0, 3.0f, 4.0f, 8.0f, 0x00000010), SleLightDef(1, 3.0f, 4.0f, 8.0f, 0x00C80000, 400)});
+  SEntityType& tree = w->World().Type(TT_TREE);
+  tree.vsDefault.items.assign(1, SVisualItem{});
+  tree.vsDefault.items[0].pObject = const_cast<CW3ObjectInstance*>(&lamp.instance);
+  SEntity* post = Placed(TT_TREE, 1, 30, 30, 40);
+  StaticLightControl& lights = GetStaticLightControl(*Map());
+  lights.OnEntityChanged(post, true);
+  ASSERT_EQ(lights.GetLights().size(), 1u);
+  Run<TrigActionEntityLight>("TYPE: <99-NOBODY> 1");
+  EXPECT_EQ(lights.GetLights().size(), 1u);
+  Run<TrigActionEntityLight>("TYPE: <40-LAMP> 1");
+  ASSERT_EQ(lights.GetLights().size(), 2u);
+  EXPECT_EQ(lights.GetLights()[1].dwFadeType, kStaticLightFadingIn);
+  Run<TrigActionEntityLight>("TYPE: <40-LAMP> 0");
+  EXPECT_EQ(lights.GetLights()[0].dwFadeType, kStaticLightSteady);
+  EXPECT_EQ(lights.GetLights()[1].dwFadeType, kStaticLightFadingOut);
+  lights.OnEntityRemoved(post->Id, false);
+  tree.vsDefault.items.clear();
 }
 
 TEST_F(TriggerUnitActionsTest, EffectGateAndSaveUnitChangeNothing) {

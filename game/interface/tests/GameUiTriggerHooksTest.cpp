@@ -1,7 +1,8 @@
 // The trigger values that count selected and grouped units read the
 // running game through the interface's hooks: a player's selection as the
 // game peer keeps it (or its active list), the local player's control
-// groups and its super groups.
+// groups and its super groups; a unit's visual plays the animation a
+// trigger names.
 #include <gtest/gtest.h>
 
 #include "game/interface/GameUiTriggerHooks.h"
@@ -9,6 +10,8 @@
 #include "game/session/GameMessageDispatch.h"
 #include "triggers/TriggerCountValues.h"
 #include "triggers/TriggerPlayers.h"
+#include "triggers/TriggerUnitActions.h"
+#include "world/visual/W3Entity.h"
 
 namespace {
 
@@ -54,6 +57,33 @@ TEST(GameUiTriggerHooks, TheCountsReadTheSelectionsAndTheLocalGroups) {
     CHILD_CHECK(g_TriggerSelectionHooks.pfnIsSelected == nullptr);
     CHILD_CHECK(g_TriggerSelectionHooks.pfnIsInControlGroup == nullptr);
     CHILD_CHECK(g_TriggerSelectionHooks.pfnIsInSuperGroup == nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(GameUiTriggerHooks, AUnitsVisualPlaysTheNamedAnimationFromNow) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartCommanderGame());
+    SEntity* unit = Unit(9);
+    CW3Entity visual;
+    void* drawn = unit->pVisual;
+    unit->pVisual = &visual;
+    // Without the interface's hook nothing plays.
+    InstallGameUiTriggerHooks(false);
+    TriggerPlayUnitAnimation(unit->Id, "Cheer");
+    CHILD_CHECK(visual.m_NamedAnimStart == -1);
+    InstallGameUiTriggerHooks(true);
+    TriggerPlayUnitAnimation(unit->Id, "Cheer");
+    CHILD_CHECK(visual.m_NamedAnim == "Cheer");
+    CHILD_CHECK(visual.m_NamedAnimStart == static_cast<LONG>(W3GameTime()));
+    // A unit nobody draws plays nothing.
+    unit->pVisual = nullptr;
+    TriggerPlayUnitAnimation(unit->Id, "Wave");
+    CHILD_CHECK(visual.m_NamedAnim == "Cheer");
+    unit->pVisual = drawn;
+    InstallGameUiTriggerHooks(false);
+    CHILD_CHECK(g_pfnTriggerPlayUnitAnimation == nullptr);
     return 0;
   });
   EXPECT_EQ(answer, 0);
