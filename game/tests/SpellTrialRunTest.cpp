@@ -53,21 +53,35 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 27;
+constexpr unsigned long kBarracksSlot = 32;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
 // The shamans' corner: the shaman that burrows and raises, the acolyte it
 // shifts, the acolyte it burrows to, the one that falls, the shaman that
 // hides in a goblin shape of the acolyte after it, and the slot the hiding
-// shaman comes back in (after the barracks).
+// shaman comes back in (after the barracks and the two raised units).
 constexpr unsigned long kBurrowerSlot = 17;
 constexpr unsigned long kShiftedSlot = 18;
 constexpr unsigned long kDugToSlot = 19;
 constexpr unsigned long kFallenSlot = 20;
 constexpr unsigned long kHiderSlot = 21;
 constexpr unsigned long kGoblinSlot = 22;
-constexpr unsigned long kComeBackSlot = kBarracksSlot + 1;
+// The priests' corner: the priest that casts, the priest whose mana it
+// burns, the acolyte it sacrifices, the one that falls by itself and the
+// one that steps onto the corpses; after the barracks, the unit of each
+// raise, and after the shaman that comes back, the meteors of the shower
+// (then the Fire Arrows of the magus's spell holder).
+constexpr unsigned long kPriestSlot = 23;
+constexpr unsigned long kBurntSlot = 24;
+constexpr unsigned long kSacrificedSlot = 25;
+constexpr unsigned long kSelfKilledSlot = 26;
+constexpr unsigned long kStepperSlot = 27;
+constexpr unsigned long kFirstRaisedSlot = kBarracksSlot + 1;
+constexpr unsigned long kSecondRaisedSlot = kBarracksSlot + 2;
+constexpr unsigned long kComeBackSlot = kBarracksSlot + 3;
+constexpr unsigned long kFirstMeteorSlot = kComeBackSlot + 1;
+constexpr unsigned long kMeteorCount = 6;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -168,11 +182,11 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
   EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1446.0f);
-  // The arrows: the slots after the barracks and the shaman that came back
-  // from its goblin shape, each of the Fire Arrow's type (index 10 of the
+  // The arrows: the slots after the shaman that came back from its goblin
+  // shape and the meteors, each of the Fire Arrow's type (index 10 of the
   // sample table) and player 0, all at one place, the hall's centre.
   std::vector<std::vector<std::string>> arrows;
-  for (unsigned long slot = kComeBackSlot + 1; slot <= kComeBackSlot + 8; ++slot) {
+  for (unsigned long slot = kFirstMeteorSlot + kMeteorCount; slot <= kFirstMeteorSlot + kMeteorCount + 8; ++slot) {
     std::vector<std::string> row = TrialEntity(entities, slot);
     if (!row.empty()) arrows.push_back(row);
   }
@@ -226,6 +240,45 @@ void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
   EXPECT_LT(TrialApart(back, goblin), 4.0f) << entities;
 }
 
+// The priests' corner at the end. The burnt priest kept 50 of its 100 mana
+// and, from its 30 hit points after the burn, was healed by 40 (half the
+// sacrificed acolyte's 80) and stung for 1 by the sacrifice's touch (69).
+// Both fallen acolytes are gone: the first raise made an acolyte where the
+// sacrificed one lay, the second a swordsman (its 120 hit points) where the
+// other fell. The shower's six meteors, Fire Arrows of player 0, lie within
+// 2 of the burnt priest's centre (spread 1), which lies within 0.5 of its
+// position.
+void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
+  const std::vector<std::string> burnt = TrialEntity(entities, kBurntSlot);
+  ASSERT_GT(burnt.size(), kManaWord) << entities;
+  EXPECT_EQ(TrialFloat(burnt, kHpWord), 69.0f);
+  EXPECT_EQ(TrialFloat(burnt, kManaWord), 50.0f);
+  EXPECT_EQ(TrialFloat(TrialEntity(entities, kPriestSlot), kManaWord), 100.0f);
+  EXPECT_TRUE(TrialEntity(entities, kSacrificedSlot).empty()) << entities;
+  EXPECT_TRUE(TrialEntity(entities, kSelfKilledSlot).empty()) << entities;
+  const std::vector<std::string> first = TrialEntity(entities, kFirstRaisedSlot);
+  ASSERT_GT(first.size(), kManaWord) << entities;
+  EXPECT_EQ(first[2], kAcolyteType);
+  EXPECT_EQ(first[3], "0");
+  EXPECT_LT(std::fabs(TrialFloat(first, kXWord) - 108.5f), 1.0f);
+  EXPECT_LT(std::fabs(TrialFloat(first, kYWord) - 24.5f), 1.0f);
+  const std::vector<std::string> second = TrialEntity(entities, kSecondRaisedSlot);
+  ASSERT_GT(second.size(), kManaWord) << entities;
+  EXPECT_EQ(second[2], kSwordsmanType);
+  EXPECT_EQ(second[3], "0");
+  EXPECT_EQ(TrialFloat(second, kHpWord), 120.0f);
+  EXPECT_LT(std::fabs(TrialFloat(second, kXWord) - 100.5f), 1.0f);
+  EXPECT_LT(std::fabs(TrialFloat(second, kYWord) - 24.5f), 1.0f);
+  for (unsigned long slot = kFirstMeteorSlot; slot < kFirstMeteorSlot + kMeteorCount; ++slot) {
+    const std::vector<std::string> meteor = TrialEntity(entities, slot);
+    ASSERT_GT(meteor.size(), kYWord) << slot;
+    EXPECT_EQ(meteor[2], "10") << slot;
+    EXPECT_EQ(meteor[3], "0") << slot;
+    EXPECT_LE(std::fabs(TrialFloat(meteor, kXWord) - TrialFloat(burnt, kXWord)), 2.5f) << slot;
+    EXPECT_LE(std::fabs(TrialFloat(meteor, kYWord) - TrialFloat(burnt, kYWord)), 2.5f) << slot;
+  }
+}
+
 class SpellTrialTest : public SimTestRunFixture {
  protected:
   SpellTrialTest() : SimTestRunFixture("vorna-spelltrial-") {}
@@ -271,6 +324,7 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
     EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
   ExpectTheShamansCornerAtTheEnd(entities);
+  ExpectThePriestsCornerAtTheEnd(entities);
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -522,5 +576,25 @@ TEST_F(SpellTrialContinued, SavedWhileOneIsBurrowedAndOneShiftedItAgreesToTheEnd
   ExpectTheShamansCornerAtTheEnd(whole);
 }
 
-}  // namespace spell_trial_test
+// Saved between the two raises (the first at about frame 225, the second
+// at about 365), then continued: the game's raise count comes back with the
+// save, so the second raise makes the swordsman of the uninterrupted run.
+TEST_F(SpellTrialContinued, SavedBetweenTwoRaisesItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(300, &whole, &loaded);
+  ExpectThePriestsCornerAtTheEnd(whole);
+}
 
+// Saved in the middle of the meteor shower (cast at about frame 545; two
+// of its six meteors have fallen by frame 600), then continued: the loaded
+// shower keeps its clock and drops the other four on the same frames at the
+// same places (every state line and every entity agree).
+TEST_F(SpellTrialContinued, SavedInTheMiddleOfTheShowerItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(600, &whole, &loaded);
+  ExpectThePriestsCornerAtTheEnd(whole);
+}
+
+}  // namespace spell_trial_test

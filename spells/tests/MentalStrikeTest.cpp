@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "gameserver/players/PlayerRecords.h"
 #include "spells/MentalStrike.h"
 #include "spells/tests/SpellTestWorld.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/Entity.h"
@@ -105,6 +109,45 @@ TEST_F(MentalStrikeTest, OnlyModesOneAndTwoStrikeAndModeTwoNeedsAnEnemyInReach) 
   GiveStrike(alone, 2);
   TriggerDamageReaction(alone, far, 6.0f);
   for (SEntity* e : {near1, near2, far, alone}) EXPECT_EQ(e->fHp, 100.0f);
+}
+
+// Mode 1 answers a blow of a moving melee weapon: the amount comes back to
+// the attacker in full and to no one else, and the attacker's own strike
+// toggle does not answer the blow it gets back. A ranged weapon's blow is
+// not answered.
+TEST_F(MentalStrikeTest, ModeOneSendsAMovingMeleeBlowBackToTheAttackerAlone) {
+  CAttackPart* part = CAAttack::GetAttackPart(near1);
+  ASSERT_NE(part, nullptr);
+  WeaponShell melee;
+  melee.cThreatType = kWeaponKindMelee;
+  WeaponShell ranged;
+  ranged.cThreatType = 1;
+  CWeapon* sword = CAAttack::AddWeapon(near1, &melee);
+  CWeapon* bow = CAAttack::AddWeapon(near1, &ranged);
+  ASSERT_NE(sword, nullptr);
+  ASSERT_NE(bow, nullptr);
+  ASSERT_TRUE(sword->IsMovingMelee());
+  ASSERT_FALSE(bow->IsMovingMelee());
+  GiveStrike(carrier, 1);
+  GiveStrike(near1, 2);
+
+  part->m_pCurrentWeapon = bow;
+  TriggerDamageReaction(carrier, near1, 6.0f);
+  for (SEntity* e : {carrier, near1, near2, ally, far}) EXPECT_EQ(e->fHp, 100.0f);
+
+  part->m_pCurrentWeapon = sword;
+  TriggerDamageReaction(carrier, near1, 6.0f);
+  EXPECT_EQ(near1->fHp, 94.0f);
+  for (SEntity* e : {carrier, near2, ally, far}) EXPECT_EQ(e->fHp, 100.0f);
+  // An ally's melee blow is not answered.
+  TriggerDamageReaction(carrier, ally, 6.0f);
+  EXPECT_EQ(ally->fHp, 100.0f);
+  // The attacker's toggle is live: a blow it takes through the damage code
+  // is answered on the carrier beside it.
+  part->m_pCurrentWeapon = nullptr;
+  ASSERT_EQ(DealDamage(carrier, near1, 0, 6.0f, kDamageHurt, nullptr, 0, 0, 1), 6.0f);
+  EXPECT_EQ(near1->fHp, 88.0f);
+  EXPECT_LT(carrier->fHp, 100.0f);
 }
 
 TEST_F(MentalStrikeTest, ALaterToggleTakesThePointerAndTheEarliersEndLeavesIt) {
