@@ -261,6 +261,7 @@ int AddEntityToGrid(CMapGrid* grid, SEntity* entity, const MapPos& pos) {
   onMap->bAreaLayer = c->ucLayer == 0 && entity->pAreaEntity != nullptr ? 1 : 0;
   const CGridShape* shape = onMap->pShape != nullptr ? onMap->pShape : GetEntityTypeShape(type);
   if (shape == nullptr) return 0;
+  onMap->pRegisteredShape = shape;
   onMap->Reserve(shape->iNumCells);
   LONG count = 0;
   for (int i = 0; i < shape->iNumCells; ++i) {
@@ -317,6 +318,7 @@ void RemoveEntityFromGrid(SEntity* entity) {
   }
   onMap->iCellCount = 0;
   onMap->bAreaLayer = 0;
+  onMap->pRegisteredShape = nullptr;
 }
 
 int AddEntityToGridAndFlush(SEntity* entity, const MapPos& pos) {

@@ -26,6 +26,10 @@ struct SOnMapData {
   // The footprint the grid registers: the square base's current shape
   // (null: the type's own shape).
   CGridShape* pShape = nullptr;
+  // The shape the grid holds now, as the last registration took it (null
+  // while the entity is not registered): a lifted square base sets its
+  // shape back at once, so pShape need not name it.
+  const CGridShape* pRegisteredShape = nullptr;
   // Set while the entity is registered in layer 0 and has an area record
   // of the Area controller (it is an area entity).
   BYTE bAreaLayer = 0;

@@ -274,7 +274,8 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   MapPos footprint;
   if (stream.IsWriting()) {
     if (footprintPlaced != 0) footprint = onMap->mpStored;
-    if (footprintPlaced != 0 && squareBase != nullptr) footprintPlaced = static_cast<BYTE>(1 + squareBase->m_ucState);
+    if (footprintPlaced != 0 && squareBase != nullptr)
+      footprintPlaced = static_cast<BYTE>(1 + squareBase->GetFootprintKind());
     // A part saved on its own takes the places as a block would.
     SMoveBlockOrder own;
     const SMoveBlockOrder* places = order;
@@ -304,7 +305,7 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   MoveSaveWaiters(stream, *this, container, partWaiters);
   MoveSaveWaiters(stream, *m_pFollow, container, followWaiters);
   stream.SerializeU8(footprintPlaced);
-  if (!stream.IsWriting() && footprintPlaced > 1 + kSquareBaseShrunk) throw CXxxException(XXX_E_BADFORMAT);
+  if (!stream.IsWriting() && footprintPlaced > 1 + kSquareBaseLiftedOwnShape) throw CXxxException(XXX_E_BADFORMAT);
   SerializeMapPos(stream, footprint);
   stream.SerializeU8(hasArea);
   if (!stream.IsWriting() && hasArea > 1) throw CXxxException(XXX_E_BADFORMAT);
@@ -331,7 +332,8 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
   // back on its own (elsewhere) keeps the record its placing gave it.
   if (order == nullptr || stream.GetMode() != 3) return;
   if (footprintPlaced != 0 && onMap != nullptr && squareBase != nullptr &&
-      (squareBase->m_ucState != footprintState || onMap->iCellCount == 0 || !footprint.Equals(onMap->mpStored))) {
+      (squareBase->GetFootprintKind() != footprintState || onMap->iCellCount == 0 ||
+       !footprint.Equals(onMap->mpStored))) {
     // The grid holds the footprint as it stood and the part takes its
     // state (a lifted one as well as the normal one, which a failed load
     // puts back); the entity keeps its own position.
@@ -358,6 +360,10 @@ void MovePart::SerializeContinuation(CWorldStream& stream) {
     m_pEntity->mpPos = pos;
     m_pEntity->spPos = cell;
   }
+  // The grid's footprint stands where it stood: its position as saved too,
+  // also where placing gave it the same cell.
+  if (footprintPlaced != 0 && onMap != nullptr && onMap->iCellCount != 0 && footprint.Equals(onMap->mpStored))
+    onMap->mpStored = footprint;
   if (hasArea != 0) {
     RestoreAreaRecord(m_pEntity, saved, area);
   } else if (AreaEntity* placed = AArea::GetRecord(m_pEntity); placed != nullptr && placed->pOwnerArea != nullptr) {

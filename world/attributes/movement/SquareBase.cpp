@@ -55,8 +55,16 @@ void CSquareBasePart::SerializePart(CWorldStream& stream) {
   m_ucFootprintRestored = 0;
 }
 
+BYTE CSquareBasePart::GetFootprintKind() const {
+  if (m_ucState != kSquareBaseLifted) return m_ucState;
+  const SOnMapData* onMap = SquareBaseOnMap(m_pEntity);
+  const bool liftedInGrid = onMap == nullptr || onMap->iCellCount == 0 ||
+                            onMap->pRegisteredShape == FindGridShape(m_iShapeNumber + kLiftedShapeOffset);
+  return liftedInGrid ? kSquareBaseLifted : kSquareBaseLiftedOwnShape;
+}
+
 bool CSquareBasePart::CanRestoreFootprint(BYTE state) const {
-  if (state == kSquareBaseLifted) return m_iShapeNumber == 0 || m_iShapeNumber == 1;
+  if (state == kSquareBaseLifted || state == kSquareBaseLiftedOwnShape) return m_iShapeNumber == 0 || m_iShapeNumber == 1;
   return state == kSquareBaseNormal || state == kSquareBaseShrunk;
 }
 
@@ -72,13 +80,15 @@ void CSquareBasePart::RestoreFootprint(BYTE state, const MapPos& pos) {
   // smallest footprint; a lifted part's own shapes are its normal ones.
   if (state == kSquareBaseLifted) SetShapes(FindGridShape(m_iShapeNumber + kLiftedShapeOffset));
   if (state == kSquareBaseShrunk) SetShapes(FindGridShape(0));
-  // Back to normal from another state: the part's own shape.
-  if (state == kSquareBaseNormal && m_ucState != kSquareBaseNormal) SetShapes(FindGridShape(m_iShapeNumber));
+  // Back to normal from another state, or lifted with the part's own shape
+  // in the grid: the part's own shape.
+  if ((state == kSquareBaseNormal && m_ucState != kSquareBaseNormal) || state == kSquareBaseLiftedOwnShape)
+    SetShapes(FindGridShape(m_iShapeNumber));
   if (SquareBaseOnMap(e) != nullptr) AddEntityToGrid(e, pos);
   if (state == kSquareBaseLifted) SetShapes(FindGridShape(m_iShapeNumber));
   e->mpPos = keptPos;
   e->spPos = keptCell;
-  m_ucState = state;
+  m_ucState = state == kSquareBaseLiftedOwnShape ? kSquareBaseLifted : state;
   m_ucFootprintRestored = 1;
 }
 

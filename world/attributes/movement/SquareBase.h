@@ -19,6 +19,10 @@ struct SquareBaseShell;
 inline constexpr BYTE kSquareBaseNormal = 0;
 inline constexpr BYTE kSquareBaseLifted = 1;
 inline constexpr BYTE kSquareBaseShrunk = 2;
+// Not a state but a footprint a saved game tells apart: a lifted part whose
+// footprint was placed again since the lift (a walker that moved on while
+// it attacks), so that the grid holds the part's own shape.
+inline constexpr BYTE kSquareBaseLiftedOwnShape = 3;
 // Registration bytes that creation writes (no operation reads them).
 inline constexpr BYTE kSquareBaseRegisteredWithOwner = 3;
 inline constexpr BYTE kSquareBaseSite = 0;
@@ -38,15 +42,20 @@ class CSquareBasePart : public CAttributePart {
   // the same load has given its footprint back already (RestoreFootprint).
   void SerializePart(CWorldStream& stream) override;
 
-  // Whether a loaded game can give the part a footprint of the state: a
-  // state up to 2, and a lifted one only for shapes 0 and 1.
+  // The footprint the grid holds for the part as a saved game tells it:
+  // the state, or kSquareBaseLiftedOwnShape for a lifted part whose grid
+  // holds another shape than the lifted one.
+  BYTE GetFootprintKind() const;
+  // Whether a loaded game can give the part a footprint of the kind: a
+  // kind up to 3, and a lifted one (1 or 3) only for shapes 0 and 1.
   bool CanRestoreFootprint(BYTE state) const;
   // A loaded game puts the grid's footprint back as it stood at the save:
-  // the footprint of the state (normal, lifted or shrunk) at the map
-  // position, the entity keeping its own shape pointers as the state leaves
-  // them and its own position. The part takes the state; its own record,
-  // read later in the same load, keeps it. Pending grid updates are left
-  // for the caller's flush.
+  // the footprint of the kind (normal, lifted, shrunk, or lifted with the
+  // part's own shape in the grid) at the map position, the entity keeping
+  // its own shape pointers as the state leaves them and its own position.
+  // The part takes the state (lifted for kind 3); its own record, read
+  // later in the same load, keeps it. Pending grid updates are left for the
+  // caller's flush.
   void RestoreFootprint(BYTE state, const MapPos& pos);
 
   // Shapes 0 and 1 only, in state 0 or 2: with regrid the grid holds the

@@ -976,7 +976,9 @@ TEST_F(MoveControllerTest, BadValuesOfTheOrderAndTheAreaRecordAreRefused) {
       {"1,001 waiters", [](auto& b, std::size_t c, std::size_t) { b[c + 10] = 0xE9, b[c + 11] = 0x03; },
        XXX_E_BADFORMAT},
       {"footprint shrunk", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 3; }, 0},
-      {"footprint byte 4", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 4; }, XXX_E_BADFORMAT},
+      {"footprint lifted, its own shape in the grid",
+       [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 4; }, 0},
+      {"footprint byte 5", [](auto& b, std::size_t c, std::size_t) { b[c + s_footprint] = 5; }, XXX_E_BADFORMAT},
       {"area byte 2", [](auto& b, std::size_t c, std::size_t) { b[c + s_area] = 2; }, XXX_E_BADFORMAT},
       {"no such area", [](auto& b, std::size_t c, std::size_t) { MoveSetU32(b, c + s_area + 1, 100000); },
        XXX_E_BADFORMAT},
@@ -1229,6 +1231,60 @@ TEST_F(MoveControllerTest, ALoadedBlockGivesALiftedFootprintBack) {
   std::vector<BYTE> shrunk = record;
   shrunk[footprintAt - 8] = 1 + kSquareBaseShrunk;
   EXPECT_EQ(MoveReadCode(large, shrunk), 0u);
+}
+
+// A walker that moved on while it attacks: its footprint was placed again
+// with its own shape, though its square base stays lifted. A loaded block
+// gives the grid that footprint (not the lifted one), and unlocked the
+// walker stands as the one that was never saved.
+TEST_F(MoveControllerTest, ALoadedBlockKeepsTheFootprintOfAWalkerThatMovedOnLifted) {
+  SEntity* e = Make(20, 20);
+  CSquareBasePart* square = g_pCASquareBase->GetSquareBasePart(e);
+  const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
+  ASSERT_NE(square, nullptr);
+  ASSERT_NE(onMap, nullptr);
+  const LONG ownCells = onMap->iCellCount;
+  g_pAArea->LockForAttack(e);
+  ASSERT_EQ(square->m_ucState, kSquareBaseLifted);
+  const LONG liftedCells = onMap->iCellCount;
+  ASSERT_NE(liftedCells, ownCells);
+  // The move step places the footprint at the walker's next cell, with
+  // the shape the grid registers.
+  MapPos next = onMap->mpStored;
+  next.sp.x = static_cast<SHORT>(next.sp.x + 2);
+  next.fp.x += 2.25f;
+  g_pCASquareBase->RemoveFootprintNoFlush(e);
+  g_pCASquareBase->PlaceFootprint(e, next);
+  ASSERT_EQ(square->m_ucState, kSquareBaseLifted);
+  ASSERT_EQ(onMap->iCellCount, ownCells);
+  CWorldStream writer(1);
+  g_pCAMove->SerializeBlock(writer, true);
+  const std::vector<BYTE> block = writer.GetBuffer();
+  const std::size_t footprintAt = block.size() - 8 - kMoveAreaRecordSize - 1 - 27;
+  EXPECT_EQ(block[footprintAt], 1 + kSquareBaseLiftedOwnShape);
+  // The uninterrupted walker, unlocked.
+  g_pAArea->Unlock(e);
+  ASSERT_EQ(square->m_ucState, kSquareBaseNormal);
+  const LONG afterCells = onMap->iCellCount;
+  const MapPos afterAt = onMap->mpStored;
+  const CellPos afterCell = e->spPos;
+  // Lifted again where it stands, then loaded: the grid holds its own
+  // shape at the saved cell, the square base stays lifted.
+  g_pAArea->LockForAttack(e);
+  ASSERT_EQ(onMap->iCellCount, liftedCells);
+  CWorldStream reader(3, block.data(), block.size());
+  g_pCAMove->SerializeBlock(reader, true);
+  EXPECT_EQ(square->m_ucState, kSquareBaseLifted);
+  EXPECT_EQ(onMap->iCellCount, ownCells);
+  EXPECT_TRUE(onMap->mpStored.Equals(next));
+  EXPECT_EQ(onMap->mpStored.fp.x, next.fp.x);
+  EXPECT_EQ(square->GetFootprintKind(), kSquareBaseLiftedOwnShape);
+  g_pAArea->Unlock(e);
+  EXPECT_EQ(square->m_ucState, kSquareBaseNormal);
+  EXPECT_EQ(onMap->iCellCount, afterCells);
+  EXPECT_TRUE(onMap->mpStored.Equals(afterAt));
+  EXPECT_EQ(e->spPos.x, afterCell.x);
+  EXPECT_EQ(e->spPos.y, afterCell.y);
 }
 
 // A part saved asleep wakes after the frames it had left, not after its

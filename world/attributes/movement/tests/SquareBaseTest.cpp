@@ -360,8 +360,9 @@ TEST_F(SquareBaseTest, ARestoredShrunkFootprintIsShapeZeroAndRestoresToTheOwnSha
   ExpectSamePlacement(PlacementOf(b, Part(b)), before);
 }
 
-// Which states a loaded footprint may have: lifted only for shapes 0 and
-// 1; a state that cannot be taken changes nothing.
+// Which kinds a loaded footprint may have: lifted (with the lifted shape
+// or the part's own in the grid) only for shapes 0 and 1; a kind that
+// cannot be taken changes nothing.
 TEST_F(SquareBaseTest, OnlyFootprintStatesThePartCanHaveAreRestored) {
   struct SCase {
     LONG number;
@@ -370,7 +371,8 @@ TEST_F(SquareBaseTest, OnlyFootprintStatesThePartCanHaveAreRestored) {
   };
   for (const SCase& k : {SCase{0, kSquareBaseNormal, true}, SCase{0, kSquareBaseLifted, true},
                          SCase{1, kSquareBaseLifted, true}, SCase{2, kSquareBaseLifted, false},
-                         SCase{2, kSquareBaseShrunk, true}, SCase{0, 3, false}}) {
+                         SCase{2, kSquareBaseShrunk, true}, SCase{0, kSquareBaseLiftedOwnShape, true},
+                         SCase{2, kSquareBaseLiftedOwnShape, false}, SCase{0, 4, false}}) {
     SCOPED_TRACE(testing::Message() << k.number << " " << static_cast<int>(k.state));
     Type(TT_BUILDING).SquareBaseShell->cSizeId = k.number;
     SEntity* b = Make(TT_BUILDING, 30, 30);
