@@ -317,7 +317,7 @@ std::vector<BYTE> FullPlacedStream() {
     ar.WriteChunk(20, &slot, 2);
     ar.WriteChunk(30, &number, 4);
     ar.EndBlock();
-    const BYTE owner = static_cast<BYTE>(i);
+    const BYTE owner = static_cast<BYTE>(i < 4 ? i : i % 2);
     ar.WriteChunk(30, &owner, 1);
     ar.WriteChunk(40, &mapId, 4);
     const SHORT cell[3] = {static_cast<SHORT>(2 + 4 * i), 0, 3};
