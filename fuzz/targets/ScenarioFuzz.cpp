@@ -196,22 +196,18 @@ void DecodePlayerSetup(const std::vector<BYTE>& bytes) {
   SetGlobalEntityTypes(previousTypes, previousCount);
 }
 
-// Every minimap image is one opaque texel.
+// Every minimap image is the same 2 x 2 picture, one texel of it partly
+// transparent.
 class CPlacedMarkerImages : public IMinimapImageSource {
  public:
   bool LockImage(LONG, SMinimapTexels* texels) override {
-    texels->pBits = reinterpret_cast<const BYTE*>(&m_dwTexel);
-    texels->dwSize = 4;
-    texels->iWidth = 1;
-    texels->iHeight = 1;
-    texels->iPitch = 4;
-    texels->dwFormat = D3DFMT_A8R8G8B8;
+    *texels = {reinterpret_cast<const BYTE*>(m_adwTexels), sizeof(m_adwTexels), 2, 2, 8, D3DFMT_A8R8G8B8};
     return true;
   }
   void UnlockImage(LONG) override {}
 
  private:
-  DWORD m_dwTexel = 0xFFC08040u;
+  DWORD m_adwTexels[4] = {0xFFC08040u, 0x80406020u, 0xFF20A0C0u, 0xFFFFFFFFu};
 };
 
 // The local player remembers an image of every entity in the cells, by
