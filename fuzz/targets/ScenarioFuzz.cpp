@@ -3,6 +3,8 @@
 // block and the placed-entity stream the scenario keeps are then decoded
 // the way a game start decodes them, and an accepted scenario's resources
 // are preloaded on the recording Direct3D backend without a sound device.
+// The placed entities' markers are then drawn into the map's minimap, in
+// sight and under the fog with remembered images.
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -14,52 +16,91 @@
 #include "fuzz/FuzzMapSupport.h"
 #include "fuzz/FuzzSupport.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/preload/GamePreload.h"
 #include "gamedata/preload/PreloadDevice.h"
 #include "gamedata/tables/GameData.h"
 #include "platform/d3d9/D3D9Null.h"
+#include "platform/d3d9/D3D9Types.h"
 #include "sound/engine/SampleStore.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/MapRectQuery.h"
 #include "world/map/MapGameData.h"
 #include "world/map/tests/FakeMapGameData.h"
 #include "world/map/Map.h"
+#include "world/map/W3Minimap.h"
 #include "world/scenario/PlacedEntities.h"
 #include "world/scenario/PlayerSetup.h"
 #include "world/scenario/Scenario.h"
 #include "world/scenario/ScenarioPackage.h"
+#include "world/terrain/Terrain.h"
 
 namespace {
 
 CFakeMapGameData g_FuzzMapData;
 
-// Unique ids of the small world's types: a unit, a race-1 main building
-// and a tree.
+// Unique ids of the small world's types: a unit, a race-1 main building,
+// a tree, a gold mine, a mine of the objects layer and a ground mark.
 constexpr DWORD kFuzzUnitType = 1001;
 constexpr DWORD kFuzzTreeType = 1003;
+constexpr DWORD kFuzzMineType = 1005;
+constexpr DWORD kFuzzGroundMarkType = 1006;
+constexpr WORD kPlacedTypeCount = 9;
+
+// The minimap look of a type of the small world: on the minimap (flag 1),
+// in the owner's colour (flag 2), with an image, a resource kind, a ground
+// mark (flag 0x4000).
+struct SMinimapLook {
+  DWORD dwFlags2 = 0;
+  LONG iImage = 0;
+  int iResourceKind = -1;  // -1: no resources
+  DWORD dwFlags = 0;
+};
 
 // A 16 x 16 map (id 0) with its map entity, players 0, 1 and 12 in play
-// and six types; the player records and the type table that were there
-// before come back afterwards.
+// and nine types that the minimap marks; the player records and the type
+// table that were there before come back afterwards.
 class CPlacedWorld {
  public:
-  CPlacedWorld() : m_pPreviousTypes(g_pEntityTypes), m_wPreviousCount(g_wEntityTypeCount), m_Types(7) {
+  CPlacedWorld()
+      : m_pPreviousTypes(g_pEntityTypes), m_wPreviousCount(g_wEntityTypeCount), m_Types(kPlacedTypeCount + 1) {
     for (int i = 0; i < kPlayerSlotCount; ++i) m_aSaved[i] = g_aPlayerRecords[i];
-    const DWORD ids[7] = {0, 1, 2, kPlayerEntityTypeUniqueId, kFuzzUnitType, 50, kFuzzTreeType};
-    const BYTE kinds[7] = {0, 0, 6, 0, 1, 2, 3};
-    for (WORD i = 1; i <= 6; ++i) {
-      m_Types[i].etiIndex = {i, ids[i]};
-      m_Types[i].cType = kinds[i];
-      m_Types[i].fP = {50.0f, 100.0f, 10.0f, 20.0f};
-      if (i >= 4) m_Types[i].SquareBaseShell = std::make_unique<SquareBaseShell>();
+    const DWORD ids[kPlacedTypeCount + 1] = {
+        0, 1, 2, kPlayerEntityTypeUniqueId, kFuzzUnitType, 50, kFuzzTreeType, kMinimapClusterTypeId, kFuzzMineType,
+        kFuzzGroundMarkType};
+    const BYTE kinds[kPlacedTypeCount + 1] = {0, 0, 6, 0, 1, 2, 3, 2, 2, 3};
+    const SMinimapLook looks[kPlacedTypeCount + 1] = {{}, {}, {1, 1, 2, 0}, {}, {3, 0, -1, 0}, {1, 1, -1, 0},
+                                                       {1, 0, -1, 0}, {1, 1, 0, 0}, {3, 1, 1, 0}, {0, 0, -1, 0x4000}};
+    for (WORD i = 1; i <= kPlacedTypeCount; ++i) {
+      SEntityType& type = m_Types[i];
+      type.etiIndex = {i, ids[i]};
+      type.cType = kinds[i];
+      type.fP = {50.0f, 100.0f, 10.0f, 20.0f};
+      if (i >= 4) type.SquareBaseShell = std::make_unique<SquareBaseShell>();
+      type.dwFlags2 = looks[i].dwFlags2;
+      type.dwFlags = looks[i].dwFlags;
+      type.iMinimapImage = looks[i].iImage;
+      type.dwMinimapColor = 0x00204060u + 0x10u * i;
+      if (looks[i].iResourceKind >= 0) {
+        type.OnHarvestShell = std::make_unique<OnHarvestShell>();
+        type.OnHarvestShell->cResourceType = static_cast<BYTE>(looks[i].iResourceKind);
+      }
     }
     m_Types[5].OnBuildShell = std::make_unique<OnBuildShell>();
-    SetGlobalEntityTypes(m_Types.data(), 6);
+    SetGlobalEntityTypes(m_Types.data(), kPlacedTypeCount);
     ResetPlayerRecords();
+    // The game server's containers give the entities their world places,
+    // which the minimap's queries walk.
+    NGameServerGlobals::Init();
+    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
     for (int slot : {0, 1, 12}) {
       g_aPlayerRecords[slot].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
-      PreparePlayerTypeTable(g_aPlayerRecords[slot], 6);
+      g_aPlayerRecords[slot].dwDisplayColor = 0x00102030u * static_cast<DWORD>(slot + 1);
+      PreparePlayerTypeTable(g_aPlayerRecords[slot], kPlacedTypeCount);
     }
     g_aPlayerRecords[1].iRaceNumber = 1;
     m_pMap = std::make_unique<CMap>(16, 16, &m_Maps);
@@ -73,6 +114,8 @@ class CPlacedWorld {
   }
   ~CPlacedWorld() {
     m_Manager.Release();
+    delete m_pServer;
+    NGameServerGlobals::Release();
     m_Maps.pFirstMap = nullptr;
     for (int i = 0; i < kPlayerSlotCount; ++i) g_aPlayerRecords[i] = m_aSaved[i];
     SetGlobalEntityTypes(m_pPreviousTypes, m_wPreviousCount);
@@ -93,12 +136,14 @@ class CPlacedWorld {
     return context;
   }
   CEntityManager& Manager() { return m_Manager; }
+  CMap& Map() { return *m_pMap; }
 
  private:
   SEntityType* m_pPreviousTypes;
   WORD m_wPreviousCount;
   SPlayerRecord m_aSaved[kPlayerSlotCount];
   std::vector<SEntityType> m_Types;
+  GameServer* m_pServer = nullptr;
   SMapChainOwner m_Maps;
   std::unique_ptr<CMap> m_pMap;
   CEntityManager m_Manager;
@@ -151,6 +196,74 @@ void DecodePlayerSetup(const std::vector<BYTE>& bytes) {
   SetGlobalEntityTypes(previousTypes, previousCount);
 }
 
+// Every minimap image is the same 2 x 2 picture, one texel of it partly
+// transparent.
+class CPlacedMarkerImages : public IMinimapImageSource {
+ public:
+  bool LockImage(LONG, SMinimapTexels* texels) override {
+    *texels = {reinterpret_cast<const BYTE*>(m_adwTexels), sizeof(m_adwTexels), 2, 2, 8, D3DFMT_A8R8G8B8};
+    return true;
+  }
+  void UnlockImage(LONG) override {}
+
+ private:
+  DWORD m_adwTexels[4] = {0xFFC08040u, 0x80406020u, 0xFF20A0C0u, 0xFFFFFFFFu};
+};
+
+// The local player remembers an image of every entity in the cells, by
+// turns out of sight, greyed, seen now or plain, a cell off where it
+// stands; every second host hides what it holds.
+class CPlacedMarkerMemory : public IMinimapMemorySource {
+ public:
+  void Collect(const CMap& map, const SMinimapRect& cells, int, std::vector<SMinimapRemembered>* out) override {
+    const SMapCellRect rect = {cells.x0, cells.y0, cells.x1, cells.y1};
+    int turn = 0;
+    for (SEntity* entity : MapRectQuery(const_cast<CMap&>(map), &rect)) {
+      SMinimapRemembered image;
+      image.pType = entity->pType;
+      image.pEntity = turn % 2 == 0 ? entity : nullptr;
+      MinimapMarkerPosition(entity, &image.x, &image.y);
+      image.x += 1.0f;
+      image.ucOwner = entity->Owner;
+      image.bOutOfSight = turn % 4 == 0;
+      image.bRemembered = turn % 4 == 1;
+      image.bSeenNow = turn % 4 == 2;
+      out->push_back(image);
+      ++turn;
+    }
+  }
+  bool IsHiddenFor(const SEntity* host, int) override { return (host->Id.wId & 1) != 0; }
+};
+
+// The markers of the placed entities: every marker layer in sight, then
+// under the fog for player 1 with the explored map shown and hidden.
+void DrawPlacedMarkers(CMap& map) {
+  static CPlacedMarkerImages images;
+  static CPlacedMarkerMemory memory;
+  IMinimapImageSource* imagesBefore = SetMinimapImageSource(&images);
+  IMinimapMemorySource* memoryBefore = SetMinimapMemorySource(&memory);
+  const BYTE localBefore = g_ucLocalPlayerSlot;
+  const int visibilityBefore = g_TerrainGameState.iVisibility;
+  W3Minimap& minimap = map.GetMinimap();
+  const LONG side = minimap.GetWidth();
+  std::vector<DWORD> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  minimap.BuildResourceClusters();
+  const DWORD markers = MINIMAP_UNITS1 | MINIMAP_UNITS2 | MINIMAP_UNITS3 | MINIMAP_RESOURCES | MINIMAP_OBJECTS |
+                        MINIMAP_TILESET_OBJECTS;
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+  minimap.Update(pixels.data(), side, side, side * 4, D3DFMT_X8R8G8B8, markers, nullptr);
+  g_ucLocalPlayerSlot = 1;
+  for (int visibility : {1, 0}) {
+    g_TerrainGameState.iVisibility = visibility;
+    minimap.Invalidate();
+    minimap.Update(pixels.data(), side, side, side * 4, D3DFMT_X8R8G8B8, markers | MINIMAP_FOG, nullptr);
+  }
+  g_TerrainGameState.iVisibility = visibilityBefore;
+  g_ucLocalPlayerSlot = localBefore;
+  SetMinimapMemorySource(memoryBefore);
+  SetMinimapImageSource(imagesBefore);
+}
+
 void DecodeScenarioBlocks(const CScenario& scenario) {
   if (!scenario.m_PlayerSetup.empty()) DecodePlayerSetup(scenario.m_PlayerSetup);
   // The entity table is large: made only for a stream to read.
@@ -165,6 +278,7 @@ void DecodeScenarioBlocks(const CScenario& scenario) {
     ReadPlacedEntityUpdate(world.Context(), scenario.m_PlacedEntities.data(), size, placed);
   // The editor's import of the same map onto itself.
   ImportPlacedEntities(world.Context(), scenario.m_PlacedEntities.data(), size, 0, 0);
+  DrawPlacedMarkers(world.Map());
 }
 
 // A placed-entity stream with every leaf the reader knows, state blocks and
@@ -183,9 +297,11 @@ std::vector<BYTE> FullPlacedStream() {
   const DWORD mapId = 0;
   ar.WriteChunk(10, &mapId, 4);
   ar.EndBlock();
-  // The fourth gets the object its type always carries.
-  const DWORD types[4] = {kFuzzUnitType, kPlacedRaceMainBuilding, kFuzzTreeType, kPlacedAttachedType};
-  for (DWORD i = 0; i < 4; ++i) {
+  // The fourth gets the object its type always carries; the last three are
+  // a gold mine, a mine and a ground mark for the minimap.
+  const DWORD types[7] = {kFuzzUnitType,         kPlacedRaceMainBuilding, kFuzzTreeType,      kPlacedAttachedType,
+                          kMinimapClusterTypeId, kFuzzMineType,           kFuzzGroundMarkType};
+  for (DWORD i = 0; i < 7; ++i) {
     ar.BeginBlock(20);
     ar.BeginBlock(10);
     ar.WriteChunk(10, &types[i], 4);
@@ -197,7 +313,7 @@ std::vector<BYTE> FullPlacedStream() {
     ar.WriteChunk(20, &slot, 2);
     ar.WriteChunk(30, &number, 4);
     ar.EndBlock();
-    const BYTE owner = static_cast<BYTE>(i);
+    const BYTE owner = static_cast<BYTE>(i < 4 ? i : i % 2);
     ar.WriteChunk(30, &owner, 1);
     ar.WriteChunk(40, &mapId, 4);
     const SHORT cell[3] = {static_cast<SHORT>(2 + 4 * i), 0, 3};
@@ -224,8 +340,8 @@ std::vector<BYTE> FullPlacedStream() {
     ar.BeginBlock(30);
     const float hp = 20.0f;
     const float mana = 5.0f;
-    const DWORD other = 3 - i;
-    const BYTE color = static_cast<BYTE>(5 + 2 * i);
+    const DWORD other = i < 4 ? 3 - i : i - 3;
+    const BYTE color = static_cast<BYTE>(5 + 2 * (i % 4));
     const BYTE flags = 0x0F;
     ar.WriteChunk(20, &hp, 4);
     ar.WriteChunk(30, &mana, 4);
