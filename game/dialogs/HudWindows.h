@@ -1,7 +1,6 @@
 // The small in-game windows the HUD makes at the start of a game: the
-// replay control dialog and the tool-tip window. Each is a window of its
-// own class and name that the HUD shows, hides and places; their layouts
-// come from the HUD's layout file. The chat, quest, ally, allied-resource
+// tool-tip window. Each is a window of its own class and name that the HUD
+// shows, hides and places; their layouts come from the HUD's layout file. The chat, quest, ally, allied-resource
 // and supply windows and the in-game menu have files of their own.
 #pragma once
 
@@ -37,16 +36,6 @@ class CHudTextWindow : public CHudWindow {
 
  private:
   std::vector<std::string> m_Lines;
-};
-
-
-
-
-
-// The replay's controls.
-class CReplayControlDialog : public CHudWindow {
- public:
-  CReplayControlDialog();
 };
 
 
