@@ -8,53 +8,35 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "VornaTestPaths.h"
 #include "files/Console.h"
 #include "files/KeyBinding.h"
+#include "game/dialogs/AllyWindow.h"
 #include "game/dialogs/ChatInput.h"
 #include "game/dialogs/ChatLog.h"
 #include "game/dialogs/ChatOutput.h"
-#include "game/dialogs/AllyWindow.h"
+#include "game/dialogs/tests/SdlGameDialogFixture.h"
 #include "game/interface/ChatReceive.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/UiConsole.h"
+#include "game/interface/tests/GameUiTestSupport.h"
 #include "game/players/Player.h"
-#include "game/session/GameControl.h"
 #include "gameserver/players/PlayerRecords.h"
-#include "game/tests/DialogDriverFixture.h"
 #include "gui/GuiInteraction.h"
-#include "net/NetGamePeer.h"
 
 namespace {
 
-std::vector<std::vector<BYTE>>& ChatSdlSent() {
-  static std::vector<std::vector<BYTE>> sent;
-  return sent;
-}
-void ChatSdlRecord(BYTE, const BYTE* record, DWORD size, DWORD) { ChatSdlSent().emplace_back(record, record + size); }
-
 constexpr WORD kChatScanSpace = 57;
 
-class ChatSdlTest : public dialog_driver_test::SdlDialogFixture {
+class ChatSdlTest : public dialog_driver_test::SdlGameDialogFixture {
  protected:
   void SetUp() override {
-    SdlDialogFixture::SetUp();
+    SdlGameDialogFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(g_pConsole, nullptr);
-    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
-    CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
-    g_pConsole->CreateBindGroup("GameUnits", game);
-    g_pConsole->CreateBindGroup("Control", game);
-    for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"}) {
-      g_pConsole->CreateBindGroup(name, nullptr);
-    }
+    gameui_test::CreateGameBindGroups();
     ui::InitConsoleVariables();
-    CPlayer::InitGame();
     CPlayer::SetLocalPlayer(0);
     CPlayer::SetLocalVision(0);
     const struct {
@@ -73,42 +55,16 @@ class ChatSdlTest : public dialog_driver_test::SdlDialogFixture {
     }
     CPlayer::SetRelation(0, 1, kRelationAlly, false, false);
     CPlayer::SetRelation(1, 0, kRelationAlly, false, false);
-    ChatSdlSent().clear();
-    CNetGamePeer::SetMessageSink(&ChatSdlRecord);
-    m_dwOldFlags = g_GameControl.GetFlags();
-    g_GameControl.SetFlag(GAMECONTROL_FLAG_RUNNING, true);
-    m_bStarted = true;
   }
-  void TearDown() override {
-    if (m_bStarted) {
-      if (g_pConsole != nullptr) g_pConsole->ReleaseGameGui(false);
-      delete m_pUi;
-      m_pUi = nullptr;
-      delete m_pAllies;
-      m_pAllies = nullptr;
-      CNetGamePeer::SetMessageSink(nullptr);
-      g_GameControl.SetFlag(~0u, false);
-      g_GameControl.SetFlag(m_dwOldFlags, true);
-      CPlayer::InitGame();
-      ui::ReleaseConsoleVariables();
-      g_pConsole->Shutdown();
-      g_pConsole = nullptr;
-    }
-    SdlDialogFixture::TearDown();
+  void ReleaseDialogs() override {
+    g_pConsole->ReleaseGameGui(false);
+    delete m_pUi;
+    m_pUi = nullptr;
+    delete m_pAllies;
+    m_pAllies = nullptr;
+    ui::ReleaseConsoleVariables();
   }
-  // The HUD's chat layouts sit in the data set's folder of the 1280
-  // resolution.
-  void PrepareMoreFiles() override {
-    for (const char* name : {CHATINPUT_LAYOUT, CHATOUTPUT_LAYOUT, CHATLOG_LAYOUT}) {
-      std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/Gui/1280/" + (name + 4);
-      std::replace(path.begin(), path.end(), '\\', '/');
-      std::ifstream in(path, std::ios::binary);
-      std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      ASSERT_FALSE(bytes.empty()) << path << " (the sample data set is built first)";
-      m_Files.Put(name, bytes);
-    }
-  }
-
+  void PrepareMoreFiles() override { PutLayouts1280({CHATINPUT_LAYOUT, CHATOUTPUT_LAYOUT, CHATLOG_LAYOUT}); }
   std::initializer_list<const char*> SampleFiles() const override {
     static const std::initializer_list<const char*> files = {"Gui\\AllyWindow.xml", "Gui\\AllyWindowRow.xml"};
     return files;
@@ -116,8 +72,6 @@ class ChatSdlTest : public dialog_driver_test::SdlDialogFixture {
 
   GameUI* m_pUi = nullptr;
   CAllyWindow* m_pAllies = nullptr;
-  DWORD m_dwOldFlags = 0;
-  bool m_bStarted = false;
 };
 
 TEST_F(ChatSdlTest, TheAlliesKeyOpensTheInputAndTheLineComesBackOnScreen) {
@@ -144,9 +98,9 @@ TEST_F(ChatSdlTest, TheAlliesKeyOpensTheInputAndTheLineComesBackOnScreen) {
   m_pDriver->Type("gg wp");
   m_pDriver->RunFrames(2);
   m_pDriver->PressKey(EDialogKey::Enter);
-  ASSERT_TRUE(m_pDriver->RunUntil([&] { return !ChatSdlSent().empty(); }, 10)) << "Enter sent nothing";
+  ASSERT_TRUE(m_pDriver->RunUntil([&] { return !Sent().empty(); }, 10)) << "Enter sent nothing";
   const std::vector<BYTE> expected = {39, 253, 0, 0, 0, 5, 'g', 'g', ' ', 'w', 'p'};
-  const std::vector<BYTE>& chat = ChatSdlSent().back();
+  const std::vector<BYTE>& chat = Sent().back();
   EXPECT_EQ(std::vector<BYTE>(chat.begin(), chat.begin() + std::min(chat.size(), expected.size())), expected);
   EXPECT_FALSE(input->IsVisible());
 
@@ -190,11 +144,11 @@ TEST_F(ChatSdlTest, GiftClicksAndOkSendTheGift) {
   // The row's client area is the whole row: the button is where it is drawn.
   EXPECT_EQ(GuiGetObjectUnderMouse(), gold);
   EXPECT_EQ(ada->GetGift(0)->GetAmount(), 200);
-  ChatSdlSent().clear();
+  Sent().clear();
   ASSERT_TRUE(m_pDriver->Click("OK"));
   ASSERT_TRUE(m_pDriver->RunUntil([&] { return !m_pAllies->IsVisible(); }, 10)) << "OK did not close the window";
   std::vector<std::vector<BYTE>> diplomacy;
-  for (const std::vector<BYTE>& record : ChatSdlSent()) {
+  for (const std::vector<BYTE>& record : Sent()) {
     if (!record.empty() && record[0] >= 41 && record[0] <= 44) diplomacy.push_back(record);
   }
   const std::vector<BYTE> gift = {44, 1, 0, 200, 0, 0, 0};

@@ -6,12 +6,9 @@
 // give the speed and pause requests.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,10 +18,8 @@
 #include "game/dialogs/DialogSession.h"
 #include "game/dialogs/ReplayControlDlg.h"
 #include "game/dialogs/StatisticsMenu.h"
+#include "game/dialogs/tests/SdlGameDialogFixture.h"
 #include "game/players/Player.h"
-#include "game/players/PlayerSession.h"
-#include "game/session/GameControl.h"
-#include "game/tests/DialogDriverFixture.h"
 #include "gamedata/tables/ColorTable.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerStatistics.h"
@@ -35,46 +30,38 @@
 #include "gameserver/server/tests/GameServerTestSupport.h"
 #include "gui/GuiDesktop.h"
 #include "net/NetGameMessages.h"
-#include "net/NetGamePeer.h"
 
 namespace {
 
 // The messages the dialogs sent: "speed <n>", "pause <request> <reason>",
 // else "kind <n>".
-std::vector<std::string>& SdlStatSent() {
-  static std::vector<std::string> sent;
-  return sent;
-}
-void SdlStatRecord(BYTE, const BYTE* r, DWORD size, DWORD) {
-  if (r[0] == kNetMsgPause && size == 3) {
-    SdlStatSent().push_back("pause " + std::to_string(r[1]) + " " + std::to_string(r[2]));
-  } else if (r[0] == kNetMsgGameSpeed && size == 5) {
-    DWORD speed = 0;
-    std::memcpy(&speed, r + 1, 4);
-    SdlStatSent().push_back("speed " + std::to_string(speed));
-  } else {
-    SdlStatSent().push_back("kind " + std::to_string(r[0]));
+std::vector<std::string> SdlStatTexts(const std::vector<std::vector<BYTE>>& sent) {
+  std::vector<std::string> texts;
+  for (const std::vector<BYTE>& r : sent) {
+    if (r[0] == kNetMsgPause && r.size() == 3) {
+      texts.push_back("pause " + std::to_string(r[1]) + " " + std::to_string(r[2]));
+    } else if (r[0] == kNetMsgGameSpeed && r.size() == 5) {
+      DWORD speed = 0;
+      std::memcpy(&speed, r.data() + 1, 4);
+      texts.push_back("speed " + std::to_string(speed));
+    } else {
+      texts.push_back("kind " + std::to_string(r[0]));
+    }
   }
+  return texts;
 }
 
 int SdlReplayMode() { return kDialogModeReplay; }
 int SdlScenarioMode() { return 0; }
 int SdlReplayRuns() { return 0; }
 
-class StatisticsSdlTest : public dialog_driver_test::SdlDialogFixture {
+class StatisticsSdlTest : public dialog_driver_test::SdlGameDialogFixture {
  protected:
   void SetUp() override {
-    SdlDialogFixture::SetUp();
+    SdlGameDialogFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(g_pConsole, nullptr);
-    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     g_pConsole->RegisterVariable("g_GameSpeed", "30", 0, nullptr, nullptr, nullptr);
     g_pConsole->RegisterVariable("gfx_FogShader", "1", 0, nullptr, nullptr, nullptr);
-    SdlStatSent().clear();
-    CNetGamePeer::SetMessageSink(&SdlStatRecord);
-    m_dwOldFlags = g_GameControl.GetFlags();
-    g_GameControl.SetFlag(GAMECONTROL_FLAG_RUNNING, true);
-    CPlayer::InitGame();
     ResetPlayerRecords();
     for (int i = 0; i < 18; ++i) {
       std::snprintf(m_Colors[i].pszName, sizeof(m_Colors[i].pszName), "C%d", i);
@@ -84,41 +71,21 @@ class StatisticsSdlTest : public dialog_driver_test::SdlDialogFixture {
     SetPlayerColorTable(&m_ColorTable);
     CPlayer::SetLocalPlayer(0);
     CPlayer::SetLocalVision(0);
-    m_bStarted = true;
   }
-  void TearDown() override {
-    if (m_bStarted) {
-      delete m_pMenu;
-      delete m_pReplay;
-      m_pMenu = nullptr;
-      m_pReplay = nullptr;
-      if (m_pServer != nullptr) {
-        delete m_pServer;
-        NGameServerGlobals::Release();
-      }
-      SetDialogGameModeQuery(nullptr);
-      SetDialogPeerStateQuery(nullptr);
-      SetPlayerColorTable(nullptr);
-      CNetGamePeer::SetMessageSink(nullptr);
-      g_GameControl.SetFlag(~0u, false);
-      g_GameControl.SetFlag(m_dwOldFlags, true);
-      CPlayer::InitGame();
-      g_pConsole->Shutdown();
-      g_pConsole = nullptr;
+  void ReleaseDialogs() override {
+    delete m_pMenu;
+    delete m_pReplay;
+    m_pMenu = nullptr;
+    m_pReplay = nullptr;
+    if (m_pServer != nullptr) {
+      delete m_pServer;
+      NGameServerGlobals::Release();
     }
-    SdlDialogFixture::TearDown();
+    SetDialogGameModeQuery(nullptr);
+    SetDialogPeerStateQuery(nullptr);
+    SetPlayerColorTable(nullptr);
   }
-  // The layouts sit in the data set's folder of the 1280 resolution.
-  void PrepareMoreFiles() override {
-    for (const char* name : {STATISTICSMENU_LAYOUT, STATISTICSROW_LAYOUT, REPLAYCONTROL_LAYOUT}) {
-      std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/Gui/1280/" + (name + 4);
-      std::replace(path.begin(), path.end(), '\\', '/');
-      std::ifstream in(path, std::ios::binary);
-      std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      ASSERT_FALSE(bytes.empty()) << path << " (the sample data set is built first)";
-      m_Files.Put(name, bytes);
-    }
-  }
+  void PrepareMoreFiles() override { PutLayouts1280({STATISTICSMENU_LAYOUT, STATISTICSROW_LAYOUT, REPLAYCONTROL_LAYOUT}); }
 
   // A game server whose player control keeps the statistics, and three
   // players of the three nations: Ann (team 0, unit score 10, 40 gold),
@@ -167,8 +134,6 @@ class StatisticsSdlTest : public dialog_driver_test::SdlDialogFixture {
   GameServer* m_pServer = nullptr;
   CStatisticsMenu* m_pMenu = nullptr;
   CReplayControlDlg* m_pReplay = nullptr;
-  DWORD m_dwOldFlags = 0;
-  bool m_bStarted = false;
 };
 
 // The window's upper part (title, pages, headings and the three rows),
@@ -235,7 +200,7 @@ TEST_F(StatisticsSdlTest, ThePlayerReadsSortsAndLeavesTheStatistics) {
   EXPECT_FALSE(m_pMenu->IsDisabled());
   m_pDriver->PressKey(EDialogKey::Escape);
   EXPECT_TRUE(m_pDriver->RunUntil([&] { return m_pMenu->IsDisabled(); }, 10)) << "Escape did not close the window";
-  EXPECT_TRUE(SdlStatSent().empty());
+  EXPECT_TRUE(Sent().empty());
 }
 
 // The requests only: the label and the buttons follow the game's speed and
@@ -252,7 +217,7 @@ TEST_F(StatisticsSdlTest, TheReplayDialogsButtonsAskForSpeedAndPause) {
   m_pDriver->RunFrames(1);
   ASSERT_TRUE(m_pDriver->Click("PauseBtn"));
   m_pDriver->RunFrames(1);
-  EXPECT_EQ(SdlStatSent(), (std::vector<std::string>{"speed 60", "pause 1 1"}));
+  EXPECT_EQ(SdlStatTexts(Sent()), (std::vector<std::string>{"speed 60", "pause 1 1"}));
 }
 
 }  // namespace
