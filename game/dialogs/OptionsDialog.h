@@ -121,6 +121,8 @@ class COptionsDialog : public CGameDialog {
   // (command, group) of a command item.
   std::pair<std::string, std::string> GetHotkeyCommand(const CGuiItem* commandItem) const;
   CXxxString KeyTextToDisplay(const char* text) const;
+  // A command's name for its row, shortened to end before the key column.
+  std::string HotkeyRowName(const char* name, const char* key) const;
   const std::string& GetCapturedKey() const { return m_strCapturedKey; }
   const std::string& GetCapturedKeyText() const { return m_strCapturedKeyText; }
   const std::vector<std::string>& GetConflicts() const { return m_aConflicts; }

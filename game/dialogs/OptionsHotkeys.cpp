@@ -14,6 +14,7 @@
 #include "game/interface/HotkeyCommands.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/EntityTypeTable.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiInput.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiText.h"
@@ -29,6 +30,8 @@ constexpr DWORD kHotkeyScanRightAlt = 0x138;
 constexpr DWORD kHotkeyScanLeftWindows = 0x15B;
 constexpr DWORD kHotkeyScanRightWindows = 0x15C;
 constexpr DWORD kHotkeyCaretLine = 999;
+// Pixels between a shortened command name and its key.
+constexpr INT kHotkeyColumnGap = 6;
 
 bool HotkeyStartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -116,6 +119,21 @@ void COptionsDialog::SetHotkeyBoxText(const std::string& text) {
   m_pHotkeyBox->SetCaretPos(0, kHotkeyCaretLine);
 }
 
+std::string COptionsDialog::HotkeyRowName(const char* name, const char* key) const {
+  // The list draws the key at its right edge; a name that would reach it
+  // ends in an ellipsis a gap before it.
+  CXxxString fitted(name != nullptr ? name : "");
+  if (m_pHotkeys == nullptr) return fitted.GetText();
+  CW3Font* font = m_pListFont != nullptr ? m_pListFont : m_pHotkeys->GetFont();
+  if (font == nullptr) font = GuiGetDefaultFont();
+  if (font == nullptr) return fitted.GetText();
+  const INT keyWidth = GuiMeasureText(font, key != nullptr ? key : "", -1, 0, 0).x;
+  const INT width = m_pHotkeys->GetClientRect().Width() - CGuiItemView::RIGHT_COLUMN_MARGIN - keyWidth -
+                    kHotkeyColumnGap;
+  if (width > 0) GuiFitText(fitted, width, font);
+  return fitted.GetText();
+}
+
 INT COptionsDialog::OnHotkeySubCategorySelected(CGuiItemView*, CGuiItem* subCategory) {
   if (m_pHotkeys != nullptr) m_pHotkeys->SetRootItem(nullptr);
   while (m_HotkeyRoot.GetSubItemCount() > 0) {
@@ -140,7 +158,7 @@ INT COptionsDialog::OnHotkeySubCategorySelected(CGuiItemView*, CGuiItem* subCate
     if (key != "+" && !key.empty()) key = HotkeyWithoutPlus(key);
     if (key.empty()) key = command.empty() ? missing : unassigned;
     const CXxxString shown = KeyTextToDisplay(key.c_str());
-    const std::string text = std::string(item->GetText().GetText()) + "\t" + shown.GetText();
+    const std::string text = HotkeyRowName(item->GetText().GetText(), shown.GetText()) + "\t" + shown.GetText();
     CGuiItem* row = CGuiItemView::AddItem(&m_HotkeyRoot, text.c_str(), nullptr);
     m_aRowCommands.push_back(item);
     row->SetUserData(static_cast<DWORD>(m_aRowCommands.size()));

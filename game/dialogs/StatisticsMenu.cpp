@@ -470,3 +470,5 @@ CGuiObject* MakeEndGameStatisticsObject() { return MakeEndGameStatistics(); }
 [[maybe_unused]] const bool g_bStatisticsMenuInstalled = (ui::SetEndGameMenuMaker(&MakeEndGameStatisticsObject), true);
 
 }  // namespace
+
+void InstallEndGameStatistics() { ui::SetEndGameMenuMaker(&MakeEndGameStatisticsObject); }

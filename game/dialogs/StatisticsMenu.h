@@ -154,3 +154,8 @@ class CStatisticsMenu : public CGuiWindow {
 // The window made and filled for the front end's end-game step (null when
 // no player took part).
 CGuiWindow* MakeEndGameStatistics();
+// Hands MakeEndGameStatistics to the front end's end-game step. The game's
+// interface calls it when it is made: a registration at static start-up
+// alone is dropped with the whole file when the program links nothing else
+// of it.
+void InstallEndGameStatistics();

@@ -20,6 +20,7 @@
 #include "files/DebugMonitor.h"
 #include "game/console/DeveloperDisplays.h"
 #include "game/dialogs/HudWindows.h"
+#include "game/dialogs/ReplayControlDlg.h"
 #include "game/dialogs/ScenarioMessageWindow.h"
 #include "game/interface/ChatReceive.h"
 #include "game/interface/GameTriggerPresentation.h"
@@ -487,10 +488,15 @@ void GameUI::ThinkIdleWorkers() {
   g_bIdleWorkersTimeValid = true;
   ++m_nIdleWorkersSteps;
   UpdateResourceLabels(false);
+  if (auto* supply = dynamic_cast<CSupplyWindow*>(m_Hud.pSupplyWindow)) supply->Refresh();
+  auto* allied = dynamic_cast<CAlliedResourceWindow*>(m_Hud.pAlliedResources);
+  if (allied != nullptr && allied->IsVisible()) allied->Refresh();
   const DWORD both = kPlayerFlagObserver | kPlayerFlagExisting;
   if (m_Hud.pReplayControl != nullptr && !m_Hud.pReplayControl->IsVisible() && (LocalPlayerFlags() & both) == both) {
     m_Hud.pReplayControl->SetVisible(true);
+    if (auto* replay = dynamic_cast<CReplayControlDlg*>(m_Hud.pReplayControl)) replay->SetObserverMode();
     ShowObject(m_Hud.pRestartButton, true);
+    if (allied != nullptr) allied->Rebuild();
   }
 }
 
@@ -671,7 +677,7 @@ void GameUI::OnGameStarted() {
   SetConsoleValue("gfx_drawallhplines", "0");
   if (m_Hud.pReplayControl != nullptr) {
     const DWORD both = kPlayerFlagObserver | kPlayerFlagExisting;
-    m_Hud.pReplayControl->SetVisible(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY &&
+    m_Hud.pReplayControl->SetVisible(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY ||
                                      (LocalPlayerFlags() & both) == both);
   }
   if (!m_bAnimationRunning && m_Hud.pMapViewCalls != nullptr) m_Hud.pMapViewCalls->ShowStartMap(false);

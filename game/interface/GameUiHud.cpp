@@ -217,6 +217,7 @@ void GameUI::BuildHud() {
   CGuiObject* bottom = MakeBar(desktop, "BottomBar", SRect{0, 810, 1279, 1023});
   hud.pBottomBar = bottom;
   hud.pInfoPanel = AddTo(bottom, new CInfoPanel());
+  // Shown or hidden when play begins.
   hud.pReplayControl = AddTo(bottom, new CReplayControlDialog());
   for (const SHudCommandRow& row : kHudCommandRows) {
     const INT left = kCommandColumns[row.cell % 3];

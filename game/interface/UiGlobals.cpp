@@ -11,6 +11,7 @@
 #include "files/Console.h"
 #include "files/MemoryStream.h"
 #include "game/dialogs/OptionsDialog.h"
+#include "game/dialogs/StatisticsMenu.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/UiMessages.h"
 #include "game/players/Player.h"
@@ -54,6 +55,7 @@ namespace ui::globals {
 
 void CreateGameUi(int, int) {
   if (g_pGameUi != nullptr) return;
+  InstallEndGameStatistics();
   new GameUI();
 }
 

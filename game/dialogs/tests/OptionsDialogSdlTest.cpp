@@ -10,12 +10,10 @@
 
 #include "files/Console.h"
 #include "game/dialogs/OptionsDialog.h"
+#include "game/dialogs/tests/SdlGameDialogFixture.h"
 #include "game/interface/HotkeyCommands.h"
-#include "game/session/GameControl.h"
-#include "game/tests/DialogDriverFixture.h"
 #include "gui/GuiInput.h"
 #include "net/NetGameMessages.h"
-#include "net/NetGamePeer.h"
 
 namespace {
 
@@ -25,45 +23,31 @@ std::vector<std::string>& SdlOptionLines() {
 }
 void SdlRecordOptionLine(const char* line) { SdlOptionLines().emplace_back(line); }
 
-std::vector<std::string>& SdlPauseMessages() {
-  static std::vector<std::string> sent;
-  return sent;
-}
-void SdlRecordPause(BYTE, const BYTE* record, DWORD size, DWORD) {
-  if (size == 3 && record[0] == kNetMsgPause) SdlPauseMessages().emplace_back(record[1] != 0 ? "request" : "release");
+// The pause messages among those sent: "request" or "release".
+std::vector<std::string> SdlPauseMessages(const std::vector<std::vector<BYTE>>& sent) {
+  std::vector<std::string> pauses;
+  for (const std::vector<BYTE>& record : sent) {
+    if (record.size() == 3 && record[0] == kNetMsgPause) pauses.emplace_back(record[1] != 0 ? "request" : "release");
+  }
+  return pauses;
 }
 
-class OptionsDialogSdlTest : public dialog_driver_test::SdlDialogFixture {
+class OptionsDialogSdlTest : public dialog_driver_test::SdlGameDialogFixture {
  protected:
   void SetUp() override {
-    SdlDialogFixture::SetUp();
+    SdlGameDialogFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_EQ(g_pConsole, nullptr);
-    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
     ui::InitHotkeyHierarchy();
     for (const char* name : g_OptionsControlNames) {
       g_pConsole->RegisterVariable(name, std::string(name) == "gfx_Gamma" ? "1.0" : "0", 0, nullptr, nullptr, nullptr);
     }
     SdlOptionLines().clear();
-    SdlPauseMessages().clear();
     COptionsDialog::SetLineObserver(&SdlRecordOptionLine);
-    CNetGamePeer::SetMessageSink(&SdlRecordPause);
-    m_dwOldFlags = g_GameControl.GetFlags();
-    g_GameControl.SetFlag(GAMECONTROL_FLAG_RUNNING, true);
-    m_bStarted = true;
   }
-  void TearDown() override {
-    if (m_bStarted) {
-      delete m_pDialog;
-      m_pDialog = nullptr;
-      COptionsDialog::SetLineObserver(nullptr);
-      CNetGamePeer::SetMessageSink(nullptr);
-      g_GameControl.SetFlag(~0u, false);
-      g_GameControl.SetFlag(m_dwOldFlags, true);
-      g_pConsole->Shutdown();
-      g_pConsole = nullptr;
-    }
-    SdlDialogFixture::TearDown();
+  void ReleaseDialogs() override {
+    delete m_pDialog;
+    m_pDialog = nullptr;
+    COptionsDialog::SetLineObserver(nullptr);
   }
   std::initializer_list<const char*> SampleFiles() const override {
     static const std::initializer_list<const char*> files = {OPTIONSDIALOG_LAYOUT};
@@ -71,8 +55,6 @@ class OptionsDialogSdlTest : public dialog_driver_test::SdlDialogFixture {
   }
 
   COptionsDialog* m_pDialog = nullptr;
-  DWORD m_dwOldFlags = 0;
-  bool m_bStarted = false;
 };
 
 TEST_F(OptionsDialogSdlTest, ChangeAValueAndAKeyThenConfirm) {
@@ -86,7 +68,7 @@ TEST_F(OptionsDialogSdlTest, ChangeAValueAndAKeyThenConfirm) {
   ASSERT_LE(placed.Height(), 480);
   m_pDialog->SetObjectRect(10, 10, 10 + placed.Width(), 10 + placed.Height());
   m_pDriver->RunFrames(2);
-  EXPECT_EQ(SdlPauseMessages(), std::vector<std::string>{"request"});
+  EXPECT_EQ(SdlPauseMessages(Sent()), std::vector<std::string>{"request"});
 
   ASSERT_TRUE(m_pDriver->Click("Video"));
   ASSERT_TRUE(m_pDriver->RunUntil([] { return CDialogDriver::Find("gfx_Gamma") != nullptr; }, 10));
@@ -121,7 +103,7 @@ TEST_F(OptionsDialogSdlTest, ChangeAValueAndAKeyThenConfirm) {
     if (line.rfind("bind \"", 0) == 0 && line.find("\"Game\" \"Pause\"") != std::string::npos) bound = true;
   }
   EXPECT_TRUE(bound);
-  EXPECT_EQ(SdlPauseMessages(), (std::vector<std::string>{"request", "release"}));
+  EXPECT_EQ(SdlPauseMessages(Sent()), (std::vector<std::string>{"request", "release"}));
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "game/dialogs/tests/OptionsDialogTestSupport.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiInput.h"
 #include "gui/GuiKeyEvents.h"
+#include "gui/GuiText.h"
+#include "gui/controls/GuiItemView.h"
 
 namespace {
 
@@ -331,6 +334,35 @@ TEST_F(OptionsHotkeysTest, RowsShowTheirKeysOrWhyThereIsNone) {
   dialog.OnHotkeySubCategorySelected(nullptr, nullptr);
   // A key text that does not parse is shown as it stands.
   EXPECT_EQ(std::string(dialog.KeyTextToDisplay("no such key").GetText()), "no such key");
+}
+
+TEST_F(OptionsHotkeysTest, ALongNameEndsBeforeItsKey) {
+  COptionsDialog& dialog = Open();
+  CGuiItemView* list = dialog.GetHotkeyList();
+  CW3Font* font = list->GetFont() != nullptr ? list->GetFont() : GuiGetDefaultFont();
+  ASSERT_NE(font, nullptr);
+  const std::string longName = "Toggle the allied colours of every minimap while the game runs";
+  CGuiItem sub;
+  CGuiItemView::AddItem(&sub, "Stop", nullptr);
+  CGuiItemView::AddItem(&sub, longName.c_str(), nullptr);
+  dialog.OnHotkeySubCategorySelected(nullptr, &sub);
+  ASSERT_EQ(dialog.GetHotkeyRoot().GetSubItemCount(), 2);
+  const auto nameOf = [&](INT row) {
+    const std::string text = dialog.GetHotkeyRoot().GetSubItem(row)->GetText().GetText();
+    return text.substr(0, text.find('\t'));
+  };
+  EXPECT_EQ(nameOf(0), "Stop");
+  const std::string shortened = nameOf(1);
+  ASSERT_LT(shortened.size(), longName.size());
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_EQ(longName.rfind(shortened.substr(0, shortened.size() - 3), 0), 0u);
+  // The key column starts where the list draws the key: its right edge
+  // less the margin and the key's width.
+  const std::string key = RowKey(dialog.GetHotkeyRoot().GetSubItem(1));
+  const INT keyLeft = list->GetClientRect().Width() - CGuiItemView::RIGHT_COLUMN_MARGIN -
+                      GuiMeasureText(font, key.c_str(), -1, 0, 0).x;
+  EXPECT_LT(1 + GuiMeasureText(font, shortened.c_str(), -1, 0, 0).x, keyLeft);
+  dialog.OnHotkeySubCategorySelected(nullptr, nullptr);
 }
 
 TEST_F(OptionsHotkeysTest, ChoosingASubCategoryKeepsTheCapture) {

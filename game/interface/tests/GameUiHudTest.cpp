@@ -13,6 +13,7 @@
 #include "VornaTestPaths.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/interface/ToolTipWindow.h"
+#include "game/dialogs/DialogSession.h"
 #include "game/dialogs/IngameMenu.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUiHud.h"
@@ -26,6 +27,7 @@
 #include "game/panels/SuperWeaponWindow.h"
 #include "game/panels/UnitPortrait.h"
 #include "game/players/Player.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
@@ -647,6 +649,64 @@ TEST_F(GameUiHudTest, TheMenuAndItsQuitAsk) {
   EXPECT_FALSE(menu->IsVisible());
   ASSERT_NE(ui.GetConfirmBox(), nullptr);
   EXPECT_STREQ(ui.GetConfirmBox()->GetName().GetText(), "QuitConfirmBox");
+}
+
+int HudReplayMode() { return kDialogModeReplay; }
+
+// The slow step of the think (more than 240 ms of game time apart) refreshes
+// the supply window, and the allied-resource window while it shows; a local
+// player who has become an observer gets the replay control, the "Restart"
+// button and the allied resources' rows again.
+TEST_F(GameUiHudTest, TheSlowStepRefreshesTheFiguresAndEquipsAnObserver) {
+  CPlayer::SetLocalPlayer(0);
+  CPlayer::SetLocalVision(0);
+  GameUI& ui = MakeUi();
+  SGameUiHud& hud = ui.Hud();
+  auto* supply = dynamic_cast<CSupplyWindow*>(hud.pSupplyWindow);
+  auto* allied = dynamic_cast<CAlliedResourceWindow*>(hud.pAlliedResources);
+  CGuiObject* replay = hud.pReplayControl;
+  ASSERT_NE(supply, nullptr);
+  ASSERT_NE(allied, nullptr);
+  ASSERT_NE(replay, nullptr);
+  EXPECT_FALSE(replay->IsVisible());
+  EXPECT_TRUE(allied->GetRows().empty());
+  SPlayerRecord& record = g_aPlayerRecords[0];
+  for (int nation : {0, 2}) {
+    record.aiHeadroomUsed[nation] = 1 + nation;
+    record.aiHeadroomProvided[nation] = 10;
+    record.aiHeadroomMax[nation] = 100;
+  }
+  m_Loop.gameTime = 0;
+  ui.Think();
+  EXPECT_TRUE(supply->IsVisible());
+  EXPECT_EQ(supply->GetKindsShown(), 2);
+  EXPECT_EQ(supply->GetLineText(1), "3/10");
+  EXPECT_FALSE(replay->IsVisible());
+
+  // Watching a replay with a second player: the player turns observer.
+  struct SModeBack {
+    ~SModeBack() { SetDialogGameModeQuery(nullptr); }
+  } modeBack;
+  SetDialogGameModeQuery(&HudReplayMode);
+  AddRemotePlayer();
+  record.dwFlags |= kPlayerFlagObserver | kPlayerFlagExisting;
+  record.aiHeadroomUsed[2] = 12;
+  m_Loop.gameTime = 241;
+  ui.Think();
+  EXPECT_EQ(supply->GetLineText(1), std::string(SUPPLYWINDOW_RED) + "12/10");
+  EXPECT_TRUE(replay->IsVisible());
+  EXPECT_TRUE(hud.pRestartButton->IsVisible());
+  ASSERT_EQ(allied->GetRows().size(), 1u);
+  EXPECT_EQ(allied->GetTextWidth(), 0) << "hidden: not refreshed";
+
+  // Shown, the allied figures follow the slow step.
+  allied->SetVisible(true);
+  m_Loop.gameTime = 400;
+  ui.Think();
+  EXPECT_EQ(allied->GetTextWidth(), 0) << "within 240 ms";
+  m_Loop.gameTime = 482;
+  ui.Think();
+  EXPECT_GT(allied->GetTextWidth(), 0);
 }
 
 TEST_F(GameUiHudTest, AlliedResourcesToggleOnlyInNetworkGames) {

@@ -98,18 +98,23 @@ class CConsoleOutput : public IConsoleOutputListener {
   std::vector<std::string> lines;
 };
 
+// The console's bind groups the interface switches.
+inline void CreateGameBindGroups() {
+  CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
+  g_pConsole->CreateBindGroup("GameUnits", game);
+  g_pConsole->CreateBindGroup("Control", game);
+  for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"}) {
+    g_pConsole->CreateBindGroup(name, nullptr);
+  }
+}
+
 class GameUiFixture : public gui_controls_test::GuiControlsFixture {
  protected:
   void SetUp() override {
     GuiControlsFixture::SetUp();
     ASSERT_EQ(g_pConsole, nullptr);
     ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
-    CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
-    g_pConsole->CreateBindGroup("GameUnits", game);
-    g_pConsole->CreateBindGroup("Control", game);
-    for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"}) {
-      g_pConsole->CreateBindGroup(name, nullptr);
-    }
+    CreateGameBindGroups();
     g_pConsole->GetOutputListeners().Add(&m_Output);
     ui::InitConsoleVariables();
     CPlayer::InitGame();
