@@ -19,6 +19,7 @@
 #include "files/XmlDocument.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/dialogs/IngameMenu.h"
+#include "game/dialogs/ReplayControlDlg.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/GameUi.h"
@@ -218,7 +219,8 @@ void GameUI::BuildHud() {
   hud.pBottomBar = bottom;
   hud.pInfoPanel = AddTo(bottom, new CInfoPanel());
   // Shown or hidden when play begins.
-  hud.pReplayControl = AddTo(bottom, new CReplayControlDialog());
+  hud.pReplayControl = AddTo(bottom, new CReplayControlDlg());
+  hud.pReplayControl->SetVisible(false);
   for (const SHudCommandRow& row : kHudCommandRows) {
     const INT left = kCommandColumns[row.cell % 3];
     const INT topEdge = kCommandRows[row.cell / 3];
