@@ -19,11 +19,10 @@ std::vector<EntityId> IdsOf(const SEntityIdGroup& group) {
   return ids;
 }
 
-// The camera looks at the position at once (world x is half the map's x,
-// world z minus half its y).
+// The camera looks at the position at once, as every other centring of the
+// view does (the camera's ground position is half the map position).
 void LookAt(const MapPos& pos) {
-  if (s_pLinkedView == nullptr || s_pLinkedView->GetCamera() == nullptr) return;
-  s_pLinkedView->GetCamera()->MoveTo(pos.fp.x * 0.5f, -pos.fp.y * 0.5f, 0);
+  if (s_pLinkedView != nullptr) s_pLinkedView->CenterOnMapPos(pos, 0);
 }
 
 // The map of the local player's start: the level whose camera start the

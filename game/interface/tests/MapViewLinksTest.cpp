@@ -3,6 +3,10 @@
 // again, and a box with Control and Shift becomes the last control group.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "game/interface/DynCamera.h"
+#include "game/interface/MapView.h"
 #include "game/interface/MapViewLinks.h"
 #include "game/interface/tests/UiCommanderTestSupport.h"
 
@@ -60,6 +64,36 @@ TEST(MapViewLinks, PicksBecomeTheCommandersSelection) {
     selection.ClearSelection();
     CHILD_CHECK(g_UiCommander.GetSelection().iCount == 0);
     CHILD_CHECK(!selection.IsInActiveList(IdOf(kSwordsmen0[1])));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A view of the game's maps that loads nothing for the renderer.
+class CLinkTestView : public CMapView {
+ public:
+  CLinkTestView() : CMapView(SRect{0, 0, 640, 480}) {}
+
+ protected:
+  DWORD LoadRendererResources(CMap*) override { return 0; }
+};
+
+TEST(MapViewLinks, TheSecondTapOfAGroupCentresTheLinkedViewOnTheGroup) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartCommanderGame());
+    CLinkTestView view;
+    view.SetMap(Unit(kSwordsmen0[0])->mpPos.GetMap(), false, false);
+    LinkMapView(&view);
+    CDynCamera& camera = *view.GetCamera();
+    camera.SetGroundPosition(1.0f, 1.0f);
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2], kSwordsmen0[3]}));
+    g_UiCommander.CreateGroup(1);
+    g_UiCommander.SelectGroup(1);
+    g_UiCommander.SelectGroup(1);
+    const MapPos centre = g_UiCommander.GetSelectionCentre();
+    CHILD_CHECK(std::fabs(camera.m_vTarget.x - centre.fp.x * 0.5f) < 0.01f);
+    CHILD_CHECK(std::fabs(camera.m_vTarget.z - centre.fp.y * 0.5f) < 0.01f);
+    LinkMapView(nullptr);
     return 0;
   });
   EXPECT_EQ(answer, 0);
