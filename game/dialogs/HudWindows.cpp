@@ -25,6 +25,8 @@ void CHudTextWindow::AddLine(const char* text) {
 }
 
 
+CReplayControlDialog::CReplayControlDialog() : CHudWindow("ReplayControl", SRect{10, 10, 260, 70}, false) {}
+
 CHudToolTipWindow::CHudToolTipWindow() : CHudToolTipWindow("ToolTipWindow", SRect{0, 0, 0, 0}) {}
 
 CHudToolTipWindow::CHudToolTipWindow(const char* name, const SRect& rect) : CHudWindow(name, rect, false) {

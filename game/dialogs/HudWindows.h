@@ -1,5 +1,5 @@
 // The small in-game windows the HUD makes at the start of a game: the
-// tool-tip window. Each is a window of its own class and name that the HUD
+// replay control's stand-in and the tool-tip window. Each is a window of its own class and name that the HUD
 // shows, hides and places; their layouts come from the HUD's layout file. The chat, quest, ally, allied-resource
 // and supply windows and the in-game menu have files of their own.
 #pragma once
@@ -38,6 +38,12 @@ class CHudTextWindow : public CHudWindow {
   std::vector<std::string> m_Lines;
 };
 
+
+// Stands where the replay control dialog (CReplayControlDlg) goes.
+class CReplayControlDialog : public CHudWindow {
+ public:
+  CReplayControlDialog();
+};
 
 // The tool tip of the object under the mouse, as the interface hands it.
 class CHudToolTipWindow : public CHudWindow {

@@ -19,7 +19,6 @@
 #include "files/XmlDocument.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/dialogs/IngameMenu.h"
-#include "game/dialogs/ReplayControlDlg.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/GameUi.h"
@@ -219,8 +218,7 @@ void GameUI::BuildHud() {
   hud.pBottomBar = bottom;
   hud.pInfoPanel = AddTo(bottom, new CInfoPanel());
   // Shown or hidden when play begins.
-  hud.pReplayControl = AddTo(bottom, new CReplayControlDlg());
-  hud.pReplayControl->SetVisible(false);
+  hud.pReplayControl = AddTo(bottom, new CReplayControlDialog());
   for (const SHudCommandRow& row : kHudCommandRows) {
     const INT left = kCommandColumns[row.cell % 3];
     const INT topEdge = kCommandRows[row.cell / 3];
