@@ -26,6 +26,7 @@
 #include "gui/Gui.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
+#include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Time.h"
 
@@ -44,6 +45,11 @@ DWORD SessionTicks() { return kSessionTickBase + g_dwSessionPass.load(std::memor
 // The GUI's wait while the window has no focus: none, the passes are the
 // clock.
 void SessionNoSleep(DWORD) {}
+
+// Nothing clicks a system box in a session: each answers with its default
+// button (and is logged, as every box is), the report that ends a program
+// whose last start failed among them.
+int SessionBoxAnswer(void*, HWND, LPCSTR, LPCSTR, UINT) { return 0; }
 
 // Set while the session pushes one of its events.
 std::atomic<bool> g_bSessionPushing{false};
@@ -181,6 +187,8 @@ void CScriptedSession::Install() {
   XxxSetTickCountSource(&SessionTicks);
   GuiSetSleepFunction(&SessionNoSleep);
   CSyncRand::st_SetFixedStartSeed(&kSessionSyncSeed);
+  // Kept after the session ends: the program's last box comes after it.
+  XxxSetMessageBoxAnswerer(&SessionBoxAnswer, nullptr);
   m_pDevice = g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
   m_uWindow = g_pGui != nullptr ? XxxAttachedSdlWindowId(g_pGui->m_hWindow) : 0;
   if (m_pDevice != nullptr) m_pDevice->SetOverlayPainter(this);
