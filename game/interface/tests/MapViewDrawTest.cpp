@@ -185,7 +185,11 @@ class MapViewDrawTest : public GameUiFixture {
     GameUiFixture::SetUp();
     CDynCamera::InitConsoleCommands();
     InitFastMathTables();
-    if (g_GridShapes == nullptr) InitGridShapes();
+    // A table made here goes again at the end: a game started later in
+    // this process (or in a child of it) makes its own with the data set's
+    // shapes.
+    m_bMadeShapes = g_GridShapes == nullptr;
+    if (m_bMadeShapes) InitGridShapes();
     InitDistanceTable();
     s_DrawTick = 1000;
     XxxSetTickCountSource(&DrawTestTick);
@@ -216,8 +220,10 @@ class MapViewDrawTest : public GameUiFixture {
     g_pEntityTable = m_SavedTable;
     m_Table.reset();
     XxxSetTickCountSource(nullptr);
+    if (m_bMadeShapes) FreeGridShapes();
     GameUiFixture::TearDown();
   }
+  bool m_bMadeShapes = false;
   void SetVar(const char* name, const char* value) {
     int index = g_pConsole->FindVariable(name);
     if (index <= 0) g_pConsole->RegisterVariable(name, value, 0, nullptr, nullptr, &index);

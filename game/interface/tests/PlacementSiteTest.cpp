@@ -71,15 +71,21 @@ class PlacementSiteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitFastMathTables();
-    if (g_GridShapes == nullptr) InitGridShapes();
+    // A table made here goes again at the end (see the map view's tests).
+    m_bMadeShapes = g_GridShapes == nullptr;
+    if (m_bMadeShapes) InitGridShapes();
     InitDistanceTable();
     cells.footprint = GetGridShape(0);
     site.SetCells(&cells);
     s_Now = 1000;
     XxxSetTickCountSource(&FakeTick);
   }
-  void TearDown() override { XxxSetTickCountSource(nullptr); }
+  void TearDown() override {
+    XxxSetTickCountSource(nullptr);
+    if (m_bMadeShapes) FreeGridShapes();
+  }
 
+  bool m_bMadeShapes = false;
   CFakePlacementCells cells;
   CPlacementSite site;
   SEntityType type;
