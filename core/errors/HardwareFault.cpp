@@ -23,6 +23,11 @@ std::atomic<unsigned> g_uReportSeconds{60};
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGABRT};
 
+// The paths that end the process from a signal are left uninstrumented:
+// AddressSanitizer readies the stack for every call that does not return,
+// and that allocates, which hangs when the signal came inside malloc.
+#define XXX_FAULT_PATH __attribute__((no_sanitize("address")))
+
 // A fault this close to the stack pointer is taken as running off the stack.
 constexpr std::uintptr_t kStackOverflowReach = 64 * 1024;
 
@@ -80,7 +85,7 @@ const void* StackPointerOf(void* context) {
 
 // A report that has not ended the process in time (it waits on a lock the
 // faulting code held, say) is cut short: the process ends all the same.
-void OnReportOverdue(int) {
+XXX_FAULT_PATH void OnReportOverdue(int) {
   WriteText("The fault report did not finish in time\n");
   XxxEndOnFault(g_uReportedCode.load(), g_iReportedSignal.load());
 }
@@ -95,7 +100,7 @@ void ArmReportWatchdog(DWORD code, int signal) {
   if (sigaction(SIGALRM, &action, nullptr) == 0) alarm(g_uReportSeconds.load());
 }
 
-void OnFaultSignal(int signal, siginfo_t* info, void* context) {
+XXX_FAULT_PATH void OnFaultSignal(int signal, siginfo_t* info, void* context) {
   int signalCode = info != nullptr ? info->si_code : 0;
   const void* address = info != nullptr ? info->si_addr : nullptr;
   DWORD code = XxxExceptionCodeFromSignal(signal, signalCode, address, StackPointerOf(context));
@@ -142,7 +147,7 @@ void XxxSetFatalFaultHandler(PFNXXXFATALFAULTHANDLER handler) { g_pfnFatalFault.
 
 void XxxSetFaultReportSeconds(unsigned seconds) { g_uReportSeconds.store(seconds > 0 ? seconds : 1); }
 
-void XxxEndOnFault(DWORD code, int signal) {
+XXX_FAULT_PATH void XxxEndOnFault(DWORD code, int signal) {
   WriteText("Fatal hardware fault ");
   WriteHex(code);
   const char* name = XxxExceptionCodeName(code);
