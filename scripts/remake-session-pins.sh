@@ -2,9 +2,12 @@
 # Remakes the pinned record of the scripted session
 # (game/tests/data/Session1.expected) and its pictures
 # (game/tests/data/Session1.*.tga.gz) from a run of the test build under a
-# virtual X server (VORNA_SESSION_DISPLAY, else :97). Run it only when the
-# session's behaviour changed on purpose, and look at the difference (and
-# the pictures) before committing it.
+# virtual X server (VORNA_SESSION_DISPLAY, else :97). A picture keeps only
+# the parts the test compares (the bars as drawn, the view's parts in
+# blocks of 2 x 2 pixels, black elsewhere; the table of parts is in
+# game/tests/ScriptedSessionTest.cpp); each must stay under 300 KB. Run it
+# only when the session's behaviour changed on purpose, and look at the
+# difference (and the pictures) before committing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=${VORNA_SESSION_DISPLAY:-:97}
@@ -19,3 +22,9 @@ DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 VORNA_REMAKE_SESSION_PINS=1 \
 cd "$OLDPWD"
 rm -rf "$work"
 git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.*.tga.gz
+for picture in game/tests/data/Session1.*.tga.gz; do
+  if [ "$(stat -c %s "$picture")" -ge 300000 ]; then
+    echo "remake-session-pins: $picture is 300 KB or more: keep smaller parts of it" >&2
+    exit 1
+  fi
+done

@@ -115,16 +115,15 @@ inline bool GoldenWriteTga(const std::string& path, const SGoldenPicture& pictur
   return static_cast<bool>(out);
 }
 
-// Compares a drawn picture with the reference picture at referencePath;
-// empty when they are the same, else why not (the drawn picture and the
-// differences are then kept in keptFolder as <name>.<process>.actual.tga
-// and .difference.tga).
-inline std::string GoldenCompare(const SGoldenPicture& actual, const std::string& referencePath,
-                                 const std::string& keptFolder, const std::string& name) {
-  SGoldenPicture reference;
-  if (!GoldenReadTga(referencePath, &reference)) return "the reference picture " + referencePath + " cannot be read";
+// Compares a drawn picture with a reference picture in memory, named
+// referenceName in the answer; empty when they are the same, else why not
+// (the drawn picture and the differences are then kept in keptFolder as
+// <name>.<process>.actual.tga and .difference.tga).
+inline std::string GoldenComparePictures(const SGoldenPicture& actual, const SGoldenPicture& reference,
+                                         const std::string& referenceName, const std::string& keptFolder,
+                                         const std::string& name) {
   if (reference.width != actual.width || reference.height != actual.height || actual.bgra.size() != reference.bgra.size()) {
-    return "the reference picture " + referencePath + " has another size";
+    return "the reference picture " + referenceName + " has another size";
   }
   SGoldenPicture difference = actual;
   double sum[3] = {};
@@ -148,8 +147,16 @@ inline std::string GoldenCompare(const SGoldenPicture& actual, const std::string
   const std::string stem = keptFolder + "/" + name + "." + std::to_string(getpid());
   GoldenWriteTga(stem + ".actual.tga", actual, false);
   GoldenWriteTga(stem + ".difference.tga", difference, false);
-  return "the picture differs from " + referencePath + ": mean differences (blue, green, red) " +
+  return "the picture differs from " + referenceName + ": mean differences (blue, green, red) " +
          std::to_string(sum[0] / n) + ", " + std::to_string(sum[1] / n) + ", " + std::to_string(sum[2] / n) + "; " +
          std::to_string(share * 100.0) + " % of the pixels off by more than 16; the picture is " + stem +
          ".actual.tga, the differences " + stem + ".difference.tga";
+}
+
+// The same for the reference picture at referencePath.
+inline std::string GoldenCompare(const SGoldenPicture& actual, const std::string& referencePath,
+                                 const std::string& keptFolder, const std::string& name) {
+  SGoldenPicture reference;
+  if (!GoldenReadTga(referencePath, &reference)) return "the reference picture " + referencePath + " cannot be read";
+  return GoldenComparePictures(actual, reference, referencePath, keptFolder, name);
 }

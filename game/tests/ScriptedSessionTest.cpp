@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -313,27 +314,110 @@ bool PackFile(const std::string& plain, const std::string& packed) {
   return gzclose(out) == Z_OK && written && !bytes.empty();
 }
 
+// A part of a picture of the session that its reference keeps: as drawn,
+// or in blocks of 2 x 2 pixels, each block the mean of its pixels (the
+// view: its textured ground packs badly, and what the pictures show of it,
+// units, their marks, the box and the ghost, is larger than a block).
+// Every number is even; the parts of a picture do not overlap.
+struct SKeptPart {
+  int left, top, width, height;
+  bool blocks;
+};
+
 // The four pictures of the game the session takes (the script's "shot"
-// lines), each against its reference game/tests/data/Session1.<name>.tga.gz
-// as every reference picture is compared (engine/tests/GoldenPicture.h).
+// lines) and the parts of each that are compared: the interface's (the top
+// bar at (0, 0), 1280 x 34, the bottom bar at (0, 804), 1280 x 220, a
+// tooltip) as drawn, the view's in blocks.
+struct SSessionPicture {
+  const char* name;
+  std::vector<SKeptPart> parts;
+};
+
+const SSessionPicture kSessionPictures[] = {
+    // The HUD after the start, and the peasants beside the hall.
+    {"Start", {{0, 0, 1280, 34, false}, {0, 804, 1280, 220, false}, {600, 220, 360, 460, true}}},
+    // The box being dragged from (600, 160) to (960, 760) over the peasants.
+    {"Box", {{592, 152, 376, 616, true}}},
+    // The barracks ghost over its cells, the button's tooltip and the
+    // peasant's card with its buttons.
+    {"Ghost", {{448, 476, 400, 328, true}, {1120, 744, 150, 60, false}, {0, 804, 1280, 220, false}}},
+    // The swordsmen of group 1 in the middle of the view, the resources
+    // after the queued peasants and the card of the selection.
+    {"Attack", {{0, 0, 1280, 34, false}, {360, 260, 560, 400, true}, {0, 804, 1280, 220, false}}},
+};
+
+// The picture as its reference keeps it: the parts (in blocks where the
+// part says so), black elsewhere.
+SGoldenPicture KeptPicture(const SGoldenPicture& shot, const std::vector<SKeptPart>& parts) {
+  SGoldenPicture kept = shot;
+  for (std::size_t i = 0; i < kept.bgra.size(); ++i) kept.bgra[i] = i % 4 == 3 ? 255 : 0;
+  const auto at = [&](int x, int y) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)) * 4;
+  };
+  for (const SKeptPart& part : parts) {
+    const int step = part.blocks ? 2 : 1;
+    for (int y = part.top; y < part.top + part.height; y += step) {
+      for (int x = part.left; x < part.left + part.width; x += step) {
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < step; ++dy)
+            for (int dx = 0; dx < step; ++dx) sum += shot.bgra[at(x + dx, y + dy) + c];
+          const int n = step * step;
+          for (int dy = 0; dy < step; ++dy)
+            for (int dx = 0; dx < step; ++dx) kept.bgra[at(x + dx, y + dy) + c] = static_cast<unsigned char>((sum + n / 2) / n);
+        }
+      }
+    }
+  }
+  return kept;
+}
+
+SGoldenPicture PartOf(const SGoldenPicture& picture, const SKeptPart& part) {
+  SGoldenPicture cut;
+  cut.width = part.width;
+  cut.height = part.height;
+  for (int y = part.top; y < part.top + part.height; ++y) {
+    const std::size_t from =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(part.left)) * 4;
+    const auto row = picture.bgra.begin() + static_cast<std::ptrdiff_t>(from);
+    cut.bgra.insert(cut.bgra.end(), row, row + part.width * 4);
+  }
+  return cut;
+}
+
+// Each picture against its reference game/tests/data/Session1.<name>.tga.gz,
+// part by part, each part as every reference picture is compared
+// (engine/tests/GoldenPicture.h); remaking writes the kept picture.
 void ComparePictures(const std::string& work, bool remake) {
-  for (const char* name : {"Start", "Box", "Ghost", "Attack"}) {
-    SCOPED_TRACE(name);
+  for (const SSessionPicture& picture : kSessionPictures) {
+    SCOPED_TRACE(picture.name);
+    const std::string name = picture.name;
     const std::string shot = work + "/" + name + ".tga";
-    const std::string reference = std::string(VORNA_SOURCE_DIR "/game/tests/data/Session1.") + name + ".tga.gz";
+    const std::string reference = VORNA_SOURCE_DIR "/game/tests/data/Session1." + name + ".tga.gz";
     SGoldenPicture shown;
     ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
-    EXPECT_EQ(shown.width, 1280);
-    EXPECT_EQ(shown.height, 1024);
+    ASSERT_EQ(shown.width, 1280);
+    ASSERT_EQ(shown.height, 1024);
+    const SGoldenPicture kept = KeptPicture(shown, picture.parts);
     if (remake) {
-      EXPECT_TRUE(PackFile(shot, reference)) << reference;
+      const std::string plain = work + "/" + name + ".kept.tga";
+      ASSERT_TRUE(GoldenWriteTga(plain, kept, false));
+      EXPECT_TRUE(PackFile(plain, reference)) << reference;
       continue;
     }
     const std::string unpacked = work + "/" + name + ".reference.tga";
-    ASSERT_TRUE(UnpackFile(reference, unpacked)) << "the reference picture " << reference << " cannot be read";
-    const std::string failure = GoldenCompare(shown, unpacked, std::string(VORNA_BUILD_DIR) + "/golden",
-                                              std::string("Session1.") + name);
-    EXPECT_TRUE(failure.empty()) << failure;
+    SGoldenPicture stored;
+    ASSERT_TRUE(UnpackFile(reference, unpacked) && GoldenReadTga(unpacked, &stored))
+        << "the reference picture " << reference << " cannot be read";
+    ASSERT_EQ(stored.width, 1280) << reference;
+    ASSERT_EQ(stored.height, 1024) << reference;
+    for (const SKeptPart& part : picture.parts) {
+      const std::string where = std::to_string(part.left) + "," + std::to_string(part.top);
+      const std::string failure =
+          GoldenComparePictures(PartOf(kept, part), PartOf(stored, part), reference + " at " + where,
+                                std::string(VORNA_BUILD_DIR) + "/golden", "Session1." + name + "." + where);
+      EXPECT_TRUE(failure.empty()) << failure;
+    }
   }
 }
 
