@@ -1,7 +1,7 @@
 // GUI frames drawn by the OpenGL backend on the display of the test run: a
-// read-back of the back buffer at the end of each frame, and a fixture that
-// starts a 320 x 240 GUI on that backend (skipped without the backend or a
-// display).
+// read-back of the back buffer at the end of each frame (its parts as
+// reference pictures), and a fixture that starts a 320 x 240 GUI on that
+// backend (skipped without the backend or a display).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "engine/device/W3Device.h"
 #include "engine/device/W3OverlayPainter.h"
+#include "engine/tests/GoldenPicture.h"
 #include "gui/Gui.h"
 #include "gui/tests/GuiSystemFixture.h"
 #include "platform/tests/D3D9GlFixture.h"
@@ -46,6 +47,22 @@ class CGuiReadBack : public CW3OverlayPainter {
     back->Release();
   }
   DWORD At(UINT x, UINT y) const { return pixels.at(static_cast<size_t>(y) * width + x); }
+  // The part of the frame of pictureWidth x pictureHeight from (left, top)
+  // as a reference picture (opaque).
+  SGoldenPicture Picture(UINT left, UINT top, UINT pictureWidth, UINT pictureHeight) const {
+    SGoldenPicture picture;
+    picture.width = static_cast<int>(pictureWidth);
+    picture.height = static_cast<int>(pictureHeight);
+    picture.bgra.reserve(static_cast<size_t>(pictureWidth) * pictureHeight * 4);
+    for (UINT y = top; y < top + pictureHeight; ++y) {
+      for (UINT x = left; x < left + pictureWidth; ++x) {
+        const DWORD p = At(x, y);
+        for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
+        picture.bgra.push_back(255);
+      }
+    }
+    return picture;
+  }
 
   // Drawn into the frame before it is read.
   std::function<void()> draw;

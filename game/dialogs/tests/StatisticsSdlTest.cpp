@@ -136,22 +136,6 @@ class StatisticsSdlTest : public dialog_driver_test::SdlGameDialogFixture {
   CReplayControlDlg* m_pReplay = nullptr;
 };
 
-// The window's upper part (title, pages, headings and the three rows),
-// 1240 x 360 from (20, 20) of the 1280 x 1024 frame.
-SGoldenPicture StatisticsPicture(const gui_test::CGuiReadBack& readBack) {
-  SGoldenPicture picture;
-  picture.width = 1240;
-  picture.height = 360;
-  for (UINT y = 20; y < 380; ++y) {
-    for (UINT x = 20; x < 1260; ++x) {
-      const DWORD p = readBack.At(x, y);
-      for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
-      picture.bgra.push_back(255);
-    }
-  }
-  return picture;
-}
-
 TEST_F(StatisticsSdlTest, ThePlayerReadsSortsAndLeavesTheStatistics) {
   ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
   SetDialogGameModeQuery(&SdlScenarioMode);
@@ -164,7 +148,8 @@ TEST_F(StatisticsSdlTest, ThePlayerReadsSortsAndLeavesTheStatistics) {
   m_pDriver->RunFrames(1);
   ASSERT_EQ(m_ReadBack.width, 1280u);
   ASSERT_EQ(m_ReadBack.height, 1024u);
-  const SGoldenPicture shown = StatisticsPicture(m_ReadBack);
+  // The window's upper part (title, pages, headings and the three rows).
+  const SGoldenPicture shown = m_ReadBack.Picture(20, 20, 1240, 360);
   const std::string reference = std::string(VORNA_SOURCE_DIR) + "/game/dialogs/tests/fixtures/Statistics1240.tga";
   const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
   if (remake != nullptr && std::string(remake) == "1") {

@@ -97,19 +97,8 @@ bool InfoStartGlPanel(gui_test::CTestFiles& files, SGlPanel& out) {
   return true;
 }
 
-SGoldenPicture InfoPanelPicture(const gui_test::CGuiReadBack& readBack) {
-  SGoldenPicture picture;
-  picture.width = 250;
-  picture.height = 200;
-  for (UINT y = 23; y < 223; ++y) {
-    for (UINT x = 266; x < 516; ++x) {
-      const DWORD p = readBack.At(x, y);
-      for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
-      picture.bgra.push_back(255);
-    }
-  }
-  return picture;
-}
+// The panel: 250 x 200 from (266, 23) of the 640 x 480 frame.
+SGoldenPicture InfoPanelPicture(const gui_test::CGuiReadBack& readBack) { return readBack.Picture(266, 23, 250, 200); }
 
 // 0 when the picture matches (or was written), else a failure code.
 int InfoCompareWithReference(const SGoldenPicture& shown, const char* name) {
