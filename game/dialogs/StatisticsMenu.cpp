@@ -9,6 +9,7 @@
 
 #include "core/containers/XxxString.h"
 #include "core/containers/XxxTextTemplate.h"
+#include "core/errors/ResultCodes.h"
 #include "core/system/FloatRounding.h"
 #include "game/dialogs/SaveReplayDialog.h"
 #include "game/panels/PanelHud.h"
@@ -20,7 +21,9 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiRect.h"
 #include "gui/GuiText.h"
+#include "gui/GuiTextureCache.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "menus/FrontEnd.h"
@@ -34,6 +37,8 @@ constexpr DWORD kStatNoReplayFlag = 0x100000;
 // The largest bar total: figures are scaled below it together with their
 // column's largest, so that the bar's float conversion stays in range.
 constexpr LONGLONG kStatBarRange = 0x40000000LL;
+// The bars' figures stand in their middle.
+constexpr DWORD kStatBarTextAlign = GUI_ALIGNIN_HCENTER | GUI_ALIGNIN_VCENTER;
 constexpr float kStatStartSpeed = 0.07f;
 constexpr float kStatSpeedStep = 0.007f;
 constexpr float kStatSlowestSpeed = 0.02f;
@@ -131,11 +136,12 @@ CStatisticsPlayerRow::CStatisticsPlayerRow() : CGuiWindow("PlayerRow", StatNameL
   for (int i = 0; i < kColumns; ++i) {
     m_pColumns[i] = new CGuiProgressBar(StatNumberedName("PColumn", i).c_str(), SRect{0, 0, 100, 20}, 100);
     m_pColumns[i]->ShowPercentText(false);
+    m_pColumns[i]->SetTextAlign(kStatBarTextAlign);
     AddChild(m_pColumns[i]);
   }
   LoadLayout(STATISTICSROW_LAYOUT);
   const SRect human = m_pNationIcon[0]->GetObjectRect();
-  m_pNationIcon[3]->SetObjectRect(human.left, human.top, human.right, human.bottom);
+  m_pNationIcon[kCustomIcon]->SetObjectRect(human.left, human.top, human.right, human.bottom);
   StatSpanOf(m_pColumns, kColumns, m_SpanLeft, m_SpanRight);
 }
 
@@ -147,9 +153,16 @@ void CStatisticsPlayerRow::SetPlayer(int slot) {
   GuiFitText(name, m_pNameLbl->GetObjectRect().Width(), m_pNameLbl->GetFont());
   StatSetText(m_pNameLbl, name.GetText());
   StatSetText(m_pTeamLbl, player->GetTeam() == kTeamObservers ? std::string() : std::to_string(player->GetTeam() + 1));
-  // No player carries an icon of his own: the nation's icon shows.
-  const int nation = ((player->GetNationId() % 3) + 3) % 3;
-  for (int i = 0; i < kIcons; ++i) m_pNationIcon[i]->SetVisible(i == nation);
+  // The player's own icon, where he has one whose picture loads, stands in
+  // place of his nation's.
+  int shown = ((player->GetNationId() % 3) + 3) % 3;
+  CW3Texture* custom = nullptr;
+  if (player->GetCustomIcon()[0] != '\0' && !XxxFailed(GuiLoadTexture(&custom, player->GetCustomIcon(), 0, 6)) &&
+      custom != nullptr) {
+    m_pNationIcon[kCustomIcon]->SetBackground(custom);
+    shown = kCustomIcon;
+  }
+  for (int i = 0; i < kIcons; ++i) m_pNationIcon[i]->SetVisible(i == shown);
   StatSetText(m_pLadderLbl, "");
   SetBarColor(kStatOpaque | player->GetColorEntry().dwColor);
 }

@@ -33,6 +33,8 @@ class CStatisticsPlayerRow : public CGuiWindow {
  public:
   static constexpr int kColumns = 6;
   static constexpr int kIcons = 4;
+  // The icon label of the player's own icon.
+  static constexpr int kCustomIcon = 3;
 
   CStatisticsPlayerRow();
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/errors/ResultCodes.h"
+#include "engine/texture/W3Texture.h"
 #include "game/players/Player.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gui/GuiDrawing.h"
 #include "gui/controls/GuiLabel.h"
 
 namespace {
@@ -42,7 +45,21 @@ CSupplyWindow::CSupplyWindow()
   LoadLayout(SUPPLYWINDOW_LAYOUT);
   m_iLineHeight = sizer->GetObjectRect().Height();
   m_pIconTex = m_pSupplyIcon1->GetBackground();
+  // The first frame is the texture itself, which a background with further
+  // frames would draw as a row of its pieces: the frame alone is the whole
+  // picture as a piece of it.
+  if (m_pIconTex != nullptr && m_pIconTex->GetWidth() > 0 && m_pIconTex->GetHeight() > 0) {
+    const RECT whole{0, 0, m_pIconTex->GetWidth(), m_pIconTex->GetHeight()};
+    if (XxxFailed(m_pIconTex->GetSubTexture(whole, &m_pFirstFrame))) m_pFirstFrame = nullptr;
+  }
   SupplyBringToTop(this);
+}
+
+CSupplyWindow::~CSupplyWindow() {
+  for (CGuiLabel* icon : {m_pSupplyIcon2, m_pSupplyIcon3}) {
+    if (icon->GetBackground() == m_pFirstFrame) icon->SetBackground(nullptr);
+  }
+  if (m_pFirstFrame != nullptr) m_pFirstFrame->Release();
 }
 
 int CSupplyWindow::OwnNation() const {
@@ -69,8 +86,9 @@ void CSupplyWindow::Refresh() {
 }
 
 void CSupplyWindow::ShowIconFrame(CGuiLabel* icon, int nation) {
-  // The icon texture holds one frame per nation.
-  icon->SetBackground(m_pIconTex);
+  // The icon texture holds one frame per nation; a texture with fewer
+  // frames shows none for the others.
+  icon->SetBackground(nation == 0 ? m_pFirstFrame : GuiGetTexturePiece(m_pIconTex, nation));
   icon->SetUserValue(nation);
 }
 

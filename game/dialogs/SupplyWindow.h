@@ -20,6 +20,7 @@ inline constexpr char SUPPLYWINDOW_RED[] = "\bFFFF0000";
 class CSupplyWindow : public CGuiWindow {
  public:
   CSupplyWindow();
+  ~CSupplyWindow() override;
 
   // The supply of the player one sees for, nation by nation.
   void Refresh();
@@ -35,6 +36,7 @@ class CSupplyWindow : public CGuiWindow {
   // The nation (0 to 2) whose frame an icon (0 to 2) shows; -1 none yet.
   int GetIconFrame(int icon) const;
   CW3Texture* GetIconTexture() const { return m_pIconTex; }
+  CGuiLabel* GetIcon(int index) const { return index == 0 ? m_pSupplyIcon1 : index == 1 ? m_pSupplyIcon2 : m_pSupplyIcon3; }
 
  private:
   int OwnNation() const;
@@ -49,4 +51,6 @@ class CSupplyWindow : public CGuiWindow {
   CGuiLabel* m_pSupplyIcon2 = nullptr;
   CGuiLabel* m_pSupplyIcon3 = nullptr;
   CW3Texture* m_pIconTex = nullptr;
+  // The icon texture's first frame alone (owned).
+  CW3Texture* m_pFirstFrame = nullptr;
 };

@@ -474,6 +474,9 @@ int CPlayer::CountStartedTeamMates() const {
 // ---------------------------------------------------------------- setters
 
 void CPlayer::SetName(const char* text) { std::snprintf(m_szName, sizeof(m_szName), "%s", text != nullptr ? text : ""); }
+void CPlayer::SetCustomIcon(const char* name) {
+  std::snprintf(m_szCustomIcon, sizeof(m_szCustomIcon), "%s", name != nullptr ? name : "");
+}
 
 void CPlayer::AddTypeCounters(DWORD type, int sign) {
   const bool existing = HasFlag(kPlayerFlagExisting);

@@ -37,6 +37,8 @@ inline constexpr LONG kTeamObservers = 27;
 // Group argument of FindOpenSlot that means every slot.
 inline constexpr int kTeamGroupAny = 28;
 inline constexpr int kPlayerNameSize = 93;
+// Longest picture name of a player's own icon, with its terminator.
+inline constexpr int kPlayerCustomIconSize = 128;
 inline constexpr int kPlayerLobbyIdSize = 52;
 inline constexpr int kPlayerStartClasses = 14;
 inline constexpr int kPlayerNetAddressSize = 24;
@@ -363,8 +365,8 @@ class CPlayer : public CXxxObject {
   bool SetObserver();
   void SetImpersonated(int id);
   // Takes the source's fields through the setters (so that the counters
-  // follow): the id only for a record outside the table, name, identity,
-  // lobby id (at most 50 characters), type, location, race, AI script,
+  // follow): the id only for a record outside the table, name, own icon,
+  // identity, lobby id (at most 50 characters), type, location, race, AI script,
   // team, colour, handicap, difficulty, the flags (waited and out of sync
   // only when the record exists afterwards), the impersonated player and
   // the network identity.
@@ -410,6 +412,10 @@ class CPlayer : public CXxxObject {
   // The slot record (resources, entity types, statistics); none for 15-27.
   SPlayerRecord* SlotRecord() const { return m_pResources; }
   SPlayerSetup& ScenarioDefinition() const { return *m_pScenario; }
+  // The player's own icon, shown in place of his nation's: a GUI picture
+  // name, empty for none (cut to kPlayerCustomIconSize - 1 characters).
+  const char* GetCustomIcon() const { return m_szCustomIcon; }
+  void SetCustomIcon(const char* name);
 
   LONG m_iAiScriptId = 0;
   LONG m_iHandicap = 0;
@@ -418,6 +424,7 @@ class CPlayer : public CXxxObject {
   LONG m_iScenarioDifficulty = -1;
   char m_szStoredName[kPlayerNameSize] = {};
   char m_szSideName[kPlayerNameSize] = {};
+  char m_szCustomIcon[kPlayerCustomIconSize] = {};
   GUID m_Uuid = {};
   char m_szLobbyId[kPlayerLobbyIdSize] = {};
   DWORD m_adwNetId[2] = {};

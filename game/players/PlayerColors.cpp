@@ -171,6 +171,7 @@ void CPlayer::Reset() {
   SPlayerSetup& scenario = *m_pScenario;
 
   SetExisting(false);
+  SetCustomIcon("");
 
   if (m_ucId == kPlayerNeutralPassive)
     SetName(Text("Player.NeutralPassive.Name").c_str());

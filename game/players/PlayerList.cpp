@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/errors/ResultCodes.h"
 #include "files/TextTable.h"
@@ -27,6 +28,17 @@ bool IsZeroGuid(const GUID& guid) {
   return std::memcmp(&guid, &zero, sizeof(GUID)) == 0;
 }
 
+// The local human's name: the current profile's, or the record's default
+// name ("Player.<id + 1>.Name") for a profile without one (the default
+// profile has none, and an empty name would show nowhere).
+std::string LocalHumanName(const CPlayer& player) {
+  const char* profile = g_PlayerSession.pszProfileName != nullptr ? g_PlayerSession.pszProfileName : "";
+  for (const char* c = profile; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) > ' ') return profile;
+  }
+  return ListText(("Player." + std::to_string(player.GetId() + 1) + ".Name").c_str());
+}
+
 bool IsHumanSlot(DWORD type) { return type == kPlayerTypeHuman || type == kPlayerTypeHumanOnly; }
 
 bool IsUndefeatedPlayer(const CPlayer& p) {
@@ -43,7 +55,7 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
     if (GetLocalPlayerId() == kPlayerNone) SetLocalPlayer(0);
     CPlayer& first = s_aTable[0];
     if (!first.HasFlag(kPlayerFlagExisting)) {
-      first.SetName(session.pszProfileName);
+      first.SetName(LocalHumanName(first).c_str());
       first.SetType(kPlayerTypeHuman);
       first.SetExisting(true);
       first.m_Uuid = session.profileUuid;
@@ -72,7 +84,7 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
       // The viewer of a replay watches as record 15.
       CPlayer& viewer = s_aTable[kPlayerFirstExtra];
       SetLocalPlayer(kPlayerFirstExtra);
-      viewer.SetName(session.pszProfileName);
+      viewer.SetName(LocalHumanName(viewer).c_str());
       viewer.SetType(kPlayerTypeHuman);
       viewer.SetTeam(kTeamObservers);
       viewer.SetExisting(true);
@@ -240,7 +252,7 @@ void CPlayer::TakeScenarioSlots() {
     CPlayer& p = s_aTable[id];
     const SPlayerSetup& definition = p.ScenarioDefinition();
     if (id == 0) {
-      p.SetName(session.pszProfileName);
+      p.SetName(LocalHumanName(p).c_str());
       p.SetType(kPlayerTypeHuman);
       p.m_Uuid = session.profileUuid;
     } else if (definition.dwType == kPlayerTypeSkirmishAI || definition.dwType == kPlayerTypeCampaignAI) {

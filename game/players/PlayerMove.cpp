@@ -15,6 +15,7 @@ void CPlayer::CopyFrom(const CPlayer& source) {
   if (&source == this) return;
   if (!IsInTable()) m_ucId = source.m_ucId;
   SetName(source.m_szName);
+  SetCustomIcon(source.m_szCustomIcon);
   m_Uuid = source.m_Uuid;
   std::memset(m_szLobbyId, 0, sizeof(m_szLobbyId));
   std::memcpy(m_szLobbyId, source.m_szLobbyId, strnlen(source.m_szLobbyId, kCopiedLobbyIdLength));

@@ -24,6 +24,7 @@
 #include "game/periphery/GameController.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameControlGuard.h"
 #include "game/settings/GameModeParams.h"
@@ -76,6 +77,12 @@ void CGameControl::SyncSession() const {
   view.bLockTeams = m_GameSettings.IsLockTeams();
   view.bFullSharedUnitControl = m_GameSettings.IsFullSharedUnitControl();
   view.bMultiplayer = IsMultiplayer();
+  // The local human takes the current profile's name and identity; the
+  // names the table makes (computer players, default names, teams) are
+  // texts of the game data's master table.
+  view.pszProfileName = g_PlayerProfile.GetName();
+  view.profileUuid = g_PlayerProfile.Uuid;
+  view.pTexts = &g_GameData.GetMasterTexts();
 }
 
 bool CGameControl::IsMultiplayer() const { return GameControlCalls().IsMultiplayer(); }

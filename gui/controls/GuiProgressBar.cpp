@@ -96,7 +96,7 @@ INT CGuiProgressBar::Draw() {
     GuiDrawTextInRect(all, GUI_ALIGNIN_HCENTER | GUI_ALIGNIN_VCENTER, m_dwFontColor, m_PercentText, m_pFont);
   }
   if (m_Text.GetLength() > 0) {
-    GuiDrawTextInRect(all, GUI_ALIGNIN_LEFT | GUI_ALIGNIN_VCENTER, m_dwFontColor, m_Text, m_pFont);
+    GuiDrawTextInRect(all, m_dwTextAlign, m_dwFontColor, m_Text, m_pFont);
   }
   GuiPopClipRect();
   return 1;

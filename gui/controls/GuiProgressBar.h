@@ -8,6 +8,8 @@
 
 class CGuiProgressBar : public CGuiObject {
  public:
+  static constexpr DWORD kDefaultTextAlign = 0x20;
+
   CGuiProgressBar(const char* name, const SRect& rect, INT total = 100);
   ~CGuiProgressBar() override;
 
@@ -25,6 +27,10 @@ class CGuiProgressBar : public CGuiObject {
   void ShowPercentText(bool on) { m_bShowPercentText = on; }
   void SetFont(CW3Font* font) { m_pFont = font; }
   void SetFontColor(DWORD colour) { m_dwFontColor = colour; }
+  // Where the bar's text stands, in SRect::AlignIn's flags (GUI_ALIGNIN_...;
+  // 0x20, the default, is at the left edge and centred vertically).
+  void SetTextAlign(DWORD flags) { m_dwTextAlign = flags; }
+  DWORD GetTextAlign() const { return m_dwTextAlign; }
 
   INT GetValue() const { return m_nValue; }
   INT GetTotal() const { return m_nTotal; }
@@ -42,6 +48,7 @@ class CGuiProgressBar : public CGuiObject {
   CGuiString m_Text;
   CW3Font* m_pFont = nullptr;
   DWORD m_dwFontColor = 0xFFFFFFFFu;
+  DWORD m_dwTextAlign = kDefaultTextAlign;
   DWORD m_dwProgressColor = 0xFFFFFFFFu;
   CW3Texture* m_pProgressImage = nullptr;
   CW3Texture* m_pProgressEndImage = nullptr;

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
+#include "core/containers/XxxString.h"
+#include "files/KeyBinding.h"
 #include "game/dialogs/tests/OptionsDialogTestSupport.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiInput.h"
@@ -334,6 +339,51 @@ TEST_F(OptionsHotkeysTest, RowsShowTheirKeysOrWhyThereIsNone) {
   dialog.OnHotkeySubCategorySelected(nullptr, nullptr);
   // A key text that does not parse is shown as it stands.
   EXPECT_EQ(std::string(dialog.KeyTextToDisplay("no such key").GetText()), "no such key");
+}
+
+// The keys every profile starts with show beside their commands: each
+// command the lists of Miscellaneous, Selection and Find Keys offer that
+// the sample profile binds at all is bound in the group the list reads,
+// and a few rows show their keys.
+TEST_F(OptionsHotkeysTest, TheSampleProfilesKeysShowBesideTheirCommands) {
+  std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/data/Archive/DefaultProfile/Hotkeys.con", std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  g_pConsole->ExecuteScript(script.c_str(), "", 0, false, false);
+  COptionsDialog& dialog = Open();
+  const char* groups[] = {"common", "Game", "Control", "BasicCommands", "SpecCommands", "PrefixKeys",
+                          "FindCommands", "BuildCommands", "Pause", "IngameMovie"};
+  const auto keyIn = [](const std::string& command, const char* group) {
+    CXxxString key;
+    g_pConsole->GetCommandKeyName(&key, command.c_str(), group, false, false);
+    return std::string(key.GetText() != nullptr ? key.GetText() : "");
+  };
+  int bound = 0;
+  for (int category = 0; category < 3; ++category) {
+    for (const SListed& entry : Listed(dialog, category)) {
+      if (entry.command.empty()) continue;
+      for (const char* group : groups) {
+        if (keyIn(entry.command, group).empty()) continue;
+        ++bound;
+        EXPECT_FALSE(keyIn(entry.command, entry.group.c_str()).empty())
+            << entry.text << " (" << entry.command << ") is bound in " << group << ", listed in " << entry.group;
+      }
+    }
+  }
+  EXPECT_GE(bound, 12);
+  const struct {
+    int category;
+    const char* command;
+    WORD scan;
+    bool ctrl;
+  } rows[] = {{0, "Pause", 69, false},            {0, "ui_ShowIngameMenu", 87, false},
+              {0, "cmd_Attack", 30, false},        {1, "g_SetActiveGroup 0", 2, false},
+              {1, "g_CreateGroup 2", 4, true},     {2, "ui_FocusLastMessage", 57, false}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(RowKey(SelectCommand(dialog, row.category, row.command)),
+              std::string(GuiGetKeyComboName(row.scan, row.ctrl, false, false).GetText()))
+        << row.command;
+  }
 }
 
 TEST_F(OptionsHotkeysTest, ALongNameEndsBeforeItsKey) {

@@ -1,9 +1,11 @@
 // The end-game statistics window and the replay control dialog on the
 // OpenGL backend (Xvfb in CI), driven as a player does. The statistics of
 // three players with the sample layouts after the count-up against their
-// reference picture, then clicks on a column heading, "TeamsBtn" and the
-// page buttons, and Escape; the replay dialog's "FasterBtn" and "PauseBtn"
-// give the speed and pause requests.
+// reference picture (the figures in the middle of their bars, one player's
+// own icon in place of his nation's), then clicks on a column heading,
+// "TeamsBtn" and the page buttons, and Escape; the replay dialog's
+// "FasterBtn" and "PauseBtn" give the speed and pause requests; the supply
+// window's lines show their nations' icons.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "game/dialogs/DialogSession.h"
 #include "game/dialogs/ReplayControlDlg.h"
 #include "game/dialogs/StatisticsMenu.h"
+#include "game/dialogs/SupplyWindow.h"
 #include "game/dialogs/tests/SdlGameDialogFixture.h"
 #include "game/players/Player.h"
 #include "gamedata/tables/ColorTable.h"
@@ -29,6 +32,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "gameserver/server/tests/GameServerTestSupport.h"
 #include "gui/GuiDesktop.h"
+#include "gui/controls/GuiLabel.h"
 #include "net/NetGameMessages.h"
 
 namespace {
@@ -75,8 +79,10 @@ class StatisticsSdlTest : public dialog_driver_test::SdlGameDialogFixture {
   void ReleaseDialogs() override {
     delete m_pMenu;
     delete m_pReplay;
+    delete m_pSupply;
     m_pMenu = nullptr;
     m_pReplay = nullptr;
+    m_pSupply = nullptr;
     if (m_pServer != nullptr) {
       delete m_pServer;
       NGameServerGlobals::Release();
@@ -84,12 +90,17 @@ class StatisticsSdlTest : public dialog_driver_test::SdlGameDialogFixture {
     SetDialogGameModeQuery(nullptr);
     SetDialogPeerStateQuery(nullptr);
     SetPlayerColorTable(nullptr);
+    ResetPlayerRecords();
   }
-  void PrepareMoreFiles() override { PutLayouts1280({STATISTICSMENU_LAYOUT, STATISTICSROW_LAYOUT, REPLAYCONTROL_LAYOUT}); }
+  void PrepareMoreFiles() override {
+    PutLayouts1280({STATISTICSMENU_LAYOUT, STATISTICSROW_LAYOUT, REPLAYCONTROL_LAYOUT, SUPPLYWINDOW_LAYOUT,
+                    kSupplyIcons[0], kSupplyIcons[1], kSupplyIcons[2]});
+  }
 
   // A game server whose player control keeps the statistics, and three
   // players of the three nations: Ann (team 0, unit score 10, 40 gold),
-  // Bob and Cid (team 1; 30, and 20 with 100 gold).
+  // Bob and Cid (team 1; 30, and 20 with 100 gold); Cid shows an icon of his
+  // own.
   void StartThreePlayers() {
     ASSERT_EQ(NGameServerGlobals::Init(), 0u);
     ASSERT_EQ(CSyncRand::st_LoadFromBytes(MakeSyncRandFile(100, 1000).data(), 8 + 400), 0u);
@@ -113,6 +124,7 @@ class StatisticsSdlTest : public dialog_driver_test::SdlGameDialogFixture {
       player->SetTeam(p.team);
       player->SetNationId(p.nation);
       player->SetColorId(p.slot + 1);
+      if (p.slot == 5) player->SetCustomIcon(kSupplyIcons[2]);
       WORD* row = g_aPlayerRecords[p.slot].aawCategoryCounters[1];
       row[0] = 1;
       row[1] = p.unitScore;
@@ -134,6 +146,11 @@ class StatisticsSdlTest : public dialog_driver_test::SdlGameDialogFixture {
   GameServer* m_pServer = nullptr;
   CStatisticsMenu* m_pMenu = nullptr;
   CReplayControlDlg* m_pReplay = nullptr;
+  CSupplyWindow* m_pSupply = nullptr;
+  // The sample supply icons, one frame a nation; Cid's own icon is the
+  // last one's picture.
+  static constexpr const char* kSupplyIcons[3] = {"Gui\\GameUi\\SupplyIcon_000.tga", "Gui\\GameUi\\SupplyIcon_001.tga",
+                                                  "Gui\\GameUi\\SupplyIcon_002.tga"};
 };
 
 TEST_F(StatisticsSdlTest, ThePlayerReadsSortsAndLeavesTheStatistics) {
@@ -203,6 +220,46 @@ TEST_F(StatisticsSdlTest, TheReplayDialogsButtonsAskForSpeedAndPause) {
   ASSERT_TRUE(m_pDriver->Click("PauseBtn"));
   m_pDriver->RunFrames(1);
   EXPECT_EQ(SdlStatTexts(Sent()), (std::vector<std::string>{"speed 60", "pause 1 1"}));
+}
+
+// The supply window of a player of the Empire who also controls units of
+// the Beasts, then of the Fallen: each line's icon shows its nation's frame
+// of the sample icon texture (probes of the roofs: blue, green, purple).
+TEST_F(StatisticsSdlTest, TheSupplyLinesShowTheirNationsIcons) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  CPlayer* player = CPlayer::Get(0);
+  player->SetType(kPlayerTypeHuman);
+  player->SetExisting(true);
+  player->SetNationId(0);
+  SPlayerRecord& record = g_aPlayerRecords[0];
+  const auto supply = [&](int nation, LONG used, LONG provided) {
+    record.aiHeadroomUsed[nation] = used;
+    record.aiHeadroomProvided[nation] = provided;
+    record.aiHeadroomMax[nation] = 100;
+  };
+  supply(0, 4, 10);
+  supply(1, 2, 0);
+  m_pSupply = new CSupplyWindow();
+  GuiGetActiveDesktop()->AddChild(m_pSupply);
+  ASSERT_NE(m_pSupply->GetIconTexture(), nullptr) << "the layout's icon texture did not load";
+  // The roof's texel (8, 5) of an icon.
+  const auto roof = [&](int icon) {
+    const SRect window = m_pSupply->GetObjectRect();
+    const SRect label = m_pSupply->GetIcon(icon)->GetObjectRect();
+    return Pixel(window.left + label.left + 8, window.top + label.top + 5) & 0xFFFFFFu;
+  };
+  constexpr DWORD kBlue = 0x3A6AD8, kGreen = 0x5A8A2A, kPurple = 0x8A4AB8;
+  m_pSupply->Refresh();
+  m_pDriver->RunFrames(1);
+  ASSERT_EQ(m_pSupply->GetKindsShown(), 2);
+  EXPECT_EQ(roof(1), kBlue);
+  EXPECT_EQ(roof(2), kGreen);
+  supply(2, 1, 5);
+  m_pSupply->Refresh();
+  m_pDriver->RunFrames(1);
+  ASSERT_EQ(m_pSupply->GetKindsShown(), 3);
+  EXPECT_EQ(roof(1), kGreen);
+  EXPECT_EQ(roof(2), kPurple);
 }
 
 }  // namespace

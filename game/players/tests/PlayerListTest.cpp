@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <string>
 
 #include "core/errors/ResultCodes.h"
+#include "files/TextTable.h"
 #include "game/players/tests/PlayerTestSupport.h"
 
 namespace {
@@ -76,6 +78,29 @@ TEST_F(PlayerListTest, TeamMeleeLeadersImpersonationAndRacesInPlay) {
     EXPECT_EQ(P(0).GetImpersonated(), 0) << c.gameType;
     for (int race = 0; race < 3; ++race) EXPECT_EQ(CPlayer::IsRaceInPlay(race), c.races[race]) << race;
   }
+}
+
+// The local human is named after the current profile; a profile without a
+// name (the default profile has none) leaves the slot's default name, a
+// text of the table, both in a new game's list and in the scenario's slots.
+TEST_F(PlayerListTest, AProfileWithoutANameLeavesTheLocalHumanTheSlotsDefaultName) {
+  CTextTable texts;
+  texts.AddText("Player.1.Name", "Player One", "", "");
+  g_PlayerSession.pTexts = &texts;
+  const struct {
+    const char* profile;
+    const char* expected;
+  } cases[] = {{"", "Player One"}, {"   ", "Player One"}, {"Ada", "Ada"}, {" Bo", " Bo"}};
+  for (const auto& c : cases) {
+    CPlayer::InitGame();
+    g_PlayerSession.pszProfileName = c.profile;
+    ASSERT_EQ(CPlayer::BuildPlayerList(nullptr, kAllLocations), XXX_OK);
+    EXPECT_STREQ(P(0).GetName(), c.expected) << '"' << c.profile << '"';
+    CPlayer::InitGame();
+    CPlayer::TakeScenarioSlots();
+    EXPECT_STREQ(P(0).GetName(), c.expected) << '"' << c.profile << '"';
+  }
+  g_PlayerSession.pTexts = nullptr;
 }
 
 }  // namespace

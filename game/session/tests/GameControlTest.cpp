@@ -30,6 +30,7 @@
 #include "game/gamefiles/GameFilePackage.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
+#include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
 #include "net/NetSystem.h"
 #include "game/players/PlayerObserver.h"
@@ -762,6 +763,32 @@ TEST_F(GameControlTest, SkirmishStartsThroughItsStepsInOrder) {
     CHILD_CHECK(g_pGameServer == nullptr && session.GetScenario() == nullptr);
     CHILD_CHECK(session.GetMeasure(0) == nullptr && NetGetManagerMeasure("NetMgr") == nullptr);
     CHILD_CHECK(session.GetFlags() == GAMECONTROL_FLAG_CUSTOM);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The started skirmish names its players as the game shows them: the local
+// human after the current profile, the computer player from the scenario's
+// name, its difficulty and the computer's text of the data's master table.
+TEST_F(GameControlTest, TheSkirmishNamesItsPlayersFromTheProfileAndTheDataTexts) {
+  const int answer = SimTestInChild([] {
+    g_PlayerProfile.SetName("Ada");
+    CGameControl session;
+    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
+    // As the main menu's "Skirmish" starts it: slot 0 is the local player's.
+    CPlayer::TakeScenarioSlots();
+    CHILD_CHECK(session.StartGame() == 0);
+    const CPlayer* human = CPlayer::Get(0);
+    const CPlayer* computer = CPlayer::Get(1);
+    CHILD_CHECK(human != nullptr && computer != nullptr);
+    if (std::strcmp(human->GetName(), "Ada") != 0 || std::strcmp(computer->GetName(), "Meadow Lord [Easy Computer]") != 0)
+      std::fprintf(stderr, "names \"%s\", \"%s\"\n", human->GetName(), computer->GetName());
+    CHILD_CHECK(std::strcmp(human->GetName(), "Ada") == 0);
+    CHILD_CHECK(std::strcmp(computer->GetName(), "Meadow Lord [Easy Computer]") == 0);
+    session.LeaveGame(false);
+    session.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
