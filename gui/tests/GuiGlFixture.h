@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/device/W3Device.h"
@@ -16,8 +18,41 @@
 #include "gui/Gui.h"
 #include "gui/tests/GuiSystemFixture.h"
 #include "platform/tests/D3D9GlFixture.h"
+#include "VornaTestPaths.h"
 
 namespace gui_test {
+
+// Rows of read-back pixels (0x00RRGGBB, top row first) as an opaque
+// reference picture.
+inline SGoldenPicture GuiPixelsPicture(UINT width, UINT height, const std::vector<DWORD>& pixels) {
+  SGoldenPicture picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.bgra.reserve(pixels.size() * 4);
+  for (DWORD p : pixels) {
+    for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
+    picture.bgra.push_back(255);
+  }
+  return picture;
+}
+
+// Holds a picture against its reference, a TGA file at sourcePath under the
+// source tree: empty when they are alike, else what differs (the pictures
+// are kept under the build's "golden" folder by name). With
+// VORNA_GUI_GOLDEN_REMAKE=1 the picture is written as the reference instead
+// and *written is set (false when it could not be written: an error text).
+inline std::string GuiCheckReference(const SGoldenPicture& shown, const std::string& sourcePath, const char* name,
+                                     bool* written) {
+  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/" + sourcePath;
+  *written = false;
+  const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
+  if (remake != nullptr && std::string(remake) == "1") {
+    if (!GoldenWriteTga(reference, shown, true)) return "could not write " + reference;
+    *written = true;
+    return std::string();
+  }
+  return GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", name);
+}
 
 // Reads the back buffer (RGB) at the end of the frame, before the scene
 // ends and the frame is presented.
@@ -50,19 +85,15 @@ class CGuiReadBack : public CW3OverlayPainter {
   // The part of the frame of pictureWidth x pictureHeight from (left, top)
   // as a reference picture (opaque).
   SGoldenPicture Picture(UINT left, UINT top, UINT pictureWidth, UINT pictureHeight) const {
-    SGoldenPicture picture;
-    picture.width = static_cast<int>(pictureWidth);
-    picture.height = static_cast<int>(pictureHeight);
-    picture.bgra.reserve(static_cast<size_t>(pictureWidth) * pictureHeight * 4);
+    std::vector<DWORD> part;
+    part.reserve(static_cast<size_t>(pictureWidth) * pictureHeight);
     for (UINT y = top; y < top + pictureHeight; ++y) {
-      for (UINT x = left; x < left + pictureWidth; ++x) {
-        const DWORD p = At(x, y);
-        for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
-        picture.bgra.push_back(255);
-      }
+      for (UINT x = left; x < left + pictureWidth; ++x) part.push_back(At(x, y));
     }
-    return picture;
+    return GuiPixelsPicture(pictureWidth, pictureHeight, part);
   }
+  // The whole frame as a reference picture.
+  SGoldenPicture Frame() const { return GuiPixelsPicture(width, height, pixels); }
 
   // Drawn into the frame before it is read.
   std::function<void()> draw;

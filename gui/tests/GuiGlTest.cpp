@@ -147,18 +147,6 @@ TEST_F(GuiGlTest, AfterAFullFadeOutTheFrameIsBlack) {
   EXPECT_TRUE(vorna_gl_test::GlChannelsNear(half, 0x681010u, 3)) << std::hex << half;
 }
 
-// The read-back frame (0x00RRGGBB, top row first) as a picture.
-SGoldenPicture AsPicture(UINT width, UINT height, const std::vector<DWORD>& pixels) {
-  SGoldenPicture picture;
-  picture.width = static_cast<int>(width);
-  picture.height = static_cast<int>(height);
-  for (DWORD p : pixels) {
-    for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
-    picture.bgra.push_back(255);
-  }
-  return picture;
-}
-
 // The test desktop (a sizeable window with its title bar, close button and
 // a child cut by its edge, Raised, Sunken, EightMark and nine-piece frames,
 // the drawn cursor) against the reference picture. VORNA_GUI_GOLDEN_REMAKE=1
@@ -174,15 +162,10 @@ TEST_F(GuiGlTest, TheTestDesktopMatchesTheReferencePicture) {
   GuiRenderFrame();
   ASSERT_EQ(m_ReadBack.width, 320u);
   ASSERT_EQ(m_ReadBack.height, 240u);
-  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/tools/tests/fixtures/GuiDesktop320.tga";
-  const SGoldenPicture shown = AsPicture(m_ReadBack.width, m_ReadBack.height, m_ReadBack.pixels);
-  const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
-  if (remake != nullptr && std::string(remake) == "1") {
-    ASSERT_TRUE(GoldenWriteTga(reference, shown, true));
-    GTEST_SKIP() << "the reference picture was written to " << reference;
-  }
-  const std::string failure =
-      GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", "GuiDesktop320");
+  const SGoldenPicture shown = m_ReadBack.Frame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(shown, "tools/tests/fixtures/GuiDesktop320.tga", "GuiDesktop320", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
   EXPECT_TRUE(failure.empty()) << failure;
 }
 

@@ -167,14 +167,10 @@ TEST_F(StatisticsSdlTest, ThePlayerReadsSortsAndLeavesTheStatistics) {
   ASSERT_EQ(m_ReadBack.height, 1024u);
   // The window's upper part (title, pages, headings and the three rows).
   const SGoldenPicture shown = m_ReadBack.Picture(20, 20, 1240, 360);
-  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/game/dialogs/tests/fixtures/Statistics1240.tga";
-  const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
-  if (remake != nullptr && std::string(remake) == "1") {
-    ASSERT_TRUE(GoldenWriteTga(reference, shown, true));
-  } else {
-    const std::string failure = GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", "Statistics1240");
-    EXPECT_TRUE(failure.empty()) << failure;
-  }
+  bool written = false;
+  const std::string failure =
+      gui_test::GuiCheckReference(shown, "game/dialogs/tests/fixtures/Statistics1240.tga", "Statistics1240", &written);
+  EXPECT_TRUE(failure.empty()) << failure;
 
   // The rows stand in slot order until a heading is clicked: "Unit Score"
   // sorts descending (Bob, Cid, Ann), a second click ascending.

@@ -102,10 +102,9 @@ SGoldenPicture InfoPanelPicture(const gui_test::CGuiReadBack& readBack) { return
 
 // 0 when the picture matches (or was written), else a failure code.
 int InfoCompareWithReference(const SGoldenPicture& shown, const char* name) {
-  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/game/panels/tests/fixtures/" + name + ".tga";
-  const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
-  if (remake != nullptr && std::string(remake) == "1") return GoldenWriteTga(reference, shown, true) ? 0 : 3;
-  const std::string failure = GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", name);
+  bool written = false;
+  const std::string failure =
+      gui_test::GuiCheckReference(shown, std::string("game/panels/tests/fixtures/") + name + ".tga", name, &written);
   if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
   return failure.empty() ? 0 : 4;
 }

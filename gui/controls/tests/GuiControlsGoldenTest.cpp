@@ -30,21 +30,10 @@ TEST_F(GuiControlsGoldenTest, TheControlsDesktopMatchesTheReferencePicture) {
   GuiRenderFrame();
   ASSERT_EQ(m_ReadBack.width, static_cast<UINT>(gui_controls_scene::kWidth));
   ASSERT_EQ(m_ReadBack.height, static_cast<UINT>(gui_controls_scene::kHeight));
-  SGoldenPicture shown;
-  shown.width = gui_controls_scene::kWidth;
-  shown.height = gui_controls_scene::kHeight;
-  for (DWORD p : m_ReadBack.pixels) {
-    for (int i = 0; i < 3; ++i) shown.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
-    shown.bgra.push_back(255);
-  }
-  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/gui/controls/tests/fixtures/ControlsDesktop400.tga";
-  const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
-  if (remake != nullptr && std::string(remake) == "1") {
-    ASSERT_TRUE(GoldenWriteTga(reference, shown, true));
-    GTEST_SKIP() << "the reference picture was written to " << reference;
-  }
-  const std::string failure =
-      GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", "ControlsDesktop400");
+  const SGoldenPicture shown = m_ReadBack.Frame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(shown, "gui/controls/tests/fixtures/ControlsDesktop400.tga", "ControlsDesktop400", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
   EXPECT_TRUE(failure.empty()) << failure;
 }
 

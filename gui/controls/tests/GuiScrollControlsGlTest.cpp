@@ -41,18 +41,6 @@ class GuiScrollControlsGlTest : public gui_test::GuiGlFixture {
   }
 };
 
-// The read-back frame (0x00RRGGBB, top row first) as a picture.
-SGoldenPicture AsPicture(UINT width, UINT height, const std::vector<DWORD>& pixels) {
-  SGoldenPicture picture;
-  picture.width = static_cast<int>(width);
-  picture.height = static_cast<int>(height);
-  for (DWORD p : pixels) {
-    for (int i = 0; i < 3; ++i) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
-    picture.bgra.push_back(255);
-  }
-  return picture;
-}
-
 TEST_F(GuiScrollControlsGlTest, TheSceneMatchesItsReferencePicture) {
   gui_scroll_scene::BuildScene(GuiGetActiveDesktop());
   GuiRenderFrame();
@@ -73,16 +61,10 @@ TEST_F(GuiScrollControlsGlTest, TheSceneMatchesItsReferencePicture) {
     EXPECT_TRUE(vorna_gl_test::GlChannelsNear(m_ReadBack.At(p.x, p.y), p.colour & 0xFFFFFF, 4))
         << p.x << ", " << p.y << ": " << std::hex << m_ReadBack.At(p.x, p.y);
   }
-  const std::string reference =
-      std::string(VORNA_SOURCE_DIR) + "/gui/controls/tests/fixtures/GuiScrollControls320.tga";
-  const SGoldenPicture shown = AsPicture(m_ReadBack.width, m_ReadBack.height, m_ReadBack.pixels);
-  const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
-  if (remake != nullptr && std::string(remake) == "1") {
-    ASSERT_TRUE(GoldenWriteTga(reference, shown, true));
-    GTEST_SKIP() << "the reference picture was written to " << reference;
-  }
-  const std::string failure =
-      GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", "GuiScrollControls320");
+  const SGoldenPicture shown = m_ReadBack.Frame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(shown, "gui/controls/tests/fixtures/GuiScrollControls320.tga", "GuiScrollControls320", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
   EXPECT_TRUE(failure.empty()) << failure;
 }
 

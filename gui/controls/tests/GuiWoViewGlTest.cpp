@@ -93,13 +93,7 @@ TEST_F(GuiWoViewGlTest, TheCircularMaskLeavesTheCornersUntouchedAndTheTotemVisib
   ASSERT_EQ(masked.size(), empty.size());
   if (const char* keep = std::getenv("VORNA_WO_VIEW_PICTURES")) {
     for (int i = 0; i < 2; ++i) {
-      SGoldenPicture picture;
-      picture.width = kSide;
-      picture.height = kSide;
-      for (DWORD p : i == 0 ? open : masked) {
-        for (int c = 0; c < 3; ++c) picture.bgra.push_back(static_cast<unsigned char>(p >> (8 * c)));
-        picture.bgra.push_back(255);
-      }
+      const SGoldenPicture picture = gui_test::GuiPixelsPicture(kSide, kSide, i == 0 ? open : masked);
       GoldenWriteTga(std::string(keep) + (i == 0 ? "/open.tga" : "/masked.tga"), picture, false);
     }
   }

@@ -94,21 +94,10 @@ TEST_F(GuiEditorGlTest, ADeveloperMovesALabelOnTheGridAndSavesTheDesktop) {
   GuiRenderFrame();
   ASSERT_EQ(m_ReadBack.width, 320u);
   ASSERT_EQ(m_ReadBack.height, 240u);
-  SGoldenPicture shown;
-  shown.width = 320;
-  shown.height = 240;
-  for (DWORD p : m_ReadBack.pixels) {
-    for (int i = 0; i < 3; ++i) shown.bgra.push_back(static_cast<unsigned char>(p >> (8 * i)));
-    shown.bgra.push_back(255);
-  }
-  const std::string reference = std::string(VORNA_SOURCE_DIR) + "/gui/editor/tests/fixtures/LayoutEditor320.tga";
-  const char* remake = std::getenv("VORNA_GUI_GOLDEN_REMAKE");
-  if (remake != nullptr && std::string(remake) == "1") {
-    ASSERT_TRUE(GoldenWriteTga(reference, shown, true));
-    GTEST_SKIP() << "the reference picture was written to " << reference;
-  }
-  const std::string failure =
-      GoldenCompare(shown, reference, std::string(VORNA_BUILD_DIR) + "/golden", "LayoutEditor320");
+  const SGoldenPicture shown = m_ReadBack.Frame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(shown, "gui/editor/tests/fixtures/LayoutEditor320.tga", "LayoutEditor320", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
   EXPECT_TRUE(failure.empty()) << failure;
 }
 
