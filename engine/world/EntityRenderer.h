@@ -232,8 +232,10 @@ class CEntityRenderer {
   // answers flat - 1, else the decal drawer's result.
   DWORD DrawMark(const D3DXVECTOR3& position, float size, LONG flat, D3DCOLOR colour, CW3Texture* texture);
 
- private:
+  // The visual entities the passes walk (the draw list unless one is set).
   const std::vector<CW3Entity*>& List() const;
+
+ private:
   template <class Fn>
   void Walk(EEntityPass pass, bool arg, Fn&& fn);
   void Notify(EEntityPass pass, const SEntityVisual& v, const CW3Object* object) {

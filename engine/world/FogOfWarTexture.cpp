@@ -233,6 +233,22 @@ DWORD CFogOfWarTexture::Update(CMap* map, const SMapCellRect& visible, int playe
   return result;
 }
 
+namespace {
+
+// The fog of a level's cell: where the level opens onto its world (the
+// cell's four link marks sum to 8) the linked map's at the cell shifted by
+// half the link grid, 0 beyond that map; elsewhere the level's own.
+BYTE LevelFogShade(const CMap& level, LONG x, LONG y, int player) {
+  const CMap* linked = level.m_LinkGrid.pLinked;
+  if (linked == nullptr || level.GetLinkMarkSum(x, y) != kMapLinkOpenSum) return level.GetFogShade(x, y, player);
+  const LONG lx = x + level.m_LinkGrid.lWidth / 2;
+  const LONG ly = y + level.m_LinkGrid.lHeight / 2;
+  if (lx < 0 || ly < 0 || lx >= linked->m_iWidth || ly >= linked->m_iHeight) return 0;
+  return linked->GetFogShade(lx, ly, player);
+}
+
+}  // namespace
+
 DWORD CFogOfWarTexture::UpdateLinked(const float cameraOffset[2], CMap* map, const SMapCellRect& visible, int player,
                                      const SPlayerRecord*, bool enabled, POINT target) {
   if (m_pVisibility == nullptr || m_apTextures[0] == nullptr) return XXX_OK;
@@ -249,7 +265,7 @@ DWORD CFogOfWarTexture::UpdateLinked(const float cameraOffset[2], CMap* map, con
         const LONG tx = target.x + (x - rect[0]);
         if (tx < 0 || tx >= m_nSize) continue;
         const bool inside = x >= 0 && y >= 0 && x < map->m_iWidth && y < map->m_iHeight;
-        m_pVisibility[ty * m_nSize + tx] = inside ? map->GetFogShade(x, y, player) : 0;
+        m_pVisibility[ty * m_nSize + tx] = inside ? LevelFogShade(*map, x, y, player) : 0;
       }
     }
     Blur(std::max<LONG>(target.y, 0), lastRow);

@@ -153,6 +153,8 @@ class CGroundDecalRenderer : public CGroundQuadResource {
     m_lShiftW = linkWidth;
     m_lShiftH = linkHeight;
   }
+  LONG GetLevelShiftWidth() const { return m_lShiftW; }
+  LONG GetLevelShiftHeight() const { return m_lShiftH; }
   // The last sector's centre, direction, aperture and radii.
   void GetSector(float* x, float* z, float* direction, float* aperture, float* inner, float* outer) const {
     *x = m_fX;

@@ -901,11 +901,18 @@ bool CTerrainRenderer::PickOn(CMap* map, bool visibleOnly, LONG screenX, LONG sc
 
   float best = 1000000.0f;
   LONG bestX = -1, bestY = -1;
+  // A level placed in a world: the visible cell (x, y) is the level's own
+  // cell shifted by half its link grid; the visible cell is reported.
+  const LONG shiftX = visibleOnly ? map->m_LinkGrid.lWidth / 2 : 0;
+  const LONG shiftY = visibleOnly ? map->m_LinkGrid.lHeight / 2 : 0;
   auto test = [&](LONG x, LONG y) {
-    const SMapCellRecord* cell = map->GetCell(x, y);
+    const LONG lx = x - shiftX;
+    const LONG ly = y - shiftY;
+    if (lx < 0 || ly < 0 || lx >= map->m_iWidth || ly >= map->m_iHeight) return;
+    const SMapCellRecord* cell = map->GetCell(lx, ly);
     const int* order = TerrainCornerOrder(cell->ucFlags);
     float h[4];
-    CornerHeightsOf(*map, x, y, cell->ucFlags, h);
+    CornerHeightsOf(*map, lx, ly, cell->ucFlags, h);
     D3DXVECTOR3 corner[4];
     for (int k = 0; k < 4; ++k) {
       const int c = order[k];

@@ -399,6 +399,30 @@ void CWorldRenderer::UpdateCameraProximity() {
   m_pCamera->m_fProximity = ProximityOfDistance(d);
 }
 
+void CWorldRenderer::RegisterBuildingBases() {
+  m_FrameBases.clear();
+  if (m_pDecals == nullptr || m_pEntities == nullptr || m_pMap == nullptr) return;
+  for (CW3Entity* visual : m_pEntities->List()) {
+    const SEntity* entity = visual != nullptr ? visual->GetServerEntity() : nullptr;
+    const SOnShelterData* shelter = entity != nullptr ? entity->GetOnShelter() : nullptr;
+    const CMap* own = shelter != nullptr ? shelter->pShelterMap : nullptr;
+    if (own == nullptr || own == m_pMap || !own->IsPlacedInWorld() || own->m_pCells == nullptr ||
+        own->m_pVertices == nullptr || !entity->mpPos.eidMap.SameEntity(m_pMap->m_eidOwn))
+      continue;
+    const std::size_t vertices =
+        static_cast<std::size_t>(own->m_iWidth + 1) * static_cast<std::size_t>(own->m_iHeight + 1);
+    SDecalBuildingBase base;
+    base.level = entity->fpPos.z;
+    base.linkWidth = own->m_LinkGrid.lWidth;
+    base.linkHeight = own->m_LinkGrid.lHeight;
+    base.map = own;
+    base.marks = own->m_LinkGrid.marks.size() >= vertices ? own->m_LinkGrid.marks.data() : nullptr;
+    m_FrameBases.push_back(base);
+  }
+  // Registered once the list is complete: the decals keep pointers into it.
+  for (const SDecalBuildingBase& base : m_FrameBases) m_pDecals->AddBase(&base);
+}
+
 // ---------------------------------------------------------------- frame
 
 int CWorldRenderer::StencilBits(CW3Device* device) { return device != nullptr ? device->GetStencilBits() : 0; }
@@ -543,7 +567,12 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     m_pTerrain->SetLighting(m_TerrainLight, m_LightSetA);
     m_pTerrain->SetView(m_pMap, m_View);
   }
-  if (m_pDecals != nullptr) m_pDecals->BeginFrame(m_pMap, m_View);
+  if (m_pDecals != nullptr) {
+    m_pDecals->BeginFrame(m_pMap, m_View);
+    m_pDecals->SetLevelShift(m_pMap != nullptr ? m_pMap->m_LinkGrid.lWidth : 0,
+                             m_pMap != nullptr ? m_pMap->m_LinkGrid.lHeight : 0);
+    RegisterBuildingBases();
+  }
   if (m_pTerrain != nullptr) {
     m_pTerrain->UpdateFogOfWar(m_pMap, m_View, static_cast<LONG>(g_ucLocalPlayerSlot), m_pPlayers,
                                (m_dwFogFlags & 1) != 0);

@@ -17,6 +17,7 @@
 #include "engine/world/CameraTrack.h"
 #include "engine/world/EntityDrawRules.h"
 #include "engine/world/EntityRenderer.h"
+#include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/SwayAnimator.h"
 #include "engine/world/WorldDebugDraw.h"
 #include "engine/world/WorldDrawTypes.h"
@@ -181,6 +182,11 @@ class CWorldRenderer final : public CW3DeviceResource {
   // The camera's proximity value from the flagged entities of the draw
   // list.
   void UpdateCameraProximity();
+  // The frame's building bases: the own level of every visual entity that
+  // stands on the shown map with a level placed in it, registered with the
+  // decals (held until the next frame's).
+  void RegisterBuildingBases();
+  const std::vector<SDecalBuildingBase>& GetBuildingBases() const { return m_FrameBases; }
   // Picking and projection (WorldRendererPicking.cpp): the terrain cell
   // under a screen point on the shown map or on a given one, the pixel of a
   // world position, and texts and textures drawn at world positions.
@@ -305,6 +311,7 @@ class CWorldRenderer final : public CW3DeviceResource {
   CW3Texture* m_apMarkTextures[3] = {};
   SWorldView m_View;
   CGroundDecalRenderer* m_pDecals = nullptr;
+  std::vector<SDecalBuildingBase> m_FrameBases;
   CW3BillboardQuad* m_pBillboard = nullptr;
   CW3SpriteBatch* m_pSprites = nullptr;
   CTrackRenderer* m_pTracks = nullptr;

@@ -273,6 +273,7 @@ void CMapGrid::Serialize(CXxxMemStream& stream) {
   for (int i = 0; i < kMapGridViewCount; ++i)
     if (savesView(i)) take(m_apViews[i], read[++n]);
   m_pMap->SetPlayableRect(rect);
+  NoteExploringPlayers();
 }
 
 void SerializeMapGrids(ThinkerControl* control, CXxxMemStream& stream) {
@@ -341,6 +342,7 @@ void CMapGrid::CreatePlayerView(int player) {
   if (g_lVisibilityMode == kVisibilityModeAllVisible)
     for (DWORD i = 0; i < m_dwWidth * m_dwHeight; ++i) view->m_pCells[i] = SVisibilityCell{1, 0, 0};
   m_apViews[player] = view;
+  if (explored) NoteExploringPlayers();
 }
 
 int CMapGrid::CountViewSharers(int player) const {
@@ -383,6 +385,21 @@ void CMapGrid::MergePlayerView(int player, int source) {
       const BYTE stamp = from->GetCell(x, y)->ucStamp;
       if (stamp != 0) target->GetCell(x, y)->ucStamp = stamp;
     }
+  NoteExploringPlayers();
+}
+
+void CMapGrid::NoteExploringPlayers() {
+  if (m_pMap == nullptr) return;
+  for (int i = 0; i < kMapGridViewCount && i < 32; ++i) {
+    const CPlayerVisibilityLayer* view = m_apViews[i];
+    if (view == nullptr || view == m_pDefaultView || view->m_pExplored == nullptr) continue;
+    const std::size_t words = static_cast<std::size_t>(view->m_dwWidth) * view->GetWordsPerRow();
+    for (std::size_t w = 0; w < words; ++w)
+      if (view->m_pExplored[w] != 0) {
+        m_pMap->m_dwExploredMask |= 1u << i;
+        break;
+      }
+  }
 }
 
 void CMapGrid::MarkViewCell(int player, DWORD x, DWORD y) {

@@ -157,6 +157,10 @@ class CMapGrid : public CThinker {
   int CountViewSharers(int player) const;
   void SharePlayerView(int player, int source);
   void MergePlayerView(int player, int source);
+  // Sets in the map's explored mask the bit of every player (below 32)
+  // whose own view (not the shared default view) has explored a cell of
+  // this level: made explored, given another's exploration, or loaded.
+  void NoteExploringPlayers();
   void MarkViewCell(int player, DWORD x, DWORD y);
   CPlayerVisibilityLayer* GetPlayerView(int player) const;
   // A player's own view: null for the shared default view (everything

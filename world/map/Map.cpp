@@ -1,5 +1,6 @@
 #include "world/map/Map.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -253,6 +254,7 @@ void CMap::CopyAll(const CMap& other) {
   m_fCameraStartX = other.m_fCameraStartX;
   m_fCameraStartY = other.m_fCameraStartY;
   m_dwExploredMask = other.m_dwExploredMask;
+  m_LinkGrid = other.m_LinkGrid;
   m_pCellSummaries = other.m_pCellSummaries;
   m_pVertices = other.m_pVertices;
   m_pCells = other.m_pCells;
@@ -413,6 +415,15 @@ int CMap::CountSelectableMaps() const {
   for (const CMap* m = first; m != nullptr; m = m->m_pNextMap)
     if ((m->m_dwFlags & MAP_FLAG_NOT_SELECTABLE) == 0) ++count;
   return count;
+}
+
+int CMap::GetLinkMarkSum(LONG x, LONG y) const {
+  if (x < 0 || y < 0 || x >= m_iWidth || y >= m_iHeight) return 0;
+  const std::size_t row = static_cast<std::size_t>(m_iWidth) + 1;
+  const std::size_t at = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * row;
+  if (m_LinkGrid.marks.size() < at + row + 2) return 0;
+  const BYTE* m = m_LinkGrid.marks.data();
+  return m[at] + m[at + 1] + m[at + row] + m[at + row + 1];
 }
 
 SWorld* CMap::GetWorld() const { return m_eidOwn.IsLive() ? m_eidOwn.GetWorld() : nullptr; }

@@ -166,6 +166,20 @@ struct SMapStoredChunks {
   std::vector<BYTE> preview;
 };
 
+// The link grid of a level placed in a world: its width and height (the
+// level lies in its world shifted by half of each) and one mark byte per
+// vertex of the level, in rows of the level's width + 1. A cell whose four
+// corner marks sum to 8 is where the level opens onto the world. Width and
+// height 0: the level is not placed in a world. The linked map is the map
+// of the world the level opens onto (not owned).
+struct SMapLinkGrid {
+  LONG lWidth = 0;
+  LONG lHeight = 0;
+  std::vector<BYTE> marks;
+  CMap* pLinked = nullptr;
+};
+inline constexpr int kMapLinkOpenSum = 8;
+
 // A rectangle of cells, inclusive.
 struct SMapCellRect {
   LONG x0;
@@ -281,6 +295,12 @@ class CMap {
   // Bit i set once player i has explored this level (its sight revealed a
   // cell of it) or may look at it.
   DWORD m_dwExploredMask = 0;
+  // Set by whatever places the level in a world (none for a plain map).
+  SMapLinkGrid m_LinkGrid;
+  bool IsPlacedInWorld() const { return m_LinkGrid.lWidth != 0 || m_LinkGrid.lHeight != 0; }
+  // The sum of the four corner marks of cell (x, y) of the level; 0 for a
+  // cell outside it or a link grid without marks.
+  int GetLinkMarkSum(LONG x, LONG y) const;
   SMapCellSummary* m_pCellSummaries = nullptr;
   SMapVertex* m_pVertices = nullptr;
   SMapCellRecord* m_pCells = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/texture/W3Texture.h"
 #include "engine/world/FogOfWarTexture.h"
 #include "engine/world/tests/WorldRendererFixture.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 #include "world/map/WorldRenderGlobals.h"
 
@@ -254,6 +255,45 @@ TEST_F(FogOfWarTextureTest, TheLinkedUpdateReadsCellsOutsideTheMapAsUnseen) {
   EXPECT_EQ(Visibility(2, 2), 0);
   EXPECT_FLOAT_EQ(m_pFog->GetOffsetU(), 0.75f / 128.0f + 2.0f / 128.0f);
   EXPECT_FLOAT_EQ(m_pFog->GetOffsetV(), 0.5f / 128.0f + 2.0f / 128.0f);
+}
+
+// A level placed in a world opens onto it where a cell's four link marks sum
+// to 8 (here every cell from x = 6 on): those cells take the linked map's
+// fog at the cell shifted by half the 8 x 8 link grid, 0 beyond that map (17
+// cells wide, all in sight: level cells from x = 13 on lie beyond it), the
+// others the level's own (no grid of its own: 0).
+TEST_F(FogOfWarTextureTest, TheLinkedUpdateTakesTheWorldsFogWhereTheLevelOpensOntoIt) {
+  CMap world(17, 20, nullptr);
+  CMapGrid* grid = new CMapGrid(&world);  // the map's from here on
+  grid->InitPlayerViews(1u);
+  CPlayerVisibilityLayer* view = grid->GetPlayerView(0);
+  ASSERT_NE(view, nullptr);
+  for (DWORD y = 0; y < 20; ++y)
+    for (DWORD x = 0; x < 17; ++x)
+      if (SVisibilityCell* cell = view->GetCell(x, y)) cell->ucLitCount = 1;
+  world.m_PlayRect = SPlayableRect{0, 0, 2 * world.m_iWidth, 2 * world.m_iHeight};
+  MakeFog(1);
+  CMap level(16, 12, nullptr);
+  level.m_LinkGrid.lWidth = 8;
+  level.m_LinkGrid.lHeight = 8;
+  level.m_LinkGrid.pLinked = &world;
+  level.m_LinkGrid.marks.assign(17 * 13, 0);
+  for (LONG y = 0; y <= 12; ++y)
+    for (LONG x = 6; x <= 16; ++x) level.m_LinkGrid.marks[static_cast<std::size_t>(x + y * 17)] = 2;
+  ASSERT_EQ(world.GetFogShade(13, 9, 0), 255);
+  ASSERT_EQ(world.GetFogShade(19, 9, 0), 255);  // clamped into the map
+  ASSERT_EQ(level.GetFogShade(9, 5, 0), 0);
+  const float camera[2] = {0.0f, 0.0f};
+  ASSERT_EQ(m_pFog->UpdateLinked(camera, &level, SMapCellRect{0, 0, 15, 11}, 0, nullptr, true, POINT{0, 0}), XXX_OK);
+  // Cell (x, y) of the rectangle grown by one sits at texel (x + 1, y + 1);
+  // each probe lies two cells inside a field of one value.
+  EXPECT_EQ(Visibility(2 + 1, 5 + 1), 0);
+  EXPECT_EQ(Visibility(9 + 1, 5 + 1), 255);
+  EXPECT_EQ(Visibility(15 + 1, 5 + 1), 0);
+  // Without the linked map the level's own fog everywhere.
+  level.m_LinkGrid.pLinked = nullptr;
+  ASSERT_EQ(m_pFog->UpdateLinked(camera, &level, SMapCellRect{0, 0, 15, 11}, 0, nullptr, true, POINT{0, 0}), XXX_OK);
+  EXPECT_EQ(Visibility(9 + 1, 5 + 1), 0);
 }
 
 // With the fog drawn, the map's bytes of the grown rectangle land at the

@@ -722,3 +722,36 @@ TEST_F(TerrainRendererTest, PickFindsTheCellUnderThePointFromAboveOnly) {
   ASSERT_TRUE(m_pTerrain->Pick(100, 100, &cell, &hit, &viewport, false, 2.0f));
   EXPECT_NEAR(hit.y, 2.0f, 1e-4f);
 }
+
+// A level placed in a world: its link grid of 4 x 2 shifts it by (2, 1), so
+// the visible cell (x, y) is the level's own cell (x - 2, y - 1) and the
+// pick reports the visible one. The level's cell (1, 1) stands 2 high.
+TEST_F(TerrainRendererTest, PickOnALevelInAWorldLooksUpItsOwnCellShiftedByHalfTheLinkGrid) {
+  MakeTerrain(8, 6);
+  for (LONG y = 1; y <= 2; ++y)
+    for (LONG x = 1; x <= 2; ++x) m_pMap->GetVertex(x, y)->fHeight = 2.0f;
+  m_pMap->m_LinkGrid.lWidth = 4;
+  m_pMap->m_LinkGrid.lHeight = 2;
+  const RECT viewport{0, 0, 200, 200};
+  struct SCase {
+    float x, z;  // the camera's place, 5 above the ground
+    bool hit;
+    float height;
+  } cases[] = {
+      {3.5f, -2.5f, true, 2.0f},   // visible (3, 2): the level's raised cell (1, 1)
+      {1.5f, -1.5f, false, 0.0f},  // visible (1, 1): the level's (-1, 0), outside it
+      {6.5f, -4.5f, true, 0.0f},   // visible (6, 4): the level's flat (4, 3)
+  };
+  for (const SCase& c : cases) {
+    LookDown(m_pDevice, c.x, 5.0f, c.z);
+    ShowAll();
+    POINT cell{-1, -1};
+    D3DXVECTOR3 hit;
+    ASSERT_EQ(m_pTerrain->Pick(100, 100, &cell, &hit, &viewport, false, 0.0f), c.hit) << c.x;
+    if (!c.hit) continue;
+    EXPECT_EQ(cell.x, static_cast<LONG>(c.x)) << c.x;
+    EXPECT_EQ(cell.y, static_cast<LONG>(-c.z)) << c.x;
+    EXPECT_NEAR(hit.y, c.height, 1e-4f) << c.x;
+    EXPECT_NEAR(hit.x, c.x, 1e-3f) << c.x;
+  }
+}

@@ -3,7 +3,8 @@
 // shows its world in the view (the frame of a view that draws nothing is
 // black), and its placement overlay reaches the renderer; probes of its
 // pixels show the paused overlay, the frame of a dragged box, the green
-// cell of a building being placed on free ground and the order markers of
+// cell of a building being placed on free ground and its red cell on
+// blocked ground, and the order markers of
 // queued moves; a double
 // click and a Control-click on a peasant select the peasants in view. One
 // small window, in a fresh run of this test program
@@ -31,6 +32,7 @@
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewScene.h"
+#include "game/interface/PlacementSite.h"
 #include "game/interface/Picking.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiConsole.h"
@@ -579,6 +581,72 @@ bool PlacementCellsShowGreenOnFreeGround(gui_test::CGuiReadBack& readBack) {
   return freeShown && gone;
 }
 
+// Ground where nothing may be built: the game's answers, except that no cell
+// within 12 of the centre may be built on (wider than the search around any
+// site in it, so that no site there fits and none is found beside it).
+class CBlockedPatchCells final : public IPlacementCells {
+ public:
+  explicit CBlockedPatchCells(const CellPos& centre) : m_Centre(centre) {}
+  bool CanBuildAt(const MapPos& pos, const SEntityType* type, BYTE owner, bool fog) override {
+    if (std::abs(pos.sp.x - m_Centre.x) <= kRadius && std::abs(pos.sp.y - m_Centre.y) <= kRadius) return false;
+    return GamePlacementCells().CanBuildAt(pos, type, owner, fog);
+  }
+  const CGridShape* GetFootprint(const SEntityType* type) override { return GamePlacementCells().GetFootprint(type); }
+  void GetSearchCells(const MapPos& pos, int argument, std::vector<CellPos>* out) override {
+    GamePlacementCells().GetSearchCells(pos, argument, out);
+  }
+
+ private:
+  static constexpr int kRadius = 12;
+  CellPos m_Centre;
+};
+
+// Over blocked ground the building being placed finds no site: its ghost
+// stays under the mouse and its footprint cell shows red, with no green
+// about it; once the ground is free again the same spot shows green.
+bool PlacementCellsShowRedOnBlockedGround(gui_test::CGuiReadBack& readBack) {
+  SEntity* hall = MapViewGlOwnHall();
+  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
+  LONG hx = 0, hy = 0;
+  if (hall == nullptr || barracks == nullptr || !MapViewGlPointOfPosition(hall->mpPos, &hx, &hy)) return false;
+  for (int i = 0; i < 3; ++i) GuiRenderFrame();
+  const std::vector<DWORD> bare = readBack.pixels;
+  // The free ground of the green probe, blocked about the cell under it.
+  const LONG fx = hx - kGameGlViewWidth / 4, fy = hy;
+  MapViewGlMoveMouse(fx, fy);
+  MapPos under;
+  if (!g_pMapView->GetMouseMapPos(&under)) {
+    std::fprintf(stderr, "no map position under %ld,%ld\n", static_cast<long>(fx), static_cast<long>(fy));
+    return false;
+  }
+  CBlockedPatchCells blocked(under.sp);
+  g_PlacementSite.SetCells(&blocked);
+  g_PlacementSite.Reset();
+  g_pMapView->BeginPlacement(barracks);
+  MapViewGlMoveMouse(fx, fy);
+  GuiRenderFrame();
+  GuiRenderFrame();
+  const bool valid = g_pMapView->m_bPlacementValid;
+  MapViewGlDump(readBack, "placement-blocked");
+  int green = 0, red = 0;
+  MapViewGlCountMarks(bare, readBack, fx, fy, &green, &red);
+  const bool redShown = !valid && red >= 12 && green == 0;
+  if (!redShown)
+    std::fprintf(stderr, "placement on blocked ground at %ld,%ld: valid %d, %d green, %d red\n", static_cast<long>(fx),
+                 static_cast<long>(fy), valid, green, red);
+  g_PlacementSite.SetCells(nullptr);
+  g_PlacementSite.Reset();
+  MapViewGlMoveMouse(fx, fy);
+  GuiRenderFrame();
+  GuiRenderFrame();
+  MapViewGlCountMarks(bare, readBack, fx, fy, &green, &red);
+  const bool greenAgain = g_pMapView->m_bPlacementValid && green >= 12 && red == 0;
+  if (!greenAgain) std::fprintf(stderr, "the ground freed again: %d green, %d red\n", green, red);
+  g_pMapView->ClearPlacement();
+  GuiRenderFrame();
+  GuiRenderFrame();
+  return redShown && greenAgain;
+}
 
 // A selected peasant with two queued moves shows an order marker at each
 // target: about each target's point the frame with the peasant selected
@@ -828,6 +896,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(PlacingABarracksShowsItsGhostAndMarksItsCells(readBack));
   CHILD_CHECK(TheMinimapImagesOfTheSampleTypesCanBeRead());
   CHILD_CHECK(PlacementCellsShowGreenOnFreeGround(readBack));
+  CHILD_CHECK(PlacementCellsShowRedOnBlockedGround(readBack));
   CHILD_CHECK(QueuedMovesShowOrderMarkersAtTheirTargets(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));

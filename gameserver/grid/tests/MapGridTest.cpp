@@ -64,6 +64,37 @@ TEST(MapGrid, AnOwnViewStartsAsTheVisibilityModeSays) {
   g_lVisibilityMode = kVisibilityModeNormal;
 }  // the map deletes its grid
 
+// The level's explored mask (which levels a player may look at) follows
+// exploration that no sight of the player revealed: a view made explored by
+// the visibility mode, and another player's exploration merged in. The
+// shared default view (everything seen) counts for nobody.
+TEST(MapGrid, ExplorationOutsideThePlayersSightMarksTheLevelExploredForThePlayer) {
+  CMap map(8, 4, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);
+  grid->InitPlayerViews(0x3u);
+  EXPECT_EQ(map.m_dwExploredMask, 0u);
+  // A source that explored nothing gives nothing.
+  grid->MergePlayerView(1, 0);
+  EXPECT_EQ(map.m_dwExploredMask, 0u);
+  grid->MarkViewCell(0, 2, 1);
+  grid->MergePlayerView(1, 0);
+  EXPECT_EQ(map.m_dwExploredMask, 0x3u);
+  struct SCase {
+    LONG mode;
+    int player;
+    bool marked;
+  };
+  const SCase cases[] = {{kVisibilityModeNormal, 4, false}, {kVisibilityModeExplored, 5, true},
+                         {kVisibilityModeAllVisible, 6, true}};
+  for (const SCase& c : cases) {
+    g_lVisibilityMode = c.mode;
+    grid->CreatePlayerView(c.player);
+    EXPECT_EQ((map.m_dwExploredMask & (1u << c.player)) != 0, c.marked) << c.mode;
+  }
+  g_lVisibilityMode = kVisibilityModeNormal;
+  EXPECT_EQ(map.m_dwExploredMask & (1u << 9), 0u);  // on the default view
+}  // the map deletes its grid
+
 TEST(MapGrid, AreCornersSet) {
   CMap map(3, 2, nullptr);  // vertices 4 x 3
   CMapGrid* grid = new CMapGrid(&map);

@@ -127,4 +127,6 @@ void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
     if (!one.words.empty()) std::memcpy(one.view->m_pExplored, one.words.data(), one.words.size() * sizeof(DWORD));
   for (const auto& [grid, words] : caches)
     if (!words.empty()) std::memcpy(grid->m_pCellWords, words.data(), words.size() * sizeof(DWORD));
+  // The levels the loaded views explored count as explored by their players.
+  for (CMapGrid* grid : grids) grid->NoteExploringPlayers();
 }

@@ -15,6 +15,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "world/attributes/sight/SightExplorationSave.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
+#include "world/map/Map.h"
 #include "world/math/WorldStream.h"
 #include "world/tests/ShapeTableFixture.h"
 
@@ -112,6 +113,19 @@ TEST_F(SightExplorationSaveTest, TheOwnViewsComeBackAsSaved) {
   EXPECT_EQ(*Grid()->GetSightCacheWord(2, 3), 0x12345678u);
   EXPECT_EQ(Load(bytes, &read), 0u);
   EXPECT_EQ(read, bytes.size());
+}
+
+// A loaded game's levels count as explored by the players whose loaded
+// views explored them (the mask itself is not saved): player 1 may look at
+// the level again, player 0, who explored nothing, may not.
+TEST_F(SightExplorationSaveTest, ALoadMarksTheLevelExploredForThePlayersWhoseViewsExploredIt) {
+  View(1)->SetExplored(20, 21);
+  const std::vector<BYTE> bytes = Save();
+  CMap* map = Grid()->m_pMap;
+  ASSERT_NE(map, nullptr);
+  map->m_dwExploredMask = 0;
+  EXPECT_EQ(Load(bytes), 0u);
+  EXPECT_EQ(map->m_dwExploredMask, 1u << 1);
 }
 
 TEST_F(SightExplorationSaveTest, AViewTheGridRecordHoldsIsNotWrittenAndNothingSeenWritesNothing) {
