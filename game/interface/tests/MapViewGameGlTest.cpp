@@ -4,9 +4,9 @@
 // black), and its placement overlay reaches the renderer; probes of its
 // pixels show the paused overlay, the frame of a dragged box, the green
 // cell of a building being placed on free ground and the order markers of
-// queued moves; a double
-// click and a Control-click on a peasant select the peasants in view. One
-// small window, in a fresh run of this test program
+// queued moves; a box over the peasants beside the hall takes them alone;
+// a double click and a Control-click on a peasant select the peasants in
+// view. One small window, in a fresh run of this test program
 // (the game data and the game server are process-wide, and the software
 // renderer's threads do not survive a fork of a process that drew before).
 #include <gtest/gtest.h>
@@ -694,6 +694,66 @@ bool ThePausedViewIsCoveredByItsOverlay(gui_test::CGuiReadBack& readBack) {
   return ok;
 }
 
+// A box dragged over player 0's four peasants beside the town hall takes
+// the four alone. The box meets the hall's hit spheres too (they reach past
+// its walls), but a building's precedence lies below the units' band.
+bool ABoxOverThePeasantsBesideTheHallTakesThemAlone() {
+  SEntity* hall = MapViewGlOwnHall();
+  std::vector<SEntity*> peasants;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Peasant") == 0)
+      peasants.push_back(entity);
+  }
+  LONG x = 0, y = 0;
+  if (hall == nullptr || peasants.size() != 4 || !MapViewGlScreenPointOf(peasants[1], &x, &y)) return false;
+  // The box: the peasants' points with 16 pixels round them (as a player
+  // draws it, loosely).
+  const D3DXMATRIX both = MapViewGlViewProjection();
+  LONG x0 = kGameGlViewWidth, y0 = kGameGlViewHeight, x1 = 0, y1 = 0;
+  for (SEntity* peasant : peasants) {
+    SPickSphere spheres[kPickMaxSpheres];
+    PickEntitySpheres(peasant, peasant->pType, spheres);
+    D3DXVECTOR3 screen;
+    D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
+    const LONG px = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+    const LONG py = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+    x0 = std::min(x0, px - 16);
+    y0 = std::min(y0, py - 16);
+    x1 = std::max(x1, px + 16);
+    y1 = std::max(y1, py + 16);
+  }
+  g_UiCommander.SetSelection(SEntityIdGroup());
+  MapViewGlMoveMouse(x0, y0);
+  SGuiMouseEvent press = MapViewGlMouseAt(x0, y0);
+  press.bLeftPressed = press.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(press);
+  SGuiMouseEvent drag = MapViewGlMouseAt(x1, y1);
+  drag.nDx = static_cast<INT>(x1 - x0);
+  drag.nDy = static_cast<INT>(y1 - y0);
+  drag.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(drag);
+  // The box's volume, as the drag left it, meets the hall.
+  const bool hallInBox = g_PickVolume.m_bBoxMode && g_PickVolume.TestEntity(hall, hall->pType);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x1, y1));
+  const SEntityIdGroup& selection = g_UiCommander.GetSelection();
+  int taken = 0;
+  bool others = false;
+  for (LONG i = 0; i < selection.iCount; ++i) {
+    SEntity* entity = selection.aIds[i].Resolve();
+    const bool peasant = std::find(peasants.begin(), peasants.end(), entity) != peasants.end();
+    taken += peasant ? 1 : 0;
+    others = others || !peasant;
+  }
+  const bool ok = hallInBox && taken == 4 && !others;
+  if (!ok)
+    std::fprintf(stderr, "box %ld,%ld-%ld,%ld: hall in the box %d, %ld selected, %d peasants among them\n",
+                 static_cast<long>(x0), static_cast<long>(y0), static_cast<long>(x1), static_cast<long>(y1), hallInBox,
+                 static_cast<long>(selection.iCount), taken);
+  g_UiCommander.SetSelection(SEntityIdGroup());
+  return ok;
+}
+
 bool MapViewGlPureGreen(const SMapViewGlRgb& c) { return c.g >= 200 && c.r <= 40 && c.b <= 40; }
 bool MapViewGlBlack(const SMapViewGlRgb& c) { return c.r <= 20 && c.g <= 20 && c.b <= 20; }
 
@@ -803,6 +863,7 @@ int MapViewGameGlRun() {
   // The middle of the view (under the HUD's bars): the ground of the
   // start in more than a handful of colours, nowhere near all black.
   if (!MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "at the start")) return 1;
+  CHILD_CHECK(ABoxOverThePeasantsBesideTheHallTakesThemAlone());
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
   CHILD_CHECK(ADoubleClickOnAPeasantSelectsThePeasantsInView());
   CHILD_CHECK(RightClickOnTheMineHarvests());
