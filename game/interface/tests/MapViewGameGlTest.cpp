@@ -106,6 +106,17 @@ D3DXMATRIX MapViewGlViewProjection() {
   return both;
 }
 
+// The view's point of the centre of an entity's first pick sphere, through
+// the camera's matrices both.
+void MapViewGlPointOfSphere(SEntity* entity, const D3DXMATRIX& both, LONG* x, LONG* y) {
+  SPickSphere spheres[kPickMaxSpheres];
+  PickEntitySpheres(entity, entity->pType, spheres);
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
+  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+}
+
 // The view's point of an entity's pick sphere centre, after centring the
 // view on it and drawing a frame; false when it is not drawn.
 bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
@@ -114,14 +125,7 @@ bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
   bool drawn = false;
   for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == entity;
   if (!drawn) return false;
-  const D3DXMATRIX both = MapViewGlViewProjection();
-  SPickSphere spheres[kPickMaxSpheres];
-  PickEntitySpheres(entity, entity->pType, spheres);
-  const D3DXVECTOR3& centre = spheres[0].centre;
-  D3DXVECTOR3 screen;
-  D3DXVec3TransformCoord(&screen, &centre, &both);
-  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  MapViewGlPointOfSphere(entity, MapViewGlViewProjection(), x, y);
   return true;
 }
 
@@ -448,13 +452,7 @@ bool ADoubleClickOnAPeasantSelectsThePeasantsInView() {
     int above = 0;
     for (SEntity* entity : inView) {
       LONG ex = 0, ey = 0;
-      SPickSphere spheres[kPickMaxSpheres];
-      PickEntitySpheres(entity, entity->pType, spheres);
-      const D3DXMATRIX both = MapViewGlViewProjection();
-      D3DXVECTOR3 screen;
-      D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
-      ex = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-      ey = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+      MapViewGlPointOfSphere(entity, MapViewGlViewProjection(), &ex, &ey);
       above += ex > 8 && ex < kGameGlViewWidth - 8 && ey > 8 && ey < kGameGlViewHeight - 33 - 8 ? 1 : 0;
     }
     const bool good = hasClicked && peasants == selection.iCount && selection.iCount > 1 && selection.iCount >= above;
@@ -505,6 +503,19 @@ void MapViewGlMoveMouse(LONG x, LONG y) {
   SGuiMouseEvent move = MapViewGlMouseAt(x, y);
   move.nDx = 1;
   g_pMapView->OnMouseEvent(move);
+}
+
+// A box dragged from (x0, y0) to (x1, y1) with the left button, still held.
+void MapViewGlDragBox(LONG x0, LONG y0, LONG x1, LONG y1) {
+  MapViewGlMoveMouse(x0, y0);
+  SGuiMouseEvent press = MapViewGlMouseAt(x0, y0);
+  press.bLeftPressed = press.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(press);
+  SGuiMouseEvent drag = MapViewGlMouseAt(x1, y1);
+  drag.nDx = static_cast<INT>(x1 - x0);
+  drag.nDy = static_cast<INT>(y1 - y0);
+  drag.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(drag);
 }
 
 // The view's pixel of a map position (cells) on the shown map.
@@ -712,27 +723,15 @@ bool ABoxOverThePeasantsBesideTheHallTakesThemAlone() {
   const D3DXMATRIX both = MapViewGlViewProjection();
   LONG x0 = kGameGlViewWidth, y0 = kGameGlViewHeight, x1 = 0, y1 = 0;
   for (SEntity* peasant : peasants) {
-    SPickSphere spheres[kPickMaxSpheres];
-    PickEntitySpheres(peasant, peasant->pType, spheres);
-    D3DXVECTOR3 screen;
-    D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
-    const LONG px = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-    const LONG py = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+    LONG px = 0, py = 0;
+    MapViewGlPointOfSphere(peasant, both, &px, &py);
     x0 = std::min(x0, px - 16);
     y0 = std::min(y0, py - 16);
     x1 = std::max(x1, px + 16);
     y1 = std::max(y1, py + 16);
   }
   g_UiCommander.SetSelection(SEntityIdGroup());
-  MapViewGlMoveMouse(x0, y0);
-  SGuiMouseEvent press = MapViewGlMouseAt(x0, y0);
-  press.bLeftPressed = press.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(press);
-  SGuiMouseEvent drag = MapViewGlMouseAt(x1, y1);
-  drag.nDx = static_cast<INT>(x1 - x0);
-  drag.nDy = static_cast<INT>(y1 - y0);
-  drag.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(drag);
+  MapViewGlDragBox(x0, y0, x1, y1);
   // The box's volume, as the drag left it, meets the hall.
   const bool hallInBox = g_PickVolume.m_bBoxMode && g_PickVolume.TestEntity(hall, hall->pType);
   g_pMapView->OnMouseEvent(MapViewGlMouseAt(x1, y1));
@@ -763,15 +762,7 @@ bool MapViewGlBlack(const SMapViewGlRgb& c) { return c.r <= 20 && c.g <= 20 && c
 // without a commit.
 bool TheDraggedBoxIsFramedGreenInsideItsBlackEdge(gui_test::CGuiReadBack& readBack) {
   const LONG x0 = 100, y0 = 90, x1 = 220, y1 = 160;
-  MapViewGlMoveMouse(x0, y0);
-  SGuiMouseEvent press = MapViewGlMouseAt(x0, y0);
-  press.bLeftPressed = press.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(press);
-  SGuiMouseEvent drag = MapViewGlMouseAt(x1, y1);
-  drag.nDx = static_cast<INT>(x1 - x0);
-  drag.nDy = static_cast<INT>(y1 - y0);
-  drag.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(drag);
+  MapViewGlDragBox(x0, y0, x1, y1);
   const RECT box = g_pMapView->GetDragRect();
   const bool dragging = g_pMapView->GetMode() == MAPVIEW_SELECTING && box.left == x0 && box.top == y0 &&
                         box.right == x1 && box.bottom == y1;
