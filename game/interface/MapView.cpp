@@ -22,6 +22,7 @@
 #include "world/attributes/SelectableNow.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityInfo.h"
 #include "world/map/Map.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
@@ -91,7 +92,8 @@ class CGamePickWorld : public IPickWorld {
                                                 harvest->m_ucActionState == kHarvestStateGatheringInside);
     facts->iClass = PickClass(static_cast<BYTE>(local), owner, relation);
     facts->iPriority = PickPriority(select != nullptr ? select->iPrecedence : 0,
-                                    type != nullptr ? type->etiIndex.dwUniqueId : 0, false);
+                                    type != nullptr ? type->etiIndex.dwUniqueId : 0,
+                                    g_EntityInfo.HasSpecialTrigger(entity));
     const CPlayer* me = CPlayer::Get(local);
     const CPlayer* them = CPlayer::Get(owner);
     facts->bFriendly = owner == local || (me != nullptr && them != nullptr && me->GetUiRelation(*them) != 0);
@@ -126,6 +128,11 @@ SPickSettings CurrentSettings() {
 }
 
 }  // namespace
+
+IPickWorld& GameMapViewPickWorld() {
+  g_GamePickWorld.m_bFogShader = Set("gfx_Fogshader");
+  return g_GamePickWorld;
+}
 
 const char* MapViewModeName(int mode) { return mode >= 0 && mode <= MAPVIEW_DISABLED ? kModeNames[mode] : ""; }
 
@@ -223,8 +230,7 @@ void CMapView::ReleaseCapture() {
 
 IPickWorld& CMapView::PickWorld() {
   if (m_pPickWorld != nullptr) return *m_pPickWorld;
-  g_GamePickWorld.m_bFogShader = Set("gfx_Fogshader");
-  return g_GamePickWorld;
+  return GameMapViewPickWorld();
 }
 
 void CMapView::ClearHover() {

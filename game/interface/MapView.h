@@ -103,6 +103,10 @@ enum EMapViewMode : int {
 };
 const char* MapViewModeName(int mode);
 
+// The facts the view picks by when no other pick world is set: those of
+// the game's entity table and players (gfx_Fogshader read at each call).
+IPickWorld& GameMapViewPickWorld();
+
 // The type flag of a wall piece.
 inline constexpr DWORD kEntityTypeWallPiece = 0x80000;
 

@@ -4,10 +4,10 @@
 // black), and its placement overlay reaches the renderer; probes of its
 // pixels show the paused overlay, the frame of a dragged box, the green
 // cell of a building being placed on free ground and its red cell on
-// blocked ground, and the order markers of
-// queued moves; a double
-// click and a Control-click on a peasant select the peasants in view. One
-// small window, in a fresh run of this test program
+// blocked ground, and the order markers of queued moves; a box over the
+// peasants beside the hall takes them alone; a double click and a
+// Control-click on a peasant select the peasants in view. One small
+// window, in a fresh run of this test program
 // (the game data and the game server are process-wide, and the software
 // renderer's threads do not survive a fork of a process that drew before).
 #include <gtest/gtest.h>
@@ -108,6 +108,17 @@ D3DXMATRIX MapViewGlViewProjection() {
   return both;
 }
 
+// The view's point of the centre of an entity's first pick sphere, through
+// the camera's matrices both.
+void MapViewGlPointOfSphere(SEntity* entity, const D3DXMATRIX& both, LONG* x, LONG* y) {
+  SPickSphere spheres[kPickMaxSpheres];
+  PickEntitySpheres(entity, entity->pType, spheres);
+  D3DXVECTOR3 screen;
+  D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
+  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
+  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+}
+
 // The view's point of an entity's pick sphere centre, after centring the
 // view on it and drawing a frame; false when it is not drawn.
 bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
@@ -116,14 +127,7 @@ bool MapViewGlScreenPointOf(SEntity* entity, LONG* x, LONG* y) {
   bool drawn = false;
   for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) drawn = drawn || visual->GetServerEntity() == entity;
   if (!drawn) return false;
-  const D3DXMATRIX both = MapViewGlViewProjection();
-  SPickSphere spheres[kPickMaxSpheres];
-  PickEntitySpheres(entity, entity->pType, spheres);
-  const D3DXVECTOR3& centre = spheres[0].centre;
-  D3DXVECTOR3 screen;
-  D3DXVec3TransformCoord(&screen, &centre, &both);
-  *x = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-  *y = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+  MapViewGlPointOfSphere(entity, MapViewGlViewProjection(), x, y);
   return true;
 }
 
@@ -450,13 +454,7 @@ bool ADoubleClickOnAPeasantSelectsThePeasantsInView() {
     int above = 0;
     for (SEntity* entity : inView) {
       LONG ex = 0, ey = 0;
-      SPickSphere spheres[kPickMaxSpheres];
-      PickEntitySpheres(entity, entity->pType, spheres);
-      const D3DXMATRIX both = MapViewGlViewProjection();
-      D3DXVECTOR3 screen;
-      D3DXVec3TransformCoord(&screen, &spheres[0].centre, &both);
-      ex = static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth);
-      ey = static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight);
+      MapViewGlPointOfSphere(entity, MapViewGlViewProjection(), &ex, &ey);
       above += ex > 8 && ex < kGameGlViewWidth - 8 && ey > 8 && ey < kGameGlViewHeight - 33 - 8 ? 1 : 0;
     }
     const bool good = hasClicked && peasants == selection.iCount && selection.iCount > 1 && selection.iCount >= above;
@@ -507,6 +505,19 @@ void MapViewGlMoveMouse(LONG x, LONG y) {
   SGuiMouseEvent move = MapViewGlMouseAt(x, y);
   move.nDx = 1;
   g_pMapView->OnMouseEvent(move);
+}
+
+// A box dragged from (x0, y0) to (x1, y1) with the left button, still held.
+void MapViewGlDragBox(LONG x0, LONG y0, LONG x1, LONG y1) {
+  MapViewGlMoveMouse(x0, y0);
+  SGuiMouseEvent press = MapViewGlMouseAt(x0, y0);
+  press.bLeftPressed = press.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(press);
+  SGuiMouseEvent drag = MapViewGlMouseAt(x1, y1);
+  drag.nDx = static_cast<INT>(x1 - x0);
+  drag.nDy = static_cast<INT>(y1 - y0);
+  drag.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(drag);
 }
 
 // The view's pixel of a map position (cells) on the shown map.
@@ -762,6 +773,54 @@ bool ThePausedViewIsCoveredByItsOverlay(gui_test::CGuiReadBack& readBack) {
   return ok;
 }
 
+// A box dragged over player 0's four peasants beside the town hall takes
+// the four alone. The box meets the hall's hit spheres too (they reach past
+// its walls), but a building's precedence lies below the units' band.
+bool ABoxOverThePeasantsBesideTheHallTakesThemAlone() {
+  SEntity* hall = MapViewGlOwnHall();
+  std::vector<SEntity*> peasants;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Peasant") == 0)
+      peasants.push_back(entity);
+  }
+  LONG x = 0, y = 0;
+  if (hall == nullptr || peasants.size() != 4 || !MapViewGlScreenPointOf(peasants[1], &x, &y)) return false;
+  // The box: the peasants' points with 16 pixels round them (as a player
+  // draws it, loosely).
+  const D3DXMATRIX both = MapViewGlViewProjection();
+  LONG x0 = kGameGlViewWidth, y0 = kGameGlViewHeight, x1 = 0, y1 = 0;
+  for (SEntity* peasant : peasants) {
+    LONG px = 0, py = 0;
+    MapViewGlPointOfSphere(peasant, both, &px, &py);
+    x0 = std::min(x0, px - 16);
+    y0 = std::min(y0, py - 16);
+    x1 = std::max(x1, px + 16);
+    y1 = std::max(y1, py + 16);
+  }
+  g_UiCommander.SetSelection(SEntityIdGroup());
+  MapViewGlDragBox(x0, y0, x1, y1);
+  // The box's volume, as the drag left it, meets the hall.
+  const bool hallInBox = g_PickVolume.m_bBoxMode && g_PickVolume.TestEntity(hall, hall->pType);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x1, y1));
+  const SEntityIdGroup& selection = g_UiCommander.GetSelection();
+  int taken = 0;
+  bool others = false;
+  for (LONG i = 0; i < selection.iCount; ++i) {
+    SEntity* entity = selection.aIds[i].Resolve();
+    const bool peasant = std::find(peasants.begin(), peasants.end(), entity) != peasants.end();
+    taken += peasant ? 1 : 0;
+    others = others || !peasant;
+  }
+  const bool ok = hallInBox && taken == 4 && !others;
+  if (!ok)
+    std::fprintf(stderr, "box %ld,%ld-%ld,%ld: hall in the box %d, %ld selected, %d peasants among them\n",
+                 static_cast<long>(x0), static_cast<long>(y0), static_cast<long>(x1), static_cast<long>(y1), hallInBox,
+                 static_cast<long>(selection.iCount), taken);
+  g_UiCommander.SetSelection(SEntityIdGroup());
+  return ok;
+}
+
 bool MapViewGlPureGreen(const SMapViewGlRgb& c) { return c.g >= 200 && c.r <= 40 && c.b <= 40; }
 bool MapViewGlBlack(const SMapViewGlRgb& c) { return c.r <= 20 && c.g <= 20 && c.b <= 20; }
 
@@ -771,15 +830,7 @@ bool MapViewGlBlack(const SMapViewGlRgb& c) { return c.r <= 20 && c.g <= 20 && c
 // without a commit.
 bool TheDraggedBoxIsFramedGreenInsideItsBlackEdge(gui_test::CGuiReadBack& readBack) {
   const LONG x0 = 100, y0 = 90, x1 = 220, y1 = 160;
-  MapViewGlMoveMouse(x0, y0);
-  SGuiMouseEvent press = MapViewGlMouseAt(x0, y0);
-  press.bLeftPressed = press.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(press);
-  SGuiMouseEvent drag = MapViewGlMouseAt(x1, y1);
-  drag.nDx = static_cast<INT>(x1 - x0);
-  drag.nDy = static_cast<INT>(y1 - y0);
-  drag.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(drag);
+  MapViewGlDragBox(x0, y0, x1, y1);
   const RECT box = g_pMapView->GetDragRect();
   const bool dragging = g_pMapView->GetMode() == MAPVIEW_SELECTING && box.left == x0 && box.top == y0 &&
                         box.right == x1 && box.bottom == y1;
@@ -871,6 +922,7 @@ int MapViewGameGlRun() {
   // The middle of the view (under the HUD's bars): the ground of the
   // start in more than a handful of colours, nowhere near all black.
   if (!MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "at the start")) return 1;
+  CHILD_CHECK(ABoxOverThePeasantsBesideTheHallTakesThemAlone());
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
   CHILD_CHECK(ADoubleClickOnAPeasantSelectsThePeasantsInView());
   CHILD_CHECK(RightClickOnTheMineHarvests());
