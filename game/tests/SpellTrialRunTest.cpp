@@ -9,7 +9,8 @@
 // a Trial Warlock casts a corrosion up to its stack limit, a dispel, a
 // charm that it steals back and a grasp; two Trial Shamans shift an acolyte
 // into a swordsman, burrow to another, raise a fallen one and hide in a
-// goblin shape of a fourth. Two runs print the same output,
+// goblin shape of a fourth; a Trial Priest's spells include a dimension
+// gate between its place and an acolyte's. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, between two gifts, while a swordsman is grasped, while a shaman
@@ -79,7 +80,9 @@ constexpr unsigned long kSelfKilledSlot = 26;
 constexpr unsigned long kStepperSlot = 27;
 constexpr unsigned long kFirstRaisedSlot = kBarracksSlot + 1;
 constexpr unsigned long kSecondRaisedSlot = kBarracksSlot + 2;
-constexpr unsigned long kComeBackSlot = kBarracksSlot + 3;
+constexpr unsigned long kGateSlot = kBarracksSlot + 3;
+constexpr unsigned long kGateExitSlot = kBarracksSlot + 4;
+constexpr unsigned long kComeBackSlot = kBarracksSlot + 5;
 constexpr unsigned long kFirstMeteorSlot = kComeBackSlot + 1;
 constexpr unsigned long kMeteorCount = 6;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
@@ -88,6 +91,8 @@ constexpr const char* kSwordsmanType = "4";
 constexpr const char* kGoblinType = "31";
 constexpr const char* kAcolyteType = "32";
 constexpr const char* kShamanType = "33";
+// The watch tower, the dimension gate's type.
+constexpr const char* kWatchTowerType = "15";
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -247,7 +252,9 @@ void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
 // sacrificed one lay, the second a swordsman (its 120 hit points) where the
 // other fell. The shower's six meteors, Fire Arrows of player 0, lie within
 // 2 of the burnt priest's centre (spread 1), which lies within 0.5 of its
-// position.
+// position. The dimension gate made two watch tower sites of player 0 (a
+// site starts at 1 hit point), one where the priest stood when it cast and
+// one where the acolyte it aimed at stood.
 void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
   const std::vector<std::string> burnt = TrialEntity(entities, kBurntSlot);
   ASSERT_GT(burnt.size(), kManaWord) << entities;
@@ -269,6 +276,17 @@ void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
   EXPECT_EQ(TrialFloat(second, kHpWord), 120.0f);
   EXPECT_LT(std::fabs(TrialFloat(second, kXWord) - 100.5f), 1.0f);
   EXPECT_LT(std::fabs(TrialFloat(second, kYWord) - 24.5f), 1.0f);
+  const std::vector<std::string> priest = TrialEntity(entities, kPriestSlot);
+  const std::vector<std::string> stepper = TrialEntity(entities, kStepperSlot);
+  for (unsigned long slot : {kGateSlot, kGateExitSlot}) {
+    const std::vector<std::string> site = TrialEntity(entities, slot);
+    ASSERT_GT(site.size(), kManaWord) << entities;
+    EXPECT_EQ(site[2], kWatchTowerType) << slot;
+    EXPECT_EQ(site[3], "0") << slot;
+    EXPECT_EQ(TrialFloat(site, kHpWord), 1.0f) << slot;
+  }
+  EXPECT_LT(TrialApart(TrialEntity(entities, kGateSlot), priest), 0.5f) << entities;
+  EXPECT_LT(TrialApart(TrialEntity(entities, kGateExitSlot), stepper), 1.0f) << entities;
   for (unsigned long slot = kFirstMeteorSlot; slot < kFirstMeteorSlot + kMeteorCount; ++slot) {
     const std::vector<std::string> meteor = TrialEntity(entities, slot);
     ASSERT_GT(meteor.size(), kYWord) << slot;
