@@ -93,6 +93,8 @@ constexpr const char* kAcolyteType = "32";
 constexpr const char* kShamanType = "33";
 // The watch tower, the dimension gate's type.
 constexpr const char* kWatchTowerType = "15";
+// The wyvern, the wing shape's form.
+constexpr const char* kWyvernType = "14";
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -118,6 +120,7 @@ float TrialFloat(const std::vector<std::string>& row, std::size_t index) {
 }
 constexpr std::size_t kXWord = 4;
 constexpr std::size_t kYWord = 5;
+constexpr std::size_t kZWord = 6;
 constexpr std::size_t kHpWord = 7;
 constexpr std::size_t kManaWord = 8;
 
@@ -228,6 +231,12 @@ void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
   ASSERT_GT(burrower.size(), kManaWord) << entities;
   EXPECT_LT(TrialApart(burrower, TrialEntity(entities, kDugToSlot)), 3.0f) << entities;
   EXPECT_GT(TrialFloat(burrower, kYWord), 110.0f) << "it left its place at cell (10, 50)";
+  // The wyvern has landed and is the acolyte @19 again, whole.
+  const std::vector<std::string> landed = TrialEntity(entities, kDugToSlot);
+  ASSERT_GT(landed.size(), kManaWord) << entities;
+  EXPECT_EQ(landed[2], kAcolyteType);
+  EXPECT_EQ(TrialFloat(landed, kHpWord), 80.0f);
+  EXPECT_EQ(TrialFloat(landed, kZWord), 0.0f) << "on the ground";
   const std::vector<std::string> fallen = TrialEntity(entities, kFallenSlot);
   ASSERT_GT(fallen.size(), kManaWord) << entities;
   EXPECT_EQ(TrialFloat(fallen, kHpWord), 40.0f);
@@ -437,7 +446,8 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
 // the acolyte @19, the acolyte @20 that fell at frame 300 has been raised
 // with 40 of its 80 hit points, and the shaman @21 has fallen: the acolyte
 // @22 is a goblin (60 hit points, its mana the shaman's share) until the
-// guise ends.
+// guise ends. At frame 780 the acolyte @19, given a wyvern's shape for 3 s,
+// is still a wyvern in the air, landing.
 TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
   const SRun early = Run(Options("at240.entities", 240), "at240");
   ASSERT_EQ(early.status, kSimExitOk) << early.errors;
@@ -466,6 +476,16 @@ TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
   EXPECT_EQ(TrialFloat(goblin, kHpWord), 60.0f);
   EXPECT_EQ(TrialFloat(goblin, kManaWord), 50.0f);
   EXPECT_TRUE(TrialEntity(at450, kComeBackSlot).empty()) << "the shaman is not back yet";
+  // Wing Shape, cast at the acolyte @19 at about frame 610 for 3 s: at frame
+  // 780 the shape has ended and the wyvern, with its 150 hit points, is in
+  // the air on its way down (a flier lands before it takes a ground form).
+  const SRun landing = Run(Options("at780.entities", 780), "at780");
+  ASSERT_EQ(landing.status, kSimExitOk) << landing.errors;
+  const std::vector<std::string> wyvern = TrialEntity(Entities("at780.entities"), kDugToSlot);
+  ASSERT_GT(wyvern.size(), kManaWord);
+  EXPECT_EQ(wyvern[2], kWyvernType);
+  EXPECT_EQ(TrialFloat(wyvern, kHpWord), 150.0f);
+  EXPECT_GT(TrialFloat(wyvern, kZWord), 0.5f) << "its height";
 }
 
 // Sight decides which units an order may aim at. Player 0's magus sees
