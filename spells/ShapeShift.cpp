@@ -29,6 +29,8 @@ const CVirtualClassCreator s_ShapeShiftReturnCreator("CSpellAction_ShapeShiftBac
 constexpr DWORD kShiftVisualSetPlaceBytes = 20;
 // The placement mode of shifts and digs.
 constexpr int kShiftPlacementMode = 6;
+// The map grid's layer of the units that fly (layer 0 holds the walkers).
+constexpr int kShiftAirGridLayer = 1;
 // The player kinds that pass the special form's test, and its flag.
 constexpr BYTE kShiftPlayerKindA = 6;
 constexpr BYTE kShiftPlayerKindB = 3;
@@ -67,8 +69,9 @@ bool ShiftFormFitsAt(const SEntityType* form, const MapPos& pos, BYTE owner) {
   CMapGrid* grid = GridOfPos(pos);
   if (grid == nullptr || !IPathFinder::IsCellOnGrid(grid, pos)) return false;
   if (g_pPathFinder == nullptr) return true;
-  return g_pPathFinder->PlacementTest(grid, nullptr, pos.sp, GetEntityTypeShape(form), form->cTerrainIndex != 0 ? 2 : 0,
-                                      kShiftPlacementMode, 0, owner, form);
+  const int layer = form->cTerrainIndex != 0 ? kShiftAirGridLayer : 0;
+  return g_pPathFinder->PlacementTest(grid, nullptr, pos.sp, GetEntityTypeShape(form), layer, kShiftPlacementMode, 0,
+                                      owner, form);
 }
 
 // 10214: item, enemy item, duration, shift and return visuals.

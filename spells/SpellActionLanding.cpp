@@ -52,7 +52,7 @@ void CSpellAction_Landing::Run(SEntity* caster) {
     }
     case kStateArrive:
       if (g_pCAMove != nullptr && g_pCAMove->GetMovePart(caster) != nullptr) {
-        if (g_pCAMove->IsMoving(caster)) return;
+        if (g_pCAMove->IsOnTheWay(caster)) return;
         g_pCAMove->Stop(caster);
         g_pCAMove->SetAnchored(caster, true);
         g_pCAMove->SetFlightHeight(caster, m_fHeight, kLandingSinkRate);

@@ -5,6 +5,7 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionFactory.h"
+#include "gameserver/grid/BuildingPlacement.h"
 #include "spells/AreaVariants.h"
 #include "spells/EntityLocks.h"
 #include "spells/ShapeShift.h"
@@ -296,6 +297,9 @@ void CSpellDimensionGate::Apply(SActionContext* pContext) {
   const SEntityType* gate = GetSettledItemType(m_Gate.dwUniqueId, origin);
   const SEntityType* exit = GetSettledItemType(m_Exit.dwUniqueId, origin);
   if (gate == nullptr || exit == nullptr) return;
+  // The origin gives way to the gate at its own place: standing there, it
+  // would keep its own site off.
+  const CPlacementGivesWay givesWay(origin);
   if (!g_pCABuild->PlaceBuildingSite(gate, from, origin, 1, 0, nullptr) ||
       !g_pCABuild->PlaceBuildingSite(exit, to, origin, 1, 0, nullptr))
     return;

@@ -9,7 +9,8 @@
 // a Trial Warlock casts a corrosion up to its stack limit, a dispel, a
 // charm that it steals back and a grasp; two Trial Shamans shift an acolyte
 // into a swordsman, burrow to another, raise a fallen one and hide in a
-// goblin shape of a fourth. Two runs print the same output,
+// goblin shape of a fourth; a Trial Priest's spells include a dimension
+// gate between its place and an acolyte's. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, between two gifts, while a swordsman is grasped, while a shaman
@@ -79,7 +80,9 @@ constexpr unsigned long kSelfKilledSlot = 26;
 constexpr unsigned long kStepperSlot = 27;
 constexpr unsigned long kFirstRaisedSlot = kBarracksSlot + 1;
 constexpr unsigned long kSecondRaisedSlot = kBarracksSlot + 2;
-constexpr unsigned long kComeBackSlot = kBarracksSlot + 3;
+constexpr unsigned long kGateSlot = kBarracksSlot + 3;
+constexpr unsigned long kGateExitSlot = kBarracksSlot + 4;
+constexpr unsigned long kComeBackSlot = kBarracksSlot + 5;
 constexpr unsigned long kFirstMeteorSlot = kComeBackSlot + 1;
 constexpr unsigned long kMeteorCount = 6;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
@@ -88,6 +91,10 @@ constexpr const char* kSwordsmanType = "4";
 constexpr const char* kGoblinType = "31";
 constexpr const char* kAcolyteType = "32";
 constexpr const char* kShamanType = "33";
+// The watch tower, the dimension gate's type.
+constexpr const char* kWatchTowerType = "15";
+// The wyvern, the wing shape's form.
+constexpr const char* kWyvernType = "14";
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -113,6 +120,7 @@ float TrialFloat(const std::vector<std::string>& row, std::size_t index) {
 }
 constexpr std::size_t kXWord = 4;
 constexpr std::size_t kYWord = 5;
+constexpr std::size_t kZWord = 6;
 constexpr std::size_t kHpWord = 7;
 constexpr std::size_t kManaWord = 8;
 
@@ -223,6 +231,12 @@ void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
   ASSERT_GT(burrower.size(), kManaWord) << entities;
   EXPECT_LT(TrialApart(burrower, TrialEntity(entities, kDugToSlot)), 3.0f) << entities;
   EXPECT_GT(TrialFloat(burrower, kYWord), 110.0f) << "it left its place at cell (10, 50)";
+  // The wyvern has landed and is the acolyte @19 again, whole.
+  const std::vector<std::string> landed = TrialEntity(entities, kDugToSlot);
+  ASSERT_GT(landed.size(), kManaWord) << entities;
+  EXPECT_EQ(landed[2], kAcolyteType);
+  EXPECT_EQ(TrialFloat(landed, kHpWord), 80.0f);
+  EXPECT_EQ(TrialFloat(landed, kZWord), 0.0f) << "on the ground";
   const std::vector<std::string> fallen = TrialEntity(entities, kFallenSlot);
   ASSERT_GT(fallen.size(), kManaWord) << entities;
   EXPECT_EQ(TrialFloat(fallen, kHpWord), 40.0f);
@@ -247,7 +261,9 @@ void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
 // sacrificed one lay, the second a swordsman (its 120 hit points) where the
 // other fell. The shower's six meteors, Fire Arrows of player 0, lie within
 // 2 of the burnt priest's centre (spread 1), which lies within 0.5 of its
-// position.
+// position. The dimension gate made two watch tower sites of player 0 (a
+// site starts at 1 hit point), one where the priest stood when it cast and
+// one where the acolyte it aimed at stood.
 void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
   const std::vector<std::string> burnt = TrialEntity(entities, kBurntSlot);
   ASSERT_GT(burnt.size(), kManaWord) << entities;
@@ -269,6 +285,17 @@ void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
   EXPECT_EQ(TrialFloat(second, kHpWord), 120.0f);
   EXPECT_LT(std::fabs(TrialFloat(second, kXWord) - 100.5f), 1.0f);
   EXPECT_LT(std::fabs(TrialFloat(second, kYWord) - 24.5f), 1.0f);
+  const std::vector<std::string> priest = TrialEntity(entities, kPriestSlot);
+  const std::vector<std::string> stepper = TrialEntity(entities, kStepperSlot);
+  for (unsigned long slot : {kGateSlot, kGateExitSlot}) {
+    const std::vector<std::string> site = TrialEntity(entities, slot);
+    ASSERT_GT(site.size(), kManaWord) << entities;
+    EXPECT_EQ(site[2], kWatchTowerType) << slot;
+    EXPECT_EQ(site[3], "0") << slot;
+    EXPECT_EQ(TrialFloat(site, kHpWord), 1.0f) << slot;
+  }
+  EXPECT_LT(TrialApart(TrialEntity(entities, kGateSlot), priest), 0.5f) << entities;
+  EXPECT_LT(TrialApart(TrialEntity(entities, kGateExitSlot), stepper), 1.0f) << entities;
   for (unsigned long slot = kFirstMeteorSlot; slot < kFirstMeteorSlot + kMeteorCount; ++slot) {
     const std::vector<std::string> meteor = TrialEntity(entities, slot);
     ASSERT_GT(meteor.size(), kYWord) << slot;
@@ -419,7 +446,8 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
 // the acolyte @19, the acolyte @20 that fell at frame 300 has been raised
 // with 40 of its 80 hit points, and the shaman @21 has fallen: the acolyte
 // @22 is a goblin (60 hit points, its mana the shaman's share) until the
-// guise ends.
+// guise ends. At frame 780 the acolyte @19, given a wyvern's shape for 3 s,
+// is still a wyvern in the air, landing.
 TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
   const SRun early = Run(Options("at240.entities", 240), "at240");
   ASSERT_EQ(early.status, kSimExitOk) << early.errors;
@@ -448,6 +476,16 @@ TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
   EXPECT_EQ(TrialFloat(goblin, kHpWord), 60.0f);
   EXPECT_EQ(TrialFloat(goblin, kManaWord), 50.0f);
   EXPECT_TRUE(TrialEntity(at450, kComeBackSlot).empty()) << "the shaman is not back yet";
+  // Wing Shape, cast at the acolyte @19 at about frame 610 for 3 s: at frame
+  // 780 the shape has ended and the wyvern, with its 150 hit points, is in
+  // the air on its way down (a flier lands before it takes a ground form).
+  const SRun landing = Run(Options("at780.entities", 780), "at780");
+  ASSERT_EQ(landing.status, kSimExitOk) << landing.errors;
+  const std::vector<std::string> wyvern = TrialEntity(Entities("at780.entities"), kDugToSlot);
+  ASSERT_GT(wyvern.size(), kManaWord);
+  EXPECT_EQ(wyvern[2], kWyvernType);
+  EXPECT_EQ(TrialFloat(wyvern, kHpWord), 150.0f);
+  EXPECT_GT(TrialFloat(wyvern, kZWord), 0.5f) << "its height";
 }
 
 // Sight decides which units an order may aim at. Player 0's magus sees

@@ -28,6 +28,9 @@ namespace {
 constexpr LONG kGatherKindKeptOffA = 0;
 constexpr LONG kGatherKindKeptOffB = 3;
 
+// The entity of the living CPlacementGivesWay, or none.
+const SEntity* g_pPlacementGivesWay = nullptr;
+
 // An area query from the pool that goes back to it however the test ends.
 class PooledAreaQuery {
  public:
@@ -54,7 +57,8 @@ bool IsPlacedSubject(const SEntity* e, const SEntityType* type, const MapPos& po
 // lies on the map grid (a builder lifts its own while it works) and it is
 // no world.
 bool BlocksPlacement(const SEntity* e, const SEntityType* type, const MapPos& pos) {
-  if (e == nullptr || e->apData[ED_SQUAREBASE] == nullptr || e->apData[ED_WORLD] != nullptr) return false;
+  if (e == nullptr || e == g_pPlacementGivesWay || e->apData[ED_SQUAREBASE] == nullptr || e->apData[ED_WORLD] != nullptr)
+    return false;
   const auto* onMap = static_cast<const SOnMapData*>(e->apData[ED_ONMAP]);
   return onMap != nullptr && onMap->iCellCount != 0 && !IsPlacedSubject(e, type, pos);
 }
@@ -172,6 +176,12 @@ bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* bas
 }
 
 }  // namespace
+
+CPlacementGivesWay::CPlacementGivesWay(const SEntity* entity) : m_pPrevious(g_pPlacementGivesWay) {
+  g_pPlacementGivesWay = entity;
+}
+
+CPlacementGivesWay::~CPlacementGivesWay() { g_pPlacementGivesWay = m_pPrevious; }
 
 bool CanPlaceEntityType(const SEntityType* type, const MapPos& pos, BYTE player, bool ownShapes) {
   if (type == nullptr || !type->OnBuildShell || !type->SquareBaseShell) return true;

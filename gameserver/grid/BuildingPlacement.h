@@ -9,6 +9,7 @@
 #include "world/math/WorldIds.h"
 
 class CGridShape;
+struct SEntity;
 struct SEntityType;
 
 // Player values from this one on stand for no player: the tests of a
@@ -30,6 +31,19 @@ inline constexpr int kFreePlaceSearchRadius = 10;
 // shapes the type's OnWorld and square-base shapes are laid, else the
 // one-cell shape.
 bool CanPlaceEntityType(const SEntityType* type, const MapPos& pos, BYTE player, bool ownShapes);
+// While one lives, the entity gives way to the sites tested and laid down:
+// standing on their footprints, it keeps none of them off (a caster whose
+// spell builds at its own place). The previous one comes back at the end.
+class CPlacementGivesWay {
+ public:
+  explicit CPlacementGivesWay(const SEntity* entity);
+  ~CPlacementGivesWay();
+  CPlacementGivesWay(const CPlacementGivesWay&) = delete;
+  CPlacementGivesWay& operator=(const CPlacementGivesWay&) = delete;
+
+ private:
+  const SEntity* m_pPrevious;
+};
 // Every cell of the type's base shape at the position lies on ground that
 // a finished eye tower of the player covers.
 bool IsCoveredByEyeTowers(const SEntityType* type, const MapPos& pos, BYTE player, bool ownShapes);

@@ -694,7 +694,14 @@ TEST_F(AreaRuleTest, ALandingMovesStopsAnchorsAndSinksUntilNearTheGround) {
   SActionContext context = Context(flier, flier);
   landing.Execute(&context);
   EXPECT_EQ(landing.GetState(), CSpellAction_Landing::kStateArrive);
-  g_pCAMove->Stop(flier);
+  // On its way, it keeps moving; pushed aside (a passive move) it is no
+  // longer on its way: it has come as near as it will.
+  MovePart* move = g_pCAMove->GetMovePart(flier);
+  move->Activate();
+  move->m_ucActionState = CAMove::eThinkMoving;
+  landing.Execute(&context);
+  EXPECT_EQ(landing.GetState(), CSpellAction_Landing::kStateArrive);
+  move->m_ucActionState = CAMove::eThinkPassiveMoving;
   landing.Execute(&context);
   EXPECT_EQ(landing.GetState(), CSpellAction_Landing::kStateDescend);
   EXPECT_TRUE(g_pCAMove->IsAnchored(flier));

@@ -191,6 +191,7 @@ TEST_F(ShapeShiftTest, AGroundTargetTakesAFlyingFormOnlyWhereThatFormMayStand) {
     bool allowed;
   } cases[] = {
       {TT_FLYER, 0, true, false},   // nowhere to stand
+      {TT_FLYER, 0, false, true},   // free air above the target
       {TT_SOLDIER, 0, true, true},  // a ground form is not tested
       {TT_FLYER, 1, true, true},    // a flying target is not tested
   };

@@ -14,9 +14,12 @@
 
 namespace {
 
-// Weapon flags the checks read.
-constexpr DWORD kTypeCheckWeaponGround = 0x8;
-constexpr DWORD kTypeCheckWeaponBulletless = 0x40;
+// Weapon flags the checks read: an instant hit (no bullet flies) and an aim
+// at a map position (the attack code's map-target flag). An instant weapon
+// hits only a live target entity, so one that may aim at the ground needs a
+// bullet to carry its hit there.
+constexpr DWORD kTypeCheckWeaponInstant = 0x8;
+constexpr DWORD kTypeCheckWeaponGround = 0x40;
 constexpr DWORD kTypeCheckWeaponNoIcon = 0x100;
 // Type flags: a cliff and a cliff element.
 constexpr DWORD kTypeCheckCliff = 0x4000;
@@ -87,7 +90,7 @@ void CheckWeapons(const SEntityType& type, const SEntityTypeCheckData& data, std
       text += TypeCheckName(weapon->szName);
       text += "\n";
     }
-    if ((weapon->dwFlags & kTypeCheckWeaponGround) != 0 && (weapon->dwFlags & kTypeCheckWeaponBulletless) != 0) {
+    if ((weapon->dwFlags & kTypeCheckWeaponGround) != 0 && (weapon->dwFlags & kTypeCheckWeaponInstant) != 0) {
       text += "CanAttackGround-s fegyvernek kell bullet! ";
       text += name;
     }

@@ -131,6 +131,29 @@ TEST_F(BuildingPlacementTest, AnEntityOnTheFootprintRefusesAndTheQueriesGoBackTo
   EXPECT_EQ(CAreaQuery::GetOpenCount(), open);
 }
 
+// A caster whose spell builds at its own place gives way to that site while
+// the spell tests and lays it, and to nothing else: another entity on the
+// footprint still refuses, and once the spell is done the caster counts again.
+TEST_F(BuildingPlacementTest, AnEntityThatGivesWayKeepsNoSiteOffWhileItDoes) {
+  SEntity* caster = Make(TT_TOWER, 30, 30, 2);
+  ASSERT_NE(caster, nullptr);
+  ASSERT_FALSE(Place(30, 30));
+  {
+    const CPlacementGivesWay givesWay(caster);
+    EXPECT_TRUE(Place(30, 30));
+    SEntity* other = Make(TT_TOWER, 50, 30, 2);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(Place(50, 30));
+    {
+      const CPlacementGivesWay inner(other);
+      EXPECT_TRUE(Place(50, 30));
+      EXPECT_FALSE(Place(30, 30)) << "the inner one gives way alone";
+    }
+    EXPECT_TRUE(Place(30, 30)) << "the outer one gives way again";
+  }
+  EXPECT_FALSE(Place(30, 30));
+}
+
 TEST_F(BuildingPlacementTest, ANeighbourThatReferencesAUnitKeepsABuildingFiveAway) {
   SEntity* other = Make(TT_BUILDING, 30, 30, 2);
   ASSERT_NE(other, nullptr);

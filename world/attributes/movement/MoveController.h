@@ -373,6 +373,9 @@ class CAMove : public AttributeControl {
   bool GetPathFlag(const SEntity* entity) const;
   // The part's thinker is in ACTION.
   bool IsMoving(const SEntity* entity) const;
+  // Moving and still heading for its own goal: a passive move (pushed
+  // aside) or an arrival is not on the way.
+  bool IsOnTheWay(const SEntity* entity) const;
   bool IsIdle(const SEntity* entity) const;
   bool IsSleeping(const SEntity* entity) const;
   bool IsPassive(const SEntity* entity) const;

@@ -76,6 +76,11 @@ bool CAMove::IsMoving(const SEntity* entity) const {
   return part != nullptr && part->GetState() == CThinker::ACTION;
 }
 
+bool CAMove::IsOnTheWay(const SEntity* entity) const {
+  const MovePart* part = GetMovePart(entity);
+  return part != nullptr && part->GetState() == CThinker::ACTION && part->m_ucActionState < eThinkPassiveMoving;
+}
+
 bool CAMove::IsIdle(const SEntity* entity) const {
   const MovePart* part = GetMovePart(entity);
   return part == nullptr || part->GetState() == CThinker::IDLE;
