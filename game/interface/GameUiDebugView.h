@@ -13,7 +13,7 @@ class CGameUiDebugView final : public IGameServerDebugView {
  public:
   bool GetCurrentSelection(EntityId* out) override;
   bool GetMouseMapPos(MapPos* out) override;
-  // The sample game has one land: 0.
+  // 0: no land analysis of the map answers for a position yet.
   int GetLandId(const MapPos& pos) override;
   // The slope byte and the average height of the map's cell summary; the
   // terrain type is 0.
