@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "core/errors/XxxLog.h"
 #include "core/system/MeasureSystem.h"
@@ -46,6 +47,31 @@ CMeasure* TreeRoot() { return g_pMeasureSystem != nullptr ? g_pMeasureSystem->Ge
 
 // A share in per cent; 0 for a whole that is not above 0.
 float Percent(float part, float whole) { return whole > 0.0f ? part / whole * 100.0f : 0.0f; }
+
+// The change of the bytes in use over the interval: a 32-bit difference,
+// so memory freed on balance reads as a negative size ("   -1.00K"), not
+// as about 4 GB.
+void FormatByteChange(DWORD change, char* buffer, int size) {
+  const bool freed = static_cast<LONG>(change) < 0;
+  const ULONGLONG bytes = freed ? 0x100000000ull - change : change;
+  if (MeasureFormatSize(bytes, buffer, size) < 0) {
+    buffer[0] = '\0';
+    return;
+  }
+  if (!freed) return;
+  // The sign goes before the first digit, in a blank of the padding when
+  // there is one.
+  char* digit = buffer;
+  while (*digit == ' ') ++digit;
+  if (digit > buffer) {
+    digit[-1] = '-';
+    return;
+  }
+  const std::size_t length = std::strlen(buffer);
+  if (static_cast<int>(length) + 1 >= size) return;
+  std::memmove(buffer + 1, buffer, length + 1);
+  buffer[0] = '-';
+}
 
 bool HasChildren(CMeasure* measure) { return measure->GetChildren().GetCount() > 0; }
 
@@ -131,7 +157,7 @@ bool CMeasure::Print(std::string& text, DWORD interval, DWORD counter, int kind)
   // below are this measure's own.
   Refresh(interval, counter);
   char size[64];
-  if (MeasureFormatSize(computed.counters[1], size, static_cast<int>(sizeof size)) < 0) size[0] = '\0';
+  FormatByteChange(computed.counters[1], size, static_cast<int>(sizeof size));
   AppendFormat(line, " MemoryUsage %s %d  ", size, static_cast<int>(computed.counters[0]));
   line += " \n";
   if (text.size() + line.size() >= static_cast<std::size_t>(MEASURE_PANEL_SIZE)) return false;

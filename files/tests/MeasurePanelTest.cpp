@@ -213,6 +213,34 @@ TEST_F(MeasurePanelTest, DetailsAndCountersFillTheCursorLine) {
   EXPECT_EQ(system->GetPanelText(), expected);
 }
 
+// Memory freed on balance over the interval shows as a negative size, the
+// sign in the padding or, with none left, before the digits.
+TEST_F(MeasurePanelTest, MemoryFreedOverTheIntervalShowsAsANegativeSize) {
+  const struct {
+    DWORD bytesBefore, bytesAfter;
+    const char* shown;
+  } cases[] = {
+      {2048, 1024, " MemoryUsage    -1.00K -1  "},
+      {1024, 512, " MemoryUsage  -512.00b -1  "},
+      {0x7FFFFFFFu, 0x7FFFFFFFu - 1000u * 1048576u, " MemoryUsage -1000.00M -1  "},
+  };
+  for (const auto& c : cases) {
+    CMeasure release("Release", path, 0);
+    g_pfnMeasureSample = PanelSample;
+    g_panelSample[0] = 3;
+    g_panelSample[1] = c.bytesBefore;
+    release.Start();
+    g_panelNs += 1000000;
+    g_panelSample[0] = 2;
+    g_panelSample[1] = c.bytesAfter;
+    release.Stop(1);
+    g_pfnMeasureSample = nullptr;
+    std::string line;
+    ASSERT_TRUE(release.Print(line, 1000, 0, MEASURE_PRINT_PLAIN));
+    EXPECT_NE(line.find(c.shown), std::string::npos) << line;
+  }
+}
+
 TEST_F(MeasurePanelTest, TheSummaryListsTheVisibleMeasures) {
   EXPECT_EQ(Run("ShowMeasures"), 0u);
   EXPECT_TRUE(system->IsShown());

@@ -17,6 +17,10 @@ CGraphWindow* s_pGraphWindow = nullptr;
 void DeveloperDisplaysPass(CMeasureGraph* graph) {
   if (g_pDebugControl != nullptr) g_pDebugControl->Think();
   CMeasureSystem* system = g_pMeasureSystem;
+  // Once a pass the measures move on to the bucket of the current 50 ms
+  // and the buckets passed over are emptied: without it every pass since
+  // the start stays in one bucket, and an interval sums all of them.
+  if (system != nullptr) system->Tick();
   const bool shown = system != nullptr && system->IsShown();
   if (graph != nullptr) graph->Clear();
   if (!shown) {

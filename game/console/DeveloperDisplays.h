@@ -5,10 +5,12 @@
 
 class CMeasureGraph;
 
-// One pass: the debug control's Think; the graph cleared; while the panel
-// is shown, its display and one curve for the cursor measure (curve 0) and
-// each marked measure in marking order; the graph handed to its window and
-// the window shown as the panel is. Without a graph the panel alone.
+// One pass: the debug control's Think; the measure system's Tick (the
+// measures' current bucket follows the tick count); the graph cleared;
+// while the panel is shown, its display and one curve for the cursor
+// measure (curve 0) and each marked measure in marking order; the graph
+// handed to its window and the window shown as the panel is. Without a
+// graph the panel alone.
 void DeveloperDisplaysPass(CMeasureGraph* graph);
 
 // The in-game loop's pass: as above with the in-game graph, which is made

@@ -24,6 +24,7 @@
 #include "game/dialogs/ScenarioMessageWindow.h"
 #include "game/interface/ChatReceive.h"
 #include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/GameUiDebugView.h"
 #include "game/interface/GameUiTriggerHooks.h"
 #include "game/interface/HotkeyCommands.h"
 #include "game/interface/UiCommander.h"
@@ -288,6 +289,7 @@ GameUI::GameUI()
   SetConsoleValue("ui_MinimapView2", "0");
   StartGameTriggerPresentation();
   InstallGameUiTriggerHooks(true);
+  InstallGameUiDebugView(true);
   ui::ListenToChat(true);
   InstallScenarioMessageOpener(true);
 }
@@ -319,6 +321,7 @@ GameUI::~GameUI() {
   ui::ListenToChat(false);
   EndGameTriggerPresentation();
   InstallGameUiTriggerHooks(false);
+  InstallGameUiDebugView(false);
   if (g_pGameUi == this) g_pGameUi = nullptr;
 }
 

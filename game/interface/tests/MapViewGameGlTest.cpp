@@ -4,10 +4,11 @@
 // black), and its placement overlay reaches the renderer; probes of its
 // pixels show the paused overlay, the frame of a dragged box, the green
 // cell of a building being placed on free ground and its red cell on
-// blocked ground, and the order markers of queued moves; a box over the
-// peasants beside the hall takes them alone; a double click and a
-// Control-click on a peasant select the peasants in view. One small
-// window, in a fresh run of this test program
+// blocked ground, and the order markers of queued moves; the debug
+// centre's pages draw the occupied cells under the mouse and the selected
+// peasant's box; a box over the peasants beside the hall takes them alone;
+// a double click and a Control-click on a peasant select the peasants in
+// view. One small window, in a fresh run of this test program
 // (the game data and the game server are process-wide, and the software
 // renderer's threads do not survive a fork of a process that drew before).
 #include <gtest/gtest.h>
@@ -29,6 +30,10 @@
 #include "world/attributes/control/CommandController.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
+#include "files/DebugCentre.h"
+#include "files/DebugGfxElement.h"
+#include "game/interface/GameUiDebugView.h"
+#include "gameserver/server/GameServerDebug.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewScene.h"
@@ -728,6 +733,96 @@ bool QueuedMovesShowOrderMarkersAtTheirTargets(gui_test::CGuiReadBack& readBack)
   return shown;
 }
 
+// The server frames of the session's clock: the debug component draws its
+// marks on frames divisible by 3.
+void MapViewGlStepServer(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    g_llSessionTestClockNs += static_cast<LONGLONG>(g_pGameServer->m_i64FrameLength) * 1000;
+    g_GameControl.Think();
+  }
+}
+
+// "dbg_Toggle" with the name (none: without one), then the debug
+// control's think of the in-game loop's pass: the page it selects is shown.
+void MapViewGlDebugToggle(const char* name) {
+  const char* argv[] = {"dbg_Toggle", name};
+  CDebugControl::ToggleCommand(name != nullptr ? 2 : 1, argv, g_pDebugControl);
+  g_pDebugControl->Think();
+}
+
+// The debug centre's drawings in the running game follow the interface:
+// the "Misc" page's "GroundOcc" marks the occupied cells of the grid under
+// the mouse (one at the selected peasant's cell, drawn in yellow over the
+// ground about its feet), and the "Shape" page's "Bounding" boxes the
+// selected peasant in white. Without the interface's view the component
+// knows no mouse position and marks nothing.
+bool TheDebugPagesDrawWhatTheMouseAndTheSelectionShow(gui_test::CGuiReadBack& readBack) {
+  SEntity* peasant = MapViewGlFirstNamed("Peasant");
+  LONG px = 0, py = 0, fx = 0, fy = 0;
+  if (peasant == nullptr || g_pDebugControl == nullptr || g_pGameServerDebug == nullptr ||
+      !MapViewGlScreenPointOf(peasant, &px, &py) || !MapViewGlPointOfPosition(peasant->mpPos, &fx, &fy))
+    return false;
+  SEntityIdGroup group;
+  group.AddEntity(peasant);
+  g_UiCommander.SetSelection(group);
+  MapViewGlMoveMouse(fx, fy);
+  GuiRenderFrame();
+  GuiRenderFrame();
+  const std::vector<DWORD> bare = readBack.pixels;
+  auto* occupancy = dynamic_cast<CDebugGfxElement*>(g_pGameServerDebug->GetSwitch("GroundOcc"));
+  if (occupancy == nullptr) return false;
+  InstallGameUiDebugView(false);
+  MapViewGlDebugToggle("GroundOcc");
+  MapViewGlStepServer(6);
+  const bool blind = occupancy->enabled != 0 && occupancy->IsVisible() && occupancy->GetDrawables().empty();
+  InstallGameUiDebugView(true);
+  MapViewGlStepServer(6);
+  // The peasant's mark: the centre of a cell it holds, in the shapes'
+  // halved units.
+  bool marked = false;
+  for (const CDebugDrawable& d : occupancy->GetDrawables()) {
+    marked = marked || (d.kind == 0 && d.colour == 0xFFFFFF00u && std::fabs(d.x - peasant->fpPos.x / 2.0f) <= 0.5f &&
+                        std::fabs(d.y - peasant->fpPos.y / 2.0f) <= 0.5f);
+  }
+  GuiRenderFrame();
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "ground-occupancy");
+  int yellow = 0;
+  for (LONG y = fy - 16; y <= fy + 16; ++y)
+    for (LONG x = fx - 16; x <= fx + 16; ++x) {
+      if (x < 0 || y < 0 || x >= kGameGlViewWidth || y >= kGameGlViewHeight) continue;
+      const DWORD was = bare[static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x)];
+      const SMapViewGlRgb now = MapViewGlRgb(readBack, x, y);
+      const bool nowYellow = now.r >= 150 && now.g >= 150 && now.b <= 80;
+      const bool wasYellow = ((was >> 16) & 0xFF) >= 150 && ((was >> 8) & 0xFF) >= 150 && (was & 0xFF) <= 80;
+      if (nowYellow && !wasYellow) ++yellow;
+    }
+  // The shape page: the switch goes off, then on at the page's element.
+  MapViewGlDebugToggle(nullptr);
+  MapViewGlDebugToggle("Bounding");
+  GuiRenderFrame();
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "shape-bounding");
+  const CDebugNode* page = g_pDebugControl->GetCurrentPage();
+  int white = 0;
+  for (CXxxLinkItem* item = page != nullptr ? page->GetElements().GetHead() : nullptr; item != nullptr; item = item->next) {
+    const auto* bounding = dynamic_cast<const CDebugGfxElement*>(static_cast<CDebugElement*>(item));
+    if (bounding == nullptr || std::strcmp(bounding->name, "Bounding") != 0) continue;
+    for (const CDebugDrawable& d : bounding->GetDrawables()) {
+      if (d.kind == 7 && d.colour == 0xFFFFFFFFu && std::fabs(d.x - peasant->fpPos.x / 2.0f) <= 1.0f &&
+          std::fabs(d.y - peasant->fpPos.y / 2.0f) <= 1.0f)
+        ++white;
+    }
+  }
+  MapViewGlDebugToggle(nullptr);
+  g_UiCommander.SetSelection(SEntityIdGroup());
+  const bool drawn = blind && marked && yellow >= 6 && white == 4 && page != nullptr && std::strcmp(page->GetName(), "Shape") == 0;
+  if (!drawn)
+    std::fprintf(stderr, "debug pages: blind %d, marked %d, %d yellow pixels, %d white sides, page %s\n", blind, marked,
+                 yellow, white, page != nullptr ? page->GetName() : "none");
+  return drawn;
+}
+
 // The paused view is covered by its overlay: control texture 0x13 (a plain
 // piece) in 0x80FFFFFF, half over the world. Each probed pixel then lies half
 // way between its unpaused colour and the piece's one colour: the colour
@@ -908,6 +1003,9 @@ int MapViewGameGlRun() {
   gui_test::CGuiReadBack readBack;
   g_pGui->m_pDevice->SetOverlayPainter(&readBack);
   ui::InstallGameControlCalls();
+  // The debug centre exists before the game, as in the program: the game
+  // server's debug component and the footprint part make their pages.
+  CreateDebugCenter();
   CHILD_CHECK(StartSessionSkirmish(1000000));
   // The start showed the local player's start map through the view.
   CHILD_CHECK(g_pMapView != nullptr);
@@ -950,6 +1048,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(PlacementCellsShowGreenOnFreeGround(readBack));
   CHILD_CHECK(PlacementCellsShowRedOnBlockedGround(readBack));
   CHILD_CHECK(QueuedMovesShowOrderMarkersAtTheirTargets(readBack));
+  CHILD_CHECK(TheDebugPagesDrawWhatTheMouseAndTheSelectionShow(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   // A new resolution in the running game (the movie preview's capture
@@ -963,6 +1062,7 @@ int MapViewGameGlRun() {
   ui::globals::DeleteGameUi();
   g_GameControl.EndGame();
   ui::RemoveGameControlCalls();
+  ReleaseDebugCenter();
   return 0;
 }
 
