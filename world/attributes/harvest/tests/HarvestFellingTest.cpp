@@ -71,6 +71,17 @@ struct HarvestFellingTest : ::testing::Test {
   }
   SEntity* Tree(SHORT x, SHORT y) { return Make(TT_TREE, x, y, kEntityOwnerNeutral); }
   CHarvestPart* Part(const SEntity* e) { return g_pCAHarvest->GetHarvestPart(e); }
+  // The worker keeps the falling tree as its target and takes wood from it
+  // once it lies, within 200 frames.
+  void ExpectWorksTheFallenTree(const SEntity* worker, const SEntity* tree) {
+    bool worked = false;
+    for (int frame = 0; frame < 200 && !worked; ++frame) {
+      Frames(1);
+      ASSERT_TRUE(Part(worker)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << frame;
+      worked = g_pCAOnGather->IsReady(tree) && Part(worker)->m_fCarringAmount[kResourceKindWood] > 0.0f;
+    }
+    EXPECT_TRUE(worked);
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) w->Server()->Think();
   }
@@ -191,13 +202,7 @@ TEST_F(HarvestFellingTest, AWorkerSentToAFallingTreeWaitsForItAndWorksIt) {
   ASSERT_LE(tree->fHp, 0.0f) << "never felled";
   ASSERT_TRUE(g_pCAOnGather->IsFalling(tree));
   ASSERT_TRUE(g_pCAHarvest->StartHarvest(second, tree, 0, 0, 0));
-  bool worked = false;
-  for (int frame = 0; frame < 200 && !worked; ++frame) {
-    Frames(1);
-    ASSERT_TRUE(Part(second)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << frame;
-    worked = g_pCAOnGather->IsReady(tree) && Part(second)->m_fCarringAmount[kResourceKindWood] > 0.0f;
-  }
-  EXPECT_TRUE(worked);
+  ExpectWorksTheFallenTree(second, tree);
   EXPECT_EQ(g_pCAOnGather->GetAmount(other), 100.0f);
   EXPECT_EQ(other->fHp, 21.0f);
 }
@@ -221,13 +226,7 @@ TEST_F(HarvestFellingTest, AGameLoadedWhileTheTreeFallsKeepsTheFellerOnIt) {
   ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved, 3), 0u);
   ASSERT_TRUE(g_pCAOnGather->IsFalling(tree));
   EXPECT_TRUE(Part(feller)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << "the load let the tree go";
-  bool worked = false;
-  for (int frame = 0; frame < 200 && !worked; ++frame) {
-    Frames(1);
-    ASSERT_TRUE(Part(feller)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << frame;
-    worked = g_pCAOnGather->IsReady(tree) && Part(feller)->m_fCarringAmount[kResourceKindWood] > 0.0f;
-  }
-  EXPECT_TRUE(worked);
+  ExpectWorksTheFallenTree(feller, tree);
 }
 
 // A worker six cells from its tree walks up to it; its walk ends beside the
