@@ -26,6 +26,7 @@
 #include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/harvest/OnGather.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/entities/AreaQuery.h"
@@ -562,8 +563,12 @@ void CDiePart::SerializePart(CWorldStream& stream) {
   m_Killer = killer;
   // A dead entity gets its own world state back; the kill's effects on
   // other entities, the players, the messages and the random numbers were
-  // saved with them and are not made again.
-  if (stream.GetMode() == 3 && m_pEntity->DeadTime != 0) RebuildDeadState();
+  // saved with them and are not made again. A resource felled by its
+  // gatherer and still falling was not killed (its resource data, loaded
+  // before, says so): it keeps its footprint, its place in the areas and
+  // the workers that aim at it, as in the running game.
+  const bool falling = g_pCAOnGather != nullptr && g_pCAOnGather->IsFalling(m_pEntity);
+  if (stream.GetMode() == 3 && m_pEntity->DeadTime != 0 && !falling) RebuildDeadState();
 }
 
 LONG CDiePart::DamageSteps() const {

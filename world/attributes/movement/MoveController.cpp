@@ -373,7 +373,10 @@ void CAMove::SetFlightHeight(SEntity* entity, float height, float climbStep) {
   part->Desired = height;
   if (part->NeedFlightHeight == 0) {
     part->NeedFlightHeight = 1;
-    m_ecFlightHeight.AddEntity(entity);
+    // A climb that ended this frame leaves its entry until the next walk:
+    // a new climb takes that entry, or the entity would climb twice a frame
+    // (and once after a load, which lists each climber once).
+    if (!m_ecFlightHeight.Contains(entity)) m_ecFlightHeight.AddEntity(entity);
   }
 }
 

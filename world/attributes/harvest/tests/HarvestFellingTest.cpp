@@ -71,6 +71,17 @@ struct HarvestFellingTest : ::testing::Test {
   }
   SEntity* Tree(SHORT x, SHORT y) { return Make(TT_TREE, x, y, kEntityOwnerNeutral); }
   CHarvestPart* Part(const SEntity* e) { return g_pCAHarvest->GetHarvestPart(e); }
+  // The worker keeps the falling tree as its target and takes wood from it
+  // once it lies, within 200 frames.
+  void ExpectWorksTheFallenTree(const SEntity* worker, const SEntity* tree) {
+    bool worked = false;
+    for (int frame = 0; frame < 200 && !worked; ++frame) {
+      Frames(1);
+      ASSERT_TRUE(Part(worker)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << frame;
+      worked = g_pCAOnGather->IsReady(tree) && Part(worker)->m_fCarringAmount[kResourceKindWood] > 0.0f;
+    }
+    EXPECT_TRUE(worked);
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) w->Server()->Think();
   }
@@ -191,15 +202,31 @@ TEST_F(HarvestFellingTest, AWorkerSentToAFallingTreeWaitsForItAndWorksIt) {
   ASSERT_LE(tree->fHp, 0.0f) << "never felled";
   ASSERT_TRUE(g_pCAOnGather->IsFalling(tree));
   ASSERT_TRUE(g_pCAHarvest->StartHarvest(second, tree, 0, 0, 0));
-  bool worked = false;
-  for (int frame = 0; frame < 200 && !worked; ++frame) {
-    Frames(1);
-    ASSERT_TRUE(Part(second)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << frame;
-    worked = g_pCAOnGather->IsReady(tree) && Part(second)->m_fCarringAmount[kResourceKindWood] > 0.0f;
-  }
-  EXPECT_TRUE(worked);
+  ExpectWorksTheFallenTree(second, tree);
   EXPECT_EQ(g_pCAOnGather->GetAmount(other), 100.0f);
   EXPECT_EQ(other->fHp, 21.0f);
+}
+
+// A game saved while a felled tree comes down and loaded again: the tree
+// was not killed, so the load leaves it as it was, and the worker that
+// felled it still names it, waits for the fall and works it.
+TEST_F(HarvestFellingTest, AGameLoadedWhileTheTreeFallsKeepsTheFellerOnIt) {
+  SHarvestFellingValues values;
+  values.dwFallMs = 1500;
+  PrepareHarvestFellingTypes(w->World(), &m_Axe, values);
+  SEntity* feller = Make(TT_WORKER, 20, 20);
+  SEntity* tree = Tree(21, 20);
+  Home(34, 20);
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(feller, tree, 0, 0, 0));
+  for (int frame = 0; frame < 300 && tree->fHp > 0.0f; ++frame) Frames(1);
+  ASSERT_LE(tree->fHp, 0.0f) << "never felled";
+  Frames(2);
+  ASSERT_TRUE(g_pCAOnGather->IsFalling(tree));
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w->Main());
+  ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved, 3), 0u);
+  ASSERT_TRUE(g_pCAOnGather->IsFalling(tree));
+  EXPECT_TRUE(Part(feller)->GetHarvestTarget()->target.eid.SameEntity(tree->Id)) << "the load let the tree go";
+  ExpectWorksTheFallenTree(feller, tree);
 }
 
 // A worker six cells from its tree walks up to it; its walk ends beside the

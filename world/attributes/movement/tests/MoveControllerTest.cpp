@@ -443,6 +443,24 @@ TEST_F(MoveControllerTest, FlightStepClimbsToTheDesiredHeight) {
   EXPECT_EQ(e->fpCenterPos.z, ground + 3.75f);
 }
 
+// A climb given after the last one ended, before the next walk dropped its
+// entry, takes that entry: the flier climbs one step a frame (as after a
+// load, which lists it once), not two.
+TEST_F(MoveControllerTest, AClimbGivenAfterTheLastEndedStepsOnceAFrame) {
+  SEntity* e = Make(20, 20, TT_FLYER);
+  const float ground = e->fpCenterPos.z;
+  g_pCAMove->SetFlightHeight(e, ground + 0.25f, 0.25f);
+  Frame();
+  ASSERT_FALSE(g_pCAMove->IsAdjustingHeight(e));
+  ASSERT_EQ(g_pCAMove->GetFlightHeightList().GetCount(), 1);
+  g_pCAMove->SetFlightHeight(e, ground + 1.25f, 0.25f);
+  EXPECT_EQ(g_pCAMove->GetFlightHeightList().GetCount(), 1);
+  Frame();
+  EXPECT_EQ(e->fpCenterPos.z, ground + 0.5f);
+  Frame();
+  EXPECT_EQ(e->fpCenterPos.z, ground + 0.75f);
+}
+
 TEST_F(MoveControllerTest, ALayerChangeEntersTheOtherLayerAndSetsTheFlightHeight) {
   SEntity* e = Make(20, 20, TT_FLYER);
   ASSERT_EQ(e->ucLayer, 0);
