@@ -204,6 +204,17 @@ void ClearPendingClick() {
 
 LONG LabelAmount(float amount) { return static_cast<LONG>(std::nearbyint(static_cast<double>(amount) - 0.5)); }
 
+// The player whose figures the top bar shows: the local player, or, for an
+// observer without a player record of its own (a replay's viewer), the
+// player it watches.
+int ShownFiguresPlayer() {
+  const int local = CPlayer::GetLocalPlayerId();
+  const CPlayer* player = CPlayer::Get(local);
+  if (player == nullptr || player->SlotRecord() != nullptr) return local;
+  const CPlayer* watched = CPlayer::Get(player->GetImpersonated());
+  return watched != nullptr && watched->SlotRecord() != nullptr ? watched->GetId() : local;
+}
+
 // Used and the smaller of the provided and the maximum headroom of the
 // player's race.
 void HeadCount(int id, LONG& used, LONG& limit) {
@@ -721,7 +732,7 @@ void GameUI::HideHud() {
 }
 
 void GameUI::UpdateResourceLabels(bool force) {
-  const int player = CPlayer::GetLocalPlayerId();
+  const int player = ShownFiguresPlayer();
   const LONG wood = LabelAmount(CPlayer::GetResource(player, kResourceWood));
   const LONG gold = LabelAmount(CPlayer::GetResource(player, kResourceGold));
   const LONG gem = LabelAmount(CPlayer::GetResource(player, kResourceGem));

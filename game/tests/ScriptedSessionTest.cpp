@@ -204,7 +204,8 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
 // Mesa in CI): a picture of the main menu, from the main menu into the
 // skirmish, a box, harvest, a barracks, two peasants queued, the swordsmen
 // as group 1 and their attack-move, four pictures of the game, the in-game
-// menu's save and its "OK", the menu's "Load" of that game, the loaded game
+// menu's save and its "OK", 300 frames more of the game, the menu's "Load"
+// of the saved game, the loaded game
 // left through "Quit", the main menu's "Load" of the first game's replay,
 // from the replay's menu the "Load" of a damaged saved game, its box on the
 // main menu and "Quit"; meanwhile a second copy that ends at once. Its
@@ -497,20 +498,32 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   EXPECT_TRUE(std::filesystem::exists(save + "Profile1/SavedGame/Singleplayer/session1.sav"));
   EXPECT_TRUE(std::filesystem::exists(save + "Replay/LastReplay.rep"));
   // Four games: the skirmish, the loaded game, the replay and the damaged
-  // game that never ran. The replay plays in step: each gathering of the
-  // first game is the replay's at its frame.
+  // game that never ran. The replay plays its first 300 frames in step:
+  // each gathering of the first game up to there is the replay's at its
+  // frame.
   const std::vector<std::map<int, std::string>> games = GatheringsOfGames(record);
   ASSERT_EQ(games.size(), 4u) << record;
   EXPECT_TRUE(games[3].empty());
   ASSERT_FALSE(games[0].empty());
+  ASSERT_FALSE(games[2].empty());
+  EXPECT_GE(games[2].rbegin()->first, 270) << "the replay ends before its 300th frame";
   for (const auto& [frame, lines] : games[0]) {
+    if (frame > games[2].rbegin()->first) break;
     const auto found = games[2].find(frame);
     ASSERT_NE(found, games[2].end()) << "the replay has no gathering at frame " << frame;
     EXPECT_EQ(found->second, lines) << "frame " << frame;
   }
-  // The loaded game goes on from the saved frame: its gatherings come after it.
+  // The first game went on 300 frames past its save; the loaded game goes
+  // on from the saved frame: its gatherings come after it.
+  static const std::regex saved("(^|\n)message ([0-9]+) 0 kind 4 ");
+  static const std::regex firstEnd("(^|\n)game end <pass> ([0-9]+)\n");
+  std::smatch savedAt, endedAt;
+  ASSERT_TRUE(std::regex_search(record, savedAt, saved)) << record;
+  ASSERT_TRUE(std::regex_search(record, endedAt, firstEnd)) << record;
+  const int saveFrame = std::stoi(savedAt[2].str());
+  EXPECT_GE(std::stoi(endedAt[2].str()), saveFrame + 300);
   ASSERT_FALSE(games[1].empty());
-  EXPECT_GT(games[1].begin()->first, games[0].rbegin()->first);
+  EXPECT_GT(games[1].begin()->first, saveFrame);
   const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
   const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;

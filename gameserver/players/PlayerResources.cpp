@@ -6,8 +6,13 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "gameserver/players/MoneyTycoon.h"
+#include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/players/PlayerStatistics.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/attributes/production/ProduceController.h"
+#include "world/attributes/production/ProductionQueue.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/textmaps/StartUnits.h"
 
@@ -131,6 +136,22 @@ bool CPlayerResources::HasHeadroomProvider(const SEntityType* type) {
   const signed char* headroom = HeadroomRecordOf(type);
   if (headroom == nullptr) return false;
   return std::any_of(headroom, headroom + kHeadroomKindCount, [](signed char value) { return value > 0; });
+}
+
+void CPlayerResources::RecountHeadroom(const CRaceTable* races) {
+  for (SPlayerRecord& record : g_aPlayerRecords)
+    if (record.IsActive()) InitPlayerHeadroom(record, races, false);
+  SEntitySlotIterator it(nullptr);
+  while (SEntity* e = it.Next()) {
+    if (e->DeadTime != 0 || e->Owner >= kPlayerSlotCount) continue;
+    if (g_pCAOnBuild == nullptr || g_pCAOnBuild->IsBuilt(e)) AddHeadroom(g_aPlayerRecords[e->Owner], e);
+    const ProducePart* part = g_pCAProduce != nullptr ? g_pCAProduce->GetProducePart(e) : nullptr;
+    for (int i = 0; part != nullptr && i < part->GetRunningCount(); ++i) {
+      const ProduceItem* item = part->GetRunningItem(i);
+      if (item != nullptr && item->ucOwner < kPlayerSlotCount)
+        AddHeadroom(g_aPlayerRecords[item->ucOwner], item->GetProductType());
+    }
+  }
 }
 
 float CPlayerResources::GetWeightedValue(const float amounts[kPlayerResourceCount]) {

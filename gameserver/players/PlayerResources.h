@@ -6,6 +6,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "platform/win32/Win32Types.h"
 
+class CRaceTable;
 struct SEntity;
 struct SEntityType;
 
@@ -48,6 +49,11 @@ class CPlayerResources {
   static void AddUsedHeadroom(SPlayerRecord& player, const BYTE used[kHeadroomKindCount]);
   static void SubtractUsedHeadroom(SPlayerRecord& player, const BYTE used[kHeadroomKindCount]);
   static bool HasHeadroomProvider(const SEntityType* type);
+  // Every playing record's used and provided headroom made again from what
+  // stands (the race's own provision, each built entity of the player and
+  // each product its buildings are making): a loaded game's, whose entities
+  // and queues come back from the save.
+  static void RecountHeadroom(const CRaceTable* races);
 
   // Amounts minus the cost, the score minus the weighted cost, and a
   // negative money note at the entity.

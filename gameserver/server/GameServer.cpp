@@ -26,6 +26,7 @@
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerGameStart.h"
+#include "gameserver/players/PlayerResources.h"
 #include "gameserver/players/PlayerServerStatistics.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/SectorGraphSave.h"
@@ -638,6 +639,9 @@ void GameServer::Serialize(CXxxMemStream& stream) {
     m_pIngameAttributeContainer->MakeCurrent();
   else if (m_pAttributeContainer != nullptr)
     m_pAttributeContainer->MakeCurrent();
+  // The save keeps no headroom: what stands again and what is being made
+  // take and give it as in the game that was saved.
+  if (!saving) CPlayerResources::RecountHeadroom(g_GameData.m_Races.GetCount() > 0 ? &g_GameData.m_Races : nullptr);
 }
 
 void GameServer::StartIngameAnimation(bool worldKeepsRunning) {

@@ -6,6 +6,7 @@
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiText.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ constexpr DWORD kTextColour = 0xFF000000u;
 constexpr INT kButtonBackground = 39;
 
 const SRect kStartRect{10, 10, 250, 150};
+// The window's title bar draws its caption this far in from the left; the
+// box keeps as much room on the right.
+constexpr INT kCaptionInset = 6;
 
 const char* const kButtonTexts[8] = {"", "Ok", "Cancel", "Yes", "No", "Abort", "Retry", "Ignore"};
 
@@ -126,7 +130,11 @@ void CGuiMessageBox::Layout() {
   const INT labelWidth = m_Text.GetObjectRect().Width();
   const INT labelHeight = m_Text.GetObjectRect().Height();
   const INT content = std::max(total, labelWidth);
-  const INT boxWidth = content + 2 * kMargin;
+  // A caption wider than the text and the buttons widens the box: the
+  // title bar shows it whole.
+  const INT caption =
+      m_Caption.IsEmpty() ? 0 : GuiMeasureText(GuiGetDefaultFont(), m_Caption.GetText(), -1, 0, 0).x + 2 * kCaptionInset;
+  const INT boxWidth = std::max(content + 2 * kMargin, caption);
   const INT boxHeight = labelHeight + tallest + 2 * kMargin + kExtraHeight;
   SRect desk{0, 0, GUI_INITIAL_WIDTH - 1, GUI_INITIAL_HEIGHT - 1};
   if (CGuiDesktop* desktop = GuiGetActiveDesktop()) desk = desktop->GetClientRect();

@@ -55,7 +55,9 @@ TEST_F(UiSampleFontsTest, AGermanInterfaceGetsTheEnglishFontsAndTheSpecialCharac
   ui::LoadFontsForLanguage(1031);
   CGuiFontManager* fonts = GuiGetFontManager();
   ASSERT_NE(fonts, nullptr);
-  for (const char* face : {"GameFontNormal", "GameFontBig"}) {
+  // The in-game tool-tip window's font ("Gui\!Font22.fnt") shows the costs'
+  // pictures too.
+  for (const char* face : {"GameFontNormal", "GameFontBig", "Gui\\!Font22.fnt"}) {
     CGuiFontFace* found = fonts->FindFace(face);
     ASSERT_NE(found, nullptr) << face;
     for (DWORD code = 0xE000; code <= 0xE00E; ++code) {

@@ -5,6 +5,7 @@
 
 #include "core/errors/XxxException.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/players/PlayerResources.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
@@ -225,6 +226,9 @@ SEntity* CEntityManager::CreateEntity(BYTE createKind, SEntity* parent, const Ce
   if ((flags & kCreateUncounted) == 0 && owner < kPlayerSlotCount)
     CountPlayerEntityEvent(g_aPlayerRecords[owner], typeIndex, (flags & kCreateSite) != 0 ? kTypeEventQueued : kTypeEventCreated);
   if ((flags & kCreateSite) == 0) CompleteBuilding(e);
+  // An entity made whole takes or gives its owner's headroom from now on (a
+  // site does once it is built).
+  if ((flags & kCreateSite) == 0 && owner < kPlayerSlotCount) CPlayerResources::AddHeadroom(g_aPlayerRecords[owner], e);
   if ((flags & kCreateSite) == 0) CompleteCreatedFootprint(e, (flags & kCreateSquareBaseIfAsked) != 0);
   e->spPos = cell;
   if (mapPos == nullptr) e->mpPos.CellFromFloatFloor();

@@ -10,6 +10,8 @@
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/ObjectFlasherWindow.h"
 #include "game/interface/tests/GameUiTestSupport.h"
+#include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -297,6 +299,23 @@ TEST_F(GameUiLoopTest, ResourceLabelsAreRewrittenOnlyWhenForcedOrChanged) {
   EXPECT_EQ(text(wood), "100");
   ui.UpdateResourceLabels(true);
   EXPECT_EQ(text(gem), "0");
+  // A replay's viewer, record 15 without resources of its own, reads the
+  // figures of the player it watches.
+  CPlayer* viewer = CPlayer::Get(15);
+  const BYTE watched = viewer->GetImpersonated();
+  const int mode = g_PlayerSession.iGameMode;
+  g_PlayerSession.iGameMode = kSessionReplay;
+  viewer->SetImpersonated(0);
+  g_PlayerSession.iGameMode = mode;
+  ASSERT_EQ(viewer->GetImpersonated(), 0);
+  CPlayer::SetLocalPlayer(15);
+  record.aiHeadroomUsed[0] = 3;
+  ui.UpdateResourceLabels(true);
+  EXPECT_EQ(text(gold), "250");
+  EXPECT_EQ(text(wood), "100");
+  EXPECT_EQ(text(head), "3/11");
+  viewer->SetImpersonated(watched);
+  CPlayer::SetLocalPlayer(0);
   for (CGuiLabel*& label : ui.Hud().apResourceLabels) label = nullptr;
   record = saved;
 }

@@ -67,8 +67,9 @@ TEST_F(HudSelectionTest, PanelPortraitAndCardFollowTheSelection) {
     }
     ui.UpdateResourceLabels(true);
     CHILD_CHECK(TopBarText(1) == "250" && TopBarText(0) == "250" && TopBarText(2) == "0");
-    // The sample types need no headroom: none used of the race's 10.
-    CHILD_CHECK(TopBarText(3) == "0/10");
+    // Each of the twelve units (four peasants, four swordsmen, three archers
+    // and the wyvern) takes one of the race's 10 and the town hall's 10.
+    CHILD_CHECK(TopBarText(3) == "12/20");
 
     // One peasant: its rows and its type's head in the portrait.
     Select({kPeasants0[0]});

@@ -178,6 +178,27 @@ TEST_F(GuiMessageBoxTest, AShortTextWithThreeButtonsIsAsWideAsTheButtonsGapsAndM
   }
 }
 
+// The title bar draws the caption 6 in from the left: a caption wider than
+// the text and the buttons makes the box that wide plus 6 on the right, and
+// the text and the button stay centred in it.
+TEST_F(GuiMessageBoxTest, ACaptionWiderThanTheTextWidensTheBoxToShowItWhole) {
+  const std::string caption(40, 'W');
+  CGuiMessageBox box;
+  box.Setup("Short.", caption.c_str(), GUI_MB_OK, 0, 0, nullptr, false);
+  const INT captionWidth = Measure(caption.c_str()).x;
+  ASSERT_GT(captionWidth, Measure("Short.").x + 70);
+  const SRect& r = box.GetObjectRect();
+  EXPECT_EQ(r.Width(), captionWidth + 12);
+  EXPECT_EQ(r.left, (1280 - r.Width()) / 2);
+  const SRect& label = box.GetTextLabel().GetObjectRect();
+  EXPECT_EQ(label.left, (box.GetClientRect().Width() - label.Width()) / 2);
+  const SRect& ok = box.GetButton(0).GetObjectRect();
+  EXPECT_EQ(ok.left, 35 + (box.GetClientRect().Width() - 70 - ok.Width()) / 2);
+  // A caption narrower than the text changes nothing.
+  box.Setup(caption.c_str(), "W", GUI_MB_OK, 0, 0, nullptr, false);
+  EXPECT_EQ(box.GetObjectRect().Width(), captionWidth + 70);
+}
+
 TEST_F(GuiMessageBoxTest, OneNarrowButtonIsWidenedToFiftyAndTwentyHigh) {
   CGuiMessageBox box;
   box.Setup("", "", GUI_MB_NO, 0, 0, nullptr, false);

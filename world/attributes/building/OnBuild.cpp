@@ -603,6 +603,7 @@ bool CAOnBuild::AddProgress(SEntity* builder, SEntity* site, float elapsedMs) {
   if (SPlayerRecord* record = OnBuildPlayer(site->Owner)) {
     const int typeIndex = site->pType != nullptr ? static_cast<int>(site->pType->etiIndex.index) : 0;
     CountPlayerEntityEvent(*record, typeIndex, kTypeEventProduced);
+    CPlayerResources::AddHeadroom(*record, site);
   }
   if (g_pCASquareBase != nullptr)
     if (CSquareBasePart* base = g_pCASquareBase->GetSquareBasePart(site)) base->m_ucState = 3;

@@ -322,6 +322,9 @@ bool CDiePart::Kill() {
       RunActionChain(&result, killer, entity, 1, shell->pTgAction.pChain, 1, entity->Owner, 0, 0, 0, nullptr,
                      nullptr);
     }
+    // A built entity's headroom is its owner's no longer.
+    if (DieIsBuilt(entity) && entity->Owner < kPlayerSlotCount)
+      CPlayerResources::RemoveHeadroom(g_aPlayerRecords[entity->Owner], entity);
     if ((flags & kDieCountsInStatistics) != 0 && DieIsBuilt(entity)) {
       // The kill counts under the threat type of the killer's weapon; a
       // death without a killer that still stands or one without a weapon

@@ -506,6 +506,9 @@ void ProducePart::Remove(ProduceItem* item, bool finished) {
     if (type != nullptr && type->ProduceShell && (type->ProduceShell->cFlags & kProduceShellListOnly) != 0)
       g_pCAOnTrigger->RemoveTriggerOfId(m_pEntity, kProduceListTriggerItemId);
   }
+  // The headroom the item held while it ran: a finished product holds its
+  // own from its making on.
+  if (owner != nullptr && type != nullptr) CPlayerResources::RemoveHeadroom(*owner, type);
   if (finished) {
     if (g_pCAProduce != nullptr) g_pCAProduce->CountFinished(item->ucOwner, type);
     if (owner != nullptr && type != nullptr && type->cType != kProduceKindResearch)
@@ -514,7 +517,6 @@ void ProducePart::Remove(ProduceItem* item, bool finished) {
     if (owner != nullptr) {
       CountPlayerEntityEvent(*owner, PqTypeIndex(type), kPqCountCancelled);
       CPlayerResources::Add(*owner, GetProductCost(type), 0, m_pEntity);
-      if (type != nullptr) CPlayerResources::RemoveHeadroom(*owner, type);
     }
     const bool shown = item->dwShownStage != 0 || (!item->morphTarget.IsNone() && m_ShownProduct == item->morphTarget);
     if (shown) PqPostStage(m_pEntity, kProduceStageCancelled, 0);

@@ -10,6 +10,9 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "gameserver/commands/CommandServices.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/players/PlayerResources.h"
+#include "world/attributes/death/DieController.h"
 #include "world/entities/EntityRefs.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/OnGarrison.h"
@@ -124,6 +127,38 @@ TEST_F(ProductionQueueTest, MissingHeadroomAtTheStartPostsMessage28AndTheOrderWa
   world->Frames(1);
   EXPECT_EQ(g_pCAProduce->GetRunningCount(producer), 1u);
   EXPECT_EQ(g_aPlayerRecords[1].aiHeadroomUsed[0], 1);
+}
+
+// A unit takes its owner's headroom from its training on and while it
+// stands, whether it was trained or made whole (as a scenario's units are);
+// its death gives it back. A loaded game counts it all again from what
+// stands and what is being trained.
+TEST_F(ProductionQueueTest, AUnitHoldsItsHeadroomFromItsTrainingOnUntilItDies) {
+  SPlayerRecord& owner = g_aPlayerRecords[1];
+  world->Type(TT_SOLDIER).SquareBaseShell->HeadRoom[0] = -1;
+  world->Type(TT_BUILDING).SquareBaseShell->HeadRoom[0] = 4;
+  owner.aiHeadroomProvided[0] = 10;
+  const LONG used = owner.aiHeadroomUsed[0];
+  SEntity* made = world->Make(TT_SOLDIER, 40, 40);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], used + 1);
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  EXPECT_EQ(owner.aiHeadroomUsed[0], used + 2);
+  world->Frames(3);
+  ASSERT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], used + 2) << "the trained unit holds what its training held";
+  ASSERT_NE(g_pCADie, nullptr);
+  g_pCADie->Kill(made, 0, 0, nullptr, 255);
+  world->Frames(1);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], used + 1);
+  // One more in training, then the count made again: the producer (made
+  // before its type provided any) gives 4, the standing soldier and the one
+  // in training take 1 each.
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  owner.aiHeadroomUsed[0] = 50;
+  CPlayerResources::RecountHeadroom(nullptr);
+  EXPECT_EQ(owner.aiHeadroomUsed[0], 2);
+  EXPECT_EQ(owner.aiHeadroomProvided[0], 4);
 }
 
 TEST_F(ProductionQueueTest, StagesAreAnnouncedAndTheUnitComesOutNextToTheProducer) {
