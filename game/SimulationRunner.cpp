@@ -444,19 +444,23 @@ bool CSimulationGame::Start() {
   if (m_bFromSave && m_Loaded.dwVersion >= kSimSaveVersionWithoutPresentation)
     tables = std::make_unique<CWorldStream>(0, m_Loaded.typeTables.data(), m_Loaded.typeTables.size());
   g_pLoadingTypeTables = tables.get();
+  g_bLoadingResearchGrants = tables != nullptr && m_Loaded.dwVersion > kSimSaveVersionWithoutResearchGrants;
   try {
     m_pServer->PostInit(m_pScenario.get());
   } catch (CXxxCException& e) {
     g_pLoadingTypeTables = nullptr;
+    g_bLoadingResearchGrants = false;
     // A loaded game's start reads the saved type tables.
     if (!m_bFromSave) throw;
     ReportDamagedSave(e.GetCode());
     return false;
   } catch (...) {
     g_pLoadingTypeTables = nullptr;
+    g_bLoadingResearchGrants = false;
     throw;
   }
   g_pLoadingTypeTables = nullptr;
+  g_bLoadingResearchGrants = false;
   if (m_pServer->m_dwStartResult != XXX_OK)
     Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
            static_cast<unsigned>(m_pServer->m_dwStartResult));
@@ -523,7 +527,7 @@ bool CSimulationGame::StartAIPlayers() {
   ServerSide* side = m_pServer->m_pServerSide;
   if (m_bFromSave) {
     // A save of a run without computer players' entry had none.
-    if (m_Loaded.dwVersion != kSimSaveVersion) return true;
+    if (m_Loaded.dwVersion <= kSimSaveVersionWithoutAI) return true;
     CXxxMemStream reader;
     reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.ai.size()),
                 m_Loaded.ai.empty() ? nullptr : m_Loaded.ai.data());
@@ -748,7 +752,8 @@ bool CSimulationGame::Save(const std::string& name) {
   }
   // The players' type tables and their per-type counters.
   CWorldStream tables(1);
-  const DWORD tablesResult = SerializePlayerEntityTypeTables(tables);
+  DWORD tablesResult = SerializePlayerEntityTypeTables(tables);
+  if (tablesResult == XXX_OK) tablesResult = SerializePlayerResearchGrants(tables);
   if (tablesResult != XXX_OK) throw CXxxException(tablesResult);
   SerializePlayerTypeCounters(tables);
   CXxxDArrayBase presentation;

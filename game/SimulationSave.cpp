@@ -104,9 +104,9 @@ std::vector<BYTE> BuildSimulationSave(const SSimSave& save) {
   }
   if (save.dwVersion != kSimSaveVersionWithoutPlayers && save.dwVersion != kSimSaveVersionWithoutTypeTables)
     SimSavePutPart(bytes, save.typeTables.data(), save.typeTables.size());
-  if (save.dwVersion == kSimSaveVersion || save.dwVersion == kSimSaveVersionWithoutAI)
+  if (save.dwVersion > kSimSaveVersionWithoutPresentation)
     SimSavePutPart(bytes, save.presentation.data(), save.presentation.size());
-  if (save.dwVersion == kSimSaveVersion) SimSavePutPart(bytes, save.ai.data(), save.ai.size());
+  if (save.dwVersion > kSimSaveVersionWithoutAI) SimSavePutPart(bytes, save.ai.data(), save.ai.size());
   SimSavePutDword(bytes, XxxCrc32(bytes.data(), bytes.size(), nullptr));
   return bytes;
 }
@@ -133,10 +133,7 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
   in.pos = sizeof kSimSaveMagic;
   DWORD version = 0;
   if (!in.Dword(&version)) return XXX_E_STREAMREAD;
-  if (version != kSimSaveVersion && version != kSimSaveVersionWithoutPlayers &&
-      version != kSimSaveVersionWithoutTypeTables && version != kSimSaveVersionWithoutPresentation &&
-      version != kSimSaveVersionWithoutAI)
-    return XXX_E_VERSIONTOONEW;
+  if (version < kSimSaveVersionWithoutPlayers || version > kSimSaveVersion) return XXX_E_VERSIONTOONEW;
   const BYTE* name = nullptr;
   const BYTE* block = nullptr;
   const BYTE* server = nullptr;
@@ -158,9 +155,9 @@ DWORD SimSaveCheck(const BYTE* data, std::size_t size, SSimSaveParts& parts) {
     result = SimSaveReadPart(in, kSimSaveMaxPlayers, &players, &playersLength);
   if (result == 0 && version != kSimSaveVersionWithoutPlayers && version != kSimSaveVersionWithoutTypeTables)
     result = SimSaveReadPart(in, kSimSaveMaxTypeTables, &tables, &tablesLength);
-  if (result == 0 && (version == kSimSaveVersion || version == kSimSaveVersionWithoutAI))
+  if (result == 0 && version > kSimSaveVersionWithoutPresentation)
     result = SimSaveReadPart(in, kSimSaveMaxPresentation, &presentation, &presentationLength);
-  if (result == 0 && version == kSimSaveVersion) result = SimSaveReadPart(in, kSimSaveMaxAI, &ai, &aiLength);
+  if (result == 0 && version > kSimSaveVersionWithoutAI) result = SimSaveReadPart(in, kSimSaveMaxAI, &ai, &aiLength);
   if (result != 0) return result;
   const std::size_t covered = in.pos;
   DWORD crc = 0;

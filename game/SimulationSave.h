@@ -12,12 +12,15 @@
 inline constexpr char kSimSaveMagic[8] = {'V', 'S', 'I', 'M', 'S', 'A', 'V', 'E'};
 // Version 2 adds the players' part, version 3 the players' type tables,
 // version 4 the trigger presentation state, version 5 the computer players'
-// entry; version 1 to 4 files (without them) are read.
-inline constexpr DWORD kSimSaveVersion = 5;
+// entry, version 6 the players' finished researches inside the type tables
+// (the parts are those of version 5); version 1 to 5 files (without them)
+// are read.
+inline constexpr DWORD kSimSaveVersion = 6;
 inline constexpr DWORD kSimSaveVersionWithoutPlayers = 1;
 inline constexpr DWORD kSimSaveVersionWithoutTypeTables = 2;
 inline constexpr DWORD kSimSaveVersionWithoutPresentation = 3;
 inline constexpr DWORD kSimSaveVersionWithoutAI = 4;
+inline constexpr DWORD kSimSaveVersionWithoutResearchGrants = 5;
 // The players' part: a count (at most the 15 player slots), then per player
 // its slot and its resources record: the amounts, the amounts committed to
 // waiting production and those in use, four floats each.
@@ -30,7 +33,8 @@ inline constexpr DWORD kSimSaveMaxStartBlock = 65536;
 inline constexpr DWORD kSimSaveMaxServer = 256u * 1024u * 1024u;
 inline constexpr DWORD kSimSaveMaxPlayers = 1 + kSimSavePlayerSlots * kSimSavePlayerSize;
 // The players' type tables: the per-player parts of the tables
-// (SerializePlayerEntityTypeTables), then the per-type counters
+// (SerializePlayerEntityTypeTables), from version 6 the finished
+// researches (SerializePlayerResearchGrants), then the per-type counters
 // (SerializePlayerTypeCounters), as one stream.
 inline constexpr DWORD kSimSaveMaxTypeTables = 64u * 1024u * 1024u;
 // The trigger presentation state (SerializeTriggerPresentationState: the

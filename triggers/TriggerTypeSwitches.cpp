@@ -12,6 +12,7 @@
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/ActionChain.h"
+#include "world/attributes/production/Research.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 
@@ -110,6 +111,9 @@ void TriggerSetResearch(BYTE owner, LONG typeIndex, LONG value) {
     if (chain == nullptr || holder == nullptr) return;
     SActionChainResult result;
     RunActionChain(&result, holder, holder, 1, chain, 1, 0, 0, static_cast<BYTE>(player), 0, nullptr, nullptr);
+    // Each grant changed the player's types once more: a loaded game makes
+    // every one again.
+    NoteResearchFinished(player, static_cast<DWORD>(typeIndex));
   });
 }
 

@@ -109,13 +109,13 @@ TEST(SimulationSave, TheHandMadeFileWithPlayersReadsAndTheWriterMakesTheSameByte
   EXPECT_EQ(first.dwVersion, 1u);
   EXPECT_TRUE(first.players.empty());
   EXPECT_TRUE(first.typeTables.empty());
-  // A new save is written as version 5, its players' part, its type
+  // A new save is written as version 6, its players' part, its type
   // tables, its presentation state and its computer players' entry even
   // when empty.
   SSimSave fresh;
   const std::vector<BYTE> written = BuildSimulationSave(fresh);
   ASSERT_EQ(written.size(), kSimSaveFixedSize + 1);
-  EXPECT_EQ(written[8], 5);
+  EXPECT_EQ(written[8], 6);
 }
 
 TEST(SimulationSave, TheHandMadeFileWithTypeTablesReadsAndTheWriterMakesTheSameBytes) {
@@ -161,6 +161,16 @@ TEST(SimulationSave, TheHandMadeFileWithTheComputerPlayersReadsAndTheWriterMakes
   EXPECT_EQ(fourth.dwVersion, 4u);
   EXPECT_TRUE(fourth.ai.empty());
   EXPECT_EQ(BuildSimulationSave(fourth), older);
+  // Version 6 has the parts of version 5 (its type tables hold the
+  // finished researches) and is written back as it was read.
+  std::vector<BYTE> sixth = fixture;
+  sixth[8] = 6;
+  SimSaveFixCrc(sixth);
+  SSimSave newer;
+  ASSERT_EQ(ReadSimulationSave(sixth.data(), sixth.size(), newer), 0u);
+  EXPECT_EQ(newer.dwVersion, 6u);
+  EXPECT_EQ(newer.ai, save.ai);
+  EXPECT_EQ(BuildSimulationSave(newer), sixth);
   // The entry's length past its limit is refused before its bytes; at the
   // limit, with fewer bytes than it names, it is a read error.
   const std::size_t lengthAt = fixture.size() - 4 - 5 - 4;
@@ -308,7 +318,7 @@ TEST(SimulationSave, DamagedFilesGiveTheirCodes) {
     DWORD code;
   } cases[] = {
       {"magic", 0, 'W', true, XXX_E_BADFORMAT},
-      {"version 6", 8, 6, true, XXX_E_VERSIONTOONEW},
+      {"version 7", 8, 7, true, XXX_E_VERSIONTOONEW},
       {"version 0", 8, 0, true, XXX_E_VERSIONTOONEW},
       {"a zero byte in the name", 17, 0, true, XXX_E_BADFORMAT},
       {"a start-block byte without a new CRC", 25, -1, false, XXX_E_BADFORMAT},

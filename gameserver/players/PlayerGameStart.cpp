@@ -15,6 +15,7 @@
 #include "world/textmaps/StartUnits.h"
 
 CWorldStream* g_pLoadingTypeTables = nullptr;
+bool g_bLoadingResearchGrants = false;
 
 namespace {
 
@@ -116,7 +117,8 @@ DWORD StartScenarioPlayers(const SScenarioGameStart& start) {
   // A loaded game's tables as they stood at the save, over the scenario's:
   // a save that does not fit the tables stops the load.
   if (g_pLoadingTypeTables != nullptr) {
-    const DWORD loaded = SerializePlayerEntityTypeTables(*g_pLoadingTypeTables);
+    DWORD loaded = SerializePlayerEntityTypeTables(*g_pLoadingTypeTables);
+    if (loaded == XXX_OK && g_bLoadingResearchGrants) loaded = SerializePlayerResearchGrants(*g_pLoadingTypeTables);
     if (loaded != XXX_OK) throw CXxxException(loaded);
   }
   for (SPlayerRecord& record : g_aPlayerRecords)

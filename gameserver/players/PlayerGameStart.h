@@ -24,6 +24,10 @@ struct SPlayerRecord;
 // them; the counters once the saved entities are made again (their
 // re-creation counts). Null: a new game.
 extern CWorldStream* g_pLoadingTypeTables;
+// Whether the saved tables hold the players' finished researches after
+// the tables (SerializePlayerResearchGrants); a save written before them
+// does not, and its researches are made again from the state words.
+extern bool g_bLoadingResearchGrants;
 
 // What a game start reads besides the scenario.
 struct SScenarioGameStart {

@@ -49,6 +49,12 @@ bool PlayerGivesVision(int owner, int player) {
   return g_aPlayerRecords[owner].abVisionGives[player] != 0;
 }
 
+DWORD CountResearchGrants(const SPlayerRecord& record) {
+  DWORD total = 0;
+  for (const SResearchGrant& grant : record.aResearchGrants) total += grant.dwCount;
+  return total;
+}
+
 void STypeModifierList::Add(const STypeModifier& item) {
   items.push_back(item);
   while (dwAllocated < items.size()) dwAllocated += kGrowth;

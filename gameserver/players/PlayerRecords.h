@@ -189,6 +189,20 @@ static_assert(sizeof(SPlayerStatisticsRecord) == 2628);
 inline constexpr DWORD kPlayerWeaponEnabled = 0x10;
 inline constexpr DWORD kPlayerWeaponAutoCast = 0x20000;
 
+struct SPlayerRecord;
+
+// Finishes of one research type for a player in a row: the type's index
+// and how many times its chain ran.
+struct SResearchGrant {
+  DWORD dwTypeIndex = 0;
+  DWORD dwCount = 0;
+};
+// The most finishes a player's list holds (all entries together); finishes
+// past it are not noted, and a saved list past it is refused.
+inline constexpr DWORD kResearchGrantLimit = 1u << 20;
+// All finishes of a player's list.
+DWORD CountResearchGrants(const SPlayerRecord& record);
+
 struct SPlayerRecord : SPlayerRelations {
   BYTE ucSlot = 0;
   BYTE ucKind = 0;
@@ -217,6 +231,15 @@ struct SPlayerRecord : SPlayerRelations {
   // modifier lists (types with movement in a player's own table).
   std::vector<STypeModifierList> aTypeModifiers;
   std::vector<BYTE> abHasModifiers;
+  // The player's finished researches in the order their chains ran (the
+  // researched types the game started with first), one entry for each run
+  // of finishes of one type in a row: what a loaded game makes again on its
+  // new tables, as often and in the order the saved game ran them.
+  std::vector<SResearchGrant> aResearchGrants;
+  // Whether aResearchGrants was read from a saved game; otherwise the
+  // replay of the finished researches takes the types whose state word is
+  // 1 (a new game, or a save written without the list).
+  bool bResearchGrantsLoaded = false;
 
   // ---- The scenario set-up of the slot: its slot type (kPlayerType...),
   // display name and set-up record (the race number is iRaceNumber below).

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gamedata/entities/CombatShells.h"
@@ -12,6 +14,7 @@
 #include "gamedata/entities/WeaponShell.h"
 #include "core/errors/ResultCodes.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "spells/Researches.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerSavedLists.h"
@@ -20,8 +23,11 @@
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/tests/ActionTestElements.h"
+#include "world/attributes/production/ProductionQueue.h"
+#include "world/attributes/production/Research.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/WorldStream.h"
 
 namespace {
 
@@ -118,6 +124,72 @@ TEST_F(TriggerTypeSwitchesTest, ResearchStatesAndTheGrantedChain) {
     EXPECT_EQ(State(2, TT_GOLDMINE), 0u);
   }
   DeleteActionChain(&research->OnProduceShell->OnFinish.pTgAction.pChain);
+}
+
+// Player 1's gold mine and tower records stand for two researches of the
+// soldiers' maximum hit points: the mine's raises them by half, the
+// tower's adds 10. Granted mine, mine, tower, mine and saved, a loaded
+// game's new tables (the soldier record as the game data made it, the
+// state words as the scenario set them) with the saved tables and list of
+// finishes make the soldier record again as the uninterrupted game left
+// it, and a second save of it gives the same bytes.
+TEST_F(TriggerTypeSwitchesTest, ResearchesGrantedTwiceAreMadeAgainAsOftenByALoad) {
+  SEntityType* soldier = GetPlayerEntityType(TT_SOLDIER, 1);
+  const SEntityTypeRef ref{TT_SOLDIER, soldier->etiIndex.dwUniqueId};
+  std::vector<SEntityType*> researches;
+  for (const auto& [type, factor, add] : {std::tuple{TT_GOLDMINE, 0.5f, 0.0f}, std::tuple{TT_TOWER, 0.0f, 10.0f}}) {
+    auto* chain = NewTestElement<_TgActionChain>();
+    chain->AddElement(XxxNewStruct<CResearch_ModifyMaxHp>(0, ref, factor, add));
+    SEntityType* research = GetPlayerEntityType(type, 1);
+    research->cType = kProduceKindResearch;
+    research->OnProduceShell = std::make_unique<OnProduceShell>();
+    research->OnProduceShell->OnFinish.pTgAction.pChain = chain;
+    researches.push_back(research);
+  }
+  soldier->fP.MaxHp = 100.0f;
+  soldier->fP.Hp = 100.0f;
+  for (const char* text : {"OWNER: 1 TYPE: 1011 2", "OWNER: 1 TYPE: 1011 2", "OWNER: 1 TYPE: 1009 2",
+                           "OWNER: 1 TYPE: 1011 2"})
+    Run<TrigActionResearch>(text);
+  // 100 x 1.5 x 1.5 + 10, then x 1.5.
+  const float maxHp = soldier->fP.MaxHp;
+  const float hp = soldier->fP.Hp;
+  EXPECT_FLOAT_EQ(maxHp, 352.5f);
+  const std::vector<DWORD> states = g_aPlayerRecords[1].adwTypeState;
+  CWorldStream saved(1);
+  ASSERT_EQ(SerializePlayerEntityTypeTables(saved), XXX_OK);
+  ASSERT_EQ(SerializePlayerResearchGrants(saved), XXX_OK);
+
+  for (int player = 0; player < kTestPlayerCount; ++player) {
+    SPlayerRecord& record = g_aPlayerRecords[player];
+    std::fill(record.adwTypeState.begin(), record.adwTypeState.end(), 0);
+    record.aResearchGrants.clear();
+  }
+  soldier->fP.MaxHp = 100.0f;
+  soldier->fP.Hp = 100.0f;
+  CWorldStream loaded(0, saved.GetBuffer().data(), saved.GetBuffer().size());
+  ASSERT_EQ(SerializePlayerEntityTypeTables(loaded), XXX_OK);
+  ASSERT_EQ(SerializePlayerResearchGrants(loaded), XXX_OK);
+  EXPECT_EQ(loaded.GetRemaining(), 0u);
+  ReplayFinishedResearches();
+  EXPECT_EQ(g_aPlayerRecords[1].adwTypeState, states);
+  EXPECT_EQ(g_aPlayerRecords[1].adwTypeState[TT_GOLDMINE], kTypeStateResearched);
+  EXPECT_FLOAT_EQ(soldier->fP.MaxHp, maxHp);
+  EXPECT_FLOAT_EQ(soldier->fP.Hp, hp);
+  CWorldStream again(1);
+  ASSERT_EQ(SerializePlayerEntityTypeTables(again), XXX_OK);
+  ASSERT_EQ(SerializePlayerResearchGrants(again), XXX_OK);
+  EXPECT_EQ(again.GetBuffer(), saved.GetBuffer());
+
+  // A save without the list (an older one) makes each researched type
+  // again once, in table order.
+  soldier->fP.MaxHp = 100.0f;
+  soldier->fP.Hp = 100.0f;
+  CWorldStream older(0, saved.GetBuffer().data(), saved.GetBuffer().size());
+  ASSERT_EQ(SerializePlayerEntityTypeTables(older), XXX_OK);
+  ReplayFinishedResearches();
+  EXPECT_LT(soldier->fP.MaxHp, maxHp);
+  for (SEntityType* research : researches) DeleteActionChain(&research->OnProduceShell->OnFinish.pTgAction.pChain);
 }
 
 TEST_F(TriggerTypeSwitchesTest, AWeaponSwitchedOffAndOnAgainForOnePlayer) {

@@ -389,6 +389,8 @@ void PreparePlayerTypeTable(SPlayerRecord& record, WORD count) {
   record.adwTypeState.assign(records, 0);
   record.aTypeModifiers.assign(records, STypeModifierList{});
   record.abHasModifiers.assign(records, 0);
+  record.aResearchGrants.clear();
+  record.bResearchGrantsLoaded = false;
   if (record.pEntityTypes == nullptr) return;
   for (std::size_t i = 1; i < records; ++i)
     if (record.pEntityTypes[i].MoveShell != nullptr) record.abHasModifiers[i] = 1;
@@ -479,6 +481,50 @@ void SerializePlayerTypeCounters(CWorldStream& stream) {
   }
   for (int slot = 0; slot < kPlayerSlotCount; ++slot)
     if (g_aPlayerRecords[slot].IsActive()) g_aPlayerRecords[slot].awTypeCounters = std::move(read[slot]);
+}
+
+DWORD SerializePlayerResearchGrants(CWorldStream& stream) {
+  if (stream.IsWriting()) {
+    for (int slot = 0; slot < 14; ++slot) {
+      SPlayerRecord& record = g_aPlayerRecords[slot];
+      if (!record.IsActive()) continue;
+      DWORD count = static_cast<DWORD>(record.aResearchGrants.size());
+      stream.SerializeU32(count);
+      for (SResearchGrant& grant : record.aResearchGrants) {
+        stream.SerializeU32(grant.dwTypeIndex);
+        stream.SerializeU32(grant.dwCount);
+      }
+    }
+    return XXX_OK;
+  }
+  std::vector<std::vector<SResearchGrant>> read(14);
+  for (int slot = 0; slot < 14; ++slot) {
+    SEntityType* types = nullptr;
+    WORD typeCount = 0;
+    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    SlotTable(slot, types, typeCount);
+    DWORD count = 0;
+    stream.SerializeU32(count);
+    if (static_cast<std::size_t>(count) > stream.GetRemaining() / 8) return XXX_E_STREAMREAD;
+    read[slot].resize(count);
+    DWORD total = 0;
+    for (SResearchGrant& grant : read[slot]) {
+      stream.SerializeU32(grant.dwTypeIndex);
+      stream.SerializeU32(grant.dwCount);
+      if (grant.dwTypeIndex == 0 || grant.dwTypeIndex > typeCount || grant.dwCount == 0 ||
+          grant.dwCount > kResearchGrantLimit - total)
+        return XXX_E_BADFORMAT;
+      total += grant.dwCount;
+    }
+  }
+  for (int slot = 0; slot < 14; ++slot) {
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (!record.IsActive()) continue;
+    record.aResearchGrants = std::move(read[slot]);
+    record.bResearchGrantsLoaded = true;
+  }
+  return XXX_OK;
 }
 
 namespace NEntityType {

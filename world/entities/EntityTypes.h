@@ -155,6 +155,15 @@ DWORD SerializePlayerEntityTypeTables(CWorldStream& stream);
 // only once every slot's counters are read: a stream that ends early
 // throws CXxxException 0x80048005 and changes no counter.
 void SerializePlayerTypeCounters(CWorldStream& stream);
+// The finished researches of the active slots 0 to 13 (the records'
+// aResearchGrants, in their order): per slot a u32 entry count, then per
+// entry the u32 type index and the u32 number of finishes in a row. Read
+// whole before any slot takes its list (then marked as read from a saved
+// game): a count past the bytes left gives 0x80048005, a type index
+// outside 1 .. the slot's type count, a number of 0 or a slot's numbers
+// summing past kResearchGrantLimit give 0x80048811, and either changes no
+// list.
+DWORD SerializePlayerResearchGrants(CWorldStream& stream);
 
 // Queries on one type record.
 namespace NEntityType {

@@ -24,6 +24,7 @@
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/production/ProduceController.h"
+#include "world/attributes/production/Research.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
@@ -486,7 +487,11 @@ void ProducePart::RunFinishChains(SEntity* producer, const std::vector<SProduceF
   for (const SProduceFinish& finish : finishes) {
     if (finish.pChain != nullptr && producer->Id.uqId != 0) {
       SActionChainResult result;
+      const BYTE player = producer->Owner;
       RunActionChain(&result, producer, producer, 1, finish.pChain, 1, 0, 0, 0, 0, nullptr, nullptr);
+      // What a research's chain changed in its player's types a loaded
+      // game makes again (other products are not noted).
+      if (finish.pType != nullptr) NoteResearchFinished(player, static_cast<DWORD>(finish.pType->etiIndex.index));
     }
     if (!finish.bStandardFinish || finish.pType == nullptr) continue;
     SPlayerRecord* record = PqPlayer(finish.ucOwner);

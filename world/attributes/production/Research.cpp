@@ -61,32 +61,64 @@ void CollectReplaySteps(_TgActElement* element, std::vector<SReplayStep>& out) {
   }
 }
 
+// The finish chain of the player's research type at the index (in his own
+// table or the global one he reads); null for an index outside the table
+// or a type that is no research or has none.
+_TgActionChain* ReplayableResearchChain(int player, DWORD index) {
+  if (index == 0 || index > 0xFFFF) return nullptr;
+  const SEntityType* type = GetPlayerEntityType(static_cast<int>(index), player);
+  if (type == nullptr || type->cType != kProduceKindResearch || !type->OnProduceShell) return nullptr;
+  return type->OnProduceShell->OnFinish.pTgAction.pChain;
+}
+
+void ReplayResearchSteps(int slot, SEntity* player, _TgActionChain* chain) {
+  std::vector<SReplayStep> steps;
+  CollectReplaySteps(chain, steps);
+  for (const SReplayStep& step : steps) {
+    if (step.pTypeApplication != nullptr) {
+      SActionChainResult ignored;
+      RunActionChain(&ignored, player, player, 1, step.pTypeApplication, 1, 0, 0, static_cast<BYTE>(slot), 0, nullptr,
+                     nullptr);
+      continue;
+    }
+    SActionContext context{};
+    context.dwCaster = ActionEntityHandle(player);
+    context.dwTarget = context.dwCaster;
+    context.dwKind = 1;
+    context.dwMode = 1;
+    step.pResearch->Apply(&context);
+  }
+}
+
 }  // namespace
+
+void NoteResearchFinished(int player, DWORD typeIndex) {
+  if (player < 0 || player >= kPlayerSlotCount) return;
+  SPlayerRecord& record = g_aPlayerRecords[player];
+  if (ReplayableResearchChain(player, typeIndex) == nullptr || CountResearchGrants(record) >= kResearchGrantLimit)
+    return;
+  if (!record.aResearchGrants.empty() && record.aResearchGrants.back().dwTypeIndex == typeIndex)
+    ++record.aResearchGrants.back().dwCount;
+  else
+    record.aResearchGrants.push_back({typeIndex, 1});
+}
 
 void ReplayFinishedResearches() {
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
-    const SPlayerRecord& record = g_aPlayerRecords[slot];
+    SPlayerRecord& record = g_aPlayerRecords[slot];
     SEntity* player = static_cast<DWORD>(slot) < kEntityOwnerCount ? g_aPlayerEntity[slot] : nullptr;
-    if (!record.IsActive() || record.pEntityTypes == nullptr || player == nullptr) continue;
-    for (std::size_t index = 1; index <= record.wEntityTypeCount && index < record.adwTypeState.size(); ++index) {
-      const SEntityType& type = record.pEntityTypes[index];
-      if (record.adwTypeState[index] != 1 || type.cType != kProduceKindResearch || !type.OnProduceShell) continue;
-      std::vector<SReplayStep> steps;
-      CollectReplaySteps(type.OnProduceShell->OnFinish.pTgAction.pChain, steps);
-      for (const SReplayStep& step : steps) {
-        if (step.pTypeApplication != nullptr) {
-          SActionChainResult ignored;
-          RunActionChain(&ignored, player, player, 1, step.pTypeApplication, 1, 0, 0, static_cast<BYTE>(slot), 0,
-                         nullptr, nullptr);
-          continue;
-        }
-        SActionContext context{};
-        context.dwCaster = ActionEntityHandle(player);
-        context.dwTarget = context.dwCaster;
-        context.dwKind = 1;
-        context.dwMode = 1;
-        step.pResearch->Apply(&context);
-      }
+    if (!record.IsActive() || player == nullptr) continue;
+    // A new game's (or an old save's) finished researches are the types
+    // its state words mark, each once, in table order.
+    if (!record.bResearchGrantsLoaded) {
+      record.aResearchGrants.clear();
+      for (std::size_t index = 1; index < record.adwTypeState.size(); ++index)
+        if (record.adwTypeState[index] == 1) NoteResearchFinished(slot, static_cast<DWORD>(index));
+    }
+    record.bResearchGrantsLoaded = false;
+    for (const SResearchGrant& grant : record.aResearchGrants) {
+      _TgActionChain* chain = ReplayableResearchChain(slot, grant.dwTypeIndex);
+      for (DWORD run = 0; chain != nullptr && run < grant.dwCount; ++run) ReplayResearchSteps(slot, player, chain);
     }
   }
 }

@@ -42,15 +42,25 @@ class CStandardResearch : public CResearch {
 
 // The researches the players finished, made again on the tables of a game
 // being built (a new game's from the scenario, a loaded one's from the
-// scenario and the save): for each active slot with a table of its own and
-// each research type (class 8) of it whose state word is 1, in the order of
-// the type's finish chain: every standard research applies for that player,
-// with the player's entity as the caster (its entities of the researched
-// type and its record of the type), and every application to the player's
-// copy of a type (a chain ending in _TAE_ExecAction_ECall) runs with the
-// player's entity as caster and target. Nothing else of the chain runs
-// again: the runs on every entity of a type are not repeated.
+// scenario and the save). For each active slot with a player entity: its
+// list of finishes (SPlayerRecord::aResearchGrants) as a saved game
+// gave it, or, for a new game or a save without it, a list made of the
+// research types (class 8) whose state word is 1, once each in table
+// order. Every finish of the list, in its order and as often as it ran,
+// makes again what the type's finish chain did to the player's table:
+// every standard research applies for that player, with the player's
+// entity as the caster (its entities of the researched type and its record
+// of the type), and every application to the player's copy of a type (a
+// chain ending in _TAE_ExecAction_ECall) runs with the player's entity as
+// caster and target. Nothing else of the chain runs again: the runs on
+// every entity of a type are not repeated.
 void ReplayFinishedResearches();
+// One more finish of the player's research type (class 8 with a finish
+// chain, in the table the player reads) at the end of his list of finishes,
+// counted in the last entry when that is the same type; nothing for any
+// other type or once the list holds kResearchGrantLimit finishes. Called
+// wherever a research's finish chain runs for a player.
+void NoteResearchFinished(int player, DWORD typeIndex);
 
 // The deep part of copying a spell action: destination is a copy of source
 // made by its class's copy constructor (every field copied, the element

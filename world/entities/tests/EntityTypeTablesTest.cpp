@@ -398,6 +398,69 @@ TEST_F(SSavedTablesFixture, AModifierCountPastTheBytesLeftIsRefused) {
   }
 }
 
+// The finished researches, made by hand: player 0 finished type 1 three
+// times in a row, then type 2 once; player 13 nothing.
+std::vector<BYTE> HandMadeGrants(DWORD firstType, DWORD firstCount, DWORD entries = 2) {
+  std::vector<BYTE> b;
+  PutU32(b, entries);  // p0: entries
+  PutU32(b, firstType);
+  PutU32(b, firstCount);
+  PutU32(b, 2);  // type 2, once
+  PutU32(b, 1);
+  PutU32(b, 0);  // p13: no entry
+  return b;
+}
+
+TEST_F(SSavedTablesFixture, ReadsTheHandMadeResearchListAndWritesTheSameBytes) {
+  const std::vector<BYTE> bytes = HandMadeGrants(1, 3);
+  CWorldStream in(0, bytes.data(), bytes.size());
+  ASSERT_EQ(SerializePlayerResearchGrants(in), XXX_OK);
+  EXPECT_EQ(in.GetRemaining(), 0u);
+  const SPlayerRecord& p0 = g_aPlayerRecords[0];
+  ASSERT_EQ(p0.aResearchGrants.size(), 2u);
+  EXPECT_EQ(p0.aResearchGrants[0].dwTypeIndex, 1u);
+  EXPECT_EQ(p0.aResearchGrants[0].dwCount, 3u);
+  EXPECT_EQ(p0.aResearchGrants[1].dwTypeIndex, 2u);
+  EXPECT_EQ(CountResearchGrants(p0), 4u);
+  EXPECT_TRUE(p0.bResearchGrantsLoaded);
+  EXPECT_TRUE(g_aPlayerRecords[13].aResearchGrants.empty());
+  EXPECT_TRUE(g_aPlayerRecords[13].bResearchGrantsLoaded);
+  EXPECT_FALSE(g_aPlayerRecords[1].bResearchGrantsLoaded);  // not in the game
+  CWorldStream out(1);
+  ASSERT_EQ(SerializePlayerResearchGrants(out), XXX_OK);
+  EXPECT_EQ(out.GetBuffer(), bytes);
+}
+
+TEST_F(SSavedTablesFixture, AResearchListThatDoesNotFitIsRefusedWhole) {
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  };
+  const Case cases[] = {
+      {"type index 0", HandMadeGrants(0, 1), XXX_E_BADFORMAT},
+      {"type index past the table", HandMadeGrants(3, 1), XXX_E_BADFORMAT},
+      {"no finish", HandMadeGrants(1, 0), XXX_E_BADFORMAT},
+      {"one past the limit with the second entry", HandMadeGrants(1, kResearchGrantLimit), XXX_E_BADFORMAT},
+      {"more entries than the bytes hold", HandMadeGrants(1, 1, 3), XXX_E_STREAMREAD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_aPlayerRecords[0].aResearchGrants = {{2, 5}};
+    g_aPlayerRecords[0].bResearchGrantsLoaded = false;
+    CWorldStream in(0, c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(SerializePlayerResearchGrants(in), c.code);
+    ASSERT_EQ(g_aPlayerRecords[0].aResearchGrants.size(), 1u);
+    EXPECT_EQ(g_aPlayerRecords[0].aResearchGrants[0].dwCount, 5u);
+    EXPECT_FALSE(g_aPlayerRecords[0].bResearchGrantsLoaded);
+  }
+  // At the limit the list is taken.
+  const std::vector<BYTE> full = HandMadeGrants(1, kResearchGrantLimit - 1);
+  CWorldStream in(0, full.data(), full.size());
+  EXPECT_EQ(SerializePlayerResearchGrants(in), XXX_OK);
+  EXPECT_EQ(CountResearchGrants(g_aPlayerRecords[0]), kResearchGrantLimit);
+}
+
 }  // namespace
 
 namespace {
