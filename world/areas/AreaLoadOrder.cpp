@@ -176,6 +176,21 @@ SThinkerPlaces::SPlace SThinkerPlaces::PlaceOf(const CThinker* thinker) const {
   return it != thinkers.end() ? it->second : SPlace{};
 }
 
+void SerializeThinkerRank(CWorldStream& stream, ThinkerControl& control, SThinkerRanks* order, CThinker* thinker) {
+  DWORD rank = kAreaNoPlace;
+  if (stream.IsWriting()) {
+    if (order != nullptr) {
+      rank = order->PlaceOf(thinker).rank;
+    } else {
+      SThinkerPlaces own;
+      own.TakeThinkers(control);
+      rank = own.PlaceOf(thinker).rank;
+    }
+  }
+  stream.SerializeU32(rank);
+  if (!stream.IsWriting() && order != nullptr) order->ranks[thinker] = rank;
+}
+
 void OrderControlByRanks(ThinkerControl& control, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks) {
   if (ranks.empty()) return;
   OrderChainByRanks(control.GetActiveChain(), ranks);

@@ -65,6 +65,19 @@ struct SThinkerPlaces {
   SPlace PlaceOf(const CThinker* thinker) const;
 };
 
+// The stepping order of a block of parts that are their controller's only
+// thinkers. Writing: the places of the controller's thinkers. Reading: the
+// rank each part read, applied once the block is read.
+struct SThinkerRanks : SThinkerPlaces {
+  std::unordered_map<const CXxxLinkItem*, DWORD> ranks;
+};
+
+// The thinker's place among the control's thinkers, 4 bytes (kAreaNoPlace
+// for none). Writing, it comes from the block's order, or (a thinker saved
+// on its own, order null) from the control's places taken at once; a rank
+// read goes into the block's order (none: it is read and dropped).
+void SerializeThinkerRank(CWorldStream& stream, ThinkerControl& control, SThinkerRanks* order, CThinker* thinker);
+
 // Points a controller's block order at the order while a block is read or
 // written, and back at none when the block ends (also when it throws).
 template <typename T>

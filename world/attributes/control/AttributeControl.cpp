@@ -7,6 +7,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
@@ -90,6 +91,16 @@ const std::vector<CAttributePart*>& AttributeControl::CollectParts() {
 
 void AttributeControl::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
   if (CAttributePart* part = GetPart(entity)) part->SerializePart(stream);
+}
+
+void AttributeControl::SerializeBlockInSavedOrder(CWorldStream& stream, bool allEntities) {
+  SThinkerRanks order;
+  if (stream.IsWriting()) order.TakeThinkers(*this);
+  {
+    const CBlockOrderScope<SThinkerRanks> scope(m_pRankOrder, order);
+    AttributeControl::SerializeBlock(stream, allEntities);
+  }
+  if (!stream.IsWriting()) OrderControlByRanks(*this, order.ranks);
 }
 
 void AttributeControl::SerializeBlock(CWorldStream& stream, bool allEntities) {

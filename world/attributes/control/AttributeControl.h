@@ -18,6 +18,7 @@ class CAttributePart;
 class CWorldStream;
 struct SEntity;
 struct SEntityType;
+struct SThinkerRanks;
 
 class AttributeControl : public ThinkerControl {
  public:
@@ -81,6 +82,9 @@ class AttributeControl : public ThinkerControl {
                                   const SEntity* first);
 
   AttributeContainer* GetContainer() const { return m_pContainer; }
+  // The order of the block being read or written by
+  // SerializeBlockInSavedOrder; null outside one.
+  SThinkerRanks* GetRankOrder() const { return m_pRankOrder; }
   ULONGLONG GetCheckValue() const { return (ULONGLONG(m_dwCheckHigh) << 32) | m_dwCheckLow; }
 
   static constexpr const char* kUnknownStateName = "unknown state";
@@ -94,8 +98,15 @@ class AttributeControl : public ThinkerControl {
   // The state names of a controller with states; a state past the table
   // gives kUnknownStateName.
   static const char* StateNameFrom(const char* const* names, int count, BYTE actionState);
+  // SerializeBlock for a controller whose parts save their places among its
+  // thinkers (SerializeThinkerRank with GetRankOrder): a block read whole
+  // puts the parts back in their saved order in the active chain and in each
+  // slot of the sleep wheel (a load links them in the order of the
+  // entities).
+  void SerializeBlockInSavedOrder(CWorldStream& stream, bool allEntities);
 
  private:
   AttributeContainer* m_pContainer;
   std::vector<CAttributePart*> m_Parts;
+  SThinkerRanks* m_pRankOrder = nullptr;
 };

@@ -125,6 +125,11 @@ class CARotate : public AttributeControl {
   const char* GetStateName(BYTE) const override { return "CARotate::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game turns its entities in the saved order.
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   RotatePart* GetRotatePart(const SEntity* entity) const { return static_cast<RotatePart*>(GetPart(entity)); }
 
   void SetDirection(SEntity* entity, float angle, DWORD turnFlags);

@@ -99,8 +99,8 @@ class CTrackPart : public CAttributePart {
   CTrackPart(SEntity* entity, AttributeControl* control, const TrackShell* shell);
   // Deletes the nodes.
   ~CTrackPart() override;
-  // The part's record, then the limits, the foot and the flags; the nodes
-  // are not saved.
+  // The part's record, then the limits, the foot, the flags and the part's
+  // place among the controller's thinkers; the nodes are not saved.
   void SerializePart(CWorldStream& stream) override;
   void Step() override;
   void Dump(std::string& text) const override;
@@ -152,6 +152,11 @@ class CATrack : public AttributeControl {
   const char* GetStateName(BYTE) const override { return "CATrack::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its tracks in the saved order.
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   CTrackPart* GetTrackPart(const SEntity* entity) const { return static_cast<CTrackPart*>(GetPart(entity)); }
 
   // Each does nothing for an entity without a track part.

@@ -257,6 +257,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   expected.push_back(0);            // tracking
   PutU32(expected, 0);              // goal angle
   PutU32(expected, 0x40000000u);    // turn speed 2.0
+  PutU32(expected, 0xFFFFFFFFu);    // resting: no place among the thinkers
   PutZeros(expected, 8);
   // Sight: both see; no part record, 60 bytes each.
   for (SEntity* e : {unit, goal}) {
@@ -337,12 +338,12 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // Command (8), Attack (8), Area (8), then the Move block holds only the
     // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes and the continuing
     // state of a move without a path, and the end; so do
-    // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 bytes) and
+    // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 + 4 bytes) and
     // the Sight block (its 60-byte record), the SquareBase block (2 + 4 + 1 + 4 bytes),
     // the Harvest block (the harvest part's record and its fields) and the
     // Die block (16 + 65 + 37 bytes), and the Build block (the build part's
     // record, its fields and its two thinker records).
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 127 + 8 + kSightPartRecordSize + 8 + 11 + 8 + 2 +
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 131 + 8 + kSightPartRecordSize + 8 + 11 + 8 + 2 +
                                 kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize + 8 +
                                 118 + 8 + 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "core/containers/XxxDArrayBase.h"
+#include "core/containers/XxxLinkChain.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
+#include "core/thinkers/ThinkerControl.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
@@ -19,6 +22,7 @@
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/SyncRand.h"
 #include "world/attributes/control/AttributeContainer.h"
+#include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/movement/MoveController.h"
@@ -81,6 +85,42 @@ class CAttributeTestWorld {
   GameServer* m_pServer = nullptr;
   std::unique_ptr<CTestWorld> m_pWorld;
 };
+
+// The control's thinkers in the order they step: the active chain, then
+// each slot of the sleep wheel.
+inline std::vector<const CXxxLinkItem*> ThinkerStepOrder(ThinkerControl& control) {
+  std::vector<const CXxxLinkItem*> order;
+  for (CXxxLinkItem* at = control.GetActiveChain().GetHead(); at != nullptr; at = at->next) order.push_back(at);
+  for (int slot = 0; slot < ThinkerControl::kWheelSlots; ++slot)
+    for (CXxxLinkItem* at = control.GetSleepSlot(slot).GetHead(); at != nullptr; at = at->next) order.push_back(at);
+  return order;
+}
+
+// Four parts of one controller, of entities made in this order, are saved
+// awake and asleep out of that order (the third and the first awake, the
+// fourth and the second asleep in one slot of the wheel); before the load
+// they are linked again in the order of their entities, as a load makes
+// them. The loaded game steps them in the saved order.
+inline void ExpectPartsStepInTheirSavedOrderAfterALoad(AttributeContainer* container, AttributeControl& control,
+                                                       const std::vector<CAttributePart*>& parts) {
+  ASSERT_EQ(parts.size(), 4u);
+  for (CAttributePart* part : parts) {
+    ASSERT_NE(part, nullptr);
+    part->SetIdle();
+  }
+  const auto link = [&](std::initializer_list<std::size_t> awake, std::initializer_list<std::size_t> asleep) {
+    for (CAttributePart* part : parts) part->SetIdle();
+    for (std::size_t i : awake) parts[i]->Activate();
+    for (std::size_t i : asleep) parts[i]->Sleep(5);
+  };
+  link({2, 0}, {3, 1});
+  const std::vector<const CXxxLinkItem*> saved = ThinkerStepOrder(control);
+  ASSERT_EQ(saved, (std::vector<const CXxxLinkItem*>{parts[2], parts[0], parts[3], parts[1]}));
+  const std::vector<BYTE> bytes = CAttributeTestWorld::Save(container);
+  link({0, 2}, {1, 3});
+  ASSERT_EQ(CAttributeTestWorld::Load(container, bytes), 0u);
+  EXPECT_EQ(ThinkerStepOrder(control), saved);
+}
 
 // A command whose step answers what the test set (under way or done) and
 // counts its calls.

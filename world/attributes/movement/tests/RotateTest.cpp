@@ -289,9 +289,9 @@ TEST_F(RotateTest, TheRecordRoundTripsAndATruncatedOneIsRefused) {
   part->Bend.padding[1] = 0x55;  // never saved
   const std::vector<BYTE> bytes = RotateSaved(unit);
   // Part record (2 + 58 + 4 + 4 + 1), bend, roll, active, tracking, goal,
-  // turn speed.
+  // turn speed, the part's place among the controller's thinkers.
   const std::size_t base = 2 + kAttributeTargetRecordSize + 4 + 4 + 1;
-  ASSERT_EQ(bytes.size(), base + 2 * kSmoothedValueSize + 1 + 1 + 4 + 4);
+  ASSERT_EQ(bytes.size(), base + 2 * kSmoothedValueSize + 1 + 1 + 4 + 4 + 4);
   float current = 0.0f;
   std::memcpy(&current, &bytes[base], 4);
   EXPECT_EQ(current, -2.0f) << "bend current";
@@ -309,16 +309,21 @@ TEST_F(RotateTest, TheRecordRoundTripsAndATruncatedOneIsRefused) {
   EXPECT_EQ(bytes[roll + kSmoothedValueSize], 1) << "active";
   EXPECT_EQ(bytes[roll + kSmoothedValueSize + 1], 1) << "tracking";
   float speed = 0.0f;
-  std::memcpy(&speed, &bytes[bytes.size() - 4], 4);
+  std::memcpy(&speed, &bytes[bytes.size() - 8], 4);
   EXPECT_EQ(speed, 5.0f);
+  EXPECT_EQ(std::vector<BYTE>(bytes.end() - 4, bytes.end()), (std::vector<BYTE>{0, 0, 0, 0}))
+      << "the only turning part, first of the active chain";
 
-  // Read into another soldier's part (in place) and saved again: the same bytes.
+  // Read into another soldier's part (in place) and saved again: the same
+  // bytes but its place, second of the active chain after the first part.
   SEntity* copy = Unit(12, 12);
   copy->Dir = -60.0f;
   CWorldStream in(0, bytes.data(), bytes.size());
   g_pCARotate->SerializeEntityData(copy, in);
   EXPECT_EQ(in.GetRemaining(), 0u);
-  EXPECT_EQ(RotateSaved(copy), bytes);
+  std::vector<BYTE> again = bytes;
+  again[again.size() - 4] = 1;
+  EXPECT_EQ(RotateSaved(copy), again);
 
   // Each cut of the record is refused with the stream's code.
   for (std::size_t cut : {std::size_t{0}, base, base + 13, bytes.size() - 1}) {
@@ -331,6 +336,12 @@ TEST_F(RotateTest, TheRecordRoundTripsAndATruncatedOneIsRefused) {
     }
     EXPECT_EQ(code, 0x80048005u) << cut;
   }
+}
+
+TEST_F(RotateTest, TurningPartsTurnInTheirSavedOrderAfterALoad) {
+  std::vector<CAttributePart*> parts;
+  for (int i = 0; i < 4; ++i) parts.push_back(g_pCARotate->GetRotatePart(Unit(10.0f + 4.0f * i, 10)));
+  ExpectPartsStepInTheirSavedOrderAfterALoad(w.Main(), *g_pCARotate, parts);
 }
 
 }  // namespace

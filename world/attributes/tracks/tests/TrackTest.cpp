@@ -309,12 +309,13 @@ TEST_F(TrackTest, TheTrackRecordRoundTripsAndACutOneChangesNothing) {
   CWorldStream out(1);
   part->SerializePart(out);
   const std::vector<BYTE> bytes = out.GetBuffer();
-  // The part's own 25 bytes after the common part record, as laid out.
+  // The part's own 29 bytes after the common part record, as laid out.
   const std::vector<BYTE> tail = {0x00, 0x00, 0xA0, 0x40,  // 5.0
                                   0x00, 0x00, 0x48, 0x41,  // 12.5
                                   0x44, 0x33, 0x22, 0x11, 0x07, 0x00, 0x00, 0x00, 0x04, 0x03, 0x02, 0x01,
                                   0x01,                    // foot
-                                  0x01, 0x00, 0x00, 0x80};
+                                  0x01, 0x00, 0x00, 0x80,
+                                  0x00, 0x00, 0x00, 0x00};  // awake: first of the active chain
   ASSERT_GT(bytes.size(), tail.size());
   EXPECT_EQ(std::vector<BYTE>(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
 
@@ -389,6 +390,12 @@ TEST(FootprintThinning, LargeFormationsPrintOnEveryKthStep) {
     LONG members, every;
   } const cases[] = {{1, 1}, {4, 1}, {5, 1}, {7, 2}, {10, 2}, {12, 3}, {13, 3}, {20, 4}};
   for (const Case& c : cases) EXPECT_EQ(FootprintStepEvery(c.members), c.every) << c.members;
+}
+
+TEST_F(TrackTest, TracksStepInTheirSavedOrderAfterALoad) {
+  std::vector<CAttributePart*> parts;
+  for (int i = 0; i < 4; ++i) parts.push_back(Part(Unit(10.0f + 4.0f * i, 10)));
+  ExpectPartsStepInTheirSavedOrderAfterALoad(w.Main(), *g_pCATrack, parts);
 }
 
 TEST_F(TrackTest, FootprintsAlternateFeetOnWaterSoftAndMarkedCells) {
