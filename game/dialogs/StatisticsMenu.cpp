@@ -27,6 +27,8 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "menus/FrontEnd.h"
+#include "world/map/Map.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 
@@ -120,6 +122,24 @@ std::string StatTwoDigits(LONG value) {
 
 void StatSetText(CGuiObject* object, const std::string& text) {
   if (object != nullptr) object->SetPropertyByName("Text", text.c_str());
+}
+
+// The game's difficulty as the players' records name it: -1 (unset, as in
+// a skirmish, where each computer player has its own) and the three levels;
+// a value from elsewhere that names no level shows nothing.
+std::string StatDifficultyName(int difficulty) {
+  if (difficulty < -1 || difficulty > 2) return std::string();
+  return CPlayer::GetDifficultyName(difficulty);
+}
+
+// The name the game's map is known by: the scenario's shown name, else the
+// name of the map being played; empty without a scenario.
+std::string StatMapName() {
+  const CScenario* scenario = g_GameControl.GetScenario();
+  if (scenario == nullptr) return std::string();
+  if (scenario->m_strName.GetLength() > 0) return scenario->m_strName.GetText();
+  const CMap* map = scenario->GetCurrentMap();
+  return map != nullptr ? std::string(map->m_szName, ::strnlen(map->m_szName, sizeof(map->m_szName))) : std::string();
 }
 
 }  // namespace
@@ -267,9 +287,8 @@ bool CStatisticsMenu::Fill() {
   time.SetArgCopy(CXxxString(StatTwoDigits((t / 1000 % 3600) / 60).c_str()));
   time.SetArgCopy(CXxxString(StatTwoDigits(t / 1000 % 60).c_str()));
   StatSetText(FindChild("GameTimeLbl", true), time.Build().GetText());
-  StatSetText(FindChild("MapNameLbl", true), g_GameControl.GetGameSettings().GetGameName());
-  StatSetText(FindChild("Difficulty", true),
-              CGameSettings::GetDifficultyName(g_GameControl.GetGameSettings().GetDifficulty()));
+  StatSetText(FindChild("MapNameLbl", true), StatMapName());
+  StatSetText(FindChild("Difficulty", true), StatDifficultyName(g_GameControl.GetGameSettings().GetDifficulty()));
 
   const bool replayOffered = (g_GameControl.GetFlags() & kStatNoReplayFlag) == 0 &&
                              DialogGameMode() == 0 && g_bSpecialScenario == 0;

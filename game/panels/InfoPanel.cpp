@@ -23,6 +23,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiRect.h"
 #include "gui/GuiText.h"
 #include "gui/GuiTextureCache.h"
 #include "gui/controls/GuiLabel.h"
@@ -133,7 +134,7 @@ CInfoPanel::CInfoPanel()
   for (CGuiProgressBar* bar : {m_pXpBar, m_pSummonBar}) {
     bar->SetFont(m_pFontSmall);
     bar->ShowPercentText(false);
-    bar->SetPropertyByName("Align", 0x30);
+    bar->SetTextAlign(GUI_ALIGNIN_HCENTER | GUI_ALIGNIN_VCENTER);
   }
   m_pSwitch->m_Clicked.Add(&m_SwitchConnection);
   m_pName->SetFont(m_pFontBig);

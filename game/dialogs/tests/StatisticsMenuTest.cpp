@@ -293,7 +293,9 @@ TEST_F(StatisticsMenuTest, HeaderShowsTheGameTimeAndTheMap) {
   CStatisticsMenu menu;
   ASSERT_TRUE(menu.Fill());
   EXPECT_EQ(Text(menu.FindChild("GameTimeLbl", true)), "Game Time: 01:02:05");
-  EXPECT_EQ(Text(menu.FindChild("MapNameLbl", true)), "Twin Rivers");
+  // The name of a network game is not the map's: without a scenario there
+  // is no map to name.
+  EXPECT_EQ(Text(menu.FindChild("MapNameLbl", true)), "");
   g_GameControl.GetGameSettings().SetGameName("");
 }
 

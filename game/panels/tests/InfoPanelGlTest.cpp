@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "game/tests/DialogDriver.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/GuiDesktop.h"
+#include "gui/controls/GuiProgressBar.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "platform/d3d9/D3D9Backend.h"
@@ -100,6 +102,30 @@ bool InfoStartGlPanel(gui_test::CTestFiles& files, SGlPanel& out) {
 // The panel: 250 x 200 from (266, 23) of the 640 x 480 frame.
 SGoldenPicture InfoPanelPicture(const gui_test::CGuiReadBack& readBack) { return readBack.Picture(266, 23, 250, 200); }
 
+// Whether the bright text pixels inside the bar (inside its one-pixel
+// frame) are as far from its left edge as from its right one, give or take
+// 3 pixels.
+bool InfoTextIsCentred(const gui_test::CGuiReadBack& readBack, const CGuiObject& bar) {
+  const SPoint origin = bar.LocalToAncestor(SPoint{0, 0}, nullptr);
+  const INT width = bar.GetObjectRect().Width();
+  const INT height = bar.GetObjectRect().Height();
+  int first = -1;
+  int last = -1;
+  for (int x = 2; x < width - 2; ++x)
+    for (int y = 2; y < height - 2; ++y) {
+      const DWORD p = readBack.At(static_cast<UINT>(origin.x + x), static_cast<UINT>(origin.y + y));
+      if ((p >> 16 & 0xFF) > 160 && (p >> 8 & 0xFF) > 160 && (p & 0xFF) > 160) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+  if (first < 0) return false;
+  const int right = width - 1 - last;
+  if (std::abs(first - right) <= 3) return true;
+  std::fprintf(stderr, "the text stands %d pixels from the left, %d from the right\n", first, right);
+  return false;
+}
+
 // 0 when the picture matches (or was written), else a failure code.
 int InfoCompareWithReference(const SGoldenPicture& shown, const char* name) {
   bool written = false;
@@ -151,6 +177,13 @@ TEST_F(InfoPanelGlTest, TheCasterAndTheProductionViewMatchTheirReferencePictures
     GuiRenderFrame();
     CHILD_CHECK(gl.readBack.width == 640);
     CHILD_CHECK(InfoCompareWithReference(InfoPanelPicture(gl.readBack), "InfoPanelCaster") == 0);
+    // A swordsman's experience bar: "Level 1" stands in the middle of the
+    // bar, as far from its left end as from its right one.
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0]}));
+    gl.panel->Update();
+    CHILD_CHECK(gl.panel->GetXpBar()->IsVisible());
+    GuiRenderFrame();
+    CHILD_CHECK(InfoTextIsCentred(gl.readBack, *gl.panel->GetXpBar()));
     for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
     SEntity* hall = Unit(kTownHall0);
     for (int i = 0; i < 3; ++i) g_pCAProduce->Order(hall, GetEntityType(Unit(kPeasants0[0])->wTypeIndex), hall, 0, 0);

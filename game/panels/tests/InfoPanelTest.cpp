@@ -20,6 +20,7 @@
 #include "gui/controls/GuiProgressBar.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/GuiClipStack.h"
+#include "gui/GuiRect.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/garrison/OnGarrison.h"
@@ -109,6 +110,13 @@ TEST_F(InfoPanelTest, ConstructionMakesTheControlsStripsAndPaddedCaptions) {
     CHILD_CHECK(panel->GetObjectRect().Width() == 250);
     CHILD_CHECK(panel->GetIcon(5)->GetObjectRect().left == 10);
     CHILD_CHECK(panel->GetIcon(5)->GetObjectRect().top == 108);
+    // The experience and summon bars centre their text; the production
+    // bars keep the bar's own alignment at the left.
+    for (const CGuiProgressBar* bar : {panel->GetXpBar(), panel->GetSummonBar()}) {
+      CHILD_CHECK(bar->GetTextAlign() == (GUI_ALIGNIN_HCENTER | GUI_ALIGNIN_VCENTER));
+      CHILD_CHECK(!bar->IsPercentTextShown());
+    }
+    CHILD_CHECK(panel->GetProd(0)->GetTextAlign() == CGuiProgressBar::kDefaultTextAlign);
     // Nine strips of 128 / 9 = 14 rows each.
     for (int k = 0; k < kInfoPanelStripCount; ++k) {
       CHILD_CHECK(panel->GetLineStrip(k) != nullptr);
