@@ -22,7 +22,6 @@
 #include "game/dialogs/HudWindows.h"
 #include "game/dialogs/ReplayControlDlg.h"
 #include "game/dialogs/ScenarioMessageWindow.h"
-#include "game/interface/ChatReceive.h"
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/GameUiDebugView.h"
 #include "game/interface/GameUiTriggerHooks.h"
@@ -301,7 +300,6 @@ GameUI::GameUI()
   StartGameTriggerPresentation();
   InstallGameUiTriggerHooks(true);
   InstallGameUiDebugView(true);
-  ui::ListenToChat(true);
   InstallScenarioMessageOpener(true);
 }
 
@@ -329,7 +327,6 @@ GameUI::~GameUI() {
     m_apLoadedSignals[i] = nullptr;
   }
   InstallScenarioMessageOpener(false);
-  ui::ListenToChat(false);
   EndGameTriggerPresentation();
   InstallGameUiTriggerHooks(false);
   InstallGameUiDebugView(false);

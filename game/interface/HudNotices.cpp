@@ -5,6 +5,7 @@
 
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
+#include "game/dialogs/ChatText.h"
 #include "game/dialogs/GameMessageBox.h"
 #include "game/dialogs/HudWindows.h"
 #include "game/interface/ClientMessagesWindow.h"
@@ -493,7 +494,7 @@ void GameUI::HandleNetNotice(const SNetNotice& notice) {
       const int local = CPlayer::GetLocalPlayerId();
       if (!ui::ReceivesChat(sender, local, recipient) && !ui::ReceivesChat(sender, ui::ViewPlayer(), recipient)) return;
       const std::string line = "[" + ui::NetRecipientName(recipient) + "] " + name + ":" + kTipNormal + " " +
-                               ui::StripControlCharacters(notice.strText.c_str());
+                               ui::StripControlCharacters(FilterChatLine(notice.strText).c_str());
       toBoth(line, true);
       return;
     }

@@ -18,7 +18,8 @@
 #include "game/dialogs/ChatLog.h"
 #include "game/dialogs/ChatOutput.h"
 #include "game/dialogs/tests/SdlGameDialogFixture.h"
-#include "game/interface/ChatReceive.h"
+#include "game/interface/HudNotices.h"
+#include "net/NetNotices.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/tests/GameUiTestSupport.h"
@@ -104,13 +105,22 @@ TEST_F(ChatSdlTest, TheAlliesKeyOpensTheInputAndTheLineComesBackOnScreen) {
   EXPECT_EQ(std::vector<BYTE>(chat.begin(), chat.begin() + std::min(chat.size(), expected.size())), expected);
   EXPECT_FALSE(input->IsVisible());
 
-  // The message comes back from the network as the sender's line.
-  ui::ShowReceivedChat(0, "gg wp");
+  // The message comes back from the network as the sender's line, through
+  // the network's chat notice (which the HUD hears from the start of play
+  // and reads in its frame's update), once.
+  m_pUi->SubscribeMessages();
+  ASSERT_TRUE(NetPostNotice(kNetNoticeChat, 0, 255, 0, "gg wp"));
+  m_pUi->UpdateNotices();
   m_pDriver->RunFrames(2);
-  const std::string line = ui::ReceivedChatLine(0, "gg wp");
-  ASSERT_FALSE(output->GetDrawnLines().empty());
-  EXPECT_EQ(output->GetDrawnLines().back().text, line);
-  EXPECT_NE(std::string(log->GetLog().GetText()).find(line), std::string::npos);
+  const std::string line = "[" + ui::NetRecipientName(255) + "] ";
+  const std::string ending = ":\bFFFFFFFF gg wp";
+  ASSERT_EQ(output->GetDrawnLines().size(), 1u);
+  const std::string drawn = output->GetDrawnLines().back().text;
+  EXPECT_NE(drawn.find(line), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.substr(drawn.size() - std::min(drawn.size(), ending.size())), ending) << drawn;
+  const std::string logged = log->GetLog().GetText();
+  EXPECT_EQ(logged.find(ending), logged.rfind(ending)) << logged;
+  EXPECT_NE(logged.find(ending), std::string::npos) << logged;
   // Glyph pixels in the output's lowest line: brighter than the map's black.
   const SRect rect = output->GetObjectRect();
   const INT y = rect.top + output->GetDrawnLines().back().y;

@@ -12,7 +12,6 @@
 #include "game/dialogs/ChatText.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
 #include "files/Console.h"
-#include "game/interface/ChatReceive.h"
 #include "game/interface/GameUi.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiFont.h"
@@ -155,12 +154,6 @@ TEST_F(ChatOutputTest, LogKeepsEqualLinesInARowOnceAndShowsTheNewestLast) {
   EXPECT_EQ(box->LineText(last - 1), " ");
   EXPECT_EQ(box->LineText(last - 2), "second");
   EXPECT_EQ(box->GetCaretLine(), last);
-}
-
-TEST_F(ChatOutputTest, ReceivedLinesAreFilteredBeforeTheyAreShown) {
-  CPlayer::Get(1)->SetName("Bo\bFFFF0000b");
-  EXPECT_EQ(ui::ReceivedChatLine(1, "\bFF00FF00hi\x0B"), "BoFFFF0000b: FF00FF00hi");
-  EXPECT_EQ(ui::ReceivedChatLine(200, "x"), ": x");
 }
 
 // ---- the chat input ---------------------------------------------------------------------

@@ -106,6 +106,28 @@ TEST_F(HudNoticesTest, ChatLinesGoToTheLogAndTheMessageList) {
   EXPECT_EQ(g_pGameUi->GetChatLogLines().size(), 1u);
 }
 
+TEST_F(HudNoticesTest, ReceivedChatIsFilteredAndShownOnceThroughTheNetworksNotice) {
+  MakeUi();
+  CPlayer::SetLocalPlayer(0);
+  CPlayer::Get(1)->SetName("Bo\bFFFF0000b");
+  g_pGameUi->SubscribeMessages();
+  // The GUI's marks (colour, half line, tab stop) go, broken UTF-8 becomes
+  // '?', and the text is cut to 255 bytes without splitting a character.
+  const std::string longText = std::string(254, 'a') + "\xE2\x82\xAC";
+  ASSERT_TRUE(NetPostNotice(kNetNoticeChat, 1, 255, 0, "\bFF00FF00hi\x0B\x0C \xFF"));
+  ASSERT_TRUE(NetPostNotice(kNetNoticeChat, 1, 255, 0, longText.c_str()));
+  // A line to another player reaches nobody else.
+  ASSERT_TRUE(NetPostNotice(kNetNoticeChat, 1, 2, 0, "secret"));
+  g_pGameUi->UpdateNotices();
+  g_pGameUi->UnsubscribeMessages();
+  const std::vector<std::string> expected = {
+      "[All] BoFFFF0000b:\bFFFFFFFF FF00FF00hi ?",
+      "[All] BoFFFF0000b:\bFFFFFFFF " + std::string(254, 'a'),
+  };
+  EXPECT_EQ(g_pGameUi->GetChatLogLines(), expected);
+  EXPECT_EQ(g_pGameUi->GetChatOutputLines().size(), 2u);
+}
+
 TEST_F(HudNoticesTest, LeavingObserverAndCheatLines) {
   MakeUi();
   Notice(4, 1, 0, "timeout");
