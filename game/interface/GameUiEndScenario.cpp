@@ -5,6 +5,7 @@
 
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
+#include "game/dialogs/IngameMenu.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/UiCommander.h"
@@ -224,8 +225,12 @@ INT GameUI::OnEndScenarioAnswer(CGameMessageBox* box, INT button) {
       break;
     case kEndSinglePlayer:
       if (button == 0) end(GAMEUI_END_RESTART, true);
-      // Button 1 "Load": the box stays open until the in-game menu's load
-      // page exists to open.
+      // Button 1 "Load": the box stays open, and the in-game menu opens its
+      // load dialog with the box as its opener (a dialog closed without a
+      // choice gives the box back).
+      if (button == 1) {
+        if (auto* menu = dynamic_cast<CIngameMenu*>(m_Hud.pIngameMenu)) menu->OpenLoadDialog(m_pEndScenarioBox);
+      }
       if (button == 2) end(GAMEUI_END_MAINMENU, true);
       break;
     case kEndCustomObserve:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/dialogs/IngameMenu.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/players/PlayerSession.h"
@@ -164,6 +165,23 @@ TEST_F(EndScenarioTest, EachKindOfGameGetsItsBoxAndEachAnswerItsEnd) {
     CPlayer::InitGame();
     CPlayer::SetLocalPlayer(0);
   }
+}
+
+TEST_F(EndScenarioTest, LoadAfterADefeatOpensTheInGameMenusLoadDialogOverTheBox) {
+  SetGame(kGameSingle, 0);
+  GameUI& ui = MakeUi();
+  auto* menu = dynamic_cast<CIngameMenu*>(ui.Hud().pIngameMenu);
+  ASSERT_NE(menu, nullptr);
+  ui.ShowEndScenarioMessage(0, 1, true);
+  CGameMessageBox* box = ui.GetEndScenarioBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(menu->GetLoadDialog(), nullptr);
+  ASSERT_TRUE(Click(*box, "Load"));
+  EXPECT_NE(menu->GetLoadDialog(), nullptr);
+  EXPECT_EQ(ui.GetEndScenarioBox(), box);
+  EXPECT_TRUE(box->IsVisible());
+  EXPECT_FALSE(ui.IsStopped());
+  ui::globals::DeleteGameUi();
 }
 
 TEST_F(EndScenarioTest, AVictoryWithoutTheBoxEndsTheLoopAtOnce) {
