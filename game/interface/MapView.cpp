@@ -91,9 +91,7 @@ class CGamePickWorld : public IPickWorld {
     facts->bBusyWorker = harvest != nullptr && (harvest->m_ucActionState == kHarvestStateGathering ||
                                                 harvest->m_ucActionState == kHarvestStateGatheringInside);
     facts->iClass = PickClass(static_cast<BYTE>(local), owner, relation);
-    facts->iPriority = PickPriority(select != nullptr ? select->iPrecedence : 0,
-                                    type != nullptr ? type->etiIndex.dwUniqueId : 0,
-                                    g_EntityInfo.HasSpecialTrigger(entity));
+    facts->iPriority = g_EntityInfo.GetSelectPriority(entity);
     const CPlayer* me = CPlayer::Get(local);
     const CPlayer* them = CPlayer::Get(owner);
     facts->bFriendly = owner == local || (me != nullptr && them != nullptr && me->GetUiRelation(*them) != 0);

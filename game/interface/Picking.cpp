@@ -114,11 +114,6 @@ bool IPickWorld::Hit(SEntity* entity) {
   return m_bOwnHits ? TestHit(entity) : EntityInVolume(g_PickVolume, entity, entity->pType);
 }
 
-LONG PickPriority(LONG value, DWORD typeUniqueId, bool carriesLoweringTrigger) {
-  if (typeUniqueId != kPickLoweredTypeId || !carriesLoweringTrigger) return value;
-  return value <= kPickLoweredBy ? 0 : value - kPickLoweredBy;
-}
-
 int PickClass(BYTE localPlayer, BYTE owner, int relation) {
   if (owner == localPlayer) return 2;
   switch (relation) {

@@ -25,11 +25,6 @@ inline constexpr DWORD kEntityPickedMark = 0x800;
 inline constexpr int kPickMaxEntities = 15;
 // Priorities closer than this are one band.
 inline constexpr LONG kPickBandWidth = 300;
-// The one type whose priority an entity trigger element lowers, the
-// element's definition and the amount.
-inline constexpr DWORD kPickLoweredTypeId = 0x0485D652;
-inline constexpr DWORD kPickLoweringTriggerId = 0x0CC61C7B;
-inline constexpr LONG kPickLoweredBy = 600;
 
 class PickVolume {
  public:
@@ -124,9 +119,6 @@ struct SPickSettings {
   bool bHideBridges = false;        // ui_HideBridges
 };
 
-// The priority of an entity from its type's priority value: lowered by 600
-// (not below 0) for the one type that carries the lowering trigger element.
-LONG PickPriority(LONG value, DWORD typeUniqueId, bool carriesLoweringTrigger);
 // The selection class of an owner for the local player: 2 for the local
 // player's own, else by the relation towards the owner (0 and 2 give 2, 1
 // gives 1, any other 0).

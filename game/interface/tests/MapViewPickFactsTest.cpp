@@ -23,10 +23,10 @@ TEST(MapViewPickFacts, TheSpecialTriggerLowersThePickPriorityOfItsType) {
     LONG priority;
   };
   const SCase cases[] = {
-      {kPickLoweredTypeId, true, 900, 300},
-      {kPickLoweredTypeId, true, 500, 0},
-      {kPickLoweredTypeId, false, 900, 900},
-      {kPickLoweredTypeId + 1, true, 900, 900},
+      {kSpecialTriggerTypeUniqueId, true, 900, 300},
+      {kSpecialTriggerTypeUniqueId, true, 500, 0},
+      {kSpecialTriggerTypeUniqueId, false, 900, 900},
+      {kSpecialTriggerTypeUniqueId + 1, true, 900, 900},
   };
   CAttributeTestWorld w;
   CStandInTriggers triggers;

@@ -349,11 +349,6 @@ TEST(PickVolume, HoverOverTheUpperPartOfATallModelPicksIt) {
 }
 
 TEST(PickRules, PriorityClassAndBands) {
-  EXPECT_EQ(PickPriority(900, kPickLoweredTypeId, true), 300);
-  EXPECT_EQ(PickPriority(601, kPickLoweredTypeId, true), 1);
-  EXPECT_EQ(PickPriority(600, kPickLoweredTypeId, true), 0);
-  EXPECT_EQ(PickPriority(900, kPickLoweredTypeId, false), 900);
-  EXPECT_EQ(PickPriority(900, kPickLoweredTypeId + 1, true), 900);
   const int classes[][3] = {{3, 3, 2}, {3, 4, 2}, {3, 4, 1}, {3, 4, 0}, {3, 4, 0}};
   const int relations[] = {7, 0, 1, 2, 3};
   const int expected[] = {2, 2, 1, 2, 0};
