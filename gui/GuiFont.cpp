@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3Texture.h"
@@ -226,10 +225,9 @@ CGuiFontManager::CGuiFontManager(CW3Device* device, CResourceSource* provider)
 
 CGuiFontManager::~CGuiFontManager() {
   if (g_pFontManager == this) g_pFontManager = nullptr;
-  std::set<CGuiFontFace*> faces;
-  for (auto& [name, face] : m_Faces) faces.insert(face);
-  for (CGuiFontFace* face : faces) delete face;
   m_Faces.clear();
+  for (CGuiFontFace* face : m_OwnedFaces) delete face;
+  m_OwnedFaces.clear();
   for (auto& [name, font] : m_Fonts) delete font;
   m_Fonts.clear();
   for (SResourceData* file : m_Files) file->Release();
@@ -249,6 +247,9 @@ bool CGuiFontManager::AddAlias(const char* fontName, const char* aliasName) {
   CGuiFontFace* face = FindFace(fontName);
   if (face == nullptr || aliasName == nullptr) return false;
   m_Faces[aliasName] = face;
+  // A font already handed out under the alias's name follows it.
+  auto handed = m_Fonts.find(aliasName);
+  if (handed != m_Fonts.end() && handed->second != nullptr) handed->second->m_pFace = face;
   return true;
 }
 
@@ -293,6 +294,7 @@ bool CGuiFontManager::CreateFont(const char* name, const char* file, INT pointSi
     face->Empty();
   } else {
     face = new CGuiFontFace(this);
+    m_OwnedFaces.push_back(face);
     m_Faces[name] = face;
   }
   face->m_pFace = opened;

@@ -59,6 +59,7 @@ class CW3Font {
   CXxxString GetName() const;
 
  private:
+  friend class CGuiFontManager;
   CGuiFontFace* m_pFace;
 };
 
@@ -167,7 +168,11 @@ class CGuiFontManager {
 
   CW3Device* m_pDevice;
   CResourceSource* m_pProvider;
+  // Names to faces; several names (aliases) may share one face.
   std::map<std::string, CGuiFontFace*> m_Faces;
+  // Every face made, each once: an alias may take the last name of a face
+  // away, and the face still lives on in the fonts handed out for it.
+  std::vector<CGuiFontFace*> m_OwnedFaces;
   std::vector<SResourceData*> m_Files;
   INT m_nAtlasBytes = 0;
   std::map<std::string, CW3Font*> m_Fonts;

@@ -140,6 +140,26 @@ TEST_F(GuiFontResourcesTest, AliasesEnterTheFaceUnderASecondName) {
   // fixture's teardown would fault otherwise).
 }
 
+TEST_F(GuiFontResourcesTest, AnAliasOverAnotherFontsNameTakesTheNameAndItsHandedOutFont) {
+  ASSERT_TRUE(Apply(Document(std::string("<Font Name=\"Sans\" File=\"") + kSans + "\" Size=\"14\"/>\n" +
+                             "<Font Name=\"Mono\" File=\"" + kMono + "\" Size=\"20\"/>\n")));
+  CGuiFontFace* sans = m_pFonts->FindFace("Sans");
+  CGuiFontFace* mono = m_pFonts->FindFace("Mono");
+  ASSERT_NE(sans, nullptr);
+  ASSERT_NE(mono, nullptr);
+  CW3Font* held = m_pFonts->GetFont("Mono");
+  ASSERT_EQ(held->GetFace(), mono);
+  const INT monoHeight = GuiGetFontHeight(held);
+  ASSERT_TRUE(Apply(Document("<FontAlias FontName=\"Sans\" AliasName=\"Mono\"/>\n")));
+  // The name now means the aliased face, for the font already handed out
+  // too; the face that lost its last name is still freed with the store
+  // (the sanitizer build reports a leak otherwise).
+  EXPECT_EQ(m_pFonts->FindFace("Mono"), sans);
+  EXPECT_EQ(m_pFonts->GetFont("Mono"), held);
+  EXPECT_EQ(held->GetFace(), sans);
+  EXPECT_NE(GuiGetFontHeight(held), monoHeight);
+}
+
 TEST_F(GuiFontResourcesTest, TwoDefinitionsOfOneFontReadTheFileOnceUnlessTheSizeChanges) {
   const std::string font = std::string("<Font Name=\"Sans\" File=\"") + kSans + "\" Size=\"14\"/>\n";
   const int opens = m_Source.m_nOpens;
