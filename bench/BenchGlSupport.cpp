@@ -1,5 +1,6 @@
 #include "bench/BenchGlSupport.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -72,6 +73,44 @@ DWORD BenchGlOpenDevice(int width, int height, bool lockable, SBenchGlDevice* pS
 double BenchProcessSeconds() { return BenchClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 double BenchThreadSeconds() { return BenchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+bool BenchGlAlternate(benchmark::State& state, const char* name, const std::function<void()>& plainFrame,
+                      const std::function<DWORD()>& engineFrame) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration plainTime{};
+  Clock::duration engineTime{};
+  double plainCpu = 0.0;
+  double engineCpu = 0.0;
+  DWORD result = XXX_OK;
+  for (auto _ : state) {
+    const double cpuStart = BenchProcessSeconds();
+    const Clock::time_point start = Clock::now();
+    plainFrame();
+    const Clock::time_point middle = Clock::now();
+    const double cpuMiddle = BenchProcessSeconds();
+    result = engineFrame();
+    engineTime += Clock::now() - middle;
+    plainTime += middle - start;
+    engineCpu += BenchProcessSeconds() - cpuMiddle;
+    plainCpu += cpuMiddle - cpuStart;
+    if (result != XXX_OK) break;
+  }
+  const std::string engine(name);
+  if (result != XXX_OK) {
+    state.SkipWithError(("the " + engine + " frame failed").c_str());
+    return false;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  const double plainSeconds = std::chrono::duration<double>(plainTime).count();
+  const double engineSeconds = std::chrono::duration<double>(engineTime).count();
+  if (frames == 0.0 || plainSeconds <= 0.0) return true;
+  state.counters["plain_ms"] = plainSeconds * 1000.0 / frames;
+  state.counters[engine + "_ms"] = engineSeconds * 1000.0 / frames;
+  state.counters[engine + "_over_plain"] = engineSeconds / plainSeconds;
+  state.counters["plain_cpu_ms"] = plainCpu * 1000.0 / frames;
+  state.counters[engine + "_cpu_ms"] = engineCpu * 1000.0 / frames;
+  return true;
+}
 
 #if defined(VORNA_HAVE_GL)
 

@@ -4,7 +4,10 @@
 // that each benchmark compares the engine with.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/device/W3Device.h"
 #include "engine/device/W3Display.h"
@@ -38,6 +41,15 @@ DWORD BenchGlOpenDevice(int width, int height, bool lockable, SBenchGlDevice* pS
 double BenchProcessSeconds();
 // The processor time of the calling thread so far, in seconds.
 double BenchThreadSeconds();
+
+// A frame of the plain loop and one of the engine in turn for each of the
+// benchmark's iterations, so that the load of a shared machine falls on
+// both alike. Counters: plain_ms and <name>_ms (wall clock a frame),
+// <name>_over_plain, plain_cpu_ms and <name>_cpu_ms (the process's
+// processor time a frame). An engine frame that fails ends the run with
+// "the <name> frame failed". True when every frame was drawn.
+bool BenchGlAlternate(benchmark::State& state, const char* name, const std::function<void()>& plainFrame,
+                      const std::function<DWORD()>& engineFrame);
 
 #if defined(VORNA_HAVE_GL)
 

@@ -26,7 +26,6 @@
 // printed and both pictures are kept in the build folder.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -411,40 +410,16 @@ void BM_EffectAgainstPlain(benchmark::State& state) {
   }
   const std::string differs = ParticleBenchCompare(plain, engine, kParticleBenchStart + 7 * kParticleBenchStep);
   if (!differs.empty()) std::fprintf(stderr, "ParticleBench: %s\n", differs.c_str());
-  using Clock = std::chrono::steady_clock;
-  Clock::duration plainTime{};
-  Clock::duration effectTime{};
-  double plainCpu = 0.0;
-  double effectCpu = 0.0;
   INT clock = kParticleBenchStart;
-  DWORD result = XXX_OK;
-  for (auto _ : state) {
-    const double cpuStart = BenchProcessSeconds();
-    const Clock::time_point start = Clock::now();
-    ParticleBenchPlainFrame(plain, engine, clock);
-    const Clock::time_point middle = Clock::now();
-    const double cpuMiddle = BenchProcessSeconds();
-    result = ParticleBenchEffectFrame(engine, clock);
-    effectTime += Clock::now() - middle;
-    plainTime += middle - start;
-    effectCpu += BenchProcessSeconds() - cpuMiddle;
-    plainCpu += cpuMiddle - cpuStart;
-    clock += kParticleBenchStep;
-    if (result != XXX_OK) break;
-  }
-  if (result != XXX_OK) {
-    state.SkipWithError("an effect frame failed");
+  if (!BenchGlAlternate(
+          state, "effect", [&] { ParticleBenchPlainFrame(plain, engine, clock); },
+          [&] {
+            const DWORD result = ParticleBenchEffectFrame(engine, clock);
+            clock += kParticleBenchStep;
+            return result;
+          })) {
     return;
   }
-  const double frames = static_cast<double>(state.iterations());
-  const double plainSeconds = std::chrono::duration<double>(plainTime).count();
-  const double effectSeconds = std::chrono::duration<double>(effectTime).count();
-  if (frames == 0.0 || plainSeconds <= 0.0) return;
-  state.counters["plain_ms"] = plainSeconds * 1000.0 / frames;
-  state.counters["effect_ms"] = effectSeconds * 1000.0 / frames;
-  state.counters["effect_over_plain"] = effectSeconds / plainSeconds;
-  state.counters["plain_cpu_ms"] = plainCpu * 1000.0 / frames;
-  state.counters["effect_cpu_ms"] = effectCpu * 1000.0 / frames;
   state.counters["sprites"] = kParticleBenchSprites;
   state.counters["pictures_match"] = differs.empty() ? 1.0 : 0.0;
 }

@@ -21,7 +21,6 @@
 // frame is kept as snow-bench/snow.tga in the build folder.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -418,39 +417,11 @@ void BM_SnowAgainstPlain(benchmark::State& state) {
   glReadPixels(0, 0, kSnowBenchWidth, kSnowBenchHeight, GL_BGRA, GL_UNSIGNED_BYTE, drawn.bgra.data());
   SDL_GL_SwapWindow(plain.pWindow);
   GoldenWriteTga(folder + "/plain.tga", drawn, false);
-  using Clock = std::chrono::steady_clock;
-  Clock::duration plainTime{};
-  Clock::duration snowTime{};
-  double plainCpu = 0.0;
-  double snowCpu = 0.0;
   int quads = 0;
-  DWORD result = XXX_OK;
-  for (auto _ : state) {
-    const double cpuStart = BenchProcessSeconds();
-    const Clock::time_point start = Clock::now();
-    quads = SnowBenchPlainFrame(plain, engine);
-    const Clock::time_point middle = Clock::now();
-    const double cpuMiddle = BenchProcessSeconds();
-    result = SnowBenchFrame(engine);
-    snowTime += Clock::now() - middle;
-    plainTime += middle - start;
-    snowCpu += BenchProcessSeconds() - cpuMiddle;
-    plainCpu += cpuMiddle - cpuStart;
-    if (result != XXX_OK) break;
-  }
-  if (result != XXX_OK) {
-    state.SkipWithError("a snow frame failed");
+  if (!BenchGlAlternate(
+          state, "snow", [&] { quads = SnowBenchPlainFrame(plain, engine); }, [&] { return SnowBenchFrame(engine); })) {
     return;
   }
-  const double frames = static_cast<double>(state.iterations());
-  const double plainSeconds = std::chrono::duration<double>(plainTime).count();
-  const double snowSeconds = std::chrono::duration<double>(snowTime).count();
-  if (frames == 0.0 || plainSeconds <= 0.0) return;
-  state.counters["plain_ms"] = plainSeconds * 1000.0 / frames;
-  state.counters["snow_ms"] = snowSeconds * 1000.0 / frames;
-  state.counters["snow_over_plain"] = snowSeconds / plainSeconds;
-  state.counters["plain_cpu_ms"] = plainCpu * 1000.0 / frames;
-  state.counters["snow_cpu_ms"] = snowCpu * 1000.0 / frames;
   state.counters["sprites"] = quads;
 }
 

@@ -43,7 +43,6 @@
 #include "world/map/VisibleArea.h"
 
 #if defined(VORNA_HAVE_GL)
-#include <chrono>
 #include <vector>
 #endif
 
@@ -395,30 +394,7 @@ void BM_TerrainAgainstPlain(benchmark::State& state) {
     state.SkipWithError(p.strError.c_str());
     return;
   }
-  using Clock = std::chrono::steady_clock;
-  Clock::duration plainTime{};
-  Clock::duration terrainTime{};
-  DWORD result = XXX_OK;
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    PlainFrame(p);
-    const Clock::time_point middle = Clock::now();
-    result = TerrainBenchFrame(b);
-    plainTime += middle - start;
-    terrainTime += Clock::now() - middle;
-    if (XxxFailed(result)) break;
-  }
-  if (XxxFailed(result)) {
-    state.SkipWithError("a frame failed");
-    return;
-  }
-  const double plainSeconds = std::chrono::duration<double>(plainTime).count();
-  const double terrainSeconds = std::chrono::duration<double>(terrainTime).count();
-  const double frames = static_cast<double>(state.iterations());
-  if (frames == 0.0 || plainSeconds <= 0.0) return;
-  state.counters["plain_ms"] = plainSeconds * 1000.0 / frames;
-  state.counters["terrain_ms"] = terrainSeconds * 1000.0 / frames;
-  state.counters["terrain_over_plain"] = terrainSeconds / plainSeconds;
+  BenchGlAlternate(state, "terrain", [&p] { PlainFrame(p); }, [&b] { return TerrainBenchFrame(b); });
 }
 
 #endif  // VORNA_HAVE_GL

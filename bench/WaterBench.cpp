@@ -40,9 +40,6 @@
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
 
-#if defined(VORNA_HAVE_GL)
-#include <chrono>
-#endif
 
 namespace {
 
@@ -395,30 +392,7 @@ void BM_WaterAgainstPlain(benchmark::State& state) {
     state.SkipWithError(p.strError.c_str());
     return;
   }
-  using Clock = std::chrono::steady_clock;
-  Clock::duration plainTime{};
-  Clock::duration waterTime{};
-  DWORD result = XXX_OK;
-  for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    PlainFrame(p);
-    const Clock::time_point middle = Clock::now();
-    result = WaterBenchFrame(b);
-    plainTime += middle - start;
-    waterTime += Clock::now() - middle;
-    if (XxxFailed(result)) break;
-  }
-  if (XxxFailed(result)) {
-    state.SkipWithError("a frame failed");
-    return;
-  }
-  const double plainSeconds = std::chrono::duration<double>(plainTime).count();
-  const double waterSeconds = std::chrono::duration<double>(waterTime).count();
-  const double frames = static_cast<double>(state.iterations());
-  if (frames == 0.0 || plainSeconds <= 0.0) return;
-  state.counters["plain_ms"] = plainSeconds * 1000.0 / frames;
-  state.counters["water_ms"] = waterSeconds * 1000.0 / frames;
-  state.counters["water_over_plain"] = waterSeconds / plainSeconds;
+  BenchGlAlternate(state, "water", [&p] { PlainFrame(p); }, [&b] { return WaterBenchFrame(b); });
 }
 
 #endif  // VORNA_HAVE_GL
