@@ -74,6 +74,16 @@ double BenchProcessSeconds() { return BenchClockSeconds(CLOCK_PROCESS_CPUTIME_ID
 
 double BenchThreadSeconds() { return BenchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
+bool BenchGlFrames(benchmark::State& state, const std::function<DWORD()>& frame) {
+  for (auto _ : state) {
+    if (XxxFailed(frame())) {
+      state.SkipWithError("a frame failed");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool BenchGlAlternate(benchmark::State& state, const char* name, const std::function<void()>& plainFrame,
                       const std::function<DWORD()>& engineFrame) {
   using Clock = std::chrono::steady_clock;

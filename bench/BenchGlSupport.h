@@ -42,6 +42,10 @@ double BenchProcessSeconds();
 // The processor time of the calling thread so far, in seconds.
 double BenchThreadSeconds();
 
+// Frames of the engine for each of the benchmark's iterations; a frame that
+// fails ends the run with "a frame failed". True when every frame was drawn.
+bool BenchGlFrames(benchmark::State& state, const std::function<DWORD()>& frame);
+
 // A frame of the plain loop and one of the engine in turn for each of the
 // benchmark's iterations, so that the load of a shared machine falls on
 // both alike. Counters: plain_ms and <name>_ms (wall clock a frame),

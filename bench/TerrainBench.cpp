@@ -179,15 +179,7 @@ void BM_TerrainLayers(benchmark::State& state) {
     state.SkipWithError(b.strError.c_str());
     return;
   }
-  DWORD result = XXX_OK;
-  for (auto _ : state) {
-    result = TerrainBenchFrame(b);
-    if (XxxFailed(result)) break;
-  }
-  if (XxxFailed(result)) {
-    state.SkipWithError("a frame failed");
-    return;
-  }
+  if (!BenchGlFrames(state, [&b] { return TerrainBenchFrame(b); })) return;
   state.SetItemsProcessed(state.iterations() * kTerrainBenchView * kTerrainBenchView);
 }
 

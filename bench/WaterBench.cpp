@@ -186,15 +186,7 @@ void BM_WaterFrame(benchmark::State& state) {
     state.SkipWithError(b.strError.c_str());
     return;
   }
-  DWORD result = XXX_OK;
-  for (auto _ : state) {
-    result = WaterBenchFrame(b);
-    if (XxxFailed(result)) break;
-  }
-  if (XxxFailed(result)) {
-    state.SkipWithError("a frame failed");
-    return;
-  }
+  if (!BenchGlFrames(state, [&b] { return WaterBenchFrame(b); })) return;
   state.SetItemsProcessed(state.iterations() * kWaterBenchView * kWaterBenchView);
 }
 
