@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
+#include "engine/objects/W3Object.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiEvents.h"
@@ -338,6 +342,35 @@ TEST_F(ClientMessagesTest, AMapSignalMarksItsMapWithTheObjectOfItsKind) {
   }
   EXPECT_EQ(m_pWorld->Map()->m_Signals.m_dwActiveCount, std::size(rows));
   EXPECT_EQ(ui.GetClientMessages()->GetCount(), 0);
+}
+
+// An object file whose one animation has the given number of frames.
+std::vector<BYTE> SignalFile(LONG frames) {
+  CW3AnimSet anims;
+  SW3Animation animation;
+  animation.iFrameCount = frames;
+  anims.m_Animations = {animation};
+  std::vector<BYTE> bytes;
+  EXPECT_EQ(W3WriteGobj(CW3ModelData{}, anims, &bytes), 0x00048000u);
+  return bytes;
+}
+
+TEST_F(ClientMessagesTest, TheSignalOfAKindIsTheObjectOfItsFileInTheInterfacesOrder) {
+  // Each file told apart by its length: Signal1 11 frames, ..., Signal4 14.
+  for (int n = 1; n <= 4; ++n) m_Files.Put(("Gui\\Signal" + std::to_string(n) + ".gobj").c_str(), SignalFile(10 + n));
+  GameUI& ui = MakeUi();
+  struct SRow {
+    int kind;
+    LONG frames;  // of the file the signal's object came from
+  };
+  const SRow rows[] = {{0, 11}, {1, 12}, {2, 14}, {3, 13}, {4, 11}, {6, 14}, {7, 13}};
+  for (const SRow& row : rows) {
+    ui.ShowMapSignal(row.kind, Place(21, 34), false);
+    const SMapSignal* signal = m_pWorld->Map()->m_Signals.m_pActiveTail;
+    ASSERT_NE(signal, nullptr);
+    ASSERT_NE(signal->pObject, nullptr) << row.kind;
+    EXPECT_EQ(signal->pObject->GetAnimFrameCount(0), row.frames) << row.kind;
+  }
 }
 
 TEST_F(ClientMessagesTest, AMapSignalWithAMessageAddsAnEmptyMessageAtThePlace) {

@@ -14,6 +14,7 @@
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/players/PlayerSession.h"
 #include "gui/Gui.h"
+#include "gui/GuiAnimators.h"
 #include "gui/GuiInteraction.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
@@ -338,10 +339,27 @@ TEST_F(EndScenarioTest, ABoxDuringAnAnimationStopsItAndContinueBringsTheHudBack)
   EXPECT_FALSE(ui.MustRestoreHud());
   EXPECT_TRUE(ui.Hud().pMapView->IsVisible());
   EXPECT_TRUE(ui.Hud().pClientMessages->IsVisible());
-  // The fade in starts from black and runs over a second.
+  // The fade in starts from black and runs over a second: half way it is
+  // half dark, at its last millisecond still not clear, then clear and over.
   EXPECT_EQ(g_byGuiFadeLevel, 255);
   ASSERT_NE(g_pGui, nullptr);
-  EXPECT_TRUE(g_pGui->m_FadeAnimator.IsActive());
+  CGuiByteAnimator& fade = g_pGui->m_FadeAnimator;
+  ASSERT_TRUE(fade.IsActive());
+  EXPECT_EQ(fade.GetTo(), 0);
+  const DWORD start = fade.GetStart();
+  struct SRow {
+    DWORD elapsed;
+    int lowest, highest;
+    bool active;
+  };
+  const SRow rows[] = {{0, 255, 255, true}, {500, 127, 128, true}, {999, 1, 1, true},
+                       {1000, 0, 0, true},  {1001, 0, 0, false}};
+  for (const SRow& row : rows) {
+    fade.Update(start + row.elapsed);
+    EXPECT_GE(g_byGuiFadeLevel, row.lowest) << row.elapsed;
+    EXPECT_LE(g_byGuiFadeLevel, row.highest) << row.elapsed;
+    EXPECT_EQ(fade.IsActive(), row.active) << row.elapsed;
+  }
 }
 
 }  // namespace

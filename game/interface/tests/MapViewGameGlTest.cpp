@@ -8,9 +8,10 @@
 // centre's pages draw the occupied cells under the mouse and the selected
 // peasant's box; a box over the peasants beside the hall takes them alone;
 // a double click and a Control-click on a peasant select the peasants in
-// view. One small window, in a fresh run of this test program
-// (the game data and the game server are process-wide, and the software
-// renderer's threads do not survive a fork of a process that drew before).
+// view; a minimap of the shown map outlines the camera's footprint. One
+// small window, in a fresh run of this test program (the game data and the
+// game server are process-wide, and the software renderer's threads do not
+// survive a fork of a process that drew before).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,8 @@
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
+#include "game/interface/ViewportWindow.h"
+#include "game/interface/DynCamera.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/session/tests/SessionTestSupport.h"
@@ -987,6 +990,176 @@ bool MapViewGlShowsTheWorld(const gui_test::CGuiReadBack& readBack, int width, i
   return true;
 }
 
+// The minimap's calls with the outline switched on or off and the pictures
+// kept as they are once frozen, so that two frames differ by the outline.
+class CMapViewGlMinimapCalls : public IViewportMinimapCalls {
+ public:
+  void LimitView(CMap* map, const SMinimapRect* cells) override { Base().LimitView(map, cells); }
+  void RenderTerrain(CMap* map, CW3Texture* texture, LONG width, LONG height, DWORD mode) override {
+    if (!frozen) Base().RenderTerrain(map, texture, width, height, mode);
+  }
+  void RenderShading(CMap* map, CW3Texture* texture, LONG width, LONG height, DWORD mode) override {
+    if (!frozen) Base().RenderShading(map, texture, width, height, mode);
+  }
+  void RenderFog(CMap* map, CW3Texture* texture, DWORD flags) override {
+    if (!frozen) Base().RenderFog(map, texture, flags);
+  }
+  void ComputeTransform(CMap* map, const SMinimapRect& cells, const SMinimapRect& pixels, float out[4][4]) override {
+    Base().ComputeTransform(map, cells, pixels, out);
+  }
+  bool UpdateLight(CMap* map, DWORD now, SViewportLight* light) override { return Base().UpdateLight(map, now, light); }
+  void DrawTerrain(CW3Texture* terrain, CW3Texture* shading, const SRect& rect, const SViewportLight* light) override {
+    Base().DrawTerrain(terrain, shading, rect, light);
+  }
+  void DrawFog(CW3Texture* fog, const SRect& rect) override { Base().DrawFog(fog, rect); }
+  void DrawOutline(CMap* map, const INT corners[8], CW3Texture* line, const SRect& rect) override {
+    ++outlines;
+    if (outline) Base().DrawOutline(map, corners, line, rect);
+  }
+  bool HasMarkerPoints(CMap* map) override { return Base().HasMarkerPoints(map); }
+  void DrawMarkerPoints(CMap* map, DWORD colour, const SRect& rect) override {
+    Base().DrawMarkerPoints(map, colour, rect);
+  }
+
+  bool frozen = false;
+  bool outline = false;
+  int outlines = 0;
+
+ private:
+  static IViewportMinimapCalls& Base() { return DefaultViewportMinimapCalls(); }
+};
+
+// A minimap of the started skirmish's shown map on the screen: the outline
+// of the view's camera brightens the pixels where the camera's footprint,
+// worked out here from its pose, falls on the minimap, and leaves the
+// middle of the footprint and the pixels beside its edges as they were.
+// 0 when it does, else the child's answer.
+int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& readBack) {
+  CMap* map = g_pMapView->GetShownMap();
+  CDynCamera* camera = g_pMapView->GetCamera();
+  CHILD_CHECK(map != nullptr && camera != nullptr);
+  // The camera over the middle of the map, where its footprint lies whole
+  // inside the map.
+  const float wasX = camera->m_vTarget.x, wasZ = camera->m_vTarget.z;
+  CHILD_CHECK(camera->SetGroundPosition(static_cast<float>(map->m_iWidth) / 2.0f,
+                                        static_cast<float>(map->m_iHeight) / 2.0f) != FALSE);
+  CMapViewGlMinimapCalls calls;
+  auto* minimap = new CViewportWindow("SkirmishMinimap");
+  minimap->SetMinimapCalls(&calls);
+  GuiGetActiveDesktop()->AddChild(minimap);
+  constexpr INT kLeft = 40, kTop = 20;
+  minimap->SetObjectRect(kLeft, kTop, kLeft + 240, kTop + 200);
+  minimap->SetMap(map);
+  GuiRenderFrame();
+  calls.frozen = true;
+  GuiRenderFrame();
+  const std::vector<DWORD> before = readBack.pixels;
+  calls.outline = true;
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "minimap-outline");
+  const std::vector<DWORD> after = readBack.pixels;
+  GuiGetActiveDesktop()->RemoveChild(minimap);
+  delete minimap;
+  CHILD_CHECK(calls.outlines >= 3);
+  struct SCameraBack {
+    CDynCamera* camera;
+    float x, z;
+    ~SCameraBack() { camera->SetGroundPosition(x, z); }
+  } back{camera, wasX, wasZ};
+  CHILD_CHECK(before.size() == after.size() && !after.empty());
+
+  // The footprint: the four corner rays of the camera (the half field of
+  // view widened by each side's margin and 3 degrees, across scaled by the
+  // view's aspect) met with the plane at the map's average height.
+  const SRect& view = g_pMapView->GetObjectRect();
+  const float aspect = static_cast<float>(view.right - view.left) / static_cast<float>(view.bottom - view.top);
+  const float level = (map->m_fLowestHeight + map->m_fHighestHeight) / 2.0f;
+  const D3DXMATRIX& m = camera->GetViewMatrix();
+  const D3DXVECTOR3 eye = camera->GetEyePosition();
+  const D3DXVECTOR3 right(m._11, m._21, m._31), up(m._12, m._22, m._32), forward(m._13, m._23, m._33);
+  float margins[6];
+  camera->GetMargins(&margins[0], &margins[1], &margins[2], &margins[3], &margins[4], &margins[5]);
+  constexpr float kRadians = 3.14159265f / 180.0f;
+  const float half = camera->m_fFieldOfView * 0.5f;
+  const auto spread = [&](int side) { return std::sin(std::max(half + margins[side] + 3.0f, 10.0f) * kRadians); };
+  // Corners 0 to 3: bottom left, bottom right, top right, top left.
+  const float across[4] = {-spread(3) * aspect, spread(1) * aspect, spread(1) * aspect, -spread(3) * aspect};
+  const float upward[4] = {-spread(0), -spread(0), spread(2), spread(2)};
+  const float reach = camera->m_fViewDistance / std::cos(half * kRadians);
+  float cells[4][2];
+  for (int i = 0; i < 4; ++i) {
+    D3DXVECTOR3 ray = forward * std::cos(half * kRadians) + right * across[i] + up * upward[i];
+    D3DXVec3Normalize(&ray, &ray);
+    CHILD_CHECK(ray.y < 0.0f);
+    const float t = (eye.y - level) / -ray.y;
+    // A footprint that the camera's view distance cuts short is not the
+    // case worked out here.
+    CHILD_CHECK(t <= reach);
+    cells[i][0] = eye.x + ray.x * t;
+    cells[i][1] = -(eye.z + ray.z * t);
+  }
+  // Cells to the screen: the minimap's cells (the playable rectangle
+  // halved, or the whole map when that lies within 4 cells of its edges)
+  // centred and scaled alike on both axes into the 192-pixel picture, the
+  // picture stretched over the 183-pixel square at (48, 9) of the window.
+  float x0 = 0, y0 = 0, x1 = static_cast<float>(map->m_iWidth), y1 = static_cast<float>(map->m_iHeight);
+  const LONG px0 = map->m_PlayRect.x0 / 2, py0 = map->m_PlayRect.y0 / 2;
+  const LONG px1 = map->m_PlayRect.x1 / 2, py1 = map->m_PlayRect.y1 / 2;
+  if (px0 > 4 || py0 > 4 || px1 < map->m_iWidth - 4 || py1 < map->m_iHeight - 4) {
+    x0 = static_cast<float>(px0), y0 = static_cast<float>(py0), x1 = static_cast<float>(px1), y1 = static_cast<float>(py1);
+  }
+  const float extent = map->m_iWidth > map->m_iHeight ? x1 - x0 : y1 - y0;
+  const float scale = extent / 192.0f;
+  const float ox = (x0 + x1) / 2.0f - scale * 96.0f, oy = (y0 + y1) / 2.0f - scale * 96.0f;
+  const float stretch = 183.0f / 192.0f;
+  float screen[4][2];
+  for (int i = 0; i < 4; ++i) {
+    screen[i][0] = static_cast<float>(kLeft + 48) + stretch * (cells[i][0] - ox) / scale;
+    screen[i][1] = static_cast<float>(kTop + 9) + stretch * (cells[i][1] - oy) / scale;
+    std::fprintf(stderr, "footprint corner %d: cell %.1f, %.1f, screen %.1f, %.1f\n", i, cells[i][0], cells[i][1],
+                 screen[i][0], screen[i][1]);
+    // The footprint lies inside the minimap square, well clear of its edge.
+    CHILD_CHECK(screen[i][0] > kLeft + 52 && screen[i][0] < kLeft + 227);
+    CHILD_CHECK(screen[i][1] > kTop + 13 && screen[i][1] < kTop + 188);
+  }
+  const auto pixel = [&](const std::vector<DWORD>& frame, float x, float y) {
+    const LONG ix = std::lround(x), iy = std::lround(y);
+    return frame.at(static_cast<std::size_t>(iy) * readBack.width + static_cast<std::size_t>(ix));
+  };
+  const auto brightness = [](DWORD p) { return static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)); };
+  bool ok = true;
+  for (int i = 0; i < 4; ++i) {
+    const float* a = screen[i];
+    const float* b = screen[(i + 1) % 4];
+    const float mx = (a[0] + b[0]) / 2.0f, my = (a[1] + b[1]) / 2.0f;
+    const float length = std::hypot(b[0] - a[0], b[1] - a[1]);
+    CHILD_CHECK(length > 12.0f);
+    const float nx = -(b[1] - a[1]) / length, ny = (b[0] - a[0]) / length;
+    // Across the edge's middle: within a pixel and a half of the worked-out
+    // line one pixel at least is brighter; 7 pixels away on either side
+    // nothing changed (the band reaches 2 pixels to each side).
+    int gain = 0;
+    for (float d = -1.5f; d <= 1.5f; d += 0.5f) {
+      gain = std::max(gain, brightness(pixel(after, mx + nx * d, my + ny * d)) -
+                                brightness(pixel(before, mx + nx * d, my + ny * d)));
+    }
+    const bool besideSame = pixel(after, mx + nx * 7, my + ny * 7) == pixel(before, mx + nx * 7, my + ny * 7) &&
+                            pixel(after, mx - nx * 7, my - ny * 7) == pixel(before, mx - nx * 7, my - ny * 7);
+    if (gain < 40 || !besideSame) {
+      std::fprintf(stderr, "outline edge %d at %.1f, %.1f: gain %d, beside %s\n", i, mx, my, gain,
+                   besideSame ? "unchanged" : "changed");
+      ok = false;
+    }
+  }
+  const float cx = (screen[0][0] + screen[1][0] + screen[2][0] + screen[3][0]) / 4.0f;
+  const float cy = (screen[0][1] + screen[1][1] + screen[2][1] + screen[3][1]) / 4.0f;
+  if (pixel(after, cx, cy) != pixel(before, cx, cy)) {
+    std::fprintf(stderr, "the footprint's middle changed\n");
+    ok = false;
+  }
+  return ok ? 0 : 1;
+}
+
 // The fresh run's answer without an OpenGL 3.3 device: outside the codes a
 // failed child check gives (1 to 250).
 constexpr int kMapViewGlNoDevice = 251;
@@ -1051,6 +1224,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheDebugPagesDrawWhatTheMouseAndTheSelectionShow(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
+  if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
   // A new resolution in the running game (the movie preview's capture
   // sets one): the world is drawn again at once.
   CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);

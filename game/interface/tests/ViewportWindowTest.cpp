@@ -440,6 +440,27 @@ TEST_F(ViewportWindowTest, TheOutlineOfTheCameraOnTheMapTheViewShows) {
   view.reset();
 }
 
+TEST_F(ViewportWindowTest, APressOnTheMinimapOfAnotherLevelAsksToShowIt) {
+  CMap other(64, 64, nullptr);
+  auto view = std::make_unique<CShowingMapView>();
+  view->SetMap(m_pMap.get(), false, false);
+  ASSERT_EQ(g_pMapView, view.get());
+  m_pWindow->SetMap(&other);
+  Listen();
+  // Held or secondary: no request; the primary press: one, for its level.
+  m_pWindow->OnMouseEvent(Button(60, 60, false, false, true, true));
+  m_pWindow->OnMouseEvent(Button(60, 60, false, true));
+  EXPECT_TRUE(g_ShowMapRequests.empty());
+  m_pWindow->OnMouseEvent(Button(60, 60, true, true));
+  EXPECT_EQ(g_ShowMapRequests, std::vector<CMap*>{&other});
+  m_pWindow->OnMouseEvent(Button(60, 60, false, false));
+  m_pWindow->SetMap(m_pMap.get());
+  m_pWindow->OnMouseEvent(Button(60, 60, true, true));
+  EXPECT_EQ(g_ShowMapRequests.size(), 1u);
+  m_pWindow->SetMap(nullptr);
+  view.reset();
+}
+
 TEST_F(ViewportWindowTest, TheMapsOwnMinimapMakesThePicturesIntoTheTextures) {
   // The default calls: the map's minimap renders into the textures' corner.
   m_pWindow->SetMinimapCalls(nullptr);
