@@ -926,6 +926,11 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
     device->AddBatchQuad(m_pBars, &dest, &source, q.colour);
   });
   device->FlushQuadBatch();
+  // The bars are drawn between the entity's parts and the next entity's:
+  // a model whose material binds no texture draws with stage 0 as it
+  // finds it, which every part leaves empty. The bar picture must not
+  // stay there.
+  device->SetTexture(0, nullptr, 0);
   ++m_nBarBatches;
   device->SetRenderStateCached(D3DRS_STENCILENABLE, stencil);
   device->Set3DBlendStates();

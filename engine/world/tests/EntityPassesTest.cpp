@@ -644,7 +644,7 @@ TEST_F(EntityPassesTest, AModelWithSwayNodesDrawsWithTheSwayAnimatorAsItsHookAnd
   EXPECT_FALSE(m_Renderer.GetSway().IsOn());
 }
 
-TEST_F(EntityPassesTest, StatusBarsAreOneBatchPerEntityAndTheSamplersComeBack) {
+TEST_F(EntityPassesTest, StatusBarsAreOneBatchPerEntityAndTheSamplersAndStageZeroComeBack) {
   for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
   m_Main.Put(kEntityBarTextureName, TinyTga());
   ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
@@ -678,6 +678,12 @@ TEST_F(EntityPassesTest, StatusBarsAreOneBatchPerEntityAndTheSamplersComeBack) {
     EXPECT_EQ(value, 2u);
     m_pDevice->GetRenderStateCached(D3DRS_STENCILENABLE, &value);
     EXPECT_EQ(value, 1u);
+    // The bar picture leaves stage 0: the next entity's model may bind no
+    // texture there and would be drawn with it.
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(m_pDevice->GetD3DDevice()->GetTexture(0, &bound), D3D_OK);
+    EXPECT_EQ(bound, nullptr) << c.hp;
+    if (bound != nullptr) bound->Release();
   }
   // Without the overlay bit, or for scenery, nothing.
   v.overlay = 0;
