@@ -107,7 +107,9 @@ TEST_F(ReplayControlTest, TheShownStepFollowsTheGameSpeed) {
     const char* shown;
   };
   const Case cases[] = {{"11", "1/2"}, {"10", "1/4"}, {"45", "2x"}, {"44", "1x"}, {"300", "8x"},
-                        {"5", "1/4"},  {"8", "1/4"},  {"240", "8x"}, {"150", "6x"}, {"149", "4x"}};
+                        {"5", "1/4"},  {"8", "1/4"},  {"240", "8x"}, {"150", "6x"}, {"149", "4x"},
+                        // Typed values at and past the 32-bit range.
+                        {"2147483520", "8x"}, {"1e20", "1/4"}, {"-1e20", "1/4"}};
   for (const Case& c : cases) {
     SetSilent("g_GameSpeed", c.speed);
     dialog.Refresh();
