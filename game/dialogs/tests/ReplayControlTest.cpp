@@ -296,6 +296,20 @@ TEST_F(ReplayShowPlayerTest, ClicksSendOnlyForAnObserverAndTheBoxesShowTheState)
     EXPECT_FALSE(cid->GetVisionBox()->IsChecked());
     EXPECT_FALSE(cid->GetObserveBox()->IsChecked());
   }
+  // The observer's click shows once its message has run: sight really
+  // given stays shown when a click clears the box.
+  CPlayer::SetVisionGives(7, 0, true);
+  CPlayer::SetVisionGives(9, 0, true);
+  CReplayShowPlayerDlg dialog;
+  CReplayShowPlayerRow* cid = dialog.GetRow(3);
+  cid->Refresh();
+  ASSERT_TRUE(cid->GetVisionBox()->IsChecked());
+  ReplaySent().clear();
+  cid->GetVisionBox()->SetChecked(false);
+  cid->OnVisionClicked(cid->GetVisionBox());
+  EXPECT_EQ(ReplaySent(), (std::vector<std::string>{"from 0: vision 1 0"}));
+  cid->Refresh();
+  EXPECT_TRUE(cid->GetVisionBox()->IsChecked());
 }
 
 TEST_F(ReplayShowPlayerTest, TheBoxesFollowSharedSightAndTheViewedPlayer) {
