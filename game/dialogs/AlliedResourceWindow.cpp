@@ -2,7 +2,6 @@
 #include "game/dialogs/AlliedResourceWindow.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "core/containers/XxxString.h"
@@ -38,7 +37,7 @@ int AlliedNation(const CPlayer* player) {
 
 }  // namespace
 
-LONG AlliedResourceFigure(float amount) { return static_cast<LONG>(std::lrintf(amount + kXxxRoundDownBias)); }
+LONG AlliedResourceFigure(float amount) { return XxxCheckedFloatToInt(amount + kXxxRoundDownBias); }
 
 void AlliedResourceSupply(int player, LONG& used, LONG& available) {
   used = 0;

@@ -18,7 +18,7 @@ inline constexpr char ALLIEDRESOURCE_ROW_LAYOUT[] = "Gui\\GameUi\\AlliedResource
 inline constexpr INT kAlliedResourceTabPadding = 15;
 
 // A whole resource figure: any fraction above about 1/2046 counts as the
-// next unit.
+// next unit. An amount past 32 bits, or NaN, gives 0x80000000.
 LONG AlliedResourceFigure(float amount);
 // A player's supply of his own nation: used and available (the smaller of
 // provided and maximum).

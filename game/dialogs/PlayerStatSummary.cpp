@@ -26,10 +26,12 @@ const T* Latest(const CStatisticsSeries<T>& series) {
 LONG Counter(const SCounterSample* sample, int n) { return sample != nullptr ? (*sample)[n - 1] : 0; }
 
 // A resource figure of the latest sample: rounded; never below 0 unless
-// it is a balance.
+// it is a balance. A sum past the 32-bit range, or NaN, gives 0x80000000
+// (so 0 where the figure may not be negative).
 LONG ResourceFigure(const SResourceSample* sample, int column, bool mayBeNegative) {
   if (sample == nullptr) return 0;
-  const LONG value = XxxFloatToInt((*sample)[column]);
+  const float biased = (*sample)[column] + kXxxRoundBias;
+  const LONG value = XxxCheckedFloatToInt(biased);
   return mayBeNegative || value > 0 ? value : 0;
 }
 
@@ -58,7 +60,8 @@ void SPlayerStatSummary::Compute(int player) {
   BuildingsLost = Counter(buildings, 5);
 
   MercenariesHired = record->GetMercenariesHired();
-  ExperienceGained = static_cast<LONG>(record->GetExperienceGained());
+  // Its whole part; 0x80000000 past the 32-bit range and for NaN.
+  ExperienceGained = XxxCheckedFloatToInt(record->GetExperienceGained(), EXxxFloatConversion::kTruncate);
   NPCBuildingsCaptured = record->GetBuildingsCaptured();
   ResearchesCompleted = record->m_iResearchCount;
   for (size_t i = 0; i < record->m_Army.GetCount(); ++i) {
@@ -76,9 +79,11 @@ void SPlayerStatSummary::Compute(int player) {
     *rows[r][1] = ResourceFigure(balance, r, true);
     *rows[r][2] = ResourceFigure(spent, r, false);
   }
+  // 32-bit sums that wrap rather than overflow.
   ResourceScore = static_cast<LONG>(static_cast<DWORD>(GoldHarvested) + static_cast<DWORD>(WoodHarvested) / 2u +
                                     2u * static_cast<DWORD>(GemHarvested));
-  TotalScore = UnitScore + BuildingScore + ResourceScore;
+  TotalScore = static_cast<LONG>(static_cast<DWORD>(UnitScore) + static_cast<DWORD>(BuildingScore) +
+                                 static_cast<DWORD>(ResourceScore));
 }
 
 LONG SPlayerStatSummary::Field(int index) const {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/system/FloatRounding.h"
 #include "files/Console.h"
 #include "game/dialogs/DialogSession.h"
 #include "game/dialogs/ReplayShowPlayerDlg.h"
@@ -135,7 +136,9 @@ void CReplayControlDlg::SetStep(int step) {
 void CReplayControlDlg::Refresh() {
   if (m_bFinishedAnswered) DropFinishedBox();
   m_pProgress->SetValue(panels::ServerFrame());
-  const LONG speed = static_cast<LONG>(panels::ConsoleValue("g_GameSpeed", 30.0f));
+  // Typed at the console: a value past 32 bits, or NaN, reads as 0x80000000
+  // (the slowest step).
+  const LONG speed = XxxCheckedFloatToInt(panels::ConsoleValue("g_GameSpeed", 30.0f), EXxxFloatConversion::kTruncate);
   if (speed != m_iShownSpeed) {
     SetStep(ReplaySpeedStepOf(speed));
     m_iShownSpeed = speed;

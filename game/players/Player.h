@@ -322,6 +322,7 @@ class CPlayer : public CXxxObject {
   static const SPlayerRelations* GetRelations(int id);
 
   // ---- Relation messages of the peers; false when the message was dropped.
+  // Kinds 36 and 38 are taken from an existing observer only.
   static bool OnMessageVision(BYTE sender, const BYTE* payload, DWORD size);        // 35
   static bool OnMessageTeamVision(BYTE sender, const BYTE* payload, DWORD size);    // 36
   static bool OnMessageObserver(BYTE sender);                                       // 37

@@ -294,14 +294,12 @@ void CPlayer::SetImpersonated(int id) {
 bool CPlayer::VisionRule(BYTE sender, int giver, int receiver, bool on) {
   if (!IsRelationId(sender) || !IsRelationId(giver) || !IsRelationId(receiver)) return false;
   const CPlayer& s = s_aTable[sender];
-  if (sender == giver) {
-    // Accepted as asked.
-  } else if (g_PlayerSession.IsTeamMelee()) {
-    // Only within the sender's team.
-    if (s_aTable[giver].m_iTeam != s.m_iTeam) return false;
-  } else if (!(s.IsExistingObserver() && receiver == sender)) {
-    return false;
-  }
+  // A player's own vision; an observer's sight of anyone; in TeamMelee the
+  // vision within the sender's team only. An observer of a TeamMelee game
+  // sees the other teams as in any other game.
+  const bool accepted = sender == giver || (s.IsExistingObserver() && receiver == sender) ||
+                        (g_PlayerSession.IsTeamMelee() && s_aTable[giver].m_iTeam == s.m_iTeam);
+  if (!accepted) return false;
   SetVisionGives(giver, receiver, on);
   return true;
 }
@@ -313,6 +311,9 @@ bool CPlayer::OnMessageVision(BYTE sender, const BYTE* payload, DWORD size) {
 
 bool CPlayer::OnMessageTeamVision(BYTE sender, const BYTE* payload, DWORD size) {
   if (payload == nullptr || size < 2 || !IsRelationId(sender)) return false;
+  // Only an observer sends it: from anyone else it would be a way to the
+  // vision of players who did not give it.
+  if (!s_aTable[sender].IsExistingObserver()) return false;
   const BYTE team = payload[0];
   const bool on = payload[1] != 0;
   bool any = false;

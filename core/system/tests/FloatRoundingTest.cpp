@@ -28,6 +28,11 @@ TEST(CheckedFloatToInt, RoundsAndTruncatesInsideTheRangeAndAnswersTheMarkerOutsi
       // -2^31 is the lowest in range; the next float below is out.
       {-2147483648.0f, marker, marker},
       {-2147483904.0f, marker, marker},
+      // Huge values either way.
+      {3e9f, marker, marker},
+      {1e30f, marker, marker},
+      {-1e30f, marker, marker},
+      {std::numeric_limits<float>::max(), marker, marker},
       {inf, marker, marker},
       {-inf, marker, marker},
       {std::numeric_limits<float>::quiet_NaN(), marker, marker},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,23 @@ TEST_F(AlliedFiguresTest, FiguresCountAnyFractionAsTheNextUnit) {
                                  ResourceIconText(3, 2) + " " + c.figures[3];
     EXPECT_EQ(far->GetText(), expected) << c.gold;
   }
+}
+
+TEST(AlliedResourceFigure, RoundsUpAboveTheBiasAndGivesTheMarkerPastThirtyTwoBits) {
+  const LONG marker = static_cast<LONG>(0x80000000u);
+  const struct {
+    float amount;
+    LONG shown;
+  } cases[] = {{12.3f, 13},
+               {12.0004f, 12},
+               {0.0f, 0},
+               {-3.7f, -3},
+               {2147483520.0f, 2147483520},
+               {2147483648.0f, marker},
+               {1e30f, marker},
+               {std::numeric_limits<float>::quiet_NaN(), marker},
+               {-std::numeric_limits<float>::infinity(), marker}};
+  for (const auto& c : cases) EXPECT_EQ(AlliedResourceFigure(c.amount), c.shown) << c.amount;
 }
 
 TEST_F(AlliedFiguresTest, ColumnsLineUpAndTheWindowWidensButNeverNarrows) {

@@ -3,6 +3,9 @@
 // and the one army sample a pass over the players takes.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "game/dialogs/PlayerStatSummary.h"
 #include "game/dialogs/tests/StatisticsTestSupport.h"
 
@@ -46,6 +49,56 @@ TEST_F(PlayerStatSummaryTest, ResourceFiguresRoundAndTheScoreWeighsThem) {
         << c.gem[0];
     EXPECT_EQ(s.ResourceScore, c.score) << c.gold[0];
     EXPECT_EQ(s.TotalScore, s.UnitScore + s.BuildingScore + s.ResourceScore);
+  }
+}
+
+// Figures whose integer lies outside 32 bits, and NaN, become 0x80000000:
+// a balance shows it, harvested and spent show 0 for it.
+TEST_F(PlayerStatSummaryTest, FiguresPastThirtyTwoBitsOrNotANumberGiveTheMarker) {
+  const LONG marker = static_cast<LONG>(0x80000000u);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float gold[3];  // harvested, balance, spent
+    LONG shown[3];
+  };
+  const Case cases[] = {
+      {{nan, 0, 0}, {0, 0, 0}},
+      {{0, nan, 0}, {0, marker, 0}},
+      {{0, -inf, 0}, {0, marker, 0}},
+      {{inf, 0, 0}, {0, 0, 0}},
+      {{0, 3e9f, 0}, {0, marker, 0}},
+      {{4.5e9f, 0, 0}, {0, 0, 0}},
+      {{0, 0, 3e9f}, {0, 0, 0}},
+      // The largest floats inside the range, and the first outside.
+      {{2147483520.0f, -2147483520.0f, 0}, {2147483520, -2147483520, 0}},
+      {{2147483648.0f, 0, 0}, {0, 0, 0}},
+      {{0, 2147483648.0f, 0}, {0, marker, 0}},
+      {{0, -2147483904.0f, 0}, {0, marker, 0}},
+  };
+  for (const Case& c : cases) {
+    SetResource(1, 0, c.gold[0], c.gold[1], c.gold[2]);
+    const SPlayerStatSummary s(1);
+    EXPECT_EQ((std::vector<LONG>{s.GoldHarvested, s.GoldBalance, s.GoldSpent}),
+              (std::vector<LONG>{c.shown[0], c.shown[1], c.shown[2]}))
+        << c.gold[0] << " " << c.gold[1] << " " << c.gold[2];
+    EXPECT_EQ(s.ResourceScore, c.shown[0]) << c.gold[0];
+  }
+  // A score past 2^31 wraps in 32 bits.
+  SetResource(1, 0, 2147483520.0f, 0, 0);
+  SetCounters(1, 1, 0, 1000, 0, 0, 0);
+  EXPECT_EQ(SPlayerStatSummary(1).TotalScore, static_cast<LONG>(2147483520u + 1000u));
+
+  struct Experience {
+    float gained;
+    LONG shown;
+  };
+  const Experience experiences[] = {{12.9f, 12},          {-12.9f, -12},         {2147483520.0f, 2147483520},
+                                    {2147483648.0f, marker}, {-2147483904.0f, marker}, {3e9f, marker},
+                                    {inf, marker},        {-inf, marker},        {nan, marker}};
+  for (const Experience& e : experiences) {
+    Stats(1).m_fFurtherA = e.gained;
+    EXPECT_EQ(SPlayerStatSummary(1).ExperienceGained, e.shown) << e.gained;
   }
 }
 
@@ -99,9 +152,19 @@ TEST_F(PlayerStatSummaryTest, OnlyPlayerZeroTakesTheArmySample) {
   SPlayerStatSummary two(2);
   EXPECT_EQ(Stats(1).m_Army.GetCount(), before);
   EXPECT_EQ(Stats(2).m_Army.GetCount(), before);
-  // A pass in slot order: one army sample for everybody, taken first.
-  for (int slot = 0; slot < 3; ++slot) SPlayerStatSummary s(slot);
-  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(Stats(slot).m_Army.GetCount(), before + 1) << slot;
+  // A pass in slot order: one army sample for everybody, taken first, so
+  // that every player's latest sample is of the same moment although the
+  // game goes on between the players; a second pass moves them all on by
+  // one. (The samples carry no time of their own: the moment is the
+  // sample's place in the series.)
+  for (size_t pass = 1; pass <= 2; ++pass) {
+    for (int slot = 0; slot < 3; ++slot) {
+      SPlayerStatSummary s(slot);
+      m_pServer->m_iServerFrame += 30;
+      EXPECT_EQ(Stats(slot).m_Army.GetCount(), before + pass) << slot;
+    }
+    for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(Stats(slot).m_Army.GetCount(), before + pass) << slot;
+  }
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ TEST_F(ReplayControlTest, TheShownStepFollowsTheGameSpeed) {
     const char* shown;
   };
   const Case cases[] = {{"11", "1/2"}, {"10", "1/4"}, {"45", "2x"}, {"44", "1x"}, {"300", "8x"},
-                        {"5", "1/4"},  {"8", "1/4"},  {"240", "8x"}, {"150", "6x"}, {"149", "4x"}};
+                        {"5", "1/4"},  {"8", "1/4"},  {"240", "8x"}, {"150", "6x"}, {"149", "4x"},
+                        // Typed values at and past the 32-bit range.
+                        {"2147483520", "8x"}, {"1e20", "1/4"}, {"-1e20", "1/4"}};
   for (const Case& c : cases) {
     SetSilent("g_GameSpeed", c.speed);
     dialog.Refresh();
@@ -294,6 +296,20 @@ TEST_F(ReplayShowPlayerTest, ClicksSendOnlyForAnObserverAndTheBoxesShowTheState)
     EXPECT_FALSE(cid->GetVisionBox()->IsChecked());
     EXPECT_FALSE(cid->GetObserveBox()->IsChecked());
   }
+  // The observer's click shows once its message has run: sight really
+  // given stays shown when a click clears the box.
+  CPlayer::SetVisionGives(7, 0, true);
+  CPlayer::SetVisionGives(9, 0, true);
+  CReplayShowPlayerDlg dialog;
+  CReplayShowPlayerRow* cid = dialog.GetRow(3);
+  cid->Refresh();
+  ASSERT_TRUE(cid->GetVisionBox()->IsChecked());
+  ReplaySent().clear();
+  cid->GetVisionBox()->SetChecked(false);
+  cid->OnVisionClicked(cid->GetVisionBox());
+  EXPECT_EQ(ReplaySent(), (std::vector<std::string>{"from 0: vision 1 0"}));
+  cid->Refresh();
+  EXPECT_TRUE(cid->GetVisionBox()->IsChecked());
 }
 
 TEST_F(ReplayShowPlayerTest, TheBoxesFollowSharedSightAndTheViewedPlayer) {

@@ -4,6 +4,9 @@
 
 #include "chess/ChessComponent.h"
 #include "game/players/tests/PlayerTestSupport.h"
+#include "game/session/GameMessageDispatch.h"
+#include "net/NetGameMessages.h"
+#include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 
 namespace {
@@ -245,15 +248,35 @@ TEST_F(PlayerTableTest, RelationMessagesOfPeersAreCheckedBeforeTheyAct) {
       {"35 TeamMelee team mate", TeamMelee, 35, 1, {0, 1}, true, [] { return CPlayer::GetVisionGives(0, 1) == 1; }},
       {"35 TeamMelee other team", TeamMelee, 35, 2, {0, 1}, false, [] { return CPlayer::GetVisionGives(0, 2) == 0; }},
       {"35 observer", [] { Observe(3); CPlayer::SetVisionGives(0, 3, false); }, 35, 3, {0, 1}, true, [] { return CPlayer::GetVisionGives(0, 3) == 1; }},
-      // 36: a team's vision.
-      {"36 TeamMelee own team", TeamMelee, 36, 0, {0, 1}, true, [] { return CPlayer::GetVisionGives(1, 0) == 1; }},
+      {"35 TeamMelee observer other team", [] { TeamMelee(); Observe(3); CPlayer::SetVisionGives(0, 3, false); }, 35, 3,
+       {0, 1}, true, [] { return CPlayer::GetVisionGives(0, 3) == 1; }},
+      // 36: a team's vision, for an observer only.
+      // (Team mates give each other their vision from the start.)
+      {"36 own team", [] { CPlayer::SetVisionGives(1, 0, false); }, 36, 0, {0, 1}, false,
+       [] { return CPlayer::GetVisionGives(1, 0) == 0; }},
+      {"36 TeamMelee own team", [] { TeamMelee(); CPlayer::SetVisionGives(1, 0, false); }, 36, 0, {0, 1}, false,
+       [] { return CPlayer::GetVisionGives(1, 0) == 0; }},
+      {"36 TeamMelee own team off", TeamMelee, 36, 0, {0, 0}, false, [] { return CPlayer::GetVisionGives(1, 0) == 1; }},
       {"36 TeamMelee other team", TeamMelee, 36, 0, {1, 1}, false,
        [] { return CPlayer::GetVisionGives(2, 0) == 0 && CPlayer::GetVisionGives(3, 0) == 0; }},
-      {"36 TeamMelee every team", TeamMelee, 36, 0, {255, 1}, true,
-       [] { return CPlayer::GetVisionGives(1, 0) == 1 && CPlayer::GetVisionGives(2, 0) == 0; }},
+      {"36 TeamMelee every team", [] { TeamMelee(); CPlayer::SetVisionGives(1, 0, false); }, 36, 0, {255, 1}, false,
+       [] { return CPlayer::GetVisionGives(1, 0) == 0 && CPlayer::GetVisionGives(2, 0) == 0; }},
       {"36 observer every team",
        [] { Observe(3); CPlayer::SetVisionGives(0, 3, false); CPlayer::SetVisionGives(2, 3, false); }, 36, 3, {255, 1}, true,
        [] { return CPlayer::GetVisionGives(0, 3) == 1 && CPlayer::GetVisionGives(2, 3) == 1; }},
+      {"36 observer one team",
+       [] { Observe(3); for (int p = 0; p < 3; ++p) CPlayer::SetVisionGives(p, 3, false); }, 36, 3, {0, 1}, true,
+       [] {
+         return CPlayer::GetVisionGives(0, 3) == 1 && CPlayer::GetVisionGives(1, 3) == 1 &&
+                CPlayer::GetVisionGives(2, 3) == 0;
+       }},
+      {"36 TeamMelee observer other team",
+       [] { TeamMelee(); Observe(3); CPlayer::SetVisionGives(0, 3, false); CPlayer::SetVisionGives(1, 3, false); }, 36, 3,
+       {0, 1}, true, [] { return CPlayer::GetVisionGives(0, 3) == 1 && CPlayer::GetVisionGives(1, 3) == 1; }},
+      {"36 observer off", [] { Observe(3); }, 36, 3, {0, 0}, true,
+       [] { return CPlayer::GetVisionGives(0, 3) == 0 && CPlayer::GetVisionGives(2, 3) == 1; }},
+      {"36 observer short", [] { Observe(3); CPlayer::SetVisionGives(0, 3, false); }, 36, 3, {0}, false,
+       [] { return CPlayer::GetVisionGives(0, 3) == 0; }},
       // 37: become an observer.
       {"37 custom game", [] {}, 37, 2, {}, true, [] { return P(2).IsExistingObserver(); }},
       {"37 not custom", [] { g_PlayerSession.dwFlags = 0; }, 37, 2, {}, false, [] { return !P(2).IsExistingObserver(); }},
@@ -275,6 +298,10 @@ TEST_F(PlayerTableTest, RelationMessagesOfPeersAreCheckedBeforeTheyAct) {
       {"37 sender 28", [] {}, 37, 28, {}, false, [] { return true; }},
       // 38: the observer's impersonated player.
       {"38 not an observer", [] {}, 38, 2, {0}, false, [] { return P(2).GetImpersonated() == 2; }},
+      // A team mate may take his TeamMelee leader's view by other ways, but
+      // not by this message.
+      {"38 TeamMelee leader's mate", [] { TeamMelee(); Running(); P(0).SetTeamLeader(true); }, 38, 1, {0}, false,
+       [] { return P(1).GetImpersonated() == 1; }},
       {"38 observer", [] { Observe(2); }, 38, 2, {0}, true, [] { return P(2).GetImpersonated() == 0; }},
       {"38 observer to 27", [] { Observe(2); }, 38, 2, {27}, true, [] { return P(2).GetImpersonated() == 27; }},
       {"38 observer to 28", [] { Observe(2); }, 38, 2, {28}, false, [] { return P(2).GetImpersonated() == 2; }},
@@ -323,6 +350,46 @@ TEST_F(PlayerTableTest, RelationMessagesOfPeersAreCheckedBeforeTheyAct) {
     EXPECT_TRUE(c.check()) << c.name;
     if (!c.accepted) EXPECT_TRUE(log.notices.empty()) << c.name;
     EXPECT_EQ(CPlayer::Counters(), CPlayer::Recount()) << c.name;
+  }
+}
+
+// The observer's choices as the game peer hands them on: the sender is the
+// slot the peer speaks for, and only an observer there is obeyed. Player 3
+// watches; the peer speaks for players 2 and 3 unless a case says less.
+TEST_F(PlayerTableTest, ObserverChoicesFromThePeerActOnlyForAnObserverOfTheSendingSlot) {
+  const struct {
+    const char* name;
+    BYTE sender;
+    DWORD owned;
+    std::vector<BYTE> record;
+    DWORD code;
+    std::function<bool()> check;
+  } cases[] = {
+      {"36 observer", 3, 0xC, {36, 0, 1}, 0,
+       [] { return CPlayer::GetVisionGives(0, 3) == 1 && CPlayer::GetVisionGives(1, 3) == 1; }},
+      {"36 player", 2, 0xC, {36, 0, 1}, kNetRecordBad,
+       [] { return CPlayer::GetVisionGives(0, 2) == 0 && CPlayer::GetVisionGives(1, 2) == 0; }},
+      {"36 observer's slot from another machine", 3, 0x4, {36, 0, 1}, kNetRecordBad,
+       [] { return CPlayer::GetVisionGives(0, 3) == 0; }},
+      {"36 cut", 3, 0xC, {36, 0}, kNetRecordCut, [] { return CPlayer::GetVisionGives(0, 3) == 0; }},
+      {"38 observer", 3, 0xC, {38, 1}, 0, [] { return P(3).GetImpersonated() == 1; }},
+      {"38 player", 2, 0xC, {38, 0}, kNetRecordBad, [] { return P(2).GetImpersonated() == 2; }},
+      {"38 observer's slot from another machine", 3, 0x4, {38, 1}, kNetRecordBad,
+       [] { return P(3).GetImpersonated() == 3; }},
+  };
+  for (const auto& c : cases) {
+    CPlayer::InitGame();
+    MessageTable();
+    Observe(3);
+    CPlayer::SetVisionGives(0, 3, false);
+    CPlayer::SetVisionGives(1, 3, false);
+    CNetGamePeer peer;
+    peer.SetDispatcher(&g_GameMessageDispatcher);
+    peer.SetOwnedPlayers(c.owned);
+    EXPECT_EQ(peer.DispatchMessage(c.sender, c.record.data(), static_cast<DWORD>(c.record.size()), false), c.code)
+        << c.name;
+    EXPECT_TRUE(c.check()) << c.name;
+    EXPECT_EQ(P(2).GetImpersonated(), 2) << c.name;
   }
 }
 
