@@ -298,6 +298,7 @@ GameUI::GameUI()
   SetConsoleValue("ui_MinimapView", "0");
   SetConsoleValue("ui_MinimapView2", "0");
   StartGameTriggerPresentation();
+  InstallHudTalkingHead(true);
   InstallGameUiTriggerHooks(true);
   InstallGameUiDebugView(true);
   InstallScenarioMessageOpener(true);
@@ -305,6 +306,7 @@ GameUI::GameUI()
 
 GameUI::~GameUI() {
   ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, this);
+  InstallHudTalkingHead(false);
   InstallWallSiteFit(false);
   UnsubscribeMessages();
   for (CMeasure*& measure : g_apMeasures) {

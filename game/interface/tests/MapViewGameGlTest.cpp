@@ -249,16 +249,33 @@ bool ThePortraitOfAPeasantShowsItsHead(gui_test::CGuiReadBack& readBack) {
   portrait->SetModel(nullptr, 0);
   GuiRenderFrame();
   const std::vector<DWORD> empty = readBack.pixels;
+  // The new model talks without a blend: held (paused) at the talk's
+  // second frame the mouth stands out of the face, which the idle head
+  // hides.
+  portrait->SetModel(head, 0);
+  portrait->Talk(3000, true);
+  portrait->SetPaused(true);
+  portrait->SetFrameOffset(1);
+  GuiRenderFrame();
+  const std::vector<DWORD> talking = readBack.pixels;
+  portrait->SetPaused(false);
+  portrait->SetModel(nullptr, 0);
   portrait->SetModel(head, 0);
   portrait->SetObjectRect(place.left, place.top, place.right, place.bottom);
-  int inside = 0;
-  for (int y = 150; y < 230; ++y)
-    for (int x = 100; x < 196; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x);
-      inside += (shown[at] & 0xFFFFFFu) != (empty[at] & 0xFFFFFFu) ? 1 : 0;
-    }
+  const auto differing = [](const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    int count = 0;
+    for (int y = 150; y < 230; ++y)
+      for (int x = 100; x < 196; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x);
+        count += (a[at] & 0xFFFFFFu) != (b[at] & 0xFFFFFFu) ? 1 : 0;
+      }
+    return count;
+  };
+  const int inside = differing(shown, empty);
+  const int mouth = differing(talking, shown);
   if (inside <= 200) std::fprintf(stderr, "the portrait differs from the empty one in %d pixels\n", inside);
-  return inside > 200;
+  if (mouth < 4 || mouth > 200) std::fprintf(stderr, "the talking head differs from the idle one in %d pixels\n", mouth);
+  return inside > 200 && mouth >= 4 && mouth <= 200;
 }
 
 // A left click at the screen point of player 0's first worker, drawn in the
