@@ -304,6 +304,11 @@ GameUI::GameUI()
   InstallScenarioMessageOpener(true);
 }
 
+QuestControl* GameUI::GetQuestControl() const {
+  GameTriggerPresentation* presentation = GetGameTriggerPresentation();
+  return presentation != nullptr ? &presentation->Quests() : nullptr;
+}
+
 GameUI::~GameUI() {
   ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, this);
   InstallHudTalkingHead(false);
