@@ -110,15 +110,18 @@ void GameTriggerPresentation::PostMinimapSignal(LONG kind, float x, float y, LON
 
 void GameTriggerPresentation::RefreshUnitPortrait(WORD typeIndex, DWORD durationMs) {
   m_Portrait = Portrait{"UnitPortrait", 4, typeIndex, durationMs, false, -1};
+  ShowTriggerPortrait(4, typeIndex, durationMs);
 }
 
 void GameTriggerPresentation::OpenIngamePortrait(int kind, WORD typeIndex, DWORD durationMs, bool idle) {
   // The window of the same name closes before the new one opens.
   m_Portrait = Portrait{"IngameUnitPortrait0", kind, typeIndex, durationMs, idle, -1};
+  ShowTriggerPortrait(kind, typeIndex, durationMs);
 }
 
 void GameTriggerPresentation::AnimateIngamePortrait(LONG animation) {
   if (m_Portrait.window == "IngameUnitPortrait0") m_Portrait.animation = animation;
+  TalkOnTriggerPortrait(animation > 0 ? static_cast<DWORD>(animation) : 0u);
 }
 
 void GameTriggerPresentation::PlaySound(LONG sound, LONG offsetMs) { se::g_Interface.PlaySound(sound, offsetMs); }
