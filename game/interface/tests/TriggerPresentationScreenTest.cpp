@@ -7,6 +7,7 @@
 
 #include "game/dialogs/QuestWindow.h"
 #include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/GameUi.h"
 #include "game/interface/HudNoticeBoard.h"
 #include "game/interface/QuestWindow.h"
 #include "game/interface/TriggerTextWindows.h"
