@@ -431,7 +431,7 @@ bool CSimulationGame::Start() {
   if (m_Options.bLocalSlotGiven) g_ucLocalPlayerSlot = static_cast<BYTE>(m_Options.iLocalSlot);
   // What the triggers show goes to the presentation of this game: its
   // notices and quest changes are printed with the state lines.
-  StartGameTriggerPresentation();
+  StartGameTriggerPresentation().ListenForQuestLines();
   m_bPresentation = true;
   // This run has no window: what only this machine shows is printed, and
   // the trigger message box waits for the script's answer.

@@ -110,15 +110,18 @@ void GameTriggerPresentation::PostMinimapSignal(LONG kind, float x, float y, LON
 
 void GameTriggerPresentation::RefreshUnitPortrait(WORD typeIndex, DWORD durationMs) {
   m_Portrait = Portrait{"UnitPortrait", 4, typeIndex, durationMs, false, -1};
+  ShowTriggerPortrait(4, typeIndex, durationMs);
 }
 
 void GameTriggerPresentation::OpenIngamePortrait(int kind, WORD typeIndex, DWORD durationMs, bool idle) {
   // The window of the same name closes before the new one opens.
   m_Portrait = Portrait{"IngameUnitPortrait0", kind, typeIndex, durationMs, idle, -1};
+  ShowTriggerPortrait(kind, typeIndex, durationMs);
 }
 
 void GameTriggerPresentation::AnimateIngamePortrait(LONG animation) {
   if (m_Portrait.window == "IngameUnitPortrait0") m_Portrait.animation = animation;
+  TalkOnTriggerPortrait(animation > 0 ? static_cast<DWORD>(animation) : 0u);
 }
 
 void GameTriggerPresentation::PlaySound(LONG sound, LONG offsetMs) { se::g_Interface.PlaySound(sound, offsetMs); }
@@ -205,27 +208,12 @@ void GameTriggerPresentation::ShowQuestStatus(const std::string& key) {
   }
 }
 
-void GameTriggerPresentation::ShowQuestChanges() {
-  // Without an interface (a headless run may still have a GUI object) the
-  // runner reads the changes.
-  if (g_pGui == nullptr || g_pGameUi == nullptr) return;
-  std::string shown;
-  for (const QuestControl::Event& event : m_Quests.TakeEvents()) {
-    if (event.kind != QuestControl::kQuestState && event.kind != QuestControl::kObjectiveChanged) continue;
-    const QuestControl::Quest* quest = nullptr;
-    if (event.kind == QuestControl::kQuestState) {
-      quest = m_Quests.FindQuest(event.key);
-    } else {
-      for (const QuestControl::Quest& candidate : m_Quests.GetQuests())
-        for (const QuestControl::Objective& objective : candidate.objectives)
-          if (quest == nullptr && objective.key == event.key) quest = &candidate;
-    }
-    // A hidden quest shows nothing; one change of a quest after another
-    // shows it once.
-    if (quest == nullptr || quest->state == 0 || quest->key == shown) continue;
-    shown = quest->key;
-    ShowQuestStatus(quest->key);
-  }
+void GameTriggerPresentation::ListenForQuestLines() {
+  if (m_pLineReader == nullptr) m_pLineReader = std::make_unique<QuestControl::Reader>(m_Quests);
+}
+
+std::vector<QuestControl::Event> GameTriggerPresentation::TakeQuestLines() {
+  return m_pLineReader != nullptr ? m_pLineReader->Take() : std::vector<QuestControl::Event>{};
 }
 
 LONG GameTriggerPresentation::QuestStatus(const std::string& quest, LONG status) {
@@ -241,7 +229,6 @@ void GameTriggerPresentation::SetQuestWindowIcon(WORD typeIndex, BYTE category, 
 }
 
 void GameTriggerPresentation::Think() {
-  ShowQuestChanges();
   const DWORD now = TriggerPresentationNow();
   for (CObjectFlasherWindow* flasher : GetFlashers())
     if (flasher->IsClosed() || flasher->GetTiming().IsOver(now)) DeleteFlasher(flasher);

@@ -81,17 +81,16 @@ class GameTriggerPresentation : public ITriggerPresentation {
   LONG ObjectiveStatus(const std::string& objective, LONG status) override;
   void SetQuestWindowIcon(WORD typeIndex, BYTE category, LONG priority, LONG action) override;
 
-  // Shows the quest status of the quests that changed, deletes the frame
-  // windows whose lifetime is over and clears the notices whose time is
-  // over.
+  // Deletes the frame windows whose lifetime is over and clears the
+  // notices whose time is over.
   void Think();
   // The quest status window of the quest (its key) on the screen, and the
   // quest selected in the quest window.
   void ShowQuestStatus(const std::string& key);
-  // The quest status of every quest that changed state or objective since
-  // the last call (nothing without a screen: the headless runner reads the
-  // changes there).
-  void ShowQuestChanges();
+  // The headless runner's own queue of quest messages: from this call on,
+  // every message is kept until TakeQuestLines.
+  void ListenForQuestLines();
+  std::vector<QuestControl::Event> TakeQuestLines();
   // The frames of an animation by name (without regard to case).
   static void SetAnimationFrames(const char* name, DWORD frames);
   static void ClearAnimationFrames();
@@ -113,6 +112,7 @@ class GameTriggerPresentation : public ITriggerPresentation {
 
  private:
   QuestControl m_Quests;
+  std::unique_ptr<QuestControl::Reader> m_pLineReader;
   std::vector<MinimapSignal> m_Signals;
   Portrait m_Portrait;
   std::vector<std::string> m_Played;

@@ -226,6 +226,32 @@ void TalkOnPortrait(bool inGame, WORD typeIndex, DWORD total, DWORD showMs, DWOR
 
 const SRect kTransmissionPortraitRect{17, 17, 200, 200};
 
+void ShowTriggerPortrait(int kind, WORD typeIndex, DWORD ms) {
+  CGuiDesktop* desktop = g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr;
+  if (desktop == nullptr) return;
+  const SEntityType* type = GetEntityType(static_cast<int>(typeIndex));
+  if (kind == 4) {
+    if (auto* hud = dynamic_cast<CUnitPortrait*>(desktop->FindChild(UNITPORTRAIT_NAME, true))) hud->Hold(ms, type);
+    return;
+  }
+  // The window of that name goes before the new one comes.
+  while (CGuiObject* old = desktop->FindChild(kTransmissionPortraitName, false)) {
+    desktop->RemoveChild(old);
+    delete old;
+  }
+  auto* portrait = new CUnitPortrait(kTransmissionPortraitName, kTransmissionPortraitRect, UnitPortraitHeadModel(type),
+                                     ms / 1000u);
+  desktop->AddChild(portrait);
+  portrait->Hold(ms, type);
+}
+
+void TalkOnTriggerPortrait(DWORD ms) {
+  CGuiDesktop* desktop = g_pGui != nullptr ? GuiGetActiveDesktop() : nullptr;
+  if (desktop == nullptr) return;
+  if (auto* portrait = dynamic_cast<CUnitPortrait*>(desktop->FindChild(kTransmissionPortraitName, false)))
+    portrait->Talk(ms, true);
+}
+
 DWORD GameTriggerSampleLength(const SSoundItem& item) {
   // From the file itself, never from this machine's sound device or store.
   if (item.iSoundIndex.GetLength() == 0) return 0;
@@ -261,11 +287,11 @@ void ShowGameTransmission(const STriggerTransmissionShow& show) {
   ITriggerPresentation* presentation = GetTriggerPresentation();
   if (presentation == nullptr || show.iPortraitType < 2) return;
   const WORD type = static_cast<WORD>(show.iPortraitType);
+  // A transmission talks in the window it finds (the portrait actions of
+  // the triggers replace theirs).
   if (show.bInGame) {
-    presentation->OpenIngamePortrait(0, type, total, false);
     TalkOnPortrait(true, type, total, total, show.bLast ? total : 0);
   } else {
-    presentation->RefreshUnitPortrait(type, show.bLast ? total : kPortraitHoldMs);
     TalkOnPortrait(false, type, total, show.bLast ? total : kPortraitHoldMs, 0);
   }
 }

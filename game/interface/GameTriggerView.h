@@ -23,6 +23,14 @@ struct STriggerTransmissionShow;
 inline constexpr char kTransmissionPortraitName[] = "IngameUnitPortrait0";
 extern const SRect kTransmissionPortraitRect;
 
+// The portrait actions of the triggers on the screen (nothing without a
+// desktop): kind 4 holds the HUD portrait "UnitPortrait" on the type for
+// the time; any other kind replaces the window "IngameUnitPortrait0" by a
+// new one with the type's head that closes after the time (never for 0)
+// and holds it on the type for that long. The animation makes that window
+// talk for the time, hold or not.
+void ShowTriggerPortrait(int kind, WORD typeIndex, DWORD ms);
+void TalkOnTriggerPortrait(DWORD ms);
 // Installs (or, with false, removes) the camera, selection and
 // transmission hooks of the triggers.
 void InstallGameTriggerView(bool on);

@@ -298,13 +298,20 @@ GameUI::GameUI()
   SetConsoleValue("ui_MinimapView", "0");
   SetConsoleValue("ui_MinimapView2", "0");
   StartGameTriggerPresentation();
+  InstallHudTalkingHead(true);
   InstallGameUiTriggerHooks(true);
   InstallGameUiDebugView(true);
   InstallScenarioMessageOpener(true);
 }
 
+QuestControl* GameUI::GetQuestControl() const {
+  GameTriggerPresentation* presentation = GetGameTriggerPresentation();
+  return presentation != nullptr ? &presentation->Quests() : nullptr;
+}
+
 GameUI::~GameUI() {
   ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, this);
+  InstallHudTalkingHead(false);
   InstallWallSiteFit(false);
   UnsubscribeMessages();
   for (CMeasure*& measure : g_apMeasures) {

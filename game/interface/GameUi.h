@@ -354,7 +354,9 @@ class GameUI {
   CGameMessageBox* GetConfirmBox() const { return m_pConfirmBox; }
   CGameMessageBox* GetWaitingBox() const { return m_pWaitingBox; }
   CMessageControl& GetMessageHub() { return m_MessageHub; }
-  QuestControl* GetQuestControl() const { return m_pQuestControl; }
+  // The game's quests: those the scenario's triggers keep (null before a
+  // game's presentation exists).
+  QuestControl* GetQuestControl() const;
   SGameUiHud& Hud() { return m_Hud; }
   CW3Texture* GetCursorTexture(int cursor) const { return m_apCursors[cursor]; }
   // The cursor the think set last (kCursorCount: hidden by the think).
@@ -402,7 +404,6 @@ class GameUI {
   CGameMessageBox* m_pRetiredBox = nullptr;
   CEventSink<BYTE, const CXxxString*, CGuiObject*> m_ToolTipSink;
   CMessageControl m_MessageHub{"GameUI"};
-  QuestControl* m_pQuestControl = nullptr;
   DWORD m_dwMinimapFlags = MINIMAP_FLAGS_FULL;
   bool m_bPlayBegun = false;
   // The waiting flag last seen, the map view's mode before the lock and

@@ -39,6 +39,8 @@
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiWoView.h"
+#include "sound/engine/SoundHooks.h"
+#include "world/entities/Entity.h"
 
 namespace {
 
@@ -156,6 +158,44 @@ bool GameUiCommandWaitsForTarget(int slot) {
 const char* GameUiCommandText(int slot) {
   const SHudCommandRow* row = CommandRow(slot);
   return row != nullptr ? row->command : "";
+}
+
+// ---- the HUD portrait's voice ---------------------------------------------------
+
+namespace {
+
+// The length a voice without a sample of its own is taken to have.
+constexpr DWORD kHudVoiceFallbackMs = 1500;
+
+CUnitPortrait* HudPortrait() {
+  return g_pGameUi != nullptr ? dynamic_cast<CUnitPortrait*>(g_pGameUi->Hud().pUnitPortrait) : nullptr;
+}
+
+// The sound side's voices reach the HUD portrait: the current entry's voice
+// makes it talk for the voice's length; a pause of every sound holds a talk
+// that runs.
+class CHudTalkingHead final : public se::ITalkingHead {
+ public:
+  void StartTalking(const EntityId& entity, DWORD durationMs) override {
+    if (CUnitPortrait* portrait = HudPortrait())
+      portrait->OnUnitSpeaks(entity.Resolve(), durationMs != 0 ? durationMs : kHudVoiceFallbackMs);
+  }
+  void PauseTalking(bool paused) override {
+    CUnitPortrait* portrait = HudPortrait();
+    if (portrait != nullptr && portrait->IsTalking()) portrait->SetPaused(paused);
+  }
+};
+
+CHudTalkingHead g_HudTalkingHead;
+
+}  // namespace
+
+void InstallHudTalkingHead(bool on) {
+  if (on) {
+    se::SetTalkingHead(&g_HudTalkingHead);
+  } else if (se::GetTalkingHead() == &g_HudTalkingHead) {
+    se::SetTalkingHead(nullptr);
+  }
 }
 
 // ---- building the HUD ---------------------------------------------------------

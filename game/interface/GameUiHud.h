@@ -30,3 +30,8 @@ class CHudCameraWheel : public CGuiButton {
   // Whether a drag turns (true) or zooms the camera.
   static bool IsRotating();
 };
+
+// While the interface runs, the voices that the sound side starts make the
+// HUD portrait talk (the current entry's alone), and a pause of every sound
+// holds its talk.
+void InstallHudTalkingHead(bool on);

@@ -60,14 +60,6 @@ SEntityIdGroup LoadedGroupOf(const SUiEntryGroup& saved) {
   return group;
 }
 
-// The quests the player is shown: the interface's own store, else the one
-// the scenario's triggers fill.
-QuestControl* ShownQuests(GameUI& ui) {
-  if (ui.GetQuestControl() != nullptr) return ui.GetQuestControl();
-  GameTriggerPresentation* presentation = GetGameTriggerPresentation();
-  return presentation != nullptr ? &presentation->Quests() : nullptr;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -138,8 +130,9 @@ void CUiCommander::RestoreState(const SUiEntryCommander& state) {
 // ---- the interface ---------------------------------------------------------------
 
 void QuestControl::AppendRestored(Quest quest) {
-  Post(kQuestCreated, quest.key, quest.state);
-  for (const Objective& objective : quest.objectives) Post(kObjectiveAdded, objective.key, objective.state);
+  Post(kQuestCreated, quest.key, quest.description, quest.state, quest.title, quest.number);
+  for (const Objective& objective : quest.objectives)
+    Post(kObjectiveAdded, objective.key, objective.text, objective.state, "", 0);
   m_Quests.push_back(std::move(quest));
 }
 
@@ -149,7 +142,7 @@ DWORD GameUI::Serialize(CXxxMemStream& stream) {
     ~SRestoring() { ui::SetInterfaceRestoring(false); }
   } restoring;
   CMapView* view = g_pMapView;
-  QuestControl* quests = ShownQuests(*this);
+  QuestControl* quests = GetQuestControl();
 
   if (stream.IsSaving()) {
     SUiEntry entry;
@@ -197,10 +190,9 @@ DWORD GameUI::Serialize(CXxxMemStream& stream) {
         quest.objectives.push_back({objective.strKey, objective.strText, objective.iState});
       quests->AppendRestored(std::move(quest));
     }
-    // The quest window takes the restored quests now; their events are
+    // The quest window takes the restored quests now; their messages are
     // spent while the notices are quiet, so no quest is announced again.
     UpdateQuestNotices();
-    (void)quests->TakeEvents();
     if (auto* window = dynamic_cast<CQuestWindow*>(m_Hud.pQuestWindow)) window->Refresh();
   }
   m_ChatLog.clear();

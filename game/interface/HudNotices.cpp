@@ -74,6 +74,8 @@ struct SHudNoticeState {
   std::vector<DWORD> netHandles;
   std::deque<SNetNotice> netQueue;
   CMessageControl* serverHub = nullptr;
+  // The quest control's hub the interface listens to.
+  CMessageControl* questHub = nullptr;
   CGameMessageBox* savingBox = nullptr;
   SYSTEMTIME start{};
   SYSTEMTIME end{};
@@ -296,6 +298,11 @@ void GameUI::SubscribeMessages() {
     g_HudNotices.serverHub = g_pGameServer->m_pMessageControl;
     for (const BYTE kind : ui::kHudServerKinds) m_MessageHub.Subscribe(g_HudNotices.serverHub, kind);
   }
+  if (QuestControl* quests = GetQuestControl()) {
+    g_HudNotices.questHub = &quests->GetHub();
+    for (int kind = 0; kind < QuestControl::kMessageKinds; ++kind)
+      m_MessageHub.Subscribe(g_HudNotices.questHub, static_cast<BYTE>(kind));
+  }
   for (const DWORD kind : ui::kHudNetKinds) g_HudNotices.netHandles.push_back(NetSubscribeNotices(kind, &OnNetNotice, this));
 }
 
@@ -305,6 +312,13 @@ void GameUI::UnsubscribeMessages() {
     for (const BYTE kind : ui::kHudServerKinds) m_MessageHub.Unsubscribe(g_HudNotices.serverHub, kind);
   }
   g_HudNotices.serverHub = nullptr;
+  // A quest control that went took its subscriptions with it.
+  if (g_HudNotices.questHub != nullptr && GetQuestControl() != nullptr &&
+      &GetQuestControl()->GetHub() == g_HudNotices.questHub) {
+    for (int kind = 0; kind < QuestControl::kMessageKinds; ++kind)
+      m_MessageHub.Unsubscribe(g_HudNotices.questHub, static_cast<BYTE>(kind));
+  }
+  g_HudNotices.questHub = nullptr;
   for (const DWORD handle : g_HudNotices.netHandles) NetUnsubscribeNotices(handle);
   g_HudNotices.netHandles.clear();
   g_HudNotices.netQueue.clear();
@@ -567,9 +581,11 @@ void GameUI::UpdateNotices() {
 
 void GameUI::UpdateQuestNotices() {
   QuestControl* quests = GetQuestControl();
-  if (quests == nullptr) return;
-  for (const QuestControl::Event& event : quests->TakeEvents()) {
-    if (event.kind > QuestControl::kObjectiveChanged) continue;
-    ui::HandleQuestEvent(*this, *quests, event);
+  CMessageControl* hub = g_HudNotices.questHub;
+  if (quests == nullptr || hub == nullptr || &quests->GetHub() != hub) return;
+  while (CMessage* message = m_MessageHub.GetNextMessage(hub)) {
+    if (message->type > QuestControl::kObjectiveChanged) continue;
+    const auto* quest = static_cast<const CQuestMessage*>(message);
+    ui::HandleQuestEvent(*this, *quests, QuestControl::Event{quest->type, quest->strKey, quest->iState});
   }
 }

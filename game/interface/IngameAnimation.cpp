@@ -427,14 +427,19 @@ bool CIngameAnimationPlayer::OnAnimationFinished() {
     return true;
   }
   const bool interlude = calls.IsInterlude();
+  CW3Object* ended = nullptr;
   if (!interlude) {
-    Reset();
+    // Forgotten now; released once the map view's movie has let go of it
+    // (its end reads the camera from it a last time).
+    ended = m_pAnimation;
+    m_pAnimation = nullptr;
     calls.SetInterfaceAnimationRunning(false);
     if (m_iCameraMap < 0) m_iCameraMap = calls.StartMap();
     calls.ShowMap(m_iCameraMap, false);
   }
   calls.DeleteTalkingPortraits();
   if (!interlude) calls.RestoreCamera();
+  if (ended != nullptr) calls.ReleaseAnimation(ended);
   if (interlude) {
     calls.ClearPauseCounter();
   } else {

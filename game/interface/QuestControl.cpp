@@ -55,11 +55,29 @@ const QuestControl::Objective* QuestControl::FindObjective(const std::string& ke
   return nullptr;
 }
 
-void QuestControl::Post(int kind, const std::string& key, LONG state) {
-  // The interface takes the events every pass; a list nobody reads stays
-  // bounded.
-  if (m_Events.size() >= kMaxQuests) m_Events.erase(m_Events.begin());
-  m_Events.push_back(Event{kind, key, state});
+QuestControl::QuestControl() : m_pHub(std::make_unique<CMessageControl>("QuestControl")) {}
+
+QuestControl::~QuestControl() = default;
+
+void QuestControl::Post(int kind, const std::string& key, const std::string& first, LONG state,
+                        const std::string& second, LONG type) {
+  // The hub takes the message and drops it when nobody subscribed to it.
+  m_pHub->Broadcast(new CQuestMessage(kind, key, first, state, second, type));
+}
+
+QuestControl::Reader::Reader(QuestControl& quests) : m_pHub(&quests.GetHub()) {
+  for (int kind = 0; kind < kMessageKinds; ++kind) m_Listener.Subscribe(m_pHub, static_cast<BYTE>(kind));
+}
+
+std::vector<QuestControl::Event> QuestControl::Reader::Take() {
+  std::vector<Event> events;
+  // A hub that went has taken this reader's queue with it.
+  if (m_Listener.FindReceiver(m_pHub) == nullptr) return events;
+  while (CMessage* message = m_Listener.GetNextMessage(m_pHub)) {
+    const auto* quest = static_cast<const CQuestMessage*>(message);
+    events.push_back(Event{quest->type, quest->strKey, quest->iState, quest->strFirst, quest->strSecond, quest->iType});
+  }
+  return events;
 }
 
 void QuestControl::CreateQuest(const std::string& key, const std::string& title, const std::string& description,
@@ -71,14 +89,14 @@ void QuestControl::CreateQuest(const std::string& key, const std::string& title,
   quest.description = description;
   quest.number = number;
   m_Quests.push_back(std::move(quest));
-  Post(kQuestCreated, key, 0);
+  Post(kQuestCreated, key, description, 0, title, number);
 }
 
 void QuestControl::AddObjective(const std::string& key, const std::string& questKey, const std::string& text) {
   Quest* quest = Find(questKey);
   if (quest == nullptr || quest->objectives.size() >= kMaxObjectives) return;
   quest->objectives.push_back(Objective{key, text, 0});
-  Post(kObjectiveAdded, key, 0);
+  Post(kObjectiveAdded, key, text, 0, "", 0);
 }
 
 void QuestControl::ModifyObjective(const std::string& key, LONG state, const std::string& text) {
@@ -98,14 +116,14 @@ void QuestControl::ModifyObjective(const std::string& key, LONG state, const std
   if (objective->state == kStateCompleted && state == kStateFailed) return;
   objective->state = state;
   if (!text.empty()) objective->text = text;
-  Post(kObjectiveChanged, key, state);
+  Post(kObjectiveChanged, key, "", state, "", 0);
   if (state == 1 || state == kStateFailed) {
     owner->state = state;
   } else if (state == kStateCompleted || state == 4) {
     for (const Objective& other : owner->objectives)
       if (other.state != state) return;
     owner->state = state;
-    Post(kQuestState, owner->key, state);
+    Post(kQuestState, owner->key, "", state, "", 0);
   }
 }
 
@@ -115,7 +133,7 @@ void QuestControl::SetQuestStatus(const std::string& key, LONG state) {
   if (quest->state == kStateCompleted && state == kStateFailed) return;
   quest->state = state;
   for (Objective& objective : quest->objectives) objective.state = state;
-  Post(kQuestState, key, state);
+  Post(kQuestState, key, "", state, "", 0);
 }
 
 bool QuestControl::IsQuestStatus(const std::string& key, LONG state) {
@@ -136,17 +154,17 @@ void QuestControl::ShowQuest(const std::string& key) {
   if (FindQuest(key) != nullptr) m_strShown = key;
 }
 
-std::vector<QuestControl::Event> QuestControl::TakeEvents() {
-  std::vector<Event> events;
-  events.swap(m_Events);
-  return events;
-}
-
 void QuestControl::Clear() {
   m_Quests.clear();
-  m_Events.clear();
   m_strShown.clear();
   m_bUnknownQueried = false;
+}
+
+void QuestControl::TakeContentsOf(QuestControl& other) {
+  m_Quests = std::move(other.m_Quests);
+  m_strShown = std::move(other.m_strShown);
+  m_bUnknownQueried = other.m_bUnknownQueried;
+  other.Clear();
 }
 
 void QuestControl::Serialize(CXxxMemStream& stream) {
@@ -190,5 +208,4 @@ void QuestControl::Serialize(CXxxMemStream& stream) {
   m_Quests = std::move(quests);
   m_strShown = std::move(shown);
   m_bUnknownQueried = unknown != 0;
-  m_Events.clear();
 }

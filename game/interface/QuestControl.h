@@ -4,16 +4,41 @@
 // Trigger actions change it and trigger conditions read it, so every
 // machine keeps the same list, and it is saved with the game.
 //
-// Every change is also written as an event (kind and key) that the
-// interface, or the headless runner, takes out with TakeEvents.
+// Every change is also posted as a quest message on the control's message
+// hub "QuestControl", to each control subscribed to its kind; a message
+// nobody subscribed to is dropped at once. The interface and the headless
+// runner each read their own queue (QuestControl::Reader).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/thinkers/MessageControl.h"
 #include "platform/win32/Win32Types.h"
 
 class CXxxMemStream;
+
+// A quest message: its kind is the message type. The texts by kind: 0 the
+// quest's key, description and title (type: the quest's number); 1 the
+// quest's key and its new state; 2 the objective's key and text; 3 the
+// objective's key and its new state.
+class CQuestMessage : public CMessage {
+ public:
+  CQuestMessage(int kind, std::string key, std::string first, LONG state, std::string second, LONG type)
+      : CMessage(static_cast<BYTE>(kind)),
+        strKey(std::move(key)),
+        strFirst(std::move(first)),
+        iState(state),
+        strSecond(std::move(second)),
+        iType(type) {}
+
+  std::string strKey;
+  std::string strFirst;
+  LONG iState;
+  std::string strSecond;
+  LONG iType;
+};
 
 class QuestControl {
  public:
@@ -33,11 +58,36 @@ class QuestControl {
   // Event kinds: a quest created, a quest's state changed, an objective
   // added, an objective changed.
   enum EEvent : int { kQuestCreated = 0, kQuestState = 1, kObjectiveAdded = 2, kObjectiveChanged = 3 };
+  static constexpr int kMessageKinds = 4;
   struct Event {
     int kind = 0;
     std::string key;
     LONG state = 0;
+    std::string first;
+    std::string second;
+    LONG type = 0;
+    bool operator==(const Event&) const = default;
   };
+  // A listener of the hub's four kinds from its making on, with its own
+  // queue; it leaves the hub when it goes (or the hub leaves it when the
+  // quest control goes first).
+  class Reader {
+   public:
+    explicit Reader(QuestControl& quests);
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // The messages queued since the last call, oldest first.
+    std::vector<Event> Take();
+
+   private:
+    CMessageControl m_Listener{"QuestReader"};
+    CMessageControl* m_pHub;
+  };
+
+  QuestControl();
+  QuestControl(const QuestControl&) = delete;
+  QuestControl& operator=(const QuestControl&) = delete;
+  ~QuestControl();
   // Bounds of the saved form: quests, objectives per quest and text bytes.
   static constexpr DWORD kMaxQuests = 4096;
   static constexpr DWORD kMaxObjectives = 4096;
@@ -74,10 +124,15 @@ class QuestControl {
   const std::vector<Quest>& GetQuests() const { return m_Quests; }
   const std::string& GetShownQuest() const { return m_strShown; }
   bool WasUnknownQuestQueried() const { return m_bUnknownQueried; }
-  std::vector<Event> TakeEvents();
+  // The hub the messages go out on.
+  CMessageControl& GetHub() { return *m_pHub; }
+  // Every quest goes; nothing is posted.
   void Clear();
+  // The quests, the shown quest and the flag of another list (one just
+  // read) become this one's; the hub keeps its readers; nothing is posted.
+  void TakeContentsOf(QuestControl& other);
   // A quest of a saved game appended as it was stored; its creation and
-  // each objective's addition are posted as events.
+  // each objective's addition are posted.
   void AppendRestored(Quest quest);
 
   // The saved form (docs/formats.md, "Quest list"). Reading a list that
@@ -87,10 +142,11 @@ class QuestControl {
 
  private:
   Quest* Find(const std::string& key);
-  void Post(int kind, const std::string& key, LONG state);
+  void Post(int kind, const std::string& key, const std::string& first, LONG state, const std::string& second,
+            LONG type);
 
   std::vector<Quest> m_Quests;
-  std::vector<Event> m_Events;
+  std::unique_ptr<CMessageControl> m_pHub;
   std::string m_strShown;
   bool m_bUnknownQueried = false;
 };

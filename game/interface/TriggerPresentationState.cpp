@@ -94,7 +94,7 @@ void SerializeTriggerPresentationState(CXxxMemStream& stream) {
   QuestControl quests;
   quests.Serialize(stream);
   if (presentation == nullptr) return;
-  presentation->Quests() = std::move(quests);
+  presentation->Quests().TakeContentsOf(quests);
   presentation->RestoreAnimations(std::move(played), skippable != 0);
   if (triggers != nullptr) {
     triggers->m_bIngameAnimation = playing;
@@ -116,7 +116,7 @@ std::vector<std::string> TakeTriggerPresentationLines(LONG frame) {
   }
   GameTriggerPresentation* presentation = GetGameTriggerPresentation();
   if (presentation == nullptr) return lines;
-  for (const QuestControl::Event& event : presentation->Quests().TakeEvents()) {
+  for (const QuestControl::Event& event : presentation->TakeQuestLines()) {
     std::snprintf(head, sizeof head, "quest %d %s ", static_cast<int>(frame), QuestEventName(event.kind));
     lines.push_back(head + ShownLine(event.key) + " " + std::to_string(event.state));
   }

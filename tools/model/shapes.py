@@ -300,6 +300,9 @@ class Model:
         self.meshes = []
         self.nodes = []      # (name, rest position)
         self.cameras = []    # (name, eye, target, fov)
+        # Animations after "stand": (name, frames, keys), each key
+        # (node, frame, position, (ax, ay, az)); a node without keys rests.
+        self.animations = []
         self.light = None
 
     def mesh(self, name, attach=None):
@@ -327,10 +330,22 @@ class Model:
             text += "animation stand 1\n"
             for name, (x, y, z) in self.nodes:
                 text += f"key {name} 0 {_fmt(x)} {_fmt(y)} {_fmt(z)} 0 0 0\n"
-            for name, eye, target, fov in self.cameras:
-                text += (f"view {name} 0 {' '.join(_fmt(v) for v in eye)} {' '.join(_fmt(v) for v in target)} "
-                         f"{_fmt(fov)} 0.1 100\n")
+            text += self._views()
+        for animation, frames, keys in self.animations:
+            text += f"animation {animation} {frames}\n"
+            keyed = {node for node, *_ in keys}
+            for name, (x, y, z) in self.nodes:
+                if name not in keyed:
+                    text += f"key {name} 0 {_fmt(x)} {_fmt(y)} {_fmt(z)} 0 0 0\n"
+            for node, frame, at, angles in keys:
+                text += f"key {node} {frame} {' '.join(_fmt(v) for v in at)} {' '.join(_fmt(v) for v in angles)}\n"
+            text += self._views()
         return text
+
+    def _views(self):
+        """Every camera's one view, at frame 0."""
+        return "".join(f"view {name} 0 {' '.join(_fmt(v) for v in eye)} {' '.join(_fmt(v) for v in target)} "
+                       f"{_fmt(fov)} 0.1 100\n" for name, eye, target, fov in self.cameras)
 
     def write(self, folder, name):
         with open(f"{folder}/{name}.model.txt", "w", newline="\n") as f:

@@ -48,6 +48,8 @@ class TriggerPresentationStateTest : public TriggerGameTest {
   void SetUp() override {
     TriggerGameTest::SetUp();
     m_pPresentation = &StartGameTriggerPresentation();
+    // As the headless runner reads them.
+    m_pPresentation->ListenForQuestLines();
     se::g_Interface.ResetScenarioSounds();
   }
   void TearDown() override {

@@ -4,6 +4,10 @@ data/models/heads/ (the build makes "heads\\<name>.gobj" and
 "heads\\<name>_pc.gtex" of them): the head and shoulders of a sample unit,
 drawn with the shapes of tools/model/shapes.py, with the camera
 "cameraShape1" close before the face, which the portrait looks through.
+Animation 0 ("stand") is the idle head; animation 1 ("talk") opens and
+closes the mouth: a dark box on the node "jaw" that rests inside the face,
+where the face hides it, and comes forward through it while the unit
+speaks.
 
     python3 data/models/heads/make_heads.py [<name>...]
 
@@ -34,6 +38,23 @@ def team_picture(comment, colours):
     return p
 
 
+# The talk animation's frames and the mouth's depth before the face centre
+# at each key: resting inside the head, then out through the face and back.
+TALK_FRAMES = 10
+TALK_KEYS = ((0, 0.09), (2, 0.128), (4, 0.1), (6, 0.128), (8, 0.095), (9, 0.09))
+MOUTH_REST = 0.04
+
+
+def add_mouth(m, face_y, swatch):
+    """The mouth on the node "jaw", 0.075 below the face's centre, and the
+    talk animation that moves it."""
+    y = face_y - 0.075
+    m.nodes.append(("jaw", (0.0, y, MOUTH_REST)))
+    mouth = m.mesh("mouth", attach="jaw")
+    mouth.box(move(0, 0, 0), (0.06, 0.018, 0.02), swatch)
+    m.animations.append(("talk", TALK_FRAMES, [("jaw", frame, (0.0, y, z), (0, 0, 0)) for frame, z in TALK_KEYS]))
+
+
 def peasant_head():
     p = team_picture("The peasant's head: skin, straw, the hat's band, the eyes, the shirt in\n"
                      "the owner's colour (T).",
@@ -51,6 +72,7 @@ def peasant_head():
     head.lathe(move(0, 0, 0), [(0.33, 1.63), (0.31, 1.655), (0.15, 1.68)], 10, "straw", smooth=False)
     head.lathe(move(0, 0, 0), [(0.15, 1.66), (0.15, 1.7)], 10, "band", smooth=False)
     head.lathe(move(0, 0, 0), [(0.15, 1.7), (0.12, 1.8), (0.0, 1.82)], 10, "straw", smooth=False)
+    add_mouth(m, 1.56, "eyes")
     m.cameras.append(("cameraShape1", (0.25, 1.66, 1.05), (0, 1.55, 0), 35))
     return m
 
@@ -74,6 +96,7 @@ def swordsman_head():
     head.box(move(0, 1.6, 0.155), (0.035, 0.12, 0.03), "steel")
     for side in (-1, 1):
         head.box(move(0.055 * side, 1.65, 0.125), (0.04, 0.03, 0.02), "slit")
+    add_mouth(m, 1.63, "slit")
     m.cameras.append(("cameraShape1", (0.25, 1.68, 1.1), (0, 1.6, 0), 35))
     return m
 

@@ -27,6 +27,7 @@
 #include "sound/SoundInterface.h"
 #include "sound/engine/tests/HandMadeSoundFiles.h"
 #include "sound/engine/tests/SoundEngineFixture.h"
+#include "triggers/TriggerPresentation.h"
 #include "triggers/TriggerTransmission.h"
 #include "triggers/TriggerViewActions.h"
 #include "triggers/tests/TriggerWorldSupport.h"
@@ -211,6 +212,46 @@ TEST_F(GameTriggerPortraitTest, OutOfGameOnlyTheHudPortraitTalks) {
   // A speaker without a head shows nothing.
   Show(true, kStone, 4200, true);
   EXPECT_EQ(Window(kTransmissionPortraitName), nullptr);
+}
+
+// The portrait actions: kind 4 holds the HUD portrait on the type; another
+// kind replaces the talking-portrait window with one of the type's head,
+// closing and held after the time; the animation action makes it talk
+// through its hold.
+TEST_F(GameTriggerPortraitTest, ThePortraitActionsHoldTheHudPortraitAndReplaceTheirWindow) {
+  // Without a HUD portrait nothing is held.
+  ShowIngameUnitPortrait(4, kKeeper, 6, false, false);
+  EXPECT_EQ(Window(UNITPORTRAIT_NAME), nullptr);
+  CUnitPortrait* hud = CreateUnitPortrait(GuiGetActiveDesktop());
+  ShowIngameUnitPortrait(4, kKeeper, 6, false, false);
+  EXPECT_EQ(hud->GetHoldUntil(), m_dwNow + 6000u);
+  EXPECT_EQ(hud->GetHoldType(), &m_Types[kKeeper]);
+  EXPECT_EQ(Window(kTransmissionPortraitName), nullptr);
+
+  // Talking before any window is open does nothing.
+  AnimateIngameUnitPortrait(0, 2500);
+  ShowIngameUnitPortrait(1, kKeeper, 5, false, false);
+  CUnitPortrait* window = Window(kTransmissionPortraitName);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetWorldObject(), m_pHead);
+  EXPECT_EQ(window->GetCloseTime(), m_dwNow + 5000u);
+  EXPECT_EQ(window->GetHoldUntil(), m_dwNow + 5000u);
+  EXPECT_EQ(window->GetHoldType(), &m_Types[kKeeper]);
+  EXPECT_FALSE(window->IsTalking());
+  AnimateIngameUnitPortrait(0, 2500);
+  EXPECT_TRUE(window->IsTalking());
+  EXPECT_EQ(window->GetTalkDuration(), 2500u);
+  EXPECT_FALSE(hud->IsTalking());
+
+  // The next one replaces it: one window, of a type without a head, which
+  // never closes by itself.
+  ShowIngameUnitPortrait(2, kStone, 0, false, false);
+  EXPECT_EQ(WindowsNamed(kTransmissionPortraitName), 1);
+  window = Window(kTransmissionPortraitName);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetWorldObject(), nullptr);
+  EXPECT_EQ(window->GetCloseTime(), 0u);
+  EXPECT_EQ(window->GetHoldType(), &m_Types[kStone]);
 }
 
 // ---- Another player's selection.

@@ -143,6 +143,8 @@ class GameUiSaveTest : public GameUiFixture {
   // The interface with this test's map view on the first map.
   GameUI& MakeSavingUi() {
     GameUI& ui = MakeUi();
+    // It listens to the quests as when play has begun.
+    ui.SubscribeMessages();
     m_View = std::make_unique<CSaveTestView>();
     m_View->SetMap(&m_First, false, false);
     m_View->GetCamera()->SetGroundPosition(5.0f, 6.0f);
@@ -233,7 +235,7 @@ TEST_F(GameUiSaveTest, AHandMadeEntryIsReadAndWrittenBackToTheSameBytes) {
   EXPECT_TRUE(g_UiCommander.GetGroup(3).aIds[1].SameEntity(g_pEntityTable[6].Id));
   // The quest notices stayed quiet and nothing is left for later.
   EXPECT_TRUE(ui::HudSoundLog().empty());
-  EXPECT_TRUE(Quests().TakeEvents().empty());
+  EXPECT_EQ(ui.GetMessageHub().QueueLength(&Quests().GetHub()), 0);
   EXPECT_FALSE(ui::IsInterfaceRestoring());
   EXPECT_EQ(Write(ui), bytes);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/objects/W3Object.h"
 #include "game/interface/tests/CommandCardSupport.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/panels/InfoPanel.h"
@@ -15,6 +16,7 @@
 #include "game/panels/UnitPortrait.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
+#include "sound/engine/SoundHooks.h"
 #include "world/attributes/production/ProduceController.h"
 
 namespace card_test {
@@ -110,6 +112,44 @@ TEST_F(HudSelectionTest, PanelPortraitAndCardFollowTheSelection) {
     ui.Think();
     CHILD_CHECK(HudPanelShows(INFOPANEL_NONE));
     CHILD_CHECK(portrait->GetWorldObject() == nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The sound side's voices reach the HUD portrait through its talking head:
+// the sample heads idle and talk, the current entry's voice makes its head
+// talk (a voice without a length for 1500 ms), another unit's does not, and
+// a pause of every sound holds the talk.
+TEST_F(HudSelectionTest, TheSelectedUnitsVoiceMakesTheSampleHeadTalk) {
+  const int answer = SimTestInChild([] {
+    ui::InstallGameControlCalls();
+    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr);
+    GameUI& ui = *g_pGameUi;
+    for (WORD slot : {kPeasants0[0], kSwordsmen0[0]}) {
+      CW3Object* head = UnitPortraitHeadModel(Unit(slot)->pType);
+      CHILD_CHECK(head != nullptr && head->GetAnimCount() == 2);
+      CHILD_CHECK(head->GetAnimFrameCount(0) == 1 && head->GetAnimFrameCount(1) == 10);
+    }
+    se::ITalkingHead* voices = se::GetTalkingHead();
+    CHILD_CHECK(voices != nullptr);
+    Select({kPeasants0[0]});
+    ui.UpdateSelectionCommands();
+    auto* portrait = dynamic_cast<CUnitPortrait*>(ui.Hud().pUnitPortrait);
+    CHILD_CHECK(portrait != nullptr && portrait->GetWorldObject() != nullptr);
+
+    voices->StartTalking(Unit(kPeasants0[1])->Id, 2000);
+    CHILD_CHECK(!portrait->IsTalking() && portrait->GetAnimation() == UNITPORTRAIT_ANIM_IDLE);
+    voices->PauseTalking(true);
+    CHILD_CHECK(portrait->GetPauseTick() == 0);
+
+    voices->StartTalking(Unit(kPeasants0[0])->Id, 0);
+    CHILD_CHECK(portrait->IsTalking() && portrait->GetAnimation() == UNITPORTRAIT_ANIM_TALK);
+    CHILD_CHECK(portrait->GetTalkDuration() == 1500);
+    voices->PauseTalking(true);
+    CHILD_CHECK(portrait->GetPauseTick() != 0);
+    voices->PauseTalking(false);
+    CHILD_CHECK(portrait->GetPauseTick() == 0);
     return 0;
   });
   EXPECT_EQ(answer, 0);

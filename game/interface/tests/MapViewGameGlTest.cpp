@@ -35,7 +35,9 @@
 #include "files/DebugGfxElement.h"
 #include "game/interface/GameUiDebugView.h"
 #include "gameserver/server/GameServerDebug.h"
+#include "game/interface/DynCamera.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/IngameAnimation.h"
 #include "game/interface/MapView.h"
 #include "game/interface/MapViewScene.h"
 #include "game/interface/PlacementSite.h"
@@ -252,16 +254,68 @@ bool ThePortraitOfAPeasantShowsItsHead(gui_test::CGuiReadBack& readBack) {
   portrait->SetModel(nullptr, 0);
   GuiRenderFrame();
   const std::vector<DWORD> empty = readBack.pixels;
+  // The new model talks without a blend: held (paused) at the talk's
+  // second frame the mouth stands out of the face, which the idle head
+  // hides.
+  portrait->SetModel(head, 0);
+  portrait->Talk(3000, true);
+  portrait->SetPaused(true);
+  portrait->SetFrameOffset(1);
+  GuiRenderFrame();
+  const std::vector<DWORD> talking = readBack.pixels;
+  portrait->SetPaused(false);
+  portrait->SetModel(nullptr, 0);
   portrait->SetModel(head, 0);
   portrait->SetObjectRect(place.left, place.top, place.right, place.bottom);
-  int inside = 0;
-  for (int y = 150; y < 230; ++y)
-    for (int x = 100; x < 196; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x);
-      inside += (shown[at] & 0xFFFFFFu) != (empty[at] & 0xFFFFFFu) ? 1 : 0;
-    }
+  const auto differing = [](const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    int count = 0;
+    for (int y = 150; y < 230; ++y)
+      for (int x = 100; x < 196; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * kGameGlViewWidth + static_cast<std::size_t>(x);
+        count += (a[at] & 0xFFFFFFu) != (b[at] & 0xFFFFFFu) ? 1 : 0;
+      }
+    return count;
+  };
+  const int inside = differing(shown, empty);
+  const int mouth = differing(talking, shown);
   if (inside <= 200) std::fprintf(stderr, "the portrait differs from the empty one in %d pixels\n", inside);
-  return inside > 200;
+  if (mouth < 4 || mouth > 200) std::fprintf(stderr, "the talking head differs from the idle one in %d pixels\n", mouth);
+  return inside > 200 && mouth >= 4 && mouth <= 200;
+}
+
+DWORD g_dwFlightClock = 0;
+DWORD FlightClock() { return g_dwFlightClock; }
+
+// The sample flight over the meadow, asked for by the name a trigger
+// gives: it loads from the game data, adds its 240 frames (8,000 ms) to the
+// server's animation time, hides the HUD behind "IngameAnim" and hands the
+// view its camera while the frames are drawn; a skip brings the HUD and the
+// view back, releases the animation after the view has let go of it, and
+// records it as played.
+bool TheSampleFlightPlaysAndTheHudComesBack() {
+  CIngameAnimationPlayer& player = IngameAnimationPlayer();
+  GameUI& ui = *g_pGameUi;
+  const DWORD length = g_pGameServer->m_dwAnimationLength;
+  g_dwFlightClock = DynCameraGameNow();
+  DynCameraSetGameClock(&FlightClock);
+  player.SetPlayBegun(true);
+  player.PlayIngameAnimation("Skirmish_Flight_00.gobj", false);
+  CGuiObject* layout = GuiGetActiveDesktop()->FindChild(INGAMEANIM_WINDOW, true);
+  bool ok = player.IsRunning() && g_pGameServer->m_dwAnimationLength == length + 8000u &&
+            g_pMapView->GetMode() == MAPVIEW_PLAYING_MOVIE && !ui.Hud().pBottomBar->IsVisible() &&
+            layout != nullptr && layout->IsVisible();
+  for (int i = 0; i < 8; ++i) {
+    g_dwFlightClock += 500;
+    GuiRenderFrame();
+  }
+  ok = ok && player.IsRunning() && g_pMapView->GetMode() == MAPVIEW_PLAYING_MOVIE;
+  player.SkipAnimation();
+  GuiRenderFrame();
+  DynCameraSetGameClock(nullptr);
+  if (!ok) std::fprintf(stderr, "the sample flight did not play as it should\n");
+  return ok && !player.IsRunning() && g_pMapView->GetMode() != MAPVIEW_PLAYING_MOVIE &&
+         ui.Hud().pBottomBar->IsVisible() && !layout->IsVisible() &&
+         player.HasPlayedAnimation("Skirmish_Flight_00.gobj");
 }
 
 // A left click at the screen point of player 0's first worker, drawn in the
@@ -1225,6 +1279,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
+  CHILD_CHECK(TheSampleFlightPlaysAndTheHudComesBack());
   // A new resolution in the running game (the movie preview's capture
   // sets one): the world is drawn again at once.
   CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,16 +129,65 @@ TEST_F(QuestControlTest, ASecondQuestOfTheSameKeyIsFoundSecond) {
   EXPECT_EQ(quests.FindQuest("Q1")->title, "Title");
 }
 
-TEST_F(QuestControlTest, EventsTellWhatChanged) {
+// What each change posts, as a reader of the hub sees it, and the quest's
+// state after it.
+TEST_F(QuestControlTest, EachChangePostsItsMessagesAndAChangeThatIsRefusedNone) {
+  using Event = QuestControl::Event;
+  QuestControl::Reader reader(quests);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<Event> posted;
+    LONG questState;
+  };
+  const Step steps[] = {
+      {"create", [&] { quests.CreateQuest("Q2", "Second", "About", 7); }, {{0, "Q2", 0, "About", "Second", 7}}, 0},
+      {"add A", [&] { quests.AddObjective("A", "Q2", "a"); }, {{2, "A", 0, "a", "", 0}}, 0},
+      {"add B", [&] { quests.AddObjective("B", "Q2", "b"); }, {{2, "B", 0, "b", "", 0}}, 0},
+      {"add C", [&] { quests.AddObjective("C", "Q2", "c"); }, {{2, "C", 0, "c", "", 0}}, 0},
+      {"active", [&] { quests.SetQuestStatus("Q2", 1); }, {{1, "Q2", 1}}, 1},
+      {"active again", [&] { quests.SetQuestStatus("Q2", 1); }, {}, 1},
+      {"lower", [&] { quests.SetQuestStatus("Q2", 0); }, {}, 1},
+      {"own state, new text", [&] { quests.ModifyObjective("A", 1, "a again"); }, {{3, "A", 1}}, 1},
+      {"first of three done", [&] { quests.ModifyObjective("A", 2, ""); }, {{3, "A", 2}}, 1},
+      {"second of three done", [&] { quests.ModifyObjective("B", 2, ""); }, {{3, "B", 2}}, 1},
+      {"last of three done", [&] { quests.ModifyObjective("C", 2, ""); }, {{3, "C", 2}, {1, "Q2", 2}}, 2},
+      {"completed objective fails", [&] { quests.ModifyObjective("C", 3, ""); }, {}, 2},
+      {"completed quest fails", [&] { quests.SetQuestStatus("Q2", 3); }, {}, 2},
+      {"add D", [&] { quests.AddObjective("D", "Q2", "d"); }, {{2, "D", 0, "d", "", 0}}, 2},
+      {"D active", [&] { quests.ModifyObjective("D", 1, ""); }, {{3, "D", 1}}, 1},
+      {"D fails", [&] { quests.ModifyObjective("D", 3, ""); }, {{3, "D", 3}}, 3},
+      {"failed disappears", [&] { quests.SetQuestStatus("Q2", 4); }, {{1, "Q2", 4}}, 4},
+      {"unknown objective", [&] { quests.ModifyObjective("E", 1, "e"); }, {}, 4},
+      {"unknown quest", [&] { quests.AddObjective("E", "Q9", "e"); }, {}, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(reader.Take(), step.posted);
+    EXPECT_EQ(QuestState("Q2"), step.questState);
+  }
+  EXPECT_EQ(quests.FindObjective("A")->text, "a again");
+}
+
+// The hub keeps a message only for the readers subscribed when it was
+// posted, each in its own queue; a reader outlives the quests it read.
+TEST_F(QuestControlTest, MessagesGoOnlyToTheReadersThatListenedWhenTheyWerePosted) {
+  // The set-up's quest and objectives went out to nobody.
+  QuestControl::Reader late(quests);
+  EXPECT_TRUE(late.Take().empty());
+  QuestControl::Reader second(quests);
   quests.SetQuestStatus("Q1", 1);
-  quests.SetQuestStatus("Q1", 0);
-  const std::vector<QuestControl::Event> events = quests.TakeEvents();
-  ASSERT_EQ(events.size(), 4u);
-  EXPECT_EQ(events[0].kind, QuestControl::kQuestCreated);
-  EXPECT_EQ(events[2].kind, QuestControl::kObjectiveAdded);
-  EXPECT_EQ(events[3].kind, QuestControl::kQuestState);
-  EXPECT_EQ(events[3].state, 1);
-  EXPECT_TRUE(quests.TakeEvents().empty());
+  const std::vector<QuestControl::Event> posted = {{1, "Q1", 1}};
+  EXPECT_EQ(late.Take(), posted);
+  EXPECT_EQ(second.Take(), posted);
+  EXPECT_TRUE(late.Take().empty());
+
+  auto gone = std::make_unique<QuestControl>();
+  QuestControl::Reader outliving(*gone);
+  gone->CreateQuest("Q", "", "", 0);
+  gone.reset();
+  EXPECT_TRUE(outliving.Take().empty());
 }
 
 // ---- Saved form ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "game/dialogs/QuestWindow.h"
 #include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/GameUi.h"
 #include "game/interface/HudNoticeBoard.h"
 #include "game/interface/QuestWindow.h"
 #include "game/interface/TriggerTextWindows.h"
@@ -22,7 +23,8 @@ using gameui_test::GameUiFixture;
 class TriggerPresentationScreenTest : public GameUiFixture {
  protected:
   GameTriggerPresentation& Presentation() {
-    MakeUi();
+    // The interface listens to the quests as when play has begun.
+    MakeUi().SubscribeMessages();
     GameTriggerPresentation* presentation = GetGameTriggerPresentation();
     EXPECT_NE(presentation, nullptr);
     return *presentation;
@@ -65,17 +67,17 @@ TEST_F(TriggerPresentationScreenTest, ChangedQuestsShowTheirStatusOnce) {
   presentation.CreateQuest("q1", "Find the well", "", 0);
   presentation.AddObjective("o1", "q1", "Walk north");
   presentation.CreateQuest("q2", "Secret", "", 0);
-  presentation.Think();
+  g_pGameUi->UpdateQuestNotices();
   // Created hidden: nothing to show.
   EXPECT_TRUE(FindTriggerTextWindows() == nullptr || FindTriggerTextWindows()->GetQuestWindows().empty());
   presentation.SetQuestStatus("q1", 1);
   presentation.ModifyObjective("o1", 1, "Walk north-east");
-  presentation.Think();
+  g_pGameUi->UpdateQuestNotices();
   ASSERT_NE(FindTriggerTextWindows(), nullptr);
   const auto& windows = FindTriggerTextWindows()->GetQuestWindows();
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0]->GetQuestKey(), "q1");
-  presentation.Think();
+  g_pGameUi->UpdateQuestNotices();
   EXPECT_EQ(FindTriggerTextWindows()->GetQuestWindows().size(), 1u);
   // The quest window follows the quest shown.
   presentation.ShowQuest("q1");
