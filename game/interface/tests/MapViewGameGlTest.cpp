@@ -28,6 +28,7 @@
 #include "engine/world/WorldMarks.h"
 #include "world/attributes/control/CommandChain.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/attributes/control/Controllers.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
 #include "files/DebugCentre.h"
@@ -171,6 +172,66 @@ bool RightClickOnTheMineHarvests() {
     std::fprintf(stderr, "right click on the mine at %ld,%ld: %d harvests, %d moves\n", static_cast<long>(x),
                  static_cast<long>(y), harvests, moves);
   return harvests == 1 && moves == 0;
+}
+
+void MapViewGlStepServer(int frames);
+
+// The first entity of the player with the type's name.
+SEntity* MapViewGlFirstOf(BYTE owner, const char* name) {
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner == owner && entity->DeadTime == 0 && entity->pType != nullptr &&
+        std::strcmp(entity->pType->szName.GetText(), name) == 0)
+      return entity;
+  }
+  return nullptr;
+}
+
+// An enemy swordsman that walked up to player 0's swordsmen is seen through
+// the fog; a right click on it with a swordsman selected gives exactly one
+// attack order (kind 13) with the enemy as its target, no move.
+bool ARightClickOnAnEnemyInSightAttacksIt() {
+  SEntity* own = MapViewGlFirstOf(0, "Swordsman");
+  SEntity* enemy = MapViewGlFirstOf(1, "Swordsman");
+  if (own == nullptr || enemy == nullptr) return false;
+  MapPos near = own->mpPos;
+  near.FromCell(own->mpPos.eidMap, static_cast<SHORT>(own->mpPos.sp.x + 12), static_cast<SHORT>(own->mpPos.sp.y + 4));
+  near.FloatFromCell();
+  CAOnWorld::TeleportEntity(enemy, near);
+  // The sight of the frames after it marks the enemy seen; the pick then
+  // honours the fog again.
+  MapViewGlStepServer(4);
+  const int fog = g_pConsole->FindVariable("gfx_Fogshader");
+  if (fog > 0) g_pConsole->SetVariableText(fog, "1");
+  SEntityIdGroup group;
+  group.AddEntity(own);
+  g_UiCommander.SetSelection(group);
+  LONG x = 0, y = 0;
+  if (!MapViewGlScreenPointOf(enemy, &x, &y)) {
+    std::fprintf(stderr, "the enemy swordsman is not drawn\n");
+    return false;
+  }
+  g_MapViewGlSent.clear();
+  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
+  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
+  right.bRightPressed = right.bRightHeld = 1;
+  g_pMapView->OnMouseEvent(right);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  CNetGamePeer::SetMessageSink(nullptr);
+  int attacks = 0, moves = 0;
+  SNetMsgAttack attack;
+  for (const std::vector<BYTE>& record : g_MapViewGlSent) {
+    if (record.empty()) continue;
+    moves += record[0] == kNetMsgMove ? 1 : 0;
+    if (record[0] != kNetMsgAttack) continue;
+    ++attacks;
+    if (NetDecode(record.data(), static_cast<DWORD>(record.size()), attack) != 0) return false;
+  }
+  const bool aimed = attacks == 1 && attack.target.kind == Complexid::KIND_ENTITY && attack.target.eid.SameEntity(enemy->Id);
+  if (!aimed || moves != 0)
+    std::fprintf(stderr, "right click on the enemy at %ld,%ld: %d attacks, %d moves\n", static_cast<long>(x),
+                 static_cast<long>(y), attacks, moves);
+  return aimed && moves == 0;
 }
 
 // The local player's town hall (the last one listed).
@@ -1051,6 +1112,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheDebugPagesDrawWhatTheMouseAndTheSelectionShow(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
+  CHILD_CHECK(ARightClickOnAnEnemyInSightAttacksIt());
   // A new resolution in the running game (the movie preview's capture
   // sets one): the world is drawn again at once.
   CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);
