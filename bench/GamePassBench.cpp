@@ -17,7 +17,8 @@
 // one's (goal: at most 1.25), full_fps the full passes a second (goal: 30);
 // sim_ms, ui_think_ms, frame_ms and bare_frame_ms are the parts of a pass
 // in milliseconds, and the share_ counters the parts of the full pass (the
-// HUD's drawing taken as frame_ms less bare_frame_ms).
+// HUD's drawing taken as frame_ms less bare_frame_ms); hurt_units counts
+// the fighters of both armies hurt or dead at the end.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,22 +26,20 @@
 #include <cstring>
 #include <string>
 
-#include "files/Console.h"
 #include "files/XxxLanguage.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/MapView.h"
 #include "game/interface/UiCommander.h"
-#include "game/interface/UiConsole.h"
 #include "game/interface/UiGlobals.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
+#include "game/session/tests/SessionTestSupport.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "platform/d3d9/D3D9Backend.h"
-#include "platform/win32/Win32Time.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -57,26 +56,9 @@ constexpr int kPassHeight = 1024;
 // One server frame at game speed 30.
 constexpr LONGLONG kPassFrameNs = 33333000;
 
-LONGLONG g_llPassClockNs = 1000000000000LL;
-LONGLONG PassClock() { return g_llPassClockNs; }
-
 using SteadyClock = std::chrono::steady_clock;
 double MsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-// The console with the interface's variables and the bind groups its
-// start switches, as the program makes them.
-bool StartPassConsole() {
-  if (CreateConsole(0, CONSOLE_VERSION) != 0) return false;
-  CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
-  g_pConsole->CreateBindGroup("GameUnits", game);
-  g_pConsole->CreateBindGroup("Control", game);
-  for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"})
-    g_pConsole->CreateBindGroup(name, nullptr);
-  ui::InitConsoleVariables();
-  CPlayer::InitGame();
-  return true;
 }
 
 // Walks every unit of player 1 that can fight up beside player 0's army
@@ -129,7 +111,7 @@ SPassBench& PassBench() {
       return made;
     }
     XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-    if (!StartPassConsole()) {
+    if (!StartSessionTestConsole()) {
       made.strError = "no console";
       return made;
     }
@@ -141,18 +123,11 @@ SPassBench& PassBench() {
       return made;
     }
     ui::InstallGameControlCalls();
-    XxxSetPerformanceCounterSource(&PassClock);
-    g_GameControl.InitGame(true, false);
-    if (g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr) != GAMECONTROL_OK) {
-      made.strError = "the sample skirmish cannot be created";
-      return made;
-    }
-    CPlayer::TakeScenarioSlots();
-    if (g_GameControl.StartGame() != 0) {
+    // The session's clock, stepped by the passes.
+    if (!StartSessionSkirmish(1000000000)) {
       made.strError = "the sample skirmish does not start";
       return made;
     }
-    g_GameControl.SetStarted();
     GuiActivateDesktop("GameUi");
     ui::globals::ShowHud();
     if (g_pGameUi == nullptr || g_pMapView == nullptr) {
@@ -175,7 +150,7 @@ void BM_FullAgainstBare(benchmark::State& state) {
   double sim = 0, think = 0, frame = 0, bareSim = 0, bareFrame = 0;
   for (auto _ : state) {
     ui::globals::ShowHud();
-    g_llPassClockNs += kPassFrameNs;
+    g_llSessionTestClockNs += kPassFrameNs;
     auto start = SteadyClock::now();
     g_GameControl.Think();
     sim += MsSince(start);
@@ -188,7 +163,7 @@ void BM_FullAgainstBare(benchmark::State& state) {
     // The HUD goes, the world's view stays.
     ui::globals::HideHud();
     g_pGameUi->Hud().pMapView->SetVisible(true);
-    g_llPassClockNs += kPassFrameNs;
+    g_llSessionTestClockNs += kPassFrameNs;
     start = SteadyClock::now();
     g_GameControl.Think();
     bareSim += MsSince(start);
@@ -197,6 +172,13 @@ void BM_FullAgainstBare(benchmark::State& state) {
     bareFrame += MsSince(start);
   }
   ui::globals::ShowHud();
+  // The fight: the units of both armies that lost hit points or died.
+  int hurt = 0;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next())
+    if (entity->Owner <= 1 && entity->apData[ED_ATTACK] != nullptr && (entity->DeadTime != 0 || entity->fHp < entity->fMaxHp))
+      ++hurt;
+  state.counters["hurt_units"] = hurt;
   const double n = static_cast<double>(state.iterations());
   const double full = (sim + think + frame) / n, bare = (bareSim + bareFrame) / n;
   state.counters["full_over_bare"] = bare > 0 ? full / bare : 0;

@@ -186,21 +186,19 @@ TEST_F(GameUiHudGlTest, TheSupplyWindowsLinesShowWholeBelowTheHeadCount) {
     }
     EXPECT_GT(glyph, 10);
   };
-  window->Refresh();
-  ASSERT_EQ(window->GetKindsShown(), 2);
-  EXPECT_EQ(window->GetLineText(0), "12/20");
-  EXPECT_EQ(window->GetLineText(1), "3/20");
-  GuiRenderFrame();
-  lineShows(0, false);
-  lineShows(1, true);
+  const auto shows = [&](int kinds, const char* first, const char* second, bool firstBelowBand) {
+    SCOPED_TRACE(kinds);
+    window->Refresh();
+    ASSERT_EQ(window->GetKindsShown(), kinds);
+    EXPECT_EQ(window->GetLineText(0), first);
+    EXPECT_EQ(window->GetLineText(1), second);
+    GuiRenderFrame();
+    lineShows(0, firstBelowBand);
+    lineShows(1, true);
+  };
+  shows(2, "12/20", "3/20", false);
   supply(2, 5);
-  window->Refresh();
-  ASSERT_EQ(window->GetKindsShown(), 3);
-  EXPECT_EQ(window->GetLineText(0), "3/20");
-  EXPECT_EQ(window->GetLineText(1), "5/20");
-  GuiRenderFrame();
-  lineShows(0, true);
-  lineShows(1, true);
+  shows(3, "3/20", "5/20", true);
 }
 
 }  // namespace

@@ -76,20 +76,6 @@ namespace {
 constexpr int kGameGlViewWidth = 320;
 constexpr int kGameGlViewHeight = 240;
 
-// The console with the interface's variables and the bind groups its
-// start switches.
-bool StartGameGlConsole() {
-  if (CreateConsole(0, CONSOLE_VERSION) != 0) return false;
-  CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
-  g_pConsole->CreateBindGroup("GameUnits", game);
-  g_pConsole->CreateBindGroup("Control", game);
-  for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"})
-    g_pConsole->CreateBindGroup(name, nullptr);
-  ui::InitConsoleVariables();
-  CPlayer::InitGame();
-  return true;
-}
-
 std::vector<std::vector<BYTE>> g_MapViewGlSent;
 void MapViewGlCatchSent(BYTE, const BYTE* record, DWORD size, DWORD) {
   g_MapViewGlSent.emplace_back(record, record + size);
@@ -145,6 +131,17 @@ SEntity* MapViewGlFirstNamed(const char* name) {
   return nullptr;
 }
 
+// A right click at the view's point; what it sends is in g_MapViewGlSent.
+void MapViewGlRightClick(LONG x, LONG y) {
+  g_MapViewGlSent.clear();
+  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
+  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
+  right.bRightPressed = right.bRightHeld = 1;
+  g_pMapView->OnMouseEvent(right);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  CNetGamePeer::SetMessageSink(nullptr);
+}
+
 // A right click on the gold mine with the worker selected picks the mine
 // (a neutral resource) and gives a harvest order (kind 18) at it, no move.
 bool RightClickOnTheMineHarvests() {
@@ -155,13 +152,7 @@ bool RightClickOnTheMineHarvests() {
   SEntity* mine = MapViewGlFirstNamed("Gold Mine");
   LONG x = 0, y = 0;
   if (mine == nullptr || !MapViewGlScreenPointOf(mine, &x, &y)) return false;
-  g_MapViewGlSent.clear();
-  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
-  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
-  right.bRightPressed = right.bRightHeld = 1;
-  g_pMapView->OnMouseEvent(right);
-  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
-  CNetGamePeer::SetMessageSink(nullptr);
+  MapViewGlRightClick(x, y);
   int harvests = 0, moves = 0;
   for (const std::vector<BYTE>& record : g_MapViewGlSent) {
     if (record.empty()) continue;
@@ -211,13 +202,7 @@ bool ARightClickOnAnEnemyInSightAttacksIt() {
     std::fprintf(stderr, "the enemy swordsman is not drawn\n");
     return false;
   }
-  g_MapViewGlSent.clear();
-  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
-  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
-  right.bRightPressed = right.bRightHeld = 1;
-  g_pMapView->OnMouseEvent(right);
-  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
-  CNetGamePeer::SetMessageSink(nullptr);
+  MapViewGlRightClick(x, y);
   int attacks = 0, moves = 0;
   SNetMsgAttack attack;
   for (const std::vector<BYTE>& record : g_MapViewGlSent) {
@@ -1055,7 +1040,7 @@ constexpr int kMapViewGlNoDevice = 251;
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
   XxxSetD3DWindowsHidden(true);
-  CHILD_CHECK(StartGameGlConsole());
+  CHILD_CHECK(StartSessionTestConsole());
   const char* title = "Vorna";
   if (GuiInit(true, &g_GameData.m_GuiSource, nullptr, nullptr, title, static_cast<INT>(std::strlen(title)),
               nullptr) != GUI_OK)
