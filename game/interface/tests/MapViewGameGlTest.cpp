@@ -131,16 +131,21 @@ SEntity* MapViewGlFirstNamed(const char* name) {
   return nullptr;
 }
 
-// A right click at the view's point; what it sends is in g_MapViewGlSent.
-void MapViewGlRightClick(LONG x, LONG y) {
+// A click of the button at the view's point; what it sends is in
+// g_MapViewGlSent.
+void MapViewGlClick(LONG x, LONG y, bool right) {
   g_MapViewGlSent.clear();
   CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
-  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
-  right.bRightPressed = right.bRightHeld = 1;
-  g_pMapView->OnMouseEvent(right);
+  SGuiMouseEvent press = MapViewGlMouseAt(x, y);
+  if (right)
+    press.bRightPressed = press.bRightHeld = 1;
+  else
+    press.bLeftPressed = press.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(press);
   g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
   CNetGamePeer::SetMessageSink(nullptr);
 }
+void MapViewGlRightClick(LONG x, LONG y) { MapViewGlClick(x, y, true); }
 
 // A right click on the gold mine with the worker selected picks the mine
 // (a neutral resource) and gives a harvest order (kind 18) at it, no move.
@@ -324,12 +329,7 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
   }
   LONG x = 0, y = 0;
   if (worker == nullptr || !MapViewGlScreenPointOf(worker, &x, &y)) return false;
-  g_MapViewGlSent.clear();
-  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
-  SGuiMouseEvent press = MapViewGlMouseAt(x, y);
-  press.bLeftPressed = press.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(press);
-  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  MapViewGlClick(x, y, false);
   const SEntityIdGroup& selection = g_UiCommander.GetSelection();
   if (selection.iCount != 1 || !selection.aIds[0].SameEntity(worker->Id)) {
     std::fprintf(stderr, "click at %ld,%ld selected %ld\n", static_cast<long>(x), static_cast<long>(y),
@@ -352,11 +352,7 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
   LONG gx = x;
   for (LONG part : {4, 8}) {
     gx = x + side * kGameGlViewWidth / part;
-    g_MapViewGlSent.clear();
-    SGuiMouseEvent right = MapViewGlMouseAt(gx, y);
-    right.bRightPressed = right.bRightHeld = 1;
-    g_pMapView->OnMouseEvent(right);
-    g_pMapView->OnMouseEvent(MapViewGlMouseAt(gx, y));
+    MapViewGlRightClick(gx, y);
     moves = 0;
     int harvests = 0;
     for (const std::vector<BYTE>& record : g_MapViewGlSent) {
@@ -365,7 +361,6 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
     }
     if (moves != 0 || harvests == 0) break;
   }
-  CNetGamePeer::SetMessageSink(nullptr);
   if (moves != 1) std::fprintf(stderr, "right click at %ld,%ld: %d moves\n", static_cast<long>(gx), static_cast<long>(y), moves);
   return moves == 1;
 }
