@@ -18,6 +18,10 @@
 #include "core/errors/ResultCodes.h"
 #include "game/SimulationRunner.h"
 #include "game/interface/GameUi.h"
+#include "game/panels/InfoPanelIcon.h"
+#include "gamedata/entities/EntityType.h"
+#include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiLabel.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "gameserver/server/GameServer.h"
@@ -50,6 +54,42 @@ void SessionNoSleep(DWORD) {}
 // button (and is logged, as every box is), the report that ends a program
 // whose last start failed among them.
 int SessionBoxAnswer(void*, HWND, LPCSTR, LPCSTR, UINT) { return 0; }
+
+// A text of the HUD for the record: control bytes (colour escapes) as '?'
+// and spaces as '_', so that the words of a line stay apart; "-" for none.
+std::string HudText(const char* text) {
+  std::string out = text != nullptr ? text : "";
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+    if (c == ' ') c = '_';
+  }
+  return out.empty() ? "-" : out;
+}
+
+std::string HudLabelText(const CGuiLabel* label) { return HudText(label != nullptr ? label->GetText().GetText() : nullptr); }
+
+// Whether the control and every window above it are shown.
+bool HudShown(const CGuiObject* object) {
+  for (; object != nullptr; object = object->GetParent())
+    if (!object->IsVisible()) return false;
+  return true;
+}
+
+// The info panel's shown texts, depth first: " name=text" for each label
+// with a text, " name=type" for each icon that stands for an entity type
+// (the production queue's items among them).
+void HudPanelTexts(const CGuiObject* object, std::string& out) {
+  if (object == nullptr || !object->IsVisible()) return;
+  if (const auto* icon = dynamic_cast<const CInfoPanelIcon*>(object)) {
+    if (icon->GetEntityType() != nullptr)
+      out += std::string(" ") + icon->GetName().GetText() + "=" + HudText(icon->GetEntityType()->szName.GetText());
+  } else if (const auto* label = dynamic_cast<const CGuiLabel*>(object)) {
+    const char* text = label->GetText().GetText();
+    if (text != nullptr && text[0] != '\0') out += std::string(" ") + label->GetName().GetText() + "=" + HudText(text);
+  }
+  for (INT i = 0; i < object->GetChildCount(); ++i) HudPanelTexts(object->GetChildAt(i), out);
+}
 
 // Set while the session pushes one of its events.
 std::atomic<bool> g_bSessionPushing{false};
@@ -136,6 +176,7 @@ class CScriptedSession : public CW3OverlayPainter {
   void Observe(DWORD pass);
   void PushEvents(DWORD pass);
   void TakeShot(const std::string& file);
+  void RecordHud();
   void Push(const SSessionEvent& event);
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -260,6 +301,33 @@ void CScriptedSession::TakeShot(const std::string& file) {
   Line("shot %s cursor %d", file.c_str(), cursor);
 }
 
+void CScriptedSession::RecordHud() {
+  if (g_pGameUi == nullptr) {
+    Line("hud none");
+    return;
+  }
+  const SGameUiHud& hud = g_pGameUi->Hud();
+  // The top bar's figures in the order they stand: gold, wood, gem, head.
+  std::string top;
+  for (int index : {1, 0, 2, 3}) top += " " + HudLabelText(hud.apResourceLabels[index]);
+  Line("hud top%s", top.c_str());
+  std::string panel;
+  HudPanelTexts(hud.pInfoPanel, panel);
+  Line("hud panel%s", panel.c_str());
+  // The card: the visible command buttons by name, then the visible
+  // "Spec" buttons by the type or weapon they stand for.
+  std::string card;
+  for (const CGuiButton* button : hud.apCommandButtons)
+    if (button != nullptr && button->IsVisible() && HudShown(button)) card += std::string(" ") + button->GetName().GetText();
+  for (int i = 0; i < SGameUiHud::kSpecButtons; ++i) {
+    const CGuiButton* button = hud.apSpecButtons[i];
+    if (button == nullptr || !button->IsVisible() || !HudShown(button)) continue;
+    const SEntityType* type = g_pGameUi->GetSpecContent(i).pType;
+    card += std::string(" Spec") + std::to_string(i) + "=" + (type != nullptr ? HudText(type->szName.GetText()) : "-");
+  }
+  Line("hud card%s", card.c_str());
+}
+
 void CScriptedSession::Observe(DWORD pass) {
   const GameServer* server = g_pGameServer;
   const LONG frame = server != nullptr ? server->m_iServerFrame : -1;
@@ -307,6 +375,10 @@ void CScriptedSession::PushEvents(DWORD pass) {
     const SSessionEvent& event = m_Events[m_Next++];
     if (event.eKind == SSessionEvent::kShot) {
       m_Shots.push_back(event);
+      continue;
+    }
+    if (event.eKind == SSessionEvent::kHud) {
+      RecordHud();
       continue;
     }
     if (event.eKind == SSessionEvent::kEnd) {
@@ -373,6 +445,7 @@ void CScriptedSession::Push(const SSessionEvent& event) {
       std::snprintf(e.text.text, sizeof(e.text.text), "%s", event.strText.c_str());
       break;
     case SSessionEvent::kShot:
+    case SSessionEvent::kHud:
     case SSessionEvent::kEnd:
       return;
   }
@@ -433,6 +506,12 @@ bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& eve
       event.eKind = SSessionEvent::kShot;
       event.strText = RestOfLine(words);
       if (event.strText.empty()) return fail("no file name");
+      read.push_back(event);
+      continue;
+    }
+    if (name == "hud") {
+      event.eKind = SSessionEvent::kHud;
+      if (words >> a) return fail("\"hud\" takes nothing");
       read.push_back(event);
       continue;
     }

@@ -15,7 +15,8 @@
 // What the session saw goes into its record file (VORNA_TEST_SESSION_OUT,
 // else "Session.txt" in the working folder): each game's start and end,
 // the game messages the local peer recorded, and every gathering of the
-// frame checksums with its state line (the headless runner's lines).
+// frame checksums with its state line (the headless runner's lines), and
+// the HUD's texts where the script asks for them.
 // docs/formats.md describes the script and the record.
 #pragma once
 
@@ -34,6 +35,7 @@ struct SSessionEvent {
     kButtonUp,
     kText,
     kShot,
+    kHud,
     kEnd,
   };
   DWORD dwPass = 0;
@@ -67,6 +69,8 @@ inline constexpr DWORD kSessionMaxPass = 10000000u;
 //   click <left|right> <x> <y>   move, press and release
 //   text <characters>   typed text (the rest of the line)
 //   shot <file>         the frame that ends the pass as a TGA picture
+//   hud                 the texts of the HUD's top bar, info panel and
+//                       command card into the record
 //   end                 the session must be over before this pass
 // False with the first fault ("line N: ...") in error.
 bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& events, std::string& error);

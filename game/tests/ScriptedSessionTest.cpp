@@ -45,6 +45,7 @@ TEST(SessionScript, EachEventBecomesItsPushesInOrder) {
                                  "9 keyup Left Ctrl\n"
                                  "10 text session1\n"
                                  "11 shot a.tga\n"
+                                 "11 hud\n"
                                  "12 move 0 32767\n"
                                  "40 end\n",
                                  events, error))
@@ -60,7 +61,8 @@ TEST(SessionScript, EachEventBecomesItsPushesInOrder) {
       {7, SSessionEvent::kButtonUp, 3, 100, 200}, {7, SSessionEvent::kButtonDown, 1, 1, 2},
       {8, SSessionEvent::kButtonUp, 1, 3, 4},    {9, SSessionEvent::kKeyDown, 224, 0, 0},
       {9, SSessionEvent::kKeyUp, 224, 0, 0},     {10, SSessionEvent::kText, 0, 0, 0},
-      {11, SSessionEvent::kShot, 0, 0, 0},       {12, SSessionEvent::kMove, 0, 0, 32767},
+      {11, SSessionEvent::kShot, 0, 0, 0},       {11, SSessionEvent::kHud, 0, 0, 0},
+      {12, SSessionEvent::kMove, 0, 0, 32767},
       {40, SSessionEvent::kEnd, 0, 0, 0},
   };
   ASSERT_EQ(events.size(), std::size(want));
@@ -98,6 +100,7 @@ TEST(SessionScript, ALineItCannotReadIsRefusedWithItsNumberAndNothingIsKept) {
       {"5 text 0123456789012345678901234567890x", "line 1: a text of 1 to 31 bytes"},
       {"5 shot", "line 1: no file name"},
       {"5 end now", "line 1: \"end\" takes nothing"},
+      {"5 hud now", "line 1: \"hud\" takes nothing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

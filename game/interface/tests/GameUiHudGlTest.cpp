@@ -13,7 +13,11 @@
 
 #include "VornaTestPaths.h"
 #include "game/interface/GameUi.h"
+#include "game/dialogs/SupplyWindow.h"
 #include "game/interface/GameUiHud.h"
+#include "game/players/Player.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gui/controls/GuiLabel.h"
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiGlFixture.h"
 
@@ -40,15 +44,23 @@ class GameUiHudGlTest : public gui_test::GuiGlFixture {
       m_Files.Put(std::string("Gui\\") + name, picture);
     }
     // The command button's picture: what the command card gives it.
-    std::vector<BYTE> icon = gui_test::MakeTga(64, 64, [](int, int) { return 0xFFE03020u; });
-    m_Files.Put("Gui\\Hud\\TestIcon.tga", icon);
+    std::vector<BYTE> testIcon = gui_test::MakeTga(64, 64, [](int, int) { return 0xFFE03020u; });
+    m_Files.Put("Gui\\Hud\\TestIcon.tga", testIcon);
     const std::vector<BYTE> layout = ReadFileBytes(std::string(VORNA_SOURCE_DIR) + "/data/gui/GameUi/GameUi.xml");
     ASSERT_FALSE(layout.empty());
     m_Files.Put(kGameUiLayoutFile, layout);
+    // The supply window's layout and its icons, one frame a nation.
+    const std::vector<BYTE> supply = ReadFileBytes(std::string(VORNA_SOURCE_DIR) + "/data/gui/GameUi/SupplyWnd.xml");
+    ASSERT_FALSE(supply.empty());
+    m_Files.Put(SUPPLYWINDOW_LAYOUT, supply);
+    const std::vector<BYTE> icon = ReadFileBytes(data + "GameUi/SupplyIcon_000.tga");
+    ASSERT_FALSE(icon.empty());
+    m_Files.Put("Gui\\GameUi\\SupplyIcon_000.tga", icon);
   }
   void ReleaseHeld() override {
     delete m_pUi;
     m_pUi = nullptr;
+    for (SPlayerRecord& record : g_aPlayerRecords) record = SPlayerRecord();
   }
 
   static int Channel(DWORD pixel, int shift) { return static_cast<int>(pixel >> shift & 0xFF); }
@@ -126,6 +138,67 @@ TEST_F(GameUiHudGlTest, AButtonWithoutPictureShowsItsCaption) {
   EXPECT_GT(brightest(), 3 * 0x44 + 150);
   stop->SetPropertyByName("Text", "");
   EXPECT_LE(brightest(), 3 * 0x44 + 12);
+}
+
+// A player of one nation who also controls units of a second, then of a
+// third: the supply window, which the top bar holds, shows two lines each
+// time, the own nation's beside the head count and the other's below the
+// band, then the two others' below it; each line lies inside the bar and
+// its count is drawn to its feet (light glyph pixels in its lower half).
+TEST_F(GameUiHudGlTest, TheSupplyWindowsLinesShowWholeBelowTheHeadCount) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  CPlayer::InitGame();
+  CPlayer* player = CPlayer::Get(0);
+  player->SetType(kPlayerTypeHuman);
+  player->SetExisting(true);
+  player->SetNationId(0);
+  CPlayer::SetLocalPlayer(0);
+  CPlayer::SetLocalVision(0);
+  SPlayerRecord& record = g_aPlayerRecords[0];
+  const auto supply = [&](int nation, LONG used) {
+    record.aiHeadroomUsed[nation] = used;
+    record.aiHeadroomProvided[nation] = 20;
+    record.aiHeadroomMax[nation] = 100;
+  };
+  supply(0, 12);
+  supply(1, 3);
+  m_pUi = new GameUI();
+  auto* window = dynamic_cast<CSupplyWindow*>(m_pUi->Hud().pSupplyWindow);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->GetParent(), m_pUi->Hud().pTopBar);
+  const SRect bar = m_pUi->Hud().pTopBar->GetObjectRect();
+  // The band's gold edge ends at row 26 of the bar's picture.
+  constexpr INT kBandBottom = 26;
+  const auto lineShows = [&](int line, bool belowBand) {
+    SCOPED_TRACE(line);
+    const SRect place = window->GetObjectRect();
+    const SRect label = window->GetLine(line)->GetObjectRect();
+    const INT top = place.top + label.top, bottom = place.top + label.bottom;
+    EXPECT_GE(top, bar.top);
+    EXPECT_LE(bottom, bar.bottom);
+    if (belowBand) EXPECT_GE(top, kBandBottom - 4);
+    int glyph = 0;
+    for (INT y = top + label.Height() / 2; y < bottom; ++y) {
+      for (INT x = place.left + label.left; x < place.left + label.right; ++x) {
+        const DWORD pixel = m_ReadBack.At(static_cast<UINT>(x), static_cast<UINT>(y));
+        glyph += Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0) > 3 * 0xA0 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(glyph, 10);
+  };
+  const auto shows = [&](int kinds, const char* first, const char* second, bool firstBelowBand) {
+    SCOPED_TRACE(kinds);
+    window->Refresh();
+    ASSERT_EQ(window->GetKindsShown(), kinds);
+    EXPECT_EQ(window->GetLineText(0), first);
+    EXPECT_EQ(window->GetLineText(1), second);
+    GuiRenderFrame();
+    lineShows(0, firstBelowBand);
+    lineShows(1, true);
+  };
+  shows(2, "12/20", "3/20", false);
+  supply(2, 5);
+  shows(3, "3/20", "5/20", true);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "engine/world/WorldMarks.h"
 #include "world/attributes/control/CommandChain.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/attributes/control/Controllers.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/Console.h"
 #include "files/DebugCentre.h"
@@ -79,20 +80,6 @@ namespace {
 
 constexpr int kGameGlViewWidth = 320;
 constexpr int kGameGlViewHeight = 240;
-
-// The console with the interface's variables and the bind groups its
-// start switches.
-bool StartGameGlConsole() {
-  if (CreateConsole(0, CONSOLE_VERSION) != 0) return false;
-  CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
-  g_pConsole->CreateBindGroup("GameUnits", game);
-  g_pConsole->CreateBindGroup("Control", game);
-  for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"})
-    g_pConsole->CreateBindGroup(name, nullptr);
-  ui::InitConsoleVariables();
-  CPlayer::InitGame();
-  return true;
-}
 
 std::vector<std::vector<BYTE>> g_MapViewGlSent;
 void MapViewGlCatchSent(BYTE, const BYTE* record, DWORD size, DWORD) {
@@ -149,6 +136,22 @@ SEntity* MapViewGlFirstNamed(const char* name) {
   return nullptr;
 }
 
+// A click of the button at the view's point; what it sends is in
+// g_MapViewGlSent.
+void MapViewGlClick(LONG x, LONG y, bool right) {
+  g_MapViewGlSent.clear();
+  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
+  SGuiMouseEvent press = MapViewGlMouseAt(x, y);
+  if (right)
+    press.bRightPressed = press.bRightHeld = 1;
+  else
+    press.bLeftPressed = press.bLeftHeld = 1;
+  g_pMapView->OnMouseEvent(press);
+  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  CNetGamePeer::SetMessageSink(nullptr);
+}
+void MapViewGlRightClick(LONG x, LONG y) { MapViewGlClick(x, y, true); }
+
 // A right click on the gold mine with the worker selected picks the mine
 // (a neutral resource) and gives a harvest order (kind 18) at it, no move.
 bool RightClickOnTheMineHarvests() {
@@ -159,13 +162,7 @@ bool RightClickOnTheMineHarvests() {
   SEntity* mine = MapViewGlFirstNamed("Gold Mine");
   LONG x = 0, y = 0;
   if (mine == nullptr || !MapViewGlScreenPointOf(mine, &x, &y)) return false;
-  g_MapViewGlSent.clear();
-  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
-  SGuiMouseEvent right = MapViewGlMouseAt(x, y);
-  right.bRightPressed = right.bRightHeld = 1;
-  g_pMapView->OnMouseEvent(right);
-  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
-  CNetGamePeer::SetMessageSink(nullptr);
+  MapViewGlRightClick(x, y);
   int harvests = 0, moves = 0;
   for (const std::vector<BYTE>& record : g_MapViewGlSent) {
     if (record.empty()) continue;
@@ -176,6 +173,60 @@ bool RightClickOnTheMineHarvests() {
     std::fprintf(stderr, "right click on the mine at %ld,%ld: %d harvests, %d moves\n", static_cast<long>(x),
                  static_cast<long>(y), harvests, moves);
   return harvests == 1 && moves == 0;
+}
+
+void MapViewGlStepServer(int frames);
+
+// The first entity of the player with the type's name.
+SEntity* MapViewGlFirstOf(BYTE owner, const char* name) {
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner == owner && entity->DeadTime == 0 && entity->pType != nullptr &&
+        std::strcmp(entity->pType->szName.GetText(), name) == 0)
+      return entity;
+  }
+  return nullptr;
+}
+
+// An enemy swordsman that walked up to player 0's swordsmen is seen through
+// the fog; a right click on it with a swordsman selected gives exactly one
+// attack order (kind 13) with the enemy as its target, no move.
+bool ARightClickOnAnEnemyInSightAttacksIt() {
+  SEntity* own = MapViewGlFirstOf(0, "Swordsman");
+  SEntity* enemy = MapViewGlFirstOf(1, "Swordsman");
+  if (own == nullptr || enemy == nullptr) return false;
+  MapPos near = own->mpPos;
+  near.FromCell(own->mpPos.eidMap, static_cast<SHORT>(own->mpPos.sp.x + 12), static_cast<SHORT>(own->mpPos.sp.y + 4));
+  near.FloatFromCell();
+  CAOnWorld::TeleportEntity(enemy, near);
+  // The sight of the frames after it marks the enemy seen; the pick then
+  // honours the fog again.
+  MapViewGlStepServer(4);
+  const int fog = g_pConsole->FindVariable("gfx_Fogshader");
+  if (fog > 0) g_pConsole->SetVariableText(fog, "1");
+  SEntityIdGroup group;
+  group.AddEntity(own);
+  g_UiCommander.SetSelection(group);
+  LONG x = 0, y = 0;
+  if (!MapViewGlScreenPointOf(enemy, &x, &y)) {
+    std::fprintf(stderr, "the enemy swordsman is not drawn\n");
+    return false;
+  }
+  MapViewGlRightClick(x, y);
+  int attacks = 0, moves = 0;
+  SNetMsgAttack attack;
+  for (const std::vector<BYTE>& record : g_MapViewGlSent) {
+    if (record.empty()) continue;
+    moves += record[0] == kNetMsgMove ? 1 : 0;
+    if (record[0] != kNetMsgAttack) continue;
+    ++attacks;
+    if (NetDecode(record.data(), static_cast<DWORD>(record.size()), attack) != 0) return false;
+  }
+  const bool aimed = attacks == 1 && attack.target.kind == Complexid::KIND_ENTITY && attack.target.eid.SameEntity(enemy->Id);
+  if (!aimed || moves != 0)
+    std::fprintf(stderr, "right click on the enemy at %ld,%ld: %d attacks, %d moves\n", static_cast<long>(x),
+                 static_cast<long>(y), attacks, moves);
+  return aimed && moves == 0;
 }
 
 // The local player's town hall (the last one listed).
@@ -335,12 +386,7 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
   }
   LONG x = 0, y = 0;
   if (worker == nullptr || !MapViewGlScreenPointOf(worker, &x, &y)) return false;
-  g_MapViewGlSent.clear();
-  CNetGamePeer::SetMessageSink(&MapViewGlCatchSent);
-  SGuiMouseEvent press = MapViewGlMouseAt(x, y);
-  press.bLeftPressed = press.bLeftHeld = 1;
-  g_pMapView->OnMouseEvent(press);
-  g_pMapView->OnMouseEvent(MapViewGlMouseAt(x, y));
+  MapViewGlClick(x, y, false);
   const SEntityIdGroup& selection = g_UiCommander.GetSelection();
   if (selection.iCount != 1 || !selection.aIds[0].SameEntity(worker->Id)) {
     std::fprintf(stderr, "click at %ld,%ld selected %ld\n", static_cast<long>(x), static_cast<long>(y),
@@ -363,11 +409,7 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
   LONG gx = x;
   for (LONG part : {4, 8}) {
     gx = x + side * kGameGlViewWidth / part;
-    g_MapViewGlSent.clear();
-    SGuiMouseEvent right = MapViewGlMouseAt(gx, y);
-    right.bRightPressed = right.bRightHeld = 1;
-    g_pMapView->OnMouseEvent(right);
-    g_pMapView->OnMouseEvent(MapViewGlMouseAt(gx, y));
+    MapViewGlRightClick(gx, y);
     moves = 0;
     int harvests = 0;
     for (const std::vector<BYTE>& record : g_MapViewGlSent) {
@@ -376,7 +418,6 @@ bool ClickSelectsAWorkerAndRightClickMovesIt() {
     }
     if (moves != 0 || harvests == 0) break;
   }
-  CNetGamePeer::SetMessageSink(nullptr);
   if (moves != 1) std::fprintf(stderr, "right click at %ld,%ld: %d moves\n", static_cast<long>(gx), static_cast<long>(y), moves);
   return moves == 1;
 }
@@ -1221,7 +1262,7 @@ constexpr int kMapViewGlNoDevice = 251;
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
   XxxSetD3DWindowsHidden(true);
-  CHILD_CHECK(StartGameGlConsole());
+  CHILD_CHECK(StartSessionTestConsole());
   const char* title = "Vorna";
   if (GuiInit(true, &g_GameData.m_GuiSource, nullptr, nullptr, title, static_cast<INT>(std::strlen(title)),
               nullptr) != GUI_OK)
@@ -1280,6 +1321,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
   CHILD_CHECK(TheSampleFlightPlaysAndTheHudComesBack());
+  CHILD_CHECK(ARightClickOnAnEnemyInSightAttacksIt());
   // A new resolution in the running game (the movie preview's capture
   // sets one): the world is drawn again at once.
   CHILD_CHECK(GuiSetResolution(kGameGlViewWidth, kGameGlViewHeight, false) == GUI_OK);

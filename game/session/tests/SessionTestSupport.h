@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "files/Console.h"
+#include "game/interface/UiConsole.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "platform/win32/Win32Time.h"
@@ -13,6 +15,20 @@ inline LONGLONG g_llSessionTestClockNs = 0;
 inline LONGLONG SessionTestClock() { return g_llSessionTestClockNs; }
 inline void SetSessionTestClockUs(ULONGLONG us) { g_llSessionTestClockNs = static_cast<LONGLONG>(us * 1000); }
 inline void AdvanceSessionTestClockUs(ULONGLONG us) { g_llSessionTestClockNs += static_cast<LONGLONG>(us * 1000); }
+
+// The console with the interface's variables and the bind groups its
+// start switches, as the program makes them; false without a console.
+inline bool StartSessionTestConsole() {
+  if (CreateConsole(0, CONSOLE_VERSION) != 0) return false;
+  CBindGroup* game = g_pConsole->CreateBindGroup("Game", nullptr);
+  g_pConsole->CreateBindGroup("GameUnits", game);
+  g_pConsole->CreateBindGroup("Control", game);
+  for (const char* name : {"Pause", "IngameMovie", "PrefixKeys", "FindCommands"})
+    g_pConsole->CreateBindGroup(name, nullptr);
+  ui::InitConsoleVariables();
+  CPlayer::InitGame();
+  return true;
+}
 
 // Starts the sample skirmish in g_GameControl and marks it running, with
 // the stepped clock at clockUs; false (reported) when it does not start.

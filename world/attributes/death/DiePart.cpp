@@ -432,7 +432,11 @@ void CDiePart::ChangeOwner(BYTE player) {
     if (other != nullptr && other != entity && g_pCADie != nullptr) g_pCADie->ChangeOwner(other, player);
   }
   DieReleaseAttackTargets(entity, nullptr);
+  // What a built entity takes or gives of the head count goes with it.
+  const bool built = entity->DeadTime == 0 && DieIsBuilt(entity);
+  if (built && entity->Owner < kPlayerSlotCount) CPlayerResources::RemoveHeadroom(g_aPlayerRecords[entity->Owner], entity);
   entity->Owner = player;
+  if (built && player < kPlayerSlotCount) CPlayerResources::AddHeadroom(g_aPlayerRecords[player], entity);
   if (g_pCASight != nullptr) g_pCASight->RebuildShares(entity);
   CAAttack::ResetWeaponTimers(entity);
   StopEntityActivities(entity);
@@ -472,6 +476,7 @@ SEntity* CDiePart::ConvertOwner(BYTE player) {
     if (newSite->Progress < kOnBuildComplete) {
       newSite->Flags = static_cast<BYTE>(newSite->Flags & ~kOnBuildCompleted);
       g_pCAOnBuild->SetBonus(newSite, 0, 0.0f);
+      if (player < kPlayerSlotCount) CPlayerResources::RemoveHeadroom(g_aPlayerRecords[player], created);
     }
   }
   // The occupants change sides with their host and go into the new one.

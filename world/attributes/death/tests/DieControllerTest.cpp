@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/thinkers/MessageControl.h"
 #include "gameserver/server/GameServerComponent.h"
+#include "gamedata/entities/FootprintShells.h"
 #include "gamedata/tables/RaceTable.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/death/DiePart.h"
@@ -747,6 +751,56 @@ TEST_F(DieWorldTest, AConvertedBuildingKeepsItsProgressAndMarksItsNewOwner) {
   RunFrames(11, 11);
   EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(3, kOnBuildBonusKind), 0.0f);
   EXPECT_EQ(g_pCAOnBuild->GetOwnerBonus(4, kOnBuildBonusKind), 1.0f);
+}
+
+// What a unit takes and a finished building gives of the head count goes
+// over to the new owner with it (a capture, a charm, a trigger); an
+// unfinished site and a dead unit take nothing along.
+TEST_F(DieWorldTest, AChangeOfOwnerTakesTheHeadCountAlong) {
+  w->World().Type(TT_SOLDIER).SquareBaseShell->HeadRoom[0] = -2;
+  w->World().Type(TT_BUILDING).SquareBaseShell->HeadRoom[0] = 5;
+  SEntity* unit = Place(TT_SOLDIER, 20, 20, 1);
+  SEntity* dead = Place(TT_SOLDIER, 24, 20, 1);
+  SEntity* hall = Place(TT_BUILDING, 30, 30, 1);
+  SEntity* site = Place(TT_BUILDING, 50, 50, 1);
+  ASSERT_TRUE(unit != nullptr && dead != nullptr && hall != nullptr && site != nullptr);
+  g_pCAOnBuild->GetOnBuildPart(site)->Progress = 40.0f;
+  const auto count = [](BYTE player) {
+    return std::pair<LONG, LONG>{g_aPlayerRecords[player].aiHeadroomUsed[0], g_aPlayerRecords[player].aiHeadroomProvided[0]};
+  };
+  for (SPlayerRecord& record : g_aPlayerRecords) {
+    record.aiHeadroomUsed[0] = 0;
+    record.aiHeadroomProvided[0] = 0;
+  }
+  // Player 1 as its entities have it: two units and the built hall.
+  g_aPlayerRecords[1].aiHeadroomUsed[0] = 4;
+  g_aPlayerRecords[1].aiHeadroomProvided[0] = 5;
+  SetTime(10);
+  g_pCADie->Kill(dead, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  ASSERT_EQ(count(1), std::make_pair(2, 5));
+  g_pCADie->ChangeOwner(dead, 3);
+  EXPECT_EQ(count(1), std::make_pair(2, 5));
+  EXPECT_EQ(count(3), std::make_pair(0, 0));
+  g_pCADie->ChangeOwner(unit, 3);
+  g_pCADie->ChangeOwner(hall, 3);
+  g_pCADie->ChangeOwner(site, 3);
+  EXPECT_EQ(count(1), std::make_pair(0, 0));
+  EXPECT_EQ(count(3), std::make_pair(2, 5));
+  // A conversion makes a new entity: a finished one gives the new owner
+  // its headroom, the old one's goes with the old entity; an unfinished
+  // site gives nothing until it is built.
+  SEntity* newHall = g_pCADie->ConvertOwner(hall, 4);
+  SEntity* newSite = g_pCADie->ConvertOwner(site, 4);
+  ASSERT_NE(newHall, hall);
+  ASSERT_NE(newSite, site);
+  RunFrames(11, 11);
+  EXPECT_EQ(count(3), std::make_pair(2, 0));
+  EXPECT_EQ(count(4), std::make_pair(0, 5));
+  // The unit's death gives its new owner's count back.
+  g_pCADie->Kill(unit, 0, 0, nullptr, 255);
+  g_pCADie->Think();
+  EXPECT_EQ(count(3), std::make_pair(0, 0));
 }
 
 TEST_F(DieControllerTest, KillAllRemovesAllButShelters) {

@@ -1,0 +1,203 @@
+// The whole in-game pass at 1280 x 1024 on the OpenGL backend: the sample
+// skirmish started as the main menu starts it, both armies walked into the
+// middle of the view where they fight, player 0's units selected and the
+// command card filled. Each pass advances the session's clock by one frame
+// length, so the session's think runs one server frame at game speed 30.
+//
+// Needs a display and the built sample data of the build folder:
+//   DISPLAY=:90 LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/GamePassBench
+// Without a display or the OpenGL backend the benchmark is skipped with the
+// reason. VORNA_BENCH_DATA names another data folder.
+//
+// BM_FullAgainstBare runs, in turn, a full pass (the session's think, the
+// interface's think and the GUI frame with the world and the HUD) and a
+// bare one (the HUD hidden and no interface think: the simulation and the
+// world renderer's frame alone), so that the load of a shared machine falls
+// on both alike. full_over_bare is the full pass's time over the bare
+// one's (goal: at most 1.25), full_fps the full passes a second (goal: 30);
+// sim_ms, ui_think_ms, frame_ms and bare_frame_ms are the parts of a pass
+// in milliseconds, and the share_ counters the parts of the full pass (the
+// HUD's drawing taken as frame_ms less bare_frame_ms); hurt_units counts
+// the fighters of both armies hurt or dead at the end.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "files/XxxLanguage.h"
+#include "game/interface/GameUi.h"
+#include "game/interface/MapView.h"
+#include "game/interface/UiCommander.h"
+#include "game/interface/UiGlobals.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "game/session/tests/SessionTestSupport.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/FootprintShells.h"
+#include "gamedata/tables/GameData.h"
+#include "gui/Gui.h"
+#include "gui/GuiDesktop.h"
+#include "platform/d3d9/D3D9Backend.h"
+#include "world/attributes/control/Controllers.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityRefs.h"
+
+#ifndef VORNA_BENCH_DATA_FOLDER
+#define VORNA_BENCH_DATA_FOLDER "data/"
+#endif
+
+namespace {
+
+constexpr int kPassWidth = 1280;
+constexpr int kPassHeight = 1024;
+// One server frame at game speed 30.
+constexpr LONGLONG kPassFrameNs = 33333000;
+
+using SteadyClock = std::chrono::steady_clock;
+double MsSince(SteadyClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// Walks every unit of player 1 that can fight up beside player 0's army
+// in the middle of the view, and selects player 0's units.
+void BringTheArmiesTogether() {
+  SEntity* centre = nullptr;
+  SEntityIdGroup own;
+  int placed = 0;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    const SEntityType* type = entity->pType;
+    if (type == nullptr || entity->DeadTime != 0 || type->SquareBaseShell == nullptr ||
+        type->SquareBaseShell->iWidth != 0 || type->SelectShell == nullptr)
+      continue;
+    if (entity->Owner == 0) {
+      own.AddEntity(entity);
+      if (centre == nullptr && std::strcmp(type->szName.GetText(), "Swordsman") == 0) centre = entity;
+    }
+  }
+  if (centre == nullptr) return;
+  SEntityIterator enemies(nullptr);
+  while (SEntity* entity = enemies.Next()) {
+    const SEntityType* type = entity->pType;
+    if (entity->Owner != 1 || type == nullptr || type->SquareBaseShell == nullptr || type->SquareBaseShell->iWidth != 0 ||
+        entity->apData[ED_ATTACK] == nullptr)
+      continue;
+    MapPos near = centre->mpPos;
+    near.FromCell(centre->mpPos.eidMap, static_cast<SHORT>(centre->mpPos.sp.x + 8 + 2 * (placed % 4)),
+                  static_cast<SHORT>(centre->mpPos.sp.y + 2 * (placed / 4)));
+    near.FloatFromCell();
+    CAOnWorld::TeleportEntity(entity, near);
+    ++placed;
+  }
+  g_UiCommander.SetSelection(own);
+  g_pGameUi->UpdateSelectionCommands();
+  g_pMapView->CenterOnEntity(centre);
+}
+
+struct SPassBench {
+  std::string strError;
+  bool bReady = false;
+};
+
+SPassBench& PassBench() {
+  static SPassBench bench = [] {
+    SPassBench made;
+    const char* data = std::getenv("VORNA_BENCH_DATA");
+    if (XxxStartUpGameData(data != nullptr ? data : VORNA_BENCH_DATA_FOLDER, XXX_LANG_ENGLISH_US) != 0) {
+      made.strError = "the sample data set cannot be read (build the data first)";
+      return made;
+    }
+    XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+    if (!StartSessionTestConsole()) {
+      made.strError = "no console";
+      return made;
+    }
+    const char* title = "Vorna";
+    if (GuiInit(true, &g_GameData.m_GuiSource, nullptr, nullptr, title, static_cast<INT>(std::strlen(title)), nullptr) !=
+            GUI_OK ||
+        GuiSetResolution(kPassWidth, kPassHeight, false) != GUI_OK) {
+      made.strError = "no OpenGL 3.3 device on this display";
+      return made;
+    }
+    ui::InstallGameControlCalls();
+    // The session's clock, stepped by the passes.
+    if (!StartSessionSkirmish(1000000000)) {
+      made.strError = "the sample skirmish does not start";
+      return made;
+    }
+    GuiActivateDesktop("GameUi");
+    ui::globals::ShowHud();
+    if (g_pGameUi == nullptr || g_pMapView == nullptr) {
+      made.strError = "no interface";
+      return made;
+    }
+    BringTheArmiesTogether();
+    made.bReady = true;
+    return made;
+  }();
+  return bench;
+}
+
+void BM_FullAgainstBare(benchmark::State& state) {
+  SPassBench& bench = PassBench();
+  if (!bench.bReady) {
+    state.SkipWithError(bench.strError.c_str());
+    return;
+  }
+  double sim = 0, think = 0, frame = 0, bareSim = 0, bareFrame = 0;
+  for (auto _ : state) {
+    ui::globals::ShowHud();
+    g_llSessionTestClockNs += kPassFrameNs;
+    auto start = SteadyClock::now();
+    g_GameControl.Think();
+    sim += MsSince(start);
+    start = SteadyClock::now();
+    g_pGameUi->Think();
+    think += MsSince(start);
+    start = SteadyClock::now();
+    GuiRenderFrame();
+    frame += MsSince(start);
+    // The HUD goes, the world's view stays.
+    ui::globals::HideHud();
+    g_pGameUi->Hud().pMapView->SetVisible(true);
+    g_llSessionTestClockNs += kPassFrameNs;
+    start = SteadyClock::now();
+    g_GameControl.Think();
+    bareSim += MsSince(start);
+    start = SteadyClock::now();
+    GuiRenderFrame();
+    bareFrame += MsSince(start);
+  }
+  ui::globals::ShowHud();
+  // The fight: the units of both armies that lost hit points or died.
+  int hurt = 0;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next())
+    if (entity->Owner <= 1 && entity->apData[ED_ATTACK] != nullptr && (entity->DeadTime != 0 || entity->fHp < entity->fMaxHp))
+      ++hurt;
+  state.counters["hurt_units"] = hurt;
+  const double n = static_cast<double>(state.iterations());
+  const double full = (sim + think + frame) / n, bare = (bareSim + bareFrame) / n;
+  state.counters["full_over_bare"] = bare > 0 ? full / bare : 0;
+  state.counters["full_fps"] = full > 0 ? 1000.0 / full : 0;
+  state.counters["sim_ms"] = sim / n;
+  state.counters["ui_think_ms"] = think / n;
+  state.counters["frame_ms"] = frame / n;
+  state.counters["bare_frame_ms"] = bareFrame / n;
+  // The shares of the full pass: the simulation, the world's drawing (the
+  // bare frame), the HUD's drawing (the rest of the frame) and the
+  // interface's think.
+  const double total = sim + think + frame;
+  if (total > 0) {
+    state.counters["share_sim"] = sim / total;
+    state.counters["share_world"] = bareFrame / total;
+    state.counters["share_hud"] = (frame - bareFrame) / total;
+    state.counters["share_ui_think"] = think / total;
+  }
+}
+BENCHMARK(BM_FullAgainstBare)->Iterations(150)->Unit(benchmark::kMillisecond);
+
+}  // namespace
