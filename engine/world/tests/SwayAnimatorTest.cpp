@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/world/SwayAnimator.h"
+#include "engine/world/tests/LinkedLevel.h"
 #include "world/map/Map.h"
 #include "world/visual/W3EntityDummy.h"
 
@@ -247,12 +248,7 @@ TEST(SwayAnimator, GroundHeightThroughALinkedLevel) {
   level.RecalcCells(nullptr, nullptr);
   CEntityEffectValueSource plain(nullptr, nullptr, &level);
   EXPECT_FLOAT_EQ(plain.GetGroundHeight(6.0f, 8.0f), 6.0f);
-  level.m_LinkGrid.lWidth = 8;
-  level.m_LinkGrid.lHeight = 8;
-  level.m_LinkGrid.pLinked = &world;
-  level.m_LinkGrid.marks.assign(17 * 13, 0);
-  for (LONG y = 0; y <= 12; ++y)
-    for (LONG x = 6; x <= 16; ++x) level.m_LinkGrid.marks[static_cast<std::size_t>(x + y * 17)] = 2;
+  OpenLevelOntoWorld(level, &world, 8, 6);
   CEntityEffectValueSource linked(nullptr, nullptr, &level);
   const struct {
     float x, y, height;
