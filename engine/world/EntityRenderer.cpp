@@ -885,6 +885,7 @@ LONG CEntityRenderer::DrawStatusBars(const SEntityVisual& v) {
   SStatusBarSources sources;
   ReadStatusBarSources(e, &sources);
   in.built = sources.built;
+  in.creep = sources.creep;
   in.insideHost = sources.insideHost;
   in.garrisonCapacity = sources.garrisonCapacity;
   in.occupants = sources.occupants;

@@ -11,6 +11,7 @@
 #include "world/attributes/production/ProduceController.h"
 #include "world/attributes/production/ProductionQueue.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/OnDamage.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
 
@@ -59,6 +60,8 @@ bool ReadEntityVisual(CW3Entity& entity, BYTE localPlayer, SEntityVisual* out) {
 void ReadStatusBarSources(const SEntity* entity, SStatusBarSources* out) {
   *out = SStatusBarSources{};
   if (entity == nullptr) return;
+  out->creep = entity->Owner == kHostileNeutralPlayer ||
+               (entity->Owner == kNeutralPlayer && !AOnDamage::IsInvulnerable(entity));
   if (g_pCAOnBuild != nullptr) out->built = g_pCAOnBuild->IsBuilt(entity);
   if (g_pCAGarrison != nullptr) out->insideHost = g_pCAGarrison->GetHost(entity) != nullptr;
   if (g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetPart(entity) != nullptr) {

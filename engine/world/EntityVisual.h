@@ -57,9 +57,12 @@ struct SEntityVisual {
 // or complete), inside a garrison host, the garrison capacity and
 // occupants, the production capacity (the parallel production limit), and
 // the queue's entries in order, each with its progress (work done over the
-// product's build time, 0 to 1; 0 for waiting entries).
+// product's build time, 0 to 1; 0 for waiting entries). A creep is owned
+// by the hostile neutral player 13, or by the neutral player 12 and open
+// to damage.
 struct SStatusBarSources {
   bool built = true;
+  bool creep = false;
   bool insideHost = false;
   LONG garrisonCapacity = 0;
   LONG occupants = 0;
@@ -69,6 +72,8 @@ struct SStatusBarSources {
 void ReadStatusBarSources(const SEntity* entity, SStatusBarSources* out);
 // The premarked bit of the entity's flags word.
 inline constexpr DWORD kEntityFlagPremarked = 0x800;
+inline constexpr BYTE kNeutralPlayer = 12;
+inline constexpr BYTE kHostileNeutralPlayer = 13;
 
 // Reads the visual entity for the local player; false without a selected
 // view.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/system/FloatRounding.h"
 #include "world/map/Map.h"
 #include "world/visual/W3EntityDummy.h"
 
@@ -184,5 +185,16 @@ float CEntityEffectValueSource::GetValue(LONG kind) {
 }
 
 float CEntityEffectValueSource::GetGroundHeight(float x, float y) {
-  return m_pMap != nullptr ? m_pMap->GetHeightAt(x, y, 0) : 0.0f;
+  if (m_pMap == nullptr) return 0.0f;
+  const CMap* linked = m_pMap->m_LinkGrid.pLinked;
+  if (linked == nullptr) return m_pMap->GetHeightAt(x, y, 0);
+  // The point is in the linked world's cells; the level lies half its
+  // link grid further in. Where the level opens onto the world the
+  // world's ground is under the point.
+  const float ox = x - static_cast<float>(m_pMap->m_LinkGrid.lWidth / 2);
+  const float oy = y - static_cast<float>(m_pMap->m_LinkGrid.lHeight / 2);
+  if (m_pMap->GetLinkMarkSum(XxxFloatToInt(ox), XxxFloatToInt(oy)) == kMapLinkOpenSum) {
+    return linked->GetHeightAt(x, y, 0);
+  }
+  return m_pMap->GetHeightAt(ox, oy, 0);
 }

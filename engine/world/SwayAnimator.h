@@ -96,7 +96,10 @@ class CW3EntityDummy;
 // The values an effect system on an entity's model asks for: kind 2 the
 // attachment's time value, kind 3 twice its speed (both 0 without an
 // attachment), every other kind 0; the ground height of the entity's map
-// (0 without one).
+// (0 without one). On a level linked into a world the point (x, y) is in
+// the world's cells: where the level's cell under it (shifted back by half
+// the link grid) opens onto the world (its four link marks sum to 8) the
+// world's height at (x, y), else the level's at the shifted point.
 class CEntityEffectValueSource final : public CEffectValueSource {
  public:
   CEntityEffectValueSource(const CW3Entity* entity, const CW3EntityDummy* attachment, const CMap* map)

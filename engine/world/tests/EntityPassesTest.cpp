@@ -693,6 +693,45 @@ TEST_F(EntityPassesTest, StatusBarsAreOneBatchPerEntityAndTheSamplersAndStageZer
   EXPECT_EQ(m_Renderer.DrawStatusBars(v), 0);
 }
 
+// With every entity's bars and the allies' on (the enemies' off), an enemy
+// shows none, but the creeps do: units of the hostile neutral player, and
+// of the neutral player when they can be hurt.
+TEST_F(EntityPassesTest, CreepsShowTheirBarsWithTheAlliesBars) {
+  for (const char* name : kEntityMarkTextureNames) m_Main.Put(name, TinyTga());
+  m_Main.Put(kEntityBarTextureName, TinyTga());
+  ASSERT_EQ(m_Renderer.LoadTextures(m_pDevice, &m_Main), XXX_OK);
+  Set("gfx_DrawAllHPLines", "1");
+  Set("gfx_DrawAllHPLinesAlly", "1");
+  Set("gfx_DrawAllHPLinesEnemy", "0");
+  SModelVisual* m = Add(kEdKindUnit, 0);
+  SEntityType hurtable{};
+  hurtable.fDamageFactor = 1.0f;
+  SEntityType unhurtable{};
+  SEntity entity{};
+  entity.fMaxHp = 100.0f;
+  entity.fHp = 50.0f;
+  SEntityVisual v = PartVisual(m, kEdKindUnit, 1.0f, 1.0f, 0);
+  v.server = &entity;
+  v.overlay = 1;
+  const struct {
+    BYTE owner;
+    const SEntityType* type;
+    LONG quads;
+  } cases[] = {
+      {13, &unhurtable, 3},  // frame, background and fill of the hit points
+      {12, &hurtable, 3},
+      {12, &unhurtable, 0},
+      {11, &hurtable, 0},
+  };
+  for (const auto& c : cases) {
+    g_aPlayerRecords[0].aucRelations[c.owner] = kRelationEnemy;
+    entity.Owner = c.owner;
+    entity.pType = c.type;
+    v.owner = c.owner;
+    EXPECT_EQ(m_Renderer.DrawStatusBars(v), c.quads) << int(c.owner) << " " << (c.type == &hurtable);
+  }
+}
+
 TEST_F(EntityPassesTest, VisitingWalksTheDrawListInOrderThroughThePassFilter) {
   SModelVisual* lit = Add(kEdKindBuilding, kW3DrawLitStructure);
   SModelVisual* unit = Add(kEdKindUnit, 0);

@@ -6,6 +6,7 @@
 
 #include "engine/texture/W3Texture.h"
 #include "engine/world/FogOfWarTexture.h"
+#include "engine/world/tests/LinkedLevel.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
@@ -274,12 +275,7 @@ TEST_F(FogOfWarTextureTest, TheLinkedUpdateTakesTheWorldsFogWhereTheLevelOpensOn
   world.m_PlayRect = SPlayableRect{0, 0, 2 * world.m_iWidth, 2 * world.m_iHeight};
   MakeFog(1);
   CMap level(16, 12, nullptr);
-  level.m_LinkGrid.lWidth = 8;
-  level.m_LinkGrid.lHeight = 8;
-  level.m_LinkGrid.pLinked = &world;
-  level.m_LinkGrid.marks.assign(17 * 13, 0);
-  for (LONG y = 0; y <= 12; ++y)
-    for (LONG x = 6; x <= 16; ++x) level.m_LinkGrid.marks[static_cast<std::size_t>(x + y * 17)] = 2;
+  OpenLevelOntoWorld(level, &world, 8, 6);
   ASSERT_EQ(world.GetFogShade(13, 9, 0), 255);
   ASSERT_EQ(world.GetFogShade(19, 9, 0), 255);  // clamped into the map
   ASSERT_EQ(level.GetFogShade(9, 5, 0), 0);

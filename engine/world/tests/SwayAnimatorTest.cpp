@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/world/SwayAnimator.h"
+#include "engine/world/tests/LinkedLevel.h"
+#include "world/map/Map.h"
 #include "world/visual/W3EntityDummy.h"
 
 namespace {
@@ -230,6 +232,35 @@ TEST(SwayAnimator, EntityValueSource) {
     EXPECT_FLOAT_EQ(without.GetValue(c.kind), c.without) << c.kind;
   }
   EXPECT_FLOAT_EQ(without.GetGroundHeight(3.0f, 4.0f), 0.0f);
+}
+
+// A level linked into a world, its 8 x 8 link grid open from cell column 6
+// on (column 5 has two open corners of four): the ground under a world
+// point is the world's where the level's cell half the grid back opens onto
+// it, else the level's at that shifted point. The level rises with x, the
+// world is flat at 20.
+TEST(SwayAnimator, GroundHeightThroughALinkedLevel) {
+  CMap world(20, 20, nullptr);
+  world.InitHeightsFromGrid(19.5f, nullptr, 0, 0);
+  CMap level(16, 12, nullptr);
+  for (LONG y = 0; y <= 12; ++y)
+    for (LONG x = 0; x <= 16; ++x) level.GetVertex(x, y)->fHeight = static_cast<float>(x);
+  level.RecalcCells(nullptr, nullptr);
+  CEntityEffectValueSource plain(nullptr, nullptr, &level);
+  EXPECT_FLOAT_EQ(plain.GetGroundHeight(6.0f, 8.0f), 6.0f);
+  OpenLevelOntoWorld(level, &world, 8, 6);
+  CEntityEffectValueSource linked(nullptr, nullptr, &level);
+  const struct {
+    float x, y, height;
+  } cases[] = {
+      {6.0f, 8.0f, 2.0f},    // level cell (2, 4): closed, the level's height at (2, 4)
+      {14.0f, 8.0f, 20.0f},  // level cell (10, 4): open
+      {10.0f, 8.0f, 20.0f},  // column 6, the first open one
+      {9.0f, 8.0f, 5.0f},    // column 5: marks sum to 4
+      {9.4f, 8.0f, 5.4f},    // rounds to column 5
+      {9.6f, 8.0f, 20.0f},   // rounds to column 6
+  };
+  for (const auto& c : cases) EXPECT_NEAR(linked.GetGroundHeight(c.x, c.y), c.height, 1e-4f) << c.x;
 }
 
 }  // namespace
