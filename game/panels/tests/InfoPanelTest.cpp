@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -178,6 +179,53 @@ TEST_F(InfoPanelTest, EachSelectionGetsItsViewAndOnlyItsControls) {
   EXPECT_EQ(answer, 0);
 }
 
+// Each update hides what the view before it showed: the production bars and
+// queue icons, the figure rows and the group icons do not linger.
+TEST_F(InfoPanelTest, AViewSwitchLeavesOnlyTheNewViewsControlsVisible) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
+    SEntity* hall = Unit(kTownHall0);
+    for (int i = 0; i < 2; ++i) g_pCAProduce->Order(hall, InfoTypeNamed("Peasant"), hall, 0, 0);
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1]}));
+    g_UiCommander.CreateGroup(1);
+    auto panel = std::make_unique<CInfoPanel>();
+    struct SStep {
+      std::function<void()> select;
+      INT mode;
+      const char* visible;
+    };
+    const char* const production = "Name Prod1 Line1 LineValue1 Icon6 Icon11 Icon12 Icon13 Icon14 Icon15 ";
+    const char* const entity = "Name XPBar Line1 LineValue1 Line3 LineValue3 Line4 LineValue4 Line6 LineValue6 ";
+    const SStep steps[] = {
+        {[] { g_UiCommander.SetSelection(Group({kTownHall0})); }, INFOPANEL_PRODUCTION, production},
+        {[] { g_UiCommander.SetSelection(Group({kSwordsmen0[0]})); }, INFOPANEL_ENTITY, entity},
+        {[] { g_UiCommander.SetSelection(Group({kSwordsmen0[0], kArchers0[0]})); }, INFOPANEL_GROUP,
+         "Name Icon1 Icon2 "},
+        {[] { g_UiCommander.SetSelection(Group({kTownHall0})); }, INFOPANEL_PRODUCTION, production},
+        {[] { g_UiCommander.SelectSuperGroup(0); }, INFOPANEL_SUPERGROUP,
+         "Name Icon6 Icon7 Icon8 Icon9 Icon10 Icon11 Icon12 Icon13 Icon14 Icon15 "},
+        {[] {
+           g_UiCommander.Reset();
+           g_UiCommander.SetSelection(Group({kSwordsmen0[0]}));
+         },
+         INFOPANEL_ENTITY, entity},
+        {[] { g_UiCommander.ClearSelection(); }, INFOPANEL_NONE, ""},
+    };
+    for (const SStep& step : steps) {
+      step.select();
+      panel->Update();
+      CHILD_CHECK(panel->GetMode() == step.mode);
+      std::string names;
+      for (const std::string& name : Visible(*panel)) names += name + " ";
+      CHILD_CHECK(names == step.visible);
+      CHILD_CHECK(panel->IsVisible() == (step.mode != INFOPANEL_NONE));
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
   const int answer = SimTestInChild([this] {
     CHILD_CHECK(StartCommanderGame());
@@ -216,6 +264,28 @@ TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
       g_GameControl.SetFlag(pause, false);
       CHILD_CHECK(g_Sent.size() == 1);
     }
+    // A type that allows a longer queue: the producer keeps five waiting
+    // items (a sixth order is refused), and they fill icons 11 to 15, the
+    // last icon; nothing goes past it.
+    const_cast<SEntityType*>(hall->pType)->ProduceShell->ucMaxQueue = 9;
+    for (int i = 0; i < 10; ++i) g_pCAProduce->Order(hall, peasant, hall, 0, 0);
+    const DWORD running = g_pCAProduce->GetRunningCount(hall);
+    CHILD_CHECK(running == 1);
+    CHILD_CHECK(g_pCAProduce->GetQueuedCount(hall) == running + 5);
+    panel->Update();
+    for (int i = 10; i < kInfoPanelIconCount; ++i) {
+      CHILD_CHECK(panel->GetIcon(i)->IsVisible());
+      CHILD_CHECK(panel->GetIcon(i)->GetEntityType() == peasant);
+      CHILD_CHECK(panel->GetIcon(i)->GetBackground() == panel->GetNumberBack(i - 10));
+    }
+    // With one item in production, icon 12 (index 11) cancels item
+    // 1 + 11 - 10 = 2 of the combined list, icon 15 item 5.
+    g_Sent.clear();
+    panel->OnIconClick(11, false, SGuiMouseEvent());
+    panel->OnIconClick(14, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 2);
+    CHILD_CHECK((g_Sent[0].record == std::vector<BYTE>{kNetMsgCancelProduction, 2}));
+    CHILD_CHECK((g_Sent[1].record == std::vector<BYTE>{kNetMsgCancelProduction, 5}));
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -249,6 +319,28 @@ TEST_F(InfoPanelTest, GroupClicksRemoveKeepTheTypeOrSelectOne) {
     panel->OnIconClick(0, false, ctrl);
     for (LONG i = 0; i < g_UiCommander.GetSelection().iCount; ++i)
       CHILD_CHECK(g_UiCommander.GetSelection().aIds[i].Resolve()->wTypeIndex == type);
+    // A plain click on a unit of another subgroup only makes that subgroup
+    // the active one: the selection stays as it was and nothing is sent.
+    select();
+    g_Sent.clear();
+    const SEntityIdGroup all = g_UiCommander.GetSelection();
+    const SEntityTypeRef active = UiGroupTypeOf(g_UiCommander.GetCurrentType());
+    int other = -1;
+    for (LONG i = 0; i < all.iCount && other < 0; ++i)
+      if (!(UiGroupTypeOf(all.aIds[i].Resolve()->pType) == active)) other = static_cast<int>(i);
+    CHILD_CHECK(other >= 0);
+    panel->OnIconClick(other, false, SGuiMouseEvent());
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == all.iCount);
+    for (LONG i = 0; i < all.iCount; ++i) CHILD_CHECK(g_UiCommander.GetSelection().aIds[i].SameEntity(all.aIds[i]));
+    CHILD_CHECK(UiGroupTypeOf(g_UiCommander.GetCurrentType()) == UiGroupTypeOf(all.aIds[other].Resolve()->pType));
+    CHILD_CHECK(g_Sent.empty());
+    // The highlight follows on the next frame.
+    panel->Update();
+    CHILD_CHECK(panel->GetIcon(other)->GetBackground() == panel->GetHighlightTexture());
+    // The same click again, now in the active subgroup, selects it alone.
+    panel->OnIconClick(other, false, SGuiMouseEvent());
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+    CHILD_CHECK(g_UiCommander.GetSelection().aIds[0].SameEntity(all.aIds[other]));
     // A right click selects the unit alone.
     select();
     const EntityId third = g_UiCommander.GetSelection().aIds[2];
@@ -306,6 +398,14 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
     CHILD_CHECK(panel->GetIcon(14)->IsVisible());
     CHILD_CHECK(!panel->GetIcon(14)->GetEndMarker());
     CHILD_CHECK(!panel->GetLine(1)->IsVisible());
+    // The occupants view shows 0 hit points as figures, not as
+    // "Invulnerable".
+    const float hp = hall->fHp;
+    hall->fHp = 0.0f;
+    panel->Update();
+    CHILD_CHECK(std::string(panel->GetLineValue(0)->GetText().GetText()).rfind("\bFFD400000 / ", 0) == 0);
+    hall->fHp = hp;
+    panel->Update();
     // A click on an occupant unloads it.
     g_Sent.clear();
     panel->OnIconClick(5, false, SGuiMouseEvent());
@@ -331,6 +431,55 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
     CHILD_CHECK(panel->GetIcon(10)->IsVisible());
     CHILD_CHECK(panel->GetIcon(11)->GetEndMarker());
     CHILD_CHECK(!panel->GetIcon(12)->IsVisible());
+    // Capacity 5 still starts at icon 11 with the figure rows below the hit
+    // points, and its last place ends a row: no end marker. Capacity 6
+    // starts at icon 6 without them, the end marker on its sixth place.
+    SEntity* tower = Unit(kTower0);
+    g_pCAOnGarrison->SetCapacity(tower, 5);
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
+    CHILD_CHECK(!panel->GetIcon(9)->IsVisible());
+    for (int i = 10; i < kInfoPanelIconCount; ++i) CHILD_CHECK(panel->GetIcon(i)->IsVisible());
+    CHILD_CHECK(!panel->GetIcon(14)->GetEndMarker());
+    CHILD_CHECK(panel->GetLine(1)->IsVisible());
+    for (int r = 1; r < kInfoPanelRowCount; ++r) {
+      if (!panel->GetLine(r)->IsVisible()) continue;
+      const std::string caption = InfoTextOf(panel->GetLine(r));
+      CHILD_CHECK(caption == "Damage:" || caption == "Mana:" || caption == "Armor:");
+    }
+    g_pCAOnGarrison->SetCapacity(tower, 6);
+    panel->Update();
+    CHILD_CHECK(!panel->GetIcon(4)->IsVisible());
+    for (int i = 5; i <= 10; ++i) CHILD_CHECK(panel->GetIcon(i)->IsVisible());
+    CHILD_CHECK(!panel->GetIcon(11)->IsVisible());
+    CHILD_CHECK(panel->GetIcon(10)->GetEndMarker());
+    CHILD_CHECK(panel->GetIcon(5)->GetEntityId().SameEntity(uicmd_test::IdOf(kPeasants0[2])));
+    for (int r = 1; r < kInfoPanelRowCount; ++r) CHILD_CHECK(!panel->GetLine(r)->IsVisible());
+    // A second producer: without occupants it shows its production and the
+    // choice is given up at once; with occupants it keeps the choice.
+    const WORD second = CreateOf("Town Hall", 0, 20, 26);
+    CHILD_CHECK(second != 0);
+    SEntity* other = Unit(second);
+    g_pCAProduce->Order(other, InfoTypeNamed("Peasant"), other, 0, 0);
+    CHILD_CHECK(g_pCAProduce->GetQueuedCount(other) > 0);
+    CHILD_CHECK(panel->GetShowOccupants());
+    g_UiCommander.SetSelection(Group({second}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    CHILD_CHECK(!panel->GetShowOccupants());
+    CHILD_CHECK(!panel->GetSwitch()->IsVisible());
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_PRODUCTION);
+    panel->GetSwitch()->Click();
+    CHILD_CHECK(InfoEnter(kPeasants0[3], second));
+    CHILD_CHECK(InfoRunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(other) == 1; }));
+    CHILD_CHECK(g_pCAProduce->GetQueuedCount(other) > 0);
+    g_UiCommander.SetSelection(Group({second}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
+    CHILD_CHECK(panel->GetSwitch()->IsVisible());
+    CHILD_CHECK(panel->GetSwitch()->GetIcon() == panel->GetLeftArrowTexture());
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -393,11 +542,27 @@ TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
     icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
     CHILD_CHECK(icon.GetRank() == 0);
     type->etiIndex.dwUniqueId = id;
-    // A disabled icon draws no lines.
+    // A disabled icon draws the first frame of an animated type picture and
+    // no lines; an enabled one the picture itself.
+    const std::string animated = "gui\\ikons\\InfoTestAnim000.gtex";
+    PutPicture(animated, 32, 32, 2);
+    g_GameData.m_TexturePaths.Add(CXxxString(animated.c_str()));
+    SelectShell* look = InterfaceOf(kSwordsmen0[0]);
+    const INT iconIndex = look->iIcon;
+    look->iIcon = g_GameData.m_TexturePaths.GetCount();
+    Name(Picture(animated, "anim"), "anim");
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(InfoLogHas(DrawLog(), "anim "));
+    CHILD_CHECK(!InfoLogHas(DrawLog(), "anim#"));
     icon.SetDisabled(true);
     CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(InfoLogHas(DrawLog(), "anim#1 "));
+    CHILD_CHECK(!InfoLogHas(DrawLog(), "anim "));
+    CHILD_CHECK(!InfoLogHas(DrawLog(), "anim#2 "));
     CHILD_CHECK(!InfoLogHas(DrawLog(), "hp "));
+    CHILD_CHECK(!InfoLogHas(DrawLog(), "hpBack "));
     icon.SetDisabled(false);
+    look->iIcon = iconIndex;
     // Three items produced or waiting show the count picture for 3.
     for (float& amount : g_aPlayerRecords[0].afResources) amount = 100000.0f;
     SEntity* hall = Unit(kTownHall0);
@@ -410,12 +575,22 @@ TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
     icon.SetEndMarker();
     CHILD_CHECK(InfoDrawIcon(icon));
     CHILD_CHECK(!DrawLog().empty() && DrawLog().back().rfind("end ", 0) == 0);
-    // The tool tip of a unit: name, hit points and mana.
+    // The tool tip of a unit: name and hit points, and the mana of a unit
+    // that has mana.
     Unit(kSwordsmen0[0])->fHp = 37.0f;
+    Unit(kSwordsmen0[0])->fMaxHp = 100.0f;
     icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
     icon.BuildToolTip();
-    const std::string tip = icon.GetToolTip().GetText();
-    CHILD_CHECK(tip.rfind("Swordsman\nHP: 37 /", 0) == 0);
+    CHILD_CHECK(std::string(icon.GetToolTip().GetText()) == "Swordsman\nHP: 37 /100");
+    const WORD mage = CreateOf("Battle Mage", 0, 30, 30);
+    CHILD_CHECK(mage != 0);
+    Unit(mage)->fHp = 44.6f;
+    Unit(mage)->fMaxHp = 120.0f;
+    Unit(mage)->fMana = 12.4f;
+    Unit(mage)->fMaxMana = 80.0f;
+    icon.SetEntity(uicmd_test::IdOf(mage));
+    icon.BuildToolTip();
+    CHILD_CHECK(std::string(icon.GetToolTip().GetText()) == "Battle Mage\nHP: 45 /120\nMana: 12 /80");
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -441,6 +616,28 @@ TEST_F(InfoPanelTest, GroupIconsOfTheSuperGroupPickOrToggleAndTellTheirSize) {
     icon->SetToolTip("before");
     icon->BuildToolTip();
     CHILD_CHECK(std::string(icon->GetToolTip().GetText()) == "Group 2\nContains 3 unit(s).");
+    // Group 3 (icon index 7): the town hall's.
+    CInfoPanelIcon* halls = panel->GetIcon(7);
+    CHILD_CHECK(halls->IsSet());
+    halls->BuildToolTip();
+    CHILD_CHECK(std::string(halls->GetToolTip().GetText()) == "Group 3\nContains 1 building(s).");
+    // The highlight frame pulses with the clock: grey at 0 ms, lighter at
+    // 200 ms, darker again at 400 ms; an icon without it draws no frame.
+    struct SPulse {
+      DWORD now;
+      DWORD colour;
+    };
+    auto framed = [&](CInfoPanelIcon* shown, DWORD colour) {
+      if (!InfoDrawIcon(*shown)) return -1;
+      int n = 0;
+      for (const gui_controls_test::SQuad& quad : Quads()) n += quad.colour == colour ? 1 : 0;
+      return n;
+    };
+    for (const SPulse& pulse : {SPulse{0, 0xFF7F7F7Fu}, SPulse{200, 0xFFE3E3E3u}, SPulse{400, 0xFFB7B7B7u}}) {
+      uicmd_test::g_dwTestTick = pulse.now;
+      CHILD_CHECK(framed(panel->GetIcon(6), pulse.colour) >= 4);
+      CHILD_CHECK(framed(panel->GetIcon(7), pulse.colour) == 0);
+    }
     // An empty group leaves the tool tip as it was.
     CInfoPanelIcon* empty = panel->GetIcon(14);
     empty->SetGroupPicture(panel->GetGroupUnitsTexture(), 0);
