@@ -3,12 +3,14 @@
 // leaves visible, the rows of one unit, and what clicks on its icons send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VornaTestPaths.h"
@@ -21,9 +23,12 @@
 #include "gui/controls/GuiProgressBar.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/GuiClipStack.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiRect.h"
+#include "gui/GuiText.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/death/DieController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/production/ProduceController.h"
@@ -49,6 +54,25 @@ const SEntityType* InfoTypeNamed(const char* name) {
 }
 
 std::string InfoTextOf(const CGuiLabel* label) { return label->GetText().GetText(); }
+
+// Runs game frames until the condition holds (at most 300).
+template <class F>
+bool InfoRunUntil(F condition) {
+  for (int frame = 0; frame < 300; ++frame) {
+    if (condition()) return true;
+    g_GameControl.Think();
+  }
+  return condition();
+}
+
+// The host takes the unit in at once (a later frame, so that its packing
+// time is over).
+bool InfoEnter(WORD unit, WORD host) {
+  GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(Unit(host));
+  if (part == nullptr) return false;
+  g_pGameServer->m_iServerFrame += 1000;
+  return part->Admit(Unit(unit), kGarrisonKindOrdinary);
+}
 
 class InfoPanelTest : public PanelFixture {
  protected:
@@ -130,6 +154,30 @@ TEST_F(InfoPanelTest, ConstructionMakesTheControlsStripsAndPaddedCaptions) {
     CHILD_CHECK(panel->GetTooltipColumn() > 0);
     CHILD_CHECK(texts.armor.rfind("Armor", 0) == 0 && texts.armor.size() > 5);
     CHILD_CHECK(texts.kindNames.size() == static_cast<size_t>(g_GameData.m_DamageResistances.GetCount()));
+    // The column is 3/2 of the widest caption or damage-kind name in the
+    // tool tips' font, and each of them is padded with blanks up to it
+    // (one blank more would pass it).
+    CW3Font* font = GuiGetFont("GameFontNormal");
+    CHILD_CHECK(font != nullptr);
+    auto width = [font](const std::string& text) { return GuiMeasureText(font, text.c_str(), -1, -5, 0).x; };
+    std::vector<std::pair<std::string, std::string>> padded = {{"Armor", texts.armor},
+                                                               {"Base", texts.baseDamage},
+                                                               {"Base", texts.baseArmor},
+                                                               {"Spell", texts.spell},
+                                                               {"Elemental", texts.elemental}};
+    for (int i = 0; i < g_GameData.m_DamageResistances.GetCount(); ++i)
+      padded.emplace_back(g_GameData.m_DamageResistances.GetAt(i)->strName.GetText(), texts.kindNames[i]);
+    INT widest = 0;
+    for (const auto& [plain, shown] : padded) widest = std::max(widest, width(plain));
+    CHILD_CHECK(widest > 0);
+    const INT column = panel->GetTooltipColumn();
+    CHILD_CHECK(column == widest * 3 / 2);
+    for (const auto& [plain, shown] : padded) {
+      CHILD_CHECK(shown.rfind(plain, 0) == 0);
+      CHILD_CHECK(shown.find_first_not_of(' ', plain.size()) == std::string::npos);
+      CHILD_CHECK(width(shown) <= column);
+      CHILD_CHECK(width(shown + " ") > column);
+    }
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -221,6 +269,45 @@ TEST_F(InfoPanelTest, AViewSwitchLeavesOnlyTheNewViewsControlsVisible) {
       CHILD_CHECK(names == step.visible);
       CHILD_CHECK(panel->IsVisible() == (step.mode != INFOPANEL_NONE));
     }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// Units that the world removes while they stay in the selection: the group
+// keeps the others' icons, the gone one's icon shows nothing and takes no
+// click; a single selected unit that is gone empties the panel.
+TEST_F(InfoPanelTest, UnitsRemovedBetweenFramesLeaveNoIconAndNoView) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    const EntityId gone = uicmd_test::IdOf(kSwordsmen0[1]);
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2]}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_GROUP);
+    g_pCADie->Remove(Unit(kSwordsmen0[1]), 0);
+    CHILD_CHECK(InfoRunUntil([&] { return gone.Resolve() == nullptr; }));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_GROUP);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 3);
+    CHILD_CHECK(panel->GetIcon(0)->IsSet() && panel->GetIcon(2)->IsSet());
+    CHILD_CHECK(!panel->GetIcon(1)->IsSet());
+    CHILD_CHECK(panel->GetIcon(1)->GetBackground() == nullptr);
+    CHILD_CHECK(!panel->GetIcon(3)->IsVisible());
+    g_Sent.clear();
+    for (const bool alternate : {false, true}) panel->OnIconClick(1, alternate, SGuiMouseEvent());
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 3);
+    CHILD_CHECK(g_Sent.empty());
+    // One unit alone, removed after its entity view was shown.
+    const EntityId last = uicmd_test::IdOf(kSwordsmen0[0]);
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0]}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    g_pCADie->Remove(Unit(kSwordsmen0[0]), 0);
+    CHILD_CHECK(InfoRunUntil([&] { return last.Resolve() == nullptr; }));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_NONE);
+    CHILD_CHECK(!panel->IsVisible());
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -350,25 +437,6 @@ TEST_F(InfoPanelTest, GroupClicksRemoveKeepTheTypeOrSelectOne) {
     return 0;
   });
   EXPECT_EQ(answer, 0);
-}
-
-// Runs game frames until the condition holds (at most 300).
-template <class F>
-bool InfoRunUntil(F condition) {
-  for (int frame = 0; frame < 300; ++frame) {
-    if (condition()) return true;
-    g_GameControl.Think();
-  }
-  return condition();
-}
-
-// The host takes the unit in at once (a later frame, so that its packing
-// time is over).
-bool InfoEnter(WORD unit, WORD host) {
-  GarrisonHostPart* part = g_pCAOnGarrison->GetHostPart(Unit(host));
-  if (part == nullptr) return false;
-  g_pGameServer->m_iServerFrame += 1000;
-  return part->Admit(Unit(unit), kGarrisonKindOrdinary);
 }
 
 TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupants) {
