@@ -28,10 +28,15 @@
 #include "gui/GuiText.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
+#include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/production/ProduceController.h"
+#include "world/attributes/sight/LineOfSight.h"
+#include "world/attributes/sight/SightController.h"
+#include "world/attributes/sight/SightPart.h"
 
 namespace {
 
@@ -795,6 +800,82 @@ TEST_F(InfoPanelTest, TheCasterShowsItsManaAndTheDetailedToolTipsFollowTheSwitch
     // The effects row closes the rows with its own ground.
     CHILD_CHECK(panel->GetLine(kInfoPanelEffectsRow)->IsVisible());
     CHILD_CHECK(panel->GetLine(kInfoPanelEffectsRow)->GetBackground() == panel->GetEffectsLineTexture());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// What the world holds about one unit reaches its rows: a summoned unit's
+// remaining life, its effects behind the detector icon, a harvester's load
+// and a mine's amount; an enemy's summoned unit shows no summon bar.
+TEST_F(InfoPanelTest, TheWorldsSummonTimerEffectsDetectorAndLoadsFillTheEntityView) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    auto panel = std::make_unique<CInfoPanel>();
+    SEntity* unit = Unit(kSwordsmen0[0]);
+    // Summoned with 20 s to live, 5 s ago.
+    CHILD_CHECK(g_pCAOnTrigger->AddTimedItemTrigger(unit, 20000) != nullptr);
+    g_pGameServer->m_iGameTime += 5000;
+    // Two effects whose items have small icons, attached in this order.
+    std::vector<CW3Texture*> pictures;
+    for (const char* name : {"Effect Item", "Corrosion"}) {
+      SEntityType* item = const_cast<SEntityType*>(InfoTypeNamed(name));
+      CHILD_CHECK(item != nullptr && item->EntityItemType != nullptr);
+      const std::string path = std::string("gui\\ikons\\InfoTest") + name[0] + ".gtex";
+      PutPicture(path, 16, 16);
+      g_GameData.m_TexturePaths.Add(CXxxString(path.c_str()));
+      item->EntityItemType->SmallIcon.iImageIndexNormal = g_GameData.m_TexturePaths.GetCount();
+      pictures.push_back(Picture(path, name));
+      CHILD_CHECK(g_pCAOnTrigger->AddItemTrigger(unit, item, unit->Id, nullptr, nullptr) != nullptr);
+    }
+    CSightPart* sight = CASight::GetSightPart(unit);
+    CHILD_CHECK(sight != nullptr);
+    sight->m_Flags.dwBits |= kSightFlagDetector;
+    g_UiCommander.SetSelection(Group({kSwordsmen0[0]}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(panel->GetSummonBar()->IsVisible());
+    CHILD_CHECK(!panel->GetXpBar()->IsVisible());
+    CHILD_CHECK(panel->GetSummonBar()->GetTotal() == 20000);
+    CHILD_CHECK(panel->GetSummonBar()->GetValue() == 15000);
+    CHILD_CHECK(std::string(panel->GetSummonBar()->GetText().GetText()) == "Summoned");
+    const std::vector<CIconStripLabel::SItem>& strip = panel->GetLineValue(kInfoPanelEffectsRow)->GetItems();
+    CHILD_CHECK(strip.size() == 3);
+    CHILD_CHECK(std::string(strip[0].toolTip.GetText()) == "Detector: detects invisible units.");
+    CHILD_CHECK(std::string(strip[1].toolTip.GetText()) == "Corrosion");
+    CHILD_CHECK(strip[1].pPicture == pictures[1]);
+    CHILD_CHECK(std::string(strip[2].toolTip.GetText()) == "Effect Item");
+    CHILD_CHECK(strip[2].pPicture == pictures[0]);
+    // The same frame again builds the same strip, not a longer one.
+    panel->Update();
+    CHILD_CHECK(panel->GetLineValue(kInfoPanelEffectsRow)->GetItems().size() == 3);
+    // Without the detector flag the effects lead.
+    sight->m_Flags.dwBits &= ~kSightFlagDetector;
+    panel->Update();
+    CHILD_CHECK(panel->GetLineValue(kInfoPanelEffectsRow)->GetItems().size() == 2);
+    CHILD_CHECK(std::string(panel->GetLineValue(kInfoPanelEffectsRow)->GetItems()[0].toolTip.GetText()) == "Corrosion");
+    // The enemy's summoned unit: no summon bar.
+    CHILD_CHECK(g_pCAOnTrigger->AddTimedItemTrigger(Unit(kSwordsman1), 20000) != nullptr);
+    g_UiCommander.SetSelection(Group({kSwordsman1}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(!panel->GetSummonBar()->IsVisible());
+    // A peasant carrying 0.3 wood: the carry row shows 1 on the wood strip.
+    CHarvestPart* load = g_pCAHarvest->GetHarvestPart(Unit(kPeasants0[0]));
+    CHILD_CHECK(load != nullptr);
+    load->m_cCarringType = 1;
+    load->m_fCarringAmount[1] = 0.3f;
+    g_UiCommander.SetSelection(Group({kPeasants0[0]}));
+    panel->Update();
+    CHILD_CHECK(InfoTextOf(panel->GetLine(1)) == "Carry:");
+    CHILD_CHECK(std::string(panel->GetLineValue(1)->GetText().GetText()) == "1");
+    CHILD_CHECK(panel->GetLine(1)->GetBackground() == panel->GetLineStrip(7));
+    // The gold mine: its amount on the gold strip.
+    g_UiCommander.SetSelection(Group({kGoldMine}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
+    CHILD_CHECK(InfoTextOf(panel->GetLine(1)) == "Amount:");
+    CHILD_CHECK(panel->GetLine(1)->GetBackground() == panel->GetLineStrip(6));
     return 0;
   });
   EXPECT_EQ(answer, 0);
