@@ -644,6 +644,23 @@ TEST_F(InfoPanelTest, IconsDrawRankCountAndLinesAndBuildTheirToolTips) {
     CHILD_CHECK(icon.GetCount() == 3);
     CHILD_CHECK(InfoDrawIcon(icon));
     CHILD_CHECK(InfoLogHas(DrawLog(), "count3 "));
+    // The tint of the entity's first effect: a faint quad of its colour over
+    // the picture.
+    auto tinted = [&](DWORD colour) {
+      int n = 0;
+      for (const gui_controls_test::SQuad& quad : Quads()) n += quad.colour == colour ? 1 : 0;
+      return n;
+    };
+    icon.SetEntity(uicmd_test::IdOf(kSwordsmen0[0]));
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(tinted(0x32123456u) == 0);
+    SEntityType* effect = const_cast<SEntityType*>(InfoTypeNamed("Effect Item"));
+    CHILD_CHECK(effect != nullptr && effect->EntityItemType != nullptr);
+    effect->EntityItemType->dwEffectColor = 0xAB123456u;
+    CHILD_CHECK(g_pCAOnTrigger->AddItemTrigger(Unit(kSwordsmen0[0]), effect, uicmd_test::IdOf(kSwordsmen0[0]), nullptr,
+                                               nullptr) != nullptr);
+    CHILD_CHECK(InfoDrawIcon(icon));
+    CHILD_CHECK(tinted(0x32123456u) == 1);
     // The end marker comes last.
     icon.SetEndMarker();
     CHILD_CHECK(InfoDrawIcon(icon));
