@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "game/interface/UiSend.h"
 #include "game/interface/tests/UiCommanderTestSupport.h"
 #include "game/panels/IconStripLabel.h"
 #include "game/panels/InfoPanel.h"
@@ -31,6 +32,7 @@
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/production/ProduceController.h"
@@ -553,6 +555,47 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
     CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
     CHILD_CHECK(panel->GetSwitch()->IsVisible());
     CHILD_CHECK(panel->GetSwitch()->GetIcon() == panel->GetLeftArrowTexture());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The occupants view over a garrison of the world: an occupant of two
+// places fills two icons, the second disabled; an occupant that another
+// player took over shows disabled and takes no click; the empty places
+// follow up to the capacity.
+TEST_F(InfoPanelTest, OccupantsFillTheirPlacesAndAForeignOneIsDisabled) {
+  const int answer = SimTestInChild([this] {
+    CHILD_CHECK(StartCommanderGame());
+    SEntity* hall = Unit(kTownHall0);
+    CHILD_CHECK(InfoEnter(kPeasants0[0], kTownHall0));
+    CHILD_CHECK(InfoEnter(kPeasants0[1], kTownHall0));
+    CHILD_CHECK(InfoRunUntil([&] { return g_pCAOnGarrison->GetOccupantCount(hall) == 2; }));
+    CHILD_CHECK(g_pCAOnGarrison->GetCapacity(hall) == 10);
+    SEntity* large = g_pCAOnGarrison->GetOccupant(hall, 0);
+    SEntity* foreign = g_pCAOnGarrison->GetOccupant(hall, 1);
+    CHILD_CHECK(large != nullptr && foreign != nullptr);
+    g_pCAGarrison->SetShellValue(large, 2);
+    foreign->Owner = 1;
+    CHILD_CHECK(ui::UiRelationTo(1) == 0);
+    auto panel = std::make_unique<CInfoPanel>();
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    panel->Update();
+    CHILD_CHECK(panel->GetMode() == INFOPANEL_OCCUPANTS);
+    CHILD_CHECK(panel->GetIcon(5)->GetEntityId().SameEntity(large->Id) && !panel->GetIcon(5)->IsDisabled());
+    CHILD_CHECK(panel->GetIcon(6)->GetEntityId().SameEntity(large->Id) && panel->GetIcon(6)->IsDisabled());
+    CHILD_CHECK(panel->GetIcon(7)->GetEntityId().SameEntity(foreign->Id) && panel->GetIcon(7)->IsDisabled());
+    for (int i = 8; i < kInfoPanelIconCount; ++i) {
+      CHILD_CHECK(panel->GetIcon(i)->IsVisible() && !panel->GetIcon(i)->IsSet());
+      CHILD_CHECK(panel->GetIcon(i)->GetBackground() == (i - 5 < 11 ? panel->GetNumberBack(i - 5) : nullptr));
+    }
+    // The tenth place ends the second row: no end marker.
+    CHILD_CHECK(!panel->GetIcon(14)->GetEndMarker());
+    g_Sent.clear();
+    panel->OnIconClick(7, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.empty());
+    panel->OnIconClick(5, false, SGuiMouseEvent());
+    CHILD_CHECK(g_Sent.size() == 1 && g_Sent[0].record[0] == kNetMsgUnGarrison);
     return 0;
   });
   EXPECT_EQ(answer, 0);
