@@ -62,6 +62,18 @@ const SEntityType* InfoTypeNamed(const char* name) {
 
 std::string InfoTextOf(const CGuiLabel* label) { return label->GetText().GetText(); }
 
+// With its hit points at 0 the entity's hit-point row reads "0 / max" in the
+// lowest colour (the frame after, its hit points are back).
+bool InfoShowsNoHitPointsAsFigures(CInfoPanel& panel, SEntity* entity) {
+  const float hp = entity->fHp;
+  entity->fHp = 0.0f;
+  panel.Update();
+  const bool figures = std::string(panel.GetLineValue(0)->GetText().GetText()).rfind("\bFFD400000 / ", 0) == 0;
+  entity->fHp = hp;
+  panel.Update();
+  return figures;
+}
+
 // Runs game frames until the condition holds (at most 300).
 template <class F>
 bool InfoRunUntil(F condition) {
@@ -110,6 +122,17 @@ class InfoPanelTest : public PanelFixture {
       const char* path = g_GameData.GetTexturePath(type->SelectShell->iIcon);
       if (path != nullptr && path[0] != 0) PutPicture(path, 32, 32);
     }
+  }
+
+  // Runs the checks in a child process over the started skirmish with a
+  // fresh panel; 0 when all of them held.
+  template <class F>
+  int WithPanel(F checks) {
+    return SimTestInChild([&checks] {
+      CHILD_CHECK(StartCommanderGame());
+      auto panel = std::make_unique<CInfoPanel>();
+      return checks(panel);
+    });
   }
 
   // The names of the panel's visible children, in creation order.
@@ -285,16 +308,20 @@ TEST_F(InfoPanelTest, AViewSwitchLeavesOnlyTheNewViewsControlsVisible) {
 // keeps the others' icons, the gone one's icon shows nothing and takes no
 // click; a single selected unit that is gone empties the panel.
 TEST_F(InfoPanelTest, UnitsRemovedBetweenFramesLeaveNoIconAndNoView) {
-  const int answer = SimTestInChild([this] {
-    CHILD_CHECK(StartCommanderGame());
-    auto panel = std::make_unique<CInfoPanel>();
-    const EntityId gone = uicmd_test::IdOf(kSwordsmen0[1]);
-    g_UiCommander.SetSelection(Group({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2]}));
-    panel->Update();
-    CHILD_CHECK(panel->GetMode() == INFOPANEL_GROUP);
-    g_pCADie->Remove(Unit(kSwordsmen0[1]), 0);
-    CHILD_CHECK(InfoRunUntil([&] { return gone.Resolve() == nullptr; }));
-    panel->Update();
+  const int answer = WithPanel([](std::unique_ptr<CInfoPanel>& panel) {
+    // Shows the selection in its view, then the world removes the unit and
+    // the next frame comes.
+    auto showThenRemove = [&panel](const SEntityIdGroup& selection, WORD removed, INT shown) {
+      const EntityId gone = uicmd_test::IdOf(removed);
+      g_UiCommander.SetSelection(selection);
+      panel->Update();
+      if (panel->GetMode() != shown) return false;
+      g_pCADie->Remove(Unit(removed), 0);
+      if (!InfoRunUntil([&] { return gone.Resolve() == nullptr; })) return false;
+      panel->Update();
+      return true;
+    };
+    CHILD_CHECK(showThenRemove(Group({kSwordsmen0[0], kSwordsmen0[1], kSwordsmen0[2]}), kSwordsmen0[1], INFOPANEL_GROUP));
     CHILD_CHECK(panel->GetMode() == INFOPANEL_GROUP);
     CHILD_CHECK(g_UiCommander.GetSelection().iCount == 3);
     CHILD_CHECK(panel->GetIcon(0)->IsSet() && panel->GetIcon(2)->IsSet());
@@ -306,13 +333,7 @@ TEST_F(InfoPanelTest, UnitsRemovedBetweenFramesLeaveNoIconAndNoView) {
     CHILD_CHECK(g_UiCommander.GetSelection().iCount == 3);
     CHILD_CHECK(g_Sent.empty());
     // One unit alone, removed after its entity view was shown.
-    const EntityId last = uicmd_test::IdOf(kSwordsmen0[0]);
-    g_UiCommander.SetSelection(Group({kSwordsmen0[0]}));
-    panel->Update();
-    CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
-    g_pCADie->Remove(Unit(kSwordsmen0[0]), 0);
-    CHILD_CHECK(InfoRunUntil([&] { return last.Resolve() == nullptr; }));
-    panel->Update();
+    CHILD_CHECK(showThenRemove(Group({kSwordsmen0[0]}), kSwordsmen0[0], INFOPANEL_ENTITY));
     CHILD_CHECK(panel->GetMode() == INFOPANEL_NONE);
     CHILD_CHECK(!panel->IsVisible());
     return 0;
@@ -340,12 +361,7 @@ TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
     CHILD_CHECK(!panel->GetSwitch()->IsVisible());
     // The production view shows 0 hit points as figures, not as
     // "Invulnerable".
-    const float hp = hall->fHp;
-    hall->fHp = 0.0f;
-    panel->Update();
-    CHILD_CHECK(std::string(panel->GetLineValue(0)->GetText().GetText()).rfind("\bFFD400000 / ", 0) == 0);
-    hall->fHp = hp;
-    panel->Update();
+    CHILD_CHECK(InfoShowsNoHitPointsAsFigures(*panel, hall));
     // Icon 6 (index 5) cancels item 0.
     g_Sent.clear();
     panel->OnIconClick(5, false, SGuiMouseEvent());
@@ -475,12 +491,7 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
     CHILD_CHECK(!panel->GetLine(1)->IsVisible());
     // The occupants view shows 0 hit points as figures, not as
     // "Invulnerable".
-    const float hp = hall->fHp;
-    hall->fHp = 0.0f;
-    panel->Update();
-    CHILD_CHECK(std::string(panel->GetLineValue(0)->GetText().GetText()).rfind("\bFFD400000 / ", 0) == 0);
-    hall->fHp = hp;
-    panel->Update();
+    CHILD_CHECK(InfoShowsNoHitPointsAsFigures(*panel, hall));
     // A click on an occupant unloads it.
     g_Sent.clear();
     panel->OnIconClick(5, false, SGuiMouseEvent());
@@ -869,9 +880,7 @@ TEST_F(InfoPanelTest, TheCasterShowsItsManaAndTheDetailedToolTipsFollowTheSwitch
 // remaining life, its effects behind the detector icon, a harvester's load
 // and a mine's amount; an enemy's summoned unit shows no summon bar.
 TEST_F(InfoPanelTest, TheWorldsSummonTimerEffectsDetectorAndLoadsFillTheEntityView) {
-  const int answer = SimTestInChild([this] {
-    CHILD_CHECK(StartCommanderGame());
-    auto panel = std::make_unique<CInfoPanel>();
+  const int answer = WithPanel([this](std::unique_ptr<CInfoPanel>& panel) {
     SEntity* unit = Unit(kSwordsmen0[0]);
     // Summoned with 20 s to live, 5 s ago.
     CHILD_CHECK(g_pCAOnTrigger->AddTimedItemTrigger(unit, 20000) != nullptr);
