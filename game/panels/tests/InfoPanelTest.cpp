@@ -528,11 +528,11 @@ TEST_F(InfoPanelTest, TheSwitchTogglesAProducingHallBetweenProductionAndOccupant
     for (int i = 10; i < kInfoPanelIconCount; ++i) CHILD_CHECK(panel->GetIcon(i)->IsVisible());
     CHILD_CHECK(!panel->GetIcon(14)->GetEndMarker());
     CHILD_CHECK(panel->GetLine(1)->IsVisible());
-    for (int r = 1; r < kInfoPanelRowCount; ++r) {
-      if (!panel->GetLine(r)->IsVisible()) continue;
-      const std::string caption = InfoTextOf(panel->GetLine(r));
-      CHILD_CHECK(caption == "Damage:" || caption == "Mana:" || caption == "Armor:");
-    }
+    std::string rows;
+    for (int r = 0; r < kInfoPanelRowCount; ++r)
+      if (panel->GetLine(r)->IsVisible()) rows += InfoTextOf(panel->GetLine(r)) + " ";
+    // The tower has no mana: its armour follows the damage.
+    CHILD_CHECK(rows == "HP: Damage: Armor: ");
     g_pCAOnGarrison->SetCapacity(tower, 6);
     panel->Update();
     CHILD_CHECK(!panel->GetIcon(4)->IsVisible());
