@@ -34,6 +34,7 @@
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/combat/Weapon.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/OnGarrison.h"
@@ -41,6 +42,9 @@
 #include "world/attributes/harvest/OnGather.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/attributes/production/ProductionQueue.h"
+#include "world/attributes/sight/LineOfSight.h"
+#include "world/attributes/sight/SightController.h"
+#include "world/attributes/sight/SightPart.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "world/textmaps/StartUnits.h"
@@ -62,6 +66,7 @@ std::string InfoUiText(int number) {
 
 CW3Texture* InfoLoadPanelPicture(const char* path) {
   CW3Texture* texture = nullptr;
+  if (path == nullptr || path[0] == 0) return nullptr;
   if (static_cast<INT>(GuiLoadTexture(&texture, path, 0, 6)) < 0) return nullptr;
   return texture;
 }
@@ -375,6 +380,31 @@ SInfoEntityFacts CInfoPanel::ReadFacts(const SEntity* entity, bool hostile) cons
     f.deathResources[2] = give[3];
   }
   f.dwTypeFlags = type != nullptr ? type->dwFlags : 0;
+  if (g_pCAOnTrigger != nullptr) {
+    // A summoned unit carries the timed-life trigger: its start and length
+    // in game milliseconds.
+    const _EntityTriggerElement* timed = g_pCAOnTrigger->FindEntityTrigger(entity, kTimedTriggerTypeUniqueId);
+    if (timed != nullptr && timed->m_dwDuration > 0) {
+      f.bSummoned = true;
+      f.dwSummonStart = timed->m_dwStartTime;
+      f.dwSummonEnd = timed->m_dwStartTime + timed->m_dwDuration;
+      f.dwNow = static_cast<DWORD>(GetGameTime());
+    }
+    // The effects in the order they were attached; those whose item has a
+    // small icon show, with the item's name as tool tip.
+    if (const EntityTriggerPart* triggers = g_pCAOnTrigger->GetTriggerPart(entity)) {
+      for (int i = 0; i < triggers->GetCount(); ++i) {
+        const _EntityTriggerElement* trigger = triggers->GetAt(i);
+        const SEntityType* item = trigger != nullptr ? trigger->m_pDefinition : nullptr;
+        if (item == nullptr || !item->EntityItemType) continue;
+        const INT picture = item->EntityItemType->SmallIcon.iImageIndexNormal;
+        CW3Texture* icon = picture > 0 ? InfoLoadPanelPicture(g_GameData.GetTexturePath(picture)) : nullptr;
+        if (icon != nullptr) f.effects.push_back({icon, item->szName.GetText()});
+      }
+    }
+  }
+  const CSightPart* sight = CASight::GetSightPart(entity);
+  f.bDetector = sight != nullptr && (sight->m_Flags.dwBits & kSightFlagDetector) != 0;
   f.pDetectorIcon = m_pDetectorTex;
   f.detectorToolTip = InfoUiText(183);
   return f;

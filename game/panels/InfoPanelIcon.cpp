@@ -22,6 +22,7 @@
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/entities/Entity.h"
@@ -210,6 +211,8 @@ INT CInfoPanelIcon::Draw() {
     InfoDrawIconPicture(m_pBorderTex, client);
     const int count = InfoPanelCountPicture(m_nCount);
     if (count >= 0) InfoDrawIconPicture(m_apCountTex[count], client);
+    if (const DWORD tint = GetEffectTint(entity); tint != 0)
+      GuiDrawImage(nullptr, &client, nullptr, nullptr, 0x32000000u | (tint & 0xFFFFFFu), 0, 0, 1, nullptr, 0);
     DrawLines(entity, client);
     const int rank = InfoPanelRankPicture(m_nRank);
     if (rank >= 0) InfoDrawIconPicture(m_apRankTex[rank], client);

@@ -62,7 +62,10 @@ INT InfoPanelChooseView(const SInfoViewFacts& facts) {
   if (facts.nSelected <= 0) return INFOPANEL_NONE;
   if (facts.nSelected > 1) return INFOPANEL_GROUP;
   if (!facts.bEntityValid) return INFOPANEL_NONE;
-  if (facts.dwQueued >= 1 && facts.bFriendly) return facts.bShowOccupants ? INFOPANEL_OCCUPANTS : INFOPANEL_PRODUCTION;
+  // A producer shows its occupants on request only while it has some:
+  // without them the request is dropped in the production view.
+  if (facts.dwQueued >= 1 && facts.bFriendly)
+    return facts.bShowOccupants && facts.nOccupants > 0 ? INFOPANEL_OCCUPANTS : INFOPANEL_PRODUCTION;
   if (facts.nOccupants > 0 && facts.bFriendly) return facts.bTunnel ? INFOPANEL_TUNNEL : INFOPANEL_OCCUPANTS;
   return INFOPANEL_ENTITY;
 }

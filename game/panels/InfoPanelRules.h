@@ -49,7 +49,8 @@ struct SInfoViewFacts {
   bool bTunnel = false;
   bool bShowOccupants = false;
 };
-// The view of the panel. A single entry whose entity is gone shows nothing.
+// The view of the panel. A single entry whose entity is gone shows nothing;
+// a producer asked for its occupants shows them only while it has some.
 INT InfoPanelChooseView(const SInfoViewFacts& facts);
 
 // ---- Texts ----------------------------------------------------------------------

@@ -35,6 +35,8 @@ TEST(InfoPanelRules, TheViewFollowsTheSelection) {
       {"several entities", facts(false, 2, true, true, 2, 0, false, false), INFOPANEL_GROUP},
       {"producer asks for production", facts(false, 1, true, true, 1, 2, false, false), INFOPANEL_PRODUCTION},
       {"producer asks for occupants", facts(false, 1, true, true, 1, 2, false, true), INFOPANEL_OCCUPANTS},
+      {"producer without occupants asked for them", facts(false, 1, true, true, 1, 0, false, true),
+       INFOPANEL_PRODUCTION},
       {"foreign producer", facts(false, 1, true, false, 1, 0, false, false), INFOPANEL_ENTITY},
       {"building with occupants", facts(false, 1, true, true, 0, 2, false, false), INFOPANEL_OCCUPANTS},
       {"tunnel", facts(false, 1, true, true, 0, 2, true, false), INFOPANEL_TUNNEL},

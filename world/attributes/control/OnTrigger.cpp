@@ -911,3 +911,10 @@ void CAOnTrigger::SerializeBlock(CWorldStream& stream, bool allEntities) {
     for (auto& trigger : entry.triggers) AttachLoadedTrigger(entity, trigger.release());
   }
 }
+
+DWORD GetEffectTint(const SEntity* entity) {
+  const EntityTriggerPart* part = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->GetTriggerPart(entity) : nullptr;
+  const _EntityTriggerElement* first = part != nullptr ? part->GetAt(0) : nullptr;
+  const EntityItemType* record = first != nullptr ? TriggerItemRecord(first->m_pDefinition) : nullptr;
+  return record != nullptr ? record->dwEffectColor : 0;
+}
