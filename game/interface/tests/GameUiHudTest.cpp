@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,37 @@ TEST_F(GameUiHudTest, TheSampleLayoutPlacesTheControlsByName) {
     ASSERT_NE(window, nullptr) << name;
     EXPECT_EQ(window->GetTitleBarHeight(), 0) << name;
   }
+}
+
+namespace {
+
+// The four numbers of the ObjectRect attribute that follows the name in a
+// sample layout's text.
+std::vector<int> HudSampleRect(const std::string& text, const std::string& name) {
+  const std::size_t at = text.find("Name=\"" + name + "\"");
+  if (at == std::string::npos) return {};
+  const std::size_t rect = text.find("ObjectRect=\"", at);
+  if (rect == std::string::npos) return {};
+  std::istringstream numbers(text.substr(rect + 12, text.find('"', rect + 12) - rect - 12));
+  std::vector<int> values(4, 0);
+  for (int& v : values) numbers >> v;
+  return values;
+}
+
+}  // namespace
+
+TEST_F(GameUiHudTest, TheSampleInfoPanelLiesWithinTheBottomBarOnTheScreen) {
+  const std::vector<int> bar = HudSampleRect(ReadSource("data/gui/GameUi/GameUi.xml"), "BottomBar");
+  const std::vector<int> panel = HudSampleRect(ReadSource("data/gui/GameUi/InfoPanel.xml"), "InfoPanel");
+  ASSERT_EQ(bar.size(), 4u);
+  ASSERT_EQ(panel.size(), 4u);
+  // The panel's rectangle is the bar's client place: its lowest row (the
+  // third row of icons) must not fall below the bar, which ends at the
+  // screen's last row.
+  EXPECT_EQ(bar[3], 1023);
+  EXPECT_GE(panel[1], 0);
+  EXPECT_LE(panel[3], bar[3] - bar[1]);
+  EXPECT_LE(panel[2], bar[2] - bar[0]);
 }
 
 TEST_F(GameUiHudTest, ALayoutNamingNoControlAddsNothing) {

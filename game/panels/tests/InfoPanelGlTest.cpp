@@ -99,8 +99,8 @@ bool InfoStartGlPanel(gui_test::CTestFiles& files, SGlPanel& out) {
   return true;
 }
 
-// The panel: 250 x 200 from (266, 23) of the 640 x 480 frame.
-SGoldenPicture InfoPanelPicture(const gui_test::CGuiReadBack& readBack) { return readBack.Picture(266, 23, 250, 200); }
+// The panel: 250 x 200 from (266, 13) of the 640 x 480 frame.
+SGoldenPicture InfoPanelPicture(const gui_test::CGuiReadBack& readBack) { return readBack.Picture(266, 13, 250, 200); }
 
 // Whether the bright text pixels inside the bar (inside its one-pixel
 // frame) are as far from its left edge as from its right one, give or take
