@@ -8,7 +8,8 @@
 // centre's pages draw the occupied cells under the mouse and the selected
 // peasant's box; a box over the peasants beside the hall takes them alone;
 // a double click and a Control-click on a peasant select the peasants in
-// view; a minimap of the shown map outlines the camera's footprint. One
+// view; a minimap of the shown map shows its grass and pond and outlines
+// the camera's footprint. One
 // small window, in a fresh run of this test program (the game data and the
 // game server are process-wide, and the software renderer's threads do not
 // survive a fork of a process that drew before).
@@ -1029,6 +1030,106 @@ class CMapViewGlMinimapCalls : public IViewportMinimapCalls {
   static IViewportMinimapCalls& Base() { return DefaultViewportMinimapCalls(); }
 };
 
+// A map position in cells on the screen, for a minimap window at (left,
+// top): the minimap's cells (the playable rectangle halved, or the whole map
+// when that lies within 4 cells of its edges) centred and scaled alike on
+// both axes into the 192-pixel picture, the picture stretched over the
+// 183-pixel square at (48, 9) of the window.
+void MinimapGlCellToScreen(const CMap& map, INT left, INT top, float cx, float cy, float* sx, float* sy) {
+  float x0 = 0, y0 = 0, x1 = static_cast<float>(map.m_iWidth), y1 = static_cast<float>(map.m_iHeight);
+  const LONG px0 = map.m_PlayRect.x0 / 2, py0 = map.m_PlayRect.y0 / 2;
+  const LONG px1 = map.m_PlayRect.x1 / 2, py1 = map.m_PlayRect.y1 / 2;
+  if (px0 > 4 || py0 > 4 || px1 < map.m_iWidth - 4 || py1 < map.m_iHeight - 4) {
+    x0 = static_cast<float>(px0), y0 = static_cast<float>(py0), x1 = static_cast<float>(px1), y1 = static_cast<float>(py1);
+  }
+  const float extent = map.m_iWidth > map.m_iHeight ? x1 - x0 : y1 - y0;
+  const float scale = extent / 192.0f;
+  const float ox = (x0 + x1) / 2.0f - scale * 96.0f, oy = (y0 + y1) / 2.0f - scale * 96.0f;
+  const float stretch = 183.0f / 192.0f;
+  *sx = static_cast<float>(left + 48) + stretch * (cx - ox) / scale;
+  *sy = static_cast<float>(top + 9) + stretch * (cy - oy) / scale;
+}
+
+// The ground of the started skirmish's minimap is sampled from the textures
+// the terrain laid on its cells: the meadow's grass texture, which the
+// minimap's texture source can read, is greener than it is red and redder
+// than it is blue, and so is every probed pixel of the open meadow between
+// the bases, in more than one shade; the pond's cells are tinted towards
+// blue. (A ground left as the bare cells the stored picture was drawn from
+// is one flat grey everywhere.) 0 when it does, else the child's answer.
+int TheMinimapGroundShowsTheGrassAndThePond(gui_test::CGuiReadBack& readBack) {
+  CMap* map = g_pMapView->GetShownMap();
+  CHILD_CHECK(map != nullptr);
+  const SMapCellRecord* middle = map->GetCell(64, 40);
+  CHILD_CHECK(middle != nullptr && middle->wTexCount >= 1 && middle->aTex[0].pTexture != nullptr);
+  IMinimapTextureSource* source = GetMinimapTextureSource();
+  CHILD_CHECK(source != nullptr);
+  SMinimapTexels texels;
+  CHILD_CHECK(source->LockForReading(middle->aTex[0].pTexture, &texels));
+  long long sum[3] = {0, 0, 0};
+  for (LONG y = 0; y < texels.iHeight; ++y)
+    for (LONG x = 0; x < texels.iWidth; ++x) {
+      const DWORD texel = MinimapReadTexel(texels, x, y);
+      for (int c = 0; c < 3; ++c) sum[c] += (texel >> (16 - 8 * c)) & 0xFF;
+    }
+  source->Unlock(middle->aTex[0].pTexture);
+  CHILD_CHECK(texels.iWidth > 0 && texels.iHeight > 0);
+  std::fprintf(stderr, "grass texture %d x %d, mean %lld, %lld, %lld\n", static_cast<int>(texels.iWidth),
+               static_cast<int>(texels.iHeight), sum[0] / (texels.iWidth * texels.iHeight),
+               sum[1] / (texels.iWidth * texels.iHeight), sum[2] / (texels.iWidth * texels.iHeight));
+  CHILD_CHECK(sum[1] > sum[0] && sum[0] > sum[2]);
+
+  // The whole ground at once, so that one frame shows its finest level.
+  W3Minimap& pictures = map->GetMinimap();
+  pictures.SetIncremental(false);
+  CMapViewGlMinimapCalls calls;
+  auto* minimap = new CViewportWindow("SkirmishGround");
+  minimap->SetMinimapCalls(&calls);
+  GuiGetActiveDesktop()->AddChild(minimap);
+  constexpr INT kLeft = 40, kTop = 20;
+  minimap->SetObjectRect(kLeft, kTop, kLeft + 240, kTop + 200);
+  minimap->SetMap(map);
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "minimap-ground");
+  GuiGetActiveDesktop()->RemoveChild(minimap);
+  delete minimap;
+  pictures.SetIncremental(true);
+  CHILD_CHECK(!pictures.IsScanActive());
+
+  const auto at = [&](float cx, float cy) {
+    float sx = 0, sy = 0;
+    MinimapGlCellToScreen(*map, kLeft, kTop, cx, cy, &sx, &sy);
+    return MapViewGlRgb(readBack, std::lround(sx), std::lround(sy));
+  };
+  bool ok = true;
+  std::set<DWORD> shades;
+  int blueSum = 0, count = 0;
+  // The meadow between the bases, clear of the hill's and the woods' edges
+  // and of the units: cells 40 to 88 across, 36 to 48 down.
+  for (float cy = 36.5f; cy <= 48.5f; cy += 4.0f)
+    for (float cx = 40.5f; cx <= 88.5f; cx += 6.0f) {
+      const SMapViewGlRgb p = at(cx, cy);
+      shades.insert(static_cast<DWORD>(p.r << 16 | p.g << 8 | p.b));
+      blueSum += p.b;
+      ++count;
+      if (!(p.g > p.r && p.r > p.b)) {
+        std::fprintf(stderr, "minimap ground at cell %.1f, %.1f: %d, %d, %d\n", cx, cy, p.r, p.g, p.b);
+        ok = false;
+      }
+    }
+  if (shades.size() < 2) {
+    std::fprintf(stderr, "the minimap's meadow is one flat colour\n");
+    ok = false;
+  }
+  // The pond (cells 4 to 9 across, 22 to 27 down) in its middle.
+  const SMapViewGlRgb pond = at(7.0f, 25.0f);
+  if (!(pond.b > pond.g && pond.b > blueSum / count + 40)) {
+    std::fprintf(stderr, "minimap pond: %d, %d, %d (the meadow's blue %d)\n", pond.r, pond.g, pond.b, blueSum / count);
+    ok = false;
+  }
+  return ok ? 0 : 1;
+}
+
 // A minimap of the started skirmish's shown map on the screen: the outline
 // of the view's camera brightens the pixels where the camera's footprint,
 // worked out here from its pose, falls on the minimap, and leaves the
@@ -1098,24 +1199,9 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
     cells[i][0] = eye.x + ray.x * t;
     cells[i][1] = -(eye.z + ray.z * t);
   }
-  // Cells to the screen: the minimap's cells (the playable rectangle
-  // halved, or the whole map when that lies within 4 cells of its edges)
-  // centred and scaled alike on both axes into the 192-pixel picture, the
-  // picture stretched over the 183-pixel square at (48, 9) of the window.
-  float x0 = 0, y0 = 0, x1 = static_cast<float>(map->m_iWidth), y1 = static_cast<float>(map->m_iHeight);
-  const LONG px0 = map->m_PlayRect.x0 / 2, py0 = map->m_PlayRect.y0 / 2;
-  const LONG px1 = map->m_PlayRect.x1 / 2, py1 = map->m_PlayRect.y1 / 2;
-  if (px0 > 4 || py0 > 4 || px1 < map->m_iWidth - 4 || py1 < map->m_iHeight - 4) {
-    x0 = static_cast<float>(px0), y0 = static_cast<float>(py0), x1 = static_cast<float>(px1), y1 = static_cast<float>(py1);
-  }
-  const float extent = map->m_iWidth > map->m_iHeight ? x1 - x0 : y1 - y0;
-  const float scale = extent / 192.0f;
-  const float ox = (x0 + x1) / 2.0f - scale * 96.0f, oy = (y0 + y1) / 2.0f - scale * 96.0f;
-  const float stretch = 183.0f / 192.0f;
   float screen[4][2];
   for (int i = 0; i < 4; ++i) {
-    screen[i][0] = static_cast<float>(kLeft + 48) + stretch * (cells[i][0] - ox) / scale;
-    screen[i][1] = static_cast<float>(kTop + 9) + stretch * (cells[i][1] - oy) / scale;
+    MinimapGlCellToScreen(*map, kLeft, kTop, cells[i][0], cells[i][1], &screen[i][0], &screen[i][1]);
     std::fprintf(stderr, "footprint corner %d: cell %.1f, %.1f, screen %.1f, %.1f\n", i, cells[i][0], cells[i][1],
                  screen[i][0], screen[i][1]);
     // The footprint lies inside the minimap square, well clear of its edge.
@@ -1224,6 +1310,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheDebugPagesDrawWhatTheMouseAndTheSelectionShow(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
+  if (const int failed = TheMinimapGroundShowsTheGrassAndThePond(readBack)) return failed;
   if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
   // A new resolution in the running game (the movie preview's capture
   // sets one): the world is drawn again at once.
