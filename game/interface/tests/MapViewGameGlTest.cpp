@@ -1030,6 +1030,24 @@ class CMapViewGlMinimapCalls : public IViewportMinimapCalls {
   static IViewportMinimapCalls& Base() { return DefaultViewportMinimapCalls(); }
 };
 
+// Where the minimap windows of the probes stand on the screen.
+constexpr INT kMinimapGlLeft = 40, kMinimapGlTop = 20;
+
+// A minimap window of the map over the calls on the active desktop at
+// (kMinimapGlLeft, kMinimapGlTop), and its removal.
+CViewportWindow* AddMinimapGlWindow(const char* name, IViewportMinimapCalls* calls, CMap* map) {
+  auto* minimap = new CViewportWindow(name);
+  minimap->SetMinimapCalls(calls);
+  GuiGetActiveDesktop()->AddChild(minimap);
+  minimap->SetObjectRect(kMinimapGlLeft, kMinimapGlTop, kMinimapGlLeft + 240, kMinimapGlTop + 200);
+  minimap->SetMap(map);
+  return minimap;
+}
+void RemoveMinimapGlWindow(CViewportWindow* minimap) {
+  GuiGetActiveDesktop()->RemoveChild(minimap);
+  delete minimap;
+}
+
 // A map position in cells on the screen, for a minimap window at (left,
 // top): the minimap's cells (the playable rectangle halved, or the whole map
 // when that lies within 4 cells of its edges) centred and scaled alike on
@@ -1055,8 +1073,9 @@ void MinimapGlCellToScreen(const CMap& map, INT left, INT top, float cx, float c
 // minimap's texture source can read, is greener than it is red and redder
 // than it is blue, and so is every probed pixel of the open meadow between
 // the bases, in more than one shade; the pond's cells are tinted towards
-// blue. (A ground left as the bare cells the stored picture was drawn from
-// is one flat grey everywhere.) 0 when it does, else the child's answer.
+// blue; the hill in the middle is shaded by its slopes. (A ground left as
+// the bare cells the stored picture was drawn from is one flat grey
+// everywhere.) 0 when it does, else the child's answer.
 int TheMinimapGroundShowsTheGrassAndThePond(gui_test::CGuiReadBack& readBack) {
   CMap* map = g_pMapView->GetShownMap();
   CHILD_CHECK(map != nullptr);
@@ -1083,22 +1102,16 @@ int TheMinimapGroundShowsTheGrassAndThePond(gui_test::CGuiReadBack& readBack) {
   W3Minimap& pictures = map->GetMinimap();
   pictures.SetIncremental(false);
   CMapViewGlMinimapCalls calls;
-  auto* minimap = new CViewportWindow("SkirmishGround");
-  minimap->SetMinimapCalls(&calls);
-  GuiGetActiveDesktop()->AddChild(minimap);
-  constexpr INT kLeft = 40, kTop = 20;
-  minimap->SetObjectRect(kLeft, kTop, kLeft + 240, kTop + 200);
-  minimap->SetMap(map);
+  CViewportWindow* minimap = AddMinimapGlWindow("SkirmishGround", &calls, map);
   GuiRenderFrame();
   MapViewGlDump(readBack, "minimap-ground");
-  GuiGetActiveDesktop()->RemoveChild(minimap);
-  delete minimap;
+  RemoveMinimapGlWindow(minimap);
   pictures.SetIncremental(true);
   CHILD_CHECK(!pictures.IsScanActive());
 
   const auto at = [&](float cx, float cy) {
     float sx = 0, sy = 0;
-    MinimapGlCellToScreen(*map, kLeft, kTop, cx, cy, &sx, &sy);
+    MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, cx, cy, &sx, &sy);
     return MapViewGlRgb(readBack, std::lround(sx), std::lround(sy));
   };
   bool ok = true;
@@ -1119,6 +1132,36 @@ int TheMinimapGroundShowsTheGrassAndThePond(gui_test::CGuiReadBack& readBack) {
     }
   if (shades.size() < 2) {
     std::fprintf(stderr, "the minimap's meadow is one flat colour\n");
+    ok = false;
+  }
+  // Lit by the shading picture: the mean brightness of 5 x 5 pixels (the
+  // grass's own pattern evens out over them) is all but the same all over
+  // the meadow, and differs by more than 30 between the slopes of the hill
+  // in the middle (cells 6 away from its top at 64, 64).
+  const auto patch = [&](float cx, float cy) {
+    float sx = 0, sy = 0;
+    MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, cx, cy, &sx, &sy);
+    int sum = 0;
+    for (LONG dy = -2; dy <= 2; ++dy)
+      for (LONG dx = -2; dx <= 2; ++dx) {
+        const SMapViewGlRgb p = MapViewGlRgb(readBack, std::lround(sx) + dx, std::lround(sy) + dy);
+        sum += p.r + p.g + p.b;
+      }
+    return sum / 25;
+  };
+  std::vector<int> meadow, slopes;
+  for (float cy : {38.0f, 46.0f})
+    for (float cx = 40.0f; cx <= 88.0f; cx += 8.0f) meadow.push_back(patch(cx, cy));
+  for (int i = 0; i < 8; ++i) {
+    const float angle = static_cast<float>(i) * 3.14159265f / 4.0f;
+    slopes.push_back(patch(64.0f + 6.0f * std::cos(angle), 64.0f + 6.0f * std::sin(angle)));
+  }
+  const auto range = [](const std::vector<int>& v) {
+    return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+  };
+  if (range(meadow) >= 10 || range(slopes) <= 30) {
+    std::fprintf(stderr, "minimap shading: the meadow's brightness varies by %d, the hill's by %d\n", range(meadow),
+                 range(slopes));
     ok = false;
   }
   // The pond (cells 4 to 9 across, 22 to 27 down) in its middle.
@@ -1145,12 +1188,7 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
   CHILD_CHECK(camera->SetGroundPosition(static_cast<float>(map->m_iWidth) / 2.0f,
                                         static_cast<float>(map->m_iHeight) / 2.0f) != FALSE);
   CMapViewGlMinimapCalls calls;
-  auto* minimap = new CViewportWindow("SkirmishMinimap");
-  minimap->SetMinimapCalls(&calls);
-  GuiGetActiveDesktop()->AddChild(minimap);
-  constexpr INT kLeft = 40, kTop = 20;
-  minimap->SetObjectRect(kLeft, kTop, kLeft + 240, kTop + 200);
-  minimap->SetMap(map);
+  CViewportWindow* minimap = AddMinimapGlWindow("SkirmishMinimap", &calls, map);
   GuiRenderFrame();
   calls.frozen = true;
   GuiRenderFrame();
@@ -1159,8 +1197,7 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
   GuiRenderFrame();
   MapViewGlDump(readBack, "minimap-outline");
   const std::vector<DWORD> after = readBack.pixels;
-  GuiGetActiveDesktop()->RemoveChild(minimap);
-  delete minimap;
+  RemoveMinimapGlWindow(minimap);
   CHILD_CHECK(calls.outlines >= 3);
   struct SCameraBack {
     CDynCamera* camera;
@@ -1201,12 +1238,13 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
   }
   float screen[4][2];
   for (int i = 0; i < 4; ++i) {
-    MinimapGlCellToScreen(*map, kLeft, kTop, cells[i][0], cells[i][1], &screen[i][0], &screen[i][1]);
+    MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, cells[i][0], cells[i][1], &screen[i][0],
+                          &screen[i][1]);
     std::fprintf(stderr, "footprint corner %d: cell %.1f, %.1f, screen %.1f, %.1f\n", i, cells[i][0], cells[i][1],
                  screen[i][0], screen[i][1]);
     // The footprint lies inside the minimap square, well clear of its edge.
-    CHILD_CHECK(screen[i][0] > kLeft + 52 && screen[i][0] < kLeft + 227);
-    CHILD_CHECK(screen[i][1] > kTop + 13 && screen[i][1] < kTop + 188);
+    CHILD_CHECK(screen[i][0] > kMinimapGlLeft + 52 && screen[i][0] < kMinimapGlLeft + 227);
+    CHILD_CHECK(screen[i][1] > kMinimapGlTop + 13 && screen[i][1] < kMinimapGlTop + 188);
   }
   const auto pixel = [&](const std::vector<DWORD>& frame, float x, float y) {
     const LONG ix = std::lround(x), iy = std::lround(y);
