@@ -82,10 +82,19 @@ class CMapMinimapCalls : public IViewportMinimapCalls {
   }
   void DrawTerrain(CW3Texture* terrain, CW3Texture* shading, const SRect& rect, const SViewportLight* light) override {
     const SRect source = PictureSource(kMinimapSide, kMinimapSide);
-    const DWORD colour = light != nullptr ? light->dwDiffuse : kViewportPlainColour;
-    GuiDrawImage(terrain, &rect, &source, nullptr, colour, light != nullptr ? light->dwAmbient : kViewportPlainAmbient,
-                 0, 1, nullptr, 0);
-    (void)shading;
+    CW3Device* device = g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
+    if (light == nullptr || shading == nullptr || device == nullptr) {
+      GuiDrawImage(terrain, &rect, &source, nullptr, kViewportPlainColour, kViewportPlainAmbient, 0, 1, nullptr, 0);
+      return;
+    }
+    // Lit: the shading picture's normals against the light direction, times
+    // the diffuse colour, plus the ambient colour, times the ground.
+    const SGuiDrawTarget& target = GuiDrawTarget();
+    const RECT to{rect.left + target.nOriginX, rect.top + target.nOriginY, rect.right + target.nOriginX,
+                  rect.bottom + target.nOriginY};
+    const RECT from{source.left, source.top, source.right, source.bottom};
+    device->DrawQuad2DTwoTextures(terrain, &to, &from, nullptr, light->dwDiffuse, light->dwAmbient, 0, 1, shading,
+                                  light->dwDirection);
   }
   void DrawFog(CW3Texture* fog, const SRect& rect) override {
     const SRect source = PictureSource(kMinimapSide, kMinimapSide);

@@ -25,6 +25,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
+#include "world/map/W3Minimap.h"
 #include "world/terrain/Terrain.h"
 #include "world/visual/W3Entity.h"
 #include "world/visual/W3EntityControl.h"
@@ -57,6 +58,7 @@ SResourceData* CWorldFrameFiles::Open(const char* pszName) {
 }
 
 CWorldGroundTextures::~CWorldGroundTextures() {
+  if (GetMinimapTextureSource() == &m_MinimapLocks) SetMinimapTextureSource(nullptr);
   for (auto& entry : m_Textures)
     if (entry.second != nullptr) entry.second->Release();
 }
@@ -64,6 +66,7 @@ CWorldGroundTextures::~CWorldGroundTextures() {
 void CWorldGroundTextures::Install(CTerrainRenderer* terrain) {
   if (terrain == nullptr) return;
   terrain->SetTextureResolver([this](const STerrainTexture* texture) { return Resolve(texture); });
+  SetMinimapTextureSource(&m_MinimapLocks);
 }
 
 CW3Texture* CWorldGroundTextures::Resolve(const STerrainTexture* texture) {
@@ -120,6 +123,7 @@ void WorldFramePrepareMap(CMap& map) {
   map.m_pTerrain->FillWithTerrain(ground);
   map.m_pTerrain->RebuildAll();
   map.m_pTerrain->FlushDirtyCells();
+  map.GetMinimap().Restart();
 }
 
 DWORD WorldFrameRegisterConsoleVariables() {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/world/MinimapTextures.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "platform/win32/Win32Types.h"
 #include "world/map/VisibleArea.h"
@@ -51,11 +52,14 @@ class CWorldFrameFiles : public CResourceSource {
 // the object; the files are not owned.
 class CWorldGroundTextures {
  public:
-  CWorldGroundTextures(CW3Device* device, CResourceSource* source) : m_pDevice(device), m_pSource(source) {}
+  CWorldGroundTextures(CW3Device* device, CResourceSource* source)
+      : m_pDevice(device), m_pSource(source), m_MinimapLocks([this](const STerrainTexture* t) { return Resolve(t); }) {}
   ~CWorldGroundTextures();
   CWorldGroundTextures(const CWorldGroundTextures&) = delete;
   CWorldGroundTextures& operator=(const CWorldGroundTextures&) = delete;
-  // The terrain asks these for its textures from now on.
+  // The terrain asks these for its textures from now on, and the maps'
+  // minimaps sample the same textures for their ground (until another
+  // source is installed or this object goes).
   void Install(CTerrainRenderer* terrain);
 
  private:
@@ -64,6 +68,7 @@ class CWorldGroundTextures {
   CW3Device* m_pDevice;
   CResourceSource* m_pSource;
   std::map<const STerrainTexture*, CW3Texture*> m_Textures;
+  CMinimapTextureLocks m_MinimapLocks;
 };
 
 // The models of every entity type's visual sets (the shared types and each
@@ -75,7 +80,9 @@ int WorldFrameBindTypeModels(CW3Device* device, CResourceSource* files, CResourc
 
 // Readies a map for drawing: its vertex colours, and, when none of its
 // cells carries a ground layer, the first terrain of the tileset over all
-// of it (the ground would otherwise stay black).
+// of it (the ground would otherwise stay black); the map's minimap then
+// scans that ground afresh (a ground picture stored with the map shows
+// the bare cells it was drawn from).
 void WorldFramePrepareMap(CMap& map);
 
 // "gfx_Fogshader", on by default; registered on the game console when it

@@ -8,7 +8,8 @@
 // centre's pages draw the occupied cells under the mouse and the selected
 // peasant's box; a box over the peasants beside the hall takes them alone;
 // a double click and a Control-click on a peasant select the peasants in
-// view; a minimap of the shown map outlines the camera's footprint. One
+// view; a minimap of the shown map shows its grass and pond and outlines
+// the camera's footprint. One
 // small window, in a fresh run of this test program (the game data and the
 // game server are process-wide, and the software renderer's threads do not
 // survive a fork of a process that drew before).
@@ -1124,6 +1125,149 @@ class CMapViewGlMinimapCalls : public IViewportMinimapCalls {
   static IViewportMinimapCalls& Base() { return DefaultViewportMinimapCalls(); }
 };
 
+// Where the minimap windows of the probes stand on the screen.
+constexpr INT kMinimapGlLeft = 40, kMinimapGlTop = 20;
+
+// A minimap window of the map over the calls on the active desktop at
+// (kMinimapGlLeft, kMinimapGlTop), and its removal.
+CViewportWindow* AddMinimapGlWindow(const char* name, IViewportMinimapCalls* calls, CMap* map) {
+  auto* minimap = new CViewportWindow(name);
+  minimap->SetMinimapCalls(calls);
+  GuiGetActiveDesktop()->AddChild(minimap);
+  minimap->SetObjectRect(kMinimapGlLeft, kMinimapGlTop, kMinimapGlLeft + 240, kMinimapGlTop + 200);
+  minimap->SetMap(map);
+  return minimap;
+}
+void RemoveMinimapGlWindow(CViewportWindow* minimap) {
+  GuiGetActiveDesktop()->RemoveChild(minimap);
+  delete minimap;
+}
+
+// A map position in cells on the screen, for a minimap window at (left,
+// top): the minimap's cells (the playable rectangle halved, or the whole map
+// when that lies within 4 cells of its edges) centred and scaled alike on
+// both axes into the 192-pixel picture, the picture stretched over the
+// 183-pixel square at (48, 9) of the window.
+void MinimapGlCellToScreen(const CMap& map, INT left, INT top, float cx, float cy, float* sx, float* sy) {
+  float x0 = 0, y0 = 0, x1 = static_cast<float>(map.m_iWidth), y1 = static_cast<float>(map.m_iHeight);
+  const LONG px0 = map.m_PlayRect.x0 / 2, py0 = map.m_PlayRect.y0 / 2;
+  const LONG px1 = map.m_PlayRect.x1 / 2, py1 = map.m_PlayRect.y1 / 2;
+  if (px0 > 4 || py0 > 4 || px1 < map.m_iWidth - 4 || py1 < map.m_iHeight - 4) {
+    x0 = static_cast<float>(px0), y0 = static_cast<float>(py0), x1 = static_cast<float>(px1), y1 = static_cast<float>(py1);
+  }
+  const float extent = map.m_iWidth > map.m_iHeight ? x1 - x0 : y1 - y0;
+  const float scale = extent / 192.0f;
+  const float ox = (x0 + x1) / 2.0f - scale * 96.0f, oy = (y0 + y1) / 2.0f - scale * 96.0f;
+  const float stretch = 183.0f / 192.0f;
+  *sx = static_cast<float>(left + 48) + stretch * (cx - ox) / scale;
+  *sy = static_cast<float>(top + 9) + stretch * (cy - oy) / scale;
+}
+
+// The ground of the started skirmish's minimap is sampled from the textures
+// the terrain laid on its cells: the meadow's grass texture, which the
+// minimap's texture source can read, is greener than it is red and redder
+// than it is blue, and so is every probed pixel of the open meadow between
+// the bases, in more than one shade; the pond's cells are tinted towards
+// blue; the hill in the middle is shaded by its slopes. (A ground left as
+// the bare cells the stored picture was drawn from is one flat grey
+// everywhere.) 0 when it does, else the child's answer.
+int TheMinimapGroundShowsTheGrassAndThePond(gui_test::CGuiReadBack& readBack) {
+  CMap* map = g_pMapView->GetShownMap();
+  CHILD_CHECK(map != nullptr);
+  const SMapCellRecord* middle = map->GetCell(64, 40);
+  CHILD_CHECK(middle != nullptr && middle->wTexCount >= 1 && middle->aTex[0].pTexture != nullptr);
+  IMinimapTextureSource* source = GetMinimapTextureSource();
+  CHILD_CHECK(source != nullptr);
+  SMinimapTexels texels;
+  CHILD_CHECK(source->LockForReading(middle->aTex[0].pTexture, &texels));
+  long long sum[3] = {0, 0, 0};
+  for (LONG y = 0; y < texels.iHeight; ++y)
+    for (LONG x = 0; x < texels.iWidth; ++x) {
+      const DWORD texel = MinimapReadTexel(texels, x, y);
+      for (int c = 0; c < 3; ++c) sum[c] += (texel >> (16 - 8 * c)) & 0xFF;
+    }
+  source->Unlock(middle->aTex[0].pTexture);
+  CHILD_CHECK(texels.iWidth > 0 && texels.iHeight > 0);
+  std::fprintf(stderr, "grass texture %d x %d, mean %lld, %lld, %lld\n", static_cast<int>(texels.iWidth),
+               static_cast<int>(texels.iHeight), sum[0] / (texels.iWidth * texels.iHeight),
+               sum[1] / (texels.iWidth * texels.iHeight), sum[2] / (texels.iWidth * texels.iHeight));
+  CHILD_CHECK(sum[1] > sum[0] && sum[0] > sum[2]);
+
+  // The whole ground at once, so that one frame shows its finest level.
+  W3Minimap& pictures = map->GetMinimap();
+  pictures.SetIncremental(false);
+  CMapViewGlMinimapCalls calls;
+  CViewportWindow* minimap = AddMinimapGlWindow("SkirmishGround", &calls, map);
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "minimap-ground");
+  RemoveMinimapGlWindow(minimap);
+  pictures.SetIncremental(true);
+  CHILD_CHECK(!pictures.IsScanActive());
+
+  const auto at = [&](float cx, float cy) {
+    float sx = 0, sy = 0;
+    MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, cx, cy, &sx, &sy);
+    return MapViewGlRgb(readBack, std::lround(sx), std::lround(sy));
+  };
+  bool ok = true;
+  std::set<DWORD> shades;
+  int blueSum = 0, count = 0;
+  // The meadow between the bases, clear of the hill's and the woods' edges
+  // and of the units: cells 40 to 88 across, 36 to 48 down.
+  for (float cy = 36.5f; cy <= 48.5f; cy += 4.0f)
+    for (float cx = 40.5f; cx <= 88.5f; cx += 6.0f) {
+      const SMapViewGlRgb p = at(cx, cy);
+      shades.insert(static_cast<DWORD>(p.r << 16 | p.g << 8 | p.b));
+      blueSum += p.b;
+      ++count;
+      if (!(p.g > p.r && p.r > p.b)) {
+        std::fprintf(stderr, "minimap ground at cell %.1f, %.1f: %d, %d, %d\n", cx, cy, p.r, p.g, p.b);
+        ok = false;
+      }
+    }
+  if (shades.size() < 2) {
+    std::fprintf(stderr, "the minimap's meadow is one flat colour\n");
+    ok = false;
+  }
+  // Lit by the shading picture: the mean brightness of 5 x 5 pixels (the
+  // grass's own pattern evens out over them) is all but the same all over
+  // the meadow, and differs by more than 30 between the slopes of the hill
+  // in the middle (cells 6 away from its top at 64, 64).
+  const auto patch = [&](float cx, float cy) {
+    float sx = 0, sy = 0;
+    MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, cx, cy, &sx, &sy);
+    int sum = 0;
+    for (LONG dy = -2; dy <= 2; ++dy)
+      for (LONG dx = -2; dx <= 2; ++dx) {
+        const SMapViewGlRgb p = MapViewGlRgb(readBack, std::lround(sx) + dx, std::lround(sy) + dy);
+        sum += p.r + p.g + p.b;
+      }
+    return sum / 25;
+  };
+  std::vector<int> meadow, slopes;
+  for (float cy : {38.0f, 46.0f})
+    for (float cx = 40.0f; cx <= 88.0f; cx += 8.0f) meadow.push_back(patch(cx, cy));
+  for (int i = 0; i < 8; ++i) {
+    const float angle = static_cast<float>(i) * 3.14159265f / 4.0f;
+    slopes.push_back(patch(64.0f + 6.0f * std::cos(angle), 64.0f + 6.0f * std::sin(angle)));
+  }
+  const auto range = [](const std::vector<int>& v) {
+    return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+  };
+  if (range(meadow) >= 10 || range(slopes) <= 30) {
+    std::fprintf(stderr, "minimap shading: the meadow's brightness varies by %d, the hill's by %d\n", range(meadow),
+                 range(slopes));
+    ok = false;
+  }
+  // The pond (cells 4 to 9 across, 22 to 27 down) in its middle.
+  const SMapViewGlRgb pond = at(7.0f, 25.0f);
+  if (!(pond.b > pond.g && pond.b > blueSum / count + 40)) {
+    std::fprintf(stderr, "minimap pond: %d, %d, %d (the meadow's blue %d)\n", pond.r, pond.g, pond.b, blueSum / count);
+    ok = false;
+  }
+  return ok ? 0 : 1;
+}
+
 // A minimap of the started skirmish's shown map on the screen: the outline
 // of the view's camera brightens the pixels where the camera's footprint,
 // worked out here from its pose, falls on the minimap, and leaves the
@@ -1139,12 +1283,7 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
   CHILD_CHECK(camera->SetGroundPosition(static_cast<float>(map->m_iWidth) / 2.0f,
                                         static_cast<float>(map->m_iHeight) / 2.0f) != FALSE);
   CMapViewGlMinimapCalls calls;
-  auto* minimap = new CViewportWindow("SkirmishMinimap");
-  minimap->SetMinimapCalls(&calls);
-  GuiGetActiveDesktop()->AddChild(minimap);
-  constexpr INT kLeft = 40, kTop = 20;
-  minimap->SetObjectRect(kLeft, kTop, kLeft + 240, kTop + 200);
-  minimap->SetMap(map);
+  CViewportWindow* minimap = AddMinimapGlWindow("SkirmishMinimap", &calls, map);
   GuiRenderFrame();
   calls.frozen = true;
   GuiRenderFrame();
@@ -1153,8 +1292,7 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
   GuiRenderFrame();
   MapViewGlDump(readBack, "minimap-outline");
   const std::vector<DWORD> after = readBack.pixels;
-  GuiGetActiveDesktop()->RemoveChild(minimap);
-  delete minimap;
+  RemoveMinimapGlWindow(minimap);
   CHILD_CHECK(calls.outlines >= 3);
   struct SCameraBack {
     CDynCamera* camera;
@@ -1193,29 +1331,15 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
     cells[i][0] = eye.x + ray.x * t;
     cells[i][1] = -(eye.z + ray.z * t);
   }
-  // Cells to the screen: the minimap's cells (the playable rectangle
-  // halved, or the whole map when that lies within 4 cells of its edges)
-  // centred and scaled alike on both axes into the 192-pixel picture, the
-  // picture stretched over the 183-pixel square at (48, 9) of the window.
-  float x0 = 0, y0 = 0, x1 = static_cast<float>(map->m_iWidth), y1 = static_cast<float>(map->m_iHeight);
-  const LONG px0 = map->m_PlayRect.x0 / 2, py0 = map->m_PlayRect.y0 / 2;
-  const LONG px1 = map->m_PlayRect.x1 / 2, py1 = map->m_PlayRect.y1 / 2;
-  if (px0 > 4 || py0 > 4 || px1 < map->m_iWidth - 4 || py1 < map->m_iHeight - 4) {
-    x0 = static_cast<float>(px0), y0 = static_cast<float>(py0), x1 = static_cast<float>(px1), y1 = static_cast<float>(py1);
-  }
-  const float extent = map->m_iWidth > map->m_iHeight ? x1 - x0 : y1 - y0;
-  const float scale = extent / 192.0f;
-  const float ox = (x0 + x1) / 2.0f - scale * 96.0f, oy = (y0 + y1) / 2.0f - scale * 96.0f;
-  const float stretch = 183.0f / 192.0f;
   float screen[4][2];
   for (int i = 0; i < 4; ++i) {
-    screen[i][0] = static_cast<float>(kLeft + 48) + stretch * (cells[i][0] - ox) / scale;
-    screen[i][1] = static_cast<float>(kTop + 9) + stretch * (cells[i][1] - oy) / scale;
+    MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, cells[i][0], cells[i][1], &screen[i][0],
+                          &screen[i][1]);
     std::fprintf(stderr, "footprint corner %d: cell %.1f, %.1f, screen %.1f, %.1f\n", i, cells[i][0], cells[i][1],
                  screen[i][0], screen[i][1]);
     // The footprint lies inside the minimap square, well clear of its edge.
-    CHILD_CHECK(screen[i][0] > kLeft + 52 && screen[i][0] < kLeft + 227);
-    CHILD_CHECK(screen[i][1] > kTop + 13 && screen[i][1] < kTop + 188);
+    CHILD_CHECK(screen[i][0] > kMinimapGlLeft + 52 && screen[i][0] < kMinimapGlLeft + 227);
+    CHILD_CHECK(screen[i][1] > kMinimapGlTop + 13 && screen[i][1] < kMinimapGlTop + 188);
   }
   const auto pixel = [&](const std::vector<DWORD>& frame, float x, float y) {
     const LONG ix = std::lround(x), iy = std::lround(y);
@@ -1319,6 +1443,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheDebugPagesDrawWhatTheMouseAndTheSelectionShow(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
+  if (const int failed = TheMinimapGroundShowsTheGrassAndThePond(readBack)) return failed;
   if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
   CHILD_CHECK(TheSampleFlightPlaysAndTheHudComesBack());
   CHILD_CHECK(ARightClickOnAnEnemyInSightAttacksIt());
