@@ -206,8 +206,10 @@ TEST_F(AllyWindowTest, ObserverSeesEveryRowDisabledAndMarkedOnce) {
     EXPECT_TRUE(row->GetAlly()->IsDisabled());
     EXPECT_TRUE(row->GetGift(0)->IsDisabled());
     const std::string name = NameText(row);
-    EXPECT_EQ(name.rfind(ALLYWINDOW_DISABLED_MARK, 0), 0u) << name;
-    EXPECT_EQ(name.find(ALLYWINDOW_DISABLED_MARK, 1), std::string::npos) << name;
+    const std::string mark = "\bFFCBC5B1";
+    EXPECT_EQ(name.rfind(mark, 0), 0u) << name;
+    EXPECT_EQ(name.find(mark, 1), std::string::npos) << name;
+    if (row == window.FindRow(2)) EXPECT_EQ(name, mark + "Far");
   }
   window.GetRows()[0]->GetGift(0)->OnMouseEvent(Press(true));
   EXPECT_EQ(window.GetRows()[0]->GetGift(0)->GetAmount(), 0);
