@@ -323,7 +323,8 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       // At most what the giver has: the window rounds the stock up to a
       // whole amount, and the stock may have fallen since it was shown.
       float& from = g_aPlayerRecords[sender].afResources[m.ucResource];
-      const float amount = std::min(static_cast<float>(m.iAmount), std::max(from, 0.0f));
+      const float stock = from > 0.0f ? from : 0.0f;
+      const float amount = std::min(static_cast<float>(m.iAmount), stock);
       if (amount <= 0.0f) return 0;
       from -= amount;
       g_aPlayerRecords[m.ucReceiver].afResources[m.ucResource] += amount;

@@ -251,6 +251,7 @@ TEST(GameMessageDispatch, ResourceGiftsAreCheckedAndClampedToTheGiversStock) {
         {"one more than the stock", 0, 1, 1, 301, 300.0f, 0, 300.0f},
         {"the window's rounded stock", 0, 1, 1, 250, 249.5f, 0, 249.5f},
         {"a giver with nothing", 0, 1, 1, 100, 0.0f, 0, 0.0f},
+        {"a giver in debt", 0, 1, 1, 100, -5.0f, 0, 0.0f},
     };
     for (const auto& c : cases) {
       g_aPlayerRecords[c.receiver].afResources[c.resource % kPlayerResourceCount] = 10.0f;
