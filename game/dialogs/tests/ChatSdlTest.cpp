@@ -103,7 +103,7 @@ TEST_F(ChatSdlTest, TheAlliesKeyOpensTheInputAndTheLineComesBackOnScreen) {
   ASSERT_TRUE(m_pDriver->RunUntil([&] { return !Sent().empty(); }, 10)) << "Enter sent nothing";
   const std::vector<BYTE> expected = {39, 253, 0, 0, 0, 5, 'g', 'g', ' ', 'w', 'p'};
   const std::vector<BYTE>& chat = Sent().back();
-  EXPECT_EQ(std::vector<BYTE>(chat.begin(), chat.begin() + std::min(chat.size(), expected.size())), expected);
+  EXPECT_EQ(chat, expected);
   EXPECT_FALSE(input->IsVisible());
 
   // The message comes back from the network as the sender's line, through
