@@ -25,6 +25,8 @@
 #include "game/interface/UiConsole.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "game/settings/GameSettings.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/GuiInteraction.h"
 
@@ -57,6 +59,9 @@ class ChatSdlTest : public dialog_driver_test::SdlGameDialogFixture {
     }
     CPlayer::SetRelation(0, 1, kRelationAlly, false, false);
     CPlayer::SetRelation(1, 0, kRelationAlly, false, false);
+    // A Melee game whose teams may change.
+    g_GameControl.GetGameSettings().SetType(0, true);
+    g_GameControl.GetGameSettings().SetLockTeams(false, true);
   }
   void ReleaseDialogs() override {
     g_pConsole->ReleaseGameGui(false);
