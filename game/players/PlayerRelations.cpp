@@ -352,10 +352,18 @@ bool ActsForItself(const CPlayer& sender) {
 
 bool TeamsMayChange() { return !g_PlayerSession.IsTeamMelee() && !g_PlayerSession.bLockTeams; }
 
+// Kinds 41 to 43 are between two different players of the slots 0 to 11:
+// the ally window has a row for no one else, and a player that made
+// itself its own enemy would turn its units on each other.
+bool IsDiplomacyPair(BYTE sender, const BYTE* payload, DWORD size) {
+  return payload != nullptr && size >= 2 && sender < kPlayerNormalCount && payload[0] < kPlayerNormalCount &&
+         payload[0] != sender;
+}
+
 }  // namespace
 
 bool CPlayer::OnMessageRelation(BYTE sender, const BYTE* payload, DWORD size) {
-  if (payload == nullptr || size < 2 || !IsRelationId(sender) || !IsRelationId(payload[0])) return false;
+  if (!IsDiplomacyPair(sender, payload, size)) return false;
   const BYTE b = payload[0];
   const BYTE code = payload[1];
   if (code > kRelationEnemy || !TeamsMayChange() || !ActsForItself(s_aTable[sender])) return false;
@@ -367,7 +375,7 @@ bool CPlayer::OnMessageRelation(BYTE sender, const BYTE* payload, DWORD size) {
 }
 
 bool CPlayer::OnMessageSharedVision(BYTE sender, const BYTE* payload, DWORD size) {
-  if (payload == nullptr || size < 2 || !IsRelationId(sender) || !IsRelationId(payload[0])) return false;
+  if (!IsDiplomacyPair(sender, payload, size)) return false;
   if (!TeamsMayChange() || !ActsForItself(s_aTable[sender])) return false;
   const BYTE b = payload[0];
   const bool on = payload[1] != 0;
@@ -377,7 +385,7 @@ bool CPlayer::OnMessageSharedVision(BYTE sender, const BYTE* payload, DWORD size
 }
 
 bool CPlayer::OnMessageSharedControl(BYTE sender, const BYTE* payload, DWORD size) {
-  if (payload == nullptr || size < 2 || !IsRelationId(sender) || !IsRelationId(payload[0])) return false;
+  if (!IsDiplomacyPair(sender, payload, size)) return false;
   if (!TeamsMayChange() || !ActsForItself(s_aTable[sender])) return false;
   const BYTE b = payload[0];
   const bool on = payload[1] != 0;

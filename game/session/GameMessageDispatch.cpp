@@ -9,6 +9,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGameMessages.h"
 #include "net/NetNotices.h"
@@ -20,6 +21,12 @@
 CGameMessageDispatcher g_GameMessageDispatcher;
 
 namespace {
+
+// A gift goes between the player slots 0 to 11, never to or from the
+// neutral players or the observers' vision.
+bool IsGiftPlayer(BYTE id) { return id < kPlayerNormalCount; }
+// Gold, wood and gem, the three of the ally window; kind 2 has no gift.
+bool IsGiftKind(BYTE kind) { return kind == 0 || kind == 1 || kind == 3; }
 
 // The relation handlers' kinds.
 bool IsRelationKind(BYTE kind) { return (kind >= kNetMsgVision && kind <= kNetMsgImpersonate) || (kind >= kNetMsgRelation && kind <= kNetMsgSharedControl); }
@@ -305,20 +312,25 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
     case kNetMsgGiveResources: {
       SNetMsgGiveResources m;
       if (!Read(record, size, m, code)) return code;
-      // Only what the sender has, of a resource that exists, to another
-      // existing player of the slots.
-      if (sender >= kPlayerSlotCount || m.ucResource >= kPlayerResourceCount || m.iAmount <= 0 ||
-          m.ucReceiver >= kPlayerSlotCount || m.ucReceiver == sender)
+      // Gold, wood or gem from one slot player to another existing one.
+      if (!IsGiftPlayer(sender) || !IsGiftKind(m.ucResource) || m.iAmount <= 0 || !IsGiftPlayer(m.ucReceiver) ||
+          m.ucReceiver == sender)
         return kNetRecordBad;
       // A receiver in the game: started or existing, and not gone.
       const CPlayer* receiver = CPlayer::Get(m.ucReceiver);
       const bool inGame = g_aPlayerRecords[m.ucReceiver].IsActive() || receiver->HasFlag(kPlayerFlagExisting);
       if (!inGame || receiver->HasFlag(kPlayerFlagLeft)) return kNetRecordBad;
+      // At most what the giver has: the window rounds the stock up to a
+      // whole amount, and the stock may have fallen since it was shown.
       float& from = g_aPlayerRecords[sender].afResources[m.ucResource];
-      const float amount = static_cast<float>(m.iAmount);
-      if (amount > from) return kNetRecordBad;
+      const float stock = from > 0.0f ? from : 0.0f;
+      const float amount = std::min(static_cast<float>(m.iAmount), stock);
+      if (amount <= 0.0f) return 0;
       from -= amount;
       g_aPlayerRecords[m.ucReceiver].afResources[m.ucResource] += amount;
+      if (PlayerStatistics* giver = GetPlayerStatisticsTarget(sender)) giver->m_afTradeBalance[m.ucResource] -= amount;
+      if (PlayerStatistics* taker = GetPlayerStatisticsTarget(m.ucReceiver))
+        taker->m_afTradeBalance[m.ucResource] += amount;
       return 0;
     }
     default: return kNetRecordBad;

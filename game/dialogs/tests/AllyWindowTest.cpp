@@ -104,6 +104,8 @@ TEST_F(AllyWindowTest, LockedGamesKeepAllianceButAllowGifts) {
     bool locked;
   };
   const Case cases[] = {{0, false, false}, {2, false, true}, {0, true, true}};
+  // The local player is allied with player 2 and shares its units with it.
+  CPlayer::SetRelation(0, 2, kRelationAlly, true, true);
   for (const Case& c : cases) {
     g_GameControl.GetGameSettings().SetType(c.type, true);
     g_GameControl.GetGameSettings().SetLockTeams(c.lockTeams, true);
@@ -117,6 +119,14 @@ TEST_F(AllyWindowTest, LockedGamesKeepAllianceButAllowGifts) {
     // Not allied: "Unit" is disabled either way.
     EXPECT_TRUE(row->GetUnit()->IsDisabled());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(row->GetGift(i)->IsDisabled()) << c.type;
+    // Allied: "Unit" is open only while nothing locks the teams.
+    CAllyWindowRow* ally = window.FindRow(2);
+    ASSERT_NE(ally, nullptr);
+    EXPECT_TRUE(ally->GetAlly()->IsChecked()) << c.type;
+    EXPECT_TRUE(ally->GetUnit()->IsChecked()) << c.type;
+    EXPECT_EQ(ally->GetUnit()->IsDisabled(), c.locked) << c.type << " " << c.lockTeams;
+    EXPECT_EQ(ally->GetAlly()->IsDisabled(), c.locked) << c.type;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(ally->GetGift(i)->IsDisabled()) << c.type;
   }
 }
 
@@ -196,8 +206,10 @@ TEST_F(AllyWindowTest, ObserverSeesEveryRowDisabledAndMarkedOnce) {
     EXPECT_TRUE(row->GetAlly()->IsDisabled());
     EXPECT_TRUE(row->GetGift(0)->IsDisabled());
     const std::string name = NameText(row);
-    EXPECT_EQ(name.rfind(ALLYWINDOW_DISABLED_MARK, 0), 0u) << name;
-    EXPECT_EQ(name.find(ALLYWINDOW_DISABLED_MARK, 1), std::string::npos) << name;
+    const std::string mark = "\bFFCBC5B1";
+    EXPECT_EQ(name.rfind(mark, 0), 0u) << name;
+    EXPECT_EQ(name.find(mark, 1), std::string::npos) << name;
+    if (row == window.FindRow(2)) EXPECT_EQ(name, mark + "Far");
   }
   window.GetRows()[0]->GetGift(0)->OnMouseEvent(Press(true));
   EXPECT_EQ(window.GetRows()[0]->GetGift(0)->GetAmount(), 0);
@@ -226,12 +238,20 @@ TEST_F(AllyWindowTest, OkSendsGiftsThenChangedSettingsPerRow) {
   window.SetVisible(true);
   CAllyWindowRow* bot = window.FindRow(1);
   CAllyWindowRow* far = window.FindRow(2);
+  CAllyWindowRow* story = window.FindRow(4);
   bot->GetGift(0)->OnMouseEvent(Press(true));
   bot->GetGift(2)->OnMouseEvent(Press(true, true));
   far->GetAlly()->Check();
+  // Marked after the row above: the rows still send in slot order.
+  story->GetGift(1)->OnMouseEvent(Press(true, true));
+  story->GetAlly()->Check();
+  story->GetUnit()->Check();
+  far->GetGift(1)->OnMouseEvent(Press(true, false, true));
   window.GetOkButton()->Click();
   const std::vector<std::vector<BYTE>> expected = {
-      Gift(1, 0, 100), Gift(1, 3, 5), {41, 2, 0}, {42, 2, 1},
+      Gift(1, 0, 100), Gift(1, 3, 5),                                  // row 1: gifts only
+      Gift(2, 1, 1000), {41, 2, 0}, {42, 2, 1},                        // row 2: no unit control
+      Gift(4, 1, 10),   {41, 4, 0}, {42, 4, 1}, {43, 4, 1},            // row 4: every kind
   };
   EXPECT_EQ(Records(), expected);
 }

@@ -3,7 +3,8 @@
 // "ui_ChatToAllies" opens the HUD's chat input, typed text and Enter send
 // the chat message to the allies, and the line coming back as received is
 // drawn at the bottom of the chat output and kept in the chat log; clicks
-// on a gift button and "OK" send the gift.
+// on a gift button, the check boxes and "OK" send the gift and the
+// settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include "game/interface/UiConsole.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/players/Player.h"
+#include "game/session/GameControl.h"
+#include "game/settings/GameSettings.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gui/GuiInteraction.h"
 
@@ -56,6 +59,9 @@ class ChatSdlTest : public dialog_driver_test::SdlGameDialogFixture {
     }
     CPlayer::SetRelation(0, 1, kRelationAlly, false, false);
     CPlayer::SetRelation(1, 0, kRelationAlly, false, false);
+    // A Melee game whose teams may change.
+    g_GameControl.GetGameSettings().SetType(0, true);
+    g_GameControl.GetGameSettings().SetLockTeams(false, true);
   }
   void ReleaseDialogs() override {
     g_pConsole->ReleaseGameGui(false);
@@ -102,7 +108,7 @@ TEST_F(ChatSdlTest, TheAlliesKeyOpensTheInputAndTheLineComesBackOnScreen) {
   ASSERT_TRUE(m_pDriver->RunUntil([&] { return !Sent().empty(); }, 10)) << "Enter sent nothing";
   const std::vector<BYTE> expected = {39, 253, 0, 0, 0, 5, 'g', 'g', ' ', 'w', 'p'};
   const std::vector<BYTE>& chat = Sent().back();
-  EXPECT_EQ(std::vector<BYTE>(chat.begin(), chat.begin() + std::min(chat.size(), expected.size())), expected);
+  EXPECT_EQ(chat, expected);
   EXPECT_FALSE(input->IsVisible());
 
   // The message comes back from the network as the sender's line, through
@@ -134,8 +140,9 @@ TEST_F(ChatSdlTest, TheAlliesKeyOpensTheInputAndTheLineComesBackOnScreen) {
   EXPECT_GT(brightest, 300) << "no text drawn at the output's bottom line";
 }
 
-// Two left clicks on Ada's gold gift mark 200 of the 250 gold; "OK" sends
-// the gift (kind 44) and closes the window.
+// Two left clicks on Ada's gold gift mark 200 of the 250 gold, and clicks
+// share the vision and the units; "OK" sends the gift (kind 44), then the
+// vision (42) and the unit control (43), and closes the window.
 TEST_F(ChatSdlTest, GiftClicksAndOkSendTheGift) {
   g_aPlayerRecords[0].afResources[kGiftGold] = 250.0f;
   m_pAllies = new CAllyWindow();
@@ -144,16 +151,23 @@ TEST_F(ChatSdlTest, GiftClicksAndOkSendTheGift) {
   m_pDriver->RunFrames(2);
   CAllyWindowRow* ada = m_pAllies->FindRow(1);
   ASSERT_NE(ada, nullptr);
-  CGuiObject* gold = ada->GetGift(0);
-  const SRect& r = gold->GetObjectRect();
-  const SPoint at = gold->LocalToAncestor(SPoint{r.Width() / 2, r.Height() / 2}, nullptr);
-  for (int i = 0; i < 2; ++i) {
+  const auto clickOn = [&](CGuiObject* object) {
+    const SRect& r = object->GetObjectRect();
+    const SPoint at = object->LocalToAncestor(SPoint{r.Width() / 2, r.Height() / 2}, nullptr);
     m_pDriver->ClickAt(at.x, at.y);
     m_pDriver->RunFrames(1);
-  }
+  };
+  CGuiObject* gold = ada->GetGift(0);
+  for (int i = 0; i < 2; ++i) clickOn(gold);
   // The row's client area is the whole row: the button is where it is drawn.
   EXPECT_EQ(GuiGetObjectUnderMouse(), gold);
   EXPECT_EQ(ada->GetGift(0)->GetAmount(), 200);
+  // Allied already: sharing the vision and the units.
+  ASSERT_FALSE(ada->GetUnit()->IsDisabled());
+  clickOn(ada->GetUnit());
+  clickOn(ada->GetVision());
+  EXPECT_TRUE(ada->GetUnit()->IsChecked());
+  EXPECT_TRUE(ada->GetVision()->IsChecked());
   Sent().clear();
   ASSERT_TRUE(m_pDriver->Click("OK"));
   ASSERT_TRUE(m_pDriver->RunUntil([&] { return !m_pAllies->IsVisible(); }, 10)) << "OK did not close the window";
@@ -161,8 +175,8 @@ TEST_F(ChatSdlTest, GiftClicksAndOkSendTheGift) {
   for (const std::vector<BYTE>& record : Sent()) {
     if (!record.empty() && record[0] >= 41 && record[0] <= 44) diplomacy.push_back(record);
   }
-  const std::vector<BYTE> gift = {44, 1, 0, 200, 0, 0, 0};
-  EXPECT_EQ(diplomacy, std::vector<std::vector<BYTE>>{gift});
+  const std::vector<std::vector<BYTE>> expected = {{44, 1, 0, 200, 0, 0, 0}, {42, 1, 1}, {43, 1, 1}};
+  EXPECT_EQ(diplomacy, expected);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gui/GuiText.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiTextBox.h"
+#include "net/NetGameMessages.h"
 
 namespace {
 
@@ -104,7 +105,10 @@ TEST_F(ChatOutputTest, LinesFadeInGameTimeAndGo) {
 
 TEST_F(ChatOutputTest, NewestAtTheBottomAndTwentyKept) {
   CChatOutput output;
-  for (int i = 0; i <= 20; ++i) output.AddText(("L" + std::to_string(i)).c_str());
+  for (int i = 0; i < 20; ++i) output.AddText(("L" + std::to_string(i)).c_str());
+  ASSERT_EQ(output.GetTexts().size(), 20u);
+  EXPECT_EQ(output.GetTexts().front(), "L0");
+  output.AddText("L20");
   const std::vector<std::string> texts = output.GetTexts();
   ASSERT_EQ(texts.size(), 20u);
   EXPECT_EQ(texts.front(), "L1");
@@ -321,7 +325,11 @@ TEST_F(ChatInputTest, TheChatCommandOpensTheHudsInputWithItsRecipient) {
 TEST_F(ChatInputTest, TypingStopsAt255Characters) {
   CChatInput input;
   input.SetVisible(true);
-  Type(std::string(300, 'z'));
+  Type(std::string(255, 'z'));
+  EXPECT_EQ(input.GetInputField()->LineText(0), std::string(255, 'z'));
+  Type("y");
+  EXPECT_EQ(input.GetInputField()->LineText(0), std::string(255, 'z'));
+  Type(std::string(44, 'y'));
   EXPECT_EQ(input.GetInputField()->LineText(0), std::string(255, 'z'));
 }
 
@@ -343,9 +351,11 @@ TEST_F(ChatInputTest, DefaultSenderSendsKind39AndNothingForAnEmptyLine) {
   Type("ok");
   GuiDispatchKeyEvent(ScanKey(28, 13), 1);
   ASSERT_EQ(records.size(), 1u);
-  const std::vector<BYTE> expected = {39, 253, 0, 0, 0, 2, 'o', 'k'};
-  EXPECT_EQ(std::vector<BYTE>(records[0].begin(), records[0].begin() + std::min<size_t>(records[0].size(), 5)),
-            std::vector<BYTE>(expected.begin(), expected.begin() + 5));
+  SNetMsgChat chat;
+  chat.dwRecipient = 253;
+  chat.strText = "ok";
+  EXPECT_EQ(records[0], NetEncode(chat));
+  EXPECT_EQ(std::vector<BYTE>(records[0].begin(), records[0].begin() + 5), (std::vector<BYTE>{39, 253, 0, 0, 0}));
   CNetGamePeer::SetMessageSink(nullptr);
 }
 

@@ -101,6 +101,37 @@ TEST_F(QuestListTest, DescriptionColoursDoneObjectivesAndEndsThem) {
   EXPECT_STREQ(window.GetSelectedQuest().GetText(), "q");
 }
 
+// Objectives in no listed state show nothing, yet the quest has objectives:
+// its description still follows two line breaks and two blanks.
+TEST_F(QuestListTest, OnlyUnlistedObjectivesStillEndTheObjectives) {
+  const std::string w = "\bFFFEFEFE";
+  const struct {
+    const char* description;
+    std::vector<LONG> states;
+    std::string shown;
+  } cases[] = {
+      {"", {3}, w + "\n" + w + "\n" + w + "  "},
+      {"", {0, 3, 5}, w + "\n" + w + "\n" + w + "  "},
+      {"Go.", {3, 0}, w + "\n" + w + "\n" + w + "  Go."},
+      {"Go.", {}, w + "Go."},
+  };
+  for (const auto& c : cases) {
+    QuestControl quests;
+    quests.CreateQuest("q", "Q", c.description, 0);
+    quests.SetQuestStatus("q", 1);
+    for (size_t i = 0; i < c.states.size(); ++i) {
+      const std::string name = "o" + std::to_string(i);
+      quests.AddObjective(name.c_str(), "q", "Unseen");
+      quests.ModifyObjective(name.c_str(), c.states[i], "");
+    }
+    CQuestWindow window;
+    window.SetQuests(&quests);
+    window.Refresh();
+    window.SelectQuest("q");
+    EXPECT_EQ(Description(window), c.shown) << c.description << " " << c.states.size();
+  }
+}
+
 TEST_F(QuestListTest, DescriptionWithoutObjectivesIsTheText) {
   m_Quests.CreateQuest("q", "Q", "Go north.", 0);
   m_Quests.SetQuestStatus("q", 1);

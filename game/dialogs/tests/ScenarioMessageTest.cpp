@@ -2,14 +2,20 @@
 // the answer that goes into the trigger variable and lets the game run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/dialogs/ScenarioMessageWindow.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
 #include "gui/GuiDesktop.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "gui/GuiRetiredObjects.h"
+#include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerTextActions.h"
+#include "triggers/TriggerVariables.h"
 
 namespace {
 
@@ -96,6 +102,42 @@ TEST_F(ScenarioMessageTest, SecondButtonStoresOneAndReleasesTheHold) {
   EXPECT_EQ(GetOpenScenarioMessage(), nullptr);
   EXPECT_TRUE(GuiIsObjectRetired(box));
   GuiDeleteRetiredObjects();
+}
+
+// The trigger's own message action opens the window, and the answer goes
+// through the default store into the named variable of the running
+// game's trigger component.
+TEST_F(ScenarioMessageTest, TheAnswerLandsInTheTriggersVariable) {
+  SetScenarioAnswerStore(nullptr);
+  ASSERT_EQ(NGameServerGlobals::Init(), 0u);
+  {
+    auto server = std::make_unique<GameServer>("GameServerMain", nullptr, 0, nullptr);
+    ASSERT_NE(g_pScenarioTriggers, nullptr);
+    TriggerVariableTable* variables = g_pScenarioTriggers->GetVariables();
+    ASSERT_NE(variables, nullptr);
+    variables->SetName(7, "Answer");
+    // The variables take values only while the game time runs.
+    server->m_iGameTime = 1000;
+    RunGame(false);
+    InstallScenarioMessageOpener(true);
+    TrigActionMessageBox action;
+    std::snprintf(action.m_szVariable, sizeof action.m_szVariable, "%s", "answer");
+    std::snprintf(action.m_szTitle, sizeof action.m_szTitle, "%s", "Give up the town?");
+    std::snprintf(action.m_aszButtons[0], sizeof action.m_aszButtons[0], "%s", "Yes");
+    std::snprintf(action.m_aszButtons[1], sizeof action.m_aszButtons[1], "%s", "No");
+    action.Execute();
+    CScenarioMessageWindow* box = GetOpenScenarioMessage();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetUserValue(), 7);
+    EXPECT_EQ(variables->GetValue(7), 0.0f);
+    box->GetButton(1).Click();
+    EXPECT_EQ(variables->GetValue(7), 1.0f);
+    EXPECT_EQ(variables->GetValue(6), 0.0f);
+    EXPECT_EQ(variables->GetValue(8), 0.0f);
+    EXPECT_EQ(GetOpenScenarioMessage(), nullptr);
+    GuiDeleteRetiredObjects();
+  }
+  NGameServerGlobals::Release();
 }
 
 TEST_F(ScenarioMessageTest, NeverClosesItself) {

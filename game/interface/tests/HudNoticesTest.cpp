@@ -4,6 +4,7 @@
 // once-per-pass centre texts and the kinds that do nothing.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,39 @@ TEST_F(HudNoticesTest, ReceivedChatIsFilteredAndShownOnceThroughTheNetworksNotic
   };
   EXPECT_EQ(g_pGameUi->GetChatLogLines(), expected);
   EXPECT_EQ(g_pGameUi->GetChatOutputLines().size(), 2u);
+}
+
+// Every control byte of a peer's line goes on the way to the screen, after
+// the line was cut to 255 bytes: no line break can start a forged second
+// line, no tab or escape reaches the GUI.
+TEST_F(HudNoticesTest, ControlBytesOfReceivedChatNeverReachTheScreen) {
+  MakeUi();
+  CPlayer::SetLocalPlayer(0);
+  CPlayer::Get(1)->SetName("Bo");
+  std::string pairs;
+  for (int i = 0; i < 32768; ++i) pairs += "a\n";
+  const struct {
+    std::string in;
+    std::string shown;
+  } cases[] = {
+      {"\x01\x02\t\n\r\x1B\x1F", ""},
+      {"hi\n[All] Server:\bFFFFFFFF you lost", "hi[All] Server:FFFFFFFF you lost"},
+      {"a\tb\rc", "abc"},
+      {"\x1B[31mred", "[31mred"},
+      {"del\x7F", "del\x7F"},
+      {"\x1F\x20", " "},
+      {"cut\bFF0", "cutFF0"},
+      {std::string(65536, '\n'), ""},
+      {pairs, std::string(128, 'a')},
+  };
+  g_pGameUi->SubscribeMessages();
+  for (const auto& c : cases) ASSERT_TRUE(NetPostNotice(kNetNoticeChat, 1, 255, 0, c.in.c_str()));
+  g_pGameUi->UpdateNotices();
+  g_pGameUi->UnsubscribeMessages();
+  const std::vector<std::string> lines = g_pGameUi->GetChatLogLines();
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], "[All] Bo:\bFFFFFFFF " + cases[i].shown) << i;
 }
 
 TEST_F(HudNoticesTest, LeavingObserverAndCheatLines) {

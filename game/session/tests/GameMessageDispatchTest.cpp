@@ -21,6 +21,7 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
@@ -207,41 +208,88 @@ TEST(GameMessageDispatch, PauseAndGameSpeedReachTheSessionAndTheServer) {
   EXPECT_EQ(answer, 0);
 }
 
-TEST(GameMessageDispatch, ResourceGiftsMoveOnlyWhatTheSenderHas) {
+std::vector<BYTE> GiftRecord(BYTE receiver, BYTE resource, LONG amount) {
+  SNetMsgGiveResources gift;
+  gift.ucReceiver = receiver;
+  gift.ucResource = resource;
+  gift.iAmount = amount;
+  return NetEncode(gift);
+}
+
+// Each check of a gift at its limit and one past it: the slots 0 to 11,
+// the kinds gold, wood and gem, an amount above 0; a gift larger than the
+// giver's stock moves the stock.
+TEST(GameMessageDispatch, ResourceGiftsAreCheckedAndClampedToTheGiversStock) {
   const int answer = SimTestInChild([] {
     CHILD_CHECK(StartDispatchSkirmish());
-    g_aPlayerRecords[0].afResources[1] = 300.0f;
-    g_aPlayerRecords[1].afResources[1] = 10.0f;
-    // Player 1 joins as an existing player; player 9 stays out.
-    CPlayer::Get(1)->SetExisting(true);
+    for (int id : {1, 11, 12}) CPlayer::Get(id)->SetExisting(true);
     const struct {
       const char* name;
+      BYTE sender;
       BYTE receiver;
       BYTE resource;
       LONG amount;
-      float left;
+      float stock;
+      DWORD code;
+      float moved;
     } cases[] = {
-        {"a gift", 1, 1, 100, 200.0f},
-        {"all that is left", 1, 1, 200, 0.0f},
-        {"more than the sender has", 1, 1, 1, 0.0f},
-        {"to the sender", 0, 1, 0, 0.0f},
-        {"nothing", 1, 1, 0, 0.0f},
-        {"a negative amount", 1, 1, -50, 0.0f},
-        {"resource 4", 1, 4, 1, 0.0f},
-        {"to player 15", 15, 1, 1, 0.0f},
-        {"to a player who does not exist", 9, 1, 1, 0.0f},
+        {"wood", 0, 1, 1, 100, 300.0f, 0, 100.0f},
+        {"gold", 0, 1, 0, 100, 300.0f, 0, 100.0f},
+        {"gem", 0, 1, 3, 100, 300.0f, 0, 100.0f},
+        {"kind 2", 0, 1, 2, 100, 300.0f, kNetRecordBad, 0.0f},
+        {"kind 4", 0, 1, 4, 100, 300.0f, kNetRecordBad, 0.0f},
+        {"to player 11", 0, 11, 1, 100, 300.0f, 0, 100.0f},
+        {"to player 12", 0, 12, 1, 100, 300.0f, kNetRecordBad, 0.0f},
+        {"from player 11", 11, 1, 1, 100, 300.0f, 0, 100.0f},
+        {"from player 12", 12, 1, 1, 100, 300.0f, kNetRecordBad, 0.0f},
+        {"to the giver", 1, 1, 1, 100, 300.0f, kNetRecordBad, 0.0f},
+        {"to a player who does not exist", 0, 9, 1, 100, 300.0f, kNetRecordBad, 0.0f},
+        {"amount 1", 0, 1, 1, 1, 300.0f, 0, 1.0f},
+        {"amount 0", 0, 1, 1, 0, 300.0f, kNetRecordBad, 0.0f},
+        {"a negative amount", 0, 1, 1, -50, 300.0f, kNetRecordBad, 0.0f},
+        {"the whole stock", 0, 1, 1, 300, 300.0f, 0, 300.0f},
+        {"one more than the stock", 0, 1, 1, 301, 300.0f, 0, 300.0f},
+        {"the window's rounded stock", 0, 1, 1, 250, 249.5f, 0, 249.5f},
+        {"a giver with nothing", 0, 1, 1, 100, 0.0f, 0, 0.0f},
+        {"a giver in debt", 0, 1, 1, 100, -5.0f, 0, 0.0f},
     };
     for (const auto& c : cases) {
-      SNetMsgGiveResources gift;
-      gift.ucReceiver = c.receiver;
-      gift.ucResource = c.resource;
-      gift.iAmount = c.amount;
-      CHILD_CHECK(Send(0, gift));
-      RunFrames(1);
-      if (g_aPlayerRecords[0].afResources[1] != c.left) std::fprintf(stderr, "case %s\n", c.name);
-      CHILD_CHECK(g_aPlayerRecords[0].afResources[1] == c.left);
-      CHILD_CHECK(g_aPlayerRecords[0].afResources[1] + g_aPlayerRecords[1].afResources[1] == 310.0f);
+      g_aPlayerRecords[c.receiver].afResources[c.resource % kPlayerResourceCount] = 10.0f;
+      g_aPlayerRecords[c.sender].afResources[c.resource % kPlayerResourceCount] = c.stock;
+      const std::vector<BYTE> record = GiftRecord(c.receiver, c.resource, c.amount);
+      const DWORD code = g_GameMessageDispatcher.Apply(c.sender, record.data(), static_cast<DWORD>(record.size()), false);
+      const float* from = g_aPlayerRecords[c.sender].afResources;
+      const float* to = g_aPlayerRecords[c.receiver].afResources;
+      const int r = c.resource % kPlayerResourceCount;
+      if (code != c.code || (c.receiver != c.sender && (from[r] != c.stock - c.moved || to[r] != 10.0f + c.moved)))
+        std::fprintf(stderr, "case %s: %#x, %g, %g\n", c.name, static_cast<unsigned>(code), from[r], to[r]);
+      CHILD_CHECK(code == c.code);
+      if (c.receiver != c.sender) {
+        CHILD_CHECK(from[r] == c.stock - c.moved);
+        CHILD_CHECK(to[r] == 10.0f + c.moved);
+      } else {
+        CHILD_CHECK(from[r] == c.stock);
+      }
     }
+    // Through the peer: the clamped gift moves exactly the giver's stock,
+    // and both trade balances follow it.
+    PlayerStatistics* giver = GetPlayerStatisticsTarget(0);
+    PlayerStatistics* taker = GetPlayerStatisticsTarget(1);
+    CHILD_CHECK(giver != nullptr && taker != nullptr);
+    const float giverBalance = giver->m_afTradeBalance[3];
+    const float takerBalance = taker->m_afTradeBalance[3];
+    g_aPlayerRecords[0].afResources[3] = 37.25f;
+    g_aPlayerRecords[1].afResources[3] = 0.0f;
+    SNetMsgGiveResources gift;
+    gift.ucReceiver = 1;
+    gift.ucResource = 3;
+    gift.iAmount = 1000;
+    CHILD_CHECK(Send(0, gift));
+    RunFrames(1);
+    CHILD_CHECK(g_aPlayerRecords[0].afResources[3] == 0.0f);
+    CHILD_CHECK(g_aPlayerRecords[1].afResources[3] == 37.25f);
+    CHILD_CHECK(giver->m_afTradeBalance[3] == giverBalance - 37.25f);
+    CHILD_CHECK(taker->m_afTradeBalance[3] == takerBalance + 37.25f);
     return 0;
   });
   EXPECT_EQ(answer, 0);
