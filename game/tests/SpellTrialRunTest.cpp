@@ -10,12 +10,14 @@
 // charm that it steals back and a grasp; two Trial Shamans shift an acolyte
 // into a swordsman, burrow to another, raise a fallen one and hide in a
 // goblin shape of a fourth; a Trial Priest's spells include a dimension
-// gate between its place and an acolyte's. Two runs print the same output,
+// gate between its place and an acolyte's; a third Trial Priest lays a
+// guardian rune on an acolyte that walks up to an enemy swordsman, and
+// three guardian archers stand where it was. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, between two gifts, while a swordsman is grasped, while a shaman
-// is burrowed and an acolyte shifted, and between the barracks' completion
-// and the first Fire Rain, continued in a fresh
+// is burrowed and an acolyte shifted, while the rune waits, and between the
+// barracks' completion and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
@@ -54,7 +56,7 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 32;
+constexpr unsigned long kBarracksSlot = 34;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -83,8 +85,11 @@ constexpr unsigned long kSecondRaisedSlot = kBarracksSlot + 2;
 constexpr unsigned long kGateSlot = kBarracksSlot + 3;
 constexpr unsigned long kGateExitSlot = kBarracksSlot + 4;
 constexpr unsigned long kComeBackSlot = kBarracksSlot + 5;
-constexpr unsigned long kFirstMeteorSlot = kComeBackSlot + 1;
 constexpr unsigned long kMeteorCount = 6;
+// The south-east corner: the priest that lays the guardian rune and the
+// acolyte that carries it.
+constexpr unsigned long kRunePriestSlot = 28;
+constexpr unsigned long kRuneSlot = 29;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -95,6 +100,10 @@ constexpr const char* kShamanType = "33";
 constexpr const char* kWatchTowerType = "15";
 // The wyvern, the wing shape's form.
 constexpr const char* kWyvernType = "14";
+// The archer, the guardian rune's stone, and the Fire Arrow, the type of
+// the meteors and of the spell holder's arrows.
+constexpr const char* kArcherType = "13";
+constexpr const char* kFireArrowType = "10";
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -108,6 +117,21 @@ std::vector<std::string> TrialEntity(const std::string& entities, unsigned long 
     if (!row.empty() && std::stoul(row[0]) == slot) return row;
   }
   return {};
+}
+
+// Every entities file line after the shaman that came back (the meteors,
+// the guardian stones and the arrows, in the order they were made) of the
+// type.
+std::vector<std::vector<std::string>> TrialLaterOfType(const std::string& entities, const std::string& type) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(entities);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (row.size() > 2 && std::stoul(row[0]) > kComeBackSlot && row[2] == type) rows.push_back(row);
+  }
+  return rows;
 }
 
 float TrialFloat(const std::vector<std::string>& row, std::size_t index) {
@@ -190,18 +214,14 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
   EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1446.0f);
-  // The arrows: the slots after the shaman that came back from its goblin
-  // shape and the meteors, each of the Fire Arrow's type (index 10 of the
-  // sample table) and player 0, all at one place, the hall's centre.
-  std::vector<std::vector<std::string>> arrows;
-  for (unsigned long slot = kFirstMeteorSlot + kMeteorCount; slot <= kFirstMeteorSlot + kMeteorCount + 8; ++slot) {
-    std::vector<std::string> row = TrialEntity(entities, slot);
-    if (!row.empty()) arrows.push_back(row);
-  }
-  ASSERT_EQ(arrows.size(), 3u) << entities;
+  // The arrows: the Fire Arrows made after the shaman that came back from
+  // its goblin shape and after the six meteors, each of player 0, all at
+  // one place, the hall's centre.
+  const std::vector<std::vector<std::string>> later = TrialLaterOfType(entities, kFireArrowType);
+  ASSERT_EQ(later.size(), kMeteorCount + 3) << entities;
+  const std::vector<std::vector<std::string>> arrows(later.begin() + kMeteorCount, later.end());
   for (const std::vector<std::string>& arrow : arrows) {
     ASSERT_GT(arrow.size(), kYWord);
-    EXPECT_EQ(arrow[2], "10");
     EXPECT_EQ(arrow[3], "0");
     EXPECT_EQ(TrialFloat(arrow, kXWord), 73.0f);
     EXPECT_EQ(TrialFloat(arrow, kYWord), 65.0f);
@@ -296,13 +316,14 @@ void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
   }
   EXPECT_LT(TrialApart(TrialEntity(entities, kGateSlot), priest), 0.5f) << entities;
   EXPECT_LT(TrialApart(TrialEntity(entities, kGateExitSlot), stepper), 1.0f) << entities;
-  for (unsigned long slot = kFirstMeteorSlot; slot < kFirstMeteorSlot + kMeteorCount; ++slot) {
-    const std::vector<std::string> meteor = TrialEntity(entities, slot);
-    ASSERT_GT(meteor.size(), kYWord) << slot;
-    EXPECT_EQ(meteor[2], "10") << slot;
-    EXPECT_EQ(meteor[3], "0") << slot;
-    EXPECT_LE(std::fabs(TrialFloat(meteor, kXWord) - TrialFloat(burnt, kXWord)), 2.5f) << slot;
-    EXPECT_LE(std::fabs(TrialFloat(meteor, kYWord) - TrialFloat(burnt, kYWord)), 2.5f) << slot;
+  const std::vector<std::vector<std::string>> meteors = TrialLaterOfType(entities, kFireArrowType);
+  ASSERT_GE(meteors.size(), kMeteorCount) << entities;
+  for (std::size_t i = 0; i < kMeteorCount; ++i) {
+    const std::vector<std::string>& meteor = meteors[i];
+    ASSERT_GT(meteor.size(), kYWord) << meteor[0];
+    EXPECT_EQ(meteor[3], "0") << meteor[0];
+    EXPECT_LE(std::fabs(TrialFloat(meteor, kXWord) - TrialFloat(burnt, kXWord)), 2.5f) << meteor[0];
+    EXPECT_LE(std::fabs(TrialFloat(meteor, kYWord) - TrialFloat(burnt, kYWord)), 2.5f) << meteor[0];
   }
 }
 
@@ -344,14 +365,18 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
   EXPECT_EQ(TrialFloat(hall, kHpWord), 1446.0f) << entities;
   // The Ogre Blast struck the two nearest swordsmen in front of the magus
-  // (5 each, after the two Fire Rains' 18); the others kept their 102 and
-  // the one apart its 120.
-  const float swordsmen[] = {97.0f, 97.0f, 102.0f, 102.0f, 120.0f};
+  // (5 each, after the two Fire Rains' 18); the others kept their 102. The
+  // one apart fell to the guardian archers.
+  const float swordsmen[] = {97.0f, 97.0f, 102.0f, 102.0f, 0.0f};
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
     EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
   ExpectTheShamansCornerAtTheEnd(entities);
   ExpectThePriestsCornerAtTheEnd(entities);
+  // The guardian archers' 20 s have run out by the end.
+  const std::vector<std::vector<std::string>> stones = TrialLaterOfType(entities, kArcherType);
+  ASSERT_EQ(stones.size(), 3u) << entities;
+  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -392,7 +417,7 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // frame 915), the sage walks towards the hall but stops short of its reach
 // and casts nothing. Fire Rain, ordered at frame 1,000, hits the hall and
 // the four swordsmen beside it (9 hit points at each of the two casts paid
-// at 100 and 60 mana) and leaves the fifth swordsman, further away, whole.
+// at 100 and 60 mana).
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -430,7 +455,9 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     EXPECT_EQ(TrialFloat(sage, kManaWord), at.sageMana);
     for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot)
       EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), at.groupHp) << slot;
-    EXPECT_EQ(TrialFloat(TrialEntity(entities, kApartSlot), kHpWord), 120.0f);
+    // The fifth swordsman, further away, fell to the guardian archers
+    // before frame 900, untouched by the Fire Rains.
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, kApartSlot), kHpWord), 0.0f);
   }
   // Until frame 900 the sage stood where the scenario put it: the refused
   // order of frame 60 did not move it.
@@ -486,6 +513,49 @@ TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
   EXPECT_EQ(wyvern[2], kWyvernType);
   EXPECT_EQ(TrialFloat(wyvern, kHpWord), 150.0f);
   EXPECT_GT(TrialFloat(wyvern, kZWord), 0.5f) << "its height";
+}
+
+// The south-east corner. The rune the priest @28 laid on the acolyte @29
+// waits while no enemy is near: at frame 540 the acolyte, on its way to
+// the swordsman @14, still stands and no guardian is there. By frame 600
+// the swordsman was within its reach: the acolyte is gone, and three
+// archers of player 0 (80 hit points each) stand around the place it
+// left, each between 0.5 and 2 from their common centre; the swordsman,
+// not yet slain, is hit.
+TEST_F(SpellTrialRun, TheGuardianRuneWaitsForAnEnemyThenStandsAsThreeArchers) {
+  const SRun waiting = Run(Options("at540.entities", 540), "at540");
+  ASSERT_EQ(waiting.status, kSimExitOk) << waiting.errors;
+  const std::string at540 = Entities("at540.entities");
+  ASSERT_FALSE(TrialEntity(at540, kRuneSlot).empty()) << at540;
+  EXPECT_TRUE(TrialLaterOfType(at540, kArcherType).empty()) << at540;
+  EXPECT_EQ(TrialFloat(TrialEntity(at540, kApartSlot), kHpWord), 120.0f);
+
+  const SRun fired = Run(Options("at630.entities", 630), "at630");
+  ASSERT_EQ(fired.status, kSimExitOk) << fired.errors;
+  const std::string at630 = Entities("at630.entities");
+  EXPECT_TRUE(TrialEntity(at630, kRuneSlot).empty()) << at630;
+  const std::vector<std::vector<std::string>> stones = TrialLaterOfType(at630, kArcherType);
+  ASSERT_EQ(stones.size(), 3u) << at630;
+  float x = 0.0f;
+  float y = 0.0f;
+  for (const std::vector<std::string>& stone : stones) {
+    ASSERT_GT(stone.size(), kManaWord);
+    EXPECT_EQ(stone[3], "0");
+    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f);
+    x += TrialFloat(stone, kXWord) / 3.0f;
+    y += TrialFloat(stone, kYWord) / 3.0f;
+  }
+  for (const std::vector<std::string>& stone : stones) {
+    const float dx = TrialFloat(stone, kXWord) - x;
+    const float dy = TrialFloat(stone, kYWord) - y;
+    EXPECT_GT(std::sqrt(dx * dx + dy * dy), 0.5f) << at630;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 2.0f) << at630;
+  }
+  const float swordsman = TrialFloat(TrialEntity(at630, kApartSlot), kHpWord);
+  EXPECT_LT(swordsman, 120.0f);
+  EXPECT_GT(swordsman, 0.0f);
+  // The priest stayed where the scenario put it.
+  EXPECT_EQ(TrialFloat(TrialEntity(at630, kRunePriestSlot), kXWord), 116.5f);
 }
 
 // Sight decides which units an order may aim at. Player 0's magus sees
@@ -622,6 +692,18 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoRaisesItAgreesToTheEnd) {
   std::string loaded;
   ExpectContinuedAgrees(300, &whole, &loaded);
   ExpectThePriestsCornerAtTheEnd(whole);
+}
+
+// Saved while the rune waits on the acolyte walking to the swordsman, then
+// continued: the loaded trigger keeps its settler, so the rune's chain
+// runs for the acolyte again, and the guardians stand and slay the
+// swordsman on the same frames.
+TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(450, &whole, &loaded);
+  EXPECT_TRUE(TrialEntity(whole, kRuneSlot).empty()) << whole;
+  EXPECT_EQ(TrialLaterOfType(whole, kArcherType).size(), 3u) << whole;
 }
 
 // Saved in the middle of the meteor shower (cast at about frame 545; two
