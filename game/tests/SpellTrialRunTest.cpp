@@ -12,11 +12,13 @@
 // goblin shape of a fourth; a Trial Priest's spells include a dimension
 // gate between its place and an acolyte's; a third Trial Priest lays a
 // guardian rune on an acolyte that walks up to an enemy swordsman, and
-// three guardian archers stand where it was. Two runs print the same output,
+// three guardian archers stand where it was, then makes another acolyte a
+// boulder that rolls through four. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, between two gifts, while a swordsman is grasped, while a shaman
-// is burrowed and an acolyte shifted, while the rune waits, and between the
+// is burrowed and an acolyte shifted, while the rune waits, while the
+// boulder rolls, and between the
 // barracks' completion and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
@@ -56,7 +58,7 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 34;
+constexpr unsigned long kBarracksSlot = 39;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -86,10 +88,14 @@ constexpr unsigned long kGateSlot = kBarracksSlot + 3;
 constexpr unsigned long kGateExitSlot = kBarracksSlot + 4;
 constexpr unsigned long kComeBackSlot = kBarracksSlot + 5;
 constexpr unsigned long kMeteorCount = 6;
-// The south-east corner: the priest that lays the guardian rune and the
-// acolyte that carries it.
+// The south-east corner: the priest that lays the guardian rune and makes
+// the boulder, the acolyte that carries the rune, the boulder and the four
+// acolytes in its way.
 constexpr unsigned long kRunePriestSlot = 28;
 constexpr unsigned long kRuneSlot = 29;
+constexpr unsigned long kBoulderSlot = 30;
+constexpr unsigned long kFirstInTheWaySlot = 31;
+constexpr unsigned long kLastInTheWaySlot = 34;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -327,6 +333,14 @@ void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
   }
 }
 
+// The boulder (30 hit points a touch, 100 at most) touched each of the four
+// acolytes in its way once (80 to 50) and fell at the fourth touch.
+void ExpectTheBoulderFellAtItsFourthTouch(const std::string& entities) {
+  EXPECT_EQ(TrialFloat(TrialEntity(entities, kBoulderSlot), kHpWord), 0.0f) << entities;
+  for (unsigned long slot = kFirstInTheWaySlot; slot <= kLastInTheWaySlot; ++slot)
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), 50.0f) << slot;
+}
+
 class SpellTrialTest : public SimTestRunFixture {
  protected:
   SpellTrialTest() : SimTestRunFixture("vorna-spelltrial-") {}
@@ -377,6 +391,7 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   const std::vector<std::vector<std::string>> stones = TrialLaterOfType(entities, kArcherType);
   ASSERT_EQ(stones.size(), 3u) << entities;
   for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
+  ExpectTheBoulderFellAtItsFourthTouch(entities);
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -558,6 +573,20 @@ TEST_F(SpellTrialRun, TheGuardianRuneWaitsForAnEnemyThenStandsAsThreeArchers) {
   EXPECT_EQ(TrialFloat(TrialEntity(at630, kRunePriestSlot), kXWord), 116.5f);
 }
 
+// The boulder on its way: the priest's Boulder weapon is ready 30 s after
+// the start, the boulder rolls from frame 960, and at frame 1,020 it has
+// touched the first two acolytes once each (80 to 50) and still rolls
+// whole, the other two untouched.
+TEST_F(SpellTrialRun, TheBoulderTouchesEachUnitInItsWayOnce) {
+  const SRun rolling = Run(Options("at1020.entities", 1020), "at1020");
+  ASSERT_EQ(rolling.status, kSimExitOk) << rolling.errors;
+  const std::string at1020 = Entities("at1020.entities");
+  EXPECT_EQ(TrialFloat(TrialEntity(at1020, kBoulderSlot), kHpWord), 80.0f) << at1020;
+  const float hps[] = {50.0f, 50.0f, 80.0f, 80.0f};
+  for (unsigned long slot = kFirstInTheWaySlot; slot <= kLastInTheWaySlot; ++slot)
+    EXPECT_EQ(TrialFloat(TrialEntity(at1020, slot), kHpWord), hps[slot - kFirstInTheWaySlot]) << slot;
+}
+
 // Sight decides which units an order may aim at. Player 0's magus sees
 // the swordsmen beside the hall, so its Gift of Gold at one of them is
 // taken and carried out (100 gold by frame 120). No unit of player 1 sees
@@ -704,6 +733,17 @@ TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
   ExpectContinuedAgrees(450, &whole, &loaded);
   EXPECT_TRUE(TrialEntity(whole, kRuneSlot).empty()) << whole;
   EXPECT_EQ(TrialLaterOfType(whole, kArcherType).size(), 3u) << whole;
+}
+
+// Saved while the boulder rolls, after its first two touches, then
+// continued: the loaded boulder keeps the units it touched and its damage
+// dealt, so it touches each of the other two once and falls at the
+// fourth touch as in the uninterrupted run.
+TEST_F(SpellTrialContinued, SavedWhileTheBoulderRollsItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(1020, &whole, &loaded);
+  ExpectTheBoulderFellAtItsFourthTouch(whole);
 }
 
 // Saved in the middle of the meteor shower (cast at about frame 545; two
