@@ -13,12 +13,13 @@
 // gate between its place and an acolyte's; a third Trial Priest lays a
 // guardian rune on an acolyte that walks up to an enemy swordsman, and
 // three guardian archers stand where it was, then makes another acolyte a
-// boulder that rolls through four. Two runs print the same output,
+// boulder that rolls through four; three Trial Adepts cast a concord
+// together. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, between two gifts, while a swordsman is grasped, while a shaman
 // is burrowed and an acolyte shifted, while the rune waits, while the
-// boulder rolls, and between the
+// boulder rolls, while the concord lasts, and between the
 // barracks' completion and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
@@ -58,7 +59,7 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 39;
+constexpr unsigned long kBarracksSlot = 42;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -96,6 +97,10 @@ constexpr unsigned long kRuneSlot = 29;
 constexpr unsigned long kBoulderSlot = 30;
 constexpr unsigned long kFirstInTheWaySlot = 31;
 constexpr unsigned long kLastInTheWaySlot = 34;
+// The west: the three adepts that cast the concord together, the first
+// their leader.
+constexpr unsigned long kFirstAdeptSlot = 35;
+constexpr unsigned long kLastAdeptSlot = 37;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -392,6 +397,9 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   ASSERT_EQ(stones.size(), 3u) << entities;
   for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
   ExpectTheBoulderFellAtItsFourthTouch(entities);
+  // The concord ran until the adepts' mana could not pay another run.
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
+    EXPECT_LT(TrialFloat(TrialEntity(entities, slot), kManaWord), 0.2f) << slot;
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -587,6 +595,47 @@ TEST_F(SpellTrialRun, TheBoulderTouchesEachUnitInItsWayOnce) {
     EXPECT_EQ(TrialFloat(TrialEntity(at1020, slot), kHpWord), hps[slot - kFirstInTheWaySlot]) << slot;
 }
 
+// The concord in the west, ordered at frame 780: by frame 870 the three
+// adepts have left their places, stand on a circle round their centre
+// (each 2 to 3.5 from the mean of their places) and have paid the start
+// (each caster's element pays 30 of every caster's mana: 90) and the first
+// runs of 0.2 (10 left each); by frame 930 the sustained runs have spent
+// the rest but what cannot pay another run, and the group has ended: the
+// mana stays so to the end.
+TEST_F(SpellTrialRun, ThreeAdeptsCastAConcordTogether) {
+  const SRun started = Run(Options("at870.entities", 870), "at870");
+  ASSERT_EQ(started.status, kSimExitOk) << started.errors;
+  const std::string at870 = Entities("at870.entities");
+  float x = 0.0f;
+  float y = 0.0f;
+  const float places[][2] = {{8.5f, 60.5f}, {12.5f, 60.5f}, {10.5f, 64.5f}};
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
+    const std::vector<std::string> adept = TrialEntity(at870, slot);
+    ASSERT_GT(adept.size(), kManaWord) << at870;
+    EXPECT_EQ(TrialFloat(adept, kManaWord), 10.0f) << slot;
+    const float* place = places[slot - kFirstAdeptSlot];
+    EXPECT_TRUE(TrialFloat(adept, kXWord) != place[0] || TrialFloat(adept, kYWord) != place[1]) << slot;
+    x += TrialFloat(adept, kXWord) / 3.0f;
+    y += TrialFloat(adept, kYWord) / 3.0f;
+  }
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
+    const std::vector<std::string> adept = TrialEntity(at870, slot);
+    const float dx = TrialFloat(adept, kXWord) - x;
+    const float dy = TrialFloat(adept, kYWord) - y;
+    EXPECT_GT(std::sqrt(dx * dx + dy * dy), 2.0f) << slot;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 3.5f) << slot;
+  }
+  const SRun spent = Run(Options("at930.entities", 930), "at930");
+  ASSERT_EQ(spent.status, kSimExitOk) << spent.errors;
+  const SRun end = Run(Options("at1200.entities", 1200), "at1200");
+  ASSERT_EQ(end.status, kSimExitOk) << end.errors;
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
+    const float left = TrialFloat(TrialEntity(Entities("at930.entities"), slot), kManaWord);
+    EXPECT_LT(left, 0.2f) << slot;
+    EXPECT_EQ(TrialFloat(TrialEntity(Entities("at1200.entities"), slot), kManaWord), left) << slot;
+  }
+}
+
 // Sight decides which units an order may aim at. Player 0's magus sees
 // the swordsmen beside the hall, so its Gift of Gold at one of them is
 // taken and carried out (100 gold by frame 120). No unit of player 1 sees
@@ -744,6 +793,18 @@ TEST_F(SpellTrialContinued, SavedWhileTheBoulderRollsItAgreesToTheEnd) {
   std::string loaded;
   ExpectContinuedAgrees(1020, &whole, &loaded);
   ExpectTheBoulderFellAtItsFourthTouch(whole);
+}
+
+// Saved while the concord lasts (its start paid, its sustained runs going
+// on), then continued: the loaded group goes on paying on the same frames
+// and ends as in the uninterrupted run.
+TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(885, &whole, &loaded);
+  EXPECT_EQ(ManaOfType(whole, loaded, kFirstAdeptSlot), ManaOfType(whole, whole, kFirstAdeptSlot));
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
+    EXPECT_LT(TrialFloat(TrialEntity(whole, slot), kManaWord), 0.2f) << slot;
 }
 
 // Saved in the middle of the meteor shower (cast at about frame 545; two
