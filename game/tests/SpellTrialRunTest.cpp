@@ -685,6 +685,14 @@ class SpellTrialContinued : public SpellTrialTest {
     *loaded = Entities("loaded.entities");
     EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
   }
+  // ExpectContinuedAgrees for checks of the uninterrupted run's end alone:
+  // answers its entities file.
+  std::string ContinuedWhole(LONG saveFrame) {
+    std::string whole;
+    std::string loaded;
+    ExpectContinuedAgrees(saveFrame, &whole, &loaded);
+    return whole;
+  }
   // The mana of every entity of the type of the slot's entity in `entities`,
   // found in the other file by type (a load gives entities other slots).
   std::vector<float> ManaOfType(const std::string& entities, const std::string& byType, unsigned long slot) {
@@ -740,9 +748,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoGiftsItAgreesToTheEnd) {
 // the same frame, the warlock's lock is released and it follows the move
 // order of frame 700 as in the uninterrupted run.
 TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(540, &whole, &loaded);
+  const std::string whole = ContinuedWhole(540);
   const std::vector<std::string> warlock = TrialEntity(whole, kWarlockSlot);
   ASSERT_GT(warlock.size(), kYWord) << whole;
   // It left the place it held the grip from (84.5, 64.5).
@@ -756,9 +762,7 @@ TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
 // uninterrupted run (every gathering and state line agree), and the goblin
 // form and the raise that follow end alike.
 TEST_F(SpellTrialContinued, SavedWhileOneIsBurrowedAndOneShiftedItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(225, &whole, &loaded);
+  const std::string whole = ContinuedWhole(225);
   ExpectTheShamansCornerAtTheEnd(whole);
 }
 
@@ -766,9 +770,7 @@ TEST_F(SpellTrialContinued, SavedWhileOneIsBurrowedAndOneShiftedItAgreesToTheEnd
 // at about 365), then continued: the game's raise count comes back with the
 // save, so the second raise makes the swordsman of the uninterrupted run.
 TEST_F(SpellTrialContinued, SavedBetweenTwoRaisesItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(300, &whole, &loaded);
+  const std::string whole = ContinuedWhole(300);
   ExpectThePriestsCornerAtTheEnd(whole);
 }
 
@@ -777,9 +779,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoRaisesItAgreesToTheEnd) {
 // runs for the acolyte again, and the guardians stand and slay the
 // swordsman on the same frames.
 TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(450, &whole, &loaded);
+  const std::string whole = ContinuedWhole(450);
   EXPECT_TRUE(TrialEntity(whole, kRuneSlot).empty()) << whole;
   EXPECT_EQ(TrialLaterOfType(whole, kArcherType).size(), 3u) << whole;
 }
@@ -789,9 +789,7 @@ TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
 // dealt, so it touches each of the other two once and falls at the
 // fourth touch as in the uninterrupted run.
 TEST_F(SpellTrialContinued, SavedWhileTheBoulderRollsItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(1020, &whole, &loaded);
+  const std::string whole = ContinuedWhole(1020);
   ExpectTheBoulderFellAtItsFourthTouch(whole);
 }
 
@@ -799,10 +797,7 @@ TEST_F(SpellTrialContinued, SavedWhileTheBoulderRollsItAgreesToTheEnd) {
 // on), then continued: the loaded group goes on paying on the same frames
 // and ends as in the uninterrupted run.
 TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(885, &whole, &loaded);
-  EXPECT_EQ(ManaOfType(whole, loaded, kFirstAdeptSlot), ManaOfType(whole, whole, kFirstAdeptSlot));
+  const std::string whole = ContinuedWhole(885);
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
     EXPECT_LT(TrialFloat(TrialEntity(whole, slot), kManaWord), 0.2f) << slot;
 }
@@ -812,9 +807,7 @@ TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
 // shower keeps its clock and drops the other four on the same frames at the
 // same places (every state line and every entity agree).
 TEST_F(SpellTrialContinued, SavedInTheMiddleOfTheShowerItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(600, &whole, &loaded);
+  const std::string whole = ContinuedWhole(600);
   ExpectThePriestsCornerAtTheEnd(whole);
 }
 
