@@ -14,7 +14,7 @@
 // guardian rune on an acolyte that walks up to an enemy swordsman, and
 // three guardian archers stand where it was, then makes another acolyte a
 // boulder that rolls through four; three Trial Adepts cast a concord
-// together. Two runs print the same output,
+// together and two Trial Gatekeepers open a pair of cooperative gates. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, between two gifts, while a swordsman is grasped, while a shaman
@@ -59,7 +59,7 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 42;
+constexpr unsigned long kBarracksSlot = 44;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -101,6 +101,9 @@ constexpr unsigned long kLastInTheWaySlot = 34;
 // their leader.
 constexpr unsigned long kFirstAdeptSlot = 35;
 constexpr unsigned long kLastAdeptSlot = 37;
+// And the two gatekeepers that open the cooperative gates.
+constexpr unsigned long kFirstGatekeeperSlot = 38;
+constexpr unsigned long kLastGatekeeperSlot = 39;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -111,6 +114,8 @@ constexpr const char* kShamanType = "33";
 constexpr const char* kWatchTowerType = "15";
 // The wyvern, the wing shape's form.
 constexpr const char* kWyvernType = "14";
+// The cooperative gate.
+constexpr const char* kCooperativeGateType = "47";
 // The archer, the guardian rune's stone, and the Fire Arrow, the type of
 // the meteors and of the spell holder's arrows.
 constexpr const char* kArcherType = "13";
@@ -634,6 +639,37 @@ TEST_F(SpellTrialRun, ThreeAdeptsCastAConcordTogether) {
     EXPECT_LT(left, 0.2f) << slot;
     EXPECT_EQ(TrialFloat(TrialEntity(Entities("at1200.entities"), slot), kManaWord), left) << slot;
   }
+}
+
+// The gatekeepers in the west, ordered at frame 700: a group of mode 3
+// pays its start where it stands, so by frame 720 both still stand at the
+// scenario's places with 38 of their 100 mana (30 paid by each caster's
+// element, then 0.2 a run) and a gate of player 0, whole, stands at each of
+// them. The group ends when its item does (8 s); then the gates it made
+// have 6 s: by frame 1,140 the pair at the gatekeepers' places has fallen.
+TEST_F(SpellTrialRun, TwoGatekeepersOpenAPairOfGatesWhereTheyStand) {
+  const SRun opened = Run(Options("at720.entities", 720), "at720");
+  ASSERT_EQ(opened.status, kSimExitOk) << opened.errors;
+  const std::string at720 = Entities("at720.entities");
+  const std::vector<std::vector<std::string>> gates = TrialLaterOfType(at720, kCooperativeGateType);
+  const float places[][2] = {{8.5f, 76.5f}, {16.5f, 76.5f}};
+  for (unsigned long slot = kFirstGatekeeperSlot; slot <= kLastGatekeeperSlot; ++slot) {
+    const std::vector<std::string> keeper = TrialEntity(at720, slot);
+    ASSERT_GT(keeper.size(), kManaWord) << at720;
+    EXPECT_EQ(TrialFloat(keeper, kXWord), places[slot - kFirstGatekeeperSlot][0]) << slot;
+    EXPECT_EQ(TrialFloat(keeper, kYWord), places[slot - kFirstGatekeeperSlot][1]) << slot;
+    EXPECT_NEAR(TrialFloat(keeper, kManaWord), 38.0f, 0.01f) << slot;
+    bool gateHere = false;
+    for (const std::vector<std::string>& gate : gates)
+      gateHere = gateHere || (gate[3] == "0" && TrialFloat(gate, kHpWord) == 600.0f && TrialApart(gate, keeper) < 2.5f);
+    EXPECT_TRUE(gateHere) << slot << "\n" << at720;
+  }
+  const SRun ended = Run(Options("at1140.entities", 1140), "at1140");
+  ASSERT_EQ(ended.status, kSimExitOk) << ended.errors;
+  const std::vector<std::vector<std::string>> later = TrialLaterOfType(Entities("at1140.entities"), kCooperativeGateType);
+  ASSERT_GE(later.size(), 2u);
+  EXPECT_EQ(TrialFloat(later[0], kHpWord), 0.0f);
+  EXPECT_EQ(TrialFloat(later[1], kHpWord), 0.0f);
 }
 
 // Sight decides which units an order may aim at. Player 0's magus sees
