@@ -10,12 +10,17 @@
 // charm that it steals back and a grasp; two Trial Shamans shift an acolyte
 // into a swordsman, burrow to another, raise a fallen one and hide in a
 // goblin shape of a fourth; a Trial Priest's spells include a dimension
-// gate between its place and an acolyte's. Two runs print the same output,
+// gate between its place and an acolyte's; a third Trial Priest lays a
+// guardian rune on an acolyte that walks up to an enemy swordsman, and
+// three guardian archers stand where it was, then makes another acolyte a
+// boulder that rolls through four; three Trial Adepts cast a concord
+// together and two Trial Gatekeepers open a pair of cooperative gates. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, between two gifts, while a swordsman is grasped, while a shaman
-// is burrowed and an acolyte shifted, and between the barracks' completion
-// and the first Fire Rain, continued in a fresh
+// is burrowed and an acolyte shifted, while the rune waits, while the
+// boulder rolls, while the concord lasts, and between the
+// barracks' completion and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
@@ -54,7 +59,7 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
-constexpr unsigned long kBarracksSlot = 32;
+constexpr unsigned long kBarracksSlot = 44;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -83,8 +88,22 @@ constexpr unsigned long kSecondRaisedSlot = kBarracksSlot + 2;
 constexpr unsigned long kGateSlot = kBarracksSlot + 3;
 constexpr unsigned long kGateExitSlot = kBarracksSlot + 4;
 constexpr unsigned long kComeBackSlot = kBarracksSlot + 5;
-constexpr unsigned long kFirstMeteorSlot = kComeBackSlot + 1;
 constexpr unsigned long kMeteorCount = 6;
+// The south-east corner: the priest that lays the guardian rune and makes
+// the boulder, the acolyte that carries the rune, the boulder and the four
+// acolytes in its way.
+constexpr unsigned long kRunePriestSlot = 28;
+constexpr unsigned long kRuneSlot = 29;
+constexpr unsigned long kBoulderSlot = 30;
+constexpr unsigned long kFirstInTheWaySlot = 31;
+constexpr unsigned long kLastInTheWaySlot = 34;
+// The west: the three adepts that cast the concord together, the first
+// their leader.
+constexpr unsigned long kFirstAdeptSlot = 35;
+constexpr unsigned long kLastAdeptSlot = 37;
+// And the two gatekeepers that open the cooperative gates.
+constexpr unsigned long kFirstGatekeeperSlot = 38;
+constexpr unsigned long kLastGatekeeperSlot = 39;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -95,6 +114,12 @@ constexpr const char* kShamanType = "33";
 constexpr const char* kWatchTowerType = "15";
 // The wyvern, the wing shape's form.
 constexpr const char* kWyvernType = "14";
+// The cooperative gate.
+constexpr const char* kCooperativeGateType = "47";
+// The archer, the guardian rune's stone, and the Fire Arrow, the type of
+// the meteors and of the spell holder's arrows.
+constexpr const char* kArcherType = "13";
+constexpr const char* kFireArrowType = "10";
 
 // The words of the entities file's line of a slot (empty when absent):
 // slot, unique number, type, owner, then x, y, z, hit points, mana and
@@ -108,6 +133,21 @@ std::vector<std::string> TrialEntity(const std::string& entities, unsigned long 
     if (!row.empty() && std::stoul(row[0]) == slot) return row;
   }
   return {};
+}
+
+// Every entities file line after the shaman that came back (the meteors,
+// the guardian stones and the arrows, in the order they were made) of the
+// type.
+std::vector<std::vector<std::string>> TrialLaterOfType(const std::string& entities, const std::string& type) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(entities);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (row.size() > 2 && std::stoul(row[0]) > kComeBackSlot && row[2] == type) rows.push_back(row);
+  }
+  return rows;
 }
 
 float TrialFloat(const std::vector<std::string>& row, std::size_t index) {
@@ -190,18 +230,14 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
   EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1446.0f);
-  // The arrows: the slots after the shaman that came back from its goblin
-  // shape and the meteors, each of the Fire Arrow's type (index 10 of the
-  // sample table) and player 0, all at one place, the hall's centre.
-  std::vector<std::vector<std::string>> arrows;
-  for (unsigned long slot = kFirstMeteorSlot + kMeteorCount; slot <= kFirstMeteorSlot + kMeteorCount + 8; ++slot) {
-    std::vector<std::string> row = TrialEntity(entities, slot);
-    if (!row.empty()) arrows.push_back(row);
-  }
-  ASSERT_EQ(arrows.size(), 3u) << entities;
+  // The arrows: the Fire Arrows made after the shaman that came back from
+  // its goblin shape and after the six meteors, each of player 0, all at
+  // one place, the hall's centre.
+  const std::vector<std::vector<std::string>> later = TrialLaterOfType(entities, kFireArrowType);
+  ASSERT_EQ(later.size(), kMeteorCount + 3) << entities;
+  const std::vector<std::vector<std::string>> arrows(later.begin() + kMeteorCount, later.end());
   for (const std::vector<std::string>& arrow : arrows) {
     ASSERT_GT(arrow.size(), kYWord);
-    EXPECT_EQ(arrow[2], "10");
     EXPECT_EQ(arrow[3], "0");
     EXPECT_EQ(TrialFloat(arrow, kXWord), 73.0f);
     EXPECT_EQ(TrialFloat(arrow, kYWord), 65.0f);
@@ -296,14 +332,23 @@ void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
   }
   EXPECT_LT(TrialApart(TrialEntity(entities, kGateSlot), priest), 0.5f) << entities;
   EXPECT_LT(TrialApart(TrialEntity(entities, kGateExitSlot), stepper), 1.0f) << entities;
-  for (unsigned long slot = kFirstMeteorSlot; slot < kFirstMeteorSlot + kMeteorCount; ++slot) {
-    const std::vector<std::string> meteor = TrialEntity(entities, slot);
-    ASSERT_GT(meteor.size(), kYWord) << slot;
-    EXPECT_EQ(meteor[2], "10") << slot;
-    EXPECT_EQ(meteor[3], "0") << slot;
-    EXPECT_LE(std::fabs(TrialFloat(meteor, kXWord) - TrialFloat(burnt, kXWord)), 2.5f) << slot;
-    EXPECT_LE(std::fabs(TrialFloat(meteor, kYWord) - TrialFloat(burnt, kYWord)), 2.5f) << slot;
+  const std::vector<std::vector<std::string>> meteors = TrialLaterOfType(entities, kFireArrowType);
+  ASSERT_GE(meteors.size(), kMeteorCount) << entities;
+  for (std::size_t i = 0; i < kMeteorCount; ++i) {
+    const std::vector<std::string>& meteor = meteors[i];
+    ASSERT_GT(meteor.size(), kYWord) << meteor[0];
+    EXPECT_EQ(meteor[3], "0") << meteor[0];
+    EXPECT_LE(std::fabs(TrialFloat(meteor, kXWord) - TrialFloat(burnt, kXWord)), 2.5f) << meteor[0];
+    EXPECT_LE(std::fabs(TrialFloat(meteor, kYWord) - TrialFloat(burnt, kYWord)), 2.5f) << meteor[0];
   }
+}
+
+// The boulder (30 hit points a touch, 100 at most) touched each of the four
+// acolytes in its way once (80 to 50) and fell at the fourth touch.
+void ExpectTheBoulderFellAtItsFourthTouch(const std::string& entities) {
+  EXPECT_EQ(TrialFloat(TrialEntity(entities, kBoulderSlot), kHpWord), 0.0f) << entities;
+  for (unsigned long slot = kFirstInTheWaySlot; slot <= kLastInTheWaySlot; ++slot)
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), 50.0f) << slot;
 }
 
 class SpellTrialTest : public SimTestRunFixture {
@@ -344,14 +389,22 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
   EXPECT_EQ(TrialFloat(hall, kHpWord), 1446.0f) << entities;
   // The Ogre Blast struck the two nearest swordsmen in front of the magus
-  // (5 each, after the two Fire Rains' 18); the others kept their 102 and
-  // the one apart its 120.
-  const float swordsmen[] = {97.0f, 97.0f, 102.0f, 102.0f, 120.0f};
+  // (5 each, after the two Fire Rains' 18); the others kept their 102. The
+  // one apart fell to the guardian archers.
+  const float swordsmen[] = {97.0f, 97.0f, 102.0f, 102.0f, 0.0f};
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
     EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
   ExpectTheShamansCornerAtTheEnd(entities);
   ExpectThePriestsCornerAtTheEnd(entities);
+  // The guardian archers' 20 s have run out by the end.
+  const std::vector<std::vector<std::string>> stones = TrialLaterOfType(entities, kArcherType);
+  ASSERT_EQ(stones.size(), 3u) << entities;
+  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
+  ExpectTheBoulderFellAtItsFourthTouch(entities);
+  // The concord ran until the adepts' mana could not pay another run.
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
+    EXPECT_LT(TrialFloat(TrialEntity(entities, slot), kManaWord), 0.2f) << slot;
   const std::string pinnedText = first.out + "entities\n" + entities;
   const char* repin = std::getenv(kTrialRepin);
   if (repin != nullptr && *repin != '\0') {
@@ -392,7 +445,7 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // frame 915), the sage walks towards the hall but stops short of its reach
 // and casts nothing. Fire Rain, ordered at frame 1,000, hits the hall and
 // the four swordsmen beside it (9 hit points at each of the two casts paid
-// at 100 and 60 mana) and leaves the fifth swordsman, further away, whole.
+// at 100 and 60 mana).
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -430,7 +483,9 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     EXPECT_EQ(TrialFloat(sage, kManaWord), at.sageMana);
     for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot)
       EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), at.groupHp) << slot;
-    EXPECT_EQ(TrialFloat(TrialEntity(entities, kApartSlot), kHpWord), 120.0f);
+    // The fifth swordsman, further away, fell to the guardian archers
+    // before frame 900, untouched by the Fire Rains.
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, kApartSlot), kHpWord), 0.0f);
   }
   // Until frame 900 the sage stood where the scenario put it: the refused
   // order of frame 60 did not move it.
@@ -488,6 +543,135 @@ TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
   EXPECT_GT(TrialFloat(wyvern, kZWord), 0.5f) << "its height";
 }
 
+// The south-east corner. The rune the priest @28 laid on the acolyte @29
+// waits while no enemy is near: at frame 540 the acolyte, on its way to
+// the swordsman @14, still stands and no guardian is there. By frame 600
+// the swordsman was within its reach: the acolyte is gone, and three
+// archers of player 0 (80 hit points each) stand around the place it
+// left, each between 0.5 and 2 from their common centre; the swordsman,
+// not yet slain, is hit.
+TEST_F(SpellTrialRun, TheGuardianRuneWaitsForAnEnemyThenStandsAsThreeArchers) {
+  const SRun waiting = Run(Options("at540.entities", 540), "at540");
+  ASSERT_EQ(waiting.status, kSimExitOk) << waiting.errors;
+  const std::string at540 = Entities("at540.entities");
+  ASSERT_FALSE(TrialEntity(at540, kRuneSlot).empty()) << at540;
+  EXPECT_TRUE(TrialLaterOfType(at540, kArcherType).empty()) << at540;
+  EXPECT_EQ(TrialFloat(TrialEntity(at540, kApartSlot), kHpWord), 120.0f);
+
+  const SRun fired = Run(Options("at630.entities", 630), "at630");
+  ASSERT_EQ(fired.status, kSimExitOk) << fired.errors;
+  const std::string at630 = Entities("at630.entities");
+  EXPECT_TRUE(TrialEntity(at630, kRuneSlot).empty()) << at630;
+  const std::vector<std::vector<std::string>> stones = TrialLaterOfType(at630, kArcherType);
+  ASSERT_EQ(stones.size(), 3u) << at630;
+  float x = 0.0f;
+  float y = 0.0f;
+  for (const std::vector<std::string>& stone : stones) {
+    ASSERT_GT(stone.size(), kManaWord);
+    EXPECT_EQ(stone[3], "0");
+    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f);
+    x += TrialFloat(stone, kXWord) / 3.0f;
+    y += TrialFloat(stone, kYWord) / 3.0f;
+  }
+  for (const std::vector<std::string>& stone : stones) {
+    const float dx = TrialFloat(stone, kXWord) - x;
+    const float dy = TrialFloat(stone, kYWord) - y;
+    EXPECT_GT(std::sqrt(dx * dx + dy * dy), 0.5f) << at630;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 2.0f) << at630;
+  }
+  const float swordsman = TrialFloat(TrialEntity(at630, kApartSlot), kHpWord);
+  EXPECT_LT(swordsman, 120.0f);
+  EXPECT_GT(swordsman, 0.0f);
+  // The priest stayed where the scenario put it.
+  EXPECT_EQ(TrialFloat(TrialEntity(at630, kRunePriestSlot), kXWord), 116.5f);
+}
+
+// The boulder on its way: the priest's Boulder weapon is ready 30 s after
+// the start, the boulder rolls from frame 960, and at frame 1,020 it has
+// touched the first two acolytes once each (80 to 50) and still rolls
+// whole, the other two untouched.
+TEST_F(SpellTrialRun, TheBoulderTouchesEachUnitInItsWayOnce) {
+  const SRun rolling = Run(Options("at1020.entities", 1020), "at1020");
+  ASSERT_EQ(rolling.status, kSimExitOk) << rolling.errors;
+  const std::string at1020 = Entities("at1020.entities");
+  EXPECT_EQ(TrialFloat(TrialEntity(at1020, kBoulderSlot), kHpWord), 80.0f) << at1020;
+  const float hps[] = {50.0f, 50.0f, 80.0f, 80.0f};
+  for (unsigned long slot = kFirstInTheWaySlot; slot <= kLastInTheWaySlot; ++slot)
+    EXPECT_EQ(TrialFloat(TrialEntity(at1020, slot), kHpWord), hps[slot - kFirstInTheWaySlot]) << slot;
+}
+
+// The concord in the west, ordered at frame 780: by frame 870 the three
+// adepts have left their places, stand on a circle round their centre
+// (each 2 to 3.5 from the mean of their places) and have paid the start
+// (each caster's element pays 30 of every caster's mana: 90) and the first
+// runs of 0.2 (10 left each); by frame 930 the sustained runs have spent
+// the rest but what cannot pay another run, and the group has ended: the
+// mana stays so to the end.
+TEST_F(SpellTrialRun, ThreeAdeptsCastAConcordTogether) {
+  const SRun started = Run(Options("at870.entities", 870), "at870");
+  ASSERT_EQ(started.status, kSimExitOk) << started.errors;
+  const std::string at870 = Entities("at870.entities");
+  float x = 0.0f;
+  float y = 0.0f;
+  const float places[][2] = {{8.5f, 60.5f}, {12.5f, 60.5f}, {10.5f, 64.5f}};
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
+    const std::vector<std::string> adept = TrialEntity(at870, slot);
+    ASSERT_GT(adept.size(), kManaWord) << at870;
+    EXPECT_EQ(TrialFloat(adept, kManaWord), 10.0f) << slot;
+    const float* place = places[slot - kFirstAdeptSlot];
+    EXPECT_TRUE(TrialFloat(adept, kXWord) != place[0] || TrialFloat(adept, kYWord) != place[1]) << slot;
+    x += TrialFloat(adept, kXWord) / 3.0f;
+    y += TrialFloat(adept, kYWord) / 3.0f;
+  }
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
+    const std::vector<std::string> adept = TrialEntity(at870, slot);
+    const float dx = TrialFloat(adept, kXWord) - x;
+    const float dy = TrialFloat(adept, kYWord) - y;
+    EXPECT_GT(std::sqrt(dx * dx + dy * dy), 2.0f) << slot;
+    EXPECT_LT(std::sqrt(dx * dx + dy * dy), 3.5f) << slot;
+  }
+  const SRun spent = Run(Options("at930.entities", 930), "at930");
+  ASSERT_EQ(spent.status, kSimExitOk) << spent.errors;
+  const SRun end = Run(Options("at1200.entities", 1200), "at1200");
+  ASSERT_EQ(end.status, kSimExitOk) << end.errors;
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
+    const float left = TrialFloat(TrialEntity(Entities("at930.entities"), slot), kManaWord);
+    EXPECT_LT(left, 0.2f) << slot;
+    EXPECT_EQ(TrialFloat(TrialEntity(Entities("at1200.entities"), slot), kManaWord), left) << slot;
+  }
+}
+
+// The gatekeepers in the west, ordered at frame 700: a group of mode 3
+// pays its start where it stands, so by frame 720 both still stand at the
+// scenario's places with 38 of their 100 mana (30 paid by each caster's
+// element, then 0.2 a run) and a gate of player 0, whole, stands at each of
+// them. The group ends when its item does (8 s); then the gates it made
+// have 6 s: by frame 1,140 the pair at the gatekeepers' places has fallen.
+TEST_F(SpellTrialRun, TwoGatekeepersOpenAPairOfGatesWhereTheyStand) {
+  const SRun opened = Run(Options("at720.entities", 720), "at720");
+  ASSERT_EQ(opened.status, kSimExitOk) << opened.errors;
+  const std::string at720 = Entities("at720.entities");
+  const std::vector<std::vector<std::string>> gates = TrialLaterOfType(at720, kCooperativeGateType);
+  const float places[][2] = {{8.5f, 76.5f}, {16.5f, 76.5f}};
+  for (unsigned long slot = kFirstGatekeeperSlot; slot <= kLastGatekeeperSlot; ++slot) {
+    const std::vector<std::string> keeper = TrialEntity(at720, slot);
+    ASSERT_GT(keeper.size(), kManaWord) << at720;
+    EXPECT_EQ(TrialFloat(keeper, kXWord), places[slot - kFirstGatekeeperSlot][0]) << slot;
+    EXPECT_EQ(TrialFloat(keeper, kYWord), places[slot - kFirstGatekeeperSlot][1]) << slot;
+    EXPECT_NEAR(TrialFloat(keeper, kManaWord), 38.0f, 0.01f) << slot;
+    bool gateHere = false;
+    for (const std::vector<std::string>& gate : gates)
+      gateHere = gateHere || (gate[3] == "0" && TrialFloat(gate, kHpWord) == 600.0f && TrialApart(gate, keeper) < 2.5f);
+    EXPECT_TRUE(gateHere) << slot << "\n" << at720;
+  }
+  const SRun ended = Run(Options("at1140.entities", 1140), "at1140");
+  ASSERT_EQ(ended.status, kSimExitOk) << ended.errors;
+  const std::vector<std::vector<std::string>> later = TrialLaterOfType(Entities("at1140.entities"), kCooperativeGateType);
+  ASSERT_GE(later.size(), 2u);
+  EXPECT_EQ(TrialFloat(later[0], kHpWord), 0.0f);
+  EXPECT_EQ(TrialFloat(later[1], kHpWord), 0.0f);
+}
+
 // Sight decides which units an order may aim at. Player 0's magus sees
 // the swordsmen beside the hall, so its Gift of Gold at one of them is
 // taken and carried out (100 gold by frame 120). No unit of player 1 sees
@@ -536,6 +720,14 @@ class SpellTrialContinued : public SpellTrialTest {
     *whole = Entities("whole.entities");
     *loaded = Entities("loaded.entities");
     EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
+  }
+  // ExpectContinuedAgrees for checks of the uninterrupted run's end alone:
+  // answers its entities file.
+  std::string ContinuedWhole(LONG saveFrame) {
+    std::string whole;
+    std::string loaded;
+    ExpectContinuedAgrees(saveFrame, &whole, &loaded);
+    return whole;
   }
   // The mana of every entity of the type of the slot's entity in `entities`,
   // found in the other file by type (a load gives entities other slots).
@@ -592,9 +784,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoGiftsItAgreesToTheEnd) {
 // the same frame, the warlock's lock is released and it follows the move
 // order of frame 700 as in the uninterrupted run.
 TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(540, &whole, &loaded);
+  const std::string whole = ContinuedWhole(540);
   const std::vector<std::string> warlock = TrialEntity(whole, kWarlockSlot);
   ASSERT_GT(warlock.size(), kYWord) << whole;
   // It left the place it held the grip from (84.5, 64.5).
@@ -608,9 +798,7 @@ TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
 // uninterrupted run (every gathering and state line agree), and the goblin
 // form and the raise that follow end alike.
 TEST_F(SpellTrialContinued, SavedWhileOneIsBurrowedAndOneShiftedItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(225, &whole, &loaded);
+  const std::string whole = ContinuedWhole(225);
   ExpectTheShamansCornerAtTheEnd(whole);
 }
 
@@ -618,10 +806,36 @@ TEST_F(SpellTrialContinued, SavedWhileOneIsBurrowedAndOneShiftedItAgreesToTheEnd
 // at about 365), then continued: the game's raise count comes back with the
 // save, so the second raise makes the swordsman of the uninterrupted run.
 TEST_F(SpellTrialContinued, SavedBetweenTwoRaisesItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(300, &whole, &loaded);
+  const std::string whole = ContinuedWhole(300);
   ExpectThePriestsCornerAtTheEnd(whole);
+}
+
+// Saved while the rune waits on the acolyte walking to the swordsman, then
+// continued: the loaded trigger keeps its settler, so the rune's chain
+// runs for the acolyte again, and the guardians stand and slay the
+// swordsman on the same frames.
+TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
+  const std::string whole = ContinuedWhole(450);
+  EXPECT_TRUE(TrialEntity(whole, kRuneSlot).empty()) << whole;
+  EXPECT_EQ(TrialLaterOfType(whole, kArcherType).size(), 3u) << whole;
+}
+
+// Saved while the boulder rolls, after its first two touches, then
+// continued: the loaded boulder keeps the units it touched and its damage
+// dealt, so it touches each of the other two once and falls at the
+// fourth touch as in the uninterrupted run.
+TEST_F(SpellTrialContinued, SavedWhileTheBoulderRollsItAgreesToTheEnd) {
+  const std::string whole = ContinuedWhole(1020);
+  ExpectTheBoulderFellAtItsFourthTouch(whole);
+}
+
+// Saved while the concord lasts (its start paid, its sustained runs going
+// on), then continued: the loaded group goes on paying on the same frames
+// and ends as in the uninterrupted run.
+TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
+  const std::string whole = ContinuedWhole(885);
+  for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
+    EXPECT_LT(TrialFloat(TrialEntity(whole, slot), kManaWord), 0.2f) << slot;
 }
 
 // Saved in the middle of the meteor shower (cast at about frame 545; two
@@ -629,9 +843,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoRaisesItAgreesToTheEnd) {
 // shower keeps its clock and drops the other four on the same frames at the
 // same places (every state line and every entity agree).
 TEST_F(SpellTrialContinued, SavedInTheMiddleOfTheShowerItAgreesToTheEnd) {
-  std::string whole;
-  std::string loaded;
-  ExpectContinuedAgrees(600, &whole, &loaded);
+  const std::string whole = ContinuedWhole(600);
   ExpectThePriestsCornerAtTheEnd(whole);
 }
 
