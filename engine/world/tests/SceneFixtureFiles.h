@@ -13,7 +13,9 @@
 
 #include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3AnimSet.h"
 #include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
 #include "engine/texture/W3Texture.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tools/model/ModelText.h"
