@@ -337,7 +337,7 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
 // On the recording backend, with the 2.0 pixel shaders and with none: the
 // three shadow casters (the hut's meshes) into the shadow map, the ground
 // layer, the lit hut (its three meshes in the two passes of its material,
-// the fog of war on the stage after its texture), the shadow and the fog
+// the fog of war on its last stage, 2), the shadow and the fog
 // of war over the 256 cells, the lit hut's fog pass (nothing: it has no
 // full light), the plain hut, then the pond's 25 cells three times: the
 // water (the 2.0 pair, or the fixed stages without a pixel shader), its
