@@ -12,20 +12,18 @@
 // VORNA_ENTITY_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "VornaTestPaths.h"
-#include "engine/objects/W3GobjFile.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/tests/GoldenPicture.h"
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/WorldMarks.h"
 #include "engine/world/tests/DrawnVisual.h"
+#include "engine/world/tests/SceneFixtureFiles.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gamedata/entities/EntityType.h"
@@ -33,7 +31,6 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/tests/D3D9GlFixture.h"
-#include "tools/model/ModelText.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/visual/W3Entity.h"
@@ -44,34 +41,8 @@ constexpr LONG kEntityMapSide = 16;
 constexpr UINT kEntityPixels = 256;
 constexpr DWORD kEntitySceneTime = 1700;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The TGA bytes of a picture text.
-std::vector<BYTE> PictureBytes(const std::string& path) {
-  const std::string text = ReadText(path);
-  SModelPicture picture;
-  SModelTextError error;
-  EXPECT_EQ(ModelPictureParse(text.data(), text.size(), &picture, &error), XXX_OK) << path << ": " << error.strMessage;
-  std::vector<BYTE> bytes;
-  EXPECT_EQ(ModelPictureToTga(picture, &bytes), XXX_OK) << path;
-  return bytes;
-}
-
-// The GOBJ bytes of a model text.
-std::vector<BYTE> ModelBytes(const std::string& path) {
-  const std::string text = ReadText(path);
-  CW3ModelData model;
-  CW3AnimSet animations;
-  SModelTextError error;
-  EXPECT_EQ(ModelTextParse(text.data(), text.size(), &model, &animations, &error), XXX_OK)
-      << path << ":" << error.iLine << ": " << error.strMessage;
-  std::vector<BYTE> bytes;
-  EXPECT_EQ(W3WriteGobj(model, animations, &bytes), XXX_OK) << path;
-  return bytes;
-}
+using vorna_world_scene::ModelBytes;
+using vorna_world_scene::PictureBytes;
 
 // One visual entity of the scene standing at map (x, y).
 struct SSceneVisual {

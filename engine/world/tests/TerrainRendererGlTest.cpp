@@ -15,6 +15,7 @@
 #include "engine/tests/GoldenPicture.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/TerrainRenderer.h"
+#include "engine/world/tests/SceneFixtureFiles.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "gamedata/tables/TilesetTable.h"
@@ -30,19 +31,7 @@ namespace {
 constexpr LONG kSide = 16;
 constexpr UINT kPixels = 256;
 
-// A left-handed view from eye towards at with y up.
-D3DXMATRIX LookAt(const D3DXVECTOR3& eye, const D3DXVECTOR3& at) {
-  D3DXVECTOR3 z(at.x - eye.x, at.y - eye.y, at.z - eye.z);
-  D3DXVec3Normalize(&z, &z);
-  const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-  D3DXVECTOR3 x;
-  D3DXVec3Cross(&x, &up, &z);
-  D3DXVec3Normalize(&x, &x);
-  D3DXVECTOR3 y;
-  D3DXVec3Cross(&y, &z, &x);
-  return D3DXMATRIX(x.x, y.x, z.x, 0.0f, x.y, y.y, z.y, 0.0f, x.z, y.z, z.z, 0.0f, -D3DXVec3Dot(&x, &eye),
-                    -D3DXVec3Dot(&y, &eye), -D3DXVec3Dot(&z, &eye), 1.0f);
-}
+using vorna_world_scene::LookAt;
 
 class TerrainGlTest : public WorldRendererFixture {
  protected:
@@ -57,19 +46,7 @@ class TerrainGlTest : public WorldRendererFixture {
     vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
 
-  // A checked texture of two colours.
-  CW3Texture* Checker(DWORD a, DWORD b) {
-    CW3Texture* texture = nullptr;
-    EXPECT_EQ(m_pDevice->CreateTexture(&texture, 8, 8, D3DFMT_A8R8G8B8, 1), XXX_OK);
-    SW3TextureLock lock;
-    if (texture == nullptr || texture->LockLevel(0, false, &lock, nullptr) != XXX_OK) return texture;
-    for (int y = 0; y < 8; ++y) {
-      DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(lock.pBits) + y * lock.nPitch);
-      for (int x = 0; x < 8; ++x) row[x] = ((x / 2 + y / 2) % 2) == 0 ? a : b;
-    }
-    texture->UnlockRect(0);
-    return texture;
-  }
+  CW3Texture* Checker(DWORD a, DWORD b) { return vorna_world_scene::Checker(m_pDevice, a, b, 2); }
 
   void MakeMap() {
     m_pMap = std::make_unique<CMap>(kSide, kSide, nullptr);

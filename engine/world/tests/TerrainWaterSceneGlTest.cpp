@@ -8,6 +8,7 @@
 
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/world/TerrainRenderer.h"
+#include "engine/world/tests/SceneFixtureFiles.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -20,17 +21,7 @@ namespace {
 constexpr LONG kPondSide = 8;
 constexpr UINT kPondPixels = 64;
 
-// An uncompressed 32-bit TGA of 2 x 2 texels of one colour (BGRA bytes).
-std::vector<BYTE> SolidTga(DWORD argb) {
-  std::vector<BYTE> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
-  for (int i = 0; i < 4; ++i) {
-    bytes.push_back(static_cast<BYTE>(argb));
-    bytes.push_back(static_cast<BYTE>(argb >> 8));
-    bytes.push_back(static_cast<BYTE>(argb >> 16));
-    bytes.push_back(static_cast<BYTE>(argb >> 24));
-  }
-  return bytes;
-}
+using vorna_world_scene::SolidTga;
 
 class TerrainWaterSceneGlTest : public WorldRendererFixture {
  protected:
