@@ -322,7 +322,10 @@ void GameUI::OnMinimapView(const MapPos& pos) {
   auto* view = dynamic_cast<CMapView*>(m_Hud.pMapView);
   if (view == nullptr) return;
   view->MarkForUpdate();
-  view->CenterOnMapPos(pos, GameUiLoopCalls().GameTime());
+  // No move time: the camera is there at once. (A time is the length of a
+  // timed move; the game's clock there made a move last as long as the
+  // game had run.)
+  view->CenterOnMapPos(pos, 0);
 }
 
 void GameUI::OnMinimapClick(const MapPos& pos) {

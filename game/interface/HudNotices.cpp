@@ -265,7 +265,7 @@ void GameUI::OnInterfaceEvent(int kind, void* data, intptr_t value) {
     if (view == nullptr || view->GetShownMap() == nullptr) return;
     CancelTargetMode();
     UpdateSelectionCommands();
-    if (value != 0) view->CenterOnMapPos(g_UiCommander.GetSelectionCentre(), GameUiLoopCalls().GameTime());
+    if (value != 0) view->CenterOnMapPos(g_UiCommander.GetSelectionCentre(), 0);
     return;
   }
   if (kind == ui::kUiEventCurrentChanged) {
@@ -284,7 +284,7 @@ void GameUI::OnInterfaceEvent(int kind, void* data, intptr_t value) {
     // The newest message's place first, then one place further back with
     // every further press.
     const MapPos place = messages->FocusPlace();
-    if (place.IsValid()) view->CenterOnMapPos(place, GameUiLoopCalls().GameTime());
+    if (place.IsValid()) view->CenterOnMapPos(place, 0);
   }
 }
 

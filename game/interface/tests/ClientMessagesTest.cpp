@@ -297,6 +297,35 @@ TEST_F(ClientMessagesTest, FocusLastMessageGoesToTheNewestPlaceThenStepsBack) {
   ui.Hud().pMapView = nullptr;
 }
 
+// Ten minutes into a game: a place picked on the minimap, or the newest
+// message's place, has the camera there at once (a move timed by the
+// game's clock would take ten minutes).
+TEST_F(ClientMessagesTest, LateInAGameTheCameraGoesToAPickedPlaceAtOnce) {
+  struct SLateClock : IGameUiLoopCalls {
+    DWORD GameTime() override { return 600000; }
+  } clock;
+  SetGameUiLoopCalls(&clock);
+  GameUI& ui = MakeUi();
+  CFocusTestView view;
+  view.SetMap(m_pWorld->Map(), false, false);
+  view.GetCamera()->SetGroundPosition(20.0f, 30.0f);
+  ui.Hud().pMapView = &view;
+  const auto look = [&] {
+    return std::pair<float, float>{view.GetCamera()->m_vTarget.x * 2.0f, view.GetCamera()->m_vTarget.z * 2.0f};
+  };
+  const MapPos picked = Place(44, 16);
+  ui.OnMinimapView(picked);
+  EXPECT_EQ(look(), (std::pair<float, float>{picked.fp.x, picked.fp.y}));
+  ui::AddInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, &ui);
+  const MapPos place = Place(12, 36);
+  ui.GetClientMessages()->AddMessage("here", place, 9, nullptr, 15000, 20);
+  ui::RaiseInterfaceEvent(ui::kUiEventFocusLastMessage, nullptr, 0);
+  EXPECT_EQ(look(), (std::pair<float, float>{place.fp.x, place.fp.y}));
+  ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, &ui);
+  ui.Hud().pMapView = nullptr;
+  SetGameUiLoopCalls(nullptr);
+}
+
 TEST_F(ClientMessagesTest, TheHudMakesTheWindowOnTopOverTheMapView) {
   GameUI& ui = MakeUi();
   CClientMessagesWindow* window = ui.GetClientMessages();
