@@ -1019,6 +1019,52 @@ TEST_F(GameControlTest, StartOfAGameFileThatCannotBePlayedIsRefused) {
   }
 }
 
+// A game file asked for in a mode it cannot be played in is refused before
+// anything is created; -1 takes the file's own mode.
+TEST_F(GameControlTest, GameFileAskedInAnotherModeIsRefused) {
+  const int answer = SimTestInChild([] {
+    const std::string replay = WriteGameFile("Replay", "Mode.rep", false, false);
+    const std::string saved = WriteGameFile("SavedGame", "Mode.sav", false, false);
+    CHILD_CHECK(!replay.empty() && !saved.empty());
+    struct SCase {
+      const std::string* path;
+      int mode;
+      DWORD code;
+      int modeAfter;
+    };
+    const SCase cases[] = {
+        {&replay, GAMECONTROL_MODE_SAVEDGAME, 0x80048811u, -1}, {&replay, GAMECONTROL_MODE_NEWGAME, 0x80048811u, -1},
+        {&saved, GAMECONTROL_MODE_REPLAY, 0x80048811u, -1},    {&replay, -1, GAMECONTROL_OK, GAMECONTROL_MODE_REPLAY},
+        {&replay, GAMECONTROL_MODE_REPLAY, GAMECONTROL_OK, GAMECONTROL_MODE_REPLAY},
+        {&saved, -1, GAMECONTROL_OK, GAMECONTROL_MODE_SAVEDGAME},
+    };
+    for (const SCase& c : cases) {
+      CGameControl session;
+      session.InitGame(true, false);
+      const size_t start = XxxMainLogText().size();
+      const DWORD result = session.CreateGame(c.path->c_str(), nullptr, c.mode, -1, nullptr);
+      if (result != c.code)
+        std::fprintf(stderr, "%s mode %d: %#x\n", c.path->c_str(), c.mode, static_cast<unsigned>(result));
+      CHILD_CHECK(result == c.code);
+      const std::string log = XxxMainLogText().substr(start);
+      if (c.code != GAMECONTROL_OK) {
+        CHILD_CHECK((session.GetFlags() & GAMECONTROL_FLAG_CREATED) == 0);
+        CHILD_CHECK(log.find("ERROR: CGameControl::CreateGame failed (error: 0x80048811 \"") != std::string::npos);
+        CHILD_CHECK(log.find("\" ; game file: \"" + *c.path + "\")") != std::string::npos);
+      } else {
+        CHILD_CHECK((session.GetFlags() & GAMECONTROL_FLAG_CREATED) != 0);
+        CHILD_CHECK(session.GetGameMode() == c.modeAfter);
+        CHILD_CHECK(log.find("CreateGame failed") == std::string::npos);
+      }
+      XxxGameSessionLink().SetSessionSettings(nullptr);
+    }
+    std::remove(replay.c_str());
+    std::remove(saved.c_str());
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // A saved game starts with the fading lights its "StaticLightControl"
 // entry holds for the scenario's map; a new game of the same scenario with
 // none.
