@@ -494,6 +494,37 @@ TEST_F(NamedEffectsTest, TeleportToAFlyingTargetGoesWhereItsFlightAims) {
   flyer.SelfDestructShell.reset();
 }
 
+TEST_F(NamedEffectsTest, CreatingAtTheTargetCountsEveryRunAndMakesTheItemsTypeForTheTargetsOwner) {
+  SEntity* caster = Place(TT_SOLDIER, 10, 10, 1);
+  SEntity* target = Place(TT_SOLDIER, 20, 22, 2);
+  auto towers = [] {
+    std::vector<SEntity*> found;
+    SEntitySlotIterator slots(nullptr);
+    while (SEntity* e = slots.Next())
+      if (e->wTypeIndex == TT_TOWER) found.push_back(e);
+    return found;
+  };
+  // The type index lies in the first item of the run.
+  _TAE_Action_CreateEntity create(8);
+  const DWORD index = TT_TOWER;
+  SActionContext estimate = Context(caster, target, 2);
+  std::memcpy(estimate.abItems, &index, sizeof index);
+  create.Execute(&estimate);
+  EXPECT_FLOAT_EQ(estimate.fTotalA, 1.0f);
+  EXPECT_FLOAT_EQ(estimate.fTotalB, 1.0f);
+  EXPECT_TRUE(towers().empty());
+  SActionContext act = Context(caster, target, 1);
+  std::memcpy(act.abItems, &index, sizeof index);
+  create.Execute(&act);
+  EXPECT_FLOAT_EQ(act.fTotalA, 1.0f);
+  const std::vector<SEntity*> made = towers();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->Owner, 2);
+  const SEntityType& tower = w.World().Type(TT_TOWER);
+  const float halfWidth = tower.OnWorldShell != nullptr ? 0.5f * static_cast<float>(tower.OnWorldShell->iWidth) : 0.0f;
+  EXPECT_FLOAT_EQ(made[0]->fpPos.x, target->fpCenterPos.x - halfWidth);
+}
+
 TEST_F(NamedEffectsTest, AMineTrapTakesTheCastersTrapItemAndLaysTheTrapAtTheTarget) {
   // The trap's type stands in for the trap; the caster's trap item is a
   // trigger of kind 6.
