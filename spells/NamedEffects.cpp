@@ -12,6 +12,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "spells/SpellBuildHelpers.h"
 #include "world/attributes/building/OnBuild.h"
+#include "world/attributes/combat/SelfDestruct.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/OnTrigger.h"
@@ -156,12 +157,23 @@ DWORD _TAE_Action_EntityFireRain::Execute(SActionContext* pContext) {
 // ---- moving and trapping
 
 namespace {
-// The destination of a target of kind 1 (its map position); other kinds
-// name no position here.
+// The kind of a target that flies: its flight's aim is the destination.
+constexpr DWORD kEffectFlightTargetKind = 4;
+
+// The destination of a target of kind 1 (its map position) or of kind 4
+// (the position its flight aims at, when it aims at one); other kinds name
+// no position here.
 bool EffectDestination(SActionContext* context, MapPos* out) {
   SEntity* target = GetContextTarget(context);
-  if (target == nullptr || context->dwKind != kActionKindHit) return false;
-  *out = target->mpPos;
+  if (target == nullptr) return false;
+  if (context->dwKind == kActionKindHit) {
+    *out = target->mpPos;
+    return true;
+  }
+  if (context->dwKind != kEffectFlightTargetKind || g_pCASelfDestruct == nullptr) return false;
+  const SelfDestructPart* flight = g_pCASelfDestruct->GetSelfDestructPart(target);
+  if (flight == nullptr || flight->TargetPos.eidMap.wId == 0) return false;
+  *out = flight->TargetPos;
   return true;
 }
 }  // namespace

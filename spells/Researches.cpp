@@ -10,6 +10,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "spells/CompositeBuilders.h"
+#include "spells/ShapeShift.h"
 #include "spells/ManaActions.h"
 #include "spells/SpellBuildHelpers.h"
 #include "spells/SpellEntity.h"
@@ -560,6 +561,31 @@ DWORD CResearch_ActivateSuperWeapon::Execute(SActionContext* pContext) {
   return 0;
 }
 
+namespace {
+
+// The first shape-shift return in the tree whose old form has the unique
+// id; null without one.
+CSpellAction_ShapeShiftBack* FirstReturnTo(_TgActElement* element, DWORD uniqueId) {
+  if (auto* back = dynamic_cast<CSpellAction_ShapeShiftBack*>(element))
+    return back->m_OldForm.dwUniqueId == uniqueId ? back : nullptr;
+  if (auto* chain = dynamic_cast<_TgActionChain*>(element))
+    for (int i = 0; i < chain->GetCount(); ++i)
+      if (CSpellAction_ShapeShiftBack* found = FirstReturnTo(chain->GetElementAt(i), uniqueId)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+void CResearch_MorphType::RetargetReturns(SEntity* entity) const {
+  if (g_pCAOnTrigger == nullptr) return;
+  CAOnTrigger::STriggerInfo info;
+  for (int i = 0; g_pCAOnTrigger->GetTriggerInfo(entity, i, &info); ++i) {
+    if (info.pTrigger == nullptr) continue;
+    if (CSpellAction_ShapeShiftBack* back = FirstReturnTo(info.pTrigger->m_pActionChain, m_Type.dwUniqueId))
+      back->m_OldForm = SShiftTypeKey{static_cast<DWORD>(m_Into.index), m_Into.dwUniqueId};
+  }
+}
+
 DWORD CResearch_MorphType::Execute(SActionContext* pContext) {
   if (GetContextCaster(pContext) == nullptr || m_Type.IsNone() || m_Into.IsNone()) return 0;
   const BYTE player = GetActingPlayer(pContext);
@@ -569,7 +595,12 @@ DWORD CResearch_MorphType::Execute(SActionContext* pContext) {
   while (SEntity* entity = entities.Next()) {
     if (entity->Owner != player || entity->pType == nullptr) continue;
     if (g_pCADie != nullptr && g_pCADie->IsDead(entity)) continue;
-    if (entity->pType->etiIndex.dwUniqueId != m_Type.dwUniqueId) continue;
+    if (entity->pType->etiIndex.dwUniqueId != m_Type.dwUniqueId) {
+      // A shifted entity that would return to the old type returns to the
+      // new one.
+      RetargetReturns(entity);
+      continue;
+    }
     if (g_pCAOnTrigger != nullptr && g_pCAOnTrigger->FindEntityTrigger(entity, kResearchReservedItemUniqueId) != nullptr)
       continue;
     turning.push_back(entity->Id);

@@ -345,8 +345,13 @@ class CResearch_MorphType : public CResearch {
   CResearch_MorphType(const CResearch_MorphType&) = default;
   VORNA_RESEARCH_CLASS(CResearch_MorphType, "CResearch_MorphType")
   // Every living entity of the player with the type, but those carrying
-  // the reserved item, turns into the new type.
+  // the reserved item, turns into the new type; the player's other living
+  // entities that would shift back into the type shift back into the new
+  // one.
   DWORD Execute(SActionContext* pContext) override;
+  // In each of the entity's triggers, the first shape-shift return to the
+  // type returns to the new type.
+  void RetargetReturns(SEntity* entity) const;
   SEntityTypeRef m_Type;
   SEntityTypeRef m_Into;
 };

@@ -1,6 +1,6 @@
 // The effects that are one element each: prayer, the ogre's smash, the fire
-// rain's spread, the building-site helper, the mana vortex and the four
-// upgrades of the target's owner.
+// rain's spread, teleporting, the mine trap, the building-site helper, the
+// mana vortex and the four upgrades of the target's owner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +16,11 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"
 #include "spells/NamedEffects.h"
 #include "world/attributes/building/OnBuild.h"
+#include "world/attributes/combat/SelfDestruct.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
@@ -29,6 +31,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/worldgrid/WorldGrid.h"
 
@@ -400,6 +403,11 @@ TEST_F(NamedEffectsTest, FireRainDropsItsEntityWithinTheSpreadOfItsSourcesAge) {
     std::vector<SEntity*> before;
     SEntitySlotIterator slots(nullptr);
     while (SEntity* e = slots.Next()) before.push_back(e);
+    // The offsets come from the synchronised stream, x first.
+    CSyncRand ahead = CSyncRand::st_Global;
+    ASSERT_TRUE(ahead.HasTable());
+    const float rx = static_cast<float>(ahead.Next()) * ahead.m_fRecScale;
+    const float ry = static_cast<float>(ahead.Next()) * ahead.m_fRecScale;
     _TAE_Action_EntityFireRain rain;
     SActionContext context = Context(source, source, 1);
     rain.Execute(&context);
@@ -411,6 +419,8 @@ TEST_F(NamedEffectsTest, FireRainDropsItsEntityWithinTheSpreadOfItsSourcesAge) {
     EXPECT_EQ(made->Owner, 1);
     EXPECT_LE(std::fabs(made->fpPos.x - source->fpCenterPos.x), c.spread + 0.5f);
     EXPECT_LE(std::fabs(made->fpPos.y - source->fpCenterPos.y), c.spread + 0.5f);
+    EXPECT_FLOAT_EQ(made->fpPos.x, source->fpCenterPos.x + (rx * 2.0f - 1.0f) * c.spread);
+    EXPECT_FLOAT_EQ(made->fpPos.y, source->fpCenterPos.y + (ry * 2.0f - 1.0f) * c.spread);
   }
   g_pGameServer->m_iGameTime = 0;
   flame.etiIndex.dwUniqueId = savedFlameId;
@@ -420,13 +430,22 @@ TEST_F(NamedEffectsTest, FireRainDropsItsEntityWithinTheSpreadOfItsSourcesAge) {
 
 namespace named_effects_test {
 
+// The game's map side for the path finder's placement checks.
+struct GameMapSideScope {
+  GameMapSideScope() { InstallGameMapSide(); }
+  ~GameMapSideScope() { RemoveGameMapSide(); }
+};
+
 TEST_F(NamedEffectsTest, TeleportLeavesTheCasterWhereItMayNotStand) {
   ASSERT_NE(g_pPathFinder, nullptr);
+  GameMapSideScope mapSide;
   SEntity* caster = Place(TT_SOLDIER, 10, 10, 1);
-  // Markers that are not on the world grid name free or taken cells.
+  // Markers that are not on the world grid name a free cell and one just
+  // off the map.
   SEntity* free = w.Spawn(TT_SOLDIER, 30, 30, 2);
-  Place(TT_BUILDING, 40, 40, 2);
   SEntity* taken = w.Spawn(TT_SOLDIER, 40, 40, 2);
+  taken->mpPos.sp.x = -1;
+  ASSERT_FALSE(g_pPathFinder->CanPlaceEntity(caster, taken->mpPos, false));
   _TAE_Action_Teleport teleport;
   SActionContext blocked = Context(caster, taken, 1);
   teleport.Execute(&blocked);
@@ -441,9 +460,112 @@ TEST_F(NamedEffectsTest, TeleportLeavesTheCasterWhereItMayNotStand) {
   EXPECT_EQ(caster->mpPos.sp.x, 10);
   // Where the path finder lets it stand, it goes.
   SActionContext go = Context(caster, free, 1);
-  const bool allowed = g_pPathFinder->CanPlaceEntity(caster, free->mpPos, false);
+  ASSERT_TRUE(g_pPathFinder->CanPlaceEntity(caster, free->mpPos, false));
   teleport.Execute(&go);
-  EXPECT_EQ(caster->mpPos.sp.x, allowed ? 30 : 10);
+  EXPECT_EQ(caster->mpPos.sp.x, 30);
+  EXPECT_EQ(caster->mpPos.sp.y, 30);
+}
+
+TEST_F(NamedEffectsTest, TeleportToAFlyingTargetGoesWhereItsFlightAims) {
+  ASSERT_NE(g_pPathFinder, nullptr);
+  GameMapSideScope mapSide;
+  SEntityType& flyer = w.World().Type(TT_FLYER);
+  flyer.SelfDestructShell = std::make_unique<SelfDestructShell>();
+  SEntity* caster = Place(TT_SOLDIER, 10, 10, 1);
+  SEntity* missile = w.Spawn(TT_FLYER, 12, 10, 1);
+  SelfDestructPart* flight = g_pCASelfDestruct != nullptr ? g_pCASelfDestruct->GetSelfDestructPart(missile) : nullptr;
+  ASSERT_NE(flight, nullptr);
+  // A flight that aims at no position names no destination.
+  flight->TargetPos = MapPos{};
+  SActionContext unaimed = Context(caster, missile, 1);
+  unaimed.dwKind = 4;
+  _TAE_Action_Teleport teleport;
+  teleport.Execute(&unaimed);
+  EXPECT_EQ(caster->mpPos.sp.x, 10);
+  flight->TargetPos = caster->mpPos;
+  flight->TargetPos.sp = {30, 31, 0};
+  flight->TargetPos.FloatFromCell();
+  ASSERT_TRUE(g_pPathFinder->CanPlaceEntity(caster, flight->TargetPos, false));
+  SActionContext aimed = Context(caster, missile, 1);
+  aimed.dwKind = 4;
+  teleport.Execute(&aimed);
+  EXPECT_EQ(caster->mpPos.sp.x, 30);
+  EXPECT_EQ(caster->mpPos.sp.y, 31);
+  flyer.SelfDestructShell.reset();
+}
+
+TEST_F(NamedEffectsTest, CreatingAtTheTargetCountsEveryRunAndMakesTheItemsTypeForTheTargetsOwner) {
+  SEntity* caster = Place(TT_SOLDIER, 10, 10, 1);
+  SEntity* target = Place(TT_SOLDIER, 20, 22, 2);
+  auto towers = [] {
+    std::vector<SEntity*> found;
+    SEntitySlotIterator slots(nullptr);
+    while (SEntity* e = slots.Next())
+      if (e->wTypeIndex == TT_TOWER) found.push_back(e);
+    return found;
+  };
+  // The type index lies in the first item of the run.
+  _TAE_Action_CreateEntity create(8);
+  const DWORD index = TT_TOWER;
+  SActionContext estimate = Context(caster, target, 2);
+  std::memcpy(estimate.abItems, &index, sizeof index);
+  create.Execute(&estimate);
+  EXPECT_FLOAT_EQ(estimate.fTotalA, 1.0f);
+  EXPECT_FLOAT_EQ(estimate.fTotalB, 1.0f);
+  EXPECT_TRUE(towers().empty());
+  SActionContext act = Context(caster, target, 1);
+  std::memcpy(act.abItems, &index, sizeof index);
+  create.Execute(&act);
+  EXPECT_FLOAT_EQ(act.fTotalA, 1.0f);
+  const std::vector<SEntity*> made = towers();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->Owner, 2);
+  const SEntityType& tower = w.World().Type(TT_TOWER);
+  const float halfWidth = tower.OnWorldShell != nullptr ? 0.5f * static_cast<float>(tower.OnWorldShell->iWidth) : 0.0f;
+  EXPECT_FLOAT_EQ(made[0]->fpPos.x, target->fpCenterPos.x - halfWidth);
+}
+
+TEST_F(NamedEffectsTest, AMineTrapTakesTheCastersTrapItemAndLaysTheTrapAtTheTarget) {
+  // The trap's type stands in for the trap; the caster's trap item is a
+  // trigger of kind 6.
+  SEntityType& trapType = w.World().Type(TT_TOWER);
+  const DWORD savedTrapId = trapType.etiIndex.dwUniqueId;
+  trapType.etiIndex.dwUniqueId = kMineTrapTypeUniqueId;
+  static SEntityType trapItem;
+  trapItem.etiIndex.dwUniqueId = 4242;
+  trapItem.EntityItemType = std::make_unique<EntityItemType>();
+  trapItem.EntityItemType->SettleType = static_cast<BYTE>(kMineTrapTriggerKind);
+  SEntity* caster = Place(TT_SOLDIER, 10, 10, 1);
+  SEntity* target = Place(TT_SOLDIER, 20, 22, 2);
+  auto traps = [&] {
+    std::vector<SEntity*> found;
+    SEntitySlotIterator slots(nullptr);
+    while (SEntity* e = slots.Next())
+      if (e->wTypeIndex == TT_TOWER) found.push_back(e);
+    return found;
+  };
+  _TAE_ECall_SetMineTrap1 lay;
+  // Without the trap item, and in an evaluating run, nothing is laid.
+  SActionContext none = Context(caster, target, 1);
+  lay.Execute(&none);
+  EXPECT_TRUE(traps().empty());
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(caster, new _EntityTriggerElement(&trapItem, caster->Id), false));
+  SActionContext estimate = Context(caster, target, 2);
+  lay.Execute(&estimate);
+  EXPECT_TRUE(traps().empty());
+  ASSERT_NE(g_pCAOnTrigger->FindEntityTriggerByKind(caster, kMineTrapTriggerKind), nullptr);
+  SActionContext act = Context(caster, target, 1);
+  lay.Execute(&act);
+  EXPECT_EQ(g_pCAOnTrigger->FindEntityTriggerByKind(caster, kMineTrapTriggerKind), nullptr);
+  const std::vector<SEntity*> laid = traps();
+  ASSERT_EQ(laid.size(), 1u);
+  EXPECT_EQ(laid[0]->Owner, 1);
+  EXPECT_EQ(laid[0]->mpPos.sp.x, 20);
+  EXPECT_EQ(laid[0]->mpPos.sp.y, 22);
+  // The item is used up: a second run lays nothing.
+  lay.Execute(&act);
+  EXPECT_EQ(traps().size(), 1u);
+  trapType.etiIndex.dwUniqueId = savedTrapId;
 }
 
 }  // namespace named_effects_test

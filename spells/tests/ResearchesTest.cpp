@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "spells/ItemElements.h"
 #include "spells/ManaActions.h"
 #include "spells/Researches.h"
+#include "spells/ShapeShift.h"
 #include "spells/StandardHpModify.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
@@ -568,6 +570,63 @@ TEST_F(ResearchesTest, MorphTypeTurnsThePlayersLivingUnitsOfTheType) {
   }
   EXPECT_EQ(theirs->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_SOLDIER));
   EXPECT_EQ(dead->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_SOLDIER));
+}
+
+// A trigger without an item whose chain holds shape-shift returns to the
+// forms, in order.
+_EntityTriggerElement* GiveReturns(SEntity* entity, std::initializer_list<WORD> forms) {
+  auto* trigger = new _EntityTriggerElement(nullptr, entity->Id);
+  trigger->m_pActionChain = XxxNewStruct<_TgActionChain>(0);
+  for (WORD form : forms)
+    trigger->m_pActionChain->AddElement(
+        XxxNewStruct<CSpellAction_ShapeShiftBack>(0, SShiftTypeKey{form, TestTypeUniqueId(form)}));
+  EXPECT_TRUE(g_pCAOnTrigger->AddEntityTrigger(entity, trigger, false));
+  return trigger;
+}
+
+DWORD ReturnFormAt(const _EntityTriggerElement* trigger, int n) {
+  auto* back = dynamic_cast<CSpellAction_ShapeShiftBack*>(trigger->m_pActionChain->GetElementAt(n));
+  return back != nullptr ? back->m_OldForm.dwUniqueId : 0;
+}
+
+TEST_F(ResearchesTest, MorphTypeKeepsTheReservedItemsHoldersAndRetargetsTheReturnsToTheType) {
+  ASSERT_NE(g_pCAOnTrigger, nullptr);
+  // The reserved item's type lives as long as the test program: the
+  // holder's trigger points at it until the world goes.
+  static SEntityType reserved;
+  reserved.etiIndex.dwUniqueId = kResearchReservedItemUniqueId;
+  SEntity* holder = w.Spawn(TT_SOLDIER, 14, 4, 1);
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(holder, new _EntityTriggerElement(&reserved, holder->Id), false));
+  // Shifted units: one of the player's, whose first return to the soldier
+  // follows the morph, the second of that trigger not; one of the other
+  // player's, which keeps its return.
+  SEntity* shifted = w.Spawn(TT_WORKER, 18, 4, 1);
+  _EntityTriggerElement* mine = GiveReturns(shifted, {TT_ARCHER, TT_SOLDIER, TT_SOLDIER});
+  _EntityTriggerElement* second = GiveReturns(shifted, {TT_SOLDIER});
+  SEntity* other = w.Spawn(TT_WORKER, 22, 4, 2);
+  _EntityTriggerElement* others = GiveReturns(other, {TT_SOLDIER});
+
+  CResearch_MorphType research(Ref(TT_SOLDIER), Ref(TT_ARCHER));
+  SActionContext context = ContextOf(builder);
+  research.Execute(&context);
+
+  // The fixture's soldier turned, the holder did not.
+  int archers = 0;
+  SEntitySlotIterator entities(nullptr);
+  while (SEntity* e = entities.Next())
+    if (e->Owner == 1 && e->pType != nullptr && e->pType->etiIndex.dwUniqueId == TestTypeUniqueId(TT_ARCHER)) ++archers;
+  EXPECT_EQ(archers, 1);
+  EXPECT_EQ(holder->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_SOLDIER));
+  EXPECT_EQ(shifted->pType->etiIndex.dwUniqueId, TestTypeUniqueId(TT_WORKER));
+  EXPECT_EQ(ReturnFormAt(mine, 0), TestTypeUniqueId(TT_ARCHER));
+  EXPECT_EQ(ReturnFormAt(mine, 1), TestTypeUniqueId(TT_ARCHER));
+  EXPECT_EQ(ReturnFormAt(mine, 2), TestTypeUniqueId(TT_SOLDIER));
+  EXPECT_EQ(ReturnFormAt(second, 0), TestTypeUniqueId(TT_ARCHER));
+  auto* back = dynamic_cast<CSpellAction_ShapeShiftBack*>(mine->m_pActionChain->GetElementAt(1));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_OldForm.dwIndex, static_cast<DWORD>(TT_ARCHER));
+  EXPECT_EQ(ReturnFormAt(others, 0), TestTypeUniqueId(TT_SOLDIER));
+  g_pCAOnTrigger->RemoveEntityTrigger(holder, g_pCAOnTrigger->FindEntityTrigger(holder, kResearchReservedItemUniqueId));
 }
 
 }  // namespace researches_test
