@@ -1,7 +1,5 @@
 #include "game/interface/GameTriggerPresentation.h"
 
-#include <strings.h>
-
 #include "game/dialogs/QuestWindow.h"
 #include "game/interface/GameTriggerView.h"
 #include "game/interface/GameUi.h"
@@ -162,18 +160,18 @@ void GameTriggerPresentation::PlayIngameAnimation(const char* name, bool) {
     const DWORD frames = GetAnimationFrames(name);
     if (g_pGameServer != nullptr) g_pGameServer->m_dwAnimationLength += frames * 1000u / 30u;
     if (g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation == 0) g_pGameServer->StartIngameAnimation(true);
+    // It has played as soon as it was asked for.
+    m_Played.emplace_back(name != nullptr ? name : "");
   }
-  m_Played.emplace_back(name != nullptr ? name : "");
-  if (g_pGameUi != nullptr) g_pGameUi->AddPlayedAnimation(name);
 }
 
 void GameTriggerPresentation::SetAnimationSkippable(bool skippable) { m_bSkippable = skippable; }
 
 bool GameTriggerPresentation::IsIngameAnimationFinished(const char* name) {
   if (g_pScenarioTriggers != nullptr && g_pScenarioTriggers->m_bIngameAnimation != 0) return false;
-  for (const std::string& played : m_Played)
-    if (strcasecmp(played.c_str(), name != nullptr ? name : "") == 0) return true;
-  return false;
+  // The interface's played list when there is an interface.
+  if (g_pGameUi != nullptr) return ui::globals::HasPlayedAnimation(name);
+  return EndsWithPlayedName(m_Played, name);
 }
 
 void GameTriggerPresentation::CreateQuest(const std::string& id, const std::string& title,

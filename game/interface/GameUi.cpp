@@ -250,6 +250,8 @@ GameUI::GameUI()
       m_ConfirmSink(this, &GameUI::OnConfirmBoxAnswer),
       m_ToolTipSink(this, &GameUI::OnToolTip) {
   g_pGameUi = this;
+  // A new game has played no animation yet.
+  IngameAnimationPlayer().SetPlayed({});
   // Walls laid out while the interface exists fit their pieces through the
   // placement finder.
   InstallWallSiteFit(true);
@@ -308,6 +310,10 @@ QuestControl* GameUI::GetQuestControl() const {
   GameTriggerPresentation* presentation = GetGameTriggerPresentation();
   return presentation != nullptr ? &presentation->Quests() : nullptr;
 }
+
+const std::vector<std::string>& GameUI::GetPlayedAnimations() const { return IngameAnimationPlayer().GetPlayed(); }
+
+bool GameUI::HasPlayedAnimation(const char* name) const { return IngameAnimationPlayer().HasPlayedAnimation(name); }
 
 GameUI::~GameUI() {
   ui::RemoveInterfaceEventDelegate(&GameUI::InterfaceEventDelegate, this);

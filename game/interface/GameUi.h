@@ -342,8 +342,11 @@ class GameUI {
   void SetEndCode(int code) { m_iEndCode = code; }
   bool IsAnimationRunning() const { return m_bAnimationRunning; }
   void SetAnimationRunning(bool running) { m_bAnimationRunning = running; }
-  const std::vector<std::string>& GetPlayedAnimations() const { return m_PlayedAnimations; }
-  void AddPlayedAnimation(const char* name) { m_PlayedAnimations.emplace_back(name != nullptr ? name : ""); }
+  // The animations that have played or were skipped (the animation
+  // player's list; saved with the interface).
+  const std::vector<std::string>& GetPlayedAnimations() const;
+  // True when the name ends with a played animation's name (with case).
+  bool HasPlayedAnimation(const char* name) const;
   bool HasPlayBegun() const { return m_bPlayBegun; }
   void SetPlayBegun(bool begun) { m_bPlayBegun = begun; }
   int GetTargetOrderCount() const { return m_nTargetOrders; }
@@ -388,7 +391,6 @@ class GameUI {
   int m_iLastCursor = kCursorNormal;
   bool m_bAnimationRunning = false;
   std::string m_strWaitingAnimation;
-  std::vector<std::string> m_PlayedAnimations;
   CGameMessageBox* m_pConfirmBox = nullptr;
   CGameMessageBox* m_pWaitingBox = nullptr;
   CGameMessageBox* m_pEndScenarioBox = nullptr;

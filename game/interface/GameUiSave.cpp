@@ -11,7 +11,7 @@
 
 #include "core/objects/XxxMemStream.h"
 #include "game/gamefiles/UserInterfaceEntry.h"
-#include "game/interface/GameTriggerPresentation.h"
+#include "game/interface/IngameAnimation.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/HudNotices.h"
 #include "game/interface/MapView.h"
@@ -163,7 +163,7 @@ DWORD GameUI::Serialize(CXxxMemStream& stream) {
         entry.fCameraZ = camera->m_vTarget.z;
       }
     }
-    entry.animations = m_PlayedAnimations;
+    entry.animations = GetPlayedAnimations();
     entry.ucPlayerId = CPlayer::GetLocalPlayerId();
     entry.bHasCommander = true;
     g_UiCommander.SaveState(entry.commander);
@@ -205,12 +205,9 @@ DWORD GameUI::Serialize(CXxxMemStream& stream) {
       view->SetCameraState(camera);
     }
   }
-  XxxMergePlayedAnimations(m_PlayedAnimations, entry.animations);
-  if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) {
-    std::vector<std::string> played = presentation->GetPlayedAnimations();
-    XxxMergePlayedAnimations(played, entry.animations);
-    presentation->RestoreAnimations(std::move(played), presentation->IsSkippable());
-  }
+  std::vector<std::string> played = GetPlayedAnimations();
+  XxxMergePlayedAnimations(played, entry.animations);
+  IngameAnimationPlayer().SetPlayed(std::move(played));
   if (entry.bHasCommander) {
     g_UiCommander.RestoreState(entry.commander);
     UpdateSelectionCommands();

@@ -497,12 +497,14 @@ void CIngameAnimationPlayer::SkipAnimation() {
   calls.FadeGuiOut(INGAMEANIM_GUI_FADE_OUT_MS, 255);
 }
 
-bool CIngameAnimationPlayer::HasPlayedAnimation(const char* name) const {
+bool CIngameAnimationPlayer::HasPlayedAnimation(const char* name) const { return EndsWithPlayedName(m_Played, name); }
+
+bool EndsWithPlayedName(const std::vector<std::string>& played, const char* name) {
   if (name == nullptr) return false;
   const std::size_t length = std::strlen(name);
-  for (const std::string& played : m_Played) {
-    if (!played.empty() && played.size() <= length &&
-        std::memcmp(name + length - played.size(), played.data(), played.size()) == 0) {
+  for (const std::string& entry : played) {
+    if (!entry.empty() && entry.size() <= length &&
+        std::memcmp(name + length - entry.size(), entry.data(), entry.size()) == 0) {
       return true;
     }
   }

@@ -174,6 +174,10 @@ class CIngameAnimationPlayer {
 // The running game's animation player.
 CIngameAnimationPlayer& IngameAnimationPlayer();
 
+// True when the name ends with one of the played names (compared with case
+// over the played name's length; empty played names match nothing).
+bool EndsWithPlayedName(const std::vector<std::string>& played, const char* name);
+
 // With the movie preview tool on, at the start of play: the map view's
 // movie end reaches the player, and the camera files the tool found play
 // one after the other, the first at once (their names without the camera

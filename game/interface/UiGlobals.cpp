@@ -1,6 +1,5 @@
 #include "game/interface/UiGlobals.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,14 +119,7 @@ void ToggleSecondMinimap() {
 }
 
 bool HasPlayedAnimation(const char* name) {
-  if (g_pGameUi == nullptr || name == nullptr) return false;
-  const std::size_t length = std::strlen(name);
-  for (const std::string& played : g_pGameUi->GetPlayedAnimations()) {
-    if (played.size() <= length && std::memcmp(name + (length - played.size()), played.data(), played.size()) == 0) {
-      return true;
-    }
-  }
-  return false;
+  return g_pGameUi != nullptr && g_pGameUi->HasPlayedAnimation(name);
 }
 
 void SetPlayBegun(bool begun) {

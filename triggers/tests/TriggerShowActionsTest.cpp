@@ -145,7 +145,11 @@ TEST_F(TriggerQuestActionTest, TheTriggerTimeStandsStillWhileTheAnimationPlays) 
   g_pScenarioTriggers->Think();
   EXPECT_EQ(g_pScenarioTriggers->m_bIngameAnimation, 0);
   EXPECT_FALSE(se::g_Interface.IsIngameAnimationMode());
-  EXPECT_TRUE(TriggerIsIngameAnimationFinished("intro"));
+  // The end of the asked name is compared with the played name, with case.
+  EXPECT_TRUE(TriggerIsIngameAnimationFinished("INTRO"));
+  EXPECT_TRUE(TriggerIsIngameAnimationFinished("MOVIES\\INTRO"));
+  EXPECT_FALSE(TriggerIsIngameAnimationFinished("intro"));
+  EXPECT_FALSE(TriggerIsIngameAnimationFinished("INTRO2"));
   EXPECT_FALSE(TriggerIsIngameAnimationFinished("OTHER"));
 }
 

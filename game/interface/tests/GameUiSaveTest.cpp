@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -18,12 +19,14 @@
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/GameUi.h"
 #include "game/interface/HudNotices.h"
+#include "game/interface/IngameAnimation.h"
 #include "game/interface/MapView.h"
 #include "game/interface/QuestControl.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/players/Player.h"
+#include "triggers/TriggerPresentation.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -238,6 +241,31 @@ TEST_F(GameUiSaveTest, AHandMadeEntryIsReadAndWrittenBackToTheSameBytes) {
   EXPECT_EQ(ui.GetMessageHub().QueueLength(&Quests().GetHub()), 0);
   EXPECT_FALSE(ui::IsInterfaceRestoring());
   EXPECT_EQ(Write(ui), bytes);
+}
+
+// The loaded names are the interface's played list: the interface, the
+// global query and the triggers' condition all read it, comparing the end
+// of the asked name with case. A request that has not played yet is not
+// in it.
+TEST_F(GameUiSaveTest, EveryReaderAnswersFromTheLoadedPlayedList) {
+  GameUI& ui = MakeSavingUi();
+  SEntryCase fixture;
+  fixture.player = CPlayer::GetLocalPlayerId();
+  ASSERT_EQ(Read(ui, EntryOf(fixture)), 0u);
+  const std::pair<const char*, bool> rows[] = {{"Intro", true},  {"Movies\\Intro", true}, {"intro", false},
+                                               {"INTRO", false}, {"Intr", false},          {"Outro", true},
+                                               {"Outro2", false}, {"", false}};
+  for (const auto& [name, played] : rows) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ui.HasPlayedAnimation(name), played);
+    EXPECT_EQ(ui::globals::HasPlayedAnimation(name), played);
+    EXPECT_EQ(TriggerIsIngameAnimationFinished(name), played);
+  }
+  TriggerPlayIngameAnimation("Later", false);
+  EXPECT_FALSE(ui::globals::HasPlayedAnimation("Later"));
+  EXPECT_FALSE(TriggerIsIngameAnimationFinished("Later"));
+  EXPECT_EQ(ui.GetPlayedAnimations(), (std::vector<std::string>{"Intro", "Outro"}));
+  IngameAnimationPlayer().EndWithGame();
 }
 
 // Another machine's player id: quests, messages, map, camera and

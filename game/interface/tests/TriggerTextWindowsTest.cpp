@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "core/objects/XxxMemStream.h"
 
 #include "game/interface/QuestWindow.h"
 #include "gui/GuiLayout.h"
@@ -18,6 +19,7 @@
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/tests/GameServerTestSupport.h"
 #include "gui/Gui.h"
 #include "gui/GuiRetiredObjects.h"
 #include "platform/win32/Win32Time.h"
@@ -283,6 +285,33 @@ TEST_F(TriggerTextWindowsTest, NothingIsDrawnBeforeTheServersFourthFrame) {
     Paint();
     EXPECT_EQ(Window(0).GetDrawCount(), frames >= 4 ? 1 : 0);
     EXPECT_EQ(Window(0).GetStartTick(), frames >= 4 ? kTextT0 : 0u);
+  }
+}
+
+// A loaded game counts its frames from 0 again (the saved frame number
+// does not count): its texts wait for its own fourth frame.
+TEST_F(TriggerTextWindowsTest, ALoadedGameDrawsNothingBeforeItsOwnFourthFrame) {
+  for (int i = 0; i < 5; ++i) m_pServer->Think();
+  const LONG savedFrame = m_pServer->m_iServerFrame;
+  ASSERT_GE(savedFrame, 5);
+  SByteStream saved;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &saved.array);
+    m_pServer->Serialize(writer);
+  }
+  ReadBytes(saved.Bytes(), CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) {
+    m_pServer->Serialize(reader);
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+  });
+  ASSERT_EQ(m_pServer->m_iFrameCount, 0);
+  ASSERT_EQ(m_pServer->m_iServerFrame, savedFrame);
+  Windows().Show(0, "plain", 1000, 0);
+  for (LONG frames = 0; frames <= 4; ++frames) {
+    SCOPED_TRACE(frames);
+    EXPECT_EQ(m_pServer->m_iFrameCount, frames);
+    Paint();
+    EXPECT_EQ(Window(0).GetDrawCount(), frames >= 4 ? 1 : 0);
+    m_pServer->Think();
   }
 }
 
