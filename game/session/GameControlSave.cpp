@@ -21,6 +21,7 @@
 #include "files/Packer.h"
 #include "files/PropertyArchive.h"
 #include "files/VrnFileException.h"
+#include "files/XxxFileHeader.h"
 #include "game/gamefiles/GameControlEntry.h"
 #include "game/gamefiles/GameFileArchive.h"
 #include "game/gamefiles/GameFilePackage.h"

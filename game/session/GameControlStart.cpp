@@ -21,6 +21,7 @@
 #include "core/system/MeasureSystem.h"
 #include "files/MemoryStream.h"
 #include "files/VrnFileException.h"
+#include "files/XxxFileHeader.h"
 #include "files/XxxLanguage.h"
 #include "game/gamefiles/GameControlEntry.h"
 #include "game/gamefiles/GameFileArchive.h"

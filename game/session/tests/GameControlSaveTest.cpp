@@ -20,6 +20,7 @@
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "files/PackArchive.h"
+#include "files/XxxFileHeader.h"
 #include "game/gamefiles/GameFileArchive.h"
 #include "game/gamefiles/GameFilePackage.h"
 #include "game/gamefiles/GamePaths.h"
