@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "core/errors/ResultCodes.h"
@@ -440,27 +441,20 @@ bool CSimulationGame::Start() {
   m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
   // A loaded game's type tables: the start reads the tables over the
   // scenario's, the counters follow the saved entities below.
-  std::unique_ptr<CWorldStream> tables;
+  std::optional<CSavedTypeTablesLoad> tables;
   if (m_bFromSave && m_Loaded.dwVersion >= kSimSaveVersionWithoutPresentation)
-    tables = std::make_unique<CWorldStream>(0, m_Loaded.typeTables.data(), m_Loaded.typeTables.size());
-  g_pLoadingTypeTables = tables.get();
-  g_bLoadingResearchGrants = tables != nullptr && m_Loaded.dwVersion > kSimSaveVersionWithoutResearchGrants;
+    tables.emplace(m_Loaded.typeTables.data(), m_Loaded.typeTables.size(),
+                   m_Loaded.dwVersion > kSimSaveVersionWithoutResearchGrants);
   try {
     m_pServer->PostInit(m_pScenario.get());
   } catch (CXxxCException& e) {
-    g_pLoadingTypeTables = nullptr;
-    g_bLoadingResearchGrants = false;
+    tables.reset();
     // A loaded game's start reads the saved type tables.
     if (!m_bFromSave) throw;
     ReportDamagedSave(e.GetCode());
     return false;
-  } catch (...) {
-    g_pLoadingTypeTables = nullptr;
-    g_bLoadingResearchGrants = false;
-    throw;
   }
-  g_pLoadingTypeTables = nullptr;
-  g_bLoadingResearchGrants = false;
+  if (tables) tables->EndStart();
   if (m_pServer->m_dwStartResult != XXX_OK)
     Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
            static_cast<unsigned>(m_pServer->m_dwStartResult));
@@ -476,10 +470,7 @@ bool CSimulationGame::Start() {
       if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
       // The saved entities were counted again as they were made: the
       // counters as they stood at the save.
-      if (tables != nullptr) {
-        SerializePlayerTypeCounters(*tables);
-        if (tables->GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
-      }
+      if (tables) tables->ReadCounters();
       // The quest list and the in-game animation state, which trigger
       // conditions read, beside the trigger component's section.
       if (!m_Loaded.presentation.empty()) {
@@ -750,12 +741,6 @@ bool CSimulationGame::Save(const std::string& name) {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &server);
     m_pServer->Serialize(writer);
   }
-  // The players' type tables and their per-type counters.
-  CWorldStream tables(1);
-  DWORD tablesResult = SerializePlayerEntityTypeTables(tables);
-  if (tablesResult == XXX_OK) tablesResult = SerializePlayerResearchGrants(tables);
-  if (tablesResult != XXX_OK) throw CXxxException(tablesResult);
-  SerializePlayerTypeCounters(tables);
   CXxxDArrayBase presentation;
   {
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &presentation);
@@ -769,7 +754,8 @@ bool CSimulationGame::Save(const std::string& name) {
   SSimSave save;
   save.ai = SimStreamBytes(ai);
   save.strScenario = m_strScenario;
-  save.typeTables = tables.GetBuffer();
+  // The players' type tables and their per-type counters.
+  save.typeTables = WriteSavedTypeTables();
   save.startBlock = SimStreamBytes(block);
   save.server = SimStreamBytes(server);
   save.presentation = SimStreamBytes(presentation);

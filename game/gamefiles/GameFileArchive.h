@@ -31,6 +31,12 @@ inline constexpr int kGameFileReplay = 2;
 // Entry names are formatted into 64 characters; a longer one is missing.
 inline constexpr int kGameFileEntryNameSize = 64;
 
+// The file version's minor number (FileInfo "Version", major 1) of a saved
+// game whose "GameServer.bin" begins with the players' type tables; a saved
+// game of version 1.0 has none, and its players' tables start as the
+// scenario makes them.
+inline constexpr BYTE kSavedGameTypeTablesMinor = 1;
+
 // Result codes of the game files.
 inline constexpr DWORD kGameFileNotFound = 0x80048801u;
 inline constexpr DWORD kGameFileEntryMissing = 0x80048813u;

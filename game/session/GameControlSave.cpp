@@ -21,6 +21,7 @@
 #include "files/Packer.h"
 #include "files/PropertyArchive.h"
 #include "files/VrnFileException.h"
+#include "files/XxxFileHeader.h"
 #include "game/gamefiles/GameControlEntry.h"
 #include "game/gamefiles/GameFileArchive.h"
 #include "game/gamefiles/GameFilePackage.h"
@@ -31,6 +32,7 @@
 #include "game/session/ReplayChecksums.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
+#include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/GSReplay.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
@@ -188,7 +190,10 @@ void CGameControl::WriteGameArchiveSteps(const char* pszPath, const GUID* pUuid,
     header.OpenWrite(0x8000, 0x10000);
     CXmlPropertyArchive xml(&header);
     xml.BeginWrite();
-    XxxMakeGameFileHeader(XxxGameSessionLink().GetAppInfo(), bReplay ? "Replay" : "SavedGame", uuid).Save(xml);
+    CXxxFileHeader fileHeader =
+        XxxMakeGameFileHeader(XxxGameSessionLink().GetAppInfo(), bReplay ? "Replay" : "SavedGame", uuid);
+    if (!bReplay) fileHeader.fileInfo.version.m_byMinor = kSavedGameTypeTablesMinor;
+    fileHeader.Save(xml);
     xml.Close();
     AddEntry(archive, "FileHeader.xml", header.GetBuffer(), header.GetSize());
   }
@@ -246,8 +251,13 @@ void CGameControl::WriteGameArchiveSteps(const char* pszPath, const GUID* pUuid,
   if (!bReplay) {
     AddBinaryEntry(archive, "W3EntityControl.bin", [](CXxxMemStream& s) { g_W3EntityControl.Serialize(s); });
     ThinkNetwork();
+    // The players' type tables (their length first), then the server.
     AddBinaryEntry(archive, "GameServer.bin", [](CXxxMemStream& s) {
-      if (g_pGameServer != nullptr) g_pGameServer->Serialize(s);
+      if (g_pGameServer == nullptr) return;
+      const std::vector<BYTE> tables = WriteSavedTypeTables();
+      XxxWriteDword(s, static_cast<DWORD>(tables.size()));
+      if (!tables.empty()) s.Write(tables.data(), static_cast<DWORD>(tables.size()));
+      g_pGameServer->Serialize(s);
     });
     ThinkNetwork();
   }

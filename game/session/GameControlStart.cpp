@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,13 @@
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
+#include "core/objects/XxxVersion.h"
 #include "files/Console.h"
 #include "core/system/Measure.h"
 #include "core/system/MeasureSystem.h"
 #include "files/MemoryStream.h"
 #include "files/VrnFileException.h"
+#include "files/XxxFileHeader.h"
 #include "files/XxxLanguage.h"
 #include "game/gamefiles/GameControlEntry.h"
 #include "game/gamefiles/GameFileArchive.h"
@@ -38,6 +41,7 @@
 #include "engine/world/W3Config.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "sound/events/SoundEventHandler.h"
@@ -352,12 +356,27 @@ void CGameControl::StartGameSteps() {
         explicit SLoadingFlag(bool on) { g_bGSLoadingSavedState = on ? 1 : 0; }
         ~SLoadingFlag() { g_bGSLoadingSavedState = 0; }
       } loading(haveServer);
-      g_pGameServer->PostInit(m_pScenario);
-      if (haveServer) {
-        CXxxMemStream stream;
+      CXxxMemStream stream;
+      if (haveServer)
         stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(server.size()),
                     server.empty() ? nullptr : server.data());
+      // The players' type tables lead the entry from file version 1.1 on:
+      // the start reads them over the scenario's, the counters once the
+      // saved entities are made again.
+      std::optional<CSavedTypeTablesLoad> tables;
+      const XxxVersion& version = reader.GetHeader().fileInfo.version;
+      if (haveServer && (version.m_byMajor > 1 || version.m_byMinor >= kSavedGameTypeTablesMinor)) {
+        const DWORD length = XxxReadDword(stream);
+        if (length > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+        std::vector<BYTE> bytes(length);
+        if (length > 0) stream.Read(bytes.data(), length);
+        tables.emplace(bytes.data(), bytes.size(), true);
+      }
+      g_pGameServer->PostInit(m_pScenario);
+      if (tables) tables->EndStart();
+      if (haveServer) {
         g_pGameServer->Serialize(stream);
+        if (tables) tables->ReadCounters();
       }
     }
     Progress(1);

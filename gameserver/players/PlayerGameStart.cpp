@@ -17,6 +17,32 @@
 CWorldStream* g_pLoadingTypeTables = nullptr;
 bool g_bLoadingResearchGrants = false;
 
+std::vector<BYTE> WriteSavedTypeTables() {
+  CWorldStream tables(1);
+  DWORD result = SerializePlayerEntityTypeTables(tables);
+  if (result == XXX_OK) result = SerializePlayerResearchGrants(tables);
+  if (result != XXX_OK) throw CXxxException(result);
+  SerializePlayerTypeCounters(tables);
+  return tables.GetBuffer();
+}
+
+CSavedTypeTablesLoad::CSavedTypeTablesLoad(const BYTE* data, std::size_t size, bool bResearchGrants)
+    : m_Stream(0, data, size) {
+  g_pLoadingTypeTables = &m_Stream;
+  g_bLoadingResearchGrants = bResearchGrants;
+}
+
+void CSavedTypeTablesLoad::EndStart() {
+  if (g_pLoadingTypeTables != &m_Stream) return;
+  g_pLoadingTypeTables = nullptr;
+  g_bLoadingResearchGrants = false;
+}
+
+void CSavedTypeTablesLoad::ReadCounters() {
+  SerializePlayerTypeCounters(m_Stream);
+  if (m_Stream.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+}
+
 namespace {
 
 // The slots of the twelve players and the two neutral ones.

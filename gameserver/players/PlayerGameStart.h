@@ -5,9 +5,11 @@
 // main building among them.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/win32/Win32Types.h"
+#include "world/math/WorldStream.h"
 #include "world/entities/NeededTypes.h"
 #include "world/scenario/PlayerSetup.h"
 
@@ -28,6 +30,34 @@ extern CWorldStream* g_pLoadingTypeTables;
 // the tables (SerializePlayerResearchGrants); a save written before them
 // does not, and its researches are made again from the state words.
 extern bool g_bLoadingResearchGrants;
+
+// The saved form of the players' type tables, as every save keeps it:
+// SerializePlayerEntityTypeTables, then SerializePlayerResearchGrants, then
+// SerializePlayerTypeCounters, one after the other. Tables that cannot be
+// written throw CXxxException with their code.
+std::vector<BYTE> WriteSavedTypeTables();
+
+// A loaded game's saved type tables (WriteSavedTypeTables's bytes) while
+// its start reads them: from construction to EndStart (or destruction) the
+// start takes them through g_pLoadingTypeTables, with the finished
+// researches when `bResearchGrants` (a save written before them has none).
+class CSavedTypeTablesLoad {
+ public:
+  CSavedTypeTablesLoad(const BYTE* data, std::size_t size, bool bResearchGrants);
+  ~CSavedTypeTablesLoad() { EndStart(); }
+  CSavedTypeTablesLoad(const CSavedTypeTablesLoad&) = delete;
+  CSavedTypeTablesLoad& operator=(const CSavedTypeTablesLoad&) = delete;
+
+  // The start is over: nothing reads the tables any more.
+  void EndStart();
+  // Once the saved entities are made again: the per-type counters as they
+  // stood at the save. A stream cut short throws CXxxException 0x80048005,
+  // bytes after the counters 0x80048811.
+  void ReadCounters();
+
+ private:
+  CWorldStream m_Stream;
+};
 
 // What a game start reads besides the scenario.
 struct SScenarioGameStart {

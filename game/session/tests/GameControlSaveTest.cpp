@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "files/PackArchive.h"
+#include "files/XxxFileHeader.h"
 #include "game/gamefiles/GameFileArchive.h"
+#include "game/gamefiles/GameFilePackage.h"
 #include "game/gamefiles/GamePaths.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
@@ -29,9 +33,13 @@
 #include "files/MemoryStream.h"
 #include "game/SimulationRunner.h"
 #include "game/session/ReplayChecksums.h"
+#include "gameserver/players/PlayerGameStart.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "net/NetNotices.h"
+#include "triggers/TriggerTypeSwitches.h"
+#include "world/entities/EntityTypes.h"
 
 namespace {
 
@@ -193,7 +201,7 @@ TEST(GameControlSave, SavedGamesAndReplaysHoldTheirEntries) {
       if (view.names != kSavedGameEntries)
         for (const std::string& name : view.names) std::fprintf(stderr, "entry %s\n", name.c_str());
       CHILD_CHECK(view.names == kSavedGameEntries);
-      CHILD_CHECK(view.type == "SavedGame" && view.major == 1 && view.minor == 0 && view.build == 0);
+      CHILD_CHECK(view.type == "SavedGame" && view.major == 1 && view.minor == 1 && view.build == 0);
     }
     CHILD_CHECK(FilesIn(folders.Single("")) == (std::vector<std::string>{"Battle.sav", "Dot.sav", "Other.xyz"}));
     CHILD_CHECK(params.GameMode == GAMECONTROL_MODE_SAVEDGAME);
@@ -566,6 +574,164 @@ TEST(GameControlSave, AReplayKeepsItsChecksumsAndItsPlaybackIsComparedWithThem) 
     CHILD_CHECK(std::strstr(out, "replay 95 frames, 3 checksums compared") != nullptr);
     CHILD_CHECK(err[0] == '\0');
     CHILD_CHECK(g_pGameServer == nullptr);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+namespace {
+
+// The entries of a game file but its header, by their names without ".bin".
+std::vector<SGameFilePackageEntry> ReadEntries(const std::string& path, CXxxFileHeader& header) {
+  CGameFileArchive reader;
+  reader.ReadArchiveHeader(path.c_str());
+  header = reader.GetHeader();
+  std::vector<std::string> names;
+  for (const SFileInfo& info : reader.GetPackArchive()->GetDirectory()) names.emplace_back(info.strFileName.GetText());
+  std::vector<SGameFilePackageEntry> entries;
+  for (const std::string& name : names) {
+    if (name == "FileHeader.xml") continue;
+    CMemoryStream* entry = reader.OpenBinaryEntry(name.substr(0, name.size() - 4).c_str(), false);
+    entries.push_back({name, std::vector<BYTE>(entry->GetBuffer(), entry->GetBuffer() + entry->GetSize())});
+  }
+  return entries;
+}
+
+std::vector<BYTE>& EntryBytes(std::vector<SGameFilePackageEntry>& entries, const char* name) {
+  for (SGameFilePackageEntry& entry : entries)
+    if (entry.strName == name) return entry.bytes;
+  static std::vector<BYTE> none;
+  return none;
+}
+
+DWORD LittleDword(const std::vector<BYTE>& bytes, std::size_t at) {
+  return static_cast<DWORD>(bytes[at]) | static_cast<DWORD>(bytes[at + 1]) << 8 |
+         static_cast<DWORD>(bytes[at + 2]) << 16 | static_cast<DWORD>(bytes[at + 3]) << 24;
+}
+
+void PutLittleDword(std::vector<BYTE>& bytes, std::size_t at, DWORD value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
+}
+
+// Starts the saved game at the path; its start's code (the game is ended
+// again unless `keep`).
+DWORD StartSavedGame(const std::string& path, bool keep) {
+  g_GameControl.InitGame(true, false);
+  DWORD code = g_GameControl.CreateGame(path.c_str(), nullptr, -1, -1, nullptr);
+  if (code == GAMECONTROL_OK) code = g_GameControl.StartGame();
+  if (code == 0) g_GameControl.SetStarted();
+  if (code != 0 || !keep) g_GameControl.EndGame();
+  return code;
+}
+
+}  // namespace
+
+// A research finished in the game survives the saved game: the player's
+// state word of the research, its finish list and what it did to his type
+// (the swordsman's maximum hit points of Drill Training, made once, not
+// twice), while the other player's type stays as it was. "GameServer.bin"
+// begins with the length of the type tables, then the tables as they stood
+// at the save.
+TEST(GameControlSave, ASavedGameKeepsTheResearchesDone) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 5; ++i) g_pGameServer->Think();
+    const WORD drill = GetEntityTypeIndexByUniqueId(1015);
+    const WORD swordsman = GetEntityTypeIndexByUniqueId(1002);
+    CHILD_CHECK(drill != 0 && swordsman != 0);
+    const float before = GetPlayerEntityType(swordsman, 0)->fP.MaxHp;
+    CHILD_CHECK(before > 0.0f && g_aPlayerRecords[0].adwTypeState[drill] != kTypeStateResearched);
+    TriggerSetResearch(0, drill, 2);
+    const float after = GetPlayerEntityType(swordsman, 0)->fP.MaxHp;
+    CHILD_CHECK(std::fabs(after - before * 1.25f) < 0.01f);
+    const std::vector<BYTE> tables = WriteSavedTypeTables();
+    CHILD_CHECK(g_GameControl.SaveGame("Drill", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+
+    const std::string saved = folders.Single("Drill.sav").string();
+    CXxxFileHeader header;
+    std::vector<SGameFilePackageEntry> entries = ReadEntries(saved, header);
+    const std::vector<BYTE>& server = EntryBytes(entries, "GameServer.bin");
+    CHILD_CHECK(server.size() > 4 + tables.size() && LittleDword(server, 0) == tables.size());
+    CHILD_CHECK(std::equal(tables.begin(), tables.end(), server.begin() + 4));
+
+    CHILD_CHECK(StartSavedGame(saved, true) == 0);
+    const SPlayerRecord& record = g_aPlayerRecords[0];
+    CHILD_CHECK(record.adwTypeState[drill] == kTypeStateResearched);
+    CHILD_CHECK(record.aResearchGrants.size() == 1 && record.aResearchGrants[0].dwTypeIndex == drill &&
+                record.aResearchGrants[0].dwCount == 1);
+    if (GetPlayerEntityType(swordsman, 0)->fP.MaxHp != after)
+      std::fprintf(stderr, "MaxHp %f, saved %f\n", GetPlayerEntityType(swordsman, 0)->fP.MaxHp, after);
+    CHILD_CHECK(GetPlayerEntityType(swordsman, 0)->fP.MaxHp == after);
+    CHILD_CHECK(GetPlayerEntityType(swordsman, 1)->fP.MaxHp == before);
+    g_GameControl.EndGame();
+
+    // A saved game of version 1.0 has no tables: it loads, its types as
+    // the scenario makes them (the research's state word comes back with
+    // the entity section, what it did to the type does not).
+    {
+      std::vector<SGameFilePackageEntry> old = entries;
+      std::vector<BYTE>& bytes = EntryBytes(old, "GameServer.bin");
+      bytes.erase(bytes.begin(), bytes.begin() + 4 + static_cast<std::ptrdiff_t>(tables.size()));
+      CXxxFileHeader oldHeader = header;
+      oldHeader.fileInfo.version.m_byMinor = 0;
+      const std::vector<BYTE> file = XxxBuildGameFilePackage(oldHeader, old);
+      const fs::path path = folders.Single("Old.sav");
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+      CHILD_CHECK(StartSavedGame(path.string(), true) == 0);
+      CHILD_CHECK(g_aPlayerRecords[0].adwTypeState[drill] == kTypeStateResearched);
+      CHILD_CHECK(GetPlayerEntityType(swordsman, 0)->fP.MaxHp == before);
+      g_GameControl.EndGame();
+    }
+
+    // Damaged tables: the start fails with the code, the session ends
+    // cleanly. The length counts the bytes after it.
+    const DWORD length = static_cast<DWORD>(tables.size());
+    struct SCase {
+      const char* name;
+      std::function<void(std::vector<BYTE>&)> damage;
+      DWORD code;
+    };
+    const SCase cases[] = {
+        {"entry of 3 bytes", [](std::vector<BYTE>& b) { b.resize(3); }, 0x80048005u},
+        {"length past the entry",
+         [](std::vector<BYTE>& b) { PutLittleDword(b, 0, static_cast<DWORD>(b.size() - 4 + 1)); }, 0x80048005u},
+        {"tables cut to 4 bytes",
+         [&](std::vector<BYTE>& b) {
+           b.erase(b.begin() + 8, b.begin() + 4 + length);
+           PutLittleDword(b, 0, 4);
+         },
+         0x80048005u},
+        {"tables a byte short",
+         [&](std::vector<BYTE>& b) {
+           b.erase(b.begin() + 4 + length - 1);
+           PutLittleDword(b, 0, length - 1);
+         },
+         0x80048005u},
+        {"tables a byte long",
+         [&](std::vector<BYTE>& b) {
+           b.insert(b.begin() + 4 + length, 0);
+           PutLittleDword(b, 0, length + 1);
+         },
+         0x80048811u},
+    };
+    for (const SCase& c : cases) {
+      std::vector<SGameFilePackageEntry> copy = entries;
+      c.damage(EntryBytes(copy, "GameServer.bin"));
+      const std::vector<BYTE> file = XxxBuildGameFilePackage(header, copy);
+      const fs::path path = folders.Single("Bad.sav");
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+      const DWORD code = StartSavedGame(path.string(), false);
+      if (code != c.code) std::fprintf(stderr, "%s: %#x\n", c.name, static_cast<unsigned>(code));
+      CHILD_CHECK(code == c.code);
+      CHILD_CHECK(g_pGameServer == nullptr && g_bGSLoadingSavedState == 0);
+    }
+    // The whole one still loads after them.
+    CHILD_CHECK(StartSavedGame(saved, false) == 0);
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
