@@ -361,6 +361,17 @@ TEST(GameControlSave, SavedGameAndReplayStartAgain) {
   EXPECT_EQ(answer, 0);
 }
 
+// The crash output's attachment "SavedGame.sav", caught at the log's flush.
+struct SCapturedOutputs {
+  static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+    auto* self = static_cast<SCapturedOutputs*>(context);
+    if (std::strcmp(name, "SavedGame.sav") == 0)
+      self->saved.assign(static_cast<const BYTE*>(data.data), static_cast<const BYTE*>(data.data) + data.size);
+    return 0;
+  }
+  std::vector<BYTE> saved;
+};
+
 TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
@@ -378,6 +389,18 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
     CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY);
     CHILD_CHECK(g_GameControl.SaveGame("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
     CHILD_CHECK(g_GameControl.SaveReplay("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    // A crash while a replay plays logs the frame lines and attaches no save.
+    {
+      const std::size_t start = XxxMainLogText().size();
+      CXxxCException fatal(0xC0000005u, nullptr);
+      g_GameControl.OnFatalException(fatal);
+      CHILD_CHECK(XxxMainLogText().find("GameServer FrameRate = ", start) != std::string::npos);
+      SCapturedOutputs outputs;
+      XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+      XxxFlushLog();
+      XxxSetLogSinkOverride(nullptr, nullptr);
+      CHILD_CHECK(outputs.saved.empty());
+    }
     fs::remove_all(folders.Replay(""));
     g_GameControl.EndGame();
     CHILD_CHECK(!fs::exists(folders.Replay("LastReplay.rep")));
@@ -415,16 +438,6 @@ TEST(GameControlSave, EndGameLeavesTheLastReplay) {
 
 // The emergency save: the frame report into the log and the saved game,
 // with XML entries, as the crash output's "SavedGame.sav".
-struct SCapturedOutputs {
-  static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
-    auto* self = static_cast<SCapturedOutputs*>(context);
-    if (std::strcmp(name, "SavedGame.sav") == 0)
-      self->saved.assign(static_cast<const BYTE*>(data.data), static_cast<const BYTE*>(data.data) + data.size);
-    return 0;
-  }
-  std::vector<BYTE> saved;
-};
-
 TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
