@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
@@ -375,6 +376,8 @@ struct SCapturedOutputs {
 TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
     CHILD_CHECK(StartSessionSkirmish(1000000));
     for (int i = 0; i < 10; ++i) g_pGameServer->Think();
     CHILD_CHECK(g_GameControl.SaveReplay("Play", nullptr) == GAMECONTROL_OK);
@@ -389,6 +392,16 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
     CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY);
     CHILD_CHECK(g_GameControl.SaveGame("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
     CHILD_CHECK(g_GameControl.SaveReplay("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    {
+      CConsoleLines out;
+      g_pConsole->GetOutputListeners().Add(&out);
+      CHILD_CHECK(g_pConsole->Execute("g_SaveGame During") == GAMECONTROL_OK);
+      CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save: replaying in progress"));
+      out.lines.clear();
+      CHILD_CHECK(g_pConsole->Execute("g_SaveReplay During") == GAMECONTROL_OK);
+      CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save: replaying or loaded game in progress"));
+      g_pConsole->GetOutputListeners().RemoveValue(&out);
+    }
     // A crash while a replay plays logs the frame lines and attaches no save.
     {
       const std::size_t start = XxxMainLogText().size();
@@ -416,7 +429,7 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
 }
 
 // EndGame leaves "LastReplay.rep" after a game from its scenario that ran,
-// but not once a replay was saved.
+// but not once a replay was saved, nor after the chess scenario.
 TEST(GameControlSave, EndGameLeavesTheLastReplay) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
@@ -430,6 +443,16 @@ TEST(GameControlSave, EndGameLeavesTheLastReplay) {
     fs::remove(folders.Replay("LastReplay.rep"));
     g_GameControl.EndGame();
     CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"Mine.rep"}));
+    // The chess scenario records no replay, neither asked for nor at its end;
+    // it still saves.
+    fs::remove_all(folders.Replay(""));
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    g_bChessScenario = 1;
+    CHILD_CHECK(g_GameControl.SaveReplay("Chess", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    CHILD_CHECK(g_GameControl.SaveGame("Chess", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+    g_bChessScenario = 0;
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
