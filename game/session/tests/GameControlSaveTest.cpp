@@ -44,7 +44,11 @@ class CSaveFoldersLink : public IGameSessionLink {
  public:
   std::string GetSaveFolder() const override { return save; }
   std::string GetProfileFolder() const override { return profile; }
+  bool IsMultiplayer() const override { return multiplayer; }
+  bool HasStagingRoom() const override { return stagingRoom; }
   std::string save, profile;
+  bool multiplayer = false;
+  bool stagingRoom = false;
 };
 
 struct SSaveFolders {
@@ -453,6 +457,59 @@ TEST(GameControlSave, EndGameLeavesTheLastReplay) {
     g_GameControl.EndGame();
     g_bChessScenario = 0;
     CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A game set up in a staging room saves only when it is a custom game
+// (the console says why not); its emergency save is still written.
+TEST(GameControlSave, ALobbiedStandardGameIsNotSaved) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
+    struct SCase {
+      bool multiplayer, stagingRoom, custom;
+      DWORD code;
+      const char* text;
+    };
+    const SCase cases[] = {
+        {true, true, false, GAMECONTROL_E_NOTAVAILABLE, "Cannot save a lobbied standard game"},
+        {true, true, true, GAMECONTROL_OK, nullptr},
+        {true, false, false, GAMECONTROL_OK, nullptr},
+        {false, true, false, GAMECONTROL_OK, nullptr},
+    };
+    for (const SCase& c : cases) {
+      CHILD_CHECK(StartSessionSkirmish(1000000, c.custom));
+      folders.link.multiplayer = c.multiplayer;
+      folders.link.stagingRoom = c.stagingRoom;
+      const DWORD code = g_GameControl.SaveGame("Lobby", nullptr);
+      if (code != c.code) std::fprintf(stderr, "case %d%d%d: %#x\n", c.multiplayer, c.stagingRoom, c.custom,
+                                       static_cast<unsigned>(code));
+      CHILD_CHECK(code == c.code);
+      CHILD_CHECK(fs::exists(folders.Single("Lobby.sav")) == (c.code == GAMECONTROL_OK));
+      fs::remove_all(folders.root / "profile" / "SavedGame");
+      if (c.text != nullptr) {
+        CConsoleLines out;
+        g_pConsole->GetOutputListeners().Add(&out);
+        CHILD_CHECK(g_pConsole->Execute("g_SaveGame Lobby") == GAMECONTROL_OK);
+        CHILD_CHECK(out.lines.size() == 1 && out.Has(c.text));
+        g_pConsole->GetOutputListeners().RemoveValue(&out);
+        CHILD_CHECK(!fs::exists(folders.Single("Lobby.sav")));
+        CXxxCException fatal(0xC0000005u, nullptr);
+        g_GameControl.OnFatalException(fatal);
+        SCapturedOutputs outputs;
+        XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+        XxxFlushLog();
+        XxxSetLogSinkOverride(nullptr, nullptr);
+        CHILD_CHECK(!outputs.saved.empty());
+      }
+      folders.link.multiplayer = false;
+      folders.link.stagingRoom = false;
+      g_GameControl.EndGame();
+    }
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
