@@ -92,9 +92,11 @@ bool CGameMessageDispatcher::MayChat(BYTE sender, DWORD recipient) {
 }
 
 DWORD CGameMessageDispatcher::Apply(BYTE sender, const BYTE* record, DWORD size, bool fromReplay) {
-  (void)fromReplay;
   if (record == nullptr || size == 0 || sender >= kNetPlayerCount) return kNetRecordCut;
   const BYTE kind = record[0];
+  // The frame control's tuning and out-of-sync report belong to the live
+  // game: a replay's copies change nothing.
+  if (fromReplay && kind == kNetMsgTurnReport) return 0;
   if (kind == kNetMsgSelection || kind == kNetMsgActiveList) {
     SNetMsgActiveList list;
     DWORD code = 0;

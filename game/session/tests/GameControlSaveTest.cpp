@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
@@ -51,7 +52,11 @@ class CSaveFoldersLink : public IGameSessionLink {
  public:
   std::string GetSaveFolder() const override { return save; }
   std::string GetProfileFolder() const override { return profile; }
+  bool IsMultiplayer() const override { return multiplayer; }
+  bool HasStagingRoom() const override { return stagingRoom; }
   std::string save, profile;
+  bool multiplayer = false;
+  bool stagingRoom = false;
 };
 
 struct SSaveFolders {
@@ -369,9 +374,22 @@ TEST(GameControlSave, SavedGameAndReplayStartAgain) {
   EXPECT_EQ(answer, 0);
 }
 
+// The crash output's attachment "SavedGame.sav", caught at the log's flush.
+struct SCapturedOutputs {
+  static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+    auto* self = static_cast<SCapturedOutputs*>(context);
+    if (std::strcmp(name, "SavedGame.sav") == 0)
+      self->saved.assign(static_cast<const BYTE*>(data.data), static_cast<const BYTE*>(data.data) + data.size);
+    return 0;
+  }
+  std::vector<BYTE> saved;
+};
+
 TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
     CHILD_CHECK(StartSessionSkirmish(1000000));
     for (int i = 0; i < 10; ++i) g_pGameServer->Think();
     CHILD_CHECK(g_GameControl.SaveReplay("Play", nullptr) == GAMECONTROL_OK);
@@ -386,6 +404,28 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
     CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY);
     CHILD_CHECK(g_GameControl.SaveGame("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
     CHILD_CHECK(g_GameControl.SaveReplay("During", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    {
+      CConsoleLines out;
+      g_pConsole->GetOutputListeners().Add(&out);
+      CHILD_CHECK(g_pConsole->Execute("g_SaveGame During") == GAMECONTROL_OK);
+      CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save: replaying in progress"));
+      out.lines.clear();
+      CHILD_CHECK(g_pConsole->Execute("g_SaveReplay During") == GAMECONTROL_OK);
+      CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save: replaying or loaded game in progress"));
+      g_pConsole->GetOutputListeners().RemoveValue(&out);
+    }
+    // A crash while a replay plays logs the frame lines and attaches no save.
+    {
+      const std::size_t start = XxxMainLogText().size();
+      CXxxCException fatal(0xC0000005u, nullptr);
+      g_GameControl.OnFatalException(fatal);
+      CHILD_CHECK(XxxMainLogText().find("GameServer FrameRate = ", start) != std::string::npos);
+      SCapturedOutputs outputs;
+      XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+      XxxFlushLog();
+      XxxSetLogSinkOverride(nullptr, nullptr);
+      CHILD_CHECK(outputs.saved.empty());
+    }
     fs::remove_all(folders.Replay(""));
     g_GameControl.EndGame();
     CHILD_CHECK(!fs::exists(folders.Replay("LastReplay.rep")));
@@ -401,7 +441,7 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
 }
 
 // EndGame leaves "LastReplay.rep" after a game from its scenario that ran,
-// but not once a replay was saved.
+// but not once a replay was saved, nor after the chess scenario.
 TEST(GameControlSave, EndGameLeavesTheLastReplay) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
@@ -415,6 +455,69 @@ TEST(GameControlSave, EndGameLeavesTheLastReplay) {
     fs::remove(folders.Replay("LastReplay.rep"));
     g_GameControl.EndGame();
     CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"Mine.rep"}));
+    // The chess scenario records no replay, neither asked for nor at its end;
+    // it still saves.
+    fs::remove_all(folders.Replay(""));
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    g_bChessScenario = 1;
+    CHILD_CHECK(g_GameControl.SaveReplay("Chess", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    CHILD_CHECK(g_GameControl.SaveGame("Chess", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+    g_bChessScenario = 0;
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A game set up in a staging room saves only when it is a custom game
+// (the console says why not); its emergency save is still written.
+TEST(GameControlSave, ALobbiedStandardGameIsNotSaved) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
+    struct SCase {
+      bool multiplayer, stagingRoom, custom;
+      DWORD code;
+      const char* text;
+    };
+    const SCase cases[] = {
+        {true, true, false, GAMECONTROL_E_NOTAVAILABLE, "Cannot save a lobbied standard game"},
+        {true, true, true, GAMECONTROL_OK, nullptr},
+        {true, false, false, GAMECONTROL_OK, nullptr},
+        {false, true, false, GAMECONTROL_OK, nullptr},
+    };
+    for (const SCase& c : cases) {
+      CHILD_CHECK(StartSessionSkirmish(1000000, c.custom));
+      folders.link.multiplayer = c.multiplayer;
+      folders.link.stagingRoom = c.stagingRoom;
+      const DWORD code = g_GameControl.SaveGame("Lobby", nullptr);
+      if (code != c.code) std::fprintf(stderr, "case %d%d%d: %#x\n", c.multiplayer, c.stagingRoom, c.custom,
+                                       static_cast<unsigned>(code));
+      CHILD_CHECK(code == c.code);
+      CHILD_CHECK(fs::exists(folders.Single("Lobby.sav")) == (c.code == GAMECONTROL_OK));
+      fs::remove_all(folders.root / "profile" / "SavedGame");
+      if (c.text != nullptr) {
+        CConsoleLines out;
+        g_pConsole->GetOutputListeners().Add(&out);
+        CHILD_CHECK(g_pConsole->Execute("g_SaveGame Lobby") == GAMECONTROL_OK);
+        CHILD_CHECK(out.lines.size() == 1 && out.Has(c.text));
+        g_pConsole->GetOutputListeners().RemoveValue(&out);
+        CHILD_CHECK(!fs::exists(folders.Single("Lobby.sav")));
+        CXxxCException fatal(0xC0000005u, nullptr);
+        g_GameControl.OnFatalException(fatal);
+        SCapturedOutputs outputs;
+        XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+        XxxFlushLog();
+        XxxSetLogSinkOverride(nullptr, nullptr);
+        CHILD_CHECK(!outputs.saved.empty());
+      }
+      folders.link.multiplayer = false;
+      folders.link.stagingRoom = false;
+      g_GameControl.EndGame();
+    }
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
@@ -423,16 +526,6 @@ TEST(GameControlSave, EndGameLeavesTheLastReplay) {
 
 // The emergency save: the frame report into the log and the saved game,
 // with XML entries, as the crash output's "SavedGame.sav".
-struct SCapturedOutputs {
-  static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
-    auto* self = static_cast<SCapturedOutputs*>(context);
-    if (std::strcmp(name, "SavedGame.sav") == 0)
-      self->saved.assign(static_cast<const BYTE*>(data.data), static_cast<const BYTE*>(data.data) + data.size);
-    return 0;
-  }
-  std::vector<BYTE> saved;
-};
-
 TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;

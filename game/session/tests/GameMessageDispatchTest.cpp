@@ -16,6 +16,7 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameFrameCalls.h"
 #include "game/session/GameMessageDispatch.h"
+#include "game/session/OutOfSyncCheck.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gameserver/commands/CmdBase.h"
@@ -587,6 +588,27 @@ TEST(GameMessageDispatch, AReplayedOrderMovesItsSendersUnitsOnly) {
     RunFrames(15);
     CHILD_CHECK(Moved(9, own));
     CHILD_CHECK(!Moved(kSwordsman1, other));
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The frame control's kind 3 acts in the live game; read back from a
+// replay it changes nothing.
+TEST(GameMessageDispatch, AReplayedTuningChangesNothing) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    SNetMsgTuning tuning;
+    tuning.dwSubCommand = kSyncTuneBaseDelay;
+    tuning.fValue = 250.0f;
+    const std::vector<BYTE> record = NetEncode(tuning);
+    const int before = g_OutOfSyncCheck.GetBaseDelay();
+    CHILD_CHECK(before != 250);
+    const BYTE host = static_cast<BYTE>(CPlayer::GetLocalPlayerId());
+    CHILD_CHECK(g_GameMessageDispatcher.Apply(host, record.data(), static_cast<DWORD>(record.size()), true) == 0);
+    CHILD_CHECK(g_OutOfSyncCheck.GetBaseDelay() == before);
+    CHILD_CHECK(g_GameMessageDispatcher.Apply(host, record.data(), static_cast<DWORD>(record.size()), false) == 0);
+    CHILD_CHECK(g_OutOfSyncCheck.GetBaseDelay() == 250);
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -32,10 +32,11 @@ inline bool StartSessionTestConsole() {
 
 // Starts the sample skirmish in g_GameControl and marks it running, with
 // the stepped clock at clockUs; false (reported) when it does not start.
-inline bool StartSessionSkirmish(ULONGLONG clockUs) {
+// customGame false starts it as a standard game.
+inline bool StartSessionSkirmish(ULONGLONG clockUs, bool customGame = true) {
   XxxSetPerformanceCounterSource(&SessionTestClock);
   SetSessionTestClockUs(clockUs);
-  g_GameControl.InitGame(true, false);
+  g_GameControl.InitGame(customGame, false);
   if (g_GameControl.CreateGame("Scenarios\\Skirmish.scn", nullptr, -1, -1, nullptr) != GAMECONTROL_OK) return false;
   // As the main menu's "Skirmish" does: slot 0 the local human against the
   // scenario's computer player.
