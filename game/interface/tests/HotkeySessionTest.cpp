@@ -6,9 +6,12 @@
 // server are process-wide).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <string>
 
 #include "game/interface/HotkeyCommands.h"
 #include "game/interface/tests/CommandCardSupport.h"
@@ -105,9 +108,74 @@ TEST_F(HotkeySessionTest, TheBuildKeySwitchTurnsTheSelectedBuildersGroupOn) {
     CHILD_CHECK(!active("BuildCommands_Peasant"));
     g_pConsole->Execute("set ui_BuildCommand 0");
     CHILD_CHECK(active("PrefixKeys") && !active("BuildCommands"));
+    // A selection shown: only the current type's group under
+    // "SpecCommands" is on, and the build key level goes off.
+    const struct {
+      WORD slot;
+      const char* on;
+    } shown[] = {{kTownHall0, "Town_Hall"}, {kPeasants0[0], "Peasant"}};
+    for (const auto& row : shown) {
+      g_pConsole->SetBindGroupActive(g_pConsole->FindBindGroup("BuildCommands"), true, false);
+      g_UiCommander.SetSelection(Group({row.slot}));
+      g_pGameUi->UpdateSelectionCommands();
+      CHILD_CHECK(active("SpecCommands") && active(row.on) && !active("BuildCommands"));
+      for (const char* other : {"Town_Hall", "Peasant", "Barracks"})
+        CHILD_CHECK(std::strcmp(other, row.on) == 0 || !active(other));
+    }
     return 0;
   });
   EXPECT_EQ(answer, 0);
+}
+
+// The skirmish's course for 200 passes: a number over the places of its
+// first 40 entities and the players' stocks; 0 when it did not run.
+DWORD SkirmishCourse(bool loadTableFirst) {
+  if (loadTableFirst) {
+    g_GameControl.InitGame(true, false);
+    if (ui::LoadHotkeyEntityTypes() != 0 || ui::GetHotkeyEntityTypes() == nullptr) return 0;
+  }
+  if (!StartCommanderGame()) return 0;
+  const LONG before = g_pGameServer->m_iServerFrame;
+  for (int pass = 0; pass < 200; ++pass) {
+    AdvanceSessionTestClockUs(50000);
+    g_pGameServer->Think();
+  }
+  if (g_pGameServer->m_iServerFrame <= before) return 0;
+  DWORD hash = 2166136261u;
+  const auto mix = [&hash](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const BYTE*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  };
+  for (WORD slot = 1; slot < 40; ++slot) mix(&Unit(slot)->fpCenterPos, sizeof(Vec3));
+  for (BYTE player : {BYTE{0}, BYTE{1}}) mix(g_aPlayerRecords[player].afResources, sizeof(g_aPlayerRecords[player].afResources));
+  return hash != 0 ? hash : 1;
+}
+
+TEST_F(HotkeySessionTest, LoadingTheKeyTableFirstLeavesTheGamesCourseAlone) {
+  const std::string file = ::testing::TempDir() + "hotkey-course.txt";
+  const int plain = SimTestInChild([&file] {
+    const DWORD course = SkirmishCourse(false);
+    CHILD_CHECK(course != 0);
+    FILE* out = std::fopen(file.c_str(), "w");
+    CHILD_CHECK(out != nullptr);
+    std::fprintf(out, "%u", static_cast<unsigned>(course));
+    std::fclose(out);
+    return 0;
+  });
+  ASSERT_EQ(plain, 0);
+  const int loaded = SimTestInChild([&file] {
+    const DWORD course = SkirmishCourse(true);
+    CHILD_CHECK(course != 0);
+    FILE* in = std::fopen(file.c_str(), "r");
+    CHILD_CHECK(in != nullptr);
+    unsigned expected = 0;
+    const int read = std::fscanf(in, "%u", &expected);
+    std::fclose(in);
+    CHILD_CHECK(read == 1 && expected == course);
+    return 0;
+  });
+  EXPECT_EQ(loaded, 0);
+  std::remove(file.c_str());
 }
 
 }  // namespace
