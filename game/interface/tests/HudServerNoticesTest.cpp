@@ -14,6 +14,7 @@
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/HudNotices.h"
 #include "game/interface/UiHooks.h"
+#include "game/interface/UiSend.h"
 #include "game/interface/tests/CommandCardSupport.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 
