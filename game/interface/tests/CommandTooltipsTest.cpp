@@ -4,6 +4,7 @@
 // type table with the game's facts answered by the test.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "game/interface/CommandTooltips.h"
 #include "game/interface/UiSend.h"
 #include "game/interface/tests/GameUiTestSupport.h"
+#include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -39,11 +42,21 @@ class CFacts : public ITipGameFacts {
   LONG ResourceKind(const SEntity*) override { return kind; }
   float ResourceAmount(const SEntity*) override { return amount; }
   bool IsInvulnerable(const SEntity*) override { return invulnerable; }
+  bool QueueHolds(const SEntity*, const SEntityType*) override { return queued; }
+  bool IsResurrector(const SEntity*) override { return resurrector; }
+  int ResurrectableCount(const SEntity*, const SEntityType*, int* level) override {
+    *level = resurrectLevel;
+    return resurrectable;
+  }
   std::set<DWORD> owned;
   std::set<DWORD> researching;
   LONG kind = -1;
   float amount = 0;
   bool invulnerable = false;
+  bool queued = false;
+  bool resurrector = false;
+  int resurrectable = 0;
+  int resurrectLevel = 0;
 };
 
 // Types 1 "Farm" (101), 2 "Mill" (102), 3 "Tower" (103), 4 "Great Farm"
@@ -346,6 +359,72 @@ TEST_F(CommandTooltipsTest, BuildingToolTipShowsInProgressAlone) {
   std::string out;
   card.BuildBuildingToolTip(&unit, &tower, out);
   EXPECT_EQ(out, "\bFFFEFEFETower\bFFFFFFFF\n\v\nIn Progress...");
+}
+
+TEST_F(CommandTooltipsTest, ProductionToolTipsOfWorkUnderWayAndOfResurrection) {
+  SEntityType& farm = m_Types[1];
+  farm.cType = 1;
+  farm.OnProduceShell = std::make_unique<OnProduceShell>();
+  farm.OnProduceShell->runTimeNeeds.dwFlags = 1;
+  SEntity producer{};
+  producer.pType = &m_Types[2];
+  // A type under way: "In Progress...", or "Queued..." when the
+  // producer's queue holds it; nothing else follows.
+  m_Facts.researching = {101};
+  for (const bool queued : {false, true}) {
+    m_Facts.queued = queued;
+    CCommandCard card;
+    std::string out;
+    card.BuildProductionToolTip(&producer, &farm, out, true);
+    EXPECT_EQ(out, std::string("\bFFFEFEFEFarm\bFFFFFFFF\n\v") + (queued ? "Queued..." : "In Progress..."));
+  }
+  m_Facts.researching.clear();
+  m_Facts.queued = false;
+  // A resurrecting producer names how many of the type it can bring back,
+  // armed types with their level.
+  m_Facts.resurrector = true;
+  const struct {
+    int count;
+    bool armed;
+    std::string line;
+  } rows[] = {{0, false, "\v\n\bFFFF5C2AThere is no resurrectable unit."},
+              {1, false, "\v\nThere is 1 resurrectable unit."},
+              {1, true, "\v\nThere is 1 resurrectable (level 3) unit."},
+              {4, false, "\v\nThere are 4 resurrectable units."},
+              {4, true, "\v\nThere are 4 resurrectable (level 3) units."}};
+  for (const auto& row : rows) {
+    m_Facts.resurrectable = row.count;
+    m_Facts.resurrectLevel = 3;
+    farm.AttackShell.reset();
+    if (row.armed) {
+      farm.AttackShell = std::make_unique<AttackShell>();
+      farm.AttackShell->weapons.emplace_back();
+    }
+    CCommandCard card;
+    std::string out;
+    card.BuildProductionToolTip(&producer, &farm, out, true);
+    EXPECT_NE(out.find(row.line), std::string::npos) << row.count << " " << row.armed << ": " << out;
+    EXPECT_EQ(out.find("{0}"), std::string::npos);
+    EXPECT_EQ(out.find("{1}"), std::string::npos);
+  }
+  m_Facts.resurrector = false;
+  farm.AttackShell.reset();
+}
+
+TEST_F(CommandTooltipsTest, SpellToolTipsNeverEndInAnEmptyGreyLine) {
+  WeaponShell bolt;
+  bolt.szName = "Bolt";
+  SEntity caster{};
+  caster.pType = &m_Types[2];
+  for (const bool enoughMana : {true, false}) {
+    CCommandCard card;
+    std::string out;
+    card.BuildToolTip(&caster, &bolt, out, enoughMana, 0);
+    const std::string end = "\n\v\bFFCBC5B1";
+    ASSERT_GE(out.size(), end.size());
+    EXPECT_NE(out.substr(out.size() - end.size()), end) << enoughMana;
+    EXPECT_EQ(out.rfind("\bFFFEFEFEBolt", 0), 0u) << out;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "files/Console.h"
 #include "files/KeyBinding.h"
 #include "game/interface/HotkeyCommands.h"
+#include "game/interface/UiConsole.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/settings/GameSettings.h"
 #include "game/startup/StartupSteps.h"
@@ -37,6 +38,8 @@ TEST(SampleProfileTest, TheDefaultProfileOfTheDataLoadsAndItsScriptsRun) {
     // What the program has registered when the profile's scripts run.
     CreateAppConsoleEntries();
     CGameSettings::RegisterConsoleVariables();
+    // The interface's commands, those made from the sample types included.
+    ui::InitConsoleVariables();
     int line = 10;
     for (const char* script : {"Hotkeys", "Config", "Startup"}) {
       const DWORD ran = g_pConsole->ExecFileFromArchive(g_GameData.m_pRoot, "DefaultProfile\\%s", script);
@@ -53,6 +56,24 @@ TEST(SampleProfileTest, TheDefaultProfileOfTheDataLoadsAndItsScriptsRun) {
     if (std::strcmp(skipText, "ui_SkipIngameMovie") != 0) {
       std::fprintf(stderr, "Esc in IngameMovie: \"%s\"\n", skipText);
       return 9;
+    }
+    // The sample types' build, train and research keys.
+    const struct {
+      WORD key;
+      const char* group;
+      const char* command;
+    } keys[] = {{'B', "BuildCommands_Peasant", "build_Barracks"},
+                {'Q', "Town_Hall", "train_Peasant"},
+                {'T', "Town_Hall", "train_Swordsman"},
+                {'D', "Barracks", "research_Drill_Training"}};
+    for (const auto& key : keys) {
+      CXxxString bound;
+      g_pConsole->GetBinding(&bound, key.key, BIND_PRESS, key.group, nullptr, false);
+      const char* text = bound.GetText() != nullptr ? bound.GetText() : "";
+      if (std::strcmp(text, key.command) != 0) {
+        std::fprintf(stderr, "%c in %s: \"%s\"\n", key.key, key.group, text);
+        return 8;
+      }
     }
     for (const char* file : {"Startup.con", "Config.con"}) {
       std::vector<BYTE> bytes;

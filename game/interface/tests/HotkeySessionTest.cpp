@@ -1,0 +1,182 @@
+// The hotkey handlers on the started sample skirmish: the rally key of a
+// unit that cannot have a rally point, a production key for a type the
+// selected producer does not offer, the find key walking the player's own
+// entities of a type, and the build-key switch turning the selected
+// builder's group on, in a child process (the game data and the game
+// server are process-wide).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "game/interface/HotkeyCommands.h"
+#include "game/interface/tests/CommandCardSupport.h"
+#include "game/interface/tests/GameUiTestSupport.h"
+
+namespace card_test {
+namespace {
+
+class HotkeySessionTest : public gameui_test::GameUiFixture {};
+
+void* Data(intptr_t value) { return reinterpret_cast<void*>(value); }
+void* TypeData(const char* name) { return Data(static_cast<intptr_t>(TypeNamed(name)->etiIndex.dwUniqueId)); }
+
+TEST_F(HotkeySessionTest, RallyProduceAndFindKeysActOnTheSelection) {
+  const int answer = SimTestInChild([] {
+    ui::InstallGameControlCalls();
+    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr);
+    GameUI& ui = *g_pGameUi;
+    // A peasant can have no rally point: -1 and no command starts.
+    g_UiCommander.SetSelection(Group({kPeasants0[0]}));
+    ui.UpdateSelectionCommands();
+    CHILD_CHECK(!ui::CanHaveRallyPoint(Unit(kPeasants0[0])));
+    CHILD_CHECK(ui::OnUnitCommand(0, nullptr, Data(ui::kUnitCommandSetRally)) == static_cast<DWORD>(-1));
+    CHILD_CHECK(ui.Hud().iPressedCommand < 0);
+    // The hall trains units, so it can.
+    CHILD_CHECK(ui::CanHaveRallyPoint(Unit(kTownHall0)));
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    ui.UpdateSelectionCommands();
+    CHILD_CHECK(ui::OnUnitCommand(0, nullptr, Data(ui::kUnitCommandSetRally)) == 0);
+    // The hall trains peasants, not wyverns; an unknown id is refused too.
+    CHILD_CHECK(ui::OnProduceCommand(0, nullptr, TypeData("Peasant")) == 1);
+    CHILD_CHECK(ui::OnProduceCommand(0, nullptr, TypeData("Wyvern")) == static_cast<DWORD>(-1));
+    CHILD_CHECK(ui::OnProduceCommand(0, nullptr, Data(0x7FFFFFF0)) == static_cast<DWORD>(-1));
+    // A peasant produces nothing.
+    g_UiCommander.SetSelection(Group({kPeasants0[1]}));
+    CHILD_CHECK(ui::OnProduceCommand(0, nullptr, TypeData("Peasant")) == static_cast<DWORD>(-1));
+
+    // The find key walks player 0's four peasants (the enemy's swordsman
+    // is never taken for a swordsman key) and comes round to the first.
+    g_UiCommander.ClearSelection();
+    std::set<WORD> found;
+    WORD first = 0;
+    for (int step = 0; step < 5; ++step) {
+      ui::OnFindCommand(0, nullptr, TypeNamed("Peasant"));
+      CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+      const SEntity* picked = g_UiCommander.GetCurrent().Resolve();
+      CHILD_CHECK(picked != nullptr && picked->Owner == 0 && picked->pType == Unit(kPeasants0[0])->pType);
+      if (step == 0) first = picked->Id.wId;
+      if (step == 4) CHILD_CHECK(picked->Id.wId == first);
+      found.insert(picked->Id.wId);
+    }
+    CHILD_CHECK(found.size() == 4);
+    for (int step = 0; step < 6; ++step) {
+      ui::OnFindCommand(0, nullptr, TypeNamed("Swordsman"));
+      CHILD_CHECK(g_UiCommander.GetCurrent().wId != kSwordsman1);
+      CHILD_CHECK(g_UiCommander.GetCurrent().Resolve()->Owner == 0);
+    }
+    // Paused, no key acts.
+    g_UiCommander.SetSelection(Group({kTownHall0}));
+    g_GameControl.SetFlag(GAMECONTROL_FLAG_PAUSED_USER, true);
+    ui::OnFindCommand(0, nullptr, TypeNamed("Peasant"));
+    CHILD_CHECK(g_UiCommander.GetCurrent().wId == kTownHall0);
+    CHILD_CHECK(ui::OnProduceCommand(0, nullptr, TypeData("Peasant")) == static_cast<DWORD>(-1));
+    g_GameControl.SetFlag(GAMECONTROL_FLAG_PAUSED_USER, false);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(HotkeySessionTest, TheBuildKeySwitchTurnsTheSelectedBuildersGroupOn) {
+  const int answer = SimTestInChild([] {
+    ui::InstallGameControlCalls();
+    // The start-up's group hierarchy, then the game's generated commands.
+    ui::InitHotkeyHierarchy();
+    g_GameControl.InitGame(true, false);
+    ui::InitConsoleVariables();
+    CHILD_CHECK(ui::GetHotkeyEntityTypes() != nullptr);
+    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr);
+    for (const char* name : {"PrefixKeys", "BuildCommands", "BuildCommands_Peasant"}) {
+      if (g_pConsole->FindBindGroup(name) == nullptr) {
+        std::fprintf(stderr, "no group %s\n", name);
+        return 2;
+      }
+    }
+    const auto active = [](const char* name) { return g_pConsole->IsBindGroupActive(g_pConsole->FindBindGroup(name)); };
+    g_UiCommander.SetSelection(Group({kPeasants0[0]}));
+    g_pConsole->SetBindGroupActive(g_pConsole->FindBindGroup("PrefixKeys"), true, false);
+    g_pConsole->Execute("set ui_BuildCommand 1");
+    CHILD_CHECK(!active("PrefixKeys"));
+    CHILD_CHECK(active("BuildCommands") && active("BuildCommands_Peasant"));
+    // Setting it to its current state changes no group.
+    g_pConsole->SetBindGroupActive(g_pConsole->FindBindGroup("BuildCommands_Peasant"), false, false);
+    g_pConsole->Execute("set ui_BuildCommand 1");
+    CHILD_CHECK(!active("BuildCommands_Peasant"));
+    g_pConsole->Execute("set ui_BuildCommand 0");
+    CHILD_CHECK(active("PrefixKeys") && !active("BuildCommands"));
+    // A selection shown: only the current type's group under
+    // "SpecCommands" is on, and the build key level goes off.
+    const struct {
+      WORD slot;
+      const char* on;
+    } shown[] = {{kTownHall0, "Town_Hall"}, {kPeasants0[0], "Peasant"}};
+    for (const auto& row : shown) {
+      g_pConsole->SetBindGroupActive(g_pConsole->FindBindGroup("BuildCommands"), true, false);
+      g_UiCommander.SetSelection(Group({row.slot}));
+      g_pGameUi->UpdateSelectionCommands();
+      CHILD_CHECK(active("SpecCommands") && active(row.on) && !active("BuildCommands"));
+      for (const char* other : {"Town_Hall", "Peasant", "Barracks"})
+        CHILD_CHECK(std::strcmp(other, row.on) == 0 || !active(other));
+    }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The skirmish's course for 200 passes: a number over the places of its
+// first 40 entities and the players' stocks; 0 when it did not run.
+DWORD SkirmishCourse(bool loadTableFirst) {
+  if (loadTableFirst) {
+    g_GameControl.InitGame(true, false);
+    if (ui::LoadHotkeyEntityTypes() != 0 || ui::GetHotkeyEntityTypes() == nullptr) return 0;
+  }
+  if (!StartCommanderGame()) return 0;
+  const LONG before = g_pGameServer->m_iServerFrame;
+  for (int pass = 0; pass < 200; ++pass) {
+    AdvanceSessionTestClockUs(50000);
+    g_pGameServer->Think();
+  }
+  if (g_pGameServer->m_iServerFrame <= before) return 0;
+  DWORD hash = 2166136261u;
+  const auto mix = [&hash](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const BYTE*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  };
+  for (WORD slot = 1; slot < 40; ++slot) mix(&Unit(slot)->fpCenterPos, sizeof(Vec3));
+  for (BYTE player : {BYTE{0}, BYTE{1}}) mix(g_aPlayerRecords[player].afResources, sizeof(g_aPlayerRecords[player].afResources));
+  return hash != 0 ? hash : 1;
+}
+
+TEST_F(HotkeySessionTest, LoadingTheKeyTableFirstLeavesTheGamesCourseAlone) {
+  const std::string file = ::testing::TempDir() + "hotkey-course.txt";
+  const int plain = SimTestInChild([&file] {
+    const DWORD course = SkirmishCourse(false);
+    CHILD_CHECK(course != 0);
+    FILE* out = std::fopen(file.c_str(), "w");
+    CHILD_CHECK(out != nullptr);
+    std::fprintf(out, "%u", static_cast<unsigned>(course));
+    std::fclose(out);
+    return 0;
+  });
+  ASSERT_EQ(plain, 0);
+  const int loaded = SimTestInChild([&file] {
+    const DWORD course = SkirmishCourse(true);
+    CHILD_CHECK(course != 0);
+    FILE* in = std::fopen(file.c_str(), "r");
+    CHILD_CHECK(in != nullptr);
+    unsigned expected = 0;
+    const int read = std::fscanf(in, "%u", &expected);
+    std::fclose(in);
+    CHILD_CHECK(read == 1 && expected == course);
+    return 0;
+  });
+  EXPECT_EQ(loaded, 0);
+  std::remove(file.c_str());
+}
+
+}  // namespace
+}  // namespace card_test

@@ -1,0 +1,164 @@
+// The HUD's reading of the game server's messages on the started sample
+// skirmish: attack notices and their suppression by place and time, the
+// resource warnings shared over the whole map, the selection changes of a
+// death, a replacement and a unit taken back, and the completion,
+// research and training lines, in a child process (the game data and the
+// game server are process-wide).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/interface/ClientMessagesWindow.h"
+#include "game/interface/HudNotices.h"
+#include "game/interface/UiHooks.h"
+#include "game/interface/UiSend.h"
+#include "game/interface/tests/CommandCardSupport.h"
+#include "game/interface/tests/GameUiTestSupport.h"
+
+namespace card_test {
+namespace {
+
+class HudServerNoticesTest : public gameui_test::GameUiFixture {};
+
+struct SServerRow {
+  BYTE kind;
+  WORD first;
+  WORD second;
+  LONG value1;
+};
+
+void PostServer(const SServerRow& row) {
+  SHudServerMessageView view;
+  view.kind = row.kind;
+  if (row.first != 0) view.first = uicmd_test::IdOf(row.first);
+  if (row.second != 0) view.second = uicmd_test::IdOf(row.second);
+  view.value1 = row.value1;
+  bool invalid = false, garrison = false;
+  g_pGameUi->HandleServerMessage(view, &invalid, &garrison);
+}
+
+// The texts the message list gained since the count before.
+std::vector<std::string> TextsSince(std::size_t before) {
+  const std::vector<std::string> all = g_pGameUi->GetClientMessages()->GetTexts();
+  return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+}
+
+std::size_t TextCount() { return g_pGameUi->GetClientMessages()->GetTexts().size(); }
+
+TEST_F(HudServerNoticesTest, NoticesOfAttacksAndResourcesAreSuppressedByPlaceAndTime) {
+  const int answer = SimTestInChild([] {
+    ui::InstallGameControlCalls();
+    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr);
+    gameui_test::CLoopRecorder clock;
+    clock.gameTime = 100000;
+    SetGameUiLoopCalls(&clock);
+    CHILD_CHECK(ui::ViewPlayer() == 0);
+    ui::HudSoundLog().clear();
+    // A peasant of player 0 far from the camera at the base.
+    const WORD far = CreateOf("Peasant", 0, 200, 200);
+    const WORD farther = CreateOf("Peasant", 0, 204, 200);
+    CHILD_CHECK(far != 0 && farther != 0);
+    CHILD_CHECK(!ui::globals::IsEntityInView(Unit(far)) && ui::globals::IsEntityInView(Unit(kPeasants0[0])));
+    const struct {
+      SServerRow row;
+      DWORD advanceMs;
+      std::vector<std::string> texts;
+    } rows[] = {
+        // An attack on a peasant on screen: no text, but the place is
+        // taken, and a second attack beside it shows nothing either.
+        {{9, kPeasants0[0], kSwordsman1, 0}, 0, {""}},
+        {{9, kPeasants0[1], kSwordsman1, 0}, 1000, {}},
+        // An enemy attacks a peasant off screen: a line and the sound.
+        {{9, far, kSwordsman1, 0}, 0, {"Units under attack!"}},
+        // A second attack within 20 cells within 15 s: nothing new.
+        {{9, farther, kSwordsman1, 0}, 15000, {}},
+        // One past the 15 s the notice comes again.
+        {{9, farther, kSwordsman1, 0}, 1, {"Units under attack!"}},
+        // An attack on another player's unit is no ally's.
+        {{9, kSwordsman1, kPeasants0[0], 0}, 20000, {}},
+        // Two gatherers at different mines: one warning on the whole map;
+        // the depletion shares its key.
+        {{26, kPeasants0[2], 0, 0}, 0, {"Warning: resources low."}},
+        {{26, kPeasants0[3], 0, 0}, 1000, {}},
+        {{27, kPeasants0[3], 0, 0}, 1000, {}},
+        {{28, kPeasants0[3], 0, 0}, 43000, {}},
+        {{27, kPeasants0[3], 0, 0}, 1, {"Warning: resources depleted."}},
+        // Another player's gatherer warns nobody here.
+        {{26, kSwordsman1, 0, 0}, 50000, {}},
+        // The hall completes a building of its own; the enemy's goes unseen.
+        {{15, kTownHall0, 0, 0}, 0, {"Town Hall completed!"}},
+        {{15, kSwordsman1, 0, 0}, 0, {}},
+        // A unit trained by the hall that nobody sees is "ready".
+        {{20, kTownHall0, 0, static_cast<LONG>(TypeNamed("Peasant")->etiIndex.dwUniqueId)}, 0, {"Peasant ready!"}},
+        // A type id that names no type shows nothing.
+        {{20, kTownHall0, 0, 0x7FFFFFF0}, 0, {}},
+        // Kind 42 is read and does nothing.
+        {{42, kTownHall0, kPeasants0[0], 0}, 0, {}},
+    };
+    int line = 0;
+    for (const auto& row : rows) {
+      clock.gameTime += row.advanceMs;
+      const std::size_t before = TextCount();
+      PostServer(row.row);
+      const std::vector<std::string> texts = TextsSince(before);
+      if (texts != row.texts) {
+        std::fprintf(stderr, "row %d: %zu texts%s%s\n", line, texts.size(), texts.empty() ? "" : ", first ",
+                     texts.empty() ? "" : texts[0].c_str());
+        return 10 + line;
+      }
+      ++line;
+    }
+    const std::vector<std::string>& sounds = ui::HudSoundLog();
+    CHILD_CHECK(sounds.size() >= 4);
+    CHILD_CHECK(sounds[0] == "attacked" && sounds[1] == "attacked");
+    CHILD_CHECK(sounds[2].rfind("resource ", 0) == 0 && sounds[3].rfind("depleted ", 0) == 0);
+    SetGameUiLoopCalls(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(HudServerNoticesTest, DeathsReplacementsAndUnitsTakenBackChangeTheSelection) {
+  const int answer = SimTestInChild([] {
+    ui::InstallGameControlCalls();
+    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr);
+    // A selected unit dies: it leaves the selection; an unselected one
+    // changes nothing.
+    g_UiCommander.SetSelection(Group({kPeasants0[0], kPeasants0[1]}));
+    PostServer({1, kPeasants0[2], 0, 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    PostServer({1, kPeasants0[0], 0, 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+    CHILD_CHECK(!g_UiCommander.IsSelected(uicmd_test::IdOf(kPeasants0[0])));
+    CHILD_CHECK(g_UiCommander.IsSelected(uicmd_test::IdOf(kPeasants0[1])));
+    // The current unit is replaced: the new one stands in its place and
+    // its type takes the focus.
+    g_UiCommander.SetSelection(Group({kPeasants0[1]}));
+    PostServer({8, kPeasants0[1], kSwordsmen0[0], 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+    CHILD_CHECK(g_UiCommander.IsSelected(uicmd_test::IdOf(kSwordsmen0[0])));
+    CHILD_CHECK(g_UiCommander.GetFocusType() == Unit(kSwordsmen0[0])->pType->etiIndex);
+    // A replacement of a unit that is not current changes nothing.
+    PostServer({8, kPeasants0[2], kArchers0[0], 0});
+    CHILD_CHECK(!g_UiCommander.IsSelected(uicmd_test::IdOf(kArchers0[0])));
+    // A selected unit that went inside is set aside; taken back it joins
+    // the selection again. A unit never selected and an enemy's do not.
+    g_UiCommander.SetSelection(Group({kArchers0[0], kArchers0[1]}));
+    PostServer({5, kArchers0[1], 0, 0});
+    CHILD_CHECK(!g_UiCommander.IsSelected(uicmd_test::IdOf(kArchers0[1])));
+    PostServer({13, kArchers0[1], 0, 0});
+    CHILD_CHECK(g_UiCommander.IsSelected(uicmd_test::IdOf(kArchers0[1])));
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    PostServer({13, kArchers0[2], 0, 0});
+    PostServer({13, kSwordsman1, 0, 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+}  // namespace
+}  // namespace card_test
