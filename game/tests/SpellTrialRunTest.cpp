@@ -792,6 +792,19 @@ TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
   EXPECT_LT(TrialFloat(warlock, kYWord), 60.0f);
 }
 
+// Saved while the warlock holds the swordsman @13 in its second grip (its
+// attack order grasps again at about frame 660, until about 780), then
+// continued: the loaded warlock's attack and harvest orders are blocked
+// again as in the uninterrupted run, so the move order of frame 700 takes
+// the place of its attack and it walks north-east.
+TEST_F(SpellTrialContinued, SavedInTheSecondGripItAgreesToTheEnd) {
+  const std::string whole = ContinuedWhole(680);
+  const std::vector<std::string> warlock = TrialEntity(whole, kWarlockSlot);
+  ASSERT_GT(warlock.size(), kYWord) << whole;
+  EXPECT_GT(TrialFloat(warlock, kXWord), 86.0f);
+  EXPECT_LT(TrialFloat(warlock, kYWord), 60.0f);
+}
+
 // Saved while the shaman @17 is burrowed and the acolyte @18 is shifted,
 // then continued: the burrower comes up beside the acolyte it dug to and
 // the shifted acolyte takes its own form on the same frames as in the
