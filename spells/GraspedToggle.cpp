@@ -76,6 +76,10 @@ void CToggleSpellAction_Grasped::SwitchOn(SEntity* pEntity) {
   if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(pEntity);
   CAOnWorld::RemoveFromCells(pEntity);
   RecordHeld(m_Holder, pEntity->Id);
+  // A grip attached again by a loaded game: the holder's blocked command
+  // types and attack lock are not kept in its saved record, so its lock is
+  // raised again. A new grip is switched on before its holder is locked.
+  if (m_HolderLock.m_dwFlags != 0) m_HolderLock.Lock(m_HolderLock.m_Entity.Resolve(), m_HolderLock.m_dwFlags);
 }
 
 void CToggleSpellAction_Grasped::Apply(SActionContext* pContext) {

@@ -729,6 +729,15 @@ class SpellTrialContinued : public SpellTrialTest {
     ExpectContinuedAgrees(saveFrame, &whole, &loaded);
     return whole;
   }
+  // ExpectContinuedAgrees, and the warlock ends away from the place it held
+  // its grips from (84.5, 64.5): it followed the move order of frame 700.
+  void ExpectContinuedWarlockWalkedAway(LONG saveFrame) {
+    const std::string whole = ContinuedWhole(saveFrame);
+    const std::vector<std::string> warlock = TrialEntity(whole, kWarlockSlot);
+    ASSERT_GT(warlock.size(), kYWord) << whole;
+    EXPECT_GT(TrialFloat(warlock, kXWord), 86.0f);
+    EXPECT_LT(TrialFloat(warlock, kYWord), 60.0f);
+  }
   // The mana of every entity of the type of the slot's entity in `entities`,
   // found in the other file by type (a load gives entities other slots).
   std::vector<float> ManaOfType(const std::string& entities, const std::string& byType, unsigned long slot) {
@@ -784,12 +793,16 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoGiftsItAgreesToTheEnd) {
 // the same frame, the warlock's lock is released and it follows the move
 // order of frame 700 as in the uninterrupted run.
 TEST_F(SpellTrialContinued, SavedWhileASwordsmanIsGraspedItAgreesToTheEnd) {
-  const std::string whole = ContinuedWhole(540);
-  const std::vector<std::string> warlock = TrialEntity(whole, kWarlockSlot);
-  ASSERT_GT(warlock.size(), kYWord) << whole;
-  // It left the place it held the grip from (84.5, 64.5).
-  EXPECT_GT(TrialFloat(warlock, kXWord), 86.0f);
-  EXPECT_LT(TrialFloat(warlock, kYWord), 60.0f);
+  ExpectContinuedWarlockWalkedAway(540);
+}
+
+// Saved while the warlock holds the swordsman @13 in its second grip (its
+// attack order grasps again at about frame 660, until about 780), then
+// continued: the loaded warlock's attack and harvest orders are blocked
+// again as in the uninterrupted run, so the move order of frame 700 takes
+// the place of its attack and it walks north-east.
+TEST_F(SpellTrialContinued, SavedInTheSecondGripItAgreesToTheEnd) {
+  ExpectContinuedWarlockWalkedAway(680);
 }
 
 // Saved while the shaman @17 is burrowed and the acolyte @18 is shifted,

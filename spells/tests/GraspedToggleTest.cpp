@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "gameserver/commands/CmdBase.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "spells/GraspedToggle.h"
@@ -232,6 +233,39 @@ TEST_F(GraspedToggleTest, AGripLoadedMidwayGoesOnAndReleasesTheHolderWithoutTouc
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(caster, 9));
   EXPECT_FALSE(CAAttack::GetAttackPart(caster)->m_HeldEntity.IsValid());
   EXPECT_EQ(g_pCAAttack->m_iGraspCount, 1);
+}
+
+// The holder's blocked command types and attack lock live in no saved
+// record: a loaded game's holder has none until the loaded grip is switched
+// on again, which raises them once; its end takes them away.
+TEST_F(GraspedToggleTest, AGripAttachedAgainByALoadLocksItsHolderAgain) {
+  ItemChain();
+  _EntityTriggerElement* trigger = Grasp();
+  ASSERT_NE(trigger, nullptr);
+  CToggleSpellAction_Grasped* saved = GripOf(trigger);
+  _VirtualStruct* loaded = LoadElement(SaveElement(saved));
+  ASSERT_NE(loaded, nullptr);
+  auto* back = dynamic_cast<CToggleSpellAction_Grasped*>(loaded);
+  ASSERT_NE(back, nullptr);
+  // The holder as a load makes it.
+  saved->m_HolderLock.Unlock();
+  ASSERT_EQ(AttackLocks(), 0);
+  ASSERT_FALSE(g_pACommand->IsCommandBlocked(caster, 2));
+  trigger->m_pActionChain->m_Elements.Remove(saved);
+  saved->Delete();
+  trigger->m_pActionChain->AddElement(back);
+  back->SwitchOn(target);
+  EXPECT_EQ(AttackLocks(), 1);
+  EXPECT_TRUE(g_pACommand->IsCommandBlocked(caster, 2));
+  EXPECT_TRUE(g_pACommand->IsCommandBlocked(caster, 9));
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(caster, eCmdMove));
+  EXPECT_EQ(back->m_HolderLock.m_dwFlags, kGraspHolderStrongLock);
+  caster->pType = &w.World().Type(TT_SOLDIER);
+  Step(trigger);
+  EXPECT_EQ(Carried(target, grip), 0);
+  EXPECT_EQ(AttackLocks(), 0);
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(caster, 2));
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(caster, 9));
 }
 
 TEST_F(GraspedToggleTest, TheRowMakesAnEmptyGrip) {
