@@ -74,6 +74,29 @@ double BenchProcessSeconds() { return BenchClockSeconds(CLOCK_PROCESS_CPUTIME_ID
 
 double BenchThreadSeconds() { return BenchClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
+void BenchSquareArea(CMap* map, LONG first, LONG side, CVisibleArea* area) {
+  area->pMap = map;
+  area->iFirstRow = first;
+  area->iLastRow = first + side - 1;
+  area->iFirstX = first;
+  area->iLastX = first + side - 1;
+  area->dwCellTotal = static_cast<DWORD>(side * side);
+  for (LONG i = 0; i < side; ++i) {
+    area->aiSpans[i][0] = first;
+    area->aiSpans[i][1] = first + side - 1;
+  }
+}
+
+DWORD BenchFinishedFrame(CW3Device* device, D3DCOLOR clear, const std::function<DWORD()>& draw) {
+  DWORD result = device->BeginFrame(clear, nullptr, nullptr);
+  if (XxxSucceeded(result)) result = draw();
+  if (XxxSucceeded(result)) result = device->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
+#if defined(VORNA_HAVE_GL)
+  if (XxxSucceeded(result)) glFinish();
+#endif
+  return result;
+}
+
 bool BenchGlFrames(benchmark::State& state, const std::function<DWORD()>& frame) {
   for (auto _ : state) {
     if (XxxFailed(frame())) {

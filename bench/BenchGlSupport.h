@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/device/W3Device.h"
+#include "world/map/VisibleArea.h"
 #include "engine/device/W3Display.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -41,6 +42,15 @@ DWORD BenchGlOpenDevice(int width, int height, bool lockable, SBenchGlDevice* pS
 double BenchProcessSeconds();
 // The processor time of the calling thread so far, in seconds.
 double BenchThreadSeconds();
+
+// A visible area of side x side cells of the map from (first, first), every
+// row whole.
+void BenchSquareArea(CMap* map, LONG first, LONG side, CVisibleArea* area);
+
+// One frame of the engine, finished: begun with the clear colour, drawn,
+// presented and (on the OpenGL backend) waited for. The first failure's
+// code.
+DWORD BenchFinishedFrame(CW3Device* device, D3DCOLOR clear, const std::function<DWORD()>& draw);
 
 // Frames of the engine for each of the benchmark's iterations; a frame that
 // fails ends the run with "a frame failed". True when every frame was drawn.

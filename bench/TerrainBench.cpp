@@ -129,17 +129,7 @@ STerrainBench& TerrainBench() {
       }
     }
     b->pArea = std::make_unique<CVisibleArea>();
-    CVisibleArea& area = *b->pArea;
-    area.pMap = &map;
-    area.iFirstRow = 16;
-    area.iLastRow = 16 + kTerrainBenchView - 1;
-    area.iFirstX = 16;
-    area.iLastX = 16 + kTerrainBenchView - 1;
-    area.dwCellTotal = kTerrainBenchView * kTerrainBenchView;
-    for (LONG i = 0; i < kTerrainBenchView; ++i) {
-      area.aiSpans[i][0] = 16;
-      area.aiSpans[i][1] = 16 + kTerrainBenchView - 1;
-    }
+    BenchSquareArea(&map, 16, kTerrainBenchView, b->pArea.get());
     // A camera high above the view's centre seeing all of it.
     const float c = 16.0f + kTerrainBenchView / 2.0f;
     const D3DXMATRIX view(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, -c, -c, 80.0f, 1.0f);
@@ -163,14 +153,10 @@ STerrainBench& TerrainBench() {
 
 // One frame of the terrain, finished.
 DWORD TerrainBenchFrame(STerrainBench& b) {
-  DWORD result = b.pDevice->BeginFrame(0xFF203040u, nullptr, nullptr);
-  b.pTerrain->SetView(b.pMap.get(), b.pArea.get());
-  if (XxxSucceeded(result)) result = b.pTerrain->DrawLayers(0);
-  if (XxxSucceeded(result)) result = b.pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
-#if defined(VORNA_HAVE_GL)
-  if (XxxSucceeded(result)) glFinish();
-#endif
-  return result;
+  return BenchFinishedFrame(b.pDevice, 0xFF203040u, [&b] {
+    b.pTerrain->SetView(b.pMap.get(), b.pArea.get());
+    return b.pTerrain->DrawLayers(0);
+  });
 }
 
 void BM_TerrainLayers(benchmark::State& state) {

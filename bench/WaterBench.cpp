@@ -124,17 +124,7 @@ SWaterBench& WaterBench() {
       }
     }
     b->pArea = std::make_unique<CVisibleArea>();
-    CVisibleArea& area = *b->pArea;
-    area.pMap = &map;
-    area.iFirstRow = kWaterBenchFirst;
-    area.iLastRow = kWaterBenchFirst + kWaterBenchView - 1;
-    area.iFirstX = kWaterBenchFirst;
-    area.iLastX = kWaterBenchFirst + kWaterBenchView - 1;
-    area.dwCellTotal = kWaterBenchView * kWaterBenchView;
-    for (LONG i = 0; i < kWaterBenchView; ++i) {
-      area.aiSpans[i][0] = kWaterBenchFirst;
-      area.aiSpans[i][1] = kWaterBenchFirst + kWaterBenchView - 1;
-    }
+    BenchSquareArea(&map, kWaterBenchFirst, kWaterBenchView, b->pArea.get());
     // A camera high above the view's centre, looking down at a slant, so
     // that the reflected rays spread over the sky picture.
     const float c = kWaterBenchFirst + kWaterBenchView / 2.0f;
@@ -170,14 +160,10 @@ SWaterBench& WaterBench() {
 
 // One frame of the engine's water, finished.
 DWORD WaterBenchFrame(SWaterBench& b) {
-  DWORD result = b.pDevice->BeginFrame(0xFF203040u, nullptr, nullptr);
-  b.pTerrain->SetView(b.pMap.get(), b.pArea.get());
-  if (XxxSucceeded(result)) result = b.pTerrain->DrawWater(0, false);
-  if (XxxSucceeded(result)) result = b.pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr);
-#if defined(VORNA_HAVE_GL)
-  if (XxxSucceeded(result)) glFinish();
-#endif
-  return result;
+  return BenchFinishedFrame(b.pDevice, 0xFF203040u, [&b] {
+    b.pTerrain->SetView(b.pMap.get(), b.pArea.get());
+    return b.pTerrain->DrawWater(0, false);
+  });
 }
 
 void BM_WaterFrame(benchmark::State& state) {
