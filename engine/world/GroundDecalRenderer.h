@@ -167,6 +167,7 @@ class CGroundDecalRenderer : public CGroundQuadResource {
   void SetLit(bool on) { m_bLit = on ? 1 : 0; }
   bool IsLit() const { return m_bLit != 0; }
   void SetBasesOnly(bool on) { m_bBasesOnly = on ? 1 : 0; }
+  bool IsBasesOnly() const { return m_bBasesOnly != 0; }
   void SetMap(CMap* map) { m_pMap = map; }
   CMap* GetMap() const { return m_pMap; }
   const std::vector<SQueuedDecal>& GetQueue() const { return m_Queue; }

@@ -204,6 +204,9 @@ TEST_F(GroundDecalRendererTest, FlushDrawsTheMatchingEntriesInOrderAndRestoresTh
   CMap other(4, 4, nullptr);
   m_pDecals->SetMap(&other);
   m_pDecals->SetDeferring(false);
+  // The entries were queued without the bases-only flag: they draw off the
+  // bases although the flag is on at the flush, and it is on again after.
+  m_pDecals->SetBasesOnly(true);
 
   struct SCase {
     int kind, pass;
@@ -226,6 +229,7 @@ TEST_F(GroundDecalRendererTest, FlushDrawsTheMatchingEntriesInOrderAndRestoresTh
     m_pDevice->GetRenderStateCached(D3DRS_SRCBLEND, &src);
     EXPECT_EQ(src, static_cast<DWORD>(D3DBLEND_DESTCOLOR));
     EXPECT_EQ(m_pDecals->GetMap(), &other);
+    EXPECT_TRUE(m_pDecals->IsBasesOnly());
     EXPECT_EQ(m_pDecals->GetQueue().size(), 4u);
   }
   second->Release();

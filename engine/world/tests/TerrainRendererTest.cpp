@@ -442,13 +442,16 @@ TEST_F(TerrainRendererTest, TheRingDiscardsAtZeroAppendsWithoutOverwriteAndWraps
 }
 
 TEST_F(TerrainRendererTest, LayersAreBatchedByTextureInLayerOrder) {
-  MakeTerrain(4, 1);
-  // Layer 0: A A B A; layer 1 on cell 0 (C) and cell 2 (A); cell 3 skipped
-  // by 0x20, and a layer without a texture on cell 1 is left out.
+  MakeTerrain(5, 1);
+  // Layer 0: A A B A A; layer 1 on cell 0 (C) and cell 2 (A); cell 3
+  // skipped by 0x20, cell 4 by 0x40, and a layer without a texture on cell
+  // 1 is left out.
   SetLayer(0, 0, 0, 0);
   SetLayer(1, 0, 0, 0);
   SetLayer(2, 0, 0, 1);
   SetLayer(3, 0, 0, 0);
+  SetLayer(4, 0, 0, 0);
+  m_pMap->GetCell(4, 0)->ucFlags = kTerrainCellSkipB;
   SetLayer(0, 0, 1, 2, 0x40);
   SetLayer(1, 0, 1, -1);
   SetLayer(2, 0, 1, 0);

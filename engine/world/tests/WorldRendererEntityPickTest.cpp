@@ -159,6 +159,70 @@ TEST_F(WorldEntityPickTest, ARayThatHitsOnlyBehindTheCameraPicksNothing) {
   EXPECT_EQ(picked, above);
 }
 
+// The ray of a pick is built in the entity's own space: its type's offset
+// and scale, its angle and its tilt move the model's 2 x 2 square, and the
+// hit comes back in world coordinates. The camera looks straight down from
+// 5 above (1.5, -1.5) with a 90-degree view over 100 x 100 pixels, so pixel
+// (50 + 50a, 50 + 50b) looks along (a, -1, -b) in the world. Each expected
+// hit is worked out from that ray and the square's place by hand.
+TEST_F(WorldEntityPickTest, ThePickRayFollowsTheTypesOffsetAndScaleTheAngleAndTheTilt) {
+  MakeScene();
+  SPickModel model;
+  SPickVisual visual(&model.instance);
+  SEntity* e = Place(1.5f, -1.5f, 1.0f, &visual);
+  ASSERT_NE(e, nullptr);
+  const SEntityType* shared = e->pType;
+  SEntityType own;
+  e->pType = &own;
+  struct SCase {
+    const char* what;
+    LONG sx, sy;
+    float scale[3];    // the type's x, y and height scale
+    float correct[3];  // the type's x, y and height offset (half-cells, cells)
+    float angle, tilt;
+    bool hit;
+    float x, y, z;
+  };
+  const SCase cases[] = {
+      // The ray from the eye along (0.5, -1, 0) meets height 1 at x 3.5.
+      {"wide", 75, 50, {3, 1, 1}, {0, 0, 0}, 0.0f, 0.0f, true, 3.5f, 1.0f, -1.5f},
+      {"narrow", 75, 50, {1, 1, 1}, {0, 0, 0}, 0.0f, 0.0f, false, 0, 0, 0},
+      // Turned a quarter, the wide side runs along z: x 3.5 lies off it.
+      {"wide turned", 75, 50, {3, 1, 1}, {0, 0, 0}, 90.0f, 0.0f, false, 0, 0, 0},
+      {"deep turned", 75, 50, {1, 3, 1}, {0, 0, 0}, 90.0f, 0.0f, true, 3.5f, 1.0f, -1.5f},
+      // Moved 1.5 along x and 0.5 up: the square spans x 2..4 at height
+      // 1.5, met at x 1.5 + 0.5 x 3.5.
+      {"moved", 75, 50, {1, 1, 1}, {3, 0, 0.5f}, 0.0f, 0.0f, true, 3.25f, 1.5f, -1.5f},
+      // Moved 1 along the map's y (world z -1, the square spans z -3.5 to
+      // -1.5): the ray along (0, -1, 0.2) meets height 1 at z -0.7, where
+      // the square stood before; the one along (0, -1, -0.4) at z -3.1.
+      {"moved down", 50, 40, {1, 1, 1}, {0, 2, 0}, 0.0f, 0.0f, false, 0, 0, 0},
+      {"moved down, looked at", 50, 70, {1, 1, 1}, {0, 2, 0}, 0.0f, 0.0f, true, 1.5f, 1.0f, -3.1f},
+      // Tilted 45 degrees about x at angle 0: the square's far side (world
+      // z below -1.5) rises, y - 1 = -(z + 1.5). Along (0, -1, -0.2):
+      // 4 - t = 0.2 t, t = 10 / 3.
+      {"tilted", 50, 60, {1, 1, 1}, {0, 0, 0}, 0.0f, 45.0f, true, 1.5f, 5.0f - 10.0f / 3.0f, -1.5f - 2.0f / 3.0f},
+  };
+  for (const SCase& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      own.VisualObject.afScale[i] = c.scale[i];
+      own.VisualObject.afCorrect[i] = c.correct[i];
+    }
+    e->Dir = c.angle;
+    e->HDir = c.tilt;
+    SEntity* picked = nullptr;
+    D3DVECTOR point{};
+    const RECT port{0, 0, 100, 100};
+    EXPECT_EQ(m_pRenderer->PickEntity(c.sx, c.sy, nullptr, nullptr, &port, &picked, &point), c.hit) << c.what;
+    if (!c.hit) continue;
+    EXPECT_EQ(picked, e) << c.what;
+    EXPECT_NEAR(point.x, c.x, 1e-4f) << c.what;
+    EXPECT_NEAR(point.y, c.y, 1e-4f) << c.what;
+    EXPECT_NEAR(point.z, c.z, 1e-4f) << c.what;
+  }
+  e->pType = shared;
+}
+
 TEST_F(WorldEntityPickTest, EntitiesWithoutAShownLoadedModelOrOfTheMapKindAreLeftOut) {
   MakeScene();
   SPickModel model;
