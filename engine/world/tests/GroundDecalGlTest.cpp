@@ -1,11 +1,11 @@
 // The ground marks drawn by the OpenGL backend at 256 x 256 against a
 // reference picture, and the same frame's calls on the recording backend.
-// The scene: a 16 x 16-cell map with rolling heights (not drawn itself: the
-// marks lie on a plain background), a projected disc decal at 30 degrees,
-// a flat checked quad, a siege sector of the quarter-ring texture, an
-// additive target mark and two players' hidden units filled through the
-// stencil in red and blue, seen from a fixed camera. Skipped without the
-// OpenGL backend or a display.
+// The scene: the terrain pictures' 16 x 16-cell ground drawn by the terrain
+// renderer, and on it a projected disc decal at 30 degrees, a flat checked
+// quad, a siege sector of the quarter-ring texture, an additive target mark
+// and two players' hidden units filled through the stencil in red and blue,
+// seen from the terrain pictures' camera. Skipped without the OpenGL backend
+// or a display.
 //
 // VORNA_DECAL_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
@@ -18,17 +18,21 @@
 #include "engine/device/W3DebugFont.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/GroundDecalRenderer.h"
+#include "engine/world/TerrainRenderer.h"
 #include "engine/world/WorldMarks.h"
+#include "engine/world/tests/GroundTestMap.h"
 #include "engine/world/tests/WorldGoldenSupport.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/tests/D3D9GlFixture.h"
+#include "gamedata/tables/TilesetTable.h"
 #include "world/map/Map.h"
+#include "world/map/VisibleArea.h"
 
 namespace {
 
-constexpr LONG kMarkSide = 16;
+using vorna_ground_map::kSide;
 constexpr UINT kMarkPixels = 256;
 constexpr int kMarkTexels = 32;
 
@@ -40,7 +44,9 @@ class GroundDecalGlTest : public WorldRendererFixture {
   }
   void Release() {
     m_pDecals.reset();
+    m_pTerrain.reset();
     vorna_world_golden::ReleaseTextures(m_apTextures);
+    vorna_world_golden::ReleaseTextures(m_apGround);
     m_pMap.reset();
     vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
@@ -80,16 +86,6 @@ class GroundDecalGlTest : public WorldRendererFixture {
     });
   }
 
-  void MakeMap() {
-    m_pMap = std::make_unique<CMap>(kMarkSide, kMarkSide, nullptr);
-    for (LONG y = 0; y <= kMarkSide; ++y) {
-      for (LONG x = 0; x <= kMarkSide; ++x) {
-        m_pMap->GetVertex(x, y)->fHeight =
-            0.5f * static_cast<float>(std::sin(0.5 * x)) + 0.4f * static_cast<float>(std::cos(0.4 * y));
-      }
-    }
-  }
-
   // Writes the hidden-unit mark of the player's stencil number into the
   // stencil buffer over the rectangle, leaving the colours alone (as the
   // entity pass does behind scenery).
@@ -124,29 +120,34 @@ class GroundDecalGlTest : public WorldRendererFixture {
     if (m_pDevice == nullptr) return picture;
     m_pDecals = std::make_unique<CGroundDecalRenderer>();
     EXPECT_EQ(m_pDecals->Init(m_pDevice), XXX_OK);
+    m_pTerrain = std::make_unique<CTerrainRenderer>(m_pDevice);
+    m_pTerrain->SetResourceSource(&m_Files);
+    EXPECT_TRUE(XxxSucceeded(m_pTerrain->Init(nullptr, 0, false)));
+    for (int l = 0; l < 2; ++l) m_apGround[l] = vorna_ground_map::LayerTexture(m_pDevice, l);
+    m_pTerrain->SetTextureResolver([this](const STerrainTexture* t) -> CW3Texture* {
+      return t == &m_Layers[0] ? m_apGround[0] : t == &m_Layers[1] ? m_apGround[1] : nullptr;
+    });
     MakeTextures();
-    MakeMap();
+    m_pMap = std::make_unique<CMap>(kSide, kSide, nullptr);
+    vorna_ground_map::MakeMap(m_pMap.get(), m_Layers);
+    vorna_ground_map::Light(m_pTerrain.get(), m_pMap.get());
+    vorna_ground_map::SetCamera(m_pDevice);
+    CVisibleArea area;
+    vorna_ground_map::ShowWholeMap(&area, m_pMap.get());
 
-    // From (8, 14, -24) towards (8, 0, -8): moved, then tipped down.
-    D3DXMATRIX move, tip, view;
-    D3DXMatrixTranslation(&move, -8.0f, -14.0f, 24.0f);
-    D3DXMatrixRotationX(&tip, -std::atan2(14.0f, 16.0f));
-    D3DXMatrixMultiply(&view, &move, &tip);
-    D3DXMATRIX projection;
-    D3DXMatrixPerspectiveFovLH(&projection, 0.9f, 1.0f, 1.0f, 100.0f);
-    m_pDevice->SetTransformCached(D3DTS_VIEW, &view);
-    m_pDevice->SetTransformCached(D3DTS_PROJECTION, &projection);
-
+    // The ground first; the marks lie on it (depth-tested through the
+    // biased projection).
     EXPECT_EQ(m_pDevice->BeginFrame(0xFF203040u, nullptr, nullptr), XXX_OK);
+    m_pTerrain->SetView(m_pMap.get(), &area);
+    EXPECT_EQ(m_pTerrain->DrawLayers(0), XXX_OK);
     m_pDevice->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
     m_pDevice->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     m_pDevice->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    m_pDevice->SetRenderStateCached(D3DRS_ZENABLE, FALSE);
     m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, kMarkSide - 1.0f, kMarkSide - 1.0f});
+    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, kSide - 1.0f, kSide - 1.0f});
 
     m_pDevice->SetTexture(0, m_apTextures[0], 0);
     EXPECT_EQ(m_pDecals->DrawDecal(5.0f, 0.0f, 6.0f, 6.0f, 3.0f, 0, 0xFFE04030u, 30.0f, nullptr), XXX_OK);
@@ -179,8 +180,11 @@ class GroundDecalGlTest : public WorldRendererFixture {
   }
 
   std::unique_ptr<CGroundDecalRenderer> m_pDecals;
+  std::unique_ptr<CTerrainRenderer> m_pTerrain;
   std::unique_ptr<CMap> m_pMap;
+  STerrainTexture m_Layers[2];
   CW3Texture* m_apTextures[3] = {};
+  CW3Texture* m_apGround[2] = {};
 };
 
 }  // namespace
@@ -188,9 +192,16 @@ class GroundDecalGlTest : public WorldRendererFixture {
 TEST_F(GroundDecalGlTest, TheSceneOnTheRecordingBackend) {
   XxxD3DNullClearCalls();
   DrawScene(false);
-  std::vector<SXxxD3DDraw> draws = XxxD3DNullDraws();
-  // Two stencil marks and the 12 players' fills follow the marks.
-  ASSERT_EQ(draws.size(), 4u + 2u + 12u);
+  std::vector<SXxxD3DDraw> all = XxxD3DNullDraws();
+  // The ground's two layers, the four marks, two stencil marks and the 12
+  // players' fills.
+  ASSERT_EQ(all.size(), 2u + 4u + 2u + 12u);
+  EXPECT_EQ(all[0].method, "DrawIndexedPrimitive");
+  EXPECT_EQ(all[0].primitiveCount, 2u * 255u);
+  EXPECT_EQ(all[1].primitiveCount, 2u * 128u);
+  EXPECT_NE(all[1].vertexShader, 0u);
+  const std::vector<SXxxD3DDraw> draws(all.begin() + 2, all.end());
+  EXPECT_EQ(draws[0].vertexShader, 0u);  // the marks are drawn without the terrain's programs
   // The decal, the flat quad, the sector and the target mark, each with its
   // own texture; the ring's draws follow one another.
   EXPECT_EQ(draws[0].method, "DrawIndexedPrimitive");
