@@ -10,6 +10,7 @@
 // VORNA_DECAL_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +218,39 @@ TEST_F(GroundDecalGlTest, TheSceneOnTheRecordingBackend) {
   // The decal at 30 degrees: a 6 x 3 rectangle at (5, 6) spans x 1.65 to
   // 8.35 and rows 3.2 to 8.8 -> cells 1..9 by 3..9.
   EXPECT_EQ(draws[0].primitiveCount, 2u * 9u * 7u);
+  // The sector's box: its edges at 0 and 1.2 radians reach x 16.08 and row
+  // 16.45 (outer 4.5 / cos 0.6), its inner corners (11, 12) and (11.93,
+  // 11.36) -> cells 11..16 by 11..16, cut to the map's last cell 15.
+  EXPECT_EQ(draws[2].primitiveCount, 2u * 5u * 5u);
+  // The target mark of size 3 at (5, 12): x 3.5 to 6.5, rows 10.5 to 13.5
+  // -> cells 3..7 by 10..14.
+  EXPECT_EQ(draws[3].primitiveCount, 2u * 5u * 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(draws[i].fvf, kDecalFvf) << i;
+  // The stencil marks, then one quad over the target for each of the 12
+  // players, in the player's colour at alpha 0x5F (grey but for players 1
+  // and 4), with the stencil reference of the player's number.
+  std::vector<DWORD> references;
+  DWORD reference = 0;
+  for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
+    if (call.method == "IDirect3DDevice9::SetRenderState" && call.args[0] == D3DRS_STENCILREF) reference = call.args[1];
+    if (call.method == "IDirect3DDevice9::DrawPrimitiveUP") references.push_back(reference);
+  }
+  ASSERT_EQ(references.size(), 2u + 12u);
+  for (int i = 0; i < 14; ++i) {
+    const SXxxD3DDraw& fill = draws[4 + i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fill.method, "DrawPrimitiveUP");
+    EXPECT_EQ(fill.primitiveCount, 2u);
+    EXPECT_EQ(fill.fvf, static_cast<DWORD>(W3_TEXT_FVF));
+    if (i < 2) continue;
+    const int player = i - 2;
+    EXPECT_EQ(references[i], (static_cast<DWORD>(player) * 2 + 2) | 0x20u);
+    D3DCOLOR colour = 0;
+    ASSERT_GE(fill.vertices.size(), 20u);
+    std::memcpy(&colour, fill.vertices.data() + 16, 4);  // after x, y, z, rhw
+    const D3DCOLOR expected = player == 1 ? 0x5FFF2020u : player == 4 ? 0x5F2040FFu : 0x5F808080u;
+    EXPECT_EQ(colour, expected);
+  }
 }
 
 TEST_F(GroundDecalGlTest, TheSceneOnOpenGlMatchesItsReference) {
