@@ -314,6 +314,11 @@ TEST_F(GroundDecalRendererTest, NegativeSizesDrawAsPositiveAndZeroOrNonFiniteSiz
       EXPECT_EQ(Decal(c[0], c[1], c[2], c[3], kind), XXX_OK);
       EXPECT_TRUE(XxxD3DNullDraws().empty()) << kind << " " << c[0] << " " << c[2];
     }
+    for (const float angle : {nan, inf, -inf}) {
+      XxxD3DNullClearCalls();
+      EXPECT_EQ(Decal(4, 4, 3, 2, kind, angle), XXX_OK);
+      EXPECT_TRUE(XxxD3DNullDraws().empty()) << kind << " " << angle;
+    }
   }
 }
 
@@ -555,6 +560,15 @@ TEST_F(GroundDecalRendererTest, SectorVerticesInsideTheArcLieOnTheQuarterRing) {
   XxxD3DNullClearCalls();
   ASSERT_EQ(m_pDecals->DrawSector(8.0f, 8.0f, 0.5f, 1.0f, 2.0f, 2.0f, 0x2000FF00u), XXX_OK);
   for (const SDecalVertex& p : LastDrawn()) EXPECT_TRUE(std::isfinite(p.u) && std::isfinite(p.v));
+  // A sector of values that are not finite draws nothing.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float bad[][6] = {{nan, 8, 0, 1, 1, 4}, {8, 8, inf, 1, 1, 4}, {8, 8, 0, nan, 1, 4}, {8, 8, 0, 1, 1, inf}};
+  for (const auto& b : bad) {
+    XxxD3DNullClearCalls();
+    EXPECT_EQ(m_pDecals->DrawSector(b[0], b[1], b[2], b[3], b[4], b[5], 0x2000FF00u), XXX_OK);
+    EXPECT_TRUE(XxxD3DNullDraws().empty()) << b[0] << " " << b[2] << " " << b[3] << " " << b[5];
+  }
 }
 
 namespace {
