@@ -45,10 +45,8 @@ class GroundDecalGlTest : public WorldRendererFixture {
   }
   void Release() {
     m_pDecals.reset();
-    m_pTerrain.reset();
+    m_Ground.Release();
     vorna_world_golden::ReleaseTextures(m_apTextures);
-    vorna_world_golden::ReleaseTextures(m_apGround);
-    m_pMap.reset();
     vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
 
@@ -121,26 +119,14 @@ class GroundDecalGlTest : public WorldRendererFixture {
     if (m_pDevice == nullptr) return picture;
     m_pDecals = std::make_unique<CGroundDecalRenderer>();
     EXPECT_EQ(m_pDecals->Init(m_pDevice), XXX_OK);
-    m_pTerrain = std::make_unique<CTerrainRenderer>(m_pDevice);
-    m_pTerrain->SetResourceSource(&m_Files);
-    EXPECT_TRUE(XxxSucceeded(m_pTerrain->Init(nullptr, 0, false)));
-    for (int l = 0; l < 2; ++l) m_apGround[l] = vorna_ground_map::LayerTexture(m_pDevice, l);
-    m_pTerrain->SetTextureResolver([this](const STerrainTexture* t) -> CW3Texture* {
-      return t == &m_Layers[0] ? m_apGround[0] : t == &m_Layers[1] ? m_apGround[1] : nullptr;
-    });
+    m_Ground.Make(m_pDevice, &m_Files);
     MakeTextures();
-    m_pMap = std::make_unique<CMap>(kSide, kSide, nullptr);
-    vorna_ground_map::MakeMap(m_pMap.get(), m_Layers);
-    vorna_ground_map::Light(m_pTerrain.get(), m_pMap.get());
-    vorna_ground_map::SetCamera(m_pDevice);
-    CVisibleArea area;
-    vorna_ground_map::ShowWholeMap(&area, m_pMap.get());
+    CMap* map = m_Ground.map.get();
 
     // The ground first; the marks lie on it (depth-tested through the
     // biased projection).
     EXPECT_EQ(m_pDevice->BeginFrame(0xFF203040u, nullptr, nullptr), XXX_OK);
-    m_pTerrain->SetView(m_pMap.get(), &area);
-    EXPECT_EQ(m_pTerrain->DrawLayers(0), XXX_OK);
+    EXPECT_EQ(m_Ground.Draw(), XXX_OK);
     m_pDevice->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
     m_pDevice->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     m_pDevice->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -148,7 +134,7 @@ class GroundDecalGlTest : public WorldRendererFixture {
     m_pDevice->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     m_pDevice->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    m_pDecals->BeginFrame(m_pMap.get(), {0.0f, 0.0f, kSide - 1.0f, kSide - 1.0f});
+    m_pDecals->BeginFrame(map, {0.0f, 0.0f, kSide - 1.0f, kSide - 1.0f});
 
     m_pDevice->SetTexture(0, m_apTextures[0], 0);
     EXPECT_EQ(m_pDecals->DrawDecal(5.0f, 0.0f, 6.0f, 6.0f, 3.0f, 0, 0xFFE04030u, 30.0f, nullptr), XXX_OK);
@@ -158,7 +144,7 @@ class GroundDecalGlTest : public WorldRendererFixture {
     EXPECT_EQ(m_pDecals->DrawSector(11.0f, 11.0f, 0.6f, 1.2f, 1.0f, 4.5f, 0xC000FF00u), XXX_OK);
     CWorldTargetMarks marks;
     SWorldMarkPosition at2;
-    at2.map = m_pMap.get();
+    at2.map = map;
     at2.x = 2.0f * 5.0f;
     at2.y = 2.0f * 12.0f;
     marks.SetTargetTexture(at2, m_apTextures[0], 3.0f, 0xFFFFD040u);
@@ -181,11 +167,8 @@ class GroundDecalGlTest : public WorldRendererFixture {
   }
 
   std::unique_ptr<CGroundDecalRenderer> m_pDecals;
-  std::unique_ptr<CTerrainRenderer> m_pTerrain;
-  std::unique_ptr<CMap> m_pMap;
-  STerrainTexture m_Layers[2];
+  vorna_ground_map::SGroundScene m_Ground;
   CW3Texture* m_apTextures[3] = {};
-  CW3Texture* m_apGround[2] = {};
 };
 
 }  // namespace

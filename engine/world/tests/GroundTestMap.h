@@ -3,13 +3,17 @@
 // two layers (the upper one with corner alphas on every other block of
 // 4 x 4 cells), a warm static light near the middle, a cell left out (0x20)
 // and a flat cell (0x10); the terrain's light and material, the whole map
-// as the visible area and the fixed camera that looks at it.
+// as the visible area and the fixed camera that looks at it, and the
+// terrain renderer that draws it.
 #pragma once
 
 #include <cmath>
+#include <memory>
 
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/tests/SceneFixtureFiles.h"
+#include "engine/world/tests/WorldGoldenSupport.h"
+#include "gamedata/resources/ResourceSource.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/lights/StaticLightControl.h"
@@ -109,18 +113,60 @@ inline void SetCamera(CW3Device* device) {
   device->SetTransformCached(D3DTS_PROJECTION, &projection);
 }
 
-// Every cell of the map visible.
+// Every cell of the map visible (a map of at most 96 rows).
 inline void ShowWholeMap(CVisibleArea* area, CMap* map) {
+  const LONG width = map->m_iWidth, height = map->m_iHeight;
   area->pMap = map;
   area->iFirstRow = 0;
-  area->iLastRow = kSide - 1;
+  area->iLastRow = height - 1;
   area->iFirstX = 0;
-  area->iLastX = kSide - 1;
-  area->dwCellTotal = kSide * kSide;
-  for (LONG y = 0; y < kSide; ++y) {
+  area->iLastX = width - 1;
+  area->dwCellTotal = static_cast<DWORD>(width * height);
+  for (LONG y = 0; y < height; ++y) {
     area->aiSpans[y][0] = 0;
-    area->aiSpans[y][1] = kSide - 1;
+    area->aiSpans[y][1] = width - 1;
   }
 }
+
+// The map drawn by a terrain renderer (pixel-shader water off) with its
+// layer textures, its light, the camera and the whole map in view. Not
+// copied: the renderer's texture resolver points into it.
+struct SGroundScene {
+  SGroundScene() = default;
+  SGroundScene(const SGroundScene&) = delete;
+  SGroundScene& operator=(const SGroundScene&) = delete;
+
+  // On a device whose resources name the water textures.
+  void Make(CW3Device* device, CResourceSource* files) {
+    terrain = std::make_unique<CTerrainRenderer>(device);
+    terrain->SetResourceSource(files);
+    EXPECT_TRUE(XxxSucceeded(terrain->Init(nullptr, 0, false)));
+    for (int l = 0; l < 2; ++l) textures[l] = LayerTexture(device, l);
+    terrain->SetTextureResolver([this](const STerrainTexture* t) -> CW3Texture* {
+      return t == &layers[0] ? textures[0] : t == &layers[1] ? textures[1] : nullptr;
+    });
+    map = std::make_unique<CMap>(kSide, kSide, nullptr);
+    MakeMap(map.get(), layers);
+    Light(terrain.get(), map.get());
+    SetCamera(device);
+    ShowWholeMap(&area, map.get());
+  }
+  // The frame's view and the layer pass.
+  DWORD Draw() {
+    terrain->SetView(map.get(), &area);
+    return terrain->DrawLayers(0);
+  }
+  void Release() {
+    terrain.reset();
+    vorna_world_golden::ReleaseTextures(textures);
+    map.reset();
+  }
+
+  std::unique_ptr<CTerrainRenderer> terrain;
+  std::unique_ptr<CMap> map;
+  STerrainTexture layers[2];
+  CW3Texture* textures[2] = {};
+  CVisibleArea area;
+};
 
 }  // namespace vorna_ground_map

@@ -26,7 +26,6 @@
 
 namespace {
 
-using vorna_ground_map::kSide;
 constexpr UINT kPixels = 256;
 
 class TerrainGlTest : public WorldRendererFixture {
@@ -36,9 +35,7 @@ class TerrainGlTest : public WorldRendererFixture {
     WorldRendererFixture::TearDown();
   }
   void Release() {
-    m_pTerrain.reset();
-    vorna_world_golden::ReleaseTextures(m_apTextures);
-    m_pMap.reset();
+    m_Ground.Release();
     vorna_world_golden::CloseDevice(&m_pDevice, &m_Display);
   }
 
@@ -48,32 +45,15 @@ class TerrainGlTest : public WorldRendererFixture {
     OpenDisplay(TRUE, kPixels, kPixels);
     EXPECT_EQ(Create(), XXX_OK);
     if (m_pDevice == nullptr) return picture;
-    m_pTerrain = std::make_unique<CTerrainRenderer>(m_pDevice);
-    m_pTerrain->SetResourceSource(&m_Files);
-    EXPECT_TRUE(XxxSucceeded(m_pTerrain->Init(nullptr, 0, false)));
-    for (int l = 0; l < 2; ++l) m_apTextures[l] = vorna_ground_map::LayerTexture(m_pDevice, l);
-    m_pTerrain->SetTextureResolver([this](const STerrainTexture* t) -> CW3Texture* {
-      return t == &m_Textures[0] ? m_apTextures[0] : t == &m_Textures[1] ? m_apTextures[1] : nullptr;
-    });
-    m_pMap = std::make_unique<CMap>(kSide, kSide, nullptr);
-    vorna_ground_map::MakeMap(m_pMap.get(), m_Textures);
-    vorna_ground_map::Light(m_pTerrain.get(), m_pMap.get());
-    vorna_ground_map::SetCamera(m_pDevice);
-    CVisibleArea area;
-    vorna_ground_map::ShowWholeMap(&area, m_pMap.get());
-
+    m_Ground.Make(m_pDevice, &m_Files);
     EXPECT_EQ(m_pDevice->BeginFrame(0xFF203040u, nullptr, nullptr), XXX_OK);
-    m_pTerrain->SetView(m_pMap.get(), &area);
-    EXPECT_EQ(m_pTerrain->DrawLayers(0), XXX_OK);
+    EXPECT_EQ(m_Ground.Draw(), XXX_OK);
     if (readBack) picture = vorna_world_golden::ReadBackBuffer(m_pDevice, kPixels);
     EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
     return picture;
   }
 
-  std::unique_ptr<CTerrainRenderer> m_pTerrain;
-  std::unique_ptr<CMap> m_pMap;
-  STerrainTexture m_Textures[2];
-  CW3Texture* m_apTextures[2] = {};
+  vorna_ground_map::SGroundScene m_Ground;
 };
 
 }  // namespace
@@ -96,7 +76,7 @@ TEST_F(TerrainGlTest, TheSceneOnTheRecordingBackend) {
   // The static light reached the ground: some prebuilt colour is above the
   // vertex colours' own.
   bool lit = false;
-  const STerrainPrebuilt* p = m_pTerrain->GetPrebuilt();
+  const STerrainPrebuilt* p = m_Ground.terrain->GetPrebuilt();
   for (DWORD i = 0; i < 4 * 255 && !lit; ++i) lit = ((p[i].colour >> 16) & 0xFF) > 0x40 + 8 * 16;
   EXPECT_TRUE(lit);
 }
