@@ -7,11 +7,13 @@
 //
 // VORNA_TERRAIN_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/tests/GoldenPicture.h"
+#include "engine/shaders/W3ShaderManager.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/tests/GroundTestMap.h"
@@ -72,7 +74,30 @@ TEST_F(TerrainGlTest, TheSceneOnTheRecordingBackend) {
   EXPECT_EQ(draws[1].primitiveCount, 2u * 128u);
   EXPECT_EQ(draws[0].baseVertexIndex, 0);
   EXPECT_EQ(draws[1].baseVertexIndex, 4 * 255);
-  EXPECT_NE(draws[0].textures[0], draws[1].textures[0]);
+  // Grass under everything, then earth; both by the lit program from the
+  // 32-byte vertices of the ring.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(draws[i].textures[0], XxxD3DNullObjectId(m_Ground.textures[i]->GetD3DTexture(0))) << i;
+    EXPECT_EQ(draws[i].vertexShader,
+              XxxD3DNullObjectId(m_Ground.terrain->GetProgram(kTerrainProgramLit)->GetShader()))
+        << i;
+    EXPECT_EQ(draws[i].stream0, XxxD3DNullObjectId(m_Ground.terrain->GetVertexBuffer())) << i;
+    EXPECT_EQ(draws[i].stride, 32u) << i;
+  }
+  // The states in force at each draw: blended, culled counter-clockwise,
+  // depth writes on for the first layer only.
+  std::map<DWORD, DWORD> states;
+  std::vector<std::map<DWORD, DWORD>> atDraw;
+  for (const SXxxD3DCall& call : XxxD3DNullCalls()) {
+    if (call.method == "IDirect3DDevice9::SetRenderState") states[call.args[0]] = call.args[1];
+    if (call.method == "IDirect3DDevice9::DrawIndexedPrimitive") atDraw.push_back(states);
+  }
+  ASSERT_EQ(atDraw.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(atDraw[i][D3DRS_ALPHABLENDENABLE], static_cast<DWORD>(TRUE)) << i;
+    EXPECT_EQ(atDraw[i][D3DRS_CULLMODE], static_cast<DWORD>(D3DCULL_CCW)) << i;
+    EXPECT_EQ(atDraw[i][D3DRS_ZWRITEENABLE], static_cast<DWORD>(i == 0 ? TRUE : FALSE)) << i;
+  }
   // The static light reached the ground: some prebuilt colour is above the
   // vertex colours' own.
   bool lit = false;
