@@ -49,6 +49,7 @@
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerGameResults.h"
+#include "triggers/TriggerVariables.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -708,6 +709,12 @@ void CSimulationGame::IssueOrders(LONG frame) {
       if (!AnswerGameTriggerMessage(order.iAnswer))
         Refuse(order, "answer", IsHeadlessTriggerMessageOpen() ? "the message box has no such button"
                                                                : "no message box is open");
+    } else if (order.bChat) {
+      if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
+        Refuse(order, "chat", absent);
+        continue;
+      }
+      AddTriggerChatLine(order.ucPlayer, order.strChatText.data(), static_cast<DWORD>(order.strChatText.size()));
     } else if (order.bResources) {
       if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
         Refuse(order, "resources", absent);
@@ -884,6 +891,7 @@ bool CSimulationGame::CheckBeforeRun() {
              order.bSave        ? "save"
              : order.bResources ? "resources"
              : order.bAnswer    ? "answer"
+             : order.bChat      ? "chat"
              : kind != nullptr  ? kind->pszName
                                 : "?",
              "frame " + std::to_string(order.iFrame) + " is after the last frame " +
