@@ -159,35 +159,32 @@ TEST_F(EntityLocksTest, AttackLocksAndFreezesAreCountedAndTakenBack) {
 }
 
 // The second hold, the world lock and the second command lock are counts
-// of their own: two locks stack, each takes back only its own, and none
-// touches the counts of the other bits.
+// of their own: two locks stack, each takes back only its own, an unlock
+// more than was locked stays at 0, and none touches another bit's count.
 TEST_F(EntityLocksTest, TheSecondHoldWorldAndSecondCommandLocksAreCountedAndTakenBack) {
   SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
   COnWorldAttribute* world = CAOnWorld::CreateOnWorldData(unit, GetEntityWorld(w.World().MapEntity()));
   CommandChainList* queue = g_pACommand->GetQueue(unit);
   ASSERT_NE(world, nullptr);
   ASSERT_NE(queue, nullptr);
-  SEntityLockState a;
-  SEntityLockState b;
-  a.Lock(unit, kLockSecondHold | kLockWorld | kLockSecondCommands);
-  b.Lock(unit, kLockSecondHold | kLockWorld);
-  EXPECT_EQ(unit->SecondPauseCount, 2);
-  EXPECT_EQ(world->m_lLockCount, 2);
-  EXPECT_EQ(queue->m_iSecondLockCount, 1);
+  const LONG* counts[] = {&unit->SecondPauseCount, &world->m_lLockCount, &queue->m_iSecondLockCount};
+  const DWORD bits[] = {kLockSecondHold, kLockWorld, kLockSecondCommands};
+  for (int i = 0; i < 3; ++i) {
+    SEntityLockState locks[2];
+    for (SEntityLockState& lock : locks) lock.Lock(unit, bits[i]);
+    std::vector<LONG> seen;
+    for (int step = 0; step < 3; ++step) {
+      for (int other = 0; other < 3; ++other)
+        if (other != i) EXPECT_EQ(*counts[other], 0) << bits[i] << " moved " << bits[other];
+      seen.push_back(*counts[i]);
+      locks[step == 0 ? 0 : 1].Unlock();
+    }
+    seen.push_back(*counts[i]);
+    EXPECT_EQ(seen, (std::vector<LONG>{2, 1, 0, 0})) << bits[i];
+  }
   EXPECT_EQ(unit->PauseCount, 0);
   EXPECT_EQ(queue->m_iLockCount, 0);
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 0));
-  a.Unlock();
-  EXPECT_EQ(unit->SecondPauseCount, 1);
-  EXPECT_EQ(world->m_lLockCount, 1);
-  EXPECT_EQ(queue->m_iSecondLockCount, 0);
-  b.Unlock();
-  EXPECT_EQ(unit->SecondPauseCount, 0);
-  EXPECT_EQ(world->m_lLockCount, 0);
-  // An unlock more than was locked leaves the counts at 0.
-  b.Unlock();
-  EXPECT_EQ(unit->SecondPauseCount, 0);
-  EXPECT_EQ(world->m_lLockCount, 0);
 }
 
 // The world lock stops the attacks of the entities the locked one holds, in
