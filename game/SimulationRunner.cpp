@@ -48,7 +48,9 @@
 #include "sound/events/SoundEventHandler.h"
 #include "triggers/ScenarioTrigger.h"
 #include "triggers/ScenarioTriggers.h"
+#include "core/objects/Crc32.h"
 #include "triggers/TriggerGameResults.h"
+#include "triggers/TriggerVariables.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -708,6 +710,12 @@ void CSimulationGame::IssueOrders(LONG frame) {
       if (!AnswerGameTriggerMessage(order.iAnswer))
         Refuse(order, "answer", IsHeadlessTriggerMessageOpen() ? "the message box has no such button"
                                                                : "no message box is open");
+    } else if (order.bChat) {
+      if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
+        Refuse(order, "chat", absent);
+        continue;
+      }
+      AddTriggerChatLine(order.ucPlayer, order.strChatText.data(), static_cast<DWORD>(order.strChatText.size()));
     } else if (order.bResources) {
       if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
         Refuse(order, "resources", absent);
@@ -884,6 +892,7 @@ bool CSimulationGame::CheckBeforeRun() {
              order.bSave        ? "save"
              : order.bResources ? "resources"
              : order.bAnswer    ? "answer"
+             : order.bChat      ? "chat"
              : kind != nullptr  ? kind->pszName
                                 : "?",
              "frame " + std::to_string(order.iFrame) + " is after the last frame " +
@@ -1077,10 +1086,18 @@ std::string FormatSimulationTriggers(LONG frame) {
   DWORD crc = triggers != nullptr ? TriggerPendingAIChecksum(triggers->m_PendingAI, 0xFFFFFFFFu) : 0xFFFFFFFFu;
   for (const SPlayerRecord& record : g_aPlayerRecords)
     if (record.pAIHolder != nullptr) crc = record.pAIHolder->TaskChecksum(crc);
-  char line[160];
-  std::snprintf(line, sizeof line, "triggers %d: running %d time %u rate %d ai %08x", static_cast<int>(frame), running,
-                triggers != nullptr ? static_cast<unsigned>(triggers->m_dwTriggerTime) : 0u,
-                triggers != nullptr ? static_cast<int>(triggers->m_iCallingRate) : 0, static_cast<unsigned>(~crc));
+  // The variables: the CRC-32 of the 255 scenario values (their bits, in
+  // the byte order of this machine's floats) and the 16 team masks.
+  DWORD vars = 0xFFFFFFFFu;
+  if (const TriggerVariableTable* table = triggers != nullptr ? triggers->GetVariables() : nullptr) {
+    vars = XxxCrc32(table->afValues, sizeof table->afValues, &vars);
+    for (const TriggerTeam& team : table->aTeams) vars = XxxCrc32(&team.dwMembers, sizeof team.dwMembers, &vars);
+  }
+  char line[192];
+  std::snprintf(line, sizeof line, "triggers %d: running %d time %u rate %d vars %08x ai %08x", static_cast<int>(frame),
+                running, triggers != nullptr ? static_cast<unsigned>(triggers->m_dwTriggerTime) : 0u,
+                triggers != nullptr ? static_cast<int>(triggers->m_iCallingRate) : 0, static_cast<unsigned>(~vars),
+                static_cast<unsigned>(~crc));
   return line;
 }
 

@@ -172,6 +172,28 @@ bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order,
     order.iAnswer = static_cast<int>(button);
     return true;
   }
+  if (words.size() >= 2 && words[1] == "chat") {
+    unsigned long long player = 0;
+    if (words.size() < 4) {
+      error = "chat takes a player and a text";
+      return false;
+    }
+    if (!SimScriptNumber(words[2], 14, &player)) {
+      error = "bad player (0 to 14)";
+      return false;
+    }
+    // The rest of the line as written, blanks inside it kept.
+    const char* first = words[3].data();
+    const std::string_view text(first, static_cast<std::size_t>(words.back().data() + words.back().size() - first));
+    if (text.size() > kSimMaxChatText) {
+      error = "a chat text has at most " + std::to_string(kSimMaxChatText) + " bytes";
+      return false;
+    }
+    order.bChat = true;
+    order.ucPlayer = static_cast<BYTE>(player);
+    order.strChatText.assign(text);
+    return true;
+  }
   if (words.size() >= 2 && words[1] == "resources") {
     unsigned long long player = 0;
     if (words.size() != 7) {

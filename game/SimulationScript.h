@@ -33,6 +33,11 @@ struct SSimOrder {
   // message box.
   bool bAnswer = false;
   int iAnswer = 0;
+  // A chat line: the text the player (ucPlayer) says in the chat, as a
+  // chat message carried out in the order's frame gives it to the
+  // triggers' chat list.
+  bool bChat = false;
+  std::string strChatText;
   BYTE ucPlayer = 0;
   std::vector<WORD> slots;
   DWORD dwTypeId = 0;
@@ -70,6 +75,8 @@ inline constexpr std::size_t kSimMaxTypeName = 64;
 inline constexpr LONG kSimMaxFrame = 10000000;
 // The largest amount a resources line sets.
 inline constexpr DWORD kSimMaxResource = 1000000;
+// The longest text a chat line says (as the chat input takes).
+inline constexpr std::size_t kSimMaxChatText = 255;
 
 // Reads the script text. Every line that cannot be read is one error with
 // its line number (the first fault of the line); a script with errors runs

@@ -8,11 +8,14 @@
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/control/CommandChain.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -48,6 +51,20 @@ void Release(SEntity* entity) {
   if (g_pCAMove != nullptr) g_pCAMove->SetAnchored(entity, false);
 }
 
+CommandChainList* LockQueue(const SEntity* entity) {
+  return g_pACommand != nullptr ? g_pACommand->GetQueue(entity) : nullptr;
+}
+
+// The entities the locked one holds stop attacking, in list order, up to
+// the first entry that no longer names a living entity.
+void StopHeldAttacks(SEntity* entity) {
+  for (const CEntityListNode* node = entity->ListA.GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {
+    SEntity* held = node->m_Id.Resolve();
+    if (held == nullptr || held->DeadTime != 0) break;
+    CAAttack::StopAttack(held);
+  }
+}
+
 }  // namespace
 
 // ---- The operations of the bits
@@ -72,8 +89,21 @@ void CEntityLockOperations::Lock(SEntity* entity, DWORD bit) {
     case kLockHold:
       Hold(entity);
       break;
+    case kLockSecondHold:
+      ++entity->SecondPauseCount;
+      break;
     case kLockAttack:
       if (CAttackPart* part = CAAttack::GetAttackPart(entity)) ++part->m_ucLockCount;
+      break;
+    case kLockWorld:
+      if (COnWorldAttribute* world = GetOnWorld(entity)) {
+        ++world->m_lLockCount;
+        // Stopped when the lock began; what they do since stays as loaded.
+        if (g_pLoadRemap == nullptr) StopHeldAttacks(entity);
+      }
+      break;
+    case kLockSecondCommands:
+      if (CommandChainList* queue = LockQueue(entity)) ++queue->m_iSecondLockCount;
       break;
     case kLockFreeze:
       if (entity->FreezeCount++ == 0) StopEntityActivities(entity);
@@ -110,9 +140,20 @@ void CEntityLockOperations::Unlock(SEntity* entity, DWORD bit) {
     case kLockHold:
       Release(entity);
       break;
+    case kLockSecondHold:
+      if (entity->SecondPauseCount > 0) --entity->SecondPauseCount;
+      break;
     case kLockAttack:
       if (CAttackPart* part = CAAttack::GetAttackPart(entity))
         if (part->m_ucLockCount > 0) --part->m_ucLockCount;
+      break;
+    case kLockWorld:
+      if (COnWorldAttribute* world = GetOnWorld(entity))
+        if (world->m_lLockCount > 0) --world->m_lLockCount;
+      break;
+    case kLockSecondCommands:
+      if (CommandChainList* queue = LockQueue(entity))
+        if (queue->m_iSecondLockCount > 0) --queue->m_iSecondLockCount;
       break;
     case kLockFreeze:
       if (entity->FreezeCount > 0) --entity->FreezeCount;

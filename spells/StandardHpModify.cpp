@@ -5,6 +5,7 @@
 #include "gamedata/actions/ActionFactory.h"
 #include "gameserver/server/SyncRand.h"
 #include "spells/ActionContext.h"
+#include "spells/VisualEffects.h"
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,8 @@
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
+#include "gamedata/entities/EntityType.h"
 
 namespace {
 
@@ -81,11 +84,21 @@ DWORD _TAE_StandardHpModify::Execute(SActionContext* pContext) {
     SEntity* target = GetContextTarget(pContext);
     // The chain kills the target after the element (keep-alive), and the
     // victim reacts to the hit.
-    if (target != nullptr && m_fAmount != 0.0f)
-      DealDamage(GetContextCaster(pContext), target, m_dwDamageType, m_fAmount, m_bMode, pContext, 1, 0, 1);
+    if (target != nullptr && m_fAmount != 0.0f) {
+      const float change =
+          DealDamage(GetContextCaster(pContext), target, m_dwDamageType, m_fAmount, m_bMode, pContext, 1, 0, 1);
+      if (pContext->dwMode == 1 && change != 0.0f) ShowHitVisual(target);
+    }
   }
   if (pContext->dwMode == 1 || pContext->dwMode == 3) Refresh();
   return 0;
+}
+
+void _TAE_StandardHpModify::ShowHitVisual(SEntity* target) const {
+  if (m_dwShowHitVisual == 0 || target == nullptr) return;
+  const SEntityType* type = GetEntityType(static_cast<int>(m_dwHitVisualType));
+  if (type == nullptr) return;
+  AttachVisualEffect(target, &type->vsHitVisual, kEffectAnimationLength);
 }
 
 void _TAE_StandardHpModify::Refresh() {

@@ -52,8 +52,14 @@ class _TAE_StandardHpModify : public _TgActElement {
   // DealDamage (damage in mode 1, healing in mode 2), which reports the
   // amount that takes effect in the run's totals and changes the target
   // only in an acting run (mode 1); a lethal hit is left to the chain's
-  // kill. Modes 1 and 3 then draw the next amount.
+  // kill. An acting run whose change took effect shows the hit visual.
+  // Modes 1 and 3 then draw the next amount.
   DWORD Execute(SActionContext* pContext) override;
+  // With the show word set: the effect shell's hit visual set of the type
+  // the hit visual index names (global table), attached to the target for
+  // the length of its first animation. Nothing for a type that does not
+  // exist or an empty set.
+  void ShowHitVisual(SEntity* target) const;
   // Draws the next amount: a synchronised fraction between the minimum and
   // the maximum, folded about the mean; the minimum when the two are equal
   // or no generator is loaded.

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "gamedata/entities/EntityType.h"
+#include "spells/ShapeShift.h"
 #include "triggers/TriggerPlayers.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/EntityManager.h"
@@ -17,6 +19,8 @@
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
+
+constexpr const char kShiftBackClass[] = "CSpellAction_ShapeShiftBack";
 
 const SMapChainOwner* g_pTriggerMapChain = nullptr;
 const CScenario* g_pTriggerScenarioOfGame = nullptr;
@@ -46,6 +50,21 @@ float DrawUnit() {
 }
 
 bool IsAnyOwner(BYTE owner) { return owner == kTriggerPlayerAll || owner == kTriggerPlayerPlaying; }
+
+// The old form of the first shape-shift item the entity carries.
+const SShiftTypeKey* ShiftedBackForm(const SEntity* entity) {
+  if (g_pCAOnTrigger == nullptr || entity->apData[ED_ONTRIGGER] == nullptr) return nullptr;
+  const int count = g_pCAOnTrigger->GetTriggerCount(entity);
+  for (int i = 0; i < count; ++i) {
+    CAOnTrigger::STriggerInfo info;
+    if (!g_pCAOnTrigger->GetTriggerInfo(entity, i, &info)) break;
+    if (info.pTrigger == nullptr || info.pTrigger->m_pActionChain == nullptr) continue;
+    if (const auto* back =
+            dynamic_cast<const CSpellAction_ShapeShiftBack*>(info.pTrigger->m_pActionChain->FindByName(kShiftBackClass)))
+      return &back->m_OldForm;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -130,8 +149,15 @@ bool TriggerEntityMatchesType(const SEntity* entity, LONG typeIndex) {
   if (typeIndex == 0 || typeIndex == 1) return entity->Id.kind == 1 || entity->Id.kind == 2;
   const SEntityType* type = entity->pType;
   if (type == nullptr) return false;
-  if (type->etiIndex.dwUniqueId == kTriggerNeverMatchingTypeId) return false;
-  return static_cast<LONG>(entity->wTypeIndex) == typeIndex;
+  DWORD uniqueId = type->etiIndex.dwUniqueId;
+  LONG shown = static_cast<LONG>(entity->wTypeIndex);
+  if ((entity->dwFlags2 & kTriggerRealTypeShownFlag) == 0)
+    if (const SShiftTypeKey* back = ShiftedBackForm(entity)) {
+      uniqueId = back->dwUniqueId;
+      shown = static_cast<LONG>(back->dwIndex);
+    }
+  if (uniqueId == kTriggerNeverMatchingTypeId) return false;
+  return shown == typeIndex;
 }
 
 bool TriggerEntityOnLocationMap(const SEntity* entity, const TriggerLocation& location) {

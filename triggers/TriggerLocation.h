@@ -50,7 +50,13 @@ void SetToMapCentre(MapPos& position);
 // a whole map.
 LONG TriggerQueryRange(const TriggerLocation& location);
 
+// The flag of an entity's flags word that has it show its real type.
+inline constexpr DWORD kTriggerRealTypeShownFlag = 0x20000;
+
 // The shown type test: index 0 or 1 matches every entity of kind 1 or 2.
+// Otherwise the shown type is the entity's own, or, while it carries a
+// shape-shift item and does not show its real type, the form it will shift
+// back to; a shown type of unique id 11111 matches no index.
 bool TriggerEntityMatchesType(const SEntity* entity, LONG typeIndex);
 // The entity stands on the location's map (any map that takes part for
 // "AnyWhere").

@@ -11,9 +11,16 @@
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
+
+_TgActionChain* MarkerScriptChain() {
+  auto* chain = XxxNewStruct<_TgActionChain>(__LINE__);
+  chain->AddElement(XxxNewStruct<CVisionMarkerScript>(__LINE__));
+  return chain;
+}
 
 SEntity* MakeMarker(BYTE player, WORD typeIndex, const TriggerLocation& location, LONG range, DWORD duration) {
   SEntity* parent = location.mpPos.eidMap.Resolve();
@@ -29,9 +36,7 @@ SEntity* MakeMarker(BYTE player, WORD typeIndex, const TriggerLocation& location
     auto* trigger = new _EntityTriggerElement(nullptr, marker->Id);
     trigger->m_dwFlags = kEntityTriggerLimited;
     trigger->m_iInterval = static_cast<LONG>(duration);
-    auto* chain = XxxNewStruct<_TgActionChain>(__LINE__);
-    chain->AddElement(XxxNewStruct<CVisionMarkerScript>(__LINE__));
-    trigger->m_pActionChain = chain;
+    trigger->m_pActionChain = MarkerScriptChain();
     g_pCAOnTrigger->AddEntityTrigger(marker, trigger, false);
   }
   return marker;
@@ -88,6 +93,17 @@ float TriggerCountLiveCategory(BYTE code, LONG category, LONG terrain) {
     return terrain == 2 || (entity->pType != nullptr && entity->pType->cTerrainIndex == terrain);
   });
   return static_cast<float>(count);
+}
+
+bool RestoreVisionMarkerScript(const SEntity* marker, _EntityTriggerElement* trigger) {
+  if (marker == nullptr || trigger == nullptr || marker->pType == nullptr ||
+      marker->pType->etiIndex.dwUniqueId != kVisionMarkerTypeUniqueId)
+    return false;
+  if (trigger->m_pDefinition != nullptr || trigger->m_pActionChain != nullptr ||
+      (trigger->m_dwFlags & kEntityTriggerLimited) == 0)
+    return false;
+  trigger->m_pActionChain = MarkerScriptChain();
+  return true;
 }
 
 DWORD CVisionMarkerScript::Execute(SActionContext* context) {

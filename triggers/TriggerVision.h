@@ -35,6 +35,11 @@ float TriggerCountLiveEntities(BYTE code, LONG typeIndex);
 // 0 for the every-player codes.
 float TriggerCountLiveCategory(BYTE code, LONG category, LONG terrain);
 
+// A loaded game gives a marker's own trigger (no definition, counted
+// firings) its script again: the script is not a saved class and comes
+// back empty. Answers whether the trigger was the marker's.
+bool RestoreVisionMarkerScript(const SEntity* marker, _EntityTriggerElement* trigger);
+
 // The marker's script: once its trigger's interval has passed since the
 // trigger started, the marker ends (a forced death).
 class CVisionMarkerScript : public _TgActElement {

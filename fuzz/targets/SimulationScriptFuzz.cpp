@@ -1,6 +1,7 @@
 // The order script of a headless run, read as the runner reads it before a
 // game starts: every line either an order (its units, target, numbers,
-// type and resources within their limits) or an error with its line number.
+// type, resources and chat text within their limits) or an error with its
+// line number.
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -12,7 +13,13 @@ VORNA_FUZZ_TARGET(simulation_script) {
     const SSimScript script = ParseSimulationScript(std::string(reinterpret_cast<const char*>(data), size));
     for (const SSimOrder& order : script.orders) {
       if (order.iFrame < 3 || order.iFrame > kSimMaxFrame || order.slots.size() > kSimMaxUnits) __builtin_trap();
-      if (!order.bSave && !order.bResources && !order.bAnswer && GetSimOrderKind(order.iOrder) == nullptr)
+      if (!order.bSave && !order.bResources && !order.bAnswer && !order.bChat &&
+          GetSimOrderKind(order.iOrder) == nullptr)
+        __builtin_trap();
+      // A chat text is one line's rest: 1 to 255 bytes, no line break, no
+      // comment.
+      if (order.bChat && (order.strChatText.empty() || order.strChatText.size() > kSimMaxChatText ||
+                          order.strChatText.find_first_of("\n#") != std::string::npos))
         __builtin_trap();
       if (order.bAnswer && (order.iAnswer < 1 || order.iAnswer > 3)) __builtin_trap();
       if (order.ucPlayer > 14 || order.strOrderType.size() > kSimMaxTypeName) __builtin_trap();
@@ -48,5 +55,7 @@ VORNA_FUZZ_SEEDS(simulation_script) {
                               "42 0 5 produce 0\n43 resources 15 1 2 3\n44 resources 0 1000001 0 0 0\n"));
   // Answers to the trigger message box, good and bad.
   seeds.push_back(FuzzBytesOf("120 answer 2\n121 answer 0\n122 answer 4\n123 answer\n124 answer 1 2\n"));
+  // Chat lines: blanks kept inside, a comment after, a bad player, none.
+  seeds.push_back(FuzzBytesOf("800 chat 0 terms 12  4.5 6 # n\r\n801 chat 15 x\n802 chat 1\n803 chat 14 \t\x01\xff\n"));
   return seeds;
 }

@@ -14,6 +14,7 @@
 #include "net/NetGameMessages.h"
 #include "net/NetNotices.h"
 #include "net/NetStatusMessages.h"
+#include "triggers/TriggerVariables.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
@@ -308,6 +309,9 @@ DWORD CGameMessageDispatcher::ApplyOther(BYTE sender, const BYTE* record, DWORD 
       SNetMsgChat m;
       if (!Read(record, size, m, code)) return code;
       if (!IsValidChatRecipient(m.dwRecipient)) return kNetRecordBad;
+      // The triggers' chat list, filled in the frame the message is carried
+      // out in: the same lines in the same frame on every peer.
+      AddTriggerChatLine(sender, m.strText.data(), static_cast<DWORD>(m.strText.size()));
       NetPostNotice(kNetNoticeChat, sender, m.dwRecipient, 0, m.strText.c_str());
       return 0;
     }

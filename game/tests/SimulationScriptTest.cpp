@@ -87,6 +87,10 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
       {"30 answer 4", "answer takes a button (1 to 3)"},
       {"30 answer", "answer takes a button (1 to 3)"},
       {"30 answer 1 2", "answer takes a button (1 to 3)"},
+      {"30 chat 0", "chat takes a player and a text"},
+      {"30 chat", "chat takes a player and a text"},
+      {"30 chat 15 give 1", "bad player (0 to 14)"},
+      {"30 chat x give 1", "bad player (0 to 14)"},
       {"30 save", "a save takes one file name"},
       {"30 save a b", "a save takes one file name"},
       {"30 save ../up.sav", "a save file name is letters, digits, '.', '_' and '-' (not first a '.')"},
@@ -114,6 +118,29 @@ TEST(SimulationScript, AnAnswerLinePressesAButtonOfTheMessageBox) {
   EXPECT_EQ(script.orders[0].iFrame, 120);
   EXPECT_EQ(script.orders[0].iAnswer, 1);
   EXPECT_EQ(script.orders[1].iAnswer, 3);
+}
+
+// A chat line keeps the rest of its line as written, blanks inside it and
+// all; a comment ends it. 255 bytes are taken, 256 refused.
+TEST(SimulationScript, AChatLineSaysTheRestOfItsLine) {
+  const SSimScript script = ParseSimulationScript("200 chat 1 give  2.5 -3   7 # numbers\n199 chat 14 x\n");
+  ASSERT_TRUE(script.errors.empty());
+  ASSERT_EQ(script.orders.size(), 2u);
+  EXPECT_EQ(script.orders[0].iFrame, 199);
+  const SSimOrder& chat = script.orders[1];
+  EXPECT_TRUE(chat.bChat);
+  EXPECT_FALSE(chat.bAnswer);
+  EXPECT_FALSE(chat.bResources);
+  EXPECT_EQ(chat.iOrder, -1);
+  EXPECT_EQ(chat.ucPlayer, 1);
+  EXPECT_EQ(chat.strChatText, "give  2.5 -3   7");
+  EXPECT_EQ(script.orders[0].ucPlayer, 14);
+  EXPECT_EQ(script.orders[0].strChatText, "x");
+  const std::string text(kSimMaxChatText, 'y');
+  EXPECT_TRUE(ParseSimulationScript("30 chat 0 " + text).errors.empty());
+  const SSimScript longer = ParseSimulationScript("30 chat 0 " + text + "y");
+  ASSERT_EQ(longer.errors.size(), 1u);
+  EXPECT_EQ(longer.errors[0].strText, "a chat text has at most 255 bytes");
 }
 
 TEST(SimulationScript, TypesAreReadByUniqueIdOrByNameAndResourceLinesByPlayer) {

@@ -172,6 +172,7 @@ TEST_F(SimulationTool, EveryOrderThatCannotBeGivenIsNamedWithItsLineAndWhy) {
       {"10 0 5 harvest @3", "harvest: target @3 (Town Hall) is not a resource"},
       {"10 5 resources 1 1 1 1", ""},  // not an order line: a malformed one
       {"10 resources 5 1 1 1 1", "resources: player 5 is not in the game"},
+      {"10 chat 5 give 1 2 3", "chat: player 5 is not in the game"},
       {"20 0 15 selfkill", ""},
       {"40 0 15 move 50,50", "move: unit 15 does not exist (or has died and gone)"},
       {"61 0 9 move 100,100", "move: frame 61 is after the last frame 60 (-frames): never given"},

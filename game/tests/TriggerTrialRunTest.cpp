@@ -19,7 +19,11 @@
 // same think. Player 1 is a campaign computer player whose pending AI lists
 // are collected at 24 s and handed to its tasks at 26 s; the trigger line
 // carries their checksum, so a run saved between the two hands the same
-// lists.
+// lists. Scenario and campaign variables, trigger teams, a relation and a
+// player's gems are set at 2 s, a counter shows, and a trigger that waits
+// for the quest to be done reads the numbers of a chat line of the script
+// into two variables and gives a hint; the trigger line carries a checksum
+// of the variables and teams, and a run saved between the two agrees.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -190,16 +194,19 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   }
   EXPECT_TRUE(quickened);
   EXPECT_TRUE(delayEnded);
-  // "Opening" greets player slot 1 by its name and opens the quest at the
-  // gathering after 2 s, and its transmission speaks for the swordsman
+  // "Opening" greets player slot 1 by its name, shows its counter with the
+  // value it set and opens the quest at the gathering after 2 s, and its transmission speaks for the swordsman
   // after the 5 s wait; "Closing" marks its objective done after 20 s,
   // which completes the quest; "Census" heard "Press on" in the message
   // box. The counting triggers: player 1's
   // swordsmen are counted over the three visibility values and on the
   // move at 23 s, player 0's watch tower at "Yard" is finished once
   // "Handover" gave it at 24 s, and two swordsmen reach "Road" at 27 s.
+  // "Parley", once the quest is done, reads player 0's chat line of frame
+  // 800 into two variables, shows them and gives a hint.
   EXPECT_EQ(ShownLines(first.out), (std::vector<std::string>{
                                         "notice 90 5: Welcome, Trial Keeper. Watch the field.",
+                                        "notice 90 3: Ledger: 3",
                                         "quest 90 created WATCH 0",
                                         "quest 90 objective HOLD 0",
                                         "quest 90 state WATCH 1",
@@ -212,7 +219,22 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "notice 720 5: The swordsmen are on the move.",
                                         "notice 750 5: The watch tower at the yard stands.",
                                         "notice 780 5: The swordsmen reached the road.",
+                                        "notice 840 5: Terms heard: 12 and 5.",
+                                        "notice 840 1: \bFFFEFEFE\xEE\x80\x8EHINT\\n\bFFE6D084The keeper keeps the terms.",
                                     }));
+  // The variables' word: "Opening" sets its counters at 2 s, the message
+  // box's answer lands in "Choice" at frame 120, "Command" sets its six at
+  // 26 s and the chat line of frame 800 gives "Parley" its two numbers in
+  // the think after it; the word stands still in between.
+  std::string word;
+  std::vector<int> changes;
+  for (const std::string& line : triggers) {
+    const std::size_t at = line.find(" vars ");
+    ASSERT_NE(at, std::string::npos) << line;
+    if (line.substr(at + 6, 8) != word) changes.push_back(std::atoi(line.c_str() + 9));
+    word = line.substr(at + 6, 8);
+  }
+  EXPECT_EQ(changes, (std::vector<int>{30, 90, 150, 810, 840}));
   // Each player has one placed unit from the start. "Muster" gives player
   // 1 seven units and a watch tower at 21 s, which "Handover" hands to
   // player 0 at 24 s; "Levy" gives player 0 two peasants for the 2.9
@@ -221,6 +243,13 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   const std::vector<std::string> states = StateLines(first.out);
   ASSERT_EQ(states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_NE(states[20].find("player 1 units 1 buildings 1 "), std::string::npos) << states[20];
+  // "Opening" sets player 0's gems at 2 s; the melee resources replace
+  // them at 25 s.
+  EXPECT_NE(states[2].find("player 0 units 1 buildings 1 gold 0.0 wood 0.0 stone 0.0 mana 20.0;"), std::string::npos)
+      << states[2];
+  EXPECT_NE(states[26].find("player 0 units 7 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0;"),
+            std::string::npos)
+      << states[26];
   EXPECT_NE(states[21].find("player 0 units 5 buildings 1 "), std::string::npos) << states[21];
   EXPECT_NE(states[21].find("player 1 units 8 buildings 2 "), std::string::npos) << states[21];
   EXPECT_NE(states[22].find("player 0 units 5 buildings 1 "), std::string::npos) << states[22];
@@ -273,9 +302,9 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  ASSERT_EQ(shown.size(), 13u);
-  EXPECT_EQ(shown[3], "quest 90 state WATCH 1");
-  EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 4, shown.end()));
+  ASSERT_EQ(shown.size(), 16u);
+  EXPECT_EQ(shown[4], "quest 90 state WATCH 1");
+  EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 5, shown.end()));
   // The transmission collected its vision, signal, highlight and extra
   // delay before the save and performs after it: the loaded run shows it
   // as the uninterrupted one does, the 5,400 ms of its sound's file (read
@@ -315,16 +344,26 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // "Reshape", "Relief" and "Command" wait, and since 25 s the end-game
-  // watch and "Frontier"'s delay trigger (the map stays narrowed until
-  // 27 s, after the save).
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
+  // "Reshape", "Relief", "Command" and "Parley" wait, and since 25 s the
+  // end-game watch and "Frontier"'s delay trigger (the map stays narrowed
+  // until 27 s, after the save).
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 6) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
   // the tasks after it ("Command" at 26 s): the checksum moves at both.
   EXPECT_NE(AiWord(whole[skip - 3]), AiWord(whole[skip - 1])) << whole[skip - 1];
   EXPECT_NE(AiWord(whole[skip - 1]), AiWord(whole[skip + 1])) << whole[skip + 1];
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
+  // The chat line comes after the save: the loaded run's "Parley" reads the
+  // same numbers, and the variables' word (in the trigger lines above)
+  // agrees before and after it.
+  const std::vector<std::string> shown = ShownLines(uninterrupted.out);
+  std::vector<std::string> later;
+  for (const std::string& line : shown)
+    if (std::atoi(line.c_str() + line.find(' ') + 1) > kSaveFrame) later.push_back(line);
+  ASSERT_FALSE(later.empty());
+  EXPECT_EQ(later[0], "notice 840 5: Terms heard: 12 and 5.");
+  EXPECT_EQ(ShownLines(run.out), later);
 }
 
 // Saved at frame 690, while player 1's swordsmen walk from "Camp" towards

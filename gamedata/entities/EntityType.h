@@ -77,6 +77,9 @@ struct SEntityType {
   // The grasp flags of the type's effect shell: bit 0, no damage while
   // the entity is held in a grip.
   BYTE ucGraspFlags = 0;
+  // The hit visual set of the type's effect shell: what a damage element
+  // naming the type as its hit visual shows on the entity it hits.
+  SVisualSet vsHitVisual;
   DWORD dwTypeFlags = 0;
   DWORD dwRaceUniqueId = 0;
   DWORD dwDrawRaceUniqueId = 0;

@@ -12,17 +12,24 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionDefinition.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/commands/CmdBase.h"
 #include "spells/EntityLocks.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/Weapon.h"
+#include "world/attributes/control/CommandChain.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityTypes.h"
+#include "world/worldgrid/OnWorld.h"
+#include "world/worldgrid/WorldGrid.h"
 
 namespace entity_locks_test {
 
@@ -149,6 +156,71 @@ TEST_F(EntityLocksTest, AttackLocksAndFreezesAreCountedAndTakenBack) {
   b.Unlock();
   EXPECT_EQ(attack->m_ucLockCount, 0);
   EXPECT_EQ(unit->FreezeCount, 0);
+}
+
+// The second hold, the world lock and the second command lock are counts
+// of their own: two locks stack, each takes back only its own, an unlock
+// more than was locked stays at 0, and none touches another bit's count.
+TEST_F(EntityLocksTest, TheSecondHoldWorldAndSecondCommandLocksAreCountedAndTakenBack) {
+  SEntity* unit = w.Spawn(TT_SOLDIER, 4, 4, 1);
+  COnWorldAttribute* world = CAOnWorld::CreateOnWorldData(unit, GetEntityWorld(w.World().MapEntity()));
+  CommandChainList* queue = g_pACommand->GetQueue(unit);
+  ASSERT_NE(world, nullptr);
+  ASSERT_NE(queue, nullptr);
+  const LONG* counts[] = {&unit->SecondPauseCount, &world->m_lLockCount, &queue->m_iSecondLockCount};
+  const DWORD bits[] = {kLockSecondHold, kLockWorld, kLockSecondCommands};
+  for (int i = 0; i < 3; ++i) {
+    SEntityLockState locks[2];
+    for (SEntityLockState& lock : locks) lock.Lock(unit, bits[i]);
+    std::vector<LONG> seen;
+    for (int step = 0; step < 3; ++step) {
+      for (int other = 0; other < 3; ++other)
+        if (other != i) EXPECT_EQ(*counts[other], 0) << bits[i] << " moved " << bits[other];
+      seen.push_back(*counts[i]);
+      locks[step == 0 ? 0 : 1].Unlock();
+    }
+    seen.push_back(*counts[i]);
+    EXPECT_EQ(seen, (std::vector<LONG>{2, 1, 0, 0})) << bits[i];
+  }
+  EXPECT_EQ(unit->PauseCount, 0);
+  EXPECT_EQ(queue->m_iLockCount, 0);
+  EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 0));
+}
+
+// The world lock stops the attacks of the entities the locked one holds, in
+// their order, up to the first that no longer lives.
+TEST_F(EntityLocksTest, TheWorldLockStopsTheHeldEntitiesAttacksUpToTheFirstDeadOne) {
+  SEntity* holder = w.Spawn(TT_SOLDIER, 4, 4, 1);
+  SEntity* first = w.Spawn(TT_SOLDIER, 6, 4, 1);
+  SEntity* dead = w.Spawn(TT_SOLDIER, 8, 4, 1);
+  SEntity* last = w.Spawn(TT_SOLDIER, 10, 4, 1);
+  CAOnWorld::CreateOnWorldData(holder, GetEntityWorld(w.World().MapEntity()));
+  for (SEntity* held : {first, dead, last}) holder->ListA.AddEntity(held);
+  WeaponShell shell;
+  auto attacking = [](SEntity* e) {
+    CAttackPart* part = CAAttack::GetAttackPart(e);
+    return part != nullptr && part->m_pCurrentWeapon != nullptr;
+  };
+  for (SEntity* held : {first, dead, last}) {
+    CAttackPart* part = CAAttack::GetAttackPart(held);
+    ASSERT_NE(part, nullptr);
+    part->m_pCurrentWeapon = CAAttack::AddWeapon(held, &shell);
+    ASSERT_NE(part->m_pCurrentWeapon, nullptr);
+  }
+  dead->DeadTime = 7;
+  SEntityLockState lock;
+  lock.Lock(holder, kLockWorld);
+  EXPECT_FALSE(attacking(first));
+  EXPECT_TRUE(attacking(dead));
+  EXPECT_TRUE(attacking(last)) << "the walk ends at the dead entry";
+  // Without the world bit nothing the holder holds is touched.
+  first->DeadTime = 0;
+  CAAttack::GetAttackPart(first)->m_pCurrentWeapon = CAAttack::GetAttackPart(first)->m_apWeapons[0];
+  SEntityLockState other;
+  other.Lock(holder, kLockSecondHold | kLockSecondCommands | kLockAttack);
+  EXPECT_TRUE(attacking(first));
+  lock.Unlock();
+  other.Unlock();
 }
 
 TEST_F(EntityLocksTest, TheElementIdsSetTheirFlags) {

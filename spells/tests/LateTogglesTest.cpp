@@ -2,15 +2,21 @@
 // bytes, and the entity-type elements on a type.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "core/objects/VirtualStruct.h"
+#include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "spells/AttackAction.h"
 #include "spells/MentalStrike.h"
 #include "spells/ManaActions.h"
 #include "spells/TypeElements.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityTypes.h"
 #include "spells/tests/SpellTestWorld.h"
@@ -93,6 +99,50 @@ TEST(LateToggles, TheBladeElementSetsTheThreeValuesOfTheTargetType) {
   EXPECT_EQ(type->OnBuildShell->adwRunTime[0], 7u);
   type->OnBuildShell.reset();
   ResetActionViews();
+}
+
+class AttackActionWorldTest : public SpellWorldTest {
+ protected:
+  // A weapon of its own shell whose hit chain holds one element, serving
+  // the layers of the flags.
+  CWeapon* Weapon(SEntity* unit, DWORD layers) {
+    shells.push_back(std::make_unique<WeaponShell>());
+    _TgActionChain* hit = XxxNewStruct<_TgActionChain>(0);
+    hit->AddElement(XxxNewStruct<CSpellAction_HpChange>(0, -1.0f));
+    shells.back()->Shot.pTgAC_TargetAction.pChain = hit;
+    CWeapon* weapon = CAAttack::AddWeapon(unit, shells.back().get());
+    EXPECT_NE(weapon, nullptr);
+    if (weapon != nullptr) weapon->m_dwFlags = layers;
+    return weapon;
+  }
+  static int HitElements(const CWeapon* weapon) { return weapon->m_pShell->Shot.pTgAC_TargetAction.pChain->GetCount(); }
+  std::vector<std::unique_ptr<WeaponShell>> shells;
+};
+
+// The toggle gives its action to the weapon for units and to the one for
+// the ground: once when one weapon serves both, to each when two do, and
+// to none that takes no action.
+TEST_F(AttackActionWorldTest, TheActionGoesOnceToEachWeaponThatServesALayer) {
+  CToggleSpellAction_AddActionToAttack toggle(XxxNewStruct<CSpellAction_HpChange>(0, -4.0f));
+  SEntity* single = At(10.0f, 10.0f, 1);
+  CWeapon* both = Weapon(single, kAttackWeaponGround | kAttackWeaponAir);
+  toggle.SwitchOn(single);
+  EXPECT_EQ(HitElements(both), 2);
+
+  SEntity* pair = At(14.0f, 10.0f, 1);
+  CWeapon* ground = Weapon(pair, kAttackWeaponGround);
+  CWeapon* air = Weapon(pair, kAttackWeaponAir);
+  toggle.SwitchOn(pair);
+  EXPECT_EQ(HitElements(ground), 2);
+  EXPECT_EQ(HitElements(air), 2);
+
+  SEntity* closed = At(18.0f, 10.0f, 1);
+  CWeapon* none = Weapon(closed, kAttackWeaponGround | kAttackWeaponAir | kWeaponTakesNoAction);
+  toggle.SwitchOn(closed);
+  EXPECT_EQ(HitElements(none), 1);
+  // Switched off, the added actions stay for the weapons' life.
+  toggle.SwitchOff(single);
+  EXPECT_EQ(HitElements(both), 2);
 }
 
 }  // namespace late_toggles_test

@@ -8,9 +8,12 @@
 #include "engine/objects/W3Object.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "spells/CompositeBuilders.h"
+#include "spells/StandardHpModify.h"
 #include "spells/VisualEffects.h"
 #include "spells/tests/ShiftTestWorld.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypeCopy.h"
+#include "world/entities/EntityTypes.h"
 
 namespace visual_effects_test {
 
@@ -171,6 +174,58 @@ TEST_F(VisualEffectsTest, SettleEffectShowsTheVisualForItsAnimationAndCountsInAn
   SActionContext place = Context(caster, target, 2, 2);
   spell.Execute(&place);
   EXPECT_EQ(place.fTotalA, 0.0f);
+}
+
+// A damage element with its show word set shows the hit visual of the
+// type it names on the unit it hits, for the length of the visual's first
+// animation: only in an acting run and only when the hit took effect.
+TEST_F(VisualEffectsTest, AHitShowsTheHitVisualOfTheNamedTypeOnTheTarget) {
+  SEntity* caster = At(10, 10, 1);
+  SEntity* target = At(12, 10, 2);
+  target->fMaxHp = 100.0f;
+  target->fHp = 50.0f;
+  SEntityType* shown = GetEntityType(TT_TREE);
+  ASSERT_NE(shown, nullptr);
+  shown->vsHitVisual = visual;
+  struct Case {
+    DWORD mode;
+    float amount;
+    DWORD show;
+    DWORD visualType;
+    bool shows;
+  };
+  for (const Case& c : {Case{1, 5.0f, 1, TT_TREE, true}, Case{2, 5.0f, 1, TT_TREE, false},
+                        Case{1, 0.0f, 1, TT_TREE, false}, Case{1, 5.0f, 0, TT_TREE, false},
+                        Case{1, 5.0f, 1, TT_SOLDIER, false}, Case{1, 5.0f, 1, 0xFFFFu, false}}) {
+    target->fHp = 50.0f;
+    _TAE_StandardHpModify element(0, c.amount, c.amount, 1);
+    element.m_dwHitVisualType = c.visualType;
+    element.m_dwShowHitVisual = c.show;
+    SActionContext run = Context(caster, target, c.mode);
+    element.Execute(&run);
+    _EntityTriggerElement* trigger = Item(target, kEffectItemUniqueId);
+    EXPECT_EQ(trigger != nullptr, c.shows) << c.mode << " " << c.amount << " " << c.show << " " << c.visualType;
+    if (trigger != nullptr) {
+      EXPECT_EQ(trigger->m_dwDuration, 990u);
+      ASSERT_NE(trigger->m_pVisual, nullptr);
+      EXPECT_EQ(trigger->m_pVisual->items[0].pObject, &animated.instance);
+      g_pCAOnTrigger->RemoveEntityTrigger(target, trigger);
+    }
+  }
+  shown->vsHitVisual = SVisualSet();
+}
+
+// A player's copy of a type keeps the effect shell's hit visual and grasp
+// flags of the global type.
+TEST_F(VisualEffectsTest, APlayersCopyOfATypeKeepsTheEffectShell) {
+  SEntityType from;
+  from.vsHitVisual = visual;
+  from.ucGraspFlags = 1;
+  SEntityType to;
+  AssignEntityType(to, from);
+  EXPECT_EQ(to.vsHitVisual.GetCount(), 1);
+  EXPECT_EQ(to.ucGraspFlags, 1);
+  ReleaseCopiedEntityType(to);
 }
 
 TEST_F(VisualEffectsTest, SettleEffectSavesItsSetAfterTheClassId) {

@@ -7,7 +7,11 @@
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/tests/TriggerWorldSupport.h"
+#include "core/objects/VirtualStruct.h"
+#include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/EconomyShells.h"
+#include "spells/ShapeShift.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/GarrisonTarget.h"
 #include "world/attributes/garrison/OnGarrison.h"
@@ -128,6 +132,36 @@ TEST_F(TriggerSelectionTest, RemovedEntitiesAndAnUnmatchableTypeAreLeftOut) {
   w->World().Type(TT_ARCHER).etiIndex.dwUniqueId = kTriggerNeverMatchingTypeId;
   EXPECT_EQ(Select(Of(1, TT_ARCHER), At(20, 20, 14)).size(), 0u);
   EXPECT_EQ(Select(Of(1, 0), At(20, 20, 14)).size(), 6u);  // any type still takes it
+}
+
+// A unit shifted into another shape is selected by the form it will shift
+// back to, unless its flags word has it show its real type; a form of the
+// never-matching type matches nothing.
+TEST_F(TriggerSelectionTest, AShiftedUnitIsSelectedByTheFormItShiftsBackTo) {
+  const SEntityTypeRef soldier = w->World().Type(TT_SOLDIER).etiIndex;
+  auto* trigger = new _EntityTriggerElement(nullptr, EntityId());
+  trigger->m_pActionChain = XxxNewStruct<_TgActionChain>(0);
+  auto* back = XxxNewStruct<CSpellAction_ShapeShiftBack>(
+      0, SShiftTypeKey{static_cast<DWORD>(soldier.index), soldier.dwUniqueId});
+  trigger->m_pActionChain->AddElement(back);
+  ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(m_pArcher, trigger, false));
+  const DWORD flags = m_pArcher->dwFlags2;
+  struct Case {
+    DWORD flags;
+    DWORD formUniqueId;
+    size_t soldiers;
+    size_t archers;
+  };
+  for (const Case& c : {Case{0, soldier.dwUniqueId, 6, 0}, Case{kTriggerRealTypeShownFlag, soldier.dwUniqueId, 5, 1},
+                        Case{0, kTriggerNeverMatchingTypeId, 5, 0}}) {
+    m_pArcher->dwFlags2 = flags | c.flags;
+    back->m_OldForm.dwUniqueId = c.formUniqueId;
+    const std::vector<SEntity*> soldiers = Select(Of(1, TT_SOLDIER), At(20, 20, 14));
+    EXPECT_EQ(soldiers.size(), c.soldiers) << c.flags << " " << c.formUniqueId;
+    EXPECT_EQ(std::find(soldiers.begin(), soldiers.end(), m_pArcher) != soldiers.end(), c.soldiers == 6);
+    EXPECT_EQ(Select(Of(1, TT_ARCHER), At(20, 20, 14)).size(), c.archers) << c.flags << " " << c.formUniqueId;
+  }
+  m_pArcher->dwFlags2 = flags;
 }
 
 TEST_F(TriggerSelectionTest, AUnitGarrisonedInAHostThereIsSelected) {

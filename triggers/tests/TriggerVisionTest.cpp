@@ -16,6 +16,7 @@
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/WorldStream.h"
 
 namespace {
 
@@ -122,6 +123,33 @@ TEST_F(TriggerVisionTest, TheMarkerEndsOnceTheDurationHasPassed) {
     g_pCAOnTrigger->StepTriggers(marker);
     EXPECT_EQ(g_pCADie->IsDying(marker) || g_pCADie->IsDead(marker), c.dying) << c.time;
   }
+  for (int frame = 0; frame < 3 && id.Resolve() != nullptr; ++frame) g_pCADie->Run();
+  EXPECT_EQ(id.Resolve(), nullptr);
+}
+
+// A marker's trigger read back from a saved game gets its script again, so
+// the marker still ends once its duration has passed.
+TEST_F(TriggerVisionTest, AMarkerLoadedFromASavedGameStillEnds) {
+  w->Server()->m_iGameTime = 1000;
+  ASSERT_EQ(TriggerGiveVision(2, At(30, 30, 10), 3000), 1);
+  SEntity* marker = Markers(2).back();
+  const EntityId id = marker->Id;
+  CWorldStream writer(1);
+  g_pCAOnTrigger->SerializeEntityData(marker, writer);
+  const std::vector<BYTE> bytes = writer.GetBuffer();
+  CWorldStream reader(3, bytes.data(), static_cast<DWORD>(bytes.size()));
+  g_pCAOnTrigger->SerializeEntityData(marker, reader);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(marker), 1);
+  CAOnTrigger::STriggerInfo info;
+  ASSERT_TRUE(g_pCAOnTrigger->GetTriggerInfo(marker, 0, &info));
+  ASSERT_NE(info.pTrigger->m_pActionChain, nullptr);
+  EXPECT_NE(dynamic_cast<CVisionMarkerScript*>(info.pTrigger->m_pActionChain->GetElementAt(0)), nullptr);
+  w->Server()->m_iGameTime = 3999;
+  g_pCAOnTrigger->StepTriggers(marker);
+  EXPECT_FALSE(g_pCADie->IsDying(marker) || g_pCADie->IsDead(marker));
+  w->Server()->m_iGameTime = 4000;
+  g_pCAOnTrigger->StepTriggers(marker);
+  EXPECT_TRUE(g_pCADie->IsDying(marker) || g_pCADie->IsDead(marker));
   for (int frame = 0; frame < 3 && id.Resolve() != nullptr; ++frame) g_pCADie->Run();
   EXPECT_EQ(id.Resolve(), nullptr);
 }

@@ -107,6 +107,10 @@ struct SEntity {
   DWORD dwKeptWord;
   void* pContainer;
   DWORD dwLastWord;
+  // The second hold counter: raised and lowered in pairs by the locks that
+  // hold an entity a second way (not kept in a saved game: the locks raise
+  // it again when a load attaches them).
+  LONG SecondPauseCount;
 
   // fHp = value, or fMaxHp when the value is not below it (no lower clamp).
   void SetHp(float value);

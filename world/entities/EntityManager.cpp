@@ -161,6 +161,7 @@ void SEntity::Clear() {
   dwKeptWord = 0;
   pContainer = nullptr;
   dwLastWord = 0;
+  SecondPauseCount = 0;
 }
 
 namespace {

@@ -60,6 +60,7 @@ void CopyPlainFields(SEntityType& to, const SEntityType& from) {
   to.vsSummon = from.vsSummon;
   to.vsLiving = from.vsLiving;
   to.vsHead = from.vsHead;
+  to.vsHitVisual = from.vsHitVisual;
   to.iHeadImage = from.iHeadImage;
   to.iMinimapImage = from.iMinimapImage;
   to.iFootstepImage = from.iFootstepImage;
@@ -85,6 +86,7 @@ void CopyPlainFields(SEntityType& to, const SEntityType& from) {
   to.cTerrainIndex = from.cTerrainIndex;
   to.cSizeType = from.cSizeType;
   to.cType = from.cType;
+  to.ucGraspFlags = from.ucGraspFlags;
   to.dwTypeFlags = from.dwTypeFlags;
   to.dwRaceUniqueId = from.dwRaceUniqueId;
   to.dwDrawRaceUniqueId = from.dwDrawRaceUniqueId;

@@ -44,6 +44,9 @@ class COnWorldAttribute {
   DWORD m_dwProtection = 0;
   DWORD m_dwLastDamageFrame = 0;
   DWORD m_dwLastHitTime = 0;
+  // Raised and lowered in pairs by entity locks (not in the saved record:
+  // the locks raise it again when a load attaches them).
+  LONG m_lLockCount = 0;
   void* m_pDamageReaction = nullptr;
   BYTE m_bInBlocks = 0;
   DWORD m_dwStoredType = 0;

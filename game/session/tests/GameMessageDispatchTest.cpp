@@ -31,6 +31,7 @@
 #include "net/NetNotices.h"
 #include "net/NetStatusMessages.h"
 #include "net/NetSystem.h"
+#include "triggers/TriggerVariables.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "gamedata/entities/EntityType.h"
@@ -331,6 +332,11 @@ TEST(GameMessageDispatch, ChatSignalCheatAndRelationsBecomeNotices) {
     CHILD_CHECK(notices[2].dwKind == kNetNoticeCheat && notices[2].adwValues[1] == 2);
     CHILD_CHECK(notices[3].dwKind == kNetNoticeRelation && notices[3].adwValues[1] == 1);
     CHILD_CHECK(CPlayer::GetRelation(0, 1) == 0);
+    // The chat line joined the triggers' chat list in its frame (the
+    // signal did not).
+    const std::vector<STriggerChatLine>& lines = GetTriggerChatList();
+    CHILD_CHECK(lines.size() == 1);
+    CHILD_CHECK(lines[0].ucSender == 0 && lines[0].text == "hello there");
     return 0;
   });
   EXPECT_EQ(answer, 0);
@@ -370,6 +376,7 @@ TEST(GameMessageDispatch, MessagesTheGameCannotTakeAreRefusedAndChangeNothing) {
         {"chat to player 12", NetEncode(chat), kNetRecordBad},
         {"a cut move", std::vector<BYTE>{kNetMsgMove, 2, 0}, kNetRecordCut},
     };
+    ClearTriggerChatList();
     for (const auto& c : cases) {
       const DWORD serial = control->GetCommandCounter();
       const DWORD code = g_GameMessageDispatcher.Apply(0, c.record.data(), static_cast<DWORD>(c.record.size()), false);
@@ -378,6 +385,7 @@ TEST(GameMessageDispatch, MessagesTheGameCannotTakeAreRefusedAndChangeNothing) {
       CHILD_CHECK(control->GetCommandCounter() == serial);
     }
     CHILD_CHECK(g_GameControl.GetPendingSave().GetLength() == 0);
+    CHILD_CHECK(GetTriggerChatList().empty());  // a refused chat line reaches no trigger
     CHILD_CHECK(g_GameMessageDispatcher.GetSelection(0).size() == 2);
     // The same type by its own unique id is taken.
     SNetMsgProduce produce;

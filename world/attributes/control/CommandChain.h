@@ -65,6 +65,8 @@ class CommandChainList : public CAttributePart {
   LONG m_iBusyCount = 0;
   // While above 0 the entity takes no commands.
   LONG m_iLockCount = 0;
+  // The second lock counter, raised and lowered in pairs by entity locks.
+  LONG m_iSecondLockCount = 0;
   // One bit per command type, set while the type's count is above 0.
   DWORD m_dwBlockMask = 0;
   BYTE m_aBlockCounts[32] = {};

@@ -17,6 +17,7 @@
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/death/DieController.h"
+#include "triggers/TriggerVision.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntitySave.h"
@@ -814,11 +815,11 @@ void TriggerReadEntry(CWorldStream& stream, STriggerLoadEntry& entry) {
 
 void CAOnTrigger::AttachLoadedTrigger(SEntity* entity, _EntityTriggerElement* loaded) {
   loaded->TakeId(loaded->m_Handle.id);
-  // A reveal marker's script is not a saved class: it comes back inert and
-  // the marker's own script takes its place.
+  // A reveal or vision marker's script is not a saved class: it comes back
+  // inert and the marker's own script takes its place.
   _TgActionChain* saved = loaded->m_pActionChain;
   loaded->m_pActionChain = nullptr;
-  if (CASight::RestoreRevealScript(entity, loaded))
+  if (CASight::RestoreRevealScript(entity, loaded) || RestoreVisionMarkerScript(entity, loaded))
     delete saved;
   else
     loaded->m_pActionChain = saved;
