@@ -13,9 +13,7 @@
 //   VORNA_REPIN_MELEETRIAL=1 build/test/game_tests --gtest_filter='MeleeTrialRun.*'
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,18 +91,7 @@ TEST_F(MeleeTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(triggers[2].find(": running 2 "), std::string::npos) << triggers[2];
   EXPECT_NE(triggers[127].find(": running 2 "), std::string::npos) << triggers[127];
   EXPECT_NE(triggers.back().find(": running 1 "), std::string::npos) << triggers.back();
-  const char* repin = std::getenv(kMeleeRepin);
-  if (repin != nullptr && *repin != '\0') {
-    std::ofstream file(kMeleePinned, std::ios::binary | std::ios::trunc);
-    file << first.out;
-    ASSERT_TRUE(file.good()) << kMeleePinned;
-    std::printf("The melee trial's pinned output was rewritten: %s\n", kMeleePinned);
-    return;
-  }
-  const std::string pinned = SimTestReadText(kMeleePinned);
-  ASSERT_FALSE(pinned.empty()) << kMeleePinned;
-  EXPECT_EQ(first.out, pinned) << "the output differs from the pinned one; when the change is meant, " << kMeleeRepin
-                               << "=1 rewrites it";
+  SimTestCheckPinned(first.out, kMeleePinned, kMeleeRepin, "melee trial");
 }
 
 // Saved at frame 1,800, about a minute into player 1's countdown, and

@@ -228,18 +228,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(states[24].find("player 0 units 7 buildings 2 "), std::string::npos) << states[24];
   EXPECT_NE(states[24].find("player 1 units 8 buildings 1 "), std::string::npos) << states[24];
   EXPECT_NE(states[28].find("player 1 units 11 buildings 1 "), std::string::npos) << states[28];
-  const char* repin = std::getenv(kTrialRepin);
-  if (repin != nullptr && *repin != '\0') {
-    std::ofstream file(kTrialPinned, std::ios::binary | std::ios::trunc);
-    file << first.out;
-    ASSERT_TRUE(file.good()) << kTrialPinned;
-    std::printf("The trigger trial's pinned output was rewritten: %s\n", kTrialPinned);
-    return;
-  }
-  const std::string pinned = SimTestReadText(kTrialPinned);
-  ASSERT_FALSE(pinned.empty()) << kTrialPinned;
-  EXPECT_EQ(first.out, pinned) << "the output differs from the pinned one; when the change is meant, " << kTrialRepin
-                               << "=1 rewrites it";
+  SimTestCheckPinned(first.out, kTrialPinned, kTrialRepin, "trigger trial");
 }
 
 // Saved at frame 150, while "OPENING Delay: 5 sec" waits, the restarted

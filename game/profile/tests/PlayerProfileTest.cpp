@@ -621,14 +621,20 @@ TEST_F(PlayerProfileTest, WithoutASaveFolderStartUpKeepsTheDefaultProfile) {
   EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
-// The phase loop records a finished stage in the current profile and saves
-// it at once; the next stage is then reached. The catalogue's top node has
-// no Uuid here: the campaign's entry is kept at the top level.
-TEST_F(PlayerProfileTest, ThePhaseLoopRecordsStagesInTheCurrentProfile) {
+// The game data's catalogue with one campaign of three stages.
+CCampaignEntry* CatalogueOfThreeStages() {
   g_GameData.m_CampaignRoot.Clear();
   CCampaignEntry* campaign = g_GameData.m_CampaignRoot.AddStage();
   campaign->Uuid = XxxNewGuid();
   for (int i = 0; i < 3; ++i) campaign->AddStage()->Type = 1;
+  return campaign;
+}
+
+// The phase loop records a finished stage in the current profile and saves
+// it at once; the next stage is then reached. The catalogue's top node has
+// no Uuid here: the campaign's entry is kept at the top level.
+TEST_F(PlayerProfileTest, ThePhaseLoopRecordsStagesInTheCurrentProfile) {
+  CCampaignEntry* campaign = CatalogueOfThreeStages();
   ASSERT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_OK);
   ASSERT_EQ(CPlayerProfile::Select("Anna"), PROFILE_OK);
   IMainPhaseCalls& calls = MainPhaseProgramCalls();
@@ -650,10 +656,7 @@ TEST_F(PlayerProfileTest, ThePhaseLoopRecordsStagesInTheCurrentProfile) {
 // profile, which is saved; the win that asks for it skips the statistics
 // screen once. Outside a campaign game the progress stays as it was.
 TEST_F(PlayerProfileTest, ACampaignWinThroughTheTriggersRecordsTheStageAndSkipsTheStatisticsOnce) {
-  g_GameData.m_CampaignRoot.Clear();
-  CCampaignEntry* campaign = g_GameData.m_CampaignRoot.AddStage();
-  campaign->Uuid = XxxNewGuid();
-  for (int i = 0; i < 3; ++i) campaign->AddStage()->Type = 1;
+  CCampaignEntry* campaign = CatalogueOfThreeStages();
   ASSERT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_OK);
   ASSERT_EQ(CPlayerProfile::Select("Anna"), PROFILE_OK);
   const STriggerGameHooks kept = g_TriggerGameHooks;
