@@ -101,15 +101,10 @@ TEST_F(MeleeTrialRun, TwoProcessesPrintThePinnedOutput) {
 // notice and result line after the save agrees.
 TEST_F(MeleeTrialRun, SavedWhileTheCountdownRunsItEndsTheSameGameAtTheSameFrame) {
   constexpr LONG kSaveFrame = 1800;
-  SSimulationOptions options = Options();
-  options.extraSaves.emplace_back(kSaveFrame, "countdown.sav");
-  const SRun uninterrupted = Run(options, "whole");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options();
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "countdown.sav").string();
-  const SRun run = Run(continued, "loaded");
-  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "countdown.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
   const std::vector<std::string> whole = RuleLinesAfter(uninterrupted.out, kSaveFrame);
   ASSERT_FALSE(whole.empty());
   EXPECT_EQ(RuleLinesAfter(run.out, kSaveFrame), whole);

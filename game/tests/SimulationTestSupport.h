@@ -155,6 +155,28 @@ class SimTestRunFixture : public ::testing::Test {
     return options;
   }
 
+  // A run that saves at `frame` into the file `save` of the test's folder
+  // ("whole"), then the run continued from that save in a fresh process,
+  // started by the same options but loaded ("loaded"), each checked to end
+  // well. The caller compares them.
+  struct SSavedRuns {
+    SRun whole;
+    SRun loaded;
+  };
+  SSavedRuns RunSavedAndContinued(const SSimulationOptions& options, LONG frame, const std::string& save) {
+    SSavedRuns runs;
+    SSimulationOptions saving = options;
+    saving.extraSaves.emplace_back(frame, save);
+    runs.whole = Run(saving, "whole");
+    EXPECT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+    SSimulationOptions continued = options;
+    continued.strScenario.clear();
+    continued.strLoadPath = (m_Folder / save).string();
+    runs.loaded = Run(continued, "loaded");
+    EXPECT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
+    return runs;
+  }
+
   // One run in a child process (in `cwd` when given): its status, output
   // and reports.
   SRun Run(const SSimulationOptions& options, const std::string& name, const std::filesystem::path& cwd = {}) {
