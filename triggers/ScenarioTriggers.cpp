@@ -18,6 +18,7 @@
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerSavedLists.h"
 #include "triggers/TriggerTransmission.h"
+#include "triggers/TriggerMapState.h"
 #include "triggers/TriggerTypeAttributes.h"
 #include "triggers/TriggerViewActions.h"
 #include "triggers/elements/ConstantValues.h"
@@ -274,6 +275,9 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     // The entity-type fields the triggers set, when they set any.
     const std::vector<TriggerTypeAttribute> attributes = CollectTriggerTypeAttributes(m_TypeAttributes);
     if (!attributes.empty()) WriteTriggerTypeAttributes(stream, attributes);
+    // The physics box and the maps' sight modifiers, when the game holds any.
+    const TriggerMapState mapState = CollectTriggerMapState();
+    if (!mapState.IsEmpty()) WriteTriggerMapState(stream, mapState);
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -323,12 +327,18 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     const DWORD attributesResult = ReadTriggerTypeAttributes(stream, attributes);
     if (attributesResult != XXX_OK) throw CXxxException(attributesResult);
   }
+  TriggerMapState mapState;
+  if (TriggerMapStateFollows(stream)) {
+    const DWORD mapResult = ReadTriggerMapState(stream, mapState);
+    if (mapResult != XXX_OK) throw CXxxException(mapResult);
+  }
   *m_pVariables = std::move(*table);
   m_CampaignData = std::move(items);
   ApplyTriggerSavedLists(std::move(lists), m_TrapList);
   m_PendingAI = std::move(pending);
   m_Transmission = std::move(transmission);
   m_TypeAttributes = ApplyTriggerTypeAttributes(attributes);
+  ApplyTriggerMapState(mapState);
   CThinker::Serialize(stream);
 }
 

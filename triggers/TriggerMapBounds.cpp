@@ -43,12 +43,12 @@ LONG* BoundsSideOf(SPlayableRect& rect, LONG direction) {
   }
 }
 
-CWorldAttribute* BoundsWorldOf(const CMap* map) {
-  const SEntity* entity = map->m_eidOwn.Resolve();
+}  // namespace
+
+CWorldAttribute* TriggerWorldOfMap(const CMap* map) {
+  const SEntity* entity = map != nullptr ? map->m_eidOwn.Resolve() : nullptr;
   return entity != nullptr ? static_cast<CWorldAttribute*>(entity->apData[ED_WORLD]) : nullptr;
 }
-
-}  // namespace
 
 CMap* TriggerMapByNumber(LONG number) {
   const SMapChainOwner* maps = GetTriggerMaps();
@@ -94,7 +94,7 @@ void TriggerModifyMapBoundary(LONG number, LONG direction, float value) {
 void TriggerSetSightRangeModifier(LONG number, float value) {
   CMap* map = TriggerMapByNumber(number);
   if (map == nullptr) return;
-  if (CWorldAttribute* world = BoundsWorldOf(map)) world->m_fSightBonus = value;
+  if (CWorldAttribute* world = TriggerWorldOfMap(map)) world->m_fSightBonus = value;
 }
 
 void TriggerSetPhysicsMapBoundaries(LONG number, float x0, float y0, float x1, float y1) {

@@ -9,9 +9,12 @@
 #include "triggers/elements/PlayerElements.h"
 
 class CMap;
+class CWorldAttribute;
 
 // The map with that number in the trigger scenario's chain; null for none.
 CMap* TriggerMapByNumber(LONG number);
+// The world of the map's own entity; null for none.
+CWorldAttribute* TriggerWorldOfMap(const CMap* map);
 
 // The map view re-reads the map's playable rectangle (camera limits and
 // minimap) when it shows that map; installed by the map view, none

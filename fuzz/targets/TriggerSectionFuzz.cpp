@@ -1,6 +1,7 @@
 // The saved sections of trigger elements: an action chain, a condition tree
 // or an expression, and the trigger component's part of the trap list and
-// the weapon switches, and its part of the collected transmission settings.
+// the weapon switches, its part of the collected transmission settings and
+// its part of the physics box and the maps' sight modifiers.
 // The first byte picks the reader, the rest is its stream.
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "triggers/TriggerMapState.h"
 #include "triggers/TriggerSavedLists.h"
 #include "triggers/TriggerTransmission.h"
 #include "triggers/elements/TriggerConditions.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-enum EReader : std::uint8_t { R_ACTIONS, R_TREE, R_EXPRESSION, R_LISTS, R_TRANSMISSION, R_COUNT };
+enum EReader : std::uint8_t { R_ACTIONS, R_TREE, R_EXPRESSION, R_LISTS, R_TRANSMISSION, R_MAPSTATE, R_COUNT };
 
 // The game's type table while the switch part is checked: type 2 has two
 // weapons, type 3 none.
@@ -105,6 +107,19 @@ bool Read(const std::uint8_t* data, std::size_t size) {
       WriteTriggerTransmission(rewriter, reread);
       if (second.count != first.count || !std::equal(written.begin(), written.end(), second.items))
         throw std::logic_error("the transmission part does not write back as read");
+      break;
+    }
+    case R_MAPSTATE: {
+      // Without a scenario no map is known: only parts without modifiers
+      // read; read, they write back the bytes they were read from.
+      TriggerMapState state;
+      if (!TriggerMapStateFollows(stream) || ReadTriggerMapState(stream, state) != XXX_OK) return false;
+      const DWORD used = stream.GetPosition();
+      CXxxDArrayBase array;
+      CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+      WriteTriggerMapState(writer, state);
+      if (static_cast<DWORD>(array.count) != used || !std::equal(body.begin(), body.begin() + used, array.items))
+        throw std::logic_error("the map state part does not write back as read");
       break;
     }
     default: {
@@ -203,6 +218,15 @@ VORNA_FUZZ_SEEDS(trigger_section) {
     state.iTotalMs = 5200;
     state.cursors = {{2, 5}, {9, 1585799}};
     seeds.push_back(Written(R_TRANSMISSION, [&](CXxxMemStream& s) { WriteTriggerTransmission(s, state); }));
+  }
+  {
+    // A physics box, and a part that holds nothing (a modifier needs a map
+    // of a scenario, which this target has not).
+    TriggerMapState state;
+    seeds.push_back(Written(R_MAPSTATE, [&](CXxxMemStream& s) { WriteTriggerMapState(s, state); }));
+    state.bBox = true;
+    state.box = {4.0f, 4.0f, 60.0f, 60.0f};
+    seeds.push_back(Written(R_MAPSTATE, [&](CXxxMemStream& s) { WriteTriggerMapState(s, state); }));
   }
   return seeds;
 }

@@ -890,6 +890,14 @@ void GameUI::LockHud(bool lockedView) {
   if (lockedView && m_Hud.pMapViewCalls != nullptr) m_Hud.pMapViewCalls->SetMode(MAPVIEW_MODE_LOCKEDVIEW);
 }
 
+void GameUI::SetFrozen(bool on) {
+  if (on) {
+    LockHud(false);
+  } else {
+    UnlockHud();
+  }
+}
+
 void GameUI::UnlockHud() {
   const bool scroll = ui::ConsoleNumber("ui_DisableMapScroll") == 0.0f;
   for (CGuiObject* area : m_Hud.apScrollAreas) ShowObject(area, scroll);

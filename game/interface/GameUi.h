@@ -242,6 +242,10 @@ class GameUI {
   void ShowWaitingPlayersBox();
   void LockHud(bool lockedView);
   void UnlockHud();
+  // The triggers' freeze: on locks the HUD as LockHud(false) does (the
+  // command card hidden, its buttons and the minimaps disabled), off
+  // unlocks it.
+  void SetFrozen(bool on);
 
   // ---- The HUD's notices from the game server, the network and the
   // quests (HudNotices.cpp).

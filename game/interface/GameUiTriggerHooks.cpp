@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/interface/GameUi.h"
 #include "game/interface/UiCommander.h"
 #include "game/session/GameMessageDispatch.h"
 #include "triggers/TriggerCountValues.h"
+#include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerUnitActions.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
@@ -39,12 +41,19 @@ void PlayUnitAnimation(SEntity* unit, const char* name, DWORD gameTimeMs) {
   static_cast<CW3Entity*>(unit->pVisual)->PlayNamedAnimation(name, static_cast<LONG>(gameTimeMs));
 }
 
+// "FREEZEGAME": the interface freezes or thaws.
+void FreezeInterface(bool on) {
+  if (g_pGameUi != nullptr) g_pGameUi->SetFrozen(on);
+}
+
 }  // namespace
 
 void InstallGameUiTriggerHooks(bool on) {
   g_TriggerSelectionHooks = STriggerSelectionHooks{};
   g_pfnTriggerPlayUnitAnimation = nullptr;
+  g_TriggerGameHooks.pfnFreeze = nullptr;
   if (!on) return;
+  g_TriggerGameHooks.pfnFreeze = &FreezeInterface;
   g_pfnTriggerPlayUnitAnimation = &PlayUnitAnimation;
   g_TriggerSelectionHooks.pfnIsSelected = &IsSelectedByPlayer;
   g_TriggerSelectionHooks.pfnIsInControlGroup = &IsInLocalControlGroup;

@@ -37,6 +37,7 @@ class CProgramCalls : public IMainPhaseCalls {
   void InitLoadGameMenu() override { ui::InitLoadGameMenu(); }
   void HideLoadGameMenu() override { ui::HideLoadGameMenu(); }
   bool ShowEndGameMenu() override { return ui::ShowEndGameMenu(); }
+  bool TakeSkipStatistics() override { return g_GameControl.TakeSkipStatistics(); }
   void FadeScreen(bool fade, bool up, int milliseconds) override { ui::FadeScreen(fade, up, milliseconds); }
   void ShowPleaseWait() override { ui::ShowPleaseWait(); }
   void HidePleaseWait() override { ui::HidePleaseWait(); }

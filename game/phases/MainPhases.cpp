@@ -48,8 +48,10 @@ void StartGamePhase(IMainPhaseCalls& c, const SPass& pass, int& phase, DWORD& ex
   GuardedStep("g_GameControl.LeaveGame", [&] { c.LeaveGame(0); });
   GuardedStep("ui::globals::DeleteGameUi", [&] { c.DeleteGameUi(); });
   GuardedStep("ui::ShowEndGameMenu", [&] {
+    // A result that asked to skip the screen skips it once.
+    const bool skipStatistics = c.TakeSkipStatistics();
     const bool skipped = phase == kPhaseQuit || phase == kPhaseLoadGameRequest || phase == kPhaseRestartGame ||
-                         pass.tutorial || c.IsChessScenario();
+                         pass.tutorial || c.IsChessScenario() || skipStatistics;
     if (!skipped && c.ShowEndGameMenu()) phase = kPhaseQuit;
   });
   GuardedStep("Post interlude ui fadedown", [&] {

@@ -43,6 +43,8 @@ class IMainPhaseCalls {
   virtual void InitLoadGameMenu() = 0;
   virtual void HideLoadGameMenu() = 0;
   virtual bool ShowEndGameMenu() = 0;
+  // The skip-statistics-screen flag, cleared as it is read.
+  virtual bool TakeSkipStatistics() = 0;
   virtual void FadeScreen(bool fade, bool up, int milliseconds) = 0;
   virtual void ShowPleaseWait() = 0;
   virtual void HidePleaseWait() = 0;

@@ -1,7 +1,10 @@
 // What the scenario triggers reach of the player table: relations with
 // their lists and the attack controller told, display colours, colour
-// indices, impersonation, slot types and difficulties, and whether the
-// running game is a campaign game.
+// indices, impersonation, slot types and difficulties, whether the running
+// game is a campaign game; and what the game results change: the game
+// control's flags, the won and out flags, the end-of-scenario message, the
+// campaign progress of a won stage, the profile's save and the
+// skip-statistics-screen flag.
 #include "game/interface/GameUi.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
@@ -59,6 +62,14 @@ void HookShowEndScenarioMessage(int player, int kind, bool showBox) {
 
 void HookSaveProfile() { g_PlayerProfile.SaveAll(); }
 
+// A campaign win of the local player: the stage being played is done in the
+// profile's campaign progress (the profile is saved after it).
+void HookCampaignStageDone() {
+  if (const CCampaignEntry* stage = g_GameControl.GetCurrentStageEntry()) g_PlayerProfile.SetStageCompleted(stage);
+}
+
+void HookSkipStatistics() { g_GameControl.SetSkipStatistics(); }
+
 // The capture-the-flag rule's results go the way of the scenario results.
 void HookSetRuleResult(int slot, int result, int quiet, int skipStatistics, int respectCinematic) {
   SetPlayerGameResult(slot, result, quiet != 0, skipStatistics != 0, respectCinematic != 0);
@@ -86,6 +97,8 @@ void InstallPlayerTriggerHooks() {
   g_TriggerGameHooks.pfnSetWon = &HookSetWon;
   g_TriggerGameHooks.pfnShowEndScenarioMessage = &HookShowEndScenarioMessage;
   g_TriggerGameHooks.pfnSaveProfile = &HookSaveProfile;
+  g_TriggerGameHooks.pfnCampaignStageDone = &HookCampaignStageDone;
+  g_TriggerGameHooks.pfnSkipStatistics = &HookSkipStatistics;
   g_TriggerGameHooks.pfnForceName = &HookForceName;
   g_pfnCTFSetPlayerResult = &HookSetRuleResult;
 }

@@ -209,6 +209,19 @@ class CGameControl {
   bool LeftLastCampaign() const { return m_bAllCampaignsCompleted != 0; }
   int GetCampaign() const { return m_pCampaign != nullptr ? m_pCampaign->Index : -1; }
   int GetCurrentStage() const { return m_iStageIndex; }
+  // The catalogue entry of the stage being played (null outside a
+  // campaign or past its stages).
+  const CCampaignEntry* GetCurrentStageEntry() const {
+    return m_pCampaign != nullptr ? m_pCampaign->GetStage(m_iStageIndex) : nullptr;
+  }
+  // The skip-statistics-screen flag a scenario's result sets: the end-game
+  // menu takes it (clears it) and shows nothing once.
+  void SetSkipStatistics() { m_bSkipStatistics = true; }
+  bool TakeSkipStatistics() {
+    const bool skip = m_bSkipStatistics;
+    m_bSkipStatistics = false;
+    return skip;
+  }
   int GetStageKind(int stage) const;
   const char* GetStageMovie(int stage) const;
   bool IsChessScenario() const;
@@ -294,6 +307,7 @@ class CGameControl {
   bool m_bEntityTypes = false;
   // A save from the fatal-error handler (no profile update, no copy).
   bool m_bFatalSave = false;
+  bool m_bSkipStatistics = false;
 };
 
 extern CGameControl g_GameControl;

@@ -1,19 +1,24 @@
-// The dialog driver on both backends with the game's message box and icon
-// button: clicks and keys reach them as a player's would, and on the
-// OpenGL backend the drawn box and a pressed icon are where they belong.
+// The dialog driver on both backends with the game's message box, the
+// scenario's message window and the icon button: clicks and keys reach
+// them as a player's would, and on the OpenGL backend the drawn box and a
+// pressed icon are where they belong.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/dialogs/GameMessageBox.h"
+#include "game/dialogs/ScenarioMessageWindow.h"
 #include "game/dialogs/tests/GameDialogTestSupport.h"
 #include "game/panels/IconButton.h"
 #include "game/panels/IconStripLabel.h"
 #include "game/tests/DialogDriver.h"
 #include "game/tests/DialogDriverFixture.h"
 #include "gui/GuiDesktop.h"
+#include "gui/GuiRetiredObjects.h"
+#include "triggers/TriggerTextActions.h"
 
 namespace {
 
@@ -55,6 +60,38 @@ void RunTwoCaptionScript(CDialogDriver& driver) {
   EXPECT_FALSE(driver.Click("NoSuchControl"));
 }
 
+// The answers the scenario's message window stored: (variable slot, value).
+std::vector<std::pair<LONG, float>>& ScenarioAnswers() {
+  static std::vector<std::pair<LONG, float>> answers;
+  return answers;
+}
+void RecordScenarioAnswer(LONG slot, float value) { ScenarioAnswers().emplace_back(slot, value); }
+
+// The script both forms run: the triggers' message box with three
+// captions; a click on the middle button, as a player's click reaches it,
+// stores that button's value (its index, 1) into the variable (no such
+// variable here: slot 255) and closes the window.
+void RunScenarioAnswerScript(CDialogDriver& driver) {
+  ScenarioAnswers().clear();
+  SetScenarioAnswerStore(&RecordScenarioAnswer);
+  InstallScenarioMessageOpener(true);
+  const char* captions[3] = {"Hold", "Press on", "Retreat"};
+  g_pfnTriggerMessageBox("Choice", "Hold the field or press on?", captions, 3);
+  CScenarioMessageWindow* box = GetOpenScenarioMessage();
+  ASSERT_NE(box, nullptr);
+  driver.RunFrames(2);
+  EXPECT_TRUE(ScenarioAnswers().empty());
+  const SPoint centre = CDialogDriver::CentreOf(box->GetButton(1));
+  driver.ClickAt(centre.x, centre.y);
+  EXPECT_TRUE(driver.RunUntil([] { return !ScenarioAnswers().empty(); }, 20));
+  driver.RunFrames(2);
+  EXPECT_EQ(ScenarioAnswers(), (std::vector<std::pair<LONG, float>>{{255, 1.0f}}));
+  EXPECT_EQ(GetOpenScenarioMessage(), nullptr);
+  GuiDeleteRetiredObjects();
+  InstallScenarioMessageOpener(false);
+  SetScenarioAnswerStore(nullptr);
+}
+
 class HeadlessDialogDriverTest : public gamedialog_test::GameDialogFixture {
  protected:
   void SetUp() override {
@@ -66,6 +103,11 @@ class HeadlessDialogDriverTest : public gamedialog_test::GameDialogFixture {
 TEST_F(HeadlessDialogDriverTest, ClickOnTheRightButtonAnswersOneAndEscapeNothing) {
   CHeadlessDialogDriver driver;
   RunTwoCaptionScript(driver);
+}
+
+TEST_F(HeadlessDialogDriverTest, AClickOnTheScenarioBoxsSecondButtonStoresItsValue) {
+  CHeadlessDialogDriver driver;
+  RunScenarioAnswerScript(driver);
 }
 
 TEST_F(HeadlessDialogDriverTest, FindSeesOnlyVisibleObjects) {
@@ -92,6 +134,10 @@ class SdlDialogDriverTest : public dialog_driver_test::SdlDialogFixture {
 };
 
 TEST_F(SdlDialogDriverTest, ClickOnTheRightButtonAnswersOneAndEscapeNothing) { RunTwoCaptionScript(*m_pDriver); }
+
+TEST_F(SdlDialogDriverTest, AClickOnTheScenarioBoxsSecondButtonStoresItsValue) {
+  RunScenarioAnswerScript(*m_pDriver);
+}
 
 TEST_F(SdlDialogDriverTest, ThreeCaptionBoxDrawsItsButtonsInARow) {
   CGameMessageBox box("AskBox");

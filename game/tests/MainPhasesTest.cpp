@@ -42,11 +42,18 @@ class CRecordingCalls : public IMainPhaseCalls {
   std::set<int> reachedStages;
   DWORD createGameResult = 0;
   bool chess = false;
+  // The skip-statistics-screen flag, cleared as it is taken.
+  bool skipStatistics = false;
 
   int Count(const std::string& call) const { return static_cast<int>(std::count(log.begin(), log.end(), call)); }
 
   void InitLoadGameMenu() override { log.push_back("InitLoadGameMenu"); }
   void HideLoadGameMenu() override { log.push_back("HideLoadGameMenu"); }
+  bool TakeSkipStatistics() override {
+    const bool skip = skipStatistics;
+    skipStatistics = false;
+    return skip;
+  }
   bool ShowEndGameMenu() override {
     log.push_back("ShowEndGameMenu");
     return endGameMenuQuits;
@@ -368,27 +375,32 @@ TEST(MainPhases, ARestartKeepsTheObjectsLoadedForTheNextStart) {
   EXPECT_EQ(calls.Count("TempUnloadAllObjects"), 1);
 }
 
-TEST(MainPhases, TutorialsAndChessNeverShowTheEndGameScreen) {
+TEST(MainPhases, TutorialsChessAndASkippingResultNeverShowTheEndGameScreen) {
   struct SCase {
     const char* name;
     DWORD flags;
     bool chess;
+    bool skip;
     int shown;
   };
   const SCase cases[] = {
-      {"a skirmish", 0, false, 1},
-      {"a tutorial", GAMECONTROL_FLAG_TUTORIAL, false, 0},
-      {"a chess scenario", 0, true, 0},
+      {"a skirmish", 0, false, false, 1},
+      {"a tutorial", GAMECONTROL_FLAG_TUTORIAL, false, false, 0},
+      {"a chess scenario", 0, true, false, 0},
+      {"a result that skips the screen", 0, false, true, 0},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
     CRecordingCalls calls;
     calls.flags = c.flags;
     calls.chess = c.chess;
+    calls.skipStatistics = c.skip;
     calls.uiPhases = {4};
     DWORD exitCode = MAINPHASE_EXIT_NONE;
     RunMainPhases(calls, kPhaseStartGame, exitCode);
     EXPECT_EQ(calls.Count("ShowEndGameMenu"), c.shown);
+    // The flag is taken whether or not the screen shows.
+    EXPECT_FALSE(calls.skipStatistics);
   }
   // Nor do the codes 1, 3 and 7 of the interface.
   for (const int code : {1, 3, 7}) {

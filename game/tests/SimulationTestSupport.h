@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,6 +70,24 @@ inline std::string SimTestReadText(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A run's pinned text: rewritten when the environment variable `repin` is
+// set (not empty), compared with the file at `path` otherwise; `what` names
+// the run in the rewrite's message.
+inline void SimTestCheckPinned(const std::string& text, const char* path, const char* repin, const char* what) {
+  const char* asked = std::getenv(repin);
+  if (asked != nullptr && *asked != '\0') {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    ASSERT_TRUE(file.good()) << path;
+    std::printf("The %s's pinned output was rewritten: %s\n", what, path);
+    return;
+  }
+  const std::string pinned = SimTestReadText(path);
+  ASSERT_FALSE(pinned.empty()) << path;
+  EXPECT_EQ(text, pinned) << "the output differs from the pinned one; when the change is meant, " << repin
+                          << "=1 rewrites it";
 }
 
 // A check inside a child's body: the child ends with an answer other than
@@ -134,6 +153,28 @@ class SimTestRunFixture : public ::testing::Test {
     options.strSaveFolder = m_Folder.string();
     options.strDumpFolder = m_Folder.string();
     return options;
+  }
+
+  // A run that saves at `frame` into the file `save` of the test's folder
+  // ("whole"), then the run continued from that save in a fresh process,
+  // started by the same options but loaded ("loaded"), each checked to end
+  // well. The caller compares them.
+  struct SSavedRuns {
+    SRun whole;
+    SRun loaded;
+  };
+  SSavedRuns RunSavedAndContinued(const SSimulationOptions& options, LONG frame, const std::string& save) {
+    SSavedRuns runs;
+    SSimulationOptions saving = options;
+    saving.extraSaves.emplace_back(frame, save);
+    runs.whole = Run(saving, "whole");
+    EXPECT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+    SSimulationOptions continued = options;
+    continued.strScenario.clear();
+    continued.strLoadPath = (m_Folder / save).string();
+    runs.loaded = Run(continued, "loaded");
+    EXPECT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
+    return runs;
   }
 
   // One run in a child process (in `cwd` when given): its status, output

@@ -406,18 +406,7 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
     EXPECT_LT(TrialFloat(TrialEntity(entities, slot), kManaWord), 0.2f) << slot;
   const std::string pinnedText = first.out + "entities\n" + entities;
-  const char* repin = std::getenv(kTrialRepin);
-  if (repin != nullptr && *repin != '\0') {
-    std::ofstream file(kTrialPinned, std::ios::binary | std::ios::trunc);
-    file << pinnedText;
-    ASSERT_TRUE(file.good()) << kTrialPinned;
-    std::printf("The spell trial's pinned output was rewritten: %s\n", kTrialPinned);
-    return;
-  }
-  const std::string pinned = SimTestReadText(kTrialPinned);
-  ASSERT_FALSE(pinned.empty()) << kTrialPinned;
-  EXPECT_EQ(pinnedText, pinned) << "the output differs from the pinned one; when the change is meant, " << kTrialRepin
-                                << "=1 rewrites it";
+  SimTestCheckPinned(pinnedText, kTrialPinned, kTrialRepin, "spell trial");
 }
 
 // The mana after each cast, from runs that end every 30 frames up to frame

@@ -257,18 +257,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(states[24].find("player 0 units 7 buildings 2 "), std::string::npos) << states[24];
   EXPECT_NE(states[24].find("player 1 units 8 buildings 1 "), std::string::npos) << states[24];
   EXPECT_NE(states[28].find("player 1 units 11 buildings 1 "), std::string::npos) << states[28];
-  const char* repin = std::getenv(kTrialRepin);
-  if (repin != nullptr && *repin != '\0') {
-    std::ofstream file(kTrialPinned, std::ios::binary | std::ios::trunc);
-    file << first.out;
-    ASSERT_TRUE(file.good()) << kTrialPinned;
-    std::printf("The trigger trial's pinned output was rewritten: %s\n", kTrialPinned);
-    return;
-  }
-  const std::string pinned = SimTestReadText(kTrialPinned);
-  ASSERT_FALSE(pinned.empty()) << kTrialPinned;
-  EXPECT_EQ(first.out, pinned) << "the output differs from the pinned one; when the change is meant, " << kTrialRepin
-                               << "=1 rewrites it";
+  SimTestCheckPinned(first.out, kTrialPinned, kTrialRepin, "trigger trial");
 }
 
 // Saved at frame 150, while "OPENING Delay: 5 sec" waits, the restarted
@@ -279,15 +268,10 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
 // only from the saved quest list), and so does the transmission.
 TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   constexpr LONG kSaveFrame = 150;
-  SSimulationOptions options = Options();
-  options.extraSaves.emplace_back(kSaveFrame, "between.sav");
-  const SRun uninterrupted = Run(options, "whole");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options();
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "between.sav").string();
-  const SRun run = Run(continued, "loaded");
-  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "between.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
   const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
   ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(run.states,
@@ -329,15 +313,10 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
 // loaded lines find their units again by number).
 TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
   constexpr LONG kSaveFrame = 780;
-  SSimulationOptions options = Options();
-  options.extraSaves.emplace_back(kSaveFrame, "handover.sav");
-  const SRun uninterrupted = Run(options, "whole");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options();
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "handover.sav").string();
-  const SRun run = Run(continued, "loaded");
-  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "handover.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
   const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
   ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(run.states,
@@ -372,15 +351,10 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
 // later state, trigger and notice line agrees.
 TEST_F(TriggerTrialRun, SavedWhileTheSwordsmenWalkTheArrivalFiresInTheSameThink) {
   constexpr LONG kSaveFrame = 690;
-  SSimulationOptions options = Options();
-  options.extraSaves.emplace_back(kSaveFrame, "walking.sav");
-  const SRun uninterrupted = Run(options, "whole");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options();
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "walking.sav").string();
-  const SRun run = Run(continued, "loaded");
-  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "walking.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
   std::vector<std::string> later;
   for (const std::string& line : shown)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gameserver/rules/CaptureTheFlag.h"
+#include "gameserver/server/GameServer.h"
 #include "triggers/TriggerControlActions.h"
 #include "triggers/tests/ScenarioTriggersTestSupport.h"
 
@@ -227,6 +229,31 @@ TEST_F(TriggerComponent, ACountdownTheFirstThinkAfterALoadSetsIsShownToo) {
   m_pTriggers->Think();
   EXPECT_EQ(g_iCountdownShows, 2);
   EXPECT_EQ(g_iLastCountdown, 40);
+  g_ucLocalPlayerSlot = kNoPlayerSlot;
+}
+
+// The capture-the-flag rule shows its own countdown: while it is on the
+// component shows none, neither after its triggers nor in the first think
+// after a load.
+TEST_F(TriggerComponent, WhileTheFlagRuleIsOnTheCountdownIsNotShown) {
+  ASSERT_NE(m_pServer->m_pCaptureTheFlag, nullptr);
+  g_ucLocalPlayerSlot = 0;
+  g_fTriggerCountdown[0] = 100.0f;
+  SetGameTime(10000);
+  m_pTriggers->Think();
+  EXPECT_EQ(g_iCountdownShows, 1);
+  EXPECT_EQ(g_iLastCountdown, 90);
+  SCTFStartParams params;
+  params.iPrepareTime = 30;
+  params.iGameTime = 600;
+  m_pServer->m_pCaptureTheFlag->SwitchOn(params);
+  SetGameTime(11000);
+  m_pTriggers->Think();
+  const std::vector<BYTE> bytes = WriteSection([&](CXxxMemStream& s) { m_pTriggers->Serialize(s); });
+  ASSERT_EQ(ReadSection(bytes, [&](CXxxMemStream& s) { m_pTriggers->Serialize(s); }), 0u);
+  SetGameTime(12000);
+  m_pTriggers->Think();
+  EXPECT_EQ(g_iCountdownShows, 1);
   g_ucLocalPlayerSlot = kNoPlayerSlot;
 }
 

@@ -15,13 +15,16 @@
 #include "triggers/TriggerGameFlow.h"
 #include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerPlayers.h"
+#include "triggers/TriggerVision.h"
 #include "triggers/elements/ParamCursor.h"
 #include "triggers/tests/TriggerPresentationTestSupport.h"
 #include "triggers/tests/TriggerWorldSupport.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/movement/MoveController.h"
+#include "world/attributes/sight/SightController.h"
 #include "world/entities/EntityItemRegistry.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/entities/PlayerEntityCounts.h"
 
@@ -366,6 +369,49 @@ TEST_F(TriggerGameResultsTest, TheRevealTextPutsTheForceNameIntoItsDefault) {
   EXPECT_EQ(states[0], 2);
   EXPECT_EQ(shown.m_Calls.size(), 1u);
   w->World().Type(TT_BUILDING).etiIndex.dwUniqueId = TestTypeUniqueId(TT_BUILDING);
+}
+
+// When the countdown runs out, every building of the team is seen by every
+// player for 1000 ms through a marker of sight 16 at the building; the
+// team's units are not revealed. (The test world's archer stands in for
+// the vision marker type.)
+TEST_F(TriggerGameResultsTest, TheRevealShowsEachBuildingOfTheTeamToEveryPlayerForOneSecond) {
+  w->World().Type(TT_ARCHER).etiIndex.dwUniqueId = kVisionMarkerTypeUniqueId;
+  SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+  SEntity* tower = Place(TT_TOWER, 0, 24, 26);
+  ASSERT_NE(tower, nullptr);
+  ASSERT_NE(Place(TT_SOLDIER, 0, 30, 30), nullptr);
+  ASSERT_NE(Place(TT_BUILDING, 1, 40, 40), nullptr);
+  const auto markers = [](BYTE owner) {
+    std::vector<SEntity*> found;
+    SEntityOwnerIterator entities(owner);
+    while (SEntity* e = entities.Next())
+      if (e->wTypeIndex == TT_ARCHER && !g_pCADie->IsDying(e) && !g_pCADie->IsDead(e)) found.push_back(e);
+    return found;
+  };
+  RecordingPresentation shown;
+  g_pScenarioTriggers->m_aTeamCountdown[0] = 1;
+  g_fTriggerCountdown[0] = 10.0f;
+  g_pScenarioTriggers->m_dwTriggerTime = 10000;
+  w->Server()->m_iGameTime = 10000;
+  TrigValueAntiHideTheFarmCond().Evaluate();
+  ASSERT_EQ(g_pScenarioTriggers->m_aTeamCountdown[0], 2);
+  for (BYTE player = 0; player < 3; ++player) {
+    SCOPED_TRACE(static_cast<int>(player));
+    const std::vector<SEntity*> seen = markers(player);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]->mpPos.sp.x, tower->mpPos.sp.x);
+    EXPECT_EQ(seen[0]->mpPos.sp.y, tower->mpPos.sp.y);
+    EXPECT_EQ(g_pCASight->GetSightRange(seen[0]), 16);
+    // Gone once the second has passed.
+    for (const LONG time : {10999, 11000}) {
+      w->Server()->m_iGameTime = time;
+      g_pCAOnTrigger->StepTriggers(seen[0]);
+      EXPECT_EQ(g_pCADie->IsDying(seen[0]) || g_pCADie->IsDead(seen[0]), time == 11000) << time;
+    }
+  }
+  w->World().Type(TT_ARCHER).etiIndex.dwUniqueId = TestTypeUniqueId(TT_ARCHER);
+  SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
 }
 
 TEST_F(TriggerGameResultsTest, AntiHideTheFarmClearsEveryTeamStateAndAddsItsWatch) {

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerMapBounds.h"
+#include "triggers/TriggerMapState.h"
 #include "triggers/elements/ParamCursor.h"
 #include "triggers/elements/TriggerRegistry.h"
+#include "triggers/elements/tests/TriggerTestSupport.h"
 #include "triggers/tests/TriggerWorldSupport.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
@@ -119,6 +127,73 @@ TEST_F(TriggerMapBoundsTest, SightModifierAndTheOnePhysicsBox) {
   EXPECT_EQ(g_pPhysicsBounds->ymin, 6.0f);
   EXPECT_EQ(g_pPhysicsBounds->xmax, 7.0f);
   EXPECT_EQ(g_pPhysicsBounds->ymax, 8.0f);
+}
+
+// A saved game keeps neither the physics box nor a world's sight modifier
+// anywhere else: they go with the trigger component's section and come
+// back with it; a section without them leaves a game without them.
+TEST_F(TriggerMapBoundsTest, TheBoxAndTheSightModifierTravelInTheTriggerSection) {
+  CWorldAttribute* world = static_cast<CWorldAttribute*>(w->World().MapEntity()->apData[ED_WORLD]);
+  ASSERT_NE(world, nullptr);
+  ASSERT_NE(g_pScenarioTriggers, nullptr);
+  const std::vector<BYTE> plain = WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  ParsedUpper<TrigActionSightRangeModifier>("Map: 0 Value: 2.5")->Execute();
+  ParsedUpper<TrigActionSetPhysicsMapBoundaries>("Map: 0 From X: 5 Y: 6 To X: 7 Y: 8.5")->Execute();
+  ByteWriter part;
+  part.Byte(0xAB).Byte(1).Float(5.0f).Float(6.0f).Float(7.0f).Float(8.5f).Long(1).Long(0).Float(2.5f);
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { WriteTriggerMapState(s, CollectTriggerMapState()); }), part.Bytes());
+  const std::vector<BYTE> section = WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  // The part stands just before the component's sleep count and state.
+  ASSERT_EQ(section.size(), plain.size() + part.Bytes().size());
+  EXPECT_TRUE(std::equal(part.Bytes().begin(), part.Bytes().end(), section.end() - 2 - static_cast<long>(part.Bytes().size())));
+  ClearPhysicsBounds();
+  world->m_fSightBonus = 0.0f;
+  ASSERT_EQ(ReadSection(section, [&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), 0u);
+  ASSERT_NE(g_pPhysicsBounds, nullptr);
+  EXPECT_EQ(g_pPhysicsBounds->xmin, 5.0f);
+  EXPECT_EQ(g_pPhysicsBounds->ymax, 8.5f);
+  EXPECT_EQ(world->m_fSightBonus, 2.5f);
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), section);
+  // A section without the part: no box, no modifier.
+  ASSERT_EQ(ReadSection(plain, [&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), 0u);
+  EXPECT_EQ(g_pPhysicsBounds, nullptr);
+  EXPECT_EQ(world->m_fSightBonus, 0.0f);
+  // Damaged parts fail and the game keeps what it held.
+  ParsedUpper<TrigActionSightRangeModifier>("Map: 0 Value: 1.5")->Execute();
+  const auto changed = [&](std::size_t at, std::vector<BYTE> bytes) {
+    std::vector<BYTE> out = part.Bytes();
+    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<long>(at));
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {"a box byte of 2", changed(1, {2}), XXX_E_BADFORMAT},
+      {"a box corner that is not a number", changed(6, {0x00, 0x00, 0xC0, 0x7F}), XXX_E_BADFORMAT},
+      {"a map the scenario does not hold", changed(22, {1}), XXX_E_BADFORMAT},
+      {"a modifier of 0", changed(26, {0, 0, 0, 0}), XXX_E_BADFORMAT},
+      {"one count past the limit", changed(18, {0x01, 0x01}), XXX_E_BADFORMAT},
+      {"the count at the limit, whose entries the bytes cannot hold", changed(18, {0x00, 0x01}), XXX_E_STREAMREAD},
+      {"a part cut short", std::vector<BYTE>(part.Bytes().begin(), part.Bytes().end() - 1), XXX_E_STREAMREAD},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TriggerMapState read;
+    EXPECT_EQ(ReadSection(c.bytes, [&](CXxxMemStream& s) {
+                const DWORD code = ReadTriggerMapState(s, read);
+                if (code != 0) throw CXxxException(code);
+              }),
+              c.code);
+    EXPECT_TRUE(read.IsEmpty());
+  }
+  std::vector<BYTE> damagedSection = section;
+  damagedSection[section.size() - 2 - part.Bytes().size() + 1] = 2;
+  EXPECT_EQ(ReadSection(damagedSection, [&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }),
+            XXX_E_BADFORMAT);
+  EXPECT_EQ(g_pPhysicsBounds, nullptr);
+  EXPECT_EQ(world->m_fSightBonus, 1.5f);
 }
 
 TEST_F(TriggerMapBoundsTest, TheKeywordsMakeTheirElements) {

@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "game/interface/GameUiTriggerHooks.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gui/GuiDesktop.h"
 #include "gui/controls/GuiButton.h"
+#include "triggers/TriggerGameFlow.h"
+#include "triggers/elements/ParamCursor.h"
 
 namespace {
 
@@ -124,6 +127,38 @@ TEST_F(WaitingBoxTest, LockAndUnlock) {
     ForgetHud(ui);
     ui::globals::DeleteGameUi();
   }
+}
+
+// "FREEZEGAME 1" locks the HUD through the interface's hook, "FREEZEGAME 0"
+// gives it back as it was; without an interface the hook is gone.
+TEST_F(WaitingBoxTest, TheTriggersFreezeLocksTheHudAndTheThawRestoresIt) {
+  GameUI& ui = MakeUi();
+  FillHud(ui);
+  SGameUiHud& hud = ui.Hud();
+  InstallGameUiTriggerHooks(true);
+  m_MapView.mode = MAPVIEW_MODE_DRAG;
+  auto freeze = [](const char* value) {
+    TrigActionFreezeGame action;
+    ParamCursor cursor(value);
+    action.ParseParams(cursor);
+    action.Execute();
+  };
+  freeze("1");
+  EXPECT_EQ(m_MapView.mode, MAPVIEW_MODE_LOCKED);
+  for (CGuiButton* b : hud.apMinimapModeButtons) EXPECT_TRUE(b->IsDisabled());
+  for (CGuiButton* b : hud.apCommandButtons) EXPECT_FALSE(b->IsVisible());
+  EXPECT_TRUE(hud.pMinimap->IsDisabled());
+  freeze("0");
+  EXPECT_EQ(m_MapView.mode, MAPVIEW_MODE_DRAG);
+  for (CGuiButton* b : hud.apMinimapModeButtons) EXPECT_FALSE(b->IsDisabled());
+  EXPECT_FALSE(hud.pMinimap->IsDisabled());
+  for (CGuiObject* a : hud.apScrollAreas) EXPECT_TRUE(a->IsVisible());
+  InstallGameUiTriggerHooks(false);
+  freeze("1");
+  EXPECT_EQ(m_MapView.mode, MAPVIEW_MODE_DRAG);
+  EXPECT_FALSE(hud.pMinimap->IsDisabled());
+  ForgetHud(ui);
+  ui::globals::DeleteGameUi();
 }
 
 TEST_F(WaitingBoxTest, ScrollAreasStayHiddenAfterUnlockWhileScrollIsDisabled) {

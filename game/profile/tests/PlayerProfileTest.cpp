@@ -13,8 +13,12 @@
 #include "game/profile/tests/ProfileTestSupport.h"
 #include "game/gamefiles/GamePaths.h"
 #include "game/phases/MainPhases.h"
+#include "game/players/Player.h"
+#include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
 #include "game/startup/StartupSteps.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "triggers/TriggerGameResults.h"
 
 namespace {
 
@@ -617,14 +621,20 @@ TEST_F(PlayerProfileTest, WithoutASaveFolderStartUpKeepsTheDefaultProfile) {
   EXPECT_TRUE(std::filesystem::is_empty(work));
 }
 
-// The phase loop records a finished stage in the current profile and saves
-// it at once; the next stage is then reached. The catalogue's top node has
-// no Uuid here: the campaign's entry is kept at the top level.
-TEST_F(PlayerProfileTest, ThePhaseLoopRecordsStagesInTheCurrentProfile) {
+// The game data's catalogue with one campaign of three stages.
+CCampaignEntry* CatalogueOfThreeStages() {
   g_GameData.m_CampaignRoot.Clear();
   CCampaignEntry* campaign = g_GameData.m_CampaignRoot.AddStage();
   campaign->Uuid = XxxNewGuid();
   for (int i = 0; i < 3; ++i) campaign->AddStage()->Type = 1;
+  return campaign;
+}
+
+// The phase loop records a finished stage in the current profile and saves
+// it at once; the next stage is then reached. The catalogue's top node has
+// no Uuid here: the campaign's entry is kept at the top level.
+TEST_F(PlayerProfileTest, ThePhaseLoopRecordsStagesInTheCurrentProfile) {
+  CCampaignEntry* campaign = CatalogueOfThreeStages();
   ASSERT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_OK);
   ASSERT_EQ(CPlayerProfile::Select("Anna"), PROFILE_OK);
   IMainPhaseCalls& calls = MainPhaseProgramCalls();
@@ -638,6 +648,50 @@ TEST_F(PlayerProfileTest, ThePhaseLoopRecordsStagesInTheCurrentProfile) {
   ASSERT_TRUE(CPlayerProfile::Find("Anna", &saved));
   ASSERT_NE(saved.FindCampaignData(campaign->Uuid), nullptr);
   EXPECT_EQ(saved.FindCampaignData(campaign->Uuid)->StageCompleted, 1);
+  g_GameData.m_CampaignRoot.Clear();
+}
+
+// A scenario's win of the local player in a campaign game, given through
+// the game's own hooks: the stage being played is done in the current
+// profile, which is saved; the win that asks for it skips the statistics
+// screen once. Outside a campaign game the progress stays as it was.
+TEST_F(PlayerProfileTest, ACampaignWinThroughTheTriggersRecordsTheStageAndSkipsTheStatisticsOnce) {
+  CCampaignEntry* campaign = CatalogueOfThreeStages();
+  ASSERT_EQ(CPlayerProfile::Create(nullptr, "Anna"), PROFILE_OK);
+  ASSERT_EQ(CPlayerProfile::Select("Anna"), PROFILE_OK);
+  const STriggerGameHooks kept = g_TriggerGameHooks;
+  InstallPlayerTriggerHooks();
+  g_GameControl.SetCampaign(campaign, true, 1);
+  auto stageCompleted = [&] {
+    CPlayerProfile saved;
+    if (!CPlayerProfile::Find("Anna", &saved)) return -99;
+    const CCampaignData* data = saved.FindCampaignData(campaign->Uuid);
+    return data != nullptr ? static_cast<int>(data->StageCompleted) : -98;
+  };
+  const int before = stageCompleted();
+  const BYTE local = g_ucLocalPlayerSlot;
+  // Each win goes to another slot, none of which has a result yet.
+  // Not a campaign game: no progress, but the skip is asked for.
+  g_ucLocalPlayerSlot = 3;
+  g_GameControl.SetFlag(GAMECONTROL_FLAG_CAMPAIGN, false);
+  SetPlayerGameResult(3, 0, true, true, false);
+  EXPECT_EQ(stageCompleted(), before);
+  EXPECT_TRUE(g_GameControl.TakeSkipStatistics());
+  EXPECT_FALSE(g_GameControl.TakeSkipStatistics());
+  // A campaign game: another player's win changes no progress; the local
+  // player's completes stage 1 and saves it.
+  g_GameControl.SetFlag(GAMECONTROL_FLAG_CAMPAIGN, true);
+  SetPlayerGameResult(4, 0, true, false, false);
+  EXPECT_EQ(stageCompleted(), before);
+  EXPECT_FALSE(g_GameControl.TakeSkipStatistics());
+  g_ucLocalPlayerSlot = 5;
+  SetPlayerGameResult(-1, 0, true, true, false);
+  EXPECT_EQ(stageCompleted(), 1);
+  EXPECT_TRUE(g_GameControl.TakeSkipStatistics());
+  g_ucLocalPlayerSlot = local;
+  g_GameControl.SetFlag(GAMECONTROL_FLAG_CAMPAIGN, false);
+  g_GameControl.SetCampaign(nullptr, false, -1);
+  g_TriggerGameHooks = kept;
   g_GameData.m_CampaignRoot.Clear();
 }
 

@@ -20,8 +20,10 @@
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ShapeTableFixture.h"
+#include "world/tests/TestWorld.h"
 
 namespace {
 
@@ -485,6 +487,31 @@ TEST_F(CaptureTheFlagTest, AStartWithAMissingTypeIsRefusedAndChangesNothing) {
   EXPECT_FALSE(served.IsOn());
   EXPECT_EQ(std::memcmp(before.data(), &served.GetSettings(), sizeof(CTFSettings)), 0);
   EXPECT_TRUE(shown.m_Calls.empty());
+}
+
+// The trigger action's start names no types: the rule looks up the game's
+// own four by their unique ids and stores the action's numbers as given.
+TEST_F(CaptureTheFlagTest, TheActionsStartLooksUpTheGamesOwnFourTypes) {
+  RecordingPresentation shown;
+  const WORD types[4] = {TT_TREE, TT_TOWER, TT_GOLDMINE, TT_FLYER};
+  const DWORD ids[4] = {260800660, 260800659, 260800677, 260800679};
+  for (int i = 0; i < 4; ++i) w.World().Type(types[i]).etiIndex.dwUniqueId = ids[i];
+  SetGlobalEntityTypes(w.World().Types().data(), kTestTypeCount);
+  CGSCTF& served = *w.Server()->m_pCaptureTheFlag;
+  StartCaptureTheFlagRule(1, 2, 5, 20, 30, 600, 3, 3);
+  EXPECT_TRUE(served.IsOn());
+  const CTFSettings& s = served.GetSettings();
+  const SCTFType* found[4] = {&s.Flag, &s.Pole, &s.CarrierTrigger, &s.HostTrigger};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(found[i]->dwKey, ids[i]) << i;
+    EXPECT_EQ(found[i]->iIndex, types[i]) << i;
+  }
+  EXPECT_EQ(s.iPrepareTime, 30);
+  EXPECT_EQ(s.iEndTime, 630);
+  EXPECT_EQ(s.fFlagTouchRadius, 3.0f);
+  EXPECT_EQ(shown.m_Calls.size(), 4u);
+  for (WORD t : types) w.World().Type(t).etiIndex.dwUniqueId = TestTypeUniqueId(t);
+  SetGlobalEntityTypes(w.World().Types().data(), kTestTypeCount);
 }
 
 // The settings of a switched-off rule and no forces, made by hand.
