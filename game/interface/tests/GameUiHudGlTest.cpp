@@ -71,6 +71,18 @@ class GameUiHudGlTest : public gui_test::GuiGlFixture {
     }
   }
 
+  // Player 0, a human of nation 0, the local player and vision; its record.
+  static SPlayerRecord& LocalHumanOfNationZero() {
+    CPlayer::InitGame();
+    CPlayer* player = CPlayer::Get(0);
+    player->SetType(kPlayerTypeHuman);
+    player->SetExisting(true);
+    player->SetNationId(0);
+    CPlayer::SetLocalPlayer(0);
+    CPlayer::SetLocalVision(0);
+    return g_aPlayerRecords[0];
+  }
+
   GameUI* m_pUi = nullptr;
 };
 
@@ -148,14 +160,7 @@ TEST_F(GameUiHudGlTest, AButtonWithoutPictureShowsItsCaption) {
 // its count is drawn to its feet (light glyph pixels in its lower half).
 TEST_F(GameUiHudGlTest, TheSupplyWindowsLinesShowWholeBelowTheHeadCount) {
   ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
-  CPlayer::InitGame();
-  CPlayer* player = CPlayer::Get(0);
-  player->SetType(kPlayerTypeHuman);
-  player->SetExisting(true);
-  player->SetNationId(0);
-  CPlayer::SetLocalPlayer(0);
-  CPlayer::SetLocalVision(0);
-  SPlayerRecord& record = g_aPlayerRecords[0];
+  SPlayerRecord& record = LocalHumanOfNationZero();
   const auto supply = [&](int nation, LONG used) {
     record.aiHeadroomUsed[nation] = used;
     record.aiHeadroomProvided[nation] = 20;
@@ -206,14 +211,7 @@ TEST_F(GameUiHudGlTest, TheSupplyWindowsLinesShowWholeBelowTheHeadCount) {
 // headroom is within the limit, red once it is above it.
 TEST_F(GameUiHudGlTest, TheHeadCountIsDrawnRedAboveItsLimit) {
   ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
-  CPlayer::InitGame();
-  CPlayer* player = CPlayer::Get(0);
-  player->SetType(kPlayerTypeHuman);
-  player->SetExisting(true);
-  player->SetNationId(0);
-  CPlayer::SetLocalPlayer(0);
-  CPlayer::SetLocalVision(0);
-  SPlayerRecord& record = g_aPlayerRecords[0];
+  SPlayerRecord& record = LocalHumanOfNationZero();
   record.aiHeadroomProvided[0] = 20;
   record.aiHeadroomMax[0] = 100;
   m_pUi = new GameUI();
