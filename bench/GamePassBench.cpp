@@ -19,6 +19,11 @@
 // in milliseconds, and the share_ counters the parts of the full pass (the
 // HUD's drawing taken as frame_ms less bare_frame_ms); hurt_units counts
 // the fighters of both armies hurt or dead at the end.
+//
+// BM_InterfaceThinkAgainstServerFrame then fills the same game up to 1,000
+// entities and times the interface's think (the command card filled every
+// pass, the hall training peasants the current unit of 15 selected) against
+// one server frame; think_over_frame is their ratio (goal: at most 0.1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -44,6 +49,8 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
+#include "world/map/Map.h"
+#include "world/attributes/production/ProduceController.h"
 
 #ifndef VORNA_BENCH_DATA_FOLDER
 #define VORNA_BENCH_DATA_FOLDER "data/"
@@ -199,5 +206,106 @@ void BM_FullAgainstBare(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullAgainstBare)->Iterations(150)->Unit(benchmark::kMillisecond);
+
+// The game filled up to total entities with swordsmen and peasants on a
+// grid over the map's middle, the first ownFirst of them player 0's and the
+// rest player 1's; how many there are then.
+int FillTheGame(int total, int ownFirst) {
+  SEntity* swordsman = nullptr;
+  SEntity* peasant = nullptr;
+  int count = 0;
+  SEntitySlotIterator slots(nullptr);
+  while (SEntity* entity = slots.Next()) {
+    ++count;
+    if (entity->pType == nullptr || entity->Owner != 0 || entity->DeadTime != 0) continue;
+    if (swordsman == nullptr && std::strcmp(entity->pType->szName.GetText(), "Swordsman") == 0) swordsman = entity;
+    if (peasant == nullptr && std::strcmp(entity->pType->szName.GetText(), "Peasant") == 0) peasant = entity;
+  }
+  const CMap* map = g_pMapView->GetShownMap();
+  SEntity* level = swordsman != nullptr ? swordsman->mpPos.eidMap.Resolve() : nullptr;
+  if (swordsman == nullptr || peasant == nullptr || map == nullptr || level == nullptr) return count;
+  const int side = 2 * map->m_iWidth;
+  for (int i = 0; count < total && i < 4 * total; ++i) {
+    const SEntity* like = i % 2 == 0 ? swordsman : peasant;
+    const SHORT x = static_cast<SHORT>(side / 4 + 2 * (i % (side / 4)));
+    const SHORT y = static_cast<SHORT>(side / 4 + 2 * (i / (side / 4)));
+    if (g_pEntityManager->CreateEntityAt(1, level, CellPos{x, y, 0}, static_cast<WORD>(like->pType->etiIndex.index),
+                                         static_cast<BYTE>(i < ownFirst ? 0 : 1), nullptr, 0, nullptr, 0.0f) != nullptr)
+      ++count;
+  }
+  return count;
+}
+
+// The interface's think with the command card filled every pass against
+// one server frame of the same game with 1,000 entities, in turn (run after
+// BM_FullAgainstBare, on its game): 15 of player 0's units selected, the
+// hall training peasants the current one. think_over_frame is the think's
+// time over the frame's (goal: at most 0.1).
+void BM_InterfaceThinkAgainstServerFrame(benchmark::State& state) {
+  SPassBench& bench = PassBench();
+  if (!bench.bReady) {
+    state.SkipWithError(bench.strError.c_str());
+    return;
+  }
+  SEntity* hall = nullptr;
+  SEntityIdGroup selection;
+  SEntityIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner == 0 && entity->pType != nullptr && std::strcmp(entity->pType->szName.GetText(), "Town Hall") == 0)
+      hall = entity;
+  }
+  if (hall == nullptr) {
+    state.SkipWithError("no town hall");
+    return;
+  }
+  // The hall trains: five peasants ordered through the commander.
+  const SEntityType* peasantType = nullptr;
+  SEntityIterator types(nullptr);
+  while (SEntity* entity = types.Next())
+    if (peasantType == nullptr && entity->Owner == 0 && entity->pType != nullptr &&
+        std::strcmp(entity->pType->szName.GetText(), "Peasant") == 0)
+      peasantType = entity->pType;
+  selection.AddEntity(hall);
+  g_UiCommander.SetSelection(selection);
+  int sent = 0;
+  for (int i = 0; i < 5 && peasantType != nullptr; ++i) sent += g_UiCommander.OrderProduce(peasantType) != 0 ? 1 : 0;
+  state.counters["sent"] = sent;
+  for (int i = 0; i < 15; ++i) {
+    g_llSessionTestClockNs += kPassFrameNs;
+    g_GameControl.Think();
+  }
+  const DWORD queued = g_pCAProduce != nullptr ? g_pCAProduce->GetQueuedCount(hall) : 0;
+  // Filled after the orders: player 0 has headroom for the peasants.
+  const int entities = FillTheGame(1000, 4);
+  SEntityIterator own(nullptr);
+  while (SEntity* entity = own.Next()) {
+    if (selection.iCount >= 15) break;
+    const SEntityType* type = entity->pType;
+    if (entity->Owner == 0 && entity != hall && type != nullptr && entity->DeadTime == 0 && type->SquareBaseShell != nullptr &&
+        type->SquareBaseShell->iWidth == 0 && type->SelectShell != nullptr)
+      selection.AddEntity(entity);
+  }
+  g_UiCommander.SetSelection(selection);
+  g_pGameUi->UpdateSelectionCommands();
+  double think = 0, frame = 0;
+  for (auto _ : state) {
+    g_llSessionTestClockNs += kPassFrameNs;
+    auto start = SteadyClock::now();
+    g_GameControl.Think();
+    frame += MsSince(start);
+    start = SteadyClock::now();
+    g_pGameUi->Think();
+    think += MsSince(start);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["entities"] = entities;
+  state.counters["selected"] = selection.iCount;
+  state.counters["queued"] = queued;
+  state.counters["queued_at_end"] = g_pCAProduce != nullptr ? g_pCAProduce->GetQueuedCount(hall) : 0;
+  state.counters["think_ms"] = think / n;
+  state.counters["frame_ms"] = frame / n;
+  state.counters["think_over_frame"] = frame > 0 ? think / frame : 0;
+}
+BENCHMARK(BM_InterfaceThinkAgainstServerFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

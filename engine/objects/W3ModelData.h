@@ -97,6 +97,11 @@ struct SW3CollisionTriangle {
 };
 static_assert(sizeof(SW3CollisionTriangle) == 64);
 
+// The collision triangle of the corners a, b, c: its plane, facing where
+// (b - a) x (c - a) points, and its edge planes, each facing the inside.
+// False, and nothing written, when the corners span no area.
+bool W3MakeCollisionTriangle(const float* a, const float* b, const float* c, SW3CollisionTriangle* out);
+
 struct SW3OverlayRecord {
   DWORD adw[11] = {};
 };

@@ -6,7 +6,9 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/camera/W3Transform.h"
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3ModelData.h"
 #include "engine/objects/W3Object.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Time.h"
 
 namespace {
@@ -26,6 +28,32 @@ float PickPlaneAt(const float* plane, const D3DXVECTOR3& p) {
 }
 
 }  // namespace
+
+bool W3MakeCollisionTriangle(const float* a, const float* b, const float* c, SW3CollisionTriangle* out) {
+  const D3DXVECTOR3 pa(a[0], a[1], a[2]), pb(b[0], b[1], b[2]), pc(c[0], c[1], c[2]);
+  const D3DXVECTOR3 ab = pb - pa, ac = pc - pa;
+  D3DXVECTOR3 n;
+  D3DXVec3Cross(&n, &ab, &ac);
+  if (!(D3DXVec3LengthSq(&n) > 0.0f)) return false;
+  float* f = out->af;
+  f[0] = n.x;
+  f[1] = n.y;
+  f[2] = n.z;
+  f[3] = -D3DXVec3Dot(&n, &pa);
+  const D3DXVECTOR3* corners[4] = {&pa, &pb, &pc, &pa};
+  for (int i = 0; i < 3; ++i) {
+    const D3DXVECTOR3& p = *corners[i];
+    const D3DXVECTOR3 edge = *corners[i + 1] - p;
+    D3DXVECTOR3 inward;
+    D3DXVec3Cross(&inward, &n, &edge);
+    float* e = f + 4 * (i + 1);
+    e[0] = inward.x;
+    e[1] = inward.y;
+    e[2] = inward.z;
+    e[3] = -D3DXVec3Dot(&inward, &p);
+  }
+  return true;
+}
 
 void CW3Object::BuildPointGroups() {
   m_PointGroups.clear();

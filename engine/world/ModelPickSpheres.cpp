@@ -236,3 +236,20 @@ int W3EntityPickSpheres(const SEntity* entity, const SEntityType* type, SW3Entit
   out[0].radius = d;
   return 1;
 }
+
+EW3ModelRay W3EntityModelRay(const SEntity* entity, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction) {
+  CW3Object* object = W3EntityShownModel(entity);
+  if (object == nullptr) return EW3ModelRay::NoTriangles;
+  const std::vector<std::vector<SW3CollisionTriangle>>& sets = object->GetModel().m_CollisionSets;
+  if (std::all_of(sets.begin(), sets.end(), [](const auto& set) { return set.empty(); })) {
+    return EW3ModelRay::NoTriangles;
+  }
+  D3DXMATRIX inverse;
+  if (D3DXMatrixInverse(&inverse, nullptr, &static_cast<const CW3Entity*>(entity->pVisual)->m_World) == nullptr) {
+    return EW3ModelRay::NoTriangles;
+  }
+  D3DXVECTOR3 localOrigin, localDirection;
+  D3DXVec3TransformCoord(&localOrigin, &origin, &inverse);
+  D3DXVec3TransformNormal(&localDirection, &direction, &inverse);
+  return object->RayHit(localOrigin, localDirection, nullptr) > 0.0f ? EW3ModelRay::Met : EW3ModelRay::Missed;
+}

@@ -69,3 +69,13 @@ float W3PickFallbackRadius(const SEntityType* type);
 // the type's fallback sphere (W3PickFallbackRadius, centred that far above
 // the same point).
 int W3EntityPickSpheres(const SEntity* entity, const SEntityType* type, SW3EntitySphere* out);
+
+// What a ray says of an entity's shown model: the model has no collision
+// triangles to meet (the spheres alone decide), or the ray misses them, or
+// it meets one in front of its origin.
+enum class EW3ModelRay { NoTriangles, Missed, Met };
+
+// The ray (origin and direction in world space) against the collision
+// triangles of the model the entity's visual shows, placed by the world
+// matrix it is drawn with.
+EW3ModelRay W3EntityModelRay(const SEntity* entity, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);

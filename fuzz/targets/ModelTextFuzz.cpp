@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "VornaTestPaths.h"
 #include "core/errors/ResultCodes.h"
@@ -29,7 +30,7 @@ bool ModelTextFuzzModel(const char* text, std::size_t size) {
   if (result != XXX_OK) {
     // A refusal says where and why, and keeps nothing.
     if (result != XXX_E_BADFORMAT || error.strMessage.empty() || error.iLine < 0 || !model.m_Meshes.empty() ||
-        !animations.m_Animations.empty()) {
+        !model.m_CollisionSets.empty() || !animations.m_Animations.empty()) {
       std::abort();
     }
     return false;
@@ -43,6 +44,16 @@ bool ModelTextFuzzModel(const char* text, std::size_t size) {
       back.m_NamedNodes.size() != model.m_NamedNodes.size() || back.m_NamedTracks.size() != model.m_NamedTracks.size() ||
       anims.m_Animations.size() != animations.m_Animations.size()) {
     std::abort();
+  }
+  // The collision set comes back triangle for triangle, none of them
+  // without a plane.
+  if (back.m_CollisionSets.size() != model.m_CollisionSets.size()) std::abort();
+  for (std::size_t i = 0; i < model.m_CollisionSets.size(); ++i) {
+    if (back.m_CollisionSets[i].size() != model.m_CollisionSets[i].size()) std::abort();
+    for (const SW3CollisionTriangle& triangle : model.m_CollisionSets[i]) {
+      const float* f = triangle.af;
+      if (!(f[0] * f[0] + f[1] * f[1] + f[2] * f[2] > 0.0f)) std::abort();
+    }
   }
   // Every camera has a record for every frame of every animation.
   for (const SW3Animation& animation : anims.m_Animations) {
@@ -116,6 +127,10 @@ VORNA_FUZZ_SEEDS(model_text) {
   const std::string spaced =
       "# comment\r\nmodel 1\r\n\tmesh\t m\r\nposition 0 0 0\r\nnormal 0 1 0\r\nuv 0 0\r\n"
       "vertex 0 0 0\r\ndraw\r\ntriangle 0 0 0\r\n";
+  const std::string colliding =
+      "model 1\nmesh wall\ncollide\nposition 0 0 0\nposition 1 0 0\nposition 0 1 0\nnormal 0 0 -1\nuv 0 0\n"
+      "vertex 0 0 0\nvertex 1 0 0\nvertex 2 0 0\ndraw\ntriangle 0 2 1\ntriangle 0 0 1\n";
+  const FuzzBytes barracks = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/models/objects/Barracks.model.txt");
   const std::string picture = "picture 2 4\ncolour a 102030\ncolour # FFFFFF\nrow a#\nrow #a\nrow aa\nrow ##\n";
   const std::string painted =
       "picture 4 4\ncolour . 000000\nalpha . 00\ncolour r FF0000\nalpha r 80\nfill .\nrect r 1 1 2 3\n";
@@ -126,6 +141,8 @@ VORNA_FUZZ_SEEDS(model_text) {
       FuzzWithSelector(0, totem),
       FuzzWithSelector(0, FuzzBytesOf(twoMeshes)),
       FuzzWithSelector(0, FuzzBytesOf(spaced)),
+      FuzzWithSelector(0, FuzzBytesOf(colliding)),
+      FuzzWithSelector(0, barracks),
       FuzzWithSelector(1, boards),
       FuzzWithSelector(1, FuzzBytesOf(picture)),
       FuzzWithSelector(1, FuzzBytesOf(painted)),

@@ -88,11 +88,16 @@ inline int EntitySpheres(const SEntity* entity, const SEntityType* type, SPickSp
   return W3EntityPickSpheres(entity, type, out);
 }
 
+// A ray that meets a sphere of a model with collision triangles must meet
+// one of them in front of the camera too: the spheres reach past the
+// model's corners and roof, where the ray shows what stands behind.
 inline bool EntityInVolume(const PickVolume& v, const SEntity* entity, const SEntityType* type) {
   SPickSphere spheres[kPickMaxSpheres];
   const int count = EntitySpheres(entity, type, spheres);
-  for (int i = 0; i < count; ++i)
-    if (SphereInVolume(v, spheres[i].centre, spheres[i].radius)) return true;
+  for (int i = 0; i < count; ++i) {
+    if (!SphereInVolume(v, spheres[i].centre, spheres[i].radius)) continue;
+    return v.m_bBoxMode || W3EntityModelRay(entity, v.m_vRayOrigin, v.m_vRayDirection) != EW3ModelRay::Missed;
+  }
   return false;
 }
 

@@ -91,7 +91,10 @@ INT CIconButton::Draw() {
     if (disabled) {
       DrawPicture(icon->GetFrameCount() >= 1 ? icon->GetFrame(1) : icon, picture, colour);
     } else {
-      if (pressed) picture = Offset(picture, 1, 1);
+      // Pressed, the picture moves right and down by the button's pressed
+      // offset (1 unless the button is given another, as the HUD's "Spec"
+      // buttons are 2); the border stays.
+      if (pressed) picture = Offset(picture, m_chSinkSize, m_chSinkSize);
       DrawPicture(icon, picture, colour);
       if (GuiGetObjectUnderMouse() == this) DrawPicture(m_pHoverTex, border, colour);
     }

@@ -275,7 +275,7 @@ class CModelTextParser {
       return keyword == "texture" ? Texture(line) : TwoSided(line);
     }
     if (keyword == "position" || keyword == "normal" || keyword == "uv" || keyword == "vertex" || keyword == "draw" ||
-        keyword == "triangle" || keyword == "attach") {
+        keyword == "triangle" || keyword == "attach" || keyword == "collide") {
       if (m_Section != ESection::Mesh) {
         return ModelTextFail(m_pError, line.iNumber, ModelTextQuoted(keyword) + " outside a mesh");
       }
@@ -284,6 +284,7 @@ class CModelTextParser {
       if (keyword == "vertex") return Vertex(line);
       if (keyword == "draw") return Draw(line);
       if (keyword == "attach") return Attach(line);
+      if (keyword == "collide") return Collide(line);
       return Triangle(line);
     }
     return ModelTextFail(m_pError, line.iNumber, "unknown statement " + ModelTextQuoted(keyword));
@@ -358,6 +359,15 @@ class CModelTextParser {
     m_nMeshLine = line.iNumber;
     m_Draws.clear();
     m_MeshNodes.push_back(-1);
+    m_bCollide = false;
+    return true;
+  }
+
+  // The mesh's triangles are picked: they join the model's collision set.
+  bool Collide(const SModelTextLine& line) {
+    if (!ModelTextArgs(line, 0, m_pError)) return false;
+    if (m_bCollide) return ModelTextFail(m_pError, line.iNumber, "the mesh collides already");
+    m_bCollide = true;
     return true;
   }
 
@@ -714,6 +724,33 @@ class CModelTextParser {
     }
     if (!CloseDraw()) return false;
     m_Draws.clear();
+    return !m_bCollide || CollideMesh();
+  }
+
+  // The mesh's triangles, as its positions place them, into the collision
+  // set; a triangle of no area is left out. The set does not follow the
+  // nodes, so an attached mesh cannot collide.
+  bool CollideMesh() {
+    m_bCollide = false;
+    const CW3Mesh& mesh = m_pModel->m_Meshes.back();
+    if (m_MeshNodes.back() >= 0) {
+      return ModelTextFail(m_pError, m_nMeshLine,
+                           "mesh " + ModelTextQuoted(mesh.m_strName.GetText()) + " is attached and cannot collide");
+    }
+    if (m_pModel->m_CollisionSets.empty()) m_pModel->m_CollisionSets.emplace_back();
+    std::vector<SW3CollisionTriangle>& set = m_pModel->m_CollisionSets.front();
+    for (const SW3Triangle& triangle : mesh.m_Triangles) {
+      float corner[3][3];
+      for (int i = 0; i < 3; ++i) {
+        const SW3Corner& vertex = mesh.m_Corners[static_cast<std::size_t>(triangle.aiCorners[i])];
+        const SW3Float3& p = mesh.m_Positions[static_cast<std::size_t>(vertex.iPosition)];
+        corner[i][0] = p.x;
+        corner[i][1] = p.y;
+        corner[i][2] = p.z;
+      }
+      SW3CollisionTriangle collision;
+      if (W3MakeCollisionTriangle(corner[0], corner[1], corner[2], &collision)) set.push_back(collision);
+    }
     return true;
   }
 
@@ -747,6 +784,7 @@ class CModelTextParser {
   std::vector<SModelTextAnimation> m_Animations;
   std::vector<SModelTextDraw> m_Draws;
   int m_nMeshLine = 0;
+  bool m_bCollide = false;  // the open mesh's triangles join the collision set
 };
 
 bool ModelPictureHexColour(std::string_view word, DWORD* pColour) {

@@ -157,7 +157,7 @@ def barracks():
               "stone tower at its back left corner with a pointed roof and a banner in\n"
               "the owner's colour, a door and two shields at the front (+z). It fills a\n"
               "footprint of 4 x 4 cells and stands about 5.2 high.", "objects\\Barracks_pc.gtex", p)
-    b = m.mesh("hall")
+    b = m.mesh("hall", collide=True)
     b.box(move(0, 0.15, 0), (3.9, 0.3, 3.9), "stone", {"top": "darkstone"})
     # The hall: plaster walls framed in timber.
     b.box(move(0.2, 1.2, 0.1), (3.3, 1.8, 2.7), "plaster")
@@ -217,7 +217,7 @@ def gold_mine():
               "at its front (+z) with a cart of gold before it, a pennant in the owner's\n"
               "colour on top. It fills a footprint of 3 x 3 cells and stands about 2.4\n"
               "high.", "objects\\Gold_Mine_pc.gtex", p)
-    g = m.mesh("mine")
+    g = m.mesh("mine", collide=True)
     g.lathe(chain(scale(1.0, 1.0, 0.92), turn_y(10)),
             [(1.5, 0.0), (1.42, 0.35), (1.2, 0.85), (0.85, 1.3), (0.45, 1.6), (0.0, 1.7)], 7, "rock", smooth=False,
             swatches=["darkrock", "rock", "rock", "lightrock", "moss"])

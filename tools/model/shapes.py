@@ -165,11 +165,13 @@ class Picture:
 
 
 class Mesh:
-    def __init__(self, name, picture, material, attach=None):
+    def __init__(self, name, picture, material, attach=None, collide=False):
         self.name = name
         self.picture = picture
         self.material = material
         self.attach = attach
+        # The triangles are the ones a click on the model is checked against.
+        self.collide = collide
         self.positions, self.normals, self.uvs, self.vertices = {}, {}, {}, {}
         self.triangles = []
 
@@ -281,6 +283,8 @@ class Mesh:
         out = [f"mesh {self.name}"]
         if self.attach:
             out.append(f"attach {self.attach}")
+        if self.collide:
+            out.append("collide")
         for table, word in ((self.positions, "position"), (self.normals, "normal"), (self.uvs, "uv")):
             for value in table:
                 out.append(f"{word} {' '.join(value)}")
@@ -305,8 +309,8 @@ class Model:
         self.animations = []
         self.light = None
 
-    def mesh(self, name, attach=None):
-        m = Mesh(name, self.picture, "skin", attach)
+    def mesh(self, name, attach=None, collide=False):
+        m = Mesh(name, self.picture, "skin", attach, collide)
         self.meshes.append(m)
         return m
 

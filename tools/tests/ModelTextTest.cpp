@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "engine/objects/W3ModelData.h"
@@ -226,6 +227,11 @@ TEST(ModelText, EachKindOfBadLineIsRefusedWithItsLineAndReason) {
       {"control character", m + "position 0 0\x01 0\n", 13, "not printable ASCII"},
       {"byte above ASCII", m + "node caf\xc3\xa9\n", 13, "not printable ASCII"},
       {"zero byte", m + std::string("node a\0b\n", 9), 13, "not printable ASCII"},
+      {"collide outside a mesh", "model 1\nmaterial a\ncollide\n", 3, "\"collide\" outside a mesh"},
+      {"collide with a value", m + "collide yes\n", 13, "\"collide\" takes 0 values, not 1"},
+      {"collide twice", m + "collide\ncollide\n", 14, "the mesh collides already"},
+      {"attached mesh that collides", "model 1\nnode n\n" + std::string(kModelTextTriangle) + "attach n\ncollide\n"
+       "animation a 1\n", 3, "mesh \"m\" is attached and cannot collide"},
   };
   for (const SModelTextBadCase& c : cases) {
     SCOPED_TRACE(c.pszName);
@@ -237,7 +243,52 @@ TEST(ModelText, EachKindOfBadLineIsRefusedWithItsLineAndReason) {
     EXPECT_TRUE(o.model.m_Meshes.empty());
     EXPECT_TRUE(o.model.m_Materials.empty());
     EXPECT_TRUE(o.model.m_NamedNodes.empty());
+    EXPECT_TRUE(o.model.m_CollisionSets.empty());
   }
+}
+
+// The triangle's plane at a point: 0 on it, positive in front.
+float ModelTextPlaneAt(const SW3CollisionTriangle& t, int plane, float x, float y, float z) {
+  const float* f = t.af + 4 * plane;
+  return f[0] * x + f[1] * y + f[2] * z + f[3];
+}
+
+TEST(ModelText, TheTrianglesOfCollidingMeshesFormOneCollisionSet) {
+  const SModelTextOutcome o = ModelTextOf(
+      "model 1\n"
+      "mesh wall\n"
+      "collide\n"
+      "position 0 0 2\nposition 2 0 2\nposition 0 2 2\nposition 4 0 2\n"
+      "normal 0 0 -1\nuv 0 0\n"
+      "vertex 0 0 0\nvertex 1 0 0\nvertex 2 0 0\nvertex 3 0 0\n"
+      "draw\ntriangle 0 2 1\n"
+      "triangle 0 0 1\n"  // two corners in one place
+      "triangle 0 1 3\n"  // three corners on one line
+      "mesh shown\n" +
+      std::string(kModelTextTriangle).substr(7) +
+      "mesh roof\n"
+      "position 0 5 0\nposition 1 5 0\nposition 0 5 1\nnormal 0 1 0\nuv 0 0\n"
+      "vertex 0 0 0\nvertex 1 0 0\nvertex 2 0 0\ndraw\ntriangle 0 2 1\ncollide\n");
+  ASSERT_EQ(o.result, XXX_OK) << o.error.iLine << ": " << o.error.strMessage;
+  ASSERT_EQ(o.model.m_Meshes.size(), 3u);
+  ASSERT_EQ(o.model.m_CollisionSets.size(), 1u);
+  const std::vector<SW3CollisionTriangle>& set = o.model.m_CollisionSets.front();
+  ASSERT_EQ(set.size(), 2u) << "triangles of no area are left out, and the mesh without \"collide\" gives none";
+  // The wall's triangle lies in z = 2; its middle is inside all three edge
+  // planes, a point beside it outside one.
+  const SW3CollisionTriangle& wall = set[0];
+  EXPECT_FLOAT_EQ(ModelTextPlaneAt(wall, 0, 0.5f, 0.5f, 2.0f), 0.0f);
+  EXPECT_NE(ModelTextPlaneAt(wall, 0, 0.5f, 0.5f, 3.0f), 0.0f);
+  float beside = 1.0f;
+  for (int edge = 1; edge <= 3; ++edge) {
+    EXPECT_GT(ModelTextPlaneAt(wall, edge, 0.5f, 0.5f, 2.0f), 0.0f) << edge;
+    beside = std::min(beside, ModelTextPlaneAt(wall, edge, 1.5f, 1.5f, 2.0f));
+  }
+  EXPECT_LT(beside, 0.0f);
+  // The roof's triangle lies at height 5 ("collide" may follow the
+  // triangles).
+  EXPECT_FLOAT_EQ(ModelTextPlaneAt(set[1], 0, 0.2f, 5.0f, 0.2f), 0.0f);
+  EXPECT_NE(ModelTextPlaneAt(set[1], 0, 0.2f, 4.0f, 0.2f), 0.0f);
 }
 
 TEST(ModelText, ARefusedTextClearsWhatTheModelHeldBefore) {

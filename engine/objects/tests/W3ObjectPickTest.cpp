@@ -12,29 +12,9 @@ namespace {
 // A triangle of the collision set with its plane and the three inward edge
 // planes, the corners taken counter-clockwise about the normal.
 SW3CollisionTriangle PickTriangle(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c) {
-  D3DXVECTOR3 ab(b.x - a.x, b.y - a.y, b.z - a.z);
-  D3DXVECTOR3 ac(c.x - a.x, c.y - a.y, c.z - a.z);
-  D3DXVECTOR3 n;
-  D3DXVec3Cross(&n, &ab, &ac);
+  const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, pc[3] = {c.x, c.y, c.z};
   SW3CollisionTriangle triangle;
-  float* f = triangle.af;
-  f[0] = n.x;
-  f[1] = n.y;
-  f[2] = n.z;
-  f[3] = -D3DXVec3Dot(&n, &a);
-  const D3DXVECTOR3* corners[4] = {&a, &b, &c, &a};
-  for (int i = 0; i < 3; ++i) {
-    const D3DXVECTOR3& p = *corners[i];
-    const D3DXVECTOR3& q = *corners[i + 1];
-    D3DXVECTOR3 edge(q.x - p.x, q.y - p.y, q.z - p.z);
-    D3DXVECTOR3 inward;
-    D3DXVec3Cross(&inward, &n, &edge);
-    float* e = f + 4 * (i + 1);
-    e[0] = inward.x;
-    e[1] = inward.y;
-    e[2] = inward.z;
-    e[3] = -D3DXVec3Dot(&inward, &p);
-  }
+  EXPECT_TRUE(W3MakeCollisionTriangle(pa, pb, pc, &triangle));
   return triangle;
 }
 
@@ -141,6 +121,22 @@ TEST_F(W3ObjectPickTest, RayHitAnswersTheNearestTriangleInFrontOfTheOrigin) {
   D3DXVECTOR3 hit;
   EXPECT_FLOAT_EQ(slope->RayHit(D3DXVECTOR3(1, 1, -2), D3DXVECTOR3(0, 0, 1), &hit), 4.0f);
   EXPECT_FLOAT_EQ(hit.z, 2.0f);
+}
+
+TEST(W3CollisionTriangle, CornersThatSpanNoAreaMakeNone) {
+  const float a[3] = {1, 2, 3}, b[3] = {2, 4, 6}, c[3] = {3, 6, 9}, d[3] = {1, 2, 4};
+  SW3CollisionTriangle triangle;
+  triangle.af[0] = 7.0f;
+  EXPECT_FALSE(W3MakeCollisionTriangle(a, b, c, &triangle)) << "on one line";
+  EXPECT_FALSE(W3MakeCollisionTriangle(a, a, d, &triangle)) << "two corners in one place";
+  EXPECT_FLOAT_EQ(triangle.af[0], 7.0f);
+  // The plane faces along (b - a) x (c - a); reversed corners face the
+  // other way.
+  const float p[3] = {0, 0, 1}, q[3] = {1, 0, 1}, r[3] = {0, 1, 1};
+  ASSERT_TRUE(W3MakeCollisionTriangle(p, q, r, &triangle));
+  EXPECT_GT(triangle.af[2], 0.0f);
+  ASSERT_TRUE(W3MakeCollisionTriangle(p, r, q, &triangle));
+  EXPECT_LT(triangle.af[2], 0.0f);
 }
 
 TEST_F(W3ObjectPickTest, QueriesOfAnObjectThatCannotBeReadAnswerEmpty) {

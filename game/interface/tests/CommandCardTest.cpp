@@ -4,6 +4,7 @@
 // server are process-wide).
 #include <gtest/gtest.h>
 
+#include "chess/ChessComponent.h"
 #include "game/interface/tests/CommandCardSupport.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "game/interface/UiSend.h"
@@ -314,6 +315,11 @@ TEST_F(CommandCardTest, ControllersAnswerTheCard) {
     ForbidBarracks(true);
     CHILD_CHECK(!CABuild::IsTypeAllowed(barracks, 0) && CABuild::IsTypeAllowed(barracks, 1));
     ForbidBarracks(false);
+    // In a running chess game nothing may be built.
+    g_AXChess.m_bActive = 1;
+    CHILD_CHECK(!CABuild::IsTypeAllowed(barracks, 0) && !CABuild::IsTypeAllowed(barracks, kPlayerSlotCount));
+    g_AXChess.m_bActive = 0;
+    CHILD_CHECK(CABuild::IsTypeAllowed(barracks, 0));
     // Production: resurrecting, limited lists and their counters, the
     // current item while it is not done.
     CHILD_CHECK(!g_pCAProduce->IsResurrector(hall));

@@ -17,6 +17,7 @@
 #include "game/interface/GameUiHud.h"
 #include "game/players/Player.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiGlFixture.h"
@@ -68,6 +69,18 @@ class GameUiHudGlTest : public gui_test::GuiGlFixture {
     for (int shift : {16, 8, 0}) {
       EXPECT_NEAR(Channel(pixel, shift), Channel(rgb, shift), 6) << what << " " << std::hex << pixel;
     }
+  }
+
+  // Player 0, a human of nation 0, the local player and vision; its record.
+  static SPlayerRecord& LocalHumanOfNationZero() {
+    CPlayer::InitGame();
+    CPlayer* player = CPlayer::Get(0);
+    player->SetType(kPlayerTypeHuman);
+    player->SetExisting(true);
+    player->SetNationId(0);
+    CPlayer::SetLocalPlayer(0);
+    CPlayer::SetLocalVision(0);
+    return g_aPlayerRecords[0];
   }
 
   GameUI* m_pUi = nullptr;
@@ -147,14 +160,7 @@ TEST_F(GameUiHudGlTest, AButtonWithoutPictureShowsItsCaption) {
 // its count is drawn to its feet (light glyph pixels in its lower half).
 TEST_F(GameUiHudGlTest, TheSupplyWindowsLinesShowWholeBelowTheHeadCount) {
   ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
-  CPlayer::InitGame();
-  CPlayer* player = CPlayer::Get(0);
-  player->SetType(kPlayerTypeHuman);
-  player->SetExisting(true);
-  player->SetNationId(0);
-  CPlayer::SetLocalPlayer(0);
-  CPlayer::SetLocalVision(0);
-  SPlayerRecord& record = g_aPlayerRecords[0];
+  SPlayerRecord& record = LocalHumanOfNationZero();
   const auto supply = [&](int nation, LONG used) {
     record.aiHeadroomUsed[nation] = used;
     record.aiHeadroomProvided[nation] = 20;
@@ -199,6 +205,80 @@ TEST_F(GameUiHudGlTest, TheSupplyWindowsLinesShowWholeBelowTheHeadCount) {
   shows(2, "12/20", "3/20", false);
   supply(2, 5);
   shows(3, "3/20", "5/20", true);
+}
+
+// The head count of the top bar: its glyphs drawn light while the used
+// headroom is within the limit, red once it is above it.
+TEST_F(GameUiHudGlTest, TheHeadCountIsDrawnRedAboveItsLimit) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  SPlayerRecord& record = LocalHumanOfNationZero();
+  record.aiHeadroomProvided[0] = 20;
+  record.aiHeadroomMax[0] = 100;
+  m_pUi = new GameUI();
+  CGuiLabel* head = m_pUi->Hud().apResourceLabels[3];
+  ASSERT_NE(head, nullptr);
+  const auto glyphs = [&](LONG used, int* red, int* light) {
+    record.aiHeadroomUsed[0] = used;
+    m_pUi->UpdateResourceLabels(true);
+    GuiRenderFrame();
+    const SRect place = head->GetObjectRect();
+    *red = *light = 0;
+    for (INT y = place.top; y < place.bottom; ++y) {
+      for (INT x = place.left; x < place.right; ++x) {
+        const DWORD pixel = m_ReadBack.At(static_cast<UINT>(x), static_cast<UINT>(y));
+        const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
+        *red += r > 160 && g < 70 && b < 70 ? 1 : 0;
+        *light += r > 160 && g > 160 && b > 160 ? 1 : 0;
+      }
+    }
+  };
+  int red = 0, light = 0;
+  glyphs(20, &red, &light);
+  EXPECT_STREQ(head->GetText().GetText(), "20/20");
+  EXPECT_EQ(red, 0) << "at the limit";
+  EXPECT_GT(light, 10);
+  glyphs(21, &red, &light);
+  EXPECT_GT(red, 10) << "one above the limit";
+  EXPECT_EQ(light, 0);
+}
+
+// A pressed "Spec" button (the card's toggle of an item waiting for its
+// target) draws its picture 2 pixels right and 2 down.
+TEST_F(GameUiHudGlTest, APressedSpecButtonIsDrawnTwoPixelsRightAndDown) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  m_Files.Put("Gui\Hud\SmallIcon.tga", gui_test::MakeTga(24, 24, [](int, int) { return 0xFFE03020u; }));
+  m_pUi = new GameUI();
+  SGameUiHud& hud = m_pUi->Hud();
+  CGuiButton* spec = hud.apSpecButtons[0];
+  spec->SetVisible(true);
+  spec->SetPropertyFromTextByName("Icon", "Gui\Hud\SmallIcon.tga");
+  ASSERT_NE(spec->GetIcon(), nullptr);
+  // As the card makes the button of an item that waits for its target.
+  spec->SetPropertyByName("ToggleButton", true);
+  const auto corner = [&]() {
+    GuiRenderFrame();
+    const SRect r = spec->GetObjectRect();
+    const INT top = 810;  // the bottom bar's top, which holds the button
+    POINT first{-1, -1};
+    for (INT y = r.top; y < r.bottom && first.x < 0; ++y) {
+      for (INT x = r.left; x < r.right; ++x) {
+        const DWORD pixel = m_ReadBack.At(static_cast<UINT>(x), static_cast<UINT>(top + y));
+        if (std::abs(Channel(pixel, 16) - 0xE0) <= 6 && std::abs(Channel(pixel, 8) - 0x30) <= 6 &&
+            std::abs(Channel(pixel, 0) - 0x20) <= 6) {
+          first = POINT{x, y};
+          break;
+        }
+      }
+    }
+    return first;
+  };
+  const POINT up = corner();
+  ASSERT_GE(up.x, 0) << "the picture shows";
+  spec->SetPressed(true);
+  ASSERT_TRUE(spec->LooksPressed());
+  const POINT down = corner();
+  EXPECT_EQ(down.x, up.x + 2);
+  EXPECT_EQ(down.y, up.y + 2);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // the cursor over a hovered entity, on the small test world.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/interface/GameUiHud.h"
+#include "gamedata/entities/EntityType.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -88,6 +90,51 @@ TEST_F(GameUiHudWorldTest, TheSignalModeGivesItsOrderWithoutASelection) {
   ui.OnMinimapClick(Place(20, 20));
   EXPECT_EQ(g_nMapCommands, 1);
   EXPECT_EQ(Markers(), 0u);
+}
+
+// With a unit selected a minimap click marks its place by the order that
+// waits: the attack (slot 1 without a "Spec" item) and "ATG" with signal
+// kind 2, nothing pressed with kind 3 (kind 2 while a right click
+// attack-moves); any other waiting order, or a "Spec" item, marks nothing.
+// The order is given in every case. Kind k shows the signal object of
+// index k mod 4 (kind 2 the array's third, kind 3 its fourth).
+TEST_F(GameUiHudWorldTest, AMinimapClickWithASelectionMarksItsPlaceByTheWaitingOrder) {
+  GameUI& ui = Ui();
+  m_pWorld->Type(TT_SOLDIER).SelectShell = std::make_unique<SelectShell>();
+  SEntity* unit = m_pWorld->Spawn(TT_SOLDIER, static_cast<BYTE>(CPlayer::GetLocalPlayerId()), 10, 10);
+  ASSERT_NE(unit, nullptr);
+  SEntityIdGroup selection;
+  selection.AddEntity(unit);
+  g_UiCommander.SetSelection(selection);
+  ASSERT_EQ(g_UiCommander.GetSelection().iCount, 1);
+  struct SRow {
+    int command, spec;
+    const char* attackMove;
+    int signal;  // -1 none
+  };
+  const SRow rows[] = {
+      {1, -1, "0", 2}, {9, -1, "0", 2}, {-1, -1, "0", 3}, {-1, -1, "1", 2},
+      {1, 0, "0", -1}, {-1, 0, "0", -1}, {4, -1, "0", -1}, {13, -1, "1", -1},
+  };
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(std::to_string(row.command) + " " + std::to_string(row.spec) + " " + row.attackMove);
+    Run((std::string("ui_RightClickAttackMove ") + row.attackMove).c_str());
+    ui.Hud().iPressedCommand = row.command;
+    ui.Hud().iPressedSpec = row.spec;
+    const DWORD before = Markers();
+    const int commands = g_nMapCommands;
+    ui.OnMinimapClick(Place(20, 20));
+    EXPECT_EQ(g_nMapCommands, commands + 1);
+    if (row.signal < 0) {
+      EXPECT_EQ(Markers(), before);
+    } else {
+      EXPECT_EQ(Markers(), before + 1);
+      EXPECT_EQ(LastMarker(), HudSignal(row.signal));
+    }
+  }
+  Run("ui_RightClickAttackMove 0");
+  ui.Hud().iPressedCommand = -1;
+  ui.Hud().iPressedSpec = -1;
 }
 
 TEST_F(GameUiHudWorldTest, TheHoverCursorFollowsTheRelation) {

@@ -1383,6 +1383,65 @@ int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& read
 // failed child check gives (1 to 250).
 constexpr int kMapViewGlNoDevice = 251;
 
+// The hall's model, as the built data gives it, carries its faces as
+// collision triangles: a click through the hall's middle takes it, and a
+// click beside its walls that its bounding spheres still reach does not.
+bool AClickBesideTheHallsWallsMissesIt() {
+  SEntity* hall = MapViewGlOwnHall();
+  LONG cx = 0, cy = 0;
+  if (hall == nullptr || !MapViewGlScreenPointOf(hall, &cx, &cy)) return false;
+  CW3Object* model = W3EntityShownModel(hall);
+  if (model == nullptr || model->GetModel().m_CollisionSets.empty() ||
+      model->GetModel().m_CollisionSets.front().empty()) {
+    std::fprintf(stderr, "the hall's shown model has no collision triangles\n");
+    return false;
+  }
+  const RECT viewport{0, 0, kGameGlViewWidth, kGameGlViewHeight};
+  CDynCamera* camera = g_pMapView->GetCamera();
+  const D3DXMATRIX view = camera->GetViewMatrix();
+  const D3DXMATRIX projection = camera->GetProjectionMatrix(&viewport);
+  const D3DXMATRIX both = MapViewGlViewProjection();
+  D3DXMATRIX inverse;
+  if (D3DXMatrixInverse(&inverse, nullptr, &view) == nullptr) return false;
+  const D3DXVECTOR3 right(inverse._11, inverse._12, inverse._13);
+  SPickSphere spheres[kPickMaxSpheres];
+  const int count = PickEntitySpheres(hall, hall->pType, spheres);
+  const D3DXVECTOR3 foot(hall->fpCenterPos.x * 0.5f, hall->fpCenterPos.z, -hall->fpCenterPos.y * 0.5f);
+  // Through the middle at 1.2 up; beside the walls (1.95 from the middle)
+  // at 2.6 to the side of the screen, 2 up.
+  const D3DXVECTOR3 middle = foot + D3DXVECTOR3(0.0f, 1.2f, 0.0f);
+  const D3DXVECTOR3 beside = foot + right * 2.6f + D3DXVECTOR3(0.0f, 2.0f, 0.0f);
+  const auto pixelOf = [&](const D3DXVECTOR3& p) {
+    D3DXVECTOR3 screen;
+    D3DXVec3TransformCoord(&screen, &p, &both);
+    return POINT{static_cast<LONG>((screen.x + 1.0f) * 0.5f * kGameGlViewWidth),
+                 static_cast<LONG>((1.0f - screen.y) * 0.5f * kGameGlViewHeight)};
+  };
+  const auto rayAt = [&](POINT p) { g_PickVolume.Setup(kGameGlViewWidth, kGameGlViewHeight, projection, view, RECT{p.x, p.y, p.x, p.y}); };
+  rayAt(pixelOf(middle));
+  const bool middleTaken = g_PickVolume.TestEntity(hall, hall->pType);
+  const POINT side = pixelOf(beside);
+  rayAt(side);
+  bool sphereMet = false;
+  for (int i = 0; i < count; ++i) sphereMet = sphereMet || g_PickVolume.TestSphere(spheres[i].centre, spheres[i].radius);
+  const bool sideTaken = g_PickVolume.TestEntity(hall, hall->pType);
+  // Through the map view's own pick: nothing is under the cursor beside
+  // the walls, the hall is in its middle.
+  MapViewGlMoveMouse(side.x, side.y);
+  g_pMapView->UpdateSelection();
+  const bool sideHover = g_pMapView->GetEntityUnderCursor() == hall;
+  const POINT centre = pixelOf(middle);
+  MapViewGlMoveMouse(centre.x, centre.y);
+  g_pMapView->UpdateSelection();
+  const bool middleHover = g_pMapView->GetEntityUnderCursor() == hall;
+  const bool ok = middleTaken && sphereMet && !sideTaken && !sideHover && middleHover;
+  if (!ok)
+    std::fprintf(stderr, "hall at %ld,%ld: middle %d (hover %d), beside %ld,%ld: sphere %d, taken %d (hover %d)\n",
+                 static_cast<long>(cx), static_cast<long>(cy), middleTaken, middleHover, static_cast<long>(side.x),
+                 static_cast<long>(side.y), sphereMet, sideTaken, sideHover);
+  return ok;
+}
+
 int MapViewGameGlRun() {
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
   XxxSetD3DWindowsHidden(true);
@@ -1413,6 +1472,7 @@ int MapViewGameGlRun() {
   // start in more than a handful of colours, nowhere near all black.
   if (!MapViewGlShowsTheWorld(readBack, kGameGlViewWidth, kGameGlViewHeight, "at the start")) return 1;
   CHILD_CHECK(ABoxOverThePeasantsBesideTheHallTakesThemAlone());
+  CHILD_CHECK(AClickBesideTheHallsWallsMissesIt());
   CHILD_CHECK(ClickSelectsAWorkerAndRightClickMovesIt());
   CHILD_CHECK(ADoubleClickOnAPeasantSelectsThePeasantsInView());
   CHILD_CHECK(RightClickOnTheMineHarvests());

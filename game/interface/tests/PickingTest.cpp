@@ -321,6 +321,123 @@ TEST(PickVolume, ATallModelIsPickedOverItsWholeHeight) {
   }
 }
 
+// A box-shaped model standing on the ground at a world place, shown by its
+// entity's visual with the world matrix it is drawn with; its collision
+// set holds the box's faces when asked.
+struct SPickBlock {
+  CW3Object model;
+  CW3ObjectInstance instance{&model, 0};
+  CW3Entity visual;
+  SEntityType type;
+  std::unique_ptr<SEntity> entity = std::make_unique<SEntity>();
+
+  SPickBlock(const char* name, float x, float z, float width, float height, float depth, bool collide) {
+    CW3Mesh mesh;
+    CW3ModelData data;
+    float corners[8][3];
+    for (int i = 0; i < 8; ++i) {
+      corners[i][0] = (i & 1 ? 0.5f : -0.5f) * width;
+      corners[i][1] = i & 2 ? height : 0.0f;
+      corners[i][2] = (i & 4 ? 0.5f : -0.5f) * depth;
+      mesh.m_Positions.push_back(SW3Float3{corners[i][0], corners[i][1], corners[i][2]});
+      mesh.m_Corners.push_back(SW3Corner{i, 0, 0});
+    }
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    std::vector<SW3CollisionTriangle> set;
+    for (const auto& f : faces) {
+      const int three[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
+      for (const auto& t : three) {
+        mesh.m_Triangles.push_back(SW3Triangle{{t[0], t[1], t[2]}, 0});
+        SW3CollisionTriangle triangle;
+        if (W3MakeCollisionTriangle(corners[t[0]], corners[t[1]], corners[t[2]], &triangle)) set.push_back(triangle);
+      }
+    }
+    data.m_Meshes.push_back(mesh);
+    if (collide) data.m_CollisionSets.push_back(set);
+    model.InitFromModel(nullptr, nullptr, name, data, {}, false, 0, nullptr);
+    visual.m_Views.assign(1, SW3EntityView{});
+    visual.m_pView = &visual.m_Views[0];
+    visual.m_Views[0].pAnim = &instance;
+    D3DXMatrixTranslation(&visual.m_World, x, 0.0f, z);
+    // Map coordinates: twice the world's x, and y = -2 z.
+    entity->fpCenterPos = Vec3{2.0f * x, -2.0f * z, 0.0f};
+    entity->fpPos = entity->fpCenterPos;
+    entity->pVisual = &visual;
+    entity->pType = &type;
+  }
+};
+
+// A click on a model whose collision set holds its faces must meet one of
+// them: a building site low on the ground in front of a tall hall has a
+// sphere that reaches over the hall's lower face, and there the click takes
+// the hall. Without collision triangles the spheres alone decide, and the
+// site (standing further forward, its y larger) wins.
+TEST(PickVolume, AClickMeetsTheCollisionTrianglesOfAModelThatHasThem) {
+  class CBlockFacts : public IPickWorld {
+   public:
+    const SPickFacts* GetFacts(SEntity* e) override {
+      m_Facts.bSelectableNow = true;
+      m_Facts.iClass = 1;
+      m_Facts.fY = e->fpPos.y;
+      return &m_Facts;
+    }
+    SPickFacts m_Facts;
+  } facts;
+  const STowerCamera camera;
+  D3DXMATRIX inverse;
+  ASSERT_NE(D3DXMatrixInverse(&inverse, nullptr, &camera.view), nullptr);
+  // The hall's foot and the way towards the camera along the ground.
+  const float fx = 18.5f, fz = -14.5f;
+  const float ex = inverse._41 - fx, ez = inverse._43 - fz;
+  const float along = std::sqrt(ex * ex + ez * ez);
+  ASSERT_GT(along, 1.0f);
+  const float hx = ex / along, hz = ez / along;
+  ASSERT_GT(std::fabs(hx) + std::fabs(hz), 0.99f);
+  // The camera looks along one of the ground's axes, so the boxes face it.
+  ASSERT_TRUE(std::fabs(hx) < 1e-4f || std::fabs(hz) < 1e-4f);
+  const bool acrossX = std::fabs(hz) < 1e-4f;
+  const float siteW = acrossX ? 1.0f : 3.0f, siteD = acrossX ? 3.0f : 1.0f;
+  const auto pixel = [&](float x, float y, float z) {
+    const D3DXVECTOR3 point(x, y, z);
+    D3DXVECTOR3 screen;
+    D3DXVec3TransformCoord(&screen, &point, &camera.both);
+    return POINT{static_cast<LONG>((screen.x + 1.0f) * 0.5f * 1280.0f),
+                 static_cast<LONG>((1.0f - screen.y) * 0.5f * 1024.0f)};
+  };
+  struct SCase {
+    const char* name;
+    float toward, up, side;  // the point: from the hall's foot towards the camera, up and to the side
+    bool collide;
+    int picked;  // 0 none, 1 the hall, 2 the site
+    bool boxTakesHall;  // a box of 5 x 5 pixels round the point
+  };
+  const SCase cases[] = {
+      {"hall's face over the site, spheres alone", 0.5f, 0.9f, 0.0f, false, 2, true},
+      {"hall's face over the site, triangles", 0.5f, 0.9f, 0.0f, true, 1, true},
+      {"the site's top, triangles", 1.3f, 0.5f, 0.0f, true, 2, false},
+      {"beside the hall's top, spheres alone", 0.0f, 5.6f, 0.8f, false, 1, true},
+      {"beside the hall's top, triangles", 0.0f, 5.6f, 0.8f, true, 0, true},
+      {"the hall's top, triangles", 0.0f, 5.6f, 0.3f, true, 1, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPickBlock hall("hall", fx, fz, 1.0f, 6.0f, 1.0f, c.collide);
+    SPickBlock site("site", fx + 1.3f * hx, fz + 1.3f * hz, siteW, 0.5f, siteD, c.collide);
+    // The site stands in front: its y is the larger.
+    hall.entity->fpPos.y = 0.0f;
+    site.entity->fpPos.y = 10.0f;
+    const POINT p = pixel(fx + c.toward * hx + c.side * hz, c.up, fz + c.toward * hz - c.side * hx);
+    ASSERT_TRUE(p.x > 0 && p.x < 1280 && p.y > 0 && p.y < 1024);
+    g_PickVolume.Setup(1280, 1024, camera.projection, camera.view, RECT{p.x, p.y, p.x, p.y});
+    const std::vector<SEntity*> drawn = {hall.entity.get(), site.entity.get()};
+    SEntity* const expected[] = {nullptr, hall.entity.get(), site.entity.get()};
+    EXPECT_EQ(PickHover(facts, drawn, SPickSettings()), expected[c.picked]);
+    // A box takes what its spheres meet, triangles or not.
+    g_PickVolume.Setup(1280, 1024, camera.projection, camera.view, RECT{p.x - 2, p.y - 2, p.x + 2, p.y + 2});
+    EXPECT_EQ(g_PickVolume.TestEntity(hall.entity.get(), hall.entity->pType), c.boxTakesHall);
+  }
+}
+
 // The hover pick through the global volume: a click on the tower's upper
 // part makes it the entity under the cursor.
 TEST(PickVolume, HoverOverTheUpperPartOfATallModelPicksIt) {

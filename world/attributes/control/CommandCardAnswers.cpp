@@ -3,6 +3,7 @@
 // room of a host and the reach of a weapon.
 #include <algorithm>
 
+#include "chess/ChessComponent.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/building/BuildController.h"
@@ -61,7 +62,8 @@ const SBuildableType* CABuild::GetBuildEntry(const SEntity* entity, int index) c
 }
 
 bool CABuild::IsTypeAllowed(const SEntityType* type, BYTE owner) {
-  if (type == nullptr) return false;
+  // While a chess game runs nothing is built from the command card.
+  if (type == nullptr || g_AXChess.IsActive()) return false;
   if (owner >= kPlayerSlotCount) return true;
   const std::vector<DWORD>& states = g_aPlayerRecords[owner].adwTypeState;
   const std::size_t index = static_cast<std::size_t>(type->etiIndex.index);
