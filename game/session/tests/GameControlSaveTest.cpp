@@ -18,6 +18,8 @@
 #include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
+#include "core/memory/MemoryControl.h"
+#include "core/memory/MemoryTag.h"
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "files/PackArchive.h"
@@ -825,6 +827,142 @@ TEST(GameControlSave, ASavedGameKeepsTheResearchesDone) {
     }
     // The whole one still loads after them.
     CHILD_CHECK(StartSavedGame(saved, false) == 0);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A stage of the sample campaign: it saves (its saved game keeps the
+// campaign and the stage) but leaves no replay, asked for or at its end; in
+// a staging room it is not saved at all, not even by the emergency save.
+TEST(GameControlSave, ACampaignGameSavesButLeavesNoReplay) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
+    XxxSetPerformanceCounterSource(&SessionTestClock);
+    SetSessionTestClockUs(1000000);
+    const auto startStage = [] {
+      CHILD_CHECK(g_GameControl.CreateCampaignGame(0, 1) == GAMECONTROL_OK);
+      CPlayer::TakeScenarioSlots();
+      const DWORD started = g_GameControl.StartGame();
+      if (started != 0) std::fprintf(stderr, "StartGame (campaign): %#x\n", static_cast<unsigned>(started));
+      CHILD_CHECK(started == 0);
+      g_GameControl.SetStarted();
+      CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_CAMPAIGN) != 0);
+      CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_NEWGAME);
+      return 0;
+    };
+    if (startStage() != 0) return 1;
+    for (int i = 0; i < 10; ++i) g_pGameServer->Think();
+    CNoticeRecorder notices;
+    CHILD_CHECK(g_GameControl.CheckSaveAllowed(true) == GAMECONTROL_E_NOTAVAILABLE);
+    CHILD_CHECK(g_GameControl.SaveReplay("Stage", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    CConsoleLines out;
+    g_pConsole->GetOutputListeners().Add(&out);
+    CHILD_CHECK(g_pConsole->Execute("g_SaveReplay Stage") == GAMECONTROL_OK);
+    CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save replay of a campaign game"));
+    CHILD_CHECK(g_GameControl.SaveGame("Stage", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(notices.codes == (std::vector<DWORD>{GAMECONTROL_E_NOTAVAILABLE, GAMECONTROL_OK}));
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+
+    // The saved stage continues as the same campaign's stage.
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Single("Stage.sav").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.SetStarted();
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_CAMPAIGN) != 0);
+    CHILD_CHECK(g_GameControl.GetCurrentStage() == 1);
+    CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_SAVEDGAME);
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+
+    // In a staging room: refused, the console says why, and a crash
+    // attaches no saved game.
+    if (startStage() != 0) return 1;
+    folders.link.multiplayer = true;
+    folders.link.stagingRoom = true;
+    fs::remove_all(folders.root / "profile" / "SavedGame");
+    CHILD_CHECK(g_GameControl.SaveGame("Lobby", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    out.lines.clear();
+    CHILD_CHECK(g_pConsole->Execute("g_SaveGame Lobby") == GAMECONTROL_OK);
+    CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save a lobbied multiplayer campaign game"));
+    CHILD_CHECK(!fs::exists(folders.root / "profile" / "SavedGame"));
+    CXxxCException fatal(0xC0000005u, nullptr);
+    g_GameControl.OnFatalException(fatal);
+    SCapturedOutputs outputs;
+    XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+    XxxFlushLog();
+    XxxSetLogSinkOverride(nullptr, nullptr);
+    CHILD_CHECK(outputs.saved.empty());
+    g_pConsole->GetOutputListeners().RemoveValue(&out);
+    folders.link.multiplayer = false;
+    folders.link.stagingRoom = false;
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+namespace {
+
+// A memory-tag look-up that fails the next allocation of a memory
+// stream's first block once armed, as an exhausted heap would.
+bool g_bFailNextStreamBlock = false;
+CMemoryTag* FailingStreamBlockTag(const char* name, CMemoryTag* parent, bool isTypeName) {
+  if (g_bFailNextStreamBlock && name != nullptr && std::strcmp(name, "BYTE[iInitialSize]") == 0) {
+    g_bFailNextStreamBlock = false;
+    throw CVrnMemoryException();
+  }
+  return XxxGetParentMemoryTag(name, parent, isTypeName);
+}
+
+}  // namespace
+
+// The emergency save's own buffer cannot be had: the frame report is in the
+// log, then the line saying the handler failed; nothing is attached, and
+// the game saves, and its next emergency save is attached.
+TEST(GameControlSave, AFailingEmergencySaveIsLoggedAndLeavesTheSessionAsItWas) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 5; ++i) g_pGameServer->Think();
+    const std::size_t start = XxxMainLogText().size();
+    g_pfnGetMemoryTag = &FailingStreamBlockTag;
+    g_bFailNextStreamBlock = true;
+    CXxxCException fatal(0xC0000005u, nullptr);
+    g_GameControl.OnFatalException(fatal);
+    g_pfnGetMemoryTag = &XxxGetParentMemoryTag;
+    CHILD_CHECK(!g_bFailNextStreamBlock);
+    const std::string log = XxxMainLogText().substr(start);
+    const std::size_t report = log.find("GameServer FrameRate = ");
+    const std::size_t failed = log.find("ERROR: CGameControl::OnFatalException caused an exception");
+    if (failed == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
+    CHILD_CHECK(report != std::string::npos && failed != std::string::npos && report < failed);
+    // The log is flushed once: the attachments of both calls are counted
+    // there, and only the second call attached one.
+    CHILD_CHECK(g_GameControl.SaveGame("After", nullptr) == GAMECONTROL_OK);
+    const std::size_t second = XxxMainLogText().size();
+    g_GameControl.OnFatalException(fatal);
+    CHILD_CHECK(XxxMainLogText().find("OnFatalException caused", second) == std::string::npos);
+    struct SCount {
+      static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+        if (std::strcmp(name, "SavedGame.sav") == 0 && data.size > 0) ++*static_cast<int*>(context);
+        return 0;
+      }
+    };
+    int attached = 0;
+    XxxSetLogSinkOverride(&SCount::Sink, &attached);
+    XxxFlushLog();
+    XxxSetLogSinkOverride(nullptr, nullptr);
+    CHILD_CHECK(attached == 1);
+    g_GameControl.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });

@@ -653,6 +653,40 @@ TEST_F(GameControlTest, CreatedGameCountsTheTeamsOfItsPlayers) {
   EXPECT_EQ(answer, 0);
 }
 
+// A team melee keeps the team count it was given: the players' forces are
+// counted only for the other game types. Three players of three forces; a
+// team melee on two players becomes a melee and counts them.
+TEST_F(GameControlTest, ATeamMeleeKeepsItsTeamCount) {
+  const int answer = SimTestInChild([] {
+    struct SCase {
+      const char* scenario;
+      int type;
+      int typeAfter, teamsAfter;
+    };
+    const SCase cases[] = {
+        {"Scenarios\\ThreeBanks.scn", 2, 2, 5},
+        {"Scenarios\\ThreeBanks.scn", 1, 1, 3},
+        {"Scenarios\\Skirmish.scn", 2, 1, 2},
+    };
+    for (const SCase& c : cases) {
+      CGameControl session;
+      session.InitGame(true, false);
+      session.GetGameSettings().SetType(c.type, true);
+      session.GetGameSettings().SetNumTeams(5, true);
+      const DWORD code = session.CreateGame(c.scenario, nullptr, -1, -1, nullptr);
+      if (code != GAMECONTROL_OK) std::fprintf(stderr, "%s: %#x\n", c.scenario, static_cast<unsigned>(code));
+      CHILD_CHECK(code == GAMECONTROL_OK);
+      CHILD_CHECK(session.GetGameSettings().GetType() == c.typeAfter);
+      if (session.GetGameSettings().GetNumTeams() != c.teamsAfter)
+        std::fprintf(stderr, "%s type %d: %d teams\n", c.scenario, c.type, session.GetGameSettings().GetNumTeams());
+      CHILD_CHECK(session.GetGameSettings().GetNumTeams() == c.teamsAfter);
+    }
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // An exception of the network peer's start data while the block is stored
 // or restored comes back as its code; a refused restore leaves the session
 // as a new game left it.
