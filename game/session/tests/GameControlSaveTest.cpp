@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "net/NetNotices.h"
 #include "triggers/TriggerTypeSwitches.h"
@@ -140,8 +144,8 @@ bool HasName(const std::vector<std::string>& names, const char* name) {
 }
 
 const std::vector<std::string> kSavedGameEntries = {
-    "FileHeader.xml", "GameControl.bin", "Weather.bin",         "Players.bin",
-    "Network.bin",    "StaticLightControl.bin", "W3EntityControl.bin", "GameServer.bin"};
+    "FileHeader.xml", "GameControl.bin",        "Weather.bin",         "Players.bin",    "Network.bin",
+    "StaticLightControl.bin", "W3EntityControl.bin", "GameServer.bin", "AI.bin"};
 // A replay of a game that had no gathering of the frame checksums yet
 // (frame 30 is the first) holds no "GSReplay.bin".
 const std::vector<std::string> kReplayEntries = {"FileHeader.xml", "GameControl.bin", "Weather.bin",
@@ -554,7 +558,7 @@ TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
     for (const SFileInfo& info : reader.GetPackArchive()->GetDirectory()) names.emplace_back(info.strFileName.GetText());
     CHILD_CHECK(names == (std::vector<std::string>{"FileHeader.xml", "GameControl.xml", "Weather.xml", "Players.xml",
                                                    "Network.xml", "StaticLightControl.xml", "W3EntityControl.bin",
-                                                   "GameServer.bin"}));
+                                                   "GameServer.bin", "AI.bin"}));
     CHILD_CHECK(std::string(reader.GetHeader().fileInfo.type.GetText()) == "SavedGame");
     // No saved game leaves the crash's save behind on disk.
     CHILD_CHECK(!fs::exists(folders.root / "profile" / "SavedGame"));
@@ -967,4 +971,133 @@ TEST(GameControlSave, AFailingEmergencySaveIsLoggedAndLeavesTheSessionAsItWas) {
     return 0;
   });
   EXPECT_EQ(answer, 0);
+}
+
+namespace {
+
+// A gathering line's pair (0-17) as one number, high word first.
+unsigned long long GatheringPair(const std::string& line, int index) {
+  std::istringstream words(line);
+  std::string word;
+  for (int i = 0; i <= index + 1; ++i) words >> word;
+  return std::stoull(word, nullptr, 16);
+}
+
+// The gathering and state lines of a headless run's output, by frame.
+std::map<long, std::pair<std::string, std::string>> GatheringsByFrame(const std::string& text) {
+  std::map<long, std::pair<std::string, std::string>> gatherings;
+  std::istringstream lines(text);
+  std::string line, state;
+  while (std::getline(lines, line) && std::getline(lines, state))
+    gatherings[std::stol(line)] = {line, state};
+  return gatherings;
+}
+
+}  // namespace
+
+// The skirmish saved through the real archive one frame past a gathering,
+// loaded in a fresh process and continued headless (-load of a saved game)
+// agrees with the uninterrupted game: from the second gathering after the
+// load the running sums by their growth (the three order sums by whether
+// they grew), every state line, and at the end every entity's state. Two
+// values are not compared as they stand, since the archive does not keep
+// them (the headless runner's own saves do): the attribute containers'
+// check value (pair 0) takes in the target ids, whose counter a loaded game
+// starts afresh, and the random pointer (pair 3) goes on from the game
+// start's block ("StartData") and the start's own draws, not from where the
+// saved game stood; its growth (the draws made) is compared. The computer player's orders after the save
+// (frames 280-320) come from its entry "AI" in the saved game; without it
+// its script began again and its miners were sent to the mine a second
+// time.
+TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-continued-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  constexpr LONG kSaveFrame = 241;
+  constexpr LONG kLastFrame = 450;
+  const int whole = SimTestInChild([&] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    std::string lines;
+    DWORD gatherings = 0;
+    while (g_pGameServer->m_iServerFrame < kLastFrame) {
+      AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
+      g_GameControl.Think();
+      const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+      const LONG frame = g_pGameServer->m_iServerFrame;
+      if (crc != nullptr && crc->GetGatherings() != gatherings) {
+        gatherings = crc->GetGatherings();
+        lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
+      }
+      if (frame == kSaveFrame) {
+        CHILD_CHECK(g_GameControl.SaveGame("Continued", nullptr) == GAMECONTROL_OK);
+        fs::copy_file(folders.Single("Continued.sav"), kept / "Continued.sav");
+      }
+    }
+    std::string reason;
+    CHILD_CHECK(SimWriteEntities((kept / "whole.entities").string(), reason));
+    std::ofstream(kept / "whole.txt") << lines;
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(whole, 0);
+  ASSERT_TRUE(fs::exists(kept / "Continued.sav"));
+  const int continued = SimTestInChild([&] {
+    SSimulationOptions options;
+    options.strLoadPath = (kept / "Continued.sav").string();
+    options.iLastFrame = kLastFrame;
+    options.strEntitiesPath = (kept / "loaded.entities").string();
+    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
+    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
+    const int status = RunSimulation(options, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    return status;
+  });
+  const auto read = [&](const char* name) {
+    std::ifstream in(kept / name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
+  const auto wholeLines = GatheringsByFrame(read("whole.txt"));
+  const auto loadedLines = GatheringsByFrame(read("loaded.txt"));
+  std::vector<long> frames;
+  for (const auto& [frame, lines] : loadedLines) frames.push_back(frame);
+  // Gatherings at 270 to 450 in both.
+  ASSERT_EQ(frames, (std::vector<long>{270, 300, 330, 360, 390, 420, 450})) << read("loaded.txt");
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(wholeLines.count(frames[i]), 1u) << frames[i];
+    const auto& [wholeLine, wholeState] = wholeLines.at(frames[i]);
+    const auto& [loadedLine, loadedState] = loadedLines.at(frames[i]);
+    EXPECT_EQ(loadedState, wholeState);
+    if (i == 0) continue;
+    const std::string& wholeBefore = wholeLines.at(frames[i - 1]).first;
+    const std::string& loadedBefore = loadedLines.at(frames[i - 1]).first;
+    for (int pair = 1; pair < 18; ++pair) {
+      const unsigned long long wholeGrowth = GatheringPair(wholeLine, pair) - GatheringPair(wholeBefore, pair);
+      const unsigned long long loadedGrowth = GatheringPair(loadedLine, pair) - GatheringPair(loadedBefore, pair);
+      if (pair >= 4 && pair <= 6)
+        EXPECT_EQ(loadedGrowth == 0, wholeGrowth == 0) << "frame " << frames[i] << " pair " << pair;
+      else
+        EXPECT_EQ(loadedGrowth, wholeGrowth) << "frame " << frames[i] << " pair " << pair;
+    }
+  }
+  const std::string entities = read("whole.entities");
+  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 35);
+  EXPECT_EQ(SimEntityStates(read("loaded.entities")), SimEntityStates(entities));
+  // A saved game of the game takes none of the runner's own orders.
+  const int scripted = SimTestInChild([&] {
+    SSimulationOptions options;
+    options.strLoadPath = (kept / "Continued.sav").string();
+    options.strScriptText = "300 0 9 move 40,40\n";
+    char text[512] = {};
+    std::FILE* err = fmemopen(text, sizeof text - 1, "w");
+    const int status = RunSimulation(options, stdout, err);
+    std::fclose(err);
+    CHILD_CHECK(std::strstr(text, "takes no -script") != nullptr);
+    return status;
+  });
+  EXPECT_EQ(scripted, kSimExitFailed);
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
 }
