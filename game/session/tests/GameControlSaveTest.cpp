@@ -391,6 +391,15 @@ struct SCapturedOutputs {
   std::vector<BYTE> saved;
 };
 
+// Flushes the log (once a process) with the sink above as its only sink.
+static SCapturedOutputs FlushLogCapturingTheSave() {
+  SCapturedOutputs outputs;
+  XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+  XxxFlushLog();
+  XxxSetLogSinkOverride(nullptr, nullptr);
+  return outputs;
+}
+
 TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
@@ -426,10 +435,7 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
       CXxxCException fatal(0xC0000005u, nullptr);
       g_GameControl.OnFatalException(fatal);
       CHILD_CHECK(XxxMainLogText().find("GameServer FrameRate = ", start) != std::string::npos);
-      SCapturedOutputs outputs;
-      XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
-      XxxFlushLog();
-      XxxSetLogSinkOverride(nullptr, nullptr);
+      const SCapturedOutputs outputs = FlushLogCapturingTheSave();
       CHILD_CHECK(outputs.saved.empty());
     }
     fs::remove_all(folders.Replay(""));
@@ -514,10 +520,7 @@ TEST(GameControlSave, ALobbiedStandardGameIsNotSaved) {
         CHILD_CHECK(!fs::exists(folders.Single("Lobby.sav")));
         CXxxCException fatal(0xC0000005u, nullptr);
         g_GameControl.OnFatalException(fatal);
-        SCapturedOutputs outputs;
-        XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
-        XxxFlushLog();
-        XxxSetLogSinkOverride(nullptr, nullptr);
+        const SCapturedOutputs outputs = FlushLogCapturingTheSave();
         CHILD_CHECK(!outputs.saved.empty());
       }
       folders.link.multiplayer = false;
@@ -547,10 +550,7 @@ TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
     if (log.find(expected) == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
     CHILD_CHECK(log.find(expected) != std::string::npos);
     CHILD_CHECK(log.find("\r\nGame Time = 0:") != std::string::npos && log.find("\r\nReal Time = ") != std::string::npos);
-    SCapturedOutputs outputs;
-    XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
-    XxxFlushLog();
-    XxxSetLogSinkOverride(nullptr, nullptr);
+    const SCapturedOutputs outputs = FlushLogCapturingTheSave();
     CHILD_CHECK(!outputs.saved.empty());
     CGameFileArchive reader;
     reader.ReadArchiveHeaderFromMemory(outputs.saved.data(), static_cast<DWORD>(outputs.saved.size()), "SavedGame.sav");
@@ -898,10 +898,7 @@ TEST(GameControlSave, ACampaignGameSavesButLeavesNoReplay) {
     CHILD_CHECK(!fs::exists(folders.root / "profile" / "SavedGame"));
     CXxxCException fatal(0xC0000005u, nullptr);
     g_GameControl.OnFatalException(fatal);
-    SCapturedOutputs outputs;
-    XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
-    XxxFlushLog();
-    XxxSetLogSinkOverride(nullptr, nullptr);
+    const SCapturedOutputs outputs = FlushLogCapturingTheSave();
     CHILD_CHECK(outputs.saved.empty());
     g_pConsole->GetOutputListeners().RemoveValue(&out);
     folders.link.multiplayer = false;
