@@ -45,3 +45,13 @@ std::vector<BYTE> FuzzSeedScenarioPackage();
 // its game control, players and scenario entries; withCampaign marks the
 // game as a campaign's.
 FuzzBytes FuzzSeedGameFile(const char* type, bool withCampaign);
+
+// A saved game and a replay of the sample skirmish as the game writes them
+// (started and saved through the game control at frame 95, in a child
+// process with the game data), under the fuzz link's application; both
+// empty when the game cannot be played here.
+struct SFuzzSkirmishGameFiles {
+  FuzzBytes saved;
+  FuzzBytes replay;
+};
+SFuzzSkirmishGameFiles FuzzSkirmishGameFiles();

@@ -998,6 +998,8 @@ DWORD SimBits(float value) {
   return bits;
 }
 
+}  // namespace
+
 bool SimWriteEntities(const std::string& path, std::string& reason) {
   std::string text;
   SEntitySlotIterator it(nullptr);
@@ -1012,8 +1014,6 @@ bool SimWriteEntities(const std::string& path, std::string& reason) {
   }
   return SimReplaceFile(path, text.data(), text.size(), reason);
 }
-
-}  // namespace
 
 bool CSimulationGame::Finish() {
   std::fflush(m_pOut);
@@ -1123,6 +1123,7 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
   }
   // A replay plays through the game control, as the game plays it.
   if (!options.strLoadPath.empty() && IsReplayFile(options.strLoadPath)) return RunReplay(options, out, err);
+  if (!options.strLoadPath.empty() && IsSavedGameFile(options.strLoadPath)) return RunSavedGame(options, out, err);
   bool started = false;
   try {
     CSimulation run(options, out, err);

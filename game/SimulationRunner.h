@@ -114,8 +114,11 @@ class CSimulation {
 // server and its globals are gone again when it returns.
 int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
 
-// Whether the file is a replay (a game-file package of the replay kind).
+// Whether the file is a replay (a game-file package of the replay kind),
+// or a saved game of the game (the saved-game kind; the runner's own saves
+// are no game-file packages).
 bool IsReplayFile(const std::string& path);
+bool IsSavedGameFile(const std::string& path);
 // Plays the replay of options.strLoadPath (headless, through the game
 // control, as the game plays a replay) to the frame it was saved at:
 // every gathering's lines on out, then "replay <frames> frames, <n>
@@ -123,6 +126,17 @@ bool IsReplayFile(const std::string& path);
 // is its out-of-sync report (status 2, the game server's dump written); a
 // replay that cannot be started or stops early gives status 1.
 int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
+// Continues the saved game of options.strLoadPath (headless, through the
+// game control, as the game's "Load" does) to options.iLastFrame, printing
+// every gathering's lines on out, and writes options.strEntitiesPath at
+// the end. Status 1 when it cannot be started or stops early, or with a
+// script, a -save-at or an -expect (the runner's own orders and saves are
+// for its own games).
+int RunSavedGame(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
+
+// Writes every entity of the running game into the file, one line each, as
+// -entities does; false with the reason when it cannot be written.
+bool SimWriteEntities(const std::string& path, std::string& reason);
 
 // The line of one gathering: the frame, then the 18 pairs, each as 16
 // hexadecimal digits, high word first.

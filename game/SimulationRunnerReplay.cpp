@@ -1,8 +1,9 @@
-// The headless run of a replay: the game control starts the replay as the
-// game does (game mode 2), then runs it frame by frame on a stepped clock
-// to the frame the replay was saved at, printing every gathering of the
-// frame checksums as the headless runner does and comparing each with the
-// replay's own record of it.
+// The headless run of a replay or a saved game of the game: the game
+// control starts it as the game does (game mode 2 or 1), then runs it frame
+// by frame on a stepped clock, to the frame the replay was saved at or the
+// run's last frame, printing every gathering of the frame checksums as the
+// headless runner does; a replay's gatherings are compared with its own
+// record of them.
 #include <cstdio>
 #include <fstream>
 
@@ -42,32 +43,40 @@ struct SReplayRun {
 
 }  // namespace
 
-bool IsReplayFile(const std::string& path) {
+namespace {
+
+// The kind of the game file at the path (a game-file package), or -1.
+int GameFileKindOf(const std::string& path) {
   std::ifstream probe(path, std::ios::binary);
-  if (!probe) return false;
+  if (!probe) return -1;
   try {
     CGameFileArchive reader;
     reader.ReadArchiveHeader(path.c_str());
-    return reader.GetKind() == GAMECONTROL_MODE_REPLAY;
+    return reader.GetKind();
   } catch (CXxxCException&) {
-    return false;
+    return -1;
   }
 }
 
-int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
+// Starts the game file of options.strLoadPath through the game control in
+// the mode of its kind and runs it frame by frame to `last` (the replay's
+// own length when negative), printing every gathering as the headless
+// runner does. A replay's gatherings are compared with its record.
+int PlayGameFile(const SSimulationOptions& options, int mode, std::FILE* out, std::FILE* err) {
   SReplayRun run;
   const char* path = options.strLoadPath.c_str();
+  const char* what = mode == GAMECONTROL_MODE_REPLAY ? "replay" : "saved game";
   g_GameControl.InitGame(true, false);
   DWORD code = g_GameControl.CreateGame(path, nullptr, -1, -1, nullptr);
-  if (!XxxFailed(code) && g_GameControl.GetGameMode() != GAMECONTROL_MODE_REPLAY) code = XXX_E_BADFORMAT;
+  if (!XxxFailed(code) && g_GameControl.GetGameMode() != mode) code = XXX_E_BADFORMAT;
   if (!XxxFailed(code)) code = g_GameControl.StartGame();
   if (XxxFailed(code) || g_pGameServer == nullptr) {
-    std::fprintf(err, "simulate: the replay \"%s\" cannot be played [%#010x: %s]\n", path, static_cast<unsigned>(code),
-                 XxxGetErrorText(code));
+    std::fprintf(err, "simulate: the %s \"%s\" cannot be played [%#010x: %s]\n", what, path,
+                 static_cast<unsigned>(code), XxxGetErrorText(code));
     return kSimExitFailed;
   }
   g_GameControl.SetStarted();
-  const LONG last = g_GameControl.GetTotalNumGSFrames();
+  const LONG last = mode == GAMECONTROL_MODE_REPLAY ? g_GameControl.GetTotalNumGSFrames() : options.iLastFrame;
   DWORD gatherings = 0;
   const auto print = [&] {
     const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
@@ -100,11 +109,39 @@ int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err)
   }
   const LONG reached = g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : -1;
   if (reached < last) {
-    std::fprintf(err, "simulate: the replay stopped at frame %d of %d\n", static_cast<int>(reached),
+    std::fprintf(err, "simulate: the %s stopped at frame %d of %d\n", what, static_cast<int>(reached),
                  static_cast<int>(last));
     return kSimExitFailed;
   }
-  std::fprintf(out, "replay %d frames, %u checksums compared\n", static_cast<int>(reached),
-               static_cast<unsigned>(g_ReplayChecksums.GetCompared()));
+  std::string reason;
+  if (!options.strEntitiesPath.empty() && !SimWriteEntities(options.strEntitiesPath, reason)) {
+    std::fprintf(err, "simulate: the entities file \"%s\" cannot be written: %s\n", options.strEntitiesPath.c_str(),
+                 reason.c_str());
+    return kSimExitFailed;
+  }
+  if (mode == GAMECONTROL_MODE_REPLAY)
+    std::fprintf(out, "replay %d frames, %u checksums compared\n", static_cast<int>(reached),
+                 static_cast<unsigned>(g_ReplayChecksums.GetCompared()));
   return kSimExitOk;
+}
+
+}  // namespace
+
+bool IsReplayFile(const std::string& path) { return GameFileKindOf(path) == GAMECONTROL_MODE_REPLAY; }
+
+bool IsSavedGameFile(const std::string& path) { return GameFileKindOf(path) == GAMECONTROL_MODE_SAVEDGAME; }
+
+int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
+  return PlayGameFile(options, GAMECONTROL_MODE_REPLAY, out, err);
+}
+
+int RunSavedGame(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
+  // The runner's orders are for its own games: a saved game of the game
+  // goes on with the orders its players and computer players give.
+  if (!options.strScriptPath.empty() || !options.strScriptText.empty() || !options.extraSaves.empty() ||
+      !options.strExpectPath.empty()) {
+    std::fprintf(err, "simulate: a saved game of the game takes no -script, -save-at or -expect\n");
+    return kSimExitFailed;
+  }
+  return PlayGameFile(options, GAMECONTROL_MODE_SAVEDGAME, out, err);
 }

@@ -82,5 +82,10 @@ VORNA_FUZZ_SEEDS(game_file) {
   seeds.push_back(FuzzWithSelector(0, FuzzSeedGameFile("SavedGame", false)));
   seeds.push_back(FuzzWithSelector(1, FuzzSeedGameFile("Replay", true)));
   seeds.push_back(FuzzWithSelector(2, SeedCampaign()));
+  // A saved game and a replay of the skirmish as the game writes them (a
+  // writer that failed leaves empty seeds, which the readers refuse).
+  const SFuzzSkirmishGameFiles played = FuzzSkirmishGameFiles();
+  seeds.push_back(FuzzWithSelector(0, played.saved));
+  seeds.push_back(FuzzWithSelector(1, played.replay));
   return seeds;
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/AIPlayerHolder.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
@@ -44,7 +43,6 @@ class CInterfaceCalls : public IGameControlCalls {
   }
   void DeleteGameUi() override { ui::globals::DeleteGameUi(); }
   int GetDesktopWidth() override { return ui::GetDesktopWidth(); }
-  void SaveAiPlayers(CXxxMemStream& stream) override { WriteAIPlayers(stream); }
 };
 CInterfaceCalls g_InterfaceCalls;
 

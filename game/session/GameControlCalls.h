@@ -60,8 +60,6 @@ class IGameControlCalls {
   // The interface's entry "UserInterface.bin" into the stream; false when
   // there is no interface to save.
   virtual bool SaveGameUi(CMemoryStream& stream) { return false; }
-  // The computer players' entry "AI.bin" (nothing written: no entry).
-  virtual void SaveAiPlayers(CXxxMemStream& stream) {}
   // "g_SaveGame" in a game with network players: every peer saves.
   virtual void RequestNetworkSave(const char* name) {}
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIPlayerHolder.h"
 #include "core/containers/TextUtilities.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ErrorMessages.h"
@@ -268,7 +269,9 @@ void CGameControl::WriteGameArchiveSteps(const char* pszPath, const GUID* pUuid,
     if (!replay.empty()) AddEntry(archive, CGSReplay::kEntryName, replay.data(), static_cast<int>(replay.size()));
   }
   if (!bReplay) {
-    AddBinaryEntry(archive, "AI.bin", [](CXxxMemStream& s) { GameControlCalls().SaveAiPlayers(s); });
+    // The computer players' own state, whether or not an interface runs
+    // (it always holds at least its version and holder count).
+    AddBinaryEntry(archive, "AI.bin", [](CXxxMemStream& s) { WriteAIPlayers(s); });
     CMemoryStream ui;
     ui.OpenWrite(0x8000, 0x10000);
     if (GameControlCalls().SaveGameUi(ui) && ui.GetSize() > 0)

@@ -384,7 +384,10 @@ void CGameControl::StartGameSteps() {
   GameControlGuard("Post-GameServer player init", [&] {
     StepText("gc player post init");
     std::vector<BYTE> ai;
-    const bool haveAi = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "AI", ai);
+    // A saved game's computer players are its "AI" entry: without it every
+    // script would start again from its first line.
+    const bool haveAi = mode == GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen();
+    if (haveAi && !TakeEntry(reader, "AI", ai)) throw CVrnFileException(kGameFileEntryMissing, m_strSavePath.GetText());
     CXxxMemStream stream;
     if (haveAi) stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(ai.size()), ai.empty() ? nullptr : ai.data());
     CPlayer::InitAiPlayers(haveAi ? &stream : nullptr);

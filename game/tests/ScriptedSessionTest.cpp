@@ -2,6 +2,7 @@
 // (its "GSReplay.bin" entry), from hand-made texts and bytes; and the first
 // scripted session of the real program on a display, its record pinned.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -527,6 +528,52 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   EXPECT_GE(std::stoi(endedAt[2].str()), saveFrame + 300);
   ASSERT_FALSE(games[1].empty());
   EXPECT_GT(games[1].begin()->first, saveFrame);
+  // The first game's last replay played headless by the program (-load of
+  // a replay) runs to its last frame, every gathering compared with the
+  // replay's own checksum record and equal to the first game's lines.
+  {
+    const std::string headless = m_folder + "/headless";
+    std::filesystem::create_directories(headless);
+    const pid_t player = fork();
+    if (player == 0) {
+      if (chdir(headless.c_str()) != 0) _exit(120);
+      const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, STDOUT_FILENO);
+      dup2(err, STDERR_FILENO);
+      std::string program = VORNA_BUILD_DIR "/Vorna", d = "-data", data = VORNA_BUILD_DIR "/data", l = "-load",
+                  replay = save + "Replay/LastReplay.rep";
+      char* argv[] = {program.data(), d.data(), data.data(), l.data(), replay.data(), nullptr};
+      execv(program.c_str(), argv);
+      _exit(122);
+    }
+    ASSERT_GT(player, 0);
+    int played = 0;
+    ASSERT_EQ(waitpid(player, &played, 0), player);
+    const std::string lines = StartupReadFile(headless + "/stdout.txt");
+    ASSERT_TRUE(WIFEXITED(played));
+    EXPECT_EQ(WEXITSTATUS(played), 0) << StartupReadFile(headless + "/stderr.txt");
+    // No report of a difference or an early stop ("simulate: ...").
+    EXPECT_EQ(StartupReadFile(headless + "/stderr.txt").find("simulate:"), std::string::npos)
+        << StartupReadFile(headless + "/stderr.txt");
+    const std::vector<std::map<int, std::string>> replayed = GatheringsOfGames("game start 0 0\n" + lines);
+    ASSERT_EQ(replayed.size(), 1u);
+    // Every gathering of the first game before its end is in the replay's
+    // record and was compared.
+    std::size_t gatherings = 0;
+    for (const auto& [frame, text] : games[0]) {
+      if (frame >= std::stoi(endedAt[2].str())) break;
+      ++gatherings;
+      const auto found = replayed[0].find(frame);
+      ASSERT_NE(found, replayed[0].end()) << "the headless replay has no gathering at frame " << frame;
+      EXPECT_EQ(found->second, text) << "frame " << frame;
+    }
+    EXPECT_GE(gatherings, 10u);
+    EXPECT_EQ(replayed[0].size(), gatherings);
+    EXPECT_NE(lines.find("replay " + endedAt[2].str() + " frames, " + std::to_string(gatherings) + " checksums compared\n"),
+              std::string::npos)
+        << lines;
+  }
   const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
   const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;

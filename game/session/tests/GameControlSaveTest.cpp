@@ -12,12 +12,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
+#include "core/memory/MemoryControl.h"
+#include "core/memory/MemoryTag.h"
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "files/PackArchive.h"
@@ -37,6 +42,7 @@
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "net/NetNotices.h"
 #include "triggers/TriggerTypeSwitches.h"
@@ -138,8 +144,8 @@ bool HasName(const std::vector<std::string>& names, const char* name) {
 }
 
 const std::vector<std::string> kSavedGameEntries = {
-    "FileHeader.xml", "GameControl.bin", "Weather.bin",         "Players.bin",
-    "Network.bin",    "StaticLightControl.bin", "W3EntityControl.bin", "GameServer.bin"};
+    "FileHeader.xml", "GameControl.bin",        "Weather.bin",         "Players.bin",    "Network.bin",
+    "StaticLightControl.bin", "W3EntityControl.bin", "GameServer.bin", "AI.bin"};
 // A replay of a game that had no gathering of the frame checksums yet
 // (frame 30 is the first) holds no "GSReplay.bin".
 const std::vector<std::string> kReplayEntries = {"FileHeader.xml", "GameControl.bin", "Weather.bin",
@@ -385,6 +391,15 @@ struct SCapturedOutputs {
   std::vector<BYTE> saved;
 };
 
+// Flushes the log (once a process) with the sink above as its only sink.
+static SCapturedOutputs FlushLogCapturingTheSave() {
+  SCapturedOutputs outputs;
+  XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
+  XxxFlushLog();
+  XxxSetLogSinkOverride(nullptr, nullptr);
+  return outputs;
+}
+
 TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
   const int answer = SimTestInChild([] {
     SSaveFolders folders;
@@ -420,10 +435,7 @@ TEST(GameControlSave, AReplayPlaysAndRefusesEverySave) {
       CXxxCException fatal(0xC0000005u, nullptr);
       g_GameControl.OnFatalException(fatal);
       CHILD_CHECK(XxxMainLogText().find("GameServer FrameRate = ", start) != std::string::npos);
-      SCapturedOutputs outputs;
-      XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
-      XxxFlushLog();
-      XxxSetLogSinkOverride(nullptr, nullptr);
+      const SCapturedOutputs outputs = FlushLogCapturingTheSave();
       CHILD_CHECK(outputs.saved.empty());
     }
     fs::remove_all(folders.Replay(""));
@@ -508,10 +520,7 @@ TEST(GameControlSave, ALobbiedStandardGameIsNotSaved) {
         CHILD_CHECK(!fs::exists(folders.Single("Lobby.sav")));
         CXxxCException fatal(0xC0000005u, nullptr);
         g_GameControl.OnFatalException(fatal);
-        SCapturedOutputs outputs;
-        XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
-        XxxFlushLog();
-        XxxSetLogSinkOverride(nullptr, nullptr);
+        const SCapturedOutputs outputs = FlushLogCapturingTheSave();
         CHILD_CHECK(!outputs.saved.empty());
       }
       folders.link.multiplayer = false;
@@ -541,10 +550,7 @@ TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
     if (log.find(expected) == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
     CHILD_CHECK(log.find(expected) != std::string::npos);
     CHILD_CHECK(log.find("\r\nGame Time = 0:") != std::string::npos && log.find("\r\nReal Time = ") != std::string::npos);
-    SCapturedOutputs outputs;
-    XxxSetLogSinkOverride(&SCapturedOutputs::Sink, &outputs);
-    XxxFlushLog();
-    XxxSetLogSinkOverride(nullptr, nullptr);
+    const SCapturedOutputs outputs = FlushLogCapturingTheSave();
     CHILD_CHECK(!outputs.saved.empty());
     CGameFileArchive reader;
     reader.ReadArchiveHeaderFromMemory(outputs.saved.data(), static_cast<DWORD>(outputs.saved.size()), "SavedGame.sav");
@@ -552,7 +558,7 @@ TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
     for (const SFileInfo& info : reader.GetPackArchive()->GetDirectory()) names.emplace_back(info.strFileName.GetText());
     CHILD_CHECK(names == (std::vector<std::string>{"FileHeader.xml", "GameControl.xml", "Weather.xml", "Players.xml",
                                                    "Network.xml", "StaticLightControl.xml", "W3EntityControl.bin",
-                                                   "GameServer.bin"}));
+                                                   "GameServer.bin", "AI.bin"}));
     CHILD_CHECK(std::string(reader.GetHeader().fileInfo.type.GetText()) == "SavedGame");
     // No saved game leaves the crash's save behind on disk.
     CHILD_CHECK(!fs::exists(folders.root / "profile" / "SavedGame"));
@@ -829,4 +835,266 @@ TEST(GameControlSave, ASavedGameKeepsTheResearchesDone) {
     return 0;
   });
   EXPECT_EQ(answer, 0);
+}
+
+// A stage of the sample campaign: it saves (its saved game keeps the
+// campaign and the stage) but leaves no replay, asked for or at its end; in
+// a staging room it is not saved at all, not even by the emergency save.
+TEST(GameControlSave, ACampaignGameSavesButLeavesNoReplay) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
+    XxxSetPerformanceCounterSource(&SessionTestClock);
+    SetSessionTestClockUs(1000000);
+    const auto startStage = [] {
+      CHILD_CHECK(g_GameControl.CreateCampaignGame(0, 1) == GAMECONTROL_OK);
+      CPlayer::TakeScenarioSlots();
+      const DWORD started = g_GameControl.StartGame();
+      if (started != 0) std::fprintf(stderr, "StartGame (campaign): %#x\n", static_cast<unsigned>(started));
+      CHILD_CHECK(started == 0);
+      g_GameControl.SetStarted();
+      CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_CAMPAIGN) != 0);
+      CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_NEWGAME);
+      return 0;
+    };
+    if (startStage() != 0) return 1;
+    for (int i = 0; i < 10; ++i) g_pGameServer->Think();
+    CNoticeRecorder notices;
+    CHILD_CHECK(g_GameControl.CheckSaveAllowed(true) == GAMECONTROL_E_NOTAVAILABLE);
+    CHILD_CHECK(g_GameControl.SaveReplay("Stage", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    CConsoleLines out;
+    g_pConsole->GetOutputListeners().Add(&out);
+    CHILD_CHECK(g_pConsole->Execute("g_SaveReplay Stage") == GAMECONTROL_OK);
+    CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save replay of a campaign game"));
+    CHILD_CHECK(g_GameControl.SaveGame("Stage", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(notices.codes == (std::vector<DWORD>{GAMECONTROL_E_NOTAVAILABLE, GAMECONTROL_OK}));
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+
+    // The saved stage continues as the same campaign's stage.
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Single("Stage.sav").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.SetStarted();
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_CAMPAIGN) != 0);
+    CHILD_CHECK(g_GameControl.GetCurrentStage() == 1);
+    CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_SAVEDGAME);
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+
+    // In a staging room: refused, the console says why, and a crash
+    // attaches no saved game.
+    if (startStage() != 0) return 1;
+    folders.link.multiplayer = true;
+    folders.link.stagingRoom = true;
+    fs::remove_all(folders.root / "profile" / "SavedGame");
+    CHILD_CHECK(g_GameControl.SaveGame("Lobby", nullptr) == GAMECONTROL_E_NOTAVAILABLE);
+    out.lines.clear();
+    CHILD_CHECK(g_pConsole->Execute("g_SaveGame Lobby") == GAMECONTROL_OK);
+    CHILD_CHECK(out.lines.size() == 1 && out.Has("Cannot save a lobbied multiplayer campaign game"));
+    CHILD_CHECK(!fs::exists(folders.root / "profile" / "SavedGame"));
+    CXxxCException fatal(0xC0000005u, nullptr);
+    g_GameControl.OnFatalException(fatal);
+    const SCapturedOutputs outputs = FlushLogCapturingTheSave();
+    CHILD_CHECK(outputs.saved.empty());
+    g_pConsole->GetOutputListeners().RemoveValue(&out);
+    folders.link.multiplayer = false;
+    folders.link.stagingRoom = false;
+    g_GameControl.EndGame();
+    CHILD_CHECK(!fs::exists(folders.Replay("")) || FilesIn(folders.Replay("")).empty());
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+namespace {
+
+// A memory-tag look-up that fails the next allocation of a memory
+// stream's first block once armed, as an exhausted heap would.
+bool g_bFailNextStreamBlock = false;
+CMemoryTag* FailingStreamBlockTag(const char* name, CMemoryTag* parent, bool isTypeName) {
+  if (g_bFailNextStreamBlock && name != nullptr && std::strcmp(name, "BYTE[iInitialSize]") == 0) {
+    g_bFailNextStreamBlock = false;
+    throw CVrnMemoryException();
+  }
+  return XxxGetParentMemoryTag(name, parent, isTypeName);
+}
+
+}  // namespace
+
+// The emergency save's own buffer cannot be had: the frame report is in the
+// log, then the line saying the handler failed; nothing is attached, and
+// the game saves, and its next emergency save is attached.
+TEST(GameControlSave, AFailingEmergencySaveIsLoggedAndLeavesTheSessionAsItWas) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 5; ++i) g_pGameServer->Think();
+    const std::size_t start = XxxMainLogText().size();
+    g_pfnGetMemoryTag = &FailingStreamBlockTag;
+    g_bFailNextStreamBlock = true;
+    CXxxCException fatal(0xC0000005u, nullptr);
+    g_GameControl.OnFatalException(fatal);
+    g_pfnGetMemoryTag = &XxxGetParentMemoryTag;
+    CHILD_CHECK(!g_bFailNextStreamBlock);
+    const std::string log = XxxMainLogText().substr(start);
+    const std::size_t report = log.find("GameServer FrameRate = ");
+    const std::size_t failed = log.find("ERROR: CGameControl::OnFatalException caused an exception");
+    if (failed == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
+    CHILD_CHECK(report != std::string::npos && failed != std::string::npos && report < failed);
+    // The log is flushed once: the attachments of both calls are counted
+    // there, and only the second call attached one.
+    CHILD_CHECK(g_GameControl.SaveGame("After", nullptr) == GAMECONTROL_OK);
+    const std::size_t second = XxxMainLogText().size();
+    g_GameControl.OnFatalException(fatal);
+    CHILD_CHECK(XxxMainLogText().find("OnFatalException caused", second) == std::string::npos);
+    struct SCount {
+      static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+        if (std::strcmp(name, "SavedGame.sav") == 0 && data.size > 0) ++*static_cast<int*>(context);
+        return 0;
+      }
+    };
+    int attached = 0;
+    XxxSetLogSinkOverride(&SCount::Sink, &attached);
+    XxxFlushLog();
+    XxxSetLogSinkOverride(nullptr, nullptr);
+    CHILD_CHECK(attached == 1);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+namespace {
+
+// A gathering line's pair (0-17) as one number, high word first.
+unsigned long long GatheringPair(const std::string& line, int index) {
+  std::istringstream words(line);
+  std::string word;
+  for (int i = 0; i <= index + 1; ++i) words >> word;
+  return std::stoull(word, nullptr, 16);
+}
+
+// The gathering and state lines of a headless run's output, by frame.
+std::map<long, std::pair<std::string, std::string>> GatheringsByFrame(const std::string& text) {
+  std::map<long, std::pair<std::string, std::string>> gatherings;
+  std::istringstream lines(text);
+  std::string line, state;
+  while (std::getline(lines, line) && std::getline(lines, state))
+    gatherings[std::stol(line)] = {line, state};
+  return gatherings;
+}
+
+}  // namespace
+
+// The skirmish saved through the real archive one frame past a gathering,
+// loaded in a fresh process and continued headless (-load of a saved game)
+// agrees with the uninterrupted game: from the second gathering after the
+// load the running sums by their growth (the three order sums by whether
+// they grew), every state line, and at the end every entity's state. Two
+// values are not compared as they stand, since the archive does not keep
+// them (the headless runner's own saves do): the attribute containers'
+// check value (pair 0) takes in the target ids, whose counter a loaded game
+// starts afresh, and the random pointer (pair 3) goes on from the game
+// start's block ("StartData") and the start's own draws, not from where the
+// saved game stood; its growth (the draws made) is compared. The computer player's orders after the save
+// (frames 280-320) come from its entry "AI" in the saved game; without it
+// its script began again and its miners were sent to the mine a second
+// time.
+TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-continued-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  constexpr LONG kSaveFrame = 241;
+  constexpr LONG kLastFrame = 450;
+  const int whole = SimTestInChild([&] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    std::string lines;
+    DWORD gatherings = 0;
+    while (g_pGameServer->m_iServerFrame < kLastFrame) {
+      AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
+      g_GameControl.Think();
+      const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+      const LONG frame = g_pGameServer->m_iServerFrame;
+      if (crc != nullptr && crc->GetGatherings() != gatherings) {
+        gatherings = crc->GetGatherings();
+        lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
+      }
+      if (frame == kSaveFrame) {
+        CHILD_CHECK(g_GameControl.SaveGame("Continued", nullptr) == GAMECONTROL_OK);
+        fs::copy_file(folders.Single("Continued.sav"), kept / "Continued.sav");
+      }
+    }
+    std::string reason;
+    CHILD_CHECK(SimWriteEntities((kept / "whole.entities").string(), reason));
+    std::ofstream(kept / "whole.txt") << lines;
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(whole, 0);
+  ASSERT_TRUE(fs::exists(kept / "Continued.sav"));
+  const int continued = SimTestInChild([&] {
+    SSimulationOptions options;
+    options.strLoadPath = (kept / "Continued.sav").string();
+    options.iLastFrame = kLastFrame;
+    options.strEntitiesPath = (kept / "loaded.entities").string();
+    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
+    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
+    const int status = RunSimulation(options, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    return status;
+  });
+  const auto read = [&](const char* name) {
+    std::ifstream in(kept / name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
+  const auto wholeLines = GatheringsByFrame(read("whole.txt"));
+  const auto loadedLines = GatheringsByFrame(read("loaded.txt"));
+  std::vector<long> frames;
+  for (const auto& [frame, lines] : loadedLines) frames.push_back(frame);
+  // Gatherings at 270 to 450 in both.
+  ASSERT_EQ(frames, (std::vector<long>{270, 300, 330, 360, 390, 420, 450})) << read("loaded.txt");
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(wholeLines.count(frames[i]), 1u) << frames[i];
+    const auto& [wholeLine, wholeState] = wholeLines.at(frames[i]);
+    const auto& [loadedLine, loadedState] = loadedLines.at(frames[i]);
+    EXPECT_EQ(loadedState, wholeState);
+    if (i == 0) continue;
+    const std::string& wholeBefore = wholeLines.at(frames[i - 1]).first;
+    const std::string& loadedBefore = loadedLines.at(frames[i - 1]).first;
+    for (int pair = 1; pair < 18; ++pair) {
+      const unsigned long long wholeGrowth = GatheringPair(wholeLine, pair) - GatheringPair(wholeBefore, pair);
+      const unsigned long long loadedGrowth = GatheringPair(loadedLine, pair) - GatheringPair(loadedBefore, pair);
+      if (pair >= 4 && pair <= 6)
+        EXPECT_EQ(loadedGrowth == 0, wholeGrowth == 0) << "frame " << frames[i] << " pair " << pair;
+      else
+        EXPECT_EQ(loadedGrowth, wholeGrowth) << "frame " << frames[i] << " pair " << pair;
+    }
+  }
+  const std::string entities = read("whole.entities");
+  EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 35);
+  EXPECT_EQ(SimEntityStates(read("loaded.entities")), SimEntityStates(entities));
+  // A saved game of the game takes none of the runner's own orders.
+  const int scripted = SimTestInChild([&] {
+    SSimulationOptions options;
+    options.strLoadPath = (kept / "Continued.sav").string();
+    options.strScriptText = "300 0 9 move 40,40\n";
+    char text[512] = {};
+    std::FILE* err = fmemopen(text, sizeof text - 1, "w");
+    const int status = RunSimulation(options, stdout, err);
+    std::fclose(err);
+    CHILD_CHECK(std::strstr(text, "takes no -script") != nullptr);
+    return status;
+  });
+  EXPECT_EQ(scripted, kSimExitFailed);
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
 }

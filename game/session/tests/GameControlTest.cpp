@@ -653,6 +653,40 @@ TEST_F(GameControlTest, CreatedGameCountsTheTeamsOfItsPlayers) {
   EXPECT_EQ(answer, 0);
 }
 
+// A team melee keeps the team count it was given: the players' forces are
+// counted only for the other game types. Three players of three forces; a
+// team melee on two players becomes a melee and counts them.
+TEST_F(GameControlTest, ATeamMeleeKeepsItsTeamCount) {
+  const int answer = SimTestInChild([] {
+    struct SCase {
+      const char* scenario;
+      int type;
+      int typeAfter, teamsAfter;
+    };
+    const SCase cases[] = {
+        {"Scenarios\\ThreeBanks.scn", 2, 2, 5},
+        {"Scenarios\\ThreeBanks.scn", 1, 1, 3},
+        {"Scenarios\\Skirmish.scn", 2, 1, 2},
+    };
+    for (const SCase& c : cases) {
+      CGameControl session;
+      session.InitGame(true, false);
+      session.GetGameSettings().SetType(c.type, true);
+      session.GetGameSettings().SetNumTeams(5, true);
+      const DWORD code = session.CreateGame(c.scenario, nullptr, -1, -1, nullptr);
+      if (code != GAMECONTROL_OK) std::fprintf(stderr, "%s: %#x\n", c.scenario, static_cast<unsigned>(code));
+      CHILD_CHECK(code == GAMECONTROL_OK);
+      CHILD_CHECK(session.GetGameSettings().GetType() == c.typeAfter);
+      if (session.GetGameSettings().GetNumTeams() != c.teamsAfter)
+        std::fprintf(stderr, "%s type %d: %d teams\n", c.scenario, c.type, session.GetGameSettings().GetNumTeams());
+      CHILD_CHECK(session.GetGameSettings().GetNumTeams() == c.teamsAfter);
+    }
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
 // An exception of the network peer's start data while the block is stored
 // or restored comes back as its code; a refused restore leaves the session
 // as a new game left it.
@@ -934,7 +968,7 @@ TEST_F(GameControlTest, TheStartKeepsTheViewVariables) {
 // session, its players (two started humans when asked), an empty "Weather"
 // entry and, when asked, a "GameServer" entry.
 std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bool serverEntry,
-                          std::vector<SGameFilePackageEntry> extra = {}) {
+                          std::vector<SGameFilePackageEntry> extra = {}, bool aiEntry = true) {
   CGameControl host;
   if (CreateSkirmish(host) != static_cast<int>(GAMECONTROL_OK)) return std::string();
   const GUID scenarioUuid = host.GetGamePreview().GetScenarioUuid();
@@ -963,6 +997,8 @@ std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bo
                      })});
   entries.push_back({"Weather.bin", WritePropertyArchiveBytes(false, [](IPropertyArchive&) {})});
   if (serverEntry) entries.push_back({"GameServer.bin", {1, 2, 3, 4}});
+  // A saved game's computer players: the entry's version 1 and no holder.
+  if (aiEntry && std::strcmp(type, "SavedGame") == 0) entries.push_back({"AI.bin", {1, 0, 0, 0, 0}});
   for (SGameFilePackageEntry& entry : extra) entries.push_back(std::move(entry));
   GUID fileUuid{};
   fileUuid.Data1 = 0x5eed;
@@ -985,15 +1021,18 @@ TEST_F(GameControlTest, StartOfAGameFileThatCannotBePlayedIsRefused) {
     bool serverEntry;
     const char* step;
     DWORD code;
+    bool aiEntry = true;
   };
   const SCase cases[] = {
       {"replay holding a server state", "Replay", "Server.rep", false, true, "Init network", 0x80048811u},
       {"single-player saved game of two humans", "SavedGame", "Two.sav", true, false, "Init gameui", 0x8004A811u},
+      {"saved game without its computer players", "SavedGame", "NoAi.sav", false, false,
+       "Post-GameServer player init", 0x80048813u, false},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int answer = SimTestInChild([&] {
-      const std::string path = WriteGameFile(c.type, c.file, c.twoHumans, c.serverEntry);
+      const std::string path = WriteGameFile(c.type, c.file, c.twoHumans, c.serverEntry, {}, c.aiEntry);
       CHILD_CHECK(!path.empty());
       CGameControl session;
       session.InitGame(true, false);
