@@ -248,7 +248,9 @@ class CEntityRenderer {
   void RestoreLight(int lightMode, CW3Object* object);
   void DrawEntityMark(const SEntityVisual& v, D3DCOLOR colour);
   bool ProjectToScreen(const D3DXVECTOR3& world, LONG* x, LONG* y) const;
-  void DrawPlain(const SEntityVisual& v);
+  // The plain draw of a lit structure or footprint object, with the
+  // frame's fog-of-war binding or without it.
+  void DrawPlain(const SEntityVisual& v, bool fogBinding);
   void DrawWithPass(const SEntityVisual& v, int pass, const SW3MapProvider* binding, D3DCOLOR colour, float opacity);
   void ProjectDecals(const SEntityVisual& v);
 

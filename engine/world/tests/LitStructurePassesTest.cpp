@@ -364,6 +364,58 @@ TEST_F(LitStructurePassesTest, WhichDrawTheStagesAndTheMapFlagGive) {
   }
 }
 
+// The fog of war darkens a structure once: a full-light lit structure (or
+// a footprint object with a level of its own) is drawn plainly without it,
+// and its fog pass then lies over it alone (its own materials, which would
+// take the pass's record, are not drawn again); the others take the
+// terrain's fog in their plain draw.
+TEST_F(LitStructurePassesTest, TheFogOfWarDarkensAStructureOnce) {
+  MakeLevelFog();
+  SW3MapProvider terrainFog;
+  m_Renderer.Frame().fogBinding = &terrainFog;
+  CMap level(8, 6, nullptr);
+  SOnShelterData shelter{};
+  struct SRow {
+    const char* name;
+    WORD flags;
+    bool fullLight;
+    bool withLevel;
+    int stage;  // the lit pass's stage, or the footprint pass's mask
+    int draws;
+    bool terrainBinding;  // at the draw
+    bool overlay;
+  };
+  const SRow rows[] = {
+      {"lit, full light, plain", kW3DrawLitStructure, true, false, 0, 1, false, false},
+      {"lit, full light, fog pass", kW3DrawLitStructure, true, false, 1, 1, false, true},
+      {"lit, plain", kW3DrawLitStructure, false, false, 0, 1, true, false},
+      {"footprint with a level, plain", kW3DrawFootprintObject, true, true, 0, 1, false, false},
+      {"footprint with a level, its level's fog", kW3DrawFootprintObject, true, true, 1, 1, false, true},
+      {"footprint without a level, plain", kW3DrawFootprintObject, true, false, 0, 1, true, false},
+  };
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_List.clear();
+    SStructure* s = Add(row.flags, 3.0f, -4.0f);
+    s->object.SetFullLight(row.fullLight);
+    if (row.withLevel) GiveLevel(s, &level, &shelter);
+    std::vector<std::pair<bool, bool>> atDraw;
+    s->watch.atDraw = [&] {
+      atDraw.emplace_back(s->object.GetFogMapProvider() == &terrainFog, s->object.IsExtraPassesOnly());
+    };
+    if (row.flags == kW3DrawLitStructure) {
+      m_Renderer.DrawLitStructures(row.stage, 0);
+    } else {
+      m_Renderer.DrawFootprintObjects(row.stage);
+    }
+    ASSERT_EQ(atDraw.size(), static_cast<std::size_t>(row.draws));
+    EXPECT_EQ(atDraw[0].first, row.terrainBinding);
+    EXPECT_EQ(atDraw[0].second, row.overlay);
+    EXPECT_FALSE(s->object.IsExtraPassesOnly()) << "switched off after the pass";
+    if (row.withLevel) s->visual.GetServerEntity()->apData[ED_ONSHELTER] = nullptr;
+  }
+}
+
 TEST_F(LitStructurePassesTest, ThePlainDrawUnderTheShadingFlagOnlyMarksTheStencil) {
   SStructure* s = Add(kW3DrawLitStructure, 3.0f, -4.0f);
   m_Renderer.SetShading(true);
