@@ -30,6 +30,9 @@ namespace {
 constexpr DWORD kEntityNoMemory = 0x80048008u;
 
 constexpr DWORD kTextureGroup = 1;
+// How far a shadow volume reaches away from the light (world units): past
+// the ground under any model, so that the volume needs no far cap.
+constexpr float kShadowVolumeLength = 100.0f;
 // The bounding spheres' see-through white.
 constexpr D3DCOLOR kBoundingVolumeColour = 0x55FFFFFFu;
 
@@ -572,8 +575,23 @@ bool CEntityRenderer::DrawShadowCasters() {
 }
 
 bool CEntityRenderer::DrawShadowVolumes() {
-  // No model casts a stencil shadow volume yet.
-  return false;
+  UpdateShaderConstants();
+  bool any = false;
+  Walk(EEntityPass::ShadowVolumes, false, [&](const SEntityVisual& v) {
+    CW3Object* object = v.object;
+    // An effect casts no volume; neither does a model the other passes
+    // leave out.
+    if (object == nullptr || object->HasLoadFailed() || object->GetEffectLink() != nullptr) return;
+    const float light = EntityLightFactor(v.lightFactor, object->IsFullLight(), v.lightMode, v.kind,
+                                          m_Frame.unitLightFactor, m_Frame.otherLightFactor);
+    if (!ShadowCasterModelShown(v.drawFlags, v.opacity, light)) return;
+    SetupLight(v, object, false);
+    object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
+    Notify(EEntityPass::ShadowVolumes, v, object);
+    if (object->DrawShadowVolume(v.entity->m_World, m_Frame.lightDirection, kShadowVolumeLength)) any = true;
+    RestoreLight(v.lightMode, object);
+  });
+  return any;
 }
 
 void CEntityRenderer::DrawModelGroundDecals() {}

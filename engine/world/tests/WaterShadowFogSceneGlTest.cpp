@@ -41,7 +41,6 @@
 #include "platform/tests/D3D9GlFixture.h"
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
-#include "world/map/WorldRenderGlobals.h"
 #include "world/visual/W3Entity.h"
 
 namespace {
@@ -85,9 +84,6 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
  protected:
   void SetUp() override {
     WorldRendererFixture::SetUp();
-    // The hard shading: land never seen is black.
-    m_iShading = g_iShadingMode;
-    g_iShadingMode = 0;
     const std::string fixtures = std::string(VORNA_SOURCE_DIR) + "/engine/world/tests/fixtures/";
     const std::string hut = fixtures + "EntityHut.model.txt";
     m_Source.Put("Models\\EntityHut.gobj", vorna_world_scene::ModelBytes(hut));
@@ -100,7 +96,6 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     Release();
     vorna_world_golden::UseRecordingBackend();
     XxxD3DNullConfigure(XxxD3DNullDefaultConfig());
-    g_iShadingMode = m_iShading;
     WorldRendererFixture::TearDown();
   }
   void Release() {
@@ -316,7 +311,6 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     return picture;
   }
 
-  int m_iShading = 0;
   CObjectFileSource m_Source;
   std::unique_ptr<CTerrainRenderer> m_pTerrain;
   std::unique_ptr<CShadowMap> m_pShadow;
