@@ -28,6 +28,7 @@
 #include "engine/world/FogOfWarTexture.h"
 #include "engine/world/FogShader.h"
 #include "engine/world/ShadowMap.h"
+#include "engine/world/StencilShadows.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/tests/DrawnVisual.h"
 #include "engine/world/tests/SceneFixtureFiles.h"
@@ -154,7 +155,9 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
   }
 
   // The frame on the current backend: the picture (OpenGL) or nothing.
-  SGoldenPicture DrawScene(bool pixelWater, bool readBack) {
+  // stencilVolumes: the shadow of shadow level 4's stencil volumes alone
+  // (the map cast into stays white).
+  SGoldenPicture DrawScene(bool pixelWater, bool readBack, bool stencilVolumes = false) {
     SGoldenPicture picture;
     OpenDisplay(TRUE, kScenePixels, kScenePixels);
     EXPECT_EQ(Create(), XXX_OK);
@@ -236,8 +239,9 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     frame.now = 0;
     frame.localPlayer = 0;
     frame.fogShader = m_pFogShader.get();
+    frame.lightDirection = D3DXVECTOR3(light.direction[0], light.direction[1], light.direction[2]);
     // The shadow casters into the map.
-    if (XxxSucceeded(m_pShadow->BeginRender())) {
+    if (!stencilVolumes && XxxSucceeded(m_pShadow->BeginRender())) {
       EXPECT_TRUE(m_pEntities->DrawShadowCasters());
       EXPECT_EQ(m_pShadow->EndRender(), XXX_OK);
     }
@@ -262,6 +266,10 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
     m_pEntities->DrawLitStructures(0, 0);
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
+    if (stencilVolumes) {
+      m_pEntities->UpdateShaderConstants();
+      EXPECT_TRUE(DrawStencilShadows(m_pDevice, 0.5f, [this] { return m_pEntities->DrawShadowVolumes(); }));
+    }
     m_pTerrain->ApplyShadowToTerrain();
     EXPECT_EQ(m_pTerrain->DrawFogOfWar(0, true, false), XXX_OK);
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -303,9 +311,9 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     return rgb;
   }
 
-  SGoldenPicture DrawOnOpenGl(bool pixelWater) {
+  SGoldenPicture DrawOnOpenGl(bool pixelWater, bool stencilVolumes = false) {
     vorna_world_golden::UseOpenGlBackend();
-    SGoldenPicture picture = DrawScene(pixelWater, true);
+    SGoldenPicture picture = DrawScene(pixelWater, true, stencilVolumes);
     Release();
     vorna_world_golden::UseRecordingBackend();
     return picture;
@@ -431,4 +439,20 @@ TEST_F(WaterShadowFogSceneGlTest, TheSceneOnOpenGlMatchesItsReferenceAndItsProbe
     EXPECT_GT(litRoof.r * 10, roof.r * 4);
     if (pixelWater) vorna_world_golden::ExpectMatchesReference(picture, "FogScene128", "VORNA_FOGSCENE_GOLDEN_REMAKE");
   }
+}
+
+// Shadow level 4 on OpenGL: the hut's stencil volume toward the sun,
+// counted into the stencil and darkened by the black quad of alpha 0.5,
+// gives its shadow on the ground by itself (the shadow map stays white):
+// half as dark as the lit ground beside it, and no darker away from it.
+TEST_F(WaterShadowFogSceneGlTest, TheStencilVolumesOfLevelFourShadeTheGroundBehindTheHut) {
+  if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+  const SGoldenPicture picture = DrawOnOpenGl(false, true);
+  ASSERT_EQ(picture.width, static_cast<int>(kScenePixels));
+  const SRgb groundShadow = Probe(picture, 4.3f, 6.5f);
+  const SRgb ground = Probe(picture, 4.3f, 10.5f);
+  const SRgb beside = Probe(picture, 1.5f, 11.0f);
+  EXPECT_LT(groundShadow.Sum() * 10, ground.Sum() * 7);
+  EXPECT_GT(groundShadow.Sum() * 10, ground.Sum() * 3);
+  EXPECT_GT(beside.Sum() * 10, ground.Sum() * 8);
 }
