@@ -33,8 +33,10 @@ constexpr DWORD kTextureGroup = 1;
 // How far a shadow volume reaches away from the light (world units): past
 // the ground under any model, so that the volume needs no far cap.
 constexpr float kShadowVolumeLength = 100.0f;
-// The bounding spheres' see-through white.
-constexpr D3DCOLOR kBoundingVolumeColour = 0x55FFFFFFu;
+// The bounding spheres' see-through magenta, and white for the fallback
+// sphere of an entity whose model gives none.
+constexpr D3DCOLOR kBoundingVolumeColour = 0x55FF00FFu;
+constexpr D3DCOLOR kFallbackVolumeColour = 0x55FFFFFFu;
 
 // A graphics setting as a whole number.
 LONG Setting(int slot) { return static_cast<LONG>(g_W3Config.Value(slot)); }
@@ -1050,12 +1052,14 @@ void CEntityRenderer::DrawBoundingVolumes(bool parity) {
     if (v.server == nullptr) return;
     SW3EntitySphere spheres[kW3MaxPickSpheres];
     const int count = W3EntityPickSpheres(v.server, v.server->pType, spheres);
+    const D3DCOLOR colour = W3ModelPickSpheres(W3EntityShownModel(v.server)) != nullptr ? kBoundingVolumeColour
+                                                                                       : kFallbackVolumeColour;
     const D3DXVECTOR3 rotation(0.0f, 0.0f, 0.0f);
     Notify(EEntityPass::BoundingVolumes, v, nullptr);
     for (int i = 0; i < count; ++i) {
       const D3DXVECTOR3 scale(spheres[i].radius, spheres[i].radius, spheres[i].radius);
-      if (m_pListener != nullptr) m_pListener->OnBoundingSphere(v.entity, spheres[i].centre, spheres[i].radius);
-      m_pSphereShape->DrawAt(&spheres[i].centre, &scale, &rotation, kBoundingVolumeColour);
+      if (m_pListener != nullptr) m_pListener->OnBoundingSphere(v.entity, spheres[i].centre, spheres[i].radius, colour);
+      m_pSphereShape->DrawAt(&spheres[i].centre, &scale, &rotation, colour);
     }
   });
 }

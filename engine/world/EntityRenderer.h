@@ -106,11 +106,12 @@ class IEntityDrawListener {
  public:
   virtual ~IEntityDrawListener() = default;
   virtual void OnEntityPart(EEntityPass pass, const CW3Entity* entity, const CW3Object* object) = 0;
-  // One bounding sphere about to be drawn (world units).
-  virtual void OnBoundingSphere(const CW3Entity* entity, const D3DXVECTOR3& centre, float radius) {
+  // One bounding sphere about to be drawn (world units) in its colour.
+  virtual void OnBoundingSphere(const CW3Entity* entity, const D3DXVECTOR3& centre, float radius, D3DCOLOR colour) {
     (void)entity;
     (void)centre;
     (void)radius;
+    (void)colour;
   }
 };
 
