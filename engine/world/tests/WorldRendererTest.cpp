@@ -691,6 +691,23 @@ TEST_F(WorldRendererFixture, TheBackgroundObjectIsLoadedOnlyWithEntityHeads) {
 // The track steps read the game server's time, the frame's map and the
 // visible area the map view hands the terrain: a print past its time is
 // taken out of the pool by the frame, and only when it lies in the area.
+namespace {
+
+// The visible area of the map's first side x side cells, every row whole.
+CVisibleArea SquareVisibleArea(LONG side) {
+  CVisibleArea area;
+  area.iLastRow = side - 1;
+  area.iLastX = side - 1;
+  area.dwCellTotal = static_cast<DWORD>(side * side);
+  for (LONG y = 0; y < side; ++y) {
+    area.aiSpans[y][0] = 0;
+    area.aiSpans[y][1] = side - 1;
+  }
+  return area;
+}
+
+}  // namespace
+
 TEST_F(WorldRendererFixture, TheTrackStepsAgeThePrintsOfTheVisibleAreaAtTheGameTime) {
   MakeRenderer();
   CMap map(16, 16, nullptr);
@@ -700,16 +717,7 @@ TEST_F(WorldRendererFixture, TheTrackStepsAgeThePrintsOfTheVisibleAreaAtTheGameT
   m_pServer->m_iGameTime = 7001;
   DrawFrame({0, 0, 16, 16}, 2);
   EXPECT_EQ(pool.GetCount(), 1u);  // no visible area: no bucket walked
-  CVisibleArea area;
-  area.iFirstRow = 0;
-  area.iLastRow = 15;
-  area.iFirstX = 0;
-  area.iLastX = 15;
-  area.dwCellTotal = 256;
-  for (LONG y = 0; y < 16; ++y) {
-    area.aiSpans[y][0] = 0;
-    area.aiSpans[y][1] = 15;
-  }
+  const CVisibleArea area = SquareVisibleArea(16);
   m_pRenderer->GetTerrain()->SetVisibleArea(&area);
   m_pServer->m_iGameTime = 6000;
   DrawFrame({0, 0, 16, 16}, 2);
@@ -735,16 +743,7 @@ TEST_F(WorldRendererFixture, TheFootprintGridShowsTheFlaggedHalfCellsOfTheVisibl
   plane[7 * grid->m_dwColumns + 5] = 0x41;
   plane[11 * grid->m_dwColumns + 10] = 0x08;
   plane[6 * grid->m_dwColumns + 24] = 0x01;
-  CVisibleArea area;
-  area.iFirstRow = 0;
-  area.iLastRow = 9;
-  area.iFirstX = 0;
-  area.iLastX = 9;
-  area.dwCellTotal = 100;
-  for (LONG y = 0; y < 10; ++y) {
-    area.aiSpans[y][0] = 0;
-    area.aiSpans[y][1] = 9;
-  }
+  const CVisibleArea area = SquareVisibleArea(10);
   m_pRenderer->GetTerrain()->SetVisibleArea(&area);
   // The draws of step 15 (the steps after it begin with 16).
   std::size_t atGrid = 0, cubes = 0;
