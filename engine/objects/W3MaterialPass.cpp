@@ -51,6 +51,11 @@ DWORD CW3MaterialPass::Compile(CW3Device* device, DWORD key) {
   Remove();
   CW3MaterialStateCache* cache = device != nullptr ? device->GetMaterialStateCache() : nullptr;
   if (cache == nullptr) return W3_E_NODEVICEOBJECT;
+  // The stages the engine binds its maps to are projected through the
+  // map's matrix, as a material's reserved layers are.
+  for (const LONG stage : {m_Material.m_iShadowMapLayer, m_Material.m_iFogMapLayer}) {
+    if (stage >= 0 && stage < m_Material.m_iLayerCount) m_Material.m_Layers[stage].dwMapping = 2;
+  }
   m_Material.m_pShaderEntry = cache->Acquire(m_Material, key);
   if (m_Material.m_pShaderEntry == nullptr) return W3_E_NODEVICEOBJECT;
   m_pDevice = device;

@@ -34,7 +34,9 @@ class CW3MaterialPass {
   D3DCOLOR GetColour() const { return m_Material.m_dwTextureFactor; }
 
   // The vertex shaders of the record from the device's material state
-  // cache under the key; W3_E_NODEVICEOBJECT without a cache.
+  // cache under the key (its shadow-map and fog-map stages projected
+  // through their maps' matrices first); W3_E_NODEVICEOBJECT without a
+  // cache.
   DWORD Compile(CW3Device* device, DWORD key);
   // Gives the shaders back to the cache (nothing when not compiled).
   void Remove();

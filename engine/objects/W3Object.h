@@ -301,6 +301,11 @@ class CW3Object : public CW3DeviceResource {
     m_ExtraPasses.push_back({pPass, pController});
   }
   void ClearMaterialPasses() { m_ExtraPasses.clear(); }
+  // While on, the plain draws set up each range's own material but draw
+  // only its extra passes: an overlay on the object as it was drawn before
+  // (the ranges' own materials are not drawn a second time).
+  void SetExtraPassesOnly(bool on) { m_bExtraPassesOnly = on; }
+  bool IsExtraPassesOnly() const { return m_bExtraPassesOnly; }
   // The shadow volumes of the model's meshes (their edge lists made on the
   // first call) toward a light shining along lightDirection (world space),
   // extruded by distance and drawn as untextured triangles through the
@@ -373,7 +378,9 @@ class CW3Object : public CW3DeviceResource {
   DWORD DrawAt(const D3DXVECTOR3& position, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation, D3DCOLOR dwColour,
                float fBrightness, float fAlpha);
   // The flat-colour shadow draw (nothing for shadow casters, model flag
-  // 0x02), shaded by fShade.
+  // 0x02), shaded by fShade: its colour is light 0's ambient times fShade
+  // (black without light), so that a caster drawn into the shadow map
+  // leaves the map's shadow grey, lighter as the entity fades.
   DWORD DrawShadow(const D3DMATRIX& world, float fShade);
   // The depth-only draw of a shadow caster for a light of the direction.
   DWORD DrawShadowMap(const D3DMATRIX& world, const D3DXVECTOR3& lightDirection);
@@ -494,6 +501,7 @@ class CW3Object : public CW3DeviceResource {
   void SetFog(const SW3FogParams* pFog);
   void SetShadowMapProvider(const SW3MapProvider* pProvider);
   void SetFogMapProvider(const SW3MapProvider* pProvider);
+  const SW3MapProvider* GetFogMapProvider() const { return m_pFogMapProvider; }
   void SetHeightAlpha(bool bOn, float fLower, float fUpper);
 
   // Entity drawing: the stencil group of the next draws (0: none), the
@@ -634,6 +642,7 @@ class CW3Object : public CW3DeviceResource {
     IW3PassController* pController;
   };
   std::vector<SW3ExtraPass> m_ExtraPasses;
+  bool m_bExtraPassesOnly = false;
   // The controller of the pass being drawn: it adjusts the variant flags.
   IW3PassController* m_pFlagController = nullptr;
   std::vector<CW3ShadowVolume> m_ShadowVolumes;

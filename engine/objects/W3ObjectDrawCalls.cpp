@@ -35,6 +35,21 @@ void DrawCallSetColour(float* out, float r, float g, float b, float a) {
   out[3] = a;
 }
 
+// The colour of the flat shadow draw: light 0's ambient lighting the
+// object's ambient of shade (each channel held to 0..1), opaque. The flat
+// stage takes its colour alone, so the lighting the caller set up (the
+// shadow map's grey) is put into it here.
+D3DCOLOR DrawCallShadowColour(CW3Device* device, float shade) {
+  D3DLIGHT9 light{};
+  if (XxxFailed(device->GetLight(0, &light))) return 0xFF000000u;
+  auto channel = [shade](float c) -> DWORD {
+    const float v = c * shade;
+    if (!(v > 0.0f)) return 0;
+    return v >= 1.0f ? 255u : static_cast<DWORD>(v * 255.0f);
+  };
+  return 0xFF000000u | channel(light.Ambient.r) << 16 | channel(light.Ambient.g) << 8 | channel(light.Ambient.b);
+}
+
 // The model draws need the device (gone after a shutdown).
 bool DrawCallsHasDevice(const CW3Device* device) { return device != nullptr && device->GetD3DDevice() != nullptr; }
 
@@ -156,7 +171,7 @@ DWORD CW3Object::DrawShadow(const D3DMATRIX& world, float fShade) {
   BeginPass(1, nullptr, nullptr, world);
   const BYTE firstLayerOnly = m_PassState.m_bFirstLayerOnly;
   m_PassState.m_bFirstLayerOnly = 1;
-  FlatDrawSetup(0xFF000000u, fShade);
+  FlatDrawSetup(DrawCallShadowColour(m_pDevice, fShade), fShade);
   m_iRenderMode = W3_RENDER_FLAT;
   DrawModel(world, 1.0f, false);
   m_PassState.End();
@@ -341,8 +356,9 @@ bool CW3Object::PrepareRange(const CW3MeshPart& part, const SW3DrawRange& range)
 
 void CW3Object::DrawRanges(const CW3MeshPart& part) {
   if (m_pMaterialOverride != nullptr) m_pMaterialOverride->BeginDraw();
+  const bool own = !m_bExtraPassesOnly || m_ExtraPasses.empty();
   for (const SW3DrawRange& range : part.m_pMesh->m_DrawRanges) {
-    if (PrepareRange(part, range)) DrawRange(range);
+    if (PrepareRange(part, range) && own) DrawRange(range);
     if (!m_ExtraPasses.empty()) DrawExtraPasses(part, range);
   }
   if (m_pMaterialOverride != nullptr) m_pMaterialOverride->EndDraw();
@@ -354,10 +370,13 @@ void CW3Object::DrawMixed(const CW3MeshPart& part) { DrawWithDepthPass(part, tru
 
 void CW3Object::DrawWithDepthPass(const CW3MeshPart& part, bool bOnlyBlended) {
   const std::vector<SW3DrawRange>& ranges = part.m_pMesh->m_DrawRanges;
+  const bool own = !m_bExtraPassesOnly || m_ExtraPasses.empty();
   for (const SW3DrawRange& range : ranges) {
-    if (PrepareRange(part, range)) DrawRange(range);
+    if (PrepareRange(part, range) && own) DrawRange(range);
     if (!m_ExtraPasses.empty()) DrawExtraPasses(part, range);
   }
+  // An overlay leaves the depth as the object's earlier draw made it.
+  if (!own) return;
   // Once more into the depth buffer only, where alpha reaches 64: every
   // range, or the alpha-blended ones of a mixed part.
   m_pDevice->SetRenderStateCached(D3DRS_COLORWRITEENABLE, kDrawCallNoColour);

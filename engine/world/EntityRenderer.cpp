@@ -30,8 +30,13 @@ namespace {
 constexpr DWORD kEntityNoMemory = 0x80048008u;
 
 constexpr DWORD kTextureGroup = 1;
-// The bounding spheres' see-through white.
-constexpr D3DCOLOR kBoundingVolumeColour = 0x55FFFFFFu;
+// How far a shadow volume reaches away from the light (world units): past
+// the ground under any model, so that the volume needs no far cap.
+constexpr float kShadowVolumeLength = 100.0f;
+// The bounding spheres' see-through magenta, and white for the fallback
+// sphere of an entity whose model gives none.
+constexpr D3DCOLOR kBoundingVolumeColour = 0x55FF00FFu;
+constexpr D3DCOLOR kFallbackVolumeColour = 0x55FFFFFFu;
 
 // A graphics setting as a whole number.
 LONG Setting(int slot) { return static_cast<LONG>(g_W3Config.Value(slot)); }
@@ -102,6 +107,7 @@ struct SLentBack {
     object->SetTransformBlock(nullptr);
     object->SetLightBlock(nullptr, 0.0f);
     object->ClearMaterialPasses();
+    object->SetExtraPassesOnly(false);
   }
 };
 
@@ -571,15 +577,30 @@ bool CEntityRenderer::DrawShadowCasters() {
 }
 
 bool CEntityRenderer::DrawShadowVolumes() {
-  // No model casts a stencil shadow volume yet.
-  return false;
+  UpdateShaderConstants();
+  bool any = false;
+  Walk(EEntityPass::ShadowVolumes, false, [&](const SEntityVisual& v) {
+    CW3Object* object = v.object;
+    // An effect casts no volume; neither does a model the other passes
+    // leave out.
+    if (object == nullptr || object->HasLoadFailed() || object->GetEffectLink() != nullptr) return;
+    const float light = EntityLightFactor(v.lightFactor, object->IsFullLight(), v.lightMode, v.kind,
+                                          m_Frame.unitLightFactor, m_Frame.otherLightFactor);
+    if (!ShadowCasterModelShown(v.drawFlags, v.opacity, light)) return;
+    SetupLight(v, object, false);
+    object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
+    Notify(EEntityPass::ShadowVolumes, v, object);
+    if (object->DrawShadowVolume(v.entity->m_World, m_Frame.lightDirection, kShadowVolumeLength)) any = true;
+    RestoreLight(v.lightMode, object);
+  });
+  return any;
 }
 
 void CEntityRenderer::DrawModelGroundDecals() {}
 
 // ---------------------------------------------------------------- lit structures and footprint objects
 
-void CEntityRenderer::DrawPlain(const SEntityVisual& v) {
+void CEntityRenderer::DrawPlain(const SEntityVisual& v, bool fogBinding) {
   CW3Object* object = v.object;
   CW3Device* device = m_Frame.device;
   const bool shading = m_bShading && device != nullptr;
@@ -595,7 +616,7 @@ void CEntityRenderer::DrawPlain(const SEntityVisual& v) {
     object->SetFogMapProvider(nullptr);
   } else {
     object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
-    object->SetFogMapProvider(m_Frame.fogBinding);
+    object->SetFogMapProvider(fogBinding ? m_Frame.fogBinding : nullptr);
   }
   DrawWithPass(v, -1, nullptr, EntityDrawColour(v.tint, v.opacity), v.opacity);
   if (shading) {
@@ -682,6 +703,11 @@ void CEntityRenderer::DrawLitStructures(int stage, int projectDecals) {
         const SW3MapProvider record =
             fog != nullptr ? Binding(fog->Matrix, fog->pTexture, 2, 2, 1) : Binding(D3DXMATRIX(), nullptr, 2, 2, 1);
         object->SetFog(nullptr);
+        // The structure stands as the plain pass drew it (without the fog
+        // of war): the fog passes lie over it. Its own materials drawn
+        // again with this record would give the fog texel alone, which the
+        // second pass would then darken by the fog once more.
+        object->SetExtraPassesOnly(true);
         if (device != nullptr) SetUnmarkedStencil(device);
         DrawWithPass(v, 1, &record, EntityDrawColour(v.tint, v.opacity), v.opacity);
         if (device != nullptr) {
@@ -698,10 +724,11 @@ void CEntityRenderer::DrawLitStructures(int stage, int projectDecals) {
           if (device != nullptr) device->SetRenderStateCached(D3DRS_STENCILENABLE, FALSE);
         }
       } else {
-        DrawPlain(v);
+        // The fog pass darkens it later: no fog of war here.
+        DrawPlain(v, false);
       }
     } else if (stage == 0) {
-      DrawPlain(v);
+      DrawPlain(v, true);
     }
     object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
     if (device != nullptr && m_Frame.fogColour != 0) device->SetRenderStateCached(D3DRS_FOGCOLOR, m_Frame.fogColour);
@@ -722,15 +749,19 @@ void CEntityRenderer::DrawFootprintObjects(int withMask) {
     object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
     if (m_Frame.lightSetA != nullptr) object->ApplyLightSet(m_Frame.lightSetA);
     object->SetTransformBlock(&m_Constants);
+    // An object carrying a level of its own that the masked pass darkens
+    // by that level's fog of war.
+    const SOnShelterData* shelter = v.server != nullptr ? v.server->GetOnShelter() : nullptr;
+    CMap* level = shelter != nullptr ? shelter->pShelterMap : nullptr;
+    CFogOfWarTexture* fog = m_Frame.levelFog;
+    const bool reduced = device != nullptr && device->m_bReducedStages != 0;
+    const bool levelFog = v.server != nullptr && object->IsFullLight() && level != nullptr && !reduced &&
+                          fog != nullptr && fog->GetMode() != 0 && shader != nullptr;
     if (withMask == 0) {
-      DrawPlain(v);
+      // The terrain's fog of war, unless the level's darkens it later.
+      DrawPlain(v, !levelFog);
     } else {
-      const SOnShelterData* shelter = v.server != nullptr ? v.server->GetOnShelter() : nullptr;
-      CMap* level = shelter != nullptr ? shelter->pShelterMap : nullptr;
-      CFogOfWarTexture* fog = m_Frame.levelFog;
-      const bool reduced = device != nullptr && device->m_bReducedStages != 0;
-      if (v.server != nullptr && object->IsFullLight() && level != nullptr && !reduced && fog != nullptr &&
-          fog->GetMode() != 0) {
+      if (levelFog) {
         ++m_dwLevelFogFrame;
         const Vec3& p = v.entity->m_Centre;
         const float offset[2] = {p.x, -p.z};
@@ -742,7 +773,12 @@ void CEntityRenderer::DrawFootprintObjects(int withMask) {
         const SW3MapProvider record = Binding(fog->GetTextureMatrix(),
                                               bound != nullptr ? bound->PeekD3DTexture() : nullptr, 2, 2, 1);
         object->SetFog(nullptr);
+        // Over the object as the plain pass drew it: its own materials
+        // with this record would give the fog texel alone.
+        object->SetExtraPassesOnly(true);
         DrawWithPass(v, 1, &record, EntityDrawColour(v.tint, v.opacity), v.opacity);
+        object->SetExtraPassesOnly(false);
+        object->SetFogMapProvider(nullptr);
         if (device != nullptr) {
           device->SetRenderStateCached(D3DRS_SRCBLEND, 5);
           device->SetRenderStateCached(D3DRS_DESTBLEND, 6);
@@ -761,7 +797,11 @@ void CEntityRenderer::DrawFootprintObjects(int withMask) {
         }
         object->SetFog(&white);
         shader->SetFirstPassColour(flashing ? 0xFFFFFFFFu : m_Frame.fogColour);
+        // The flash draws the object again in white fog; the fog colour
+        // alone lies over it.
+        object->SetExtraPassesOnly(!flashing);
         DrawWithPass(v, 0, nullptr, EntityDrawColour(v.tint, v.opacity), v.opacity);
+        object->SetExtraPassesOnly(false);
       }
     }
     object->SetFog(m_Frame.fog.iEnabled != 0 ? &m_Frame.fog : nullptr);
@@ -1012,12 +1052,14 @@ void CEntityRenderer::DrawBoundingVolumes(bool parity) {
     if (v.server == nullptr) return;
     SW3EntitySphere spheres[kW3MaxPickSpheres];
     const int count = W3EntityPickSpheres(v.server, v.server->pType, spheres);
+    const D3DCOLOR colour = W3ModelPickSpheres(W3EntityShownModel(v.server)) != nullptr ? kBoundingVolumeColour
+                                                                                       : kFallbackVolumeColour;
     const D3DXVECTOR3 rotation(0.0f, 0.0f, 0.0f);
     Notify(EEntityPass::BoundingVolumes, v, nullptr);
     for (int i = 0; i < count; ++i) {
       const D3DXVECTOR3 scale(spheres[i].radius, spheres[i].radius, spheres[i].radius);
-      if (m_pListener != nullptr) m_pListener->OnBoundingSphere(v.entity, spheres[i].centre, spheres[i].radius);
-      m_pSphereShape->DrawAt(&spheres[i].centre, &scale, &rotation, kBoundingVolumeColour);
+      if (m_pListener != nullptr) m_pListener->OnBoundingSphere(v.entity, spheres[i].centre, spheres[i].radius, colour);
+      m_pSphereShape->DrawAt(&spheres[i].centre, &scale, &rotation, colour);
     }
   });
 }

@@ -78,6 +78,9 @@ struct SEntityFrame {
   CW3Texture* shadowMark = nullptr;
   // The camera's view direction in world space.
   D3DXVECTOR3 cameraDirection{0.0f, 0.0f, 1.0f};
+  // The terrain light's direction (where the sun shines to), along which
+  // the shadow volumes reach.
+  D3DXVECTOR3 lightDirection{0.0f, -1.0f, 0.0f};
   DWORD now = 0;
   BYTE localPlayer = 0;
   // The fog shader's passes (null: no fog shader; the projected passes of
@@ -103,11 +106,12 @@ class IEntityDrawListener {
  public:
   virtual ~IEntityDrawListener() = default;
   virtual void OnEntityPart(EEntityPass pass, const CW3Entity* entity, const CW3Object* object) = 0;
-  // One bounding sphere about to be drawn (world units).
-  virtual void OnBoundingSphere(const CW3Entity* entity, const D3DXVECTOR3& centre, float radius) {
+  // One bounding sphere about to be drawn (world units) in its colour.
+  virtual void OnBoundingSphere(const CW3Entity* entity, const D3DXVECTOR3& centre, float radius, D3DCOLOR colour) {
     (void)entity;
     (void)centre;
     (void)radius;
+    (void)colour;
   }
 };
 
@@ -194,7 +198,6 @@ class CEntityRenderer {
   DWORD GetLevelFogFrame() const { return m_dwLevelFogFrame; }
   void DrawDyingFade();
   void DrawBlobShadows();
-  void DrawFootprintGrid() {}
   // The half-cell flag grid of the view rectangle of cells (left, top,
   // right, bottom) doubled, one cube a flagged half-cell (half-cells
   // outside the grid are skipped); heights from the map (0 without one).
@@ -209,8 +212,9 @@ class CEntityRenderer {
   void DrawGroundEffects(bool parity);
   void DrawRankIcons(bool parity);
   void DrawBoundingVolumes(bool parity);
-  // The stencil shadow volumes (through the objects' shadow draw until
-  // volumes exist) and the shadow-map casters; true when any was drawn.
+  // The stencil shadow volumes of the models toward the frame's light
+  // direction (with whatever stencil states are set) and the shadow-map
+  // casters; true when any was drawn.
   bool DrawShadowVolumes();
   bool DrawShadowCasters();
 
@@ -248,7 +252,9 @@ class CEntityRenderer {
   void RestoreLight(int lightMode, CW3Object* object);
   void DrawEntityMark(const SEntityVisual& v, D3DCOLOR colour);
   bool ProjectToScreen(const D3DXVECTOR3& world, LONG* x, LONG* y) const;
-  void DrawPlain(const SEntityVisual& v);
+  // The plain draw of a lit structure or footprint object, with the
+  // frame's fog-of-war binding or without it.
+  void DrawPlain(const SEntityVisual& v, bool fogBinding);
   void DrawWithPass(const SEntityVisual& v, int pass, const SW3MapProvider* binding, D3DCOLOR colour, float opacity);
   void ProjectDecals(const SEntityVisual& v);
 

@@ -28,6 +28,7 @@
 #include "engine/world/ShadowMap.h"
 #include "engine/world/SoundDebugOverlay.h"
 #include "engine/world/StencilShadows.h"
+#include "gameserver/grid/MapGrid.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/TrackRenderer.h"
 #include "engine/world/W3Config.h"
@@ -42,6 +43,7 @@
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/win32/Win32Time.h"
 #include "world/entities/Entity.h"
+#include "world/map/VisibleArea.h"
 #include "world/map/Map.h"
 #include "world/map/MapEnvironment.h"
 #include "world/map/MapObjectLists.h"
@@ -634,6 +636,8 @@ void CWorldRenderer::Draw(LONG level, const SWorldView& view, DWORD, DWORD flags
     frame.mapFlags = m_pMap != nullptr ? m_pMap->m_dwFlags : 0;
     // Bars and outlines of hidden units are turned by where the camera looks.
     if (m_pCamera != nullptr) frame.cameraDirection = m_pCamera->GetForward();
+    frame.lightDirection = D3DXVECTOR3(m_TerrainLight.direction[0], m_TerrainLight.direction[1],
+                                       m_TerrainLight.direction[2]);
     FillFrameInputs(frame);
     m_pEntities->ResetEntityCount();
   }
@@ -692,6 +696,23 @@ DWORD CWorldRenderer::GameTime() {
 
 const CVisibleArea* CWorldRenderer::VisibleArea() const {
   return m_pTerrain != nullptr ? m_pTerrain->GetVisibleArea() : nullptr;
+}
+
+LONG CWorldRenderer::DrawFootprintGrid() {
+  // The half-cell flag grid is the map grid's display plane (a byte per
+  // half-cell, rows of twice the map's width), over the visible rectangle;
+  // the grid's origin (in half-cells) places the map in the world.
+  const CVisibleArea* area = VisibleArea();
+  const CMapGrid* grid = m_pMap != nullptr ? m_pMap->m_pMapGrid : nullptr;
+  if (m_pEntities == nullptr || area == nullptr || grid == nullptr || grid->m_pDisplayPlane == nullptr) return 0;
+  SHalfCellGrid cells;
+  cells.flags = grid->m_pDisplayPlane;
+  cells.rows = static_cast<LONG>(grid->m_dwRows);
+  cells.columns = static_cast<LONG>(grid->m_dwColumns);
+  cells.stride = static_cast<LONG>(grid->m_dwColumns);
+  const RECT view{area->iFirstX, area->iFirstRow, area->iLastX, area->iLastRow};
+  return m_pEntities->DrawFootprintGrid(cells, m_pMap, view, static_cast<float>(grid->m_sOriginX) * 0.5f,
+                                        -static_cast<float>(grid->m_sOriginY) * 0.5f);
 }
 
 void CWorldRenderer::DrawStructurePass(int a, int b) {
@@ -959,7 +980,7 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
       if (terrain != nullptr) terrain->DrawFogOfWar(m_dwFogFlags, (m_dwFogFlags & 1) != 0, (flags & 0x10) != 0);
       break;
     case 15:
-      if ((m_dwFrameFlags & kWorldFrameFootprintGrid) != 0 && entities != nullptr) entities->DrawFootprintGrid();
+      if ((m_dwFrameFlags & kWorldFrameFootprintGrid) != 0 && entities != nullptr) DrawFootprintGrid();
       break;
     case 16:
       d->SetRenderStateCached(D3DRS_STENCILENABLE, TRUE);

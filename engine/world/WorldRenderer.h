@@ -289,6 +289,9 @@ class CWorldRenderer final : public CW3DeviceResource {
   // visible area the map view computed for the frame (null: none).
   static DWORD GameTime();
   const CVisibleArea* VisibleArea() const;
+  // The footprint grid of the map being drawn over the visible rectangle
+  // (the frame's step 15); the count of cubes drawn.
+  LONG DrawFootprintGrid();
   // The shadow casters drawn into the shadow map (levels 2 to 4 with frame
   // flag bit 1 and a map); the entity passes' shader constants follow the
   // camera in every case. Whether any caster was drawn.

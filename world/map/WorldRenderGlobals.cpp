@@ -2,7 +2,10 @@
 
 #include <memory>
 
-int g_iShadingMode = 1;
+// Hard by default: land never seen is black and explored land clearly
+// darker than land in sight (the soft mode gives the first two 0.5 and
+// 0.6, which look alike on the ground).
+int g_iShadingMode = 2;
 CLocalFogGrid* g_pLocalFogGrid = nullptr;
 
 namespace {

@@ -380,6 +380,35 @@ TEST_F(W3ObjectDrawCallsTest, MeshLevelsAndRenderModesChooseWhatIsDrawn) {
   object->SetObserver(nullptr);
 }
 
+// The flat shadow takes its colour from light 0's ambient times the shade
+// (each channel held to 1): the shadow map's grey, lighter for a fading
+// caster; black without light.
+TEST_F(W3ObjectDrawCallsTest, TheFlatShadowIsLightZerosAmbientTimesTheShade) {
+  auto plain = Realized("grey.gobj", StoneAndGlass({0}));
+  struct SCase {
+    float r, g, b, shade;
+    D3DCOLOR colour;
+  };
+  const SCase cases[] = {
+      {0.0f, 0.0f, 0.0f, 1.0f, 0xFF000000u},  // no light: black
+      {0.5f, 0.5f, 0.5f, 1.0f, 0xFF7F7F7Fu},  // the grey of intensity 0.5
+      {0.5f, 0.25f, 1.0f, 1.5f, 0xFFBF5FFFu},  // 0.75, 0.375, held to 1
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.colour);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = {0.0f, -1.0f, 0.0f};
+    light.Ambient = {c.r, c.g, c.b, 1.0f};
+    ASSERT_EQ(m_pDevice->SetLight(0, &light), XXX_OK);
+    DrawCallsClearLog(D3D());
+    ASSERT_EQ(plain->DrawShadow(m_Identity, c.shade), XXX_OK);
+    const std::vector<SDrawCallsSnapshot> draws = DrawCallsSnapshots();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].State(D3DRS_TEXTUREFACTOR), c.colour);
+  }
+}
+
 TEST_F(W3ObjectDrawCallsTest, VariantFlagsPickTheEntryAndARangeWithoutAShaderIsSkipped) {
   auto object = Realized("flags.gobj", StoneAndGlass({0, 0, 0}));
   CDrawCallsOverride chooser;
@@ -802,10 +831,22 @@ TEST_F(W3ObjectDrawCallsTest, MaterialPassesDrawOverEachRangeBetweenTheirControl
   EXPECT_EQ(controller.m_Events, (std::vector<std::string>{"begin", "setup answered", "flags", "end", "begin",
                                                             "setup refused", "end"}));
 
+  // As an overlay only the pass is drawn: not the ranges' own materials,
+  // nor the glass into the depth buffer.
+  object->SetExtraPassesOnly(true);
+  DrawCallsClearLog(D3D());
+  ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
+  const std::vector<SDrawCallsSnapshot> overlay = DrawCallsSnapshots();
+  ASSERT_EQ(overlay.size(), 1u);
+  EXPECT_EQ(overlay[0].args, draws[1].args);
+  EXPECT_EQ(overlay[0].State(D3DRS_TEXTUREFACTOR), 0xFF102030u);
+
+  // Without passes the switch changes nothing.
   object->ClearMaterialPasses();
   DrawCallsClearLog(D3D());
   ASSERT_EQ(object->Draw(m_Identity, 0xFFFFFFFFu, 1.0f, 1.0f), XXX_OK);
   EXPECT_EQ(DrawCallsSnapshots().size(), 3u);
+  object->SetExtraPassesOnly(false);
   pass.Remove();
   EXPECT_FALSE(pass.IsCompiled());
   EXPECT_EQ(entry->nRefs, holders - 1);

@@ -19,6 +19,7 @@
 #include "files/Console.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "world/visual/W3EntityDummy.h"
 #include "world/entities/Entity.h"
 #include "world/visual/W3Entity.h"
@@ -928,4 +929,37 @@ TEST_F(EntityPassesTest, LightModesTakeTheObjectsLightSetAndTheRenderersOnlyWhil
   }
   m_Renderer.Frame().lights = nullptr;
   m_Renderer.Frame().lightSetA = m_Renderer.Frame().lightSetB = nullptr;
+}
+
+// The stencil shadow volumes: each model shown casts its volume toward the
+// frame's light as untextured triangles; a model not drawn (0x40) or on
+// land never seen casts none, and a frame without a volume answers false.
+TEST_F(EntityPassesTest, ShadowVolumesAreCastByTheModelsShownTowardTheLight) {
+  constexpr BYTE kObjectKind = 3;
+  SModelVisual* shown = Add(1, 0);
+  SModelVisual* notDrawn = Add(1, kW3DrawNotDrawn);
+  SModelVisual* neverSeen = Add(kObjectKind, 0);
+  neverSeen->visual.m_Views[0].fShade = 0.0f;
+  // The models are a quad facing -z: a light along -z falls on it.
+  const D3DXVECTOR3 light(0.3f, -0.5f, -0.8f);
+  m_Renderer.Frame().lightDirection = light;
+  auto volumeDraws = [] {
+    int n = 0;
+    for (const SXxxD3DDraw& d : XxxD3DNullDraws()) n += d.method == "DrawPrimitiveUP" && d.fvf == D3DFVF_XYZ ? 1 : 0;
+    return n;
+  };
+  IDirect3DDevice9* d3d = m_pDevice->GetD3DDevice();
+  ASSERT_EQ(d3d->BeginScene(), D3D_OK);
+  XxxD3DNullClearCalls();
+  EXPECT_TRUE(m_Renderer.DrawShadowVolumes());
+  EXPECT_GT(volumeDraws(), 0);
+  EXPECT_EQ(m_Log.Count(EEntityPass::ShadowVolumes, &shown->visual), 1);
+  EXPECT_EQ(m_Log.Count(EEntityPass::ShadowVolumes, &notDrawn->visual), 0);
+  EXPECT_EQ(m_Log.Count(EEntityPass::ShadowVolumes, &neverSeen->visual), 0);
+
+  m_List = {&notDrawn->visual, &neverSeen->visual};
+  XxxD3DNullClearCalls();
+  EXPECT_FALSE(m_Renderer.DrawShadowVolumes());
+  EXPECT_EQ(volumeDraws(), 0);
+  EXPECT_EQ(d3d->EndScene(), D3D_OK);
 }

@@ -91,6 +91,8 @@ TEST_F(FogShaderTest, ThePassesAreTheTablesAndAreCompiledUnderTheirKey) {
     EXPECT_EQ(m.m_dwDestBlend, e.dest) << i;
     EXPECT_EQ(m.m_dwBlendOp, 0u) << i;
     EXPECT_EQ(m.m_iFogMapLayer, e.fogStage) << i;
+    // The fog-map stage is projected through the fog map's matrix.
+    if (e.fogStage >= 0) EXPECT_EQ(m.m_Layers[e.fogStage].dwMapping, 2u) << i;
     EXPECT_EQ(pass->m_bExtraFlag, e.extra) << i;
     EXPECT_EQ(pass->m_dwPassFlags, 0u) << i;
     for (int s = 0; s < 2; ++s) {

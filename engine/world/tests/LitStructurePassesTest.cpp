@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "engine/device/W3DebugShape.h"
 #include "engine/objects/tests/GobjSamples.h"
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/FogOfWarTexture.h"
 #include "engine/world/FogShader.h"
 #include "engine/world/GroundDecalRenderer.h"
 #include "engine/world/LitStructureGrid.h"
+#include "engine/world/ModelPickSpheres.h"
 #include "engine/world/W3Config.h"
 #include "engine/world/tests/DrawnVisual.h"
 #include "engine/world/tests/WorldRendererFixture.h"
@@ -364,6 +366,58 @@ TEST_F(LitStructurePassesTest, WhichDrawTheStagesAndTheMapFlagGive) {
   }
 }
 
+// The fog of war darkens a structure once: a full-light lit structure (or
+// a footprint object with a level of its own) is drawn plainly without it,
+// and its fog pass then lies over it alone (its own materials, which would
+// take the pass's record, are not drawn again); the others take the
+// terrain's fog in their plain draw.
+TEST_F(LitStructurePassesTest, TheFogOfWarDarkensAStructureOnce) {
+  MakeLevelFog();
+  SW3MapProvider terrainFog;
+  m_Renderer.Frame().fogBinding = &terrainFog;
+  CMap level(8, 6, nullptr);
+  SOnShelterData shelter{};
+  struct SRow {
+    const char* name;
+    WORD flags;
+    bool fullLight;
+    bool withLevel;
+    int stage;  // the lit pass's stage, or the footprint pass's mask
+    int draws;
+    bool terrainBinding;  // at the draw
+    bool overlay;
+  };
+  const SRow rows[] = {
+      {"lit, full light, plain", kW3DrawLitStructure, true, false, 0, 1, false, false},
+      {"lit, full light, fog pass", kW3DrawLitStructure, true, false, 1, 1, false, true},
+      {"lit, plain", kW3DrawLitStructure, false, false, 0, 1, true, false},
+      {"footprint with a level, plain", kW3DrawFootprintObject, true, true, 0, 1, false, false},
+      {"footprint with a level, its level's fog", kW3DrawFootprintObject, true, true, 1, 1, false, true},
+      {"footprint without a level, plain", kW3DrawFootprintObject, true, false, 0, 1, true, false},
+  };
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_List.clear();
+    SStructure* s = Add(row.flags, 3.0f, -4.0f);
+    s->object.SetFullLight(row.fullLight);
+    if (row.withLevel) GiveLevel(s, &level, &shelter);
+    std::vector<std::pair<bool, bool>> atDraw;
+    s->watch.atDraw = [&] {
+      atDraw.emplace_back(s->object.GetFogMapProvider() == &terrainFog, s->object.IsExtraPassesOnly());
+    };
+    if (row.flags == kW3DrawLitStructure) {
+      m_Renderer.DrawLitStructures(row.stage, 0);
+    } else {
+      m_Renderer.DrawFootprintObjects(row.stage);
+    }
+    ASSERT_EQ(atDraw.size(), static_cast<std::size_t>(row.draws));
+    EXPECT_EQ(atDraw[0].first, row.terrainBinding);
+    EXPECT_EQ(atDraw[0].second, row.overlay);
+    EXPECT_FALSE(s->object.IsExtraPassesOnly()) << "switched off after the pass";
+    if (row.withLevel) s->visual.GetServerEntity()->apData[ED_ONSHELTER] = nullptr;
+  }
+}
+
 TEST_F(LitStructurePassesTest, ThePlainDrawUnderTheShadingFlagOnlyMarksTheStencil) {
   SStructure* s = Add(kW3DrawLitStructure, 3.0f, -4.0f);
   m_Renderer.SetShading(true);
@@ -493,4 +547,60 @@ TEST_F(LitStructurePassesTest, AFlashingFootprintObjectIsDrawnAgainInWhiteFogEve
   EXPECT_EQ(draws[0].fogColour, 0xFFFFFFFFu);
   EXPECT_EQ(draws[0].firstColour, 0x00FFFFFFu);
   EXPECT_EQ(m_Renderer.GetEntityCount(), 2u);
+}
+
+namespace {
+
+// The bounding spheres told to the listener.
+class CSphereLog : public IEntityDrawListener {
+ public:
+  void OnEntityPart(EEntityPass, const CW3Entity*, const CW3Object*) override {}
+  void OnBoundingSphere(const CW3Entity* entity, const D3DXVECTOR3& centre, float radius, D3DCOLOR colour) override {
+    spheres.push_back({entity, centre, radius, colour});
+  }
+  struct SSphere {
+    const CW3Entity* entity;
+    D3DXVECTOR3 centre;
+    float radius;
+    D3DCOLOR colour;
+  };
+  std::vector<SSphere> spheres;
+};
+
+}  // namespace
+
+// The bounding volumes: the spheres a valid entity is picked by, its
+// model's in see-through magenta, the fallback sphere of an entity whose
+// model gives none in see-through white; nothing for an entity of no
+// table slot.
+TEST_F(LitStructurePassesTest, BoundingVolumesAreThePickSpheresInTheirColours) {
+  CW3DebugShape sphere;
+  sphere.Attach(m_pDevice, W3_SHAPE_SPHERE);
+  m_Renderer.SetDebugShapes(&sphere, nullptr);
+  CSphereLog log;
+  m_Renderer.SetListener(&log);
+  SStructure* modelled = Add(0, 3.0f, -4.0f);
+  SStructure* bare = Add(0, 6.0f, -4.0f);
+  bare->instance.pObject = nullptr;
+  SStructure* slotless = Add(0, 8.0f, -4.0f, 0.0f, false);
+  SEntity* e = modelled->visual.GetServerEntity();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(W3ModelPickSpheres(W3EntityShownModel(e)), nullptr) << "the sample model gives spheres";
+  SW3EntitySphere expected[kW3MaxPickSpheres];
+  const int count = W3EntityPickSpheres(e, e->pType, expected);
+  ASSERT_GT(count, 0);
+
+  m_Renderer.DrawBoundingVolumes(false);
+  ASSERT_EQ(log.spheres.size(), static_cast<std::size_t>(count) + 1);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(log.spheres[i].entity, &modelled->visual);
+    EXPECT_EQ(log.spheres[i].centre, expected[i].centre);
+    EXPECT_EQ(log.spheres[i].radius, expected[i].radius);
+    EXPECT_EQ(log.spheres[i].colour, 0x55FF00FFu);
+  }
+  EXPECT_EQ(log.spheres.back().entity, &bare->visual);
+  EXPECT_EQ(log.spheres.back().colour, 0x55FFFFFFu);
+  (void)slotless;
+  m_Renderer.SetListener(nullptr);
+  m_Renderer.SetDebugShapes(nullptr, nullptr);
 }

@@ -1,8 +1,9 @@
 // The ground's later passes in the frame's order on a 16 x 16-cell map at
 // 128 x 128 pixels: a hut casting into the sun's shadow map (of shadow
-// level 3), the ground layer, a second hut as a lit structure darkened by
-// the fog of war through its own fog stage, the shadow and the fog of war
-// laid over the ground, the lit structures' fog pass, the first hut, then
+// level 3, the shadow grey of intensity 0.5), the ground layer, a second
+// hut as a full-light lit structure, the shadow and the fog of war laid
+// over the ground, the lit structures' fog pass darkening the second hut
+// by the fog of war, the first hut, then
 // a pond of 5 x 5 cells with the water at a fixed time, the shadow and the
 // fog over it. The fog of war has its three states by columns (0-6 in
 // sight, 7-11 explored, 12-15 never seen); the first hut stands beside the
@@ -27,6 +28,7 @@
 #include "engine/world/FogOfWarTexture.h"
 #include "engine/world/FogShader.h"
 #include "engine/world/ShadowMap.h"
+#include "engine/world/StencilShadows.h"
 #include "engine/world/TerrainRenderer.h"
 #include "engine/world/tests/DrawnVisual.h"
 #include "engine/world/tests/SceneFixtureFiles.h"
@@ -40,7 +42,6 @@
 #include "platform/tests/D3D9GlFixture.h"
 #include "world/map/Map.h"
 #include "world/map/VisibleArea.h"
-#include "world/map/WorldRenderGlobals.h"
 #include "world/visual/W3Entity.h"
 
 namespace {
@@ -84,9 +85,6 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
  protected:
   void SetUp() override {
     WorldRendererFixture::SetUp();
-    // The hard shading: land never seen is black.
-    m_iShading = g_iShadingMode;
-    g_iShadingMode = 0;
     const std::string fixtures = std::string(VORNA_SOURCE_DIR) + "/engine/world/tests/fixtures/";
     const std::string hut = fixtures + "EntityHut.model.txt";
     m_Source.Put("Models\\EntityHut.gobj", vorna_world_scene::ModelBytes(hut));
@@ -99,7 +97,6 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     Release();
     vorna_world_golden::UseRecordingBackend();
     XxxD3DNullConfigure(XxxD3DNullDefaultConfig());
-    g_iShadingMode = m_iShading;
     WorldRendererFixture::TearDown();
   }
   void Release() {
@@ -158,7 +155,9 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
   }
 
   // The frame on the current backend: the picture (OpenGL) or nothing.
-  SGoldenPicture DrawScene(bool pixelWater, bool readBack) {
+  // stencilVolumes: the shadow of shadow level 4's stencil volumes alone
+  // (the map cast into stays white).
+  SGoldenPicture DrawScene(bool pixelWater, bool readBack, bool stencilVolumes = false) {
     SGoldenPicture picture;
     OpenDisplay(TRUE, kScenePixels, kScenePixels);
     EXPECT_EQ(Create(), XXX_OK);
@@ -207,6 +206,8 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     EXPECT_EQ(m_pHut->Init(m_pDevice, &m_Source, "Models\\EntityHut.gobj", true, 1, false, nullptr), XXX_OK);
     m_pLitHut = std::make_unique<CW3Object>();
     EXPECT_EQ(m_pLitHut->Init(m_pDevice, &m_Source, "Models\\ShadedHut.gobj", true, 1, false, nullptr), XXX_OK);
+    // Full light: the fog shader's pass darkens it after the fog of war.
+    m_pLitHut->SetFullLight(true);
     m_Huts.push_back(std::make_unique<SHut>(m_pHut.get(), 2.0f, 7.0f, 0));
     m_Huts.push_back(std::make_unique<SHut>(m_pLitHut.get(), 9.5f, 12.5f, kW3DrawLitStructure));
     for (auto& hut : m_Huts) m_List.push_back(&hut->visual);
@@ -238,8 +239,9 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     frame.now = 0;
     frame.localPlayer = 0;
     frame.fogShader = m_pFogShader.get();
+    frame.lightDirection = D3DXVECTOR3(light.direction[0], light.direction[1], light.direction[2]);
     // The shadow casters into the map.
-    if (XxxSucceeded(m_pShadow->BeginRender())) {
+    if (!stencilVolumes && XxxSucceeded(m_pShadow->BeginRender())) {
       EXPECT_TRUE(m_pEntities->DrawShadowCasters());
       EXPECT_EQ(m_pShadow->EndRender(), XXX_OK);
     }
@@ -264,6 +266,10 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
     m_pEntities->DrawLitStructures(0, 0);
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
+    if (stencilVolumes) {
+      m_pEntities->UpdateShaderConstants();
+      EXPECT_TRUE(DrawStencilShadows(m_pDevice, 0.5f, [this] { return m_pEntities->DrawShadowVolumes(); }));
+    }
     m_pTerrain->ApplyShadowToTerrain();
     EXPECT_EQ(m_pTerrain->DrawFogOfWar(0, true, false), XXX_OK);
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -305,15 +311,14 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     return rgb;
   }
 
-  SGoldenPicture DrawOnOpenGl(bool pixelWater) {
+  SGoldenPicture DrawOnOpenGl(bool pixelWater, bool stencilVolumes = false) {
     vorna_world_golden::UseOpenGlBackend();
-    SGoldenPicture picture = DrawScene(pixelWater, true);
+    SGoldenPicture picture = DrawScene(pixelWater, true, stencilVolumes);
     Release();
     vorna_world_golden::UseRecordingBackend();
     return picture;
   }
 
-  int m_iShading = 0;
   CObjectFileSource m_Source;
   std::unique_ptr<CTerrainRenderer> m_pTerrain;
   std::unique_ptr<CShadowMap> m_pShadow;
@@ -337,11 +342,11 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
 // On the recording backend, with the 2.0 pixel shaders and with none: the
 // three shadow casters (the hut's meshes) into the shadow map, the ground
 // layer, the lit hut (its three meshes in the two passes of its material,
-// the fog of war on its last stage, 2), the shadow and the fog
-// of war over the 256 cells, the lit hut's fog pass (nothing: it has no
-// full light), the plain hut, then the pond's 25 cells three times: the
-// water (the 2.0 pair, or the fixed stages without a pixel shader), its
-// shadow and its fog.
+// without the fog of war on its last stage, 2), the shadow and the fog
+// of war over the 256 cells, the lit hut's fog pass (its three meshes once
+// more with the fog texture, its own materials not again), the plain hut,
+// then the pond's 25 cells three times: the water (the 2.0 pair, or the
+// fixed stages without a pixel shader), its shadow and its fog.
 TEST_F(WaterShadowFogSceneGlTest, TheScenesCallsOnTheRecordingBackend) {
   for (const bool pixelWater : {true, false}) {
     SCOPED_TRACE(pixelWater ? "pixel shaders" : "fixed stages");
@@ -362,24 +367,25 @@ TEST_F(WaterShadowFogSceneGlTest, TheScenesCallsOnTheRecordingBackend) {
       DWORD texture0, fogStage;  // the texture of stage 0; of stage 2 (the hut's fog) or 0
     };
     const std::vector<SDraw> expected = {
-        {12, 0, 0},     {12, 0, 0},     {4, 0, 0},                                                // casters
-        {512, layer, 0},                                                                          // ground
-        {12, 0, fog},   {12, 0, fog},   {12, 0, fog},  {12, 0, fog}, {4, 0, fog}, {4, 0, fog},   // lit hut
-        {512, shadow, 0}, {512, fog, 0},                                                          // shadow, fog
-        {12, 0, 0},     {12, 0, 0},     {12, 0, 0},    {12, 0, 0},   {4, 0, 0},   {4, 0, 0},     // plain hut
-        {50, 0, 0},     {50, 0, 0},     {50, fog, 0}};                                            // water
+        {12, 0, 0},     {12, 0, 0},     {4, 0, 0},                                              // casters
+        {512, layer, 0},                                                                        // ground
+        {12, 0, 0},     {12, 0, 0},     {12, 0, 0},    {12, 0, 0},   {4, 0, 0},   {4, 0, 0},   // lit hut
+        {512, shadow, 0}, {512, fog, 0},                                                        // shadow, fog
+        {12, fog, 0},   {12, fog, 0},   {4, fog, 0},                                            // its fog pass
+        {12, 0, 0},     {12, 0, 0},     {12, 0, 0},    {12, 0, 0},   {4, 0, 0},   {4, 0, 0},   // plain hut
+        {50, 0, 0},     {50, 0, 0},     {50, fog, 0}};                                          // water
     ASSERT_EQ(draws.size(), expected.size());
     for (std::size_t i = 0; i < draws.size(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(draws[i].method, "DrawIndexedPrimitive");
       EXPECT_EQ(draws[i].primitiveCount, expected[i].primitives);
       if (expected[i].texture0 != 0) EXPECT_EQ(draws[i].textures[0], expected[i].texture0);
-      if (i >= 4 && i < 18) EXPECT_EQ(draws[i].textures[2], expected[i].fogStage);
+      if (i >= 4 && i < 21) EXPECT_EQ(draws[i].textures[2], expected[i].fogStage);
     }
     // The water: the 2.0 pair with the shadow on stage 1, or no pixel
     // shader and the shadow on stage 0.
-    const SXxxD3DDraw& water = draws[18];
-    const SXxxD3DDraw& waterShadow = draws[19];
+    const SXxxD3DDraw& water = draws[21];
+    const SXxxD3DDraw& waterShadow = draws[22];
     if (pixelWater) {
       EXPECT_NE(water.pixelShader, 0u);
       EXPECT_NE(waterShadow.pixelShader, 0u);
@@ -390,7 +396,7 @@ TEST_F(WaterShadowFogSceneGlTest, TheScenesCallsOnTheRecordingBackend) {
       EXPECT_EQ(waterShadow.textures[0], shadow);
     }
     for (std::size_t i = 0; i < draws.size(); ++i) {
-      if (i != 18 && i != 19) EXPECT_EQ(draws[i].pixelShader, 0u) << i;
+      if (i != 21 && i != 22) EXPECT_EQ(draws[i].pixelShader, 0u) << i;
     }
     Release();
   }
@@ -398,8 +404,8 @@ TEST_F(WaterShadowFogSceneGlTest, TheScenesCallsOnTheRecordingBackend) {
 
 // On OpenGL: the 2.0 form against its reference picture; in both forms the
 // water is bluish, explored ground darker than ground in sight and land
-// never seen black, the hut's shadow darker than the lit ground beside it
-// on the ground and on the water, and the lit hut darker on explored land.
+// never seen black, the hut's shadow grey on the ground and on the water,
+// and the lit hut darker on explored land, yet red.
 TEST_F(WaterShadowFogSceneGlTest, TheSceneOnOpenGlMatchesItsReferenceAndItsProbes) {
   if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
   for (const bool pixelWater : {false, true}) {
@@ -414,17 +420,39 @@ TEST_F(WaterShadowFogSceneGlTest, TheSceneOnOpenGlMatchesItsReferenceAndItsProbe
     const SRgb unseen = Probe(picture, 14.0f, 5.0f);
     EXPECT_LT(explored.Sum() * 10, inSight.Sum() * 8);
     EXPECT_LT(unseen.Sum(), 12);
+    // The shadow is the map's grey of intensity 0.5: darker than the lit
+    // ground and water beside it, not black.
     const SRgb groundShadow = Probe(picture, 4.3f, 6.5f);
     const SRgb ground = Probe(picture, 4.3f, 10.5f);
-    EXPECT_LT(groundShadow.Sum() * 2, ground.Sum());
+    EXPECT_LT(groundShadow.Sum() * 10, ground.Sum() * 7);
+    EXPECT_GT(groundShadow.Sum() * 10, ground.Sum() * 3);
     const SRgb waterShadow = Probe(picture, 5.4f, 6.5f);
-    EXPECT_LT(waterShadow.Sum() * 2, water.Sum());
-    // The roofs, the lit hut's on explored land.
+    EXPECT_LT(waterShadow.Sum() * 10, water.Sum() * 7);
+    EXPECT_GT(waterShadow.Sum() * 10, water.Sum() * 3);
+    // The roofs: the full-light hut on explored land darkened once by the
+    // fog of war, still red (darkened twice it came out a dull grey).
     const SRgb roof = Probe(picture, 2.0f, 7.9f, 2.0f);
     const SRgb litRoof = Probe(picture, 9.5f, 13.4f, 2.0f);
     EXPECT_GT(roof.r, roof.g + 40);
-    EXPECT_GT(litRoof.r, litRoof.g);
-    EXPECT_LT(litRoof.r * 10, roof.r * 7);
+    EXPECT_GT(litRoof.r, litRoof.g + 40);
+    EXPECT_LT(litRoof.r * 10, roof.r * 8);
+    EXPECT_GT(litRoof.r * 10, roof.r * 4);
     if (pixelWater) vorna_world_golden::ExpectMatchesReference(picture, "FogScene128", "VORNA_FOGSCENE_GOLDEN_REMAKE");
   }
+}
+
+// Shadow level 4 on OpenGL: the hut's stencil volume toward the sun,
+// counted into the stencil and darkened by the black quad of alpha 0.5,
+// gives its shadow on the ground by itself (the shadow map stays white):
+// half as dark as the lit ground beside it, and no darker away from it.
+TEST_F(WaterShadowFogSceneGlTest, TheStencilVolumesOfLevelFourShadeTheGroundBehindTheHut) {
+  if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+  const SGoldenPicture picture = DrawOnOpenGl(false, true);
+  ASSERT_EQ(picture.width, static_cast<int>(kScenePixels));
+  const SRgb groundShadow = Probe(picture, 4.3f, 6.5f);
+  const SRgb ground = Probe(picture, 4.3f, 10.5f);
+  const SRgb beside = Probe(picture, 1.5f, 11.0f);
+  EXPECT_LT(groundShadow.Sum() * 10, ground.Sum() * 7);
+  EXPECT_GT(groundShadow.Sum() * 10, ground.Sum() * 3);
+  EXPECT_GT(beside.Sum() * 10, ground.Sum() * 8);
 }

@@ -12,6 +12,8 @@
 #include "engine/world/EntityRenderer.h"
 #include "engine/world/tests/WorldRendererFixture.h"
 #include "files/tests/FilesTestSupport.h"
+#include "gameserver/grid/MapGrid.h"
+#include "platform/d3d9/D3D9Null.h"
 #include "platform/d3d9/D3D9Formats.h"
 #include "platform/win32/Win32Memory.h"
 #include "world/map/Map.h"
@@ -689,6 +691,23 @@ TEST_F(WorldRendererFixture, TheBackgroundObjectIsLoadedOnlyWithEntityHeads) {
 // The track steps read the game server's time, the frame's map and the
 // visible area the map view hands the terrain: a print past its time is
 // taken out of the pool by the frame, and only when it lies in the area.
+namespace {
+
+// The visible area of the map's first side x side cells, every row whole.
+CVisibleArea SquareVisibleArea(LONG side) {
+  CVisibleArea area;
+  area.iLastRow = side - 1;
+  area.iLastX = side - 1;
+  area.dwCellTotal = static_cast<DWORD>(side * side);
+  for (LONG y = 0; y < side; ++y) {
+    area.aiSpans[y][0] = 0;
+    area.aiSpans[y][1] = side - 1;
+  }
+  return area;
+}
+
+}  // namespace
+
 TEST_F(WorldRendererFixture, TheTrackStepsAgeThePrintsOfTheVisibleAreaAtTheGameTime) {
   MakeRenderer();
   CMap map(16, 16, nullptr);
@@ -698,16 +717,7 @@ TEST_F(WorldRendererFixture, TheTrackStepsAgeThePrintsOfTheVisibleAreaAtTheGameT
   m_pServer->m_iGameTime = 7001;
   DrawFrame({0, 0, 16, 16}, 2);
   EXPECT_EQ(pool.GetCount(), 1u);  // no visible area: no bucket walked
-  CVisibleArea area;
-  area.iFirstRow = 0;
-  area.iLastRow = 15;
-  area.iFirstX = 0;
-  area.iLastX = 15;
-  area.dwCellTotal = 256;
-  for (LONG y = 0; y < 16; ++y) {
-    area.aiSpans[y][0] = 0;
-    area.aiSpans[y][1] = 15;
-  }
+  const CVisibleArea area = SquareVisibleArea(16);
   m_pRenderer->GetTerrain()->SetVisibleArea(&area);
   m_pServer->m_iGameTime = 6000;
   DrawFrame({0, 0, 16, 16}, 2);
@@ -715,6 +725,48 @@ TEST_F(WorldRendererFixture, TheTrackStepsAgeThePrintsOfTheVisibleAreaAtTheGameT
   m_pServer->m_iGameTime = 7001;
   DrawFrame({0, 0, 16, 16}, 2);
   EXPECT_EQ(pool.GetCount(), 0u);
+  m_pRenderer->GetTerrain()->SetVisibleArea(nullptr);
+}
+
+// With frame flag bit 2 the frame draws one cube for each flagged half-cell
+// of the map grid's display plane inside the visible rectangle (doubled to
+// half-cells); without it, or without a plane, none.
+TEST_F(WorldRendererFixture, TheFootprintGridShowsTheFlaggedHalfCellsOfTheVisibleRectangle) {
+  MakeRenderer();
+  CMap map(16, 16, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);  // the map's from here on
+  m_pRenderer->SetMap(&map);
+  std::vector<BYTE> plane(static_cast<std::size_t>(grid->m_dwColumns) * grid->m_dwRows, 0);
+  // Half-cells of cells (2, 3) and (5, 5), and one of cell (12, 3) beyond
+  // the visible columns 0-9.
+  plane[6 * grid->m_dwColumns + 4] = 0x01;
+  plane[7 * grid->m_dwColumns + 5] = 0x41;
+  plane[11 * grid->m_dwColumns + 10] = 0x08;
+  plane[6 * grid->m_dwColumns + 24] = 0x01;
+  const CVisibleArea area = SquareVisibleArea(10);
+  m_pRenderer->GetTerrain()->SetVisibleArea(&area);
+  // The draws of step 15 (the steps after it begin with 16).
+  std::size_t atGrid = 0, cubes = 0;
+  bool inGrid = false;
+  m_Passes.hook = [&](int code, DWORD) {
+    if (code == 15) atGrid = XxxD3DNullDraws().size(), inGrid = true;
+    if (code == 16 && inGrid) cubes = XxxD3DNullDraws().size() - atGrid, inGrid = false;
+  };
+  auto draws = [&](DWORD flags) {
+    XxxD3DNullClearCalls();
+    cubes = 0;
+    inGrid = false;
+    EXPECT_EQ(m_pDevice->GetD3DDevice()->BeginScene(), D3D_OK);
+    DrawFrame({0, 0, 10, 10}, flags);
+    EXPECT_EQ(m_pDevice->GetD3DDevice()->EndScene(), D3D_OK);
+    return cubes;
+  };
+  EXPECT_EQ(draws(2 | 4), 0u) << "no plane yet";
+  grid->m_pDisplayPlane = plane.data();
+  EXPECT_EQ(draws(2 | 4), 3u);
+  EXPECT_EQ(draws(2), 0u);
+  m_Passes.hook = nullptr;
+  grid->m_pDisplayPlane = nullptr;
   m_pRenderer->GetTerrain()->SetVisibleArea(nullptr);
 }
 

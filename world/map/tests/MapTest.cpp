@@ -189,6 +189,25 @@ TEST(MapObject, FillFogShadeImage) {
   g_iShadingMode = mode;
 }
 
+// With the game's shading the fog of war's three states stand apart on the
+// ground: never seen black, explored at 0.4, in sight whole.
+TEST(MapObject, TheDefaultShadingKeepsTheThreeFogStatesApart) {
+  ASSERT_EQ(g_iShadingMode, 2);
+  CMap map(16, 16, nullptr);
+  CMapGrid* grid = new CMapGrid(&map);
+  grid->InitPlayerViews(1u);
+  CPlayerVisibilityLayer* view = grid->GetPlayerView(0);
+  map.m_PlayRect = SPlayableRect{0, 0, 32, 32};
+  view->MarkExplored(1, 0);
+  view->MarkExplored(2, 0);
+  view->GetCell(2, 0)->ucLitCount = 1;
+  BYTE row[3] = {7, 7, 7};
+  map.FillFogShadeImage({0, 0, 3, 1}, row, 3, 1, 0, {0, 0, 3, 1});
+  EXPECT_EQ(row[0], 0);
+  EXPECT_EQ(row[1], 102);
+  EXPECT_EQ(row[2], 255);
+}
+
 TEST(MapObject, CellStackTests) {
   static const STerrainKind kA{kMapTerrainKindA}, kB{kMapTerrainKindB}, kOther{42};
   struct Case {
