@@ -80,6 +80,22 @@ class CAttributeTestWorld {
     if (consumed != nullptr) *consumed = stream.GetPosition();
     return 0;
   }
+  // The whole server saved and read back into itself, as a loaded game
+  // reads its state: 0, or the load's exception code.
+  DWORD ReloadServer() {
+    CXxxDArrayBase array;
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
+    m_pServer->Serialize(writer);
+    std::vector<BYTE> bytes(array.items, array.items + array.count);
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    try {
+      m_pServer->Serialize(reader);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  }
 
  private:
   GameServer* m_pServer = nullptr;
