@@ -27,6 +27,7 @@
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/math/FastMath.h"
+#include "world/tests/ContinueSupport.h"
 #include "world/tests/TestWorld.h"
 
 // A synchronised table of 25 values below 1000.
@@ -83,18 +84,9 @@ class CAttributeTestWorld {
   // The whole server saved and read back into itself, as a loaded game
   // reads its state: 0, or the load's exception code.
   DWORD ReloadServer() {
-    CXxxDArrayBase array;
-    CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
-    m_pServer->Serialize(writer);
-    std::vector<BYTE> bytes(array.items, array.items + array.count);
-    CXxxMemStream reader;
-    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-    try {
-      m_pServer->Serialize(reader);
-    } catch (CXxxException& e) {
-      return e.GetCode();
-    }
-    return 0;
+    SServerSave save;
+    SaveServerBytes(m_pServer, save);
+    return LoadServerBytes(m_pServer, save);
   }
 
  private:
