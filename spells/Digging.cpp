@@ -361,7 +361,7 @@ void CSpellAction_WormDiging::SwitchOn(SEntity* pEntity) {
   DigSetImmunity(pEntity, true);
   // Attached again by a loaded game: the digging item's lifetime and
   // interval and the shown visual are in the saved items already.
-  if (g_pLoadRemap != nullptr) return;
+  if (g_bLoadingGameState) return;
   DWORD length = DigShowLength(m_avs[kDigVisualIn]);
   if (length == 0) length = kDigDefaultShowMs;
   _EntityTriggerElement* digging = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->m_pCurrentTrigger : nullptr;

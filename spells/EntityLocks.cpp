@@ -75,7 +75,7 @@ void CEntityLockOperations::Lock(SEntity* entity, DWORD bit) {
   // kept in the entity's own saved record and the entity was stopped when
   // the lock began: only the counts the save does not keep (commands,
   // blocked command types, attack) are raised again.
-  if (g_pLoadRemap != nullptr && (bit == kLockHold || bit == kLockFreeze || bit == kLockStop)) return;
+  if (g_bLoadingGameState && (bit == kLockHold || bit == kLockFreeze || bit == kLockStop)) return;
   switch (bit) {
     case kLockCommands:
       if (g_pACommand != nullptr) g_pACommand->LockCommands(entity);

@@ -72,7 +72,7 @@ void CToggleSpellAction_Grasped::SwitchOn(SEntity* pEntity) {
     g_pCAOnTrigger->m_pCurrentTrigger->m_dwFlags |= kEntityTriggerGrasped;
   // A grip that a loaded game attaches again finds the entity stopped
   // since the grip began: its loaded state stays as saved.
-  if (g_pLoadRemap == nullptr) StopEntityActivities(pEntity);
+  if (!g_bLoadingGameState) StopEntityActivities(pEntity);
   if (g_pAArea != nullptr) g_pAArea->RemoveFromAreas(pEntity);
   CAOnWorld::RemoveFromCells(pEntity);
   RecordHeld(m_Holder, pEntity->Id);

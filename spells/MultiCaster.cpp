@@ -204,7 +204,7 @@ CSpellAction_MultiCaster::~CSpellAction_MultiCaster() {
 }
 
 void CSpellAction_MultiCaster::SwitchOn(SEntity* pEntity) {
-  if (g_pLoadRemap != nullptr && pEntity != nullptr) CoopChangeCastCount(pEntity, true);
+  if (g_bLoadingGameState && pEntity != nullptr) CoopChangeCastCount(pEntity, true);
 }
 
 SEntity* CSpellAction_MultiCaster::Leader() const { return m_Casters.empty() ? nullptr : m_Casters[0].Resolve(); }

@@ -376,7 +376,7 @@ SSuperWeaponBuildingCharges& CSuperWeaponControl::TakeBuildingCharges(const Enti
 
 CSuperWeapon* SuperWeaponResearchComplete(BYTE player, const SSuperWeaponParams& params) {
   // A loaded game has its weapons from the saved list.
-  if (g_pLoadRemap != nullptr || g_bEntityTriggersLoading) return nullptr;
+  if (g_bLoadingGameState) return nullptr;
   if (g_pGameServer == nullptr || g_pGameServer->m_pSuperWeaponControl == nullptr || player >= kPlayerSlotCount)
     return nullptr;
   return g_pGameServer->m_pSuperWeaponControl->Add(player, params);

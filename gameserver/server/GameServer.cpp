@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -547,6 +548,9 @@ void ResumeObjectIdsAfterLoad(CXxxObjectIdTable& table, DWORD loadedNextId) {
 
 void GameServer::Serialize(CXxxMemStream& stream) {
   const bool saving = stream.IsSaving();
+  // A load is going on until the last part is read, or until one throws.
+  std::optional<CGameStateLoadingScope> loading;
+  if (!saving) loading.emplace();
   // A loaded game's map positions and draws read as a started game's do.
   if (!saving) {
     DropLoadedSectorGraphs();

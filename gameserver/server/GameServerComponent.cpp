@@ -170,6 +170,10 @@ void GSPlayerControl::SampleStatistics() {
 
 void GSPlayerControl::Serialize(CXxxMemStream& stream) {
   for (CGSPlayer* player : m_apPlayers) player->Serialize(stream);
+  // A loaded game's players count their statistics from its first frame:
+  // the control, asleep as saved, may not run (and publish them) for up to
+  // 30 frames, and what the players received meanwhile would be lost.
+  if (!stream.IsSaving()) MakeCurrent();
 }
 
 void GSPlayerControl::MakeCurrent() {

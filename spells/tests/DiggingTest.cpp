@@ -183,14 +183,12 @@ TEST_F(DiggingTest, ABurrowedStateSwitchedOnAgainByALoadKeepsTheItemsTimes) {
   // The offsets are not kept in the save: the loaded entity has none.
   for (int type = 0; AOnDamage::IsValidIndex(type); ++type)
     AOnDamage::RemoveOffset(AOnDamage::GetRecord(caster), type, Vec3{0.0f, 0.0f, kDigImmunity});
-  std::vector<DWORD> remap(kLoadRemapSize, 0);
-  for (DWORD i = 0; i < kLoadRemapSize; ++i) remap[i] = i;
-  DWORD* saved = g_pLoadRemap;
-  g_pLoadRemap = remap.data();
   g_pCAOnTrigger->m_pCurrentTrigger = item;
-  diging->SwitchOn(caster);
+  {
+    const CGameStateLoadingScope loading;
+    diging->SwitchOn(caster);
+  }
   g_pCAOnTrigger->m_pCurrentTrigger = nullptr;
-  g_pLoadRemap = saved;
   EXPECT_EQ(item->m_dwDuration, duration);
   EXPECT_EQ(item->m_iInterval, interval);
   EXPECT_EQ(caster->PauseCount, pauses);

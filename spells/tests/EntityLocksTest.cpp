@@ -322,13 +322,11 @@ TEST_F(EntityLocksTest, ALockAttachedAgainByALoadRaisesOnlyTheCountsTheSaveDoesN
   // As loaded: the pause and freeze counts of one lock each.
   unit->PauseCount = 1;
   unit->FreezeCount = 1;
-  std::vector<DWORD> remap(kLoadRemapSize, 0);
-  for (DWORD i = 0; i < kLoadRemapSize; ++i) remap[i] = i;
-  DWORD* saved = g_pLoadRemap;
-  g_pLoadRemap = remap.data();
   SEntityLockState lock;
-  lock.Lock(unit, kLockCommands | kLockHold | kLockAttack | kLockFreeze | kLockStop | kLockBlockType2);
-  g_pLoadRemap = saved;
+  {
+    const CGameStateLoadingScope loading;
+    lock.Lock(unit, kLockCommands | kLockHold | kLockAttack | kLockFreeze | kLockStop | kLockBlockType2);
+  }
   EXPECT_EQ(unit->PauseCount, 1);
   EXPECT_EQ(unit->FreezeCount, 1);
   EXPECT_EQ(CountPauses(), 0u) << "no new pause order";
@@ -341,6 +339,30 @@ TEST_F(EntityLocksTest, ALockAttachedAgainByALoadRaisesOnlyTheCountsTheSaveDoesN
   EXPECT_EQ(attack->m_ucLockCount, 0);
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 0));
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(unit, 2));
+}
+
+// Once a game is loaded (its remap table lives on), a new lock holds,
+// freezes and stops its entity as in a game never saved.
+TEST_F(EntityLocksTest, ALockTakenAfterALoadHoldsFreezesAndStops) {
+  SEntity* saved = w.Spawn(TT_SOLDIER, 4, 4, 1);
+  const EntityId savedId = saved->Id;
+  w.SetFrame(5);
+  ASSERT_EQ(w.ReloadServer(), 0u);
+  ASSERT_NE(g_pLoadRemap, nullptr);
+  EntityId id = savedId;
+  RemapEntityId(g_pLoadRemap, &id);
+  SEntity* unit = id.Resolve();
+  ASSERT_NE(unit, nullptr);
+  ASSERT_EQ(unit->PauseCount, 0);
+  ASSERT_EQ(unit->FreezeCount, 0);
+  SEntityLockState lock;
+  lock.Lock(unit, kLockHold | kLockFreeze | kLockStop);
+  EXPECT_EQ(unit->PauseCount, 1);
+  EXPECT_EQ(unit->FreezeCount, 1);
+  EXPECT_EQ(CountPauses(), 1u) << "the hold's pause order";
+  lock.Unlock();
+  EXPECT_EQ(unit->PauseCount, 0);
+  EXPECT_EQ(unit->FreezeCount, 0);
 }
 
 }  // namespace entity_locks_test

@@ -7,6 +7,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "gameserver/commands/CmdBase.h"
+#include "gameserver/commands/CommandServices.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "spells/GraspedToggle.h"
@@ -19,6 +20,7 @@
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/shapes/EntityDistance.h"
 
 namespace grasped_toggle_test {
@@ -233,6 +235,30 @@ TEST_F(GraspedToggleTest, AGripLoadedMidwayGoesOnAndReleasesTheHolderWithoutTouc
   EXPECT_FALSE(g_pACommand->IsCommandBlocked(caster, 9));
   EXPECT_FALSE(CAAttack::GetAttackPart(caster)->m_HeldEntity.IsValid());
   EXPECT_EQ(g_pCAAttack->m_iGraspCount, 1);
+}
+
+// A grip switched on while a game is loaded finds its entity as the save
+// left it and stops nothing; one switched on after the load (the load's
+// remap table kept) stops what the entity does, as in a game never saved.
+TEST_F(GraspedToggleTest, AGripStopsItsEntityUnlessTheGameIsLoading) {
+  struct CStops : ICommandServices {
+    void Stop(SEntity* entity) override { stopped.push_back(entity); }
+    std::vector<SEntity*> stopped;
+  } stops;
+  ICommandServices* const services = SetCommandServices(&stops);
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const kept = g_pLoadRemap;
+  g_pLoadRemap = remap.data();
+  CToggleSpellAction_Grasped grip;
+  {
+    const CGameStateLoadingScope loading;
+    grip.SwitchOn(target);
+  }
+  EXPECT_TRUE(stops.stopped.empty());
+  grip.SwitchOn(target);
+  EXPECT_EQ(stops.stopped, std::vector<SEntity*>{target});
+  g_pLoadRemap = kept;
+  SetCommandServices(services);
 }
 
 // The holder's blocked command types and attack lock live in no saved

@@ -361,10 +361,17 @@ TEST_F(CooperativeStart, ALoadedGamesTriggerCountsItsCastersCastAgain) {
   CSpellAction_MultiCaster element;
   element.SwitchOn(casters[1]);
   EXPECT_EQ(count(casters[1]), 0u);
-  std::vector<DWORD> remap(16, 0);
+  {
+    const CGameStateLoadingScope loading;
+    element.SwitchOn(casters[1]);
+  }
+  EXPECT_EQ(count(casters[1]), 1u);
+  // Switched on after a load (its remap table kept), it counts nothing.
+  std::vector<DWORD> remap(kLoadRemapSize, 0);
+  DWORD* const kept = g_pLoadRemap;
   g_pLoadRemap = remap.data();
   element.SwitchOn(casters[1]);
-  g_pLoadRemap = nullptr;
+  g_pLoadRemap = kept;
   EXPECT_EQ(count(casters[1]), 1u);
 }
 

@@ -31,6 +31,7 @@
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace researches_test {
 
@@ -477,9 +478,9 @@ TEST_F(ResearchesTest, SuperWeaponResearchHandsAWeaponUnlessTheServerIsLoading) 
   g_pGameServer->m_pSuperWeaponControl = &control;
   const int before = control.GetCount();
   TreePtr tree = Build("#20019 11 " + Key(TT_TOWER) + " {9999,0} {9999,0} 5 10 1 2 7 0 {9999,0} 0");
-  g_bEntityTriggersLoading = true;
+  g_bLoadingGameState = true;
   Run(tree.get(), builder);
-  g_bEntityTriggersLoading = false;
+  g_bLoadingGameState = false;
   EXPECT_EQ(control.GetCount(), before);
   Run(tree.get(), builder);
   g_pGameServer->m_pSuperWeaponControl = saved;

@@ -325,26 +325,32 @@ SEntity* CEntityManager::RecreateEntity(const SEntityCreateRecord& record) {
                                record.fpAreaPos.z, record.fAreaAngle, record.fAreaLength, record.lAreaKind,
                                record.fAreaSlope, record.ucAreaStyle);
   }
-  g_bRecreatingEntity = true;
+  // Cleared again whatever the creation does, a throw included.
+  struct SRecreating {
+    SRecreating() { g_bRecreatingEntity = true; }
+    ~SRecreating() { g_bRecreatingEntity = false; }
+  };
   SEntity* e = nullptr;
-  if (record.mpPos.IsValid()) {
-    SEntityCreateParams params;
-    params.createKind = record.ucCreateKind;
-    params.pos = record.mpPos;
-    params.typeIndex = record.wTypeIndex;
-    params.owner = record.Owner;
-    // The entity's own world position: an entity put back elsewhere stands
-    // where it was put.
-    params.worldPos = &record.fpPos;
-    params.flags = record.bSite != 0 ? (kCreateKeepHeight | kCreateSite) : kCreateKeepHeight;
-    params.area = area;
-    e = CreateEntityFromParams(params);
-  } else {
-    e = NewEntity(record.ucCreateKind, &m_pTable[2], record.wTypeIndex, record.Owner, area, nullptr, 0.0f);
-    // The entity owns the wall record handed to it.
-    if (e != nullptr && area != nullptr) AttachCreatedEntityArea(e);
+  {
+    const SRecreating recreating;
+    if (record.mpPos.IsValid()) {
+      SEntityCreateParams params;
+      params.createKind = record.ucCreateKind;
+      params.pos = record.mpPos;
+      params.typeIndex = record.wTypeIndex;
+      params.owner = record.Owner;
+      // The entity's own world position: an entity put back elsewhere stands
+      // where it was put.
+      params.worldPos = &record.fpPos;
+      params.flags = record.bSite != 0 ? (kCreateKeepHeight | kCreateSite) : kCreateKeepHeight;
+      params.area = area;
+      e = CreateEntityFromParams(params);
+    } else {
+      e = NewEntity(record.ucCreateKind, &m_pTable[2], record.wTypeIndex, record.Owner, area, nullptr, 0.0f);
+      // The entity owns the wall record handed to it.
+      if (e != nullptr && area != nullptr) AttachCreatedEntityArea(e);
+    }
   }
-  g_bRecreatingEntity = false;
   // A wall record that no entity took is the caller's no longer.
   if (e == nullptr && area != nullptr && area->entity == nullptr) delete area;
   return e;

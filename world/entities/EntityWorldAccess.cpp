@@ -21,6 +21,7 @@ std::map<const SEntity*, SFootprintRecord> g_EwaOtherRound;
 }  // namespace
 
 DWORD* g_pLoadRemap = nullptr;
+bool g_bLoadingGameState = false;
 
 void RemapEntityId(const DWORD* remap, EntityId* id) {
   if (remap == nullptr || id == nullptr || id->wId == 0 || id->wId >= kLoadRemapSize) return;

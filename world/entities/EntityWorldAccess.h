@@ -8,9 +8,32 @@
 #include "world/entities/WorldAccess.h"
 
 // Entry n: the slot in which the entity saved from slot n was re-created
-// (0: not re-created). Made by the first game-state load of a game.
+// (0: not re-created). Made by the first game-state load of a game and
+// kept with its entities: what reads saved ids after the server's state
+// (the computer players, the visual entities) maps them through it too.
+// It says nothing about whether a load is going on (g_bLoadingGameState).
 inline constexpr DWORD kLoadRemapSize = 16000;
 extern DWORD* g_pLoadRemap;
+
+// Set while a saved game's server state is read (GameServer::Serialize),
+// cleared when the read ends, whether it succeeds or fails. What is made,
+// attached or locked then comes back from the save and must not be done
+// again: new entities get no copies of their type's triggers, locks leave
+// the counts the entity's record keeps, grips stop nothing, researches
+// hand out no weapon.
+extern bool g_bLoadingGameState;
+
+// The flag set for the life of the scope, as it was afterwards.
+class CGameStateLoadingScope {
+ public:
+  CGameStateLoadingScope() : m_bKept(g_bLoadingGameState) { g_bLoadingGameState = true; }
+  ~CGameStateLoadingScope() { g_bLoadingGameState = m_bKept; }
+  CGameStateLoadingScope(const CGameStateLoadingScope&) = delete;
+  CGameStateLoadingScope& operator=(const CGameStateLoadingScope&) = delete;
+
+ private:
+  bool m_bKept;
+};
 
 // The id becomes the complete id of the record in the remap entry's slot
 // when the table exists, wId is not 0 and the entry is not 0.

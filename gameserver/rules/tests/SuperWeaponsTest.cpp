@@ -16,6 +16,7 @@
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
@@ -411,9 +412,9 @@ TEST_F(SuperWeaponsTest, TheIconIsThePictureOfTheWeaponTypesButton) {
 TEST_F(SuperWeaponsTest, TheResearchAddsAWeaponAndTheSpellLaunchesIt) {
   Building();
   CSuperWeaponControl& list = *w.Server()->m_pSuperWeaponControl;
-  g_bEntityTriggersLoading = true;
+  g_bLoadingGameState = true;
   EXPECT_EQ(SuperWeaponResearchComplete(1, Params(0, 60, 1, 1)), nullptr);
-  g_bEntityTriggersLoading = false;
+  g_bLoadingGameState = false;
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_EQ(SuperWeaponResearchComplete(kPlayerSlotCount, Params(0, 60, 1, 1)), nullptr);
   CSuperWeapon* weapon = SuperWeaponResearchComplete(1, Params(0, 60, 1, 1));
@@ -432,6 +433,18 @@ TEST_F(SuperWeaponsTest, TheResearchAddsAWeaponAndTheSpellLaunchesIt) {
   EXPECT_EQ(weapon->GetTargetNumber(), 5);
   // No charge left: refused.
   EXPECT_FALSE(LaunchSuperWeapon(caster, 7, 5));
+}
+
+// A research finished in a loaded game, after the load, hands its weapon
+// out as in a game never saved (the load's remap table lives on).
+TEST_F(SuperWeaponsTest, AResearchFinishedAfterALoadAddsItsWeapon) {
+  Building();
+  ASSERT_EQ(w.ReloadServer(), 0u);
+  ASSERT_NE(g_pLoadRemap, nullptr);
+  CSuperWeaponControl& list = *w.Server()->m_pSuperWeaponControl;
+  ASSERT_EQ(list.GetCount(), 0);
+  ASSERT_NE(SuperWeaponResearchComplete(1, Params(0, 60, 1, 1)), nullptr);
+  EXPECT_EQ(list.GetCount(), 1);
 }
 
 }  // namespace

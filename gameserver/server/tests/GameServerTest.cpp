@@ -13,6 +13,8 @@
 #include "core/errors/XxxLog.h"
 #include "core/system/XxxSystem.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/players/PlayerResources.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerDebug.h"
@@ -172,6 +174,27 @@ std::vector<BYTE> Header(DWORD fps, DWORD ms, LONG time, LONG frame, DWORD tick,
   put(&fps, 4), put(&ms, 4), put(&time, 4), put(&frame, 4), put(&tick, 4), put(&limit, 4), put(&scale, 4);
   put(&length, 8), put(&totalTime, 4), put(&totalFrames, 4);
   return bytes;
+}
+
+// A loaded server's players are the game's at once: what a player receives
+// before the player control first runs again is counted in the loaded
+// statistics (the control sleeps up to 30 frames as saved).
+TEST_F(Server, ALoadedServersPlayersCountWhatTheyReceiveAtOnce) {
+  for (int i = 0; i < 5; ++i) m_pServer->Think();
+  SByteStream saved;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &saved.array);
+    m_pServer->Serialize(writer);
+  }
+  delete m_pServer;
+  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+  ASSERT_EQ(GetPlayerStatisticsTarget(0), nullptr);
+  ASSERT_EQ(LoadCode(saved.Bytes()), 0u);
+  PlayerStatistics* statistics = m_pServer->m_pPlayerControl->m_apPlayers[0]->m_pStatistics;
+  ASSERT_EQ(GetPlayerStatisticsTarget(0), statistics);
+  const float before = statistics->m_afReceived[0];
+  CPlayerResources::AddResource(g_aPlayerRecords[0], 0, 10.0f, kResourceFlagReceived, nullptr);
+  EXPECT_EQ(statistics->m_afReceived[0], before + 10.0f);
 }
 
 TEST_F(Server, GameServerBinRoundTripsEveryFieldAndTheComponentsInOrder) {

@@ -26,7 +26,6 @@
 #include "world/math/WorldStream.h"
 
 CAOnTrigger* g_pCAOnTrigger = nullptr;
-bool g_bEntityTriggersLoading = false;
 
 namespace {
 
@@ -375,7 +374,8 @@ bool CAOnTrigger::GetTriggerInfo(const SEntity* entity, int index, STriggerInfo*
 }
 
 void CAOnTrigger::CreateEntityData(SEntity* entity, const SEntityType* type) {
-  if (entity == nullptr || g_bEntityTriggersLoading || g_pLoadRemap != nullptr) return;
+  // A loaded or re-created entity has its triggers from the save.
+  if (entity == nullptr || g_bLoadingGameState || g_bRecreatingEntity) return;
   const std::vector<_EntityTriggerElement*>* triggers = FindTypeTriggers(type);
   if (triggers == nullptr) return;
   for (const _EntityTriggerElement* source : *triggers) {

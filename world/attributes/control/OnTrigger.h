@@ -235,5 +235,3 @@ extern CAOnTrigger* g_pCAOnTrigger;
 // The tint colour of the entity's first trigger's item (0: none, also
 // without triggers or without the controller).
 DWORD GetEffectTint(const SEntity* entity);
-// Set while a game is loaded: new entities get no copies of type triggers.
-extern bool g_bEntityTriggersLoading;

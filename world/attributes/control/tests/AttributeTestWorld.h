@@ -27,6 +27,7 @@
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/math/FastMath.h"
+#include "world/tests/ContinueSupport.h"
 #include "world/tests/TestWorld.h"
 
 // A synchronised table of 25 values below 1000.
@@ -79,6 +80,13 @@ class CAttributeTestWorld {
     }
     if (consumed != nullptr) *consumed = stream.GetPosition();
     return 0;
+  }
+  // The whole server saved and read back into itself, as a loaded game
+  // reads its state: 0, or the load's exception code.
+  DWORD ReloadServer() {
+    SServerSave save;
+    SaveServerBytes(m_pServer, save);
+    return LoadServerBytes(m_pServer, save);
   }
 
  private:

@@ -18,7 +18,9 @@
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntitySave.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -283,10 +285,39 @@ TEST_F(OnTriggerTest, NewEntitiesGetCopiesOfTheTypesTriggersUnlessLoading) {
   const _EntityTriggerElement* copy = g_pCAOnTrigger->GetTriggerPart(e)->GetAt(0);
   EXPECT_NE(copy->m_dwFlags & kTriggerCopiedFromType, 0u);
   EXPECT_TRUE(copy->m_Creator.SameEntity(e->Id));
-  g_bEntityTriggersLoading = true;
+  g_bLoadingGameState = true;
   SEntity* loaded = w->Spawn(TT_SOLDIER, 6, 6);
-  g_bEntityTriggersLoading = false;
+  g_bLoadingGameState = false;
   EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(loaded), 0);
+  // Nor does an entity a save makes again: its triggers are the saved ones.
+  g_bRecreatingEntity = true;
+  SEntity* recreated = w->Spawn(TT_SOLDIER, 7, 7);
+  g_bRecreatingEntity = false;
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(recreated), 0);
+}
+
+// After a load the remap table stays for what reads saved ids later, but
+// the game is loading no more: an entity made then gets copies of its
+// type's triggers as in a game never saved. The entity the load made
+// again holds only what it held at the save.
+TEST_F(OnTriggerTest, AnEntityMadeAfterALoadGetsCopiesOfTheTypesTriggers) {
+  SEntityType& type = w->World().Type(TT_SOLDIER);
+  ASSERT_NE(g_pCAOnTrigger->AddItemTypeTrigger(&type, Item(kTriggerKindUnique)), nullptr);
+  SEntity* kept = w->Spawn(TT_SOLDIER, 5, 5);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(kept), 1);
+  g_pCAOnTrigger->RemoveEntityTrigger(kept, g_pCAOnTrigger->GetTriggerPart(kept)->GetAt(0));
+  const EntityId keptId = kept->Id;
+  ASSERT_EQ(w->ReloadServer(), 0u);
+  ASSERT_NE(g_pLoadRemap, nullptr);
+  EXPECT_FALSE(g_bLoadingGameState);
+  EntityId loadedId = keptId;
+  RemapEntityId(g_pLoadRemap, &loadedId);
+  SEntity* loaded = loadedId.Resolve();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(g_pCAOnTrigger->GetTriggerCount(loaded), 0);
+  SEntity* made = w->Spawn(TT_SOLDIER, 8, 8);
+  ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(made), 1);
+  EXPECT_NE(g_pCAOnTrigger->GetTriggerPart(made)->GetAt(0)->m_dwFlags & kTriggerCopiedFromType, 0u);
 }
 
 TEST_F(OnTriggerTest, TheDeathGuardTakesTheDeathWhileItHasCharges) {
