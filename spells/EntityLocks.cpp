@@ -99,7 +99,7 @@ void CEntityLockOperations::Lock(SEntity* entity, DWORD bit) {
       if (COnWorldAttribute* world = GetOnWorld(entity)) {
         ++world->m_lLockCount;
         // Stopped when the lock began; what they do since stays as loaded.
-        if (g_pLoadRemap == nullptr) StopHeldAttacks(entity);
+        if (!g_bLoadingGameState) StopHeldAttacks(entity);
       }
       break;
     case kLockSecondCommands:
