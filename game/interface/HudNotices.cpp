@@ -44,7 +44,18 @@
 
 namespace {
 
-// Game-server message kinds the HUD reads.
+// Game-server message kinds the HUD reads. The simulation posts them from:
+// 0 the entity table (an entity made), 1 and 5 the death part (died,
+// removed with flag 1), 7 the morph (an entity morphed), 8 the death part
+// and the morph (an owner change with the new entity), 9 the damage
+// reaction (victim, attacker), 11 a garrison entered, 13 the death part (a
+// unit brought back), 15 the building work (site, builder), 20 the
+// production queue (producer, the new entity, the type's id), 26 and 27
+// the gather part (resources low, gone), 28 the production queue (no
+// headroom), 29 the combat and digging orders (player), 30 the garrison
+// and harvest orders (player), 38 the build order and the building work,
+// 40 the build controller (the repair cannot be paid), 42 the item pick-up.
+// Nothing posts kind 6 yet; the HUD reads it all the same.
 enum : BYTE {
   kHudMsgCreated = 0,
   kHudMsgDied = 1,
