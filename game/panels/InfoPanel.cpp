@@ -20,6 +20,8 @@
 #include "gamedata/entities/FootprintShells.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/rules/SuperWeapons.h"
+#include "gameserver/server/GameServer.h"
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
@@ -401,6 +403,16 @@ SInfoEntityFacts CInfoPanel::ReadFacts(const SEntity* entity, bool hostile) cons
         CW3Texture* icon = picture > 0 ? InfoLoadPanelPicture(g_GameData.GetTexturePath(picture)) : nullptr;
         if (icon != nullptr) f.effects.push_back({icon, item->szName.GetText()});
       }
+    }
+  }
+  // A weapon building's blade store: the count and the limit the super
+  // weapons keep for its OnBuild data.
+  f.bHasOnBuild = entity->apData[ED_ONBUILD] != nullptr;
+  const CSuperWeaponControl* weapons = g_pGameServer != nullptr ? g_pGameServer->m_pSuperWeaponControl : nullptr;
+  if (f.bHasOnBuild && weapons != nullptr) {
+    if (const SSuperWeaponBuildingCharges* store = weapons->GetBuildingCharges(entity->Id)) {
+      f.nBlades1 = store->iCharges;
+      f.nBlades2 = store->iMaxCharges;
     }
   }
   const CSightPart* sight = CASight::GetSightPart(entity);
