@@ -361,6 +361,38 @@ TEST_F(CommandTooltipsTest, BuildingToolTipShowsInProgressAlone) {
   EXPECT_EQ(out, "\bFFFEFEFETower\bFFFFFFFF\n\v\nIn Progress...");
 }
 
+TEST_F(CommandTooltipsTest, ProductionToolTipsShowWhatTrainingCostsAndBuildingToolTipsWhatBuildingCosts) {
+  // A type that is trained for 50 gold and built for 70 wood.
+  SEntityType& farm = m_Types[1];
+  farm.cType = 1;
+  farm.OnProduceShell = std::make_unique<OnProduceShell>();
+  farm.OnProduceShell->resources.af[0] = 50.0f;
+  farm.OnBuildShell = std::make_unique<OnBuildShell>();
+  farm.OnBuildShell->resources.af[1] = 70.0f;
+  SEntity producer{};
+  producer.pType = &m_Types[2];
+  producer.Owner = 0;
+  const float gold = g_aPlayerRecords[0].afResources[0];
+  const float wood = g_aPlayerRecords[0].afResources[1];
+  g_aPlayerRecords[0].afResources[0] = 500.0f;
+  g_aPlayerRecords[0].afResources[1] = 500.0f;
+  CCommandCard card;
+  std::string out;
+  card.BuildProductionToolTip(&producer, &farm, out, true);
+  const std::string trained = "FFFEFEFE" + kGold0 + "FFFFFFFF" + "50" + "   ";
+  EXPECT_NE(out.find(trained), std::string::npos) << out;
+  EXPECT_EQ(out.find(kWood0), std::string::npos) << out;
+  out.clear();
+  CCommandCard builder;
+  builder.BuildBuildingToolTip(&producer, &farm, out);
+  EXPECT_NE(out.find("FFFEFEFE" + kWood0 + "FFFFFFFF" + "70" + "   "), std::string::npos) << out;
+  EXPECT_EQ(out.find(kGold0), std::string::npos) << out;
+  g_aPlayerRecords[0].afResources[0] = gold;
+  g_aPlayerRecords[0].afResources[1] = wood;
+  farm.OnProduceShell.reset();
+  farm.OnBuildShell.reset();
+}
+
 TEST_F(CommandTooltipsTest, ProductionToolTipsOfWorkUnderWayAndOfResurrection) {
   SEntityType& farm = m_Types[1];
   farm.cType = 1;
