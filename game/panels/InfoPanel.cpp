@@ -559,8 +559,10 @@ void CInfoPanel::ShowProduction(const SEntity* entity) {
     const SEntityType* product = item != nullptr ? GetEntityType(static_cast<WORD>(item->product.index)) : nullptr;
     if (item != nullptr) {
       CGuiProgressBar* bar = m_apProd[InfoPanelProdBar(static_cast<int>(i), lines)];
-      const float buildTime =
-          product != nullptr && product->OnProduceShell ? product->OnProduceShell->fBuildTime * 1000.0f : 0.0f;
+      // The item's work and its type's production time, both in game
+      // milliseconds (the type as its owner's table holds it).
+      const SEntityType* made = item->GetProductType();
+      const float buildTime = made != nullptr && made->OnProduceShell ? made->OnProduceShell->fBuildTime : 0.0f;
       const float progress = buildTime > 0.0f ? std::clamp(item->fProgress / buildTime, 0.0f, 1.0f) : 0.0f;
       bar->SetValue(static_cast<INT>(progress * 100.0f));
       bar->SetVisible(true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "game/interface/tests/UiCommanderTestSupport.h"
 #include "game/panels/IconStripLabel.h"
 #include "game/panels/InfoPanel.h"
+#include "game/session/tests/SessionTestSupport.h"
+#include "world/attributes/production/ProductionQueue.h"
 #include "gameserver/rules/SuperWeapons.h"
 #include "gameserver/server/GameServer.h"
 #include "game/panels/InfoPanelIcon.h"
@@ -364,6 +367,17 @@ TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
     // The production view shows 0 hit points as figures, not as
     // "Invulnerable".
     CHILD_CHECK(InfoShowsNoHitPointsAsFigures(*panel, hall));
+    // The running item's bar follows its work: 2,000 of the peasant's
+    // 15,000 ms after 60 frames of 33.3 ms give 13 %.
+    CHILD_CHECK(panel->GetProd(0)->IsVisible() && panel->GetProd(0)->GetValue() == 0);
+    for (int pass = 0; pass < 60; ++pass) {
+      AdvanceSessionTestClockUs(50000);
+      g_pGameServer->Think();
+    }
+    panel->Update();
+    const ProduceItem* item = g_pCAProduce->GetRunningItem(hall, 0);
+    CHILD_CHECK(item != nullptr && std::fabs(item->fProgress - 2000.0f) < 1.0f);
+    CHILD_CHECK(panel->GetProd(0)->GetValue() == 13);
     // Icon 6 (index 5) cancels item 0.
     g_Sent.clear();
     panel->OnIconClick(5, false, SGuiMouseEvent());
