@@ -485,7 +485,11 @@ void CCommandCard::BuildProductionToolTip(SEntity* unit, const SEntityType* type
   }
   out += kTipTitle;
   AppendHotkeyText(type, out);
-  out += kTipNormal + TypeCostText(unit, type, true);
+  out += kTipNormal;
+  // The costs on a line of their own, as a building's tool tip has them
+  // (written straight after, they would run on from the name or the key).
+  const std::string costs = TypeCostText(unit, type, true);
+  if (!costs.empty()) out += "\n\v" + costs;
   const bool built = facts.IsBuilt(unit);
   const bool resurrects = facts.IsResurrector(unit);
   int level = 0;

@@ -379,13 +379,14 @@ TEST_F(CommandTooltipsTest, ProductionToolTipsShowWhatTrainingCostsAndBuildingTo
   CCommandCard card;
   std::string out;
   card.BuildProductionToolTip(&producer, &farm, out, true);
-  const std::string trained = "FFFEFEFE" + kGold0 + "FFFFFFFF" + "50" + "   ";
-  EXPECT_NE(out.find(trained), std::string::npos) << out;
+  // The name, an empty hotkey line, then the costs on a line of their own.
+  const std::string trained = "\n\v\bFFFEFEFE" + kGold0 + "\bFFFFFFFF" + "50" + "   ";
+  EXPECT_EQ(out.rfind("\bFFFEFEFEFarm\bFFFFFFFF\bFFFEFEFE\bFFFFFFFF" + trained, 0), 0u) << out;
   EXPECT_EQ(out.find(kWood0), std::string::npos) << out;
   out.clear();
   CCommandCard builder;
   builder.BuildBuildingToolTip(&producer, &farm, out);
-  EXPECT_NE(out.find("FFFEFEFE" + kWood0 + "FFFFFFFF" + "70" + "   "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n\v\bFFFEFEFE" + kWood0 + "\bFFFFFFFF" + "70" + "   "), std::string::npos) << out;
   EXPECT_EQ(out.find(kGold0), std::string::npos) << out;
   g_aPlayerRecords[0].afResources[0] = gold;
   g_aPlayerRecords[0].afResources[1] = wood;
