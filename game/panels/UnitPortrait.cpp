@@ -57,7 +57,8 @@ CW3ObjectInstance* PortraitFirstInstance(const SVisualSet& set) { return set.Get
 }  // namespace
 
 bool UnitPortraitEnvironmentLight(CMap* map, DWORD gameTime, SPortraitLight* light) {
-  CMapEnvironment* environment = map != nullptr && map->m_pScenario != nullptr ? map->m_pScenario->pEnvironment : nullptr;
+  CMapEnvironment* environment =
+      map != nullptr && map->m_pScenario != nullptr ? map->m_pScenario->pEnvironment : nullptr;
   if (light == nullptr || environment == nullptr || !environment->IsReady()) return false;
   environment->SelectMap(map, gameTime);
   environment->UpdateLayerBlend();

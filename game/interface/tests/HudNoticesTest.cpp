@@ -322,7 +322,8 @@ TEST_F(HudNoticesTest, AnObjectiveChangeShowsItsQuestUnlessItFailed) {
       {0, "q1", 1, ""},
       {2, "o1", 1, ""},
   };
-  for (const auto& row : rows) EXPECT_EQ(shown(row.kind, row.key, row.state), row.quest) << row.kind << " " << row.key << " " << row.state;
+  for (const auto& row : rows)
+    EXPECT_EQ(shown(row.kind, row.key, row.state), row.quest) << row.kind << " " << row.key << " " << row.state;
   // While a saved game's state is read, an objective change shows nothing.
   ui::SetInterfaceRestoring(true);
   EXPECT_EQ(shown(3, "o1", 1), "");

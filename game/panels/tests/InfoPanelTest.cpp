@@ -990,7 +990,8 @@ TEST_F(InfoPanelTest, TheWorldsSummonTimerEffectsDetectorAndLoadsFillTheEntityVi
     // The tower's damage and kill rows fill the rows up to row 5, so the
     // blades row does not fit; unarmed it does.
     CHILD_CHECK(bladesRow().empty());
-    while (CWeapon* weapon = CAAttack::GetPrimaryWeapon(building)) CAAttack::RemoveWeaponsOfShell(building, weapon->m_pShell);
+    while (CWeapon* weapon = CAAttack::GetPrimaryWeapon(building))
+      CAAttack::RemoveWeaponsOfShell(building, weapon->m_pShell);
     CHILD_CHECK(bladesRow() == "2 / 3");
     return 0;
   });
