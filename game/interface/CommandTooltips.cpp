@@ -399,14 +399,14 @@ int CCommandCard::VariantOf(const SEntityType* type, BYTE player) {
   return 0;
 }
 
-std::string CCommandCard::TypeCostText(SEntity* unit, const SEntityType* type) {
+std::string CCommandCard::TypeCostText(SEntity* unit, const SEntityType* type, bool produced) {
   if (type == nullptr) return "";
   const BYTE player = unit != nullptr ? unit->Owner : m_Player;
   float cost[4] = {0, 0, 0, 0};
-  if (const float* own = GetEntityTypeCost(type)) {
+  if (const float* own = produced ? GetEntityTypeAltCost(type) : GetEntityTypeCost(type)) {
     for (int i = 0; i < 4; ++i) cost[i] = own[i];
   }
-  if (type->etiLevelUpFrom.dwUniqueId != 0 && type->OnBuildShell && !type->OnProduceShell) {
+  if (!produced && type->etiLevelUpFrom.dwUniqueId != 0 && type->OnBuildShell && !type->OnProduceShell) {
     if (const float* base = GetEntityTypeCost(GetEntityTypeByUniqueId(type->etiLevelUpFrom.dwUniqueId))) {
       for (int i = 0; i < 4; ++i) cost[i] += base[i];
     }
@@ -485,7 +485,11 @@ void CCommandCard::BuildProductionToolTip(SEntity* unit, const SEntityType* type
   }
   out += kTipTitle;
   AppendHotkeyText(type, out);
-  out += kTipNormal + TypeCostText(unit, type);
+  out += kTipNormal;
+  // The costs on a line of their own, as a building's tool tip has them
+  // (written straight after, they would run on from the name or the key).
+  const std::string costs = TypeCostText(unit, type, true);
+  if (!costs.empty()) out += "\n\v" + costs;
   const bool built = facts.IsBuilt(unit);
   const bool resurrects = facts.IsResurrector(unit);
   int level = 0;

@@ -110,8 +110,10 @@ class CCommandCard {
   bool BuildEntityToolTip(SEntity* unit, std::string& out);
   void BuildResourceToolTip(SEntity* unit, std::string& out);
 
-  // The cost line of a type for the unit (the costs of a type).
-  std::string TypeCostText(SEntity* unit, const SEntityType* type);
+  // The cost line of a type for the unit (the costs of a type): what
+  // building it costs, or with produced what training or researching it
+  // costs (the production queue charges those).
+  std::string TypeCostText(SEntity* unit, const SEntityType* type, bool produced = false);
   // The description block of a text.
   static void AppendDescription(const char* text, std::string& out);
   // The icon variant of a type for a player.

@@ -281,6 +281,8 @@ class GameUI {
   // The command button of a slot (found by its name), null without one.
   CGuiButton* GetCommandButton(int slot) const;
   const SGameUiSpecContent& GetSpecContent(int index) const { return m_aSpecContent[index]; }
+  // The shell id of the weapon the pressed "Spec" button aims, 0 when none is aimed.
+  DWORD AimedWeaponShell() const;
   // The map view's placement and aiming; null: the map view's own (or none).
   void SetCommandView(IUiCommandView* view) { m_pCommandView = view; }
   void SetCommandSounds(IUiCommandSounds* sounds) { m_pCommandSounds = sounds; }

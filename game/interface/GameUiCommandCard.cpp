@@ -560,6 +560,13 @@ void GameUI::CancelCommand() {
   }
 }
 
+DWORD GameUI::AimedWeaponShell() const {
+  const int index = m_Hud.iPressedSpec;
+  if (index < 0 || index >= SGameUiHud::kSpecButtons || index == kCardPageButton) return 0;
+  const DWORD code = m_aSpecContent[index].dwCode;
+  return code % 8 == kSpecKindAimed ? code / 8 : 0;
+}
+
 void GameUI::OnSpecButton(CGuiButton* button) {
   SEntity* unit = CardLiveEntity(g_UiCommander.GetCurrent());
   if (unit == nullptr || button == nullptr || button->IsDisabled()) return;

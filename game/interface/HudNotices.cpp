@@ -18,6 +18,7 @@
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiHooks.h"
 #include "game/interface/UiSend.h"
+#include "game/panels/SuperWeaponWindow.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
 #include "game/settings/GameSettings.h"
@@ -35,6 +36,7 @@
 #include "net/NetNotices.h"
 #include "platform/win32/Win32Time.h"
 #include "ui/UiTextTable.h"
+#include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/entities/Entity.h"
@@ -42,7 +44,18 @@
 
 namespace {
 
-// Game-server message kinds the HUD reads.
+// Game-server message kinds the HUD reads. The simulation posts them from:
+// 0 the entity table (an entity made), 1 and 5 the death part (died,
+// removed with flag 1), 7 the morph (an entity morphed), 8 the death part
+// and the morph (an owner change with the new entity), 9 the damage
+// reaction (victim, attacker), 11 a garrison entered, 13 the death part (a
+// unit brought back), 15 the building work (site, builder), 20 the
+// production queue (producer, the new entity, the type's id), 26 and 27
+// the gather part (resources low, gone), 28 the production queue (no
+// headroom), 29 the combat and digging orders (player), 30 the garrison
+// and harvest orders (player), 38 the build order and the building work,
+// 40 the build controller (the repair cannot be paid), 42 the item pick-up.
+// Nothing posts kind 6 yet; the HUD reads it all the same.
 enum : BYTE {
   kHudMsgCreated = 0,
   kHudMsgDied = 1,
@@ -345,14 +358,29 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
   SEntity* second = Live(view.second);
   const auto owned = [acting](const SEntity* e) { return e != nullptr && e->Owner == acting; };
   switch (view.kind) {
+    case kHudMsgCreated:
+      if (auto* strip = dynamic_cast<CSuperWeaponWindow*>(m_Hud.pSuperWeapon)) strip->AddHero(view.first);
+      return;
     case kHudMsgDied:
     case kHudMsgRemovedFlagged:
     case kHudMsgRemoved6: {
+      if (auto* strip = dynamic_cast<CSuperWeaponWindow*>(m_Hud.pSuperWeapon)) strip->RemoveHero(view.first);
       if (!g_UiCommander.IsSelected(view.first)) return;
+      // The weapon the map view aims (its shell id), taken before the card
+      // changes with the selection.
+      const DWORD aimed = AimedWeaponShell();
       const SEntityTypeRef focus = g_UiCommander.GetFocusType();
       g_UiCommander.RemoveFromSelection(view.first);
       g_UiCommander.SetFocusType(focus);
-      if (g_UiCommander.GetSelection().iCount == 0 || !(g_UiCommander.GetFocusType() == focus)) CancelTargetMode();
+      CWeapon* weapon = nullptr;
+      if (g_UiCommander.GetSelection().iCount != 0 && g_UiCommander.GetFocusType() == focus && aimed != 0) {
+        if (const SEntity* current = Live(g_UiCommander.GetCurrent())) weapon = CAAttack::FindWeapon(current, aimed);
+      }
+      if (weapon == nullptr) {
+        CancelTargetMode();
+      } else if (IUiCommandView* aim = CommandView()) {
+        aim->BeginSpellTargeting(weapon);
+      }
       const int pressed = m_Hud.iPressedCommand;
       UpdateSelectionCommands();
       if (pressed >= 0) {
@@ -371,6 +399,10 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       g_UiCommander.PurgeGroups();
       return;
     case kHudMsgReplaced: {
+      if (auto* strip = dynamic_cast<CSuperWeaponWindow*>(m_Hud.pSuperWeapon)) {
+        strip->RemoveHero(view.first);
+        strip->AddHero(view.second);
+      }
       if (!SameEntity(g_UiCommander.GetCurrent(), view.first)) return;
       SEntityIdGroup copy = g_UiCommander.GetSelection();
       for (LONG i = 0; i < copy.iCount; ++i)

@@ -330,7 +330,11 @@ void CMapView::StopMovie() {
 
 void CMapView::StepCamera() {
   if (m_iMode == MAPVIEW_PLAYING_MOVIE) {
+    // The movie's camera stands as its track puts it: the camera's own
+    // step would pull it onto the ground and turn it back to its rest
+    // angles.
     MovieStep();
+    if (m_iMode == MAPVIEW_PLAYING_MOVIE) return;
   } else if (m_dwLevelChangeStart != 0) {
     LevelChangeStep();
   } else {

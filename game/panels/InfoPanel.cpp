@@ -20,6 +20,8 @@
 #include "gamedata/entities/FootprintShells.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gamedata/tables/GameData.h"
+#include "gameserver/rules/SuperWeapons.h"
+#include "gameserver/server/GameServer.h"
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
 #include "gui/GuiInteraction.h"
@@ -403,6 +405,16 @@ SInfoEntityFacts CInfoPanel::ReadFacts(const SEntity* entity, bool hostile) cons
       }
     }
   }
+  // A weapon building's blade store: the count and the limit the super
+  // weapons keep for its OnBuild data.
+  f.bHasOnBuild = entity->apData[ED_ONBUILD] != nullptr;
+  const CSuperWeaponControl* weapons = g_pGameServer != nullptr ? g_pGameServer->m_pSuperWeaponControl : nullptr;
+  if (f.bHasOnBuild && weapons != nullptr) {
+    if (const SSuperWeaponBuildingCharges* store = weapons->GetBuildingCharges(entity->Id)) {
+      f.nBlades1 = store->iCharges;
+      f.nBlades2 = store->iMaxCharges;
+    }
+  }
   const CSightPart* sight = CASight::GetSightPart(entity);
   f.bDetector = sight != nullptr && (sight->m_Flags.dwBits & kSightFlagDetector) != 0;
   f.pDetectorIcon = m_pDetectorTex;
@@ -547,8 +559,10 @@ void CInfoPanel::ShowProduction(const SEntity* entity) {
     const SEntityType* product = item != nullptr ? GetEntityType(static_cast<WORD>(item->product.index)) : nullptr;
     if (item != nullptr) {
       CGuiProgressBar* bar = m_apProd[InfoPanelProdBar(static_cast<int>(i), lines)];
-      const float buildTime =
-          product != nullptr && product->OnProduceShell ? product->OnProduceShell->fBuildTime * 1000.0f : 0.0f;
+      // The item's work and its type's production time, both in game
+      // milliseconds (the type as its owner's table holds it).
+      const SEntityType* made = item->GetProductType();
+      const float buildTime = made != nullptr && made->OnProduceShell ? made->OnProduceShell->fBuildTime : 0.0f;
       const float progress = buildTime > 0.0f ? std::clamp(item->fProgress / buildTime, 0.0f, 1.0f) : 0.0f;
       bar->SetValue(static_cast<INT>(progress * 100.0f));
       bar->SetVisible(true);

@@ -10,6 +10,8 @@
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiHooks.h"
+#include "game/interface/MapView.h"
+#include "game/panels/InfoPanelIcon.h"
 #include "gameserver/server/GameServer.h"
 #include "gamedata/entities/EntityType.h"
 #include "gui/GuiClipStack.h"
@@ -19,6 +21,8 @@
 #include "platform/win32/Win32Time.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
+#include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 
 namespace {
 
@@ -52,6 +56,21 @@ CW3ObjectInstance* PortraitFirstInstance(const SVisualSet& set) { return set.Get
 
 }  // namespace
 
+bool UnitPortraitEnvironmentLight(CMap* map, DWORD gameTime, SPortraitLight* light) {
+  CMapEnvironment* environment =
+      map != nullptr && map->m_pScenario != nullptr ? map->m_pScenario->pEnvironment : nullptr;
+  if (light == nullptr || environment == nullptr || !environment->IsReady()) return false;
+  environment->SelectMap(map, gameTime);
+  environment->UpdateLayerBlend();
+  const MapEnvironmentEntry* entry = environment->GetCurrentEntry();
+  if (entry == nullptr || entry->bObjectLightSetPresent == 0) return false;
+  light->bEnabled = true;
+  light->iPresetB = static_cast<LONG>(entry->dwObjectLightSetA);
+  light->iPresetC = static_cast<LONG>(entry->dwObjectLightSetB);
+  light->fWeight = entry->fObjectLightSetWeight;
+  return true;
+}
+
 // ---- Default calls ------------------------------------------------------------
 
 DWORD IUnitPortraitCalls::GameTime() {
@@ -67,11 +86,15 @@ void IUnitPortraitCalls::FocusSelection() { ui::FocusSelection(); }
 void IUnitPortraitCalls::FollowCurrent(DWORD duration) {
   ui::globals::FollowEntities(SEntityIdGroup(g_UiCommander.GetCurrent()), duration);
 }
-bool IUnitPortraitCalls::GetBuildingLight(SEntity*, SPortraitLight*) { return false; }
+bool IUnitPortraitCalls::GetBuildingLight(SEntity* building, SPortraitLight* light) {
+  // The world renderer draws the map view; without it there is no light.
+  if (building == nullptr || g_pMapView == nullptr || !g_pMapView->IsRendererReady()) return false;
+  return UnitPortraitEnvironmentLight(building->mpPos.GetMap(), GameTime(), light);
+}
 void IUnitPortraitCalls::SetLight(CW3Object* model, bool on, LONG presetB, LONG presetC, float weight) {
   if (model != nullptr) model->BlendLightSets(on, presetB, presetC, weight);
 }
-CW3Texture* IUnitPortraitCalls::GetHeadPicture(const SEntityType*) { return nullptr; }
+CW3Texture* IUnitPortraitCalls::GetHeadPicture(const SEntityType* type) { return InfoPanelTypeIcon(type); }
 DWORD IUnitPortraitCalls::GetEntityColour(const SEntity*) { return 0xFFFFFFFFu; }
 SObjectDrawState* IUnitPortraitCalls::GetDrawState(CW3ObjectInstance* instance) {
   static std::map<const CW3ObjectInstance*, SObjectDrawState> states;

@@ -10,6 +10,7 @@
 #include "gui/controls/GuiWoView.h"
 #include "platform/win32/Win32Types.h"
 
+class CMap;
 class CW3Object;
 class CW3Texture;
 class CGuiObject;
@@ -62,6 +63,11 @@ struct SPortraitLight {
   LONG iPresetC = 0;
   float fWeight = 0.0f;
 };
+
+// The light record of a map's environment at a game time: the map made the
+// environment's current one and its object light set blended; false
+// without an environment or without the record.
+bool UnitPortraitEnvironmentLight(CMap* map, DWORD gameTime, SPortraitLight* light);
 
 // What the portrait asks of the game; the default reaches the game server,
 // the selection, the renderer and the map view; tests install their own.

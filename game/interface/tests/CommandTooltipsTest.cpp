@@ -361,6 +361,39 @@ TEST_F(CommandTooltipsTest, BuildingToolTipShowsInProgressAlone) {
   EXPECT_EQ(out, "\bFFFEFEFETower\bFFFFFFFF\n\v\nIn Progress...");
 }
 
+TEST_F(CommandTooltipsTest, ProductionToolTipsShowWhatTrainingCostsAndBuildingToolTipsWhatBuildingCosts) {
+  // A type that is trained for 50 gold and built for 70 wood.
+  SEntityType& farm = m_Types[1];
+  farm.cType = 1;
+  farm.OnProduceShell = std::make_unique<OnProduceShell>();
+  farm.OnProduceShell->resources.af[0] = 50.0f;
+  farm.OnBuildShell = std::make_unique<OnBuildShell>();
+  farm.OnBuildShell->resources.af[1] = 70.0f;
+  SEntity producer{};
+  producer.pType = &m_Types[2];
+  producer.Owner = 0;
+  const float gold = g_aPlayerRecords[0].afResources[0];
+  const float wood = g_aPlayerRecords[0].afResources[1];
+  g_aPlayerRecords[0].afResources[0] = 500.0f;
+  g_aPlayerRecords[0].afResources[1] = 500.0f;
+  CCommandCard card;
+  std::string out;
+  card.BuildProductionToolTip(&producer, &farm, out, true);
+  // The name, an empty hotkey line, then the costs on a line of their own.
+  const std::string trained = "\n\v\bFFFEFEFE" + kGold0 + "\bFFFFFFFF" + "50" + "   ";
+  EXPECT_EQ(out.rfind("\bFFFEFEFEFarm\bFFFFFFFF\bFFFEFEFE\bFFFFFFFF" + trained, 0), 0u) << out;
+  EXPECT_EQ(out.find(kWood0), std::string::npos) << out;
+  out.clear();
+  CCommandCard builder;
+  builder.BuildBuildingToolTip(&producer, &farm, out);
+  EXPECT_NE(out.find("\n\v\bFFFEFEFE" + kWood0 + "\bFFFFFFFF" + "70" + "   "), std::string::npos) << out;
+  EXPECT_EQ(out.find(kGold0), std::string::npos) << out;
+  g_aPlayerRecords[0].afResources[0] = gold;
+  g_aPlayerRecords[0].afResources[1] = wood;
+  farm.OnProduceShell.reset();
+  farm.OnBuildShell.reset();
+}
+
 TEST_F(CommandTooltipsTest, ProductionToolTipsOfWorkUnderWayAndOfResurrection) {
   SEntityType& farm = m_Types[1];
   farm.cType = 1;

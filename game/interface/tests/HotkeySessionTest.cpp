@@ -6,6 +6,7 @@
 // server are process-wide).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "game/interface/HotkeyCommands.h"
+#include "game/interface/MapView.h"
 #include "game/interface/tests/CommandCardSupport.h"
 #include "game/interface/tests/GameUiTestSupport.h"
 
@@ -50,8 +52,11 @@ TEST_F(HotkeySessionTest, RallyProduceAndFindKeysActOnTheSelection) {
     CHILD_CHECK(ui::OnProduceCommand(0, nullptr, TypeData("Peasant")) == static_cast<DWORD>(-1));
 
     // The find key walks player 0's four peasants (the enemy's swordsman
-    // is never taken for a swordsman key) and comes round to the first.
+    // is never taken for a swordsman key), centres the view on each, and
+    // comes round to the first. The camera starts far from them all.
     g_UiCommander.ClearSelection();
+    CHILD_CHECK(g_pMapView != nullptr && g_pMapView->GetCamera() != nullptr);
+    g_pMapView->GetCamera()->SetGroundPosition(60.0f, 60.0f);
     std::set<WORD> found;
     WORD first = 0;
     for (int step = 0; step < 5; ++step) {
@@ -59,6 +64,11 @@ TEST_F(HotkeySessionTest, RallyProduceAndFindKeysActOnTheSelection) {
       CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
       const SEntity* picked = g_UiCommander.GetCurrent().Resolve();
       CHILD_CHECK(picked != nullptr && picked->Owner == 0 && picked->pType == Unit(kPeasants0[0])->pType);
+      // The view centres on the entity found.
+      CHILD_CHECK(g_pMapView != nullptr && g_pMapView->GetCamera() != nullptr);
+      const D3DXVECTOR3& target = g_pMapView->GetCamera()->m_vTarget;
+      CHILD_CHECK(std::fabs(target.x - picked->fpCenterPos.x * 0.5f) < 0.01f);
+      CHILD_CHECK(std::fabs(target.z - picked->fpCenterPos.y * 0.5f) < 0.01f);
       if (step == 0) first = picked->Id.wId;
       if (step == 4) CHILD_CHECK(picked->Id.wId == first);
       found.insert(picked->Id.wId);
@@ -76,6 +86,45 @@ TEST_F(HotkeySessionTest, RallyProduceAndFindKeysActOnTheSelection) {
     CHILD_CHECK(g_UiCommander.GetCurrent().wId == kTownHall0);
     CHILD_CHECK(ui::OnProduceCommand(0, nullptr, TypeData("Peasant")) == static_cast<DWORD>(-1));
     g_GameControl.SetFlag(GAMECONTROL_FLAG_PAUSED_USER, false);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(HotkeySessionTest, TheNormalFormKeyPressesTheFirstOfItsTwoWeaponsThatTheUnitHolds) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartCardGame());
+    GameUI& ui = *g_pGameUi;
+    SEntity* peasant = Unit(kPeasants0[0]);
+    // Two aimed weapons of the two normal-form ids on the card's places 3
+    // and 5 (the shells live as long as the child).
+    const auto give = [peasant](DWORD id, LONG position) {
+      auto* shell = new WeaponShell();
+      shell->szName = "Form";
+      shell->dwUniqueId = id;
+      shell->Client.EntityCommandButton.iImageIndexNormal = IconIndex();
+      shell->Client.EntityCommandButton.iPosition = position;
+      CWeapon* weapon = CAAttack::AddWeapon(peasant, shell);
+      if (weapon != nullptr) weapon->m_ucFireSetting = 0;
+      return shell;
+    };
+    const auto pressed = [&ui] {
+      Select({kPeasants0[0]});
+      ui.CancelTargetMode();
+      ui.UpdateSelectionCommands();
+      ui::OnUnitCommand(0, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(ui::kUnitCommandNormalForm)));
+      return ui.Hud().iPressedSpec;
+    };
+    // Neither weapon: nothing is pressed.
+    CHILD_CHECK(pressed() == -1);
+    WeaponShell* alternative = give(ui::kWeaponNormalFormAlt, 3);
+    CHILD_CHECK(pressed() == 3);
+    WeaponShell* first = give(ui::kWeaponNormalForm, 5);
+    CHILD_CHECK(pressed() == 5);
+    CAAttack::RemoveWeaponsOfShell(peasant, first);
+    CHILD_CHECK(pressed() == 3);
+    CAAttack::RemoveWeaponsOfShell(peasant, alternative);
+    CHILD_CHECK(pressed() == -1);
     return 0;
   });
   EXPECT_EQ(answer, 0);

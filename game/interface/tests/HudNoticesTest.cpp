@@ -11,6 +11,7 @@
 #include "game/dialogs/GameMessageBox.h"
 #include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/HudNotices.h"
+#include "game/interface/QuestWindow.h"
 #include "game/interface/TriggerTextWindows.h"
 #include "game/interface/UiSend.h"
 #include "game/interface/tests/GameUiTestSupport.h"
@@ -282,6 +283,51 @@ TEST_F(HudNoticesTest, QuestSoundsFollowTheHeaderOfTheState) {
   // An unknown key does nothing.
   ui::HandleQuestEvent(ui, quests, QuestControl::Event{1, "nope", 1});
   EXPECT_TRUE(ui::HudSoundLog().empty());
+}
+
+TEST_F(HudNoticesTest, AnObjectiveChangeShowsItsQuestUnlessItFailed) {
+  GameUI& ui = MakeUi();
+  QuestControl quests;
+  quests.CreateQuest("q1", "The well", "Text", 1);
+  quests.AddObjective("o1", "q1", "Dig it");
+  quests.AddObjective("o2", "q1", "Fill it");
+  quests.CreateQuest("q2", "Bare", "No objectives", 1);
+  // Which quest's status window the event leaves shown ("" for none).
+  const auto shown = [&](int kind, const char* key, LONG state) {
+    DeleteTriggerTextWindows();
+    ui::HandleQuestEvent(ui, quests, QuestControl::Event{kind, key, state});
+    const CTriggerTextWindows* windows = FindTriggerTextWindows();
+    if (windows == nullptr) return std::string();
+    for (const CQuestStatusWindow* window : windows->GetQuestWindows())
+      if (window->IsVisible()) return window->GetQuestKey();
+    return std::string();
+  };
+  const struct {
+    int kind;
+    const char* key;
+    LONG state;
+    const char* quest;
+  } rows[] = {
+      // Objective changes: to active, completed or disappeared the quest
+      // shows, to failed it does not; an unknown objective shows nothing.
+      {3, "o1", 1, "q1"},
+      {3, "o2", 2, "q1"},
+      {3, "o1", 4, "q1"},
+      {3, "o1", 3, ""},
+      {3, "o9", 1, ""},
+      // A quest's own state shows it only when it has objectives.
+      {1, "q1", 2, "q1"},
+      {1, "q2", 1, ""},
+      // Creations only rebuild the quest window.
+      {0, "q1", 1, ""},
+      {2, "o1", 1, ""},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(shown(row.kind, row.key, row.state), row.quest) << row.kind << " " << row.key << " " << row.state;
+  // While a saved game's state is read, an objective change shows nothing.
+  ui::SetInterfaceRestoring(true);
+  EXPECT_EQ(shown(3, "o1", 1), "");
+  ui::SetInterfaceRestoring(false);
 }
 
 }  // namespace

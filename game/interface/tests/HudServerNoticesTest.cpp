@@ -17,11 +17,17 @@
 #include "game/interface/UiSend.h"
 #include "game/interface/tests/CommandCardSupport.h"
 #include "game/interface/tests/GameUiTestSupport.h"
+#include "game/panels/HeroPanel.h"
+#include "game/panels/PanelHud.h"
+#include "game/panels/SuperWeaponWindow.h"
+#include "world/entities/EntityTypes.h"
 
 namespace card_test {
 namespace {
 
 class HudServerNoticesTest : public gameui_test::GameUiFixture {};
+
+constexpr LONG kDrillTraining = 1015;
 
 struct SServerRow {
   BYTE kind;
@@ -40,13 +46,19 @@ void PostServer(const SServerRow& row) {
   g_pGameUi->HandleServerMessage(view, &invalid, &garrison);
 }
 
-// The texts the message list gained since the count before.
-std::vector<std::string> TextsSince(std::size_t before) {
-  const std::vector<std::string> all = g_pGameUi->GetClientMessages()->GetTexts();
-  return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+// The place of the message ring's next line (each line moves it by one,
+// also once the ring of eight is full).
+std::size_t TextCount() {
+  const CClientMessagesWindow* messages = g_pGameUi->GetClientMessages();
+  return static_cast<std::size_t>((messages->GetStart() + messages->GetCount()) % 8);
 }
 
-std::size_t TextCount() { return g_pGameUi->GetClientMessages()->GetTexts().size(); }
+// The texts the message list gained since that place (fewer than eight).
+std::vector<std::string> TextsSince(std::size_t before) {
+  const std::vector<std::string> all = g_pGameUi->GetClientMessages()->GetTexts();
+  const std::size_t added = (TextCount() + 8 - before) % 8;
+  return std::vector<std::string>(all.end() - static_cast<std::ptrdiff_t>(added), all.end());
+}
 
 TEST_F(HudServerNoticesTest, NoticesOfAttacksAndResourcesAreSuppressedByPlaceAndTime) {
   const int answer = SimTestInChild([] {
@@ -97,6 +109,13 @@ TEST_F(HudServerNoticesTest, NoticesOfAttacksAndResourcesAreSuppressedByPlaceAnd
         {{20, kTownHall0, 0, 0x7FFFFFF0}, 0, {}},
         // Kind 42 is read and does nothing.
         {{42, kTownHall0, kPeasants0[0], 0}, 0, {}},
+        // A research done: its own name; the same research again beside
+        // it within 15 s is suppressed, one past them it shows again.
+        {{20, kTownHall0, 0, kDrillTraining}, 0, {"Drill Training researched!"}},
+        {{20, kTownHall0, 0, kDrillTraining}, 15000, {}},
+        {{20, kTownHall0, 0, kDrillTraining}, 1, {"Drill Training researched!"}},
+        // Another player's research says nothing here.
+        {{20, kSwordsman1, 0, kDrillTraining}, 20000, {}},
     };
     int line = 0;
     for (const auto& row : rows) {
@@ -111,10 +130,18 @@ TEST_F(HudServerNoticesTest, NoticesOfAttacksAndResourcesAreSuppressedByPlaceAnd
       }
       ++line;
     }
+    // A research whose production is a level-up names its producer.
+    GetEntityTypeByUniqueId(kDrillTraining)->OnProduceShell->cFlags |= 2;
+    clock.gameTime += 20000;
+    std::size_t before = TextCount();
+    PostServer({20, kTownHall0, 0, kDrillTraining});
+    CHILD_CHECK(TextsSince(before) == std::vector<std::string>{"Town Hall completed!"});
     const std::vector<std::string>& sounds = ui::HudSoundLog();
     CHILD_CHECK(sounds.size() >= 4);
     CHILD_CHECK(sounds[0] == "attacked" && sounds[1] == "attacked");
     CHILD_CHECK(sounds[2].rfind("resource ", 0) == 0 && sounds[3].rfind("depleted ", 0) == 0);
+    const std::vector<std::string> last(sounds.end() - 3, sounds.end());
+    CHILD_CHECK((last == std::vector<std::string>{"research", "research", "levelup"}));
     SetGameUiLoopCalls(nullptr);
     return 0;
   });
@@ -155,6 +182,84 @@ TEST_F(HudServerNoticesTest, DeathsReplacementsAndUnitsTakenBackChangeTheSelecti
     PostServer({13, kArchers0[2], 0, 0});
     PostServer({13, kSwordsman1, 0, 0});
     CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(HudServerNoticesTest, DeathsPassTheAimOnOrEndItKindSevenPurgesTheGroupsAndHeroesFollow) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartCardGame());
+    GameUI& ui = *g_pGameUi;
+    // The peasants' weapon aimed from the first "Spec" button.
+    CWeapon* weapon = CAAttack::GetPrimaryWeapon(Unit(kPeasants0[0]));
+    CHILD_CHECK(weapon != nullptr);
+    WeaponShell* shell = weapon->m_pShell;
+    shell->Client.EntityCommandButton.iImageIndexNormal = IconIndex();
+    shell->Client.EntityCommandButton.iPosition = 0;
+    for (const WORD slot : kPeasants0) CAAttack::GetPrimaryWeapon(Unit(slot))->m_ucFireSetting = 0;
+    const auto aim = [&ui](std::initializer_list<WORD> slots) {
+      Select(slots);
+      ui.UpdateSelectionCommands();
+      Spec(1)->Click();
+      g_View.calls.clear();
+      return ui.Hud().iPressedSpec == 0 && ui.AimedWeaponShell() != 0;
+    };
+    const auto currentSlot = [] { return g_UiCommander.GetCurrent().wId; };
+    // The current peasant dies: the next one holds the same weapon and
+    // takes the aim over.
+    CHILD_CHECK(aim({kPeasants0[0], kPeasants0[1], kPeasants0[2]}));
+    PostServer({1, currentSlot(), 0, 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    CHILD_CHECK(g_View.calls == std::vector<std::string>{"Spell"});
+    CHILD_CHECK(ui.Hud().iPressedSpec == 0 && ui.AimedWeaponShell() != 0);
+    g_View.calls.clear();
+    // The next current one lacks the weapon: the aim ends.
+    WORD other = 0;
+    for (LONG i = 0; i < g_UiCommander.GetSelection().iCount; ++i) {
+      const WORD slot = g_UiCommander.GetSelection().aIds[i].wId;
+      if (slot != currentSlot()) other = slot;
+    }
+    CAAttack::RemoveWeaponsOfShell(Unit(other), shell);
+    PostServer({1, currentSlot(), 0, 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1 && currentSlot() == other);
+    CHILD_CHECK(g_View.calls.empty() && ui.Hud().iPressedSpec == -1);
+    // With another type in focus after the death, the aim ends too.
+    CHILD_CHECK(aim({kPeasants0[3], kSwordsmen0[0]}));
+    g_UiCommander.SetFocusTypeOf(Unit(kPeasants0[3])->pType);
+    PostServer({1, kPeasants0[3], 0, 0});
+    CHILD_CHECK(g_View.calls.empty() && ui.Hud().iPressedSpec == -1);
+    // An aim with nobody left: ended.
+    CHILD_CHECK(aim({kPeasants0[3]}));
+    PostServer({1, kPeasants0[3], 0, 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 0 && ui.Hud().iPressedSpec == -1);
+
+    // Kind 7 purges the groups and the selection of units that can no
+    // longer be grouped, whichever entity it names.
+    g_UiCommander.SetSelection(Group({kPeasants0[3], kArchers0[0], kArchers0[1]}));
+    g_UiCommander.CreateGroup(3);
+    InterfaceOf(kArchers0[0])->dwFlags |= kUiTypeNotGroupable;
+    PostServer({7, kTownHall0, 0, 0});
+    CHILD_CHECK(g_UiCommander.GetGroup(3).iCount == 1 && g_UiCommander.GetGroup(3).aIds[0].wId == kPeasants0[3]);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1);
+
+    // The hero strip: a hero made joins it, a replaced one hands its place
+    // to the new entity, a dead one leaves.
+    auto* strip = dynamic_cast<CSuperWeaponWindow*>(ui.Hud().pSuperWeapon);
+    CHILD_CHECK(strip != nullptr && strip->GetHeroPanels().empty());
+    MutableType(Unit(kSwordsmen0[1])->pType)->dwTypeFlags |= kPanelHeroTypeFlag;
+    const auto heroes = [strip] {
+      std::vector<WORD> slots;
+      for (const CHeroPanel* panel : strip->GetHeroPanels()) slots.push_back(panel->GetHeroId().wId);
+      return slots;
+    };
+    PostServer({0, kSwordsmen0[1], 0, 0});
+    PostServer({0, kPeasants0[3], 0, 0});
+    CHILD_CHECK(heroes() == std::vector<WORD>{kSwordsmen0[1]});
+    PostServer({8, kSwordsmen0[1], kSwordsmen0[2], 0});
+    CHILD_CHECK(heroes() == std::vector<WORD>{kSwordsmen0[2]});
+    PostServer({1, kSwordsmen0[2], 0, 0});
+    CHILD_CHECK(heroes().empty());
     return 0;
   });
   EXPECT_EQ(answer, 0);

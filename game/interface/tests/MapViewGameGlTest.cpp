@@ -356,11 +356,31 @@ bool TheSampleFlightPlaysAndTheHudComesBack() {
   bool ok = player.IsRunning() && g_pGameServer->m_dwAnimationLength == length + 8000u &&
             g_pMapView->GetMode() == MAPVIEW_PLAYING_MOVIE && !ui.Hud().pBottomBar->IsVisible() &&
             layout != nullptr && layout->IsVisible();
+  // The camera's eye against the flight's key views (the map's x, height
+  // and z; the camera keeps the world's z, the map's turned over): the
+  // track alone places it, the camera's own step neither pulls it onto
+  // the ground nor turns it.
+  const auto eyeAt = [](float x, float y, float z, const char* when) {
+    const D3DXVECTOR3 eye = g_pMapView->GetCamera()->GetEyePosition();
+    const bool near = std::fabs(eye.x - x) < 0.5f && std::fabs(eye.y - y) < 0.5f && std::fabs(-eye.z - z) < 0.5f;
+    if (!near) std::fprintf(stderr, "%s: the flight's eye is at %.2f %.2f %.2f\n", when, eye.x, eye.y, -eye.z);
+    return near;
+  };
+  GuiRenderFrame();
+  // Frame 0: behind player 0's hall (12, 12) in the south-west.
+  ok = ok && eyeAt(4.0f, 16.0f, 2.0f, "at the start");
   for (int i = 0; i < 8; ++i) {
     g_dwFlightClock += 500;
     GuiRenderFrame();
   }
-  ok = ok && player.IsRunning() && g_pMapView->GetMode() == MAPVIEW_PLAYING_MOVIE;
+  // 4,000 ms (frame 121): a thirtieth of the way from the key view of
+  // frame 120, over the hill, to that of frame 180.
+  ok = ok && player.IsRunning() && g_pMapView->GetMode() == MAPVIEW_PLAYING_MOVIE &&
+       eyeAt(56.53f, 27.87f, 44.67f, "half way");
+  g_dwFlightClock += 3900;
+  GuiRenderFrame();
+  // Frame 239, the last: over player 1's base, short of its hall (112, 112).
+  ok = ok && player.IsRunning() && eyeAt(96.0f, 14.0f, 96.0f, "at the end");
   player.SkipAnimation();
   GuiRenderFrame();
   DynCameraSetGameClock(nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -18,6 +19,10 @@
 #include "game/interface/tests/UiCommanderTestSupport.h"
 #include "game/panels/IconStripLabel.h"
 #include "game/panels/InfoPanel.h"
+#include "game/session/tests/SessionTestSupport.h"
+#include "world/attributes/production/ProductionQueue.h"
+#include "gameserver/rules/SuperWeapons.h"
+#include "gameserver/server/GameServer.h"
 #include "game/panels/InfoPanelIcon.h"
 #include "game/panels/tests/PanelTestSupport.h"
 #include "gui/controls/GuiLabel.h"
@@ -362,6 +367,17 @@ TEST_F(InfoPanelTest, AProducingTownHallShowsItsQueueAndAClickCancels) {
     // The production view shows 0 hit points as figures, not as
     // "Invulnerable".
     CHILD_CHECK(InfoShowsNoHitPointsAsFigures(*panel, hall));
+    // The running item's bar follows its work: 2,000 of the peasant's
+    // 15,000 ms after 60 frames of 33.3 ms give 13 %.
+    CHILD_CHECK(panel->GetProd(0)->IsVisible() && panel->GetProd(0)->GetValue() == 0);
+    for (int pass = 0; pass < 60; ++pass) {
+      AdvanceSessionTestClockUs(50000);
+      g_pGameServer->Think();
+    }
+    panel->Update();
+    const ProduceItem* item = g_pCAProduce->GetRunningItem(hall, 0);
+    CHILD_CHECK(item != nullptr && std::fabs(item->fProgress - 2000.0f) < 1.0f);
+    CHILD_CHECK(panel->GetProd(0)->GetValue() == 13);
     // Icon 6 (index 5) cancels item 0.
     g_Sent.clear();
     panel->OnIconClick(5, false, SGuiMouseEvent());
@@ -877,8 +893,9 @@ TEST_F(InfoPanelTest, TheCasterShowsItsManaAndTheDetailedToolTipsFollowTheSwitch
 }
 
 // What the world holds about one unit reaches its rows: a summoned unit's
-// remaining life, its effects behind the detector icon, a harvester's load
-// and a mine's amount; an enemy's summoned unit shows no summon bar.
+// remaining life, its effects behind the detector icon, a harvester's load,
+// a mine's amount and a building's blade store; an enemy's summoned unit
+// shows no summon bar.
 TEST_F(InfoPanelTest, TheWorldsSummonTimerEffectsDetectorAndLoadsFillTheEntityView) {
   const int answer = WithPanel([this](std::unique_ptr<CInfoPanel>& panel) {
     SEntity* unit = Unit(kSwordsmen0[0]);
@@ -945,6 +962,37 @@ TEST_F(InfoPanelTest, TheWorldsSummonTimerEffectsDetectorAndLoadsFillTheEntityVi
     CHILD_CHECK(panel->GetMode() == INFOPANEL_ENTITY);
     CHILD_CHECK(InfoTextOf(panel->GetLine(1)) == "Amount:");
     CHILD_CHECK(panel->GetLine(1)->GetBackground() == panel->GetLineStrip(6));
+    // A peasant with an empty load is not harvesting: no carry row.
+    load->m_fCarringAmount[1] = 0.0f;
+    g_UiCommander.SetSelection(Group({kPeasants0[0]}));
+    panel->Update();
+    for (int r = 0; r < kInfoPanelEffectsRow; ++r) CHILD_CHECK(InfoTextOf(panel->GetLine(r)) != "Carry:");
+    // A building's blade store: the count and the limit; none without a
+    // store, with a limit of 0, or without a free row.
+    const WORD tower = CreateOf("Watch Tower", 0, 60, 60);
+    CHILD_CHECK(tower != 0);
+    SEntity* building = Unit(tower);
+    CHILD_CHECK(building->apData[ED_ONBUILD] != nullptr);
+    const auto bladesRow = [&panel, tower]() -> std::string {
+      g_UiCommander.SetSelection(Group({tower}));
+      panel->Update();
+      if (panel->GetMode() != INFOPANEL_ENTITY) return "not the entity view";
+      for (int r = 0; r < kInfoPanelEffectsRow; ++r)
+        if (panel->GetLine(r)->IsVisible() && InfoTextOf(panel->GetLine(r)) == "Blades:")
+          return panel->GetLineValue(r)->GetText().GetText();
+      return "";
+    };
+    CHILD_CHECK(bladesRow().empty());
+    SSuperWeaponBuildingCharges& store = g_pGameServer->m_pSuperWeaponControl->TakeBuildingCharges(building->Id);
+    CHILD_CHECK(bladesRow().empty());
+    store.iMaxCharges = 3;
+    store.iCharges = 2;
+    // The tower's damage and kill rows fill the rows up to row 5, so the
+    // blades row does not fit; unarmed it does.
+    CHILD_CHECK(bladesRow().empty());
+    while (CWeapon* weapon = CAAttack::GetPrimaryWeapon(building))
+      CAAttack::RemoveWeaponsOfShell(building, weapon->m_pShell);
+    CHILD_CHECK(bladesRow() == "2 / 3");
     return 0;
   });
   EXPECT_EQ(answer, 0);

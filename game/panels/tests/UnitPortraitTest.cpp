@@ -13,9 +13,13 @@
 #include "game/panels/UnitPortrait.h"
 #include "game/panels/tests/PortraitHeadSupport.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gamedata/tables/GameData.h"
 #include "gui/GuiRetiredObjects.h"
 #include "gui/GuiTextureCache.h"
 #include "world/entities/Entity.h"
+#include "world/map/Map.h"
+#include "world/map/MapEnvironment.h"
 
 namespace {
 
@@ -388,6 +392,49 @@ TEST_F(UnitPortraitTest, ALeftPressCentresOnTheUnitUntilReleasedAndARightPressFo
   portrait->OnMouseEvent(right);
   EXPECT_EQ(m_Calls.follows, (std::vector<DWORD>{86400000u}));
   delete portrait;
+}
+
+TEST_F(UnitPortraitTest, TheDefaultHeadPictureIsTheTypesIcon) {
+  CW3Texture* icon = Icon("Gui\\HeadIcon.tga", 8, 8);
+  ASSERT_NE(icon, nullptr);
+  g_GameData.m_TexturePaths.Add(CXxxString("Gui\\HeadIcon.tga"));
+  const int index = g_GameData.m_TexturePaths.GetCount();
+  IUnitPortraitCalls plain;
+  EXPECT_EQ(plain.GetHeadPicture(&m_Type), nullptr) << "no interface data";
+  m_Type.SelectShell = std::make_unique<SelectShell>();
+  EXPECT_EQ(plain.GetHeadPicture(&m_Type), nullptr) << "no icon";
+  m_Type.SelectShell->iIcon = index;
+  EXPECT_EQ(plain.GetHeadPicture(&m_Type), icon);
+  EXPECT_EQ(plain.GetHeadPicture(nullptr), nullptr);
+  g_GameData.m_TexturePaths.RemoveAt(index - 1);
+}
+
+TEST_F(UnitPortraitTest, TheBuildingLightIsTheEnvironmentsObjectLightRecord) {
+  SMapChainOwner owner;
+  CMap map(8, 8, &owner);
+  owner.pFirstMap = &map;
+  CMapEnvironment environment;
+  SPortraitLight light;
+  // No environment, or one not set up: no light.
+  EXPECT_FALSE(UnitPortraitEnvironmentLight(&map, 5000, &light));
+  owner.pEnvironment = &environment;
+  EXPECT_FALSE(UnitPortraitEnvironmentLight(&map, 5000, &light));
+  EXPECT_FALSE(UnitPortraitEnvironmentLight(nullptr, 5000, &light));
+  // The map's one object light key: its value for both presets, weight 0.
+  map.m_Tracks.m_ObjectLightSet[0].dwValue = 4;
+  environment.SetupAfterLoad(&map);
+  ASSERT_TRUE(UnitPortraitEnvironmentLight(&map, 5000, &light));
+  EXPECT_TRUE(light.bEnabled);
+  EXPECT_EQ(light.iPresetB, 4);
+  EXPECT_EQ(light.iPresetC, 4);
+  EXPECT_FLOAT_EQ(light.fWeight, 0.0f);
+  EXPECT_EQ(environment.GetCurrentEntry()->pMap, &map);
+  // Without object light keys the record is absent.
+  map.m_Tracks.m_ObjectLightSet.RemoveAll();
+  environment.InvalidateEntries();
+  EXPECT_FALSE(UnitPortraitEnvironmentLight(&map, 6000, &light));
+  owner.pEnvironment = nullptr;
+  owner.pFirstMap = nullptr;
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST(SampleProfileTest, TheDefaultProfileOfTheDataLoadsAndItsScriptsRun) {
       WORD key;
       const char* group;
       const char* command;
-    } keys[] = {{'B', "BuildCommands_Peasant", "build_Barracks"},
+    } keys[] = {{'B', "Peasant", "set ui_BuildCommand 2"},
+                {'B', "BuildCommands_Peasant", "build_Barracks"},
                 {'Q', "Town_Hall", "train_Peasant"},
                 {'T', "Town_Hall", "train_Swordsman"},
                 {'D', "Barracks", "research_Drill_Training"}};
