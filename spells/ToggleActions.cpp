@@ -21,6 +21,7 @@
 #include "world/attributes/sight/SightController.h"
 #include "world/attributes/sight/SightPart.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
@@ -265,6 +266,9 @@ _VirtualStruct* CToggleSpellAction_MoveSpeed::Create(CXxxMemStream& stream) {
 }
 
 void CToggleSpellAction_MoveSpeed::SwitchOn(SEntity* pEntity) {
+  // A loaded game attaches its triggers again, and the move record it
+  // loaded keeps the speed with this bonus in it.
+  if (g_pLoadRemap != nullptr) return;
   if (g_pCAMove != nullptr && pEntity != nullptr) g_pCAMove->AddSpeed(pEntity, m_fBonus);
 }
 

@@ -1,7 +1,8 @@
 // The spell proving ground (Scenarios\SpellTrial.scn with data/scenarios/
 // SpellTrial.script, 1,200 frames), each run in a child process of its own:
 // a Battle Mage (100 mana) casts its Fire Bolt (30 mana, 12 hit points) at
-// the enemy's town hall until its mana is spent; a Fire Sage casts Sunfire,
+// the enemy's town hall until its mana is spent and binds a swordsman for
+// 6 s (hit points raised, slowed, stunned); a Fire Sage casts Sunfire,
 // which needs a standing barracks of its player, only once the barracks
 // its peasants build is finished, then Fire Rain on the hall and the
 // swordsmen beside it; a Trial Magus casts a gift of gold to its player, a
@@ -17,7 +18,7 @@
 // together and two Trial Gatekeepers open a pair of cooperative gates. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
-// casts, between two gifts, while a swordsman is grasped, while a shaman
+// casts, while the binding holds, between two gifts, while a swordsman is grasped, while a shaman
 // is burrowed and an acolyte shifted, while the rune waits, while the
 // boulder rolls, while the concord lasts, and between the
 // barracks' completion and the first Fire Rain, continued in a fresh
@@ -59,6 +60,8 @@ constexpr unsigned long kSageSlot = 9;
 constexpr unsigned long kFirstGroupSlot = 10;
 constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
+// The swordsman the mage's Binding Hex holds.
+constexpr unsigned long kBoundSlot = 12;
 constexpr unsigned long kBarracksSlot = 44;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
@@ -470,8 +473,12 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     const bool moved = sage[kXWord] != first[kXWord] || sage[kYWord] != first[kYWord];
     if (at.frame > steps[0].frame) EXPECT_EQ(moved, at.sageMoved) << entities;
     EXPECT_EQ(TrialFloat(sage, kManaWord), at.sageMana);
-    for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot)
-      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), at.groupHp) << slot;
+    // At frame 900 the mage's Binding still holds the swordsman @12 (100
+    // hit points more); it has ended by frame 975.
+    for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot) {
+      const float bound = slot == kBoundSlot && at.frame == 900 ? 100.0f : 0.0f;
+      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), at.groupHp + bound) << slot;
+    }
     // The fifth swordsman, further away, fell to the guardian archers
     // before frame 900, untouched by the Fire Rains.
     EXPECT_EQ(TrialFloat(TrialEntity(entities, kApartSlot), kHpWord), 0.0f);
@@ -587,6 +594,26 @@ TEST_F(SpellTrialRun, TheBoulderTouchesEachUnitInItsWayOnce) {
   const float hps[] = {50.0f, 50.0f, 80.0f, 80.0f};
   for (unsigned long slot = kFirstInTheWaySlot; slot <= kLastInTheWaySlot; ++slot)
     EXPECT_EQ(TrialFloat(TrialEntity(at1020, slot), kHpWord), hps[slot - kFirstInTheWaySlot]) << slot;
+}
+
+// The mage's Binding Hex at the swordsman @12, cast at about frame 785: the
+// Binding (6 s) adds 100 to the swordsman's hit points and their maximum, so
+// at frame 900 it stands at 220 (more than a swordsman's 120 could reach
+// without a raised maximum); once the Binding has ended, by frame 990, it is
+// back at 120, and the other swordsmen beside the hall never changed.
+TEST_F(SpellTrialRun, TheBindingGivesHitPointsAndTakesThemBack) {
+  const SRun bound = Run(Options("at900.entities", 900), "at900");
+  ASSERT_EQ(bound.status, kSimExitOk) << bound.errors;
+  const SRun freed = Run(Options("at990.entities", 990), "at990");
+  ASSERT_EQ(freed.status, kSimExitOk) << freed.errors;
+  const std::vector<std::string> during = TrialEntity(Entities("at900.entities"), kBoundSlot);
+  const std::vector<std::string> after = TrialEntity(Entities("at990.entities"), kBoundSlot);
+  ASSERT_GT(during.size(), kManaWord);
+  ASSERT_GT(after.size(), kManaWord);
+  EXPECT_EQ(TrialFloat(during, kHpWord), 220.0f);
+  EXPECT_EQ(TrialFloat(after, kHpWord), 120.0f);
+  for (unsigned long slot : {kFirstGroupSlot, kLastGroupSlot})
+    EXPECT_EQ(TrialFloat(TrialEntity(Entities("at900.entities"), slot), kHpWord), 120.0f) << slot;
 }
 
 // The concord in the west, ordered at frame 780: by frame 870 the three
@@ -838,6 +865,29 @@ TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
   const std::string whole = ContinuedWhole(885);
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
     EXPECT_LT(TrialFloat(TrialEntity(whole, slot), kManaWord), 0.2f) << slot;
+}
+
+// Saved while the Binding holds the swordsman @12 (its hit points raised
+// to 220, slowed, its commands locked), then continued: the loaded item
+// ends on the frame of the uninterrupted run and takes back exactly what it
+// gave (120 again by frame 990, the slow not given twice by the load,
+// every entity as in the uninterrupted run to that frame), and both runs
+// agree to the end.
+TEST_F(SpellTrialContinued, SavedWhileTheBindingHoldsItAgreesToTheEnd) {
+  SSimulationOptions options = Options("whole990.entities", 990);
+  options.extraSaves.emplace_back(900, "bound.sav");
+  const SRun uninterrupted = Run(options, "whole990");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  SSimulationOptions continued = Options("loaded990.entities", 990);
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "bound.sav").string();
+  const SRun run = Run(continued, "loaded990");
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const std::string whole = Entities("whole990.entities");
+  const std::string loaded = Entities("loaded990.entities");
+  EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
+  EXPECT_EQ(TrialFloat(TrialEntity(whole, kBoundSlot), kHpWord), 120.0f) << whole;
+  ContinuedWhole(900);
 }
 
 // Saved in the middle of the meteor shower (cast at about frame 545; two
