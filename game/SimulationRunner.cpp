@@ -507,10 +507,6 @@ bool CSimulationGame::Start() {
     }
   }
   if (!StartAIPlayers()) return false;
-  // The load is over: the remap table answers "this is a loaded entity or
-  // lock" while a load runs, and a lock or an entity made from here on is
-  // the game's own (a stun cast after the load holds its unit again).
-  if (!m_Options.strLoadPath.empty()) g_pLoadRemap = nullptr;
   StartPeer();
   // The game's sound events hear the server's messages as in the game, on
   // whatever sound the process has (none: nothing plays); they draw no

@@ -268,7 +268,7 @@ _VirtualStruct* CToggleSpellAction_MoveSpeed::Create(CXxxMemStream& stream) {
 void CToggleSpellAction_MoveSpeed::SwitchOn(SEntity* pEntity) {
   // A loaded game attaches its triggers again, and the move record it
   // loaded keeps the speed with this bonus in it.
-  if (g_pLoadRemap != nullptr) return;
+  if (g_bLoadingGameState) return;
   if (g_pCAMove != nullptr && pEntity != nullptr) g_pCAMove->AddSpeed(pEntity, m_fBonus);
 }
 

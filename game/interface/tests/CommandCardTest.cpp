@@ -305,6 +305,12 @@ TEST_F(CommandCardTest, ControllersAnswerTheCard) {
     CHILD_CHECK(!sword->CanReach(at(range * 0.125f)) && sword->CanReach(at(range * 0.25f)));
     CHILD_CHECK(sword->CanReach(at(range * 0.875f)));
     CHILD_CHECK(!sword->CanReach(at(range)) && !sword->CanReach(Complexid()));
+    // A running chess game offers no weapon.
+    CHILD_CHECK(!sword->IsUnavailable());
+    g_AXChess.m_bActive = 1;
+    CHILD_CHECK(sword->IsUnavailable());
+    g_AXChess.m_bActive = 0;
+    CHILD_CHECK(!sword->IsUnavailable());
     // The build list: the type's entries, none at the count.
     GiveBuildItems({0, 14});
     CHILD_CHECK(g_pCABuild->GetBuildItemCount(peasant) == 2 && g_pCABuild->GetBuildItemCount(hall) == 0);

@@ -84,9 +84,9 @@ class CWeapon : public CXxxLinkItem {
   // The target is valid and lies at least the minimum range and less than
   // the range away from the holder.
   bool CanReach(const Complexid& target) const;
-  // The weapon cannot be offered now (a required type forbidden, its
-  // holder's state or its conditions).
-  bool IsUnavailable() const { return IsDisabled(); }
+  // The weapon cannot be offered now (a running chess game, a required type
+  // forbidden, its holder's state or its conditions).
+  bool IsUnavailable() const;
   // How far a target may lie for the holder to turn towards it: the turn
   // limit the weapon keeps.
   float GetTurningReach() const { return m_fTurnLimit; }

@@ -48,6 +48,11 @@ bool CWeapon::CanReach(const Complexid& target) const {
   return distance >= GetMinimumRange() && distance < GetRange();
 }
 
+bool CWeapon::IsUnavailable() const {
+  // While a chess game runs no weapon is offered from the command card.
+  return g_AXChess.IsActive() || IsDisabled();
+}
+
 int CABuild::GetBuildItemCount(const SEntity* entity) const {
   const CBuildPart* part = GetBuildPart(entity);
   const BuildShell* shell = part != nullptr ? part->GetShell() : nullptr;
