@@ -22,11 +22,13 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/objects/W3Object.h"
 #include "engine/world/WorldMarks.h"
 #include "world/attributes/control/CommandChain.h"
 #include "world/attributes/control/CommandController.h"
@@ -54,6 +56,7 @@
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/VisualSet.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
@@ -678,6 +681,30 @@ void MapViewGlCountMarks(const std::vector<DWORD>& before, const gui_test::CGuiR
     }
 }
 
+// The ghost of the building being placed is its painted model at opacity
+// 0.4 standing over its footprint cell, which then shows through it only
+// faintly: the cell checks hold the type's models back from the ghosts'
+// pass while they look, and give them back afterwards.
+class CGhostModelsHeld {
+ public:
+  explicit CGhostModelsHeld(const SEntityType* type) {
+    for (int i = 0; type != nullptr && i < type->vsDefault.GetCount(); ++i) {
+      CW3ObjectInstance* instance = type->vsDefault.GetItem(i);
+      if (instance == nullptr) continue;
+      m_Held.emplace_back(instance, instance->pObject);
+      instance->pObject = nullptr;
+    }
+  }
+  ~CGhostModelsHeld() {
+    for (auto& [instance, object] : m_Held) instance->pObject = object;
+  }
+  CGhostModelsHeld(const CGhostModelsHeld&) = delete;
+  CGhostModelsHeld& operator=(const CGhostModelsHeld&) = delete;
+
+ private:
+  std::vector<std::pair<CW3ObjectInstance*, CW3Object*>> m_Held;
+};
+
 // A building being placed shows its footprint cells one frame after the
 // check that coloured them: green on free ground (a valid site), and none
 // once the placement ends. (The sample types' footprint is the one-cell
@@ -692,6 +719,7 @@ bool PlacementCellsShowGreenOnFreeGround(gui_test::CGuiReadBack& readBack) {
     return false;
   for (int i = 0; i < 3; ++i) GuiRenderFrame();
   const std::vector<DWORD> bare = readBack.pixels;
+  const CGhostModelsHeld held(barracks);
   g_pMapView->BeginPlacement(barracks);
   int green = 0, red = 0;
   // Free ground: a quarter of the view left of the hall.
@@ -757,6 +785,7 @@ bool PlacementCellsShowRedOnBlockedGround(gui_test::CGuiReadBack& readBack) {
   CBlockedPatchCells blocked(under.sp);
   g_PlacementSite.SetCells(&blocked);
   g_PlacementSite.Reset();
+  const CGhostModelsHeld held(barracks);
   g_pMapView->BeginPlacement(barracks);
   MapViewGlMoveMouse(fx, fy);
   GuiRenderFrame();
@@ -1033,6 +1062,36 @@ bool ABoxOverThePeasantsBesideTheHallTakesThemAlone() {
                  static_cast<long>(selection.iCount), taken);
   g_UiCommander.SetSelection(SEntityIdGroup());
   return ok;
+}
+
+// The local player's town hall in the started skirmish: its model's
+// painted colours show where its texture's team areas do not (the cream
+// plaster), and the owner's blue where they do (the roofs); the hall's and
+// a peasant's models are textured.
+bool TheHallShowsItsPaintAndItsOwnersColour(gui_test::CGuiReadBack& readBack) {
+  SEntity* hall = MapViewGlFirstNamed("Town Hall");
+  SEntity* peasant = MapViewGlFirstNamed("Peasant");
+  LONG x = 0, y = 0;
+  if (hall == nullptr || peasant == nullptr || !MapViewGlScreenPointOf(hall, &x, &y)) return false;
+  int textured = 0;
+  for (CW3Entity* visual : g_W3EntityControl.GetDrawList()) {
+    const SEntity* entity = visual->GetServerEntity();
+    if (entity != hall && entity != peasant) continue;
+    const CW3ObjectInstance* instance = visual->m_pView != nullptr ? visual->m_pView->pAnim : nullptr;
+    if (instance != nullptr && instance->pObject != nullptr && !instance->pObject->IsUntextured()) ++textured;
+  }
+  int cream = 0, blue = 0;
+  for (LONG py = std::max<LONG>(0, y - 50); py < std::min<LONG>(kGameGlViewHeight, y + 50); ++py) {
+    for (LONG px = std::max<LONG>(0, x - 60); px < std::min<LONG>(kGameGlViewWidth, x + 60); ++px) {
+      const SMapViewGlRgb c = MapViewGlRgb(readBack, px, py);
+      cream += c.r >= 120 && c.r > c.b + 15 && c.g > c.b + 10 && c.r - c.g < 40 ? 1 : 0;
+      blue += c.b > c.r + 60 && c.b > c.g + 20 ? 1 : 0;
+    }
+  }
+  if (textured < 2 || cream < 20 || blue < 20) {
+    std::fprintf(stderr, "the hall: %d textured models, %d cream and %d blue pixels\n", textured, cream, blue);
+  }
+  return textured >= 2 && cream >= 20 && blue >= 20;
 }
 
 bool MapViewGlPureGreen(const SMapViewGlRgb& c) { return c.g >= 200 && c.r <= 40 && c.b <= 40; }
@@ -1522,6 +1581,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(QueuedMovesShowOrderMarkersAtTheirTargets(readBack));
   CHILD_CHECK(TheDebugPagesDrawWhatTheMouseAndTheSelectionShow(readBack));
   CHILD_CHECK(ThePausedViewIsCoveredByItsOverlay(readBack));
+  CHILD_CHECK(TheHallShowsItsPaintAndItsOwnersColour(readBack));
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   if (const int failed = TheMinimapGroundShowsTheGrassAndThePond(readBack)) return failed;
   if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
