@@ -34,6 +34,7 @@
 #include "gui/GuiText.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/garrison/OnGarrison.h"
