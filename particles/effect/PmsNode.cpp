@@ -89,7 +89,27 @@ void CPmsOperatorNode::ReplaceChild(CPmsNode* pOld, CPmsNode* pNew) {
   }
 }
 
+namespace {
+
+// How deep operators may nest while one value is evaluated. A script that
+// assigns a variable through itself ("a = a = 2") leaves an operator among
+// its own operands; past this depth an operator gives 0 instead of running
+// the stack out.
+constexpr int kPmsMaxEvaluationDepth = 256;
+thread_local int t_iPmsEvaluationDepth = 0;
+
+struct SPmsEvaluationDepth {
+  SPmsEvaluationDepth() { ++t_iPmsEvaluationDepth; }
+  ~SPmsEvaluationDepth() { --t_iPmsEvaluationDepth; }
+  SPmsEvaluationDepth(const SPmsEvaluationDepth&) = delete;
+  SPmsEvaluationDepth& operator=(const SPmsEvaluationDepth&) = delete;
+};
+
+}  // namespace
+
 float CPmsOperatorNode::Evaluate(float x, LONG t) {
+  const SPmsEvaluationDepth depth;
+  if (t_iPmsEvaluationDepth > kPmsMaxEvaluationDepth) return 0.0f;
   float* operands = m_Operator.fOperands;
   for (std::size_t i = 0; i < m_Children.size() && i < 2; ++i) {
     if (m_Children[i] != nullptr) operands[i] = m_Children[i]->Evaluate(x, t);
