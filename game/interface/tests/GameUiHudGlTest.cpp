@@ -249,15 +249,15 @@ TEST_F(GameUiHudGlTest, APressedSpecButtonIsDrawnTwoPixelsRightAndDown) {
   m_Files.Put("Gui\Hud\SmallIcon.tga", gui_test::MakeTga(24, 24, [](int, int) { return 0xFFE03020u; }));
   m_pUi = new GameUI();
   SGameUiHud& hud = m_pUi->Hud();
-  CGuiButton* spec = hud.apSpecButtons[0];
-  spec->SetVisible(true);
-  spec->SetPropertyFromTextByName("Icon", "Gui\Hud\SmallIcon.tga");
-  ASSERT_NE(spec->GetIcon(), nullptr);
+  CGuiButton* itemButton = hud.apSpecButtons[0];
+  itemButton->SetVisible(true);
+  itemButton->SetPropertyFromTextByName("Icon", "Gui\Hud\SmallIcon.tga");
+  ASSERT_NE(itemButton->GetIcon(), nullptr);
   // As the card makes the button of an item that waits for its target.
-  spec->SetPropertyByName("ToggleButton", true);
+  itemButton->SetPropertyByName("ToggleButton", true);
   const auto corner = [&]() {
     GuiRenderFrame();
-    const SRect r = spec->GetObjectRect();
+    const SRect r = itemButton->GetObjectRect();
     const INT top = 810;  // the bottom bar's top, which holds the button
     POINT first{-1, -1};
     for (INT y = r.top; y < r.bottom && first.x < 0; ++y) {
@@ -274,8 +274,8 @@ TEST_F(GameUiHudGlTest, APressedSpecButtonIsDrawnTwoPixelsRightAndDown) {
   };
   const POINT up = corner();
   ASSERT_GE(up.x, 0) << "the picture shows";
-  spec->SetPressed(true);
-  ASSERT_TRUE(spec->LooksPressed());
+  itemButton->SetPressed(true);
+  ASSERT_TRUE(itemButton->LooksPressed());
   const POINT down = corner();
   EXPECT_EQ(down.x, up.x + 2);
   EXPECT_EQ(down.y, up.y + 2);

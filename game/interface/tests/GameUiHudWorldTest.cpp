@@ -108,7 +108,7 @@ TEST_F(GameUiHudWorldTest, AMinimapClickWithASelectionMarksItsPlaceByTheWaitingO
   g_UiCommander.SetSelection(selection);
   ASSERT_EQ(g_UiCommander.GetSelection().iCount, 1);
   struct SRow {
-    int command, spec;
+    int command, pressedItem;
     const char* attackMove;
     int signal;  // -1 none
   };
@@ -117,10 +117,10 @@ TEST_F(GameUiHudWorldTest, AMinimapClickWithASelectionMarksItsPlaceByTheWaitingO
       {1, 0, "0", -1}, {-1, 0, "0", -1}, {4, -1, "0", -1}, {13, -1, "1", -1},
   };
   for (const SRow& row : rows) {
-    SCOPED_TRACE(std::to_string(row.command) + " " + std::to_string(row.spec) + " " + row.attackMove);
+    SCOPED_TRACE(std::to_string(row.command) + " " + std::to_string(row.pressedItem) + " " + row.attackMove);
     Run((std::string("ui_RightClickAttackMove ") + row.attackMove).c_str());
     ui.Hud().iPressedCommand = row.command;
-    ui.Hud().iPressedSpec = row.spec;
+    ui.Hud().iPressedSpec = row.pressedItem;
     const DWORD before = Markers();
     const int commands = g_nMapCommands;
     ui.OnMinimapClick(Place(20, 20));
