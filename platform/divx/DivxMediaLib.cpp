@@ -73,7 +73,10 @@ struct SDivxFakeClip final : SDivxClip {
                              ? script.colours[static_cast<std::size_t>(nCurrent)]
                              : XxxDivxFakeColour(nCurrent);
     const std::size_t pixels = static_cast<std::size_t>(script.dwWidth) * script.dwHeight;
-    for (std::size_t i = 0; i < pixels; ++i) std::memcpy(pVideo + i * 4, &colour, 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const DWORD pixel = script.bNumberedPixels ? colour + static_cast<DWORD>(i) : colour;
+      std::memcpy(pVideo + i * 4, &pixel, 4);
+    }
     return DIVX_OK;
   }
   DWORD NextFrame() override {

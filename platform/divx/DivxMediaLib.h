@@ -109,7 +109,9 @@ void XxxSetDivxBackend(EXxxDivxBackend backend);
 EXxxDivxBackend XxxGetDivxBackend();
 
 // The fake backend's clip: every name opens it. Frame k is one plain
-// colour, pColours[k] when given for k, else XxxDivxFakeColour(k).
+// colour, pColours[k] when given for k, else XxxDivxFakeColour(k); with
+// bNumberedPixels, pixel i of the picture (row by row) holds that colour
+// plus i instead, so that every pixel of a row differs.
 // nRefuseStep makes one step of a clip's opening fail: 1 the buffer counts,
 // 2 the opening, 3 the content information, 4 the mode, 5 the output
 // format, 6 the video buffer, 7 the audio buffer (0: none).
@@ -120,6 +122,7 @@ struct SXxxDivxFakeScript {
   INT nFrameCount = 12;
   std::vector<DWORD> colours;
   int nRefuseStep = 0;
+  bool bNumberedPixels = false;
 };
 DWORD XxxDivxFakeColour(INT frame);
 void XxxDivxFakeSetScript(const SXxxDivxFakeScript& script);

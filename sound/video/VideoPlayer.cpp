@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/errors/ResultCodes.h"
 #include "core/system/FloatRounding.h"
@@ -13,6 +18,47 @@
 #include "sound/device/Voice.h"
 
 namespace se {
+
+namespace {
+
+// One decoded picture's row into a frame texture. Nothing reads the texture
+// before the screen draws it, and the two textures take turns, so the row
+// it lands in is long out of the cache: streaming stores write it without
+// fetching it first (a plain copy reads each line of the texture before
+// writing it, which costs about as much again as the copy).
+void CopyPictureRow(BYTE* pTarget, const BYTE* pSource, std::size_t nBytes) {
+#if defined(__SSE2__)
+  const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(pTarget) % 16) % 16;
+  if (nBytes < head + 64) {
+    std::memcpy(pTarget, pSource, nBytes);
+    return;
+  }
+  std::memcpy(pTarget, pSource, head);
+  std::size_t i = head;
+  for (; i + 64 <= nBytes; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSource + i + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(pTarget + i + 48), d);
+  }
+  std::memcpy(pTarget + i, pSource + i, nBytes - i);
+#else
+  std::memcpy(pTarget, pSource, nBytes);
+#endif
+}
+
+// The streaming stores are seen by every later read once this has run.
+void FinishPictureRows() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+}  // namespace
 
 CVideoPlayer::CVideoPlayer() { m_AllSlots.reserve(SLOT_LIST_GROWTH); }
 
@@ -118,8 +164,9 @@ DWORD CVideoPlayer::DecodeFrame() {
   const std::size_t rowBytes = static_cast<std::size_t>(info.dwWidth) * 4;
   const BYTE* source = m_pFile->GetVideoBuffer();
   for (DWORD y = 0; y < info.dwHeight; ++y) {
-    std::memcpy(bits + static_cast<std::ptrdiff_t>(y) * pitch, source + y * rowBytes, rowBytes);
+    CopyPictureRow(bits + static_cast<std::ptrdiff_t>(y) * pitch, source + y * rowBytes, rowBytes);
   }
+  FinishPictureRows();
   slot.pTexture->UnlockRect(0);
   m_aDecodedSlots[m_nDecodedSlots++] = slot;
   --m_nFramesWaiting;

@@ -332,6 +332,37 @@ TEST_F(VideoPlayerTest, TexturesAreMadeClearedAndFilledRowByRowWithTheirPitch) {
   RootOf(shown)->UnlockRect(0);
 }
 
+// The padded pitch starts the rows at every 4-byte offset of a 16-byte
+// line; the widths take the copy below, at and past each line's edge.
+TEST_F(VideoPlayerTest, EveryPixelOfARowLandsInItsPlaceWhateverTheWidth) {
+  for (const DWORD width : {1u, 2u, 3u, 4u, 5u, 15u, 16u, 17u, 19u, 20u, 21u, 33u, 40u, 64u, 65u, 203u}) {
+    SCOPED_TRACE(width);
+    SXxxDivxFakeScript script;
+    script.dwWidth = width;
+    script.dwHeight = 6;
+    script.bNumberedPixels = true;
+    XxxDivxFakeSetScript(script);
+    Start();
+    SetMicroseconds(5040000);
+    BYTE newFrame = 0;
+    CW3Texture* shown = m_Player.Update(&newFrame);
+    ASSERT_EQ(newFrame, 1);
+    SW3TextureLock lock;
+    ASSERT_EQ(RootOf(shown)->LockLevel(0, true, &lock, nullptr), XXX_OK);
+    const BYTE* bits = static_cast<const BYTE*>(lock.pBits);
+    for (DWORD y = 0; y < 7; ++y) {
+      for (DWORD x = 0; x < width + 2; ++x) {
+        DWORD pixel = 0;
+        std::memcpy(&pixel, bits + static_cast<size_t>(y) * lock.nPitch + x * 4, 4);
+        const DWORD expected = x < width && y < 6 ? XxxDivxFakeColour(0) + y * width + x : 0u;
+        ASSERT_EQ(pixel, expected) << x << "," << y;
+      }
+    }
+    RootOf(shown)->UnlockRect(0);
+    m_Player.Close();
+  }
+}
+
 TEST_F(VideoPlayerTest, ARefusedLockKeepsItsSlotAndTheFrameStaysDue) {
   ASSERT_EQ(Open(), XXX_OK);
   SetMicroseconds(5000000);
