@@ -12,7 +12,8 @@
 // program's work (texture times lit colour plus the specular colour, alpha
 // blended with the 3-D preset's alpha test, the upper layer with depth
 // writes off and the biased projection). terrain_over_plain is the terrain's time over the plain
-// loop's.
+// loop's; ground_pixels counts the pixels the plain loop's lower layer
+// covers (about 800,000 of the 1,310,720).
 // BM_FogOfWarUpdate: the fog-of-war texture's frame update over 96 x 96
 // cells (the map's visibility bytes, the blur of mode 1 and mode 2, the
 // upload into the other texture).
@@ -130,9 +131,10 @@ STerrainBench& TerrainBench() {
     }
     b->pArea = std::make_unique<CVisibleArea>();
     BenchSquareArea(&map, 16, kTerrainBenchView, b->pArea.get());
-    // A camera high above the view's centre seeing all of it.
+    // A camera high above the view's centre seeing all of it: cell (x, y)
+    // lies at world (x, height, -y), so the view's centre is (c, -c).
     const float c = 16.0f + kTerrainBenchView / 2.0f;
-    const D3DXMATRIX view(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, -c, -c, 80.0f, 1.0f);
+    const D3DXMATRIX view(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, -c, c, 80.0f, 1.0f);
     D3DXMATRIX projection;
     D3DXMatrixPerspectiveFovLH(&projection, 1.2f, 1.25f, 1.0f, 200.0f);
     b->pDevice->SetTransformCached(D3DTS_VIEW, &view);
@@ -292,8 +294,6 @@ SPlainTerrain& PlainTerrain(STerrainBench& b) {
     glUniform4f(glGetUniformLocation(p->uProgram, "uLight"), 0.0f, 1.0f, 0.0f, 0.0f);
     glUniform1i(glGetUniformLocation(p->uProgram, "uPicture"), 0);
     p->iViewProjection = glGetUniformLocation(p->uProgram, "uViewProjection");
-    p->ViewProjection[0] = b.pTerrain->GetViewProjectionT();
-    p->ViewProjection[1] = b.pTerrain->GetBiasedViewProjectionT();
     glGenTextures(2, p->auTextures);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, p->auTextures[0]);
@@ -301,6 +301,9 @@ SPlainTerrain& PlainTerrain(STerrainBench& b) {
     glBindTexture(GL_TEXTURE_2D, p->auTextures[1]);
     PlainUploadChecker(0xFF9A7A4Au, 0xFF6E5434u);
     PlainFillBatches(b, p);
+    // The terrain's matrices, made by the SetView of PlainFillBatches.
+    p->ViewProjection[0] = b.pTerrain->GetViewProjectionT();
+    p->ViewProjection[1] = b.pTerrain->GetBiasedViewProjectionT();
     SDL_GL_MakeCurrent(p->pWindow, p->Context);
     std::vector<GLushort> indices;
     for (GLushort k = 0; k < kTerrainMaxCells; ++k) {
@@ -365,6 +368,25 @@ void PlainFrame(SPlainTerrain& p) {
   glFinish();
 }
 
+// The pixels the plain loop's layer 0 covers (its depth written), so that
+// the figures show the ground on the screen.
+long PlainTerrainGroundPixels(SPlainTerrain& p) {
+  SDL_GL_MakeCurrent(p.pWindow, p.Context);
+  glUseProgram(p.uProgram);
+  glBindVertexArray(p.uVertexArray);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDepthMask(GL_TRUE);
+  glUniformMatrix4fv(p.iViewProjection, 1, GL_TRUE, &p.ViewProjection[0]._11);
+  for (const SPlainBatch& batch : p.Batches) {
+    if (batch.bUpper) continue;
+    glBindTexture(GL_TEXTURE_2D, batch.uTexture);
+    glDrawElementsBaseVertex(GL_TRIANGLES, 6 * batch.nQuads, GL_UNSIGNED_SHORT, nullptr, batch.iFirstVertex);
+  }
+  std::vector<float> depth(static_cast<std::size_t>(kTerrainBenchWidth) * kTerrainBenchHeight);
+  glReadPixels(0, 0, kTerrainBenchWidth, kTerrainBenchHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  return static_cast<long>(std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; }));
+}
+
 void BM_TerrainAgainstPlain(benchmark::State& state) {
   STerrainBench& b = TerrainBench();
   SPlainTerrain& p = PlainTerrain(b);
@@ -372,7 +394,8 @@ void BM_TerrainAgainstPlain(benchmark::State& state) {
     state.SkipWithError(p.strError.c_str());
     return;
   }
-  BenchGlAlternate(state, "terrain", [&p] { PlainFrame(p); }, [&b] { return TerrainBenchFrame(b); });
+  if (!BenchGlAlternate(state, "terrain", [&p] { PlainFrame(p); }, [&b] { return TerrainBenchFrame(b); })) return;
+  state.counters["ground_pixels"] = static_cast<double>(PlainTerrainGroundPixels(p));
 }
 
 #endif  // VORNA_HAVE_GL
