@@ -74,6 +74,20 @@ class VideoPlayerTest : public W3DeviceFixture {
     return pixel & 0x00FFFFFFu;
   }
   static CW3Texture* RootOf(CW3Texture* sub) { return sub != nullptr ? sub->GetParent() : nullptr; }
+  // The pixel (x, y) of a locked level.
+  static DWORD PixelAt(const SW3TextureLock& lock, int x, int y) {
+    DWORD pixel = 0;
+    std::memcpy(&pixel, static_cast<const BYTE*>(lock.pBits) + static_cast<size_t>(y) * lock.nPitch + x * 4, 4);
+    return pixel;
+  }
+  // The first frame, due 40 ms after the start, shown: its whole texture.
+  CW3Texture* ShowFirstFrame() {
+    SetMicroseconds(5040000);
+    BYTE newFrame = 0;
+    CW3Texture* shown = m_Player.Update(&newFrame);
+    EXPECT_EQ(newFrame, 1);
+    return RootOf(shown);
+  }
 
   se::CVideoPlayer m_Player;
 };
@@ -310,26 +324,21 @@ TEST_F(VideoPlayerTest, TexturesAreMadeClearedAndFilledRowByRowWithTheirPitch) {
   SetMicroseconds(5000000);
   m_Player.Restart();
   ASSERT_EQ(m_Player.DecodeFrame(), XXX_OK);
-  SetMicroseconds(5040000);
-  BYTE newFrame = 0;
-  CW3Texture* shown = m_Player.Update(&newFrame);
-  ASSERT_EQ(newFrame, 1);
+  CW3Texture* shown = ShowFirstFrame();
+  ASSERT_NE(shown, nullptr);
   // Every row of the rectangle holds the colour, the rest of the row is
   // still clear.
   SW3TextureLock lock;
-  ASSERT_EQ(RootOf(shown)->LockLevel(0, true, &lock, nullptr), XXX_OK);
+  ASSERT_EQ(shown->LockLevel(0, true, &lock, nullptr), XXX_OK);
   EXPECT_EQ(lock.nPitch, static_cast<INT>(1024 * 4 + kPadding));
-  const BYTE* bits = static_cast<const BYTE*>(lock.pBits);
   const DWORD colour = XxxDivxFakeColour(0);
   for (int y = 0; y < 26; ++y) {
     for (int x = 0; x < 42; ++x) {
-      DWORD pixel = 0;
-      std::memcpy(&pixel, bits + static_cast<size_t>(y) * lock.nPitch + x * 4, 4);
       const bool inside = x < 40 && y < 24;
-      ASSERT_EQ(pixel & 0x00FFFFFFu, inside ? colour : 0u) << x << "," << y;
+      ASSERT_EQ(PixelAt(lock, x, y) & 0x00FFFFFFu, inside ? colour : 0u) << x << "," << y;
     }
   }
-  RootOf(shown)->UnlockRect(0);
+  shown->UnlockRect(0);
 }
 
 // The padded pitch starts the rows at every 4-byte offset of a 16-byte
@@ -343,22 +352,18 @@ TEST_F(VideoPlayerTest, EveryPixelOfARowLandsInItsPlaceWhateverTheWidth) {
     script.bNumberedPixels = true;
     XxxDivxFakeSetScript(script);
     Start();
-    SetMicroseconds(5040000);
-    BYTE newFrame = 0;
-    CW3Texture* shown = m_Player.Update(&newFrame);
-    ASSERT_EQ(newFrame, 1);
+    CW3Texture* shown = ShowFirstFrame();
+    ASSERT_NE(shown, nullptr);
     SW3TextureLock lock;
-    ASSERT_EQ(RootOf(shown)->LockLevel(0, true, &lock, nullptr), XXX_OK);
-    const BYTE* bits = static_cast<const BYTE*>(lock.pBits);
-    for (DWORD y = 0; y < 7; ++y) {
-      for (DWORD x = 0; x < width + 2; ++x) {
-        DWORD pixel = 0;
-        std::memcpy(&pixel, bits + static_cast<size_t>(y) * lock.nPitch + x * 4, 4);
-        const DWORD expected = x < width && y < 6 ? XxxDivxFakeColour(0) + y * width + x : 0u;
-        ASSERT_EQ(pixel, expected) << x << "," << y;
+    ASSERT_EQ(shown->LockLevel(0, true, &lock, nullptr), XXX_OK);
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < static_cast<int>(width) + 2; ++x) {
+        const DWORD number = static_cast<DWORD>(y) * width + static_cast<DWORD>(x);
+        const bool inside = x < static_cast<int>(width) && y < 6;
+        ASSERT_EQ(PixelAt(lock, x, y), inside ? XxxDivxFakeColour(0) + number : 0u) << x << "," << y;
       }
     }
-    RootOf(shown)->UnlockRect(0);
+    shown->UnlockRect(0);
     m_Player.Close();
   }
 }
