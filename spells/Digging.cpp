@@ -19,6 +19,7 @@
 #include "spells/SpellFailureRecord.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/combat/OnDamage.h"
 #include "world/attributes/combat/Weapon.h"
@@ -475,6 +476,19 @@ void CSpellAction_StartTrap::Apply(SActionContext* pContext) {
 
 _TgActionChain* BuildTrapChain(DWORD mode, const EntityId& holder, const CEntityList* entities) {
   return spell_build::ChainOf<CSpellAction_StartTrap>(mode, holder, entities);
+}
+
+void SetTrap(SEntity* holder, const CEntityList* entities, DWORD mode) {
+  CAttackPart* part = holder != nullptr ? CAAttack::GetAttackPart(holder) : nullptr;
+  if (part == nullptr) return;
+  _TgActionChain* chain = BuildTrapChain(mode, holder->Id, entities);
+  DeleteActionChain(&part->m_pTrapChain);
+  part->m_pTrapChain = chain;
+}
+
+_TgActionChain* GetTrapChain(const SEntity* holder) {
+  const CAttackPart* part = holder != nullptr ? CAAttack::GetAttackPart(holder) : nullptr;
+  return part != nullptr ? part->m_pTrapChain : nullptr;
 }
 
 // ---- CSpellAction_BoulderRoll

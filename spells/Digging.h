@@ -125,6 +125,12 @@ class CSpellAction_StartTrap : public CSpellAction {
 
 // The chain of a trap: one CSpellAction_StartTrap over the list.
 _TgActionChain* BuildTrapChain(DWORD mode, const EntityId& holder, const CEntityList* entities);
+// The trap setting: the holder's trap chain (in its Attack data) becomes a
+// new BuildTrapChain of the mode, the holder and the listed entities; the
+// old chain goes. Nothing for a holder without Attack data.
+void SetTrap(SEntity* holder, const CEntityList* entities, DWORD mode);
+// The holder's trap chain; none without a trap or Attack data.
+_TgActionChain* GetTrapChain(const SEntity* holder);
 
 class CSpellAction_BoulderRoll : public CSpellAction {
  public:

@@ -16,6 +16,7 @@
 #include "world/attributes/control/AttributeControl.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
@@ -173,6 +174,9 @@ _VirtualStruct* CSpellAction_Enchant::Create(CXxxMemStream& stream) {
 }
 
 void CSpellAction_Enchant::SwitchOn(SEntity*) {
+  // A loaded game attaches its triggers again: the saved target and
+  // carrier stand (no hit is settling the enchantment now).
+  if (g_bLoadingGameState) return;
   const SActionContext* context = GetRunningActionContext();
   SEntity* carrier = context != nullptr ? ResolveActionEntity(context->dwEntity4) : nullptr;
   SEntity* source = context != nullptr ? ResolveActionEntity(context->dwEntity3) : nullptr;
@@ -196,7 +200,11 @@ void CSpellAction_Enchant::Apply(SActionContext* pContext) {
 }
 
 void CSpellAction_Enchant::Delete() {
-  if (SEntity* carrier = CarrierOnTarget()) CAAttack::StopAttack(carrier);
+  // The saved image a load reads and copies goes while the game is
+  // loaded: the enchantment lives on in its copy.
+  if (!g_bLoadingGameState) {
+    if (SEntity* carrier = CarrierOnTarget()) CAAttack::StopAttack(carrier);
+  }
   CToggleSpellAction::Delete();
 }
 

@@ -7,6 +7,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
 #include "spells/AreaRuleSpells.h"
+#include "spells/Digging.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerPlayers.h"
@@ -87,8 +88,12 @@ void TriggerAddTrapUnit(const EntityId& unit) {
   if (!known) list.push_back(unit);
 }
 
-void TriggerSetTrapFromList(const EntityId& unit, LONG) {
-  if (ResolveTriggerUnit(unit) == nullptr) return;
+void TriggerSetTrapFromList(const EntityId& unit, LONG kind) {
+  SEntity* holder = ResolveTriggerUnit(unit);
+  if (holder == nullptr) return;
+  CEntityList entities;
+  for (const EntityId& id : TrapList()) entities.AddId(id);
+  SetTrap(holder, &entities, static_cast<DWORD>(kind));
   TrapList().clear();
 }
 

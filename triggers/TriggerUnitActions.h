@@ -47,8 +47,8 @@ void TriggerUnitLight(const EntityId& unit, bool on);
 // The unit joins the game's trap list unless it is there already.
 void TriggerAddTrapUnit(const EntityId& unit);
 // Every unit of the trap list gets a trap of the kind (1 boulder, 2 poison)
-// linked to the unit, then the list is emptied. The world gives entities no
-// trap chain yet: the list is only emptied.
+// linked to the unit: the unit's trap chain becomes one trap start of that
+// mode over the listed units (SetTrap); then the list is emptied.
 void TriggerSetTrapFromList(const EntityId& unit, LONG kind);
 // The trap list of the running game (empty outside one).
 const std::vector<EntityId>& GetTriggerTrapList();

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +37,49 @@ inline std::vector<std::string> SimEntityStates(const std::string& text) {
   }
   std::sort(states.begin(), states.end());
   return states;
+}
+
+// The words of an entities file's line of a slot (empty when absent):
+// slot, unique number, type index, owner, then x, y, z, hit points, mana
+// and heading as bit patterns.
+inline std::vector<std::string> SimTestEntityRow(const std::string& entities, unsigned long slot) {
+  std::istringstream lines(entities);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (!row.empty() && std::stoul(row[0]) == slot) return row;
+  }
+  return {};
+}
+// The word positions of an entities row's values.
+inline constexpr std::size_t kSimTestXWord = 4;
+inline constexpr std::size_t kSimTestYWord = 5;
+inline constexpr std::size_t kSimTestHpWord = 7;
+inline constexpr std::size_t kSimTestManaWord = 8;
+// The float a row's bit-pattern word holds; -1 when the row is too short.
+inline float SimTestEntityFloat(const std::vector<std::string>& row, std::size_t index) {
+  if (row.size() <= index) return -1.0f;
+  const auto bits = static_cast<std::uint32_t>(std::stoul(row[index], nullptr, 16));
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+// A word's value ("gold", "buildings", ...) of a player in the state line
+// of the frame; -1 when the line or the value is missing.
+inline float SimTestStateValue(const std::vector<std::string>& states, long frame, int player, const std::string& word) {
+  const std::string head = "state " + std::to_string(frame) + ":";
+  for (const std::string& line : states) {
+    if (line.compare(0, head.size(), head) != 0) continue;
+    const std::size_t at = line.find("player " + std::to_string(player) + " ");
+    if (at == std::string::npos) return -1.0f;
+    const std::size_t end = line.find(';', at);
+    std::istringstream words(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    for (std::string next; words >> next;)
+      if (next == word && words >> next) return std::stof(next);
+    return -1.0f;
+  }
+  return -1.0f;
 }
 
 // Seeded byte changes of a save for the damaged-save tests: first

@@ -16,6 +16,7 @@
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/OnTrigger.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace gift_dispel_enchant_test {
 
@@ -256,6 +257,59 @@ TEST_F(EnchantTest, TheImageKeepsTheNumberAndTheCarrier) {
   EXPECT_EQ(code, XXX_E_STREAMREAD);
   ChainPtr chain(BuildActionElementFromParams(10207, *std::make_unique<CActionParamList>()));
   EXPECT_NE(Only<CSpellAction_Enchant>(chain.get()), nullptr);
+}
+
+// A loaded game attaches the enchantment's trigger again with no hit
+// settling it, and lets the saved image it copied go: the loaded target and
+// carrier stand, and the carrier's attack goes on.
+TEST_F(EnchantTest, ALoadKeepsTheRememberedTargetAndTheImagesEndStopsNothing) {
+  SEntity* carrier = At(14, 10, 1);
+  const DWORD number = Aim(carrier, target);
+  CSpellAction_Enchant enchant;
+  SwitchOnIn(enchant, nullptr, carrier);
+  const std::vector<BYTE> image = SaveElement(&enchant);
+  {
+    CGameStateLoadingScope loading;
+    auto* loaded = dynamic_cast<CSpellAction_Enchant*>(LoadElement(image));
+    ASSERT_NE(loaded, nullptr);
+    CSpellAction_Enchant copy(*loaded);
+    copy.SwitchOn(target);
+    EXPECT_EQ(copy.m_dwTarget, number);
+    EXPECT_TRUE(copy.m_Carrier.SameEntity(carrier->Id));
+    loaded->Delete();
+    EXPECT_EQ(g_pCAAttack->GetTargetEntity(carrier), target);
+  }
+  // Out of a load, a switch-on without a settling run remembers nothing.
+  CSpellAction_Enchant unsettled(enchant);
+  unsettled.SwitchOn(target);
+  EXPECT_EQ(unsettled.m_dwTarget, 0u);
+}
+
+// A weapon hit runs its effect with the bullet (none for a direct hit) and
+// the attacker as the run's two extra entities: an enchantment the hit
+// settles knows its carrier.
+TEST_F(EnchantTest, AWeaponHitNamesTheAttackerAsTheEnchantmentsCarrier) {
+  SEntity* carrier = At(14, 10, 1);
+  const DWORD number = Aim(carrier, target);
+  struct CSeen : public _TgActElement {
+    DWORD Execute(SActionContext* pContext) override {
+      source = ResolveActionEntity(pContext->dwEntity3);
+      attacker = ResolveActionEntity(pContext->dwEntity4);
+      enchant.SwitchOn(nullptr);
+      return 0;
+    }
+    SEntity* source = nullptr;
+    SEntity* attacker = nullptr;
+    CSpellAction_Enchant enchant;
+  } seen;
+  g_pCAAttack->ApplyWeaponHit(carrier, nullptr, target, &seen, nullptr, 0);
+  EXPECT_EQ(seen.source, nullptr);
+  EXPECT_EQ(seen.attacker, carrier);
+  EXPECT_EQ(seen.enchant.m_dwTarget, number);
+  EXPECT_TRUE(seen.enchant.m_Carrier.SameEntity(carrier->Id));
+  g_pCAAttack->ApplyWeaponHit(carrier, caster, target, &seen, nullptr, 0);
+  EXPECT_EQ(seen.source, caster);
+  EXPECT_EQ(seen.attacker, carrier);
 }
 
 }  // namespace gift_dispel_enchant_test

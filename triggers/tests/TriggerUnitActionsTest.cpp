@@ -13,6 +13,7 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "spells/Digging.h"
 #include "spells/tests/ItemTestSupport.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
@@ -25,6 +26,7 @@
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/sight/SightController.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityTypes.h"
 #include "world/lights/StaticLightControl.h"
 #include "world/lights/tests/StaticLightTestModels.h"
@@ -182,6 +184,44 @@ TEST_F(TriggerUnitActionsTest, TheTrapListKeepsAUnitOnceAndATrapEmptiesIt) {
   Run<TrigActionAddTrapEntity>("TYPE: <8-SCOUT>");
   Run<TrigActionCreateBoulderTrap>("TYPE: <21-GATE>");
   EXPECT_TRUE(GetTriggerTrapList().empty());
+}
+
+// A trap's unit holds the trap: its trap chain is one trap start of the
+// trap's kind over the listed units, in the list's order; a later trap at
+// the same unit takes the earlier one's place.
+TEST_F(TriggerUnitActionsTest, ATrapGivesItsUnitATrapStartOverTheListedUnits) {
+  Run<TrigActionAddTrapEntity>("TYPE: <8-SCOUT>");
+  Run<TrigActionAddTrapEntity>("TYPE: <20-GATE>");
+  Run<TrigActionCreateBoulderTrap>("TYPE: <7-GUARD>");
+  EXPECT_TRUE(GetTriggerTrapList().empty());
+  auto startOf = [](const SEntity* holder) -> CSpellAction_StartTrap* {
+    _TgActionChain* chain = GetTrapChain(holder);
+    if (chain == nullptr || chain->GetCount() != 1) return nullptr;
+    return dynamic_cast<CSpellAction_StartTrap*>(chain->GetElementAt(0));
+  };
+  auto listed = [](const CSpellAction_StartTrap* start) {
+    std::vector<EntityId> ids;
+    for (CEntityListNode* node = start->m_Entities.GetHead(); node != nullptr; node = CEntityList::NextOf(node))
+      ids.push_back(node->m_Id);
+    return ids;
+  };
+  const CSpellAction_StartTrap* boulder = startOf(m_pGuard);
+  ASSERT_NE(boulder, nullptr);
+  EXPECT_EQ(boulder->m_dwMode, CSpellAction_StartTrap::kModeLaunch);
+  EXPECT_TRUE(boulder->m_Holder.SameEntity(m_pGuard->Id));
+  std::vector<EntityId> ids = listed(boulder);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_TRUE(ids[0].SameEntity(m_pScout->Id));
+  EXPECT_TRUE(ids[1].SameEntity(m_pGateA->Id));
+  EXPECT_EQ(GetTrapChain(m_pScout), nullptr);
+  Run<TrigActionAddTrapEntity>("TYPE: <21-GATE>");
+  Run<TrigActionCreatePoisonTrap>("TYPE: <7-GUARD>");
+  const CSpellAction_StartTrap* poison = startOf(m_pGuard);
+  ASSERT_NE(poison, nullptr);
+  EXPECT_EQ(poison->m_dwMode, CSpellAction_StartTrap::kModeFire);
+  ids = listed(poison);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_TRUE(ids[0].SameEntity(m_pGateB->Id));
 }
 
 // Command services under which every producer can produce every type.

@@ -389,8 +389,11 @@ float CAAttack::ApplyWeaponHit(SEntity* attacker, SEntity* source, SEntity* vict
   if (victim == nullptr || effect == nullptr) return 0.0f;
   const SEntity* owner = attacker != nullptr ? attacker : source;
   const BYTE relation = owner != nullptr ? GetPlayerRelation(owner->Owner, victim->Owner) : 0;
+  // The run's two extra entities are the bullet (none for a direct hit)
+  // and the attacker: what the hit settles may hold only while the
+  // attacker keeps at the victim the bullet was launched at.
   SActionChainResult result;
-  RunActionChain(&result, attacker, victim, kActionKindHit, effect, 1, parameter, relation, 0, 0, nullptr, nullptr);
+  RunActionChain(&result, attacker, victim, kActionKindHit, effect, 1, parameter, relation, 0, 0, source, attacker);
   if (push != nullptr) {
     victim->afMotion[0] += push[0];
     victim->afMotion[1] += push[1];

@@ -151,7 +151,8 @@ class CAAttack : public AttributeControl {
   SEntity* FindTargetHittingMost(SEntity* entity, CWeapon* weapon, LONG* count);
   // Runs the hit effect of the attacker on the victim (an ordinary hit) with
   // the parameter and the relation of the attacker's owner (else the
-  // source's) towards the victim's owner; a push (two floats, may be null)
+  // source's) towards the victim's owner, the source and the attacker as
+  // the run's two extra entities; a push (two floats, may be null)
   // is added to the victim's two motion words. A hit that did something
   // stamps the victim's last-hit time: the source's BoreTime when a source
   // (a projectile) is given, else the game time. Answers the damage done

@@ -153,6 +153,7 @@ CAttackPart::CAttackPart(SEntity* entity, CAAttack* control, const AttackShell* 
 }
 
 CAttackPart::~CAttackPart() {
+  DeleteActionChain(&m_pTrapChain);
   delete m_pTargetingThinker;
   m_pTargetingThinker = nullptr;
   // The target first: clearing it must not reach the weapons.

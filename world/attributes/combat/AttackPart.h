@@ -18,6 +18,7 @@
 
 class CAAttack;
 class CMeasure;
+class _TgActionChain;
 class CWeapon;
 class CWorldStream;
 struct AttackShell;
@@ -184,6 +185,9 @@ class CAttackPart : public CAttributePart {
   // The entity this one holds in its grip (none while it holds nothing);
   // saved at the end of the record.
   EntityId m_HeldEntity;
+  // The trap chain a trap setting gives the entity (owned; none without a
+  // trap). Not saved.
+  _TgActionChain* m_pTrapChain = nullptr;
   CTargetingThinker* m_pTargetingThinker = nullptr;
   float m_fLastTargetRange = -1.0f;
   // The attack counter and animation value read by spells and the visual
