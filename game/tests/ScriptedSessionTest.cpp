@@ -208,7 +208,9 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
 // Mesa in CI): a picture of the main menu, from the main menu into the
 // skirmish, a box, harvest, a barracks, two peasants queued, the swordsmen
 // as group 1 and their attack-move, four pictures of the game, the in-game
-// menu's save and its "OK", 300 frames more of the game, the menu's "Load"
+// menu's save and its "OK", 300 frames more of the game (in them a right
+// click on player 1's scout, once the swordsmen see it: their attack), the
+// menu's "Load"
 // of the saved game, the loaded game
 // left through "Quit", the main menu's "Load" of the first game's replay,
 // from the replay's menu the "Load" of a damaged saved game, its box on the
@@ -481,6 +483,10 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Step: Shutdown"), std::string::npos);
+  // The right click on player 1's scout (slot 43) with the swordsmen
+  // selected is an attack on it (kind 13, one target entity).
+  static const std::regex attack("(^|\n)message [0-9]+ 0 kind 13 0d0100000001002b002b");
+  EXPECT_TRUE(std::regex_search(record, attack)) << record;
   // Who watched each game: player 0 the skirmish (mode 0) and the loaded
   // game (mode 1); the replay (mode 2) record 15 on the observers' team 27.
   EXPECT_NE(record.find("viewer 0 team 0 mode 0\n"), std::string::npos);

@@ -153,42 +153,44 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
     EXPECT_EQ(lines[i].substr(0, frame.size() + 1), frame + " ") << i;
     EXPECT_EQ(lines[i + 1].rfind("state " + frame + ": player 0 units ", 0), 0u) << lines[i + 1];
   }
-  // Both players start with their 12 units and 2 buildings; the script
-  // gives player 0 250 gold and 250 wood, player 1 (who builds two
-  // barracks) 400 and 350.
+  // Both players start with their 12 units (player 1's scout east of
+  // player 0's base makes it 13) and 2 buildings; the script gives player 0
+  // 250 gold and 250 wood, player 1 (who builds two barracks) 400 and 350.
   EXPECT_EQ(first.states.front(),
             "state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 2 gold 400.0 wood 350.0 stone 0.0 mana 0.0");
+            "player 1 units 13 buildings 2 gold 400.0 wood 350.0 stone 0.0 mana 0.0");
   // Frame 120: each side's barracks is placed and paid (150 gold, 100 wood),
   // player 1's second one too.
   EXPECT_EQ(first.states[3],
             "state 120: player 0 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 12 buildings 4 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
-  // Frame 630: each town hall's peasant (50 gold) has come out: 13 units.
+            "player 1 units 13 buildings 4 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
+  // Frame 630: each town hall's peasant (50 gold) has come out: 13 units
+  // (player 1 14 with its scout, which no one meets).
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
-  EXPECT_NE(first.states[20].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[20];
+  EXPECT_NE(first.states[20].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[20];
   // The armies meet on the hilltop and fight: by frame 1,620 each side has
   // lost a unit in battle (no self-kill order is given before frame 2,200).
   EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
-  EXPECT_NE(first.states[49].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[49];
+  EXPECT_NE(first.states[49].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[49];
   EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
-  EXPECT_NE(first.states[53].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[53];
+  EXPECT_NE(first.states[53].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks at home has made its swordsman (90 gold)
   // while the battle and the raid took more units of player 1.
   EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 12 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 10 buildings 4 "), std::string::npos) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 4 "), std::string::npos) << first.states[68];
   // Player 0's attack on player 1's barracks by the hill fells it between
-  // frames 2,910 and 2,940.
-  EXPECT_NE(first.states[96].find("state 2910: "), std::string::npos) << first.states[96];
-  EXPECT_NE(first.states[96].find("player 1 units 5 buildings 4 "), std::string::npos) << first.states[96];
-  EXPECT_NE(first.states[97].find("player 1 units 5 buildings 3 "), std::string::npos) << first.states[97];
+  // frames 2,940 and 2,970.
+  EXPECT_NE(first.states[97].find("state 2940: "), std::string::npos) << first.states[97];
+  EXPECT_NE(first.states[97].find("player 1 units 6 buildings 4 "), std::string::npos) << first.states[97];
+  EXPECT_NE(first.states[98].find("player 1 units 6 buildings 3 "), std::string::npos) << first.states[98];
   // The miners kept delivering; player 0's woodcutter felled its oak and
   // brought four loads of wood (40); player 1's built instead. The battle,
   // the raid and the self-kill orders (one archer of player 0, both listed
-  // archers of player 1) leave 11 and 5 units, and player 1 3 buildings.
+  // archers of player 1) leave 11 and 6 units (the scout among them), and
+  // player 1 3 buildings.
   EXPECT_EQ(first.states.back(),
             "state 3000: player 0 units 11 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 5 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "player 1 units 6 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   // Player 1's orders are the computer player's, from Scenarios\Skirmish.ai:
@@ -426,7 +428,7 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
   ExpectAgreesToTheEnd(runs, 90u);
   if (HasFatalFailure()) return;
   EXPECT_EQ(runs.loaded.states[10].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << runs.loaded.states[10];
-  EXPECT_NE(runs.loaded.states[10].find("player 1 units 13 buildings 4 "), std::string::npos) << runs.loaded.states[10];
+  EXPECT_NE(runs.loaded.states[10].find("player 1 units 14 buildings 4 "), std::string::npos) << runs.loaded.states[10];
 }
 
 // Saved at frame 1,501, after deliveries and spending, with the barracks
@@ -447,7 +449,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
             "state 1530: player 0 units 13 buildings 3 gold 30.0 wood 160.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
+            "player 1 units 14 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
   // Frames 1,530 to 3,000: the deliveries, the wood, the losses and the end.
   for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, static_cast<int>(runs.lines.size()));
@@ -839,7 +841,7 @@ TEST_F(SkirmishTest, TheSampleTypesArmWorkAndFly) {
     for (int frame = 0; frame < 60; ++frame)
       if (!run.Step()) return 27;
     const std::string state = FormatSimulationState(run.GetFrame());
-    if (state.find("; player 1 units 11 buildings 2 ") == std::string::npos) return 28;
+    if (state.find("; player 1 units 12 buildings 2 ") == std::string::npos) return 28;
     std::fclose(out);
     std::fclose(err);
     return 0;

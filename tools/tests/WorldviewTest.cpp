@@ -133,7 +133,8 @@ TEST(Worldview, TwoRunsGiveTheSamePictureAndTheSelectionFollowsItsOptions) {
   };
   const SCase cases[] = {
       {"-select none", "worldview: frame 3, player 0, 0 selected, "},
-      {"-frame 3 -select all -player 1", "worldview: frame 3, player 1, 12 selected, "},
+      // Player 1 has its scout beside the 12 units of each side.
+      {"-frame 3 -select all -player 1", "worldview: frame 3, player 1, 13 selected, "},
       // Slot 12 is the neutral one: trees and mines, no units.
       {"-frame 3 -select all -player 12", "worldview: frame 3, player 12, 0 selected, "},
       // The world goes on a frame for every drawn frame after the first.
