@@ -208,13 +208,9 @@ TEST(CinderFordRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(FordLines(runs.whole.out, "").size(), static_cast<std::size_t>(kFordFrames / 30));
   EXPECT_EQ(FordLines(runs.whole.out, "state ").size(), static_cast<std::size_t>(kFordFrames / 30));
   EXPECT_EQ(FordLines(runs.whole.out, "triggers ").size(), static_cast<std::size_t>(kFordFrames / 30));
-  // Every order of the script could be read, and every one given but the
-  // attacks on a unit the player does not see and the orders to casters
-  // that have fallen (the runner names them).
-  std::istringstream reports(runs.whole.errors);
-  for (std::string line; std::getline(reports, line);)
-    if (line.find("script line") != std::string::npos)
-      EXPECT_TRUE(line.find(" sight") != std::string::npos || line.find("has died") != std::string::npos) << line;
+  // Every order of the script could be read and given: the casters' attacks
+  // on an enemy come while their player sees it.
+  EXPECT_EQ(runs.whole.errors.find("script line"), std::string::npos) << runs.whole.errors;
   if (Repinning()) {
     std::ofstream file(kFordPinned, std::ios::binary | std::ios::trunc);
     file << runs.whole.out;
