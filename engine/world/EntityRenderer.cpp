@@ -8,6 +8,7 @@
 #include "core/system/FloatRounding.h"
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3EffectLink.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/FogOfWarTexture.h"
 #include "engine/world/FogShader.h"
@@ -19,6 +20,8 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "particles/effect/ParticleEffect.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/visual/W3Entity.h"
@@ -108,6 +111,38 @@ struct SLentBack {
     object->SetLightBlock(nullptr, 0.0f);
     object->ClearMaterialPasses();
     object->SetExtraPassesOnly(false);
+  }
+};
+
+// An attachment's place: its local matrix on the entity's world matrix,
+// first turned about the vertical by the wind's direction (in turns) when
+// its type is turned by the wind and the map has a wind.
+D3DXMATRIX AttachmentWorld(const CW3EntityDummy& a, const D3DXMATRIX& entityWorld, const SSwayWaveSet* wind) {
+  D3DXMATRIX local = a.Local;
+  if (a.pType != nullptr && (a.pType->dwFlags & kW3AttTypeWindTurned) != 0 && wind != nullptr) {
+    D3DXMATRIX turn;
+    D3DXMatrixRotationY(&turn, wind->direction * 6.2831855f);
+    D3DXMatrixMultiply(&local, &turn, &a.Local);
+  }
+  D3DXMATRIX world;
+  D3DXMatrixMultiply(&world, &local, &entityWorld);
+  return world;
+}
+
+DWORD AttachmentTypeFlags(const CW3EntityDummy& a) { return a.pType != nullptr ? a.pType->dwFlags : 0; }
+
+// The frame an animation position of an object stands at.
+LONG AnimationFrame(CW3Object* object, LONG animation, float position) {
+  if (object == nullptr) return 0;
+  return static_cast<LONG>(static_cast<float>(object->GetAnimFrameCount(animation)) * position);
+}
+
+// Gives an effect's draw settings back to their defaults after a part,
+// also when the draw throws (they point at the part's value source).
+struct SEffectSettingsBack {
+  CParticleEffect* effect;
+  ~SEffectSettingsBack() {
+    if (effect != nullptr) effect->GetDrawSettings() = SParticleDrawSettings();
   }
 };
 
@@ -305,8 +340,49 @@ void CEntityRenderer::RestoreLight(int lightMode, CW3Object* object) {
   m_bLightChanged = false;
 }
 
+bool CEntityRenderer::BlendApplies(const SEntityVisual& v) const {
+  const LONG quality = Setting(kW3cAnimationQuality);
+  return v.blendObject != nullptr && (quality > 1 || (quality == 1 && (v.entity->m_TypeFlags & 0x20u) != 0));
+}
+
+SParticleDrawSettings CEntityRenderer::EffectParameters(const SEntityVisual& v, const CW3EntityDummy* attachment,
+                                                        IParticleValueSource* source) const {
+  SParticleDrawSettings p;
+  p.dwPassFlags = static_cast<DWORD>(EffectRenderMode(m_bGroundPass));
+  p.dwPassMode = EffectLayer(v.entity->m_TypeFlags, v.flying, v.visualFlags);
+  SEffectFadeInput in;
+  if (attachment != nullptr && (AttachmentTypeFlags(*attachment) & kW3AttTypeFadesIn) != 0) {
+    in.delayedAttachment = true;
+    in.delay = attachment->pType->dwDelay;
+    in.stampFirst = attachment->StartTime;
+    in.stampSecond = attachment->StopTime;
+  }
+  in.dying = v.dying;
+  in.now = m_Frame.now;
+  in.deathTime = v.deathTime;
+  in.startTime = v.entity->m_BoreTime;
+  const SEffectFade fade = EffectFadeFor(in);
+  p.fFade = fade.fade;
+  p.iStopTime = fade.fadeTime;
+  if (m_Frame.wind != nullptr) {
+    p.fWindDirection = m_Frame.wind->direction;
+    p.fWindStrength = m_Frame.wind->phase;
+  }
+  p.pModel = v.object;
+  p.iAnimation = v.animation;
+  p.iFrame = AnimationFrame(v.object, v.animation, v.animPos);
+  if (BlendApplies(v)) {
+    p.iBlendAnimation = v.blendAnimation;
+    p.iBlendFrame = AnimationFrame(v.blendObject, v.blendAnimation, v.blendPos);
+    p.fBlendWeight = 1.0f - v.blendWeight;
+  }
+  p.pValueSource = source;
+  return p;
+}
+
 bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation,
-                                     float animPos, const D3DXMATRIX& world, bool highlight) {
+                                     float animPos, const D3DXMATRIX& world, bool highlight,
+                                     const CW3EntityDummy* attachment) {
   if (object == nullptr || object->HasLoadFailed()) return false;
   const bool effect = object->GetEffectLink() != nullptr;
   if (m_bGroundPass && !effect) return false;
@@ -367,6 +443,11 @@ bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, C
   object->SetShadowMapProvider(m_Frame.shadowMap);
   if ((v.drawFlags & kEdNoFogBinding) == 0) object->SetFogMapProvider(m_Frame.fogBinding);
   object->SetStencilGroup(static_cast<LONG>(v.stencil) - 1);
+  // An effect system takes the entity's parameters for this draw.
+  CEntityEffectValueSource source(v.entity, attachment, StaticLightMapOf(v.server));
+  CParticleEffect* system = effect ? object->GetEffectLink()->GetEffect() : nullptr;
+  SEffectSettingsBack settingsBack{system};
+  if (system != nullptr) system->GetDrawSettings() = EffectParameters(v, attachment, &source);
   Notify(pass, v, object);
   object->Draw(world, colour, light, opacity);
   return true;
@@ -376,9 +457,7 @@ bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, C
 
 void CEntityRenderer::DrawBody(EEntityPass pass, const SEntityVisual& v) {
   if (v.object == nullptr) return;
-  const LONG quality = Setting(kW3cAnimationQuality);
-  const bool blend = v.blendObject != nullptr &&
-                     (quality > 1 || (quality == 1 && (v.entity->m_TypeFlags & 0x20u) != 0));
+  const bool blend = BlendApplies(v);
   if (blend) v.object->SetBlendAnimPosition(v.blendAnimation, v.blendPos, 1.0f - v.blendWeight);
   DrawEntityPart(pass, v, v.object, v.animation, v.animPos, v.entity->m_World,
                  (v.entity->m_TypeFlags & 0x4000u) == 0);
@@ -397,11 +476,14 @@ void CEntityRenderer::DrawAttachmentList(EEntityPass pass, const SEntityVisual& 
     if (isMarked != marked) continue;
     CW3Object* object = a->pObject->pObject;
     if ((object->GetEffectLink() != nullptr) != effects) continue;
-    if ((a->Flags & kW3AttTrigger) != 0 && !rules.Draws(a->Flags, 0)) continue;
-    D3DXMATRIX world;
-    D3DXMatrixMultiply(&world, &a->Local, &v.entity->m_World);
+    // A marked attachment of a type shows only while its type is shown.
+    const DWORD typeFlags = AttachmentTypeFlags(*a);
+    if (marked && a->pType != nullptr && ((typeFlags & kW3AttTypeShown) == 0 || (typeFlags & kW3AttTypeHidden) != 0))
+      continue;
+    if ((a->Flags & kW3AttTrigger) != 0 && !rules.Draws(a->Flags, typeFlags)) continue;
+    const D3DXMATRIX world = AttachmentWorld(*a, v.entity->m_World, m_Frame.wind);
     const float pos = a->pState != nullptr ? a->pState->fPos : 0.0f;
-    DrawEntityPart(pass, v, object, a->pObject->lUserValue, pos, world, true);
+    DrawEntityPart(pass, v, object, a->pObject->lUserValue, pos, world, true, a);
   }
 }
 
@@ -481,11 +563,11 @@ void CEntityRenderer::DrawGroundEffects(bool parity) {
       auto* a = dynamic_cast<CW3EntityDummy*>(e);
       if (a == nullptr || (a->Flags & kW3AttTrigger) == 0 || a->pObject == nullptr || a->pObject->pObject == nullptr)
         continue;
-      if (!rules.Draws(a->Flags, 0)) continue;
+      if (!rules.Draws(a->Flags, AttachmentTypeFlags(*a))) continue;
       SEntityVisual opaque = v;
       opaque.tint |= 0xFF000000u;
       DrawEntityPart(EEntityPass::GroundEffects, opaque, a->pObject->pObject, a->pObject->lUserValue,
-                     a->pState != nullptr ? a->pState->fPos : 0.0f, v.entity->m_World, false);
+                     a->pState != nullptr ? a->pState->fPos : 0.0f, v.entity->m_World, false, a);
     }
   });
 }
@@ -559,7 +641,7 @@ bool CEntityRenderer::DrawShadowCasters() {
     if (v.object == nullptr || v.object->HasLoadFailed()) return;
     const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
     const DWORD typeFlags = type != nullptr ? type->dwFlags : v.entity->m_TypeFlags;
-    if (!ShadowCasterAllowed(v.kind, typeFlags, 0, false)) return;
+    if (!ShadowCasterAllowed(v.kind, typeFlags, type != nullptr ? type->etiIndex.dwUniqueId : 0, false)) return;
     // No shadow of a model the other passes leave out.
     const float light = EntityLightFactor(v.lightFactor, v.object->IsFullLight(), v.lightMode, v.kind,
                                           m_Frame.unitLightFactor, m_Frame.otherLightFactor);
@@ -571,6 +653,24 @@ bool CEntityRenderer::DrawShadowCasters() {
     Notify(EEntityPass::ShadowCasters, v, v.object);
     v.object->DrawShadow(v.entity->m_World, fade);
     v.object->SetTransformBlock(nullptr);
+    // Then the attachments that are not trigger attachments and are shown,
+    // at their places (turned by the wind when their type is).
+    for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
+      auto* a = dynamic_cast<CW3EntityDummy*>(e);
+      if (a == nullptr || a->pObject == nullptr || a->pObject->pObject == nullptr) continue;
+      if ((a->Flags & (kW3AttTrigger | kW3AttHidden)) != 0) continue;
+      if (a->pState != nullptr && (a->pState->Flags & kW3AttFinished) != 0) continue;
+      if (a->pType != nullptr && ((a->pType->dwFlags & kW3AttTypeShown) == 0 || (a->pType->dwFlags & kW3AttTypeHidden) != 0))
+        continue;
+      CW3Object* object = a->pObject->pObject;
+      if (object->HasLoadFailed()) continue;
+      object->SetAnimPosition(a->pObject->lUserValue, a->pState != nullptr ? a->pState->fPos : 0.0f,
+                              static_cast<LONG>(m_Frame.now));
+      object->SetTransformBlock(&m_Constants);
+      Notify(EEntityPass::ShadowCasters, v, object);
+      object->DrawShadow(AttachmentWorld(*a, v.entity->m_World, m_Frame.wind), fade);
+      object->SetTransformBlock(nullptr);
+    }
     any = true;
   });
   return any;
