@@ -131,6 +131,22 @@ D3DXMATRIX AttachmentWorld(const CW3EntityDummy& a, const D3DXMATRIX& entityWorl
 
 DWORD AttachmentTypeFlags(const CW3EntityDummy& a) { return a.pType != nullptr ? a.pType->dwFlags : 0; }
 
+// An attachment without a type counts as of a shown type.
+bool AttachmentTypeShown(const CW3EntityDummy& a) {
+  const DWORD flags = AttachmentTypeFlags(a);
+  return a.pType == nullptr || ((flags & kW3AttTypeShown) != 0 && (flags & kW3AttTypeHidden) == 0);
+}
+
+// The attachment element with an object to draw, neither hidden nor
+// finished in the selected view; null otherwise.
+CW3EntityDummy* DrawnAttachment(_VElement* e) {
+  auto* a = dynamic_cast<CW3EntityDummy*>(e);
+  if (a == nullptr || a->pObject == nullptr || a->pObject->pObject == nullptr) return nullptr;
+  if ((a->Flags & kW3AttHidden) != 0) return nullptr;
+  if (a->pState != nullptr && (a->pState->Flags & kW3AttFinished) != 0) return nullptr;
+  return a;
+}
+
 // The frame an animation position of an object stands at.
 LONG AnimationFrame(CW3Object* object, LONG animation, float position) {
   if (object == nullptr) return 0;
@@ -467,20 +483,16 @@ void CEntityRenderer::DrawBody(EEntityPass pass, const SEntityVisual& v) {
 void CEntityRenderer::DrawAttachmentList(EEntityPass pass, const SEntityVisual& v, bool effects, bool marked) {
   CAttachmentRules rules(GetPlayerRelation(m_Frame.localPlayer, v.owner) == 0);
   for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
-    auto* a = dynamic_cast<CW3EntityDummy*>(e);
-    if (a == nullptr || a->pObject == nullptr || a->pObject->pObject == nullptr) continue;
-    if ((a->Flags & kW3AttHidden) != 0) continue;
-    if (a->pState != nullptr && (a->pState->Flags & kW3AttFinished) != 0) continue;
+    CW3EntityDummy* a = DrawnAttachment(e);
+    if (a == nullptr) continue;
     const bool isMarked = (a->Flags & (kW3AttBuild | kW3AttUpgrade)) != 0 &&
                           (a->Flags & (kW3AttBuildCurrent | kW3AttUpgradeCurrent)) == 0;
     if (isMarked != marked) continue;
     CW3Object* object = a->pObject->pObject;
     if ((object->GetEffectLink() != nullptr) != effects) continue;
-    // A marked attachment of a type shows only while its type is shown.
-    const DWORD typeFlags = AttachmentTypeFlags(*a);
-    if (marked && a->pType != nullptr && ((typeFlags & kW3AttTypeShown) == 0 || (typeFlags & kW3AttTypeHidden) != 0))
-      continue;
-    if ((a->Flags & kW3AttTrigger) != 0 && !rules.Draws(a->Flags, typeFlags)) continue;
+    // A marked attachment shows only while its type is shown.
+    if (marked && !AttachmentTypeShown(*a)) continue;
+    if ((a->Flags & kW3AttTrigger) != 0 && !rules.Draws(a->Flags, AttachmentTypeFlags(*a))) continue;
     const D3DXMATRIX world = AttachmentWorld(*a, v.entity->m_World, m_Frame.wind);
     const float pos = a->pState != nullptr ? a->pState->fPos : 0.0f;
     DrawEntityPart(pass, v, object, a->pObject->lUserValue, pos, world, true, a);
@@ -656,12 +668,8 @@ bool CEntityRenderer::DrawShadowCasters() {
     // Then the attachments that are not trigger attachments and are shown,
     // at their places (turned by the wind when their type is).
     for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
-      auto* a = dynamic_cast<CW3EntityDummy*>(e);
-      if (a == nullptr || a->pObject == nullptr || a->pObject->pObject == nullptr) continue;
-      if ((a->Flags & (kW3AttTrigger | kW3AttHidden)) != 0) continue;
-      if (a->pState != nullptr && (a->pState->Flags & kW3AttFinished) != 0) continue;
-      if (a->pType != nullptr && ((a->pType->dwFlags & kW3AttTypeShown) == 0 || (a->pType->dwFlags & kW3AttTypeHidden) != 0))
-        continue;
+      CW3EntityDummy* a = DrawnAttachment(e);
+      if (a == nullptr || (a->Flags & kW3AttTrigger) != 0 || !AttachmentTypeShown(*a)) continue;
       CW3Object* object = a->pObject->pObject;
       if (object->HasLoadFailed()) continue;
       object->SetAnimPosition(a->pObject->lUserValue, a->pState != nullptr ? a->pState->fPos : 0.0f,

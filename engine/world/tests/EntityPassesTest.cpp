@@ -134,6 +134,7 @@ class EntityPassesTest : public W3ObjectFixture {
     m_Renderer.ReleaseTextures();
     for (auto& v : m_Visuals) v->visual.m_Attachments.DeleteAll();
     m_Visuals.clear();
+    m_Parts.clear();
     g_W3Config.Reset();
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
     W3ObjectFixture::TearDown();
@@ -144,6 +145,12 @@ class EntityPassesTest : public W3ObjectFixture {
     m_List.push_back(&m_Visuals.back()->visual);
     return m_Visuals.back().get();
   }
+  // An attachment of a model of its own on owner, of the flags and type.
+  SModelVisual* AttachModel(SModelVisual* owner, DWORD flags, const SW3AttachmentType* type, const D3DXMATRIX& local) {
+    m_Parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
+    owner->visual.NewAttachment(&m_Parts.back()->instance, 0, flags, &local)->pType = type;
+    return m_Parts.back().get();
+  }
   void Set(const char* name, const char* text) {
     ASSERT_EQ(g_pConsole->SetVariableText(g_pConsole->FindVariable(name), text), 0u);
   }
@@ -153,6 +160,7 @@ class EntityPassesTest : public W3ObjectFixture {
   CDecalLog m_Decals;
   std::vector<CW3Entity*> m_List;
   std::vector<std::unique_ptr<SModelVisual>> m_Visuals;
+  std::vector<std::unique_ptr<SModelVisual>> m_Parts;
 };
 
 }  // namespace
@@ -980,12 +988,9 @@ TEST_F(EntityPassesTest, AttachmentsOfAWindTurnedTypeTurnWithTheWind) {
   still.dwFlags = kW3AttTypeFadesIn;
   D3DXMATRIX local;
   D3DXMatrixTranslation(&local, 1.0f, 2.0f, 0.0f);
-  std::vector<std::unique_ptr<SModelVisual>> parts;
+  std::vector<SModelVisual*> parts;
   const SW3AttachmentType* types[] = {&turned, &still, nullptr};
-  for (const SW3AttachmentType* type : types) {
-    parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
-    unit->visual.NewAttachment(&parts.back()->instance, 0, 0, &local)->pType = type;
-  }
+  for (const SW3AttachmentType* type : types) parts.push_back(AttachModel(unit, 0, type, local));
   SSwayWaveSet wind;
   wind.direction = 0.25f;  // a quarter turn
   m_Renderer.Frame().wind = &wind;
@@ -1037,11 +1042,8 @@ TEST_F(EntityPassesTest, TheAttachmentsTypeDecidesTheFirstOnlyRuleAndTheMarkedOn
   };
   D3DXMATRIX local;
   D3DXMatrixIdentity(&local);
-  std::vector<std::unique_ptr<SModelVisual>> parts;
-  for (const auto& r : rows) {
-    parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
-    unit->visual.NewAttachment(&parts.back()->instance, 0, r.flags, &local)->pType = r.type;
-  }
+  std::vector<SModelVisual*> parts;
+  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type, local));
   CObjectLog log;
   m_Renderer.SetListener(&log);
   m_Renderer.DrawAttachments(false);
@@ -1182,11 +1184,8 @@ TEST_F(EntityPassesTest, ShadowCastersCastTheirShownAttachmentsAtTheirPlaces) {
   };
   D3DXMATRIX local;
   D3DXMatrixIdentity(&local);
-  std::vector<std::unique_ptr<SModelVisual>> parts;
-  for (const auto& r : rows) {
-    parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
-    unit->visual.NewAttachment(&parts.back()->instance, 0, r.flags, &local)->pType = r.type;
-  }
+  std::vector<SModelVisual*> parts;
+  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type, local));
   CObjectLog log;
   m_Renderer.SetListener(&log);
   EXPECT_TRUE(m_Renderer.DrawShadowCasters());
