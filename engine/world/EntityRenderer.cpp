@@ -153,12 +153,16 @@ LONG AnimationFrame(CW3Object* object, LONG animation, float position) {
   return static_cast<LONG>(static_cast<float>(object->GetAnimFrameCount(animation)) * position);
 }
 
-// Gives an effect's draw settings back to their defaults after a part,
-// also when the draw throws (they point at the part's value source).
+// Gives an effect's draw settings back to their defaults and its "get"
+// its own value source after a part, also when the draw throws (both
+// point at the part's value source meanwhile).
 struct SEffectSettingsBack {
   CParticleEffect* effect;
+  IParticleValueSource* source;
   ~SEffectSettingsBack() {
-    if (effect != nullptr) effect->GetDrawSettings() = SParticleDrawSettings();
+    if (effect == nullptr) return;
+    effect->GetDrawSettings() = SParticleDrawSettings();
+    effect->SetValueSource(source);
   }
 };
 
@@ -462,8 +466,11 @@ bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, C
   // An effect system takes the entity's parameters for this draw.
   CEntityEffectValueSource source(v.entity, attachment, StaticLightMapOf(v.server));
   CParticleEffect* system = effect ? object->GetEffectLink()->GetEffect() : nullptr;
-  SEffectSettingsBack settingsBack{system};
-  if (system != nullptr) system->GetDrawSettings() = EffectParameters(v, attachment, &source);
+  SEffectSettingsBack settingsBack{system, system != nullptr ? system->GetValueSource() : nullptr};
+  if (system != nullptr) {
+    system->GetDrawSettings() = EffectParameters(v, attachment, &source);
+    system->SetValueSource(&source);
+  }
   Notify(pass, v, object);
   object->Draw(world, colour, light, opacity);
   return true;

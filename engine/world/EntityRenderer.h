@@ -227,7 +227,8 @@ class CEntityRenderer {
   void VisitEntities(EEntityPass pass, bool arg, PFN_ENTITYVISIT visit, void* context);
   // One model part (a body or an attachment, null for the body) with the
   // entity's settings; an effect system is handed its parameters for the
-  // draw. Whether it was drawn.
+  // draw, and its "get" asks the entity's value source meanwhile. Whether
+  // it was drawn.
   bool DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation, float animPos,
                       const D3DXMATRIX& world, bool highlight, const CW3EntityDummy* attachment = nullptr);
   // The parameters of an effect system on the entity (or on one of its

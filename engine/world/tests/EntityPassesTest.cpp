@@ -1068,13 +1068,17 @@ class CEffectParametersLog : public IEntityDrawListener {
     const SParticleDrawSettings& p = object->GetEffectLink()->GetEffect()->GetDrawSettings();
     seen.push_back(p);
     speedValue.push_back(p.pValueSource != nullptr ? p.pValueSource->GetValue(3) : -1.0f);
+    // The script's "get" asks the same source.
+    getsTheSource.push_back(object->GetEffectLink()->GetEffect()->GetValueSource() == p.pValueSource);
   }
   void Clear() {
     seen.clear();
     speedValue.clear();
+    getsTheSource.clear();
   }
   std::vector<SParticleDrawSettings> seen;
   std::vector<float> speedValue;
+  std::vector<bool> getsTheSource;
 };
 
 }  // namespace
@@ -1123,8 +1127,10 @@ TEST_F(EntityPassesTest, AnEffectSystemDrawsWithTheEntitysParameters) {
   EXPECT_EQ(p.iFrame, 1);
   EXPECT_EQ(p.iBlendAnimation, -1);
   EXPECT_FLOAT_EQ(log.speedValue[0], 3.0f);
+  EXPECT_TRUE(log.getsTheSource[0]);
   // Back to the defaults after the draw.
   EXPECT_EQ(system->GetDrawSettings().pValueSource, nullptr);
+  EXPECT_EQ(system->GetValueSource(), nullptr);
   EXPECT_EQ(system->GetDrawSettings().dwPassFlags, 0u);
   EXPECT_FLOAT_EQ(system->GetDrawSettings().fFade, 1.0f);
 
