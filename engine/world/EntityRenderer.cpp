@@ -360,6 +360,14 @@ void CEntityRenderer::RestoreLight(int lightMode, CW3Object* object) {
   m_bLightChanged = false;
 }
 
+bool CEntityRenderer::InstallSway(const SEntityVisual& v, CW3Object* object, const D3DXMATRIX& world) {
+  if (!ObjectHasSwayBones(*object)) return false;
+  const float strength = SwayStrength(v.dying, m_Frame.now, v.deathTime, v.windWeight);
+  m_Sway.Update(m_Frame.now, SwayPhase(world._41, world._43), strength, m_Frame.wind, m_Frame.windBlend);
+  object->SetObserver(&m_Sway);
+  return true;
+}
+
 bool CEntityRenderer::BlendApplies(const SEntityVisual& v) const {
   const LONG quality = Setting(kW3cAnimationQuality);
   return v.blendObject != nullptr && (quality > 1 || (quality == 1 && (v.entity->m_TypeFlags & 0x20u) != 0));
@@ -417,14 +425,7 @@ bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, C
   const D3DCOLOR colour = EntityDrawColour(v.tint, opacity);
 
   IW3DrawObserver* observer = object->GetObserver();
-  bool swayed = false;
-  if (ObjectHasSwayBones(*object)) {
-    const float strength = SwayStrength(v.dying, m_Frame.now, v.deathTime, v.windWeight);
-    const D3DXMATRIX& m = world;
-    m_Sway.Update(m_Frame.now, SwayPhase(m._41, m._43), strength, m_Frame.wind, m_Frame.windBlend);
-    object->SetObserver(&m_Sway);
-    swayed = true;
-  }
+  const bool swayed = InstallSway(v, object, world);
   SPartRestore restore{this, object, observer, swayed, m_Frame};
   SetupLight(v, object, true);
   struct SLightBack {
@@ -667,11 +668,18 @@ bool CEntityRenderer::DrawShadowCasters() {
     if (!ShadowCasterModelShown(v.drawFlags, v.opacity, light)) return;
     float fade = 0.0f;
     if (!ShadowCasterFade(v.visualFlags, v.outline, v.opacity, &fade)) return;
+    // The body with its sway and its blend.
+    IW3DrawObserver* observer = v.object->GetObserver();
+    const bool swayed = InstallSway(v, v.object, v.entity->m_World);
+    const bool blend = BlendApplies(v);
+    if (blend) v.object->SetBlendAnimPosition(v.blendAnimation, v.blendPos, 1.0f - v.blendWeight);
     v.object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
     v.object->SetTransformBlock(&m_Constants);
     Notify(EEntityPass::ShadowCasters, v, v.object);
     v.object->DrawShadow(v.entity->m_World, fade);
     v.object->SetTransformBlock(nullptr);
+    if (blend) v.object->SetBlendAnim(-1, 0, 0.0f);
+    if (swayed) v.object->SetObserver(observer);
     // Then the attachments that are not trigger attachments and are shown,
     // at their places (turned by the wind when their type is).
     for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
@@ -702,10 +710,13 @@ bool CEntityRenderer::DrawShadowVolumes() {
     const float light = EntityLightFactor(v.lightFactor, object->IsFullLight(), v.lightMode, v.kind,
                                           m_Frame.unitLightFactor, m_Frame.otherLightFactor);
     if (!ShadowCasterModelShown(v.drawFlags, v.opacity, light)) return;
+    IW3DrawObserver* observer = object->GetObserver();
+    const bool swayed = InstallSway(v, object, v.entity->m_World);
     SetupLight(v, object, false);
     object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
     Notify(EEntityPass::ShadowVolumes, v, object);
     if (object->DrawShadowVolume(v.entity->m_World, m_Frame.lightDirection, kShadowVolumeLength)) any = true;
+    if (swayed) object->SetObserver(observer);
     RestoreLight(v.lightMode, object);
   });
   return any;

@@ -259,6 +259,10 @@ class CEntityRenderer {
   void DrawBody(EEntityPass pass, const SEntityVisual& v);
   // The body's blend with its second animation is shown.
   bool BlendApplies(const SEntityVisual& v) const;
+  // Bends a model with sway bones by the frame's wind at its place: the
+  // sway animator becomes its draw observer (the caller puts the old one
+  // back); false for a model without sway bones.
+  bool InstallSway(const SEntityVisual& v, CW3Object* object, const D3DXMATRIX& world);
   void DrawAttachmentList(EEntityPass pass, const SEntityVisual& v, bool effects, bool marked);
   bool SetupLight(const SEntityVisual& v, CW3Object* object, bool tint);
   void RestoreLight(int lightMode, CW3Object* object);

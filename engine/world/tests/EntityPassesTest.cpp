@@ -651,6 +651,16 @@ TEST_F(EntityPassesTest, AModelWithSwayNodesDrawsWithTheSwayAnimatorAsItsHookAnd
   EXPECT_EQ(seen.observers[1], &rock->counter);
   EXPECT_TRUE(m_Renderer.GetSway().IsOn());
   EXPECT_EQ(tree->object.GetObserver(), &tree->counter);
+  // The tree's shadow and its shadow volume bend as its model does (the
+  // scenery's types cast shadows).
+  tree->visual.m_TypeFlags |= 1u << 28;
+  rock->visual.m_TypeFlags |= 1u << 28;
+  seen.observers.clear();
+  m_Renderer.DrawShadowCasters();
+  m_Renderer.DrawShadowVolumes();
+  EXPECT_EQ(seen.observers, (std::vector<IW3DrawObserver*>{&m_Renderer.GetSway(), &rock->counter,
+                                                            &m_Renderer.GetSway(), &rock->counter}));
+  EXPECT_EQ(tree->object.GetObserver(), &tree->counter);
   // Without wind the animator is off and the tree is drawn unbent.
   m_Renderer.Frame().wind = nullptr;
   m_Renderer.DrawEntities(false, true);
