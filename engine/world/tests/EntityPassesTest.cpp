@@ -145,10 +145,14 @@ class EntityPassesTest : public W3ObjectFixture {
     m_List.push_back(&m_Visuals.back()->visual);
     return m_Visuals.back().get();
   }
-  // An attachment of a model of its own on owner, of the flags and type.
-  SModelVisual* AttachModel(SModelVisual* owner, DWORD flags, const SW3AttachmentType* type, const D3DXMATRIX& local) {
+  // An attachment of a model of its own on owner, of the flags and type,
+  // at the local matrix (null: the identity).
+  SModelVisual* AttachModel(SModelVisual* owner, DWORD flags, const SW3AttachmentType* type,
+                            const D3DXMATRIX* local = nullptr) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
     m_Parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
-    owner->visual.NewAttachment(&m_Parts.back()->instance, 0, flags, &local)->pType = type;
+    owner->visual.NewAttachment(&m_Parts.back()->instance, 0, flags, local != nullptr ? local : &identity)->pType = type;
     return m_Parts.back().get();
   }
   void Set(const char* name, const char* text) {
@@ -1000,7 +1004,7 @@ TEST_F(EntityPassesTest, AttachmentsOfAWindTurnedTypeTurnWithTheWind) {
   D3DXMatrixTranslation(&local, 1.0f, 2.0f, 0.0f);
   std::vector<SModelVisual*> parts;
   const SW3AttachmentType* types[] = {&turned, &still, nullptr};
-  for (const SW3AttachmentType* type : types) parts.push_back(AttachModel(unit, 0, type, local));
+  for (const SW3AttachmentType* type : types) parts.push_back(AttachModel(unit, 0, type, &local));
   SSwayWaveSet wind;
   wind.direction = 0.25f;  // a quarter turn
   m_Renderer.Frame().wind = &wind;
@@ -1050,10 +1054,8 @@ TEST_F(EntityPassesTest, TheAttachmentsTypeDecidesTheFirstOnlyRuleAndTheMarkedOn
       {kW3AttBuild, &shownHidden},
       {kW3AttBuild, &plain},
   };
-  D3DXMATRIX local;
-  D3DXMatrixIdentity(&local);
   std::vector<SModelVisual*> parts;
-  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type, local));
+  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type));
   CObjectLog log;
   m_Renderer.SetListener(&log);
   m_Renderer.DrawAttachments(false);
@@ -1198,10 +1200,8 @@ TEST_F(EntityPassesTest, ShadowCastersCastTheirShownAttachmentsAtTheirPlaces) {
       {kW3AttHidden, nullptr, false},
       {kW3AttTrigger, nullptr, false},
   };
-  D3DXMATRIX local;
-  D3DXMatrixIdentity(&local);
   std::vector<SModelVisual*> parts;
-  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type, local));
+  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type));
   CObjectLog log;
   m_Renderer.SetListener(&log);
   EXPECT_TRUE(m_Renderer.DrawShadowCasters());
