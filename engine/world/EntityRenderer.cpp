@@ -8,6 +8,7 @@
 #include "core/system/FloatRounding.h"
 #include "engine/device/W3DebugShape.h"
 #include "engine/device/W3Device.h"
+#include "engine/objects/W3EffectLink.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/FogOfWarTexture.h"
 #include "engine/world/FogShader.h"
@@ -19,6 +20,8 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "particles/effect/ParticleEffect.h"
+#include "world/lights/StaticLightControl.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/visual/W3Entity.h"
@@ -108,6 +111,58 @@ struct SLentBack {
     object->SetLightBlock(nullptr, 0.0f);
     object->ClearMaterialPasses();
     object->SetExtraPassesOnly(false);
+  }
+};
+
+// An attachment's place: its local matrix on the entity's world matrix,
+// first turned about the vertical by the wind's direction (in turns) when
+// its type is turned by the wind and the map has a wind.
+D3DXMATRIX AttachmentWorld(const CW3EntityDummy& a, const D3DXMATRIX& entityWorld, const SSwayWaveSet* wind) {
+  D3DXMATRIX local = a.Local;
+  if (a.pType != nullptr && (a.pType->dwFlags & kW3AttTypeWindTurned) != 0 && wind != nullptr) {
+    D3DXMATRIX turn;
+    D3DXMatrixRotationY(&turn, wind->direction * 6.2831855f);
+    D3DXMatrixMultiply(&local, &turn, &a.Local);
+  }
+  D3DXMATRIX world;
+  D3DXMatrixMultiply(&world, &local, &entityWorld);
+  return world;
+}
+
+DWORD AttachmentTypeFlags(const CW3EntityDummy& a) { return a.pType != nullptr ? a.pType->dwFlags : 0; }
+
+// An attachment without a type counts as of a shown type.
+bool AttachmentTypeShown(const CW3EntityDummy& a) {
+  const DWORD flags = AttachmentTypeFlags(a);
+  return a.pType == nullptr || ((flags & kW3AttTypeShown) != 0 && (flags & kW3AttTypeHidden) == 0);
+}
+
+// The attachment element with an object to draw, neither hidden nor
+// finished in the selected view; null otherwise.
+CW3EntityDummy* DrawnAttachment(_VElement* e) {
+  auto* a = dynamic_cast<CW3EntityDummy*>(e);
+  if (a == nullptr || a->pObject == nullptr || a->pObject->pObject == nullptr) return nullptr;
+  if ((a->Flags & kW3AttHidden) != 0) return nullptr;
+  if (a->pState != nullptr && (a->pState->Flags & kW3AttFinished) != 0) return nullptr;
+  return a;
+}
+
+// The frame an animation position of an object stands at.
+LONG AnimationFrame(CW3Object* object, LONG animation, float position) {
+  if (object == nullptr) return 0;
+  return static_cast<LONG>(static_cast<float>(object->GetAnimFrameCount(animation)) * position);
+}
+
+// Gives an effect's draw settings back to their defaults and its "get"
+// its own value source after a part, also when the draw throws (both
+// point at the part's value source meanwhile).
+struct SEffectSettingsBack {
+  CParticleEffect* effect;
+  IParticleValueSource* source;
+  ~SEffectSettingsBack() {
+    if (effect == nullptr) return;
+    effect->GetDrawSettings() = SParticleDrawSettings();
+    effect->SetValueSource(source);
   }
 };
 
@@ -305,8 +360,57 @@ void CEntityRenderer::RestoreLight(int lightMode, CW3Object* object) {
   m_bLightChanged = false;
 }
 
+bool CEntityRenderer::InstallSway(const SEntityVisual& v, CW3Object* object, const D3DXMATRIX& world) {
+  if (!ObjectHasSwayBones(*object)) return false;
+  const float strength = SwayStrength(v.dying, m_Frame.now, v.deathTime, v.windWeight);
+  m_Sway.Update(m_Frame.now, SwayPhase(world._41, world._43), strength, m_Frame.wind, m_Frame.windBlend);
+  object->SetObserver(&m_Sway);
+  return true;
+}
+
+bool CEntityRenderer::BlendApplies(const SEntityVisual& v) const {
+  const LONG quality = Setting(kW3cAnimationQuality);
+  return v.blendObject != nullptr && (quality > 1 || (quality == 1 && (v.entity->m_TypeFlags & 0x20u) != 0));
+}
+
+SParticleDrawSettings CEntityRenderer::EffectParameters(const SEntityVisual& v, const CW3EntityDummy* attachment,
+                                                        IParticleValueSource* source) const {
+  SParticleDrawSettings p;
+  p.dwPassFlags = static_cast<DWORD>(EffectRenderMode(m_bGroundPass));
+  p.dwPassMode = EffectLayer(v.entity->m_TypeFlags, v.flying, v.visualFlags);
+  SEffectFadeInput in;
+  if (attachment != nullptr && (AttachmentTypeFlags(*attachment) & kW3AttTypeFadesIn) != 0) {
+    in.delayedAttachment = true;
+    in.delay = attachment->pType->dwDelay;
+    in.stampFirst = attachment->StartTime;
+    in.stampSecond = attachment->StopTime;
+  }
+  in.dying = v.dying;
+  in.now = m_Frame.now;
+  in.deathTime = v.deathTime;
+  in.startTime = v.entity->m_BoreTime;
+  const SEffectFade fade = EffectFadeFor(in);
+  p.fFade = fade.fade;
+  p.iStopTime = fade.fadeTime;
+  if (m_Frame.wind != nullptr) {
+    p.fWindDirection = m_Frame.wind->direction;
+    p.fWindStrength = m_Frame.wind->phase;
+  }
+  p.pModel = v.object;
+  p.iAnimation = v.animation;
+  p.iFrame = AnimationFrame(v.object, v.animation, v.animPos);
+  if (BlendApplies(v)) {
+    p.iBlendAnimation = v.blendAnimation;
+    p.iBlendFrame = AnimationFrame(v.blendObject, v.blendAnimation, v.blendPos);
+    p.fBlendWeight = 1.0f - v.blendWeight;
+  }
+  p.pValueSource = source;
+  return p;
+}
+
 bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation,
-                                     float animPos, const D3DXMATRIX& world, bool highlight) {
+                                     float animPos, const D3DXMATRIX& world, bool highlight,
+                                     const CW3EntityDummy* attachment) {
   if (object == nullptr || object->HasLoadFailed()) return false;
   const bool effect = object->GetEffectLink() != nullptr;
   if (m_bGroundPass && !effect) return false;
@@ -321,14 +425,7 @@ bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, C
   const D3DCOLOR colour = EntityDrawColour(v.tint, opacity);
 
   IW3DrawObserver* observer = object->GetObserver();
-  bool swayed = false;
-  if (ObjectHasSwayBones(*object)) {
-    const float strength = SwayStrength(v.dying, m_Frame.now, v.deathTime, v.windWeight);
-    const D3DXMATRIX& m = world;
-    m_Sway.Update(m_Frame.now, SwayPhase(m._41, m._43), strength, m_Frame.wind, m_Frame.windBlend);
-    object->SetObserver(&m_Sway);
-    swayed = true;
-  }
+  const bool swayed = InstallSway(v, object, world);
   SPartRestore restore{this, object, observer, swayed, m_Frame};
   SetupLight(v, object, true);
   struct SLightBack {
@@ -367,6 +464,14 @@ bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, C
   object->SetShadowMapProvider(m_Frame.shadowMap);
   if ((v.drawFlags & kEdNoFogBinding) == 0) object->SetFogMapProvider(m_Frame.fogBinding);
   object->SetStencilGroup(static_cast<LONG>(v.stencil) - 1);
+  // An effect system takes the entity's parameters for this draw.
+  CEntityEffectValueSource source(v.entity, attachment, StaticLightMapOf(v.server));
+  CParticleEffect* system = effect ? object->GetEffectLink()->GetEffect() : nullptr;
+  SEffectSettingsBack settingsBack{system, system != nullptr ? system->GetValueSource() : nullptr};
+  if (system != nullptr) {
+    system->GetDrawSettings() = EffectParameters(v, attachment, &source);
+    system->SetValueSource(&source);
+  }
   Notify(pass, v, object);
   object->Draw(world, colour, light, opacity);
   return true;
@@ -376,9 +481,7 @@ bool CEntityRenderer::DrawEntityPart(EEntityPass pass, const SEntityVisual& v, C
 
 void CEntityRenderer::DrawBody(EEntityPass pass, const SEntityVisual& v) {
   if (v.object == nullptr) return;
-  const LONG quality = Setting(kW3cAnimationQuality);
-  const bool blend = v.blendObject != nullptr &&
-                     (quality > 1 || (quality == 1 && (v.entity->m_TypeFlags & 0x20u) != 0));
+  const bool blend = BlendApplies(v);
   if (blend) v.object->SetBlendAnimPosition(v.blendAnimation, v.blendPos, 1.0f - v.blendWeight);
   DrawEntityPart(pass, v, v.object, v.animation, v.animPos, v.entity->m_World,
                  (v.entity->m_TypeFlags & 0x4000u) == 0);
@@ -388,20 +491,19 @@ void CEntityRenderer::DrawBody(EEntityPass pass, const SEntityVisual& v) {
 void CEntityRenderer::DrawAttachmentList(EEntityPass pass, const SEntityVisual& v, bool effects, bool marked) {
   CAttachmentRules rules(GetPlayerRelation(m_Frame.localPlayer, v.owner) == 0);
   for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
-    auto* a = dynamic_cast<CW3EntityDummy*>(e);
-    if (a == nullptr || a->pObject == nullptr || a->pObject->pObject == nullptr) continue;
-    if ((a->Flags & kW3AttHidden) != 0) continue;
-    if (a->pState != nullptr && (a->pState->Flags & kW3AttFinished) != 0) continue;
+    CW3EntityDummy* a = DrawnAttachment(e);
+    if (a == nullptr) continue;
     const bool isMarked = (a->Flags & (kW3AttBuild | kW3AttUpgrade)) != 0 &&
                           (a->Flags & (kW3AttBuildCurrent | kW3AttUpgradeCurrent)) == 0;
     if (isMarked != marked) continue;
     CW3Object* object = a->pObject->pObject;
     if ((object->GetEffectLink() != nullptr) != effects) continue;
-    if ((a->Flags & kW3AttTrigger) != 0 && !rules.Draws(a->Flags, 0)) continue;
-    D3DXMATRIX world;
-    D3DXMatrixMultiply(&world, &a->Local, &v.entity->m_World);
+    // A marked attachment shows only while its type is shown.
+    if (marked && !AttachmentTypeShown(*a)) continue;
+    if ((a->Flags & kW3AttTrigger) != 0 && !rules.Draws(a->Flags, AttachmentTypeFlags(*a))) continue;
+    const D3DXMATRIX world = AttachmentWorld(*a, v.entity->m_World, m_Frame.wind);
     const float pos = a->pState != nullptr ? a->pState->fPos : 0.0f;
-    DrawEntityPart(pass, v, object, a->pObject->lUserValue, pos, world, true);
+    DrawEntityPart(pass, v, object, a->pObject->lUserValue, pos, world, true, a);
   }
 }
 
@@ -481,11 +583,11 @@ void CEntityRenderer::DrawGroundEffects(bool parity) {
       auto* a = dynamic_cast<CW3EntityDummy*>(e);
       if (a == nullptr || (a->Flags & kW3AttTrigger) == 0 || a->pObject == nullptr || a->pObject->pObject == nullptr)
         continue;
-      if (!rules.Draws(a->Flags, 0)) continue;
+      if (!rules.Draws(a->Flags, AttachmentTypeFlags(*a))) continue;
       SEntityVisual opaque = v;
       opaque.tint |= 0xFF000000u;
       DrawEntityPart(EEntityPass::GroundEffects, opaque, a->pObject->pObject, a->pObject->lUserValue,
-                     a->pState != nullptr ? a->pState->fPos : 0.0f, v.entity->m_World, false);
+                     a->pState != nullptr ? a->pState->fPos : 0.0f, v.entity->m_World, false, a);
     }
   });
 }
@@ -559,18 +661,39 @@ bool CEntityRenderer::DrawShadowCasters() {
     if (v.object == nullptr || v.object->HasLoadFailed()) return;
     const SEntityType* type = v.server != nullptr ? v.server->pType : nullptr;
     const DWORD typeFlags = type != nullptr ? type->dwFlags : v.entity->m_TypeFlags;
-    if (!ShadowCasterAllowed(v.kind, typeFlags, 0, false)) return;
+    if (!ShadowCasterAllowed(v.kind, typeFlags, type != nullptr ? type->etiIndex.dwUniqueId : 0, false)) return;
     // No shadow of a model the other passes leave out.
     const float light = EntityLightFactor(v.lightFactor, v.object->IsFullLight(), v.lightMode, v.kind,
                                           m_Frame.unitLightFactor, m_Frame.otherLightFactor);
     if (!ShadowCasterModelShown(v.drawFlags, v.opacity, light)) return;
     float fade = 0.0f;
     if (!ShadowCasterFade(v.visualFlags, v.outline, v.opacity, &fade)) return;
+    // The body with its sway and its blend.
+    IW3DrawObserver* observer = v.object->GetObserver();
+    const bool swayed = InstallSway(v, v.object, v.entity->m_World);
+    const bool blend = BlendApplies(v);
+    if (blend) v.object->SetBlendAnimPosition(v.blendAnimation, v.blendPos, 1.0f - v.blendWeight);
     v.object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
     v.object->SetTransformBlock(&m_Constants);
     Notify(EEntityPass::ShadowCasters, v, v.object);
     v.object->DrawShadow(v.entity->m_World, fade);
     v.object->SetTransformBlock(nullptr);
+    if (blend) v.object->SetBlendAnim(-1, 0, 0.0f);
+    if (swayed) v.object->SetObserver(observer);
+    // Then the attachments that are not trigger attachments and are shown,
+    // at their places (turned by the wind when their type is).
+    for (_VElement* e = v.entity->m_Attachments.head; e != nullptr; e = e->next) {
+      CW3EntityDummy* a = DrawnAttachment(e);
+      if (a == nullptr || (a->Flags & kW3AttTrigger) != 0 || !AttachmentTypeShown(*a)) continue;
+      CW3Object* object = a->pObject->pObject;
+      if (object->HasLoadFailed()) continue;
+      object->SetAnimPosition(a->pObject->lUserValue, a->pState != nullptr ? a->pState->fPos : 0.0f,
+                              static_cast<LONG>(m_Frame.now));
+      object->SetTransformBlock(&m_Constants);
+      Notify(EEntityPass::ShadowCasters, v, object);
+      object->DrawShadow(AttachmentWorld(*a, v.entity->m_World, m_Frame.wind), fade);
+      object->SetTransformBlock(nullptr);
+    }
     any = true;
   });
   return any;
@@ -587,10 +710,13 @@ bool CEntityRenderer::DrawShadowVolumes() {
     const float light = EntityLightFactor(v.lightFactor, object->IsFullLight(), v.lightMode, v.kind,
                                           m_Frame.unitLightFactor, m_Frame.otherLightFactor);
     if (!ShadowCasterModelShown(v.drawFlags, v.opacity, light)) return;
+    IW3DrawObserver* observer = object->GetObserver();
+    const bool swayed = InstallSway(v, object, v.entity->m_World);
     SetupLight(v, object, false);
     object->SetAnimPosition(v.animation, v.animPos, static_cast<LONG>(m_Frame.now));
     Notify(EEntityPass::ShadowVolumes, v, object);
     if (object->DrawShadowVolume(v.entity->m_World, m_Frame.lightDirection, kShadowVolumeLength)) any = true;
+    if (swayed) object->SetObserver(observer);
     RestoreLight(v.lightMode, object);
   });
   return any;

@@ -27,6 +27,8 @@ class CW3Entity;
 class CW3EntityDummy;
 class CW3Texture;
 class CWorldRenderer;
+class IParticleValueSource;
+struct SParticleDrawSettings;
 
 // The status bar picture's pieces (left, top, right, bottom in pixels), in
 // the order of EBarPiece.
@@ -223,10 +225,18 @@ class CEntityRenderer {
   // entities this way; nothing is allocated).
   using PFN_ENTITYVISIT = void (*)(void* context, const SEntityVisual& visual);
   void VisitEntities(EEntityPass pass, bool arg, PFN_ENTITYVISIT visit, void* context);
-  // One model part (a body or an attachment) with the entity's settings;
-  // whether it was drawn.
+  // One model part (a body or an attachment, null for the body) with the
+  // entity's settings; an effect system is handed its parameters for the
+  // draw, and its "get" asks the entity's value source meanwhile. Whether
+  // it was drawn.
   bool DrawEntityPart(EEntityPass pass, const SEntityVisual& v, CW3Object* object, LONG animation, float animPos,
-                      const D3DXMATRIX& world, bool highlight);
+                      const D3DXMATRIX& world, bool highlight, const CW3EntityDummy* attachment = nullptr);
+  // The parameters of an effect system on the entity (or on one of its
+  // attachments): the pass it draws in (1, or 3 in the ground pass) and its
+  // layer, its fade and fade time, the wind's first two values, the body
+  // model with its animation, frame and blend, and the value source.
+  SParticleDrawSettings EffectParameters(const SEntityVisual& v, const CW3EntityDummy* attachment,
+                                         IParticleValueSource* source) const;
   // The rank icon shown over an entity (null: none).
   CW3Texture* RankIconFor(const SEntityVisual& v) const;
   // The bars over one entity; the count of quads added.
@@ -247,6 +257,12 @@ class CEntityRenderer {
   }
   void DrawEntity(const SEntityVisual& v, int unitPass, bool parity, EEntityPass pass);
   void DrawBody(EEntityPass pass, const SEntityVisual& v);
+  // The body's blend with its second animation is shown.
+  bool BlendApplies(const SEntityVisual& v) const;
+  // Bends a model with sway bones by the frame's wind at its place: the
+  // sway animator becomes its draw observer (the caller puts the old one
+  // back); false for a model without sway bones.
+  bool InstallSway(const SEntityVisual& v, CW3Object* object, const D3DXMATRIX& world);
   void DrawAttachmentList(EEntityPass pass, const SEntityVisual& v, bool effects, bool marked);
   bool SetupLight(const SEntityVisual& v, CW3Object* object, bool tint);
   void RestoreLight(int lightMode, CW3Object* object);

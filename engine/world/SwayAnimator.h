@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/objects/W3Object.h"
+#include "particles/effect/PmsNode.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/win32/Win32Types.h"
 
@@ -80,13 +81,13 @@ class CSwayAnimator final : public IW3DrawObserver {
   D3DXMATRIX m_Bones[4];
 };
 
-// What an effect system asks while it runs.
-class CEffectValueSource {
+// What an effect system asks while it runs (its "get" and its ground
+// layers' heights).
+class CEffectValueSource : public IParticleValueSource {
  public:
-  virtual ~CEffectValueSource() = default;
   // 1000, 0.5, 2000 and 5 for kinds 0 to 3, else 0.
-  virtual float GetValue(LONG kind);
-  virtual float GetGroundHeight(float x, float y);
+  float GetValue(LONG kind) override;
+  float GetGroundHeight(float x, float y) override;
 };
 
 class CMap;

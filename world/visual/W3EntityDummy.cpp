@@ -144,6 +144,7 @@ void CW3EntityDummy::CopyFrom(const CW3EntityDummy& o) {
   TriggerUid = o.TriggerUid;
   TriggerFlags = o.TriggerFlags;
   pTriggerDef = o.pTriggerDef;
+  pType = o.pType;
   fTriggerValue = o.fTriggerValue;
   TargetId = o.TargetId;
   Stage = o.Stage;

@@ -51,6 +51,20 @@ inline constexpr DWORD kW3AttStateBytes = 16;
 // rounded; 0 without an object; -1 when the frame count is not valid.
 LONG W3AnimLengthMs(const CW3ObjectInstance* anim);
 
+// The type of an attachment: its flags (4: fades in over its delay and is
+// not held to the first of the added attachments; 8: turned by the wind's
+// direction; 0x40 shown, 0x800 hidden among the marked attachments) and its
+// delay in ms. No saved record carries it; an attachment without one is
+// drawn as shown, unturned and without a fade-in.
+inline constexpr DWORD kW3AttTypeFadesIn = 0x4;
+inline constexpr DWORD kW3AttTypeWindTurned = 0x8;
+inline constexpr DWORD kW3AttTypeShown = 0x40;
+inline constexpr DWORD kW3AttTypeHidden = 0x800;
+struct SW3AttachmentType {
+  DWORD dwFlags = 0;
+  DWORD dwDelay = 0;
+};
+
 // What one view shows of an attachment.
 struct SW3AttachmentState {
   DWORD Flags = 0;
@@ -110,6 +124,8 @@ class CW3EntityDummy final : public _VElement {
   DWORD TriggerUid = 0;
   DWORD TriggerFlags = 0;
   const SEntityType* pTriggerDef = nullptr;
+  // The attachment's type (null: none; not saved).
+  const SW3AttachmentType* pType = nullptr;
   float fTriggerValue = 0.0f;
   EntityId TargetId;
   BYTE Stage = 0;

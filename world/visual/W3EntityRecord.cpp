@@ -278,8 +278,10 @@ void CW3EntityDummy::Serialize(CXxxMemStream& stream, W3StringTable& strings) {
   W3rField(stream, fSpeed);
   W3rField(stream, ViewMask);
   if (stream.IsLoading()) {
-    // The trigger's definition, value and target are not saved.
+    // The trigger's definition, value and target and the type are not
+    // saved.
     pTriggerDef = nullptr;
+    pType = nullptr;
     fTriggerValue = 0.0f;
     TargetId = EntityId();
     if (States.empty()) States.resize(1);

@@ -10,6 +10,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "engine/objects/tests/GobjSamples.h"
+#include "engine/objects/W3EffectLink.h"
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/world/tests/DrawnVisual.h"
 #include "engine/texture/W3Texture.h"
@@ -19,6 +20,7 @@
 #include "files/Console.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "particles/effect/ParticleEffect.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "world/visual/W3EntityDummy.h"
 #include "world/entities/Entity.h"
@@ -39,11 +41,13 @@ class CCountingObserver : public IW3DrawObserver {
   void OnMeshDone(LONG, const CW3Mesh&) override {}
   void OnBegin(CW3Object*) override {}
   void OnFrame(LONG) override {}
-  void OnWorldMatrix(const D3DMATRIX&) override {
+  void OnWorldMatrix(const D3DMATRIX& world) override {
     ++draws;
+    last = D3DXMATRIX(world);
     if (atDraw) atDraw();
   }
   int draws = 0;
+  D3DXMATRIX last;
   int meshes = 0;
   std::function<void()> atDraw;
   std::function<void()> atMesh;
@@ -130,6 +134,7 @@ class EntityPassesTest : public W3ObjectFixture {
     m_Renderer.ReleaseTextures();
     for (auto& v : m_Visuals) v->visual.m_Attachments.DeleteAll();
     m_Visuals.clear();
+    m_Parts.clear();
     g_W3Config.Reset();
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
     W3ObjectFixture::TearDown();
@@ -140,6 +145,16 @@ class EntityPassesTest : public W3ObjectFixture {
     m_List.push_back(&m_Visuals.back()->visual);
     return m_Visuals.back().get();
   }
+  // An attachment of a model of its own on owner, of the flags and type,
+  // at the local matrix (null: the identity).
+  SModelVisual* AttachModel(SModelVisual* owner, DWORD flags, const SW3AttachmentType* type,
+                            const D3DXMATRIX* local = nullptr) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    m_Parts.push_back(std::make_unique<SModelVisual>(m_pDevice, kEdKindUnit, 0, true, false, false, false));
+    owner->visual.NewAttachment(&m_Parts.back()->instance, 0, flags, local != nullptr ? local : &identity)->pType = type;
+    return m_Parts.back().get();
+  }
   void Set(const char* name, const char* text) {
     ASSERT_EQ(g_pConsole->SetVariableText(g_pConsole->FindVariable(name), text), 0u);
   }
@@ -149,6 +164,7 @@ class EntityPassesTest : public W3ObjectFixture {
   CDecalLog m_Decals;
   std::vector<CW3Entity*> m_List;
   std::vector<std::unique_ptr<SModelVisual>> m_Visuals;
+  std::vector<std::unique_ptr<SModelVisual>> m_Parts;
 };
 
 }  // namespace
@@ -639,6 +655,16 @@ TEST_F(EntityPassesTest, AModelWithSwayNodesDrawsWithTheSwayAnimatorAsItsHookAnd
   EXPECT_EQ(seen.observers[1], &rock->counter);
   EXPECT_TRUE(m_Renderer.GetSway().IsOn());
   EXPECT_EQ(tree->object.GetObserver(), &tree->counter);
+  // The tree's shadow and its shadow volume bend as its model does (the
+  // scenery's types cast shadows).
+  tree->visual.m_TypeFlags |= 1u << 28;
+  rock->visual.m_TypeFlags |= 1u << 28;
+  seen.observers.clear();
+  m_Renderer.DrawShadowCasters();
+  m_Renderer.DrawShadowVolumes();
+  EXPECT_EQ(seen.observers, (std::vector<IW3DrawObserver*>{&m_Renderer.GetSway(), &rock->counter,
+                                                            &m_Renderer.GetSway(), &rock->counter}));
+  EXPECT_EQ(tree->object.GetObserver(), &tree->counter);
   // Without wind the animator is off and the tree is drawn unbent.
   m_Renderer.Frame().wind = nullptr;
   m_Renderer.DrawEntities(false, true);
@@ -962,4 +988,228 @@ TEST_F(EntityPassesTest, ShadowVolumesAreCastByTheModelsShownTowardTheLight) {
   EXPECT_FALSE(m_Renderer.DrawShadowVolumes());
   EXPECT_EQ(volumeDraws(), 0);
   EXPECT_EQ(d3d->EndScene(), D3D_OK);
+}
+
+// An attachment whose type is turned by the wind is turned about the
+// vertical by the wind's direction before it is placed on its entity;
+// others, and every attachment on a map without wind, keep their matrix.
+TEST_F(EntityPassesTest, AttachmentsOfAWindTurnedTypeTurnWithTheWind) {
+  SModelVisual* unit = Add(kEdKindUnit, 0);
+  D3DXMatrixTranslation(&unit->visual.m_World, 5.0f, 0.0f, 0.0f);
+  SW3AttachmentType turned;
+  turned.dwFlags = kW3AttTypeWindTurned;
+  SW3AttachmentType still;
+  still.dwFlags = kW3AttTypeFadesIn;
+  D3DXMATRIX local;
+  D3DXMatrixTranslation(&local, 1.0f, 2.0f, 0.0f);
+  std::vector<SModelVisual*> parts;
+  const SW3AttachmentType* types[] = {&turned, &still, nullptr};
+  for (const SW3AttachmentType* type : types) parts.push_back(AttachModel(unit, 0, type, &local));
+  SSwayWaveSet wind;
+  wind.direction = 0.25f;  // a quarter turn
+  m_Renderer.Frame().wind = &wind;
+  m_Renderer.DrawAttachments(false);
+  const D3DXMATRIX& t = parts[0]->counter.last;
+  // A quarter turn about y sends x to -z; the place is the local offset on
+  // the entity's.
+  EXPECT_NEAR(t._11, 0.0f, 1e-6f);
+  EXPECT_NEAR(t._13, -1.0f, 1e-6f);
+  EXPECT_NEAR(t._31, 1.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(t._41, 6.0f);
+  EXPECT_FLOAT_EQ(t._42, 2.0f);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(parts[i]->counter.last._11, 1.0f) << i;
+    EXPECT_FLOAT_EQ(parts[i]->counter.last._13, 0.0f) << i;
+    EXPECT_FLOAT_EQ(parts[i]->counter.last._41, 6.0f) << i;
+  }
+  // No wind: the turned type stays as placed.
+  m_Renderer.Frame().wind = nullptr;
+  m_Renderer.DrawAttachments(false);
+  EXPECT_FLOAT_EQ(parts[0]->counter.last._11, 1.0f);
+  EXPECT_FLOAT_EQ(parts[0]->counter.last._13, 0.0f);
+  unit->visual.m_Attachments.DeleteAll();
+}
+
+// Of the added trigger attachments only the first is drawn, unless their
+// type fades in (flag 4); a marked attachment of a type shows only while
+// the type is shown (0x40) and not hidden (0x800).
+TEST_F(EntityPassesTest, TheAttachmentsTypeDecidesTheFirstOnlyRuleAndTheMarkedOnesShown) {
+  SModelVisual* unit = Add(kEdKindUnit, kW3DrawMarkedAttachments);
+  SW3AttachmentType fades;
+  fades.dwFlags = kW3AttTypeFadesIn;
+  SW3AttachmentType plain;
+  SW3AttachmentType shown;
+  shown.dwFlags = kW3AttTypeShown;
+  SW3AttachmentType shownHidden;
+  shownHidden.dwFlags = kW3AttTypeShown | kW3AttTypeHidden;
+  const struct {
+    DWORD flags;
+    const SW3AttachmentType* type;
+  } rows[] = {
+      {kW3AttTrigger | kW3AttAdded, &plain},
+      {kW3AttTrigger | kW3AttAdded, &plain},
+      {kW3AttTrigger | kW3AttAdded, &fades},
+      {kW3AttTrigger | kW3AttAdded, &fades},
+      {kW3AttBuild, &shown},
+      {kW3AttBuild, &shownHidden},
+      {kW3AttBuild, &plain},
+  };
+  std::vector<SModelVisual*> parts;
+  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type));
+  CObjectLog log;
+  m_Renderer.SetListener(&log);
+  m_Renderer.DrawAttachments(false);
+  using Drawn = std::vector<std::pair<EEntityPass, const CW3Object*>>;
+  // The first plain added one and both that fade in; no marked one here.
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Attachments, &parts[0]->object},
+                              {EEntityPass::Attachments, &parts[2]->object},
+                              {EEntityPass::Attachments, &parts[3]->object}}));
+  log.drawn.clear();
+  m_Renderer.DrawEntities(true, false);
+  EXPECT_EQ(log.drawn, (Drawn{{EEntityPass::Entities, &parts[4]->object}, {EEntityPass::Entities, &unit->object}}));
+  unit->visual.m_Attachments.DeleteAll();
+}
+
+namespace {
+
+// The parameters an effect system holds while it draws.
+class CEffectParametersLog : public IEntityDrawListener {
+ public:
+  void OnEntityPart(EEntityPass, const CW3Entity*, const CW3Object* object) override {
+    if (object->GetEffectLink() == nullptr) return;
+    const SParticleDrawSettings& p = object->GetEffectLink()->GetEffect()->GetDrawSettings();
+    seen.push_back(p);
+    speedValue.push_back(p.pValueSource != nullptr ? p.pValueSource->GetValue(3) : -1.0f);
+    // The script's "get" asks the same source.
+    getsTheSource.push_back(object->GetEffectLink()->GetEffect()->GetValueSource() == p.pValueSource);
+  }
+  void Clear() {
+    seen.clear();
+    speedValue.clear();
+    getsTheSource.clear();
+  }
+  std::vector<SParticleDrawSettings> seen;
+  std::vector<float> speedValue;
+  std::vector<bool> getsTheSource;
+};
+
+}  // namespace
+
+// An effect system drawn on an entity holds the entity's parameters while
+// it draws and its defaults afterwards: an attachment whose type fades in
+// fades by its delay over the span of its two time stamps; on a dying body
+// the fade follows the time since death; the pass flags say the ground
+// pass, the layer a flying entity; the value source answers for the
+// attachment.
+TEST_F(EntityPassesTest, AnEffectSystemDrawsWithTheEntitysParameters) {
+  m_Main.Put("fire.efx", EffectFileOf("Layer = Sprite;"));
+  DWORD result = 0;
+  std::unique_ptr<CW3Object> fire = NewObject("fire.efx", &result);
+  ASSERT_EQ(result, XXX_OK);
+  CParticleEffect* system = fire->GetEffectLink()->GetEffect();
+  CW3ObjectInstance fireInstance{fire.get(), 0};
+  SModelVisual* unit = Add(kEdKindUnit, 0);
+  unit->visual.m_Views[0].fAnimPos = 0.5f;  // frame 1 of the body's 2
+  SW3AttachmentType fades;
+  fades.dwFlags = kW3AttTypeFadesIn;
+  fades.dwDelay = 150;
+  D3DXMATRIX local;
+  D3DXMatrixIdentity(&local);
+  CW3EntityDummy* glow = unit->visual.NewAttachment(&fireInstance, 1000, kW3AttTrigger, &local);
+  glow->pType = &fades;
+  glow->StopTime = 1400;
+  glow->fSpeed = 1.5f;
+  SSwayWaveSet wind;
+  wind.direction = 0.125f;
+  wind.phase = 0.75f;
+  m_Renderer.Frame().wind = &wind;
+  CEffectParametersLog log;
+  m_Renderer.SetListener(&log);
+  m_Renderer.DrawEntities(true, false);
+  ASSERT_EQ(log.seen.size(), 1u);
+  const SParticleDrawSettings& p = log.seen[0];
+  EXPECT_EQ(p.dwPassFlags, 1u);
+  EXPECT_EQ(p.dwPassMode, 0u);
+  EXPECT_FLOAT_EQ(p.fFade, 0.5f);
+  EXPECT_EQ(p.iStopTime, 400);
+  EXPECT_FLOAT_EQ(p.fWindDirection, 0.125f);
+  EXPECT_FLOAT_EQ(p.fWindStrength, 0.75f);
+  EXPECT_EQ(p.pModel, &unit->object);
+  EXPECT_EQ(p.iAnimation, 0);
+  EXPECT_EQ(p.iFrame, 1);
+  EXPECT_EQ(p.iBlendAnimation, -1);
+  EXPECT_FLOAT_EQ(log.speedValue[0], 3.0f);
+  EXPECT_TRUE(log.getsTheSource[0]);
+  // Back to the defaults after the draw.
+  EXPECT_EQ(system->GetDrawSettings().pValueSource, nullptr);
+  EXPECT_EQ(system->GetValueSource(), nullptr);
+  EXPECT_EQ(system->GetDrawSettings().dwPassFlags, 0u);
+  EXPECT_FLOAT_EQ(system->GetDrawSettings().fFade, 1.0f);
+
+  // In the ground pass the trigger attachment draws as a ground effect of a
+  // flying unit: pass flags 3, layer 3; without a type it does not fade.
+  glow->pType = nullptr;
+  unit->visual.m_Views[0].Layer = 1;
+  log.Clear();
+  m_Renderer.SetGroundPass(true);
+  m_Renderer.DrawGroundEffects(false);
+  m_Renderer.SetGroundPass(false);
+  ASSERT_EQ(log.seen.size(), 1u);
+  EXPECT_EQ(log.seen[0].dwPassFlags, 3u);
+  EXPECT_EQ(log.seen[0].dwPassMode, 3u);
+  EXPECT_FLOAT_EQ(log.seen[0].fFade, 1.0f);
+  EXPECT_EQ(log.seen[0].iStopTime, -1);
+
+  // A dying body that is an effect: 150 ms after death it is half faded,
+  // and its fade time is its life until death.
+  unit->visual.m_Attachments.DeleteAll();
+  unit->instance.pObject = fire.get();
+  unit->visual.m_Views[0].Layer = 0;
+  unit->visual.m_Flags |= kW3Dying;
+  unit->visual.m_BoreTime = 200;
+  unit->visual.m_DeathTime = 5000;
+  m_Renderer.Frame().now = 5150;
+  log.Clear();
+  m_Renderer.DrawAttachments(false);
+  ASSERT_EQ(log.seen.size(), 1u);
+  EXPECT_NEAR(log.seen[0].fFade, 0.5f, 1e-5f);
+  EXPECT_EQ(log.seen[0].iStopTime, 4800);
+  EXPECT_EQ(log.seen[0].pModel, fire.get());
+  EXPECT_FLOAT_EQ(log.speedValue[0], 0.0f);
+  unit->instance.pObject = &unit->object;
+  m_Renderer.Frame().wind = nullptr;
+}
+
+// A shadow caster casts its body and then its shown attachments that are
+// not trigger attachments, each at its place (as the attachment pass
+// places them); a hidden attachment, a trigger attachment and one whose
+// type is not shown cast nothing.
+TEST_F(EntityPassesTest, ShadowCastersCastTheirShownAttachmentsAtTheirPlaces) {
+  SModelVisual* unit = Add(kEdKindUnit, 0);
+  SW3AttachmentType turned;
+  turned.dwFlags = kW3AttTypeShown | kW3AttTypeWindTurned;
+  SW3AttachmentType notShown;
+  const struct {
+    DWORD flags;
+    const SW3AttachmentType* type;
+    bool casts;
+  } rows[] = {
+      {0, nullptr, true},
+      {0, &turned, true},
+      {0, &notShown, false},
+      {kW3AttHidden, nullptr, false},
+      {kW3AttTrigger, nullptr, false},
+  };
+  std::vector<SModelVisual*> parts;
+  for (const auto& r : rows) parts.push_back(AttachModel(unit, r.flags, r.type));
+  CObjectLog log;
+  m_Renderer.SetListener(&log);
+  EXPECT_TRUE(m_Renderer.DrawShadowCasters());
+  using Drawn = std::vector<std::pair<EEntityPass, const CW3Object*>>;
+  Drawn expected{{EEntityPass::ShadowCasters, &unit->object}};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (rows[i].casts) expected.emplace_back(EEntityPass::ShadowCasters, &parts[i]->object);
+  }
+  EXPECT_EQ(log.drawn, expected);
+  unit->visual.m_Attachments.DeleteAll();
 }

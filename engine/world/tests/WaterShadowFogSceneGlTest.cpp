@@ -16,6 +16,7 @@
 // VORNA_FOGSCENE_GOLDEN_REMAKE=1 writes the reference picture instead of
 // comparing (look at it before committing it).
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +273,7 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     }
     m_pTerrain->ApplyShadowToTerrain();
     EXPECT_EQ(m_pTerrain->DrawFogOfWar(0, true, false), XXX_OK);
+    EXPECT_EQ(m_pTerrain->DrawFogLayer(m_FogLayer, false), XXX_OK);
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_NONE);
     m_pEntities->DrawLitStructures(1, 0);
     m_pDevice->SetRenderStateCached(D3DRS_CULLMODE, D3DCULL_CW);
@@ -285,6 +287,7 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
     m_pDevice->SetRenderStateCached(D3DRS_FOGENABLE, FALSE);
     m_pTerrain->ApplyShadowToWater(true);
     EXPECT_EQ(m_pTerrain->DrawFogOfWar(0, true, true), XXX_OK);
+    EXPECT_EQ(m_pTerrain->DrawFogLayer(m_FogLayer, true), XXX_OK);
     if (readBack) picture = vorna_world_golden::ReadBackBuffer(m_pDevice, kScenePixels);
     EXPECT_EQ(m_pDevice->EndFrame(nullptr, nullptr, nullptr, TRUE, nullptr), XXX_OK);
     return picture;
@@ -331,6 +334,9 @@ class WaterShadowFogSceneGlTest : public WorldRendererFixture {
   std::unique_ptr<CMap> m_pMap;
   CVisibleArea m_Area;
   SW3MapProvider m_FogBinding;
+  // The map's fog layer over the ground and the water after the fog of
+  // war (colour 0: none).
+  SWorldFogRecord m_FogLayer;
   D3DXMATRIX m_ViewProjection;
   STerrainTexture m_Texture;
   CW3Texture* m_apTextures[1] = {};
@@ -455,4 +461,34 @@ TEST_F(WaterShadowFogSceneGlTest, TheStencilVolumesOfLevelFourShadeTheGroundBehi
   EXPECT_LT(groundShadow.Sum() * 10, ground.Sum() * 7);
   EXPECT_GT(groundShadow.Sum() * 10, ground.Sum() * 3);
   EXPECT_GT(beside.Sum() * 10, ground.Sum() * 8);
+}
+
+// A distance fog layer of the map on OpenGL, laid after the fog of war on
+// the ground and on the water: the far ground takes on its grey-blue, the
+// near ground stays as it was, and the huts keep every pixel of their
+// roofs, since the layer lies on the ground cells alone and the huts stand
+// before them.
+TEST_F(WaterShadowFogSceneGlTest, AFogLayerGreysTheFarGroundAndLeavesTheHutsRed) {
+  if (const char* reason = vorna_gl_test::GlUnavailableReason()) GTEST_SKIP() << reason;
+  const SGoldenPicture clear = DrawOnOpenGl(true);
+  m_FogLayer.start = 14.0f;
+  m_FogLayer.end = 40.0f;
+  m_FogLayer.colour = 0xFFC0D0E0u;
+  const SGoldenPicture fogged = DrawOnOpenGl(true);
+  // VORNA_FOGLAYER_PICTURE=<path.tga> keeps the fogged picture to look at.
+  if (const char* out = std::getenv("VORNA_FOGLAYER_PICTURE")) GoldenWriteTga(out, fogged, false);
+  ASSERT_EQ(fogged.width, static_cast<int>(kScenePixels));
+  const SRgb farClear = Probe(clear, 4.0f, 2.0f, 0.0f);
+  const SRgb farFogged = Probe(fogged, 4.0f, 2.0f, 0.0f);
+  const SRgb nearClear = Probe(clear, 1.5f, 14.0f, 0.0f);
+  const SRgb nearFogged = Probe(fogged, 1.5f, 14.0f, 0.0f);
+  EXPECT_GT(farFogged.b, farClear.b + 30);
+  EXPECT_GT(farFogged.b - farClear.b, nearFogged.b - nearClear.b);
+  const SRgb roof = Probe(fogged, 2.0f, 7.9f, 2.0f);
+  const SRgb litRoof = Probe(fogged, 9.5f, 13.4f, 2.0f);
+  const SRgb roofClear = Probe(clear, 2.0f, 7.9f, 2.0f);
+  const SRgb litRoofClear = Probe(clear, 9.5f, 13.4f, 2.0f);
+  EXPECT_EQ(roof.Sum(), roofClear.Sum());
+  EXPECT_EQ(litRoof.Sum(), litRoofClear.Sum());
+  EXPECT_GT(litRoof.r, litRoof.g + 40);
 }
