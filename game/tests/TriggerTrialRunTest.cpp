@@ -24,6 +24,8 @@
 // for the quest to be done reads the numbers of a chat line of the script
 // into two variables and gives a hint; the trigger line carries a checksum
 // of the variables and teams, and a run saved between the two agrees.
+// An in-game animation (the sample flight, its length read from its file)
+// holds the trigger time while it plays, and a run saved meanwhile agrees.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -166,8 +168,8 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   const std::vector<std::string> triggers = TriggerLines(first.out);
   ASSERT_EQ(triggers.size(), static_cast<std::size_t>(kTrialFrames / 30));
   // Before 2 s "Opening", "Closing" and "Census" wait at the default rate;
-  // "Opening" then starts "Roller" and leaves its delay trigger (four
-  // running, five while "Quicken" runs by name); once "Roller" draws 4 or
+  // "Opening" then starts "Roller" and "Flight" and leaves its delay
+  // trigger (five running, six while "Quicken" runs by name); once "Roller" draws 4 or
   // more, "Quicken" sets a rate of 10; the delay ends at 7 s (its trigger
   // leaves the running set); after 20 s "Closing" has destroyed "Roller" and
   // started the seven unit triggers, "Census" the four counting ones at
@@ -180,8 +182,8 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   for (const std::string& line : triggers) {
     const STriggerState state = StateOf(line);
     if (state.time > 2100 && state.time < 6900) {
-      EXPECT_GE(state.running, 4) << line;
-      EXPECT_LE(state.running, 5) << line;
+      EXPECT_GE(state.running, 5) << line;
+      EXPECT_LE(state.running, 6) << line;
     }
     quickened = quickened || state.rate == 10;
     delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 3);
@@ -189,11 +191,27 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
       // From 28 s only the melee end-game watch that "Frontier" installed.
       EXPECT_GE(state.running, 1) << line;
       EXPECT_LE(state.running, state.time < 28000 ? 14 : 1) << line;
-      EXPECT_EQ(state.rate, 30) << line;
+      // The roller's last draw in the think of "Closing" may still run
+      // "Quicken" after it; "Muster" sets the rate of 30 again at 21 s.
+      if (state.time > 21100) EXPECT_EQ(state.rate, 30) << line;
     }
   }
   EXPECT_TRUE(quickened);
   EXPECT_TRUE(delayEnded);
+  // "Flight" plays the sample flight at 9 s: its 240 frames (8,000 ms, read
+  // from the animation's file in the game data) and the second after them
+  // hold the trigger time, which then takes up the game time again.
+  std::size_t firstHeld = 0;
+  while (firstHeld < triggers.size() && StateOf(triggers[firstHeld]).time < 9000) ++firstHeld;
+  ASSERT_LT(firstHeld, triggers.size());
+  const unsigned held = StateOf(triggers[firstHeld]).time;
+  std::size_t heldLines = 0;
+  while (firstHeld + heldLines < triggers.size() && StateOf(triggers[firstHeld + heldLines]).time == held) ++heldLines;
+  // 9 s of held time in lines every 30 frames (1 s): the think after 9 s
+  // and the nine after it.
+  EXPECT_EQ(heldLines, 10u) << triggers[firstHeld];
+  ASSERT_LT(firstHeld + heldLines, triggers.size());
+  EXPECT_GT(StateOf(triggers[firstHeld + heldLines]).time, held + 9000u) << triggers[firstHeld + heldLines];
   // "Opening" greets player slot 1 by its name, shows its counter with the
   // value it set and opens the quest at the gathering after 2 s, and its transmission speaks for the swordsman
   // after the 5 s wait; "Closing" marks its objective done after 20 s,
@@ -278,10 +296,10 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // The delay trigger waits beside "Roller", "Closing" and "Census" (and
-  // "Quicken" while it runs by name).
-  EXPECT_GE(StateOf(whole[skip - 1]).running, 4) << whole[skip - 1];
-  EXPECT_LE(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
+  // The delay trigger waits beside "Roller", "Closing", "Census" and
+  // "Flight" (and "Quicken" while it runs by name).
+  EXPECT_GE(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
+  EXPECT_LE(StateOf(whole[skip - 1]).running, 6) << whole[skip - 1];
   // Every trigger line agrees, the trigger time too: the component's
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
@@ -371,6 +389,35 @@ TEST_F(TriggerTrialRun, SavedWhileTheSwordsmenWalkTheArrivalFiresInTheSameThink)
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   // The peasant "Tally" sent at frame 660 walks on alike.
+  ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
+}
+
+// Saved at frame 390, while the sample flight that "Flight" played at 9 s
+// runs (its 240 frames, read from the animation's file in the game data,
+// hold the trigger time for 8 s and the 1 s after them), and continued in a
+// fresh process: the trigger time stands still to the same frame and goes
+// on alike, and every state, trigger and notice line of the rest agrees.
+TEST_F(TriggerTrialRun, SavedWhileTheFlightPlaysItAgreesToTheEnd) {
+  constexpr LONG kSaveFrame = 390;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "flight.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  // The time the flight holds, from the think it was asked for on.
+  const unsigned held = StateOf(whole[skip - 1]).time;
+  EXPECT_GE(held, 9000u);
+  EXPECT_EQ(StateOf(whole[skip]).time, held) << whole[skip];
+  EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
+  EXPECT_EQ(run.states,
+            std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
+  const std::vector<std::string> shown = ShownLines(uninterrupted.out);
+  std::vector<std::string> later;
+  for (const std::string& line : shown)
+    if (std::atoi(line.c_str() + line.find(' ') + 1) > kSaveFrame) later.push_back(line);
+  EXPECT_EQ(ShownLines(run.out), later);
   ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
 }
 
