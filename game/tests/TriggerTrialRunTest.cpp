@@ -321,7 +321,8 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
 }
 
 // Saved at frame 780, after "Handover" made player 1's watch tower again for
-// player 0 and before "Reshape" morphs player 0's archers, while the
+// player 0 and before "Reshape" morphs player 0's archers (whom "Barrage"
+// then sends to attack the ground at "Ford"), while the
 // swordsmen march in formation and the peasants patrol; after "Sentinels"
 // stored the group "POST", switched the sword off and acted on the named
 // units, and before "Relief" places the group, switches the sword on and
@@ -341,10 +342,10 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // "Reshape", "Relief", "Command" and "Parley" wait, and since 25 s the
-  // end-game watch and "Frontier"'s delay trigger (the map stays narrowed
-  // until 27 s, after the save).
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 6) << whole[skip - 1];
+  // "Reshape", "Relief", "Command", "Parley" and "Barrage" wait, and since
+  // 25 s the end-game watch and "Frontier"'s delay trigger (the map stays
+  // narrowed until 27 s, after the save).
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 7) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
   // the tasks after it ("Command" at 26 s): the checksum moves at both.
