@@ -1,5 +1,5 @@
 // The trigger proving ground (Scenarios\TriggerTrial.scn with data/
-// scenarios/TriggerTrial.script, 900 frames), each run in a child process
+// scenarios/TriggerTrial.script, 1,050 frames), each run in a child process
 // of its own: the scenario's triggers fire on the game time, start a
 // disabled trigger by name, wait in a delay trigger, draw random numbers in
 // a condition, run a trigger ignoring its condition, restart, destroy a
@@ -25,7 +25,9 @@
 // into two variables and gives a hint; the trigger line carries a checksum
 // of the variables and teams, and a run saved between the two agrees.
 // An in-game animation (the sample flight, its length read from its file)
-// holds the trigger time while it plays, and a run saved meanwhile agrees.
+// holds the trigger time while it plays, and a run saved meanwhile agrees;
+// a barracks site of player 0 goes to player 1 while unfinished, and a run
+// saved after that agrees.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -47,7 +49,7 @@ namespace trigger_trial_test {
 constexpr const char* kTrialScenario = "TriggerTrial.scn";
 constexpr const char* kTrialScript = VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.script";
 constexpr const char* kTrialPinned = VORNA_SOURCE_DIR "/game/tests/data/TriggerTrial.expected";
-constexpr LONG kTrialFrames = 900;
+constexpr LONG kTrialFrames = 1050;
 constexpr const char* kTrialRepin = "VORNA_REPIN_TRIGGERTRIAL";
 
 class TriggerTrialTest : public SimTestRunFixture {
@@ -188,9 +190,11 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
     quickened = quickened || state.rate == 10;
     delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 3);
     if (state.time > 20100) {
-      // From 28 s only the melee end-game watch that "Frontier" installed.
+      // From 28 s "Seizure" waits for the barracks site, and once it took
+      // the site only the melee end-game watch that "Frontier" installed is
+      // left.
       EXPECT_GE(state.running, 1) << line;
-      EXPECT_LE(state.running, state.time < 28000 ? 14 : 1) << line;
+      EXPECT_LE(state.running, state.time < 28000 ? 14 : state.time < 29000 ? 2 : 1) << line;
       // The roller's last draw in the think of "Closing" may still run
       // "Quicken" after it; "Muster" sets the rate of 30 again at 21 s.
       if (state.time > 21100) EXPECT_EQ(state.rate, 30) << line;
@@ -239,6 +243,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "notice 780 5: The swordsmen reached the road.",
                                         "notice 840 5: Terms heard: 12 and 5.",
                                         "notice 840 1: \bFFFEFEFE\xEE\x80\x8EHINT\\n\bFFE6D084The keeper keeps the terms.",
+                                        "notice 900 5: The keeper takes the barracks site.",
                                     }));
   // The variables' word: "Opening" sets its counters at 2 s, the message
   // box's answer lands in "Choice" at frame 120, "Command" sets its six at
@@ -304,7 +309,7 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  ASSERT_EQ(shown.size(), 16u);
+  ASSERT_EQ(shown.size(), 17u);
   EXPECT_EQ(shown[4], "quest 90 state WATCH 1");
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 5, shown.end()));
   // The transmission collected its vision, signal, highlight and extra
@@ -342,10 +347,10 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // "Reshape", "Relief", "Command", "Parley" and "Barrage" wait, and since
-  // 25 s the end-game watch and "Frontier"'s delay trigger (the map stays
-  // narrowed until 27 s, after the save).
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 7) << whole[skip - 1];
+  // "Reshape", "Relief", "Command", "Parley", "Barrage" and "Seizure" wait,
+  // and since 25 s the end-game watch and "Frontier"'s delay trigger (the
+  // map stays narrowed until 27 s, after the save).
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 8) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
   // the tasks after it ("Command" at 26 s): the checksum moves at both.
@@ -419,6 +424,32 @@ TEST_F(TriggerTrialRun, SavedWhileTheFlightPlaysItAgreesToTheEnd) {
   for (const std::string& line : shown)
     if (std::atoi(line.c_str() + line.find(' ') + 1) > kSaveFrame) later.push_back(line);
   EXPECT_EQ(ShownLines(run.out), later);
+  ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
+}
+
+// Saved at frame 960, after "Seizure" handed player 0's barracks site at
+// "Field" to player 1 in place, while the site is still unfinished, and
+// continued in a fresh process: the site stays player 1's unfinished
+// barracks and every later state and trigger line agrees.
+TEST_F(TriggerTrialRun, SavedWhileTheSeizedSiteIsUnfinishedItAgreesToTheEnd) {
+  constexpr LONG kSaveFrame = 960;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "site.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  // Player 0 paid the site (150 gold, 100 wood of the melee's 250 each) and
+  // player 1 holds it from the seizure to the end.
+  for (std::size_t i = skip - 2; i < uninterrupted.states.size(); ++i) {
+    EXPECT_NE(uninterrupted.states[i].find("gold 100.0 wood 150.0 "), std::string::npos) << uninterrupted.states[i];
+    EXPECT_NE(uninterrupted.states[i].find("player 1 units 11 buildings 2 "), std::string::npos)
+        << uninterrupted.states[i];
+  }
+  EXPECT_EQ(run.states,
+            std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
+  const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
+  EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
 }
 
