@@ -149,6 +149,22 @@ class TriggerTrialTest : public SimTestRunFixture {
       }
     }
   }
+  // A run continued from the save at the frame against the uninterrupted
+  // one: the state, trigger, notice and quest lines after the save alike,
+  // and every gathering's growth.
+  static void ExpectTheRestAgrees(const SRun& whole, const SRun& loaded, LONG saveFrame) {
+    const std::size_t skip = static_cast<std::size_t>(saveFrame / 30);
+    ASSERT_GE(whole.states.size(), skip);
+    EXPECT_EQ(loaded.states, std::vector<std::string>(whole.states.begin() + static_cast<long>(skip), whole.states.end()));
+    const std::vector<std::string> triggers = TriggerLines(whole.out);
+    ASSERT_GE(triggers.size(), skip);
+    EXPECT_EQ(TriggerLines(loaded.out), std::vector<std::string>(triggers.begin() + static_cast<long>(skip), triggers.end()));
+    std::vector<std::string> later;
+    for (const std::string& line : ShownLines(whole.out))
+      if (std::atoi(line.c_str() + line.find(' ') + 1) > saveFrame) later.push_back(line);
+    EXPECT_EQ(ShownLines(loaded.out), later);
+    ExpectGatheringsGrowAlike(whole.out, loaded.out, skip);
+  }
   static STriggerState StateOf(const std::string& line) {
     STriggerState state;
     int frame = 0;
@@ -197,7 +213,9 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
       EXPECT_LE(state.running, state.time < 28000 ? 14 : state.time < 29000 ? 2 : 1) << line;
       // The roller's last draw in the think of "Closing" may still run
       // "Quicken" after it; "Muster" sets the rate of 30 again at 21 s.
-      if (state.time > 21100) EXPECT_EQ(state.rate, 30) << line;
+      if (state.time > 21100) {
+        EXPECT_EQ(state.rate, 30) << line;
+      }
     }
   }
   EXPECT_TRUE(quickened);
@@ -416,15 +434,7 @@ TEST_F(TriggerTrialRun, SavedWhileTheFlightPlaysItAgreesToTheEnd) {
   const unsigned held = StateOf(whole[skip - 1]).time;
   EXPECT_GE(held, 9000u);
   EXPECT_EQ(StateOf(whole[skip]).time, held) << whole[skip];
-  EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
-  EXPECT_EQ(run.states,
-            std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
-  const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  std::vector<std::string> later;
-  for (const std::string& line : shown)
-    if (std::atoi(line.c_str() + line.find(' ') + 1) > kSaveFrame) later.push_back(line);
-  EXPECT_EQ(ShownLines(run.out), later);
-  ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
+  ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
 }
 
 // Saved at frame 960, after "Seizure" handed player 0's barracks site at
@@ -446,11 +456,7 @@ TEST_F(TriggerTrialRun, SavedWhileTheSeizedSiteIsUnfinishedItAgreesToTheEnd) {
     EXPECT_NE(uninterrupted.states[i].find("player 1 units 11 buildings 2 "), std::string::npos)
         << uninterrupted.states[i];
   }
-  EXPECT_EQ(run.states,
-            std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
-  const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
-  EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
-  ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
+  ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
 }
 
 // The trial played as slot 0 and as slot 1: what only one machine shows
