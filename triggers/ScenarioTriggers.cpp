@@ -278,6 +278,8 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     // The physics box and the maps' sight modifiers, when the game holds any.
     const TriggerMapState mapState = CollectTriggerMapState();
     if (!mapState.IsEmpty()) WriteTriggerMapState(stream, mapState);
+    // The chat lines no trigger has read yet, when there are any.
+    if (!GetTriggerChatList().empty()) WriteTriggerChatList(stream, GetTriggerChatList());
     // The frames left of the component's sleep: a loaded game thinks on the
     // frame the uninterrupted one would.
     CThinker::Serialize(stream);
@@ -332,6 +334,11 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
     const DWORD mapResult = ReadTriggerMapState(stream, mapState);
     if (mapResult != XXX_OK) throw CXxxException(mapResult);
   }
+  std::vector<STriggerChatLine> chat;
+  if (TriggerChatListFollows(stream)) {
+    const DWORD chatResult = ReadTriggerChatList(stream, chat);
+    if (chatResult != XXX_OK) throw CXxxException(chatResult);
+  }
   *m_pVariables = std::move(*table);
   m_CampaignData = std::move(items);
   ApplyTriggerSavedLists(std::move(lists), m_TrapList);
@@ -339,6 +346,7 @@ void ScenarioTriggers::Serialize(CXxxMemStream& stream) {
   m_Transmission = std::move(transmission);
   m_TypeAttributes = ApplyTriggerTypeAttributes(attributes);
   ApplyTriggerMapState(mapState);
+  SetTriggerChatList(std::move(chat));
   CThinker::Serialize(stream);
 }
 

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cstring>
@@ -192,13 +193,58 @@ DWORD ReadCampaignRecord(const BYTE* bytes, DWORD size, TriggerVariableTable& ta
 // ---- Chat --------------------------------------------------------------------
 
 void AddTriggerChatLine(BYTE sender, const char* text, DWORD length) {
+  if (sender > kTriggerChatSenderMax) return;
   STriggerChatLine line;
   line.ucSender = sender;
-  if (text != nullptr) line.text.assign(text, strnlen(text, length));
+  if (text != nullptr) line.text.assign(text, strnlen(text, std::min(length, kTriggerChatTextLimit)));
+  if (g_TriggerChatList.size() >= kTriggerChatListLimit) g_TriggerChatList.erase(g_TriggerChatList.begin());
   g_TriggerChatList.push_back(std::move(line));
 }
 
 void ClearTriggerChatList() { g_TriggerChatList.clear(); }
+
+void SetTriggerChatList(std::vector<STriggerChatLine> lines) { g_TriggerChatList = std::move(lines); }
+
+void WriteTriggerChatList(CXxxMemStream& stream, const std::vector<STriggerChatLine>& lines) {
+  BYTE tag = kTriggerChatListTag;
+  stream.Write(&tag, 1);
+  XxxWriteDword(stream, static_cast<DWORD>(lines.size()));
+  for (const STriggerChatLine& line : lines) {
+    BYTE sender = line.ucSender;
+    stream.Write(&sender, 1);
+    XxxWriteDword(stream, static_cast<DWORD>(line.text.size()));
+    if (!line.text.empty()) stream.Write(line.text.data(), static_cast<DWORD>(line.text.size()));
+  }
+}
+
+bool TriggerChatListFollows(const CXxxMemStream& stream) {
+  return stream.GetRemaining() != 0 && stream.GetBase()[stream.GetPosition()] == kTriggerChatListTag;
+}
+
+DWORD ReadTriggerChatList(CXxxMemStream& stream, std::vector<STriggerChatLine>& lines) {
+  lines.clear();
+  BYTE tag = 0;
+  stream.Read(&tag, 1);
+  if (tag != kTriggerChatListTag) return XXX_E_BADFORMAT;
+  const DWORD count = XxxReadDword(stream);
+  if (count == 0 || count > kTriggerChatListLimit) return XXX_E_BADFORMAT;
+  std::vector<STriggerChatLine> read;
+  read.reserve(count);
+  for (DWORD i = 0; i < count; ++i) {
+    STriggerChatLine line;
+    stream.Read(&line.ucSender, 1);
+    if (line.ucSender > kTriggerChatSenderMax) return XXX_E_BADFORMAT;
+    const DWORD length = XxxReadDword(stream);
+    if (length > kTriggerChatTextLimit) return XXX_E_BADFORMAT;
+    stream.EnsureReadable(length);
+    line.text.assign(reinterpret_cast<const char*>(stream.GetBase() + stream.GetPosition()), length);
+    stream.Skip(length);
+    if (line.text.find('\0') != std::string::npos) return XXX_E_BADFORMAT;
+    read.push_back(std::move(line));
+  }
+  lines = std::move(read);
+  return XXX_OK;
+}
 
 const std::vector<STriggerChatLine>& GetTriggerChatList() { return g_TriggerChatList; }
 

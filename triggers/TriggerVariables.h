@@ -104,15 +104,43 @@ void WriteCampaignRecord(CXxxMemStream& stream, const TriggerVariableTable& tabl
 DWORD ReadCampaignRecord(const BYTE* bytes, DWORD size, TriggerVariableTable& table, TriggerCampaignDataChain& chain);
 
 // ---- The trigger chat list: the chat lines of the game in the order their
-// messages were executed, the same on every peer.
+// messages were executed, the same on every peer. It holds at most
+// kTriggerChatListLimit lines (a line past it drops the oldest), each of
+// at most kTriggerChatTextLimit bytes (a longer text is cut).
+inline constexpr DWORD kTriggerChatListLimit = 256;
+inline constexpr DWORD kTriggerChatTextLimit = 255;
+// The highest sender a line keeps (the game peer's player ids).
+inline constexpr BYTE kTriggerChatSenderMax = 27;
 struct STriggerChatLine {
   BYTE ucSender = 0;
   std::string text;
+  bool operator==(const STriggerChatLine& other) const {
+    return ucSender == other.ucSender && text == other.text;
+  }
 };
-// A line of a player slot (its text up to length bytes, or its zero).
+// A line of a player (its text up to length bytes, or its zero); a sender
+// above kTriggerChatSenderMax adds nothing.
 void AddTriggerChatLine(BYTE sender, const char* text, DWORD length);
 void ClearTriggerChatList();
 const std::vector<STriggerChatLine>& GetTriggerChatList();
+
+// The list travels in the trigger component's section as an optional part
+// behind the map state part, written only when the list holds a line: a
+// tag byte (kTriggerChatListTag), u32 line count (1 to
+// kTriggerChatListLimit), per line u8 sender (at most
+// kTriggerChatSenderMax), u32 text length (at most kTriggerChatTextLimit)
+// and the text's bytes (no zero byte among them).
+inline constexpr BYTE kTriggerChatListTag = 0xAC;
+void WriteTriggerChatList(CXxxMemStream& stream, const std::vector<STriggerChatLine>& lines);
+// Whether the stream's next byte is the part's tag.
+bool TriggerChatListFollows(const CXxxMemStream& stream);
+// Reads the part from its tag into `lines` (emptied first, filled only when
+// the whole part is sound). A part that ends early fails with 0x80048005;
+// a wrong tag, a count of 0 or over the limit, a sender or a length over
+// its limit, or a zero byte in a text fail with 0x80048811.
+DWORD ReadTriggerChatList(CXxxMemStream& stream, std::vector<STriggerChatLine>& lines);
+// The game's list becomes the given lines.
+void SetTriggerChatList(std::vector<STriggerChatLine> lines);
 
 // Reads the numbers of the first chat line of the player that begins with
 // the keyword into the scenario variables of the five names (null or empty

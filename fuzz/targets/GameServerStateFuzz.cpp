@@ -128,6 +128,8 @@ VORNA_FUZZ_SEEDS(game_server_state) {
       place.bHold = 1;
       pending.defend.push_back(place);
       pending.locations[1].push_back(place);
+      // A chat line no trigger has read (its part follows the map state's).
+      AddTriggerChatLine(1, "TERMS 1 2", 9);
     }
     CXxxDArrayBase array;
     CXxxMemStream writer(CXxxMemStream::kModeWrite, &array);
@@ -137,6 +139,7 @@ VORNA_FUZZ_SEEDS(game_server_state) {
     seeds.push_back(bytes);
   }
   delete server;
+  ClearTriggerChatList();
   NGameServerGlobals::Release();
   ResetPlayerRecords();
   return seeds;

@@ -1,5 +1,9 @@
 #include "game/interface/GameTriggerPresentation.h"
 
+#include "core/errors/ResultCodes.h"
+#include "engine/objects/W3AnimSet.h"
+#include "engine/objects/W3GobjFile.h"
+#include "engine/objects/W3ModelData.h"
 #include "game/dialogs/QuestWindow.h"
 #include "game/interface/GameTriggerView.h"
 #include "game/interface/GameUi.h"
@@ -9,6 +13,8 @@
 #include "game/interface/UiGlobals.h"
 #include "game/session/GameControl.h"
 #include "platform/win32/Win32Time.h"
+#include "gamedata/resources/ResourceSource.h"
+#include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServer.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
@@ -24,6 +30,26 @@ std::unique_ptr<GameTriggerPresentation> g_pPresentation;
 std::map<std::string, DWORD>& AnimationFrames() {
   static std::map<std::string, DWORD> frames;
   return frames;
+}
+
+// The frames of an animation's first take as its object file in the game
+// data holds them (the file the interface's player loads, found as the
+// interface finds it), read without a graphics device: 0 when the file is
+// missing or damaged, 1 for an object without takes (its rest pose).
+DWORD DataAnimationFrames(const char* name) {
+  const std::string file = IngameAnimationBaseName(name);
+  if (file.empty()) return 0;
+  SResourceData* item = g_GameData.m_GuiSource.Open(file.c_str());
+  if (item == nullptr) return 0;
+  CW3ModelData model;
+  CW3AnimSet takes;
+  const DWORD read = item->size > 0 ? W3ReadGobj(item->data, static_cast<UINT>(item->size), &model, &takes)
+                                    : static_cast<DWORD>(XXX_E_BADFORMAT);
+  item->Release();
+  if (XxxFailed(read)) return 0;
+  if (takes.m_Animations.empty()) return 1;
+  const LONG frames = takes.m_Animations[0].iFrameCount;
+  return frames > 0 ? static_cast<DWORD>(frames) : 0u;
 }
 
 std::string AnimationKey(const char* text) {
@@ -156,8 +182,10 @@ void GameTriggerPresentation::PlayIngameAnimation(const char* name, bool) {
     // the preview's name prefix) and adds its length once it has loaded.
     IngameAnimationPlayer().PlayIngameAnimation(name != nullptr ? name : "", false);
   } else {
-    // Without an interface only the length counts.
-    const DWORD frames = GetAnimationFrames(name);
+    // Without an interface only the length counts: the frames a test set
+    // for the name, else those of the animation's file in the game data.
+    const auto set = AnimationFrames().find(AnimationKey(name));
+    const DWORD frames = set != AnimationFrames().end() ? set->second : DataAnimationFrames(name);
     if (g_pGameServer != nullptr) g_pGameServer->m_dwAnimationLength += frames * 1000u / 30u;
     if (g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation == 0) g_pGameServer->StartIngameAnimation(true);
     // It has played as soon as it was asked for.

@@ -91,7 +91,9 @@ class GameTriggerPresentation : public ITriggerPresentation {
   // every message is kept until TakeQuestLines.
   void ListenForQuestLines();
   std::vector<QuestControl::Event> TakeQuestLines();
-  // The frames of an animation by name (without regard to case).
+  // The frames of an animation by name (without regard to case): a game
+  // without an interface counts these, or else the frames of the
+  // animation's file in the game data.
   static void SetAnimationFrames(const char* name, DWORD frames);
   static void ClearAnimationFrames();
   static DWORD GetAnimationFrames(const char* name);

@@ -1,5 +1,5 @@
 // The trigger proving ground (Scenarios\TriggerTrial.scn with data/
-// scenarios/TriggerTrial.script, 900 frames), each run in a child process
+// scenarios/TriggerTrial.script, 1,050 frames), each run in a child process
 // of its own: the scenario's triggers fire on the game time, start a
 // disabled trigger by name, wait in a delay trigger, draw random numbers in
 // a condition, run a trigger ignoring its condition, restart, destroy a
@@ -24,6 +24,10 @@
 // for the quest to be done reads the numbers of a chat line of the script
 // into two variables and gives a hint; the trigger line carries a checksum
 // of the variables and teams, and a run saved between the two agrees.
+// An in-game animation (the sample flight, its length read from its file)
+// holds the trigger time while it plays, and a run saved meanwhile agrees;
+// a barracks site of player 0 goes to player 1 while unfinished, and a run
+// saved after that agrees.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -45,7 +49,7 @@ namespace trigger_trial_test {
 constexpr const char* kTrialScenario = "TriggerTrial.scn";
 constexpr const char* kTrialScript = VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.script";
 constexpr const char* kTrialPinned = VORNA_SOURCE_DIR "/game/tests/data/TriggerTrial.expected";
-constexpr LONG kTrialFrames = 900;
+constexpr LONG kTrialFrames = 1050;
 constexpr const char* kTrialRepin = "VORNA_REPIN_TRIGGERTRIAL";
 
 class TriggerTrialTest : public SimTestRunFixture {
@@ -145,6 +149,22 @@ class TriggerTrialTest : public SimTestRunFixture {
       }
     }
   }
+  // A run continued from the save at the frame against the uninterrupted
+  // one: the state, trigger, notice and quest lines after the save alike,
+  // and every gathering's growth.
+  static void ExpectTheRestAgrees(const SRun& whole, const SRun& loaded, LONG saveFrame) {
+    const std::size_t skip = static_cast<std::size_t>(saveFrame / 30);
+    ASSERT_GE(whole.states.size(), skip);
+    EXPECT_EQ(loaded.states, std::vector<std::string>(whole.states.begin() + static_cast<long>(skip), whole.states.end()));
+    const std::vector<std::string> triggers = TriggerLines(whole.out);
+    ASSERT_GE(triggers.size(), skip);
+    EXPECT_EQ(TriggerLines(loaded.out), std::vector<std::string>(triggers.begin() + static_cast<long>(skip), triggers.end()));
+    std::vector<std::string> later;
+    for (const std::string& line : ShownLines(whole.out))
+      if (std::atoi(line.c_str() + line.find(' ') + 1) > saveFrame) later.push_back(line);
+    EXPECT_EQ(ShownLines(loaded.out), later);
+    ExpectGatheringsGrowAlike(whole.out, loaded.out, skip);
+  }
   static STriggerState StateOf(const std::string& line) {
     STriggerState state;
     int frame = 0;
@@ -166,8 +186,8 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   const std::vector<std::string> triggers = TriggerLines(first.out);
   ASSERT_EQ(triggers.size(), static_cast<std::size_t>(kTrialFrames / 30));
   // Before 2 s "Opening", "Closing" and "Census" wait at the default rate;
-  // "Opening" then starts "Roller" and leaves its delay trigger (four
-  // running, five while "Quicken" runs by name); once "Roller" draws 4 or
+  // "Opening" then starts "Roller" and "Flight" and leaves its delay
+  // trigger (five running, six while "Quicken" runs by name); once "Roller" draws 4 or
   // more, "Quicken" sets a rate of 10; the delay ends at 7 s (its trigger
   // leaves the running set); after 20 s "Closing" has destroyed "Roller" and
   // started the seven unit triggers, "Census" the four counting ones at
@@ -180,20 +200,40 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   for (const std::string& line : triggers) {
     const STriggerState state = StateOf(line);
     if (state.time > 2100 && state.time < 6900) {
-      EXPECT_GE(state.running, 4) << line;
-      EXPECT_LE(state.running, 5) << line;
+      EXPECT_GE(state.running, 5) << line;
+      EXPECT_LE(state.running, 6) << line;
     }
     quickened = quickened || state.rate == 10;
     delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 3);
     if (state.time > 20100) {
-      // From 28 s only the melee end-game watch that "Frontier" installed.
+      // From 28 s "Seizure" waits for the barracks site, and once it took
+      // the site only the melee end-game watch that "Frontier" installed is
+      // left.
       EXPECT_GE(state.running, 1) << line;
-      EXPECT_LE(state.running, state.time < 28000 ? 14 : 1) << line;
-      EXPECT_EQ(state.rate, 30) << line;
+      EXPECT_LE(state.running, state.time < 28000 ? 14 : state.time < 29000 ? 2 : 1) << line;
+      // The roller's last draw in the think of "Closing" may still run
+      // "Quicken" after it; "Muster" sets the rate of 30 again at 21 s.
+      if (state.time > 21100) {
+        EXPECT_EQ(state.rate, 30) << line;
+      }
     }
   }
   EXPECT_TRUE(quickened);
   EXPECT_TRUE(delayEnded);
+  // "Flight" plays the sample flight at 9 s: its 240 frames (8,000 ms, read
+  // from the animation's file in the game data) and the second after them
+  // hold the trigger time, which then takes up the game time again.
+  std::size_t firstHeld = 0;
+  while (firstHeld < triggers.size() && StateOf(triggers[firstHeld]).time < 9000) ++firstHeld;
+  ASSERT_LT(firstHeld, triggers.size());
+  const unsigned held = StateOf(triggers[firstHeld]).time;
+  std::size_t heldLines = 0;
+  while (firstHeld + heldLines < triggers.size() && StateOf(triggers[firstHeld + heldLines]).time == held) ++heldLines;
+  // 9 s of held time in lines every 30 frames (1 s): the think after 9 s
+  // and the nine after it.
+  EXPECT_EQ(heldLines, 10u) << triggers[firstHeld];
+  ASSERT_LT(firstHeld + heldLines, triggers.size());
+  EXPECT_GT(StateOf(triggers[firstHeld + heldLines]).time, held + 9000u) << triggers[firstHeld + heldLines];
   // "Opening" greets player slot 1 by its name, shows its counter with the
   // value it set and opens the quest at the gathering after 2 s, and its transmission speaks for the swordsman
   // after the 5 s wait; "Closing" marks its objective done after 20 s,
@@ -221,6 +261,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "notice 780 5: The swordsmen reached the road.",
                                         "notice 840 5: Terms heard: 12 and 5.",
                                         "notice 840 1: \bFFFEFEFE\xEE\x80\x8EHINT\\n\bFFE6D084The keeper keeps the terms.",
+                                        "notice 900 5: The keeper takes the barracks site.",
                                     }));
   // The variables' word: "Opening" sets its counters at 2 s, the message
   // box's answer lands in "Choice" at frame 120, "Command" sets its six at
@@ -278,15 +319,15 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // The delay trigger waits beside "Roller", "Closing" and "Census" (and
-  // "Quicken" while it runs by name).
-  EXPECT_GE(StateOf(whole[skip - 1]).running, 4) << whole[skip - 1];
-  EXPECT_LE(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
+  // The delay trigger waits beside "Roller", "Closing", "Census" and
+  // "Flight" (and "Quicken" while it runs by name).
+  EXPECT_GE(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
+  EXPECT_LE(StateOf(whole[skip - 1]).running, 6) << whole[skip - 1];
   // Every trigger line agrees, the trigger time too: the component's
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  ASSERT_EQ(shown.size(), 16u);
+  ASSERT_EQ(shown.size(), 17u);
   EXPECT_EQ(shown[4], "quest 90 state WATCH 1");
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 5, shown.end()));
   // The transmission collected its vision, signal, highlight and extra
@@ -303,7 +344,8 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
 }
 
 // Saved at frame 780, after "Handover" made player 1's watch tower again for
-// player 0 and before "Reshape" morphs player 0's archers, while the
+// player 0 and before "Reshape" morphs player 0's archers (whom "Barrage"
+// then sends to attack the ground at "Ford"), while the
 // swordsmen march in formation and the peasants patrol; after "Sentinels"
 // stored the group "POST", switched the sword off and acted on the named
 // units, and before "Relief" places the group, switches the sword on and
@@ -323,10 +365,10 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // "Reshape", "Relief", "Command" and "Parley" wait, and since 25 s the
-  // end-game watch and "Frontier"'s delay trigger (the map stays narrowed
-  // until 27 s, after the save).
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 6) << whole[skip - 1];
+  // "Reshape", "Relief", "Command", "Parley", "Barrage" and "Seizure" wait,
+  // and since 25 s the end-game watch and "Frontier"'s delay trigger (the
+  // map stays narrowed until 27 s, after the save).
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 8) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
   // the tasks after it ("Command" at 26 s): the checksum moves at both.
@@ -372,6 +414,49 @@ TEST_F(TriggerTrialRun, SavedWhileTheSwordsmenWalkTheArrivalFiresInTheSameThink)
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   // The peasant "Tally" sent at frame 660 walks on alike.
   ExpectGatheringsGrowAlike(uninterrupted.out, run.out, skip);
+}
+
+// Saved at frame 390, while the sample flight that "Flight" played at 9 s
+// runs (its 240 frames, read from the animation's file in the game data,
+// hold the trigger time for 8 s and the 1 s after them), and continued in a
+// fresh process: the trigger time stands still to the same frame and goes
+// on alike, and every state, trigger and notice line of the rest agrees.
+TEST_F(TriggerTrialRun, SavedWhileTheFlightPlaysItAgreesToTheEnd) {
+  constexpr LONG kSaveFrame = 390;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "flight.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
+  ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  // The time the flight holds, from the think it was asked for on.
+  const unsigned held = StateOf(whole[skip - 1]).time;
+  EXPECT_GE(held, 9000u);
+  EXPECT_EQ(StateOf(whole[skip]).time, held) << whole[skip];
+  ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
+}
+
+// Saved at frame 960, after "Seizure" handed player 0's barracks site at
+// "Field" to player 1 in place, while the site is still unfinished, and
+// continued in a fresh process: the site stays player 1's unfinished
+// barracks and every later state and trigger line agrees.
+TEST_F(TriggerTrialRun, SavedWhileTheSeizedSiteIsUnfinishedItAgreesToTheEnd) {
+  constexpr LONG kSaveFrame = 960;
+  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "site.sav");
+  ASSERT_FALSE(HasFailure());
+  const SRun& uninterrupted = runs.whole;
+  const SRun& run = runs.loaded;
+  const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
+  ASSERT_EQ(uninterrupted.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
+  // Player 0 paid the site (150 gold, 100 wood of the melee's 250 each) and
+  // player 1 holds it from the seizure to the end.
+  for (std::size_t i = skip - 2; i < uninterrupted.states.size(); ++i) {
+    EXPECT_NE(uninterrupted.states[i].find("gold 100.0 wood 150.0 "), std::string::npos) << uninterrupted.states[i];
+    EXPECT_NE(uninterrupted.states[i].find("player 1 units 11 buildings 2 "), std::string::npos)
+        << uninterrupted.states[i];
+  }
+  ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
 }
 
 // The trial played as slot 0 and as slot 1: what only one machine shows

@@ -6,6 +6,8 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CommandServices.h"
+#include "gameserver/grid/CellTests.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerEntityOps.h"
 #include "world/entities/EntityWorldAccess.h"
@@ -122,6 +124,40 @@ TEST_F(TriggerEntityActionsTest, CreateForEveryPlayerSkipsTheSlotsPlayedByAnothe
   EXPECT_EQ(Count(0, TT_SOLDIER), 2);
   EXPECT_EQ(Count(1, TT_SOLDIER), 2);
   EXPECT_EQ(Count(2, TT_SOLDIER), 0);
+}
+
+// The building rule of the cells: room for two buildings on the whole map;
+// once two stand, no cell takes another.
+class RoomForTwoBuildings : public ICellTestQueries {
+ public:
+  bool TypePlacementRuleAllows(const SEntityType* type, const MapPos& pos, int player, bool flag) override {
+    int standing = 0;
+    for (BYTE owner = 0; owner < 3; ++owner) {
+      SEntityOwnerIterator entities(owner);
+      while (SEntity* e = entities.Next()) standing += e->wTypeIndex == TT_BUILDING ? 1 : 0;
+    }
+    return standing < 2 && ICellTestQueries::TypePlacementRuleAllows(type, pos, player, flag);
+  }
+};
+
+TEST_F(TriggerEntityActionsTest, CreateStopsAtTheFirstBuildingWithoutAPlaceAndKeepsThoseMade) {
+  RoomForTwoBuildings room;
+  ICellTestQueries* previous = GetCellTestQueries();
+  SetCellTestQueries(&room);
+  for (int slot = 0; slot < 3; ++slot) g_aPlayerRecords[slot].dwFlags |= kTriggerFlagExisting;
+  const TriggerLocation map = WholeMap();
+  DWORD draws = m_Rand.m_dwNext;
+  EXPECT_EQ(TriggerCreateEntities(1, TT_BUILDING, map, 4), 2);
+  EXPECT_EQ(Count(1, TT_BUILDING), 2);
+  // Each building tried draws its point: the fourth is never tried.
+  EXPECT_EQ(m_Rand.m_dwNext - draws, 6u);
+  // For every player the first slot already finds no place, and the slots
+  // after it are not tried.
+  draws = m_Rand.m_dwNext;
+  EXPECT_EQ(TriggerCreateEntities(kTriggerPlayerAll, TT_BUILDING, map, 1), 0);
+  EXPECT_EQ(m_Rand.m_dwNext - draws, 2u);
+  EXPECT_EQ(Count(0, TT_BUILDING) + Count(2, TT_BUILDING), 0);
+  SetCellTestQueries(previous);
 }
 
 TEST_F(TriggerEntityActionsTest, KillTakesTheAmountOrEveryMatch) {

@@ -2,6 +2,7 @@
 // the variable value elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/server/ServerRules.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerVariables.h"
@@ -551,6 +554,112 @@ TEST_F(TriggerChat, TheChatValueReadsOneInTheThinkOfTheMatch) {
   value->Assign(0.0f);
   EXPECT_EQ(value->Evaluate(), 1.0f);
   EXPECT_EQ(value->Evaluate(), 0.0f);
+}
+
+// The list keeps its last 256 lines of at most 255 bytes each: a line past
+// the limit drops the oldest, a longer text is cut, and a sender the game
+// peer cannot name adds nothing.
+TEST_F(TriggerChat, TheListKeepsItsLastLinesAndCutsLongTexts) {
+  for (DWORD i = 0; i < kTriggerChatListLimit; ++i) AddTriggerChatLine(2, ("K " + std::to_string(i)).c_str(), 100);
+  ASSERT_EQ(GetTriggerChatList().size(), 256u);
+  EXPECT_EQ(GetTriggerChatList().front().text, "K 0");
+  AddTriggerChatLine(2, "K 256", 100);
+  ASSERT_EQ(GetTriggerChatList().size(), 256u);
+  EXPECT_EQ(GetTriggerChatList().front().text, "K 1");
+  EXPECT_EQ(GetTriggerChatList().back().text, "K 256");
+  ClearTriggerChatList();
+  const std::string longest(255, 'a');
+  const std::string over = longest + "b";
+  AddTriggerChatLine(2, longest.c_str(), 1000);
+  AddTriggerChatLine(2, over.c_str(), 1000);
+  AddTriggerChatLine(kTriggerChatSenderMax, "K", 10);
+  AddTriggerChatLine(kTriggerChatSenderMax + 1, "K", 10);
+  ASSERT_EQ(GetTriggerChatList().size(), 3u);
+  EXPECT_EQ(GetTriggerChatList()[0].text, longest);
+  EXPECT_EQ(GetTriggerChatList()[1].text, longest);
+  EXPECT_EQ(GetTriggerChatList()[2].ucSender, 27);
+}
+
+// Lines no trigger has read yet go with the trigger component's section:
+// a game saved between a chat line and the think that reads it reads the
+// same numbers after the load; a section without the part leaves an empty
+// list.
+TEST_F(TriggerChat, UnreadLinesTravelInTheTriggerSection) {
+  const std::vector<BYTE> plain = WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  AddTriggerChatLine(2, "K 4", 100);
+  AddTriggerChatLine(27, "", 100);
+  ByteWriter part;
+  part.Byte(0xAC).Long(2).Byte(2).Long(3).Text("K 4").Byte(27).Long(0);
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { WriteTriggerChatList(s, GetTriggerChatList()); }), part.Bytes());
+  const std::vector<BYTE> section = WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  // The part stands just before the component's sleep count and state.
+  ASSERT_EQ(section.size(), plain.size() + part.Bytes().size());
+  EXPECT_TRUE(std::equal(part.Bytes().begin(), part.Bytes().end(),
+                         section.end() - 2 - static_cast<long>(part.Bytes().size())));
+  ClearTriggerChatList();
+  ASSERT_EQ(ReadSection(section, [&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), 0u);
+  ASSERT_EQ(GetTriggerChatList().size(), 2u);
+  EXPECT_EQ(WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), section);
+  EXPECT_TRUE(ScanChatForNumbers(255, "K", m_aNames));
+  EXPECT_EQ(m_pTable->afValues[10], 4.0f);
+  // A section without the part: no lines.
+  AddTriggerChatLine(2, "K 5", 100);
+  ASSERT_EQ(ReadSection(plain, [&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), 0u);
+  EXPECT_TRUE(GetTriggerChatList().empty());
+}
+
+TEST_F(TriggerChat, DamagedChatPartsFailAndChangeNothing) {
+  ByteWriter part;
+  part.Byte(0xAC).Long(1).Byte(2).Long(3).Text("K 4");
+  const auto changed = [&](std::size_t at, std::vector<BYTE> bytes) {
+    std::vector<BYTE> out = part.Bytes();
+    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<long>(at));
+    return out;
+  };
+  // 256 lines of 255 bytes: the limits; one line or one byte more fails.
+  const auto lines = [](DWORD count, DWORD length) {
+    ByteWriter many;
+    many.Byte(0xAC).Long(static_cast<LONG>(count));
+    for (DWORD i = 0; i < count; ++i) {
+      many.Byte(1).Long(static_cast<LONG>(length));
+      for (DWORD b = 0; b < length; ++b) many.Byte('x');
+    }
+    return many.Bytes();
+  };
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+    std::size_t read;
+  } cases[] = {
+      {"the lines at both limits", lines(256, 255), XXX_OK, 256},
+      {"one line past the limit", lines(257, 1), XXX_E_BADFORMAT, 0},
+      {"a text one byte past the limit", lines(1, 256), XXX_E_BADFORMAT, 0},
+      {"no line", changed(1, {0}), XXX_E_BADFORMAT, 0},
+      {"a sender past the game peer's ids", changed(5, {28}), XXX_E_BADFORMAT, 0},
+      {"a zero byte in a text", changed(11, {0}), XXX_E_BADFORMAT, 0},
+      {"a wrong tag", changed(0, {0xAB}), XXX_E_BADFORMAT, 0},
+      {"a count whose lines the bytes cannot hold", changed(1, {2}), XXX_E_STREAMREAD, 0},
+      {"a part cut short", std::vector<BYTE>(part.Bytes().begin(), part.Bytes().end() - 1), XXX_E_STREAMREAD, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<STriggerChatLine> read;
+    EXPECT_EQ(ReadSection(c.bytes, [&](CXxxMemStream& s) {
+                const DWORD code = ReadTriggerChatList(s, read);
+                if (code != 0) throw CXxxException(code);
+              }),
+              c.code);
+    EXPECT_EQ(read.size(), c.read);
+  }
+  // A damaged part in a section leaves the list as it was.
+  AddTriggerChatLine(2, "K 4", 100);
+  std::vector<BYTE> section = WriteSection([&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); });
+  section[section.size() - 2 - part.Bytes().size() + 5] = 200;
+  AddTriggerChatLine(3, "KEPT", 100);
+  EXPECT_EQ(ReadSection(section, [&](CXxxMemStream& s) { g_pScenarioTriggers->Serialize(s); }), XXX_E_BADFORMAT);
+  ASSERT_EQ(GetTriggerChatList().size(), 2u);
+  EXPECT_EQ(GetTriggerChatList()[1].text, "KEPT");
 }
 
 }  // namespace
