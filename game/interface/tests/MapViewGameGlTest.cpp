@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/camera/W3Camera.h"
 #include "engine/objects/W3Object.h"
 #include "engine/world/WorldMarks.h"
 #include "world/attributes/control/CommandChain.h"
@@ -71,6 +72,7 @@
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/tests/D3D9GlFixture.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -369,9 +371,21 @@ bool TheSampleFlightPlaysAndTheHudComesBack() {
     if (!near) std::fprintf(stderr, "%s: the flight's eye is at %.2f %.2f %.2f\n", when, eye.x, eye.y, -eye.z);
     return near;
   };
+  // The camera looks along the key view's direction (eye to target).
+  const auto looksAt = [](float x, float y, float z, const char* when) {
+    CW3Camera* camera = g_pMapView->GetCamera();
+    const D3DXVECTOR3 eye = camera->GetEyePosition();
+    D3DXVECTOR3 want(x - eye.x, y - eye.y, -z - eye.z);
+    D3DXVec3Normalize(&want, &want);
+    const D3DXVECTOR3 forward = camera->GetForward();
+    const float along = forward.x * want.x + forward.y * want.y + forward.z * want.z;
+    if (along < 0.999f) std::fprintf(stderr, "%s: the flight looks %.3f along its key view\n", when, along);
+    return along >= 0.999f;
+  };
   GuiRenderFrame();
-  // Frame 0: behind player 0's hall (12, 12) in the south-west.
-  ok = ok && eyeAt(4.0f, 16.0f, 2.0f, "at the start");
+  // Frame 0: behind player 0's hall (12, 12) in the south-west, looking
+  // at the field beyond it.
+  ok = ok && eyeAt(4.0f, 16.0f, 2.0f, "at the start") && looksAt(16.0f, 0.0f, 16.0f, "at the start");
   for (int i = 0; i < 8; ++i) {
     g_dwFlightClock += 500;
     GuiRenderFrame();
@@ -383,7 +397,8 @@ bool TheSampleFlightPlaysAndTheHudComesBack() {
   g_dwFlightClock += 3900;
   GuiRenderFrame();
   // Frame 239, the last: over player 1's base, short of its hall (112, 112).
-  ok = ok && player.IsRunning() && eyeAt(96.0f, 14.0f, 96.0f, "at the end");
+  ok = ok && player.IsRunning() && eyeAt(96.0f, 14.0f, 96.0f, "at the end") &&
+       looksAt(112.0f, 0.0f, 112.0f, "at the end");
   player.SkipAnimation();
   GuiRenderFrame();
   DynCameraSetGameClock(nullptr);
