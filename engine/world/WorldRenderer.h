@@ -24,6 +24,7 @@
 #include "engine/world/WorldMarks.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
+#include "world/map/WorldRenderGlobals.h"
 
 class CDebugShapeRenderer;
 class CMap;
@@ -33,10 +34,6 @@ struct CW3ObjectInstance;
 struct D3DXVECTOR3;
 struct SEntity;
 
-// The map of the frame being drawn, which the world renderer's frame writes
-// (it stays until the next frame); null before the first frame and after
-// the renderer goes.
-extern CMap* g_pRenderCurrentMap;
 // The world renderer while one exists (its constructor sets it, its
 // destructor clears it).
 extern CWorldRenderer* g_pWorldRenderer;

@@ -67,6 +67,7 @@
 #include "world/map/Map.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiTextureCache.h"
 #include "gui/GuiMouseEvent.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "net/NetGameMessages.h"
@@ -1210,6 +1211,9 @@ class CMapViewGlMinimapCalls : public IViewportMinimapCalls {
   void DrawMarkerPoints(CMap* map, DWORD colour, const SRect& rect) override {
     Base().DrawMarkerPoints(map, colour, rect);
   }
+  void DrawSignals(CMap* map, const SMinimapRect& cells, const SRect& rect) override {
+    Base().DrawSignals(map, cells, rect);
+  }
 
   bool frozen = false;
   bool outline = false;
@@ -1367,6 +1371,47 @@ int TheMinimapGroundShowsTheGrassAndThePond(gui_test::CGuiReadBack& readBack) {
 // worked out here from its pose, falls on the minimap, and leaves the
 // middle of the footprint and the pixels beside its edges as they were.
 // 0 when it does, else the child's answer.
+// A map signal of kind 1 (the alert, "Gui\Signal2.gobj": a red square
+// frame) put on the meadow shows on the minimap around the signal's cell
+// while its animation runs.
+bool TheMinimapShowsAMapSignalAtItsCell(gui_test::CGuiReadBack& readBack) {
+  CMap* map = g_pMapView->GetShownMap();
+  if (map == nullptr || g_pGameUi->GetSignalObject(1) == nullptr) {
+    std::fprintf(stderr, "no map or no signal object\n");
+    return false;
+  }
+  CMapViewGlMinimapCalls calls;
+  CViewportWindow* minimap = AddMinimapGlWindow("SignalMinimap", &calls, map);
+  GuiRenderFrame();
+  const std::vector<DWORD> before = readBack.pixels;
+  const LONG cellX = 64, cellY = 40;
+  g_pGameUi->ShowMapSignal(1, map->MakeMapPos(2 * cellX, 2 * cellY), false);
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "minimap-signal");
+  const std::vector<DWORD> after = readBack.pixels;
+  RemoveMinimapGlWindow(minimap);
+  map->m_Signals.Clear();
+  float sx = 0, sy = 0;
+  MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, static_cast<float>(cellX), static_cast<float>(cellY),
+                        &sx, &sy);
+  // Red pixels that were not red before, near the cell and far from it.
+  int near = 0, far = 0;
+  for (UINT y = 0; y < readBack.height; ++y)
+    for (UINT x = 0; x < readBack.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * readBack.width + x;
+      const auto red = [](DWORD p) {
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF);
+        return r > 150 && g < 110;
+      };
+      if (!red(after[at]) || red(before[at])) continue;
+      const bool close = std::fabs(static_cast<float>(x) - sx) <= 20.0f && std::fabs(static_cast<float>(y) - sy) <= 20.0f;
+      (close ? near : far) += 1;
+    }
+  if (near < 20 || far > 0)
+    std::fprintf(stderr, "the signal at %.1f, %.1f: %d red pixels near it, %d elsewhere\n", sx, sy, near, far);
+  return near >= 20 && far == 0;
+}
+
 int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& readBack) {
   CMap* map = g_pMapView->GetShownMap();
   CDynCamera* camera = g_pMapView->GetCamera();
@@ -1600,6 +1645,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   if (const int failed = TheMinimapGroundShowsTheGrassAndThePond(readBack)) return failed;
   if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
+  CHILD_CHECK(TheMinimapShowsAMapSignalAtItsCell(readBack));
   CHILD_CHECK(TheSampleFlightPlaysAndTheHudComesBack());
   CHILD_CHECK(ARightClickOnAnEnemyInSightAttacksIt());
   // A new resolution in the running game (the movie preview's capture
