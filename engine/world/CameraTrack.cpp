@@ -41,12 +41,20 @@ CW3Camera* CCameraTrack::UpdateCamera(CW3Camera* camera) {
     return nullptr;
   }
   position.z = -position.z;
+  // The record holds the viewing direction and the up vector (the portrait
+  // view reads the same record): the camera's axes are up x direction, up
+  // and the direction, taken as they are, and they are the view matrix's
+  // columns, so that the camera looks along the direction.
+  const D3DXVECTOR3& direction = a;
+  const D3DXVECTOR3& up = b;
+  const D3DXVECTOR3 right(up.y * direction.z - up.z * direction.y, up.z * direction.x - up.x * direction.z,
+                          up.x * direction.y - up.y * direction.x);
   D3DMATRIX orientation = {};
-  const float rows[3][3] = {{a.x, a.y, a.z},
-                            {b.x, b.y, b.z},
-                            {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}};
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) orientation.m[r][c] = rows[r][c];
+  const D3DXVECTOR3* axes[3] = {&right, &up, &direction};
+  for (int c = 0; c < 3; ++c) {
+    orientation.m[0][c] = axes[c]->x;
+    orientation.m[1][c] = axes[c]->y;
+    orientation.m[2][c] = axes[c]->z;
   }
   orientation.m[3][3] = 1.0f;
   // The camera takes every setting of the track, whatever held it.

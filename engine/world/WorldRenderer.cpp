@@ -60,7 +60,6 @@ const SWorldPass g_aWorldPasses[kWorldPassCount + 1] = {
     {19, 1}, {11, 1}, {25, 1}, {26, 1}, {27, 1}, {0, 0},
 };
 
-CMap* g_pRenderCurrentMap = nullptr;
 CWorldRenderer* g_pWorldRenderer = nullptr;
 BYTE fogOfWarOff = 0;
 

@@ -24,6 +24,7 @@
 #include "engine/world/WorldMarks.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/win32/Win32Types.h"
+#include "world/map/WorldRenderGlobals.h"
 
 class CDebugShapeRenderer;
 class CMap;
@@ -33,10 +34,6 @@ struct CW3ObjectInstance;
 struct D3DXVECTOR3;
 struct SEntity;
 
-// The map of the frame being drawn, which the world renderer's frame writes
-// (it stays until the next frame); null before the first frame and after
-// the renderer goes.
-extern CMap* g_pRenderCurrentMap;
 // The world renderer while one exists (its constructor sets it, its
 // destructor clears it).
 extern CWorldRenderer* g_pWorldRenderer;
@@ -204,6 +201,9 @@ class CWorldRenderer final : public CW3DeviceResource {
   // first found at equal distance. False when none.
   bool PickEntity(LONG screenX, LONG screenY, CWorldAttribute* level, const RECT* viewRect, const RECT* viewport,
                   SEntity** entityOut, D3DVECTOR* pointOut);
+  // The same over the bridges of the entity table alone: entities that
+  // carry a map level of their own and stand in none.
+  bool PickBridge(LONG screenX, LONG screenY, const RECT* viewport, SEntity** bridgeOut, D3DVECTOR* pointOut);
   // The model's ray test in its own space: the distance to the nearest
   // collision triangle in front of the origin and the hit, -1.0 when none
   // (or no model). No flag changes the test yet.
@@ -273,6 +273,8 @@ class CWorldRenderer final : public CW3DeviceResource {
   static float ProximityOfDistance(float squaredDistance);
 
  private:
+  bool PickNearest(LONG screenX, LONG screenY, CWorldAttribute* level, const RECT* viewRect, const RECT* viewport,
+                   bool bridgesOnly, SEntity** entityOut, D3DVECTOR* pointOut);
   // LoadResources' steps; a part whose own set-up runs out of memory throws.
   DWORD LoadResourceParts(SPlayerRecord* players, LONG viewingPlayer);
   void RunPass(int code, DWORD flags);

@@ -146,6 +146,16 @@ DWORD CWorldRenderer::DrawTextureAtWorldPos(const D3DVECTOR& position, CW3Textur
 
 bool CWorldRenderer::PickEntity(LONG screenX, LONG screenY, CWorldAttribute* level, const RECT* viewRect,
                                 const RECT* viewport, SEntity** entityOut, D3DVECTOR* pointOut) {
+  return PickNearest(screenX, screenY, level, viewRect, viewport, false, entityOut, pointOut);
+}
+
+bool CWorldRenderer::PickBridge(LONG screenX, LONG screenY, const RECT* viewport, SEntity** bridgeOut,
+                                D3DVECTOR* pointOut) {
+  return PickNearest(screenX, screenY, nullptr, nullptr, viewport, true, bridgeOut, pointOut);
+}
+
+bool CWorldRenderer::PickNearest(LONG screenX, LONG screenY, CWorldAttribute* level, const RECT* viewRect,
+                                 const RECT* viewport, bool bridgesOnly, SEntity** entityOut, D3DVECTOR* pointOut) {
   if (entityOut != nullptr) *entityOut = nullptr;
   D3DXMATRIX view, projection;
   if (m_pCamera != nullptr) {
@@ -176,19 +186,21 @@ bool CWorldRenderer::PickEntity(LONG screenX, LONG screenY, CWorldAttribute* lev
   for (SEntity* entity : PickCandidates(level, viewRect)) {
     CW3Object* model = W3EntityShownModel(entity);
     if (model == nullptr) continue;
+    // A structure with a map level of its own (a bridge, not itself inside
+    // another level) is picked through that map's terrain, or through its
+    // model where the level has no terrain of its own.
+    const SOnShelterData* shelter = entity->apData[ED_WORLD] == nullptr ? entity->GetOnShelter() : nullptr;
+    const bool bridge = shelter != nullptr && shelter->pShelterMap != nullptr;
+    if (bridgesOnly && !bridge) continue;
     const D3DXMATRIX world = PickWorldOf(entity);
     float distance = -1.0f;
     D3DXVECTOR3 hit(0.0f, 0.0f, 0.0f);
-    // A structure with a map level of its own is picked through that map's
-    // terrain.
-    const SOnShelterData* shelter = entity->apData[ED_WORLD] == nullptr ? entity->GetOnShelter() : nullptr;
-    if (shelter != nullptr && shelter->pShelterMap != nullptr) {
-      D3DVECTOR terrainHit{};
-      if (PickTerrainOfMap(shelter->pShelterMap, screenX, screenY, nullptr, &terrainHit, viewport, false, 0.0f)) {
-        hit = D3DXVECTOR3(terrainHit.x, terrainHit.y, terrainHit.z);
-        const D3DXVECTOR3 along = hit - eye;
-        distance = D3DXVec3Length(&along);
-      }
+    D3DVECTOR terrainHit{};
+    if (bridge &&
+        PickTerrainOfMap(shelter->pShelterMap, screenX, screenY, nullptr, &terrainHit, viewport, false, 0.0f)) {
+      hit = D3DXVECTOR3(terrainHit.x, terrainHit.y, terrainHit.z);
+      const D3DXVECTOR3 along = hit - eye;
+      distance = D3DXVec3Length(&along);
     } else {
       D3DXMATRIX worldView, inverse;
       D3DXMatrixMultiply(&worldView, &world, &view);

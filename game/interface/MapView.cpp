@@ -19,6 +19,8 @@
 #include "gui/Gui.h"
 #include "gui/GuiInteraction.h"
 #include "gui/GuiMouseEvent.h"
+#include "gameserver/grid/MapGrid.h"
+#include "world/areas/WorldArea.h"
 #include "world/attributes/SelectableNow.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/entities/Entity.h"
@@ -463,9 +465,43 @@ void CMapView::CommitSelection(bool add, bool fromDoubleClick, bool toControlGro
   PickCommit(PickWorld(), *m_pSelection, m_Picked, options);
 }
 
+bool BridgeMapPosition(const SEntity& bridge, const D3DVECTOR& hit, MapPos* out) {
+  const SOnShelterData* level = bridge.GetOnShelter();
+  if (level == nullptr || level->pShelterMap == nullptr || level->pMapGrid == nullptr) return false;
+  const CMap& map = *level->pShelterMap;
+  const float x = (hit.x + static_cast<float>(map.m_iWidth) * 0.5f) * 2.0f - bridge.fpCenterPos.x;
+  const float y = (static_cast<float>(map.m_iHeight) * 0.5f - hit.z) * 2.0f - bridge.fpCenterPos.y;
+  const LONG cellX = XxxFloatToInt(x);
+  const LONG cellY = XxxFloatToInt(y);
+  // The level's grid keeps the walk kind of each cell as its code (the
+  // bridge's text map): a ramp is no place on the bridge.
+  const SMapGridCell* cell = level->pMapGrid->GetCell(0, cellX, cellY);
+  if (cell == nullptr || cell->ucTerrainClass == kWalkRamp) return false;
+  MapPos position;
+  position.FromCell(map.m_eidOwn, static_cast<SHORT>(cellX), static_cast<SHORT>(cellY));
+  position.fp = Vec3{x, y, hit.y};
+  *out = position;
+  return true;
+}
+
+bool CMapView::PickBridgePoint(LONG x, LONG y, SEntity** bridge, D3DVECTOR* point) {
+  if (m_pRenderer == nullptr || !m_bRendererReady) return false;
+  const RECT viewport = ViewRect();
+  return m_pRenderer->PickBridge(x, y, &viewport, bridge, point);
+}
+
 bool CMapView::PickMapPos() {
   const CMeasureSpan timing(m_apMeasures[kMeasureGetMapPos]);
   D3DVECTOR hit{0.0f, 0.0f, 0.0f};
+  SEntity* bridge = nullptr;
+  MapPos onBridge;
+  if (m_pShownMap != nullptr && !Set("ui_HideBridges") && PickBridgePoint(m_iMouseX, m_iMouseY, &bridge, &hit) &&
+      bridge != nullptr && BridgeMapPosition(*bridge, hit, &onBridge)) {
+    m_MouseMapPos = onBridge;
+    m_bMouseMapPosValid = true;
+    m_bMoved = false;
+    return true;
+  }
   if (m_pShownMap == nullptr || !PickTerrainPoint(m_iMouseX, m_iMouseY, &hit)) {
     m_MouseMapPos = MapPos();
     m_bMouseMapPosValid = false;

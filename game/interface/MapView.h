@@ -110,6 +110,13 @@ IPickWorld& GameMapViewPickWorld();
 // The type flag of a wall piece.
 inline constexpr DWORD kEntityTypeWallPiece = 0x80000;
 
+// The position on a bridge's own map of a point hit on the bridge (world
+// render space): x = (hit x + half the bridge map's width) x 2 - the
+// bridge's centre x, y = (half its height - hit z) x 2 - its centre y,
+// cells rounded. False when the bridge carries no map level, the cell lies
+// outside its level's grid or its walk kind (the grid's code) is a ramp.
+bool BridgeMapPosition(const SEntity& bridge, const D3DVECTOR& hit, MapPos* out);
+
 class CMapView : public CGuiWindow {
  public:
   static constexpr int kHoverInterval = 80;
@@ -145,6 +152,9 @@ class CMapView : public CGuiWindow {
   void UpdateSelection();
   void SelectAlike(SEntity* entity);
   void CommitSelection(bool add, bool fromDoubleClick, bool toControlGroup);
+  // The position under the mouse: on a bridge's own map when a bridge is
+  // under it (ui_HideBridges not set) and the bridge's cell there is not a
+  // ramp, else on the shown map's terrain.
   bool PickMapPos();
   bool IsEntityInView(SEntity* entity);
 
@@ -273,6 +283,8 @@ class CMapView : public CGuiWindow {
   // of the mouse rules stand in for them.
   virtual DWORD LoadRendererResources(CMap* map);
   virtual bool PickTerrainPoint(LONG x, LONG y, D3DVECTOR* point);
+  // The bridge under a screen point and the point hit on it.
+  virtual bool PickBridgePoint(LONG x, LONG y, SEntity** bridge, D3DVECTOR* point);
   virtual std::vector<SEntity*> GetDrawnEntities();
   // Whether the local player cannot see the entity (a follow ends then).
   virtual bool IsHiddenFromLocalPlayer(SEntity* entity);

@@ -129,6 +129,17 @@ class CMapMinimapCalls : public IViewportMinimapCalls {
   }
   bool HasMarkerPoints(CMap*) override { return false; }
   void DrawMarkerPoints(CMap*, DWORD, const SRect&) override {}
+  void DrawSignals(CMap* map, const SMinimapRect& cells, const SRect& rect) override {
+    if (map == nullptr || g_pGui == nullptr || g_pGui->m_pDevice == nullptr) return;
+    const SGuiDrawTarget& target = GuiDrawTarget();
+    const RECT screen{rect.left + target.nOriginX, rect.top + target.nOriginY, rect.right + target.nOriginX,
+                      rect.bottom + target.nOriginY};
+    const RECT shown{cells.x0, cells.y0, cells.x1, cells.y1};
+    // The signals are 3-D objects over the GUI's 2-D drawing.
+    CW3Device* device = g_pGui->m_pDevice;
+    if (map->m_Signals.m_pActiveHead != nullptr) device->Set3DBlendStates();
+    map->DrawSignals(device, screen, shown);
+  }
 
  private:
   static void Render(CMap* map, CW3Texture* texture, LONG width, LONG height, DWORD flags) {
@@ -310,6 +321,15 @@ void CViewportWindow::UpdateLayout() {
   const SMinimapRect pixels{m_DrawRect.left - m_MinimapArea.left, m_DrawRect.top - m_MinimapArea.top,
                             m_DrawRect.right - m_MinimapArea.left, m_DrawRect.bottom - m_MinimapArea.top};
   Calls().ComputeTransform(m_pMap, cells, pixels, m_afTransform);
+  // The cells at the draw rectangle's corners, as the transform places
+  // them (the signals are drawn over the same picture).
+  const auto cellX = [this](LONG px) {
+    return static_cast<LONG>(std::lround(static_cast<float>(px) * m_afTransform[0][0] + m_afTransform[3][0]));
+  };
+  const auto cellY = [this](LONG py) {
+    return static_cast<LONG>(std::lround(static_cast<float>(py) * m_afTransform[1][1] + m_afTransform[3][1]));
+  };
+  m_ShownCells = SMinimapRect{cellX(pixels.x0), cellY(pixels.y0), cellX(pixels.x1), cellY(pixels.y1)};
 }
 
 void CViewportWindow::RenderPictures() {
@@ -421,6 +441,8 @@ INT CViewportWindow::Draw() {
         g_pMapView->GetCamera()->GetGroundCorners(corners, &viewport, level, level);
         Calls().DrawOutline(m_pMap, corners, m_pLine, m_DrawRect);
       }
+      // The map's signals over its picture.
+      Calls().DrawSignals(m_pMap, m_ShownCells, m_DrawRect);
     }
     if (IsDisabled()) {
       GuiDrawImage(GuiGetControlTexture(kViewportDisabledTexture), &m_MinimapArea, nullptr, nullptr,

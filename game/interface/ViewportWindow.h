@@ -88,6 +88,8 @@ class IViewportMinimapCalls {
   virtual void DrawOutline(CMap* map, const INT corners[8], CW3Texture* line, const SRect& rect) = 0;
   virtual bool HasMarkerPoints(CMap* map) = 0;
   virtual void DrawMarkerPoints(CMap* map, DWORD colour, const SRect& rect) = 0;
+  // The map's signals over the shown cells, drawn into the rectangle.
+  virtual void DrawSignals(CMap* map, const SMinimapRect& cells, const SRect& rect) = 0;
 };
 // The calls over the maps' own minimaps (the default).
 IViewportMinimapCalls& DefaultViewportMinimapCalls();
@@ -165,6 +167,8 @@ class CViewportWindow : public CGuiWindow {
   DWORD m_dwLastRefresh = 0;
   DWORD m_dwRefreshInterval = kViewportRefreshMs;
   SRect m_DrawRect{1, 1, 2, 2};
+  // The cells at the draw rectangle's corners.
+  SMinimapRect m_ShownCells{0, 0, 1, 1};
   DWORD m_dwFogFlags = kViewportFogFlags;
   CMeasure* m_pPaintMeasure = nullptr;
   CMeasure* m_pRenderMeasure = nullptr;

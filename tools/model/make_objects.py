@@ -410,10 +410,38 @@ def spell_area():
     return m
 
 
+# The minimap signals by file: their colour, as the interface picks them
+# (a signal of kind k takes Signal1, Signal2, Signal4, Signal3 for k mod 4
+# = 0, 1, 2, 3): resources low, an alert, an attack target, a move target.
+SIGNAL_COLOURS = {"Signal1": ("a warm yellow", "FFD040"), "Signal2": ("a red", "FF4030"),
+                  "Signal3": ("a green", "60F060"), "Signal4": ("an orange", "FF9020")}
+SIGNAL_FRAMES = 90
+
+
+def signal(name):
+    words, rgb = SIGNAL_COLOURS[name]
+    p = Picture(f"The minimap signal's colour: {words}.")
+    p.colour("s", rgb)
+    p.swatch("signal", "s")
+    m = Model("A minimap signal: a square frame of half width 0.5 facing the viewer (the\n"
+              "x-y plane, towards -z), drawn at a tenth of its size over the minimap, turning half\n"
+              f"round in its {SIGNAL_FRAMES} frames (3 seconds), after which the signal ends.",
+              f"Gui\\{name}_pc.gtex", p, rest=False)
+    m.nodes.append(("spin", (0.0, 0.0, 0.0)))
+    frame = m.mesh("frame", attach="spin")
+    frame.lathe(turn_x(-90), [(0.5, 0.0), (0.36, 0.0)], 4, "signal", smooth=False, cap_bottom=False, cap_top=False)
+    last = SIGNAL_FRAMES - 1
+    m.animations.append(("signal", SIGNAL_FRAMES, [("spin", 0, (0, 0, 0), (0, 0, 0)),
+                                                   ("spin", last // 2, (0, 0, 0), (0, 0, 90)),
+                                                   ("spin", last, (0, 0, 0), (0, 0, 180))]))
+    return m
+
+
 MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Gold_Mine": gold_mine, "Oak": oak,
           "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion, "Order_Marker": order_marker}
 # The interface's models, written into data/models/Gui/ ("Gui\\<name>.gobj").
 GUI_MODELS = {"fx_spellarea": spell_area}
+GUI_MODELS.update({name: (lambda n=name: signal(n)) for name in SIGNAL_COLOURS})
 GUI_OUT = os.path.join(os.path.dirname(OUT), "Gui")
 
 

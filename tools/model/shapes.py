@@ -297,10 +297,13 @@ class Mesh:
 
 
 class Model:
-    def __init__(self, comment, texture, picture):
+    def __init__(self, comment, texture, picture, rest=True):
         self.comment = comment
         self.texture = texture
         self.picture = picture
+        # Whether a one-frame "stand" comes first (a model whose animation 0
+        # is one of its own, such as a minimap signal's, has none).
+        self.rest = rest
         self.meshes = []
         self.nodes = []      # (name, rest position)
         self.cameras = []    # (name, eye, target, fov)
@@ -330,7 +333,7 @@ class Model:
             text += m.text()
         for name, *_ in self.cameras:
             text += f"camera {name}\n"
-        if self.nodes or self.cameras:
+        if (self.nodes or self.cameras) and self.rest:
             text += "animation stand 1\n"
             for name, (x, y, z) in self.nodes:
                 text += f"key {name} 0 {_fmt(x)} {_fmt(y)} {_fmt(z)} 0 0 0\n"

@@ -6,6 +6,7 @@
 
 #include "core/containers/XxxString.h"
 #include "engine/W3Image.h"
+#include "platform/win32/Win32MessageBox.h"
 #include "world/map/MapObjectLists.h"
 #include "world/map/StaticLight.h"
 #include "world/math/Vectors.h"
@@ -18,6 +19,7 @@ class CTerrain;
 class StaticLightControl;
 class W3Minimap;
 class CW3Camera;
+class CW3Device;
 class CW3Object;
 class CWorldStream;
 struct STilesetRecord;
@@ -263,6 +265,14 @@ class CMap {
   // time now and blends its light; the environment's current record (its
   // light and material), or null without a ready environment.
   const MapEnvironmentEntry* UpdateEnvironment(DWORD now);
+  // Draws and expires the signals at the game time: a signal whose object's
+  // animation 0 (frames of 33.333 ms) ended before now goes to the free
+  // chain; one that has begun, on a cell inside cellRect (inclusive), is
+  // drawn at the screen point that maps cellRect onto screenRect, in clip
+  // space of the device's viewport (from the viewport's own corner), a
+  // tenth of its size, posed at (now - start) x 0.03 frames, over the depth
+  // buffer. The map is the renderer's current map meanwhile.
+  void DrawSignals(CW3Device* device, const RECT& screenRect, const RECT& cellRect);
   void InitHeightsFromEntity();
   // Heights = base plus a grid of columns x rows heights centred on the map,
   // or base + 0.5 everywhere when there is no grid or it does not fit.

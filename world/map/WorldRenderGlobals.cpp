@@ -6,6 +6,7 @@
 // darker than land in sight (the soft mode gives the first two 0.5 and
 // 0.6, which look alike on the ground).
 int g_iShadingMode = 2;
+CMap* g_pRenderCurrentMap = nullptr;
 CLocalFogGrid* g_pLocalFogGrid = nullptr;
 
 namespace {

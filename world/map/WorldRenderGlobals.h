@@ -11,6 +11,10 @@ class CMap;
 
 // Shading mode of the fog of war: 0 off, 1 soft, other values hard.
 extern int g_iShadingMode;
+// The map being drawn: the world renderer's frame writes it (it stays until
+// the next frame), and a map drawing its signals holds it meanwhile; null
+// before the first frame and after the renderer goes.
+extern CMap* g_pRenderCurrentMap;
 
 // The most cells around a terrain vertex: the count of a vertex stays
 // between 0 and this.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
@@ -7,6 +8,7 @@
 #include "engine/objects/tests/W3ObjectFixture.h"
 #include "engine/texture/W3Texture.h"
 #include "engine/world/CameraTrack.h"
+#include "platform/d3d9/D3DXMath.h"
 
 namespace {
 
@@ -33,13 +35,16 @@ std::vector<SW3CameraRecord> CameraFrames(int frames) {
 
 class CameraTrackTest : public W3ObjectFixture {
  protected:
-  std::unique_ptr<CW3Object> Cinematic(const std::vector<CW3NamedTrack>& tracks, int frames) {
+  // With first, the first track's frame 0 is that record.
+  std::unique_ptr<CW3Object> Cinematic(const std::vector<CW3NamedTrack>& tracks, int frames,
+                                       const SW3CameraRecord* first = nullptr) {
     CW3ModelData model;
     model.m_NamedTracks = tracks;
     CW3AnimSet anims;
     SW3Animation animation;
     animation.iFrameCount = frames;
     animation.CameraTracks = {CameraFrames(frames), std::vector<SW3CameraRecord>(static_cast<std::size_t>(frames))};
+    if (first != nullptr) animation.CameraTracks[0][0] = *first;
     anims.m_Animations = {animation};
     return LoadedObject("cinematic.gobj", model, anims);
   }
@@ -102,8 +107,8 @@ TEST_F(CameraTrackTest, UpdateCameraReadsTheFrameOfTheElapsedTime) {
     EXPECT_EQ(camera.m_vTarget.y, 10 + f);
     // The track's third coordinate enters negated.
     EXPECT_EQ(camera.m_vTarget.z, -(20 + f));
-    // Rows: direction, up, direction x up, (0, 0, 0, 1).
-    const float rows[4][4] = {{1, f, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // Columns: up x direction (0, 0, -1), up (0, 1, 0), direction (1, f, 0).
+    const float rows[4][4] = {{0, 0, 1, 0}, {0, 1, f, 0}, {-1, 0, 0, 0}, {0, 0, 0, 1}};
     for (int r = 0; r < 4; ++r) {
       for (int k = 0; k < 4; ++k) EXPECT_EQ(camera.m_mView.m[r][k], rows[r][k]) << r << k;
     }
@@ -111,6 +116,45 @@ TEST_F(CameraTrackTest, UpdateCameraReadsTheFrameOfTheElapsedTime) {
     EXPECT_FLOAT_EQ(camera.m_fFieldOfView, 0.1f * (f + 1) * 57.295776f);
     EXPECT_EQ(camera.m_fNearPlane, 2 + f);
     EXPECT_EQ(camera.m_fFarPlane, 500 + f);
+  }
+}
+
+// A record's second triple is the viewing direction and its third the up
+// vector: the camera looks along the direction with the up vector up,
+// whichever way the record points.
+TEST_F(CameraTrackTest, TheCameraLooksAlongTheRecordsDirection) {
+  struct SCase {
+    float dx, dy, dz;
+  };
+  for (const SCase& c : {SCase{12, -16, -14}, SCase{-3, -1, 4}, SCase{0, -2, 5}, SCase{-7, 0.5f, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.dz);
+    D3DXVECTOR3 d(c.dx, c.dy, c.dz);
+    D3DXVec3Normalize(&d, &d);
+    // World y less its part along the direction, made unit length.
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    const D3DXVECTOR3 u(-d.x * d.y / flat, flat, -d.z * d.y / flat);
+    SW3CameraRecord record = CameraFrames(1)[0];
+    const float values[9] = {4, 16, 2, d.x, d.y, d.z, u.x, u.y, u.z};
+    for (int i = 0; i < 9; ++i) record.af[i] = values[i];
+    auto object = Cinematic({CameraNamedTrack("cam", 0)}, 1, &record);
+    CCameraTrack track;
+    track.Start(object.get(), "cam");
+    track.SetElapsed(0);
+    CW3Camera camera;
+    ASSERT_EQ(track.UpdateCamera(&camera), &camera);
+    EXPECT_NEAR(camera.m_vForward.x, d.x, 1e-4f);
+    EXPECT_NEAR(camera.m_vForward.y, d.y, 1e-4f);
+    EXPECT_NEAR(camera.m_vForward.z, d.z, 1e-4f);
+    // In the camera's space the direction is its depth axis and up its y.
+    D3DXVECTOR3 ahead, above;
+    D3DXVec3TransformNormal(&ahead, &d, &camera.m_mView);
+    D3DXVec3TransformNormal(&above, &u, &camera.m_mView);
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(ahead.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(ahead.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(above.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(above.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(above.z, 0.0f, 1e-4f);
   }
 }
 

@@ -275,6 +275,15 @@ TEST_F(WorldEntityPickTest, AStructureWithItsOwnMapIsPickedThroughThatMapsTerrai
   plain->fpPos.z = 2.0f;
   ASSERT_TRUE(Pick(&picked, &point));
   EXPECT_EQ(picked, plain);
+  // The bridge pick looks at such structures alone: the nearer plain
+  // entity is passed over, and without one nothing is found.
+  const RECT port{0, 0, 100, 100};
+  ASSERT_TRUE(m_pRenderer->PickBridge(50, 50, &port, &picked, &point));
+  EXPECT_EQ(picked, structure);
+  EXPECT_NEAR(point.y, 1.0f, 1e-4f);
+  structure->apData[ED_ONSHELTER] = nullptr;
+  EXPECT_FALSE(m_pRenderer->PickBridge(50, 50, &port, &picked, &point));
+  EXPECT_EQ(picked, nullptr);
 }
 
 TEST_F(WorldEntityPickTest, TheHeightGridComesAfterTheModelIsPosedAtFrameZero) {

@@ -7,6 +7,7 @@
 #include "chess/ChessComponent.h"
 #include "game/interface/tests/CommandCardSupport.h"
 #include "game/interface/tests/GameUiTestSupport.h"
+#include "game/interface/CommandTooltips.h"
 #include "game/interface/UiSend.h"
 #include "game/players/PlayerSession.h"
 #include "world/attributes/building/BuildController.h"
@@ -262,6 +263,18 @@ TEST_F(CommandCardTest, ClicksSendOrStartTargeting) {
     CHILD_CHECK(SentOf(kNetMsgSelfKill).size() == 1);
     const SNetMsgSelfKill kill = Decoded<SNetMsgSelfKill>(SentOf(kNetMsgSelfKill)[0]);
     CHILD_CHECK(kill.ucAll == 0 && kill.ucUnfinished == 1);
+    // The site's own card: "Cancel" beside the barracks' training items,
+    // whose tool tip says that the building is not complete yet (the site
+    // trains nothing until it is built).
+    ui.UpdateSelectionCommands();
+    CHILD_CHECK(Command("Cancel")->IsVisible());
+    CHILD_CHECK(!VisibleSpecs().empty());
+    CHILD_CHECK(!g_pCAProduce->IsProducerReady(site));
+    CCommandCard card;
+    std::string tip;
+    card.BuildProductionToolTip(site, TypeNamed("Swordsman"), tip, true);
+    if (tip.find(TextOf(169)) == std::string::npos) std::fprintf(stderr, "the site's tip: %s\n", tip.c_str());
+    CHILD_CHECK(!TextOf(169).empty() && tip.find(TextOf(169)) != std::string::npos);
 
     // A type whose select shell has flag 1 starts the attack targeting at
     // once.

@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/camera/W3Camera.h"
 #include "engine/objects/W3Object.h"
 #include "engine/world/WorldMarks.h"
 #include "world/attributes/control/CommandChain.h"
@@ -66,11 +67,13 @@
 #include "world/map/Map.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/GuiInteraction.h"
+#include "gui/GuiTextureCache.h"
 #include "gui/GuiMouseEvent.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/tests/D3D9GlFixture.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -369,9 +372,21 @@ bool TheSampleFlightPlaysAndTheHudComesBack() {
     if (!near) std::fprintf(stderr, "%s: the flight's eye is at %.2f %.2f %.2f\n", when, eye.x, eye.y, -eye.z);
     return near;
   };
+  // The camera looks along the key view's direction (eye to target).
+  const auto looksAt = [](float x, float y, float z, const char* when) {
+    CW3Camera* camera = g_pMapView->GetCamera();
+    const D3DXVECTOR3 eye = camera->GetEyePosition();
+    D3DXVECTOR3 want(x - eye.x, y - eye.y, -z - eye.z);
+    D3DXVec3Normalize(&want, &want);
+    const D3DXVECTOR3 forward = camera->GetForward();
+    const float along = forward.x * want.x + forward.y * want.y + forward.z * want.z;
+    if (along < 0.999f) std::fprintf(stderr, "%s: the flight looks %.3f along its key view\n", when, along);
+    return along >= 0.999f;
+  };
   GuiRenderFrame();
-  // Frame 0: behind player 0's hall (12, 12) in the south-west.
-  ok = ok && eyeAt(4.0f, 16.0f, 2.0f, "at the start");
+  // Frame 0: behind player 0's hall (12, 12) in the south-west, looking
+  // at the field beyond it.
+  ok = ok && eyeAt(4.0f, 16.0f, 2.0f, "at the start") && looksAt(16.0f, 0.0f, 16.0f, "at the start");
   for (int i = 0; i < 8; ++i) {
     g_dwFlightClock += 500;
     GuiRenderFrame();
@@ -383,7 +398,8 @@ bool TheSampleFlightPlaysAndTheHudComesBack() {
   g_dwFlightClock += 3900;
   GuiRenderFrame();
   // Frame 239, the last: over player 1's base, short of its hall (112, 112).
-  ok = ok && player.IsRunning() && eyeAt(96.0f, 14.0f, 96.0f, "at the end");
+  ok = ok && player.IsRunning() && eyeAt(96.0f, 14.0f, 96.0f, "at the end") &&
+       looksAt(112.0f, 0.0f, 112.0f, "at the end");
   player.SkipAnimation();
   GuiRenderFrame();
   DynCameraSetGameClock(nullptr);
@@ -1195,6 +1211,9 @@ class CMapViewGlMinimapCalls : public IViewportMinimapCalls {
   void DrawMarkerPoints(CMap* map, DWORD colour, const SRect& rect) override {
     Base().DrawMarkerPoints(map, colour, rect);
   }
+  void DrawSignals(CMap* map, const SMinimapRect& cells, const SRect& rect) override {
+    Base().DrawSignals(map, cells, rect);
+  }
 
   bool frozen = false;
   bool outline = false;
@@ -1352,6 +1371,47 @@ int TheMinimapGroundShowsTheGrassAndThePond(gui_test::CGuiReadBack& readBack) {
 // worked out here from its pose, falls on the minimap, and leaves the
 // middle of the footprint and the pixels beside its edges as they were.
 // 0 when it does, else the child's answer.
+// A map signal of kind 1 (the alert, "Gui\Signal2.gobj": a red square
+// frame) put on the meadow shows on the minimap around the signal's cell
+// while its animation runs.
+bool TheMinimapShowsAMapSignalAtItsCell(gui_test::CGuiReadBack& readBack) {
+  CMap* map = g_pMapView->GetShownMap();
+  if (map == nullptr || g_pGameUi->GetSignalObject(1) == nullptr) {
+    std::fprintf(stderr, "no map or no signal object\n");
+    return false;
+  }
+  CMapViewGlMinimapCalls calls;
+  CViewportWindow* minimap = AddMinimapGlWindow("SignalMinimap", &calls, map);
+  GuiRenderFrame();
+  const std::vector<DWORD> before = readBack.pixels;
+  const LONG cellX = 64, cellY = 40;
+  g_pGameUi->ShowMapSignal(1, map->MakeMapPos(2 * cellX, 2 * cellY), false);
+  GuiRenderFrame();
+  MapViewGlDump(readBack, "minimap-signal");
+  const std::vector<DWORD> after = readBack.pixels;
+  RemoveMinimapGlWindow(minimap);
+  map->m_Signals.Clear();
+  float sx = 0, sy = 0;
+  MinimapGlCellToScreen(*map, kMinimapGlLeft, kMinimapGlTop, static_cast<float>(cellX), static_cast<float>(cellY),
+                        &sx, &sy);
+  // Red pixels that were not red before, near the cell and far from it.
+  int near = 0, far = 0;
+  for (UINT y = 0; y < readBack.height; ++y)
+    for (UINT x = 0; x < readBack.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * readBack.width + x;
+      const auto red = [](DWORD p) {
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF);
+        return r > 150 && g < 110;
+      };
+      if (!red(after[at]) || red(before[at])) continue;
+      const bool close = std::fabs(static_cast<float>(x) - sx) <= 20.0f && std::fabs(static_cast<float>(y) - sy) <= 20.0f;
+      (close ? near : far) += 1;
+    }
+  if (near < 20 || far > 0)
+    std::fprintf(stderr, "the signal at %.1f, %.1f: %d red pixels near it, %d elsewhere\n", sx, sy, near, far);
+  return near >= 20 && far == 0;
+}
+
 int TheMinimapShowsTheCameraOutlineOverTheFootprint(gui_test::CGuiReadBack& readBack) {
   CMap* map = g_pMapView->GetShownMap();
   CDynCamera* camera = g_pMapView->GetCamera();
@@ -1585,6 +1645,7 @@ int MapViewGameGlRun() {
   CHILD_CHECK(TheDraggedBoxIsFramedGreenInsideItsBlackEdge(readBack));
   if (const int failed = TheMinimapGroundShowsTheGrassAndThePond(readBack)) return failed;
   if (const int failed = TheMinimapShowsTheCameraOutlineOverTheFootprint(readBack)) return failed;
+  CHILD_CHECK(TheMinimapShowsAMapSignalAtItsCell(readBack));
   CHILD_CHECK(TheSampleFlightPlaysAndTheHudComesBack());
   CHILD_CHECK(ARightClickOnAnEnemyInSightAttacksIt());
   // A new resolution in the running game (the movie preview's capture

@@ -15,6 +15,8 @@
 #include "gui/GuiMouseEvent.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
+#include "world/math/DataTextReader.h"
+#include "world/textmaps/TextMap.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ class CTestMapView : public CMapView {
   bool terrainHit = true;
   D3DVECTOR terrainPoint{3.0f, 1.0f, -4.0f};
   std::vector<SEntity*> drawn;
+  SEntity* bridge = nullptr;
+  D3DVECTOR bridgePoint{0.0f, 0.0f, 0.0f};
 
  protected:
   DWORD LoadRendererResources(CMap*) override {
@@ -39,6 +43,12 @@ class CTestMapView : public CMapView {
   bool PickTerrainPoint(LONG, LONG, D3DVECTOR* point) override {
     if (!terrainHit) return false;
     *point = terrainPoint;
+    return true;
+  }
+  bool PickBridgePoint(LONG, LONG, SEntity** bridgeOut, D3DVECTOR* point) override {
+    if (bridge == nullptr) return false;
+    *bridgeOut = bridge;
+    *point = bridgePoint;
     return true;
   }
   std::vector<SEntity*> GetDrawnEntities() override { return drawn; }
@@ -121,6 +131,15 @@ class MapViewTest : public GameUiFixture {
     GameUiFixture::TearDown();
   }
   void Send(const SGuiMouseEvent& event) { EXPECT_EQ(view->OnMouseEvent(event), 1); }
+  // The position that a click in the targeting mode hands on.
+  MapPos ClickedPosition() {
+    view->SetMode(MAPVIEW_MARKING_TARGET);
+    const std::size_t before = commands.size();
+    Send(Mouse(1, 1, kLeftPress));
+    Send(Mouse(1, 1, 0));
+    EXPECT_EQ(commands.size(), before + 1);
+    return commands.empty() ? MapPos() : commands.back().second;
+  }
   bool Captured() const { return GuiGetCapture() == view.get(); }
   // Three own units of group 7 and one of group 8, drawn.
   void DrawUnits() {
@@ -400,6 +419,81 @@ TEST_F(MapViewTest, MapPositionUnderTheMouse) {
   EXPECT_EQ(commands[0].second.fp.y, 9.0f);
   EXPECT_EQ(commands[0].second.sp.x, 7);  // the rounding bias lifts the half
   EXPECT_EQ(commands[0].second.sp.y, 9);
+}
+
+// The files the data-file reader serves to the bridge test.
+bool BridgeTextFile(const char* path, std::string* bytes) {
+  if (std::string(path) != "Game Data\\bridges\\Span") return false;
+  // 8 x 6 world-unit cells (a 4 x 3 map): open (0), blocked (1) and ramp
+  // (2) cells.
+  *bytes = " 8,6\n22000022\n22000022\n00010000\n00000000\n22000022\n22000022\n";
+  return true;
+}
+
+TEST_F(MapViewTest, APositionOverABridgeIsTakenOnTheBridgesOwnMap) {
+  CMap map(64, 64, nullptr);
+  view->SetMap(&map, false, false);
+  SetDataFileLoader(&BridgeTextFile);
+  std::unique_ptr<CMap> level(LoadBridgeTextMap("Span"));
+  SetDataFileLoader(nullptr);
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->m_pMapGrid, nullptr);
+  level->m_eidOwn.wId = 7;
+  level->m_eidOwn.uqId = 907;
+  SOnShelterData shelter{level.get(), level->m_pMapGrid, EntityId{}, EntityId{}};
+  SEntity bridge;
+  bridge.Id = level->m_eidOwn;
+  bridge.apData[ED_ONSHELTER] = &shelter;
+  bridge.fpCenterPos = Vec3{40.0f, 20.0f, 0.0f};
+  view->bridge = &bridge;
+  view->terrainPoint = D3DVECTOR{3.25f, 1.0f, -4.5f};
+  Send(Mouse(1, 1, 0));
+  struct SRow {
+    const char* what;
+    float hitX, hitZ;
+    bool onBridge;
+    float x, y;
+    SHORT cellX, cellY;
+  };
+  // x = (hit x + 2) x 2 - 40, y = (1.5 - hit z) x 2 - 20; the level's grid
+  // has 8 x 6 cells.
+  const SRow rows[] = {
+      {"an open cell", 19.25f, -9.75f, true, 2.5f, 2.5f, 3, 3},
+      {"a blocked cell", 19.5f, -9.5f, true, 3.0f, 2.0f, 3, 2},
+      {"the last column", 21.625f, -10.0f, true, 7.25f, 3.0f, 7, 3},
+      {"the last row", 19.5f, -11.0f, true, 3.0f, 5.0f, 3, 5},
+      {"a ramp cell", 18.5f, -9.0f, false, 0, 0, 0, 0},
+      {"one column past", 22.0f, -10.0f, false, 0, 0, 0, 0},
+      {"one row past", 19.5f, -11.5f, false, 0, 0, 0, 0},
+      {"left of the bridge", 17.5f, -10.0f, false, 0, 0, 0, 0},
+  };
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    view->bridgePoint = D3DVECTOR{row.hitX, 2.0f, row.hitZ};
+    const MapPos pos = ClickedPosition();
+    if (!row.onBridge) {
+      // The shown map's terrain under the mouse.
+      EXPECT_EQ(pos.fp.x, 6.5f);
+      EXPECT_EQ(pos.fp.y, 9.0f);
+      continue;
+    }
+    EXPECT_TRUE(pos.eidMap.SameEntity(bridge.Id));
+    EXPECT_EQ(pos.fp.x, row.x);
+    EXPECT_EQ(pos.fp.y, row.y);
+    EXPECT_EQ(pos.fp.z, 2.0f);
+    EXPECT_EQ(pos.sp.x, row.cellX);
+    EXPECT_EQ(pos.sp.y, row.cellY);
+  }
+  // Hidden bridges are passed over; a bridge without a level of its own
+  // is no place either.
+  view->bridgePoint = D3DVECTOR{19.25f, 2.0f, -9.75f};
+  SetSilent("ui_HideBridges", "1");
+  EXPECT_EQ(ClickedPosition().fp.x, 6.5f);
+  SetSilent("ui_HideBridges", "0");
+  EXPECT_EQ(ClickedPosition().fp.x, 2.5f);
+  bridge.apData[ED_ONSHELTER] = nullptr;
+  EXPECT_EQ(ClickedPosition().fp.x, 6.5f);
+  view->bridge = nullptr;
 }
 
 TEST_F(MapViewTest, AnEntityOnAnotherLevelIsNotInView) {

@@ -79,6 +79,9 @@ class CMinimapRecorder : public IViewportMinimapCalls {
   void DrawMarkerPoints(CMap*, DWORD colour, const SRect& rect) override {
     calls.push_back("Markers " + Hex(colour) + " " + RectText(rect));
   }
+  void DrawSignals(CMap*, const SMinimapRect& cells, const SRect& rect) override {
+    calls.push_back("Signals " + RectText(cells) + " " + RectText(rect));
+  }
 
   int Count(const std::string& prefix) const {
     int n = 0;
@@ -189,14 +192,16 @@ TEST_F(ViewportWindowTest, TheLayoutOfTheWholeMapAndOfAPlayableRectangle) {
     SPlayableRect play;
     const char* limit;
     const char* cells;
+    const char* shown;
   };
   // Playable rectangles in half cells: 4 cells inside every edge is still
   // the whole map, 5 inside one edge limits it.
   const SRow rows[] = {
-      {"no rectangle", {0, 0, 0, 0}, "LimitView all", "0,0,64,64"},
-      {"the whole map", {0, 0, 128, 128}, "LimitView all", "0,0,64,64"},
-      {"4 cells inside", {8, 8, 120, 120}, "LimitView all", "0,0,64,64"},
-      {"5 cells inside", {10, 8, 120, 120}, "LimitView 5,4,60,60", "5,4,60,60"},
+      {"no rectangle", {0, 0, 0, 0}, "LimitView all", "0,0,64,64", "0,0,64,64"},
+      {"the whole map", {0, 0, 128, 128}, "LimitView all", "0,0,64,64", "0,0,64,64"},
+      {"4 cells inside", {8, 8, 120, 120}, "LimitView all", "0,0,64,64", "0,0,64,64"},
+      // 56 cells across, centred on 32.5: from 4.5 (rounded up) to 60.5.
+      {"5 cells inside", {10, 8, 120, 120}, "LimitView 5,4,60,60", "5,4,60,60", "5,4,61,60"},
   };
   for (const SRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -210,6 +215,10 @@ TEST_F(ViewportWindowTest, TheLayoutOfTheWholeMapAndOfAPlayableRectangle) {
     EXPECT_EQ(m_Calls.calls[2], "Shading 192x192 0x1000");
     EXPECT_EQ(m_Calls.calls[3], std::string("Transform ") + row.cells + " 0,0,183,183");
     EXPECT_EQ(m_Calls.calls[4], "Fog 0x1c83a");
+    // The signals are drawn over the cells the picture shows.
+    m_Calls.calls.clear();
+    DrawAlone(*m_pWindow);
+    EXPECT_EQ(m_Calls.Count(std::string("Signals ") + row.shown + " 48,9,231,192"), 1);
   }
   // The transform of the 5-cell rectangle, by hand: the map is square, so
   // the rectangle's height (56 cells) goes over the 183 pixels, centred on
@@ -323,7 +332,7 @@ TEST_F(ViewportWindowTest, OneDrawAsksForItsPartsInOrder) {
   const std::vector<std::string> expected{
       "Terrain 192x192 0x1", "Shading 192x192 0x1000",    "Fog 0x1c83a",
       "Light 4321",          "DrawTerrain 48,9,231,192 lit 0xff7fffff shaded", "DrawFog 48,9,231,192",
-      "Markers 0xffff0000 48,9,231,192"};
+      "Signals 0,0,64,64 48,9,231,192", "Markers 0xffff0000 48,9,231,192"};
   EXPECT_EQ(m_Calls.calls, expected);
   // Without light the plain picture, without marker points none.
   m_Calls.calls.clear();
@@ -331,7 +340,8 @@ TEST_F(ViewportWindowTest, OneDrawAsksForItsPartsInOrder) {
   m_Calls.markers = false;
   DrawAlone(*m_pWindow);
   EXPECT_EQ(m_Calls.calls,
-            (std::vector<std::string>{"Light 4321", "DrawTerrain 48,9,231,192 plain", "DrawFog 48,9,231,192"}));
+            (std::vector<std::string>{"Light 4321", "DrawTerrain 48,9,231,192 plain", "DrawFog 48,9,231,192",
+                                      "Signals 0,0,64,64 48,9,231,192"}));
 }
 
 TEST_F(ViewportWindowTest, TheFogFlagsFollowTheFogOfWarSwitchAndTheMap) {
@@ -429,7 +439,8 @@ TEST_F(ViewportWindowTest, TheOutlineOfTheCameraOnTheMapTheViewShows) {
   m_Calls.markers = true;
   DrawAlone(*m_pWindow);
   const std::vector<std::string> expected{"Light 0", "DrawTerrain 48,9,231,192 plain", "DrawFog 48,9,231,192",
-                                          "Outline 48,9,231,192 line", "Markers 0xffff0000 48,9,231,192"};
+                                          "Outline 48,9,231,192 line", "Signals 0,0,64,64 48,9,231,192",
+                                          "Markers 0xffff0000 48,9,231,192"};
   EXPECT_EQ(m_Calls.calls, expected);
   // The footprint on the plane at the map's average height, for the view's
   // rectangle.
