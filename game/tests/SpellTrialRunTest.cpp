@@ -194,7 +194,8 @@ float TrialResource(const std::vector<std::string>& states, LONG frame, int play
 // frame 60, 750 by frame 120), and from frame 600 to the Arrow Call order
 // at frame 900 each cast and scan adds 50 (1,000). Once the Ogre Blast is
 // ordered at frame 1,140 the scans evaluate the tribute on every swordsman
-// in reach again (1,600 by the end).
+// in reach again (1,500 by the end: the swordsman the Binding stunned has
+// left for the warlock by then).
 // Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
 // hall's centre at each cast (three until the blast is ordered). None
 // touches the hall's hit points.
@@ -207,7 +208,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   const SAt steps[] = {
       {60, 0.0f, 500.0f},    {120, 100.0f, 750.0f}, {300, 300.0f, 750.0f},
       {600, 600.0f, 750.0f}, {660, 600.0f, 850.0f}, {900, 600.0f, 1000.0f}, {1140, 600.0f, 1000.0f},
-      {1200, 600.0f, 1600.0f},
+      {1200, 600.0f, 1500.0f},
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -392,9 +393,12 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
   EXPECT_EQ(TrialFloat(hall, kHpWord), 1446.0f) << entities;
   // The Ogre Blast struck the two nearest swordsmen in front of the magus
-  // (5 each, after the two Fire Rains' 18); the others kept their 102. The
+  // (5 each, after the two Fire Rains' 18); the other kept its 102. The
+  // swordsman the Binding stunned lost its hold order to the stun's pause:
+  // released, it left for the warlock before the Fire Rains and kept 120.
+  // The
   // one apart fell to the guardian archers.
-  const float swordsmen[] = {97.0f, 97.0f, 102.0f, 102.0f, 0.0f};
+  const float swordsmen[] = {97.0f, 97.0f, 120.0f, 102.0f, 0.0f};
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
     EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
@@ -436,8 +440,10 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // stands. Ordered again at frame 930, once the barracks is finished (about
 // frame 915), the sage walks towards the hall but stops short of its reach
 // and casts nothing. Fire Rain, ordered at frame 1,000, hits the hall and
-// the four swordsmen beside it (9 hit points at each of the two casts paid
-// at 100 and 60 mana).
+// the three swordsmen still beside it (9 hit points at each of the two
+// casts paid at 100 and 60 mana); the fourth, stunned by the Binding until
+// about frame 972, lost its hold order to the stun's pause and walked off
+// towards the warlock once released.
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -474,10 +480,12 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     if (at.frame > steps[0].frame) EXPECT_EQ(moved, at.sageMoved) << entities;
     EXPECT_EQ(TrialFloat(sage, kManaWord), at.sageMana);
     // At frame 900 the mage's Binding still holds the swordsman @12 (100
-    // hit points more); it has ended by frame 975.
+    // hit points more); it has ended by frame 975, and the swordsman has
+    // left the group: no Fire Rain touches it.
     for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot) {
-      const float bound = slot == kBoundSlot && at.frame == 900 ? 100.0f : 0.0f;
-      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), at.groupHp + bound) << slot;
+      float hp = at.groupHp;
+      if (slot == kBoundSlot) hp = at.frame == 900 ? 220.0f : 120.0f;
+      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), hp) << slot;
     }
     // The fifth swordsman, further away, fell to the guardian archers
     // before frame 900, untouched by the Fire Rains.
@@ -612,6 +620,11 @@ TEST_F(SpellTrialRun, TheBindingGivesHitPointsAndTakesThemBack) {
   ASSERT_GT(after.size(), kManaWord);
   EXPECT_EQ(TrialFloat(during, kHpWord), 220.0f);
   EXPECT_EQ(TrialFloat(after, kHpWord), 120.0f);
+  // The stun held it in place by a pause order, which took the place of its
+  // hold order: released, it walks off (towards the warlock).
+  EXPECT_EQ(TrialFloat(during, kXWord), 78.5f);
+  EXPECT_EQ(TrialFloat(during, kYWord), 66.5f);
+  EXPECT_GT(TrialApart(during, after), 1.0f);
   for (unsigned long slot : {kFirstGroupSlot, kLastGroupSlot})
     EXPECT_EQ(TrialFloat(TrialEntity(Entities("at900.entities"), slot), kHpWord), 120.0f) << slot;
 }
@@ -868,7 +881,8 @@ TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
 }
 
 // Saved while the Binding holds the swordsman @12 (its hit points raised
-// to 220, slowed, its commands locked), then continued: the loaded item
+// to 220, slowed, its commands locked, held in place by the stun's pause
+// while its area record stands idle), then continued: the loaded item
 // ends on the frame of the uninterrupted run and takes back exactly what it
 // gave (120 again by frame 990, the slow not given twice by the load,
 // every entity as in the uninterrupted run to that frame), and both runs
