@@ -15,12 +15,14 @@
 // guardian rune on an acolyte that walks up to an enemy swordsman, and
 // three guardian archers stand where it was, then makes another acolyte a
 // boulder that rolls through four; three Trial Adepts cast a concord
-// together and two Trial Gatekeepers open a pair of cooperative gates. Two runs print the same output,
+// together and two Trial Gatekeepers open a pair of cooperative gates; a
+// Cinder Adept calls two guards of 12 s. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, while the binding holds, between two gifts, while a swordsman is grasped, while a shaman
 // is burrowed and an acolyte shifted, while the rune waits, while the
-// boulder rolls, while the concord lasts, and between the
+// boulder rolls, while the concord lasts, while the called guards stand,
+// and between the
 // barracks' completion and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
@@ -62,7 +64,7 @@ constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
 // The swordsman the mage's Binding Hex holds.
 constexpr unsigned long kBoundSlot = 12;
-constexpr unsigned long kBarracksSlot = 44;
+constexpr unsigned long kBarracksSlot = 45;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -90,7 +92,10 @@ constexpr unsigned long kFirstRaisedSlot = kBarracksSlot + 1;
 constexpr unsigned long kSecondRaisedSlot = kBarracksSlot + 2;
 constexpr unsigned long kGateSlot = kBarracksSlot + 3;
 constexpr unsigned long kGateExitSlot = kBarracksSlot + 4;
-constexpr unsigned long kComeBackSlot = kBarracksSlot + 5;
+// The two guards the Cinder Adept calls, then the shaman that comes back.
+constexpr unsigned long kFirstGuardSlot = kBarracksSlot + 5;
+constexpr unsigned long kLastGuardSlot = kBarracksSlot + 6;
+constexpr unsigned long kComeBackSlot = kBarracksSlot + 7;
 constexpr unsigned long kMeteorCount = 6;
 // The south-east corner: the priest that lays the guardian rune and makes
 // the boulder, the acolyte that carries the rune, the boulder and the four
@@ -107,6 +112,11 @@ constexpr unsigned long kLastAdeptSlot = 37;
 // And the two gatekeepers that open the cooperative gates.
 constexpr unsigned long kFirstGatekeeperSlot = 38;
 constexpr unsigned long kLastGatekeeperSlot = 39;
+// The Cinder Adept that calls two guards beside the second gatekeeper; the
+// guards stand from frame 458 and their 12 s of timed life end at 822.
+constexpr unsigned long kCallerSlot = 40;
+constexpr LONG kGuardsCalledFrame = 458;
+constexpr LONG kGuardsGoneFrame = 822;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -725,6 +735,45 @@ TEST_F(SpellTrialRun, AUnitInSightMayBeAimedAtOneOutOfSightIsRefused) {
   EXPECT_EQ(TrialFloat(TrialEntity(Entities("sight.entities"), 6), kHpWord), 40.0f);
 }
 
+// The Cinder Adept's Call Guard at the gatekeeper @39 (ordered at frame
+// 450): the adept pays 30 of its 100 mana, and two swordsmen of player 0
+// (120 hit points) stand beside the gatekeeper from frame 458, each with
+// the timed-life item of 12 s (12,000 ms: 364 frames of 33 ms); in frame
+// 822 both fall, neither touched by anyone before.
+TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
+  struct SAt {
+    LONG frame;
+    bool standing;
+    float hp;
+  };
+  const SAt steps[] = {{kGuardsCalledFrame - 1, false, -1.0f},
+                       {kGuardsCalledFrame, true, 120.0f},
+                       {kGuardsGoneFrame - 1, true, 120.0f},
+                       {kGuardsGoneFrame, true, 0.0f}};
+  for (const SAt& at : steps) {
+    SCOPED_TRACE(at.frame);
+    const std::string name = "guards" + std::to_string(at.frame) + ".entities";
+    const SRun run = Run(Options(name, at.frame), "guards" + std::to_string(at.frame));
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    const std::string entities = Entities(name);
+    const std::vector<std::string> gatekeeper = TrialEntity(entities, kLastGatekeeperSlot);
+    for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
+      const std::vector<std::string> guard = TrialEntity(entities, slot);
+      if (!at.standing) {
+        EXPECT_TRUE(guard.empty() || guard[2] != kSwordsmanType) << entities;
+        continue;
+      }
+      ASSERT_GT(guard.size(), kManaWord) << entities;
+      EXPECT_EQ(guard[2], kSwordsmanType) << slot;
+      EXPECT_EQ(guard[3], "0") << slot;
+      EXPECT_EQ(TrialFloat(guard, kHpWord), at.hp) << slot;
+      EXPECT_LT(TrialApart(guard, gatekeeper), 3.0f) << slot;
+    }
+    const float mana = at.frame < kGuardsCalledFrame ? 100.0f : 70.0f;
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, kCallerSlot), kManaWord), mana);
+  }
+}
+
 class SpellTrialContinued : public SpellTrialTest {
  protected:
   // Saved at the frame and continued in a fresh process: every state line
@@ -902,6 +951,34 @@ TEST_F(SpellTrialContinued, SavedWhileTheBindingHoldsItAgreesToTheEnd) {
   EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
   EXPECT_EQ(TrialFloat(TrialEntity(whole, kBoundSlot), kHpWord), 120.0f) << whole;
   ContinuedWhole(900);
+}
+
+// Saved while the called guards stand, then continued: the loaded guards
+// keep their timed-life items' start, so they fall in frame 822 as in the
+// uninterrupted run (standing at 821), and both runs agree to the end.
+TEST_F(SpellTrialContinued, SavedWhileTheCalledGuardsStandTheyFallOnTheSameFrame) {
+  for (const LONG end : {kGuardsGoneFrame - 1, kGuardsGoneFrame}) {
+    SCOPED_TRACE(end);
+    const std::string name = std::to_string(end);
+    SSimulationOptions options = Options("whole" + name + ".entities", end);
+    options.extraSaves.emplace_back(600, "guards" + name + ".sav");
+    const SRun uninterrupted = Run(options, "whole" + name);
+    ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+    SSimulationOptions continued = Options("loaded" + name + ".entities", end);
+    continued.strScenario.clear();
+    continued.strLoadPath = (m_Folder / ("guards" + name + ".sav")).string();
+    const SRun run = Run(continued, "loaded" + name);
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    const std::string whole = Entities("whole" + name + ".entities");
+    const std::string loaded = Entities("loaded" + name + ".entities");
+    EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
+    const float hp = end < kGuardsGoneFrame ? 120.0f : 0.0f;
+    for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
+      EXPECT_EQ(TrialFloat(TrialEntity(whole, slot), kHpWord), hp) << slot;
+      EXPECT_EQ(TrialFloat(TrialEntity(loaded, slot), kHpWord), hp) << slot;
+    }
+  }
+  ContinuedWhole(600);
 }
 
 // Saved in the middle of the meteor shower (cast at about frame 545; two
