@@ -583,7 +583,9 @@ TEST_F(SpellTrialRun, TheGuardianRuneWaitsForAnEnemyThenStandsAsThreeArchers) {
   for (const std::vector<std::string>& stone : stones) {
     ASSERT_GT(stone.size(), kManaWord);
     EXPECT_EQ(stone[3], "0");
-    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f);
+    // The three share one life link: each holds a third of its 80 hit
+    // points (and of its maximum), and their runs keep the three equal.
+    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f / 3.0f);
     x += TrialFloat(stone, kXWord) / 3.0f;
     y += TrialFloat(stone, kYWord) / 3.0f;
   }
@@ -799,6 +801,24 @@ class SpellTrialContinued : public SpellTrialTest {
     *loaded = Entities("loaded.entities");
     EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
   }
+  // Saved at the frame and continued to `end` (before the trial's end) in a
+  // fresh process: every entity agrees with the uninterrupted run's at
+  // `end`. Answers the two entities files.
+  void ExpectContinuedAgreesAt(LONG saveFrame, LONG end, std::string* whole, std::string* loaded) {
+    const std::string name = std::to_string(saveFrame) + "-" + std::to_string(end);
+    SSimulationOptions options = Options("whole" + name + ".entities", end);
+    options.extraSaves.emplace_back(saveFrame, name + ".sav");
+    const SRun uninterrupted = Run(options, "whole" + name);
+    ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+    SSimulationOptions continued = Options("loaded" + name + ".entities", end);
+    continued.strScenario.clear();
+    continued.strLoadPath = (m_Folder / (name + ".sav")).string();
+    const SRun run = Run(continued, "loaded" + name);
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    *whole = Entities("whole" + name + ".entities");
+    *loaded = Entities("loaded" + name + ".entities");
+    EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
+  }
   // ExpectContinuedAgrees for checks of the uninterrupted run's end alone:
   // answers its entities file.
   std::string ContinuedWhole(LONG saveFrame) {
@@ -911,6 +931,23 @@ TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
   EXPECT_EQ(TrialLaterOfType(whole, kArcherType).size(), 3u) << whole;
 }
 
+// Saved while the three guardian archers share their life link, then
+// continued: each loaded link keeps its list of the three (the first with
+// the share, which divides the maxima the load takes from the type once
+// more), so at frame 760 they stand at a third of their hit points as in
+// the uninterrupted run, and fall with their timed life as there.
+TEST_F(SpellTrialContinued, SavedWhileTheGuardiansAreLinkedItAgreesToTheEnd) {
+  std::string linked;
+  std::string loadedLinked;
+  ExpectContinuedAgreesAt(700, 760, &linked, &loadedLinked);
+  for (const std::vector<std::string>& stone : TrialLaterOfType(loadedLinked, kArcherType))
+    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f / 3.0f) << stone[0];
+  const std::string whole = ContinuedWhole(700);
+  const std::vector<std::vector<std::string>> stones = TrialLaterOfType(whole, kArcherType);
+  ASSERT_EQ(stones.size(), 3u) << whole;
+  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
+}
+
 // Saved while the boulder rolls, after its first two touches, then
 // continued: the loaded boulder keeps the units it touched and its damage
 // dealt, so it touches each of the other two once and falls at the
@@ -937,18 +974,9 @@ TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
 // every entity as in the uninterrupted run to that frame), and both runs
 // agree to the end.
 TEST_F(SpellTrialContinued, SavedWhileTheBindingHoldsItAgreesToTheEnd) {
-  SSimulationOptions options = Options("whole990.entities", 990);
-  options.extraSaves.emplace_back(900, "bound.sav");
-  const SRun uninterrupted = Run(options, "whole990");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options("loaded990.entities", 990);
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "bound.sav").string();
-  const SRun run = Run(continued, "loaded990");
-  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-  const std::string whole = Entities("whole990.entities");
-  const std::string loaded = Entities("loaded990.entities");
-  EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgreesAt(900, 990, &whole, &loaded);
   EXPECT_EQ(TrialFloat(TrialEntity(whole, kBoundSlot), kHpWord), 120.0f) << whole;
   ContinuedWhole(900);
 }
@@ -959,19 +987,9 @@ TEST_F(SpellTrialContinued, SavedWhileTheBindingHoldsItAgreesToTheEnd) {
 TEST_F(SpellTrialContinued, SavedWhileTheCalledGuardsStandTheyFallOnTheSameFrame) {
   for (const LONG end : {kGuardsGoneFrame - 1, kGuardsGoneFrame}) {
     SCOPED_TRACE(end);
-    const std::string name = std::to_string(end);
-    SSimulationOptions options = Options("whole" + name + ".entities", end);
-    options.extraSaves.emplace_back(600, "guards" + name + ".sav");
-    const SRun uninterrupted = Run(options, "whole" + name);
-    ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-    SSimulationOptions continued = Options("loaded" + name + ".entities", end);
-    continued.strScenario.clear();
-    continued.strLoadPath = (m_Folder / ("guards" + name + ".sav")).string();
-    const SRun run = Run(continued, "loaded" + name);
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string whole = Entities("whole" + name + ".entities");
-    const std::string loaded = Entities("loaded" + name + ".entities");
-    EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
+    std::string whole;
+    std::string loaded;
+    ExpectContinuedAgreesAt(600, end, &whole, &loaded);
     const float hp = end < kGuardsGoneFrame ? 120.0f : 0.0f;
     for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
       EXPECT_EQ(TrialFloat(TrialEntity(whole, slot), kHpWord), hp) << slot;
