@@ -16,7 +16,9 @@
 // three guardian archers stand where it was, then makes another acolyte a
 // boulder that rolls through four; three Trial Adepts cast a concord
 // together and two Trial Gatekeepers open a pair of cooperative gates; a
-// Cinder Adept calls two guards of 12 s. Two runs print the same output,
+// Cinder Adept calls two guards of 12 s, and a gatekeeper's Gate Shock,
+// allowed while its player has not researched Drill Training, hits them
+// with its inner zone. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, while the binding holds, between two gifts, while a swordsman is grasped, while a shaman
@@ -741,7 +743,8 @@ TEST_F(SpellTrialRun, AUnitInSightMayBeAimedAtOneOutOfSightIsRefused) {
 // 450): the adept pays 30 of its 100 mana, and two swordsmen of player 0
 // (120 hit points) stand beside the gatekeeper from frame 458, each with
 // the timed-life item of 12 s (12,000 ms: 364 frames of 33 ms); in frame
-// 822 both fall, neither touched by anyone before.
+// 822 both fall, touched before by the Gate Shock alone (24 each, from
+// frame 528).
 TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
   struct SAt {
     LONG frame;
@@ -750,7 +753,7 @@ TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
   };
   const SAt steps[] = {{kGuardsCalledFrame - 1, false, -1.0f},
                        {kGuardsCalledFrame, true, 120.0f},
-                       {kGuardsGoneFrame - 1, true, 120.0f},
+                       {kGuardsGoneFrame - 1, true, 96.0f},
                        {kGuardsGoneFrame, true, 0.0f}};
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -773,6 +776,34 @@ TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
     }
     const float mana = at.frame < kGuardsCalledFrame ? 100.0f : 70.0f;
     EXPECT_EQ(TrialFloat(TrialEntity(entities, kCallerSlot), kManaWord), mana);
+  }
+}
+
+// The gatekeeper @38's Gate Shock at the first guard (ordered at frame
+// 520), an area spell with an inner zone: its requirement, that its player
+// has not researched Drill Training, lets it be cast, and in frame 528 the
+// units within 1 of the guard's edge (both guards and the gatekeeper @39
+// beside them) take the inner zone's 30, the caster further away but
+// within 4 the outer zone's 10, each at the 0.8 that its armour lets
+// through; the adept further south is not touched.
+TEST_F(SpellTrialRun, TheGateShockHitsItsInnerZoneHarderThanItsOuterOne) {
+  const SRun before = Run(Options("shock527.entities", 527), "shock527");
+  ASSERT_EQ(before.status, kSimExitOk) << before.errors;
+  const SRun after = Run(Options("shock528.entities", 528), "shock528");
+  ASSERT_EQ(after.status, kSimExitOk) << after.errors;
+  struct SHit {
+    unsigned long slot;
+    float before;
+    float after;
+  };
+  const SHit hits[] = {{kFirstGuardSlot, 120.0f, 96.0f},
+                       {kLastGuardSlot, 120.0f, 96.0f},
+                       {kLastGatekeeperSlot, 80.0f, 56.0f},
+                       {kFirstGatekeeperSlot, 80.0f, 72.0f},
+                       {kCallerSlot, 80.0f, 80.0f}};
+  for (const SHit& hit : hits) {
+    EXPECT_EQ(TrialFloat(TrialEntity(Entities("shock527.entities"), hit.slot), kHpWord), hit.before) << hit.slot;
+    EXPECT_EQ(TrialFloat(TrialEntity(Entities("shock528.entities"), hit.slot), kHpWord), hit.after) << hit.slot;
   }
 }
 
@@ -990,7 +1021,7 @@ TEST_F(SpellTrialContinued, SavedWhileTheCalledGuardsStandTheyFallOnTheSameFrame
     std::string whole;
     std::string loaded;
     ExpectContinuedAgreesAt(600, end, &whole, &loaded);
-    const float hp = end < kGuardsGoneFrame ? 120.0f : 0.0f;
+    const float hp = end < kGuardsGoneFrame ? 96.0f : 0.0f;
     for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
       EXPECT_EQ(TrialFloat(TrialEntity(whole, slot), kHpWord), hp) << slot;
       EXPECT_EQ(TrialFloat(TrialEntity(loaded, slot), kHpWord), hp) << slot;
