@@ -10,6 +10,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
+#include "gameserver/server/GameServer.h"
 #include "spells/CompositeBuilders.h"
 #include "spells/ShapeShift.h"
 #include "spells/ManaActions.h"
