@@ -18,6 +18,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityQuery.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 namespace {
@@ -215,7 +216,14 @@ CSpellAction_LifeLink::CSpellAction_LifeLink(const CEntityList* linked, bool sha
     for (CEntityListNode* node = linked->GetHead(); node != nullptr; node = CEntityList::NextOf(node))
       if (node->m_Id.IsValid()) m_Linked.AddId(node->m_Id);
   }
-  if (!share) return;
+  if (share) ShareAmongLinked();
+}
+
+void CSpellAction_LifeLink::SwitchOn(SEntity*) {
+  if (g_bLoadingGameState && m_bShare != 0) ShareAmongLinked();
+}
+
+void CSpellAction_LifeLink::ShareAmongLinked() {
   const DWORD count = static_cast<DWORD>(m_Linked.GetCount());
   if (count == 0) return;
   for (CEntityListNode* node = m_Linked.GetHead(); node != nullptr; node = CEntityList::NextOf(node)) {

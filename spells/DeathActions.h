@@ -119,7 +119,11 @@ class CSpellAction_LifeLink : public CSpellAction {
   // caster; otherwise, with share, the linked entities take the mean of
   // their hit points (the caster dies when their sum is below 1).
   void Apply(SActionContext* pContext) override;
-  void SwitchOn(SEntity*) override {}
+  // Nothing, but in a loaded game: a saved entity takes its maximum from
+  // its type again, so the element with the share divides the linked
+  // entities' hit points and maximum by their number once more, and sets
+  // their link counts (which the save does not keep).
+  void SwitchOn(SEntity* pEntity) override;
   // The entity's link count goes back to 0.
   void SwitchOff(SEntity* pEntity) override;
   void Serialize(CXxxMemStream& stream) override;
@@ -129,6 +133,11 @@ class CSpellAction_LifeLink : public CSpellAction {
   CEntityList m_Linked{"CSpellAction_LifeLink"};
   CEntityListNode* m_pCurrent = nullptr;
   BYTE m_bShare = 0;
+
+ private:
+  // Divides each linked entity's hit points and maximum by their number
+  // and sets its link count.
+  void ShareAmongLinked();
 };
 
 // The life-link chain of one entity of a linked group: a chain holding one

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/system/FloatRounding.h"
 #include "gamedata/actions/ActionFactory.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
+#include "gameserver/server/GameServer.h"
 #include "spells/CompositeBuilders.h"
 #include "spells/ShapeShift.h"
 #include "spells/ManaActions.h"
@@ -589,6 +591,14 @@ void CResearch_MorphType::RetargetReturns(SEntity* entity) const {
 DWORD CResearch_MorphType::Execute(SActionContext* pContext) {
   if (GetContextCaster(pContext) == nullptr || m_Type.IsNone() || m_Into.IsNone()) return 0;
   const BYTE player = GetActingPlayer(pContext);
+  // With the morph-swap switch on, the player's two types exchange their
+  // exchanged-entity references when both carry one (never for type 64).
+  if (g_pGameServer != nullptr && g_pGameServer->m_dwMorphSwap != 0 && m_Type.dwUniqueId != kMorphSwapExemptType) {
+    SEntityType* from = PlayerType(m_Type, player);
+    SEntityType* into = PlayerType(m_Into, player);
+    if (from != nullptr && into != nullptr && !from->etiExchanged.IsNone() && !into->etiExchanged.IsNone())
+      std::swap(from->etiExchanged, into->etiExchanged);
+  }
   // The entities to turn first: a morph changes the table while it is walked.
   std::vector<EntityId> turning;
   SEntityIterator entities(nullptr);

@@ -34,6 +34,8 @@ class _EntityTriggerElement;
 // The unique id of the item whose entity trigger keeps an entity from being
 // turned into another type by a research.
 inline constexpr DWORD kResearchReservedItemUniqueId = 17726080;
+// The type whose morph never swaps the exchanged-entity references.
+inline constexpr DWORD kMorphSwapExemptType = 64;
 
 // A float value rounded for the whole-number fields: value + 1/2046 to the
 // nearest whole number.

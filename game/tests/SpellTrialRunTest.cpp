@@ -15,12 +15,16 @@
 // guardian rune on an acolyte that walks up to an enemy swordsman, and
 // three guardian archers stand where it was, then makes another acolyte a
 // boulder that rolls through four; three Trial Adepts cast a concord
-// together and two Trial Gatekeepers open a pair of cooperative gates. Two runs print the same output,
+// together and two Trial Gatekeepers open a pair of cooperative gates; a
+// Cinder Adept calls two guards of 12 s, and a gatekeeper's Gate Shock,
+// allowed while its player has not researched Drill Training, hits them
+// with its inner zone. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, while the binding holds, between two gifts, while a swordsman is grasped, while a shaman
 // is burrowed and an acolyte shifted, while the rune waits, while the
-// boulder rolls, while the concord lasts, and between the
+// boulder rolls, while the concord lasts, while the called guards stand,
+// and between the
 // barracks' completion and the first Fire Rain, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
@@ -62,7 +66,7 @@ constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
 // The swordsman the mage's Binding Hex holds.
 constexpr unsigned long kBoundSlot = 12;
-constexpr unsigned long kBarracksSlot = 44;
+constexpr unsigned long kBarracksSlot = 45;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -90,7 +94,10 @@ constexpr unsigned long kFirstRaisedSlot = kBarracksSlot + 1;
 constexpr unsigned long kSecondRaisedSlot = kBarracksSlot + 2;
 constexpr unsigned long kGateSlot = kBarracksSlot + 3;
 constexpr unsigned long kGateExitSlot = kBarracksSlot + 4;
-constexpr unsigned long kComeBackSlot = kBarracksSlot + 5;
+// The two guards the Cinder Adept calls, then the shaman that comes back.
+constexpr unsigned long kFirstGuardSlot = kBarracksSlot + 5;
+constexpr unsigned long kLastGuardSlot = kBarracksSlot + 6;
+constexpr unsigned long kComeBackSlot = kBarracksSlot + 7;
 constexpr unsigned long kMeteorCount = 6;
 // The south-east corner: the priest that lays the guardian rune and makes
 // the boulder, the acolyte that carries the rune, the boulder and the four
@@ -107,6 +114,11 @@ constexpr unsigned long kLastAdeptSlot = 37;
 // And the two gatekeepers that open the cooperative gates.
 constexpr unsigned long kFirstGatekeeperSlot = 38;
 constexpr unsigned long kLastGatekeeperSlot = 39;
+// The Cinder Adept that calls two guards beside the second gatekeeper; the
+// guards stand from frame 458 and their 12 s of timed life end at 822.
+constexpr unsigned long kCallerSlot = 40;
+constexpr LONG kGuardsCalledFrame = 458;
+constexpr LONG kGuardsGoneFrame = 822;
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -194,7 +206,8 @@ float TrialResource(const std::vector<std::string>& states, LONG frame, int play
 // frame 60, 750 by frame 120), and from frame 600 to the Arrow Call order
 // at frame 900 each cast and scan adds 50 (1,000). Once the Ogre Blast is
 // ordered at frame 1,140 the scans evaluate the tribute on every swordsman
-// in reach again (1,600 by the end).
+// in reach again (1,500 by the end: the swordsman the Binding stunned has
+// left for the warlock by then).
 // Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
 // hall's centre at each cast (three until the blast is ordered). None
 // touches the hall's hit points.
@@ -207,7 +220,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   const SAt steps[] = {
       {60, 0.0f, 500.0f},    {120, 100.0f, 750.0f}, {300, 300.0f, 750.0f},
       {600, 600.0f, 750.0f}, {660, 600.0f, 850.0f}, {900, 600.0f, 1000.0f}, {1140, 600.0f, 1000.0f},
-      {1200, 600.0f, 1600.0f},
+      {1200, 600.0f, 1500.0f},
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -392,9 +405,12 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
   EXPECT_EQ(TrialFloat(hall, kHpWord), 1446.0f) << entities;
   // The Ogre Blast struck the two nearest swordsmen in front of the magus
-  // (5 each, after the two Fire Rains' 18); the others kept their 102. The
+  // (5 each, after the two Fire Rains' 18); the other kept its 102. The
+  // swordsman the Binding stunned lost its hold order to the stun's pause:
+  // released, it left for the warlock before the Fire Rains and kept 120.
+  // The
   // one apart fell to the guardian archers.
-  const float swordsmen[] = {97.0f, 97.0f, 102.0f, 102.0f, 0.0f};
+  const float swordsmen[] = {97.0f, 97.0f, 120.0f, 102.0f, 0.0f};
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
     EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
@@ -436,8 +452,10 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // stands. Ordered again at frame 930, once the barracks is finished (about
 // frame 915), the sage walks towards the hall but stops short of its reach
 // and casts nothing. Fire Rain, ordered at frame 1,000, hits the hall and
-// the four swordsmen beside it (9 hit points at each of the two casts paid
-// at 100 and 60 mana).
+// the three swordsmen still beside it (9 hit points at each of the two
+// casts paid at 100 and 60 mana); the fourth, stunned by the Binding until
+// about frame 972, lost its hold order to the stun's pause and walked off
+// towards the warlock once released.
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -474,10 +492,12 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     if (at.frame > steps[0].frame) EXPECT_EQ(moved, at.sageMoved) << entities;
     EXPECT_EQ(TrialFloat(sage, kManaWord), at.sageMana);
     // At frame 900 the mage's Binding still holds the swordsman @12 (100
-    // hit points more); it has ended by frame 975.
+    // hit points more); it has ended by frame 975, and the swordsman has
+    // left the group: no Fire Rain touches it.
     for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot) {
-      const float bound = slot == kBoundSlot && at.frame == 900 ? 100.0f : 0.0f;
-      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), at.groupHp + bound) << slot;
+      float hp = at.groupHp;
+      if (slot == kBoundSlot) hp = at.frame == 900 ? 220.0f : 120.0f;
+      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), hp) << slot;
     }
     // The fifth swordsman, further away, fell to the guardian archers
     // before frame 900, untouched by the Fire Rains.
@@ -565,7 +585,9 @@ TEST_F(SpellTrialRun, TheGuardianRuneWaitsForAnEnemyThenStandsAsThreeArchers) {
   for (const std::vector<std::string>& stone : stones) {
     ASSERT_GT(stone.size(), kManaWord);
     EXPECT_EQ(stone[3], "0");
-    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f);
+    // The three share one life link: each holds a third of its 80 hit
+    // points (and of its maximum), and their runs keep the three equal.
+    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f / 3.0f);
     x += TrialFloat(stone, kXWord) / 3.0f;
     y += TrialFloat(stone, kYWord) / 3.0f;
   }
@@ -612,6 +634,11 @@ TEST_F(SpellTrialRun, TheBindingGivesHitPointsAndTakesThemBack) {
   ASSERT_GT(after.size(), kManaWord);
   EXPECT_EQ(TrialFloat(during, kHpWord), 220.0f);
   EXPECT_EQ(TrialFloat(after, kHpWord), 120.0f);
+  // The stun held it in place by a pause order, which took the place of its
+  // hold order: released, it walks off (towards the warlock).
+  EXPECT_EQ(TrialFloat(during, kXWord), 78.5f);
+  EXPECT_EQ(TrialFloat(during, kYWord), 66.5f);
+  EXPECT_GT(TrialApart(during, after), 1.0f);
   for (unsigned long slot : {kFirstGroupSlot, kLastGroupSlot})
     EXPECT_EQ(TrialFloat(TrialEntity(Entities("at900.entities"), slot), kHpWord), 120.0f) << slot;
 }
@@ -712,6 +739,74 @@ TEST_F(SpellTrialRun, AUnitInSightMayBeAimedAtOneOutOfSightIsRefused) {
   EXPECT_EQ(TrialFloat(TrialEntity(Entities("sight.entities"), 6), kHpWord), 40.0f);
 }
 
+// The Cinder Adept's Call Guard at the gatekeeper @39 (ordered at frame
+// 450): the adept pays 30 of its 100 mana, and two swordsmen of player 0
+// (120 hit points) stand beside the gatekeeper from frame 458, each with
+// the timed-life item of 12 s (12,000 ms: 364 frames of 33 ms); in frame
+// 822 both fall, touched before by the Gate Shock alone (24 each, from
+// frame 528).
+TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
+  struct SAt {
+    LONG frame;
+    bool standing;
+    float hp;
+  };
+  const SAt steps[] = {{kGuardsCalledFrame - 1, false, -1.0f},
+                       {kGuardsCalledFrame, true, 120.0f},
+                       {kGuardsGoneFrame - 1, true, 96.0f},
+                       {kGuardsGoneFrame, true, 0.0f}};
+  for (const SAt& at : steps) {
+    SCOPED_TRACE(at.frame);
+    const std::string name = "guards" + std::to_string(at.frame) + ".entities";
+    const SRun run = Run(Options(name, at.frame), "guards" + std::to_string(at.frame));
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    const std::string entities = Entities(name);
+    const std::vector<std::string> gatekeeper = TrialEntity(entities, kLastGatekeeperSlot);
+    for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
+      const std::vector<std::string> guard = TrialEntity(entities, slot);
+      if (!at.standing) {
+        EXPECT_TRUE(guard.empty() || guard[2] != kSwordsmanType) << entities;
+        continue;
+      }
+      ASSERT_GT(guard.size(), kManaWord) << entities;
+      EXPECT_EQ(guard[2], kSwordsmanType) << slot;
+      EXPECT_EQ(guard[3], "0") << slot;
+      EXPECT_EQ(TrialFloat(guard, kHpWord), at.hp) << slot;
+      EXPECT_LT(TrialApart(guard, gatekeeper), 3.0f) << slot;
+    }
+    const float mana = at.frame < kGuardsCalledFrame ? 100.0f : 70.0f;
+    EXPECT_EQ(TrialFloat(TrialEntity(entities, kCallerSlot), kManaWord), mana);
+  }
+}
+
+// The gatekeeper @38's Gate Shock at the first guard (ordered at frame
+// 520), an area spell with an inner zone: its requirement, that its player
+// has not researched Drill Training, lets it be cast, and in frame 528 the
+// units within 1 of the guard's edge (both guards and the gatekeeper @39
+// beside them) take the inner zone's 30, the caster further away but
+// within 4 the outer zone's 10, each at the 0.8 that its armour lets
+// through; the adept further south is not touched.
+TEST_F(SpellTrialRun, TheGateShockHitsItsInnerZoneHarderThanItsOuterOne) {
+  const SRun before = Run(Options("shock527.entities", 527), "shock527");
+  ASSERT_EQ(before.status, kSimExitOk) << before.errors;
+  const SRun after = Run(Options("shock528.entities", 528), "shock528");
+  ASSERT_EQ(after.status, kSimExitOk) << after.errors;
+  struct SHit {
+    unsigned long slot;
+    float before;
+    float after;
+  };
+  const SHit hits[] = {{kFirstGuardSlot, 120.0f, 96.0f},
+                       {kLastGuardSlot, 120.0f, 96.0f},
+                       {kLastGatekeeperSlot, 80.0f, 56.0f},
+                       {kFirstGatekeeperSlot, 80.0f, 72.0f},
+                       {kCallerSlot, 80.0f, 80.0f}};
+  for (const SHit& hit : hits) {
+    EXPECT_EQ(TrialFloat(TrialEntity(Entities("shock527.entities"), hit.slot), kHpWord), hit.before) << hit.slot;
+    EXPECT_EQ(TrialFloat(TrialEntity(Entities("shock528.entities"), hit.slot), kHpWord), hit.after) << hit.slot;
+  }
+}
+
 class SpellTrialContinued : public SpellTrialTest {
  protected:
   // Saved at the frame and continued in a fresh process: every state line
@@ -735,6 +830,24 @@ class SpellTrialContinued : public SpellTrialTest {
     ASSERT_EQ(run.lines.size(), tail.size());
     *whole = Entities("whole.entities");
     *loaded = Entities("loaded.entities");
+    EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
+  }
+  // Saved at the frame and continued to `end` (before the trial's end) in a
+  // fresh process: every entity agrees with the uninterrupted run's at
+  // `end`. Answers the two entities files.
+  void ExpectContinuedAgreesAt(LONG saveFrame, LONG end, std::string* whole, std::string* loaded) {
+    const std::string name = std::to_string(saveFrame) + "-" + std::to_string(end);
+    SSimulationOptions options = Options("whole" + name + ".entities", end);
+    options.extraSaves.emplace_back(saveFrame, name + ".sav");
+    const SRun uninterrupted = Run(options, "whole" + name);
+    ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+    SSimulationOptions continued = Options("loaded" + name + ".entities", end);
+    continued.strScenario.clear();
+    continued.strLoadPath = (m_Folder / (name + ".sav")).string();
+    const SRun run = Run(continued, "loaded" + name);
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    *whole = Entities("whole" + name + ".entities");
+    *loaded = Entities("loaded" + name + ".entities");
     EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
   }
   // ExpectContinuedAgrees for checks of the uninterrupted run's end alone:
@@ -849,6 +962,23 @@ TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
   EXPECT_EQ(TrialLaterOfType(whole, kArcherType).size(), 3u) << whole;
 }
 
+// Saved while the three guardian archers share their life link, then
+// continued: each loaded link keeps its list of the three (the first with
+// the share, which divides the maxima the load takes from the type once
+// more), so at frame 760 they stand at a third of their hit points as in
+// the uninterrupted run, and fall with their timed life as there.
+TEST_F(SpellTrialContinued, SavedWhileTheGuardiansAreLinkedItAgreesToTheEnd) {
+  std::string linked;
+  std::string loadedLinked;
+  ExpectContinuedAgreesAt(700, 760, &linked, &loadedLinked);
+  for (const std::vector<std::string>& stone : TrialLaterOfType(loadedLinked, kArcherType))
+    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f / 3.0f) << stone[0];
+  const std::string whole = ContinuedWhole(700);
+  const std::vector<std::vector<std::string>> stones = TrialLaterOfType(whole, kArcherType);
+  ASSERT_EQ(stones.size(), 3u) << whole;
+  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
+}
+
 // Saved while the boulder rolls, after its first two touches, then
 // continued: the loaded boulder keeps the units it touched and its damage
 // dealt, so it touches each of the other two once and falls at the
@@ -868,26 +998,36 @@ TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
 }
 
 // Saved while the Binding holds the swordsman @12 (its hit points raised
-// to 220, slowed, its commands locked), then continued: the loaded item
+// to 220, slowed, its commands locked, held in place by the stun's pause
+// while its area record stands idle), then continued: the loaded item
 // ends on the frame of the uninterrupted run and takes back exactly what it
 // gave (120 again by frame 990, the slow not given twice by the load,
 // every entity as in the uninterrupted run to that frame), and both runs
 // agree to the end.
 TEST_F(SpellTrialContinued, SavedWhileTheBindingHoldsItAgreesToTheEnd) {
-  SSimulationOptions options = Options("whole990.entities", 990);
-  options.extraSaves.emplace_back(900, "bound.sav");
-  const SRun uninterrupted = Run(options, "whole990");
-  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
-  SSimulationOptions continued = Options("loaded990.entities", 990);
-  continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "bound.sav").string();
-  const SRun run = Run(continued, "loaded990");
-  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-  const std::string whole = Entities("whole990.entities");
-  const std::string loaded = Entities("loaded990.entities");
-  EXPECT_EQ(SimEntityStates(loaded), SimEntityStates(whole));
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgreesAt(900, 990, &whole, &loaded);
   EXPECT_EQ(TrialFloat(TrialEntity(whole, kBoundSlot), kHpWord), 120.0f) << whole;
   ContinuedWhole(900);
+}
+
+// Saved while the called guards stand, then continued: the loaded guards
+// keep their timed-life items' start, so they fall in frame 822 as in the
+// uninterrupted run (standing at 821), and both runs agree to the end.
+TEST_F(SpellTrialContinued, SavedWhileTheCalledGuardsStandTheyFallOnTheSameFrame) {
+  for (const LONG end : {kGuardsGoneFrame - 1, kGuardsGoneFrame}) {
+    SCOPED_TRACE(end);
+    std::string whole;
+    std::string loaded;
+    ExpectContinuedAgreesAt(600, end, &whole, &loaded);
+    const float hp = end < kGuardsGoneFrame ? 96.0f : 0.0f;
+    for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
+      EXPECT_EQ(TrialFloat(TrialEntity(whole, slot), kHpWord), hp) << slot;
+      EXPECT_EQ(TrialFloat(TrialEntity(loaded, slot), kHpWord), hp) << slot;
+    }
+  }
+  ContinuedWhole(600);
 }
 
 // Saved in the middle of the meteor shower (cast at about frame 545; two

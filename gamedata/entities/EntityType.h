@@ -138,6 +138,10 @@ struct SEntityType {
   float fDamageFactor = 0;
   // The highest level that an entity of the type has reached.
   LONG iHighestLevel = 0;
+  // The exchanged-entity reference, which a type morph research swaps
+  // between the two types while the game server's morph-swap switch is on
+  // (none: the type carries none; nothing else in the game sets it).
+  SEntityTypeRef etiExchanged;
   // Set by a game's preload: the type is not expected to appear, so its
   // resources load on first use.
   BYTE ucLoadOnDemand = 0;

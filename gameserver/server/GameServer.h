@@ -99,6 +99,10 @@ class GameServer : public ThinkerControl {
   // The raised skeletons of the game so far: their spell alternates between
   // its two types by this count.
   DWORD m_dwRaiseCounter = 0;
+  // The morph-swap switch (not 0: on): a type morph research then swaps the
+  // exchanged-entity references of its two types. Nothing in the game
+  // turns it on.
+  DWORD m_dwMorphSwap = 0;
   LONG m_iFrameCount = 0;
   LONG m_iTotalGameTime = 0;
   LONG m_iTotalFrames = 1;

@@ -14,6 +14,7 @@
 #include "spells/tests/SpellTestWorld.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace death_actions_test {
 
@@ -325,6 +326,42 @@ TEST_F(DeathActionsTest, LinkedLivesShareTheirHitPointsAndDieTogether) {
   SetLifeLinkCount(units[3], 4);
   links[3]->GetElementAt(0)->SwitchOff(units[3]);
   EXPECT_EQ(GetLifeLinkCount(units[3]), 0u);
+}
+
+// A loaded entity takes its maximum from its type again (80 of 80 for a
+// unit saved at 20 of 20): switched on while the game is read, the sharing
+// link divides the linked entities' hit points and maximum by their number
+// once more and sets their counts; the others, and any link switched on in
+// a running game, change nothing.
+TEST_F(DeathActionsTest, ALoadedSharingLinkDividesTheMaximaTheLoadGaveBack) {
+  std::vector<SEntity*> units;
+  CEntityList list;
+  for (int i = 0; i < 4; ++i) {
+    SEntity* unit = At(10.0f + 3.0f * static_cast<float>(i), 10.0f, 1);
+    unit->fMaxHp = 80.0f;
+    unit->fHp = 80.0f;
+    units.push_back(unit);
+    list.AddEntity(unit);
+  }
+  std::vector<ChainPtr> links;
+  for (int i = 0; i < 4; ++i) links.emplace_back(BuildLifeLinkChain(&list, i == 0));
+  // Switched on in a running game: nothing.
+  for (std::size_t i = 0; i < 4; ++i) links[i]->GetElementAt(0)->SwitchOn(units[i]);
+  for (SEntity* unit : units) EXPECT_EQ(unit->fMaxHp, 20.0f);
+  // As the load gives them back: the type's maximum, three at the full
+  // share, one at half.
+  ResetLifeLinkCounts();
+  for (SEntity* unit : units) unit->fMaxHp = unit->fHp = 80.0f;
+  units[1]->fHp = 40.0f;
+  {
+    const CGameStateLoadingScope loading;
+    for (std::size_t i = 0; i < 4; ++i) links[i]->GetElementAt(0)->SwitchOn(units[i]);
+  }
+  for (SEntity* unit : units) {
+    EXPECT_EQ(unit->fMaxHp, 20.0f);
+    EXPECT_EQ(unit->fHp, unit == units[1] ? 10.0f : 20.0f);
+    EXPECT_EQ(GetLifeLinkCount(unit), 4u);
+  }
 }
 
 TEST_F(DeathActionsTest, ALifeLinkSavesItsShareByteAndItsList) {

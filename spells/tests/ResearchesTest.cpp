@@ -552,6 +552,55 @@ TEST_F(ResearchesTest, AFinishedResearchIsMadeAgainOnceOnANewTable) {
 
 namespace researches_test {
 
+// A research tree like the sample's (speed and maximum of the workers)
+// run twice: every run changes the player's living workers and its worker
+// type again, from the values the run before left.
+TEST_F(ResearchesTest, AResearchRunTwiceChangesTheUnitsAndTheTypeTwice) {
+  Mine(TT_WORKER)->fP = {40.0f, 40.0f, 0.0f, 0.0f};
+  SEntity* worker = w.Spawn(TT_WORKER, 8, 8, 1);
+  ASSERT_EQ(worker->fMaxHp, 40.0f);
+  MovePart* part = g_pCAMove != nullptr ? g_pCAMove->GetMovePart(worker) : nullptr;
+  ASSERT_NE(part, nullptr);
+  const float bonus = part->Speed;
+  const float speed = Mine(TT_WORKER)->MoveShell->fPathUnitPerFrame;
+  TreePtr tree = Build("#1000000 2 #20001 2 " + Key(TT_WORKER) + " -0.2 #20016 3 " + Key(TT_WORKER) + " 0.5 0");
+  const float maxima[] = {60.0f, 90.0f};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Run(tree.get(), builder);
+    EXPECT_FLOAT_EQ(part->Speed, bonus - 0.2f * static_cast<float>(run + 1));
+    EXPECT_FLOAT_EQ(Mine(TT_WORKER)->MoveShell->fPathUnitPerFrame, speed * (run == 0 ? 0.8f : 0.64f));
+    EXPECT_EQ(Mine(TT_WORKER)->fP.MaxHp, maxima[run]);
+    EXPECT_EQ(worker->fMaxHp, maxima[run]);
+    EXPECT_EQ(worker->fHp, maxima[run]);
+  }
+  EXPECT_EQ(Theirs(TT_WORKER)->MoveShell->fPathUnitPerFrame, speed);
+}
+
+// Row 20017 through its composite: the type application changes armour,
+// then impression, of damage types 4, 5, 6 and 11 of the player's copy of
+// the type, by its two values; the other damage types, the other player's
+// copy and the units themselves stay as they were.
+TEST_F(ResearchesTest, FortifiedArmourChangesFourDamageTypesOfThePlayersTypeCopy) {
+  for (SEntityType* type : {Mine(TT_SOLDIER), Theirs(TT_SOLDIER)}) {
+    type->onDamage.SizeResistances(12);
+    for (SDamageResistance& r : type->onDamage.resistances) r = {1.0f, 2.0f, 0.5f};
+  }
+  const float hp = soldier->fHp;
+  TreePtr tree = Build("#20017 3 " + Key(TT_SOLDIER) + " 1.5 0.25");
+  Run(tree.get(), builder);
+  for (std::size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const bool changed = i == 4 || i == 5 || i == 6 || i == 11;
+    const SDamageResistance& mine = Mine(TT_SOLDIER)->onDamage.resistances[i];
+    EXPECT_EQ(mine.fHitPercentage, 1.0f);
+    EXPECT_EQ(mine.fArmour, changed ? 3.5f : 2.0f);
+    EXPECT_EQ(mine.fImpression, changed ? 0.75f : 0.5f);
+    EXPECT_EQ(Theirs(TT_SOLDIER)->onDamage.resistances[i], (SDamageResistance{1.0f, 2.0f, 0.5f}));
+  }
+  EXPECT_EQ(soldier->fHp, hp);
+}
+
 TEST_F(ResearchesTest, MorphTypeTurnsThePlayersLivingUnitsOfTheType) {
   SEntity* dead = w.Spawn(TT_SOLDIER, 14, 4, 1);
   dead->DeadTime = 5;
@@ -628,6 +677,53 @@ TEST_F(ResearchesTest, MorphTypeKeepsTheReservedItemsHoldersAndRetargetsTheRetur
   EXPECT_EQ(back->m_OldForm.dwIndex, static_cast<DWORD>(TT_ARCHER));
   EXPECT_EQ(ReturnFormAt(others, 0), TestTypeUniqueId(TT_SOLDIER));
   g_pCAOnTrigger->RemoveEntityTrigger(holder, g_pCAOnTrigger->FindEntityTrigger(holder, kResearchReservedItemUniqueId));
+}
+
+// With the game server's morph-swap switch on, a type morph swaps the
+// exchanged-entity references of the player's two type copies, when both
+// carry one and the old type is not type 64; otherwise they stay.
+TEST_F(ResearchesTest, MorphTypeSwapsTheExchangedReferencesOnlyWithTheSwitchOn) {
+  ASSERT_NE(g_pGameServer, nullptr);
+  SEntityType* soldier = GetPlayerEntityType(TT_SOLDIER, 1);
+  SEntityType* archer = GetPlayerEntityType(TT_ARCHER, 1);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(archer, nullptr);
+  const SEntityTypeRef a{7, 700};
+  const SEntityTypeRef b{8, 800};
+  struct SCase {
+    DWORD swap;
+    SEntityTypeRef soldierHas;
+    SEntityTypeRef archerHas;
+    DWORD soldierUniqueId;
+    bool swapped;
+  };
+  const DWORD own = soldier->etiIndex.dwUniqueId;
+  const SCase cases[] = {
+      {1, a, b, own, true},
+      {0, a, b, own, false},
+      {1, a, SEntityTypeRef{}, own, false},
+      {1, SEntityTypeRef{}, b, own, false},
+      {1, a, b, kMorphSwapExemptType, false},
+  };
+  const DWORD keptSwitch = g_pGameServer->m_dwMorphSwap;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.soldierUniqueId);
+    SCOPED_TRACE(c.swap);
+    g_pGameServer->m_dwMorphSwap = c.swap;
+    soldier->etiExchanged = c.soldierHas;
+    archer->etiExchanged = c.archerHas;
+    soldier->etiIndex.dwUniqueId = c.soldierUniqueId;
+    SEntityTypeRef from = Ref(TT_SOLDIER);
+    from.dwUniqueId = c.soldierUniqueId;
+    CResearch_MorphType research(from, Ref(TT_ARCHER));
+    SActionContext context = ContextOf(builder);
+    research.Execute(&context);
+    soldier->etiIndex.dwUniqueId = own;
+    EXPECT_EQ(soldier->etiExchanged, c.swapped ? c.archerHas : c.soldierHas);
+    EXPECT_EQ(archer->etiExchanged, c.swapped ? c.soldierHas : c.archerHas);
+  }
+  g_pGameServer->m_dwMorphSwap = keptSwitch;
+  soldier->etiExchanged = archer->etiExchanged = SEntityTypeRef{};
 }
 
 }  // namespace researches_test

@@ -172,10 +172,19 @@ void CAMove::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
   if (part == nullptr) return;
   part->SerializePart(stream);
   // A loaded anchor is applied again through the controller, which
-  // registers the entity with the square-base and area controllers.
+  // registers the entity with the square-base and area controllers. In a
+  // loaded game's block the area record came back with the part, in the
+  // state it was saved in (a held unit's record may be idle after a step):
+  // only the square base registers it again, since locking the record anew
+  // would have its release unlock it and lower its square base where the
+  // uninterrupted game did not.
   if (!stream.IsWriting() && stream.GetMode() == 3 && part->HoldPosition != 0) {
-    part->HoldPosition = 0;
-    SetAnchored(entity, true);
+    if (GetBlockOrder() != nullptr) {
+      if (g_pCASquareBase != nullptr) g_pCASquareBase->Register(entity);
+    } else {
+      part->HoldPosition = 0;
+      SetAnchored(entity, true);
+    }
   }
   // A climb or descent in progress goes on.
   if (!stream.IsWriting() && stream.GetMode() == 3 && part->NeedFlightHeight != 0) m_ecFlightHeight.AddUnique(entity);

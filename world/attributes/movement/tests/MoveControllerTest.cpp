@@ -888,6 +888,30 @@ TEST_F(MoveControllerTest, ALoadedAnchoredEntityIsAnchoredAgain) {
   EXPECT_TRUE(g_pAArea->IsLocked(f));
 }
 
+// Read as a block of a loaded game, an anchored unit is anchored again and
+// its area record keeps the state it was saved in: locked, or idle as a
+// step leaves a held unit. Locked again by the load, an idle one would be
+// unlocked on its release, its square base lowered, where the
+// uninterrupted game left it alone.
+TEST_F(MoveControllerTest, ALoadedBlockKeepsAnAnchoredUnitsAreaRecordAsSaved) {
+  SEntity* e = Make(20, 20);
+  g_pCAMove->SetAnchored(e, true);
+  ASSERT_TRUE(g_pAArea->IsIdleLocked(e));
+  for (const BYTE saved : {BYTE{eIdleLocked}, BYTE{eIdle}}) {
+    SCOPED_TRACE(int{saved});
+    AArea::GetRecord(e)->ucState = saved;
+    CWorldStream writer(1);
+    g_pCAMove->SerializeBlock(writer, true);
+    // Between the save and the load the record is the other way.
+    AArea::GetRecord(e)->ucState = saved == eIdle ? BYTE{eIdleLocked} : BYTE{eIdle};
+    CWorldStream reader(3, writer.GetBuffer().data(), writer.GetBuffer().size());
+    g_pCAMove->SerializeBlock(reader, true);
+    EXPECT_TRUE(g_pCAMove->IsAnchored(e));
+    EXPECT_EQ(AArea::GetRecord(e)->ucState, saved);
+    EXPECT_EQ(g_pAArea->IsLocked(e), saved == eIdleLocked);
+  }
+}
+
 // The parts with their anchoring byte set are counted through every way
 // the byte changes (anchoring, pins, a direct write, a loaded record, a
 // part dropped), so that the answer for an entity is right whether or
