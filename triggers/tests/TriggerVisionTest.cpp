@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerVision.h"
@@ -15,6 +17,7 @@
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/sight/SightController.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityVisibility.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
 
@@ -232,3 +235,46 @@ TEST_F(TriggerVisionTest, LiveEntityCategoryMatchesKindAndTerrainClass) {
 }
 
 }  // namespace
+
+// The action raises its point to level 100; the marker still stands on the
+// ground there and shows its player what stands around it, the other
+// players nothing, until its duration has passed.
+TEST_F(TriggerVisionTest, TheActionsMarkerShowsItsPlayerTheEntitiesAroundItForItsDuration) {
+  CMapGrid* grid = w->World().MapEntity()->GetOnShelter()->pMapGrid;
+  grid->InitPlayerViews(0x7);
+  SEntity* hall = Place(TT_BUILDING, 2, 24, 22);
+  SEntity* soldier = Place(TT_SOLDIER, 2, 18, 21);
+  SEntity* far = Place(TT_SOLDIER, 2, 21, 40);
+  ASSERT_TRUE(hall && soldier && far);
+  const auto seen = [&](BYTE player) {
+    return std::vector<bool>{IsEntityVisibleToPlayer(hall, player), IsEntityVisibleToPlayer(soldier, player),
+                             IsEntityVisibleToPlayer(far, player)};
+  };
+  // A marker type on the ground and one in the air (seeing without the
+  // height test).
+  for (const BYTE terrain : {BYTE{0}, BYTE{1}}) {
+    SCOPED_TRACE(static_cast<int>(terrain));
+    w->World().Type(TT_ARCHER).cTerrainIndex = terrain;
+    SetGlobalEntityTypes(w->World().Types().data(), kTestTypeCount);
+    ASSERT_EQ(seen(1), (std::vector<bool>{false, false, false}));
+    w->Server()->m_iGameTime = 0;
+    auto action = Parsed<TrigActionGiveVision>("PLAYER 1 AT 'GATE' DURATION: 4 SEC");
+    action->Execute();
+    const std::vector<SEntity*> made = Markers(1);
+    ASSERT_EQ(made.size(), 1u);
+    SEntity* marker = made[0];
+    EXPECT_EQ(marker->ucLayer, terrain);
+    EXPECT_EQ(marker->mpPos.sp.level, 100);
+    if (terrain == 0) EXPECT_FLOAT_EQ(marker->fpCenterPos.z, 0.0f);
+    g_pCASight->Run();
+    EXPECT_EQ(seen(1), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(seen(0), (std::vector<bool>{false, false, false}));
+    w->Server()->m_iGameTime = 4000;
+    g_pCAOnTrigger->StepTriggers(marker);
+    for (int frame = 0; frame < 3; ++frame) {
+      g_pCADie->Run();
+      g_pCASight->Run();
+    }
+    EXPECT_EQ(seen(1), (std::vector<bool>{false, false, false}));
+  }
+}
