@@ -13,6 +13,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 #include "game/interface/HotkeyCommands.h"
 #include "game/interface/MapView.h"
@@ -201,7 +202,7 @@ DWORD SkirmishCourse(bool loadTableFirst) {
 }
 
 TEST_F(HotkeySessionTest, LoadingTheKeyTableFirstLeavesTheGamesCourseAlone) {
-  const std::string file = ::testing::TempDir() + "hotkey-course.txt";
+  const std::string file = ::testing::TempDir() + "hotkey-course-" + std::to_string(::getpid()) + ".txt";
   const int plain = SimTestInChild([&file] {
     const DWORD course = SkirmishCourse(false);
     CHILD_CHECK(course != 0);
