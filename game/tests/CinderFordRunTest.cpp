@@ -10,7 +10,8 @@
 // two saves, continued in fresh processes, agree with the uninterrupted run
 // to the end; damaged copies of a save load with a result code or are
 // refused; a hostile copy of the trigger text loads, logs its refusals and
-// plays like the sample until its extra line acts. The runs are made once
+// plays like the sample until its extra line acts; the swordsmen of both
+// sides walk faster from the frame their research is done. The runs are made once
 // and shared by the tests (each run is a whole game: CI time).
 //
 // The pinned output is remade on purpose only, by one command (README.md,
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,12 @@
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
 #include "game/tests/SimulationTestSupport.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/MovementShells.h"
+#include "world/attributes/movement/MoveController.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityTypes.h"
 
 namespace cinder_ford_test {
 
@@ -358,6 +366,134 @@ TEST(CinderFordContinued, SavedWhileTheCountdownRunsItAgreesToTheEnd) {
 TEST(CinderFordContinued, SavedWhileTheMarkAndTheGuardsLiveItAgreesToTheEnd) {
   const SFordShared& runs = FordShared();
   ExpectContinuedAgrees(runs.whole, runs.fromSpell, kSpellSave, runs.wholeEntities, runs.spellEntities);
+}
+
+// ---- The research in the fighting.
+
+constexpr DWORD kSwordsmanType = 1002;
+// Drill Training: started by both barracks at frame 10, 30 s to build; it
+// makes the swordsmen of its player walk a tenth faster.
+constexpr LONG kDrillStarted = 10;
+constexpr LONG kDrillFrames = 30 * 30;
+constexpr float kDrillFactor = 1.1f;
+constexpr LONG kDrillWatchedTo = 1000;
+
+// Per frame and player: the frame, the player, the walk of the player's
+// swordsman type (path units a frame), how many living swordsmen walk at
+// the base walk, how many at the drilled one, how many at any other (a
+// marked swordsman walks slower), one line each.
+struct SDrillFrame {
+  long frame = 0;
+  int player = 0;
+  float typeWalk = 0.0f;
+  int atBase = 0;
+  int atDrilled = 0;
+  int other = 0;
+};
+
+bool DrillNear(float walk, float wanted) { return std::fabs(walk - wanted) <= wanted * 1e-5f; }
+
+// The save taken while the casters fight at the ford, continued to frame
+// 1000 step by step in a child process, the swordsmen's walks looked at
+// after every frame (a unit's walk: its own speed factor times its move
+// rate, the terrain's climb aside).
+std::vector<SDrillFrame> DrillWatch(const fs::path& folder, float& base) {
+  const fs::path watched = folder / "drill.txt";
+  const int answer = SimTestInChild([&] {
+    SSimulationOptions options = FordOptions(folder);
+    options.strScenario.clear();
+    options.strLoadPath = (folder / "spell.sav").string();
+    options.iLastFrame = kDrillWatchedTo;
+    std::FILE* out = std::fopen((folder / "drill.out").c_str(), "wb");
+    std::FILE* err = std::fopen((folder / "drill.err").c_str(), "wb");
+    std::FILE* file = std::fopen(watched.c_str(), "wb");
+    if (out == nullptr || err == nullptr || file == nullptr) return 98;
+    CSimulation run(options, out, err);
+    if (!run.Start() || g_pCAMove == nullptr) return 10;
+    const SEntityType* global = GetEntityTypeByUniqueId(kSwordsmanType);
+    if (global == nullptr || global->MoveShell == nullptr) return 11;
+    std::fprintf(file, "base %a\n", static_cast<double>(global->MoveShell->fPathUnitPerFrame));
+    const float globalWalk = global->MoveShell->fPathUnitPerFrame;
+    while (!run.AtEnd()) {
+      if (!run.Step()) return 12;
+      for (int player = 0; player < 2; ++player) {
+        const SEntityType* own = GetPlayerEntityType(GetEntityTypeIndexByUniqueId(kSwordsmanType), player);
+        if (own == nullptr || own->MoveShell == nullptr) return 13;
+        int atBase = 0;
+        int atDrilled = 0;
+        int other = 0;
+        SEntitySlotIterator entities(nullptr);
+        while (SEntity* entity = entities.Next()) {
+          if (!entity->Id.IsLive() || entity->Owner != player || entity->pType == nullptr ||
+              entity->pType->etiIndex.dwUniqueId != kSwordsmanType || entity->fHp <= 0.0f)
+            continue;
+          const MovePart* part = g_pCAMove->GetMovePart(entity);
+          if (part == nullptr) return 14;
+          const float walk = (part->Speed + 1.0f) * part->MoveSpeed;
+          if (DrillNear(walk, globalWalk))
+            ++atBase;
+          else if (DrillNear(walk, globalWalk * kDrillFactor))
+            ++atDrilled;
+          else
+            ++other;
+        }
+        std::fprintf(file, "%ld %d %a %d %d %d\n", static_cast<long>(run.GetFrame()), player,
+                     static_cast<double>(own->MoveShell->fPathUnitPerFrame), atBase, atDrilled, other);
+      }
+    }
+    std::fclose(file);
+    std::fclose(out);
+    std::fclose(err);
+    return 0;
+  });
+  std::vector<SDrillFrame> frames;
+  std::istringstream lines(SimTestReadText(watched));
+  std::string word;
+  base = 0.0f;
+  if (answer != 0 || !(lines >> word) || word != "base" || !(lines >> word)) return frames;
+  base = std::strtof(word.c_str(), nullptr);
+  for (SDrillFrame f; lines >> f.frame >> f.player >> word >> f.atBase >> f.atDrilled >> f.other;) {
+    f.typeWalk = std::strtof(word.c_str(), nullptr);
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// Both sides' Drill Training shows in the fight at the ford: until it is
+// done the player's swordsman type walks at the base walk, and so does
+// every swordsman of the player that is not slowed (none at the drilled
+// walk); from the frame it is done (the same for both, 30 s after the
+// barracks started it) the type and every swordsman not slowed walk a
+// tenth faster, none at the base walk.
+TEST(CinderFordRun, TheDrillMakesEachSidesSwordsmenFaster) {
+  const SFordShared& runs = FordShared();
+  ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
+  float base = 0.0f;
+  const std::vector<SDrillFrame> frames = DrillWatch(runs.folder, base);
+  ASSERT_GT(base, 0.0f) << SimTestReadText(runs.folder / "drill.err");
+  // Every frame from the save's on, both players in each.
+  ASSERT_GE(frames.size(), 2u);
+  ASSERT_LT(frames.front().frame, kSpellSave + 5);
+  ASSERT_EQ(frames.back().frame, kDrillWatchedTo);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(2 * (kDrillWatchedTo - frames.front().frame + 1)));
+  const float drilled = base * kDrillFactor;
+  long done[2] = {-1, -1};
+  // The first frame of each player that breaks the rule (reported once).
+  long broken[2] = {-1, -1};
+  for (const SDrillFrame& f : frames) {
+    ASSERT_TRUE(f.player == 0 || f.player == 1);
+    if (done[f.player] < 0 && DrillNear(f.typeWalk, drilled)) done[f.player] = f.frame;
+    const bool after = done[f.player] >= 0;
+    const bool keeps = DrillNear(f.typeWalk, after ? drilled : base) && (after ? f.atBase : f.atDrilled) == 0 &&
+                       (after ? f.atDrilled : f.atBase) > 0;
+    if (keeps || broken[f.player] >= 0) continue;
+    broken[f.player] = f.frame;
+    ADD_FAILURE() << "frame " << f.frame << " player " << f.player << (after ? " (drilled)" : " (not yet)")
+                  << ": type walk " << f.typeWalk << ", swordsmen at the base walk " << f.atBase
+                  << ", at the drilled walk " << f.atDrilled << ", slowed " << f.other;
+  }
+  EXPECT_EQ(done[0], kDrillStarted + kDrillFrames);
+  EXPECT_EQ(done[1], kDrillStarted + kDrillFrames);
 }
 
 // ---- Damaged saves.
