@@ -136,20 +136,6 @@ constexpr const char* kCooperativeGateType = "47";
 constexpr const char* kArcherType = "13";
 constexpr const char* kFireArrowType = "10";
 
-// The words of the entities file's line of a slot (empty when absent):
-// slot, unique number, type, owner, then x, y, z, hit points, mana and
-// direction as bit patterns.
-std::vector<std::string> TrialEntity(const std::string& entities, unsigned long slot) {
-  std::istringstream lines(entities);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::vector<std::string> row;
-    for (std::string word; words >> word;) row.push_back(word);
-    if (!row.empty() && std::stoul(row[0]) == slot) return row;
-  }
-  return {};
-}
-
 // Every entities file line after the shaman that came back (the meteors,
 // the guardian stones and the arrows, in the order they were made) of the
 // type.
@@ -165,37 +151,12 @@ std::vector<std::vector<std::string>> TrialLaterOfType(const std::string& entiti
   return rows;
 }
 
-float TrialFloat(const std::vector<std::string>& row, std::size_t index) {
-  if (row.size() <= index) return -1.0f;
-  const unsigned long bits = std::stoul(row[index], nullptr, 16);
-  const std::uint32_t narrow = static_cast<std::uint32_t>(bits);
-  float value = 0.0f;
-  std::memcpy(&value, &narrow, sizeof value);
-  return value;
-}
 constexpr std::size_t kXWord = 4;
 constexpr std::size_t kYWord = 5;
 constexpr std::size_t kZWord = 6;
 constexpr std::size_t kHpWord = 7;
 constexpr std::size_t kManaWord = 8;
 
-// A player's amount of a resource ("gold", "wood", ...) in the state line
-// of the frame; -1 when the line or the value is missing.
-float TrialResource(const std::vector<std::string>& states, LONG frame, int player, const std::string& resource) {
-  const std::string head = "state " + std::to_string(frame) + ":";
-  for (const std::string& line : states) {
-    if (line.compare(0, head.size(), head) != 0) continue;
-    const std::size_t at = line.find("player " + std::to_string(player) + " ");
-    if (at == std::string::npos) return -1.0f;
-    const std::size_t end = line.find(';', at);
-    std::istringstream words(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    std::string word;
-    while (words >> word)
-      if (word == resource && words >> word) return std::stof(word);
-    return -1.0f;
-  }
-  return -1.0f;
-}
 
 // The Trial Magus's casts at the hall. Gift of Gold gives player 0 100 gold
 // at each cast carried out (every 3 s from its first at about frame 100:
@@ -224,28 +185,28 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
-    EXPECT_EQ(TrialResource(states, at.frame, 0, "gold"), at.gold);
-    EXPECT_EQ(TrialResource(states, at.frame, 1, "wood"), at.wood);
+    EXPECT_EQ(SimTestStateValue(states, at.frame, 0, "gold"), at.gold);
+    EXPECT_EQ(SimTestStateValue(states, at.frame, 1, "wood"), at.wood);
     // No one else gets anything.
-    EXPECT_EQ(TrialResource(states, at.frame, 0, "wood"), 0.0f);
-    EXPECT_EQ(TrialResource(states, at.frame, 1, "gold"), 0.0f);
+    EXPECT_EQ(SimTestStateValue(states, at.frame, 0, "wood"), 0.0f);
+    EXPECT_EQ(SimTestStateValue(states, at.frame, 1, "gold"), 0.0f);
   }
   // Gold and wood grow only: never a step back between two state lines.
   float gold = 0.0f;
   float wood = 0.0f;
   for (LONG frame = 30; frame <= kTrialFrames; frame += 30) {
-    const float nextGold = TrialResource(states, frame, 0, "gold");
-    const float nextWood = TrialResource(states, frame, 1, "wood");
+    const float nextGold = SimTestStateValue(states, frame, 0, "gold");
+    const float nextWood = SimTestStateValue(states, frame, 1, "wood");
     EXPECT_GE(nextGold, gold) << frame;
     EXPECT_GE(nextWood, wood) << frame;
     gold = nextGold;
     wood = nextWood;
   }
-  const std::vector<std::string> magus = TrialEntity(entities, kMagusSlot);
+  const std::vector<std::string> magus = SimTestEntityRow(entities, kMagusSlot);
   ASSERT_GT(magus.size(), kManaWord) << entities;
-  EXPECT_EQ(TrialFloat(magus, kHpWord), 80.0f);
-  EXPECT_EQ(TrialFloat(magus, kManaWord), 100.0f);
-  EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), 1446.0f);
+  EXPECT_EQ(SimTestEntityFloat(magus, kHpWord), 80.0f);
+  EXPECT_EQ(SimTestEntityFloat(magus, kManaWord), 100.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), 1446.0f);
   // The arrows: the Fire Arrows made after the shaman that came back from
   // its goblin shape and after the six meteors, each of player 0, all at
   // one place, the hall's centre.
@@ -255,8 +216,8 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   for (const std::vector<std::string>& arrow : arrows) {
     ASSERT_GT(arrow.size(), kYWord);
     EXPECT_EQ(arrow[3], "0");
-    EXPECT_EQ(TrialFloat(arrow, kXWord), 73.0f);
-    EXPECT_EQ(TrialFloat(arrow, kYWord), 65.0f);
+    EXPECT_EQ(SimTestEntityFloat(arrow, kXWord), 73.0f);
+    EXPECT_EQ(SimTestEntityFloat(arrow, kYWord), 65.0f);
   }
 }
 
@@ -264,8 +225,8 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
 // is missing).
 float TrialApart(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() <= kYWord || b.size() <= kYWord) return 1.0e9f;
-  const float dx = TrialFloat(a, kXWord) - TrialFloat(b, kXWord);
-  const float dy = TrialFloat(a, kYWord) - TrialFloat(b, kYWord);
+  const float dx = SimTestEntityFloat(a, kXWord) - SimTestEntityFloat(b, kXWord);
+  const float dy = SimTestEntityFloat(a, kYWord) - SimTestEntityFloat(b, kYWord);
   return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -275,34 +236,34 @@ float TrialApart(const std::vector<std::string>& a, const std::vector<std::strin
 // back beside the acolyte whose goblin shape it took (a new unit, whole,
 // with its mana carried through the goblin), which is an acolyte again.
 void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
-  const std::vector<std::string> shifted = TrialEntity(entities, kShiftedSlot);
+  const std::vector<std::string> shifted = SimTestEntityRow(entities, kShiftedSlot);
   ASSERT_GT(shifted.size(), kManaWord) << entities;
   EXPECT_EQ(shifted[2], kAcolyteType);
-  EXPECT_EQ(TrialFloat(shifted, kHpWord), 80.0f);
-  const std::vector<std::string> burrower = TrialEntity(entities, kBurrowerSlot);
+  EXPECT_EQ(SimTestEntityFloat(shifted, kHpWord), 80.0f);
+  const std::vector<std::string> burrower = SimTestEntityRow(entities, kBurrowerSlot);
   ASSERT_GT(burrower.size(), kManaWord) << entities;
-  EXPECT_LT(TrialApart(burrower, TrialEntity(entities, kDugToSlot)), 3.0f) << entities;
-  EXPECT_GT(TrialFloat(burrower, kYWord), 110.0f) << "it left its place at cell (10, 50)";
+  EXPECT_LT(TrialApart(burrower, SimTestEntityRow(entities, kDugToSlot)), 3.0f) << entities;
+  EXPECT_GT(SimTestEntityFloat(burrower, kYWord), 110.0f) << "it left its place at cell (10, 50)";
   // The wyvern has landed and is the acolyte @19 again, whole.
-  const std::vector<std::string> landed = TrialEntity(entities, kDugToSlot);
+  const std::vector<std::string> landed = SimTestEntityRow(entities, kDugToSlot);
   ASSERT_GT(landed.size(), kManaWord) << entities;
   EXPECT_EQ(landed[2], kAcolyteType);
-  EXPECT_EQ(TrialFloat(landed, kHpWord), 80.0f);
-  EXPECT_EQ(TrialFloat(landed, kZWord), 0.0f) << "on the ground";
-  const std::vector<std::string> fallen = TrialEntity(entities, kFallenSlot);
+  EXPECT_EQ(SimTestEntityFloat(landed, kHpWord), 80.0f);
+  EXPECT_EQ(SimTestEntityFloat(landed, kZWord), 0.0f) << "on the ground";
+  const std::vector<std::string> fallen = SimTestEntityRow(entities, kFallenSlot);
   ASSERT_GT(fallen.size(), kManaWord) << entities;
-  EXPECT_EQ(TrialFloat(fallen, kHpWord), 40.0f);
-  EXPECT_TRUE(TrialEntity(entities, kHiderSlot).empty()) << "the hiding shaman's own body is gone";
-  const std::vector<std::string> goblin = TrialEntity(entities, kGoblinSlot);
+  EXPECT_EQ(SimTestEntityFloat(fallen, kHpWord), 40.0f);
+  EXPECT_TRUE(SimTestEntityRow(entities, kHiderSlot).empty()) << "the hiding shaman's own body is gone";
+  const std::vector<std::string> goblin = SimTestEntityRow(entities, kGoblinSlot);
   ASSERT_GT(goblin.size(), kManaWord) << entities;
   EXPECT_EQ(goblin[2], kAcolyteType);
-  EXPECT_EQ(TrialFloat(goblin, kHpWord), 80.0f);
-  const std::vector<std::string> back = TrialEntity(entities, kComeBackSlot);
+  EXPECT_EQ(SimTestEntityFloat(goblin, kHpWord), 80.0f);
+  const std::vector<std::string> back = SimTestEntityRow(entities, kComeBackSlot);
   ASSERT_GT(back.size(), kManaWord) << entities;
   EXPECT_EQ(back[2], kShamanType);
   EXPECT_EQ(back[3], "0");
-  EXPECT_EQ(TrialFloat(back, kHpWord), 80.0f);
-  EXPECT_EQ(TrialFloat(back, kManaWord), 100.0f);
+  EXPECT_EQ(SimTestEntityFloat(back, kHpWord), 80.0f);
+  EXPECT_EQ(SimTestEntityFloat(back, kManaWord), 100.0f);
   EXPECT_LT(TrialApart(back, goblin), 4.0f) << entities;
 }
 
@@ -317,54 +278,54 @@ void ExpectTheShamansCornerAtTheEnd(const std::string& entities) {
 // site starts at 1 hit point), one where the priest stood when it cast and
 // one where the acolyte it aimed at stood.
 void ExpectThePriestsCornerAtTheEnd(const std::string& entities) {
-  const std::vector<std::string> burnt = TrialEntity(entities, kBurntSlot);
+  const std::vector<std::string> burnt = SimTestEntityRow(entities, kBurntSlot);
   ASSERT_GT(burnt.size(), kManaWord) << entities;
-  EXPECT_EQ(TrialFloat(burnt, kHpWord), 69.0f);
-  EXPECT_EQ(TrialFloat(burnt, kManaWord), 50.0f);
-  EXPECT_EQ(TrialFloat(TrialEntity(entities, kPriestSlot), kManaWord), 100.0f);
-  EXPECT_TRUE(TrialEntity(entities, kSacrificedSlot).empty()) << entities;
-  EXPECT_TRUE(TrialEntity(entities, kSelfKilledSlot).empty()) << entities;
-  const std::vector<std::string> first = TrialEntity(entities, kFirstRaisedSlot);
+  EXPECT_EQ(SimTestEntityFloat(burnt, kHpWord), 69.0f);
+  EXPECT_EQ(SimTestEntityFloat(burnt, kManaWord), 50.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kPriestSlot), kManaWord), 100.0f);
+  EXPECT_TRUE(SimTestEntityRow(entities, kSacrificedSlot).empty()) << entities;
+  EXPECT_TRUE(SimTestEntityRow(entities, kSelfKilledSlot).empty()) << entities;
+  const std::vector<std::string> first = SimTestEntityRow(entities, kFirstRaisedSlot);
   ASSERT_GT(first.size(), kManaWord) << entities;
   EXPECT_EQ(first[2], kAcolyteType);
   EXPECT_EQ(first[3], "0");
-  EXPECT_LT(std::fabs(TrialFloat(first, kXWord) - 108.5f), 1.0f);
-  EXPECT_LT(std::fabs(TrialFloat(first, kYWord) - 24.5f), 1.0f);
-  const std::vector<std::string> second = TrialEntity(entities, kSecondRaisedSlot);
+  EXPECT_LT(std::fabs(SimTestEntityFloat(first, kXWord) - 108.5f), 1.0f);
+  EXPECT_LT(std::fabs(SimTestEntityFloat(first, kYWord) - 24.5f), 1.0f);
+  const std::vector<std::string> second = SimTestEntityRow(entities, kSecondRaisedSlot);
   ASSERT_GT(second.size(), kManaWord) << entities;
   EXPECT_EQ(second[2], kSwordsmanType);
   EXPECT_EQ(second[3], "0");
-  EXPECT_EQ(TrialFloat(second, kHpWord), 120.0f);
-  EXPECT_LT(std::fabs(TrialFloat(second, kXWord) - 100.5f), 1.0f);
-  EXPECT_LT(std::fabs(TrialFloat(second, kYWord) - 24.5f), 1.0f);
-  const std::vector<std::string> priest = TrialEntity(entities, kPriestSlot);
-  const std::vector<std::string> stepper = TrialEntity(entities, kStepperSlot);
+  EXPECT_EQ(SimTestEntityFloat(second, kHpWord), 120.0f);
+  EXPECT_LT(std::fabs(SimTestEntityFloat(second, kXWord) - 100.5f), 1.0f);
+  EXPECT_LT(std::fabs(SimTestEntityFloat(second, kYWord) - 24.5f), 1.0f);
+  const std::vector<std::string> priest = SimTestEntityRow(entities, kPriestSlot);
+  const std::vector<std::string> stepper = SimTestEntityRow(entities, kStepperSlot);
   for (unsigned long slot : {kGateSlot, kGateExitSlot}) {
-    const std::vector<std::string> site = TrialEntity(entities, slot);
+    const std::vector<std::string> site = SimTestEntityRow(entities, slot);
     ASSERT_GT(site.size(), kManaWord) << entities;
     EXPECT_EQ(site[2], kWatchTowerType) << slot;
     EXPECT_EQ(site[3], "0") << slot;
-    EXPECT_EQ(TrialFloat(site, kHpWord), 1.0f) << slot;
+    EXPECT_EQ(SimTestEntityFloat(site, kHpWord), 1.0f) << slot;
   }
-  EXPECT_LT(TrialApart(TrialEntity(entities, kGateSlot), priest), 0.5f) << entities;
-  EXPECT_LT(TrialApart(TrialEntity(entities, kGateExitSlot), stepper), 1.0f) << entities;
+  EXPECT_LT(TrialApart(SimTestEntityRow(entities, kGateSlot), priest), 0.5f) << entities;
+  EXPECT_LT(TrialApart(SimTestEntityRow(entities, kGateExitSlot), stepper), 1.0f) << entities;
   const std::vector<std::vector<std::string>> meteors = TrialLaterOfType(entities, kFireArrowType);
   ASSERT_GE(meteors.size(), kMeteorCount) << entities;
   for (std::size_t i = 0; i < kMeteorCount; ++i) {
     const std::vector<std::string>& meteor = meteors[i];
     ASSERT_GT(meteor.size(), kYWord) << meteor[0];
     EXPECT_EQ(meteor[3], "0") << meteor[0];
-    EXPECT_LE(std::fabs(TrialFloat(meteor, kXWord) - TrialFloat(burnt, kXWord)), 2.5f) << meteor[0];
-    EXPECT_LE(std::fabs(TrialFloat(meteor, kYWord) - TrialFloat(burnt, kYWord)), 2.5f) << meteor[0];
+    EXPECT_LE(std::fabs(SimTestEntityFloat(meteor, kXWord) - SimTestEntityFloat(burnt, kXWord)), 2.5f) << meteor[0];
+    EXPECT_LE(std::fabs(SimTestEntityFloat(meteor, kYWord) - SimTestEntityFloat(burnt, kYWord)), 2.5f) << meteor[0];
   }
 }
 
 // The boulder (30 hit points a touch, 100 at most) touched each of the four
 // acolytes in its way once (80 to 50) and fell at the fourth touch.
 void ExpectTheBoulderFellAtItsFourthTouch(const std::string& entities) {
-  EXPECT_EQ(TrialFloat(TrialEntity(entities, kBoulderSlot), kHpWord), 0.0f) << entities;
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kBoulderSlot), kHpWord), 0.0f) << entities;
   for (unsigned long slot = kFirstInTheWaySlot; slot <= kLastInTheWaySlot; ++slot)
-    EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), 50.0f) << slot;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), 50.0f) << slot;
 }
 
 class SpellTrialTest : public SimTestRunFixture {
@@ -398,12 +359,12 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   // was refused by the mana check. The hall lost 12 hit points to each cast
   // (1,464; the target scans hurt no one), then 9 to each of two Fire Rains
   // (1,446).
-  const std::vector<std::string> mage = TrialEntity(entities, kMageSlot);
-  const std::vector<std::string> hall = TrialEntity(entities, kHallSlot);
+  const std::vector<std::string> mage = SimTestEntityRow(entities, kMageSlot);
+  const std::vector<std::string> hall = SimTestEntityRow(entities, kHallSlot);
   ASSERT_FALSE(mage.empty()) << entities;
   ASSERT_FALSE(hall.empty()) << entities;
-  EXPECT_EQ(TrialFloat(mage, kManaWord), 10.0f) << entities;
-  EXPECT_EQ(TrialFloat(hall, kHpWord), 1446.0f) << entities;
+  EXPECT_EQ(SimTestEntityFloat(mage, kManaWord), 10.0f) << entities;
+  EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), 1446.0f) << entities;
   // The Ogre Blast struck the two nearest swordsmen in front of the magus
   // (5 each, after the two Fire Rains' 18); the other kept its 102. The
   // swordsman the Binding stunned lost its hold order to the stun's pause:
@@ -412,18 +373,18 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   // one apart fell to the guardian archers.
   const float swordsmen[] = {97.0f, 97.0f, 120.0f, 102.0f, 0.0f};
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
-    EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
   ExpectTheShamansCornerAtTheEnd(entities);
   ExpectThePriestsCornerAtTheEnd(entities);
   // The guardian archers' 20 s have run out by the end.
   const std::vector<std::vector<std::string>> stones = TrialLaterOfType(entities, kArcherType);
   ASSERT_EQ(stones.size(), 3u) << entities;
-  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
+  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(SimTestEntityFloat(stone, kHpWord), 0.0f) << stone[0];
   ExpectTheBoulderFellAtItsFourthTouch(entities);
   // The concord ran until the adepts' mana could not pay another run.
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
-    EXPECT_LT(TrialFloat(TrialEntity(entities, slot), kManaWord), 0.2f) << slot;
+    EXPECT_LT(SimTestEntityFloat(SimTestEntityRow(entities, slot), kManaWord), 0.2f) << slot;
   const std::string pinnedText = first.out + "entities\n" + entities;
   SimTestCheckPinned(pinnedText, kTrialPinned, kTrialRepin, "spell trial");
 }
@@ -440,8 +401,8 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
     const SRun run = Run(Options(name, frames), "at" + std::to_string(frames));
     ASSERT_EQ(run.status, kSimExitOk) << run.errors;
     const std::string entities = Entities(name);
-    manas.push_back(TrialFloat(TrialEntity(entities, kMageSlot), kManaWord));
-    hps.push_back(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord));
+    manas.push_back(SimTestEntityFloat(SimTestEntityRow(entities, kMageSlot), kManaWord));
+    hps.push_back(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord));
   }
   EXPECT_EQ(manas, (std::vector<float>{100.0f, 70.0f, 70.0f, 40.0f, 10.0f, 10.0f, 10.0f, 10.0f}));
   EXPECT_EQ(hps, (std::vector<float>{1500.0f, 1488.0f, 1488.0f, 1476.0f, 1464.0f, 1464.0f, 1464.0f, 1464.0f}));
@@ -477,37 +438,37 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     const SRun run = Run(Options(name, at.frame), "at" + std::to_string(at.frame));
     ASSERT_EQ(run.status, kSimExitOk) << run.errors;
     const std::string entities = Entities(name);
-    const std::vector<std::string> sage = TrialEntity(entities, kSageSlot);
+    const std::vector<std::string> sage = SimTestEntityRow(entities, kSageSlot);
     ASSERT_GT(sage.size(), kManaWord) << entities;
     if (first.empty()) first = sage;
-    const float barracks = TrialFloat(TrialEntity(entities, kBarracksSlot), kHpWord);
+    const float barracks = SimTestEntityFloat(SimTestEntityRow(entities, kBarracksSlot), kHpWord);
     if (at.barracksHp < 0.0f) {
       EXPECT_GT(barracks, 1.0f) << "the site is being built";
       EXPECT_LT(barracks, 200.0f) << "and not finished";
     } else {
       EXPECT_EQ(barracks, at.barracksHp);
     }
-    EXPECT_EQ(TrialFloat(TrialEntity(entities, kHallSlot), kHpWord), at.hallHp);
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), at.hallHp);
     const bool moved = sage[kXWord] != first[kXWord] || sage[kYWord] != first[kYWord];
     if (at.frame > steps[0].frame) EXPECT_EQ(moved, at.sageMoved) << entities;
-    EXPECT_EQ(TrialFloat(sage, kManaWord), at.sageMana);
+    EXPECT_EQ(SimTestEntityFloat(sage, kManaWord), at.sageMana);
     // At frame 900 the mage's Binding still holds the swordsman @12 (100
     // hit points more); it has ended by frame 975, and the swordsman has
     // left the group: no Fire Rain touches it.
     for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot) {
       float hp = at.groupHp;
       if (slot == kBoundSlot) hp = at.frame == 900 ? 220.0f : 120.0f;
-      EXPECT_EQ(TrialFloat(TrialEntity(entities, slot), kHpWord), hp) << slot;
+      EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), hp) << slot;
     }
     // The fifth swordsman, further away, fell to the guardian archers
     // before frame 900, untouched by the Fire Rains.
-    EXPECT_EQ(TrialFloat(TrialEntity(entities, kApartSlot), kHpWord), 0.0f);
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kApartSlot), kHpWord), 0.0f);
   }
   // Until frame 900 the sage stood where the scenario put it: the refused
   // order of frame 60 did not move it.
   ASSERT_GT(first.size(), kYWord);
-  EXPECT_EQ(TrialFloat(first, kXWord), 60.5f);
-  EXPECT_EQ(TrialFloat(first, kYWord), 80.5f);
+  EXPECT_EQ(SimTestEntityFloat(first, kXWord), 60.5f);
+  EXPECT_EQ(SimTestEntityFloat(first, kYWord), 80.5f);
 }
 
 // The shamans' corner on its way. At frame 240 the acolyte @18 is a
@@ -523,40 +484,40 @@ TEST_F(SpellTrialRun, TheShamansShiftBurrowRaiseAndHideInAGoblin) {
   const SRun early = Run(Options("at240.entities", 240), "at240");
   ASSERT_EQ(early.status, kSimExitOk) << early.errors;
   const std::string at240 = Entities("at240.entities");
-  const std::vector<std::string> shifted = TrialEntity(at240, kShiftedSlot);
+  const std::vector<std::string> shifted = SimTestEntityRow(at240, kShiftedSlot);
   ASSERT_GT(shifted.size(), kManaWord) << at240;
   EXPECT_EQ(shifted[2], kSwordsmanType);
   EXPECT_EQ(shifted[3], "0");
-  EXPECT_EQ(TrialFloat(shifted, kHpWord), 120.0f);
-  const std::vector<std::string> burrower = TrialEntity(at240, kBurrowerSlot);
+  EXPECT_EQ(SimTestEntityFloat(shifted, kHpWord), 120.0f);
+  const std::vector<std::string> burrower = SimTestEntityRow(at240, kBurrowerSlot);
   ASSERT_GT(burrower.size(), kYWord) << at240;
-  EXPECT_EQ(TrialFloat(burrower, kXWord), 20.5f);
-  EXPECT_EQ(TrialFloat(burrower, kYWord), 100.5f);
-  EXPECT_EQ(TrialFloat(TrialEntity(at240, kFallenSlot), kHpWord), 80.0f);
+  EXPECT_EQ(SimTestEntityFloat(burrower, kXWord), 20.5f);
+  EXPECT_EQ(SimTestEntityFloat(burrower, kYWord), 100.5f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(at240, kFallenSlot), kHpWord), 80.0f);
 
   const SRun later = Run(Options("at450.entities", 450), "at450");
   ASSERT_EQ(later.status, kSimExitOk) << later.errors;
   const std::string at450 = Entities("at450.entities");
-  EXPECT_EQ(TrialEntity(at450, kShiftedSlot).at(2), kAcolyteType);
-  EXPECT_LT(TrialApart(TrialEntity(at450, kBurrowerSlot), TrialEntity(at450, kDugToSlot)), 3.0f) << at450;
-  EXPECT_EQ(TrialFloat(TrialEntity(at450, kFallenSlot), kHpWord), 40.0f);
-  EXPECT_TRUE(TrialEntity(at450, kHiderSlot).empty()) << at450;
-  const std::vector<std::string> goblin = TrialEntity(at450, kGoblinSlot);
+  EXPECT_EQ(SimTestEntityRow(at450, kShiftedSlot).at(2), kAcolyteType);
+  EXPECT_LT(TrialApart(SimTestEntityRow(at450, kBurrowerSlot), SimTestEntityRow(at450, kDugToSlot)), 3.0f) << at450;
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(at450, kFallenSlot), kHpWord), 40.0f);
+  EXPECT_TRUE(SimTestEntityRow(at450, kHiderSlot).empty()) << at450;
+  const std::vector<std::string> goblin = SimTestEntityRow(at450, kGoblinSlot);
   ASSERT_GT(goblin.size(), kManaWord) << at450;
   EXPECT_EQ(goblin[2], kGoblinType);
-  EXPECT_EQ(TrialFloat(goblin, kHpWord), 60.0f);
-  EXPECT_EQ(TrialFloat(goblin, kManaWord), 50.0f);
-  EXPECT_TRUE(TrialEntity(at450, kComeBackSlot).empty()) << "the shaman is not back yet";
+  EXPECT_EQ(SimTestEntityFloat(goblin, kHpWord), 60.0f);
+  EXPECT_EQ(SimTestEntityFloat(goblin, kManaWord), 50.0f);
+  EXPECT_TRUE(SimTestEntityRow(at450, kComeBackSlot).empty()) << "the shaman is not back yet";
   // Wing Shape, cast at the acolyte @19 at about frame 610 for 3 s: at frame
   // 780 the shape has ended and the wyvern, with its 150 hit points, is in
   // the air on its way down (a flier lands before it takes a ground form).
   const SRun landing = Run(Options("at780.entities", 780), "at780");
   ASSERT_EQ(landing.status, kSimExitOk) << landing.errors;
-  const std::vector<std::string> wyvern = TrialEntity(Entities("at780.entities"), kDugToSlot);
+  const std::vector<std::string> wyvern = SimTestEntityRow(Entities("at780.entities"), kDugToSlot);
   ASSERT_GT(wyvern.size(), kManaWord);
   EXPECT_EQ(wyvern[2], kWyvernType);
-  EXPECT_EQ(TrialFloat(wyvern, kHpWord), 150.0f);
-  EXPECT_GT(TrialFloat(wyvern, kZWord), 0.5f) << "its height";
+  EXPECT_EQ(SimTestEntityFloat(wyvern, kHpWord), 150.0f);
+  EXPECT_GT(SimTestEntityFloat(wyvern, kZWord), 0.5f) << "its height";
 }
 
 // The south-east corner. The rune the priest @28 laid on the acolyte @29
@@ -570,14 +531,14 @@ TEST_F(SpellTrialRun, TheGuardianRuneWaitsForAnEnemyThenStandsAsThreeArchers) {
   const SRun waiting = Run(Options("at540.entities", 540), "at540");
   ASSERT_EQ(waiting.status, kSimExitOk) << waiting.errors;
   const std::string at540 = Entities("at540.entities");
-  ASSERT_FALSE(TrialEntity(at540, kRuneSlot).empty()) << at540;
+  ASSERT_FALSE(SimTestEntityRow(at540, kRuneSlot).empty()) << at540;
   EXPECT_TRUE(TrialLaterOfType(at540, kArcherType).empty()) << at540;
-  EXPECT_EQ(TrialFloat(TrialEntity(at540, kApartSlot), kHpWord), 120.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(at540, kApartSlot), kHpWord), 120.0f);
 
   const SRun fired = Run(Options("at630.entities", 630), "at630");
   ASSERT_EQ(fired.status, kSimExitOk) << fired.errors;
   const std::string at630 = Entities("at630.entities");
-  EXPECT_TRUE(TrialEntity(at630, kRuneSlot).empty()) << at630;
+  EXPECT_TRUE(SimTestEntityRow(at630, kRuneSlot).empty()) << at630;
   const std::vector<std::vector<std::string>> stones = TrialLaterOfType(at630, kArcherType);
   ASSERT_EQ(stones.size(), 3u) << at630;
   float x = 0.0f;
@@ -587,21 +548,21 @@ TEST_F(SpellTrialRun, TheGuardianRuneWaitsForAnEnemyThenStandsAsThreeArchers) {
     EXPECT_EQ(stone[3], "0");
     // The three share one life link: each holds a third of its 80 hit
     // points (and of its maximum), and their runs keep the three equal.
-    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f / 3.0f);
-    x += TrialFloat(stone, kXWord) / 3.0f;
-    y += TrialFloat(stone, kYWord) / 3.0f;
+    EXPECT_EQ(SimTestEntityFloat(stone, kHpWord), 80.0f / 3.0f);
+    x += SimTestEntityFloat(stone, kXWord) / 3.0f;
+    y += SimTestEntityFloat(stone, kYWord) / 3.0f;
   }
   for (const std::vector<std::string>& stone : stones) {
-    const float dx = TrialFloat(stone, kXWord) - x;
-    const float dy = TrialFloat(stone, kYWord) - y;
+    const float dx = SimTestEntityFloat(stone, kXWord) - x;
+    const float dy = SimTestEntityFloat(stone, kYWord) - y;
     EXPECT_GT(std::sqrt(dx * dx + dy * dy), 0.5f) << at630;
     EXPECT_LT(std::sqrt(dx * dx + dy * dy), 2.0f) << at630;
   }
-  const float swordsman = TrialFloat(TrialEntity(at630, kApartSlot), kHpWord);
+  const float swordsman = SimTestEntityFloat(SimTestEntityRow(at630, kApartSlot), kHpWord);
   EXPECT_LT(swordsman, 120.0f);
   EXPECT_GT(swordsman, 0.0f);
   // The priest stayed where the scenario put it.
-  EXPECT_EQ(TrialFloat(TrialEntity(at630, kRunePriestSlot), kXWord), 116.5f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(at630, kRunePriestSlot), kXWord), 116.5f);
 }
 
 // The boulder on its way: the priest's Boulder weapon is ready 30 s after
@@ -612,10 +573,10 @@ TEST_F(SpellTrialRun, TheBoulderTouchesEachUnitInItsWayOnce) {
   const SRun rolling = Run(Options("at1020.entities", 1020), "at1020");
   ASSERT_EQ(rolling.status, kSimExitOk) << rolling.errors;
   const std::string at1020 = Entities("at1020.entities");
-  EXPECT_EQ(TrialFloat(TrialEntity(at1020, kBoulderSlot), kHpWord), 80.0f) << at1020;
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(at1020, kBoulderSlot), kHpWord), 80.0f) << at1020;
   const float hps[] = {50.0f, 50.0f, 80.0f, 80.0f};
   for (unsigned long slot = kFirstInTheWaySlot; slot <= kLastInTheWaySlot; ++slot)
-    EXPECT_EQ(TrialFloat(TrialEntity(at1020, slot), kHpWord), hps[slot - kFirstInTheWaySlot]) << slot;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(at1020, slot), kHpWord), hps[slot - kFirstInTheWaySlot]) << slot;
 }
 
 // The mage's Binding Hex at the swordsman @12, cast at about frame 785: the
@@ -628,19 +589,19 @@ TEST_F(SpellTrialRun, TheBindingGivesHitPointsAndTakesThemBack) {
   ASSERT_EQ(bound.status, kSimExitOk) << bound.errors;
   const SRun freed = Run(Options("at990.entities", 990), "at990");
   ASSERT_EQ(freed.status, kSimExitOk) << freed.errors;
-  const std::vector<std::string> during = TrialEntity(Entities("at900.entities"), kBoundSlot);
-  const std::vector<std::string> after = TrialEntity(Entities("at990.entities"), kBoundSlot);
+  const std::vector<std::string> during = SimTestEntityRow(Entities("at900.entities"), kBoundSlot);
+  const std::vector<std::string> after = SimTestEntityRow(Entities("at990.entities"), kBoundSlot);
   ASSERT_GT(during.size(), kManaWord);
   ASSERT_GT(after.size(), kManaWord);
-  EXPECT_EQ(TrialFloat(during, kHpWord), 220.0f);
-  EXPECT_EQ(TrialFloat(after, kHpWord), 120.0f);
+  EXPECT_EQ(SimTestEntityFloat(during, kHpWord), 220.0f);
+  EXPECT_EQ(SimTestEntityFloat(after, kHpWord), 120.0f);
   // The stun held it in place by a pause order, which took the place of its
   // hold order: released, it walks off (towards the warlock).
-  EXPECT_EQ(TrialFloat(during, kXWord), 78.5f);
-  EXPECT_EQ(TrialFloat(during, kYWord), 66.5f);
+  EXPECT_EQ(SimTestEntityFloat(during, kXWord), 78.5f);
+  EXPECT_EQ(SimTestEntityFloat(during, kYWord), 66.5f);
   EXPECT_GT(TrialApart(during, after), 1.0f);
   for (unsigned long slot : {kFirstGroupSlot, kLastGroupSlot})
-    EXPECT_EQ(TrialFloat(TrialEntity(Entities("at900.entities"), slot), kHpWord), 120.0f) << slot;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("at900.entities"), slot), kHpWord), 120.0f) << slot;
 }
 
 // The concord in the west, ordered at frame 780: by frame 870 the three
@@ -658,18 +619,18 @@ TEST_F(SpellTrialRun, ThreeAdeptsCastAConcordTogether) {
   float y = 0.0f;
   const float places[][2] = {{8.5f, 60.5f}, {12.5f, 60.5f}, {10.5f, 64.5f}};
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
-    const std::vector<std::string> adept = TrialEntity(at870, slot);
+    const std::vector<std::string> adept = SimTestEntityRow(at870, slot);
     ASSERT_GT(adept.size(), kManaWord) << at870;
-    EXPECT_EQ(TrialFloat(adept, kManaWord), 10.0f) << slot;
+    EXPECT_EQ(SimTestEntityFloat(adept, kManaWord), 10.0f) << slot;
     const float* place = places[slot - kFirstAdeptSlot];
-    EXPECT_TRUE(TrialFloat(adept, kXWord) != place[0] || TrialFloat(adept, kYWord) != place[1]) << slot;
-    x += TrialFloat(adept, kXWord) / 3.0f;
-    y += TrialFloat(adept, kYWord) / 3.0f;
+    EXPECT_TRUE(SimTestEntityFloat(adept, kXWord) != place[0] || SimTestEntityFloat(adept, kYWord) != place[1]) << slot;
+    x += SimTestEntityFloat(adept, kXWord) / 3.0f;
+    y += SimTestEntityFloat(adept, kYWord) / 3.0f;
   }
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
-    const std::vector<std::string> adept = TrialEntity(at870, slot);
-    const float dx = TrialFloat(adept, kXWord) - x;
-    const float dy = TrialFloat(adept, kYWord) - y;
+    const std::vector<std::string> adept = SimTestEntityRow(at870, slot);
+    const float dx = SimTestEntityFloat(adept, kXWord) - x;
+    const float dy = SimTestEntityFloat(adept, kYWord) - y;
     EXPECT_GT(std::sqrt(dx * dx + dy * dy), 2.0f) << slot;
     EXPECT_LT(std::sqrt(dx * dx + dy * dy), 3.5f) << slot;
   }
@@ -678,9 +639,9 @@ TEST_F(SpellTrialRun, ThreeAdeptsCastAConcordTogether) {
   const SRun end = Run(Options("at1200.entities", 1200), "at1200");
   ASSERT_EQ(end.status, kSimExitOk) << end.errors;
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot) {
-    const float left = TrialFloat(TrialEntity(Entities("at930.entities"), slot), kManaWord);
+    const float left = SimTestEntityFloat(SimTestEntityRow(Entities("at930.entities"), slot), kManaWord);
     EXPECT_LT(left, 0.2f) << slot;
-    EXPECT_EQ(TrialFloat(TrialEntity(Entities("at1200.entities"), slot), kManaWord), left) << slot;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("at1200.entities"), slot), kManaWord), left) << slot;
   }
 }
 
@@ -697,22 +658,22 @@ TEST_F(SpellTrialRun, TwoGatekeepersOpenAPairOfGatesWhereTheyStand) {
   const std::vector<std::vector<std::string>> gates = TrialLaterOfType(at720, kCooperativeGateType);
   const float places[][2] = {{8.5f, 76.5f}, {16.5f, 76.5f}};
   for (unsigned long slot = kFirstGatekeeperSlot; slot <= kLastGatekeeperSlot; ++slot) {
-    const std::vector<std::string> keeper = TrialEntity(at720, slot);
+    const std::vector<std::string> keeper = SimTestEntityRow(at720, slot);
     ASSERT_GT(keeper.size(), kManaWord) << at720;
-    EXPECT_EQ(TrialFloat(keeper, kXWord), places[slot - kFirstGatekeeperSlot][0]) << slot;
-    EXPECT_EQ(TrialFloat(keeper, kYWord), places[slot - kFirstGatekeeperSlot][1]) << slot;
-    EXPECT_NEAR(TrialFloat(keeper, kManaWord), 38.0f, 0.01f) << slot;
+    EXPECT_EQ(SimTestEntityFloat(keeper, kXWord), places[slot - kFirstGatekeeperSlot][0]) << slot;
+    EXPECT_EQ(SimTestEntityFloat(keeper, kYWord), places[slot - kFirstGatekeeperSlot][1]) << slot;
+    EXPECT_NEAR(SimTestEntityFloat(keeper, kManaWord), 38.0f, 0.01f) << slot;
     bool gateHere = false;
     for (const std::vector<std::string>& gate : gates)
-      gateHere = gateHere || (gate[3] == "0" && TrialFloat(gate, kHpWord) == 600.0f && TrialApart(gate, keeper) < 2.5f);
+      gateHere = gateHere || (gate[3] == "0" && SimTestEntityFloat(gate, kHpWord) == 600.0f && TrialApart(gate, keeper) < 2.5f);
     EXPECT_TRUE(gateHere) << slot << "\n" << at720;
   }
   const SRun ended = Run(Options("at1140.entities", 1140), "at1140");
   ASSERT_EQ(ended.status, kSimExitOk) << ended.errors;
   const std::vector<std::vector<std::string>> later = TrialLaterOfType(Entities("at1140.entities"), kCooperativeGateType);
   ASSERT_GE(later.size(), 2u);
-  EXPECT_EQ(TrialFloat(later[0], kHpWord), 0.0f);
-  EXPECT_EQ(TrialFloat(later[1], kHpWord), 0.0f);
+  EXPECT_EQ(SimTestEntityFloat(later[0], kHpWord), 0.0f);
+  EXPECT_EQ(SimTestEntityFloat(later[1], kHpWord), 0.0f);
 }
 
 // Sight decides which units an order may aim at. Player 0's magus sees
@@ -735,8 +696,8 @@ TEST_F(SpellTrialRun, AUnitInSightMayBeAimedAtOneOutOfSightIsRefused) {
   EXPECT_EQ(run.errors.find("@13"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("script line 3: attack: target @6 (Peasant) is out of player 1's sight"), std::string::npos)
       << run.errors;
-  EXPECT_EQ(TrialResource(run.states, 120, 0, "gold"), 100.0f);
-  EXPECT_EQ(TrialFloat(TrialEntity(Entities("sight.entities"), 6), kHpWord), 40.0f);
+  EXPECT_EQ(SimTestStateValue(run.states, 120, 0, "gold"), 100.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("sight.entities"), 6), kHpWord), 40.0f);
 }
 
 // The Cinder Adept's Call Guard at the gatekeeper @39 (ordered at frame
@@ -761,9 +722,9 @@ TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
     const SRun run = Run(Options(name, at.frame), "guards" + std::to_string(at.frame));
     ASSERT_EQ(run.status, kSimExitOk) << run.errors;
     const std::string entities = Entities(name);
-    const std::vector<std::string> gatekeeper = TrialEntity(entities, kLastGatekeeperSlot);
+    const std::vector<std::string> gatekeeper = SimTestEntityRow(entities, kLastGatekeeperSlot);
     for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
-      const std::vector<std::string> guard = TrialEntity(entities, slot);
+      const std::vector<std::string> guard = SimTestEntityRow(entities, slot);
       if (!at.standing) {
         EXPECT_TRUE(guard.empty() || guard[2] != kSwordsmanType) << entities;
         continue;
@@ -771,11 +732,11 @@ TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
       ASSERT_GT(guard.size(), kManaWord) << entities;
       EXPECT_EQ(guard[2], kSwordsmanType) << slot;
       EXPECT_EQ(guard[3], "0") << slot;
-      EXPECT_EQ(TrialFloat(guard, kHpWord), at.hp) << slot;
+      EXPECT_EQ(SimTestEntityFloat(guard, kHpWord), at.hp) << slot;
       EXPECT_LT(TrialApart(guard, gatekeeper), 3.0f) << slot;
     }
     const float mana = at.frame < kGuardsCalledFrame ? 100.0f : 70.0f;
-    EXPECT_EQ(TrialFloat(TrialEntity(entities, kCallerSlot), kManaWord), mana);
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kCallerSlot), kManaWord), mana);
   }
 }
 
@@ -802,8 +763,8 @@ TEST_F(SpellTrialRun, TheGateShockHitsItsInnerZoneHarderThanItsOuterOne) {
                        {kFirstGatekeeperSlot, 80.0f, 72.0f},
                        {kCallerSlot, 80.0f, 80.0f}};
   for (const SHit& hit : hits) {
-    EXPECT_EQ(TrialFloat(TrialEntity(Entities("shock527.entities"), hit.slot), kHpWord), hit.before) << hit.slot;
-    EXPECT_EQ(TrialFloat(TrialEntity(Entities("shock528.entities"), hit.slot), kHpWord), hit.after) << hit.slot;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("shock527.entities"), hit.slot), kHpWord), hit.before) << hit.slot;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("shock528.entities"), hit.slot), kHpWord), hit.after) << hit.slot;
   }
 }
 
@@ -862,15 +823,15 @@ class SpellTrialContinued : public SpellTrialTest {
   // its grips from (84.5, 64.5): it followed the move order of frame 700.
   void ExpectContinuedWarlockWalkedAway(LONG saveFrame) {
     const std::string whole = ContinuedWhole(saveFrame);
-    const std::vector<std::string> warlock = TrialEntity(whole, kWarlockSlot);
+    const std::vector<std::string> warlock = SimTestEntityRow(whole, kWarlockSlot);
     ASSERT_GT(warlock.size(), kYWord) << whole;
-    EXPECT_GT(TrialFloat(warlock, kXWord), 86.0f);
-    EXPECT_LT(TrialFloat(warlock, kYWord), 60.0f);
+    EXPECT_GT(SimTestEntityFloat(warlock, kXWord), 86.0f);
+    EXPECT_LT(SimTestEntityFloat(warlock, kYWord), 60.0f);
   }
   // The mana of every entity of the type of the slot's entity in `entities`,
   // found in the other file by type (a load gives entities other slots).
   std::vector<float> ManaOfType(const std::string& entities, const std::string& byType, unsigned long slot) {
-    const std::vector<std::string> model = TrialEntity(entities, slot);
+    const std::vector<std::string> model = SimTestEntityRow(entities, slot);
     std::vector<float> manas;
     if (model.size() <= kManaWord) return manas;
     std::istringstream lines(byType);
@@ -878,7 +839,7 @@ class SpellTrialContinued : public SpellTrialTest {
       std::istringstream words(line);
       std::vector<std::string> row;
       for (std::string word; words >> word;) row.push_back(word);
-      if (row.size() > kManaWord && row[2] == model[2]) manas.push_back(TrialFloat(row, kManaWord));
+      if (row.size() > kManaWord && row[2] == model[2]) manas.push_back(SimTestEntityFloat(row, kManaWord));
     }
     return manas;
   }
@@ -904,7 +865,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTheBarracksAndTheFirstFireRainItAgreesTo
   std::string loaded;
   ExpectContinuedAgrees(960, &whole, &loaded);
   EXPECT_EQ(ManaOfType(whole, loaded, kSageSlot), std::vector<float>{20.0f});
-  EXPECT_EQ(TrialFloat(TrialEntity(whole, kHallSlot), kHpWord), 1446.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kHallSlot), kHpWord), 1446.0f);
 }
 
 // Saved between two gifts of gold and after the evaluating runs' wood, then
@@ -958,7 +919,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTwoRaisesItAgreesToTheEnd) {
 // swordsman on the same frames.
 TEST_F(SpellTrialContinued, SavedWhileTheRuneWaitsItAgreesToTheEnd) {
   const std::string whole = ContinuedWhole(450);
-  EXPECT_TRUE(TrialEntity(whole, kRuneSlot).empty()) << whole;
+  EXPECT_TRUE(SimTestEntityRow(whole, kRuneSlot).empty()) << whole;
   EXPECT_EQ(TrialLaterOfType(whole, kArcherType).size(), 3u) << whole;
 }
 
@@ -972,11 +933,11 @@ TEST_F(SpellTrialContinued, SavedWhileTheGuardiansAreLinkedItAgreesToTheEnd) {
   std::string loadedLinked;
   ExpectContinuedAgreesAt(700, 760, &linked, &loadedLinked);
   for (const std::vector<std::string>& stone : TrialLaterOfType(loadedLinked, kArcherType))
-    EXPECT_EQ(TrialFloat(stone, kHpWord), 80.0f / 3.0f) << stone[0];
+    EXPECT_EQ(SimTestEntityFloat(stone, kHpWord), 80.0f / 3.0f) << stone[0];
   const std::string whole = ContinuedWhole(700);
   const std::vector<std::vector<std::string>> stones = TrialLaterOfType(whole, kArcherType);
   ASSERT_EQ(stones.size(), 3u) << whole;
-  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(TrialFloat(stone, kHpWord), 0.0f) << stone[0];
+  for (const std::vector<std::string>& stone : stones) EXPECT_EQ(SimTestEntityFloat(stone, kHpWord), 0.0f) << stone[0];
 }
 
 // Saved while the boulder rolls, after its first two touches, then
@@ -994,7 +955,7 @@ TEST_F(SpellTrialContinued, SavedWhileTheBoulderRollsItAgreesToTheEnd) {
 TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
   const std::string whole = ContinuedWhole(885);
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
-    EXPECT_LT(TrialFloat(TrialEntity(whole, slot), kManaWord), 0.2f) << slot;
+    EXPECT_LT(SimTestEntityFloat(SimTestEntityRow(whole, slot), kManaWord), 0.2f) << slot;
 }
 
 // Saved while the Binding holds the swordsman @12 (its hit points raised
@@ -1008,7 +969,7 @@ TEST_F(SpellTrialContinued, SavedWhileTheBindingHoldsItAgreesToTheEnd) {
   std::string whole;
   std::string loaded;
   ExpectContinuedAgreesAt(900, 990, &whole, &loaded);
-  EXPECT_EQ(TrialFloat(TrialEntity(whole, kBoundSlot), kHpWord), 120.0f) << whole;
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kBoundSlot), kHpWord), 120.0f) << whole;
   ContinuedWhole(900);
 }
 
@@ -1023,8 +984,8 @@ TEST_F(SpellTrialContinued, SavedWhileTheCalledGuardsStandTheyFallOnTheSameFrame
     ExpectContinuedAgreesAt(600, end, &whole, &loaded);
     const float hp = end < kGuardsGoneFrame ? 96.0f : 0.0f;
     for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
-      EXPECT_EQ(TrialFloat(TrialEntity(whole, slot), kHpWord), hp) << slot;
-      EXPECT_EQ(TrialFloat(TrialEntity(loaded, slot), kHpWord), hp) << slot;
+      EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, slot), kHpWord), hp) << slot;
+      EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(loaded, slot), kHpWord), hp) << slot;
     }
   }
   ContinuedWhole(600);
