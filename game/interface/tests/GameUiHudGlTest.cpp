@@ -246,12 +246,12 @@ TEST_F(GameUiHudGlTest, TheHeadCountIsDrawnRedAboveItsLimit) {
 // target) draws its picture 2 pixels right and 2 down.
 TEST_F(GameUiHudGlTest, APressedSpecButtonIsDrawnTwoPixelsRightAndDown) {
   ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
-  m_Files.Put("Gui\Hud\SmallIcon.tga", gui_test::MakeTga(24, 24, [](int, int) { return 0xFFE03020u; }));
+  m_Files.Put("Gui\\Hud\\SmallIcon.tga", gui_test::MakeTga(24, 24, [](int, int) { return 0xFFE03020u; }));
   m_pUi = new GameUI();
   SGameUiHud& hud = m_pUi->Hud();
   CGuiButton* itemButton = hud.apSpecButtons[0];
   itemButton->SetVisible(true);
-  itemButton->SetPropertyFromTextByName("Icon", "Gui\Hud\SmallIcon.tga");
+  itemButton->SetPropertyFromTextByName("Icon", "Gui\\Hud\\SmallIcon.tga");
   ASSERT_NE(itemButton->GetIcon(), nullptr);
   // As the card makes the button of an item that waits for its target.
   itemButton->SetPropertyByName("ToggleButton", true);
