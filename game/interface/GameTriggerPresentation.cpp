@@ -184,8 +184,7 @@ void GameTriggerPresentation::PlayIngameAnimation(const char* name, bool) {
   } else {
     // Without an interface only the length counts: the frames a test set
     // for the name, else those of the animation's file in the game data.
-    const auto set = AnimationFrames().find(AnimationKey(name));
-    const DWORD frames = set != AnimationFrames().end() ? set->second : DataAnimationFrames(name);
+    const DWORD frames = GetAnimationFrames(name);
     if (g_pGameServer != nullptr) g_pGameServer->m_dwAnimationLength += frames * 1000u / 30u;
     if (g_pGameServer != nullptr && g_pGameServer->m_bIngameAnimation == 0) g_pGameServer->StartIngameAnimation(true);
     // It has played as soon as it was asked for.
@@ -268,7 +267,7 @@ void GameTriggerPresentation::ClearAnimationFrames() { AnimationFrames().clear()
 
 DWORD GameTriggerPresentation::GetAnimationFrames(const char* name) {
   const auto found = AnimationFrames().find(AnimationKey(name));
-  return found != AnimationFrames().end() ? found->second : 0u;
+  return found != AnimationFrames().end() ? found->second : DataAnimationFrames(name);
 }
 
 std::vector<CObjectFlasherWindow*> GameTriggerPresentation::GetFlashers() {
