@@ -182,7 +182,9 @@ TEST_F(GameUiHudGlTest, TheSupplyWindowsLinesShowWholeBelowTheHeadCount) {
     const INT top = place.top + label.top, bottom = place.top + label.bottom;
     EXPECT_GE(top, bar.top);
     EXPECT_LE(bottom, bar.bottom);
-    if (belowBand) EXPECT_GE(top, kBandBottom - 4);
+    if (belowBand) {
+      EXPECT_GE(top, kBandBottom - 4);
+    }
     int glyph = 0;
     for (INT y = top + label.Height() / 2; y < bottom; ++y) {
       for (INT x = place.left + label.left; x < place.left + label.right; ++x) {
