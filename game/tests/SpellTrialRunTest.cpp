@@ -18,14 +18,19 @@
 // together and two Trial Gatekeepers open a pair of cooperative gates; a
 // Cinder Adept calls two guards of 12 s, and a gatekeeper's Gate Shock,
 // allowed while its player has not researched Drill Training, hits them
-// with its inner zone. Two runs print the same output,
+// with its inner zone; the Cinder Adept then prays for a gatekeeper, and
+// the Fire Sage ends with Ember Rain at the hall, each cast dropping an
+// Ember beside it; player 0's town hall researches Field Lore, which raises
+// its peasants' hit points, and then makes a peasant that starts with the
+// change. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, while the binding holds, between two gifts, while a swordsman is grasped, while a shaman
 // is burrowed and an acolyte shifted, while the rune waits, while the
 // boulder rolls, while the concord lasts, while the called guards stand,
-// and between the
-// barracks' completion and the first Fire Rain, continued in a fresh
+// between the
+// barracks' completion and the first Fire Rain, and between the research's
+// end and the peasant made after it, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
@@ -119,6 +124,27 @@ constexpr unsigned long kLastGatekeeperSlot = 39;
 constexpr unsigned long kCallerSlot = 40;
 constexpr LONG kGuardsCalledFrame = 458;
 constexpr LONG kGuardsGoneFrame = 822;
+// Player 0's town hall researches Field Lore from frame 20 (it ends in
+// frame 170) and makes the peasant queued behind it in frame 621; the three
+// peasants that build the barracks.
+constexpr unsigned long kTownHallSlot = 3;
+constexpr unsigned long kFirstPeasantSlot = 6;
+constexpr unsigned long kLastPeasantSlot = 8;
+constexpr unsigned long kMadePeasantSlot = 59;
+constexpr LONG kLoreDoneFrame = 170;
+constexpr LONG kPeasantMadeFrame = 621;
+// The Cinder Adept's Prayer at the gatekeeper @39: its item's first run in
+// frame 728, its second in frame 819.
+constexpr LONG kPrayerFrame = 728;
+constexpr LONG kPrayerBackFrame = 819;
+// The Fire Sage's two Ember Rains at the hall.
+constexpr LONG kFirstEmberFrame = 1118;
+// The hall's hit points at the end: three Fire Bolts of 12, two Fire Rains
+// of 9 and two Ember Rains of 6 (1,500 - 36 - 18 - 12).
+constexpr float kHallEndHp = 1434.0f;
+// Type indices of the sample table: the peasant and the Ember.
+constexpr const char* kPeasantType = "3";
+constexpr const char* kEmberType = "57";
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -206,7 +232,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   ASSERT_GT(magus.size(), kManaWord) << entities;
   EXPECT_EQ(SimTestEntityFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(SimTestEntityFloat(magus, kManaWord), 100.0f);
-  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), 1446.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), kHallEndHp);
   // The arrows: the Fire Arrows made after the shaman that came back from
   // its goblin shape and after the six meteors, each of player 0, all at
   // one place, the hall's centre.
@@ -358,13 +384,13 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   // Three Fire Bolts were paid (100, 70, 40 mana); the fourth, at 10 mana,
   // was refused by the mana check. The hall lost 12 hit points to each cast
   // (1,464; the target scans hurt no one), then 9 to each of two Fire Rains
-  // (1,446).
+  // (1,446) and 6 to each of two Ember Rains (1,434).
   const std::vector<std::string> mage = SimTestEntityRow(entities, kMageSlot);
   const std::vector<std::string> hall = SimTestEntityRow(entities, kHallSlot);
   ASSERT_FALSE(mage.empty()) << entities;
   ASSERT_FALSE(hall.empty()) << entities;
   EXPECT_EQ(SimTestEntityFloat(mage, kManaWord), 10.0f) << entities;
-  EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), 1446.0f) << entities;
+  EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), kHallEndHp) << entities;
   // The Ogre Blast struck the two nearest swordsmen in front of the magus
   // (5 each, after the two Fire Rains' 18); the other kept its 102. The
   // swordsman the Binding stunned lost its hold order to the stun's pause:
@@ -416,7 +442,8 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // the three swordsmen still beside it (9 hit points at each of the two
 // casts paid at 100 and 60 mana); the fourth, stunned by the Binding until
 // about frame 972, lost its hold order to the stun's pause and walked off
-// towards the warlock once released.
+// towards the warlock once released. The last look is at frame 1,110, when
+// the sage is ordered to its Ember Rain.
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -429,7 +456,7 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   const SAt steps[] = {
       {900, -1.0f, 1464.0f, false, 100.0f, 120.0f},
       {975, 200.0f, 1464.0f, true, 100.0f, 120.0f},
-      {1140, 200.0f, 1446.0f, true, 20.0f, 102.0f},
+      {1110, 200.0f, 1446.0f, true, 20.0f, 102.0f},
   };
   std::vector<std::string> first;
   for (const SAt& at : steps) {
@@ -768,6 +795,95 @@ TEST_F(SpellTrialRun, TheGateShockHitsItsInnerZoneHarderThanItsOuterOne) {
   }
 }
 
+// Field Lore, researched in player 0's town hall from frame 20 (5 s), ends
+// in frame 170: its tree raises the three peasants' hit points by a quarter
+// of the type's 40 (to 50) and the player's copy of the peasant type with
+// them. The peasant queued behind the research is made in frame 621 with
+// 50 hit points, taken from that copy.
+TEST_F(SpellTrialRun, TheHallsResearchChangesThePeasantsAndTheOneMadeAfterIt) {
+  struct SAt {
+    LONG frame;
+    float peasantHp;  // each of the three builders
+    float madeHp;     // the made peasant; -1: not there yet
+  };
+  const SAt steps[] = {{kLoreDoneFrame - 1, 40.0f, -1.0f},
+                       {kLoreDoneFrame, 50.0f, -1.0f},
+                       {kPeasantMadeFrame - 1, 50.0f, -1.0f},
+                       {kPeasantMadeFrame, 50.0f, 50.0f}};
+  for (const SAt& at : steps) {
+    SCOPED_TRACE(at.frame);
+    const std::string name = "lore" + std::to_string(at.frame) + ".entities";
+    const SRun run = Run(Options(name, at.frame), "lore" + std::to_string(at.frame));
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    const std::string entities = Entities(name);
+    for (unsigned long slot = kFirstPeasantSlot; slot <= kLastPeasantSlot; ++slot)
+      EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), at.peasantHp) << slot;
+    const std::vector<std::string> made = SimTestEntityRow(entities, kMadePeasantSlot);
+    if (at.madeHp < 0.0f) {
+      EXPECT_TRUE(made.empty() || made[2] != kPeasantType) << entities;
+      continue;
+    }
+    ASSERT_GT(made.size(), kHpWord) << entities;
+    EXPECT_EQ(made[2], kPeasantType);
+    EXPECT_EQ(made[3], "0");
+    EXPECT_EQ(SimTestEntityFloat(made, kHpWord), at.madeHp);
+    // It stands beside the hall that made it.
+    const std::vector<std::string> hall = SimTestEntityRow(entities, kTownHallSlot);
+    ASSERT_GT(hall.size(), kYWord);
+    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kXWord) - SimTestEntityFloat(hall, kXWord)), 8.0f);
+    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kYWord) - SimTestEntityFloat(hall, kYWord)), 8.0f);
+  }
+}
+
+// The Cinder Adept's Prayer at the gatekeeper @39 (56 hit points since the
+// Gate Shock): the Prayer item's first run adds 20 (frame 728), its second,
+// 3 s later, takes them back (frame 819), and nothing else touches it.
+// The Fire Sage's Ember Rain at the hall from frame 1,110: each cast takes
+// 6 hit points and drops one Ember of the hall's player beside the hall.
+TEST_F(SpellTrialRun, APrayerLiftsTheGatekeeperForThreeSecondsAndEmberRainDropsEmbers) {
+  struct SAt {
+    LONG frame;
+    float gatekeeperHp;
+  };
+  const SAt prayers[] = {{kPrayerFrame - 1, 56.0f},
+                         {kPrayerFrame, 76.0f},
+                         {kPrayerBackFrame - 1, 76.0f},
+                         {kPrayerBackFrame, 56.0f}};
+  for (const SAt& at : prayers) {
+    SCOPED_TRACE(at.frame);
+    const std::string name = "prayer" + std::to_string(at.frame) + ".entities";
+    const SRun run = Run(Options(name, at.frame), "prayer" + std::to_string(at.frame));
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities(name), kLastGatekeeperSlot), kHpWord), at.gatekeeperHp);
+  }
+  struct SRain {
+    LONG frame;
+    float hallHp;
+    std::size_t embers;
+  };
+  const SRain rains[] = {{kFirstEmberFrame - 1, 1446.0f, 0}, {kFirstEmberFrame, 1440.0f, 1}, {kTrialFrames, kHallEndHp, 2}};
+  for (const SRain& at : rains) {
+    SCOPED_TRACE(at.frame);
+    const std::string name = "embers" + std::to_string(at.frame) + ".entities";
+    const SRun run = Run(Options(name, at.frame), "embers" + std::to_string(at.frame));
+    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+    const std::string entities = Entities(name);
+    const std::vector<std::string> hall = SimTestEntityRow(entities, kHallSlot);
+    ASSERT_GT(hall.size(), kHpWord) << entities;
+    EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), at.hallHp);
+    const std::vector<std::vector<std::string>> embers = TrialLaterOfType(entities, kEmberType);
+    ASSERT_EQ(embers.size(), at.embers) << entities;
+    for (const std::vector<std::string>& ember : embers) {
+      EXPECT_EQ(ember[3], "1") << "the hall's player";
+      // Within the spread of 3.5 round the centre of the 4 x 4 hall.
+      EXPECT_LE(std::fabs(SimTestEntityFloat(ember, kXWord) - SimTestEntityFloat(hall, kXWord)), 5.5f);
+      EXPECT_LE(std::fabs(SimTestEntityFloat(ember, kYWord) - SimTestEntityFloat(hall, kYWord)), 5.5f);
+    }
+    // Two casts drew two places.
+    if (embers.size() == 2) EXPECT_NE(embers[0][kXWord], embers[1][kXWord]);
+  }
+}
+
 class SpellTrialContinued : public SpellTrialTest {
  protected:
   // Saved at the frame and continued in a fresh process: every state line
@@ -865,7 +981,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTheBarracksAndTheFirstFireRainItAgreesTo
   std::string loaded;
   ExpectContinuedAgrees(960, &whole, &loaded);
   EXPECT_EQ(ManaOfType(whole, loaded, kSageSlot), std::vector<float>{20.0f});
-  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kHallSlot), kHpWord), 1446.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kHallSlot), kHpWord), kHallEndHp);
 }
 
 // Saved between two gifts of gold and after the evaluating runs' wood, then
@@ -998,6 +1114,23 @@ TEST_F(SpellTrialContinued, SavedWhileTheCalledGuardsStandTheyFallOnTheSameFrame
 TEST_F(SpellTrialContinued, SavedInTheMiddleOfTheShowerItAgreesToTheEnd) {
   const std::string whole = ContinuedWhole(600);
   ExpectThePriestsCornerAtTheEnd(whole);
+}
+
+// Saved after Field Lore has ended (frame 170) and while the peasant queued
+// behind it is being made (frame 621), then continued: the player's own
+// copy of the peasant type travels in the saved game, so the loaded hall
+// makes the peasant with the research's 50 hit points, and the rest agrees
+// to the end.
+TEST_F(SpellTrialContinued, SavedAfterTheResearchBeforeThePeasantIsMadeItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(400, &whole, &loaded);
+  const std::vector<std::string> made = SimTestEntityRow(loaded, kMadePeasantSlot);
+  ASSERT_GT(made.size(), kHpWord) << loaded;
+  EXPECT_EQ(made[2], kPeasantType);
+  EXPECT_EQ(SimTestEntityFloat(made, kHpWord), 50.0f);
+  for (unsigned long slot = kFirstPeasantSlot; slot <= kLastPeasantSlot; ++slot)
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(loaded, slot), kHpWord), 50.0f) << slot;
 }
 
 }  // namespace spell_trial_test
