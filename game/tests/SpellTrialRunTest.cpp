@@ -20,7 +20,7 @@
 // allowed while its player has not researched Drill Training, hits them
 // with its inner zone; the Cinder Adept then prays for a gatekeeper, and
 // the Fire Sage ends with Ember Rain at the hall, each cast dropping an
-// Ember beside it; player 0's town hall researches Field Lore, which raises
+// Ember beside it; player 0's Lore House researches Field Lore, which raises
 // its peasants' hit points, and then makes a peasant that starts with the
 // change. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
@@ -71,7 +71,7 @@ constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
 // The swordsman the mage's Binding Hex holds.
 constexpr unsigned long kBoundSlot = 12;
-constexpr unsigned long kBarracksSlot = 45;
+constexpr unsigned long kBarracksSlot = 46;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -124,13 +124,13 @@ constexpr unsigned long kLastGatekeeperSlot = 39;
 constexpr unsigned long kCallerSlot = 40;
 constexpr LONG kGuardsCalledFrame = 458;
 constexpr LONG kGuardsGoneFrame = 822;
-// Player 0's town hall researches Field Lore from frame 20 (it ends in
+// Player 0's Lore House researches Field Lore from frame 20 (it ends in
 // frame 170) and makes the peasant queued behind it in frame 621; the three
 // peasants that build the barracks.
-constexpr unsigned long kTownHallSlot = 3;
+constexpr unsigned long kLoreHouseSlot = 41;
 constexpr unsigned long kFirstPeasantSlot = 6;
 constexpr unsigned long kLastPeasantSlot = 8;
-constexpr unsigned long kMadePeasantSlot = 59;
+constexpr unsigned long kMadePeasantSlot = 60;
 constexpr LONG kLoreDoneFrame = 170;
 constexpr LONG kPeasantMadeFrame = 621;
 // The Cinder Adept's Prayer at the gatekeeper @39: its item's first run in
@@ -365,6 +365,15 @@ class SpellTrialTest : public SimTestRunFixture {
     return options;
   }
   std::string Entities(const std::string& name) const { return SimTestReadText(m_Folder / name); }
+  // Runs the trial to the frame (its files named by the tag and the frame)
+  // and answers its entities file; a failed run fails the test and answers
+  // an empty text.
+  std::string EntitiesAt(const std::string& tag, LONG frame) {
+    const std::string name = tag + std::to_string(frame);
+    const SRun run = Run(Options(name + ".entities", frame), name);
+    EXPECT_EQ(run.status, kSimExitOk) << run.errors;
+    return run.status == kSimExitOk ? Entities(name + ".entities") : std::string();
+  }
 };
 
 using SpellTrialRun = SpellTrialTest;
@@ -423,10 +432,7 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
   std::vector<float> manas;
   std::vector<float> hps;
   for (LONG frames = 30; frames <= 240; frames += 30) {
-    const std::string name = "at" + std::to_string(frames) + ".entities";
-    const SRun run = Run(Options(name, frames), "at" + std::to_string(frames));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("at", frames);
     manas.push_back(SimTestEntityFloat(SimTestEntityRow(entities, kMageSlot), kManaWord));
     hps.push_back(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord));
   }
@@ -461,10 +467,7 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   std::vector<std::string> first;
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
-    const std::string name = "at" + std::to_string(at.frame) + ".entities";
-    const SRun run = Run(Options(name, at.frame), "at" + std::to_string(at.frame));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("at", at.frame);
     const std::vector<std::string> sage = SimTestEntityRow(entities, kSageSlot);
     ASSERT_GT(sage.size(), kManaWord) << entities;
     if (first.empty()) first = sage;
@@ -745,10 +748,7 @@ TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
                        {kGuardsGoneFrame, true, 0.0f}};
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
-    const std::string name = "guards" + std::to_string(at.frame) + ".entities";
-    const SRun run = Run(Options(name, at.frame), "guards" + std::to_string(at.frame));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("guards", at.frame);
     const std::vector<std::string> gatekeeper = SimTestEntityRow(entities, kLastGatekeeperSlot);
     for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
       const std::vector<std::string> guard = SimTestEntityRow(entities, slot);
@@ -795,12 +795,12 @@ TEST_F(SpellTrialRun, TheGateShockHitsItsInnerZoneHarderThanItsOuterOne) {
   }
 }
 
-// Field Lore, researched in player 0's town hall from frame 20 (5 s), ends
+// Field Lore, researched in player 0's Lore House from frame 20 (5 s), ends
 // in frame 170: its tree raises the three peasants' hit points by a quarter
 // of the type's 40 (to 50) and the player's copy of the peasant type with
 // them. The peasant queued behind the research is made in frame 621 with
 // 50 hit points, taken from that copy.
-TEST_F(SpellTrialRun, TheHallsResearchChangesThePeasantsAndTheOneMadeAfterIt) {
+TEST_F(SpellTrialRun, TheLoreHousesResearchChangesThePeasantsAndTheOneMadeAfterIt) {
   struct SAt {
     LONG frame;
     float peasantHp;  // each of the three builders
@@ -812,10 +812,7 @@ TEST_F(SpellTrialRun, TheHallsResearchChangesThePeasantsAndTheOneMadeAfterIt) {
                        {kPeasantMadeFrame, 50.0f, 50.0f}};
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
-    const std::string name = "lore" + std::to_string(at.frame) + ".entities";
-    const SRun run = Run(Options(name, at.frame), "lore" + std::to_string(at.frame));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("lore", at.frame);
     for (unsigned long slot = kFirstPeasantSlot; slot <= kLastPeasantSlot; ++slot)
       EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), at.peasantHp) << slot;
     const std::vector<std::string> made = SimTestEntityRow(entities, kMadePeasantSlot);
@@ -827,11 +824,11 @@ TEST_F(SpellTrialRun, TheHallsResearchChangesThePeasantsAndTheOneMadeAfterIt) {
     EXPECT_EQ(made[2], kPeasantType);
     EXPECT_EQ(made[3], "0");
     EXPECT_EQ(SimTestEntityFloat(made, kHpWord), at.madeHp);
-    // It stands beside the hall that made it.
-    const std::vector<std::string> hall = SimTestEntityRow(entities, kTownHallSlot);
-    ASSERT_GT(hall.size(), kYWord);
-    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kXWord) - SimTestEntityFloat(hall, kXWord)), 8.0f);
-    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kYWord) - SimTestEntityFloat(hall, kYWord)), 8.0f);
+    // It stands beside the house that made it.
+    const std::vector<std::string> house = SimTestEntityRow(entities, kLoreHouseSlot);
+    ASSERT_GT(house.size(), kYWord);
+    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kXWord) - SimTestEntityFloat(house, kXWord)), 8.0f);
+    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kYWord) - SimTestEntityFloat(house, kYWord)), 8.0f);
   }
 }
 
@@ -851,10 +848,8 @@ TEST_F(SpellTrialRun, APrayerLiftsTheGatekeeperForThreeSecondsAndEmberRainDropsE
                          {kPrayerBackFrame, 56.0f}};
   for (const SAt& at : prayers) {
     SCOPED_TRACE(at.frame);
-    const std::string name = "prayer" + std::to_string(at.frame) + ".entities";
-    const SRun run = Run(Options(name, at.frame), "prayer" + std::to_string(at.frame));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities(name), kLastGatekeeperSlot), kHpWord), at.gatekeeperHp);
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(EntitiesAt("prayer", at.frame), kLastGatekeeperSlot), kHpWord),
+              at.gatekeeperHp);
   }
   struct SRain {
     LONG frame;
@@ -864,10 +859,7 @@ TEST_F(SpellTrialRun, APrayerLiftsTheGatekeeperForThreeSecondsAndEmberRainDropsE
   const SRain rains[] = {{kFirstEmberFrame - 1, 1446.0f, 0}, {kFirstEmberFrame, 1440.0f, 1}, {kTrialFrames, kHallEndHp, 2}};
   for (const SRain& at : rains) {
     SCOPED_TRACE(at.frame);
-    const std::string name = "embers" + std::to_string(at.frame) + ".entities";
-    const SRun run = Run(Options(name, at.frame), "embers" + std::to_string(at.frame));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("embers", at.frame);
     const std::vector<std::string> hall = SimTestEntityRow(entities, kHallSlot);
     ASSERT_GT(hall.size(), kHpWord) << entities;
     EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), at.hallHp);
@@ -1118,7 +1110,7 @@ TEST_F(SpellTrialContinued, SavedInTheMiddleOfTheShowerItAgreesToTheEnd) {
 
 // Saved after Field Lore has ended (frame 170) and while the peasant queued
 // behind it is being made (frame 621), then continued: the player's own
-// copy of the peasant type travels in the saved game, so the loaded hall
+// copy of the peasant type travels in the saved game, so the loaded house
 // makes the peasant with the research's 50 hit points, and the rest agrees
 // to the end.
 TEST_F(SpellTrialContinued, SavedAfterTheResearchBeforeThePeasantIsMadeItAgreesToTheEnd) {
