@@ -18,8 +18,8 @@
 // together and two Trial Gatekeepers open a pair of cooperative gates; a
 // Cinder Adept calls two guards of 12 s, and a gatekeeper's Gate Shock,
 // allowed while its player has not researched Drill Training, hits them
-// with its inner zone; the Cinder Adept then prays for a gatekeeper, and
-// the Fire Sage ends with Ember Rain at the hall, each cast dropping an
+// with its inner zone; a Trial Adept later prays for that gatekeeper, and
+// the warlock ends with Ember Rain at the hall, each cast dropping an
 // Ember beside it; player 0's Lore House researches Field Lore, which raises
 // its peasants' hit points, and then makes a peasant that starts with the
 // change. Two runs print the same output,
@@ -133,11 +133,11 @@ constexpr unsigned long kLastPeasantSlot = 8;
 constexpr unsigned long kMadePeasantSlot = 60;
 constexpr LONG kLoreDoneFrame = 170;
 constexpr LONG kPeasantMadeFrame = 621;
-// The Cinder Adept's Prayer at the gatekeeper @39: its item's first run in
-// frame 728, its second in frame 819.
-constexpr LONG kPrayerFrame = 728;
-constexpr LONG kPrayerBackFrame = 819;
-// The Fire Sage's two Ember Rains at the hall.
+// The first Trial Adept's Prayer at the gatekeeper @39: its item's first
+// run in frame 1,038, its second in frame 1,129.
+constexpr LONG kPrayerFrame = 1038;
+constexpr LONG kPrayerBackFrame = 1129;
+// The Trial Warlock's two Ember Rains at the hall.
 constexpr LONG kFirstEmberFrame = 1118;
 // The hall's hit points at the end: three Fire Bolts of 12, two Fire Rains
 // of 9 and two Ember Rains of 6 (1,500 - 36 - 18 - 12).
@@ -449,7 +449,7 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // casts paid at 100 and 60 mana); the fourth, stunned by the Binding until
 // about frame 972, lost its hold order to the stun's pause and walked off
 // towards the warlock once released. The last look is at frame 1,110, when
-// the sage is ordered to its Ember Rain.
+// the warlock is ordered to its Ember Rain.
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -480,7 +480,9 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     }
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), at.hallHp);
     const bool moved = sage[kXWord] != first[kXWord] || sage[kYWord] != first[kYWord];
-    if (at.frame > steps[0].frame) EXPECT_EQ(moved, at.sageMoved) << entities;
+    if (at.frame > steps[0].frame) {
+      EXPECT_EQ(moved, at.sageMoved) << entities;
+    }
     EXPECT_EQ(SimTestEntityFloat(sage, kManaWord), at.sageMana);
     // At frame 900 the mage's Binding still holds the swordsman @12 (100
     // hit points more); it has ended by frame 975, and the swordsman has
@@ -832,10 +834,11 @@ TEST_F(SpellTrialRun, TheLoreHousesResearchChangesThePeasantsAndTheOneMadeAfterI
   }
 }
 
-// The Cinder Adept's Prayer at the gatekeeper @39 (56 hit points since the
-// Gate Shock): the Prayer item's first run adds 20 (frame 728), its second,
-// 3 s later, takes them back (frame 819), and nothing else touches it.
-// The Fire Sage's Ember Rain at the hall from frame 1,110: each cast takes
+// The first Trial Adept's Prayer at the gatekeeper @39 (56 hit points since
+// the Gate Shock): the Prayer item's first run adds 20 (frame 1,038), its
+// second, 3 s later, takes them back (frame 1,129), and nothing else
+// touches it. The Trial Warlock's Ember Rain at the hall from frame 1,110:
+// each cast takes
 // 6 hit points and drops one Ember of the hall's player beside the hall.
 TEST_F(SpellTrialRun, APrayerLiftsTheGatekeeperForThreeSecondsAndEmberRainDropsEmbers) {
   struct SAt {
@@ -872,7 +875,9 @@ TEST_F(SpellTrialRun, APrayerLiftsTheGatekeeperForThreeSecondsAndEmberRainDropsE
       EXPECT_LE(std::fabs(SimTestEntityFloat(ember, kYWord) - SimTestEntityFloat(hall, kYWord)), 5.5f);
     }
     // Two casts drew two places.
-    if (embers.size() == 2) EXPECT_NE(embers[0][kXWord], embers[1][kXWord]);
+    if (embers.size() == 2) {
+      EXPECT_NE(embers[0][kXWord], embers[1][kXWord]);
+    }
   }
 }
 
