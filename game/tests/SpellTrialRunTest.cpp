@@ -18,14 +18,19 @@
 // together and two Trial Gatekeepers open a pair of cooperative gates; a
 // Cinder Adept calls two guards of 12 s, and a gatekeeper's Gate Shock,
 // allowed while its player has not researched Drill Training, hits them
-// with its inner zone. Two runs print the same output,
+// with its inner zone; a Trial Adept later prays for that gatekeeper, and
+// the warlock ends with Ember Rain at the hall, each cast dropping an
+// Ember beside it; player 0's Lore House researches Field Lore, which raises
+// its peasants' hit points, and then makes a peasant that starts with the
+// change. Two runs print the same output,
 // which is pinned with the entities file (the mana and hit-point bit
 // patterns) in game/tests/data/SpellTrial.expected; runs saved between two
 // casts, while the binding holds, between two gifts, while a swordsman is grasped, while a shaman
 // is burrowed and an acolyte shifted, while the rune waits, while the
 // boulder rolls, while the concord lasts, while the called guards stand,
-// and between the
-// barracks' completion and the first Fire Rain, continued in a fresh
+// between the
+// barracks' completion and the first Fire Rain, and between the research's
+// end and the peasant made after it, continued in a fresh
 // process, agree with the uninterrupted one to the end.
 //
 // The pinned output is remade on purpose only, by one command:
@@ -66,7 +71,7 @@ constexpr unsigned long kLastGroupSlot = 13;
 constexpr unsigned long kApartSlot = 14;
 // The swordsman the mage's Binding Hex holds.
 constexpr unsigned long kBoundSlot = 12;
-constexpr unsigned long kBarracksSlot = 45;
+constexpr unsigned long kBarracksSlot = 46;
 // The Trial Magus and the Trial Warlock.
 constexpr unsigned long kMagusSlot = 15;
 constexpr unsigned long kWarlockSlot = 16;
@@ -119,6 +124,27 @@ constexpr unsigned long kLastGatekeeperSlot = 39;
 constexpr unsigned long kCallerSlot = 40;
 constexpr LONG kGuardsCalledFrame = 458;
 constexpr LONG kGuardsGoneFrame = 822;
+// Player 0's Lore House researches Field Lore from frame 20 (it ends in
+// frame 170) and makes the peasant queued behind it in frame 621; the three
+// peasants that build the barracks.
+constexpr unsigned long kLoreHouseSlot = 41;
+constexpr unsigned long kFirstPeasantSlot = 6;
+constexpr unsigned long kLastPeasantSlot = 8;
+constexpr unsigned long kMadePeasantSlot = 60;
+constexpr LONG kLoreDoneFrame = 170;
+constexpr LONG kPeasantMadeFrame = 621;
+// The first Trial Adept's Prayer at the gatekeeper @39: its item's first
+// run in frame 1,038, its second in frame 1,129.
+constexpr LONG kPrayerFrame = 1038;
+constexpr LONG kPrayerBackFrame = 1129;
+// The Trial Warlock's two Ember Rains at the hall.
+constexpr LONG kFirstEmberFrame = 1118;
+// The hall's hit points at the end: three Fire Bolts of 12, two Fire Rains
+// of 9 and two Ember Rains of 6 (1,500 - 36 - 18 - 12).
+constexpr float kHallEndHp = 1434.0f;
+// Type indices of the sample table: the peasant and the Ember.
+constexpr const char* kPeasantType = "3";
+constexpr const char* kEmberType = "57";
 // Type indices of the sample table: the swordsman, the goblin, the acolyte
 // and the shaman.
 constexpr const char* kSwordsmanType = "4";
@@ -206,7 +232,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   ASSERT_GT(magus.size(), kManaWord) << entities;
   EXPECT_EQ(SimTestEntityFloat(magus, kHpWord), 80.0f);
   EXPECT_EQ(SimTestEntityFloat(magus, kManaWord), 100.0f);
-  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), 1446.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), kHallEndHp);
   // The arrows: the Fire Arrows made after the shaman that came back from
   // its goblin shape and after the six meteors, each of player 0, all at
   // one place, the hall's centre.
@@ -339,6 +365,15 @@ class SpellTrialTest : public SimTestRunFixture {
     return options;
   }
   std::string Entities(const std::string& name) const { return SimTestReadText(m_Folder / name); }
+  // Runs the trial to the frame (its files named by the tag and the frame)
+  // and answers its entities file; a failed run fails the test and answers
+  // an empty text.
+  std::string EntitiesAt(const std::string& tag, LONG frame) {
+    const std::string name = tag + std::to_string(frame);
+    const SRun run = Run(Options(name + ".entities", frame), name);
+    EXPECT_EQ(run.status, kSimExitOk) << run.errors;
+    return run.status == kSimExitOk ? Entities(name + ".entities") : std::string();
+  }
 };
 
 using SpellTrialRun = SpellTrialTest;
@@ -358,13 +393,13 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   // Three Fire Bolts were paid (100, 70, 40 mana); the fourth, at 10 mana,
   // was refused by the mana check. The hall lost 12 hit points to each cast
   // (1,464; the target scans hurt no one), then 9 to each of two Fire Rains
-  // (1,446).
+  // (1,446) and 6 to each of two Ember Rains (1,434).
   const std::vector<std::string> mage = SimTestEntityRow(entities, kMageSlot);
   const std::vector<std::string> hall = SimTestEntityRow(entities, kHallSlot);
   ASSERT_FALSE(mage.empty()) << entities;
   ASSERT_FALSE(hall.empty()) << entities;
   EXPECT_EQ(SimTestEntityFloat(mage, kManaWord), 10.0f) << entities;
-  EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), 1446.0f) << entities;
+  EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), kHallEndHp) << entities;
   // The Ogre Blast struck the two nearest swordsmen in front of the magus
   // (5 each, after the two Fire Rains' 18); the other kept its 102. The
   // swordsman the Binding stunned lost its hold order to the stun's pause:
@@ -397,10 +432,7 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
   std::vector<float> manas;
   std::vector<float> hps;
   for (LONG frames = 30; frames <= 240; frames += 30) {
-    const std::string name = "at" + std::to_string(frames) + ".entities";
-    const SRun run = Run(Options(name, frames), "at" + std::to_string(frames));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("at", frames);
     manas.push_back(SimTestEntityFloat(SimTestEntityRow(entities, kMageSlot), kManaWord));
     hps.push_back(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord));
   }
@@ -416,7 +448,8 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // the three swordsmen still beside it (9 hit points at each of the two
 // casts paid at 100 and 60 mana); the fourth, stunned by the Binding until
 // about frame 972, lost its hold order to the stun's pause and walked off
-// towards the warlock once released.
+// towards the warlock once released. The last look is at frame 1,110, when
+// the warlock is ordered to its Ember Rain.
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -429,15 +462,12 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   const SAt steps[] = {
       {900, -1.0f, 1464.0f, false, 100.0f, 120.0f},
       {975, 200.0f, 1464.0f, true, 100.0f, 120.0f},
-      {1140, 200.0f, 1446.0f, true, 20.0f, 102.0f},
+      {1110, 200.0f, 1446.0f, true, 20.0f, 102.0f},
   };
   std::vector<std::string> first;
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
-    const std::string name = "at" + std::to_string(at.frame) + ".entities";
-    const SRun run = Run(Options(name, at.frame), "at" + std::to_string(at.frame));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("at", at.frame);
     const std::vector<std::string> sage = SimTestEntityRow(entities, kSageSlot);
     ASSERT_GT(sage.size(), kManaWord) << entities;
     if (first.empty()) first = sage;
@@ -450,7 +480,9 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     }
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kHallSlot), kHpWord), at.hallHp);
     const bool moved = sage[kXWord] != first[kXWord] || sage[kYWord] != first[kYWord];
-    if (at.frame > steps[0].frame) EXPECT_EQ(moved, at.sageMoved) << entities;
+    if (at.frame > steps[0].frame) {
+      EXPECT_EQ(moved, at.sageMoved) << entities;
+    }
     EXPECT_EQ(SimTestEntityFloat(sage, kManaWord), at.sageMana);
     // At frame 900 the mage's Binding still holds the swordsman @12 (100
     // hit points more); it has ended by frame 975, and the swordsman has
@@ -718,10 +750,7 @@ TEST_F(SpellTrialRun, TheCalledGuardsStandTwelveSeconds) {
                        {kGuardsGoneFrame, true, 0.0f}};
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
-    const std::string name = "guards" + std::to_string(at.frame) + ".entities";
-    const SRun run = Run(Options(name, at.frame), "guards" + std::to_string(at.frame));
-    ASSERT_EQ(run.status, kSimExitOk) << run.errors;
-    const std::string entities = Entities(name);
+    const std::string entities = EntitiesAt("guards", at.frame);
     const std::vector<std::string> gatekeeper = SimTestEntityRow(entities, kLastGatekeeperSlot);
     for (unsigned long slot = kFirstGuardSlot; slot <= kLastGuardSlot; ++slot) {
       const std::vector<std::string> guard = SimTestEntityRow(entities, slot);
@@ -765,6 +794,90 @@ TEST_F(SpellTrialRun, TheGateShockHitsItsInnerZoneHarderThanItsOuterOne) {
   for (const SHit& hit : hits) {
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("shock527.entities"), hit.slot), kHpWord), hit.before) << hit.slot;
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("shock528.entities"), hit.slot), kHpWord), hit.after) << hit.slot;
+  }
+}
+
+// Field Lore, researched in player 0's Lore House from frame 20 (5 s), ends
+// in frame 170: its tree raises the three peasants' hit points by a quarter
+// of the type's 40 (to 50) and the player's copy of the peasant type with
+// them. The peasant queued behind the research is made in frame 621 with
+// 50 hit points, taken from that copy.
+TEST_F(SpellTrialRun, TheLoreHousesResearchChangesThePeasantsAndTheOneMadeAfterIt) {
+  struct SAt {
+    LONG frame;
+    float peasantHp;  // each of the three builders
+    float madeHp;     // the made peasant; -1: not there yet
+  };
+  const SAt steps[] = {{kLoreDoneFrame - 1, 40.0f, -1.0f},
+                       {kLoreDoneFrame, 50.0f, -1.0f},
+                       {kPeasantMadeFrame - 1, 50.0f, -1.0f},
+                       {kPeasantMadeFrame, 50.0f, 50.0f}};
+  for (const SAt& at : steps) {
+    SCOPED_TRACE(at.frame);
+    const std::string entities = EntitiesAt("lore", at.frame);
+    for (unsigned long slot = kFirstPeasantSlot; slot <= kLastPeasantSlot; ++slot)
+      EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), at.peasantHp) << slot;
+    const std::vector<std::string> made = SimTestEntityRow(entities, kMadePeasantSlot);
+    if (at.madeHp < 0.0f) {
+      EXPECT_TRUE(made.empty() || made[2] != kPeasantType) << entities;
+      continue;
+    }
+    ASSERT_GT(made.size(), kHpWord) << entities;
+    EXPECT_EQ(made[2], kPeasantType);
+    EXPECT_EQ(made[3], "0");
+    EXPECT_EQ(SimTestEntityFloat(made, kHpWord), at.madeHp);
+    // It stands beside the house that made it.
+    const std::vector<std::string> house = SimTestEntityRow(entities, kLoreHouseSlot);
+    ASSERT_GT(house.size(), kYWord);
+    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kXWord) - SimTestEntityFloat(house, kXWord)), 8.0f);
+    EXPECT_LT(std::fabs(SimTestEntityFloat(made, kYWord) - SimTestEntityFloat(house, kYWord)), 8.0f);
+  }
+}
+
+// The first Trial Adept's Prayer at the gatekeeper @39 (56 hit points since
+// the Gate Shock): the Prayer item's first run adds 20 (frame 1,038), its
+// second, 3 s later, takes them back (frame 1,129), and nothing else
+// touches it. The Trial Warlock's Ember Rain at the hall from frame 1,110:
+// each cast takes
+// 6 hit points and drops one Ember of the hall's player beside the hall.
+TEST_F(SpellTrialRun, APrayerLiftsTheGatekeeperForThreeSecondsAndEmberRainDropsEmbers) {
+  struct SAt {
+    LONG frame;
+    float gatekeeperHp;
+  };
+  const SAt prayers[] = {{kPrayerFrame - 1, 56.0f},
+                         {kPrayerFrame, 76.0f},
+                         {kPrayerBackFrame - 1, 76.0f},
+                         {kPrayerBackFrame, 56.0f}};
+  for (const SAt& at : prayers) {
+    SCOPED_TRACE(at.frame);
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(EntitiesAt("prayer", at.frame), kLastGatekeeperSlot), kHpWord),
+              at.gatekeeperHp);
+  }
+  struct SRain {
+    LONG frame;
+    float hallHp;
+    std::size_t embers;
+  };
+  const SRain rains[] = {{kFirstEmberFrame - 1, 1446.0f, 0}, {kFirstEmberFrame, 1440.0f, 1}, {kTrialFrames, kHallEndHp, 2}};
+  for (const SRain& at : rains) {
+    SCOPED_TRACE(at.frame);
+    const std::string entities = EntitiesAt("embers", at.frame);
+    const std::vector<std::string> hall = SimTestEntityRow(entities, kHallSlot);
+    ASSERT_GT(hall.size(), kHpWord) << entities;
+    EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), at.hallHp);
+    const std::vector<std::vector<std::string>> embers = TrialLaterOfType(entities, kEmberType);
+    ASSERT_EQ(embers.size(), at.embers) << entities;
+    for (const std::vector<std::string>& ember : embers) {
+      EXPECT_EQ(ember[3], "1") << "the hall's player";
+      // Within the spread of 3.5 round the centre of the 4 x 4 hall.
+      EXPECT_LE(std::fabs(SimTestEntityFloat(ember, kXWord) - SimTestEntityFloat(hall, kXWord)), 5.5f);
+      EXPECT_LE(std::fabs(SimTestEntityFloat(ember, kYWord) - SimTestEntityFloat(hall, kYWord)), 5.5f);
+    }
+    // Two casts drew two places.
+    if (embers.size() == 2) {
+      EXPECT_NE(embers[0][kXWord], embers[1][kXWord]);
+    }
   }
 }
 
@@ -865,7 +978,7 @@ TEST_F(SpellTrialContinued, SavedBetweenTheBarracksAndTheFirstFireRainItAgreesTo
   std::string loaded;
   ExpectContinuedAgrees(960, &whole, &loaded);
   EXPECT_EQ(ManaOfType(whole, loaded, kSageSlot), std::vector<float>{20.0f});
-  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kHallSlot), kHpWord), 1446.0f);
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kHallSlot), kHpWord), kHallEndHp);
 }
 
 // Saved between two gifts of gold and after the evaluating runs' wood, then
@@ -998,6 +1111,23 @@ TEST_F(SpellTrialContinued, SavedWhileTheCalledGuardsStandTheyFallOnTheSameFrame
 TEST_F(SpellTrialContinued, SavedInTheMiddleOfTheShowerItAgreesToTheEnd) {
   const std::string whole = ContinuedWhole(600);
   ExpectThePriestsCornerAtTheEnd(whole);
+}
+
+// Saved after Field Lore has ended (frame 170) and while the peasant queued
+// behind it is being made (frame 621), then continued: the player's own
+// copy of the peasant type travels in the saved game, so the loaded house
+// makes the peasant with the research's 50 hit points, and the rest agrees
+// to the end.
+TEST_F(SpellTrialContinued, SavedAfterTheResearchBeforeThePeasantIsMadeItAgreesToTheEnd) {
+  std::string whole;
+  std::string loaded;
+  ExpectContinuedAgrees(400, &whole, &loaded);
+  const std::vector<std::string> made = SimTestEntityRow(loaded, kMadePeasantSlot);
+  ASSERT_GT(made.size(), kHpWord) << loaded;
+  EXPECT_EQ(made[2], kPeasantType);
+  EXPECT_EQ(SimTestEntityFloat(made, kHpWord), 50.0f);
+  for (unsigned long slot = kFirstPeasantSlot; slot <= kLastPeasantSlot; ++slot)
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(loaded, slot), kHpWord), 50.0f) << slot;
 }
 
 }  // namespace spell_trial_test
