@@ -270,6 +270,20 @@ TEST(GameControlSave, FailuresLeaveNoTemporaryFile) {
     fs::create_directories(single / "Busy.sav" / "inside");
     CHILD_CHECK(g_GameControl.SaveGame("Busy", nullptr) == GAMECONTROL_E_DELETEFAILED);
     CHILD_CHECK(!fs::exists(single / "Busy.sav.tmp") && fs::is_directory(single / "Busy.sav" / "inside"));
+    // A final name the rename cannot take (a link to nothing, which is no
+    // file to delete): the rename fails, the temporary file goes, the link
+    // stays.
+    fs::create_symlink(folders.root / "nowhere", single / "Link.sav");
+    CHILD_CHECK(g_GameControl.SaveGame("Link", nullptr) == GAMECONTROL_E_RENAMEFAILED);
+    CHILD_CHECK(!fs::exists(single / "Link.sav.tmp") && fs::is_symlink(single / "Link.sav"));
+    fs::remove(single / "Link.sav");
+    // The copy to "LastReplay.rep" fails (a folder with content stands
+    // there): the replay itself was written.
+    fs::create_directories(folders.Replay("LastReplay.rep") / "inside");
+    CHILD_CHECK(g_GameControl.SaveReplay("Copied", nullptr) == GAMECONTROL_E_COPYFAILED);
+    CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"Copied.rep", "LastReplay.rep"}));
+    CHILD_CHECK(fs::is_directory(folders.Replay("LastReplay.rep") / "inside"));
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_REPLAYSAVED) == 0);
     // A file standing where the folder goes.
     fs::remove_all(folders.root / "save");
     {
