@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chess/ChessComponent.h"
+#include "core/errors/FatalError.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/memory/MemoryControl.h"
@@ -1281,6 +1282,72 @@ TEST(GameControlSave, AReplayOfOrdersGivenInTheGamePlaysBackToEveryChecksum) {
     CHILD_CHECK(!g_ReplayChecksums.IsOutOfSync() && g_ReplayChecksums.GetCompared() == records);
     CHILD_CHECK(!liveEntities.empty() && EntitiesNow(folders.root / "played.entities") == liveEntities);
     fs::remove_all(folders.Replay(""));
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A fatal exception thrown in a running game's frame reaches the program's
+// fatal report: the frame lines are in the log, and the crash output holds
+// the emergency saved game ("SavedGame.sav", its five entries as XML), which
+// starts again at the frame the game stood at.
+TEST(GameControlSave, AFatalExceptionInAFrameLeavesTheEmergencySaveInTheCrashOutput) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    std::string lines;
+    RunSessionTo(40, lines);
+    // The code that shows no message box: the report runs to its end.
+    CGameControl::SetStepFailure("GameServer->Think", XXX_E_NOMESSAGEBOX);
+    // Every output of the log's flush by its name.
+    struct SOutputs {
+      static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+        const BYTE* bytes = static_cast<const BYTE*>(data.data);
+        (*static_cast<std::map<std::string, std::string>*>(context))[name].assign(bytes, bytes + data.size);
+        return 0;
+      }
+    };
+    std::map<std::string, std::string> outputs;
+    XxxSetLogSinkOverride(&SOutputs::Sink, &outputs);
+    bool reported = false;
+    try {
+      RunSessionTo(41, lines);
+    } catch (CXxxCException& e) {
+      XxxFatalExceptionReport(e);
+      reported = true;
+    }
+    XxxSetLogSinkOverride(nullptr, nullptr);
+    CGameControl::SetStepFailure(nullptr, 0);
+    CHILD_CHECK(reported);
+    std::string log;
+    for (const auto& [name, text] : outputs)
+      if (name != "SavedGame.sav") log += text;
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "GameServer FrameRate = 30\r\nGameServer FrameNum = %d / FrameLimit = ",
+                  static_cast<int>(g_pGameServer->m_iServerFrame));
+    if (log.find(expected) == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
+    CHILD_CHECK(log.find(expected) != std::string::npos);
+    const std::string& saved = outputs["SavedGame.sav"];
+    CHILD_CHECK(!saved.empty());
+    const fs::path crash = folders.Single("Crash.sav");
+    fs::create_directories(crash.parent_path());
+    std::ofstream(crash, std::ios::binary).write(saved.data(), static_cast<std::streamsize>(saved.size()));
+    const SArchiveView view = ViewArchive(crash.string());
+    CHILD_CHECK(view.type == "SavedGame");
+    CHILD_CHECK(view.names == (std::vector<std::string>{"FileHeader.xml", "GameControl.xml", "Weather.xml",
+                                                        "Players.xml", "Network.xml", "StaticLightControl.xml",
+                                                        "W3EntityControl.bin", "GameServer.bin", "GSReplay.bin",
+                                                        "AI.bin"}));
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    g_GameControl.EndGame();
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(crash.string().c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    CHILD_CHECK(g_GameControl.GetTotalNumGSFrames() == frame && g_pGameServer->m_iServerFrame == frame + 2);
     g_GameControl.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
