@@ -34,6 +34,7 @@
 #include "game/players/Player.h"
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControl.h"
+#include "game/session/GameControlCalls.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
@@ -49,6 +50,7 @@
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
+#include "net/NetSystem.h"
 #include "triggers/TriggerTypeSwitches.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -1348,6 +1350,34 @@ TEST(GameControlSave, AFatalExceptionInAFrameLeavesTheEmergencySaveInTheCrashOut
     CHILD_CHECK(g_GameControl.CreateGame(crash.string().c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
     CHILD_CHECK(g_GameControl.StartGame() == 0);
     CHILD_CHECK(g_GameControl.GetTotalNumGSFrames() == frame && g_pGameServer->m_iServerFrame == frame + 2);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The online services' connection time-out is 120,000 ms while a game is
+// saved (seen from the interface's step of the save) and what it was after.
+TEST(GameControlSave, TheOnlineTimeoutIsRaisedWhileTheGameIsSaved) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    struct CWatchingCalls : IGameControlCalls {
+      bool SaveGameUi(CMemoryStream&) override {
+        during.push_back(CNet::GetOnlineTimeout());
+        return false;
+      }
+      std::vector<DWORD> during;
+    } calls;
+    SetGameControlCalls(&calls);
+    g_GameControl.Think();
+    const DWORD before = CNet::GetOnlineTimeout();
+    CHILD_CHECK(before != kGameControlSaveOnlineTimeout);
+    CHILD_CHECK(g_GameControl.SaveGame("Held", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(calls.during == std::vector<DWORD>{kGameControlSaveOnlineTimeout});
+    CHILD_CHECK(CNet::GetOnlineTimeout() == before);
+    SetGameControlCalls(nullptr);
     g_GameControl.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
