@@ -1305,35 +1305,26 @@ TEST(GameControlSave, AFatalExceptionInAFrameLeavesTheEmergencySaveInTheCrashOut
     RunSessionTo(40, lines);
     // The code that shows no message box: the report runs to its end.
     CGameControl::SetStepFailure("GameServer->Think", XXX_E_NOMESSAGEBOX);
-    // Every output of the log's flush by its name.
-    struct SOutputs {
-      static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
-        const BYTE* bytes = static_cast<const BYTE*>(data.data);
-        (*static_cast<std::map<std::string, std::string>*>(context))[name].assign(bytes, bytes + data.size);
-        return 0;
-      }
-    };
-    std::map<std::string, std::string> outputs;
-    XxxSetLogSinkOverride(&SOutputs::Sink, &outputs);
     bool reported = false;
-    try {
-      RunSessionTo(41, lines);
-    } catch (CXxxCException& e) {
-      XxxFatalExceptionReport(e);
-      reported = true;
+    std::string log, saved;
+    {
+      SSessionLogOutputs outputs;
+      try {
+        RunSessionTo(41, lines);
+      } catch (CXxxCException& e) {
+        XxxFatalExceptionReport(e);
+        reported = true;
+      }
+      log = outputs.AllBut("SavedGame.sav");
+      saved = outputs.outputs["SavedGame.sav"];
     }
-    XxxSetLogSinkOverride(nullptr, nullptr);
     CGameControl::SetStepFailure(nullptr, 0);
     CHILD_CHECK(reported);
-    std::string log;
-    for (const auto& [name, text] : outputs)
-      if (name != "SavedGame.sav") log += text;
     char expected[96];
     std::snprintf(expected, sizeof(expected), "GameServer FrameRate = 30\r\nGameServer FrameNum = %d / FrameLimit = ",
                   static_cast<int>(g_pGameServer->m_iServerFrame));
     if (log.find(expected) == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
     CHILD_CHECK(log.find(expected) != std::string::npos);
-    const std::string& saved = outputs["SavedGame.sav"];
     CHILD_CHECK(!saved.empty());
     const fs::path crash = folders.Single("Crash.sav");
     fs::create_directories(crash.parent_path());

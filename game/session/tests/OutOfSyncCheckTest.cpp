@@ -420,18 +420,14 @@ TEST(OutOfSyncCheckInGame, TheCommandShowsTheBoxDumpsAndThenEnablesItsButton) {
     };
     int notices = 0;
     const DWORD subscription = NetSubscribeNotices(11, &SCounter::Count, &notices);
-    struct SOutputs {
-      static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
-        const char* text = static_cast<const char*>(data.data);
-        (*static_cast<std::map<std::string, std::string>*>(context))[name].append(text, text + data.size);
-        return 0;
-      }
-    };
-    std::map<std::string, std::string> outputs;
-    XxxSetLogSinkOverride(&SOutputs::Sink, &outputs);
     const BYTE local = static_cast<BYTE>(CPlayer::GetLocalPlayerId());
-    CHILD_CHECK(g_OutOfSyncCheck.ApplyTuning(local, kSyncTuneOutOfSync, 0.0f) == 0);
-    XxxSetLogSinkOverride(nullptr, nullptr);
+    std::string dump, log;
+    {
+      SSessionLogOutputs outputs;
+      CHILD_CHECK(g_OutOfSyncCheck.ApplyTuning(local, kSyncTuneOutOfSync, 0.0f) == 0);
+      dump = outputs.outputs["OutOfSynGS.log"];
+      log = outputs.AllBut("OutOfSynGS.log");
+    }
 
     const std::string head = "ERROR: Out-of-sync between the following players:\n\n";
     CHILD_CHECK(host.seen && host.during.controlCount == 2);
@@ -447,10 +443,7 @@ TEST(OutOfSyncCheckInGame, TheCommandShowsTheBoxDumpsAndThenEnablesItsButton) {
     const std::string saved = after.controls[0].text;
     CHILD_CHECK(saved == waiting.substr(0, waiting.size() - please.size()) + "\n\nDump saved.");
     CHILD_CHECK(after.controls[1].enabled);
-    CHILD_CHECK(!outputs["OutOfSynGS.log"].empty());
-    std::string log;
-    for (const auto& [name, text] : outputs)
-      if (name != "OutOfSynGS.log") log += text;
+    CHILD_CHECK(!dump.empty());
     CHILD_CHECK(log.find("  Local id:") != std::string::npos);
     CHILD_CHECK(notices == 1 && (g_GameControl.GetFlags() & GAMECONTROL_FLAG_OUTOFSYNC) != 0);
 
