@@ -36,6 +36,7 @@
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/GSReplay.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
@@ -134,7 +135,6 @@ DWORD CGameControl::CheckSaveAllowed(bool bReplay) const {
 }
 
 void CGameControl::GameStartData(IPropertyArchive& archive, bool bReplay) {
-  (void)bReplay;
   SGameControlEntry entry;
   entry.bCustomGame = (m_dwFlags & GAMECONTROL_FLAG_CUSTOM) != 0;
   entry.bTutorial = (m_dwFlags & GAMECONTROL_FLAG_TUTORIAL) != 0;
@@ -142,6 +142,9 @@ void CGameControl::GameStartData(IPropertyArchive& archive, bool bReplay) {
   entry.scenarioUuid = m_pScenario != nullptr ? m_pScenario->m_ScenarioId : m_GamePreview.GetScenarioUuid();
   entry.pSettings = &m_GameSettings;
   entry.startParams = m_StartParamsBlock;
+  // A replay plays from the game's start; a saved game goes on with the
+  // random stream where it stands.
+  if (!bReplay) NGameServerGlobals::ContinueStartParameters(entry.startParams);
   if ((m_dwFlags & GAMECONTROL_FLAG_CAMPAIGN) != 0) {
     entry.bCampaign = true;
     entry.ucCampaignIndex =
@@ -262,11 +265,12 @@ void CGameControl::WriteGameArchiveSteps(const char* pszPath, const GUID* pUuid,
     });
     ThinkNetwork();
   }
-  if (bReplay) {
-    // The frame checksums of the game's gatherings, which the replay is
-    // checked against when it plays.
+  {
+    // Both kinds: the frame checksums of the game's gatherings, which a
+    // replay is checked against when it plays.
     const std::vector<BYTE> replay = CReplayChecksums::Write(g_ReplayChecksums.GetRecorded());
     if (!replay.empty()) AddEntry(archive, CGSReplay::kEntryName, replay.data(), static_cast<int>(replay.size()));
+    ThinkNetwork();
   }
   if (!bReplay) {
     // The computer players' own state, whether or not an interface runs

@@ -43,6 +43,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerGameStart.h"
 #include "gameserver/server/GameServer.h"
+#include "gameserver/server/SyncRand.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "sound/events/SoundEventHandler.h"
 #include "world/entities/EntityTypes.h"
@@ -436,7 +437,11 @@ void CGameControl::StartGameSteps() {
     GameControlCalls().StartGameUi(haveSaved ? &stream : nullptr);
     StepText("End");
   });
-  GameControlGuard("Initial GameServer frames", [] {
+  GameControlGuard("Initial GameServer frames", [&] {
+    // A saved game's start block holds where the random stream stood at
+    // the save; the start's own draws (every scenario entity draws as it
+    // is placed) are not the game's, which goes on from there.
+    if (mode == GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen()) CSyncRand::st_ReturnToStartPointer();
     StepText("gc GS 1st frame");
     g_pGameServer->Think();
     g_ReplayChecksums.AfterFrame();

@@ -1,6 +1,9 @@
 #include "gameserver/server/GameServerGlobals.h"
 
+#include <cstddef>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/memory/BlockMemoryControl.h"
 #include "core/memory/MemoryControl.h"
@@ -151,6 +154,17 @@ DWORD SyncStartParameters(CXxxMemStream& stream) {
     CSyncRand::st_Global = CSyncRand{};
     return e.GetCode();
   }
+}
+
+void ContinueStartParameters(std::vector<BYTE>& block) {
+  const CSyncRand& stream = CSyncRand::st_Global;
+  if (!stream.HasTable() || block.size() < 8) return;
+  const std::size_t at = block.size() - 8;
+  DWORD increment = 0;
+  std::memcpy(&increment, block.data() + at + 4, 4);
+  if (increment != stream.m_dwIncrement) return;
+  const DWORD pointer = stream.m_dwPointer;
+  for (std::size_t i = 0; i < 4; ++i) block[at + i] = static_cast<BYTE>(pointer >> (8 * i));
 }
 
 }  // namespace NGameServerGlobals

@@ -4,6 +4,8 @@
 // frame.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
 
 #include "core/memory/BlockMemoryControl.h"
@@ -77,5 +79,12 @@ void ReleaseGlobals();
 // 0, or the failure code of the random stream's set-up or of the stream
 // (a block that ends early gives 0x80048005, a bad switch byte 0x80048811).
 DWORD SyncStartParameters(CXxxMemStream& stream);
+// A start block that ends with the synchronised start parameters (the game
+// control's does) as a saved game keeps it: the random stream's start
+// pointer becomes where the stream stands now, the increment unchanged, so
+// that a game loaded from it draws on where the saved game stood rather
+// than from the game's start again. A block whose last word is not the
+// running stream's increment stays as it is.
+void ContinueStartParameters(std::vector<BYTE>& block);
 
 }  // namespace NGameServerGlobals

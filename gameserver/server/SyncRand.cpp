@@ -17,6 +17,7 @@ SSyncRandTable CSyncRand::st_Table;
 CResourceSource* CSyncRand::st_pSource = nullptr;
 bool CSyncRand::st_bFixedStartSeed = false;
 DWORD CSyncRand::st_dwFixedStartSeed = 0;
+DWORD CSyncRand::st_dwStartPointer = 0;
 
 int XxxRand() { return VisualSetDefaultRandom(); }
 void XxxSrand(DWORD seed) { SeedVisualSetRandom(seed); }
@@ -105,10 +106,15 @@ DWORD CSyncRand::Ini(CXxxMemStream& stream) {
     }
   }
   st_Global = stream_state;
+  st_dwStartPointer = stream_state.m_dwPointer;
   XxxLog(writing ? "Master CSyncRand::Ini" : "Slave CSyncRand::Ini");
   XxxLog("Start Pointer  : %d", static_cast<int>(st_Global.m_dwPointer));
   XxxLog("Incremental    : %d", static_cast<int>(st_Global.m_dwIncrement));
   return 0;
+}
+
+void CSyncRand::st_ReturnToStartPointer() {
+  if (st_Global.HasTable() && st_dwStartPointer < st_Global.m_dwCount) st_Global.m_dwPointer = st_dwStartPointer;
 }
 
 DWORD CSyncRand::Advance() {

@@ -63,6 +63,11 @@ class CSyncRand {
     st_bFixedStartSeed = seed != nullptr;
     st_dwFixedStartSeed = seed != nullptr ? *seed : 0;
   }
+  // The global stream back at the start pointer its last Ini wrote or
+  // read (the increment as it is): a loaded game, whose start block holds
+  // where the stream stood at the save, goes on from there once the
+  // scenario's entities, which draw as they are placed, are made again.
+  static void st_ReturnToStartPointer();
 
   DWORD Next();
   DWORD GetRandom(DWORD range);
@@ -83,6 +88,7 @@ class CSyncRand {
   static CResourceSource* st_pSource;
   static bool st_bFixedStartSeed;
   static DWORD st_dwFixedStartSeed;
+  static DWORD st_dwStartPointer;
 };
 
 // The mix of twenty runtime numbers that the starting peer draws its start

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chess/ChessComponent.h"
+#include "core/errors/FatalError.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/memory/MemoryControl.h"
@@ -31,7 +32,9 @@
 #include "game/gamefiles/GameFilePackage.h"
 #include "game/gamefiles/GamePaths.h"
 #include "game/players/Player.h"
+#include "game/players/PlayerObserver.h"
 #include "game/session/GameControl.h"
+#include "game/session/GameControlCalls.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
@@ -44,8 +47,13 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "net/NetGameMessages.h"
+#include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
+#include "net/NetSystem.h"
 #include "triggers/TriggerTypeSwitches.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
@@ -265,6 +273,20 @@ TEST(GameControlSave, FailuresLeaveNoTemporaryFile) {
     fs::create_directories(single / "Busy.sav" / "inside");
     CHILD_CHECK(g_GameControl.SaveGame("Busy", nullptr) == GAMECONTROL_E_DELETEFAILED);
     CHILD_CHECK(!fs::exists(single / "Busy.sav.tmp") && fs::is_directory(single / "Busy.sav" / "inside"));
+    // A final name the rename cannot take (a link to nothing, which is no
+    // file to delete): the rename fails, the temporary file goes, the link
+    // stays.
+    fs::create_symlink(folders.root / "nowhere", single / "Link.sav");
+    CHILD_CHECK(g_GameControl.SaveGame("Link", nullptr) == GAMECONTROL_E_RENAMEFAILED);
+    CHILD_CHECK(!fs::exists(single / "Link.sav.tmp") && fs::is_symlink(single / "Link.sav"));
+    fs::remove(single / "Link.sav");
+    // The copy to "LastReplay.rep" fails (a folder with content stands
+    // there): the replay itself was written.
+    fs::create_directories(folders.Replay("LastReplay.rep") / "inside");
+    CHILD_CHECK(g_GameControl.SaveReplay("Copied", nullptr) == GAMECONTROL_E_COPYFAILED);
+    CHILD_CHECK(FilesIn(folders.Replay("")) == (std::vector<std::string>{"Copied.rep", "LastReplay.rep"}));
+    CHILD_CHECK(fs::is_directory(folders.Replay("LastReplay.rep") / "inside"));
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_REPLAYSAVED) == 0);
     // A file standing where the folder goes.
     fs::remove_all(folders.root / "save");
     {
@@ -992,20 +1014,69 @@ std::map<long, std::pair<std::string, std::string>> GatheringsByFrame(const std:
 
 }  // namespace
 
+namespace {
+
+// Player 0's swordsmen, archers and wyvern (slots 9-16 of the skirmish)
+// sent through the game peer, as the interface sends them, to attack their
+// way to player 1's scout (slot 43) east of their base: they shoot it from
+// about frame 170 and it falls at about frame 260.
+bool SendTheArmyAtTheScout() {
+  const auto send = [](const std::vector<BYTE>& record) {
+    return CNetGamePeer::SendGameMessage(0, record.data(), static_cast<DWORD>(record.size()), 0);
+  };
+  SNetMsgSelection selection;
+  for (WORD slot = 9; slot <= 16; ++slot) selection.ids.push_back(g_pEntityTable[slot].Id);
+  const SEntity& scout = g_pEntityTable[43];
+  MapPos pos;
+  pos.FromCell(scout.mpPos.eidMap, scout.mpPos.sp.x, scout.mpPos.sp.y);
+  pos.FloatFromCell();
+  SNetMsgMove attack;
+  attack.target.AssignMapPos(pos);
+  attack.dwFlags = kNetOrderFlagOption;
+  return send(NetEncode(selection)) && send(NetEncode(attack));
+}
+
+// Passes of one frame each on the stepped clock up to frame `last`, with
+// the checksum and state lines of every gathering on the way.
+void RunSessionTo(LONG last, std::string& lines) {
+  const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+  DWORD gatherings = crc != nullptr ? crc->GetGatherings() : 0;
+  while (g_pGameServer != nullptr && g_pGameServer->m_iServerFrame < last) {
+    AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
+    g_GameControl.Think();
+    crc = g_pGameServer != nullptr ? g_pGameServer->m_pGameServerCrc : nullptr;
+    if (crc == nullptr || crc->GetGatherings() == gatherings) continue;
+    gatherings = crc->GetGatherings();
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
+  }
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The entities file of the game as it stands, written at the path.
+std::string EntitiesNow(const fs::path& path) {
+  std::string reason;
+  return SimWriteEntities(path.string(), reason) ? ReadText(path) : "";
+}
+
+}  // namespace
+
 // The skirmish saved through the real archive one frame past a gathering,
 // loaded in a fresh process and continued headless (-load of a saved game)
-// agrees with the uninterrupted game: from the second gathering after the
-// load the running sums by their growth (the three order sums by whether
-// they grew), every state line, and at the end every entity's state. Two
-// values are not compared as they stand, since the archive does not keep
-// them (the headless runner's own saves do): the attribute containers'
-// check value (pair 0) takes in the target ids, whose counter a loaded game
-// starts afresh, and the random pointer (pair 3) goes on from the game
-// start's block ("StartData") and the start's own draws, not from where the
-// saved game stood; its growth (the draws made) is compared. The computer player's orders after the save
-// (frames 280-320) come from its entry "AI" in the saved game; without it
-// its script began again and its miners were sent to the mine a second
-// time.
+// agrees with the uninterrupted game: every state line and the random
+// pointer (pair 3: the saved game's start block holds where the stream
+// stood), from the second gathering after the load the running sums by
+// their growth (the three order sums by whether they grew), and at the end
+// every entity's state. The attribute containers' check value (pair 0) is
+// not compared: it takes in the target ids, whose counter a loaded game
+// starts afresh (the headless runner's own saves keep it). The computer
+// player's orders after the save (frames 280-320) come from its entry "AI"
+// in the saved game; without it its script began again and its miners were
+// sent to the mine a second time.
 TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
   const fs::path kept = fs::temp_directory_path() / ("vorna-continued-" + std::to_string(getpid()));
   fs::remove_all(kept);
@@ -1016,21 +1087,11 @@ TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
     SSaveFolders folders;
     CHILD_CHECK(StartSessionSkirmish(1000000));
     std::string lines;
-    DWORD gatherings = 0;
-    while (g_pGameServer->m_iServerFrame < kLastFrame) {
-      AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
-      g_GameControl.Think();
-      const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
-      const LONG frame = g_pGameServer->m_iServerFrame;
-      if (crc != nullptr && crc->GetGatherings() != gatherings) {
-        gatherings = crc->GetGatherings();
-        lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
-      }
-      if (frame == kSaveFrame) {
-        CHILD_CHECK(g_GameControl.SaveGame("Continued", nullptr) == GAMECONTROL_OK);
-        fs::copy_file(folders.Single("Continued.sav"), kept / "Continued.sav");
-      }
-    }
+    RunSessionTo(kSaveFrame, lines);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kSaveFrame);
+    CHILD_CHECK(g_GameControl.SaveGame("Continued", nullptr) == GAMECONTROL_OK);
+    fs::copy_file(folders.Single("Continued.sav"), kept / "Continued.sav");
+    RunSessionTo(kLastFrame, lines);
     std::string reason;
     CHILD_CHECK(SimWriteEntities((kept / "whole.entities").string(), reason));
     std::ofstream(kept / "whole.txt") << lines;
@@ -1052,10 +1113,7 @@ TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
     std::fclose(err);
     return status;
   });
-  const auto read = [&](const char* name) {
-    std::ifstream in(kept / name);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
+  const auto read = [&](const char* name) { return ReadText(kept / name); };
   ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
   const auto wholeLines = GatheringsByFrame(read("whole.txt"));
   const auto loadedLines = GatheringsByFrame(read("loaded.txt"));
@@ -1068,6 +1126,7 @@ TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
     const auto& [wholeLine, wholeState] = wholeLines.at(frames[i]);
     const auto& [loadedLine, loadedState] = loadedLines.at(frames[i]);
     EXPECT_EQ(loadedState, wholeState);
+    EXPECT_EQ(GatheringPair(loadedLine, 3), GatheringPair(wholeLine, 3)) << "frame " << frames[i];
     if (i == 0) continue;
     const std::string& wholeBefore = wholeLines.at(frames[i - 1]).first;
     const std::string& loadedBefore = loadedLines.at(frames[i - 1]).first;
@@ -1097,4 +1156,222 @@ TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
   });
   EXPECT_EQ(scripted, kSimExitFailed);
   if (!::testing::Test::HasFailure()) fs::remove_all(kept);
+}
+
+// A game saved through the archive in the middle of a fight, on a
+// gathering frame, and loaded by the game control of another process goes
+// on as the whole game: every gathering after the load has the state line,
+// the random pointer (pair 3) and the order sums' growth of the whole
+// game's, and at the end every entity stands as in the whole game. The
+// fight draws from the random stream (the pointer moves from frame 150 to
+// 270): a saved game that kept the game start's pointer drew those numbers
+// again. The attribute containers' check value (pair 0) is left out: it
+// takes in the target ids, whose counter every loaded game starts afresh.
+TEST(GameControlSave, AGameSavedInAFightAndLoadedAfreshDrawsOnAsTheWholeGame) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-fight-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  constexpr LONG kSaveFrame = 180;
+  constexpr LONG kLastFrame = 330;
+  const int whole = SimTestInChild([&] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    g_GameControl.Think();
+    CHILD_CHECK(CPlayer::GetLocalPlayerId() == 0 && SendTheArmyAtTheScout());
+    std::string lines;
+    RunSessionTo(kSaveFrame, lines);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kSaveFrame);
+    CHILD_CHECK(g_GameControl.SaveGame("Fight", nullptr) == GAMECONTROL_OK);
+    // A saved game keeps the frame checksums of the gatherings so far too.
+    std::vector<std::string> entries = kSavedGameEntries;
+    entries.insert(entries.end() - 1, "GSReplay.bin");
+    CHILD_CHECK(ViewArchive(folders.Single("Fight.sav").string()).names == entries);
+    fs::copy_file(folders.Single("Fight.sav"), kept / "Fight.sav");
+    RunSessionTo(kLastFrame, lines);
+    std::string reason;
+    CHILD_CHECK(SimWriteEntities((kept / "whole.entities").string(), reason));
+    std::ofstream(kept / "whole.txt") << lines;
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(whole, 0);
+  const int loaded = SimTestInChild([&] {
+    SSaveFolders folders;
+    XxxSetPerformanceCounterSource(&SessionTestClock);
+    SetSessionTestClockUs(1000000);
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame((kept / "Fight.sav").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.SetStarted();
+    // The start runs the two frames after the saved one.
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kSaveFrame + 2);
+    std::string lines;
+    RunSessionTo(kLastFrame, lines);
+    std::string reason;
+    CHILD_CHECK(SimWriteEntities((kept / "loaded.entities").string(), reason));
+    std::ofstream(kept / "loaded.txt") << lines;
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(loaded, 0);
+  const auto wholeLines = GatheringsByFrame(ReadText(kept / "whole.txt"));
+  const auto loadedLines = GatheringsByFrame(ReadText(kept / "loaded.txt"));
+  std::vector<long> frames;
+  for (const auto& [frame, lines] : loadedLines) frames.push_back(frame);
+  ASSERT_EQ(frames, (std::vector<long>{210, 240, 270, 300, 330})) << ReadText(kept / "loaded.txt");
+  // The fight drew after the save.
+  EXPECT_NE(GatheringPair(wholeLines.at(270).first, 3), GatheringPair(wholeLines.at(180).first, 3));
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const auto& [wholeLine, wholeState] = wholeLines.at(frames[i]);
+    const auto& [loadedLine, loadedState] = loadedLines.at(frames[i]);
+    EXPECT_EQ(loadedState, wholeState) << frames[i];
+    for (int pair = 1; pair < 18; ++pair) {
+      if (pair >= 4 && pair <= 6) continue;
+      EXPECT_EQ(GatheringPair(loadedLine, pair), GatheringPair(wholeLine, pair)) << "frame " << frames[i] << " pair " << pair;
+    }
+    if (i == 0) continue;
+    const std::string& wholeBefore = wholeLines.at(frames[i - 1]).first;
+    const std::string& loadedBefore = loadedLines.at(frames[i - 1]).first;
+    for (int pair = 4; pair <= 6; ++pair)
+      EXPECT_EQ(GatheringPair(loadedLine, pair) - GatheringPair(loadedBefore, pair),
+                GatheringPair(wholeLine, pair) - GatheringPair(wholeBefore, pair))
+          << "frame " << frames[i] << " pair " << pair;
+  }
+  EXPECT_EQ(SimEntityStates(ReadText(kept / "loaded.entities")), SimEntityStates(ReadText(kept / "whole.entities")));
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
+}
+
+// A replay of a game whose orders went through the game peer (the army
+// sent at the scout, which it shoots down): played by the game control, its
+// recorded orders come back at their frames, every gathering agrees with
+// the replay's "GSReplay.bin" record, the replay is at its end on its last
+// frame (not before), and every entity stands as in the game recorded.
+TEST(GameControlSave, AReplayOfOrdersGivenInTheGamePlaysBackToEveryChecksum) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    constexpr LONG kLastFrame = 275;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    g_GameControl.Think();
+    CHILD_CHECK(CPlayer::GetLocalPlayerId() == 0 && SendTheArmyAtTheScout());
+    std::string live;
+    RunSessionTo(kLastFrame, live);
+    CHILD_CHECK(g_pEntityTable[43].DeadTime != 0);
+    const std::size_t records = g_ReplayChecksums.GetRecorded().size();
+    CHILD_CHECK(records == 9);
+    const std::string liveEntities = EntitiesNow(folders.root / "live.entities");
+    CHILD_CHECK(g_GameControl.SaveReplay("Orders", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Replay("Orders.rep").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    g_GameControl.SetStarted();
+    CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_REPLAY);
+    const DWORD total = static_cast<DWORD>(g_GameControl.GetTotalNumGSFrames());
+    CHILD_CHECK(total == static_cast<DWORD>(kLastFrame));
+    std::string played;
+    while (!IsReplayAtEnd(total, static_cast<DWORD>(g_pGameServer->m_iServerFrame))) {
+      CHILD_CHECK(g_pGameServer->m_iServerFrame < kLastFrame && !g_ReplayChecksums.IsOutOfSync());
+      RunSessionTo(g_pGameServer->m_iServerFrame + 1, played);
+    }
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kLastFrame);
+    if (played != live) std::fprintf(stderr, "live:\n%s\nplayed:\n%s\n", live.c_str(), played.c_str());
+    CHILD_CHECK(played == live);
+    CHILD_CHECK(!g_ReplayChecksums.IsOutOfSync() && g_ReplayChecksums.GetCompared() == records);
+    CHILD_CHECK(!liveEntities.empty() && EntitiesNow(folders.root / "played.entities") == liveEntities);
+    fs::remove_all(folders.Replay(""));
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A fatal exception thrown in a running game's frame reaches the program's
+// fatal report: the frame lines are in the log, and the crash output holds
+// the emergency saved game ("SavedGame.sav", its five entries as XML), which
+// starts again at the frame the game stood at.
+TEST(GameControlSave, AFatalExceptionInAFrameLeavesTheEmergencySaveInTheCrashOutput) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(g_GameControl.Init() == GAMECONTROL_OK);
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    std::string lines;
+    RunSessionTo(40, lines);
+    // The code that shows no message box: the report runs to its end.
+    CGameControl::SetStepFailure("GameServer->Think", XXX_E_NOMESSAGEBOX);
+    bool reported = false;
+    std::string log, saved;
+    {
+      SSessionLogOutputs outputs;
+      try {
+        RunSessionTo(41, lines);
+      } catch (CXxxCException& e) {
+        XxxFatalExceptionReport(e);
+        reported = true;
+      }
+      log = outputs.AllBut("SavedGame.sav");
+      saved = outputs.outputs["SavedGame.sav"];
+    }
+    CGameControl::SetStepFailure(nullptr, 0);
+    CHILD_CHECK(reported);
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "GameServer FrameRate = 30\r\nGameServer FrameNum = %d / FrameLimit = ",
+                  static_cast<int>(g_pGameServer->m_iServerFrame));
+    if (log.find(expected) == std::string::npos) std::fprintf(stderr, "log: %s\n", log.c_str());
+    CHILD_CHECK(log.find(expected) != std::string::npos);
+    CHILD_CHECK(!saved.empty());
+    const fs::path crash = folders.Single("Crash.sav");
+    fs::create_directories(crash.parent_path());
+    std::ofstream(crash, std::ios::binary).write(saved.data(), static_cast<std::streamsize>(saved.size()));
+    const SArchiveView view = ViewArchive(crash.string());
+    CHILD_CHECK(view.type == "SavedGame");
+    CHILD_CHECK(view.names == (std::vector<std::string>{"FileHeader.xml", "GameControl.xml", "Weather.xml",
+                                                        "Players.xml", "Network.xml", "StaticLightControl.xml",
+                                                        "W3EntityControl.bin", "GameServer.bin", "GSReplay.bin",
+                                                        "AI.bin"}));
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    g_GameControl.EndGame();
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(crash.string().c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.StartGame() == 0);
+    CHILD_CHECK(g_GameControl.GetTotalNumGSFrames() == frame && g_pGameServer->m_iServerFrame == frame + 2);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The online services' connection time-out is 120,000 ms while a game is
+// saved (seen from the interface's step of the save) and what it was after.
+TEST(GameControlSave, TheOnlineTimeoutIsRaisedWhileTheGameIsSaved) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    struct CWatchingCalls : IGameControlCalls {
+      bool SaveGameUi(CMemoryStream&) override {
+        during.push_back(CNet::GetOnlineTimeout());
+        return false;
+      }
+      std::vector<DWORD> during;
+    } calls;
+    SetGameControlCalls(&calls);
+    g_GameControl.Think();
+    const DWORD before = CNet::GetOnlineTimeout();
+    CHILD_CHECK(before != kGameControlSaveOnlineTimeout);
+    CHILD_CHECK(g_GameControl.SaveGame("Held", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(calls.during == std::vector<DWORD>{kGameControlSaveOnlineTimeout});
+    CHILD_CHECK(CNet::GetOnlineTimeout() == before);
+    SetGameControlCalls(nullptr);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }

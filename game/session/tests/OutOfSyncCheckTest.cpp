@@ -6,15 +6,22 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/errors/XxxException.h"
+#include "core/errors/XxxMessageBox.h"
 #include "core/errors/XxxLog.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
 #include "game/session/GameControl.h"
 #include "game/session/OutOfSyncCheck.h"
+#include "game/session/tests/SessionTestSupport.h"
+#include "game/tests/SimulationTestSupport.h"
+#include "gameserver/server/GameServer.h"
+#include "net/NetNotices.h"
+#include "files/Console.h"
 #include "gameserver/players/PlayerRecords.h"
 
 namespace {
@@ -356,3 +363,98 @@ TEST_F(OutOfSyncCheckTest, TheRequestedRateAppliesNowOrAtTheNextTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The live box window of the caption; null when there is none (or more).
+HWND BoxWindowOf(const char* caption) {
+  struct SFind {
+    const char* caption;
+    HWND found = nullptr;
+    int count = 0;
+  } find{caption};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto& f = *reinterpret_cast<SFind*>(parameter);
+        SXxxBoxWindowState state{};
+        if (XxxGetBoxWindowState(window, &state) && std::string(state.caption) == f.caption) {
+          f.found = window;
+          ++f.count;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.count == 1 ? find.found : nullptr;
+}
+
+// The game's own host, watching the box while the dumps run.
+class CWatchingHost : public IOutOfSyncHost {
+ public:
+  void DumpConsole() override {
+    const HWND box = BoxWindowOf("Error");
+    seen = box != nullptr && XxxGetBoxWindowState(box, &during);
+    IOutOfSyncHost::DumpConsole();
+  }
+  bool seen = false;
+  SXxxBoxWindowState during{};
+};
+
+}  // namespace
+
+// The out-of-sync command in a running game with the game's own host: the
+// box "Error" lists the players with its "Close" button greyed while the
+// console, player and game-server dumps run, the dumps reach the log's
+// outputs ("OutOfSynGS.log" among them), notice 11 goes once, the session
+// is marked out of sync, and the box ends with "Dump saved." and its
+// button enabled; a second command shows and dumps nothing more.
+TEST(OutOfSyncCheckInGame, TheCommandShowsTheBoxDumpsAndThenEnablesItsButton) {
+  const int answer = SimTestInChild([] {
+    if (g_pConsole == nullptr) CHILD_CHECK(CreateConsole(0, CONSOLE_VERSION) == 0);
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 30; ++i) g_pGameServer->Think();
+    CPlayer::Get(1)->SetOutOfSync(true);
+    CWatchingHost host;
+    COutOfSyncCheck::SetHost(&host);
+    struct SCounter {
+      static void Count(const SNetNotice&, void* self) { ++*static_cast<int*>(self); }
+    };
+    int notices = 0;
+    const DWORD subscription = NetSubscribeNotices(11, &SCounter::Count, &notices);
+    const BYTE local = static_cast<BYTE>(CPlayer::GetLocalPlayerId());
+    std::string dump, log;
+    {
+      SSessionLogOutputs outputs;
+      CHILD_CHECK(g_OutOfSyncCheck.ApplyTuning(local, kSyncTuneOutOfSync, 0.0f) == 0);
+      dump = outputs.outputs["OutOfSynGS.log"];
+      log = outputs.AllBut("OutOfSynGS.log");
+    }
+
+    const std::string head = "ERROR: Out-of-sync between the following players:\n\n";
+    CHILD_CHECK(host.seen && host.during.controlCount == 2);
+    const std::string waiting = host.during.controls[0].text;
+    CHILD_CHECK(host.during.controls[0].id == XXX_BOX_TEXT_ID && waiting.rfind(head, 0) == 0);
+    CHILD_CHECK(waiting.find("(id=1)") != std::string::npos);
+    const std::string please = "\n\nSaving dump. Please wait...";
+    CHILD_CHECK(waiting.size() > please.size() && waiting.substr(waiting.size() - please.size()) == please);
+    CHILD_CHECK(host.during.controls[1].id == XXX_BOX_CLOSE_ID && !host.during.controls[1].enabled);
+    const HWND box = BoxWindowOf("Error");
+    SXxxBoxWindowState after{};
+    CHILD_CHECK(box != nullptr && XxxGetBoxWindowState(box, &after));
+    const std::string saved = after.controls[0].text;
+    CHILD_CHECK(saved == waiting.substr(0, waiting.size() - please.size()) + "\n\nDump saved.");
+    CHILD_CHECK(after.controls[1].enabled);
+    CHILD_CHECK(!dump.empty());
+    CHILD_CHECK(log.find("  Local id:") != std::string::npos);
+    CHILD_CHECK(notices == 1 && (g_GameControl.GetFlags() & GAMECONTROL_FLAG_OUTOFSYNC) != 0);
+
+    // Once a game.
+    CHILD_CHECK(g_OutOfSyncCheck.ApplyTuning(local, kSyncTuneOutOfSync, 0.0f) == 0);
+    CHILD_CHECK(notices == 1 && BoxWindowOf("Error") == box);
+    CHILD_CHECK(XxxPressBoxButton(box, XXX_BOX_CLOSE_ID) && !IsWindow(box));
+    NetUnsubscribeNotices(subscription);
+    COutOfSyncCheck::SetHost(nullptr);
+    g_GameControl.EndGame();
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
+#include <string>
 
+#include "core/errors/XxxLog.h"
 #include "files/Console.h"
 #include "game/interface/UiConsole.h"
 #include "game/players/Player.h"
@@ -49,3 +52,25 @@ inline bool StartSessionSkirmish(ULONGLONG clockUs, bool customGame = true) {
   g_GameControl.SetStarted();
   return true;
 }
+
+// Every output of the log's flushes by its name, caught while this lives
+// (their texts appended).
+struct SSessionLogOutputs {
+  SSessionLogOutputs() { XxxSetLogSinkOverride(&Sink, this); }
+  ~SSessionLogOutputs() { XxxSetLogSinkOverride(nullptr, nullptr); }
+  SSessionLogOutputs(const SSessionLogOutputs&) = delete;
+  SSessionLogOutputs& operator=(const SSessionLogOutputs&) = delete;
+  static BYTE Sink(void* context, const char* name, const CXxxMemBlock& data, bool) {
+    const char* text = static_cast<const char*>(data.data);
+    static_cast<SSessionLogOutputs*>(context)->outputs[name].append(text, text + data.size);
+    return 0;
+  }
+  // The texts of every output but the one named, one after another.
+  std::string AllBut(const char* name) const {
+    std::string text;
+    for (const auto& [output, bytes] : outputs)
+      if (output != name) text += bytes;
+    return text;
+  }
+  std::map<std::string, std::string> outputs;
+};

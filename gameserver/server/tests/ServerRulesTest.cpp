@@ -1,6 +1,10 @@
 // The rule switches, the start-parameters block and the archive texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/containers/XxxString.h"
@@ -124,6 +128,62 @@ TEST_F(Rules, EveryCutOrBadStartBlockGivesItsCode) {
   ReadBytes(bytes, CXxxMemStream::kModeReadCreate, [&](CXxxMemStream& reader) {
     EXPECT_EQ(NGameServerGlobals::SyncStartParameters(reader), XXX_E_OPENFAILED);
   });
+}
+
+// A saved game's block: the start pointer becomes where the stream stands,
+// so that a game read from it draws on with the same numbers; the loaded
+// game's start draws, then goes back to that pointer.
+TEST_F(Rules, ASavedGamesBlockGoesOnWhereTheStreamStands) {
+  SByteStream block;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &block.array);
+    ASSERT_EQ(NGameServerGlobals::SyncStartParameters(writer), 0u);
+  }
+  const std::vector<BYTE> start = block.Bytes();
+  // The game control's block leads with its own parts.
+  std::vector<BYTE> bytes = {7, 7, 7};
+  bytes.insert(bytes.end(), start.begin(), start.end());
+  // Three draws move the pointer on a table of 100 whatever the increment.
+  for (int i = 0; i < 3; ++i) CSyncRand::st_Global.Next();
+  const CSyncRand saved = CSyncRand::st_Global;
+  std::vector<DWORD> next;
+  for (int i = 0; i < 4; ++i) next.push_back(CSyncRand::st_Global.Next());
+  std::vector<BYTE> kept = bytes;
+  CSyncRand::st_Global = saved;
+  NGameServerGlobals::ContinueStartParameters(kept);
+  ASSERT_EQ(kept.size(), bytes.size());
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end() - 8, bytes.begin()));
+  DWORD pointer = 0, increment = 0;
+  std::memcpy(&pointer, kept.data() + kept.size() - 8, 4);
+  std::memcpy(&increment, kept.data() + kept.size() - 4, 4);
+  EXPECT_EQ(pointer, saved.m_dwPointer);
+  EXPECT_EQ(increment, saved.m_dwIncrement);
+  EXPECT_NE(std::memcmp(kept.data() + kept.size() - 8, start.data() + start.size() - 8, 4), 0);
+
+  // Read back: the next numbers are the saved game's next ones, also after
+  // the start drew some of its own.
+  ReadBytes(std::vector<BYTE>(kept.begin() + 3, kept.end()), CXxxMemStream::kModeReadCreate,
+            [](CXxxMemStream& reader) { EXPECT_EQ(NGameServerGlobals::SyncStartParameters(reader), 0u); });
+  for (int i = 0; i < 3; ++i) CSyncRand::st_Global.Next();
+  CSyncRand::st_ReturnToStartPointer();
+  std::vector<DWORD> drawn;
+  for (int i = 0; i < 4; ++i) drawn.push_back(CSyncRand::st_Global.Next());
+  EXPECT_EQ(drawn, next);
+
+  // A block whose last word is not the running increment, one shorter than
+  // the two words, and any block without a running stream stay as they are.
+  std::vector<BYTE> other = bytes;
+  other.back() = static_cast<BYTE>(other.back() + 1);
+  std::vector<BYTE> changed = other;
+  NGameServerGlobals::ContinueStartParameters(changed);
+  EXPECT_EQ(changed, other);
+  std::vector<BYTE> shortBlock = {1, 2, 3, 4, 5, 6, 7};
+  NGameServerGlobals::ContinueStartParameters(shortBlock);
+  EXPECT_EQ(shortBlock, (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 7}));
+  NGameServerGlobals::ReleaseGlobals();
+  changed = bytes;
+  NGameServerGlobals::ContinueStartParameters(changed);
+  EXPECT_EQ(changed, bytes);
 }
 
 TEST(ArchiveString, LayoutRoundTripAndLengthsPastTheEnd) {
