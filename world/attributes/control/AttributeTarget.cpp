@@ -161,6 +161,10 @@ void CAttributeTarget::Serialize(CWorldStream& stream) {
   target = loaded;
   AttachToTargetEntity();
   uniqueId = keptId;
+  // The counter restarts with every loaded game; it goes on past each
+  // loaded target so that no target made later takes a saved one's id
+  // (an attack and an enchantment tell their targets apart by it).
+  if (keptId > m_stdwId) m_stdwId = keptId;
   riseTime = keptRise;
   value[0] = keptValue[0];
   value[1] = keptValue[1];

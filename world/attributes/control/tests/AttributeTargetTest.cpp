@@ -3,6 +3,8 @@
 // distances, and the 58-byte saved record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "world/attributes/control/tests/AttributeTestWorld.h"
@@ -182,8 +184,22 @@ TEST_F(AttributeTargetTest, TheSavedRecordIs58BytesInItsOrder) {
   EXPECT_EQ(r->riseTime, 0x22u);
   EXPECT_EQ(r->value[0], 0x33u);
   EXPECT_EQ(r->value[1], 0x44u);
-  EXPECT_EQ(CAttributeTarget::m_stdwId, counter);
+  // The counter goes on past the loaded id, never back.
+  EXPECT_EQ(CAttributeTarget::m_stdwId, std::max<DWORD>(counter, 0x11));
   EXPECT_EQ(aimed->AttachChain.GetCount(), 2);
+  // A loaded game's counter starts afresh: a record whose id lies above it
+  // carries the counter on (read again, at the counter, it leaves it), so
+  // the next target's id is new.
+  for (const DWORD above : {counter + 1000, counter + 1000}) {
+    std::vector<BYTE> later = expected;
+    for (int i = 0; i < 4; ++i) later[5 + i] = static_cast<BYTE>(above >> (8 * i));
+    CWorldStream again(3, later.data(), later.size());
+    TargetOf(reader)->CAttributeTarget::Serialize(again);
+    EXPECT_EQ(TargetOf(reader)->uniqueId, above);
+    EXPECT_EQ(CAttributeTarget::m_stdwId, above);
+  }
+  TargetOf(reader)->SetTarget(&toAimed, 9, 0, value);
+  EXPECT_EQ(TargetOf(reader)->uniqueId, counter + 1001);
   // Every shorter record fails with the read error.
   for (std::size_t size = 0; size < expected.size(); ++size) {
     CWorldStream cut(3, expected.data(), size);
