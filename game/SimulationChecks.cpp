@@ -104,7 +104,7 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
     return SimUnitName(e->Id.wId, e);
   };
 
-  if (SimIs(kind, "build")) {
+  if (SimIs(kind, "build") || SimIs(kind, "wall")) {
     if (type->cType != kSimBuildingKind) {
       faults.push_back(std::string(SimTypeName(type)) + " is not a building");
       taken.clear();
@@ -113,7 +113,9 @@ std::vector<SEntity*> SimCheckOrder(const SSimOrder& order, const SSimOrderKind&
     each([&](SEntity* e) {
       return services->CanBuildType(e, type) ? std::string() : nameOf(e) + " cannot build " + SimTypeName(type);
     });
-    if (!taken.empty() && target.bCell && !services->CanPlaceSite(type, taken.front(), target.cell)) {
+    // A wall is laid out by its command, which tests no placement.
+    if (SimIs(kind, "build") && !taken.empty() && target.bCell &&
+        !services->CanPlaceSite(type, taken.front(), target.cell)) {
       faults.push_back(std::string(SimTypeName(type)) + " cannot be placed at " + SimCellName(target.cell) +
                        " (the ground is taken or unfit there)");
       taken.clear();

@@ -70,6 +70,16 @@ VORNA_SIM_ORDER(SimIssuePickup, IssuePickupItem(units, order.ucPlayer, target, 0
 
 #undef VORNA_SIM_ORDER
 
+// The wall's centre is the order's cell; its third value is 0.
+void SimIssueWall(const CEntityRefArray& units, const SSimOrder& order, const Complexid& target,
+                  const SEntityType* type, DWORD flags) {
+  CommandContainer* c = SimOrderContainer();
+  MapPos centre;
+  if (c == nullptr || !target.GetMapPos(&centre)) return;
+  c->IssueBuildWall(units, order.ucPlayer, 0, flags, centre, SimOrderTypeIndex(type), order.afDecimals[0],
+                    order.afDecimals[1], 0.0f);
+}
+
 // Orders with a null issue function are read and reported as not available
 // yet (every order has one at present).
 const SSimOrderKind kSimOrderKinds[] = {
@@ -82,6 +92,7 @@ const SSimOrderKind kSimOrderKinds[] = {
     {"formation", "To", &SimIssueFormation},
     {"attack", "To", &SimIssueAttack},
     {"build", "CY", &SimIssueBuild},
+    {"wall", "CYdd", &SimIssueWall},
     {"produce", "Y", &SimIssueProduce},
     {"cancelproduction", "n", &SimIssueCancelProduction},
     {"harvest", "T", &SimIssueHarvest},

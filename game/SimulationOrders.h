@@ -26,7 +26,8 @@ struct SSimOrderKind {
   // The arguments after the units, one letter each: 'T' a target (an entity
   // "@slot" or a cell "x,y"), 'E' an entity target, 'C' a cell target, 'n'
   // a number, 'o' an optional number (only at the end), 'Y' an entity type
-  // (its unique id or its name).
+  // (its unique id or its name), 'd' a decimal number (a sign and a
+  // fraction allowed).
   const char* pszArguments;
   PFN_SIMISSUE pfnIssue;
 };

@@ -46,6 +46,28 @@ bool SimScriptSigned(std::string_view word, long long limit, long long* out) {
   return true;
 }
 
+// A decimal number: an optional '-', digits, and optionally a '.' with up
+// to kSimMaxDecimalPlaces digits after it; at most kSimMaxDecimal in
+// magnitude. Read digit by digit, so that every machine gets the same float.
+bool SimScriptDecimal(std::string_view word, float* out) {
+  const bool negative = !word.empty() && word[0] == '-';
+  if (negative) word.remove_prefix(1);
+  const std::size_t point = word.find('.');
+  const std::string_view whole = word.substr(0, point);
+  const std::string_view places = point == std::string_view::npos ? std::string_view() : word.substr(point + 1);
+  if (point != std::string_view::npos && (places.empty() || places.size() > kSimMaxDecimalPlaces)) return false;
+  unsigned long long units = 0;
+  unsigned long long fraction = 0;
+  if (!SimScriptNumber(whole, static_cast<unsigned long long>(kSimMaxDecimal), &units)) return false;
+  if (!places.empty() && !SimScriptNumber(places, 999999, &fraction)) return false;
+  if (units == static_cast<unsigned long long>(kSimMaxDecimal) && fraction != 0) return false;
+  double scale = 1.0;
+  for (std::size_t i = 0; i < places.size(); ++i) scale *= 10.0;
+  const double value = static_cast<double>(units) + static_cast<double>(fraction) / scale;
+  *out = static_cast<float>(negative ? -value : value);
+  return true;
+}
+
 bool SimScriptUnits(std::string_view word, SSimOrder& order, std::string& error) {
   const std::size_t star = word.find('*');
   if (star != std::string_view::npos) {
@@ -237,6 +259,7 @@ bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order,
   }
   std::size_t next = 4;
   int numbers = 0;
+  int decimals = 0;
   for (const char* a = kind->pszArguments; *a != '\0'; ++a) {
     if (next >= words.size()) {
       if (*a == 'o') continue;
@@ -253,6 +276,16 @@ bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order,
         error = name + ": " + error + " \"" + std::string(word) + "\"";
         return false;
       }
+      continue;
+    }
+    if (*a == 'd') {
+      if (decimals >= 2 || !SimScriptDecimal(word, &order.afDecimals[decimals])) {
+        error = name + ": bad decimal number \"" + std::string(word) + "\" (-" + std::to_string(kSimMaxDecimal) +
+                " to " + std::to_string(kSimMaxDecimal) + ", at most " + std::to_string(kSimMaxDecimalPlaces) +
+                " places)";
+        return false;
+      }
+      ++decimals;
       continue;
     }
     unsigned long long value = 0;

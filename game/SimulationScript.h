@@ -47,6 +47,9 @@ struct SSimOrder {
   SSimTarget target;
   // The numbers after the target, in their order; missing optional ones 0.
   DWORD adwNumbers[3] = {0, 0, 0};
+  // The decimal numbers of the order (a wall's length and rotation), in
+  // their order.
+  float afDecimals[2] = {0.0f, 0.0f};
   // The entity type the order names (build, produce): its unique id, or
   // else its name as written ('_' standing for a blank). The player's own
   // copy of the type is looked up when the order is given.
@@ -77,6 +80,10 @@ inline constexpr LONG kSimMaxFrame = 10000000;
 inline constexpr DWORD kSimMaxResource = 1000000;
 // The longest text a chat line says (as the chat input takes).
 inline constexpr std::size_t kSimMaxChatText = 255;
+// The largest magnitude of an order's decimal number, and the most digits
+// after its point.
+inline constexpr long kSimMaxDecimal = 100000;
+inline constexpr std::size_t kSimMaxDecimalPlaces = 6;
 
 // Reads the script text. Every line that cannot be read is one error with
 // its line number (the first fault of the line); a script with errors runs

@@ -91,6 +91,19 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
       {"30 chat", "chat takes a player and a text"},
       {"30 chat 15 give 1", "bad player (0 to 14)"},
       {"30 chat x give 1", "bad player (0 to 14)"},
+      {"30 0 5 wall 4,4 Long_Wall 10", "wall: too few arguments"},
+      {"30 0 5 wall 4,4 Long_Wall 10 90 0", "wall: too many arguments"},
+      {"30 0 5 wall @4 Long_Wall 10 90", "the target must be a cell"},
+      {"30 0 5 wall 4,4 Long_Wall 1e3 90", "wall: bad decimal number \"1e3\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 10.", "wall: bad decimal number \"10.\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 -.5", "wall: bad decimal number \"-.5\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 .5", "wall: bad decimal number \".5\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 --1", "wall: bad decimal number \"--1\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 +1", "wall: bad decimal number \"+1\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 1.2.3", "wall: bad decimal number \"1.2.3\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 1,5", "wall: bad decimal number \"1,5\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 100001", "wall: bad decimal number \"100001\" (-100000 to 100000, at most 6 places)"},
+      {"30 0 5 wall 4,4 Long_Wall 10 100000.5", "wall: bad decimal number \"100000.5\" (-100000 to 100000, at most 6 places)"},
       {"30 save", "a save takes one file name"},
       {"30 save a b", "a save takes one file name"},
       {"30 save ../up.sav", "a save file name is letters, digits, '.', '_' and '-' (not first a '.')"},
@@ -175,6 +188,43 @@ TEST(SimulationScript, TypesAreReadByUniqueIdOrByNameAndResourceLinesByPlayer) {
   // The largest amount, and one more.
   EXPECT_TRUE(ParseSimulationScript("30 resources 0 1000000 0 0 0").errors.empty());
   EXPECT_EQ(ParseSimulationScript("30 resources 0 1000001 0 0 0").errors.size(), 1u);
+}
+
+// A wall's length and rotation are decimal numbers with a sign and up to
+// six places, read to the same float on every machine.
+TEST(SimulationScript, AWallOrderReadsItsCellTypeLengthAndRotation) {
+  const SSimScript script = ParseSimulationScript(
+      "960 0 27 wall 13,56 119780094 10 90\n"
+      "961 1 1001*2 wall 40,-16 Long_Wall -4.01 -0.5\n"
+      "962 0 5 wall 4,4 Long_Wall 100000 -100000\n"
+      "963 0 5 wall 4,4 Long_Wall 0.000001 99999.999999\n");
+  ASSERT_TRUE(script.errors.empty()) << script.errors[0].strText;
+  ASSERT_EQ(script.orders.size(), 4u);
+  const SSimOrder& wall = script.orders[0];
+  EXPECT_EQ(wall.iOrder, FindSimOrderKind("wall"));
+  EXPECT_EQ(wall.slots, (std::vector<WORD>{27}));
+  EXPECT_EQ(wall.target.kind, SSimTarget::kCell);
+  EXPECT_EQ(wall.target.x, 13);
+  EXPECT_EQ(wall.target.y, 56);
+  EXPECT_EQ(wall.dwOrderTypeId, 119780094u);
+  EXPECT_EQ(wall.afDecimals[0], 10.0f);
+  EXPECT_EQ(wall.afDecimals[1], 90.0f);
+  const SSimOrder& named = script.orders[1];
+  EXPECT_EQ(named.strOrderType, "Long_Wall");
+  EXPECT_EQ(named.dwTypeId, 1001u);
+  EXPECT_EQ(named.target.y, -16);
+  EXPECT_EQ(named.afDecimals[0], -4.01f);
+  EXPECT_EQ(named.afDecimals[1], -0.5f);
+  EXPECT_EQ(named.adwNumbers[0], 0u);
+  EXPECT_EQ(script.orders[2].afDecimals[0], 100000.0f);
+  EXPECT_EQ(script.orders[2].afDecimals[1], -100000.0f);
+  EXPECT_EQ(script.orders[3].afDecimals[0], 0.000001f);
+  EXPECT_EQ(script.orders[3].afDecimals[1], 99999.999999f);
+  // Seven places are one too many.
+  const SSimScript places = ParseSimulationScript("30 0 5 wall 4,4 Long_Wall 0.0000001 0");
+  ASSERT_EQ(places.errors.size(), 1u);
+  EXPECT_EQ(places.errors[0].strText,
+            "wall: bad decimal number \"0.0000001\" (-100000 to 100000, at most 6 places)");
 }
 
 TEST(SimulationScript, LimitsHoldAtTheLimitAndFailOnePast) {

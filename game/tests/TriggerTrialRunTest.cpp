@@ -27,7 +27,9 @@
 // An in-game animation (the sample flight, its length read from its file)
 // holds the trigger time while it plays, and a run saved meanwhile agrees;
 // a barracks site of player 0 goes to player 1 while unfinished, and a run
-// saved after that agrees.
+// saved after that agrees. The peasant left without its site is ordered to
+// build a long wall of three segments, paid three times the wall's cost; a
+// run saved while it walks to the wall agrees to the end.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -457,6 +459,75 @@ TEST_F(TriggerTrialRun, SavedWhileTheSeizedSiteIsUnfinishedItAgreesToTheEnd) {
         << uninterrupted.states[i];
   }
   ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
+}
+
+// At frame 960 the peasant whose barracks site was seized (slot 27, idle at
+// "Field") is ordered to build a long wall of length 10 turned 90 degrees
+// at 13,56: three segments of the wall's 10 stone each, so player 0's 40
+// stone (set at 930) becomes 10 and the site is one more building. Saved at
+// 990, while the peasant walks to the site, and continued in a fresh
+// process: every later line agrees, and so does every entity at the end,
+// the wall's site that the peasant began after the save included.
+TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
+  constexpr LONG kOrderFrame = 960;
+  constexpr LONG kSaveFrame = 990;
+  constexpr unsigned long kBuilderSlot = 27;
+  const std::string wallEntities = (m_Folder / "atsave.entities").string();
+  SSimulationOptions atSave = Options(kSaveFrame);
+  atSave.strEntitiesPath = wallEntities;
+  const SRun walking = Run(atSave, "atsave");
+  ASSERT_EQ(walking.status, kSimExitOk) << walking.errors;
+  const std::string inWalk = SimTestReadText(wallEntities);
+  SSimulationOptions whole = Options();
+  whole.strEntitiesPath = (m_Folder / "whole.entities").string();
+  SSimulationOptions continued = whole;
+  continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
+  whole.extraSaves.emplace_back(kSaveFrame, "wall.sav");
+  continued.strScenario.clear();
+  continued.strLoadPath = (m_Folder / "wall.sav").string();
+  const SRun uninterrupted = Run(whole, "whole");
+  ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
+  const SRun run = Run(continued, "loaded");
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  const std::vector<std::string>& states = uninterrupted.states;
+  // Paid in the order's frame: 30 stone, the cost of one segment three
+  // times; the site counts as a building from then on.
+  EXPECT_EQ(SimTestStateValue(states, kOrderFrame, 0, "stone"), 40.0f);
+  EXPECT_EQ(SimTestStateValue(states, kOrderFrame, 0, "buildings"), 2.0f);
+  for (LONG frame = kSaveFrame; frame <= kTrialFrames; frame += 30) {
+    EXPECT_EQ(SimTestStateValue(states, frame, 0, "stone"), 10.0f) << frame;
+    EXPECT_EQ(SimTestStateValue(states, frame, 0, "buildings"), 3.0f) << frame;
+    EXPECT_EQ(SimTestStateValue(states, frame, 0, "gold"), 100.0f) << frame;
+  }
+  // At the save the peasant is on its way (more than 3 units short of the
+  // site's centre) and the site is untouched (1 hit point); at the end the
+  // peasant builds on it.
+  const std::string ended = SimTestReadText(m_Folder / "whole.entities");
+  const std::vector<std::string> builderThen = SimTestEntityRow(inWalk, kBuilderSlot);
+  const std::vector<std::string> builderAtEnd = SimTestEntityRow(ended, kBuilderSlot);
+  ASSERT_FALSE(builderThen.empty());
+  ASSERT_FALSE(builderAtEnd.empty());
+  EXPECT_LT(SimTestEntityFloat(builderThen, kSimTestYWord), 53.0f);
+  EXPECT_GT(SimTestEntityFloat(builderAtEnd, kSimTestYWord), SimTestEntityFloat(builderThen, kSimTestYWord));
+  std::vector<std::string> siteThen;
+  std::vector<std::string> siteAtEnd;
+  std::istringstream rows(inWalk);
+  for (std::string line; std::getline(rows, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (row.size() > kSimTestYWord && SimTestEntityFloat(row, kSimTestXWord) == 13.0f &&
+        SimTestEntityFloat(row, kSimTestYWord) == 56.0f)
+      siteThen = row;
+  }
+  ASSERT_FALSE(siteThen.empty()) << "no wall site at 13,56";
+  EXPECT_EQ(SimTestEntityFloat(siteThen, kSimTestHpWord), 1.0f);
+  siteAtEnd = SimTestEntityRow(ended, std::stoul(siteThen[0]));
+  ASSERT_FALSE(siteAtEnd.empty());
+  EXPECT_EQ(siteAtEnd[2], siteThen[2]) << "the site keeps its type";
+  EXPECT_GT(SimTestEntityFloat(siteAtEnd, kSimTestHpWord), 1.0f);
+  ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
+  EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / "loaded.entities")), SimEntityStates(ended));
 }
 
 // The trial played as slot 0 and as slot 1: what only one machine shows

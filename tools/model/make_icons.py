@@ -37,6 +37,7 @@ ICONS = {
     "Swordsman": ("Swordsman", 1.0, 4.5, 12.0, 25.0),
     "Barracks": ("Barracks", 2.2, 16.0, 25.0, 35.0),
     "Mana_Potion": ("Mana_Potion", 0.33, 1.6, 20.0, 25.0),
+    "Wall": ("Wall", 1.2, 15.0, 25.0, 40.0),
 }
 
 

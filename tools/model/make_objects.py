@@ -437,8 +437,38 @@ def signal(name):
     return m
 
 
+def wall():
+    p = team_picture("The wall's colours: stone in three shades, the coping's dark stone and\n"
+                     "the pennants in the owner's colour (T).")
+    for key, rgb in (("s", "A29E94"), ("S", "7C7870"), ("l", "BEB9AE"), ("c", "5E5B56")):
+        p.colour(key, rgb)
+    p.swatch("team", "T")
+    # The wall's face: courses of light and dark blocks.
+    p.swatch("blocks", ["ssssSsss", "ssssSsss", "SSSSSSSS", "sSssssss", "sSssssss", "SSSSSSSS", "sssssSll",
+                        "sssssSll"])
+    for name, key in (("stone", "s"), ("coping", "c"), ("light", "l")):
+        p.swatch(name, key)
+    m = Model("The long wall: a stone wall 10 long along z (its nominal length: the\n"
+              "drawing stretches it along the piece), 0.8 thick and 1.8 high on a wider\n"
+              "footing, a dark coping with five merlons, and a pennant in the owner's\n"
+              "colour at each end.", "objects\\Wall_pc.gtex", p)
+    w = m.mesh("wall", collide=True)
+    w.box(move(0, 0.15, 0), (1.1, 0.3, 10.0), "coping")
+    w.box(move(0, 1.05, 0), (0.8, 1.5, 9.8), "blocks", {"top": "stone"})
+    w.box(move(0, 1.86, 0), (0.9, 0.12, 9.9), "coping")
+    for z in (-4.2, -2.1, 0.0, 2.1, 4.2):
+        w.box(move(0, 2.17, z), (0.8, 0.5, 0.9), "stone", {"top": "light"})
+    for z in (-4.7, 4.7):
+        limb(w, (0, 2.4, z), (0, 3.2, z), 0.04, 0.04, "coping")
+        w.box(move(0.22, 3.0, z), (0.4, 0.28, 0.03), "team")
+    m.light = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
+    m.cameras.append(("cameraShape1", (9.0, 5.0, 6.0), (0, 1.2, 0), 45))
+    return m
+
+
 MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Gold_Mine": gold_mine, "Oak": oak,
-          "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion, "Order_Marker": order_marker}
+          "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion, "Order_Marker": order_marker,
+          "Wall": wall}
 # The interface's models, written into data/models/Gui/ ("Gui\\<name>.gobj").
 GUI_MODELS = {"fx_spellarea": spell_area}
 GUI_MODELS.update({name: (lambda n=name: signal(n)) for name in SIGNAL_COLOURS})

@@ -30,7 +30,7 @@ std::set<std::string> SampleObjectNames() {
 
 TEST(SampleObjects, EveryObjectTheGameDataNamesLoadsWithItsPictureFromTheBuiltData) {
   const std::set<std::string> names = SampleObjectNames();
-  ASSERT_EQ(names.size(), 9u);
+  ASSERT_EQ(names.size(), 10u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     int status = -1;
@@ -50,7 +50,8 @@ struct SSampleObject {
 TEST(SampleObjects, EachIsShadedAsAGameObjectAndTakesTheOwnersColourWhereItShould) {
   const SSampleObject objects[] = {{"Peasant", true},    {"Swordsman", true},   {"Barracks", true},
                                    {"Gold_Mine", true},  {"Oak", false},        {"Rock_Cliff", false},
-                                   {"Fire_Arrow", true}, {"Mana_Potion", true}, {"Order_Marker", true}};
+                                   {"Fire_Arrow", true}, {"Mana_Potion", true}, {"Order_Marker", true},
+                                   {"Wall", true}};
   std::set<std::string> covered;
   for (const SSampleObject& object : objects) {
     SCOPED_TRACE(object.pszName);

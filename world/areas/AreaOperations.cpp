@@ -217,7 +217,6 @@ void AArea::ReleaseEntityData(SEntity* entity) {
   // record that is gone.
   if (g_pCAMove != nullptr && entity != nullptr) g_pCAMove->Stop(entity);
   ReleaseFromAreas(entity);
-  ReleaseWallRecord(entity);
 }
 
 AreaEntity* AArea::GetRecord(const SEntity* entity) {

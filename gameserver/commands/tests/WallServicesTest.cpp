@@ -51,8 +51,12 @@ TEST_F(WallServices, AWallGetsTheSiteOfItsPieceTypeWithItsAreaAcrossTheCentre) {
   EXPECT_NE(part->Flags & kOnBuildMade, 0);
 
   services->RegisterWallSite(site, 1);
-  // The site left the areas (its wall record went with it) and is listed.
-  EXPECT_EQ(GetEntityArea(site), nullptr);
+  // The site left the world areas but keeps its wall record (a saved game
+  // stores it with the site), and it is listed.
+  EXPECT_EQ(GetEntityArea(site), area);
+  EXPECT_EQ(area->entity, site);
+  EXPECT_EQ(site->pAreaEntity, nullptr);
+  EXPECT_EQ(site->pAreaObstacle, nullptr);
   CEntityList* planned = g_pCAOnBuild->GetUnstartedSites(1);
   ASSERT_NE(planned, nullptr);
   EXPECT_TRUE(planned->Contains(site));

@@ -16,6 +16,7 @@
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/entities/AreaQuery.h"
@@ -845,6 +846,9 @@ void CAOnBuild::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
   if (g_pCASight != nullptr) g_pCASight->ClearMarks(entity);
   // The site keeps the obstacles its placing gave it in the world areas, as
   // in the game that was saved: walkers (its builder first) go round them.
+  // A wall's site left the areas when its command put it up, and its
+  // re-creation placed its wall record there again: it leaves them again.
+  if (GetEntityArea(entity) != nullptr && g_pAArea != nullptr) g_pAArea->ReleaseEntityData(entity);
   if (g_pCASquareBase != nullptr) g_pCASquareBase->RemoveFootprint(entity);
   if (CEntityList* list = GetUnstartedSites(entity->Owner)) list->AddUnique(entity);
 }

@@ -8,6 +8,7 @@
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/movement/EntityArea.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/garrison/OnShelter.h"
@@ -196,6 +197,7 @@ void AttributeContainer::OnEntityEvent(SEntity* entity, const SEntityType* type)
 void AttributeContainer::ReleaseEntityData(SEntity* entity) {
   MakeCurrent();
   ForActiveThenIdle([&](AttributeControl* controller) { controller->ReleaseEntityData(entity); });
+  FreeEntityArea(entity);
 }
 
 void AttributeContainer::CancelAll(SEntity* entity, DWORD value1, DWORD value2, SEntity* other) {

@@ -70,8 +70,8 @@ class AArea : public AttributeControl {
   // The areas keep the per-entity state: the container gets none.
   void* GetEntityData(const SEntity* entity) const override;
   void OnEntityEvent(SEntity* entity, const SEntityType* type) override { PlaceEntity(entity, type); }
-  // Takes the entity out of the areas; the wall record attached to it goes
-  // with it (DieStart.cpp).
+  // Takes the entity out of the areas. Its wall record stays: the entity
+  // owns it until the entity itself is released (FreeEntityArea).
   void ReleaseEntityData(SEntity* entity) override;
   void CrashDump(CXxxString& sink) override;
 
@@ -122,9 +122,6 @@ class AArea : public AttributeControl {
   Vec2 GetVelocity(const SEntity* entity) const;
   // "\n Area" and the record's dump, or " No Area Entity!".
   void DumpAreaEntity(const SEntity* entity, std::string& text) const;
-
-  // Deletes the wall record attached to the entity (DieStart.cpp).
-  void ReleaseWallRecord(SEntity* entity);
 
   CMeasure* GetMeasure(int index) const { return m_apMeasures[index]; }
   CAreaDebugPage* GetDebugPage() const { return m_pDebugPage; }

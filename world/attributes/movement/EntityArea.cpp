@@ -139,6 +139,13 @@ void AttachCreatedEntityArea(SEntity* entity) {
   area->Attach(entity);
 }
 
+void FreeEntityArea(SEntity* entity) {
+  CEntityArea* area = GetEntityArea(entity);
+  if (area == nullptr || area->entity != entity) return;
+  entity->pEntityArea = nullptr;
+  delete area;
+}
+
 float GetWallNominalLength(BYTE style, DWORD typeUniqueId) {
   if (style < 2) {
     const SWallStyle& s = kWallStyles[style];

@@ -81,3 +81,7 @@ CEntityArea* GetEntityArea(const SEntity* entity);
 // Creation: a record handed to the new entity is attached to it (and so
 // linked). From then on the entity owns it.
 void AttachCreatedEntityArea(SEntity* entity);
+// The entity's release, once its controllers' data is gone: the record it
+// owns is freed. Leaving the world areas (a building site, a re-placing)
+// keeps the record.
+void FreeEntityArea(SEntity* entity);
