@@ -147,10 +147,6 @@ struct CConsoleLines : IConsoleOutputListener {
   std::vector<std::string> lines;
 };
 
-bool HasName(const std::vector<std::string>& names, const char* name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 const std::vector<std::string> kSavedGameEntries = {
     "FileHeader.xml", "GameControl.bin",        "Weather.bin",         "Players.bin",    "Network.bin",
     "StaticLightControl.bin", "W3EntityControl.bin", "GameServer.bin", "AI.bin"};
