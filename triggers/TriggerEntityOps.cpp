@@ -27,8 +27,10 @@ bool CreateFor(BYTE slot, LONG typeIndex, TriggerLocation& location, LONG amount
     MapPos place = location.mpPos;
     if (parent == nullptr || !FindFreePositionNear(place.GetMapGrid(), &place, type, kTriggerCreateSearchRadius))
       return false;
-    SEntity* entity = g_pEntityManager->CreateEntity(1, parent, place.sp, static_cast<WORD>(typeIndex), slot, nullptr,
-                                                     0, nullptr, nullptr, 0.0f);
+    // Made on the grid: the entity's footprint stands at the place found
+    // for it, as a loaded game registers it again.
+    SEntity* entity = g_pEntityManager->CreateEntityAt(1, parent, place.sp, static_cast<WORD>(typeIndex), slot, nullptr,
+                                                       0, nullptr, 0.0f);
     if (entity == nullptr) return false;
     ++made;
   }

@@ -212,7 +212,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
       // the site only the melee end-game watch that "Frontier" installed is
       // left.
       EXPECT_GE(state.running, 1) << line;
-      EXPECT_LE(state.running, state.time < 28000 ? 14 : state.time < 29000 ? 2 : 1) << line;
+      EXPECT_LE(state.running, state.time < 28000 ? 14 : state.time < 30000 ? 2 : 1) << line;
       // The roller's last draw in the think of "Closing" may still run
       // "Quicken" after it; "Muster" sets the rate of 30 again at 21 s.
       if (state.time > 21100) {
@@ -263,7 +263,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "notice 780 5: The swordsmen reached the road.",
                                         "notice 840 5: Terms heard: 12 and 5.",
                                         "notice 840 1: \bFFFEFEFE\xEE\x80\x8EHINT\\n\bFFE6D084The keeper keeps the terms.",
-                                        "notice 900 5: The keeper takes the barracks site.",
+                                        "notice 930 5: The keeper takes the barracks site.",
                                     }));
   // The variables' word: "Opening" sets its counters at 2 s, the message
   // box's answer lands in "Choice" at frame 120, "Command" sets its six at

@@ -239,6 +239,15 @@ int OccupantRank(const SEntity* entity) {
   return 1;
 }
 
+bool OccupantPrecedes(const SEntity* entity, const SEntity* other) {
+  if (entity == nullptr) return false;
+  if (other == nullptr) return true;
+  const int rank = OccupantRank(entity);
+  const int otherRank = OccupantRank(other);
+  if (rank != otherRank) return rank > otherRank;
+  return entity->Id.uqId < other->Id.uqId;
+}
+
 CGridShape* GetEntityTypeShape(const SEntityType* type) {
   CGridShape* shape = nullptr;
   if (type != nullptr && type->OnWorldShell) shape = FindGridShape(type->OnWorldShell->cSizeId);
@@ -269,7 +278,6 @@ int AddEntityToGrid(CMapGrid* grid, SEntity* entity, const MapPos& pos) {
     if (cell != nullptr) onMap->ppCells[count++] = cell;
   }
   onMap->iCellCount = count;
-  const int rank = OccupantRank(entity);
   for (LONG i = 0; i < count; ++i) {
     SMapGridCell* cell = onMap->ppCells[i];
     LONG x, y;
@@ -279,12 +287,17 @@ int AddEntityToGrid(CMapGrid* grid, SEntity* entity, const MapPos& pos) {
       grid->GetCell(1, x, y)->pOccupant = entity;
     }
     OccupantChanged(grid, x, y, c->ucLayer, entity, 1);
+    // The chain is kept in occupant order, so that the cell's occupant and
+    // the order its entities are visited in do not depend on the order they
+    // came in (a loaded game registers its entities in an order of its own).
     SGridEntityLink* link = &onMap->pLinks[i];
     link->pEntity = entity;
     link->pSpare = nullptr;
-    link->pNext = static_cast<SGridEntityLink*>(cell->pEntities);
-    cell->pEntities = link;
-    if (rank > OccupantRank(cell->pOccupant)) cell->pOccupant = entity;
+    SGridEntityLink** at = reinterpret_cast<SGridEntityLink**>(&cell->pEntities);
+    while (*at != nullptr && OccupantPrecedes((*at)->pEntity, entity)) at = &(*at)->pNext;
+    link->pNext = *at;
+    *at = link;
+    if (OccupantPrecedes(entity, cell->pOccupant)) cell->pOccupant = entity;
   }
   return static_cast<int>(count);
 }

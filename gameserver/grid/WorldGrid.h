@@ -72,6 +72,10 @@ void MarkUnbuildableQuad(CMapGrid* grid, LONG x, LONG y);
 
 // 3 for a map entity, 2 with OnGather data, 1 otherwise, 0 for none.
 int OccupantRank(const SEntity* entity);
+// Whether an entity goes before another as a cell's occupant: the higher
+// rank first, of equal ranks the older entity (the lower unique number);
+// anybody goes before none.
+bool OccupantPrecedes(const SEntity* entity, const SEntity* other);
 bool IsMapEntity(const SEntity* entity);
 CGridShape* GetEntityTypeShape(const SEntityType* type);
 

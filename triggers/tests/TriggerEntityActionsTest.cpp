@@ -7,6 +7,8 @@
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/grid/CellTests.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerEntityOps.h"
@@ -124,6 +126,22 @@ TEST_F(TriggerEntityActionsTest, CreateForEveryPlayerSkipsTheSlotsPlayedByAnothe
   EXPECT_EQ(Count(0, TT_SOLDIER), 2);
   EXPECT_EQ(Count(1, TT_SOLDIER), 2);
   EXPECT_EQ(Count(2, TT_SOLDIER), 0);
+}
+
+// A created building stands on the grid at the place found for it: its
+// footprint's cells hold it, as when a loaded game makes it again.
+TEST_F(TriggerEntityActionsTest, ACreatedBuildingStandsOnTheGrid) {
+  for (int slot = 0; slot < 3; ++slot) g_aPlayerRecords[slot].dwFlags |= kTriggerFlagExisting;
+  ASSERT_EQ(TriggerCreateEntities(1, TT_BUILDING, WholeMap(), 1), 1);
+  SEntityOwnerIterator entities(1);
+  SEntity* building = nullptr;
+  while (SEntity* e = entities.Next())
+    if (e->wTypeIndex == TT_BUILDING) building = e;
+  ASSERT_NE(building, nullptr);
+  const auto* onMap = static_cast<const SOnMapData*>(building->apData[ED_ONMAP]);
+  ASSERT_NE(onMap, nullptr);
+  ASSERT_GT(onMap->iCellCount, 0);
+  for (LONG i = 0; i < onMap->iCellCount; ++i) EXPECT_EQ(onMap->ppCells[i]->pOccupant, building) << i;
 }
 
 // The building rule of the cells: room for two buildings on the whole map;

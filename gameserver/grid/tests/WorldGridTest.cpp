@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gameserver/grid/tests/GridFixture.h"
 
 namespace {
@@ -124,6 +126,41 @@ TEST(WorldGrid, HigherRankTakesTheCell) {
   RemoveEntityFromGrid(&site.entity);
   EXPECT_EQ(g.Cell(1, 1)->pOccupant, &unit.entity);  // the chain's first remaining
   RemoveEntityFromGrid(&unit.entity);
+}
+
+// A cell's chain and occupant follow from who stands on it, not from the
+// order they came in: the higher rank first, of equal ranks the lower
+// unique number; a leaving occupant hands the cell to the best one left,
+// even when a lower-ranked entity came first.
+TEST(WorldGrid, TheCellsChainAndOccupantDoNotDependOnTheOrderOfArrival) {
+  struct SCase {
+    const char* name;
+    std::vector<int> arrivals;  // indices into the entities below
+  };
+  const std::vector<SCase> cases = {
+      {"oldest first", {0, 1, 2, 3}}, {"newest first", {3, 2, 1, 0}}, {"mixed", {1, 3, 0, 2}}, {"gatherer last", {0, 1, 3, 2}}};
+  for (const SCase& c : cases) {
+    TextGrid g({"....", "....", "....", "...."});
+    TestEntity unitA(0, false), unitB(0, false), gathererC(0, false), gathererD(0, false);
+    int gatherData = 0;
+    TestEntity* all[] = {&unitA, &unitB, &gathererC, &gathererD};
+    for (int i = 0; i < 4; ++i) all[i]->entity.Id.uqId = static_cast<DWORD>(10 + i);
+    gathererC.entity.apData[ED_ONGATHER] = &gatherData;
+    gathererD.entity.apData[ED_ONGATHER] = &gatherData;
+    for (int i : c.arrivals) AddEntityToGrid(g.grid, &all[i]->entity, GridPos(1, 1));
+    std::vector<SEntity*> chain;
+    for (auto* l = static_cast<const SGridEntityLink*>(g.Cell(1, 1)->pEntities); l != nullptr; l = l->pNext)
+      chain.push_back(l->pEntity);
+    EXPECT_EQ(chain, (std::vector<SEntity*>{&gathererC.entity, &gathererD.entity, &unitA.entity, &unitB.entity})) << c.name;
+    EXPECT_EQ(g.Cell(1, 1)->pOccupant, &gathererC.entity) << c.name;
+    RemoveEntityFromGrid(&gathererC.entity);
+    EXPECT_EQ(g.Cell(1, 1)->pOccupant, &gathererD.entity) << c.name;
+    RemoveEntityFromGrid(&gathererD.entity);
+    EXPECT_EQ(g.Cell(1, 1)->pOccupant, &unitA.entity) << c.name;
+    RemoveEntityFromGrid(&unitA.entity);
+    RemoveEntityFromGrid(&unitB.entity);
+    EXPECT_EQ(g.Cell(1, 1)->pOccupant, nullptr) << c.name;
+  }
 }
 
 TEST(WorldGrid, TwoByTwoClassBitsCoverTheBlockedCells) {
