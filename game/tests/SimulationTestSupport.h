@@ -82,6 +82,19 @@ inline float SimTestStateValue(const std::vector<std::string>& states, long fram
   return -1.0f;
 }
 
+// The size of a save's start block's last part, the entity table's: its
+// unique counter, its run count c and the c runs (8 + 4c bytes; 0 when the
+// block has none). A run's word holds its length in the high half, so no
+// run word reads as a count.
+inline std::size_t SimTestStartBlockEntityPartSize(const std::vector<BYTE>& block) {
+  for (std::size_t count = 0; 8 + 4 * count <= block.size(); ++count) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, block.data() + block.size() - 4 * count - 4, sizeof word);
+    if (word == count) return 8 + 4 * count;
+  }
+  return 0;
+}
+
 // Seeded byte changes of a save for the damaged-save tests: first
 // `serverChanges` bytes of its "GameServer.bin", then `fileChanges` bytes of
 // the whole file, each XORed with a non-zero value, places and values from

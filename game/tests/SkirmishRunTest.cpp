@@ -642,9 +642,10 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
   ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
   ASSERT_GT(save.server.size(), 10000u);
   ASSERT_EQ(save.strScenario, kSkirmishScenario);
-  // The start block ends with the 4 bytes of the target counter, which a
-  // block may leave out.
-  const std::size_t counterCut = save.startBlock.size() - 4;
+  // The start block ends with the 4 bytes of the target counter and the
+  // entity table's part, which a block may leave out (the part, or both).
+  const std::size_t entityCut = save.startBlock.size() - SimTestStartBlockEntityPartSize(save.startBlock);
+  const std::size_t counterCut = entityCut - 4;
 
   std::vector<SSkirmishDamage> saves;
   saves.push_back({"whole", bytes});
@@ -703,6 +704,7 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     ASSERT_EQ(index, i);
     const std::string& name = saves[i].strName;
     const bool mayLoad = i == 0 || name == "start block cut to " + std::to_string(counterCut) ||
+                         name == "start block cut to " + std::to_string(entityCut) ||
                          (i >= firstFlip && i < firstRawFlip) || name == "whole again";
     if (name == "whole again") {
       EXPECT_EQ(status, kSimExitOk) << report;
