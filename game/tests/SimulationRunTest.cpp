@@ -75,6 +75,13 @@ class SimulationRunTest : public SimTestRunFixture {
     return SimTestRunFixture::Run(options, name);
   }
 
+  // A run of 40 frames saved at frame 31: the save's bytes and parts.
+  bool SavedAt31(std::vector<BYTE>& bytes, SSimSave& save) {
+    SSimulationOptions whole = Options("", 40);
+    whole.extraSaves.emplace_back(31, "at31.sav");
+    return Run(whole, "whole").status == kSimExitOk && SimTestReadSave(m_Folder / "at31.sav", bytes, save);
+  }
+
   SSimulationOptions Options(const std::string& script, LONG frames = 900) const {
     SSimulationOptions options;
     options.strScenario = "Sample.scn";
@@ -201,16 +208,9 @@ TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWrites
 }
 
 TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
-  SSimulationOptions whole = Options("", 40);
-  whole.extraSaves.emplace_back(31, "at31.sav");
-  ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
   std::vector<BYTE> bytes;
-  {
-    const std::string text = SimTestReadText(m_Folder / "at31.sav");
-    bytes.assign(text.begin(), text.end());
-  }
   SSimSave save;
-  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_TRUE(SavedAt31(bytes, save));
   ASSERT_GT(save.server.size(), 100u);
   struct Case {
     const char* name;
@@ -291,13 +291,9 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
 // A save of the earlier form, whose start block ends with the target
 // counter, loads: the free records stay in the order the load leaves them.
 TEST_F(SimulationRunTest, AStartBlockWithoutTheEntityPartLoads) {
-  SSimulationOptions whole = Options("", 40);
-  whole.extraSaves.emplace_back(31, "at31.sav");
-  ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
-  const std::string text = SimTestReadText(m_Folder / "at31.sav");
-  const std::vector<BYTE> bytes(text.begin(), text.end());
+  std::vector<BYTE> bytes;
   SSimSave save;
-  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_TRUE(SavedAt31(bytes, save));
   DWORD runs = 0;
   std::memcpy(&runs, save.startBlock.data() + save.startBlock.size() - 8, 4);
   ASSERT_EQ(runs, 1u);

@@ -130,6 +130,13 @@ inline std::string SimTestReadText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A save file's bytes and its parts; false when the parts cannot be read.
+inline bool SimTestReadSave(const std::filesystem::path& path, std::vector<BYTE>& bytes, SSimSave& save) {
+  const std::string text = SimTestReadText(path);
+  bytes.assign(text.begin(), text.end());
+  return ReadSimulationSave(bytes.data(), bytes.size(), save) == 0u;
+}
+
 // A run's pinned text: rewritten when the environment variable `repin` is
 // set (not empty), compared with the file at `path` otherwise; `what` names
 // the run in the rewrite's message.

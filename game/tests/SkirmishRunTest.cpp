@@ -636,10 +636,9 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
   SSimulationOptions whole = Options(32);
   whole.extraSaves.emplace_back(31, "at31.sav");
   ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
-  const std::string text = SimTestReadText(m_Folder / "at31.sav");
-  const std::vector<BYTE> bytes(text.begin(), text.end());
+  std::vector<BYTE> bytes;
   SSimSave save;
-  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_TRUE(SimTestReadSave(m_Folder / "at31.sav", bytes, save));
   ASSERT_GT(save.server.size(), 10000u);
   ASSERT_EQ(save.strScenario, kSkirmishScenario);
   // The start block ends with the 4 bytes of the target counter and the
