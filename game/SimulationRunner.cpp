@@ -50,6 +50,7 @@
 #include "triggers/ScenarioTriggers.h"
 #include "core/objects/Crc32.h"
 #include "triggers/TriggerGameResults.h"
+#include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerVariables.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
@@ -211,6 +212,31 @@ class CSimulationGame {
   bool Gathered();
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // The save named by -load refused with the code.
+  // The start block's last part: the entity table's unique counter, the
+  // count of the free chain's runs, then each run (its first slot in the
+  // low word, its length in the high word).
+  static void WriteFreeSlots(CXxxMemStream& writer) {
+    const std::vector<SEntityFreeRun> runs =
+        g_pEntityManager != nullptr ? g_pEntityManager->GetFreeRuns() : std::vector<SEntityFreeRun>();
+    XxxWriteDword(writer, g_pEntityManager != nullptr ? g_pEntityManager->GetUniqueCounter() : 0);
+    XxxWriteDword(writer, static_cast<DWORD>(runs.size()));
+    for (const SEntityFreeRun& run : runs) XxxWriteDword(writer, run.wFirst | (DWORD{run.wCount} << 16));
+  }
+  // False when the part's words do not fill the rest of the block exactly.
+  bool ReadFreeSlots(CXxxMemStream& reader) {
+    if (reader.GetRemaining() < 8) return false;
+    m_dwLoadedUniqueCounter = XxxReadDword(reader);
+    const DWORD count = XxxReadDword(reader);
+    if (count > kEntityTableSize || reader.GetRemaining() != count * 4) return false;
+    m_LoadedFreeRuns.clear();
+    for (DWORD i = 0; i < count; ++i) {
+      const DWORD word = XxxReadDword(reader);
+      m_LoadedFreeRuns.push_back({static_cast<WORD>(word & 0xFFFFu), static_cast<WORD>(word >> 16)});
+    }
+    m_bLoadedFreeSlots = true;
+    return true;
+  }
+
   void ReportDamagedSave(DWORD code) {
     Report("simulate: the save \"%s\" is damaged [%#010x]", m_Options.strLoadPath.c_str(), static_cast<unsigned>(code));
   }
@@ -255,6 +281,10 @@ class CSimulationGame {
   // counter as the load left it).
   bool m_bLoadedTargetId = false;
   DWORD m_dwLoadedTargetId = 0;
+  // The entity table's unique counter and free records of the save.
+  bool m_bLoadedFreeSlots = false;
+  DWORD m_dwLoadedUniqueCounter = 0;
+  std::vector<SEntityFreeRun> m_LoadedFreeRuns;
   // A loaded game brings its entities back in new slots: the slot each
   // saved slot came back in (empty when the game was not loaded), so that
   // the script's slots name the entities they named in the saved game.
@@ -389,11 +419,11 @@ bool CSimulationGame::Start() {
     reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_StartBlock.size()),
                 m_StartBlock.empty() ? nullptr : m_StartBlock.data());
     result = NGameServerGlobals::SyncStartParameters(reader);
-    if (result == 0 && reader.GetRemaining() == 4) {
+    if (result == 0 && reader.GetRemaining() >= 4) {
       m_dwLoadedTargetId = XxxReadDword(reader);
       m_bLoadedTargetId = true;
     }
-    if (result == 0 && reader.GetRemaining() != 0) result = XXX_E_BADFORMAT;
+    if (result == 0 && reader.GetRemaining() != 0 && !ReadFreeSlots(reader)) result = XXX_E_BADFORMAT;
     m_dwLoadedPointer = CSyncRand::st_Global.m_dwPointer;
     m_dwLoadedIncrement = CSyncRand::st_Global.m_dwIncrement;
   } else {
@@ -496,6 +526,15 @@ bool CSimulationGame::Start() {
     // Placing them again also took target ids: the targets set from now on
     // take the ids they took in the saved game.
     if (m_bLoadedTargetId) CAttributeTarget::m_stdwId = m_dwLoadedTargetId;
+    // The free records in the saved game's order, and its unique counter:
+    // the entities made from now on take the slots and unique numbers they
+    // took there (what the game does by slot, such as the spread of the
+    // targeting thinkers' first wakes, goes on alike).
+    if (m_bLoadedFreeSlots &&
+        (g_pEntityManager == nullptr || !g_pEntityManager->RestoreFreeOrder(m_LoadedFreeRuns, m_dwLoadedUniqueCounter))) {
+      ReportDamagedSave(XXX_E_BADFORMAT);
+      return false;
+    }
     if (g_pLoadRemap != nullptr) m_SlotRemap.assign(g_pLoadRemap, g_pLoadRemap + kLoadRemapSize);
     // The players' resources as they stood at the save (the game start
     // made them anew).
@@ -617,8 +656,10 @@ namespace {
 // The results the scenario rules gave, as the run prints them after the
 // state line of the gathering that follows.
 std::vector<std::string> g_SimResultLines;
-// The game's own rule hooks, put back when the run ends.
+// The game's own rule and player hooks, put back when the run ends.
 STriggerGameHooks g_SimKeptGameHooks;
+STriggerPlayerHooks g_SimKeptPlayerHooks;
+bool g_bSimPlayerHooksKept = false;
 
 void SimNoteResult(int player, int kind, bool) {
   const char* what = kind == kTriggerEndVictory ? "wins" : kind == kTriggerEndFinished ? "sees the end" : "loses";
@@ -647,9 +688,16 @@ void CSimulationGame::StartPeer() {
   // The run is the game's in-game loop for the scenario rules, and prints
   // the results they give.
   // The run has no game control or player table of the interface: the
-  // rules read and write the slot records and the stand-in flags word.
+  // rules read and write the slot records and the stand-in flags word. The
+  // player table's answers (slot types, impersonation, relations) would
+  // come from records this run never fills, and only in a process whose
+  // start or a load's player part made that table ready: every run, fresh
+  // or loaded, reads the slot records instead.
   g_SimKeptGameHooks = g_TriggerGameHooks;
   g_TriggerGameHooks = STriggerGameHooks();
+  g_SimKeptPlayerHooks = g_TriggerPlayerHooks;
+  g_TriggerPlayerHooks = STriggerPlayerHooks();
+  g_bSimPlayerHooksKept = true;
   g_dwTriggerGameFlags = kTriggerGameRunning;
   g_SimResultLines.clear();
   g_TriggerGameHooks.pfnShowEndScenarioMessage = &SimNoteResult;
@@ -686,6 +734,8 @@ void CSimulationGame::End() {
     g_TriggerGameHooks = g_SimKeptGameHooks;
     g_dwTriggerGameFlags = 0;
   }
+  if (g_bSimPlayerHooksKept) g_TriggerPlayerHooks = g_SimKeptPlayerHooks;
+  g_bSimPlayerHooksKept = false;
   g_SimResultLines.clear();
 }
 
@@ -743,6 +793,7 @@ bool CSimulationGame::Save(const std::string& name) {
     XxxWriteDword(writer, CSyncRand::st_Global.m_dwPointer);
     XxxWriteDword(writer, CSyncRand::st_Global.m_dwIncrement);
     XxxWriteDword(writer, CAttributeTarget::m_stdwId);
+    WriteFreeSlots(writer);
   }
   CXxxDArrayBase server;
   {

@@ -23,6 +23,7 @@
 #include "game/SimulationSave.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/tables/GameData.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypeChecks.h"
 
 namespace {
@@ -72,6 +73,13 @@ class SimulationRunTest : public SimTestRunFixture {
     if (options.strDumpFolder.empty()) options.strDumpFolder = (m_Folder / name).string();
     fs::create_directories(m_Folder / name);
     return SimTestRunFixture::Run(options, name);
+  }
+
+  // A run of 40 frames saved at frame 31: the save's bytes and parts.
+  bool SavedAt31(std::vector<BYTE>& bytes, SSimSave& save) {
+    SSimulationOptions whole = Options("", 40);
+    whole.extraSaves.emplace_back(31, "at31.sav");
+    return Run(whole, "whole").status == kSimExitOk && SimTestReadSave(m_Folder / "at31.sav", bytes, save);
   }
 
   SSimulationOptions Options(const std::string& script, LONG frames = 900) const {
@@ -200,16 +208,9 @@ TEST_F(SimulationRunTest, AnOrderOneFrameLaterDiffersAtTheNextGatheringAndWrites
 }
 
 TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
-  SSimulationOptions whole = Options("", 40);
-  whole.extraSaves.emplace_back(31, "at31.sav");
-  ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
   std::vector<BYTE> bytes;
-  {
-    const std::string text = SimTestReadText(m_Folder / "at31.sav");
-    bytes.assign(text.begin(), text.end());
-  }
   SSimSave save;
-  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_TRUE(SavedAt31(bytes, save));
   ASSERT_GT(save.server.size(), 100u);
   struct Case {
     const char* name;
@@ -237,12 +238,36 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
   SSimSave tablesLonger = save;
   tablesLonger.typeTables.insert(tablesLonger.typeTables.end(), 2, 0);
   cases.push_back({"tables longer", BuildSimulationSave(tablesLonger), "is damaged [0x80048811]"});
+  // The start block ends with the entity table's part: the unique counter,
+  // the count of free runs and each run (first slot, then its length in the
+  // high word). No entity has died by frame 31: one run, from the first
+  // never-used slot to the table's last record (15,998).
+  const std::size_t block = save.startBlock.size();
+  ASSERT_GT(block, 24u);
+  DWORD words[3] = {};
+  std::memcpy(words, save.startBlock.data() + block - 12, sizeof words);
+  EXPECT_GT(words[0], 1u);
+  EXPECT_EQ(words[1], 1u);
+  EXPECT_EQ((words[2] & 0xFFFFu) + (words[2] >> 16), kEntityTableSize - 1);
   // A start block whose random start lies past the table (the pointer
-  // comes before the increment and the target counter).
+  // comes before the increment, the target counter and the entity part).
   SSimSave start = save;
   const DWORD past = 0xFFFFFF;
-  std::memcpy(start.startBlock.data() + start.startBlock.size() - 12, &past, 4);
+  std::memcpy(start.startBlock.data() + block - 24, &past, 4);
   cases.push_back({"start", BuildSimulationSave(start), "the start block cannot be read [0x80048811]"});
+  // The entity part with a word more or one fewer than its count asks.
+  SSimSave runsLonger = save;
+  runsLonger.startBlock.insert(runsLonger.startBlock.end(), 4, 0);
+  cases.push_back({"runs longer", BuildSimulationSave(runsLonger), "the start block cannot be read [0x80048811]"});
+  SSimSave runsCut = save;
+  runsCut.startBlock.resize(block - 4);
+  cases.push_back({"runs cut", BuildSimulationSave(runsCut), "the start block cannot be read [0x80048811]"});
+  // A run one record short: the loaded table's free records are not all
+  // named.
+  SSimSave runShort = save;
+  const DWORD shorter = words[2] - 0x10000u;
+  std::memcpy(runShort.startBlock.data() + block - 4, &shorter, 4);
+  cases.push_back({"run short", BuildSimulationSave(runShort), "is damaged [0x80048811]"});
   // A scenario that the data set does not have.
   SSimSave other = save;
   other.strScenario = "../Elsewhere.scn";
@@ -261,6 +286,29 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
     EXPECT_TRUE(run.lines.empty()) << c.name;
     EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.name << ": " << run.errors;
   }
+}
+
+// A save of the earlier form, whose start block ends with the target
+// counter, loads: the free records stay in the order the load leaves them.
+TEST_F(SimulationRunTest, AStartBlockWithoutTheEntityPartLoads) {
+  std::vector<BYTE> bytes;
+  SSimSave save;
+  ASSERT_TRUE(SavedAt31(bytes, save));
+  DWORD runs = 0;
+  std::memcpy(&runs, save.startBlock.data() + save.startBlock.size() - 8, 4);
+  ASSERT_EQ(runs, 1u);
+  save.startBlock.resize(save.startBlock.size() - 12);
+  const std::vector<BYTE> earlier = BuildSimulationSave(save);
+  const fs::path path = m_Folder / "earlier.sav";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(earlier.data()), static_cast<std::streamsize>(earlier.size()));
+  }
+  SSimulationOptions load = Options("", 40);
+  load.strScenario.clear();
+  load.strLoadPath = path.string();
+  const SRun run = Run(load, "earlier");
+  EXPECT_EQ(run.status, kSimExitOk) << run.errors;
 }
 
 // The sample game data passes the checks of its entity types: the start

@@ -82,6 +82,19 @@ inline float SimTestStateValue(const std::vector<std::string>& states, long fram
   return -1.0f;
 }
 
+// The size of a save's start block's last part, the entity table's: its
+// unique counter, its run count c and the c runs (8 + 4c bytes; 0 when the
+// block has none). A run's word holds its length in the high half, so no
+// run word reads as a count.
+inline std::size_t SimTestStartBlockEntityPartSize(const std::vector<BYTE>& block) {
+  for (std::size_t count = 0; 8 + 4 * count <= block.size(); ++count) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, block.data() + block.size() - 4 * count - 4, sizeof word);
+    if (word == count) return 8 + 4 * count;
+  }
+  return 0;
+}
+
 // Seeded byte changes of a save for the damaged-save tests: first
 // `serverChanges` bytes of its "GameServer.bin", then `fileChanges` bytes of
 // the whole file, each XORed with a non-zero value, places and values from
@@ -115,6 +128,13 @@ inline std::string SimTestReadText(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A save file's bytes and its parts; false when the parts cannot be read.
+inline bool SimTestReadSave(const std::filesystem::path& path, std::vector<BYTE>& bytes, SSimSave& save) {
+  const std::string text = SimTestReadText(path);
+  bytes.assign(text.begin(), text.end());
+  return ReadSimulationSave(bytes.data(), bytes.size(), save) == 0u;
 }
 
 // A run's pinned text: rewritten when the environment variable `repin` is

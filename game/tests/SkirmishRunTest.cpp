@@ -636,15 +636,15 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
   SSimulationOptions whole = Options(32);
   whole.extraSaves.emplace_back(31, "at31.sav");
   ASSERT_EQ(Run(whole, "whole").status, kSimExitOk);
-  const std::string text = SimTestReadText(m_Folder / "at31.sav");
-  const std::vector<BYTE> bytes(text.begin(), text.end());
+  std::vector<BYTE> bytes;
   SSimSave save;
-  ASSERT_EQ(ReadSimulationSave(bytes.data(), bytes.size(), save), 0u);
+  ASSERT_TRUE(SimTestReadSave(m_Folder / "at31.sav", bytes, save));
   ASSERT_GT(save.server.size(), 10000u);
   ASSERT_EQ(save.strScenario, kSkirmishScenario);
-  // The start block ends with the 4 bytes of the target counter, which a
-  // block may leave out.
-  const std::size_t counterCut = save.startBlock.size() - 4;
+  // The start block ends with the 4 bytes of the target counter and the
+  // entity table's part, which a block may leave out (the part, or both).
+  const std::size_t entityCut = save.startBlock.size() - SimTestStartBlockEntityPartSize(save.startBlock);
+  const std::size_t counterCut = entityCut - 4;
 
   std::vector<SSkirmishDamage> saves;
   saves.push_back({"whole", bytes});
@@ -703,6 +703,7 @@ TEST_F(SkirmishSave, DamagedSavesLoadWithACodeOrAreRefused) {
     ASSERT_EQ(index, i);
     const std::string& name = saves[i].strName;
     const bool mayLoad = i == 0 || name == "start block cut to " + std::to_string(counterCut) ||
+                         name == "start block cut to " + std::to_string(entityCut) ||
                          (i >= firstFlip && i < firstRawFlip) || name == "whole again";
     if (name == "whole again") {
       EXPECT_EQ(status, kSimExitOk) << report;

@@ -29,7 +29,9 @@
 // a barracks site of player 0 goes to player 1 while unfinished, and a run
 // saved after that agrees. The peasant left without its site is ordered to
 // build a long wall of three segments, paid three times the wall's cost; a
-// run saved while it walks to the wall agrees to the end.
+// run saved while it walks to the wall agrees to the end. A vision marker
+// for every player at player 1's hall shows the hall to player 0 for its
+// 3 s and not after; a run saved while the markers stand agrees.
 //
 // The pinned output is remade on purpose only, by one command:
 //   VORNA_REPIN_TRIGGERTRIAL=1 build/test/game_tests --gtest_filter='TriggerTrialRun.*'
@@ -44,7 +46,9 @@
 
 #include "VornaTestPaths.h"
 #include "game/SimulationRunner.h"
+#include "game/players/Player.h"
 #include "game/tests/SimulationTestSupport.h"
+#include "triggers/TriggerPlayers.h"
 
 namespace trigger_trial_test {
 
@@ -187,32 +191,34 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   const std::vector<std::string> triggers = TriggerLines(first.out);
   ASSERT_EQ(triggers.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // Before 2 s "Opening", "Closing" and "Census" wait at the default rate;
+  // Before 2 s "Opening", "Closing", "Census" and "Beacon" wait at the
+  // default rate;
   // "Opening" then starts "Roller" and "Flight" and leaves its delay
-  // trigger (five running, six while "Quicken" runs by name); once "Roller" draws 4 or
+  // trigger (six running, seven while "Quicken" runs by name); once "Roller" draws 4 or
   // more, "Quicken" sets a rate of 10; the delay ends at 7 s (its trigger
   // leaves the running set); after 20 s "Closing" has destroyed "Roller" and
   // started the seven unit triggers, "Census" the four counting ones at
   // 21 s, which run at the default rate again until the last of them,
   // "Relief", acts at 28 s; "Frontier" leaves its melee end-game watch.
-  EXPECT_EQ(StateOf(triggers[0]).running, 3) << triggers[0];
+  EXPECT_EQ(StateOf(triggers[0]).running, 4) << triggers[0];
   EXPECT_EQ(StateOf(triggers[0]).rate, 30) << triggers[0];
   bool quickened = false;
   bool delayEnded = false;
   for (const std::string& line : triggers) {
     const STriggerState state = StateOf(line);
     if (state.time > 2100 && state.time < 6900) {
-      EXPECT_GE(state.running, 5) << line;
-      EXPECT_LE(state.running, 6) << line;
+      EXPECT_GE(state.running, 6) << line;
+      EXPECT_LE(state.running, 7) << line;
     }
     quickened = quickened || state.rate == 10;
-    delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 3);
+    delayEnded = delayEnded || (state.time >= 7000 && state.time < 20000 && state.running == 4);
     if (state.time > 20100) {
-      // From 28 s "Seizure" waits for the barracks site, and once it took
-      // the site only the melee end-game watch that "Frontier" installed is
-      // left.
+      // From 28 s "Seizure" waits for the barracks site beside "Beacon";
+      // once both acted, the melee end-game watch that "Frontier" installed
+      // and the two sight watches "Beacon" starts one after the other are
+      // left, and from 33 s the watch alone.
       EXPECT_GE(state.running, 1) << line;
-      EXPECT_LE(state.running, state.time < 28000 ? 14 : state.time < 30000 ? 2 : 1) << line;
+      EXPECT_LE(state.running, state.time < 28000 ? 15 : state.time < 30000 ? 3 : state.time < 33000 ? 2 : 1) << line;
       // The roller's last draw in the think of "Closing" may still run
       // "Quicken" after it; "Muster" sets the rate of 30 again at 21 s.
       if (state.time > 21100) {
@@ -245,7 +251,10 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   // move at 23 s, player 0's watch tower at "Yard" is finished once
   // "Handover" gave it at 24 s, and two swordsmen reach "Road" at 27 s.
   // "Parley", once the quest is done, reads player 0's chat line of frame
-  // 800 into two variables, shows them and gives a hint.
+  // 800 into two variables, shows them and gives a hint. "Beacon" gives
+  // every player a marker of 3 s at player 1's hall at 29 s (frame 900):
+  // player 0 sees the hall from the think after it and no longer once the
+  // markers ended (frame 990) and the sight followed.
   EXPECT_EQ(ShownLines(first.out), (std::vector<std::string>{
                                         "notice 90 5: Welcome, Trial Keeper. Watch the field.",
                                         "notice 90 3: Ledger: 3",
@@ -264,6 +273,8 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "notice 840 5: Terms heard: 12 and 5.",
                                         "notice 840 1: \bFFFEFEFE\xEE\x80\x8EHINT\\n\bFFE6D084The keeper keeps the terms.",
                                         "notice 930 5: The keeper takes the barracks site.",
+                                        "notice 930 5: The keeper's hall is in sight.",
+                                        "notice 1020 5: The keeper's hall is out of sight again.",
                                     }));
   // The variables' word: "Opening" sets its counters at 2 s, the message
   // box's answer lands in "Choice" at frame 120, "Command" sets its six at
@@ -321,15 +332,15 @@ TEST_F(TriggerTrialRun, SavedWhileTheDelayWaitsItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // The delay trigger waits beside "Roller", "Closing", "Census" and
-  // "Flight" (and "Quicken" while it runs by name).
-  EXPECT_GE(StateOf(whole[skip - 1]).running, 5) << whole[skip - 1];
-  EXPECT_LE(StateOf(whole[skip - 1]).running, 6) << whole[skip - 1];
+  // The delay trigger waits beside "Roller", "Closing", "Census", "Beacon"
+  // and "Flight" (and "Quicken" while it runs by name).
+  EXPECT_GE(StateOf(whole[skip - 1]).running, 6) << whole[skip - 1];
+  EXPECT_LE(StateOf(whole[skip - 1]).running, 7) << whole[skip - 1];
   // Every trigger line agrees, the trigger time too: the component's
   // remaining sleep is part of its saved section.
   EXPECT_EQ(TriggerLines(run.out), std::vector<std::string>(whole.begin() + static_cast<long>(skip), whole.end()));
   const std::vector<std::string> shown = ShownLines(uninterrupted.out);
-  ASSERT_EQ(shown.size(), 17u);
+  ASSERT_EQ(shown.size(), 19u);
   EXPECT_EQ(shown[4], "quest 90 state WATCH 1");
   EXPECT_EQ(ShownLines(run.out), std::vector<std::string>(shown.begin() + 5, shown.end()));
   // The transmission collected its vision, signal, highlight and extra
@@ -367,10 +378,10 @@ TEST_F(TriggerTrialRun, SavedBetweenTheOwnerChangeAndTheMorphItAgreesToTheEnd) {
             std::vector<std::string>(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end()));
   const std::vector<std::string> whole = TriggerLines(uninterrupted.out);
   ASSERT_EQ(whole.size(), static_cast<std::size_t>(kTrialFrames / 30));
-  // "Reshape", "Relief", "Command", "Parley", "Barrage" and "Seizure" wait,
-  // and since 25 s the end-game watch and "Frontier"'s delay trigger (the
-  // map stays narrowed until 27 s, after the save).
-  EXPECT_EQ(StateOf(whole[skip - 1]).running, 8) << whole[skip - 1];
+  // "Reshape", "Relief", "Command", "Parley", "Barrage", "Seizure" and
+  // "Beacon" wait, and since 25 s the end-game watch and "Frontier"'s delay
+  // trigger (the map stays narrowed until 27 s, after the save).
+  EXPECT_EQ(StateOf(whole[skip - 1]).running, 9) << whole[skip - 1];
   EXPECT_NE(uninterrupted.states[28].find("player 1 units 11 "), std::string::npos) << uninterrupted.states[28];
   // The AI lists are pending at the save ("Campaign" at 24 s) and taken by
   // the tasks after it ("Command" at 26 s): the checksum moves at both.
@@ -439,14 +450,41 @@ TEST_F(TriggerTrialRun, SavedWhileTheFlightPlaysItAgreesToTheEnd) {
   ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
 }
 
+// The markers of an entities file: the records standing on the point of
+// "Keep" (cell 48, 48: position 97, 97), by owner.
+static std::vector<std::string> MarkerOwners(const std::string& entities) {
+  std::vector<std::string> owners;
+  std::istringstream lines(entities);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string word; words >> word;) row.push_back(word);
+    if (SimTestEntityFloat(row, kSimTestXWord) == 97.0f && SimTestEntityFloat(row, kSimTestYWord) == 97.0f)
+      owners.push_back(row[3]);
+  }
+  return owners;
+}
+
 // Saved at frame 960, after "Seizure" handed player 0's barracks site at
 // "Field" to player 1 in place, while the site is still unfinished, and
-// continued in a fresh process: the site stays player 1's unfinished
-// barracks and every later state and trigger line agrees.
+// while the vision markers "Beacon" made at frame 900 stand (one for each
+// player, at player 1's hall), and continued in a fresh process: the site
+// stays player 1's unfinished barracks, the markers end in the same think
+// (the hall leaves player 0's sight alike) and every later state and
+// trigger line agrees.
 TEST_F(TriggerTrialRun, SavedWhileTheSeizedSiteIsUnfinishedItAgreesToTheEnd) {
   constexpr LONG kSaveFrame = 960;
-  const SSavedRuns runs = RunSavedAndContinued(Options(), kSaveFrame, "site.sav");
+  SSimulationOptions standing = Options(kSaveFrame);
+  standing.strEntitiesPath = (m_Folder / "standing.entities").string();
+  ASSERT_EQ(Run(standing, "standing").status, kSimExitOk);
+  EXPECT_EQ(MarkerOwners(SimTestReadText(standing.strEntitiesPath)), (std::vector<std::string>{"0", "1"}));
+  SSimulationOptions options = Options();
+  options.strEntitiesPath = (m_Folder / "end.entities").string();
+  const SSavedRuns runs = RunSavedAndContinued(options, kSaveFrame, "site.sav");
   ASSERT_FALSE(HasFailure());
+  // The loaded run wrote the end's entities last: no marker is left.
+  EXPECT_EQ(MarkerOwners(SimTestReadText(options.strEntitiesPath)), std::vector<std::string>{});
+  EXPECT_NE(runs.loaded.out.find("notice 1020 5: The keeper's hall is out of sight again."), std::string::npos);
   const SRun& uninterrupted = runs.whole;
   const SRun& run = runs.loaded;
   const std::size_t skip = static_cast<std::size_t>(kSaveFrame / 30);
@@ -528,6 +566,22 @@ TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
   EXPECT_GT(SimTestEntityFloat(siteAtEnd, kSimTestHpWord), 1.0f);
   ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
   EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / "loaded.entities")), SimEntityStates(ended));
+// A process whose player table has set the triggers' player hooks (the
+// game's start does; a load's player part can) runs the trial as one
+// without them: the run reads the slot records, whose slot 0 is a human
+// player, so the transmission of frame 240 gives that player its vision
+// marker in both.
+TEST_F(TriggerTrialRun, ThePlayerTablesHooksDoNotReachTheRun) {
+  const SRun plain = Run(Options(270), "plain");
+  const STriggerPlayerHooks kept = g_TriggerPlayerHooks;
+  InstallPlayerTriggerHooks();
+  const bool installed = g_TriggerPlayerHooks.pfnSlotType != nullptr;
+  const SRun hooked = Run(Options(270), "hooked");
+  g_TriggerPlayerHooks = kept;
+  ASSERT_TRUE(installed);
+  ASSERT_EQ(plain.status, kSimExitOk) << plain.errors;
+  ASSERT_EQ(hooked.status, kSimExitOk) << hooked.errors;
+  EXPECT_EQ(hooked.out, plain.out);
 }
 
 // The trial played as slot 0 and as slot 1: what only one machine shows

@@ -23,8 +23,8 @@
 
 namespace {
 
-// The test world's archer stands in for the vision marker type (the
-// sample data holds none): it sees, stands on the ground and can die.
+// The test world's archer stands in for the vision marker type (the test
+// world has none): it sees, stands on the ground and can die.
 class TriggerVisionTest : public TriggerWorldTest {
  protected:
   void SetUp() override {

@@ -498,6 +498,41 @@ SEntity* CEntityManager::FindByScenarioId(DWORD id) const {
   return nullptr;
 }
 
+std::vector<SEntityFreeRun> CEntityManager::GetFreeRuns() const {
+  std::vector<SEntityFreeRun> runs;
+  for (const SEntityLink* link = m_FreeChain.pHead; link != nullptr; link = link->pNext) {
+    const WORD slot = static_cast<WORD>(link->pEntity - m_pTable);
+    if (!runs.empty() && runs.back().wFirst + runs.back().wCount == slot)
+      ++runs.back().wCount;
+    else
+      runs.push_back({slot, 1});
+  }
+  return runs;
+}
+
+bool CEntityManager::RestoreFreeOrder(const std::vector<SEntityFreeRun>& runs, DWORD uniqueCounter) {
+  if (m_pTable == nullptr) return false;
+  std::vector<bool> named(kEntityTableSize, false);
+  DWORD total = 0;
+  for (const SEntityFreeRun& run : runs) {
+    if (run.wFirst == 0 || run.wCount == 0 || DWORD{run.wFirst} + run.wCount > kEntityTableSize - 1) return false;
+    for (DWORD slot = run.wFirst; slot < DWORD{run.wFirst} + run.wCount; ++slot) {
+      if (named[slot] || m_pTable[slot].Id.uqId != 0) return false;
+      named[slot] = true;
+    }
+    total += run.wCount;
+  }
+  if (total != m_FreeChain.dwCount) return false;
+  for (const SEntityLink* link = m_ActiveChain.pHead; link != nullptr; link = link->pNext)
+    if (link->pEntity->Id.uqId > uniqueCounter) return false;
+  m_FreeChain.Clear();
+  for (const SEntityFreeRun& run : runs)
+    for (DWORD slot = run.wFirst; slot < DWORD{run.wFirst} + run.wCount; ++slot)
+      m_FreeChain.AddTail(&m_pTable[slot].ChainLink);
+  m_dwUniqueCounter = uniqueCounter;
+  return true;
+}
+
 EntityId FindEntityByUniqueNumber(LONG number) {
   if (number <= 0 || g_pEntityManager == nullptr) return EntityId{};
   const SEntity* entity = g_pEntityManager->FindByScenarioId(static_cast<DWORD>(number));

@@ -15,6 +15,14 @@ inline constexpr DWORD kPlayerEntityDeadTime = 33;
 // The fourth PhysicsShell value that puts an object on the think chain.
 inline constexpr float kThinkingPhysicsValue = 0.7f;
 
+// A run of free records on the free chain: the first slot and how many
+// rising slots follow it.
+struct SEntityFreeRun {
+  WORD wFirst = 0;
+  WORD wCount = 0;
+  bool operator==(const SEntityFreeRun&) const = default;
+};
+
 class CEntityManager;
 class CWorldStream;
 struct CW3ObjectInstance;
@@ -156,6 +164,16 @@ class CEntityManager {
   // The remap entry of the old id's slot becomes the entity's slot (the
   // table is made, zero-filled, when missing).
   void SetLoadRemap(const EntityId& oldId, const SEntity* entity);
+
+  // The free chain as runs of rising slots, in chain order: the order in
+  // which later entities take their slots.
+  std::vector<SEntityFreeRun> GetFreeRuns() const;
+  // Puts the free chain in the runs' order and the unique counter at the
+  // value, so that later entities take the slots and unique numbers they
+  // took in the game the runs were read from. False, and nothing changes,
+  // when the runs do not name every free record exactly once or the counter
+  // lies below a unique number in use.
+  bool RestoreFreeOrder(const std::vector<SEntityFreeRun>& runs, DWORD uniqueCounter);
 
   SEntity* GetTable() const { return m_pTable; }
   DWORD GetHighestSlot() const { return m_dwHighestSlot; }

@@ -92,6 +92,20 @@ TEST_F(SampleData, EveryShellKindOccurs) {
   for (const auto& [name, has] : kinds) EXPECT_GT(CountTypes(has), 0) << name;
 }
 
+// The vision marker type that the triggers make (unique id 11111): it has
+// a place in the world and a sight that is on, and it is neither a unit nor
+// a building.
+TEST_F(SampleData, HoldsTheVisionMarkerType) {
+  const SEntityType* marker = nullptr;
+  for (int i = 0; i < m_pTypes->GetCount(); ++i)
+    if (m_pTypes->GetAt(i)->etiIndex.dwUniqueId == 11111u) marker = m_pTypes->GetAt(i);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_NE(marker->OnWorldShell, nullptr);
+  ASSERT_NE(marker->SightShell, nullptr);
+  EXPECT_EQ(marker->SightShell->dwFlags & 1u, 0u);
+  EXPECT_EQ(marker->cType, 0);
+}
+
 TEST_F(SampleData, ActionChainsAreSet) {
   // The entity type's own chain and chains inside the shells.
   EXPECT_GT(CountTypes([](const SEntityType& t) { return t.pTgActionChain.IsSet(); }), 0);

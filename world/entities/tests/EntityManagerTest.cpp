@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "world/entities/EntityManager.h"
 
 namespace {
@@ -25,6 +27,71 @@ TEST(EntityManager, SlotsAndUniqueNumbers) {
   a->dwScenarioId = 77;
   EXPECT_EQ(manager.FindByScenarioId(77), a);
   EXPECT_EQ(manager.GetFreeChain().dwCount, 15998u - 3u);
+}
+
+// The free chain as runs: the never-used records first, then the freed ones
+// in the order they were freed. A second table put in that order (as a
+// load does) hands out the same slots and unique numbers next.
+TEST(EntityManager, TheFreeChainsOrderGoesOverToAnotherTable) {
+  CEntityManager saved;
+  saved.Init();
+  SEntity* root = &saved.GetTable()[1];
+  SEntity* made[5] = {};
+  for (SEntity*& e : made) e = saved.NewEntityOf(root, 2, 0);  // slots 2 to 6
+  saved.ReleaseEntitySlot(made[3]);
+  saved.ReleaseEntitySlot(made[1]);
+  const std::vector<SEntityFreeRun> runs = saved.GetFreeRuns();
+  EXPECT_EQ(runs, (std::vector<SEntityFreeRun>{{7, kEntityTableSize - 8}, {5, 1}, {3, 1}}));
+
+  CEntityManager loaded;
+  loaded.Init();
+  for (int i = 0; i < 5; ++i) loaded.NewEntityOf(&loaded.GetTable()[1], 2, 0);
+  loaded.ReleaseEntitySlot(&loaded.GetTable()[3]);
+  loaded.ReleaseEntitySlot(&loaded.GetTable()[5]);
+  ASSERT_TRUE(loaded.RestoreFreeOrder(runs, saved.GetUniqueCounter()));
+  EXPECT_EQ(loaded.GetFreeRuns(), runs);
+  for (int i = 0; i < 2; ++i) {
+    const SEntity* next = saved.NewEntityOf(root, 2, 0);
+    const SEntity* same = loaded.NewEntityOf(&loaded.GetTable()[1], 2, 0);
+    EXPECT_EQ(same->Id.wId, next->Id.wId);
+    EXPECT_EQ(same->Id.uqId, next->Id.uqId);
+  }
+}
+
+// Runs that do not name every free record once, or a counter below a
+// unique number in use, change nothing.
+TEST(EntityManager, AFreeOrderThatDoesNotFitIsRefused) {
+  CEntityManager manager;
+  manager.Init();
+  for (int i = 0; i < 3; ++i) manager.NewEntityOf(&manager.GetTable()[1], 2, 0);  // slots 2 to 4
+  const std::vector<SEntityFreeRun> before = manager.GetFreeRuns();
+  const DWORD counter = manager.GetUniqueCounter();
+  // The free records: slots 5 to the table's last.
+  const WORD rest = static_cast<WORD>(kEntityTableSize - 6);
+  struct SCase {
+    const char* what;
+    std::vector<SEntityFreeRun> runs;
+    DWORD counter;
+  };
+  const SCase cases[] = {
+      {"a record in use", {{4, 1}, {5, rest - 1}}, counter},
+      {"a record twice", {{5, rest - 1}, {5, 1}}, counter},
+      {"a record missing", {{6, rest - 1}}, counter},
+      {"slot 0", {{0, 1}, {5, rest - 1}}, counter},
+      {"a run of none", {{5, rest}, {9, 0}}, counter},
+      {"past the table's last record", {{5, rest + 1}}, counter},
+      {"the counter below a number in use", {{5, rest}}, counter - 1},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_FALSE(manager.RestoreFreeOrder(c.runs, c.counter)) << c.what;
+    EXPECT_EQ(manager.GetFreeRuns(), before) << c.what;
+    EXPECT_EQ(manager.GetUniqueCounter(), counter) << c.what;
+  }
+  // The same records in another order, with a higher counter, are taken.
+  ASSERT_TRUE(manager.RestoreFreeOrder({{6, rest - 1}, {5, 1}}, counter + 4));
+  const SEntity* next = manager.NewEntityOf(&manager.GetTable()[1], 2, 0);
+  EXPECT_EQ(next->Id.wId, 6);
+  EXPECT_EQ(next->Id.uqId, counter + 5);
 }
 
 TEST(EntityManager, HitPointsAndIterators) {
