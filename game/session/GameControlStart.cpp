@@ -391,6 +391,7 @@ void CGameControl::StartGameSteps() {
     CXxxMemStream stream;
     if (haveAi) stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(ai.size()), ai.empty() ? nullptr : ai.data());
     CPlayer::InitAiPlayers(haveAi ? &stream : nullptr);
+    if (mode == GAMECONTROL_MODE_NEWGAME) GameControlCalls().ContinueStartedGame();
   });
   GameControlGuard("Init replay control", [&] {
     StepText("gc replay control init");
@@ -438,9 +439,11 @@ void CGameControl::StartGameSteps() {
   });
   GameControlGuard("Initial GameServer frames", [] {
     StepText("gc GS 1st frame");
+    GameControlCalls().BeforeStartFrame();
     g_pGameServer->Think();
     g_ReplayChecksums.AfterFrame();
     StepText("gc GS 2nd frame");
+    GameControlCalls().BeforeStartFrame();
     g_pGameServer->Think();
     g_ReplayChecksums.AfterFrame();
   });
