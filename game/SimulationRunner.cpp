@@ -1,10 +1,13 @@
 #include "game/SimulationRunner.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
 #include "ai/AIPlayerHolder.h"
+#include "files/Console.h"
 #include "files/XxxLanguage.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "game/SimulationAi.h"
@@ -30,7 +34,9 @@
 #include "game/interface/TriggerPresentationState.h"
 #include "game/session/GameControlPreload.h"
 #include "game/session/GameControl.h"
+#include "game/session/GameControlCalls.h"
 #include "game/session/GameMessageDispatch.h"
+#include "game/players/Player.h"
 #include "gamedata/preload/GamePreload.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerGameStart.h"
@@ -50,7 +56,6 @@
 #include "triggers/ScenarioTriggers.h"
 #include "core/objects/Crc32.h"
 #include "triggers/TriggerGameResults.h"
-#include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerVariables.h"
 #include "world/attributes/control/AttributeTarget.h"
 #include "world/entities/Entity.h"
@@ -70,6 +75,8 @@ namespace {
 
 // The slots of the players (the world's own slots 12 to 14 follow).
 constexpr int kSimPlayerSlots = 12;
+// The computer players' difficulty: "Hard", whose handicap factor is 1.
+constexpr LONG kSimComputerDifficulty = 2;
 
 // The largest file a run reads (a save, a script, expected lines).
 constexpr std::size_t kSimMaxFileSize =
@@ -144,21 +151,6 @@ std::vector<BYTE> SimStreamBytes(const CXxxDArrayBase& array) {
   return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
 }
 
-// The players' relations as the game starts them: the players that take
-// part are allies of their own force and enemies of every other; the
-// world's own slots stay as they are.
-void SimSetRelations() {
-  for (int a = 0; a < kSimPlayerSlots; ++a) {
-    SPlayerRecord& record = g_aPlayerRecords[a];
-    if ((record.dwFlags & kPlayerFlagActive) == 0) continue;
-    for (int b = 0; b < kSimPlayerSlots; ++b) {
-      const SPlayerRecord& other = g_aPlayerRecords[b];
-      if ((other.dwFlags & kPlayerFlagActive) == 0) continue;
-      record.aucRelations[b] = a == b || record.setup.iForce == other.setup.iForce ? kRelationAlly : kRelationEnemy;
-    }
-  }
-}
-
 }  // namespace
 
 // The run's clock: the performance counter stepped by one frame length per
@@ -166,11 +158,37 @@ void SimSetRelations() {
 LONGLONG g_llSimClockNs = 0;
 LONGLONG SimClock() { return g_llSimClockNs; }
 
+class CSimulationGame;
+
+namespace {
+
+// What the session calls of the run: no configuration is saved and no
+// "LastReplay" written (the run's outputs are its lines and its saves),
+// the game peer speaks for every player, and the run's own steps come in
+// where the session's start leaves room for them.
+class CSimulationCalls : public IGameControlCalls {
+ public:
+  explicit CSimulationCalls(CSimulationGame& game) : m_Game(game) {}
+  void SaveConfig() override {}
+  DWORD SaveReplay(const char*) override { return GAMECONTROL_OK; }
+  void PeerStartGame(CMemoryStream* network) override {
+    IGameControlCalls::PeerStartGame(network);
+    CNet::GetPeer()->SetOwnedPlayers((1u << kNetPlayerCount) - 1);
+  }
+  void ContinueStartedGame() override;
+  void BeforeStartFrame() override;
+
+ private:
+  CSimulationGame& m_Game;
+};
+
+}  // namespace
+
 // One game of the run, from its start to its end.
 class CSimulationGame {
  public:
   CSimulationGame(const SSimulationOptions& options, std::FILE* out, std::FILE* err)
-      : m_Options(options), m_pOut(out), m_pErr(err) {}
+      : m_Options(options), m_pOut(out), m_pErr(err), m_Calls(*this) {}
   ~CSimulationGame() { End(); }
 
   bool Begin();
@@ -181,14 +199,21 @@ class CSimulationGame {
   // Whether the run stopped for a fault of its own (a refused order under
   // -strict, a file that cannot be written), not for a difference.
   bool Failed() const { return m_bFailed; }
-  const CEntityCollection& GetEntityCollection() const { return m_Entities; }
+  const CEntityCollection& GetEntityCollection() const { return GameControlEntityCollection(); }
   bool SaveNow(const std::string& name) { return Save(name); }
+  // The session's start: the run's own part once the server and the
+  // computer players are made (a save's state, the computer players'
+  // scripts, the local slot); throws the code of a failure.
+  void ContinueStart();
+  // Before each of the start's two first frames: their orders, and the
+  // clock one frame further, as before every frame of the run.
+  void BeforeStartFrame() {
+    if (g_pGameServer == nullptr) return;
+    IssueOrders(g_pGameServer->m_iServerFrame);
+    g_llSimClockNs += static_cast<LONGLONG>(g_pGameServer->m_i64FrameLength) * 1000;
+  }
 
  private:
-  // The needed entity types and their resources, before the server's
-  // start places the scenario's entities; false (reported) when the
-  // preload fails.
-  bool LoadNeededStuff();
   bool ReadInputs();
   // Checks made before the first frame: the orders after the last frame,
   // the folders and files the run will write.
@@ -198,18 +223,26 @@ class CSimulationGame {
   // Compares a gathering of a continued run, its pairs and state line (the
   // comparison rules above); false when it differs (reported).
   bool CompareContinued(const DWORD (&words)[18][2], const std::string& state);
-  bool LoadScenario(const std::string& name);
+  // The path the session creates the game from: the data set's scenario, or
+  // a file made from the description; false (reported) when there is none.
+  bool ScenarioPath(std::string& path);
   bool Start();
+  // A save's start block; false (reported) when it cannot be read.
+  bool ReadStartBlock();
   void End();
-  void StartPeer();
-  // The computer players: a holder for each computer player of the
-  // scenario, following the scenario's script, or those of the save.
-  bool StartAIPlayers();
+  // The save's state over the started game (ContinueStart).
+  void ContinueSaved();
+  // The computer players: with the scenario's scripts as the session made
+  // them, without when the run's script speaks for them; each order they
+  // give is reported.
+  void StartAIPlayers();
   void IssueOrders(LONG frame);
   void IssueOrder(const SSimOrder& order);
   bool Save(const std::string& name);
   // Prints a new gathering; false when it differs from the expected line.
   bool Gathered();
+  // The same, and a gathering that differs writes the out-of-sync dump.
+  bool GatheredOrDumped();
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // The save named by -load refused with the code.
   // The start block's last part: the entity table's unique counter, the
@@ -244,6 +277,7 @@ class CSimulationGame {
   const SSimulationOptions& m_Options;
   std::FILE* m_pOut;
   std::FILE* m_pErr;
+  CSimulationCalls m_Calls;
   SSimScript m_Script;
   std::size_t m_iNextOrder = 0;
   std::vector<std::string> m_Expected;
@@ -262,17 +296,17 @@ class CSimulationGame {
   bool m_bFailed = false;
   SSimSave m_Loaded;
   bool m_bFromSave = false;
-  std::unique_ptr<CScenario> m_pScenario;
+  // The code a save's state was refused with in the start (0: none).
+  DWORD m_dwDamaged = 0;
+  // A loaded game's type tables, read by the server's start.
+  std::optional<CSavedTypeTablesLoad> m_Tables;
   std::string m_strScenario;
-  std::vector<BYTE> m_StartBlock;
+  // The folder of a scenario made from its description (removed at the end).
+  std::string m_strDescribedFolder;
   GameServer* m_pServer = nullptr;
-  bool m_bGlobals = false;
-  // The game peer carries the run (ended with the game).
-  bool m_bPeer = false;
-  bool m_bTypes = false;
+  // The session holds the game (ended with the run).
+  bool m_bSession = false;
   bool m_bPresentation = false;
-  bool m_bSound = false;
-  CEntityCollection m_Entities;
   DWORD m_dwGatherings = 0;
   int m_iStarted = 0;
   DWORD m_dwLoadedPointer = 0;
@@ -280,11 +314,11 @@ class CSimulationGame {
   // The target counter of the save (a start block without it leaves the
   // counter as the load left it).
   bool m_bLoadedTargetId = false;
-  DWORD m_dwLoadedTargetId = 0;
   // The entity table's unique counter and free records of the save.
   bool m_bLoadedFreeSlots = false;
   DWORD m_dwLoadedUniqueCounter = 0;
   std::vector<SEntityFreeRun> m_LoadedFreeRuns;
+  DWORD m_dwLoadedTargetId = 0;
   // A loaded game brings its entities back in new slots: the slot each
   // saved slot came back in (empty when the game was not loaded), so that
   // the script's slots name the entities they named in the saved game.
@@ -293,6 +327,9 @@ class CSimulationGame {
     return slot < m_SlotRemap.size() && m_SlotRemap[slot] != 0 ? m_SlotRemap[slot] : slot;
   }
 };
+
+void CSimulationCalls::ContinueStartedGame() { m_Game.ContinueStart(); }
+void CSimulationCalls::BeforeStartFrame() { m_Game.BeforeStartFrame(); }
 
 void CSimulationGame::Report(const char* format, ...) {
   va_list args;
@@ -374,94 +411,134 @@ bool CSimulationGame::ReadInputs() {
   return true;
 }
 
-bool CSimulationGame::LoadScenario(const std::string& name) {
+
+namespace {
+
+// The results the scenario rules gave, as the run prints them after the
+// state line of the gathering that follows.
+std::vector<std::string> g_SimResultLines;
+// The session's own end-of-scenario message, called after the run noted
+// the result.
+decltype(STriggerGameHooks::pfnShowEndScenarioMessage) g_pfnSimKeptEndMessage = nullptr;
+
+void SimNoteResult(int player, int kind, bool showBox) {
+  const char* what = kind == kTriggerEndVictory ? "wins" : kind == kTriggerEndFinished ? "sees the end" : "loses";
+  const LONG frame = g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0;
+  g_SimResultLines.push_back("result " + std::to_string(frame) + ": player " + std::to_string(player) + " " + what);
+  if (g_pfnSimKeptEndMessage != nullptr) g_pfnSimKeptEndMessage(player, kind, showBox);
+}
+
+// The console the session's start reads its variables from, made when the
+// process has none (a run of the tests); the run starts every player where
+// the scenario places it.
+void SimStartConsole() {
+  if (g_pConsole == nullptr && CreateConsole(0, CONSOLE_VERSION) != 0) return;
+  const int index = g_pConsole->FindVariable("plr_RandomStartLocations");
+  if (index > 0)
+    g_pConsole->SetVariableSilent(index, "0");
+  else
+    g_pConsole->RegisterVariable("plr_RandomStartLocations", "0", 0x40, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+bool CSimulationGame::ScenarioPath(std::string& path) {
+  if (!m_Options.strScenarioDescription.empty()) {
+    // A scenario made from its description: a file of its own in a folder
+    // of the run's, which the session reads as any scenario file.
+    CScenario scenario(false);
+    std::string error;
+    if (!BuildScenarioFromDescription(m_Options.strScenarioDescription.c_str(), scenario, &error)) {
+      Report("simulate: the scenario description cannot be read: %s", error.c_str());
+      return false;
+    }
+    std::string folder = (std::filesystem::temp_directory_path() / "vorna-scenario-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+      Report("simulate: no folder for the described scenario: %s", std::strerror(errno));
+      return false;
+    }
+    m_strDescribedFolder = folder;
+    path = folder + "/Described.scn";
+    try {
+      SaveScenarioPackage(scenario, path.c_str());
+    } catch (CXxxCException& e) {
+      Report("simulate: the described scenario cannot be written [%#010x]", static_cast<unsigned>(e.GetCode()));
+      return false;
+    }
+    return true;
+  }
+  const std::string& name = m_bFromSave ? m_Loaded.strScenario : m_Options.strScenario;
   if (!IsSafeScenarioName(name.c_str())) {
     Report("simulate: \"%s\" is not a scenario name of the data set", name.c_str());
     return false;
   }
+  path = std::string(kScenarioFolder) + name;
   std::vector<BYTE> bytes;
-  const std::string path = std::string(kScenarioFolder) + name;
   if (!g_GameData.ReadDataFile(path.c_str(), bytes)) {
     Report("simulate: the scenario \"%s\" is not in the data set", name.c_str());
-    return false;
-  }
-  m_pScenario = std::make_unique<CScenario>(false);
-  const DWORD result =
-      m_pScenario->LoadFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, XXX_LANG_ENGLISH_US);
-  if (static_cast<LONG>(result) < 0) {
-    Report("simulate: the scenario \"%s\" cannot be loaded [%#010x]", name.c_str(), static_cast<unsigned>(result));
     return false;
   }
   m_strScenario = name;
   return true;
 }
 
+bool CSimulationGame::ReadStartBlock() {
+  // The start block of a save continues the random stream where the save
+  // left it: read as every other peer reads one (the rule switches, the
+  // stream's pointer and increment, checked against the table), then the
+  // target counter (a start block without it leaves the counter as the
+  // load leaves it).
+  CXxxMemStream reader;
+  reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.startBlock.size()),
+              m_Loaded.startBlock.empty() ? nullptr : m_Loaded.startBlock.data());
+  DWORD result = NGameServerGlobals::SyncStartParameters(reader);
+  if (result == 0 && reader.GetRemaining() >= 4) {
+    m_dwLoadedTargetId = XxxReadDword(reader);
+    m_bLoadedTargetId = true;
+  }
+  if (result == 0 && reader.GetRemaining() != 0 && !ReadFreeSlots(reader)) result = XXX_E_BADFORMAT;
+  m_dwLoadedPointer = CSyncRand::st_Global.m_dwPointer;
+  m_dwLoadedIncrement = CSyncRand::st_Global.m_dwIncrement;
+  if (result == 0) return true;
+  Report("simulate: the start block cannot be read [%#010x]", static_cast<unsigned>(result));
+  return false;
+}
+
 bool CSimulationGame::Start() {
-  // A scenario made from its description (a save of such a run is
-  // continued with the same description given again).
-  if (!m_Options.strScenarioDescription.empty()) {
-    m_pScenario = std::make_unique<CScenario>(false);
-    std::string error;
-    if (!BuildScenarioFromDescription(m_Options.strScenarioDescription.c_str(), *m_pScenario, &error)) {
-      Report("simulate: the scenario description cannot be read: %s", error.c_str());
-      return false;
-    }
-  } else if (!LoadScenario(m_bFromSave ? m_Loaded.strScenario : m_Options.strScenario)) {
+  std::string path;
+  if (!ScenarioPath(path)) return false;
+  if (m_bFromSave && !ReadStartBlock()) return false;
+  SimStartConsole();
+  // The game is the session's: created, started with the random start the
+  // run's seed picks, and run pass by pass on the run's clock.
+  XxxSetPerformanceCounterSource(&SimClock);
+  g_llSimClockNs = 1000000000;
+  SetGameControlCalls(&m_Calls);
+  SetGameStartPreloadServices(m_Options.pPreloadServices);
+  SetGameStartPreloadProgress(m_Options.pPreloadProgress);
+  m_bSession = true;
+  g_GameControl.InitGame(true, false);
+  // The run is the game's in-game loop for the scenario rules, and prints
+  // the results they give.
+  g_SimResultLines.clear();
+  g_pfnSimKeptEndMessage = g_TriggerGameHooks.pfnShowEndScenarioMessage;
+  g_TriggerGameHooks.pfnShowEndScenarioMessage = &SimNoteResult;
+  DWORD result = g_GameControl.CreateGame(path.c_str(), nullptr, GAMECONTROL_MODE_NEWGAME, -1, nullptr);
+  if (XxxFailed(result)) {
+    Report("simulate: the scenario \"%s\" cannot be loaded [%#010x]",
+           m_strScenario.empty() ? "(described)" : m_strScenario.c_str(), static_cast<unsigned>(result));
     return false;
   }
-  // The start block: written as the starting peer, or read from the save
-  // as every other peer and a loaded game read it.
-  CXxxDArrayBase block;
-  DWORD result = 0;
-  if (m_bFromSave) {
-    m_StartBlock = m_Loaded.startBlock;
-    CXxxMemStream reader;
-    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_StartBlock.size()),
-                m_StartBlock.empty() ? nullptr : m_StartBlock.data());
-    result = NGameServerGlobals::SyncStartParameters(reader);
-    if (result == 0 && reader.GetRemaining() >= 4) {
-      m_dwLoadedTargetId = XxxReadDword(reader);
-      m_bLoadedTargetId = true;
-    }
-    if (result == 0 && reader.GetRemaining() != 0 && !ReadFreeSlots(reader)) result = XXX_E_BADFORMAT;
-    m_dwLoadedPointer = CSyncRand::st_Global.m_dwPointer;
-    m_dwLoadedIncrement = CSyncRand::st_Global.m_dwIncrement;
-  } else {
-    const DWORD seed = m_Options.dwSeed;
-    CSyncRand::st_SetFixedStartSeed(&seed);
-    CXxxMemStream writer(CXxxMemStream::kModeWrite, &block);
-    result = NGameServerGlobals::SyncStartParameters(writer);
-    CSyncRand::st_SetFixedStartSeed(nullptr);
-    m_StartBlock = SimStreamBytes(block);
+  // As the main menu's skirmish takes them: slot 0 the local human, the
+  // scenario's computer players in theirs; the run speaks for them all.
+  CPlayer::TakeScenarioSlots();
+  // The computer players play at the difficulty whose handicap is 1: the
+  // scenario's numbers (harvest loads and times, production times) stand
+  // for them as written.
+  for (int id = 0; id < kPlayerNormalCount; ++id) {
+    CPlayer* player = CPlayer::Get(id);
+    if (player->HasFlag(kPlayerFlagExisting) && player->IsComputer()) player->m_iDifficulty = kSimComputerDifficulty;
   }
-  if (result != 0) {
-    Report("simulate: the start block cannot be %s [%#010x]", m_bFromSave ? "read" : "written",
-           static_cast<unsigned>(result));
-    return false;
-  }
-  // The tables the program's start-up fills before the first game frame:
-  // the fast math tables and the cell distances every distance look-up of
-  // the game reads (without them every distance below 1,024 cells is 0).
-  InitFastMathTables();
-  InitDistanceTable();
-  // The random table lives beyond the globals' set-up; the server's own
-  // globals, the game's entity types, the server and its start.
-  result = NGameServerGlobals::Init();
-  m_bGlobals = true;
-  if (result == 0) {
-    result = StartGameEntityTypes(g_GameData);
-    m_bTypes = result == 0;
-  }
-  if (result != 0) {
-    Report("simulate: the game server's globals cannot be set up [%#010x]", static_cast<unsigned>(result));
-    return false;
-  }
-  ResetPlayerRecords();
-  if (!LoadNeededStuff()) return false;
-  ResetPlayerRecords();
-  // The slot this run plays: what only its player sees (camera, countdown,
-  // selection) follows it; nothing of it reaches the simulation.
-  if (m_Options.bLocalSlotGiven) g_ucLocalPlayerSlot = static_cast<BYTE>(m_Options.iLocalSlot);
   // What the triggers show goes to the presentation of this game: its
   // notices and quest changes are printed with the state lines.
   StartGameTriggerPresentation().ListenForQuestLines();
@@ -470,125 +547,133 @@ bool CSimulationGame::Start() {
   // the trigger message box waits for the script's answer.
   SetGameTriggerViewRecording(true);
   if (g_pfnTriggerMessageBox == nullptr) InstallHeadlessTriggerMessage(true);
-  m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
-  // A loaded game's type tables: the start reads the tables over the
-  // scenario's, the counters follow the saved entities below.
-  std::optional<CSavedTypeTablesLoad> tables;
+  // A loaded game's type tables: the server's start reads them over the
+  // scenario's, the counters follow the saved entities.
   if (m_bFromSave && m_Loaded.dwVersion >= kSimSaveVersionWithoutPresentation)
-    tables.emplace(m_Loaded.typeTables.data(), m_Loaded.typeTables.size(),
-                   m_Loaded.dwVersion > kSimSaveVersionWithoutResearchGrants);
-  try {
-    m_pServer->PostInit(m_pScenario.get());
-  } catch (CXxxCException& e) {
-    tables.reset();
-    // A loaded game's start reads the saved type tables.
-    if (!m_bFromSave) throw;
-    ReportDamagedSave(e.GetCode());
+    m_Tables.emplace(m_Loaded.typeTables.data(), m_Loaded.typeTables.size(),
+                     m_Loaded.dwVersion > kSimSaveVersionWithoutResearchGrants);
+  const DWORD seed = m_Options.dwSeed;
+  CSyncRand::st_SetFixedStartSeed(&seed);
+  result = g_GameControl.StartGame();
+  CSyncRand::st_SetFixedStartSeed(nullptr);
+  if (m_Tables) m_Tables->EndStart();
+  m_Tables.reset();
+  SetGameStartPreloadProgress(nullptr);
+  if (result != 0) {
+    m_pServer = nullptr;
+    if (m_dwDamaged != 0 || (m_bFromSave && !m_bFailed))
+      ReportDamagedSave(m_dwDamaged != 0 ? m_dwDamaged : result);
+    else if (!m_bFailed)
+      Report("simulate: the game cannot be started [%#010x]", static_cast<unsigned>(result));
+    m_bFailed = true;
     return false;
   }
-  if (tables) tables->EndStart();
-  if (m_pServer->m_dwStartResult != XXX_OK)
-    Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
-           static_cast<unsigned>(m_pServer->m_dwStartResult));
-  SimSetRelations();
-  if (m_bFromSave) {
-    CXxxMemStream reader;
-    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.server.size()),
-                m_Loaded.server.empty() ? nullptr : m_Loaded.server.data());
-    // A refused part ends the run here; the server, half loaded, goes with
-    // the game's end.
-    try {
-      m_pServer->Serialize(reader);
-      if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
-      // The saved entities were counted again as they were made: the
-      // counters as they stood at the save.
-      if (tables) tables->ReadCounters();
-      // The quest list and the in-game animation state, which trigger
-      // conditions read, beside the trigger component's section.
-      if (!m_Loaded.presentation.empty()) {
-        CXxxMemStream state;
-        state.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.presentation.size()),
-                   m_Loaded.presentation.data());
-        SerializeTriggerPresentationState(state);
-        if (state.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
-      }
-    } catch (CXxxCException& e) {
-      ReportDamagedSave(e.GetCode());
-      return false;
-    }
-    reader.Open(CXxxMemStream::kModeReadCreate, 0, nullptr);
-    std::vector<BYTE>().swap(m_Loaded.server);
-    // The scenario's entities were placed again by PostInit, which draws
-    // from the stream; the game goes on with the stream where the save
-    // left it.
-    CSyncRand::st_Global.m_dwPointer = m_dwLoadedPointer;
-    CSyncRand::st_Global.m_dwIncrement = m_dwLoadedIncrement;
-    // Placing them again also took target ids: the targets set from now on
-    // take the ids they took in the saved game.
-    if (m_bLoadedTargetId) CAttributeTarget::m_stdwId = m_dwLoadedTargetId;
-    // The free records in the saved game's order, and its unique counter:
-    // the entities made from now on take the slots and unique numbers they
-    // took there (what the game does by slot, such as the spread of the
-    // targeting thinkers' first wakes, goes on alike).
-    if (m_bLoadedFreeSlots &&
-        (g_pEntityManager == nullptr || !g_pEntityManager->RestoreFreeOrder(m_LoadedFreeRuns, m_dwLoadedUniqueCounter))) {
-      ReportDamagedSave(XXX_E_BADFORMAT);
-      return false;
-    }
-    if (g_pLoadRemap != nullptr) m_SlotRemap.assign(g_pLoadRemap, g_pLoadRemap + kLoadRemapSize);
-    // The players' resources as they stood at the save (the game start
-    // made them anew).
-    for (const SSimSavePlayer& saved : m_Loaded.players) {
-      SPlayerRecord& record = g_aPlayerRecords[saved.ucSlot];
-      std::copy(std::begin(saved.afAmount), std::end(saved.afAmount), record.afResources);
-      std::copy(std::begin(saved.afQueued), std::end(saved.afQueued), record.afQueuedResources);
-      std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
-    }
-  }
-  if (!StartAIPlayers()) return false;
-  StartPeer();
-  // The game's sound events hear the server's messages as in the game, on
-  // whatever sound the process has (none: nothing plays); they draw no
-  // synchronised number and write nothing the simulation reads.
-  g_SoundEventHandler.StartGame();
-  m_bSound = true;
+  g_GameControl.SetStarted();
+  // No pause of the session holds the run's frames.
+  g_GameControl.SetPaused(false, true);
+  g_GameControl.SetPaused(false, false);
+  // Objects loaded once the game runs go through the start's services.
+  if (m_Options.pPreloadServices != nullptr) SetPreloadServices(m_Options.pPreloadServices);
+  m_pServer->m_i64LastFrameTime = static_cast<ULONGLONG>(g_llSimClockNs / 1000);
   return true;
 }
 
-bool CSimulationGame::StartAIPlayers() {
-  ServerSide* side = m_pServer->m_pServerSide;
-  if (m_bFromSave) {
-    // A save of a run without computer players' entry had none.
-    if (m_Loaded.dwVersion <= kSimSaveVersionWithoutAI) return true;
+void CSimulationGame::ContinueStart() {
+  m_pServer = g_pGameServer;
+  if (m_pServer->m_dwStartResult != XXX_OK)
+    Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
+           static_cast<unsigned>(m_pServer->m_dwStartResult));
+  if (m_bFromSave) ContinueSaved();
+  StartAIPlayers();
+  // The slot this run plays: what only its player sees (camera, countdown,
+  // selection) follows it; nothing of it reaches the simulation.
+  g_ucLocalPlayerSlot = m_Options.bLocalSlotGiven ? static_cast<BYTE>(m_Options.iLocalSlot) : kNoPlayerSlot;
+  g_ucLocalVisionSlot = kNoPlayerSlot;
+  if (m_bFromSave && !m_Options.strSaveWhenLoaded.empty() && !Save(m_Options.strSaveWhenLoaded))
+    throw CXxxException(XXX_E_STREAMWRITE);
+}
+
+void CSimulationGame::ContinueSaved() {
+  try {
     CXxxMemStream reader;
-    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.ai.size()),
-                m_Loaded.ai.empty() ? nullptr : m_Loaded.ai.data());
-    const DWORD result = ReadAIPlayers(reader, &ReadAIScriptOrders, side);
-    if (result != XXX_OK) {
-      ReportDamagedSave(result);
-      return false;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.server.size()),
+                m_Loaded.server.empty() ? nullptr : m_Loaded.server.data());
+    m_pServer->Serialize(reader);
+    if (reader.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+    // The saved entities were counted again as they were made: the
+    // counters as they stood at the save.
+    if (m_Tables) m_Tables->ReadCounters();
+    // The quest list and the in-game animation state, which trigger
+    // conditions read, beside the trigger component's section.
+    if (!m_Loaded.presentation.empty()) {
+      CXxxMemStream state;
+      state.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.presentation.size()),
+                 m_Loaded.presentation.data());
+      SerializeTriggerPresentationState(state);
+      if (state.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
     }
-  } else {
-    // As the game start makes them: the two neutral slots' and each
-    // computer player's; a scenario made from its description has no
-    // script.
-    const std::string script = AIScriptNameOfScenario(m_strScenario);
-    for (int slot = 0; slot < kPlayerSlotCount - 1; ++slot) {
-      SPlayerRecord& record = g_aPlayerRecords[slot];
-      const DWORD type = record.setup.dwType;
-      const bool computer = slot < kSimPlayerSlots && record.IsActive() &&
-                            (type == kPlayerTypeSkirmishAI || type == kPlayerTypeCampaignAI);
-      if (slot < kSimPlayerSlots && !computer) continue;
-      record.pAIHolder = new CAIPlayerHolder(slot, side);
-      if (!computer || m_strScenario.empty() || !m_Options.bComputerScripts) continue;
-      std::vector<std::string> faults;
-      const DWORD result = record.pAIHolder->LoadScript(script, &ReadAIScriptOrders, &faults);
-      for (const std::string& fault : faults) Report("simulate: %s %s", script.c_str(), fault.c_str());
-      if (result == XXX_E_BADFORMAT) {
-        Report("simulate: the script of computer player %d, \"%s\", cannot be read", slot, script.c_str());
-        return false;
-      }
+    // The computer players of the save replace those the start made; a
+    // save of a run without their entry had none.
+    DeleteAIPlayers();
+    if (m_Loaded.dwVersion > kSimSaveVersionWithoutAI) {
+      reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.ai.size()),
+                  m_Loaded.ai.empty() ? nullptr : m_Loaded.ai.data());
+      const DWORD read = ReadAIPlayers(reader, &ReadAIScriptOrders, m_pServer->m_pServerSide);
+      if (read != XXX_OK) throw CXxxException(read);
     }
+  } catch (CXxxCException& e) {
+    m_dwDamaged = XxxFailed(e.GetCode()) ? e.GetCode() : XXX_E_BADFORMAT;
+    throw;
+  }
+  std::vector<BYTE>().swap(m_Loaded.server);
+  // The scenario's entities were placed again by the start, which draws
+  // from the stream; the game goes on with the stream where the save left
+  // it.
+  CSyncRand::st_Global.m_dwPointer = m_dwLoadedPointer;
+  CSyncRand::st_Global.m_dwIncrement = m_dwLoadedIncrement;
+  // Placing them again also took target ids: the targets set from now on
+  // take the ids they took in the saved game.
+  if (m_bLoadedTargetId) CAttributeTarget::m_stdwId = m_dwLoadedTargetId;
+  // The free records in the saved game's order, and its unique counter:
+  // the entities made from now on take the slots and unique numbers they
+  // took there (what the game does by slot, such as the spread of the
+  // targeting thinkers' first wakes, goes on alike).
+  if (m_bLoadedFreeSlots &&
+      (g_pEntityManager == nullptr || !g_pEntityManager->RestoreFreeOrder(m_LoadedFreeRuns, m_dwLoadedUniqueCounter))) {
+    m_dwDamaged = XXX_E_BADFORMAT;
+    throw CXxxException(XXX_E_BADFORMAT);
+  }
+  if (g_pLoadRemap != nullptr) m_SlotRemap.assign(g_pLoadRemap, g_pLoadRemap + kLoadRemapSize);
+  // The players' resources as they stood at the save (the game start made
+  // them anew).
+  for (const SSimSavePlayer& saved : m_Loaded.players) {
+    SPlayerRecord& record = g_aPlayerRecords[saved.ucSlot];
+    std::copy(std::begin(saved.afAmount), std::end(saved.afAmount), record.afResources);
+    std::copy(std::begin(saved.afQueued), std::end(saved.afQueued), record.afQueuedResources);
+    std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
+  }
+  // A game continued from a save has given the orders up to the save's
+  // frame already; it runs on to a later frame.
+  const LONG savedFrame = m_pServer->m_iServerFrame;
+  if (m_Options.iLastFrame <= savedFrame) {
+    Report("simulate: -frames %d is not after the save's frame %d", static_cast<int>(m_Options.iLastFrame),
+           static_cast<int>(savedFrame));
+    m_bFailed = true;
+    throw CXxxException(XXX_E_FAIL);
+  }
+  while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= savedFrame) ++m_iNextOrder;
+}
+
+void CSimulationGame::StartAIPlayers() {
+  ServerSide* side = m_pServer->m_pServerSide;
+  for (int slot = 0; slot < kPlayerSlotCount - 1 && !m_bFromSave && !m_Options.bComputerScripts; ++slot) {
+    // The run's script speaks for the computer players: their holders
+    // follow no script.
+    SPlayerRecord& record = g_aPlayerRecords[slot];
+    if (record.pAIHolder == nullptr || !record.pAIHolder->HasScript()) continue;
+    delete record.pAIHolder;
+    record.pAIHolder = nullptr;
+    record.pAIHolder = new CAIPlayerHolder(slot, side);
   }
   for (SPlayerRecord& record : g_aPlayerRecords) {
     if (record.pAIHolder == nullptr) continue;
@@ -598,130 +683,25 @@ bool CSimulationGame::StartAIPlayers() {
              holder.m_iSlot, holder.GetScriptName().c_str(), holder.GetScript()->GetLine(index));
     };
   }
-  return true;
-}
-
-bool CSimulationGame::LoadNeededStuff() {
-  // The players as the scenario sets them up: who takes part, and their
-  // races (the game's records are made by the server's start).
-  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
-  SPlayerSetupTable table(records.get());
-  // The races as the game data's race table numbers them (0 .. 2), as the
-  // server's start reads them.
-  if (g_GameData.m_Races.GetCount() > 0) table.pRaces = &g_GameData.m_Races;
-  (void)m_pScenario->ReadPlayerSetupInto(table, kPlayerSetupApplySetup);
-  SNeededStuffStart start;
-  start.types = NeededTypesOfScenario(*m_pScenario);
-  SPreloadGame game;
-  game.pServices = m_Options.pPreloadServices;
-  game.pProgress = m_Options.pPreloadProgress;
-  game.pSounds = GetScenarioSoundTable();
-  game.dwSeasonId = m_pScenario->m_dwSeason;
-  game.iGameKind = 1;
-  game.iLocalRace = -1;
-  for (int slot = 0; slot < 14; ++slot) {
-    const SPlayerSetup& setup = records[slot].setup;
-    // The two neutral slots (12, 13) take part in every game.
-    start.types.abActive[slot] = slot >= 12 || setup.dwType == kPlayerTypeHuman ||
-                                 setup.dwType == kPlayerTypeSkirmishAI || setup.dwType == kPlayerTypeCampaignAI ||
-                                 setup.dwType == kPlayerTypeHumanOnly;
-    if (!start.types.abActive[slot]) continue;
-    if (slot >= 12) continue;
-    if (setup.iRace >= 0 && setup.iRace < 3) game.abRaceInPlay[setup.iRace] = true;
-    if (slot == m_Options.iLocalSlot) game.iLocalRace = static_cast<int>(setup.iRace);
-  }
-  game.entityTypeIds = m_pScenario->m_NeededTypeIds;
-  game.soundIds = m_pScenario->m_ExtraSoundIds;
-  std::vector<DWORD> usedTerrains;
-  game.pUsedTerrainIds = &usedTerrains;
-  game.iMapCount = m_pScenario->GetMapCount();
-  if (game.pServices != nullptr) {
-    // The race's music and announcements go to the game's sound.
-    SetPreloadRaceSoundSlots(game, g_SoundEventHandler);
-    start.pfnLoadResources = &PreloadNeededTypes;
-    SetNeededTypesPreload(&game);
-    SetPreloadServices(game.pServices);
-  }
-  const DWORD result = m_Entities.LoadNeededStuff(start);
-  SetNeededTypesPreload(nullptr);
-  if (XxxFailed(result)) {
-    Report("simulate: the game's resources cannot be loaded [%#010x]", static_cast<unsigned>(result));
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
-// The results the scenario rules gave, as the run prints them after the
-// state line of the gathering that follows.
-std::vector<std::string> g_SimResultLines;
-// The game's own rule and player hooks, put back when the run ends.
-STriggerGameHooks g_SimKeptGameHooks;
-STriggerPlayerHooks g_SimKeptPlayerHooks;
-bool g_bSimPlayerHooksKept = false;
-
-void SimNoteResult(int player, int kind, bool) {
-  const char* what = kind == kTriggerEndVictory ? "wins" : kind == kTriggerEndFinished ? "sees the end" : "loses";
-  const LONG frame = g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0;
-  g_SimResultLines.push_back("result " + std::to_string(frame) + ": player " + std::to_string(player) + " " + what);
-}
-
-}  // namespace
-
-void CSimulationGame::StartPeer() {
-  // The runner speaks for every player; its frames run through the
-  // session's frame, which the game peer releases one at a time.
-  CNetGamePeer* peer = CNet::GetPeer();
-  peer->SetDispatcher(&g_GameMessageDispatcher);
-  g_GameMessageDispatcher.Reset();
-  peer->StartGame(nullptr);
-  peer->SetOwnedPlayers((1u << kNetPlayerCount) - 1);
-  peer->EnterGameMode();
-  m_bPeer = true;
-  // No pause of the session holds the run's frames.
-  g_GameControl.SetPaused(false, true);
-  g_GameControl.SetPaused(false, false);
-  g_llSimClockNs = 1000000000;
-  XxxSetPerformanceCounterSource(&SimClock);
-  m_pServer->m_i64LastFrameTime = static_cast<ULONGLONG>(g_llSimClockNs / 1000);
-  // The run is the game's in-game loop for the scenario rules, and prints
-  // the results they give.
-  // The run has no game control or player table of the interface: the
-  // rules read and write the slot records and the stand-in flags word. The
-  // player table's answers (slot types, impersonation, relations) would
-  // come from records this run never fills, and only in a process whose
-  // start or a load's player part made that table ready: every run, fresh
-  // or loaded, reads the slot records instead.
-  g_SimKeptGameHooks = g_TriggerGameHooks;
-  g_TriggerGameHooks = STriggerGameHooks();
-  g_SimKeptPlayerHooks = g_TriggerPlayerHooks;
-  g_TriggerPlayerHooks = STriggerPlayerHooks();
-  g_bSimPlayerHooksKept = true;
-  g_dwTriggerGameFlags = kTriggerGameRunning;
-  g_SimResultLines.clear();
-  g_TriggerGameHooks.pfnShowEndScenarioMessage = &SimNoteResult;
 }
 
 void CSimulationGame::End() {
-  // Before the server goes: the sound leaves its message hub.
-  if (m_bSound) g_SoundEventHandler.EndGame();
-  m_bSound = false;
-  if (m_bPeer) {
-    CNet::GetPeer()->EndGame();
+  if (m_bSession) {
+    if ((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_RUNNING | GAMECONTROL_FLAG_STARTING)) != 0) {
+      g_GameControl.LeaveGame(true);
+      g_GameControl.EndGame();
+    }
+    m_Tables.reset();
+    SetGameControlCalls(nullptr);
+    SetGameStartPreloadServices(nullptr);
+    SetGameStartPreloadProgress(nullptr);
     XxxSetPerformanceCounterSource(nullptr);
-    m_bPeer = false;
+    m_bSession = false;
   }
-  DeleteAIPlayers();
-  delete m_pServer;
   m_pServer = nullptr;
-  if (m_bGlobals) NGameServerGlobals::Release();
-  m_bGlobals = false;
-  // Objects loaded once the game runs went through the start's services.
+  // Objects loaded once the game ran went through the start's services.
   if (m_Options.pPreloadServices != nullptr && GetPreloadServices() == m_Options.pPreloadServices)
     SetPreloadServices(nullptr);
-  if (m_bTypes) ReleaseEntityTypes();
-  m_bTypes = false;
   ResetPlayerRecords();
   if (m_bPresentation) {
     InstallHeadlessTriggerMessage(false);
@@ -729,14 +709,16 @@ void CSimulationGame::End() {
     EndGameTriggerPresentation();
   }
   m_bPresentation = false;
-  m_pScenario.reset();
   if (g_TriggerGameHooks.pfnShowEndScenarioMessage == &SimNoteResult) {
-    g_TriggerGameHooks = g_SimKeptGameHooks;
-    g_dwTriggerGameFlags = 0;
+    g_TriggerGameHooks.pfnShowEndScenarioMessage = g_pfnSimKeptEndMessage;
+    g_pfnSimKeptEndMessage = nullptr;
   }
-  if (g_bSimPlayerHooksKept) g_TriggerPlayerHooks = g_SimKeptPlayerHooks;
-  g_bSimPlayerHooksKept = false;
   g_SimResultLines.clear();
+  if (!m_strDescribedFolder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_strDescribedFolder, ignored);
+    m_strDescribedFolder.clear();
+  }
 }
 
 void CSimulationGame::Refuse(const SSimOrder& order, const char* name, const std::string& why) {
@@ -851,7 +833,7 @@ bool CSimulationGame::Gathered() {
   const std::string state = FormatSimulationState(m_pServer->m_iServerFrame);
   std::fprintf(m_pOut, "%s\n%s\n", line.c_str(), state.c_str());
   // A scenario with trigger text: the trigger component's state follows.
-  if (m_pScenario != nullptr && m_pScenario->GetTriggerScript() != nullptr)
+  if (const CScenario* scenario = g_GameControl.GetScenario(); scenario != nullptr && scenario->GetTriggerScript() != nullptr)
     std::fprintf(m_pOut, "%s\n", FormatSimulationTriggers(m_pServer->m_iServerFrame).c_str());
   // Then what the triggers showed since the last gathering: the notices
   // and the quest changes.
@@ -982,20 +964,13 @@ bool CSimulationGame::CheckBeforeRun() {
 
 bool CSimulationGame::Begin() {
   if (!ReadInputs() || !CheckBeforeRun() || !Start()) return false;
-  // A game continued from a save has given the orders up to the save's
-  // frame already; it runs on to a later frame.
-  const LONG savedFrame = m_bFromSave ? m_pServer->m_iServerFrame : 0;
-  if (m_bFromSave && m_Options.iLastFrame <= savedFrame) {
-    Report("simulate: -frames %d is not after the save's frame %d", static_cast<int>(m_Options.iLastFrame),
-           static_cast<int>(savedFrame));
+  // The start ran the two first frames, with their orders.
+  m_iStarted = 2;
+  if (m_bFailed) {
+    Report("simulate: the run stops at the refused order (-strict)");
     return false;
   }
-  while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= savedFrame) ++m_iNextOrder;
-  if (m_bFromSave && !m_Options.strSaveWhenLoaded.empty() && !Save(m_Options.strSaveWhenLoaded)) return false;
-  // The two first frames.
-  for (int i = 0; i < 2; ++i)
-    if (!Step()) return false;
-  return true;
+  return GatheredOrDumped();
 }
 
 bool CSimulationGame::AtEnd() {
@@ -1023,6 +998,10 @@ bool CSimulationGame::Step() {
     return false;
   }
   ++m_iStarted;
+  return GatheredOrDumped();
+}
+
+bool CSimulationGame::GatheredOrDumped() {
   if (Gathered()) return true;
   std::fflush(m_pOut);
   // With -out the dump goes into that folder and nowhere else; without it,

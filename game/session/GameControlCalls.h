@@ -62,6 +62,15 @@ class IGameControlCalls {
   virtual bool SaveGameUi(CMemoryStream& stream) { return false; }
   // "g_SaveGame" in a game with network players: every peer saves.
   virtual void RequestNetworkSave(const char* name) {}
+  // The start of a new game, once the server has placed the scenario and
+  // the computer players are made, before the visual entities and the two
+  // first frames: a game that goes on from a state kept apart from the
+  // saved games (the headless runner's own saves) reads it here, and a
+  // failure throws its code. The default does nothing.
+  virtual void ContinueStartedGame() {}
+  // Before each of the start's two first server frames (the headless
+  // runner gives the orders of the frame). The default does nothing.
+  virtual void BeforeStartFrame() {}
 };
 
 // The installed calls (never null); installing null brings the default back.

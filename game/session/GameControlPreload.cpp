@@ -19,6 +19,12 @@
 namespace {
 
 IPreloadServices* g_pGameStartPreloadServices = nullptr;
+IPreloadProgress* g_pGameStartPreloadProgress = nullptr;
+// Made at the first game start, as the collection's own start needs.
+CEntityCollection& GameStartEntities() {
+  static CEntityCollection s_Entities;
+  return s_Entities;
+}
 
 // The load screen shows each phase's text.
 class CLoadScreenPreloadProgress : public IPreloadProgress {
@@ -42,6 +48,10 @@ void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler) {
 
 void SetGameStartPreloadServices(IPreloadServices* pServices) { g_pGameStartPreloadServices = pServices; }
 
+void SetGameStartPreloadProgress(IPreloadProgress* pProgress) { g_pGameStartPreloadProgress = pProgress; }
+
+const CEntityCollection& GameControlEntityCollection() { return GameStartEntities(); }
+
 DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
   SNeededStuffStart start;
   start.types = NeededTypesOfScenario(scenario);
@@ -59,7 +69,7 @@ DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
   CLoadScreenPreloadProgress progress;
   SPreloadGame game;
   game.pServices = services;
-  game.pProgress = &progress;
+  game.pProgress = g_pGameStartPreloadProgress != nullptr ? g_pGameStartPreloadProgress : &progress;
   game.pSounds = GetScenarioSoundTable();
   game.dwSeasonId = scenario.m_dwSeason;
   game.iGameKind = 1;
@@ -88,8 +98,7 @@ DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
   // The entity collection's start: the needed types, the preload, the
   // item types, the finishing pass, the type checks, the server rules and
   // the players' type tables.
-  static CEntityCollection s_Entities;
-  const DWORD result = s_Entities.LoadNeededStuff(start);
+  const DWORD result = GameStartEntities().LoadNeededStuff(start);
   SetNeededTypesPreload(nullptr);
   SetPreloadServices(kept);
   return result;

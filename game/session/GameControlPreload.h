@@ -7,6 +7,8 @@
 #include "platform/win32/Win32Types.h"
 
 class CScenario;
+class CEntityCollection;
+class IPreloadProgress;
 class IPreloadServices;
 class SoundEventHandler;
 struct SPreloadGame;
@@ -19,6 +21,9 @@ void SetPreloadRaceSoundSlots(SPreloadGame& game, SoundEventHandler& handler);
 // The services the game start's preload goes through instead of the GUI's
 // device and the sound engine's samples (null: those).
 void SetGameStartPreloadServices(IPreloadServices* pServices);
+// The progress the game start's preload reports to (null: the load
+// screen's step texts).
+void SetGameStartPreloadProgress(IPreloadProgress* pProgress);
 
 // The entity collection's start of a game for the scenario, in the game's
 // own start: the needed types are marked, what they name is preloaded
@@ -28,3 +33,5 @@ void SetGameStartPreloadServices(IPreloadServices* pServices);
 // server rules and the players' type tables. The preload's failure code,
 // else XXX_OK.
 DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial);
+// The entity data of the last game start (its needed types).
+const CEntityCollection& GameControlEntityCollection();

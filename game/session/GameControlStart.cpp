@@ -392,6 +392,7 @@ void CGameControl::StartGameSteps() {
     CXxxMemStream stream;
     if (haveAi) stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(ai.size()), ai.empty() ? nullptr : ai.data());
     CPlayer::InitAiPlayers(haveAi ? &stream : nullptr);
+    if (mode == GAMECONTROL_MODE_NEWGAME) GameControlCalls().ContinueStartedGame();
   });
   GameControlGuard("Init replay control", [&] {
     StepText("gc replay control init");
@@ -443,9 +444,11 @@ void CGameControl::StartGameSteps() {
     // is placed) are not the game's, which goes on from there.
     if (mode == GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen()) CSyncRand::st_ReturnToStartPointer();
     StepText("gc GS 1st frame");
+    GameControlCalls().BeforeStartFrame();
     g_pGameServer->Think();
     g_ReplayChecksums.AfterFrame();
     StepText("gc GS 2nd frame");
+    GameControlCalls().BeforeStartFrame();
     g_pGameServer->Think();
     g_ReplayChecksums.AfterFrame();
   });

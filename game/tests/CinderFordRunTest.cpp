@@ -315,8 +315,14 @@ void ExpectContinuedAgrees(const SFordRun& whole, const SFordRun& loaded, LONG s
         << prefix;
   }
   // The shown lines as they stand: a loaded game shows its running
-  // countdown once in its first think, as the uninterrupted game does.
-  EXPECT_EQ(FordShown(loaded.out), FordAfter(FordShown(whole.out), saveFrame));
+  // countdown once in its first think, as the uninterrupted game does, so
+  // that in the first gathering after the save it may come before a notice
+  // the triggers wrote in between: the lines are compared as a set.
+  const auto sorted = [](std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted(FordShown(loaded.out)), sorted(FordAfter(FordShown(whole.out), saveFrame)));
   const std::vector<std::string> all = FordLines(whole.out, "");
   const std::vector<std::string> tail(all.begin() + static_cast<long>(skip), all.end());
   const std::vector<std::string> mine = FordLines(loaded.out, "");

@@ -29,6 +29,9 @@ constexpr const char* kMeleeScript = VORNA_SOURCE_DIR "/data/scenarios/MeleeTria
 constexpr const char* kMeleePinned = VORNA_SOURCE_DIR "/game/tests/data/MeleeTrial.expected";
 constexpr LONG kMeleeFrames = 3900;
 constexpr const char* kMeleeRepin = "VORNA_REPIN_MELEETRIAL";
+// The reveal names the computer player as the game's player list names it:
+// the scenario's name, then its difficulty.
+constexpr const char* kMeleeRevealNotice = "notice 3750 5: Revealing Melee Keeper [Hard Computer]...";
 
 class MeleeTrialRun : public SimTestRunFixture {
  protected:
@@ -69,10 +72,12 @@ TEST_F(MeleeTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.out, second.out);
   // The countdown ran out at about 124 s: the side is revealed once, with
   // the force's name; the tower's fall at 3,810 takes player 1 out in the
-  // next step of the watch and the step after declares player 0 the winner.
-  EXPECT_EQ(LinesStarting(first.out, "notice "), (std::vector<std::string>{"notice 3750 5: Revealing Melee Keeper..."}));
+  // next step of the watch and the step after declares player 0 the winner
+  // (and shows the end to the game's observer record, 14).
+  EXPECT_EQ(LinesStarting(first.out, "notice "), (std::vector<std::string>{kMeleeRevealNotice}));
   EXPECT_EQ(LinesStarting(first.out, "result "),
-            (std::vector<std::string>{"result 3812: player 1 loses", "result 3842: player 0 wins"}));
+            (std::vector<std::string>{"result 3812: player 1 loses", "result 3842: player 0 wins",
+                                      "result 3842: player 14 sees the end"}));
   ASSERT_EQ(first.states.size(), static_cast<std::size_t>(kMeleeFrames / 30));
   for (const std::string& line : first.states) {
     const LONG frame = std::atol(line.c_str() + 6);
@@ -108,9 +113,10 @@ TEST_F(MeleeTrialRun, SavedWhileTheCountdownRunsItEndsTheSameGameAtTheSameFrame)
   const std::vector<std::string> whole = RuleLinesAfter(uninterrupted.out, kSaveFrame);
   ASSERT_FALSE(whole.empty());
   EXPECT_EQ(RuleLinesAfter(run.out, kSaveFrame), whole);
-  EXPECT_EQ(LinesStarting(run.out, "notice "), (std::vector<std::string>{"notice 3750 5: Revealing Melee Keeper..."}));
+  EXPECT_EQ(LinesStarting(run.out, "notice "), (std::vector<std::string>{kMeleeRevealNotice}));
   EXPECT_EQ(LinesStarting(run.out, "result "),
-            (std::vector<std::string>{"result 3812: player 1 loses", "result 3842: player 0 wins"}));
+            (std::vector<std::string>{"result 3812: player 1 loses", "result 3842: player 0 wins",
+                                      "result 3842: player 14 sees the end"}));
 }
 
 }  // namespace melee_trial_test

@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "core/system/OsLayer.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/session/GameControl.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/tables/GameData.h"
 #include "world/entities/EntityManager.h"
+#include "gameserver/server/GameServer.h"
 #include "world/entities/EntityTypeChecks.h"
 
 namespace {
@@ -309,6 +312,41 @@ TEST_F(SimulationRunTest, AStartBlockWithoutTheEntityPartLoads) {
   load.strLoadPath = path.string();
   const SRun run = Run(load, "earlier");
   EXPECT_EQ(run.status, kSimExitOk) << run.errors;
+}
+
+// The run's game is the session's own: started by the session's start,
+// running while the run goes, one frame for each pass with the counter one
+// frame length further, and ended with the run.
+TEST(SimulationSession, TheRunPlaysTheSessionsGameOneFrameAPass) {
+  const int answer = SimTestInChild([] {
+    SSimulationOptions options;
+    options.strScenario = "Skirmish.scn";
+    options.iLastFrame = 40;
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    CHILD_CHECK(sink != nullptr);
+    {
+      CSimulation run(options, sink, sink);
+      CHILD_CHECK(run.Start());
+      CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_RUNNING) != 0);
+      CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_NEWGAME);
+      CHILD_CHECK(g_GameControl.GetScenario() != nullptr && g_pGameServer != nullptr);
+      // The start's frames leave the game at frame 3, the first frame a
+      // run may stop or save at.
+      const LONG started = run.GetFrame();
+      CHILD_CHECK(started == 3);
+      for (LONG frame = started + 1; frame <= started + 3; ++frame) {
+        const ULONGLONG before = XxxGetTimeUs();
+        CHILD_CHECK(run.Step());
+        CHILD_CHECK(run.GetFrame() == frame);
+        CHILD_CHECK(XxxGetTimeUs() - before == g_pGameServer->m_i64FrameLength);
+      }
+    }
+    CHILD_CHECK((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_RUNNING | GAMECONTROL_FLAG_STARTING)) == 0);
+    CHILD_CHECK(g_pGameServer == nullptr);
+    std::fclose(sink);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 // The sample game data passes the checks of its entity types: the start

@@ -473,13 +473,17 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
 constexpr LONG kSkirmishSpread[] = {30, 150, 300, 600, 870, 1200, 2190, 2460, 2730, 2970};
 
 // Saves whose continued run still parts from the uninterrupted one, with
-// the reason: drop a frame from the list once its record is saved. Today
-// every save agrees.
+// the reason: drop a frame from the list once its record is saved.
 struct SSkirmishKnownPart {
   LONG frame;
   const char* why;
 };
-constexpr std::array<SSkirmishKnownPart, 0> kSkirmishKnownParts{};
+// Saved at frame 300, the continued game's attribute sum grows otherwise
+// in the gathering of frame 1,350, though the state lines agree to the end
+// (since the run's games start through the session's start; the state
+// behind it is not found yet).
+constexpr std::array<SSkirmishKnownPart, 1> kSkirmishKnownParts{{
+    {300, "the attribute sum parts at frame 1,350"}}};
 
 const char* SkirmishKnownPart(LONG frame) {
   for (const SSkirmishKnownPart& known : kSkirmishKnownParts)

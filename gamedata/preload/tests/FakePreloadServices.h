@@ -67,8 +67,18 @@ class CFakePreloadServices : public IPreloadServices {
   }
   void AddSampleRefs(se::CSample* pSample, int n) override { m_SampleRefs[pSample] += n; }
 
-  // The fake record of a name (the same address for the same name).
-  CW3Object* FakeObject(const std::string& name) { return reinterpret_cast<CW3Object*>(Handle("object:" + name)); }
+  // The fake record of a name (the same address for the same name); an
+  // object is an empty one of its own, which the game's start may ask for
+  // its model (it has none).
+  CW3Object* FakeObject(const std::string& name) {
+    auto it = m_Objects.find(name);
+    if (it != m_Objects.end()) return it->second.get();
+    auto object = std::make_unique<CW3Object>();
+    CW3Object* address = object.get();
+    m_Names[address] = name;
+    m_Objects[name] = std::move(object);
+    return address;
+  }
   CW3Texture* FakeTexture(const std::string& name) { return reinterpret_cast<CW3Texture*>(Handle("texture:" + name)); }
   se::CSample* FakeSample(const std::string& name) {
     return reinterpret_cast<se::CSample*>(Handle("sample:" + name));
@@ -131,6 +141,7 @@ class CFakePreloadServices : public IPreloadServices {
 
   CW3ObjectInstance m_DefaultInstance;
   std::map<std::string, std::unique_ptr<char[]>> m_Handles;
+  std::map<std::string, std::unique_ptr<CW3Object>> m_Objects;
   std::map<const void*, std::string> m_Names;
 };
 
