@@ -566,6 +566,8 @@ TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
   EXPECT_GT(SimTestEntityFloat(siteAtEnd, kSimTestHpWord), 1.0f);
   ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
   EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / "loaded.entities")), SimEntityStates(ended));
+}
+
 // A process whose player table has set the triggers' player hooks (the
 // game's start does; a load's player part can) runs the trial as one
 // without them: the run reads the slot records, whose slot 0 is a human
