@@ -499,9 +499,9 @@ TEST_F(TriggerTrialRun, SavedWhileTheSeizedSiteIsUnfinishedItAgreesToTheEnd) {
   ExpectTheRestAgrees(uninterrupted, run, kSaveFrame);
 }
 
-// At frame 960 the peasant whose barracks site was seized (slot 27, idle at
+// At frame 960 the peasant whose barracks site was seized (slot 28, idle at
 // "Field") is ordered to build a long wall of length 10 turned 90 degrees
-// at 13,56: three segments of the wall's 10 stone each, so player 0's 40
+// at 13,53: three segments of the wall's 10 stone each, so player 0's 40
 // stone (set at 930) becomes 10 and the site is one more building. Saved at
 // 990, while the peasant walks to the site, and continued in a fresh
 // process: every later line agrees, and so does every entity at the end,
@@ -509,7 +509,7 @@ TEST_F(TriggerTrialRun, SavedWhileTheSeizedSiteIsUnfinishedItAgreesToTheEnd) {
 TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
   constexpr LONG kOrderFrame = 960;
   constexpr LONG kSaveFrame = 990;
-  constexpr unsigned long kBuilderSlot = 27;
+  constexpr unsigned long kBuilderSlot = 28;
   const std::string wallEntities = (m_Folder / "atsave.entities").string();
   SSimulationOptions atSave = Options(kSaveFrame);
   atSave.strEntitiesPath = wallEntities;
@@ -545,7 +545,7 @@ TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
   const std::vector<std::string> builderAtEnd = SimTestEntityRow(ended, kBuilderSlot);
   ASSERT_FALSE(builderThen.empty());
   ASSERT_FALSE(builderAtEnd.empty());
-  EXPECT_LT(SimTestEntityFloat(builderThen, kSimTestYWord), 53.0f);
+  EXPECT_LT(SimTestEntityFloat(builderThen, kSimTestYWord), 50.0f);
   EXPECT_GT(SimTestEntityFloat(builderAtEnd, kSimTestYWord), SimTestEntityFloat(builderThen, kSimTestYWord));
   std::vector<std::string> siteThen;
   std::vector<std::string> siteAtEnd;
@@ -555,10 +555,10 @@ TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
     std::vector<std::string> row;
     for (std::string word; words >> word;) row.push_back(word);
     if (row.size() > kSimTestYWord && SimTestEntityFloat(row, kSimTestXWord) == 13.0f &&
-        SimTestEntityFloat(row, kSimTestYWord) == 56.0f)
+        SimTestEntityFloat(row, kSimTestYWord) == 53.0f)
       siteThen = row;
   }
-  ASSERT_FALSE(siteThen.empty()) << "no wall site at 13,56";
+  ASSERT_FALSE(siteThen.empty()) << "no wall site at 13,53";
   EXPECT_EQ(SimTestEntityFloat(siteThen, kSimTestHpWord), 1.0f);
   siteAtEnd = SimTestEntityRow(ended, std::stoul(siteThen[0]));
   ASSERT_FALSE(siteAtEnd.empty());
