@@ -486,8 +486,9 @@ bool CSimulationGame::ReadStartBlock() {
   // The start block of a save continues the random stream where the save
   // left it: read as every other peer reads one (the rule switches, the
   // stream's pointer and increment, checked against the table), then the
-  // target counter (a start block without it leaves the counter as the
-  // load leaves it).
+  // target counter and the entity table's free records (a start block of
+  // an earlier form ends before either; the load then leaves them as it
+  // makes them).
   CXxxMemStream reader;
   reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.startBlock.size()),
               m_Loaded.startBlock.empty() ? nullptr : m_Loaded.startBlock.data());

@@ -568,11 +568,11 @@ TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
   EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / "loaded.entities")), SimEntityStates(ended));
 }
 
-// A process whose player table has set the triggers' player hooks (the
-// game's start does; a load's player part can) runs the trial as one
-// without them: the run reads the slot records, whose slot 0 is a human
-// player, so the transmission of frame 240 gives that player its vision
-// marker in both.
+// A process whose player table had set the triggers' player hooks before
+// the run (the game program's start does, the test program's does not)
+// prints what a process without them prints: the run's session takes the
+// slots itself, slot 0 a human player, so the transmission of frame 240
+// gives that player its vision marker in both.
 TEST_F(TriggerTrialRun, ThePlayerTablesHooksDoNotReachTheRun) {
   const SRun plain = Run(Options(270), "plain");
   const STriggerPlayerHooks kept = g_TriggerPlayerHooks;
