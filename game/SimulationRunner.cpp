@@ -36,6 +36,9 @@
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
 #include "game/session/GameMessageDispatch.h"
+#include "game/gamefiles/GameFileArchive.h"
+#include "core/errors/ErrorMessages.h"
+#include "files/MemoryStream.h"
 #include "game/players/Player.h"
 #include "gamedata/preload/GamePreload.h"
 #include "gamedata/tables/GameData.h"
@@ -146,6 +149,9 @@ constexpr BYTE kSimContinuedCompare[18] = {
     kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth,
     kSimCompareGrowth, kSimCompareGrowth, kSimCompareGrowth};
 
+// The version of the run's entry of a saved game (kRunStateEntry).
+constexpr DWORD kSimRunStateVersion = 1;
+
 std::vector<BYTE> SimStreamBytes(const CXxxDArrayBase& array) {
   const BYTE* items = array.GetItems();
   return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
@@ -177,6 +183,7 @@ class CSimulationCalls : public IGameControlCalls {
   }
   void ContinueStartedGame() override;
   void BeforeStartFrame() override;
+  bool SaveRunState(CMemoryStream& stream) override;
 
  private:
   CSimulationGame& m_Game;
@@ -201,6 +208,8 @@ class CSimulationGame {
   bool Failed() const { return m_bFailed; }
   const CEntityCollection& GetEntityCollection() const { return GameControlEntityCollection(); }
   bool SaveNow(const std::string& name) { return Save(name); }
+  // The run's own entry of a saved game (kRunStateEntry).
+  void WriteRunState(CXxxMemStream& writer);
   // The session's start: the run's own part once the server and the
   // computer players are made (a save's state, the computer players'
   // scripts, the local slot); throws the code of a failure.
@@ -232,6 +241,16 @@ class CSimulationGame {
   void End();
   // The save's state over the started game (ContinueStart).
   void ContinueSaved();
+  // A saved game of the game, read by the session's start: the run's own
+  // entry over it (ContinueStart).
+  void ContinueSavedGame();
+  // What both kinds of save continue alike once the game's state is read:
+  // the trigger presentation state, the target counter, the free records,
+  // the slot remap, the orders already given.
+  void ContinueFromSave();
+  // The run's own entry of a saved game; false (reported) when it is
+  // damaged.
+  bool ReadRunState();
   // The computer players: with the scenario's scripts as the session made
   // them, without when the run's script speaks for them; each order they
   // give is reported.
@@ -296,6 +315,9 @@ class CSimulationGame {
   bool m_bFailed = false;
   SSimSave m_Loaded;
   bool m_bFromSave = false;
+  // The save is a saved game of the game (a game-file package), which the
+  // session's start reads; m_Loaded then holds only its presentation part.
+  bool m_bFromGameFile = false;
   // The code a save's state was refused with in the start (0: none).
   DWORD m_dwDamaged = 0;
   // A loaded game's type tables, read by the server's start.
@@ -329,6 +351,15 @@ class CSimulationGame {
 };
 
 void CSimulationCalls::ContinueStartedGame() { m_Game.ContinueStart(); }
+bool CSimulationCalls::SaveRunState(CMemoryStream& stream) {
+  CXxxDArrayBase bytes;
+  {
+    CXxxMemStream writer(CXxxMemStream::kModeWrite, &bytes);
+    m_Game.WriteRunState(writer);
+  }
+  if (bytes.count > 0) stream.Write(bytes.items, static_cast<int>(bytes.count));
+  return true;
+}
 void CSimulationCalls::BeforeStartFrame() { m_Game.BeforeStartFrame(); }
 
 void CSimulationGame::Report(const char* format, ...) {
@@ -392,6 +423,11 @@ bool CSimulationGame::ReadInputs() {
       }
     }
     m_bCompare = true;
+  }
+  if (!m_Options.strLoadPath.empty() && IsSavedGameFile(m_Options.strLoadPath)) {
+    m_bFromSave = true;
+    m_bFromGameFile = true;
+    return ReadRunState();
   }
   if (!m_Options.strLoadPath.empty()) {
     std::vector<BYTE> bytes;
@@ -506,9 +542,11 @@ bool CSimulationGame::ReadStartBlock() {
 }
 
 bool CSimulationGame::Start() {
-  std::string path;
-  if (!ScenarioPath(path)) return false;
-  if (m_bFromSave && !ReadStartBlock()) return false;
+  // A saved game of the game is created from its own file; its start block
+  // is the session's to read.
+  std::string path = m_Options.strLoadPath;
+  if (!m_bFromGameFile && !ScenarioPath(path)) return false;
+  if (m_bFromSave && !m_bFromGameFile && !ReadStartBlock()) return false;
   SimStartConsole();
   // The game is the session's: created, started with the random start the
   // run's seed picks, and run pass by pass on the run's clock.
@@ -524,19 +562,26 @@ bool CSimulationGame::Start() {
   g_SimResultLines.clear();
   g_pfnSimKeptEndMessage = g_TriggerGameHooks.pfnShowEndScenarioMessage;
   g_TriggerGameHooks.pfnShowEndScenarioMessage = &SimNoteResult;
-  DWORD result = g_GameControl.CreateGame(path.c_str(), nullptr, GAMECONTROL_MODE_NEWGAME, -1, nullptr);
+  DWORD result = g_GameControl.CreateGame(path.c_str(), nullptr,
+                                          m_bFromGameFile ? GAMECONTROL_MODE_SAVEDGAME : GAMECONTROL_MODE_NEWGAME, -1,
+                                          nullptr);
+  if (XxxFailed(result) && m_bFromGameFile) {
+    ReportDamagedSave(result);
+    return false;
+  }
   if (XxxFailed(result)) {
     Report("simulate: the scenario \"%s\" cannot be loaded [%#010x]",
            m_strScenario.empty() ? "(described)" : m_strScenario.c_str(), static_cast<unsigned>(result));
     return false;
   }
   // As the main menu's skirmish takes them: slot 0 the local human, the
-  // scenario's computer players in theirs; the run speaks for them all.
-  CPlayer::TakeScenarioSlots();
+  // scenario's computer players in theirs; the run speaks for them all. (A
+  // saved game brings its players with it.)
+  if (!m_bFromGameFile) CPlayer::TakeScenarioSlots();
   // The computer players play at the difficulty whose handicap is 1: the
   // scenario's numbers (harvest loads and times, production times) stand
   // for them as written.
-  for (int id = 0; id < kPlayerNormalCount; ++id) {
+  for (int id = 0; id < kPlayerNormalCount && !m_bFromGameFile; ++id) {
     CPlayer* player = CPlayer::Get(id);
     if (player->HasFlag(kPlayerFlagExisting) && player->IsComputer()) player->m_iDifficulty = kSimComputerDifficulty;
   }
@@ -550,7 +595,7 @@ bool CSimulationGame::Start() {
   if (g_pfnTriggerMessageBox == nullptr) InstallHeadlessTriggerMessage(true);
   // A loaded game's type tables: the server's start reads them over the
   // scenario's, the counters follow the saved entities.
-  if (m_bFromSave && m_Loaded.dwVersion >= kSimSaveVersionWithoutPresentation)
+  if (m_bFromSave && !m_bFromGameFile && m_Loaded.dwVersion >= kSimSaveVersionWithoutPresentation)
     m_Tables.emplace(m_Loaded.typeTables.data(), m_Loaded.typeTables.size(),
                      m_Loaded.dwVersion > kSimSaveVersionWithoutResearchGrants);
   const DWORD seed = m_Options.dwSeed;
@@ -584,7 +629,10 @@ void CSimulationGame::ContinueStart() {
   if (m_pServer->m_dwStartResult != XXX_OK)
     Report("simulate: damaged scenario data [%#010x]; the game goes on with what was read",
            static_cast<unsigned>(m_pServer->m_dwStartResult));
-  if (m_bFromSave) ContinueSaved();
+  if (m_bFromGameFile)
+    ContinueSavedGame();
+  else if (m_bFromSave)
+    ContinueSaved();
   StartAIPlayers();
   // The slot this run plays: what only its player sees (camera, countdown,
   // selection) follows it; nothing of it reaches the simulation.
@@ -604,15 +652,6 @@ void CSimulationGame::ContinueSaved() {
     // The saved entities were counted again as they were made: the
     // counters as they stood at the save.
     if (m_Tables) m_Tables->ReadCounters();
-    // The quest list and the in-game animation state, which trigger
-    // conditions read, beside the trigger component's section.
-    if (!m_Loaded.presentation.empty()) {
-      CXxxMemStream state;
-      state.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.presentation.size()),
-                 m_Loaded.presentation.data());
-      SerializeTriggerPresentationState(state);
-      if (state.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
-    }
     // The computer players of the save replace those the start made; a
     // save of a run without their entry had none.
     DeleteAIPlayers();
@@ -632,6 +671,44 @@ void CSimulationGame::ContinueSaved() {
   // it.
   CSyncRand::st_Global.m_dwPointer = m_dwLoadedPointer;
   CSyncRand::st_Global.m_dwIncrement = m_dwLoadedIncrement;
+  // The players' resources as they stood at the save (the game start made
+  // them anew).
+  for (const SSimSavePlayer& saved : m_Loaded.players) {
+    SPlayerRecord& record = g_aPlayerRecords[saved.ucSlot];
+    std::copy(std::begin(saved.afAmount), std::end(saved.afAmount), record.afResources);
+    std::copy(std::begin(saved.afQueued), std::end(saved.afQueued), record.afQueuedResources);
+    std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
+  }
+  ContinueFromSave();
+}
+
+void CSimulationGame::ContinueSavedGame() {
+  // The session's start read the game's entries: the server, the players
+  // with their resources, the computer players, the start block, whose
+  // random position the start goes back to before the first frames. The
+  // scenario is the one the saved game names (a later save of the run
+  // names it too).
+  const std::string rel = g_GameControl.GetScenarioPathRel().GetText();
+  const std::size_t folder = std::strlen(kScenarioFolder);
+  m_strScenario = rel.compare(0, folder, kScenarioFolder) == 0 ? rel.substr(folder) : std::string();
+  ContinueFromSave();
+}
+
+void CSimulationGame::ContinueFromSave() {
+  // The quest list and the in-game animation state, which trigger
+  // conditions read, beside the trigger component's section.
+  if (!m_Loaded.presentation.empty()) {
+    try {
+      CXxxMemStream state;
+      state.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(m_Loaded.presentation.size()),
+                 m_Loaded.presentation.data());
+      SerializeTriggerPresentationState(state);
+      if (state.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
+    } catch (CXxxCException& e) {
+      m_dwDamaged = XxxFailed(e.GetCode()) ? e.GetCode() : XXX_E_BADFORMAT;
+      throw;
+    }
+  }
   // Placing them again also took target ids: the targets set from now on
   // take the ids they took in the saved game.
   if (m_bLoadedTargetId) CAttributeTarget::m_stdwId = m_dwLoadedTargetId;
@@ -645,14 +722,6 @@ void CSimulationGame::ContinueSaved() {
     throw CXxxException(XXX_E_BADFORMAT);
   }
   if (g_pLoadRemap != nullptr) m_SlotRemap.assign(g_pLoadRemap, g_pLoadRemap + kLoadRemapSize);
-  // The players' resources as they stood at the save (the game start made
-  // them anew).
-  for (const SSimSavePlayer& saved : m_Loaded.players) {
-    SPlayerRecord& record = g_aPlayerRecords[saved.ucSlot];
-    std::copy(std::begin(saved.afAmount), std::end(saved.afAmount), record.afResources);
-    std::copy(std::begin(saved.afQueued), std::end(saved.afQueued), record.afQueuedResources);
-    std::copy(std::begin(saved.afUsing), std::end(saved.afUsing), record.afUsingResources);
-  }
   // A game continued from a save has given the orders up to the save's
   // frame already; it runs on to a later frame.
   const LONG savedFrame = m_pServer->m_iServerFrame;
@@ -823,7 +892,64 @@ bool CSimulationGame::Save(const std::string& name) {
     return false;
   }
   Report("simulate: saved frame %d to \"%s\"", static_cast<int>(m_pServer->m_iServerFrame), path.c_str());
+  // And the game's own saved game of the frame beside it, as the in-game
+  // menu's "Save" writes one (with the run's entry).
+  const std::string game = SimJoin(m_Options.strSaveFolder, SimGameSaveName(name));
+  const DWORD code = g_GameControl.WriteGameArchive(game.c_str(), nullptr, false, false, nullptr);
+  if (code != GAMECONTROL_OK) {
+    Report("simulate: the saved game \"%s\" cannot be written [%#010x: %s]", game.c_str(), static_cast<unsigned>(code),
+           XxxGetErrorText(code));
+    return false;
+  }
+  Report("simulate: saved frame %d to \"%s\" (the game's saved game)", static_cast<int>(m_pServer->m_iServerFrame),
+         game.c_str());
   return true;
+}
+
+void CSimulationGame::WriteRunState(CXxxMemStream& writer) {
+  // What a continued run needs beyond the game's entries: the target
+  // counter, the trigger presentation state (the game keeps it in its
+  // interface's entry, which a run without an interface has not), the
+  // entity table's free records.
+  XxxWriteDword(writer, kSimRunStateVersion);
+  XxxWriteDword(writer, CAttributeTarget::m_stdwId);
+  CXxxDArrayBase presentation;
+  {
+    CXxxMemStream state(CXxxMemStream::kModeWrite, &presentation);
+    SerializeTriggerPresentationState(state);
+  }
+  XxxWriteDword(writer, static_cast<DWORD>(presentation.GetCount()));
+  if (presentation.GetCount() > 0) writer.Write(presentation.GetItems(), static_cast<DWORD>(presentation.GetCount()));
+  WriteFreeSlots(writer);
+}
+
+bool CSimulationGame::ReadRunState() {
+  DWORD code = 0;
+  try {
+    CGameFileArchive archive;
+    archive.ReadArchiveHeader(m_Options.strLoadPath.c_str());
+    // A saved game of the game program has no entry of a run: the target
+    // counter and the free records stay as the load makes them.
+    CMemoryStream* entry = archive.HasEntry(kRunStateEntry) ? archive.OpenBinaryEntry(kRunStateEntry, false) : nullptr;
+    if (entry == nullptr) return true;
+    CXxxMemStream reader;
+    reader.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(entry->GetSize()), entry->GetBuffer());
+    if (reader.GetRemaining() < 12) throw CXxxException(XXX_E_STREAMREAD);
+    if (XxxReadDword(reader) != kSimRunStateVersion) throw CXxxException(XXX_E_VERSIONTOONEW);
+    m_dwLoadedTargetId = XxxReadDword(reader);
+    m_bLoadedTargetId = true;
+    const DWORD length = XxxReadDword(reader);
+    if (length > kSimSaveMaxPresentation) throw CXxxException(XXX_E_BADFORMAT);
+    if (length > reader.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+    m_Loaded.presentation.resize(length);
+    if (length > 0) reader.Read(m_Loaded.presentation.data(), length);
+    if (!ReadFreeSlots(reader)) throw CXxxException(XXX_E_BADFORMAT);
+  } catch (CXxxCException& e) {
+    code = XxxFailed(e.GetCode()) ? e.GetCode() : XXX_E_BADFORMAT;
+  }
+  if (code == 0) return true;
+  ReportDamagedSave(code);
+  return false;
 }
 
 bool CSimulationGame::Gathered() {
@@ -1154,7 +1280,6 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
   }
   // A replay plays through the game control, as the game plays it.
   if (!options.strLoadPath.empty() && IsReplayFile(options.strLoadPath)) return RunReplay(options, out, err);
-  if (!options.strLoadPath.empty() && IsSavedGameFile(options.strLoadPath)) return RunSavedGame(options, out, err);
   bool started = false;
   try {
     CSimulation run(options, out, err);
@@ -1169,6 +1294,14 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
     std::fprintf(err, "simulate: the game stopped [%#010x: %s]\n", static_cast<unsigned>(e.GetCode()), e.GetText());
     return kSimExitFailed;
   }
+}
+
+std::string SimGameSaveName(const std::string& name) {
+  constexpr const char kSuffix[] = ".sav";
+  const std::size_t length = sizeof kSuffix - 1;
+  if (name.size() > length && name.compare(name.size() - length, length, kSuffix) == 0)
+    return name.substr(0, name.size() - length) + ".game.sav";
+  return name + ".game.sav";
 }
 
 bool IsSimulationCommandLine(int argc, char** argv) {

@@ -19,7 +19,8 @@ class IPreloadServices;
 
 struct SSimulationOptions {
   // The scenario of the data set ("Sample.scn"; below "Scenarios\"), or
-  // empty with a save to start from.
+  // empty with a save to start from: a save of the runner or a saved game
+  // of the game.
   std::string strScenario;
   std::string strLoadPath;
   // Or a scenario made from its readable description (as the data recipe
@@ -39,7 +40,8 @@ struct SSimulationOptions {
   // each: slot, unique number, type index, owner, then the bit patterns of
   // the position, hit points, mana and heading (none when empty).
   std::string strEntitiesPath;
-  // Saves asked for on the command line: at the end of the frame, the file.
+  // Saves asked for on the command line: at the end of the frame, the file
+  // and the game's saved game beside it (SimGameSaveName).
   std::vector<std::pair<LONG, std::string>> extraSaves;
   // A game continued from a save: saved again into this file as soon as it
   // is loaded, before its first frames (none when empty).
@@ -101,8 +103,8 @@ class CSimulation {
   // -strict, a file that cannot be written) rather than a difference.
   bool Failed() const;
   // Saves the game as it stands into the file (a plain name in the save
-  // folder), as a -save-at line does at the end of its frame; false
-  // (reported) when it cannot be written.
+  // folder) and the game's saved game beside it, as a -save-at line does at
+  // the end of its frame; false (reported) when either cannot be written.
   bool Save(const std::string& name);
 
  private:
@@ -126,13 +128,11 @@ bool IsSavedGameFile(const std::string& path);
 // is its out-of-sync report (status 2, the game server's dump written); a
 // replay that cannot be started or stops early gives status 1.
 int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
-// Continues the saved game of options.strLoadPath (headless, through the
-// game control, as the game's "Load" does) to options.iLastFrame, printing
-// every gathering's lines on out, and writes options.strEntitiesPath at
-// the end. Status 1 when it cannot be started or stops early, or with a
-// script, a -save-at or an -expect (the runner's own orders and saves are
-// for its own games).
-int RunSavedGame(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
+
+// The name of the game's saved game that a save of the runner writes
+// beside its own file: a final ".sav" becomes ".game.sav" ("at300.sav":
+// "at300.game.sav"), any other name gains ".game.sav".
+std::string SimGameSaveName(const std::string& name);
 
 // Writes every entity of the running game into the file, one line each, as
 // -entities does; false with the reason when it cannot be written.

@@ -1,9 +1,9 @@
-// The headless run of a replay or a saved game of the game: the game
-// control starts it as the game does (game mode 2 or 1), then runs it frame
-// by frame on a stepped clock, to the frame the replay was saved at or the
-// run's last frame, printing every gathering of the frame checksums as the
-// headless runner does; a replay's gatherings are compared with its own
-// record of them.
+// The headless run of a replay: the game control starts it as the game
+// does (game mode 2), then runs it frame by frame on a stepped clock, to
+// the frame the replay was saved at, printing every gathering of the frame
+// checksums as the headless runner does and comparing them with the
+// replay's own record of them. (A saved game of the game is continued by
+// the runner itself, SimulationRunner.cpp.)
 #include <cstdio>
 #include <fstream>
 
@@ -58,17 +58,22 @@ int GameFileKindOf(const std::string& path) {
   }
 }
 
-// Starts the game file of options.strLoadPath through the game control in
-// the mode of its kind and runs it frame by frame to `last` (the replay's
-// own length when negative), printing every gathering as the headless
-// runner does. A replay's gatherings are compared with its record.
-int PlayGameFile(const SSimulationOptions& options, int mode, std::FILE* out, std::FILE* err) {
+}  // namespace
+
+bool IsReplayFile(const std::string& path) { return GameFileKindOf(path) == GAMECONTROL_MODE_REPLAY; }
+
+bool IsSavedGameFile(const std::string& path) { return GameFileKindOf(path) == GAMECONTROL_MODE_SAVEDGAME; }
+
+// Starts the replay of options.strLoadPath through the game control and
+// runs it frame by frame to its own length, printing every gathering as the
+// headless runner does and comparing it with the replay's record.
+int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
   SReplayRun run;
   const char* path = options.strLoadPath.c_str();
-  const char* what = mode == GAMECONTROL_MODE_REPLAY ? "replay" : "saved game";
+  const char* what = "replay";
   g_GameControl.InitGame(true, false);
   DWORD code = g_GameControl.CreateGame(path, nullptr, -1, -1, nullptr);
-  if (!XxxFailed(code) && g_GameControl.GetGameMode() != mode) code = XXX_E_BADFORMAT;
+  if (!XxxFailed(code) && g_GameControl.GetGameMode() != GAMECONTROL_MODE_REPLAY) code = XXX_E_BADFORMAT;
   if (!XxxFailed(code)) code = g_GameControl.StartGame();
   if (XxxFailed(code) || g_pGameServer == nullptr) {
     std::fprintf(err, "simulate: the %s \"%s\" cannot be played [%#010x: %s]\n", what, path,
@@ -76,7 +81,7 @@ int PlayGameFile(const SSimulationOptions& options, int mode, std::FILE* out, st
     return kSimExitFailed;
   }
   g_GameControl.SetStarted();
-  const LONG last = mode == GAMECONTROL_MODE_REPLAY ? g_GameControl.GetTotalNumGSFrames() : options.iLastFrame;
+  const LONG last = g_GameControl.GetTotalNumGSFrames();
   DWORD gatherings = 0;
   const auto print = [&] {
     const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
@@ -119,29 +124,7 @@ int PlayGameFile(const SSimulationOptions& options, int mode, std::FILE* out, st
                  reason.c_str());
     return kSimExitFailed;
   }
-  if (mode == GAMECONTROL_MODE_REPLAY)
-    std::fprintf(out, "replay %d frames, %u checksums compared\n", static_cast<int>(reached),
-                 static_cast<unsigned>(g_ReplayChecksums.GetCompared()));
+  std::fprintf(out, "replay %d frames, %u checksums compared\n", static_cast<int>(reached),
+              static_cast<unsigned>(g_ReplayChecksums.GetCompared()));
   return kSimExitOk;
-}
-
-}  // namespace
-
-bool IsReplayFile(const std::string& path) { return GameFileKindOf(path) == GAMECONTROL_MODE_REPLAY; }
-
-bool IsSavedGameFile(const std::string& path) { return GameFileKindOf(path) == GAMECONTROL_MODE_SAVEDGAME; }
-
-int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
-  return PlayGameFile(options, GAMECONTROL_MODE_REPLAY, out, err);
-}
-
-int RunSavedGame(const SSimulationOptions& options, std::FILE* out, std::FILE* err) {
-  // The runner's orders are for its own games: a saved game of the game
-  // goes on with the orders its players and computer players give.
-  if (!options.strScriptPath.empty() || !options.strScriptText.empty() || !options.extraSaves.empty() ||
-      !options.strExpectPath.empty()) {
-    std::fprintf(err, "simulate: a saved game of the game takes no -script, -save-at or -expect\n");
-    return kSimExitFailed;
-  }
-  return PlayGameFile(options, GAMECONTROL_MODE_SAVEDGAME, out, err);
 }

@@ -11,6 +11,9 @@
 class CXxxMemStream;
 class CMemoryStream;
 
+// The name of a saved game's entry of a headless run (SaveRunState).
+inline constexpr char kRunStateEntry[] = "Simulation.bin";
+
 // The load screen's progress: the stage, the step texts and the progress
 // points of the current stage. Null until a load screen exists.
 class ILoadProgress {
@@ -62,12 +65,17 @@ class IGameControlCalls {
   virtual bool SaveGameUi(CMemoryStream& stream) { return false; }
   // "g_SaveGame" in a game with network players: every peer saves.
   virtual void RequestNetworkSave(const char* name) {}
-  // The start of a new game, once the server has placed the scenario and
-  // the computer players are made, before the visual entities and the two
-  // first frames: a game that goes on from a state kept apart from the
-  // saved games (the headless runner's own saves) reads it here, and a
-  // failure throws its code. The default does nothing.
+  // The start of a new game or of a saved game, once the server has placed
+  // the scenario (and read the saved state) and the computer players are
+  // made, before the visual entities and the two first frames: a game that
+  // goes on from a state kept apart from the saved games (the headless
+  // runner's own saves and its entry in a saved game) reads it here, and a
+  // failure throws its code. Not called for a replay. The default does
+  // nothing.
   virtual void ContinueStartedGame() {}
+  // A saved game's last entry, kRunStateEntry: what a headless run keeps
+  // beside the game's own entries; false (no entry) by default.
+  virtual bool SaveRunState(CMemoryStream& stream) { return false; }
   // Before each of the start's two first server frames (the headless
   // runner gives the orders of the frame). The default does nothing.
   virtual void BeforeStartFrame() {}

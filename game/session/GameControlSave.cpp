@@ -280,6 +280,10 @@ void CGameControl::WriteGameArchiveSteps(const char* pszPath, const GUID* pUuid,
     ui.OpenWrite(0x8000, 0x10000);
     if (GameControlCalls().SaveGameUi(ui) && ui.GetSize() > 0)
       AddEntry(archive, "UserInterface.bin", ui.GetBuffer(), ui.GetSize());
+    CMemoryStream run;
+    run.OpenWrite(0x8000, 0x10000);
+    if (GameControlCalls().SaveRunState(run) && run.GetSize() > 0)
+      AddEntry(archive, kRunStateEntry, run.GetBuffer(), run.GetSize());
   }
   ThinkNetwork();
   ThinkNetwork();

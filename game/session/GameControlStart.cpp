@@ -392,7 +392,7 @@ void CGameControl::StartGameSteps() {
     CXxxMemStream stream;
     if (haveAi) stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(ai.size()), ai.empty() ? nullptr : ai.data());
     CPlayer::InitAiPlayers(haveAi ? &stream : nullptr);
-    if (mode == GAMECONTROL_MODE_NEWGAME) GameControlCalls().ContinueStartedGame();
+    if (mode != GAMECONTROL_MODE_REPLAY) GameControlCalls().ContinueStartedGame();
   });
   GameControlGuard("Init replay control", [&] {
     StepText("gc replay control init");

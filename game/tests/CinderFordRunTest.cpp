@@ -192,7 +192,7 @@ const SFordShared& FordShared() {
       (void)frame;
       SSimulationOptions continued = FordOptions(folder);
       continued.strScenario.clear();
-      continued.strLoadPath = (folder / (std::string(name) + ".sav")).string();
+      continued.strLoadPath = SimTestContinuedSave(folder / (std::string(name) + ".sav")).string();
       continued.strEntitiesPath = (folder / (std::string(name) + ".entities")).string();
       SFordRun run = FordRun(folder, continued, std::string("from-") + name);
       if (std::string(name) == "countdown")

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/SimulationRunner.h"
@@ -87,3 +88,15 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
 }
 
 }  // namespace
+
+// The game's saved game written beside a save of the run: a final ".sav"
+// gives way to ".game.sav", any other name (another ending, ".sav" inside
+// or in capitals, a name that is only the ending) keeps itself whole.
+TEST(SimulationArguments, TheGamesSavedGameIsNamedAfterTheRunsSave) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"at300.sav", "at300.game.sav"}, {"run", "run.game.sav"},          {"run.bin", "run.bin.game.sav"},
+      {"a.sav.b", "a.sav.b.game.sav"}, {"RUN.SAV", "RUN.SAV.game.sav"}, {"sav", "sav.game.sav"},
+      {"x.sav", "x.game.sav"},
+  };
+  for (const auto& [name, game] : cases) EXPECT_EQ(SimGameSaveName(name), game) << name;
+}

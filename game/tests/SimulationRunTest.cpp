@@ -145,7 +145,7 @@ TEST_F(SimulationRunTest, ARunContinuedFromItsSaveAgreesFromItsSecondGathering) 
   ASSERT_TRUE(fs::exists(m_Folder / "at451.sav"));
   SSimulationOptions continued = Options(kSimRunAfterSaveScript);
   continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "at451.sav").string();
+  continued.strLoadPath = SimTestContinuedSave(m_Folder / "at451.sav").string();
   continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
   const SRun loaded = Run(continued, "loaded");
   ASSERT_EQ(loaded.status, kSimExitOk) << loaded.errors;

@@ -182,6 +182,16 @@ inline int SimTestInChild(const std::function<int()>& body, bool bGameData = tru
   return WEXITSTATUS(raw);
 }
 
+// The file a continued run of a test loads for a save of the run: the save
+// itself or, with the environment variable VORNA_CONTINUE_GAME_SAVES set
+// (not empty), the game's saved game written beside it (a probe of the
+// game's archive with every test that continues a save).
+inline std::filesystem::path SimTestContinuedSave(const std::filesystem::path& save) {
+  const char* game = std::getenv("VORNA_CONTINUE_GAME_SAVES");
+  if (game == nullptr || *game == '\0') return save;
+  return save.parent_path() / SimGameSaveName(save.filename().string());
+}
+
 // A folder of the test's own, removed at its end, and runs of the
 // simulation in child processes whose output and reports go to files of
 // that folder.
@@ -236,7 +246,7 @@ class SimTestRunFixture : public ::testing::Test {
     EXPECT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
     SSimulationOptions continued = options;
     continued.strScenario.clear();
-    continued.strLoadPath = (m_Folder / save).string();
+    continued.strLoadPath = SimTestContinuedSave(m_Folder / save).string();
     runs.loaded = Run(continued, "loaded");
     EXPECT_EQ(runs.loaded.status, kSimExitOk) << runs.loaded.errors;
     return runs;

@@ -276,7 +276,7 @@ TEST_F(SimulationTool, ExpectComparesAContinuedRunFromTheFirstGatheringAfterTheL
   const fs::path expected = m_Folder / "whole.out";
   SSimulationOptions continued = Options(script, 300);
   continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "at31.sav").string();
+  continued.strLoadPath = SimTestContinuedSave(m_Folder / "at31.sav").string();
   continued.strExpectPath = expected.string();
   const SRun agreed = Run(continued, "continued");
   EXPECT_EQ(agreed.status, kSimExitOk) << agreed.errors;

@@ -34,6 +34,8 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
+#include "game/gamefiles/GameFileArchive.h"
+#include "game/session/GameControlCalls.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
@@ -301,7 +303,10 @@ class SkirmishContinued : public SkirmishTest {
     std::vector<std::string> states;
   };
 
-  SPair RunBoth(LONG frame) {
+  // With `gameFile` the continued run loads the game's saved game written
+  // beside the run's own save, and compares its lines with the whole run's
+  // itself too (-expect).
+  SPair RunBoth(LONG frame, bool gameFile = false) {
     SPair runs;
     const std::string name = "at" + std::to_string(frame) + ".sav";
     SSimulationOptions whole = Options();
@@ -310,7 +315,9 @@ class SkirmishContinued : public SkirmishTest {
     runs.whole = Run(whole, "whole");
     SSimulationOptions continued = Options();
     continued.strScenario.clear();
-    continued.strLoadPath = (m_Folder / name).string();
+    continued.strLoadPath =
+        (gameFile ? m_Folder / SimGameSaveName(name) : SimTestContinuedSave(m_Folder / name)).string();
+    if (gameFile) continued.strExpectPath = (m_Folder / "whole.out").string();
     continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
     runs.loaded = Run(continued, "loaded");
     const std::size_t skip = static_cast<std::size_t>(frame / 30);
@@ -456,6 +463,50 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   EXPECT_EQ(runs.states[14].rfind("state 1950: ", 0), 0u) << runs.states[14];
 }
 
+// Saved at frame 1,501 (the resources spent, the armies about to meet) as
+// the game's own saved game, the one written beside the run's save: the
+// game control loads the archive, the run's entry in it gives back the
+// target counter, the trigger presentation and the free records, and the
+// continued run agrees with the uninterrupted one as the run's own save
+// does, in its own comparison (-expect) and in every gathering, state line
+// and entity. It saves again at 2,191 (both files), and that saved game
+// continued in a third process agrees too.
+TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
+  const SPair runs = RunBoth(1501, true);
+  ExpectAgreesToTheEnd(runs, 50u);
+  if (HasFatalFailure()) return;
+  {
+    CGameFileArchive archive;
+    archive.ReadArchiveHeader((m_Folder / "at1501.game.sav").c_str());
+    EXPECT_EQ(archive.GetKind(), 1);
+    EXPECT_TRUE(archive.HasEntry("GameServer.bin"));
+    EXPECT_TRUE(archive.HasEntry("AI.bin"));
+    EXPECT_TRUE(archive.HasEntry(kRunStateEntry));
+  }
+  SSimulationOptions again = Options();
+  again.strScenario.clear();
+  again.strLoadPath = (m_Folder / "at1501.game.sav").string();
+  again.extraSaves.emplace_back(2191, "at2191.sav");
+  const SRun saving = Run(again, "saving");
+  ASSERT_EQ(saving.status, kSimExitOk) << saving.errors;
+  EXPECT_TRUE(fs::exists(m_Folder / "at2191.sav"));
+  SSimulationOptions third = Options();
+  third.strScenario.clear();
+  third.strLoadPath = (m_Folder / "at2191.game.sav").string();
+  third.strExpectPath = (m_Folder / "whole.out").string();
+  third.strEntitiesPath = (m_Folder / "third.entities").string();
+  const SRun last = Run(third, "third");
+  ASSERT_EQ(last.status, kSimExitOk) << last.errors;
+  SPair tail;
+  tail.whole = runs.whole;
+  tail.loaded = last;
+  tail.lines.assign(runs.whole.lines.begin() + 73, runs.whole.lines.end());
+  tail.states.assign(runs.whole.states.begin() + 73, runs.whole.states.end());
+  EXPECT_TRUE(LinesAgree(tail));
+  EXPECT_EQ(SimEntityStates(SimTestReadText(m_Folder / "third.entities")),
+            SimEntityStates(SimTestReadText(m_Folder / "whole.entities")));
+}
+
 // ---- Saves at a spread of gatherings.
 //
 // The skirmish saved at gathering frames (30 to 2,970) and each save
@@ -523,7 +574,8 @@ TEST_F(SkirmishContinued, SavedAtAnyGatheringItAgreesToTheEnd) {
     SCOPED_TRACE("saved at frame " + std::to_string(frame));
     SSimulationOptions continued = Options();
     continued.strScenario.clear();
-    continued.strLoadPath = (m_Folder / ("at" + std::to_string(frame) + ".sav")).string();
+    const std::string name = "at" + std::to_string(frame) + ".sav";
+    continued.strLoadPath = SimTestContinuedSave(m_Folder / name).string();
     const std::string loadedEntities = "loaded" + std::to_string(frame) + ".entities";
     continued.strEntitiesPath = (m_Folder / loadedEntities).string();
     SPair runs;

@@ -893,7 +893,7 @@ class SpellTrialContinued : public SpellTrialTest {
     ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
     SSimulationOptions continued = Options("loaded.entities");
     continued.strScenario.clear();
-    continued.strLoadPath = (m_Folder / "between.sav").string();
+    continued.strLoadPath = SimTestContinuedSave(m_Folder / "between.sav").string();
     const SRun run = Run(continued, "loaded");
     ASSERT_EQ(run.status, kSimExitOk) << run.errors;
     const std::size_t skip = static_cast<std::size_t>(saveFrame / 30);
@@ -917,7 +917,7 @@ class SpellTrialContinued : public SpellTrialTest {
     ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
     SSimulationOptions continued = Options("loaded" + name + ".entities", end);
     continued.strScenario.clear();
-    continued.strLoadPath = (m_Folder / (name + ".sav")).string();
+    continued.strLoadPath = SimTestContinuedSave(m_Folder / (name + ".sav")).string();
     const SRun run = Run(continued, "loaded" + name);
     ASSERT_EQ(run.status, kSimExitOk) << run.errors;
     *whole = Entities("whole" + name + ".entities");

@@ -522,7 +522,7 @@ TEST_F(TriggerTrialRun, SavedWhileThePeasantWalksToTheWallItAgreesToTheEnd) {
   continued.strEntitiesPath = (m_Folder / "loaded.entities").string();
   whole.extraSaves.emplace_back(kSaveFrame, "wall.sav");
   continued.strScenario.clear();
-  continued.strLoadPath = (m_Folder / "wall.sav").string();
+  continued.strLoadPath = SimTestContinuedSave(m_Folder / "wall.sav").string();
   const SRun uninterrupted = Run(whole, "whole");
   ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
   const SRun run = Run(continued, "loaded");

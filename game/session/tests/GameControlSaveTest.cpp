@@ -1003,8 +1003,11 @@ std::map<long, std::pair<std::string, std::string>> GatheringsByFrame(const std:
   std::map<long, std::pair<std::string, std::string>> gatherings;
   std::istringstream lines(text);
   std::string line, state;
-  while (std::getline(lines, line) && std::getline(lines, state))
-    gatherings[std::stol(line)] = {line, state};
+  // Each gathering line and the state line after it (the runner prints
+  // the scenario triggers' line and what they showed after those).
+  while (std::getline(lines, line))
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9' && std::getline(lines, state))
+      gatherings[std::stol(line)] = {line, state};
   return gatherings;
 }
 
@@ -1138,19 +1141,162 @@ TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
   const std::string entities = read("whole.entities");
   EXPECT_GT(std::count(entities.begin(), entities.end(), '\n'), 35);
   EXPECT_EQ(SimEntityStates(read("loaded.entities")), SimEntityStates(entities));
-  // A saved game of the game takes none of the runner's own orders.
+  // The runner's orders go on from the loaded frame: an order of a frame
+  // before the save is not given again (the swordsman of slot 9 would kill
+  // itself), one after it is (it walks off, wherever the load put it), and
+  // nothing is refused.
   const int scripted = SimTestInChild([&] {
     SSimulationOptions options;
     options.strLoadPath = (kept / "Continued.sav").string();
-    options.strScriptText = "300 0 9 move 40,40\n";
-    char text[512] = {};
-    std::FILE* err = fmemopen(text, sizeof text - 1, "w");
-    const int status = RunSimulation(options, stdout, err);
+    options.strScriptText = "200 0 9 selfkill\n300 0 9 move 40,40\n";
+    options.iLastFrame = kLastFrame;
+    options.strEntitiesPath = (kept / "scripted.entities").string();
+    std::FILE* out = std::fopen("/dev/null", "w");
+    std::FILE* err = std::fopen((kept / "scripted.err").string().c_str(), "w");
+    const int status = RunSimulation(options, out, err);
+    std::fclose(out);
     std::fclose(err);
-    CHILD_CHECK(std::strstr(text, "takes no -script") != nullptr);
     return status;
   });
-  EXPECT_EQ(scripted, kSimExitFailed);
+  EXPECT_EQ(scripted, kSimExitOk) << read("scripted.err");
+  EXPECT_EQ(read("scripted.err").find("script line"), std::string::npos) << read("scripted.err");
+  const std::vector<std::string> moved = SimEntityStates(read("scripted.entities"));
+  ASSERT_EQ(moved.size(), SimEntityStates(entities).size());
+  EXPECT_NE(moved, SimEntityStates(entities));
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
+}
+
+namespace {
+
+// The calls of a game whose saved games carry the given bytes as a headless
+// run's entry (the rest as the default calls do).
+class CRunStateEntryCalls : public IGameControlCalls {
+ public:
+  bool SaveRunState(CMemoryStream& stream) override {
+    if (!bytes.empty()) stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    return true;
+  }
+  std::vector<BYTE> bytes;
+};
+
+// A run's entry from its words: version, target counter, the trigger
+// presentation's length and bytes, then the entity part's words.
+std::vector<BYTE> RunStateEntry(std::vector<DWORD> head, const std::vector<BYTE>& presentation,
+                                const std::vector<DWORD>& tail) {
+  std::vector<BYTE> bytes;
+  const auto put = [&bytes](DWORD word) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(word >> (8 * i)));
+  };
+  for (DWORD word : head) put(word);
+  bytes.insert(bytes.end(), presentation.begin(), presentation.end());
+  for (DWORD word : tail) put(word);
+  return bytes;
+}
+
+}  // namespace
+
+// A damaged saved game given to a headless run (-load) stops it as a
+// damaged save of the runner does: status 1 and the report
+// 'simulate: the save "<file>" is damaged [<code>]', with the code of the
+// fault: a file cut or spoiled before its archive can be read is no game
+// file and fails as a save of the runner (too short, then not its magic),
+// a spoiled packed entry fails its unpacking, and every fault of the run's
+// entry (hand-made from its layout) its own code, the free records that do
+// not fit the loaded table once the game is read. A good saved game then
+// loads in the same process.
+TEST(GameControlSave, DamagedSavedGamesStopAHeadlessRunWithTheDamagedSavesCode) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-damaged-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  // Per case: the file's name, how it is made from the good saved game
+  // (cut to a length, or a byte flipped, or none) or its run entry, the code.
+  struct SCase {
+    const char* name;
+    long cut;
+    long flip;
+    std::vector<BYTE> entry;
+    DWORD code;
+  };
+  // A presentation section whose animation flag is 2 (its fields in order:
+  // the flag, length, trigger time, skip switch, no animation, no quest, an
+  // empty key, the asked flag).
+  std::vector<BYTE> badFlag(23, 0);
+  badFlag[0] = 2;
+  const std::vector<SCase> cases = {
+      {"empty.sav", 0, -1, {}, 0x80048005u},
+      {"cut20.sav", 20, -1, {}, 0x80048811u},
+      {"cutlast.sav", -2, -1, {}, 0x80048811u},
+      {"flip0.sav", -1, 0, {}, 0x80048811u},
+      {"flipmiddle.sav", -1, -2, {}, 0x80048001u},
+      {"short.sav", -1, -1, {1, 0, 0, 0, 0, 0, 0, 0}, 0x80048005u},
+      {"version.sav", -1, -1, RunStateEntry({2, 0, 0}, {}, {0, 0}), 0x80048816u},
+      {"toolong.sav", -1, -1, RunStateEntry({1, 0, 0x04000001u}, {}, {0, 0}), 0x80048811u},
+      {"pastend.sav", -1, -1, RunStateEntry({1, 0, 100}, {}, {}), 0x80048005u},
+      {"noentities.sav", -1, -1, RunStateEntry({1, 0, 0}, {}, {}), 0x80048811u},
+      {"runcount.sav", -1, -1, RunStateEntry({1, 0, 0}, {}, {0, 2, 1}), 0x80048811u},
+      {"freeruns.sav", -1, -1, RunStateEntry({1, 0, 0}, {}, {0, 0}), 0x80048811u},
+      {"flag.sav", -1, -1, RunStateEntry({1, 0, 23}, badFlag, {0, 0}), 0x80048811u},
+  };
+  const int saved = SimTestInChild([&] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 40; ++i) g_pGameServer->Think();
+    CHILD_CHECK(g_GameControl.SaveGame("Good", nullptr) == GAMECONTROL_OK);
+    fs::copy_file(folders.Single("Good.sav"), kept / "good.sav");
+    CRunStateEntryCalls calls;
+    SetGameControlCalls(&calls);
+    for (const SCase& c : cases) {
+      if (c.entry.empty()) continue;
+      calls.bytes = c.entry;
+      CHILD_CHECK(g_GameControl.SaveGame(c.name, nullptr) == GAMECONTROL_OK);
+      fs::copy_file(folders.Single(c.name), kept / c.name);
+    }
+    SetGameControlCalls(nullptr);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(saved, 0);
+  const std::string good = ReadText(kept / "good.sav");
+  ASSERT_GT(good.size(), 1000u);
+  for (const SCase& c : cases) {
+    if (!c.entry.empty()) continue;
+    std::string bytes = good;
+    if (c.cut >= 0) bytes.resize(static_cast<std::size_t>(c.cut));
+    if (c.cut == -2) bytes.pop_back();
+    if (c.flip >= 0) bytes[static_cast<std::size_t>(c.flip)] ^= 0x5A;
+    if (c.flip == -2) bytes[bytes.size() / 2] ^= 0x5A;
+    std::ofstream(kept / c.name, std::ios::binary) << bytes;
+  }
+  const int loaded = SimTestInChild([&] {
+    std::ofstream results(kept / "results.txt");
+    std::vector<std::string> names;
+    for (const SCase& c : cases) names.push_back(c.name);
+    names.push_back("good.sav");
+    for (const std::string& name : names) {
+      SSimulationOptions options;
+      options.strLoadPath = (kept / name).string();
+      options.iLastFrame = 60;
+      char text[4096] = {};
+      std::FILE* out = std::fopen("/dev/null", "w");
+      std::FILE* err = fmemopen(text, sizeof text - 1, "w");
+      const int status = RunSimulation(options, out, err);
+      std::fclose(out);
+      std::fclose(err);
+      const char* damaged = std::strstr(text, "\" is damaged [");
+      results << name << " " << status << " " << (damaged != nullptr ? std::string(damaged + 14, 10) : "-") << "\n";
+    }
+    return 0;
+  });
+  ASSERT_EQ(loaded, 0);
+  std::ostringstream expected;
+  char code[16];
+  for (const SCase& c : cases) {
+    std::snprintf(code, sizeof code, "%#010x", static_cast<unsigned>(c.code));
+    expected << c.name << " 1 " << code << "\n";
+  }
+  expected << "good.sav 0 -\n";
+  EXPECT_EQ(ReadText(kept / "results.txt"), expected.str());
   if (!::testing::Test::HasFailure()) fs::remove_all(kept);
 }
 
