@@ -213,20 +213,34 @@ DWORD CPlayer::BuildPlayerList(IPropertyArchive* ar, const bool (&locationExists
   return result;
 }
 
-DWORD CPlayer::ReadScenarioSetup(const std::vector<BYTE>& block) {
-  // The block is read into records of its own first, so that a damaged one
-  // changes nothing.
-  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+namespace {
+
+// The scenario's player-setup block read into records of their own (so
+// that a damaged one changes nothing); the read code.
+DWORD ReadSetupRecords(const std::vector<BYTE>& block, DWORD flags, SPlayerRecord* records) {
   for (int id = 0; id < kPlayerSlotCount; ++id) records[id].ucSlot = static_cast<BYTE>(id);
-  if (!block.empty()) {
-    SPlayerSetupTable table(records.get());
-    if (g_GameData.m_Races.GetCount() > 0) table.pRaces = &g_GameData.m_Races;
-    if (g_GameData.GetPlayerColorCount() > 0) table.iColorCount = g_GameData.GetPlayerColorCount();
-    table.pTexts = g_PlayerSession.pTexts;
-    const DWORD result = ReadPlayerSetup(nullptr, block.data(), static_cast<DWORD>(block.size()), table,
-                                         kPlayerSetupApplyNames | kPlayerSetupApplySetup);
-    if (XxxFailed(result)) return result;
-  }
+  if (block.empty()) return XXX_OK;
+  SPlayerSetupTable table(records);
+  if (g_GameData.m_Races.GetCount() > 0) table.pRaces = &g_GameData.m_Races;
+  if (g_GameData.GetPlayerColorCount() > 0) table.iColorCount = g_GameData.GetPlayerColorCount();
+  table.pTexts = g_PlayerSession.pTexts;
+  return ReadPlayerSetup(nullptr, block.data(), static_cast<DWORD>(block.size()), table, flags);
+}
+
+}  // namespace
+
+DWORD CPlayer::ReadScenarioNames(const std::vector<BYTE>& block) {
+  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+  const DWORD result = ReadSetupRecords(block, kPlayerSetupApplyNames, records.get());
+  if (XxxFailed(result)) return result;
+  for (int id = 0; id < kPlayerObserverVision; ++id) g_aPlayerRecords[id].strDisplayName = records[id].strDisplayName;
+  return XXX_OK;
+}
+
+DWORD CPlayer::ReadScenarioSetup(const std::vector<BYTE>& block) {
+  auto records = std::make_unique<SPlayerRecord[]>(kPlayerSlotCount);
+  const DWORD result = ReadSetupRecords(block, kPlayerSetupApplyNames | kPlayerSetupApplySetup, records.get());
+  if (XxxFailed(result)) return result;
   for (int id = 0; id < kPlayerNone; ++id) {
     CPlayer& p = s_aTable[id];
     if (id < kPlayerObserverVision) {

@@ -275,6 +275,14 @@ void CGameControl::StartGameSteps() {
     if ((m_dwFlags & GAMECONTROL_FLAG_STARTBEGUN) != 0) m_pScenario->m_ucUseScenarioSettings = 0;
     Progress(3);
   });
+  GameControlGuard("Scenario player names", [&] {
+    // A new game read the slots' names with the scenario's player setup
+    // when it was created; a saved game's "Players" entry holds the
+    // players, not those names, so they come from its scenario here.
+    if (mode != GAMECONTROL_MODE_SAVEDGAME) return;
+    const DWORD result = CPlayer::ReadScenarioNames(m_pScenario->m_PlayerSetup);
+    if (XxxFailed(result)) throw CXxxException(result);
+  });
   GameControlGuard("Init weather", [&] {
     StepText("gc init weather");
     m_pScenario->StartVisualState(RequiredEntry(reader, "Weather"), nullptr);

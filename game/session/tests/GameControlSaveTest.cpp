@@ -351,9 +351,16 @@ TEST(GameControlSave, SavedGameAndReplayStartAgain) {
     CHILD_CHECK(StartSessionSkirmish(1000000));
     for (int i = 0; i < 30; ++i) g_pGameServer->Think();
     const LONG frame = g_pGameServer->m_iServerFrame;
+    // The slots' names of the scenario (what a trigger text's "{Player n}"
+    // says), which the "Players" entry does not hold.
+    std::vector<std::string> names;
+    for (int slot = 0; slot < kPlayerObserverVision; ++slot)
+      names.emplace_back(g_aPlayerRecords[slot].strDisplayName.GetText());
+    CHILD_CHECK(!names[1].empty());
     CHILD_CHECK(g_GameControl.SaveGame("Again", nullptr) == GAMECONTROL_OK);
     CHILD_CHECK(g_GameControl.SaveReplay("Again", nullptr) == GAMECONTROL_OK);
     g_GameControl.EndGame();
+    for (SPlayerRecord& record : g_aPlayerRecords) record.strDisplayName = "";
 
     const std::string saved = folders.Single("Again.sav").string();
     g_GameControl.InitGame(true, false);
@@ -364,6 +371,8 @@ TEST(GameControlSave, SavedGameAndReplayStartAgain) {
     g_GameControl.SetStarted();
     CHILD_CHECK(g_GameControl.GetGameMode() == GAMECONTROL_MODE_SAVEDGAME);
     CHILD_CHECK(g_GameControl.GetTotalNumGSFrames() == frame);
+    for (int slot = 0; slot < kPlayerObserverVision; ++slot)
+      CHILD_CHECK(names[slot] == g_aPlayerRecords[slot].strDisplayName.GetText());
     if (g_pGameServer->m_iServerFrame < frame)
       std::fprintf(stderr, "frames: %d saved %d\n", static_cast<int>(g_pGameServer->m_iServerFrame),
                    static_cast<int>(frame));
