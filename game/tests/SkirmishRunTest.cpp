@@ -35,6 +35,7 @@
 #include "game/SimulationRunner.h"
 #include "game/SimulationSave.h"
 #include "game/gamefiles/GameFileArchive.h"
+#include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "gamedata/entities/EconomyShells.h"
@@ -42,6 +43,7 @@
 #include "gamedata/tables/GameData.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/server/GameServer.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "spells/ActionContext.h"
 #include "spells/StandardHpModify.h"
@@ -483,6 +485,19 @@ TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
     EXPECT_TRUE(archive.HasEntry("AI.bin"));
     EXPECT_TRUE(archive.HasEntry(kRunStateEntry));
   }
+  // The game's own start takes it as the in-game "Load" does: the game
+  // stands two frames after the saved one.
+  const fs::path saved = m_Folder / "at1501.game.sav";
+  const int started = SimTestInChild([&saved] {
+    g_GameControl.InitGame(true, false);
+    if (g_GameControl.CreateGame(saved.c_str(), nullptr, -1, -1, nullptr) != GAMECONTROL_OK) return 1;
+    const DWORD code = g_GameControl.StartGame();
+    const LONG frame = g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : -1;
+    const int mode = g_GameControl.GetGameMode();
+    g_GameControl.EndGame();
+    return code == 0 && mode == GAMECONTROL_MODE_SAVEDGAME && frame == 1503 ? 0 : 2;
+  });
+  EXPECT_EQ(started, 0);
   SSimulationOptions again = Options();
   again.strScenario.clear();
   again.strLoadPath = (m_Folder / "at1501.game.sav").string();
