@@ -275,14 +275,6 @@ void CGameControl::StartGameSteps() {
     if ((m_dwFlags & GAMECONTROL_FLAG_STARTBEGUN) != 0) m_pScenario->m_ucUseScenarioSettings = 0;
     Progress(3);
   });
-  GameControlGuard("Scenario player names", [&] {
-    // A new game read the slots' names with the scenario's player setup
-    // when it was created; a saved game's "Players" entry holds the
-    // players, not those names, so they come from its scenario here.
-    if (mode != GAMECONTROL_MODE_SAVEDGAME) return;
-    const DWORD result = CPlayer::ReadScenarioNames(m_pScenario->m_PlayerSetup);
-    if (XxxFailed(result)) throw CXxxException(result);
-  });
   GameControlGuard("Init weather", [&] {
     StepText("gc init weather");
     m_pScenario->StartVisualState(RequiredEntry(reader, "Weather"), nullptr);
@@ -293,6 +285,13 @@ void CGameControl::StartGameSteps() {
     for (int i = 0; i < kPlayerStartClasses && i < kScenarioPlayerSlots; ++i)
       exists[i] = m_pScenario->m_aStartLocations[i].iX != -1;
     SyncSession();
+    // A new game read the slots' names with the scenario's player setup
+    // when it was created; a saved game's "Players" entry holds the
+    // players, not those names, so they come from its scenario here.
+    if (mode == GAMECONTROL_MODE_SAVEDGAME) {
+      const DWORD names = CPlayer::ReadScenarioNames(m_pScenario->m_PlayerSetup);
+      if (XxxFailed(names)) throw CXxxException(names);
+    }
     const DWORD result = CPlayer::BuildPlayerList(RequiredEntry(reader, "Players"), exists);
     if (XxxFailed(result)) throw CXxxException(result);
   });
