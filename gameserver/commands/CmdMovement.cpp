@@ -130,14 +130,17 @@ void CmdFormation::SerializeRecord(CWorldStream& stream) {
   CmdBase::SerializeRecord(stream);
   stream.SerializeFloat(fDir);
   // The formation's record follows; a command saved with its formation
-  // takes it back, one saved without builds it anew.
+  // takes it back, one saved without builds it anew. A command saved before
+  // it ran (still in the active chain) builds its formation when it runs,
+  // as the saved game would have: building it here too would take the
+  // formation ids twice.
   void* loaded = stream.IsWriting() ? m_pFormation : nullptr;
   GetCommandServices()->SerializeFormation(stream, &loaded);
   if (stream.IsWriting() || stream.GetMode() != 3) return;
   if (loaded != nullptr) {
     ReleaseFormation();
     m_pFormation = loaded;
-  } else {
+  } else if (GetState() != CThinker::ACTION) {
     ExecuteGroup();
   }
 }

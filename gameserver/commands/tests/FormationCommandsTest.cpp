@@ -155,6 +155,33 @@ TEST_F(FormationCommands, ASavedCommandKeepsItsFormationAndEveryCutIsRefused) {
   EXPECT_EQ(FindFormationGroup(id), nullptr);
 }
 
+TEST_F(FormationCommands, ACommandSavedBeforeItRanBuildsItsFormationOnceWhenItRuns) {
+  w->Server()->GetCommandContainer()->IssueFormation(ids, 1, 1, 0, At(40, 44));
+  ASSERT_NE(Command(), nullptr);
+  ASSERT_EQ(Formation(), nullptr);
+  CXxxObjectIdTable* table = g_pGameServer->m_pObjectIdTable;
+  const DWORD next = table->nextId;
+  const std::vector<BYTE> saved = SaveCommands();
+  delete Command();
+  ASSERT_EQ(Control()->GetThinkerCount(), 0u);
+  // Read back, the command waits for its frame: no formation yet, no id
+  // taken.
+  ASSERT_EQ(LoadCommands(saved, 3, saved.size()), 0u);
+  ASSERT_NE(Command(), nullptr);
+  EXPECT_EQ(Formation(), nullptr);
+  EXPECT_EQ(table->nextId, next);
+  // It runs in the next frame and takes the id the unsaved game's command
+  // takes.
+  w->Server()->Think();
+  FormationGroup* group = Formation();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetId(), next);
+  EXPECT_EQ(table->nextId, next + 1);
+  // The units' queues step in the frame after and walk in it.
+  w->Server()->Think();
+  for (SEntity* unit : units) EXPECT_EQ(g_pCAMove->GetFormation(unit), group);
+}
+
 TEST_F(FormationCommands, AFormationMarkAboveOneIsRefused) {
   w->Server()->GetCommandContainer()->IssueFormation(ids, 1, 1, 0, At(40, 44));
   w->Server()->Think();
