@@ -22,6 +22,7 @@
 #include "world/attributes/production/MorphController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/attributes/production/Research.h"
@@ -642,6 +643,8 @@ void ProducePart::SerializePart(CWorldStream& stream) {
       DWORD stock = static_cast<DWORD>(entry.iStock);
       stream.SerializeU32(stock);
     }
+    AttributeControl* control = GetAttributeControl();
+    SerializeThinkerRank(stream, *control, control->GetRankOrder(), this);
     return;
   }
   // Everything is read before anything changes: a bad record leaves the
@@ -671,6 +674,11 @@ void ProducePart::SerializePart(CWorldStream& stream) {
     stream.SerializeU32(value);
     stock = static_cast<LONG>(value);
   }
+  // The place among the controller's thinkers goes to the block's order,
+  // applied once the whole block is read (the last read: a cut place fails
+  // the record before the part changes).
+  AttributeControl* control = GetAttributeControl();
+  SerializeThinkerRank(stream, *control, control->GetRankOrder(), this);
   // The loaded items replace the part's own, whose totals go first.
   while (!m_Running.empty()) {
     AddRunning(*m_Running.back(), -1);
