@@ -643,8 +643,7 @@ void ProducePart::SerializePart(CWorldStream& stream) {
       DWORD stock = static_cast<DWORD>(entry.iStock);
       stream.SerializeU32(stock);
     }
-    AttributeControl* control = GetAttributeControl();
-    SerializeThinkerRank(stream, *control, control->GetRankOrder(), this);
+    SerializeThinkerPlace(stream);
     return;
   }
   // Everything is read before anything changes: a bad record leaves the
@@ -677,8 +676,7 @@ void ProducePart::SerializePart(CWorldStream& stream) {
   // The place among the controller's thinkers goes to the block's order,
   // applied once the whole block is read (the last read: a cut place fails
   // the record before the part changes).
-  AttributeControl* control = GetAttributeControl();
-  SerializeThinkerRank(stream, *control, control->GetRankOrder(), this);
+  const DWORD place = SerializeThinkerPlace(stream);
   // The loaded items replace the part's own, whose totals go first.
   while (!m_Running.empty()) {
     AddRunning(*m_Running.back(), -1);
@@ -701,7 +699,13 @@ void ProducePart::SerializePart(CWorldStream& stream) {
   for (std::size_t i = 0; i < stocks.size(); ++i) m_Table[i].iStock = stocks[i];
   m_ShownProduct = SEntityTypeRef();
   m_pQueueRecord = nullptr;
-  if (!m_Running.empty() || !m_Waiting.empty() || m_bStockMode != 0) Activate();
+  // The part thinks when it has work, or when it was awake in the saved
+  // game (a queue just emptied rests at its next step); otherwise it
+  // rests, as a part made again by a load would not.
+  if (place != kAreaNoPlace || !m_Running.empty() || !m_Waiting.empty() || m_bStockMode != 0)
+    Activate();
+  else
+    SetIdle();
 }
 
 void ProducePart::Dump(std::string& text) const {

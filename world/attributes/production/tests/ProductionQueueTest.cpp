@@ -638,18 +638,21 @@ TEST_F(ProductionQueueTest, ThePartRecordRoundTripsAndRestoresTheTotals) {
 // Two producers woken in the order B, A (A made first) are saved, linked
 // again in the order of their entities, as a load links them, and loaded:
 // they step B first, so B's soldier takes the lower slot of the two
-// finished in one frame.
+// finished in one frame. A third one, resting when saved, rests after the
+// load too (a load makes it awake).
 TEST_F(ProductionQueueTest, ProducersStepInTheirSavedOrderAfterALoad) {
   SEntity* second = world->Make(TT_BUILDING, 40, 20);
+  SEntity* resting = world->Make(TT_BUILDING, 20, 40);
   ASSERT_NE(second, nullptr);
+  ASSERT_NE(resting, nullptr);
   world->Frames(1);
   ASSERT_TRUE(g_pCAProduce->Order(second, &world->Type(TT_SOLDIER), second, 0, 0));
   ASSERT_TRUE(Order(TT_SOLDIER));
   const std::vector<const CXxxLinkItem*> saved = {world->Part(second), world->Part(producer)};
   ASSERT_EQ(ThinkerStepOrder(*g_pCAProduce), saved);
   const std::vector<BYTE> bytes = CAttributeTestWorld::Save(w()->Main());
-  for (SEntity* e : {producer, second}) world->Part(e)->SetIdle();
-  for (SEntity* e : {producer, second}) world->Part(e)->Activate();
+  for (SEntity* e : {producer, second, resting}) world->Part(e)->SetIdle();
+  for (SEntity* e : {producer, second, resting}) world->Part(e)->Activate();
   ASSERT_EQ(CAttributeTestWorld::Load(w()->Main(), bytes), 0u);
   EXPECT_EQ(ThinkerStepOrder(*g_pCAProduce), saved);
   world->Frames(3);
