@@ -122,6 +122,8 @@ VORNA_FUZZ_SEEDS(production_records) {
       out.Write(waiting.data(), waiting.size());
     }
     for (DWORD stock : {1u, 0u, 4u}) out.SerializeU32(stock);
+    DWORD place = 0xFFFFFFFFu;  // no place among a controller's thinkers
+    out.SerializeU32(place);
     // The empty queue our writer makes, then the queue read from those
     // bytes and written again.
     CWorldStream empty(1);

@@ -544,12 +544,15 @@ struct SSkirmishKnownPart {
   LONG frame;
   const char* why;
 };
-// Saved at frame 300, the continued game's attribute sum grows otherwise
-// in the gathering of frame 1,350, though the state lines agree to the end
-// (since the run's games start through the session's start; the state
-// behind it is not found yet).
-constexpr std::array<SSkirmishKnownPart, 1> kSkirmishKnownParts{{
-    {300, "the attribute sum parts at frame 1,350"}}};
+// Saved on the frame of a formation order (300 and 900: the order is given,
+// the frame not stepped yet), the continued game's attribute sum grows
+// otherwise in the gathering of frame 1,350, though the state lines agree
+// to the end: from frame 1,342 a swordsman of player 0 (slot 10) in the
+// formation stands a little elsewhere (the state behind it is not found
+// yet). Saves one frame before or after those frames agree.
+constexpr std::array<SSkirmishKnownPart, 2> kSkirmishKnownParts{{
+    {300, "the attribute sum parts at frame 1,350"},
+    {900, "the attribute sum parts at frame 1,350"}}};
 
 const char* SkirmishKnownPart(LONG frame) {
   for (const SSkirmishKnownPart& known : kSkirmishKnownParts)

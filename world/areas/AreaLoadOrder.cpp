@@ -176,7 +176,7 @@ SThinkerPlaces::SPlace SThinkerPlaces::PlaceOf(const CThinker* thinker) const {
   return it != thinkers.end() ? it->second : SPlace{};
 }
 
-void SerializeThinkerRank(CWorldStream& stream, ThinkerControl& control, SThinkerRanks* order, CThinker* thinker) {
+DWORD SerializeThinkerRank(CWorldStream& stream, ThinkerControl& control, SThinkerRanks* order, CThinker* thinker) {
   DWORD rank = kAreaNoPlace;
   if (stream.IsWriting()) {
     if (order != nullptr) {
@@ -189,6 +189,7 @@ void SerializeThinkerRank(CWorldStream& stream, ThinkerControl& control, SThinke
   }
   stream.SerializeU32(rank);
   if (!stream.IsWriting() && order != nullptr) order->ranks[thinker] = rank;
+  return rank;
 }
 
 void OrderControlByRanks(ThinkerControl& control, const std::unordered_map<const CXxxLinkItem*, DWORD>& ranks) {

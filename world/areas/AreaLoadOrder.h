@@ -76,7 +76,8 @@ struct SThinkerRanks : SThinkerPlaces {
 // for none). Writing, it comes from the block's order, or (a thinker saved
 // on its own, order null) from the control's places taken at once; a rank
 // read goes into the block's order (none: it is read and dropped).
-void SerializeThinkerRank(CWorldStream& stream, ThinkerControl& control, SThinkerRanks* order, CThinker* thinker);
+// Answers the rank written or read.
+DWORD SerializeThinkerRank(CWorldStream& stream, ThinkerControl& control, SThinkerRanks* order, CThinker* thinker);
 
 // Points a controller's block order at the order while a block is read or
 // written, and back at none when the block ends (also when it throws).

@@ -224,6 +224,7 @@ void CBuildPart::SerializePart(CWorldStream& stream) {
   m_eidBuilding.Serialize(stream);
   SerializeThinkerRecord(stream, *m_pRepairThinker);
   SerializeThinkerRecord(stream, *m_pBuildThinker);
+  SerializeThinkerPlace(stream);
 }
 
 void CBuildPart::Start(const Complexid& target, BYTE type, DWORD flags, DWORD word) {

@@ -80,8 +80,9 @@ class CBuildPart : public CAttributePart {
   CBuildPart(SEntity* entity, AttributeControl* control, const BuildShell* shell);
   ~CBuildPart() override;
 
-  // The part record, the fields (kBuildPartFieldsSize bytes), then the
-  // thinker record of each builder thinker.
+  // The part record, the fields (kBuildPartFieldsSize bytes), the thinker
+  // record of each builder thinker, then the part's place among the
+  // controller's thinkers (4 bytes).
   void SerializePart(CWorldStream& stream) override;
   void Step() override;
   void Dump(std::string& text) const override;
@@ -138,6 +139,12 @@ class CABuild : public AttributeControl {
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its parts in the saved order (which decides in which order the
+  // builders add their work to a site and which of them finishes it).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;
   CBuildPart* GetBuildPart(const SEntity* entity) const { return static_cast<CBuildPart*>(GetPart(entity)); }

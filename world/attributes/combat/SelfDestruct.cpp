@@ -425,6 +425,7 @@ void SelfDestructPart::SerializePart(CWorldStream& stream) {
   Bounced.Serialize(stream);
   DamageHolder.Serialize(stream);
   stream.SerializeU8(Flag3);
+  SerializeThinkerPlace(stream);
   HitCursor = nullptr;
   if (stream.IsWriting() || stream.GetMode() != 3) return;
   // A loaded flight under way: the part waits for it again.

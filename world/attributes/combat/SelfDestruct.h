@@ -48,9 +48,10 @@ inline constexpr float kSelfDestructNoBounceDistance = 99999.0f;
 inline constexpr int kSelfDestructReserveWord = 1;
 // The size of the part's saved record without its chain and its list: the
 // part record (with its target's, the shooter id among it), the fields up to
-// the chain, and the damage holder and flag 3 after the list.
+// the chain, and the damage holder, flag 3 and the part's place among the
+// controller's thinkers after the list.
 inline constexpr std::size_t kSelfDestructPartFixedSize =
-    2 + kAttributeTargetRecordSize + 8 + 4 + 1 + 4 + 1 + 4 + 1 + 28 + 4 + 8 + 8 + 1;
+    2 + kAttributeTargetRecordSize + 8 + 4 + 1 + 4 + 1 + 4 + 1 + 28 + 4 + 8 + 8 + 1 + 4;
 
 class SelfDestructTarget : public CAttributeTarget {
  public:
@@ -136,6 +137,12 @@ class CASelfDestruct : public AttributeControl {
   const char* GetStateName(BYTE) const override { return "CASelfDestruct::NoActionStates!"; }
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its parts in the saved order (which decides which of
+  // two bullets ending in one frame hits, kills and draws first).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   SelfDestructPart* GetSelfDestructPart(const SEntity* entity) const {
     return static_cast<SelfDestructPart*>(GetPart(entity));
   }

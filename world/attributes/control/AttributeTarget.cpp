@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/objects/XxxMemStream.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -225,6 +226,15 @@ void CAttributePart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(m_dwActionFrame);
   CheckSavedPastFrame(stream, m_dwActionFrame);
   stream.SerializeU8(m_ucActionState);
+}
+
+DWORD CAttributePart::SerializeThinkerPlace(CWorldStream& stream) {
+  AttributeControl* owner = GetAttributeControl();
+  if (owner != nullptr) return SerializeThinkerRank(stream, *owner, owner->GetRankOrder(), this);
+  // A part of no controller has no place; one read is dropped.
+  DWORD place = kAreaNoPlace;
+  stream.SerializeU32(place);
+  return place;
 }
 
 void AppendDumpByte(std::string& text, BYTE byteValue) { text += std::to_string(static_cast<unsigned>(byteValue)); }

@@ -85,6 +85,11 @@ class CAttributePart : public CThinker {
   // Thinker record, target record (when the part has a target), action-state
   // frame and action state.
   virtual void SerializePart(CWorldStream& stream);
+  // The part's place among its controller's thinkers, 4 bytes
+  // (SerializeThinkerRank with the controller's block order): the last
+  // field of the record of a part whose controller reads its block in
+  // saved order. Answers the place written or read (0xFFFFFFFF: none).
+  DWORD SerializeThinkerPlace(CWorldStream& stream);
   // One step of an awake part; the controller's Think calls it.
   virtual void Step() {}
 

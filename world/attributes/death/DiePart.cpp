@@ -537,6 +537,7 @@ void CDiePart::SerializePart(CWorldStream& stream) {
     DWORD level = static_cast<DWORD>(m_iDamageLevel);
     stream.SerializeU32(level);
     m_Killer.Serialize(stream);
+    SerializeThinkerPlace(stream);
     return;
   }
   // The record has a fixed size: one that ends early throws before
@@ -559,6 +560,7 @@ void CDiePart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(level);
   EntityId killer;
   killer.Serialize(stream);
+  SerializeThinkerPlace(stream);
   std::memcpy(m_afBounty, bounty, sizeof bounty);
   m_fStandByHp = standBy;
   m_dwSavedWord = saved;

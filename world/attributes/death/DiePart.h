@@ -65,8 +65,9 @@ inline constexpr float kDieMarkFadeFrames = 60.0f;
 // The resource-add reason of a bounty.
 inline constexpr DWORD kDieBountyReason = 10;
 // The saved record: bounty (16), the part record (65), then the part's own
-// fields (37): 118 bytes in all.
-inline constexpr std::size_t kDieOwnFieldsSize = 4 + 4 + 4 + 1 + 4 + 4 + 4 + 4 + 8;
+// fields (37) and its place among the controller's thinkers (4): 122 bytes
+// in all.
+inline constexpr std::size_t kDieOwnFieldsSize = 4 + 4 + 4 + 1 + 4 + 4 + 4 + 4 + 8 + 4;
 // The damage level a part starts with.
 inline constexpr LONG kDieFirstDamageLevel = 3;
 inline constexpr std::size_t kDieRecordSize = 16 + 2 + kAttributeTargetRecordSize + 4 + 1 + kDieOwnFieldsSize;

@@ -22,6 +22,12 @@ class CAGarrison : public AttributeControl {
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its parts in the saved order (which decides which of the units
+  // arriving at a host takes its last place).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;
   GarrisonPart* GetGarrisonPart(const SEntity* entity) const { return static_cast<GarrisonPart*>(GetPart(entity)); }

@@ -112,6 +112,7 @@ void GarrisonPart::SerializePart(CWorldStream& stream) {
   CheckSavedPastFrame(stream, m_dwTunnelWaitFrame);
   stream.SerializeU8(m_bEntryFlag);
   for (DWORD& value : m_adwShellValues) stream.SerializeU32(value);
+  SerializeThinkerPlace(stream);
   // A state the part does not know would leave it stepping nowhere.
   if (!stream.IsWriting() && m_ucActionState >= kGarrisonStateCount) throw CXxxException(XXX_E_BADFORMAT);
   if (stream.GetMode() != 3 || m_bGarrisoned == 0 || m_pEntity == nullptr) return;

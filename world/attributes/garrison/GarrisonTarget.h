@@ -53,9 +53,10 @@ inline constexpr DWORD kGarrisonRetryFrames = 10;
 inline constexpr DWORD kGarrisonExitRetryFrames = 30;
 
 // Saved sizes: the target's fields after its base record (approach flags 4,
-// rally 37), and the part's own fields after the part record.
+// rally 37), and the part's own fields after the part record (its place
+// among the controller's thinkers, 4, the last of them).
 inline constexpr std::size_t kGarrisonTargetExtraSize = 41;
-inline constexpr std::size_t kGarrisonPartFieldsSize = 22;
+inline constexpr std::size_t kGarrisonPartFieldsSize = 26;
 
 class GarrisonTarget : public CAttributeTarget {
  public:

@@ -222,6 +222,7 @@ void GarrisonHostPart::SerializePart(CWorldStream& stream) {
     m_RallyTarget = m_Rally.empty() ? Complexid() : m_Rally.front();
     m_bRallyFlag = m_Rally.empty() ? 0 : 1;
   }
+  SerializeThinkerPlace(stream);
   if (stream.GetMode() != 3) return;
   // Think links the tunnel again once the partner is loaded; a host
   // without a partner has nothing to wake for.

@@ -159,6 +159,12 @@ class CAOnGarrison : public AttributeControl {
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its parts in the saved order (which decides which host lets
+  // its occupants out onto the free cells first).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   // Once the host stands: its entry points.
   void OnEntityEvent(SEntity* entity, const SEntityType* type) override;

@@ -180,6 +180,7 @@ void CHarvestPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU8(m_bClaim);
   stream.SerializeFloat(m_fClaimAmount);
   m_eidClaim.Serialize(stream);
+  SerializeThinkerPlace(stream);
   if (!stream.IsWriting()) m_bResumeWait = GetState() == ACTION ? 1 : 0;
 }
 

@@ -67,8 +67,9 @@ inline constexpr LONG kHarvestDropSiteRadius = 25;
 
 // The saved size of the harvest target after its base record.
 inline constexpr std::size_t kHarvestTargetExtraSize = 12;
-// The saved size of the harvest part's own fields (after the part record).
-inline constexpr std::size_t kHarvestPartFieldsSize = 69;
+// The saved size of the harvest part's own fields (after the part record),
+// its place among the controller's thinkers (4) the last of them.
+inline constexpr std::size_t kHarvestPartFieldsSize = 73;
 
 class HarvestTarget : public CAttributeTarget {
  public:
@@ -164,6 +165,12 @@ class CAHarvest : public AttributeControl {
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its parts in the saved order (which decides which worker claims a
+  // resource, a place in a mine or a load first).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   // A harvest part for types with a HarvestShell.
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;

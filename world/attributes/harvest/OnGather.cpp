@@ -72,6 +72,7 @@ void ResourcePart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(m_dwFallStamp);
   stream.SerializeU8(m_ucSpare);
   stream.SerializeFloat(m_fNumOnHarvesting);
+  SerializeThinkerPlace(stream);
 }
 
 void ResourcePart::WorkerJoined(SEntity* worker) {

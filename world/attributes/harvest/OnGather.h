@@ -43,8 +43,9 @@ inline constexpr BYTE kResourceKindMana = 3;
 inline constexpr DWORD kResourceStumpTypeUniqueId = 167230022;
 
 // The saved size of a resource part: the part record (thinker 2, action
-// frame 4, action state 1) and its 26 bytes.
-inline constexpr std::size_t kResourcePartRecordSize = 33;
+// frame 4, action state 1), its 26 bytes and its place among the
+// controller's thinkers (4).
+inline constexpr std::size_t kResourcePartRecordSize = 37;
 
 class ResourcePart : public CAttributePart {
  public:
@@ -96,6 +97,12 @@ class CAOnGather : public AttributeControl {
   const char* GetStateName(BYTE actionState) const override;
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its parts in the saved order (which decides which of two
+  // resources used up in one frame is removed first).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
   // A resource part for types with an OnHarvestShell.
   void CreateEntityData(SEntity* entity, const SEntityType* type) override;
   void ReleaseEntityData(SEntity* entity) override;

@@ -37,6 +37,12 @@ class CAProduce : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
   ProducePart* GetProducePart(const SEntity* entity) const { return static_cast<ProducePart*>(GetPart(entity)); }
+  // The block with the parts' places among the controller's thinkers: a
+  // loaded game steps its producers in the saved order (which decides whose
+  // product takes the next entity slot).
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override {
+    SerializeBlockInSavedOrder(stream, allEntities);
+  }
 
   // ---- orders
   bool Order(SEntity* producer, const SEntityType* product, SEntity* source, DWORD orderWord, DWORD value);

@@ -22,6 +22,7 @@
 #include "world/attributes/production/MorphController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/garrison/OnGarrison.h"
+#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/production/ProduceController.h"
 #include "world/attributes/production/Research.h"
@@ -642,6 +643,7 @@ void ProducePart::SerializePart(CWorldStream& stream) {
       DWORD stock = static_cast<DWORD>(entry.iStock);
       stream.SerializeU32(stock);
     }
+    SerializeThinkerPlace(stream);
     return;
   }
   // Everything is read before anything changes: a bad record leaves the
@@ -671,6 +673,10 @@ void ProducePart::SerializePart(CWorldStream& stream) {
     stream.SerializeU32(value);
     stock = static_cast<LONG>(value);
   }
+  // The place among the controller's thinkers goes to the block's order,
+  // applied once the whole block is read (the last read: a cut place fails
+  // the record before the part changes).
+  const DWORD place = SerializeThinkerPlace(stream);
   // The loaded items replace the part's own, whose totals go first.
   while (!m_Running.empty()) {
     AddRunning(*m_Running.back(), -1);
@@ -693,7 +699,13 @@ void ProducePart::SerializePart(CWorldStream& stream) {
   for (std::size_t i = 0; i < stocks.size(); ++i) m_Table[i].iStock = stocks[i];
   m_ShownProduct = SEntityTypeRef();
   m_pQueueRecord = nullptr;
-  if (!m_Running.empty() || !m_Waiting.empty() || m_bStockMode != 0) Activate();
+  // The part thinks when it has work, or when it was awake in the saved
+  // game (a queue just emptied rests at its next step); otherwise it
+  // rests, as a part made again by a load would not.
+  if (place != kAreaNoPlace || !m_Running.empty() || !m_Waiting.empty() || m_bStockMode != 0)
+    Activate();
+  else
+    SetIdle();
 }
 
 void ProducePart::Dump(std::string& text) const {

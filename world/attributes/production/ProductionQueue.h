@@ -146,10 +146,12 @@ class ProducePart : public CAttributePart {
   ProduceItem* GetWaitingItem(int i) const;
   SProducible* FindEntry(const SEntityType* product);
 
-  // The running count and records, the waiting count and records, then each
-  // table entry's stock. A count above its chain's limit, a cut record or a
-  // product that names no type of its owner fails the load (0x80048005 for
-  // the first two, 0x80048811 for the last), with the part as it was.
+  // The running count and records, the waiting count and records, each
+  // table entry's stock, then the part's place among the controller's
+  // thinkers (SerializeThinkerRank). A count above its chain's limit, a cut
+  // record or a product that names no type of its owner fails the load
+  // (0x80048005 for the first two, 0x80048811 for the last), with the part
+  // as it was.
   void SerializePart(CWorldStream& stream) override;
   void Dump(std::string& text) const override;
 

@@ -10,7 +10,6 @@
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
-#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/formations/FormationGroup.h"
 #include "world/attributes/movement/MoveController.h"
@@ -137,8 +136,7 @@ void CTrackPart::SerializePart(CWorldStream& stream) {
   stream.SerializeU32(lifetime);
   stream.SerializeU8(foot);
   stream.SerializeU32(flags);
-  AttributeControl* control = GetAttributeControl();
-  SerializeThinkerRank(stream, *control, control->GetRankOrder(), this);
+  SerializeThinkerPlace(stream);
   m_fDistLimit = distLimit;
   m_fDirLimit = dirLimit;
   m_dwTimeLimit = timeLimit;

@@ -423,13 +423,14 @@ std::vector<BYTE> BuildRecordFixture() {
   bytes.push_back(0);
   bytes.push_back(0);                 // build thinker: action
   bytes.push_back(1);
+  PutU32(bytes, 0xFFFFFFFFu);         // no place among the thinkers: resting
   return bytes;
 }
 
 TEST_F(BuildControllerTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   SEntity* worker = Make(TT_WORKER, 20, 20);
   const std::vector<BYTE> bytes = BuildRecordFixture();
-  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4);
+  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4 + 4);
   CWorldStream in(0, bytes.data(), bytes.size());
   g_pCABuild->SerializeEntityData(worker, in);
   EXPECT_EQ(in.GetRemaining(), 0u);
@@ -449,9 +450,10 @@ TEST_F(BuildControllerTest, TheRecordReadsFromItsBytesAndEveryCutIsRefused) {
   EXPECT_EQ(part->GetRepairThinker()->GetState(), CThinker::IDLE);
   EXPECT_EQ(part->GetBuildThinker()->GetState(), CThinker::ACTION);
   ExpectHarvestRecordBytes(g_pCABuild, worker, Make(TT_WORKER, 30, 30), bytes);
-  // A thinker record with a state above 3.
+  // A thinker record with a state above 3 (the build thinker's, before
+  // the part's place).
   std::vector<BYTE> badThinker = bytes;
-  badThinker.back() = 4;
+  badThinker[badThinker.size() - 5] = 4;
   EXPECT_EQ(HarvestRecordReadCode(g_pCABuild, worker, badThinker.data(), badThinker.size()), XXX_E_BADFORMAT);
 }
 

@@ -546,6 +546,7 @@ TEST_F(SelfDestructTest, TheRecordHasItsByteLayoutAndKeepsTheHolderAndFlagThree)
   PutSelfDestructId(expected, hit->Id);
   PutSelfDestructId(expected, soldier->Id);  // the damage holder
   expected.push_back(1);                     // flag 3
+  PutU32(expected, 0);                       // its place: the head of the active chain
   ASSERT_EQ(expected.size(), kSelfDestructPartFixedSize + 4 + 4 + 8);
 
   CWorldStream out(1);
@@ -569,9 +570,13 @@ TEST_F(SelfDestructTest, TheRecordHasItsByteLayoutAndKeepsTheHolderAndFlagThree)
   EXPECT_TRUE(copy->Bounced.Contains(hit));
   EXPECT_EQ(g_pCASelfDestruct->GetShooter(loaded), archer);
   EXPECT_EQ(g_pCASelfDestruct->GetTargetEntity(loaded), soldier);
+  // The copy writes the same record but its own place, after the first
+  // bullet.
   CWorldStream again(1);
   g_pCASelfDestruct->SerializeEntityData(loaded, again);
-  EXPECT_EQ(again.GetBuffer(), expected);
+  std::vector<BYTE> copyExpected = expected;
+  copyExpected[copyExpected.size() - 4] = 1;
+  EXPECT_EQ(again.GetBuffer(), copyExpected);
   // The original's reserve (7) and the loaded copy's (7) both go.
   EXPECT_EQ(Reserve(soldier), 7.0f);
   g_pCADie->Remove(loaded, 0);
@@ -641,9 +646,9 @@ TEST_F(SelfDestructTest, EveryCutRecordFailsWithTheReadErrorAndBadCountsAreRefus
     EXPECT_EQ(codeOf(std::vector<BYTE>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size))),
               XXX_E_STREAMREAD);
   }
-  // The list count (after the chain, before the holder and flag 3) past
-  // the bytes left.
-  const std::size_t listAt = full.size() - 8 - 9 - 4;
+  // The list count (after the chain, before the holder, flag 3 and the
+  // part's place) past the bytes left.
+  const std::size_t listAt = full.size() - 4 - 8 - 9 - 4;
   std::vector<BYTE> bad = full;
   bad[listAt] = 3;
   EXPECT_EQ(codeOf(bad), XXX_E_STREAMREAD);

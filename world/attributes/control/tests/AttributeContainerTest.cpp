@@ -5,13 +5,22 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "world/attributes/building/BuildController.h"
 #include "world/attributes/combat/AttackPart.h"
+#include "world/attributes/combat/SelfDestruct.h"
+#include "world/attributes/death/DieController.h"
 #include "world/attributes/death/DiePart.h"
+#include "world/attributes/garrison/GarrisonController.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/harvest/OnGather.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/sight/SightPart.h"
 #include "world/attributes/tracks/TrackController.h"
@@ -67,7 +76,8 @@ void PutLivingDieRecord(std::vector<BYTE>& out, const SEntity* e, DWORD damageLe
   out.push_back(0);               // action state
   PutZeros(out, 4 + 4 + 4 + 1 + 4 + 4 + 4);
   PutU32(out, damageLevel);
-  PutZeros(out, 8);  // no killer
+  PutZeros(out, 8);          // no killer
+  PutU32(out, 0xFFFFFFFFu);  // no place among the thinkers: resting
 }
 
 class AttributeContainerTest : public ::testing::Test {
@@ -341,11 +351,11 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 + 4 bytes) and
     // the Sight block (its 60-byte record), the SquareBase block (2 + 4 + 1 + 4 bytes),
     // the Harvest block (the harvest part's record and its fields) and the
-    // Die block (16 + 65 + 37 bytes), and the Build block (the build part's
-    // record, its fields and its two thinker records).
+    // Die block (16 + 65 + 37 + 4 bytes), and the Build block (the build
+    // part's record, its fields, its two thinker records and its place).
     ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 131 + 8 + kSightPartRecordSize + 8 + 11 + 8 + 2 +
                                 kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize + 8 +
-                                118 + 8 + 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4);
+                                kDieRecordSize + 8 + 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4 + 4);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);
     w.World().Manager().ReleaseEntitySlot(e);
   }
@@ -582,6 +592,36 @@ TEST_F(AttributeContainerTest, TheEntityDumpNamesEachControllerWithData) {
   EXPECT_NE(text.find("CommandChainList:  NumOnCommand: 0"), std::string::npos);
   // An armed unit has its attack part.
   EXPECT_NE(text.find("\n Attack"), std::string::npos);
+}
+
+// The controllers whose parts save their places among the controller's
+// thinkers: four parts woken and put to sleep out of the order of their
+// entities step in that order after a load.
+TEST_F(AttributeContainerTest, PartsOfTheOrderedControllersStepInTheirSavedOrderAfterALoad) {
+  w.World().Type(TT_SOLDIER).GarrisonShell = std::make_unique<GarrisonShell>();
+  w.World().Type(TT_FLYER).SelfDestructShell = std::make_unique<SelfDestructShell>();
+  const struct {
+    const char* name;
+    AttributeControl* control;
+    WORD type;
+  } cases[] = {
+      {"Die", g_pCADie, TT_SOLDIER},
+      {"Harvest", g_pCAHarvest, TT_WORKER},
+      {"Build", g_pCABuild, TT_WORKER},
+      {"Garrison", g_pCAGarrison, TT_SOLDIER},
+      {"OnGarrison", g_pCAOnGarrison, TT_BUILDING},
+      {"OnGather", g_pCAOnGather, TT_TREE},
+      {"SelfDestruct", g_pCASelfDestruct, TT_FLYER},
+  };
+  SHORT y = 10;
+  for (const auto& c : cases) {
+    ASSERT_NE(c.control, nullptr) << c.name;
+    SCOPED_TRACE(c.name);
+    std::vector<CAttributePart*> parts;
+    for (SHORT i = 0; i < 4; ++i) parts.push_back(c.control->GetPart(w.Spawn(c.type, static_cast<SHORT>(10 + 4 * i), y)));
+    ExpectPartsStepInTheirSavedOrderAfterALoad(w.Main(), *c.control, parts);
+    y = static_cast<SHORT>(y + 6);
+  }
 }
 
 }  // namespace

@@ -881,6 +881,7 @@ TEST_F(DieRecordTest, TheDieRecordHasItsByteLayout) {
   DiePutU32(expected, 0);    // resurrection frame
   DiePutU32(expected, 3);    // damage level
   DiePutId(expected, killer->Id);
+  DiePutU32(expected, 0);  // its place: the only corpse of the active chain
   ASSERT_EQ(expected.size(), kDieRecordSize);
   EXPECT_EQ(Record(), expected);
 }

@@ -840,6 +840,7 @@ std::vector<BYTE> GarrisonRecordFixture() {
   PutU32(bytes, 1);
   PutU32(bytes, 7);
   PutU32(bytes, 8);
+  PutU32(bytes, 0xFFFFFFFFu);  // no place among the thinkers: resting
   return bytes;
 }
 
@@ -874,7 +875,7 @@ TEST_F(GarrisonTest, TheGarrisonRecordKeepsTheTunnelWaitStamp) {
 // state 0; mask 1, capacity 4, delay 99999, spare 0, admission 120, exit
 // 130, lock 0, occupied 1.0, care 0, first admission 120, capture 2, shell
 // byte 0; one occupant; one unit on its way in; no partner, no pending
-// one; one rally point.
+// one; one rally point; no place among the thinkers.
 std::vector<BYTE> HostRecordFixture(const EntityId& occupant, const EntityId& coming, const MapPos& rally) {
   std::vector<BYTE> bytes = {0, 0};
   bytes.resize(bytes.size() + kAttributeTargetRecordSize, 0);
@@ -924,6 +925,7 @@ std::vector<BYTE> HostRecordFixture(const EntityId& occupant, const EntityId& co
     PutU32(bytes, bits);
   }
   bytes.resize(bytes.size() + 8, 0);
+  PutU32(bytes, 0xFFFFFFFFu);  // no place among the thinkers: resting
   return bytes;
 }
 
@@ -992,7 +994,7 @@ TEST_F(GarrisonTest, TheHostRecordReadsByItsLayoutAndRefusesCutAndOverlongLists)
   SEntity* walker = Make(TT_SOLDIER, 10, 10);
   const MapPos rally = w->World().CellTarget(12, 14).mpPos;
   const std::vector<BYTE> bytes = HostRecordFixture(soldier->Id, walker->Id, rally);
-  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + 5 + kHostPartFixedSize + 12 + 12 + 16 + 4 + 37);
+  ASSERT_EQ(bytes.size(), 2 + kAttributeTargetRecordSize + 5 + kHostPartFixedSize + 12 + 12 + 16 + 4 + 37 + 4);
   CWorldStream in(0, bytes.data(), bytes.size());
   g_pCAOnGarrison->SerializeEntityData(host, in);
   EXPECT_EQ(in.GetRemaining(), 0u);
@@ -1019,7 +1021,7 @@ TEST_F(GarrisonTest, TheHostRecordReadsByItsLayoutAndRefusesCutAndOverlongLists)
             XXX_E_BADFORMAT);
   // A rally count the bytes left cannot hold fails before anything is read.
   std::vector<BYTE> overlong = bytes;
-  const std::size_t countAt = bytes.size() - 37 - 4;
+  const std::size_t countAt = bytes.size() - 4 - 37 - 4;
   overlong[countAt] = 2;
   SEntity* other = Make(TT_BUILDING, 40, 30);
   EXPECT_EQ(HarvestRecordReadCode(g_pCAOnGarrison, other, overlong.data(), overlong.size()), XXX_E_STREAMREAD);

@@ -497,6 +497,7 @@ std::vector<BYTE> HarvestRecordFixture() {
   bytes.push_back(1);          // claim flag
   PutU32(bytes, 0x40800000u);  // claim 4
   bytes.resize(bytes.size() + 8, 0);
+  PutU32(bytes, 0xFFFFFFFFu);  // no place among the thinkers: resting
   return bytes;
 }
 
@@ -530,7 +531,7 @@ TEST_F(HarvestTest, TheLastStepOfALoadedRecordIsNotAfterTheSave) {
   w->SetFrame(400);
   const DWORD now = XxxGetGameServerFrame();
   const std::vector<BYTE> fixture = HarvestRecordFixture();
-  const std::size_t at = fixture.size() - 8 - 4 - 1 - 1 - 4;
+  const std::size_t at = fixture.size() - 4 - 8 - 4 - 1 - 1 - 4;
   ASSERT_EQ(fixture[at], 321 & 0xFF);
   std::vector<DWORD> remap(kLoadRemapSize, 0);
   DWORD* const before = g_pLoadRemap;

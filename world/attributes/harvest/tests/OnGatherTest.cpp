@@ -229,6 +229,7 @@ std::vector<BYTE> ResourceRecordFixture() {
   PutU32(bytes, 990);
   bytes.push_back(1);
   PutU32(bytes, 0x3FC00000u);  // 1.5
+  PutU32(bytes, 0xFFFFFFFFu);  // no place among the thinkers: resting
   return bytes;
 }
 

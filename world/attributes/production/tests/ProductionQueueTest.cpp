@@ -12,6 +12,8 @@
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
+#include "world/areas/AreaLoadOrder.h"
+#include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/death/DieController.h"
 #include "world/entities/EntityRefs.h"
 #include "world/attributes/garrison/GarrisonController.h"
@@ -620,8 +622,8 @@ TEST_F(ProductionQueueTest, ThePartRecordRoundTripsAndRestoresTheTotals) {
   CWorldStream out(1);
   world->Part(producer)->SerializePart(out);
   const std::vector<BYTE> saved = out.GetBuffer();
-  // Counts, two items and three stocks.
-  EXPECT_EQ(saved.size(), 4 + 68 + 4 + 68 + 3 * 4u);
+  // Counts, two items, three stocks and the part's place.
+  EXPECT_EQ(saved.size(), 4 + 68 + 4 + 68 + 3 * 4 + 4u);
   const float using0 = g_aPlayerRecords[1].afUsingResources[0];
   const float queued1 = g_aPlayerRecords[1].afQueuedResources[1];
   ASSERT_EQ(ProductionLoad(world->Part(producer), saved), 0u);
@@ -631,6 +633,59 @@ TEST_F(ProductionQueueTest, ThePartRecordRoundTripsAndRestoresTheTotals) {
   CWorldStream again(1);
   world->Part(producer)->SerializePart(again);
   EXPECT_EQ(again.GetBuffer(), saved);
+}
+
+// Two producers woken in the order B, A (A made first) are saved, linked
+// again in the order of their entities, as a load links them, and loaded:
+// they step B first, so B's soldier takes the lower slot of the two
+// finished in one frame. A third one, resting when saved, rests after the
+// load too (a load makes it awake).
+TEST_F(ProductionQueueTest, ProducersStepInTheirSavedOrderAfterALoad) {
+  SEntity* second = world->Make(TT_BUILDING, 40, 20);
+  SEntity* resting = world->Make(TT_BUILDING, 20, 40);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(resting, nullptr);
+  world->Frames(1);
+  ASSERT_TRUE(g_pCAProduce->Order(second, &world->Type(TT_SOLDIER), second, 0, 0));
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  const std::vector<const CXxxLinkItem*> saved = {world->Part(second), world->Part(producer)};
+  ASSERT_EQ(ThinkerStepOrder(*g_pCAProduce), saved);
+  const std::vector<BYTE> bytes = CAttributeTestWorld::Save(w()->Main());
+  for (SEntity* e : {producer, second, resting}) world->Part(e)->SetIdle();
+  for (SEntity* e : {producer, second, resting}) world->Part(e)->Activate();
+  ASSERT_EQ(CAttributeTestWorld::Load(w()->Main(), bytes), 0u);
+  EXPECT_EQ(ThinkerStepOrder(*g_pCAProduce), saved);
+  world->Frames(3);
+  std::vector<SEntity*> soldiers;
+  for (DWORD slot = 1; slot <= w()->World().Manager().GetHighestSlot(); ++slot) {
+    SEntity* e = &w()->World().Manager().GetTable()[slot];
+    if (e->Id.uqId != 0 && e->pType == &world->Type(TT_SOLDIER)) soldiers.push_back(e);
+  }
+  ASSERT_EQ(soldiers.size(), 2u);
+  EXPECT_LE(std::abs(soldiers[0]->spPos.x - second->spPos.x), 4);
+  EXPECT_LE(std::abs(soldiers[1]->spPos.x - producer->spPos.x), 4);
+}
+
+// A record read on its own (not as the controller's block) reads its place
+// and leaves the order of the controller's thinkers as it is.
+TEST_F(ProductionQueueTest, ARecordReadOnItsOwnLeavesTheStepOrder) {
+  SEntity* second = world->Make(TT_BUILDING, 40, 20);
+  ASSERT_NE(second, nullptr);
+  world->Frames(1);
+  ASSERT_TRUE(g_pCAProduce->Order(second, &world->Type(TT_SOLDIER), second, 0, 0));
+  ASSERT_TRUE(Order(TT_SOLDIER));
+  CWorldStream out(1);
+  world->Part(second)->SerializePart(out);
+  const std::vector<BYTE> record = out.GetBuffer();
+  // Its place: the head of the active chain.
+  ASSERT_GE(record.size(), 4u);
+  EXPECT_EQ(std::vector<BYTE>(record.end() - 4, record.end()), (std::vector<BYTE>{0, 0, 0, 0}));
+  world->Part(second)->SetIdle();
+  world->Part(second)->Activate();
+  const std::vector<const CXxxLinkItem*> now = {world->Part(producer), world->Part(second)};
+  ASSERT_EQ(ThinkerStepOrder(*g_pCAProduce), now);
+  ASSERT_EQ(ProductionLoad(world->Part(second), record), 0u);
+  EXPECT_EQ(ThinkerStepOrder(*g_pCAProduce), now);
 }
 
 struct SBadPartCase {
@@ -658,6 +713,7 @@ TEST_P(ProductionBadRecordTest, BadCountsAndCutRecordsFailTheLoadAndLeaveThePart
     bytes.insert(bytes.end(), item.begin(), item.end());
   }
   for (int i = 0; i < 3; ++i) PutU32(bytes, 0);
+  PutU32(bytes, kAreaNoPlace);
   if (c.cut) bytes.resize(bytes.size() - 1);
   EXPECT_EQ(ProductionLoad(world->Part(producer), bytes), c.code);
   if (c.code != 0) {
@@ -685,6 +741,7 @@ TEST_F(ProductionQueueTest, AnItemOfNoTypeFailsTheLoadWith80048811) {
   bytes.insert(bytes.end(), item.begin(), item.end());
   PutU32(bytes, 0);
   for (int i = 0; i < 3; ++i) PutU32(bytes, 0);
+  PutU32(bytes, kAreaNoPlace);
   EXPECT_EQ(ProductionLoad(world->Part(producer), bytes), XXX_E_BADFORMAT);
   EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), 0u);
 }
@@ -715,9 +772,12 @@ TEST_F(ProductionQueueTest, StagesOfALoadedItemAreInRange) {
     bytes.insert(bytes.end(), item.begin(), item.end());
     PutU32(bytes, 0);
     for (int i = 0; i < 3; ++i) PutU32(bytes, 0);
+    PutU32(bytes, kAreaNoPlace);
     EXPECT_EQ(ProductionLoad(world->Part(producer), bytes), c.code);
     EXPECT_EQ(g_pCAProduce->GetQueuedCount(producer), c.code == 0 ? 1u : 0u);
-    ProductionLoad(world->Part(producer), std::vector<BYTE>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::vector<BYTE> empty(20, 0);
+    PutU32(empty, kAreaNoPlace);
+    ProductionLoad(world->Part(producer), empty);
   }
 }
 
