@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -538,28 +537,6 @@ TEST_F(SkirmishContinued, SavedAsTheGamesSavedGameItAgreesToTheEnd) {
 // last gathering.
 constexpr LONG kSkirmishSpread[] = {30, 150, 300, 600, 870, 1200, 2190, 2460, 2730, 2970};
 
-// Saves whose continued run still parts from the uninterrupted one, with
-// the reason: drop a frame from the list once its record is saved.
-struct SSkirmishKnownPart {
-  LONG frame;
-  const char* why;
-};
-// Saved on the frame of a formation order (300 and 900: the order is given,
-// the frame not stepped yet), the continued game's attribute sum grows
-// otherwise in the gathering of frame 1,350, though the state lines agree
-// to the end: from frame 1,342 a swordsman of player 0 (slot 10) in the
-// formation stands a little elsewhere (the state behind it is not found
-// yet). Saves one frame before or after those frames agree.
-constexpr std::array<SSkirmishKnownPart, 2> kSkirmishKnownParts{{
-    {300, "the attribute sum parts at frame 1,350"},
-    {900, "the attribute sum parts at frame 1,350"}}};
-
-const char* SkirmishKnownPart(LONG frame) {
-  for (const SSkirmishKnownPart& known : kSkirmishKnownParts)
-    if (known.frame == frame && known.why != nullptr) return known.why;
-  return nullptr;
-}
-
 // The frames to save at: the spread, or all of them (or one share) when
 // the switch is set.
 std::vector<LONG> SkirmishSaveFrames() {
@@ -607,12 +584,6 @@ TEST_F(SkirmishContinued, SavedAtAnyGatheringItAgreesToTheEnd) {
     runs.states.assign(uninterrupted.states.begin() + static_cast<long>(skip), uninterrupted.states.end());
     const bool agrees = LinesAgree(runs) &&
                         SimEntityStates(SimTestReadText(m_Folder / loadedEntities)) == entities;
-    if (const char* why = SkirmishKnownPart(frame)) {
-      std::printf("saved at frame %ld: %s (%s)\n", static_cast<long>(frame), agrees ? "agrees" : "parts", why);
-      // A listed save that agrees now leaves the list.
-      EXPECT_FALSE(agrees) << "the save at frame " << frame << " agrees now: drop it from the list";
-      continue;
-    }
     if (!agrees) parted.push_back(frame);
     if (agrees) continue;
     // The first difference, named.
