@@ -257,7 +257,10 @@ class CSimulationGame {
   void StartAIPlayers();
   void IssueOrders(LONG frame);
   void IssueOrder(const SSimOrder& order);
-  bool Save(const std::string& name);
+  // withGame: the game's saved game beside the run's own file (none for
+  // the save made while a loaded game starts, before the game runs: the
+  // game control saves only a running game).
+  bool Save(const std::string& name, bool withGame = true);
   // Prints a new gathering; false when it differs from the expected line.
   bool Gathered();
   // The same, and a gathering that differs writes the out-of-sync dump.
@@ -638,7 +641,7 @@ void CSimulationGame::ContinueStart() {
   // selection) follows it; nothing of it reaches the simulation.
   g_ucLocalPlayerSlot = m_Options.bLocalSlotGiven ? static_cast<BYTE>(m_Options.iLocalSlot) : kNoPlayerSlot;
   g_ucLocalVisionSlot = kNoPlayerSlot;
-  if (m_bFromSave && !m_Options.strSaveWhenLoaded.empty() && !Save(m_Options.strSaveWhenLoaded))
+  if (m_bFromSave && !m_Options.strSaveWhenLoaded.empty() && !Save(m_Options.strSaveWhenLoaded, false))
     throw CXxxException(XXX_E_STREAMWRITE);
 }
 
@@ -834,7 +837,7 @@ void CSimulationGame::IssueOrders(LONG frame) {
   }
 }
 
-bool CSimulationGame::Save(const std::string& name) {
+bool CSimulationGame::Save(const std::string& name, bool withGame) {
   // The start block of a save continues the random stream where it stands:
   // the rule switches, then the stream's present pointer and increment;
   // then the target counter.
@@ -892,6 +895,7 @@ bool CSimulationGame::Save(const std::string& name) {
     return false;
   }
   Report("simulate: saved frame %d to \"%s\"", static_cast<int>(m_pServer->m_iServerFrame), path.c_str());
+  if (!withGame) return true;
   // And the game's own saved game of the frame beside it, as the in-game
   // menu's "Save" writes one (with the run's entry).
   const std::string game = SimJoin(m_Options.strSaveFolder, SimGameSaveName(name));

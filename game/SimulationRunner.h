@@ -44,7 +44,8 @@ struct SSimulationOptions {
   // and the game's saved game beside it (SimGameSaveName).
   std::vector<std::pair<LONG, std::string>> extraSaves;
   // A game continued from a save: saved again into this file as soon as it
-  // is loaded, before its first frames (none when empty).
+  // is loaded, before its first frames (none when empty); the run's own
+  // file only, since the game is not running yet.
   std::string strSaveWhenLoaded;
   // Whether the scenario's computer players follow its script
   // ("Scenarios\<name>.ai"); off, the run's script speaks for them too.
