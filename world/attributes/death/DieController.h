@@ -43,8 +43,9 @@ class CADie : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
   // The block with the parts' places among the controller's thinkers: a
-  // loaded game steps its parts in the saved order (which decides the order of the kills within a frame, their random
-  // draws and the order in which removed entities free their slots).
+  // loaded game steps its parts in the saved order (which decides the order
+  // of the kills within a frame, their random draws and the order in which
+  // removed entities free their slots).
   void SerializeBlock(CWorldStream& stream, bool allEntities) override {
     SerializeBlockInSavedOrder(stream, allEntities);
   }

@@ -2,7 +2,6 @@
 
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
-#include "world/areas/AreaLoadOrder.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
@@ -151,8 +150,7 @@ void RotatePart::SerializePart(CWorldStream& stream) {
   stream.SerializeU8(Tracking);
   stream.SerializeFloat(GoalAngle);
   stream.SerializeFloat(TurnSpeed);
-  AttributeControl* control = GetAttributeControl();
-  SerializeThinkerRank(stream, *control, control->GetRankOrder(), this);
+  SerializeThinkerPlace(stream);
 }
 
 void RotatePart::SetRotateTarget(const Complexid* target, float angle, DWORD turnFlags) {
