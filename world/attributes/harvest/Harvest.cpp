@@ -323,11 +323,15 @@ bool CHarvestPart::RunState(SEntity* self) {
 
     case eHarvestGoingToResourceNear: {
       SEntity* resource = HarvestTargetResource(target);
-      if (resource != nullptr && target->TargetRange(self) > kHarvestNearRange && g_pCAMove != nullptr &&
+      const bool walkedNear = (target->flags & kHarvestTargetWalkedNear) != 0;
+      ClearTargetFlags(kHarvestTargetWalkedNear);
+      if (resource != nullptr && !walkedNear && target->TargetRange(self) > kHarvestNearRange && g_pCAMove != nullptr &&
           g_pCAMove->MoveTo(self, CommandContainer::TargetOf(resource), eTypeHarvest, target->m_dwOrder, nullptr, 0.0f,
                             kHarvestNearRange) &&
-          WaitForThinker(g_pCAMove->GetMovePart(self)))
+          WaitForThinker(g_pCAMove->GetMovePart(self))) {
+        SetTargetFlags(kHarvestTargetWalkedNear);
         return false;
+      }
       SEntity* chosen = ChooseResource(self, resource);
       if (chosen == nullptr) {
         m_bOutOfWork = 1;

@@ -42,9 +42,13 @@ inline constexpr int kHarvestStateCount = 12;
 inline constexpr DWORD kHarvestOrderBit = 0x2;
 inline constexpr DWORD kHarvestOrderKeep = 0x4;
 // Target flag bits: 0 the head harvest command ends with the trip, 2 the
-// walk to the resource was ordered once already.
+// walk to the resource was ordered once already, 3 the walk towards a far
+// resource has just ended (the move measures its 20 from the centres and
+// the worker's own radius, the range test from the resource's outline, so
+// a walk can end a little outside the range: it is not walked again).
 inline constexpr DWORD kHarvestTargetFinishCommand = 0x1;
 inline constexpr DWORD kHarvestTargetWalked = 0x4;
+inline constexpr DWORD kHarvestTargetWalkedNear = 0x8;
 
 // The resource that the player receives with a delivery.
 inline constexpr DWORD kHarvestDeliverReason = 10;

@@ -19,6 +19,7 @@
 #include "world/attributes/harvest/HarvesterSearch.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/harvest/OnGather.h"
+#include "world/attributes/movement/MoveController.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
 #include "world/attributes/harvest/tests/HarvestRecordSupport.h"
 #include "world/entities/Entity.h"
@@ -341,6 +342,29 @@ void HarvestCheckWholeTrip(HarvestTest& t) {
   EXPECT_GE(rest, 98);
   EXPECT_LE(rest, 101);
   EXPECT_NE(t.Part(worker)->m_ucActionState, eHarvestUnGarrisonFromHome);
+}
+
+// The walk towards a far resource is made once: when it ends still outside
+// the range (the move measures otherwise than the range test), the worker
+// goes on to the resource instead of ordering the same walk again for ever.
+TEST_F(HarvestTest, AWalkTowardsAFarResourceIsNotOrderedAgainWhenItEndsShort) {
+  SEntity* worker = Make(TT_WORKER, 10, 20);
+  SEntity* tree = Make(TT_TREE, 45, 20);
+  Home(8, 20);
+  ASSERT_TRUE(g_pCAHarvest->StartHarvest(worker, tree, 0, 0, 0));
+  int frame = 0;
+  for (; frame < 5 && Part(worker)->m_ucActionState != eHarvestGoingToResourceNear; ++frame) Frames(1);
+  ASSERT_EQ(Part(worker)->m_ucActionState, eHarvestGoingToResourceNear);
+  ASSERT_TRUE(g_pCAMove->IsMoving(worker));
+  Frames(3);
+  // The walk ends where the worker stands, 35 cells from the tree.
+  g_pCAMove->Stop(worker);
+  for (frame = 0; frame < 5 && Part(worker)->m_ucActionState == eHarvestGoingToResourceNear; ++frame) Frames(1);
+  EXPECT_EQ(Part(worker)->m_ucActionState, eHarvestGoingToResource);
+  EXPECT_EQ(g_pCAHarvest->GetTargetEntity(worker), tree);
+  // The walk to the resource itself follows, and a later trip may walk
+  // near again.
+  EXPECT_EQ(Part(worker)->GetHarvestTarget()->flags & kHarvestTargetWalkedNear, 0u);
 }
 
 TEST_F(HarvestTest, ATripFillsInFiveFramesWalksHomeDeliversAndRests) { HarvestCheckWholeTrip(*this); }
