@@ -140,8 +140,9 @@ class CABuild : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
   // The block with the parts' places among the controller's thinkers: a
-  // loaded game steps its parts in the saved order (which decides in which order the
-  // builders add their work to a site and which of them finishes it).
+  // loaded game steps its parts in the saved order (which decides in which
+  // order the builders add their work to a site and which of them finishes
+  // it).
   void SerializeBlock(CWorldStream& stream, bool allEntities) override {
     SerializeBlockInSavedOrder(stream, allEntities);
   }

@@ -23,8 +23,8 @@ class CAGarrison : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
   // The block with the parts' places among the controller's thinkers: a
-  // loaded game steps its parts in the saved order (which decides which of the units
-  // arriving at a host takes its last place).
+  // loaded game steps its parts in the saved order (which decides which of
+  // the units arriving at a host takes its last place).
   void SerializeBlock(CWorldStream& stream, bool allEntities) override {
     SerializeBlockInSavedOrder(stream, allEntities);
   }

@@ -160,8 +160,8 @@ class CAOnGarrison : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
   // The block with the parts' places among the controller's thinkers: a
-  // loaded game steps its parts in the saved order (which decides which host lets
-  // its occupants out onto the free cells first).
+  // loaded game steps its parts in the saved order (which decides which
+  // host lets its occupants out onto the free cells first).
   void SerializeBlock(CWorldStream& stream, bool allEntities) override {
     SerializeBlockInSavedOrder(stream, allEntities);
   }

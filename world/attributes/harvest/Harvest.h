@@ -170,8 +170,8 @@ class CAHarvest : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   CAttributePart* GetPart(const SEntity* entity) const override;
   // The block with the parts' places among the controller's thinkers: a
-  // loaded game steps its parts in the saved order (which decides which worker claims a
-  // resource, a place in a mine or a load first).
+  // loaded game steps its parts in the saved order (which decides which
+  // worker claims a resource, a place in a mine or a load first).
   void SerializeBlock(CWorldStream& stream, bool allEntities) override {
     SerializeBlockInSavedOrder(stream, allEntities);
   }
