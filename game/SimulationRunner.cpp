@@ -86,10 +86,6 @@ constexpr std::size_t kSimMaxFileSize =
     kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers +
     std::size_t{kSimSaveMaxTypeTables} + std::size_t{kSimSaveMaxPresentation} + std::size_t{kSimSaveMaxAI};
 
-std::string SimJoin(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 // The log output of the out-of-sync dump, written into the run's folder.
 struct SSimDumpSink {
@@ -886,7 +882,7 @@ bool CSimulationGame::Save(const std::string& name, bool withGame) {
     save.players.push_back(player);
   }
   const std::vector<BYTE> bytes = BuildSimulationSave(save);
-  const std::string path = SimJoin(m_Options.strSaveFolder, name);
+  const std::string path = SimSavePath(m_Options.strSaveFolder, name);
   // A new file renamed over the old one: a save that fails leaves the
   // earlier save at the path whole.
   std::string reason;
@@ -898,7 +894,7 @@ bool CSimulationGame::Save(const std::string& name, bool withGame) {
   if (!withGame) return true;
   // And the game's own saved game of the frame beside it, as the in-game
   // menu's "Save" writes one (with the run's entry).
-  const std::string game = SimJoin(m_Options.strSaveFolder, SimGameSaveName(name));
+  const std::string game = SimSavePath(m_Options.strSaveFolder, SimGameSaveName(name));
   const DWORD code = g_GameControl.WriteGameArchive(game.c_str(), nullptr, false, false, nullptr);
   if (code != GAMECONTROL_OK) {
     Report("simulate: the saved game \"%s\" cannot be written [%#010x: %s]", game.c_str(), static_cast<unsigned>(code),
@@ -1139,7 +1135,7 @@ bool CSimulationGame::GatheredOrDumped() {
   // to the log's own outputs.
   const bool own = !m_Options.strDumpFolder.empty();
   SSimDumpSink sink;
-  sink.strPath = SimJoin(m_Options.strDumpFolder, GameServerCrc::kDumpLogName);
+  sink.strPath = SimSavePath(m_Options.strDumpFolder, GameServerCrc::kDumpLogName);
   if (own) XxxSetLogSinkOverride(&SimDumpSink, &sink);
   m_pServer->m_pGameServerCrc->WriteOutOfSyncDump(0);
   if (own) XxxSetLogSinkOverride(nullptr, nullptr);
@@ -1298,6 +1294,11 @@ int RunSimulation(const SSimulationOptions& options, std::FILE* out, std::FILE* 
     std::fprintf(err, "simulate: the game stopped [%#010x: %s]\n", static_cast<unsigned>(e.GetCode()), e.GetText());
     return kSimExitFailed;
   }
+}
+
+std::string SimSavePath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || (!name.empty() && name.front() == '/')) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 std::string SimGameSaveName(const std::string& name) {

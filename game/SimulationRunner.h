@@ -130,6 +130,10 @@ bool IsSavedGameFile(const std::string& path);
 // replay that cannot be started or stops early gives status 1.
 int RunReplay(const SSimulationOptions& options, std::FILE* out, std::FILE* err);
 
+// Where a run's file of that name goes: into the folder (-out), or, for an
+// absolute name or without a folder, the name as it stands.
+std::string SimSavePath(const std::string& folder, const std::string& name);
+
 // The name of the game's saved game that a save of the runner writes
 // beside its own file: a final ".sav" becomes ".game.sav" ("at300.sav":
 // "at300.game.sav"), any other name gains ".game.sav".

@@ -100,3 +100,18 @@ TEST(SimulationArguments, TheGamesSavedGameIsNamedAfterTheRunsSave) {
   };
   for (const auto& [name, game] : cases) EXPECT_EQ(SimGameSaveName(name), game) << name;
 }
+
+// A run's files go into the -out folder, but an absolute name stands as it
+// is (it was put under the folder, a path that cannot exist).
+TEST(SimulationArguments, ASaveGoesIntoTheOutFolderUnlessItsNameIsAbsolute) {
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"", "at300.sav", "at300.sav"},           {"out", "at300.sav", "out/at300.sav"},
+      {"out/", "at300.sav", "out/at300.sav"},   {"out", "sub/a.sav", "out/sub/a.sav"},
+      {"out", "/tmp/a.sav", "/tmp/a.sav"},      {"", "/tmp/a.sav", "/tmp/a.sav"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SimSavePath(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+}
