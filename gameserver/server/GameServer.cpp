@@ -30,6 +30,7 @@
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/players/PlayerServerStatistics.h"
 #include "gameserver/pathfinder/PathFinder.h"
+#include "gameserver/grid/ClearanceSave.h"
 #include "gameserver/pathfinder/SectorGraphSave.h"
 #include "gameserver/rules/GameRules.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -554,6 +555,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   // A loaded game's map positions and draws read as a started game's do.
   if (!saving) {
     DropLoadedSectorGraphs();
+    DropLoadedClearanceSets();
     InstallGameMapSide();
     InstallGameEntityGrid();
     InstallAreaGameHooks();
@@ -618,6 +620,7 @@ void GameServer::Serialize(CXxxMemStream& stream) {
     if (m_apComponents[i] == m_pMapControl) {
       SerializeMapGrids(m_pMapControl, stream);
       SerializeSectorGraphs(m_pMapControl, stream);
+      SerializeClearanceSets(m_pMapControl, stream);
     }
   }
   if (m_pSuperWeaponControl != nullptr) {
@@ -634,6 +637,9 @@ void GameServer::Serialize(CXxxMemStream& stream) {
   // The sector graphs take their dirty sectors once the entities stand on
   // the grids again.
   if (!saving) ApplyLoadedSectorGraphs();
+  // The clearance blocks that waited for their drawing wait again, showing
+  // what they showed.
+  if (!saving) ApplyLoadedClearanceSets();
   // A loaded game's local fog grid, as a started game makes it, from the
   // views just loaded.
   if (!saving) StartLocalPlayerFog(m_pMapControl, static_cast<CScenario*>(m_pStartData));

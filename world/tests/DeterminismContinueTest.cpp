@@ -43,6 +43,8 @@
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
 #include "world/worldgrid/OnWorld.h"
+#include "gameserver/grid/Clearance.h"
+#include "gameserver/grid/MapGrid.h"
 #include "world/math/FastMath.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/EntityDistance.h"
@@ -539,6 +541,8 @@ struct SBattleRun {
   std::vector<std::string> states;
   // Attack parts that waited for their walks when the game was saved.
   int waitingAtSave = 0;
+  // A loaded game's clearance bytes right after the load.
+  std::vector<BYTE> loadedClearance;
 };
 
 struct SBattleSave : SServerSave {
@@ -548,7 +552,21 @@ struct SBattleSave : SServerSave {
   int serverCommands = 0;
   int keptRoutes = 0;
   int attackRoutes = 0;
+  // The map grid's clearance bytes and its waiting clearance layers when the
+  // game was saved.
+  std::vector<BYTE> clearance;
+  std::size_t waitingClearanceLayers = 0;
 };
+
+// The battle's map grid.
+CMapGrid* BattleGrid(CAttackTestGame& g) { return g.w.World().MapEntity()->GetOnShelter()->pMapGrid; }
+
+// Every clearance byte of the grid, layer after layer.
+std::vector<BYTE> ClearanceBytes(const CMapGrid* grid) {
+  const std::size_t size = static_cast<std::size_t>(kClearanceLayerCount) * grid->m_dwCellsPerLayer;
+  return grid->m_pClearance != nullptr ? std::vector<BYTE>(grid->m_pClearance, grid->m_pClearance + size)
+                                       : std::vector<BYTE>();
+}
 
 void BattleRunFrames(const SBattle& battle, CAttackTestGame& g, const std::vector<SEntity*>& units, int from, int to,
                      SBattleRun& run) {
@@ -610,6 +628,8 @@ SBattleRun BattleRunWhole(const SBattle& battle, int frames, int saveAfter, SBat
       save->keptRoutes += command->GetEntityDataCount();
     }
     SaveServerBytes(g.w.Server(), *save);
+    save->clearance = ClearanceBytes(BattleGrid(g));
+    save->waitingClearanceLayers = BattleGrid(g)->m_pClearanceSet->m_DirtyLayers.size();
     for (SEntity* e : units) {
       save->units.push_back(e->Id);
       const CAttributePart* attack = g_pCAAttack->GetPart(e);
@@ -629,6 +649,7 @@ SBattleRun BattleRunLoaded(const SBattle& battle, const SBattleSave& save, int f
   const DWORD loaded = LoadServerBytes(g.w.Server(), save);
   EXPECT_EQ(loaded, 0u);
   if (loaded != 0) return run;
+  run.loadedClearance = ClearanceBytes(BattleGrid(g));
   std::vector<SEntity*> units;
   for (const EntityId& id : save.units) {
     units.push_back(RemappedLoadedId(id).GetRecord());
@@ -649,6 +670,9 @@ SBattleRun BattleRunAndCompare(const SBattle& battle, int frames, int saveAfter,
   if (waitingAtSave != nullptr) *waitingAtSave = first.waitingAtSave;
   if (saved != nullptr) *saved = save;
   const SBattleRun loaded = BattleRunLoaded(battle, save, saveAfter, frames);
+  // The clearance bytes the searches read: as the saved game showed them,
+  // also where they waited for their drawing.
+  EXPECT_EQ(loaded.loadedClearance, save.clearance);
   EXPECT_EQ(loaded.hits.size(), static_cast<std::size_t>(frames - saveAfter));
   EXPECT_EQ(loaded.hits, std::vector<ULONGLONG>(whole.hits.begin() + saveAfter, whole.hits.end()));
   EXPECT_EQ(loaded.positions, std::vector<ULONGLONG>(whole.positions.begin() + saveAfter, whole.positions.end()));
@@ -1076,9 +1100,13 @@ TEST(DeterminismContinue, SquadsSavedAsTheyCloseInAndFightFightOnAsTheUninterrup
   // the load (an approach that finds its target no nearer than that gives
   // up; without it, one swordsman of player 2 faced another way at the
   // end).
+  // Saved after frame 45, the squads' steps have changed clearance blocks
+  // that wait for their drawing: the loaded game shows what they showed.
   for (int saveAfter : {45, 150, 300}) {
     SCOPED_TRACE("saved after frame " + std::to_string(saveAfter));
-    const SBattleRun whole = BattleRunAndCompare(squads, 390, saveAfter);
+    SBattleSave save;
+    const SBattleRun whole = BattleRunAndCompare(squads, 390, saveAfter, nullptr, &save);
+    if (saveAfter == 45) EXPECT_GT(save.waitingClearanceLayers, 0u);
     // They fought after the save.
     EXPECT_GT(BattleHitFrames(whole, saveAfter), 0);
   }
