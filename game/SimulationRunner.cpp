@@ -86,7 +86,6 @@ constexpr std::size_t kSimMaxFileSize =
     kSimSaveFixedSize + kSimSaveMaxName + kSimSaveMaxStartBlock + kSimSaveMaxServer + kSimSaveMaxPlayers +
     std::size_t{kSimSaveMaxTypeTables} + std::size_t{kSimSaveMaxPresentation} + std::size_t{kSimSaveMaxAI};
 
-
 // The log output of the out-of-sync dump, written into the run's folder.
 struct SSimDumpSink {
   std::string strPath;

@@ -128,16 +128,24 @@ void ClearanceLayer::DrawBlock(const SClearanceBlock* block) {
       std::memcpy(values[row * 2 + 1], line, kClearanceBlockSide);
     }
   }
+  WriteBlockBytes(block, values);
+}
+
+void ClearanceLayer::BlockExtent(LONG bx, LONG by, LONG* width, LONG* height) const {
+  const CMapGrid* grid = m_pSet->m_pGrid;
+  *width = std::clamp<LONG>(static_cast<LONG>(grid->m_dwColumns) - bx * kClearanceBlockSide, 0, kClearanceBlockSide);
+  *height = std::clamp<LONG>(static_cast<LONG>(grid->m_dwRows) - by * kClearanceBlockSide, 0, kClearanceBlockSide);
+}
+
+void ClearanceLayer::WriteBlockBytes(const SClearanceBlock* block, const BYTE (&values)[kClearanceBlockSide][kClearanceBlockSide]) {
   CMapGrid* grid = m_pSet->m_pGrid;
-  const LONG x0 = block->x * kClearanceBlockSide;
-  const LONG y0 = block->y * kClearanceBlockSide;
-  const LONG columns = static_cast<LONG>(grid->m_dwColumns);
-  const LONG rows = static_cast<LONG>(grid->m_dwRows);
-  const LONG width = std::min<LONG>(kClearanceBlockSide, columns - x0);
-  const LONG height = std::min<LONG>(kClearanceBlockSide, rows - y0);
-  if (width <= 0 || height <= 0) return;
+  LONG width = 0;
+  LONG height = 0;
+  BlockExtent(block->x, block->y, &width, &height);
+  if (width == 0 || height == 0) return;
   BYTE* plane = grid->m_pClearance + static_cast<std::size_t>(m_iIndex) * grid->m_dwCellsPerLayer;
-  BYTE* to = plane + static_cast<std::size_t>(y0) * grid->m_dwColumns + x0;
+  BYTE* to = plane + static_cast<std::size_t>(block->y * kClearanceBlockSide) * grid->m_dwColumns +
+             block->x * kClearanceBlockSide;
   if (width == kClearanceBlockSide) {
     // A whole row of the block: a copy of known size.
     for (LONG y = 0; y < height; ++y, to += grid->m_dwColumns) std::memcpy(to, values[y], kClearanceBlockSide);
@@ -145,6 +153,19 @@ void ClearanceLayer::DrawBlock(const SClearanceBlock* block) {
   }
   for (LONG y = 0; y < height; ++y, to += grid->m_dwColumns)
     std::memcpy(to, values[y], static_cast<std::size_t>(width));
+}
+
+void ClearanceLayer::ReadBlockBytes(const SClearanceBlock* block, BYTE (&values)[kClearanceBlockSide][kClearanceBlockSide]) const {
+  std::memset(values, 0, sizeof values);
+  const CMapGrid* grid = m_pSet->m_pGrid;
+  LONG width = 0;
+  LONG height = 0;
+  BlockExtent(block->x, block->y, &width, &height);
+  const BYTE* plane = grid->m_pClearance + static_cast<std::size_t>(m_iIndex) * grid->m_dwCellsPerLayer;
+  const BYTE* from = plane + static_cast<std::size_t>(block->y * kClearanceBlockSide) * grid->m_dwColumns +
+                     block->x * kClearanceBlockSide;
+  for (LONG y = 0; y < height; ++y, from += grid->m_dwColumns)
+    std::memcpy(values[y], from, static_cast<std::size_t>(width));
 }
 
 void ClearanceLayer::Rebuild() {

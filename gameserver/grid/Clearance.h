@@ -45,6 +45,13 @@ class ClearanceLayer {
   void MarkShape(LONG x, LONG y, int delta);
   // Rewrites the clearance bytes of the block from its counts.
   void DrawBlock(const SClearanceBlock* block);
+  // The columns and rows of block (bx, by) that lie on the grid (fewer than
+  // the block side for a block cut by the grid's edge).
+  void BlockExtent(LONG bx, LONG by, LONG* width, LONG* height) const;
+  // The block's clearance bytes, row by row: written as given (cut at the
+  // grid's edge), or read (0 for the cells beyond it).
+  void WriteBlockBytes(const SClearanceBlock* block, const BYTE (&values)[kClearanceBlockSide][kClearanceBlockSide]);
+  void ReadBlockBytes(const SClearanceBlock* block, BYTE (&values)[kClearanceBlockSide][kClearanceBlockSide]) const;
   // Draws every dirty block and empties the chain.
   void Rebuild();
   // Rewrites the layer's corner-flag bytes from its clearance bytes: bit

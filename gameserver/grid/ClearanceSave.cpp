@@ -1,6 +1,5 @@
 #include "gameserver/grid/ClearanceSave.h"
 
-#include <array>
 #include <map>
 #include <set>
 #include <utility>
@@ -9,19 +8,19 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
-#include "core/thinkers/ThinkerControl.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 
 namespace {
 
-constexpr int kBlockCells = kClearanceBlockSide * kClearanceBlockSide;
 constexpr BYTE kHighestClearance = 3;
+
+using BlockBytes = BYTE[kClearanceBlockSide][kClearanceBlockSide];
 
 struct SClearanceSavedBlock {
   WORD wX = 0;
   WORD wY = 0;
-  std::array<BYTE, kBlockCells> bytes{};
+  BlockBytes bytes = {};
 };
 
 struct SClearanceSavedLayer {
@@ -35,23 +34,12 @@ std::map<ClearanceSet*, std::vector<SClearanceSavedLayer>>& ClearanceSaveLoaded(
   return loaded;
 }
 
-// Whether the block's cell (column, row of the block) lies on the grid.
-bool ClearanceCellOnGrid(const CMapGrid* grid, LONG bx, LONG by, int column, int row) {
-  return bx * kClearanceBlockSide + column < static_cast<LONG>(grid->m_dwColumns) &&
-         by * kClearanceBlockSide + row < static_cast<LONG>(grid->m_dwRows);
-}
-
-BYTE* ClearanceCellByte(CMapGrid* grid, int layer, LONG bx, LONG by, int column, int row) {
-  const std::size_t x = static_cast<std::size_t>(bx * kClearanceBlockSide + column);
-  const std::size_t y = static_cast<std::size_t>(by * kClearanceBlockSide + row);
-  return grid->m_pClearance + static_cast<std::size_t>(layer) * grid->m_dwCellsPerLayer + y * grid->m_dwColumns + x;
-}
+bool HasClearance(const ClearanceSet* set) { return set != nullptr && set->m_pGrid->m_pClearance != nullptr; }
 
 void WriteClearanceState(ClearanceSet* set, CXxxMemStream& stream) {
-  BYTE has = set != nullptr && set->m_pGrid->m_pClearance != nullptr ? 1 : 0;
+  BYTE has = HasClearance(set) ? 1 : 0;
   stream.Write(&has, 1);
   if (has == 0) return;
-  CMapGrid* grid = set->m_pGrid;
   BYTE layers = static_cast<BYTE>(set->m_DirtyLayers.size());
   stream.Write(&layers, 1);
   for (const ClearanceLayer* layer : set->m_DirtyLayers) {
@@ -62,26 +50,33 @@ void WriteClearanceState(ClearanceSet* set, CXxxMemStream& stream) {
     for (const SClearanceBlock* block : layer->m_DirtyBlocks) {
       WORD x = static_cast<WORD>(block->x);
       WORD y = static_cast<WORD>(block->y);
+      BlockBytes bytes;
+      layer->ReadBlockBytes(block, bytes);
       stream.Write(&x, 2);
       stream.Write(&y, 2);
-      BYTE bytes[kBlockCells] = {};
-      for (int row = 0; row < kClearanceBlockSide; ++row)
-        for (int column = 0; column < kClearanceBlockSide; ++column)
-          if (ClearanceCellOnGrid(grid, block->x, block->y, column, row))
-            bytes[row * kClearanceBlockSide + column] =
-                *ClearanceCellByte(grid, layer->m_iIndex, block->x, block->y, column, row);
-      stream.Write(bytes, kBlockCells);
+      stream.Write(bytes, sizeof bytes);
     }
   }
+}
+
+// Every byte at most 3, and 0 beyond the grid's edge.
+bool BlockBytesValid(const ClearanceLayer& layer, const SClearanceSavedBlock& block) {
+  LONG width = 0;
+  LONG height = 0;
+  layer.BlockExtent(block.wX, block.wY, &width, &height);
+  for (LONG row = 0; row < kClearanceBlockSide; ++row)
+    for (LONG column = 0; column < kClearanceBlockSide; ++column) {
+      const BYTE value = block.bytes[row][column];
+      if (value > kHighestClearance || ((column >= width || row >= height) && value != 0)) return false;
+    }
+  return true;
 }
 
 void ReadClearanceState(ClearanceSet* set, CXxxMemStream& stream) {
   BYTE has = 0;
   stream.Read(&has, 1);
-  const bool present = set != nullptr && set->m_pGrid->m_pClearance != nullptr;
-  if (has > 1 || (has != 0) != present) throw CXxxException(XXX_E_BADFORMAT);
-  if (!present) return;
-  CMapGrid* grid = set->m_pGrid;
+  if (has > 1 || (has != 0) != HasClearance(set)) throw CXxxException(XXX_E_BADFORMAT);
+  if (has == 0) return;
   BYTE count = 0;
   stream.Read(&count, 1);
   if (count > kClearanceLayerCount) throw CXxxException(XXX_E_BADFORMAT);
@@ -103,16 +98,10 @@ void ReadClearanceState(ClearanceSet* set, CXxxMemStream& stream) {
       SClearanceSavedBlock block;
       stream.Read(&block.wX, 2);
       stream.Read(&block.wY, 2);
-      stream.Read(block.bytes.data(), kBlockCells);
+      stream.Read(block.bytes, sizeof block.bytes);
       if (block.wX >= layer.m_iBlocksX || block.wY >= layer.m_iBlocksY ||
-          !namedBlocks.insert({block.wX, block.wY}).second)
+          !namedBlocks.insert({block.wX, block.wY}).second || !BlockBytesValid(layer, block))
         throw CXxxException(XXX_E_BADFORMAT);
-      for (int row = 0; row < kClearanceBlockSide; ++row)
-        for (int column = 0; column < kClearanceBlockSide; ++column) {
-          const BYTE value = block.bytes[static_cast<std::size_t>(row * kClearanceBlockSide + column)];
-          const bool onGrid = ClearanceCellOnGrid(grid, block.wX, block.wY, column, row);
-          if (value > kHighestClearance || (!onGrid && value != 0)) throw CXxxException(XXX_E_BADFORMAT);
-        }
       saved.blocks.push_back(block);
     }
     layers.push_back(std::move(saved));
@@ -130,9 +119,7 @@ void SerializeClearanceState(ClearanceSet* set, CXxxMemStream& stream) {
 }
 
 void SerializeClearanceSets(ThinkerControl* mapControl, CXxxMemStream& stream) {
-  if (mapControl == nullptr) return;
-  for (CThinker* t = mapControl->GetFirstThinker(); t != nullptr; t = t->GetNextInControl())
-    if (CMapGrid* grid = dynamic_cast<CMapGrid*>(t)) SerializeClearanceState(grid->m_pClearanceSet, stream);
+  for (CMapGrid* grid : GetControlMapGrids(mapControl)) SerializeClearanceState(grid->m_pClearanceSet, stream);
 }
 
 void ApplyLoadedClearanceSets() {
@@ -143,16 +130,12 @@ void ApplyLoadedClearanceSets() {
   // saved drew it when it last flushed.
   PendingGridUpdates::Flush();
   for (auto& [set, layers] : loaded) {
-    CMapGrid* grid = set->m_pGrid;
     for (const SClearanceSavedLayer& saved : layers) {
       ClearanceLayer& layer = set->m_aLayers[saved.ucIndex];
       for (const SClearanceSavedBlock& block : saved.blocks) {
-        for (int row = 0; row < kClearanceBlockSide; ++row)
-          for (int column = 0; column < kClearanceBlockSide; ++column)
-            if (ClearanceCellOnGrid(grid, block.wX, block.wY, column, row))
-              *ClearanceCellByte(grid, saved.ucIndex, block.wX, block.wY, column, row) =
-                  block.bytes[static_cast<std::size_t>(row * kClearanceBlockSide + column)];
-        layer.MarkBlockDirty(&layer.m_pBlocks[block.wY * layer.m_iBlocksX + block.wX]);
+        SClearanceBlock* record = &layer.m_pBlocks[block.wY * layer.m_iBlocksX + block.wX];
+        layer.WriteBlockBytes(record, block.bytes);
+        layer.MarkBlockDirty(record);
       }
     }
   }

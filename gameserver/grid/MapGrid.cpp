@@ -276,10 +276,16 @@ void CMapGrid::Serialize(CXxxMemStream& stream) {
   NoteExploringPlayers();
 }
 
-void SerializeMapGrids(ThinkerControl* control, CXxxMemStream& stream) {
-  if (control == nullptr) return;
+std::vector<CMapGrid*> GetControlMapGrids(ThinkerControl* control) {
+  std::vector<CMapGrid*> grids;
+  if (control == nullptr) return grids;
   for (CThinker* t = control->GetFirstThinker(); t != nullptr; t = t->GetNextInControl())
-    if (CMapGrid* grid = dynamic_cast<CMapGrid*>(t)) grid->Serialize(stream);
+    if (auto* grid = dynamic_cast<CMapGrid*>(t)) grids.push_back(grid);
+  return grids;
+}
+
+void SerializeMapGrids(ThinkerControl* control, CXxxMemStream& stream) {
+  for (CMapGrid* grid : GetControlMapGrids(control)) grid->Serialize(stream);
 }
 
 static_assert(kMapGridClearanceLayers == kClearanceLayerCount);

@@ -123,6 +123,10 @@ class CPlayerVisibilityLayer {
 
 class ThinkerControl;
 
+// The map grids among the control's thinkers, in the order of its list of
+// thinkers (none without a control).
+std::vector<CMapGrid*> GetControlMapGrids(ThinkerControl* control);
+
 // The record of every map grid among the control's thinkers, in the order of
 // its list of thinkers (the server's saved state holds them where the map
 // control's section goes). Loading reads into the grids the control holds.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
-#include "core/thinkers/ThinkerControl.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/grid/MapGrid.h"
@@ -90,9 +89,7 @@ void SerializeSectorGraphState(SectorGraph* graph, CXxxMemStream& stream) {
 }
 
 void SerializeSectorGraphs(ThinkerControl* mapControl, CXxxMemStream& stream) {
-  if (mapControl == nullptr) return;
-  for (CThinker* t = mapControl->GetFirstThinker(); t != nullptr; t = t->GetNextInControl())
-    if (CMapGrid* grid = dynamic_cast<CMapGrid*>(t)) SerializeSectorGraphState(grid->m_pSectorGraph, stream);
+  for (CMapGrid* grid : GetControlMapGrids(mapControl)) SerializeSectorGraphState(grid->m_pSectorGraph, stream);
 }
 
 void ApplyLoadedSectorGraphs() {

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
-#include "core/thinkers/Thinker.h"
-#include "core/thinkers/ThinkerControl.h"
 #include "core/errors/XxxException.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/grid/MapGrid.h"
@@ -36,14 +34,6 @@ bool SightAnyWord(const DWORD* words, std::size_t count) {
   return false;
 }
 
-std::vector<CMapGrid*> SightExploreGrids(ThinkerControl* control) {
-  std::vector<CMapGrid*> grids;
-  if (control == nullptr) return grids;
-  for (CThinker* t = control->GetFirstThinker(); t != nullptr; t = t->GetNextInControl())
-    if (auto* grid = dynamic_cast<CMapGrid*>(t)) grids.push_back(grid);
-  return grids;
-}
-
 // The sight cache's words of the grid (one per map cell), 0 without them.
 DWORD SightCacheWords(const CMapGrid* grid) {
   return grid->m_pCellWords != nullptr ? grid->m_dwWidth * grid->m_dwHeight : 0u;
@@ -56,7 +46,7 @@ std::size_t SightExploreWords(const CPlayerVisibilityLayer* view) {
 }  // namespace
 
 void SerializeSightExploration(ThinkerControl* control, CWorldStream& stream) {
-  const std::vector<CMapGrid*> grids = SightExploreGrids(control);
+  const std::vector<CMapGrid*> grids = GetControlMapGrids(control);
   if (stream.IsWriting()) {
     bool any = false;
     // Views that explored nothing and a cache that holds nothing are what a
