@@ -607,7 +607,7 @@ bool CAOnBuild::AddProgress(SEntity* builder, SEntity* site, float elapsedMs) {
     CPlayerResources::AddHeadroom(*record, site);
   }
   if (g_pCASquareBase != nullptr)
-    if (CSquareBasePart* base = g_pCASquareBase->GetSquareBasePart(site)) base->m_ucState = 3;
+    if (CSquareBasePart* base = g_pCASquareBase->GetSquareBasePart(site)) base->m_ucState = kSquareBaseBuilt;
   OnBuildPost(kOnBuildMsgCompleted, site, builder, 0, 0);
   if (g_pCASight != nullptr) g_pCASight->UpdateSight(site);
   SetBonus(part, kOnBuildBonusKind, 1.0f);

@@ -1,5 +1,7 @@
 #include "world/attributes/movement/SquareBase.h"
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/FootprintShells.h"
@@ -50,8 +52,23 @@ void CSquareBasePart::SerializePart(CWorldStream& stream) {
   CAttributePart::SerializePart(stream);
   stream.SerializeU32(m_dwLastContactFrame);
   CheckSavedPastFrame(stream, m_dwLastContactFrame);
+  BYTE state = m_ucState;
+  stream.SerializeU8(state);
   if (stream.IsWriting()) return;
-  if (m_ucFootprintRestored == 0) m_ucState = kSquareBaseNormal;
+  if (state > kSquareBaseBuilt || (state == kSquareBaseLifted && !CanRestoreFootprint(state)))
+    throw CXxxException(XXX_E_BADFORMAT);
+  if (m_ucFootprintRestored == 0) {
+    // A unit that left the grid lifted or shrunk (it went under ground
+    // while it fought) comes back to it so in a loaded game too: the state
+    // decides what its next lift and lowering do. A unit the grid holds
+    // took its state with its footprint; one put back elsewhere starts
+    // normal.
+    const SOnMapData* onMap = SquareBaseOnMap(m_pEntity);
+    const bool offGrid = onMap == nullptr || onMap->iCellCount == 0;
+    const bool takesState = state == kSquareBaseBuilt || offGrid;
+    m_ucState = stream.GetMode() == 3 && takesState ? state : kSquareBaseNormal;
+    if (m_ucState == kSquareBaseShrunk) SetShapes(FindGridShape(0));
+  }
   m_ucFootprintRestored = 0;
 }
 

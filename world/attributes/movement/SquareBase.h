@@ -19,6 +19,8 @@ struct SquareBaseShell;
 inline constexpr BYTE kSquareBaseNormal = 0;
 inline constexpr BYTE kSquareBaseLifted = 1;
 inline constexpr BYTE kSquareBaseShrunk = 2;
+// The state a building's part takes when its construction is finished.
+inline constexpr BYTE kSquareBaseBuilt = 3;
 // Not a state but a footprint a saved game tells apart: a lifted part whose
 // footprint was placed again since the lift (a walker that moved on while
 // it attacks), so that the grid holds the part's own shape.
@@ -37,9 +39,12 @@ class CSquareBasePart : public CAttributePart {
   // the entity's OnWorld data.
   CSquareBasePart(SEntity* entity, AttributeControl* control, const SquareBaseShell* shell);
 
-  // The part record, then the last contact frame. The footprint state and
-  // the shape number are not saved: a loaded part starts normal, unless
-  // the same load has given its footprint back already (RestoreFootprint).
+  // The part record, the last contact frame and the state. In a game's
+  // load (mode 3) a finished building takes its state back, and so does a
+  // part the grid holds no footprint of; otherwise a loaded part starts
+  // normal, unless the same load has given its footprint back already
+  // (RestoreFootprint). A state above 3, or lifted for a shape other than
+  // 0 and 1, gives 0x80048811.
   void SerializePart(CWorldStream& stream) override;
 
   // The footprint the grid holds for the part as a saved game tells it:

@@ -308,7 +308,8 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   PutZeros(expected, 8);       // no partner
   PutZeros(expected, 8);
   PutZeros(expected, 7 * 8);  // EntityAI to OnWorld
-  // SquareBase: both stand on a footprint (part record, last contact frame).
+  // SquareBase: both stand on a footprint (part record, last contact frame,
+  // state).
   for (SEntity* e : {unit, goal}) {
     PutId(expected, e->Id);
     expected.push_back(0);
@@ -316,6 +317,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0);  // action-state frame
     expected.push_back(0);
     PutU32(expected, 0);  // last contact frame
+    expected.push_back(0);  // normal
   }
   PutZeros(expected, 8);
   PutZeros(expected, 8);  // SelfDestruct
@@ -349,11 +351,11 @@ TEST_F(AttributeContainerTest, EntitiesThatTheTableDoesNotSaveAreLeftOut) {
     // kept worker: its id, 2 + 58 + 8 + 4 + 1 + 1 bytes and the continuing
     // state of a move without a path, and the end; so do
     // the Rotate block (2 + 62 + 4 + 1 + 24 + 24 + 1 + 1 + 4 + 4 + 4 bytes) and
-    // the Sight block (its 60-byte record), the SquareBase block (2 + 4 + 1 + 4 bytes),
+    // the Sight block (its 60-byte record), the SquareBase block (2 + 4 + 1 + 4 + 1 bytes),
     // the Harvest block (the harvest part's record and its fields) and the
     // Die block (16 + 65 + 37 + 4 bytes), and the Build block (the build
     // part's record, its fields, its two thinker records and its place).
-    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 131 + 8 + kSightPartRecordSize + 8 + 11 + 8 + 2 +
+    ASSERT_EQ(bytes.size(), 28u * 8 + 8 + 74 + kMoveContinuingRecordSize + 8 + 131 + 8 + kSightPartRecordSize + 8 + 12 + 8 + 2 +
                                 kAttributeTargetRecordSize + kHarvestTargetExtraSize + 5 + kHarvestPartFieldsSize + 8 +
                                 kDieRecordSize + 8 + 2 + kAttributeTargetRecordSize + 5 + kBuildPartFieldsSize + 4 + 4);
     EXPECT_EQ(bytes[24 + 2] | (bytes[24 + 3] << 8), kept->Id.wId);

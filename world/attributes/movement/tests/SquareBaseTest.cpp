@@ -27,6 +27,15 @@ struct SquareBaseTest : ::testing::Test {
                                                flags, nullptr, 0.0f);
   }
   static SOnMapData* Footprint(const SEntity* e) { return static_cast<SOnMapData*>(e->apData[ED_ONMAP]); }
+  // A part's saved record, made by hand: an idle thinker, no action.
+  static std::vector<BYTE> PartRecord(DWORD contactFrame, BYTE state) {
+    std::vector<BYTE> bytes = {0, 0};  // thinker record
+    PutU32(bytes, 0);                  // action frame
+    bytes.push_back(0);                // action state
+    PutU32(bytes, contactFrame);
+    bytes.push_back(state);
+    return bytes;
+  }
   CSquareBasePart* Part(const SEntity* e) { return g_pCASquareBase->GetSquareBasePart(e); }
   // The grid cells that hold the entity, in registration order.
   static std::vector<SMapGridCell*> Cells(const SEntity* e) {
@@ -449,10 +458,10 @@ TEST_F(SquareBaseTest, ALoadKeepsTheContactFrameAndStartsNormal) {
   CWorldStream out(1);
   part->SerializePart(out);
   // The part record (thinker record, action frame, action state), then the
-  // contact frame.
+  // contact frame and the footprint state.
   std::vector<BYTE> expected = out.GetBuffer();
-  ASSERT_EQ(expected.size(), 11u);
-  EXPECT_EQ(std::vector<BYTE>(expected.end() - 4, expected.end()), (std::vector<BYTE>{4, 3, 2, 1}));
+  ASSERT_EQ(expected.size(), 12u);
+  EXPECT_EQ(std::vector<BYTE>(expected.end() - 5, expected.end()), (std::vector<BYTE>{4, 3, 2, 1, 0}));
 
   part->Lift(true);
   part->m_dwLastContactFrame = 7;
@@ -466,11 +475,8 @@ TEST_F(SquareBaseTest, ALoadKeepsTheContactFrameAndStartsNormal) {
 TEST_F(SquareBaseTest, ATruncatedRecordIsAStreamReadError) {
   SEntity* b = Make(TT_BUILDING, 20, 20);
   ASSERT_NE(b, nullptr);
-  std::vector<BYTE> bytes = {0, 0};  // thinker record
-  PutU32(bytes, 0);                  // action frame
-  bytes.push_back(0);                // action state
-  PutU32(bytes, 99);                 // contact frame
-  for (std::size_t cut : {10u, 7u, 3u}) {
+  const std::vector<BYTE> bytes = PartRecord(99, kSquareBaseNormal);
+  for (std::size_t cut : {11u, 10u, 7u, 3u}) {
     CWorldStream in(0, bytes.data(), cut);
     try {
       Part(b)->SerializePart(in);
@@ -482,6 +488,123 @@ TEST_F(SquareBaseTest, ATruncatedRecordIsAStreamReadError) {
   CWorldStream whole(0, bytes.data(), bytes.size());
   Part(b)->SerializePart(whole);
   EXPECT_EQ(Part(b)->m_dwLastContactFrame, 99u);
+}
+
+// A unit that went under ground while it fought left the grid lifted. A
+// game loaded meanwhile gives it back that state, so that it comes up and
+// lifts and lowers as in the game that was saved: its next lift does
+// nothing, its lowering puts its own footprint back.
+TEST_F(SquareBaseTest, APartSavedOffTheGridTakesItsStateBackInAGamesLoad) {
+  SEntity* b = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(b, nullptr);
+  CSquareBasePart* part = Part(b);
+  const SPlacement normal = PlacementOf(b, part);
+  part->Lift(true);
+  RemoveEntityFromGrid(b);
+  CWorldStream out(1);
+  part->SerializePart(out);
+  const std::vector<BYTE> lifted = out.GetBuffer();
+  ASSERT_EQ(lifted.back(), kSquareBaseLifted);
+  struct SCase {
+    const char* name;
+    int mode;
+    bool inGrid;
+    BYTE state;
+  };
+  const SCase cases[] = {
+      {"a game's load, off the grid", 3, false, kSquareBaseLifted},
+      // The grid holds its footprint: the footprint record gave the state.
+      {"a game's load, in the grid", 3, true, kSquareBaseNormal},
+      // Put back elsewhere, it is placed anew.
+      {"put back on its own", 1, false, kSquareBaseNormal},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    part->m_ucState = kSquareBaseNormal;
+    if (c.inGrid) AddEntityToGrid(b, b->mpPos);
+    CWorldStream in(c.mode, lifted.data(), lifted.size());
+    part->SerializePart(in);
+    EXPECT_EQ(part->m_ucState, c.state);
+    EXPECT_EQ(part->GetShape(), normal.shape);
+    RemoveEntityFromGrid(b);
+  }
+  // Loaded lifted, it comes up with its own shape; a lift then changes
+  // nothing, and lowering stands it where a lowered unit stands.
+  part->m_ucState = kSquareBaseNormal;
+  CWorldStream in(3, lifted.data(), lifted.size());
+  part->SerializePart(in);
+  AddEntityToGrid(b, b->mpPos);
+  const std::vector<SMapGridCell*> up = Cells(b);
+  ASSERT_EQ(up.size(), static_cast<std::size_t>(FindGridShape(0)->iNumCells));
+  part->Lift(true);
+  EXPECT_EQ(Cells(b), up);
+  part->Restore();
+  EXPECT_EQ(part->m_ucState, kSquareBaseNormal);
+  ExpectSamePlacement(PlacementOf(b, part), normal);
+}
+
+// A finished building keeps its state in a game's load; the grid holds it.
+TEST_F(SquareBaseTest, AFinishedBuildingKeepsItsStateInAGamesLoad) {
+  SEntity* b = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(b, nullptr);
+  CSquareBasePart* part = Part(b);
+  part->m_ucState = kSquareBaseBuilt;
+  CWorldStream out(1);
+  part->SerializePart(out);
+  const std::vector<BYTE> built = out.GetBuffer();
+  for (int mode : {3, 1}) {
+    SCOPED_TRACE(mode);
+    part->m_ucState = kSquareBaseNormal;
+    CWorldStream in(mode, built.data(), built.size());
+    part->SerializePart(in);
+    EXPECT_EQ(part->m_ucState, mode == 3 ? kSquareBaseBuilt : kSquareBaseNormal);
+    EXPECT_EQ(Footprint(b)->iCellCount, FindGridShape(0)->iNumCells);
+  }
+}
+
+// A shrunk part off the grid keeps the smallest shape, as Shrink left it.
+TEST_F(SquareBaseTest, AShrunkPartSavedOffTheGridKeepsShapeZero) {
+  Type(TT_BUILDING).SquareBaseShell->cSizeId = 1;
+  SEntity* b = Make(TT_BUILDING, 20, 20);
+  ASSERT_NE(b, nullptr);
+  const std::vector<BYTE> bytes = PartRecord(0, kSquareBaseShrunk);
+  RemoveEntityFromGrid(b);
+  CWorldStream in(3, bytes.data(), bytes.size());
+  Part(b)->SerializePart(in);
+  EXPECT_EQ(Part(b)->m_ucState, kSquareBaseShrunk);
+  EXPECT_EQ(Part(b)->GetShape(), FindGridShape(0));
+  EXPECT_EQ(Footprint(b)->pShape, FindGridShape(0));
+}
+
+// A state the part cannot have is refused, and the part keeps its own.
+TEST_F(SquareBaseTest, AStateThePartCannotHaveIsRefused) {
+  struct SCase {
+    LONG number;
+    BYTE state;
+    bool good;
+  };
+  const SCase cases[] = {{0, kSquareBaseShrunk, true},  {0, kSquareBaseBuilt, true},
+                         {0, kSquareBaseBuilt + 1, false}, {0, 0xFF, false},
+                         {1, kSquareBaseLifted, true},  {2, kSquareBaseLifted, false},
+                         {2, kSquareBaseShrunk, true},  {5, kSquareBaseBuilt, true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.number << " " << static_cast<int>(c.state));
+    Type(TT_BUILDING).SquareBaseShell->cSizeId = c.number;
+    SEntity* b = Make(TT_BUILDING, 30, 30);
+    ASSERT_NE(b, nullptr);
+    const std::vector<BYTE> bytes = PartRecord(0, c.state);
+    RemoveEntityFromGrid(b);
+    CWorldStream in(3, bytes.data(), bytes.size());
+    DWORD code = XXX_OK;
+    try {
+      Part(b)->SerializePart(in);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, c.good ? XXX_OK : XXX_E_BADFORMAT);
+    EXPECT_EQ(Part(b)->m_ucState, c.good ? c.state : kSquareBaseNormal);
+    w->World().Manager().ReleaseEntitySlot(b);
+  }
 }
 
 TEST_F(SquareBaseTest, APushCountsAsAChangeForThirtyFramesWhenTheShellAsks) {
