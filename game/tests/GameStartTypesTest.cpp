@@ -16,7 +16,8 @@
 namespace {
 
 // The sample's peasant: a move time of 333.333344 and a production time of
-// 15 seconds in the game data.
+// 15 seconds in the game data. Its path rate is made from that time; the
+// start-up pass then halves the move time of a unit on the world, once.
 constexpr DWORD kPeasant = 1001;
 
 // The peasant as one start makes it: 0 when it is, else the failed check's
@@ -27,7 +28,7 @@ int CheckPeasantOfOneStart() {
   ApplyServerRulesToEntityTypes();
   const SEntityType* peasant = GetEntityTypeByUniqueId(kPeasant);
   CHILD_CHECK(peasant != nullptr && peasant->MoveShell && peasant->OnProduceShell);
-  CHILD_CHECK(peasant->MoveShell->fMoveTime == 333.333344f);
+  CHILD_CHECK(peasant->MoveShell->fMoveTime == 333.333344f * 0.5f);
   CHILD_CHECK(peasant->MoveShell->fPathUnitPerFrame == kMoveRateScale / 333.333344f);
   CHILD_CHECK(peasant->OnProduceShell->fBuildTime == 15000.0f);
   return 0;

@@ -171,29 +171,30 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // (player 1 14 with its scout, which no one meets).
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[20];
-  // The armies meet on the hilltop and fight: by frame 1,620 each side has
-  // lost a unit in battle (no self-kill order is given before frame 2,200).
-  EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
+  // The armies meet on the hilltop and fight (no self-kill order is given
+  // before frame 2,200): player 0 loses its first unit by frame 1,500,
+  // player 1 by frame 1,620.
+  EXPECT_EQ(first.states[48].rfind("state 1470: player 0 units 13 buildings 3 ", 0), 0u) << first.states[48];
+  EXPECT_NE(first.states[48].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[48];
+  EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 12 buildings 3 ", 0), 0u) << first.states[49];
   EXPECT_NE(first.states[49].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[49];
-  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 12 buildings 3 ", 0), 0u) << first.states[53];
+  EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 11 buildings 3 ", 0), 0u) << first.states[53];
   EXPECT_NE(first.states[53].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks at home has made its swordsman (90 gold)
-  // while the battle and the raid took more units of player 1.
-  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 12 buildings 3 ", 0), 0u) << first.states[68];
-  EXPECT_NE(first.states[68].find("player 1 units 11 buildings 4 "), std::string::npos) << first.states[68];
-  // Player 0's attack on player 1's barracks by the hill fells it between
-  // frames 2,940 and 2,970.
-  EXPECT_NE(first.states[97].find("state 2940: "), std::string::npos) << first.states[97];
-  EXPECT_NE(first.states[97].find("player 1 units 6 buildings 4 "), std::string::npos) << first.states[97];
-  EXPECT_NE(first.states[98].find("player 1 units 6 buildings 3 "), std::string::npos) << first.states[98];
+  // while the battle and the raid went on.
+  EXPECT_EQ(first.states[68].rfind("state 2070: player 0 units 9 buildings 3 ", 0), 0u) << first.states[68];
+  EXPECT_NE(first.states[68].find("player 1 units 12 buildings 4 "), std::string::npos) << first.states[68];
   // The miners kept delivering; player 0's woodcutter felled its oak and
-  // brought four loads of wood (40); player 1's built instead. The battle,
-  // the raid and the self-kill orders (one archer of player 0, both listed
-  // archers of player 1) leave 11 and 6 units (the scout among them), and
-  // player 1 3 buildings.
+  // brought four loads of wood (40); player 1's built instead. The battle
+  // takes every swordsman of the start on both sides, the raid both
+  // wyverns, and the archers fall or are given up (self-kill orders: one
+  // of player 0's, two of player 1's) but one of player 0's: each side
+  // ends with 7 units (player 1's scout among them). The archer left and
+  // the swordsman player 0's barracks made are still on their way to
+  // player 1's barracks by the hill, which stands: 4 buildings.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 11 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 6 buildings 3 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 7 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
+            "player 1 units 7 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   // Player 1's orders are the computer player's, from Scenarios\Skirmish.ai:
@@ -440,8 +441,8 @@ TEST_F(SkirmishContinued, SavedWhileTheHallsTrainItAgreesToTheEnd) {
 }
 
 // Saved at frame 1,501, after deliveries and spending, with the barracks
-// standing and its swordsman waiting to be made, just before the armies
-// meet on the hilltop: the save holds the players' resources, so the
+// standing and its swordsman waiting to be made, while the armies fight on
+// the hilltop: the save holds the players' resources, so the
 // continued players go on with what they had (before, they started again
 // from nothing), and the barracks and what it makes come back with it.
 // The miners are on their trips between the town hall and the inside of
@@ -456,7 +457,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 13 buildings 3 gold 30.0 wood 160.0 stone 0.0 mana 0.0; "
+            "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 mana 0.0; "
             "player 1 units 14 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
   // Frames 1,530 to 3,000: the deliveries, the wood, the losses and the end.
   for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
@@ -464,7 +465,7 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   EXPECT_EQ(runs.states[14].rfind("state 1950: ", 0), 0u) << runs.states[14];
 }
 
-// Saved at frame 1,501 (the resources spent, the armies about to meet) as
+// Saved at frame 1,501 (the resources spent, the armies fighting) as
 // the game's own saved game, the one written beside the run's save: the
 // game control loads the archive, the run's entry in it gives back the
 // target counter, the trigger presentation and the free records, and the

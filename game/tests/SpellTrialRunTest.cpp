@@ -191,10 +191,9 @@ constexpr std::size_t kManaWord = 8;
 // evaluating ones included: the magus's target scan evaluates its weapons
 // on the hall and on the swordsmen it sees before any order (500 wood by
 // frame 60, 750 by frame 120), and from frame 600 to the Arrow Call order
-// at frame 900 each cast and scan adds 50 (1,000). Once the Ogre Blast is
-// ordered at frame 1,140 the scans evaluate the tribute on every swordsman
-// in reach again (1,500 by the end: the swordsman the Binding stunned has
-// left for the warlock by then).
+// at frame 900 each cast and scan adds 50 (1,000). The Ogre Blast ordered
+// at frame 1,140 has its target in reach at once: no scan runs, and the
+// wood stays at 1,000.
 // Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
 // hall's centre at each cast (three until the blast is ordered). None
 // touches the hall's hit points.
@@ -207,7 +206,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   const SAt steps[] = {
       {60, 0.0f, 500.0f},    {120, 100.0f, 750.0f}, {300, 300.0f, 750.0f},
       {600, 600.0f, 750.0f}, {660, 600.0f, 850.0f}, {900, 600.0f, 1000.0f}, {1140, 600.0f, 1000.0f},
-      {1200, 600.0f, 1500.0f},
+      {1200, 600.0f, 1000.0f},
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -400,13 +399,14 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   ASSERT_FALSE(hall.empty()) << entities;
   EXPECT_EQ(SimTestEntityFloat(mage, kManaWord), 10.0f) << entities;
   EXPECT_EQ(SimTestEntityFloat(hall, kHpWord), kHallEndHp) << entities;
-  // The Ogre Blast struck the two nearest swordsmen in front of the magus
-  // (5 each, after the two Fire Rains' 18); the other kept its 102. The
-  // swordsman the Binding stunned lost its hold order to the stun's pause:
-  // released, it left for the warlock before the Fire Rains and kept 120.
-  // The
-  // one apart fell to the guardian archers.
-  const float swordsmen[] = {97.0f, 97.0f, 120.0f, 102.0f, 0.0f};
+  // At frame 54 the magus, left alone, blasted the two swordsmen nearest in
+  // front of it once its Ogre Blast reached them (@11 and @12, 5 each). The
+  // two Fire Rains took 18 from each of the three beside the hall; the Ogre
+  // Blast ordered at frame 1,140 took 5 more from @11. The swordsman the
+  // Binding stunned lost its hold order to the stun's pause: released, it
+  // left for the warlock before the Fire Rains and kept its 115. The
+  // guardian archers slew the one apart, then @13.
+  const float swordsmen[] = {102.0f, 92.0f, 115.0f, 0.0f, 0.0f};
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);
@@ -448,8 +448,9 @@ TEST_F(SpellTrialRun, EachCastPaysThirtyManaUntilTheCheckRefuses) {
 // the three swordsmen still beside it (9 hit points at each of the two
 // casts paid at 100 and 60 mana); the fourth, stunned by the Binding until
 // about frame 972, lost its hold order to the stun's pause and walked off
-// towards the warlock once released. The last look is at frame 1,110, when
-// the warlock is ordered to its Ember Rain.
+// towards the warlock once released. The guardian archers, done with the
+// swordsman apart, shoot at @13 from about frame 900. The last look is at
+// frame 1,110, when the warlock is ordered to its Ember Rain.
 TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
   struct SAt {
     LONG frame;
@@ -457,12 +458,13 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
     float hallHp;
     bool sageMoved;
     float sageMana;
-    float groupHp;
+    float firstHp;   // @10's
+    float secondHp;  // @11's: the magus's first blast took 5
   };
   const SAt steps[] = {
-      {900, -1.0f, 1464.0f, false, 100.0f, 120.0f},
-      {975, 200.0f, 1464.0f, true, 100.0f, 120.0f},
-      {1110, 200.0f, 1446.0f, true, 20.0f, 102.0f},
+      {900, -1.0f, 1464.0f, false, 100.0f, 120.0f, 115.0f},
+      {975, 200.0f, 1464.0f, true, 100.0f, 120.0f, 115.0f},
+      {1110, 200.0f, 1446.0f, true, 20.0f, 102.0f, 97.0f},
   };
   std::vector<std::string> first;
   for (const SAt& at : steps) {
@@ -484,14 +486,17 @@ TEST_F(SpellTrialRun, SunfireWaitsForTheBarracksAndFireRainHitsTheGroup) {
       EXPECT_EQ(moved, at.sageMoved) << entities;
     }
     EXPECT_EQ(SimTestEntityFloat(sage, kManaWord), at.sageMana);
-    // At frame 900 the mage's Binding still holds the swordsman @12 (100
-    // hit points more); it has ended by frame 975, and the swordsman has
-    // left the group: no Fire Rain touches it.
-    for (unsigned long slot = kFirstGroupSlot; slot <= kLastGroupSlot; ++slot) {
-      float hp = at.groupHp;
-      if (slot == kBoundSlot) hp = at.frame == 900 ? 220.0f : 120.0f;
-      EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), hp) << slot;
-    }
+    // At frame 900 the mage's Binding still holds the swordsman @12 (its
+    // maximum 100 more, its hit points the same share of it: 115 of 120 is
+    // 210.8 of 220); it has ended by frame 975, and the swordsman has left
+    // the group: no Fire Rain touches it.
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kFirstGroupSlot), kHpWord), at.firstHp);
+    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kFirstGroupSlot + 1), kHpWord), at.secondHp);
+    EXPECT_FLOAT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kBoundSlot), kHpWord),
+                    at.frame == 900 ? 115.0f * 220.0f / 120.0f : 115.0f);
+    const float archersTarget = SimTestEntityFloat(SimTestEntityRow(entities, kLastGroupSlot), kHpWord);
+    EXPECT_LT(archersTarget, 120.0f - (at.frame > 1000 ? 18.0f : 0.0f));
+    EXPECT_GT(archersTarget, 0.0f);
     // The fifth swordsman, further away, fell to the guardian archers
     // before frame 900, untouched by the Fire Rains.
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, kApartSlot), kHpWord), 0.0f);
@@ -612,10 +617,11 @@ TEST_F(SpellTrialRun, TheBoulderTouchesEachUnitInItsWayOnce) {
 }
 
 // The mage's Binding Hex at the swordsman @12, cast at about frame 785: the
-// Binding (6 s) adds 100 to the swordsman's hit points and their maximum, so
-// at frame 900 it stands at 220 (more than a swordsman's 120 could reach
-// without a raised maximum); once the Binding has ended, by frame 990, it is
-// back at 120, and the other swordsmen beside the hall never changed.
+// Binding (6 s) adds 100 to the swordsman's maximum and keeps its share of
+// hit points, so at frame 900 the 115 of 120 that the magus's blast left it
+// are 210.8 of 220 (more than a swordsman's 120 could reach without a raised
+// maximum); once the Binding has ended, by frame 990, it is back at 115, and
+// @10, the swordsman beside the hall that no spell reached, never changed.
 TEST_F(SpellTrialRun, TheBindingGivesHitPointsAndTakesThemBack) {
   const SRun bound = Run(Options("at900.entities", 900), "at900");
   ASSERT_EQ(bound.status, kSimExitOk) << bound.errors;
@@ -625,15 +631,14 @@ TEST_F(SpellTrialRun, TheBindingGivesHitPointsAndTakesThemBack) {
   const std::vector<std::string> after = SimTestEntityRow(Entities("at990.entities"), kBoundSlot);
   ASSERT_GT(during.size(), kManaWord);
   ASSERT_GT(after.size(), kManaWord);
-  EXPECT_EQ(SimTestEntityFloat(during, kHpWord), 220.0f);
-  EXPECT_EQ(SimTestEntityFloat(after, kHpWord), 120.0f);
+  EXPECT_FLOAT_EQ(SimTestEntityFloat(during, kHpWord), 115.0f * 220.0f / 120.0f);
+  EXPECT_EQ(SimTestEntityFloat(after, kHpWord), 115.0f);
   // The stun held it in place by a pause order, which took the place of its
   // hold order: released, it walks off (towards the warlock).
   EXPECT_EQ(SimTestEntityFloat(during, kXWord), 78.5f);
   EXPECT_EQ(SimTestEntityFloat(during, kYWord), 66.5f);
   EXPECT_GT(TrialApart(during, after), 1.0f);
-  for (unsigned long slot : {kFirstGroupSlot, kLastGroupSlot})
-    EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("at900.entities"), slot), kHpWord), 120.0f) << slot;
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(Entities("at900.entities"), kFirstGroupSlot), kHpWord), 120.0f);
 }
 
 // The concord in the west, ordered at frame 780: by frame 870 the three
@@ -1071,18 +1076,18 @@ TEST_F(SpellTrialContinued, SavedWhileTheConcordLastsItAgreesToTheEnd) {
     EXPECT_LT(SimTestEntityFloat(SimTestEntityRow(whole, slot), kManaWord), 0.2f) << slot;
 }
 
-// Saved while the Binding holds the swordsman @12 (its hit points raised
-// to 220, slowed, its commands locked, held in place by the stun's pause
+// Saved while the Binding holds the swordsman @12 (its maximum raised to
+// 220, slowed, its commands locked, held in place by the stun's pause
 // while its area record stands idle), then continued: the loaded item
 // ends on the frame of the uninterrupted run and takes back exactly what it
-// gave (120 again by frame 990, the slow not given twice by the load,
+// gave (115 again by frame 990, the slow not given twice by the load,
 // every entity as in the uninterrupted run to that frame), and both runs
 // agree to the end.
 TEST_F(SpellTrialContinued, SavedWhileTheBindingHoldsItAgreesToTheEnd) {
   std::string whole;
   std::string loaded;
   ExpectContinuedAgreesAt(900, 990, &whole, &loaded);
-  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kBoundSlot), kHpWord), 120.0f) << whole;
+  EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(whole, kBoundSlot), kHpWord), 115.0f) << whole;
   ContinuedWhole(900);
 }
 

@@ -298,10 +298,14 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   ASSERT_EQ(states.size(), static_cast<std::size_t>(kTrialFrames / 30));
   EXPECT_NE(states[20].find("player 1 units 1 buildings 1 "), std::string::npos) << states[20];
   // "Opening" sets player 0's gems at 2 s; the melee resources replace
-  // them at 25 s.
+  // them at 25 s. The muster fights the levy's peasants beside it: one has
+  // fallen by 27 s.
   EXPECT_NE(states[2].find("player 0 units 1 buildings 1 gold 0.0 wood 0.0 stone 0.0 mana 20.0;"), std::string::npos)
       << states[2];
-  EXPECT_NE(states[26].find("player 0 units 7 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0;"),
+  EXPECT_NE(states[25].find("player 0 units 7 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0;"),
+            std::string::npos)
+      << states[25];
+  EXPECT_NE(states[26].find("player 0 units 6 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0;"),
             std::string::npos)
       << states[26];
   EXPECT_NE(states[21].find("player 0 units 5 buildings 1 "), std::string::npos) << states[21];

@@ -17,6 +17,7 @@
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypeHash.h"
+#include "world/entities/EntityTypePasses.h"
 #include "world/math/WorldStream.h"
 #include "world/shapes/GridShape.h"
 
@@ -232,6 +233,7 @@ void SetupWorldEntityTypes(int damageKindCount, CTilesetTable* levels) {
       ChainHooks().pfnRunCreationChain(type);
   }
   for (WORD i = 1; i <= g_wEntityTypeCount; ++i) AddWeaponValueChains(g_pEntityTypes[i]);
+  AdjustEntityTypesAfterLoad();
 }
 
 namespace {

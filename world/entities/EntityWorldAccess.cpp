@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "world/areas/AreaEntity.h"
 #include "world/areas/WorldArea.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityManager.h"
@@ -86,17 +87,36 @@ bool CEntityWorldAccess::GetSquareBaseShellSizeX(const SEntity* entity, BYTE* si
 
 const SFootprintRecord* CEntityWorldAccess::GetBoxFootprint(const SEntity*) { return nullptr; }
 
+namespace {
+
+// A walker's round footprint is its area record: the circle the areas keep
+// other walkers out of. Bodies (physics records) have none.
+const AreaEntity* WalkerRecord(const SEntity* entity) {
+  const auto* record = static_cast<const AreaEntity*>(entity->pAreaEntity);
+  return record != nullptr && record->ucKind != kAreaRecordPhysics ? record : nullptr;
+}
+
+}  // namespace
+
+// A building's round footprint is its area obstacle, a walker's its area
+// record; an entity has at most one of the two.
 const SFootprintRecord* CEntityWorldAccess::GetRoundFootprint(const SEntity* entity) {
-  const auto* obstacle = entity != nullptr ? static_cast<const CAreaObstacle*>(entity->pAreaObstacle) : nullptr;
-  if (obstacle == nullptr) return nullptr;
+  if (entity == nullptr) return nullptr;
+  const auto* obstacle = static_cast<const CAreaObstacle*>(entity->pAreaObstacle);
+  const AreaEntity* walker = obstacle == nullptr ? WalkerRecord(entity) : nullptr;
+  if (obstacle == nullptr && walker == nullptr) return nullptr;
   SFootprintRecord* record = nullptr;
   if (g_pEntityTable != nullptr && entity >= g_pEntityTable && entity < g_pEntityTable + kEntityTableSize)
     record = &g_aEwaRoundBySlot[entity - g_pEntityTable];
   else
     record = &g_EwaOtherRound[entity];
-  *record = {obstacle->x, obstacle->y, obstacle->radius};
+  if (obstacle != nullptr)
+    *record = {obstacle->x, obstacle->y, obstacle->radius};
+  else
+    *record = {walker->Position[0], walker->Position[1], walker->Radius};
   return record;
 }
+
 float CEntityWorldAccess::GetMoveSpeed(const SEntity* entity) {
   return g_pCAMove != nullptr ? g_pCAMove->GetSpeed(entity) : 0.0f;
 }

@@ -121,10 +121,10 @@ TEST(DeterminismAttack, SquadsFightTheSameTwice) {
   EXPECT_GT(first.shots, 10);
   EXPECT_GT(first.fallen, 0);
   // Pinned: the last frame's sum and check value, the shots and the fallen.
-  EXPECT_EQ(first.frames.back(), 114731691337ull);
-  EXPECT_EQ(first.checks.back(), 293553749248ull);
-  EXPECT_EQ(first.shots, 141);
-  EXPECT_EQ(first.fallen, 4);
+  EXPECT_EQ(first.frames.back(), 112567975945ull);
+  EXPECT_EQ(first.checks.back(), 293532779700ull);
+  EXPECT_EQ(first.shots, 149);
+  EXPECT_EQ(first.fallen, 6);
 }
 
 }  // namespace

@@ -196,8 +196,8 @@ TEST(DeterminismBuild, WorkersBuildRepairHelpAndCancelTheSameTwice) {
   EXPECT_EQ(first.offTheGrid, 0);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 169956303992ull);
-  EXPECT_EQ(first.frames.back(), 149875287288ull);
+  EXPECT_EQ(first.gathered.back(), 170015730331ull);
+  EXPECT_EQ(first.frames.back(), 149908132434ull);
 }
 
 // Saved while the workers walk to the sites, while they build and after the

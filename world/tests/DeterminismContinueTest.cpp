@@ -445,8 +445,8 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // is asked anew); more make room after the save (pinned: 4 and 15 passive
   // moves given).
   EXPECT_EQ(first.passiveAtSave, 1);
-  EXPECT_EQ(first.passiveMoves, 4u);
-  EXPECT_EQ(whole.passiveMoves, 15u);
+  EXPECT_EQ(first.passiveMoves, 5u);
+  EXPECT_EQ(whole.passiveMoves, 18u);
   DWORD loadResult = 0;
   const SWalkRun loaded = WalkRunLoaded(save, kSaveAfter, kFrames, loadResult);
   ASSERT_EQ(loadResult, 0u);
@@ -457,8 +457,8 @@ TEST(DeterminismContinue, WalkersSavedMidWalkWalkOnAsInTheUninterruptedGame) {
   // They walked after the load.
   EXPECT_NE(whole.positions[kSaveAfter], whole.positions[kSaveAfter + 30]);
   // Pinned: the Move share and the positions of the last frame.
-  EXPECT_EQ(whole.shares.back(), 15795653750ull);
-  EXPECT_EQ(whole.positions.back(), 61706996007ull);
+  EXPECT_EQ(whole.shares.back(), 15795539781ull);
+  EXPECT_EQ(whole.positions.back(), 61712783326ull);
 }
 
 // The area records the save keeps are what the loaded game walks on: the

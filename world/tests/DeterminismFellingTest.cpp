@@ -135,8 +135,8 @@ TEST(DeterminismFelling, WorkersOfTwoPlayersFellTreesAndDeliverTheSameTwice) {
   EXPECT_GT(first.delivered[1], 0.0f);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 155643569949ull);
-  EXPECT_EQ(first.frames.back(), 52913334623ull);
+  EXPECT_EQ(first.gathered.back(), 155647829833ull);
+  EXPECT_EQ(first.frames.back(), 52920803004ull);
   EXPECT_EQ(FloatBits(first.delivered[0]), FloatBits(48.0f));
   // The second player's feller waits for its falling tree and works it as
   // the first player's does.

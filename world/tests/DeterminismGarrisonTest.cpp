@@ -206,9 +206,9 @@ TEST(DeterminismGarrison, UnitsEnterHostsSitAndLeaveTheSameTwice) {
   ASSERT_FALSE(first.gathered.empty());
   // Pinned (a soldier asked to make room steps aside, as in a started
   // game, before it goes in).
-  EXPECT_EQ(first.gathered.back(), 117581922046ull);
-  EXPECT_EQ(first.frames.back(), 70636611740ull);
-  EXPECT_EQ(first.entered, 267);
+  EXPECT_EQ(first.gathered.back(), 117582140681ull);
+  EXPECT_EQ(first.frames.back(), 70644386616ull);
+  EXPECT_EQ(first.entered, 279);
   EXPECT_EQ(first.gold, 48.0f);
 }
 

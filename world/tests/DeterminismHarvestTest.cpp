@@ -92,8 +92,8 @@ TEST(DeterminismHarvest, WorkersOfTwoPlayersHarvestAndDeliverTheSameTwice) {
   EXPECT_GE(first.ranOut, 1);
   ASSERT_FALSE(first.gathered.empty());
   // Pinned.
-  EXPECT_EQ(first.gathered.back(), 135750288871ull);
-  EXPECT_EQ(first.loads.back(), 53101966981ull);
+  EXPECT_EQ(first.gathered.back(), 135751636655ull);
+  EXPECT_EQ(first.loads.back(), 53108464254ull);
   EXPECT_EQ(first.delivered[0], 60.0f);
   EXPECT_EQ(first.delivered[1], 60.0f);
   EXPECT_EQ(first.ranOut, 6);

@@ -137,8 +137,8 @@ TEST(DeterminismMove, OrderedWalksRunTheSameTwice) {
   EXPECT_NE(first.positions[10], first.positions[100]) << "the walkers moved";
   EXPECT_GT(first.arrivals, 0);
   // The last values, pinned.
-  EXPECT_EQ(first.positions.back(), 35586294684ull);
-  EXPECT_EQ(first.arrivals, 37);
+  EXPECT_EQ(first.positions.back(), 35600321800ull);
+  EXPECT_EQ(first.arrivals, 59);
 }
 
 // Saved in the middle of the walks, halted and loaded again: the next 60

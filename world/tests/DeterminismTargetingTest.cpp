@@ -100,11 +100,11 @@ TEST(DeterminismTargeting, UnitsLeftAloneFightTheSameTwice) {
   EXPECT_TRUE(first.scoutRan);
   // Pinned: the last frame's sum and check value, the attack starts, the
   // fallen and the synchronised stream's position.
-  EXPECT_EQ(first.frames.back(), 132057296846ull);
-  EXPECT_EQ(first.checks.back(), 351318184034ull);
-  EXPECT_EQ(first.automaticStarts, 189);
+  EXPECT_EQ(first.frames.back(), 132148456595ull);
+  EXPECT_EQ(first.checks.back(), 351394740391ull);
+  EXPECT_EQ(first.automaticStarts, 156);
   EXPECT_EQ(first.fallen, 6);
-  EXPECT_EQ(first.syncPointer, 23u);
+  EXPECT_EQ(first.syncPointer, 11u);
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   // they stand on square-base footprints, which give their centres and hold
   // their cells in the map grid; a wall of a post and a piece stands beside
   // them until the piece is felled; their turns take target ids.
-  EXPECT_EQ(first.back(), 68091422170ull);
+  EXPECT_EQ(first.back(), 68089630981ull);
   // The entities moved between cells, the same way in both runs.
   ASSERT_EQ(firstRun.grids.size(), 5u);
   EXPECT_EQ(firstRun.grids, secondRun.grids);
@@ -278,7 +278,7 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   // sample each, in the frames 2 to 29.
   EXPECT_EQ(firstRun.scores, (std::vector<float>{103.200005f, 86.4000015f, 91.2000046f}));
   EXPECT_EQ(firstRun.armies.size(), 6u);
-  EXPECT_EQ(firstRun.grids.back(), 43189317ull);
+  EXPECT_EQ(firstRun.grids.back(), 41616461ull);
   // The buildings' and units' footprints in the map grid, and the wall's
   // post gone with its piece.
   ASSERT_EQ(firstRun.footprints.size(), 5u);
@@ -289,14 +289,14 @@ TEST(Determinism, TheCheckValuesOfTwoRunsAreEqualAtEveryGathering) {
   EXPECT_EQ(firstRun.areas, secondRun.areas);
   EXPECT_NE(firstRun.areas.front(), firstRun.areas.back());
   EXPECT_EQ(firstRun.records, 12);
-  EXPECT_EQ(firstRun.areas.back(), 26768967961ull);
+  EXPECT_EQ(firstRun.areas.back(), 26764904761ull);
   // The units turned alike, most of them after goals that walk.
   ASSERT_EQ(firstRun.headings.size(), 5u);
   EXPECT_EQ(firstRun.headings, secondRun.headings);
   EXPECT_NE(firstRun.headings.front(), firstRun.headings.back());
   EXPECT_EQ(firstRun.trackingTurns, secondRun.trackingTurns);
   EXPECT_GT(firstRun.trackingTurns, 0);
-  EXPECT_EQ(firstRun.headings.back(), 26066501301ull);
+  EXPECT_EQ(firstRun.headings.back(), 30267020181ull);
   EXPECT_EQ(firstRun.trackingTurns, 113);
 }
 

@@ -124,13 +124,14 @@ TEST(GameMessageDispatch, SelectionThenMoveMovesTheSelectedUnitsOnly) {
     CHILD_CHECK(recording.back().dwFrame == static_cast<DWORD>(frame));
     CHILD_CHECK(recording.back().record[0] == kNetMsgMove);
     RunFrames(40);
-    // Unit 12 stands in their way and may be pushed aside; the archers
-    // stand apart.
+    // Units 11 and 12 stand in their way and may step aside to make room;
+    // the archers stand apart.
     CHILD_CHECK(Moved(9, before[0]) && Moved(10, before[1]));
-    CHILD_CHECK(!Moved(11, before[2]) && !Moved(13, archer) && !Moved(14, archer2));
+    CHILD_CHECK(!Moved(13, archer) && !Moved(14, archer2));
     const Vec3 foreign = PosOf(kSwordsman1);
+    const Vec3 standing = PosOf(11);
     RunFrames(1);
-    CHILD_CHECK(!Moved(kSwordsman1, foreign));
+    CHILD_CHECK(!Moved(kSwordsman1, foreign) && !Moved(11, standing));
     // The active list takes over when the selection is emptied by kind 10.
     SNetMsgActiveList active;
     active.ids = {IdOf(11)};
@@ -138,7 +139,7 @@ TEST(GameMessageDispatch, SelectionThenMoveMovesTheSelectedUnitsOnly) {
     CHILD_CHECK(Send(0, MoveToCell(11, -4, 2)));
     RunFrames(40);
     CHILD_CHECK(g_GameMessageDispatcher.GetSelection(0).empty());
-    CHILD_CHECK(Moved(11, before[2]) && !Moved(13, archer) && !Moved(14, archer2));
+    CHILD_CHECK(Moved(11, standing) && !Moved(13, archer) && !Moved(14, archer2));
     // Of the order flags only the option, queue and default-order bits
     // come from a peer.
     SNetMsgMove flagged = MoveToCell(11, 2, 2);

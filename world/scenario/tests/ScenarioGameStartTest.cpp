@@ -571,9 +571,9 @@ TEST_F(ScenarioGameStartTest, EntityDistancesOfAStartedGameAreTheGapsBetweenFoot
 }
 
 // The footprint answers of a started game's entity access: the x size of the
-// type's square-base shape, the static obstacle circle a standing entity
-// holds in the world areas (a walking unit holds none), and no box; an
-// entity without a square base answers none of them.
+// type's square-base shape, the circle an entity holds in the world areas (a
+// standing entity's obstacle, a walking unit's own area record), and no box;
+// an entity without a square base answers none of them.
 TEST_F(ScenarioGameStartTest, TheEntityAccessOfAStartedGameAnswersTheFootprints) {
   m_pTypes->Type(TT_TREE).SquareBaseShell->cSizeId = 1;
   m_pTypes->Type(TT_TREE).SquareBaseShell->fGroundRadius = 0.75f;
@@ -598,7 +598,8 @@ TEST_F(ScenarioGameStartTest, TheEntityAccessOfAStartedGameAnswersTheFootprints)
     SFootprintRecord round;
   };
   const SCase cases[] = {
-      {"a worker", row[0], true, 1, false, {}},
+      // A walker: its area record's place and radius.
+      {"a worker", row[0], true, 1, true, {17.5f, 18.5f, 1.0f}},
       // Centred on its 2 x 2 square: placement cell plus half the size.
       {"a tree", tree, true, 2, true, {31.0f, 21.0f, 0.75f}},
       {"a building", building, true, 1, true, {36.5f, 20.5f, 1.0f}},
@@ -618,12 +619,16 @@ TEST_F(ScenarioGameStartTest, TheEntityAccessOfAStartedGameAnswersTheFootprints)
     EXPECT_EQ(round->y, c.round.y);
     EXPECT_EQ(round->size, c.round.size);
   }
-  // The worker's outline distance to the tree counts the tree's circle; to
-  // another worker it counts that worker's square base (half a cell each way).
-  const float toTree = Vec2Distance(row[4]->fpPos, tree->fpPos) - 0.75f;
+  // The worker's outline distance to the tree takes off both circles; two
+  // workers side by side touch (0, never below), the next but one is the
+  // gap between their circles away.
+  const float toTree = Vec2Distance(row[4]->fpPos, tree->fpPos) - 0.75f - 1.0f;
   EXPECT_FLOAT_EQ(EntityOutlineDistance(row[4], tree, true), toTree);
-  const float toNeighbour = row[1]->fpPos.x - row[0]->fpPos.x - 0.5f;
-  EXPECT_FLOAT_EQ(EntityOutlineDistance(row[0], row[1], true), toNeighbour);
+  ASSERT_EQ(row[1]->fpPos.x - row[0]->fpPos.x, 2.0f);
+  EXPECT_EQ(EntityOutlineDistance(row[0], row[1], true), 0.0f);
+  const float toNextButOne = row[2]->fpPos.x - row[0]->fpPos.x - 2.0f;
+  EXPECT_GT(toNextButOne, 0.0f);
+  EXPECT_FLOAT_EQ(EntityOutlineDistance(row[0], row[2], true), toNextButOne);
   // Released, the tree holds no circle any more.
   g_pCADie->Remove(tree, 0);
   m_pServer->Think();

@@ -83,7 +83,7 @@ TEST_F(TargetScanTest, ATowerTakesOnlyCandidatesWithinHalfItsRangeInsideItsTurnL
   tower->Dir = 0.0f;
   SEntity* behind = g.Place(TT_SOLDIER, 20, 14, 2);   // 3 behind
   SEntity* side = g.Place(TT_SOLDIER, 28, 20, 2);     // 4 to the side
-  SEntity* farAhead = g.Place(TT_SOLDIER, 20, 32, 2); // 6 ahead
+  SEntity* farAhead = g.Place(TT_SOLDIER, 20, 34, 2); // 7 ahead
   SEntity* ahead = g.Place(TT_SOLDIER, 20, 28, 2);    // 4 ahead
   ASSERT_NE(behind, nullptr);
   ASSERT_NE(side, nullptr);

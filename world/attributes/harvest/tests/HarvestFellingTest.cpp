@@ -230,8 +230,9 @@ TEST_F(HarvestFellingTest, AGameLoadedWhileTheTreeFallsKeepsTheFellerOnIt) {
 }
 
 // A worker six cells from its tree walks up to it; its walk ends beside the
-// tree's footprint, where the axe's reach, measured from the footprint's
-// outline, touches the tree: it fells the tree and carries the wood home.
+// tree's footprint, where the axe's reach, measured between the worker's
+// circle and the tree's, touches the tree: it fells the tree and carries the
+// wood home.
 TEST_F(HarvestFellingTest, AWorkerWalksUpToAStandingTreeFellsItAndDeliversItsWood) {
   SEntity* worker = Make(TT_WORKER, 20, 20);
   SEntity* tree = Tree(26, 20);
@@ -251,7 +252,7 @@ TEST_F(HarvestFellingTest, AWorkerWalksUpToAStandingTreeFellsItAndDeliversItsWoo
   }
   ASSERT_GE(felledAt, 0) << "never felled";
   // Felled from beside the tree, not from where the worker started.
-  EXPECT_GT(felledFromX, 23.0f);
+  EXPECT_GT(felledFromX, 22.0f);
   EXPECT_LT(felledFromX, 26.0f);
   ASSERT_GE(deliveredAt, felledAt) << "never delivered";
   EXPECT_EQ(g_aPlayerRecords[1].afResources[kResourceKindWood] - wood, 10.0f);
