@@ -76,8 +76,8 @@ class CFuzzGame {
     site->Partner = b->Id;
     g_pCAOnProduce->GetProducedPart(a)->m_fProgress = 100.0f;
     g_pCASquareBase->GetSquareBasePart(tower)->m_dwLastContactFrame = 12;
-  // A finished building's state, which a load takes back.
-  g_pCASquareBase->GetSquareBasePart(tower)->m_ucState = kSquareBaseBuilt;
+    // A finished building's state, which a load takes back.
+    g_pCASquareBase->GetSquareBasePart(tower)->m_ucState = kSquareBaseBuilt;
     // A morph waits in the Morph controller's retry list.
     g_pCAMorph->QueueMorph(a, 1234, 5);
     m_First = Save();

@@ -102,18 +102,19 @@ const AreaEntity* WalkerRecord(const SEntity* entity) {
 // record; an entity has at most one of the two.
 const SFootprintRecord* CEntityWorldAccess::GetRoundFootprint(const SEntity* entity) {
   if (entity == nullptr) return nullptr;
-  const auto* obstacle = static_cast<const CAreaObstacle*>(entity->pAreaObstacle);
-  const AreaEntity* walker = obstacle == nullptr ? WalkerRecord(entity) : nullptr;
-  if (obstacle == nullptr && walker == nullptr) return nullptr;
+  SFootprintRecord circle;
+  if (const auto* obstacle = static_cast<const CAreaObstacle*>(entity->pAreaObstacle))
+    circle = {obstacle->x, obstacle->y, obstacle->radius};
+  else if (const AreaEntity* walker = WalkerRecord(entity))
+    circle = {walker->Position[0], walker->Position[1], walker->Radius};
+  else
+    return nullptr;
   SFootprintRecord* record = nullptr;
   if (g_pEntityTable != nullptr && entity >= g_pEntityTable && entity < g_pEntityTable + kEntityTableSize)
     record = &g_aEwaRoundBySlot[entity - g_pEntityTable];
   else
     record = &g_EwaOtherRound[entity];
-  if (obstacle != nullptr)
-    *record = {obstacle->x, obstacle->y, obstacle->radius};
-  else
-    *record = {walker->Position[0], walker->Position[1], walker->Radius};
+  *record = circle;
   return record;
 }
 
