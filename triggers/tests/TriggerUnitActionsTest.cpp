@@ -13,7 +13,7 @@
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/players/PlayerRecords.h"
-#include "spells/Digging.h"
+#include "spells/forms/Digging.h"
 #include "spells/tests/ItemTestSupport.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"

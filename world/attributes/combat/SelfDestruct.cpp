@@ -17,7 +17,7 @@
 #include "gamedata/entities/MovementShells.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/DamageModifiers.h"

@@ -5,7 +5,7 @@
 #include "core/errors/XxxException.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/SpellFailureRecord.h"
+#include "spells/context/SpellFailureRecord.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/AreaQuery.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/win32/Win32Types.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 
 class _TgActElement;
 struct SEntity;
