@@ -15,6 +15,7 @@
 
 #include "VornaTestPaths.h"
 #include "core/errors/XxxException.h"
+#include "game/tests/RulesInventory.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/actions/ActionFactory.h"
@@ -49,15 +50,6 @@ std::vector<std::string> RegistryTriggerLines(const std::string& description) {
   return lines;
 }
 
-// The structure lines of a trigger text, which name no element.
-bool RegistryIsStructure(const std::string& line) {
-  for (const char* head : {"TRIGGER_START", "TRIGGER_END", "DISABLEDTRIGGER_START", "DISABLEDTRIGGER_END",
-                           "CONDITION_START", "CONDITION_END", "ACTION_START", "ACTION_END", "FOLDER_START",
-                           "FOLDER_END", "EDITOR"})
-    if (line.rfind(head, 0) == 0) return true;
-  return false;
-}
-
 TEST(SampleRegistries, EveryTriggerElementIdMakesItsClass) {
   int made = 0;
   for (LONG id = kFirstTriggerElementId; id <= kLastTriggerElementId; ++id) {
@@ -89,7 +81,7 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
     const std::vector<std::string> lines = RegistryTriggerLines(RegistryReadText(path));
     ASSERT_GT(lines.size(), 20u) << path;
     for (const std::string& line : lines) {
-      if (line.empty() || RegistryIsStructure(line)) continue;
+      if (line.empty() || rules_inventory::IsTriggerStructureLine(line)) continue;
       std::vector<std::pair<std::string, std::string>> found;
       if (line.find('(') == std::string::npos) {
         const std::size_t blank = line.find(' ');
