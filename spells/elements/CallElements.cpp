@@ -142,8 +142,14 @@ DWORD _TAE_ETCall_MProduceShellIx::Execute(SActionContext* pContext) {
   const WORD oldIndex = CallReadWord(pContext, dwOldIndex);
   const WORD newIndex = CallReadWord(pContext, dwNewIndex);
   if (type == nullptr || !type->ProduceShell) return 0;
+  // The game data names a shell's products by their unique id alone (their
+  // index is 0 until a table sets it): an entry is the old type's by either.
+  const SEntityType* replaced = GetEntityType(oldIndex);
   for (SProduceableType& entry : type->ProduceShell->produceableTypes) {
-    if (entry.eti.index != oldIndex) continue;
+    const bool old = entry.eti.index != 0
+                         ? entry.eti.index == oldIndex
+                         : replaced != nullptr && entry.eti.dwUniqueId == replaced->etiIndex.dwUniqueId;
+    if (!old) continue;
     const SEntityType* replacement = GetEntityType(newIndex);
     entry.eti.index = newIndex;
     entry.eti.dwUniqueId = replacement != nullptr ? replacement->etiIndex.dwUniqueId : 0;

@@ -73,7 +73,8 @@ class _TAE_ECall_MProduceIx : public _TgActElement {
 };
 
 // In the produce shell of the entity type, the first entry of the old index
-// takes the index and unique id of the global type of the new index.
+// (an entry without an index: of the old type's unique id) takes the index
+// and unique id of the global type of the new index.
 class _TAE_ETCall_MProduceShellIx : public _TgActElement {
  public:
   _TAE_ETCall_MProduceShellIx(DWORD type = 0, DWORD oldIndex = 0, DWORD newIndex = 0)
