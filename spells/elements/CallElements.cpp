@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
@@ -9,6 +10,7 @@
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "spells/context/ActionContext.h"
+#include "spells/researches/Researches.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/SelfDestruct.h"
 #include "world/attributes/combat/Weapon.h"
@@ -266,6 +268,15 @@ DWORD _TAE_ECall_MorphToType::Execute(SActionContext* pContext) {
     pContext->fTotalB += 1.0f;
     return 0;
   }
+  // The present type and the new one exchange their morph partners when
+  // both name one (never type 64's).
+  SEntityType* present =
+      target->pType != nullptr ? GetPlayerEntityType(static_cast<int>(target->pType->etiIndex.index), target->Owner)
+                               : nullptr;
+  SEntityType* partner = GetPlayerEntityType(static_cast<int>(dwIndex), target->Owner);
+  if (present != nullptr && partner != nullptr && present != partner && !present->etiExchanged.IsNone() &&
+      !partner->etiExchanged.IsNone() && present->etiIndex.dwUniqueId != kMorphSwapExemptType)
+    std::swap(present->etiExchanged, partner->etiExchanged);
   if (g_pCAMorph != nullptr) g_pCAMorph->QueueMorph(target, dwUniqueId, 0);
   return 0;
 }
