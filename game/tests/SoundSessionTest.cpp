@@ -50,12 +50,12 @@ class SoundSessionRun : public StartupTest {
     CXDisplayProbe x;
     return x.Ready() && x.ScreenWidth() >= 1280 && x.ScreenHeight() >= 1024;
   }
-  // The session in the folder with the audio driver: its exit status (-1
-  // when it did not end by itself). The menu music is muted by the
-  // player's startup script, so that what is heard is the events' sounds.
+  // The session in the folder with the audio driver and a home of its own
+  // there (the session saves a game): its exit status (-1 when it did not
+  // end by itself). The menu music is muted by the player's startup
+  // script, so that what is heard is the events' sounds.
   int RunSession(const std::string& work, const char* driver) {
-    std::filesystem::create_directories(work);
-    const std::string save = m_folder + "/home/Documents/Morventa/Save";
+    const std::string save = work + "/home/Documents/Morventa/Save";
     std::filesystem::create_directories(save);
     StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
     const pid_t child = StartVornaInFolder(work, VORNA_BUILD_DIR,
@@ -63,6 +63,7 @@ class SoundSessionRun : public StartupTest {
                                             {"VORNA_TEST_SESSION_OUT", "Session.txt"},
                                             {"VORNA_TEST_SESSION_SOUNDS", "Sounds.txt"},
                                             {"SDL_AUDIODRIVER", driver},
+                                            {"HOME", work + "/home"},
                                             {"SDL_DISKAUDIOFILE", work + "/mix.raw"}},
                                            true);
     if (child <= 0) return -1;
