@@ -5,7 +5,8 @@
 // few passes after each thing the player does (the click, a selection, a
 // move order, the barracks placed, an attack order); the sound log of the
 // session (every sound that got a voice: pass, kind, id) is pinned in
-// game/tests/data/Session2.sounds, and the game's messages and gatherings
+// game/tests/data/Session2.sounds (a unit's answer within a few passes),
+// and the game's messages and gatherings
 // equal those of the same session on the null device, pinned in
 // game/tests/data/Session2.expected. scripts/remake-session-pins.sh remakes
 // both on purpose (the record on the null device, the sounds on disk).
@@ -101,6 +102,24 @@ SSoundLog ReadSoundLog(const std::string& text) {
   return log;
 }
 
+// The "sound" lines of a sound log.
+struct SStarted {
+  unsigned pass = 0;
+  std::string kind;
+  unsigned id = 0;
+};
+std::vector<SStarted> StartedSounds(const std::string& text) {
+  std::vector<SStarted> out;
+  std::istringstream lines(text);
+  std::string line, word;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    SStarted started;
+    if (words >> word >> started.pass >> started.kind >> started.id && word == "sound") out.push_back(started);
+  }
+  return out;
+}
+
 // The record's game messages and gatherings (checksums and state lines).
 std::string GameLines(const std::string& record) {
   std::istringstream lines(record);
@@ -164,7 +183,19 @@ TEST_F(SoundSessionRun, TheSkirmishIsHeardAfterEachEventAndPlaysAsOnTheNullDevic
     GTEST_SKIP() << "remade " << pinnedRecord << " and " << pinnedSounds;
   }
   EXPECT_EQ(record, StartupReadFile(pinnedRecord)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
-  EXPECT_EQ(log.sounds, StartupReadFile(pinnedSounds)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
+  // The sounds in their order, each in its pinned pass; a unit's answer may
+  // come a few passes later or sooner, since whether the unit still speaks
+  // follows the mixer's clock, not the session's.
+  const std::vector<SStarted> heard = StartedSounds(log.sounds), pinned = StartedSounds(StartupReadFile(pinnedSounds));
+  ASSERT_EQ(heard.size(), pinned.size()) << log.sounds << "scripts/remake-session-pins.sh remakes the pins on purpose";
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(heard[i].kind, pinned[i].kind);
+    EXPECT_EQ(heard[i].id, pinned[i].id);
+    const bool answer = pinned[i].kind == "selection" || pinned[i].kind == "movement";
+    const unsigned apart = heard[i].pass > pinned[i].pass ? heard[i].pass - pinned[i].pass : pinned[i].pass - heard[i].pass;
+    EXPECT_LE(apart, answer ? 2 * kHeardWithinPasses : 0u) << "pass " << heard[i].pass << ", pinned " << pinned[i].pass;
+  }
 }
 
 }  // namespace
