@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,13 +121,17 @@ std::vector<SStarted> StartedSounds(const std::string& text) {
   return out;
 }
 
-// The record's game messages and gatherings (checksums and state lines).
+// The record's game messages and gatherings (checksums and state lines),
+// the saved game's identifier at the end of a save request (kind 4) taken
+// out: it differs from run to run.
 std::string GameLines(const std::string& record) {
+  static const std::regex uuid("^(message [0-9]+ [0-9]+ kind 4 [0-9a-f]*)[0-9a-f]{32}$");
   std::istringstream lines(record);
   std::string line, out;
   while (std::getline(lines, line)) {
     const bool digit = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
-    if (digit || line.rfind("message ", 0) == 0 || line.rfind("state ", 0) == 0) out += line + "\n";
+    if (digit || line.rfind("message ", 0) == 0 || line.rfind("state ", 0) == 0)
+      out += std::regex_replace(line, uuid, "$1<uuid>") + "\n";
   }
   return out;
 }
