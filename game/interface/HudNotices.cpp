@@ -35,6 +35,7 @@
 #include "net/NetGameMessages.h"
 #include "net/NetNotices.h"
 #include "platform/win32/Win32Time.h"
+#include "sound/events/SoundEventHandler.h"
 #include "ui/UiTextTable.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
@@ -245,6 +246,7 @@ void HandleQuestEvent(GameUI& ui, QuestControl& quests, const QuestControl::Even
       quests.ShowQuest(event.key);
       const DWORD sound = event.state == 2 ? kSoundQuestComplete : event.state == 3 ? kSoundQuestFailed : kSoundQuestNew;
       Sound("event " + std::to_string(sound));
+      g_SoundEventHandler.PlayChatSound(sound);
       return;
     }
     case QuestControl::kObjectiveChanged: {
@@ -255,6 +257,7 @@ void HandleQuestEvent(GameUI& ui, QuestControl& quests, const QuestControl::Even
           refresh();
           quests.ShowQuest(quest.key);
           Sound("event " + std::to_string(kSoundQuestNew));
+          g_SoundEventHandler.PlayChatSound(kSoundQuestNew);
           if (event.state != 3) showStatus(quest);
           return;
         }
@@ -425,6 +428,7 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       if (shown && !visible) {
         ShowMapSignal(1, CentreOf(first), false);
         if (first->Owner == acting) Sound("attacked");
+        g_SoundEventHandler.OnUnderAttack(first->Owner != acting);
       }
       return;
     }
@@ -444,6 +448,9 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
                     static_cast<WORD>(first->pType->etiIndex.dwUniqueId), ui::kNoticeShortMs)) {
         Sound("upgrade");
       }
+      // Heard whether the notice was new or not; the announcements' own
+      // throttle keeps it from repeating.
+      g_SoundEventHandler.OnUpgradeDone();
       return;
     }
     case kHudMsgProduced: {
@@ -453,17 +460,23 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       const WORD key = static_cast<WORD>(type->etiIndex.dwUniqueId);
       if (type->cType == kHudResearchClass) {
         if (type->OnProduceShell && (type->OnProduceShell->cFlags & kHudLevelUpFlag) != 0) {
-          if (AddNotice(WithArgument(116, TipTypeName(producer->pType)), producer, 40, key, ui::kNoticeShortMs))
+          if (AddNotice(WithArgument(116, TipTypeName(producer->pType)), producer, 40, key, ui::kNoticeShortMs)) {
             Sound("levelup");
+            g_SoundEventHandler.OnCompleted();
+          }
         } else if (AddNotice(WithArgument(117, TipTypeName(type)), producer, 40, key, ui::kNoticeShortMs)) {
           Sound("research");
+          g_SoundEventHandler.OnResearchDone();
         }
         return;
       }
       if (second == nullptr || !ui::globals::IsEntityInView(second)) {
         AddNotice(WithArgument(118, TipTypeName(type)), producer, 40, key, ui::kNoticeShortMs);
       }
-      if (second != nullptr) Sound("ready");
+      if (second != nullptr) {
+        Sound("ready");
+        g_SoundEventHandler.OnUnitProduced(second);
+      }
       return;
     }
     case kHudMsgResourcesLow:
@@ -476,9 +489,13 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       const LONG kind = g_pCAOnGather != nullptr ? g_pCAOnGather->GetResourceKind(first) : -1;
       if (view.kind == kHudMsgNoFood) {
         Sound("food");
+        g_SoundEventHandler.OnNoFood(first);
         return;
       }
       Sound((view.kind == kHudMsgResourcesLow ? "resource " : "depleted ") + std::to_string(kind));
+      // Only a site that is gathered has a resource kind to announce.
+      if (kind >= 0 && view.kind == kHudMsgResourcesLow) g_SoundEventHandler.OnResourcesLow(kind);
+      if (kind >= 0 && view.kind == kHudMsgResourcesGone) g_SoundEventHandler.OnResourcesDepleted(kind);
       ShowMapSignal(view.kind == kHudMsgResourcesLow ? 0 : 1, CentreOf(first), false);
       return;
     }
@@ -503,6 +520,7 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       if (owned(first)) {
         if (AddNotice(NoticeText(125), first, 5, kHudMsgCannotRepair, ui::kNoticeShortMs)) {
           Sound("repair " + std::to_string(view.value2 & 0xFF));
+          g_SoundEventHandler.OnCannotAfford(view.value2 & 0xFF);
           ShowMapSignal(0, CentreOf(first), false);
         }
       } else if (first == nullptr && view.value1 == acting) {
@@ -542,6 +560,7 @@ void GameUI::HandleNetNotice(const SNetNotice& notice) {
       const std::string line = "[" + ui::NetRecipientName(recipient) + "] " + name + ":" + kTipNormal + " " +
                                ui::StripControlCharacters(FilterChatLine(notice.strText).c_str());
       toBoth(line, true);
+      g_SoundEventHandler.PlayChatSound(kSoundChatDefault);
       return;
     }
     case kNetNoticeSignal: {
