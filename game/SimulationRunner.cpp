@@ -457,7 +457,8 @@ bool CSimulationGame::ReadInputs() {
 namespace {
 
 // The results the scenario rules gave, as the run prints them after the
-// state line of the gathering that follows.
+// state line of the gathering that follows (or with the last lines of a
+// game that ends with them).
 std::vector<std::string> g_SimResultLines;
 // Set when the game has ended for the player the run plays: its result
 // came without the end-of-scenario box, so the interface leaves the game
