@@ -385,6 +385,7 @@ const char* VornaUsageText() {
          "  -out <folder>          the folder of the saves and of the out-of-sync dump\n"
          "  -entities <file>       every entity's state at the end, one line each\n"
          "  -local <slot>          the player slot the run plays (0 to 11; none when not given)\n"
+         "  -stats                 every player's end-game statistics at the end\n"
          "  -strict                stop at the first order that cannot be carried out\n"
          "  -h, --help             this text\n";
 }
