@@ -15,11 +15,11 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release-test}
 jobs=${VORNA_JOBS:-$(nproc)}
 seed=${VORNA_ALONE_SEED:-$(git rev-parse --short=12 HEAD 2>/dev/null || echo 0)}
-logs=$build/alone-logs
-rm -rf "$logs"
-mkdir -p "$logs"
 source scripts/own-display.sh
 root=$PWD
+logs=$(cd "$build" && pwd)/alone-logs
+rm -rf "$logs"
+mkdir -p "$logs"
 
 # The full names of a program's tests, one a line (parameterised ones with
 # their instance and index, as --gtest_filter takes them).
@@ -32,7 +32,7 @@ list_tests() {
 # One test alone: its log in $logs, a line on failure.
 run_alone() {
   local program=$1 test=$2 log status=0
-  log="$root/$logs/$(basename "$program").$(tr -c 'A-Za-z0-9._-' '_' <<<"$test").log"
+  log="$logs/$(basename "$program").$(printf '%s' "$test" | tr -c 'A-Za-z0-9._-' '_').log"
   (cd "$(mktemp -d "${TMPDIR:-/tmp}/vorna-alone.XXXXXX")" \
     && with_own_display bash "$root/scripts/run-limited.sh" 300 "$program" "--gtest_filter=$test" >"$log" 2>&1) \
     || status=$?
@@ -61,5 +61,8 @@ while IFS= read -r program; do
     | sed "s|^|$program |" >>"$runs"
 done <"$build/test-programs.txt"
 echo "tests-alone: $(wc -l <"$runs") tests, each alone, chosen by the seed $seed (VORNA_ALONE_SEED)"
-xargs -P "$jobs" -L 1 bash -c 'run_alone "$1" "$2"' _ <"$runs"
+if ! xargs -P "$jobs" -L 1 bash -c 'run_alone "$1" "$2"' _ <"$runs"; then
+  echo "tests-alone: a test of the sample failed alone (logs in $logs)" >&2
+  exit 1
+fi
 echo "tests-alone: every test of the sample passed alone"
