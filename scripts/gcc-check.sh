@@ -221,7 +221,7 @@ gtest_pch() {
     tu="headers/${header%.h}.cpp"
     # (By its path in the checkout, found through -I: the text is the same
     # in every clone, as the cache compares it.)
-    write_if_changed "$check/$tu" "#include \"$header\"
+    write_if_changed "$check/$tu" "#include \"$header\""
     escape "$tu"
     # A header that includes gtest itself (a test fixture) reads it from the
     # precompiled header: the same text, only before its other includes.
