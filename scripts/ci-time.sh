@@ -12,7 +12,8 @@
 # machine at hand, nproc as it is); CI_TIME_RUNS the runs, in order (default
 # "empty warm"; "warm" alone uses CI_TIME_CACHE as it stands);
 # CI_TIME_CACHE the compiler cache of the runs (default: a new folder beside
-# the clones); CI_TIME_DIR the folder of the clones (default: a new one in
+# the clones), CI_TIME_DATA_CACHE the sample data set's (default: the
+# compiler cache's name with ".data"); CI_TIME_DIR the folder of the clones (default: a new one in
 # $TMPDIR, removed afterwards unless CI_TIME_KEEP=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +29,9 @@ if [ "${CI_TIME_KEEP:-0}" != 1 ] && [ -z "${CI_TIME_DIR:-}" ]; then
   trap 'rm -rf "$work"' EXIT
 fi
 cache=${CI_TIME_CACHE:-$work/ccache}
-mkdir -p "$cache"
+# The data set's cache (scripts/data-cache.sh) goes with the compiler cache.
+data_cache=${CI_TIME_DATA_CACHE:-$cache.data}
+mkdir -p "$cache" "$data_cache"
 
 # The cores: taskset keeps the run on them, and a `nproc` ahead on the PATH
 # answers their number to every script that asks (coreutils' own nproc
@@ -55,15 +58,16 @@ measure() {
   rm -rf "$work/$run"
   mkdir -p "$work/$run"
   if [ "$run" = empty ]; then
-    rm -rf "$cache"
-    mkdir -p "$cache"
+    rm -rf "$cache" "$data_cache"
+    mkdir -p "$cache" "$data_cache"
   fi
   git clone -q --no-checkout "$PWD" "$clone"
   git -C "$clone" checkout -q --detach "$commit"
   echo "ci-time: $run: load before $(cut -d' ' -f1-3 /proc/loadavg), log $log"
   begin=$SECONDS
   # (A cache large enough for every build of the run: nothing is evicted.)
-  (cd "$clone" && CI=true CCACHE_DIR="$cache" CCACHE_MAXSIZE=40G PATH="$work/bin:$PATH" "${pin[@]}" bash .ci/run </dev/null) \
+  (cd "$clone" && CI=true CCACHE_DIR="$cache" CCACHE_MAXSIZE=40G VORNA_DATA_CACHE="$data_cache" PATH="$work/bin:$PATH" \
+    "${pin[@]}" bash .ci/run </dev/null) \
     >"$log" 2>&1 || status=$?
   end=$SECONDS
   echo "ci-time: $run: load after $(cut -d' ' -f1-3 /proc/loadavg), $((end - begin)) s, exit $status"
