@@ -87,6 +87,9 @@ measure() {
     tail -40 "$log" >&2
   fi
   where "$run" "$clone"
+  # A run's builds take about 11 GB: gone before the next run starts,
+  # unless they are to be kept (the caches stay).
+  if [ "${CI_TIME_KEEP:-0}" != 1 ]; then rm -rf "$clone/build"; fi
   return $status
 }
 
