@@ -4,9 +4,11 @@
 # folder <build>/data-stage/), through a cache: the recipe runs only when
 # no earlier run made the data set from the same inputs, the recipe's
 # commands, the tools' programs (their bytes) and every source file and
-# folder the recipe names (their bytes). A fresh clone of an unchanged
-# commit, with the compiler cache of a previous build (so that the tools
-# come out byte for byte the same), takes the data set from the cache.
+# folder the recipe names (their bytes). A second build of the same
+# checkout whose tools and data sources did not change takes the data set
+# from the cache; so does a fresh clone, once its tools come out byte for
+# byte the same (today the objects of the sources that use __FILE__ hold
+# the checkout's path, docs/ci.md).
 #   bash scripts/data-cache.sh <source folder> <build folder> <recipe script>
 # VORNA_DATA_CACHE names the cache's folder (default
 # ~/.cache/vorna/data; the last 8 data sets are kept); VORNA_DATA_CACHE=off
@@ -22,7 +24,7 @@ if [ "$cache" = off ]; then exec bash "$recipe"; fi
 
 # The inputs, one line each: the recipe without the folders' own paths,
 # then the bytes' digest of every file the recipe names (a folder: each of
-# its files).
+# its files), sorted by the names without the folders' paths.
 inputs() {
   local word path
   sed -e "s|$build|<build>|g" -e "s|$src|<source>|g" "$recipe"
@@ -32,13 +34,13 @@ inputs() {
     esac
     if [ -f "$word" ]; then
       path=$word
-      printf '%s %s\n' "$(sha256sum <"$path" | cut -d' ' -f1)" "${path/#$src/<source>}"
+      printf '%s %s\n' "$(sha256sum <"$path" | cut -d' ' -f1)" "$path"
     elif [ -d "$word" ]; then
       find "$word" -type f | LC_ALL=C sort | while IFS= read -r path; do
-        printf '%s %s\n' "$(sha256sum <"$path" | cut -d' ' -f1)" "${path/#$src/<source>}"
+        printf '%s %s\n' "$(sha256sum <"$path" | cut -d' ' -f1)" "$path"
       done
     fi
-  done | sed "s|$build|<build>|g"
+  done | sed -e "s|$build|<build>|g" -e "s|$src|<source>|g" | LC_ALL=C sort -k2
 }
 
 key=$(inputs | sha256sum | cut -c1-24)
