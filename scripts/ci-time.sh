@@ -123,7 +123,12 @@ done
 header="| phase |"
 rule="|---|"
 for run in $runs; do
-  header+=" $run cache: minutes | processor minutes |"
+  case $run in
+    empty) label="(b) empty cache" ;;
+    warm) label="(a) warm cache" ;;
+    *) label=$run ;;
+  esac
+  header+=" $label: minutes | processor minutes |"
   rule+="---|---|"
 done
 echo
