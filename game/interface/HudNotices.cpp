@@ -1,7 +1,8 @@
 #include "game/interface/HudNotices.h"
 
-#include <deque>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
@@ -86,7 +87,11 @@ constexpr BYTE kHudLevelUpFlag = 2;
 
 struct SHudNoticeState {
   std::vector<DWORD> netHandles;
-  std::deque<SNetNotice> netQueue;
+  // The network notices not yet handled, oldest first from netHead on: a
+  // vector, whose empty state allocates nothing (the state is a global,
+  // built before main).
+  std::vector<SNetNotice> netQueue;
+  std::size_t netHead = 0;
   CMessageControl* serverHub = nullptr;
   // The quest control's hub the interface listens to.
   CMessageControl* questHub = nullptr;
@@ -338,6 +343,7 @@ void GameUI::UnsubscribeMessages() {
   for (const DWORD handle : g_HudNotices.netHandles) NetUnsubscribeNotices(handle);
   g_HudNotices.netHandles.clear();
   g_HudNotices.netQueue.clear();
+  g_HudNotices.netHead = 0;
   if (g_HudNotices.savingBox != nullptr) {
     if (CGuiObject* parent = g_HudNotices.savingBox->GetParent()) parent->RemoveChild(g_HudNotices.savingBox);
     delete g_HudNotices.savingBox;
@@ -623,9 +629,14 @@ void GameUI::HandleNetNotice(const SNetNotice& notice) {
 }
 
 void GameUI::UpdateNotices() {
-  while (!g_HudNotices.netQueue.empty()) {
-    const SNetNotice notice = g_HudNotices.netQueue.front();
-    g_HudNotices.netQueue.pop_front();
+  // A notice handled here may add others (handled in the same pass) or end
+  // the interface, which empties the queue.
+  while (g_HudNotices.netHead < g_HudNotices.netQueue.size()) {
+    const SNetNotice notice = g_HudNotices.netQueue[g_HudNotices.netHead++];
+    if (g_HudNotices.netHead == g_HudNotices.netQueue.size()) {
+      g_HudNotices.netQueue.clear();
+      g_HudNotices.netHead = 0;
+    }
     HandleNetNotice(notice);
   }
 }
