@@ -239,6 +239,29 @@ bool WritePngPicture(const std::string& path, const SGoldenPicture& picture) {
   return static_cast<bool>(out);
 }
 
+// The overview shows the whole map, drawn in four tiles: down the middle
+// column, from the top rows to the bottom ones, every pixel is land (none
+// of it black, seen or not), and so is the map's top-left corner with
+// player 0's base; beyond the map's sides the picture is black.
+TEST_F(WorldviewPicture, TheOverviewShowsTheWholeMap) {
+  SProbeShot shot;
+  Shoot("-frame 300 -view overview", "overview.tga", &shot);
+  if (HasFatalFailure() || IsSkipped()) return;
+  const auto lit = [&](int x, int y) {
+    const SRgb p = PixelAt(shot.picture, x, y);
+    return p.r + p.g + p.b > 12;
+  };
+  int dark = 0;
+  for (int y = kProbeHeight / 20; y < kProbeHeight - kProbeHeight / 20; ++y) dark += lit(kProbeWidth / 2, y) ? 0 : 1;
+  EXPECT_EQ(dark, 0) << "rows of the middle column without land";
+  // The map spans 128 of the 160 cells across the picture: its corners lie
+  // a tenth of the width in from the sides.
+  EXPECT_TRUE(lit(kProbeWidth / 10 + 4, kProbeHeight / 20)) << "the map's top-left corner";
+  EXPECT_TRUE(lit(kProbeWidth - kProbeWidth / 10 - 4, kProbeHeight - kProbeHeight / 20)) << "its bottom-right";
+  EXPECT_FALSE(lit(2, kProbeHeight / 2));
+  EXPECT_FALSE(lit(kProbeWidth - 3, kProbeHeight / 2));
+}
+
 // The shot against its reference tools/tests/fixtures/<name>.png (a PNG:
 // the ground's texture leaves a TGA's run-length coding nothing to gain),
 // with the tolerance of the other golden tests; with
