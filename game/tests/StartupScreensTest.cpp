@@ -188,7 +188,8 @@ TEST_F(StartupSplash, APictureThatCannotBeHadEndsTheProgramWithStageTen) {
 TEST_F(StartupSplash, WithoutADisplayThePictureLoadsAndNothingIsShown) {
   const EXxxD3DBackend before = XxxGetD3DBackend();
   XxxSetD3DBackend(EXxxD3DBackend::Null);
-  ShowSplashScreen(VORNA_SOURCE_DIR "/data/");
+  // The picture the build makes beside the program.
+  ShowSplashScreen(VORNA_BUILD_DIR "/");
   EXPECT_FALSE(IsSplashScreenShown());
   CloseSplashScreen();
   CloseSplashScreen();

@@ -9,7 +9,12 @@
 - MinimapUnits, MinimapTerrain, MinimapAllies, MinimapSignal and
   MinimapFormation: the buttons' pictures, one for each mode a button
   switches (units and buildings on the map, the map's terrain, the allies'
-  colours, a signal on the map, the formation of moving groups).
+  colours, a signal on the map, the formation of moving groups);
+
+and the frame of the HUD's tool-tip window into data/gui/Frame/
+("Gui\\Frame\\win_main_000.gtex" to "win_main_007.gtex": four gold corners
+and four darker gold edges round the menus' dark background tile,
+win_main_008).
 
     python3 tools/model/make_hud.py
 """
@@ -184,8 +189,23 @@ def icons():
                                  rows=rows))
 
 
+def tooltip_frame():
+    folder = os.path.join(os.path.dirname(OUT), "Frame")
+    os.makedirs(folder, exist_ok=True)
+    names = ["corner, top left", "corner, top right", "corner, bottom right", "corner, bottom left", "edge, top",
+             "edge, right", "edge, bottom", "edge, left"]
+    for piece, name in enumerate(names):
+        colour = "C8A050" if piece < 4 else "8A7038"
+        text = picture_text(f"The tool-tip window's frame, piece {piece} ({name}): a flat "
+                            f"{'gold' if piece < 4 else 'dark gold'} square; the inside is win_main_008.",
+                            4, 4, {"c": (colour, "FF")}, fill="c")
+        with open(os.path.join(folder, f"win_main_{piece:03d}.gtex.picture.txt"), "w", newline="\n") as f:
+            f.write(text)
+
+
 if __name__ == "__main__":
     frame()
     button()
     icons()
+    tooltip_frame()
     print("wrote the minimap's pictures")
