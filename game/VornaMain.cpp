@@ -303,7 +303,8 @@ int VornaRun(int argc, char** argv) {
             });
           },
           [] { ui::globals::ShowOptionsDialog(nullptr, 1); },
-          [] { FlushRetiredGameObjects(); }});
+          [] { FlushRetiredGameObjects(); },
+          g_Startup.appInfo.name.GetText()});
       GuiDisableScreenSaver();
     });
     if (windowed) {
