@@ -115,6 +115,8 @@ void CLoadDialog::FillList() {
 void CLoadDialog::SetVisible(bool visible) {
   const bool showing = visible && !IsVisible();
   CGameDialog::SetVisible(visible);
+  // The layout, read at the first showing, starts the note's label afresh.
+  if (showing) ShowUnreadableNote();
   if (showing) GuiSetFocus(m_pNameBox);
 }
 
@@ -126,9 +128,13 @@ INT CLoadDialog::Draw() {
 void CLoadDialog::RefreshList() {
   m_Insert.Reset();
   m_pList->Refresh();
-  const std::string note = UnreadableGameFilesText(m_Insert.GetUnreadable());
-  m_pUnreadableLabel->SetPropertyByName("Text", note.c_str());
-  m_pUnreadableLabel->SetVisible(!note.empty());
+  m_strUnreadableNote = UnreadableGameFilesText(m_Insert.GetUnreadable());
+  ShowUnreadableNote();
+}
+
+void CLoadDialog::ShowUnreadableNote() {
+  m_pUnreadableLabel->SetPropertyByName("Text", m_strUnreadableNote.c_str());
+  m_pUnreadableLabel->SetVisible(!m_strUnreadableNote.empty());
 }
 
 void CLoadDialog::UpdateDeleteButton() { m_pDeleteButton->SetDisabled(!IsFileEntry(m_pList->GetSelectedItem())); }

@@ -66,6 +66,8 @@ class CLoadDialog : public CGameDialog {
   void UpdateDeleteButton();
   // The list again from its folders, and the note on what it left out.
   void RefreshList();
+  // The note's text on its label, which is shown only with a text.
+  void ShowUnreadableNote();
   // The chosen entry's folder and file name; false without a file choice.
   bool ChosenFile(std::string& folder, std::string& name) const;
   // The file name with the saved games' extension unless it has one the
@@ -85,6 +87,7 @@ class CLoadDialog : public CGameDialog {
   CGuiButton* m_pCloseButton = nullptr;
   CGameMessageBox* m_pMessageBox = nullptr;
   CGuiLabel* m_pUnreadableLabel = nullptr;
+  std::string m_strUnreadableNote;
   // The file of the last clicked item: its folder and real name.
   std::string m_strChosenFolder;
   std::string m_strChosenName;

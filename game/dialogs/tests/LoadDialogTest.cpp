@@ -3,6 +3,11 @@
 // the delete question; and the checks that keep its paths in the folder.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "VornaTestPaths.h"
+
 #include "game/dialogs/LoadDialog.h"
 #include "game/dialogs/tests/FileDialogsTestSupport.h"
 #include "gui/GuiInteraction.h"
@@ -148,6 +153,12 @@ TEST_F(LoadDialogTest, DamagedSavedGamesAreNamedUnderTheListAndNeverListed) {
   // by the game-file record itself: an empty file, one cut short inside
   // its header, and one whose directory lies past its end.
   SetGameFilePreviewReader(nullptr);
+  // The data set's layout, which places the note and starts its label
+  // afresh when the dialog is first shown.
+  std::ifstream layout(VORNA_SOURCE_DIR "/data/gui/GameUi/LoadDialog.xml", std::ios::binary);
+  const std::vector<BYTE> layoutBytes((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(layoutBytes.empty());
+  m_Files.Put(LOADDIALOG_LAYOUT, layoutBytes);
   const std::string magic("\xC0\x01\xB4\xB3\x02\x00\x00\x00\x02\x00\x00\x00", 12);
   Write(SingleFolder() / "Empty.sav", "");
   Write(SingleFolder() / "Cut.sav", magic);
@@ -155,10 +166,14 @@ TEST_F(LoadDialogTest, DamagedSavedGamesAreNamedUnderTheListAndNeverListed) {
   for (const bool mainMenu : {false, true}) {
     SCOPED_TRACE(mainMenu ? "the main menu's list" : "the in-game list");
     CLoadDialog dialog(mainMenu);
+    dialog.SetVisible(true);
     EXPECT_TRUE(Rows(dialog.GetList()).empty());
     CGuiLabel* note = dialog.GetUnreadableLabel();
     ASSERT_NE(note, nullptr);
     EXPECT_STREQ(note->GetName().GetText(), "UnreadableLbl");
+    EXPECT_EQ(note->GetParent(), &dialog);
+    EXPECT_EQ(dialog.FindChild("UnreadableLbl", false), note);  // the layout placed the program's label
+    EXPECT_EQ(note->GetObjectRect().top, 340);
     EXPECT_TRUE(note->IsVisible());
     EXPECT_STREQ(note->GetText().GetText(),
                  "3 files left out, they cannot be read (damaged or empty):\nBroken.sav, Cut.sav, Empty.sav");
