@@ -186,6 +186,9 @@ class CXDisplayProbe {
   int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
+// The log of a program started by StartVornaInFolder in work.
+inline std::string VornaLogIn(const std::string& work) { return work + "/vorna/Debug.log"; }
+
 // Starts the game built in buildDir on the sample data built there, in a
 // process of its own, working in the folder work (its output in stdout.txt and stderr.txt
 // there), beside any other copy, on the software renderer and without sound
@@ -194,9 +197,6 @@ class CXDisplayProbe {
 // set in the child. Without besideOthers it takes part in the single-instance
 // lock as a player's start does. The user's state folder is work, so that
 // the program's log is VornaLogIn(work).
-
-// The log of a program started by StartVornaInFolder in work.
-inline std::string VornaLogIn(const std::string& work) { return work + "/vorna/Debug.log"; }
 
 inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir,
                                 const std::vector<std::pair<std::string, std::string>>& environment = {},
