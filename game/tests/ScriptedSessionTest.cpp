@@ -436,12 +436,10 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   // A second copy started while the session holds the single-instance lock
   // ends at once with status 0 and says why on standard error; the session
   // plays on.
+  // The lock file names its holder once the session holds the lock (a probe
+  // that took the lock itself could make the session a second start).
   int tries = 0;
-  for (int probe = -1; tries < 3000; ++tries) {
-    if (XxxTakeInstanceLock(kInstanceLockName, &probe) == ERROR_ALREADY_EXISTS) break;
-    XxxReleaseInstanceLock(probe);
-    usleep(5000);
-  }
+  for (; tries < 3000 && XxxInstanceLockHolder(kInstanceLockName) != static_cast<DWORD>(child); ++tries) usleep(5000);
   ASSERT_LT(tries, 3000) << "the session never took the single-instance lock";
   const std::string second = m_folder + "/second";
   std::filesystem::create_directories(second);

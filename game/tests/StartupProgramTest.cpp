@@ -240,23 +240,15 @@ TEST_F(StartupProgram, OneCopyAtATime) {
   // A lock whose holder was killed does not stay.
   const pid_t holder = fork();
   if (holder == 0) {
-    // Taken again while the probe below holds it for a moment.
     int held = -1;
-    int attempts = 0;
-    while (XxxTakeInstanceLock(kInstanceLockName, &held) != 0) {
-      if (++attempts == 2000) _exit(1);
-      usleep(1000);
-    }
+    if (XxxTakeInstanceLock(kInstanceLockName, &held) != 0) _exit(1);
     pause();
     _exit(0);
   }
   ASSERT_GT(holder, 0);
+  // The lock file names the holder once it holds the lock.
   int tries = 0;
-  for (int probe = -1; tries < 500; ++tries) {
-    if (XxxTakeInstanceLock(kInstanceLockName, &probe) == ERROR_ALREADY_EXISTS) break;
-    XxxReleaseInstanceLock(probe);
-    usleep(2000);
-  }
+  for (; tries < 500 && XxxInstanceLockHolder(kInstanceLockName) != static_cast<DWORD>(holder); ++tries) usleep(2000);
   ASSERT_LT(tries, 500);
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
