@@ -157,6 +157,9 @@ class IGameUiLoopCalls {
   virtual ~IGameUiLoopCalls() = default;
   // False when the program is to close.
   virtual bool PumpMessages();
+  // Whether the close is a stop the system asked of the process (a signal),
+  // which is not asked of the player.
+  virtual bool StopRequested();
   virtual void GameControlThink();
   virtual void RenderFrame();
   // The game server's clock in milliseconds (0 without a game server).

@@ -24,6 +24,7 @@
 #include "gui/controls/GuiLabel.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
+#include "game/startup/StartupState.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
@@ -334,7 +335,8 @@ void CScriptedSession::TakeShot(const std::string& file) {
     result = W3SaveSurfaceTga(back, file.c_str(), nullptr);
     back->Release();
   }
-  if (result != XXX_OK) std::fprintf(stderr, "Vorna: session picture %s not saved [%#010x]\n", file.c_str(), static_cast<unsigned>(result));
+  if (result != XXX_OK) std::fprintf(stderr, "%s: session picture %s not saved [%#010x]\n", VornaShortName(), file.c_str(),
+                                    static_cast<unsigned>(result));
   // The pointer is the display's own cursor, not part of the frame: the
   // record names the interface's cursor of the moment (-1 outside a game).
   const int cursor = g_pGameUi != nullptr ? g_pGameUi->GetLastCursor() : -1;
@@ -423,7 +425,8 @@ void CScriptedSession::PushEvents(DWORD pass) {
     }
     if (event.eKind == SSessionEvent::kEnd) {
       Line("session not over at pass %u (script line %d)", static_cast<unsigned>(pass), event.iLine);
-      std::fprintf(stderr, "Vorna: the scripted session is not over at pass %u\n", static_cast<unsigned>(pass));
+      std::fprintf(stderr, "%s: the scripted session is not over at pass %u\n", VornaShortName(),
+                   static_cast<unsigned>(pass));
       std::fclose(m_pRecord);
       m_pRecord = nullptr;
       std::_Exit(3);
@@ -596,7 +599,7 @@ int StartScriptedSession() {
   const char* sounds = std::getenv("VORNA_TEST_SESSION_SOUNDS");
   if (!session->Open(script, record != nullptr && *record != '\0' ? record : "Session.txt", error) ||
       (sounds != nullptr && *sounds != '\0' && !session->OpenSoundLog(sounds, error))) {
-    std::fprintf(stderr, "Vorna: scripted session: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: scripted session: %s\n", VornaShortName(), error.c_str());
     delete session;
     return 1;
   }

@@ -434,13 +434,12 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
   ASSERT_GT(child, 0);
   // A second copy started while the session holds the single-instance lock
-  // ends at once with status 0 and prints nothing; the session plays on.
+  // ends at once with status 0 and says why on standard error; the session
+  // plays on.
+  // The lock file names its holder once the session holds the lock (a probe
+  // that took the lock itself could make the session a second start).
   int tries = 0;
-  for (int probe = -1; tries < 3000; ++tries) {
-    if (XxxTakeInstanceLock(kInstanceLockName, &probe) == ERROR_ALREADY_EXISTS) break;
-    XxxReleaseInstanceLock(probe);
-    usleep(5000);
-  }
+  for (; tries < 3000 && XxxInstanceLockHolder(kInstanceLockName) != static_cast<DWORD>(child); ++tries) usleep(5000);
   ASSERT_LT(tries, 3000) << "the session never took the single-instance lock";
   const std::string second = m_folder + "/second";
   std::filesystem::create_directories(second);
@@ -451,6 +450,9 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   ASSERT_TRUE(WIFEXITED(secondRaw));
   EXPECT_EQ(WEXITSTATUS(secondRaw), 0);
   EXPECT_EQ(StartupReadFile(second + "/stdout.txt"), "");
+  EXPECT_NE(StartupReadFile(second + "/stderr.txt").find("Vorna: Morventa is already running (process "),
+            std::string::npos)
+      << StartupReadFile(second + "/stderr.txt");
   // Once the replay runs, a damaged copy of the saved game goes beside it
   // (bytes in the middle of its entries turned): the replay's in-game
   // "Load" chooses it.
@@ -478,7 +480,7 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   // The damaged game did not start: the main menu showed the box with the
   // failed start's caption and the code's text, and the program went on to
   // its "Quit".
-  const std::string log = StartupReadFile(work + "/Debug.log");
+  const std::string log = StartupReadFile(VornaLogIn(work));
   EXPECT_NE(log.find("INFO: front end: message box \"The game could not be started.\": The operation failed."),
             std::string::npos)
       << log;

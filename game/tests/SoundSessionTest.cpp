@@ -163,7 +163,7 @@ TEST_F(SoundSessionRun, TheSkirmishIsHeardAfterEachEventAndPlaysAsOnTheNullDevic
   const std::string work = m_folder + "/disk";
   ASSERT_EQ(RunSession(work, "disk"), 0) << StartupReadFile(work + "/stderr.txt");
   // The start-up named the device it opened.
-  EXPECT_NE(StartupReadFile(work + "/Debug.log").find("Sound: device SDL2 audio \"disk\", 44100 Hz 16-bit stereo"),
+  EXPECT_NE(StartupReadFile(VornaLogIn(work)).find("Sound: device SDL2 audio \"disk\", 44100 Hz 16-bit stereo"),
             std::string::npos);
   const SSoundLog log = ReadSoundLog(StartupReadFile(work + "/Sounds.txt"));
   const std::string mix = StartupReadFile(work + "/mix.raw");

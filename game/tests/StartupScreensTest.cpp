@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StartupTestSupport.h"
+#include "core/errors/ErrorMessages.h"
 #include "files/TextTable.h"
 #include "game/phases/StartupScreens.h"
 #include "gui/GuiWindow.h"
@@ -175,9 +176,13 @@ TEST_F(StartupSplash, APictureThatCannotBeHadEndsTheProgramWithStageTen) {
     const size_t start = XxxMainLogText().size();
     EXPECT_EQ(ExitStatusOf([&] { ShowSplashScreen(folder.c_str()); }), StartupExitStatus(c.code));
     const std::string log = XxxMainLogText().substr(start);
-    EXPECT_NE(log.find("* Module: <unknown>, Error code: " + std::to_string(static_cast<int>(c.code))),
+    EXPECT_NE(log.find("* Module: <unknown>, Error code: " + StartupHexCode(c.code) + "\r\n* File: Splash.bmp\r\n* Folder: " +
+                       folder + "\r\n"),
               std::string::npos)
         << log;
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.back().text,
+              std::string(XxxGetErrorText(c.code)) + "\n\nFile: Splash.bmp\nFolder: " + folder);
     EXPECT_FALSE(IsSplashScreenShown());
     // Closing again afterwards is harmless.
     CloseSplashScreen();

@@ -101,7 +101,7 @@ TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
     waitpid(child, nullptr, 0);
   }
   EXPECT_EQ(status, 0);
-  const std::string log = StartupReadFile(work + "/Debug.log");
+  const std::string log = StartupReadFile(VornaLogIn(work));
   EXPECT_EQ(log.find("Main exception"), std::string::npos) << log;
   EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
   EXPECT_NE(log.find("Step: Main menu loop (initial)"), std::string::npos) << log.substr(0, 3000);

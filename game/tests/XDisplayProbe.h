@@ -186,13 +186,18 @@ class CXDisplayProbe {
   int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
+// The log of a program started by StartVornaInFolder in work.
+inline std::string VornaLogIn(const std::string& work) { return work + "/vorna/Debug.log"; }
+
 // Starts the game built in buildDir on the sample data built there, in a
 // process of its own, working in the folder work (its output in stdout.txt and stderr.txt
 // there), beside any other copy, on the software renderer and without sound
 // (SDL_AUDIODRIVER=dummy unless the environment's pairs say). The child's
 // id (0 or less when it could not be made). The environment's pairs are
 // set in the child. Without besideOthers it takes part in the single-instance
-// lock as a player's start does.
+// lock as a player's start does. The user's state folder is work, so that
+// the program's log is VornaLogIn(work).
+
 inline pid_t StartVornaInFolder(const std::string& work, const std::string& buildDir,
                                 const std::vector<std::pair<std::string, std::string>>& environment = {},
                                 bool besideOthers = true) {
@@ -208,6 +213,7 @@ inline pid_t StartVornaInFolder(const std::string& work, const std::string& buil
   // Silent unless the test asks for a sound device: SDL's dummy driver
   // gives the game its null device.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("XDG_STATE_HOME", work.c_str(), 1);
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::string program = buildDir + "/Vorna", data = buildDir + "/data", mi = "-mi", d = "-data";
   char* argv[] = {program.data(), d.data(), data.data(), besideOthers ? mi.data() : nullptr, nullptr};

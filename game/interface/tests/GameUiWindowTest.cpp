@@ -111,7 +111,7 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   if (buttonY >= 0) x.Click(buttonX + 8, buttonY + 6);
   const int status = finish();
   EXPECT_EQ(status, 0) << "the exit box's first button clicked at " << buttonX + 8 << ", " << buttonY + 6;
-  const std::string log = ReadFile(work + "/Debug.log");
+  const std::string log = ReadFile(VornaLogIn(work));
   EXPECT_NE(log.find("Step: ui::globals::EnterGameUi"), std::string::npos) << log.substr(0, 3000);
   std::smatch match;
   const std::regex end("GameUI::EndGameUi: end code 6 after ([0-9]+) passes, server frame ([0-9]+)");
