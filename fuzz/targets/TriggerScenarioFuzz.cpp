@@ -50,8 +50,8 @@ constexpr LONG kLaterFrames = 60;
 constexpr LONG kStartFrame = 2;
 // The fuzzed path: the frames an input's triggers run, and the inputs a
 // game of the proving ground takes before a fresh one is started.
-constexpr int kFuzzedFrames = 8;
-constexpr int kFuzzedInputsPerGame = 64;
+constexpr int kFuzzedFrames = 4;
+constexpr int kFuzzedInputsPerGame = 128;
 
 std::string ReadSource(const char* path) {
   std::ifstream in(path, std::ios::binary);
