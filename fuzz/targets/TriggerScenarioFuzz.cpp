@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "VornaTestPaths.h"
 #include "core/errors/XxxException.h"
@@ -70,17 +71,29 @@ const std::string& TrialMap() {
   return map;
 }
 
+// The input's lines, cut at its first zero.
+std::vector<std::string> InputLines(const std::uint8_t* data, std::size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text = text.c_str();
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A line without the carriage return before its line feed.
+std::string Bare(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 // The description of the game: the map and the input as its trigger block
 // (cut at its first zero; lines that would close or open the block are
 // left out, so that every input is trigger text).
 std::string Description(const std::uint8_t* data, std::size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  text = text.c_str();
   std::string block;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::string bare = line;
-    if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+  for (const std::string& line : InputLines(data, size)) {
+    const std::string bare = Bare(line);
     if (bare == "triggers" || bare == "endtriggers") continue;
     block += line + "\n";
   }
@@ -145,14 +158,8 @@ bool Play(const std::uint8_t* data, std::size_t size, const CFuzzScratchFolder& 
 // The input as the description's builder takes a trigger block: cut at its
 // first zero, each line without the carriage return before its line feed.
 std::string FuzzedBlock(const std::uint8_t* data, std::size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  text = text.c_str();
   std::string block;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    block += line + "\n";
-  }
+  for (const std::string& line : InputLines(data, size)) block += Bare(line) + "\n";
   return block;
 }
 
