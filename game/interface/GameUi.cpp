@@ -475,6 +475,7 @@ void GameUI::Think() {
     CMeasureScope measure(kMeasureCursor);
     ThinkCursor();
   }
+  ThinkToolTip();
   {
     CMeasureScope measure(kMeasureWaiting);
     ShowWaitingPlayersBox();
