@@ -88,15 +88,8 @@ TEST_F(OptionsDialogTest, EachKindOfControlShowsItsVariable) {
 // setting takes (the shadow level's five among them).
 TEST_F(OptionsDialogTest, EveryControlShowsTheSettingInForce) {
   ui::globals::DeleteOptionsDialog();
-  ui::ReleaseConsoleVariables();
   ui::ReleaseHotkeyEntityTypes();
-  g_pConsole->Shutdown();
-  g_pConsole = nullptr;
-  ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
-  ui::InitHotkeyHierarchy();
-  g_pConsole->CreateBindGroup("common", nullptr);
-  ui::AdoptHotkeyEntityTypes(options_test::MakeFixtureTypes());
-  ui::InitConsoleVariables();
+  MakeConsole();
   ASSERT_FALSE(XxxFailed(g_W3Config.RegisterVariables()));
   CDynCamera::InitConsoleCommands();
   ASSERT_FALSE(XxxFailed(se::g_Interface.PreInit()));

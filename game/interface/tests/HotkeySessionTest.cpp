@@ -135,15 +135,19 @@ TEST_F(HotkeySessionTest, TheNormalFormKeyPressesTheFirstOfItsTwoWeaponsThatTheU
   EXPECT_EQ(answer, 0);
 }
 
+// The start-up's group hierarchy, the game's generated commands over the
+// key table, then the skirmish.
+bool StartKeyedGame() {
+  ui::InstallGameControlCalls();
+  ui::InitHotkeyHierarchy();
+  g_GameControl.InitGame(true, false);
+  ui::InitConsoleVariables();
+  return ui::GetHotkeyEntityTypes() != nullptr && StartCommanderGame() && g_pGameUi != nullptr;
+}
+
 TEST_F(HotkeySessionTest, TheBuildKeySwitchTurnsTheSelectedBuildersGroupOn) {
   const int answer = SimTestInChild([] {
-    ui::InstallGameControlCalls();
-    // The start-up's group hierarchy, then the game's generated commands.
-    ui::InitHotkeyHierarchy();
-    g_GameControl.InitGame(true, false);
-    ui::InitConsoleVariables();
-    CHILD_CHECK(ui::GetHotkeyEntityTypes() != nullptr);
-    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr);
+    CHILD_CHECK(StartKeyedGame());
     for (const char* name : {"PrefixKeys", "BuildCommands", "BuildCommands_Peasant"}) {
       if (g_pConsole->FindBindGroup(name) == nullptr) {
         std::fprintf(stderr, "no group %s\n", name);
@@ -198,11 +202,7 @@ void Press(WORD scan, bool ctrl = false) {
 // Q 16, S 31, T 20, W 17, Y 21, 2 3.
 TEST_F(HotkeySessionTest, TheSampleProfilesKeysDoWhatTheirTipsAndTheReadmeName) {
   const int answer = SimTestInChild([] {
-    ui::InstallGameControlCalls();
-    ui::InitHotkeyHierarchy();
-    g_GameControl.InitGame(true, false);
-    ui::InitConsoleVariables();
-    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr && g_pMapView != nullptr);
+    CHILD_CHECK(StartKeyedGame() && g_pMapView != nullptr);
     std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/data/Archive/DefaultProfile/Hotkeys.con");
     CHILD_CHECK(in.good());
     for (std::string line; std::getline(in, line);)
