@@ -85,7 +85,7 @@ extern const SExpectedEffectKindRow kExpectedEffectKindRows[];
 extern const int kExpectedEffectKindRowCount;
 extern const SExpectedTriggerConditionRow kExpectedTriggerConditionRows[];
 extern const int kExpectedTriggerConditionRowCount;
-extern const SNotBuiltRow kNotBuiltRows[];
+extern const SNotBuiltRow* const kNotBuiltRows;
 extern const int kNotBuiltRowCount;
 
 }  // namespace rules_inventory

@@ -280,10 +280,18 @@ class RulesTestIndex {
   std::unordered_map<std::string, std::vector<std::size_t>> m_Words;
 };
 
+// The class of a trigger element as the code names it: "TrigAction" or
+// "TrigValue" and the element's name.
+std::string RulesTriggerClassName(const SExpectedTriggerRow& row) {
+  return std::string(row.bValue ? "TrigValue" : "TrigAction") + row.pszName;
+}
+
 std::vector<std::string> RulesWantedWords() {
   std::vector<std::string> words;
-  for (int i = 0; i < kExpectedTriggerRowCount; ++i)
+  for (int i = 0; i < kExpectedTriggerRowCount; ++i) {
     if (kExpectedTriggerRows[i].pszKeyword[0] != 0) words.push_back(kExpectedTriggerRows[i].pszKeyword);
+    words.push_back(RulesTriggerClassName(kExpectedTriggerRows[i]));
+  }
   for (int i = 0; i < kExpectedSpellIdRowCount; ++i) words.push_back("#" + std::to_string(kExpectedSpellIdRows[i].iId));
   for (int i = 0; i < kExpectedSpellClassRowCount; ++i) words.push_back(kExpectedSpellClassRows[i].pszName);
   for (int i = 0; i < kExpectedEffectKindRowCount; ++i)
@@ -387,7 +395,8 @@ void RulesTriggerSection(const SRulesSources& sources, const RulesTestIndex& tes
       out.unused.push_back(std::string("trigger ") + id + " " + row.pszName + " (" + row.pszTopic + ")");
     std::string keyword = row.pszKeyword[0] != 0 ? row.pszKeyword : "(a number)";
     if (info->pszOtherKeyword != nullptr) keyword += std::string(" or ") + info->pszOtherKeyword;
-    const std::string test = row.pszKeyword[0] != 0 ? tests.Find(row.pszKeyword, "triggers/") : std::string();
+    std::string test = row.pszKeyword[0] != 0 ? tests.Find(row.pszKeyword, "triggers/") : std::string();
+    if (test.empty()) test = tests.Find(RulesTriggerClassName(row), "triggers/");
     text += "| " + id + " | " + keyword + " | " + row.pszName + " | " + (row.bValue ? "value" : "action") + " | " +
             row.pszTopic + " | " + (made ? "yes" : "**no**") + " | " + (loads ? "yes" : "**no**") + " | " + runs +
             " | " + RulesOr(usedBy) + " | " + RulesOr(test) + " |\n";
