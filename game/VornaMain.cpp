@@ -55,6 +55,7 @@
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/GameDataDevice.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/dsound/DSoundBackend.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/scenario/ScenarioPackage.h"
 #include "core/errors/FatalError.h"
@@ -236,10 +237,18 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("g_bBenchmarkLoad.Init", [] { ui::InitLoadBenchmark(); });
   GuardedStep("LoadStartupScript", [] { LoadStartupScript(); });
   GuardedStep("LoadPlayerProfile", [] { LoadPlayerProfile(); });
-  GuardedStep("se::g_Interface.Init", [] {
+  GuardedStep("se::g_Interface.Init", [headless] {
+    // A run without a window never opens a sound device; the game's own
+    // start takes SDL's audio when SDL finds a device that plays, else the
+    // null device (the log names the choice).
+    if (headless || XxxGetD3DBackend() == EXxxD3DBackend::Null) {
+      Require(se::g_Interface.InitWithoutDevice(g_GameData.m_pRoot), kStageEnd);
+      return;
+    }
+    XxxChooseDSoundBackend(nullptr, nullptr);
     Require(se::g_Interface.Init(g_pGui != nullptr ? g_pGui->m_hWindow : nullptr), kStageEnd);
   });
-  GuardedStep("g_GameData.LoadMenuSounds", [] {});
+  GuardedStep("g_GameData.LoadMenuSounds", [] { se::g_Interface.LoadMenuSounds(); });
   GuardedStep("g_GameData.setW3Device", [] { SetGameDataW3Device(g_pGui != nullptr ? g_pGui->m_pDevice : nullptr); });
   GuardedStep("ui::InitConsoleVariables", [] {
     ui::InitConsoleVariables();
@@ -376,6 +385,7 @@ const char* VornaUsageText() {
          "  -out <folder>          the folder of the saves and of the out-of-sync dump\n"
          "  -entities <file>       every entity's state at the end, one line each\n"
          "  -local <slot>          the player slot the run plays (0 to 11; none when not given)\n"
+         "  -stats                 every player's end-game statistics at the end\n"
          "  -strict                stop at the first order that cannot be carried out\n"
          "  -h, --help             this text\n";
 }

@@ -33,6 +33,10 @@
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Time.h"
+#include "platform/dsound/DSoundBackend.h"
+#include "sound/SoundInterface.h"
+#include "sound/device/SoundDevice.h"
+#include "sound/engine/SoundHooks.h"
 
 namespace {
 
@@ -164,9 +168,13 @@ std::string RestOfLine(std::istringstream& words) {
   return first == std::string::npos ? std::string() : rest.substr(first);
 }
 
-class CScriptedSession : public CW3OverlayPainter {
+class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListener {
  public:
   bool Open(const std::string& scriptPath, const std::string& recordPath, std::string& error);
+  // The sound log: every sound that starts, and the frames the sound
+  // device mixed by the end of each pass.
+  bool OpenSoundLog(const std::string& path, std::string& error);
+  void OnSoundStarted(DWORD dwChannelType, DWORD dwSoundId) override;
   void Install();
   void Stop();
   void Paint() override { EndPass(); }
@@ -185,6 +193,8 @@ class CScriptedSession : public CW3OverlayPainter {
   // Pictures asked for: taken at the end of their pass.
   std::vector<SSessionEvent> m_Shots;
   std::FILE* m_pRecord = nullptr;
+  std::FILE* m_pSoundLog = nullptr;
+  ULONGLONG m_nLastMixed = ~0ull;
   CW3Device* m_pDevice = nullptr;
   unsigned m_uWindow = 0;
   Uint16 m_Modifiers = 0;
@@ -222,6 +232,22 @@ bool CScriptedSession::Open(const std::string& scriptPath, const std::string& re
   return true;
 }
 
+bool CScriptedSession::OpenSoundLog(const std::string& path, std::string& error) {
+  m_pSoundLog = std::fopen(path.c_str(), "w");
+  if (m_pSoundLog == nullptr) {
+    error = "cannot write the sound log \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
+void CScriptedSession::OnSoundStarted(DWORD dwChannelType, DWORD dwSoundId) {
+  if (m_pSoundLog == nullptr) return;
+  std::fprintf(m_pSoundLog, "sound %u %s %u\n", static_cast<unsigned>(g_dwSessionPass.load()),
+               se::SoundChannelTypeWord(dwChannelType), static_cast<unsigned>(dwSoundId));
+  std::fflush(m_pSoundLog);
+}
+
 void CScriptedSession::Install() {
   g_dwSessionPass.store(0);
   XxxSetPerformanceCounterSource(&SessionCounter);
@@ -241,6 +267,7 @@ void CScriptedSession::Install() {
   focus.window.windowID = m_uWindow;
   focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
   PushSessionEvent(focus);
+  if (m_pSoundLog != nullptr) se::SetSoundStartListener(this);
   Line("session start");
   PushEvents(0);
 }
@@ -253,6 +280,11 @@ void CScriptedSession::Stop() {
   XxxSetTickCountSource(nullptr);
   GuiSetSleepFunction(nullptr);
   CSyncRand::st_SetFixedStartSeed(nullptr);
+  if (m_pSoundLog != nullptr) {
+    if (se::GetSoundStartListener() == this) se::SetSoundStartListener(nullptr);
+    std::fclose(m_pSoundLog);
+    m_pSoundLog = nullptr;
+  }
   if (m_pRecord != nullptr) {
     Line("session end %u", static_cast<unsigned>(g_dwSessionPass.load()));
     std::fclose(m_pRecord);
@@ -281,6 +313,14 @@ void CScriptedSession::EndPass() {
     m_Shots.erase(m_Shots.begin() + static_cast<std::ptrdiff_t>(i));
   }
   Observe(pass - 1);
+  if (m_pSoundLog != nullptr) {
+    // Where the pass ends in the mixed output (stereo frames at the
+    // device's rate), written when it moved.
+    const se::CSoundDevice* device = se::g_Interface.GetDevice();
+    const ULONGLONG mixed = device != nullptr ? XxxDSoundRenderedFrames(device->GetDirectSound()) : 0;
+    if (mixed != m_nLastMixed) std::fprintf(m_pSoundLog, "mixed %u %llu\n", static_cast<unsigned>(pass - 1), mixed);
+    m_nLastMixed = mixed;
+  }
   g_dwSessionPass.store(pass);
   PushEvents(pass);
 }
@@ -553,7 +593,9 @@ int StartScriptedSession() {
   const char* record = std::getenv("VORNA_TEST_SESSION_OUT");
   auto* session = new CScriptedSession;
   std::string error;
-  if (!session->Open(script, record != nullptr && *record != '\0' ? record : "Session.txt", error)) {
+  const char* sounds = std::getenv("VORNA_TEST_SESSION_SOUNDS");
+  if (!session->Open(script, record != nullptr && *record != '\0' ? record : "Session.txt", error) ||
+      (sounds != nullptr && *sounds != '\0' && !session->OpenSoundLog(sounds, error))) {
     std::fprintf(stderr, "Vorna: scripted session: %s\n", error.c_str());
     delete session;
     return 1;

@@ -17,7 +17,11 @@
 // the game messages the local peer recorded, and every gathering of the
 // frame checksums with its state line (the headless runner's lines), and
 // the HUD's texts where the script asks for them.
-// docs/formats.md describes the script and the record.
+// With VORNA_TEST_SESSION_SOUNDS the session also writes a sound log there:
+// "sound <pass> <kind> <id>" for every sound that gets a voice (its channel
+// type's word and its descriptor's id) and "mixed <pass> <frames>" for the
+// frames the sound device had mixed when a pass ended.
+// docs/formats.md describes the script, the record and the sound log.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StartupTestSupport.h"
+#include "core/errors/XxxLog.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/system/SystemInfo.h"
 #include "game/startup/AppPaths.h"
@@ -207,6 +208,10 @@ TEST_F(StartupShutdown, AnExceptionInsideTheEndIsLoggedAsShutdown) {
 }
 
 TEST_F(StartupShutdown, AnExceptionIsLoggedByEveryEnclosingGuardInnermostFirst) {
+  // The log's first line writes the date and the system information ahead
+  // of it: opened here, so that the steps' lines are the first ones after
+  // `start` whether or not an earlier test of the process wrote.
+  XxxOpenLog();
   g_XxxSystemInfo.osPlatform = 2;
   g_XxxSystemInfo.osKind = 2;  // Windows 95
   const size_t start = XxxMainLogText().size();

@@ -188,7 +188,8 @@ class CXDisplayProbe {
 
 // Starts the game built in buildDir on the sample data built there, in a
 // process of its own, working in the folder work (its output in stdout.txt and stderr.txt
-// there), beside any other copy and on the software renderer. The child's
+// there), beside any other copy, on the software renderer and without sound
+// (SDL_AUDIODRIVER=dummy unless the environment's pairs say). The child's
 // id (0 or less when it could not be made). The environment's pairs are
 // set in the child. Without besideOthers it takes part in the single-instance
 // lock as a player's start does.
@@ -204,6 +205,9 @@ inline pid_t StartVornaInFolder(const std::string& work, const std::string& buil
   dup2(err, STDERR_FILENO);
   unsetenv("VORNA_TEST_CRASH");
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  // Silent unless the test asks for a sound device: SDL's dummy driver
+  // gives the game its null device.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   std::string program = buildDir + "/Vorna", data = buildDir + "/data", mi = "-mi", d = "-data";
   char* argv[] = {program.data(), d.data(), data.data(), besideOthers ? mi.data() : nullptr, nullptr};

@@ -59,7 +59,7 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
     CHILD_CHECK(sound.Init(g_GameData.m_pRoot, nullptr) == 0x00048000u);
     CSoundDescTable table(&g_GameData.m_SoundEvents);
     table.InitFromGameData(nullptr);
-    CHILD_CHECK(table.GetCount() == 7);
+    CHILD_CHECK(table.GetCount() == 30);
     sound.SetDescTable(&table);
     // The samples, as the game start's preload loads them.
     for (int i = 1; i <= table.GetCount(); ++i) {

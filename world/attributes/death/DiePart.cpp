@@ -304,7 +304,7 @@ bool CDiePart::Kill() {
     CAAttack::AddKill(killer);
     CAttackPart* killerAttack = CAAttack::GetAttackPart(killer);
     if (killerAttack != nullptr && victimAttack != nullptr && IsPlayerEnemyOf(killer->Owner, entity->Owner)) {
-      if (killer->Owner < kPlayerSlotCount) g_aPlayerRecords[killer->Owner].fExperienceGained += xp;
+      if (PlayerStatistics* statistics = GetPlayerStatisticsTarget(killer->Owner)) statistics->AddExperienceGained(xp);
       ApplyExperienceStep(killer, xp);
     }
   }
