@@ -29,6 +29,9 @@ constexpr int kDefaultFadeMs = 350;
 // The screens and buttons are drawn with the built-in texture's plain
 // light piece, tinted.
 constexpr DWORD kScreenColour = 0xFF182838u;
+// The load screen's bar: the buttons' gold, dark enough for its white
+// percentage to read over it at any fill.
+constexpr DWORD kLoadBarColour = 0xFF8A6A20u;
 constexpr DWORD kButtonColour = 0xFFC8A040u;
 constexpr DWORD kButtonTextColour = 0xFF000000u;
 
@@ -315,6 +318,7 @@ void PrepareLoadScreen() {
   auto* bar = dynamic_cast<CGuiProgressBar*>(g_FrontEnd.pLoadGame->FindChild("LoadProgress", false));
   if (bar == nullptr) {
     bar = new CGuiProgressBar("LoadProgress", SRect{340, 900, 940, 920}, 100);
+    bar->SetPropertyByName("ProgressColor", kLoadBarColour);
     g_FrontEnd.pLoadGame->AddChild(bar);
   }
   bar->SetValueAndText(0, "");

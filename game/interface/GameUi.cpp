@@ -201,7 +201,10 @@ void ClearPendingClick() {
   state.lastMouse = SGuiMouseEvent{};
 }
 
-LONG LabelAmount(float amount) { return static_cast<LONG>(std::nearbyint(static_cast<double>(amount) - 0.5)); }
+// The amount cut to its integer part. (Rounding the amount less 0.5 to the
+// nearest, halves to even, would show an odd whole amount one less: 35 as
+// 34.)
+LONG LabelAmount(float amount) { return static_cast<LONG>(std::floor(static_cast<double>(amount))); }
 
 // The player whose figures the top bar shows: the local player, or, for an
 // observer without a player record of its own (a replay's viewer), the
@@ -294,6 +297,13 @@ GameUI::GameUI()
     m_Hud.pSetFormationButton->SetToolTip(UiText(ui::ConsoleNumber("ui_Formation") != 0.0f ? 108 : 109).GetText());
   }
   if (m_Hud.pSwapButton != nullptr) m_Hud.pSwapButton->SetToolTip(UiText(242).GetText());
+  // The resource labels are named by the texts the panels and the
+  // statistics name the resources by: wood, gold, gem and the supply that
+  // the head count shows.
+  const int resourceTexts[SGameUiHud::kResourceLabels] = {86, 85, 87, 84};
+  for (int i = 0; i < SGameUiHud::kResourceLabels; ++i) {
+    if (m_Hud.apResourceLabels[i] != nullptr) m_Hud.apResourceLabels[i]->SetToolTip(UiText(resourceTexts[i]).GetText());
+  }
   if (CGuiObject* colours = m_Hud.apMinimapModeButtons[2]) {
     colours->SetToolTip(UiText(ui::ConsoleNumber("ui_AllyColorMode") == 0.0f ? 105 : 106).GetText());
   }

@@ -108,6 +108,7 @@ struct SGameUiHud {
   static constexpr int kMinimapModeButtons = 5;
   static constexpr int kSpecButtons = 12;
   static constexpr int kScrollAreas = 4;
+  static constexpr int kResourceLabels = 4;
 
   CGuiObject* pMapView = nullptr;
   IUiMapView* pMapViewCalls = nullptr;
@@ -116,7 +117,7 @@ struct SGameUiHud {
   CGuiObject* pTopBar = nullptr;
   CGuiObject* pBottomBar = nullptr;
   // "Wood", "Gold", "Gem", "Head".
-  CGuiLabel* apResourceLabels[4] = {};
+  CGuiLabel* apResourceLabels[kResourceLabels] = {};
   CGuiObject* pCameraWheel = nullptr;
   CGuiButton* apCommandButtons[kCommandButtons] = {};
   // The command slot whose button is pressed (-1: none).

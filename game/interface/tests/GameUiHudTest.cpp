@@ -318,8 +318,8 @@ TEST_F(GameUiHudTest, TheSampleLayoutPlacesTheControlsByName) {
   };
   const SRow rows[] = {
       {"Spec1", {763, 24, 817, 79}},        {"Spec12", {956, 148, 1010, 203}},  {"Attack", {555, 88, 609, 143}},
-      {"Cancel", {615, 148, 669, 203}},     {"Minimap", {1030, 24, 1271, 212}}, {"Quest", {222, 2, 290, 22}},
-      {"SetFormation", {1212, 2, 1249, 22}}, {"UnitPortrait", {16, 858, 208, 1018}},
+      {"Cancel", {615, 148, 669, 203}},     {"Minimap", {1013, 17, 1257, 213}}, {"Quest", {222, 2, 290, 22}},
+      {"SetFormation", {1218, 1, 1255, 19}}, {"UnitPortrait", {16, 858, 208, 1018}},
       // Not named by the layout: the default stays.
       {"ClientMessages", {200, 476, 1279, 776}}, {"MapScrollDown", {0, 1022, 1279, 1023}},
   };

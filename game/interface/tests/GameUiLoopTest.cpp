@@ -297,6 +297,11 @@ TEST_F(GameUiLoopTest, ResourceLabelsAreRewrittenOnlyWhenForcedOrChanged) {
   record.afResources[1] = 100.2f;
   ui.UpdateResourceLabels(false);
   EXPECT_EQ(text(wood), "100");
+  // A whole amount shows as it is, odd or even.
+  record.afResources[2] = 35.0f;
+  ui.UpdateResourceLabels(false);
+  EXPECT_EQ(text(gem), "35");
+  record.afResources[2] = 0.4f;
   ui.UpdateResourceLabels(true);
   EXPECT_EQ(text(gem), "0");
   // A replay's viewer, record 15 without resources of its own, reads the

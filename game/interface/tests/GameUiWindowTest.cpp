@@ -71,13 +71,13 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   }
   x.Click(640, shift + 420);
   // The game runs a while; the close request then shows the exit box over
-  // the world: its buttons are the first bright blue-green pixels below the
-  // box's text that were far from their colour before the box (the world's
-  // ground is a darker green without blue).
+  // the world: its buttons are the first gold pixels below the box's text
+  // that were far from their colour before the box (the world's ground is
+  // green, its red well below its green).
   std::this_thread::sleep_for(std::chrono::seconds(6));
-  const auto green = [](unsigned long p) {
+  const auto gold = [](unsigned long p) {
     const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-    return g > 0xB0 && b > 0x50 && g > r + 0x40;
+    return r > 0xB0 && g > 0x80 && r > b + 0x60 && r + 0x10 > g;
   };
   const auto far = [](unsigned long p, unsigned long q) {
     int most = 0;
@@ -99,14 +99,18 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
     for (int y = shift + 520; y < shift + 640 && buttonY < 0; y += 2) {
       for (int bx = 380; bx < 640 && buttonY < 0; bx += 4, ++k) {
         const unsigned long p = x.Pixel(bx, y);
-        if (green(p) && far(p, before[k])) buttonX = bx, buttonY = y;
+        // A button is a gold block (130 x 30 pixels): the box's gold frame
+        // and the rule under its text are lines.
+        if (gold(p) && far(p, before[k]) && gold(x.Pixel(bx + 20, y + 10)) && gold(x.Pixel(bx + 40, y + 20))) {
+          buttonX = bx, buttonY = y;
+        }
       }
     }
   }
   EXPECT_GE(buttonY, 0) << "no exit box";
   if (buttonY >= 0) x.Click(buttonX + 8, buttonY + 6);
   const int status = finish();
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 0) << "the exit box's first button clicked at " << buttonX + 8 << ", " << buttonY + 6;
   const std::string log = ReadFile(work + "/Debug.log");
   EXPECT_NE(log.find("Step: ui::globals::EnterGameUi"), std::string::npos) << log.substr(0, 3000);
   std::smatch match;
