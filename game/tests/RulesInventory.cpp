@@ -68,24 +68,16 @@ struct SRulesScenario {
 SRulesScenario RulesReadScenario(const fs::path& path) {
   SRulesScenario scenario;
   scenario.strStem = path.stem().string();
-  std::istringstream in(RulesReadText(path));
-  bool inside = false;
+  const std::string text = RulesReadText(path);
+  scenario.triggerLines = ScenarioTriggerLines(text);
   const std::regex named(R"((?:Type|Item|Builder|Building|in|to|ShowUnitPortrait):\s*(\d+))");
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "triggers") {
-      inside = true;
-      continue;
-    }
-    if (line == "endtriggers" || line == "<TEXTDATA>") inside = false;
-    if (inside) {
-      scenario.triggerLines.push_back(line);
-      for (std::sregex_iterator it(line.begin(), line.end(), named), end; it != end; ++it)
-        scenario.roots.insert(std::stoul((*it)[1].str()));
-      continue;
-    }
+  for (const std::string& line : scenario.triggerLines)
+    for (std::sregex_iterator it(line.begin(), line.end(), named), end; it != end; ++it)
+      scenario.roots.insert(std::stoul((*it)[1].str()));
+  // A placed unit's line ("unit <type> ...") stands outside the trigger text.
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
     if (line.rfind("unit ", 0) == 0) scenario.roots.insert(std::strtoul(line.c_str() + 5, nullptr, 10));
-  }
   return scenario;
 }
 
@@ -692,6 +684,22 @@ void RulesSpellSections(const SRulesSources& sources, const RulesTestIndex& test
 }
 
 }  // namespace
+
+std::vector<std::string> ScenarioTriggerLines(const std::string& description) {
+  std::vector<std::string> lines;
+  std::istringstream in(description);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "triggers") {
+      inside = true;
+      continue;
+    }
+    if (line == "endtriggers" || line == "<TEXTDATA>") inside = false;
+    if (inside) lines.push_back(line);
+  }
+  return lines;
+}
 
 bool IsTriggerStructureLine(const std::string& line) {
   for (const char* head : {"TRIGGER_START", "TRIGGER_END", "DISABLEDTRIGGER_START", "DISABLEDTRIGGER_END",

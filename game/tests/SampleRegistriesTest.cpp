@@ -32,24 +32,6 @@ std::string RegistryReadText(const std::string& path) {
   return text.str();
 }
 
-// The trigger text of a description: the lines between "triggers" and
-// "endtriggers", up to the text data.
-std::vector<std::string> RegistryTriggerLines(const std::string& description) {
-  std::vector<std::string> lines;
-  std::istringstream in(description);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "triggers") {
-      inside = true;
-      continue;
-    }
-    if (line == "endtriggers" || line == "<TEXTDATA>") inside = false;
-    if (inside) lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(SampleRegistries, EveryTriggerElementIdMakesItsClass) {
   int made = 0;
   for (LONG id = kFirstTriggerElementId; id <= kLastTriggerElementId; ++id) {
@@ -78,7 +60,7 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
   int keywords = 0;
   for (const char* name : {"TriggerTrial", "CinderFord"}) {
     const std::string path = std::string(VORNA_SOURCE_DIR "/data/scenarios/") + name + ".txt";
-    const std::vector<std::string> lines = RegistryTriggerLines(RegistryReadText(path));
+    const std::vector<std::string> lines = rules_inventory::ScenarioTriggerLines(RegistryReadText(path));
     ASSERT_GT(lines.size(), 20u) << path;
     for (const std::string& line : lines) {
       if (line.empty() || rules_inventory::IsTriggerStructureLine(line)) continue;
