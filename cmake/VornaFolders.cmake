@@ -25,10 +25,10 @@ function(vorna_add_tests folder library)
   if(library STREQUAL "vorna_platform")
     target_compile_definitions(${folder}_tests PRIVATE VORNA_TEST_MAIN_WITHOUT_CORE)
   endif()
-  target_link_libraries(${folder}_tests PRIVATE ${library} GTest::gtest GTest::gmock Threads::Threads)
-  # The source and build folders reach the tests through a generated header,
-  # not the command line, so that compilations are cached across checkouts.
-  target_include_directories(${folder}_tests PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  # The source and build folders reach the tests at run time
+  # (vorna_test_paths), not through their text, so that compilations are
+  # cached across checkouts.
+  target_link_libraries(${folder}_tests PRIVATE ${library} vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
   # gtest's header, precompiled once per test program: most of a test
   # source's compile time otherwise.
   target_precompile_headers(${folder}_tests PRIVATE <gtest/gtest.h>)
