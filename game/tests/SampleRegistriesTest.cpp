@@ -59,7 +59,7 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
   const std::regex value(R"(\(([A-Za-z][A-Za-z0-9_]*)([^()]*)\))");
   int keywords = 0;
   for (const char* name : {"TriggerTrial", "CinderFord"}) {
-    const std::string path = std::string(VORNA_SOURCE_DIR "/data/scenarios/") + name + ".txt";
+    const std::string path = VornaSourcePath("/data/scenarios/") + name + ".txt";
     const std::vector<std::string> lines = rules_inventory::ScenarioTriggerLines(RegistryReadText(path));
     ASSERT_GT(lines.size(), 20u) << path;
     for (const std::string& line : lines) {
@@ -95,7 +95,7 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
 // elements, a single identifier's tree is one of its row's classes, and
 // every identifier named is a row that builds elements.
 TEST(SampleRegistries, EveryActionTreeOfTheSampleDataBuildsItsElements) {
-  const std::string xml = RegistryReadText(VORNA_SOURCE_DIR "/data/GameOrc/Game.xml");
+  const std::string xml = RegistryReadText(VornaSourcePath("/data/GameOrc/Game.xml"));
   ASSERT_FALSE(xml.empty());
   const std::regex tree(R"re(value="(#[^"]*)")re");
   const std::regex id(R"(#(\d+))");

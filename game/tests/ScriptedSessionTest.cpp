@@ -408,7 +408,7 @@ void ComparePictures(const std::string& work, bool remake) {
     SCOPED_TRACE(picture.name);
     const std::string name = picture.name;
     const std::string shot = work + "/" + name + ".tga";
-    const std::string reference = VORNA_SOURCE_DIR "/game/tests/data/Session1." + name + ".tga.gz";
+    const std::string reference = VornaSourcePath("/game/tests/data/Session1.") + name + ".tga.gz";
     SGoldenPicture shown;
     ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
     ASSERT_EQ(shown.width, 1280);
@@ -439,7 +439,7 @@ void ComparePictures(const std::string& work, bool remake) {
 TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
   const std::string work = m_folder + "/work";
-  const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
+  const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Session1.script"));
   ASSERT_GT(child, 0);
   // A second copy started while the session holds the single-instance lock
   // ends at once with status 0 and says why on standard error; the session
@@ -584,7 +584,7 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
       const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
-      std::string program = VORNA_BUILD_DIR "/Vorna", d = "-data", data = VORNA_BUILD_DIR "/data", l = "-load",
+      std::string program = VornaBuildPath("/Vorna"), d = "-data", data = VornaBuildPath("/data"), l = "-load",
                   replay = save + "Replay/LastReplay.rep";
       char* argv[] = {program.data(), d.data(), data.data(), l.data(), replay.data(), nullptr};
       execv(program.c_str(), argv);
@@ -617,7 +617,7 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
               std::string::npos)
         << lines;
   }
-  const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
+  const std::string pinned = VornaSourcePath("/game/tests/data/Session1.expected");
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
   const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
   ComparePictures(work, remaking);

@@ -54,7 +54,7 @@ constexpr LONG kStartFrame = 2;
 constexpr int kFuzzedFrames = 4;
 constexpr int kFuzzedInputsPerGame = 128;
 
-std::string ReadSource(const char* path) {
+std::string ReadSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -64,7 +64,7 @@ std::string ReadSource(const char* path) {
 // The description of the proving ground up to its trigger block.
 const std::string& TrialMap() {
   static const std::string map = [] {
-    const std::string whole = ReadSource(VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.txt");
+    const std::string whole = ReadSource(VornaSourcePath("/data/scenarios/TriggerTrial.txt"));
     const std::size_t at = whole.find("\ntriggers\n");
     return at == std::string::npos ? std::string() : whole.substr(0, at + 1);
   }();
@@ -235,7 +235,7 @@ bool PlayInRunningGame(const std::uint8_t* data, std::size_t size, const CFuzzSc
   return true;
 }
 
-std::string TriggerBlockOf(const char* path) {
+std::string TriggerBlockOf(const std::string& path) {
   const std::string whole = ReadSource(path);
   const std::size_t from = whole.find("\ntriggers\n");
   const std::size_t to = whole.find("\nendtriggers\n");
@@ -260,8 +260,8 @@ VORNA_FUZZ_TARGET(trigger_scenario) {
 // conditions of another and the assignments of a third, in one text.
 VORNA_FUZZ_SEEDS(trigger_scenario) {
   FuzzSeeds seeds;
-  const std::string trial = TriggerBlockOf(VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.txt");
-  const std::string ford = TriggerBlockOf(VORNA_SOURCE_DIR "/data/scenarios/CinderFord.txt");
+  const std::string trial = TriggerBlockOf(VornaSourcePath("/data/scenarios/TriggerTrial.txt"));
+  const std::string ford = TriggerBlockOf(VornaSourcePath("/data/scenarios/CinderFord.txt"));
   seeds.push_back(FuzzBytesOf(trial));
   seeds.push_back(FuzzBytesOf(ford));
   std::string hostile = ford;
