@@ -20,6 +20,15 @@
 // HUD's drawing taken as frame_ms less bare_frame_ms); hurt_units counts
 // the fighters of both armies hurt or dead at the end.
 //
+// BM_SoundOnAgainstOff then runs, in turn, the full pass with the game's
+// sound on (the sound engine on the null device, its update every pass and
+// the device's mixer rendering the pass's 33.3 ms of output, as SDL's
+// thread would) and with it off (the engine inactive: nothing plays or
+// mixes). on_over_off is the time of a pass with sound over one without
+// (goal: at most 1.05); share_mix and share_sound_think are the mixer's
+// and the sound update's parts of the pass with sound, sounds_started the
+// sounds that got a voice.
+//
 // BM_InterfaceThinkAgainstServerFrame then fills the same game up to 1,000
 // entities and times the interface's think (the command card filled every
 // pass, the hall training peasants the current unit of 15 selected) against
@@ -45,6 +54,10 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "platform/d3d9/D3D9Backend.h"
+#include "platform/dsound/DSoundBackend.h"
+#include "sound/SoundInterface.h"
+#include "sound/device/SoundDevice.h"
+#include "sound/engine/SoundHooks.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -130,6 +143,14 @@ SPassBench& PassBench() {
       return made;
     }
     ui::InstallGameControlCalls();
+    // The game's sound on the null device, off until a benchmark turns it
+    // on; the game's start loads its samples into the engine's store.
+    XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+    if (se::g_Interface.Init(g_GameData.m_pRoot, nullptr) != 0x00048000u || se::g_Interface.GetDevice() == nullptr) {
+      made.strError = "the sound engine does not start on the null device";
+      return made;
+    }
+    se::g_Interface.m_bActive = false;
     // The session's clock, stepped by the passes.
     if (!StartSessionSkirmish(1000000000)) {
       made.strError = "the sample skirmish does not start";
@@ -206,6 +227,61 @@ void BM_FullAgainstBare(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullAgainstBare)->Iterations(150)->Unit(benchmark::kMillisecond);
+
+// Counts the sounds that get a voice.
+struct SStartCounter final : se::ISoundStartListener {
+  int n = 0;
+  void OnSoundStarted(DWORD, DWORD) override { ++n; }
+};
+
+void BM_SoundOnAgainstOff(benchmark::State& state) {
+  SPassBench& bench = PassBench();
+  if (!bench.bReady) {
+    state.SkipWithError(bench.strError.c_str());
+    return;
+  }
+  IDirectSound8* output = se::g_Interface.GetDevice()->GetDirectSound();
+  // One pass of output at 44,100 frames a second.
+  constexpr DWORD kPassFrames = 1470;
+  static SHORT mixed[kPassFrames * 2];
+  SStartCounter started;
+  se::SetSoundStartListener(&started);
+  const auto pass = [](bool withSound) {
+    se::g_Interface.m_bActive = withSound;
+    g_llSessionTestClockNs += kPassFrameNs;
+    auto start = SteadyClock::now();
+    g_GameControl.Think();
+    g_pGameUi->Think();
+    GuiRenderFrame();
+    return MsSince(start);
+  };
+  double on = 0, off = 0, mix = 0, soundThink = 0;
+  for (auto _ : state) {
+    on += pass(true);
+    // The sound's update (part of the session's think) once more, alone,
+    // for its share.
+    auto start = SteadyClock::now();
+    se::g_Interface.m_dwLastUpdate = 0;
+    se::g_Interface.Think(g_pMapView->GetShownMap() != nullptr ? g_pMapView->GetShownMap()->GetWorld() : nullptr);
+    soundThink += MsSince(start);
+    start = SteadyClock::now();
+    XxxDSoundNullRender(output, mixed, kPassFrames);
+    mix += MsSince(start);
+    off += pass(false);
+  }
+  se::g_Interface.m_bActive = false;
+  se::SetSoundStartListener(nullptr);
+  const double n = static_cast<double>(state.iterations());
+  const double withSound = (on + mix) / n;
+  state.counters["on_over_off"] = off > 0 ? (on + mix) / off : 0;
+  state.counters["on_ms"] = withSound;
+  state.counters["off_ms"] = off / n;
+  state.counters["mix_ms"] = mix / n;
+  state.counters["share_mix"] = withSound > 0 ? mix / n / withSound : 0;
+  state.counters["share_sound_think"] = withSound > 0 ? soundThink / n / withSound : 0;
+  state.counters["sounds_started"] = started.n;
+}
+BENCHMARK(BM_SoundOnAgainstOff)->Iterations(150)->Unit(benchmark::kMillisecond);
 
 // The game filled up to total entities with swordsmen and peasants on a
 // grid over the map's middle, the first ownFirst of them player 0's and the

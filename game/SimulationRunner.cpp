@@ -29,9 +29,12 @@
 #include "game/SimulationOrders.h"
 #include "game/SimulationSave.h"
 #include "game/SimulationScript.h"
+#include "game/dialogs/PlayerStatSummary.h"
+#include "game/panels/PanelHud.h"
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/GameTriggerView.h"
 #include "game/interface/TriggerPresentationState.h"
+#include "game/interface/UiGlobals.h"
 #include "game/session/GameControlPreload.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
@@ -60,7 +63,11 @@
 #include "core/objects/Crc32.h"
 #include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerVariables.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/AttributeTarget.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/worldgrid/OnWorld.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -256,6 +263,9 @@ class CSimulationGame {
   // the save made while a loaded game starts, before the game runs: the
   // game control saves only a running game).
   bool Save(const std::string& name, bool withGame = true);
+  // Prints what the players were shown since the last gathering (notices,
+  // quest changes, this machine's view) and the results given.
+  void PrintShown();
   // Prints a new gathering; false when it differs from the expected line.
   bool Gathered();
   // The same, and a gathering that differs writes the out-of-sync dump.
@@ -311,6 +321,8 @@ class CSimulationGame {
   bool m_bContinuedCompared = false;
   ULONGLONG m_LastPairs[18] = {};
   bool m_bFailed = false;
+  // The game ended before the last frame and its last lines are printed.
+  bool m_bEndShown = false;
   SSimSave m_Loaded;
   bool m_bFromSave = false;
   // The save is a saved game of the game (a game-file package), which the
@@ -449,8 +461,13 @@ bool CSimulationGame::ReadInputs() {
 namespace {
 
 // The results the scenario rules gave, as the run prints them after the
-// state line of the gathering that follows.
+// state line of the gathering that follows (or with the last lines of a
+// game that ends with them).
 std::vector<std::string> g_SimResultLines;
+// Set when the game has ended for the player the run plays: its result
+// came without the end-of-scenario box, so the interface leaves the game
+// at the end of that frame, and the run ends with it.
+bool g_bSimGameEnded = false;
 // The session's own end-of-scenario message, called after the run noted
 // the result.
 decltype(STriggerGameHooks::pfnShowEndScenarioMessage) g_pfnSimKeptEndMessage = nullptr;
@@ -459,6 +476,8 @@ void SimNoteResult(int player, int kind, bool showBox) {
   const char* what = kind == kTriggerEndVictory ? "wins" : kind == kTriggerEndFinished ? "sees the end" : "loses";
   const LONG frame = g_pGameServer != nullptr ? g_pGameServer->m_iServerFrame : 0;
   g_SimResultLines.push_back("result " + std::to_string(frame) + ": player " + std::to_string(player) + " " + what);
+  // With the box the game goes on behind it until the player answers.
+  if (!showBox && player == g_ucLocalPlayerSlot && ui::ConsoleNumber("ui_NoEndGame") == 0.0f) g_bSimGameEnded = true;
   if (g_pfnSimKeptEndMessage != nullptr) g_pfnSimKeptEndMessage(player, kind, showBox);
 }
 
@@ -558,6 +577,7 @@ bool CSimulationGame::Start() {
   // The run is the game's in-game loop for the scenario rules, and prints
   // the results they give.
   g_SimResultLines.clear();
+  g_bSimGameEnded = false;
   g_pfnSimKeptEndMessage = g_TriggerGameHooks.pfnShowEndScenarioMessage;
   g_TriggerGameHooks.pfnShowEndScenarioMessage = &SimNoteResult;
   DWORD result = g_GameControl.CreateGame(path.c_str(), nullptr,
@@ -782,6 +802,7 @@ void CSimulationGame::End() {
     g_pfnSimKeptEndMessage = nullptr;
   }
   g_SimResultLines.clear();
+  g_bSimGameEnded = false;
   if (!m_strDescribedFolder.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(m_strDescribedFolder, ignored);
@@ -810,6 +831,12 @@ void CSimulationGame::IssueOrders(LONG frame) {
       if (!AnswerGameTriggerMessage(order.iAnswer))
         Refuse(order, "answer", IsHeadlessTriggerMessageOpen() ? "the message box has no such button"
                                                                : "no message box is open");
+    } else if (order.bReport) {
+      for (WORD slot : order.slots) {
+        const WORD now = SlotOf(slot);
+        const SEntity* entity = now != 0 && now < kEntityTableSize ? g_pEntityTable[now].Id.Resolve() : nullptr;
+        std::fprintf(m_pOut, "%s\n", FormatSimulationUnit(frame, slot, entity).c_str());
+      }
     } else if (order.bChat) {
       if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
         Refuse(order, "chat", absent);
@@ -961,17 +988,7 @@ bool CSimulationGame::Gathered() {
   // A scenario with trigger text: the trigger component's state follows.
   if (const CScenario* scenario = g_GameControl.GetScenario(); scenario != nullptr && scenario->GetTriggerScript() != nullptr)
     std::fprintf(m_pOut, "%s\n", FormatSimulationTriggers(m_pServer->m_iServerFrame).c_str());
-  // Then what the triggers showed since the last gathering: the notices
-  // and the quest changes.
-  if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) presentation->Think();
-  for (const std::string& shown : TakeTriggerPresentationLines(m_pServer->m_iServerFrame))
-    std::fprintf(m_pOut, "%s\n", shown.c_str());
-  // And what this machine's own view did (the camera, the selection, the
-  // message box, transmissions): the lines that may differ between slots.
-  for (const std::string& shown : TakeGameTriggerViewLines(m_pServer->m_iServerFrame))
-    std::fprintf(m_pOut, "%s\n", shown.c_str());
-  for (const std::string& result : g_SimResultLines) std::fprintf(m_pOut, "%s\n", result.c_str());
-  g_SimResultLines.clear();
+  PrintShown();
   ++m_iLine;
   if (!m_bCompare) return true;
   if (m_bFromSave) return CompareContinued(crc->GetPairs(), state);
@@ -989,6 +1006,20 @@ bool CSimulationGame::Gathered() {
     Report("simulate: out of sync at line %zu (frame %d): expected \"%s\"", m_iLine,
            static_cast<int>(m_pServer->m_iServerFrame), m_Expected[m_iLine - 1].c_str());
   return false;
+}
+
+void CSimulationGame::PrintShown() {
+  // What the triggers showed since the last gathering: the notices and the
+  // quest changes.
+  if (GameTriggerPresentation* presentation = GetGameTriggerPresentation()) presentation->Think();
+  for (const std::string& shown : TakeTriggerPresentationLines(m_pServer->m_iServerFrame))
+    std::fprintf(m_pOut, "%s\n", shown.c_str());
+  // And what this machine's own view did (the camera, the selection, the
+  // message box, transmissions): the lines that may differ between slots.
+  for (const std::string& shown : TakeGameTriggerViewLines(m_pServer->m_iServerFrame))
+    std::fprintf(m_pOut, "%s\n", shown.c_str());
+  for (const std::string& result : g_SimResultLines) std::fprintf(m_pOut, "%s\n", result.c_str());
+  g_SimResultLines.clear();
 }
 
 bool CSimulationGame::CompareContinued(const DWORD (&words)[18][2], const std::string& state) {
@@ -1052,6 +1083,7 @@ bool CSimulationGame::CheckBeforeRun() {
              : order.bResources ? "resources"
              : order.bAnswer    ? "answer"
              : order.bChat      ? "chat"
+             : order.bReport    ? "report"
              : kind != nullptr  ? kind->pszName
                                 : "?",
              "frame " + std::to_string(order.iFrame) + " is after the last frame " +
@@ -1100,6 +1132,17 @@ bool CSimulationGame::Begin() {
 }
 
 bool CSimulationGame::AtEnd() {
+  if (g_bSimGameEnded && m_iStarted >= 2) {
+    // The game ended for the player the run plays: what its last frame
+    // showed, after its last gathering.
+    if (!m_bEndShown) {
+      PrintShown();
+      Report("simulate: the game is over for player %d at frame %d (its result); the run ends there",
+             static_cast<int>(g_ucLocalPlayerSlot), static_cast<int>(m_pServer->m_iServerFrame));
+    }
+    m_bEndShown = true;
+    return true;
+  }
   if (m_iStarted < 2 || m_pServer->m_iServerFrame < m_Options.iLastFrame) return false;
   // The orders and saves of the last frame.
   IssueOrders(m_pServer->m_iServerFrame);
@@ -1172,6 +1215,8 @@ bool SimWriteEntities(const std::string& path, std::string& reason) {
 }
 
 bool CSimulationGame::Finish() {
+  if (m_Options.bPrintStatistics)
+    for (const std::string& line : FormatSimulationStatistics()) std::fprintf(m_pOut, "%s\n", line.c_str());
   std::fflush(m_pOut);
   std::string reason;
   if (!m_Options.strEntitiesPath.empty() && !SimWriteEntities(m_Options.strEntitiesPath, reason)) {
@@ -1221,7 +1266,7 @@ std::string FormatSimulationState(LONG frame) {
   for (int slot = 0; slot < kSimPlayerSlots; ++slot) {
     const SPlayerRecord& record = g_aPlayerRecords[slot];
     if ((record.dwFlags & kPlayerFlagActive) == 0) continue;
-    std::snprintf(part, sizeof part, "%splayer %d units %d buildings %d gold %.1f wood %.1f stone %.1f mana %.1f",
+    std::snprintf(part, sizeof part, "%splayer %d units %d buildings %d gold %.1f wood %.1f stone %.1f gem %.1f",
                   separator, slot, counts[slot].units, counts[slot].buildings,
                   static_cast<double>(record.afResources[0]), static_cast<double>(record.afResources[1]),
                   static_cast<double>(record.afResources[2]), static_cast<double>(record.afResources[3]));
@@ -1232,6 +1277,48 @@ std::string FormatSimulationState(LONG frame) {
     separator = "; ";
   }
   return line;
+}
+
+std::string FormatSimulationUnit(LONG frame, WORD scriptSlot, const SEntity* entity) {
+  std::string line = "unit " + std::to_string(frame) + " " + std::to_string(scriptSlot) + ":";
+  if (entity == nullptr || entity->pType == nullptr) return line + " none";
+  const COnWorldAttribute* onWorld = GetOnWorld(entity);
+  const CAttackPart* attack = CAAttack::GetAttackPart(entity);
+  const int triggers = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->GetTriggerCount(entity) : 0;
+  char text[224];
+  std::snprintf(text, sizeof text,
+                " type %u owner %u hp %.1f mana %.1f at %.1f %.1f activation %u trap %d items %d fight %d%s",
+                static_cast<unsigned>(entity->pType->etiIndex.dwUniqueId), unsigned{entity->Owner},
+                static_cast<double>(entity->fHp), static_cast<double>(entity->fMana),
+                static_cast<double>(entity->fpPos.x), static_cast<double>(entity->fpPos.y),
+                onWorld != nullptr ? static_cast<unsigned>(onWorld->m_dwSpecialAnimStart) : 0u,
+                attack != nullptr && attack->m_pTrapChain != nullptr ? 1 : 0, triggers,
+                attack != nullptr && attack->IsBusy() ? 1 : 0, entity->DeadTime != 0 ? " dead" : "");
+  return line + text;
+}
+
+std::vector<std::string> FormatSimulationStatistics() {
+  std::vector<std::string> lines;
+  // In slot order, so that every player's figures read the same sample
+  // time (the first one takes the army sample of all).
+  for (int slot = 0; slot < kSimPlayerSlots; ++slot) {
+    if (!StatisticsShowsPlayer(slot)) continue;
+    const SPlayerStatSummary summary(slot);
+    lines.push_back("stats " + std::to_string(slot) + ": " + CPlayer::Get(slot)->GetName());
+    for (int page = 0; page < kStatisticsPages; ++page) {
+      const int columns = StatisticsPageColumns(page);
+      if (columns == 0) continue;
+      std::string line = "stats " + std::to_string(slot) + " " + std::to_string(page) + ":";
+      for (int column = 0; column < columns; ++column) {
+        line += column == 0 ? " " : "; ";
+        line += panels::UiText(StatisticsHeadingText(page, column)) + " " +
+                StatisticsCellText(summary, page, column, 1.0f);
+      }
+      lines.push_back(line);
+    }
+  }
+  lines.push_back("stats: " + StatisticsGameTimeText(panels::GameTime()));
+  return lines;
 }
 
 std::string FormatSimulationTriggers(LONG frame) {
@@ -1366,6 +1453,8 @@ bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options
       options.bLocalSlotGiven = true;
     } else if (arg == "-strict") {
       options.bStopOnRefusal = true;
+    } else if (arg == "-stats") {
+      options.bPrintStatistics = true;
     } else if (arg == "-save-at" && i + 2 < argc) {
       LONG frame = 0;
       if (!number(value(), 3, kSimMaxFrame, &frame)) {

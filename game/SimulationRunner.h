@@ -16,6 +16,7 @@
 
 class IPreloadProgress;
 class IPreloadServices;
+struct SEntity;
 
 struct SSimulationOptions {
   // The scenario of the data set ("Sample.scn"; below "Scenarios\"), or
@@ -47,6 +48,9 @@ struct SSimulationOptions {
   // is loaded, before its first frames (none when empty); the run's own
   // file only, since the game is not running yet.
   std::string strSaveWhenLoaded;
+  // At the end of the run, every player's end-game statistics, page by
+  // page as the statistics window shows them (-stats).
+  bool bPrintStatistics = false;
   // Whether the scenario's computer players follow its script
   // ("Scenarios\<name>.ai"); off, the run's script speaks for them too.
   bool bComputerScripts = true;
@@ -149,13 +153,30 @@ std::string FormatSimulationLine(LONG frame, const DWORD (&pairs)[18][2]);
 
 // The state line printed after each gathering line: "state", the frame and
 // a colon, then per player taking part, separated by "; ": "player" and its
-// slot, its living units and buildings, and its four resources (gold, wood,
-// stone, mana) with one decimal.
+// slot, its living units and buildings, and its four resources with one
+// decimal, each after its name: "gold", "wood" and "gem" (resources 0, 1
+// and 3) as the game's texts name them, "stone" for resource 2, which no
+// interface shows, as the game data's resource list names it.
 std::string FormatSimulationState(LONG frame);
+// The end-game statistics of every player the statistics window shows, as
+// the window shows them: per player a line "stats <slot>: <name>", then one
+// line per page of figures, "stats <slot> <page>:" and its columns, each
+// heading with its cell ("Units Killed 9", "Gold Harvested 700 (0)"),
+// separated by "; "; then "stats: <game time line>". Every figure counted
+// to its end (the window's count-up done).
+std::vector<std::string> FormatSimulationStatistics();
 // The trigger line of a frame: "triggers", the frame and a colon, then the
 // running triggers' count, the trigger time (ms) and the calling rate
 // (frames).
 std::string FormatSimulationTriggers(LONG frame);
+// The report line of one entity, for a script's report line: "unit", the
+// frame, the slot the script names and a colon, then "none" for a slot
+// without a living entity, else its type's unique id, its owner, hit
+// points and mana with one decimal, its position, its activation time (the
+// start of its special world animation, ms; 0 none), whether it holds a
+// trap, how many entity triggers it carries, whether it fights (its attack
+// part is busy), and "dead" while it dies.
+std::string FormatSimulationUnit(LONG frame, WORD scriptSlot, const SEntity* entity);
 // The entity kinds (the type's cType) the state line counts.
 inline constexpr BYTE kSimUnitKind = 1;
 inline constexpr BYTE kSimBuildingKind = 2;
@@ -164,7 +185,7 @@ inline constexpr BYTE kSimHeroKind = 8;
 // The options of the command line's headless mode, from "-simulate" on:
 //   -simulate <scenario> | -load <save>   -frames N   -script <file>
 //   -expect <file>   -save-at <frame> <file>   -seed N   -out <folder>
-//   -entities <file>   -strict
+//   -entities <file>   -local <slot>   -stats   -strict
 // False with the fault's text.
 bool ParseSimulationArguments(int argc, char** argv, SSimulationOptions& options, std::string& error);
 // Whether the command line asks for the headless mode.

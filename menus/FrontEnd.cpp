@@ -18,6 +18,7 @@
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "platform/win32/Win32Time.h"
+#include "sound/SoundInterface.h"
 
 // The caption of the box that shows why a game did not start.
 constexpr DWORD kStartRefusedCaption = 0x8004A80Cu;
@@ -28,6 +29,9 @@ constexpr int kDefaultFadeMs = 350;
 // The screens and buttons are drawn with the built-in texture's plain
 // light piece, tinted.
 constexpr DWORD kScreenColour = 0xFF182838u;
+// The load screen's bar: the buttons' gold, dark enough for its white
+// percentage to read over it at any fill.
+constexpr DWORD kLoadBarColour = 0xFF8A6A20u;
 constexpr DWORD kButtonColour = 0xFFC8A040u;
 constexpr DWORD kButtonTextColour = 0xFF000000u;
 
@@ -50,6 +54,8 @@ struct SFrontEnd {
   int nChosen = 0;
   bool bSkirmishPressed = false;
   bool bSkipScreen = false;
+  // The menu music was started and not stopped since.
+  bool bMenuMusic = false;
 };
 SFrontEnd g_FrontEnd;
 
@@ -64,6 +70,10 @@ SMenuClicks g_Clicks;
 CGuiButtonEventSink g_ClickSink(&g_Clicks, &SMenuClicks::OnClicked);
 
 INT SMenuClicks::OnClicked(CGuiButton* button) {
+  // Heard at once: a button that starts a game leaves the menu's loop
+  // before its next frame.
+  se::g_Interface.PlaySound(se::SE_MENU_CLICK_ID, nullptr, 0, 0, nullptr, 0);
+  se::g_Interface.Think(nullptr);
   const char* name = button->GetName().GetText();
   if (std::string(name) == "Skirmish") {
     g_FrontEnd.bSkirmishPressed = true;
@@ -149,6 +159,7 @@ void RunScreenFrames(int milliseconds, bool skippable) {
   if (skippable) GuiGetKeyHooks().Add(&g_SkipHook);
   const DWORD start = GetTickCount();
   while (g_pGui != nullptr && GetTickCount() - start < static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0)) {
+    se::g_Interface.Think(nullptr);
     GuiRenderFrame();
     if (!GuiPumpMessages() || g_FrontEnd.bSkipScreen) break;
     Sleep(10);
@@ -173,7 +184,7 @@ void BuildMenus() {
   if (g_FrontEnd.pMainMenu == nullptr) {
     CGuiDesktop* menu = MakeScreenDesktop("MainMenu");
     auto* title = new CGuiLabel("Title", SRect{440, 200, 840, 260});
-    title->SetPropertyByName("Text", "Vorna");
+    title->SetPropertyByName("Text", "");
     title->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
     menu->AddChild(title);
     AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
@@ -193,6 +204,9 @@ int RunMainMenuLoop(bool& displayModeChanged) {
   if (g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
   BuildMenus();
   CGuiDesktop* menu = g_FrontEnd.pMainMenu;
+  if (CGuiObject* title = menu->FindChild("Title", true); title != nullptr && !g_FrontEnd.actions.title.empty()) {
+    title->SetPropertyByName("Text", g_FrontEnd.actions.title.c_str());
+  }
   CGuiObject* skirmish = menu->FindChild("Skirmish", true);
   auto* load = dynamic_cast<CGuiButton*>(menu->FindChild("Load", true));
   const auto enableLoad = [load] {
@@ -210,7 +224,9 @@ int RunMainMenuLoop(bool& displayModeChanged) {
   ShowPendingBox();
   g_FrontEnd.nChosen = 0;
   GuiSetFocus(skirmish);
+  ui::PlayMenuMusic(-1);
   while (g_FrontEnd.nChosen == 0) {
+    se::g_Interface.Think(nullptr);
     GuiRenderFrame();
     if (!GuiPumpMessages() || g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
     if (g_FrontEnd.actions.eachFrame) g_FrontEnd.actions.eachFrame();
@@ -252,6 +268,21 @@ bool HasPendingMessageBox() { return g_FrontEnd.bPendingBox; }
 std::string GetPendingMessageText() { return g_FrontEnd.pendingText; }
 
 void SetNextMenuScreen(int screen) { g_FrontEnd.nNextScreen = screen; }
+
+void PlayMenuMusic(int position) {
+  if (g_FrontEnd.bMenuMusic && position < 0) return;
+  if (g_FrontEnd.bMenuMusic) se::g_Interface.StopSound(se::SE_MENU_MUSIC_ID, false, 0);
+  se::g_Interface.PlaySound(se::SE_MENU_MUSIC_ID, nullptr, position > 0 ? static_cast<DWORD>(position) : 0, 0,
+                            nullptr, 0);
+  g_FrontEnd.bMenuMusic = true;
+}
+
+void StopMenuMusic() {
+  if (!g_FrontEnd.bMenuMusic) return;
+  // Faded out over the music's own fade time.
+  se::g_Interface.StopSound(se::SE_MENU_MUSIC_ID, true, 0);
+  g_FrontEnd.bMenuMusic = false;
+}
 int GetNextMenuScreen() { return g_FrontEnd.nNextScreen; }
 
 void FadeScreen(bool fade, bool up, int milliseconds) {
@@ -268,6 +299,7 @@ void InitUi() { BuildMenus(); }
 
 void ReleaseFrontEnd() {
   const SFrontEndActions actions = g_FrontEnd.actions;
+  StopMenuMusic();
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
 }
@@ -289,6 +321,7 @@ void PrepareLoadScreen() {
   auto* bar = dynamic_cast<CGuiProgressBar*>(g_FrontEnd.pLoadGame->FindChild("LoadProgress", false));
   if (bar == nullptr) {
     bar = new CGuiProgressBar("LoadProgress", SRect{340, 900, 940, 920}, 100);
+    bar->SetPropertyByName("ProgressColor", kLoadBarColour);
     g_FrontEnd.pLoadGame->AddChild(bar);
   }
   bar->SetValueAndText(0, "");
@@ -344,6 +377,7 @@ bool ShowEndGameMenu() {
   if (g_byGuiFadeLevel != 0 || g_pGui->m_FadeAnimator.IsActive()) FadeScreen(true, true, -1);
   bool quit = false;
   while (g_pGui != nullptr && !window->IsDisabled()) {
+    se::g_Interface.Think(nullptr);
     GuiRenderFrame();
     if (!GuiPumpMessages()) {
       quit = true;
@@ -418,6 +452,7 @@ PFNPLEASEWAITPROGRESS GetPleaseWaitProgress() { return &PleaseWaitProgress; }
 
 void UpdateScreenFrame() {
   if (g_pGui == nullptr) return;
+  se::g_Interface.Think(nullptr);
   GuiRenderFrame();
   GuiPumpMessages();
 }

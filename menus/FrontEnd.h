@@ -33,6 +33,9 @@ struct SFrontEndActions {
   std::function<void()> openLoad;
   std::function<void()> openOptions;
   std::function<void()> eachFrame;
+  // The program's full name from its application record: the main menu's
+  // title (empty without it).
+  std::string title;
 };
 
 inline constexpr char FRONTEND_MAIN_MENU_LAYOUT[] = "Gui\\Menus\\MainMenu.xml";
@@ -44,8 +47,10 @@ inline constexpr int FRONTEND_PHASE_LOAD = 7;
 // Builds the menus' desktops (once; again after ReleaseFrontEnd) and makes
 // the main menu the active one. Nothing without a GUI.
 void BuildMenus();
-// Shows the pending message box first (and clears it), then runs GUI
-// frames on the chosen screen until a button ends the menu: its phase
+// Shows the pending message box first (and clears it), starts the menu
+// music, then runs GUI frames (each with the sound's update) on the chosen
+// screen until a button ends the menu; every button click plays the menu
+// click. Its phase
 // code; 1 when the GUI quits or there is none. displayModeChanged is set
 // when the menu asks for the display mode to be applied (never yet).
 int RunMainMenuLoop(bool& displayModeChanged);
@@ -63,6 +68,11 @@ bool HasPendingMessageBox();
 std::string GetPendingMessageText();
 void SetNextMenuScreen(int screen);
 int GetNextMenuScreen();
+// The menus' looping music: started at the position in ms (-1: from its
+// start, and nothing when it plays already); stopped with its fade when a
+// game starts.
+void PlayMenuMusic(int position);
+void StopMenuMusic();
 // (1, 0) fades the screen down, (1, 1) up, over the time (-1: 350 ms);
 // nothing when both flags are 0.
 void FadeScreen(bool fade, bool up, int milliseconds);

@@ -25,6 +25,7 @@ declare -A program_of
 program_of[Vorna]="$(echo game/*.cpp game/main/*.cpp)"
 program_of[EmbedShaders]=tools/shaders/EmbedShaders.cpp
 program_of[vorna_fuzz]=fuzz/FuzzMain.cpp
+program_of[static_init_check]=core/main/StaticInitCheck.cpp
 for target in $fuzz_targets; do program_of[fuzz_$target]=fuzz/FuzzMain.cpp; done
 for source in bench/*.cpp; do program_of[$(basename "$source" .cpp)]=$source; done
 for source in tools/*.cpp; do

@@ -78,7 +78,10 @@ declare -A not_required=(
   [range_vector_cache]="CollectBuildId"
   [special_shapes]=""
   [building_base]=""
-  [self_destruct_record]=""
+  # Steps of the game whose names hold a reader's word: the damage lines
+  # the interface collects, the walk that collects a chain's hit-point
+  # elements, the test of a readied weapon.
+  [self_destruct_record]="CollectInfo|CollectStandardHpModify|SelfDestructReadiedWeapon"
   [attack_record]=""
   [harvest_records]=""
   [visibility_layer]=""

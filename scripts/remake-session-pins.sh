@@ -7,7 +7,10 @@
 # blocks of 2 x 2 pixels, black elsewhere; the table of parts is in
 # game/tests/ScriptedSessionTest.cpp); each must stay under 300 KB. Run it
 # only when the session's behaviour changed on purpose, and look at the
-# difference (and the pictures) before committing it.
+# difference (and the pictures) before committing it. The sound session's
+# pins (game/tests/data/Session2.expected, its game lines on the null
+# device, and game/tests/data/Session2.sounds, its sound log on SDL's disk
+# driver) are remade in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=${VORNA_SESSION_DISPLAY:-:97}
@@ -18,10 +21,10 @@ sleep 1
 work=$(mktemp -d)
 cd "$work"
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 VORNA_REMAKE_SESSION_PINS=1 \
-  "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.*'
+  "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.*:SoundSessionRun.*'
 cd "$OLDPWD"
 rm -rf "$work"
-git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.*.tga.gz
+git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.*.tga.gz game/tests/data/Session2.expected game/tests/data/Session2.sounds
 for picture in game/tests/data/Session1.*.tga.gz; do
   if [ "$(stat -c %s "$picture")" -ge 300000 ]; then
     echo "remake-session-pins: $picture is 300 KB or more: keep smaller parts of it" >&2

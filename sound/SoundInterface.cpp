@@ -9,11 +9,13 @@
 #include <locale.h>
 
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
 #include "engine/camera/W3Camera.h"
 #include "files/ConsoleEntries.h"
 #include "files/IConsole.h"
 #include "gamedata/sounds/SoundDescTable.h"
 #include "gamedata/tables/GameData.h"
+#include "platform/dsound/DSoundBackend.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundDebug.h"
 #include "sound/device/SoundDevice.h"
@@ -65,6 +67,13 @@ float ReadVariable(const char* pszName, const char* pszDefault) {
     if (const int index = console->FindVariable(pszName); index > 0) return console->GetVariableFloat(index);
   }
   return SoundValueFloat(pszDefault);
+}
+
+// The device the backend choice gives, for the log.
+std::string DeviceName() {
+  const std::string why = XxxDSoundChoiceText();
+  if (XxxGetDSoundBackend() == EXxxDSoundBackend::SDL) return "SDL2 audio \"" + why + "\"";
+  return why.empty() ? std::string("null") : "null (" + why + ")";
 }
 
 void WriteVariable(const char* pszName, const char* pszValue) {
@@ -184,6 +193,7 @@ DWORD CInterface::Init(CResourceSource* pSource, HWND window) {
   const bool failedBefore = ReadVariable("snd_Failed", "0") > 0.0f;
   // 2.
   if (!m_bActive && !failedBefore) {
+    XxxLog("Sound: sound is off (snd_Active 0): no device");
     SetUpSampleStoreOnly(pSource);
     return XXX_OK;
   }
@@ -202,7 +212,10 @@ DWORD CInterface::Init(CResourceSource* pSource, HWND window) {
   format.nBitsPerSample = 16;
   format.bStereo = 1;
   format.dwListenerKind = ReadVariable("snd_Hardware3D", "0") > 0.0f ? SE_LISTENER_HARDWARE : SE_LISTENER_SOFTWARE;
-  if (m_pDevice == nullptr || XxxFailed(m_pDevice->Init(format, window))) {
+  const DWORD opened = m_pDevice != nullptr ? m_pDevice->Init(format, window) : XXX_E_OUTOFMEMORY;
+  if (XxxFailed(opened)) {
+    XxxLog("Sound: (WARNING) the device %s could not be opened (0x%08X): the game plays without sound",
+           DeviceName().c_str(), static_cast<unsigned>(opened));
     Fail();
     SetUpSampleStoreOnly(pSource);
     return XXX_OK;
@@ -237,9 +250,18 @@ DWORD CInterface::Init(CResourceSource* pSource, HWND window) {
   WriteVariable("snd_Failed", "0");
   SetBaseMinVolume(m_fBaseMinVolume_dB);
   // 12.
+  XxxLog("Sound: device %s, 44100 Hz 16-bit stereo%s", DeviceName().c_str(), m_bActive ? "" : " (sound off)");
   m_bInitialised = true;
   m_StartOrder.reserve(SE_START_ORDER_SIZE);
   if (this == &g_Interface) GetEngineSoundDebug().SetChannelPool(m_pChannelPool);
+  return XXX_OK;
+}
+
+DWORD CInterface::InitWithoutDevice(CResourceSource* pSource) {
+  Release();
+  m_bActive = false;
+  XxxLog("Sound: no device (a run without a window)");
+  SetUpSampleStoreOnly(pSource);
   return XXX_OK;
 }
 

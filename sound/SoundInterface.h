@@ -74,6 +74,9 @@ class CInterface {
   DWORD Init(CResourceSource* pSource, HWND window);
   // The same with the game data's resource root.
   DWORD Init(HWND window);
+  // Sound off, with a store that only tells the sounds' lengths: no device
+  // is opened (the headless runs).
+  DWORD InitWithoutDevice(CResourceSource* pSource);
   // Destroys the pool, the store, every waiting instance and the device,
   // and clears the descriptors' pointers to the destroyed samples.
   void Release();

@@ -9,6 +9,7 @@
 #include "gamedata/sounds/SoundDescTable.h"
 #include "sound/SoundInterface.h"
 #include "sound/engine/ChannelPool.h"
+#include "sound/events/SoundEventHandler.h"
 
 namespace se {
 
@@ -132,6 +133,10 @@ void CInterface::SetIngameAnimationMode(bool on) {
     SetGroupVolume(5, 1.0f, 2500);
     Record("resume music");
   }
+  // The game's sound takes the animation as its cinematic mode: what plays
+  // fades, announcements and responses keep still, and the music comes
+  // back after it.
+  if (&g_SoundEventHandler.Sound() == this) g_SoundEventHandler.SetCinematicMode(on);
 }
 
 void CInterface::StartTransmissionSample(LONG index, LONG variant, DWORD fadeMs) {

@@ -1,6 +1,11 @@
 #include "game/dialogs/PlayerStatSummary.h"
 
+#include "core/containers/XxxString.h"
+#include "core/containers/XxxTextTemplate.h"
 #include "core/system/FloatRounding.h"
+#include "game/dialogs/DialogSession.h"
+#include "game/panels/PanelHud.h"
+#include "game/players/Player.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -15,6 +20,32 @@ constexpr int kSeriesSpent = 4;
 constexpr int kCountersUnits = 0;
 constexpr int kCountersBuildings = 1;
 constexpr int kCountersThird = 2;
+
+// A page: its column count, each column's summary field and, for the
+// harvested resources, the field of the balance shown behind (-1: none).
+struct SStatisticsPage {
+  int columns;
+  int fields[kStatisticsColumns];
+  int balances[kStatisticsColumns];
+};
+constexpr SStatisticsPage kPages[kStatisticsPages] = {
+    {4, {0, 1, 2, 3, -1, -1}, {-1, -1, -1, -1, -1, -1}},
+    {6, {4, 5, 6, 7, 8, 9}, {-1, -1, -1, -1, -1, -1}},
+    {5, {10, 11, 12, 13, 14, -1}, {-1, -1, -1, -1, -1, -1}},
+    {6, {15, 17, 18, 20, 21, 23}, {16, -1, 19, -1, 22, -1}},
+    {0, {-1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1}},
+};
+// The first heading text of each page (the texts of a page are numbered on).
+constexpr int kPageFirstText[kStatisticsPages] = {196, 200, 206, 211, 0};
+
+bool IsCell(int page, int column) {
+  return page >= 0 && page < kStatisticsPages && column >= 0 && column < kPages[page].columns;
+}
+
+std::string TwoDigits(LONG value) {
+  std::string text = std::to_string(value);
+  return text.size() < 2 ? "0" + text : text;
+}
 
 template <class T>
 const T* Latest(const CStatisticsSeries<T>& series) {
@@ -43,7 +74,9 @@ void SPlayerStatSummary::Compute(int player) {
   if (player == 0 && g_pGameServer != nullptr && g_pGameServer->m_pPlayerControl != nullptr) {
     g_pGameServer->m_pPlayerControl->SampleStatistics();
   }
-  PlayerStatistics* record = GetPlayerStatisticsTarget(player);
+  // The player's own history: a player whose game has ended shows what he
+  // had then, never the shared history of every player out of the game.
+  PlayerStatistics* record = GetPlayerStatisticsHistory(player);
   if (record == nullptr) return;
   record->Sample();
 
@@ -96,4 +129,41 @@ LONG SPlayerStatSummary::Field(int index) const {
       &S::GoldBalance,       &S::GoldSpent,          &S::WoodHarvested,       &S::WoodBalance,
       &S::WoodSpent,         &S::GemHarvested,       &S::GemBalance,          &S::GemSpent};
   return index >= 0 && index < kFieldCount ? this->*kFields[index] : 0;
+}
+
+int StatisticsPageColumns(int page) { return page >= 0 && page < kStatisticsPages ? kPages[page].columns : 0; }
+
+int StatisticsCellField(int page, int column) { return IsCell(page, column) ? kPages[page].fields[column] : -1; }
+
+int StatisticsHeadingText(int page, int column) { return IsCell(page, column) ? kPageFirstText[page] + column : -1; }
+
+std::string StatisticsCellText(const SPlayerStatSummary& summary, int page, int column, float progress) {
+  if (!IsCell(page, column)) return std::string();
+  const float x = progress < 1.0f ? progress : 1.0f;
+  const LONG shown = XxxDoubleToInt(static_cast<double>(summary.Field(kPages[page].fields[column])) * static_cast<double>(x));
+  std::string text = std::to_string(shown);
+  const int balanceField = kPages[page].balances[column];
+  if (balanceField >= 0) {
+    const LONG balance = summary.Field(balanceField);
+    text += " (";
+    if (balance > 0) text += "+";
+    text += std::to_string(balance) + ")";
+  }
+  return text;
+}
+
+bool StatisticsShowsPlayer(int slot) {
+  const CPlayer* player = slot >= 0 && slot < kPlayerNormalCount ? CPlayer::Get(slot) : nullptr;
+  if (player == nullptr || !player->HasFlag(kPlayerFlagStarted)) return false;
+  // Those who watched from the start took no part in a new game.
+  return DialogGameMode() != 0 || player->GetTeam() != kTeamObservers;
+}
+
+std::string StatisticsGameTimeText(LONG t) {
+  CXxxTextTemplate time(CXxxString(panels::UiText(kStatisticsGameTimeText).c_str()));
+  time.Parse();
+  time.SetArgCopy(CXxxString(TwoDigits(t / 3600000).c_str()));
+  time.SetArgCopy(CXxxString(TwoDigits((t / 1000 % 3600) / 60).c_str()));
+  time.SetArgCopy(CXxxString(TwoDigits(t / 1000 % 60).c_str()));
+  return time.Build().GetText();
 }

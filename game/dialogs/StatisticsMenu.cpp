@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/containers/XxxString.h"
-#include "core/containers/XxxTextTemplate.h"
 #include "core/errors/ResultCodes.h"
 #include "core/system/FloatRounding.h"
 #include "game/dialogs/SaveReplayDialog.h"
@@ -47,24 +45,6 @@ constexpr float kStatSlowestSpeed = 0.02f;
 
 constexpr const char* kStatIconNames[CStatisticsPlayerRow::kIcons] = {"HumanNationIcon_Lbl", "BeastNationIcon_Lbl",
                                                                        "FallenNationIcon_Lbl", "CustomIcon_Lbl"};
-
-// A page: its column count, each column's summary field and, for the
-// harvested resources, the field of the balance shown behind (-1: none).
-struct SStatPage {
-  int columns;
-  int fields[CStatisticsPlayerRow::kColumns];
-  int balances[CStatisticsPlayerRow::kColumns];
-};
-constexpr SStatPage kStatPages[CStatisticsMenu::kPages] = {
-    {4, {0, 1, 2, 3, -1, -1}, {-1, -1, -1, -1, -1, -1}},
-    {6, {4, 5, 6, 7, 8, 9}, {-1, -1, -1, -1, -1, -1}},
-    {5, {10, 11, 12, 13, 14, -1}, {-1, -1, -1, -1, -1, -1}},
-    {6, {15, 17, 18, 20, 21, 23}, {16, -1, 19, -1, 22, -1}},
-    {0, {-1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1}},
-};
-
-// The first heading text of each page (the texts of a page are numbered on).
-constexpr int kStatPageFirstText[CStatisticsMenu::kPages] = {196, 200, 206, 211, 0};
 
 INT StatNameLength(const char* name) { return static_cast<INT>(std::strlen(name)); }
 
@@ -112,12 +92,6 @@ DWORD StatColorEntry(int index) {
   const SPlayerColorTable table = GetPlayerColorTable();
   if (table.pItems == nullptr || index < 0 || index >= table.iAll) return 0;
   return table.pItems[index].dwColor;
-}
-
-std::string StatTwoDigits(LONG value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%02d", static_cast<int>(value));
-  return text;
 }
 
 void StatSetText(CGuiObject* object, const std::string& text) {
@@ -211,7 +185,10 @@ LONGLONG CStatisticsPlayerRow::GetColumnValue(int column) const {
 }
 
 void CStatisticsPlayerRow::SetBarColor(DWORD colour) {
-  for (CGuiProgressBar* bar : m_pColumns) bar->SetPropertyByName("ProgressColor", colour);
+  // The figures are written in white over the bars: a light player colour
+  // is darkened so that they stay legible on it.
+  const DWORD shown = GuiDarkenUnderWhiteText(colour);
+  for (CGuiProgressBar* bar : m_pColumns) bar->SetPropertyByName("ProgressColor", shown);
 }
 
 // ---- the window -------------------------------------------------------------------
@@ -262,13 +239,9 @@ CStatisticsMenu::~CStatisticsMenu() {
 }
 
 bool CStatisticsMenu::Fill() {
-  const bool anyMode = DialogGameMode() != 0;
   for (int slot = 0; slot < kMaxRows; ++slot) {
     m_RowOfPlayer[slot] = -1;
-    const CPlayer* player = CPlayer::Get(slot);
-    if (player == nullptr || !player->HasFlag(kPlayerFlagStarted)) continue;
-    // Those who watched from the start took no part in a new game.
-    if (!anyMode && player->GetTeam() == kTeamObservers) continue;
+    if (!StatisticsShowsPlayer(slot)) continue;
     if (m_iRows >= kMaxRows) break;
     const int row = m_iRows++;
     m_RowOfPlayer[slot] = row;
@@ -280,13 +253,7 @@ bool CStatisticsMenu::Fill() {
   }
   if (m_iRows == 0) return false;
 
-  const LONG t = panels::GameTime();
-  CXxxTextTemplate time(CXxxString(panels::UiText(kStatisticsGameTimeText).c_str()));
-  time.Parse();
-  time.SetArgCopy(CXxxString(StatTwoDigits(t / 3600000).c_str()));
-  time.SetArgCopy(CXxxString(StatTwoDigits((t / 1000 % 3600) / 60).c_str()));
-  time.SetArgCopy(CXxxString(StatTwoDigits(t / 1000 % 60).c_str()));
-  StatSetText(FindChild("GameTimeLbl", true), time.Build().GetText());
+  StatSetText(FindChild("GameTimeLbl", true), StatisticsGameTimeText(panels::GameTime()));
   StatSetText(FindChild("MapNameLbl", true), StatMapName());
   StatSetText(FindChild("Difficulty", true), StatDifficultyName(g_GameControl.GetGameSettings().GetDifficulty()));
 
@@ -323,31 +290,16 @@ void CStatisticsMenu::CountUp() {
 
 std::string CStatisticsMenu::CellText(int page, int column, int row) const {
   const SPlayerStatSummary* summary = GetSummary(row);
-  if (summary == nullptr || page < 0 || page >= kPages || column < 0 || column >= CStatisticsPlayerRow::kColumns)
-    return std::string();
-  const int field = kStatPages[page].fields[column];
-  if (field < 0) return std::string();
-  const float x = std::min(m_fProgress, 1.0f);
-  const LONG shown = XxxDoubleToInt(static_cast<double>(summary->Field(field)) * static_cast<double>(x));
-  std::string text = std::to_string(shown);
-  const int balanceField = kStatPages[page].balances[column];
-  if (balanceField >= 0) {
-    const LONG balance = summary->Field(balanceField);
-    text += " (";
-    if (balance > 0) text += "+";
-    text += std::to_string(balance) + ")";
-  }
-  return text;
+  return summary != nullptr ? StatisticsCellText(*summary, page, column, m_fProgress) : std::string();
 }
 
 void CStatisticsMenu::RefreshValues() {
-  const SStatPage& page = kStatPages[m_iPage];
   LONGLONG largest[CStatisticsPlayerRow::kColumns] = {};
   for (int r = 0; r < m_iRows; ++r) {
     CStatisticsPlayerRow* row = m_Rows[r];
-    row->SetColumnCount(page.columns);
+    row->SetColumnCount(StatisticsPageColumns(m_iPage));
     for (int c = 0; c < CStatisticsPlayerRow::kColumns; ++c) {
-      const int field = page.fields[c];
+      const int field = StatisticsCellField(m_iPage, c);
       const LONGLONG v = field >= 0 ? m_Summaries[r]->Field(field) : 0;
       const double scaled = static_cast<double>(v) * 1000.0 * static_cast<double>(m_fProgress) + kXxxRoundBiasDouble;
       row->SetColumnValue(c, static_cast<LONGLONG>(std::llrint(scaled)), CellText(m_iPage, c, r).c_str());
@@ -374,11 +326,9 @@ INT CStatisticsMenu::OnPageClicked(CGuiButton* button) {
   const int sortColumn = m_SortColumn[m_iPage];
   for (int i = 0; i < CStatisticsPlayerRow::kColumns; ++i) m_pColumnBtns[i]->SetPressed(i == sortColumn);
   for (int i = 0; i < kPages; ++i) m_pPageBtns[i]->SetPressed(i == m_iPage);
-  const SStatPage& page = kStatPages[m_iPage];
-  for (int i = 0; i < page.columns; ++i) {
-    StatSetText(m_pColumnBtns[i], panels::UiText(kStatPageFirstText[m_iPage] + i));
-  }
-  LayOutHeadings(page.columns);
+  const int columns = StatisticsPageColumns(m_iPage);
+  for (int i = 0; i < columns; ++i) StatSetText(m_pColumnBtns[i], panels::UiText(StatisticsHeadingText(m_iPage, i)));
+  LayOutHeadings(columns);
   SortByColumn(sortColumn);
   return 1;
 }

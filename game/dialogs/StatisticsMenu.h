@@ -20,9 +20,8 @@ class CGuiProgressBar;
 inline constexpr char STATISTICSMENU_NAME[] = "EndGameMenu1280";
 inline constexpr char STATISTICSMENU_LAYOUT[] = "Gui\\Statistics\\EndGameMenu1280.xml";
 inline constexpr char STATISTICSROW_LAYOUT[] = "Gui\\Statistics\\PlayerRow.xml";
-// Text numbers of the window: the first column heading and the game time.
+// Text number of the window's first column heading.
 inline constexpr int kStatisticsFirstHeadingText = 196;
-inline constexpr int kStatisticsGameTimeText = 217;
 // Colour table entries of the relation colours.
 inline constexpr int kStatisticsColorSelf = 15;
 inline constexpr int kStatisticsColorAlly = 16;

@@ -10,6 +10,7 @@
 #include "gamedata/tables/GameData.h"
 #include "game/interface/DynCamera.h"
 #include "game/interface/MapView.h"
+#include "game/interface/TriggerPresentationState.h"
 #include "game/interface/UiCommander.h"
 #include "game/interface/UiHooks.h"
 #include "game/panels/UnitPortrait.h"
@@ -59,10 +60,7 @@ void Record(const char* format, Args... args) {
 }
 
 void RecordText(const std::string& head, const std::string& text) {
-  if (!g_bRecording) return;
-  std::string line = head;
-  for (char c : text) line += c == '\n' ? '/' : c;
-  g_Recorded.push_back(std::move(line));
+  if (g_bRecording) g_Recorded.push_back(head + ShownTextAsRead(text));
 }
 
 // The headless message box: open while bOpen, with its variable's slot

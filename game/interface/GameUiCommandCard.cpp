@@ -31,6 +31,7 @@
 #include "gui/GuiTextureCache.h"
 #include "gui/controls/GuiButton.h"
 #include "ui/UiTextTable.h"
+#include "sound/events/SoundEventHandler.h"
 #include "world/attributes/building/BuildController.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/AttackController.h"
@@ -220,9 +221,15 @@ IUiCommandView* GameUI::CommandView() {
   return m_pOwnCommandView.get();
 }
 
+void IUiCommandSounds::PlayResourceLacking(int resource) { g_SoundEventHandler.OnCannotAfford(resource); }
+void IUiCommandSounds::PlayFoodLacking(const SEntity* unit) {
+  g_SoundEventHandler.OnNoFood(const_cast<SEntity*>(unit));
+}
+void IUiCommandSounds::PlayPlacementFailed() { g_SoundEventHandler.OnBuildPlaced(false); }
+
 IUiCommandSounds& GameUI::CommandSounds() {
-  static IUiCommandSounds silent;
-  return m_pCommandSounds != nullptr ? *m_pCommandSounds : silent;
+  static IUiCommandSounds events;
+  return m_pCommandSounds != nullptr ? *m_pCommandSounds : events;
 }
 
 CGuiButton* GameUI::GetCommandButton(int slot) const {

@@ -97,14 +97,15 @@ class CMapViewCommandCalls : public IUiCommandView {
   CMapView* m_pView;
 };
 
-// The sounds of the card's refusals (the default plays nothing until the
-// game's sound events take them).
+// The sounds of the card's refusals; the default hands them to the game's
+// sound events (the throttled announcements of the lacking resource and
+// food, the refused site's sound).
 class IUiCommandSounds {
  public:
   virtual ~IUiCommandSounds() = default;
-  virtual void PlayResourceLacking(int resource) { (void)resource; }
-  virtual void PlayFoodLacking(const SEntity* unit) { (void)unit; }
-  virtual void PlayPlacementFailed() {}
+  virtual void PlayResourceLacking(int resource);
+  virtual void PlayFoodLacking(const SEntity* unit);
+  virtual void PlayPlacementFailed();
 };
 
 // Whether the acting player sees the fog cell of the position (half its

@@ -1,7 +1,8 @@
 #include "game/interface/HudNotices.h"
 
-#include <deque>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
@@ -35,9 +36,12 @@
 #include "net/NetGameMessages.h"
 #include "net/NetNotices.h"
 #include "platform/win32/Win32Time.h"
+#include "sound/events/SoundEventHandler.h"
 #include "ui/UiTextTable.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -64,7 +68,7 @@ enum : BYTE {
   kHudMsgPurge = 7,
   kHudMsgReplaced = 8,
   kHudMsgAttacked = 9,
-  kHudMsgGathered = 11,
+  kHudMsgEntered = 11,
   kHudMsgTakenBack = 13,
   kHudMsgCompleted = 15,
   kHudMsgProduced = 20,
@@ -85,7 +89,11 @@ constexpr BYTE kHudLevelUpFlag = 2;
 
 struct SHudNoticeState {
   std::vector<DWORD> netHandles;
-  std::deque<SNetNotice> netQueue;
+  // The network notices not yet handled, oldest first from netHead on: a
+  // vector, whose empty state allocates nothing (the state is a global,
+  // built before main).
+  std::vector<SNetNotice> netQueue;
+  std::size_t netHead = 0;
   CMessageControl* serverHub = nullptr;
   // The quest control's hub the interface listens to.
   CMessageControl* questHub = nullptr;
@@ -245,6 +253,7 @@ void HandleQuestEvent(GameUI& ui, QuestControl& quests, const QuestControl::Even
       quests.ShowQuest(event.key);
       const DWORD sound = event.state == 2 ? kSoundQuestComplete : event.state == 3 ? kSoundQuestFailed : kSoundQuestNew;
       Sound("event " + std::to_string(sound));
+      g_SoundEventHandler.PlayChatSound(sound);
       return;
     }
     case QuestControl::kObjectiveChanged: {
@@ -255,6 +264,7 @@ void HandleQuestEvent(GameUI& ui, QuestControl& quests, const QuestControl::Even
           refresh();
           quests.ShowQuest(quest.key);
           Sound("event " + std::to_string(kSoundQuestNew));
+          g_SoundEventHandler.PlayChatSound(kSoundQuestNew);
           if (event.state != 3) showStatus(quest);
           return;
         }
@@ -335,6 +345,7 @@ void GameUI::UnsubscribeMessages() {
   for (const DWORD handle : g_HudNotices.netHandles) NetUnsubscribeNotices(handle);
   g_HudNotices.netHandles.clear();
   g_HudNotices.netQueue.clear();
+  g_HudNotices.netHead = 0;
   if (g_HudNotices.savingBox != nullptr) {
     if (CGuiObject* parent = g_HudNotices.savingBox->GetParent()) parent->RemoveChild(g_HudNotices.savingBox);
     delete g_HudNotices.savingBox;
@@ -425,15 +436,22 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       if (shown && !visible) {
         ShowMapSignal(1, CentreOf(first), false);
         if (first->Owner == acting) Sound("attacked");
+        g_SoundEventHandler.OnUnderAttack(first->Owner != acting);
       }
       return;
     }
-    case kHudMsgGathered:
-      if (owned(first) && g_UiCommander.IsSelected(view.first) &&
-          (g_UiCommander.GetActiveSuperGroup() == -1 || g_UiCommander.GetActiveList().empty())) {
+    case kHudMsgEntered: {
+      // A unit of the selection went inside: sent anew, the selection drops
+      // it, unless it went in to harvest (a worker in its mine stays
+      // selected) or went into one end of a tunnel.
+      if (!owned(first) || !g_UiCommander.IsSelected(view.first)) return;
+      if (second != nullptr && g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(second) != nullptr)
+        return;
+      if (g_pCAHarvest != nullptr && g_pCAHarvest->HasValidTarget(first)) return;
+      if (g_UiCommander.GetActiveSuperGroup() == -1 || g_UiCommander.GetActiveList().empty())
         g_UiCommander.SetSelection(g_UiCommander.GetSelection());
-      }
       return;
+    }
     case kHudMsgTakenBack:
       if (owned(first)) g_UiCommander.AddToSelection(first);
       return;
@@ -444,6 +462,9 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
                     static_cast<WORD>(first->pType->etiIndex.dwUniqueId), ui::kNoticeShortMs)) {
         Sound("upgrade");
       }
+      // Heard whether the notice was new or not; the announcements' own
+      // throttle keeps it from repeating.
+      g_SoundEventHandler.OnUpgradeDone();
       return;
     }
     case kHudMsgProduced: {
@@ -453,17 +474,23 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       const WORD key = static_cast<WORD>(type->etiIndex.dwUniqueId);
       if (type->cType == kHudResearchClass) {
         if (type->OnProduceShell && (type->OnProduceShell->cFlags & kHudLevelUpFlag) != 0) {
-          if (AddNotice(WithArgument(116, TipTypeName(producer->pType)), producer, 40, key, ui::kNoticeShortMs))
+          if (AddNotice(WithArgument(116, TipTypeName(producer->pType)), producer, 40, key, ui::kNoticeShortMs)) {
             Sound("levelup");
+            g_SoundEventHandler.OnCompleted();
+          }
         } else if (AddNotice(WithArgument(117, TipTypeName(type)), producer, 40, key, ui::kNoticeShortMs)) {
           Sound("research");
+          g_SoundEventHandler.OnResearchDone();
         }
         return;
       }
       if (second == nullptr || !ui::globals::IsEntityInView(second)) {
         AddNotice(WithArgument(118, TipTypeName(type)), producer, 40, key, ui::kNoticeShortMs);
       }
-      if (second != nullptr) Sound("ready");
+      if (second != nullptr) {
+        Sound("ready");
+        g_SoundEventHandler.OnUnitProduced(second);
+      }
       return;
     }
     case kHudMsgResourcesLow:
@@ -476,9 +503,13 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       const LONG kind = g_pCAOnGather != nullptr ? g_pCAOnGather->GetResourceKind(first) : -1;
       if (view.kind == kHudMsgNoFood) {
         Sound("food");
+        g_SoundEventHandler.OnNoFood(first);
         return;
       }
       Sound((view.kind == kHudMsgResourcesLow ? "resource " : "depleted ") + std::to_string(kind));
+      // Only a site that is gathered has a resource kind to announce.
+      if (kind >= 0 && view.kind == kHudMsgResourcesLow) g_SoundEventHandler.OnResourcesLow(kind);
+      if (kind >= 0 && view.kind == kHudMsgResourcesGone) g_SoundEventHandler.OnResourcesDepleted(kind);
       ShowMapSignal(view.kind == kHudMsgResourcesLow ? 0 : 1, CentreOf(first), false);
       return;
     }
@@ -503,6 +534,7 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       if (owned(first)) {
         if (AddNotice(NoticeText(125), first, 5, kHudMsgCannotRepair, ui::kNoticeShortMs)) {
           Sound("repair " + std::to_string(view.value2 & 0xFF));
+          g_SoundEventHandler.OnCannotAfford(view.value2 & 0xFF);
           ShowMapSignal(0, CentreOf(first), false);
         }
       } else if (first == nullptr && view.value1 == acting) {
@@ -542,6 +574,7 @@ void GameUI::HandleNetNotice(const SNetNotice& notice) {
       const std::string line = "[" + ui::NetRecipientName(recipient) + "] " + name + ":" + kTipNormal + " " +
                                ui::StripControlCharacters(FilterChatLine(notice.strText).c_str());
       toBoth(line, true);
+      g_SoundEventHandler.PlayChatSound(kSoundChatDefault);
       return;
     }
     case kNetNoticeSignal: {
@@ -604,9 +637,14 @@ void GameUI::HandleNetNotice(const SNetNotice& notice) {
 }
 
 void GameUI::UpdateNotices() {
-  while (!g_HudNotices.netQueue.empty()) {
-    const SNetNotice notice = g_HudNotices.netQueue.front();
-    g_HudNotices.netQueue.pop_front();
+  // A notice handled here may add others (handled in the same pass) or end
+  // the interface, which empties the queue.
+  while (g_HudNotices.netHead < g_HudNotices.netQueue.size()) {
+    const SNetNotice notice = g_HudNotices.netQueue[g_HudNotices.netHead++];
+    if (g_HudNotices.netHead == g_HudNotices.netQueue.size()) {
+      g_HudNotices.netQueue.clear();
+      g_HudNotices.netHead = 0;
+    }
     HandleNetNotice(notice);
   }
 }

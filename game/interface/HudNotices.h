@@ -49,7 +49,8 @@ inline constexpr DWORD kSoundQuestFailed = 6612115;
 
 // The sounds the notices ask for, recorded in order ("event 75882201",
 // "upgrade", "research", "levelup", "ready", "resource 0", "depleted 1",
-// "food", "repair 2", "attacked") until the sound events take them.
+// "food", "repair 2", "attacked"); each also goes to the game's sound
+// events, which decide what is heard.
 std::vector<std::string>& HudSoundLog();
 
 // The interface reads a saved game's state (no quest notices meanwhile).

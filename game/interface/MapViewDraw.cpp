@@ -14,6 +14,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiInteraction.h"
 #include "platform/win32/Win32Time.h"
+#include "sound/SoundInterface.h"
 #include "world/entities/Entity.h"
 #include "world/map/Map.h"
 #include "world/shapes/WallPlacement.h"
@@ -112,7 +113,10 @@ INT CMapView::Draw() {
   }
   if (m_iMode != MAPVIEW_PLAYING_MOVIE) {
     if (GuiGetObjectUnderMouse() != this && m_iMode != MAPVIEW_SELECTING) {
+      // The entity's tip goes with the mouse: back on the view, the next
+      // pick shows what lies under it then.
       ClearHover();
+      SetToolTip("");
     } else if (GetTickCount() - m_dwLastHoverPick >= static_cast<DWORD>(m_iHoverInterval) &&
                m_iMode != MAPVIEW_PAUSED && m_iMode != MAPVIEW_DISABLED) {
       UpdateSelection();
@@ -120,6 +124,8 @@ INT CMapView::Draw() {
     }
   }
   scene.SetupWorld(m_pCamera, m_pShownMap, m_VisibleArea, view, DynCameraGameNow());
+  // The sound's listener stands above the middle of the ground in view.
+  if (m_pCamera != nullptr && m_pShownMap != nullptr) se::g_Interface.SetListener(m_pCamera, m_pCamera->m_aiGroundCorners);
   {
     const CDrawMeasure timing(m_apMeasures[kMeasureW3Main]);
     scene.DrawLayer(m_pShownMap, m_VisibleArea);

@@ -7,6 +7,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "game/interface/GameTriggerPresentation.h"
 #include "game/interface/HudNoticeBoard.h"
+#include "gui/GuiText.h"
 #include "gameserver/server/GameServer.h"
 #include "sound/SoundInterface.h"
 #include "triggers/ScenarioTriggers.h"
@@ -25,19 +26,11 @@ DWORD StateReadDword(CXxxMemStream& stream) {
   return value;
 }
 
-// Printable form of a shown text: one line.
-std::string ShownLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else
-      out.push_back(c);
-  }
-  return out;
-}
+// The pictures of the interface fonts, by character from U+E000: three of
+// each resource and of supply, then time, mana and a quest.
+constexpr const char* kShownPictures[] = {"gold", "gold", "gold", "wood", "wood", "wood", "gem", "gem",
+                                          "gem", "supply", "supply", "supply", "time", "mana", "quest"};
+constexpr std::size_t kShownPictureCount = sizeof(kShownPictures) / sizeof(kShownPictures[0]);
 
 const char* QuestEventName(int kind) {
   switch (kind) {
@@ -107,18 +100,50 @@ void SerializeTriggerPresentationState(CXxxMemStream& stream) {
   }
 }
 
+std::string ShownTextAsRead(const std::string& text) {
+  std::string out;
+  std::string line;
+  auto endLine = [&] {
+    const CXxxString plain = GuiStripTextMarks(line.c_str());
+    line.clear();
+    if (plain.IsEmpty()) return;
+    if (!out.empty()) out += " / ";
+    out += plain.GetText();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    if (c == GUI_MARK_NEWLINE || c == GUI_MARK_HALFLINE) {
+      endLine();
+    } else if (c == GUI_MARK_TAB || c == GUI_MARK_RIGHTALIGN) {
+      line += ' ';
+    } else if (byte(i) == 0xEE && i + 2 < text.size() && byte(i + 1) == 0x80 &&
+               byte(i + 2) - 0x80u < kShownPictureCount) {
+      // U+E000 + n is EE 80 80+n in UTF-8.
+      line += std::string("[") + kShownPictures[byte(i + 2) - 0x80u] + "]";
+      i += 2;
+    } else {
+      line += c;
+    }
+  }
+  endLine();
+  return out;
+}
+
 std::vector<std::string> TakeTriggerPresentationLines(LONG frame) {
   std::vector<std::string> lines;
   char head[48];
   for (const auto& [slot, text] : HudNoticeBoard::Get().TakeShown()) {
+    const std::string read = ShownTextAsRead(text);
+    if (read.empty()) continue;
     std::snprintf(head, sizeof head, "notice %d %d: ", static_cast<int>(frame), slot);
-    lines.push_back(head + ShownLine(text));
+    lines.push_back(head + read);
   }
   GameTriggerPresentation* presentation = GetGameTriggerPresentation();
   if (presentation == nullptr) return lines;
   for (const QuestControl::Event& event : presentation->TakeQuestLines()) {
     std::snprintf(head, sizeof head, "quest %d %s ", static_cast<int>(frame), QuestEventName(event.kind));
-    lines.push_back(head + ShownLine(event.key) + " " + std::to_string(event.state));
+    lines.push_back(head + ShownTextAsRead(event.key) + " " + std::to_string(event.state));
   }
   return lines;
 }

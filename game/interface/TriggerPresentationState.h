@@ -21,8 +21,17 @@ class CXxxMemStream;
 // server's and the sound engine's animation modes on.
 void SerializeTriggerPresentationState(CXxxMemStream& stream);
 
-// The lines of what was shown since the last call: per notice
-// "notice <frame> <slot>: <text>" (line feeds in the text written as
-// "\n"), per quest change "quest <frame> <kind> <key> <state>" with kind
-// created, state, objective or changed.
+// A shown text as the player reads it, on one line: its colour marks and
+// other text marks gone as the interface's text drawing takes them, a
+// tab or a right-align mark as a blank, its lines (line feeds and half
+// lines) joined by " / " without the empty ones, and each picture of the
+// interface fonts (U+E000 to U+E00E) by what it shows: "[gold]", "[wood]",
+// "[gem]", "[supply]", "[time]", "[mana]" or "[quest]".
+std::string ShownTextAsRead(const std::string& text);
+
+// The lines of what was shown since the last call: per notice with a text
+// to read "notice <frame> <slot>: <text>" (ShownTextAsRead; a notice that
+// clears its slot shows nothing and has no line), per quest change
+// "quest <frame> <kind> <key> <state>" with kind created, state, objective
+// or changed.
 std::vector<std::string> TakeTriggerPresentationLines(LONG frame);

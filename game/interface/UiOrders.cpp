@@ -183,7 +183,10 @@ int CUiCommander::OrderBuildAt(const Complexid& target, const SEntityType* type,
   message.dwFlags = OrderFlags(false);
   message.iParam = parameter;
   const int sent = Send(message);
-  if (sent != 0) g_SoundEventHandler.OnUnitMoveOrder(GetCurrent().Resolve());
+  if (sent != 0) {
+    g_SoundEventHandler.OnBuildPlaced(true);
+    g_SoundEventHandler.OnUnitMoveOrder(GetCurrent().Resolve());
+  }
   ShowMarker(kUiSiteMarkerUniqueId, target.mpPos);
   return sent;
 }

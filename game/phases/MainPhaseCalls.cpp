@@ -17,11 +17,9 @@
 #include "gui/GuiCursor.h"
 #include "gui/GuiTextureCache.h"
 #include "menus/FrontEnd.h"
+#include "sound/SoundInterface.h"
 
 namespace {
-
-// The sound engine's loading flag (its per-frame update is not built yet).
-bool g_bSoundLoading = false;
 
 constexpr char kMenuCursor[] = "Gui\\Cursor\\CursorMenu.gtex";
 
@@ -110,7 +108,12 @@ class CProgramCalls : public IMainPhaseCalls {
   void UnloadGameTextures() override {
     if (CW3Device* device = Device()) device->UnloadTextureGroup(1, nullptr, nullptr);
   }
-  void SetSoundLoading(bool loading) override { g_bSoundLoading = loading; }
+  // While a game starts the sound starts nothing it is asked to play (the
+  // game's first sounds start with its first frames); the menu music goes.
+  void SetSoundLoading(bool loading) override {
+    if (loading) ui::StopMenuMusic();
+    se::g_Interface.m_bHoldStarts = loading;
+  }
   std::string GetLoadGameRequestName() override {
     if (g_pConsole == nullptr) return std::string();
     const int index = g_pConsole->FindVariable("ui_LoadGameRequest");

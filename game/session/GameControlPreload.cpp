@@ -70,7 +70,9 @@ DWORD GameControlLoadNeededStuff(CScenario& scenario, bool bTutorial) {
   SPreloadGame game;
   game.pServices = services;
   game.pProgress = g_pGameStartPreloadProgress != nullptr ? g_pGameStartPreloadProgress : &progress;
-  game.pSounds = GetScenarioSoundTable();
+  // The descriptors the sound plays from: the scenario's, else the game
+  // data's.
+  game.pSounds = se::g_Interface.GetDescTable();
   game.dwSeasonId = scenario.m_dwSeason;
   game.iGameKind = 1;
   game.bTutorial = bTutorial;

@@ -14,7 +14,10 @@
 #include "gameserver/server/GameServer.h"
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
+#include "game/interface/MapView.h"
+#include "sound/SoundInterface.h"
 #include "sound/events/SoundMessageControl.h"
+#include "world/map/Map.h"
 #include "world/visual/W3EntityControl.h"
 
 namespace {
@@ -47,6 +50,13 @@ void SetGameFrameCalls(IGameFrameCalls* calls) { g_pFrameCalls = calls; }
 bool IGameFrameCalls::ControllerThink() { return ThinkGameController(); }
 
 void IGameFrameCalls::ProcessSoundNetMessages() { SoundMessageControl::ProccessNetMessages(); }
+
+// The sound's update with the world of the map the view shows: sounds of
+// another map's world do not start.
+void IGameFrameCalls::SoundThink() {
+  const CMap* shown = g_pMapView != nullptr ? g_pMapView->GetShownMap() : nullptr;
+  se::g_Interface.Think(shown != nullptr ? shown->GetWorld() : nullptr);
+}
 
 void IGameFrameCalls::EndPause() { g_OutOfSyncCheck.EndPause(); }
 void IGameFrameCalls::BeginPause() { g_OutOfSyncCheck.BeginPause(); }

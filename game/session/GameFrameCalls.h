@@ -1,10 +1,10 @@
 // What one pass of the session's frame (CGameControl::Think) calls of the
 // parts that come later: the out-of-sync check's four timing hooks, the
 // saved game of a pending network save, the sound engine's think and its
-// network messages, the game controller and the debug centre's step. Until
-// those parts exist their calls of the default do nothing; the timing
-// hooks go to the out-of-sync check and the save to the session. Tests
-// install recorders.
+// network messages, the game controller and the debug centre's step. The
+// defaults call the program's parts (the debug centre's step does nothing
+// yet); the timing hooks go to the out-of-sync check and the save to the
+// session. Tests install recorders.
 #pragma once
 
 #include "platform/win32/Win32Types.h"
@@ -23,7 +23,7 @@ class IGameFrameCalls {
   virtual DWORD SaveGame(const char* name, const GUID& uuid);
   // The sound engine's think and the sound messages from the network (the
   // default hands the latter to the sound hub).
-  virtual void SoundThink() {}
+  virtual void SoundThink();
   virtual void ProcessSoundNetMessages();
   // The game controller's poll; false when there is none.
   virtual bool ControllerThink();

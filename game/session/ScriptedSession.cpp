@@ -15,15 +15,22 @@
 #include "engine/device/W3Device.h"
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/W3TgaFiles.h"
+#include "engine/objects/W3Object.h"
 #include "core/errors/ResultCodes.h"
 #include "game/SimulationRunner.h"
+#include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/MapView.h"
+#include "game/interface/ToolTipWindow.h"
+#include "game/interface/UiCommander.h"
 #include "game/panels/InfoPanelIcon.h"
+#include "game/panels/UnitPortrait.h"
 #include "gamedata/entities/EntityType.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
 #include "game/players/Player.h"
 #include "game/session/GameControl.h"
+#include "game/startup/StartupState.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
@@ -33,6 +40,10 @@
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Time.h"
+#include "platform/dsound/DSoundBackend.h"
+#include "sound/SoundInterface.h"
+#include "sound/device/SoundDevice.h"
+#include "sound/engine/SoundHooks.h"
 
 namespace {
 
@@ -164,9 +175,13 @@ std::string RestOfLine(std::istringstream& words) {
   return first == std::string::npos ? std::string() : rest.substr(first);
 }
 
-class CScriptedSession : public CW3OverlayPainter {
+class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListener {
  public:
   bool Open(const std::string& scriptPath, const std::string& recordPath, std::string& error);
+  // The sound log: every sound that starts, and the frames the sound
+  // device mixed by the end of each pass.
+  bool OpenSoundLog(const std::string& path, std::string& error);
+  void OnSoundStarted(DWORD dwChannelType, DWORD dwSoundId) override;
   void Install();
   void Stop();
   void Paint() override { EndPass(); }
@@ -185,6 +200,8 @@ class CScriptedSession : public CW3OverlayPainter {
   // Pictures asked for: taken at the end of their pass.
   std::vector<SSessionEvent> m_Shots;
   std::FILE* m_pRecord = nullptr;
+  std::FILE* m_pSoundLog = nullptr;
+  ULONGLONG m_nLastMixed = ~0ull;
   CW3Device* m_pDevice = nullptr;
   unsigned m_uWindow = 0;
   Uint16 m_Modifiers = 0;
@@ -222,6 +239,22 @@ bool CScriptedSession::Open(const std::string& scriptPath, const std::string& re
   return true;
 }
 
+bool CScriptedSession::OpenSoundLog(const std::string& path, std::string& error) {
+  m_pSoundLog = std::fopen(path.c_str(), "w");
+  if (m_pSoundLog == nullptr) {
+    error = "cannot write the sound log \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
+void CScriptedSession::OnSoundStarted(DWORD dwChannelType, DWORD dwSoundId) {
+  if (m_pSoundLog == nullptr) return;
+  std::fprintf(m_pSoundLog, "sound %u %s %u\n", static_cast<unsigned>(g_dwSessionPass.load()),
+               se::SoundChannelTypeWord(dwChannelType), static_cast<unsigned>(dwSoundId));
+  std::fflush(m_pSoundLog);
+}
+
 void CScriptedSession::Install() {
   g_dwSessionPass.store(0);
   XxxSetPerformanceCounterSource(&SessionCounter);
@@ -241,6 +274,7 @@ void CScriptedSession::Install() {
   focus.window.windowID = m_uWindow;
   focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
   PushSessionEvent(focus);
+  if (m_pSoundLog != nullptr) se::SetSoundStartListener(this);
   Line("session start");
   PushEvents(0);
 }
@@ -253,6 +287,11 @@ void CScriptedSession::Stop() {
   XxxSetTickCountSource(nullptr);
   GuiSetSleepFunction(nullptr);
   CSyncRand::st_SetFixedStartSeed(nullptr);
+  if (m_pSoundLog != nullptr) {
+    if (se::GetSoundStartListener() == this) se::SetSoundStartListener(nullptr);
+    std::fclose(m_pSoundLog);
+    m_pSoundLog = nullptr;
+  }
   if (m_pRecord != nullptr) {
     Line("session end %u", static_cast<unsigned>(g_dwSessionPass.load()));
     std::fclose(m_pRecord);
@@ -281,6 +320,14 @@ void CScriptedSession::EndPass() {
     m_Shots.erase(m_Shots.begin() + static_cast<std::ptrdiff_t>(i));
   }
   Observe(pass - 1);
+  if (m_pSoundLog != nullptr) {
+    // Where the pass ends in the mixed output (stereo frames at the
+    // device's rate), written when it moved.
+    const se::CSoundDevice* device = se::g_Interface.GetDevice();
+    const ULONGLONG mixed = device != nullptr ? XxxDSoundRenderedFrames(device->GetDirectSound()) : 0;
+    if (mixed != m_nLastMixed) std::fprintf(m_pSoundLog, "mixed %u %llu\n", static_cast<unsigned>(pass - 1), mixed);
+    m_nLastMixed = mixed;
+  }
   g_dwSessionPass.store(pass);
   PushEvents(pass);
 }
@@ -294,7 +341,8 @@ void CScriptedSession::TakeShot(const std::string& file) {
     result = W3SaveSurfaceTga(back, file.c_str(), nullptr);
     back->Release();
   }
-  if (result != XXX_OK) std::fprintf(stderr, "Vorna: session picture %s not saved [%#010x]\n", file.c_str(), static_cast<unsigned>(result));
+  if (result != XXX_OK) std::fprintf(stderr, "%s: session picture %s not saved [%#010x]\n", VornaShortName(), file.c_str(),
+                                    static_cast<unsigned>(result));
   // The pointer is the display's own cursor, not part of the frame: the
   // record names the interface's cursor of the moment (-1 outside a game).
   const int cursor = g_pGameUi != nullptr ? g_pGameUi->GetLastCursor() : -1;
@@ -326,6 +374,45 @@ void CScriptedSession::RecordHud() {
     card += std::string(" Spec") + std::to_string(i) + "=" + (type != nullptr ? HudText(type->szName.GetText()) : "-");
   }
   Line("hud card%s", card.c_str());
+  // The selection the player made: its units' entity slots.
+  const SEntityIdGroup& selection = g_UiCommander.GetSelection();
+  std::string slots;
+  for (LONG i = 0; i < selection.iCount && i < kEntityIdGroupSize; ++i)
+    slots += (i == 0 ? " " : ",") + std::to_string(selection.aIds[i].wId);
+  Line("hud select %ld%s", static_cast<long>(selection.iCount), slots.c_str());
+  // What the player reads beside the bars: the building the map view
+  // places (and whether its site may be built on), the tool tip shown, the
+  // messages' status line and the portrait's model, and whether the
+  // portrait stands in front of the bottom bar.
+  const CMapView* view = g_pMapView;
+  const SEntityType* placing = view != nullptr ? view->m_pPlacementType : nullptr;
+  if (placing != nullptr) {
+    Line("hud place %s %s", HudText(placing->szName.GetText()).c_str(), view->m_bPlacementValid ? "valid" : "blocked");
+  } else {
+    Line("hud place -");
+  }
+  const auto* tip = dynamic_cast<const CToolTipWindow*>(hud.pToolTipWindow);
+  Line("hud tip %s", HudText(tip != nullptr && HudShown(tip) ? tip->GetText().c_str() : nullptr).c_str());
+  const CClientMessagesWindow* messages = g_pGameUi->GetClientMessages();
+  Line("hud status %s", HudText(messages != nullptr ? messages->GetStatusText().c_str() : nullptr).c_str());
+  const auto* portrait = dynamic_cast<const CUnitPortrait*>(hud.pUnitPortrait);
+  const CW3Object* head = portrait != nullptr ? portrait->GetWorldObject() : nullptr;
+  std::string place = "hidden";
+  if (portrait != nullptr && HudShown(portrait)) {
+    place = "shown";
+    const CGuiObject* parent = portrait->GetParent();
+    if (parent != nullptr && hud.pBottomBar != nullptr && hud.pBottomBar->GetParent() == parent) {
+      for (INT i = 0; i < parent->GetChildCount(); ++i) {
+        const CGuiObject* child = parent->GetChildAt(i);
+        if (child == portrait || child == hud.pBottomBar) {
+          place = child == portrait ? "front" : "behind";
+          break;
+        }
+      }
+    }
+  }
+  Line("hud portrait %s %s", place.c_str(),
+       HudText(head != nullptr ? const_cast<CW3Object*>(head)->GetName() : nullptr).c_str());
 }
 
 void CScriptedSession::Observe(DWORD pass) {
@@ -383,7 +470,8 @@ void CScriptedSession::PushEvents(DWORD pass) {
     }
     if (event.eKind == SSessionEvent::kEnd) {
       Line("session not over at pass %u (script line %d)", static_cast<unsigned>(pass), event.iLine);
-      std::fprintf(stderr, "Vorna: the scripted session is not over at pass %u\n", static_cast<unsigned>(pass));
+      std::fprintf(stderr, "%s: the scripted session is not over at pass %u\n", VornaShortName(),
+                   static_cast<unsigned>(pass));
       std::fclose(m_pRecord);
       m_pRecord = nullptr;
       std::_Exit(3);
@@ -553,8 +641,10 @@ int StartScriptedSession() {
   const char* record = std::getenv("VORNA_TEST_SESSION_OUT");
   auto* session = new CScriptedSession;
   std::string error;
-  if (!session->Open(script, record != nullptr && *record != '\0' ? record : "Session.txt", error)) {
-    std::fprintf(stderr, "Vorna: scripted session: %s\n", error.c_str());
+  const char* sounds = std::getenv("VORNA_TEST_SESSION_SOUNDS");
+  if (!session->Open(script, record != nullptr && *record != '\0' ? record : "Session.txt", error) ||
+      (sounds != nullptr && *sounds != '\0' && !session->OpenSoundLog(sounds, error))) {
+    std::fprintf(stderr, "%s: scripted session: %s\n", VornaShortName(), error.c_str());
     delete session;
     return 1;
   }

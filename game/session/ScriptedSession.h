@@ -17,7 +17,11 @@
 // the game messages the local peer recorded, and every gathering of the
 // frame checksums with its state line (the headless runner's lines), and
 // the HUD's texts where the script asks for them.
-// docs/formats.md describes the script and the record.
+// With VORNA_TEST_SESSION_SOUNDS the session also writes a sound log there:
+// "sound <pass> <kind> <id>" for every sound that gets a voice (its channel
+// type's word and its descriptor's id) and "mixed <pass> <frames>" for the
+// frames the sound device had mixed when a pass ended.
+// docs/formats.md describes the script, the record and the sound log.
 #pragma once
 
 #include <string>
@@ -69,8 +73,10 @@ inline constexpr DWORD kSessionMaxPass = 10000000u;
 //   click <left|right> <x> <y>   move, press and release
 //   text <characters>   typed text (the rest of the line)
 //   shot <file>         the frame that ends the pass as a TGA picture
-//   hud                 the texts of the HUD's top bar, info panel and
-//                       command card into the record
+//   hud                 what the HUD shows into the record: the texts of
+//                       its top bar, info panel and command card, the
+//                       selection, the building placed, the tool tip,
+//                       the status line and the portrait
 //   end                 the session must be over before this pass
 // False with the first fault ("line N: ...") in error.
 bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& events, std::string& error);

@@ -50,10 +50,13 @@ namespace cinder_ford_test {
 namespace fs = std::filesystem;
 
 constexpr const char* kFordScenario = "CinderFord.scn";
-constexpr const char* kFordDescription = VORNA_SOURCE_DIR "/data/scenarios/CinderFord.txt";
-constexpr const char* kFordScript = VORNA_SOURCE_DIR "/data/scenarios/CinderFord.script";
-constexpr const char* kFordPinned = VORNA_SOURCE_DIR "/game/tests/data/CinderFord.expected";
+std::string FordDescriptionPath() { return VornaSourcePath("/data/scenarios/CinderFord.txt"); }
+std::string FordScriptPath() { return VornaSourcePath("/data/scenarios/CinderFord.script"); }
+std::string FordPinnedPath() { return VornaSourcePath("/game/tests/data/CinderFord.expected"); }
 constexpr const char* kFordRepin = "VORNA_REPIN_CINDERFORD";
+// The frames asked for; the run ends before, when the result of the
+// slot it plays comes (the game ends for that player: its result has no
+// end-of-scenario box).
 constexpr LONG kFordFrames = 2940;
 static_assert(kFordFrames <= 3000, "the scenario plays to its result in at most 3,000 frames");
 // The saves: one past a gathering, so that both runs gather on the same
@@ -104,7 +107,7 @@ SSimulationOptions FordOptions(const fs::path& folder) {
   options.iLastFrame = kFordFrames;
   options.strSaveFolder = folder.string();
   options.strDumpFolder = folder.string();
-  options.strScriptPath = kFordScript;
+  options.strScriptPath = FordScriptPath();
   // Played as slot 0: the countdown is that player's.
   options.iLocalSlot = 0;
   options.bLocalSlotGiven = true;
@@ -136,6 +139,12 @@ long FordFrameOf(const std::string& line) {
   const std::size_t at = line.find(' ');
   if (line.empty() || (line[0] >= '0' && line[0] <= '9')) return std::atol(line.c_str());
   return at == std::string::npos ? -1 : std::atol(line.c_str() + at + 1);
+}
+
+// The frame of the run's first result line (0: none).
+long FordDecided(const std::string& out) {
+  const std::vector<std::string> results = FordLines(out, "result ");
+  return results.empty() ? 0 : FordFrameOf(results.front());
 }
 
 std::vector<std::string> FordAfter(const std::vector<std::string>& lines, long frame) {
@@ -185,7 +194,7 @@ const SFordShared& FordShared() {
     // The second process compares its own lines with the pinned ones as it
     // goes (unless the pin is being remade).
     SSimulationOptions second = FordOptions(folder);
-    if (!Repinning()) second.strExpectPath = kFordPinned;
+    if (!Repinning()) second.strExpectPath = FordPinnedPath();
     made->second = FordRun(folder, second, "second");
     for (const auto& [frame, name] : {std::pair<LONG, const char*>{kCountdownSave, "countdown"},
                                       std::pair<LONG, const char*>{kSpellSave, "spell"}}) {
@@ -213,33 +222,42 @@ TEST(CinderFordRun, TwoProcessesPrintThePinnedOutput) {
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
   ASSERT_EQ(runs.second.status, kSimExitOk) << runs.second.errors;
   EXPECT_EQ(runs.whole.out, runs.second.out);
-  EXPECT_EQ(FordLines(runs.whole.out, "").size(), static_cast<std::size_t>(kFordFrames / 30));
-  EXPECT_EQ(FordLines(runs.whole.out, "state ").size(), static_cast<std::size_t>(kFordFrames / 30));
-  EXPECT_EQ(FordLines(runs.whole.out, "triggers ").size(), static_cast<std::size_t>(kFordFrames / 30));
+  // Every gathering up to the result, which ends the game for player 0
+  // before the frames asked for.
+  const long decided = FordDecided(runs.whole.out);
+  ASSERT_GT(decided, 0);
+  ASSERT_LT(decided, kFordFrames);
+  EXPECT_EQ(FordLines(runs.whole.out, "").size(), static_cast<std::size_t>(decided / 30));
+  EXPECT_EQ(FordLines(runs.whole.out, "state ").size(), static_cast<std::size_t>(decided / 30));
+  EXPECT_EQ(FordLines(runs.whole.out, "triggers ").size(), static_cast<std::size_t>(decided / 30));
   // Every order of the script could be read and given: the casters' attacks
   // on an enemy come while their player sees it.
   EXPECT_EQ(runs.whole.errors.find("script line"), std::string::npos) << runs.whole.errors;
   if (Repinning()) {
-    std::ofstream file(kFordPinned, std::ios::binary | std::ios::trunc);
+    std::ofstream file(FordPinnedPath(), std::ios::binary | std::ios::trunc);
     file << runs.whole.out;
-    ASSERT_TRUE(file.good()) << kFordPinned;
-    std::printf("The sample scenario's pinned output was rewritten: %s\n", kFordPinned);
+    ASSERT_TRUE(file.good()) << FordPinnedPath();
+    std::printf("The sample scenario's pinned output was rewritten: %s\n", FordPinnedPath().c_str());
     return;
   }
-  const std::string pinned = SimTestReadText(kFordPinned);
-  ASSERT_FALSE(pinned.empty()) << kFordPinned;
+  const std::string pinned = SimTestReadText(FordPinnedPath());
+  ASSERT_FALSE(pinned.empty()) << FordPinnedPath();
   EXPECT_EQ(runs.whole.out, pinned) << "the output differs from the pinned one; when the change is meant, "
                                     << kFordRepin << "=1 rewrites it";
 }
 
 
 // The story, read by its meaning: the greeting at the first gathering after
-// 1 s names player 2 and shows the variable {WAVES}; the quest and its two
-// objectives open; a swordsman of player 0 at "Ford" completes "CROSS" and
-// calls a wave, whose swordsmen the count after it includes; player 1 loses
-// its army, and the result follows at once: player 0 wins, player 1 is out,
-// the state line of that gathering shows both flags (the one before shows
-// neither), the quest is done.
+// 1 s names player 2 and shows the variable {WAVES}; the hint reads as the
+// player reads it (no colour marks, its two lines, the quest picture by
+// name); the quest and its two objectives open; a swordsman of player 0 at
+// "Ford" completes "CROSS" and calls a wave, whose swordsmen the count after
+// it includes; the counter reads right for one swordsman as for two; player
+// 1 loses its army, and the result follows at once: player 0 wins, player 1
+// is out, the quest is done, and since player 0's result comes without the
+// end-of-scenario box the game is over for the player the run plays: the
+// run ends with that frame's lines, the results last (the state line
+// before shows neither flag).
 TEST(CinderFordRun, TheTriggersTellTheStory) {
   const SFordShared& runs = FordShared();
   ASSERT_EQ(runs.whole.status, kSimExitOk) << runs.whole.errors;
@@ -263,34 +281,45 @@ TEST(CinderFordRun, TheTriggersTellTheStory) {
   EXPECT_EQ(FordFrameOf(*crossed), FordFrameOf(*objective));
   // The wave of the number drawn, then its count.
   const std::string* wave = find("march from home.");
-  const std::string* mustered = find("swordsmen in the field.");
+  const std::string* mustered = find("Swordsmen in the field: ");
   ASSERT_NE(wave, nullptr);
   ASSERT_NE(mustered, nullptr);
   EXPECT_GE(FordFrameOf(*wave), FordFrameOf(*crossed));
   EXPECT_GT(FordFrameOf(*mustered), FordFrameOf(*wave));
   const int waveSwordsmen = wave->find("Three swordsmen") != std::string::npos ? 3 : 2;
-  const std::size_t number = mustered->find(": ") + 2;
+  const std::size_t number = mustered->find("field: ") + 7;
   EXPECT_GE(std::atoi(mustered->c_str() + number), waveSwordsmen) << *mustered;
-  // The result, and the flags of the state line of its gathering.
+  // What the player reads: the hint without its colour marks, its heading
+  // and its text on one line; no notice without a text; one swordsman left.
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "notice 60 1: [quest]NOTE / Casters spend mana: watch it."),
+            shown.end());
+  for (const std::string& line : shown) {
+    EXPECT_EQ(line.find('\b'), std::string::npos) << line;
+    EXPECT_NE(line.back(), ' ') << line;
+  }
+  EXPECT_NE(find(": Swordsmen on the north bank: 1"), nullptr);
+  // The result ends the run: that frame's notice and quest lines, then the
+  // results, nothing after them.
   const std::vector<std::string> results = FordLines(runs.whole.out, "result ");
   ASSERT_EQ(results.size(), 2u);
   const long decided = FordFrameOf(results[0]);
-  EXPECT_EQ(results[0], "result " + std::to_string(decided) + ": player 0 wins");
-  EXPECT_EQ(results[1], "result " + std::to_string(decided) + ": player 1 loses");
-  EXPECT_LE(decided, kFordFrames);
-  const long gathered = (decided / 30 + 1) * 30;
+  const std::string at = std::to_string(decided);
+  EXPECT_EQ(results[0], "result " + at + ": player 0 wins");
+  EXPECT_EQ(results[1], "result " + at + ": player 1 loses");
+  EXPECT_LT(decided, kFordFrames);
+  const std::string ending = "notice " + at + " 5: The ford is won.\nquest " + at + " changed HALL 2\nquest " + at +
+                             " state FORD 2\n" + results[0] + "\n" + results[1] + "\n";
+  EXPECT_NE(runs.whole.errors.find("simulate: the game is over for player 0 at frame " + at +
+                                   " (its result); the run ends there"),
+            std::string::npos)
+      << runs.whole.errors;
+  ASSERT_GE(runs.whole.out.size(), ending.size());
+  EXPECT_EQ(runs.whole.out.substr(runs.whole.out.size() - ending.size()), ending);
   const std::vector<std::string> states = FordLines(runs.whole.out, "state ");
-  ASSERT_GE(states.size(), static_cast<std::size_t>(gathered / 30));
-  const std::string& at = states[static_cast<std::size_t>(gathered / 30 - 1)];
-  const std::string& before = states[static_cast<std::size_t>(gathered / 30 - 2)];
-  EXPECT_EQ(at.rfind("state " + std::to_string(gathered) + ": ", 0), 0u) << at;
-  EXPECT_NE(at.find(" won; player 1 "), std::string::npos) << at;
-  EXPECT_EQ(at.substr(at.size() - 4), " out") << at;
-  EXPECT_EQ(before.find(" won"), std::string::npos) << before;
-  EXPECT_EQ(before.find(" out"), std::string::npos) << before;
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "notice " + std::to_string(gathered) + " 5: The ford is won."),
-            shown.end());
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "quest " + std::to_string(gathered) + " state FORD 2"), shown.end());
+  ASSERT_EQ(states.size(), static_cast<std::size_t>(decided / 30));
+  EXPECT_EQ(states.back().rfind("state " + std::to_string(decided / 30 * 30) + ": ", 0), 0u) << states.back();
+  EXPECT_EQ(states.back().find(" won"), std::string::npos) << states.back();
+  EXPECT_EQ(states.back().find(" out"), std::string::npos) << states.back();
   EXPECT_EQ(find("The ford is lost."), nullptr);
 }
 
@@ -310,7 +339,7 @@ void ExpectContinuedAgrees(const SFordRun& whole, const SFordRun& loaded, LONG s
   const std::size_t skip = static_cast<std::size_t>(saveFrame / 30);
   for (const char* prefix : {"state ", "triggers "}) {
     const std::vector<std::string> lines = FordLines(whole.out, prefix);
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFordFrames / 30)) << prefix;
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(FordDecided(whole.out) / 30)) << prefix;
     EXPECT_EQ(FordLines(loaded.out, prefix), std::vector<std::string>(lines.begin() + static_cast<long>(skip), lines.end()))
         << prefix;
   }
@@ -623,7 +652,7 @@ TEST(CinderFordSave, DamagedSavesLoadWithACodeOrAreRefused) {
 // and no "TRIGGER_END" (the trigger runs to the end of the text). It
 // restarts, so that its console line comes again and again.
 std::string FordHostileDescription() {
-  std::string text = SimTestReadText(kFordDescription);
+  std::string text = SimTestReadText(FordDescriptionPath());
   const std::size_t data = text.find("<TEXTDATA>");
   if (data == std::string::npos) return std::string();
   text.insert(data,

@@ -573,16 +573,11 @@ const SExpectedTriggerConditionRow kExpectedTriggerConditionRows[] = {
     {"AddAntiHideTheFarmCondition", "ANTIHIDETHEFARMCOND == CHECK 1", "condition tree and expressions", "ANTIHIDETHEFARM"},
 };
 
-// What is not carried out yet.
-const SNotBuiltRow kNotBuiltRows[] = {
-    {"trigger", 151, "ActivateUnit", "unit actions; trigger locations and unit operations",
-     "the unit's activation time is not set or cleared"},
-    {"trigger", 129, "CreateBoulderTrap", "unit actions; trigger locations and unit operations; digging, traps and rolling",
-     "the trap is set but never springs, and a saved game loses it"},
-    {"trigger", 130, "CreatePoisonTrap", "unit actions; trigger locations and unit operations; digging, traps and rolling",
-     "the trap is set but never springs, and a saved game loses it"},
-};
-const int kNotBuiltRowCount = static_cast<int>(std::size(kNotBuiltRows));
+// What is not carried out yet, a row each, as
+//   {"trigger", 151, "ActivateUnit", "unit actions", "what is missing"}:
+// none.
+const SNotBuiltRow* const kNotBuiltRows = nullptr;
+const int kNotBuiltRowCount = 0;
 
 const int kExpectedTriggerRowCount = static_cast<int>(std::size(kExpectedTriggerRows));
 const int kExpectedSpellIdRowCount = static_cast<int>(std::size(kExpectedSpellIdRows));

@@ -34,7 +34,7 @@ struct SExpectedSpellIdRow {
   char cEffect;
   // The code that builds the id itself while the game runs (null: only
   // the definition texts do).
-  const char* pszMadeByCode;
+  const char* pszMadeByCode = nullptr;
 };
 
 struct SExpectedSpellClassRow {
@@ -85,7 +85,7 @@ extern const SExpectedEffectKindRow kExpectedEffectKindRows[];
 extern const int kExpectedEffectKindRowCount;
 extern const SExpectedTriggerConditionRow kExpectedTriggerConditionRows[];
 extern const int kExpectedTriggerConditionRowCount;
-extern const SNotBuiltRow kNotBuiltRows[];
+extern const SNotBuiltRow* const kNotBuiltRows;
 extern const int kNotBuiltRowCount;
 
 }  // namespace rules_inventory

@@ -68,24 +68,16 @@ struct SRulesScenario {
 SRulesScenario RulesReadScenario(const fs::path& path) {
   SRulesScenario scenario;
   scenario.strStem = path.stem().string();
-  std::istringstream in(RulesReadText(path));
-  bool inside = false;
+  const std::string text = RulesReadText(path);
+  scenario.triggerLines = ScenarioTriggerLines(text);
   const std::regex named(R"((?:Type|Item|Builder|Building|in|to|ShowUnitPortrait):\s*(\d+))");
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "triggers") {
-      inside = true;
-      continue;
-    }
-    if (line == "endtriggers" || line == "<TEXTDATA>") inside = false;
-    if (inside) {
-      scenario.triggerLines.push_back(line);
-      for (std::sregex_iterator it(line.begin(), line.end(), named), end; it != end; ++it)
-        scenario.roots.insert(std::stoul((*it)[1].str()));
-      continue;
-    }
+  for (const std::string& line : scenario.triggerLines)
+    for (std::sregex_iterator it(line.begin(), line.end(), named), end; it != end; ++it)
+      scenario.roots.insert(std::stoul((*it)[1].str()));
+  // A placed unit's line ("unit <type> ...") stands outside the trigger text.
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
     if (line.rfind("unit ", 0) == 0) scenario.roots.insert(std::strtoul(line.c_str() + 5, nullptr, 10));
-  }
   return scenario;
 }
 
@@ -280,10 +272,18 @@ class RulesTestIndex {
   std::unordered_map<std::string, std::vector<std::size_t>> m_Words;
 };
 
+// The class of a trigger element as the code names it: "TrigAction" or
+// "TrigValue" and the element's name.
+std::string RulesTriggerClassName(const SExpectedTriggerRow& row) {
+  return std::string(row.bValue ? "TrigValue" : "TrigAction") + row.pszName;
+}
+
 std::vector<std::string> RulesWantedWords() {
   std::vector<std::string> words;
-  for (int i = 0; i < kExpectedTriggerRowCount; ++i)
+  for (int i = 0; i < kExpectedTriggerRowCount; ++i) {
     if (kExpectedTriggerRows[i].pszKeyword[0] != 0) words.push_back(kExpectedTriggerRows[i].pszKeyword);
+    words.push_back(RulesTriggerClassName(kExpectedTriggerRows[i]));
+  }
   for (int i = 0; i < kExpectedSpellIdRowCount; ++i) words.push_back("#" + std::to_string(kExpectedSpellIdRows[i].iId));
   for (int i = 0; i < kExpectedSpellClassRowCount; ++i) words.push_back(kExpectedSpellClassRows[i].pszName);
   for (int i = 0; i < kExpectedEffectKindRowCount; ++i)
@@ -387,7 +387,8 @@ void RulesTriggerSection(const SRulesSources& sources, const RulesTestIndex& tes
       out.unused.push_back(std::string("trigger ") + id + " " + row.pszName + " (" + row.pszTopic + ")");
     std::string keyword = row.pszKeyword[0] != 0 ? row.pszKeyword : "(a number)";
     if (info->pszOtherKeyword != nullptr) keyword += std::string(" or ") + info->pszOtherKeyword;
-    const std::string test = row.pszKeyword[0] != 0 ? tests.Find(row.pszKeyword, "triggers/") : std::string();
+    std::string test = row.pszKeyword[0] != 0 ? tests.Find(row.pszKeyword, "triggers/") : std::string();
+    if (test.empty()) test = tests.Find(RulesTriggerClassName(row), "triggers/");
     text += "| " + id + " | " + keyword + " | " + row.pszName + " | " + (row.bValue ? "value" : "action") + " | " +
             row.pszTopic + " | " + (made ? "yes" : "**no**") + " | " + (loads ? "yes" : "**no**") + " | " + runs +
             " | " + RulesOr(usedBy) + " | " + RulesOr(test) + " |\n";
@@ -683,6 +684,22 @@ void RulesSpellSections(const SRulesSources& sources, const RulesTestIndex& test
 }
 
 }  // namespace
+
+std::vector<std::string> ScenarioTriggerLines(const std::string& description) {
+  std::vector<std::string> lines;
+  std::istringstream in(description);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "triggers") {
+      inside = true;
+      continue;
+    }
+    if (line == "endtriggers" || line == "<TEXTDATA>") inside = false;
+    if (inside) lines.push_back(line);
+  }
+  return lines;
+}
 
 bool IsTriggerStructureLine(const std::string& line) {
   for (const char* head : {"TRIGGER_START", "TRIGGER_END", "DISABLEDTRIGGER_START", "DISABLEDTRIGGER_END",

@@ -38,6 +38,10 @@ struct SRulesSources {
 
 SRulesSources ReadRulesSources(const std::string& sourceFolder);
 
+// The trigger text of a scenario description: the lines between "triggers"
+// and "endtriggers", up to the text data.
+std::vector<std::string> ScenarioTriggerLines(const std::string& description);
+
 // The structure lines of a trigger text (trigger, condition, action and
 // folder heads and ends, editor lines), which name no element.
 bool IsTriggerStructureLine(const std::string& line);

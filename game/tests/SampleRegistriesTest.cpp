@@ -32,24 +32,6 @@ std::string RegistryReadText(const std::string& path) {
   return text.str();
 }
 
-// The trigger text of a description: the lines between "triggers" and
-// "endtriggers", up to the text data.
-std::vector<std::string> RegistryTriggerLines(const std::string& description) {
-  std::vector<std::string> lines;
-  std::istringstream in(description);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "triggers") {
-      inside = true;
-      continue;
-    }
-    if (line == "endtriggers" || line == "<TEXTDATA>") inside = false;
-    if (inside) lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(SampleRegistries, EveryTriggerElementIdMakesItsClass) {
   int made = 0;
   for (LONG id = kFirstTriggerElementId; id <= kLastTriggerElementId; ++id) {
@@ -77,8 +59,8 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
   const std::regex value(R"(\(([A-Za-z][A-Za-z0-9_]*)([^()]*)\))");
   int keywords = 0;
   for (const char* name : {"TriggerTrial", "CinderFord"}) {
-    const std::string path = std::string(VORNA_SOURCE_DIR "/data/scenarios/") + name + ".txt";
-    const std::vector<std::string> lines = RegistryTriggerLines(RegistryReadText(path));
+    const std::string path = VornaSourcePath("/data/scenarios/") + name + ".txt";
+    const std::vector<std::string> lines = rules_inventory::ScenarioTriggerLines(RegistryReadText(path));
     ASSERT_GT(lines.size(), 20u) << path;
     for (const std::string& line : lines) {
       if (line.empty() || rules_inventory::IsTriggerStructureLine(line)) continue;
@@ -113,7 +95,7 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
 // elements, a single identifier's tree is one of its row's classes, and
 // every identifier named is a row that builds elements.
 TEST(SampleRegistries, EveryActionTreeOfTheSampleDataBuildsItsElements) {
-  const std::string xml = RegistryReadText(VORNA_SOURCE_DIR "/data/GameOrc/Game.xml");
+  const std::string xml = RegistryReadText(VornaSourcePath("/data/GameOrc/Game.xml"));
   ASSERT_FALSE(xml.empty());
   const std::regex tree(R"re(value="(#[^"]*)")re");
   const std::regex id(R"(#(\d+))");

@@ -39,6 +39,11 @@ TEST(SimulationArguments, TheHeadlessModeTakesItsOptions) {
   EXPECT_EQ(options.extraSaves[0], (std::pair<LONG, std::string>{451, "a.sav"}));
   EXPECT_EQ(options.extraSaves[1], (std::pair<LONG, std::string>{10, "b.sav"}));
   EXPECT_FALSE(options.bLocalSlotGiven);
+  EXPECT_FALSE(options.bPrintStatistics);
+  SSimArgv stats({"-simulate", "S.scn", "-stats"});
+  SSimulationOptions withStats;
+  ASSERT_TRUE(ParseSimulationArguments(stats.Count(), stats.pointers.data(), withStats, error)) << error;
+  EXPECT_TRUE(withStats.bPrintStatistics);
   SSimArgv plain({"-data", "/d/"});
   EXPECT_FALSE(IsSimulationCommandLine(plain.Count(), plain.pointers.data()));
   // The slot the run plays, at both ends of its range.
@@ -70,6 +75,8 @@ TEST(SimulationArguments, BadOptionsNameTheirFault) {
       {{"-simulate", "S.scn", "-local", "12"}, "-local takes a player slot from 0 to 11"},
       {{"-simulate", "S.scn", "-local", "-1"}, "-local takes a player slot from 0 to 11"},
       {{"-simulate", "S.scn", "-local"}, "unknown or incomplete argument \"-local\""},
+      // -stats takes no value.
+      {{"-simulate", "S.scn", "-stats", "1"}, "unknown or incomplete argument \"1\""},
   };
   for (Case& c : cases) {
     SSimArgv args(c.words);

@@ -120,8 +120,8 @@ TEST_F(SimulationRunTest, TwoProcessesPrintTheSameLines) {
   ASSERT_EQ(first.states.size(), first.lines.size());
   EXPECT_EQ(first.states, second.states);
   EXPECT_EQ(first.states.front(),
-            "state 30: player 0 units 5 buildings 1 gold 0.0 wood 0.0 stone 0.0 mana 0.0; "
-            "player 1 units 5 buildings 1 gold 0.0 wood 0.0 stone 0.0 mana 0.0");
+            "state 30: player 0 units 5 buildings 1 gold 0.0 wood 0.0 stone 0.0 gem 0.0; "
+            "player 1 units 5 buildings 1 gold 0.0 wood 0.0 stone 0.0 gem 0.0");
   // The orders reached the command sum, and the production order was
   // reported and ran nothing.
   EXPECT_NE(SimPair(first.lines.front(), 4), SimPair(first.lines.back(), 4));

@@ -216,7 +216,7 @@ TEST_F(SimulationTool, EveryOrderThatCannotBeGivenIsNamedWithItsLineAndWhy) {
 TEST_F(SimulationTool, SelfKillKillsEveryListedUnit) {
   const SRun run = Run(Options("10 1 28,29 selfkill\n40 1 28 stop\n40 1 29 stop\n", 60), "selfkill");
   EXPECT_EQ(run.status, kSimExitOk) << run.errors;
-  EXPECT_NE(run.out.find("state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0; "
+  EXPECT_NE(run.out.find("state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 gem 0.0; "
                          "player 1 units 11 buildings 2 "),
             std::string::npos)
       << run.out;

@@ -22,9 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,7 @@
 #include "gamedata/tables/GameData.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "spells/context/ActionContext.h"
@@ -57,6 +60,9 @@
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/attributes/combat/Weapon.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/attributes/death/DieController.h"
+#include "world/attributes/death/DiePart.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityInfo.h"
 #include "world/entities/EntityManager.h"
@@ -66,15 +72,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSkirmishScenario = "Skirmish.scn";
-constexpr const char* kSkirmishScript = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
-constexpr const char* kSkirmishPinned = VORNA_SOURCE_DIR "/game/tests/data/Skirmish.expected";
+std::string SkirmishScriptPath() { return VornaSourcePath("/data/scenarios/Skirmish.script"); }
+std::string SkirmishPinnedPath() { return VornaSourcePath("/game/tests/data/Skirmish.expected"); }
 constexpr LONG kSkirmishFrames = 3000;
 // The environment variable that rewrites the pinned output.
 constexpr const char* kSkirmishRepin = "VORNA_REPIN_SKIRMISH";
 
 // The scenario triggers' line at each gathering ("triggers <frame>: ...")
-// is left out: the skirmish's lines are its gathering and state lines.
-bool IsSkirmishTriggerLine(const std::string& line) { return line.rfind("triggers ", 0) == 0; }
+// and the statistics at the end ("stats ...") are left out: the
+// skirmish's lines are its gathering and state lines.
+bool IsSkirmishTriggerLine(const std::string& line) {
+  return line.rfind("triggers ", 0) == 0 || line.rfind("stats", 0) == 0;
+}
 
 std::vector<std::string> SkirmishLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -82,6 +91,131 @@ std::vector<std::string> SkirmishLines(const std::string& text) {
   for (std::string line; std::getline(in, line);)
     if (!IsSkirmishTriggerLine(line)) lines.push_back(line);
   return lines;
+}
+
+// What the sample skirmish's units and buildings did, as one uninterrupted
+// run shows it frame by frame: one line an event, "<frame> <event>
+// <unique number> <owner> ...":
+//   placed <unique> <owner> <kind>        stood at the start (kind 1 a
+//                                         unit, 2 a building)
+//   trained <unique> <owner> <gold> <wood>  a unit that came later, with
+//                                         the production cost of its type
+//   site <unique> <owner> <gold> <wood>   a building begun later, with the
+//                                         build cost of its type
+//   built <unique> <owner>                such a building finished
+//   dies <unique> <owner> <kind> by <p>   the entity began to die, killed
+//                                         by player p (255: by none)
+// Only the players' entities (slots 0 to 11) of kinds 1 and 2 are watched.
+class CSkirmishTrace {
+ public:
+  explicit CSkirmishTrace(std::FILE* file) : m_pFile(file) {}
+  void Look(LONG frame, bool start) {
+    SEntitySlotIterator it(nullptr);
+    while (SEntity* e = it.Next()) {
+      if (e->pType == nullptr || e->Owner >= 12 || (e->pType->cType != 1 && e->pType->cType != 2)) continue;
+      const unsigned unique = static_cast<unsigned>(e->Id.uqId);
+      const int kind = e->pType->cType;
+      SSeen& seen = m_Seen[unique];
+      if (!seen.bKnown) {
+        seen.bKnown = true;
+        if (start) {
+          std::fprintf(m_pFile, "%d placed %u %u %d\n", static_cast<int>(frame), unique, unsigned{e->Owner}, kind);
+          seen.bBuilt = true;
+        } else {
+          const float* cost = kind == 1 ? GetEntityTypeAltCost(e->pType) : GetEntityTypeCost(e->pType);
+          std::fprintf(m_pFile, "%d %s %u %u %.0f %.0f\n", static_cast<int>(frame), kind == 1 ? "trained" : "site",
+                       unique, unsigned{e->Owner}, cost != nullptr ? static_cast<double>(cost[0]) : 0.0,
+                       cost != nullptr ? static_cast<double>(cost[1]) : 0.0);
+          seen.bBuilt = kind == 1;
+        }
+      }
+      if (!seen.bBuilt && g_pCAOnBuild != nullptr && g_pCAOnBuild->IsBuilt(e)) {
+        seen.bBuilt = true;
+        std::fprintf(m_pFile, "%d built %u %u\n", static_cast<int>(frame), unique, unsigned{e->Owner});
+      }
+      const bool dying = e->DeadTime != 0 || (g_pCADie != nullptr && g_pCADie->IsDying(e));
+      if (dying && !seen.bDied) {
+        seen.bDied = true;
+        const auto* part = g_pCADie != nullptr ? static_cast<const CDiePart*>(g_pCADie->GetPart(e)) : nullptr;
+        std::fprintf(m_pFile, "%d dies %u %u %d by %u\n", static_cast<int>(frame), unique, unsigned{e->Owner}, kind,
+                     part != nullptr ? unsigned{part->m_ucKillerPlayer} : 255u);
+      }
+    }
+  }
+
+ private:
+  struct SSeen {
+    bool bKnown = false;
+    bool bBuilt = false;
+    bool bDied = false;
+  };
+  std::FILE* m_pFile;
+  std::map<unsigned, SSeen> m_Seen;
+};
+
+// One uninterrupted run of the skirmish with its statistics at the end and
+// its trace, made once in a child process and shared by the tests that
+// read it (each run is a whole game: CI time).
+struct SSkirmishShared {
+  fs::path folder;
+  int status = -1;
+  std::string out;
+  std::string errors;
+  std::string trace;
+  ~SSkirmishShared() {
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+  }
+};
+
+const SSkirmishShared& SkirmishShared() {
+  static const std::unique_ptr<SSkirmishShared> shared = [] {
+    auto made = std::make_unique<SSkirmishShared>();
+    made->folder = fs::temp_directory_path() / ("vorna-skirmish-shared-" + std::to_string(getpid()));
+    fs::remove_all(made->folder);
+    fs::create_directories(made->folder);
+    const fs::path out = made->folder / "whole.out";
+    const fs::path err = made->folder / "whole.err";
+    const fs::path trace = made->folder / "whole.trace";
+    const int answer = SimTestInChild([&] {
+      SSimulationOptions options;
+      options.strScenario = kSkirmishScenario;
+      options.iLastFrame = kSkirmishFrames;
+      options.strSaveFolder = made->folder.string();
+      options.strDumpFolder = made->folder.string();
+      options.strScriptPath = SkirmishScriptPath();
+      options.bPrintStatistics = true;
+      std::FILE* o = std::fopen(out.c_str(), "wb");
+      std::FILE* e = std::fopen(err.c_str(), "wb");
+      std::FILE* t = std::fopen(trace.c_str(), "wb");
+      if (o == nullptr || e == nullptr || t == nullptr) return 98;
+      int status = kSimExitOk;
+      {
+        CSimulation run(options, o, e);
+        CSkirmishTrace watch(t);
+        if (!run.Start()) {
+          status = kSimExitFailed;
+        } else {
+          watch.Look(run.GetFrame(), true);
+          while (status == kSimExitOk && !run.AtEnd()) {
+            if (!run.Step()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
+            watch.Look(run.GetFrame(), false);
+          }
+          if (status == kSimExitOk && !run.Finish()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
+        }
+      }
+      std::fclose(o);
+      std::fclose(e);
+      std::fclose(t);
+      return 10 + status;
+    });
+    made->status = answer >= 10 && answer < 97 ? answer - 10 : -1;
+    made->out = SimTestReadText(out);
+    made->errors = SimTestReadText(err);
+    made->trace = SimTestReadText(trace);
+    return made;
+  }();
+  return *shared;
 }
 
 class SkirmishTest : public SimTestRunFixture {
@@ -94,9 +228,26 @@ class SkirmishTest : public SimTestRunFixture {
     return run;
   }
 
+  // The shared uninterrupted run as a run of the fixture.
+  static SRun Shared() {
+    const SSkirmishShared& shared = SkirmishShared();
+    SRun run;
+    run.status = shared.status;
+    run.out = shared.out;
+    run.errors = shared.errors;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("state ", 0) == 0)
+        run.states.push_back(line);
+      else if (!IsSkirmishTriggerLine(line))
+        run.lines.push_back(line);
+    }
+    return run;
+  }
+
   SSimulationOptions Options(LONG frames = kSkirmishFrames) const {
     SSimulationOptions options = FolderOptions(kSkirmishScenario, frames);
-    options.strScriptPath = kSkirmishScript;
+    options.strScriptPath = SkirmishScriptPath();
     return options;
   }
 
@@ -138,11 +289,13 @@ std::vector<std::string> SkirmishAIOrders(const std::string& errors, long from =
 using SkirmishRun = SkirmishTest;
 
 TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
-  const SRun first = Run(Options(), "first");
+  // The first is the shared run, which adds its statistics at the end.
+  const SRun first = Shared();
   const SRun second = Run(Options(), "second");
   ASSERT_EQ(first.status, kSimExitOk) << first.errors;
   ASSERT_EQ(second.status, kSimExitOk) << second.errors;
-  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.out.substr(0, first.out.find("\nstats ") + 1), second.out);
+  EXPECT_EQ(second.out.find("stats"), std::string::npos);
   // Frames 30 to 3,000: each gathering line followed by the state line of
   // its frame.
   const std::vector<std::string> lines = SkirmishLines(first.out);
@@ -160,13 +313,13 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // player 0's base makes it 13) and 2 buildings; the script gives player 0
   // 250 gold and 250 wood, player 1 (who builds two barracks) 400 and 350.
   EXPECT_EQ(first.states.front(),
-            "state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 2 gold 400.0 wood 350.0 stone 0.0 mana 0.0");
+            "state 30: player 0 units 12 buildings 2 gold 250.0 wood 250.0 stone 0.0 gem 0.0; "
+            "player 1 units 13 buildings 2 gold 400.0 wood 350.0 stone 0.0 gem 0.0");
   // Frame 120: each side's barracks is placed and paid (150 gold, 100 wood),
   // player 1's second one too.
   EXPECT_EQ(first.states[3],
-            "state 120: player 0 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 mana 0.0; "
-            "player 1 units 13 buildings 4 gold 100.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 120: player 0 units 12 buildings 3 gold 100.0 wood 150.0 stone 0.0 gem 0.0; "
+            "player 1 units 13 buildings 4 gold 100.0 wood 150.0 stone 0.0 gem 0.0");
   // Frame 630: each town hall's peasant (50 gold) has come out: 13 units
   // (player 1 14 with its scout, which no one meets).
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
@@ -193,8 +346,8 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // the swordsman player 0's barracks made are still on their way to
   // player 1's barracks by the hill, which stands: 4 buildings.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 7 buildings 3 gold 100.0 wood 190.0 stone 0.0 mana 0.0; "
-            "player 1 units 7 buildings 4 gold 90.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 3000: player 0 units 7 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
+            "player 1 units 7 buildings 4 gold 90.0 wood 150.0 stone 0.0 gem 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
   // Player 1's orders are the computer player's, from Scenarios\Skirmish.ai:
@@ -213,14 +366,14 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // The pinned output: rewritten when asked, compared otherwise.
   const char* repin = std::getenv(kSkirmishRepin);
   if (repin != nullptr && *repin != '\0') {
-    std::ofstream file(kSkirmishPinned, std::ios::binary | std::ios::trunc);
+    std::ofstream file(SkirmishPinnedPath(), std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines) file << line << '\n';
-    ASSERT_TRUE(file.good()) << kSkirmishPinned;
-    std::printf("The skirmish's pinned output was rewritten: %s\n", kSkirmishPinned);
+    ASSERT_TRUE(file.good()) << SkirmishPinnedPath();
+    std::printf("The skirmish's pinned output was rewritten: %s\n", SkirmishPinnedPath().c_str());
     return;
   }
-  const std::string pinned = SimTestReadText(kSkirmishPinned);
-  ASSERT_FALSE(pinned.empty()) << kSkirmishPinned;
+  const std::string pinned = SimTestReadText(SkirmishPinnedPath());
+  ASSERT_FALSE(pinned.empty()) << SkirmishPinnedPath();
   const std::vector<std::string> expected = SkirmishLines(pinned);
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
@@ -228,9 +381,170 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
                                      << kSkirmishRepin << "=1 rewrites it";
   // The runner's own comparison with the pinned lines agrees to the end.
   SSimulationOptions checked = Options();
-  checked.strExpectPath = kSkirmishPinned;
+  checked.strExpectPath = SkirmishPinnedPath();
   const SRun compared = Run(checked, "compared");
   EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
+}
+
+// The figure under a heading in a player's statistics lines ("stats
+// <slot> <page>: <heading> <figure>; ..."), and the text after it (the
+// balance of a harvested resource, "(0)"); -1 and "" when missing.
+long SkirmishFigure(const std::string& out, int slot, const std::string& heading, std::string* after = nullptr) {
+  std::istringstream lines(out);
+  const std::string head = "stats " + std::to_string(slot) + " ";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(head, 0) != 0 || line.find(": ") == std::string::npos) continue;
+    std::istringstream columns(line.substr(line.find(": ") + 2));
+    for (std::string column; std::getline(columns, column, ';');) {
+      if (!column.empty() && column[0] == ' ') column.erase(0, 1);
+      if (column.rfind(heading + " ", 0) != 0) continue;
+      std::istringstream words(column.substr(heading.size() + 1));
+      long figure = -1;
+      words >> figure;
+      if (after != nullptr) std::getline(words >> std::ws, *after);
+      return figure;
+    }
+  }
+  return -1;
+}
+
+// What the trace of the shared run counts for a player.
+struct SSkirmishCounts {
+  int placedUnits = 0;
+  int placedBuildings = 0;
+  int trained = 0;
+  int sites = 0;
+  int built = 0;
+  int unitsLost = 0;      // to another player
+  int unitsKilled = 0;    // of another player
+  int givenUp = 0;        // its own units it killed (the self-kill order)
+  int buildingsLost = 0;
+  int buildingsDestroyed = 0;
+  long goldSpent = 0;
+  long woodSpent = 0;
+};
+
+std::vector<SSkirmishCounts> SkirmishCountsOf(const std::string& trace) {
+  std::vector<SSkirmishCounts> counts(12);
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    long frame = 0;
+    std::string event;
+    unsigned unique = 0, owner = 0;
+    words >> frame >> event >> unique >> owner;
+    if (owner >= counts.size()) continue;
+    SSkirmishCounts& c = counts[owner];
+    if (event == "placed") {
+      int kind = 0;
+      words >> kind;
+      ++(kind == 1 ? c.placedUnits : c.placedBuildings);
+    } else if (event == "trained" || event == "site") {
+      long gold = 0, wood = 0;
+      words >> gold >> wood;
+      ++(event == "trained" ? c.trained : c.sites);
+      c.goldSpent += gold;
+      c.woodSpent += wood;
+    } else if (event == "built") {
+      ++c.built;
+    } else if (event == "dies") {
+      int kind = 0;
+      std::string by;
+      unsigned killer = 255;
+      words >> kind >> by >> killer;
+      if (killer == owner) {
+        ++c.givenUp;
+      } else if (killer < counts.size()) {
+        ++(kind == 1 ? c.unitsLost : c.buildingsLost);
+        ++(kind == 1 ? counts[killer].unitsKilled : counts[killer].buildingsDestroyed);
+      }
+    }
+  }
+  return counts;
+}
+
+// The end-game statistics of the skirmish, as -stats prints them at the
+// end of the shared run, agree with what the run's units and buildings
+// did (its trace): a kill counts for the killer's player and a loss for
+// the victim's, a unit given up by its own player's self-kill order in
+// neither; the units and buildings produced are those that stood at the
+// start and those finished later; the gold and wood spent are the costs of
+// the sites placed and the units trained, paid when ordered, and the
+// harvested amounts what came in: the stock the script set and every load
+// delivered, so that harvested less spent is what the player holds at the
+// end. The figures the skirmish is known for are pinned too.
+TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
+  const SSkirmishShared& run = SkirmishShared();
+  ASSERT_EQ(run.status, kSimExitOk) << run.errors;
+  ASSERT_FALSE(run.trace.empty());
+  const std::vector<SSkirmishCounts> counts = SkirmishCountsOf(run.trace);
+  std::vector<std::string> states;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("state ", 0) == 0) states.push_back(line);
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE("player " + std::to_string(p));
+    const SSkirmishCounts& c = counts[static_cast<std::size_t>(p)];
+    const auto figure = [&](const char* heading) { return SkirmishFigure(run.out, p, heading); };
+    EXPECT_EQ(figure("Units Produced"), c.placedUnits + c.trained);
+    EXPECT_EQ(figure("Units Killed"), c.unitsKilled);
+    EXPECT_EQ(figure("Units Lost"), c.unitsLost);
+    EXPECT_EQ(figure("Building Produced"), c.placedBuildings + c.built);
+    EXPECT_EQ(figure("Building Destroyed"), c.buildingsDestroyed);
+    EXPECT_EQ(figure("Building Lost"), c.buildingsLost);
+    EXPECT_EQ(figure("Gold Spent"), c.goldSpent);
+    EXPECT_EQ(figure("Wood Spent"), c.woodSpent);
+    for (const auto& [harvested, spent, word] :
+         {std::tuple<const char*, const char*, const char*>{"Gold Harvested", "Gold Spent", "gold"},
+          {"Wood Harvested", "Wood Spent", "wood"}, {"Gem Harvested", "Gem Spent", "gem"}}) {
+      std::string balance;
+      const long in = SkirmishFigure(run.out, p, harvested, &balance);
+      // No gifts between the players: the balance is 0.
+      EXPECT_EQ(balance, "(0)") << harvested;
+      EXPECT_EQ(in - figure(spent), static_cast<long>(SimTestStateValue(states, kSkirmishFrames, p, word))) << word;
+      // The stock the script set by frame 30, and what was delivered.
+      EXPECT_GE(in, static_cast<long>(SimTestStateValue(states, 30, p, word))) << word;
+    }
+    // Gold came in: more than the stock of the start.
+    EXPECT_GT(figure("Gold Harvested"), static_cast<long>(SimTestStateValue(states, 30, p, "gold")));
+    // The killers gained experience.
+    EXPECT_GT(figure("Xp Gained"), 0);
+    // The scores are made of the figures.
+    EXPECT_EQ(figure("Resource Score"),
+              figure("Gold Harvested") + figure("Wood Harvested") / 2 + 2 * figure("Gem Harvested"));
+    EXPECT_EQ(figure("Total Score"), figure("Unit Score") + figure("Building Score") + figure("Resource Score"));
+    // Each side trains a peasant and a swordsman, and loses six units to
+    // the other in the battle and the raids.
+    EXPECT_EQ(c.trained, 2);
+    EXPECT_EQ(c.unitsLost, 6);
+    EXPECT_EQ(c.unitsKilled, 6);
+  }
+  // Player 0 starts with 12 units and 2 buildings, gives up one archer and
+  // builds one barracks (150 gold, 100 wood) besides its peasant (50 gold)
+  // and swordsman (90 gold); player 1 has its scout more, gives up two
+  // archers and builds two barracks.
+  // Player 0's woodcutter brings four loads of wood home (40); player 1's
+  // builds instead.
+  EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Harvested"), 250 + 40);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Harvested"), 350);
+  EXPECT_EQ(counts[0].placedUnits, 12);
+  EXPECT_EQ(counts[1].placedUnits, 13);
+  EXPECT_EQ(counts[0].givenUp, 1);
+  EXPECT_EQ(counts[1].givenUp, 2);
+  EXPECT_EQ(SkirmishFigure(run.out, 0, "Building Produced"), 3);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Building Produced"), 4);
+  EXPECT_EQ(SkirmishFigure(run.out, 0, "Gold Spent"), 150 + 50 + 90);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Gold Spent"), 2 * 150 + 50 + 90);
+  EXPECT_EQ(SkirmishFigure(run.out, 0, "Wood Spent"), 100);
+  EXPECT_EQ(SkirmishFigure(run.out, 1, "Wood Spent"), 200);
+  // Every player's lines: a heading with the name (player 0's is the
+  // profile's), four pages; then the game time.
+  const std::string statistics = run.out.substr(std::min(run.out.size(), run.out.find("\nstats ")));
+  EXPECT_EQ(statistics.rfind("\nstats 0: ", 0), 0u) << statistics;
+  EXPECT_NE(statistics.find("\nstats 0 0: Unit Score "), std::string::npos) << statistics;
+  EXPECT_NE(run.out.find("\nstats 1: Meadow Lord [Hard Computer]\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\nstats: Game Time: 00:01:38\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("stats 2"), std::string::npos);
 }
 
 // The entities file of a run to `frames`: per slot its words.
@@ -457,8 +771,8 @@ TEST_F(SkirmishContinued, SavedAfterDeliveriesThePlayersKeepTheirResources) {
   ASSERT_EQ(runs.states.size(), 50u);
   ASSERT_EQ(runs.loaded.states.size(), 50u);
   EXPECT_EQ(runs.loaded.states.front(),
-            "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 mana 0.0; "
-            "player 1 units 14 buildings 4 gold 20.0 wood 150.0 stone 0.0 mana 0.0");
+            "state 1530: player 0 units 12 buildings 3 gold 30.0 wood 160.0 stone 0.0 gem 0.0; "
+            "player 1 units 14 buildings 4 gold 20.0 wood 150.0 stone 0.0 gem 0.0");
   // Frames 1,530 to 3,000: the deliveries, the wood, the losses and the end.
   for (std::size_t i = 0; i < runs.states.size(); ++i) EXPECT_EQ(runs.loaded.states[i], runs.states[i]) << i;
   ExpectSumsAgree(runs, static_cast<int>(runs.lines.size()));
@@ -631,7 +945,7 @@ std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave&
       }
       SSimulationOptions options;
       options.strLoadPath = path.string();
-      options.strScriptPath = kSkirmishScript;
+      options.strScriptPath = SkirmishScriptPath();
       options.iLastFrame = 33;
       options.strSaveFolder = folder.string();
       options.strDumpFolder = folder.string();

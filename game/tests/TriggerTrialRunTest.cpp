@@ -53,8 +53,8 @@
 namespace trigger_trial_test {
 
 constexpr const char* kTrialScenario = "TriggerTrial.scn";
-constexpr const char* kTrialScript = VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.script";
-constexpr const char* kTrialPinned = VORNA_SOURCE_DIR "/game/tests/data/TriggerTrial.expected";
+std::string TrialScriptPath() { return VornaSourcePath("/data/scenarios/TriggerTrial.script"); }
+std::string TrialPinnedPath() { return VornaSourcePath("/game/tests/data/TriggerTrial.expected"); }
 constexpr LONG kTrialFrames = 1050;
 constexpr const char* kTrialRepin = "VORNA_REPIN_TRIGGERTRIAL";
 
@@ -64,7 +64,7 @@ class TriggerTrialTest : public SimTestRunFixture {
 
   SSimulationOptions Options(LONG frames = kTrialFrames) const {
     SSimulationOptions options = FolderOptions(kTrialScenario, frames);
-    options.strScriptPath = kTrialScript;
+    options.strScriptPath = TrialScriptPath();
     return options;
   }
   // The trigger lines of an output.
@@ -261,7 +261,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "quest 90 created WATCH 0",
                                         "quest 90 objective HOLD 0",
                                         "quest 90 state WATCH 1",
-                                        "notice 240 5: \bFFE6D084Swordsman\\n\bFFFFFFFFRiders at the ford!",
+                                        "notice 240 5: Swordsman / Riders at the ford!",
                                         "notice 630 5: The field held, Trial Keeper.",
                                         "quest 630 changed HOLD 2",
                                         "quest 630 state WATCH 2",
@@ -271,7 +271,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
                                         "notice 750 5: The watch tower at the yard stands.",
                                         "notice 780 5: The swordsmen reached the road.",
                                         "notice 840 5: Terms heard: 12 and 5.",
-                                        "notice 840 1: \bFFFEFEFE\xEE\x80\x8EHINT\\n\bFFE6D084The keeper keeps the terms.",
+                                        "notice 840 1: [quest]HINT / The keeper keeps the terms.",
                                         "notice 930 5: The keeper takes the barracks site.",
                                         "notice 930 5: The keeper's hall is in sight.",
                                         "notice 1020 5: The keeper's hall is out of sight again.",
@@ -300,12 +300,12 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   // "Opening" sets player 0's gems at 2 s; the melee resources replace
   // them at 25 s. The muster fights the levy's peasants beside it: one has
   // fallen by 27 s.
-  EXPECT_NE(states[2].find("player 0 units 1 buildings 1 gold 0.0 wood 0.0 stone 0.0 mana 20.0;"), std::string::npos)
+  EXPECT_NE(states[2].find("player 0 units 1 buildings 1 gold 0.0 wood 0.0 stone 0.0 gem 20.0;"), std::string::npos)
       << states[2];
-  EXPECT_NE(states[25].find("player 0 units 7 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0;"),
+  EXPECT_NE(states[25].find("player 0 units 7 buildings 2 gold 250.0 wood 250.0 stone 0.0 gem 0.0;"),
             std::string::npos)
       << states[25];
-  EXPECT_NE(states[26].find("player 0 units 6 buildings 2 gold 250.0 wood 250.0 stone 0.0 mana 0.0;"),
+  EXPECT_NE(states[26].find("player 0 units 6 buildings 2 gold 250.0 wood 250.0 stone 0.0 gem 0.0;"),
             std::string::npos)
       << states[26];
   EXPECT_NE(states[21].find("player 0 units 5 buildings 1 "), std::string::npos) << states[21];
@@ -315,7 +315,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(states[24].find("player 0 units 7 buildings 2 "), std::string::npos) << states[24];
   EXPECT_NE(states[24].find("player 1 units 8 buildings 1 "), std::string::npos) << states[24];
   EXPECT_NE(states[28].find("player 1 units 11 buildings 1 "), std::string::npos) << states[28];
-  SimTestCheckPinned(first.out, kTrialPinned, kTrialRepin, "trigger trial");
+  SimTestCheckPinned(first.out, TrialPinnedPath(), kTrialRepin, "trigger trial");
 }
 
 // Saved at frame 150, while "OPENING Delay: 5 sec" waits, the restarted

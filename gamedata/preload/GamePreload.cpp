@@ -62,8 +62,9 @@ class CPreloadTypeRecords {
       : m_Collector(collector), m_Data(data), m_bDynamic(bDynamic), m_bSoundDynamic(bSoundDynamic) {}
 
   void Set(SVisualSet& set, bool bLoad = true) { m_Collector.AddVisualSet(set, bLoad, m_bDynamic); }
+  // A shell's sound is a 1-based index into the sound descriptors.
   void Sound(WORD wSound, bool bSoundFlag) {
-    m_Collector.AddSoundId(wSound, bSoundFlag ? m_bSoundDynamic : m_bDynamic);
+    m_Collector.AddSoundDesc(wSound, bSoundFlag ? m_bSoundDynamic : m_bDynamic);
   }
   void GuiImage(LONG iIndex, CW3Texture** ppSlot) {
     m_Collector.AddTextureByIndex(iIndex, ppSlot, &m_Data.m_GuiSource, true);

@@ -364,6 +364,10 @@ void GSPlayerMessageControl::Drain() {
     SEntity* first = sv->m_eidFirst.GetRecord();
     SEntity* second = sv->m_eidSecond.GetRecord();
     const SEntityType* type = static_cast<const SEntityType*>(sv->m_pObject);
+    // A finished product names its type by its unique number: the unit,
+    // upgrade or research made, not the building that made it.
+    if (type == nullptr && message->type == kKindResearched && sv->m_lValue1 != 0)
+      type = GetEntityTypeByUniqueId(static_cast<DWORD>(sv->m_lValue1));
     if (first == nullptr && second == nullptr && type == nullptr) continue;
     if (type == nullptr) type = first != nullptr ? first->pType : second->pType;
     const SEntity* owner = first != nullptr ? first : second;

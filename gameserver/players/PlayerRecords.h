@@ -292,12 +292,11 @@ struct SPlayerRecord : SPlayerRelations {
   // highest alive, then six sets of five (lost, killed, killed and lost by
   // type class).
   WORD aawCategoryCounters[kPlayerCategoryCount][kCategoryCounterCount] = {};
-  // Deaths counted by the Die controller: entities this player killed,
-  // heroes of other players among them, and the experience its units
-  // gained from kills.
+  // Deaths counted by the Die controller: entities this player killed and
+  // heroes of other players among them (the experience its units gained
+  // from kills is its statistics history's).
   DWORD dwKills = 0;
   DWORD dwHeroKills = 0;
-  float fExperienceGained = 0.0f;
   // The types of the player's entities that left the game, each once.
   CEntityTypeSet entityTypeSet;
 

@@ -12,8 +12,10 @@ struct SEntityType;
 
 // Weights of the resources in the economy score.
 inline constexpr float kResourceWeights[kPlayerResourceCount] = {0.11f, 0.1f, 0.09f, 0.12f};
-// Bits of AddResource's flags.
-inline constexpr DWORD kResourceFlagHarvested = 0x4;
+// Bits of AddResource's flags: a harvested amount, an amount received. A
+// worker's delivery and a bounty come with both (reason 10), a refund with
+// neither.
+inline constexpr DWORD kResourceFlagHarvested = 0x2;
 inline constexpr DWORD kResourceFlagReceived = 0x8;
 // Types with headroom rules of their own.
 inline constexpr DWORD kHeadroomLimitedTypeId = 103320017;

@@ -5,6 +5,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
+#include "core/system/FloatRounding.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -15,9 +16,18 @@ PlayerStatistics* g_pSharedPlayerStatistics = nullptr;
 
 namespace {
 
-// The first counter of set n (0 to 5) of a category row: the sets of five
-// follow the three single counters.
-constexpr int StatisticsSetStart(int set) { return 3 + 5 * set; }
+// A value of the statistics record as a sample holds it: its whole part.
+LONG StatisticsWholeValue(float value) { return XxxCheckedFloatToInt(value, EXxxFloatConversion::kTruncate); }
+
+// One counter sample of a category of the player's statistics record: the
+// entities produced or created, killed and lost, each count followed by
+// its value; the kills and losses over every threat type.
+SCounterSample StatisticsCategorySample(const SPlayerStatisticsRecord& s, int c) {
+  constexpr int all = kStatisticsThreatTypes;
+  return {static_cast<LONG>(s.adwNumTotalEntityProduced[c]),     StatisticsWholeValue(s.afProducedValue[c]),
+          static_cast<LONG>(s.adwNumEntityKilledByThreat[c][all]), StatisticsWholeValue(s.afKilledValue[c][all]),
+          static_cast<LONG>(s.adwNumEntityLostByThreat[c][all]),   StatisticsWholeValue(s.afLostValue[c][all])};
+}
 
 template <class T>
 void StatisticsWriteValue(CXxxMemStream& stream, const T& value) {
@@ -104,11 +114,8 @@ void PlayerStatistics::Sample() {
   m_aResourceSeries[2].Add(received);
   m_aResourceSeries[3].Add(totals);
   m_aResourceSeries[4].Add(spent);
-  for (int n = 0; n < kCounterSeriesCount; ++n) {
-    const WORD* row = record->aawCategoryCounters[kCounterSeriesCategories[n]];
-    m_aCounterSeries[n].Add({row[0], row[1], row[StatisticsSetStart(2)], row[StatisticsSetStart(3)],
-                             row[StatisticsSetStart(0)], row[StatisticsSetStart(1)]});
-  }
+  for (int n = 0; n < kCounterSeriesCount; ++n)
+    m_aCounterSeries[n].Add(StatisticsCategorySample(record->statistics, kCounterSeriesCategories[n]));
 }
 
 void PlayerStatistics::Close(int removeUnits) {
@@ -143,17 +150,32 @@ void PlayerStatistics::Serialize(CXxxMemStream& stream) {
   *this = read;
 }
 
-PlayerStatistics* GetPlayerStatisticsTarget(int slot) {
+namespace {
+
+PlayerStatistics* OwnPlayerStatistics(int slot) {
   if (slot < 0 || slot >= kPlayerSlotCount || g_ppGSPlayers == nullptr || g_ppGSPlayers[slot] == nullptr) return nullptr;
-  PlayerStatistics* own = g_ppGSPlayers[slot]->m_pStatistics;
+  return g_ppGSPlayers[slot]->m_pStatistics;
+}
+
+}  // namespace
+
+PlayerStatistics* GetPlayerStatisticsTarget(int slot) {
+  PlayerStatistics* own = OwnPlayerStatistics(slot);
   if (own == nullptr) return nullptr;
   return own->m_bClosed != 0 ? g_pSharedPlayerStatistics : own;
+}
+
+PlayerStatistics* GetPlayerStatisticsHistory(int slot) {
+  if (slot < 0 || slot >= kPlayerSlotCount || g_ppGSPlayers == nullptr || g_ppGSPlayers[slot] == nullptr) return nullptr;
+  PlayerStatistics* own = OwnPlayerStatistics(slot);
+  return own != nullptr ? own : g_pSharedPlayerStatistics;
 }
 
 void AddEntityToArmySample(const SEntity* entity, SArmySample rows[kPlayerSlotCount]) {
   if (entity == nullptr || entity->DeadTime != 0 || entity->Owner >= kPlayerSlotCount) return;
   SArmySample& row = rows[entity->Owner];
-  if (entity->apData[ED_ONGATHER] != nullptr) {
+  // A worker (harvest data) is a peasant, not a soldier.
+  if (entity->apData[ED_HARVEST] != nullptr) {
     ++row.iPeasants;
     return;
   }

@@ -49,6 +49,9 @@ class CStatisticsSeries {
 };
 
 using SResourceSample = std::array<float, 3>;
+// A category's figures from the player's statistics record: produced
+// count and value, killed count and value, lost count and value (the
+// values' whole parts).
 using SCounterSample = std::array<LONG, 6>;
 
 // Removes an entity of a closed player (installed by the Die controller's
@@ -84,6 +87,8 @@ class PlayerStatistics {
   // first float is the experience gained, the two counts the mercenaries
   // hired and the neutral buildings captured.
   float GetExperienceGained() const { return m_fFurtherA; }
+  // The experience its units gained from kills of enemies.
+  void AddExperienceGained(float xp) { m_fFurtherA += xp; }
   LONG GetMercenariesHired() const { return m_iCountA; }
   LONG GetBuildingsCaptured() const { return m_iCountB; }
 
@@ -121,7 +126,12 @@ extern PlayerStatistics* g_pSharedPlayerStatistics;
 // the shared one once closed; null without a player control or for another
 // slot.
 PlayerStatistics* GetPlayerStatisticsTarget(int slot);
-// Counts a living entity into its owner's row: a peasant (gathering data),
+// The history that shows a slot 0 to 14 in the end-game figures: its own,
+// closed or not (a closed one keeps what it had when its game ended, while
+// the shared one takes every closed player's later updates together), the
+// shared one for a slot without one; null without a player control.
+PlayerStatistics* GetPlayerStatisticsHistory(int slot);
+// Counts a living entity into its owner's row: a peasant (harvest data),
 // or a soldier (attack and movement data) with its hit points and its
 // type's production cost of resources 0, 1 and 3.
 void AddEntityToArmySample(const SEntity* entity, SArmySample rows[15]);

@@ -17,10 +17,16 @@ void XxxSetDSoundBackend(EXxxDSoundBackend backend);
 EXxxDSoundBackend XxxGetDSoundBackend();
 
 // The start-up choice. choice "null" or "sdl" names the backend; null or ""
-// chooses by itself: SDL when SDL's audio subsystem starts, else the null
+// chooses by itself: SDL when SDL's audio subsystem starts on a driver that
+// plays (not SDL's "dummy", which SDL_AUDIODRIVER may name), else the null
 // backend. An unknown name is refused: false, the backend stays as it was.
 // On success *chosen (when given) holds the choice.
 bool XxxChooseDSoundBackend(const char* choice, EXxxDSoundBackend* chosen);
+// Why the last choice came out as it did, for the log: SDL's driver name
+// for SDL ("pulseaudio", "alsa", "disk", ...); for null "named" (asked for
+// by name), "no audio device" or "SDL_AUDIODRIVER=dummy". "" before any
+// choice.
+const char* XxxDSoundChoiceText();
 
 // ---------------------------------------------------------------------------
 // The SDL backend: DirectSoundCreate8 starts SDL's audio subsystem and opens
@@ -69,3 +75,6 @@ HRESULT XxxDSoundNullStopThread(IDirectSound8* directSound);
 DWORD XxxDSoundUnderruns(IDirectSound8* directSound);
 // The output format the mixer renders (the primary's), or zeros for null.
 WAVEFORMATEX XxxDSoundOutputFormat(IDirectSound8* directSound);
+// The output frames the device's mixer rendered since it was made (SDL's
+// callback, the null thread or XxxDSoundNullRender), 0 for null.
+ULONGLONG XxxDSoundRenderedFrames(IDirectSound8* directSound);

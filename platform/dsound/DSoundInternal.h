@@ -124,6 +124,7 @@ class CXxxDSoundDevice final : public IDirectSound8 {
   // XXX_DSOUND_BLOCK_FRAMES, each under the lock.
   void Render(SHORT* out, DWORD frames);
   DWORD Underruns() const { return m_nUnderruns.load(); }
+  ULONGLONG RenderedFrames() const { return m_nRendered.load(); }
 
   // The output format (read under the lock by the mixer).
   WAVEFORMATEX OutputFormat();
@@ -159,6 +160,7 @@ class CXxxDSoundDevice final : public IDirectSound8 {
   WAVEFORMATEX m_Output{};
   LONG m_Accumulator[XXX_DSOUND_BLOCK_FRAMES * 2];
   std::atomic<DWORD> m_nUnderruns{0};
+  std::atomic<ULONGLONG> m_nRendered{0};
 
   // SDL backend.
   UINT m_nSdlDevice = 0;

@@ -204,6 +204,7 @@ WORD CXxxDSoundDevice::MixPass(SHORT* out, DWORD frames) {
   for (size_t i = 0; i < values; ++i) {
     out[i] = static_cast<SHORT>(std::clamp<LONG>(m_Accumulator[i], -32768, 32767));
   }
+  m_nRendered.fetch_add(frames);
   Leave();
   return channels;
 }

@@ -140,6 +140,11 @@ DWORD XxxDSoundUnderruns(IDirectSound8* directSound) {
   return device != nullptr ? device->Underruns() : 0;
 }
 
+ULONGLONG XxxDSoundRenderedFrames(IDirectSound8* directSound) {
+  auto* device = dynamic_cast<CXxxDSoundDevice*>(directSound);
+  return device != nullptr ? device->RenderedFrames() : 0;
+}
+
 WAVEFORMATEX XxxDSoundOutputFormat(IDirectSound8* directSound) {
   auto* device = dynamic_cast<CXxxDSoundDevice*>(directSound);
   return device != nullptr ? device->OutputFormat() : WAVEFORMATEX{};

@@ -254,6 +254,8 @@ void CChannelPool::Assign(CChannel* pChannel, CSoundInstance* pInstance, DWORD* 
     if (Is3DSet(pInstance->m_pChannelType->pSet)) {
       static_cast<CVoice3D*>(voice)->SetPosition(pInstance->GetCurrentPosition());
     }
+    if (ISoundStartListener* listener = GetSoundStartListener())
+      listener->OnSoundStarted(pInstance->eChannelType, pInstance->m_pDesc->dwUniqueId);
   }
   BeginSpeech(pInstance);
   if (XxxFailed(result)) {

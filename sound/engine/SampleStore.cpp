@@ -4,6 +4,7 @@
 
 #include "core/containers/XxxStringView.h"
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
 #include "gamedata/resources/ResourceSource.h"
 #include "sound/device/SampleData.h"
 #include "sound/device/SoundDevice.h"
@@ -46,7 +47,10 @@ DWORD CSample::GetDuration() {
 
 DWORD CSample::LoadFile() {
   SResourceData* block = m_pSource != nullptr ? m_pSource->Open(m_strName.GetText()) : nullptr;
-  if (block == nullptr) return SE_E_NOFILE;
+  if (block == nullptr) {
+    if (m_pStore != nullptr) m_pStore->ReportUnreadable(m_strName.GetText(), SE_E_NOFILE);
+    return SE_E_NOFILE;
+  }
   bool loaded = false;
   if (block->data != nullptr && block->size > 0) {
     const DWORD size = static_cast<DWORD>(block->size);
@@ -61,6 +65,7 @@ DWORD CSample::LoadFile() {
   }
   // The bytes stay with the source; the sample keeps what it needs.
   block->Release();
+  if (!loaded && m_pStore != nullptr) m_pStore->ReportUnreadable(m_strName.GetText(), XXX_E_FAIL);
   return loaded ? XXX_OK : XXX_E_FAIL;
 }
 
@@ -84,6 +89,15 @@ std::uint32_t CSampleStore::HashName(const char* pszName) {
     h = c + 5u * h;
   }
   return h;
+}
+
+void CSampleStore::ReportUnreadable(const char* pszName, DWORD dwCode) {
+  const std::string name = pszName != nullptr ? pszName : "";
+  for (const std::string& known : m_Reported)
+    if (known == name) return;
+  m_Reported.push_back(name);
+  XxxLog("Sound: (WARNING) the sound file \"%s\" %s (0x%08X); its sound plays nothing", name.c_str(),
+         dwCode == SE_E_NOFILE ? "is missing" : "cannot be read", static_cast<unsigned>(dwCode));
 }
 
 DWORD CSampleStore::Init(CSoundDevice* pDevice, CResourceSource* pSource) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/containers/XxxString.h"
@@ -93,6 +94,12 @@ class CSampleStore {
   // Destroys every sample and entry, then frees the table.
   void Release();
 
+  // A file that is missing or that no sample kind takes: logged the first
+  // time its name fails, silently after that (a put-off sample tries again
+  // at every play).
+  void ReportUnreadable(const char* pszName, DWORD dwCode);
+  const std::vector<std::string>& GetReported() const { return m_Reported; }
+
   // The sample known by the name, or null (no reference is taken).
   CSample* Find(const char* pszName) const;
   DWORD GetBucketCount() const { return static_cast<DWORD>(m_Buckets.size()); }
@@ -119,6 +126,8 @@ class CSampleStore {
   CResourceSource* m_pSource = nullptr;
   std::vector<SNode*> m_Buckets;
   DWORD m_dwEntries = 0;
+  // The names whose failure was logged.
+  std::vector<std::string> m_Reported;
 };
 
 }  // namespace se

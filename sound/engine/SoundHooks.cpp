@@ -1,5 +1,7 @@
 #include "sound/engine/SoundHooks.h"
 
+#include <iterator>
+
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityVisibility.h"
 
@@ -22,6 +24,7 @@ CGameSoundEntities s_GameEntities;
 ISoundEntities* s_pEntities = nullptr;
 PFN_SoundCinematicMode s_pfnCinematicMode = nullptr;
 ITalkingHead* s_pTalkingHead = nullptr;
+ISoundStartListener* s_pStartListener = nullptr;
 
 }  // namespace
 
@@ -36,5 +39,14 @@ bool IsCinematicMode() { return s_pfnCinematicMode != nullptr && s_pfnCinematicM
 void SetTalkingHead(ITalkingHead* pHead) { s_pTalkingHead = pHead; }
 
 ITalkingHead* GetTalkingHead() { return s_pTalkingHead; }
+
+void SetSoundStartListener(ISoundStartListener* pListener) { s_pStartListener = pListener; }
+
+ISoundStartListener* GetSoundStartListener() { return s_pStartListener; }
+
+const char* SoundChannelTypeWord(DWORD dwChannelType) {
+  static const char* const kWords[] = {"music", "ui", "selection", "movement", "combat", "general", "ambient", "dialogue"};
+  return dwChannelType < std::size(kWords) ? kWords[dwChannelType] : "?";
+}
 
 }  // namespace se

@@ -50,4 +50,18 @@ class ITalkingHead {
 void SetTalkingHead(ITalkingHead* pHead);
 ITalkingHead* GetTalkingHead();
 
+// Told of every sound that gets a voice: its channel type (0 to 7) and its
+// descriptor's id. Nobody listens unless one is set (null: none); the
+// scripted sessions log what they hear through it.
+class ISoundStartListener {
+ public:
+  virtual ~ISoundStartListener() = default;
+  virtual void OnSoundStarted(DWORD dwChannelType, DWORD dwSoundId) = 0;
+};
+void SetSoundStartListener(ISoundStartListener* pListener);
+ISoundStartListener* GetSoundStartListener();
+// The word of a channel type in such logs: "music", "ui", "selection",
+// "movement", "combat", "general", "ambient", "dialogue"; "?" past them.
+const char* SoundChannelTypeWord(DWORD dwChannelType);
+
 }  // namespace se

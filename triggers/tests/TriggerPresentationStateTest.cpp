@@ -147,12 +147,47 @@ TEST_F(TriggerPresentationStateTest, ShownNoticesAndQuestChangesBecomeLines) {
   ShowTriggerText("Two\nlines", 3, false);
   ShowTriggerCounter("");
   ShowTriggerCounter("5 left");
+  // A text that leaves nothing to read has no line.
+  ShowTriggerText("\bFFFFFFFF\n", 3, false);
   TriggerCreateQuest("MAIN", "T", "D", 1);
   TriggerModifyQuest("MAIN", 2);
   EXPECT_EQ(TakeTriggerPresentationLines(120),
-            (std::vector<std::string>{"notice 120 5: Two\\nlines", "notice 120 3: 5 left", "quest 120 created MAIN 0",
+            (std::vector<std::string>{"notice 120 5: Two / lines", "notice 120 3: 5 left", "quest 120 created MAIN 0",
                                       "quest 120 state MAIN 2"}));
   EXPECT_TRUE(TakeTriggerPresentationLines(150).empty());
+}
+
+// A shown text as the player reads it: the marks of the interface's text
+// drawing gone, its lines on one line, the font pictures by name.
+TEST(ShownTextAsRead, MarksGoLinesJoinAndPicturesAreNamed) {
+  const std::string gold = "\xEE\x80\x80";
+  const std::string quest = "\xEE\x80\x8E";
+  struct SCase {
+    std::string text;
+    std::string read;
+  };
+  const SCase cases[] = {
+      {"plain", "plain"},
+      {"\bFFFEFEFE" + quest + "NOTE\n\bFFE6D084Casters spend mana", "[quest]NOTE / Casters spend mana"},
+      {"\bFFE6D084Swordsman\n\bFFFFFFFFRiders at the ford!", "Swordsman / Riders at the ford!"},
+      // Every picture by what it shows: three of each resource and of
+      // supply, then time, mana and a quest.
+      {"\xEE\x80\x81\xEE\x80\x85\xEE\x80\x88\xEE\x80\x89\xEE\x80\x8C\xEE\x80\x8D",
+       "[gold][wood][gem][supply][time][mana]"},
+      {gold + " 150", "[gold] 150"},
+      // Past the pictures a private character stays as it is.
+      {"\xEE\x80\x8F", "\xEE\x80\x8F"},
+      // Half lines and empty lines; a tab and a right-align mark read as a
+      // blank, a line start mark as nothing.
+      {"a\v\vb\n\nc", "a / b / c"},
+      {"Cost\t12\f9\rx", "Cost 12 9x"},
+      {"\n\bFFFFFFFF\n", ""},
+      {"", ""},
+      // A colour mark without its eight digits is the mark alone, as the
+      // interface draws it.
+      {"end\bFF", "endFF"},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(ShownTextAsRead(c.text), c.read) << c.text;
 }
 
 }  // namespace

@@ -13,9 +13,13 @@ VORNA_FUZZ_TARGET(simulation_script) {
     const SSimScript script = ParseSimulationScript(std::string(reinterpret_cast<const char*>(data), size));
     for (const SSimOrder& order : script.orders) {
       if (order.iFrame < 3 || order.iFrame > kSimMaxFrame || order.slots.size() > kSimMaxUnits) __builtin_trap();
-      if (!order.bSave && !order.bResources && !order.bAnswer && !order.bChat &&
+      if (!order.bSave && !order.bResources && !order.bAnswer && !order.bChat && !order.bReport &&
           GetSimOrderKind(order.iOrder) == nullptr)
         __builtin_trap();
+      // A report names one slot or more, none of them 0.
+      if (order.bReport && (order.slots.empty() || order.dwTypeId != 0)) __builtin_trap();
+      for (WORD slot : order.slots)
+        if (slot == 0) __builtin_trap();
       // A chat text is one line's rest: 1 to 255 bytes, no line break, no
       // comment.
       if (order.bChat && (order.strChatText.empty() || order.strChatText.size() > kSimMaxChatText ||
@@ -57,5 +61,7 @@ VORNA_FUZZ_SEEDS(simulation_script) {
   seeds.push_back(FuzzBytesOf("120 answer 2\n121 answer 0\n122 answer 4\n123 answer\n124 answer 1 2\n"));
   // Chat lines: blanks kept inside, a comment after, a bad player, none.
   seeds.push_back(FuzzBytesOf("800 chat 0 terms 12  4.5 6 # n\r\n801 chat 15 x\n802 chat 1\n803 chat 14 \t\x01\xff\n"));
+  // Report lines: slots at the limits, a list, none, a type count, a 0.
+  seeds.push_back(FuzzBytesOf("45 report 5,6,65535\n46 report 1\n47 report\n48 report 1002*2\n49 report 0,5\n"));
   return seeds;
 }

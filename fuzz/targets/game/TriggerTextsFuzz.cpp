@@ -7,6 +7,14 @@
 // Selector bits 0 to 2 give the kind (7 a quest status); bit 3 expires the
 // message window; bit 4 hides everything; bit 5 hands the text to the map
 // choice instead; bit 6 clears the windows.
+//
+// A frame is drawn after every record. The null device clears every pixel
+// of its back buffer and depth buffer in each frame, which at the GUI's
+// first size (1280 x 1024) costs about 100 ms in the fuzz build (27 ms at
+// 640 x 480); alone in its program (libFuzzer) the target therefore draws
+// at 320 x 240, and only after the first record and the last, so that an
+// input costs milliseconds and the fuzzer explores. The device keeps no
+// record of its calls, which would grow with every frame.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,16 +51,26 @@ void CheckWindows(CTriggerTextWindows& windows) {
   Check(shown <= 1);
 }
 
+// The GUI's size alone in the program.
+constexpr INT kFuzzedWidth = 320;
+constexpr INT kFuzzedHeight = 240;
+
 bool Run(const std::uint8_t* data, std::size_t size) {
   XxxSetD3DBackend(EXxxD3DBackend::Null);
   SXxxD3DNullConfig config = XxxD3DNullGetConfig();
+  const SXxxD3DNullConfig before = config;
   config.lockableBackBufferRequired = false;
+  config.record = false;
   XxxD3DNullConfigure(config);
-  if (g_pGui == nullptr && GuiInit(true, nullptr, nullptr, nullptr, "F", 1, nullptr) != GUI_OK) std::abort();
+  if (g_pGui == nullptr) {
+    if (GuiInit(true, nullptr, nullptr, nullptr, "F", 1, nullptr) != GUI_OK) std::abort();
+    if (FuzzRunsAlone() && GuiSetResolution(kFuzzedWidth, kFuzzedHeight, false) != GUI_OK) std::abort();
+  }
   g_dwFuzzTextTick = 1000;
   XxxSetTickCountSource(FuzzTextTick);
   CTriggerTextWindows* windows = GetTriggerTextWindows();
   const std::vector<std::string> maps{"Surface", "Caves_01", "Depths"};
+  bool first = true;
   for (std::size_t at = 0; at + 7 <= size;) {
     const BYTE selector = data[at];
     const DWORD duration = static_cast<DWORD>(data[at + 1] | data[at + 2] << 8) * 10;
@@ -87,13 +105,18 @@ bool Run(const std::uint8_t* data, std::size_t size) {
     }
     if ((selector & 0x10) != 0) windows->HideAll();
     if ((selector & 0x40) != 0 && (selector & 0x80) != 0) windows->Clear();
-    GuiRenderFrame();
+    const bool last = at + 7 > size;
+    if (!FuzzRunsAlone() || first || last) GuiRenderFrame();
+    first = false;
     CheckWindows(*windows);
   }
   DeleteTriggerTextWindows();
   GuiDeleteRetiredObjects();
   XxxSetTickCountSource(nullptr);
-  if (!FuzzRunsAlone()) GuiDone();
+  if (!FuzzRunsAlone()) {
+    GuiDone();
+    XxxD3DNullConfigure(before);
+  }
   return true;
 }
 

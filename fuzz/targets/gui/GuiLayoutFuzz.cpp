@@ -15,12 +15,22 @@
 // ones does not come back with the same rectangles.
 // Layouts that are refused (class mismatches, texts that are not XML) are
 // kept in fuzz/regressions/gui_layout/.
+//
+// The writings, the bare screen's load and the comparison cost most of an
+// input, and most inputs leave the screen as another one did: alone in its
+// program (libFuzzer) the target writes and compares once for all texts
+// that are no XML document (their load changes every screen in the same
+// way, whatever the text), and compares once for each
+// writing it meets (known by its hash; up to a bound, then it starts
+// again), since the comparison's outcome follows from the writing alone.
 #include <libxml/tree.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "files/XmlDocument.h"
@@ -156,13 +166,45 @@ std::string WrittenAfterLoad(const std::string& layout) {
   return written;
 }
 
+// Whether a writing of the same hash was compared already (alone in the
+// program); notes it when not.
+bool ComparedBefore(const std::string& written) {
+  if (!FuzzRunsAlone()) return false;
+  constexpr std::size_t kKept = 1 << 16;
+  static std::unordered_set<std::size_t> compared;
+  const std::size_t hash = std::hash<std::string>{}(written);
+  if (compared.count(hash) != 0) return true;
+  if (compared.size() >= kKept) compared.clear();
+  compared.insert(hash);
+  return false;
+}
+
+// Whether the layout's reader takes the text (up to its first zero, as the
+// reader reads it) for an XML document.
+bool IsXmlDocument(const std::string& input) {
+  CXmlDocument document;
+  try {
+    document.ParseMemory(input.c_str(), static_cast<int>(std::strlen(input.c_str())));
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
 bool Run(const std::string& input) {
   std::unique_ptr<CGuiWindow> screen = MakeScreen();
   const bool loaded = screen->LoadXmlText(input.c_str());
   if (GuiIsLayoutLoading()) std::abort();
   CheckTree(*screen);
+  if (FuzzRunsAlone() && !loaded && !IsXmlDocument(input)) {
+    static bool compared = false;
+    if (compared) return loaded;
+    compared = true;
+  }
   std::string first;
-  if (Write(*screen, first) && WithoutGeometry(first) != WithoutGeometry(WrittenAfterLoad(first))) std::abort();
+  if (Write(*screen, first) && !ComparedBefore(first) &&
+      WithoutGeometry(first) != WithoutGeometry(WrittenAfterLoad(first)))
+    std::abort();
   return loaded;
 }
 

@@ -4,7 +4,8 @@
 // follows it. An accepted model must make a GOBJ file that the engine's
 // reader takes back with the same counts; an accepted picture must hold
 // its texels and make a GTEX image and a TGA image that the engine's image
-// reader takes back texel for texel.
+// reader takes back texel for texel, and a BMP image of its size; an
+// accepted bitmap makes a BMP image and neither of the others.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,7 +89,18 @@ bool ModelTextFuzzPicture(const char* text, std::size_t size) {
   if (picture.Texels.size() != static_cast<std::size_t>(picture.iWidth) * static_cast<std::size_t>(picture.iHeight)) {
     std::abort();
   }
+  std::vector<BYTE> bmp;
+  const std::size_t rowBytes = (static_cast<std::size_t>(picture.iWidth) * 3 + 3) & ~std::size_t{3};
+  if (ModelPictureToBmp(picture, &bmp) != XXX_OK || bmp.size() != 54 + rowBytes * picture.iHeight) std::abort();
   std::vector<BYTE> gtex;
+  if (picture.bBitmap) {
+    std::vector<BYTE> tga;
+    if (ModelPictureToGtex(ModelTextFuzzDevice(), picture, &gtex) != XXX_E_BADFORMAT ||
+        ModelPictureToTga(picture, &tga) != XXX_E_BADFORMAT || !tga.empty()) {
+      std::abort();
+    }
+    return true;
+  }
   if (ModelPictureToGtex(ModelTextFuzzDevice(), picture, &gtex) != XXX_OK || gtex.size() < 6) std::abort();
   XxxD3DNullClearCalls();
   std::vector<BYTE> tga;
@@ -136,6 +148,7 @@ VORNA_FUZZ_SEEDS(model_text) {
       "picture 4 4\ncolour . 000000\nalpha . 00\ncolour r FF0000\nalpha r 80\nfill .\nrect r 1 1 2 3\n";
   const FuzzBytes gui = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/gui/Gui.picture.txt");
   const FuzzBytes cursor = FuzzReadFile(std::string(VORNA_SOURCE_DIR) + "/data/gui/Cursor/Cursor0.picture.txt");
+  const std::string bitmap = "bitmap 3 2\ncolour a 102030\ncolour b 405060\nrow aba\nrow bab\nrect a 1 0 2 2\n";
   return {
       FuzzWithSelector(0, crate),
       FuzzWithSelector(0, totem),
@@ -148,5 +161,6 @@ VORNA_FUZZ_SEEDS(model_text) {
       FuzzWithSelector(1, FuzzBytesOf(painted)),
       FuzzWithSelector(1, gui),
       FuzzWithSelector(1, cursor),
+      FuzzWithSelector(1, FuzzBytesOf(bitmap)),
   };
 }

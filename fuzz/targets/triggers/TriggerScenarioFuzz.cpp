@@ -1,15 +1,25 @@
 // A scenario's trigger text played: the input is the trigger block of a
 // small game on the map of the trigger proving ground (its players, places
-// and units, data/scenarios/TriggerTrial.txt), which runs 60 server frames
-// with the triggers called every frame; the game is saved, the save is
-// loaded into a fresh game, which is saved again at once, and 60 more
-// frames run. A save that the game wrote and cannot load again, or that
-// comes back different when the loaded game saves it again, is a fault
-// (the target aborts).
+// and units, data/scenarios/TriggerTrial.txt).
 //
-// The game data is process-wide: alone in its program the target starts it
-// once and plays every input in-process; beside the other targets each
-// input is played in a child process.
+// Beside the other targets (the replay of the seeds and of the saved
+// regressions in fuzz_tests) each input is the whole play, in a child
+// process of its own: the scenario is built from the map's description and
+// the block, 60 server frames run with the triggers called every frame, the
+// game is saved, the save is loaded into a fresh game, which is saved again
+// at once, and 60 more frames run. A save that the game wrote and cannot
+// load again, or that comes back different when the loaded game saves it
+// again, is a fault (the target aborts).
+//
+// Alone in its program (libFuzzer) that play costs seconds an input, so
+// there the input goes into a running game of the proving ground instead:
+// the block is read by the game's trigger reader in place of the
+// scenario's triggers, the triggers run for a few frames, called every
+// frame, and are dropped again. The world goes on from one input to the
+// next; a fresh game is started every so many inputs and after an input
+// whose frames threw, so that no input plays long in a world that others
+// have changed. An input it finds is replayed whole by fuzz_tests once it
+// is saved as a regression.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,9 +27,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "VornaTestPaths.h"
 #include "core/errors/XxxException.h"
@@ -37,8 +49,12 @@ constexpr LONG kFirstFrames = 60;
 constexpr LONG kLaterFrames = 60;
 // The frame the first two frames of a game leave it at.
 constexpr LONG kStartFrame = 2;
+// The fuzzed path: the frames an input's triggers run, and the inputs a
+// game of the proving ground takes before a fresh one is started.
+constexpr int kFuzzedFrames = 4;
+constexpr int kFuzzedInputsPerGame = 128;
 
-std::string ReadSource(const char* path) {
+std::string ReadSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -48,24 +64,36 @@ std::string ReadSource(const char* path) {
 // The description of the proving ground up to its trigger block.
 const std::string& TrialMap() {
   static const std::string map = [] {
-    const std::string whole = ReadSource(VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.txt");
+    const std::string whole = ReadSource(VornaSourcePath("/data/scenarios/TriggerTrial.txt"));
     const std::size_t at = whole.find("\ntriggers\n");
     return at == std::string::npos ? std::string() : whole.substr(0, at + 1);
   }();
   return map;
 }
 
+// The input's lines, cut at its first zero.
+std::vector<std::string> InputLines(const std::uint8_t* data, std::size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text = text.c_str();
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A line without the carriage return before its line feed.
+std::string Bare(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 // The description of the game: the map and the input as its trigger block
 // (cut at its first zero; lines that would close or open the block are
 // left out, so that every input is trigger text).
 std::string Description(const std::uint8_t* data, std::size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  text = text.c_str();
   std::string block;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::string bare = line;
-    if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+  for (const std::string& line : InputLines(data, size)) {
+    const std::string bare = Bare(line);
     if (bare == "triggers" || bare == "endtriggers") continue;
     block += line + "\n";
   }
@@ -127,7 +155,87 @@ bool Play(const std::uint8_t* data, std::size_t size, const CFuzzScratchFolder& 
   return started;
 }
 
-std::string TriggerBlockOf(const char* path) {
+// The input as the description's builder takes a trigger block: cut at its
+// first zero, each line without the carriage return before its line feed.
+std::string FuzzedBlock(const std::uint8_t* data, std::size_t size) {
+  std::string block;
+  for (const std::string& line : InputLines(data, size)) block += Bare(line) + "\n";
+  return block;
+}
+
+// The running game of the proving ground that the fuzzed inputs play in.
+class CTrialGame {
+ public:
+  explicit CTrialGame(const CFuzzScratchFolder& folder) {
+    // The proving ground of the data set; its own triggers are replaced by
+    // each input's before they act (its first trigger waits for 2 s).
+    m_Options.strScenario = "TriggerTrial.scn";
+    m_Options.iLastFrame = 0x7FFFFFFF;
+    m_Options.strSaveFolder = folder.Path("");
+    m_Options.strDumpFolder = m_Options.strSaveFolder;
+    m_pSink = std::fopen("/dev/null", "wb");
+  }
+  ~CTrialGame() {
+    m_pRun.reset();
+    if (m_pSink != nullptr) std::fclose(m_pSink);
+  }
+  CTrialGame(const CTrialGame&) = delete;
+  CTrialGame& operator=(const CTrialGame&) = delete;
+
+  bool Start() {
+    if (m_pSink == nullptr) return false;
+    m_pRun = std::make_unique<CSimulation>(m_Options, m_pSink, m_pSink);
+    if (!m_pRun->Start() || g_pScenarioTriggers == nullptr) return false;
+    m_pTriggers = g_pScenarioTriggers;
+    m_pTriggers->LoadTriggerText("", -1);
+    return true;
+  }
+  // Whether the next input needs a fresh game.
+  bool Spent() const { return m_bSpent || m_iInputs >= kFuzzedInputsPerGame || g_pScenarioTriggers != m_pTriggers; }
+  // The block read in place of the triggers, run for the fuzzed frames,
+  // then dropped.
+  void Play(const std::string& block) {
+    ++m_iInputs;
+    try {
+      m_pTriggers->LoadTriggerText(block.c_str(), -1);
+      CallEveryFrame();
+      for (int i = 0; i < kFuzzedFrames; ++i)
+        if (!m_pRun->Step()) Fault("a frame failed");
+      if (g_pScenarioTriggers == m_pTriggers) m_pTriggers->LoadTriggerText("", -1);
+    } catch (CXxxCException&) {
+      m_bSpent = true;
+    }
+  }
+
+ private:
+  SSimulationOptions m_Options;
+  std::FILE* m_pSink = nullptr;
+  std::unique_ptr<CSimulation> m_pRun;
+  ScenarioTriggers* m_pTriggers = nullptr;
+  int m_iInputs = 0;
+  bool m_bSpent = false;
+};
+
+// The fuzzed path: the input played in the running game (a fresh one when
+// the last is spent); false when no game starts.
+bool PlayInRunningGame(const std::uint8_t* data, std::size_t size, const CFuzzScratchFolder& folder) {
+  // Kept to the end of the process: the game data it plays on is ended by
+  // the process's own exit.
+  static CTrialGame* game = nullptr;
+  if (game == nullptr || game->Spent()) {
+    delete game;
+    game = new CTrialGame(folder);
+    if (!game->Start()) {
+      delete game;
+      game = nullptr;
+      return false;
+    }
+  }
+  game->Play(FuzzedBlock(data, size));
+  return true;
+}
+
+std::string TriggerBlockOf(const std::string& path) {
   const std::string whole = ReadSource(path);
   const std::size_t from = whole.find("\ntriggers\n");
   const std::size_t to = whole.find("\nendtriggers\n");
@@ -138,7 +246,10 @@ std::string TriggerBlockOf(const char* path) {
 }  // namespace
 
 VORNA_FUZZ_TARGET(trigger_scenario) {
-  if (FuzzPlayWithGameData([&](CFuzzScratchFolder& folder) { return Play(data, size, folder); })) FuzzNoteAccepted();
+  const bool accepted = FuzzPlayWithGameData([&](CFuzzScratchFolder& folder) {
+    return FuzzRunsAlone() ? PlayInRunningGame(data, size, folder) : Play(data, size, folder);
+  });
+  if (accepted) FuzzNoteAccepted();
   return 0;
 }
 
@@ -149,8 +260,8 @@ VORNA_FUZZ_TARGET(trigger_scenario) {
 // conditions of another and the assignments of a third, in one text.
 VORNA_FUZZ_SEEDS(trigger_scenario) {
   FuzzSeeds seeds;
-  const std::string trial = TriggerBlockOf(VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.txt");
-  const std::string ford = TriggerBlockOf(VORNA_SOURCE_DIR "/data/scenarios/CinderFord.txt");
+  const std::string trial = TriggerBlockOf(VornaSourcePath("/data/scenarios/TriggerTrial.txt"));
+  const std::string ford = TriggerBlockOf(VornaSourcePath("/data/scenarios/CinderFord.txt"));
   seeds.push_back(FuzzBytesOf(trial));
   seeds.push_back(FuzzBytesOf(ford));
   std::string hostile = ford;

@@ -23,6 +23,7 @@
 #include "triggers/elements/TriggerElement.h"
 #include "triggers/elements/TriggerLineParser.h"
 #include "triggers/elements/TriggerOperators.h"
+#include "triggers/elements/TriggerRegistry.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
@@ -188,6 +189,32 @@ VORNA_FUZZ_SEEDS(trigger_section) {
     TriggerExpression expression;
     ParseTriggerExpression(expression, "-5 + (CHECK 2) * (COUNTDOWNTIMER) =/ (DELAYMS)");
     seeds.push_back(Written(R_EXPRESSION, [&](CXxxMemStream& s) { expression.Serialize(s); }));
+  }
+  {
+    // Every action class of the keyword table once, as a new element of it
+    // writes its record.
+    CXxxLinkChain chain;
+    for (LONG id = kFirstTriggerElementId; id <= kLastTriggerElementId; ++id)
+      if (ActionLine* action = CreateTriggerAction(id)) chain.AddTail(action);
+    seeds.push_back(Written(R_ACTIONS, [&](CXxxMemStream& s) { SerializeTriggerActions(chain, s); }));
+    chain.DeleteAll();
+  }
+  {
+    // Every value class once in one expression: its type id, a new
+    // element's record and a saved value.
+    seeds.push_back(Written(R_EXPRESSION, [&](CXxxMemStream& s) {
+      for (LONG id = kFirstTriggerElementId; id <= kLastTriggerElementId; ++id) {
+        std::unique_ptr<ValueLine> value(CreateTriggerValue(id));
+        if (value == nullptr) continue;
+        LONG type = id;
+        SerializeTriggerLong(s, type);
+        value->SerializeFields(s);
+        float saved = 0.0f;
+        SerializeTriggerFloat(s, saved);
+      }
+      LONG end = 0;
+      SerializeTriggerLong(s, end);
+    }));
   }
   {
     // Two trapped units and a player's switches of type 2.

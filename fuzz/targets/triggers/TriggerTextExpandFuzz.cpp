@@ -5,7 +5,7 @@
 // translation of "TE." and the key, the text to expand, a player name, then
 // variable names, each followed by 4 bytes of its value. The expansion
 // must end, stay within the memory its input bounds and never read past a
-// text.
+// text; so must the expanded text as the headless runner prints it.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "files/TextTable.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/interface/TriggerPresentationState.h"
 #include "triggers/TriggerTexts.h"
 
 namespace {
@@ -86,6 +87,9 @@ bool Read(const std::uint8_t* data, std::size_t size) {
     // Every placeholder is replaced at most once by a name or a number.
     const std::size_t bound = text->size() * (g_PlayerName.size() + 12) + 16;
     if (expanded.size() > bound) std::abort();
+    // As the headless runner prints it: a picture's three bytes become at
+    // most eight, a line break three.
+    if (ShownTextAsRead(expanded).size() > expanded.size() * 3) std::abort();
   }
   char field[64];
   CopyTriggerField(field, sizeof field, found);
@@ -128,5 +132,7 @@ VORNA_FUZZ_SEEDS(trigger_text_expand) {
                     2.5f),
           Seed({data, "OPEN", "", "stray \xAB bytes \xC2\xAB kept\\n", ""}),
           Seed({data, "MISSING", "", "{{{}}}{Player }{player 0007}", "{Player 2}"}),
-          WithValue(Seed({"", "", "", "{X}{X}{X}", "p"}), "{X}", 3.0e38f)};
+          WithValue(Seed({"", "", "", "{X}{X}{X}", "p"}), "{X}", 3.0e38f),
+          Seed({"", "", "", "\bFFFEFEFE\xEE\x80\x8ENOTE\\n\bFFE6D084{Player 1}\t\xEE\x80\x89\v\f\r\xEE\x80\x8F\bFF",
+                "Mira"})};
 }

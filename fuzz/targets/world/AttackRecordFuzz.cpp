@@ -1,6 +1,6 @@
 // One entity's attack record of a saved game (the part record, two weapon
-// records, the experience and the words after them, the weapons in use and
-// the places in the chains), read into an archer
+// records, the experience and the words after them, the weapons in use,
+// the places in the chains and the trap it holds), read into an archer
 // of a small game. The first byte chooses the read mode (0 or 3: a full
 // load gives the levels again from the experience), the rest is the
 // record. Whatever the bytes, the read ends in the record or in a result
@@ -15,9 +15,11 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "spells/forms/Digging.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/Weapon.h"
+#include "world/entities/EntityList.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
 #include "world/math/WorldStream.h"
@@ -141,5 +143,16 @@ VORNA_FUZZ_SEEDS(attack_record) {
   part->Activate();
   part->m_pTargetingThinker->Sleep(4);
   seeds.push_back(AttackFuzzSeed(1, game.Save()));
+  // Holding a trap (a trap start of each mode over the unit itself): the
+  // trap's chain closes the record, read plainly and as a full load.
+  CEntityList listed;
+  listed.AddEntity(part->m_pEntity);
+  for (DWORD mode : {CSpellAction_StartTrap::kModeLaunch, CSpellAction_StartTrap::kModeFire}) {
+    SetTrap(part->m_pEntity, &listed, mode);
+    const std::vector<BYTE> trapped = game.Save();
+    seeds.push_back(AttackFuzzSeed(0, trapped));
+    seeds.push_back(AttackFuzzSeed(1, trapped));
+  }
+  DeleteActionChain(&part->m_pTrapChain);
   return seeds;
 }

@@ -4,6 +4,14 @@
 // trigger record, or a whole trigger block. What reads is stepped for a few
 // frames (the corpse's states, the triggers' steps and aura checks) and
 // dumped.
+//
+// Alone in its program (libFuzzer) one game serves the whole run: each
+// input gets a fresh soldier and killer, in the slots and with the ids the
+// first ones had (the records name them), and everything the input made is
+// released at its end, so that the next input finds the game as the first
+// did.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,11 +62,8 @@ class CDieFuzzGame {
     // The server's own entity table, which the Die data releases into.
     m_pManager = g_pEntityManager;
     m_pManager->Init();
-    SEntity* root = &m_pManager->GetTable()[1];
-    m_pVictim = m_pManager->NewEntityOf(root, 2, 1);
-    m_pKiller = m_pManager->NewEntityOf(root, 2, 2);
-    m_pVictim->mpPos.eidMap = root->Id;
-    m_pKiller->mpPos.eidMap = root->Id;
+    m_Records.assign(std::begin(g_aPlayerRecords), std::end(g_aPlayerRecords));
+    MakeSoldiers();
   }
   ~CDieFuzzGame() {
     m_pManager->Release();
@@ -71,6 +76,32 @@ class CDieFuzzGame {
   CDieFuzzGame(const CDieFuzzGame&) = delete;
   CDieFuzzGame& operator=(const CDieFuzzGame&) = delete;
 
+  // The soldier and its killer; after the first pair each pair takes the
+  // first one's slots and ids.
+  void MakeSoldiers() {
+    SEntity* root = &m_pManager->GetTable()[1];
+    if (m_VictimId.uqId != 0) m_pManager->SetReservedId(m_VictimId);
+    m_pVictim = m_pManager->NewEntityOf(root, 2, 1);
+    if (m_KillerId.uqId != 0) m_pManager->SetReservedId(m_KillerId);
+    m_pKiller = m_pManager->NewEntityOf(root, 2, 2);
+    m_pVictim->mpPos.eidMap = root->Id;
+    m_pKiller->mpPos.eidMap = root->Id;
+    m_VictimId = m_pVictim->Id;
+    m_KillerId = m_pKiller->Id;
+    m_pServer->m_iServerFrame = 40;
+    m_pServer->m_iGameTime = 40 * 33;
+  }
+  bool HasSoldiers() const { return m_pVictim != nullptr; }
+  // Releases every entity but the root, and puts back the players'
+  // records the deaths counted in, as the game was made.
+  void DropSoldiers() {
+    SEntity* table = m_pManager->GetTable();
+    for (DWORD slot = m_pManager->GetHighestSlot(); slot > 1; --slot)
+      if (table[slot].Id.uqId != 0) m_pManager->ReleaseEntitySlot(&table[slot]);
+    std::copy(m_Records.begin(), m_Records.end(), std::begin(g_aPlayerRecords));
+    m_pVictim = nullptr;
+    m_pKiller = nullptr;
+  }
   // A corpse killed by the other soldier, holding one item trigger.
   void MakeCorpse() {
     g_pCAOnTrigger->AddItemTrigger(m_pVictim, &m_Types[3], m_pKiller->Id, nullptr, nullptr);
@@ -94,6 +125,10 @@ class CDieFuzzGame {
   CEntityManager* m_pManager = nullptr;
   SEntity* m_pVictim = nullptr;
   SEntity* m_pKiller = nullptr;
+  EntityId m_VictimId;
+  EntityId m_KillerId;
+  // The players' records as the game was made.
+  std::vector<SPlayerRecord> m_Records;
 };
 
 std::vector<BYTE> DieFuzzDieRecord(CDieFuzzGame& game) {
@@ -114,9 +149,7 @@ std::vector<BYTE> DieFuzzTriggerBlock(CDieFuzzGame&) {
   return out.GetBuffer();
 }
 
-bool ReadDieRecords(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return false;
-  CDieFuzzGame game;
+bool ReadDieRecordsInto(CDieFuzzGame& game, const std::uint8_t* data, std::size_t size) {
   game.MakeCorpse();
   const int reader = data[0] % 4;
   CWorldStream in(reader == 1 ? 0 : 3, data + 1, size - 1);
@@ -136,6 +169,21 @@ bool ReadDieRecords(const std::uint8_t* data, std::size_t size) {
   CAOnTrigger::STriggerInfo info;
   for (int i = 0; g_pCAOnTrigger->GetTriggerInfo(game.Victim(), i, &info); ++i) text += info.pszName;
   return true;
+}
+
+bool ReadDieRecords(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  if (FuzzRunsAlone()) {
+    static CDieFuzzGame game;
+    if (!game.HasSoldiers()) game.MakeSoldiers();
+    struct SDrop {
+      CDieFuzzGame& game;
+      ~SDrop() { game.DropSoldiers(); }
+    } drop{game};
+    return ReadDieRecordsInto(game, data, size);
+  }
+  CDieFuzzGame game;
+  return ReadDieRecordsInto(game, data, size);
 }
 
 }  // namespace

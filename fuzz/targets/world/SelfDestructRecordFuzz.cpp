@@ -85,10 +85,16 @@ class CSelfDestructFuzzGame {
       for (float& word : e->afMotion) word = 0.0f;
     }
   }
-  // Removes the bullet (when it still lives) and releases it.
+  // Removes the bullet (when it still lives) and releases it, and puts
+  // back what its release noted: the owner's list of removed types, which
+  // the game's types of this world never hold (they are no owner's).
+  // Nothing the input made then outlives it, so that the fuzzer's leak
+  // check, which looks at the whole heap whenever an input leaves more
+  // blocks than it found, has no cause to run.
   void DropBullet() {
     if (SEntity* old = m_BulletId.Resolve()) g_pCADie->Remove(old, 0);
     g_pCADie->Run();
+    for (SPlayerRecord& record : g_aPlayerRecords) record.entityTypeSet.Clear();
     m_pBullet = nullptr;
     m_BulletId = EntityId();
   }

@@ -130,17 +130,33 @@ TEST_F(PlayerStatSummaryTest, CountsAndScoresComeFromTheLatestSamples) {
   EXPECT_EQ(s.Field(-1), 0);
 }
 
-TEST_F(PlayerStatSummaryTest, AClosedPlayerWithoutSamplesHasOnlyHisCounters) {
-  // Once closed, his figures come from the shared history, which has no
-  // samples.
+// A player whose game has ended shows his own history as it stood then:
+// two closed players keep their own figures (the shared history, which
+// takes every closed player's later changes together, shows nobody).
+TEST_F(PlayerStatSummaryTest, AClosedPlayerShowsHisOwnHistoryAsItStoodAtHisEnd) {
   SetResource(3, 0, 250, 10, 40);
   SetCounters(3, 1, 5, 5, 5, 5, 5);
-  Stats(3).m_bClosed = 1;
+  Stats(3).Close(0);
+  SetResource(4, 0, 600, 0, 100);
+  SetCounters(4, 1, 9, 0, 2, 0, 1);
+  Stats(4).Close(0);
+  // Later changes reach the shared history, not theirs.
+  SetCounters(3, 1, 50, 0, 50, 0, 50);
   g_pSharedPlayerStatistics->m_iResearchCount = 2;
-  const SPlayerStatSummary s(3);
-  for (int i = 0; i < SPlayerStatSummary::kFieldCount; ++i) {
-    EXPECT_EQ(s.Field(i), i == 14 ? 2 : 0) << i;
-  }
+  Stats(3).m_iResearchCount = 1;
+  const SPlayerStatSummary three(3);
+  const SPlayerStatSummary four(4);
+  EXPECT_EQ(three.GoldHarvested, 250);
+  EXPECT_EQ(three.GoldBalance, 10);
+  EXPECT_EQ(three.GoldSpent, 40);
+  EXPECT_EQ(three.UnitsProduced, 5);
+  EXPECT_EQ(three.UnitsKilled, 5);
+  EXPECT_EQ(three.UnitsLost, 5);
+  EXPECT_EQ(three.ResearchesCompleted, 1);
+  EXPECT_EQ(four.GoldHarvested, 600);
+  EXPECT_EQ(four.GoldSpent, 100);
+  EXPECT_EQ((std::vector<LONG>{four.UnitsProduced, four.UnitsKilled, four.UnitsLost}), (std::vector<LONG>{9, 2, 1}));
+  EXPECT_EQ(four.ResearchesCompleted, 0);
   // Outside the slots nothing is read.
   const SPlayerStatSummary outside(15);
   EXPECT_EQ(outside.TotalScore, 0);

@@ -369,7 +369,7 @@ TEST_F(StatisticsMenuTest, FiguresPastTheBarRangeStillFillInProportion) {
   // 3 and 1.5 million give 3e9 and 1.5e9 thousandths: past 32 bits.
   Start(0, "Ann", 0, 1);
   Start(1, "Bob", 1, 2);
-  g_aPlayerRecords[0].aawCategoryCounters[1][1] = 60000;
+  g_aPlayerRecords[0].statistics.afProducedValue[1] = 60000.0f;
   Stats(0).m_afTotals[0] = 2940000.0f;
   Stats(1).m_afTotals[0] = 1500000.0f;
   CStatisticsMenu menu;

@@ -125,9 +125,10 @@ class StatisticsSdlTest : public dialog_driver_test::SdlGameDialogFixture {
       player->SetNationId(p.nation);
       player->SetColorId(p.slot + 1);
       if (p.slot == 5) player->SetCustomIcon(kSupplyIcons[2]);
-      WORD* row = g_aPlayerRecords[p.slot].aawCategoryCounters[1];
-      row[0] = 1;
-      row[1] = p.unitScore;
+      // One unit produced, with its score.
+      SPlayerStatisticsRecord& record = g_aPlayerRecords[p.slot].statistics;
+      record.adwNumTotalEntityProduced[1] = 1;
+      record.afProducedValue[1] = p.unitScore;
       const int gold = kStatisticsResources[0];
       m_pServer->m_pPlayerControl->m_apPlayers[p.slot]->m_pStatistics->m_afTotals[gold] = p.gold;
       g_aPlayerRecords[p.slot].afResources[gold] = p.gold;

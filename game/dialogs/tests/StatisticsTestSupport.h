@@ -46,16 +46,18 @@ class StatisticsFixture : public gamedialog_test::GameDialogFixture {
     Stats(slot).m_afTradeBalance[r] = balance;
     g_aPlayerRecords[slot].afResources[r] = harvested + balance - spent;
   }
-  // The five counters of a category row as the next sample takes them:
-  // produced count and score, killed count and score, lost count.
+  // Five figures of a category of the statistics record as the next
+  // sample takes them: produced count and score, killed count and score
+  // (over every threat type), lost count.
   static void SetCounters(int slot, int category, WORD produced, WORD producedScore, WORD killed, WORD killedScore,
                           WORD lost) {
-    WORD* row = g_aPlayerRecords[slot].aawCategoryCounters[category];
-    row[0] = produced;
-    row[1] = producedScore;
-    row[3 + 5 * 2] = killed;
-    row[3 + 5 * 3] = killedScore;
-    row[3] = lost;
+    SPlayerStatisticsRecord& record = g_aPlayerRecords[slot].statistics;
+    constexpr int all = kStatisticsThreatTypes;
+    record.adwNumTotalEntityProduced[category] = produced;
+    record.afProducedValue[category] = producedScore;
+    record.adwNumEntityKilledByThreat[category][all] = killed;
+    record.afKilledValue[category][all] = killedScore;
+    record.adwNumEntityLostByThreat[category][all] = lost;
   }
   GameServer* m_pServer = nullptr;
 };

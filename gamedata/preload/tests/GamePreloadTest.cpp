@@ -98,7 +98,8 @@ class CGamePreloadTest : public ::testing::Test {
     return setup;
   }
   // A type at table index `index` with one default object, a select sound
-  // (10) and a garrison sound (20).
+  // (descriptor 10, the first) and a garrison sound (descriptor 20, the
+  // second): shells name descriptors by their 1-based place.
   static void MakeType(SEntityType& type, LONG index, DWORD uniqueId, BYTE cType, DWORD race) {
     type.etiIndex = {index, uniqueId};
     type.cType = cType;
@@ -106,9 +107,9 @@ class CGamePreloadTest : public ::testing::Test {
     type.vsDefault.items.resize(1);
     type.vsDefault.items[0].iW3ObjectIndex = 1;
     type.SelectShell = std::make_unique<SelectShell>();
-    type.SelectShell->wSelectSound = 10;
+    type.SelectShell->wSelectSound = 1;
     type.GarrisonShell = std::make_unique<GarrisonShell>();
-    type.GarrisonShell->wGarrisonSound = 20;
+    type.GarrisonShell->wGarrisonSound = 2;
   }
 
   CLoadSwitches m_Switches;
@@ -234,7 +235,7 @@ TEST_F(CGamePreloadTest, ADieItemOfTheTypeItselfDoesNotRecurseAndOtherDieTypesAr
   MakeType(types[1], 2, 200, 3, kRace0);
   types[1].vsDefault.items[0].iW3ObjectIndex = 3;
   types[0].DieShell = std::make_unique<DieShell>();
-  types[0].DieShell->wDieSound = 30;
+  types[0].DieShell->wDieSound = 3;
   types[0].DieShell->dieItems.resize(3);
   types[0].DieShell->dieItems[0].eti = {1, 100};
   types[0].DieShell->dieItems[1].eti = {2, 200};

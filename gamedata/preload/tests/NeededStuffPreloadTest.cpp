@@ -40,7 +40,7 @@ class CNeededStuffPreloadTest : public ::testing::Test {
       type.vsDefault.items.resize(1);
       type.vsDefault.items[0].iW3ObjectIndex = i == 3 ? 2 : 1;
       type.SelectShell = std::make_unique<SelectShell>();
-      type.SelectShell->wSelectSound = 10;
+      type.SelectShell->wSelectSound = 1;  // the descriptor 10, the first
     }
     m_Types[1].ProduceShell = std::make_unique<ProduceShell>();
     m_Types[1].ProduceShell->produceableTypes.resize(1);

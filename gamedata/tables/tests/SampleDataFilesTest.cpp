@@ -17,7 +17,14 @@
 #include <sstream>
 #include <string>
 
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EconomyShells.h"
+#include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/EntityTypeTable.h"
+#include "gamedata/entities/MovementShells.h"
+#include "gamedata/preload/GamePreload.h"
+#include "gamedata/sounds/SoundDesc.h"
 #include "gamedata/tables/tests/GameOrcTestSupport.h"
 
 #include "VornaTestPaths.h"
@@ -132,7 +139,77 @@ TEST(SampleDataFiles, EveryNamedFileIsThereOrMadeByALaterSubsystem) {
   for (const std::string& name : later) {
     EXPECT_TRUE(named.count(name) != 0) << name << " is listed as made later but the data does not name it";
     EXPECT_TRUE(present.count(name) == 0) << name << " is listed as made later but is in data/Archive";
+    // Every sound the data names is made from data/sounds/ now.
+    const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    EXPECT_TRUE(ext != ".ogg" && ext != ".wav") << name << " is a sound: data/sounds/ makes every sound";
   }
+}
+
+// A sound descriptor that plays: one variant or more, each with a file.
+bool Plays(const SoundDesc* desc) {
+  if (desc == nullptr || desc->sounds.GetCount() == 0) return false;
+  for (int k = 0; k < desc->sounds.GetCount(); ++k)
+    if (desc->sounds[k].iSoundIndex.GetLength() == 0) return false;
+  return true;
+}
+
+// Every sound the sample's types, its interface and its music name has a
+// descriptor with files: the types' shells by 1-based place, the interface's
+// fixed sounds, the menus' two, the leave jingles and the fourteen race
+// sounds of race 0 (every sample player is human) by id.
+TEST(SampleDataFiles, EverySoundTheSampleNamesHasADescriptorWithFiles) {
+  const std::string source = std::string(VORNA_SOURCE_DIR) + "/data/GameOrc/Game.xml";
+  std::ifstream in(source, std::ios::binary);
+  const Bytes xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CGameDataTables tables;
+  tables.SetEntityTypes(std::make_unique<CEntityTypeTable>());
+  tables.Reset(GAMEDATA_LOAD_TABLES | GAMEDATA_LOAD_ENTITY_TYPES);
+  ASSERT_EQ(LoadImage(tables, xml, true), 0u) << source;
+  const CSoundEventTable& sounds = tables.m_SoundEvents;
+  const auto byIndex = [&](int index) { return index >= 1 && index <= sounds.GetCount() ? sounds.GetAt(index - 1) : nullptr; };
+  const auto byId = [&](DWORD id) -> const SoundDesc* {
+    for (int i = 0; i < sounds.GetCount(); ++i)
+      if (sounds.GetAt(i)->dwUniqueId == id) return sounds.GetAt(i);
+    return nullptr;
+  };
+  auto* types = dynamic_cast<CEntityTypeTable*>(tables.GetEntityTypes());
+  ASSERT_NE(types, nullptr);
+  int named = 0;
+  for (int i = 0; i < types->GetCount(); ++i) {
+    const SEntityType& type = *types->GetAt(i);
+    std::vector<std::pair<const char*, WORD>> fields = {
+        {"wAmbientSound1", type.wAmbientSound1}, {"wAmbientSound2", type.wAmbientSound2},
+        {"wAmbientSound3", type.wAmbientSound3}};
+    if (type.SelectShell) {
+      fields.push_back({"wSelectSound", type.SelectShell->wSelectSound});
+      fields.push_back({"wMultiSelectSound", type.SelectShell->wMultiSelectSound});
+    }
+    if (type.MoveShell) fields.push_back({"MoveShell wCommandSound", type.MoveShell->wCommandSound});
+    if (type.AttackShell) fields.push_back({"AttackShell wCommandSound", type.AttackShell->wCommandSound});
+    if (type.DieShell) fields.push_back({"wDieSound", type.DieShell->wDieSound});
+    if (type.GarrisonShell) {
+      fields.push_back({"wGarrisonSound", type.GarrisonShell->wGarrisonSound});
+      fields.push_back({"wUngarrisonSound", type.GarrisonShell->wUngarrisonSound});
+    }
+    if (type.OnProduceShell) fields.push_back({"wBirthSound", type.OnProduceShell->OnFinish.wBirthSound});
+    if (type.SelfDestructShell) fields.push_back({"wDestructSound", type.SelfDestructShell->wDestructSound});
+    if (type.OnHarvestShell) {
+      fields.push_back({"wHarvestSound_Empire", type.OnHarvestShell->wHarvestSound_Empire});
+      fields.push_back({"wHarvestSound_Beast", type.OnHarvestShell->wHarvestSound_Beast});
+      fields.push_back({"wHarvestSound_Fallen", type.OnHarvestShell->wHarvestSound_Fallen});
+    }
+    for (const auto& [field, index] : fields) {
+      if (index == 0) continue;
+      ++named;
+      EXPECT_TRUE(Plays(byIndex(index))) << type.szName.GetText() << " " << field << " " << index;
+    }
+  }
+  EXPECT_GT(named, 0);
+  std::vector<DWORD> ids(std::begin(kPreloadFixedSoundIds), std::end(kPreloadFixedSoundIds));
+  for (int slot = 0; slot < kPreloadRaceSoundSlots; ++slot) ids.push_back(g_adwPreloadRaceSounds[slot][0]);
+  // The menus' music and click; the leave jingle of race 0, lost and won.
+  for (DWORD id : {171019u, 6612558u, 75883904u, 75883905u}) ids.push_back(id);
+  for (DWORD id : ids) EXPECT_TRUE(Plays(byId(id))) << "sound id " << id;
 }
 
 }  // namespace

@@ -189,6 +189,25 @@ TEST_F(DebugPanelsTest, ListenerRecordsBuildsAndCountsResearchesButNotMorphs) {
   EXPECT_EQ(Stats(1)->m_iResearchCount, 1);
 }
 
+// The production queue names what it finished by its unique number, with
+// the building that made it as the first entity: the research is counted
+// and enters the build order, not the building.
+TEST_F(DebugPanelsTest, AFinishedProductIsTheTypeItsNumberNames) {
+  GSMessageControl* hub = w->Server()->m_pMessageControl;
+  SEntityType& research = w->World().Type(TT_TREE);
+  research.cType = 8;
+  ASSERT_EQ(GetEntityTypeByUniqueId(research.etiIndex.dwUniqueId), &research);
+  SEntity* producer = w->Spawn(TT_SOLDIER, 10, 10, 1);
+  {
+    GSPlayerMessageControl listener(hub);
+    hub->PostMessage(20, &producer->Id, nullptr, static_cast<LONG>(research.etiIndex.dwUniqueId), 1, nullptr);
+    listener.Drain();
+  }
+  EXPECT_EQ(Stats(1)->m_iResearchCount, 1);
+  ASSERT_EQ(Stats(1)->m_BuildOrder.GetCount(), 1u);
+  EXPECT_EQ(Stats(1)->m_BuildOrder[0].dwType, DWORD(TT_TREE));
+}
+
 class CPanelsTestLocation : public ITriggerLocationDebug {
  public:
   void Dump(std::string& text) const override { text += dump; }

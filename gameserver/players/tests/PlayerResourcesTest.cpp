@@ -11,6 +11,9 @@
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/players/tests/PlayersTestSupport.h"
+#include "spells/damage/DeathActions.h"
+#include "world/attributes/death/DiePart.h"
+#include "world/attributes/harvest/Harvest.h"
 #include "world/entities/Entity.h"
 
 namespace {
@@ -192,6 +195,38 @@ TEST_F(PlayerResourcesServer, HarvestedAndReceivedAmountsFeedTheHistoryTheGather
   EXPECT_FLOAT_EQ(statistics->m_afTotals[1], 50);
   EXPECT_FLOAT_EQ(g_pSharedPlayerStatistics->m_afTotals[1], 10);
   EXPECT_FLOAT_EQ(g_pSharedPlayerStatistics->m_afReceived[1], 10);
+}
+
+// The reasons the game credits resources with: a worker's delivery and a
+// bounty are harvested (and received), refunds are neither, so that what
+// was spent and given back cancels out of the spent figure.
+TEST_F(PlayerResourcesServer, DeliveriesAndBountiesAreHarvestedAndRefundsAreNot) {
+  struct SCase {
+    const char* what;
+    DWORD reason;
+    float totals;
+    float received;
+  };
+  const SCase cases[] = {{"delivery", kHarvestDeliverReason, 10, 10},
+                         {"bounty", kDieBountyReason, 10, 10},
+                         {"demolition refund", kDemolitionRefundReason, 0, 0},
+                         {"cancelled production or site", 0, 0, 0}};
+  for (const SCase& c : cases) {
+    ResetPlayerRecords();
+    SPlayerRecord& player = g_aPlayerRecords[3];
+    player.CreateIncomeMeters();
+    PlayerStatistics* statistics = Player(3)->m_pStatistics;
+    *statistics = PlayerStatistics(Player(3));
+    const float amounts[4] = {10, 0, 0, 0};
+    CPlayerResources::Add(player, amounts, c.reason, nullptr);
+    EXPECT_FLOAT_EQ(player.afResources[0], 10) << c.what;
+    EXPECT_FLOAT_EQ(statistics->m_afTotals[0], c.totals) << c.what;
+    EXPECT_FLOAT_EQ(statistics->m_afReceived[0], c.received) << c.what;
+    EXPECT_FLOAT_EQ(player.afResourceGathered[0], c.totals) << c.what;
+    // Spent is what came in less what the player has.
+    statistics->Sample();
+    EXPECT_FLOAT_EQ(statistics->m_aResourceSeries[4][0][0], c.totals - 10) << c.what;
+  }
 }
 
 TEST_F(PlayerResourcesServer, SettingResourcesMovesTheScoreUnweightedAndSetsTheTotals) {

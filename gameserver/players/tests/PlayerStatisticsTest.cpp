@@ -77,11 +77,22 @@ TEST_F(Statistics, ASampleTakesAmountsBlocksSpentAndTheCategoryCounters) {
     s.m_afReceived[r] = 100.0f + r;
     s.m_afTotals[r] = 50.0f + r;
   }
-  for (int i = 0; i < kCategoryCounterCount; ++i) {
-    record.aawCategoryCounters[1][i] = static_cast<WORD>(100 + i);
-    record.aawCategoryCounters[2][i] = static_cast<WORD>(200 + i);
-    record.aawCategoryCounters[8][i] = static_cast<WORD>(800 + i);
+  // Per category of the statistics record: produced, killed and lost,
+  // each count with its value; threat column 4 holds every threat type.
+  SPlayerStatisticsRecord& r = record.statistics;
+  for (int c : {1, 2, 8}) {
+    r.adwNumTotalEntityProduced[c] = 100 * c + 1;
+    r.afProducedValue[c] = 100.0f * c + 2.75f;
+    for (int k = 0; k < kStatisticsThreatColumns; ++k) {
+      r.adwNumEntityKilledByThreat[c][k] = 100 * c + 10 + k;
+      r.afKilledValue[c][k] = 100.0f * c + 20.5f + k;
+      r.adwNumEntityLostByThreat[c][k] = 100 * c + 30 + k;
+      r.afLostValue[c][k] = 100.0f * c + 40.9f + k;
+    }
   }
+  // Other categories and the kind counters stay out of the samples.
+  r.adwNumTotalEntityProduced[3] = 7;
+  record.aawCategoryCounters[1][0] = 55;
   s.Sample();
   ASSERT_EQ(s.m_aResourceSeries[0].GetCount(), 1u);
   EXPECT_EQ(s.m_aResourceSeries[0][0], (SResourceSample{10, 20, 40}));
@@ -89,11 +100,12 @@ TEST_F(Statistics, ASampleTakesAmountsBlocksSpentAndTheCategoryCounters) {
   EXPECT_EQ(s.m_aResourceSeries[2][0], (SResourceSample{100, 101, 103}));
   EXPECT_EQ(s.m_aResourceSeries[3][0], (SResourceSample{50, 51, 53}));
   EXPECT_EQ(s.m_aResourceSeries[4][0], (SResourceSample{50 + 1 - 10, 51 + 2 - 20, 53 + 4 - 40}));
-  // Single counters 0 and 1, then the first counters of the third, fourth,
-  // first and second sets of five.
-  EXPECT_EQ(s.m_aCounterSeries[0][0], (SCounterSample{100, 101, 113, 118, 103, 108}));
-  EXPECT_EQ(s.m_aCounterSeries[1][0], (SCounterSample{200, 201, 213, 218, 203, 208}));
-  EXPECT_EQ(s.m_aCounterSeries[2][0], (SCounterSample{800, 801, 813, 818, 803, 808}));
+  // Produced, killed and lost, counts and the whole parts of the values,
+  // the kills and losses over all threat types; units, buildings and the
+  // category 8.
+  EXPECT_EQ(s.m_aCounterSeries[0][0], (SCounterSample{101, 102, 114, 124, 134, 144}));
+  EXPECT_EQ(s.m_aCounterSeries[1][0], (SCounterSample{201, 202, 214, 224, 234, 244}));
+  EXPECT_EQ(s.m_aCounterSeries[2][0], (SCounterSample{801, 802, 814, 824, 834, 844}));
   EXPECT_EQ(s.m_Army.GetCount(), 0u);
   // The shared history has no player and takes no samples.
   g_pSharedPlayerStatistics->Sample();
@@ -179,11 +191,16 @@ TEST(ArmySample, PeasantsSoldiersTheirHitPointsAndProductionCosts) {
   soldierType.OnProduceShell->resources.af[2] = 99;
   soldierType.OnProduceShell->resources.af[3] = 30;
   int data = 0;
+  // A peasant has harvest data, and attacks and walks too.
   SEntity peasant{};
   peasant.Owner = 2;
-  peasant.apData[ED_ONGATHER] = &data;
+  peasant.apData[ED_HARVEST] = &data;
   peasant.apData[ED_ATTACK] = &data;
   peasant.apData[ED_MOVE] = &data;
+  // What is harvested (a mine) is neither.
+  SEntity mine{};
+  mine.Owner = 2;
+  mine.apData[ED_ONGATHER] = &data;
   SEntity soldier{};
   soldier.Owner = 2;
   soldier.pType = &soldierType;
@@ -197,12 +214,13 @@ TEST(ArmySample, PeasantsSoldiersTheirHitPointsAndProductionCosts) {
   SEntity dying{};
   dying.Owner = 2;
   dying.DeadTime = 5;
-  dying.apData[ED_ONGATHER] = &data;
+  dying.apData[ED_HARVEST] = &data;
   SEntity stranger{};
   stranger.Owner = 200;
-  stranger.apData[ED_ONGATHER] = &data;
+  stranger.apData[ED_HARVEST] = &data;
   SArmySample rows[kPlayerSlotCount];
-  for (const SEntity* e : {&peasant, &soldier, &soldier, &tower, &dying, &stranger}) AddEntityToArmySample(e, rows);
+  for (const SEntity* e : {&peasant, &soldier, &soldier, &tower, &mine, &dying, &stranger})
+    AddEntityToArmySample(e, rows);
   EXPECT_EQ(rows[2].iPeasants, 1);
   EXPECT_EQ(rows[2].iSoldiers, 2);
   EXPECT_EQ(rows[2].fHp, 80.0f);

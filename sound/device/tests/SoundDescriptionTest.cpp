@@ -97,8 +97,11 @@ TEST(SoundDescription, SampleDataSoundsLoad) {
     ++count;
   }
   // The menu's music and click; a death, a hit, a launch, three selection
-  // answers and an announcement.
-  EXPECT_EQ(count, 9);
+  // answers, two move answers, an attack answer, three annoyed answers and
+  // a ready sound; the game's music, the leave jingles (lost and won); the
+  // race's thirteen announcements (the refused site among them) and four
+  // interface sounds (the site placed, the message and the two quest ends).
+  EXPECT_EQ(count, 35);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/errors/XxxLog.h"
 
 #include "sound/device/SampleData.h"
 #include "sound/engine/SampleStore.h"
@@ -131,6 +134,37 @@ TEST_F(SampleStoreTest, RefusedLoads) {
     EXPECT_EQ(m_Store.Find("junk.wav"), nullptr) << withDevice;
     EXPECT_EQ(m_Device.GetSampleCount(), 0) << withDevice;
   }
+}
+
+// How often the log holds the text after its first `from` bytes.
+int LogCount(const std::string& text, std::size_t from) {
+  const std::string log = XxxMainLogText().substr(from);
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(SampleStoreTest, AMissingOrUnreadableFileIsLoggedOnceAndPlaysNothing) {
+  InitWithDevice();
+  const std::string missing = "Sound: (WARNING) the sound file \"gone.wav\" is missing (0x80048801)";
+  const std::string junk = "Sound: (WARNING) the sound file \"junk.wav\" cannot be read (0x80048001)";
+  const std::size_t from = XxxMainLogText().size();
+  // A direct load twice, and a put-off one asked for data three times.
+  EXPECT_EQ(m_Store.Load("gone.wav", false, 1), nullptr);
+  EXPECT_EQ(m_Store.Load("gone.wav", false, 1), nullptr);
+  se::CSample* later = m_Store.Load("junk.wav", true, 1);
+  ASSERT_NE(later, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(later->GetData(), nullptr);
+  EXPECT_EQ(m_Source.Opens("junk.wav"), 3);
+  EXPECT_EQ(LogCount(missing, from), 1);
+  EXPECT_EQ(LogCount(junk, from), 1);
+  EXPECT_EQ(m_Store.GetReported(), (std::vector<std::string>{"gone.wav", "junk.wav"}));
+  // A readable file is never reported.
+  se::CSample* good = m_Store.Load("a.wav", false, 1);
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(m_Store.GetReported().size(), 2u);
+  good->Release();
+  later->Release();
 }
 
 TEST_F(SampleStoreTest, WithoutADeviceTheStoreKnowsLengths) {

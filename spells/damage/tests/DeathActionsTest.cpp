@@ -420,6 +420,25 @@ TEST_F(DeathActionsTest, TheRawActionsSaveTheirImagesAfterThreeZeroWords) {
   percent.insert(percent.end(), {1, 0, 0, 0});
   cases.push_back({"CSpellAction_PercentDamage",
                    [] { return XxxNewStruct<CSpellAction_PercentDamage>(0, 33.0f, true); }, percent});
+  // The standard element with a range, a drawn amount and a hit visual:
+  // damage type, minimum, maximum, mean, mode (padded), amount, hit visual
+  // type, show word.
+  std::vector<BYTE> range;
+  PutDword(range, 2);
+  for (float v : {6.0f, 14.0f, 10.0f}) PutFloat(range, v);
+  range.insert(range.end(), {1, 0, 0, 0});
+  PutFloat(range, 11.5f);
+  PutDword(range, 7);
+  PutDword(range, 1007);
+  cases.push_back({"_TAE_StandardHpModify",
+                   [] {
+                     auto* hit = XxxNewStruct<_TAE_StandardHpModify>(0, DWORD{2}, 6.0f, 14.0f, BYTE{1});
+                     hit->m_fAmount = 11.5f;
+                     hit->m_dwHitVisualType = 7;
+                     hit->m_dwShowHitVisual = 1007;
+                     return hit;
+                   },
+                   range});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ElementPtr element(c.make());

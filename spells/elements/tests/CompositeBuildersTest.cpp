@@ -120,6 +120,9 @@ TEST(CompositeBuilders, HitPointRowsSetTheirAmountsModesAndHitVisuals) {
     DWORD showVisual;
   } cases[] = {
       {"#10001 2 {1,3} 7.5", 7.5f, 7.5f, 1, 0, 0},
+      // A range: its own minimum and maximum; the last three words are
+      // read and left unused.
+      {"#10002 6 {1,3} 4.5 12 8 3 2", 4.5f, 12.0f, 1, 0, 0},
       {"#10044 2 {1,2} 4", 4.0f, 4.0f, 2, 0, 0},
       {"#30001 3 {1,2} 6 {77,9}", 6.0f, 6.0f, 2, 9, 77},
       {"#30002 3 {1,2} 6 {77,9}", 6.0f, 6.0f, 1, 9, 77},

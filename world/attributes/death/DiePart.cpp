@@ -16,6 +16,7 @@
 #include "gameserver/grid/WorldGrid.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerResources.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/AttributeContainer.h"
@@ -304,7 +305,7 @@ bool CDiePart::Kill() {
     CAAttack::AddKill(killer);
     CAttackPart* killerAttack = CAAttack::GetAttackPart(killer);
     if (killerAttack != nullptr && victimAttack != nullptr && IsPlayerEnemyOf(killer->Owner, entity->Owner)) {
-      if (killer->Owner < kPlayerSlotCount) g_aPlayerRecords[killer->Owner].fExperienceGained += xp;
+      if (PlayerStatistics* statistics = GetPlayerStatisticsTarget(killer->Owner)) statistics->AddExperienceGained(xp);
       ApplyExperienceStep(killer, xp);
     }
   }

@@ -537,8 +537,10 @@ void ProducePart::Unqueue(ProduceItem* item, bool silent) {
   if (it == m_Waiting.end()) return;
   AddQueued(*item, -1);
   SPlayerRecord* owner = PqPlayer(item->ucOwner);
+  // The refund gives back what the order paid: no harvest, so the
+  // statistics count it off what was spent, as a cancelled running item's.
   if (!silent && PqQueuePays() && owner != nullptr)
-    CPlayerResources::Add(*owner, GetProductCost(item->GetProductType()), 2, m_pEntity);
+    CPlayerResources::Add(*owner, GetProductCost(item->GetProductType()), 0, m_pEntity);
   m_Waiting.erase(it);
 }
 

@@ -11,6 +11,7 @@
 #include "gamedata/entities/FootprintShells.h"
 #include "gamedata/tables/RaceTable.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/death/DieController.h"
@@ -451,6 +452,18 @@ TEST_F(DieControllerTest, TheKillerOfAnEnemyGainsTheExperienceValue) {
   w->World().Type(TT_SOLDIER).AttackShell->levelUps[0].xpValue = 100.0f;
   SEntity* killer = w->Spawn(TT_SOLDIER, 20, 20, 2);
   SEntity* victim = w->Spawn(TT_SOLDIER, 10, 10, 1);
+  // The killer's player has its statistics history (the player control's).
+  CGSPlayer player(nullptr, &g_aPlayerRecords[2]);
+  PlayerStatistics history(&player);
+  player.m_pStatistics = &history;
+  CGSPlayer* players[kPlayerSlotCount] = {};
+  players[2] = &player;
+  CGSPlayer** const keptPlayers = g_ppGSPlayers;
+  g_ppGSPlayers = players;
+  struct SKeep {
+    CGSPlayer** kept;
+    ~SKeep() { g_ppGSPlayers = kept; }
+  } keep{keptPlayers};
   g_aPlayerRecords[2].aucRelations[1] = kRelationEnemy;
   ASSERT_TRUE(IsPlayerEnemyOf(2, 1));
   EXPECT_EQ(g_pCADie->GetXpValue(victim), 7.0f);
@@ -460,7 +473,7 @@ TEST_F(DieControllerTest, TheKillerOfAnEnemyGainsTheExperienceValue) {
   g_pCADie->Think();
   EXPECT_EQ(CAAttack::GetKillCount(killer), 1);
   EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 7.0f);
-  EXPECT_EQ(g_aPlayerRecords[2].fExperienceGained, 7.0f);
+  EXPECT_EQ(history.GetExperienceGained(), 7.0f);
   EXPECT_EQ(g_aPlayerRecords[2].dwKills, 1u);
   // The victim's player lost one of the type; the killer's player killed
   // one.
@@ -472,6 +485,7 @@ TEST_F(DieControllerTest, TheKillerOfAnEnemyGainsTheExperienceValue) {
   g_pCADie->Kill(neutral, 0, 0, killer, 255);
   g_pCADie->Think();
   EXPECT_EQ(CAAttack::GetAttackPart(killer)->m_fExperience, 7.0f);
+  EXPECT_EQ(history.GetExperienceGained(), 7.0f);
   EXPECT_EQ(CAAttack::GetKillCount(killer), 1);
 }
 
