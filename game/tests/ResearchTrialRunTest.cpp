@@ -24,8 +24,8 @@
 namespace research_trial_test {
 
 constexpr const char* kResearchScenario = "ResearchTrial.scn";
-constexpr const char* kResearchScript = VORNA_SOURCE_DIR "/data/scenarios/ResearchTrial.script";
-constexpr const char* kResearchPinned = VORNA_SOURCE_DIR "/game/tests/data/ResearchTrial.expected";
+std::string ResearchScriptPath() { return VornaSourcePath("/data/scenarios/ResearchTrial.script"); }
+std::string ResearchPinnedPath() { return VornaSourcePath("/game/tests/data/ResearchTrial.expected"); }
 constexpr LONG kResearchFrames = 900;
 constexpr const char* kResearchRepin = "VORNA_REPIN_RESEARCHTRIAL";
 // The Cottage the Mason built and the Recruit the hall made after the
@@ -48,7 +48,7 @@ class ResearchTrialRun : public SimTestRunFixture {
 
   SSimulationOptions Options(const std::string& entities, LONG frames = kResearchFrames) const {
     SSimulationOptions options = FolderOptions(kResearchScenario, frames);
-    options.strScriptPath = kResearchScript;
+    options.strScriptPath = ResearchScriptPath();
     options.strEntitiesPath = (m_Folder / entities).string();
     return options;
   }
@@ -69,27 +69,18 @@ class ResearchTrialRun : public SimTestRunFixture {
   }
 
   void ExpectContinuedAgrees(LONG frame) {
-    const SSavedRuns runs = RunSavedAndContinued(Options("end.entities"), frame, "between.sav");
+    RunTrialContinued(Options("end.entities"), frame, kResearchFrames);
     ASSERT_FALSE(HasFailure());
-    const std::vector<std::string>& states = runs.whole.states;
-    ASSERT_EQ(states.size(), static_cast<std::size_t>(kResearchFrames / 30));
-    const std::vector<std::string> tail(states.begin() + frame / 30, states.end());
-    EXPECT_EQ(runs.loaded.states, tail);
     ExpectTheEnd(Entities("end.entities"));
   }
 };
 
 TEST_F(ResearchTrialRun, TwoProcessesPrintThePinnedOutput) {
-  const SRun first = Run(Options("first.entities"), "first");
-  const SRun second = Run(Options("second.entities"), "second");
-  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
-  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
-  EXPECT_EQ(first.out, second.out);
-  const std::string entities = Entities("first.entities");
-  EXPECT_EQ(entities, Entities("second.entities"));
-  ASSERT_EQ(first.states.size(), static_cast<std::size_t>(kResearchFrames / 30));
+  std::string entities;
+  const SRun first = RunTrialTwice([&](const std::string& name) { return Options(name); }, entities);
+  ASSERT_FALSE(HasFailure());
   ExpectTheEnd(entities);
-  SimTestCheckPinned(first.out + "entities\n" + entities, kResearchPinned, kResearchRepin, "research trial");
+  SimTestCheckPinned(first.out + "entities\n" + entities, ResearchPinnedPath(), kResearchRepin, "research trial");
 }
 
 // Between its two casts of Take Arms the Recruit is a Mason: it laid its
