@@ -217,11 +217,14 @@ INT CMenuMessageBox::OnButtonClicked(CGuiButton* button) {
 INT CMenuMessageBox::OnKeyEvent(const SGuiKeyEvent& event, INT down) {
   CGuiButton* escape = FindButtonOfId(MENUMB_CANCEL);
   if (escape == nullptr) escape = FindButtonOfId(MENUMB_NO);
-  if (escape == nullptr && GetButtonId(1) == 0 && GetButtonId(2) == 0) escape = FindButtonOfId(GetButtonId(0));
   CGuiButton* first = nullptr;
+  INT shown = 0;
   for (CGuiButton* button : m_apButtons) {
-    if (first == nullptr && button->IsVisible()) first = button;
+    if (!button->IsVisible()) continue;
+    if (first == nullptr) first = button;
+    ++shown;
   }
+  if (escape == nullptr && shown == 1) escape = first;
   if (MenuPressKeyButton(event, down, first, escape)) return 1;
   return CGuiWindow::OnKeyEvent(event, down);
 }
