@@ -79,6 +79,9 @@ CMenuMessageBox::CMenuMessageBox()
   CW3Texture* plain = g_pGui != nullptr ? g_pGui->m_apPieces[GUI_PIECE_LIGHT] : nullptr;
   SetBackground(plain);
   SetPropertyByName("BackgroundMode", static_cast<INT>(GUI_TEXTUREMODE_STRECHED));
+  // Without a title bar the controls start just inside the frame.
+  const INT inset = GetFrameSize() + 1;
+  SetClientRect(SRect{inset, inset, kBoxRect.Width() - inset, kBoxRect.Height() - inset});
   m_pCaption = new CGuiLabel("CaptionLbl", kCaptionRect);
   m_pText = new CGuiLabel("TextLbl", kTextRect);
   SetMenuLabelText(m_pCaption, "");

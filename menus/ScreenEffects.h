@@ -7,7 +7,9 @@
 
 inline constexpr char MENU_SHADE_NAME[] = "MenuShade";
 inline constexpr BYTE MENU_SHADE_TRANSPARENCY = 170;
-inline constexpr DWORD MENU_SHADE_COLOUR = 0xFF000000u;
+// Black as a tint: no alpha, so that the transparency gives it, and not 0,
+// which the background drawing takes for "untinted".
+inline constexpr DWORD MENU_SHADE_COLOUR = 0x00010101u;
 
 namespace ui {
 

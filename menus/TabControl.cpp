@@ -49,6 +49,8 @@ void CTabControl::Attach(CGuiWindow* window, bool withScrollButtons, bool withCl
     m_pClient->SetPropertyByName("Frame", static_cast<INT>(GUI_FRAME_NOFRAME));
     m_pClient->SetPropertyByName("TitleBarHeight", static_cast<BYTE>(0));
     m_pClient->SetBackground(nullptr);
+    // Without frame and title bar the tabs start at the area's corner.
+    m_pClient->SetClientRect(SRect{0, 0, r.Width(), r.Height()});
     window->AddChild(m_pClient);
   }
   if (withCloseButton) {

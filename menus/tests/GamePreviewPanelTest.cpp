@@ -170,6 +170,19 @@ TEST_F(GamePreviewPanelTest, TheFrameSurroundsThePictureAndAHostWithoutOneGetsTh
   EXPECT_EQ(m_Panel.GetOwnFrame()->GetParent(), other);
 }
 
+TEST_F(GamePreviewPanelTest, TheMinimapLabelDrawsThePictureInItsMiddle) {
+  CGuiWindow* host = Host();
+  CGameFileRecordBuilder(m_File).Level(128, 96, 150, 100, Gradient);
+  m_Panel.Attach(host);
+  m_Panel.SetGameFile(&m_File);
+  DrawAlone(*Minimap(host));
+  const auto quads = QuadsOf(m_Panel.GetMinimapPicture());
+  ASSERT_EQ(quads.size(), 1u);
+  // The label at (10, 10, 210, 210) centres the 150 x 100 part of the map.
+  EXPECT_EQ(quads[0].dest, (SRect{35, 60, 185, 160}));
+  EXPECT_EQ(quads[0].colour, 0xFFFFFFFFu);
+}
+
 TEST_F(GamePreviewPanelTest, TheRecordsTextsFillTheLabels) {
   CGuiWindow* host = Host();
   CGameFileRecordBuilder(m_File)
