@@ -186,7 +186,7 @@ void BuildMenus() {
   if (g_FrontEnd.pMainMenu == nullptr) {
     CGuiDesktop* menu = MakeScreenDesktop("MainMenu");
     auto* title = new CGuiLabel("Title", SRect{440, 200, 840, 260});
-    title->SetPropertyByName("Text", "Vorna");
+    title->SetPropertyByName("Text", "");
     title->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
     menu->AddChild(title);
     AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
@@ -208,6 +208,9 @@ int RunMainMenuLoop(bool& displayModeChanged) {
   if (g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
   BuildMenus();
   CGuiDesktop* menu = g_FrontEnd.pMainMenu;
+  if (CGuiObject* title = menu->FindChild("Title", true); title != nullptr && !g_FrontEnd.actions.title.empty()) {
+    title->SetPropertyByName("Text", g_FrontEnd.actions.title.c_str());
+  }
   CGuiObject* skirmish = menu->FindChild("Skirmish", true);
   auto* load = dynamic_cast<CGuiButton*>(menu->FindChild("Load", true));
   const auto enableLoad = [load] {

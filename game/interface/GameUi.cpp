@@ -42,6 +42,7 @@
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
+#include "platform/win32/Win32ProcessSignals.h"
 #include "platform/win32/Win32Time.h"
 #include "game/dialogs/GameFileDialogSupport.h"
 #include "ui/UiTextTable.h"
@@ -236,6 +237,7 @@ void HeadCount(int id, LONG& used, LONG& limit) {
 // ---- the default loop calls ------------------------------------------------
 
 bool IGameUiLoopCalls::PumpMessages() { return GuiPumpMessages(); }
+bool IGameUiLoopCalls::StopRequested() { return GuiStopRequested(); }
 void IGameUiLoopCalls::GameControlThink() { g_GameControl.Think(); }
 void IGameUiLoopCalls::RenderFrame() { GuiRenderFrame(); }
 DWORD IGameUiLoopCalls::GameTime() {
@@ -441,9 +443,12 @@ int GameUI::RunGameLoop() {
       CMeasureScope events(kMeasureGuiEvents);
       PassGuard("Gui Event crash", [&] {
         if (!calls.PumpMessages()) {
-          // The close request is taken here: the box asks.
-          if (g_pGui != nullptr) g_pGui->m_bQuit = false;
-          ShowConfirmBox(GAMEUI_END_QUIT, true);
+          // The close request is taken here: the box asks, except for a
+          // stop the system asked of the process, which ends the program.
+          const bool stop = calls.StopRequested();
+          if (g_pGui != nullptr && !stop) g_pGui->m_bQuit = false;
+          if (stop && !m_bStop) XxxLog("INFO: GameUI: stop signal %d: the program ends", XxxGetStopSignal());
+          ShowConfirmBox(GAMEUI_END_QUIT, !stop);
         }
       });
     }
@@ -485,6 +490,7 @@ void GameUI::Think() {
     CMeasureScope measure(kMeasureCursor);
     ThinkCursor();
   }
+  ThinkToolTip();
   {
     CMeasureScope measure(kMeasureWaiting);
     ShowWaitingPlayersBox();

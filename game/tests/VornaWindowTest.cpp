@@ -27,7 +27,7 @@ TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
   const EXxxD3DBackend before = XxxGetD3DBackend();
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  ShowSplashScreen(VORNA_BUILD_DIR "/");
+  ShowSplashScreen(VornaBuildPath("/").c_str());
   ASSERT_TRUE(IsSplashScreenShown());
   // The picture the build makes beside the program (data/Splash.picture.txt):
   // a gold border of 6 pixels, the emblem's red shield about (112, 176) on
@@ -101,7 +101,7 @@ TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
     waitpid(child, nullptr, 0);
   }
   EXPECT_EQ(status, 0);
-  const std::string log = StartupReadFile(work + "/Debug.log");
+  const std::string log = StartupReadFile(VornaLogIn(work));
   EXPECT_EQ(log.find("Main exception"), std::string::npos) << log;
   EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
   EXPECT_NE(log.find("Step: Main menu loop (initial)"), std::string::npos) << log.substr(0, 3000);
