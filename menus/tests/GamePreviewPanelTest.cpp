@@ -221,6 +221,22 @@ TEST_F(GamePreviewPanelTest, TheRecordsTextsFillTheLabels) {
   EXPECT_EQ(Text(plain, "ScenarioDescLbl"), "A description long enough to need more than one line in the box.");
 }
 
+TEST_F(GamePreviewPanelTest, AFilesTextsAreShownAsTheyAreNeverFormatted) {
+  CGuiWindow* host = Host();
+  CGameFileRecordBuilder(m_File)
+      .Scenario("%s%n%x", "%d players", "%p %n")
+      .Text(0, "%s")
+      .Settings(1, "%n%n", "%s");
+  m_Panel.Attach(host);
+  m_Panel.SetGameFile(&m_File);
+  EXPECT_EQ(Text(host, "ScenarioTitleLbl"), "%s%n%x");
+  EXPECT_EQ(Text(host, "SuggestedPlayersLbl"), "%d players");
+  EXPECT_EQ(Text(host, "ScenarioDescTxt"), "%p %n");
+  EXPECT_EQ(Text(host, "GameCreatorLbl"), "%s");
+  EXPECT_EQ(Text(host, "GameNameLbl"), "%n%n");
+  EXPECT_EQ(Text(host, "GameDescTxt"), "%s");
+}
+
 TEST_F(GamePreviewPanelTest, NoPlayersNoNumber) {
   CGuiWindow* host = Host();
   CGameFileRecordBuilder(m_File).PlayerCount(0);
