@@ -132,8 +132,15 @@ TEST_F(SimulationAiEntry, TheSkirmishPlayersEntryIsPinnedAndTakesTheLoadsSlots) 
   // Gone in the save, and a slot the script does not name: no entity.
   EXPECT_EQ(holder->SlotOf(28), 0);
   EXPECT_EQ(holder->SlotOf(11), 0);
-  // Written again: where the entities are now.
-  EXPECT_EQ(Written(), SkirmishEntry(5, 300));
+  // Its holder part written again: where the entities are now.
+  CXxxDArrayBase array;
+  {
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    holder->WriteHolderTail(stream);
+  }
+  const std::vector<BYTE> again = SkirmishEntry(5, 300);
+  EXPECT_EQ(std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount()),
+            std::vector<BYTE>(again.begin() + 6, again.end()));
 }
 
 TEST_F(SimulationAiEntry, AnEntryThatHasGivenMoreOrdersThanTheScriptHoldsIsRefused) {

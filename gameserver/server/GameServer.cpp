@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/player/AIPlayer.h"
 #include "chess/ChessComponent.h"
 #include "core/system/FloatRounding.h"
 #include "core/memory/MemoryControl.h"
@@ -454,7 +455,9 @@ void GameServer::RunComponents() {
 }
 
 void GameServer::ThinkAIPlayers() {
-  // The special slots first, then the ordinary ones.
+  // Under the game control's "AiThink" measure: the special slots first,
+  // then the ordinary ones.
+  AIStartMeasure(AIGetThinkMeasure());
   for (int slot : {12, 13}) {
     CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
     if (holder == nullptr) continue;
@@ -468,6 +471,7 @@ void GameServer::ThinkAIPlayers() {
     Trace("AI", slot);
     record.pAIHolder->Think();
   }
+  AIStopMeasure(AIGetThinkMeasure());
 }
 
 namespace {
