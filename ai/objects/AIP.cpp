@@ -72,7 +72,10 @@ void CAIP::AttachTo(CAIPlayer* player, CXxxMemStream* stream, bool noGuard) {
     const DWORD id = XxxReadDword(*stream);
     // The id of a saved object: one the table gave before the save.
     if (id == 0 || id >= table.nextId) throw CXxxException(XXX_E_BADFORMAT);
+    // Taking a saved id gives no new one: the next id stays as saved.
+    const DWORD next = table.nextId;
     m_hSelf = table.Register(this, stream, id);
+    table.nextId = next;
     WriteCheckWord(*stream);
   } else {
     m_hSelf = table.Register(this, nullptr, 0);

@@ -116,7 +116,10 @@ void SerializeReference(CXxxMemStream& stream, CXxxObjectHandle& handle) {
   }
   CXxxObjectIdTable& table = AIRequireStreamPlayer(stream)->GetObjectIdTable();
   if (id >= table.nextId) throw CXxxException(XXX_E_BADFORMAT);
+  // A placeholder for an object read later takes no new id either.
+  const DWORD next = table.nextId;
   handle = table.Resolve(&stream, id);
+  table.nextId = next;
 }
 
 void SerializeObjectPointerOf(CXxxMemStream& stream, CAIP* current, const std::function<void(CAIP*)>& assign) {

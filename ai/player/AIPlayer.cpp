@@ -64,6 +64,21 @@ _VElementChain* AINewChain(CMemoryControl* memory) {
 // The draws the player's new stream throws away.
 constexpr int kAIRandomDiscards = 100;
 
+// A new player's stream: its start and increment are what the global
+// synchronised stream's next draws give (mode 3), read from a copy of it
+// that has gone past two draws for every slot before this one, so that
+// every slot's stream differs and the game's own draws stay where they are
+// (the computer players draw from the global stream only where a decision
+// says so).
+void AIStartRandomStream(CSyncRand& random, BYTE slot) {
+  CSyncRand global = CSyncRand::st_Global;
+  for (int i = 0; i < 2 * slot; ++i) global.Next();
+  const CSyncRand kept = CSyncRand::st_Global;
+  CSyncRand::st_Global = global;
+  random.IniMode(3, 0, 0);
+  CSyncRand::st_Global = kept;
+}
+
 }  // namespace
 
 void AISetPlayerFacts(const SAIPlayerFacts* facts) { g_pAIPlayerFacts = facts != nullptr ? facts : &g_AINoFacts; }
@@ -120,7 +135,7 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   m_pPlayerRecord = m_ucSlot < kPlayerSlotCount ? &g_aPlayerRecords[m_ucSlot] : nullptr;
   m_dwThinkCount = 0;
   m_pRandom = AINewRandom(m_pMemory);
-  m_pRandom->IniMode(3, 0, 0);
+  AIStartRandomStream(*m_pRandom, m_ucSlot);
   for (int i = 0; i < kAIRandomDiscards; ++i) m_pRandom->Next();
   // The timing part comes with the settings: none. Then the think-node
   // chain; the event and view lists come with their issues; the

@@ -255,6 +255,8 @@ class CAIPlayer {
   void GiveEveryEntityItsRecord();
   // Counts an exception of the think: its log lines while below 100.
   void OnThinkException();
+  // Counts an exception of the debug step (no log lines).
+  void OnDebugException();
   void CallListenerChain(int chain, const std::function<void(CAIThink&)>& call);
   void WalkListeners(int chain, const std::function<void(CAIThink&, CAIEventLink&)>& call);
   // Save parts.

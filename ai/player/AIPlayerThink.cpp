@@ -38,10 +38,10 @@ class CAIMeasureScope {
   CMeasure* m_pMeasure;
 };
 
-// One think of a part that thinks (a think node of its own), when it is
-// there.
+// One think of a part that thinks, when it is there (its own think keeps its
+// own pace).
 void AIThinkPart(CAIP* part) {
-  if (CAIThink* node = dynamic_cast<CAIThink*>(part)) node->RunThink();
+  if (CAIThink* node = dynamic_cast<CAIThink*>(part)) node->Think();
 }
 
 }  // namespace
@@ -83,14 +83,13 @@ void CAIPlayer::Think() {
       RunThinkNodes();
     }
     m_bThinking = 0;
+    // An exception of the debug step is counted and the think goes on.
     try {
       AIThinkPart(m_pDebugGfx);
     } catch (const CXxxCException&) {
-      ++g_dwAIExceptionCount;
-      g_bAIStackLogging = 0;
+      OnDebugException();
     } catch (const std::exception&) {
-      ++g_dwAIExceptionCount;
-      g_bAIStackLogging = 0;
+      OnDebugException();
     }
     g_bAIBusy = 0;
   } catch (const CXxxCException&) {
@@ -104,6 +103,12 @@ void CAIPlayer::Think() {
   CShapeQuery::EndAll();
   // Every 10th think the debug groups of the blocks are cleared: they come
   // with the debug graphics.
+}
+
+void CAIPlayer::OnDebugException() {
+  if (!m_bExceptionCountedByNode) ++g_dwAIExceptionCount;
+  m_bExceptionCountedByNode = false;
+  g_bAIStackLogging = 0;
 }
 
 void CAIPlayer::OnThinkException() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
@@ -67,7 +68,26 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
         EXPECT_EQ(P(id).SlotRecord()->pAIHolder->m_iSlot, id);
       }
     }
+    if (c.stream) continue;
+    // Type 3 plays by itself; type 6 and the neutral slots follow the
+    // scenario.
+    auto mode = [](int id) { return P(id).SlotRecord()->pAIHolder->GetPlayer()->GetMode(); };
+    EXPECT_EQ(mode(1), kAIModeSelfDriven);
+    EXPECT_EQ(mode(12), kAIModeScenarioDriven);
+    EXPECT_EQ(mode(13), kAIModeScenarioDriven);
+    if (HasHolder(2)) EXPECT_EQ(mode(2), kAIModeScenarioDriven);
   }
+}
+
+TEST_F(PlayerAiTest, AGameWithoutComputerPlayersStillHasTheNeutralsHolders) {
+  CPlayer::InitGame();
+  Join(0, kPlayerTypeHuman, 0);
+  Join(1, kPlayerTypeHuman, 1);
+  g_dwAIExceptionCount = 4;
+  CPlayer::InitAiPlayers(nullptr);
+  for (int id = 0; id < kPlayerSlotCount; ++id) EXPECT_EQ(HasHolder(id), id == 12 || id == 13) << id;
+  // The set-up starts the count of AI exceptions anew.
+  EXPECT_EQ(g_dwAIExceptionCount, 0u);
 }
 
 TEST_F(PlayerAiTest, ADamagedEntryOfASavedGameFailsTheStartWithItsCode) {
