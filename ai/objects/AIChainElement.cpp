@@ -70,27 +70,6 @@ _VirtualStruct* CAIChainElement::Create(CXxxMemStream& stream) {
 
 // ---- CAIClass
 
-DWORD CAIClass::CopyTo(void* destination) const {
-  new (destination) CAIClass(*this);
-  return static_cast<DWORD>(sizeof(CAIClass));
-}
-
-DWORD CAIClass::GetSize() const { return static_cast<DWORD>(sizeof(CAIClass)); }
-
-const char* CAIClass::GetClassName() const { return AIClassName(); }
-
-_VirtualStruct* CAIClass::Clone() const { return AINew<CAIClass>(AIOwnerOf(this), *this); }
-
-CVirtualClassType* CAIClass::GetClassType() const {
-  static CVirtualClassType* const s_pClassType = XxxFindVirtualClassType("CAIClass");
-  return s_pClassType;
-}
-
-CAIClassRegistration* CAIClass::GetAIClassRegistration() const {
-  static CAIClassRegistration s_Registration("CAIClass");
-  return &s_Registration;
-}
-
 _VirtualStruct* CAIClass::Create(CXxxMemStream& stream) { return AINew<CAIClass>(AIRequireStreamPlayer(stream)); }
 
 // ---- CAIChain

@@ -48,7 +48,43 @@ T* AINew(CAIPlayer* player, Args&&... args) {
 struct SAILoad {};
 inline constexpr SAILoad kAILoad{};
 
+class CAIChainElement;
 class CAIClassRegistration;
+
+// The computer player an element's copy is made for: the owner of an
+// object that has one (a CAIP), else the current AI player.
+CAIPlayer* AIOwnerOf(const CAIChainElement* element);
+
+// The per-class part of the protocol that every AI class writes the same:
+// its name, size, copy, clone (in the owner's memory, through the copy
+// constructor) and AI record.
+#define AI_DECLARE_CLASS_PROTOCOL(Class, Name)                                     \
+  static const char* AIClassName() { return Name; }                                \
+  DWORD CopyTo(void* destination) const override {                                 \
+    new (destination) Class(*this);                                                \
+    return static_cast<DWORD>(sizeof(Class));                                      \
+  }                                                                                \
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(Class)); }    \
+  const char* GetClassName() const override { return Name; }                       \
+  _VirtualStruct* Clone() const override { return AINew<Class>(AIOwnerOf(this), *this); } \
+  CAIClassRegistration* GetAIClassRegistration() const override {                  \
+    static CAIClassRegistration s_Registration(Name);                              \
+    return &s_Registration;                                                        \
+  }
+
+// An AI class registered under Name in the fixed class table: the protocol
+// and its class type.
+#define AI_DECLARE_CLASS(Class, Name)                                              \
+  AI_DECLARE_CLASS_PROTOCOL(Class, Name)                                           \
+  CVirtualClassType* GetClassType() const override {                               \
+    static CVirtualClassType* const s_pClassType = XxxFindVirtualClassType(Name);  \
+    return s_pClassType;                                                           \
+  }
+
+// A class that the fixed class table does not name: it saves under the
+// class id of its registered base (its owner writes it as part of its own
+// record) and keeps its own name and AI record.
+#define AI_DECLARE_UNREGISTERED_CLASS(Class, Name) AI_DECLARE_CLASS_PROTOCOL(Class, Name)
 
 class CAIChainElement : public _VElement {
  public:
@@ -87,13 +123,7 @@ class CAIClass : public CAIChainElement {
   CAIClass() = default;
   CAIClass(const CAIClass& other) = default;
 
-  static const char* AIClassName() { return "CAIClass"; }
-  DWORD CopyTo(void* destination) const override;
-  DWORD GetSize() const override;
-  const char* GetClassName() const override;
-  _VirtualStruct* Clone() const override;
-  CVirtualClassType* GetClassType() const override;
-  CAIClassRegistration* GetAIClassRegistration() const override;
+  AI_DECLARE_CLASS(CAIClass, "CAIClass")
 
   static _VirtualStruct* Create(CXxxMemStream& stream);
 };
@@ -133,44 +163,3 @@ class CAILinkChain : public _VElementChain {
   }
 };
 
-// The per-class part of the protocol of an AI class registered under
-// Name in the fixed class table: its size, copy, clone (in the owner's
-// memory, through the copy constructor), class type, name and AI record.
-#define AI_DECLARE_CLASS(Class, Name)                                              \
-  static const char* AIClassName() { return Name; }                                \
-  DWORD CopyTo(void* destination) const override {                                 \
-    new (destination) Class(*this);                                                \
-    return static_cast<DWORD>(sizeof(Class));                                      \
-  }                                                                                \
-  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(Class)); }    \
-  const char* GetClassName() const override { return Name; }                       \
-  _VirtualStruct* Clone() const override { return AINew<Class>(AIOwnerOf(this), *this); } \
-  CVirtualClassType* GetClassType() const override {                               \
-    static CVirtualClassType* const s_pClassType = XxxFindVirtualClassType(Name);  \
-    return s_pClassType;                                                           \
-  }                                                                                \
-  CAIClassRegistration* GetAIClassRegistration() const override {                  \
-    static CAIClassRegistration s_Registration(Name);                              \
-    return &s_Registration;                                                        \
-  }
-
-// The same for a class that the fixed class table does not name: it saves
-// under the class id of CAIMassObject (its owner writes it as part of its
-// own record) and keeps its own name and AI record.
-#define AI_DECLARE_UNREGISTERED_CLASS(Class, Name)                                 \
-  static const char* AIClassName() { return Name; }                                \
-  DWORD CopyTo(void* destination) const override {                                 \
-    new (destination) Class(*this);                                                \
-    return static_cast<DWORD>(sizeof(Class));                                      \
-  }                                                                                \
-  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(Class)); }    \
-  const char* GetClassName() const override { return Name; }                       \
-  _VirtualStruct* Clone() const override { return AINew<Class>(AIOwnerOf(this), *this); } \
-  CAIClassRegistration* GetAIClassRegistration() const override {                  \
-    static CAIClassRegistration s_Registration(Name);                              \
-    return &s_Registration;                                                        \
-  }
-
-// The computer player an element's copy is made for: the owner of an
-// object that has one (a CAIP), else the current AI player.
-CAIPlayer* AIOwnerOf(const CAIChainElement* element);

@@ -42,7 +42,8 @@ void CAIPlayer::ProcessNotifications() {
     SAIEntity* record = index != 0 && index < kAIEntityRecordCount && m_pEntityRecords != nullptr
                             ? &m_pEntityRecords[index]
                             : nullptr;
-    SEntity* entity = notification->m_eidEntity.Resolve();
+    // While the player is destroyed the game's entities may be gone.
+    SEntity* entity = m_bEventsOff == 0 ? notification->m_eidEntity.Resolve() : nullptr;
     const LONG code = notification->m_lValue;
     const DWORD data = notification->m_dwData;
     const DWORD values[3] = {index, static_cast<DWORD>(code), data};

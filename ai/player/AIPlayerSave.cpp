@@ -131,19 +131,33 @@ void CAIPlayer::SerializePart(CXxxMemStream& stream, CAIP*& part, const char* cl
   part = loaded;
 }
 
-void CAIPlayer::SerializeThinkNodes(CXxxMemStream& stream) {
-  AISaveChainId(stream, *m_pThinkNodes);
+namespace {
+
+// A chain of the player's state: its own class id, the count and each
+// element (its class id and record). Read, every element is made by its
+// class's creator as a T (each taking at least entryBytes) and handed to
+// take, which appends it or refuses it (then deleted).
+template <typename T, typename F>
+void AISaveChain(CXxxMemStream& stream, _VElementChain& chain, DWORD entryBytes, F&& take) {
+  AISaveChainId(stream, chain);
   if (stream.IsSaving()) {
-    XxxWriteDword(stream, static_cast<DWORD>(m_pThinkNodes->count));
-    for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next)
-      element->Serialize(stream);
+    XxxWriteDword(stream, static_cast<DWORD>(chain.count));
+    for (_VElement* element = chain.head; element != nullptr; element = element->next) element->Serialize(stream);
     return;
   }
-  // Every node takes at least its class id.
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount * 64u, 4);
+  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount * 64u, entryBytes);
   for (DWORD i = 0; i < count; ++i) {
-    CAIThink* node = CVirtualClassType::LoadObjectAs<CAIThink>(stream);
-    if (node == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    T* element = CVirtualClassType::LoadObjectAs<T>(stream);
+    if (element == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    take(element);
+  }
+}
+
+}  // namespace
+
+void CAIPlayer::SerializeThinkNodes(CXxxMemStream& stream) {
+  // Every node takes at least its class id.
+  AISaveChain<CAIThink>(stream, *m_pThinkNodes, 4, [&](CAIThink* node) {
     // A node of the chain is this player's and says it is in the chain.
     if (node->GetAIPlayer() != this || node->m_bActive != 1) {
       node->m_bActive = 0;
@@ -151,23 +165,12 @@ void CAIPlayer::SerializeThinkNodes(CXxxMemStream& stream) {
       throw CXxxException(XXX_E_BADFORMAT);
     }
     m_pThinkNodes->AddTail(node);
-  }
+  });
 }
 
 void CAIPlayer::SerializeNotifications(CXxxMemStream& stream) {
-  AISaveChainId(stream, *m_pNotifications);
-  if (stream.IsSaving()) {
-    XxxWriteDword(stream, static_cast<DWORD>(m_pNotifications->count));
-    for (_VElement* element = m_pNotifications->head; element != nullptr; element = element->next)
-      element->Serialize(stream);
-    return;
-  }
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount * 64u, kSvMsgRecordSize);
-  for (DWORD i = 0; i < count; ++i) {
-    CSvMsg_1Entity1Param* notification = CVirtualClassType::LoadObjectAs<CSvMsg_1Entity1Param>(stream);
-    if (notification == nullptr) throw CXxxException(XXX_E_BADFORMAT);
-    m_pNotifications->AddTail(notification);
-  }
+  AISaveChain<CSvMsg_1Entity1Param>(stream, *m_pNotifications, kSvMsgRecordSize,
+                                    [&](CSvMsg_1Entity1Param* notification) { m_pNotifications->AddTail(notification); });
 }
 
 void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
