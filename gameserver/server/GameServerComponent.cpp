@@ -21,6 +21,7 @@
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 CGSPlayer** g_ppGSPlayers = nullptr;
