@@ -57,6 +57,8 @@ class CAITestModule : public CAITactics {
   void OnAIMessage10(DWORD a, DWORD b, DWORD c) override { m_Heard.push_back({10, a, b, c}); }
   void OnAIMessage5(SAIEntity* record, DWORD value) override { m_Heard.push_back({5, value, 0, 0}); }
   void OnNewBase(CXxxObjectHandle base) override { m_Heard.push_back({1, base.id, 0, 0}); }
+  void OnNewArmy(CXxxObjectHandle army) override { m_Heard.push_back({-1, army.id, 0, 0}); }
+  const SEntityType* GetGoalType() const override { return m_pGoal; }
 
   // Subscribes to the list (kept for the save).
   void Listen(int list) {
@@ -78,6 +80,8 @@ class CAITestModule : public CAITactics {
   int m_nList = 2;
   CAIHandle<CAIThink> m_Other;
   const SEntityType* m_pType = nullptr;
+  // The goal type the module answers (not saved).
+  const SEntityType* m_pGoal = nullptr;
   CAIEventLink m_Link;
   std::vector<SHeard> m_Heard;
 
