@@ -6,6 +6,8 @@
 // views.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
@@ -67,3 +69,4 @@ struct SAIEntity {
   void ReleaseRecord();
   bool HoldsEntity() const { return pEntity != nullptr; }
 };
+static_assert(std::is_trivially_copyable_v<SAIEntity>, "a block of zeros holds free records");

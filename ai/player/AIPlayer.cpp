@@ -147,9 +147,9 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   void* records = XxxAlloc(static_cast<DWORD>(sizeof(SAIEntity) * kAIEntityRecordCount), XXX_ALLOC_ZEROFILL,
                            "SAIEntity", 0, m_pMemory, nullptr);
   if (records == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  // The block is zero-filled: every record is a free record (an aggregate
+  // of plain fields, made by the block itself).
   m_pEntityRecords = static_cast<SAIEntity*>(records);
-  for (DWORD i = 0; i < kAIEntityRecordCount; ++i) new (&m_pEntityRecords[i]) SAIEntity();
-  for (DWORD i = 0; i < kAIEntityRecordCount; ++i) m_pEntityRecords[i].InitRecord();
   // The world part, the element lists, the expansion part, the resource
   // manager, the producer list, the base list, the military part, the
   // time-factor part, the team part, the ally chat, the resource account,
