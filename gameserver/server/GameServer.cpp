@@ -457,21 +457,27 @@ void GameServer::RunComponents() {
 void GameServer::ThinkAIPlayers() {
   // Under the game control's "AiThink" measure: the special slots first,
   // then the ordinary ones.
-  AIStartMeasure(AIGetThinkMeasure());
-  for (int slot : {12, 13}) {
-    CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
-    if (holder == nullptr) continue;
-    Trace("AI", slot);
-    holder->Think();
+  CMeasure* measure = AIGetThinkMeasure();
+  AIStartMeasure(measure);
+  try {
+    for (int slot : {12, 13}) {
+      CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+      if (holder == nullptr) continue;
+      Trace("AI", slot);
+      holder->Think();
+    }
+    for (int slot = 0; slot < 12; ++slot) {
+      const SPlayerRecord& record = g_aPlayerRecords[slot];
+      if (record.pAIHolder == nullptr || record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB)
+        continue;
+      Trace("AI", slot);
+      record.pAIHolder->Think();
+    }
+  } catch (...) {
+    AIStopMeasure(measure);
+    throw;
   }
-  for (int slot = 0; slot < 12; ++slot) {
-    const SPlayerRecord& record = g_aPlayerRecords[slot];
-    if (record.pAIHolder == nullptr || record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB)
-      continue;
-    Trace("AI", slot);
-    record.pAIHolder->Think();
-  }
-  AIStopMeasure(AIGetThinkMeasure());
+  AIStopMeasure(measure);
 }
 
 namespace {
