@@ -27,8 +27,8 @@
 namespace rule_trial_test {
 
 constexpr const char* kRuleScenario = "RuleTrial.scn";
-constexpr const char* kRuleScript = VORNA_SOURCE_DIR "/data/scenarios/RuleTrial.script";
-constexpr const char* kRulePinned = VORNA_SOURCE_DIR "/game/tests/data/RuleTrial.expected";
+const std::string kRuleScript = VornaSourcePath("/data/scenarios/RuleTrial.script");
+const std::string kRulePinned = VornaSourcePath("/game/tests/data/RuleTrial.expected");
 constexpr LONG kRuleFrames = 900;
 constexpr const char* kRuleRepin = "VORNA_REPIN_RULETRIAL";
 

@@ -195,7 +195,7 @@ constexpr LONG kAIDeterminismFrames = 600;
 // One past a gathering, so that the continued run gathers on the same
 // frames.
 constexpr LONG kAIDeterminismSave = 301;
-constexpr const char* kAIDeterminismScript = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+const std::string kAIDeterminismScript = VornaSourcePath("/data/scenarios/Skirmish.script");
 
 // The line of a gathering: "ai <frame>:" and, for every slot with a
 // computer player in rising order, " <slot>:<CRC-32 of its record>" (the

@@ -103,10 +103,10 @@ bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
 // player added in slot 0, the entry at frame 250 into the second; then in
 // slots 2 and 3, the entry at frame 300 into the third.
 int AIFuzzWriteSkirmishEntries(const std::vector<std::string>& paths) {
-  if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) != 0) return 1;
+  if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) != 0) return 1;
   SSimulationOptions options;
   options.strScenario = "Skirmish.scn";
-  options.strScriptPath = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+  options.strScriptPath = VornaSourcePath("/data/scenarios/Skirmish.script");
   options.iLastFrame = 300;
   std::FILE* sink = std::fopen("/dev/null", "wb");
   if (sink == nullptr) return 1;
