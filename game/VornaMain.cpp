@@ -57,6 +57,7 @@
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/dsound/DSoundBackend.h"
 #include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32ProcessSignals.h"
 #include "world/scenario/ScenarioPackage.h"
 #include "core/errors/FatalError.h"
 #include "core/errors/HardwareFault.h"
@@ -101,11 +102,12 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("CVirtualClassType::SControl::Sort", [] { g_VirtualClassTypes.Sort(); });
   GuardedStep("SetErrorMessagesExcelXmlRes (default language)", [] {
     if (!XxxLoadErrorMessages(130, 0)) {
-      std::fprintf(stderr, "%s: the error-message table could not be loaded\n", VORNA_PRODUCT_NAME);
+      std::fprintf(stderr, "%s: the error-message table could not be loaded\n", VornaShortName());
     }
   });
   GuardedStep("CrashTest", [] { VornaCrashTest(); });
 
+  GuardedStep("Obtain AppInfo", [] { ObtainAppInfo(); });
   // A command line the program cannot take ends it with the usage (status
   // 2) before anything is loaded.
   SSimulationOptions simulation;
@@ -116,13 +118,13 @@ int VornaRun(int argc, char** argv) {
     const bool taken = help || (headless ? ParseSimulationArguments(argc, argv, simulation, error)
                                          : CheckGameArguments(argc, argv, error));
     if (help || !taken) {
-      if (!help) std::fprintf(stderr, "%s: %s\n", VORNA_PRODUCT_NAME, error.c_str());
+      if (!help) std::fprintf(stderr, "%s: %s\n", VornaShortName(), error.c_str());
       std::fputs(VornaUsageText(), help ? stdout : stderr);
       XxxReleaseErrorMessages();
       return kVornaExitUsage;
     }
   }
-  if (headless) std::printf("%s %s\n", VORNA_PRODUCT_NAME, VORNA_VERSION_TEXT);
+  if (headless) std::printf("%s\n", VornaVersionText(false).c_str());
 
   // The machine registry's defaults lie beside the program; the user's own
   // store takes the writes.
@@ -133,7 +135,6 @@ int VornaRun(int argc, char** argv) {
     RegSetMachineWritable(TRUE);
   }
 
-  GuardedStep("Obtain AppInfo", [] { ObtainAppInfo(); });
   GuardedStep("ProcessCommandLine", [&] {
     // The data folder's own option is a second spelling of "pd".
     std::string dataFolder;
@@ -154,8 +155,8 @@ int VornaRun(int argc, char** argv) {
   // a tool of its own and takes no part in it.
   if (!headless && !g_Startup.commandLine.bNoMutex) {
     const DWORD lock = XxxTakeInstanceLock(kInstanceLockName, &g_Startup.instanceLock);
-    if (lock == ERROR_ALREADY_EXISTS) return 0;
-    if (lock != 0) StartupLog("MAIN: (WARNING) no single-instance lock (%u)", static_cast<unsigned>(lock));
+    if (lock == ERROR_ALREADY_EXISTS) return AnswerSecondStart();
+    if (lock != 0) StartupLog("MAIN: (WARNING) no single-instance lock (%#010x)", static_cast<unsigned>(lock));
   }
 
   GuardedStep("Warm up", [] {
@@ -183,7 +184,9 @@ int VornaRun(int argc, char** argv) {
   GuardedStep("Create app convars&cmds", [] { CreateAppConsoleEntries(); });
   GuardedStep("g_GameData.Init", [] {
     g_GameData.SetSaveFolder(g_Startup.szSavePath);
-    Require(XxxStartUpGameData(g_Startup.szDataPath, g_Startup.pLanguage->langId), kStageGameData);
+    const DWORD data = XxxStartUpGameData(g_Startup.szDataPath, g_Startup.pLanguage->langId);
+    if (XxxFailed(data)) SetStartupFailureSubject(g_GameData.GetFailedFile().c_str(), g_Startup.szDataPath);
+    Require(data, kStageGameData);
     g_Startup.appInfo.dataChecksum = g_GameData.m_GameOrcCrc;
     g_Startup.editorAppInfo.dataChecksum = g_GameData.m_GameOrcCrc;
   });
@@ -300,7 +303,8 @@ int VornaRun(int argc, char** argv) {
             });
           },
           [] { ui::globals::ShowOptionsDialog(nullptr, 1); },
-          [] { FlushRetiredGameObjects(); }});
+          [] { FlushRetiredGameObjects(); },
+          g_Startup.appInfo.name.GetText()});
       GuiDisableScreenSaver();
     });
     if (windowed) {
@@ -411,12 +415,15 @@ bool CheckGameArguments(int argc, char** argv, std::string& error) {
 
 int VornaMain(int argc, char** argv) {
   // Before anything else: the log reaches the disk ("Debug.log" in the
-  // current folder) when a fatal exception or a fault flushes it, and from
-  // the moment the handlers are in place a fault gives the full report
-  // there. The disk log comes first, so that no fault finds the handler
-  // without it; it takes the folder's name into static buffers and adds a
-  // sink to a fixed table, nothing that could fault or allocate.
-  XxxKeepLogOnDisk(nullptr);
+  // user's state folder, never the current folder of whoever started the
+  // program) when a fatal exception, a fault or the end flushes it, and
+  // from the moment the handlers are in place a fault gives the full
+  // report there. The disk log comes first, so that no fault finds the
+  // handler without it; it takes the folder's name into static buffers and
+  // adds a sink to a fixed table. Without a state folder the log reaches
+  // the disk only in the crash package.
+  const std::string logFolder = VornaLogFolder();
+  if (!logFolder.empty()) XxxKeepLogOnDisk(logFolder.c_str());
   // The crash package takes the report's files as they are flushed.
   RegisterCrashPackage();
   XxxInstallFatalReport();
@@ -427,9 +434,15 @@ int VornaMain(int argc, char** argv) {
   XxxChooseD3DBackend(IsSimulationCommandLine(argc, argv) ? "null" : nullptr, nullptr);
   // Game controllers through SDL's joysticks, except in a headless run.
   XxxChooseDInputBackend(IsSimulationCommandLine(argc, argv) ? "null" : "sdl");
+  // A second start's request to show the window is answered, never the
+  // end of a copy; with a window, a stop from the system or the terminal
+  // ends the program through its loops (a headless run keeps the signals'
+  // own immediate end).
+  XxxInstallShowRequestSignal();
+  if (!IsSimulationCommandLine(argc, argv) && XxxGetD3DBackend() != EXxxD3DBackend::Null) XxxInstallStopSignals();
 
   if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) {
-    std::fprintf(stderr, "%s: the system object could not be initialised\n", VORNA_PRODUCT_NAME);
+    std::fprintf(stderr, "%s: the system object could not be initialised\n", VornaShortName());
     return 1;
   }
 

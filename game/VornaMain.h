@@ -17,5 +17,3 @@ bool IsUsageRequest(int argc, char** argv);
 // The options of the program without the headless mode: only the data
 // folder's ("-data <folder>", "-data=<folder>"). False with the fault's text.
 bool CheckGameArguments(int argc, char** argv, std::string& error);
-
-inline constexpr const char* VORNA_PRODUCT_NAME = "Vorna";

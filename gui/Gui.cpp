@@ -26,6 +26,7 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32ProcessSignals.h"
 #include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -317,6 +318,23 @@ void GuiDone() {
   g_pGui = nullptr;
 }
 
+namespace {
+
+// The style of the GUI's window: a framed window with a caption, or the
+// screen's whole area.
+DWORD GuiWindowStyle(bool fullScreen) { return fullScreen ? WS_POPUP : (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX); }
+
+}  // namespace
+
+bool GuiWindowFitsScreen(INT width, INT height) {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (screenWidth <= 0 || screenHeight <= 0) return true;
+  RECT rect{0, 0, width, height};
+  AdjustWindowRect(&rect, GuiWindowStyle(false), FALSE);
+  return rect.right - rect.left <= screenWidth && rect.bottom - rect.top <= screenHeight;
+}
+
 DWORD GuiSetResolution(INT width, INT height, bool fullScreen) {
   Gui* gui = g_pGui;
   if (gui == nullptr || gui->m_pDisplay == nullptr || gui->m_pDevice == nullptr) return W3_E_NODEVICEOBJECT;
@@ -331,7 +349,7 @@ DWORD GuiSetResolution(INT width, INT height, bool fullScreen) {
   gui->m_bControlTexturesLoaded = false;
   if (gui->m_pCursor != nullptr) gui->m_pCursor->DeviceChanged();
 
-  const DWORD style = fullScreen ? WS_POPUP : (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  const DWORD style = GuiWindowStyle(fullScreen);
   HWND window = gui->m_hWindow;
   if (window != nullptr) {
     SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(style));
@@ -438,11 +456,18 @@ bool GuiPumpMessages() {
   }
   Gui* gui = g_pGui;
   if (gui == nullptr) return true;
+  if (GuiStopRequested()) gui->m_bQuit = true;
+  if (XxxTakeShowRequest() && gui->m_hWindow != nullptr) {
+    if (IsIconic(gui->m_hWindow)) ShowWindow(gui->m_hWindow, SW_RESTORE);
+    SetForegroundWindow(gui->m_hWindow);
+  }
   // A quit request hides the layout editor.
   if (gui->m_bQuit && gui->m_pEditor != nullptr) gui->m_pEditor->Show(false);
   if (!gui->m_bAppActive) SleepFor(GUI_INACTIVE_SLEEP_MS);
   return !gui->m_bQuit;
 }
+
+bool GuiStopRequested() { return XxxGetStopSignal() != 0; }
 
 void GuiFlushInput() {
   MSG message{};

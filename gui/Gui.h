@@ -152,12 +152,20 @@ void GuiDone();
 DWORD GuiSetResolution(INT width, INT height, bool fullScreen);
 // Bit 1 of the settings' flag word = switchA, bit 0 = switchB; the display
 // chooses the depth format and multisample level; then GuiSetResolution.
+// Whether the GUI's framed window with a client area of width x height
+// fits the screen it opens on (true when the screen's size is unknown).
+bool GuiWindowFitsScreen(INT width, INT height);
 DWORD GuiSetDisplayMode(INT width, INT height, bool fullScreen, INT depthBits, INT multiSample, bool switchA,
                         bool switchB);
 void GuiRenderFrame();
 // Dispatches the queued messages; sleeps while the application is
-// inactive; false once a quit was requested.
+// inactive; false once a quit was requested. A stop signal of the process
+// (GuiStopRequested) requests the quit at every call; a second start's
+// request brings the GUI's window to the front (restored when minimised).
 bool GuiPumpMessages();
+// Whether the process was asked to stop by a signal (SIGTERM, SIGINT): the
+// quit is then not a question to the player.
+bool GuiStopRequested();
 // Drops queued mouse-button and key messages.
 void GuiFlushInput();
 void GuiRequestQuit();

@@ -1,6 +1,7 @@
 #include "gui/GuiText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -382,4 +383,33 @@ CXxxString GuiStripTextMarks(const char* text) {
   }
   out.Assign(s.data(), static_cast<int>(s.size()));
   return out;
+}
+
+namespace {
+
+// The relative luminance of an RGB colour (its sRGB channels made linear).
+float GuiLuminance(DWORD colour) {
+  const auto linear = [](DWORD channel) {
+    const float c = static_cast<float>(channel & 0xFFu) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * linear(colour >> 16) + 0.7152f * linear(colour >> 8) + 0.0722f * linear(colour);
+}
+
+}  // namespace
+
+float GuiContrast(DWORD first, DWORD second) {
+  const float a = GuiLuminance(first), b = GuiLuminance(second);
+  return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+}
+
+DWORD GuiDarkenUnderWhiteText(DWORD colour) {
+  DWORD shown = colour;
+  // Each step takes an eighth off every channel; 40 steps reach black.
+  for (int step = 0; step < 40 && GuiContrast(shown, 0xFFFFFFu) < GUI_LEGIBLE_CONTRAST; ++step) {
+    DWORD next = shown & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) next |= (((shown >> shift) & 0xFFu) * 7 / 8) << shift;
+    shown = next;
+  }
+  return shown;
 }

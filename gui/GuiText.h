@@ -57,3 +57,13 @@ bool GuiPadText(CXxxString& text, INT width, CW3Font* font);
 // The text without its marks: colour marks with their digits, and bytes 8
 // to 13 (tab and line feed included).
 CXxxString GuiStripTextMarks(const char* text);
+
+// The contrast of two colours' RGB, from 1 (alike) to 21 (black and white):
+// the lighter relative luminance plus 0.05 over the darker plus 0.05.
+float GuiContrast(DWORD first, DWORD second);
+// The contrast that text keeps with what lies behind it.
+inline constexpr float GUI_LEGIBLE_CONTRAST = 4.5f;
+// The colour, darkened with its hue kept, so that white text over it keeps
+// the legible contrast; a dark enough colour comes back as it is, its alpha
+// always.
+DWORD GuiDarkenUnderWhiteText(DWORD colour);

@@ -29,6 +29,9 @@ constexpr int kDefaultFadeMs = 350;
 // The screens and buttons are drawn with the built-in texture's plain
 // light piece, tinted.
 constexpr DWORD kScreenColour = 0xFF182838u;
+// The load screen's bar: the buttons' gold, dark enough for its white
+// percentage to read over it at any fill.
+constexpr DWORD kLoadBarColour = 0xFF8A6A20u;
 constexpr DWORD kButtonColour = 0xFFC8A040u;
 constexpr DWORD kButtonTextColour = 0xFF000000u;
 
@@ -181,7 +184,7 @@ void BuildMenus() {
   if (g_FrontEnd.pMainMenu == nullptr) {
     CGuiDesktop* menu = MakeScreenDesktop("MainMenu");
     auto* title = new CGuiLabel("Title", SRect{440, 200, 840, 260});
-    title->SetPropertyByName("Text", "Vorna");
+    title->SetPropertyByName("Text", "");
     title->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
     menu->AddChild(title);
     AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
@@ -201,6 +204,9 @@ int RunMainMenuLoop(bool& displayModeChanged) {
   if (g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
   BuildMenus();
   CGuiDesktop* menu = g_FrontEnd.pMainMenu;
+  if (CGuiObject* title = menu->FindChild("Title", true); title != nullptr && !g_FrontEnd.actions.title.empty()) {
+    title->SetPropertyByName("Text", g_FrontEnd.actions.title.c_str());
+  }
   CGuiObject* skirmish = menu->FindChild("Skirmish", true);
   auto* load = dynamic_cast<CGuiButton*>(menu->FindChild("Load", true));
   const auto enableLoad = [load] {
@@ -315,6 +321,7 @@ void PrepareLoadScreen() {
   auto* bar = dynamic_cast<CGuiProgressBar*>(g_FrontEnd.pLoadGame->FindChild("LoadProgress", false));
   if (bar == nullptr) {
     bar = new CGuiProgressBar("LoadProgress", SRect{340, 900, 940, 920}, 100);
+    bar->SetPropertyByName("ProgressColor", kLoadBarColour);
     g_FrontEnd.pLoadGame->AddChild(bar);
   }
   bar->SetValueAndText(0, "");

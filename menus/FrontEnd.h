@@ -33,6 +33,9 @@ struct SFrontEndActions {
   std::function<void()> openLoad;
   std::function<void()> openOptions;
   std::function<void()> eachFrame;
+  // The program's full name from its application record: the main menu's
+  // title (empty without it).
+  std::string title;
 };
 
 inline constexpr char FRONTEND_MAIN_MENU_LAYOUT[] = "Gui\\Menus\\MainMenu.xml";

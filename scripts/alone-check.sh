@@ -9,7 +9,9 @@
 #   bash scripts/alone-check.sh
 # ALONE_CHECK_JOBS sets how many compilations run at once (default: nproc).
 # The checks are a ninja file of their own in build/alone/check/: a second
-# run checks only what changed.
+# run checks only what changed. They go through the compiler cache (ccache
+# caches syntax checks and precompiled headers): a fresh clone checks only
+# the text that no earlier run checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -23,8 +25,7 @@ cmake --preset test -B "$build" -DCMAKE_UNITY_BUILD=OFF >/dev/null
 mkdir -p "$check/pch"
 ninja -C "$build" -t commands \
   | grep -F -- " -c $src/" | grep -F /tests/ | grep -vF -- " -c $src/build/" \
-  | sed -E -e 's/^[^ ]*ccache //' \
-      -e 's/ -Winvalid-pch -Xclang -include-pch -Xclang [^ ]+ -Xclang -include -Xclang [^ ]+//' \
+  | sed -E -e 's/ -include-pch [^ ]+//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.all.txt"
 # The test build (its unity batches) compiles some test sources with nothing
@@ -52,7 +53,15 @@ write_if_changed() {
   if [ -f "$1" ]; then IFS= read -r -d '' old <"$1" || true; fi
   if [ "$old" != "$2"$'\n' ]; then printf '%s\n' "$2" >"$1"; fi
 }
-write_if_changed "$check/pch/gtest.h" "#include <gtest/gtest.h>"
+# gtest's header itself is what is precompiled: a precompiled header names
+# the files it was made from, and a system header's path is the same in
+# every clone (the compiler cache hands a precompiled header to another
+# clone as it was made).
+gtest_header=$(echo '#include <gtest/gtest.h>' | clang++-14 -x c++ -E -M - | grep -o '[^ ]*/gtest/gtest\.h' | head -1)
+if [ ! -f "$gtest_header" ]; then
+  echo "alone-check: gtest's header was not found" >&2
+  exit 1
+fi
 
 declare -A pch_of
 {
@@ -74,9 +83,11 @@ declare -A pch_of
     if [[ $flags == *" -DGTEST_HAS_PTHREAD=1 "* ]]; then
       key=${pch_of[$flags]:-}
       if [ -z "$key" ]; then
-        key=$(md5sum <<<"$flags" | cut -c1-12)
+        # (Named by the flags without the checkout's path: the same in
+        # every clone.)
+        key=$(md5sum <<<"${flags//"$src"/}" | cut -c1-12)
         pch_of[$flags]=$key
-        echo "build pch/$key.pch: pch pch/gtest.h"
+        echo "build pch/$key.pch: pch $gtest_header"
         echo "  cmd = ${flags//\$/\$\$}"
       fi
       command="$flags -include-pch $src/$check/pch/$key.pch -fsyntax-only $source"

@@ -32,7 +32,7 @@ declare -A sources=(
   [range_vector_cache]="world/shapes/RangeVector.cpp"
   [game_rules]="gameserver/rules/SuperWeapons.cpp gameserver/rules/CaptureTheFlag.cpp"
   [special_shapes]="world/shapes/ShapeFiles.cpp world/math/DataTextReader.cpp"
-  [self_destruct_record]="world/attributes/combat/SelfDestruct.cpp spells/StandardHpModify.cpp"
+  [self_destruct_record]="world/attributes/combat/SelfDestruct.cpp spells/damage/StandardHpModify.cpp"
   [attack_record]="world/attributes/combat/AttackPart.cpp"
   [harvest_records]="world/attributes/harvest/OnGather.cpp world/attributes/harvest/Harvest.cpp"
   [garrison_records]="world/attributes/garrison/GarrisonTarget.cpp world/attributes/garrison/OnGarrison.cpp"
@@ -78,7 +78,10 @@ declare -A not_required=(
   [range_vector_cache]="CollectBuildId"
   [special_shapes]=""
   [building_base]=""
-  [self_destruct_record]=""
+  # Steps of the game whose names hold a reader's word: the damage lines
+  # the interface collects, the walk that collects a chain's hit-point
+  # elements, the test of a readied weapon.
+  [self_destruct_record]="CollectInfo|CollectStandardHpModify|SelfDestructReadiedWeapon"
   [attack_record]=""
   [harvest_records]=""
   [visibility_layer]=""

@@ -16,7 +16,8 @@
 # compiles alone with nothing included before the source's own text: the
 # header such a source includes first is checked by that compilation.
 # The checks are a ninja file of their own in build/gcc/check/: a second run
-# checks only what changed.
+# checks only what changed; through the compiler cache (ccache caches syntax
+# checks), a fresh clone checks only the text that no earlier run checked.
 # Nearly all of a test source's time is gtest's header, so a test source is
 # checked with gtest's header precompiled (with exactly its flags: one
 # precompiled header per set of flags) and included first;
@@ -37,11 +38,13 @@ cmake --preset gcc >/dev/null
 mkdir -p "$check/headers"
 
 # The compile commands of the gcc preset, for the sources of the checkout
-# (generated sources need a build), without the compiler cache (it does not
-# cache syntax checks) and without the object file.
+# (generated sources need a build), without the object file. They keep the
+# compiler cache, which caches syntax checks and precompiled headers too: a
+# check of unchanged text, in this checkout or a fresh clone of it, costs a
+# look-up.
 ninja -C "$build" -t commands \
   | grep -F -- " -c $src/" | grep -vF -- " -c $src/build/" \
-  | sed -E -e 's/^[^ ]*ccache //' -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
+  | sed -E -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
 
@@ -133,7 +136,9 @@ gtest_pch() {
   # (`key` too: the probe below names it.)
   key=${pch_key[$flags]:-}
   if [ -z "$key" ]; then
-    key=$(md5sum <<<"$flags" | cut -c1-12)
+    # (Named by the flags without the checkout's path: the same in every
+    # clone, as the cache finds it.)
+    key=$(md5sum <<<"${flags//"$src"/}" | cut -c1-12)
     pch_key[$flags]=$key
   fi
   pch=pch/$key/gtest.h
@@ -214,7 +219,9 @@ gtest_pch() {
       continue
     fi
     tu="headers/${header%.h}.cpp"
-    write_if_changed "$check/$tu" "#include \"$src/$header\""
+    # (By its path in the checkout, found through -I: the text is the same
+    # in every clone, as the cache compares it.)
+    write_if_changed "$check/$tu" "#include \"$header\""
     escape "$tu"
     # A header that includes gtest itself (a test fixture) reads it from the
     # precompiled header: the same text, only before its other includes.
@@ -241,7 +248,10 @@ ninja -C "$check" -j "$jobs"
 # in -H's list of headers).
 if [ -n "$pch_probe" ]; then
   key=${pch_probe%% *}
-  headers=$(sh -c "${pch_probe#* } -H" 2>&1)
+  # (Compiled again without the cache, which would answer the output of
+  # an earlier compilation.)
+  probe=${pch_probe#* }
+  headers=$(sh -c "${probe#*ccache } -H" 2>&1)
   if ! grep -qF -- "! $src/$check/pch/$key/gtest.h.gch" <<<"$headers"; then
     echo "gcc-check: gcc does not use the precompiled gtest header" >&2
     exit 1

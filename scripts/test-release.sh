@@ -42,25 +42,42 @@ else
   cmake --build --preset release-test -j "$jobs"
   ctest --preset release-test -j "$jobs" "$@" || failed=1
 fi
-# A whole process per program, in a folder of its own (and on a display of
-# its own under scripts/test.sh's Xvfb), at most $jobs at once.
+# A whole process per program (the longest in shards on many cores,
+# scripts/test-runs.sh), in a folder of its own (and on a display of its
+# own under scripts/test.sh's Xvfb), at most $jobs at once. The logs,
+# gtest's XML reports and each shard's seconds and processor seconds
+# (times.txt) are in $build/whole-logs/.
 source scripts/own-display.sh
+source scripts/test-runs.sh
 root=$PWD
+logs=$build/whole-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+printf '%s\n' "${paths[@]}" >"$logs/programs.txt"
+# One shard, timed; answers its status.
+run_release() {
+  local path=$1 index=$2 count=$3 tag start=$SECONDS status=0 cpu_ms
+  tag=$(shard_tag "$path" "$index" "$count")
+  (cd "$(mktemp -d)" && with_shard "$index" "$count" with_own_display bash "$root/scripts/run-limited.sh" 1200 \
+    "$path" --gtest_brief=1 "--gtest_output=xml:$root/$logs/$tag.xml" >"$root/$logs/$tag.log" 2>&1) || status=$?
+  children_cpu
+  echo "$tag $((SECONDS - start)) $(((cpu_ms + 500) / 1000))" >>"$root/$logs/times.txt"
+  return $status
+}
 pids=()
 names=()
-for i in "${!paths[@]}"; do
-  path=${paths[$i]}
-  program=${programs[$i]}
-  (cd "$(mktemp -d)" && with_own_display bash "$root/scripts/run-limited.sh" 1200 "$path" --gtest_brief=1 \
-    >"$root/$build/$program.whole.log" 2>&1) &
+while read -r path index count; do
+  run_release "$path" "$index" "$count" &
   pids+=($!)
-  names+=("$program")
+  names+=("$(shard_tag "$path" "$index" "$count") $count $index")
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.2; done
-done
+done < <(test_shards "$logs/programs.txt" "$jobs")
 for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
-    echo "test-release: ${names[$i]} failed as one whole process (see $build/${names[$i]}.whole.log)" >&2
-    log="$build/${names[$i]}.whole.log"
+    read -r tag count index <<<"${names[$i]}"
+    log="$logs/$tag.log"
+    echo "test-release: $tag failed as one whole process (see $log)" >&2
+    if [ "$count" -gt 1 ]; then echo "test-release: it repeats with GTEST_TOTAL_SHARDS=$count GTEST_SHARD_INDEX=$index" >&2; fi
     # Brief output holds only the failures: what failed and the last lines.
     grep -a '^\[  FAILED' "$log" | sort -u | head -20 >&2
     if grep -q '^run-limited:' "$log"; then sed -n '/^run-limited:/,$p' "$log" | head -200 >&2; else tail -60 "$log" >&2; fi

@@ -13,16 +13,20 @@
 # - alone: every test source compiled on its own with clang's syntax check
 #   (scripts/alone-check.sh), as -DCMAKE_UNITY_BUILD=OFF compiles it: the
 #   unity batches of the build and release phases could hide a source that
-#   leans on the includes of the sources before it;
+#   leans on the includes of the sources before it (both checks go through
+#   the compiler cache, so that a check of unchanged text costs a look-up);
 # - build: the test preset (clang, AddressSanitizer and
 #   UndefinedBehaviorSanitizer), one build of the game for the tests and the
 #   fuzz targets;
-# - ctest: the tests that are not in a gtest program (the data recipe;
-#   arguments go to ctest). `ctest --preset test` runs every gtest test in a
-#   process of its own too, which CI leaves out: a process start of a
-#   sanitizer build costs about 0.4 s, more than most tests;
+# - ctest: the tests that are not in a gtest program (the data recipe, and
+#   static_init_check: nothing of ours allocates before main; arguments go
+#   to ctest). `ctest --preset test` runs every gtest test in a process of
+#   its own too, which CI leaves out: a process start of a sanitizer build
+#   costs about 0.4 s, more than most tests;
 # - whole: each test program as one whole process from an empty working
-#   folder, with the leak check at exit, shuffled with a fixed seed (the
+#   folder (the longest ones in shards, GTEST_TOTAL_SHARDS, when there are
+#   more cores than they would keep busy: scripts/test-runs.sh), with the
+#   leak check at exit, shuffled with a fixed seed (the
 #   release phase runs them in the written order; VORNA_WHOLE_WRITTEN=1 adds
 #   a written-order round here; VORNA_SHUFFLE_SEED tries another seed;
 #   VORNA_SHUFFLE_REPEAT=2 runs the shuffled rounds twice in one process, each
@@ -31,13 +35,20 @@
 #   --gtest_random_seed=N): a test that passes only after, or only before,
 #   another shows up in one of them;
 # - release: every test program in the release build (scripts/test-release.sh),
-#   each as one whole process, and the sample skirmish played by the release
-#   game against its pinned output (scripts/skirmish-release.sh);
-# - fuzz: every fuzz target on its seeds and saved regressions, sharing a
-#   budget of VORNA_FUZZ_BUDGET seconds among them (by default 120, less
-#   when the run is past 1,440 s, down to 1 s a target; none past 1,560 s),
-#   or
+#   each as one whole process (sharded as above), a sample of each program's
+#   tests each in a process of its own (scripts/tests-alone.sh), and the
+#   sample skirmish played by the release game against its pinned output
+#   (scripts/skirmish-release.sh);
+# - fuzz: every fuzz target on its seeds and saved regressions, always,
+#   sharing a budget of VORNA_FUZZ_BUDGET seconds among them (by default
+#   120; less when the run has less left of CI's limit, VORNA_CI_LIMIT
+#   seconds, than the phase's reserve of 900 s and the budget; down to 1 s a
+#   target, which still runs every seed and regression), or
 #   VORNA_FUZZ_SECONDS each when that is set.
+# Each phase's processor time (user and system, of the processes it ran) is
+# printed at the end too ("ci-cpu: ..."), and each test program's in the
+# logs' times.txt (build/test/whole-logs/, build/release-test/whole-logs/):
+# scripts/ci-time.sh sums them up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -56,17 +67,25 @@ stop_xvfb() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; 
 # where the time went.
 phase_names=()
 phase_starts=()
+phase_cpus=()
+source scripts/test-runs.sh
 phase() {
+  children_cpu
   phase_names+=("$1")
   phase_starts+=("$SECONDS")
+  phase_cpus+=("$cpu_ms")
   echo "ci-phase: $1"
 }
 phase_times() {
-  local i line="" end
+  local i line="" cpus="" end end_cpu
+  children_cpu
   for i in "${!phase_names[@]}"; do
     end=${phase_starts[$((i + 1))]:-$SECONDS}
+    end_cpu=${phase_cpus[$((i + 1))]:-$cpu_ms}
     line+=" ${phase_names[$i]} $((end - phase_starts[i]))s"
+    cpus+=" ${phase_names[$i]} $(((end_cpu - phase_cpus[i] + 500) / 1000))s"
   done
+  echo "ci-cpu:$cpus, total $(((cpu_ms + 500) / 1000))s"
   echo "ci-times:$line, total ${SECONDS}s"
 }
 on_exit() {
@@ -137,44 +156,49 @@ phase ctest
 ctest --preset test -j "$jobs" -LE gtest "$@"
 
 phase whole
+rm -rf build/test/whole-logs
 mkdir -p build/test/whole-logs
 # A fixed order by default, so that a run's outcome does not depend on the
 # commit; VORNA_SHUFFLE_SEED tries another (any number from 1 to 99999).
 seed=${VORNA_SHUFFLE_SEED:-5833}
 echo "whole: shuffled runs use --gtest_random_seed=$seed"
+# One shard of a program (the whole program when it is not cut): its log
+# and gtest's XML report in build/test/whole-logs/, its seconds and
+# processor seconds in times.txt there.
 run_whole() {
-  local program=$1 order=$2 name log folder status=0 flags=()
-  name=$(basename "$program")
-  log="$PWD/build/test/whole-logs/$name.$order.log"
-  if [ "$order" != written ]; then flags=(--gtest_shuffle "--gtest_random_seed=$order" "--gtest_repeat=${VORNA_SHUFFLE_REPEAT:-1}"); fi
-  folder=$(mktemp -d "${TMPDIR:-/tmp}/vorna-$name.XXXXXX")
+  local program=$1 order=$2 index=$3 count=$4 tag log folder status=0 flags=() cpu_ms start=$SECONDS
+  tag=$(shard_tag "$program" "$index" "$count")
+  log="$PWD/build/test/whole-logs/$tag.$order.log"
+  flags=("--gtest_output=xml:${log%.log}.xml")
+  if [ "$order" != written ]; then flags+=(--gtest_shuffle "--gtest_random_seed=$order" "--gtest_repeat=${VORNA_SHUFFLE_REPEAT:-1}"); fi
+  folder=$(mktemp -d "${TMPDIR:-/tmp}/vorna-$tag.XXXXXX")
   (cd "$folder" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-    with_own_display bash "$root/scripts/run-limited.sh" 1200 "$program" "${flags[@]}" >"$log" 2>&1) || status=$?
+    with_shard "$index" "$count" with_own_display bash "$root/scripts/run-limited.sh" 1200 "$program" "${flags[@]}" \
+    >"$log" 2>&1) || status=$?
   rm -rf "$folder"
+  children_cpu
+  echo "$tag.$order $((SECONDS - start)) $(((cpu_ms + 500) / 1000))" >>"$root/build/test/whole-logs/times.txt"
   if [ "$status" -ne 0 ]; then
-    echo "whole: $name ($order order) FAILED (exit $status, log $log)"
+    echo "whole: $tag ($order order) FAILED (exit $status, log $log)"
+    if [ "$count" -gt 1 ]; then echo "whole: it repeats with GTEST_TOTAL_SHARDS=$count GTEST_SHARD_INDEX=$index"; fi
     grep -a '^\[ RUN' "$log" | tail -1 | sed 's/^/whole: the last test started: /'
     grep -a '^\[  FAILED' "$log" | sort -u | head -20
     if grep -q '^run-limited:' "$log"; then sed -n '/^run-limited:/,$p' "$log" | head -200; else tail -40 "$log"; fi
     return 1
   fi
-  echo "whole: $name ($order): $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | tail -1)"
+  echo "whole: $tag ($order): $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" | tail -1)," \
+    "$((SECONDS - start)) s, processor $(((cpu_ms + 500) / 1000)) s"
 }
 source scripts/own-display.sh
 root=$PWD
 export root
-export -f run_whole with_own_display
-# The longest programs start first, so that the last minutes do not wait on
-# one of them alone.
-longest="game_tests world_tests gui_tests tools_tests platform_tests engine_tests"
-{
-  for name in $longest; do grep "/$name\$" build/test/test-programs.txt || true; done
-  grep -v -E "/($(echo "$longest" | tr ' ' '|'))\$" build/test/test-programs.txt || true
-} | while read -r program; do
-  if [ -z "$program" ]; then continue; fi
-  if [ "${VORNA_WHOLE_WRITTEN:-0}" = 1 ]; then printf '%s written\n' "$program"; fi
-  printf '%s %s\n' "$program" "$seed"
-done | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2"' _
+export -f run_whole with_own_display with_shard shard_tag children_cpu
+# The heaviest programs and shards start first, so that the last minutes
+# do not wait on one of them alone.
+test_shards build/test/test-programs.txt "$jobs" | while read -r program index count; do
+  if [ "${VORNA_WHOLE_WRITTEN:-0}" = 1 ]; then printf '%s written %s %s\n' "$program" "$index" "$count"; fi
+  printf '%s %s %s %s\n' "$program" "$seed" "$index" "$count"
+done | xargs -P "$jobs" -L 1 bash -c 'run_whole "$1" "$2" "$3" "$4"' _
 
 phase release
 # Every test program built as players get the game (release flags, no
@@ -182,6 +206,10 @@ phase release
 # test that leans on the sanitizer's allocator (freed memory kept from
 # reuse, say) shows up.
 VORNA_RELEASE_TESTS="$release_tests" bash scripts/test-release.sh
+# A sample of every program's tests, each test in a process of its own, as
+# ctest runs them: a test that passes only after another one (which wrote
+# the log's first line, say) fails there. The sample turns with the commit.
+bash scripts/tests-alone.sh build/release-test
 # The sample skirmish played by the release game gives the pinned output.
 bash scripts/skirmish-release.sh
 
@@ -189,19 +217,14 @@ phase fuzz
 if [ -n "${VORNA_FUZZ_SECONDS:-}" ]; then
   bash scripts/fuzz.sh "$VORNA_FUZZ_SECONDS"
 else
-  # The budget shrinks when the phases before took long, so that the whole
-  # run stays inside CI's half hour (a target still gets its second).
-  # A run past 1,560 s leaves the fuzzing out: fuzz_tests has replayed
-  # every target's seeds and saved regressions in the phases before.
-  budget=${VORNA_FUZZ_BUDGET:-}
-  if [ -z "$budget" ]; then
-    budget=$((1560 - SECONDS))
-    if [ "$budget" -gt 120 ]; then budget=120; fi
-  fi
-  if [ "$budget" -lt 0 ]; then
-    echo "fuzz: left out, the run is at ${SECONDS}s"
-  else
-    echo "fuzz: a budget of ${budget}s"
-    FUZZ_TOTAL_SECONDS=$budget bash scripts/fuzz.sh
-  fi
+  # Every target runs its seeds and saved regressions whatever the time;
+  # the budget for new inputs (VORNA_FUZZ_BUDGET, 120 s) shrinks to what
+  # the run has left of CI's limit (VORNA_CI_LIMIT, 5,400 s) less 900 s
+  # kept for this phase's build and replays, down to 0 (then each target
+  # gets its 1 s).
+  budget=${VORNA_FUZZ_BUDGET:-120}
+  left=$((${VORNA_CI_LIMIT:-5400} - 900 - SECONDS))
+  if [ "$left" -lt "$budget" ]; then budget=$((left > 0 ? left : 0)); fi
+  echo "fuzz: a budget of ${budget}s at ${SECONDS}s into the run"
+  FUZZ_TOTAL_SECONDS=$budget bash scripts/fuzz.sh
 fi

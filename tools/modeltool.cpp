@@ -3,6 +3,7 @@
 //   modeltool model <model.txt> <out.gobj>     a model text as a GOBJ file
 //   modeltool picture <picture.txt> <out.gtex> a picture text as a GTEX file
 //   modeltool picture <picture.txt> <out.tga>  a picture text as a TGA file
+//   modeltool picture <picture.txt> <out.bmp>  a picture text (or a bitmap text) as a BMP file
 //   modeltool check <file.gobj>                reads a GOBJ file back and
 //                                              prints what it holds
 // Failures print the file, the line and the reason, or the text of their
@@ -34,7 +35,7 @@ namespace {
 int ModeltoolUsage() {
   std::fprintf(stderr,
                "usage: modeltool model <model.txt> <out.gobj>\n"
-               "       modeltool picture <picture.txt> <out.gtex|out.tga>\n"
+               "       modeltool picture <picture.txt> <out.gtex|out.tga|out.bmp>\n"
                "       modeltool check <file.gobj>\n");
   return 2;
 }
@@ -133,11 +134,13 @@ bool ModeltoolEndsWith(const char* pszName, const char* pszExtension) {
 }
 
 // The target's kind comes from its name: ".tga" a TGA file, ".gtex" a GTEX
-// file.
+// file, ".bmp" a BMP file (the only kind a bitmap is written as).
 int ModeltoolPicture(const char* pszSource, const char* pszTarget) {
   const bool tga = ModeltoolEndsWith(pszTarget, ".tga");
-  if (!tga && !ModeltoolEndsWith(pszTarget, ".gtex")) {
-    std::fprintf(stderr, "modeltool: %s: a picture is written as a \".gtex\" or \".tga\" file\n", pszTarget);
+  const bool bmp = ModeltoolEndsWith(pszTarget, ".bmp");
+  if (!tga && !bmp && !ModeltoolEndsWith(pszTarget, ".gtex")) {
+    std::fprintf(stderr, "modeltool: %s: a picture is written as a \".gtex\", \".tga\" or \".bmp\" file\n",
+                 pszTarget);
     return 2;
   }
   std::vector<char> text;
@@ -148,9 +151,15 @@ int ModeltoolPicture(const char* pszSource, const char* pszTarget) {
     std::fprintf(stderr, "modeltool: %s\n", ModelTextErrorText(pszSource, error).c_str());
     return 1;
   }
+  if (picture.bBitmap && !bmp) {
+    std::fprintf(stderr, "modeltool: %s: a bitmap is written as a \".bmp\" file\n", pszSource);
+    return 1;
+  }
   std::vector<BYTE> bytes;
   DWORD result;
-  if (tga) {
+  if (bmp) {
+    result = ModelPictureToBmp(picture, &bytes);
+  } else if (tga) {
     result = ModelPictureToTga(picture, &bytes);
   } else {
     CModeltoolDevice device;

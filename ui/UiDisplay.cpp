@@ -14,6 +14,7 @@ namespace {
 
 ui::PFNUILOADFONTFILE g_pfnLoadFontFile = nullptr;
 ui::PFNUISETDISPLAYMODE g_pfnSetDisplayMode = nullptr;
+ui::PFNUIWINDOWFITS g_pfnWindowFits = nullptr;
 
 bool LoadFontFile(const char* path) {
   const bool loaded = g_pfnLoadFontFile != nullptr ? g_pfnLoadFontFile(path) : GuiLoadFontResources(path);
@@ -37,6 +38,10 @@ int HeightForWidth(int width) {
     case 1280: return 1024;
     default: return 0;
   }
+}
+
+bool WindowFits(int width, int height) {
+  return g_pfnWindowFits != nullptr ? g_pfnWindowFits(width, height) : GuiWindowFitsScreen(width, height);
 }
 
 }  // namespace
@@ -73,7 +78,11 @@ bool ApplyDisplayMode(int width) {
   const int depth = IntVariable("gfx_Depth", 16);
   const bool vSync = IntVariable("gfx_UseVSync", 1) != 0;
   const bool capture = IntVariable("gfx_AllowCapture", 0) != 0;
-  const bool fullScreen = IntVariable("ui_FullScreen", 0) != 0;
+  // A framed window that would not fit the screen it opens on (a screen
+  // of the mode's own size) is shown full screen instead, so that no row
+  // of the interface lies off the screen; when the screen has no such mode
+  // the mode cannot be set, and the caller steps down to a smaller one.
+  const bool fullScreen = IntVariable("ui_FullScreen", 0) != 0 || !WindowFits(width, height);
   const DWORD result =
       g_pfnSetDisplayMode != nullptr
           ? g_pfnSetDisplayMode(width, height, fullScreen, depth, multiSample, vSync, capture)
@@ -83,6 +92,9 @@ bool ApplyDisplayMode(int width) {
 
 void SetFontFileLoader(PFNUILOADFONTFILE load) { g_pfnLoadFontFile = load; }
 
-void SetDisplayModeSetter(PFNUISETDISPLAYMODE set) { g_pfnSetDisplayMode = set; }
+void SetDisplayModeSetter(PFNUISETDISPLAYMODE set, PFNUIWINDOWFITS fits) {
+  g_pfnSetDisplayMode = set;
+  g_pfnWindowFits = fits;
+}
 
 }  // namespace ui

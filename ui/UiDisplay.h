@@ -24,7 +24,9 @@ void LoadFonts();
 
 // Width 0 is ui_Resolution's value; the height belongs to the width (800
 // 600, 1024 768, 1280 1024, else 0); full screen follows ui_FullScreen
-// (windowed while it is not registered); gfx_Multisample, gfx_Depth,
+// (windowed while it is not registered), except that a window whose frame
+// would not fit the screen is full screen (a mode the screen does not have
+// then fails, and the start steps down); gfx_Multisample, gfx_Depth,
 // gfx_UseVSync and gfx_AllowCapture as read (their defaults while not
 // registered). True when the GUI accepted the mode.
 bool ApplyDisplayMode(int width);
@@ -34,7 +36,9 @@ bool ApplyDisplayMode(int width);
 using PFNUILOADFONTFILE = bool (*)(const char* path);
 using PFNUISETDISPLAYMODE = DWORD (*)(INT width, INT height, bool fullScreen, INT depthBits, INT multiSample,
                                       bool vSync, bool allowCapture);
+// Whether a framed window of a client size fits the screen.
+using PFNUIWINDOWFITS = bool (*)(int width, int height);
 void SetFontFileLoader(PFNUILOADFONTFILE load);
-void SetDisplayModeSetter(PFNUISETDISPLAYMODE set);
+void SetDisplayModeSetter(PFNUISETDISPLAYMODE set, PFNUIWINDOWFITS fits = nullptr);
 
 }  // namespace ui

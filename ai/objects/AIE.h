@@ -110,7 +110,4 @@ class CAIE : public CAIMassObject {
   CAIElementLink m_OwnerLink;
   SAIEntity* m_pRecord = nullptr;
   SEntity* m_pEntity = nullptr;
-
- private:
-  friend class CAIElementOwner;
 };

@@ -114,8 +114,8 @@ const char* XxxGetErrorText(DWORD code) {
 
   if (XxxIsProgramCode(code)) {
     char fallback[64];
-    std::snprintf(fallback, sizeof(fallback), "Cannot find message for error code: %d",
-                  static_cast<int>(code));
+    std::snprintf(fallback, sizeof(fallback), "Cannot find message for error code: %#010x",
+                  static_cast<unsigned>(code));
     const char* text = nullptr;
     if (g_pfnXxxErrorTableLookup != nullptr) {
       char key[64];

@@ -246,7 +246,7 @@ TEST_F(KeyBindingTest, AliasesRunTheirTextAsItStands) {
       {"foo", "\"Foo\" is:\"3\" default:\"3\""},
       {"bar", "\"Bar\" is:\"%s\" default:\"%s\""},
       {"aliaslist", " go \"set Foo 3; set Bar %s\"1 alias"},
-      {"alias set x", "Cannot find message for error code: -2147188722"},
+      {"alias set x", "Cannot find message for error code: 0x8004800e"},
       {"unaliasall", ""},
       {"aliaslist", "0 aliases"},
   };

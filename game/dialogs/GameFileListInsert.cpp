@@ -24,6 +24,14 @@ int CompareShownNames(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Control bytes of a text that is shown become "?".
+void ShowControlBytes(std::string& text) {
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+}
+
 // The game-file record's reading: a saved game or a replay by extension.
 bool ReadWithGameFile(const char* path, SGameFilePreview& preview) {
   const int kind = EndsWithNoCase(path, ".rep") ? 2 : 1;
@@ -45,13 +53,31 @@ bool ReadGameFilePreview(const char* path, SGameFilePreview& preview) {
 
 void SetGameFilePreviewReader(PFN_READ_GAMEFILE_PREVIEW reader) { g_pfnPreviewReader = reader; }
 
+std::string UnreadableGameFilesText(const std::vector<std::string>& fileNames) {
+  if (fileNames.empty()) return "";
+  constexpr std::size_t kNamesShown = 3;
+  constexpr std::size_t kNameMax = 40;
+  std::vector<std::string> names = fileNames;
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return CompareShownNames(a, b) < 0; });
+  const std::size_t count = names.size();
+  std::string text = std::to_string(count) + (count == 1 ? " file left out, it cannot be read"
+                                                          : " files left out, they cannot be read");
+  text += " (damaged or empty):\n";
+  for (std::size_t i = 0; i < count && i < kNamesShown; ++i) {
+    std::string name = names[i].substr(0, kNameMax);
+    ShowControlBytes(name);
+    if (i > 0) text += ", ";
+    text += name;
+  }
+  if (count > kNamesShown) text += " and " + std::to_string(count - kNamesShown) + " more";
+  return text;
+}
+
 std::string GameFileDisplayText(const SGameFilePreview& preview, const char* fileName) {
   std::string text = preview.strName;
   if (text.size() > kShownTextMax) text.resize(kShownTextMax);
-  for (char& c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
+  ShowControlBytes(text);
   if (!text.empty()) return text;
   std::string name = fileName != nullptr ? fileName : "";
   if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
@@ -69,6 +95,7 @@ void CGameFileListInsert::Attach(CGuiFileList* list) {
 void CGameFileListInsert::Reset() {
   m_nFolders = 0;
   m_Kept.clear();
+  m_Unreadable.clear();
 }
 
 INT CGameFileListInsert::OnInsert(CGuiFileList*, const char* folder, INT folderLength, CGuiFileEntry* entry,
@@ -84,7 +111,10 @@ INT CGameFileListInsert::OnInsert(CGuiFileList*, const char* folder, INT folderL
   const std::string path = base + fileName;
   if (!IsPathInsideFolder(path, base)) return 1;
   SGameFilePreview preview;
-  if (!ReadGameFilePreview(path.c_str(), preview)) return 1;
+  if (!ReadGameFilePreview(path.c_str(), preview)) {
+    m_Unreadable.emplace_back(fileName);
+    return 1;
+  }
   if (preview.iMultiplayer >= 0 && (preview.iMultiplayer != 0) == m_bSinglePlayer) return 1;
   const int group = preview.iGroup >= 1 && preview.iGroup <= kGroupCount ? preview.iGroup : 1;
   const std::string text = GameFileDisplayText(preview, fileName);

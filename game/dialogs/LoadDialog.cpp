@@ -15,6 +15,9 @@ constexpr SRect kLoadListRect{20, 52, 400, 320};
 constexpr SRect kLoadDeleteRect{20, 340, 130, 370};
 constexpr SRect kLoadButtonRect{150, 340, 270, 370};
 constexpr SRect kLoadCloseRect{290, 340, 400, 370};
+constexpr SRect kLoadUnreadableRect{20, 322, 400, 338};
+// The note's colour: a warm yellow that reads on the dialog's dark blue.
+constexpr DWORD kUnreadableColour = 0xFFF0C060u;
 
 constexpr char kSaveExtension[] = ".sav";
 constexpr char kReplayExtension[] = ".rep";
@@ -66,9 +69,11 @@ CLoadDialog::CLoadDialog(bool withReplays)
   m_pDeleteButton = new CGuiButton("DeleteBtn", kLoadDeleteRect);
   m_pLoadButton = new CGuiButton("LoadGameBtn", kLoadButtonRect);
   m_pCloseButton = new CGuiButton("CloseBtn", kLoadCloseRect);
+  m_pUnreadableLabel = new CGuiLabel("UnreadableLbl", kLoadUnreadableRect);
+  m_pUnreadableLabel->SetPropertyByName("FontColor", kUnreadableColour);
   for (CGuiObject* child : {static_cast<CGuiObject*>(m_pNameBox), static_cast<CGuiObject*>(m_pList),
                             static_cast<CGuiObject*>(m_pDeleteButton), static_cast<CGuiObject*>(m_pLoadButton),
-                            static_cast<CGuiObject*>(m_pCloseButton)}) {
+                            static_cast<CGuiObject*>(m_pCloseButton), static_cast<CGuiObject*>(m_pUnreadableLabel)}) {
     AddChild(child);
   }
   m_pCloseButton->m_Clicked.Add(&m_CloseSink);
@@ -99,8 +104,7 @@ void CLoadDialog::FillList() {
     m_pList->SetFileMask(AnyCaseMask(kSaveExtension).c_str());
     m_pList->SetRootFolders(m_strFolder.GetText());
   }
-  m_Insert.Reset();
-  m_pList->Refresh();
+  RefreshList();
   m_strChosenFolder.clear();
   m_strChosenName.clear();
   UpdateDeleteButton();
@@ -111,12 +115,26 @@ void CLoadDialog::FillList() {
 void CLoadDialog::SetVisible(bool visible) {
   const bool showing = visible && !IsVisible();
   CGameDialog::SetVisible(visible);
+  // The layout, read at the first showing, starts the note's label afresh.
+  if (showing) ShowUnreadableNote();
   if (showing) GuiSetFocus(m_pNameBox);
 }
 
 INT CLoadDialog::Draw() {
   UpdateDeleteButton();
   return CGuiWindow::Draw();
+}
+
+void CLoadDialog::RefreshList() {
+  m_Insert.Reset();
+  m_pList->Refresh();
+  m_strUnreadableNote = UnreadableGameFilesText(m_Insert.GetUnreadable());
+  ShowUnreadableNote();
+}
+
+void CLoadDialog::ShowUnreadableNote() {
+  m_pUnreadableLabel->SetPropertyByName("Text", m_strUnreadableNote.c_str());
+  m_pUnreadableLabel->SetVisible(!m_strUnreadableNote.empty());
 }
 
 void CLoadDialog::UpdateDeleteButton() { m_pDeleteButton->SetDisabled(!IsFileEntry(m_pList->GetSelectedItem())); }
@@ -250,8 +268,7 @@ INT CLoadDialog::OnDeleteAnswer(CGameMessageBox*, INT index) {
         DeleteFileA(path.c_str());
       }
     }
-    m_Insert.Reset();
-    m_pList->Refresh();
+    RefreshList();
     m_strChosenFolder.clear();
     m_strChosenName.clear();
     UpdateDeleteButton();

@@ -1,7 +1,9 @@
 // The load dialog of the running game: the saved games of the current
 // profile's single-player or multiplayer folder, a delete button with its
 // question, and the choice reported through the result event (an empty
-// name from "CloseBtn"). It does not hold the game. The main menu's
+// name from "CloseBtn"). It does not hold the game. Files the list leaves
+// out because they cannot be read are named in a note under the list, so
+// that a damaged saved game does not vanish without a word. The main menu's
 // dialog lists the single-player saved games and the save folder's
 // replays together. Paths are made from
 // the chosen entry's own file name, never from the text it is shown
@@ -16,6 +18,7 @@
 #include "game/dialogs/GameMessageBox.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiFileList.h"
+#include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiTextBox.h"
 
 inline constexpr char LOADDIALOG_LAYOUT[] = "Gui\\GameUi\\LoadDialog.xml";
@@ -53,11 +56,18 @@ class CLoadDialog : public CGameDialog {
   CGuiButton* GetLoadButton() const { return m_pLoadButton; }
   CGuiButton* GetCloseButton() const { return m_pCloseButton; }
   CGameMessageBox* GetMessageBox() const { return m_pMessageBox; }
+  // "UnreadableLbl": the note on the files the list left out because they
+  // cannot be read (hidden while there are none).
+  CGuiLabel* GetUnreadableLabel() const { return m_pUnreadableLabel; }
 
   CGameFileDialogEventList m_ResultEvent;
 
  private:
   void UpdateDeleteButton();
+  // The list again from its folders, and the note on what it left out.
+  void RefreshList();
+  // The note's text on its label, which is shown only with a text.
+  void ShowUnreadableNote();
   // The chosen entry's folder and file name; false without a file choice.
   bool ChosenFile(std::string& folder, std::string& name) const;
   // The file name with the saved games' extension unless it has one the
@@ -76,6 +86,8 @@ class CLoadDialog : public CGameDialog {
   CGuiButton* m_pLoadButton = nullptr;
   CGuiButton* m_pCloseButton = nullptr;
   CGameMessageBox* m_pMessageBox = nullptr;
+  CGuiLabel* m_pUnreadableLabel = nullptr;
+  std::string m_strUnreadableNote;
   // The file of the last clicked item: its folder and real name.
   std::string m_strChosenFolder;
   std::string m_strChosenName;

@@ -185,7 +185,10 @@ LONGLONG CStatisticsPlayerRow::GetColumnValue(int column) const {
 }
 
 void CStatisticsPlayerRow::SetBarColor(DWORD colour) {
-  for (CGuiProgressBar* bar : m_pColumns) bar->SetPropertyByName("ProgressColor", colour);
+  // The figures are written in white over the bars: a light player colour
+  // is darkened so that they stay legible on it.
+  const DWORD shown = GuiDarkenUnderWhiteText(colour);
+  for (CGuiProgressBar* bar : m_pColumns) bar->SetPropertyByName("ProgressColor", shown);
 }
 
 // ---- the window -------------------------------------------------------------------

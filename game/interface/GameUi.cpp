@@ -42,6 +42,7 @@
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
+#include "platform/win32/Win32ProcessSignals.h"
 #include "platform/win32/Win32Time.h"
 #include "game/dialogs/GameFileDialogSupport.h"
 #include "ui/UiTextTable.h"
@@ -201,7 +202,10 @@ void ClearPendingClick() {
   state.lastMouse = SGuiMouseEvent{};
 }
 
-LONG LabelAmount(float amount) { return static_cast<LONG>(std::nearbyint(static_cast<double>(amount) - 0.5)); }
+// The amount cut to its integer part. (Rounding the amount less 0.5 to the
+// nearest, halves to even, would show an odd whole amount one less: 35 as
+// 34.)
+LONG LabelAmount(float amount) { return static_cast<LONG>(std::floor(static_cast<double>(amount))); }
 
 // The player whose figures the top bar shows: the local player, or, for an
 // observer without a player record of its own (a replay's viewer), the
@@ -233,6 +237,7 @@ void HeadCount(int id, LONG& used, LONG& limit) {
 // ---- the default loop calls ------------------------------------------------
 
 bool IGameUiLoopCalls::PumpMessages() { return GuiPumpMessages(); }
+bool IGameUiLoopCalls::StopRequested() { return GuiStopRequested(); }
 void IGameUiLoopCalls::GameControlThink() { g_GameControl.Think(); }
 void IGameUiLoopCalls::RenderFrame() { GuiRenderFrame(); }
 DWORD IGameUiLoopCalls::GameTime() {
@@ -294,6 +299,13 @@ GameUI::GameUI()
     m_Hud.pSetFormationButton->SetToolTip(UiText(ui::ConsoleNumber("ui_Formation") != 0.0f ? 108 : 109).GetText());
   }
   if (m_Hud.pSwapButton != nullptr) m_Hud.pSwapButton->SetToolTip(UiText(242).GetText());
+  // The resource labels are named by the texts the panels and the
+  // statistics name the resources by: wood, gold, gem and the supply that
+  // the head count shows.
+  const int resourceTexts[SGameUiHud::kResourceLabels] = {86, 85, 87, 84};
+  for (int i = 0; i < SGameUiHud::kResourceLabels; ++i) {
+    if (m_Hud.apResourceLabels[i] != nullptr) m_Hud.apResourceLabels[i]->SetToolTip(UiText(resourceTexts[i]).GetText());
+  }
   if (CGuiObject* colours = m_Hud.apMinimapModeButtons[2]) {
     colours->SetToolTip(UiText(ui::ConsoleNumber("ui_AllyColorMode") == 0.0f ? 105 : 106).GetText());
   }
@@ -431,9 +443,12 @@ int GameUI::RunGameLoop() {
       CMeasureScope events(kMeasureGuiEvents);
       PassGuard("Gui Event crash", [&] {
         if (!calls.PumpMessages()) {
-          // The close request is taken here: the box asks.
-          if (g_pGui != nullptr) g_pGui->m_bQuit = false;
-          ShowConfirmBox(GAMEUI_END_QUIT, true);
+          // The close request is taken here: the box asks, except for a
+          // stop the system asked of the process, which ends the program.
+          const bool stop = calls.StopRequested();
+          if (g_pGui != nullptr && !stop) g_pGui->m_bQuit = false;
+          if (stop && !m_bStop) XxxLog("INFO: GameUI: stop signal %d: the program ends", XxxGetStopSignal());
+          ShowConfirmBox(GAMEUI_END_QUIT, !stop);
         }
       });
     }
@@ -475,6 +490,7 @@ void GameUI::Think() {
     CMeasureScope measure(kMeasureCursor);
     ThinkCursor();
   }
+  ThinkToolTip();
   {
     CMeasureScope measure(kMeasureWaiting);
     ShowWaitingPlayersBox();

@@ -108,6 +108,7 @@ struct SGameUiHud {
   static constexpr int kMinimapModeButtons = 5;
   static constexpr int kSpecButtons = 12;
   static constexpr int kScrollAreas = 4;
+  static constexpr int kResourceLabels = 4;
 
   CGuiObject* pMapView = nullptr;
   IUiMapView* pMapViewCalls = nullptr;
@@ -116,7 +117,7 @@ struct SGameUiHud {
   CGuiObject* pTopBar = nullptr;
   CGuiObject* pBottomBar = nullptr;
   // "Wood", "Gold", "Gem", "Head".
-  CGuiLabel* apResourceLabels[4] = {};
+  CGuiLabel* apResourceLabels[kResourceLabels] = {};
   CGuiObject* pCameraWheel = nullptr;
   CGuiButton* apCommandButtons[kCommandButtons] = {};
   // The command slot whose button is pressed (-1: none).
@@ -156,6 +157,9 @@ class IGameUiLoopCalls {
   virtual ~IGameUiLoopCalls() = default;
   // False when the program is to close.
   virtual bool PumpMessages();
+  // Whether the close is a stop the system asked of the process (a signal),
+  // which is not asked of the player.
+  virtual bool StopRequested();
   virtual void GameControlThink();
   virtual void RenderFrame();
   // The game server's clock in milliseconds (0 without a game server).
@@ -334,6 +338,9 @@ class GameUI {
   void OnMinimapClick(const MapPos& pos);
   void OnEntityHovered(SEntity* entity);
   BYTE OnToolTipText(const CXxxString* text, CGuiObject* object);
+  // Once a pass: the tool-tip window goes when no frame since the last
+  // pass gave it a text (the mouse left the control whose tip it showed).
+  void ThinkToolTip();
   void OnPanelEntity(SEntity* entity);
   // The mouse over a map-scroll area (the area the event came to).
   INT OnMapScrollArea(CGuiObject* area, const SGuiMouseEvent& event);
@@ -425,6 +432,8 @@ class GameUI {
   // The HUD's own bindings (GameUiHud.cpp, GameUiBindings.cpp).
   std::vector<std::unique_ptr<CEventSink<INT, CGuiButton*>>> m_HudButtonSinks;
   int m_iHoverCursor = -1;
+  // A frame gave the tool-tip window a text since the last pass.
+  bool m_bToolTipGiven = false;
   // The signal objects the interface loaded itself (released with it).
   CW3Object* m_apLoadedSignals[kGameUiSignalCount] = {};
   // The chat input BuildHud made (it has no parent until chat is typed).

@@ -1,7 +1,8 @@
 #include "game/interface/HudNotices.h"
 
-#include <deque>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/containers/XxxString.h"
 #include "files/Console.h"
@@ -39,6 +40,8 @@
 #include "ui/UiTextTable.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -65,7 +68,7 @@ enum : BYTE {
   kHudMsgPurge = 7,
   kHudMsgReplaced = 8,
   kHudMsgAttacked = 9,
-  kHudMsgGathered = 11,
+  kHudMsgEntered = 11,
   kHudMsgTakenBack = 13,
   kHudMsgCompleted = 15,
   kHudMsgProduced = 20,
@@ -86,7 +89,11 @@ constexpr BYTE kHudLevelUpFlag = 2;
 
 struct SHudNoticeState {
   std::vector<DWORD> netHandles;
-  std::deque<SNetNotice> netQueue;
+  // The network notices not yet handled, oldest first from netHead on: a
+  // vector, whose empty state allocates nothing (the state is a global,
+  // built before main).
+  std::vector<SNetNotice> netQueue;
+  std::size_t netHead = 0;
   CMessageControl* serverHub = nullptr;
   // The quest control's hub the interface listens to.
   CMessageControl* questHub = nullptr;
@@ -338,6 +345,7 @@ void GameUI::UnsubscribeMessages() {
   for (const DWORD handle : g_HudNotices.netHandles) NetUnsubscribeNotices(handle);
   g_HudNotices.netHandles.clear();
   g_HudNotices.netQueue.clear();
+  g_HudNotices.netHead = 0;
   if (g_HudNotices.savingBox != nullptr) {
     if (CGuiObject* parent = g_HudNotices.savingBox->GetParent()) parent->RemoveChild(g_HudNotices.savingBox);
     delete g_HudNotices.savingBox;
@@ -432,12 +440,18 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       }
       return;
     }
-    case kHudMsgGathered:
-      if (owned(first) && g_UiCommander.IsSelected(view.first) &&
-          (g_UiCommander.GetActiveSuperGroup() == -1 || g_UiCommander.GetActiveList().empty())) {
+    case kHudMsgEntered: {
+      // A unit of the selection went inside: sent anew, the selection drops
+      // it, unless it went in to harvest (a worker in its mine stays
+      // selected) or went into one end of a tunnel.
+      if (!owned(first) || !g_UiCommander.IsSelected(view.first)) return;
+      if (second != nullptr && g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(second) != nullptr)
+        return;
+      if (g_pCAHarvest != nullptr && g_pCAHarvest->HasValidTarget(first)) return;
+      if (g_UiCommander.GetActiveSuperGroup() == -1 || g_UiCommander.GetActiveList().empty())
         g_UiCommander.SetSelection(g_UiCommander.GetSelection());
-      }
       return;
+    }
     case kHudMsgTakenBack:
       if (owned(first)) g_UiCommander.AddToSelection(first);
       return;
@@ -623,9 +637,14 @@ void GameUI::HandleNetNotice(const SNetNotice& notice) {
 }
 
 void GameUI::UpdateNotices() {
-  while (!g_HudNotices.netQueue.empty()) {
-    const SNetNotice notice = g_HudNotices.netQueue.front();
-    g_HudNotices.netQueue.pop_front();
+  // A notice handled here may add others (handled in the same pass) or end
+  // the interface, which empties the queue.
+  while (g_HudNotices.netHead < g_HudNotices.netQueue.size()) {
+    const SNetNotice notice = g_HudNotices.netQueue[g_HudNotices.netHead++];
+    if (g_HudNotices.netHead == g_HudNotices.netQueue.size()) {
+      g_HudNotices.netQueue.clear();
+      g_HudNotices.netHead = 0;
+    }
     HandleNetNotice(notice);
   }
 }

@@ -1,6 +1,9 @@
 #include "game/interface/UiConsole.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +70,13 @@ bool LocalIsExistingObserver() {
 
 // The value a change callback is asked about (argv: "Set", name, value).
 const char* NewValue(int argc, const char** argv) { return argc >= 3 && argv[2] != nullptr ? argv[2] : ""; }
-int IntOf(const char* text) { return static_cast<int>(std::strtod(text, nullptr)); }
+// The value as a whole number: one past the range of int stands at its
+// end, one that is no number is 0.
+int IntOf(const char* text) {
+  const double value = std::strtod(text, nullptr);
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 int NonNegativeModulo(int value, int m) { return ((value % m) + m) % m; }
 
 

@@ -88,6 +88,9 @@ void ShowSplashScreen(const char* folder) {
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += kSplashFileName;
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  // A failure names the picture and the program's folder it was looked for
+  // in.
+  SetStartupFailureSubject(kSplashFileName, path.substr(0, path.size() - std::strlen(kSplashFileName)).c_str());
   if (file == nullptr) {
     const DWORD error = XxxWin32ErrorFromErrno(errno);
     SetLastError(error);
@@ -97,6 +100,7 @@ void ShowSplashScreen(const char* folder) {
   std::fclose(file);
   g_pSplashBitmap = SDL_LoadBMP(path.c_str());
   if (g_pSplashBitmap == nullptr) SplashFailed(kErrorInvalidData);
+  SetStartupFailureSubject(nullptr, nullptr);
   // Without a display there is no window to show it in.
   if (XxxGetD3DBackend() == EXxxD3DBackend::Null) return;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) SplashFailed(ERROR_INVALID_HANDLE);

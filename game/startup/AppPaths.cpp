@@ -14,6 +14,7 @@
 #include "game/startup/StartupState.h"
 #include "menus/MenuText.h"
 #include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32UserFolders.h"
 
 namespace {
 
@@ -145,6 +146,21 @@ const char* CompleteAppPaths() {
   return nullptr;
 }
 
+std::string CompletedAppFolder(const char* text) {
+  if (text == nullptr) return "";
+  while (IsPathBlank(*text)) ++text;
+  if (*text == '\0') return "";
+  return CanonicalFolder(JoinToCurrent(text));
+}
+
+std::string VornaLogFolder() {
+  const std::string state = XxxXdgFolder("XDG_STATE_HOME", ".local/state");
+  if (state.empty()) return "";
+  const std::string folder = state + "/vorna";
+  if (XxxMakeFolders(folder, 0700) != 0 || !IsAppFolder(folder.c_str())) return "";
+  return folder;
+}
+
 void CheckAppPaths() {
   const char* invalid = CompleteAppPaths();
   if (invalid == nullptr) {
@@ -158,6 +174,10 @@ void CheckAppPaths() {
   StartupLog("MAIN: (INFO) Save path   : %s", g_Startup.szSavePath);
   if (invalid != nullptr) {
     StartupLog("ERROR: Main\\CheckAppPaths: invalid %s path", invalid);
+    const char* folder = std::strcmp(invalid, "install") == 0 ? g_Startup.szInstallPath
+                         : std::strcmp(invalid, "data") == 0  ? g_Startup.szDataPath
+                                                               : g_Startup.szSavePath;
+    SetStartupFailureSubject(nullptr, folder[0] != '\0' ? folder : invalid);
     ShutdownApp(kStageConsole, kInvalidPathCode, false);
   }
 }

@@ -1,6 +1,8 @@
 // The install, data and save folders.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/Win32Types.h"
 
 // Copy text (at most 1,023 characters) into the folder's buffer.
@@ -31,3 +33,14 @@ const char* CompleteAppPaths();
 void CheckAppPaths();
 
 inline constexpr DWORD kInvalidPathCode = 0x80048802u;
+
+// The folder a folder text names once completed as CompleteAppPaths
+// completes the data folder (leading blanks dropped, "." joined to the
+// current folder, '\' as '/', one '/' at the end); empty for a blank text.
+std::string CompletedAppFolder(const char* text);
+
+// The folder the log reaches the disk in: "vorna/" in the user's state
+// folder ($XDG_STATE_HOME, else ~/.local/state), made when missing (mode
+// 0700); empty when there is none or it cannot be made. Never the current
+// folder.
+std::string VornaLogFolder();

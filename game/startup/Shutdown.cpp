@@ -1,5 +1,7 @@
 #include "game/startup/Shutdown.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "game/session/GameControl.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
+#include "menus/MenuText.h"
 #include "net/NetSystem.h"
 #include "ui/LoadProgress.h"
 #include "ui/UiTextTable.h"
@@ -86,6 +89,22 @@ void LogGuardException(const char* text, CXxxCException& exception) {
 }
 
 
+void SetStartupFailureSubject(const char* file, const char* folder) {
+  CopyTextBounded(g_Startup.szFailedFile, file != nullptr ? file : "", kAppPathSize);
+  CopyTextBounded(g_Startup.szFailedFolder, folder != nullptr ? folder : "", kAppPathSize);
+}
+
+std::string StartupFailureSubjectText() {
+  std::string text;
+  if (g_Startup.szFailedFile[0] != '\0') text += std::string("File: ") + g_Startup.szFailedFile + "\n";
+  if (g_Startup.szFailedFolder[0] != '\0') {
+    struct stat info{};
+    const bool there = stat(g_Startup.szFailedFolder, &info) == 0 && S_ISDIR(info.st_mode);
+    text += std::string("Folder: ") + g_Startup.szFailedFolder + (there ? "" : " (it does not exist)") + "\n";
+  }
+  return text;
+}
+
 void ShutdownApp(int stage, DWORD code, bool quiet) {
   try {
     CloseSplashScreen();
@@ -95,7 +114,13 @@ void ShutdownApp(int stage, DWORD code, bool quiet) {
       StartupLog("%s", "");
       StartupLog("%s", kStars);
       StartupLog("%s", "* Unrecoverable Error during startup, exiting...  ");
-      StartupLog("* Module: %s, Error code: %d", StartupStageName(stage), static_cast<int>(code));
+      StartupLog("* Module: %s, Error code: %#010x", StartupStageName(stage), static_cast<unsigned>(code));
+      const std::string subject = StartupFailureSubjectText();
+      for (size_t at = 0; at < subject.size();) {
+        const size_t end = subject.find('\n', at);
+        StartupLog("* %s", subject.substr(at, end - at).c_str());
+        at = end + 1;
+      }
       StartupLog("%s", kStars);
       StartupLog("%s", "");
     }
@@ -140,8 +165,10 @@ void ShutdownApp(int stage, DWORD code, bool quiet) {
     if (XxxFailed(code) && !quiet) {
       XxxMinimizeTopmostWindows(nullptr);
       const char* text = XxxGetErrorText(code);
-      XxxMessageBox(nullptr, text != nullptr ? text : "", nullptr,
-                    MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+      std::string message = text != nullptr ? text : "";
+      const std::string subject = StartupFailureSubjectText();
+      if (!subject.empty()) message += "\n\n" + subject.substr(0, subject.size() - 1);
+      XxxMessageBox(nullptr, message.c_str(), nullptr, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
     }
   } catch (CXxxCException& exception) {
     LogGuardException("Shutdown", exception);

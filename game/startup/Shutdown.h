@@ -3,6 +3,7 @@
 // step guards of start-up and the outermost handler live here too.
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "core/errors/XxxException.h"
@@ -56,8 +57,18 @@ void SetShutdownHooks(const SShutdownHooks& hooks);
 
 // Tears down from stage (above 10 as 10) downwards and ends the process with
 // code as its status. A negative code writes the framed report to the log
-// and, unless quiet, shows the code's text in a message box.
+// and, unless quiet, shows the code's text in a message box; both name the
+// file and the folder of SetStartupFailureSubject when a step gave them.
 [[noreturn]] void ShutdownApp(int stage, DWORD code, bool quiet);
+
+// What a failing step tried to open, for the report and the box of the
+// ShutdownApp that follows: the file (may be empty) and the folder it was
+// looked for in (may be empty). Null keeps nothing.
+void SetStartupFailureSubject(const char* file, const char* folder);
+// The lines that name the subject, each ending in '\n' ("File: <file>",
+// "Folder: <folder>", with " (it does not exist)" behind a folder that is
+// not there); empty without a subject.
+std::string StartupFailureSubjectText();
 
 // Writes a line to the program's log and to standard error.
 void StartupLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -109,12 +109,6 @@ const SStartupSwitch* StartupSwitches(int* count) {
 
 void SetPasswordInput(FILE* input) { g_pPasswordInput = input; }
 
-std::string VornaVersionText() {
-  char version[64] = {};
-  g_Startup.appInfo.version.Format(version, sizeof(version), true);
-  return std::string(g_Startup.appInfo.name.GetText()) + " " + version;
-}
-
 void ProcessCommandLine(const char* text) {
   if (text == nullptr || text[0] == '\0') return;
   const XxxCommandLine line(text);
@@ -141,12 +135,12 @@ void ProcessCommandLine(const char* text) {
   const bool showVersion = FindSwitch(line, "vi", false, nullptr, nullptr) >= 0;
   const bool printVersion = FindSwitch(line, "vo", false, nullptr, nullptr) >= 0;
   if (showVersion || printVersion) {
-    const std::string version = VornaVersionText();
+    const std::string version = VornaVersionText(true);
     if (printVersion) {
       std::fprintf(stdout, "%s\n", version.c_str());
       std::fflush(stdout);
     }
-    if (showVersion) XxxMessageBox(nullptr, version.c_str(), "Morventa", MB_OK);
+    if (showVersion) XxxMessageBox(nullptr, version.c_str(), g_Startup.appInfo.name.GetText(), MB_OK);
     StartupTerminate(0);
   }
 

@@ -30,9 +30,6 @@ void SetPasswordInput(FILE* input);
 // limits; an empty or null text does nothing.
 void ProcessCommandLine(const char* text);
 
-// The version text that "vi" and "vo" give.
-std::string VornaVersionText();
-
 // The command line text of argv[1..]: words joined by blanks, a word with a
 // blank or nothing in it in double quotes; the data folder's option
 // ("-data <folder>", "-data=<folder>") is left out (the caller reads it).

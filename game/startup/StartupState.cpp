@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "game/startup/StartupSteps.h"
+
 SStartupState g_Startup;
 
 const LANGID kStartupLanguageIds[kStartupLanguageCount] = {1033, 1031, 1036, 3082, 1029,
@@ -40,8 +42,25 @@ const GUID& VornaEditorUuid() {
 
 void ObtainAppInfo() {
   const XxxVersion version = VornaProgramVersion();
-  g_Startup.appInfo.Set("Morventa", "Vorna", VornaAppUuid(), version, version, 0);
+  g_Startup.appInfo.Set(kAppFullName, kAppShortName, VornaAppUuid(), version, version, 0);
   InitEditorAppInfo();
+}
+
+const char* VornaShortName() {
+  return g_Startup.appInfo.shortName[0] != '\0' ? g_Startup.appInfo.shortName : kAppShortName;
+}
+
+std::string VornaVersionText(bool withBuildTime) {
+  const CXxxAppInfo& info = g_Startup.appInfo;
+  char version[64] = {};
+  info.version.Format(version, sizeof(version), true);
+  std::string text = std::string(info.name.GetText() != nullptr ? info.name.GetText() : "") + " " + version;
+  if (withBuildTime) {
+    char built[64] = {};
+    ProgramBuildTime(built, sizeof(built));
+    if (built[0] != '\0') text += std::string(" (") + built + ")";
+  }
+  return text + ", project release " VORNA_VERSION_TEXT;
 }
 
 void InitEditorAppInfo() {
@@ -60,6 +79,7 @@ void ResetStartupState() {
   g_Startup.bFirstRun = false;
   g_Startup.instanceLock = -1;
   g_Startup.dwExitCode = 0x48000;
+  g_Startup.szFailedFile[0] = g_Startup.szFailedFolder[0] = '\0';
   ObtainAppInfo();
 }
 

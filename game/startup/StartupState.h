@@ -5,6 +5,8 @@
 
 #include <netinet/in.h>
 
+#include <string>
+
 #include "files/XxxFileHeader.h"
 #include "core/objects/XxxVersion.h"
 #include "files/XxxLanguage.h"
@@ -69,12 +71,31 @@ struct SStartupState {
   int instanceLock = -1;
   // The status the normal end passes to ShutdownApp.
   DWORD dwExitCode = 0x48000;
+  // What the step that failed tried to open (SetStartupFailureSubject):
+  // the file and the folder it looked in; empty when it names none.
+  char szFailedFile[kAppPathSize] = {};
+  char szFailedFolder[kAppPathSize] = {};
 };
 
 extern SStartupState g_Startup;
 
 // g_AppInfo of the program: "Morventa", "Vorna".
 inline CXxxAppInfo& g_AppInfo = g_Startup.appInfo;
+
+// The names of the program's application record: the full name the
+// player sees (window title, version text, the save folder's name) and the
+// short name (the program file, the prefix of its lines on standard error).
+inline constexpr const char* kAppFullName = "Morventa";
+inline constexpr const char* kAppShortName = "Vorna";
+// The application record's short name; the record's own before "Obtain
+// AppInfo" has filled it.
+const char* VornaShortName();
+// The program's name and version from the application record, with the
+// project's own release number (the build's version, VORNA_VERSION_TEXT)
+// beside it: "Morventa 1.0b.2762, project release 0.1.0". withBuildTime
+// puts the program file's link time behind the version, as "vi" and "vo"
+// show it: "Morventa 1.0b.2762 (<date and time>), project release 0.1.0".
+std::string VornaVersionText(bool withBuildTime);
 
 // The program's version record: release, letter 'b', build 2762, 1.0.
 XxxVersion VornaProgramVersion();
@@ -84,7 +105,7 @@ XxxVersion VornaEditorVersion();
 const GUID& VornaAppUuid();
 const GUID& VornaEditorUuid();
 
-// Fills the program's application record (Morventa, Vorna, its UUID,
+// Fills the program's application record (kAppFullName, kAppShortName, its UUID,
 // 1.0b.2762 twice, no data checksum yet).
 void ObtainAppInfo();
 // Fills the scenario editor's record (Morventa Scenario Editor,

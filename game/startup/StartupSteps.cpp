@@ -15,12 +15,15 @@
 #include "files/Console.h"
 #include "game/phases/GameUiEntry.h"
 #include "game/profile/PlayerProfile.h"
+#include "core/errors/ErrorMessages.h"
+#include "game/startup/AppPaths.h"
 #include "game/startup/Shutdown.h"
 #include "game/startup/StartupState.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "net/NetAddress.h"
+#include "platform/win32/Win32InstanceLock.h"
 #include "platform/win32/Win32Windows.h"
 #include "ui/UiDisplay.h"
 
@@ -158,6 +161,28 @@ void LoadPlayerProfile() {
       SockAddrGetPort(commandLine.joinAddress) == 0) {
     SockAddrSetPort(&commandLine.joinAddress, net_GamePort());
   }
+}
+
+int AnswerSecondStart() {
+  if (g_Startup.commandLine.bDataPathGiven) {
+    const std::string folder = CompletedAppFolder(g_Startup.szDataPath);
+    std::string file;
+    const DWORD data = XxxCheckGameDataFolder(folder.c_str(), file);
+    if (XxxFailed(data)) {
+      const char* text = XxxGetErrorText(data);
+      StartupLog("GameData: %s: %s%s%s [%#010x]", folder.c_str(), file.c_str(), file.empty() ? "" : ": ",
+                 text != nullptr ? text : "", static_cast<unsigned>(data));
+      SetStartupFailureSubject(file.c_str(), folder.c_str());
+      ShutdownApp(kStageGameData, data, false);
+    }
+  }
+  DWORD holder = 0;
+  const bool asked = XxxAskInstanceLockHolderToShow(kInstanceLockName, &holder) == 0;
+  const std::string process = holder != 0 ? " (process " + std::to_string(holder) + ")" : std::string();
+  StartupLog("%s: %s is already running%s: %sthis start ends (-mi starts a copy beside it)", VornaShortName(),
+             g_Startup.appInfo.name.GetText(), process.c_str(),
+             asked ? "its window is brought to the front and " : "");
+  return 0;
 }
 
 void SetDisplayModeFunctions(PFNDESKTOPWIDTH desktopWidth, PFNAPPLYDISPLAYMODE apply) {

@@ -36,6 +36,15 @@ void LoadStartupScript();
 // a port gets the game port.
 void LoadPlayerProfile();
 
+// A start that found another copy holding the single-instance lock. A data
+// folder given on the command line is checked as the running copy's start
+// checked its own, so that a wrong one is still reported (ShutdownApp with
+// stage 2 and the code, naming the file and the folder). Otherwise the
+// running copy is asked to bring its window to the front, a line on
+// standard error (and the log) says that a copy is running, and the result
+// is 0: the start ends.
+int AnswerSecondStart();
+
 // The display mode: the desktop's width and the attempt to set a width
 // (0 or a success code when it was set). Tests replace them; null restores
 // the GUI's own.

@@ -70,7 +70,7 @@ TEST(SimulationAiScript, OrdersComeByFrameThenByLine) {
 bool ReadScenarioSource(const char* path, std::vector<BYTE>& bytes) {
   std::string name = path;
   name.erase(0, name.find('\\') + 1);
-  std::ifstream file(std::string(VORNA_SOURCE_DIR "/data/scenarios/") + name, std::ios::binary);
+  std::ifstream file(VornaSourcePath("/data/scenarios/") + name, std::ios::binary);
   if (!file) return false;
   bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return true;
@@ -195,7 +195,7 @@ constexpr LONG kAIDeterminismFrames = 600;
 // One past a gathering, so that the continued run gathers on the same
 // frames.
 constexpr LONG kAIDeterminismSave = 301;
-constexpr const char* kAIDeterminismScript = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+const std::string kAIDeterminismScript = VornaSourcePath("/data/scenarios/Skirmish.script");
 
 // The line of a gathering: "ai <frame>:" and, for every slot with a
 // computer player in rising order, " <slot>:<CRC-32 of its record>" (the

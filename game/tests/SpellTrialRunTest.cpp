@@ -37,6 +37,7 @@
 //   VORNA_REPIN_SPELLTRIAL=1 build/test/game_tests --gtest_filter='SpellTrialRun.*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +57,8 @@ namespace spell_trial_test {
 namespace fs = std::filesystem;
 
 constexpr const char* kTrialScenario = "SpellTrial.scn";
-constexpr const char* kTrialScript = VORNA_SOURCE_DIR "/data/scenarios/SpellTrial.script";
-constexpr const char* kTrialPinned = VORNA_SOURCE_DIR "/game/tests/data/SpellTrial.expected";
+std::string TrialScriptPath() { return VornaSourcePath("/data/scenarios/SpellTrial.script"); }
+std::string TrialPinnedPath() { return VornaSourcePath("/game/tests/data/SpellTrial.expected"); }
 constexpr LONG kTrialFrames = 1200;
 constexpr const char* kTrialRepin = "VORNA_REPIN_SPELLTRIAL";
 // The slots of the mage and of the enemy's hall.
@@ -359,7 +360,7 @@ class SpellTrialTest : public SimTestRunFixture {
 
   SSimulationOptions Options(const std::string& entities, LONG frames = kTrialFrames) const {
     SSimulationOptions options = FolderOptions(kTrialScenario, frames);
-    options.strScriptPath = kTrialScript;
+    options.strScriptPath = TrialScriptPath();
     options.strEntitiesPath = (m_Folder / entities).string();
     return options;
   }
@@ -421,7 +422,7 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
     EXPECT_LT(SimTestEntityFloat(SimTestEntityRow(entities, slot), kManaWord), 0.2f) << slot;
   const std::string pinnedText = first.out + "entities\n" + entities;
-  SimTestCheckPinned(pinnedText, kTrialPinned, kTrialRepin, "spell trial");
+  SimTestCheckPinned(pinnedText, TrialPinnedPath(), kTrialRepin, "spell trial");
 }
 
 // The mana after each cast, from runs that end every 30 frames up to frame
@@ -888,17 +889,58 @@ TEST_F(SpellTrialRun, APrayerLiftsTheGatekeeperForThreeSecondsAndEmberRainDropsE
 
 class SpellTrialContinued : public SpellTrialTest {
  protected:
+  // The frames the tests below save the trial at and continue it from.
+  static constexpr LONG kSaveFrames[] = {75, 225, 300, 400, 450, 540, 600, 680, 700, 885, 900, 960, 1020};
+  static std::string SaveName(LONG frame) { return "between" + std::to_string(frame) + ".sav"; }
+
+  // The uninterrupted run, saved at every frame of kSaveFrames (a save
+  // leaves the game as it is), with its saves and its entities file in a
+  // folder of its own: run once in the process, by the first test that
+  // needs it, and removed after the suite.
+  struct SUninterrupted {
+    std::filesystem::path folder;
+    SRun run;
+    std::string entities;
+  };
+  static inline SUninterrupted* s_pUninterrupted = nullptr;
+  static void TearDownTestSuite() {
+    if (s_pUninterrupted == nullptr) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(s_pUninterrupted->folder, ignored);
+    delete s_pUninterrupted;
+    s_pUninterrupted = nullptr;
+  }
+  const SUninterrupted& Uninterrupted() {
+    if (s_pUninterrupted == nullptr) {
+      auto* shared = new SUninterrupted;
+      shared->folder =
+          std::filesystem::temp_directory_path() / ("vorna-spelltrial-" + std::to_string(getpid()) + "-uninterrupted");
+      std::filesystem::remove_all(shared->folder);
+      std::filesystem::create_directories(shared->folder);
+      SSimulationOptions options = Options("whole.entities");
+      options.strSaveFolder = shared->folder.string();
+      options.strDumpFolder = shared->folder.string();
+      options.strEntitiesPath = (shared->folder / "whole.entities").string();
+      for (const LONG frame : kSaveFrames) options.extraSaves.emplace_back(frame, SaveName(frame));
+      shared->run = Run(options, "whole");
+      shared->entities = SimTestReadText(shared->folder / "whole.entities");
+      s_pUninterrupted = shared;
+    }
+    return *s_pUninterrupted;
+  }
+
   // Saved at the frame and continued in a fresh process: every state line
   // of the rest of the run, every gathering and every entity agree with the
   // uninterrupted run. Answers the two entities files.
   void ExpectContinuedAgrees(LONG saveFrame, std::string* whole, std::string* loaded) {
-    SSimulationOptions options = Options("whole.entities");
-    options.extraSaves.emplace_back(saveFrame, "between.sav");
-    const SRun uninterrupted = Run(options, "whole");
+    ASSERT_NE(std::find(std::begin(kSaveFrames), std::end(kSaveFrames), saveFrame), std::end(kSaveFrames))
+        << saveFrame << " is not among the frames the uninterrupted run saves at";
+    const SUninterrupted& shared = Uninterrupted();
+    const SRun& uninterrupted = shared.run;
     ASSERT_EQ(uninterrupted.status, kSimExitOk) << uninterrupted.errors;
     SSimulationOptions continued = Options("loaded.entities");
     continued.strScenario.clear();
-    continued.strLoadPath = SimTestContinuedSave(m_Folder / "between.sav").string();
+    continued.strLoadPath = SimTestContinuedSave(shared.folder / SaveName(saveFrame)).string();
     const SRun run = Run(continued, "loaded");
     ASSERT_EQ(run.status, kSimExitOk) << run.errors;
     const std::size_t skip = static_cast<std::size_t>(saveFrame / 30);
@@ -907,7 +949,7 @@ class SpellTrialContinued : public SpellTrialTest {
                                         uninterrupted.states.end());
     EXPECT_EQ(run.states, tail);
     ASSERT_EQ(run.lines.size(), tail.size());
-    *whole = Entities("whole.entities");
+    *whole = shared.entities;
     *loaded = Entities("loaded.entities");
     EXPECT_EQ(SimEntityStates(*loaded), SimEntityStates(*whole));
   }

@@ -219,7 +219,12 @@ TEST_F(StartupCommandLine, CommandLineTextQuotesWordsWithBlanksAndLeavesTheDataF
 TEST_F(StartupCommandLine, VersionSwitchesEndTheProgramWithStatusZero) {
   EXPECT_EQ(ExitStatusOf([] { ProcessCommandLine("-vi"); }), 0);
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].text, "Morventa 1.0b.2762");
+  // The version text of "vi" and "vo": the application record's name and
+  // version, the program file's link time and the project's release.
+  char built[64];
+  ProgramBuildTime(built, sizeof(built));
+  EXPECT_EQ(m_boxes[0].text, std::string("Morventa 1.0b.2762 (") + built + "), project release " VORNA_VERSION_TEXT);
+  EXPECT_EQ(m_boxes[0].caption, "Morventa");
   EXPECT_EQ(m_boxes[0].type & 0xF, MB_OK);
   // Nothing behind "vi" is read: the program has ended.
   ResetStartupState();

@@ -112,7 +112,7 @@ TEST_F(StartupPaths, AnInvalidFolderEndsTheProgram) {
     EXPECT_NE(log.find(std::string("ERROR: Main\\CheckAppPaths: invalid ") + c.invalid + " path\r\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("* Module: Console, Error code: -2147186686"), std::string::npos) << log;
+    EXPECT_NE(log.find("* Module: Console, Error code: 0x80048802"), std::string::npos) << log;
   }
   // The box of the last one showed the code's text.
   ASSERT_FALSE(m_boxes.empty());

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct SRun {
   int status = -1;  // the exit status, -1 when it did not exit
   std::string out;
   std::string err;
-  std::string log;  // Debug.log in its working folder
+  std::string log;  // Debug.log in the user's state folder
+  bool logInWork = false;  // a Debug.log in its working folder
 };
 
 class StartupProgram : public StartupTest {
@@ -27,6 +29,7 @@ class StartupProgram : public StartupTest {
   SRun Run(const std::vector<std::string>& arguments, const char* input = nullptr) {
     const std::string work = m_folder + "/work" + std::to_string(m_runs++);
     std::filesystem::create_directories(work);
+    std::filesystem::remove(LogPath());
     if (input != nullptr) StartupWriteFile(work + "/stdin.txt", input);
     const pid_t child = fork();
     if (child == 0) {
@@ -42,7 +45,7 @@ class StartupProgram : public StartupTest {
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("VORNA_TEST_CRASH");
       std::vector<char*> argv;
-      std::string program = VORNA_BUILD_DIR "/Vorna";
+      std::string program = VornaBuildPath("/Vorna");
       argv.push_back(program.data());
       std::vector<std::string> words = arguments;
       for (std::string& word : words) argv.push_back(word.data());
@@ -55,9 +58,14 @@ class StartupProgram : public StartupTest {
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = StartupReadFile(work + "/stdout.txt");
     run.err = StartupReadFile(work + "/stderr.txt");
-    run.log = StartupReadFile(work + "/Debug.log");
+    run.log = StartupReadFile(LogPath());
+    run.logInWork = std::filesystem::exists(work + "/Debug.log");
     return run;
   }
+
+  // The log's place: "vorna" in the state folder of the user ($HOME's
+  // ".local/state" here).
+  std::string LogPath() const { return m_folder + "/home/.local/state/vorna/Debug.log"; }
 
   static std::vector<std::string> Steps(const std::string& log) {
     std::vector<std::string> steps;
@@ -71,8 +79,8 @@ class StartupProgram : public StartupTest {
 };
 
 TEST_F(StartupProgram, AHeadlessStartRunsItsStepsInOrder) {
-  const SRun run = Run({"-data", VORNA_BUILD_DIR "/data", "-simulate", "Skirmish.scn", "-frames", "30", "-script",
-                        VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script"});
+  const SRun run = Run({"-data", VornaBuildPath("/data"), "-simulate", "Skirmish.scn", "-frames", "30", "-script",
+                        VornaSourcePath("/data/scenarios/Skirmish.script")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> expected = {
       "VornaMain", "Init MemoryControl", "CVirtualClassType::SControl::Sort",
@@ -88,7 +96,11 @@ TEST_F(StartupProgram, AHeadlessStartRunsItsStepsInOrder) {
       "se::g_Interface.Init", "g_GameData.LoadMenuSounds", "g_GameData.setW3Device", "ui::InitConsoleVariables",
       "CPlayerProfile::Reload", "Main loop", "Main phases", "Exit screen", "Shutdown"};
   EXPECT_EQ(Steps(run.log), expected) << run.log.substr(0, 2000);
+  EXPECT_FALSE(run.logInWork);
   EXPECT_NE(run.out.find("state 30: "), std::string::npos) << run.out;
+  // The first line names the program from its application record, with the
+  // project's release beside it.
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Morventa 1.0b.2762, project release " VORNA_VERSION_TEXT);
   // The machine defaults beside the program give the product's version,
   // and the configuration is saved at the end.
   EXPECT_NE(run.log.find("  Version: 1.0b.2762\r\n"), std::string::npos);
@@ -104,7 +116,7 @@ TEST_F(StartupProgram, TheFirstStartMakesAProfileTheNextTakesIt) {
   std::string first;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
-    const SRun run = Run({"-data", VORNA_BUILD_DIR "/data"});
+    const SRun run = Run({"-data", VornaBuildPath("/data")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.log.find("the save folder had no profile") != std::string::npos, start == 0) << run.log;
     const std::string profile = StartupReadFile(save + "Profile1/Profile.bin");
@@ -118,13 +130,18 @@ TEST_F(StartupProgram, TheFirstStartMakesAProfileTheNextTakesIt) {
     EXPECT_NE(StartupReadFile(save + "Config.con").find("g_LastUserProfile \"Player\""), std::string::npos);
   }
   // Nothing of the player's lands beside the data.
-  EXPECT_FALSE(std::filesystem::exists(VORNA_BUILD_DIR "/data/Profile1"));
+  EXPECT_FALSE(std::filesystem::exists(VornaBuildPath("/data/Profile1")));
 }
 
 TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
   const SRun run = Run({"-vo"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Morventa 1.0b.2762\n");
+  // The version, the program file's link time and the project's release.
+  const std::regex version("Morventa 1\\.0b\\.2762 \\([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}\\), project release " +
+                           std::string(VORNA_VERSION_TEXT) + "\n");
+  EXPECT_TRUE(std::regex_match(run.out, version)) << run.out;
+  // Nothing lands in the folder the program was started from.
+  EXPECT_FALSE(run.logInWork);
   EXPECT_FALSE(std::filesystem::exists(m_folder + "/run/Morventa running.lock"));
   EXPECT_EQ(Steps(run.log).back(), "ProcessCommandLine");
 
@@ -132,8 +149,8 @@ TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
   // logged on a machine without a display).
   const SRun both = Run({"-vi", "-vo"});
   EXPECT_EQ(both.status, 0);
-  EXPECT_EQ(both.out, "Morventa 1.0b.2762\n");
-  EXPECT_NE(both.err.find("Morventa 1.0b.2762"), std::string::npos) << both.err;
+  EXPECT_TRUE(std::regex_match(both.out, version)) << both.out;
+  EXPECT_NE(both.err.find(both.out.substr(0, both.out.size() - 1)), std::string::npos) << both.err;
 }
 
 // The movie preview tool in a folder without camera files: its error on
@@ -142,7 +159,7 @@ TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
 TEST_F(StartupProgram, TheMoviePreviewWithoutACameraEndsAfterItsStep) {
   const std::string save = m_folder + "/save/";
   std::filesystem::create_directories(save);
-  const SRun run = Run({"-data", VORNA_BUILD_DIR "/data", "-ps" + save, "-ingame"});
+  const SRun run = Run({"-data", VornaBuildPath("/data"), "-ps" + save, "-ingame"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("\n\nINGAMEMOVIE-PREVIEW TOOL - ERROR!\n\nNo ingame movie camera found. Aborting...\n"),
             std::string::npos)
@@ -151,22 +168,39 @@ TEST_F(StartupProgram, TheMoviePreviewWithoutACameraEndsAfterItsStep) {
   EXPECT_EQ(Steps(run.log).back(), "Init ingame movie preview");
 }
 
-TEST_F(StartupProgram, AMissingDataSetEndsWithTheFramedReport) {
+TEST_F(StartupProgram, AMissingDataSetEndsWithTheFramedReportNamingTheFolder) {
   std::filesystem::create_directories(m_folder + "/empty");
-  const SRun run = Run({"-pd" + m_folder + "/empty"});
-  EXPECT_EQ(run.status, 0x06);  // 0x80048806
-  const std::string stars(55, '*');
-  EXPECT_NE(run.log.find(stars + "\r\n* Unrecoverable Error during startup, exiting...  \r\n"
-                                 "* Module: GameData, Error code: -2147186682\r\n" +
-                         stars),
-            std::string::npos)
-      << run.log;
-  EXPECT_EQ(Steps(run.log).back(), "g_GameData.Init");
-  // The box was shown (answered without a display) and the lock let go.
-  EXPECT_NE(run.err.find("MessageBox"), std::string::npos) << run.err;
-  int handle = -1;
-  EXPECT_EQ(XxxTakeInstanceLock(kInstanceLockName, &handle), 0u);
-  XxxReleaseInstanceLock(handle);
+  struct Case {
+    const char* what;
+    std::string folder;
+    const char* there;
+  };
+  const Case cases[] = {
+      {"an empty folder", m_folder + "/empty", ""},
+      {"a folder that is not there", m_folder + "/renamed", " (it does not exist)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SRun run = Run({"-pd" + c.folder});
+    EXPECT_EQ(run.status, 0x06);  // 0x80048806
+    const std::string stars(55, '*');
+    const std::string folder = c.folder + "/";
+    EXPECT_NE(run.log.find(stars + "\r\n* Unrecoverable Error during startup, exiting...  \r\n"
+                                   "* Module: GameData, Error code: 0x80048806\r\n* File: Game.orc\r\n* Folder: " +
+                           folder + c.there + "\r\n" + stars),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(Steps(run.log).back(), "g_GameData.Init");
+    // The box (answered without a display) names the file and the folder.
+    EXPECT_NE(run.err.find("MessageBox \"Error\" (type 0x12040): The file could not be opened.\n\nFile: Game.orc\n"
+                           "Folder: " + folder + c.there + " -> OK"),
+              std::string::npos)
+        << run.err;
+    // The lock was let go.
+    int handle = -1;
+    EXPECT_EQ(XxxTakeInstanceLock(kInstanceLockName, &handle), 0u);
+    XxxReleaseInstanceLock(handle);
+  }
 }
 
 TEST_F(StartupProgram, OneCopyAtATime) {
@@ -177,11 +211,25 @@ TEST_F(StartupProgram, OneCopyAtATime) {
   ASSERT_EQ(stat((m_folder + "/run/Morventa running.lock").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  const SRun second = Run({});
-  EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(second.out, "");
-  EXPECT_EQ(second.err, "");
-  EXPECT_EQ(second.log.find("Step: Warm up"), std::string::npos);
+  // A second start says so and ends, whatever else its line holds.
+  for (const std::vector<std::string>& line :
+       {std::vector<std::string>{}, std::vector<std::string>{"-data", VornaBuildPath("/data"), "-lp", "Nobody"}}) {
+    SCOPED_TRACE(line.size());
+    const SRun second = Run(line);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "Vorna: Morventa is already running (process " + std::to_string(getpid()) +
+                              "): this start ends (-mi starts a copy beside it)\n");
+    EXPECT_EQ(second.log.find("Step: Warm up"), std::string::npos);
+  }
+  // A data folder it cannot start from is still reported as the first
+  // start would report it.
+  const SRun wrong = Run({"-data", m_folder + "/nowhere"});
+  EXPECT_EQ(wrong.status, 0x06);
+  EXPECT_NE(wrong.err.find("* File: Game.orc\n* Folder: " + m_folder + "/nowhere/ (it does not exist)\n"),
+            std::string::npos)
+      << wrong.err;
+  EXPECT_EQ(wrong.err.find("already running"), std::string::npos) << wrong.err;
 
   // "mi" runs beside it.
   const SRun beside = Run({"-mi"});
@@ -198,12 +246,9 @@ TEST_F(StartupProgram, OneCopyAtATime) {
     _exit(0);
   }
   ASSERT_GT(holder, 0);
+  // The lock file names the holder once it holds the lock.
   int tries = 0;
-  for (int probe = -1; tries < 500; ++tries) {
-    if (XxxTakeInstanceLock(kInstanceLockName, &probe) == ERROR_ALREADY_EXISTS) break;
-    XxxReleaseInstanceLock(probe);
-    usleep(2000);
-  }
+  for (; tries < 500 && XxxInstanceLockHolder(kInstanceLockName) != static_cast<DWORD>(holder); ++tries) usleep(2000);
   ASSERT_LT(tries, 500);
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);

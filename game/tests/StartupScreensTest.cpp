@@ -2,10 +2,14 @@
 // screen's texts, the splash window's place and its failures.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "StartupTestSupport.h"
+#include "core/errors/ErrorMessages.h"
+#include "files/TextTable.h"
 #include "game/phases/StartupScreens.h"
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiLabel.h"
@@ -63,6 +67,53 @@ TEST(StartupScreens, TheTitleSequenceFollowsTheLanguageAndTheRun) {
     CRecordedScreens screens;
     RunTitleSequence(screens, c.code, c.language, c.firstRun, c.network);
     EXPECT_EQ(screens.log, c.expected);
+  }
+}
+
+// The bytes of a file, empty when it cannot be read.
+std::string StartupFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A user's first English start shows every picture and text of its title
+// sequence from the sample data set: the splash beside the program (a
+// BMP), the logo screen's picture below the built data folder (a GTEX),
+// the legal layout, and the legal screen's lines in the GUI's texts.
+TEST(StartupScreens, AFirstEnglishStartFindsEachPictureAndTextInTheSampleData) {
+  EXPECT_EQ(StartupFileText(VornaBuildPath("/Splash.bmp")).substr(0, 2), "BM");
+  CRecordedScreens screens;
+  RunTitleSequence(screens, "en-US", 1033, true, false);
+  int pictures = 0, layouts = 0;
+  for (const std::string& line : screens.log) {
+    const std::size_t space = line.find(' ');
+    const std::string kind = line.substr(0, space);
+    if (kind != "picture" && kind != "layout") continue;
+    std::string name = line.substr(space + 1, line.find(' ', space + 1) - space - 1);
+    SCOPED_TRACE(name);
+    for (char& c : name) c = c == '\\' ? '/' : c;
+    if (kind == "picture") {
+      EXPECT_EQ(StartupFileText(VornaBuildPath("/data/") + name).substr(0, 6), "GTEX00");
+      ++pictures;
+    } else {
+      // The layouts lie in the folder of the 1280 resolution.
+      EXPECT_NE(StartupFileText(VornaBuildPath("/data/Gui/1280/") + name.substr(4)).find("LegalText1_Lbl"),
+                std::string::npos);
+      ++layouts;
+    }
+  }
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(layouts, 1);
+  const std::string workbook =
+      StartupFileText(VornaSourcePath("/data/Archive/Localization/Gui/English (United States) {0409}.xml"));
+  CTextTable texts;
+  texts.LoadExcelXml(workbook.data(), static_cast<int>(workbook.size()), true);
+  for (const char* key :
+       {"TitleScreen.DevelopedByDuskmere", "TitleScreen.CopyrightByPellacor", "TitleScreen.AllTrademarks"}) {
+    SCOPED_TRACE(key);
+    const char* text = texts.Lookup(key, "");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(std::string(text).size(), 10u);
   }
 }
 
@@ -125,9 +176,13 @@ TEST_F(StartupSplash, APictureThatCannotBeHadEndsTheProgramWithStageTen) {
     const size_t start = XxxMainLogText().size();
     EXPECT_EQ(ExitStatusOf([&] { ShowSplashScreen(folder.c_str()); }), StartupExitStatus(c.code));
     const std::string log = XxxMainLogText().substr(start);
-    EXPECT_NE(log.find("* Module: <unknown>, Error code: " + std::to_string(static_cast<int>(c.code))),
+    EXPECT_NE(log.find("* Module: <unknown>, Error code: " + StartupHexCode(c.code) + "\r\n* File: Splash.bmp\r\n* Folder: " +
+                       folder + "\r\n"),
               std::string::npos)
         << log;
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.back().text,
+              std::string(XxxGetErrorText(c.code)) + "\n\nFile: Splash.bmp\nFolder: " + folder);
     EXPECT_FALSE(IsSplashScreenShown());
     // Closing again afterwards is harmless.
     CloseSplashScreen();
@@ -138,7 +193,8 @@ TEST_F(StartupSplash, APictureThatCannotBeHadEndsTheProgramWithStageTen) {
 TEST_F(StartupSplash, WithoutADisplayThePictureLoadsAndNothingIsShown) {
   const EXxxD3DBackend before = XxxGetD3DBackend();
   XxxSetD3DBackend(EXxxD3DBackend::Null);
-  ShowSplashScreen(VORNA_SOURCE_DIR "/data/");
+  // The picture the build makes beside the program.
+  ShowSplashScreen(VornaBuildPath("/").c_str());
   EXPECT_FALSE(IsSplashScreenShown());
   CloseSplashScreen();
   CloseSplashScreen();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StartupTestSupport.h"
+#include "core/errors/XxxLog.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/system/SystemInfo.h"
 #include "game/startup/AppPaths.h"
@@ -102,7 +103,7 @@ TEST_F(StartupShutdown, TheReportAndTheBoxOfAFailure) {
     const std::string log = LogSince(start);
     const std::string stars(55, '*');
     const std::string report = "\r\n" + stars + "\r\n* Unrecoverable Error during startup, exiting...  \r\n* Module: " +
-                               c.name + ", Error code: " + std::to_string(static_cast<int>(c.code)) + "\r\n" + stars +
+                               c.name + ", Error code: " + StartupHexCode(c.code) + "\r\n" + stars +
                                "\r\n\r\n";
     EXPECT_EQ(log.find(report) != std::string::npos, c.report) << log;
     ASSERT_EQ(m_boxes.size(), c.box ? 1u : 0u);
@@ -113,6 +114,47 @@ TEST_F(StartupShutdown, TheReportAndTheBoxOfAFailure) {
       EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
     }
   }
+}
+
+TEST_F(StartupShutdown, TheReportAndTheBoxNameTheFileAndTheFolderTried) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool folderThere;
+    const char* lines;  // after the module line; <folder> stands for the folder
+  };
+  const Case cases[] = {
+      {"a file in a folder", "Game.orc", true, "* File: Game.orc\r\n* Folder: <folder>\r\n"},
+      {"a folder that is not there", "Game.orc", false,
+       "* File: Game.orc\r\n* Folder: <folder> (it does not exist)\r\n"},
+      {"a folder alone", "", true, "* Folder: <folder>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_boxes.clear();
+    const std::string folder = m_folder + (c.folderThere ? "/data/" : "/gone/");
+    std::filesystem::create_directories(m_folder + "/data");
+    SetStartupFailureSubject(c.file, folder.c_str());
+    const size_t start = XxxMainLogText().size();
+    EXPECT_EQ(ExitStatusOf([] { ShutdownApp(kStageGameData, 0x80048806u, false); }), 6);
+    std::string lines = c.lines;
+    for (size_t at; (at = lines.find("<folder>")) != std::string::npos;) lines.replace(at, 8, folder);
+    EXPECT_NE(LogSince(start).find("* Module: GameData, Error code: 0x80048806\r\n" + lines + std::string(55, '*')),
+              std::string::npos)
+        << LogSince(start);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    std::string box = lines;
+    for (size_t at; (at = box.find("* ")) != std::string::npos;) box.erase(at, 2);
+    for (size_t at; (at = box.find('\r')) != std::string::npos;) box.erase(at, 1);
+    box.pop_back();
+    EXPECT_EQ(m_boxes[0].text, std::string("The file could not be opened.\n\n") + box);
+  }
+  // A code without a subject keeps its bare text.
+  SetStartupFailureSubject(nullptr, nullptr);
+  m_boxes.clear();
+  EXPECT_EQ(ExitStatusOf([] { ShutdownApp(kStageGameData, 0x80048806u, false); }), 6);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, "The file could not be opened.");
 }
 
 TEST_F(StartupShutdown, StageZeroReleasesOnlyTheConsoleAndTheNetwork) {
@@ -207,6 +249,10 @@ TEST_F(StartupShutdown, AnExceptionInsideTheEndIsLoggedAsShutdown) {
 }
 
 TEST_F(StartupShutdown, AnExceptionIsLoggedByEveryEnclosingGuardInnermostFirst) {
+  // The log's first line writes the date and the system information ahead
+  // of it: opened here, so that the steps' lines are the first ones after
+  // `start` whether or not an earlier test of the process wrote.
+  XxxOpenLog();
   g_XxxSystemInfo.osPlatform = 2;
   g_XxxSystemInfo.osKind = 2;  // Windows 95
   const size_t start = XxxMainLogText().size();
@@ -413,7 +459,7 @@ TEST_F(StartupShutdown, DisplayModeFallsBackToSmallerWidths) {
     EXPECT_EQ(g_Tried, c.tried);
     EXPECT_EQ(status, c.status);
     if (status >= 0) {
-      EXPECT_NE(LogSince(start).find("* Module: <unknown>, Error code: -2147184635"), std::string::npos);
+      EXPECT_NE(LogSince(start).find("* Module: <unknown>, Error code: 0x80049005"), std::string::npos);
       EXPECT_EQ(g_pConsole, nullptr);
     } else {
       EXPECT_EQ(g_pConsole->GetVariableFloat(g_pConsole->FindVariable("ui_Resolution")), c.result);

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,13 @@ inline std::string StartupReadFile(const std::string& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// A code as the reports print it: "0x80048806".
+inline std::string StartupHexCode(DWORD code) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%#010x", static_cast<unsigned>(code));
+  return text;
 }
 
 inline void StartupWriteFile(const std::string& path, const std::string& text) {

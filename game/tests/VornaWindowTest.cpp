@@ -27,15 +27,16 @@ TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
   const EXxxD3DBackend before = XxxGetD3DBackend();
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  ShowSplashScreen(VORNA_SOURCE_DIR "/data/");
+  ShowSplashScreen(VornaBuildPath("/").c_str());
   ASSERT_TRUE(IsSplashScreenShown());
-  // The picture (data/Splash.bmp): a gold border of 6 pixels, a light panel
-  // from (130, 128) to (330, 208); centred on the screen.
+  // The picture the build makes beside the program (data/Splash.picture.txt):
+  // a gold border of 6 pixels, the emblem's red shield about (112, 176) on
+  // the left, the dark blue ground; centred on the screen.
   const int left = (x.ScreenWidth() - 460) / 2, top = (x.ScreenHeight() - 336) / 2;
-  EXPECT_TRUE(x.WaitFor(left + 230, top + 168, 0xD8E0F0, 10)) << std::hex << x.Pixel(left + 230, top + 168);
+  EXPECT_TRUE(x.WaitFor(left + 112, top + 176, 0x96221E, 10)) << std::hex << x.Pixel(left + 112, top + 176);
   EXPECT_EQ(x.Pixel(left, top), 0xC8A040u);
   EXPECT_EQ(x.Pixel(left + 459, top + 335), 0xC8A040u);
-  EXPECT_EQ(x.Pixel(left + 20, top + 20), 0x102048u);
+  EXPECT_EQ(x.Pixel(left + 20, top + 20), 0x0E1428u);
   CloseSplashScreen();
   CloseSplashScreen();
   XxxSetD3DBackend(before);
@@ -100,7 +101,7 @@ TEST_F(VornaWindow, TheProgramOpensOnTheMainMenuAndQuitEndsIt) {
     waitpid(child, nullptr, 0);
   }
   EXPECT_EQ(status, 0);
-  const std::string log = StartupReadFile(work + "/Debug.log");
+  const std::string log = StartupReadFile(VornaLogIn(work));
   EXPECT_EQ(log.find("Main exception"), std::string::npos) << log;
   EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
   EXPECT_NE(log.find("Step: Main menu loop (initial)"), std::string::npos) << log.substr(0, 3000);

@@ -329,6 +329,21 @@ std::string XxxGameDataFolder(int argc, char** argv) {
   return folder;
 }
 
+DWORD XxxCheckGameDataFolder(const char* pszDataPath, std::string& failedFile) {
+  failedFile.clear();
+  CResourceRoot root;
+  try {
+    root.SetRoot(pszDataPath != nullptr ? pszDataPath : "");
+  } catch (CXxxCException& e) {
+    const std::string& path = root.GetFailedPath();
+    failedFile = path.substr(path.find_last_of("/\\") + 1);
+    return e.GetCode();
+  }
+  if (root.Exists(kGameOrcFileName)) return 0;
+  failedFile = kGameOrcFileName;
+  return XXX_E_OPENFAILED;
+}
+
 DWORD XxxStartUpGameData(const char* pszDataPath, LANGID langId) {
   g_GameData.m_LanguageSource.SetLanguage(XxxFindLanguage(langId));
   const DWORD result = g_GameData.Init(pszDataPath);

@@ -158,3 +158,8 @@ int XxxDataFolderArgument(int argc, char** argv, int i, std::string* folder = nu
 // the console variables. Prints what was loaded, or the code and its text
 // on failure, and returns Init's result.
 DWORD XxxStartUpGameData(const char* pszDataPath, LANGID langId);
+// Whether CGameData::Init could start on the data folder, without reading
+// a table: the folder's archives mount and it holds "Game.orc". 0, else
+// the code Init gives first (XXX_E_OPENFAILED for a folder without
+// "Game.orc") with failedFile the file that failed.
+DWORD XxxCheckGameDataFolder(const char* pszDataPath, std::string& failedFile);

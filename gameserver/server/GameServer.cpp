@@ -41,7 +41,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "gameserver/server/WeatherControl.h"
 #include "platform/win32/Win32Time.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "triggers/ScenarioTriggers.h"
 #include "world/areas/AreaGameHooks.h"
 #include "world/attributes/control/AttributeContainer.h"
@@ -457,21 +457,27 @@ void GameServer::RunComponents() {
 void GameServer::ThinkAIPlayers() {
   // Under the game control's "AiThink" measure: the special slots first,
   // then the ordinary ones.
-  AIStartMeasure(AIGetThinkMeasure());
-  for (int slot : {12, 13}) {
-    CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
-    if (holder == nullptr) continue;
-    Trace("AI", slot);
-    holder->Think();
+  CMeasure* measure = AIGetThinkMeasure();
+  AIStartMeasure(measure);
+  try {
+    for (int slot : {12, 13}) {
+      CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+      if (holder == nullptr) continue;
+      Trace("AI", slot);
+      holder->Think();
+    }
+    for (int slot = 0; slot < 12; ++slot) {
+      const SPlayerRecord& record = g_aPlayerRecords[slot];
+      if (record.pAIHolder == nullptr || record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB)
+        continue;
+      Trace("AI", slot);
+      record.pAIHolder->Think();
+    }
+  } catch (...) {
+    AIStopMeasure(measure);
+    throw;
   }
-  for (int slot = 0; slot < 12; ++slot) {
-    const SPlayerRecord& record = g_aPlayerRecords[slot];
-    if (record.pAIHolder == nullptr || record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB)
-      continue;
-    Trace("AI", slot);
-    record.pAIHolder->Think();
-  }
-  AIStopMeasure(AIGetThinkMeasure());
+  AIStopMeasure(measure);
 }
 
 namespace {

@@ -24,10 +24,7 @@ inline constexpr char kSans[] = "Fonts\\DejaVuSans.ttf";
 inline constexpr char kMono[] = "Fonts\\DejaVuSansMono.ttf";
 inline constexpr char kSerif[] = "Fonts\\DejaVuSerif.ttf";
 
-inline std::vector<BYTE> ReadSystemFont(const char* file) {
-  std::ifstream in(std::string(kDejaVuFolder) + file, std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline const std::vector<BYTE>& ReadSystemFont(const char* file) { return GuiTestFontBytes(file); }
 
 // One quad of a text batch: destination and source in pixels, colour and
 // the texture's object identifier.

@@ -20,6 +20,7 @@
 #include "gamedata/resources/ResourceSource.h"
 #include "gui/Gui.h"
 #include "gui/GuiFont.h"
+#include "gui/tests/GuiTestSupport.h"
 #include "platform/d3d9/D3D9Backend.h"
 #include "platform/d3d9/D3D9Null.h"
 #include "platform/win32/Win32Desktop.h"
@@ -151,8 +152,7 @@ class GuiSystemFixture : public ::testing::Test {
 // sample data set ("Gui\\Gui.tga", ...) into files; false when one of them
 // is missing (the data set has not been built).
 inline bool PutFontAndSampleFiles(CTestFiles& files, std::initializer_list<const char*> names) {
-  std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  files.Put(GUI_DEFAULT_FONT_FILE, std::vector<BYTE>(std::istreambuf_iterator<char>(font), std::istreambuf_iterator<char>()));
+  files.Put(GUI_DEFAULT_FONT_FILE, GuiTestFontBytes("DejaVuSans.ttf"));
   for (const char* name : names) {
     std::string path = std::string(VORNA_BUILD_DIR) + "/data-stage/" + name;
     std::replace(path.begin(), path.end(), '\\', '/');

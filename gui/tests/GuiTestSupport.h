@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,25 @@
 #include "gui/GuiInteraction.h"
 #include "gui/GuiObject.h"
 #include "gui/GuiTextureCache.h"
+
+// The bytes of a face of fonts-dejavu-core ("DejaVuSans.ttf"), read once
+// per process in one piece (empty when it cannot be read): most GUI
+// fixtures put one into their files, and reading its 700 KB anew byte by
+// byte took most of a short test's time.
+inline const std::vector<BYTE>& GuiTestFontBytes(const std::string& file) {
+  static std::map<std::string, std::vector<BYTE>> faces;
+  auto found = faces.find(file);
+  if (found != faces.end()) return found->second;
+  std::vector<BYTE>& bytes = faces[file];
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/" + file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+  }
+  return bytes;
+}
 
 class CTestGuiObject : public CGuiObject {
  public:

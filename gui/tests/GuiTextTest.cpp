@@ -4,6 +4,7 @@
 // the character under x, padding and stripping marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -419,4 +420,45 @@ TEST(GuiTextMarksTest, WithoutAFontTheTextFunctionsDoNothing) {
   GuiDrawText(0, 0, 0xFFFFFFFFu, "abc", nullptr, 0);
 }
 
+// Contrast runs from 1 for alike colours to 21 for black against white,
+// the same either way round; the alpha byte plays no part.
+TEST(GuiTextContrast, RunsFromOneForAlikeToTwentyOneForBlackOnWhite) {
+  EXPECT_FLOAT_EQ(GuiContrast(0xFF123456u, 0x00123456u), 1.0f);
+  EXPECT_NEAR(GuiContrast(0x000000u, 0xFFFFFFu), 21.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(GuiContrast(0xFFFFFFu, 0x336699u), GuiContrast(0x336699u, 0xFFFFFFu));
+  // The sample's gold buttons hold their black captions well.
+  EXPECT_GT(GuiContrast(0xC8A040u, 0x000000u), 8.0f);
+}
+
+// A colour too light for white text over it is darkened, its hue kept,
+// until white text keeps the legible contrast, and no further than a step
+// past it; a dark colour comes back as it is; the alpha always stays.
+TEST(GuiTextContrast, ALightColourIsDarkenedUntilWhiteTextKeepsItsContrast) {
+  const struct {
+    DWORD colour;
+    bool darkened;
+  } cases[] = {{0xFFFFD800u, true},  {0xFFFFFFFFu, true},  {0x80C8A040u, true}, {0xFF40D060u, true},
+               {0xFF182838u, false}, {0xFF000000u, false}, {0xFF2060C0u, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colour));
+    const DWORD shown = GuiDarkenUnderWhiteText(c.colour);
+    EXPECT_EQ(shown >> 24, c.colour >> 24);
+    EXPECT_GE(GuiContrast(shown, 0xFFFFFFu), GUI_LEGIBLE_CONTRAST);
+    EXPECT_EQ(shown != c.colour, c.darkened);
+    if (!c.darkened) continue;
+    // One step lighter (an eighth back on) is still too light.
+    DWORD lighter = shown & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      lighter |= std::min<DWORD>(255u, ((shown >> shift) & 0xFFu) * 8 / 7) << shift;
+    }
+    EXPECT_LT(GuiContrast(lighter, 0xFFFFFFu), GUI_LEGIBLE_CONTRAST + 0.5f);
+    // The hue: the channels keep their order.
+    const DWORD r = shown >> 16 & 0xFF, g = shown >> 8 & 0xFF, b = shown & 0xFF;
+    const DWORD r0 = c.colour >> 16 & 0xFF, g0 = c.colour >> 8 & 0xFF, b0 = c.colour & 0xFF;
+    EXPECT_EQ(r >= g, r0 >= g0);
+    EXPECT_EQ(g >= b, g0 >= b0);
+  }
+}
+
 }  // namespace
+

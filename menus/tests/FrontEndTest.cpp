@@ -3,6 +3,8 @@
 // clicks buttons or posts keys to the render window).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,11 +17,13 @@
 #include "gui/GuiInteraction.h"
 #include "gui/GuiWindow.h"
 #include "gui/controls/GuiButton.h"
+#include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 #include "menus/FrontEnd.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32ProcessSignals.h"
 
 namespace {
 
@@ -91,6 +95,27 @@ TEST_F(FrontEndTest, TheMenuHasFourButtonsAndQuitEndsItWithOne) {
   EXPECT_FALSE(changed);
   // Load stays disabled without saved games.
   EXPECT_TRUE(menu->FindChild("Load", true)->IsDisabled());
+}
+
+TEST_F(FrontEndTest, TheTitleIsTheProgramsNameAndAStopEndsTheMenuAtOnce) {
+  auto* title = dynamic_cast<CGuiLabel*>(GuiGetActiveDesktop()->FindChild("Title", true));
+  ASSERT_NE(title, nullptr);
+  const std::string before = title->GetText().GetText();
+  SFrontEndActions actions;
+  actions.title = "Morventa";
+  ui::SetFrontEndActions(actions);
+  // A stop from the system at the second frame: the quit code, no question.
+  Play([](int frame, const std::string&) {
+    if (frame == 1) XxxNoteStopSignal(SIGTERM);
+  });
+  bool changed = true;
+  EXPECT_EQ(RunMainMenuLoop(changed), 1);
+  XxxClearStopSignal();
+  EXPECT_LE(m_nFrame, 3);
+  EXPECT_TRUE(m_Boxes.empty());
+  EXPECT_STREQ(title->GetText().GetText(), "Morventa");
+  // Without a name from the program the title is empty.
+  EXPECT_EQ(before, "");
 }
 
 TEST_F(FrontEndTest, ThePendingBoxComesFirstAndOnlyOnce) {

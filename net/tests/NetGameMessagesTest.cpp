@@ -100,6 +100,90 @@ TEST(NetGameMessages, RecordsOfSeveralKindsMatchTheirHandMadeBytes) {
   }
 }
 
+// An unload of two units at a place: the group after the flags holds the
+// count and always 15 places, the 13 unused ones zero.
+TEST(NetGameMessages, AnUnloadOfTwoUnitsKeepsAllFifteenPlacesOfItsGroup) {
+  std::vector<BYTE> hand = Bytes({kNetMsgUnGarrison});
+  Append(hand, HandTarget());
+  Append(hand, Bytes({4, 0, 0, 0}));  // flags: queue
+  Append(hand, Bytes({2, 0, 0, 0}));  // two units
+  Append(hand, Bytes({1, 0, 7, 0, 100, 0, 0, 0}));
+  Append(hand, Bytes({1, 0, 8, 0, 200, 0, 0, 0}));
+  hand.resize(hand.size() + 13 * 8, 0);
+  ASSERT_EQ(hand.size(), 169u);
+
+  SNetMsgUnGarrison unload;
+  ASSERT_EQ(NetDecode(hand.data(), static_cast<DWORD>(hand.size()), unload), 0u);
+  EXPECT_EQ(unload.target.kind, Complexid::KIND_MAPPOS);
+  EXPECT_EQ(unload.target.mpPos.sp.x, 5);
+  EXPECT_EQ(unload.dwFlags, 4u);
+  ASSERT_EQ(unload.units.size(), 2u);
+  EXPECT_EQ(unload.units[0].wId, 7);
+  EXPECT_EQ(unload.units[0].uqId, 100u);
+  EXPECT_EQ(unload.units[1].wId, 8);
+  EXPECT_EQ(unload.units[1].uqId, 200u);
+  EXPECT_EQ(NetEncode(unload), hand);
+
+  // Unloading every unit: an empty group, still of 15 zero places.
+  SNetMsgUnGarrison all;
+  std::vector<BYTE> empty = Bytes({kNetMsgUnGarrison});
+  empty.resize(1 + 40 + 4 + 4 + 15 * 8, 0);
+  EXPECT_EQ(NetEncode(all), empty);
+}
+
+// A unit list longer than its kind allows goes out cut to the kind's
+// maximum, the first units kept, so that the record is one a peer accepts.
+TEST(NetGameMessages, AUnitListLongerThanItsKindAllowsIsSentCutToItsMaximum) {
+  auto units = [](int n) {
+    std::vector<EntityId> ids;
+    for (int i = 0; i < n; ++i) ids.push_back(EntityId{1, static_cast<WORD>(i + 1), static_cast<DWORD>(1000 + i)});
+    return ids;
+  };
+  auto expectFirst = [&](const std::vector<EntityId>& read, size_t count) {
+    ASSERT_EQ(read.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(static_cast<size_t>(read[i].wId), i + 1) << i;
+      EXPECT_EQ(static_cast<size_t>(read[i].uqId), 1000 + i) << i;
+    }
+  };
+  auto countOf = [](const std::vector<BYTE>& record) {
+    return static_cast<DWORD>(record[1] | record[2] << 8 | record[3] << 16 | record[4] << 24);
+  };
+  {
+    SCOPED_TRACE("selection of 16");
+    SNetMsgSelection selection;
+    selection.ids = units(16);
+    const std::vector<BYTE> record = NetEncode(selection);
+    EXPECT_EQ(countOf(record), 15u);
+    EXPECT_EQ(record.size(), 1u + 4 + 15 * 8);
+    SNetMsgSelection read;
+    ASSERT_EQ(NetDecode(record.data(), static_cast<DWORD>(record.size()), read), 0u);
+    expectFirst(read.ids, 15);
+  }
+  {
+    SCOPED_TRACE("active list of 121");
+    SNetMsgActiveList active;
+    active.ids = units(121);
+    const std::vector<BYTE> record = NetEncode(active);
+    EXPECT_EQ(countOf(record), 120u);
+    EXPECT_EQ(record.size(), 1u + 4 + 120 * 8);
+    SNetMsgActiveList read;
+    ASSERT_EQ(NetDecode(record.data(), static_cast<DWORD>(record.size()), read), 0u);
+    expectFirst(read.ids, 120);
+  }
+  {
+    SCOPED_TRACE("unload of 16");
+    SNetMsgUnGarrison unload;
+    unload.units = units(16);
+    const std::vector<BYTE> record = NetEncode(unload);
+    ASSERT_EQ(record.size(), 169u);
+    EXPECT_EQ(record[1 + 44], 15);
+    SNetMsgUnGarrison read;
+    ASSERT_EQ(NetDecode(record.data(), static_cast<DWORD>(record.size()), read), 0u);
+    expectFirst(read.units, 15);
+  }
+}
+
 // Each kind's whole record with its fields at zero.
 std::vector<BYTE> ZeroRecord(BYTE kind, DWORD payload) {
   std::vector<BYTE> out(1 + payload, 0);

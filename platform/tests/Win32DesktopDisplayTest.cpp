@@ -98,4 +98,23 @@ TEST_F(Win32DesktopDisplayTest, TheForegroundWindowIsTheOneWithSdlsFocus) {
   EXPECT_EQ(GetForegroundWindow(), m_record);
 }
 
+TEST_F(Win32DesktopDisplayTest, AWindowShownBeforeItsFocusArrivesIsInFrontUntilItLosesTheFocus) {
+  XxxAttachSdlWindow(m_id, m_record);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  if (SDL_GetKeyboardFocus() == m_sdl) GTEST_SKIP() << "the display server gave the SDL window its focus at once";
+  // Shown by the program (as the GUI shows its window before it goes full
+  // screen): in front at once, as on Windows.
+  ShowWindow(m_record, SW_HIDE);
+  ShowWindow(m_record, SW_SHOW);
+  EXPECT_EQ(GetForegroundWindow(), m_record);
+  // The window system takes the focus away: nothing of ours is in front.
+  SDL_Event lost = SdlWindowEvent(m_id, SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_EQ(SDL_PushEvent(&lost), 1);
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
 }  // namespace

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/tests/TempFolderEnvironment.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32InstanceLock.h"
+#include "platform/win32/Win32ProcessSignals.h"
 
 namespace {
 
@@ -91,6 +93,68 @@ TEST_F(InstanceLockTest, WithoutARuntimeFolderTheCacheFolderIsMadeForIt) {
   EXPECT_GT(XxxInstanceLockPath("Morventa running", path, sizeof(path)), 0u);
   EXPECT_EQ(std::string(path), folder_ + "/.cache/Morventa running.lock");
   XxxReleaseInstanceLock(handle);
+}
+
+TEST_F(InstanceLockTest, TheHolderIsNamedInTheLockFileAndAskedToShowItsWindow) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    XxxInstallShowRequestSignal();
+    int handle = -1;
+    const char answer = XxxTakeInstanceLock("Morventa running", &handle) == 0 ? 'y' : 'n';
+    if (write(pipeEnds[1], &answer, 1) != 1) _exit(2);
+    // The request arrives as a flag; the holder goes on running.
+    for (int i = 0; i < 500; ++i) {
+      if (XxxTakeShowRequest()) _exit(XxxTakeShowRequest() ? 4 : 0);
+      usleep(10000);
+    }
+    _exit(3);
+  }
+  char answer = 0;
+  ASSERT_EQ(read(pipeEnds[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  EXPECT_EQ(XxxInstanceLockHolder("Morventa running"), static_cast<DWORD>(holder));
+  DWORD pid = 0;
+  EXPECT_EQ(XxxAskInstanceLockHolderToShow("Morventa running", &pid), 0u);
+  EXPECT_EQ(pid, static_cast<DWORD>(holder));
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+TEST_F(InstanceLockTest, OnlyAHolderOfTheSameProgramIsAsked) {
+  struct Case {
+    const char* what;
+    const char* file;  // the lock file's text; null: no file
+    DWORD result;
+    DWORD pid;
+  };
+  const Case cases[] = {
+      {"no lock file", nullptr, ERROR_FILE_NOT_FOUND, 0},
+      {"an empty one", "", ERROR_FILE_NOT_FOUND, 0},
+      {"no number", "holder\n", ERROR_FILE_NOT_FOUND, 0},
+      {"zero", "0\n", ERROR_FILE_NOT_FOUND, 0},
+      {"too large", "99999999999\n", ERROR_FILE_NOT_FOUND, 0},
+      // The first process of the system runs another program.
+      {"another program", "1\n", ERROR_ACCESS_DENIED, 1},
+  };
+  const std::string path = folder_ + "/Morventa running.lock";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(path.c_str());
+    if (c.file != nullptr) {
+      FILE* file = std::fopen(path.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fputs(c.file, file);
+      std::fclose(file);
+    }
+    DWORD pid = 77;
+    EXPECT_EQ(XxxAskInstanceLockHolderToShow("Morventa running", &pid), c.result);
+    EXPECT_EQ(pid, c.pid);
+  }
 }
 
 TEST_F(InstanceLockTest, BadNamesAreRefused) {

@@ -39,7 +39,11 @@ SDL_Window* SdlWindowOf(HWND window) {
 HWND GetForegroundWindow() {
   if (SdlDecides()) {
     SDL_Window* focus = SDL_GetKeyboardFocus();
-    return focus != nullptr ? XxxSdlWindowRecord(SDL_GetWindowID(focus)) : nullptr;
+    if (HWND record = focus != nullptr ? XxxSdlWindowRecord(SDL_GetWindowID(focus)) : nullptr) return record;
+    // No window of ours has SDL's focus: the window the program showed or
+    // activated last, unless the window system took the focus from it
+    // since. The focus of a window just shown arrives later, and an X
+    // server without a window manager never gives one.
   }
   SDesktopState& state = Desktop();
   std::lock_guard<std::mutex> guard(state.lock);

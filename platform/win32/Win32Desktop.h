@@ -9,8 +9,10 @@
 #include "platform/win32/Win32Types.h"
 
 // The window with the keyboard focus. With a display it is the record of
-// the SDL window that has SDL's keyboard focus (null when none of ours has
-// it).
+// the SDL window that has SDL's keyboard focus; while none of ours has it,
+// the last one shown or activated as below, unless it lost SDL's focus
+// since (a window just shown gets its focus later, and an X server
+// without a window manager gives none).
 // Otherwise the last live window that was shown or activated: ShowWindow
 // with SW_SHOWNORMAL, SW_SHOWMAXIMIZED, SW_SHOW or SW_RESTORE,
 // SetWindowPos with SWP_SHOWWINDOW without SWP_NOACTIVATE,

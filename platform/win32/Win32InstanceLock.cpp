@@ -1,17 +1,20 @@
 #include "platform/win32/Win32InstanceLock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32ProcessSignals.h"
 #include "platform/win32/Win32UserFolders.h"
 
 namespace {
@@ -64,7 +67,44 @@ DWORD XxxTakeInstanceLock(const char* name, int* handle) {
     close(fd);
     return error == EWOULDBLOCK ? ERROR_ALREADY_EXISTS : LockErrorOfErrno(error);
   }
+  // The holder's id for a second start; the lock is held whatever the
+  // write gives.
+  char id[24];
+  const int length = std::snprintf(id, sizeof(id), "%ld\n", static_cast<long>(getpid()));
+  if (ftruncate(fd, 0) == 0 && length > 0) (void)!pwrite(fd, id, static_cast<size_t>(length), 0);
   *handle = fd;
+  return ERROR_SUCCESS;
+}
+
+DWORD XxxInstanceLockHolder(const char* name) {
+  char path[4096];
+  if (XxxInstanceLockPath(name, path, sizeof(path)) == 0) return 0;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  char text[24] = {};
+  const ssize_t length = pread(fd, text, sizeof(text) - 1, 0);
+  close(fd);
+  if (length <= 0) return 0;
+  char* end = nullptr;
+  const long id = std::strtol(text, &end, 10);
+  if (end == text || id <= 0 || id > 0x7FFFFFFFL) return 0;
+  return static_cast<DWORD>(id);
+}
+
+DWORD XxxAskInstanceLockHolderToShow(const char* name, DWORD* pid) {
+  if (pid != nullptr) *pid = 0;
+  const DWORD holder = XxxInstanceLockHolder(name);
+  if (holder == 0) return ERROR_FILE_NOT_FOUND;
+  if (pid != nullptr) *pid = holder;
+  // The same program file: only it answers the request instead of ending.
+  struct stat own{};
+  struct stat other{};
+  const std::string exe = "/proc/" + std::to_string(holder) + "/exe";
+  if (stat("/proc/self/exe", &own) != 0 || stat(exe.c_str(), &other) != 0 || own.st_dev != other.st_dev ||
+      own.st_ino != other.st_ino) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (kill(static_cast<pid_t>(holder), kXxxShowRequestSignal) != 0) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Clipboard.h"
+#include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Thread.h"
@@ -248,12 +249,14 @@ void SdlWindowMessages(SSdlEventState& state, DWORD self, const SSdlWindow& targ
       size(SIZE_RESTORED);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      XxxNoteWindowActivated(target.window);
       if (!state.active) SdlActivateApp(state, self, true, out);
       state.active = true;
       state.focused = id;
       out->push_back({target.window, WM_ACTIVATE, WA_ACTIVE, 0, true});
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      XxxNoteWindowDeactivated(target.window);
       if (state.focused == id) state.focused = 0;
       out->push_back({target.window, WM_ACTIVATE, WA_INACTIVE, 0, true});
       break;

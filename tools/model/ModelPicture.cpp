@@ -1,4 +1,4 @@
-// The picture's mip chain, its GTEX image and its TGA image.
+// The picture's mip chain, its GTEX image, its TGA image and its BMP image.
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +11,16 @@
 namespace {
 
 DWORD ModelPictureChannel(DWORD texel, int shift) { return (texel >> shift) & 0xFFu; }
+
+bool ModelPictureHasTexels(const SModelPicture& picture) {
+  return picture.iWidth > 0 && picture.iHeight > 0 &&
+         picture.Texels.size() == static_cast<std::size_t>(picture.iWidth) * static_cast<std::size_t>(picture.iHeight);
+}
+
+// A little-endian word of 2 or 4 bytes.
+void ModelPicturePut(std::vector<BYTE>* pOut, DWORD value, int bytes) {
+  for (int i = 0; i < bytes; ++i) pOut->push_back(static_cast<BYTE>(value >> (8 * i)));
+}
 
 // The next smaller level: each texel the average of (up to) 2 x 2 texels.
 SModelPicture ModelPictureHalf(const SModelPicture& above) {
@@ -54,6 +64,7 @@ std::vector<SModelPicture> ModelPictureLevels(const SModelPicture& picture) {
 }
 
 DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::vector<BYTE>* pOut) {
+  if (picture.bBitmap) return XXX_E_BADFORMAT;
   const std::vector<SModelPicture> levels = ModelPictureLevels(picture);
   if (levels.empty()) return XXX_E_BADFORMAT;
   // A picture without a see-through texel is opaque: without an alpha
@@ -96,8 +107,7 @@ DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::
 
 DWORD ModelPictureToTga(const SModelPicture& picture, std::vector<BYTE>* pOut) {
   pOut->clear();
-  if (picture.iWidth <= 0 || picture.iHeight <= 0 || picture.iWidth > 0xFFFF || picture.iHeight > 0xFFFF ||
-      picture.Texels.size() != static_cast<std::size_t>(picture.iWidth) * static_cast<std::size_t>(picture.iHeight)) {
+  if (picture.bBitmap || !ModelPictureHasTexels(picture) || picture.iWidth > 0xFFFF || picture.iHeight > 0xFFFF) {
     return XXX_E_BADFORMAT;
   }
   pOut->reserve(18 + picture.Texels.size() * 4);
@@ -116,6 +126,42 @@ DWORD ModelPictureToTga(const SModelPicture& picture, std::vector<BYTE>* pOut) {
     pOut->push_back(static_cast<BYTE>(texel >> 8));
     pOut->push_back(static_cast<BYTE>(texel >> 16));
     pOut->push_back(static_cast<BYTE>(texel >> 24));
+  }
+  return XXX_OK;
+}
+
+DWORD ModelPictureToBmp(const SModelPicture& picture, std::vector<BYTE>* pOut) {
+  pOut->clear();
+  if (!ModelPictureHasTexels(picture)) return XXX_E_BADFORMAT;
+  const DWORD rowBytes = (static_cast<DWORD>(picture.iWidth) * 3 + 3) & ~3u;
+  const DWORD pixelBytes = rowBytes * static_cast<DWORD>(picture.iHeight);
+  constexpr DWORD kHeaders = 14 + 40;
+  pOut->reserve(kHeaders + pixelBytes);
+  // The file header: "BM", the file's size, two reserved words, where the
+  // texels begin.
+  pOut->push_back('B');
+  pOut->push_back('M');
+  ModelPicturePut(pOut, kHeaders + pixelBytes, 4);
+  ModelPicturePut(pOut, 0, 4);
+  ModelPicturePut(pOut, kHeaders, 4);
+  // The information header: its size, width, height (rows from the
+  // bottom), one plane, 24 bits, no compression, the texels' size, 2835
+  // texels a metre (72 a inch) both ways, no palette.
+  ModelPicturePut(pOut, 40, 4);
+  ModelPicturePut(pOut, static_cast<DWORD>(picture.iWidth), 4);
+  ModelPicturePut(pOut, static_cast<DWORD>(picture.iHeight), 4);
+  ModelPicturePut(pOut, 1, 2);
+  ModelPicturePut(pOut, 24, 2);
+  ModelPicturePut(pOut, 0, 4);
+  ModelPicturePut(pOut, pixelBytes, 4);
+  ModelPicturePut(pOut, 2835, 4);
+  ModelPicturePut(pOut, 2835, 4);
+  ModelPicturePut(pOut, 0, 4);
+  ModelPicturePut(pOut, 0, 4);
+  for (int y = picture.iHeight - 1; y >= 0; --y) {
+    const DWORD* row = picture.Texels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.iWidth);
+    for (int x = 0; x < picture.iWidth; ++x) ModelPicturePut(pOut, row[x] & 0x00FFFFFFu, 3);
+    for (DWORD pad = static_cast<DWORD>(picture.iWidth) * 3; pad < rowBytes; ++pad) pOut->push_back(0);
   }
   return XXX_OK;
 }

@@ -817,13 +817,18 @@ bool ModelPictureCoordinate(std::string_view word, int* pValue) {
   return true;
 }
 
-bool ModelPictureSide(std::string_view word, const SModelTextLine& line, int* pSide, SModelTextError* pError) {
+// A side of a picture (a power of two) or of a bitmap (any whole number),
+// from 1 to the largest.
+bool ModelPictureSide(std::string_view word, const SModelTextLine& line, bool bBitmap, int* pSide,
+                      SModelTextError* pError) {
   unsigned value = 0;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   const bool bNumber = ec == std::errc() && end == word.data() + word.size();
-  if (!bNumber || value == 0 || value > static_cast<unsigned>(kModelPictureMaxSide) || (value & (value - 1)) != 0) {
+  if (!bNumber || value == 0 || value > static_cast<unsigned>(kModelPictureMaxSide) ||
+      (!bBitmap && (value & (value - 1)) != 0)) {
     return ModelTextFail(pError, line.iNumber,
-                         ModelTextQuoted(word) + " is not a power of two from 1 to " +
+                         ModelTextQuoted(word) + (bBitmap ? " is not a whole number from 1 to " :
+                                                            " is not a power of two from 1 to ") +
                              std::to_string(kModelPictureMaxSide));
   }
   *pSide = static_cast<int>(value);
@@ -857,11 +862,13 @@ bool ModelPictureParseLines(const char* pText, std::size_t size, SModelPicture* 
   while (lines.Next(&line, pError)) {
     const std::string_view keyword = line.Words[0];
     if (headerLine == 0) {
-      if (keyword != "picture" || line.Words.size() != 3) {
-        return ModelTextFail(pError, line.iNumber, "the first statement must be \"picture <width> <height>\"");
+      if ((keyword != "picture" && keyword != "bitmap") || line.Words.size() != 3) {
+        return ModelTextFail(pError, line.iNumber,
+                             "the first statement must be \"picture <width> <height>\" or \"bitmap <width> <height>\"");
       }
-      if (!ModelPictureSide(line.Words[1], line, &pPicture->iWidth, pError) ||
-          !ModelPictureSide(line.Words[2], line, &pPicture->iHeight, pError)) {
+      pPicture->bBitmap = keyword == "bitmap";
+      if (!ModelPictureSide(line.Words[1], line, pPicture->bBitmap, &pPicture->iWidth, pError) ||
+          !ModelPictureSide(line.Words[2], line, pPicture->bBitmap, &pPicture->iHeight, pError)) {
         return false;
       }
       headerLine = line.iNumber;

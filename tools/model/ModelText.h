@@ -32,7 +32,7 @@ inline constexpr long kModelTextMaxFrames = 1000;           // frames of one ani
 inline constexpr std::size_t kModelTextMaxVertices = 65536;  // also positions, normals and uvs each
 inline constexpr std::size_t kModelTextMaxTriangles = 65536;
 inline constexpr float kModelTextMaxCoordinate = 1.0e6f;     // |value| of positions, normals and uvs
-inline constexpr int kModelPictureMaxSide = 2048;            // a power of two from 1
+inline constexpr int kModelPictureMaxSide = 2048;            // a power of two from 1 (a bitmap's: any)
 inline constexpr std::size_t kModelPictureMaxColours = 64;
 
 // Where and why a source was refused: the line (1 for the first; 0 when the
@@ -51,11 +51,13 @@ DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, 
 DWORD ModelTextParse(const char* pText, std::size_t size, CW3ModelData* pModel, SModelTextError* pError);
 
 // A picture: width x height texels as A8R8G8B8 words, row by row from the
-// top.
+// top. A bitmap (first statement "bitmap") may have sides of any size and
+// is written only as a BMP file.
 struct SModelPicture {
   int iWidth = 0;
   int iHeight = 0;
   std::vector<DWORD> Texels;
+  bool bBitmap = false;
 };
 
 // The picture of a picture text; 0x00048000, or 0x80048811 with the error
@@ -69,12 +71,18 @@ std::vector<SModelPicture> ModelPictureLevels(const SModelPicture& picture);
 // The TGA image of the picture: uncompressed true colour of 32 bits a texel
 // (blue, green, red, alpha), rows from the top (descriptor 0x28: top-left
 // origin, 8 alpha bits), without identification field or colour map.
-// 0x00048000, or 0x80048811 for an empty picture.
+// 0x00048000, or 0x80048811 for an empty picture or a bitmap.
 DWORD ModelPictureToTga(const SModelPicture& picture, std::vector<BYTE>* pOut);
+
+// The BMP image of the picture (a "bitmap" or a "picture"): the 14-byte
+// file header and the 40-byte information header, then 24 bits a texel
+// (blue, green, red; alpha is dropped), rows from the bottom, each padded
+// to a multiple of 4 bytes. 0x00048000, or 0x80048811 for an empty picture.
+DWORD ModelPictureToBmp(const SModelPicture& picture, std::vector<BYTE>* pOut);
 
 // The GTEX image of the picture with its whole mip chain, in A8R8G8B8,
 // written through a texture of the device. 0x00048000, 0x80048811 for an
-// empty picture, or the device's failure.
+// empty picture or a bitmap, or the device's failure.
 DWORD ModelPictureToGtex(CW3Device* pDevice, const SModelPicture& picture, std::vector<BYTE>* pOut);
 
 // "file:line: message" (or "file: message" without a line).

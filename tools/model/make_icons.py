@@ -30,25 +30,30 @@ TEAM = "3060D0"
 KEYS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
 
 # icon name: (object, the height it is lowered by so that objview's camera
-# looks at its middle, distance, pitch, yaw), the object turned to face the
-# camera's light.
+# looks at its middle, distance, pitch, yaw, whether the object is turned
+# half round so that its front (+z) faces the camera's light; the buildings
+# show their front on -z already).
 ICONS = {
-    "Peasant": ("Peasant", 1.0, 4.0, 12.0, 25.0),
-    "Swordsman": ("Swordsman", 1.0, 4.5, 12.0, 25.0),
-    "Barracks": ("Barracks", 2.2, 16.0, 25.0, 35.0),
-    "Mana_Potion": ("Mana_Potion", 0.33, 1.6, 20.0, 25.0),
-    "Wall": ("Wall", 1.2, 15.0, 25.0, 40.0),
+    "Peasant": ("Peasant", 1.0, 4.0, 12.0, 25.0, True),
+    "Swordsman": ("Swordsman", 1.0, 4.5, 12.0, 25.0, True),
+    "Barracks": ("Barracks", 1.5, 14.0, 30.0, 35.0, False),
+    "Town_Hall": ("Town_Hall", 2.8, 17.0, 25.0, 35.0, False),
+    "Watch_Tower": ("Watch_Tower", 3.7, 15.0, 18.0, 30.0, False),
+    "Mana_Potion": ("Mana_Potion", 0.33, 1.6, 20.0, 25.0, True),
+    "Wall": ("Wall", 1.2, 15.0, 25.0, 40.0, True),
 }
 
 
-def turned_model(text, lower):
-    """The model text turned half round about y, so that its front faces
-    objview's light, and lowered."""
+def turned_model(text, lower, half_round):
+    """The model text lowered and, when asked, turned half round about y, so
+    that its front faces objview's light."""
     def turn(match):
         word, x, y, z = match.group(1), float(match.group(2)), float(match.group(3)), float(match.group(4))
         if word == "position":
             y -= lower
-        return f"{word} {-x:g} {y:g} {-z:g}"
+        if half_round:
+            x, z = -x, -z
+        return f"{word} {x:g} {y:g} {z:g}"
     return re.sub(r"^(position|normal) (\S+) (\S+) (\S+)$", turn, text, flags=re.M)
 
 
@@ -65,13 +70,13 @@ def read_tga(path):
     return [[(r[x * 4 + 2], r[x * 4 + 1], r[x * 4]) for x in range(width)] for r in rows]
 
 
-def shoot(build, name, lower, distance, pitch, yaw, folder):
+def shoot(build, name, lower, distance, pitch, yaw, half_round, folder):
     stage = os.path.join(folder, "stage", "objects")
     os.makedirs(stage, exist_ok=True)
     os.makedirs(os.path.join(folder, "game", "data"), exist_ok=True)
     model = os.path.join(folder, "model.txt")
     with open(model, "w") as f:
-        f.write(turned_model(open(os.path.join(OBJECTS, f"{name}.model.txt")).read(), lower))
+        f.write(turned_model(open(os.path.join(OBJECTS, f"{name}.model.txt")).read(), lower, half_round))
     picture = os.path.join(folder, "picture.txt")
     with open(picture, "w") as f:
         f.write(open(os.path.join(OBJECTS, f"{name}_pc.picture.txt")).read().replace(
@@ -183,9 +188,9 @@ def write(name, object_name, pixels):
 def main(build, names):
     build = os.path.abspath(build)
     for name in names or ICONS:
-        object_name, lower, distance, pitch, yaw = ICONS[name]
+        object_name, lower, distance, pitch, yaw, half_round = ICONS[name]
         with tempfile.TemporaryDirectory() as folder:
-            image = shoot(build, object_name, lower, distance, pitch, yaw, folder)
+            image = shoot(build, object_name, lower, distance, pitch, yaw, half_round, folder)
         write(name, object_name, icon(image))
         print(f"wrote {name}")
 

@@ -8,7 +8,9 @@ data/models/Gui/ ("Gui\\<name>.gobj").
 
 Without names it writes them all. Sizes are in map cells (one unit a
 cell): a unit stands about 1.7 high on a ring of radius 0.5, a building
-fills its footprint. Units face +z.
+fills its footprint. Units face +z; the buildings are drawn with their
+door at +z and then turned half round (FRONT_TO_CAMERA), so that a building
+placed facing 0, as a player's are, shows its front to the game's camera.
 """
 
 import math
@@ -138,12 +140,13 @@ def swordsman():
     return m
 
 
-def barracks():
-    p = team_picture("The barracks' colours: the roofs, banners and shields in the owner's\n"
-                     "colour (T), plaster, timber, light and dark stone, the door, the\n"
-                     "windows, iron, gold and the flag pole's wood.")
+def building_picture(comment, extra=()):
+    """The buildings' shared swatches: the owner's colour (T) and its roof
+    tiles, plaster, timber, light and dark stone, the door, the windows,
+    iron and gold, then the building's own."""
+    p = team_picture(comment)
     for key, rgb in (("p", "E6DBBE"), ("w", "5C3C22"), ("s", "9A9890"), ("S", "6E6C66"), ("d", "4A2C16"),
-                     ("n", "1E2430"), ("i", "5A5E64"), ("g", "D8B040"), ("r", "3A2A20")):
+                     ("n", "1E2430"), ("i", "5A5E64"), ("g", "D8B040"), ("r", "3A2A20")) + tuple(extra):
         p.colour(key, rgb)
     p.swatch("team", "T")
     # The roof's tiles: the owner's colour with darker courses.
@@ -152,54 +155,195 @@ def barracks():
     for name, key in (("plaster", "p"), ("timber", "w"), ("stone", "s"), ("darkstone", "S"), ("door", "d"),
                       ("window", "n"), ("iron", "i"), ("gold", "g")):
         p.swatch(name, key)
-    m = Model("The barracks (also the town hall and the watch tower): a timber-framed\n"
-              "hall on a stone plinth with a gabled roof in the owner's colour, a square\n"
-              "stone tower at its back left corner with a pointed roof and a banner in\n"
-              "the owner's colour, a door and two shields at the front (+z). It fills a\n"
-              "footprint of 4 x 4 cells and stands about 5.2 high.", "objects\\Barracks_pc.gtex", p)
-    b = m.mesh("hall", collide=True)
-    b.box(move(0, 0.15, 0), (3.9, 0.3, 3.9), "stone", {"top": "darkstone"})
-    # The hall: plaster walls framed in timber.
-    b.box(move(0.2, 1.2, 0.1), (3.3, 1.8, 2.7), "plaster")
-    for x in (-1.45, 0.2, 1.85):
-        for z in (-1.25, 1.45):
-            b.box(move(x, 1.2, z), (0.16, 1.8, 0.16), "timber")
-    for z in (-1.26, 1.46):
-        b.box(move(0.2, 2.05, z), (3.4, 0.14, 0.14), "timber")
-        b.box(move(0.2, 1.25, z), (3.4, 0.1, 0.1), "timber")
-    for x in (-1.86, 2.26):
-        b.box(move(x, 2.05, 0.1), (0.14, 0.14, 2.8), "timber")
-    # Gable ends in plaster and the roof's two slopes, overhanging.
-    b.extrude(chain(turn_y(90), move(0.2, 0, 0.1)), [(-1.35, 2.1), (1.35, 2.1), (0, 3.2)], 3.28, "plaster")
+    return p
+
+
+BUILDING_LIGHT = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
+# The game's camera looks at a building placed facing 0 from its -z side.
+FRONT_TO_CAMERA = turn_y(180)
+
+
+def barracks():
+    p = building_picture("The barracks' colours: the roof, the banner and the shield in the owner's\n"
+                         "colour (T), plaster, timber, light and dark stone, the door, the\n"
+                         "windows, iron, gold, the yard's sand and the target's straw.",
+                         (("y", "B89E6C"), ("h", "D8C070")))
+    p.swatch("sand", "y")
+    p.swatch("straw", "h")
+    m = Model("The barracks: a long low timber-framed hall across the back of its plot\n"
+              "with a gabled roof in the owner's colour and a shield with crossed\n"
+              "swords over the door, and before it a fenced training yard of sand with\n"
+              "a straw target and a rack of spears. It fills a footprint of 4 x 4\n"
+              "cells and stands about 3.6 high; the door faces -z.", "objects\\Barracks_pc.gtex", p)
+    b = m.mesh("hall", collide=True, base=FRONT_TO_CAMERA)
+    b.box(move(0, 0.1, 0), (3.9, 0.2, 3.9), "stone", {"top": "darkstone"})
+    # The yard: sand inside a fence of posts and two rails, open at the
+    # front's middle.
+    b.box(move(0, 0.22, 0.95), (3.7, 0.04, 1.9), "sand")
+    for x in (-1.8, -1.2, -0.6, 0.6, 1.2, 1.8):
+        b.box(move(x, 0.55, 1.85), (0.12, 0.7, 0.12), "timber")
+    for x0, x1 in ((-1.86, -0.5), (0.5, 1.86)):
+        for y in (0.45, 0.75):
+            b.box(move((x0 + x1) / 2, y, 1.85), (x1 - x0, 0.07, 0.07), "timber")
     for side in (-1, 1):
-        limb(b, (0.2, 1.95, 0.1 + 1.65 * side), (0.2, 3.3, 0.1), 3.8, 0.12, "tiles")
-    limb(b, (-1.72, 3.3, 0.1), (2.12, 3.3, 0.1), 0.16, 0.16, "timber")
-    # The door, its frame and the shields beside it.
-    b.box(move(0.2, 0.95, 1.47), (0.8, 1.3, 0.08), "door")
-    b.box(move(0.2, 1.66, 1.5), (1.0, 0.12, 0.1), "timber")
-    for x in (-0.25, 0.65):
-        b.box(move(x, 0.95, 1.5), (0.1, 1.3, 0.1), "timber")
-    for x in (-0.85, 1.25):
-        shield = chain(turn_x(90), move(x, 1.55, 1.47))
-        b.lathe(shield, [(0.0, 0.0), (0.3, 0.0), (0.28, 0.05), (0.06, 0.08), (0.0, 0.1)], 10, "team", smooth=False,
-                cap_bottom=False, cap_top=False, swatches=["iron", "iron", "team", "gold"])
-    # Windows on the sides and the back.
-    for z in (-0.5, 0.7):
-        b.box(move(1.86, 1.45, z), (0.06, 0.5, 0.4), "window")
-    for x in (-0.4, 0.8):
-        b.box(move(x, 1.45, -1.26), (0.4, 0.5, 0.06), "window")
-    # The tower at the back left corner.
-    b.box(move(-1.35, 1.75, -1.35), (1.2, 3.5, 1.2), "stone", {"top": "darkstone"})
-    b.box(move(-1.35, 3.45, -1.35), (1.36, 0.14, 1.36), "darkstone")
-    b.box(move(-1.35, 2.7, -0.74), (0.2, 0.4, 0.04), "window")
-    b.box(move(-0.74, 2.7, -1.35), (0.04, 0.4, 0.2), "window")
-    b.lathe(chain(turn_y(45), move(-1.35, 3.52, -1.35)), [(1.02, 0.0), (0.0, 1.15)], 4, "tiles", smooth=False)
-    # The banner pole and the banner, hanging towards +x.
-    limb(b, (-1.35, 4.4, -1.35), (-1.35, 5.3, -1.35), 0.06, 0.06, "timber")
-    b.box(move(-1.35, 5.32, -1.35), (0.1, 0.08, 0.1), "gold")
-    b.box(move(-0.98, 5.0, -1.35), (0.7, 0.45, 0.03), "team")
-    m.light = (0.5, 0.5, 0.55, 0.75, 0.72, 0.66, 0.5, -0.8, 0.6)
-    m.cameras.append(("cameraShape1", (3.5, 5.0, 7.5), (0, 1.8, 0), 45))
+        for z in (0.35, 1.1):
+            b.box(move(1.85 * side, 0.55, z), (0.12, 0.7, 0.12), "timber")
+        for y in (0.45, 0.75):
+            b.box(move(1.85 * side, y, 1.1), (0.07, 0.07, 1.5), "timber")
+    # The straw target on its post and the spear rack.
+    limb(b, (-1.0, 0.22, 1.0), (-1.0, 1.0, 1.0), 0.08, 0.08, "timber")
+    b.lathe(chain(turn_x(90), move(-1.0, 1.2, 1.0)), [(0.0, -0.08), (0.32, -0.08), (0.32, 0.08), (0.0, 0.08)], 10,
+            "straw", smooth=False, swatches=["straw", "straw", "team"])
+    b.lathe(chain(turn_x(90), move(-1.0, 1.2, 1.0)), [(0.0, 0.08), (0.1, 0.08), (0.0, 0.1)], 8, "team", smooth=False,
+            cap_bottom=False)
+    for x in (0.9, 1.5):
+        limb(b, (x, 0.22, 0.75), (x, 1.05, 0.75), 0.08, 0.08, "timber")
+    b.box(move(1.2, 0.95, 0.75), (0.75, 0.06, 0.1), "timber")
+    for x in (0.98, 1.1, 1.22, 1.34, 1.46):
+        limb(b, (x, 0.3, 0.82), (x, 1.55, 0.7), 0.04, 0.04, "timber")
+        b.lathe(chain(move(0, -0.02, 0), toward((x, 1.55, 0.7), (x, 1.85, 0.68))[0]), [(0.04, 0.0), (0.0, 0.22)], 4,
+                "iron", smooth=False)
+    # The hall: plaster walls framed in timber.
+    b.box(move(0, 1.05, -0.9), (3.7, 1.7, 1.9), "plaster")
+    for x in (-1.85, -0.62, 0.62, 1.85):
+        for z in (-1.85, 0.05):
+            b.box(move(x, 1.05, z), (0.16, 1.7, 0.16), "timber")
+    for z in (-1.86, 0.06):
+        b.box(move(0, 1.85, z), (3.86, 0.14, 0.14), "timber")
+        b.box(move(0, 1.05, z), (3.86, 0.1, 0.1), "timber")
+    # Gable ends in plaster and the roof's two slopes, overhanging; the
+    # ridge runs along x.
+    b.extrude(chain(turn_y(90), move(0, 0, -0.9)), [(-0.95, 1.9), (0.95, 1.9), (0, 2.95)], 3.7, "plaster")
+    for side in (-1, 1):
+        limb(b, (0, 1.72, -0.9 + 1.25 * side), (0, 3.05, -0.9), 4.1, 0.12, "tiles")
+    limb(b, (-2.05, 3.05, -0.9), (2.05, 3.05, -0.9), 0.16, 0.16, "timber")
+    # The door, its frame and the shield with crossed swords over it.
+    b.box(move(0, 0.85, 0.06), (0.8, 1.3, 0.08), "door")
+    b.box(move(0, 1.56, 0.1), (1.0, 0.12, 0.1), "timber")
+    for x in (-0.45, 0.45):
+        b.box(move(x, 0.85, 0.1), (0.1, 1.3, 0.1), "timber")
+    shield = chain(turn_x(90), move(0, 2.3, 0.06))
+    b.lathe(shield, [(0.0, 0.0), (0.34, 0.0), (0.32, 0.05), (0.0, 0.09)], 10, "team", smooth=False,
+            cap_bottom=False, cap_top=False, swatches=["gold", "team", "team"])
+    for angle in (35, -35):
+        b.box(chain(turn_z(angle), move(0, 2.3, 0.17)), (0.07, 0.75, 0.03), "iron")
+        b.box(chain(move(0, -0.3, 0.01), turn_z(angle), move(0, 2.3, 0.17)), (0.22, 0.05, 0.03), "gold")
+    # Windows on the front and the sides.
+    for x in (-1.25, 1.25):
+        b.box(move(x, 1.35, 0.07), (0.5, 0.45, 0.06), "window")
+    for side in (-1, 1):
+        b.box(move(1.86 * side, 1.35, -0.9), (0.06, 0.45, 0.5), "window")
+    # A pennant in the owner's colour on the ridge's end.
+    limb(b, (1.9, 3.05, -0.9), (1.9, 3.7, -0.9), 0.05, 0.05, "timber")
+    b.extrude(move(1.9, 0, -0.9), [(0.0, 3.35), (0.0, 3.65), (0.55, 3.5)], 0.03, "team")
+    m.light = BUILDING_LIGHT
+    m.cameras.append(("cameraShape1", (-3.4, 3.6, -6.4), (0, 1.3, 0), 45))
+    return m
+
+
+def town_hall():
+    p = building_picture("The town hall's colours: the roofs, the clock's face and the banners in\n"
+                         "the owner's colour (T), plaster, timber, light and dark stone, the\n"
+                         "doors, the windows, iron and gold.")
+    m = Model("The town hall: a broad two-storey hall of plaster on a stone plinth with\n"
+              "stone corners, a hipped roof in the owner's colour and on its middle a\n"
+              "square clock tower with a spire and a gold finial, a pillared porch with a\n"
+              "pediment and steps before the double doors at the front (-z), and a banner\n"
+              "in the owner's colour on each side of the porch. It fills a footprint of\n"
+              "4 x 4 cells and stands about 6.4 high.", "objects\\Town_Hall_pc.gtex", p)
+    h = m.mesh("hall", collide=True, base=FRONT_TO_CAMERA)
+    h.box(move(0, 0.15, 0), (3.95, 0.3, 3.95), "stone", {"top": "darkstone"})
+    # The two storeys, a band of timber between them, stone corners.
+    h.box(move(0, 1.5, -0.25), (3.4, 2.4, 2.9), "plaster")
+    h.box(move(0, 1.5, -0.25), (3.46, 0.12, 2.96), "timber")
+    for x in (-1.66, 1.66):
+        for z in (-1.66, 1.16):
+            h.box(move(x, 1.5, z), (0.3, 2.4, 0.3), "stone", {"top": "darkstone"})
+    h.box(move(0, 2.75, -0.25), (3.56, 0.12, 3.06), "darkstone")
+    # Windows, two rows on the front and the back, one on each side.
+    for x in (-1.15, -0.55, 0.55, 1.15):
+        for y in (1.0, 2.1):
+            # The porch hides the middle of the front.
+            if abs(x) > 1:
+                h.box(move(x, y, 1.21), (0.34, 0.5, 0.06), "window")
+            h.box(move(x, y, -1.71), (0.34, 0.5, 0.06), "window")
+    for side in (-1, 1):
+        for z in (-0.85, 0.35):
+            h.box(move(1.71 * side, 2.1, z), (0.06, 0.5, 0.34), "window")
+    # The hipped roof: a low pyramid stretched along x over the walls.
+    h.lathe(chain(turn_y(45), scale(1.18, 1.0, 1.0), move(0, 2.81, -0.25)), [(2.35, 0.0), (0.7, 1.05)], 4, "tiles",
+            smooth=False)
+    # The clock tower: a square body, the clock's face, a small roof band
+    # and a four-sided spire with a gold ball.
+    h.box(move(0, 4.15, -0.25), (0.95, 1.0, 0.95), "plaster", {"top": "darkstone"})
+    for x in (-0.45, 0.45):
+        for z in (-0.7, 0.2):
+            h.box(move(x, 4.15, z), (0.12, 1.0, 0.12), "timber")
+    h.lathe(chain(turn_x(90), move(0, 4.2, 0.23)), [(0.0, 0.0), (0.3, 0.0), (0.3, 0.04), (0.0, 0.04)], 12, "team",
+            smooth=False, swatches=["gold", "team", "team"])
+    h.box(move(0, 4.28, 0.29), (0.04, 0.22, 0.02), "iron")
+    h.box(chain(turn_z(60), move(0.07, 4.16, 0.29)), (0.03, 0.17, 0.02), "iron")
+    h.box(move(0, 4.7, -0.25), (1.1, 0.1, 1.1), "darkstone")
+    h.lathe(chain(turn_y(45), move(0, 4.75, -0.25)), [(0.78, 0.0), (0.0, 1.35)], 4, "tiles", smooth=False)
+    h.lathe(move(0, 6.05, -0.25), sphere_profile(0.1, 0.12, 4), 6, "gold", smooth=False)
+    limb(h, (0, 6.25, -0.25), (0, 6.45, -0.25), 0.03, 0.03, "gold")
+    # The porch: steps, two pillars, a pediment and the double doors.
+    for y, z, width in ((0.35, 1.72, 1.7), (0.45, 1.55, 1.5)):
+        h.box(move(0, y, z), (width, 0.1, 0.5), "stone", {"top": "darkstone"})
+    for x in (-0.6, 0.6):
+        h.lathe(move(x, 0.5, 1.55), [(0.12, 0.0), (0.12, 1.35)], 8, "stone", smooth=True)
+        h.box(move(x, 0.5, 1.55), (0.3, 0.08, 0.3), "darkstone")
+    h.box(move(0, 1.9, 1.45), (1.6, 0.14, 0.55), "darkstone")
+    h.extrude(move(0, 0, 1.47), [(-0.85, 1.97), (0.85, 1.97), (0, 2.5)], 0.5, "team", side_swatch="tiles")
+    for x in (-0.2, 0.2):
+        h.box(move(x, 0.95, 1.22), (0.38, 1.3, 0.06), "door")
+    h.box(move(0, 1.65, 1.23), (0.9, 0.1, 0.08), "gold")
+    # The banners on the front corners: a bar over each, the cloth hanging
+    # down to a point.
+    for x in (-1.66, 1.66):
+        h.box(move(x, 2.55, 1.34), (0.4, 0.05, 0.06), "iron")
+        h.box(move(x, 2.12, 1.33), (0.32, 0.8, 0.03), "team")
+        h.extrude(move(x, 0, 1.33), [(-0.16, 1.73), (0.16, 1.73), (0.0, 1.55)], 0.03, "team")
+    m.light = BUILDING_LIGHT
+    m.cameras.append(("cameraShape1", (-3.2, 5.0, -7.6), (0, 2.4, 0), 45))
+    return m
+
+
+def watch_tower():
+    p = building_picture("The watch tower's colours: the roof, the banner and the shields in the\n"
+                         "owner's colour (T), plaster, timber, light and dark stone, the door,\n"
+                         "the arrow slits, iron and gold.")
+    m = Model("The watch tower: a tall round tower of stone, narrowing upwards, with a\n"
+              "door and arrow slits, a ring of battlements on a timber gallery, a\n"
+              "conical roof in the owner's colour on four posts above it and a banner on\n"
+              "its top. It fills a footprint of 2 x 2 cells and stands about 7.3 high.",
+              "objects\\Watch_Tower_pc.gtex", p)
+    t = m.mesh("tower", collide=True, base=FRONT_TO_CAMERA)
+    t.lathe(move(0, 0, 0), [(0.95, 0.0), (0.95, 0.25)], 8, "darkstone", smooth=False)
+    t.lathe(move(0, 0, 0), [(0.78, 0.25), (0.72, 2.3), (0.74, 2.3), (0.74, 2.45), (0.7, 2.45), (0.64, 4.5)], 10,
+            "stone", smooth=False, swatches=["stone", "darkstone", "darkstone", "darkstone", "stone"])
+    # The door at the foot and the arrow slits.
+    t.box(move(0, 0.75, 0.74), (0.45, 1.0, 0.1), "door")
+    t.box(move(0, 1.3, 0.76), (0.55, 0.1, 0.1), "timber")
+    for y, angle in ((1.9, 90), (3.1, 0), (3.1, 120), (3.1, 240), (3.7, 60), (3.7, 180), (3.7, 300)):
+        t.box(chain(move(0, y, 0.7), turn_y(angle)), (0.08, 0.4, 0.08), "window")
+    # The gallery: a wider timber floor on brackets, battlements round it.
+    t.lathe(move(0, 0, 0), [(0.64, 4.3), (0.92, 4.55), (0.92, 4.7)], 10, "timber", smooth=False)
+    for k in range(10):
+        t.box(chain(move(0, 5.0, 0.84), turn_y(36 * k + 18)), (0.3, 0.6, 0.14), "stone", {"top": "darkstone"})
+    # Two shields in the owner's colour on the battlements, front and back.
+    for angle in (0, 180):
+        t.lathe(chain(turn_x(90), move(0, 0, 0.93), turn_y(angle + 18), move(0, 4.95, 0)),
+                [(0.0, 0.0), (0.16, 0.0), (0.0, 0.05)], 8, "team", smooth=False, cap_bottom=False)
+    # The roof on four posts: a cone of tiles, a gold knob and the banner.
+    for k in range(4):
+        t.box(chain(move(0, 5.55, 0.7), turn_y(90 * k + 45)), (0.1, 1.1, 0.1), "timber")
+    t.lathe(move(0, 6.05, 0), [(1.02, 0.0), (0.55, 0.45), (0.0, 1.05)], 10, "tiles", smooth=False)
+    t.lathe(move(0, 7.08, 0), sphere_profile(0.07, 0.07, 4), 6, "gold", smooth=False)
+    limb(t, (0, 7.1, 0), (0, 7.7, 0), 0.04, 0.04, "timber")
+    t.extrude(move(0, 0, 0), [(0.0, 7.3), (0.0, 7.65), (0.6, 7.48)], 0.03, "team")
+    m.light = BUILDING_LIGHT
+    m.cameras.append(("cameraShape1", (-2.6, 6.4, -6.0), (0, 4.0, 0), 45))
     return m
 
 
@@ -466,7 +610,8 @@ def wall():
     return m
 
 
-MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Gold_Mine": gold_mine, "Oak": oak,
+MODELS = {"Peasant": peasant, "Swordsman": swordsman, "Barracks": barracks, "Town_Hall": town_hall,
+          "Watch_Tower": watch_tower, "Gold_Mine": gold_mine, "Oak": oak,
           "Rock_Cliff": rock_cliff, "Fire_Arrow": fire_arrow, "Mana_Potion": mana_potion, "Order_Marker": order_marker,
           "Wall": wall}
 # The interface's models, written into data/models/Gui/ ("Gui\\<name>.gobj").

@@ -165,8 +165,11 @@ class Picture:
 
 
 class Mesh:
-    def __init__(self, name, picture, material, attach=None, collide=False):
+    def __init__(self, name, picture, material, attach=None, collide=False, base=None):
         self.name = name
+        # A transform applied to every shape after its own (a building
+        # turned to show its front to the game's camera).
+        self.base = base
         self.picture = picture
         self.material = material
         self.attach = attach
@@ -181,6 +184,8 @@ class Mesh:
         return table[value]
 
     def _vertex(self, p, n, uv):
+        if self.base is not None:
+            p, n = self.base.point(p), self.base.normal(n)
         key = (self._index(self.positions, tuple(_fmt(c) for c in p)),
                self._index(self.normals, tuple(_fmt(c) for c in n)),
                self._index(self.uvs, tuple(_fmt(c) for c in uv)))
@@ -312,8 +317,8 @@ class Model:
         self.animations = []
         self.light = None
 
-    def mesh(self, name, attach=None, collide=False):
-        m = Mesh(name, self.picture, "skin", attach, collide)
+    def mesh(self, name, attach=None, collide=False, base=None):
+        m = Mesh(name, self.picture, "skin", attach, collide, base)
         self.meshes.append(m)
         return m
 

@@ -179,9 +179,26 @@ void CViewerSession::PrintDraws() {
   }
 }
 
+std::size_t ViewerLogReportEnd(const std::string& text) {
+  // The date's line and "System Information" open the report; its last
+  // entry is the computer's name, followed by an empty line.
+  const std::size_t first = text.find('\n');
+  if (first == std::string::npos) return 0;
+  std::size_t next = first + 1;
+  while (next < text.size() && (text[next] == '\r' || text[next] == '\n')) ++next;
+  if (text.compare(next, 18, "System Information") != 0) return 0;
+  const std::size_t name = text.find("\n  Computer Name: ", next);
+  if (name == std::string::npos) return 0;
+  std::size_t end = text.find('\n', name + 1);
+  if (end == std::string::npos) return text.size();
+  ++end;
+  while (end < text.size() && (text[end] == '\r' || text[end] == '\n')) ++end;
+  return end;
+}
+
 void CViewerSession::PrintLog(const char* pszTool) {
   const std::string text = XxxMainLogText();
-  std::size_t start = 0;
+  std::size_t start = ViewerLogReportEnd(text);
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();

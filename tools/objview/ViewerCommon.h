@@ -42,6 +42,11 @@ inline constexpr D3DCOLOR kViewerClearColour = 0xFF303848u;
 // without a result, so the viewer looks for the file afterwards.
 inline constexpr DWORD kViewerShotNotSaved = 0x8004880Du;
 
+// Where the report a log opens with ends: after the line of the
+// computer's name and the empty lines after it; 0 when the text does not
+// open with the date and "System Information".
+std::size_t ViewerLogReportEnd(const std::string& text);
+
 class CViewerSession {
  public:
   // The tool's name begins every line it prints.
@@ -74,7 +79,8 @@ class CViewerSession {
   // line each.
   static void PrintDraws();
   // What the engine wrote to the log during the run, each line after
-  // "<tool>: log: ".
+  // "<tool>: log: ", on standard error; the report the log opens with (its
+  // date and the system information) stays in the log.
   static void PrintLog(const char* pszTool);
 
   EXxxD3DBackend GetBackend() const { return m_Backend; }

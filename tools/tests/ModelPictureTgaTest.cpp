@@ -151,9 +151,21 @@ bool Inside(const SGuiPiece& piece, int x, int y) {
   return x >= piece.x && x < piece.x + piece.width && y >= piece.y && y < piece.y + piece.height;
 }
 
+// The pieces of 2 x 2 texels, drawn stretched: 18, 19, 35, 38, 39, 40.
+constexpr int kStretchedPieces[] = {18, 19, 35, 38, 39, 40};
+
+// Inside the rim of one texel around a stretched piece.
+bool InsideRim(int n, int x, int y) {
+  const SGuiPiece& p = kGuiPieces[n - 1];
+  return Inside(SGuiPiece{p.x - 1, p.y - 1, p.width + 2, p.height + 2}, x, y);
+}
+
 // Each piece is one flat opaque colour of its own (pieces 44 to 49 share
-// piece 43's rectangle, and pieces 35 and 39 lie on piece 28), piece 18 is
-// white, and everything outside the pieces is clear.
+// piece 43's rectangle, and pieces 35 and 39 lie on piece 28), pieces 18
+// and 39 are white (the plain piece and the windows' and buttons' plain
+// background), each stretched piece has a rim of its own colour, so that
+// stretching it over a window shows no neighbour's colour at its edges,
+// and everything else is clear.
 TEST(ModelPictureTga, TheGuiTextureShowsEachPieceInItsOwnColour) {
   const SPictureTgaOutcome o = PictureOf(ToolsReadText(ToolsSourcePath("data/gui/Gui.picture.txt")));
   ASSERT_EQ(o.result, XXX_OK) << o.error.iLine << ": " << o.error.strMessage;
@@ -162,29 +174,42 @@ TEST(ModelPictureTga, TheGuiTextureShowsEachPieceInItsOwnColour) {
   std::vector<DWORD> colours;
   for (int n = 1; n <= 49; ++n) {
     const SGuiPiece& piece = kGuiPieces[n - 1];
-    const DWORD colour = TexelAt(o.picture, piece.x, piece.y + piece.height - 1);
+    // Piece 28's bottom-left corner lies in piece 35's rim: its colour is
+    // taken at its top.
+    const DWORD colour = TexelAt(o.picture, piece.x, n == 28 ? piece.y : piece.y + piece.height - 1);
     SCOPED_TRACE("piece " + std::to_string(n));
     EXPECT_EQ(colour >> 24, 0xFFu);
     for (int y = piece.y; y < piece.y + piece.height; ++y) {
       for (int x = piece.x; x < piece.x + piece.width; ++x) {
-        if (n == 28 && (Inside(kGuiPieces[34], x, y) || Inside(kGuiPieces[38], x, y))) continue;
+        if (n == 28 && (InsideRim(35, x, y) || InsideRim(39, x, y))) continue;
         ASSERT_EQ(TexelAt(o.picture, x, y), colour) << x << ", " << y;
       }
     }
-    if (n <= 43) {
+    if (n <= 43 && n != 39) {
       for (std::size_t other = 0; other < colours.size(); ++other) {
         EXPECT_NE(colours[other], colour) << "the same as piece " << other + 1;
       }
-    } else {
+    } else if (n > 43) {
       EXPECT_EQ(colour, colours[42]);
     }
     colours.push_back(colour);
   }
   EXPECT_EQ(colours[17], 0xFFFFFFFFu);
+  EXPECT_EQ(colours[38], 0xFFFFFFFFu);
+  for (const int n : kStretchedPieces) {
+    SCOPED_TRACE("the rim of piece " + std::to_string(n));
+    const SGuiPiece& piece = kGuiPieces[n - 1];
+    for (int y = piece.y - 1; y <= piece.y + piece.height; ++y) {
+      for (int x = piece.x - 1; x <= piece.x + piece.width; ++x) {
+        ASSERT_EQ(TexelAt(o.picture, x, y), colours[static_cast<std::size_t>(n - 1)]) << x << ", " << y;
+      }
+    }
+  }
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       bool covered = false;
       for (const SGuiPiece& piece : kGuiPieces) covered = covered || Inside(piece, x, y);
+      for (const int n : kStretchedPieces) covered = covered || InsideRim(n, x, y);
       if (!covered) { ASSERT_EQ(TexelAt(o.picture, x, y) >> 24, 0u) << x << ", " << y; }
     }
   }
@@ -222,7 +247,7 @@ TEST(ModelPictureTga, TheProgramWritesTgaFilesAndTheDataBuildHasTheGuiPictures) 
   const std::string other = folder / "cursor.png";
   output = ToolsRunCommand(ToolsProgram("modeltool") + " picture '" + source + "' '" + other + "'", &status);
   EXPECT_EQ(status, 2) << output;
-  EXPECT_NE(output.find("a picture is written as a \".gtex\" or \".tga\" file"), std::string::npos) << output;
+  EXPECT_NE(output.find("a picture is written as a \".gtex\", \".tga\" or \".bmp\" file"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(other));
 
   const std::vector<unsigned char> built = ReadBytes(std::string(VORNA_BUILD_DIR) + "/data/Gui/Cursor/Cursor0.tga");

@@ -30,7 +30,7 @@ std::set<std::string> SampleObjectNames() {
 
 TEST(SampleObjects, EveryObjectTheGameDataNamesLoadsWithItsPictureFromTheBuiltData) {
   const std::set<std::string> names = SampleObjectNames();
-  ASSERT_EQ(names.size(), 10u);
+  ASSERT_EQ(names.size(), 12u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     int status = -1;
@@ -48,10 +48,10 @@ struct SSampleObject {
 };
 
 TEST(SampleObjects, EachIsShadedAsAGameObjectAndTakesTheOwnersColourWhereItShould) {
-  const SSampleObject objects[] = {{"Peasant", true},    {"Swordsman", true},   {"Barracks", true},
-                                   {"Gold_Mine", true},  {"Oak", false},        {"Rock_Cliff", false},
-                                   {"Fire_Arrow", true}, {"Mana_Potion", true}, {"Order_Marker", true},
-                                   {"Wall", true}};
+  const SSampleObject objects[] = {{"Peasant", true},     {"Swordsman", true},   {"Barracks", true},
+                                   {"Town_Hall", true},   {"Watch_Tower", true}, {"Gold_Mine", true},
+                                   {"Oak", false},        {"Rock_Cliff", false}, {"Fire_Arrow", true},
+                                   {"Mana_Potion", true}, {"Order_Marker", true}, {"Wall", true}};
   std::set<std::string> covered;
   for (const SSampleObject& object : objects) {
     SCOPED_TRACE(object.pszName);
@@ -88,6 +88,66 @@ TEST(SampleObjects, EachIsShadedAsAGameObjectAndTakesTheOwnersColourWhereItShoul
     EXPECT_EQ(owner > 0, object.bOwnerColour) << owner << " texels take the owner's colour";
   }
   EXPECT_EQ(covered, SampleObjectNames()) << "every object the game data names is checked here";
+}
+
+// The entity type block of Game.xml whose name is the given one (from its
+// name to the end of the type).
+std::string SampleTypeBlock(const std::string& xml, const std::string& name) {
+  const std::size_t at = xml.find("<szName nid=\"2000\" value=\"" + name + "\"/>");
+  if (at == std::string::npos) return std::string();
+  return xml.substr(at, xml.find("</EntityType>", at) - at);
+}
+
+// Every distinct value of the element in the block.
+std::set<std::string> SampleValuesOf(const std::string& block, const std::string& element) {
+  const std::regex pattern("<" + element + " nid=\"[0-9]+\" value=\"([^\"]*)\"/>");
+  std::set<std::string> values;
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), pattern); it != std::sregex_iterator(); ++it) {
+    values.insert((*it)[1].str());
+  }
+  return values;
+}
+
+// The town hall, the watch tower and the barracks each stand as a model of
+// their own, show their own portrait (the first visual of their head set,
+// looked through its camera) and their own picture on the command card and
+// the panel; none borrows another's, and each file is one the data build
+// makes from data/models/.
+TEST(SampleObjects, EachSampleBuildingHasItsOwnModelPortraitAndCardPicture) {
+  const std::string xml = ToolsReadText(ToolsSourcePath("data/GameOrc/Game.xml"));
+  const struct {
+    const char* pszType;
+    const char* pszObject;
+  } buildings[] = {{"Town Hall", "Town_Hall"}, {"Watch Tower", "Watch_Tower"}, {"Barracks", "Barracks"}};
+  std::set<std::string> models, pictures;
+  for (const auto& building : buildings) {
+    SCOPED_TRACE(building.pszType);
+    const std::string block = SampleTypeBlock(xml, building.pszType);
+    ASSERT_FALSE(block.empty());
+    const std::string model = std::string("objects\\") + building.pszObject + ".gobj";
+    const std::string picture = std::string("icons\\") + building.pszObject + ".tga";
+    // The standing model and the portrait's head set name the same object.
+    EXPECT_EQ(SampleValuesOf(block, "iW3ObjectIndex"), std::set<std::string>{model});
+    EXPECT_EQ(SampleValuesOf(block, "iIcon"), std::set<std::string>{picture});
+    EXPECT_EQ(SampleValuesOf(block, "iImageIndexNormal"), std::set<std::string>{picture});
+    models.insert(model);
+    pictures.insert(picture);
+    const std::string text = ToolsReadText(
+        ToolsSourcePath((std::string("data/models/objects/") + building.pszObject + ".model.txt").c_str()));
+    CW3ModelData data;
+    CW3AnimSet anims;
+    SModelTextError error;
+    ASSERT_EQ(ModelTextParse(text.data(), text.size(), &data, &anims, &error), XXX_OK)
+        << error.iLine << ": " << error.strMessage;
+    // The portrait looks through the camera of the first animation.
+    EXPECT_NE(text.find("\ncamera cameraShape1\n"), std::string::npos);
+    EXPECT_FALSE(anims.m_Animations.empty());
+    EXPECT_FALSE(ToolsReadText(ToolsSourcePath(
+                     (std::string("data/models/icons/") + building.pszObject + ".tga.picture.txt").c_str()))
+                     .empty());
+  }
+  EXPECT_EQ(models.size(), 3u);
+  EXPECT_EQ(pictures.size(), 3u);
 }
 
 // The oak's four clumps hang on the nodes "sway0" to "sway3": tracked in

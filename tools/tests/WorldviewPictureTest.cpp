@@ -239,28 +239,70 @@ bool WritePngPicture(const std::string& path, const SGoldenPicture& picture) {
   return static_cast<bool>(out);
 }
 
-// Player 0's base at frame 300 with its units selected, three frames drawn,
-// against the reference kept with the fixtures (the tolerance of the other
-// golden tests). The reference shows the grass with the hill's shading, the
-// pond, the town hall, the barracks and the gold mine, the oaks with their
-// shadows, peasants and swordsmen with green rings and their bars over their
-// heads, and the land never seen black. With VORNA_WORLDVIEW_GOLDEN_REMAKE=1
-// the reference is written instead.
-TEST_F(WorldviewPicture, TheBaseMatchesItsReferencePicture) {
+// The overview shows the whole map, drawn in four tiles: down the middle
+// column, from the top rows to the bottom ones, every pixel is land (none
+// of it black, seen or not), and so is the map's top-left corner with
+// player 0's base; beyond the map's sides the picture is black.
+TEST_F(WorldviewPicture, TheOverviewShowsTheWholeMap) {
   SProbeShot shot;
-  Shoot("-frame 300 -view base -select all", "golden.tga", &shot);
+  Shoot("-frame 300 -view overview", "overview.tga", &shot);
   if (HasFatalFailure() || IsSkipped()) return;
-  const std::string reference = ToolsSourcePath("tools/tests/fixtures/WorldviewBase320.png");
+  const auto lit = [&](int x, int y) {
+    const SRgb p = PixelAt(shot.picture, x, y);
+    return p.r + p.g + p.b > 12;
+  };
+  int dark = 0;
+  for (int y = kProbeHeight / 20; y < kProbeHeight - kProbeHeight / 20; ++y) dark += lit(kProbeWidth / 2, y) ? 0 : 1;
+  EXPECT_EQ(dark, 0) << "rows of the middle column without land";
+  // The map spans 128 of the 160 cells across the picture: its corners lie
+  // a tenth of the width in from the sides.
+  EXPECT_TRUE(lit(kProbeWidth / 10 + 4, kProbeHeight / 20)) << "the map's top-left corner";
+  EXPECT_TRUE(lit(kProbeWidth - kProbeWidth / 10 - 4, kProbeHeight - kProbeHeight / 20)) << "its bottom-right";
+  EXPECT_FALSE(lit(2, kProbeHeight / 2));
+  EXPECT_FALSE(lit(kProbeWidth - 3, kProbeHeight / 2));
+}
+
+// The shot against its reference tools/tests/fixtures/<name>.png (a PNG:
+// the ground's texture leaves a TGA's run-length coding nothing to gain),
+// with the tolerance of the other golden tests; with
+// VORNA_WORLDVIEW_GOLDEN_REMAKE=1 the reference is written instead.
+void ExpectMatchesPngReference(const SGoldenPicture& shown, const std::string& folder, const char* name) {
+  const std::string reference = ToolsSourcePath((std::string("tools/tests/fixtures/") + name + ".png").c_str());
   if (std::getenv("VORNA_WORLDVIEW_GOLDEN_REMAKE") != nullptr) {
-    ASSERT_TRUE(WritePngPicture(reference, shot.picture)) << reference;
+    ASSERT_TRUE(WritePngPicture(reference, shown)) << reference;
     return;
   }
   SGoldenPicture expected;
   ASSERT_TRUE(ReadPngPicture(reference, &expected)) << reference;
-  const std::string kept = m_Folder / "reference.tga";
+  const std::string kept = folder + "/" + name + ".reference.tga";
   ASSERT_TRUE(GoldenWriteTga(kept, expected, true));
-  const std::string failure = GoldenCompare(shot.picture, kept, std::string(VORNA_BUILD_DIR) + "/golden", "WorldviewBase320");
+  const std::string failure = GoldenCompare(shown, kept, std::string(VORNA_BUILD_DIR) + "/golden", name);
   EXPECT_TRUE(failure.empty()) << failure << " (the reference is " << reference << ")";
+}
+
+// Player 0's base at frame 300 with its units selected, three frames drawn,
+// against its reference. The reference shows the grass with the hill's
+// shading, the pond, the town hall, the watch tower and the gold mine, the
+// oaks with their shadows, peasants and swordsmen with green rings and their
+// bars over their heads, and the land never seen black.
+TEST_F(WorldviewPicture, TheBaseMatchesItsReferencePicture) {
+  SProbeShot shot;
+  Shoot("-frame 300 -view base -select all", "golden.tga", &shot);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ExpectMatchesPngReference(shot.picture, m_Folder.Path(), "WorldviewBase320");
+}
+
+// Player 0's three buildings at frame 1400, once its barracks stands, seen
+// at the pitch of the game's camera, against its reference: the town hall
+// with its clock tower, spire and pillared porch, the barracks with its
+// gabled roof behind its fenced yard, and the round watch tower with its
+// battlements and conical roof, each in the owner's blue and told apart at a
+// glance.
+TEST_F(WorldviewPicture, TheThreeBuildingsMatchTheirReferencePicture) {
+  SProbeShot shot;
+  Shoot("-frame 1400 -look 18,14 -distance 44 -pitch 55", "buildings.tga", &shot);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ExpectMatchesPngReference(shot.picture, m_Folder.Path(), "WorldviewBuildings320");
 }
 
 }  // namespace

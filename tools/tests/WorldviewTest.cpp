@@ -15,6 +15,7 @@
 #include "core/errors/ResultCodes.h"
 #include "engine/world/WorldRenderer.h"
 #include "files/tests/FilesTestSupport.h"
+#include "tools/objview/ViewerCommon.h"
 #include "tools/tests/ToolsTestSupport.h"
 #include "tools/worldview/WorldviewOptions.h"
 
@@ -77,6 +78,40 @@ TEST(Worldview, TheSkirmishOnTheRecordingBackendRunsTheTablesPasses) {
   for (std::size_t at = 18; at < file.size(); at += 4)
     if (file[at] != 0 || file[at + 1] != 0 || file[at + 2] != 0) ++others;
   EXPECT_EQ(others, 0u);
+}
+
+// The report a log opens with (its date, "System Information" and the
+// machine's entries up to the computer's name) is found to its end, so the
+// viewers leave it in the log; a log that opens otherwise, or whose report
+// is cut short, is printed whole.
+TEST(Worldview, TheLogsOpeningReportIsFoundToItsEnd) {
+  const std::string report =
+      "2026.12.28 18:05:08\n\nSystem Information\r\n\r\n  Number of CPUs: 2\r\n\r\n  Computer Name: vm\r\n\r\n";
+  const struct {
+    std::string text;
+    std::size_t end;
+  } cases[] = {{report + "Master CSyncRand::Ini\r\n", report.size()},
+               {report, report.size()},
+               {"2026.12.28 18:05:08\n\nGameData: mounted\r\n", 0},
+               {"2026.12.28 18:05:08\n\nSystem Information\r\n\r\n  Number of CPUs: 2\r\n", 0},
+               {"", 0},
+               {"one line", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ViewerLogReportEnd(c.text), c.end);
+  }
+}
+
+// A run prints its result on standard output and what the engine logged
+// after the report on standard error; the machine's report stays out.
+TEST(Worldview, ARunLeavesTheMachinesReportInTheLog) {
+  int status = -1;
+  const std::string output = WorldviewRun("-frame 3 -size 64x48", &status);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("worldview: frame 3, player 0"), std::string::npos) << output;
+  EXPECT_EQ(output.find("System Information"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Number of CPUs"), std::string::npos) << output;
+  EXPECT_NE(output.find("worldview: log: "), std::string::npos) << "the game's own lines still show";
 }
 
 // The selected units get their rings and their bars in the real frame: at

@@ -1,5 +1,6 @@
 #include "tools/worldview/WorldviewOptions.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -112,8 +113,9 @@ SWorldviewCamera WorldviewCameraOf(const SWorldviewOptions& options) {
       // The hill in the middle, where the armies meet.
       return SWorldviewCamera{62.0f, 62.0f, 40.0f, 48.0f, 45.0f};
     case EWorldviewView::Overview:
-      // High above the map's centre, the whole map in the frustum.
-      return SWorldviewCamera{64.0f, 64.0f, 200.0f, 80.0f, 0.0f};
+      // High above the map's centre (the bands' cameras are placed by
+      // WorldviewBandCamera).
+      return SWorldviewCamera{64.0f, 64.0f, 200.0f, kWorldviewStraightDown, 0.0f};
     case EWorldviewView::Free:
       break;
   }
@@ -126,4 +128,24 @@ void WorldviewPlaceCamera(CW3Camera& camera, const SWorldviewCamera& place, floa
   camera.SetAngles(place.fPitch, place.fYaw);
   camera.SetDistance(place.fDistance);
   camera.SetClipPlanes(1.0f, place.fDistance * 4.0f + 200.0f);
+}
+
+int WorldviewTilesOf(const SWorldviewOptions& options) { return options.view == EWorldviewView::Overview ? 2 : 1; }
+
+SWorldviewCamera WorldviewTileCamera(int column, int row, int tiles, float aspect, float mapWidth, float mapHeight,
+                                     float fieldOfView) {
+  const float rows = mapHeight / static_cast<float>(tiles);
+  const float columns = rows * aspect;
+  const float halfAngle = fieldOfView * 0.5f * 3.14159265f / 180.0f;
+  const float distance = rows * 0.5f / std::tan(halfAngle);
+  const float middle = static_cast<float>(tiles - 1) * 0.5f;
+  return SWorldviewCamera{mapWidth * 0.5f + (static_cast<float>(column) - middle) * columns,
+                          rows * (static_cast<float>(row) + 0.5f), distance, kWorldviewStraightDown, 0.0f};
+}
+
+void WorldviewTileRect(int column, int row, int tiles, int width, int height, int rect[4]) {
+  rect[0] = width * column / tiles;
+  rect[1] = height * row / tiles;
+  rect[2] = width * (column + 1) / tiles;
+  rect[3] = height * (row + 1) / tiles;
 }

@@ -15,6 +15,8 @@ inline constexpr float kWorldviewMaxAngle = 360.0f;   // |pitch| and |yaw| in de
 inline constexpr float kWorldviewMaxCoordinate = 1.0e4f;
 // The player slots a game has (0 to 11 play, 12 to 14 are neutral).
 inline constexpr long kWorldviewMaxPlayer = 14;
+// The overview's pitch: as near straight down as the camera looks.
+inline constexpr float kWorldviewStraightDown = 89.9f;
 
 // The named views of the sample skirmish.
 enum class EWorldviewView { Base, Battle, Overview, Free };
@@ -68,3 +70,21 @@ class CW3Camera;
 // Places the orbiting camera on the point looked at (at the ground's height
 // there) with the distance and angles, its clip planes around the view.
 void WorldviewPlaceCamera(CW3Camera& camera, const SWorldviewCamera& place, float groundHeight);
+
+// The overview shows the whole map, more cells than one frame's visible
+// area holds (9,216): it is drawn in tiles of the picture, 2 x 2, each of
+// the picture's own shape and each by a camera of its own straight above
+// the part of the map the tile shows, all at one height, so that the tiles
+// meet on the ground.
+// The named view's tiles a side: 2 for the overview, else 1.
+int WorldviewTilesOf(const SWorldviewOptions& options);
+// The camera of the tile in column and row of a tiles x tiles picture of
+// the aspect (width over height) over a map of the cells given, for a
+// camera of the vertical field of view (degrees): looking down at the
+// middle of its part, from the distance at which the field of view spans
+// the tile's share of the map's rows.
+SWorldviewCamera WorldviewTileCamera(int column, int row, int tiles, float aspect, float mapWidth, float mapHeight,
+                                     float fieldOfView);
+// The tile's pixels of a picture of the size: left, top, right, bottom
+// (one past the last).
+void WorldviewTileRect(int column, int row, int tiles, int width, int height, int rect[4]);

@@ -154,15 +154,46 @@ int CWorldviewSession::Start(const SWorldviewOptions& options) {
   // The shown map made ready for drawing as the game's start makes it.
   WorldFramePrepareMap(*m_pFrame->GetMap());
   const SWorldviewCamera place = WorldviewCameraOf(options);
-  WorldviewPlaceCamera(m_Camera, place, m_pFrame->GetMap()->GetHeightAt(place.fLookX, place.fLookY, 0));
+  CMap* map = m_pFrame->GetMap();
+  const float ground = map->GetHeightAt(place.fLookX, place.fLookY, 0);
+  WorldviewPlaceCamera(m_Camera, place, ground);
   m_pFrame->SetCamera(&m_Camera);
   m_pFrame->SelectUnits(options.bSelectAll);
+  // A view drawn in tiles has a camera for each, all at the height of the
+  // point the view looks at, so that the tiles meet on the ground.
+  m_TileCameras.clear();
+  m_iTiles = WorldviewTilesOf(options);
+  if (m_iTiles > 1) {
+    const float aspect = static_cast<float>(m_iWidth) / static_cast<float>(m_iHeight);
+    m_TileCameras.resize(static_cast<std::size_t>(m_iTiles * m_iTiles));
+    for (int row = 0; row < m_iTiles; ++row) {
+      for (int column = 0; column < m_iTiles; ++column) {
+        WorldviewPlaceCamera(m_TileCameras[static_cast<std::size_t>(row * m_iTiles + column)],
+                             WorldviewTileCamera(column, row, m_iTiles, aspect, static_cast<float>(map->m_iWidth),
+                                                 static_cast<float>(map->m_iHeight), m_Camera.m_fFieldOfView),
+                             ground);
+      }
+    }
+  }
 
-  // A window over the whole desktop whose draw hook draws the frame.
+  // A window over the whole desktop whose draw hook draws the frame (tile
+  // by tile when the view has tiles).
   auto* view = new CGuiCustomWindow(kWorldviewDesktop, SRect{0, 0, m_iWidth - 1, m_iHeight - 1});
   view->m_DrawHooks.push_back([this]() -> INT {
-    const LONG viewport[4] = {0, 0, m_iWidth, m_iHeight};
-    m_pFrame->Draw(viewport);
+    if (m_TileCameras.empty()) {
+      const LONG viewport[4] = {0, 0, m_iWidth, m_iHeight};
+      m_pFrame->Draw(viewport);
+      return 1;
+    }
+    for (int row = 0; row < m_iTiles; ++row) {
+      for (int column = 0; column < m_iTiles; ++column) {
+        int rect[4];
+        WorldviewTileRect(column, row, m_iTiles, m_iWidth, m_iHeight, rect);
+        const LONG viewport[4] = {rect[0], rect[1], rect[2], rect[3]};
+        m_pFrame->SetCamera(&m_TileCameras[static_cast<std::size_t>(row * m_iTiles + column)]);
+        m_pFrame->Draw(viewport);
+      }
+    }
     return 1;
   });
   CGuiDesktop* desktop = GuiCreateDesktop(kWorldviewDesktop);

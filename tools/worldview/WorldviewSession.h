@@ -77,6 +77,10 @@ class CWorldviewSession {
   std::unique_ptr<CWorldFrameFiles> m_pFiles;
   std::unique_ptr<CWorldFrame> m_pFrame;
   CW3Camera m_Camera;
+  // The cameras of a view drawn in tiles, row by row (none: one view with
+  // m_Camera), and the tiles a side.
+  std::vector<CW3Camera> m_TileCameras;
+  int m_iTiles = 1;
   // The 3-D objects the session bound to the entity types' visual sets.
   std::vector<CW3Object*> m_BoundObjects;
   int m_iWidth = 0;

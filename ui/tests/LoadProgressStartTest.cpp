@@ -13,6 +13,7 @@
 #include "game/session/GameControlCalls.h"
 #include "game/settings/GameSessionLink.h"
 #include "game/tests/SimulationTestSupport.h"
+#include "gui/GuiText.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "gui/controls/tests/GuiControlsFixture.h"
 #include "menus/FrontEnd.h"
@@ -54,6 +55,11 @@ TEST_F(LoadProgressStartTest, TheSampleSkirmishsStartMovesTheLoadScreensBar) {
     }
     if (g_Frames.front().first != 0 || g_Frames[g_Frames.size() - 2].first <= g_Frames.front().first) return 8;
     if (bar->GetTotal() != 43 || progress->GetRange() != 43) return 9;
+    // The percentage, white, reads over the bar's colour.
+    const auto* barColour = static_cast<const DWORD*>(bar->GetPropertyPtr("ProgressColor"));
+    const auto* textColour = static_cast<const DWORD*>(bar->GetPropertyPtr("FontColor"));
+    if (barColour == nullptr || textColour == nullptr || GuiContrast(*barColour, *textColour) < GUI_LEGIBLE_CONTRAST)
+      return 13;
     if (bar->GetText().GetText() != std::string("Starting Game")) return 10;
     // "Initializing" (6), the preload's stages "Loading objects" (24),
     // "Loading textures" (3) and "Finalizing objects" (8), and "Postinit"

@@ -8,6 +8,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "files/Console.h"
+#include "platform/win32/Win32Windows.h"
 #include "ui/UiDisplay.h"
 
 namespace {
@@ -97,6 +98,7 @@ class UiDisplayModeTest : public ::testing::Test {
     ui::SetDisplayModeSetter(&RecordMode);
   }
   void TearDown() override {
+    XxxSetHeadlessScreenSize(1920, 1080);
     ui::SetDisplayModeSetter(nullptr);
     if (g_pConsole != nullptr) g_pConsole->Shutdown();
   }
@@ -146,6 +148,38 @@ TEST_F(UiDisplayModeTest, WidthZeroReadsTheResolutionAndTheSettingsArePassedAsRe
   EXPECT_FALSE(g_ModeCalls[1].fullScreen);
   EXPECT_TRUE(g_ModeCalls[1].vSync);
   EXPECT_FALSE(g_ModeCalls[1].capture);
+}
+
+TEST_F(UiDisplayModeTest, AWindowThatWouldNotFitTheScreenIsFullScreen) {
+  // The window's frame (platform/win32: 3 pixels and a 19-pixel caption)
+  // around the client area: 1280 x 1024 needs 1286 x 1049.
+  struct Case {
+    int screenWidth, screenHeight;
+    int width;
+    bool fullScreen;
+  };
+  const Case cases[] = {
+      {1280, 1024, 1280, true},  {1280, 1024, 1024, false}, {1600, 1200, 1280, false},
+      {1286, 1049, 1280, false}, {1285, 1049, 1280, true},  {1286, 1048, 1280, true},
+      {1024, 768, 1024, true},   {1024, 768, 800, false},   {800, 600, 800, true},
+  };
+  Variable("ui_FullScreen", "0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight) + ", " +
+                 std::to_string(c.width));
+    XxxSetHeadlessScreenSize(c.screenWidth, c.screenHeight);
+    g_ModeCalls.clear();
+    EXPECT_TRUE(ui::ApplyDisplayMode(c.width));
+    ASSERT_EQ(g_ModeCalls.size(), 1u);
+    EXPECT_EQ(g_ModeCalls[0].fullScreen, c.fullScreen);
+  }
+  // Full screen asked for stays full screen on any screen.
+  g_pConsole->SetVariable(g_pConsole->FindVariable("ui_FullScreen"), "%d", 1);
+  XxxSetHeadlessScreenSize(1920, 1080);
+  g_ModeCalls.clear();
+  EXPECT_TRUE(ui::ApplyDisplayMode(800));
+  ASSERT_EQ(g_ModeCalls.size(), 1u);
+  EXPECT_TRUE(g_ModeCalls[0].fullScreen);
 }
 
 TEST_F(UiDisplayModeTest, UnregisteredSettingsTakeTheirDefaultsAndAWindow) {

@@ -54,9 +54,10 @@ class CVornaRun {
       dup2(err, STDERR_FILENO);
       dup2(out, STDOUT_FILENO);
       dup2(in, STDIN_FILENO);
-      // The user's folders (registry, saves, the single-instance lock) are
-      // the run's own folder.
+      // The user's folders (registry, saves, the single-instance lock, the
+      // log's "vorna" state folder) are the run's own folder.
       setenv("HOME", m_folder.c_str(), 1);
+      setenv("XDG_STATE_HOME", m_folder.c_str(), 1);
       setenv("XDG_CONFIG_HOME", (m_folder + "/.config").c_str(), 1);
       setenv("XDG_DATA_HOME", (m_folder + "/.local/share").c_str(), 1);
       setenv("XDG_CACHE_HOME", (m_folder + "/.cache").c_str(), 1);
@@ -70,7 +71,7 @@ class CVornaRun {
         unsetenv("VORNA_TEST_CRASH");
       }
       if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(103);
-      execl(VORNA_BUILD_DIR "/Vorna", "Vorna", static_cast<char*>(nullptr));
+      execl(VornaBuildPath("/Vorna").c_str(), "Vorna", static_cast<char*>(nullptr));
       _exit(102);
     }
   }
@@ -179,7 +180,7 @@ class CVornaRun {
   }
   pid_t Pid() const { return m_pid; }
   std::string Stderr() const { return ReadFile(m_folder + "/stderr.txt"); }
-  std::string DiskLog() const { return ReadFile(m_folder + "/Debug.log"); }
+  std::string DiskLog() const { return ReadFile(m_folder + "/vorna/Debug.log"); }
 
  private:
   std::string m_folder;

@@ -25,7 +25,7 @@ std::string Key(DWORD code) {
 
 // Every program code written in the project's own result-code header.
 std::set<DWORD> DefinedCodes() {
-  std::ifstream in(VORNA_SOURCE_DIR "/core/errors/ResultCodes.h");
+  std::ifstream in(VornaSourcePath("/core/errors/ResultCodes.h"));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::set<DWORD> codes;
   std::regex pattern("0x8004[0-9A-Fa-f]{4}");
@@ -53,7 +53,7 @@ TEST(ErrorMessages, KeysFollowTheGroupOfTheCode) {
 
 TEST(ErrorMessages, WithoutTableTheTextNamesTheCode) {
   XxxReleaseErrorMessages();
-  EXPECT_STREQ(XxxGetErrorText(0x80048005), "Cannot find message for error code: -2147188731");
+  EXPECT_STREQ(XxxGetErrorText(0x80048005), "Cannot find message for error code: 0x80048005");
 }
 
 TEST(ErrorMessages, EmbeddedTableHasATextForEveryProgramCode) {
@@ -73,7 +73,7 @@ TEST(ErrorMessages, EmbeddedTableHasATextForEveryProgramCode) {
   EXPECT_STREQ(XxxGetErrorText(0x80048811), "The file format is not valid.");
   XxxReleaseErrorMessages();
   EXPECT_EQ(XxxGetErrorMessageTable(), nullptr);
-  EXPECT_STREQ(XxxGetErrorText(0x80048811), "Cannot find message for error code: -2147186671");
+  EXPECT_STREQ(XxxGetErrorText(0x80048811), "Cannot find message for error code: 0x80048811");
 }
 
 TEST(ErrorMessages, FailedLoadKeepsNoTable) {
@@ -85,7 +85,7 @@ TEST(ErrorMessages, FailedLoadKeepsNoTable) {
   EXPECT_FALSE(XxxLoadErrorMessagesFromMemory(junk, sizeof(junk), 0));
   EXPECT_FALSE(XxxLoadErrorMessagesFromMemory(nullptr, 0, 0));
   EXPECT_EQ(XxxGetErrorMessageTable(), nullptr);
-  EXPECT_STREQ(XxxGetErrorText(0x80048005), "Cannot find message for error code: -2147188731");
+  EXPECT_STREQ(XxxGetErrorText(0x80048005), "Cannot find message for error code: 0x80048005");
 }
 
 TEST(ErrorMessages, SystemCodesAndTheLastError) {
@@ -103,7 +103,7 @@ TEST(ErrorMessages, EachThreadHasItsOwnTextBuffer) {
   const char* mine = XxxGetErrorText(0x80048005);
   std::string other;
   std::thread([&] { other = XxxGetErrorText(0x80070005); }).join();
-  EXPECT_STREQ(mine, "Cannot find message for error code: -2147188731");
+  EXPECT_STREQ(mine, "Cannot find message for error code: 0x80048005");
   EXPECT_EQ(other, "Access is denied.");
 }
 

@@ -53,7 +53,7 @@ TEST(CXxxException, CarriesCodeAndTextAndSetsLastError) {
   CXxxException e(0x80048005u);
   EXPECT_EQ(GetLastError(), 0x80048005u);
   EXPECT_EQ(e.GetCode(), 0x80048005u);
-  EXPECT_STREQ(e.GetText(), "Cannot find message for error code: -2147188731");
+  EXPECT_STREQ(e.GetText(), "Cannot find message for error code: 0x80048005");
 }
 
 TEST(CXxxException, DefaultTakesLastError) {
@@ -88,7 +88,7 @@ TEST(CXxxCException, FormatFatalMessageNamesProgram) {
   ASSERT_GT(n, 0);
   std::string text(buffer, n);
   EXPECT_EQ(text.rfind("Fatal exception in core_tests: 0x80048005: ", 0), 0u) << text;
-  EXPECT_NE(text.find("-2147188731"), std::string::npos);
+  EXPECT_NE(text.find("Cannot find message for error code: 0x80048005"), std::string::npos) << text;
 }
 
 TEST(ErrorMessages, KeysByGroup) {
@@ -121,6 +121,6 @@ TEST(ErrorMessages, TableLookupIsUsedWhenInstalled) {
     return std::strcmp(key, "Error.General.5.Message") == 0 ? "Read past the end" : nullptr;
   };
   EXPECT_STREQ(XxxGetErrorText(0x80048005u), "Read past the end");
-  EXPECT_STREQ(XxxGetErrorText(0x80048006u), "Cannot find message for error code: -2147188730");
+  EXPECT_STREQ(XxxGetErrorText(0x80048006u), "Cannot find message for error code: 0x80048006");
   g_pfnXxxErrorTableLookup = nullptr;
 }

@@ -3,6 +3,11 @@
 // the delete question; and the checks that keep its paths in the folder.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "VornaTestPaths.h"
+
 #include "game/dialogs/LoadDialog.h"
 #include "game/dialogs/tests/FileDialogsTestSupport.h"
 #include "gui/GuiInteraction.h"
@@ -122,6 +127,88 @@ TEST_F(LoadDialogTest, HostileFilesListOnlyAcceptableItemsAndNoPathLeavesTheFold
   const std::string path = dialog.GetFullPath();
   EXPECT_TRUE(path.ends_with("Singleplayer\\climb.sav")) << path;
   EXPECT_TRUE(IsPathInsideFolder(path, dialog.GetFolder().GetText()));
+}
+
+TEST(UnreadableGameFiles, TheNoteCountsTheFilesLeftOutAndNamesTheFirstThree) {
+  struct Case {
+    std::vector<std::string> names;
+    const char* note;
+  };
+  const std::string longName = std::string(45, 'n') + ".sav";
+  const Case cases[] = {
+      {{}, ""},
+      {{"cut.sav"}, "1 file left out, it cannot be read (damaged or empty):\ncut.sav"},
+      {{"b.sav", "A.sav"}, "2 files left out, they cannot be read (damaged or empty):\nA.sav, b.sav"},
+      {{"d.sav", "c.sav", "b.sav"}, "3 files left out, they cannot be read (damaged or empty):\nb.sav, c.sav, d.sav"},
+      {{"e.rep", "d.sav", "c.sav", "b.sav", "a.sav"},
+       "5 files left out, they cannot be read (damaged or empty):\na.sav, b.sav, c.sav and 2 more"},
+      {{"ctl\x01\x7f.sav"}, "1 file left out, it cannot be read (damaged or empty):\nctl??.sav"},
+      {{longName}, "1 file left out, it cannot be read (damaged or empty):\nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnreadableGameFilesText(c.names), c.note);
+}
+
+TEST_F(LoadDialogTest, DamagedSavedGamesAreNamedUnderTheListAndNeverListed) {
+  // Made by hand from the packed archive's layout (docs/formats.md), read
+  // by the game-file record itself: an empty file, one cut short inside
+  // its header, and one whose directory lies past its end.
+  SetGameFilePreviewReader(nullptr);
+  // The data set's layout, which places the note and starts its label
+  // afresh when the dialog is first shown.
+  std::ifstream layout(VornaSourcePath("/data/gui/GameUi/LoadDialog.xml"), std::ios::binary);
+  const std::vector<BYTE> layoutBytes((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(layoutBytes.empty());
+  m_Files.Put(LOADDIALOG_LAYOUT, layoutBytes);
+  const std::string magic("\xC0\x01\xB4\xB3\x02\x00\x00\x00\x02\x00\x00\x00", 12);
+  Write(SingleFolder() / "Empty.sav", "");
+  Write(SingleFolder() / "Cut.sav", magic);
+  Write(SingleFolder() / "Broken.sav", magic + std::string("\x01\x00\x00\x00\xFF\xFF\x00\x00", 8) + "rest");
+  for (const bool mainMenu : {false, true}) {
+    SCOPED_TRACE(mainMenu ? "the main menu's list" : "the in-game list");
+    CLoadDialog dialog(mainMenu);
+    dialog.SetVisible(true);
+    EXPECT_TRUE(Rows(dialog.GetList()).empty());
+    CGuiLabel* note = dialog.GetUnreadableLabel();
+    ASSERT_NE(note, nullptr);
+    EXPECT_STREQ(note->GetName().GetText(), "UnreadableLbl");
+    EXPECT_EQ(note->GetParent(), &dialog);
+    EXPECT_EQ(dialog.FindChild("UnreadableLbl", false), note);  // the layout placed the program's label
+    EXPECT_EQ(note->GetObjectRect().top, 340);
+    EXPECT_TRUE(note->IsVisible());
+    EXPECT_STREQ(note->GetText().GetText(),
+                 "3 files left out, they cannot be read (damaged or empty):\nBroken.sav, Cut.sav, Empty.sav");
+    // Nothing to choose: the load button finds no file to report.
+    EXPECT_EQ(dialog.GetFullPath(), "");
+  }
+  // A replay among them is named in the main menu's list only, which lists
+  // the replays' folder.
+  Write(ReplayFolderPath() / "LastReplay.rep", magic);
+  CLoadDialog both(true);
+  EXPECT_NE(std::string(both.GetUnreadableLabel()->GetText().GetText()).find("4 files"), std::string::npos);
+  EXPECT_NE(std::string(both.GetUnreadableLabel()->GetText().GetText()).find("Broken.sav, Cut.sav, Empty.sav and 1 more"),
+            std::string::npos);
+}
+
+TEST_F(LoadDialogTest, TheNoteIsHiddenWhileEveryFileReadsAndFollowsTheListsRefresh) {
+  PutSave(SingleFolder(), "a.sav", "Alpha");
+  PutSave(SingleFolder(), "b.sav", "Bravo");
+  {
+    CLoadDialog dialog;
+    EXPECT_FALSE(dialog.GetUnreadableLabel()->IsVisible());
+    EXPECT_STREQ(dialog.GetUnreadableLabel()->GetText().GetText(), "");
+  }
+  Write(SingleFolder() / "cut.sav", "PREVIEW 1");
+  CLoadDialog dialog;
+  EXPECT_EQ(Rows(dialog.GetList()), (std::vector<std::string>{"Alpha", "Bravo"}));
+  EXPECT_TRUE(dialog.GetUnreadableLabel()->IsVisible());
+  // Deleting a readable one refreshes the list: the note stays and counts
+  // the same file once.
+  Click(dialog, "Alpha");
+  dialog.GetDeleteButton()->Click();
+  dialog.GetMessageBox()->m_ResultEvent.Broadcast<CCollectAll<INT>>(dialog.GetMessageBox(), 0);
+  EXPECT_EQ(Rows(dialog.GetList()), (std::vector<std::string>{"Bravo"}));
+  EXPECT_STREQ(dialog.GetUnreadableLabel()->GetText().GetText(),
+               "1 file left out, it cannot be read (damaged or empty):\ncut.sav");
 }
 
 TEST_F(LoadDialogTest, AFolderItemDisablesDeleteAndLeavesTheName) {

@@ -57,6 +57,12 @@ class GameUiHudGlTest : public gui_test::GuiGlFixture {
     const std::vector<BYTE> icon = ReadFileBytes(data + "GameUi/SupplyIcon_000.tga");
     ASSERT_FALSE(icon.empty());
     m_Files.Put("Gui\\GameUi\\SupplyIcon_000.tga", icon);
+    // The resources' icons that the layout gives the top bar's labels.
+    for (const char* name : {"Coin", "Log", "CutGem", "Farmhouse"}) {
+      const std::vector<BYTE> picture = ReadFileBytes(data + "Fonts/TextIcons/" + name + ".tga");
+      ASSERT_FALSE(picture.empty()) << name;
+      m_Files.Put(std::string("Gui\\Fonts\\TextIcons\\") + name + ".tga", picture);
+    }
   }
   void ReleaseHeld() override {
     delete m_pUi;
@@ -225,8 +231,10 @@ TEST_F(GameUiHudGlTest, TheHeadCountIsDrawnRedAboveItsLimit) {
     GuiRenderFrame();
     const SRect place = head->GetObjectRect();
     *red = *light = 0;
+    // The count's glyphs, right of the farmhouse icon the layout puts
+    // before them.
     for (INT y = place.top; y < place.bottom; ++y) {
-      for (INT x = place.left; x < place.right; ++x) {
+      for (INT x = place.left + head->GetLayout().textPos.x; x < place.right; ++x) {
         const DWORD pixel = m_ReadBack.At(static_cast<UINT>(x), static_cast<UINT>(y));
         const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
         *red += r > 160 && g < 70 && b < 70 ? 1 : 0;
@@ -242,6 +250,38 @@ TEST_F(GameUiHudGlTest, TheHeadCountIsDrawnRedAboveItsLimit) {
   glyphs(21, &red, &light);
   EXPECT_GT(red, 10) << "one above the limit";
   EXPECT_EQ(light, 0);
+}
+
+// The top bar's figures, each with the icon of its resource before it (the
+// sample layout's gold coin, log, gem and farmhouse of the head count) and
+// named by its tool tip with the texts the panels and the statistics use,
+// against the reference picture of the bar's middle (544 x 32 from
+// (380, 0)). VORNA_GUI_GOLDEN_REMAKE=1 writes the reference instead.
+TEST_F(GameUiHudGlTest, TheTopBarShowsEachResourceWithItsIcon) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  SPlayerRecord& record = LocalHumanOfNationZero();
+  record.afResources[0] = 250.0f;
+  record.afResources[1] = 180.0f;
+  record.afResources[2] = 35.0f;
+  record.aiHeadroomUsed[0] = 12;
+  record.aiHeadroomProvided[0] = 20;
+  record.aiHeadroomMax[0] = 100;
+  m_pUi = new GameUI();
+  SGameUiHud& hud = m_pUi->Hud();
+  hud.pSupplyWindow->SetVisible(false);
+  m_pUi->UpdateResourceLabels(true);
+  const char* tips[SGameUiHud::kResourceLabels] = {"Wood", "Gold", "Gem", "Supply"};
+  for (int i = 0; i < SGameUiHud::kResourceLabels; ++i) {
+    CGuiLabel* label = hud.apResourceLabels[i];
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->GetIcon(), nullptr) << tips[i];
+    EXPECT_STREQ(label->GetToolTip().GetText(), tips[i]);
+  }
+  GuiRenderFrame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(
+      m_ReadBack.Picture(380, 0, 544, 32), "game/interface/tests/fixtures/TopBar544.tga", "TopBar544", &written);
+  EXPECT_TRUE(failure.empty()) << failure;
 }
 
 // A pressed "Spec" button (the card's toggle of an item waiting for its

@@ -318,8 +318,8 @@ TEST_F(GameUiHudTest, TheSampleLayoutPlacesTheControlsByName) {
   };
   const SRow rows[] = {
       {"Spec1", {763, 24, 817, 79}},        {"Spec12", {956, 148, 1010, 203}},  {"Attack", {555, 88, 609, 143}},
-      {"Cancel", {615, 148, 669, 203}},     {"Minimap", {1030, 24, 1271, 212}}, {"Quest", {222, 2, 290, 22}},
-      {"SetFormation", {1212, 2, 1249, 22}}, {"UnitPortrait", {16, 858, 208, 1018}},
+      {"Cancel", {615, 148, 669, 203}},     {"Minimap", {1013, 17, 1257, 213}}, {"Quest", {222, 2, 290, 22}},
+      {"SetFormation", {1218, 1, 1255, 19}}, {"UnitPortrait", {16, 858, 208, 1018}},
       // Not named by the layout: the default stays.
       {"ClientMessages", {200, 476, 1279, 776}}, {"MapScrollDown", {0, 1022, 1279, 1023}},
   };
@@ -540,6 +540,42 @@ TEST_F(GameUiHudTest, TheToolTipEventIsBoundWhilePlaying) {
   ui.SetAnimationRunning(false);
   ui.EndGameUi();
   EXPECT_EQ(GuiGetToolTipHooks().GetCount(), before);
+}
+
+// The window shows a tip while the frames give it one (each frame hands
+// it the tip of the control under the mouse); a pass after a frame that
+// gave none, the mouse has left that control, and the window goes.
+TEST_F(GameUiHudTest, AToolTipGoesWhenNoFrameGivesItAnyMore) {
+  GameUI& ui = MakeUi();
+  ui.OnGameStarted();
+  auto* window = dynamic_cast<CToolTipWindow*>(ui.Hud().pToolTipWindow);
+  ASSERT_NE(window, nullptr);
+  const auto frame = [&ui](const char* text) {
+    const CXxxString tip(text);
+    GuiGetToolTipHooks().Broadcast<CCollectFirstTrue<BYTE>>(&tip, ui.Hud().pMapView);
+  };
+  frame("Gold Mine 4910");
+  ui.ThinkToolTip();
+  EXPECT_TRUE(window->IsVisible());
+  EXPECT_EQ(window->GetText(), "Gold Mine 4910");
+  // The next frame's figures replace the text.
+  frame("Gold Mine 4900");
+  ui.ThinkToolTip();
+  EXPECT_EQ(window->GetText(), "Gold Mine 4900");
+  // No frame gave a tip since the last pass: gone.
+  ui.ThinkToolTip();
+  EXPECT_FALSE(window->IsVisible());
+  EXPECT_EQ(window->GetText(), "");
+  // An empty tip counts as none; a new one shows the window again.
+  frame("");
+  ui.ThinkToolTip();
+  EXPECT_FALSE(window->IsVisible());
+  frame("Minimap Mode");
+  EXPECT_TRUE(window->IsVisible());
+  // The window never stands between the mouse and what it covers.
+  const SRect r = window->GetObjectRect();
+  EXPECT_FALSE(window->HitTest(SPoint{r.Width() / 2, r.Height() / 2}));
+  ui.EndGameUi();
 }
 
 // ---- handlers -------------------------------------------------------------------

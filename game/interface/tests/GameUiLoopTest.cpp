@@ -2,6 +2,8 @@
 // main phase, the guards of the passes, and the steps of the think.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "gui/GuiDesktop.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
+#include "platform/win32/Win32ProcessSignals.h"
 
 namespace {
 
@@ -126,6 +129,34 @@ TEST_F(GameUiLoopTest, CloseRequestIsTakenOnceByTheBox) {
   EXPECT_EQ(ui::globals::EnterGameUi(), 4);
   EXPECT_EQ(boxes, 4);  // shown in the first pass and up in every pass after
   EXPECT_FALSE(g_pGui->m_bQuit);
+}
+
+TEST_F(GameUiLoopTest, AStopSignalEndsTheProgramWithoutAskingAlsoOverAnOpenBox) {
+  struct CRealPump : gameui_test::CLoopRecorder {
+    bool PumpMessages() override { return IGameUiLoopCalls::PumpMessages(); }
+    bool StopRequested() override { return IGameUiLoopCalls::StopRequested(); }
+  };
+  for (const bool closedFirst : {false, true}) {
+    SCOPED_TRACE(closedFirst ? "the exit box is up" : "no box");
+    MakeUi();
+    CRealPump pump;
+    pump.maxPasses = 6;
+    bool boxSeen = false;
+    pump.onPass = [&](int pass) {
+      boxSeen = boxSeen || g_pGameUi->GetConfirmBox() != nullptr;
+      // The window's close first (the box asks), then the system's stop.
+      if (pass == 1 && closedFirst) GuiRequestQuit();
+      if (pass == (closedFirst ? 3 : 1)) XxxNoteStopSignal(SIGTERM);
+    };
+    SetGameUiLoopCalls(&pump);
+    EXPECT_EQ(ui::globals::EnterGameUi(), 1);
+    EXPECT_EQ(pump.passes, closedFirst ? 4 : 2);  // the pass after the signal is the last
+    EXPECT_EQ(boxSeen, closedFirst);
+    EXPECT_EQ(g_pGameUi->GetConfirmBox(), nullptr);
+    XxxClearStopSignal();
+    g_pGui->m_bQuit = false;
+    ui::globals::DeleteGameUi();
+  }
 }
 
 TEST_F(GameUiLoopTest, StoredKeepWatchingCodeGivesMinusOneAndClearsTheLoadRequest) {
@@ -297,6 +328,11 @@ TEST_F(GameUiLoopTest, ResourceLabelsAreRewrittenOnlyWhenForcedOrChanged) {
   record.afResources[1] = 100.2f;
   ui.UpdateResourceLabels(false);
   EXPECT_EQ(text(wood), "100");
+  // A whole amount shows as it is, odd or even.
+  record.afResources[2] = 35.0f;
+  ui.UpdateResourceLabels(false);
+  EXPECT_EQ(text(gem), "35");
+  record.afResources[2] = 0.4f;
   ui.UpdateResourceLabels(true);
   EXPECT_EQ(text(gem), "0");
   // A replay's viewer, record 15 without resources of its own, reads the

@@ -42,6 +42,7 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   CXDisplayProbe x;
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
   if (x.ScreenWidth() < 1280 || x.ScreenHeight() < 1024) GTEST_SKIP() << "the screen is smaller than 1280 x 1024";
+  if (!x.CanCountPictures()) GTEST_SKIP() << "the display does not report drawing (no DAMAGE extension)";
   const std::string work = ::testing::TempDir() + "gameui_window_" + std::to_string(getpid());
   std::filesystem::remove_all(work);
   std::filesystem::create_directories(work);
@@ -70,14 +71,27 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
     FAIL() << "no main menu";
   }
   x.Click(640, shift + 420);
-  // The game runs a while; the close request then shows the exit box over
-  // the world: its buttons are the first bright blue-green pixels below the
-  // box's text that were far from their colour before the box (the world's
-  // ground is a darker green without blue).
-  std::this_thread::sleep_for(std::chrono::seconds(6));
-  const auto green = [](unsigned long p) {
+  // The game runs a while, however slowly the machine runs it: its world
+  // shows (the menu's colour and then the loading's black leave the point
+  // above the buttons), then the window shows 30 pictures of it, each at
+  // least one pass of the game's loop (and a server frame while a pass
+  // takes longer than a frame), during a second at least (30 frames at the
+  // server's rate while the passes are quicker).
+  for (int i = 0; i < 1200; ++i) {
+    const unsigned long p = x.Pixel(640, 330);
+    if (p != kScreenColour && p != 0 && p != ~0ul) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const auto shown = std::chrono::steady_clock::now();
+  x.CountPictures(1280, 1024, 30, 120);
+  std::this_thread::sleep_until(shown + std::chrono::seconds(1));
+  // The close request then shows the exit box over the world: its buttons
+  // are the first gold pixels below the box's text that were far from
+  // their colour before the box (the world's ground is green, its red well
+  // below its green).
+  const auto gold = [](unsigned long p) {
     const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-    return g > 0xB0 && b > 0x50 && g > r + 0x40;
+    return r > 0xB0 && g > 0x80 && r > b + 0x60 && r + 0x10 > g;
   };
   const auto far = [](unsigned long p, unsigned long q) {
     int most = 0;
@@ -99,15 +113,19 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
     for (int y = shift + 520; y < shift + 640 && buttonY < 0; y += 2) {
       for (int bx = 380; bx < 640 && buttonY < 0; bx += 4, ++k) {
         const unsigned long p = x.Pixel(bx, y);
-        if (green(p) && far(p, before[k])) buttonX = bx, buttonY = y;
+        // A button is a gold block (130 x 30 pixels): the box's gold frame
+        // and the rule under its text are lines.
+        if (gold(p) && far(p, before[k]) && gold(x.Pixel(bx + 20, y + 10)) && gold(x.Pixel(bx + 40, y + 20))) {
+          buttonX = bx, buttonY = y;
+        }
       }
     }
   }
   EXPECT_GE(buttonY, 0) << "no exit box";
   if (buttonY >= 0) x.Click(buttonX + 8, buttonY + 6);
   const int status = finish();
-  EXPECT_EQ(status, 0);
-  const std::string log = ReadFile(work + "/Debug.log");
+  EXPECT_EQ(status, 0) << "the exit box's first button clicked at " << buttonX + 8 << ", " << buttonY + 6;
+  const std::string log = ReadFile(VornaLogIn(work));
   EXPECT_NE(log.find("Step: ui::globals::EnterGameUi"), std::string::npos) << log.substr(0, 3000);
   std::smatch match;
   const std::regex end("GameUI::EndGameUi: end code 6 after ([0-9]+) passes, server frame ([0-9]+)");

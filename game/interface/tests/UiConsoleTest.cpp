@@ -200,6 +200,10 @@ TEST_F(UiConsoleTest, MinimapViewStoresZeroOrOneAndHandsTheFlags) {
       {"ui_MinimapView2 1", "0", "1", 0x18CB7}, {"ui_MinimapView 3", "1", "1", 0x10},
       {"ui_MinimapView2 0", "1", "0", 0x18},    {"ui_MinimapView 4", "0", "0", 0x18CBF},
       {"ui_MinimapView -1", "1", "0", 0x18},
+      // A number past the range of int stands at its end (odd); one that is
+      // no number is 0.
+      {"ui_MinimapView 4", "0", "0", 0x18CBF},   {"ui_MinimapView 1e13", "1", "0", 0x18},
+      {"ui_MinimapView nan", "0", "0", 0x18CBF}, {"ui_MinimapView -1e13", "0", "0", 0x18CBF},
   };
   for (const SRow& row : rows) {
     SCOPED_TRACE(row.line);

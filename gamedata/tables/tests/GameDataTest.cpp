@@ -274,4 +274,26 @@ TEST(GameDataStartUpTest, StartUpRunsInitOnTheGlobalObject) {
   g_GameData.Shutdown();
 }
 
+// The check a second start makes of a data folder it is given: the same
+// first answer as Init, nothing read past "Game.orc"'s presence.
+TEST(GameDataStartUpTest, TheFolderCheckAnswersAsInitWouldFirst) {
+  CTempDataFolder folder;
+  std::string file = "-";
+  EXPECT_EQ(XxxCheckGameDataFolder(folder.DataPath().c_str(), file), 0x80048806u);
+  EXPECT_EQ(file, "Game.orc");
+  EXPECT_EQ(XxxCheckGameDataFolder((folder.Path() / "Gone").string().append("/").c_str(), file), 0x80048806u);
+  EXPECT_EQ(file, "Game.orc");
+  // A table that Init would refuse still passes: only its presence counts.
+  folder.Write("", {{"Game.orc", "not a table"}});
+  EXPECT_EQ(XxxCheckGameDataFolder(folder.DataPath().c_str(), file), 0u);
+  EXPECT_EQ(file, "");
+  // An archive that cannot be mounted names itself.
+  std::ofstream(folder.ArchivePath("1"), std::ios::binary) << "broken";
+  const DWORD broken = XxxCheckGameDataFolder(folder.DataPath().c_str(), file);
+  EXPECT_TRUE(XxxFailed(broken)) << std::hex << broken;
+  EXPECT_EQ(file, "Data1.ork");
+  EXPECT_EQ(XxxStartUpGameData(folder.DataPath().c_str(), 0x0409), broken);
+  g_GameData.Shutdown();
+}
+
 }  // namespace

@@ -32,9 +32,7 @@ class GuiControlFixture : public gui_test::GuiSystemFixture {
  protected:
   void SetUp() override {
     GuiSystemFixture::SetUp();
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    m_Files.Put(GUI_DEFAULT_FONT_FILE,
-                std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    m_Files.Put(GUI_DEFAULT_FONT_FILE, GuiTestFontBytes("DejaVuSans.ttf"));
     Init();
     ASSERT_EQ(GuiSetResolution(320, 240, false), GUI_OK);
     GuiResetClipStack(SRect{0, 0, 320, 240});

@@ -27,10 +27,7 @@
 
 namespace gui_controls_test {
 
-inline std::vector<BYTE> ReadSans() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline const std::vector<BYTE>& ReadSans() { return GuiTestFontBytes("DejaVuSans.ttf"); }
 
 // A quad as drawn: its texture's object identifier and its destination in
 // screen pixels.
@@ -57,7 +54,7 @@ class GuiControlsFixture : public gui_test::GuiSystemFixture {
  protected:
   void SetUp() override {
     GuiSystemFixture::SetUp();
-    const std::vector<BYTE> sans = ReadSans();
+    const std::vector<BYTE>& sans = ReadSans();
     ASSERT_GT(sans.size(), 100000u) << "fonts-dejavu-core is needed";
     m_Files.Put(GUI_DEFAULT_FONT_FILE, sans);
     m_Files.Put(GUI_TOOLTIP_FONT_FILE, sans);

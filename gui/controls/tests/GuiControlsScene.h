@@ -85,11 +85,17 @@ inline bool BuildScene(SScene* scene) {
   auto* label = new CGuiLabel("Label", SRect{10, 10, 190, 34}, nullptr, scene->icon);
   label->SetPropertyFromTextByName("Text", "Totem of the hill");
   desktop->AddChild(label);
+  // The buttons dressed as the sample layouts dress theirs: gold faces over
+  // the plain background piece, black captions.
   auto* normal = new CGuiButton("Normal", SRect{10, 44, 95, 72});
   normal->SetPropertyFromTextByName("Text", "Normal");
+  normal->SetPropertyFromTextByName("BackgroundColor", "ffc8a040");
+  normal->SetPropertyFromTextByName("FontColor", "ff000000");
   desktop->AddChild(normal);
   auto* pressed = new CGuiButton("Pressed", SRect{105, 44, 190, 72});
   pressed->SetPropertyFromTextByName("Text", "Pressed");
+  pressed->SetPropertyFromTextByName("BackgroundColor", "ffc8a040");
+  pressed->SetPropertyFromTextByName("FontColor", "ff000000");
   pressed->SetPropertyFromTextByName("ToggleButton", "yes");
   pressed->SetPressed(true);
   desktop->AddChild(pressed);

@@ -135,6 +135,7 @@ TEST_F(GuiTextBoxTest, TheKeyTable) {
       {"up keeps the pixel column", {"abcd", "abcd"}, 3, 1, true, false, VK_UP, "", 1, {"abcd", "abcd"}, 3, 0, false},
       {"up on the first line", {"abcd"}, 3, 0, true, false, VK_UP, "", 1, {"abcd"}, 3, 0, false},
       {"down to a shorter line", {"abcd", "a"}, 3, 0, true, false, VK_DOWN, "", 1, {"abcd", "a"}, 1, 1, false},
+      {"down on the last line", {"abcd", "abc"}, 1, 1, true, false, VK_DOWN, "", 1, {"abcd", "abc"}, 1, 1, false},
       {"shift down selects", {"abcd", "abcd"}, 1, 0, true, false, VK_DOWN, "s", 1, {"abcd", "abcd"}, 1, 1, true},
       {"page down", {"a", "b", "c"}, 0, 0, true, false, VK_NEXT, "", 1, {"a", "b", "c"}, 0, 2, false},
       {"page up", {"a", "b", "c"}, 0, 2, true, false, VK_PRIOR, "", 1, {"a", "b", "c"}, 0, 0, false},
@@ -562,6 +563,31 @@ TEST_F(GuiTextBoxTest, Utf8CharactersAreTypedAndEditedWhole) {
   // A caret set inside a character lands on its start.
   over->SetCaretPos(2, 0);
   EXPECT_EQ(over->GetCaretColumn(), 1u);
+}
+
+TEST_F(GuiTextBoxTest, TypedSurrogatesAndCodesPastTheLastBecomeTheReplacementCharacter) {
+  struct SCase {
+    DWORD code;
+    const char* line;
+  } const cases[] = {
+      {0xD7FF, "\xED\x9F\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},
+      {0xDBFF, "\xEF\xBF\xBD"},
+      {0xDC00, "\xEF\xBF\xBD"},
+      {0xDFFF, "\xEF\xBF\xBD"},
+      {0xE000, "\xEE\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto box = Box({""}, 0, 0);
+    EXPECT_EQ(box->OnKeyEvent(CharOf(c.code), 1), 1);
+    EXPECT_EQ(box->LineText(0), c.line);
+    // The caret stands behind the character.
+    EXPECT_EQ(box->GetCaretColumn(), std::string(c.line).size());
+    ExpectInvariants(*box);
+  }
 }
 
 TEST_F(GuiTextBoxTest, TheSelectionsRectanglesCoverWholeCharacters) {

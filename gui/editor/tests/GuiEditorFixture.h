@@ -41,9 +41,7 @@ class GuiEditorFixture : public gui_test::GuiSystemFixture {
  protected:
   void SetUp() override {
     GuiSystemFixture::SetUp();
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    m_Files.Put(GUI_DEFAULT_FONT_FILE,
-                std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    m_Files.Put(GUI_DEFAULT_FONT_FILE, GuiTestFontBytes("DejaVuSans.ttf"));
     XxxSetHeadlessNumLock(0);
     XxxSetKeyboardLanguage(1033);
     XxxSetHeadlessCursorPos(0, 0);
