@@ -16,14 +16,10 @@ void CAIBitGrid::Init() {
 }
 
 void CAIBitGrid::Setup(CAIPlayer* player, DWORD newWidth, DWORD newHeight, BYTE cellSize, const MapPos& centre) {
-  Free();
-  bitCount = 0;
-  fromScratch = 0;
+  Init();
   width = static_cast<LONG>(newWidth);
   height = static_cast<LONG>(newHeight);
   m_ucCellSize = cellSize;
-  m_sOriginX = 0;
-  m_sOriginY = 0;
   if (centre.IsValid()) {
     const CellPos cell = centre.GetCell();
     const SHORT divisor = cellSize != 0 ? cellSize : 1;

@@ -12,19 +12,20 @@
 
 namespace {
 
-using AIMapGrids = AITest;
-
-// The world access of the program, put back after a test's fake world.
-struct SAIGridKeepAccess {
-  IWorldAccess* pKept = GetWorldAccess();
-  ~SAIGridKeepAccess() { SetWorldAccess(pKept); }
+// The tests' computer players beside a fake world of map grids; the
+// program's world access is put back after it.
+class AIMapGrids : public AITest {
+ protected:
+  struct SKeepAccess {
+    IWorldAccess* pKept = GetWorldAccess();
+    ~SKeepAccess() { SetWorldAccess(pKept); }
+  } m_Keep;
+  FakeWorld fake;
+  SWorld world;
 };
 
 TEST_F(AIMapGrids, ATableHasHalfTheLevelPlusOneCellsAllUnreached) {
   CAIPlayer& player = NewPlayer(1);
-  SAIGridKeepAccess keep;
-  FakeWorld fake;
-  SWorld world;
   const struct {
     LONG width, height;
     DWORD tableWidth, tableHeight;
@@ -54,9 +55,6 @@ TEST_F(AIMapGrids, ATableHasHalfTheLevelPlusOneCellsAllUnreached) {
 
 TEST_F(AIMapGrids, ATableTheMemoryCannotHoldIsRefusedWithNothingLeft) {
   CAIPlayer& player = NewPlayer(1);
-  SAIGridKeepAccess keep;
-  FakeWorld fake;
-  SWorld world;
   FakeEntity& map = fake.AddMap(1, &world, 4, 4);
   SMapGridInfo& info = reinterpret_cast<FakeGrid*>(map.grid)->info;
   info.width = 0x7FFFFFFF;
@@ -74,9 +72,6 @@ TEST_F(AIMapGrids, ATableTheMemoryCannotHoldIsRefusedWithNothingLeft) {
 
 TEST_F(AIMapGrids, ACopiedTableHasBytesOfItsOwn) {
   CAIPlayer& player = NewPlayer(1);
-  SAIGridKeepAccess keep;
-  FakeWorld fake;
-  SWorld world;
   FakeEntity& map = fake.AddMap(1, &world, 7, 5);
   auto* table = AINew<CAIMapDistance_MapTable>(&player, &player, map.grid);
   table->GetCells()[5] = 17;
@@ -132,9 +127,6 @@ TEST_F(AIMapGrids, AGridHoldsItsBitsRowAfterRow) {
 
 TEST_F(AIMapGrids, TheOriginIsTheCentresCellByTheCellSizeTowardZero) {
   CAIPlayer& player = NewPlayer(1);
-  SAIGridKeepAccess keep;
-  FakeWorld fake;
-  SWorld world;
   // A grid whose origin lies at (3, -10): its cell (6, 5) is (9, -5).
   FakeEntity& map = fake.AddMap(1, &world, 20, 20, 3, -10);
   MapPos centre;
