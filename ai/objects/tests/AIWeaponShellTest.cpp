@@ -4,6 +4,7 @@
 
 #include "ai/objects/AIWeaponShell.h"
 #include "ai/objects/tests/AITestSupport.h"
+#include "gamedata/entities/EntityType.h"
 
 namespace {
 
