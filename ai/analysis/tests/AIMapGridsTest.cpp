@@ -75,9 +75,13 @@ TEST_F(AIMapGrids, ACopiedTableHasBytesOfItsOwn) {
   FakeEntity& map = fake.AddMap(1, &world, 7, 5);
   auto* table = AINew<CAIMapDistance_MapTable>(&player, &player, map.grid);
   table->GetCells()[5] = 17;
+  // A copy is made for the current computer player.
+  CAIPlayer* const kept = g_pAICurrentPlayer;
   g_pAICurrentPlayer = &player;
+  const DWORD before = AIBlocksInUse(player);
   auto* copy = static_cast<CAIMapDistance_MapTable*>(table->Clone());
-  g_pAICurrentPlayer = nullptr;
+  g_pAICurrentPlayer = kept;
+  EXPECT_EQ(AIBlocksInUse(player), before + 2);
   ASSERT_NE(copy->GetCells(), table->GetCells());
   EXPECT_EQ(std::memcmp(copy->GetCells(), table->GetCells(), table->GetCellCount()), 0);
   table->Delete();
