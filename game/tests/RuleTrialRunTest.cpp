@@ -27,7 +27,6 @@
 namespace rule_trial_test {
 
 constexpr const char* kRuleScenario = "RuleTrial.scn";
-// The sources are found at run time (nothing is made before main).
 std::string RuleScript() { return VornaSourcePath("/data/scenarios/RuleTrial.script"); }
 std::string RulePinned() { return VornaSourcePath("/game/tests/data/RuleTrial.expected"); }
 constexpr LONG kRuleFrames = 900;
