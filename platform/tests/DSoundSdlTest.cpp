@@ -68,6 +68,28 @@ std::vector<char> SdlReadFile(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// SDL's disk driver in place of a sound card, writing into *path in the
+// environment's folder and waiting delay milliseconds between blocks; the
+// first frames of the scene as the null backend renders them (empty when
+// it does not open).
+std::vector<SHORT> SdlDiskScene(CTempFolderEnvironment& environment, const char* delay, DWORD frames,
+                                std::string* path) {
+  environment.Start("dsound-sdl", {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"});
+  *path = environment.Folder() + "/output.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path->c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", delay, 1);
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  SSdlScene reference;
+  if (reference.Open() != DS_OK || reference.buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) {
+    reference.Close();
+    return {};
+  }
+  std::vector<SHORT> rendered = XxxDSoundNullRender(reference.ds, frames);
+  reference.Close();
+  return rendered;
+}
+
 // With SDL's disk driver in place of a sound card, one second of the buffer
 // reaches the file sample for sample as the null backend renders it. The
 // file starts with the silence SDL wrote before Play; the sound starts at
@@ -75,19 +97,9 @@ std::vector<char> SdlReadFile(const std::string& path) {
 TEST(DSoundSdlTest, DiskDriverWritesWhatTheNullBackendRenders) {
   if (!SdlHasDiskDriver()) GTEST_SKIP() << "this SDL has no disk audio driver";
   CTempFolderEnvironment environment;
-  environment.Start("dsound-sdl", {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"});
-  const std::string path = environment.Folder() + "/output.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  std::string path;
   // About five times real speed (a block of 1,024 frames lasts 23 ms).
-  setenv("SDL_DISKAUDIODELAY", "5", 1);
-
-  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
-  SSdlScene reference;
-  ASSERT_EQ(reference.Open(), DS_OK);
-  ASSERT_EQ(reference.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  const std::vector<SHORT> expected = XxxDSoundNullRender(reference.ds, 48000);
-  reference.Close();
+  const std::vector<SHORT> expected = SdlDiskScene(environment, "5", 48000, &path);
   ASSERT_EQ(expected.size(), 96000u);
   ASSERT_TRUE(expected[0] != 0 || expected[1] != 0);
 
@@ -132,18 +144,8 @@ TEST(DSoundSdlTest, DiskDriverWritesWhatTheNullBackendRenders) {
 TEST(DSoundSdlTest, SteppedTheDiskDriverWritesOnlyTheGrantedFrames) {
   if (!SdlHasDiskDriver()) GTEST_SKIP() << "this SDL has no disk audio driver";
   CTempFolderEnvironment environment;
-  environment.Start("dsound-sdl", {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"});
-  const std::string path = environment.Folder() + "/output.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
-
-  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
-  SSdlScene reference;
-  ASSERT_EQ(reference.Open(), DS_OK);
-  ASSERT_EQ(reference.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  const std::vector<SHORT> expected = XxxDSoundNullRender(reference.ds, 5 * 1024);
-  reference.Close();
+  std::string path;
+  const std::vector<SHORT> expected = SdlDiskScene(environment, "0", 5 * 1024, &path);
   ASSERT_EQ(expected.size(), 2u * 5 * 1024);
 
   XxxDSoundSetStepped(true);
