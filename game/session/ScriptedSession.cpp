@@ -357,9 +357,12 @@ void CScriptedSession::StepSound(DWORD passes) {
   const ULONGLONG due = static_cast<ULONGLONG>(passes) * rate * static_cast<ULONGLONG>(kSessionPassNs) / 1000000000ull;
   XxxDSoundGrantFrames(output, due);
   if (!XxxDSoundWaitRendered(output, due, kSessionSoundWaitMs)) {
+    // A stuck device does not hold every pass: it mixes at its own speed
+    // from here on.
     std::fprintf(stderr, "%s: scripted session: the sound device mixed %llu of %llu frames by the end of pass %u\n",
                  VornaShortName(), static_cast<unsigned long long>(XxxDSoundRenderedFrames(output)),
                  static_cast<unsigned long long>(due), static_cast<unsigned>(passes - 1));
+    XxxDSoundSetStepped(false);
   }
   // The streamed voices are refilled, and those played out stopped, at
   // this point of the output (the sound thread finds nothing more to do).
