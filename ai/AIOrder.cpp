@@ -131,16 +131,32 @@ void CAIOrderPool::OnCommandExecuted(const CmdBase& command) {
   }
 }
 
-void CAIOrderPool::RetireExecuted() {
+void CAIOrderPool::RetireExecuted(const std::function<void(CAIOrder&)>& deliver) {
   std::vector<std::unique_ptr<CAIOrder>> kept;
-  for (auto& order : m_Orders) {
+  // Taken out first: a delivery may raise new orders.
+  std::vector<std::unique_ptr<CAIOrder>> orders;
+  orders.swap(m_Orders);
+  for (auto& order : orders) {
     if (!order->IsExecuted()) {
       kept.push_back(std::move(order));
       continue;
     }
-    if (order->ucKind >= eAIOrderHarvest && order->ucKind <= eAIOrderAttack && order->ucKind != eAIOrderFormation &&
-        order->pOwner != nullptr)
-      order->pOwner->OnOrderDone(*order);
+    if (order->IsDelivered() && order->pOwner != nullptr) order->pOwner->OnOrderDone(*order);
+    if (deliver) deliver(*order);
   }
+  for (auto& raised : m_Orders) kept.push_back(std::move(raised));
   m_Orders.swap(kept);
+}
+
+void CAIOrderPool::Clear(const std::function<void(CAIOrder&)>& release) {
+  std::vector<std::unique_ptr<CAIOrder>> orders;
+  orders.swap(m_Orders);
+  if (release)
+    for (auto& order : orders) release(*order);
+}
+
+SAIEntity* AIReceiverRecord(const SAIEntityHandle& handle) {
+  SAIEntity* record = handle.pRecord;
+  if (record == nullptr || record->pEntity == nullptr || !record->IsCurrent()) return nullptr;
+  return record->eid.uqId == handle.dwUnique ? record : nullptr;
 }

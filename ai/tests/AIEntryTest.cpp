@@ -141,6 +141,8 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
     b.U32(n[0]);
     b.U32(n[1]);
   }
+  b.U32(0);  // no events
+  b.U32(0);  // no clones in the inboxes
   b.Check();
   b.U32(0);  // random pointer and increment, without a table
   b.U32(1);
