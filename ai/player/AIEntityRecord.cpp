@@ -111,10 +111,7 @@ CAIE* SAIEntity::GetMembershipElement() const {
   return membership != nullptr ? membership->GetBaseElement() : nullptr;
 }
 
-SWorld* SAIEntity::GetWorldData() const {
-  IWorldAccess* access = GetWorldAccess();
-  return pEntity != nullptr && access != nullptr ? access->GetWorld(pEntity) : nullptr;
-}
+SWorld* SAIEntity::GetWorldData() const { return pEntity != nullptr ? pEntity->mpPos.GetWorld() : nullptr; }
 
 CAIE* SAIEntity::GetWorldView() const {
   const SWorld* world = GetWorldData();
