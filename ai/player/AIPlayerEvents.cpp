@@ -345,12 +345,14 @@ void CAIPlayer::SerializeEvents(CXxxMemStream& stream) {
     }
     // The inboxes: each clone as its record's slot, its sequence number and
     // the time it was sent (the rest is its event's).
+    // In slot order.
+    const DWORD records = m_pEntityRecords != nullptr ? kAIEntityRecordCount : 0;
     DWORD clones = 0;
-    for (SAIEntity* record = m_pFirstBound; record != nullptr; record = record->pBoundNext) clones += record->dwInboxCount;
+    for (DWORD slot = 0; slot < records; ++slot) clones += m_pEntityRecords[slot].dwInboxCount;
     XxxWriteDword(stream, clones);
-    for (SAIEntity* record = m_pFirstBound; record != nullptr; record = record->pBoundNext)
-      for (CAIOrder* clone = record->pInboxFirst; clone != nullptr; clone = clone->pNextInInbox) {
-        WORD slot = static_cast<WORD>(record - m_pEntityRecords);
+    for (DWORD index = 0; index < records; ++index)
+      for (CAIOrder* clone = m_pEntityRecords[index].pInboxFirst; clone != nullptr; clone = clone->pNextInInbox) {
+        WORD slot = static_cast<WORD>(index);
         SerializeValue(stream, slot);
         SerializeValue(stream, clone->dwId);
         SerializeValue(stream, clone->dwCreated);
@@ -384,7 +386,7 @@ void CAIPlayer::SerializeEvents(CXxxMemStream& stream) {
     SerializeValue(stream, slot);
     SerializeValue(stream, sequence);
     SerializeValue(stream, created);
-    if (slot >= kAIEntityRecordCount) throw CXxxException(XXX_E_BADFORMAT);
+    if (slot >= kAIEntityRecordCount || m_pEntityRecords == nullptr) throw CXxxException(XXX_E_BADFORMAT);
     const CAIOrder* event = m_Events.Find(sequence);
     if (event == nullptr) throw CXxxException(XXX_E_BADFORMAT);
     SAIEntity& record = m_pEntityRecords[slot];
