@@ -132,6 +132,10 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   m_pMemory = CBlockMemoryControl::Create();
   m_pMemory->Init(nullptr, false);
   m_ObjectIds.Init(nullptr);
+  // The table's serial counts the tables this process has made: what came
+  // before the game (other games, a peer's history) would reach the record.
+  // Nothing tells the player's table apart by it, so it carries none.
+  m_ObjectIds.serial = 0;
   m_pPlayerRecord = m_ucSlot < kPlayerSlotCount ? &g_aPlayerRecords[m_ucSlot] : nullptr;
   m_dwThinkCount = 0;
   m_pRandom = AINewRandom(m_pMemory);

@@ -71,6 +71,7 @@ void CAIPlayer::Serialize(CXxxMemStream& stream) {
     if (loading && (m_dwMode > kAIModeScenarioDriven || m_dwSituation > 3))
       throw CXxxException(XXX_E_BADFORMAT);
     m_ObjectIds.SerializeCounters(stream);
+    if (loading && m_ObjectIds.serial != 0) throw CXxxException(XXX_E_BADFORMAT);
     const DWORD savedNextId = m_ObjectIds.nextId;
     if (stream.GetMode() == CXxxMemStream::kModeReadCreate) {
       m_bReplayLoaded = 1;

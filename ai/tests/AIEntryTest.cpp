@@ -62,7 +62,7 @@ struct SAIEntryPlayer {
   DWORD thinkCount = 0;
   DWORD clock = 0;
   DWORD nextId = 1;
-  DWORD serial = 7;
+  DWORD serial = 0;
   std::vector<SAIEntryModule> modules;
   // The notifications: code, data, entity slot and unique number.
   std::vector<std::array<DWORD, 4>> notifications;
@@ -78,6 +78,7 @@ struct SAIEntryPlayer {
 // Where the fixture's fields stand, for the damage cases.
 struct SAIEntryPlaces {
   std::size_t secondRecord = 0;
+  std::size_t tableSerial = 0;
   std::size_t nodeCount = 0;
   std::size_t firstNodeClass = 0;
   std::size_t firstNodeOther = 0;
@@ -108,6 +109,7 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(p.clock);
   b.U8(0);  // race
   b.U32(p.nextId);
+  if (places != nullptr) places->tableSerial = b.Size();
   b.U32(p.serial);
   for (int part = 0; part < 4; ++part) b.U32(999999);  // no parts
   b.Check();
@@ -332,6 +334,20 @@ TEST_F(AIEntry, TheSlotsComeTwelveFirstThenRisingAndLoadInThatOrder) {
   DeleteAIPlayers();
 }
 
+TEST_F(AIEntry, ANewPlayersRecordHoldsNothingOfTheTablesMadeBefore) {
+  g_aPlayerRecords[12].pAIHolder = new CAIPlayerHolder(12, nullptr);
+  const std::vector<BYTE> first = WrittenEntry();
+  DeleteAIPlayers();
+  // Other object-id tables of the process (another game, another part)
+  // come between.
+  CXxxObjectIdTable others[3];
+  for (CXxxObjectIdTable& table : others) table.Init(nullptr);
+  g_aPlayerRecords[12].pAIHolder = new CAIPlayerHolder(12, nullptr);
+  EXPECT_EQ(WrittenEntry(), first);
+  EXPECT_EQ(g_aPlayerRecords[12].pAIHolder->GetPlayer()->GetObjectIdTable().serial, 0u);
+  DeleteAIPlayers();
+}
+
 TEST_F(AIEntry, APlayerSavedMidwayLoadsToTheSameBytesAndThinksOn) {
   ASSERT_TRUE(LoadTestSyncTable());
   g_aPlayerRecords[1].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
@@ -439,6 +455,7 @@ TEST_F(AIEntry, DamageIsRefusedWithItsCodeAndLeavesNoHolder) {
       {"an unknown class id", put(fixture, at.firstNodeClass, 5000), XXX_E_BADFORMAT},
       {"the null class id for a node", put(fixture, at.firstNodeClass, 999999), XXX_E_BADFORMAT},
       {"a class without creator", put(fixture, at.firstNodeClass, noCreator), XXX_E_BADFORMAT},
+      {"a serial of the object-id table", put(fixture, at.tableSerial, 7), XXX_E_BADFORMAT},
       {"an id the table never held", put(fixture, at.firstNodeOther, 3), XXX_E_BADFORMAT},
       {"a type index past its table", put(fixture, at.firstNodeType, 4), XXX_E_BADFORMAT},
       {"nodes past the bytes", put(fixture, at.nodeCount, 0x10000000u), XXX_E_BADFORMAT},

@@ -27,8 +27,8 @@
 namespace rule_trial_test {
 
 constexpr const char* kRuleScenario = "RuleTrial.scn";
-const std::string kRuleScript = VornaSourcePath("/data/scenarios/RuleTrial.script");
-const std::string kRulePinned = VornaSourcePath("/game/tests/data/RuleTrial.expected");
+std::string RuleScript() { return VornaSourcePath("/data/scenarios/RuleTrial.script"); }
+std::string RulePinned() { return VornaSourcePath("/game/tests/data/RuleTrial.expected"); }
 constexpr LONG kRuleFrames = 900;
 constexpr const char* kRuleRepin = "VORNA_REPIN_RULETRIAL";
 
@@ -38,7 +38,7 @@ class RuleTrialRun : public SimTestRunFixture {
 
   SSimulationOptions Options(const std::string& entities) const {
     SSimulationOptions options = FolderOptions(kRuleScenario, kRuleFrames);
-    options.strScriptPath = kRuleScript;
+    options.strScriptPath = RuleScript();
     options.strEntitiesPath = (m_Folder / entities).string();
     return options;
   }
@@ -133,7 +133,7 @@ TEST_F(RuleTrialRun, TwoProcessesPrintThePinnedOutput) {
                       "nation 0 supply 0 in area 4 made kind 4 made 1 queued 0 group 0"),
             notices.end());
   EXPECT_EQ(LinesOf(out, "result"), std::vector<std::string>{"result 872: player 1 sees the end"});
-  SimTestCheckPinned(out, kRulePinned, kRuleRepin, "rule trial");
+  SimTestCheckPinned(out, RulePinned(), kRuleRepin, "rule trial");
 }
 
 // Saved while both traps are held and the lookout is activated: the loaded

@@ -34,7 +34,7 @@ struct SExpectedSpellIdRow {
   char cEffect;
   // The code that builds the id itself while the game runs (null: only
   // the definition texts do).
-  const char* pszMadeByCode;
+  const char* pszMadeByCode = nullptr;
 };
 
 struct SExpectedSpellClassRow {

@@ -319,7 +319,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:0B0E42D1 12:A86801B7 13:9ECB2484");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:7B6C43A9 12:078CD39C 13:69610DB2");
 }
 
 }  // namespace
