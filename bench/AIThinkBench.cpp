@@ -12,13 +12,16 @@
 // messages ("Global"), as shares of the frame.
 //
 // The second case times the AI events: the same game with 500 units a
-// player (2,000 entities, each bound to its owner's record), by turns in
-// which, after every think, the computer players raise 1,000 events
-// between them (rally orders of their units, queued as commands that leave
-// the units as they are, executed in the next frame and retired at the
-// next think: orders that changed what the units do would change the cost
-// of the game's own frame instead) and turns in which they raise none. The ratio is the frame of the turns with events against the frame
-// of the turns without.
+// player (2,000 entities, each bound to its owner's record), by turns as
+// the first case, in which after every think the computer players raise
+// 1,000 events between them (rally orders of their units, queued as
+// commands that leave the units as they are, run in the next frame and
+// retired at the next think) or none. "ratio" is the frame of the turns
+// with events against the frame of the turns without; since the game's
+// own cost moves from turn to turn (the script's orders every 150 frames,
+// the fighting), "ratio_by_event_work" adds to the frame without events
+// only what the events add: the raising and the growth of the holders'
+// thinks and of the command container's step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -232,8 +235,12 @@ std::vector<SEntity*> AIBenchBindUnits(CAIPlayer& player) {
 }
 
 struct SAIBenchEventResult {
-  double dWith = -1.0;
+  double dWith = -1.0;  // microseconds a frame
   double dWithout = -1.0;
+  // What the events add to a frame: the raising, and the growth of the
+  // holders' thinks (which retire them) and of the command container's
+  // step (which runs their commands) over the frames without.
+  double dEventWork = 0.0;
   DWORD dwRaised = 0;
   size_t nEntities = 0;
 };
@@ -258,30 +265,44 @@ SAIBenchEventResult AIBenchEventGame() {
           result.nEntities += units.back().size();
         }
       double timed[2] = {0.0, 0.0};
+      double raising = 0.0;
       size_t cursor = 0;
+      g_AIBenchSteps[0].clear();
+      g_AIBenchSteps[1].clear();
+      g_pfnGSFrameTrace = &AIBenchTrace;
       for (int turn = 0; turn < kAIBenchTimedFrames / 3; ++turn) {
+        // By turns, as the first case: the machine's load falls to both.
         const bool events = turn % 2 == (turn / 20) % 2;
+        g_nAIBenchKind = events ? 0 : 1;
         for (int frame = 0; frame < 3; ++frame) {
+          g_strAIBenchStep.clear();
           const auto start = std::chrono::steady_clock::now();
+          g_AIBenchLast = start;
           run.Step();
+          AIBenchTrace("", 0);
+          g_strAIBenchStep.clear();
           // After a think: the players raise their share of the events.
           if (events && run.GetFrame() % 3 == 0 && !players.empty()) {
+            const auto raiseStart = std::chrono::steady_clock::now();
             for (int e = 0; e < kAIBenchEventsPerThink; ++e) {
               const size_t p = static_cast<size_t>(e) % players.size();
               if (units[p].empty()) continue;
               SEntity* unit = units[p][(cursor + static_cast<size_t>(e) / players.size()) % units[p].size()];
-              CAIOrder* raised = players[p]->RaiseSetRally(unit, unit->mpPos);
-              if (raised != nullptr) ++result.dwRaised;
+              if (players[p]->RaiseSetRally(unit, unit->mpPos) != nullptr) ++result.dwRaised;
             }
             cursor += kAIBenchEventsPerThink / players.size();
+            raising += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - raiseStart).count();
           }
-          const auto end = std::chrono::steady_clock::now();
-          timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(end - start).count();
+          timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         }
       }
+      g_pfnGSFrameTrace = nullptr;
       const double frames = kAIBenchTimedFrames / 2.0;
       result.dWith = timed[0] / frames;
       result.dWithout = timed[1] / frames;
+      double grown = raising;
+      for (const char* step : {"AI", "CommandContainer"}) grown += g_AIBenchSteps[0][step] - g_AIBenchSteps[1][step];
+      result.dEventWork = grown / frames;
     }
   }
   std::fclose(out);
@@ -305,6 +326,8 @@ void BM_AIEventsAgainstThinkWithout(benchmark::State& state) {
   state.counters["frame_us_with_events"] = result.dWith;
   state.counters["frame_us_without_events"] = result.dWithout;
   state.counters["ratio"] = result.dWith / result.dWithout;
+  state.counters["event_us_a_frame"] = result.dEventWork;
+  state.counters["ratio_by_event_work"] = 1.0 + result.dEventWork / result.dWithout;
 }
 BENCHMARK(BM_AIEventsAgainstThinkWithout)->Unit(benchmark::kMillisecond)->Iterations(1);
 
