@@ -16,10 +16,11 @@
 // the first case, in which after every think the computer players raise
 // 1,000 events between them (rally orders of their units, queued as
 // commands that leave the units as they are, run in the next frame and
-// retired at the next think) or none. "ratio" is the frame of the turns
-// with events against the frame of the turns without; since the game's
-// own cost moves from turn to turn (the script's orders every 150 frames,
-// the fighting), "ratio_by_event_work" adds to the frame without events
+// retired at the next think) or none; the units are sent to the middle
+// before the frames timed, so that no script order falls in the turns.
+// "ratio" is the frame of the turns with events against the frame of the
+// turns without; since the game's own cost still moves from turn to turn
+// (the fighting), "ratio_by_event_work" adds to the frame without events
 // only what the events add: the raising and the growth of the holders'
 // thinks and of the command container's step.
 #include <benchmark/benchmark.h>
@@ -81,9 +82,9 @@ std::string AIBenchScenario(int unitsPerPlayer = kAIBenchUnitsPerPlayer) {
 
 // Every five seconds each computer player's units are sent to the map's
 // middle, where the forces meet.
-std::string AIBenchScript() {
+std::string AIBenchScript(int lastFrame = 100000) {
   std::string text;
-  for (int frame = 3; frame < 100000; frame += 150)
+  for (int frame = 3; frame < lastFrame; frame += 150)
     for (int p = 1; p <= kAIBenchPlayers; ++p) {
       text += std::to_string(frame) + " " + std::to_string(p) + " 1001*all move 128,128\n";
       text += std::to_string(frame) + " " + std::to_string(p) + " 1002*all move 128,128\n";
@@ -248,7 +249,9 @@ struct SAIBenchEventResult {
 SAIBenchEventResult AIBenchEventGame() {
   SSimulationOptions options;
   options.strScenarioDescription = AIBenchScenario(kAIBenchEventUnitsPerPlayer);
-  options.strScriptText = AIBenchScript();
+  // The units are sent once, before the frames timed: no script order
+  // falls in a turn of either kind.
+  options.strScriptText = AIBenchScript(kAIBenchWarmFrames);
   options.iLastFrame = 10000000;
   std::FILE* out = std::fopen("/dev/null", "w");
   SAIBenchEventResult result;
@@ -274,6 +277,22 @@ SAIBenchEventResult AIBenchEventGame() {
         // By turns, as the first case: the machine's load falls to both.
         const bool events = turn % 2 == (turn / 20) % 2;
         g_nAIBenchKind = events ? 0 : 1;
+        // A turn starts after a think (the frames are 3t+1 to 3t+3): the
+        // events of a turn with events are raised first, their commands run
+        // in its first frame and the think of its last frame retires them.
+        const auto turnStart = std::chrono::steady_clock::now();
+        if (events && !players.empty()) {
+          for (int e = 0; e < kAIBenchEventsPerThink; ++e) {
+            const size_t p = static_cast<size_t>(e) % players.size();
+            if (units[p].empty()) continue;
+            SEntity* unit = units[p][(cursor + static_cast<size_t>(e) / players.size()) % units[p].size()];
+            if (players[p]->RaiseSetRally(unit, unit->mpPos) != nullptr) ++result.dwRaised;
+          }
+          cursor += kAIBenchEventsPerThink / players.size();
+        }
+        const auto raised = std::chrono::steady_clock::now();
+        raising += events ? std::chrono::duration<double, std::micro>(raised - turnStart).count() : 0.0;
+        timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(raised - turnStart).count();
         for (int frame = 0; frame < 3; ++frame) {
           g_strAIBenchStep.clear();
           const auto start = std::chrono::steady_clock::now();
@@ -281,18 +300,6 @@ SAIBenchEventResult AIBenchEventGame() {
           run.Step();
           AIBenchTrace("", 0);
           g_strAIBenchStep.clear();
-          // After a think: the players raise their share of the events.
-          if (events && run.GetFrame() % 3 == 0 && !players.empty()) {
-            const auto raiseStart = std::chrono::steady_clock::now();
-            for (int e = 0; e < kAIBenchEventsPerThink; ++e) {
-              const size_t p = static_cast<size_t>(e) % players.size();
-              if (units[p].empty()) continue;
-              SEntity* unit = units[p][(cursor + static_cast<size_t>(e) / players.size()) % units[p].size()];
-              if (players[p]->RaiseSetRally(unit, unit->mpPos) != nullptr) ++result.dwRaised;
-            }
-            cursor += kAIBenchEventsPerThink / players.size();
-            raising += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - raiseStart).count();
-          }
           timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         }
       }
