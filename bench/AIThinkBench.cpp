@@ -262,7 +262,8 @@ SAIBenchEventResult AIBenchEventGame() {
       std::vector<CAIPlayer*> players;
       std::vector<std::vector<SEntity*>> units;
       for (int slot = 1; slot <= kAIBenchPlayers; ++slot)
-        if (CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder; holder != nullptr && holder->GetPlayer() != nullptr) {
+        if (CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+            holder != nullptr && holder->GetPlayer() != nullptr) {
           players.push_back(holder->GetPlayer());
           units.push_back(AIBenchBindUnits(*players.back()));
           result.nEntities += units.back().size();

@@ -309,7 +309,8 @@ void CAIPlayer::SerializeEventFields(CXxxMemStream& stream, CAIOrder& event) {
   SerializeReceiver(stream, event.Receiver);
   if (event.HasSecondReceiver()) SerializeReceiver(stream, event.Receiver2);
   CAIP* owner = dynamic_cast<CAIP*>(event.pOwner);
-  SerializeObjectPointerOf(stream, owner, [&event](CAIP* object) { event.pOwner = dynamic_cast<IAIOrderOwner*>(object); });
+  SerializeObjectPointerOf(stream, owner,
+                           [&event](CAIP* object) { event.pOwner = dynamic_cast<IAIOrderOwner*>(object); });
   AISerializeWorldValue(stream, [&](CWorldStream& world) { NEntityRefs::Serialize(event.Units, world); });
   SerializeValue(stream, event.ucGroupOwner);
   // The fields of the kind.

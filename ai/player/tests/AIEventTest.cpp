@@ -116,7 +116,8 @@ TEST_F(AIEvent, AnEventTakesTheNextSequenceAndCloneInEachReceiversInbox) {
   EXPECT_EQ(move->dwId, 2u);
   EXPECT_FLOAT_EQ(move->fFacing, 90.0f);
   EXPECT_EQ(unitRecord->dwInboxCount, 1u);
-  CAIOrder* noFacing = player->OrderMove(CCommandTestWorld::Ids({unit}), world.CellTarget(1, 1), false, 90.0f, 0, nullptr);
+  CAIOrder* noFacing =
+      player->OrderMove(CCommandTestWorld::Ids({unit}), world.CellTarget(1, 1), false, 90.0f, 0, nullptr);
   EXPECT_FLOAT_EQ(noFacing->fFacing, kAINoFacing);
   EXPECT_EQ(player->GetEvents().GetCount(), 3u);
 }
