@@ -8,12 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "ai/player/AIEntityRecord.h"
 #include "core/containers/XxxDArray.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
+class CAIPlayer;
 class CmdBase;
 class CommandContainer;
+class CXxxMemStream;
 class CommandControl;
 struct CAIOrder;
 
@@ -33,6 +36,8 @@ enum EAIOrderKind : BYTE {
   eAIOrderTargetingMode = 12,
   eAIOrderAttack = 13,
 };
+// The facing of a group order that has none.
+inline constexpr float kAINoFacing = -999.0f;
 // The executed mark of an order's flag byte.
 inline constexpr BYTE kAIOrderExecuted = 0x1;
 
@@ -77,9 +82,26 @@ struct CAIOrder {
   // What a build command reports back.
   BYTE ucPlaceFlags = 0;
   EntityId eidPlacedSite;
+  // ---- The event: dwId is the raising player's event sequence number;
+  // the AI clock at raising (of a clone: at sending), the raising player,
+  // the receiving records (the second for harvest and garrison) and the
+  // next clone of the receiver's inbox.
+  DWORD dwCreated = 0;
+  CAIPlayer* pAIPlayer = nullptr;
+  SAIEntityHandle Receiver = {nullptr, 0};
+  SAIEntityHandle Receiver2 = {nullptr, 0};
+  CAIOrder* pNextInInbox = nullptr;
 
   bool IsExecuted() const { return (ucFlags & kAIOrderExecuted) != 0; }
+  // Every kind but the group order is handed to its receivers when done.
+  bool IsDelivered() const {
+    return ucKind >= eAIOrderHarvest && ucKind <= eAIOrderAttack && ucKind != eAIOrderFormation;
+  }
+  bool HasSecondReceiver() const { return ucKind == eAIOrderHarvest || ucKind == eAIOrderGarrison; }
 };
+
+// The receiver's record while the handle still names its entity; null.
+SAIEntity* AIReceiverRecord(const SAIEntityHandle& handle);
 
 // The command an order turns into (not queued), or null for a kind that
 // makes none. random draws the variant number of a build order.
@@ -101,10 +123,17 @@ class CAIOrderPool {
   // executed; a build order takes the command's place flags and site.
   void OnCommandExecuted(const CmdBase& command);
   // Frees every executed order; the owner of each, but a formation's, is
-  // told first.
-  void RetireExecuted();
+  // told first, and then deliver (when given) has the order.
+  void RetireExecuted(const std::function<void(CAIOrder&)>& deliver = {});
+  // The orders, oldest first.
+  CAIOrder* GetAt(size_t index) const { return m_Orders[index].get(); }
+  // Frees every order (release runs for each first when given).
+  void Clear(const std::function<void(CAIOrder&)>& release = {});
 
  private:
   std::vector<std::unique_ptr<CAIOrder>> m_Orders;
   std::function<LONG(LONG)> m_Random;
+  // The identifiers rise in the list (the player's event list): looked up
+  // by halving.
+  bool m_bRising = true;
 };

@@ -164,6 +164,17 @@ bool CAIPlayerHolder::SendEvent(const CAIOrder& order) {
   return command != nullptr && container->Queue(command);
 }
 
+void CAIPlayerHolder::OnCommandExecuted(const CmdBase& command) {
+  if (m_pPlayer != nullptr) m_pPlayer->OnEventExecuted(command);
+}
+
+void AINotifyCommandExecuted(const CmdBase& command) {
+  if (!command.HasFlag(kCmdFlagAICommand) || command.PlayerUid == 0) return;
+  const BYTE slot = static_cast<BYTE>(command.m_cPlayer);
+  if (slot >= kPlayerSlotCount) return;
+  if (CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder) holder->OnCommandExecuted(command);
+}
+
 DWORD CAIPlayerHolder::GetLandIdAt(const MapPos& position) const {
   (void)position;
   if (m_pPlayer == nullptr || m_pPlayer->GetThinkCount() < 2) return 0;

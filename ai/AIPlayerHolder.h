@@ -23,6 +23,7 @@
 
 class CAIPlayer;
 struct CAIOrder;
+class CmdBase;
 class CMessage;
 struct SEntityType;
 class CXxxMemStream;
@@ -196,6 +197,8 @@ class CAIPlayerHolder {
   // with the game server's commands (through the server side); false when
   // no command was made or queued.
   bool SendEvent(const CAIOrder& order);
+  // The game server executed a command of the slot's computer player.
+  void OnCommandExecuted(const CmdBase& command);
   // The land number at the position: 0 until the player has thought twice,
   // then what its map part says (0 without one).
   DWORD GetLandIdAt(const MapPos& position) const;
@@ -364,6 +367,9 @@ DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* 
 DWORD SerializeAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
 // Deletes the holders of every player record.
 void DeleteAIPlayers();
+// A computer player's command was executed: the holder of its slot hands
+// it to its player (nothing for another player's command).
+void AINotifyCommandExecuted(const CmdBase& command);
 // Limits of the entry.
 inline constexpr DWORD kAIEntryVersion = 2;
 inline constexpr DWORD kAIEntryVersionScriptsOnly = 1;

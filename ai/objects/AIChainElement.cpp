@@ -60,8 +60,8 @@ void CAIChainElement::Serialize(CXxxMemStream& stream) {
 }
 
 CAIClassRegistration* CAIChainElement::GetAIClassRegistration() const {
-  static CAIClassRegistration s_Registration("CAIChainElement");
-  return &s_Registration;
+  static CAIClassRegistration* const s_pRegistration = AIFindClassRegistration("CAIChainElement");
+  return s_pRegistration;
 }
 
 _VirtualStruct* CAIChainElement::Create(CXxxMemStream& stream) {
@@ -104,8 +104,8 @@ void CAIChain::Serialize(CXxxMemStream& stream) {
 }
 
 CAIClassRegistration* CAIChain::GetAIClassRegistration() const {
-  static CAIClassRegistration s_Registration("CAIChain");
-  return &s_Registration;
+  static CAIClassRegistration* const s_pRegistration = AIFindClassRegistration("CAIChain");
+  return s_pRegistration;
 }
 
 _VirtualStruct* CAIChain::Create(CXxxMemStream& stream) {

@@ -56,8 +56,8 @@ class CAIClassRegistration;
 CAIPlayer* AIOwnerOf(const CAIChainElement* element);
 
 // The per-class part of the protocol that every AI class writes the same:
-// its name, size, copy, clone (in the owner's memory, through the copy
-// constructor) and AI record.
+// its name, size, copy and clone (in the owner's memory, through the copy
+// constructor).
 #define AI_DECLARE_CLASS_PROTOCOL(Class, Name)                                     \
   static const char* AIClassName() { return Name; }                                \
   DWORD CopyTo(void* destination) const override {                                 \
@@ -66,16 +66,17 @@ CAIPlayer* AIOwnerOf(const CAIChainElement* element);
   }                                                                                \
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(Class)); }    \
   const char* GetClassName() const override { return Name; }                       \
-  _VirtualStruct* Clone() const override { return AINew<Class>(AIOwnerOf(this), *this); } \
-  CAIClassRegistration* GetAIClassRegistration() const override {                  \
-    static CAIClassRegistration s_Registration(Name);                              \
-    return &s_Registration;                                                        \
-  }
+  _VirtualStruct* Clone() const override { return AINew<Class>(AIOwnerOf(this), *this); }
 
-// An AI class registered under Name in the fixed class table: the protocol
-// and its class type.
+// An AI class registered under Name in the fixed class table: the protocol,
+// its class type and its record of the AI class table (null when the AI
+// table does not name it).
 #define AI_DECLARE_CLASS(Class, Name)                                              \
   AI_DECLARE_CLASS_PROTOCOL(Class, Name)                                           \
+  CAIClassRegistration* GetAIClassRegistration() const override {                  \
+    static CAIClassRegistration* const s_pRegistration = AIFindClassRegistration(Name); \
+    return s_pRegistration;                                                        \
+  }                                                                                \
   CVirtualClassType* GetClassType() const override {                               \
     static CVirtualClassType* const s_pClassType = XxxFindVirtualClassType(Name);  \
     return s_pClassType;                                                           \
@@ -83,8 +84,18 @@ CAIPlayer* AIOwnerOf(const CAIChainElement* element);
 
 // A class that the fixed class table does not name: it saves under the
 // class id of its registered base (its owner writes it as part of its own
-// record) and keeps its own name and AI record.
+// record), keeps its own name and is timed under its base's AI record.
 #define AI_DECLARE_UNREGISTERED_CLASS(Class, Name) AI_DECLARE_CLASS_PROTOCOL(Class, Name)
+
+// The creator of a registered class with a load constructor (Class(SAILoad,
+// stream)): the object from the memory of the stream's loading player; a
+// stream without one throws 0x80048811.
+template <typename T>
+_VirtualStruct* AICreateFromStream(CXxxMemStream& stream);
+// Binds that creator to the class's registered name (one per class, in the
+// class's source).
+#define AI_DEFINE_CREATOR(Variable, Class) \
+  const CVirtualClassCreator Variable(Class::AIClassName(), &AICreateFromStream<Class>)
 
 class CAIChainElement : public _VElement {
  public:
@@ -163,3 +174,9 @@ class CAILinkChain : public _VElementChain {
   }
 };
 
+CAIPlayer* AIRequireStreamPlayer(const CXxxMemStream& stream);
+
+template <typename T>
+_VirtualStruct* AICreateFromStream(CXxxMemStream& stream) {
+  return AINew<T>(AIRequireStreamPlayer(stream), kAILoad, stream);
+}

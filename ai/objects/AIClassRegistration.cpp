@@ -2,25 +2,24 @@
 
 #include "core/system/Measure.h"
 
-namespace {
-// The records in the order they were built; constant-initialised, so that
-// records of static objects may be built in any order.
-constinit CAIClassRegistration* g_pAIFirstClassRegistration = nullptr;
-constinit CAIClassRegistration* g_pAILastClassRegistration = nullptr;
-}  // namespace
+// Constant-initialised: the table's records may join it before any other
+// static object of the program is built.
+constinit SAIClassRegistry g_AIClassRegistry = {0, nullptr, nullptr};
 
 CAIClassRegistration::CAIClassRegistration(const char* name) : m_pszName(name) {
-  if (g_pAILastClassRegistration != nullptr)
-    g_pAILastClassRegistration->m_pNext = this;
+  m_pPrev = g_AIClassRegistry.pLast;
+  if (m_pPrev != nullptr)
+    m_pPrev->m_pNext = this;
   else
-    g_pAIFirstClassRegistration = this;
-  g_pAILastClassRegistration = this;
+    g_AIClassRegistry.pFirst = this;
+  g_AIClassRegistry.pLast = this;
+  ++g_AIClassRegistry.dwCount;
 }
 
-CAIClassRegistration* CAIClassRegistration::GetFirst() { return g_pAIFirstClassRegistration; }
+CAIClassRegistration* CAIClassRegistration::GetFirst() { return AIGetClassRegistry().pFirst; }
 
 void CAIClassRegistration::ReleaseMeasures() {
-  for (CAIClassRegistration* record = g_pAIFirstClassRegistration; record != nullptr; record = record->m_pNext) {
+  for (CAIClassRegistration* record = AIGetClassRegistry().pFirst; record != nullptr; record = record->m_pNext) {
     delete record->m_pMeasure;
     record->m_pMeasure = nullptr;
   }

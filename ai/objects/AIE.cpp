@@ -1,6 +1,8 @@
 #include "ai/objects/AIE.h"
 
+#include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 #include "world/shapes/EntityDistance.h"
 #include "world/worldgrid/OnWorld.h"
@@ -50,11 +52,12 @@ void CAIElementOwner::RunNewElementStep() {
   }
 }
 
-CAIE::CAIE(CAIElementOwner* owner) : m_pOwnerModule(owner), m_OwnerLink(this) {
+CAIE::CAIE(CAIElementOwner* owner) : m_pOwnerModule(owner), m_OwnerLink(this), m_PartLink(this) {
   if (owner != nullptr) owner->AddNewElement(this);
 }
 
 CAIE::~CAIE() {
+  if (m_pPart != nullptr) m_pPart->RemoveElement(this);
   if (m_OwnerLink.m_pChain != nullptr) {
     m_OwnerLink.m_pChain->Remove(&m_OwnerLink);
     m_OwnerLink.m_pChain = nullptr;
@@ -65,11 +68,6 @@ DWORD CAIE::CopyTo(void* destination) const {
   // An element is made by its entity record, never copied.
   new (destination) CAIE(nullptr);
   return GetSize();
-}
-
-CAIClassRegistration* CAIE::GetAIClassRegistration() const {
-  static CAIClassRegistration s_Registration("CAIE");
-  return &s_Registration;
 }
 
 MapPos* CAIE::GetMapPos(MapPos* out) const {
@@ -85,4 +83,43 @@ CellPos* CAIE::xmGetPos(CellPos* out) const {
 float CAIE::xmGetRadius() const {
   if (m_pEntity == nullptr || GetOnWorld(m_pEntity) == nullptr) return kAIElementDefaultRadius;
   return GetEntityHalfSize(m_pEntity);
+}
+
+CAIPlayer* CAIE::GetAIPlayer() const { return m_pRecord != nullptr ? m_pRecord->pAIPlayer : nullptr; }
+
+BYTE CAIE::GetOwnIndex() const {
+  const CAIPlayer* player = GetAIPlayer();
+  return player != nullptr ? player->GetSlot() : 0;
+}
+
+BYTE CAIE::GetOwnerIndex() const { return m_pEntity != nullptr ? m_pEntity->Owner : 0; }
+
+bool CAIE::IsOwn() const {
+  return m_pEntity != nullptr && GetAIPlayer() != nullptr && GetOwnerIndex() == GetOwnIndex();
+}
+
+DWORD CAIE::GetLand() const {
+  // The map part's land map comes with the land analysis.
+  return m_pEntity != nullptr ? GetLandId(nullptr) : 0;
+}
+
+BYTE CAIE::GetMapLayer() const { return m_pEntity != nullptr ? m_pEntity->ucLayer : 0; }
+
+bool CAIE::IsGone() const { return m_pRecord == nullptr || !m_pRecord->IsCurrent() || !m_pEntity->Id.IsLive(); }
+
+bool CAIE::IsFriend() const {
+  return m_pEntity != nullptr && GetAIPlayer() != nullptr &&
+         GetPlayerRelation(GetOwnerIndex(), GetOwnIndex()) == kRelationAlly;
+}
+
+bool CAIE::IsEnemy() const {
+  return m_pEntity != nullptr && GetAIPlayer() != nullptr &&
+         GetPlayerRelation(GetOwnerIndex(), GetOwnIndex()) == kRelationEnemy;
+}
+
+bool CAIE::IsOwnedByNeutral12() const { return m_pEntity != nullptr && GetOwnerIndex() == kSpecialPlayerKindA; }
+
+void CAIE::Detach() {
+  OnDetach();
+  if (m_pPart != nullptr) m_pPart->RemoveElement(this);
 }

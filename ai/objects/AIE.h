@@ -10,6 +10,7 @@
 class CAIE;
 class CAIP;
 class CAIPlayer;
+struct CAIOrder;
 struct SAIEntity;
 struct SEntity;
 
@@ -84,7 +85,7 @@ class CAIE : public CAIMassObject {
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIE)); }
   const char* GetClassName() const override { return "CAIE"; }
   _VirtualStruct* Clone() const override { return nullptr; }
-  CAIClassRegistration* GetAIClassRegistration() const override;
+  // Timed under the mass object's record (the AI table names no "CAIE").
 
   // The mass-object answers from the entity: its map position, its cell
   // (x, y and the word behind them) and the radius of its world data (half
@@ -103,11 +104,59 @@ class CAIE : public CAIMassObject {
   virtual CAIE* GetUnitSecondAnswer() const { return nullptr; }
   virtual CAIE* GetBaseElement() const { return nullptr; }
   virtual CAIP* GetBase() const { return nullptr; }
+  // The answers of the army, job and builder elements (the elements of the
+  // tactics answer them): the army of the unit is busy; the element holds
+  // a valid job; the builder is locked; its job kind.
+  virtual bool IsArmyBusy() const { return false; }
+  virtual bool HasValidJob() const { return false; }
+  virtual bool IsBuildLocked() const { return false; }
+  virtual DWORD GetJobKind() const { return 0; }
+  // What the unit element writes before an event of the kind is raised for
+  // its unit (kind 1: the harvest byte; 10: the player's clock, and the
+  // stop of a busy army; 11: the army data's field cleared).
+  virtual void PrepareEvent(BYTE kind, DWORD value) {}
+  // A done event the record received (every kind but the group order).
+  virtual void OnEventDone(const CAIOrder& event) {}
+  // The element's own part of its detach.
+  virtual void OnDetach() {}
 
   bool IsNew() const { return m_OwnerLink.m_pChain != nullptr; }
+
+  // ---- What an element answers of its entity.
+  SAIEntity* GetRecord() const { return m_pRecord; }
+  CAIPlayer* GetAIPlayer() const;
+  SEntity* GetEntity() const { return m_pEntity; }
+  BYTE GetOwnIndex() const;
+  // The entity's owner (0 without an entity).
+  BYTE GetOwnerIndex() const;
+  bool IsOwn() const;
+  // The connected land of the entity's position and the record's land
+  // data: the land analysis comes with the map part (0 and null until
+  // then).
+  DWORD GetLand() const;
+  void* GetLandData() const { return nullptr; }
+  BYTE GetMapLayer() const;
+  // The record no longer matches a live entity.
+  bool IsGone() const;
+  bool IsFriend() const;
+  bool IsEnemy() const;
+  bool IsOwnedByNeutral12() const;
+  // The player's record of the entity's type (the type records come with
+  // their issue: none until then).
+  CAIP* GetTypeRecord() const { return nullptr; }
+
+  // Runs OnDetach, then leaves the element chain of the part it is in.
+  void Detach();
+  // The part whose element chain holds the element; null.
+  CAIP* GetPart() const { return m_pPart; }
 
   CAIElementOwner* m_pOwnerModule;
   CAIElementLink m_OwnerLink;
   SAIEntity* m_pRecord = nullptr;
   SEntity* m_pEntity = nullptr;
+  // The link in a part's element chain, the part, and the counter the part
+  // raised for it (CAIP::AddElement).
+  CAIElementLink m_PartLink;
+  CAIP* m_pPart = nullptr;
+  BYTE m_ucCountedAs = 0;
 };

@@ -7,7 +7,13 @@
 #include "core/memory/MemoryControl.h"
 #include "core/memory/MemoryPoison.h"
 #include "core/objects/XxxMemStream.h"
+#include "ai/objects/AIE.h"
+#include "ai/player/AIEntityRecord.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 
 CAILinkChain g_AIObjectChain;
 
@@ -29,7 +35,10 @@ CAIP::CAIP(const CAIP& other) : CAIMassObject(other) {
 
 CAIP::CAIP(SAILoad, CXxxMemStream& stream) { Attach(AIRequireStreamPlayer(stream), false); }
 
-CAIP::~CAIP() { Detach(); }
+CAIP::~CAIP() {
+  while (_VElement* link = m_Elements.head) RemoveElement(static_cast<CAIElementLink*>(link)->m_pElement);
+  Detach();
+}
 
 DWORD CAIP::CopyTo(void* destination) const {
   new (destination) CAIP(*this);
@@ -146,3 +155,146 @@ CXxxObjectIdTable* CAIP::GetObjectIdTable() const {
 }
 
 CXxxMemStream* CAIP::GetStream() const { return m_pAIPlayer != nullptr ? m_pAIPlayer->GetCurrentArchive() : nullptr; }
+
+// ---- The element chain of a part.
+
+namespace {
+
+// The counters an element raised.
+constexpr BYTE kAICountedNone = 0;
+constexpr BYTE kAICountedAllied = 1;
+constexpr BYTE kAICountedHostile = 2;
+constexpr BYTE kAICountedOther = 3;
+// The entity kinds the type classes give.
+constexpr signed char kAIMaxEntityKind = 8;
+// The player types whose flag word answers the member flag, and its bit.
+constexpr DWORD kAIFlaggedPlayerTypeA = 2;
+constexpr DWORD kAIFlaggedPlayerTypeB = 7;
+constexpr DWORD kAIMemberPlayerFlagBit = 0x4;
+
+BYTE AICounterFor(const CAIE& element, const CAIPlayer* player) {
+  const SEntity* entity = element.GetEntity();
+  const bool fighting = entity != nullptr && entity->pType != nullptr && entity->pType->AttackShell != nullptr;
+  if (!fighting) return kAICountedOther;
+  const BYTE relation = player != nullptr ? GetPlayerRelation(entity->Owner, player->GetSlot()) : kRelationNeutral;
+  switch (relation) {
+    case kRelationAlly:
+      return kAICountedAllied;
+    case kRelationEnemy:
+      return kAICountedHostile;
+    case kRelationNeutral:
+      return kAICountedOther;
+    default:
+      return kAICountedNone;
+  }
+}
+
+void AISetViewMark(const CAIE& element, BYTE mark) {
+  if (SAIEntity* record = element.GetRecord()) record->ucMarked = mark;
+}
+
+}  // namespace
+
+void CAIP::AddElement(CAIE* element) {
+  if (element == nullptr || element->m_pPart != nullptr) return;
+  if (m_bMarked != 0) AISetViewMark(*element, 1);
+  m_Elements.AddTail(&element->m_PartLink);
+  element->m_PartLink.m_pChain = &m_Elements;
+  element->m_pPart = this;
+  element->m_ucCountedAs = AICounterFor(*element, m_pAIPlayer);
+  switch (element->m_ucCountedAs) {
+    case kAICountedAllied:
+      ++m_dwAlliedCount;
+      break;
+    case kAICountedHostile:
+      ++m_dwHostileCount;
+      break;
+    case kAICountedOther:
+      ++m_dwOtherCount;
+      break;
+    default:
+      break;
+  }
+}
+
+void CAIP::RemoveElement(CAIE* element) {
+  if (element == nullptr || element->m_pPart != this) return;
+  switch (element->m_ucCountedAs) {
+    case kAICountedAllied:
+      --m_dwAlliedCount;
+      break;
+    case kAICountedHostile:
+      --m_dwHostileCount;
+      break;
+    case kAICountedOther:
+      --m_dwOtherCount;
+      break;
+    default:
+      break;
+  }
+  element->m_ucCountedAs = kAICountedNone;
+  m_Elements.Remove(&element->m_PartLink);
+  element->m_PartLink.m_pChain = nullptr;
+  element->m_pPart = nullptr;
+  if (m_bMarked != 0) AISetViewMark(*element, 0);
+}
+
+void CAIP::MarkAll() {
+  if (m_bMarked != 0) return;
+  m_bMarked = 1;
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next)
+    AISetViewMark(*static_cast<CAIElementLink*>(link)->m_pElement, 1);
+}
+
+void CAIP::UnmarkAll() {
+  if (m_bMarked == 0) return;
+  m_bMarked = 0;
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next)
+    AISetViewMark(*static_cast<CAIElementLink*>(link)->m_pElement, 0);
+}
+
+BYTE CAIP::GetOwnerIndex() const {
+  const auto* first = static_cast<const CAIElementLink*>(m_Elements.head);
+  if (first != nullptr && first->m_pElement->GetEntity() != nullptr) return first->m_pElement->GetOwnerIndex();
+  return GetPlayerSlot();
+}
+
+BYTE CAIP::GetOwnerRace() const {
+  const auto* first = static_cast<const CAIElementLink*>(m_Elements.head);
+  if (first == nullptr || first->m_pElement->GetEntity() == nullptr) return GetRace();
+  const BYTE owner = first->m_pElement->GetOwnerIndex();
+  return owner < kPlayerSlotCount ? static_cast<BYTE>(g_aPlayerRecords[owner].iRaceNumber) : GetRace();
+}
+
+bool CAIP::GetMemberPlayerFlag() const {
+  const BYTE owner = GetOwnerIndex();
+  if (owner >= kPlayerSlotCount) return false;
+  const SPlayerRecord& record = g_aPlayerRecords[owner];
+  if (record.dwSlotType != kAIFlaggedPlayerTypeA && record.dwSlotType != kAIFlaggedPlayerTypeB) return false;
+  return (record.dwFlags & kAIMemberPlayerFlagBit) != 0;
+}
+
+void CAIP::SerializeMembers(CXxxMemStream& stream) {
+  WriteCheckWord(stream);
+  SerializeValue(stream, m_ucMemberByte);
+  if (stream.IsSaving()) {
+    XxxWriteDword(stream, static_cast<DWORD>(m_Elements.count));
+    for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+      const SEntity* entity = static_cast<CAIElementLink*>(link)->m_pElement->GetEntity();
+      EntityId id = entity != nullptr ? entity->Id : EntityId();
+      AISerializeEntityId(stream, id);
+    }
+    return;
+  }
+  const DWORD count = XxxReadDword(stream);
+  if (static_cast<unsigned long long>(count) * kAIEntityIdBytes > stream.GetRemaining())
+    throw CXxxException(XXX_E_STREAMREAD);
+  for (DWORD i = 0; i < count; ++i) {
+    EntityId id;
+    AISerializeEntityId(stream, id);
+    if (id.kind < 0 || id.kind > kAIMaxEntityKind || id.wId >= kEntityTableSize) throw CXxxException(XXX_E_BADFORMAT);
+    RemapEntityId(g_pLoadRemap, &id);
+    SEntity* entity = id.wId != 0 ? id.GetRecord() : nullptr;
+    AddMember(entity != nullptr ? GetEntityRecord(entity) : nullptr);
+  }
+}

@@ -11,6 +11,7 @@
 #include "ai/objects/AIMassObject.h"
 #include "core/objects/XxxObjectIdTable.h"
 
+class CAIE;
 class CAIP;
 class CAIPlayer;
 class CXxxMemStream;
@@ -35,7 +36,8 @@ class CAIP : public CAIMassObject {
   // The load constructor: owner = the stream's computer player, attached
   // with the id read from the stream.
   CAIP(SAILoad, CXxxMemStream& stream);
-  // Releases the handle and leaves the chain of live objects.
+  // Releases the handle, leaves the chain of live objects and lets its
+  // elements go.
   ~CAIP() override;
 
   static const char* AIClassName() { return "CAIP()"; }
@@ -90,6 +92,46 @@ class CAIP : public CAIMassObject {
 
   bool IsAttached() const { return m_dwGuard != 0; }
 
+  // ---- The element chain of a player part: the elements it looks after
+  // (not owned), counted by their owner's relation to the player.
+  // Appends the element (carrying the mark while the part is marked) and
+  // raises one counter: for an entity of a fighting type (one with an
+  // attack entry) the one of its owner's relation (allied, hostile, other
+  // for neutral; none for another value), for any other entity the other
+  // count. An element in a chain already is left alone.
+  void AddElement(CAIE* element);
+  // Lowers the counter AddElement raised for the element (whatever the
+  // relation is now), takes it out and clears its mark while marked.
+  void RemoveElement(CAIE* element);
+  void MarkAll();
+  void UnmarkAll();
+  // The race and index of the first element's owner; the player's own for
+  // an empty chain.
+  BYTE GetOwnerRace() const;
+  BYTE GetOwnerIndex() const;
+  const CAILinkChain& GetElements() const { return m_Elements; }
+  DWORD GetAlliedCount() const { return m_dwAlliedCount; }
+  DWORD GetHostileCount() const { return m_dwHostileCount; }
+  DWORD GetOtherCount() const { return m_dwOtherCount; }
+  bool IsMarked() const { return m_bMarked != 0; }
+  // The default of the one-value notification of a part: nothing.
+  virtual void OnPartNotification(DWORD value) {}
+
+  // ---- Member lists (the parts that keep elements as members).
+  // The base part's handle, a check word, the byte, the member count and
+  // each member's entity as its 8-byte id, in chain order; reading maps
+  // each id through the load's remap table and hands AddMember the record
+  // of the entity now in the slot, or null when the slot's unique number
+  // no longer matches. A count past the bytes throws 0x80048005, a slot
+  // outside the entity table or a kind that names no entity kind
+  // 0x80048811.
+  void SerializeMembers(CXxxMemStream& stream);
+  virtual void AddMember(SAIEntity* record) {}
+  // For the owner of the first member (the player itself without
+  // members): a player of type 2 or 7 answers bit 2 of its flag word.
+  bool GetMemberPlayerFlag() const;
+  BYTE m_ucMemberByte = 0;
+
   CXxxObjectHandle m_hSelf;
   CAIPlayer* m_pAIPlayer = nullptr;
   DWORD m_dwGuard = 0;
@@ -99,6 +141,11 @@ class CAIP : public CAIMassObject {
   std::uintptr_t m_uGuardCopy1 = 0;
   std::uintptr_t m_uGuardCopy2 = 0;
   _InternalVCE m_RegElement;
+  CAILinkChain m_Elements;
+  DWORD m_dwAlliedCount = 0;
+  DWORD m_dwHostileCount = 0;
+  DWORD m_dwOtherCount = 0;
+  BYTE m_bMarked = 0;
 
  private:
   void AttachTo(CAIPlayer* player, CXxxMemStream* stream, bool noGuard);

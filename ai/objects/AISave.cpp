@@ -9,6 +9,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityTypes.h"
+#include "world/math/WorldIds.h"
 
 namespace {
 
@@ -211,4 +212,24 @@ void SerializeEntityType(CXxxMemStream& stream, const SEntityType*& type) {
     }
   }
   WriteCheckWord(stream);
+}
+
+void AISerializeEntityId(CXxxMemStream& stream, EntityId& id) {
+  BYTE kind = static_cast<BYTE>(id.kind);
+  BYTE spare = 0;
+  SerializeValue(stream, kind);
+  SerializeValue(stream, spare);
+  SerializeValue(stream, id.wId);
+  SerializeValue(stream, id.uqId);
+  id.kind = static_cast<signed char>(kind);
+}
+
+void AISerializeRaw12(CXxxMemStream& stream, void* record) {
+  auto* bytes = static_cast<BYTE*>(record);
+  SerializeValue(stream, bytes, bytes + 12);
+}
+
+void AISerializeRaw16(CXxxMemStream& stream, void* record) {
+  auto* bytes = static_cast<BYTE*>(record);
+  SerializeValue(stream, bytes, bytes + 16);
 }

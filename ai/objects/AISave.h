@@ -16,6 +16,7 @@
 class CAIP;
 class CAIPlayer;
 class CXxxMemStream;
+struct EntityId;
 struct SEntityType;
 
 // The computer player whose save or load runs on the stream; null when
@@ -77,3 +78,13 @@ void SerializeText(CXxxMemStream& stream, std::string& text);
 // the common table; an index outside the table chosen, or a presence byte
 // above 1, throws 0x80048811.
 void SerializeEntityType(CXxxMemStream& stream, const SEntityType*& type);
+
+// An entity id as its 8 bytes: kind, a zero byte, slot (u16), unique number
+// (u32); read as it stands (the reader maps it).
+inline constexpr DWORD kAIEntityIdBytes = 8;
+void AISerializeEntityId(CXxxMemStream& stream, EntityId& id);
+
+// The stream routines of the plans' and bases' fixed records: 12 or 16 raw
+// bytes, written in modes 1 and 2 and read in every other mode.
+void AISerializeRaw12(CXxxMemStream& stream, void* record);
+void AISerializeRaw16(CXxxMemStream& stream, void* record);

@@ -191,7 +191,7 @@ void CAIPlayer::Destroy() {
   m_bEventsOff = 1;
   g_bAIBusy = 1;
   if (m_pNotifications != nullptr) ProcessNotifications();
-  // The events come with their issue; so do the records with extra data.
+  ReleaseEvents();
   if (m_pNotifications != nullptr) {
     _VElementChain* queue = m_pNotifications;
     m_pNotifications = nullptr;

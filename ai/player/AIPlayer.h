@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIOrder.h"
 #include "ai/objects/AIChainElement.h"
 #include "ai/objects/AIE.h"
 #include "ai/player/AIEntityRecord.h"
@@ -28,6 +29,9 @@ class CAIP;
 class CAIPlayerHolder;
 class CAIThink;
 class CBlockMemoryControl;
+class CmdBase;
+struct Complexid;
+struct MapPos;
 class CMeasure;
 class CSvMsg_1Entity1Param;
 class CXxxMemStream;
@@ -212,6 +216,8 @@ class CAIPlayer {
   DWORD GetFrameNumber() const { return m_dwFrame; }
   // The element owners' chain (the parts that keep elements).
   _VElementChain& GetElementOwners() { return m_ElementOwners; }
+  // The pool of the records' extra data nodes (the player's own).
+  CAIExtraNodePool& GetExtraNodePool() { return m_ExtraNodes; }
   // The chain of bound records, first bound first.
   SAIEntity* GetFirstBoundRecord() const { return m_pFirstBound; }
   void LinkBoundRecord(SAIEntity* record);
@@ -230,6 +236,48 @@ class CAIPlayer {
   const SEntityType* GetRaceKeyType(int race) const;
   // A race strategy was created (or a script took the strategy's place).
   bool HasStrategy() const { return m_bStrategyStarted != 0; }
+
+  // ---- AI events: the orders of the player's units. Each raising form
+  // builds its event, appends it to the event list with the next event
+  // sequence number, puts a clone into each receiver's inbox (the group
+  // order has none) and queues its command through the holder; it answers
+  // the event, or null when none was raised. While the events-off byte is
+  // set the rally, self-kill, aggression, garrison, ungarrison and
+  // unit-mode orders are not raised; while the player is suspended neither
+  // are the aggression and unit-mode orders.
+  CAIOrder* RaiseEvent(std::unique_ptr<CAIOrder> event, SAIEntity* receiver, SAIEntity* second);
+  // Kind 1, only for a unit with unit data (its unit element takes a).
+  CAIOrder* OrderHarvest(SEntity* worker, SEntity* source, BYTE a, BYTE b);
+  CAIOrder* RaiseProduce(SEntity* producer, DWORD typeUniqueId, IAIOrderOwner* owner);
+  // Kind 3: at the site entity when one is given, else at the position.
+  CAIOrder* OrderBuild(SEntity* worker, WORD typeIndex, const MapPos& at, SEntity* site, LONG variantRange,
+                       IAIOrderOwner* owner);
+  CAIOrder* RaiseSetRally(SEntity* producer, const MapPos& at);
+  // Kind 6 (the player's list only): the facing is kAINoFacing without
+  // withFacing.
+  CAIOrder* OrderMove(const CEntityRefArray& units, const Complexid& target, bool withFacing, float facing,
+                      BYTE holdFire, IAIOrderOwner* owner);
+  CAIOrder* RaiseSelfKill(SEntity* unit);
+  CAIOrder* RaiseStop(SEntity* unit);
+  // Kind 9: only for a living unit with a valid id and a record of this
+  // player.
+  CAIOrder* QueueAggression(SEntity* unit, BYTE value);
+  // Kind 10 (its unit element takes the clock first) and kind 11.
+  CAIOrder* OrderGarrison(SEntity* unit, SEntity* host);
+  CAIOrder* OrderUnload(SEntity* transporter);
+  CAIOrder* QueueUnitMode(SEntity* unit, BYTE a, BYTE b, BYTE c);
+  // Kind 13: the weapon index, the order flags and whether it names a
+  // target.
+  CAIOrder* QueueUnitOrder(SEntity* unit, const Complexid& target, DWORD first, DWORD second, BYTE flag);
+  // The game server executed a command of this player (through the holder).
+  void OnEventExecuted(const CmdBase& command);
+  // Every done event is handed to its receivers (but a group order) and
+  // freed with its clones.
+  void RetireEvents();
+  CAIOrder* FindEvent(DWORD sequence) const;
+  const CAIOrderPool& GetEvents() const { return m_Events; }
+  // The record bound to that entity; null.
+  SAIEntity* GetBoundRecord(const SEntity* entity) const;
 
   // ---- Steps of the think (public for the holder and the tests).
   void PreThink();
@@ -266,6 +314,12 @@ class CAIPlayer {
   void SerializeAdditions(CXxxMemStream& stream);
   void SerializeListenerOrder(CXxxMemStream& stream);
   void SerializeBoundRecords(CXxxMemStream& stream);
+  void SerializeEvents(CXxxMemStream& stream);
+  void SerializeEventFields(CXxxMemStream& stream, CAIOrder& event);
+  void SerializeReceiver(CXxxMemStream& stream, SAIEntityHandle& handle);
+  void SendEvent(const CAIOrder& event);
+  void ReleaseEventClones(const CAIOrder& event);
+  void ReleaseEvents();
 
  public:
   // ---- Fields, in the order of the player's record.
@@ -339,6 +393,9 @@ class CAIPlayer {
   bool m_bExceptionCountedByNode = false;
 
  private:
+  CAIExtraNodePool m_ExtraNodes;
+  // The event list, in raising order.
+  CAIOrderPool m_Events;
   // The scratch arrays of the walks: they grow and keep their room.
   std::vector<CXxxObjectHandle> m_ThinkSnapshot;
   // While loading: the pointers read before their objects.

@@ -86,6 +86,7 @@ void CAIPlayer::Serialize(CXxxMemStream& stream) {
     SerializeThinkNodes(stream);
     WriteCheckWord(stream);
     SerializeNotifications(stream);
+    SerializeEvents(stream);
     WriteCheckWord(stream);
     SerializeAdditions(stream);
     WriteCheckWord(stream);

@@ -64,7 +64,7 @@ void CAIPlayer::Think() {
       }
       ProcessNotifications();
       RunNewElementSteps();
-      // The events are retired with the AI events.
+      RetireEvents();
       {
         CAIMeasureScope world(eAIMeasureWorldThink);
         AIThinkPart(m_pPower);

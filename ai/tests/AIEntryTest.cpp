@@ -68,6 +68,11 @@ struct SAIEntryPlayer {
   std::vector<std::array<DWORD, 4>> notifications;
   std::vector<DWORD> listeners[8];
   BYTE firstThink = 1;
+  // One stop event waiting (sequence 1, no receiver), and a clone of the
+  // sequence in the record's inbox when cloneSlot is not 0.
+  bool stopEvent = false;
+  WORD cloneSlot = 0;
+  DWORD cloneSequence = 1;
 };
 
 // Where the fixture's fields stand, for the damage cases.
@@ -80,7 +85,13 @@ struct SAIEntryPlaces {
   std::size_t firstNodeType = 0;
   std::size_t notificationCount = 0;
   std::size_t listenerCount = 0;
+  std::size_t eventSequence = 0;
+  std::size_t eventKind = 0;
+  std::size_t eventReceiverSize = 0;
+  std::size_t eventReceiverSlot = 0;
+  std::size_t cloneSequence = 0;
 };
+
 
 void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* places) {
   b.U32(static_cast<DWORD>(p.slot));
@@ -88,7 +99,7 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(p.thinkCount);
   b.U32(p.mode);
   b.U32(0);  // situation
-  b.U32(0);  // event sequence
+  b.U32(p.stopEvent ? 1 : 0);  // event sequence
   b.U32(p.clock);
   b.U32(p.clock);
   b.U8(0);  // race
@@ -143,6 +154,30 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
     b.U32(n[0]);
     b.U32(n[1]);
   }
+  b.U32(p.stopEvent ? 1 : 0);  // events
+  if (p.stopEvent) {
+    if (places != nullptr) places->eventSequence = b.Size();
+    b.U32(1);
+    if (places != nullptr) places->eventKind = b.Size();
+    b.U8(8);    // stop
+    b.U8(0);    // not done
+    b.U32(99);  // raised at clock 99
+    if (places != nullptr) places->eventReceiverSize = b.Size();
+    b.U32(8);  // the receiver: none
+    if (places != nullptr) places->eventReceiverSlot = b.Size() + 2;
+    for (int i = 0; i < 8; ++i) b.U8(0);
+    b.U32(0);  // no owner object
+    b.U32(4);  // the units: none
+    b.U32(0);
+    b.U8(static_cast<BYTE>(p.slot));  // the group's owner; a stop has no fields of its own
+  }
+  b.U32(p.cloneSlot != 0 ? 1 : 0);  // clones in the inboxes
+  if (p.cloneSlot != 0) {
+    b.U16(p.cloneSlot);
+    if (places != nullptr) places->cloneSequence = b.Size();
+    b.U32(p.cloneSequence);
+    b.U32(99);
+  }
   b.Check();
   b.U32(0);  // random pointer and increment, without a table
   b.U32(1);
@@ -182,7 +217,7 @@ class AIEntry : public AITest {
   // The fixture: slot 12's player as a new game makes it, and slot 1's with
   // one module (listening on chain 2, with type 2) and one notification,
   // after one think.
-  std::vector<BYTE> Fixture(SAIEntryPlaces* places = nullptr) const {
+  std::vector<BYTE> Fixture(SAIEntryPlaces* places = nullptr, WORD cloneSlot = 0, DWORD cloneSequence = 1) const {
     CAIEntryBytes b;
     b.U32(2);
     SAIEntryPlayer neutral{12, 2};
@@ -196,6 +231,9 @@ class AIEntry : public AITest {
     player.modules.push_back({2, 1000, 99, 1, 5, 2, 1, 0, 2});
     player.notifications.push_back({5, 6, 44, 900});
     player.listeners[2] = {2};
+    player.stopEvent = true;
+    player.cloneSlot = cloneSlot;
+    player.cloneSequence = cloneSequence;
     AIEntryPlayer(b, player, places);
     b.U32(0xFFFFFFFFu);
     return b.m_Bytes;
@@ -221,6 +259,13 @@ TEST_F(AIEntry, TheFixtureMadeByHandReadsAndIsWrittenAgainByteForByte) {
   EXPECT_EQ(module->m_Timer.m_dwLast, 99u);
   EXPECT_TRUE(module->m_Link.IsLinked());
   EXPECT_EQ(player.GetListeners(2).head, &module->m_Link);
+  ASSERT_EQ(player.GetEvents().GetCount(), 1u);
+  const CAIOrder* stop = player.FindEvent(1);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->ucKind, eAIOrderStop);
+  EXPECT_EQ(stop->dwCreated, 99u);
+  EXPECT_FALSE(stop->IsExecuted());
+  EXPECT_FLOAT_EQ(stop->fFacing, kAINoFacing);
   ASSERT_EQ(player.GetNotifications()->count, 1);
   const auto* notification = dynamic_cast<const CSvMsg_1Entity1Param*>(player.GetNotifications()->head);
   EXPECT_EQ(notification->m_lValue, 5);
@@ -393,6 +438,15 @@ TEST_F(AIEntry, DamageIsRefusedWithItsCodeAndLeavesNoHolder) {
       {"nodes past the bytes", put(fixture, at.nodeCount, 0x10000000u), XXX_E_BADFORMAT},
       {"notifications past the bytes", put(fixture, at.notificationCount, 0x01000000u), XXX_E_BADFORMAT},
       {"listeners that are not the modules'", put(fixture, at.listenerCount, 0), XXX_E_BADFORMAT},
+      {"an event of kind 0", put(fixture, at.eventKind, 0), XXX_E_BADFORMAT},
+      {"an event of kind 14", put(fixture, at.eventKind, 14), XXX_E_BADFORMAT},
+      {"an event sequence not below the saved one", put(fixture, at.eventSequence, 2), XXX_E_BADFORMAT},
+      {"an event sequence 0", put(fixture, at.eventSequence, 0), XXX_E_BADFORMAT},
+      {"a receiver past the table", put(fixture, at.eventReceiverSlot, 16000), XXX_E_BADFORMAT},
+      {"a receiver of 9 bytes", put(fixture, at.eventReceiverSize, 9), XXX_E_BADFORMAT},
+      {"a receiver of 65 bytes", put(fixture, at.eventReceiverSize, 65), XXX_E_BADFORMAT},
+      {"a clone of no event", Fixture(nullptr, 9, 2), XXX_E_BADFORMAT},
+      {"a clone past the table", Fixture(nullptr, 16000, 1), XXX_E_BADFORMAT},
       {"a byte after the end marker", after, XXX_E_BADFORMAT},
       {"no end marker", std::vector<BYTE>(fixture.begin(), fixture.end() - 4), XXX_E_STREAMREAD},
       {"cut in the version", std::vector<BYTE>(fixture.begin(), fixture.begin() + 2), XXX_E_STREAMREAD},

@@ -1,5 +1,6 @@
 #include "gameserver/commands/CommandServices.h"
 
+#include "ai/AIPlayerHolder.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "gameserver/commands/CmdBase.h"
@@ -98,7 +99,10 @@ ICommandServices* SetCommandServices(ICommandServices* services) {
 }
 
 void ICommandServices::NotifyCommandExecuted(const CmdBase* command) {
-  if (command != nullptr) NotifyExecuted(command->m_cPlayer, command->PlayerUid);
+  if (command == nullptr) return;
+  // A computer player's order: its player marks the event done.
+  AINotifyCommandExecuted(*command);
+  NotifyExecuted(command->m_cPlayer, command->PlayerUid);
 }
 
 void ICommandServices::PlanGroupPaths(CmdBase* command) {

@@ -4,14 +4,16 @@
 // data set), written again and read back into the same holders. A holder's
 // trigger-given tail resolves its rebuilt types in a small type table of
 // three records. The seeds hold entries of the sample skirmish saved
-// mid-game with one, two and four computer players, and a player with a
-// tactic and notifications waiting.
+// mid-game with one, two and four computer players, a player with a
+// tactic and notifications waiting, and one with AI events of every kind
+// waiting and clones of them in its records' inboxes.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,9 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/SimulationAi.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/commands/CmdBuild.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
@@ -218,6 +222,45 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     holder->Notify(&message);
   }
   seeds.push_back(AIFuzzWritten());
+  // Events of every kind waiting, every other one executed (the build with
+  // its place flags and site), with clones in the inboxes of two records
+  // bound to entities that stand in for the game's.
+  static SEntity s_aReceivers[2];
+  SAIEntity* receivers[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    s_aReceivers[i].Id.kind = 1;
+    s_aReceivers[i].Id.wId = static_cast<WORD>(30 + i);
+    s_aReceivers[i].Id.uqId = 700 + i;
+    SAIEntity& record = player->GetEntityRecords()[30 + i];
+    record.pEntity = &s_aReceivers[i];
+    record.eid = s_aReceivers[i].Id;
+    record.pAIPlayer = player;
+    receivers[i] = &record;
+  }
+  for (BYTE kind = eAIOrderHarvest; kind <= eAIOrderAttack; ++kind) {
+    auto event = std::make_unique<CAIOrder>();
+    event->ucKind = kind;
+    event->eidSecond = s_aReceivers[1].Id;
+    event->mpPos.sp = {12, 13, 0};
+    event->Target.AssignEntityId(s_aReceivers[1].Id);
+    event->wEntityType = 2;
+    event->dwTypeUniqueId = 1002;
+    event->lBuildValue = 3;
+    event->ucMode = kind;
+    event->iWeaponIndex = 1;
+    event->dwOrderFlags = 4;
+    event->pOwner = nullptr;
+    CAIOrder* raised = player->RaiseEvent(std::move(event), receivers[0], receivers[1]);
+    if (raised == nullptr || kind % 2 != 0) continue;
+    std::unique_ptr<CmdBase> command(MakeAIOrderCommand(*raised, nullptr, [](LONG) { return 0; }));
+    if (auto* build = dynamic_cast<CmdBuild*>(command.get())) {
+      build->m_ucPlaceFlags = 0x11;
+      build->m_eidPlacedSite = s_aReceivers[0].Id;
+    }
+    if (command != nullptr) player->OnEventExecuted(*command);
+  }
+  seeds.push_back(AIFuzzWritten());
+  for (SAIEntity* record : receivers) record->ReleaseRecord();
   DeleteAIPlayers();
   AISetScriptFileReader(nullptr);
   SetGlobalEntityTypes(nullptr, 0);

@@ -1,0 +1,342 @@
+// The computer player's AI events: raised into the event list with the
+// next sequence number and a clone in each receiver's inbox, suppressed
+// while events are off (and the aggression and unit-mode orders while the
+// player is suspended), marked done by the execution of their command,
+// handed to their receivers and freed at the next think; saved with the
+// player between raising and execution; and bad saved events refused.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+#include "ai/player/tests/AIRecordTestSupport.h"
+#include "gameserver/commands/CmdBase.h"
+#include "gameserver/commands/CmdBuild.h"
+#include "gameserver/commands/tests/CommandTestSupport.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+class AIEvent : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    player = &NewPlayer(1);
+    unit = world.Spawn(TT_WORKER, 1, 10, 10);
+    other = world.Spawn(TT_BUILDING, 1, 20, 20);
+    tree = world.Spawn(TT_TREE, 0, 30, 10);
+    unitRecord = &AIBindTestRecord(*player, unit);
+    otherRecord = &AIBindTestRecord(*player, other);
+    treeRecord = &AIBindTestRecord(*player, tree);
+    unitElement = AIGiveTestElement(*player, *unitRecord, eAIElementMover);
+    otherElement = AIGiveTestElement(*player, *otherRecord, eAIElementProducer);
+    treeElement = AIGiveTestElement(*player, *treeRecord, eAIElementResourceSource);
+  }
+  void TearDown() override {
+    m_Players.clear();
+    AITest::TearDown();
+  }
+  // The execution of the event's command as the game server reports it.
+  void Execute(const CAIOrder& event) {
+    std::unique_ptr<CmdBase> command(MakeAIOrderCommand(event, nullptr, {}));
+    ASSERT_NE(command, nullptr);
+    player->OnEventExecuted(*command);
+  }
+  // Raises one event of the kind by its form; null when none was raised.
+  CAIOrder* RaiseKind(BYTE kind) {
+    Complexid at = world.CellTarget(5, 5);
+    MapPos pos;
+    switch (kind) {
+      case eAIOrderHarvest:
+        return player->OrderHarvest(unit, tree, 3, 4);
+      case eAIOrderProduce:
+        return player->RaiseProduce(other, 77, nullptr);
+      case eAIOrderBuild:
+        return player->OrderBuild(unit, TT_BUILDING, pos, nullptr, 5, nullptr);
+      case eAIOrderSetRally:
+        return player->RaiseSetRally(other, pos);
+      case eAIOrderFormation:
+        return player->OrderMove(CCommandTestWorld::Ids({unit}), at, true, 90.0f, 1, nullptr);
+      case eAIOrderSelfKill:
+        return player->RaiseSelfKill(unit);
+      case eAIOrderStop:
+        return player->RaiseStop(unit);
+      case eAIOrderAggression:
+        return player->QueueAggression(unit, 2);
+      case eAIOrderGarrison:
+        return player->OrderGarrison(unit, other);
+      case eAIOrderUnGarrison:
+        return player->OrderUnload(unit);
+      case eAIOrderTargetingMode:
+        return player->QueueUnitMode(unit, 1, 2, 3);
+      case eAIOrderAttack:
+        return player->QueueUnitOrder(unit, at, 1, 0, 1);
+      default:
+        return nullptr;
+    }
+  }
+
+  CTestWorld world;
+  CAIPlayer* player = nullptr;
+  SEntity* unit = nullptr;
+  SEntity* other = nullptr;
+  SEntity* tree = nullptr;
+  SAIEntity* unitRecord = nullptr;
+  SAIEntity* otherRecord = nullptr;
+  SAIEntity* treeRecord = nullptr;
+  CAITestRoleElement* unitElement = nullptr;
+  CAITestRoleElement* otherElement = nullptr;
+  CAITestRoleElement* treeElement = nullptr;
+};
+
+TEST_F(AIEvent, AnEventTakesTheNextSequenceAndCloneInEachReceiversInbox) {
+  player->m_dwClock = 500;
+  CAIOrder* harvest = player->OrderHarvest(unit, tree, 3, 4);
+  ASSERT_NE(harvest, nullptr);
+  EXPECT_EQ(harvest->dwId, 1u);
+  EXPECT_EQ(player->GetEventSequence(), 1u);
+  EXPECT_EQ(harvest->ucKind, eAIOrderHarvest);
+  EXPECT_EQ(harvest->dwCreated, 500u);
+  EXPECT_EQ(harvest->pAIPlayer, player);
+  EXPECT_EQ(harvest->ucGroupOwner, 1);
+  EXPECT_TRUE(harvest->eidSecond.SameEntity(tree->Id));
+  ASSERT_EQ(harvest->Units.GetCount(), 1);
+  // The unit element took the first byte before.
+  ASSERT_EQ(unitElement->m_Prepared.size(), 1u);
+  EXPECT_EQ(unitElement->m_Prepared[0], (std::pair<BYTE, DWORD>{eAIOrderHarvest, 3}));
+  // One clone for each receiver: not done, owning nothing, made now.
+  ASSERT_EQ(unitRecord->dwInboxCount, 1u);
+  ASSERT_EQ(treeRecord->dwInboxCount, 1u);
+  EXPECT_EQ(unitRecord->pInboxFirst->dwId, 1u);
+  EXPECT_NE(unitRecord->pInboxFirst, harvest);
+  EXPECT_EQ(player->FindEvent(1), harvest);
+  // The group order has no receiver.
+  CAIOrder* move = RaiseKind(eAIOrderFormation);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->dwId, 2u);
+  EXPECT_FLOAT_EQ(move->fFacing, 90.0f);
+  EXPECT_EQ(unitRecord->dwInboxCount, 1u);
+  CAIOrder* noFacing =
+      player->OrderMove(CCommandTestWorld::Ids({unit}), world.CellTarget(1, 1), false, 90.0f, 0, nullptr);
+  EXPECT_FLOAT_EQ(noFacing->fFacing, kAINoFacing);
+  EXPECT_EQ(player->GetEvents().GetCount(), 3u);
+}
+
+TEST_F(AIEvent, TheEventsOffAndSuspendedTables) {
+  const struct {
+    BYTE kind;
+    bool whileOff;
+    bool whileSuspended;
+  } cases[] = {{1, true, true},   {2, true, true},   {3, true, true},   {5, false, true},  {6, true, true},
+               {7, false, true},  {8, true, true},   {9, false, false}, {10, false, true}, {11, false, true},
+               {12, false, false}, {13, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    player->m_bEventsOff = 0;
+    player->SetSuspended(false);
+    CAIOrder* raised = RaiseKind(c.kind);
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(raised->ucKind, c.kind);
+    const size_t before = player->GetEvents().GetCount();
+    player->m_bEventsOff = 1;
+    EXPECT_EQ(RaiseKind(c.kind) != nullptr, c.whileOff);
+    player->m_bEventsOff = 0;
+    player->SetSuspended(true);
+    EXPECT_EQ(RaiseKind(c.kind) != nullptr, c.whileSuspended);
+    player->SetSuspended(false);
+    EXPECT_EQ(player->GetEvents().GetCount(), before + (c.whileOff ? 1 : 0) + (c.whileSuspended ? 1 : 0));
+  }
+  // A suppressed garrison or unload leaves the unit element untouched.
+  unitElement->m_Prepared.clear();
+  player->m_bEventsOff = 1;
+  EXPECT_EQ(player->OrderGarrison(unit, other), nullptr);
+  EXPECT_EQ(player->OrderUnload(unit), nullptr);
+  EXPECT_TRUE(unitElement->m_Prepared.empty());
+  player->m_bEventsOff = 0;
+  player->m_dwClock = 1234;
+  ASSERT_NE(player->OrderGarrison(unit, other), nullptr);
+  ASSERT_NE(player->OrderUnload(unit), nullptr);
+  EXPECT_EQ(unitElement->m_Prepared,
+            (std::vector<std::pair<BYTE, DWORD>>{{eAIOrderGarrison, 1234}, {eAIOrderUnGarrison, 0}}));
+}
+
+TEST_F(AIEvent, AggressionOnlyForALivingUnitWithThisPlayersRecord) {
+  EXPECT_NE(player->QueueAggression(unit, 1), nullptr);
+  unit->DeadTime = 4;
+  EXPECT_EQ(player->QueueAggression(unit, 1), nullptr);
+  unit->DeadTime = 0;
+  SEntity* stranger = world.Spawn(TT_SOLDIER, 2, 40, 40);
+  EXPECT_EQ(player->QueueAggression(stranger, 1), nullptr);
+  EXPECT_EQ(player->QueueAggression(nullptr, 1), nullptr);
+  // A harvest needs the worker's unit data.
+  unitRecord->apElements[eAIElementMover] = nullptr;
+  EXPECT_EQ(player->OrderHarvest(unit, tree, 1, 1), nullptr);
+  unitRecord->apElements[eAIElementMover] = unitElement;
+  EXPECT_EQ(player->GetEvents().GetCount(), 1u);
+}
+
+TEST_F(AIEvent, DoneEventsAreDeliveredAtTheNextThinkAndFreed) {
+  CAIOrder* harvest = player->OrderHarvest(unit, tree, 3, 4);
+  CAIOrder* move = RaiseKind(eAIOrderFormation);
+  CAIOrder* stop = player->RaiseStop(unit);
+  const DWORD harvestId = harvest->dwId;
+  const DWORD moveId = move->dwId;
+  const DWORD stopId = stop->dwId;
+  Execute(*harvest);
+  Execute(*move);
+  EXPECT_TRUE(harvest->IsExecuted());
+  ThinkAt(*player, 3, 99);
+  // The harvest to both receivers; the group order to none; the stop waits.
+  EXPECT_EQ(unitElement->m_Delivered, (std::vector<DWORD>{harvestId}));
+  EXPECT_EQ(treeElement->m_Delivered, (std::vector<DWORD>{harvestId}));
+  EXPECT_EQ(player->FindEvent(harvestId), nullptr);
+  EXPECT_EQ(player->FindEvent(moveId), nullptr);
+  ASSERT_NE(player->FindEvent(stopId), nullptr);
+  // The clones went with their events.
+  EXPECT_EQ(unitRecord->dwInboxCount, 1u);
+  EXPECT_EQ(unitRecord->pInboxFirst->dwId, stopId);
+  EXPECT_EQ(treeRecord->dwInboxCount, 0u);
+  // A second notice of the same command changes nothing.
+  Execute(*player->FindEvent(stopId));
+  Execute(*player->FindEvent(stopId));
+  ThinkAt(*player, 6, 198);
+  EXPECT_EQ(unitElement->m_Delivered, (std::vector<DWORD>{harvestId, stopId}));
+  EXPECT_EQ(player->GetEvents().GetCount(), 0u);
+  EXPECT_EQ(unitRecord->dwInboxCount, 0u);
+}
+
+TEST_F(AIEvent, AnEventWhoseReceiverDiedIsFreedWithoutTouchingAnInbox) {
+  CAIOrder* stop = player->RaiseStop(unit);
+  CAIOrder* other2 = player->RaiseStop(other);
+  const DWORD stopId = stop->dwId;
+  Execute(*stop);
+  // The unit's record goes (its entity died) with its inbox.
+  unitRecord->ReleaseRecord();
+  EXPECT_EQ(otherRecord->dwInboxCount, 1u);
+  player->RetireEvents();
+  EXPECT_EQ(player->FindEvent(stopId), nullptr);
+  EXPECT_EQ(otherRecord->dwInboxCount, 1u);
+  EXPECT_NE(player->FindEvent(other2->dwId), nullptr);
+  // The slot's new entity does not receive the old one's events.
+  SAIEntity& rebound = AIBindTestRecord(*player, unit);
+  unit->Id.uqId += 50;
+  rebound.eid = unit->Id;
+  Execute(*player->FindEvent(other2->dwId));
+  player->RetireEvents();
+  EXPECT_EQ(rebound.dwInboxCount, 0u);
+  EXPECT_EQ(otherElement->m_Delivered.size(), 1u);
+}
+
+TEST_F(AIEvent, ABuildEventTakesThePlaceFlagsAndTheSite) {
+  MapPos pos;
+  CAIOrder* build = player->OrderBuild(unit, TT_BUILDING, pos, nullptr, 5, nullptr);
+  std::unique_ptr<CmdBase> command(MakeAIOrderCommand(*build, nullptr, [](LONG) { return 0; }));
+  auto* asBuild = dynamic_cast<CmdBuild*>(command.get());
+  ASSERT_NE(asBuild, nullptr);
+  asBuild->m_ucPlaceFlags = kBuildPlacedNewSite;
+  asBuild->m_eidPlacedSite = other->Id;
+  player->OnEventExecuted(*command);
+  EXPECT_EQ(build->ucPlaceFlags, kBuildPlacedNewSite);
+  EXPECT_TRUE(build->eidPlacedSite.SameEntity(other->Id));
+  // A command of another sequence number marks nothing.
+  CAIOrder* stop = player->RaiseStop(unit);
+  CAIOrder copy = *stop;
+  copy.dwId = 999;
+  std::unique_ptr<CmdBase> stray(MakeAIOrderCommand(copy, nullptr, {}));
+  player->OnEventExecuted(*stray);
+  EXPECT_FALSE(stop->IsExecuted());
+}
+
+// The records the load binds again: each entity's record bound, with the
+// role elements the test gave them before.
+struct SAIEventRebind {
+  static void SetUp(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+    if (entity->pType == nullptr) return;
+    AIBindTestRecord(player, entity);
+    const int role = entity->wTypeIndex == TT_WORKER     ? eAIElementMover
+                     : entity->wTypeIndex == TT_BUILDING ? eAIElementProducer
+                     : entity->wTypeIndex == TT_TREE     ? eAIElementResourceSource
+                                                         : -1;
+    if (role >= 0 && record.apElements[role] == nullptr) AIGiveTestElement(player, record, role);
+  }
+};
+
+TEST_F(AIEvent, ABuildEventSavedBeforeItsExecutionIsDeliveredAsInTheUninterruptedRun) {
+  ASSERT_TRUE(LoadTestSyncTable());
+  g_aPlayerRecords[1].dwFlags |= kPlayerFlagExisting;
+  g_aPlayerRecords[1].pAIHolder = new CAIPlayerHolder(1, nullptr);
+  CAIPlayer& saving = *g_aPlayerRecords[1].pAIHolder->GetPlayer();
+  SAIRecordSteps steps;
+  steps.pfnSetUp = &SAIEventRebind::SetUp;
+  AISetRecordSteps(&steps);
+  for (SEntity* entity : {unit, other, tree}) SAIEventRebind::SetUp(saving, *saving.GetEntityRecord(entity), entity);
+  MapPos pos = world.CellTarget(8, 8).mpPos;
+  saving.m_dwClock = 700;
+  (void)saving.RaiseStop(unit);
+  CAIOrder* build = saving.OrderBuild(unit, TT_BUILDING, pos, nullptr, 5, nullptr);
+  (void)saving.OrderHarvest(unit, tree, 1, 2);
+  const DWORD buildId = build->dwId;
+  // Both runs go on from here: the command executes with its site.
+  auto executeAndRetire = [&](CAIPlayer& p) {
+    std::unique_ptr<CmdBase> command(MakeAIOrderCommand(*p.FindEvent(buildId), nullptr, [](LONG) { return 0; }));
+    auto* asBuild = static_cast<CmdBuild*>(command.get());
+    asBuild->m_ucPlaceFlags = kBuildPlacedNewSite;
+    asBuild->m_eidPlacedSite = other->Id;
+    p.OnEventExecuted(*command);
+    auto* mover = static_cast<CAITestRoleElement*>(p.GetBoundRecord(unit)->apElements[eAIElementMover]);
+    const CAIOrder done = *p.FindEvent(buildId);
+    p.RetireEvents();
+    return std::make_tuple(mover->m_Delivered, done.ucPlaceFlags, done.eidPlacedSite.wId, done.eidPlacedSite.uqId, done.mpPos.sp.x,
+                           done.dwCreated, p.GetBoundRecord(unit)->dwInboxCount, p.GetEvents().GetCount());
+  };
+  const std::vector<BYTE> entry = WrittenEntry();
+  const auto uninterrupted = executeAndRetire(saving);
+  ASSERT_EQ(ReadEntry(entry), XXX_OK);
+  CAIPlayer& loaded = *g_aPlayerRecords[1].pAIHolder->GetPlayer();
+  EXPECT_EQ(loaded.GetEventSequence(), 3u);
+  ASSERT_EQ(loaded.GetEvents().GetCount(), 3u);
+  EXPECT_EQ(loaded.GetBoundRecord(unit)->dwInboxCount, 3u);
+  EXPECT_EQ(loaded.GetBoundRecord(tree)->dwInboxCount, 1u);
+  EXPECT_EQ(WrittenEntry(), entry);
+  const auto continued = executeAndRetire(loaded);
+  EXPECT_EQ(continued, uninterrupted);
+  EXPECT_EQ(std::get<0>(continued), (std::vector<DWORD>{buildId}));
+  AISetRecordSteps(nullptr);
+  DeleteAIPlayers();
+}
+
+}  // namespace
+
+namespace {
+
+// A pool whose identifiers do not rise (the landed orders of a tactic) is
+// searched whole; the event list by halving: both find each order and mark
+// it once.
+TEST(AIEventList, FindsEachOrderWhetherTheIdsRiseOrNot) {
+  for (const std::vector<DWORD>& ids : {std::vector<DWORD>{2, 5, 9, 14}, std::vector<DWORD>{9, 2, 14, 5}}) {
+    CAIOrderPool pool;
+    for (DWORD id : ids) {
+      auto order = std::make_unique<CAIOrder>();
+      order->ucKind = eAIOrderStop;
+      order->dwId = id;
+      pool.Add(std::move(order));
+    }
+    for (DWORD id : ids) {
+      ASSERT_NE(pool.Find(id), nullptr) << id;
+      EXPECT_EQ(pool.Find(id)->dwId, id);
+    }
+    EXPECT_EQ(pool.Find(3), nullptr);
+    EXPECT_EQ(pool.Find(15), nullptr);
+    EXPECT_EQ(pool.Find(0), nullptr);
+    std::unique_ptr<CmdBase> command(MakeAIOrderCommand(*pool.Find(5), nullptr, {}));
+    pool.OnCommandExecuted(*command);
+    EXPECT_TRUE(pool.Find(5)->IsExecuted());
+    EXPECT_FALSE(pool.Find(9)->IsExecuted());
+    pool.RetireExecuted();
+    EXPECT_EQ(pool.Find(5), nullptr);
+    EXPECT_NE(pool.Find(14), nullptr);
+    EXPECT_EQ(pool.GetCount(), 3u);
+  }
+}
+
+}  // namespace
