@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "game/players/Player.h"
 #include "net/StagingRoomMgr.h"
 
 void CNetRoom::BeginCountdown(DWORD total, DWORD lock, const std::vector<BYTE>& data, DWORD now) {
