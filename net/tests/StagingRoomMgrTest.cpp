@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "core/errors/XxxLog.h"
 #include "net/GameStagingRoom.h"
 #include "net/NetPeer.h"
 #include "net/tests/StagingRoomFixture.h"
+#include "platform/win32/Win32Time.h"
 
 namespace {
 
@@ -359,6 +363,80 @@ TEST(StagingRoomLocal, CloseStagingRoomLeavesOnce) {
   EXPECT_EQ(manager->m_pRoom, nullptr);
   NetShutdownSession();
   ReleaseStagingRoomMgr();
+}
+
+}  // namespace
+
+namespace {
+
+// Host and guest in two processes on the real clock: the guest joins, picks
+// its colour, and both run a short countdown to the game's start; the guest
+// reports what it saw through a pipe.
+TEST(StagingRoomProcesses, TwoProcessesSetUpAGame) {
+  SStagingColors colors;
+  SetPlayerColorTable(&colors.table);
+  DWORD unused = 0;
+  SStagingSide host(&unused, "Alda", true);
+  host.mgr.SetClock(nullptr);
+  host.UseSlots(2);
+  ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  const std::vector<BYTE> block = {1, 2, 3, 4, 5};
+  host.mgr.SetStartDataSource([&] { return block; });
+  const std::string address = host.Address();
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    SStagingSide guest(&unused, "Brun", true);
+    guest.mgr.SetClock(nullptr);
+    guest.UseSlots(2);
+    std::string seen;
+    if (guest.mgr.OpenTransport(0) == 0 && guest.mgr.JoinRoom(address.c_str(), nullptr) == 0) {
+      bool asked = false;
+      const DWORD start = GetTickCount();
+      while (GetTickCount() - start < 5000 && !guest.Has("starts")) {
+        guest.mgr.Think();
+        if (!asked && guest.Has("result 00000000")) {
+          guest.mgr.SendPlayerKey(&guest.aTable[1], 81, "%d", 6);
+          asked = true;
+        }
+        Sleep(1);
+      }
+      seen = std::string(guest.Has("result 00000000") ? "joined" : "not joined") + " " + guest.aTable[0].GetName() +
+             " colour " + std::to_string(guest.aTable[1].GetColorId()) + (guest.Has("countdown 300") ? " countdown" : "") +
+             (guest.Has("starts") ? " starts" : "") +
+             (guest.mgr.m_pRoom != nullptr && guest.mgr.m_pRoom->StartData() == block ? " block" : "");
+    }
+    const ssize_t written = write(report[1], seen.data(), seen.size());
+    close(report[1]);
+    _exit(written == static_cast<ssize_t>(seen.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  const DWORD start = GetTickCount();
+  bool counting = false;
+  while (GetTickCount() - start < 5000 && !host.Has("starts")) {
+    host.mgr.Think();
+    if (!counting && host.aTable[1].GetColorId() == 6) counting = host.mgr.StartCountdown(300, 100) == 0;
+    Sleep(1);
+  }
+  // The last messages reach the guest before the host goes.
+  for (int i = 0; i < 50; ++i) {
+    host.mgr.Think();
+    Sleep(2);
+  }
+  char buffer[256] = {};
+  const ssize_t got = read(report[0], buffer, sizeof(buffer) - 1);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "joined Alda colour 6 countdown starts block");
+  EXPECT_EQ(host.Count("joined 1 Brun"), 1u);
+  EXPECT_EQ(host.Count("starts"), 1u);
+  SetPlayerColorTable(nullptr);
 }
 
 }  // namespace
