@@ -7,8 +7,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
 #include "net/NetTransport.h"
 
@@ -18,13 +17,25 @@ std::atomic<long> g_lAllocations{0};
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Every heap block of the process comes through these (the program's own
+// operators take system blocks from them); glibc's allocator serves them.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* malloc(std::size_t size) {
   g_lAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
+  return __libc_malloc(size);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* calloc(std::size_t count, std::size_t size) {
+  g_lAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, std::size_t size) {
+  g_lAllocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(block, size);
+}
+}
 
 namespace {
 
@@ -83,6 +94,8 @@ void BM_NetLoopbackRoundTrip(benchmark::State& state) {
     roundTrip();
     ++trips;
   }
+  // What the process took before, so that a counter seeing nothing shows.
+  state.counters["allocs_before"] = static_cast<double>(allocationsBefore);
   state.counters["allocs_per_round_trip"] =
       trips > 0 ? static_cast<double>(g_lAllocations.load() - allocationsBefore) / static_cast<double>(trips) : 0.0;
 }

@@ -62,9 +62,9 @@ bool RoomMayChangePlayerKey(const SRoomAsker& asker, const SRoomRuleState& state
   const bool own = asker.bHost || asker.iSlot == slot;
   switch (key) {
     case kTeam:
-      return own && state.bTeamChange && !state.bCountdownRunning && TeamInRange(value);
+      return own && state.bTeamChange && !state.bCountdownLocks && TeamInRange(value);
     case kSlot:
-      return own && !state.bCountdownRunning && value >= 0 && value <= 26;
+      return own && !state.bCountdownLocks && value >= 0 && value <= 26;
     case kNation:
       return own && value >= -1 && value <= 2;
     case kColor:

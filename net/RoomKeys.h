@@ -64,7 +64,8 @@ struct SRoomAsker {
 // The room state a request is judged against.
 struct SRoomRuleState {
   bool bTeamChange = true;
-  bool bCountdownRunning = false;
+  // A countdown runs and its lock time has passed.
+  bool bCountdownLocks = false;
   int iColorCount = 0;
 };
 // Whether the asker may set the player key of that slot to value, and the

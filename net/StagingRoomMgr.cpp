@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "files/Console.h"
 #include "game/players/Player.h"
@@ -86,7 +87,8 @@ int CStagingRoomMgr::SlotOfNetId(const DWORD (&netId)[2]) const {
 SRoomRuleState CStagingRoomMgr::RuleState() const {
   SRoomRuleState state;
   state.bTeamChange = m_bTeamChange;
-  state.bCountdownRunning = m_pRoom != nullptr && m_pRoom->IsCountdownRunning();
+  state.bCountdownLocks =
+      m_pRoom != nullptr && m_pRoom->IsCountdownRunning() && m_pRoom->CountdownElapsed() >= m_pRoom->LockTime();
   state.iColorCount = GetPlayerColorTable().iSelectable;
   return state;
 }
@@ -458,7 +460,17 @@ DWORD CStagingRoomMgr::JoinRoom(const char* address, const BYTE* privateAddress)
 
 DWORD CStagingRoomMgr::StartCountdown(DWORD total, DWORD lock) {
   if (m_pRoom == nullptr) return kRoomErrorRefused;
-  const std::vector<BYTE> data = m_iGameKind == 0 && m_StartDataSource ? m_StartDataSource() : std::vector<BYTE>{};
+  std::vector<BYTE> data;
+  if (m_iGameKind == 0 && m_StartDataSource) {
+    data = m_StartDataSource();
+  } else if (m_iGameKind == 0) {
+    try {
+      g_GameControl.SerializeStartParams(true);
+      data = g_GameControl.GetStartParamsBytes();
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+  }
   return m_pRoom->StartCountdown(total, lock, data);
 }
 

@@ -66,7 +66,8 @@ class CStagingRoomMgr : public INetTransportListener {
   void SetNetworked(bool on) { m_bNetworked = on; }
   // LAN rooms may open on a closed socket (fuzz harnesses only).
   void SetDetached(bool on) { m_bDetached = on; }
-  // The start-parameters block StartCountdown sends (null: none).
+  // The start-parameters block StartCountdown sends (null: the game
+  // control's).
   void SetStartDataSource(std::function<std::vector<BYTE>()> source) { m_StartDataSource = std::move(source); }
   // The protocol version join requests carry (tests of a differing one).
   void SetJoinVersion(BYTE version) { m_ucJoinVersion = version; }

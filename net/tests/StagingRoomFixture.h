@@ -67,6 +67,8 @@ struct SStagingSide {
     mgr.SetRecords(aTable, &settings);
     mgr.SetClock([this] { return *pClock; });
     mgr.SetNetworked(networked);
+    // No game control stands behind these rooms: an empty start block.
+    mgr.SetStartDataSource([] { return std::vector<BYTE>{}; });
     mgr.m_OnRoomError.Add(&sinkError);
     mgr.m_OnPlayerJoined.Add(&sinkJoined);
     mgr.m_OnPlayerLeft.Add(&sinkLeft);
