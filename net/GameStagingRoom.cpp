@@ -262,6 +262,7 @@ void CGameStagingRoom::HandleJoinRequest(const sockaddr_in& from, const SNetData
     NetPutDword(accept, p->m_adwNetId[1]);
     accept.push_back(static_cast<BYTE>(it->second));
     accept.push_back(static_cast<BYTE>(m_Manager.LocalSlot()));
+    accept.push_back(static_cast<BYTE>(m_Manager.m_iGameKind));
     m_Transport.SendPacket(from, kNetPacketJoinAccept, known, accept.data(), static_cast<DWORD>(accept.size()));
     return;
   }
@@ -278,6 +279,7 @@ void CGameStagingRoom::HandleJoinRequest(const sockaddr_in& from, const SNetData
   NetPutDword(accept, static_cast<DWORD>(netId >> 32));
   accept.push_back(static_cast<BYTE>(slot));
   accept.push_back(static_cast<BYTE>(m_Manager.LocalSlot()));
+  accept.push_back(static_cast<BYTE>(m_Manager.m_iGameKind));
   m_Transport.SendPacket(from, kNetPacketJoinAccept, connection, accept.data(), static_cast<DWORD>(accept.size()));
   // The full state, then the mark that it is complete.
   for (int s = m_Manager.m_iFirstSlot; s <= m_Manager.m_iLastSlot; ++s)
@@ -330,16 +332,16 @@ void CGameStagingRoom::OnPacket(const sockaddr_in& from, const SNetDatagramHeade
   const DWORD high = reader.Dword();
   const BYTE slot = reader.Byte();
   const BYTE hostSlot = reader.Byte();
-  if (!reader.Done() || slot < m_Manager.m_iFirstSlot || slot > m_Manager.m_iLastSlot || hostSlot == slot ||
+  const BYTE kind = reader.Byte();
+  if (!reader.Done() || m_dwHostConnection != 0 || !m_Manager.UseGameKind(kind)) return;
+  if (slot < m_Manager.m_iFirstSlot || slot > m_Manager.m_iLastSlot || hostSlot == slot ||
       hostSlot < m_Manager.m_iFirstSlot || hostSlot > m_Manager.m_iLastSlot || header.dwConnection == 0)
     return;
+  if (!m_Transport.AddConnection(header.dwConnection, from)) return;
   m_iHostSlot = hostSlot;
-  if (m_dwHostConnection == 0) {
-    if (!m_Transport.AddConnection(header.dwConnection, from)) return;
-    m_dwHostConnection = header.dwConnection;
-    m_Manager.AdmitPlayer(slot, m_strJoinName.c_str(), (static_cast<QWORD>(high) << 32) | low, false, false);
-    m_Manager.SetLocalSlot(slot);
-  }
+  m_dwHostConnection = header.dwConnection;
+  m_Manager.AdmitPlayer(slot, m_strJoinName.c_str(), (static_cast<QWORD>(high) << 32) | low, false, false);
+  m_Manager.SetLocalSlot(slot);
   // Joined once the host's state has arrived (kRoomMsgReady).
 }
 

@@ -395,6 +395,14 @@ void CStagingRoomMgr::ResetRoom() {
   for (LONG& t : m_aiTransfer) t = -1;
 }
 
+bool CStagingRoomMgr::UseGameKind(int kind) {
+  if (kind < 0 || kind > 2) return false;
+  m_iGameKind = kind;
+  m_iFirstSlot = kind == 2 ? kPlayerFirstExtra : 0;
+  m_iLastSlot = m_iFirstSlot + kPlayerNormalCount - 1;
+  return true;
+}
+
 void CStagingRoomMgr::DropEndedRoom() {
   if (!m_bRoomEnded) return;
   m_bRoomEnded = false;
@@ -409,6 +417,7 @@ DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* d
   (void)storedGame;
   ResetRoom();
   if (m_bNetworked && !m_Transport.IsOpen() && !m_bDetached) return kRoomErrorStart;
+  if (!UseGameKind(m_iNextGameKind >= 0 ? m_iNextGameKind : g_GameControl.GetGameMode())) UseGameKind(0);
   m_strGameName = gameName != nullptr ? gameName : "";
   m_strGameDesc = description != nullptr ? description : "";
   m_bTeamChange = true;
@@ -450,7 +459,9 @@ DWORD CStagingRoomMgr::JoinRoom(const char* address, const BYTE* privateAddress)
   if (!m_Transport.IsOpen()) return kRoomErrorStart;
   const std::string name = Player(m_iLocalSlot)->GetName();
   ResetRoom();
-  for (int s = m_iFirstSlot; s <= m_iLastSlot; ++s) OpenRecord(*Player(s));
+  // The host's answer tells the room's slots: both ranges start open.
+  for (int s = 0; s <= 26; ++s)
+    if (s < kPlayerNormalCount || s >= kPlayerFirstExtra) OpenRecord(*Player(s));
   auto room = std::make_unique<CGameStagingRoom>(*this, m_Transport, false);
   room->BeginJoin(host, name.c_str(), m_ucJoinVersion);
   m_Room = std::move(room);

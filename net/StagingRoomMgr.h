@@ -69,6 +69,12 @@ class CStagingRoomMgr : public INetTransportListener {
   // The start-parameters block StartCountdown sends (null: the game
   // control's).
   void SetStartDataSource(std::function<std::vector<BYTE>()> source) { m_StartDataSource = std::move(source); }
+  // The game kind the rooms opened after this take (0 new game, 1 saved
+  // game, 2 replay; -1: the game control's mode).
+  void SetGameKind(int kind) { m_iNextGameKind = kind; }
+  // Takes the game kind and the slot range that goes with it (0-11, or
+  // 15-26 for a replay); false for a kind outside 0-2.
+  bool UseGameKind(int kind);
   // The protocol version join requests carry (tests of a differing one).
   void SetJoinVersion(BYTE version) { m_ucJoinVersion = version; }
 
@@ -193,6 +199,7 @@ class CStagingRoomMgr : public INetTransportListener {
   bool m_bDetached = false;
   bool m_bRoomEnded = false;
   BYTE m_ucJoinVersion = kNetProtocolVersion;
+  int m_iNextGameKind = -1;
 };
 
 // The program's manager, created on first use.

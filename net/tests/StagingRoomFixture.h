@@ -67,6 +67,7 @@ struct SStagingSide {
     mgr.SetRecords(aTable, &settings);
     mgr.SetClock([this] { return *pClock; });
     mgr.SetNetworked(networked);
+    mgr.SetGameKind(0);
     // No game control stands behind these rooms: an empty start block.
     mgr.SetStartDataSource([] { return std::vector<BYTE>{}; });
     mgr.m_OnRoomError.Add(&sinkError);

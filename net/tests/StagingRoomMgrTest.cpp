@@ -47,6 +47,30 @@ TEST_F(StagingRoomMgrTest, GuestJoinsAndBothSeeTheSameRoom) {
   EXPECT_TRUE(dynamic_cast<CGameStagingRoom*>(m_B->mgr.m_pRoom)->IsConnectedPair(1, 0));
 }
 
+TEST_F(StagingRoomMgrTest, ReplayRoomUsesTheExtraSlots) {
+  m_A->mgr.SetGameKind(2);
+  m_A->aTable[0].SetExisting(false);
+  m_A->aTable[15].SetName("Alda");
+  m_A->aTable[15].SetType(kPlayerTypeHuman);
+  m_A->aTable[15].SetExisting(true);
+  m_A->aTable[16].SetType(kPlayerTypeOpen);
+  for (int s = 17; s <= 26; ++s) m_A->aTable[s].SetType(kPlayerTypeInvalid);
+  for (int s = 1; s < kPlayerNormalCount; ++s) m_A->aTable[s].SetType(kPlayerTypeOpen);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Replay", -1, "", false, 0, nullptr), 0u);
+  EXPECT_EQ(m_A->mgr.m_iFirstSlot, 15);
+  EXPECT_EQ(m_A->mgr.m_iLastSlot, 26);
+  EXPECT_EQ(m_A->mgr.LocalSlot(), 15);
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_EQ(m_B->Count("result 00000000"), 1u);
+  EXPECT_EQ(m_B->mgr.m_iGameKind, 2);
+  EXPECT_EQ(m_B->mgr.m_iFirstSlot, 15);
+  EXPECT_EQ(m_B->mgr.LocalSlot(), 16);
+  EXPECT_STREQ(m_B->aTable[15].GetName(), "Alda");
+  EXPECT_FALSE(m_B->aTable[0].HasFlag(kPlayerFlagExisting));
+  EXPECT_EQ(m_A->Count("joined 16 Brun"), 1u);
+}
+
 TEST_F(StagingRoomMgrTest, GuestKeyRequestsAreJudgedByTheHost) {
   HostAndJoin();
   // Allowed: its own colour.

@@ -109,7 +109,7 @@ VORNA_FUZZ_SEEDS(net_datagram) {
   return {
       Datagram(0, kNetPacketJoinRequest, 0, 0, 0, 0, {{kNetChannelUnreliable, name}}),
       Datagram(0, kNetPacketJoinRequest, 0, 0, 0, 0, {{kNetChannelUnreliable, name}}, 7),
-      Datagram(0, kNetPacketJoinAccept, id, 0, 0, 0, {{kNetChannelUnreliable, {1, 0, 0, 0, 2, 0, 0, 0, 1, 0}}}),
+      Datagram(0, kNetPacketJoinAccept, id, 0, 0, 0, {{kNetChannelUnreliable, {1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0}}}),
       Datagram(0, kNetPacketJoinRefuse, 0, 0, 0, 0, {{kNetChannelUnreliable, {0x30, 0xA0, 0x04, 0x80}}}),
       Datagram(0, kNetPacketData, id, 1, 0, 0, {{kNetChannelReliable, {1, 1, 81, 1, '3'}}, {kNetChannelReliable, {12}}}),
       Datagram(0, kNetPacketData, id, 2, 0, 0, {{kNetChannelReliable, {1}}}),

@@ -43,6 +43,7 @@ struct SRoomFixture {
     mgr.SetClock([this] { return now; });
     mgr.SetNetworked(true);
     mgr.SetDetached(true);
+    mgr.SetGameKind(0);
     aTable[0].SetName("Alda");
     aTable[0].SetType(kPlayerTypeHuman);
     aTable[0].SetExisting(true);
