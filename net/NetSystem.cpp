@@ -67,6 +67,8 @@ CNetGamePeer* CNet::GetPeer() {
 void CNet::Think(bool skipLobby) {
   // There is no lobby yet: the lobby step has nothing to do.
   (void)skipLobby;
+  // The staging room's step: its socket, its room and the countdown.
+  if (CStagingRoomMgr* manager = PeekStagingRoomMgr()) manager->Think();
   if (g_dwSaveTimeout != 0)
     g_dwOnlineTimeout = g_dwSaveTimeout;
   else if (GetPeer()->IsInGameMode())

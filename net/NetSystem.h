@@ -35,7 +35,8 @@ class CNet {
  public:
   // The program's game peer (never null).
   static CNetGamePeer* GetPeer();
-  // The network manager's pass: with skipLobby the lobby step is left out.
+  // The network manager's pass: with skipLobby the lobby step is left out;
+  // the staging-room manager, when one exists, takes its step.
   // While the peer is in game mode the online time-out is held at 45,000 ms.
   static void Think(bool skipLobby);
   static DWORD GetOnlineTimeout();

@@ -464,3 +464,41 @@ TEST(StagingRoomProcesses, TwoProcessesSetUpAGame) {
 }
 
 }  // namespace
+
+#include "files/Console.h"
+#include "net/NetSystem.h"
+
+namespace {
+
+// The multiplayer menu's start of the network: the game port from the
+// console, a port in use refused with 0x8004A036, the socket opened once.
+TEST(StagingRoomNetInitialize, OpensTheGamePortOnce) {
+  const bool ownConsole = g_pConsole == nullptr;
+  if (ownConsole) ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
+  const int portVariable = g_pConsole->FindVariable("net_GamePort");
+  ASSERT_GT(portVariable, 0);
+  EXPECT_EQ(net_DropTimeout(), 15000u);
+  ReleaseStagingRoomMgr();
+  CNetTransport holder;
+  ASSERT_EQ(holder.Open(0), 0u);
+  const WORD port = holder.GetPort();
+  g_pConsole->SetVariableText(portVariable, std::to_string(port).c_str());
+  EXPECT_EQ(NetInitialize(true), kRoomErrorStart);
+  EXPECT_TRUE(NetIsMultiplayer());
+  EXPECT_FALSE(GetStagingRoomMgr()->Transport().IsOpen());
+  holder.Close();
+  EXPECT_EQ(NetInitialize(true), 0u);
+  EXPECT_EQ(GetStagingRoomMgr()->Transport().GetPort(), port);
+  EXPECT_EQ(NetInitialize(true), 0u);
+  EXPECT_EQ(NetInitialize(false), 0u);
+  EXPECT_FALSE(NetIsMultiplayer());
+  ReleaseStagingRoomMgr();
+  g_pConsole->SetVariableText(portVariable, "8871");
+  if (ownConsole) {
+    delete g_pConsole;
+    g_pConsole = nullptr;
+  }
+}
+
+}  // namespace
