@@ -366,13 +366,15 @@ void CNetTransport::Deliver(SConnection& c, const BYTE* messages, DWORD size) {
     now->dwAssemblyTotal = total;
     now->assembly.insert(now->assembly.end(), data + kNetFragmentHeaderSize, data + length);
     if (now->assembly.size() == total) {
-      // Handed over from a copy, so that a listener may send or remove.
-      m_Receive.swap(now->assembly);
-      now->assembly.clear();
-      if (m_pListener != nullptr) m_pListener->OnMessage(id, true, m_Receive.data(), total);
-      m_Receive.swap(now->assembly);
-      if (SConnection* again = Find(id)) again->assembly.clear();
-      m_Receive.resize(kNetMaxDatagram);
+      // Taken out of the connection, which the listener may remove; the
+      // buffer goes back to it (with its capacity) when it is still there.
+      std::vector<BYTE> joined;
+      joined.swap(now->assembly);
+      if (m_pListener != nullptr) m_pListener->OnMessage(id, true, joined.data(), total);
+      if (SConnection* again = Find(id)) {
+        joined.clear();
+        again->assembly.swap(joined);
+      }
     }
   }
 }

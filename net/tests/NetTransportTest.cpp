@@ -353,3 +353,46 @@ TEST(NetTransportOpen, NullBackendFailsWithNetworkDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listener that ends the connection on the message it is handed.
+struct SRemover final : INetTransportListener {
+  CNetTransport* pTransport = nullptr;
+  int iMessages = 0;
+  void OnPacket(const sockaddr_in&, const SNetDatagramHeader&, const BYTE*, DWORD) override {}
+  void OnMessage(DWORD id, bool, const BYTE*, DWORD) override {
+    ++iMessages;
+    pTransport->RemoveConnection(id, true);
+  }
+  void OnConnectionLost(DWORD, DWORD) override {}
+};
+
+TEST(NetTransportListener, MayRemoveTheConnectionOfAJoinedMessage) {
+  CNetTransport a;
+  CNetTransport b;
+  ASSERT_EQ(a.Open(0), 0u);
+  ASSERT_EQ(b.Open(0), 0u);
+  sockaddr_in toB{};
+  toB.sin_family = AF_INET;
+  toB.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  toB.sin_port = htons(b.GetPort());
+  sockaddr_in toA = toB;
+  toA.sin_port = htons(a.GetPort());
+  ASSERT_TRUE(a.AddConnection(7, toB));
+  ASSERT_TRUE(b.AddConnection(7, toA));
+  SRemover remover;
+  remover.pTransport = &b;
+  b.SetListener(&remover);
+  std::vector<BYTE> big(5000, 0x33);
+  ASSERT_TRUE(a.Send(7, true, big.data(), static_cast<DWORD>(big.size())));
+  ASSERT_TRUE(a.Send(7, true, big.data(), 10));
+  for (int i = 0; i < 20; ++i) {
+    a.Think();
+    b.Think();
+  }
+  EXPECT_EQ(remover.iMessages, 1);
+  EXPECT_FALSE(b.HasConnection(7));
+}
+
+}  // namespace
