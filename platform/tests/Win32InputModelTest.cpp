@@ -147,3 +147,30 @@ TEST_F(Win32InputModelTest, ATrackedWindowHearsOnceThatTheCursorLeftIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Win32InputCursors, SystemCursorsLoadByNumberAndTheLastOneSetIsKept) {
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  HCURSOR beam = LoadCursorA(nullptr, IDC_IBEAM);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_NE(arrow, beam);
+  EXPECT_EQ(XxxCursorId(beam), 32513);
+  SetCursor(arrow);
+  EXPECT_EQ(SetCursor(beam), arrow);
+  EXPECT_EQ(GetCursor(), beam);
+  // Neither a system cursor nor a resource of the program.
+  EXPECT_EQ(LoadCursorA(nullptr, XxxCursorName(4711)), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  // A clipped cursor stays inside its rectangle.
+  const RECT clip{10, 10, 20, 20};
+  ASSERT_TRUE(ClipCursor(&clip));
+  XxxSetHeadlessCursorPos(50, 5);
+  POINT point{};
+  GetCursorPos(&point);
+  EXPECT_EQ(point.x, 19);
+  EXPECT_EQ(point.y, 10);
+  ClipCursor(nullptr);
+}
+
+}  // namespace
