@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
 
@@ -22,6 +24,9 @@ LRESULT CommonParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
   }
   if (message == WM_VSCROLL) g_CommonNotes.push_back("vscroll " + std::to_string(static_cast<short>(HIWORD(wParam))));
+  if (message == WM_HSCROLL) {
+    g_CommonNotes.push_back("hscroll " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -92,6 +97,33 @@ TEST_F(Win32CommonControlsTest, AProgressBarHoldsItsPositionInItsRange) {
   EXPECT_TRUE(InitCommonControlsEx(&init));
   init.dwICC = 0x100;
   EXPECT_FALSE(InitCommonControlsEx(&init));
+}
+
+TEST_F(Win32CommonControlsTest, ATrackBarDraggedFromZeroToFortyTracksAndEndsOnce) {
+  HWND track = CreateWindowExA(0, "msctls_trackbar32", "", WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS | TBS_TOP, 0, 50, 100,
+                               30, m_parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(track, nullptr);
+  // A channel of 84 pixels from x 8: one position a pixel.
+  SendMessageA(track, TBM_SETRANGEMIN, FALSE, 0);
+  SendMessageA(track, TBM_SETRANGEMAX, TRUE, 84);
+  SendMessageA(track, TBM_SETTICFREQ, 10, 0);
+  SendMessageA(track, TBM_SETPOS, TRUE, 0);
+  EXPECT_TRUE(g_CommonNotes.empty());
+  XxxTestMouseDown(track, 8, 15);
+  for (int x : {18, 28, 38, 48}) XxxTestMouseMove(track, x, 15);
+  XxxTestMouseUp(track, 48, 15);
+  const std::vector<std::string> expected = {"hscroll 5 10", "hscroll 5 20", "hscroll 5 30", "hscroll 5 40",
+                                             "hscroll 4 40", "hscroll 8 40"};
+  EXPECT_EQ(g_CommonNotes, expected);
+  EXPECT_EQ(SendMessageA(track, TBM_GETPOS, 0, 0), 40);
+  // A key steps by one and ends at once.
+  g_CommonNotes.clear();
+  SetFocus(track);
+  XxxTestKey(VK_RIGHT);
+  EXPECT_EQ(g_CommonNotes, (std::vector<std::string>{"hscroll 1 41", "hscroll 8 41"}));
+  // Past the range the thumb stops at its end.
+  SendMessageA(track, TBM_SETPOS, TRUE, 500);
+  EXPECT_EQ(SendMessageA(track, TBM_GETPOS, 0, 0), 84);
 }
 
 }  // namespace

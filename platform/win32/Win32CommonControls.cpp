@@ -21,6 +21,8 @@ struct SRange {
   int position = 0;
   int step = 10;
   HWND buddy = nullptr;
+  int frequency = 1;     // track bars: a tick every this many
+  bool dragging = false;
 };
 
 struct SState {
@@ -229,6 +231,132 @@ LRESULT UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Track bars.
+
+constexpr LONG kChannelInset = 8;
+
+bool Vertical(HWND window) { return (Style(window) & TBS_VERT) != 0; }
+
+// The position under a client point along the channel.
+int PositionAt(HWND window, LPARAM lParam) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const SRange range = With(window, [](SRange& r) { return r; });
+  const LONG along = Vertical(window) ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+  const LONG length = (Vertical(window) ? client.bottom : client.right) - 2 * kChannelInset;
+  if (length <= 0 || range.high == range.low) return range.low;
+  const long long offset = std::clamp<long long>(along - kChannelInset, 0, length);
+  const long long span = static_cast<long long>(range.high) - range.low;
+  return Clamp(range, static_cast<int>(range.low + (offset * span + (length / 2)) / length));
+}
+
+void Scroll(HWND window, WORD code, int position) {
+  HWND parent = GetParent(window);
+  if (parent == nullptr) return;
+  SendMessageA(parent, Vertical(window) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)),
+               reinterpret_cast<LPARAM>(window));
+}
+
+// Moves the thumb as the user does: TB_THUMBTRACK when the position changed.
+void Track(HWND window, int position) {
+  const bool changed = With(window, [&](SRange& r) {
+    const int before = r.position;
+    r.position = Clamp(r, position);
+    return r.position != before;
+  });
+  if (!changed) return;
+  Changed(window);
+  Scroll(window, TB_THUMBTRACK, With(window, [](SRange& r) { return r.position; }));
+}
+
+LRESULT TrackBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCDESTROY: Forget(window); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case TBM_GETPOS: return With(window, [](SRange& r) -> LRESULT { return r.position; });
+    case TBM_GETRANGEMIN: return With(window, [](SRange& r) -> LRESULT { return r.low; });
+    case TBM_GETRANGEMAX: return With(window, [](SRange& r) -> LRESULT { return r.high; });
+    case TBM_SETPOS:
+      With(window, [&](SRange& r) { r.position = Clamp(r, static_cast<int>(lParam)); });
+      Changed(window);
+      return 0;
+    case TBM_SETRANGE:
+    case TBM_SETRANGEMIN:
+    case TBM_SETRANGEMAX:
+      With(window, [&](SRange& r) {
+        if (message == TBM_SETRANGE) {
+          r.low = LOWORD(static_cast<DWORD_PTR>(lParam));
+          r.high = HIWORD(static_cast<DWORD_PTR>(lParam));
+        } else if (message == TBM_SETRANGEMIN) {
+          r.low = static_cast<int>(lParam);
+        } else {
+          r.high = static_cast<int>(lParam);
+        }
+        r.position = Clamp(r, r.position);
+      });
+      Changed(window);
+      return 0;
+    case TBM_SETTICFREQ:
+      With(window, [&](SRange& r) { r.frequency = std::max(1, static_cast<int>(wParam)); });
+      Changed(window);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (GetFocus() != window) SetFocus(window);
+      SetCapture(window);
+      With(window, [](SRange& r) { r.dragging = true; });
+      Track(window, PositionAt(window, lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      if (With(window, [](SRange& r) { return r.dragging; })) Track(window, PositionAt(window, lParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED: {
+      const bool dragging = With(window, [](SRange& r) { return std::exchange(r.dragging, false); });
+      if (message == WM_LBUTTONUP && GetCapture() == window) ReleaseCapture();
+      if (!dragging) return 0;
+      const int position = With(window, [](SRange& r) { return r.position; });
+      Scroll(window, TB_THUMBPOSITION, position);
+      Scroll(window, TB_ENDTRACK, position);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      const bool down = wParam == VK_RIGHT || wParam == VK_DOWN;
+      if (!down && wParam != VK_LEFT && wParam != VK_UP) return 0;
+      const int before = With(window, [](SRange& r) { return r.position; });
+      With(window, [&](SRange& r) { r.position = Clamp(r, r.position + (down ? 1 : -1)); });
+      const int after = With(window, [](SRange& r) { return r.position; });
+      if (after != before) Changed(window);
+      Scroll(window, down ? TB_LINEDOWN : TB_LINEUP, after);
+      Scroll(window, TB_ENDTRACK, after);
+      return 0;
+    }
+    case WM_ERASEBKGND: return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      if (dc == nullptr) return 0;
+      const SRange range = With(window, [](SRange& r) { return r; });
+      RECT client{};
+      GetClientRect(window, &client);
+      FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+      const bool vertical = Vertical(window);
+      const LONG length = (vertical ? client.bottom : client.right) - 2 * kChannelInset;
+      const LONG middle = (vertical ? client.right : client.bottom) / 2;
+      RECT channel = vertical ? RECT{middle - 2, kChannelInset, middle + 2, kChannelInset + std::max<LONG>(length, 0)}
+                              : RECT{kChannelInset, middle - 2, kChannelInset + std::max<LONG>(length, 0), middle + 2};
+      DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+      const long long span = static_cast<long long>(range.high) - range.low;
+      const LONG at = kChannelInset + (span != 0 ? static_cast<LONG>((range.position - range.low) * length / span) : 0);
+      RECT thumb = vertical ? RECT{middle - 8, at - 4, middle + 8, at + 4} : RECT{at - 4, middle - 8, at + 4, middle + 8};
+      DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+      EndPaint(window, &paint);
+      return 0;
+    }
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
 void RegisterOne(const char* name, WNDPROC proc) {
   WNDCLASSA cls{};
   cls.style = CS_DBLCLKS;
@@ -248,4 +376,5 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
 void XxxRegisterCommonControlClasses() {
   common::RegisterOne("msctls_progress32", common::ProgressProc);
   common::RegisterOne("msctls_updown32", common::UpDownProc);
+  common::RegisterOne("msctls_trackbar32", common::TrackBarProc);
 }

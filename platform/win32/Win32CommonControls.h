@@ -1,5 +1,6 @@
 // The common controls as window records (so far the progress bar
-// "msctls_progress32" and the up-down control "msctls_updown32"), their
+// "msctls_progress32", the up-down control "msctls_updown32" and the track
+// bar "msctls_trackbar32"), their
 // notifications through WM_NOTIFY with NMHDR-headed records, and
 // InitCommonControlsEx. Like the standard controls they keep their state in
 // the record layer and paint themselves on their surfaces.
@@ -76,6 +77,37 @@ struct NMUPDOWN {
   int iDelta;
 };
 inline constexpr WORD SB_THUMBPOSITION = 4;
+
+// ---------------------------------------------------------------------------
+// "msctls_trackbar32": a thumb on a horizontal (TBS_VERT: vertical) channel
+// for a position within a range (0 to 100 until set). The channel runs
+// from 8 pixels in from one end to 8 pixels in from the other; a press on
+// the thumb (or anywhere on the channel, which moves the thumb there first)
+// and a drag send the parent WM_HSCROLL (TBS_VERT: WM_VSCROLL) with
+// TB_THUMBTRACK and the position at every change, then TB_THUMBPOSITION and
+// TB_ENDTRACK once at the release; the arrow keys step by one (TB_LINEDOWN
+// or TB_LINEUP, then TB_ENDTRACK). lParam is the track bar. TBM_SETPOS,
+// TBM_SETRANGE and the like send nothing.
+inline constexpr DWORD TBS_AUTOTICKS = 0x0001u;
+inline constexpr DWORD TBS_VERT = 0x0002u;
+inline constexpr DWORD TBS_HORZ = 0x0000u;
+inline constexpr DWORD TBS_TOP = 0x0004u;
+inline constexpr DWORD TBS_BOTTOM = 0x0000u;
+inline constexpr DWORD TBS_BOTH = 0x0008u;
+inline constexpr DWORD TBS_NOTICKS = 0x0010u;
+inline constexpr UINT TBM_GETPOS = WM_USER;
+inline constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
+inline constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
+inline constexpr UINT TBM_SETPOS = WM_USER + 5;       // wParam: redraw; lParam: the position
+inline constexpr UINT TBM_SETRANGE = WM_USER + 6;     // lParam: low word min, high word max
+inline constexpr UINT TBM_SETRANGEMIN = WM_USER + 7;  // lParam: the minimum
+inline constexpr UINT TBM_SETRANGEMAX = WM_USER + 8;  // lParam: the maximum
+inline constexpr UINT TBM_SETTICFREQ = WM_USER + 20;
+inline constexpr WORD TB_LINEUP = 0;
+inline constexpr WORD TB_LINEDOWN = 1;
+inline constexpr WORD TB_THUMBPOSITION = 4;
+inline constexpr WORD TB_THUMBTRACK = 5;
+inline constexpr WORD TB_ENDTRACK = 8;
 
 // Registers the classes above (Win32SystemClasses.h).
 void XxxRegisterCommonControlClasses();
