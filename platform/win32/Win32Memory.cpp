@@ -7,20 +7,43 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/win32/Win32Error.h"
 
 namespace {
 std::atomic<PFN_GLOBALALLOC_REFUSE> g_pfnRefuse{nullptr};
 
-// The live blocks by address, with their sizes.
+// The program's global operator new allocates through GlobalAlloc, so the
+// record of movable blocks allocates with malloc and lives in static
+// storage: nothing here may come back to GlobalAlloc.
+template <typename T>
+struct SMallocAllocator {
+  using value_type = T;
+  SMallocAllocator() = default;
+  template <typename U>
+  SMallocAllocator(const SMallocAllocator<U>&) {}
+  T* allocate(std::size_t count) {
+    void* memory = std::malloc(count * sizeof(T));
+    if (memory == nullptr) std::abort();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t) { std::free(memory); }
+  template <typename U>
+  bool operator==(const SMallocAllocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const SMallocAllocator<U>&) const { return false; }
+};
+
+// The live movable blocks by address, with their sizes.
 struct SGlobalBlocks {
   std::mutex lock;
-  std::map<const BYTE*, SIZE_T> sizes;
+  std::map<const BYTE*, SIZE_T, std::less<const BYTE*>, SMallocAllocator<std::pair<const BYTE* const, SIZE_T>>> sizes;
 };
 
 SGlobalBlocks& GlobalBlocks() {
-  static auto* blocks = new SGlobalBlocks;  // lives until the process ends
+  alignas(SGlobalBlocks) static unsigned char storage[sizeof(SGlobalBlocks)];
+  static SGlobalBlocks* blocks = new (storage) SGlobalBlocks;  // lives until the process ends
   return *blocks;
 }
 }  // namespace
@@ -39,9 +62,11 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  SGlobalBlocks& blocks = GlobalBlocks();
-  std::lock_guard<std::mutex> guard(blocks.lock);
-  blocks.sizes[static_cast<const BYTE*>(block)] = bytes;
+  if ((flags & GMEM_MOVEABLE) != 0) {
+    SGlobalBlocks& blocks = GlobalBlocks();
+    std::lock_guard<std::mutex> guard(blocks.lock);
+    blocks.sizes[static_cast<const BYTE*>(block)] = bytes;
+  }
   return block;
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Types.h"
 #include "platform/win32/Win32WindowClass.h"
 

@@ -17,6 +17,9 @@
 namespace {
 namespace paint {
 
+// The largest surface (64 MB): a larger client area is not drawn on.
+constexpr long long kMaxSurfacePixels = 16LL * 1024 * 1024;
+
 struct SPaintRecord {
   HBITMAP surface = nullptr;
   LONG width = 0;
@@ -95,6 +98,7 @@ void CollectTree(HWND window, std::vector<HWND>* tree) {
 HBITMAP EnsureSurface(HWND window) {
   const RECT client = ClientRect(window);
   const LONG width = std::max<LONG>(1, client.right), height = std::max<LONG>(1, client.bottom);
+  if (static_cast<long long>(width) * height > kMaxSurfacePixels) return nullptr;
   HBITMAP old = nullptr;
   LONG oldWidth = 0, oldHeight = 0;
   {
@@ -248,6 +252,7 @@ bool Compose(HWND window, std::vector<DWORD>* pixels, int* width, int* height) {
   RECT client{};
   if (!GetWindowRect(window, &rect) || !XxxGetClientArea(window, &client)) return false;
   const LONG w = std::clamp<LONG>(rect.right - rect.left, 0, 16384), h = std::clamp<LONG>(rect.bottom - rect.top, 0, 16384);
+  if (static_cast<long long>(w) * h > kMaxSurfacePixels) return false;
   *width = w;
   *height = h;
   pixels->assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);

@@ -1,6 +1,7 @@
 // Painting of the window records. Every window made from a class
 // (Win32WindowClass.h) has a 32-bit surface of its own, the size of its
-// client area, made when it is first drawn on; GetDC and BeginPaint give a
+// client area (up to 16,777,216 pixels; a larger window gets no DC), made
+// when it is first drawn on; GetDC and BeginPaint give a
 // DC on it whose pixels are client coordinates, and everything Win32GdiDraw.h
 // draws lands there. A window's picture (XxxCaptureWindowPicture) is its
 // frame in the classic colours, its surface in the client area, and its
@@ -77,7 +78,8 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
 // The window's picture, width x height pixels (the window rectangle) as
-// 0x00RRGGBB values, rows from the top. False for a dead window.
+// 0x00RRGGBB values, rows from the top. False for a dead window or one
+// larger than the largest surface.
 bool XxxCaptureWindowPicture(HWND window, std::vector<DWORD>* pixels, int* width, int* height);
 
 // For the other record files: invalidates the window and every window

@@ -2,7 +2,13 @@
 
 #include <mutex>
 
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Dialogs.h"
+
 void XxxEnsureSystemClasses() {
   static std::once_flag once;
-  std::call_once(once, [] {});
+  std::call_once(once, [] {
+    XxxRegisterStandardControlClasses();
+    XxxRegisterDialogClass();
+  });
 }

@@ -20,7 +20,8 @@ bool XxxTestMouseDown(HWND window, int x, int y, UINT modifiers = 0, int button 
 bool XxxTestMouseUp(HWND window, int x, int y, UINT modifiers = 0, int button = XXX_INPUT_LEFT);
 bool XxxTestMouseMove(HWND window, int x, int y, UINT modifiers = 0);
 bool XxxTestWheel(HWND window, int x, int y, int delta, UINT modifiers = 0);
-// A key pressed and released (with the modifier keys held around it).
+// A key pressed and released (with the modifier keys held around it), the
+// messages of each key taken before the next.
 bool XxxTestKey(UINT virtualKey, UINT modifiers = 0);
 bool XxxTestKeyDown(UINT virtualKey);
 bool XxxTestKeyUp(UINT virtualKey);

@@ -356,10 +356,13 @@ HWND Create(DWORD exStyle, const Char* className, const Char* windowName, DWORD 
   std::u16string text;
   std::string narrow;
   if constexpr (wide) {
-    text = XxxUtf8ToUtf16Replacing(XxxUtf16ToUtf8Replacing(windowName).c_str());
-    if (record) narrow = XxxUtf8ToWindows1252(XxxUtf16ToUtf8Replacing(windowName).c_str());
+    const char16_t* name = windowName != nullptr && IsAtom(windowName) ? u"" : windowName;
+    text = XxxUtf8ToUtf16Replacing(XxxUtf16ToUtf8Replacing(name).c_str());
+    if (record) narrow = XxxUtf8ToWindows1252(XxxUtf16ToUtf8Replacing(name).c_str());
   } else {
-    text = XxxUtf8ToUtf16Replacing(windowName);
+    // A text given as a resource number (0xFFFF and the number) is no text.
+    const bool number = windowName != nullptr && IsAtom(windowName);
+    text = number ? std::u16string() : XxxUtf8ToUtf16Replacing(windowName);
     if (record) {
       // A control's text given as a resource number (0xFFFF and the number)
       // is no text.
