@@ -98,9 +98,7 @@ VORNA_FUZZ_SEEDS(mfc_archive) {
                                << static_cast<DWORD>(0xFF00FF) << static_cast<BYTE>(0) << static_cast<WORD>(4);
                            }),
       MfcArchiveFuzzStored(0x00, [](CArchive& a) { a << CString(std::string(70000, 'w')) << CString(""); }),
-      // A 16-bit text, a second marker, a cut text.
+      // A 16-bit text (refused ones are saved as regressions).
       FuzzWithSelector(0x00, {0xFF, 0xFE, 0xFF, 0x02, 0x41, 0x00, 0xAC, 0x20}),
-      FuzzWithSelector(0x00, {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x01}),
-      FuzzWithSelector(0x00, {0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 'a'}),
   };
 }

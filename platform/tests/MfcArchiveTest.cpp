@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<BYTE> Stored(const CString& text) {
+std::vector<BYTE> MfcStored(const CString& text) {
   CMemFile file;
   {
     CArchive archive(&file, CArchive::store);
@@ -26,7 +26,7 @@ std::vector<BYTE> Stored(const CString& text) {
 }
 
 // Reads one text from the bytes; the exception's cause, or -1 when read.
-int LoadText(std::vector<BYTE> bytes, CString* text) {
+int MfcLoadText(std::vector<BYTE> bytes, CString* text) {
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
   CArchive archive(&file, CArchive::load);
   try {
@@ -37,13 +37,13 @@ int LoadText(std::vector<BYTE> bytes, CString* text) {
   return -1;
 }
 
-struct SPrefixCase {
+struct SMfcPrefixCase {
   DWORD dwLength;
   std::vector<BYTE> prefix;
 };
 
 TEST(MfcArchiveTest, TextsKeepTheirLengthPrefixesAndRoundTrip) {
-  const SPrefixCase cases[] = {
+  const SMfcPrefixCase cases[] = {
       {0, {0x00}},
       {254, {0xFE}},
       {255, {0xFF, 0xFF, 0x00}},
@@ -52,16 +52,16 @@ TEST(MfcArchiveTest, TextsKeepTheirLengthPrefixesAndRoundTrip) {
       {65535, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
       {70000, {0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
   };
-  for (const SPrefixCase& c : cases) {
+  for (const SMfcPrefixCase& c : cases) {
     std::string characters(c.dwLength, 'x');
     for (DWORD i = 0; i < c.dwLength; ++i) characters[i] = static_cast<char>('a' + i % 26);
     const CString text(characters);
-    const std::vector<BYTE> bytes = Stored(text);
+    const std::vector<BYTE> bytes = MfcStored(text);
     ASSERT_EQ(bytes.size(), c.prefix.size() + c.dwLength) << c.dwLength;
     EXPECT_TRUE(std::equal(c.prefix.begin(), c.prefix.end(), bytes.begin())) << c.dwLength;
     EXPECT_EQ(0, std::memcmp(bytes.data() + c.prefix.size(), characters.data(), c.dwLength)) << c.dwLength;
     CString read("before");
-    EXPECT_EQ(LoadText(bytes, &read), -1) << c.dwLength;
+    EXPECT_EQ(MfcLoadText(bytes, &read), -1) << c.dwLength;
     EXPECT_EQ(read, text) << c.dwLength;
   }
 }
@@ -71,18 +71,18 @@ TEST(MfcArchiveTest, SixteenBitTextsReadAsEightBitText) {
   // euro sign (0x80 in Windows-1252) and a character outside it.
   const std::vector<BYTE> bytes = {0xFF, 0xFE, 0xFF, 0x04, 0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x00, 0x04};
   CString read;
-  ASSERT_EQ(LoadText(bytes, &read), -1);
+  ASSERT_EQ(MfcLoadText(bytes, &read), -1);
   EXPECT_EQ(read, CString("A\xE9\x80?"));
   // The marker again where the prefix must be is refused.
   const std::vector<BYTE> twice = {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x00};
-  EXPECT_EQ(LoadText(twice, &read), CArchiveException::badIndex);
+  EXPECT_EQ(MfcLoadText(twice, &read), CArchiveException::badIndex);
 }
 
 TEST(MfcArchiveTest, ABlockCutShortOrALengthPastItsEndRaisesBeforeReading) {
-  const std::vector<BYTE> whole = Stored(CString("abcdef"));
+  const std::vector<BYTE> whole = MfcStored(CString("abcdef"));
   CString read("kept");
   const std::vector<BYTE> cut(whole.begin(), whole.end() - 1);
-  EXPECT_EQ(LoadText(cut, &read), CArchiveException::endOfFile);
+  EXPECT_EQ(MfcLoadText(cut, &read), CArchiveException::endOfFile);
   EXPECT_EQ(read, CString("kept"));
   struct SBadCase {
     const char* pszName;
@@ -98,7 +98,7 @@ TEST(MfcArchiveTest, ABlockCutShortOrALengthPastItsEndRaisesBeforeReading) {
       {"16-bit characters past the end", {0xFF, 0xFE, 0xFF, 0x03, 0x41, 0x00, 0x42, 0x00}},
   };
   for (const SBadCase& c : cases) {
-    EXPECT_EQ(LoadText(c.bytes, &read), CArchiveException::endOfFile) << c.pszName;
+    EXPECT_EQ(MfcLoadText(c.bytes, &read), CArchiveException::endOfFile) << c.pszName;
     EXPECT_EQ(read, CString("kept")) << c.pszName;
   }
 }

@@ -11,16 +11,16 @@
 
 namespace {
 
-std::vector<std::string> g_Calls;
+std::vector<std::string> g_MfcCalls;
 
 class CTestBaseWnd : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CTestBaseWnd)
   XXX_DECLARE_MESSAGE_TABLE()
 
  public:
-  void OnUser() { g_Calls.push_back("base user"); }
+  void OnUser() { g_MfcCalls.push_back("base user"); }
   LRESULT OnApp(WPARAM wParam, LPARAM) {
-    g_Calls.push_back("base app");
+    g_MfcCalls.push_back("base app");
     return static_cast<LRESULT>(wParam + 1);
   }
 };
@@ -36,10 +36,10 @@ class CTestDerivedWnd : public CTestBaseWnd {
   XXX_DECLARE_MESSAGE_TABLE()
 
  public:
-  void OnDerivedUser() { g_Calls.push_back("derived user"); }
-  void OnRange(UINT id) { g_Calls.push_back("range " + std::to_string(id)); }
+  void OnDerivedUser() { g_MfcCalls.push_back("derived user"); }
+  void OnRange(UINT id) { g_MfcCalls.push_back("range " + std::to_string(id)); }
   void OnChildNote(NMHDR* header, LRESULT* result) {
-    g_Calls.push_back("parent notify " + std::to_string(header->code));
+    g_MfcCalls.push_back("parent notify " + std::to_string(header->code));
     *result = 5;
   }
 };
@@ -57,12 +57,12 @@ class CTestChildWnd : public CWnd {
 
  public:
   void OnReflectedNotify(NMHDR* header, LRESULT* result) {
-    g_Calls.push_back("child reflected " + std::to_string(static_cast<int>(header->code)));
+    g_MfcCalls.push_back("child reflected " + std::to_string(static_cast<int>(header->code)));
     *result = 9;
   }
-  void OnReflectedCommand() { g_Calls.push_back("child command"); }
+  void OnReflectedCommand() { g_MfcCalls.push_back("child command"); }
   BOOL PreTranslateMessage(MSG* message) override {
-    g_Calls.push_back("child pretranslate");
+    g_MfcCalls.push_back("child pretranslate");
     return message->message == WM_KEYDOWN && message->wParam == 13 ? TRUE : FALSE;
   }
 };
@@ -80,12 +80,12 @@ class CSelfDeletingWnd : public CWnd {
   ~CSelfDeletingWnd() override { ++*m_pDeleted; }
   void PostNcDestroy() override {
     *m_pWindowAtEnd = m_hWnd;
-    g_Calls.push_back(FromHandlePermanent(m_hLast) == nullptr ? "post gone" : "post still mapped");
+    g_MfcCalls.push_back(FromHandlePermanent(m_hLast) == nullptr ? "post gone" : "post still mapped");
     delete this;
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_NCDESTROY) {
-      g_Calls.push_back("ncdestroy");
+      g_MfcCalls.push_back("ncdestroy");
       m_hLast = m_hWnd;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -95,7 +95,7 @@ class CSelfDeletingWnd : public CWnd {
   HWND m_hLast = nullptr;
 };
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MfcPlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_USER + 5) return 77;
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -103,9 +103,9 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 class MfcWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_Calls.clear();
+    g_MfcCalls.clear();
     WNDCLASSA cls{};
-    cls.lpfnWndProc = PlainProc;
+    cls.lpfnWndProc = MfcPlainProc;
     cls.lpszClassName = "MfcWndTestPlain";
     RegisterClassA(&cls);
   }
@@ -124,19 +124,19 @@ TEST_F(MfcWndTest, TheDerivedEntryWinsAndTheBaseTableStillServes) {
   ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 100, 50, nullptr, nullptr));
   window.SendMessage(WM_USER);
   EXPECT_EQ(window.SendMessage(WM_APP, 41), 42);
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"derived user", "base app"}));
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"derived user", "base app"}));
   CTestBaseWnd base;
   ASSERT_TRUE(base.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 100, 50, nullptr, nullptr));
-  g_Calls.clear();
+  g_MfcCalls.clear();
   base.SendMessage(WM_USER);
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"base user"}));
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"base user"}));
 }
 
 TEST_F(MfcWndTest, ACommandRangeTakesItsIdsAndNoOther) {
   CTestDerivedWnd window;
   ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 100, 50, nullptr, nullptr));
   for (UINT id : {40055u, 40056u, 40060u, 40064u, 40065u}) window.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"range 40056", "range 40060", "range 40064"}));
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"range 40056", "range 40060", "range 40064"}));
 }
 
 TEST_F(MfcWndTest, ANotificationTheParentLeavesAloneIsReflectedToTheControl) {
@@ -153,7 +153,7 @@ TEST_F(MfcWndTest, ANotificationTheParentLeavesAloneIsReflectedToTheControl) {
   EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&click)), 5);
   parent.SendMessage(WM_COMMAND, MAKEWPARAM(7, 5), reinterpret_cast<LPARAM>(child.m_hWnd));
   parent.SendMessage(WM_COMMAND, MAKEWPARAM(7, 6), reinterpret_cast<LPARAM>(child.m_hWnd));
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"child reflected -106", "parent notify 4294967294", "child command"}));
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"child reflected -106", "parent notify 4294967294", "child command"}));
 }
 
 TEST_F(MfcWndTest, SubclassingPutsTheObjectFirstAndUnsubclassingPutsTheOldProcedureBack) {
@@ -165,12 +165,12 @@ TEST_F(MfcWndTest, SubclassingPutsTheObjectFirstAndUnsubclassingPutsTheOldProced
   ASSERT_TRUE(object.SubclassDlgItem(12, &parentObject));
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)), &XxxMfcWndProc);
   SendMessageA(control, WM_USER, 0, 0);
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"base user"}));
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"base user"}));
   // What the tables leave alone reaches the old procedure.
   EXPECT_EQ(SendMessageA(control, WM_USER + 5, 0, 0), 77);
   EXPECT_EQ(CWnd::FromHandlePermanent(control), &object);
   EXPECT_EQ(object.UnsubclassWindow(), control);
-  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)), &PlainProc);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)), &MfcPlainProc);
   EXPECT_EQ(CWnd::FromHandlePermanent(control), nullptr);
   EXPECT_FALSE(object.SubclassDlgItem(99, &parentObject));
   parentObject.Detach();
@@ -188,7 +188,7 @@ TEST_F(MfcWndTest, ASelfDeletingObjectEndsOnceAfterItsWindowIsGone) {
   DestroyWindow(parent);
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(windowAtEnd, nullptr);
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"ncdestroy", "post gone"}));
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"ncdestroy", "post gone"}));
   EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
   EXPECT_FALSE(IsWindow(window));
 }
@@ -224,7 +224,7 @@ TEST_F(MfcWndTest, PreTranslationWalksUpFromTheMessagesWindow) {
   EXPECT_TRUE(XxxMfcPreTranslateMessage(&enter));
   MSG letter{grandchild, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
   EXPECT_FALSE(XxxMfcPreTranslateMessage(&letter));
-  EXPECT_EQ(g_Calls, (std::vector<std::string>{"child pretranslate", "child pretranslate"}));
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"child pretranslate", "child pretranslate"}));
 }
 
 TEST_F(MfcWndTest, RunTimeClassesAndGeneratedClassNames) {
