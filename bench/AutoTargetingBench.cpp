@@ -22,7 +22,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerGlobals.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/AttributeContainer.h"

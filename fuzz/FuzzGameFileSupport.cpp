@@ -89,7 +89,7 @@ LONGLONG FuzzClock() { return g_llFuzzClockNs; }
 // In the child: the skirmish started as the main menu's "Skirmish" starts
 // it, run one frame a pass to frame 95 and saved both ways.
 int WriteSkirmishGameFiles(CFuzzSavingLink& link) {
-  if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) != 0) return 1;
+  if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) != 0) return 1;
   XxxSetGameSessionLink(&link);
   XxxSetPerformanceCounterSource(&FuzzClock);
   g_llFuzzClockNs = 1000000000LL;

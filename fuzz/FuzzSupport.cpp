@@ -92,10 +92,10 @@ std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames) {
   const pid_t child = fork();
   if (child == 0) {
     int status = 1;
-    if (XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) {
+    if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) {
       SSimulationOptions options;
       options.strScenario = "Skirmish.scn";
-      options.strScriptPath = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+      options.strScriptPath = VornaSourcePath("/data/scenarios/Skirmish.script");
       options.iLastFrame = 3;
       options.strSaveFolder = folder.Path("");
       for (int frame : frames) {
@@ -121,7 +121,7 @@ std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames) {
 }
 
 FuzzBytes FuzzMakeGameOrcImage(bool bXml) {
-  const FuzzBytes source = FuzzReadFile(VORNA_SOURCE_DIR "/data/GameOrc/Game.xml");
+  const FuzzBytes source = FuzzReadFile(VornaSourcePath("/data/GameOrc/Game.xml"));
   if (source.empty()) return {};
   CGameDataTables tables;
   tables.SetEntityTypes(std::make_unique<CEntityTypeTable>());
@@ -170,7 +170,7 @@ constexpr int kGameDataChildAccepted = 0;
 constexpr int kGameDataChildRefused = 2;
 constexpr int kGameDataChildNoData = 3;
 
-bool StartFuzzGameData() { return XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0; }
+bool StartFuzzGameData() { return XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0; }
 
 }  // namespace
 

@@ -63,7 +63,11 @@
 #include "core/objects/Crc32.h"
 #include "triggers/TriggerGameResults.h"
 #include "triggers/TriggerVariables.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/AttributeTarget.h"
+#include "world/attributes/control/OnTrigger.h"
+#include "world/worldgrid/OnWorld.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -827,6 +831,12 @@ void CSimulationGame::IssueOrders(LONG frame) {
       if (!AnswerGameTriggerMessage(order.iAnswer))
         Refuse(order, "answer", IsHeadlessTriggerMessageOpen() ? "the message box has no such button"
                                                                : "no message box is open");
+    } else if (order.bReport) {
+      for (WORD slot : order.slots) {
+        const WORD now = SlotOf(slot);
+        const SEntity* entity = now != 0 && now < kEntityTableSize ? g_pEntityTable[now].Id.Resolve() : nullptr;
+        std::fprintf(m_pOut, "%s\n", FormatSimulationUnit(frame, slot, entity).c_str());
+      }
     } else if (order.bChat) {
       if (const std::string absent = SimAbsentPlayerFault(order.ucPlayer); !absent.empty()) {
         Refuse(order, "chat", absent);
@@ -1073,6 +1083,7 @@ bool CSimulationGame::CheckBeforeRun() {
              : order.bResources ? "resources"
              : order.bAnswer    ? "answer"
              : order.bChat      ? "chat"
+             : order.bReport    ? "report"
              : kind != nullptr  ? kind->pszName
                                 : "?",
              "frame " + std::to_string(order.iFrame) + " is after the last frame " +
@@ -1266,6 +1277,24 @@ std::string FormatSimulationState(LONG frame) {
     separator = "; ";
   }
   return line;
+}
+
+std::string FormatSimulationUnit(LONG frame, WORD scriptSlot, const SEntity* entity) {
+  std::string line = "unit " + std::to_string(frame) + " " + std::to_string(scriptSlot) + ":";
+  if (entity == nullptr || entity->pType == nullptr) return line + " none";
+  const COnWorldAttribute* onWorld = GetOnWorld(entity);
+  const CAttackPart* attack = CAAttack::GetAttackPart(entity);
+  const int triggers = g_pCAOnTrigger != nullptr ? g_pCAOnTrigger->GetTriggerCount(entity) : 0;
+  char text[224];
+  std::snprintf(text, sizeof text,
+                " type %u owner %u hp %.1f mana %.1f at %.1f %.1f activation %u trap %d items %d fight %d%s",
+                static_cast<unsigned>(entity->pType->etiIndex.dwUniqueId), unsigned{entity->Owner},
+                static_cast<double>(entity->fHp), static_cast<double>(entity->fMana),
+                static_cast<double>(entity->fpPos.x), static_cast<double>(entity->fpPos.y),
+                onWorld != nullptr ? static_cast<unsigned>(onWorld->m_dwSpecialAnimStart) : 0u,
+                attack != nullptr && attack->m_pTrapChain != nullptr ? 1 : 0, triggers,
+                attack != nullptr && attack->IsBusy() ? 1 : 0, entity->DeadTime != 0 ? " dead" : "");
+  return line + text;
 }
 
 std::vector<std::string> FormatSimulationStatistics() {

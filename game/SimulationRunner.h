@@ -16,6 +16,7 @@
 
 class IPreloadProgress;
 class IPreloadServices;
+struct SEntity;
 
 struct SSimulationOptions {
   // The scenario of the data set ("Sample.scn"; below "Scenarios\"), or
@@ -168,6 +169,14 @@ std::vector<std::string> FormatSimulationStatistics();
 // running triggers' count, the trigger time (ms) and the calling rate
 // (frames).
 std::string FormatSimulationTriggers(LONG frame);
+// The report line of one entity, for a script's report line: "unit", the
+// frame, the slot the script names and a colon, then "none" for a slot
+// without a living entity, else its type's unique id, its owner, hit
+// points and mana with one decimal, its position, its activation time (the
+// start of its special world animation, ms; 0 none), whether it holds a
+// trap, how many entity triggers it carries, whether it fights (its attack
+// part is busy), and "dead" while it dies.
+std::string FormatSimulationUnit(LONG frame, WORD scriptSlot, const SEntity* entity);
 // The entity kinds (the type's cType) the state line counts.
 inline constexpr BYTE kSimUnitKind = 1;
 inline constexpr BYTE kSimBuildingKind = 2;

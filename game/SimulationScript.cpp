@@ -216,6 +216,18 @@ bool SimScriptLine(const std::vector<std::string_view>& words, SSimOrder& order,
     order.strChatText.assign(text);
     return true;
   }
+  if (words.size() >= 2 && words[1] == "report") {
+    if (words.size() != 3) {
+      error = "report takes the entities' slots";
+      return false;
+    }
+    if (!SimScriptUnits(words[2], order, error) || order.slots.empty()) {
+      error = "report: bad slots \"" + std::string(words[2]) + "\" (1 to 65,535, separated by commas)";
+      return false;
+    }
+    order.bReport = true;
+    return true;
+  }
   if (words.size() >= 2 && words[1] == "resources") {
     unsigned long long player = 0;
     if (words.size() != 7) {

@@ -38,6 +38,9 @@ struct SSimOrder {
   // triggers' chat list.
   bool bChat = false;
   std::string strChatText;
+  // A report line: the state of the entities in the listed slots is
+  // printed when its frame comes ("unit" lines).
+  bool bReport = false;
   BYTE ucPlayer = 0;
   std::vector<WORD> slots;
   DWORD dwTypeId = 0;

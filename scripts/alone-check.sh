@@ -25,7 +25,7 @@ cmake --preset test -B "$build" -DCMAKE_UNITY_BUILD=OFF >/dev/null
 mkdir -p "$check/pch"
 ninja -C "$build" -t commands \
   | grep -F -- " -c $src/" | grep -F /tests/ | grep -vF -- " -c $src/build/" \
-  | sed -E -e 's/ -Winvalid-pch -Xclang -include-pch -Xclang [^ ]+ -Xclang -include -Xclang [^ ]+//' \
+  | sed -E -e 's/ -include-pch [^ ]+//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.all.txt"
 # The test build (its unity batches) compiles some test sources with nothing

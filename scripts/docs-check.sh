@@ -17,7 +17,7 @@ fail() {
 
 declare -A preset_of top_folder_of
 for name in $(sed -nE 's/^ *"name": *"([^"]+)".*/\1/p' CMakePresets.json); do preset_of[$name]=1; done
-fuzz_targets=$(grep -ho 'VORNA_FUZZ_TARGET([a-z0-9_]*)' fuzz/targets/*.cpp | sed 's/.*(\(.*\))/\1/')
+fuzz_targets=$(grep -rho --include='*.cpp' 'VORNA_FUZZ_TARGET([a-z0-9_]*)' fuzz/targets | sed 's/.*(\(.*\))/\1/')
 for name in $(git ls-files | sed -n 's|/.*||p' | sort -u); do top_folder_of[$name]=1; done
 
 # The programs of ours, with the sources that hold their command lines.

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gamedata/entities/EntityType.h"
-#include "spells/ShapeShift.h"
+#include "spells/forms/ShapeShift.h"
 #include "triggers/TriggerPlayers.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/garrison/OnGarrison.h"

@@ -6,8 +6,8 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/AreaRuleSpells.h"
-#include "spells/Digging.h"
+#include "spells/area/AreaRuleSpells.h"
+#include "spells/forms/Digging.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerLocation.h"
 #include "triggers/TriggerPlayers.h"
@@ -254,11 +254,12 @@ void TrigActionUnit<Id>::Execute() {
   if constexpr (Id == 148) TriggerTargetUnit(unit, m_Other.id);
   if constexpr (Id == 149) TriggerAddItemToUnit(unit, v[1]);
   if constexpr (Id == 150) TriggerRemoveItemFromUnit(unit, v[1]);
+  if constexpr (Id == 151) TriggerActivateUnit(unit, v[0] != 0);
   if constexpr (Id == 152) TriggerMorphUnit(unit, v[1]);
   if constexpr (Id == 154) TriggerCreateUnit(unit, UnitLineCode(v[2]), v[1]);
   if constexpr (Id == 155) TriggerShareUnitVision(unit, UnitLineCode(v[0]));
   if constexpr (Id == 158) TriggerUnitLight(unit, v[0] != 0);
-  // 111, 151, 153 and 156 change nothing (see the header).
+  // 111, 153 and 156 change nothing (see the header).
 }
 
 template <LONG Id>

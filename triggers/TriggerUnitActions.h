@@ -94,7 +94,7 @@ inline constexpr int kTriggerUnitLongNameSize = 256;
 //   148 "Unit1:" <unit> "Unit2:" <unit> "WeaponId:" w: the second becomes
 //       the first's target
 //   149, 150 "Type:" <unit> "Item:" item id: an item given, taken
-//   151 "Obj:" <unit> on (no activation time exists yet)
+//   151 "Obj:" <unit> on: the unit's activation time set (on) or cleared
 //   152 "Type:" <unit> "to:" type id: a morph
 //   153 "Type:" <unit> value: nothing
 //   154 "Owner:" o "Type:" type id "on" <unit> "pos": a new unit there

@@ -6,6 +6,7 @@
 #include "gameserver/server/GameServer.h"
 #include "triggers/TriggerEntityState.h"
 #include "triggers/TriggerPlayers.h"
+#include "triggers/elements/ConstantValues.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/control/OnTrigger.h"
@@ -16,6 +17,7 @@
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
 #include "world/entities/EntityTypes.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -198,4 +200,14 @@ void TriggerActivateUnitWeapon(const EntityId& unit, LONG weaponNumber) {
   if (entity == nullptr || CAAttack::GetAttackPart(entity) == nullptr) return;
   const LONG id = CAAttack::GetShellWeaponId(entity->pType, weaponNumber);
   if (id != -1) CAAttack::SetWeaponSwitch(entity, static_cast<DWORD>(id), 1);
+}
+
+void TriggerActivateUnit(const EntityId& unit, bool on) {
+  COnWorldAttribute* onWorld = GetOnWorld(ResolveTriggerUnit(unit));
+  if (onWorld == nullptr) return;
+  if (!on) {
+    onWorld->m_dwSpecialAnimStart = 0;
+    return;
+  }
+  if (onWorld->m_dwSpecialAnimStart == 0) onWorld->m_dwSpecialAnimStart = GetTriggerGameTimeMs();
 }

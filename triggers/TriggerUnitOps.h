@@ -58,3 +58,7 @@ void TriggerShareUnitVision(const EntityId& unit, BYTE code);
 // Switches on the weapon with that number of the unit type's weapon list
 // when the unit has it.
 void TriggerActivateUnitWeapon(const EntityId& unit, LONG weaponNumber);
+// On: the unit's activation time (its OnWorld special start, from which
+// it shows its special world animation) becomes the game time when none is
+// set; off: it is cleared. Nothing for a unit that is gone.
+void TriggerActivateUnit(const EntityId& unit, bool on);

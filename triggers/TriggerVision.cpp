@@ -2,7 +2,7 @@
 
 #include "gameserver/rules/EntityTriggers.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 #include "triggers/TriggerPlayers.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/control/ActionChain.h"

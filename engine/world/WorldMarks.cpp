@@ -219,6 +219,18 @@ DWORD DrawGroundDecalRecords(CW3Device* device, CGroundDecalRenderer* decals, CW
                              const std::vector<SGroundDecalRecord>& records) {
   if (records.empty()) return XXX_OK;
   if (device == nullptr || decals == nullptr) return W3_E_INVALIDARG;
+  // The picture in the record's colour, blended over the ground by its
+  // alpha, whatever the pass before left.
+  device->SetRenderStateCached(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderStateCached(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderStateCached(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderStateCached(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  device->SetTextureStageStateCached(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageStateCached(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageStateCached(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageStateCached(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageStateCached(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageStateCached(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   DWORD result = XXX_OK;
   for (const SGroundDecalRecord& r : records) {
     device->SetTexture(0, texture, 0);
@@ -240,8 +252,24 @@ void PlacementMatrix(const SPlacementRecord& record, D3DMATRIX* out) {
   *out = m;
 }
 
+void PlacementGhostTint(D3DCOLOR colour, SW3ObjectColors* out) {
+  const float rgb[3] = {static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                        static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f};
+  SW3ObjectColors tint{};
+  for (int i = 0; i < 3; ++i) {
+    tint.afDiffuse[i] = rgb[i] * kGhostLit;
+    tint.afAmbient[i] = rgb[i] * kGhostLit;
+    tint.afEmissive[i] = rgb[i] * kGhostGlow;
+  }
+  tint.afDiffuse[3] = tint.afAmbient[3] = tint.afSpecular[3] = 1.0f;
+  tint.fPower = 10.0f;
+  *out = tint;
+}
+
 DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR colour, DWORD tick) {
   DWORD result = XXX_OK;
+  SW3ObjectColors tint{};
+  PlacementGhostTint(colour, &tint);
   for (const SPlacementRecord& record : records) {
     if (record.model == nullptr) break;
     D3DMATRIX world;
@@ -249,10 +277,24 @@ DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR
     const LONG frames = record.model->GetAnimFrameCount(0);
     record.model->SetAnimFrame(0, frames > 0 ? static_cast<LONG>((tick / 33) % static_cast<DWORD>(frames)) : 0,
                                static_cast<LONG>(tick));
-    const DWORD drawn = record.model->Draw(world, colour, 1.0f, 0.4f);
+    // The model is the type's own, shared with the buildings that stand:
+    // its colours are lent for the ghost's draw only.
+    const SW3ObjectColors* own = record.model->GetColors();
+    const float factor = record.model->GetColorFactor();
+    record.model->SetColors(&tint, factor);
+    const DWORD drawn = record.model->Draw(world, colour, 1.0f, kGhostOpacity);
+    record.model->SetColors(own, factor);
     if (XxxFailed(drawn)) result = drawn;
   }
   return result;
+}
+
+DWORD DrawPlacement(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* cellTexture,
+                    const std::vector<SGroundDecalRecord>& cells, bool ghostsShown,
+                    const std::vector<SPlacementRecord>& ghosts, D3DCOLOR colour, DWORD tick) {
+  const DWORD drawn = DrawGroundDecalRecords(device, decals, cellTexture, cells);
+  const DWORD ghost = ghostsShown ? DrawPlacementGhosts(ghosts, colour, tick) : XXX_OK;
+  return XxxFailed(drawn) ? drawn : ghost;
 }
 
 void ClearCellMarks(SCellMarkGrid* grid, BYTE mask) {

@@ -13,6 +13,7 @@ class CMap;
 class CW3Device;
 class CW3Object;
 class CW3Texture;
+struct SW3ObjectColors;
 
 // Where a mark stands: the map level and the position in map units (x and
 // y are halved into world units). A level placed in a world carries the
@@ -117,6 +118,13 @@ struct SPlacementRecord {
 void PlacementMatrix(const SPlacementRecord& record, D3DMATRIX* out);
 // The ghosts of the records in the placing player's colour at opacity 0.4,
 // animated at the tick; the drawing stops at the first type without a model.
+// The whole model takes the colour (its pictures tinted by it, lit as the
+// world is, with a glow of it in the shade), not only its owner's swatches,
+// so a player reads the ghost as his own at a glance.
+inline constexpr float kGhostOpacity = 0.4f;
+inline constexpr float kGhostLit = 1.0f;
+inline constexpr float kGhostGlow = 0.35f;
+void PlacementGhostTint(D3DCOLOR colour, SW3ObjectColors* out);
 DWORD DrawPlacementGhosts(const std::vector<SPlacementRecord>& records, D3DCOLOR colour, DWORD tick);
 
 // A projected ground decal asked for from outside the frame (the cells of a
@@ -136,6 +144,11 @@ struct SGroundDecalRecord {
 // the first failure's code (the others are still drawn).
 DWORD DrawGroundDecalRecords(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* texture,
                              const std::vector<SGroundDecalRecord>& records);
+// The placement pass: the cells of the footprint (their decals, drawn
+// first so the ghost stands over them), then, while placing, the ghosts.
+DWORD DrawPlacement(CW3Device* device, CGroundDecalRenderer* decals, CW3Texture* cellTexture,
+                    const std::vector<SGroundDecalRecord>& cells, bool ghostsShown,
+                    const std::vector<SPlacementRecord>& ghosts, D3DCOLOR colour, DWORD tick);
 
 // Fills the pixels where the entity pass marked a hidden unit in the stencil
 // buffer (its owner's stencil number in bits 1 to 5, bit 5 the hidden mark)

@@ -1039,8 +1039,8 @@ void CWorldRenderer::RunPass(int code, DWORD flags) {
         (void)DrawSiegeSectors(d, m_pDecals, m_apMarkTextures[2], m_pMap, m_SiegeSelection);
       break;
     case 31:
-      (void)DrawGroundDecalRecords(d, m_pDecals, m_apMarkTextures[1], m_PlacementDecals);
-      if (m_bPlacementActive) (void)DrawPlacementGhosts(m_PlacementRecords, m_dwPlacementColour, GetTickCount());
+      (void)DrawPlacement(d, m_pDecals, m_apMarkTextures[1], m_PlacementDecals, m_bPlacementActive,
+                          m_PlacementRecords, m_dwPlacementColour, GetTickCount());
       break;
     case 32:
       if (terrain != nullptr) terrain->DrawWater(m_dwFogFlags, (m_dwFogFlags & 1) != 0);

@@ -232,7 +232,7 @@ TEST_F(AtomicWrite, EveryWriterUnderAFileSizeLimit) {
        0x8004881Bu},
       {"packtool extract", "tool.bin",
        [&](const std::string& t) {
-         return RunTool({VORNA_BUILD_DIR "/packtool", SequenceArchiveKeyText(1), SequenceArchiveKeyText(2), archive, "extract", "big", t});
+         return RunTool({VornaBuildPath("/packtool"), SequenceArchiveKeyText(1), SequenceArchiveKeyText(2), archive, "extract", "big", t});
        },
        1u},
   };

@@ -116,7 +116,7 @@ std::vector<int> RunAtOnce(const std::vector<std::vector<std::string>>& commands
 class ArchiveWriters : public ::testing::Test {
  protected:
   std::vector<std::string> Tool(const std::vector<std::string>& args) {
-    std::vector<std::string> command = {VORNA_BUILD_DIR "/packtool", SequenceArchiveKeyText(1), SequenceArchiveKeyText(2), archive};
+    std::vector<std::string> command = {VornaBuildPath("/packtool"), SequenceArchiveKeyText(1), SequenceArchiveKeyText(2), archive};
     command.insert(command.end(), args.begin(), args.end());
     return command;
   }

@@ -12,8 +12,6 @@
 #include "VornaTestPaths.h"
 #include "fuzz/FuzzTarget.h"
 
-#define VORNA_FUZZ_REGRESSIONS VORNA_SOURCE_DIR "/fuzz/regressions"
-
 namespace {
 
 std::vector<std::string> TargetNames() {
@@ -46,7 +44,7 @@ TEST_P(FuzzReplay, SeedsFromTheWritersAreReadBack) {
 TEST_P(FuzzReplay, SavedRegressionsRunCleanly) {
   const SFuzzTarget target = FindTarget(GetParam());
   ASSERT_NE(target.pfnEntry, nullptr);
-  const std::filesystem::path folder = std::filesystem::path(VORNA_FUZZ_REGRESSIONS) / GetParam();
+  const std::filesystem::path folder = std::filesystem::path(VornaSourcePath("/fuzz/regressions")) / GetParam();
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no saved regressions for " << GetParam();
   int count = 0;
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
@@ -70,7 +68,7 @@ TEST(FuzzTargets, EveryReaderHasATargetAndEveryRegressionFolderATarget) {
                                "range_vector_cache", "scenario", "scenario_attached", "scenario_preview",
                                "scenario_texts", "special_shapes", "text_table", "virtual_class", "xml_archive"})
     EXPECT_TRUE(known.count(expected)) << expected;
-  for (const auto& folder : std::filesystem::directory_iterator(VORNA_FUZZ_REGRESSIONS)) {
+  for (const auto& folder : std::filesystem::directory_iterator(VornaSourcePath("/fuzz/regressions"))) {
     if (folder.is_directory()) {
       EXPECT_TRUE(known.count(folder.path().filename().string())) << folder.path();
     }

@@ -490,6 +490,7 @@ void GameUI::Think() {
     CMeasureScope measure(kMeasureCursor);
     ThinkCursor();
   }
+  ThinkToolTip();
   {
     CMeasureScope measure(kMeasureWaiting);
     ShowWaitingPlayersBox();

@@ -338,6 +338,9 @@ class GameUI {
   void OnMinimapClick(const MapPos& pos);
   void OnEntityHovered(SEntity* entity);
   BYTE OnToolTipText(const CXxxString* text, CGuiObject* object);
+  // Once a pass: the tool-tip window goes when no frame since the last
+  // pass gave it a text (the mouse left the control whose tip it showed).
+  void ThinkToolTip();
   void OnPanelEntity(SEntity* entity);
   // The mouse over a map-scroll area (the area the event came to).
   INT OnMapScrollArea(CGuiObject* area, const SGuiMouseEvent& event);
@@ -429,6 +432,8 @@ class GameUI {
   // The HUD's own bindings (GameUiHud.cpp, GameUiBindings.cpp).
   std::vector<std::unique_ptr<CEventSink<INT, CGuiButton*>>> m_HudButtonSinks;
   int m_iHoverCursor = -1;
+  // A frame gave the tool-tip window a text since the last pass.
+  bool m_bToolTipGiven = false;
   // The signal objects the interface loaded itself (released with it).
   CW3Object* m_apLoadedSignals[kGameUiSignalCount] = {};
   // The chat input BuildHud made (it has no parent until chat is typed).

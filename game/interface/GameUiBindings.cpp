@@ -363,25 +363,45 @@ void GameUI::OnEntityHovered(SEntity* entity) {
   }
   SetCursor(cursor, 0, 0, true);
   m_iHoverCursor = cursor;
-  if (auto* tip = dynamic_cast<CToolTipWindow*>(m_Hud.pToolTipWindow)) {
-    std::string text;
-    if (!m_bAnimationRunning && tip->GetCommandCard().BuildEntityToolTip(entity, text)) {
-      const CXxxString shown(text.c_str());
-      OnToolTipText(&shown, m_Hud.pMapView);
-    }
-  }
+  // The entity's text becomes the map view's tool tip: the GUI's frames
+  // hand it to the tool-tip window while the mouse stays on the view, and
+  // the next pick (every few frames) builds it again from the entity's
+  // figures of the moment.
+  auto* tip = dynamic_cast<CToolTipWindow*>(m_Hud.pToolTipWindow);
+  if (tip == nullptr || m_Hud.pMapView == nullptr) return;
+  std::string text;
+  if (m_bAnimationRunning || !tip->GetCommandCard().BuildEntityToolTip(entity, text)) text.clear();
+  m_Hud.pMapView->SetToolTip(text.c_str());
 }
 
 BYTE GameUI::OnToolTipText(const CXxxString* text, CGuiObject*) {
+  const char* shown = m_bAnimationRunning || text == nullptr ? "" : text->GetText();
   if (auto* tip = dynamic_cast<CToolTipWindow*>(m_Hud.pToolTipWindow)) {
-    tip->SetText(m_bAnimationRunning || text == nullptr ? "" : text->GetText());
+    tip->SetText(shown);
     tip->SetVisible(!tip->GetText().empty());
     tip->Redraw();
   } else if (auto* window = dynamic_cast<CHudToolTipWindow*>(m_Hud.pToolTipWindow)) {
-    window->SetTipText(m_bAnimationRunning || text == nullptr ? "" : text->GetText());
+    window->SetTipText(shown);
     window->Redraw();
   }
+  m_bToolTipGiven = m_bToolTipGiven || shown[0] != '\0';
   return 1;
+}
+
+void GameUI::ThinkToolTip() {
+  const bool given = m_bToolTipGiven;
+  m_bToolTipGiven = false;
+  if (given) return;
+  if (auto* tip = dynamic_cast<CToolTipWindow*>(m_Hud.pToolTipWindow)) {
+    if (!tip->IsVisible() && tip->GetText().empty()) return;
+    tip->SetText("");
+    tip->SetVisible(false);
+    tip->Redraw();
+  } else if (auto* window = dynamic_cast<CHudToolTipWindow*>(m_Hud.pToolTipWindow)) {
+    if (window->GetTipText().empty()) return;
+    window->SetTipText("");
+    window->Redraw();
+  }
 }
 
 void GameUI::OnPanelEntity(SEntity* entity) {

@@ -212,7 +212,14 @@ DWORD GameUI::Serialize(CXxxMemStream& stream) {
     g_UiCommander.RestoreState(entry.commander);
     UpdateSelectionCommands();
     CGuiObject* bar = m_Hud.pBottomBar;
-    if (bar != nullptr && bar->GetParent() != nullptr) bar->GetParent()->BringChildToTop(bar);
+    CGuiObject* parent = bar != nullptr ? bar->GetParent() : nullptr;
+    if (parent != nullptr) {
+      parent->BringChildToTop(bar);
+      // The windows the HUD stands over the bar (the portrait among them)
+      // stay over it, in the order they were built.
+      for (CGuiObject* over : {m_Hud.pMinimap2, m_Hud.pUnitPortrait, m_Hud.pSuperWeapon})
+        if (over != nullptr && over->GetParent() == parent) parent->BringChildToTop(over);
+    }
   }
   return 0;
 }

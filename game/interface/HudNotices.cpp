@@ -40,6 +40,8 @@
 #include "ui/UiTextTable.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
+#include "world/attributes/garrison/OnGarrison.h"
+#include "world/attributes/harvest/Harvest.h"
 #include "world/attributes/harvest/OnGather.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
@@ -66,7 +68,7 @@ enum : BYTE {
   kHudMsgPurge = 7,
   kHudMsgReplaced = 8,
   kHudMsgAttacked = 9,
-  kHudMsgGathered = 11,
+  kHudMsgEntered = 11,
   kHudMsgTakenBack = 13,
   kHudMsgCompleted = 15,
   kHudMsgProduced = 20,
@@ -438,12 +440,18 @@ void GameUI::HandleServerMessage(const SHudServerMessageView& view, bool* invali
       }
       return;
     }
-    case kHudMsgGathered:
-      if (owned(first) && g_UiCommander.IsSelected(view.first) &&
-          (g_UiCommander.GetActiveSuperGroup() == -1 || g_UiCommander.GetActiveList().empty())) {
+    case kHudMsgEntered: {
+      // A unit of the selection went inside: sent anew, the selection drops
+      // it, unless it went in to harvest (a worker in its mine stays
+      // selected) or went into one end of a tunnel.
+      if (!owned(first) || !g_UiCommander.IsSelected(view.first)) return;
+      if (second != nullptr && g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(second) != nullptr)
+        return;
+      if (g_pCAHarvest != nullptr && g_pCAHarvest->HasValidTarget(first)) return;
+      if (g_UiCommander.GetActiveSuperGroup() == -1 || g_UiCommander.GetActiveList().empty())
         g_UiCommander.SetSelection(g_UiCommander.GetSelection());
-      }
       return;
+    }
     case kHudMsgTakenBack:
       if (owned(first)) g_UiCommander.AddToSelection(first);
       return;

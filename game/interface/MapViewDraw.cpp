@@ -113,7 +113,10 @@ INT CMapView::Draw() {
   }
   if (m_iMode != MAPVIEW_PLAYING_MOVIE) {
     if (GuiGetObjectUnderMouse() != this && m_iMode != MAPVIEW_SELECTING) {
+      // The entity's tip goes with the mouse: back on the view, the next
+      // pick shows what lies under it then.
       ClearHover();
+      SetToolTip("");
     } else if (GetTickCount() - m_dwLastHoverPick >= static_cast<DWORD>(m_iHoverInterval) &&
                m_iMode != MAPVIEW_PAUSED && m_iMode != MAPVIEW_DISABLED) {
       UpdateSelection();

@@ -31,6 +31,9 @@ class CToolTipWindow : public CHudToolTipWindow {
   void SetText(const char* text);
   const std::string& GetText() const { return m_strText; }
   INT Draw() override;
+  // The window never takes the mouse: over it, the pointer is over what it
+  // covers, whose tip it goes on showing.
+  bool HitTest(const SPoint&) override { return false; }
 
   CCommandCard& GetCommandCard() { return m_Card; }
   CW3Font* GetFont() const { return m_pFont; }

@@ -15,10 +15,16 @@
 #include "engine/device/W3Device.h"
 #include "engine/device/W3OverlayPainter.h"
 #include "engine/W3TgaFiles.h"
+#include "engine/objects/W3Object.h"
 #include "core/errors/ResultCodes.h"
 #include "game/SimulationRunner.h"
+#include "game/interface/ClientMessagesWindow.h"
 #include "game/interface/GameUi.h"
+#include "game/interface/MapView.h"
+#include "game/interface/ToolTipWindow.h"
+#include "game/interface/UiCommander.h"
 #include "game/panels/InfoPanelIcon.h"
+#include "game/panels/UnitPortrait.h"
 #include "gamedata/entities/EntityType.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
@@ -368,6 +374,45 @@ void CScriptedSession::RecordHud() {
     card += std::string(" Spec") + std::to_string(i) + "=" + (type != nullptr ? HudText(type->szName.GetText()) : "-");
   }
   Line("hud card%s", card.c_str());
+  // The selection the player made: its units' entity slots.
+  const SEntityIdGroup& selection = g_UiCommander.GetSelection();
+  std::string slots;
+  for (LONG i = 0; i < selection.iCount && i < kEntityIdGroupSize; ++i)
+    slots += (i == 0 ? " " : ",") + std::to_string(selection.aIds[i].wId);
+  Line("hud select %ld%s", static_cast<long>(selection.iCount), slots.c_str());
+  // What the player reads beside the bars: the building the map view
+  // places (and whether its site may be built on), the tool tip shown, the
+  // messages' status line and the portrait's model, and whether the
+  // portrait stands in front of the bottom bar.
+  const CMapView* view = g_pMapView;
+  const SEntityType* placing = view != nullptr ? view->m_pPlacementType : nullptr;
+  if (placing != nullptr) {
+    Line("hud place %s %s", HudText(placing->szName.GetText()).c_str(), view->m_bPlacementValid ? "valid" : "blocked");
+  } else {
+    Line("hud place -");
+  }
+  const auto* tip = dynamic_cast<const CToolTipWindow*>(hud.pToolTipWindow);
+  Line("hud tip %s", HudText(tip != nullptr && HudShown(tip) ? tip->GetText().c_str() : nullptr).c_str());
+  const CClientMessagesWindow* messages = g_pGameUi->GetClientMessages();
+  Line("hud status %s", HudText(messages != nullptr ? messages->GetStatusText().c_str() : nullptr).c_str());
+  const auto* portrait = dynamic_cast<const CUnitPortrait*>(hud.pUnitPortrait);
+  const CW3Object* head = portrait != nullptr ? portrait->GetWorldObject() : nullptr;
+  std::string place = "hidden";
+  if (portrait != nullptr && HudShown(portrait)) {
+    place = "shown";
+    const CGuiObject* parent = portrait->GetParent();
+    if (parent != nullptr && hud.pBottomBar != nullptr && hud.pBottomBar->GetParent() == parent) {
+      for (INT i = 0; i < parent->GetChildCount(); ++i) {
+        const CGuiObject* child = parent->GetChildAt(i);
+        if (child == portrait || child == hud.pBottomBar) {
+          place = child == portrait ? "front" : "behind";
+          break;
+        }
+      }
+    }
+  }
+  Line("hud portrait %s %s", place.c_str(),
+       HudText(head != nullptr ? const_cast<CW3Object*>(head)->GetName() : nullptr).c_str());
 }
 
 void CScriptedSession::Observe(DWORD pass) {

@@ -73,8 +73,10 @@ inline constexpr DWORD kSessionMaxPass = 10000000u;
 //   click <left|right> <x> <y>   move, press and release
 //   text <characters>   typed text (the rest of the line)
 //   shot <file>         the frame that ends the pass as a TGA picture
-//   hud                 the texts of the HUD's top bar, info panel and
-//                       command card into the record
+//   hud                 what the HUD shows into the record: the texts of
+//                       its top bar, info panel and command card, the
+//                       selection, the building placed, the tool tip,
+//                       the status line and the portrait
 //   end                 the session must be over before this pass
 // False with the first fault ("line N: ...") in error.
 bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& events, std::string& error);

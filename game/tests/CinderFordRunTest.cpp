@@ -50,9 +50,9 @@ namespace cinder_ford_test {
 namespace fs = std::filesystem;
 
 constexpr const char* kFordScenario = "CinderFord.scn";
-constexpr const char* kFordDescription = VORNA_SOURCE_DIR "/data/scenarios/CinderFord.txt";
-constexpr const char* kFordScript = VORNA_SOURCE_DIR "/data/scenarios/CinderFord.script";
-constexpr const char* kFordPinned = VORNA_SOURCE_DIR "/game/tests/data/CinderFord.expected";
+std::string FordDescriptionPath() { return VornaSourcePath("/data/scenarios/CinderFord.txt"); }
+std::string FordScriptPath() { return VornaSourcePath("/data/scenarios/CinderFord.script"); }
+std::string FordPinnedPath() { return VornaSourcePath("/game/tests/data/CinderFord.expected"); }
 constexpr const char* kFordRepin = "VORNA_REPIN_CINDERFORD";
 // The frames asked for; the run ends before, when the result of the
 // slot it plays comes (the game ends for that player: its result has no
@@ -107,7 +107,7 @@ SSimulationOptions FordOptions(const fs::path& folder) {
   options.iLastFrame = kFordFrames;
   options.strSaveFolder = folder.string();
   options.strDumpFolder = folder.string();
-  options.strScriptPath = kFordScript;
+  options.strScriptPath = FordScriptPath();
   // Played as slot 0: the countdown is that player's.
   options.iLocalSlot = 0;
   options.bLocalSlotGiven = true;
@@ -194,7 +194,7 @@ const SFordShared& FordShared() {
     // The second process compares its own lines with the pinned ones as it
     // goes (unless the pin is being remade).
     SSimulationOptions second = FordOptions(folder);
-    if (!Repinning()) second.strExpectPath = kFordPinned;
+    if (!Repinning()) second.strExpectPath = FordPinnedPath();
     made->second = FordRun(folder, second, "second");
     for (const auto& [frame, name] : {std::pair<LONG, const char*>{kCountdownSave, "countdown"},
                                       std::pair<LONG, const char*>{kSpellSave, "spell"}}) {
@@ -234,14 +234,14 @@ TEST(CinderFordRun, TwoProcessesPrintThePinnedOutput) {
   // on an enemy come while their player sees it.
   EXPECT_EQ(runs.whole.errors.find("script line"), std::string::npos) << runs.whole.errors;
   if (Repinning()) {
-    std::ofstream file(kFordPinned, std::ios::binary | std::ios::trunc);
+    std::ofstream file(FordPinnedPath(), std::ios::binary | std::ios::trunc);
     file << runs.whole.out;
-    ASSERT_TRUE(file.good()) << kFordPinned;
-    std::printf("The sample scenario's pinned output was rewritten: %s\n", kFordPinned);
+    ASSERT_TRUE(file.good()) << FordPinnedPath();
+    std::printf("The sample scenario's pinned output was rewritten: %s\n", FordPinnedPath().c_str());
     return;
   }
-  const std::string pinned = SimTestReadText(kFordPinned);
-  ASSERT_FALSE(pinned.empty()) << kFordPinned;
+  const std::string pinned = SimTestReadText(FordPinnedPath());
+  ASSERT_FALSE(pinned.empty()) << FordPinnedPath();
   EXPECT_EQ(runs.whole.out, pinned) << "the output differs from the pinned one; when the change is meant, "
                                     << kFordRepin << "=1 rewrites it";
 }
@@ -652,7 +652,7 @@ TEST(CinderFordSave, DamagedSavesLoadWithACodeOrAreRefused) {
 // and no "TRIGGER_END" (the trigger runs to the end of the text). It
 // restarts, so that its console line comes again and again.
 std::string FordHostileDescription() {
-  std::string text = SimTestReadText(kFordDescription);
+  std::string text = SimTestReadText(FordDescriptionPath());
   const std::size_t data = text.find("<TEXTDATA>");
   if (data == std::string::npos) return std::string();
   text.insert(data,

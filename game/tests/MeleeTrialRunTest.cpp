@@ -25,8 +25,8 @@
 namespace melee_trial_test {
 
 constexpr const char* kMeleeScenario = "MeleeTrial.scn";
-constexpr const char* kMeleeScript = VORNA_SOURCE_DIR "/data/scenarios/MeleeTrial.script";
-constexpr const char* kMeleePinned = VORNA_SOURCE_DIR "/game/tests/data/MeleeTrial.expected";
+std::string MeleeScriptPath() { return VornaSourcePath("/data/scenarios/MeleeTrial.script"); }
+std::string MeleePinnedPath() { return VornaSourcePath("/game/tests/data/MeleeTrial.expected"); }
 constexpr LONG kMeleeFrames = 3900;
 constexpr const char* kMeleeRepin = "VORNA_REPIN_MELEETRIAL";
 // The reveal names the computer player as the game's player list names it:
@@ -39,7 +39,7 @@ class MeleeTrialRun : public SimTestRunFixture {
 
   SSimulationOptions Options() const {
     SSimulationOptions options = FolderOptions(kMeleeScenario, kMeleeFrames);
-    options.strScriptPath = kMeleeScript;
+    options.strScriptPath = MeleeScriptPath();
     return options;
   }
   // The lines of an output that are not gathering lines (the state,
@@ -96,7 +96,7 @@ TEST_F(MeleeTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(triggers[2].find(": running 2 "), std::string::npos) << triggers[2];
   EXPECT_NE(triggers[127].find(": running 2 "), std::string::npos) << triggers[127];
   EXPECT_NE(triggers.back().find(": running 1 "), std::string::npos) << triggers.back();
-  SimTestCheckPinned(first.out, kMeleePinned, kMeleeRepin, "melee trial");
+  SimTestCheckPinned(first.out, MeleePinnedPath(), kMeleeRepin, "melee trial");
 }
 
 // Saved at frame 1,800, about a minute into player 1's countdown, and

@@ -15,6 +15,7 @@
 
 #include "VornaTestPaths.h"
 #include "core/errors/XxxException.h"
+#include "game/tests/RulesInventory.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/actions/ActionFactory.h"
@@ -29,33 +30,6 @@ std::string RegistryReadText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The trigger text of a description: the lines between "triggers" and
-// "endtriggers", up to the text data.
-std::vector<std::string> RegistryTriggerLines(const std::string& description) {
-  std::vector<std::string> lines;
-  std::istringstream in(description);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == "triggers") {
-      inside = true;
-      continue;
-    }
-    if (line == "endtriggers" || line == "<TEXTDATA>") inside = false;
-    if (inside) lines.push_back(line);
-  }
-  return lines;
-}
-
-// The structure lines of a trigger text, which name no element.
-bool RegistryIsStructure(const std::string& line) {
-  for (const char* head : {"TRIGGER_START", "TRIGGER_END", "DISABLEDTRIGGER_START", "DISABLEDTRIGGER_END",
-                           "CONDITION_START", "CONDITION_END", "ACTION_START", "ACTION_END", "FOLDER_START",
-                           "FOLDER_END", "EDITOR"})
-    if (line.rfind(head, 0) == 0) return true;
-  return false;
 }
 
 TEST(SampleRegistries, EveryTriggerElementIdMakesItsClass) {
@@ -85,11 +59,11 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
   const std::regex value(R"(\(([A-Za-z][A-Za-z0-9_]*)([^()]*)\))");
   int keywords = 0;
   for (const char* name : {"TriggerTrial", "CinderFord"}) {
-    const std::string path = std::string(VORNA_SOURCE_DIR "/data/scenarios/") + name + ".txt";
-    const std::vector<std::string> lines = RegistryTriggerLines(RegistryReadText(path));
+    const std::string path = VornaSourcePath("/data/scenarios/") + name + ".txt";
+    const std::vector<std::string> lines = rules_inventory::ScenarioTriggerLines(RegistryReadText(path));
     ASSERT_GT(lines.size(), 20u) << path;
     for (const std::string& line : lines) {
-      if (line.empty() || RegistryIsStructure(line)) continue;
+      if (line.empty() || rules_inventory::IsTriggerStructureLine(line)) continue;
       std::vector<std::pair<std::string, std::string>> found;
       if (line.find('(') == std::string::npos) {
         const std::size_t blank = line.find(' ');
@@ -121,7 +95,7 @@ TEST(SampleRegistries, EveryKeywordOfTheSampleTriggerTextsMakesAnElement) {
 // elements, a single identifier's tree is one of its row's classes, and
 // every identifier named is a row that builds elements.
 TEST(SampleRegistries, EveryActionTreeOfTheSampleDataBuildsItsElements) {
-  const std::string xml = RegistryReadText(VORNA_SOURCE_DIR "/data/GameOrc/Game.xml");
+  const std::string xml = RegistryReadText(VornaSourcePath("/data/GameOrc/Game.xml"));
   ASSERT_FALSE(xml.empty());
   const std::regex tree(R"re(value="(#[^"]*)")re");
   const std::regex id(R"(#(\d+))");

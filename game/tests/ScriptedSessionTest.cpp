@@ -206,12 +206,16 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
 
 // The real program with the session's script, on the display (Xvfb with
 // Mesa in CI): a picture of the main menu, from the main menu into the
-// skirmish, a box, harvest, a barracks, two peasants queued, the swordsmen
-// as group 1 and their attack-move, four pictures of the game, the in-game
+// skirmish, a peasant whose barracks button shows its tool tip (gone once
+// the pointer leaves), B, B and the barracks' ghost placed, a box over
+// three peasants and their harvest (the mine's tool tip, gone likewise;
+// they stay selected once they work inside the mine), B, B for a second
+// barracks refused for its gold, two peasants queued, the swordsmen as
+// group 1 and their attack-move, four pictures of the game, the in-game
 // menu's save and its "OK", 300 frames more of the game (in them a right
 // click on player 1's scout, once the swordsmen see it: their attack), the
-// menu's "Load"
-// of the saved game, the loaded game
+// menu's "Load" of the saved game (its portrait in front of the bar, a
+// fifth picture), the loaded game
 // left through "Quit", the main menu's "Load" of the first game's replay,
 // from the replay's menu the "Load" of a damaged saved game, its box on the
 // main menu and "Quit"; meanwhile a second copy that ends at once. Its
@@ -331,10 +335,10 @@ struct SKeptPart {
   bool blocks;
 };
 
-// The four pictures of the game the session takes (the script's "shot"
+// The five pictures of the games the session takes (the script's "shot"
 // lines) and the parts of each that are compared: the interface's (the top
-// bar at (0, 0), 1280 x 34, the bottom bar at (0, 804), 1280 x 220, a
-// tooltip) as drawn, the view's in blocks.
+// bar at (0, 0), 1280 x 34, the bottom bar at (0, 804), 1280 x 220) as
+// drawn, the view's in blocks.
 struct SSessionPicture {
   const char* name;
   std::vector<SKeptPart> parts;
@@ -343,14 +347,18 @@ struct SSessionPicture {
 const SSessionPicture kSessionPictures[] = {
     // The HUD after the start, and the peasants beside the hall.
     {"Start", {{0, 0, 1280, 34, false}, {0, 804, 1280, 220, false}, {600, 220, 360, 460, true}}},
-    // The box being dragged from (600, 160) to (960, 760) over the peasants.
-    {"Box", {{592, 152, 376, 616, true}}},
-    // The barracks ghost over its cells, the button's tooltip and the
-    // peasant's card with its buttons.
-    {"Ghost", {{448, 476, 400, 328, true}, {1120, 744, 150, 60, false}, {0, 804, 1280, 220, false}}},
+    // The box being dragged from (760, 250) to (890, 560) over three
+    // peasants.
+    {"Box", {{752, 242, 146, 326, true}}},
+    // The barracks ghost over its cells after B, B (in the player's colour)
+    // and the peasant's card with its buttons.
+    {"Ghost", {{448, 476, 400, 328, true}, {0, 804, 1280, 220, false}}},
     // The swordsmen of group 1 in the middle of the view, the resources
     // after the queued peasants and the card of the selection.
     {"Attack", {{0, 0, 1280, 34, false}, {360, 260, 560, 400, true}, {0, 804, 1280, 220, false}}},
+    // The loaded game's bottom bar: the swordsmen's card and their
+    // portrait in front of the bar.
+    {"Loaded", {{0, 804, 1280, 220, false}}},
 };
 
 // The picture as its reference keeps it: the parts (in blocks where the
@@ -400,7 +408,7 @@ void ComparePictures(const std::string& work, bool remake) {
     SCOPED_TRACE(picture.name);
     const std::string name = picture.name;
     const std::string shot = work + "/" + name + ".tga";
-    const std::string reference = VORNA_SOURCE_DIR "/game/tests/data/Session1." + name + ".tga.gz";
+    const std::string reference = VornaSourcePath("/game/tests/data/Session1.") + name + ".tga.gz";
     SGoldenPicture shown;
     ASSERT_TRUE(GoldenReadTga(shot, &shown)) << shot;
     ASSERT_EQ(shown.width, 1280);
@@ -431,7 +439,7 @@ void ComparePictures(const std::string& work, bool remake) {
 TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
   const std::string work = m_folder + "/work";
-  const pid_t child = StartSession(work, VORNA_SOURCE_DIR "/game/tests/data/Session1.script");
+  const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Session1.script"));
   ASSERT_GT(child, 0);
   // A second copy started while the session holds the single-instance lock
   // ends at once with status 0 and says why on standard error; the session
@@ -485,6 +493,33 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Step: Shutdown"), std::string::npos);
+  // What the player read, in order: the barracks button's tool tip with
+  // its keys, then none once the pointer left; after B, B the barracks
+  // placed at a site it may stand on; the mine's tool tip with its gold,
+  // then none; the second barracks refused for its gold on the status
+  // line; the three harvesters still the selection once they work in the
+  // mine; the loaded game's swordsmen with their portrait in front of the
+  // bottom bar.
+  {
+    const char* const read[] = {
+        "hud tip ?FFFEFEFE?FFFEFEFEBarracks?Hotkey:__B,B",
+        "hud tip -",
+        "hud place Barracks valid",
+        "hud tip ?FFFEFEFEGold_Mine",
+        "hud tip -",
+        "hud status Not_enough_gold",
+        "hud select 3 5,6,7",
+        "viewer 0 team 0 mode 1",
+        "hud select 4 9,10,11,12",
+        "hud portrait front heads\\Swordsman_Head.gobj",
+    };
+    std::size_t at = 0;
+    for (const char* line : read) {
+      at = record.find(std::string("\n") + line, at);
+      ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in its place in\n" << record;
+      ++at;
+    }
+  }
   // The right click on player 1's scout (slot 43) with the swordsmen
   // selected is an attack on it (kind 13, one target entity).
   static const std::regex attack("(^|\n)message [0-9]+ 0 kind 13 0d0100000001002b002b");
@@ -549,7 +584,7 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
       const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
-      std::string program = VORNA_BUILD_DIR "/Vorna", d = "-data", data = VORNA_BUILD_DIR "/data", l = "-load",
+      std::string program = VornaBuildPath("/Vorna"), d = "-data", data = VornaBuildPath("/data"), l = "-load",
                   replay = save + "Replay/LastReplay.rep";
       char* argv[] = {program.data(), d.data(), data.data(), l.data(), replay.data(), nullptr};
       execv(program.c_str(), argv);
@@ -582,7 +617,7 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
               std::string::npos)
         << lines;
   }
-  const std::string pinned = VORNA_SOURCE_DIR "/game/tests/data/Session1.expected";
+  const std::string pinned = VornaSourcePath("/game/tests/data/Session1.expected");
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
   const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
   ComparePictures(work, remaking);

@@ -60,7 +60,7 @@ TEST(SimulationAiScript, OrdersComeByFrameThenByLine) {
 bool ReadScenarioSource(const char* path, std::vector<BYTE>& bytes) {
   std::string name = path;
   name.erase(0, name.find('\\') + 1);
-  std::ifstream file(std::string(VORNA_SOURCE_DIR "/data/scenarios/") + name, std::ios::binary);
+  std::ifstream file(VornaSourcePath("/data/scenarios/") + name, std::ios::binary);
   if (!file) return false;
   bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   return true;

@@ -104,6 +104,12 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
       {"30 0 5 wall 4,4 Long_Wall 10 1,5", "wall: bad decimal number \"1,5\" (-100000 to 100000, at most 6 places)"},
       {"30 0 5 wall 4,4 Long_Wall 10 100001", "wall: bad decimal number \"100001\" (-100000 to 100000, at most 6 places)"},
       {"30 0 5 wall 4,4 Long_Wall 10 100000.5", "wall: bad decimal number \"100000.5\" (-100000 to 100000, at most 6 places)"},
+      {"30 report", "report takes the entities' slots"},
+      {"30 report 5 6", "report takes the entities' slots"},
+      {"30 report 0", "report: bad slots \"0\" (1 to 65,535, separated by commas)"},
+      {"30 report 5,,6", "report: bad slots \"5,,6\" (1 to 65,535, separated by commas)"},
+      {"30 report 65536", "report: bad slots \"65536\" (1 to 65,535, separated by commas)"},
+      {"30 report 1002*2", "report: bad slots \"1002*2\" (1 to 65,535, separated by commas)"},
       {"30 save", "a save takes one file name"},
       {"30 save a b", "a save takes one file name"},
       {"30 save ../up.sav", "a save file name is letters, digits, '.', '_' and '-' (not first a '.')"},
@@ -117,6 +123,18 @@ TEST(SimulationScript, EachMalformedLineIsNamedByItsNumberAndItsFault) {
     EXPECT_EQ(script.errors[0].strText, c.error) << c.line;
     EXPECT_EQ(script.orders.size(), 2u) << c.line;
   }
+}
+
+// A report line names the entity slots whose state its frame prints, at
+// the limits 1 and 65,535.
+TEST(SimulationScript, AReportLineListsItsSlots) {
+  const SSimScript script = ParseSimulationScript("45 report 5,6,65535\n46 report 1\n");
+  ASSERT_TRUE(script.errors.empty());
+  ASSERT_EQ(script.orders.size(), 2u);
+  EXPECT_TRUE(script.orders[0].bReport);
+  EXPECT_EQ(script.orders[0].iOrder, -1);
+  EXPECT_EQ(script.orders[0].slots, (std::vector<WORD>{5, 6, 65535}));
+  EXPECT_EQ(script.orders[1].slots, std::vector<WORD>{1});
 }
 
 TEST(SimulationScript, AnAnswerLinePressesAButtonOfTheMessageBox) {

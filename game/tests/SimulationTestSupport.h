@@ -140,13 +140,13 @@ inline bool SimTestReadSave(const std::filesystem::path& path, std::vector<BYTE>
 // A run's pinned text: rewritten when the environment variable `repin` is
 // set (not empty), compared with the file at `path` otherwise; `what` names
 // the run in the rewrite's message.
-inline void SimTestCheckPinned(const std::string& text, const char* path, const char* repin, const char* what) {
+inline void SimTestCheckPinned(const std::string& text, const std::string& path, const char* repin, const char* what) {
   const char* asked = std::getenv(repin);
   if (asked != nullptr && *asked != '\0') {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
     ASSERT_TRUE(file.good()) << path;
-    std::printf("The %s's pinned output was rewritten: %s\n", what, path);
+    std::printf("The %s's pinned output was rewritten: %s\n", what, path.c_str());
     return;
   }
   const std::string pinned = SimTestReadText(path);
@@ -173,7 +173,7 @@ inline int SimTestInChild(const std::function<int()>& body, bool bGameData = tru
   const pid_t child = fork();
   if (child == 0) {
     int answer = 99;
-    if (!bGameData || XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0) answer = body();
+    if (!bGameData || XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) answer = body();
     // No exit handlers and no leak check of the parent's copy.
     _exit(answer);
   }

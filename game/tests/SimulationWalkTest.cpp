@@ -86,7 +86,8 @@ class SimulationWalkTest : public ::testing::Test {
       std::FILE* out = std::fopen((m_Folder / (name + ".out")).c_str(), "wb");
       std::FILE* err = std::fopen((m_Folder / (name + ".err")).c_str(), "wb");
       int status = 3;
-      if (out != nullptr && err != nullptr && XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0)
+      if (out != nullptr && err != nullptr &&
+          XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0)
         status = RunSimulation(options, out, err);
       if (out != nullptr) std::fclose(out);
       if (err != nullptr) std::fclose(err);

@@ -47,8 +47,8 @@
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
 #include "gamedata/actions/ActionDefinition.h"
-#include "spells/ActionContext.h"
-#include "spells/StandardHpModify.h"
+#include "spells/context/ActionContext.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/Damage.h"
@@ -72,8 +72,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSkirmishScenario = "Skirmish.scn";
-constexpr const char* kSkirmishScript = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
-constexpr const char* kSkirmishPinned = VORNA_SOURCE_DIR "/game/tests/data/Skirmish.expected";
+std::string SkirmishScriptPath() { return VornaSourcePath("/data/scenarios/Skirmish.script"); }
+std::string SkirmishPinnedPath() { return VornaSourcePath("/game/tests/data/Skirmish.expected"); }
 constexpr LONG kSkirmishFrames = 3000;
 // The environment variable that rewrites the pinned output.
 constexpr const char* kSkirmishRepin = "VORNA_REPIN_SKIRMISH";
@@ -183,7 +183,7 @@ const SSkirmishShared& SkirmishShared() {
       options.iLastFrame = kSkirmishFrames;
       options.strSaveFolder = made->folder.string();
       options.strDumpFolder = made->folder.string();
-      options.strScriptPath = kSkirmishScript;
+      options.strScriptPath = SkirmishScriptPath();
       options.bPrintStatistics = true;
       std::FILE* o = std::fopen(out.c_str(), "wb");
       std::FILE* e = std::fopen(err.c_str(), "wb");
@@ -247,7 +247,7 @@ class SkirmishTest : public SimTestRunFixture {
 
   SSimulationOptions Options(LONG frames = kSkirmishFrames) const {
     SSimulationOptions options = FolderOptions(kSkirmishScenario, frames);
-    options.strScriptPath = kSkirmishScript;
+    options.strScriptPath = SkirmishScriptPath();
     return options;
   }
 
@@ -366,14 +366,14 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // The pinned output: rewritten when asked, compared otherwise.
   const char* repin = std::getenv(kSkirmishRepin);
   if (repin != nullptr && *repin != '\0') {
-    std::ofstream file(kSkirmishPinned, std::ios::binary | std::ios::trunc);
+    std::ofstream file(SkirmishPinnedPath(), std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines) file << line << '\n';
-    ASSERT_TRUE(file.good()) << kSkirmishPinned;
-    std::printf("The skirmish's pinned output was rewritten: %s\n", kSkirmishPinned);
+    ASSERT_TRUE(file.good()) << SkirmishPinnedPath();
+    std::printf("The skirmish's pinned output was rewritten: %s\n", SkirmishPinnedPath().c_str());
     return;
   }
-  const std::string pinned = SimTestReadText(kSkirmishPinned);
-  ASSERT_FALSE(pinned.empty()) << kSkirmishPinned;
+  const std::string pinned = SimTestReadText(SkirmishPinnedPath());
+  ASSERT_FALSE(pinned.empty()) << SkirmishPinnedPath();
   const std::vector<std::string> expected = SkirmishLines(pinned);
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
@@ -381,7 +381,7 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
                                      << kSkirmishRepin << "=1 rewrites it";
   // The runner's own comparison with the pinned lines agrees to the end.
   SSimulationOptions checked = Options();
-  checked.strExpectPath = kSkirmishPinned;
+  checked.strExpectPath = SkirmishPinnedPath();
   const SRun compared = Run(checked, "compared");
   EXPECT_EQ(compared.status, kSimExitOk) << compared.errors;
 }
@@ -945,7 +945,7 @@ std::vector<std::string> SkirmishLoadAll(const fs::path& folder, const SSimSave&
       }
       SSimulationOptions options;
       options.strLoadPath = path.string();
-      options.strScriptPath = kSkirmishScript;
+      options.strScriptPath = SkirmishScriptPath();
       options.iLastFrame = 33;
       options.strSaveFolder = folder.string();
       options.strDumpFolder = folder.string();

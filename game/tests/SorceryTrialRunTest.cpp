@@ -26,8 +26,8 @@
 namespace sorcery_trial_test {
 
 constexpr const char* kSorceryScenario = "SorceryTrial.scn";
-constexpr const char* kSorceryScript = VORNA_SOURCE_DIR "/data/scenarios/SorceryTrial.script";
-constexpr const char* kSorceryPinned = VORNA_SOURCE_DIR "/game/tests/data/SorceryTrial.expected";
+std::string SorceryScriptPath() { return VornaSourcePath("/data/scenarios/SorceryTrial.script"); }
+std::string SorceryPinnedPath() { return VornaSourcePath("/game/tests/data/SorceryTrial.expected"); }
 constexpr LONG kSorceryFrames = 900;
 constexpr const char* kSorceryRepin = "VORNA_REPIN_SORCERYTRIAL";
 // The enchanter, the swordsman it leaves, the one whose enchantment runs
@@ -47,7 +47,7 @@ class SorceryTrialRun : public SimTestRunFixture {
 
   SSimulationOptions Options(const std::string& entities) const {
     SSimulationOptions options = FolderOptions(kSorceryScenario, kSorceryFrames);
-    options.strScriptPath = kSorceryScript;
+    options.strScriptPath = SorceryScriptPath();
     options.strEntitiesPath = (m_Folder / entities).string();
     return options;
   }
@@ -111,7 +111,7 @@ TEST_F(SorceryTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.errors.find("script line"), std::string::npos) << first.errors;
   ASSERT_EQ(first.states.size(), static_cast<std::size_t>(kSorceryFrames / 30));
   ExpectTheEnd(first.states, entities, 30);
-  SimTestCheckPinned(first.out + "entities\n" + entities, kSorceryPinned, kSorceryRepin, "sorcery trial");
+  SimTestCheckPinned(first.out + "entities\n" + entities, SorceryPinnedPath(), kSorceryRepin, "sorcery trial");
 }
 
 // Saved while the enchantment of @7 holds (its enchanter strikes it) and

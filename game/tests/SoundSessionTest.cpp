@@ -61,7 +61,7 @@ class SoundSessionRun : public StartupTest {
     std::filesystem::create_directories(save);
     StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
     const pid_t child = StartVornaInFolder(work, VORNA_BUILD_DIR,
-                                           {{"VORNA_TEST_SESSION", VORNA_SOURCE_DIR "/game/tests/data/Session2.script"},
+                                           {{"VORNA_TEST_SESSION", VornaSourcePath("/game/tests/data/Session2.script")},
                                             {"VORNA_TEST_SESSION_OUT", "Session.txt"},
                                             {"VORNA_TEST_SESSION_SOUNDS", "Sounds.txt"},
                                             {"SDL_AUDIODRIVER", driver},
@@ -152,8 +152,8 @@ int Peak(const std::string& mix, unsigned long long first, unsigned long long la
 
 TEST_F(SoundSessionRun, TheSkirmishIsHeardAfterEachEventAndPlaysAsOnTheNullDevice) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
-  const std::string pinnedRecord = VORNA_SOURCE_DIR "/game/tests/data/Session2.expected";
-  const std::string pinnedSounds = VORNA_SOURCE_DIR "/game/tests/data/Session2.sounds";
+  const std::string pinnedRecord = VornaSourcePath("/game/tests/data/Session2.expected");
+  const std::string pinnedSounds = VornaSourcePath("/game/tests/data/Session2.sounds");
   const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
   if (remake != nullptr && std::strcmp(remake, "1") == 0) {
     const std::string silent = m_folder + "/null";

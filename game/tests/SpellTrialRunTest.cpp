@@ -57,8 +57,8 @@ namespace spell_trial_test {
 namespace fs = std::filesystem;
 
 constexpr const char* kTrialScenario = "SpellTrial.scn";
-constexpr const char* kTrialScript = VORNA_SOURCE_DIR "/data/scenarios/SpellTrial.script";
-constexpr const char* kTrialPinned = VORNA_SOURCE_DIR "/game/tests/data/SpellTrial.expected";
+std::string TrialScriptPath() { return VornaSourcePath("/data/scenarios/SpellTrial.script"); }
+std::string TrialPinnedPath() { return VornaSourcePath("/game/tests/data/SpellTrial.expected"); }
 constexpr LONG kTrialFrames = 1200;
 constexpr const char* kTrialRepin = "VORNA_REPIN_SPELLTRIAL";
 // The slots of the mage and of the enemy's hall.
@@ -360,7 +360,7 @@ class SpellTrialTest : public SimTestRunFixture {
 
   SSimulationOptions Options(const std::string& entities, LONG frames = kTrialFrames) const {
     SSimulationOptions options = FolderOptions(kTrialScenario, frames);
-    options.strScriptPath = kTrialScript;
+    options.strScriptPath = TrialScriptPath();
     options.strEntitiesPath = (m_Folder / entities).string();
     return options;
   }
@@ -422,7 +422,7 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   for (unsigned long slot = kFirstAdeptSlot; slot <= kLastAdeptSlot; ++slot)
     EXPECT_LT(SimTestEntityFloat(SimTestEntityRow(entities, slot), kManaWord), 0.2f) << slot;
   const std::string pinnedText = first.out + "entities\n" + entities;
-  SimTestCheckPinned(pinnedText, kTrialPinned, kTrialRepin, "spell trial");
+  SimTestCheckPinned(pinnedText, TrialPinnedPath(), kTrialRepin, "spell trial");
 }
 
 // The mana after each cast, from runs that end every 30 frames up to frame

@@ -45,7 +45,7 @@ class StartupProgram : public StartupTest {
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("VORNA_TEST_CRASH");
       std::vector<char*> argv;
-      std::string program = VORNA_BUILD_DIR "/Vorna";
+      std::string program = VornaBuildPath("/Vorna");
       argv.push_back(program.data());
       std::vector<std::string> words = arguments;
       for (std::string& word : words) argv.push_back(word.data());
@@ -79,8 +79,8 @@ class StartupProgram : public StartupTest {
 };
 
 TEST_F(StartupProgram, AHeadlessStartRunsItsStepsInOrder) {
-  const SRun run = Run({"-data", VORNA_BUILD_DIR "/data", "-simulate", "Skirmish.scn", "-frames", "30", "-script",
-                        VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script"});
+  const SRun run = Run({"-data", VornaBuildPath("/data"), "-simulate", "Skirmish.scn", "-frames", "30", "-script",
+                        VornaSourcePath("/data/scenarios/Skirmish.script")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> expected = {
       "VornaMain", "Init MemoryControl", "CVirtualClassType::SControl::Sort",
@@ -116,7 +116,7 @@ TEST_F(StartupProgram, TheFirstStartMakesAProfileTheNextTakesIt) {
   std::string first;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
-    const SRun run = Run({"-data", VORNA_BUILD_DIR "/data"});
+    const SRun run = Run({"-data", VornaBuildPath("/data")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.log.find("the save folder had no profile") != std::string::npos, start == 0) << run.log;
     const std::string profile = StartupReadFile(save + "Profile1/Profile.bin");
@@ -130,7 +130,7 @@ TEST_F(StartupProgram, TheFirstStartMakesAProfileTheNextTakesIt) {
     EXPECT_NE(StartupReadFile(save + "Config.con").find("g_LastUserProfile \"Player\""), std::string::npos);
   }
   // Nothing of the player's lands beside the data.
-  EXPECT_FALSE(std::filesystem::exists(VORNA_BUILD_DIR "/data/Profile1"));
+  EXPECT_FALSE(std::filesystem::exists(VornaBuildPath("/data/Profile1")));
 }
 
 TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
@@ -159,7 +159,7 @@ TEST_F(StartupProgram, TheVersionSwitchWritesTheVersionBeforeTheLock) {
 TEST_F(StartupProgram, TheMoviePreviewWithoutACameraEndsAfterItsStep) {
   const std::string save = m_folder + "/save/";
   std::filesystem::create_directories(save);
-  const SRun run = Run({"-data", VORNA_BUILD_DIR "/data", "-ps" + save, "-ingame"});
+  const SRun run = Run({"-data", VornaBuildPath("/data"), "-ps" + save, "-ingame"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("\n\nINGAMEMOVIE-PREVIEW TOOL - ERROR!\n\nNo ingame movie camera found. Aborting...\n"),
             std::string::npos)
@@ -213,7 +213,7 @@ TEST_F(StartupProgram, OneCopyAtATime) {
 
   // A second start says so and ends, whatever else its line holds.
   for (const std::vector<std::string>& line :
-       {std::vector<std::string>{}, std::vector<std::string>{"-data", VORNA_BUILD_DIR "/data", "-lp", "Nobody"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"-data", VornaBuildPath("/data"), "-lp", "Nobody"}}) {
     SCOPED_TRACE(line.size());
     const SRun second = Run(line);
     EXPECT_EQ(second.status, 0);

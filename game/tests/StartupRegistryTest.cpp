@@ -74,14 +74,14 @@ TEST_F(StartupRegistry, AFailedWriteBackMarksTheProductVersion) {
 
 TEST_F(StartupRegistry, TheMachineDefaultsBesideTheProgramGiveVersionOne) {
   // The store file as the build puts it beside the program.
-  RegSetMachineDefaults(VORNA_SOURCE_DIR "/data/MachineDefaults.reg");
+  RegSetMachineDefaults(VornaSourcePath("/data/MachineDefaults.reg").c_str());
   ObtainProductVersion();
   EXPECT_EQ(VersionText(g_Startup.appInfo.version), "1.0b.2762");
   EXPECT_EQ(g_Startup.productVersion.m_byMajor, 1);
   // The write went to the user's store, the defaults file is unchanged.
   EXPECT_NE(StartupReadFile(StoreFolder() + "/HKEY_LOCAL_MACHINE.reg").find("=Product%20Version 312e3000"),
             std::string::npos);
-  EXPECT_EQ(StartupReadFile(VORNA_SOURCE_DIR "/data/MachineDefaults.reg"),
+  EXPECT_EQ(StartupReadFile(VornaSourcePath("/data/MachineDefaults.reg")),
             "VornaRegistry 1\nK Software\\Tessaly\\Morventa\nV 1 =Product%20Version 312e3000\n");
   // The user's value wins over the default.
   ASSERT_EQ(XxxRegSetString(kMachineKey, "Product Version", "2.1"), 0u);

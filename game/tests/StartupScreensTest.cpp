@@ -81,7 +81,7 @@ std::string StartupFileText(const std::string& path) {
 // BMP), the logo screen's picture below the built data folder (a GTEX),
 // the legal layout, and the legal screen's lines in the GUI's texts.
 TEST(StartupScreens, AFirstEnglishStartFindsEachPictureAndTextInTheSampleData) {
-  EXPECT_EQ(StartupFileText(VORNA_BUILD_DIR "/Splash.bmp").substr(0, 2), "BM");
+  EXPECT_EQ(StartupFileText(VornaBuildPath("/Splash.bmp")).substr(0, 2), "BM");
   CRecordedScreens screens;
   RunTitleSequence(screens, "en-US", 1033, true, false);
   int pictures = 0, layouts = 0;
@@ -93,11 +93,11 @@ TEST(StartupScreens, AFirstEnglishStartFindsEachPictureAndTextInTheSampleData) {
     SCOPED_TRACE(name);
     for (char& c : name) c = c == '\\' ? '/' : c;
     if (kind == "picture") {
-      EXPECT_EQ(StartupFileText(VORNA_BUILD_DIR "/data/" + name).substr(0, 6), "GTEX00");
+      EXPECT_EQ(StartupFileText(VornaBuildPath("/data/") + name).substr(0, 6), "GTEX00");
       ++pictures;
     } else {
       // The layouts lie in the folder of the 1280 resolution.
-      EXPECT_NE(StartupFileText(VORNA_BUILD_DIR "/data/Gui/1280/" + name.substr(4)).find("LegalText1_Lbl"),
+      EXPECT_NE(StartupFileText(VornaBuildPath("/data/Gui/1280/") + name.substr(4)).find("LegalText1_Lbl"),
                 std::string::npos);
       ++layouts;
     }
@@ -105,7 +105,7 @@ TEST(StartupScreens, AFirstEnglishStartFindsEachPictureAndTextInTheSampleData) {
   EXPECT_EQ(pictures, 1);
   EXPECT_EQ(layouts, 1);
   const std::string workbook =
-      StartupFileText(VORNA_SOURCE_DIR "/data/Archive/Localization/Gui/English (United States) {0409}.xml");
+      StartupFileText(VornaSourcePath("/data/Archive/Localization/Gui/English (United States) {0409}.xml"));
   CTextTable texts;
   texts.LoadExcelXml(workbook.data(), static_cast<int>(workbook.size()), true);
   for (const char* key :
@@ -194,7 +194,7 @@ TEST_F(StartupSplash, WithoutADisplayThePictureLoadsAndNothingIsShown) {
   const EXxxD3DBackend before = XxxGetD3DBackend();
   XxxSetD3DBackend(EXxxD3DBackend::Null);
   // The picture the build makes beside the program.
-  ShowSplashScreen(VORNA_BUILD_DIR "/");
+  ShowSplashScreen(VornaBuildPath("/").c_str());
   EXPECT_FALSE(IsSplashScreenShown());
   CloseSplashScreen();
   CloseSplashScreen();

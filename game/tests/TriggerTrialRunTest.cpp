@@ -53,8 +53,8 @@
 namespace trigger_trial_test {
 
 constexpr const char* kTrialScenario = "TriggerTrial.scn";
-constexpr const char* kTrialScript = VORNA_SOURCE_DIR "/data/scenarios/TriggerTrial.script";
-constexpr const char* kTrialPinned = VORNA_SOURCE_DIR "/game/tests/data/TriggerTrial.expected";
+std::string TrialScriptPath() { return VornaSourcePath("/data/scenarios/TriggerTrial.script"); }
+std::string TrialPinnedPath() { return VornaSourcePath("/game/tests/data/TriggerTrial.expected"); }
 constexpr LONG kTrialFrames = 1050;
 constexpr const char* kTrialRepin = "VORNA_REPIN_TRIGGERTRIAL";
 
@@ -64,7 +64,7 @@ class TriggerTrialTest : public SimTestRunFixture {
 
   SSimulationOptions Options(LONG frames = kTrialFrames) const {
     SSimulationOptions options = FolderOptions(kTrialScenario, frames);
-    options.strScriptPath = kTrialScript;
+    options.strScriptPath = TrialScriptPath();
     return options;
   }
   // The trigger lines of an output.
@@ -315,7 +315,7 @@ TEST_F(TriggerTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_NE(states[24].find("player 0 units 7 buildings 2 "), std::string::npos) << states[24];
   EXPECT_NE(states[24].find("player 1 units 8 buildings 1 "), std::string::npos) << states[24];
   EXPECT_NE(states[28].find("player 1 units 11 buildings 1 "), std::string::npos) << states[28];
-  SimTestCheckPinned(first.out, kTrialPinned, kTrialRepin, "trigger trial");
+  SimTestCheckPinned(first.out, TrialPinnedPath(), kTrialRepin, "trigger trial");
 }
 
 // Saved at frame 150, while "OPENING Delay: 5 sec" waits, the restarted

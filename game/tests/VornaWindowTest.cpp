@@ -27,7 +27,7 @@ TEST_F(VornaWindow, TheSplashShowsItsPictureInTheMiddleOfTheScreen) {
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
   const EXxxD3DBackend before = XxxGetD3DBackend();
   XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
-  ShowSplashScreen(VORNA_BUILD_DIR "/");
+  ShowSplashScreen(VornaBuildPath("/").c_str());
   ASSERT_TRUE(IsSplashScreenShown());
   // The picture the build makes beside the program (data/Splash.picture.txt):
   // a gold border of 6 pixels, the emblem's red shield about (112, 176) on

@@ -1,5 +1,6 @@
 // What the window tests do on a real display (Xvfb with Mesa in CI): read
-// the screen's pixels, find a top-level window, move and click the mouse
+// the screen's pixels, find a top-level window, count the pictures a
+// window shows (the X server's DAMAGE extension), move and click the mouse
 // through the X test extension and ask the windows to close. The X
 // libraries are looked up at run time, so that the tests build and skip
 // where there is no display or no X libraries.
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,6 +44,8 @@ class CXDisplayProbe {
     Get(m_pXtst, "XTestFakeMotionEvent", m_Motion);
     Get(m_pXtst, "XTestFakeButtonEvent", m_Button);
     Get(m_pX11, "XSetErrorHandler", m_SetErrorHandler);
+    Get(m_pX11, "XPending", m_Pending);
+    Get(m_pX11, "XNextEvent", m_NextEvent);
     // Every call is needed: without one the probe is not ready.
     const bool all = m_OpenDisplay != nullptr && m_CloseDisplay != nullptr && m_RootWindow != nullptr &&
                      m_GetImage != nullptr && m_GetPixel != nullptr && m_DestroyImage != nullptr &&
@@ -55,12 +59,25 @@ class CXDisplayProbe {
     // error, which by default ends the process. The probe's calls answer
     // their failure instead.
     if (m_pDisplay != nullptr) m_PreviousHandler = m_SetErrorHandler(&IgnoreXError);
+    // The pictures' count needs the DAMAGE extension; the rest does without.
+    m_pXdamage = m_pDisplay != nullptr ? dlopen("libXdamage.so.1", RTLD_NOW) : nullptr;
+    if (m_pXdamage != nullptr) {
+      Get(m_pXdamage, "XDamageQueryExtension", m_DamageQuery);
+      Get(m_pXdamage, "XDamageCreate", m_DamageCreate);
+      Get(m_pXdamage, "XDamageSubtract", m_DamageSubtract);
+      Get(m_pXdamage, "XDamageDestroy", m_DamageDestroy);
+      int errorBase = 0;
+      m_bDamage = m_Pending != nullptr && m_NextEvent != nullptr && m_DamageQuery != nullptr &&
+                  m_DamageCreate != nullptr && m_DamageSubtract != nullptr && m_DamageDestroy != nullptr &&
+                  m_DamageQuery(m_pDisplay, &m_iDamageEvent, &errorBase) != 0;
+    }
   }
   ~CXDisplayProbe() {
     if (m_pDisplay != nullptr) {
       m_CloseDisplay(m_pDisplay);
       m_SetErrorHandler(m_PreviousHandler);
     }
+    if (m_pXdamage != nullptr) dlclose(m_pXdamage);
     if (m_pXtst != nullptr) dlclose(m_pXtst);
     if (m_pX11 != nullptr) dlclose(m_pX11);
   }
@@ -90,24 +107,41 @@ class CXDisplayProbe {
   }
   // The top-left corner of the first top-level window of that size; false
   // while there is none.
-  bool FindWindow(int width, int height, int& left, int& top) {
-    unsigned long root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (m_QueryTree(m_pDisplay, m_RootWindow(m_pDisplay), &root, &parent, &children, &count) == 0) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      // The attributes record starts with x, y, width and height; the
-      // rest is room enough for the whole record.
-      alignas(8) int attributes[64] = {};
-      if (m_GetAttributes(m_pDisplay, children[i], attributes) == 0) continue;
-      if (attributes[2] == width && attributes[3] == height) {
-        left = attributes[0];
-        top = attributes[1];
-        found = true;
+  bool FindWindow(int width, int height, int& left, int& top) { return FindWindowId(width, height, left, top) != 0; }
+  // Whether the display reports what a program draws (CountPictures).
+  bool CanCountPictures() const { return m_bDamage; }
+  // Waits until the first top-level window of that size has shown `wanted`
+  // new pictures, for at most the seconds; the pictures seen. Each time the
+  // X server reports that the window's contents were drawn counts one
+  // (pictures drawn between two looks count once), so the count is never
+  // more than the pictures the program presented. -1 without such a window
+  // or without the DAMAGE extension.
+  int CountPictures(int width, int height, int wanted, int seconds) {
+    int left = 0, top = 0;
+    const unsigned long window = m_bDamage ? FindWindowId(width, height, left, top) : 0;
+    if (window == 0) return -1;
+    const unsigned long damage = m_DamageCreate(m_pDisplay, window, 3);  // XDamageReportNonEmpty
+    if (damage == 0) return -1;
+    m_Flush(m_pDisplay);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int seen = 0;
+    while (seen < wanted && std::chrono::steady_clock::now() < end) {
+      while (seen < wanted && m_Pending(m_pDisplay) > 0) {
+        alignas(8) long event[24] = {};  // XEvent, which starts with its type
+        m_NextEvent(m_pDisplay, event);
+        int type = 0;
+        std::memcpy(&type, event, sizeof(type));
+        if (type != m_iDamageEvent) continue;  // XDamageNotify
+        ++seen;
+        // Emptied: the next drawing reports again.
+        m_DamageSubtract(m_pDisplay, damage, 0, 0);
+        m_Flush(m_pDisplay);
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (children != nullptr) m_Free(children);
-    return found;
+    m_DamageDestroy(m_pDisplay, damage);
+    m_Flush(m_pDisplay);
+    return seen;
   }
   // A left click at (x, y), with pauses for the program to see the pointer
   // arrive, the button go down and come up.
@@ -144,6 +178,27 @@ class CXDisplayProbe {
   }
 
  private:
+  // The first top-level window of that size (0 while there is none) and its
+  // top-left corner.
+  unsigned long FindWindowId(int width, int height, int& left, int& top) {
+    unsigned long root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (m_QueryTree(m_pDisplay, m_RootWindow(m_pDisplay), &root, &parent, &children, &count) == 0) return 0;
+    unsigned long found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      // The attributes record starts with x, y, width and height; the
+      // rest is room enough for the whole record.
+      alignas(8) int attributes[64] = {};
+      if (m_GetAttributes(m_pDisplay, children[i], attributes) == 0) continue;
+      if (attributes[2] == width && attributes[3] == height) {
+        left = attributes[0];
+        top = attributes[1];
+        found = children[i];
+      }
+    }
+    if (children != nullptr) m_Free(children);
+    return found;
+  }
   // The client message of the X protocol, padded to the size of an event.
   struct SClientMessage {
     int type;
@@ -165,6 +220,7 @@ class CXDisplayProbe {
 
   void* m_pX11 = nullptr;
   void* m_pXtst = nullptr;
+  void* m_pXdamage = nullptr;
   void* m_pDisplay = nullptr;
   XErrorHandler (*m_SetErrorHandler)(XErrorHandler) = nullptr;
   XErrorHandler m_PreviousHandler = nullptr;
@@ -184,6 +240,14 @@ class CXDisplayProbe {
   int (*m_DisplayHeight)(void*, int) = nullptr;
   int (*m_Motion)(void*, int, int, int, unsigned long) = nullptr;
   int (*m_Button)(void*, unsigned, int, unsigned long) = nullptr;
+  int (*m_Pending)(void*) = nullptr;
+  int (*m_NextEvent)(void*, void*) = nullptr;
+  int (*m_DamageQuery)(void*, int*, int*) = nullptr;
+  unsigned long (*m_DamageCreate)(void*, unsigned long, int) = nullptr;
+  void (*m_DamageSubtract)(void*, unsigned long, unsigned long, unsigned long) = nullptr;
+  void (*m_DamageDestroy)(void*, unsigned long) = nullptr;
+  bool m_bDamage = false;
+  int m_iDamageEvent = 0;
 };
 
 // The log of a program started by StartVornaInFolder in work.

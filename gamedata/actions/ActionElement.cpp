@@ -394,7 +394,7 @@ void _TgActionChain::SerializeChainContent(CXxxMemStream& stream) {
 }
 
 // _TgActionChain::Execute runs its children through the action context's
-// shell: it lives with the context (spells/ActionContext.cpp).
+// shell: it lives with the context (spells/context/ActionContext.cpp).
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "gameserver/commands/CommandServices.h"
 
 #include "gamedata/entities/WeaponShell.h"
-#include "spells/MultiCaster.h"
+#include "spells/area/MultiCaster.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/combat/Weapon.h"

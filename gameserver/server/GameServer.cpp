@@ -40,7 +40,7 @@
 #include "gameserver/server/SyncRand.h"
 #include "gameserver/server/WeatherControl.h"
 #include "platform/win32/Win32Time.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "triggers/ScenarioTriggers.h"
 #include "world/areas/AreaGameHooks.h"
 #include "world/attributes/control/AttributeContainer.h"

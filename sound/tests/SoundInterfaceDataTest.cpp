@@ -21,14 +21,14 @@
 namespace soundenginetest {
 namespace {
 
-constexpr const char* kDataFolder = VORNA_BUILD_DIR "/data/";
+std::string DataFolder() { return VornaBuildPath("/data/"); }
 constexpr DWORD kRate = 44100;
 
 class SoundDataTest : public SoundInterfaceTest {
  protected:
   void SetUp() override {
     SoundInterfaceTest::SetUp();
-    ASSERT_EQ(m_Data.Init(kDataFolder), 0u) << "the sample data is built by the target vorna_data";
+    ASSERT_EQ(m_Data.Init(DataFolder().c_str()), 0u) << "the sample data is built by the target vorna_data";
     Sound().SetDescTable(&m_GameTable);
   }
   void TearDown() override {
@@ -143,7 +143,7 @@ TEST_F(SoundDataTest, SoundplayWritesTheRenderIntoItsFile) {
   const std::filesystem::path wav =
       std::filesystem::temp_directory_path() / ("soundplay-" + std::to_string(::getpid()) + ".wav");
   SSoundPlayOptions options;
-  options.strDataFolder = kDataFolder;
+  options.strDataFolder = DataFolder();
   options.dwSoundId = se::SE_MENU_MUSIC_ID;
   options.dwMilliseconds = 1000;
   options.strWavPath = wav.string();

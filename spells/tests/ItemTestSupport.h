@@ -9,7 +9,7 @@
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/rules/EntityTriggers.h"
-#include "spells/SettleSpells.h"
+#include "spells/items/SettleSpells.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypes.h"

@@ -16,7 +16,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "gamedata/actions/ActionDefinition.h"
-#include "spells/SpellContext.h"
+#include "spells/context/SpellContext.h"
 #include "gameserver/grid/MapGrid.h"
 #include "world/map/Map.h"
 #include "world/areas/AreaEntity.h"

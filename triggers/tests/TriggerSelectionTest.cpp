@@ -10,7 +10,7 @@
 #include "core/objects/VirtualStruct.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/EconomyShells.h"
-#include "spells/ShapeShift.h"
+#include "spells/forms/ShapeShift.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/GarrisonTarget.h"

@@ -14,7 +14,7 @@
 #include "gamedata/entities/WeaponShell.h"
 #include "core/errors/ResultCodes.h"
 #include "gameserver/players/PlayerRecords.h"
-#include "spells/Researches.h"
+#include "spells/researches/Researches.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
 #include "triggers/TriggerSavedLists.h"

@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/errors/ResultCodes.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CommandServices.h"
 #include "gameserver/players/PlayerRecords.h"
-#include "spells/Digging.h"
+#include "spells/forms/Digging.h"
 #include "spells/tests/ItemTestSupport.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/TriggerPlayers.h"
@@ -21,6 +23,7 @@
 #include "triggers/tests/TriggerPresentationTestSupport.h"
 #include "triggers/tests/TriggerWorldSupport.h"
 #include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/death/DieController.h"
@@ -31,6 +34,7 @@
 #include "world/lights/StaticLightControl.h"
 #include "world/lights/tests/StaticLightTestModels.h"
 #include "world/map/Map.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -224,6 +228,42 @@ TEST_F(TriggerUnitActionsTest, ATrapGivesItsUnitATrapStartOverTheListedUnits) {
   EXPECT_TRUE(ids[0].SameEntity(m_pGateB->Id));
 }
 
+// Command services under which every weapon reaches every target.
+class CTrapWeaponServices : public ICommandServices {
+ public:
+  bool FindWeapon(SEntity*, DWORD, SCmdWeapon*) override { return true; }
+  bool CanInfluenceTarget(SEntity*, DWORD, const Complexid&) override { return true; }
+};
+
+// A poison trap springs when its unit attacks: each listed unit with a
+// weapon is ordered to fire at the ground where it stands, once; the trap
+// is spent.
+TEST_F(TriggerUnitActionsTest, APoisonTrapFiresItsUnitsWhenItsUnitAttacks) {
+  CTrapWeaponServices services;
+  ICommandServices* previous = SetCommandServices(&services);
+  Arm(TT_ARCHER, 1);
+  SEntity* left = Placed(TT_ARCHER, 2, 30, 30, 31);
+  SEntity* right = Placed(TT_ARCHER, 2, 34, 30, 32);
+  ASSERT_NE(CAAttack::GetPrimaryWeapon(left), nullptr);
+  Run<TrigActionAddTrapEntity>("TYPE: <31-VENT>");
+  Run<TrigActionAddTrapEntity>("TYPE: <32-VENT>");
+  Run<TrigActionCreatePoisonTrap>("TYPE: <7-GUARD>");
+  CAttackPart* guard = CAAttack::GetAttackPart(m_pGuard);
+  ASSERT_NE(guard, nullptr);
+  ASSERT_NE(guard->m_pTrapChain, nullptr);
+  Complexid aim;
+  aim.AssignEntity(m_pScout);
+  const DWORD before = Serial();
+  guard->Start(aim, CAAttack::GetPrimaryWeapon(m_pGuard), 0, 0, nullptr, nullptr);
+  EXPECT_EQ(Serial() - before, 2u);
+  EXPECT_EQ(guard->m_pTrapChain, nullptr);
+  guard->Stop();
+  guard->Start(aim, CAAttack::GetPrimaryWeapon(m_pGuard), 0, 0, nullptr, nullptr);
+  EXPECT_EQ(Serial() - before, 2u);
+  EXPECT_NE(right, nullptr);
+  SetCommandServices(previous);
+}
+
 // Command services under which every producer can produce every type.
 class CAnyProductServices : public ICommandServices {
  public:
@@ -392,6 +432,91 @@ TEST_F(TriggerUnitActionsTest, EffectGateAndSaveUnitChangeNothing) {
   EXPECT_EQ(m_pGuard->Owner, owner);
   EXPECT_EQ(m_pGuard->cColorIndex, colour);
   EXPECT_EQ(m_pGuard->wTypeIndex, TT_SOLDIER);
+}
+
+// Switched on, a unit takes the game time as its activation time (the start
+// of its special world animation), and a second switch keeps the first
+// time; off clears it, and any number but 0 switches on again. A number
+// that names no unit changes no unit.
+TEST_F(TriggerUnitActionsTest, ActivationSetsAUnitsActivationTimeOnceAndOffClearsIt) {
+  auto start = [](const SEntity* unit) { return GetOnWorld(unit)->m_dwSpecialAnimStart; };
+  ASSERT_NE(GetOnWorld(m_pGuard), nullptr);
+  ASSERT_EQ(start(m_pGuard), 0u);
+  w->Server()->m_iGameTime = 4200;
+  Run<TrigActionActivateUnit>("OBJ: <7-GUARD> 1");
+  EXPECT_EQ(start(m_pGuard), 4200u);
+  w->Server()->m_iGameTime = 5000;
+  Run<TrigActionActivateUnit>("OBJ: <7-GUARD> 1");
+  EXPECT_EQ(start(m_pGuard), 4200u);
+  Run<TrigActionActivateUnit>("OBJ: <9-NOBODY> 0");
+  Run<TrigActionActivateUnit>("OBJ: <9-NOBODY> 1");
+  EXPECT_EQ(start(m_pGuard), 4200u);
+  EXPECT_EQ(start(m_pScout), 0u);
+  Run<TrigActionActivateUnit>("OBJ: <8-SCOUT> 0");
+  EXPECT_EQ(start(m_pScout), 0u);
+  Run<TrigActionActivateUnit>("OBJ: <7-GUARD> 0");
+  EXPECT_EQ(start(m_pGuard), 0u);
+  Run<TrigActionActivateUnit>("OBJ: <7-GUARD> 3");
+  EXPECT_EQ(start(m_pGuard), 5000u);
+}
+
+// The attribute container's OnWorld block keeps the units' records: an
+// activation, a protection word and the last hit come back with a load. An
+// entry that names a slot without an entity is refused with 0x80048811.
+TEST_F(TriggerUnitActionsTest, AnActivationSurvivesASaveOfTheContainer) {
+  w->Server()->m_iGameTime = 4200;
+  Run<TrigActionActivateUnit>("OBJ: <7-GUARD> 1");
+  GetOnWorld(m_pScout)->m_dwProtection = 1;
+  GetOnWorld(m_pScout)->m_dwLastHitTime = 77;
+  const std::vector<BYTE> saved = CAttributeTestWorld::Save(w->Main());
+  Run<TrigActionActivateUnit>("OBJ: <7-GUARD> 0");
+  GetOnWorld(m_pScout)->m_dwProtection = 0;
+  GetOnWorld(m_pScout)->m_dwLastHitTime = 0;
+  ASSERT_EQ(CAttributeTestWorld::Load(w->Main(), saved, 3), 0u);
+  EXPECT_EQ(GetOnWorld(m_pGuard)->m_dwSpecialAnimStart, 4200u);
+  EXPECT_EQ(GetOnWorld(m_pScout)->m_dwProtection, 1u);
+  EXPECT_EQ(GetOnWorld(m_pScout)->m_dwLastHitTime, 77u);
+  EXPECT_EQ(CAttributeTestWorld::Save(w->Main()), saved);
+  // The guard's entry (its id, then its record with the start 4200 = 0x1068
+  // at bytes 10 to 13 of the record) made to name slot 0xF0F0.
+  std::vector<BYTE> bad = saved;
+  const BYTE start[] = {0x68, 0x10, 0, 0};
+  std::size_t at = 0;
+  for (; at + 22 <= bad.size(); ++at) {
+    EntityId id;
+    std::memcpy(&id.wId, bad.data() + at + 2, 2);
+    std::memcpy(&id.uqId, bad.data() + at + 4, 4);
+    if (id.SameEntity(m_pGuard->Id) && std::memcmp(bad.data() + at + 8 + 10, start, 4) == 0) break;
+  }
+  ASSERT_LT(at + 22, bad.size());
+  bad[at + 2] = 0xF0;
+  bad[at + 3] = 0xF0;
+  EXPECT_EQ(CAttributeTestWorld::Load(w->Main(), bad, 3), XXX_E_BADFORMAT);
+  EXPECT_EQ(GetOnWorld(m_pGuard)->m_dwSpecialAnimStart, 4200u);
+}
+
+// The activation's saved record (base record, two references, four numbers)
+// read back whole keeps the unit and the switch; cut short by a byte it
+// fails with 0x80048005 and an action chain that held it reads nothing.
+TEST_F(TriggerUnitActionsTest, AnActivationRecordCutShortIsRefused) {
+  auto line = ParsedUpper<TrigActionActivateUnit>("OBJ: <8-SCOUT> 1");
+  const std::vector<BYTE> record = WriteSection([&](CXxxMemStream& s) { line->SerializeFields(s); });
+  ASSERT_EQ(record.size() + 4, line->GetSize());
+  TrigActionActivateUnit back;
+  ASSERT_EQ(ReadSection(record, [&](CXxxMemStream& s) { back.SerializeFields(s); }), 0u);
+  EXPECT_EQ(back.m_Unit.iNumber, 8);
+  EXPECT_TRUE(back.m_Unit.id.SameEntity(m_pScout->Id));
+  EXPECT_EQ(back.m_aiValues[0], 1);
+  const std::vector<BYTE> cut(record.begin(), record.end() - 1);
+  TrigActionActivateUnit partial;
+  EXPECT_EQ(ReadSection(cut, [&](CXxxMemStream& s) { partial.SerializeFields(s); }), XXX_E_STREAMREAD);
+  CXxxLinkChain chain;
+  chain.AddTail(line.release());
+  std::vector<BYTE> section = WriteSection([&](CXxxMemStream& s) { SerializeTriggerActions(chain, s); });
+  chain.DeleteAll();
+  section.resize(section.size() - 5);
+  EXPECT_EQ(ReadSection(section, [&](CXxxMemStream& s) { SerializeTriggerActions(chain, s); }), XXX_E_STREAMREAD);
+  EXPECT_EQ(chain.GetCount(), 0);
 }
 
 TEST_F(TriggerUnitActionsTest, AGarrisonSwitchedOffHoldsNobody) {

@@ -12,7 +12,7 @@
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/TilesetTable.h"
 #include "gameserver/players/PlayerRecords.h"
-#include "spells/ManaActions.h"
+#include "spells/damage/ManaActions.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"

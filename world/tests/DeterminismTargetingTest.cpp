@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gameserver/server/SyncRand.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/control/AttributeContainer.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/movement/MoveController.h"

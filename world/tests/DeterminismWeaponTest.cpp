@@ -21,7 +21,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/SyncRand.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/SelfDestruct.h"
 #include "world/attributes/combat/Weapon.h"

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/garrison/OnGarrison.h"
 #include "world/attributes/movement/SquareBase.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntitySave.h"
 #include "world/map/Map.h"
 #include "world/math/WorldIds.h"
 #include "world/math/WorldStream.h"
@@ -103,6 +107,32 @@ void CAOnWorld::DeleteOnWorldData(SEntity* entity) {
 
 void CAOnWorld::SerializeEntityData(SEntity* entity, CWorldStream& stream) {
   if (COnWorldAttribute* data = GetOnWorld(entity)) data->Serialize(stream);
+}
+
+void CAOnWorld::SerializeBlock(CWorldStream& stream, bool allEntities) {
+  // The OnWorld data are no thinkers of the controller: its entries are the
+  // entities that have them, in slot order.
+  if (stream.IsWriting()) {
+    SEntitySlotIterator entities(nullptr);
+    while (SEntity* entity = entities.Next()) {
+      COnWorldAttribute* data = GetOnWorld(entity);
+      if (data == nullptr || (!allEntities && !IsSavedEntity(entity))) continue;
+      EntityId id = entity->Id;
+      SerializeEntityIdRaw(stream, id);
+      data->Serialize(stream);
+    }
+    stream.SerializePadding(8);
+    return;
+  }
+  for (;;) {
+    EntityId id;
+    id.Serialize(stream);
+    if (id.wId == 0) return;
+    SEntity* entity = id.GetRecord();
+    COnWorldAttribute* data = entity != nullptr ? GetOnWorld(entity) : nullptr;
+    if (data == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    data->Serialize(stream);
+  }
 }
 
 COnWorldAttribute* CAOnWorld::CreateOnWorldData(SEntity* entity, CWorldAttribute* world) {

@@ -71,7 +71,7 @@ class CVornaRun {
         unsetenv("VORNA_TEST_CRASH");
       }
       if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(103);
-      execl(VORNA_BUILD_DIR "/Vorna", "Vorna", static_cast<char*>(nullptr));
+      execl(VornaBuildPath("/Vorna").c_str(), "Vorna", static_cast<char*>(nullptr));
       _exit(102);
     }
   }

@@ -25,7 +25,7 @@ std::string Key(DWORD code) {
 
 // Every program code written in the project's own result-code header.
 std::set<DWORD> DefinedCodes() {
-  std::ifstream in(VORNA_SOURCE_DIR "/core/errors/ResultCodes.h");
+  std::ifstream in(VornaSourcePath("/core/errors/ResultCodes.h"));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::set<DWORD> codes;
   std::regex pattern("0x8004[0-9A-Fa-f]{4}");

@@ -8,8 +8,6 @@
 
 #include "VornaTestPaths.h"
 
-#define VORNA_TEST_FIXTURES VORNA_SOURCE_DIR "/core/tests/fixtures"
-
 namespace {
 
 std::vector<SXxxMapAddress> Resolve(const char* map, std::vector<std::pair<std::uint32_t, std::uint32_t>> where) {
@@ -21,7 +19,7 @@ std::vector<SXxxMapAddress> Resolve(const char* map, std::vector<std::pair<std::
   }
   SXxxMapAddressList list{static_cast<std::uint32_t>(items.size()), items.data()};
   XxxMapFile file;
-  file.Load((std::string(VORNA_TEST_FIXTURES "/") + map).c_str(), list);
+  file.Load((VornaSourcePath("/core/tests/fixtures/") + map).c_str(), list);
   return items;
 }
 

@@ -403,20 +403,20 @@ class CGhostDrawLog : public IW3DrawObserver {
 
 // Each record's model is drawn once, in order, by its placement matrix,
 // with light factor 1.0 and opacity 0.4, whatever the colour.
-TEST_F(WorldMarksTest, GhostsAreDrawnByTheirMatricesWithFullLightAtOpacityFourTenths) {
+// Each ghost by its matrix at opacity 0.4, the whole model in the placing
+// player's colour: lit in it, with a glow of it in the shade; the model's
+// own colours (the buildings that stand share it) come back after.
+TEST_F(WorldMarksTest, GhostsAreDrawnByTheirMatricesInThePlayersColourAtOpacityFourTenths) {
   Make();
   CW3Object* object = nullptr;
   ASSERT_EQ(m_pDevice->CreateObjectFromModel(&object, nullptr, "ghost", gobj_samples::SampleModel(), {}), XXX_OK);
   CGhostDrawLog log;
   object->SetObserver(&log);
-  struct SDraw {
-    D3DMATRIX world;
-    float light, opacity;
-  };
-  std::vector<SDraw> draws;
+  std::vector<D3DMATRIX> worlds;
+  std::vector<SW3ObjectColors> colours;
   log.atDraw = [&](const D3DMATRIX& world) {
-    const SW3ObjectColors& colours = object->GetObjectColours();
-    draws.push_back({world, colours.afDiffuse[0], colours.afDiffuse[3]});
+    worlds.push_back(world);
+    colours.push_back(object->GetObjectColours());
   };
   std::vector<SPlacementRecord> records(2);
   records[0].x = 8.0f;
@@ -426,18 +426,34 @@ TEST_F(WorldMarksTest, GhostsAreDrawnByTheirMatricesWithFullLightAtOpacityFourTe
   records[1].height = 1.0f;
   records[1].k = 3;
   for (SPlacementRecord& r : records) r.model = object;
-  for (const D3DCOLOR colour : {0xFF3050FFu, 0x00000000u}) {
-    draws.clear();
+  for (const D3DCOLOR colour : {0xFF3366FFu, 0x00000000u}) {
+    SCOPED_TRACE(colour);
+    worlds.clear();
+    colours.clear();
     EXPECT_EQ(DrawPlacementGhosts(records, colour, 1000), XXX_OK);
-    EXPECT_EQ(draws.size(), 2u);
-    for (std::size_t i = 0; i < draws.size() && i < records.size(); ++i) {
-      EXPECT_FLOAT_EQ(draws[i].light, 1.0f);
-      EXPECT_FLOAT_EQ(draws[i].opacity, 0.4f);
+    ASSERT_EQ(worlds.size(), 2u);
+    const float rgb[3] = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f};
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_FLOAT_EQ(colours[i].afDiffuse[c], rgb[c] * kGhostLit) << i << " " << c;
+        EXPECT_FLOAT_EQ(colours[i].afAmbient[c], rgb[c] * kGhostLit) << i << " " << c;
+        EXPECT_FLOAT_EQ(colours[i].afEmissive[c], rgb[c] * kGhostGlow) << i << " " << c;
+      }
+      EXPECT_FLOAT_EQ(colours[i].afDiffuse[3], kGhostOpacity);
       D3DMATRIX want;
       PlacementMatrix(records[i], &want);
-      EXPECT_EQ(std::memcmp(&draws[i].world, &want, sizeof(want)), 0) << i;
+      EXPECT_EQ(std::memcmp(&worlds[i], &want, sizeof(want)), 0) << i;
     }
+    EXPECT_EQ(object->GetColors(), nullptr);
   }
+  // Colours the model had of its own (a light set's) are its own again.
+  SW3ObjectColors lightSet{};
+  lightSet.afDiffuse[0] = 0.25f;
+  object->SetColors(&lightSet, 0.5f);
+  EXPECT_EQ(DrawPlacementGhosts(records, 0xFF3366FFu, 1000), XXX_OK);
+  EXPECT_EQ(object->GetColors(), &lightSet);
+  EXPECT_FLOAT_EQ(object->GetColorFactor(), 0.5f);
+  object->SetColors(nullptr, 1.0f);
   object->SetObserver(nullptr);
   m_pDevice->ReleaseObject(object);
 }

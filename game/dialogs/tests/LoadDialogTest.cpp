@@ -155,7 +155,7 @@ TEST_F(LoadDialogTest, DamagedSavedGamesAreNamedUnderTheListAndNeverListed) {
   SetGameFilePreviewReader(nullptr);
   // The data set's layout, which places the note and starts its label
   // afresh when the dialog is first shown.
-  std::ifstream layout(VORNA_SOURCE_DIR "/data/gui/GameUi/LoadDialog.xml", std::ios::binary);
+  std::ifstream layout(VornaSourcePath("/data/gui/GameUi/LoadDialog.xml"), std::ios::binary);
   const std::vector<BYTE> layoutBytes((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(layoutBytes.empty());
   m_Files.Put(LOADDIALOG_LAYOUT, layoutBytes);

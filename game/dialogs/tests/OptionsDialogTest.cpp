@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/world/W3Config.h"
 #include "game/dialogs/tests/OptionsDialogTestSupport.h"
+#include "game/interface/DynCamera.h"
+#include "sound/SoundInterface.h"
 #include "game/session/GameControl.h"
 
 namespace {
@@ -73,6 +78,56 @@ TEST_F(OptionsDialogTest, EachKindOfControlShowsItsVariable) {
     if (row.tip != nullptr) { EXPECT_EQ(Tip(row.name), row.tip); }
     // Showing the values applies nothing of these kinds.
     EXPECT_EQ(LineIndex("Set " + std::string(row.name)), -1);
+  }
+}
+
+// The sample layout against the program's own settings: on a console with
+// only what the program registers (the interface's, the renderers', the
+// camera's and the sound's variables), every control of the layout edits a
+// variable that exists, and shows the value in force, for each value its
+// setting takes (the shadow level's five among them).
+TEST_F(OptionsDialogTest, EveryControlShowsTheSettingInForce) {
+  ui::globals::DeleteOptionsDialog();
+  ui::ReleaseHotkeyEntityTypes();
+  MakeConsole();
+  ASSERT_FALSE(XxxFailed(g_W3Config.RegisterVariables()));
+  CDynCamera::InitConsoleCommands();
+  ASSERT_FALSE(XxxFailed(se::g_Interface.PreInit()));
+  COptionsDialog& dialog = Open();
+  int shown = 0;
+  for (int i = 0; i < OPTIONS_CONTROL_COUNT; ++i) {
+    CGuiObject* control = g_OptionsControls[i];
+    if (control == nullptr) continue;
+    const char* name = g_OptionsControlNames[i];
+    SCOPED_TRACE(name);
+    const int variable = g_pConsole->FindVariable(name);
+    ASSERT_GT(variable, 0) << "the layout has a control for a setting the program does not keep";
+    const std::string value = g_pConsole->GetVariableString(variable);
+    if (control->GetClassType() == GUI_CLASS_CHECKBOX) {
+      EXPECT_EQ(static_cast<CGuiCheckBox*>(control)->IsChecked(), std::atoi(value.c_str()) != 0) << value;
+    } else if (control->GetClassType() == GUI_CLASS_COMBOBOX && std::strcmp(name, "ui_Resolution") != 0) {
+      auto* combo = static_cast<CGuiComboBox*>(control);
+      ASSERT_NE(combo->GetSelectedItem(), nullptr);
+      EXPECT_EQ(combo->GetSelectedItem(), combo->GetRoot()->GetSubItem(std::atoi(value.c_str()))) << value;
+    }
+    ++shown;
+  }
+  EXPECT_GE(shown, 30);
+  // Each value a list's setting takes has its own item.
+  const struct {
+    const char* name;
+    int last;
+  } lists[] = {{"gfx_ShadowLevel", 4}, {"gfx_FogShaderDetail", 2}, {"gfx_TextureDetail", 2}, {"gfx_AnimationQuality", 2}};
+  for (const auto& list : lists) {
+    auto* combo = Control<CGuiComboBox>(list.name);
+    ASSERT_NE(combo, nullptr) << list.name;
+    for (int v = 0; v <= list.last; ++v) {
+      SCOPED_TRACE(testing::Message() << list.name << " " << v);
+      SetSilent(list.name, std::to_string(v).c_str());
+      dialog.LoadSettings();
+      ASSERT_NE(combo->GetRoot()->GetSubItem(v), nullptr);
+      EXPECT_EQ(combo->GetSelectedItem(), combo->GetRoot()->GetSubItem(v));
+    }
   }
 }
 
@@ -179,7 +234,8 @@ TEST_F(OptionsDialogTest, ResetRecordsEveryVisibleDefaultAndAppliesNothing) {
     EXPECT_EQ(Value(name), before[static_cast<std::size_t>(i)]) << "applied before Apply";
     if (std::string(name) == "ui_Resolution") continue;
     const std::string registered = g_pConsole->GetRegisteredDefault(name);
-    if (registered.empty()) {
+    // A setting without a control in the layout is left alone.
+    if (registered.empty() || Control<CGuiObject>(name) == nullptr) {
       EXPECT_FALSE(pending.Has(name));
       continue;
     }

@@ -165,16 +165,7 @@ class OptionsFixture : public gamedialog_test::GameDialogFixture {
  protected:
   void SetUp() override {
     GameDialogFixture::SetUp();
-    // A console of its own: the key groups, the catalogue's types and the
-    // interface's registrations over them.
-    ui::ReleaseConsoleVariables();
-    g_pConsole->Shutdown();
-    g_pConsole = nullptr;
-    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
-    ui::InitHotkeyHierarchy();
-    g_pConsole->CreateBindGroup("common", nullptr);
-    ui::AdoptHotkeyEntityTypes(MakeFixtureTypes());
-    ui::InitConsoleVariables();
+    MakeConsole();
     for (const char* name : g_OptionsControlNames) RegisterIfMissing(name, FixtureDefault(name));
     RegisterIfMissing("snd_Active", "1");
     RegisterIfMissing("snd_Failed", "0");
@@ -207,6 +198,18 @@ class OptionsFixture : public gamedialog_test::GameDialogFixture {
     GameDialogFixture::TearDown();
   }
 
+  // A console of its own: the key groups, the catalogue's types and the
+  // interface's registrations over them.
+  static void MakeConsole() {
+    ui::ReleaseConsoleVariables();
+    g_pConsole->Shutdown();
+    g_pConsole = nullptr;
+    ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+    ui::InitHotkeyHierarchy();
+    g_pConsole->CreateBindGroup("common", nullptr);
+    ui::AdoptHotkeyEntityTypes(MakeFixtureTypes());
+    ui::InitConsoleVariables();
+  }
   static void RegisterIfMissing(const char* name, const char* value) {
     if (g_pConsole->FindVariable(name) <= 0) g_pConsole->RegisterVariable(name, value, 0, nullptr, nullptr, nullptr);
   }

@@ -542,6 +542,42 @@ TEST_F(GameUiHudTest, TheToolTipEventIsBoundWhilePlaying) {
   EXPECT_EQ(GuiGetToolTipHooks().GetCount(), before);
 }
 
+// The window shows a tip while the frames give it one (each frame hands
+// it the tip of the control under the mouse); a pass after a frame that
+// gave none, the mouse has left that control, and the window goes.
+TEST_F(GameUiHudTest, AToolTipGoesWhenNoFrameGivesItAnyMore) {
+  GameUI& ui = MakeUi();
+  ui.OnGameStarted();
+  auto* window = dynamic_cast<CToolTipWindow*>(ui.Hud().pToolTipWindow);
+  ASSERT_NE(window, nullptr);
+  const auto frame = [&ui](const char* text) {
+    const CXxxString tip(text);
+    GuiGetToolTipHooks().Broadcast<CCollectFirstTrue<BYTE>>(&tip, ui.Hud().pMapView);
+  };
+  frame("Gold Mine 4910");
+  ui.ThinkToolTip();
+  EXPECT_TRUE(window->IsVisible());
+  EXPECT_EQ(window->GetText(), "Gold Mine 4910");
+  // The next frame's figures replace the text.
+  frame("Gold Mine 4900");
+  ui.ThinkToolTip();
+  EXPECT_EQ(window->GetText(), "Gold Mine 4900");
+  // No frame gave a tip since the last pass: gone.
+  ui.ThinkToolTip();
+  EXPECT_FALSE(window->IsVisible());
+  EXPECT_EQ(window->GetText(), "");
+  // An empty tip counts as none; a new one shows the window again.
+  frame("");
+  ui.ThinkToolTip();
+  EXPECT_FALSE(window->IsVisible());
+  frame("Minimap Mode");
+  EXPECT_TRUE(window->IsVisible());
+  // The window never stands between the mouse and what it covers.
+  const SRect r = window->GetObjectRect();
+  EXPECT_FALSE(window->HitTest(SPoint{r.Width() / 2, r.Height() / 2}));
+  ui.EndGameUi();
+}
+
 // ---- handlers -------------------------------------------------------------------
 
 TEST_F(GameUiHudTest, AlliedColorsRunsThroughItsThreeModesAndTips) {

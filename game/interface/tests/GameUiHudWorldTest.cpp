@@ -163,6 +163,20 @@ TEST_F(GameUiHudWorldTest, TheHoverCursorFollowsTheRelation) {
     EXPECT_EQ(ui.GetHoverCursor(), row.cursor) << int(row.owner);
     EXPECT_EQ(ui.GetLastCursor(), row.cursor);
   }
+  // The entity's tip is the map view's tool tip (the frames show it): the
+  // owner's name and the figures of the moment (the map's entity takes no
+  // damage; its mana changes).
+  entity->Owner = 3;
+  entity->fMaxMana = 80.0f;
+  entity->fMana = 50.0f;
+  ui.OnEntityHovered(entity);
+  const std::string first = ui.Hud().pMapView->GetToolTip().GetText();
+  EXPECT_NE(first.find("\nMana: 50 /80"), std::string::npos) << first;
+  entity->fMana = 20.0f;
+  ui.OnEntityHovered(entity);
+  EXPECT_NE(std::string(ui.Hud().pMapView->GetToolTip().GetText()).find("\nMana: 20 /80"), std::string::npos);
+  entity->fMaxMana = 0.0f;
+  entity->fMana = 0.0f;
   // The map view marking an impossible target keeps the cursor.
   m_MapView.mode = MAPVIEW_MODE_BADTARGET;
   entity->Owner = 1;

@@ -294,6 +294,32 @@ TEST_F(GameUiSaveTest, OnlyTheSavingPlayerGetsHisGroupsBack) {
   }
 }
 
+// The loaded selection's bottom bar comes to the front of the desktop, over
+// what the load put there, and the windows the HUD stands over the bar (the
+// portrait with the loaded unit's head, the second minimap and the
+// super-weapon window) stay over it.
+TEST_F(GameUiSaveTest, TheLoadedBottomBarStaysUnderThePortrait) {
+  GameUI& ui = MakeSavingUi();
+  const SGameUiHud& hud = ui.Hud();
+  CGuiObject* desktop = hud.pBottomBar != nullptr ? hud.pBottomBar->GetParent() : nullptr;
+  ASSERT_NE(desktop, nullptr);
+  desktop->BringChildToTop(hud.pMapView);
+  SEntryCase fixture;
+  fixture.player = CPlayer::GetLocalPlayerId();
+  ASSERT_EQ(Read(ui, EntryOf(fixture)), 0u);
+  const auto place = [desktop](const CGuiObject* child) {
+    for (INT i = 0; i < desktop->GetChildCount(); ++i)
+      if (desktop->GetChildAt(i) == child) return i;
+    return -1;
+  };
+  const INT bar = place(hud.pBottomBar);
+  EXPECT_LT(bar, place(hud.pMapView));
+  for (const CGuiObject* over : {hud.pUnitPortrait, hud.pMinimap2, hud.pSuperWeapon}) {
+    ASSERT_GE(place(over), 0);
+    EXPECT_LT(place(over), bar);
+  }
+}
+
 // A refused entry leaves the interface as it was.
 TEST_F(GameUiSaveTest, ARefusedEntryChangesNothing) {
   SEntryCase fixture;

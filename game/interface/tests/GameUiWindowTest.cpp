@@ -42,6 +42,7 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
   CXDisplayProbe x;
   if (!x.Ready()) GTEST_SKIP() << "no display or no X libraries";
   if (x.ScreenWidth() < 1280 || x.ScreenHeight() < 1024) GTEST_SKIP() << "the screen is smaller than 1280 x 1024";
+  if (!x.CanCountPictures()) GTEST_SKIP() << "the display does not report drawing (no DAMAGE extension)";
   const std::string work = ::testing::TempDir() + "gameui_window_" + std::to_string(getpid());
   std::filesystem::remove_all(work);
   std::filesystem::create_directories(work);
@@ -70,11 +71,24 @@ TEST(GameUiWindow, SkirmishFromTheMenuRunsUntilTheExitBoxEndsTheProgram) {
     FAIL() << "no main menu";
   }
   x.Click(640, shift + 420);
-  // The game runs a while; the close request then shows the exit box over
-  // the world: its buttons are the first gold pixels below the box's text
-  // that were far from their colour before the box (the world's ground is
-  // green, its red well below its green).
-  std::this_thread::sleep_for(std::chrono::seconds(6));
+  // The game runs a while, however slowly the machine runs it: its world
+  // shows (the menu's colour and then the loading's black leave the point
+  // above the buttons), then the window shows 30 pictures of it, each at
+  // least one pass of the game's loop (and a server frame while a pass
+  // takes longer than a frame), during a second at least (30 frames at the
+  // server's rate while the passes are quicker).
+  for (int i = 0; i < 1200; ++i) {
+    const unsigned long p = x.Pixel(640, 330);
+    if (p != kScreenColour && p != 0 && p != ~0ul) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const auto shown = std::chrono::steady_clock::now();
+  x.CountPictures(1280, 1024, 30, 120);
+  std::this_thread::sleep_until(shown + std::chrono::seconds(1));
+  // The close request then shows the exit box over the world: its buttons
+  // are the first gold pixels below the box's text that were far from
+  // their colour before the box (the world's ground is green, its red well
+  // below its green).
   const auto gold = [](unsigned long p) {
     const unsigned long r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
     return r > 0xB0 && g > 0x80 && r > b + 0x60 && r + 0x10 > g;

@@ -11,11 +11,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <unistd.h>
 
+#include "VornaTestPaths.h"
 #include "game/interface/HotkeyCommands.h"
+#include "gui/GuiKeyEvents.h"
 #include "game/interface/MapView.h"
 #include "game/interface/tests/CommandCardSupport.h"
 #include "game/interface/tests/GameUiTestSupport.h"
@@ -131,15 +135,19 @@ TEST_F(HotkeySessionTest, TheNormalFormKeyPressesTheFirstOfItsTwoWeaponsThatTheU
   EXPECT_EQ(answer, 0);
 }
 
+// The start-up's group hierarchy, the game's generated commands over the
+// key table, then the skirmish.
+bool StartKeyedGame() {
+  ui::InstallGameControlCalls();
+  ui::InitHotkeyHierarchy();
+  g_GameControl.InitGame(true, false);
+  ui::InitConsoleVariables();
+  return ui::GetHotkeyEntityTypes() != nullptr && StartCommanderGame() && g_pGameUi != nullptr;
+}
+
 TEST_F(HotkeySessionTest, TheBuildKeySwitchTurnsTheSelectedBuildersGroupOn) {
   const int answer = SimTestInChild([] {
-    ui::InstallGameControlCalls();
-    // The start-up's group hierarchy, then the game's generated commands.
-    ui::InitHotkeyHierarchy();
-    g_GameControl.InitGame(true, false);
-    ui::InitConsoleVariables();
-    CHILD_CHECK(ui::GetHotkeyEntityTypes() != nullptr);
-    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr);
+    CHILD_CHECK(StartKeyedGame());
     for (const char* name : {"PrefixKeys", "BuildCommands", "BuildCommands_Peasant"}) {
       if (g_pConsole->FindBindGroup(name) == nullptr) {
         std::fprintf(stderr, "no group %s\n", name);
@@ -172,6 +180,100 @@ TEST_F(HotkeySessionTest, TheBuildKeySwitchTurnsTheSelectedBuildersGroupOn) {
       for (const char* other : {"Town_Hall", "Peasant", "Barracks"})
         CHILD_CHECK(std::strcmp(other, row.on) == 0 || !active(other));
     }
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A key pressed and released through the console's key hook, as the GUI
+// hands it on (the scan code; Ctrl held when asked).
+void Press(WORD scan, bool ctrl = false) {
+  SGuiKeyEvent key;
+  key.wKey = scan;
+  key.bCtrl = key.bLeftCtrl = ctrl ? 1 : 0;
+  g_pConsole->DispatchKeyEvent(key, 1);
+  g_pConsole->DispatchKeyEvent(key, 0);
+}
+
+// The keys of the sample profile ("DefaultProfile\Hotkeys") that the
+// README and the card's tool tips name, pressed through the console on the
+// started skirmish with the groups the interface switches on: each starts
+// what it names. The scan codes: A 30, B 48, D 32, E 18, H 35, M 50, P 25,
+// Q 16, S 31, T 20, W 17, Y 21, 2 3.
+TEST_F(HotkeySessionTest, TheSampleProfilesKeysDoWhatTheirTipsAndTheReadmeName) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartKeyedGame() && g_pMapView != nullptr);
+    std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/data/Archive/DefaultProfile/Hotkeys.con");
+    CHILD_CHECK(in.good());
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line.rfind("//", 0) != 0) g_pConsole->Execute("%s", line.c_str());
+    GameUI& ui = *g_pGameUi;
+    ui.OnGameStarted();
+    const auto select = [&ui](WORD slot) {
+      ui.CancelTargetMode();
+      g_UiCommander.SetSelection(Group({slot}));
+      ui.UpdateSelectionCommands();
+    };
+    // A peasant: the card's commands by their keys (a command that wants a
+    // target is pressed; one that does not sends its order). R, repair,
+    // has no button on the sample peasant's card (it cannot repair).
+    const struct {
+      WORD scan;
+      int slot;  // the command pressed; -1: an order sent at once
+    } peasantKeys[] = {{30, 1}, {50, 2}, {25, 4}, {18, 7}, {31, -1}, {35, -1}, {17, -1}};
+    for (const auto& key : peasantKeys) {
+      select(kPeasants0[0]);
+      const std::size_t sent = g_Sent.size();
+      Press(key.scan);
+      if (key.slot >= 0) {
+        if (ui.Hud().iPressedCommand != key.slot) {
+          std::fprintf(stderr, "key %u pressed %d, not %d\n", key.scan, ui.Hud().iPressedCommand, key.slot);
+          return 2;
+        }
+      } else if (g_Sent.size() != sent + 1) {
+        std::fprintf(stderr, "key %u sent %zu orders\n", key.scan, g_Sent.size() - sent);
+        return 3;
+      }
+    }
+    // B, then B (the barracks button's tip reads "B,B"): its ghost.
+    select(kPeasants0[0]);
+    Press(48);
+    Press(48);
+    CHILD_CHECK(g_pMapView->m_pPlacementType != nullptr &&
+                std::strcmp(g_pMapView->m_pPlacementType->szName.GetText(), "Barracks") == 0);
+    // The hall: Y sets the rally point; Q trains a peasant and T a
+    // swordsman (their tips' keys), each an order naming its type.
+    select(kTownHall0);
+    Press(21);
+    CHILD_CHECK(ui.Hud().iPressedCommand == 6);
+    for (const char* name : {"Peasant", "Swordsman"}) {
+      select(kTownHall0);
+      const std::size_t sent = g_Sent.size();
+      Press(std::strcmp(name, "Peasant") == 0 ? 16 : 20);
+      CHILD_CHECK(g_Sent.size() == sent + 1);
+      const std::vector<BYTE>& order = g_Sent.back().record;
+      const DWORD id = TypeNamed(name)->etiIndex.dwUniqueId;
+      CHILD_CHECK(order.size() > 8 && std::search(order.begin(), order.end(), reinterpret_cast<const BYTE*>(&id),
+                                                  reinterpret_cast<const BYTE*>(&id) + 4) != order.end());
+    }
+    // A barracks: D researches its drill training (its tip's key).
+    const WORD barracks = CreateOf("Barracks", 0, 44, 44);
+    CHILD_CHECK(barracks != 0);
+    select(barracks);
+    const std::size_t before = g_Sent.size();
+    Press(32);
+    CHILD_CHECK(g_Sent.size() == before + 1);
+    const DWORD drill = TypeNamed("Drill Training")->etiIndex.dwUniqueId;
+    const std::vector<BYTE>& research = g_Sent.back().record;
+    CHILD_CHECK(std::search(research.begin(), research.end(), reinterpret_cast<const BYTE*>(&drill),
+                            reinterpret_cast<const BYTE*>(&drill) + 4) != research.end());
+    // Ctrl+2 makes group 1 of the hall; a peasant selected, 2 selects the
+    // group again.
+    select(kTownHall0);
+    Press(3, true);
+    select(kPeasants0[1]);
+    Press(3);
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 1 && g_UiCommander.GetCurrent().wId == kTownHall0);
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -20,6 +20,8 @@
 #include "game/panels/HeroPanel.h"
 #include "game/panels/PanelHud.h"
 #include "game/panels/SuperWeaponWindow.h"
+#include "world/attributes/garrison/GarrisonController.h"
+#include "world/attributes/harvest/Harvest.h"
 #include "world/entities/EntityTypes.h"
 
 namespace card_test {
@@ -182,6 +184,50 @@ TEST_F(HudServerNoticesTest, DeathsReplacementsAndUnitsTakenBackChangeTheSelecti
     PostServer({13, kArchers0[2], 0, 0});
     PostServer({13, kSwordsman1, 0, 0});
     CHILD_CHECK(g_UiCommander.GetSelection().iCount == 2);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A selected unit that goes inside (kind 11, the host second): a worker
+// that walks into its mine to harvest stays selected with the others; a
+// unit inside without a harvest target is sent anew with the selection,
+// which sets it aside.
+TEST_F(HudServerNoticesTest, WorkersEnteringTheirMineKeepTheSelection) {
+  constexpr WORD kMine = 31;  // the gold mine beside player 0's base
+  const int answer = SimTestInChild([] {
+    ui::InstallGameControlCalls();
+    CHILD_CHECK(StartCommanderGame() && g_pGameUi != nullptr && g_pCAHarvest != nullptr && g_pCAGarrison != nullptr);
+    CHILD_CHECK(std::string(Unit(kMine)->pType->szName.GetText()) == "Gold Mine");
+    g_pGameUi->SubscribeMessages();
+    const WORD workers[] = {kPeasants0[0], kPeasants0[1], kPeasants0[2]};
+    g_UiCommander.SetSelection(Group({workers[0], workers[1], workers[2]}));
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 3);
+    CHILD_CHECK(g_pCAHarvest->StartHarvest(Unit(workers[0]), Unit(kMine), 0, 0, 0));
+    const auto inside = [](WORD slot) { return g_pCAGarrison->GetGarrisonedFlag(Unit(slot)); };
+    // The worker walks to the mine and goes in; the interface reads the
+    // server's messages after every frame, as its pass does.
+    int frames = 0;
+    for (; frames < 900 && !inside(workers[0]); ++frames) {
+      AdvanceSessionTestClockUs(33334);
+      g_pGameServer->Think();
+      g_pGameUi->UpdateHud();
+    }
+    CHILD_CHECK(inside(workers[0]) && g_pCAHarvest->HasValidTarget(Unit(workers[0])));
+    g_pGameUi->UpdateHud();
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 3);
+    for (WORD slot : workers) CHILD_CHECK(g_UiCommander.IsSelected(uicmd_test::IdOf(slot)));
+    // An enemy's unit and a unit outside the selection change nothing.
+    PostServer({11, kSwordsman1, kMine, 0});
+    PostServer({11, kPeasants0[3], kMine, 0});
+    CHILD_CHECK(g_UiCommander.GetSelection().iCount == 3);
+    // Inside without a harvest target: the selection is sent again and
+    // the unit inside is set aside.
+    g_pCAHarvest->StopHarvest(Unit(workers[0]));
+    CHILD_CHECK(!g_pCAHarvest->HasValidTarget(Unit(workers[0])) && inside(workers[0]));
+    PostServer({11, workers[0], kMine, 0});
+    CHILD_CHECK(!g_UiCommander.IsSelected(uicmd_test::IdOf(workers[0])));
+    CHILD_CHECK(g_UiCommander.IsSelected(uicmd_test::IdOf(workers[1])));
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -1670,7 +1670,7 @@ TEST(MapViewGameGl, TheStartedSkirmishShowsItsWorldInTheView) {
   if (std::getenv(kMapViewGameGlChild) != nullptr) {
     // The fresh run: the answer is its status.
     std::fflush(nullptr);
-    const bool data = XxxStartUpGameData(VORNA_BUILD_DIR "/data/", XXX_LANG_ENGLISH_US) == 0;
+    const bool data = XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0;
     const int answer = data ? MapViewGameGlRun() : 99;
     std::fflush(nullptr);
     _exit(answer);

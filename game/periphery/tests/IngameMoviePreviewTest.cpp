@@ -171,7 +171,7 @@ class IngameMoviePreviewGameTest : public IngameMoviePreviewTest {
     IngameMoviePreviewTest::TearDown();
   }
   static std::string SampleScenarioBytes() {
-    const std::vector<unsigned char> bytes = ReadWholeFile(VORNA_BUILD_DIR "/data-stage/Scenarios/Sample.scn");
+    const std::vector<unsigned char> bytes = ReadWholeFile(VornaBuildPath("/data-stage/Scenarios/Sample.scn"));
     return std::string(bytes.begin(), bytes.end());
   }
 };

@@ -16,9 +16,9 @@
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/actions/ActionFactory.h"
-#include "spells/ActionContext.h"
-#include "spells/ManaActions.h"
-#include "spells/SpellBases.h"
+#include "spells/context/ActionContext.h"
+#include "spells/damage/ManaActions.h"
+#include "spells/context/SpellBases.h"
 
 namespace chain_protocol_test {
 

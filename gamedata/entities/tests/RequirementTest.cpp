@@ -8,7 +8,7 @@
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/entities/Requirement.h"
 #include "gamedata/tables/ScenarioTypeSettings.h"
-#include "spells/ItemElements.h"
+#include "spells/elements/ItemElements.h"
 
 namespace {
 

@@ -15,19 +15,10 @@
 
 #include "VornaTestPaths.h"
 
-#define VORNA_TEST_FIXTURES VORNA_SOURCE_DIR "/gamedata/tests/fixtures"
-
 namespace {
 
 // data/GameOrc/Game.xml of the source tree.
-std::string SampleGameXmlPath() {
-  std::string root = VORNA_TEST_FIXTURES;
-  const std::string tail = "/gamedata/tests/fixtures";
-  if (root.size() >= tail.size() && root.compare(root.size() - tail.size(), tail.size(), tail) == 0) {
-    root.resize(root.size() - tail.size());
-  }
-  return root + "/data/GameOrc/Game.xml";
-}
+std::string SampleGameXmlPath() { return VornaSourcePath("/data/GameOrc/Game.xml"); }
 
 Bytes ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

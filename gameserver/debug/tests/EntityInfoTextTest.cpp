@@ -8,7 +8,7 @@
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/tables/GameData.h"
 #include "gameserver/server/GameServerDebug.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/players/tests/PlayersTestSupport.h"
-#include "spells/DeathActions.h"
+#include "spells/damage/DeathActions.h"
 #include "world/attributes/death/DiePart.h"
 #include "world/attributes/harvest/Harvest.h"
 #include "world/entities/Entity.h"

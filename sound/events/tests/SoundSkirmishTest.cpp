@@ -66,7 +66,7 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
       for (SSoundItem& item : sound.GetDesc(i)->sounds) item.pSample = sound.LoadSample(item.iSoundIndex.GetText(), false, 0);
     }
     SSimulationOptions options = FolderOptions("Skirmish.scn", kSoundSkirmishFrames);
-    options.strScriptPath = VORNA_SOURCE_DIR "/data/scenarios/Skirmish.script";
+    options.strScriptPath = VornaSourcePath("/data/scenarios/Skirmish.script");
     std::FILE* out = std::fopen(outPath.c_str(), "wb");
     std::FILE* err = std::fopen((m_Folder / "run.err").c_str(), "wb");
     CHILD_CHECK(out != nullptr && err != nullptr);
@@ -106,7 +106,7 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   EXPECT_EQ(counts.size(), 4u);
   // The same check values as the run without sound, frame by frame.
   const std::vector<std::string> pinned =
-      TextLines(SimTestReadText(VORNA_SOURCE_DIR "/game/tests/data/Skirmish.expected"));
+      TextLines(SimTestReadText(VornaSourcePath("/game/tests/data/Skirmish.expected")));
   // The scenario triggers' lines ("triggers <frame>: ...") are not pinned.
   std::vector<std::string> lines = TextLines(SimTestReadText(outPath));
   std::erase_if(lines, [](const std::string& line) { return line.rfind("triggers ", 0) == 0; });

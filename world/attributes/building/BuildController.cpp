@@ -757,18 +757,29 @@ bool CABuild::CanBuildType(const SEntity* builder, const SEntityType* type) cons
   return false;
 }
 
+namespace {
+
+// The 16-bit key of a build list entry: the index of the type it names,
+// found by its unique id (the index it was written with otherwise).
+WORD BuildItemKey(const SBuildableType& item) {
+  return item.eti.dwUniqueId != 0 ? GetEntityTypeIndexByUniqueId(item.eti.dwUniqueId)
+                                  : static_cast<WORD>(item.eti.index);
+}
+
+}  // namespace
+
 bool CABuild::HasBuildItem(const SEntity* entity, WORD key) const {
   const CBuildPart* part = GetBuildPart(entity);
-  if (part == nullptr) return false;
-  for (WORD item : part->m_BuildList)
-    if (item == key) return true;
+  if (part == nullptr || key == 0) return false;
+  for (const SBuildableType& item : part->m_BuildableTypes)
+    if (BuildItemKey(item) == key) return true;
   return false;
 }
 
 WORD CABuild::GetBuildItem(const SEntity* entity, int index) const {
   const CBuildPart* part = GetBuildPart(entity);
-  if (part == nullptr || index < 0 || static_cast<std::size_t>(index) >= part->m_BuildList.size()) return 0;
-  return part->m_BuildList[static_cast<std::size_t>(index)];
+  if (part == nullptr || index < 0 || static_cast<std::size_t>(index) >= part->m_BuildableTypes.size()) return 0;
+  return BuildItemKey(part->m_BuildableTypes[static_cast<std::size_t>(index)]);
 }
 
 BYTE CABuild::GetFlag(const SEntity* entity) const {

@@ -109,9 +109,9 @@ class CBuildPart : public CAttributePart {
   DWORD m_dwTunnelEntered = 0;
   EntityId m_eidTunnel;
   BYTE m_ucRetries = 0;
-  // The builder's flag byte of the build list and its entries (16-bit keys).
+  // The builder's flag byte of the build list (its entries are the
+  // buildable types above, each keyed by the index of its type).
   BYTE m_ucFlag = 0;
-  std::vector<WORD> m_BuildList;
   EntityId m_eidSiteReference;
 
  private:

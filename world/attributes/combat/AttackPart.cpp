@@ -188,6 +188,17 @@ void CAttackPart::Start(const Complexid& target, CWeapon* weapon, BYTE type, DWO
   if (weapon != nullptr) weapon->ResetShot(&target, value != nullptr ? value[0] : 0u, value != nullptr ? value[1] : 0u);
   const bool inBuilding = IsGarrisoned() && GarrisonHost() != nullptr && GarrisonHost()->apData[ED_MOVE] == nullptr;
   SetActionState(inBuilding ? eThinkPrepareWeapon : eThinkMoving);
+  SpringTrap(target.GetEntity());
+}
+
+void CAttackPart::SpringTrap(SEntity* target) {
+  if (m_pTrapChain == nullptr) return;
+  _TgActionChain* trap = m_pTrapChain;
+  m_pTrapChain = nullptr;
+  SActionChainResult result;
+  RunActionChain(&result, m_pEntity, target != nullptr ? target : m_pEntity, kActionKindHit, trap, 1, 0, 0, 0, 0,
+                 nullptr, nullptr);
+  DeleteActionChain(&trap);
 }
 
 void CAttackPart::Stop() {
@@ -617,6 +628,8 @@ void CAttackPart::SerializeTail(CWorldStream& stream) {
   m_AttackPath.Serialize(stream);
   // The entity held in the part's grip (remapped on loading).
   m_HeldEntity.Serialize(stream);
+  // The trap the entity holds, until it springs.
+  SerializeOwnedActionChain(stream, m_pTrapChain);
   if (stream.IsWriting() || order == nullptr) return;
   order->partRanks[this] = part.rank;
   if (m_pTargetingThinker != nullptr) order->targetingRanks[m_pTargetingThinker] = targeting.rank;

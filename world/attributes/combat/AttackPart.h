@@ -129,6 +129,10 @@ class CAttackPart : public CAttributePart {
   CAttackPart& operator=(const CAttackPart&) = delete;
 
   void Start(const Complexid& target, CWeapon* weapon, BYTE type, DWORD flags, const DWORD* value, CAttackPath* path);
+  // Runs the trap the entity holds once, the entity as caster against the
+  // attack's target (itself without one), and drops it: a trap springs at
+  // the first attack of its holder. Nothing without a trap.
+  void SpringTrap(SEntity* target);
   void Stop();
   void StopAndResetWeapons();
   void Step() override;
@@ -186,7 +190,8 @@ class CAttackPart : public CAttributePart {
   // saved at the end of the record.
   EntityId m_HeldEntity;
   // The trap chain a trap setting gives the entity (owned; none without a
-  // trap). Not saved.
+  // trap). It springs at the entity's next attack and is spent; saved
+  // until then.
   _TgActionChain* m_pTrapChain = nullptr;
   CTargetingThinker* m_pTargetingThinker = nullptr;
   float m_fLastTargetRange = -1.0f;

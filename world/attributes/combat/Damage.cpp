@@ -6,7 +6,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/control/CommandController.h"

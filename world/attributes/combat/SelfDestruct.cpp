@@ -17,7 +17,7 @@
 #include "gamedata/entities/MovementShells.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/DamageModifiers.h"
@@ -64,44 +64,6 @@ float SelfDestructTargetReach(const SEntity* target) {
   const SquareBaseShell* shell = target->pType != nullptr ? target->pType->SquareBaseShell.get() : nullptr;
   if (shell == nullptr) return 0.0f;
   return kSelfDestructReachFactor * (target->ucLayer != 0 ? shell->fAirRadius : shell->fGroundRadius);
-}
-
-// Saves or loads an owned chain pointer: a presence word (0 or 1), then the
-// chain's kind and its elements as an element chain. Loading replaces what
-// the pointer held; a presence word above 1 is refused (0x80048811), a
-// chain that ends early gives 0x80048005.
-void SelfDestructSerializeChain(CWorldStream& stream, _TgActionChain*& chain) {
-  if (stream.IsWriting()) {
-    DWORD present = chain != nullptr ? 1 : 0;
-    stream.SerializeU32(present);
-    if (chain == nullptr) return;
-    CXxxDArrayBase array;
-    CXxxMemStream content(CXxxMemStream::kModeWrite, &array);
-    XxxWriteDword(content, chain->dwChainKind);
-    chain->m_Elements.Save(content);
-    stream.Write(array.items, array.count);
-    return;
-  }
-  DWORD present = 0;
-  stream.SerializeU32(present);
-  if (present > 1) throw CXxxException(XXX_E_BADFORMAT);
-  DeleteActionChain(&chain);
-  if (present == 0) return;
-  const std::size_t remaining = stream.GetRemaining();
-  if (remaining == 0) throw CXxxException(XXX_E_STREAMREAD);
-  BYTE* const bytes = const_cast<BYTE*>(stream.GetBuffer().data() + stream.GetPosition());
-  // The kind, the element chain's class id and its count: every element
-  // takes at least its class id, so a count the bytes left cannot hold is a
-  // cut record.
-  if (remaining >= 12) {
-    DWORD count = 0;
-    std::memcpy(&count, bytes + 8, sizeof count);
-    if (count > (remaining - 12) / 4) throw CXxxException(XXX_E_STREAMREAD);
-  }
-  CXxxMemStream content;
-  content.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(remaining), bytes);
-  chain = static_cast<_TgActionChain*>(_TgActionChain::Create(content));
-  stream.SerializePadding(content.GetPosition());
 }
 
 // The world cell of a coordinate (two units a cell), rounded down; a
@@ -417,7 +379,7 @@ void SelfDestructPart::SerializePart(CWorldStream& stream) {
   stream.SerializePadding(2);
   stream.SerializeU32(ShooterValue);
   NextTarget.Serialize(stream);
-  SelfDestructSerializeChain(stream, m_pChain);
+  SerializeOwnedActionChain(stream, m_pChain);
   if (!stream.IsWriting()) {
     HitCursor = nullptr;
     Bounced.Clear();

@@ -1,7 +1,7 @@
 #include "world/attributes/combat/SpellTargetSearch.h"
 
 #include "gamedata/entities/EntityType.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 #include "world/areas/AreaEntity.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/OnDamage.h"

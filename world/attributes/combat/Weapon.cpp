@@ -15,7 +15,7 @@
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/players/PlayerResources.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/combat/Damage.h"

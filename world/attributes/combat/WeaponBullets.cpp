@@ -3,7 +3,7 @@
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/WeaponShell.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/Controllers.h"

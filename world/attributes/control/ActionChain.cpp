@@ -2,15 +2,19 @@
 
 #include <cstring>
 
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/SpellFailureRecord.h"
+#include "spells/context/SpellFailureRecord.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
+#include "world/math/WorldStream.h"
 
 int g_iActionContextDepth = 0;
 SActionContext* g_apActionContextStack[kActionContextStackSize] = {};
@@ -192,4 +196,38 @@ void RunChainFirstHook(_TgActElement* chain) {
     element->Refresh();
     element = next;
   }
+}
+
+void SerializeOwnedActionChain(CWorldStream& stream, _TgActionChain*& chain) {
+  if (stream.IsWriting()) {
+    DWORD present = chain != nullptr ? 1 : 0;
+    stream.SerializeU32(present);
+    if (chain == nullptr) return;
+    CXxxDArrayBase array;
+    CXxxMemStream content(CXxxMemStream::kModeWrite, &array);
+    XxxWriteDword(content, chain->dwChainKind);
+    chain->m_Elements.Save(content);
+    stream.Write(array.items, array.count);
+    return;
+  }
+  DWORD present = 0;
+  stream.SerializeU32(present);
+  if (present > 1) throw CXxxException(XXX_E_BADFORMAT);
+  DeleteActionChain(&chain);
+  if (present == 0) return;
+  const std::size_t remaining = stream.GetRemaining();
+  if (remaining == 0) throw CXxxException(XXX_E_STREAMREAD);
+  BYTE* const bytes = const_cast<BYTE*>(stream.GetBuffer().data() + stream.GetPosition());
+  // The kind, the element chain's class id and its count: every element
+  // takes at least its class id, so a count the bytes left cannot hold is a
+  // cut record.
+  if (remaining >= 12) {
+    DWORD count = 0;
+    std::memcpy(&count, bytes + 8, sizeof count);
+    if (count > (remaining - 12) / 4) throw CXxxException(XXX_E_STREAMREAD);
+  }
+  CXxxMemStream content;
+  content.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(remaining), bytes);
+  chain = static_cast<_TgActionChain*>(_TgActionChain::Create(content));
+  stream.SerializePadding(content.GetPosition());
 }

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "platform/win32/Win32Types.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 
 class _TgActElement;
+class _TgActionChain;
+class CWorldStream;
 struct SEntity;
 
 // What a run answers: the sums of the elements' totals, the OR of their
@@ -74,3 +76,9 @@ void RunChainFirstHook(_TgActElement* chain);
 // What the runner does after a failed element: the game server's crash
 // mark, every open area query ended, the query mark buffers reset.
 void ActionChainExceptionStep();
+
+// Saves or loads an owned chain pointer inside a world stream: a presence
+// word (0 or 1), then the chain's kind and its elements as an element
+// chain. Loading replaces what the pointer held; a presence word above 1 is
+// refused (0x80048811), a chain that ends early gives 0x80048005.
+void SerializeOwnedActionChain(CWorldStream& stream, _TgActionChain*& chain);

@@ -198,6 +198,10 @@ class CAOnWorld : public AttributeControl {
   void* GetEntityData(const SEntity* entity) const override;
   void ReleaseEntityData(SEntity* entity) override;
   void SerializeEntityData(SEntity* entity, CWorldStream& stream) override;
+  // One entry per entity with OnWorld data, in slot order: its id and its
+  // record; 8 zero bytes end them. An entry whose entity has no OnWorld
+  // data is refused with 0x80048811.
+  void SerializeBlock(CWorldStream& stream, bool allEntities) override;
 
   // Placement on the world grids (OnWorld.cpp). The OnWorld data is made
   // first for every entity; none when the entity already has it.

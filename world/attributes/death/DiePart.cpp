@@ -16,6 +16,7 @@
 #include "gameserver/grid/WorldGrid.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerResources.h"
+#include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/AttributeContainer.h"

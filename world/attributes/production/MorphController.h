@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gameserver/players/PlayerRecords.h"
-#include "spells/SpellActionLanding.h"
+#include "spells/forms/SpellActionLanding.h"
 #include "world/attributes/control/AttributeControl.h"
 #include "world/math/WorldIds.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gamedata/entities/ShellArchive.h"
-#include "spells/SpellBases.h"
+#include "spells/context/SpellBases.h"
 
 struct SEntity;
 struct SEntityType;

@@ -12,7 +12,7 @@
 #include "gameserver/rules/EntityTriggers.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServer.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/building/BuildController.h"
 #include "world/attributes/control/Controllers.h"

@@ -88,6 +88,23 @@ TEST_F(BuildControllerTest, WhatABuilderMayBuild) {
   EXPECT_TRUE(g_pCABuild->CanBuildType(worker, &soldier));
 }
 
+// The build list is the builder's buildable types, each keyed by the index
+// of its type (the build keys ask it before they press a button).
+TEST_F(BuildControllerTest, TheBuildListHoldsTheBuildableTypesByTheirIndex) {
+  SEntity* worker = Make(TT_WORKER, 20, 20);
+  const auto key = [this](int type) { return static_cast<WORD>(w->World().Type(type).etiIndex.index); };
+  ASSERT_NE(key(TT_TOWER), 0);
+  EXPECT_TRUE(g_pCABuild->HasBuildItem(worker, key(TT_TOWER)));
+  EXPECT_TRUE(g_pCABuild->HasBuildItem(worker, key(TT_BUILDING)));
+  EXPECT_FALSE(g_pCABuild->HasBuildItem(worker, key(TT_SOLDIER)));
+  EXPECT_FALSE(g_pCABuild->HasBuildItem(worker, 0));
+  EXPECT_FALSE(g_pCABuild->HasBuildItem(Make(TT_SOLDIER, 22, 20), key(TT_TOWER))) << "no build part";
+  EXPECT_EQ(g_pCABuild->GetBuildItem(worker, 0), key(TT_TOWER));
+  EXPECT_EQ(g_pCABuild->GetBuildItem(worker, 1), key(TT_BUILDING));
+  EXPECT_EQ(g_pCABuild->GetBuildItem(worker, 2), 0);
+  EXPECT_EQ(g_pCABuild->GetBuildItem(worker, -1), 0);
+}
+
 TEST_F(BuildControllerTest, ADeadBuildingIsWorkedOnOnlyWithTheDieShellFlag) {
   SEntity* worker = Make(TT_WORKER, 20, 20);
   SEntity* site = Unbuilt(24, 20);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "gamedata/actions/ActionElement.h"
+#include "spells/damage/ManaActions.h"
 #include "world/attributes/control/CommandController.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
@@ -38,8 +40,9 @@ void AttackRecordPutU16(std::vector<BYTE>& out, WORD value) {
 constexpr std::ptrdiff_t kAttackRecordEmptyRouteBytes = 4 + 4 + 4 + 12 + 37 + 26 + 26;
 // Where the tail's weapon ids begin, counted from the record's end: the two
 // ids, the last attacker and hit (42 bytes), the range of the last
-// approach, the two places, the route, the entity held in a grip.
-constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 4 + 8 + kAttackRecordEmptyRouteBytes + 8;
+// approach, the two places, the route, the entity held in a grip and the
+// word of a trap it does not hold.
+constexpr std::ptrdiff_t kAttackRecordWeaponsFromEnd = 8 + 42 + 4 + 8 + kAttackRecordEmptyRouteBytes + 8 + 4;
 
 // The record of an idle part of a shell without weapons, by hand.
 struct SAttackRecordFixture {
@@ -102,6 +105,7 @@ struct SAttackRecordFixture {
     // rest zero).
     AttackRecordPutZeros(out, static_cast<std::size_t>(kAttackRecordEmptyRouteBytes));
     AttackRecordPutZeros(out, 8);  // no entity held in a grip
+    PutU32(out, 0);                // no trap
     return out;
   }
 };
@@ -155,7 +159,7 @@ class AttackRecordTest : public ::testing::Test {
 
 TEST_F(AttackRecordTest, AHandMadeRecordIsReadAndWrittenAgain) {
   const std::vector<BYTE> bytes = SAttackRecordFixture().Bytes();
-  ASSERT_EQ(bytes.size(), 305u);
+  ASSERT_EQ(bytes.size(), 309u);
   ASSERT_EQ(Read(tower, bytes), 0u);
   const CAttackPart* part = CAAttack::GetAttackPart(tower);
   EXPECT_EQ(part->m_dwLastShootingFrame, 0x11u);
@@ -292,8 +296,8 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   part->m_apWeapons[1]->m_fLastShotTime = 700.0f;
   part->m_apWeapons[0]->SetState(3);
   const std::vector<BYTE> bytes = Write(archer);
-  // 305 bytes and one weapon record of 206 bytes per shell entry.
-  EXPECT_EQ(bytes.size(), 305u + 2 * 206u);
+  // 309 bytes and one weapon record of 206 bytes per shell entry.
+  EXPECT_EQ(bytes.size(), 309u + 2 * 206u);
   part->m_iKillCount = 0;
   part->m_apWeapons[1]->m_fLastShotTime = 0.0f;
   part->m_apWeapons[0]->SetState(0);
@@ -302,6 +306,47 @@ TEST_F(AttackRecordWeaponsTest, ARecordWithWeaponsRoundTrips) {
   EXPECT_EQ(part->m_apWeapons[1]->m_fLastShotTime, 700.0f);
   EXPECT_EQ(part->m_apWeapons[0]->GetState(), 3);
   EXPECT_EQ(Write(archer), bytes);
+}
+
+// A trap the archer holds is saved with its record (a presence word, then
+// the chain's kind and elements) and comes back as it was; it springs at
+// the archer's next attack, its chain run once with the archer as caster
+// against the target, and is spent.
+TEST_F(AttackRecordWeaponsTest, AHeldTrapIsSavedAndSpringsOnceAtTheNextAttack) {
+  part->m_pTrapChain = AttackTestChain(XxxNewStruct<CSpellAction_HpChange>(0, -7.0f));
+  const std::vector<BYTE> bytes = Write(archer);
+  EXPECT_GT(bytes.size(), 309u + 2 * 206u + 4);
+  DeleteActionChain(&part->m_pTrapChain);
+  ASSERT_EQ(Read(archer, bytes, 3), 0u);
+  ASSERT_NE(part->m_pTrapChain, nullptr);
+  ASSERT_EQ(part->m_pTrapChain->GetCount(), 1);
+  const auto* loaded = dynamic_cast<const CSpellAction_HpChange*>(part->m_pTrapChain->GetElementAt(0));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->fAmount, -7.0f);
+  EXPECT_EQ(Write(archer), bytes);
+  const float hp = next->fHp;
+  Complexid aim;
+  aim.AssignEntity(next);
+  part->Start(aim, part->m_apWeapons[0], 0, 0, nullptr, nullptr);
+  EXPECT_EQ(next->fHp, hp - 7.0f);
+  EXPECT_EQ(part->m_pTrapChain, nullptr);
+  part->Stop();
+  part->Start(aim, part->m_apWeapons[0], 0, 0, nullptr, nullptr);
+  EXPECT_EQ(next->fHp, hp - 7.0f);
+}
+
+// A trap's presence word other than 0 and 1 is refused with 0x80048811 and a
+// trap cut short with 0x80048005; the trap the part held stays.
+TEST_F(AttackRecordWeaponsTest, ABadTrapIsRefusedAndTheHeldTrapStays) {
+  std::vector<BYTE> bytes = Write(archer);
+  part->m_pTrapChain = AttackTestChain(XxxNewStruct<CSpellAction_HpChange>(0, -7.0f));
+  const _TgActionChain* held = part->m_pTrapChain;
+  bytes[bytes.size() - 4] = 2;
+  EXPECT_EQ(Read(archer, bytes, 3), XXX_E_BADFORMAT);
+  EXPECT_EQ(part->m_pTrapChain, held);
+  const std::vector<BYTE> withTrap = Write(archer);
+  const std::vector<BYTE> cut(withTrap.begin(), withTrap.end() - 3);
+  EXPECT_EQ(Read(archer, cut, 3), XXX_E_STREAMREAD);
 }
 
 // The weapon in use and the readied one come back as they were, also
@@ -371,9 +416,9 @@ TEST_F(AttackRecordWeaponsTest, TheLastAttackerAndTheLastHitRoundTrip) {
   part->m_dwLastHitTime = 56789;
   part->m_HeldEntity = next->Id;
   const std::vector<BYTE> bytes = Write(archer);
-  // The held entity closes the record.
+  // The held entity closes the record, before the word of no trap.
   EntityId written;
-  std::memcpy(&written.uqId, bytes.data() + bytes.size() - 4, 4);
+  std::memcpy(&written.uqId, bytes.data() + bytes.size() - 8, 4);
   EXPECT_EQ(written.uqId, next->Id.uqId);
   part->m_HeldEntity = EntityId();
   part->m_LastAttackerPos = MapPos();

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "spells/ActionContext.h"
-#include "spells/StandardHpModify.h"
+#include "spells/context/ActionContext.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/death/DiePart.h"
 #include "world/attributes/movement/MoveController.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gameserver/commands/CommandContainer.h"
-#include "spells/ManaActions.h"
+#include "spells/damage/ManaActions.h"
 #include "world/attributes/control/ActionChain.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/commands/CmdBase.h"

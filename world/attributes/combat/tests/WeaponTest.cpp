@@ -12,7 +12,7 @@
 
 #include "gamedata/tables/GameDataUtil.h"
 #include "gamedata/entities/WeaponShell.h"
-#include "spells/StandardHpModify.h"
+#include "spells/damage/StandardHpModify.h"
 #include "world/attributes/combat/DamageModifiers.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/production/ProduceController.h"

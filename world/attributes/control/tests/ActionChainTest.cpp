@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/ResultCodes.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/control/tests/ActionTestElements.h"

@@ -8,7 +8,7 @@
 #include "core/errors/XxxException.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/actions/ActionElement.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 #include "world/attributes/control/ActionChain.h"
 
 // The names of the test elements in the order they ran.

@@ -30,6 +30,7 @@
 #include "world/entities/EntitySave.h"
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/ByteFixture.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
     PutU32(expected, 0);            // first in its slot of the wheel
     PutZeros(expected, 4 + 4 + 4 + 12 + 37 + 26 + 26);  // no route of its own
     PutZeros(expected, 8);  // no entity held in a grip
+    PutU32(expected, 0);    // no trap
   }
   PutZeros(expected, 8);
   PutZeros(expected, 8);  // Area
@@ -307,7 +309,20 @@ TEST_F(AttributeContainerTest, TheBlocksOfOneUnitHaveTheirByteLayout) {
   PutU32(expected, 0);         // no waiters
   PutZeros(expected, 8);       // no partner
   PutZeros(expected, 8);
-  PutZeros(expected, 7 * 8);  // EntityAI to OnWorld
+  PutZeros(expected, 6 * 8);  // EntityAI to World
+  // OnWorld: the entities that stand on the grid (their 34-byte records:
+  // the shell value, six bookkeeping bytes, the special animation's start
+  // and five words).
+  SEntitySlotIterator standing(nullptr);
+  while (SEntity* e = standing.Next()) {
+    if (GetOnWorld(e) == nullptr) continue;
+    PutId(expected, e->Id);
+    DWORD shell = 0;
+    std::memcpy(&shell, &GetOnWorld(e)->m_fShellValue, sizeof shell);
+    PutU32(expected, shell);
+    PutZeros(expected, 6 + 6 * 4);
+  }
+  PutZeros(expected, 8);
   // SquareBase: both stand on a footprint (part record, last contact frame,
   // state).
   for (SEntity* e : {unit, goal}) {

@@ -10,7 +10,7 @@
 #include "engine/objects/W3Object.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/rules/EntityTriggers.h"
-#include "spells/ManaActions.h"
+#include "spells/damage/ManaActions.h"
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/OnDamage.h"

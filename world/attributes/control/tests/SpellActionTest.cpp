@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gamedata/actions/ActionElement.h"
-#include "spells/ActionContext.h"
-#include "spells/ManaActions.h"
+#include "spells/context/ActionContext.h"
+#include "spells/damage/ManaActions.h"
 #include "world/attributes/building/OnBuild.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"

@@ -8,7 +8,7 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
-#include "spells/SpellBases.h"
+#include "spells/context/SpellBases.h"
 #include "world/attributes/control/ActionChain.h"
 #include "world/attributes/production/Research.h"
 #include "world/attributes/control/tests/ActionTestElements.h"

@@ -20,7 +20,7 @@
 #include "world/attributes/death/DieController.h"
 #include "world/attributes/death/DiePart.h"
 #include "world/attributes/control/OnTrigger.h"
-#include "spells/ActionContext.h"
+#include "spells/context/ActionContext.h"
 #include "world/attributes/sight/LineOfSight.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/EntityTypeCopy.h"
