@@ -20,6 +20,7 @@ class CEdit : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CEdit)
 
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetSel(int start, int end, BOOL noScroll = FALSE);
   // The selection: start in the low word, end in the high word.
@@ -38,6 +39,7 @@ class CButton : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CButton)
 
  public:
+  using CWnd::Create;
   BOOL Create(LPCSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetCheck() const;
   void SetCheck(int check);
@@ -56,6 +58,7 @@ class CStatic : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CStatic)
 
  public:
+  using CWnd::Create;
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
 };
 
@@ -63,6 +66,7 @@ class CComboBox : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CComboBox)
 
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int AddString(LPCSTR text);
   int InsertString(int index, LPCSTR text);
@@ -91,6 +95,7 @@ class CListBox : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CListBox)
 
  public:
+  using CWnd::Create;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int AddString(LPCSTR text);
   int InsertString(int index, LPCSTR text);

@@ -77,6 +77,7 @@ class CDialog : public CWnd {
   // IDOK, IDCANCEL or EndDialog's value; -1 when the dialog cannot be made.
   virtual INT_PTR DoModal();
   // Modeless.
+  using CWnd::Create;
   BOOL Create(UINT templateId, CWnd* parent = nullptr);
   BOOL CreateIndirect(const DLGTEMPLATE* dialogTemplate, CWnd* parent = nullptr);
   void EndDialog(int result);
