@@ -195,11 +195,8 @@ BOOL CDialog::InitModalIndirect(const DLGTEMPLATE* dialogTemplate, CWnd* parent)
   return dialogTemplate != nullptr ? TRUE : FALSE;
 }
 
-INT_PTR XxxMfcDialogProc(HWND dialog, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
-  if (message != WM_INITDIALOG) return FALSE;
-  CDialog* object = reinterpret_cast<CDialog*>(lParam);
-  if (object == nullptr || !object->SubclassWindow(dialog)) return FALSE;
-  return object->OnInitDialog();
+INT_PTR XxxMfcDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return XxxMfcBindingDialogProc<CDialog>(dialog, message, wParam, lParam);
 }
 
 INT_PTR CDialog::DoModal() {

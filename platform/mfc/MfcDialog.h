@@ -92,11 +92,21 @@ class CDialog : public CWnd {
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
  protected:
-  friend INT_PTR XxxMfcDialogProc(HWND, UINT, WPARAM, LPARAM);
   LPCSTR m_lpszTemplateName = nullptr;
   const DLGTEMPLATE* m_lpDialogTemplate = nullptr;
   CWnd* m_pParentWnd = nullptr;
 };
+
+// The dialog procedure of a window object of class T: at WM_INITDIALOG the
+// window is subclassed into the object (lParam) and its OnInitDialog
+// answers; the object's tables take every later message.
+template <class T>
+INT_PTR XxxMfcBindingDialogProc(HWND dialog, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  T* object = reinterpret_cast<T*>(lParam);
+  if (object == nullptr || !object->SubclassWindow(dialog)) return FALSE;
+  return object->OnInitDialog();
+}
 
 // The dialog procedure of every CDialog.
 INT_PTR XxxMfcDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

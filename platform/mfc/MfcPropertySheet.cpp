@@ -112,11 +112,8 @@ BOOL CPropertySheet::SetActivePage(int index) {
   return TRUE;
 }
 
-INT_PTR XxxMfcSheetProc(HWND sheet, UINT message, WPARAM /*wParam*/, LPARAM lParam) {
-  if (message != WM_INITDIALOG) return FALSE;
-  CPropertySheet* object = reinterpret_cast<CPropertySheet*>(lParam);
-  if (object == nullptr || !object->SubclassWindow(sheet)) return FALSE;
-  return object->OnInitDialog();
+INT_PTR XxxMfcSheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
+  return XxxMfcBindingDialogProc<CPropertySheet>(sheet, message, wParam, lParam);
 }
 
 BOOL CPropertySheet::OnInitDialog() {

@@ -91,7 +91,6 @@ class CPropertySheet : public CWnd {
   SXxxPropSheetHeader m_psh;
 
  protected:
-  friend INT_PTR XxxMfcSheetProc(HWND, UINT, WPARAM, LPARAM);
   void OnOK();
   void OnCancel();
   void OnApplyNow();

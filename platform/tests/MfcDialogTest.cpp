@@ -12,6 +12,7 @@
 
 #include "platform/mfc/MfcDialog.h"
 #include "platform/win32/Win32Keyboard.h"
+#include "platform/tests/MfcTestTemplates.h"
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TestInput.h"
@@ -21,57 +22,14 @@ namespace {
 constexpr int kMfcField = 101;
 constexpr int kMfcCheck = 102;
 
-// A dialog template in memory: an edit, a check box, OK and Cancel, written
-// field by field (style, extended style, count, rectangle, no menu, the
-// default class, the title, then each item with its class ordinal).
-std::vector<BYTE> MfcEditDialogBytes() {
-  std::vector<BYTE> b;
-  auto word = [&b](WORD w) {
-    b.push_back(static_cast<BYTE>(w));
-    b.push_back(static_cast<BYTE>(w >> 8));
-  };
-  auto dword = [&](DWORD d) {
-    word(static_cast<WORD>(d));
-    word(static_cast<WORD>(d >> 16));
-  };
-  auto text = [&](const char* t) {
-    for (; *t != '\0'; ++t) word(static_cast<BYTE>(*t));
-    word(0);
-  };
-  auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls, const char* t) {
-    while (b.size() % 4 != 0) b.push_back(0);
-    dword(WS_CHILD | WS_VISIBLE | style);
-    dword(0);
-    for (short v : {x, y, cx, cy}) word(static_cast<WORD>(v));
-    word(id);
-    word(0xFFFF);
-    word(cls);
-    text(t);
-    word(0);
-  };
-  dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
-  dword(0);
-  word(4);
-  for (short v : {10, 10, 160, 60}) word(static_cast<WORD>(v));
-  word(0);
-  word(0);
-  text("Value");
-  item(WS_TABSTOP | WS_BORDER, 7, 7, 80, 12, kMfcField, 0x81, "");
-  item(WS_TABSTOP | BS_AUTOCHECKBOX, 7, 24, 60, 10, kMfcCheck, 0x80, "Check");
-  item(WS_TABSTOP | BS_DEFPUSHBUTTON, 50, 40, 50, 14, IDOK, 0x80, "OK");
-  item(WS_TABSTOP, 104, 40, 50, 14, IDCANCEL, 0x80, "Cancel");
-  return b;
-}
-
-struct SMfcTemplateBlock {
-  SMfcTemplateBlock() {
-    const std::vector<BYTE> bytes = MfcEditDialogBytes();
-    handle = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    std::memcpy(GlobalLock(handle), bytes.data(), bytes.size());
-  }
-  ~SMfcTemplateBlock() { GlobalFree(handle); }
-  const DLGTEMPLATE* Template() const { return static_cast<const DLGTEMPLATE*>(GlobalLock(handle)); }
-  HGLOBAL handle;
+// An edit, a check box, OK and Cancel.
+struct SMfcTemplateBlock : CMfcTestTemplate {
+  SMfcTemplateBlock()
+      : CMfcTestTemplate(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 160, 60, "Value",
+                         {{WS_TABSTOP | WS_BORDER, 7, 7, 80, 12, kMfcField, kMfcEditClass, ""},
+                          {WS_TABSTOP | BS_AUTOCHECKBOX, 7, 24, 60, 10, kMfcCheck, kMfcButtonClass, "Check"},
+                          {WS_TABSTOP | BS_DEFPUSHBUTTON, 50, 40, 50, 14, IDOK, kMfcButtonClass, "OK"},
+                          {WS_TABSTOP, 104, 40, 50, 14, IDCANCEL, kMfcButtonClass, "Cancel"}}) {}
 };
 
 // The user's steps, one each time the modal loop runs out of messages.

@@ -11,6 +11,7 @@
 
 #include "platform/mfc/MfcPropertySheet.h"
 #include "platform/win32/Win32Keyboard.h"
+#include "platform/tests/MfcTestTemplates.h"
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TestInput.h"
@@ -20,39 +21,10 @@ namespace {
 constexpr int kMfcPageField = 201;
 
 // A child page template: one edit.
-struct SMfcPageTemplate {
-  SMfcPageTemplate() {
-    std::vector<BYTE> b;
-    auto word = [&b](WORD w) {
-      b.push_back(static_cast<BYTE>(w));
-      b.push_back(static_cast<BYTE>(w >> 8));
-    };
-    auto dword = [&](DWORD d) {
-      word(static_cast<WORD>(d));
-      word(static_cast<WORD>(d >> 16));
-    };
-    dword(WS_CHILD | DS_CONTROL);
-    dword(0);
-    word(1);
-    for (short v : {0, 0, 120, 60}) word(static_cast<WORD>(v));
-    word(0);
-    word(0);
-    word(0);
-    while (b.size() % 4 != 0) b.push_back(0);
-    dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER);
-    dword(0);
-    for (short v : {7, 7, 60, 12}) word(static_cast<WORD>(v));
-    word(kMfcPageField);
-    word(0xFFFF);
-    word(0x81);
-    word(0);
-    word(0);
-    handle = GlobalAlloc(GMEM_MOVEABLE, b.size());
-    std::memcpy(GlobalLock(handle), b.data(), b.size());
-  }
-  ~SMfcPageTemplate() { GlobalFree(handle); }
-  const DLGTEMPLATE* Template() const { return static_cast<const DLGTEMPLATE*>(GlobalLock(handle)); }
-  HGLOBAL handle;
+struct SMfcPageTemplate : CMfcTestTemplate {
+  SMfcPageTemplate()
+      : CMfcTestTemplate(WS_CHILD | DS_CONTROL, 120, 60, "",
+                         {{WS_TABSTOP | WS_BORDER, 7, 7, 60, 12, kMfcPageField, kMfcEditClass, ""}}) {}
 };
 
 std::vector<std::string> g_MfcSheetEvents;
