@@ -154,7 +154,9 @@ class CDC {
 
   void FillSolidRect(const RECT* rect, COLORREF colour);
   void FillSolidRect(int x, int y, int width, int height, COLORREF colour);
-  void FillRect(const RECT* rect, CBrush* brush) { ::FillRect(m_hDC, rect, brush != nullptr ? *brush : nullptr); }
+  void FillRect(const RECT* rect, CBrush* brush) {
+    ::FillRect(m_hDC, rect, brush != nullptr ? static_cast<HBRUSH>(*brush) : nullptr);
+  }
   void FrameRect(const RECT* rect, CBrush* brush);
   BOOL Rectangle(const RECT* rect) { return ::Rectangle(m_hDC, rect->left, rect->top, rect->right, rect->bottom); }
   CPoint MoveTo(int x, int y);

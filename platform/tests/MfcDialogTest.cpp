@@ -139,9 +139,15 @@ TEST_F(MfcDialogTest, OkTakesTheTypedValuesAndARefusalKeepsTheDialogOpenOnTheCon
       EXPECT_EQ(result, IDOK);
       EXPECT_TRUE(g_MfcBoxes.empty());
       EXPECT_EQ(dialog.m_iCheck, 0);
-      if (c.eField == EMfcField::Int) EXPECT_EQ(dialog.m_iValue, 42);
-      if (c.eField == EMfcField::FourChars) EXPECT_EQ(dialog.m_strValue, CString("abcd"));
-      if (c.eField == EMfcField::UIntOneToTen) EXPECT_EQ(dialog.m_uValue, 10u);
+      if (c.eField == EMfcField::Int) {
+        EXPECT_EQ(dialog.m_iValue, 42);
+      }
+      if (c.eField == EMfcField::FourChars) {
+        EXPECT_EQ(dialog.m_strValue, CString("abcd"));
+      }
+      if (c.eField == EMfcField::UIntOneToTen) {
+        EXPECT_EQ(dialog.m_uValue, 10u);
+      }
     } else {
       EXPECT_EQ(result, IDCANCEL);
       EXPECT_EQ(g_MfcBoxes, (std::vector<std::string>{c.pszBox}));
@@ -231,10 +237,14 @@ TEST(MfcDialogNumbers, TheNumberFormsAsATable) {
     UINT u = 0;
     double d = 0;
     EXPECT_EQ(XxxDdxParseInt(c.pszText, &i), c.bInt);
-    if (c.bInt) EXPECT_EQ(i, c.iValue);
+    if (c.bInt) {
+      EXPECT_EQ(i, c.iValue);
+    }
     EXPECT_EQ(XxxDdxParseUInt(c.pszText, &u), c.bUInt);
     EXPECT_EQ(XxxDdxParseDouble(c.pszText, &d), c.bDouble);
-    if (c.bDouble) EXPECT_EQ(d, c.dValue);
+    if (c.bDouble) {
+      EXPECT_EQ(d, c.dValue);
+    }
   }
   EXPECT_EQ(XxxDdxFormatDouble(1.5), CString("1.5"));
   EXPECT_EQ(XxxDdxFormatDouble(0.1f), CString("0.1"));

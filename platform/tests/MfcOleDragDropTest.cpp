@@ -115,7 +115,9 @@ TEST_F(MfcOleDragDropTest, ADropDeliversTheCachedDataWithTheEffectTheTargetChose
     expected.push_back(c.pszDrop != nullptr ? c.pszDrop : "leave");
     EXPECT_EQ(m_drop.m_events, expected);
     EXPECT_EQ(m_drop.m_dwCount, c.pszDrop != nullptr ? 3u : 0u);
-    if (c.pszDrop != nullptr) EXPECT_EQ(m_drop.m_strText, CString("Force 1"));
+    if (c.pszDrop != nullptr) {
+      EXPECT_EQ(m_drop.m_strText, CString("Force 1"));
+    }
     EXPECT_EQ(GetCapture(), nullptr);
   }
 }
