@@ -105,8 +105,8 @@ declare -A not_required=(
   [profile]="CPlayerProfile::Load\\(\\)|CPlayerProfile::Reload|ReadUserFile|LoadTriggerData|GetReadLimit"
   [dialog_template]=""
   # The disk file opens and reads by path; drag data and clipboard blocks
-  # are memory files.
-  [mfc_archive]="CFile::Open|CFile::Read"
+  # are memory files. The storing archive's check is the writer's.
+  [mfc_archive]="CFile::Open|CFile::Read|CheckStoring"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 
