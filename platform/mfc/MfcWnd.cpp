@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Error.h"
 
 XXX_IMPLEMENT_RUNTIME_CLASS(CWnd, CObject)
@@ -29,16 +30,6 @@ struct SMfcCurrentMessage {
   LPARAM lParam;
 };
 thread_local SMfcCurrentMessage t_currentMessage{0, 0, 0};
-
-HWND MfcFindChildById(HWND parent, int id) {
-  HWND children[512];
-  int count = 0;
-  XxxGetChildWindows(parent, children, 512, &count);
-  for (int i = 0; i < count && i < 512; ++i) {
-    if (static_cast<int>(GetWindowLongPtrA(children[i], GWLP_ID)) == id) return children[i];
-  }
-  return nullptr;
-}
 
 bool MfcIsCtlColor(UINT message) { return message >= XXX_WM_CTLCOLOR_FIRST && message <= XXX_WM_CTLCOLOR_LAST; }
 
@@ -151,12 +142,8 @@ BOOL CWnd::SubclassWindow(HWND window) {
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   if (parent == nullptr || parent->m_hWnd == nullptr) return FALSE;
-  HWND control = MfcFindChildById(parent->m_hWnd, static_cast<int>(id));
-  if (control == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return SubclassWindow(control);
+  HWND control = ::GetDlgItem(parent->m_hWnd, static_cast<int>(id));
+  return control != nullptr ? SubclassWindow(control) : FALSE;
 }
 
 HWND CWnd::UnsubclassWindow() {
@@ -292,7 +279,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (item != nullptr && item->CtlType != ODT_MENU) control = item->hwndItem;
   } else if (message == WM_MEASUREITEM) {
     const MEASUREITEMSTRUCT* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
-    if (item != nullptr && item->CtlType != ODT_MENU) control = MfcFindChildById(m_hWnd, static_cast<int>(item->CtlID));
+    if (item != nullptr && item->CtlType != ODT_MENU) control = ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID));
   } else if (MfcIsCtlColor(message)) {
     lookup = XXX_WM_CTLCOLOR_FIRST;
     control = reinterpret_cast<HWND>(lParam);
@@ -413,7 +400,7 @@ BOOL XxxMfcPreTranslateMessage(MSG* message) {
 // ---------------------------------------------------------------------------
 // The window's calls
 
-CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(MfcFindChildById(m_hWnd, id)); }
+CWnd* CWnd::GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
 int CWnd::GetDlgCtrlID() const { return static_cast<int>(GetWindowLongPtrA(m_hWnd, GWLP_ID)); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -3,7 +3,11 @@
 // back after selection, and point fonts at 96 pixels per inch.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/mfc/MfcGdi.h"
+#include "platform/mfc/MfcWnd.h"
+#include "platform/win32/Win32Paint.h"
 
 namespace {
 
@@ -85,6 +89,49 @@ TEST(MfcGdiTest, PointFontsAreSizedAtNinetySixPixelsAnInch) {
   EXPECT_EQ(rect.CenterPoint(), CPoint(7, 5));
   EXPECT_TRUE(rect.PtInRect(CPoint(2, 3)));
   EXPECT_FALSE(rect.PtInRect(CPoint(12, 3)));
+}
+
+// Paints its client area through its table's paint entry.
+class CPaintedWnd : public CWnd {
+  XXX_DECLARE_MESSAGE_TABLE()
+
+ public:
+  void OnPaint() {
+    CPaintDC dc(this);
+    ++m_iPaints;
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, kMfcBlue);
+    dc.FillSolidRect(1, 1, 2, 2, kMfcRed);
+  }
+  int m_iPaints = 0;
+};
+
+XXX_BEGIN_MESSAGE_TABLE(CPaintedWnd, CWnd)
+XXX_ON_WM_PAINT()
+XXX_END_MESSAGE_TABLE()
+
+TEST(MfcGdiTest, APaintHandlerDrawsTheWindowsPictureThroughItsPaintDc) {
+  CPaintedWnd window;
+  ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 6, 5, nullptr, nullptr));
+  window.UpdateWindow();
+  EXPECT_EQ(window.m_iPaints, 1);
+  std::vector<DWORD> pixels;
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(XxxCaptureWindowPicture(window.m_hWnd, &pixels, &width, &height));
+  ASSERT_EQ(width, 6);
+  ASSERT_EQ(height, 5);
+  // Surface pixels are 0x00RRGGBB.
+  EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(pixels[1 * 6 + 1] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixels[2 * 6 + 2] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixels[3 * 6 + 3] & 0xFFFFFF, 0x0000FFu);
+  // Painted once: nothing waits for painting any more.
+  window.UpdateWindow();
+  EXPECT_EQ(window.m_iPaints, 1);
+  CClientDC client(&window);
+  EXPECT_EQ(client.GetPixel(1, 1), kMfcRed);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "platform/mfc/MfcApp.h"
 #include "platform/mfc/MfcWnd.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Error.h"
 
 namespace {
 
@@ -173,6 +175,7 @@ TEST_F(MfcWndTest, SubclassingPutsTheObjectFirstAndUnsubclassingPutsTheOldProced
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(control, GWLP_WNDPROC)), &MfcPlainProc);
   EXPECT_EQ(CWnd::FromHandlePermanent(control), nullptr);
   EXPECT_FALSE(object.SubclassDlgItem(99, &parentObject));
+  EXPECT_EQ(GetLastError(), ERROR_CONTROL_ID_NOT_FOUND);
   parentObject.Detach();
   DestroyWindow(parent);
 }
