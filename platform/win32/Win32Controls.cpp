@@ -102,6 +102,41 @@ void Paint(HWND window, UINT colourMessage, F draw) {
   EndPaint(window, &paint);
 }
 
+// What every control of this file answers alike: the font, enabling and
+// the background (painted with the rest).
+bool CommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 0;
+  switch (message) {
+    case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return true;
+    case WM_SETFONT:
+      With(window, [&](SControl& c) { c.font = reinterpret_cast<HFONT>(wParam); });
+      if (lParam != 0) InvalidateRect(window, nullptr, TRUE);
+      return true;
+    case WM_GETFONT: *result = reinterpret_cast<LRESULT>(With(window, [](SControl& c) { return c.font; })); return true;
+    case WM_ERASEBKGND: *result = TRUE; return true;
+    default: return false;
+  }
+}
+
+// Paints an owner-drawn control: WM_DRAWITEM to the parent with a DC on
+// the control's surface.
+void OwnerDraw(HWND window, UINT type, UINT itemState) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (dc == nullptr) return;
+  DRAWITEMSTRUCT drawing{};
+  drawing.CtlType = type;
+  drawing.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+  drawing.itemAction = ODA_DRAWENTIRE;
+  drawing.itemState = itemState;
+  drawing.hwndItem = window;
+  drawing.hDC = dc;
+  GetClientRect(window, &drawing.rcItem);
+  HWND parent = GetParent(window);
+  if (parent != nullptr) SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(drawing.CtlID), reinterpret_cast<LPARAM>(&drawing));
+  EndPaint(window, &paint);
+}
+
 void Changed(HWND window) {
   XxxNotifyRecordChange(window, EXxxRecordChange::ControlState);
   InvalidateRect(window, nullptr, TRUE);
@@ -168,21 +203,8 @@ void PaintButton(HWND window) {
   SControl state = With(window, [](SControl& c) { return c; });
   const std::string text = Text(window);
   if (type == BS_OWNERDRAW) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return;
-    DRAWITEMSTRUCT drawing{};
-    drawing.CtlType = ODT_BUTTON;
-    drawing.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
-    drawing.itemAction = ODA_DRAWENTIRE;
-    drawing.itemState = (state.pressed ? ODS_SELECTED : 0) | (enabled ? 0 : ODS_DISABLED) |
-                        (GetFocus() == window ? ODS_FOCUS : 0);
-    drawing.hwndItem = window;
-    drawing.hDC = dc;
-    GetClientRect(window, &drawing.rcItem);
-    HWND parent = GetParent(window);
-    if (parent != nullptr) SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(drawing.CtlID), reinterpret_cast<LPARAM>(&drawing));
-    EndPaint(window, &paint);
+    OwnerDraw(window, ODT_BUTTON,
+              (state.pressed ? ODS_SELECTED : 0) | (enabled ? 0 : ODS_DISABLED) | (GetFocus() == window ? ODS_FOCUS : 0));
     return;
   }
   Paint(window, WM_CTLCOLORBTN, [&](HDC dc, RECT client, HBRUSH brush) {
@@ -234,6 +256,8 @@ void PaintButton(HWND window) {
 }
 
 LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT common = 0;
+  if (CommonMessage(window, message, wParam, lParam, &common)) return common;
   switch (message) {
     case WM_NCDESTROY: Forget(window); return 0;
     case WM_GETDLGCODE: {
@@ -312,18 +336,11 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (message == WM_KILLFOCUS) SetPressed(window, false);
       InvalidateRect(window, nullptr, TRUE);
       return 0;
-    case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
     case WM_SETTEXT: {
       const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
       InvalidateRect(window, nullptr, TRUE);
       return result;
     }
-    case WM_SETFONT:
-      With(window, [&](SControl& c) { c.font = reinterpret_cast<HFONT>(wParam); });
-      if (lParam != 0) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(With(window, [](SControl& c) { return c.font; }));
-    case WM_ERASEBKGND: return TRUE;
     case WM_PAINT: PaintButton(window); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -338,19 +355,7 @@ void PaintStatic(HWND window) {
   const std::string text = Text(window);
   HBITMAP image = With(window, [](SControl& c) { return c.image; });
   if (type == SS_OWNERDRAW) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    if (dc == nullptr) return;
-    DRAWITEMSTRUCT drawing{};
-    drawing.CtlType = ODT_STATIC;
-    drawing.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
-    drawing.itemAction = ODA_DRAWENTIRE;
-    drawing.hwndItem = window;
-    drawing.hDC = dc;
-    GetClientRect(window, &drawing.rcItem);
-    HWND parent = GetParent(window);
-    if (parent != nullptr) SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(drawing.CtlID), reinterpret_cast<LPARAM>(&drawing));
-    EndPaint(window, &paint);
+    OwnerDraw(window, ODT_STATIC, 0);
     return;
   }
   Paint(window, WM_CTLCOLORSTATIC, [&](HDC dc, RECT client, HBRUSH brush) {
@@ -399,6 +404,8 @@ void PaintStatic(HWND window) {
 }
 
 LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT common = 0;
+  if (CommonMessage(window, message, wParam, lParam, &common)) return common;
   switch (message) {
     case WM_NCDESTROY: Forget(window); return 0;
     case WM_NCHITTEST:
@@ -420,13 +427,6 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(window, nullptr, TRUE);
       return result;
     }
-    case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_SETFONT:
-      With(window, [&](SControl& c) { c.font = reinterpret_cast<HFONT>(wParam); });
-      if (lParam != 0) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(With(window, [](SControl& c) { return c.font; }));
-    case WM_ERASEBKGND: return TRUE;
     case WM_PAINT: PaintStatic(window); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -537,6 +537,8 @@ void PaintEdit(HWND window) {
 }
 
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT common = 0;
+  if (CommonMessage(window, message, wParam, lParam, &common)) return common;
   const DWORD style = Style(window);
   switch (message) {
     case WM_NCDESTROY: Forget(window); return 0;
@@ -697,13 +699,6 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return lines;
     }
     case EM_SCROLLCARET: return TRUE;
-    case WM_ENABLE: InvalidateRect(window, nullptr, TRUE); return 0;
-    case WM_SETFONT:
-      With(window, [&](SControl& c) { c.font = reinterpret_cast<HFONT>(wParam); });
-      if (lParam != 0) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(With(window, [](SControl& c) { return c.font; }));
-    case WM_ERASEBKGND: return TRUE;
     case WM_PAINT: PaintEdit(window); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -230,17 +230,7 @@ bool Known(HWND dialog) {
 thread_local std::vector<HWND> t_Modal;  // the modal loops running, the innermost last
 thread_local WPARAM t_EatChar = 0;       // the typed character of a key the dialog took
 
-std::vector<HWND> Children(HWND dialog) {
-  HWND buffer[256];
-  int count = 0;
-  XxxGetChildWindows(dialog, buffer, 256, &count);
-  std::vector<HWND> children(buffer, buffer + std::min(count, 256));
-  if (count > 256) {
-    children.resize(static_cast<size_t>(count));
-    XxxGetChildWindows(dialog, children.data(), count, &count);
-  }
-  return children;
-}
+std::vector<HWND> Children(HWND dialog) { return XxxChildWindows(dialog); }
 
 DWORD Style(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
 

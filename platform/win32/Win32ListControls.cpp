@@ -20,6 +20,7 @@ namespace {
 namespace lists {
 
 constexpr int kDefaultItemHeight = 16;
+constexpr int kFieldHeight = 21;  // a combo box's field
 
 struct SEntry {
   std::string text;
@@ -38,6 +39,7 @@ struct SList {
   bool dropped = false;
   int droppedFrom = -1;  // the selection when the list opened
   bool extendedUi = false;
+  LONG droppedHeight = 0;  // the height given when it was made
   size_t limit = 0;  // 0: none
 };
 
@@ -519,6 +521,17 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
   const bool dropDown = (Style(window) & 0x3u) == CBS_DROPDOWN;
   switch (message) {
+    case WM_CREATE: {
+      // The window's height is the field's; the height given is the open
+      // list's.
+      RECT rect{};
+      GetClientRect(window, &rect);
+      With(window, [&](SList& list) { list.droppedHeight = rect.bottom; });
+      if ((Style(window) & 0x3u) != CBS_SIMPLE && rect.bottom > kFieldHeight) {
+        SetWindowPos(window, nullptr, 0, 0, rect.right, kFieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    }
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
       // While the list is open it takes Enter and Escape.
@@ -566,9 +579,7 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (rect == nullptr) return CB_ERR;
       GetWindowRect(window, rect);
-      const int rows = With(window, [](SList& list) { return std::min<int>(8, static_cast<int>(list.items.size())); });
-      const int height = With(window, [](SList& list) { return list.itemHeight; });
-      rect->bottom += std::max(1, rows) * height + 2;
+      rect->bottom = rect->top + std::max<LONG>(With(window, [](SList& list) { return list.droppedHeight; }), kFieldHeight);
       return TRUE;
     }
     case WM_LBUTTONDOWN:

@@ -12,7 +12,9 @@
 // LBN_SELCHANGE after a click or key that changed the selection and
 // LBN_DBLCLK on a double click.
 //
-// A combo box shows its selected item's text as its window text; a
+// A combo box (but CBS_SIMPLE) is 21 pixels high; the height it was made
+// with is the open list's (CB_GETDROPPEDCONTROLRECT). It shows its selected
+// item's text as its window text; a
 // CBS_DROPDOWN box also takes typing into that text (characters are added
 // at its end, Backspace takes the last one off) with CBN_EDITUPDATE then
 // CBN_EDITCHANGE, and CB_LIMITTEXT bounds it. The drop-down

@@ -83,14 +83,7 @@ void Invalidate(HWND window, const RECT* rect, bool erase) {
 
 void CollectTree(HWND window, std::vector<HWND>* tree) {
   tree->push_back(window);
-  HWND children[256];
-  int count = 0;
-  XxxGetChildWindows(window, children, 256, &count);
-  std::vector<HWND> all(children, children + std::min(count, 256));
-  if (count > 256) {
-    all.resize(static_cast<size_t>(count));
-    XxxGetChildWindows(window, all.data(), count, &count);
-  }
+  const std::vector<HWND> all = XxxChildWindows(window);
   for (HWND child : all) CollectTree(child, tree);
 }
 
@@ -217,6 +210,16 @@ void DrawFrame(HWND window, HDC dc, LONG width, LONG height, const RECT& client)
     const LONG frame = (style & WS_THICKFRAME) != 0 ? 4 : 3;
     RECT caption{frame, frame, width - frame, frame + XXX_HEADLESS_CAPTION_HEIGHT - 1};
     FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    // The title in the caption text colour.
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    RECT label = caption;
+    label.left += 4;
+    DrawTextA(dc, title, -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
   }
   RECT edge{client.left, client.top, client.right, client.bottom};
   if ((style & WS_VSCROLL) != 0) edge.right += XXX_HEADLESS_SCROLLBAR_SIZE;
@@ -296,14 +299,7 @@ bool Compose(HWND window, std::vector<DWORD>* pixels, int* width, int* height) {
   DeleteObject(picture);
   DeleteDC(dc);
   // The children, the bottom of the Z order first, clipped to the client area.
-  HWND children[256];
-  int count = 0;
-  XxxGetChildWindows(window, children, 256, &count);
-  std::vector<HWND> all(children, children + std::min(count, 256));
-  if (count > 256) {
-    all.resize(static_cast<size_t>(count));
-    XxxGetChildWindows(window, all.data(), count, &count);
-  }
+  const std::vector<HWND> all = XxxChildWindows(window);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   for (auto it = all.rbegin(); it != all.rend(); ++it) {

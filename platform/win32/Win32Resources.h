@@ -19,10 +19,10 @@ inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<std::uintptr_
 
 inline constexpr WORD RT_RCDATA_ID = 10;
 #define RT_RCDATA MAKEINTRESOURCEA(RT_RCDATA_ID)
-// The kinds of the desktop programs' resources: cursors and bitmaps (PNG
-// pictures, Win32Input.h, Win32GdiDraw.h), menus, dialogs and accelerator
-// tables (the binary forms of Win32Menus.h and Win32Dialogs.h), icons
-// (PNG pictures).
+// The kinds of the desktop programs' resources: cursors (Win32Input.h),
+// menus and dialogs (the binary forms of Win32Menus.h and Win32Dialogs.h,
+// docs/formats.md), and the numbers of the bitmap, icon and accelerator
+// kinds.
 inline constexpr WORD RT_BITMAP_ID = 2;
 inline constexpr WORD RT_ICON_ID = 3;
 inline constexpr WORD RT_MENU_ID = 4;

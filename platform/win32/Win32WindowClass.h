@@ -179,9 +179,9 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* windowClass)
 // reads 0), the name as its text. With WS_CHILD the parent argument is the
 // window's parent and menu its control identifier; otherwise the window is
 // a top-level window owned by the parent argument, and menu (or the class's
-// menu) its menu bar. The standard and common control classes of the
-// record layer ("Button", "Static", "Edit", "ComboBox", "ListBox",
-// "ScrollBar", "#32770" and the common controls of Win32CommonControls.h)
+// menu) its menu bar. The control classes of the record layer ("Button",
+// "Static", "Edit" of Win32Controls.h, "ListBox" and "ComboBox" of
+// Win32ListControls.h, and the dialog class "#32770" of Win32Dialogs.h)
 // are known without registration. Null with ERROR_CANNOT_FIND_WND_CLASS for
 // an unknown class, ERROR_INVALID_HANDLE for a dead parent, or with the
 // last error unchanged when the procedure refuses WM_NCCREATE (FALSE) or

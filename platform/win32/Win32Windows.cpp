@@ -713,6 +713,18 @@ void XxxGetChildWindows(HWND parent, HWND* children, int capacity, int* count) {
   }
 }
 
+std::vector<HWND> XxxChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, parent);
+  if (record == nullptr) return children;
+  for (HWND child : record->children) {
+    if (Find(all, child) != nullptr) children.push_back(child);
+  }
+  return children;
+}
+
 namespace {
 
 std::vector<HWND> LiveChildren(HWND parent) {

@@ -5,6 +5,8 @@
 // message boxes and GetWindowLongA see them.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
@@ -202,6 +204,7 @@ BOOL IsChild(HWND parent, HWND window);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM parameter);
 // The direct children in Z order (the top first); empty for none.
 void XxxGetChildWindows(HWND parent, HWND* children, int capacity, int* count);
+std::vector<HWND> XxxChildWindows(HWND parent);
 
 // Visible: the window and every ancestor have WS_VISIBLE.
 BOOL IsWindowVisible(HWND window);
