@@ -38,7 +38,7 @@ DWORD LandDisplayOff(int, const char**, void*) {
   if (AIServerFrame() < kLandDisplayFirstFrame) return 0;
   if (kLandDisplayRecord >= kPlayerSlotCount) return 0;
   CAIPlayerHolder* holder = g_aPlayerRecords[kLandDisplayRecord].pAIHolder;
-  if (holder != nullptr) holder->SetLandDisplay(0);
+  if (holder != nullptr) holder->SetLandShow(0);
   return 0;
 }
 

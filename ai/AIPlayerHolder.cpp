@@ -4,6 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "ai/AIOrder.h"
+#include "ai/objects/AISave.h"
+#include "ai/player/AIPlayer.h"
+#include "gameserver/commands/CommandContainer.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
+
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
 #include "core/objects/Crc32.h"
@@ -17,7 +24,11 @@
 #include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 
-CAIMessageControl g_AIMessageControl;
+namespace {
+// Set when an exception escaped the deletion of a computer player: the
+// stack is not logged for the deletions after it.
+BYTE g_bAIDeleteFailed = 0;
+}  // namespace
 
 namespace {
 
@@ -88,8 +99,31 @@ bool IsAIScriptName(const std::string& name) {
          AIScriptNameOfScenario(name.substr(folder)) == name;
 }
 
+CAIPlayerHolder::CAIPlayerHolder(int slot, ServerSide* serverSide, CXxxMemStream* stream)
+    : m_iSlot(slot), m_pServerSide(serverSide) {
+  m_pPlayer = new CAIPlayer(slot, this, stream);
+}
+
+CAIPlayerHolder::~CAIPlayerHolder() {
+  g_bAIStackLogging = g_bAIDeleteFailed == 0 ? 1 : 0;
+  CAIPlayer* player = m_pPlayer;
+  m_pPlayer = nullptr;
+  try {
+    if (player != nullptr && player->GetSlot() == kSpecialPlayerKindA && g_dwAIExceptionCount != 0)
+      XxxLog("NumAIException %d", static_cast<int>(g_dwAIExceptionCount));
+    delete player;
+  } catch (...) {
+    g_bAIDeleteFailed = 1;
+  }
+}
+
 void CAIPlayerHolder::Think() {
   ++m_dwThinks;
+  g_bAIStackLogging = g_dwAIExceptionCount == 0 ? 1 : 0;
+  g_bAIStackCaptureOnce = 0;
+  if (m_pPlayer != nullptr) m_pPlayer->Think();
+  g_bAIStackLogging = 1;
+  g_bAIStackCaptureOnce = 0;
   if (m_pScript == nullptr) return;
   // The orders of every frame up to the present one: the think closes the
   // frame, so they are given before the next frame's step, as a peer's
@@ -101,6 +135,45 @@ void CAIPlayerHolder::Think() {
     m_pScript->Issue(index, m_iSlot, kCmdFlagAICommand, slotOf);
     if (m_OnOrder) m_OnOrder(*this, index);
   }
+}
+
+void CAIPlayerHolder::Notify(CMessage* message) {
+  if (message == nullptr) return;
+  ++m_dwNotifications;
+  const auto* notification = dynamic_cast<const CSvMsg_1Entity1Param*>(message);
+  if (notification == nullptr || m_pPlayer == nullptr) return;
+  m_pPlayer->QueueNotification(dynamic_cast<CSvMsg_1Entity1Param*>(notification->Clone()));
+}
+
+void CAIPlayerHolder::SetScenarioDriven() {
+  if (m_pPlayer != nullptr) m_pPlayer->SetMode(kAIModeScenarioDriven);
+}
+
+void CAIPlayerHolder::SetSelfDriven() {
+  if (m_pPlayer != nullptr) m_pPlayer->SetMode(kAIModeSelfDriven);
+}
+
+bool CAIPlayerHolder::SendEvent(const CAIOrder& order) {
+  if (m_pServerSide == nullptr || m_pServerSide->GetServer() == nullptr) return false;
+  CommandContainer* container = m_pServerSide->GetServer()->GetCommandContainer();
+  if (container == nullptr) return false;
+  CAIPlayer* player = m_pPlayer;
+  CmdBase* command = MakeAIOrderCommand(order, container->GetControl(), [player](LONG range) {
+    return player != nullptr && range > 0 ? static_cast<LONG>(player->Random(static_cast<DWORD>(range))) : 0;
+  });
+  return command != nullptr && container->Queue(command);
+}
+
+DWORD CAIPlayerHolder::GetLandIdAt(const MapPos& position) const {
+  (void)position;
+  if (m_pPlayer == nullptr || m_pPlayer->GetThinkCount() < 2) return 0;
+  // The land analysis of the map part comes with its issue: no land yet.
+  return 0;
+}
+
+void CAIPlayerHolder::SetLandShow(DWORD value) {
+  // The debug graphics and the map part take the value when they come.
+  m_bShowLand = value != 0;
 }
 
 void CAIPlayerHolder::SetScript(const std::string& name, std::unique_ptr<IAIScriptOrders> orders) {
@@ -132,33 +205,43 @@ WORD CAIPlayerHolder::SlotOf(WORD scriptSlot) const {
   return at != m_SlotMap.end() && at->first == scriptSlot ? at->second : WORD{0};
 }
 
-void WriteAIPlayers(CXxxMemStream& stream) {
-  BYTE count = 0;
-  for (const SPlayerRecord& record : g_aPlayerRecords)
-    if (record.pAIHolder != nullptr) ++count;
-  XxxWriteDword(stream, kAIEntryVersion);
-  stream.Write(&count, 1);
-  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
-    const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
-    if (holder == nullptr) continue;
-    const BYTE ucSlot = static_cast<BYTE>(slot);
-    stream.Write(&ucSlot, 1);
-    const std::string& name = holder->m_pScript != nullptr ? holder->m_strScript : std::string();
-    WriteWord(stream, static_cast<WORD>(name.size()));
-    stream.Write(name.data(), static_cast<DWORD>(name.size()));
-    if (holder->m_pScript != nullptr) {
-      XxxWriteDword(stream, holder->m_dwNextOrder);
-      // Where the script's entities stand now, for the load's remap.
-      const std::vector<WORD> slots = ScriptSlots(*holder->m_pScript);
-      WriteWord(stream, static_cast<WORD>(slots.size()));
-      for (WORD scriptSlot : slots) {
-        WriteWord(stream, scriptSlot);
-        WriteWord(stream, holder->SlotOf(scriptSlot));
-      }
+void CAIPlayerHolder::WriteHolderTail(CXxxMemStream& stream) const {
+  const std::string& name = m_pScript != nullptr ? m_strScript : std::string();
+  WriteWord(stream, static_cast<WORD>(name.size()));
+  stream.Write(name.data(), static_cast<DWORD>(name.size()));
+  if (m_pScript != nullptr) {
+    XxxWriteDword(stream, m_dwNextOrder);
+    // Where the script's entities stand now, for the load's remap.
+    const std::vector<WORD> slots = ScriptSlots(*m_pScript);
+    WriteWord(stream, static_cast<WORD>(slots.size()));
+    for (WORD scriptSlot : slots) {
+      WriteWord(stream, scriptSlot);
+      WriteWord(stream, SlotOf(scriptSlot));
     }
-    // What the triggers gave, when there is any.
-    holder->WriteTriggerState(stream);
   }
+  // What the triggers gave, when there is any.
+  WriteTriggerState(stream);
+}
+
+void WriteAIPlayerRecord(CXxxMemStream& stream, const CAIPlayerHolder& holder) {
+  if (holder.m_pPlayer != nullptr) holder.m_pPlayer->Serialize(stream);
+  holder.WriteHolderTail(stream);
+}
+
+void WriteAIPlayers(CXxxMemStream& stream) {
+  AIResetCheckWords(stream);
+  XxxWriteDword(stream, kAIEntryVersion);
+  // Slot 12 first, then the others rising.
+  auto write = [&](int slot) {
+    const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    if (holder == nullptr || holder->m_pPlayer == nullptr) return;
+    XxxWriteDword(stream, static_cast<DWORD>(slot));
+    WriteAIPlayerRecord(stream, *holder);
+  };
+  write(kSpecialPlayerKindA);
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+    if (slot != kSpecialPlayerKindA) write(slot);
+  XxxWriteDword(stream, static_cast<DWORD>(kAIEntryEnd));
 }
 
 void DeleteAIPlayers() {
@@ -168,35 +251,86 @@ void DeleteAIPlayers() {
   }
 }
 
+void CAIPlayerHolder::ReadHolderTail(CXxxMemStream& stream, PFN_AIREADSCRIPT reader) {
+  const WORD length = ReadWord(stream);
+  if (length > kAIEntryMaxName) throw CXxxException(XXX_E_BADFORMAT);
+  std::string name(length, '\0');
+  stream.Read(name.data(), length);
+  if (length != 0) ReadScriptRecord(stream, name, reader);
+  if (TriggerStateFollows(stream)) {
+    const DWORD result = ReadTriggerState(stream, g_pLoadRemap);
+    if (result != XXX_OK) throw CXxxException(result);
+  }
+}
+
+namespace {
+
+// The records of a version-1 entry: the holders with their scripts, their
+// players made as in a new game.
+void ReadAIPlayersScriptsOnly(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side) {
+  const BYTE count = ReadByte(stream);
+  if (count > kPlayerSlotCount) throw CXxxException(XXX_E_BADFORMAT);
+  int last = -1;
+  for (BYTE i = 0; i < count; ++i) {
+    const int slot = ReadByte(stream);
+    if (slot <= last || slot >= kPlayerSlotCount) throw CXxxException(XXX_E_BADFORMAT);
+    last = slot;
+    auto* holder = new CAIPlayerHolder(slot, side);
+    g_aPlayerRecords[slot].pAIHolder = holder;
+    holder->ReadHolderTail(stream, reader);
+  }
+}
+
+// The records of the entry: slot 12 first (when there is one), the others
+// rising, each player read from its state, ended by -1.
+void ReadAIPlayerRecords(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side) {
+  int last = -1;
+  bool first = true;
+  for (;;) {
+    const LONG slot = static_cast<LONG>(XxxReadDword(stream));
+    if (slot == kAIEntryEnd) break;
+    if (slot < 0 || slot >= kPlayerSlotCount) throw CXxxException(XXX_E_BADFORMAT);
+    // Slot 12 comes first when the entry holds it; the others rise.
+    if (slot == kSpecialPlayerKindA) {
+      if (!first) throw CXxxException(XXX_E_BADFORMAT);
+    } else {
+      if (slot <= last) throw CXxxException(XXX_E_BADFORMAT);
+      last = slot;
+    }
+    first = false;
+    auto* holder = new CAIPlayerHolder(static_cast<int>(slot), side, &stream);
+    g_aPlayerRecords[slot].pAIHolder = holder;
+    holder->ReadHolderTail(stream, reader);
+  }
+}
+
+}  // namespace
+
 DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side) {
   DeleteAIPlayers();
+  AIResetCheckWords(stream);
   try {
-    if (XxxReadDword(stream) != kAIEntryVersion) throw CXxxException(XXX_E_BADFORMAT);
-    const BYTE count = ReadByte(stream);
-    if (count > kPlayerSlotCount) throw CXxxException(XXX_E_BADFORMAT);
-    int last = -1;
-    for (BYTE i = 0; i < count; ++i) {
-      const int slot = ReadByte(stream);
-      if (slot <= last || slot >= kPlayerSlotCount) throw CXxxException(XXX_E_BADFORMAT);
-      last = slot;
-      const WORD length = ReadWord(stream);
-      if (length > kAIEntryMaxName) throw CXxxException(XXX_E_BADFORMAT);
-      std::string name(length, '\0');
-      stream.Read(name.data(), length);
-      auto* holder = new (std::nothrow) CAIPlayerHolder(slot, side);
-      if (holder == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
-      g_aPlayerRecords[slot].pAIHolder = holder;
-      if (length != 0) holder->ReadScriptRecord(stream, name, reader);
-      if (CAIPlayerHolder::TriggerStateFollows(stream)) {
-        const DWORD result = holder->ReadTriggerState(stream, g_pLoadRemap);
-        if (result != XXX_OK) throw CXxxException(result);
-      }
-    }
+    const DWORD version = XxxReadDword(stream);
+    if (version == kAIEntryVersionScriptsOnly)
+      ReadAIPlayersScriptsOnly(stream, reader, side);
+    else if (version == kAIEntryVersion)
+      ReadAIPlayerRecords(stream, reader, side);
+    else
+      throw CXxxException(XXX_E_BADFORMAT);
     if (stream.GetRemaining() != 0) throw CXxxException(XXX_E_BADFORMAT);
   } catch (CXxxCException& e) {
     DeleteAIPlayers();
     return e.GetCode();
+  } catch (std::bad_alloc&) {
+    DeleteAIPlayers();
+    return XXX_E_OUTOFMEMORY;
   }
+  return XXX_OK;
+}
+
+DWORD SerializeAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side) {
+  if (!stream.IsSaving()) return ReadAIPlayers(stream, reader, side);
+  WriteAIPlayers(stream);
   return XXX_OK;
 }
 

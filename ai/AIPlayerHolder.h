@@ -1,12 +1,14 @@
 // The link of a computer player into the game: the holder that sits in the
-// player record of every slot a computer plays, and the AI's message control
-// that the game server steps every frame.
+// player record of every slot a computer plays and owns the slot's computer
+// player (CAIPlayer), thinks it after every server frame, hands it the
+// game's notifications and saves it in the "AI" entry of a saved game.
 //
-// The computer player follows a script of orders for now: the holder reads
+// Beside its computer player the holder keeps a script stand-in: it reads
 // the script named for its scenario ("Scenarios\Skirmish.ai") and, from its
 // think in every server frame, gives each order whose frame has come for
-// its own live units, as a computer player's commands. Every peer runs the
-// same think, so the orders are part of the simulation and never recorded.
+// its own live units, as a computer player's commands, until the computer
+// player plays by itself. Every peer runs the same think, so the orders are
+// part of the simulation and never recorded.
 #pragma once
 
 #include <functional>
@@ -15,9 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "ai/AIComponent.h"
 #include "platform/win32/Win32Types.h"
 #include "world/math/WorldIds.h"
 
+class CAIPlayer;
+struct CAIOrder;
 class CMessage;
 struct SEntityType;
 class CXxxMemStream;
@@ -164,15 +169,36 @@ struct SAICampaignGeneral {
 
 class CAIPlayerHolder {
  public:
-  CAIPlayerHolder(int slot, ServerSide* serverSide) : m_iSlot(slot), m_pServerSide(serverSide) {}
+  // Makes the slot's computer player: a new one, or, with a stream, one read
+  // from its saved state (the reader's exceptions go on, the holder having
+  // no player then).
+  CAIPlayerHolder(int slot, ServerSide* serverSide, CXxxMemStream* stream = nullptr);
   CAIPlayerHolder(const CAIPlayerHolder&) = delete;
   CAIPlayerHolder& operator=(const CAIPlayerHolder&) = delete;
-  virtual ~CAIPlayerHolder() = default;
+  // Deletes the player: slot 12's logs "NumAIException <n>" when the game
+  // counted AI exceptions; whatever escapes the player's destruction is
+  // swallowed (and marks the deletion failed).
+  virtual ~CAIPlayerHolder();
 
-  // One think of the computer player: the orders whose frame has come.
+  // One think: the stack-logging bytes around the player's think, then the
+  // script orders whose frame has come.
   virtual void Think();
-  // Takes a notification of the game server; the caller keeps the message.
-  virtual void Notify(CMessage* message) { ++m_dwNotifications; }
+  // Takes a notification of the game server: a clone of an entity
+  // notification joins the player's queue; the caller keeps the message. A
+  // null message is ignored.
+  virtual void Notify(CMessage* message);
+
+  CAIPlayer* GetPlayer() const { return m_pPlayer; }
+  // The player's mode: by the scenario (2) or by itself (1).
+  void SetScenarioDriven();
+  void SetSelfDriven();
+  // Turns an order of the computer player into its command and queues it
+  // with the game server's commands (through the server side); false when
+  // no command was made or queued.
+  bool SendEvent(const CAIOrder& order);
+  // The land number at the position: 0 until the player has thought twice,
+  // then what its map part says (0 without one).
+  DWORD GetLandIdAt(const MapPos& position) const;
 
   // Reads the script from the data set and starts at its first order: 0;
   // XXX_E_FILENOTFOUND when the data set has no such file (the player then
@@ -195,8 +221,9 @@ class CAIPlayerHolder {
   std::function<void(const CAIPlayerHolder&, std::size_t)> m_OnOrder;
 
   // The AI's land display (a debug view of the land it knows): on until a
-  // developer switches it off.
-  void SetLandDisplay(BOOL on) { m_bShowLand = on != 0; }
+  // developer switches it off; the value goes to the player's debug
+  // graphics and map part when it has them.
+  void SetLandShow(DWORD value);
   bool IsLandDisplayOn() const { return m_bShowLand; }
 
   // ---- Commands of the scenario's triggers. Each keeps what it was
@@ -274,9 +301,16 @@ class CAIPlayerHolder {
   DWORD m_dwThinks = 0;
   DWORD m_dwNotifications = 0;
 
+  // The holder part of the record of "AI" (behind the player's state): the
+  // script record and the trigger-given tail.
+  void WriteHolderTail(CXxxMemStream& stream) const;
+  // Reads it (throws the entry's error codes).
+  void ReadHolderTail(CXxxMemStream& stream, PFN_AIREADSCRIPT reader);
+
  private:
+  CAIPlayer* m_pPlayer = nullptr;
   friend void WriteAIPlayers(CXxxMemStream& stream);
-  friend DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
+  friend void WriteAIPlayerRecord(CXxxMemStream& stream, const CAIPlayerHolder& holder);
   // Reads the script part of a saved record (the name already read) and
   // takes the script; throws the entry's error codes.
   void ReadScriptRecord(CXxxMemStream& stream, const std::string& name, PFN_AIREADSCRIPT reader);
@@ -305,21 +339,36 @@ inline constexpr DWORD kAITaskNumberMask = 0x00FFFFFFu;
 
 // The computer players' entry of a saved game ("AI"; the layout is in
 // docs/formats.md, "The computer players' entry"), written from the
-// holders of the player records.
+// holders of the player records: version 2, then per holder its slot, its
+// player's state and its holder tail, slot 12 first and the others rising,
+// ended by -1.
 void WriteAIPlayers(CXxxMemStream& stream);
+// One holder's record as the entry holds it, without the slot: its player's
+// state and its holder tail.
+void WriteAIPlayerRecord(CXxxMemStream& stream, const CAIPlayerHolder& holder);
 // Reads the entry into new holders of the player records (the ones there
-// are deleted first), each with its script read again through `reader` and
-// its entities' slots taken through the load's remap table: 0; 0x80048005
-// (XXX_E_STREAMREAD) for bytes that end early; 0x80048811 (XXX_E_BADFORMAT)
-// for another version, a slot not above the one before, a name that is not
-// a script's, a count past its limit, bytes after the entry, or a script
-// that cannot be read or has fewer orders than the entry has given. On a
-// failure the records hold no holders.
+// are deleted first), each player read from its state, each script read
+// again through `reader` and its entities' slots taken through the load's
+// remap table: 0; 0x80048005 (XXX_E_STREAMREAD) for bytes that end early;
+// 0x80048811 (XXX_E_BADFORMAT) for another version, a slot outside 0-14,
+// twice, or slot 12 not first, a player's state that cannot be read (a
+// class id without creator, an id the table never gave, a type index
+// outside its table, a count past the bytes), a name that is not a
+// script's, a count past its limit, bytes after the end marker, or a script
+// that cannot be read or has fewer orders than the entry has given. A
+// version-1 entry (holders and scripts only) still loads, its players as
+// in a new game. On a failure the records hold no holders.
 DWORD ReadAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
+// The entry in either direction: WriteAIPlayers in the saving modes (0),
+// ReadAIPlayers in the others.
+DWORD SerializeAIPlayers(CXxxMemStream& stream, PFN_AIREADSCRIPT reader, ServerSide* side);
 // Deletes the holders of every player record.
 void DeleteAIPlayers();
 // Limits of the entry.
-inline constexpr DWORD kAIEntryVersion = 1;
+inline constexpr DWORD kAIEntryVersion = 2;
+inline constexpr DWORD kAIEntryVersionScriptsOnly = 1;
+// The end marker of the entry's records.
+inline constexpr LONG kAIEntryEnd = -1;
 inline constexpr DWORD kAIEntryMaxName = 260;
 inline constexpr DWORD kAIEntryMaxSlots = 4096;
 // The tag of a holder's trigger-given tail (above every slot byte) and the
@@ -327,18 +376,3 @@ inline constexpr DWORD kAIEntryMaxSlots = 4096;
 inline constexpr BYTE kAITriggerStateTag = 0xA9;
 inline constexpr DWORD kAITriggerStateMaxTasks = 4096;
 inline constexpr DWORD kAITriggerStateMaxEntries = 4096;
-
-// The AI's message control: the game server's "ServerSide" registers with
-// it; stepped once per server frame.
-class CAIMessageControl {
- public:
-  void Register(ServerSide* side) { m_pServerSide = side; }
-  void Unregister(ServerSide* side) {
-    if (m_pServerSide == side) m_pServerSide = nullptr;
-  }
-  void Step() { ++m_dwSteps; }
-
-  ServerSide* m_pServerSide = nullptr;
-  DWORD m_dwSteps = 0;
-};
-extern CAIMessageControl g_AIMessageControl;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchGameData.h"
 #include "bench/GuiBench.h"
 #include "core/memory/MemoryControl.h"
 #include "core/system/XxxSystem.h"
@@ -43,11 +44,7 @@ double ProcessSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_
 bool StartInfoBenchGame() {
   static CGuiTextBenchFiles files;
   static const bool started = [] {
-    if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) return false;
-    XxxInitMemoryControls();
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string folder = (exe.parent_path().parent_path() / "data").string() + "/";
-    if (XxxStartUpGameData(folder.c_str(), XXX_LANG_ENGLISH_US) != 0) return false;
+    if (!BenchStartGameData()) return false;
     XxxSetD3DBackend(EXxxD3DBackend::Null);
     if (GuiInit(true, &files, nullptr, nullptr, "InfoPanelBench", 14, nullptr) != GUI_OK) return false;
     if (GuiSetResolution(1280, 1024, false) != GUI_OK) return false;

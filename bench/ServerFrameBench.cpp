@@ -16,7 +16,7 @@
 #include <map>
 #include <string>
 
-#include "core/memory/MemoryControl.h"
+#include "bench/BenchGameData.h"
 #include "core/system/XxxSystem.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
@@ -84,13 +84,7 @@ void ServerBenchTrace(const char* step, int) {
 
 void BM_ServerFrames(benchmark::State& state) {
   const int unitsPerSide = static_cast<int>(state.range(0)) / 2;
-  static const bool data = [] {
-    if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) return false;
-    XxxInitMemoryControls();
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string folder = (exe.parent_path().parent_path() / "data").string() + "/";
-    return XxxStartUpGameData(folder.c_str(), XXX_LANG_ENGLISH_US) == 0;
-  }();
+  static const bool data = BenchStartGameData();
   if (!data) {
     state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
     return;

@@ -753,15 +753,12 @@ void CSimulationGame::ContinueFromSave() {
 }
 
 void CSimulationGame::StartAIPlayers() {
-  ServerSide* side = m_pServer->m_pServerSide;
   for (int slot = 0; slot < kPlayerSlotCount - 1 && !m_bFromSave && !m_Options.bComputerScripts; ++slot) {
     // The run's script speaks for the computer players: their holders
     // follow no script.
     SPlayerRecord& record = g_aPlayerRecords[slot];
     if (record.pAIHolder == nullptr || !record.pAIHolder->HasScript()) continue;
-    delete record.pAIHolder;
-    record.pAIHolder = nullptr;
-    record.pAIHolder = new CAIPlayerHolder(slot, side);
+    record.pAIHolder->SetScript(std::string(), nullptr);
   }
   for (SPlayerRecord& record : g_aPlayerRecords) {
     if (record.pAIHolder == nullptr) continue;

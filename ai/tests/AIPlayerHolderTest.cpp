@@ -75,6 +75,16 @@ class AIPlayerHolderTest : public ::testing::Test {
     }
     return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
   }
+  // A holder's part of its record behind its player's state.
+  static std::vector<BYTE> TailOf(const CAIPlayerHolder& holder) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      holder.WriteHolderTail(stream);
+    }
+    const BYTE* items = array.GetItems();
+    return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
+  }
   static std::vector<int> HolderSlots() {
     std::vector<int> slots;
     for (int slot = 0; slot < kPlayerSlotCount; ++slot)
@@ -149,14 +159,23 @@ TEST_F(AIPlayerHolderTest, AScenariosScriptIsItsNameWithTheAiExtension) {
 // 13, neither with a script.
 const std::vector<BYTE> kTwoNeutrals = {0x01, 0x00, 0x00, 0x00, 0x02, 0x0C, 0x00, 0x00, 0x0D, 0x00, 0x00};
 
-TEST_F(AIPlayerHolderTest, TheEntryOfHoldersWithoutScriptsIsPinned) {
+TEST_F(AIPlayerHolderTest, AnEntryOfTheFirstVersionStillLoads) {
   ASSERT_EQ(Read(kTwoNeutrals), XXX_OK);
   EXPECT_EQ(HolderSlots(), (std::vector<int>{12, 13}));
   EXPECT_FALSE(g_aPlayerRecords[12].pAIHolder->HasScript());
   EXPECT_EQ(g_aPlayerRecords[13].pAIHolder->m_iSlot, 13);
-  EXPECT_EQ(Written(), kTwoNeutrals);
+  // Each holder keeps what the first version held of it: no script.
+  EXPECT_EQ(TailOf(*g_aPlayerRecords[12].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));
+  EXPECT_EQ(TailOf(*g_aPlayerRecords[13].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));
+  // Written now, the entry is of the second version and reads back.
+  const std::vector<BYTE> now = Written();
+  ASSERT_GE(now.size(), 4u);
+  EXPECT_EQ(now[0], 0x02);
+  ASSERT_EQ(Read(now), XXX_OK);
+  EXPECT_EQ(HolderSlots(), (std::vector<int>{12, 13}));
+  EXPECT_EQ(Written(), now);
   DeleteAIPlayers();
-  EXPECT_EQ(Written(), (std::vector<BYTE>{0x01, 0x00, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(Written(), (std::vector<BYTE>{0x02, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(AIPlayerHolderTest, ABrokenEntryIsRefusedWithItsCodeAndLeavesNoHolders) {
@@ -168,7 +187,7 @@ TEST_F(AIPlayerHolderTest, ABrokenEntryIsRefusedWithItsCodeAndLeavesNoHolders) {
       {"empty", {}, XXX_E_STREAMREAD},
       {"cut in the count", {0x01, 0x00, 0x00, 0x00}, XXX_E_STREAMREAD},
       {"cut in a name's length", {0x01, 0x00, 0x00, 0x00, 0x01, 0x0C, 0x00}, XXX_E_STREAMREAD},
-      {"another version", {0x02, 0x00, 0x00, 0x00, 0x00}, XXX_E_BADFORMAT},
+      {"another version", {0x03, 0x00, 0x00, 0x00, 0x00}, XXX_E_BADFORMAT},
       {"15 holders: the slots run out", {0x01, 0x00, 0x00, 0x00, 0x0F}, XXX_E_STREAMREAD},
       {"16 holders", {0x01, 0x00, 0x00, 0x00, 0x10}, XXX_E_BADFORMAT},
       {"slot 15", {0x01, 0x00, 0x00, 0x00, 0x01, 0x0F, 0x00, 0x00}, XXX_E_BADFORMAT},
@@ -386,15 +405,15 @@ TEST_F(AIPlayerHolderSaveTest, TheTailIsPinnedByHand) {
   ASSERT_EQ(holder.GetRebuilds().size(), 1u);
   EXPECT_EQ(holder.GetRebuilds()[0].pType, GetEntityType(1));
   EXPECT_EQ(holder.GetRebuilds()[0].mpPos.sp.y, 31);
-  // Written again, byte for byte.
-  EXPECT_EQ(Written(), entry);
+  // Its part of the record written again, byte for byte.
+  EXPECT_EQ(TailOf(holder), std::vector<BYTE>(entry.begin() + 6, entry.end()));
   // The next task keeps counting from the saved number.
   DWORD job = 0;
   g_aPlayerRecords[2].pAIHolder->MaintainHeadRoomBase(AIPlace(1, 1), 2, &job);
   EXPECT_EQ(job, 0x03000003u);
   // A holder the triggers gave nothing writes no tail.
   ASSERT_EQ(Read(kTwoNeutrals), XXX_OK);
-  EXPECT_EQ(Written(), kTwoNeutrals);
+  EXPECT_EQ(TailOf(*g_aPlayerRecords[12].pAIHolder), (std::vector<BYTE>{0x00, 0x00}));
 }
 
 TEST_F(AIPlayerHolderSaveTest, ASavedCampaignPlayerComesBackWithItsTasks) {
@@ -432,10 +451,13 @@ TEST_F(AIPlayerHolderSaveTest, ACutTailEndsEarlyAndLeavesTheHolderAsItWas) {
   }
   EXPECT_EQ(ReadState(other, tail, tail.size()), XXX_OK);
   EXPECT_EQ(other.TaskChecksum(0), g_aPlayerRecords[1].pAIHolder->TaskChecksum(0));
-  // In the entry, every cut inside the tail ends early too.
+  // In the entry, every cut inside the tail (and before the end marker)
+  // ends early too.
   const std::vector<BYTE> entry = Written();
-  ASSERT_EQ(entry.size(), 5 + 1 + 2 + tail.size());
-  for (std::size_t size = entry.size() - tail.size() + 1; size < entry.size(); ++size)
+  ASSERT_GT(entry.size(), tail.size() + 4);
+  const std::size_t at = entry.size() - 4 - tail.size();
+  EXPECT_EQ(std::vector<BYTE>(entry.begin() + static_cast<std::ptrdiff_t>(at), entry.end() - 4), tail);
+  for (std::size_t size = at + 1; size < entry.size(); ++size)
     ASSERT_EQ(Read(std::vector<BYTE>(entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(size))),
               XXX_E_STREAMREAD)
         << size;

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIBattleSimulation.h"
+#include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
@@ -30,8 +33,28 @@ float DifficultyFactor(LONG difficulty) {
 
 ServerSide* AiServerSide() { return g_pGameServer != nullptr ? g_pGameServer->m_pServerSide : nullptr; }
 
+// What the computer players read of their slots' players.
+LONG AiFactDifficulty(int slot) {
+  const CPlayer* player = CPlayer::Get(slot);
+  return player != nullptr ? player->m_iDifficulty : 2;
+}
+LONG AiFactNationId(int slot) {
+  const CPlayer* player = CPlayer::Get(slot);
+  return player != nullptr ? player->GetNationId() : 0;
+}
+const char* AiFactName(int slot) {
+  const CPlayer* player = CPlayer::Get(slot);
+  return player != nullptr ? player->GetName() : nullptr;
+}
+bool AiFactTeamMelee() { return g_PlayerSession.IsTeamMelee(); }
+// The multiple-instance switch counts only in a game of one machine.
+bool AiFactMultipleInstance() { return AIIsBattleSimulationService() && !g_GameControl.IsMultiplayer(); }
+const SAIPlayerFacts kAiPlayerFacts = {&AiFactDifficulty, &AiFactNationId, &AiFactName, &AiFactTeamMelee,
+                                       &AiFactMultipleInstance};
+
 // The holder of the slot; a computer player of the game's players follows
-// the scenario's script when the data set has one.
+// the scenario's script when the data set has one. Type 3 plays by itself,
+// every other slot by the scenario.
 void CreateHolder(int id, const std::string& script) {
   SPlayerRecord* slot = CPlayer::Get(id)->SlotRecord();
   if (slot == nullptr) return;
@@ -42,6 +65,10 @@ void CreateHolder(int id, const std::string& script) {
   } catch (std::bad_alloc&) {
     throw CXxxException(XXX_E_OUTOFMEMORY);
   }
+  if (CPlayer::Get(id)->GetType() == kPlayerTypeSkirmishAI && id < kPlayerNormalCount)
+    slot->pAIHolder->SetSelfDriven();
+  else
+    slot->pAIHolder->SetScenarioDriven();
   if (script.empty() || id >= kPlayerNormalCount) return;
   std::vector<std::string> faults;
   const DWORD result = slot->pAIHolder->LoadScript(script, &ReadAIScriptOrders, &faults);
@@ -75,6 +102,8 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   RebuildVisionLists();
   RebuildControlLists();
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
+  AISetPlayerFacts(&kAiPlayerFacts);
+  ResetAIExceptionCount();
   // A saved game's computer players are the AI's own state: its entry
   // makes them again.
   if (stream != nullptr) {

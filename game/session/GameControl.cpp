@@ -1,5 +1,6 @@
 #include "game/session/GameControl.h"
 #include "game/session/ReplayChecksums.h"
+#include "ai/player/AIPlayer.h"
 #include "net/NetSystem.h"
 
 #include <strings.h>
@@ -279,6 +280,7 @@ void CGameControl::LeaveGame(bool bForce) {
 void CGameControl::DeleteMeasures() {
   // The network manager's groups hang below "Net": they go first.
   NetReleaseManager();
+  AISetThinkMeasure(nullptr);
   CMeasure** nodes[] = {&m_pmAiThink, &m_pmW3EntityThink, &m_pmNet,          &m_pmNetPeer,
                         &m_pmSound,   &m_pmDebugCenter,   &m_pmGameControl};
   for (CMeasure** node : nodes) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/player/AIPlayer.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
@@ -138,6 +139,7 @@ void CGameControl::StartGameSteps() {
     CMeasure* root = g_pMeasureSystem != nullptr ? g_pMeasureSystem->GetRoot() : nullptr;
     m_pmGameControl = new CMeasure("GameControl", root, 0);
     m_pmAiThink = new CMeasure("AiThink", m_pmGameControl, 0x10);
+    AISetThinkMeasure(m_pmAiThink);
     m_pmW3EntityThink = new CMeasure("W3EntityThink", m_pmGameControl, 0);
     m_pmNet = new CMeasure("Net", m_pmGameControl, 0);
     m_pmNetPeer = new CMeasure("Net(Peer)", m_pmGameControl, 0);

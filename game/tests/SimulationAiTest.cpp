@@ -1,8 +1,14 @@
 // The computer players' scripts in the runner's script format: broken
 // lines are refused with their line numbers, and the "AI" entry of a saved
-// game with a script (the sample skirmish's) is pinned byte by byte.
+// game with a script (the sample skirmish's) is pinned byte by byte. And
+// the computer players' determinism scenario: the sample skirmish with its
+// computer player, run twice and saved, reloaded and continued at a
+// gathering, whose check values and every computer player's saved record
+// (its CRC-32 at each gathering) agree in the three runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,10 +18,14 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/objects/AISave.h"
+#include "core/objects/Crc32.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "game/SimulationAi.h"
+#include "game/SimulationRunner.h"
+#include "game/tests/SimulationTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/EntityWorldAccess.h"
 
@@ -132,8 +142,15 @@ TEST_F(SimulationAiEntry, TheSkirmishPlayersEntryIsPinnedAndTakesTheLoadsSlots) 
   // Gone in the save, and a slot the script does not name: no entity.
   EXPECT_EQ(holder->SlotOf(28), 0);
   EXPECT_EQ(holder->SlotOf(11), 0);
-  // Written again: where the entities are now.
-  EXPECT_EQ(Written(), SkirmishEntry(5, 300));
+  // Its holder part written again: where the entities are now.
+  CXxxDArrayBase array;
+  {
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    holder->WriteHolderTail(stream);
+  }
+  const std::vector<BYTE> again = SkirmishEntry(5, 300);
+  EXPECT_EQ(std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount()),
+            std::vector<BYTE>(again.begin() + 6, again.end()));
 }
 
 TEST_F(SimulationAiEntry, AnEntryThatHasGivenMoreOrdersThanTheScriptHoldsIsRefused) {
@@ -168,6 +185,141 @@ TEST_F(SimulationAiEntry, AScriptThatIsMissingOrBrokenRefusesTheEntry) {
   EXPECT_EQ(holder.LoadScript("Scenarios\\Skirmish.ai", &ReadAIScriptOrders, &faults), XXX_E_BADFORMAT);
   EXPECT_EQ(faults, (std::vector<std::string>{"line 2: an order of player 0 in player 1's script"}));
   EXPECT_FALSE(holder.HasScript());
+}
+
+// ---- The determinism scenario of the computer players.
+
+namespace fs = std::filesystem;
+
+constexpr LONG kAIDeterminismFrames = 600;
+// One past a gathering, so that the continued run gathers on the same
+// frames.
+constexpr LONG kAIDeterminismSave = 301;
+const std::string kAIDeterminismScript = VornaSourcePath("/data/scenarios/Skirmish.script");
+
+// The line of a gathering: "ai <frame>:" and, for every slot with a
+// computer player in rising order, " <slot>:<CRC-32 of its record>" (the
+// record as the "AI" entry holds it, its check words counted from 0).
+std::string AIDeterminismLine(LONG frame) {
+  std::string line = "ai " + std::to_string(frame) + ":";
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    if (holder == nullptr) continue;
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AIResetCheckWords(stream);
+      WriteAIPlayerRecord(stream, *holder);
+    }
+    char word[32];
+    std::snprintf(word, sizeof word, " %d:%08X", slot,
+                  static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)));
+    line += word;
+  }
+  return line;
+}
+
+struct SAIDeterminismRun {
+  int status = -1;
+  std::vector<std::string> gatherings;
+  std::vector<std::string> states;
+  std::vector<std::string> ai;
+  std::string errors;
+};
+
+class SimulationAiDeterminism : public SimTestRunFixture {
+ protected:
+  SimulationAiDeterminism() : SimTestRunFixture("vorna-ai-determinism-") {}
+
+  // A run in a child process (saving at the save frame, or continuing
+  // from that save), with the AI line of every gathering.
+  SAIDeterminismRun Run(const std::string& name, bool save, bool load) {
+    const fs::path out = m_Folder / (name + ".out");
+    const fs::path err = m_Folder / (name + ".err");
+    const fs::path ai = m_Folder / (name + ".ai");
+    SSimulationOptions options;
+    options.strScenario = load ? std::string() : std::string("Skirmish.scn");
+    if (load) options.strLoadPath = SimTestContinuedSave(m_Folder / "at301.sav").string();
+    options.iLastFrame = kAIDeterminismFrames;
+    options.strSaveFolder = m_Folder.string();
+    options.strDumpFolder = m_Folder.string();
+    options.strScriptPath = kAIDeterminismScript;
+    if (save) options.extraSaves.emplace_back(kAIDeterminismSave, "at301.sav");
+    const int answer = SimTestInChild([&] {
+      std::FILE* o = std::fopen(out.c_str(), "wb");
+      std::FILE* e = std::fopen(err.c_str(), "wb");
+      std::FILE* a = std::fopen(ai.c_str(), "wb");
+      if (o == nullptr || e == nullptr || a == nullptr) return 98;
+      int status = kSimExitOk;
+      {
+        CSimulation run(options, o, e);
+        if (!run.Start()) {
+          status = kSimExitFailed;
+        } else {
+          while (status == kSimExitOk && !run.AtEnd()) {
+            if (!run.Step()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
+            if (run.GetFrame() % 30 == 0) std::fprintf(a, "%s\n", AIDeterminismLine(run.GetFrame()).c_str());
+          }
+          if (status == kSimExitOk && !run.Finish()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
+        }
+      }
+      std::fclose(o);
+      std::fclose(e);
+      std::fclose(a);
+      return 10 + status;
+    });
+    SAIDeterminismRun run;
+    run.status = answer >= 10 && answer < 97 ? answer - 10 : -1;
+    run.errors = SimTestReadText(err);
+    std::istringstream lines(SimTestReadText(out));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("state ", 0) == 0)
+        run.states.push_back(line);
+      else if (line.rfind("triggers ", 0) != 0 && line.rfind("stats", 0) != 0)
+        run.gatherings.push_back(line);
+    }
+    std::istringstream records(SimTestReadText(ai));
+    for (std::string line; std::getline(records, line);) run.ai.push_back(line);
+    return run;
+  }
+};
+
+// The lines from the gathering of the frame on.
+std::vector<std::string> AIDeterminismFrom(const std::vector<std::string>& lines, LONG frame) {
+  std::vector<std::string> from;
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find_first_of("0123456789");
+    if (at != std::string::npos && std::stol(line.substr(at)) >= frame) from.push_back(line);
+  }
+  return from;
+}
+
+TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlayersRecord) {
+  const SAIDeterminismRun first = Run("first", true, false);
+  const SAIDeterminismRun second = Run("second", false, false);
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  // The check values and the computer players' records of the two runs.
+  EXPECT_EQ(first.gatherings, second.gatherings);
+  EXPECT_EQ(first.states, second.states);
+  ASSERT_EQ(first.ai.size(), static_cast<std::size_t>(kAIDeterminismFrames / 30));
+  EXPECT_EQ(first.ai, second.ai);
+  // Every gathering has slot 1's computer player and the neutral slots'.
+  for (const std::string& line : first.ai) {
+    EXPECT_NE(line.find(" 1:"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 12:"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 13:"), std::string::npos) << line;
+  }
+  // The players change from one gathering to the next (they think).
+  EXPECT_NE(first.ai.front(), first.ai.back());
+  // Saved at frame 301 and continued in a fresh process: the same records
+  // and states at every gathering after the save.
+  const SAIDeterminismRun continued = Run("continued", false, true);
+  ASSERT_EQ(continued.status, kSimExitOk) << continued.errors;
+  EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
+  EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
+  // The pinned records of the last gathering.
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:7B6C43A9 12:078CD39C 13:69610DB2");
 }
 
 }  // namespace

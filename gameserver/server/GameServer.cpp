@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/player/AIPlayer.h"
 #include "chess/ChessComponent.h"
 #include "core/system/FloatRounding.h"
 #include "core/memory/MemoryControl.h"
@@ -454,20 +455,29 @@ void GameServer::RunComponents() {
 }
 
 void GameServer::ThinkAIPlayers() {
-  // The special slots first, then the ordinary ones.
-  for (int slot : {12, 13}) {
-    CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
-    if (holder == nullptr) continue;
-    Trace("AI", slot);
-    holder->Think();
+  // Under the game control's "AiThink" measure: the special slots first,
+  // then the ordinary ones.
+  CMeasure* measure = AIGetThinkMeasure();
+  AIStartMeasure(measure);
+  try {
+    for (int slot : {12, 13}) {
+      CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+      if (holder == nullptr) continue;
+      Trace("AI", slot);
+      holder->Think();
+    }
+    for (int slot = 0; slot < 12; ++slot) {
+      const SPlayerRecord& record = g_aPlayerRecords[slot];
+      if (record.pAIHolder == nullptr || record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB)
+        continue;
+      Trace("AI", slot);
+      record.pAIHolder->Think();
+    }
+  } catch (...) {
+    AIStopMeasure(measure);
+    throw;
   }
-  for (int slot = 0; slot < 12; ++slot) {
-    const SPlayerRecord& record = g_aPlayerRecords[slot];
-    if (record.pAIHolder == nullptr || record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB)
-      continue;
-    Trace("AI", slot);
-    record.pAIHolder->Think();
-  }
+  AIStopMeasure(measure);
 }
 
 namespace {

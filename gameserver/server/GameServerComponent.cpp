@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "core/memory/MemoryControl.h"
 #include "core/objects/XxxMemStream.h"
 #include "files/DebugCentre.h"
@@ -18,6 +21,7 @@
 #include "world/map/Map.h"
 #include "world/terrain/Terrain.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/WorldStream.h"
 
 CGSPlayer** g_ppGSPlayers = nullptr;
@@ -215,9 +219,13 @@ void EntityContainer::PostInit(void*) {
 
 ServerSide::ServerSide(GameServer* server) : GameServerComponent("ServerSide", server) {
   g_AIMessageControl.Register(this);
+  SubscribeAIMessages(this);
 }
 
-ServerSide::~ServerSide() { g_AIMessageControl.Unregister(this); }
+ServerSide::~ServerSide() {
+  UnsubscribeAIMessages(this);
+  g_AIMessageControl.Unregister(this);
+}
 
 void ServerSide::SendToPlayer(int slot, CMessage* message, bool destroy) {
   if (slot >= 0 && slot < kPlayerSlotCount && g_aPlayerRecords[slot].pAIHolder != nullptr)
@@ -230,10 +238,64 @@ void ServerSide::Broadcast(CMessage* message) {
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
     const SPlayerRecord& record = g_aPlayerRecords[slot];
     if (record.ucKind == kSpecialPlayerKindA || record.ucKind == kSpecialPlayerKindB) latch = true;
-    if (record.dwFlags == 4) latch = true;
+    if ((record.dwFlags & kPlayerFlagExisting) != 0) latch = true;
     if (latch && record.pAIHolder != nullptr) record.pAIHolder->Notify(message);
   }
   delete message;
+}
+
+// CSvMsg_1Entity1Param.
+
+namespace {
+const CVirtualClassCreator g_SvMsgEntityCreator("CSvMsg_1Entity1Param", &CSvMsg_1Entity1Param::Create);
+}  // namespace
+
+CSvMsg_1Entity1Param::CSvMsg_1Entity1Param(const CSvMsg_1Entity1Param& other)
+    : CMessage(other.type),
+      _VElement(other),
+      m_eidEntity(other.m_eidEntity),
+      m_lValue(other.m_lValue),
+      m_pObject(nullptr),
+      m_dwData(other.m_dwData) {}
+
+void CSvMsg_1Entity1Param::Serialize(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    SaveClassId(stream);
+    const BYTE kind[2] = {type, 0};
+    stream.Write(kind, 2);
+    const BYTE head[4] = {static_cast<BYTE>(m_eidEntity.kind), 0, static_cast<BYTE>(m_eidEntity.wId & 0xFF),
+                          static_cast<BYTE>(m_eidEntity.wId >> 8)};
+    stream.Write(head, 4);
+    XxxWriteDword(stream, m_eidEntity.uqId);
+    XxxWriteDword(stream, static_cast<DWORD>(m_lValue));
+    XxxWriteDword(stream, m_dwData);
+    return;
+  }
+  BYTE kind[2] = {};
+  stream.Read(kind, 2);
+  if (kind[1] != 0 || kind[0] >= CMessageControl::kMessageTypes) throw CXxxException(XXX_E_BADFORMAT);
+  BYTE head[4] = {};
+  stream.Read(head, 4);
+  type = kind[0];
+  m_eidEntity.kind = static_cast<signed char>(head[0]);
+  m_eidEntity.wId = static_cast<WORD>(head[2] | (head[3] << 8));
+  m_eidEntity.uqId = XxxReadDword(stream);
+  m_lValue = static_cast<LONG>(XxxReadDword(stream));
+  m_dwData = XxxReadDword(stream);
+  // A saved game's entities come back in new slots.
+  if (g_pLoadRemap != nullptr && (m_eidEntity.wId != 0 || m_eidEntity.uqId != 0))
+    RemapEntityId(g_pLoadRemap, &m_eidEntity);
+}
+
+_VirtualStruct* CSvMsg_1Entity1Param::Create(CXxxMemStream& stream) {
+  CSvMsg_1Entity1Param* message = XxxNewStruct<CSvMsg_1Entity1Param>(__LINE__);
+  try {
+    message->Serialize(stream);
+  } catch (...) {
+    message->Delete();
+    throw;
+  }
+  return message;
 }
 
 // GSMessageControl.

@@ -3,6 +3,7 @@
 // and the small components and auxiliary objects of the server itself.
 #pragma once
 
+#include "core/containers/VElementChain.h"
 #include "core/thinkers/MessageControl.h"
 #include "core/thinkers/Thinker.h"
 #include "core/thinkers/ThinkerControl.h"
@@ -139,7 +140,8 @@ class EntityContainer : public GameServerComponent {
   CEntityManager* m_pEntityManager;
 };
 
-// The server's link to the AI.
+// The server's link to the AI: it listens to the server messages the
+// computer players hear and hands their notifications to the holders.
 class ServerSide : public GameServerComponent {
  public:
   explicit ServerSide(GameServer* server);
@@ -149,9 +151,14 @@ class ServerSide : public GameServerComponent {
   // Hands the message to the slot's computer player when it has one; with
   // destroy set, the message is deleted afterwards.
   void SendToPlayer(int slot, CMessage* message, bool destroy);
-  // Slots 0 to 14 behind a latch that a special slot (kind 12 or 13) or a
-  // player whose flags are 4 sets; then the message is deleted.
+  // Slots 0 to 14 behind a latch that the first record with the
+  // "Existing" flag (4) or a special slot's kind byte (12 or 13) sets:
+  // every holder from there on hears it; then the message is deleted.
   void Broadcast(CMessage* message);
+
+  // The control through which the component listens to the server's
+  // message control (the AI's subscriptions).
+  CMessageControl m_AIListener{"ServerSide"};
 };
 
 // The simulation's messages for the visual side and other listeners.
@@ -164,13 +171,31 @@ class CSvMsg : public CMessage {
   LONG m_lValue2 = 0;
   void* m_pObject = nullptr;
 };
-class CSvMsg_1Entity1Param : public CMessage {
+// A message about one entity with a value. As the computer players'
+// entity notification (kind 1: the code in the value, and a data word) it is
+// also a persistent element: their queues hold clones of it, saved field by
+// field (u32 class id, u16 kind, the 8-byte entity id, i32 value, u32 data;
+// the object pointer is neither copied nor saved).
+class CSvMsg_1Entity1Param : public CMessage, public _VElement {
  public:
-  explicit CSvMsg_1Entity1Param(BYTE kind) : CMessage(kind) {}
+  explicit CSvMsg_1Entity1Param(BYTE kind = 0) : CMessage(kind) {}
+  CSvMsg_1Entity1Param(const CSvMsg_1Entity1Param& other);
+  CSvMsg_1Entity1Param& operator=(const CSvMsg_1Entity1Param&) = delete;
+
+  XXX_DECLARE_VIRTUAL_STRUCT(CSvMsg_1Entity1Param, "CSvMsg_1Entity1Param")
+  // Saving: the class id and the fields. Reading: the fields (behind the
+  // class id); a kind of 255 throws 0x80048811; the entity id goes through
+  // the load's remap table when one is set.
+  void Serialize(CXxxMemStream& stream) override;
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+
   EntityId m_eidEntity;
   LONG m_lValue = 0;
   void* m_pObject = nullptr;
+  DWORD m_dwData = 0;
 };
+// The bytes of a saved notification, its class id included.
+inline constexpr DWORD kSvMsgRecordSize = 4 + 2 + 8 + 4 + 4;
 
 class GSMessageControl : public CMessageControl {
  public:

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "ai/AIComponent.h"
 #include "core/memory/BlockMemoryControl.h"
 #include "core/memory/MemoryControl.h"
 #include "core/errors/ResultCodes.h"
@@ -108,6 +109,8 @@ DWORD CreateGlobals() {
 }
 
 void ReleaseGlobals() {
+  // The AI's shutdown: its chain of live objects and its class measures.
+  ReleaseAIGlobals();
   // Open queries end first (none should be open when a game ends).
   CShapeQuery::FreePool();
   CAreaQuery::FreePool();

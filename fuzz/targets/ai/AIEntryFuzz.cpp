@@ -1,13 +1,29 @@
 // The computer players' entry of a saved game ("AI"): read into the
-// holders of the player records (each script read again, here from a fixed
-// text in place of the data set), written again and read back into the
-// same holders. A holder's trigger-given tail resolves its rebuilt types
-// in a small type table of three records.
+// holders of the player records (each computer player made again from its
+// state, each script read again, here from a fixed text in place of the
+// data set), written again and read back into the same holders. A holder's
+// trigger-given tail resolves its rebuilt types in a small type table of
+// three records. The seeds hold entries of the sample skirmish saved
+// mid-game with one, two and four computer players, and a player with a
+// tactic and notifications waiting.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/objects/AIThink.h"
+#include "ai/player/AIPlayer.h"
+#include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
+#include "gamedata/tables/GameData.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
@@ -19,10 +35,13 @@
 
 namespace {
 
-// Every script name reads as this one: five orders of player 1, one of
-// another player's (a script for any other slot is refused).
+// Every script name reads as this one: twelve orders of player 1 (as many
+// as the skirmish's computer player has given by frame 300 and more), one
+// of another player's (a script for any other slot is refused).
 constexpr const char* kAIFuzzScript =
-    "40 1 19,20 harvest @37\n90 1 22 build 216,240 Barracks\n300 1 1002*all formation 144,144\n"
+    "40 1 19,20 harvest @37\n40 1 21 harvest @37\n60 1 23 harvest @37\n90 1 22 build 216,240 Barracks\n"
+    "91 1 22 build 220,240 Barracks\n150 1 17 move 100,100\n280 1 18 move 100,110\n"
+    "300 1 1002*all formation 144,144\n320 1 17 move 120,100\n900 1 18 move 120,110\n"
     "1380 1 1002*all attack @10\n2200 1 28,29 selfkill\n";
 
 bool AIFuzzReadFile(const char*, std::vector<BYTE>& bytes) {
@@ -79,6 +98,64 @@ bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
   return accepted;
 }
 
+// In a child: the sample skirmish with its computer player in slot 1,
+// its entry written into the first file at frame 200; then a computer
+// player added in slot 0, the entry at frame 250 into the second; then in
+// slots 2 and 3, the entry at frame 300 into the third.
+int AIFuzzWriteSkirmishEntries(const std::vector<std::string>& paths) {
+  if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) != 0) return 1;
+  SSimulationOptions options;
+  options.strScenario = "Skirmish.scn";
+  options.strScriptPath = VornaSourcePath("/data/scenarios/Skirmish.script");
+  options.iLastFrame = 300;
+  std::FILE* sink = std::fopen("/dev/null", "wb");
+  if (sink == nullptr) return 1;
+  int written = 0;
+  {
+    CSimulation run(options, sink, sink);
+    const struct {
+      LONG frame;
+      std::vector<int> added;
+    } steps[] = {{200, {}}, {250, {0}}, {300, {2, 3}}};
+    if (run.Start()) {
+      for (const auto& step : steps) {
+        for (int slot : step.added)
+          if (g_aPlayerRecords[slot].pAIHolder == nullptr)
+            g_aPlayerRecords[slot].pAIHolder = new CAIPlayerHolder(slot, g_pGameServer->m_pServerSide);
+        while (run.GetFrame() < step.frame && run.Step()) {
+        }
+        const std::vector<BYTE> entry = AIFuzzWritten();
+        std::FILE* file = std::fopen(paths[static_cast<std::size_t>(written)].c_str(), "wb");
+        if (file == nullptr) break;
+        const bool ok = std::fwrite(entry.data(), 1, entry.size(), file) == entry.size();
+        std::fclose(file);
+        if (!ok) break;
+        ++written;
+      }
+    }
+  }
+  std::fclose(sink);
+  return written == 3 ? 0 : 1;
+}
+
+// The skirmish's entries with one, two and four computer players.
+std::vector<FuzzBytes> AIFuzzSkirmishEntries() {
+  CFuzzScratchFolder folder;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) paths.push_back(folder.Path(("skirmish-ai-" + std::to_string(i) + ".bin").c_str()));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(AIFuzzWriteSkirmishEntries(paths));
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0) {
+    std::fprintf(stderr, "ai_entry: the sample skirmish's entries could not be made\n");
+    return {};
+  }
+  std::vector<FuzzBytes> entries;
+  for (const std::string& path : paths) entries.push_back(FuzzReadFile(path));
+  return entries;
+}
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(ai_entry) {
@@ -122,9 +199,29 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   holder->SetProtectGroup(base, place);
   holder->BuildEntity(GetPlayerEntityType(2, 1), place.mpPos);
   seeds.push_back(AIFuzzWritten());
+  // A computer player with a tactic in its think list, a timer that ran
+  // and notifications waiting.
+  CAIPlayer* player = holder->GetPlayer();
+  auto* tactic = AINew<CAITactics>(player);
+  tactic->Init(player);
+  tactic->Activate();
+  player->m_bThinking = 1;
+  player->m_dwClock = 990;
+  tactic->RunThink();
+  player->m_bThinking = 0;
+  for (LONG code : {1, 5, 11}) {
+    CSvMsg_1Entity1Param message(1);
+    message.m_eidEntity.wId = static_cast<WORD>(20 + code);
+    message.m_eidEntity.uqId = 3;
+    message.m_lValue = code;
+    message.m_dwData = 7;
+    holder->Notify(&message);
+  }
+  seeds.push_back(AIFuzzWritten());
   DeleteAIPlayers();
   AISetScriptFileReader(nullptr);
   SetGlobalEntityTypes(nullptr, 0);
   ResetPlayerRecords();
+  for (FuzzBytes& entry : AIFuzzSkirmishEntries()) seeds.push_back(std::move(entry));
   return seeds;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AIPlayerHolder.h"
+#include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
@@ -35,14 +36,17 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
     const char* name;
     int gameType;
     bool stream;
+    int leader;                  // the leader of team 1
     std::vector<bool> expected;  // players 0-13
   };
   const SCase cases[] = {
-      {"melee", kGameTypeMelee, false,
+      {"melee", kGameTypeMelee, false, 1,
        {false, true, true, false, true, false, false, false, false, false, false, false, true, true}},
-      {"team melee: leaders only", kGameTypeTeamMelee, false,
+      {"team melee: leaders only", kGameTypeTeamMelee, false, 1,
        {false, true, false, false, false, false, false, false, false, false, false, false, true, true}},
-      {"saved game: the AI's own entry (the neutrals' holders)", kGameTypeMelee, true,
+      {"team melee: a campaign player that leads", kGameTypeTeamMelee, false, 2,
+       {false, false, true, false, false, false, false, false, false, false, false, false, true, true}},
+      {"saved game: the AI's own entry (the neutrals' holders)", kGameTypeMelee, true, 1,
        {false, false, false, false, false, false, false, false, false, false, false, false, true, true}},
   };
   for (const SCase& c : cases) {
@@ -51,8 +55,8 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
     CPlayer::InitGame();
     g_PlayerSession.iGameType = c.gameType;
     Join(0, kPlayerTypeHuman, 0);
-    Join(1, kPlayerTypeSkirmishAI, 1).SetTeamLeader(true);
-    Join(2, kPlayerTypeCampaignAI, 1);
+    Join(1, kPlayerTypeSkirmishAI, 1).SetTeamLeader(c.leader == 1);
+    Join(2, kPlayerTypeCampaignAI, 1).SetTeamLeader(c.leader == 2);
     Join(4, kPlayerTypeSkirmishAI, 2);
     // A computer player's slot that nobody plays.
     P(5).SetType(kPlayerTypeSkirmishAI);
@@ -67,7 +71,26 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
         EXPECT_EQ(P(id).SlotRecord()->pAIHolder->m_iSlot, id);
       }
     }
+    if (c.stream) continue;
+    // Type 3 plays by itself; type 6 and the neutral slots follow the
+    // scenario.
+    auto mode = [](int id) { return P(id).SlotRecord()->pAIHolder->GetPlayer()->GetMode(); };
+    if (HasHolder(1)) EXPECT_EQ(mode(1), kAIModeSelfDriven);
+    EXPECT_EQ(mode(12), kAIModeScenarioDriven);
+    EXPECT_EQ(mode(13), kAIModeScenarioDriven);
+    if (HasHolder(2)) EXPECT_EQ(mode(2), kAIModeScenarioDriven);
   }
+}
+
+TEST_F(PlayerAiTest, AGameWithoutComputerPlayersStillHasTheNeutralsHolders) {
+  CPlayer::InitGame();
+  Join(0, kPlayerTypeHuman, 0);
+  Join(1, kPlayerTypeHuman, 1);
+  g_dwAIExceptionCount = 4;
+  CPlayer::InitAiPlayers(nullptr);
+  for (int id = 0; id < kPlayerSlotCount; ++id) EXPECT_EQ(HasHolder(id), id == 12 || id == 13) << id;
+  // The set-up starts the count of AI exceptions anew.
+  EXPECT_EQ(g_dwAIExceptionCount, 0u);
 }
 
 TEST_F(PlayerAiTest, ADamagedEntryOfASavedGameFailsTheStartWithItsCode) {

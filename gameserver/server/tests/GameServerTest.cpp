@@ -575,14 +575,16 @@ TEST_F(Server, NoFrameRunsWithoutTheTable) {
 }
 
 TEST_F(Server, PostsWithoutAListenerAllocateNothing) {
+  // Kinds 9 and 10 have no listener (the computer players' bridge hears
+  // others).
   EntityId entity;
-  m_pServer->PostMessage(7, &entity, nullptr, 1, 2, nullptr);
-  m_pServer->PostEntityMessage(7, &entity, 1, nullptr);
+  m_pServer->PostMessage(9, &entity, nullptr, 1, 2, nullptr);
+  m_pServer->PostEntityMessage(9, &entity, 1, nullptr);
   EXPECT_EQ(m_pServer->m_pMessageControl->m_dwPosted, 0u);
   CMessageControl listener("Listener");
-  listener.Subscribe(m_pServer->m_pMessageControl, 7);
-  m_pServer->PostMessage(7, &entity, nullptr, 1, 2, nullptr);
-  m_pServer->PostMessage(8, &entity, nullptr, 1, 2, nullptr);
+  listener.Subscribe(m_pServer->m_pMessageControl, 9);
+  m_pServer->PostMessage(9, &entity, nullptr, 1, 2, nullptr);
+  m_pServer->PostMessage(10, &entity, nullptr, 1, 2, nullptr);
   EXPECT_EQ(m_pServer->m_pMessageControl->m_dwPosted, 1u);
   CSvMsg* message = static_cast<CSvMsg*>(listener.GetNextMessage(m_pServer->m_pMessageControl));
   ASSERT_NE(message, nullptr);

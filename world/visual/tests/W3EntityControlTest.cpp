@@ -418,7 +418,9 @@ TEST(W3EntityControl, SubscribesToTheServerAndNetworkKindsUntilTheGameEnds) {
   EXPECT_EQ(listener->QueueLength(&g_NetGameMessageControl), 0);
   g_W3EntityControl.EndGame();
   EXPECT_EQ(g_W3EntityControl.m_pMessageControl, nullptr);
-  EXPECT_EQ(server->GetTypeChain(0), nullptr);
+  // Kind 1 had no listener but this one (kind 0 keeps the computer
+  // players' bridge).
+  EXPECT_EQ(server->GetTypeChain(1), nullptr);
   EXPECT_EQ(g_NetGameMessageControl.GetTypeChain(12), nullptr);
 }
 

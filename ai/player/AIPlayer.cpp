@@ -1,0 +1,341 @@
+// The computer player's construction and destruction, and the AI's shared
+// globals.
+#include "ai/player/AIPlayer.h"
+
+#include <new>
+
+#include "ai/AIComponent.h"
+#include "ai/objects/AIP.h"
+#include "ai/objects/AISave.h"
+#include "ai/objects/AIThink.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "core/memory/BlockMemoryControl.h"
+#include "core/memory/MemoryControl.h"
+#include "core/objects/XxxMemStream.h"
+#include "core/system/Measure.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
+
+CAIPlayer* g_pAICurrentPlayer = nullptr;
+BYTE g_bAIBusy = 0;
+DWORD g_dwAIExceptionCount = 0;
+BYTE g_bAIStackLogging = 1;
+BYTE g_bAIStackCaptureOnce = 0;
+CMeasure* g_apAIMeasures[kAIMeasureCount] = {};
+
+namespace {
+
+const SAIPlayerFacts g_AINoFacts;
+const SAIPlayerFacts* g_pAIPlayerFacts = &g_AINoFacts;
+const SAIRecordSteps g_AINoRecordSteps;
+const SAIRecordSteps* g_pAIRecordSteps = &g_AINoRecordSteps;
+PFN_AIGAMETIME g_pfnAIGameTime = nullptr;
+CMeasure* g_pAIThinkMeasure = nullptr;
+
+// The measures' names and parents, in the order they are made.
+struct SAIMeasureSpec {
+  const char* pszName;
+  int iParent;  // -1: the game control's "AiThink"
+};
+constexpr SAIMeasureSpec kAIMeasureSpecs[kAIMeasureCount] = {
+    {"Engine", -1},           {"Army", eAIMeasureEngine},      {"Micro", eAIMeasureArmy},
+    {"Formation", eAIMeasureArmy}, {"Guide", eAIMeasureArmy},  {"Target", eAIMeasureArmy},
+    {"MGroup", eAIMeasureEngine}, {"Temp", eAIMeasureEngine},  {"MapThink", eAIMeasureEngine},
+    {"WorldThink", eAIMeasureEngine}, {"Eye1", eAIMeasureWorldThink}, {"Eye2", eAIMeasureWorldThink},
+    {"Eye3", eAIMeasureWorldThink}, {"Think", -1},
+};
+
+// The player's random stream in its own memory.
+CSyncRand* AINewRandom(CBlockMemoryControl* memory) {
+  void* block = XxxAlloc(sizeof(CSyncRand), XXX_ALLOC_ZEROFILL, "CSyncRand", 0, memory, nullptr);
+  if (block == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  return new (block) CSyncRand();
+}
+
+// A chain in the given memory (null: the default control).
+_VElementChain* AINewChain(CMemoryControl* memory) {
+  void* block = XxxAlloc(sizeof(_VElementChain), XXX_ALLOC_ZEROFILL, "_VElementChain", 0, memory, nullptr);
+  if (block == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  return new (block) _VElementChain();
+}
+
+// The draws the player's new stream throws away.
+constexpr int kAIRandomDiscards = 100;
+
+// A new player's stream: its start and increment are what the global
+// synchronised stream's next draws give (mode 3), read from a copy of it
+// that has gone past two draws for every slot before this one, so that
+// every slot's stream differs and the game's own draws stay where they are
+// (the computer players draw from the global stream only where a decision
+// says so).
+void AIStartRandomStream(CSyncRand& random, BYTE slot) {
+  CSyncRand global = CSyncRand::st_Global;
+  for (int i = 0; i < 2 * slot; ++i) global.Next();
+  const CSyncRand kept = CSyncRand::st_Global;
+  CSyncRand::st_Global = global;
+  random.IniMode(3, 0, 0);
+  CSyncRand::st_Global = kept;
+}
+
+}  // namespace
+
+void AISetPlayerFacts(const SAIPlayerFacts* facts) { g_pAIPlayerFacts = facts != nullptr ? facts : &g_AINoFacts; }
+const SAIPlayerFacts& AIGetPlayerFacts() { return *g_pAIPlayerFacts; }
+void AISetRecordSteps(const SAIRecordSteps* steps) {
+  g_pAIRecordSteps = steps != nullptr ? steps : &g_AINoRecordSteps;
+}
+
+void AISetGameTimeSource(PFN_AIGAMETIME source) { g_pfnAIGameTime = source; }
+void AISetThinkMeasure(CMeasure* measure) { g_pAIThinkMeasure = measure; }
+CMeasure* AIGetThinkMeasure() { return g_pAIThinkMeasure; }
+void AIStartMeasure(CMeasure* measure) {
+  if (measure != nullptr) measure->Start();
+}
+void AIStopMeasure(CMeasure* measure) {
+  if (measure != nullptr) measure->Stop(1);
+}
+
+const char* AIMeasureName(int measure) {
+  return measure >= 0 && measure < kAIMeasureCount ? kAIMeasureSpecs[measure].pszName : "";
+}
+
+CAIPlayer::CAIPlayer(int slot, CAIPlayerHolder* holder, CXxxMemStream* stream) {
+  g_pAICurrentPlayer = this;
+  m_ucSlot = static_cast<BYTE>(slot);
+  m_bEventsOff = 0;
+  g_bAIBusy = 1;
+  m_bFirstThink = 1;
+  m_bReplayLoaded = 0;
+  m_pHolder = holder;
+  try {
+    Construct(stream);
+  } catch (...) {
+    Destroy();
+    m_ObjectIds.Clear();
+    g_bAIBusy = 0;
+    if (g_pAICurrentPlayer == this) g_pAICurrentPlayer = nullptr;
+    throw;
+  }
+  m_bThinking = 0;
+  g_bAIBusy = 0;
+}
+
+void CAIPlayer::Construct(CXxxMemStream* stream) {
+  if (m_ucSlot == kSpecialPlayerKindA) {
+    CreateMeasures();
+    m_dwPlayerKind = kAIPlayerKindMeasures;
+  } else {
+    m_dwPlayerKind = kAIPlayerKindNormal;
+  }
+  m_pMemory = CBlockMemoryControl::Create();
+  m_pMemory->Init(nullptr, false);
+  m_ObjectIds.Init(nullptr);
+  // The table's serial counts the tables this process has made: what came
+  // before the game (other games, a peer's history) would reach the record.
+  // Nothing tells the player's table apart by it, so it carries none.
+  m_ObjectIds.serial = 0;
+  m_pPlayerRecord = m_ucSlot < kPlayerSlotCount ? &g_aPlayerRecords[m_ucSlot] : nullptr;
+  m_dwThinkCount = 0;
+  m_pRandom = AINewRandom(m_pMemory);
+  AIStartRandomStream(*m_pRandom, m_ucSlot);
+  for (int i = 0; i < kAIRandomDiscards; ++i) m_pRandom->Next();
+  // The timing part comes with the settings: none. Then the think-node
+  // chain; the event and view lists come with their issues; the
+  // notification queue in the global memory.
+  m_pThinkNodes = AINewChain(m_pMemory);
+  m_pNotifications = AINewChain(nullptr);
+  // The race records come with the race tables. The entity records, all
+  // zero.
+  void* records = XxxAlloc(static_cast<DWORD>(sizeof(SAIEntity) * kAIEntityRecordCount), XXX_ALLOC_ZEROFILL,
+                           "SAIEntity", 0, m_pMemory, nullptr);
+  if (records == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
+  // The block is zero-filled: every record is a free record (an aggregate
+  // of plain fields, made by the block itself).
+  m_pEntityRecords = static_cast<SAIEntity*>(records);
+  // The world part, the element lists, the expansion part, the resource
+  // manager, the producer list, the base list, the military part, the
+  // time-factor part, the team part, the ally chat, the resource account,
+  // the debug graphics, the spell part, the base plan and the strategy
+  // centre come with their issues; the spell part's table with it.
+  m_dwEventSequence = 0;
+  if (stream != nullptr) Serialize(*stream);
+  // The slot-12 player's auto-cast tactic enters the think list itself; a
+  // loaded player has it back from its save.
+  if (m_dwPlayerKind == kAIPlayerKindMeasures && stream == nullptr)
+    (void)AICreateThinkNode(this, "CAITactics_AutoCast");
+}
+
+CAIPlayer::~CAIPlayer() {
+  try {
+    Destroy();
+  } catch (...) {
+    ++g_dwAIExceptionCount;
+    g_bAIStackLogging = 0;
+    if (g_dwAIExceptionCount < kAIExceptionLogLimit) {
+      XxxLog("AIException ~CAIPlayer");
+      XxxLog("Id %d  Name %s", static_cast<int>(m_ucSlot), GetPlayerName());
+    }
+    // The memory and the id table go all the same.
+    ReleaseMemory();
+  }
+  g_bAIBusy = 0;
+  m_ObjectIds.Clear();
+  m_ElementOwners.UnlinkAll();
+  for (CAILinkChain& chain : m_aListeners) chain.UnlinkAll();
+  if (g_pAICurrentPlayer == this) g_pAICurrentPlayer = nullptr;
+}
+
+void CAIPlayer::Destroy() {
+  m_bEventsOff = 1;
+  g_bAIBusy = 1;
+  if (m_pNotifications != nullptr) ProcessNotifications();
+  // The events come with their issue; so do the records with extra data.
+  if (m_pNotifications != nullptr) {
+    _VElementChain* queue = m_pNotifications;
+    m_pNotifications = nullptr;
+    queue->Delete();
+  }
+  if (m_pThinkNodes != nullptr) {
+    while (_VElement* head = m_pThinkNodes->head) {
+      CAIThink* node = dynamic_cast<CAIThink*>(head);
+      if (node == nullptr) {
+        m_pThinkNodes->Remove(head);
+        continue;
+      }
+      if (node->m_bActive != 0) {
+        m_pThinkNodes->Remove(node);
+        node->m_bActive = 0;
+      }
+      node->Delete();
+    }
+    _VElementChain* chain = m_pThinkNodes;
+    m_pThinkNodes = nullptr;
+    chain->Delete();
+  }
+  m_hRushTactic = CXxxObjectHandle();
+  m_hCampaignGeneral = CXxxObjectHandle();
+  if (m_pEntityRecords != nullptr) {
+    for (DWORD i = 0; i < kAIEntityRecordCount; ++i) m_pEntityRecords[i].ReleaseRecord();
+    SAIEntity* records = m_pEntityRecords;
+    m_pEntityRecords = nullptr;
+    XxxFree(records, FALSE);
+  }
+  m_pFirstBound = m_pLastBound = nullptr;
+  // The parts come with their issues and go in the order of the record:
+  // the resource manager, the military part, the producer list, the element
+  // list, the base list, the expansion part, the second element list, the
+  // world part, the team part, the ally chat, the race records, the
+  // resource account, the debug graphics, the spell part, the base plan and
+  // the strategy centre.
+  for (CAIP** part : {&m_pResMgr, &m_pMilitary, &m_pProduction, &m_pWorkers, &m_pBaseList, &m_pExpansion,
+                      &m_pWorldUnits, &m_pPower, &m_pTeam, &m_pChat, &m_apRaceRecords[0], &m_apRaceRecords[1],
+                      &m_apRaceRecords[2], &m_pProduceCheck, &m_pDebugGfx, &m_pTypeInfo, &m_pBasePlan,
+                      &m_pStrategyCenter, &m_pSettings, &m_pNodePool}) {
+    CAIP* object = *part;
+    *part = nullptr;
+    if (object != nullptr) object->Delete();
+  }
+  if (m_pRandom != nullptr) {
+    CSyncRand* random = m_pRandom;
+    m_pRandom = nullptr;
+    random->~CSyncRand();
+    XxxFree(random, FALSE);
+  }
+  if (m_dwPlayerKind == kAIPlayerKindMeasures) DeleteMeasures();
+  ReleaseMemory();
+}
+
+void CAIPlayer::ReleaseMemory() {
+  // An object of this player that no one deleted goes with the memory: it
+  // leaves the chain of live objects first.
+  for (_VElement* element = g_AIObjectChain.head; element != nullptr;) {
+    _VElement* next = element->next;
+    auto* registration = static_cast<_InternalVCE*>(element);
+    auto* object = dynamic_cast<CAIP*>(registration->owner);
+    if (object != nullptr && object->m_pAIPlayer == this) {
+      g_AIObjectChain.Remove(element);
+      registration->owner = nullptr;
+    }
+    element = next;
+  }
+  m_ObjectIds.Clear();
+  if (m_pMemory != nullptr) {
+    CBlockMemoryControl* memory = m_pMemory;
+    m_pMemory = nullptr;
+    memory->Release();
+  }
+}
+
+void CAIPlayer::CreateMeasures() {
+  for (int i = 0; i < kAIMeasureCount; ++i) {
+    delete g_apAIMeasures[i];
+    g_apAIMeasures[i] = nullptr;
+  }
+  for (int i = 0; i < kAIMeasureCount; ++i) {
+    const SAIMeasureSpec& spec = kAIMeasureSpecs[i];
+    CMeasure* parent = spec.iParent < 0 ? g_pAIThinkMeasure : g_apAIMeasures[spec.iParent];
+    g_apAIMeasures[i] = new CMeasure(spec.pszName, parent, 0);
+  }
+}
+
+void CAIPlayer::DeleteMeasures() {
+  // Children first, so that no node outlives its parent's pointer to it.
+  for (int i = kAIMeasureCount; i-- > 0;) {
+    delete g_apAIMeasures[i];
+    g_apAIMeasures[i] = nullptr;
+  }
+}
+
+const char* CAIPlayer::GetPlayerName() const {
+  const SAIPlayerFacts& facts = AIGetPlayerFacts();
+  const char* name = facts.pfnName != nullptr ? facts.pfnName(m_ucSlot) : nullptr;
+  if (name == nullptr && m_pPlayerRecord != nullptr) name = m_pPlayerRecord->strDisplayName.GetText();
+  return name != nullptr ? name : "";
+}
+
+SAIEntity* CAIPlayer::GetEntityRecord(const SEntity* entity) const {
+  if (entity == nullptr || m_pEntityRecords == nullptr) return nullptr;
+  const WORD slot = entity->Id.wId;
+  return slot < kAIEntityRecordCount ? &m_pEntityRecords[slot] : nullptr;
+}
+
+void CAIPlayer::LinkBoundRecord(SAIEntity* record) {
+  if (record == nullptr || record->bBound != 0) return;
+  record->pBoundPrev = m_pLastBound;
+  record->pBoundNext = nullptr;
+  if (m_pLastBound != nullptr)
+    m_pLastBound->pBoundNext = record;
+  else
+    m_pFirstBound = record;
+  m_pLastBound = record;
+  record->bBound = 1;
+}
+
+void CAIPlayer::UnlinkBoundRecord(SAIEntity* record) {
+  if (record == nullptr || record->bBound == 0) return;
+  if (record->pBoundPrev != nullptr)
+    record->pBoundPrev->pBoundNext = record->pBoundNext;
+  else
+    m_pFirstBound = record->pBoundNext;
+  if (record->pBoundNext != nullptr)
+    record->pBoundNext->pBoundPrev = record->pBoundPrev;
+  else
+    m_pLastBound = record->pBoundPrev;
+  record->pBoundPrev = record->pBoundNext = nullptr;
+  record->bBound = 0;
+}
+
+void CAIPlayer::SetUpRecord(SAIEntity& record, SEntity* entity) {
+  if (g_pAIRecordSteps->pfnSetUp != nullptr) g_pAIRecordSteps->pfnSetUp(*this, record, entity);
+}
+
+void CAIPlayer::UpdateRecord(SAIEntity& record, SEntity* entity) {
+  if (g_pAIRecordSteps->pfnUpdate != nullptr) g_pAIRecordSteps->pfnUpdate(*this, record, entity);
+}
+
+DWORD AIGameTime() {
+  if (g_pfnAIGameTime != nullptr) return g_pfnAIGameTime();
+  return AIServerGameTime();
+}

@@ -1,0 +1,275 @@
+// The computer player's saved state: its record in the "AI" entry of a
+// saved game (docs/formats.md, "The computer players' entry"). The Part's
+// fields come first, each part of the state between check words; what a
+// later think reads beside them follows, so that a game saved at any frame
+// and continued plays as the uninterrupted one.
+#include <cstring>
+#include <vector>
+
+#include "ai/objects/AIEventLink.h"
+#include "ai/objects/AIP.h"
+#include "ai/objects/AISave.h"
+#include "ai/objects/AIThink.h"
+#include "ai/player/AIPlayer.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
+#include "gameserver/server/GameServerComponent.h"
+
+namespace {
+
+// A byte that holds a flag: 0 or 1.
+void AISaveFlag(CXxxMemStream& stream, BYTE& flag) {
+  SerializeValue(stream, flag);
+  if (!stream.IsSaving() && flag > 1) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+// A count read within its limit and within the bytes left, each entry
+// taking at least entryBytes.
+DWORD AISaveCount(CXxxMemStream& stream, DWORD count, DWORD limit, DWORD entryBytes) {
+  SerializeValue(stream, count);
+  if (stream.IsSaving()) return count;
+  if (count > limit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining())
+    throw CXxxException(XXX_E_BADFORMAT);
+  return count;
+}
+
+// The class id of a chain's own record, checked when read.
+void AISaveChainId(CXxxMemStream& stream, const _VElementChain& chain) {
+  if (stream.IsSaving()) {
+    chain.SaveClassId(stream);
+    return;
+  }
+  static CVirtualClassType* const s_pChainType = XxxFindVirtualClassType("_VElementChain");
+  const DWORD id = XxxReadDword(stream);
+  if (s_pChainType == nullptr || id != s_pChainType->GetIndex()) throw CXxxException(XXX_E_BADFORMAT);
+}
+
+// The most listeners one chain of a save may name.
+constexpr DWORD kAISavedListenerLimit = 1u << 20;
+
+}  // namespace
+
+void CAIPlayer::Serialize(CXxxMemStream& stream) {
+  CXxxMemStream* keptArchive = m_pCurrentArchive;
+  m_pCurrentArchive = &stream;
+  AISetStreamPlayer(&stream, this);
+  CAIPlayer* keptCurrent = g_pAICurrentPlayer;
+  g_pAICurrentPlayer = this;
+  const bool loading = !stream.IsSaving();
+  try {
+    WriteCheckWord(stream);
+    SerializeValue(stream, m_dwThinkCount);
+    SerializeValue(stream, m_dwMode);
+    SerializeValue(stream, m_dwSituation);
+    SerializeValue(stream, m_dwEventSequence);
+    SerializeValue(stream, m_dwThinkTime);
+    SerializeValue(stream, m_dwClock);
+    SerializeValue(stream, m_ucRace);
+    if (loading && (m_dwMode > kAIModeScenarioDriven || m_dwSituation > 3))
+      throw CXxxException(XXX_E_BADFORMAT);
+    m_ObjectIds.SerializeCounters(stream);
+    if (loading && m_ObjectIds.serial != 0) throw CXxxException(XXX_E_BADFORMAT);
+    const DWORD savedNextId = m_ObjectIds.nextId;
+    if (stream.GetMode() == CXxxMemStream::kModeReadCreate) {
+      m_bReplayLoaded = 1;
+      GiveEveryEntityItsRecord();
+      RunNewElementSteps();
+    }
+    SerializePart(stream, m_pBaseList, "CAIP_BaseList");
+    SerializePart(stream, m_pMilitary, "CAIP_Military");
+    SerializePart(stream, m_pStrategyCenter, "CAIStrategyCenter");
+    SerializePart(stream, m_pResMgr, "CAIP_ResMgr");
+    WriteCheckWord(stream);
+    SerializeThinkNodes(stream);
+    WriteCheckWord(stream);
+    SerializeNotifications(stream);
+    WriteCheckWord(stream);
+    SerializeAdditions(stream);
+    WriteCheckWord(stream);
+    if (loading) {
+      // Pointers read before their objects follow them now.
+      for (auto& [handle, assign] : m_PendingPointers) assign(AIObjectOf(handle));
+      m_PendingPointers.clear();
+      // Each object read took an id below the saved next id; new ids go on
+      // from there, as in the game that was saved.
+      m_ObjectIds.nextId = savedNextId;
+    }
+  } catch (...) {
+    m_PendingPointers.clear();
+    AISetStreamPlayer(nullptr, nullptr);
+    m_pCurrentArchive = keptArchive;
+    g_pAICurrentPlayer = keptCurrent;
+    throw;
+  }
+  AISetStreamPlayer(keptArchive, keptArchive != nullptr ? this : nullptr);
+  m_pCurrentArchive = keptArchive;
+  g_pAICurrentPlayer = keptCurrent;
+}
+
+void CAIPlayer::SerializePart(CXxxMemStream& stream, CAIP*& part, const char* className) {
+  if (stream.IsSaving()) {
+    if (part != nullptr)
+      part->Serialize(stream);
+    else
+      XxxWriteDword(stream, XXX_NULL_CLASS_ID);
+    return;
+  }
+  const DWORD id = XxxReadDword(stream);
+  if (id == XXX_NULL_CLASS_ID) return;
+  CVirtualClassType* type = g_VirtualClassTypes.GetByIndex(id);
+  if (type == nullptr || type->creator == nullptr || std::strcmp(type->name, className) != 0)
+    throw CXxxException(XXX_E_BADFORMAT);
+  _VirtualStruct* object = type->creator(stream);
+  CAIP* loaded = dynamic_cast<CAIP*>(object);
+  if (loaded == nullptr) {
+    if (object != nullptr) object->Delete();
+    throw CXxxException(XXX_E_BADFORMAT);
+  }
+  if (part != nullptr) part->Delete();
+  part = loaded;
+}
+
+namespace {
+
+// A chain of the player's state: its own class id, the count and each
+// element (its class id and record). Read, every element is made by its
+// class's creator as a T (each taking at least entryBytes) and handed to
+// take, which appends it or refuses it (then deleted).
+template <typename T, typename F>
+void AISaveChain(CXxxMemStream& stream, _VElementChain& chain, DWORD entryBytes, F&& take) {
+  AISaveChainId(stream, chain);
+  if (stream.IsSaving()) {
+    XxxWriteDword(stream, static_cast<DWORD>(chain.count));
+    for (_VElement* element = chain.head; element != nullptr; element = element->next) element->Serialize(stream);
+    return;
+  }
+  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount * 64u, entryBytes);
+  for (DWORD i = 0; i < count; ++i) {
+    T* element = CVirtualClassType::LoadObjectAs<T>(stream);
+    if (element == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    take(element);
+  }
+}
+
+}  // namespace
+
+void CAIPlayer::SerializeThinkNodes(CXxxMemStream& stream) {
+  // Every node takes at least its class id.
+  AISaveChain<CAIThink>(stream, *m_pThinkNodes, 4, [&](CAIThink* node) {
+    // A node of the chain is this player's and says it is in the chain.
+    if (node->GetAIPlayer() != this || node->m_bActive != 1) {
+      node->m_bActive = 0;
+      node->Delete();
+      throw CXxxException(XXX_E_BADFORMAT);
+    }
+    m_pThinkNodes->AddTail(node);
+  });
+}
+
+void CAIPlayer::SerializeNotifications(CXxxMemStream& stream) {
+  AISaveChain<CSvMsg_1Entity1Param>(stream, *m_pNotifications, kSvMsgRecordSize,
+                                    [&](CSvMsg_1Entity1Param* notification) { m_pNotifications->AddTail(notification); });
+}
+
+void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
+  const bool loading = !stream.IsSaving();
+  DWORD pointer = m_pRandom != nullptr ? m_pRandom->m_dwPointer : 0;
+  DWORD increment = m_pRandom != nullptr ? m_pRandom->m_dwIncrement : 0;
+  SerializeValue(stream, pointer);
+  SerializeValue(stream, increment);
+  if (loading && m_pRandom != nullptr) {
+    // A stream the table can walk.
+    if (m_pRandom->HasTable() &&
+        (pointer >= m_pRandom->m_dwCount || increment == 0 || increment > CSyncRand::kMaxIncrement))
+      throw CXxxException(XXX_E_BADFORMAT);
+    m_pRandom->m_dwPointer = pointer;
+    m_pRandom->m_dwIncrement = increment;
+  }
+  for (BYTE& relation : m_aucRelations) {
+    SerializeValue(stream, relation);
+    if (loading && relation > 2) throw CXxxException(XXX_E_BADFORMAT);
+  }
+  AISaveFlag(stream, m_bFirstThink);
+  AISaveFlag(stream, m_bStrategyStarted);
+  SerializeValue(stream, m_dwPassStamp);
+  SerializeValue(stream, m_dwFrame);
+  AISaveFlag(stream, m_bSuspended);
+  SerializeValue(stream, m_dwDebugFlags);
+  SerializeValue(stream, m_TimeFactor.fFactor);
+  for (BYTE& flag : m_TimeFactor.abSwitches) AISaveFlag(stream, flag);
+  SerializeReference(stream, m_hCampaignGeneral);
+  SerializeReference(stream, m_hRushTactic);
+  SerializeListenerOrder(stream);
+  // The unit sets come with the AI unit queries: none is saved.
+  DWORD unitSets = m_dwUnitSets;
+  SerializeValue(stream, unitSets);
+  if (loading && unitSets != 0) throw CXxxException(XXX_E_BADFORMAT);
+  SerializeBoundRecords(stream);
+}
+
+void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {
+  for (int chain = 0; chain < kAIListenerChains; ++chain) {
+    CAILinkChain& links = m_aListeners[chain];
+    if (stream.IsSaving()) {
+      XxxWriteDword(stream, static_cast<DWORD>(links.count));
+      for (_VElement* element = links.head; element != nullptr; element = element->next) {
+        const CAIThink* owner = static_cast<CAIEventLink*>(element)->m_pOwner;
+        const CXxxObjectHandle handle = owner != nullptr ? owner->GetHandle() : CXxxObjectHandle();
+        XxxWriteDword(stream, handle.IsValid() ? handle.id : 0);
+      }
+      continue;
+    }
+    // The loaded modules subscribed again as they were read: the chain
+    // takes the order it had when it was saved.
+    const DWORD count = AISaveCount(stream, 0, kAISavedListenerLimit, 4);
+    if (count != static_cast<DWORD>(links.count)) throw CXxxException(XXX_E_BADFORMAT);
+    std::vector<_VElement*> present;
+    for (_VElement* element = links.head; element != nullptr; element = element->next) present.push_back(element);
+    std::vector<_VElement*> ordered;
+    for (DWORD i = 0; i < count; ++i) {
+      const DWORD id = XxxReadDword(stream);
+      auto found = present.end();
+      for (auto it = present.begin(); it != present.end(); ++it) {
+        const CAIThink* owner = *it != nullptr ? static_cast<CAIEventLink*>(*it)->m_pOwner : nullptr;
+        const CXxxObjectHandle handle = owner != nullptr ? owner->GetHandle() : CXxxObjectHandle();
+        if (*it != nullptr && (handle.IsValid() ? handle.id : 0) == id) {
+          found = it;
+          break;
+        }
+      }
+      if (found == present.end()) throw CXxxException(XXX_E_BADFORMAT);
+      ordered.push_back(*found);
+      *found = nullptr;
+    }
+    links.UnlinkAll();
+    for (_VElement* element : ordered) links.AddTail(element);
+  }
+}
+
+void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    DWORD count = 0;
+    for (SAIEntity* record = m_pFirstBound; record != nullptr; record = record->pBoundNext) ++count;
+    XxxWriteDword(stream, count);
+    for (SAIEntity* record = m_pFirstBound; record != nullptr; record = record->pBoundNext) {
+      WORD slot = static_cast<WORD>(record - m_pEntityRecords);
+      SerializeValue(stream, slot);
+    }
+    return;
+  }
+  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount, 2);
+  std::vector<BYTE> seen(kAIEntityRecordCount, 0);
+  for (DWORD i = 0; i < count; ++i) {
+    WORD slot = 0;
+    SerializeValue(stream, slot);
+    if (slot >= kAIEntityRecordCount || seen[slot] != 0) throw CXxxException(XXX_E_BADFORMAT);
+    seen[slot] = 1;
+    // The records are bound again as they were, in the saved order.
+    SAIEntity* record = &m_pEntityRecords[slot];
+    UnlinkBoundRecord(record);
+    LinkBoundRecord(record);
+  }
+}

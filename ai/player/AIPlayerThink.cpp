@@ -1,0 +1,279 @@
+// The computer player's think: every third server frame, the parts in
+// their order and the think nodes at their own periods, inside the AI's
+// exception guard; the first think's set-up, the situation, the relations
+// and the choice of race and strategy.
+#include <stdexcept>
+
+#include "ai/AIComponent.h"
+#include "ai/objects/AIP.h"
+#include "ai/objects/AIThink.h"
+#include "ai/player/AIPlayer.h"
+#include "chess/ChessComponent.h"
+#include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
+#include "core/thinkers/Thinker.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/pathfinder/PathFinder.h"
+#include "world/entities/AreaQuery.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+
+namespace {
+
+// The frames the computer players think on: every third.
+constexpr DWORD kAIThinkFramePeriod = 3;
+// The situation is recomputed every 30 thinks.
+constexpr DWORD kAISituationPeriod = 30;
+
+// Starts a measure and stops it when the scope ends (also by an exception).
+class CAIMeasureScope {
+ public:
+  explicit CAIMeasureScope(int measure) : m_pMeasure(g_apAIMeasures[measure]) { AIStartMeasure(m_pMeasure); }
+  ~CAIMeasureScope() { AIStopMeasure(m_pMeasure); }
+  CAIMeasureScope(const CAIMeasureScope&) = delete;
+  CAIMeasureScope& operator=(const CAIMeasureScope&) = delete;
+
+ private:
+  CMeasure* m_pMeasure;
+};
+
+// One think of a part that thinks, when it is there (its own think keeps its
+// own pace).
+void AIThinkPart(CAIP* part) {
+  if (CAIThink* node = dynamic_cast<CAIThink*>(part)) node->Think();
+}
+
+}  // namespace
+
+void CAIPlayer::Think() {
+  const DWORD frame = XxxGetGameServerFrame();
+  if (frame == 0 || frame % kAIThinkFramePeriod != 0 || g_AXChess.IsActive()) return;
+  g_bAIBusy = 1;
+  m_bExceptionCountedByNode = false;
+  try {
+    {
+      CAIMeasureScope engine(eAIMeasureEngine);
+      g_pAICurrentPlayer = this;
+      m_bThinking = 1;
+      m_dwFrame = frame;
+      ++m_dwPassStamp;
+      {
+        CAIMeasureScope temp(eAIMeasureTemp);
+        PreThink();
+      }
+      ProcessNotifications();
+      RunNewElementSteps();
+      // The events are retired with the AI events.
+      {
+        CAIMeasureScope world(eAIMeasureWorldThink);
+        AIThinkPart(m_pPower);
+      }
+      AIThinkPart(m_pProduction);
+      AIThinkPart(m_pMilitary);
+      {
+        CAIMeasureScope map(eAIMeasureMapThink);
+        AIThinkPart(m_pExpansion);
+      }
+      AIThinkPart(m_pTeam);
+      AIThinkPart(m_pChat);
+    }
+    {
+      CAIMeasureScope think(eAIMeasureThink);
+      RunThinkNodes();
+    }
+    m_bThinking = 0;
+    // An exception of the debug step is counted and the think goes on.
+    try {
+      AIThinkPart(m_pDebugGfx);
+    } catch (const CXxxCException&) {
+      OnDebugException();
+    } catch (const std::exception&) {
+      OnDebugException();
+    }
+    g_bAIBusy = 0;
+  } catch (const CXxxCException&) {
+    OnThinkException();
+  } catch (const std::exception&) {
+    OnThinkException();
+  }
+  // In every case: no query of this think stays open.
+  if (g_pGameServer != nullptr && g_pGameServer->m_pPathFinder != nullptr) g_pGameServer->m_pPathFinder->ResetSearchObject();
+  CAreaQuery::EndAll();
+  CShapeQuery::EndAll();
+  // Every 10th think the debug groups of the blocks are cleared: they come
+  // with the debug graphics.
+}
+
+void CAIPlayer::OnDebugException() {
+  if (!m_bExceptionCountedByNode) ++g_dwAIExceptionCount;
+  m_bExceptionCountedByNode = false;
+  g_bAIStackLogging = 0;
+}
+
+void CAIPlayer::OnThinkException() {
+  if (!m_bExceptionCountedByNode) ++g_dwAIExceptionCount;
+  m_bExceptionCountedByNode = false;
+  g_bAIStackLogging = 0;
+  m_bThinking = 0;
+  g_bAIBusy = 0;
+  if (g_dwAIExceptionCount >= kAIExceptionLogLimit) return;
+  XxxLog("AIException CAIPlayer::Think  GameTime %dsec  Frame %d (%d,%d)", static_cast<int>(AIGameTime() / 1000),
+         static_cast<int>(XxxGetGameServerFrame()), static_cast<int>(m_ucSlot), static_cast<int>(m_dwThinkCount));
+  XxxLog("Id %d  Name %s", static_cast<int>(m_ucSlot), GetPlayerName());
+}
+
+void CAIPlayer::PreThink() {
+  ++m_dwThinkCount;
+  m_dwThinkTime = m_dwClock = AIGameTime();
+  if (m_dwThinkCount % kAISituationPeriod == 0) UpdateSituation();
+  if (m_bFirstThink == 0) {
+    UpdateRelations();
+    return;
+  }
+  for (int slot = 0; slot < kAIRelationSlots; ++slot) m_aucRelations[slot] = GetPlayerRelation(m_ucSlot, slot);
+  UpdateSituation();
+  InitTimeFactor();
+  // A loaded player's records were given again while it loaded.
+  if (m_bReplayLoaded == 0) GiveEveryEntityItsRecord();
+  // The land analysis comes with the map part.
+  // A player saved before its first think starts its strategy now, as the
+  // uninterrupted game did.
+  StartStrategy();
+  // The military part's start for slot 13 comes with the military part.
+  m_bFirstThink = 0;
+}
+
+void CAIPlayer::InitTimeFactor() {
+  const SAIPlayerFacts& facts = AIGetPlayerFacts();
+  const LONG difficulty = facts.pfnDifficulty != nullptr ? facts.pfnDifficulty(m_ucSlot) : 2;
+  m_TimeFactor.fFactor = 1.0f;
+  if (difficulty == 0) m_TimeFactor.fFactor = 1.5f;
+  if (difficulty == 1) m_TimeFactor.fFactor = 1.2f;
+  for (int i = 0; i < 3; ++i) m_TimeFactor.abSwitches[i] = 0;
+  m_TimeFactor.abSwitches[3] = 1;
+  if (m_dwPlayerKind == kAIPlayerKindNormal && m_dwMode == kAIModeSelfDriven && difficulty >= 2)
+    for (int i = 0; i < 3; ++i) m_TimeFactor.abSwitches[i] = 1;
+}
+
+void CAIPlayer::GiveEveryEntityItsRecord() {
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    SAIEntity* record = GetEntityRecord(entity);
+    if (record == nullptr) continue;
+    SetUpRecord(*record, entity);
+    UpdateRecord(*record, entity);
+  }
+}
+
+void CAIPlayer::UpdateSituation() {
+  if (m_ucSlot == kSpecialPlayerKindA) {
+    m_dwSituation = 0;
+    return;
+  }
+  DWORD counts[3] = {0, 0, 0};
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    if ((g_aPlayerRecords[slot].dwFlags & kPlayerFlagActive) == 0) continue;
+    const BYTE relation = slot == m_ucSlot ? kRelationAlly : GetPlayerRelation(m_ucSlot, slot);
+    if (relation <= kRelationEnemy) ++counts[relation];
+  }
+  if (counts[kRelationEnemy] == 0)
+    m_dwSituation = 0;
+  else if (counts[kRelationAlly] > 1)
+    m_dwSituation = 3;
+  else
+    m_dwSituation = counts[kRelationEnemy] == 1 ? 1 : 2;
+}
+
+void CAIPlayer::UpdateRelations() {
+  for (int slot = 0; slot < kAIRelationSlots; ++slot) {
+    const BYTE relation = GetPlayerRelation(m_ucSlot, slot);
+    if (relation == m_aucRelations[slot]) continue;
+    m_aucRelations[slot] = relation;
+    // Only that player's entities are looked at again.
+    SEntitySlotIterator all(nullptr);
+    while (SEntity* entity = all.Next()) {
+      if (entity->Owner != slot) continue;
+      SAIEntity* record = GetEntityRecord(entity);
+      if (record == nullptr) continue;
+      record->ReleaseRecord();
+      SetUpRecord(*record, entity);
+      UpdateRecord(*record, entity);
+    }
+  }
+}
+
+void CAIPlayer::ChooseRace() {
+  const SAIPlayerFacts& facts = AIGetPlayerFacts();
+  const bool teamMelee = facts.pfnIsTeamMelee != nullptr && facts.pfnIsTeamMelee();
+  if (m_dwMode == kAIModeScenarioDriven || teamMelee) {
+    const LONG nation = facts.pfnNationId != nullptr ? facts.pfnNationId(m_ucSlot) : 0;
+    m_ucRace = static_cast<BYTE>(nation);
+    return;
+  }
+  for (int race = 0; race < 3; ++race) {
+    if (CountOwned(GetRaceKeyType(race)) != 0) {
+      m_ucRace = static_cast<BYTE>(race);
+      return;
+    }
+  }
+  // Which of the resource account's units can build a race's key type, and
+  // the second key type of race 2, come with the race tables and the
+  // resource account.
+  m_ucRace = 0;
+}
+
+const SEntityType* CAIPlayer::GetRaceKeyType(int race) const {
+  // The race records, which name the key types, come with the race
+  // tables: none yet.
+  (void)race;
+  return nullptr;
+}
+
+void CAIPlayer::StartStrategy() {
+  ChooseRace();
+  const SAIPlayerFacts& facts = AIGetPlayerFacts();
+  if (facts.pfnIsMultipleInstance != nullptr && facts.pfnIsMultipleInstance()) {
+    CAIThink* rush = AICreateThinkNode(this, "CAITactics_Army_Rush");
+    m_hRushTactic = rush != nullptr ? rush->GetHandle() : CXxxObjectHandle();
+    return;
+  }
+  if (m_dwMode != kAIModeSelfDriven) return;
+  InitStrategy();
+  // The bases and the military part's start come with their parts.
+}
+
+void CAIPlayer::InitStrategy() {
+  // The slot's AI script comes with the script interface: none.
+  if (m_pRandom != nullptr) m_pRandom->Next();
+  static const char* const kRaceStrategies[3] = {"CAITactics_Human_Multi5", "CAITactics_Horde_Multi1",
+                                                 "CAITactics_Daravezaz_Multi1"};
+  if (m_ucRace > 2) return;
+  // Until the race strategies are there, none is made and the player keeps
+  // its script stand-in.
+  if (AICreateThinkNode(this, kRaceStrategies[m_ucRace]) != nullptr) m_bStrategyStarted = 1;
+}
+
+void CAIPlayer::RunNewElementSteps() {
+  m_pElementOwnerCursor = m_ElementOwners.head;
+  while (m_pElementOwnerCursor != nullptr) {
+    auto* node = static_cast<CAIElementOwner::CNode*>(m_pElementOwnerCursor);
+    m_pElementOwnerCursor = node->next;
+    if (node->m_pOwner == nullptr) break;
+    node->m_pOwner->RunNewElementStep();
+  }
+  m_pElementOwnerCursor = nullptr;
+}
+
+void CAIPlayer::RunThinkNodes() {
+  if (m_pThinkNodes == nullptr) return;
+  m_ThinkSnapshot.clear();
+  for (_VElement* element = m_pThinkNodes->head; element != nullptr; element = element->next)
+    if (auto* node = dynamic_cast<CAIThink*>(element)) m_ThinkSnapshot.push_back(node->GetHandle());
+  // The walk works on the snapshot: nodes may leave or join the chain.
+  for (std::size_t i = 0; i < m_ThinkSnapshot.size(); ++i)
+    if (CAIThink* node = CAIHandle<CAIThink>(m_ThinkSnapshot[i]).Get()) node->RunThink();
+}
+
+CAIThink* CAIPlayer::GetRushTactic() const { return CAIHandle<CAIThink>(m_hRushTactic).Get(); }
+CAIThink* CAIPlayer::GetCampaignGeneral() const { return CAIHandle<CAIThink>(m_hCampaignGeneral).Get(); }

@@ -1,0 +1,110 @@
+// The message bridge: the twelve server message kinds the "ServerSide"
+// component hears become the computer players' notifications with their
+// codes and data, for every computer player or for one slot's; the other
+// kinds give none; the broadcast latches on the first existing player.
+#include <gtest/gtest.h>
+
+#include "ai/AIComponent.h"
+#include "ai/objects/tests/AITestSupport.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+class AIMessageBridge : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    m_pServer = StartTestGameServer();
+    // The players 1 and 3 exist; computer players at 1, 3 and 12.
+    g_aPlayerRecords[1].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
+    g_aPlayerRecords[3].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
+    for (int slot : {0, 1, 3, 12}) g_aPlayerRecords[slot].pAIHolder = new CAIPlayerHolder(slot, m_pServer->m_pServerSide);
+  }
+  void TearDown() override {
+    DeleteAIPlayers();
+    delete m_pServer;
+    NGameServerGlobals::Release();
+    AITest::TearDown();
+  }
+  // The notifications queued at the slot: code, data and entity slot each.
+  static std::vector<std::vector<LONG>> Queued(int slot) {
+    std::vector<std::vector<LONG>> queued;
+    const _VElementChain* queue = g_aPlayerRecords[slot].pAIHolder->GetPlayer()->GetNotifications();
+    for (_VElement* element = queue->head; element != nullptr; element = element->next) {
+      const auto* notification = dynamic_cast<const CSvMsg_1Entity1Param*>(element);
+      queued.push_back({notification->type, notification->m_lValue, static_cast<LONG>(notification->m_dwData),
+                        notification->m_eidEntity.wId});
+    }
+    return queued;
+  }
+  static void ClearQueues() {
+    for (int slot : {0, 1, 3, 12}) g_aPlayerRecords[slot].pAIHolder->GetPlayer()->ProcessNotifications();
+  }
+  GameServer* m_pServer = nullptr;
+};
+
+TEST_F(AIMessageBridge, EachKindGivesItsCodeAndDataToItsPlayers) {
+  const struct {
+    BYTE kind;
+    LONG code;
+    LONG data;
+    bool toAll;
+  } cases[] = {{0, 1, 0, true},    {2, 9, 0, true},    {3, 2, 0, true},   {7, 4, 0, true},
+               {13, 4, 0, true},   {8, 11, 0, true},   {15, 3, 0, true},  {18, 7, 77, false},
+               {20, 5, 77, false}, {22, 8, 3, false},  {23, 6, 77, false}, {24, 10, 77, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    EntityId entity;
+    entity.wId = 321;
+    entity.uqId = 9;
+    // The first value names the slot of a targeted message.
+    m_pServer->PostMessage(c.kind, &entity, nullptr, 3, 77, nullptr);
+    ProcessAIMessages(m_pServer->m_pServerSide);
+    const std::vector<LONG> expected = {1, c.code, c.data, 321};
+    // The latch is set at slot 1, the first existing player: slot 0's
+    // computer player hears no broadcast.
+    EXPECT_TRUE(Queued(0).empty());
+    EXPECT_EQ(Queued(3), (std::vector<std::vector<LONG>>{expected}));
+    EXPECT_EQ(Queued(1).size(), c.toAll ? 1u : 0u);
+    EXPECT_EQ(Queued(12).size(), c.toAll ? 1u : 0u);
+    ClearQueues();
+  }
+}
+
+TEST_F(AIMessageBridge, OtherKindsGiveNoneAndATargetWithoutHolderLosesIt) {
+  EntityId entity;
+  entity.wId = 5;
+  for (BYTE kind : {1, 4, 5, 6, 9, 10, 11, 12, 14, 16, 17, 19, 21, 25}) {
+    m_pServer->PostMessage(kind, &entity, nullptr, 1, 2, nullptr);
+    m_pServer->PostEntityMessage(kind, &entity, 1, nullptr);
+  }
+  ProcessAIMessages(m_pServer->m_pServerSide);
+  for (int slot : {0, 1, 3, 12}) EXPECT_TRUE(Queued(slot).empty()) << slot;
+  EXPECT_EQ(AIFindMessageRoute(1), nullptr);
+  // Slot 7 has no computer player: the notification is deleted.
+  m_pServer->PostMessage(20, &entity, nullptr, 7, 2, nullptr);
+  m_pServer->PostMessage(22, &entity, nullptr, 15, 2, nullptr);
+  g_AIMessageControl.Step();
+  for (int slot : {0, 1, 3, 12}) EXPECT_TRUE(Queued(slot).empty()) << slot;
+  // The entity message of a heard kind takes its one value as the first.
+  m_pServer->PostEntityMessage(22, &entity, 1, nullptr);
+  ProcessAIMessages(m_pServer->m_pServerSide);
+  EXPECT_EQ(Queued(1), (std::vector<std::vector<LONG>>{{1, 8, 1, 5}}));
+}
+
+TEST_F(AIMessageBridge, TheQueuedNotificationsAreClonesTheCallerKeeps) {
+  CSvMsg_1Entity1Param message(1);
+  message.m_eidEntity.wId = 44;
+  message.m_lValue = 5;
+  message.m_dwData = 6;
+  g_aPlayerRecords[1].pAIHolder->Notify(&message);
+  g_aPlayerRecords[1].pAIHolder->Notify(nullptr);
+  EXPECT_EQ(Queued(1), (std::vector<std::vector<LONG>>{{1, 5, 6, 44}}));
+  EXPECT_EQ(g_aPlayerRecords[1].pAIHolder->m_dwNotifications, 1u);
+  EXPECT_EQ(message.m_lValue, 5);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The computer players' share of the server frame: a headless game on a
+// 256 x 256 map with four computer players of 250 units each (peasants and
+// swordsmen of the sample data set, sent to the middle, where they fight;
+// slot 0 is the runner's human player, with a few peasants), its server
+// frames timed by turns of three frames (one AI think each) with the AI's
+// step (the holders' thinks and the AI's messages) and without it (the
+// holders taken off the player records and the AI's subscriptions left),
+// in one game: 300 frames first, then 3,000 timed, half of each. The ratio
+// is the frame with the AI against the frame without; the frames with the
+// AI also time the AI's own steps through the server's frame tracer: the
+// holders' thinks ("AI") and the frame's global step with the AI's
+// messages ("Global"), as shares of the frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "ai/AIComponent.h"
+#include "ai/AIPlayerHolder.h"
+#include "bench/BenchGameData.h"
+#include "core/system/XxxSystem.h"
+#include "files/XxxLanguage.h"
+#include "game/SimulationRunner.h"
+#include "gamedata/tables/GameData.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+
+namespace {
+
+constexpr int kAIBenchPlayers = 4;
+constexpr int kAIBenchUnitsPerPlayer = 250;
+constexpr int kAIBenchWarmFrames = 300;
+constexpr int kAIBenchTimedFrames = 3000;
+
+// Four computer players (type 3, slots 1 to 4), each a block of units in a
+// corner of the map, in two forces; the human player of slot 0 with ten
+// peasants at the edge of the map.
+std::string AIBenchScenario() {
+  std::string text =
+      "name Bench Quarters\nauthor Vorna team\ndescription Four computer players.\nplayers 5\nmap 256 256 1 Field\n"
+      "start 0 128 4 1\nplayer 0 2 100 0 Bench Watcher\nforce 0 2\n";
+  const int corners[kAIBenchPlayers][2] = {{30, 30}, {176, 30}, {30, 176}, {176, 176}};
+  for (int p = 0; p < kAIBenchPlayers; ++p) {
+    const std::string slot = std::to_string(p + 1);
+    text += "start " + slot + " " + std::to_string(corners[p][0]) + " " + std::to_string(corners[p][1]) + " 1\n";
+    text += "player " + slot + " 3 100 " + slot + " Bench Player " + slot + "\n";
+    text += "force " + slot + " " + std::to_string(p % 2) + "\n";
+  }
+  for (int i = 0; i < 10; ++i) text += "unit 1001 0 " + std::to_string(110 + 2 * i) + " 4\n";
+  for (int p = 0; p < kAIBenchPlayers; ++p)
+    for (int i = 0; i < kAIBenchUnitsPerPlayer; ++i) {
+      const int x = corners[p][0] + 2 * (i % 25);
+      const int y = corners[p][1] + 2 * (i / 25);
+      text += "unit " + std::to_string(i % 2 == 0 ? 1001 : 1002) + " " + std::to_string(p + 1) + " " +
+              std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+  return text;
+}
+
+// Every five seconds each computer player's units are sent to the map's
+// middle, where the forces meet.
+std::string AIBenchScript() {
+  std::string text;
+  for (int frame = 3; frame < 100000; frame += 150)
+    for (int p = 1; p <= kAIBenchPlayers; ++p) {
+      text += std::to_string(frame) + " " + std::to_string(p) + " 1001*all move 128,128\n";
+      text += std::to_string(frame) + " " + std::to_string(p) + " 1002*all move 128,128\n";
+    }
+  return text;
+}
+
+// The time of each traced step of the frames timed, with the AI's step
+// ([0]) and without ([1]); both kinds of frame are traced alike.
+std::map<std::string, double> g_AIBenchSteps[2];
+int g_nAIBenchKind = 0;
+std::string g_strAIBenchStep;
+std::chrono::steady_clock::time_point g_AIBenchLast;
+
+void AIBenchTrace(const char* step, int) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!g_strAIBenchStep.empty())
+    g_AIBenchSteps[g_nAIBenchKind][g_strAIBenchStep] +=
+        std::chrono::duration<double, std::micro>(now - g_AIBenchLast).count();
+  g_strAIBenchStep = step;
+  g_AIBenchLast = now;
+}
+
+// The AI's step on or off: the holders in the player records or kept
+// aside, the AI's subscriptions made or left.
+class CAIBenchSwitch {
+ public:
+  void Set(bool on) {
+    if (on == m_bOn) return;
+    m_bOn = on;
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+      if (on) {
+        g_aPlayerRecords[slot].pAIHolder = m_apKept[slot];
+        m_apKept[slot] = nullptr;
+      } else {
+        m_apKept[slot] = g_aPlayerRecords[slot].pAIHolder;
+        g_aPlayerRecords[slot].pAIHolder = nullptr;
+      }
+    }
+    if (g_pGameServer == nullptr) return;
+    if (on)
+      SubscribeAIMessages(g_pGameServer->m_pServerSide);
+    else
+      UnsubscribeAIMessages(g_pGameServer->m_pServerSide);
+  }
+
+ private:
+  bool m_bOn = true;
+  CAIPlayerHolder* m_apKept[kPlayerSlotCount] = {};
+};
+
+struct SAIBenchResult {
+  double dWith = -1.0;  // microseconds a frame
+  double dWithout = -1.0;
+  double dAIShare = 0.0;  // percent of the frames with the AI
+  double dGlobalShare = 0.0;
+  int nHolders = 0;
+};
+
+SAIBenchResult AIBenchGame() {
+  SSimulationOptions options;
+  options.strScenarioDescription = AIBenchScenario();
+  options.strScriptText = AIBenchScript();
+  options.iLastFrame = 10000000;
+  std::FILE* out = std::fopen("/dev/null", "w");
+  SAIBenchResult result;
+  {
+    CSimulation run(options, out, stderr);
+    if (run.Start()) {
+      for (const SPlayerRecord& record : g_aPlayerRecords)
+        if (record.pAIHolder != nullptr) ++result.nHolders;
+      for (int i = 0; i < kAIBenchWarmFrames; ++i) run.Step();
+      CAIBenchSwitch ai;
+      double timed[2] = {0.0, 0.0};
+      g_AIBenchSteps[0].clear();
+      g_AIBenchSteps[1].clear();
+      g_pfnGSFrameTrace = &AIBenchTrace;
+      for (int turn = 0; turn < kAIBenchTimedFrames / 3; ++turn) {
+        // Turns alternate, and the pattern turns over every 20 turns, so
+        // that the frames that come every 30 (the gatherings) fall to both
+        // kinds alike.
+        const bool on = turn % 2 == (turn / 20) % 2;
+        ai.Set(on);
+        g_nAIBenchKind = on ? 0 : 1;
+        for (int frame = 0; frame < 3; ++frame) {
+          g_strAIBenchStep.clear();
+          const auto start = std::chrono::steady_clock::now();
+          g_AIBenchLast = start;
+          run.Step();
+          AIBenchTrace("", 0);
+          const auto end = std::chrono::steady_clock::now();
+          timed[g_nAIBenchKind] += std::chrono::duration<double, std::micro>(end - start).count();
+        }
+      }
+      g_pfnGSFrameTrace = nullptr;
+      ai.Set(true);
+      const double frames = kAIBenchTimedFrames / 2.0;
+      result.dWith = timed[0] / frames;
+      result.dWithout = timed[1] / frames;
+      if (timed[0] > 0.0) {
+        result.dAIShare = 100.0 * g_AIBenchSteps[0]["AI"] / timed[0];
+        result.dGlobalShare = 100.0 * g_AIBenchSteps[0]["Global"] / timed[0];
+      }
+    }
+  }
+  std::fclose(out);
+  return result;
+}
+
+void BM_AIThinkAgainstServerFrame(benchmark::State& state) {
+  static const bool data = BenchStartGameData();
+  if (!data) {
+    state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
+    return;
+  }
+  SAIBenchResult result;
+  for (auto _ : state) result = AIBenchGame();
+  if (result.dWith < 0.0 || result.dWithout <= 0.0) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  state.counters["holders"] = result.nHolders;
+  state.counters["frame_us_with_ai"] = result.dWith;
+  state.counters["frame_us_without_ai"] = result.dWithout;
+  state.counters["ratio"] = result.dWith / result.dWithout;
+  state.counters["%AI"] = result.dAIShare;
+  state.counters["%Global"] = result.dGlobalShare;
+}
+BENCHMARK(BM_AIThinkAgainstServerFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
