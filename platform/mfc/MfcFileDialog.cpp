@@ -1,6 +1,7 @@
 #include "platform/mfc/MfcFileDialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName, DWORD flags, LPCSTR filter,

@@ -2,6 +2,7 @@
 // and the chosen path as the common-dialog answerer gives them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
