@@ -229,7 +229,9 @@ void CWnd::XxxWindowGone() {
 
 LRESULT XxxMfcWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* object = CWnd::FromHandlePermanent(window);
-  if (object == nullptr && t_pWndInit != nullptr) {
+  // The object being created binds at its window's first message, and only
+  // then: another window of the class is not taken for it.
+  if (object == nullptr && t_pWndInit != nullptr && message == WM_NCCREATE) {
     object = t_pWndInit;
     t_pWndInit = nullptr;
     object->Attach(window);

@@ -97,8 +97,12 @@ class CSelfDeletingWnd : public CWnd {
   HWND m_hLast = nullptr;
 };
 
+// A window that a plain window's creation sends a message to.
+HWND g_hMfcBystander = nullptr;
+
 LRESULT MfcPlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_USER + 5) return 77;
+  if (message == WM_CREATE && g_hMfcBystander != nullptr) SendMessageA(g_hMfcBystander, WM_USER, 0, 0);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -194,6 +198,26 @@ TEST_F(MfcWndTest, ASelfDeletingObjectEndsOnceAfterItsWindowIsGone) {
   EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"ncdestroy", "post gone"}));
   EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(MfcWndTest, AnObjectBeingCreatedBindsOnlyToItsOwnWindow) {
+  // A window of the library's class without an object, told something
+  // while another class's window is made for an object.
+  g_hMfcBystander = CreateWindowExA(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                    nullptr, nullptr);
+  ASSERT_NE(g_hMfcBystander, nullptr);
+  CTestBaseWnd object;
+  const BOOL created = object.CreateEx(0, "MfcWndTestPlain", "", WS_OVERLAPPED, 0, 0, 50, 20, nullptr, nullptr);
+  HWND bystander = g_hMfcBystander;
+  g_hMfcBystander = nullptr;
+  ASSERT_TRUE(created);
+  EXPECT_NE(object.m_hWnd, bystander);
+  EXPECT_EQ(CWnd::FromHandlePermanent(bystander), nullptr);
+  EXPECT_EQ(CWnd::FromHandlePermanent(object.m_hWnd), &object);
+  // The other class's window is subclassed into its object once made.
+  object.SendMessage(WM_USER);
+  EXPECT_EQ(g_MfcCalls, (std::vector<std::string>{"base user"}));
+  DestroyWindow(bystander);
 }
 
 TEST_F(MfcWndTest, TemporaryObjectsLastUntilFreedAndGiveWayToPermanentOnes) {
