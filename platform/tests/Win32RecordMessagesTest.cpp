@@ -300,3 +300,52 @@ TEST_F(Win32RecordMessagesTest, TimerMessagesComeAfterPostedOnesAndAProcedureTak
 }
 
 }  // namespace
+
+namespace {
+
+// The window tree: parents, owners, Z order and the windows under points.
+TEST_F(Win32RecordMessagesTest, TheTreeAnswersParentsRootsAndTheWindowsUnderPoints) {
+  HWND top = CreateWindowExA(0, "RecordMessagesTest", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+  m_windows.push_back(top);
+  HWND left = CreateWindowExA(0, "RecordMessagesTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
+                              nullptr, nullptr);
+  HWND inner = CreateWindowExA(0, "RecordMessagesTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, left, nullptr,
+                               nullptr, nullptr);
+  HWND hidden = CreateWindowExA(0, "RecordMessagesTest", "", WS_CHILD, 120, 0, 50, 50, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(GetAncestor(inner, GA_PARENT), left);
+  EXPECT_EQ(GetAncestor(inner, GA_ROOT), top);
+  EXPECT_TRUE(IsChild(top, inner));
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  struct Case {
+    POINT screen;
+    HWND window;
+  };
+  const Case cases[] = {{{115, 115}, inner}, {{105, 105}, left}, {{250, 150}, top},
+                        {{230, 120}, top},   {{400, 400}, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen.x);
+    EXPECT_EQ(WindowFromPoint(c.screen), c.window);
+  }
+  // The direct child (hidden ones too), the parent itself, or nothing.
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{15, 15}), left);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{130, 10}), hidden);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{150, 150}), top);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{500, 5}), nullptr);
+  POINT point{5, 6};
+  MapWindowPoints(inner, top, &point, 1);
+  EXPECT_EQ(point.x, 15);
+  EXPECT_EQ(point.y, 16);
+  // Moved under the top window, the inner window comes last among its
+  // siblings; a window cannot go under itself or below itself.
+  EXPECT_EQ(SetParent(inner, top), left);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), left);
+  EXPECT_EQ(GetWindow(hidden, GW_HWNDNEXT), inner);
+  EXPECT_EQ(SetParent(left, left), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SetParent(top, inner), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32ListControls.h"
@@ -11,6 +12,7 @@ void XxxEnsureSystemClasses() {
   std::call_once(once, [] {
     XxxRegisterStandardControlClasses();
     XxxRegisterListControlClasses();
+    XxxRegisterCommonControlClasses();
     XxxRegisterDialogClass();
   });
 }

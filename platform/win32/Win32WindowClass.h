@@ -181,7 +181,8 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* windowClass)
 // a top-level window owned by the parent argument, and menu (or the class's
 // menu) its menu bar. The control classes of the record layer ("Button",
 // "Static", "Edit" of Win32Controls.h, "ListBox" and "ComboBox" of
-// Win32ListControls.h, and the dialog class "#32770" of Win32Dialogs.h)
+// Win32ListControls.h, the common controls of Win32CommonControls.h and
+// the dialog class "#32770" of Win32Dialogs.h)
 // are known without registration. Null with ERROR_CANNOT_FIND_WND_CLASS for
 // an unknown class, ERROR_INVALID_HANDLE for a dead parent, or with the
 // last error unchanged when the procedure refuses WM_NCCREATE (FALSE) or
