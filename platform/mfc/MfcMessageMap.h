@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <variant>
 
+#include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Messages.h"
@@ -23,17 +24,6 @@
 class CWnd;
 class CDC;
 class CPoint;
-
-// The header of every WM_NOTIFY record.
-#ifndef XXX_NMHDR_DECLARED
-#define XXX_NMHDR_DECLARED
-struct NMHDR {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-using LPNMHDR = NMHDR*;
-#endif
 
 // A notification a parent leaves alone comes back to the control that sent
 // it as this message number plus the original one (WM_COMMAND, WM_NOTIFY,
