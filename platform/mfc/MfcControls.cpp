@@ -7,6 +7,8 @@ XXX_IMPLEMENT_RUNTIME_CLASS(CButton, CWnd)
 XXX_IMPLEMENT_RUNTIME_CLASS(CStatic, CWnd)
 XXX_IMPLEMENT_RUNTIME_CLASS(CComboBox, CWnd)
 XXX_IMPLEMENT_RUNTIME_CLASS(CListBox, CWnd)
+XXX_IMPLEMENT_RUNTIME_CLASS(CSpinButtonCtrl, CWnd)
+XXX_IMPLEMENT_RUNTIME_CLASS(CSliderCtrl, CWnd)
 
 XXX_BEGIN_MESSAGE_TABLE(CButton, CWnd)
 XXX_ON_WM_DRAWITEM_REFLECT()
@@ -177,6 +179,52 @@ UINT CListBox::ItemFromPoint(POINT point, BOOL& outside) const {
   outside = HIWORD(answer) != 0 ? TRUE : FALSE;
   return LOWORD(answer);
 }
+
+// ---------------------------------------------------------------------------
+
+BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(XXX_WC_UPDOWN, nullptr, style, rect, parent, id);
+}
+void CSpinButtonCtrl::SetRange32(int lower, int upper) {
+  SendMessage(UDM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
+}
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
+  SendMessage(UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+}
+int CSpinButtonCtrl::SetPos32(int position) {
+  return MfcAnswer(SendMessage(UDM_SETPOS32, 0, static_cast<LPARAM>(position)));
+}
+int CSpinButtonCtrl::GetPos32(BOOL* error) const {
+  return MfcAnswer(SendMessage(UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(error)));
+}
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
+  return FromHandle(reinterpret_cast<HWND>(
+      SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy != nullptr ? buddy->m_hWnd : nullptr))));
+}
+CWnd* CSpinButtonCtrl::GetBuddy() const { return FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY))); }
+
+BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(XXX_WC_TRACKBAR, nullptr, style, rect, parent, id);
+}
+void CSliderCtrl::SetRange(int minimum, int maximum, BOOL redraw) {
+  SetRangeMin(minimum, FALSE);
+  SetRangeMax(maximum, redraw);
+}
+void CSliderCtrl::SetRangeMin(int minimum, BOOL redraw) {
+  SendMessage(TBM_SETRANGEMIN, redraw, static_cast<LPARAM>(minimum));
+}
+void CSliderCtrl::SetRangeMax(int maximum, BOOL redraw) {
+  SendMessage(TBM_SETRANGEMAX, redraw, static_cast<LPARAM>(maximum));
+}
+int CSliderCtrl::GetRangeMin() const { return MfcAnswer(SendMessage(TBM_GETRANGEMIN)); }
+int CSliderCtrl::GetRangeMax() const { return MfcAnswer(SendMessage(TBM_GETRANGEMAX)); }
+void CSliderCtrl::GetRange(int& minimum, int& maximum) const {
+  minimum = GetRangeMin();
+  maximum = GetRangeMax();
+}
+void CSliderCtrl::SetPos(int position) { SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(position)); }
+int CSliderCtrl::GetPos() const { return MfcAnswer(SendMessage(TBM_GETPOS)); }
+void CSliderCtrl::SetTicFreq(int frequency) { SendMessage(TBM_SETTICFREQ, static_cast<WPARAM>(frequency)); }
 
 // ---------------------------------------------------------------------------
 

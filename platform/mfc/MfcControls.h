@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/mfc/MfcWnd.h"
+#include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Menus.h"
@@ -15,6 +16,8 @@ inline constexpr const char* XXX_WC_STATIC = "Static";
 inline constexpr const char* XXX_WC_EDIT = "Edit";
 inline constexpr const char* XXX_WC_COMBOBOX = "ComboBox";
 inline constexpr const char* XXX_WC_LISTBOX = "ListBox";
+inline constexpr const char* XXX_WC_UPDOWN = "msctls_updown32";
+inline constexpr const char* XXX_WC_TRACKBAR = "msctls_trackbar32";
 
 class CEdit : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CEdit)
@@ -124,6 +127,45 @@ class CListBox : public CWnd {
   // The item nearest the point (client coordinates); *outside TRUE when the
   // point lies outside every item.
   UINT ItemFromPoint(POINT point, BOOL& outside) const;
+};
+
+// An up-down control: its position moves within its range one step a click;
+// the parent (or, reflected, the control's own object) may refuse a step
+// by answering UDN_DELTAPOS non-zero.
+class CSpinButtonCtrl : public CWnd {
+  XXX_DECLARE_RUNTIME_CLASS(CSpinButtonCtrl)
+
+ public:
+  using CWnd::Create;
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetRange32(int lower, int upper);
+  void GetRange32(int& lower, int& upper) const;
+  void SetRange(short lower, short upper) { SetRange32(lower, upper); }
+  int SetPos32(int position);
+  int GetPos32(BOOL* error = nullptr) const;
+  int SetPos(int position) { return SetPos32(position); }
+  int GetPos() const { return GetPos32(); }
+  CWnd* SetBuddy(CWnd* buddy);
+  CWnd* GetBuddy() const;
+};
+
+// A track bar ("slider"): a position within a range; a drag or a key sends
+// the parent WM_HSCROLL (vertical: WM_VSCROLL) with the track bar.
+class CSliderCtrl : public CWnd {
+  XXX_DECLARE_RUNTIME_CLASS(CSliderCtrl)
+
+ public:
+  using CWnd::Create;
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
+  void SetRangeMin(int minimum, BOOL redraw = FALSE);
+  void SetRangeMax(int maximum, BOOL redraw = FALSE);
+  int GetRangeMin() const;
+  int GetRangeMax() const;
+  void GetRange(int& minimum, int& maximum) const;
+  void SetPos(int position);
+  int GetPos() const;
+  void SetTicFreq(int frequency);
 };
 
 // A menu handle's wrapper; the menu is destroyed with the wrapper unless

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mfc/MfcControls.h"
+#include "platform/win32/Win32TestInput.h"
 
 namespace {
 
@@ -132,6 +133,63 @@ TEST_F(MfcControlsTest, ATrackedPopupMenuAnswersTheChosenCommand) {
   XxxSetMenuAnswerer(MfcChooseSecond, nullptr);
   EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &m_parent), 40057);
   XxxSetMenuAnswerer(nullptr, nullptr);
+}
+
+// A spin button of a range slider: it refuses steps past a limit of its
+// own through the reflected notification.
+class CLimitedSpin : public CSpinButtonCtrl {
+  XXX_DECLARE_MESSAGE_TABLE()
+
+ public:
+  void OnDeltaPos(NMHDR* header, LRESULT* result) {
+    const NMUPDOWN* change = reinterpret_cast<const NMUPDOWN*>(header);
+    m_deltas.push_back(change->iDelta);
+    *result = change->iPos + change->iDelta > m_iLimit ? 1 : 0;
+  }
+  int m_iLimit = 12;
+  std::vector<int> m_deltas;
+};
+
+XXX_BEGIN_MESSAGE_TABLE(CLimitedSpin, CSpinButtonCtrl)
+XXX_ON_NOTIFY_REFLECT(UDN_DELTAPOS, OnDeltaPos)
+XXX_END_MESSAGE_TABLE()
+
+TEST_F(MfcControlsTest, ASpinButtonRefusesAStepThroughItsReflectedNotification) {
+  CLimitedSpin spin;
+  ASSERT_TRUE(spin.Create(WS_VISIBLE, CRect(5, 5, 21, 45), &m_parent, 24));
+  spin.SetRange32(0, 20);
+  int lower = -1;
+  int upper = -1;
+  spin.GetRange32(lower, upper);
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(upper, 20);
+  EXPECT_EQ(spin.SetPos32(11), 0);
+  // The upper half steps up: to 12, then refused at 12.
+  XxxTestClick(spin.m_hWnd, 8, 5);
+  EXPECT_EQ(spin.GetPos32(), 12);
+  XxxTestClick(spin.m_hWnd, 8, 5);
+  EXPECT_EQ(spin.GetPos32(), 12);
+  XxxTestClick(spin.m_hWnd, 8, 35);
+  EXPECT_EQ(spin.GetPos32(), 11);
+  EXPECT_EQ(spin.m_deltas, (std::vector<int>{1, 1, -1}));
+  EXPECT_TRUE(spin.IsKindOf(RUNTIME_CLASS(CSpinButtonCtrl)));
+  EXPECT_STREQ(spin.GetRuntimeClass()->m_lpszClassName, "CSpinButtonCtrl");
+}
+
+TEST_F(MfcControlsTest, ASliderKeepsItsRangeAndPositionInTheRecord) {
+  CSliderCtrl slider;
+  ASSERT_TRUE(slider.Create(WS_VISIBLE | TBS_AUTOTICKS, CRect(5, 5, 205, 35), &m_parent, 25));
+  slider.SetRange(-10, 50);
+  int minimum = 0;
+  int maximum = 0;
+  slider.GetRange(minimum, maximum);
+  EXPECT_EQ(minimum, -10);
+  EXPECT_EQ(maximum, 50);
+  slider.SetPos(40);
+  EXPECT_EQ(slider.GetPos(), 40);
+  slider.SetPos(99);
+  EXPECT_EQ(slider.GetPos(), 50);
+  EXPECT_EQ(SendMessageA(slider.m_hWnd, TBM_GETPOS, 0, 0), 50);
 }
 
 }  // namespace
