@@ -11,6 +11,7 @@
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"

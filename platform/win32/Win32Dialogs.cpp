@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Dialogs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -492,6 +493,8 @@ bool Resource(HINSTANCE instance, LPCSTR name, const BYTE** bytes, size_t* size)
   return *bytes != nullptr;
 }
 
+std::atomic<PFNXXXMODALFILTER> g_pfnModalFilter{nullptr};
+
 INT_PTR RunModal(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner, DLGPROC proc, LPARAM param) {
   HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
   HWND dialog = Create(instance, bytes, size, top, proc, param, true);
@@ -520,6 +523,8 @@ INT_PTR RunModal(HINSTANCE instance, const BYTE* bytes, size_t size, HWND owner,
         result = 0;
         break;
       }
+      const PFNXXXMODALFILTER filter = g_pfnModalFilter.load();
+      if (filter != nullptr && filter(&msg)) continue;
       if (!IsDialogMessageA(dialog, &msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
@@ -576,6 +581,8 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
   if (!dialogs::Resource(instance, name, &bytes, &size)) return nullptr;
   return dialogs::Create(instance, bytes, size, owner, proc, param, false);
 }
+
+void XxxSetModalMessageFilter(PFNXXXMODALFILTER filter) { dialogs::g_pfnModalFilter.store(filter); }
 
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param) {

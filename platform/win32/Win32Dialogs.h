@@ -106,6 +106,11 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGTEMPLATE* dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param);
+// A filter the modal loop offers each message before IsDialogMessageA; a
+// message it answers TRUE for is not handled further (the class library's
+// pre-translation). Null removes it.
+using PFNXXXMODALFILTER = BOOL (*)(MSG* message);
+void XxxSetModalMessageFilter(PFNXXXMODALFILTER filter);
 // The dialog's handling above (the DLGPROC first), for the procedure of a
 // dialog class of the program's.
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
