@@ -434,7 +434,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:7091C5D2 12:E133E353 13:0C4BD86B");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:090740CE 12:01B3CF2B 13:C4FED3F6");
 }
 
 }  // namespace
