@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
 
