@@ -1,5 +1,6 @@
 #include "ai/objects/AIWeaponShell.h"
 
+#include "ai/objects/AIClassRegistration.h"
 #include "ai/objects/AIP.h"
 
 CAIWeaponShell::~CAIWeaponShell() {
@@ -15,8 +16,9 @@ void CAIWeaponShell::Delete() {
 }
 
 CAIClassRegistration* CAIWeaponShell::GetAIClassRegistration() const {
-  static CAIClassRegistration s_Registration(AIClassName());
-  return &s_Registration;
+  // The fixed table does not name the entry (it is never saved), and a
+  // record made here would join that table as a 99th class.
+  return AIFindClassRegistration(AIClassName());
 }
 
 SAISpellList* AINewSpellList(CAIPlayer* player) { return AINew<SAISpellList>(player); }

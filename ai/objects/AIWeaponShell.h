@@ -31,7 +31,7 @@ class CAIWeaponShell : public _VElement {
   _VirtualStruct* Clone() const override { return nullptr; }
   // Destroys the entry (and its spell type) and gives its block back.
   void Delete() override;
-  // Its record in the AI class registry.
+  // Its record in the AI class registry: none, the table does not name it.
   CAIClassRegistration* GetAIClassRegistration() const;
 
   // The AI spell type the entry holds (an AI object of the computer

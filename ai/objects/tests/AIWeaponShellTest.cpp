@@ -60,7 +60,7 @@ TEST_F(AIWeaponShell, AnEntryIsAPlainPersistentElementThatIsNeverCopied) {
   auto* entry = AINew<CAIWeaponShell>(&player);
   EXPECT_STREQ(entry->GetClassName(), "CAIWeaponShell");
   EXPECT_EQ(entry->GetSize(), sizeof(CAIWeaponShell));
-  EXPECT_STREQ(entry->GetAIClassRegistration()->GetClassName(), "CAIWeaponShell");
+  EXPECT_EQ(entry->GetAIClassRegistration(), nullptr);
   EXPECT_EQ(entry->Clone(), nullptr);
   EXPECT_EQ(entry->m_pSpellType, nullptr);
   EXPECT_EQ(entry->m_dwFlags, 0u);
