@@ -105,7 +105,13 @@ void SerializeValue(CXxxMemStream& stream, BYTE* begin, BYTE* end) {
     stream.Read(begin, count);
 }
 
-void SerializeReference(CXxxMemStream& stream, CXxxObjectHandle& handle) {
+namespace {
+
+// Saving: the id of a handle that designates an object, else 0. Reading:
+// the id resolved in the stream player's table; an id at or above the
+// table's next id is refused (0x80048811), or designates nothing when
+// weak.
+void SerializeReferenceId(CXxxMemStream& stream, CXxxObjectHandle& handle, bool weak) {
   if (stream.IsSaving()) {
     XxxWriteDword(stream, handle.IsValid() && handle.GetObject() != nullptr ? handle.id : 0);
     return;
@@ -116,11 +122,25 @@ void SerializeReference(CXxxMemStream& stream, CXxxObjectHandle& handle) {
     return;
   }
   CXxxObjectIdTable& table = AIRequireStreamPlayer(stream)->GetObjectIdTable();
-  if (id >= table.nextId) throw CXxxException(XXX_E_BADFORMAT);
+  if (id >= table.nextId) {
+    if (!weak) throw CXxxException(XXX_E_BADFORMAT);
+    handle = CXxxObjectHandle();
+    return;
+  }
   // A placeholder for an object read later takes no new id either.
   const DWORD next = table.nextId;
   handle = table.Resolve(&stream, id);
   table.nextId = next;
+}
+
+}  // namespace
+
+void SerializeReference(CXxxMemStream& stream, CXxxObjectHandle& handle) {
+  SerializeReferenceId(stream, handle, false);
+}
+
+void SerializeWeakReference(CXxxMemStream& stream, CXxxObjectHandle& handle) {
+  SerializeReferenceId(stream, handle, true);
 }
 
 void SerializeObjectPointerOf(CXxxMemStream& stream, CAIP* current, const std::function<void(CAIP*)>& assign) {

@@ -50,6 +50,10 @@ void SerializeValue(CXxxMemStream& stream, BYTE* begin, BYTE* end);
 // object was gone at the save designate nothing). A read id the table
 // never gave (at or above its next id) throws 0x80048811.
 void SerializeReference(CXxxMemStream& stream, CXxxObjectHandle& handle);
+// The same for a reference that may die at any time (a node of a handle
+// list): a read id the table never gave designates nothing instead of
+// refusing the load, and takes no placeholder.
+void SerializeWeakReference(CXxxMemStream& stream, CXxxObjectHandle& handle);
 
 // A pointer to an AI object of the stream's player, saved as the object's
 // id: an object the player's table no longer holds (deleted) saves as 0. A

@@ -214,6 +214,8 @@ bool MapPos::IsValid() const {
   return sp.x >= 0 && sp.x < info.width && sp.y >= 0 && sp.y < info.height;
 }
 
+bool MapPos::IsOnGrid() const { return IsValid(); }
+
 bool MapPos::IsInPlayableArea(int margin) const {
   CMap* map = GetMap();
   SPlayableRect rect;

@@ -132,6 +132,9 @@ struct MapPos {
   // Same map (wId, uqId) and the same cell x, y; level and fp not compared.
   bool Equals(const MapPos& other) const;
   bool IsValid() const;
+  // The position lies on its map's grid: the map entity is live and the
+  // cell is inside the grid's width and height (the test of IsValid).
+  bool IsOnGrid() const;
   bool IsInPlayableArea(int margin) const;
   bool IsWithinCells(WORD r, const MapPos& other) const;
   CMapGrid* GetMapGrid() const;

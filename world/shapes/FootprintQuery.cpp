@@ -325,14 +325,7 @@ bool ShapesOverlap(const Vec3& positionA, const CGridShape* shapeA, const Vec3& 
   return BoxesOverlap(positionA, shapeA, positionB, shapeB);
 }
 
-bool MapPosIsOnGrid(const MapPos& pos) {
-  IWorldAccess* access = GetWorldAccess();
-  if (!access || !pos.eidMap.IsLive()) return false;
-  CMapGrid* grid = pos.GetMapGrid();
-  SMapGridInfo info;
-  if (!grid || !access->GetMapGridInfo(grid, &info)) return false;
-  return pos.sp.x >= 0 && pos.sp.y >= 0 && pos.sp.x < info.width && pos.sp.y < info.height;
-}
+bool MapPosIsOnGrid(const MapPos& pos) { return pos.IsOnGrid(); }
 
 bool MapPosShapeFitsInPlayArea(const MapPos& pos, const CGridShape* shape) {
   if (!shape || !MapPosIsOnGrid(pos)) return false;

@@ -21,6 +21,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
+#include "core/memory/BlockMemoryControl.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "core/thinkers/Thinker.h"
@@ -96,6 +97,19 @@ class CAITestModule : public CAITactics {
     SerializeEntityType(stream, m_pType);
   }
 };
+
+// The small blocks of the player's memory in use (the pages of every size
+// class); a test compares the count before and after.
+inline DWORD AIBlocksInUse(const CAIPlayer& player) {
+  CBlockMemoryControl* control = player.GetMemory();
+  DWORD inUse = 0;
+  for (DWORD n = 0; n < CBlockMemoryControl::kClasses; ++n) {
+    CBlockSizeClass& sizeClass = control->GetClass(n);
+    for (const SBlockPageChain* chain : {&sizeClass.m_Partly, &sizeClass.m_Full})
+      for (const _BAS_Block* page = chain->pFirst; page != nullptr; page = page->m_Link.pNext) inUse += page->m_dwInUse;
+  }
+  return inUse;
+}
 
 // The tests' fixture: clean player records, the test clock, and the tactic
 // class loading as the test module.

@@ -102,6 +102,26 @@ TEST_F(WorldIdsTest, MapPosEqualsIgnoresLevelFloatAndKind) {
   EXPECT_FALSE(a.Equals(b));
 }
 
+TEST_F(WorldIdsTest, APositionIsOnItsGridInsideTheGridOfALiveMap) {
+  FakeEntity& map = table.AddMap(1, &world, 64, 32, -3, 5);
+  const struct {
+    SHORT x, y;
+    bool on;
+  } cases[] = {{0, 0, true}, {63, 31, true}, {64, 0, false}, {0, 32, false}, {-1, 0, false}, {0, -1, false}};
+  for (const auto& k : cases) {
+    MapPos p;
+    p.FromCell(map.id, k.x, k.y);
+    EXPECT_EQ(p.IsOnGrid(), k.on) << k.x << "," << k.y;
+    EXPECT_EQ(p.IsOnGrid(), p.IsValid()) << k.x << "," << k.y;
+  }
+  // An empty position, and one whose map is gone.
+  EXPECT_FALSE(MapPos().IsOnGrid());
+  MapPos p;
+  p.FromCell(map.id, 1, 1);
+  table.Kill(1);
+  EXPECT_FALSE(p.IsOnGrid());
+}
+
 TEST_F(WorldIdsTest, MapPosValidityAndCells) {
   FakeEntity& map = table.AddMap(1, &world, 64, 32, -3, 5);
   map.pos = {100, 200, 10};
