@@ -10,6 +10,15 @@
 // AI also time the AI's own steps through the server's frame tracer: the
 // holders' thinks ("AI") and the frame's global step with the AI's
 // messages ("Global"), as shares of the frame.
+//
+// The second case times the AI events: the same game with 500 units a
+// player (2,000 entities, each bound to its owner's record), by turns in
+// which, after every think, the computer players raise 1,000 events
+// between them (rally orders of their units, queued as commands that leave
+// the units as they are, executed in the next frame and retired at the
+// next think: orders that changed what the units do would change the cost
+// of the game's own frame instead) and turns in which they raise none. The ratio is the frame of the turns with events against the frame
+// of the turns without.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,9 +27,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/player/AIPlayer.h"
 #include "bench/BenchGameData.h"
 #include "core/system/XxxSystem.h"
 #include "files/XxxLanguage.h"
@@ -28,6 +39,8 @@
 #include "gamedata/tables/GameData.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 
 namespace {
 
@@ -35,11 +48,13 @@ constexpr int kAIBenchPlayers = 4;
 constexpr int kAIBenchUnitsPerPlayer = 250;
 constexpr int kAIBenchWarmFrames = 300;
 constexpr int kAIBenchTimedFrames = 3000;
+constexpr int kAIBenchEventUnitsPerPlayer = 500;
+constexpr int kAIBenchEventsPerThink = 1000;
 
 // Four computer players (type 3, slots 1 to 4), each a block of units in a
 // corner of the map, in two forces; the human player of slot 0 with ten
 // peasants at the edge of the map.
-std::string AIBenchScenario() {
+std::string AIBenchScenario(int unitsPerPlayer = kAIBenchUnitsPerPlayer) {
   std::string text =
       "name Bench Quarters\nauthor Vorna team\ndescription Four computer players.\nplayers 5\nmap 256 256 1 Field\n"
       "start 0 128 4 1\nplayer 0 2 100 0 Bench Watcher\nforce 0 2\n";
@@ -52,7 +67,7 @@ std::string AIBenchScenario() {
   }
   for (int i = 0; i < 10; ++i) text += "unit 1001 0 " + std::to_string(110 + 2 * i) + " 4\n";
   for (int p = 0; p < kAIBenchPlayers; ++p)
-    for (int i = 0; i < kAIBenchUnitsPerPlayer; ++i) {
+    for (int i = 0; i < unitsPerPlayer; ++i) {
       const int x = corners[p][0] + 2 * (i % 25);
       const int y = corners[p][1] + 2 * (i / 25);
       text += "unit " + std::to_string(i % 2 == 0 ? 1001 : 1002) + " " + std::to_string(p + 1) + " " +
@@ -195,5 +210,102 @@ void BM_AIThinkAgainstServerFrame(benchmark::State& state) {
   state.counters["%Global"] = result.dGlobalShare;
 }
 BENCHMARK(BM_AIThinkAgainstServerFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Binds every entity of a computer player to that player's record, as the
+// element set-up does; the units of each player in slot order.
+std::vector<SEntity*> AIBenchBindUnits(CAIPlayer& player) {
+  std::vector<SEntity*> units;
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    if (entity->Owner != player.GetSlot() || entity->pType == nullptr || entity->Id.kind != 1) continue;
+    SAIEntity& record = *player.GetEntityRecord(entity);
+    if (record.pEntity == nullptr) {
+      record.pEntity = entity;
+      record.eid = entity->Id;
+      record.ucOwner = entity->Owner;
+      record.hSelf = {&record, entity->Id.uqId};
+      record.pAIPlayer = &player;
+    }
+    units.push_back(entity);
+  }
+  return units;
+}
+
+struct SAIBenchEventResult {
+  double dWith = -1.0;
+  double dWithout = -1.0;
+  DWORD dwRaised = 0;
+  size_t nEntities = 0;
+};
+
+SAIBenchEventResult AIBenchEventGame() {
+  SSimulationOptions options;
+  options.strScenarioDescription = AIBenchScenario(kAIBenchEventUnitsPerPlayer);
+  options.strScriptText = AIBenchScript();
+  options.iLastFrame = 10000000;
+  std::FILE* out = std::fopen("/dev/null", "w");
+  SAIBenchEventResult result;
+  {
+    CSimulation run(options, out, stderr);
+    if (run.Start()) {
+      for (int i = 0; i < kAIBenchWarmFrames; ++i) run.Step();
+      std::vector<CAIPlayer*> players;
+      std::vector<std::vector<SEntity*>> units;
+      for (int slot = 1; slot <= kAIBenchPlayers; ++slot)
+        if (CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder; holder != nullptr && holder->GetPlayer() != nullptr) {
+          players.push_back(holder->GetPlayer());
+          units.push_back(AIBenchBindUnits(*players.back()));
+          result.nEntities += units.back().size();
+        }
+      double timed[2] = {0.0, 0.0};
+      size_t cursor = 0;
+      for (int turn = 0; turn < kAIBenchTimedFrames / 3; ++turn) {
+        const bool events = turn % 2 == (turn / 20) % 2;
+        for (int frame = 0; frame < 3; ++frame) {
+          const auto start = std::chrono::steady_clock::now();
+          run.Step();
+          // After a think: the players raise their share of the events.
+          if (events && run.GetFrame() % 3 == 0 && !players.empty()) {
+            for (int e = 0; e < kAIBenchEventsPerThink; ++e) {
+              const size_t p = static_cast<size_t>(e) % players.size();
+              if (units[p].empty()) continue;
+              SEntity* unit = units[p][(cursor + static_cast<size_t>(e) / players.size()) % units[p].size()];
+              CAIOrder* raised = players[p]->RaiseSetRally(unit, unit->mpPos);
+              if (raised != nullptr) ++result.dwRaised;
+            }
+            cursor += kAIBenchEventsPerThink / players.size();
+          }
+          const auto end = std::chrono::steady_clock::now();
+          timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(end - start).count();
+        }
+      }
+      const double frames = kAIBenchTimedFrames / 2.0;
+      result.dWith = timed[0] / frames;
+      result.dWithout = timed[1] / frames;
+    }
+  }
+  std::fclose(out);
+  return result;
+}
+
+void BM_AIEventsAgainstThinkWithout(benchmark::State& state) {
+  static const bool data = BenchStartGameData();
+  if (!data) {
+    state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
+    return;
+  }
+  SAIBenchEventResult result;
+  for (auto _ : state) result = AIBenchEventGame();
+  if (result.dWith < 0.0 || result.dWithout <= 0.0) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  state.counters["entities"] = static_cast<double>(result.nEntities);
+  state.counters["events_raised"] = result.dwRaised;
+  state.counters["frame_us_with_events"] = result.dWith;
+  state.counters["frame_us_without_events"] = result.dWithout;
+  state.counters["ratio"] = result.dWith / result.dWithout;
+}
+BENCHMARK(BM_AIEventsAgainstThinkWithout)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -4,7 +4,9 @@
 // the computer players' determinism scenario: the sample skirmish with its
 // computer player, run twice and saved, reloaded and continued at a
 // gathering, whose check values and every computer player's saved record
-// (its CRC-32 at each gathering) agree in the three runs.
+// (its CRC-32 at each gathering) agree in the three runs; the computer
+// player orders its units with an AI event of every kind twice, the second
+// time shortly before the save.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,7 +28,14 @@
 #include "game/SimulationAi.h"
 #include "game/SimulationRunner.h"
 #include "game/tests/SimulationTestSupport.h"
+#include "ai/AIOrder.h"
+#include "ai/objects/AIE.h"
+#include "ai/player/AIPlayer.h"
+#include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityRefs.h"
 #include "world/entities/EntityWorldAccess.h"
 
 namespace {
@@ -219,11 +228,92 @@ std::string AIDeterminismLine(LONG frame) {
   return line;
 }
 
+// The records' set-up of the runs, in place of the element set-up that is
+// still to come: each entity's record bound to it, and a unit element for a
+// unit that moves (what a harvest order asks). A loaded game sets them up
+// again the same way.
+void AIDeterminismSetUpRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+  if (entity == nullptr || entity->pType == nullptr) return;
+  if (record.pEntity != entity || !record.IsCurrent()) {
+    record.ReleaseRecord();
+    record.pEntity = entity;
+    record.eid = entity->Id;
+    record.ucOwner = entity->Owner;
+    record.hSelf = {&record, entity->Id.uqId};
+    record.pAIPlayer = &player;
+  }
+  if (entity->pType->MoveShell != nullptr && record.apElements[eAIElementMover] == nullptr) {
+    CAIE* unit = AINew<CAIE>(&player, nullptr);
+    unit->m_pRecord = &record;
+    unit->m_pEntity = entity;
+    record.apElements[eAIElementMover] = unit;
+  }
+}
+const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, nullptr};
+
+// The frames (after a think) at which slot 1's computer player orders its
+// units: the second one just before the save, so that the save holds the
+// events (their commands run in the frame of the save; the events wait for
+// the next think), and a group order that never runs.
+constexpr LONG kAIDeterminismEventFrames[] = {150, 300};
+
+// One event of every kind that gives a command, on the player's first
+// worker, its first building and the first resource source of the map.
+// Answers how many were raised.
+int AIDeterminismRaiseEvents(CAIPlayer& player) {
+  SEntity* worker = nullptr;
+  SEntity* building = nullptr;
+  SEntity* source = nullptr;
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    const SEntityType* type = entity->pType;
+    if (type == nullptr || entity->DeadTime != 0) continue;
+    if (entity->Owner == player.GetSlot() && worker == nullptr && type->BuildShell != nullptr) worker = entity;
+    if (entity->Owner == player.GetSlot() && building == nullptr && type->ProduceShell != nullptr) building = entity;
+    if (source == nullptr && type->OnHarvestShell != nullptr) source = entity;
+  }
+  if (worker == nullptr || building == nullptr || source == nullptr) return 0;
+  MapPos near = worker->mpPos;
+  near.sp.x = static_cast<SHORT>(near.sp.x + 6);
+  near.FloatFromCell();
+  Complexid there;
+  there.AssignMapPos(near);
+  CEntityRefArray units;
+  units.Add(NEntityRefs::ToRef(worker->Id));
+  const CAIOrder* raised[] = {
+      player.OrderHarvest(worker, source, 0, 0),
+      player.RaiseProduce(building, worker->pType->etiIndex.dwUniqueId, nullptr),
+      player.OrderBuild(worker, building->pType->etiIndex.index, near, nullptr, 4, nullptr),
+      player.RaiseSetRally(building, near),
+      player.OrderMove(units, there, true, 45.0f, 1, nullptr),
+      player.RaiseStop(worker),
+      player.QueueAggression(worker, 1),
+      player.OrderGarrison(worker, building),
+      player.OrderUnload(building),
+      player.QueueUnitMode(worker, 0, 1, 0),
+      player.QueueUnitOrder(worker, there, 0, 0, 0)};
+  // And a group order of a unit that is gone: its command never runs, so
+  // the event waits in the list for good, and in every save.
+  CEntityRefArray gone;
+  EntityId none;
+  none.kind = 1;
+  none.wId = static_cast<WORD>(kEntityTableSize - 1);
+  none.uqId = 1;
+  gone.Add(NEntityRefs::ToRef(none));
+  player.OrderMove(gone, there, false, 0.0f, 1, nullptr);
+  int count = 0;
+  for (const CAIOrder* event : raised) count += event != nullptr ? 1 : 0;
+  return count;
+}
+
 struct SAIDeterminismRun {
   int status = -1;
   std::vector<std::string> gatherings;
   std::vector<std::string> states;
   std::vector<std::string> ai;
+  // "raised <frame> <events>" of the frames at which slot 1's player
+  // ordered its units.
+  std::vector<std::string> raised;
   std::string errors;
 };
 
@@ -252,12 +342,21 @@ class SimulationAiDeterminism : public SimTestRunFixture {
       if (o == nullptr || e == nullptr || a == nullptr) return 98;
       int status = kSimExitOk;
       {
+        AISetRecordSteps(&kAIDeterminismRecordSteps);
         CSimulation run(options, o, e);
         if (!run.Start()) {
           status = kSimExitFailed;
         } else {
           while (status == kSimExitOk && !run.AtEnd()) {
             if (!run.Step()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
+            // The events waiting at the gatherings after the save.
+            if (run.GetFrame() % 30 == 0 && run.GetFrame() > kAIDeterminismSave && g_aPlayerRecords[1].pAIHolder != nullptr)
+              std::fprintf(a, "raised waiting %d %d\n", static_cast<int>(run.GetFrame()),
+                           static_cast<int>(g_aPlayerRecords[1].pAIHolder->GetPlayer()->GetEvents().GetCount()));
+            for (LONG frame : kAIDeterminismEventFrames)
+              if (run.GetFrame() == frame && g_aPlayerRecords[1].pAIHolder != nullptr)
+                std::fprintf(a, "raised %d %d\n", static_cast<int>(frame),
+                             AIDeterminismRaiseEvents(*g_aPlayerRecords[1].pAIHolder->GetPlayer()));
             if (run.GetFrame() % 30 == 0) std::fprintf(a, "%s\n", AIDeterminismLine(run.GetFrame()).c_str());
           }
           if (status == kSimExitOk && !run.Finish()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
@@ -279,7 +378,8 @@ class SimulationAiDeterminism : public SimTestRunFixture {
         run.gatherings.push_back(line);
     }
     std::istringstream records(SimTestReadText(ai));
-    for (std::string line; std::getline(records, line);) run.ai.push_back(line);
+    for (std::string line; std::getline(records, line);)
+      (line.rfind("raised ", 0) == 0 ? run.raised : run.ai).push_back(line);
     return run;
   }
 };
@@ -310,16 +410,29 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
     EXPECT_NE(line.find(" 12:"), std::string::npos) << line;
     EXPECT_NE(line.find(" 13:"), std::string::npos) << line;
   }
+  // Slot 1's player ordered its units with every kind of event that gives
+  // a command (all eleven of its raising forms), twice.
+  const std::vector<std::string> waiting = {"raised waiting 330 2", "raised waiting 360 2", "raised waiting 390 2",
+                                            "raised waiting 420 2", "raised waiting 450 2", "raised waiting 480 2",
+                                            "raised waiting 510 2", "raised waiting 540 2", "raised waiting 570 2",
+                                            "raised waiting 600 2"};
+  std::vector<std::string> raised = {"raised 150 11", "raised 300 11"};
+  raised.insert(raised.end(), waiting.begin(), waiting.end());
+  EXPECT_EQ(first.raised, raised);
+  EXPECT_EQ(second.raised, first.raised);
   // The players change from one gathering to the next (they think).
   EXPECT_NE(first.ai.front(), first.ai.back());
   // Saved at frame 301 and continued in a fresh process: the same records
   // and states at every gathering after the save.
   const SAIDeterminismRun continued = Run("continued", false, true);
   ASSERT_EQ(continued.status, kSimExitOk) << continued.errors;
+  // The save held the group orders that never run: the continued run keeps
+  // them at every gathering, in the records compared below.
+  EXPECT_EQ(continued.raised, waiting);
   EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:7B6C43A9 12:078CD39C 13:69610DB2");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:5290C66E 12:E133E353 13:0C4BD86B");
 }
 
 }  // namespace
