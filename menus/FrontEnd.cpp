@@ -17,6 +17,8 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiMessageBox.h"
 #include "gui/controls/GuiProgressBar.h"
+#include "menus/MenuFrame.h"
+#include "menus/MenuScreen.h"
 #include "platform/win32/Win32Time.h"
 #include "sound/SoundInterface.h"
 
@@ -196,6 +198,8 @@ void BuildMenus() {
     g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");
     g_FrontEnd.pCampaign = MakeCaptionScreen("Campaign", "Campaign");
   }
+  // The screens stand on the main menu's desktop.
+  BuildMenuScreens(g_FrontEnd.pMainMenu);
   Activate(g_FrontEnd.pMainMenu);
 }
 
@@ -215,10 +219,16 @@ int RunMainMenuLoop(bool& displayModeChanged) {
     load->SetDisabled(!saved);
   };
   enableLoad();
+  // A screen that asked for the phase that ended the last loop is shown
+  // again on the main menu.
+  CMenuScreen* back = TakeMenuReturnScreen();
   switch (g_FrontEnd.nNextScreen) {
     case kFrontEndCredits: Activate(g_FrontEnd.pCredits); break;
     case kFrontEndCampaign: Activate(g_FrontEnd.pCampaign); break;
-    default: Activate(menu); break;
+    default:
+      Activate(menu);
+      if (back != nullptr) back->SetVisible(true);
+      break;
   }
   g_FrontEnd.nNextScreen = kFrontEndMainMenu;
   ShowPendingBox();
@@ -226,9 +236,7 @@ int RunMainMenuLoop(bool& displayModeChanged) {
   GuiSetFocus(skirmish);
   ui::PlayMenuMusic(-1);
   while (g_FrontEnd.nChosen == 0) {
-    se::g_Interface.Think(nullptr);
-    GuiRenderFrame();
-    if (!GuiPumpMessages() || g_pGui == nullptr) return FRONTEND_PHASE_QUIT;
+    if (!RunMenuFrame()) return FRONTEND_PHASE_QUIT;
     if (g_FrontEnd.actions.eachFrame) g_FrontEnd.actions.eachFrame();
     if (g_FrontEnd.bPendingBox) {
       // A dialog over the menu failed (a saved game that does not load);
@@ -302,7 +310,10 @@ void ReleaseFrontEnd() {
   StopMenuMusic();
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
+  TakeMenuReturnScreen();
 }
+
+CGuiDesktop* GetMainMenuDesktop() { return g_FrontEnd.pMainMenu; }
 
 void SetLoadScreenHooks(PFNLOADSCREENHOOK open, PFNLOADSCREENHOOK close) {
   g_pfnOpenLoadProgress = open;

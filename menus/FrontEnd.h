@@ -13,6 +13,7 @@
 
 #include "platform/win32/Win32Types.h"
 
+class CGuiDesktop;
 class CGuiObject;
 
 // The screens the main menu can open on.
@@ -44,13 +45,16 @@ inline constexpr int FRONTEND_PHASE_QUIT = 1;
 inline constexpr int FRONTEND_PHASE_START = 2;
 inline constexpr int FRONTEND_PHASE_LOAD = 7;
 
-// Builds the menus' desktops (once; again after ReleaseFrontEnd) and makes
-// the main menu the active one. Nothing without a GUI.
+// Builds the menus' desktops (once; again after ReleaseFrontEnd), makes the
+// registered screens that are missing (menus/MenuScreen.h) on the main
+// menu's desktop, and makes the main menu the active one. Nothing without a
+// GUI.
 void BuildMenus();
 // Shows the pending message box first (and clears it), starts the menu
-// music, then runs GUI frames (each with the sound's update) on the chosen
-// screen until a button ends the menu; every button click plays the menu
-// click. Its phase
+// music, then runs front-end frames (RunMenuFrame, menus/MenuFrame.h) on
+// the chosen screen until a button or a screen's phase request ends the
+// menu; the screen that asked for the last phase is shown again on the main
+// menu. Every button click plays the menu click. Its phase
 // code; 1 when the GUI quits or there is none. displayModeChanged is set
 // when the menu asks for the display mode to be applied (never yet).
 int RunMainMenuLoop(bool& displayModeChanged);
@@ -77,9 +81,12 @@ void StopMenuMusic();
 // nothing when both flags are 0.
 void FadeScreen(bool fade, bool up, int milliseconds);
 void InitUi();
-// Forgets the menus' desktops and the pending box (the GUI deletes the
-// desktops).
+// Forgets the menus' desktops, the pending box and the screen to return to
+// (the GUI deletes the desktops and the screens on them).
 void ReleaseFrontEnd();
+// The main menu's desktop, on which the screens stand (null before
+// BuildMenus).
+CGuiDesktop* GetMainMenuDesktop();
 // The load desktop "LoadGame" with its progress bar "LoadProgress" (made
 // again when the load's tracker took it away); the load's tracker is made
 // afresh.

@@ -80,6 +80,10 @@ class CGameFile {
   void LoadScenarioInfo(const char* pszPath);
 
  private:
+  // The tests' records made field by field
+  // (game/gamefiles/tests/GameFileRecordBuilder.h).
+  friend class CGameFileRecordBuilder;
+
   DWORD LoadSteps(const char* pszPath, int iWantedKind, int iStageIndex, bool bCampaignRequired,
                   bool* pbScenarioMissing, bool* pbGameFileMissing, bool* pbCampaignMissing);
   void ReadStagePresence(int iStageIndex);

@@ -213,8 +213,9 @@ int GetDesktopWidth() {
   if (g_pGui == nullptr) return 0;
   CGuiDesktop* desktop = GuiGetActiveDesktop();
   if (desktop == nullptr) return 0;
+  // The desktop's rectangle ends past its last column (0 to 1280 at 1280).
   const SRect& r = desktop->GetObjectRect();
-  return r.right - r.left + 1;
+  return r.right - r.left;
 }
 
 CGuiObject* FindDesktopChild(const char* name) {

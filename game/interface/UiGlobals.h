@@ -70,8 +70,9 @@ void ShowOptionsDialog(CGuiDesktop* desktop, int mode);
 
 namespace ui {
 
-// Width of the GUI's current desktop (right minus left plus 1); 0 without
-// a GUI.
+// Width of the GUI's current desktop in pixels (its rectangle's right edge
+// lies past its last column: 1280 for the 1280 display mode); 0 without a
+// GUI.
 int GetDesktopWidth();
 // The session's calls of the interface: installed by the program, so that
 // the game start makes, starts and deletes the interface.

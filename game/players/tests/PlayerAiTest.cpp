@@ -36,14 +36,17 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
     const char* name;
     int gameType;
     bool stream;
+    int leader;                  // the leader of team 1
     std::vector<bool> expected;  // players 0-13
   };
   const SCase cases[] = {
-      {"melee", kGameTypeMelee, false,
+      {"melee", kGameTypeMelee, false, 1,
        {false, true, true, false, true, false, false, false, false, false, false, false, true, true}},
-      {"team melee: leaders only", kGameTypeTeamMelee, false,
+      {"team melee: leaders only", kGameTypeTeamMelee, false, 1,
        {false, true, false, false, false, false, false, false, false, false, false, false, true, true}},
-      {"saved game: the AI's own entry (the neutrals' holders)", kGameTypeMelee, true,
+      {"team melee: a campaign player that leads", kGameTypeTeamMelee, false, 2,
+       {false, false, true, false, false, false, false, false, false, false, false, false, true, true}},
+      {"saved game: the AI's own entry (the neutrals' holders)", kGameTypeMelee, true, 1,
        {false, false, false, false, false, false, false, false, false, false, false, false, true, true}},
   };
   for (const SCase& c : cases) {
@@ -52,8 +55,8 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
     CPlayer::InitGame();
     g_PlayerSession.iGameType = c.gameType;
     Join(0, kPlayerTypeHuman, 0);
-    Join(1, kPlayerTypeSkirmishAI, 1).SetTeamLeader(true);
-    Join(2, kPlayerTypeCampaignAI, 1);
+    Join(1, kPlayerTypeSkirmishAI, 1).SetTeamLeader(c.leader == 1);
+    Join(2, kPlayerTypeCampaignAI, 1).SetTeamLeader(c.leader == 2);
     Join(4, kPlayerTypeSkirmishAI, 2);
     // A computer player's slot that nobody plays.
     P(5).SetType(kPlayerTypeSkirmishAI);
@@ -72,7 +75,7 @@ TEST_F(PlayerAiTest, HoldersForTheNeutralsAndTheExistingComputerPlayers) {
     // Type 3 plays by itself; type 6 and the neutral slots follow the
     // scenario.
     auto mode = [](int id) { return P(id).SlotRecord()->pAIHolder->GetPlayer()->GetMode(); };
-    EXPECT_EQ(mode(1), kAIModeSelfDriven);
+    if (HasHolder(1)) EXPECT_EQ(mode(1), kAIModeSelfDriven);
     EXPECT_EQ(mode(12), kAIModeScenarioDriven);
     EXPECT_EQ(mode(13), kAIModeScenarioDriven);
     if (HasHolder(2)) EXPECT_EQ(mode(2), kAIModeScenarioDriven);
