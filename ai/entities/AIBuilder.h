@@ -65,12 +65,15 @@ class CAIE_Builder : public CAIE {
   void ClearOwner() { m_hOwner = CXxxObjectHandle(); }
   CAIP* GetOwner() const;
   // Clears both links; with giveBack the worker returns to the idle pool.
+  // (The object's own Release, which deletes it, stays as it is.)
+  using CAIE::Release;
   void Release(bool giveBack);
 
   void SetBlocked(bool on) { m_bBlocked = on ? 1 : 0; }
   bool IsBlocked() const { return m_bBlocked != 0; }
   const CAIEntityHandle& GetSite() const { return m_hSite; }
   const CXxxObjectHandle& GetOwnerHandle() const { return m_hOwner; }
+  DWORD GetSpare() const { return m_dwSpare; }
   // The blocked flag, the site as its entity id and the owner as its id
   // (the set-up makes the element again on loading; these it cannot know).
   void SerializeLinks(CXxxMemStream& stream);

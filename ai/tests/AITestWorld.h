@@ -71,6 +71,7 @@ class CAITestWorld : public CTestWorld {
           break;
         case eAITestFlyer:
           type.fFlyHeight = 4.0f;
+          type.cTerrainIndex = 1;
           [[fallthrough]];
         case eAITestFighter:
           type.AttackShell = std::make_unique<AttackShell>();
