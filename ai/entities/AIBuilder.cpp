@@ -5,6 +5,8 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityActivity.h"
 #include "ai/player/AIPlayer.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 
@@ -100,11 +102,20 @@ void CAIE_Builder::Release(bool giveBack) {
     g_pAIBuilderLinks->pfnGiveBackWorker(*player, *m_pRecord);
 }
 
-void CAIE_Builder::SerializeLinks(CXxxMemStream& stream) {
-  SerializeValue(stream, m_bBlocked);
-  if (!stream.IsSaving() && m_bBlocked > 1) throw CXxxException(XXX_E_BADFORMAT);
-  m_hSite.Serialize(stream);
-  SerializeWeakReference(stream, m_hOwner);
+void CAIE_Builder::SerializeLinks(CXxxMemStream& stream, CAIE_Builder* builder) {
+  BYTE blocked = builder != nullptr ? builder->m_bBlocked : 0;
+  CAIEntityHandle site = builder != nullptr ? builder->m_hSite : CAIEntityHandle();
+  CXxxObjectHandle owner = builder != nullptr ? builder->m_hOwner : CXxxObjectHandle();
+  SerializeValue(stream, blocked);
+  if (!stream.IsSaving() && blocked > 1) throw CXxxException(XXX_E_BADFORMAT);
+  site.Serialize(stream);
+  SerializeWeakReference(stream, owner);
+  if (stream.IsSaving() || builder == nullptr) return;
+  // The links as they were saved: the site's builder count was raised by
+  // the site's own record when it was saved.
+  builder->m_bBlocked = blocked;
+  builder->m_hSite = site;
+  builder->m_hOwner = owner;
 }
 
 CAIE* AICreateBuilderElement(CAIPlayer& player, SAIEntity& record, SEntity* entity) {

@@ -74,9 +74,11 @@ class CAIE_Builder : public CAIE {
   const CAIEntityHandle& GetSite() const { return m_hSite; }
   const CXxxObjectHandle& GetOwnerHandle() const { return m_hOwner; }
   DWORD GetSpare() const { return m_dwSpare; }
-  // The blocked flag, the site as its entity id and the owner as its id
-  // (the set-up makes the element again on loading; these it cannot know).
-  void SerializeLinks(CXxxMemStream& stream);
+  // The blocked flag (a byte, 0 or 1), the site as its entity id and the
+  // owner as its id: what the set-up, which makes the element again on
+  // loading, cannot know. Reading into no builder (null) drops the values.
+  // A blocked byte above 1 throws 0x80048811.
+  static void SerializeLinks(CXxxMemStream& stream, CAIE_Builder* builder);
 
  private:
   BYTE m_bBlocked = 0;

@@ -314,6 +314,8 @@ class CAIPlayer {
   void SerializeAdditions(CXxxMemStream& stream);
   void SerializeListenerOrder(CXxxMemStream& stream);
   void SerializeBoundRecords(CXxxMemStream& stream);
+  // A byte 1 and the builder element's links for a record with one, else 0.
+  void SerializeBuilderLinks(CXxxMemStream& stream, SAIEntity& record);
   void SerializeEvents(CXxxMemStream& stream);
   void SerializeEventFields(CXxxMemStream& stream, CAIOrder& event);
   void SerializeReceiver(CXxxMemStream& stream, SAIEntityHandle& handle);

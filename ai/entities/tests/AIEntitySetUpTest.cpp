@@ -9,6 +9,8 @@
 
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/AIPlayerHolder.h"
+#include "world/entities/EntityManager.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
@@ -344,6 +346,48 @@ TEST_F(AIEntitySetUp, AnExceptionInTheSetUpIsCountedAndGoesOn) {
   record.SetUpElements();
   EXPECT_EQ(Slots(record), (std::vector<int>{eAIElementBuilder, eAIElementMover}));
   Strip(worker);
+}
+
+TEST_F(AIEntitySetUp, ALoadedPlayerHasItsRecordsAndTheBuildersLinksBack) {
+  ASSERT_TRUE(LoadTestSyncTable());
+  g_aPlayerRecords[kAITestSlot].dwFlags |= kPlayerFlagExisting;
+  g_aPlayerRecords[kAITestSlot].pAIHolder = new CAIPlayerHolder(kAITestSlot, nullptr);
+  CAIPlayer& saving = *g_aPlayerRecords[kAITestSlot].pAIHolder->GetPlayer();
+  AIInstallRecordSteps();
+  SEntity* worker = world.SpawnOf(15, kAITestSlot, 6, 6);
+  SEntity* site = world.SpawnOf(98, kAITestSlot, 12, 12);
+  Give(worker, {ED_MOVE, ED_BUILD});
+  Give(site, {ED_ONBUILD});
+  // As the first think gives them: every entity its record.
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    SAIEntity& record = Record(saving, entity);
+    record.Bind(&saving, entity);
+    record.SetUpElements();
+  }
+  auto* builder = dynamic_cast<CAIE_Builder*>(Record(saving, worker).apElements[eAIElementBuilder]);
+  ASSERT_NE(builder, nullptr);
+  builder->SetBlocked(true);
+  builder->SetSite(&Record(saving, site));
+  const std::vector<BYTE> entry = WrittenEntry();
+  ASSERT_EQ(ReadEntry(entry), XXX_OK);
+  CAIPlayer& loaded = *g_aPlayerRecords[kAITestSlot].pAIHolder->GetPlayer();
+  SAIEntity& record = Record(loaded, worker);
+  EXPECT_EQ(record.pEntity, worker);
+  EXPECT_EQ(Slots(record), (std::vector<int>{eAIElementBuilder, eAIElementMover}));
+  EXPECT_EQ(Slots(Record(loaded, site)), std::vector<int>{eAIElementConstruction});
+  auto* again = dynamic_cast<CAIE_Builder*>(record.apElements[eAIElementBuilder]);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->IsBlocked());
+  EXPECT_EQ(again->GetSite().Resolve(), &Record(loaded, site));
+  // The bound records in the saved order, and the same bytes again.
+  std::vector<SAIEntity*> after;
+  for (SAIEntity* at = loaded.GetFirstBoundRecord(); at != nullptr; at = at->pBoundNext) after.push_back(at);
+  EXPECT_GE(after.size(), 2u);
+  EXPECT_EQ(WrittenEntry(), entry);
+  DeleteAIPlayers();
+  Strip(worker);
+  Strip(site);
 }
 
 }  // namespace

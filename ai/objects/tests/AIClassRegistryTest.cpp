@@ -85,6 +85,8 @@ TEST_F(AIClassRegistry, TheClassesStillWithoutACreatorAreTheExpectedOnes) {
 }
 
 TEST_F(AIClassRegistry, AClassWithoutItsOwnRecordIsTimedUnderItsBase) {
+  // The measures earlier tests' thinks made (none lives in a game here).
+  CAIClassRegistration::ReleaseMeasures();
   CMeasure root("AiThink", nullptr, 0);
   AISetThinkMeasure(&root);
   CAIPlayerHolder measures(12, nullptr);
