@@ -7,6 +7,7 @@
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 

@@ -59,7 +59,8 @@ bool AINeedsElement(EAIEntityElement kind, const SEntity* entity) {
     case eAIElementHarvester:
       return AIHasData(entity, ED_HARVEST);
     case eAIElementResourceSource:
-      return HasResourceOfKind(entity, 99);
+      // A source holds its amount in its OnGather data.
+      return AIHasData(entity, ED_ONGATHER) && HasResourceOfKind(entity, 99);
     case eAIElementProducer:
       return AIHasData(entity, ED_PRODUCE);
     case eAIElementBuilder:

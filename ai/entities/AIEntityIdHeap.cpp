@@ -23,9 +23,9 @@ constexpr DWORD kHeapEntryBytes = kAIEntityIdBytes + 4;
 
 }  // namespace
 
-float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target) {
+float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target,
+                                CGridShape* single) {
   CGridShape* shape = AIRecordFootprintShape(record);
-  CGridShape* single = FindGridShape(0);
   if (shape == nullptr) shape = single;
   // Without the shape table: the straight distance between the cells.
   if (shape == nullptr || single == nullptr) {
@@ -33,6 +33,10 @@ float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, co
     return std::sqrt(dx * dx + dy * dy);
   }
   return GridShapeCellDistance(cell, shape, target, single, 0);
+}
+
+float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target) {
+  return AICellDistanceToFootprint(record, cell, target, FindGridShape(0));
 }
 
 void CAIEntityHandle::SetFrom(SAIEntity* record) {
@@ -178,30 +182,40 @@ void CAIEntityIdHeap::Refresh() {
   m_Pos = MapPos();
   m_fSpread = 0;
   m_bHasPosition = 0;
-  // The mean of the absolute cells of the living units, by integer
-  // division.
-  long long sumX = 0, sumY = 0, valid = 0;
+  // The absolute cells of the living units, once each (the origin of a
+  // map's grid is looked up once per run of units on the same map); their
+  // mean by integer division.
+  m_Scratch.clear();
+  long long sumX = 0, sumY = 0;
+  EntityId lastMap;
+  SHORT originX = 0, originY = 0;
   for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
     const SAIEntity* record = entry->m_Handle.Resolve();
     if (record == nullptr) continue;
-    const CellPos cell = record->pEntity->mpPos.GetCell();
+    const MapPos& pos = record->pEntity->mpPos;
+    if (m_Scratch.empty() || !pos.eidMap.SameEntity(lastMap)) {
+      const CellPos cell = pos.GetCell();
+      originX = static_cast<SHORT>(cell.x - pos.sp.x);
+      originY = static_cast<SHORT>(cell.y - pos.sp.y);
+      lastMap = pos.eidMap;
+    }
+    const CellPos cell = {static_cast<SHORT>(originX + pos.sp.x), static_cast<SHORT>(originY + pos.sp.y), 0};
+    m_Scratch.push_back({record, cell});
     sumX += cell.x;
     sumY += cell.y;
-    ++valid;
   }
-  if (valid == 0) return;
+  if (m_Scratch.empty()) return;
+  const long long valid = static_cast<long long>(m_Scratch.size());
   m_lMeanX = static_cast<LONG>(sumX / valid);
   m_lMeanY = static_cast<LONG>(sumY / valid);
   const CellPos mean = {static_cast<SHORT>(m_lMeanX), static_cast<SHORT>(m_lMeanY), 0};
   float nearest = std::numeric_limits<float>::max();
-  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
-    const SAIEntity* record = entry->m_Handle.Resolve();
-    if (record == nullptr) continue;
-    const CellPos cell = record->pEntity->mpPos.GetCell();
-    const float d = 0.5f * AICellDistanceToFootprint(record, cell, mean);
+  CGridShape* single = FindGridShape(0);
+  for (const SScratch& unit : m_Scratch) {
+    const float d = 0.5f * AICellDistanceToFootprint(unit.pRecord, unit.Cell, mean, single);
     if (d < nearest) {
       nearest = d;
-      m_Pos = record->pEntity->mpPos;
+      m_Pos = unit.pRecord->pEntity->mpPos;
       m_bHasPosition = 1;
     }
     if (d > m_fSpread) m_fSpread = d;

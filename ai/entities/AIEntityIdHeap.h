@@ -55,6 +55,9 @@ CGridShape* AIRecordFootprintShape(const SAIEntity* record);
 // the single cell at the target (the straight distance without the shape
 // table).
 float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target);
+// The same with the single cell's shape given (null: none).
+float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target,
+                                CGridShape* single);
 
 // An entry of a unit set: the handle and the value.
 class CAIEntityIdHeapEntry : public _VElement {
@@ -138,4 +141,11 @@ class CAIEntityIdHeap {
   float m_fSpread = 0;
   BYTE m_bHasPosition = 0;
   CAIPlayer* m_pPlayer = nullptr;
+  // The living units of the last refresh with their cells (it keeps its
+  // room).
+  struct SScratch {
+    const SAIEntity* pRecord;
+    CellPos Cell;
+  };
+  std::vector<SScratch> m_Scratch;
 };

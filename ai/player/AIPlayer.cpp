@@ -89,6 +89,8 @@ void AISetRecordSteps(const SAIRecordSteps* steps) {
   g_pAIRecordSteps = steps != nullptr ? steps : &g_AINoRecordSteps;
 }
 
+bool AIRecordStepsInstalled() { return g_pAIRecordSteps != &g_AINoRecordSteps; }
+
 void AISetGameTimeSource(PFN_AIGAMETIME source) { g_pfnAIGameTime = source; }
 void AISetThinkMeasure(CMeasure* measure) { g_pAIThinkMeasure = measure; }
 CMeasure* AIGetThinkMeasure() { return g_pAIThinkMeasure; }

@@ -103,6 +103,8 @@ struct SAIRecordSteps {
   void (*pfnUpdate)(CAIPlayer& player, SAIEntity& record, SEntity* entity) = nullptr;
 };
 void AISetRecordSteps(const SAIRecordSteps* steps);
+// Some steps are installed (the game's or a test's own).
+bool AIRecordStepsInstalled();
 
 // The time-factor record of the player's settings: the factor that turns
 // trigger times into AI clock values and the four switches the first think

@@ -105,8 +105,8 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
   AISetPlayerFacts(&kAiPlayerFacts);
   // The computer players' records are bound and given their elements as
-  // entities come, change and die.
-  AIInstallRecordSteps();
+  // entities come, change and die (steps a test installed stay).
+  if (!AIRecordStepsInstalled()) AIInstallRecordSteps();
   g_bAIHealthy = 1;
   ResetAIExceptionCount();
   // A saved game's computer players are the AI's own state: its entry
