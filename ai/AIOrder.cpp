@@ -1,5 +1,7 @@
 #include "ai/AIOrder.h"
 
+#include <algorithm>
+
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/CmdCombat.h"
 #include "gameserver/commands/CmdHarvest.h"
@@ -102,11 +104,18 @@ CmdBase* MakeAIOrderCommand(const CAIOrder& order, CommandControl* control, cons
 
 CAIOrder* CAIOrderPool::Add(std::unique_ptr<CAIOrder> order) {
   if (order == nullptr) return nullptr;
+  if (!m_Orders.empty() && order->dwId <= m_Orders.back()->dwId) m_bRising = false;
   m_Orders.push_back(std::move(order));
   return m_Orders.back().get();
 }
 
 CAIOrder* CAIOrderPool::Find(DWORD id) const {
+  if (m_bRising) {
+    // The event list: rising sequence numbers, each once.
+    auto at = std::lower_bound(m_Orders.begin(), m_Orders.end(), id,
+                               [](const std::unique_ptr<CAIOrder>& order, DWORD value) { return order->dwId < value; });
+    return at != m_Orders.end() && (*at)->dwId == id ? at->get() : nullptr;
+  }
   for (const auto& order : m_Orders)
     if (order->dwId == id) return order.get();
   return nullptr;
@@ -120,13 +129,20 @@ bool CAIOrderPool::Issue(const CAIOrder& order, CommandContainer* container) {
 
 void CAIOrderPool::OnCommandExecuted(const CmdBase& command) {
   if (command.PlayerUid == 0) return;
+  auto mark = [&command](CAIOrder& order) {
+    order.ucFlags |= kAIOrderExecuted;
+    if (const CmdBuild* build = dynamic_cast<const CmdBuild*>(&command)) {
+      order.ucPlaceFlags = build->m_ucPlaceFlags;
+      order.eidPlacedSite = build->m_eidPlacedSite;
+    }
+  };
+  if (m_bRising) {
+    if (CAIOrder* order = Find(command.PlayerUid); order != nullptr && !order->IsExecuted()) mark(*order);
+    return;
+  }
   for (const auto& order : m_Orders) {
     if (order->dwId != command.PlayerUid || order->IsExecuted()) continue;
-    order->ucFlags |= kAIOrderExecuted;
-    if (const CmdBuild* build = dynamic_cast<const CmdBuild*>(&command)) {
-      order->ucPlaceFlags = build->m_ucPlaceFlags;
-      order->eidPlacedSite = build->m_eidPlacedSite;
-    }
+    mark(*order);
     return;
   }
 }
@@ -146,11 +162,15 @@ void CAIOrderPool::RetireExecuted(const std::function<void(CAIOrder&)>& deliver)
   }
   for (auto& raised : m_Orders) kept.push_back(std::move(raised));
   m_Orders.swap(kept);
+  m_bRising = std::adjacent_find(m_Orders.begin(), m_Orders.end(), [](const auto& a, const auto& b) {
+                return a->dwId >= b->dwId;
+              }) == m_Orders.end();
 }
 
 void CAIOrderPool::Clear(const std::function<void(CAIOrder&)>& release) {
   std::vector<std::unique_ptr<CAIOrder>> orders;
   orders.swap(m_Orders);
+  m_bRising = true;
   if (release)
     for (auto& order : orders) release(*order);
 }

@@ -133,4 +133,7 @@ class CAIOrderPool {
  private:
   std::vector<std::unique_ptr<CAIOrder>> m_Orders;
   std::function<LONG(LONG)> m_Random;
+  // The identifiers rise in the list (the player's event list): looked up
+  // by halving.
+  bool m_bRising = true;
 };

@@ -12,13 +12,17 @@
 // messages ("Global"), as shares of the frame.
 //
 // The second case times the AI events: the same game with 500 units a
-// player (2,000 entities, each bound to its owner's record), by turns in
-// which, after every think, the computer players raise 1,000 events
-// between them (rally orders of their units, queued as commands that leave
-// the units as they are, executed in the next frame and retired at the
-// next think: orders that changed what the units do would change the cost
-// of the game's own frame instead) and turns in which they raise none. The ratio is the frame of the turns with events against the frame
-// of the turns without.
+// player (2,000 entities, each bound to its owner's record), by turns as
+// the first case, in which after every think the computer players raise
+// 1,000 events between them (rally orders of their units, queued as
+// commands that leave the units as they are, run in the next frame and
+// retired at the next think) or none; the units are sent to the middle
+// before the frames timed, so that no script order falls in the turns.
+// "ratio" is the frame of the turns with events against the frame of the
+// turns without; since the game's own cost still moves from turn to turn
+// (the fighting), "ratio_by_event_work" adds to the frame without events
+// only what the events add: the raising and the growth of the holders'
+// thinks and of the command container's step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,9 +82,9 @@ std::string AIBenchScenario(int unitsPerPlayer = kAIBenchUnitsPerPlayer) {
 
 // Every five seconds each computer player's units are sent to the map's
 // middle, where the forces meet.
-std::string AIBenchScript() {
+std::string AIBenchScript(int lastFrame = 100000) {
   std::string text;
-  for (int frame = 3; frame < 100000; frame += 150)
+  for (int frame = 3; frame < lastFrame; frame += 150)
     for (int p = 1; p <= kAIBenchPlayers; ++p) {
       text += std::to_string(frame) + " " + std::to_string(p) + " 1001*all move 128,128\n";
       text += std::to_string(frame) + " " + std::to_string(p) + " 1002*all move 128,128\n";
@@ -232,8 +236,12 @@ std::vector<SEntity*> AIBenchBindUnits(CAIPlayer& player) {
 }
 
 struct SAIBenchEventResult {
-  double dWith = -1.0;
+  double dWith = -1.0;  // microseconds a frame
   double dWithout = -1.0;
+  // What the events add to a frame: the raising, and the growth of the
+  // holders' thinks (which retire them) and of the command container's
+  // step (which runs their commands) over the frames without.
+  double dEventWork = 0.0;
   DWORD dwRaised = 0;
   size_t nEntities = 0;
 };
@@ -241,7 +249,9 @@ struct SAIBenchEventResult {
 SAIBenchEventResult AIBenchEventGame() {
   SSimulationOptions options;
   options.strScenarioDescription = AIBenchScenario(kAIBenchEventUnitsPerPlayer);
-  options.strScriptText = AIBenchScript();
+  // The units are sent once, before the frames timed: no script order
+  // falls in a turn of either kind.
+  options.strScriptText = AIBenchScript(kAIBenchWarmFrames);
   options.iLastFrame = 10000000;
   std::FILE* out = std::fopen("/dev/null", "w");
   SAIBenchEventResult result;
@@ -252,36 +262,55 @@ SAIBenchEventResult AIBenchEventGame() {
       std::vector<CAIPlayer*> players;
       std::vector<std::vector<SEntity*>> units;
       for (int slot = 1; slot <= kAIBenchPlayers; ++slot)
-        if (CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder; holder != nullptr && holder->GetPlayer() != nullptr) {
+        if (CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+            holder != nullptr && holder->GetPlayer() != nullptr) {
           players.push_back(holder->GetPlayer());
           units.push_back(AIBenchBindUnits(*players.back()));
           result.nEntities += units.back().size();
         }
       double timed[2] = {0.0, 0.0};
+      double raising = 0.0;
       size_t cursor = 0;
+      g_AIBenchSteps[0].clear();
+      g_AIBenchSteps[1].clear();
+      g_pfnGSFrameTrace = &AIBenchTrace;
       for (int turn = 0; turn < kAIBenchTimedFrames / 3; ++turn) {
+        // By turns, as the first case: the machine's load falls to both.
         const bool events = turn % 2 == (turn / 20) % 2;
-        for (int frame = 0; frame < 3; ++frame) {
-          const auto start = std::chrono::steady_clock::now();
-          run.Step();
-          // After a think: the players raise their share of the events.
-          if (events && run.GetFrame() % 3 == 0 && !players.empty()) {
-            for (int e = 0; e < kAIBenchEventsPerThink; ++e) {
-              const size_t p = static_cast<size_t>(e) % players.size();
-              if (units[p].empty()) continue;
-              SEntity* unit = units[p][(cursor + static_cast<size_t>(e) / players.size()) % units[p].size()];
-              CAIOrder* raised = players[p]->RaiseSetRally(unit, unit->mpPos);
-              if (raised != nullptr) ++result.dwRaised;
-            }
-            cursor += kAIBenchEventsPerThink / players.size();
+        g_nAIBenchKind = events ? 0 : 1;
+        // A turn starts after a think (the frames are 3t+1 to 3t+3): the
+        // events of a turn with events are raised first, their commands run
+        // in its first frame and the think of its last frame retires them.
+        const auto turnStart = std::chrono::steady_clock::now();
+        if (events && !players.empty()) {
+          for (int e = 0; e < kAIBenchEventsPerThink; ++e) {
+            const size_t p = static_cast<size_t>(e) % players.size();
+            if (units[p].empty()) continue;
+            SEntity* unit = units[p][(cursor + static_cast<size_t>(e) / players.size()) % units[p].size()];
+            if (players[p]->RaiseSetRally(unit, unit->mpPos) != nullptr) ++result.dwRaised;
           }
-          const auto end = std::chrono::steady_clock::now();
-          timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(end - start).count();
+          cursor += kAIBenchEventsPerThink / players.size();
+        }
+        const auto raised = std::chrono::steady_clock::now();
+        raising += events ? std::chrono::duration<double, std::micro>(raised - turnStart).count() : 0.0;
+        timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(raised - turnStart).count();
+        for (int frame = 0; frame < 3; ++frame) {
+          g_strAIBenchStep.clear();
+          const auto start = std::chrono::steady_clock::now();
+          g_AIBenchLast = start;
+          run.Step();
+          AIBenchTrace("", 0);
+          g_strAIBenchStep.clear();
+          timed[events ? 0 : 1] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         }
       }
+      g_pfnGSFrameTrace = nullptr;
       const double frames = kAIBenchTimedFrames / 2.0;
       result.dWith = timed[0] / frames;
       result.dWithout = timed[1] / frames;
+      double grown = raising;
+      for (const char* step : {"AI", "CommandContainer"}) grown += g_AIBenchSteps[0][step] - g_AIBenchSteps[1][step];
+      result.dEventWork = grown / frames;
     }
   }
   std::fclose(out);
@@ -305,6 +334,8 @@ void BM_AIEventsAgainstThinkWithout(benchmark::State& state) {
   state.counters["frame_us_with_events"] = result.dWith;
   state.counters["frame_us_without_events"] = result.dWithout;
   state.counters["ratio"] = result.dWith / result.dWithout;
+  state.counters["event_us_a_frame"] = result.dEventWork;
+  state.counters["ratio_by_event_work"] = 1.0 + result.dEventWork / result.dWithout;
 }
 BENCHMARK(BM_AIEventsAgainstThinkWithout)->Unit(benchmark::kMillisecond)->Iterations(1);
 

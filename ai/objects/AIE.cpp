@@ -94,7 +94,9 @@ BYTE CAIE::GetOwnIndex() const {
 
 BYTE CAIE::GetOwnerIndex() const { return m_pEntity != nullptr ? m_pEntity->Owner : 0; }
 
-bool CAIE::IsOwn() const { return m_pEntity != nullptr && GetAIPlayer() != nullptr && GetOwnerIndex() == GetOwnIndex(); }
+bool CAIE::IsOwn() const {
+  return m_pEntity != nullptr && GetAIPlayer() != nullptr && GetOwnerIndex() == GetOwnIndex();
+}
 
 DWORD CAIE::GetLand() const {
   // The map part's land map comes with the land analysis.

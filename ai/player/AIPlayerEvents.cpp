@@ -302,36 +302,71 @@ void CAIPlayer::SerializeReceiver(CXxxMemStream& stream, SAIEntityHandle& handle
 }
 
 void CAIPlayer::SerializeEventFields(CXxxMemStream& stream, CAIOrder& event) {
+  // The head of every kind: flags, the time of raising, the receivers, the
+  // object told when it is done, the units and their owner.
   SerializeValue(stream, event.ucFlags);
   SerializeValue(stream, event.dwCreated);
   SerializeReceiver(stream, event.Receiver);
-  SerializeReceiver(stream, event.Receiver2);
+  if (event.HasSecondReceiver()) SerializeReceiver(stream, event.Receiver2);
   CAIP* owner = dynamic_cast<CAIP*>(event.pOwner);
-  SerializeObjectPointerOf(stream, owner, [&event](CAIP* object) { event.pOwner = dynamic_cast<IAIOrderOwner*>(object); });
+  SerializeObjectPointerOf(stream, owner,
+                           [&event](CAIP* object) { event.pOwner = dynamic_cast<IAIOrderOwner*>(object); });
   AISerializeWorldValue(stream, [&](CWorldStream& world) { NEntityRefs::Serialize(event.Units, world); });
   SerializeValue(stream, event.ucGroupOwner);
-  AISerializeEntity(stream, event.eidSecond);
-  AISerializeWorldValue(stream, [&](CWorldStream& world) { SerializeMapPos(world, event.mpPos); });
-  AISerializeWorldValue(stream, [&](CWorldStream& world) { event.Target.Serialize(world); });
-  AISerializeEntity(stream, event.eidEntity);
-  SerializeValue(stream, event.wEntityType);
-  SerializeValue(stream, event.dwTypeUniqueId);
-  SerializeValue(stream, event.lBuildValue);
-  SerializeValue(stream, event.ucAttack);
-  SerializeValue(stream, event.fFacing);
-  SerializeValue(stream, event.adwExtra[0]);
-  SerializeValue(stream, event.adwExtra[1]);
-  SerializeValue(stream, event.ucAggression);
-  SerializeValue(stream, event.ucMode);
-  SerializeValue(stream, event.ucModeParam);
-  SerializeValue(stream, event.ucWeaponId);
-  LONG weapon = event.iWeaponIndex;
-  SerializeValue(stream, weapon);
-  event.iWeaponIndex = weapon;
-  SerializeValue(stream, event.dwOrderFlags);
-  SerializeValue(stream, event.bHasTarget);
-  SerializeValue(stream, event.ucPlaceFlags);
-  AISerializeEntity(stream, event.eidPlacedSite);
+  // The fields of the kind.
+  auto mapPos = [&] { AISerializeWorldValue(stream, [&](CWorldStream& world) { SerializeMapPos(world, event.mpPos); }); };
+  auto target = [&] { AISerializeWorldValue(stream, [&](CWorldStream& world) { event.Target.Serialize(world); }); };
+  switch (event.ucKind) {
+    case eAIOrderHarvest:
+      AISerializeEntity(stream, event.eidSecond);
+      SerializeValue(stream, event.ucMode);
+      SerializeValue(stream, event.ucModeParam);
+      break;
+    case eAIOrderProduce:
+      SerializeValue(stream, event.dwTypeUniqueId);
+      break;
+    case eAIOrderBuild:
+      SerializeValue(stream, event.wEntityType);
+      mapPos();
+      AISerializeEntity(stream, event.eidEntity);
+      SerializeValue(stream, event.lBuildValue);
+      SerializeValue(stream, event.ucPlaceFlags);
+      AISerializeEntity(stream, event.eidPlacedSite);
+      break;
+    case eAIOrderSetRally:
+      mapPos();
+      break;
+    case eAIOrderFormation:
+      target();
+      SerializeValue(stream, event.ucAttack);
+      SerializeValue(stream, event.fFacing);
+      SerializeValue(stream, event.adwExtra[0]);
+      SerializeValue(stream, event.adwExtra[1]);
+      break;
+    case eAIOrderAggression:
+      SerializeValue(stream, event.ucAggression);
+      break;
+    case eAIOrderGarrison:
+      AISerializeEntity(stream, event.eidSecond);
+      break;
+    case eAIOrderTargetingMode:
+      SerializeValue(stream, event.ucMode);
+      SerializeValue(stream, event.ucModeParam);
+      SerializeValue(stream, event.ucWeaponId);
+      break;
+    case eAIOrderAttack: {
+      target();
+      LONG weapon = event.iWeaponIndex;
+      SerializeValue(stream, weapon);
+      event.iWeaponIndex = weapon;
+      SerializeValue(stream, event.dwOrderFlags);
+      SerializeValue(stream, event.bHasTarget);
+      break;
+    }
+    default:
+      // Kinds 4, 7, 8 and 11 carry nothing of their own.
+      break;
+  }
 }
 
 void CAIPlayer::SerializeEvents(CXxxMemStream& stream) {

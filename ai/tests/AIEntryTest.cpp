@@ -92,11 +92,6 @@ struct SAIEntryPlaces {
   std::size_t cloneSequence = 0;
 };
 
-// A world value of the event records: its byte count and zeros.
-void AIEntryZeros(CAIEntryBytes& b, DWORD size) {
-  b.U32(size);
-  for (DWORD i = 0; i < size; ++i) b.U8(0);
-}
 
 void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* places) {
   b.U32(static_cast<DWORD>(p.slot));
@@ -171,28 +166,10 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
     b.U32(8);  // the receiver: none
     if (places != nullptr) places->eventReceiverSlot = b.Size() + 2;
     for (int i = 0; i < 8; ++i) b.U8(0);
-    AIEntryZeros(b, 8);  // the second receiver
-    b.U32(0);            // no owner object
-    b.U32(4);            // the units: none
+    b.U32(0);  // no owner object
+    b.U32(4);  // the units: none
     b.U32(0);
-    b.U8(static_cast<BYTE>(p.slot));  // the group's owner
-    AIEntryZeros(b, 8);               // second entity
-    AIEntryZeros(b, 26);              // map position
-    AIEntryZeros(b, 37);              // target
-    AIEntryZeros(b, 8);               // entity
-    b.U16(0);                         // type index
-    b.U32(0);                         // type unique id
-    b.U32(0);                         // build value
-    b.U8(0);                          // attack byte
-    b.F32(-999.0f);                   // facing
-    b.U32(0);
-    b.U32(0);
-    for (int i = 0; i < 4; ++i) b.U8(0);  // aggression, mode, mode value, weapon id
-    b.U32(0);                             // weapon index
-    b.U32(0);                             // order flags
-    b.U8(0);                              // names a target
-    b.U8(0);                              // place flags
-    AIEntryZeros(b, 8);                   // placed site
+    b.U8(static_cast<BYTE>(p.slot));  // the group's owner; a stop has no fields of its own
   }
   b.U32(p.cloneSlot != 0 ? 1 : 0);  // clones in the inboxes
   if (p.cloneSlot != 0) {

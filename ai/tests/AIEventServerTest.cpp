@@ -7,7 +7,10 @@
 
 #include "ai/AIPlayerHolder.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/player/AIEntityActivity.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
+#include "gameserver/commands/tests/CommandFamilyFakes.h"
+#include "world/attributes/control/CommandController.h"
 #include "gameserver/commands/tests/CommandTestSupport.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
@@ -58,6 +61,54 @@ TEST(AIEventServer, AHarvestEventIsExecutedInTheNextFrameAndDeliveredToBothRecei
   EXPECT_FALSE(stop->IsExecuted());
   g_aPlayerRecords[1].pAIHolder = nullptr;
   delete holder;
+}
+
+}  // namespace
+
+namespace {
+
+// The worker tests on the game's controllers and queues: a build order
+// waiting in the worker's queue counts as building (for its site, not for
+// another) and leaves the worker not free for building; a harvest order
+// waiting counts as harvesting; with the queue cleared, neither.
+TEST(AIEventServer, TheWorkerTestsReadTheWorkersQueue) {
+  CFamilyTestWorld x;
+  CCommandTestWorld& t = x.t;
+  SEntity* worker = t.Spawn(TT_WORKER, 10, 10, 1);
+  SEntity* site = t.Spawn(TT_BUILDING, 20, 20, 1);
+  SEntity* other = t.Spawn(TT_BUILDING, 30, 20, 1);
+  SEntity* tree = t.Spawn(TT_TREE, 30, 10, 0);
+  SAIEntity record{};
+  record.pEntity = worker;
+  record.eid = worker->Id;
+  EXPECT_FALSE(IsWorkerBuilding(&record, nullptr));
+  EXPECT_TRUE(IsWorkerFreeForBuilding(&record));
+  EXPECT_FALSE(IsWorkerHarvesting(&record));
+  EXPECT_TRUE(record.IsFree());
+  CAIOrder order;
+  order.Units = CCommandTestWorld::Ids({worker});
+  order.ucGroupOwner = 1;
+  order.ucKind = eAIOrderBuild;
+  order.eidEntity = site->Id;
+  order.wEntityType = TT_BUILDING;
+  CmdBase* build = MakeAIOrderCommand(order, t.Control(), {});
+  order.ucKind = eAIOrderHarvest;
+  order.eidSecond = tree->Id;
+  CmdBase* harvest = MakeAIOrderCommand(order, t.Control(), {});
+  g_pACommand->QueueCommand(worker, build, 0);
+  EXPECT_TRUE(IsWorkerBuilding(&record, nullptr));
+  EXPECT_TRUE(IsWorkerBuilding(&record, site));
+  EXPECT_FALSE(IsWorkerBuilding(&record, other));
+  EXPECT_TRUE(IsWorkerBusyBuilding(&record, site));
+  EXPECT_FALSE(IsWorkerRepairing(&record, nullptr));
+  EXPECT_FALSE(IsWorkerFreeForBuilding(&record));
+  EXPECT_FALSE(IsWorkerHarvesting(&record));
+  g_pACommand->QueueCommand(worker, harvest, 0);
+  EXPECT_TRUE(IsWorkerHarvesting(&record));
+  g_pACommand->ClearCommands(worker);
+  EXPECT_TRUE(IsWorkerFreeForBuilding(&record));
+  EXPECT_FALSE(IsWorkerBuilding(&record, nullptr));
+  EXPECT_FALSE(IsWorkerHarvesting(&record));
 }
 
 }  // namespace

@@ -280,11 +280,12 @@ void AIDeterminismUpdateRecord(CAIPlayer& player, SAIEntity& record, SEntity* en
 }
 const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, &AIDeterminismUpdateRecord};
 
-// The frames (after a think) at which slot 1's computer player orders its
-// units: the second one just before the save, so that the save holds the
-// events (their commands run in the frame of the save; the events wait for
-// the next think), and a group order that never runs.
-constexpr LONG kAIDeterminismEventFrames[] = {150, 300};
+// The frames at which slot 1's computer player orders its units (after the
+// frame's step): the second one is the save's, so that the save holds the
+// events with their commands still queued (they run in the next frame and
+// the events are handed on at the think after), and a group order that
+// never runs.
+constexpr LONG kAIDeterminismEventFrames[] = {150, kAIDeterminismSave};
 
 // One event of every kind that gives a command, on the player's first
 // worker, its first building and the first resource source of the map.
@@ -450,7 +451,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
                                             "raised waiting 420 2", "raised waiting 450 2", "raised waiting 480 2",
                                             "raised waiting 510 2", "raised waiting 540 2", "raised waiting 570 2",
                                             "raised waiting 600 2"};
-  std::vector<std::string> raised = {"raised 150 11", "raised 300 11"};
+  std::vector<std::string> raised = {"raised 150 11", "raised 301 11"};
   raised.insert(raised.end(), waiting.begin(), waiting.end());
   EXPECT_EQ(first.raised, raised);
   EXPECT_EQ(second.raised, first.raised);
@@ -460,8 +461,9 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // and states at every gathering after the save.
   const SAIDeterminismRun continued = Run("continued", false, true);
   ASSERT_EQ(continued.status, kSimExitOk) << continued.errors;
-  // The save held the group orders that never run: the continued run keeps
-  // them at every gathering, in the records compared below.
+  // The save held the events of frame 301 with their queued commands, and
+  // the group orders that never run: the continued run keeps these at every
+  // gathering, in the records compared below.
   EXPECT_EQ(continued.raised, waiting);
   EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
   // The bound records and their elements agree in all three runs; they

@@ -84,6 +84,25 @@ TEST_F(AIClassRegistry, TheClassesStillWithoutACreatorAreTheExpectedOnes) {
     EXPECT_EQ(missing.count(saved), 0u) << saved;
 }
 
+// A creator asks the stream for its loading player: a stream without one
+// is refused with 0x80048811, before anything is read or made.
+TEST_F(AIClassRegistry, ACreatorNeedsTheStreamsLoadingPlayer) {
+  std::vector<BYTE> bytes(64, 0);
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  const DWORD live = static_cast<DWORD>(g_AIObjectChain.count);
+  for (PFN_VIRTUALCREATOR creator : {&AICreateFromStream<CAIThink>, &AICreateFromStream<CAITactics>}) {
+    try {
+      (void)creator(stream);
+      ADD_FAILURE() << "no refusal";
+    } catch (CXxxException& e) {
+      EXPECT_EQ(e.GetCode(), XXX_E_BADFORMAT);
+    }
+  }
+  EXPECT_EQ(stream.GetRemaining(), 64u);
+  EXPECT_EQ(static_cast<DWORD>(g_AIObjectChain.count), live);
+}
+
 TEST_F(AIClassRegistry, AClassWithoutItsOwnRecordIsTimedUnderItsBase) {
   // The measures earlier tests' thinks made (none lives in a game here).
   CAIClassRegistration::ReleaseMeasures();

@@ -116,7 +116,8 @@ TEST_F(AIEvent, AnEventTakesTheNextSequenceAndCloneInEachReceiversInbox) {
   EXPECT_EQ(move->dwId, 2u);
   EXPECT_FLOAT_EQ(move->fFacing, 90.0f);
   EXPECT_EQ(unitRecord->dwInboxCount, 1u);
-  CAIOrder* noFacing = player->OrderMove(CCommandTestWorld::Ids({unit}), world.CellTarget(1, 1), false, 90.0f, 0, nullptr);
+  CAIOrder* noFacing =
+      player->OrderMove(CCommandTestWorld::Ids({unit}), world.CellTarget(1, 1), false, 90.0f, 0, nullptr);
   EXPECT_FLOAT_EQ(noFacing->fFacing, kAINoFacing);
   EXPECT_EQ(player->GetEvents().GetCount(), 3u);
 }
@@ -302,6 +303,40 @@ TEST_F(AIEvent, ABuildEventSavedBeforeItsExecutionIsDeliveredAsInTheUninterrupte
   EXPECT_EQ(std::get<0>(continued), (std::vector<DWORD>{buildId}));
   AISetRecordSteps(nullptr);
   DeleteAIPlayers();
+}
+
+}  // namespace
+
+namespace {
+
+// A pool whose identifiers do not rise (the landed orders of a tactic) is
+// searched whole; the event list by halving: both find each order and mark
+// it once.
+TEST(AIEventList, FindsEachOrderWhetherTheIdsRiseOrNot) {
+  for (const std::vector<DWORD>& ids : {std::vector<DWORD>{2, 5, 9, 14}, std::vector<DWORD>{9, 2, 14, 5}}) {
+    CAIOrderPool pool;
+    for (DWORD id : ids) {
+      auto order = std::make_unique<CAIOrder>();
+      order->ucKind = eAIOrderStop;
+      order->dwId = id;
+      pool.Add(std::move(order));
+    }
+    for (DWORD id : ids) {
+      ASSERT_NE(pool.Find(id), nullptr) << id;
+      EXPECT_EQ(pool.Find(id)->dwId, id);
+    }
+    EXPECT_EQ(pool.Find(3), nullptr);
+    EXPECT_EQ(pool.Find(15), nullptr);
+    EXPECT_EQ(pool.Find(0), nullptr);
+    std::unique_ptr<CmdBase> command(MakeAIOrderCommand(*pool.Find(5), nullptr, {}));
+    pool.OnCommandExecuted(*command);
+    EXPECT_TRUE(pool.Find(5)->IsExecuted());
+    EXPECT_FALSE(pool.Find(9)->IsExecuted());
+    pool.RetireExecuted();
+    EXPECT_EQ(pool.Find(5), nullptr);
+    EXPECT_NE(pool.Find(14), nullptr);
+    EXPECT_EQ(pool.GetCount(), 3u);
+  }
 }
 
 }  // namespace

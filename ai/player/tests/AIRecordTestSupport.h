@@ -51,7 +51,8 @@ struct SAITestActivity {
   static inline std::multimap<const SEntity*, std::pair<BYTE, const SEntity*>> queued;
 
   static void Clear() {
-    for (auto* set : {&dead, &harvestTarget, &building, &repairing, &attackTarget, &garrisonFlag, &inHost, &harvestWork})
+    for (auto* set :
+         {&dead, &harvestTarget, &building, &repairing, &attackTarget, &garrisonFlag, &inHost, &harvestWork})
       set->clear();
     buildTarget.clear();
     queued.clear();
