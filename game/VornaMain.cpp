@@ -249,6 +249,7 @@ int VornaRun(int argc, char** argv) {
       return;
     }
     XxxChooseDSoundBackend(nullptr, nullptr);
+    PrepareScriptedSessionSound();
     Require(se::g_Interface.Init(g_pGui != nullptr ? g_pGui->m_hWindow : nullptr), kStageEnd);
   });
   GuardedStep("g_GameData.LoadMenuSounds", [] { se::g_Interface.LoadMenuSounds(); });

@@ -1,16 +1,16 @@
 #!/bin/bash
-# Remakes the pinned record of the scripted session
-# (game/tests/data/Session1.expected) and its pictures
-# (game/tests/data/Session1.*.tga.gz) from a run of the test build under a
-# virtual X server (VORNA_SESSION_DISPLAY, else :97). A picture keeps only
-# the parts the test compares (the bars as drawn, the view's parts in
-# blocks of 2 x 2 pixels, black elsewhere; the table of parts is in
+# Remakes the pins of the scripted session from a run of the test build
+# under a virtual X server (VORNA_SESSION_DISPLAY, else :97): its record
+# (game/tests/data/Session1.expected), made by the session on the null
+# device, its sound log (game/tests/data/Session1.sounds) and its pictures
+# (game/tests/data/Session1.*.tga.gz), made by the same session heard
+# through SDL's disk driver, which must play as on the null device (the
+# test compares the two records in the same run). A picture keeps only the
+# parts the test compares (the bars as drawn, the view's parts in blocks of
+# 2 x 2 pixels, black elsewhere; the table of parts is in
 # game/tests/ScriptedSessionTest.cpp); each must stay under 300 KB. Run it
 # only when the session's behaviour changed on purpose, and look at the
-# difference (and the pictures) before committing it. The sound session's
-# pins (game/tests/data/Session2.expected, its game lines on the null
-# device, and game/tests/data/Session2.sounds, its sound log on SDL's disk
-# driver) are remade in the same run.
+# difference (and the pictures) before committing it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=${VORNA_SESSION_DISPLAY:-:97}
@@ -21,10 +21,10 @@ sleep 1
 work=$(mktemp -d)
 cd "$work"
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 VORNA_REMAKE_SESSION_PINS=1 \
-  "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.*:SoundSessionRun.*'
+  "$OLDPWD/build/test/game_tests" --gtest_filter='ScriptedSessionRun.TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned'
 cd "$OLDPWD"
 rm -rf "$work"
-git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.*.tga.gz game/tests/data/Session2.expected game/tests/data/Session2.sounds
+git diff --stat game/tests/data/Session1.expected game/tests/data/Session1.sounds game/tests/data/Session1.*.tga.gz
 for picture in game/tests/data/Session1.*.tga.gz; do
   if [ "$(stat -c %s "$picture")" -ge 300000 ]; then
     echo "remake-session-pins: $picture is 300 KB or more: keep smaller parts of it" >&2

@@ -26,6 +26,8 @@
 #include "game/panels/InfoPanelIcon.h"
 #include "game/panels/UnitPortrait.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/sounds/SoundDesc.h"
+#include "gamedata/tables/GameData.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiLabel.h"
 #include "game/players/Player.h"
@@ -52,6 +54,9 @@ namespace {
 constexpr DWORD kSessionSyncSeed = 20260601u;
 
 std::atomic<DWORD> g_dwSessionPass{0};
+// How long a pass's end waits for the sound device to mix the pass (real
+// time; a device that mixes nothing for so long is stuck).
+constexpr DWORD kSessionSoundWaitMs = 30000;
 
 LONGLONG SessionCounter() {
   return kSessionCounterBaseNs + static_cast<LONGLONG>(g_dwSessionPass.load(std::memory_order_relaxed)) * kSessionPassNs;
@@ -188,6 +193,8 @@ class CScriptedSession : public CW3OverlayPainter, public se::ISoundStartListene
 
  private:
   void EndPass();
+  // The sound device mixes the passes ended so far.
+  void StepSound(DWORD passes);
   void Observe(DWORD pass);
   void PushEvents(DWORD pass);
   void TakeShot(const std::string& file);
@@ -261,6 +268,11 @@ void CScriptedSession::Install() {
   XxxSetTickCountSource(&SessionTicks);
   GuiSetSleepFunction(&SessionNoSleep);
   CSyncRand::st_SetFixedStartSeed(&kSessionSyncSeed);
+  // The game's sound events choose their variants from a fixed start (it
+  // would be the clock's second when the data was read): which variant a
+  // unit answers with, and so how long it speaks, is the same every run.
+  for (int i = 0; i < g_GameData.m_SoundEvents.GetCount(); ++i)
+    g_GameData.m_SoundEvents.GetAt(i)->dwCreationTime = kSessionTickBase / 1000;
   // Kept after the session ends: the program's last box comes after it.
   XxxSetMessageBoxAnswerer(&SessionBoxAnswer, nullptr);
   m_pDevice = g_pGui != nullptr ? g_pGui->m_pDevice : nullptr;
@@ -287,6 +299,8 @@ void CScriptedSession::Stop() {
   XxxSetTickCountSource(nullptr);
   GuiSetSleepFunction(nullptr);
   CSyncRand::st_SetFixedStartSeed(nullptr);
+  // The sound device stays stepped: after the session the program closes,
+  // and nothing more is mixed (its output ends with the last pass).
   if (m_pSoundLog != nullptr) {
     if (se::GetSoundStartListener() == this) se::SetSoundStartListener(nullptr);
     std::fclose(m_pSoundLog);
@@ -320,16 +334,39 @@ void CScriptedSession::EndPass() {
     m_Shots.erase(m_Shots.begin() + static_cast<std::ptrdiff_t>(i));
   }
   Observe(pass - 1);
+  StepSound(pass);
   if (m_pSoundLog != nullptr) {
     // Where the pass ends in the mixed output (stereo frames at the
     // device's rate), written when it moved.
     const se::CSoundDevice* device = se::g_Interface.GetDevice();
     const ULONGLONG mixed = device != nullptr ? XxxDSoundRenderedFrames(device->GetDirectSound()) : 0;
-    if (mixed != m_nLastMixed) std::fprintf(m_pSoundLog, "mixed %u %llu\n", static_cast<unsigned>(pass - 1), mixed);
+    if (mixed != m_nLastMixed) std::fprintf(m_pSoundLog, "mixed %u %llu\n", static_cast<unsigned>(pass - 1),
+                                         static_cast<unsigned long long>(mixed));
     m_nLastMixed = mixed;
   }
   g_dwSessionPass.store(pass);
   PushEvents(pass);
+}
+
+void CScriptedSession::StepSound(DWORD passes) {
+  // The null device mixes nothing in the program.
+  se::CSoundDevice* device = se::g_Interface.GetDevice();
+  IDirectSound8* output = device != nullptr ? device->GetDirectSound() : nullptr;
+  if (output == nullptr || !XxxDSoundIsStepped() || XxxGetDSoundBackend() != EXxxDSoundBackend::SDL) return;
+  const ULONGLONG rate = XxxDSoundOutputFormat(output).nSamplesPerSec;
+  const ULONGLONG due = static_cast<ULONGLONG>(passes) * rate * static_cast<ULONGLONG>(kSessionPassNs) / 1000000000ull;
+  XxxDSoundGrantFrames(output, due);
+  if (!XxxDSoundWaitRendered(output, due, kSessionSoundWaitMs)) {
+    // A stuck device does not hold every pass: it mixes at its own speed
+    // from here on.
+    std::fprintf(stderr, "%s: scripted session: the sound device mixed %llu of %llu frames by the end of pass %u\n",
+                 VornaShortName(), static_cast<unsigned long long>(XxxDSoundRenderedFrames(output)),
+                 static_cast<unsigned long long>(due), static_cast<unsigned>(passes - 1));
+    XxxDSoundSetStepped(false);
+  }
+  // The streamed voices are refilled, and those played out stopped, at
+  // this point of the output (the sound thread finds nothing more to do).
+  device->UpdateVoices();
 }
 
 void CScriptedSession::TakeShot(const std::string& file) {
@@ -635,6 +672,11 @@ bool ParseSessionScript(const std::string& text, std::vector<SSessionEvent>& eve
   return true;
 }
 
+void PrepareScriptedSessionSound() {
+  const char* script = std::getenv("VORNA_TEST_SESSION");
+  if (script != nullptr && *script != '\0') XxxDSoundSetStepped(true);
+}
+
 int StartScriptedSession() {
   const char* script = std::getenv("VORNA_TEST_SESSION");
   if (script == nullptr || *script == '\0' || g_pSession != nullptr) return 0;
@@ -646,6 +688,7 @@ int StartScriptedSession() {
       (sounds != nullptr && *sounds != '\0' && !session->OpenSoundLog(sounds, error))) {
     std::fprintf(stderr, "%s: scripted session: %s\n", VornaShortName(), error.c_str());
     delete session;
+    XxxDSoundSetStepped(false);
     return 1;
   }
   g_pSession = session;

@@ -10,7 +10,8 @@
 // script's events of a pass are pushed onto SDL's queue at the end of the
 // pass before it, so the next message pump takes them. While it runs, the
 // display's own pointer, keyboard and focus events are left out: the
-// script is the only input.
+// script is the only input. The synchronised generator and the sound
+// events' choice of variants start from fixed values.
 //
 // What the session saw goes into its record file (VORNA_TEST_SESSION_OUT,
 // else "Session.txt" in the working folder): each game's start and end,
@@ -21,6 +22,13 @@
 // "sound <pass> <kind> <id>" for every sound that gets a voice (its channel
 // type's word and its descriptor's id) and "mixed <pass> <frames>" for the
 // frames the sound device had mixed when a pass ended.
+// The sound device of a session mixes in step with the passes: from its
+// opening it mixes nothing until the session grants it the frames of the
+// passes ended (a pass is 1/30 s of output), and each pass ends once the
+// device has mixed them and its voices have been updated. What has played
+// by a pass, and so which sounds a unit still speaks and which start, is
+// the same on every run, however busy the machine. After the session the
+// device mixes nothing more (the program closes).
 // docs/formats.md describes the script, the record and the sound log.
 #pragma once
 
@@ -63,6 +71,10 @@ inline constexpr DWORD kSessionTickBase = 10000000u;
 // The longest script a session reads and the last pass it may name.
 inline constexpr std::size_t kSessionMaxScriptBytes = 1u << 20;
 inline constexpr DWORD kSessionMaxPass = 10000000u;
+
+// Before the sound device opens: with a script named by VORNA_TEST_SESSION
+// the device will mix in step with the session's passes.
+void PrepareScriptedSessionSound();
 
 // Reads a script's text. Lines: "<pass> <event> [arguments]", '#' starts a
 // comment, blank lines are skipped; passes never go back. Events:

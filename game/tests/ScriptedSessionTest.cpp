@@ -1,11 +1,13 @@
 // The scripted session's script reader and the replay's frame checksums
 // (its "GSReplay.bin" entry), from hand-made texts and bytes; and the first
-// scripted session of the real program on a display, its record pinned.
+// scripted session of the real program on a display, heard through SDL's
+// disk driver, its record, sound log and pictures pinned.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
@@ -205,32 +207,80 @@ TEST(ReplayChecksums, ARecordWordIsItsPairsTwoWordsAdded) {
 }
 
 // The real program with the session's script, on the display (Xvfb with
-// Mesa in CI): a picture of the main menu, from the main menu into the
-// skirmish, a peasant whose barracks button shows its tool tip (gone once
-// the pointer leaves), B, B and the barracks' ghost placed, a box over
-// three peasants and their harvest (the mine's tool tip, gone likewise;
-// they stay selected once they work inside the mine), B, B for a second
-// barracks refused for its gold, two peasants queued, the swordsmen as
-// group 1 and their attack-move, four pictures of the game, the in-game
-// menu's save and its "OK", 300 frames more of the game (in them a right
-// click on player 1's scout, once the swordsmen see it: their attack), the
-// menu's "Load" of the saved game (its portrait in front of the bar, a
-// fifth picture), the loaded game
-// left through "Quit", the main menu's "Load" of the first game's replay,
-// from the replay's menu the "Load" of a damaged saved game, its box on the
-// main menu and "Quit"; meanwhile a second copy that ends at once. Its
-// record (game messages, viewers, pictures' cursors, gatherings) is pinned
-// in game/tests/data/Session1.expected and its pictures beside it;
-// scripts/remake-session-pins.sh remakes them on purpose. Skipped without a
-// display of 1280 x 1024.
+// Mesa in CI) and heard through SDL's disk audio driver (which writes what
+// the sound device mixes into a file): a picture of the main menu, from
+// the main menu into the skirmish, a peasant whose barracks button shows
+// its tool tip (gone once the pointer leaves), B, B and the barracks'
+// ghost placed, a box over three peasants and their harvest (the mine's
+// tool tip, gone likewise; they stay selected once they work inside the
+// mine), B, B for a second barracks refused for its gold, two peasants
+// queued, the swordsmen as group 1 and their attack-move, four pictures of
+// the game, the in-game menu's save and its "OK", 300 frames more of the
+// game (in them a right click on player 1's scout, once the swordsmen see
+// it: their attack), the menu's "Load" of the saved game (its portrait in
+// front of the bar, a fifth picture), the loaded game left through "Quit",
+// the main menu's "Load" of the first game's replay, from the replay's
+// menu the "Load" of a damaged saved game, its box on the main menu and
+// "Quit"; meanwhile a second copy that ends at once. Its record (game
+// messages, viewers, pictures' cursors, gatherings) is pinned in
+// game/tests/data/Session1.expected, made by the same session on the null
+// device (sound changes nothing of the game), and its pictures beside it;
+// its sound log (every sound that got a voice: pass, kind, id) is pinned in
+// game/tests/data/Session1.sounds, and the mixed output is silent before
+// the menu click and has sound within a few passes after each thing the
+// player does that is answered (the menu click, a peasant's selection, the
+// barracks placed, the box's selection, the harvest order, the attack on
+// the scout). The session's sound device mixes in step with its passes, and
+// its sounds' variants start from a fixed choice, so the log is the same on
+// every run however busy the machine: a unit that still speaks (its voice
+// plays for a second) gives no answer in the same passes every time. scripts/remake-session-pins.sh remakes the
+// pins on purpose. Skipped without a display of 1280 x 1024.
 class ScriptedSessionRun : public StartupTest {
  protected:
   // The program with the script, working in the folder (its output in
-  // stdout.txt and stderr.txt there).
-  static pid_t StartSession(const std::string& work, const std::string& script) {
+  // stdout.txt and stderr.txt there), with the player's home given (the
+  // fixture's by default). Heard: on SDL's disk driver into mix.raw there,
+  // its sound log in Sounds.txt; else on the null device. The menu music is
+  // muted by the player's startup script, so that what is heard is the
+  // events' sounds.
+  pid_t StartSession(const std::string& work, const std::string& script, bool heard, std::string home = "") {
+    if (home.empty()) home = m_folder + "/home";
     std::filesystem::create_directories(work);
-    return StartVornaInFolder(work, VORNA_BUILD_DIR,
-                              {{"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}}, false);
+    const std::string save = home + "/Documents/Morventa/Save";
+    std::filesystem::create_directories(save);
+    StartupWriteFile(save + "/Startup.con", "Set snd_MuteMusic 1\n");
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"VORNA_TEST_SESSION", script}, {"VORNA_TEST_SESSION_OUT", "Session.txt"}, {"HOME", home}};
+    if (heard) {
+      // The disk driver waits for nothing of its own between blocks: the
+      // session's steps pace it.
+      environment.insert(environment.end(), {{"VORNA_TEST_SESSION_SOUNDS", "Sounds.txt"},
+                                             {"SDL_AUDIODRIVER", "disk"},
+                                             {"SDL_DISKAUDIOFILE", work + "/mix.raw"},
+                                             {"SDL_DISKAUDIODELAY", "0"}});
+    }
+    return StartVornaInFolder(work, VORNA_BUILD_DIR, environment, false);
+  }
+  // Plays the session started in work to its end: once the replay runs, a
+  // damaged copy of the saved game goes beside it (bytes in the middle of
+  // its entries turned), which the replay's in-game "Load" chooses. The
+  // program's raw exit status in *raw.
+  static void PlayToTheEnd(const std::string& work, const std::string& home, pid_t child, int* raw) {
+    const std::string singleplayer = home + "/Documents/Morventa/Save/Profile1/SavedGame/Singleplayer/";
+    const auto startedGames = [&] {
+      const std::string text = StartupReadFile(work + "/Session.txt");
+      std::size_t count = 0;
+      for (std::size_t at = text.find("game start "); at != std::string::npos; at = text.find("game start ", at + 1)) ++count;
+      return count;
+    };
+    int tries = 0;
+    for (; tries < 6000 && startedGames() < 3 && waitpid(child, nullptr, WNOHANG) == 0; ++tries) usleep(20000);
+    ASSERT_EQ(startedGames(), 3u) << "the replay did not start\n" << StartupReadFile(work + "/stderr.txt");
+    std::string damaged = StartupReadFile(singleplayer + "session1.sav");
+    ASSERT_GT(damaged.size(), 1000u);
+    for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    StartupWriteFile(singleplayer + "Broken.sav", damaged);
+    ASSERT_EQ(waitpid(child, raw, 0), child);
   }
   static bool DisplayReady() {
     CXDisplayProbe x;
@@ -243,7 +293,7 @@ TEST_F(ScriptedSessionRun, AScriptItCannotReadEndsTheProgramWithStatus2) {
   const std::string work = m_folder + "/work";
   std::filesystem::create_directories(work);
   StartupWriteFile(work + "/bad.txt", "5 key Return\n6 jump\n");
-  const pid_t child = StartSession(work, work + "/bad.txt");
+  const pid_t child = StartSession(work, work + "/bad.txt", false);
   ASSERT_GT(child, 0);
   int raw = 0;
   ASSERT_EQ(waitpid(child, &raw, 0), child);
@@ -293,6 +343,68 @@ std::vector<std::map<int, std::string>> GatheringsOfGames(const std::string& rec
   }
   return games;
 }
+
+// The sound log's "sound" lines, and its "mixed" lines as pass -> frames.
+struct SSoundLog {
+  std::string sounds;
+  std::map<unsigned, unsigned long long> mixed;
+  // The frames mixed by the end of the pass (0 before the first).
+  unsigned long long MixedBy(unsigned pass) const {
+    auto it = mixed.upper_bound(pass);
+    return it == mixed.begin() ? 0 : std::prev(it)->second;
+  }
+};
+
+SSoundLog ReadSoundLog(const std::string& text) {
+  SSoundLog log;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("sound ", 0) == 0) {
+      log.sounds += line + "\n";
+    } else if (line.rfind("mixed ", 0) == 0) {
+      unsigned pass = 0;
+      unsigned long long frames = 0;
+      std::istringstream words(line.substr(6));
+      if (words >> pass >> frames) log.mixed[pass] = frames;
+    }
+  }
+  return log;
+}
+
+// The largest distance from 0 of the 16-bit stereo frames [first, last).
+int Peak(const std::string& mix, unsigned long long first, unsigned long long last) {
+  int peak = 0;
+  const unsigned long long frames = mix.size() / 4;
+  for (unsigned long long f = first; f < last && f < frames; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      const std::size_t at = static_cast<std::size_t>(f * 4 + static_cast<unsigned long long>(c) * 2);
+      const int v = static_cast<short>(static_cast<unsigned char>(mix[at]) | (static_cast<unsigned char>(mix[at + 1]) << 8));
+      peak = std::max(peak, std::abs(v));
+    }
+  }
+  return peak;
+}
+
+// The script's events whose answer must be heard, the pass of each and the
+// sound log's line of its answer; its sound may come a few passes later.
+struct SHeardEvent {
+  const char* what;
+  unsigned pass;
+  const char* answer;
+};
+const SHeardEvent kHeardEvents[] = {
+    {"the menu click", 200, "sound 200 ui 6612558"},
+    {"the selection of a peasant", 230, "sound 230 selection 7100600"},
+    {"the barracks placed", 264, "sound 264 ui 75884282"},
+    {"the selection of three peasants", 309, "sound 309 selection 7100600"},
+    {"their harvest (move) order", 344, "sound 344 movement 7100800"},
+    {"the attack on the scout", 734, "sound 734 movement 7100900"},
+};
+constexpr unsigned kHeardWithinPasses = 4;
+// A stretch is silent when no sample of it is farther from 0 than this (the
+// sample sounds peak at several thousand).
+constexpr int kSilentPeak = 64;
 
 // A pixel of a 32-bit TGA picture stored top row first, as 0xRRGGBB.
 unsigned TgaPixel(const std::string& file, unsigned width, unsigned x, unsigned y) {
@@ -438,8 +550,24 @@ void ComparePictures(const std::string& work, bool remake) {
 
 TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   if (!DisplayReady()) GTEST_SKIP() << "no display of 1280 x 1024 or no X libraries";
+  const std::string script = VornaSourcePath("/game/tests/data/Session1.script");
+  const std::string pinned = VornaSourcePath("/game/tests/data/Session1.expected");
+  const std::string pinnedSounds = VornaSourcePath("/game/tests/data/Session1.sounds");
+  const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
+  const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
+  if (remaking) {
+    // The record is pinned from the session on the null device (a home of
+    // its own): the session heard below must play the same.
+    const std::string silent = m_folder + "/null", home = silent + "/home";
+    const pid_t child = StartSession(silent, script, false, home);
+    ASSERT_GT(child, 0);
+    int raw = 0;
+    ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(silent, home, child, &raw));
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << StartupReadFile(silent + "/stderr.txt");
+    StartupWriteFile(pinned, StableRecord(StartupReadFile(silent + "/Session.txt")));
+  }
   const std::string work = m_folder + "/work";
-  const pid_t child = StartSession(work, VornaSourcePath("/game/tests/data/Session1.script"));
+  const pid_t child = StartSession(work, script, true);
   ASSERT_GT(child, 0);
   // A second copy started while the session holds the single-instance lock
   // ends at once with status 0 and says why on standard error; the session
@@ -461,26 +589,10 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
   EXPECT_NE(StartupReadFile(second + "/stderr.txt").find("Vorna: Morventa is already running (process "),
             std::string::npos)
       << StartupReadFile(second + "/stderr.txt");
-  // Once the replay runs, a damaged copy of the saved game goes beside it
-  // (bytes in the middle of its entries turned): the replay's in-game
-  // "Load" chooses it.
-  const std::string singleplayer = m_folder + "/home/Documents/Morventa/Save/Profile1/SavedGame/Singleplayer/";
-  const auto startedGames = [&] {
-    const std::string text = StartupReadFile(work + "/Session.txt");
-    std::size_t count = 0;
-    for (std::size_t at = text.find("game start "); at != std::string::npos; at = text.find("game start ", at + 1)) ++count;
-    return count;
-  };
-  for (tries = 0; tries < 6000 && startedGames() < 3 && waitpid(child, nullptr, WNOHANG) == 0; ++tries) usleep(20000);
-  ASSERT_EQ(startedGames(), 3u) << "the replay did not start";
-  std::string damaged = StartupReadFile(singleplayer + "session1.sav");
-  ASSERT_GT(damaged.size(), 1000u);
-  for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
-  StartupWriteFile(singleplayer + "Broken.sav", damaged);
   // The main menu's "Quit" ends the program; its status is the low byte of
   // the last start's code (the damaged game's 0x80048001).
   int raw = 0;
-  ASSERT_EQ(waitpid(child, &raw, 0), child);
+  ASSERT_NO_FATAL_FAILURE(PlayToTheEnd(work, m_folder + "/home", child, &raw));
   ASSERT_TRUE(WIFEXITED(raw)) << StartupReadFile(work + "/stderr.txt");
   EXPECT_EQ(WEXITSTATUS(raw), 1) << StartupReadFile(work + "/stderr.txt");
   const std::string record = StableRecord(StartupReadFile(work + "/Session.txt"));
@@ -617,15 +729,39 @@ TEST_F(ScriptedSessionRun, TheSkirmishFromTheMenuSavesLoadsAndReplaysAsPinned) {
               std::string::npos)
         << lines;
   }
-  const std::string pinned = VornaSourcePath("/game/tests/data/Session1.expected");
-  const char* remake = std::getenv("VORNA_REMAKE_SESSION_PINS");
-  const bool remaking = remake != nullptr && std::strcmp(remake, "1") == 0;
-  ComparePictures(work, remaking);
-  if (remaking) {
-    StartupWriteFile(pinned, record);
-    GTEST_SKIP() << "remade " << pinned;
+  // What was heard. The start-up named the device it opened; the disk file
+  // holds what the device mixed in every pass.
+  EXPECT_NE(log.find("Sound: device SDL2 audio \"disk\", 44100 Hz 16-bit stereo"), std::string::npos) << log;
+  const SSoundLog sounds = ReadSoundLog(StartupReadFile(work + "/Sounds.txt"));
+  const std::string mix = StartupReadFile(work + "/mix.raw");
+  ASSERT_FALSE(sounds.mixed.empty());
+  ASSERT_GE(mix.size() / 4, sounds.mixed.rbegin()->second) << "the disk file holds less than the device mixed";
+  // The device mixed each pass's 1/30 s (44,100 Hz, a pass 33,333 us) by
+  // the pass's end, not more: its frames are those of the session's passes.
+  for (const auto& [pass, frames] : sounds.mixed) {
+    ASSERT_EQ(frames, (pass + 1ull) * 44100ull * 33333000ull / 1000000000ull) << "pass " << pass;
   }
+  // Nothing is heard before the first event (the title screens and the
+  // main menu, its music muted).
+  EXPECT_LE(Peak(mix, 0, sounds.MixedBy(kHeardEvents[0].pass - 1)), kSilentPeak);
+  for (const SHeardEvent& event : kHeardEvents) {
+    SCOPED_TRACE(event.what);
+    EXPECT_NE(("\n" + sounds.sounds).find(std::string("\n") + event.answer + "\n"), std::string::npos) << sounds.sounds;
+    const unsigned long long first = sounds.MixedBy(event.pass - 1);
+    const unsigned long long last = sounds.MixedBy(event.pass + kHeardWithinPasses);
+    ASSERT_LT(first, last) << "nothing was mixed in passes " << event.pass << " to " << event.pass + kHeardWithinPasses;
+    EXPECT_GT(Peak(mix, first, last), 8 * kSilentPeak);
+  }
+  ComparePictures(work, remaking);
+  if (remaking) StartupWriteFile(pinnedSounds, sounds.sounds);
+  // The record is the session's on the null device: sound changes nothing
+  // of the game.
   EXPECT_EQ(record, StartupReadFile(pinned)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
+  // The sounds, in their order, each in its pass: the session's passes
+  // decide what has played, so a unit that still speaks gives no answer in
+  // the same passes on every run.
+  EXPECT_EQ(sounds.sounds, StartupReadFile(pinnedSounds)) << "scripts/remake-session-pins.sh remakes the pins on purpose";
+  if (remaking) GTEST_SKIP() << "remade " << pinned << ", " << pinnedSounds << " and the pictures";
 }
 
 }  // namespace

@@ -78,3 +78,21 @@ WAVEFORMATEX XxxDSoundOutputFormat(IDirectSound8* directSound);
 // The output frames the device's mixer rendered since it was made (SDL's
 // callback, the null thread or XxxDSoundNullRender), 0 for null.
 ULONGLONG XxxDSoundRenderedFrames(IDirectSound8* directSound);
+
+// Stepped rendering, for runs whose clocks are stepped (the tests' scripted
+// sessions): while it is on, a device's mixer renders only the output
+// frames granted to it and waits for the rest (SDL's callback waits in the
+// mixer), so that what has played by each step is the same on every run,
+// however busy the machine. A device starts with nothing granted. Turning
+// it off lets every mixer run on; while a device closes its output (SDL
+// waits for the callback), its stepped mixer gives silence and plays
+// nothing of its buffers.
+void XxxDSoundSetStepped(bool on);
+bool XxxDSoundIsStepped();
+// Grants the device's mixer frames output frames in all since the device
+// was made (a smaller number than before takes nothing back).
+// DSERR_INVALIDPARAM for null.
+HRESULT XxxDSoundGrantFrames(IDirectSound8* directSound, ULONGLONG frames);
+// Waits at most timeoutMs real milliseconds until the device's mixer has
+// rendered frames in all: whether it has (false at once for null).
+bool XxxDSoundWaitRendered(IDirectSound8* directSound, ULONGLONG frames, DWORD timeoutMs);

@@ -75,6 +75,7 @@ CXxxDSoundDevice::CXxxDSoundDevice(EXxxDSoundBackend backend) : m_Backend(backen
 
 CXxxDSoundDevice::~CXxxDSoundDevice() {
   StopThread();
+  SetClosing(true);
   if (m_nSdlDevice != 0) XxxDSoundSdlClose(m_nSdlDevice);
   if (m_bSdlStarted) XxxDSoundSdlStop();
   DeleteCriticalSection(&m_Lock);
@@ -204,8 +205,11 @@ HRESULT CXxxDSoundDevice::SetOutputFormat(const WAVEFORMATEX& format) {
   const WAVEFORMATEX old = OutputFormat();
   if (std::memcmp(&old, &format, sizeof(format)) == 0) return DS_OK;
   if (m_Backend == EXxxDSoundBackend::SDL) {
-    // SDL's callback takes the lock: the device is closed without it.
+    // SDL's callback takes the lock: the device is closed without it (and
+    // without waiting for a grant).
+    SetClosing(true);
     if (m_nSdlDevice != 0) XxxDSoundSdlClose(m_nSdlDevice);
+    SetClosing(false);
     m_nSdlDevice = 0;
     Enter();
     m_Output = format;

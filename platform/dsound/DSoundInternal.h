@@ -121,8 +121,15 @@ class CXxxDSoundDevice final : public IDirectSound8 {
   void UpdateAllGains();
 
   // Renders frames output frames into out, in passes of at most
-  // XXX_DSOUND_BLOCK_FRAMES, each under the lock.
+  // XXX_DSOUND_BLOCK_FRAMES, each under the lock; while rendering is
+  // stepped, each waits for its frames to be granted.
   void Render(SHORT* out, DWORD frames);
+  // Stepped rendering (under the step gate's mutex, DSoundMixer.cpp).
+  void Grant(ULONGLONG frames);
+  bool WaitRendered(ULONGLONG frames, DWORD timeoutMs);
+  // While the output closes (SDL waits for its callback to return), a
+  // stepped mixer waits for no grant: it gives silence and plays nothing.
+  void SetClosing(bool closing);
   DWORD Underruns() const { return m_nUnderruns.load(); }
   ULONGLONG RenderedFrames() const { return m_nRendered.load(); }
 
@@ -151,6 +158,11 @@ class CXxxDSoundDevice final : public IDirectSound8 {
   void ThreadMain();
   // One pass; returns the output's channels.
   WORD MixPass(SHORT* out, DWORD frames);
+  // The frames of at most wanted that the mixer may render now (waiting
+  // for a grant while rendering is stepped; 0 while the output closes).
+  DWORD AwaitGrant(DWORD wanted);
+  // Tells the waiters that the mixer rendered a pass.
+  void NoteRendered();
 
   EXxxDSoundBackend m_Backend;
   CRITICAL_SECTION m_Lock;
@@ -161,6 +173,9 @@ class CXxxDSoundDevice final : public IDirectSound8 {
   LONG m_Accumulator[XXX_DSOUND_BLOCK_FRAMES * 2];
   std::atomic<DWORD> m_nUnderruns{0};
   std::atomic<ULONGLONG> m_nRendered{0};
+  // Guarded by the step gate's mutex.
+  ULONGLONG m_nGranted = 0;
+  bool m_bClosing = false;
 
   // SDL backend.
   UINT m_nSdlDevice = 0;

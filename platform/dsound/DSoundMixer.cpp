@@ -1,8 +1,11 @@
 #include "platform/dsound/DSoundMixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "platform/dsound/DSoundInternal.h"
 
@@ -211,9 +214,108 @@ WORD CXxxDSoundDevice::MixPass(SHORT* out, DWORD frames) {
 
 void CXxxDSoundDevice::Render(SHORT* out, DWORD frames) {
   while (frames > 0) {
-    const DWORD pass = std::min(frames, XXX_DSOUND_BLOCK_FRAMES);
+    const DWORD pass = AwaitGrant(std::min(frames, XXX_DSOUND_BLOCK_FRAMES));
+    if (pass == 0) {
+      // The output closes while rendering is stepped: silence, and nothing
+      // of the buffers is played.
+      std::memset(out, 0, static_cast<size_t>(frames) * OutputFormat().nChannels * sizeof(SHORT));
+      return;
+    }
     const WORD channels = MixPass(out, pass);
     out += static_cast<size_t>(pass) * channels;
     frames -= pass;
+    NoteRendered();
   }
+}
+
+// ---------------------------------------------------------------------------
+// Stepped rendering: one gate for every device. Its mutex guards the flag
+// and each device's grant and closing; the mixers and the waiters meet on
+// its condition (a mixer takes the mutex after each pass, so that a waiter
+// that found too few frames is waiting when it is told).
+
+namespace {
+
+struct SDSoundStepGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stepped = false;
+};
+
+// Made at its first use and never destroyed: a mixer may still wait on it
+// while the program ends.
+SDSoundStepGate& DSoundStepGate() {
+  static SDSoundStepGate* const gate = new SDSoundStepGate;
+  return *gate;
+}
+
+CXxxDSoundDevice* DSoundDeviceOf(IDirectSound8* directSound) { return dynamic_cast<CXxxDSoundDevice*>(directSound); }
+
+}  // namespace
+
+void CXxxDSoundDevice::NoteRendered() {
+  SDSoundStepGate& gate = DSoundStepGate();
+  { std::lock_guard<std::mutex> guard(gate.mutex); }
+  gate.changed.notify_all();
+}
+
+DWORD CXxxDSoundDevice::AwaitGrant(DWORD wanted) {
+  SDSoundStepGate& gate = DSoundStepGate();
+  std::unique_lock<std::mutex> lock(gate.mutex);
+  gate.changed.wait(lock, [&] { return !gate.stepped || m_bClosing || m_nGranted > m_nRendered.load(); });
+  if (!gate.stepped) return wanted;
+  if (m_bClosing) return 0;
+  return static_cast<DWORD>(std::min<ULONGLONG>(wanted, m_nGranted - m_nRendered.load()));
+}
+
+void CXxxDSoundDevice::Grant(ULONGLONG frames) {
+  SDSoundStepGate& gate = DSoundStepGate();
+  {
+    std::lock_guard<std::mutex> guard(gate.mutex);
+    m_nGranted = std::max(m_nGranted, frames);
+  }
+  gate.changed.notify_all();
+}
+
+bool CXxxDSoundDevice::WaitRendered(ULONGLONG frames, DWORD timeoutMs) {
+  SDSoundStepGate& gate = DSoundStepGate();
+  std::unique_lock<std::mutex> lock(gate.mutex);
+  return gate.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return m_nRendered.load() >= frames; });
+}
+
+void CXxxDSoundDevice::SetClosing(bool closing) {
+  SDSoundStepGate& gate = DSoundStepGate();
+  {
+    std::lock_guard<std::mutex> guard(gate.mutex);
+    m_bClosing = closing;
+  }
+  gate.changed.notify_all();
+}
+
+void XxxDSoundSetStepped(bool on) {
+  SDSoundStepGate& gate = DSoundStepGate();
+  {
+    std::lock_guard<std::mutex> guard(gate.mutex);
+    gate.stepped = on;
+  }
+  gate.changed.notify_all();
+}
+
+bool XxxDSoundIsStepped() {
+  SDSoundStepGate& gate = DSoundStepGate();
+  std::lock_guard<std::mutex> guard(gate.mutex);
+  return gate.stepped;
+}
+
+HRESULT XxxDSoundGrantFrames(IDirectSound8* directSound, ULONGLONG frames) {
+  CXxxDSoundDevice* device = DSoundDeviceOf(directSound);
+  if (device == nullptr) return DSERR_INVALIDPARAM;
+  device->Grant(frames);
+  return DS_OK;
+}
+
+bool XxxDSoundWaitRendered(IDirectSound8* directSound, ULONGLONG frames, DWORD timeoutMs) {
+  CXxxDSoundDevice* device = DSoundDeviceOf(directSound);
+  return device != nullptr && device->WaitRendered(frames, timeoutMs);
 }

@@ -68,6 +68,28 @@ std::vector<char> SdlReadFile(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// SDL's disk driver in place of a sound card, writing into *path in the
+// environment's folder and waiting delay milliseconds between blocks; the
+// first frames of the scene as the null backend renders them (empty when
+// it does not open).
+std::vector<SHORT> SdlDiskScene(CTempFolderEnvironment& environment, const char* delay, DWORD frames,
+                                std::string* path) {
+  environment.Start("dsound-sdl", {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"});
+  *path = environment.Folder() + "/output.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path->c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", delay, 1);
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  SSdlScene reference;
+  if (reference.Open() != DS_OK || reference.buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) {
+    reference.Close();
+    return {};
+  }
+  std::vector<SHORT> rendered = XxxDSoundNullRender(reference.ds, frames);
+  reference.Close();
+  return rendered;
+}
+
 // With SDL's disk driver in place of a sound card, one second of the buffer
 // reaches the file sample for sample as the null backend renders it. The
 // file starts with the silence SDL wrote before Play; the sound starts at
@@ -75,19 +97,9 @@ std::vector<char> SdlReadFile(const std::string& path) {
 TEST(DSoundSdlTest, DiskDriverWritesWhatTheNullBackendRenders) {
   if (!SdlHasDiskDriver()) GTEST_SKIP() << "this SDL has no disk audio driver";
   CTempFolderEnvironment environment;
-  environment.Start("dsound-sdl", {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"});
-  const std::string path = environment.Folder() + "/output.raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  std::string path;
   // About five times real speed (a block of 1,024 frames lasts 23 ms).
-  setenv("SDL_DISKAUDIODELAY", "5", 1);
-
-  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
-  SSdlScene reference;
-  ASSERT_EQ(reference.Open(), DS_OK);
-  ASSERT_EQ(reference.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  const std::vector<SHORT> expected = XxxDSoundNullRender(reference.ds, 48000);
-  reference.Close();
+  const std::vector<SHORT> expected = SdlDiskScene(environment, "5", 48000, &path);
   ASSERT_EQ(expected.size(), 96000u);
   ASSERT_TRUE(expected[0] != 0 || expected[1] != 0);
 
@@ -123,6 +135,44 @@ TEST(DSoundSdlTest, DiskDriverWritesWhatTheNullBackendRenders) {
       break;
     }
   }
+}
+
+// Stepped, SDL's disk driver writes only the blocks whose frames were
+// granted, from the first frame of the sound (the device mixed nothing
+// before); the output opened again for a new format and closed at the end
+// while the callback waits for a grant, without waiting for one.
+TEST(DSoundSdlTest, SteppedTheDiskDriverWritesOnlyTheGrantedFrames) {
+  if (!SdlHasDiskDriver()) GTEST_SKIP() << "this SDL has no disk audio driver";
+  CTempFolderEnvironment environment;
+  std::string path;
+  const std::vector<SHORT> expected = SdlDiskScene(environment, "0", 5 * 1024, &path);
+  ASSERT_EQ(expected.size(), 2u * 5 * 1024);
+
+  XxxDSoundSetStepped(true);
+  XxxSetDSoundBackend(EXxxDSoundBackend::SDL);
+  SSdlScene scene;
+  ASSERT_EQ(scene.Open(), DS_OK);
+  ASSERT_EQ(scene.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(XxxDSoundRenderedFrames(scene.ds), 0u);
+  ASSERT_EQ(XxxDSoundGrantFrames(scene.ds, 3000), DS_OK);
+  EXPECT_TRUE(XxxDSoundWaitRendered(scene.ds, 3000, 10000));
+  ASSERT_EQ(XxxDSoundGrantFrames(scene.ds, 5 * 1024), DS_OK);
+  EXPECT_TRUE(XxxDSoundWaitRendered(scene.ds, 5 * 1024, 10000));
+  // The fifth block reaches the file once its callback returned.
+  std::vector<char> bytes;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((bytes = SdlReadFile(path)).size() < expected.size() * 2 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  bytes = SdlReadFile(path);
+  EXPECT_EQ(XxxDSoundRenderedFrames(scene.ds), 5u * 1024);
+  scene.Close();
+  XxxDSoundSetStepped(false);
+  XxxSetDSoundBackend(EXxxDSoundBackend::Null);
+  environment.Finish();
+  ASSERT_EQ(bytes.size(), expected.size() * 2);
+  EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
 }
 
 // Without any output device SDL opens, the device is refused with

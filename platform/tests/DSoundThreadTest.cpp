@@ -120,6 +120,61 @@ TEST_F(DSoundThreadTest, RefillWhileRendering) {
 }
 
 // ---------------------------------------------------------------------------
+// Stepped rendering.
+
+class DSoundSteppedTest : public CDSoundTestDevice {
+ protected:
+  void TearDown() override {
+    XxxDSoundSetStepped(false);
+    CDSoundTestDevice::TearDown();
+  }
+};
+
+// A mixer renders what was granted and no more, in as many pieces as the
+// grants come: its output is the same as in one go. A smaller grant takes
+// nothing back; turning stepping off lets it finish.
+TEST_F(DSoundSteppedTest, TheMixerRendersOnlyTheGrantedFramesAndNoneTwice) {
+  std::vector<SHORT> samples(2 * 4000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<SHORT>((i * 37) % 20000 + 1);
+  IDirectSoundBuffer* buffer = MakeFilled(kDSoundTestFlags2D, 44100, 2, samples);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+  const std::vector<SHORT> once = XxxDSoundNullRender(m_pDS, 3000);
+  ASSERT_EQ(once.size(), 6000u);
+  ASSERT_EQ(buffer->SetCurrentPosition(0), DS_OK);
+  const ULONGLONG before = XxxDSoundRenderedFrames(m_pDS);
+
+  XxxDSoundSetStepped(true);
+  EXPECT_TRUE(XxxDSoundIsStepped());
+  // What was rendered before counts as granted.
+  ASSERT_EQ(XxxDSoundGrantFrames(m_pDS, before), DS_OK);
+  std::vector<SHORT> out(6000, 0x7FFF);
+  std::thread renderer([&] { EXPECT_EQ(XxxDSoundNullRender(m_pDS, out.data(), 3000), DS_OK); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(XxxDSoundRenderedFrames(m_pDS), before);
+  ASSERT_EQ(XxxDSoundGrantFrames(m_pDS, before + 1000), DS_OK);
+  EXPECT_TRUE(XxxDSoundWaitRendered(m_pDS, before + 1000, 10000));
+  EXPECT_FALSE(XxxDSoundWaitRendered(m_pDS, before + 1001, 30));
+  EXPECT_EQ(XxxDSoundRenderedFrames(m_pDS), before + 1000);
+  ASSERT_EQ(XxxDSoundGrantFrames(m_pDS, before + 500), DS_OK);
+  ASSERT_EQ(XxxDSoundGrantFrames(m_pDS, before + 2500), DS_OK);
+  EXPECT_TRUE(XxxDSoundWaitRendered(m_pDS, before + 2500, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(XxxDSoundRenderedFrames(m_pDS), before + 2500);
+  XxxDSoundSetStepped(false);
+  renderer.join();
+  EXPECT_EQ(XxxDSoundRenderedFrames(m_pDS), before + 3000);
+  EXPECT_TRUE(out == once);
+}
+
+TEST_F(DSoundSteppedTest, NoDeviceIsRefused) {
+  EXPECT_EQ(XxxDSoundGrantFrames(nullptr, 1), DSERR_INVALIDPARAM);
+  EXPECT_FALSE(XxxDSoundWaitRendered(nullptr, 0, 0));
+  // A device that rendered enough answers at once, stepped or not.
+  EXPECT_TRUE(XxxDSoundWaitRendered(m_pDS, 0, 0));
+}
+
+// ---------------------------------------------------------------------------
 // The null backend's real-speed thread, on a test clock.
 
 std::atomic<DWORD> g_ThreadTestTicks{1000};
