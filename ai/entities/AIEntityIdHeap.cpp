@@ -23,16 +23,25 @@ constexpr DWORD kHeapEntryBytes = kAIEntityIdBytes + 4;
 
 }  // namespace
 
-float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target,
-                                CGridShape* single) {
-  CGridShape* shape = AIRecordFootprintShape(record);
+namespace {
+
+// The distance between the shape placed at the cell (the single cell for
+// none) and the single cell at the target; the straight distance without
+// the shape table.
+float AIShapeCellDistance(CGridShape* shape, const CellPos& cell, const CellPos& target, CGridShape* single) {
   if (shape == nullptr) shape = single;
-  // Without the shape table: the straight distance between the cells.
   if (shape == nullptr || single == nullptr) {
     const float dx = static_cast<float>(cell.x - target.x), dy = static_cast<float>(cell.y - target.y);
     return std::sqrt(dx * dx + dy * dy);
   }
   return GridShapeCellDistance(cell, shape, target, single, 0);
+}
+
+}  // namespace
+
+float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target,
+                                CGridShape* single) {
+  return AIShapeCellDistance(AIRecordFootprintShape(record), cell, target, single);
 }
 
 float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target) {
@@ -189,6 +198,8 @@ void CAIEntityIdHeap::Refresh() {
   long long sumX = 0, sumY = 0;
   EntityId lastMap;
   SHORT originX = 0, originY = 0;
+  const SEntityType* lastType = nullptr;
+  CGridShape* lastShape = nullptr;
   for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
     const SAIEntity* record = entry->m_Handle.Resolve();
     if (record == nullptr) continue;
@@ -200,7 +211,13 @@ void CAIEntityIdHeap::Refresh() {
       lastMap = pos.eidMap;
     }
     const CellPos cell = {static_cast<SHORT>(originX + pos.sp.x), static_cast<SHORT>(originY + pos.sp.y), 0};
-    m_Scratch.push_back({record, cell});
+    // The footprint once per run of units of one type.
+    const SEntityType* type = record->pEntity->pType;
+    if (m_Scratch.empty() || type != lastType) {
+      lastShape = AIRecordFootprintShape(record);
+      lastType = type;
+    }
+    m_Scratch.push_back({record, cell, lastShape});
     sumX += cell.x;
     sumY += cell.y;
   }
@@ -212,7 +229,7 @@ void CAIEntityIdHeap::Refresh() {
   float nearest = std::numeric_limits<float>::max();
   CGridShape* single = FindGridShape(0);
   for (const SScratch& unit : m_Scratch) {
-    const float d = 0.5f * AICellDistanceToFootprint(unit.pRecord, unit.Cell, mean, single);
+    const float d = 0.5f * AIShapeCellDistance(unit.pShape, unit.Cell, mean, single);
     if (d < nearest) {
       nearest = d;
       m_Pos = unit.pRecord->pEntity->mpPos;

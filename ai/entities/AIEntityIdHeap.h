@@ -146,6 +146,7 @@ class CAIEntityIdHeap {
   struct SScratch {
     const SAIEntity* pRecord;
     CellPos Cell;
+    CGridShape* pShape;
   };
   std::vector<SScratch> m_Scratch;
 };
