@@ -84,18 +84,20 @@ CFuzzScratchFolder::~CFuzzScratchFolder() {
   std::filesystem::remove_all(m_strPath, error);
 }
 
-std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames) {
+std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames) { return FuzzScenarioSaves("Skirmish", frames); }
+
+std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std::vector<int>& frames) {
   if (frames.empty()) return {};
   CFuzzScratchFolder folder;
-  auto name = [](int frame) { return "skirmish-" + std::to_string(frame) + ".sav"; };
+  auto name = [&](int frame) { return scenario + "-" + std::to_string(frame) + ".sav"; };
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     int status = 1;
     if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) {
       SSimulationOptions options;
-      options.strScenario = "Skirmish.scn";
-      options.strScriptPath = VornaSourcePath("/data/scenarios/Skirmish.script");
+      options.strScenario = scenario + ".scn";
+      options.strScriptPath = VornaSourcePath(("/data/scenarios/" + scenario + ".script").c_str());
       options.iLastFrame = 3;
       options.strSaveFolder = folder.Path("");
       for (int frame : frames) {

@@ -73,6 +73,9 @@ bool FuzzPlayWithGameData(const std::function<bool(CFuzzScratchFolder&)>& play);
 // game server are process-wide), in the order of the frames; empty when the
 // build's data set is not there or the run fails.
 std::vector<FuzzBytes> FuzzSkirmishSaves(const std::vector<int>& frames);
+// The same for another sample scenario ("GrimoireTrial") and its script
+// in data/scenarios/.
+std::vector<FuzzBytes> FuzzScenarioSaves(const std::string& scenario, const std::vector<int>& frames);
 
 // "Game.orc" made from the sample data's readable form, written in the
 // binary form (bXml false) or the XML form; empty when the sample data

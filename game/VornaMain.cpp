@@ -220,7 +220,12 @@ int VornaRun(int argc, char** argv) {
   // Steps whose modules come later run empty in their guards.
   GuardedStep("g_W3Config.Init", [] { Require(g_W3Config.Init(), kStageW3Config); });
   GuardedStep("se::CInterface::PreInit", [] { Require(se::g_Interface.PreInit(), kStageSoundEngine); });
-  GuardedStep("CNet::Init", [] { Require(NetRegisterConsoleVariables(), kStageEnd); });
+  GuardedStep("CNet::Init", [] {
+    Require(NetRegisterConsoleVariables(), kStageEnd);
+    // "netport" gives this run its own game port (two copies on one machine).
+    if (g_Startup.commandLine.wNetPort != 0 && g_pConsole != nullptr)
+      g_pConsole->SetVariable(g_pConsole->FindVariable("net_GamePort"), "%u", g_Startup.commandLine.wNetPort);
+  });
   GuardedStep("Init ingame movie preview", [] { InitIngameMoviePreviewStep(g_Startup.commandLine); });
   GuardedStep("ui::InitHotkeyHierarchy", [] { ui::InitHotkeyHierarchy(); });
   for (const char* step : {"CGameData::InitConsoleVariables", "Client.InitConsoleCommands"}) {

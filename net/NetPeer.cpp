@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "net/GameStagingRoom.h"
 #include "net/NetAddress.h"
+#include "net/StagingRoomMgr.h"
 
 const char* FormatSockAddr(const sockaddr_in& address) {
   static char text[32];
@@ -16,7 +18,10 @@ const char* FormatSockAddr(const sockaddr_in& address) {
 }
 
 bool NetArePeersConnected(QWORD netIdA, QWORD netIdB) {
-  (void)netIdA;
-  (void)netIdB;
-  return false;
+  const CStagingRoomMgr* manager = PeekStagingRoomMgr();
+  const auto* room = manager != nullptr ? dynamic_cast<const CGameStagingRoom*>(manager->m_pRoom) : nullptr;
+  if (room == nullptr) return false;
+  const DWORD a[2] = {static_cast<DWORD>(netIdA), static_cast<DWORD>(netIdA >> 32)};
+  const DWORD b[2] = {static_cast<DWORD>(netIdB), static_cast<DWORD>(netIdB >> 32)};
+  return room->IsConnectedPair(manager->SlotOfNetId(a), manager->SlotOfNetId(b));
 }

@@ -11,7 +11,8 @@
 // buffer until the next call.
 const char* FormatSockAddr(const sockaddr_in& address);
 // Whether the network layer holds a connection between the peers with
-// those net ids. The game runs with one peer, which has no connection.
+// those net ids: one of them plays on this machine and the staging room's
+// transport has a connection to the other.
 bool NetArePeersConnected(QWORD netIdA, QWORD netIdB);
 
 // The game peer and its sending of game messages.

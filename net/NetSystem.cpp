@@ -5,7 +5,9 @@
 #include "core/errors/ResultCodes.h"
 #include "core/system/Measure.h"
 #include "files/Console.h"
+#include "net/NetAddress.h"
 #include "net/NetGamePeer.h"
+#include "net/StagingRoomMgr.h"
 #include "net/NetStatusMessages.h"
 
 namespace {
@@ -25,7 +27,7 @@ DWORD NetRegisterConsoleVariables() {
   const struct {
     const char* name;
     const char* value;
-  } kVariables[] = {{"net_GamePort", "8871"}, {"net_ForceConnectAddress", ""}};
+  } kVariables[] = {{"net_GamePort", "8871"}, {"net_ForceConnectAddress", ""}, {"net_DropTimeout", "15000"}};
   for (const auto& variable : kVariables) {
     if (g_pConsole->FindVariable(variable.name) > 0) continue;
     const DWORD result = g_pConsole->RegisterVariable(variable.name, variable.value, 0, nullptr, nullptr, nullptr);
@@ -38,12 +40,22 @@ void NetLeaveAll() { CNet::GetPeer()->Leave(0, kNetLeaveCode); }
 
 void NetRelease() {
   NetReleaseManager();
+  ReleaseStagingRoomMgr();
   NetReleaseStatusHub();
 }
 
 bool NetIsSessionActive() { return false; }
 
-void NetInitialize(bool multiplayer) { g_bNetMultiplayer = multiplayer; }
+bool g_bInternetGame = false;
+
+DWORD NetInitialize(bool multiplayer) {
+  g_bNetMultiplayer = multiplayer;
+  if (!multiplayer) return 0;
+  CStagingRoomMgr* manager = GetStagingRoomMgr();
+  manager->SetNetworked(true);
+  if (manager->Transport().IsOpen()) return 0;
+  return manager->OpenTransport(net_GamePort());
+}
 
 bool NetIsMultiplayer() { return g_bNetMultiplayer; }
 
@@ -55,6 +67,8 @@ CNetGamePeer* CNet::GetPeer() {
 void CNet::Think(bool skipLobby) {
   // There is no lobby yet: the lobby step has nothing to do.
   (void)skipLobby;
+  // The staging room's step: its socket, its room and the countdown.
+  if (CStagingRoomMgr* manager = PeekStagingRoomMgr()) manager->Think();
   if (g_dwSaveTimeout != 0)
     g_dwOnlineTimeout = g_dwSaveTimeout;
   else if (GetPeer()->IsInGameMode())

@@ -8,9 +8,9 @@
 class CMeasure;
 class CNetGamePeer;
 
-// Registers net_GamePort ("8871") and net_ForceConnectAddress ("") with
-// the console. 0, or the console's failure code (0x8004800C without a
-// console).
+// Registers net_GamePort ("8871"), net_ForceConnectAddress ("") and
+// net_DropTimeout ("15000", ms) with the console. 0, or the console's
+// failure code (0x8004800C without a console).
 DWORD NetRegisterConsoleVariables();
 // Makes every network object leave its session, then releases the lobby.
 void NetLeaveAll();
@@ -19,10 +19,14 @@ void NetRelease();
 // Whether a network session is active (none can be yet).
 bool NetIsSessionActive();
 
-// The multiplayer flag: set when networking was started from the
-// multiplayer menu (there is none yet, so the program never sets it).
-void NetInitialize(bool multiplayer);
+// Sets the multiplayer flag (networking started from the multiplayer
+// menu). With true it also creates the staging-room manager on first use
+// and opens the process's game socket on net_GamePort once: 0, or
+// 0x8004A036 when the socket layer or the port cannot be had.
+DWORD NetInitialize(bool multiplayer);
 bool NetIsMultiplayer();
+// Set for internet games, clear for LAN games.
+extern bool g_bInternetGame;
 
 // The online connection time-out while a game runs (ms).
 inline constexpr DWORD kNetGameOnlineTimeout = 45000;
@@ -31,7 +35,8 @@ class CNet {
  public:
   // The program's game peer (never null).
   static CNetGamePeer* GetPeer();
-  // The network manager's pass: with skipLobby the lobby step is left out.
+  // The network manager's pass: with skipLobby the lobby step is left out;
+  // the staging-room manager, when one exists, takes its step.
   // While the peer is in game mode the online time-out is held at 45,000 ms.
   static void Think(bool skipLobby);
   static DWORD GetOnlineTimeout();

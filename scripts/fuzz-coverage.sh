@@ -63,6 +63,8 @@ declare -A sources=(
   [profile]="game/profile/PlayerProfile.cpp game/profile/CampaignProgress.cpp"
   [crash_package]="game/periphery/CrashPackageReader.cpp"
   [trigger_text]="triggers/ScenarioTriggers.cpp triggers/TriggerBlockParser.cpp triggers/ScenarioTrigger.cpp triggers/TriggerControlActions.cpp"
+  [dialog_template]="platform/win32/Win32Dialogs.cpp"
+  [mfc_archive]="platform/mfc/MfcArchive.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -101,6 +103,10 @@ declare -A not_required=(
   # Load and Reload find the files by the folder's path; the trigger data is
   # handed to the triggers' own reader.
   [profile]="CPlayerProfile::Load\\(\\)|CPlayerProfile::Reload|ReadUserFile|LoadTriggerData|GetReadLimit"
+  [dialog_template]=""
+  # The disk file opens and reads by path; drag data and clipboard blocks
+  # are memory files. The storing archive's check is the writer's.
+  [mfc_archive]="CFile::Open|CFile::Read|CheckStoring"
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

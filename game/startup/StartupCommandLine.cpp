@@ -31,6 +31,7 @@ constexpr SStartupSwitch kSwitches[] = {
     {"player", ESwitchValue::kNextWord, kLoginNameLength},
     {"ppass", ESwitchValue::kNextWord, kLoginPasswordLength},
     {"pem", ESwitchValue::kNextWord, kLoginEmailLength},
+    {"netport", ESwitchValue::kNextWord, 5},
 };
 
 FILE* g_pPasswordInput = nullptr;
@@ -199,6 +200,16 @@ void ProcessCommandLine(const char* text) {
     ReadPassword(results.szLoginPassword, kLoginPasswordLength);
   }
   NextWord(line, FindSwitch(line, "pem", true, nullptr, nullptr), results.szLoginEmail, kLoginEmailLength);
+  char port[6] = {};
+  if (NextWord(line, FindSwitch(line, "netport", true, nullptr, nullptr), port, 5)) {
+    unsigned value = 0;
+    bool digits = port[0] != 0;
+    for (const char* p = port; *p != 0; ++p) {
+      digits = digits && *p >= '0' && *p <= '9';
+      value = value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (digits && value >= 1 && value <= 65535) results.wNetPort = static_cast<WORD>(value);
+  }
 }
 
 std::string StartupCommandLineText(int argc, char** argv) {

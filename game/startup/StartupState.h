@@ -41,6 +41,8 @@ struct SStartupCommandLine {
   char szHostGame[kHostGameNameLength + 1] = {};
   bool bJoinAddressValid = false;
   sockaddr_in joinAddress = {};
+  // "netport": the game port of this run (0: net_GamePort as it is).
+  WORD wNetPort = 0;
   char szLoginName[kLoginNameLength + 1] = {};
   char szLoginPassword[kLoginPasswordLength + 1] = {};
   char szLoginEmail[kLoginEmailLength + 1] = {};

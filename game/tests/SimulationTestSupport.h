@@ -252,6 +252,36 @@ class SimTestRunFixture : public ::testing::Test {
     return runs;
   }
 
+  // A trial's two runs in child processes of their own, each with its own
+  // entities file in the test's folder ("first.entities" and
+  // "second.entities", given to `options`): both end well and agree in
+  // their output and their entities. The first run, its entities file's
+  // text in `entities`.
+  SRun RunTrialTwice(const std::function<SSimulationOptions(const std::string&)>& options, std::string& entities) {
+    const SRun first = Run(options("first.entities"), "first");
+    const SRun second = Run(options("second.entities"), "second");
+    EXPECT_EQ(first.status, kSimExitOk) << first.errors;
+    EXPECT_EQ(second.status, kSimExitOk) << second.errors;
+    EXPECT_EQ(first.out, second.out);
+    entities = SimTestReadText(m_Folder / "first.entities");
+    EXPECT_EQ(entities, SimTestReadText(m_Folder / "second.entities"));
+    return first;
+  }
+
+  // A trial of `frames` frames saved at `frame` and continued in a fresh
+  // process: every state line after the save agrees with the
+  // uninterrupted run's.
+  SSavedRuns RunTrialContinued(const SSimulationOptions& options, LONG frame, LONG frames) {
+    SSavedRuns runs = RunSavedAndContinued(options, frame, "between.sav");
+    const std::vector<std::string>& states = runs.whole.states;
+    EXPECT_EQ(states.size(), static_cast<std::size_t>(frames / 30));
+    if (states.size() >= static_cast<std::size_t>(frame / 30)) {
+      const std::vector<std::string> tail(states.begin() + frame / 30, states.end());
+      EXPECT_EQ(runs.loaded.states, tail);
+    }
+    return runs;
+  }
+
   // One run in a child process (in `cwd` when given): its status, output
   // and reports.
   SRun Run(const SSimulationOptions& options, const std::string& name, const std::filesystem::path& cwd = {}) {

@@ -164,7 +164,7 @@ TEST_F(SimulationTool, EveryOrderThatCannotBeGivenIsNamedWithItsLineAndWhy) {
       {"10 0 9 wall 60,60 Long_Wall 10 90", "wall: unit 9 (Swordsman) cannot build Long Wall"},
       {"10 0 8 wall 60,60 Swordsman 10 0", "wall: Swordsman is not a building"},
       {"10 0 8 wall -10,-10 Long_Wall 10 0", "wall: cell -10,-10 is outside the map"},
-      {"10 0 8 wall 60,60 Bastion 10 0", "wall: player 0 has no type \"Bastion\""},
+      {"10 0 8 wall 60,60 Rampart 10 0", "wall: player 0 has no type \"Rampart\""},
       {"10 0 3 produce Wyvern", "produce: unit 3 (Town Hall) cannot produce Wyvern"},
       {"10 7 9 move 100,100", "move: player 7 is not in the game"},
       {"10 0 1099*all move 100,100", "move: player 0 has no live unit of type 1099"},

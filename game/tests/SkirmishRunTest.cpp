@@ -325,12 +325,12 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(first.states[20].rfind("state 630: player 0 units 13 buildings 3 ", 0), 0u) << first.states[20];
   EXPECT_NE(first.states[20].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[20];
   // The armies meet on the hilltop and fight (no self-kill order is given
-  // before frame 2,200): player 0 loses its first unit by frame 1,500,
-  // player 1 by frame 1,620.
-  EXPECT_EQ(first.states[48].rfind("state 1470: player 0 units 13 buildings 3 ", 0), 0u) << first.states[48];
-  EXPECT_NE(first.states[48].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[48];
-  EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 12 buildings 3 ", 0), 0u) << first.states[49];
+  // before frame 2,200): player 0 loses its first unit by frame 1,530,
+  // player 1 by frame 1,590.
+  EXPECT_EQ(first.states[49].rfind("state 1500: player 0 units 13 buildings 3 ", 0), 0u) << first.states[49];
   EXPECT_NE(first.states[49].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[49];
+  EXPECT_EQ(first.states[50].rfind("state 1530: player 0 units 12 buildings 3 ", 0), 0u) << first.states[50];
+  EXPECT_NE(first.states[50].find("player 1 units 14 buildings 4 "), std::string::npos) << first.states[50];
   EXPECT_EQ(first.states[53].rfind("state 1620: player 0 units 11 buildings 3 ", 0), 0u) << first.states[53];
   EXPECT_NE(first.states[53].find("player 1 units 13 buildings 4 "), std::string::npos) << first.states[53];
   // Frame 2,070: each barracks at home has made its swordsman (90 gold)
@@ -341,12 +341,13 @@ TEST_F(SkirmishRun, TwoProcessesPrintThePinnedOutput) {
   // brought four loads of wood (40); player 1's built instead. The battle
   // takes every swordsman of the start on both sides, the raid both
   // wyverns, and the archers fall or are given up (self-kill orders: one
-  // of player 0's, two of player 1's) but one of player 0's: each side
-  // ends with 7 units (player 1's scout among them). The archer left and
+  // of player 0's, two of player 1's) but one of player 0's; player 0
+  // loses one unit fewer than player 1: it ends with 8 units, player 1
+  // with 7 (its scout among them). The archer left and
   // the swordsman player 0's barracks made are still on their way to
   // player 1's barracks by the hill, which stands: 4 buildings.
   EXPECT_EQ(first.states.back(),
-            "state 3000: player 0 units 7 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
+            "state 3000: player 0 units 8 buildings 3 gold 100.0 wood 190.0 stone 0.0 gem 0.0; "
             "player 1 units 7 buildings 4 gold 90.0 wood 150.0 stone 0.0 gem 0.0");
   // The orders reached the command sum; every order could be given.
   EXPECT_NE(SkirmishPair(first.lines.front(), 4), SkirmishPair(first.lines.back(), 4));
@@ -513,11 +514,11 @@ TEST(SkirmishStatistics, TheFiguresCountWhatTheUnitsAndBuildingsDid) {
     EXPECT_EQ(figure("Resource Score"),
               figure("Gold Harvested") + figure("Wood Harvested") / 2 + 2 * figure("Gem Harvested"));
     EXPECT_EQ(figure("Total Score"), figure("Unit Score") + figure("Building Score") + figure("Resource Score"));
-    // Each side trains a peasant and a swordsman, and loses six units to
-    // the other in the battle and the raids.
+    // Each side trains a peasant and a swordsman; player 0 loses five units
+    // to player 1 in the battle and the raids, player 1 six to player 0.
     EXPECT_EQ(c.trained, 2);
-    EXPECT_EQ(c.unitsLost, 6);
-    EXPECT_EQ(c.unitsKilled, 6);
+    EXPECT_EQ(c.unitsLost, p == 0 ? 5 : 6);
+    EXPECT_EQ(c.unitsKilled, p == 0 ? 6 : 5);
   }
   // Player 0 starts with 12 units and 2 buildings, gives up one archer and
   // builds one barracks (150 gold, 100 wood) besides its peasant (50 gold)

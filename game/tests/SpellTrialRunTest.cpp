@@ -193,8 +193,9 @@ constexpr std::size_t kManaWord = 8;
 // on the hall and on the swordsmen it sees before any order (500 wood by
 // frame 60, 750 by frame 120), and from frame 600 to the Arrow Call order
 // at frame 900 each cast and scan adds 50 (1,000). The Ogre Blast ordered
-// at frame 1,140 has its target in reach at once: no scan runs, and the
-// wood stays at 1,000.
+// at frame 1,140 at @10 finds it slain by the guardian archers: the
+// magus's scans evaluate its weapons again, and the wood grows to 1,300 by
+// frame 1,200.
 // Arrow Call, a spell holder, makes one Fire Arrow of player 0 at the
 // hall's centre at each cast (three until the blast is ordered). None
 // touches the hall's hit points.
@@ -207,7 +208,7 @@ void ExpectTheMagusGifts(const std::vector<std::string>& states, const std::stri
   const SAt steps[] = {
       {60, 0.0f, 500.0f},    {120, 100.0f, 750.0f}, {300, 300.0f, 750.0f},
       {600, 600.0f, 750.0f}, {660, 600.0f, 850.0f}, {900, 600.0f, 1000.0f}, {1140, 600.0f, 1000.0f},
-      {1200, 600.0f, 1000.0f},
+      {1200, 600.0f, 1300.0f},
   };
   for (const SAt& at : steps) {
     SCOPED_TRACE(at.frame);
@@ -405,9 +406,10 @@ TEST_F(SpellTrialRun, TwoProcessesPrintThePinnedOutput) {
   // two Fire Rains took 18 from each of the three beside the hall; the Ogre
   // Blast ordered at frame 1,140 took 5 more from @11. The swordsman the
   // Binding stunned lost its hold order to the stun's pause: released, it
-  // left for the warlock before the Fire Rains and kept its 115. The
-  // guardian archers slew the one apart, then @13.
-  const float swordsmen[] = {102.0f, 92.0f, 115.0f, 0.0f, 0.0f};
+  // left for the warlock before the Fire Rains with its 115 and fought the
+  // guardian archers at the end (107.048). The guardian archers slew the
+  // one apart, then @13 and @10.
+  const float swordsmen[] = {0.0f, 92.0f, 107.048294f, 0.0f, 0.0f};
   for (unsigned long slot = kFirstGroupSlot; slot <= kApartSlot; ++slot)
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(entities, slot), kHpWord), swordsmen[slot - kFirstGroupSlot]) << slot;
   ExpectTheMagusGifts(first.states, entities);

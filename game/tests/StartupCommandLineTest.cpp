@@ -162,6 +162,21 @@ TEST_F(StartupCommandLine, FolderSwitchesTakeTheRestOfTheirWord) {
   EXPECT_EQ(std::strlen(g_Startup.szDataPath), 1023u);
 }
 
+TEST_F(StartupCommandLine, NetPortSwitchTakesAPortOfThisRun) {
+  const struct {
+    const char* line;
+    WORD port;
+  } cases[] = {
+      {"-netport 9100", 9100}, {"-netport 1", 1},     {"-netport 65535", 65535}, {"-netport 65536", 0},
+      {"-netport 0", 0},       {"-netport 12ab", 0},  {"-netport", 0},           {"-netport -1", 0},
+  };
+  for (const auto& c : cases) {
+    ResetStartupState();
+    ProcessCommandLine(c.line);
+    EXPECT_EQ(g_Startup.commandLine.wNetPort, c.port) << c.line;
+  }
+}
+
 TEST_F(StartupCommandLine, ThePreviewToolModeTakesTheDevelopersFolders) {
   ASSERT_EQ(XxxRegCreateKey(kDeveloperKey), 0u);
   ASSERT_EQ(XxxRegSetString(kDeveloperKey, "DataPath", "/dev/data/"), 0u);

@@ -621,12 +621,12 @@ TEST_F(TriggerTrialRun, PlayedAsEitherSlotOnlyTheLocalViewDiffers) {
   const std::string transmission = "view 240 transmission 1 5900 Riders at the ford!";
   EXPECT_EQ(ViewLines(first.out),
             (std::vector<std::string>{"view 90 camera move 12 12 0", "view 90 camera lock 0",
-                                      "view 90 camera move 55 4 0", "view 90 select 1", "view 90 camera focus", box,
+                                      "view 90 camera move 32 35 0", "view 90 select 1", "view 90 camera focus", box,
                                       answer, transmission}));
   EXPECT_EQ(ViewLines(second.out),
             (std::vector<std::string>{"view 90 camera lock 0", "view 90 camera move 81 41 1500",
                                       "view 90 camera zoom 30.00 200", "view 90 camera lock 0",
-                                      "view 90 camera move 55 4 0", "view 90 select 1 for 0",
+                                      "view 90 camera move 32 35 0", "view 90 select 1 for 0",
                                       "view 90 camera focus", box, answer, transmission}));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Windows.h"
 
 namespace {
@@ -123,6 +124,24 @@ TEST(Win32Desktop, TheScreenSaverSwitchKeepsWhatWasSet) {
   EXPECT_FALSE(SystemParametersInfoA(0x1234, 0, &before, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   ASSERT_TRUE(SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(before), nullptr, 0));
+}
+
+TEST(Win32Desktop, TheWorkAreaIsTheScreenUnlessTheDisplaySetsOneAndTheWheelScrollsThreeLines) {
+  RECT area{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+  EXPECT_EQ(area.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(area.bottom, GetSystemMetrics(SM_CYSCREEN));
+  const RECT display{0, 27, 1280, 1000};
+  XxxSetDisplayWorkArea(&display);
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+  EXPECT_EQ(area.top, 27);
+  EXPECT_EQ(area.bottom, 1000);
+  XxxSetDisplayWorkArea(nullptr);
+  UINT lines = 0;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+  EXPECT_EQ(lines, 3u);
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETWORKAREA, 0, nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace

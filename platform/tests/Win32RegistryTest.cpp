@@ -332,3 +332,55 @@ TEST_F(RegistryTest, DamagedStoreIsReportedAndNotOverwritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegistryTest, ValuesAreEnumeratedByNameWithoutRegardToCase) {
+  HKEY key = Create(HKEY_CURRENT_USER, "Software\\Vorna\\Enum");
+  for (const char* name : {"b", "A", "c"}) {
+    ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), 2), ERROR_SUCCESS);
+  }
+  std::vector<std::string> names;
+  for (DWORD index = 0;; ++index) {
+    char name[8] = "";
+    DWORD nameSize = sizeof name;
+    DWORD type = 0;
+    BYTE data[4] = {};
+    DWORD dataSize = sizeof data;
+    const LSTATUS status = RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data, &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    EXPECT_EQ(nameSize, 1u);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(dataSize, 2u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(data), name);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "c"}));
+  // A name buffer of 1 byte holds no name: nothing is written into it.
+  struct Case {
+    DWORD nameSize;
+    DWORD dataSize;
+    LSTATUS status;
+  };
+  const Case cases[] = {{1, 4, ERROR_MORE_DATA}, {2, 4, ERROR_SUCCESS}, {2, 1, ERROR_MORE_DATA}, {2, 2, ERROR_SUCCESS}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameSize * 10 + c.dataSize);
+    char name[4] = {'x', 'x', 'x', 'x'};
+    BYTE data[4] = {9, 9, 9, 9};
+    DWORD nameSize = c.nameSize, dataSize = c.dataSize;
+    EXPECT_EQ(RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, data, &dataSize), c.status);
+    if (c.status == ERROR_MORE_DATA) {
+      EXPECT_EQ(name[0], 'x');
+      EXPECT_EQ(data[0], 9);
+    } else {
+      EXPECT_STREQ(name, "A");
+    }
+  }
+  DWORD nameSize = 4;
+  char name[4];
+  EXPECT_EQ(RegEnumValueA(key, 3, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  RegCloseKey(key);
+}
+
+}  // namespace

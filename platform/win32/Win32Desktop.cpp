@@ -9,6 +9,7 @@
 
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32SdlEvents.h"
 
 namespace {
@@ -132,6 +133,14 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT) {
       active = state.screenSaver;
     }
     *static_cast<BOOL*>(param) = active ? TRUE : FALSE;
+    return TRUE;
+  }
+  if (action == SPI_GETWORKAREA && param != nullptr) {
+    XxxGetDisplayWorkArea(static_cast<RECT*>(param));
+    return TRUE;
+  }
+  if (action == SPI_GETWHEELSCROLLLINES && param != nullptr) {
+    *static_cast<UINT*>(param) = 3;
     return TRUE;
   }
   if (action == SPI_SETSCREENSAVEACTIVE) {

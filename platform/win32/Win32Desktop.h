@@ -60,6 +60,8 @@ bool XxxGetFlashRecord(HWND window, SXxxFlashRecord* record);
 void XxxClearFlashRecords();
 
 inline constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010u;
+inline constexpr UINT SPI_GETWORKAREA = 0x0030u;
+inline constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068u;
 inline constexpr UINT SPI_SETSCREENSAVEACTIVE = 0x0011u;
 inline constexpr UINT SPIF_UPDATEINIFILE = 0x0001u;
 inline constexpr UINT SPIF_SENDCHANGE = 0x0002u;
@@ -67,6 +69,9 @@ inline constexpr UINT SPIF_SENDCHANGE = 0x0002u;
 // SPI_GETSCREENSAVEACTIVE writes the switch as a BOOL to param;
 // SPI_SETSCREENSAVEACTIVE sets it from uiParam (nonzero: on). With a
 // display the switch is SDL's screen-saver switch, otherwise one of the
-// program's own (on at start). Other actions, and a null param for the get, give FALSE
-// with ERROR_INVALID_PARAMETER.
+// program's own (on at start). SPI_GETWORKAREA writes the display's work
+// area as a RECT (the whole screen on headless runs; the presenter sets the
+// display's, Win32Presenter.h); SPI_GETWHEELSCROLLLINES writes 3 as a UINT.
+// Other actions, and a null param for a get, give FALSE with
+// ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT winIni);

@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Gdi.h"
 
+#include "platform/win32/Win32GdiDraw.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -100,6 +102,7 @@ struct SDc {
   COLORREF background = RGB(255, 255, 255);
   SFont* font = nullptr;
   SBitmap* bitmap = nullptr;
+  bool transparent = false;  // SetBkMode TRANSPARENT
 };
 
 struct SGdiState {
@@ -352,6 +355,7 @@ bool XxxGdiDeleteMemoryDc(HDC dc) {
   if (found->font != nullptr) --found->font->selections;
   if (found->bitmap != nullptr) --found->bitmap->selections;
   state.dcs.erase(dc);
+  XxxGdiDrawForgetDc(dc);
   return true;
 }
 
@@ -444,7 +448,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   std::lock_guard<std::mutex> guard(state.lock);
   SDc* found = FindDc(state, dc);
   SGdiObject* selected = FindObject(state, object);
-  if (found == nullptr || selected == nullptr) return nullptr;
+  if (found == nullptr) return nullptr;
+  if (selected == nullptr) {
+    HGDIOBJ previous = nullptr;
+    return XxxGdiDrawSelect(dc, object, &previous) ? previous : nullptr;
+  }
   SGdiObject* previous = nullptr;
   if (selected->kind == EGdiKind::Font) {
     previous = found->font;
@@ -462,7 +470,10 @@ BOOL DeleteObject(HGDIOBJ object) {
   SGdiState& state = GdiState();
   std::lock_guard<std::mutex> guard(state.lock);
   SGdiObject* found = FindObject(state, object);
-  if (found == nullptr) return FALSE;
+  if (found == nullptr) {
+    BOOL deleted = FALSE;
+    return XxxGdiDrawDelete(object, &deleted) ? deleted : FALSE;
+  }
   if (found->stock) return TRUE;
   if (found->selections > 0) return FALSE;
   state.objects.erase(object);
@@ -511,8 +522,10 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   for (UINT i = 0; i < count; ++i) {
     const SGlyph& glyph = GlyphOf(font, static_cast<BYTE>(text[i]));
     const long advance = dx != nullptr ? dx[i] : glyph.advance;
-    FillArea(bitmap, clip, static_cast<LONG>(std::min(pen, pen + advance)), cellTop,
-             static_cast<LONG>(std::max(pen, pen + advance)), cellBottom, found->background);
+    if (!found->transparent) {
+      FillArea(bitmap, clip, static_cast<LONG>(std::min(pen, pen + advance)), cellTop,
+               static_cast<LONG>(std::max(pen, pen + advance)), cellBottom, found->background);
+    }
     pen += advance;
   }
   const BYTE ink[3] = {static_cast<BYTE>(found->text >> 16), static_cast<BYTE>(found->text >> 8),
@@ -535,4 +548,51 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     pen += dx != nullptr ? dx[i] : glyph.advance;
   }
   return TRUE;
+}
+
+bool XxxGdiDcPixels(HDC dc, SXxxGdiPixels* pixels) {
+  SGdiState& state = GdiState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  SDc* found = FindDc(state, dc);
+  if (found == nullptr || found->bitmap == nullptr || pixels == nullptr) return false;
+  *pixels = SXxxGdiPixels{found->bitmap->bits.get(), found->bitmap->width, found->bitmap->height,
+                          found->bitmap->topDown};
+  return true;
+}
+
+bool XxxGdiBitmapPixels(HBITMAP bitmap, SXxxGdiPixels* pixels) {
+  SGdiState& state = GdiState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  SGdiObject* found = FindObject(state, bitmap);
+  if (found == nullptr || found->kind != EGdiKind::Bitmap || pixels == nullptr) return false;
+  auto* picture = static_cast<SBitmap*>(found);
+  *pixels = SXxxGdiPixels{picture->bits.get(), picture->width, picture->height, picture->topDown};
+  return true;
+}
+
+bool XxxGdiSetTransparentText(HDC dc, bool transparent, bool* previous) {
+  SGdiState& state = GdiState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  SDc* found = FindDc(state, dc);
+  if (found == nullptr) return false;
+  if (previous != nullptr) *previous = found->transparent;
+  found->transparent = transparent;
+  return true;
+}
+
+bool XxxGdiTransparentText(HDC dc) {
+  SGdiState& state = GdiState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  SDc* found = FindDc(state, dc);
+  return found != nullptr && found->transparent;
+}
+
+bool XxxGdiTextColours(HDC dc, COLORREF* text, COLORREF* background) {
+  SGdiState& state = GdiState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  SDc* found = FindDc(state, dc);
+  if (found == nullptr) return false;
+  if (text != nullptr) *text = found->text;
+  if (background != nullptr) *background = found->background;
+  return true;
 }

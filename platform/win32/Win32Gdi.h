@@ -16,6 +16,8 @@
 // deletion, any other value is refused.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
@@ -178,3 +180,25 @@ BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC* widths);
 // background colour first; ETO_CLIPPED keeps all drawing inside rect. dx,
 // when given, holds each character's advance.
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx);
+
+// For the drawing calls (Win32GdiDraw.h) and the window surfaces
+// (Win32Paint.h): the pixels of a bitmap, or of the bitmap selected into a
+// DC, valid until it is deleted (the records are used on one thread).
+struct SXxxGdiPixels {
+  BYTE* bits = nullptr;
+  LONG width = 0;
+  LONG height = 0;
+  bool topDown = true;
+
+  BYTE* Pixel(LONG x, LONG y) const {
+    const LONG row = topDown ? y : height - 1 - y;
+    return bits + (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  }
+};
+bool XxxGdiDcPixels(HDC dc, SXxxGdiPixels* pixels);
+bool XxxGdiBitmapPixels(HBITMAP bitmap, SXxxGdiPixels* pixels);
+// Whether ExtTextOutA leaves the cells' background alone (SetBkMode
+// TRANSPARENT, Win32GdiDraw.h); false for a bad DC.
+bool XxxGdiSetTransparentText(HDC dc, bool transparent, bool* previous);
+bool XxxGdiTransparentText(HDC dc);
+bool XxxGdiTextColours(HDC dc, COLORREF* text, COLORREF* background);

@@ -11,12 +11,19 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/win32/Win32Clipboard.h"
+#include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Unicode.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -25,7 +32,19 @@ struct SInputState {
   HWND capture = nullptr;
   POINT cursor{0, 0};
   std::map<HWND, int> validations;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND tracked = nullptr;  // TrackMouseEvent's window
+  DWORD trackFlags = 0;
+  HCURSOR cursorShape = nullptr;
+  bool clipped = false;
+  RECT clip{};
+  BYTE keys[256] = {};  // bit 7 down, bit 0 toggled
+  PFNXXXASYNCKEYSTATE asyncSource = nullptr;
+  void* asyncContext = nullptr;
 };
+
+thread_local HWND t_PendingFocus = nullptr;  // the window SetFocus is giving the focus to
 
 SInputState& InputState() {
   static auto* state = new SInputState;  // lives until the process ends
@@ -124,6 +143,9 @@ HWND SetCapture(HWND window) {
     state.capture = window;
   }
   if (SdlMouse()) SDL_CaptureMouse(window != nullptr ? SDL_TRUE : SDL_FALSE);
+  if (previous != nullptr && previous != window && IsWindow(previous)) {
+    SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+  }
   return previous;
 }
 
@@ -135,6 +157,7 @@ BOOL ReleaseCapture() {
 HWND GetCapture() {
   SInputState& state = InputState();
   std::lock_guard<std::mutex> guard(state.lock);
+  if (state.capture != nullptr && !IsWindow(state.capture)) state.capture = nullptr;
   return state.capture;
 }
 
@@ -168,11 +191,67 @@ BOOL SetCursorPos(int x, int y) {
 void XxxSetHeadlessCursorPos(int x, int y) {
   SInputState& state = InputState();
   std::lock_guard<std::mutex> guard(state.lock);
+  if (state.clipped) {
+    x = std::clamp<int>(x, state.clip.left, std::max(state.clip.left, state.clip.right - 1));
+    y = std::clamp<int>(y, state.clip.top, std::max(state.clip.top, state.clip.bottom - 1));
+  }
   state.cursor = POINT{x, y};
 }
 
+namespace {
+
+bool KeyDownIn(const SInputState& state, UINT key) {
+  if (key == VK_SHIFT) return (state.keys[VK_SHIFT] | state.keys[VK_LSHIFT] | state.keys[VK_RSHIFT]) & 0x80;
+  if (key == VK_CONTROL)
+    return (state.keys[VK_CONTROL] | state.keys[VK_LCONTROL] | state.keys[VK_RCONTROL]) & 0x80;
+  if (key == VK_MENU) return (state.keys[VK_MENU] | state.keys[VK_LMENU] | state.keys[VK_RMENU]) & 0x80;
+  return (state.keys[key & 0xFF] & 0x80) != 0;
+}
+
+}  // namespace
+
+void XxxSetKeyDown(UINT virtualKey, bool down) {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  BYTE& key = state.keys[virtualKey & 0xFF];
+  if (down && (key & 0x80) == 0) key ^= 1;  // a press toggles
+  key = static_cast<BYTE>(down ? (key | 0x80) : (key & ~0x80));
+}
+
+bool XxxIsKeyDown(UINT virtualKey) {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return KeyDownIn(state, virtualKey);
+}
+
+SHORT GetAsyncKeyState(int virtualKey) {
+  PFNXXXASYNCKEYSTATE source = nullptr;
+  void* context = nullptr;
+  {
+    SInputState& state = InputState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    source = state.asyncSource;
+    context = state.asyncContext;
+  }
+  if (source != nullptr) return source(context, virtualKey);
+  return XxxIsKeyDown(static_cast<UINT>(virtualKey)) ? static_cast<SHORT>(-0x8000) : 0;
+}
+
+void XxxSetAsyncKeyStateSource(PFNXXXASYNCKEYSTATE source, void* context) {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.asyncSource = source;
+  state.asyncContext = context;
+}
+
 SHORT GetKeyState(int virtualKey) {
-  if (virtualKey != static_cast<int>(VK_NUMLOCK)) return 0;
+  if (virtualKey != static_cast<int>(VK_NUMLOCK)) {
+    SInputState& state = InputState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    const bool down = KeyDownIn(state, static_cast<UINT>(virtualKey));
+    const int toggle = state.keys[virtualKey & 0xFF] & 1;
+    return static_cast<SHORT>((down ? -0x8000 : 0) | toggle);
+  }
   const int headless = g_nHeadlessNumLock.load();
   if (headless >= 0) return static_cast<SHORT>(headless != 0 ? 1 : 0);
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
@@ -259,11 +338,14 @@ int GetKeyNameTextW(LONG lParam, char16_t* buffer, int size) {
   return units;
 }
 
-BOOL ValidateRect(HWND window, const RECT*) {
+BOOL ValidateRect(HWND window, const RECT* rect) {
   if (window == nullptr) return FALSE;
-  SInputState& state = InputState();
-  std::lock_guard<std::mutex> guard(state.lock);
-  ++state.validations[window];
+  {
+    SInputState& state = InputState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    ++state.validations[window];
+  }
+  XxxValidateWindowArea(window, rect);
   return TRUE;
 }
 
@@ -272,4 +354,290 @@ int XxxPaintValidations(HWND window) {
   std::lock_guard<std::mutex> guard(state.lock);
   auto it = state.validations.find(window);
   return it != state.validations.end() ? it->second : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Focus and activation.
+
+namespace {
+
+// Sends WM_ACTIVATEAPP to the program's top-level class windows.
+BOOL TellActivateApp(HWND window, LPARAM active) {
+  if (XxxIsClassWindow(window)) SendMessageA(window, WM_ACTIVATEAPP, static_cast<WPARAM>(active), 0);
+  return TRUE;
+}
+
+}  // namespace
+
+HWND GetFocus() {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.focus != nullptr && !IsWindow(state.focus)) state.focus = nullptr;
+  return state.focus;
+}
+
+HWND XxxPendingFocus() { return t_PendingFocus; }
+
+HWND SetFocus(HWND window) {
+  if (window != nullptr && !IsWindow(window)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  HWND old = GetFocus();
+  if (window == old) return old;
+  if (window != nullptr) {
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (root != nullptr && root != GetActiveWindow()) {
+      HWND pending = t_PendingFocus;
+      t_PendingFocus = window;
+      SetActiveWindow(root);
+      t_PendingFocus = pending;
+      old = GetFocus();
+      if (window == old) return old;
+    }
+  }
+  {
+    SInputState& state = InputState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.focus = window;
+  }
+  if (old != nullptr && IsWindow(old)) SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  // The window may have been given away meanwhile.
+  if (window != nullptr && GetFocus() == window) {
+    SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  }
+  if (old != nullptr) XxxNotifyRecordChange(old, EXxxRecordChange::Focus);
+  if (window != nullptr) XxxNotifyRecordChange(window, EXxxRecordChange::Focus);
+  return old;
+}
+
+HWND GetActiveWindow() {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.active != nullptr && !IsWindow(state.active)) state.active = nullptr;
+  return state.active;
+}
+
+HWND SetActiveWindow(HWND window) {
+  if (window != nullptr && !IsWindow(window)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (window != nullptr) window = GetAncestor(window, GA_ROOT);
+  HWND old = GetActiveWindow();
+  if (old == window) return old;
+  {
+    SInputState& state = InputState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.active = window;
+  }
+  if (old == nullptr && window != nullptr) EnumWindows(TellActivateApp, TRUE);
+  if (old != nullptr && IsWindow(old)) {
+    SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
+    SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
+  }
+  if (window != nullptr) {
+    XxxNoteWindowActivated(window);
+    SendMessageA(window, WM_NCACTIVATE, TRUE, 0);
+    SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  } else {
+    if (old != nullptr) XxxNoteWindowDeactivated(old);
+    EnumWindows(TellActivateApp, FALSE);
+    HWND focus = GetFocus();
+    if (focus != nullptr) SetFocus(nullptr);
+  }
+  return old;
+}
+
+void XxxForgetWindowInput(HWND window) {
+  SInputState& state = InputState();
+  HWND capture = nullptr;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    capture = state.capture;
+    focus = state.focus;
+    active = state.active;
+    if (state.tracked == window) {
+      state.tracked = nullptr;
+      state.trackFlags = 0;
+    }
+    state.validations.erase(window);
+  }
+  if (capture == window) ReleaseCapture();
+  if (focus == window) SetFocus(nullptr);
+  if (active == window) {
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (owner != nullptr && IsWindowEnabled(owner) && IsWindowVisible(owner)) {
+      SetActiveWindow(owner);
+    } else {
+      SetActiveWindow(nullptr);
+    }
+  }
+}
+
+void XxxNoteWindowHidden(HWND window) {
+  HWND focus = GetFocus();
+  if (focus != nullptr && (focus == window || IsChild(window, focus))) SetFocus(nullptr);
+  if (GetActiveWindow() == window) {
+    HWND owner = GetWindow(window, GW_OWNER);
+    SetActiveWindow(owner != nullptr && IsWindowEnabled(owner) && IsWindowVisible(owner) ? owner : nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Mouse-leave tracking.
+
+namespace {
+
+// Whether the cursor lies over the window's client area now.
+bool CursorOverClient(HWND window) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  HWND under = WindowFromPoint(cursor);
+  if (under != window) return false;
+  POINT client = cursor;
+  ScreenToClient(window, &client);
+  RECT area{};
+  GetClientRect(window, &area);
+  return PtInRect(&area, client) != FALSE;
+}
+
+}  // namespace
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
+  if (track == nullptr || track->cbSize != sizeof(TRACKMOUSEEVENT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  SInputState& state = InputState();
+  if (track->dwFlags & TME_QUERY) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    track->dwFlags = state.trackFlags;
+    track->hwndTrack = state.tracked;
+    track->dwHoverTime = HOVER_DEFAULT;
+    return TRUE;
+  }
+  if (!IsWindow(track->hwndTrack)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (track->dwFlags & TME_CANCEL) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.tracked == track->hwndTrack) {
+      state.trackFlags &= ~(track->dwFlags & (TME_LEAVE | TME_HOVER));
+      if ((state.trackFlags & TME_LEAVE) == 0) state.tracked = nullptr;
+    }
+    return TRUE;
+  }
+  if ((track->dwFlags & TME_LEAVE) == 0) return TRUE;
+  if (!CursorOverClient(track->hwndTrack)) {
+    // Not over it now: the leave comes at once.
+    PostMessageA(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
+    return TRUE;
+  }
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.tracked = track->hwndTrack;
+  state.trackFlags = TME_LEAVE;
+  return TRUE;
+}
+
+HWND XxxTrackedWindow() {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.tracked;
+}
+
+void XxxNoteCursorOver(HWND window, LRESULT hit) {
+  HWND tracked = nullptr;
+  {
+    SInputState& state = InputState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.tracked == nullptr || (state.tracked == window && hit == HTCLIENT)) return;
+    tracked = state.tracked;
+    state.tracked = nullptr;
+    state.trackFlags = 0;
+  }
+  if (IsWindow(tracked)) PostMessageA(tracked, WM_MOUSELEAVE, 0, 0);
+}
+
+UINT GetDoubleClickTime() { return 500; }
+
+// ---------------------------------------------------------------------------
+// Cursors.
+
+namespace {
+
+constexpr std::uintptr_t kSystemCursorBase = 0x7C510000u;
+constexpr std::uintptr_t kResourceCursorBase = 0x7C520000u;
+
+bool SystemCursorId(WORD id) {
+  return (id >= 32512 && id <= 32516) || (id >= 32642 && id <= 32646) || (id >= 32648 && id <= 32650);
+}
+
+}  // namespace
+
+HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  const auto id = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name));
+  if (module == nullptr && SystemCursorId(id)) return reinterpret_cast<HCURSOR>(kSystemCursorBase + id);
+  if (FindResourceA(module, name, MAKEINTRESOURCEA(RT_CURSOR_ID)) != nullptr) {
+    return reinterpret_cast<HCURSOR>(kResourceCursorBase + id);
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+WORD XxxCursorId(HCURSOR cursor) {
+  const auto value = reinterpret_cast<std::uintptr_t>(cursor);
+  if (value > kSystemCursorBase && value <= kSystemCursorBase + 0xFFFF) return static_cast<WORD>(value - kSystemCursorBase);
+  if (value > kResourceCursorBase && value <= kResourceCursorBase + 0xFFFF) {
+    return static_cast<WORD>(value - kResourceCursorBase);
+  }
+  return 0;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return std::exchange(state.cursorShape, cursor);
+}
+
+HCURSOR GetCursor() {
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.cursorShape;
+}
+
+BOOL DestroyCursor(HCURSOR cursor) { return XxxCursorId(cursor) != 0 ? TRUE : FALSE; }
+
+BOOL ClipCursor(const RECT* rect) {
+  SInputState& state = InputState();
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.clipped = rect != nullptr;
+    if (rect != nullptr) state.clip = *rect;
+  }
+  if (rect != nullptr) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    XxxSetHeadlessCursorPos(cursor.x, cursor.y);
+  }
+  return TRUE;
+}
+
+BOOL GetClipCursor(RECT* rect) {
+  if (rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SInputState& state = InputState();
+  std::lock_guard<std::mutex> guard(state.lock);
+  *rect = state.clipped ? state.clip : screen;
+  return TRUE;
 }

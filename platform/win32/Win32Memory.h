@@ -24,6 +24,14 @@ LPVOID GlobalLock(HGLOBAL block);
 // Blocks are never locked: FALSE with the last error 0 (NO_ERROR), as for
 // a block that is no longer locked.
 BOOL GlobalUnlock(HGLOBAL block);
+// The size asked for when a movable block (GMEM_MOVEABLE) was made; 0 for
+// null or a pointer that is no live movable block (fixed blocks, which the
+// program's own allocator takes, are not recorded).
+SIZE_T GlobalSize(HGLOBAL block);
+// The live movable block that holds address: its first byte and its size;
+// false when no block does (records read from a block, such as dialog
+// templates, are bounded by it).
+bool XxxGlobalBlockBounds(const void* address, const BYTE** start, SIZE_T* size);
 
 struct MEMORYSTATUSEX {
   DWORD dwLength;

@@ -6,6 +6,7 @@
 
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
 // The session bus library that SDL's video starts under X keeps a buffer for
@@ -305,6 +306,8 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM parameter) {
 }
 
 LONG GetWindowLongA(HWND window, int index) {
+  // Window words, the identifier and the user data are the class layer's.
+  if (index != GWL_STYLE && index != GWL_EXSTYLE) return static_cast<LONG>(GetWindowLongPtrA(window, index));
   LONG headless = 0;
   if (XxxGetHeadlessWindowLong(window, index, &headless)) return headless;
   STopLevelWindows& all = TopLevel();
@@ -328,9 +331,13 @@ BOOL ShowWindow(HWND window, int showCommand) {
   const bool headless = XxxGetHeadlessWindowLong(window, GWL_STYLE, &style);
   {
     STopLevelWindows& all = TopLevel();
-    std::lock_guard<std::mutex> guard(all.lock);
+    std::unique_lock<std::mutex> guard(all.lock);
     STopLevelWindow* entry = FindTopLevel(all, window);
     if (entry == nullptr) {
+      guard.unlock();
+      // A child record, or another record without a top-level entry.
+      BOOL was = FALSE;
+      if (headless && XxxShowHeadlessWindow(window, showCommand, &was)) return was;
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }

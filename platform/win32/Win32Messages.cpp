@@ -8,17 +8,27 @@
 #include <mutex>
 #include <set>
 
+#include <vector>
+
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32Hooks.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Thread.h"
 #include "platform/win32/Win32Time.h"
+#include "platform/win32/Win32Timers.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
 struct SQueuedMessage {
   MSG msg;
-  bool sent;  // a notification for the window procedure
+  bool sent;           // a notification for the window procedure
+  bool input = false;  // mouse or key input: the thread's hooks see it when it is taken
 };
 
 struct SWindowState {
@@ -27,8 +37,11 @@ struct SWindowState {
   std::map<std::uintptr_t, std::pair<WNDPROC, DWORD>> windows;  // handle -> procedure, owner thread
   std::set<std::uintptr_t> toldOfDestruction;                   // windows that get WM_DESTROY
   std::map<DWORD, std::deque<SQueuedMessage>> queues;             // by thread id
+  std::set<std::uintptr_t> dying;                                  // windows inside DestroyWindow
   std::uintptr_t nextWindow = 0x10000;
 };
+
+thread_local MSG t_LastMessage{};
 
 SWindowState& State() {
   static SWindowState* state = new SWindowState;  // lives until the process ends
@@ -49,9 +62,9 @@ bool FindWindow(SWindowState& state, HWND window, WNDPROC* proc, DWORD* owner) {
 }
 
 void Queue(SWindowState& state, DWORD thread, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-           bool sent) {
-  MSG msg{window, message, wParam, lParam, GetTickCount(), {0, 0}};
-  state.queues[thread].push_back({msg, sent});
+           bool sent, bool input = false, POINT pt = {0, 0}) {
+  MSG msg{window, message, wParam, lParam, XxxHeadlessTime(), pt};
+  state.queues[thread].push_back({msg, sent, input});
   state.queued.notify_all();
 }
 
@@ -84,35 +97,79 @@ bool XxxSendDestroyMessages(HWND window) {
   return true;
 }
 
+namespace {
+
+// The window and everything below it, the window first (pre-order).
+void CollectTree(HWND window, std::vector<HWND>* tree) {
+  tree->push_back(window);
+  HWND children[256];
+  int count = 0;
+  XxxGetChildWindows(window, children, 256, &count);
+  std::vector<HWND> list(children, children + std::min(count, 256));
+  if (count > 256) {
+    list.resize(static_cast<size_t>(count));
+    XxxGetChildWindows(window, list.data(), count, &count);
+  }
+  for (HWND child : list) CollectTree(child, tree);
+}
+
+}  // namespace
+
 BOOL DestroyWindow(HWND window) {
   SWindowState& state = State();
-  WNDPROC proc = nullptr;
-  bool tell = false;
   {
     std::lock_guard<std::mutex> guard(state.lock);
-    if (!FindWindow(state, window, &proc, nullptr)) {
+    if (!FindWindow(state, window, nullptr, nullptr)) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    // Told once: a procedure that destroys its window again while being
-    // told finds it unmarked.
-    tell = state.toldOfDestruction.erase(WindowKey(window)) != 0;
+    // A procedure that destroys its window again while being told.
+    if (state.dying.count(WindowKey(window)) != 0) return TRUE;
+    state.dying.insert(WindowKey(window));
   }
-  if (tell) {
-    proc(window, 0x0002u, 0, 0);  // WM_DESTROY
-    proc(window, 0x0082u, 0, 0);  // WM_NCDESTROY
+  // The windows it owns go first.
+  HWND owned[64];
+  int ownedCount = XxxGetOwnedWindows(window, owned, 64);
+  while (ownedCount > 0) {
+    for (int i = 0; i < std::min(ownedCount, 64); ++i) DestroyWindow(owned[i]);
+    const int left = XxxGetOwnedWindows(window, owned, 64);
+    if (left >= ownedCount) break;
+    ownedCount = left;
   }
-  std::lock_guard<std::mutex> guard(state.lock);
-  DWORD owner = 0;
-  if (!FindWindow(state, window, nullptr, &owner)) {
-    if (tell) return TRUE;  // its procedure destroyed it while being told
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  std::vector<HWND> tree;
+  CollectTree(window, &tree);
+  std::vector<std::pair<HWND, WNDPROC>> told;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    for (HWND member : tree) {
+      state.dying.insert(WindowKey(member));
+      WNDPROC proc = nullptr;
+      // Told once: a procedure that destroys its window again while being
+      // told finds it unmarked.
+      if (FindWindow(state, member, &proc, nullptr) && state.toldOfDestruction.erase(WindowKey(member)) != 0) {
+        told.push_back({member, proc});
+      }
+    }
   }
-  state.windows.erase(WindowKey(window));
-  auto& queue = state.queues[owner];
-  for (auto it = queue.begin(); it != queue.end();) {
-    it = it->msg.hwnd == window ? queue.erase(it) : it + 1;
+  for (HWND member : tree) XxxForgetWindowInput(member);
+  for (const auto& [member, proc] : told) proc(member, 0x0002u, 0, 0);  // WM_DESTROY
+  for (auto it = told.rbegin(); it != told.rend(); ++it) it->second(it->first, 0x0082u, 0, 0);  // WM_NCDESTROY
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    HWND member = *it;
+    XxxNotifyRecordChange(member, EXxxRecordChange::Destroyed);
+    XxxKillWindowTimers(member);
+    XxxReleaseWindowPaint(member);
+    XxxReleaseWindowMenus(member);
+    XxxUnlinkWindow(member);
+    std::lock_guard<std::mutex> guard(state.lock);
+    DWORD owner = 0;
+    state.dying.erase(WindowKey(member));
+    if (!FindWindow(state, member, nullptr, &owner)) continue;
+    state.windows.erase(WindowKey(member));
+    auto& queue = state.queues[owner];
+    for (auto q = queue.begin(); q != queue.end();) {
+      q = q->msg.hwnd == member ? queue.erase(q) : q + 1;
+    }
   }
   return TRUE;
 }
@@ -163,16 +220,11 @@ BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   return TRUE;
 }
 
-BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT removeFlags) {
-  if (message == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  XxxPumpSdlWindowEvents();
-  SWindowState& state = State();
-  const DWORD self = GetCurrentThreadId();
-  // Sent notifications first, one at a time, each without the lock held so
-  // that the procedure may post or send again.
+namespace {
+
+// Delivers the sent notifications waiting for the thread, one at a time,
+// each without the lock held so that the procedure may post or send again.
+void DeliverSentNotifications(SWindowState& state, DWORD self) {
   for (;;) {
     MSG sent{};
     WNDPROC proc = nullptr;
@@ -188,19 +240,64 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT removeF
     }
     proc(sent.hwnd, sent.message, sent.wParam, sent.lParam);
   }
-  std::lock_guard<std::mutex> guard(state.lock);
-  auto& queue = state.queues[self];
-  for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (it->sent || !Matches(it->msg, window, first, last)) continue;
-    *message = it->msg;
-    if ((removeFlags & PM_REMOVE) != 0) queue.erase(it);
-    return TRUE;
+}
+
+// A posted message for the thread, input passing the hooks on removal.
+bool TakePosted(SWindowState& state, DWORD self, MSG* message, HWND window, UINT first, UINT last, UINT removeFlags) {
+  for (;;) {
+    SQueuedMessage taken{};
+    {
+      std::lock_guard<std::mutex> guard(state.lock);
+      auto& queue = state.queues[self];
+      auto it = queue.begin();
+      for (; it != queue.end(); ++it) {
+        if (!it->sent && Matches(it->msg, window, first, last)) break;
+      }
+      if (it == queue.end()) return false;
+      taken = *it;
+      if ((removeFlags & PM_REMOVE) == 0) {
+        *message = taken.msg;
+        return true;
+      }
+      queue.erase(it);
+    }
+    // A hook that keeps the input back drops it; the next message is looked for.
+    if (taken.input && XxxInputHooksSwallow(taken.msg)) continue;
+    *message = taken.msg;
+    return true;
   }
-  return FALSE;
+}
+
+bool LookOnce(SWindowState& state, DWORD self, MSG* message, HWND window, UINT first, UINT last, UINT removeFlags) {
+  DeliverSentNotifications(state, self);
+  if (TakePosted(state, self, message, window, first, last, removeFlags)) return true;
+  if (XxxTakePaintMessage(self, message, window, first, last, removeFlags)) return true;
+  return XxxTakeTimerMessage(self, message, window, first, last, removeFlags);
+}
+
+}  // namespace
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT removeFlags) {
+  if (message == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  XxxPumpSdlWindowEvents();
+  SWindowState& state = State();
+  const DWORD self = GetCurrentThreadId();
+  bool found = LookOnce(state, self, message, window, first, last, removeFlags);
+  if (!found && XxxRunPumpHook()) found = LookOnce(state, self, message, window, first, last, removeFlags);
+  if (found && (removeFlags & PM_REMOVE) != 0) t_LastMessage = *message;
+  return found ? TRUE : FALSE;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {
   if (message == nullptr) return 0;
+  if (message->message == WM_TIMER && message->lParam != 0) {
+    auto timerProc = reinterpret_cast<TIMERPROC>(message->lParam);
+    timerProc(message->hwnd, WM_TIMER, message->wParam, message->time);
+    return 0;
+  }
   WNDPROC proc = nullptr;
   {
     SWindowState& state = State();
@@ -209,6 +306,31 @@ LRESULT DispatchMessageA(const MSG* message) {
   }
   return proc(message->hwnd, message->message, message->wParam, message->lParam);
 }
+
+BOOL XxxPostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT pt) {
+  SWindowState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  DWORD owner = 0;
+  if (!FindWindow(state, window, nullptr, &owner)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  Queue(state, owner, window, message, wParam, lParam, false, true, pt);
+  return TRUE;
+}
+
+bool XxxThreadHasPostedMessages() {
+  SWindowState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  for (const SQueuedMessage& queued : state.queues[GetCurrentThreadId()]) {
+    if (!queued.sent) return true;
+  }
+  return false;
+}
+
+DWORD GetMessageTime() { return t_LastMessage.time; }
+
+POINT XxxGetMessagePos() { return t_LastMessage.pt; }
 
 BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last) {
   if (message == nullptr) {

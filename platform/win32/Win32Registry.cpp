@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -579,6 +580,37 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, c
   if (dataSize > 0) value.data.assign(data, data + dataSize);
   target->values[Lower(name)] = std::move(value);
   return Finish(at.store->Save());
+}
+
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize) {
+  if (valueName == nullptr || valueNameSize == nullptr || (data != nullptr && dataSize == nullptr)) {
+    return Finish(ERROR_INVALID_PARAMETER);
+  }
+  std::lock_guard<std::mutex> guard(g_lock);
+  Located at;
+  Key* target = nullptr;
+  DWORD err = LocateForValues(key, KEY_QUERY_VALUE, at, target);
+  if (err != ERROR_SUCCESS) return Finish(err);
+  // The values lie in the order of their names without regard to case.
+  if (index >= target->values.size()) return Finish(ERROR_NO_MORE_ITEMS);
+  auto it = target->values.begin();
+  std::advance(it, index);
+  const Value& value = it->second;
+  const DWORD nameLength = static_cast<DWORD>(value.name.size());
+  const DWORD size = static_cast<DWORD>(value.data.size());
+  // The name's buffer counts its terminator; nothing is written past either buffer.
+  if (*valueNameSize <= nameLength || (data != nullptr && *dataSize < size)) {
+    if (data != nullptr && *dataSize < size) *dataSize = size;
+    return Finish(ERROR_MORE_DATA);
+  }
+  std::memcpy(valueName, value.name.data(), nameLength);
+  valueName[nameLength] = 0;
+  *valueNameSize = nameLength;
+  if (type != nullptr) *type = value.type;
+  if (data != nullptr && size > 0) std::memcpy(data, value.data.data(), size);
+  if (dataSize != nullptr) *dataSize = size;
+  return Finish(ERROR_SUCCESS);
 }
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {

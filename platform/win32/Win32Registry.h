@@ -67,6 +67,13 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD t
 LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD dataSize);
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName);
+// The value at index in the order of the names without regard to case: its
+// name (valueNameSize counts the terminator going in and not coming out),
+// type and data (null: not asked for). ERROR_NO_MORE_ITEMS past the last;
+// ERROR_MORE_DATA when the name or the data does not fit its buffer (with
+// *dataSize the data's size), writing nothing into either buffer.
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize);
 
 // Whether the local machine's root may be opened for writing (off at start).
 void RegSetMachineWritable(BOOL writable);

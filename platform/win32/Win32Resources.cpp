@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Kernel.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct SResource {
 
 // Fixed storage: registrations run from static initialisers, before any
 // allocator may be used.
-constexpr int kMaxResources = 64;
+constexpr int kMaxResources = 512;
 
 struct SResourceTable {
   std::mutex lock;
@@ -38,7 +39,28 @@ SResource* FromHandle(void* handle) {
   return entry->data != nullptr ? entry : nullptr;
 }
 
+// Null or the program's own module handle.
+bool ProgramModule(HMODULE module) {
+  if (module == nullptr) return true;
+  static const HMODULE program = GetModuleHandleA(nullptr);
+  return module == program;
+}
+
 }  // namespace
+
+bool XxxResourceBounds(const void* address, const BYTE** start, DWORD* size) {
+  const auto* at = static_cast<const BYTE*>(address);
+  SResourceTable& table = ResourceTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  for (int i = 0; i < table.count; ++i) {
+    const auto* data = static_cast<const BYTE*>(table.entries[i].data);
+    if (data == nullptr || at < data || at >= data + table.entries[i].size) continue;
+    *start = data;
+    *size = table.entries[i].size;
+    return true;
+  }
+  return false;
+}
 
 void XxxRegisterResource(WORD type, WORD id, const void* data, DWORD size) {
   SResourceTable& table = ResourceTable();
@@ -66,7 +88,7 @@ void XxxUnregisterResource(WORD type, WORD id) {
 }
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
-  if (module != nullptr) {
+  if (!ProgramModule(module)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -90,7 +112,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
-  if (module != nullptr || FromHandle(resource) == nullptr) {
+  if (!ProgramModule(module) || FromHandle(resource) == nullptr) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
@@ -98,7 +120,7 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
-  SResource* entry = module == nullptr ? FromHandle(resource) : nullptr;
+  SResource* entry = ProgramModule(module) ? FromHandle(resource) : nullptr;
   if (entry == nullptr) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return 0;

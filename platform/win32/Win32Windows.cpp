@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32WindowClass.h"
 
 namespace {
 
@@ -17,11 +22,15 @@ struct SHeadlessWindow {
   PFNXXXWINDOWFOLLOWER follower = nullptr;
   void* followerContext = nullptr;
   bool limitToScreen = false;  // see XxxLimitWindowToScreen
+  HWND owner = nullptr;        // of a top-level window
+  bool menu = false;           // a menu bar above the client area
+  std::vector<HWND> children;  // in Z order, the top first
 };
 
 struct SHeadlessWindows {
   std::mutex lock;
   std::map<HWND, SHeadlessWindow> windows;
+  std::vector<HWND> topLevel;  // in Z order, the top first
   int screenWidth = 1920;
   int screenHeight = 1080;
 };
@@ -31,11 +40,20 @@ SHeadlessWindows& Windows() {
   return *windows;
 }
 
+void EraseFrom(std::vector<HWND>& list, HWND window) {
+  list.erase(std::remove(list.begin(), list.end(), window), list.end());
+}
+
 // The live record of window; records of destroyed windows are dropped.
 SHeadlessWindow* Find(SHeadlessWindows& all, HWND window) {
   auto it = all.windows.find(window);
   if (it == all.windows.end()) return nullptr;
   if (!IsWindow(window)) {
+    if (it->second.parent != nullptr) {
+      auto parent = all.windows.find(it->second.parent);
+      if (parent != all.windows.end()) EraseFrom(parent->second.children, window);
+    }
+    EraseFrom(all.topLevel, window);
     all.windows.erase(it);
     return nullptr;
   }
@@ -62,17 +80,24 @@ LONG FrameWidth(DWORD style) {
 }
 
 // The frame around the client area: left, top, right and bottom widths.
-RECT Frame(DWORD style, bool menu) {
-  const LONG frame = FrameWidth(style);
+RECT Frame(DWORD style, DWORD exStyle, bool menu) {
+  LONG frame = FrameWidth(style);
+  if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
+  if (exStyle & WS_EX_STATICEDGE) frame += 1;
   LONG top = frame;
   if ((style & WS_CAPTION) == WS_CAPTION) top += XXX_HEADLESS_CAPTION_HEIGHT;
   if (menu) top += XXX_HEADLESS_MENU_HEIGHT;
-  return RECT{frame, top, frame, frame};
+  RECT result{frame, top, frame, frame};
+  if (style & WS_VSCROLL) result.right += XXX_HEADLESS_SCROLLBAR_SIZE;
+  if (style & WS_HSCROLL) result.bottom += XXX_HEADLESS_SCROLLBAR_SIZE;
+  return result;
 }
+
+RECT FrameOf(const SHeadlessWindow& record) { return Frame(record.style, record.exStyle, record.menu); }
 
 // The screen position of the client area's origin.
 POINT ClientOrigin(SHeadlessWindows& all, const SHeadlessWindow& record) {
-  const RECT frame = Frame(record.style, false);
+  const RECT frame = FrameOf(record);
   POINT origin{record.rect.left + frame.left, record.rect.top + frame.top};
   if (record.parent != nullptr) {
     if (SHeadlessWindow* parent = Find(all, record.parent)) {
@@ -82,6 +107,13 @@ POINT ClientOrigin(SHeadlessWindows& all, const SHeadlessWindow& record) {
     }
   }
   return origin;
+}
+
+SIZE ClientSize(const SHeadlessWindow& record) {
+  const RECT frame = FrameOf(record);
+  const LONG width = record.rect.right - record.rect.left - frame.left - frame.right;
+  const LONG height = record.rect.bottom - record.rect.top - frame.top - frame.bottom;
+  return SIZE{width < 0 ? 0 : width, height < 0 ? 0 : height};
 }
 
 // What a follower is told, taken under the lock and delivered after it.
@@ -98,11 +130,9 @@ SFollowerCall FollowerCall(SHeadlessWindows& all, const SHeadlessWindow& record)
   call.follower = record.follower;
   call.context = record.followerContext;
   call.style = record.style;
-  const RECT frame = Frame(record.style, false);
   const POINT origin = ClientOrigin(all, record);
-  const LONG width = record.rect.right - record.rect.left - frame.left - frame.right;
-  const LONG height = record.rect.bottom - record.rect.top - frame.top - frame.bottom;
-  call.client = RECT{origin.x, origin.y, origin.x + (width < 0 ? 0 : width), origin.y + (height < 0 ? 0 : height)};
+  const SIZE size = ClientSize(record);
+  call.client = RECT{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
   return call;
 }
 
@@ -110,37 +140,108 @@ void Deliver(HWND window, const SFollowerCall& call) {
   if (call.follower != nullptr) call.follower(call.context, window, call.style, call.client);
 }
 
+bool MinimisingCommand(int showCommand) {
+  return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
+         showCommand == SW_FORCEMINIMIZE;
+}
+
+// Applies a show command to a record's style; answers whether it was visible.
+bool ApplyShowCommand(SHeadlessWindow& record, int showCommand) {
+  const bool was = (record.style & WS_VISIBLE) != 0;
+  if (showCommand == SW_HIDE) {
+    record.style &= ~WS_VISIBLE;
+  } else {
+    record.style |= WS_VISIBLE;
+  }
+  if (MinimisingCommand(showCommand)) {
+    record.style |= WS_MINIMIZE;
+  } else if (showCommand == SW_SHOWNORMAL || showCommand == SW_RESTORE || showCommand == SW_SHOWMAXIMIZED) {
+    record.style &= ~WS_MINIMIZE;
+  }
+  return was;
+}
+
+// What a change of visibility tells the window and the rest of the records.
+void AnnounceVisibility(HWND window, bool was, bool now) {
+  if (was == now) return;
+  if (XxxIsClassWindow(window)) SendMessageA(window, WM_SHOWWINDOW, now ? TRUE : FALSE, 0);
+  if (now) XxxInvalidateWindowTree(window);
+  if (!now) XxxNoteWindowHidden(window);
+  XxxNotifyRecordChange(window, EXxxRecordChange::Shown);
+}
+
 // ShowWindow on a top-level record: SW_HIDE clears WS_VISIBLE, every other
 // command sets it; the minimising commands set WS_MINIMIZE, the restoring
 // and normal ones clear it, the rest keep it.
 void ShowHeadlessWindow(void*, HWND window, int showCommand) {
   SFollowerCall call;
+  bool was = false;
+  bool now = false;
   {
     SHeadlessWindows& all = Windows();
     std::lock_guard<std::mutex> guard(all.lock);
     SHeadlessWindow* record = Find(all, window);
     if (record == nullptr) return;
-    if (showCommand == SW_HIDE) {
-      record->style &= ~WS_VISIBLE;
-    } else {
-      record->style |= WS_VISIBLE;
-    }
-    if (showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED || showCommand == SW_SHOWMINNOACTIVE ||
-        showCommand == SW_FORCEMINIMIZE) {
-      record->style |= WS_MINIMIZE;
-    } else if (showCommand == SW_SHOWNORMAL || showCommand == SW_RESTORE || showCommand == SW_SHOWMAXIMIZED) {
-      record->style &= ~WS_MINIMIZE;
-    }
+    was = ApplyShowCommand(*record, showCommand);
+    now = (record->style & WS_VISIBLE) != 0;
     call = FollowerCall(all, *record);
   }
   if (showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWMAXIMIZED || showCommand == SW_SHOW ||
       showCommand == SW_RESTORE) {
     XxxNoteWindowActivated(window);
-  } else if (showCommand == SW_HIDE || showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED ||
-             showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_FORCEMINIMIZE) {
+  } else if (showCommand == SW_HIDE || MinimisingCommand(showCommand)) {
     XxxNoteWindowDeactivated(window);
   }
   Deliver(window, call);
+  AnnounceVisibility(window, was, now);
+}
+
+// The siblings list of a record: its parent's children or the top level.
+std::vector<HWND>* SiblingsOf(SHeadlessWindows& all, const SHeadlessWindow& record) {
+  if (record.parent == nullptr) return &all.topLevel;
+  SHeadlessWindow* parent = Find(all, record.parent);
+  return parent != nullptr ? &parent->children : nullptr;
+}
+
+// Whether the point (screen) lies in the window's rectangle.
+bool Holds(SHeadlessWindows& all, const SHeadlessWindow& record, POINT point) {
+  POINT origin{record.rect.left, record.rect.top};
+  if (record.parent != nullptr) {
+    if (SHeadlessWindow* parent = Find(all, record.parent)) {
+      const POINT parentOrigin = ClientOrigin(all, *parent);
+      origin.x += parentOrigin.x;
+      origin.y += parentOrigin.y;
+    }
+  }
+  const LONG width = record.rect.right - record.rect.left;
+  const LONG height = record.rect.bottom - record.rect.top;
+  return point.x >= origin.x && point.x < origin.x + width && point.y >= origin.y && point.y < origin.y + height;
+}
+
+bool Skipped(HWND window, const HWND* skip, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (skip[i] == window) return true;
+  }
+  return false;
+}
+
+// The deepest visible, enabled window at the point among list (Z order).
+HWND Deepest(SHeadlessWindows& all, const std::vector<HWND>& list, POINT point, const HWND* skip, int count) {
+  for (HWND window : list) {
+    SHeadlessWindow* record = Find(all, window);
+    if (record == nullptr || (record->style & WS_VISIBLE) == 0 || !Holds(all, *record, point)) continue;
+    // A disabled child is not there for the pointer; its parent answers.
+    if (record->parent != nullptr && (record->style & WS_DISABLED) != 0) continue;
+    const std::vector<HWND> children = record->children;
+    const POINT origin = ClientOrigin(all, *record);
+    const SIZE client = ClientSize(*record);
+    if (point.x >= origin.x && point.y >= origin.y && point.x < origin.x + client.cx && point.y < origin.y + client.cy) {
+      if (HWND inner = Deepest(all, children, point, skip, count)) return inner;
+    }
+    if (Skipped(window, skip, count)) continue;
+    return window;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -168,6 +269,44 @@ bool XxxFollowHeadlessWindow(HWND window, PFNXXXWINDOWFOLLOWER follower, void* c
 }
 
 int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+      return XXX_HEADLESS_SCROLLBAR_SIZE;
+    case SM_CYCAPTION: return XXX_HEADLESS_CAPTION_HEIGHT;
+    case SM_CYMENU: return XXX_HEADLESS_MENU_HEIGHT;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+      return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+      return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+      return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+      return 4;
+    case SM_CLEANBOOT: return 0;
+    default: break;
+  }
   SHeadlessWindows& all = Windows();
   std::lock_guard<std::mutex> guard(all.lock);
   if (index == SM_CXSCREEN) return all.screenWidth;
@@ -195,7 +334,17 @@ HWND XxxCreateHeadlessWindow(HWND parent, DWORD style, DWORD exStyle, const RECT
   }
   SHeadlessWindows& all = Windows();
   std::lock_guard<std::mutex> guard(all.lock);
-  all.windows[window] = SHeadlessWindow{parent, style, exStyle, windowRect};
+  SHeadlessWindow made{};
+  made.parent = parent;
+  made.style = style;
+  made.exStyle = exStyle;
+  made.rect = windowRect;
+  all.windows[window] = made;
+  if (parent == nullptr) {
+    all.topLevel.insert(all.topLevel.begin(), window);
+  } else if (SHeadlessWindow* record = Find(all, parent)) {
+    record->children.push_back(window);
+  }
   return window;
 }
 
@@ -225,29 +374,39 @@ bool XxxGetHeadlessWindowLong(HWND window, int index, LONG* value) {
 }
 
 LONG SetWindowLongA(HWND window, int index, LONG value) {
+  if (index != GWL_STYLE && index != GWL_EXSTYLE) return static_cast<LONG>(SetWindowLongPtrA(window, index, value));
   LONG previous = 0;
   SFollowerCall call;
-  WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
-    DWORD* field = index == GWL_STYLE ? &record.style : index == GWL_EXSTYLE ? &record.exStyle : nullptr;
-    if (field == nullptr) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
+  bool enabledChanged = false;
+  bool visibleChanged = false;
+  const BOOL done = WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
+    DWORD* field = index == GWL_STYLE ? &record.style : &record.exStyle;
     previous = static_cast<LONG>(*field);
     *field = static_cast<DWORD>(value);
-    if (index == GWL_STYLE) call = FollowerCall(all, record);
+    if (index == GWL_STYLE) {
+      call = FollowerCall(all, record);
+      enabledChanged = ((static_cast<DWORD>(previous) ^ record.style) & WS_DISABLED) != 0;
+      visibleChanged = ((static_cast<DWORD>(previous) ^ record.style) & WS_VISIBLE) != 0;
+    }
     return TRUE;
   });
+  if (!done) return 0;
   Deliver(window, call);
+  if (enabledChanged) XxxNotifyRecordChange(window, EXxxRecordChange::Enabled);
+  if (visibleChanged) XxxNotifyRecordChange(window, EXxxRecordChange::Shown);
+  if (index == GWL_STYLE) XxxNotifyRecordChange(window, EXxxRecordChange::Style);
   return previous;
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (rect == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const RECT frame = Frame(style, menu != FALSE);
+  // The window's own scroll bars are not part of the frame the call adds.
+  const RECT frame = Frame(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle, menu != FALSE);
   rect->left -= frame.left;
   rect->top -= frame.top;
   rect->right += frame.right;
@@ -257,7 +416,15 @@ BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) {
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
   SFollowerCall call;
+  bool moved = false;
+  bool sized = false;
+  bool was = false;
+  bool now = false;
+  bool restacked = false;
+  SIZE client{};
+  POINT place{};
   const BOOL done = WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
+    const RECT before = record.rect;
     if (!(flags & SWP_NOMOVE)) {
       const LONG w = record.rect.right - record.rect.left;
       const LONG h = record.rect.bottom - record.rect.top;
@@ -267,7 +434,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
       // A class window's default handling keeps an overlapped window's
       // client area within the screen.
       if (record.limitToScreen && record.parent == nullptr && (record.style & (WS_POPUP | WS_CHILD)) == 0) {
-        const RECT frame = Frame(record.style, false);
+        const RECT frame = FrameOf(record);
         width = std::min<int>(width, all.screenWidth + frame.left + frame.right);
         height = std::min<int>(height, all.screenHeight + frame.top + frame.bottom);
       }
@@ -277,16 +444,56 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (!(flags & SWP_NOZORDER)) {
       if (insertAfter == HWND_TOPMOST) record.exStyle |= WS_EX_TOPMOST;
       if (insertAfter == HWND_NOTOPMOST) record.exStyle &= ~WS_EX_TOPMOST;
+      if (std::vector<HWND>* siblings = SiblingsOf(all, record)) {
+        const std::vector<HWND> old = *siblings;
+        EraseFrom(*siblings, window);
+        if (insertAfter == HWND_BOTTOM) {
+          siblings->push_back(window);
+        } else {
+          auto at = std::find(siblings->begin(), siblings->end(), insertAfter);
+          if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST ||
+              at == siblings->end()) {
+            siblings->insert(siblings->begin(), window);
+          } else {
+            siblings->insert(at + 1, window);
+          }
+        }
+        restacked = old != *siblings;
+      }
     }
+    was = (record.style & WS_VISIBLE) != 0;
     if (flags & SWP_SHOWWINDOW) record.style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) record.style &= ~WS_VISIBLE;
+    now = (record.style & WS_VISIBLE) != 0;
+    moved = before.left != record.rect.left || before.top != record.rect.top;
+    sized = before.right - before.left != record.rect.right - record.rect.left ||
+            before.bottom - before.top != record.rect.bottom - record.rect.top;
+    client = ClientSize(record);
+    place = POINT{record.rect.left, record.rect.top};
     call = FollowerCall(all, record);
     return TRUE;
   });
-  if (done && (flags & SWP_SHOWWINDOW) != 0 && (flags & SWP_NOACTIVATE) == 0) XxxNoteWindowActivated(window);
-  if (done && (flags & SWP_HIDEWINDOW) != 0) XxxNoteWindowDeactivated(window);
+  if (!done) return FALSE;
+  if ((flags & SWP_SHOWWINDOW) != 0 && (flags & SWP_NOACTIVATE) == 0) XxxNoteWindowActivated(window);
+  if ((flags & SWP_HIDEWINDOW) != 0) XxxNoteWindowDeactivated(window);
   Deliver(window, call);
-  return done;
+  if (sized) XxxResizeWindowSurface(window);
+  const bool classWindow = XxxIsClassWindow(window);
+  if (classWindow && moved) {
+    SendMessageA(window, WM_MOVE, 0, static_cast<LPARAM>(static_cast<DWORD>((place.x & 0xFFFF) | (place.y << 16))));
+  }
+  if (classWindow && sized) {
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED,
+                 static_cast<LPARAM>(static_cast<DWORD>((client.cx & 0xFFFF) | (client.cy << 16))));
+  }
+  if ((sized || (flags & SWP_FRAMECHANGED) != 0) && (flags & SWP_NOREDRAW) == 0) XxxInvalidateWindowTree(window);
+  AnnounceVisibility(window, was, now);
+  if (moved || sized || restacked) XxxNotifyRecordChange(window, EXxxRecordChange::Moved);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
@@ -306,18 +513,33 @@ BOOL GetClientRect(HWND window, RECT* rect) {
     return FALSE;
   }
   return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
-    const RECT frame = Frame(record.style, false);
-    const LONG width = record.rect.right - record.rect.left - frame.left - frame.right;
-    const LONG height = record.rect.bottom - record.rect.top - frame.top - frame.bottom;
-    *rect = RECT{0, 0, width < 0 ? 0 : width, height < 0 ? 0 : height};
+    const SIZE size = ClientSize(record);
+    *rect = RECT{0, 0, size.cx, size.cy};
     return TRUE;
   });
+}
+
+bool XxxGetClientArea(HWND window, RECT* client) {
+  return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+           const RECT frame = FrameOf(record);
+           const SIZE size = ClientSize(record);
+           *client = RECT{frame.left, frame.top, frame.left + size.cx, frame.top + size.cy};
+           return TRUE;
+         }) != FALSE;
+}
+
+bool XxxSetWindowHasMenu(HWND window, bool menu) {
+  return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+           record.menu = menu;
+           return TRUE;
+         }) != FALSE;
 }
 
 HWND GetParent(HWND window) {
   HWND parent = nullptr;
   WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
-    parent = record.parent != nullptr && IsWindow(record.parent) ? record.parent : nullptr;
+    HWND above = record.parent != nullptr ? record.parent : record.owner;
+    parent = above != nullptr && Find(all, above) != nullptr ? above : nullptr;
     return TRUE;
   });
   return parent;
@@ -347,4 +569,339 @@ BOOL ClientToScreen(HWND window, POINT* point) {
     point->y += origin.y;
     return TRUE;
   });
+}
+
+// ---------------------------------------------------------------------------
+// The tree.
+
+void XxxSetWindowOwner(HWND window, HWND owner) {
+  WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+    record.owner = owner;
+    return TRUE;
+  });
+}
+
+int XxxGetOwnedWindows(HWND owner, HWND* owned, int capacity) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  int count = 0;
+  const std::vector<HWND> top = all.topLevel;
+  for (HWND window : top) {
+    SHeadlessWindow* record = Find(all, window);
+    if (record == nullptr || record->owner != owner || owner == nullptr) continue;
+    if (count < capacity) owned[count] = window;
+    ++count;
+  }
+  return count;
+}
+
+HWND GetWindow(HWND window, UINT command) {
+  HWND result = nullptr;
+  WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
+    if (command == GW_CHILD) {
+      for (HWND child : record.children) {
+        if (Find(all, child) != nullptr) {
+          result = child;
+          break;
+        }
+      }
+      return TRUE;
+    }
+    if (command == GW_OWNER) {
+      result = record.parent == nullptr && record.owner != nullptr && Find(all, record.owner) != nullptr ? record.owner
+                                                                                                        : nullptr;
+      return TRUE;
+    }
+    std::vector<HWND>* list = SiblingsOf(all, record);
+    if (list == nullptr) return TRUE;
+    std::vector<HWND> live;
+    for (HWND sibling : *list) {
+      if (sibling == window || Find(all, sibling) != nullptr) live.push_back(sibling);
+    }
+    if (live.empty()) return TRUE;
+    auto at = std::find(live.begin(), live.end(), window);
+    switch (command) {
+      case GW_HWNDFIRST: result = live.front(); break;
+      case GW_HWNDLAST: result = live.back(); break;
+      case GW_HWNDNEXT: result = at != live.end() && at + 1 != live.end() ? *(at + 1) : nullptr; break;
+      case GW_HWNDPREV: result = at != live.end() && at != live.begin() ? *(at - 1) : nullptr; break;
+      default: SetLastError(ERROR_INVALID_PARAMETER); break;
+    }
+    return TRUE;
+  });
+  return result;
+}
+
+HWND GetAncestor(HWND window, UINT flags) {
+  if (!IsWindow(window)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  if (record == nullptr) return flags == GA_PARENT ? nullptr : window;
+  if (flags == GA_PARENT) return record->parent;
+  HWND root = window;
+  while (record != nullptr && record->parent != nullptr) {
+    root = record->parent;
+    record = Find(all, root);
+  }
+  if (flags == GA_ROOT) return root;
+  while (record != nullptr && record->owner != nullptr && Find(all, record->owner) != nullptr) {
+    root = record->owner;
+    record = Find(all, root);
+  }
+  return root;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  SHeadlessWindows& all = Windows();
+  HWND old = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(all.lock);
+    SHeadlessWindow* record = Find(all, child);
+    if (record == nullptr || (newParent != nullptr && Find(all, newParent) == nullptr)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    for (HWND at = newParent; at != nullptr;) {
+      if (at == child) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+      }
+      SHeadlessWindow* above = Find(all, at);
+      at = above != nullptr ? above->parent : nullptr;
+    }
+    old = record->parent;
+    if (std::vector<HWND>* siblings = SiblingsOf(all, *record)) EraseFrom(*siblings, child);
+    record->parent = newParent;
+    if (newParent == nullptr) {
+      all.topLevel.insert(all.topLevel.begin(), child);
+    } else {
+      Find(all, newParent)->children.push_back(child);
+    }
+  }
+  XxxInvalidateWindowTree(child);
+  XxxNotifyRecordChange(child, EXxxRecordChange::Moved);
+  // The desktop stands for no parent in the platform's answer.
+  return old;
+}
+
+BOOL IsChild(HWND parent, HWND window) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  while (record != nullptr && record->parent != nullptr) {
+    if (record->parent == parent) return TRUE;
+    record = Find(all, record->parent);
+  }
+  return FALSE;
+}
+
+void XxxGetChildWindows(HWND parent, HWND* children, int capacity, int* count) {
+  *count = 0;
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, parent);
+  if (record == nullptr) return;
+  const std::vector<HWND> list = record->children;
+  for (HWND child : list) {
+    if (Find(all, child) == nullptr) continue;
+    if (*count < capacity) children[*count] = child;
+    ++*count;
+  }
+}
+
+std::vector<HWND> XxxChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, parent);
+  if (record == nullptr) return children;
+  for (HWND child : record->children) {
+    if (Find(all, child) != nullptr) children.push_back(child);
+  }
+  return children;
+}
+
+namespace {
+
+std::vector<HWND> LiveChildren(HWND parent) {
+  std::vector<HWND> children(64);
+  int count = 0;
+  XxxGetChildWindows(parent, children.data(), static_cast<int>(children.size()), &count);
+  if (count > static_cast<int>(children.size())) {
+    children.resize(static_cast<size_t>(count));
+    XxxGetChildWindows(parent, children.data(), count, &count);
+  }
+  children.resize(static_cast<size_t>(std::min<int>(count, static_cast<int>(children.size()))));
+  return children;
+}
+
+bool EnumBelow(HWND parent, WNDENUMPROC proc, LPARAM parameter) {
+  for (HWND child : LiveChildren(parent)) {
+    if (!IsWindow(child)) continue;
+    if (!proc(child, parameter)) return false;
+    if (!EnumBelow(child, proc, parameter)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM parameter) {
+  if (proc == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  EnumBelow(parent, proc, parameter);
+  return TRUE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  if (record == nullptr) return FALSE;
+  while (record != nullptr) {
+    if ((record->style & WS_VISIBLE) == 0) return FALSE;
+    record = record->parent != nullptr ? Find(all, record->parent) : nullptr;
+  }
+  return TRUE;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, window);
+  if (record == nullptr) return IsWindow(window);
+  return (record->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  bool wasDisabled = false;
+  bool changed = false;
+  const BOOL done = WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+    wasDisabled = (record.style & WS_DISABLED) != 0;
+    if (enable) {
+      record.style &= ~WS_DISABLED;
+    } else {
+      record.style |= WS_DISABLED;
+    }
+    changed = wasDisabled != ((record.style & WS_DISABLED) != 0);
+    return TRUE;
+  });
+  if (!done) return FALSE;
+  if (changed) {
+    if (!enable) {
+      HWND focus = GetFocus();
+      if (focus != nullptr && (focus == window || IsChild(window, focus))) SetFocus(nullptr);
+      if (GetCapture() == window) ReleaseCapture();
+    }
+    SendMessageA(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    XxxInvalidateWindowTree(window);
+    XxxNotifyRecordChange(window, EXxxRecordChange::Enabled);
+  }
+  return wasDisabled ? TRUE : FALSE;
+}
+
+HWND WindowFromPoint(POINT point) { return XxxWindowFromPointSkipping(point, nullptr, 0); }
+
+HWND XxxWindowFromPointSkipping(POINT point, const HWND* skip, int count) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  const std::vector<HWND> top = all.topLevel;
+  return Deepest(all, top, point, skip, count);
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  SHeadlessWindow* record = Find(all, parent);
+  if (record == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const SIZE client = ClientSize(*record);
+  if (point.x < 0 || point.y < 0 || point.x >= client.cx || point.y >= client.cy) return nullptr;
+  for (HWND child : record->children) {
+    SHeadlessWindow* inner = Find(all, child);
+    if (inner == nullptr) continue;
+    if (point.x >= inner->rect.left && point.x < inner->rect.right && point.y >= inner->rect.top &&
+        point.y < inner->rect.bottom) {
+      return child;
+    }
+  }
+  return parent;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+  POINT shift{0, 0};
+  if (from != nullptr && !ClientToScreen(from, &shift)) return 0;
+  POINT back{0, 0};
+  if (to != nullptr && !ClientToScreen(to, &back)) return 0;
+  const LONG dx = shift.x - back.x;
+  const LONG dy = shift.y - back.y;
+  for (UINT i = 0; points != nullptr && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  return static_cast<int>((static_cast<DWORD>(dx) & 0xFFFF) | (static_cast<DWORD>(dy) << 16));
+}
+
+void XxxUnlinkWindow(HWND window) {
+  SHeadlessWindows& all = Windows();
+  std::lock_guard<std::mutex> guard(all.lock);
+  auto it = all.windows.find(window);
+  if (it == all.windows.end()) return;
+  if (it->second.parent != nullptr) {
+    auto parent = all.windows.find(it->second.parent);
+    if (parent != all.windows.end()) EraseFrom(parent->second.children, window);
+  }
+  EraseFrom(all.topLevel, window);
+}
+
+bool XxxShowHeadlessWindow(HWND window, int showCommand, BOOL* wasVisible) {
+  bool was = false;
+  bool now = false;
+  SFollowerCall call;
+  {
+    SHeadlessWindows& all = Windows();
+    std::lock_guard<std::mutex> guard(all.lock);
+    SHeadlessWindow* record = Find(all, window);
+    if (record == nullptr) return false;
+    was = ApplyShowCommand(*record, showCommand);
+    now = (record->style & WS_VISIBLE) != 0;
+    call = FollowerCall(all, *record);
+  }
+  if (wasVisible != nullptr) *wasVisible = was ? TRUE : FALSE;
+  Deliver(window, call);
+  AnnounceVisibility(window, was, now);
+  return true;
+}
+
+BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b) {
+  if (result == nullptr || a == nullptr || b == nullptr) return FALSE;
+  const RECT common{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+                    std::min(a->bottom, b->bottom)};
+  if (common.left >= common.right || common.top >= common.bottom) {
+    *result = RECT{0, 0, 0, 0};
+    return FALSE;
+  }
+  *result = common;
+  return TRUE;
+}
+
+BOOL UnionRect(RECT* result, const RECT* a, const RECT* b) {
+  if (result == nullptr || a == nullptr || b == nullptr) return FALSE;
+  if (IsRectEmpty(a)) {
+    *result = IsRectEmpty(b) ? RECT{0, 0, 0, 0} : *b;
+  } else if (IsRectEmpty(b)) {
+    *result = *a;
+  } else {
+    *result = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                   std::max(a->bottom, b->bottom)};
+  }
+  return IsRectEmpty(result) ? FALSE : TRUE;
 }

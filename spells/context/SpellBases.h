@@ -63,6 +63,11 @@ class CResearch : public _TgActElement {
 
   DWORD Execute(SActionContext* pContext) override;
   virtual void Apply(SActionContext* pContext);
+  // A research that changes its acting player's own copies of entity types
+  // whatever the context's target is (the type-bound researches and a few
+  // plain ones): a loaded game runs it again on the player's new table. The
+  // others change their target only.
+  virtual bool ChangesPlayerTypes() const { return false; }
 };
 
 // The marker of a research tree that finishes its research; found by name.

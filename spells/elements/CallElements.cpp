@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
@@ -9,6 +10,7 @@
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "spells/context/ActionContext.h"
+#include "spells/researches/Researches.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/SelfDestruct.h"
 #include "world/attributes/combat/Weapon.h"
@@ -142,8 +144,14 @@ DWORD _TAE_ETCall_MProduceShellIx::Execute(SActionContext* pContext) {
   const WORD oldIndex = CallReadWord(pContext, dwOldIndex);
   const WORD newIndex = CallReadWord(pContext, dwNewIndex);
   if (type == nullptr || !type->ProduceShell) return 0;
+  // The game data names a shell's products by their unique id alone (their
+  // index is 0 until a table sets it): an entry is the old type's by either.
+  const SEntityType* replaced = GetEntityType(oldIndex);
   for (SProduceableType& entry : type->ProduceShell->produceableTypes) {
-    if (entry.eti.index != oldIndex) continue;
+    const bool old = entry.eti.index != 0
+                         ? entry.eti.index == oldIndex
+                         : replaced != nullptr && entry.eti.dwUniqueId == replaced->etiIndex.dwUniqueId;
+    if (!old) continue;
     const SEntityType* replacement = GetEntityType(newIndex);
     entry.eti.index = newIndex;
     entry.eti.dwUniqueId = replacement != nullptr ? replacement->etiIndex.dwUniqueId : 0;
@@ -260,6 +268,15 @@ DWORD _TAE_ECall_MorphToType::Execute(SActionContext* pContext) {
     pContext->fTotalB += 1.0f;
     return 0;
   }
+  // The present type and the new one exchange their morph partners when
+  // both name one (never type 64's).
+  SEntityType* present =
+      target->pType != nullptr ? GetPlayerEntityType(static_cast<int>(target->pType->etiIndex.index), target->Owner)
+                               : nullptr;
+  SEntityType* partner = GetPlayerEntityType(static_cast<int>(dwIndex), target->Owner);
+  if (present != nullptr && partner != nullptr && present != partner && !present->etiExchanged.IsNone() &&
+      !partner->etiExchanged.IsNone() && present->etiIndex.dwUniqueId != kMorphSwapExemptType)
+    std::swap(present->etiExchanged, partner->etiExchanged);
   if (g_pCAMorph != nullptr) g_pCAMorph->QueueMorph(target, dwUniqueId, 0);
   return 0;
 }

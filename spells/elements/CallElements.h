@@ -73,7 +73,8 @@ class _TAE_ECall_MProduceIx : public _TgActElement {
 };
 
 // In the produce shell of the entity type, the first entry of the old index
-// takes the index and unique id of the global type of the new index.
+// (an entry without an index: of the old type's unique id) takes the index
+// and unique id of the global type of the new index.
 class _TAE_ETCall_MProduceShellIx : public _TgActElement {
  public:
   _TAE_ETCall_MProduceShellIx(DWORD type = 0, DWORD oldIndex = 0, DWORD newIndex = 0)
@@ -137,8 +138,10 @@ inline constexpr float kMorphFreePlaceRadius = 10.0f;
 
 // Morphs the target into the type of the key (its owner's table): a flier
 // turning into a type without terrain needs a free place within 10.0; an
-// evaluating run adds 1.0 to both totals; otherwise the morph is queued
-// with the Morph controller.
+// evaluating run adds 1.0 to both totals; otherwise the target's type and
+// the new one exchange their morph partners (when both name one and the
+// present type is not type 64) and the morph is queued with the Morph
+// controller.
 class _TAE_ECall_MorphToType : public _TgActElement {
  public:
   _TAE_ECall_MorphToType(DWORD index = 0, DWORD uniqueId = 0) : dwIndex(index), dwUniqueId(uniqueId) {}

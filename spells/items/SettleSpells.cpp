@@ -14,6 +14,7 @@
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ constexpr DWORD kSettledByToggle = 0x400;
 _VirtualStruct* CToggleSpellAction_SettleItem::Create(CXxxMemStream& stream) { return CreateToggle<CToggleSpellAction_SettleItem>(stream); }
 
 void CToggleSpellAction_SettleItem::SwitchOn(SEntity* pEntity) {
-  if (pEntity == nullptr || g_pCAOnTrigger == nullptr) return;
+  // A loaded game attaches its triggers again: the item this toggle gave
+  // (or took) is already in the saved game's triggers.
+  if (pEntity == nullptr || g_pCAOnTrigger == nullptr || g_bLoadingGameState) return;
   if (m_bRemove != 0) {
     if (_EntityTriggerElement* trigger = CarriedItem(pEntity, m_dwTypeUid))
       g_pCAOnTrigger->RemoveEntityTrigger(pEntity, trigger);

@@ -73,8 +73,9 @@ class CSpell_ExtSettleItem : public CSpell {
   SEntityTypeKey m_DamageType;
 };
 
-// Gives its carrier an item (or takes one away) when switched on; switching
-// off does nothing. Saved as a toggle image: the type's index and unique id,
+// Gives its carrier an item (or takes one away) when switched on, but not
+// when a loaded game attaches its trigger again; switching off does
+// nothing. Saved as a toggle image: the type's index and unique id,
 // then m_bRemove and m_bCheckFirst in one word.
 class CToggleSpellAction_SettleItem : public CToggleSpellAction {
  public:

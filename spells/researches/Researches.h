@@ -65,6 +65,7 @@ class CResearch_ModifyBuildingHP : public CResearch {
   // Every building of the acting player (entity kind 2), then every
   // building type (cType 2) of the player's own table.
   void Apply(SActionContext* pContext) override;
+  bool ChangesPlayerTypes() const override { return true; }
   float m_fAdd;
   float m_fFactor;
 };
@@ -146,6 +147,7 @@ class CResearch_FireArrow : public CResearch {
   ~CResearch_FireArrow() override;
   VORNA_RESEARCH_CLASS(CResearch_FireArrow, "CResearch_FireArrow")
   DWORD Execute(SActionContext* pContext) override;
+  bool ChangesPlayerTypes() const override { return true; }
   SEntityTypeRef m_Type;
   SEntityTypeRef m_Projectile;
   _TgActElement* m_pAction = nullptr;
@@ -291,6 +293,7 @@ class CResearch_Teamwork : public CResearch {
   // Both build factors of the player's copy := 1 / builders (0 or fewer
   // builders: the type is left as it is).
   DWORD Execute(SActionContext* pContext) override;
+  bool ChangesPlayerTypes() const override { return true; }
   SEntityTypeRef m_Type;
   LONG m_iBuilders;
 };
@@ -351,6 +354,7 @@ class CResearch_MorphType : public CResearch {
   // entities that would shift back into the type shift back into the new
   // one.
   DWORD Execute(SActionContext* pContext) override;
+  bool ChangesPlayerTypes() const override { return true; }
   // In each of the entity's triggers, the first shape-shift return to the
   // type returns to the new type.
   void RetargetReturns(SEntity* entity) const;

@@ -14,6 +14,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "spells/damage/ManaActions.h"
 #include "world/attributes/control/Controllers.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
 #include "world/entities/EntityTypeHash.h"
@@ -322,6 +323,9 @@ void ReleaseEntityTypes() {
 }
 
 void ReleasePlayerEntityTypes() {
+  // The default triggers researches gave the types go with the tables: a
+  // later table at the same address must not find them.
+  CAOnTrigger::ReleaseTypeTriggers();
   SOwnTypeTables& own = OwnTypeTables();
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
     SPlayerRecord& record = g_aPlayerRecords[slot];

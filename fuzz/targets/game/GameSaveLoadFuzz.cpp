@@ -84,5 +84,10 @@ VORNA_FUZZ_TARGET(game_save_load) {
 VORNA_FUZZ_SEEDS(game_save_load) {
   FuzzSeeds seeds;
   for (FuzzBytes& save : FuzzSkirmishSaves({31, 95, 241})) seeds.push_back(std::move(save));
+  // The grimoire trial's, whose entities carry the items, toggles and spell
+  // entities of the tables' spells, and the research trial's after its
+  // studies (the player's changed type copies).
+  for (FuzzBytes& save : FuzzScenarioSaves("GrimoireTrial", {290, 520})) seeds.push_back(std::move(save));
+  for (FuzzBytes& save : FuzzScenarioSaves("ResearchTrial", {780})) seeds.push_back(std::move(save));
   return seeds;
 }

@@ -39,7 +39,8 @@ VORNA_FUZZ_SEEDS(scenario_description) {
   FuzzSeeds seeds;
   // The sample data set's descriptions.
   const std::filesystem::path folder = std::filesystem::path(VORNA_SOURCE_DIR) / "data" / "scenarios";
-  for (const char* name : {"Sample.txt", "Skirmish.txt", "SpellTrial.txt", "TriggerTrial.txt"})
+  for (const char* name : {"Sample.txt", "Skirmish.txt", "SpellTrial.txt", "TriggerTrial.txt", "ResearchTrial.txt",
+                           "GrimoireTrial.txt"})
     seeds.push_back(FuzzReadFile((folder / name).string()));
   // Every keyword once on a small map, a trigger block included.
   seeds.push_back(FuzzBytesOf(

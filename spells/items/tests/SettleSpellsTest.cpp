@@ -17,6 +17,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/rules/EntityTriggers.h"
 #include "spells/items/SettleSpells.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "spells/toggles/ToggleActions.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/attributes/control/tests/AttributeTestWorld.h"
@@ -230,6 +231,29 @@ TEST_F(SettleSpellsTest, TheItemToggleChecksFirstAndMarksWhatItGave) {
                                                              .c_str()));
   ASSERT_NE(remover.get(), nullptr);
   remover->SwitchOn(target);
+  EXPECT_EQ(Items(target), 0);
+}
+
+// A loaded game attaches its triggers again: the item toggle neither gives
+// nor takes an item then (the saved game's triggers hold what it did).
+TEST_F(SettleSpellsTest, TheItemToggleDoesNothingWhileAGameLoads) {
+  CToggleSpellAction_SettleItem toggle;
+  toggle.m_dwTypeIndex = item.dwIndex;
+  toggle.m_dwTypeUid = item.dwUniqueId;
+  {
+    CGameStateLoadingScope loading;
+    toggle.SwitchOn(target);
+  }
+  EXPECT_EQ(Items(target), 0);
+  toggle.SwitchOn(target);
+  ASSERT_EQ(Items(target), 1);
+  toggle.m_bRemove = 1;
+  {
+    CGameStateLoadingScope loading;
+    toggle.SwitchOn(target);
+  }
+  EXPECT_EQ(Items(target), 1);
+  toggle.SwitchOn(target);
   EXPECT_EQ(Items(target), 0);
 }
 

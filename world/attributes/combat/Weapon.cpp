@@ -240,8 +240,9 @@ bool CWeapon::IsDisabled() const {
   }
   _TgActElement* hit = WeaponChain(m_pShell->Shot.pTgAC_TargetAction);
   // The dig and cell tests answer neutrally: the map keeps no map objects.
-  if ((m_dwFlags & kWeaponMorphs) != 0 && m_pHolder->apData[ED_ONTRIGGER] != nullptr) return true;
-  if (m_pHolder->apData[ED_ONTRIGGER] != nullptr && WeaponChainHas(hit, "_TAE_ECall_MorphToType")) return true;
+  // A holder that carries an item does not morph.
+  const bool carries = g_pCAOnTrigger != nullptr && g_pCAOnTrigger->GetTriggerCount(m_pHolder) > 0;
+  if (carries && ((m_dwFlags & kWeaponMorphs) != 0 || WeaponChainHas(hit, "_TAE_ECall_MorphToType"))) return true;
   if (!IsSpellWeapon()) return false;
   // A spell that settles an item needs its holder to carry that item.
   if (_TgActElement* settle = FindActionElement(hit, "CSpell_SettleItem")) {

@@ -96,9 +96,16 @@ void CommandChainList::Step() {
     CmdBase* command = ItemOf(headItem)->m_pCommand;
     const BYTE type = command->GetType();
     controller->StartTypeMeasure(type);
+    // What the command sets off may stop the entity's commands (a spell
+    // that ends its caster's attack): the command lives until it returns.
+    // The hold is no entity's (the entity's own reference is the chain's).
+    command->AddRef(nullptr);
     const bool underWay = command->ExecuteOnEntity(m_pEntity);
     controller->StopTypeMeasure(type);
-    if (underWay) break;
+    if (underWay) {
+      command->Release(nullptr);
+      break;
+    }
     // The command may have changed the chain: only its own item goes.
     for (CXxxLinkItem* at = m_Chain.GetHead(); at != nullptr; at = at->next) {
       if (ItemOf(at)->m_pCommand == command) {
@@ -106,6 +113,7 @@ void CommandChainList::Step() {
         break;
       }
     }
+    command->Release(nullptr);
     if (m_Chain.GetCount() == 0) ReportEmpty();
     Wake();
     if (type == eCmdPause) return;

@@ -31,14 +31,23 @@ void CStandardResearch::ApplyToType(SEntityType*) {}
 namespace {
 
 // What a finished research does again to a player's new table: its
-// standard researches and its applications to the player's copy of a type
-// (a chain that ends in the element running a tree on the type), in tree
-// order. The runs on existing entities are not made again: the saved
-// entities keep their own values.
+// researches that change the player's types (the standard ones among them),
+// its upgrades of the player's types and its applications to the player's
+// copy of a type (a chain that ends in the element running a tree on the
+// type), in tree order. The runs on existing entities are not made again:
+// the saved entities keep their own values.
 struct SReplayStep {
-  CStandardResearch* pResearch = nullptr;
+  _TgActElement* pResearch = nullptr;
   _TgActionChain* pTypeApplication = nullptr;
 };
+
+// The upgrade elements that change every type of a kind the acting player
+// owns, whatever the mode and the target.
+bool IsTypeUpgrade(const _TgActElement* element) {
+  for (const char* name : {"_TAE_UpgradePeasantHouses", "_TAE_Fortify", "_TAE_Sail", "_TAE_RocLighterArmour"})
+    if (std::strcmp(element->GetClassName(), name) == 0) return true;
+  return false;
+}
 
 bool IsTypeApplication(const _TgActionChain* chain) {
   const int count = chain->GetCount();
@@ -48,8 +57,12 @@ bool IsTypeApplication(const _TgActionChain* chain) {
 
 void CollectReplaySteps(_TgActElement* element, std::vector<SReplayStep>& out) {
   if (element == nullptr) return;
-  if (auto* research = dynamic_cast<CStandardResearch*>(element)) {
-    out.push_back({research, nullptr});
+  if (auto* research = dynamic_cast<CResearch*>(element)) {
+    if (research->ChangesPlayerTypes()) out.push_back({research, nullptr});
+    return;
+  }
+  if (IsTypeUpgrade(element)) {
+    out.push_back({element, nullptr});
     return;
   }
   if (auto* chain = dynamic_cast<_TgActionChain*>(element)) {
@@ -86,7 +99,7 @@ void ReplayResearchSteps(int slot, SEntity* player, _TgActionChain* chain) {
     context.dwTarget = context.dwCaster;
     context.dwKind = 1;
     context.dwMode = 1;
-    step.pResearch->Apply(&context);
+    step.pResearch->Execute(&context);
   }
 }
 

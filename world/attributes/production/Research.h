@@ -31,6 +31,7 @@ class CStandardResearch : public CResearch {
   void Apply(SActionContext* pContext) override;
   virtual void ApplyToEntity(SEntity* pEntity);
   virtual void ApplyToType(SEntityType* pType);
+  bool ChangesPlayerTypes() const override { return true; }
 
   DWORD GetTypeIndex() const { return m_dwTypeIndex; }
   DWORD GetTypeUniqueId() const { return m_dwTypeUniqueId; }
@@ -50,10 +51,14 @@ class CStandardResearch : public CResearch {
 // makes again what the type's finish chain did to the player's table:
 // every standard research applies for that player, with the player's
 // entity as the caster (its entities of the researched type and its record
-// of the type), and every application to the player's copy of a type (a
-// chain ending in _TAE_ExecAction_ECall) runs with the player's entity as
-// caster and target. Nothing else of the chain runs again: the runs on
-// every entity of a type are not repeated.
+// of the type), so does every other research that changes the player's
+// types whatever its target (CResearch::ChangesPlayerTypes) and every
+// upgrade element of the player's types (the peasant houses, fortifying,
+// sailing and the lighter armour), and every application to the player's
+// copy of a type (a chain ending in _TAE_ExecAction_ECall) runs with the
+// player's entity as caster and target. Nothing else of the chain runs
+// again: the runs on every entity of a type are not repeated (the table is
+// made before the entities, so the researches find none of them).
 void ReplayFinishedResearches();
 // One more finish of the player's research type (class 8 with a finish
 // chain, in the table the player reads) at the end of his list of finishes,

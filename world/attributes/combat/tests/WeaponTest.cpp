@@ -789,6 +789,31 @@ TEST_F(WeaponTest, TheAimPointStaysOnThePlayableRectangle) {
   RemoveGameMapSide();
 }
 
+// A weapon that morphs its holder (by its flag or by a morph in its hit
+// chain) does not fire while the holder carries an item; the trigger
+// record an item left behind when it ended does not count.
+TEST_F(WeaponTest, AMorphingWeaponWaitsWhileItsHolderCarriesAnItem) {
+  SEntityType& item = w.World().Type(TT_TREE);
+  item.EntityItemType = std::make_unique<EntityItemType>();
+  ASSERT_NE(g_pCAOnTrigger, nullptr);
+  for (const bool byFlag : {true, false}) {
+    SCOPED_TRACE(byFlag);
+    shell.dwFlags = byFlag ? shell.dwFlags | kWeaponMorphs : shell.dwFlags & ~kWeaponMorphs;
+    if (!byFlag)
+      shell.Shot.pTgAC_TargetAction.pChain =
+          WeaponTestChain({NewTestElement<CWeaponTestNamesType>("_TAE_ECall_MorphToType", 0)});
+    CWeapon weapon(archer, &shell, 0);
+    EXPECT_FALSE(weapon.IsDisabled());
+    _EntityTriggerElement* carried = g_pCAOnTrigger->AddItemTrigger(archer, &item, archer->Id, nullptr, nullptr);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_TRUE(weapon.IsDisabled());
+    g_pCAOnTrigger->RemoveEntityTrigger(archer, carried);
+    ASSERT_EQ(g_pCAOnTrigger->GetTriggerCount(archer), 0);
+    EXPECT_FALSE(weapon.IsDisabled());
+  }
+  shell.dwFlags &= ~kWeaponMorphs;
+}
+
 TEST_F(WeaponTest, ASpellThatSettlesAnItemNeedsItsHolderToCarryIt) {
   SEntityType& item = w.World().Type(TT_TREE);
   item.EntityItemType = std::make_unique<EntityItemType>();

@@ -15,6 +15,7 @@
 #include "spells/elements/CallElements.h"
 #include "spells/elements/CompositeBuilders.h"
 #include "spells/elements/ItemElements.h"
+#include "spells/researches/Researches.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/control/ActionChain.h"
@@ -380,6 +381,45 @@ TEST_F(CallElementsTest, AQueuedMorphHappensWhenTheMorphControllerSteps) {
   EXPECT_EQ(target->wTypeIndex, TT_SOLDIER) << "only queued";
   g_pCAMorph->Step();
   EXPECT_EQ(target->wTypeIndex, TT_ARCHER);
+}
+
+// A morph that is carried out exchanges the morph partners of the present
+// type and the new one when both name one, never those of type 64 and
+// never in an evaluating run.
+TEST_F(CallElementsTest, AMorphExchangesTheTwoTypesMorphPartners) {
+  target->ucLayer = 0;
+  SEntityType& soldier = w.World().Type(TT_SOLDIER);
+  SEntityType& archer = w.World().Type(TT_ARCHER);
+  const DWORD own = soldier.etiIndex.dwUniqueId;
+  const SEntityTypeRef a{7, 700};
+  const SEntityTypeRef b{8, 800};
+  struct SCase {
+    DWORD mode;
+    SEntityTypeRef soldierHas;
+    SEntityTypeRef archerHas;
+    DWORD soldierUniqueId;
+    bool swapped;
+  } cases[] = {
+      {1, a, b, own, true},
+      {2, a, b, own, false},
+      {1, a, SEntityTypeRef{}, own, false},
+      {1, SEntityTypeRef{}, b, own, false},
+      {1, a, b, kMorphSwapExemptType, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.soldierUniqueId);
+    soldier.etiExchanged = c.soldierHas;
+    archer.etiExchanged = c.archerHas;
+    soldier.etiIndex.dwUniqueId = c.soldierUniqueId;
+    _TAE_ECall_MorphToType morph(TT_ARCHER, TestTypeUniqueId(TT_ARCHER));
+    Run(morph, c.mode);
+    soldier.etiIndex.dwUniqueId = own;
+    EXPECT_EQ(soldier.etiExchanged, c.swapped ? c.archerHas : c.soldierHas);
+    EXPECT_EQ(archer.etiExchanged, c.swapped ? c.soldierHas : c.archerHas);
+    EXPECT_EQ(target->wTypeIndex, TT_SOLDIER) << "only queued";
+  }
+  soldier.etiExchanged = archer.etiExchanged = SEntityTypeRef{};
 }
 
 TEST_F(CallElementsTest, WeaponsAreSwitchedOnInEveryMode) {

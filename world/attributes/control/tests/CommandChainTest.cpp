@@ -167,6 +167,38 @@ TEST_F(CommandChainTest, ACommandUnderWayStaysAndTheQueueSleeps) {
   EXPECT_EQ(queue->GetState(), CThinker::IDLE);
 }
 
+// A command whose run empties its entity's queue (a spell that ends its
+// caster's attack) lives until its run returns: it still reads itself
+// afterwards, and the queue's emptying is reported.
+class CClearingCmd : public CTestCmd {
+ public:
+  CClearingCmd(CommandChainList* queue, int* runs) : CTestCmd(eCmdStop), m_pQueue(queue), m_piRuns(runs) {}
+  bool ExecuteOnEntity(SEntity*) override {
+    m_pQueue->ClearCommands();
+    ++*m_piRuns;
+    return m_bUnderWay;
+  }
+  CommandChainList* m_pQueue;
+  int* m_piRuns;
+};
+
+TEST_F(CommandChainTest, ACommandThatClearsItsQueueLivesUntilItsRunReturns) {
+  w.SetFrame(50);
+  for (const bool underWay : {false, true}) {
+    SCOPED_TRACE(underWay);
+    int runs = 0;
+    auto* clearing = new CClearingCmd(queue, &runs);
+    clearing->m_bUnderWay = underWay;
+    queue->AddCommand(clearing, 0);
+    queue->AddCommand(NewCmd(eCmdMove), 0);
+    const DWORD reports = EmptyReports();
+    w.Main()->GetController(0)->Run();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(queue->GetCount(), 0u);
+    EXPECT_GT(EmptyReports(), reports);
+  }
+}
+
 TEST_F(CommandChainTest, TheControllerWaitsForFrameThree) {
   CTestCmd* command = NewCmd(eCmdStop);
   queue->AddCommand(command, 0);

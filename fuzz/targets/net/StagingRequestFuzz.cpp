@@ -1,0 +1,127 @@
+// A guest's room message as the host handles it, against a room of three
+// slots: the host in slot 0, the guest in slot 1, slot 2 open, on a socket
+// that is not open (nothing leaves the process). The first byte chooses
+// whether the team change is allowed and a countdown runs. Whatever the
+// message, the host's own record and the game settings stay as they were
+// (a guest may change neither), and every value of the guest's record
+// stays in its range.
+#include <cstdlib>
+
+#include "fuzz/FuzzSupport.h"
+#include "game/players/Player.h"
+#include "game/settings/GameSettings.h"
+#include "gamedata/tables/ColorTable.h"
+#include "net/GameStagingRoom.h"
+#include "net/StagingRoomMgr.h"
+
+namespace {
+
+constexpr DWORD kRequestConnection = 0x600D;
+
+void RequestFuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}
+
+struct SRequestColors {
+  SColorItem aItems[18];
+  SPlayerColorTable table;
+  SRequestColors() {
+    for (int i = 0; i < 18; ++i) aItems[i].dwColor = 0x00010101u * static_cast<DWORD>(i + 1);
+    table = {aItems, 18, 8, 18};
+  }
+};
+
+struct SRoomFixture {
+  CPlayer aTable[kPlayerTableSize];
+  CGameSettings settings;
+  CStagingRoomMgr mgr;
+  DWORD now = 1000;
+  CGameStagingRoom* pRoom = nullptr;
+
+  explicit SRoomFixture(BYTE selector) {
+    mgr.SetRecords(aTable, &settings);
+    mgr.SetClock([this] { return now; });
+    mgr.SetNetworked(true);
+    mgr.SetDetached(true);
+    mgr.SetGameKind(0);
+    aTable[0].SetName("Alda");
+    aTable[0].SetType(kPlayerTypeHuman);
+    aTable[0].SetExisting(true);
+    aTable[1].SetType(kPlayerTypeOpen);
+    aTable[2].SetType(kPlayerTypeOpen);
+    for (int s = 3; s < kPlayerNormalCount; ++s) aTable[s].SetType(kPlayerTypeInvalid);
+    mgr.OpenRoom("Fuzz", -1, "", false, 0, nullptr);
+    pRoom = dynamic_cast<CGameStagingRoom*>(mgr.m_pRoom);
+    mgr.AdmitPlayer(1, "Brun", 0x1111222233334444ull, true, false);
+    pRoom->BindGuest(kRequestConnection, 1);
+    if ((selector & 1) != 0) mgr.SendGameKey(RoomKeys::kTeamChange, "0");
+    if ((selector & 2) != 0) pRoom->StartCountdown(5000, 2500, {});
+  }
+};
+
+bool RequestFuzzRun(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return false;
+  static SRequestColors colors;
+  SetPlayerColorTable(&colors.table);
+  SRoomFixture room(data[0]);
+  const std::string hostBefore[] = {room.mgr.PlayerKeyText(0, 25), room.mgr.PlayerKeyText(0, 79),
+                                    room.mgr.PlayerKeyText(0, 81), room.mgr.PlayerKeyText(0, 82),
+                                    room.mgr.PlayerKeyText(0, 83)};
+  std::string gameBefore[8];
+  const int gameKeys[8] = {9, 69, 71, 73, 74, 75, 76, 77};
+  for (int i = 0; i < 8; ++i) gameBefore[i] = room.mgr.GameKeyText(gameKeys[i]);
+  room.pRoom->HandleGuestMessage(kRequestConnection, data + 1, static_cast<DWORD>(size - 1));
+  room.now += 6000;
+  room.mgr.Think();
+  const std::string hostAfter[] = {room.mgr.PlayerKeyText(0, 25), room.mgr.PlayerKeyText(0, 79),
+                                   room.mgr.PlayerKeyText(0, 81), room.mgr.PlayerKeyText(0, 82),
+                                   room.mgr.PlayerKeyText(0, 83)};
+  for (int i = 0; i < 5; ++i) RequestFuzzCheck(hostBefore[i] == hostAfter[i]);
+  for (int i = 0; i < 8; ++i) RequestFuzzCheck(gameBefore[i] == room.mgr.GameKeyText(gameKeys[i]));
+  RequestFuzzCheck(room.aTable[0].HasFlag(kPlayerFlagExisting));
+  for (int s = 1; s < 3; ++s) {
+    const CPlayer& p = room.aTable[s];
+    if (!p.HasFlag(kPlayerFlagExisting)) continue;
+    RequestFuzzCheck(p.m_iHandicap >= 50 && p.m_iHandicap <= 100);
+    RequestFuzzCheck(p.GetColorId() >= -1 && p.GetColorId() < 8);
+    RequestFuzzCheck(p.GetNationId() >= -1 && p.GetNationId() <= 2);
+    RequestFuzzCheck(p.GetType() == kPlayerTypeHuman);
+    RequestFuzzCheck(p.GetTeam() >= 0 && p.GetTeam() <= 27);
+  }
+  SetPlayerColorTable(nullptr);
+  return true;
+}
+
+FuzzBytes Request(BYTE selector, std::vector<BYTE> message) { return FuzzWithSelector(selector, message); }
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(staging_request) {
+  FuzzRunReader([&] { return RequestFuzzRun(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(staging_request) {
+  return {
+      Request(0, {kRoomMsgPlayerKey, 1, 81, 1, '3'}),
+      Request(0, {kRoomMsgPlayerKey, 0, 81, 1, '3'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 82, 2, '4', '9'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 83, 1, '3'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 25, 1, '4'}),
+      Request(1, {kRoomMsgPlayerKey, 1, 25, 1, '4'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 25, 2, '-', '1'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 27, 1, '2'}),
+      Request(2, {kRoomMsgPlayerKey, 1, 27, 1, '2'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 84, 2, '-', '1'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 79, 1, '2'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 81, 40, '3'}),
+      Request(0, {kRoomMsgGameKey, 71, 1, '1'}),
+      Request(0, {kRoomMsgGameKey, 6, 3, 'a', 'b', 'c'}),
+      Request(0, {kRoomMsgKickRequest, 0}),
+      Request(0, {kRoomMsgChat, 1, 5, 'h', 'e', 'l', 0x08, 'o'}),
+      Request(0, {kRoomMsgChat, 0, 2, 'h', 'i'}),
+      Request(0, {kRoomMsgCountdown, 0, 0, 0, 0}),
+      Request(0, {kRoomMsgReady}),
+      Request(0, {}),
+  };
+}

@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/errors/XxxLog.h"
+#include "net/GameStagingRoom.h"
+#include "net/NetPeer.h"
+#include "net/tests/StagingRoomFixture.h"
+#include "platform/win32/Win32Time.h"
+
+namespace {
+
+using StagingRoomMgrTest = StagingRoomFixture;
+
+TEST_F(StagingRoomMgrTest, GuestJoinsAndBothSeeTheSameRoom) {
+  m_A->UseSlots(2);
+  m_B->UseSlots(2);
+  m_A->settings.SetType(1);
+  m_A->settings.SetSpeed(3);
+  m_A->settings.SetLockTeams(true);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  EXPECT_EQ(m_A->mgr.m_iMaxPlayers, 2);
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_EQ(m_B->Count("result 00000000"), 1u);
+  EXPECT_EQ(m_A->Count("joined 1 Brun"), 1u);
+  EXPECT_EQ(m_B->mgr.LocalSlot(), 1);
+  for (int s = 0; s < kPlayerNormalCount; ++s) {
+    EXPECT_EQ(m_A->aTable[s].HasFlag(kPlayerFlagExisting), m_B->aTable[s].HasFlag(kPlayerFlagExisting)) << s;
+    EXPECT_STREQ(m_A->aTable[s].GetName(), m_B->aTable[s].GetName()) << s;
+  }
+  EXPECT_STREQ(m_B->aTable[0].GetName(), "Alda");
+  for (int key : {71, 9, 73, 74, 75, 76, 77})
+    EXPECT_EQ(m_B->mgr.GameKeyText(key), m_A->mgr.GameKeyText(key)) << key;
+  EXPECT_EQ(m_B->settings.GetSpeed(), 3);
+  EXPECT_EQ(m_B->settings.GetType(), 1);
+  EXPECT_TRUE(m_B->settings.IsLockTeams());
+  // The two machines' peers are connected, as the player table asks.
+  const QWORD a = static_cast<QWORD>(m_A->aTable[0].m_adwNetId[1]) << 32 | m_A->aTable[0].m_adwNetId[0];
+  const QWORD b = static_cast<QWORD>(m_A->aTable[1].m_adwNetId[1]) << 32 | m_A->aTable[1].m_adwNetId[0];
+  EXPECT_NE(a, b);
+  EXPECT_EQ(m_B->aTable[1].m_adwNetId[0], m_A->aTable[1].m_adwNetId[0]);
+  EXPECT_TRUE(dynamic_cast<CGameStagingRoom*>(m_A->mgr.m_pRoom)->IsConnectedPair(0, 1));
+  EXPECT_TRUE(dynamic_cast<CGameStagingRoom*>(m_B->mgr.m_pRoom)->IsConnectedPair(1, 0));
+}
+
+TEST_F(StagingRoomMgrTest, ReplayRoomUsesTheExtraSlots) {
+  m_A->mgr.SetGameKind(2);
+  m_A->aTable[0].SetExisting(false);
+  m_A->aTable[15].SetName("Alda");
+  m_A->aTable[15].SetType(kPlayerTypeHuman);
+  m_A->aTable[15].SetExisting(true);
+  m_A->aTable[16].SetType(kPlayerTypeOpen);
+  for (int s = 17; s <= 26; ++s) m_A->aTable[s].SetType(kPlayerTypeInvalid);
+  for (int s = 1; s < kPlayerNormalCount; ++s) m_A->aTable[s].SetType(kPlayerTypeOpen);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Replay", -1, "", false, 0, nullptr), 0u);
+  EXPECT_EQ(m_A->mgr.m_iFirstSlot, 15);
+  EXPECT_EQ(m_A->mgr.m_iLastSlot, 26);
+  EXPECT_EQ(m_A->mgr.LocalSlot(), 15);
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_EQ(m_B->Count("result 00000000"), 1u);
+  EXPECT_EQ(m_B->mgr.m_iGameKind, 2);
+  EXPECT_EQ(m_B->mgr.m_iFirstSlot, 15);
+  EXPECT_EQ(m_B->mgr.LocalSlot(), 16);
+  EXPECT_STREQ(m_B->aTable[15].GetName(), "Alda");
+  EXPECT_FALSE(m_B->aTable[0].HasFlag(kPlayerFlagExisting));
+  EXPECT_EQ(m_A->Count("joined 16 Brun"), 1u);
+}
+
+TEST_F(StagingRoomMgrTest, GuestKeyRequestsAreJudgedByTheHost) {
+  HostAndJoin();
+  // Allowed: its own colour.
+  m_B->mgr.SendPlayerKey(&m_B->aTable[1], 81, "%d", 3);
+  Pump();
+  EXPECT_EQ(m_A->Count("player 1 81 3 -1"), 1u);
+  EXPECT_EQ(m_B->Count("player 1 81 3 -1"), 1u);
+  EXPECT_EQ(m_A->aTable[1].GetColorId(), 3);
+  EXPECT_EQ(m_B->aTable[1].GetColorId(), 3);
+  struct SCase {
+    int slot;
+    int key;
+    const char* text;
+  } refused[] = {
+      {0, 81, "2"},    // another player's slot
+      {1, 83, "3"},    // the type: host only
+      {1, 81, "8"},    // the colour table's count
+      {1, 82, "49"},   // handicap below 50
+      {1, 82, "101"},  // handicap above 100
+      {1, 79, "3"},    // nation past 2
+      {1, 25, "15"},   // no such team
+      {1, 25, "29"},   // the leader mark is the host's to give
+      {1, 84, "101"},  // a percentage past 100
+      {1, 81, "3x"},   // not a number
+  };
+  for (const SCase& c : refused) {
+    m_A->events.clear();
+    m_B->events.clear();
+    m_B->mgr.SendPlayerKey(&m_B->aTable[c.slot], c.key, "%s", c.text);
+    Pump();
+    EXPECT_TRUE(m_A->events.empty()) << c.key << " " << c.text;
+    ASSERT_EQ(m_B->events.size(), 1u) << c.key << " " << c.text;
+    EXPECT_EQ(m_B->events[0], "error 8004A035 " + std::to_string(c.key));
+  }
+  EXPECT_EQ(m_A->aTable[0].GetColorId(), -1);
+  EXPECT_EQ(m_A->aTable[1].GetType(), kPlayerTypeHuman);
+  EXPECT_EQ(m_A->aTable[1].GetColorId(), 3);
+  EXPECT_EQ(m_A->aTable[1].m_iHandicap, 100);
+  // A game key from a guest is the host's alone.
+  m_A->events.clear();
+  m_B->events.clear();
+  const int type = m_A->settings.GetType();
+  m_B->mgr.SendGameKey(71, "%d", 1);
+  Pump();
+  EXPECT_EQ(m_B->events, std::vector<std::string>{"error 8004A035 71"});
+  EXPECT_EQ(m_A->settings.GetType(), type);
+}
+
+TEST_F(StagingRoomMgrTest, RefusalsAreLoggedOncePerConnectionAndKey) {
+  HostAndJoin();
+  const size_t from = XxxMainLogText().size();
+  for (int i = 0; i < 3; ++i) m_B->mgr.SendPlayerKey(&m_B->aTable[1], 82, "%d", 49);
+  m_B->mgr.SendPlayerKey(&m_B->aTable[1], 83, "%d", 2);
+  Pump();
+  const std::string log = XxxMainLogText().substr(from);
+  size_t refusals = 0;
+  for (size_t at = log.find("Staging room: refused key"); at != std::string::npos;
+       at = log.find("Staging room: refused key", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 2u) << log;
+  EXPECT_EQ(m_B->Count("error 8004A035 82"), 3u);
+}
+
+TEST_F(StagingRoomMgrTest, HostChangesReachTheGuest) {
+  HostAndJoin();
+  const std::string speed = m_A->mgr.GameKeyText(73);
+  m_A->mgr.SendPlayerKey(&m_A->aTable[1], 83, "%d", 3 | 2 << 8);
+  m_A->mgr.SendGameKey(73, "%d", 4);
+  Pump();
+  EXPECT_EQ(m_B->Count("player 1 83 515 2"), 1u);
+  EXPECT_EQ(m_B->aTable[1].GetType(), 3u);
+  EXPECT_EQ(m_B->aTable[1].m_iDifficulty, 2);
+  EXPECT_EQ(m_A->Count("game 73 4 " + speed), 1u);
+  EXPECT_EQ(m_B->Count("game 73 4 " + speed), 1u);
+  EXPECT_EQ(m_B->settings.GetSpeed(), 4);
+  // A guest's chat goes through the host to everyone.
+  m_B->mgr.m_pRoom->SendChat("hello\x08 there", 0);
+  Pump();
+  EXPECT_EQ(m_A->Count("chat 1 hello there"), 1u);
+  EXPECT_EQ(m_B->Count("chat 1 hello there"), 1u);
+}
+
+TEST_F(StagingRoomMgrTest, TeamLeaderPassesLeadership) {
+  m_A->UseSlots(3);
+  m_B->UseSlots(3);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Teams", -1, "", false, 0, nullptr), 0u);
+  m_A->mgr.AdmitPlayer(2, "Cora", 77, false, false);
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  ASSERT_EQ(m_B->mgr.LocalSlot(), 1);
+  // Slot 1 (B) leads team 4; slot 2 is in it too; slot 0 is elsewhere.
+  m_A->mgr.SendPlayerKey(&m_A->aTable[1], 25, "%d", 4 + 28);
+  m_A->mgr.SendPlayerKey(&m_A->aTable[2], 25, "%d", 4);
+  Pump();
+  ASSERT_TRUE(m_B->aTable[1].HasFlag(kPlayerFlagTeamLeader));
+  // A non-leader's complement changes nothing.
+  m_A->events.clear();
+  m_A->mgr.SendPlayerKey(&m_A->aTable[2], 25, "%d", ~4);
+  Pump();
+  EXPECT_TRUE(m_A->events.empty());
+  EXPECT_TRUE(m_A->aTable[1].HasFlag(kPlayerFlagTeamLeader));
+  // The leader's complement gives the mark to slot 2.
+  m_B->mgr.SendPlayerKey(&m_B->aTable[1], 25, "%d", ~4);
+  Pump();
+  for (SStagingSide* side : {m_A.get(), m_B.get()}) {
+    EXPECT_FALSE(side->aTable[1].HasFlag(kPlayerFlagTeamLeader));
+    EXPECT_TRUE(side->aTable[2].HasFlag(kPlayerFlagTeamLeader));
+    EXPECT_EQ(side->aTable[2].GetTeam(), 4);
+    EXPECT_EQ(side->Count("player 2 25 32 4"), 1u);
+    EXPECT_EQ(side->Count("player 1 25 4 32"), 1u);
+  }
+}
+
+TEST_F(StagingRoomMgrTest, KickedGuestLeaves) {
+  HostAndJoin();
+  m_A->mgr.Kick(&m_A->aTable[1], "bye");
+  Pump();
+  EXPECT_EQ(m_A->Count("left 1 8004A010"), 1u);
+  EXPECT_EQ(m_B->Count("left 1 8004A010"), 1u);
+  EXPECT_EQ(m_B->mgr.m_pRoom, nullptr);
+  EXPECT_FALSE(m_A->aTable[1].HasFlag(kPlayerFlagExisting));
+  EXPECT_EQ(m_A->mgr.FindOpenSlot(), 1);
+  // A guest cannot kick.
+  HostAndJoin();
+  m_B->mgr.Kick(&m_B->aTable[0], "");
+  Pump();
+  EXPECT_EQ(m_B->events, std::vector<std::string>{"error 8004A035 0"});
+  EXPECT_TRUE(m_A->aTable[0].HasFlag(kPlayerFlagExisting));
+}
+
+TEST_F(StagingRoomMgrTest, CountdownReachesGuestAndStartsTheGame) {
+  HostAndJoin();
+  std::vector<BYTE> block(3000);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<BYTE>(i * 7);
+  m_A->mgr.SetStartDataSource([&] { return block; });
+  ASSERT_EQ(m_A->mgr.StartCountdown(5000, 2500), 0u);
+  EXPECT_EQ(m_A->mgr.StartCountdown(5000, 2500), kRoomErrorRefused);
+  Pump(1, 0);
+  EXPECT_EQ(m_A->Count("countdown 5000"), 1u);
+  EXPECT_EQ(m_B->Count("countdown 5000"), 1u);
+  Pump(10, 100);
+  EXPECT_TRUE(m_B->mgr.m_pRoom->IsCountdownRunning());
+  EXPECT_EQ(m_A->mgr.m_pRoom->CountdownRemaining(), 4000u);
+  EXPECT_EQ(m_A->mgr.m_pRoom->CountdownElapsed(), 1000u);
+  EXPECT_LE(m_B->mgr.m_pRoom->CountdownRemaining(), 4000u + 10);
+  m_A->mgr.CancelCountdown();
+  Pump();
+  EXPECT_EQ(m_A->Count("cancelled"), 1u);
+  EXPECT_EQ(m_B->Count("cancelled"), 1u);
+  EXPECT_FALSE(m_B->mgr.m_pRoom->IsCountdownRunning());
+  EXPECT_EQ(m_B->mgr.m_pRoom->CountdownRemaining(), 0x7FFFFFFFu);
+  // Again, to the end.
+  ASSERT_EQ(m_A->mgr.StartCountdown(5000, 2500), 0u);
+  Pump(60, 100);
+  EXPECT_EQ(m_A->Count("starts"), 1u);
+  EXPECT_EQ(m_B->Count("starts"), 1u);
+  EXPECT_EQ(m_B->mgr.m_pRoom->StartData(), block);
+}
+
+TEST_F(StagingRoomMgrTest, GuestLeavingCancelsTheCountdown) {
+  HostAndJoin();
+  ASSERT_EQ(m_A->mgr.StartCountdown(5000, 2500), 0u);
+  Pump();
+  m_B->mgr.LeaveRoom(0, 0x00048000);
+  Pump();
+  EXPECT_EQ(m_A->Count("left 1 8004A034"), 1u);
+  EXPECT_EQ(m_A->Count("cancelled"), 1u);
+  EXPECT_FALSE(m_A->mgr.m_pRoom->IsCountdownRunning());
+}
+
+TEST_F(StagingRoomMgrTest, JoinRefusals) {
+  // Full: a third machine finds both slots taken.
+  HostAndJoin(2);
+  m_C = std::make_unique<SStagingSide>(&m_dwNow, "Cora", true);
+  ASSERT_EQ(m_C->mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(m_C->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_EQ(m_C->events, std::vector<std::string>{"result 8004A030"});
+  EXPECT_EQ(m_C->mgr.m_pRoom, nullptr);
+  EXPECT_TRUE(m_A->events.empty());
+  // Counting down.
+  m_A->mgr.LeaveRoom(0, 0);
+  m_A->UseSlots(3);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  ASSERT_EQ(m_A->mgr.StartCountdown(5000, 2500), 0u);
+  m_C->events.clear();
+  ASSERT_EQ(m_C->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_EQ(m_C->events, std::vector<std::string>{"result 8004A031"});
+  // Another protocol version.
+  m_A->mgr.CancelCountdown();
+  m_C->events.clear();
+  m_C->mgr.SetJoinVersion(kNetProtocolVersion + 1);
+  ASSERT_EQ(m_C->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  EXPECT_EQ(m_C->events, std::vector<std::string>{"result 8004A032"});
+  EXPECT_FALSE(m_A->aTable[1].HasFlag(kPlayerFlagExisting));
+}
+
+TEST_F(StagingRoomMgrTest, NobodyListeningGivesNoAnswerAfterFiveSeconds) {
+  const std::string address = m_A->Address();
+  m_A->mgr.Transport().Close();
+  ASSERT_EQ(m_B->mgr.JoinRoom(address.c_str(), nullptr), 0u);
+  Pump(49, 100);
+  EXPECT_TRUE(m_B->events.empty());
+  Pump(1, 100);
+  EXPECT_EQ(m_B->events, std::vector<std::string>{"result 8004A033"});
+  EXPECT_EQ(m_B->mgr.m_pRoom, nullptr);
+}
+
+TEST_F(StagingRoomMgrTest, SilentGuestIsDroppedAfterTheTimeout) {
+  HostAndJoin();
+  // B's socket closes without a leave.
+  m_B->mgr.Transport().Close();
+  Pump(149, 100);
+  EXPECT_TRUE(m_A->events.empty());
+  Pump(2, 100);
+  EXPECT_EQ(m_A->events, std::vector<std::string>{"left 1 8004A034"});
+  EXPECT_EQ(m_A->mgr.FindOpenSlot(), 1);
+}
+
+TEST_F(StagingRoomMgrTest, LeaveDatagramDropsAtOnce) {
+  HostAndJoin();
+  m_B->mgr.LeaveRoom(0, 0x00048000);
+  Pump(1, 1);
+  EXPECT_EQ(m_A->events, std::vector<std::string>{"left 1 8004A034"});
+}
+
+TEST_F(StagingRoomMgrTest, LanQueryIsAnsweredUnlessCountingDown) {
+  m_A->UseSlots(2);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  ASSERT_TRUE(m_B->mgr.SendLanQuery(m_A->Address().c_str()));
+  Pump();
+  ASSERT_EQ(m_B->mgr.LanGames().size(), 1u);
+  const SLanGame& game = m_B->mgr.LanGames()[0];
+  EXPECT_EQ(game.strGameName, "Evening");
+  EXPECT_EQ(game.strHostName, "Alda");
+  EXPECT_EQ(game.iPlayers, 1);
+  EXPECT_EQ(game.iMaxPlayers, 2);
+  ASSERT_EQ(m_A->mgr.StartCountdown(5000, 2500), 0u);
+  ASSERT_TRUE(m_B->mgr.SendLanQuery(m_A->Address().c_str()));
+  Pump();
+  EXPECT_TRUE(m_B->mgr.LanGames().empty());
+}
+
+TEST_F(StagingRoomMgrTest, ManyKeyChangesArriveOnceInOrderOverALossyLink) {
+  HostAndJoin();
+  m_A->mgr.Transport().SetTestLoss(3, true);
+  m_B->mgr.Transport().SetTestLoss(3, true);
+  for (int i = 0; i < 500; ++i) m_A->mgr.SendPlayerKey(&m_A->aTable[1], 82, "%d", 50 + i % 51);
+  for (int i = 0; i < 400 && m_B->events.size() < 500; ++i) Pump(1, 20);
+  std::vector<std::string> expected;
+  int old = 100;
+  for (int i = 0; i < 500; ++i) {
+    const int now = 50 + i % 51;
+    if (now == old) continue;
+    expected.push_back("player 1 82 " + std::to_string(now) + " " + std::to_string(old));
+    old = now;
+  }
+  EXPECT_EQ(m_B->events, expected) << m_A->mgr.Transport().Counters().dwSent << " sent, "
+                                    << m_B->mgr.Transport().Counters().dwReceived << " received, "
+                                    << m_B->mgr.Transport().Counters().dwDropped << " dropped";
+  EXPECT_GT(m_A->mgr.Transport().Counters().dwResent, 0u);
+}
+
+TEST(StagingRoomLocal, LocalRoomRaisesTheSameKeySignals) {
+  SStagingColors colors;
+  SetPlayerColorTable(&colors.table);
+  DWORD now = 0;
+  SStagingSide side(&now, "Alda", false);
+  side.UseSlots(4);
+  ASSERT_EQ(side.mgr.OpenRoom("Skirmish", -1, "", false, 0, nullptr), 0u);
+  EXPECT_EQ(dynamic_cast<CLocalStagingRoom*>(side.mgr.m_pRoom) != nullptr, true);
+  EXPECT_FALSE(side.mgr.Transport().IsOpen());
+  EXPECT_FALSE(side.mgr.m_pRoom->HasRelay());
+  EXPECT_STREQ(side.mgr.m_pRoom->RelayAddress(), "");
+  side.mgr.SendPlayerKey(&side.aTable[0], 81, "%d", 5);
+  side.mgr.SendPlayerKey(&side.aTable[0], 82, "%d", 49);
+  side.mgr.SendGameKey(78, "%d", 0);
+  EXPECT_EQ(side.events, (std::vector<std::string>{"player 0 81 5 -1", "game 78 0 1"}));
+  EXPECT_FALSE(side.mgr.m_bTeamChange);
+  side.events.clear();
+  ASSERT_EQ(side.mgr.StartCountdown(1000, 500), 0u);
+  EXPECT_TRUE(side.mgr.m_pRoom->IsBusy());
+  now = 999;
+  side.mgr.Think();
+  EXPECT_EQ(side.events, std::vector<std::string>{"countdown 1000"});
+  now = 1000;
+  side.mgr.Think();
+  side.mgr.Think();
+  EXPECT_EQ(side.events, (std::vector<std::string>{"countdown 1000", "starts"}));
+  SetPlayerColorTable(nullptr);
+}
+
+TEST(StagingRoomLocal, CloseStagingRoomLeavesOnce) {
+  CStagingRoomMgr* manager = GetStagingRoomMgr();
+  CPlayer table[kPlayerTableSize];
+  CGameSettings settings;
+  table[0].SetName("Alda");
+  table[0].SetType(kPlayerTypeHuman);
+  table[0].SetExisting(true);
+  manager->SetRecords(table, &settings);
+  manager->SetNetworked(false);
+  ASSERT_EQ(manager->OpenRoom("Skirmish", -1, "", false, 0, nullptr), 0u);
+  ASSERT_NE(manager->m_pRoom, nullptr);
+  CloseStagingRoom();
+  EXPECT_EQ(manager->m_pRoom, nullptr);
+  ASSERT_EQ(manager->OpenRoom("Skirmish", -1, "", false, 0, nullptr), 0u);
+  // Closed once in this session: the second call leaves the room be.
+  CloseStagingRoom();
+  EXPECT_NE(manager->m_pRoom, nullptr);
+  NetShutdownSession();
+  CloseStagingRoom();
+  EXPECT_EQ(manager->m_pRoom, nullptr);
+  NetShutdownSession();
+  ReleaseStagingRoomMgr();
+}
+
+}  // namespace
+
+namespace {
+
+// Host and guest in two processes on the real clock: the guest joins, picks
+// its colour, and both run a short countdown to the game's start; the guest
+// reports what it saw through a pipe.
+TEST(StagingRoomProcesses, TwoProcessesSetUpAGame) {
+  SStagingColors colors;
+  SetPlayerColorTable(&colors.table);
+  DWORD unused = 0;
+  SStagingSide host(&unused, "Alda", true);
+  host.mgr.SetClock(nullptr);
+  host.UseSlots(2);
+  ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+  ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  const std::vector<BYTE> block = {1, 2, 3, 4, 5};
+  host.mgr.SetStartDataSource([&] { return block; });
+  const std::string address = host.Address();
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    SStagingSide guest(&unused, "Brun", true);
+    guest.mgr.SetClock(nullptr);
+    guest.UseSlots(2);
+    std::string seen;
+    if (guest.mgr.OpenTransport(0) == 0 && guest.mgr.JoinRoom(address.c_str(), nullptr) == 0) {
+      bool asked = false;
+      const DWORD start = GetTickCount();
+      while (GetTickCount() - start < 5000 && !guest.Has("starts")) {
+        guest.mgr.Think();
+        if (!asked && guest.Has("result 00000000")) {
+          guest.mgr.SendPlayerKey(&guest.aTable[1], 81, "%d", 6);
+          asked = true;
+        }
+        Sleep(1);
+      }
+      seen = std::string(guest.Has("result 00000000") ? "joined" : "not joined") + " " + guest.aTable[0].GetName() +
+             " colour " + std::to_string(guest.aTable[1].GetColorId()) + (guest.Has("countdown 300") ? " countdown" : "") +
+             (guest.Has("starts") ? " starts" : "") +
+             (guest.mgr.m_pRoom != nullptr && guest.mgr.m_pRoom->StartData() == block ? " block" : "");
+    }
+    const ssize_t written = write(report[1], seen.data(), seen.size());
+    close(report[1]);
+    _exit(written == static_cast<ssize_t>(seen.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  const DWORD start = GetTickCount();
+  bool counting = false;
+  while (GetTickCount() - start < 5000 && !host.Has("starts")) {
+    host.mgr.Think();
+    if (!counting && host.aTable[1].GetColorId() == 6) counting = host.mgr.StartCountdown(300, 100) == 0;
+    Sleep(1);
+  }
+  // The last messages reach the guest before the host goes.
+  for (int i = 0; i < 50; ++i) {
+    host.mgr.Think();
+    Sleep(2);
+  }
+  char buffer[256] = {};
+  const ssize_t got = read(report[0], buffer, sizeof(buffer) - 1);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "joined Alda colour 6 countdown starts block");
+  EXPECT_EQ(host.Count("joined 1 Brun"), 1u);
+  EXPECT_EQ(host.Count("starts"), 1u);
+  SetPlayerColorTable(nullptr);
+}
+
+}  // namespace
+
+#include "files/Console.h"
+#include "net/NetSystem.h"
+
+namespace {
+
+// The multiplayer menu's start of the network: the game port from the
+// console, a port in use refused with 0x8004A036, the socket opened once.
+TEST(StagingRoomNetInitialize, OpensTheGamePortOnce) {
+  const bool ownConsole = g_pConsole == nullptr;
+  if (ownConsole) ASSERT_EQ(CreateConsole(0, CONSOLE_VERSION), 0u);
+  ASSERT_EQ(NetRegisterConsoleVariables(), 0u);
+  const int portVariable = g_pConsole->FindVariable("net_GamePort");
+  ASSERT_GT(portVariable, 0);
+  EXPECT_EQ(net_DropTimeout(), 15000u);
+  ReleaseStagingRoomMgr();
+  CNetTransport holder;
+  ASSERT_EQ(holder.Open(0), 0u);
+  const WORD port = holder.GetPort();
+  g_pConsole->SetVariableText(portVariable, std::to_string(port).c_str());
+  EXPECT_EQ(NetInitialize(true), kRoomErrorStart);
+  EXPECT_TRUE(NetIsMultiplayer());
+  EXPECT_FALSE(GetStagingRoomMgr()->Transport().IsOpen());
+  holder.Close();
+  EXPECT_EQ(NetInitialize(true), 0u);
+  EXPECT_EQ(GetStagingRoomMgr()->Transport().GetPort(), port);
+  EXPECT_EQ(NetInitialize(true), 0u);
+  EXPECT_EQ(NetInitialize(false), 0u);
+  EXPECT_FALSE(NetIsMultiplayer());
+  ReleaseStagingRoomMgr();
+  g_pConsole->SetVariableText(portVariable, "8871");
+  if (ownConsole) {
+    delete g_pConsole;
+    g_pConsole = nullptr;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The input model of the window records: focus and activation messages,
+// routing of clicks to the capture or the window under the cursor, double
+// clicks by class, mouse-leave tracking and disabled windows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32TestInput.h"
+#include "platform/win32/Win32WindowClass.h"
+
+namespace {
+
+std::vector<std::string> g_InputSeen;
+HWND g_InputNames[4] = {};
+
+std::string InputName(HWND window) {
+  for (int i = 0; i < 4; ++i) {
+    if (window != nullptr && g_InputNames[i] == window) return std::string(1, static_cast<char>('A' + i));
+  }
+  return "?";
+}
+
+LRESULT InputWatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFOCUS: g_InputSeen.push_back(InputName(window) + " setfocus from " + InputName(reinterpret_cast<HWND>(wParam))); break;
+    case WM_KILLFOCUS: g_InputSeen.push_back(InputName(window) + " killfocus to " + InputName(reinterpret_cast<HWND>(wParam))); break;
+    case WM_ACTIVATE: g_InputSeen.push_back(InputName(window) + (LOWORD(wParam) != WA_INACTIVE ? " activate" : " deactivate")); break;
+    case WM_LBUTTONDOWN: g_InputSeen.push_back(InputName(window) + " down " + std::to_string(GET_X_LPARAM(lParam))); break;
+    case WM_LBUTTONDBLCLK: g_InputSeen.push_back(InputName(window) + " dblclk"); break;
+    case WM_MOUSELEAVE: g_InputSeen.push_back(InputName(window) + " leave"); break;
+    case WM_ENABLE: g_InputSeen.push_back(InputName(window) + (wParam != 0 ? " enabled" : " disabled")); break;
+    default: break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class Win32InputModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_InputSeen.clear();
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = InputWatchProc;
+    cls.lpszClassName = "InputModelPlain";
+    RegisterClassA(&cls);
+    cls.style = CS_DBLCLKS;
+    cls.lpszClassName = "InputModelDouble";
+    RegisterClassA(&cls);
+    // A (plain) and B (double clicks) top-level; C a child of A at (10, 10).
+    g_InputNames[0] = CreateWindowExA(0, "InputModelPlain", "", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    g_InputNames[1] = CreateWindowExA(0, "InputModelDouble", "", WS_POPUP | WS_VISIBLE, 300, 100, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    g_InputNames[2] = CreateWindowExA(0, "InputModelPlain", "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, g_InputNames[0], nullptr,
+                                 nullptr, nullptr);
+    XxxTestPumpMessages();
+    g_InputSeen.clear();
+  }
+  void TearDown() override {
+    ReleaseCapture();
+    for (HWND window : {g_InputNames[0], g_InputNames[1]}) DestroyWindow(window);
+    XxxTestPumpMessages();
+    UnregisterClassA("InputModelPlain", nullptr);
+    UnregisterClassA("InputModelDouble", nullptr);
+  }
+};
+
+TEST_F(Win32InputModelTest, FocusMovesWithKillThenSetAndActivatesTheWindowAbove) {
+  HWND a = g_InputNames[0], b = g_InputNames[1], c = g_InputNames[2];
+  SetFocus(b);
+  g_InputSeen.clear();
+  EXPECT_EQ(SetFocus(c), b);
+  EXPECT_EQ(GetFocus(), c);
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetForegroundWindow(), a);
+  const std::vector<std::string> expected = {"B deactivate", "A activate", "B killfocus to C", "C setfocus from B"};
+  EXPECT_EQ(g_InputSeen, expected);
+  // Disabling the window above the focus takes the focus away.
+  g_InputSeen.clear();
+  EXPECT_FALSE(EnableWindow(a, FALSE));
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(g_InputSeen, (std::vector<std::string>{"C killfocus to ?", "A disabled"}));
+  EXPECT_TRUE(EnableWindow(a, TRUE));
+}
+
+TEST_F(Win32InputModelTest, ClicksGoToTheCaptureElseTheDeepestWindowUnderTheCursorButNotToADisabledOne) {
+  HWND a = g_InputNames[0], b = g_InputNames[1], c = g_InputNames[2];
+  XxxTestClick(a, 15, 15);  // over C, at C's (5, 5)
+  XxxTestClick(a, 60, 60);
+  EXPECT_EQ(g_InputSeen.size() >= 2 ? std::vector<std::string>(g_InputSeen.end() - 2, g_InputSeen.end()) : g_InputSeen,
+            (std::vector<std::string>{"C down 5", "A down 60"}));
+  // With the capture, a press over B reaches A in A's coordinates.
+  SetCapture(a);
+  g_InputSeen.clear();
+  XxxTestMouseDown(b, 10, 10);
+  ReleaseCapture();
+  XxxTestMouseUp(b, 10, 10);
+  EXPECT_EQ(g_InputSeen.back(), "A down 210");
+  // A disabled child lets the click through to its parent; a disabled
+  // window above gets nothing, nor do its children.
+  EnableWindow(c, FALSE);
+  g_InputSeen.clear();
+  XxxTestClick(a, 15, 15);
+  EXPECT_EQ(g_InputSeen, std::vector<std::string>{"A down 15"});
+  EnableWindow(c, TRUE);
+  EnableWindow(a, FALSE);
+  g_InputSeen.clear();
+  XxxTestClick(a, 15, 15);
+  XxxTestClick(a, 60, 60);
+  EXPECT_TRUE(g_InputSeen.empty());
+  EnableWindow(a, TRUE);
+}
+
+TEST_F(Win32InputModelTest, OnlyDoubleClickClassesGetDoubleClicks) {
+  XxxTestDoubleClick(g_InputNames[0], 50, 50);
+  XxxTestDoubleClick(g_InputNames[1], 50, 50);
+  int plainDowns = 0, doubleDowns = 0, doubles = 0;
+  for (const std::string& seen : g_InputSeen) {
+    plainDowns += seen == "A down 50" ? 1 : 0;
+    doubleDowns += seen == "B down 50" ? 1 : 0;
+    doubles += seen == "B dblclk" ? 1 : 0;
+    EXPECT_NE(seen, "A dblclk");
+  }
+  EXPECT_EQ(plainDowns, 2);
+  EXPECT_EQ(doubleDowns, 1);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(GetDoubleClickTime(), 500u);
+}
+
+TEST_F(Win32InputModelTest, ATrackedWindowHearsOnceThatTheCursorLeftIt) {
+  HWND b = g_InputNames[1];
+  XxxTestMouseMove(b, 20, 20);
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, b, HOVER_DEFAULT};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  TRACKMOUSEEVENT query{sizeof query, TME_QUERY, nullptr, 0};
+  ASSERT_TRUE(TrackMouseEvent(&query));
+  EXPECT_EQ(query.hwndTrack, b);
+  g_InputSeen.clear();
+  XxxTestMouseMove(b, 30, 30);  // still over it
+  XxxTestMouseMove(g_InputNames[0], 50, 50);
+  XxxTestMouseMove(g_InputNames[0], 60, 60);
+  EXPECT_EQ(g_InputSeen, std::vector<std::string>{"B leave"});
+  TRACKMOUSEEVENT bad{sizeof bad - 1, TME_LEAVE, b, 0};
+  EXPECT_FALSE(TrackMouseEvent(&bad));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Win32InputCursors, SystemCursorsLoadByNumberAndTheLastOneSetIsKept) {
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  HCURSOR beam = LoadCursorA(nullptr, IDC_IBEAM);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_NE(arrow, beam);
+  EXPECT_EQ(XxxCursorId(beam), 32513);
+  SetCursor(arrow);
+  EXPECT_EQ(SetCursor(beam), arrow);
+  EXPECT_EQ(GetCursor(), beam);
+  // Neither a system cursor nor a resource of the program.
+  EXPECT_EQ(LoadCursorA(nullptr, XxxCursorName(4711)), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+  // A clipped cursor stays inside its rectangle.
+  const RECT clip{10, 10, 20, 20};
+  ASSERT_TRUE(ClipCursor(&clip));
+  XxxSetHeadlessCursorPos(50, 5);
+  POINT point{};
+  GetCursorPos(&point);
+  EXPECT_EQ(point.x, 19);
+  EXPECT_EQ(point.y, 10);
+  ClipCursor(nullptr);
+}
+
+}  // namespace
