@@ -113,6 +113,21 @@ struct SAIEntity {
   void ReleaseRecord();
   bool HoldsEntity() const { return pEntity != nullptr; }
 
+  // ---- Binding and the element set-up (ai/entities/AIEntity.cpp). Each
+  // runs inside the AI's guard: an exception is counted, clears the AI's
+  // healthy flag and goes on to the caller.
+  // Nothing when the record holds that entity (slot and unique number);
+  // otherwise the record lets its old entity go, takes the entity, its id,
+  // owner and player, a self handle of its unique number and an empty
+  // reference list, and joins the player's chain of bound records.
+  void Bind(CAIPlayer* player, SEntity* entity);
+  // The record leaves the chain of bound records with its elements.
+  void Unbind();
+  // Makes the elements the entity's roles need now and deletes those it no
+  // longer needs (all of them for a dead entity); nothing for a record not
+  // bound to a live entity.
+  void SetUpElements();
+
   // ---- Extra data.
   // A node from the player's pool appended to the list; null without a
   // player or memory.

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AIRaceTables.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
@@ -87,6 +89,8 @@ void AISetRecordSteps(const SAIRecordSteps* steps) {
   g_pAIRecordSteps = steps != nullptr ? steps : &g_AINoRecordSteps;
 }
 
+bool AIRecordStepsInstalled() { return g_pAIRecordSteps != &g_AINoRecordSteps; }
+
 void AISetGameTimeSource(PFN_AIGAMETIME source) { g_pfnAIGameTime = source; }
 void AISetThinkMeasure(CMeasure* measure) { g_pAIThinkMeasure = measure; }
 CMeasure* AIGetThinkMeasure() { return g_pAIThinkMeasure; }
@@ -146,8 +150,11 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   // notification queue in the global memory.
   m_pThinkNodes = AINewChain(m_pMemory);
   m_pNotifications = AINewChain(nullptr);
-  // The race records come with the race tables. The entity records, all
-  // zero.
+  AICreateRaceTables(this, m_apRaceRecords);
+  m_pTypeInfo = AINew<CAIP_TypeInfo>(this, this);
+  // The three race tables, whatever the player's race, and the entity-type
+  // information sized to the game's type table. Then the entity records,
+  // all zero.
   void* records = XxxAlloc(static_cast<DWORD>(sizeof(SAIEntity) * kAIEntityRecordCount), XXX_ALLOC_ZEROFILL,
                            "SAIEntity", 0, m_pMemory, nullptr);
   if (records == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);

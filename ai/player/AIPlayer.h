@@ -103,6 +103,8 @@ struct SAIRecordSteps {
   void (*pfnUpdate)(CAIPlayer& player, SAIEntity& record, SEntity* entity) = nullptr;
 };
 void AISetRecordSteps(const SAIRecordSteps* steps);
+// Some steps are installed (the game's or a test's own).
+bool AIRecordStepsInstalled();
 
 // The time-factor record of the player's settings: the factor that turns
 // trigger times into AI clock values and the four switches the first think
@@ -314,6 +316,8 @@ class CAIPlayer {
   void SerializeAdditions(CXxxMemStream& stream);
   void SerializeListenerOrder(CXxxMemStream& stream);
   void SerializeBoundRecords(CXxxMemStream& stream);
+  // A byte 1 and the builder element's links for a record with one, else 0.
+  void SerializeBuilderLinks(CXxxMemStream& stream, SAIEntity& record);
   void SerializeEvents(CXxxMemStream& stream);
   void SerializeEventFields(CXxxMemStream& stream, CAIOrder& event);
   void SerializeReceiver(CXxxMemStream& stream, SAIEntityHandle& handle);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/entities/AIBuilder.h"
 #include "ai/objects/AIEventLink.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
@@ -250,6 +251,13 @@ void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {
   }
 }
 
+void CAIPlayer::SerializeBuilderLinks(CXxxMemStream& stream, SAIEntity& record) {
+  auto* builder = dynamic_cast<CAIE_Builder*>(record.apElements[eAIElementBuilder]);
+  BYTE present = builder != nullptr ? 1 : 0;
+  AISaveFlag(stream, present);
+  if (present != 0) CAIE_Builder::SerializeLinks(stream, builder);
+}
+
 void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
     DWORD count = 0;
@@ -258,10 +266,11 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     for (SAIEntity* record = m_pFirstBound; record != nullptr; record = record->pBoundNext) {
       WORD slot = static_cast<WORD>(record - m_pEntityRecords);
       SerializeValue(stream, slot);
+      SerializeBuilderLinks(stream, *record);
     }
     return;
   }
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount, 2);
+  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount, 3);
   std::vector<BYTE> seen(kAIEntityRecordCount, 0);
   for (DWORD i = 0; i < count; ++i) {
     WORD slot = 0;
@@ -272,5 +281,6 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     SAIEntity* record = &m_pEntityRecords[slot];
     UnlinkBoundRecord(record);
     LinkBoundRecord(record);
+    SerializeBuilderLinks(stream, *record);
   }
 }

@@ -7,6 +7,7 @@
 #include "ai/AIBattleSimulation.h"
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -103,6 +104,10 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   RebuildControlLists();
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
   AISetPlayerFacts(&kAiPlayerFacts);
+  // The computer players' records are bound and given their elements as
+  // entities come, change and die (steps a test installed stay).
+  if (!AIRecordStepsInstalled()) AIInstallRecordSteps();
+  g_bAIHealthy = 1;
   ResetAIExceptionCount();
   // A saved game's computer players are the AI's own state: its entry
   // makes them again.

@@ -20,6 +20,7 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/Crc32.h"
 #include "core/containers/XxxDArrayBase.h"
@@ -228,20 +229,15 @@ std::string AIDeterminismLine(LONG frame) {
   return line;
 }
 
-// The records' set-up of the runs, in place of the element set-up that is
-// still to come: each entity's record bound to it, and a unit element for a
-// unit that moves (what a harvest order asks). A loaded game sets them up
-// again the same way.
+// The records' set-up of the runs: the element set-up binds each entity's
+// record and gives it the elements whose kinds have come; a unit that moves
+// gets a plain unit element in the mover's place (what a harvest order
+// asks) until the mover element comes. A loaded game sets them up again the
+// same way.
 void AIDeterminismSetUpRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
   if (entity == nullptr || entity->pType == nullptr) return;
-  if (record.pEntity != entity || !record.IsCurrent()) {
-    record.ReleaseRecord();
-    record.pEntity = entity;
-    record.eid = entity->Id;
-    record.ucOwner = entity->Owner;
-    record.hSelf = {&record, entity->Id.uqId};
-    record.pAIPlayer = &player;
-  }
+  record.Bind(&player, entity);
+  record.SetUpElements();
   if (entity->pType->MoveShell != nullptr && record.apElements[eAIElementMover] == nullptr) {
     CAIE* unit = AINew<CAIE>(&player, nullptr);
     unit->m_pRecord = &record;
@@ -249,7 +245,40 @@ void AIDeterminismSetUpRecord(CAIPlayer& player, SAIEntity& record, SEntity* ent
     record.apElements[eAIElementMover] = unit;
   }
 }
-const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, nullptr};
+
+// The line of the records at a gathering: "records <frame>:" and, for every
+// slot with a computer player in rising order, " <slot>:<CRC-32>" over its
+// bound records in their order, each as its slot (u16), its unique number
+// (u32) and the mask of its ten element slots (u16).
+std::string AIDeterminismRecordsLine(LONG frame) {
+  std::string line = "records " + std::to_string(frame) + ":";
+  for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    if (holder == nullptr || holder->GetPlayer() == nullptr) continue;
+    const CAIPlayer& player = *holder->GetPlayer();
+    std::vector<BYTE> bytes;
+    for (const SAIEntity* record = player.GetFirstBoundRecord(); record != nullptr; record = record->pBoundNext) {
+      const WORD index = static_cast<WORD>(record - player.GetEntityRecords());
+      WORD mask = 0;
+      for (int i = 0; i < kAIEntityElementCount; ++i)
+        if (record->apElements[i] != nullptr) mask = static_cast<WORD>(mask | (1u << i));
+      const DWORD unique = record->eid.uqId;
+      for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<BYTE>(index >> (8 * i)));
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(unique >> (8 * i)));
+      for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<BYTE>(mask >> (8 * i)));
+    }
+    char word[32];
+    std::snprintf(word, sizeof word, " %d:%08X", slot,
+                  static_cast<unsigned>(XxxCrc32(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr)));
+    line += word;
+  }
+  return line;
+}
+// A changed entity (one that died, or whose roles changed) is set up again.
+void AIDeterminismUpdateRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+  if (entity != nullptr && record.Matches(entity->Id)) record.SetUpElements();
+}
+const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, &AIDeterminismUpdateRecord};
 
 // The frames at which slot 1's computer player orders its units (after the
 // frame's step): the second one is the save's, so that the save holds the
@@ -315,6 +344,8 @@ struct SAIDeterminismRun {
   // "raised <frame> <events>" of the frames at which slot 1's player
   // ordered its units.
   std::vector<std::string> raised;
+  // "records <frame>: ..." of every gathering.
+  std::vector<std::string> records;
   std::string errors;
 };
 
@@ -358,7 +389,10 @@ class SimulationAiDeterminism : public SimTestRunFixture {
               if (run.GetFrame() == frame && g_aPlayerRecords[1].pAIHolder != nullptr)
                 std::fprintf(a, "raised %d %d\n", static_cast<int>(frame),
                              AIDeterminismRaiseEvents(*g_aPlayerRecords[1].pAIHolder->GetPlayer()));
-            if (run.GetFrame() % 30 == 0) std::fprintf(a, "%s\n", AIDeterminismLine(run.GetFrame()).c_str());
+            if (run.GetFrame() % 30 == 0) {
+              std::fprintf(a, "%s\n", AIDeterminismLine(run.GetFrame()).c_str());
+              std::fprintf(a, "%s\n", AIDeterminismRecordsLine(run.GetFrame()).c_str());
+            }
           }
           if (status == kSimExitOk && !run.Finish()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
         }
@@ -380,7 +414,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
     }
     std::istringstream records(SimTestReadText(ai));
     for (std::string line; std::getline(records, line);)
-      (line.rfind("raised ", 0) == 0 ? run.raised : run.ai).push_back(line);
+      (line.rfind("raised ", 0) == 0 ? run.raised : line.rfind("records ", 0) == 0 ? run.records : run.ai).push_back(line);
     return run;
   }
 };
@@ -432,9 +466,18 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // gathering, in the records compared below.
   EXPECT_EQ(continued.raised, waiting);
   EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
+  // The bound records and their elements agree in all three runs; they
+  // change while units come and go.
+  ASSERT_EQ(first.records.size(), first.ai.size());
+  EXPECT_EQ(first.records, second.records);
+  EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:090740CE 12:01B3CF2B 13:C4FED3F6");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:B5BD2321 12:6A724228 13:38FF40A3");
+  // Every computer player binds every entity and gives it the same
+  // elements, so the three records lines agree.
+  EXPECT_EQ(first.records.front(), "records 30: 1:08ED9E3A 12:08ED9E3A 13:08ED9E3A");
+  EXPECT_EQ(first.records.back(), "records 600: 1:53FDCC08 12:53FDCC08 13:53FDCC08");
 }
 
 }  // namespace

@@ -103,7 +103,12 @@ GameServer* StartTestGameServer() {
   return new GameServer("GameServerMain", nullptr, 0, nullptr);
 }
 
-CTestWorld::CTestWorld(std::vector<int> activePlayers, LONG mapSide) : m_Types(TT_COUNT_PLUS_ONE) {
+CTestWorld::CTestWorld(std::vector<int> activePlayers, LONG mapSide)
+    : CTestWorld(std::move(activePlayers), mapSide, nullptr) {}
+
+CTestWorld::CTestWorld(std::vector<int> activePlayers, LONG mapSide,
+                       const std::function<void(std::vector<SEntityType>&)>& addTypes)
+    : m_Types(TT_COUNT_PLUS_ONE) {
   for (const STypeRecipe& recipe : kTypeRecipes) {
     SEntityType& type = m_Types[recipe.index];
     type.szName = recipe.name;
@@ -115,7 +120,9 @@ CTestWorld::CTestWorld(std::vector<int> activePlayers, LONG mapSide) : m_Types(T
     // As the game's type set-up does (it needs the shape table).
     CAOnWorld::InitShellCentreOffset(type);
   }
-  SetGlobalEntityTypes(m_Types.data(), kTestTypeCount);
+  if (addTypes) addTypes(m_Types);
+  const WORD typeCount = static_cast<WORD>(m_Types.size() - 1);
+  SetGlobalEntityTypes(m_Types.data(), typeCount);
   ResetPlayerRecords();
   for (int slot : activePlayers) {
     g_aPlayerRecords[slot].dwFlags |= kPlayerFlagActive;
@@ -125,7 +132,7 @@ CTestWorld::CTestWorld(std::vector<int> activePlayers, LONG mapSide) : m_Types(T
   // world is made); the counters and state words are the players' own.
   for (int slot = 0; slot < kPlayerSlotCount; ++slot)
     if (g_aPlayerRecords[slot].IsActive() || slot == kEntityOwnerNeutral)
-      PreparePlayerTypeTable(g_aPlayerRecords[slot], kTestTypeCount);
+      PreparePlayerTypeTable(g_aPlayerRecords[slot], typeCount);
   m_pMap = std::make_unique<CMap>(mapSide, mapSide, &m_MapOwner);
   m_MapOwner.pFirstMap = m_pMap.get();
   SEntityInitStart start;

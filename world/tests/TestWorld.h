@@ -4,6 +4,7 @@
 // entities on it and run it in the determinism scenario.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,10 @@ class CTestWorld {
   // grid and world grid, player entities) with the given active player
   // slots, on a square map of the given side in cells.
   explicit CTestWorld(std::vector<int> activePlayers = {0, 1, 2}, LONG mapSide = kTestMapSize);
+  // The same with more types: addTypes appends its own to the table (each
+  // given its index and unique id) before the table is published.
+  CTestWorld(std::vector<int> activePlayers, LONG mapSide,
+             const std::function<void(std::vector<SEntityType>&)>& addTypes);
   CTestWorld(const CTestWorld&) = delete;
   CTestWorld& operator=(const CTestWorld&) = delete;
   ~CTestWorld();

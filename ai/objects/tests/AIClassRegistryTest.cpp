@@ -104,6 +104,8 @@ TEST_F(AIClassRegistry, ACreatorNeedsTheStreamsLoadingPlayer) {
 }
 
 TEST_F(AIClassRegistry, AClassWithoutItsOwnRecordIsTimedUnderItsBase) {
+  // The measures earlier tests' thinks made (none lives in a game here).
+  CAIClassRegistration::ReleaseMeasures();
   CMeasure root("AiThink", nullptr, 0);
   AISetThinkMeasure(&root);
   CAIPlayerHolder measures(12, nullptr);

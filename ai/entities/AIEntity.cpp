@@ -1,0 +1,221 @@
+#include "ai/entities/AIEntity.h"
+
+#include "ai/entities/AIBuilder.h"
+#include "ai/objects/AIE.h"
+#include "ai/objects/AIP.h"
+#include "ai/player/AIPlayer.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/attributes/building/OnBuild.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityInfo.h"
+#include "world/entities/EntityManager.h"
+
+BYTE g_bAIHealthy = 1;
+
+namespace {
+
+// The slot after the twelve ordinary player slots.
+constexpr BYTE kAINeutralSlot12 = 12;
+// The drop-off bit of a type's flag word.
+constexpr DWORD kAIDropOffFlag = 1u << 3;
+
+PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
+
+void InstallFactories() {
+  for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
+  g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
+}
+
+struct SAIFactoriesAtStart {
+  SAIFactoriesAtStart() { InstallFactories(); }
+} g_AIFactoriesAtStart;
+
+// The guard of the record steps: an exception is counted, the AI is no
+// longer healthy, and the exception goes on.
+template <typename F>
+void AIGuarded(F&& step) {
+  try {
+    step();
+  } catch (...) {
+    ++g_dwAIExceptionCount;
+    g_bAIHealthy = 0;
+    throw;
+  }
+}
+
+// The condition of each element slot, in the order of the set-up.
+bool AINeedsElement(EAIEntityElement kind, const SEntity* entity) {
+  switch (kind) {
+    case eAIElementWorld:
+      return AIHasData(entity, ED_WORLD);
+    case eAIElementWorldUnit:
+      return AIHasData(entity, ED_ONWORLD);
+    case eAIElementShelter:
+      return entity->GetOnShelter() != nullptr;
+    case eAIElementConstruction:
+      return AIHasData(entity, ED_ONBUILD) || (entity->Owner == kAINeutralSlot12 && entity->Id.kind == 2);
+    case eAIElementDropOff:
+      return AIIsFinishedDropOff(entity);
+    case eAIElementHarvester:
+      return AIHasData(entity, ED_HARVEST);
+    case eAIElementResourceSource:
+      // A source holds its amount in its OnGather data.
+      return AIHasData(entity, ED_ONGATHER) && HasResourceOfKind(entity, 99);
+    case eAIElementProducer:
+      return AIHasData(entity, ED_PRODUCE);
+    case eAIElementBuilder:
+      return AIHasData(entity, ED_BUILD);
+    case eAIElementMover:
+      return AIHasData(entity, ED_MOVE) || AIHasData(entity, ED_ATTACK) || AIHasData(entity, ED_BUILD);
+    default:
+      return false;
+  }
+}
+
+// The order of the set-up's steps.
+constexpr EAIEntityElement kAISetUpOrder[] = {
+    eAIElementWorld,     eAIElementWorldUnit,      eAIElementShelter,  eAIElementConstruction,
+    eAIElementDropOff,   eAIElementHarvester,      eAIElementResourceSource, eAIElementProducer,
+    eAIElementBuilder,   eAIElementMover,
+};
+
+void AIStepSetUp(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+  if (entity == nullptr) return;
+  record.Bind(&player, entity);
+  record.SetUpElements();
+}
+
+void AIStepUpdate(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+  if (entity == nullptr || !record.Matches(entity->Id)) return;
+  record.SetUpElements();
+}
+
+const SAIRecordSteps kAIRecordSteps = {&AIStepSetUp, &AIStepUpdate};
+
+}  // namespace
+
+void AIAddReference(SAIEntity& record, SAIEntityRef* ref) {
+  if (ref == nullptr) return;
+  auto* last = static_cast<SAIEntityRef*>(record.References.pLast);
+  ref->pPrev = last;
+  ref->pNext = nullptr;
+  if (last != nullptr)
+    last->pNext = ref;
+  else
+    record.References.pFirst = ref;
+  record.References.pLast = ref;
+  ++record.References.dwCount;
+}
+
+void AIRemoveReference(SAIEntity& record, SAIEntityRef* ref) {
+  bool inList = false;
+  for (auto* at = static_cast<SAIEntityRef*>(record.References.pFirst); at != nullptr && !inList; at = at->pNext)
+    inList = at == ref;
+  if (!inList) return;
+  if (ref->pPrev != nullptr)
+    ref->pPrev->pNext = ref->pNext;
+  else
+    record.References.pFirst = ref->pNext;
+  if (ref->pNext != nullptr)
+    ref->pNext->pPrev = ref->pPrev;
+  else
+    record.References.pLast = ref->pPrev;
+  ref->pNext = ref->pPrev = nullptr;
+  --record.References.dwCount;
+}
+
+bool AIHasReferenceOfKind(const SAIEntity& record, BYTE kind) {
+  for (auto* at = static_cast<const SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext)
+    if (at->ucKind == kind) return true;
+  return false;
+}
+
+void AISetElementFactory(EAIEntityElement kind, PFN_AIELEMENTFACTORY factory) {
+  if (kind >= 0 && kind < kAIEntityElementCount) g_apfnFactories[kind] = factory;
+}
+
+PFN_AIELEMENTFACTORY AIGetElementFactory(EAIEntityElement kind) {
+  return kind >= 0 && kind < kAIEntityElementCount ? g_apfnFactories[kind] : nullptr;
+}
+
+void AIResetElementFactories() { InstallFactories(); }
+
+bool AIHasData(const SEntity* entity, int data) {
+  return entity != nullptr && data >= 0 && data < ED_COUNT && entity->apData[data] != nullptr;
+}
+
+bool AIIsDeadEntity(const SEntity* entity) { return entity == nullptr || entity->DeadTime != 0; }
+
+bool AIIsFinishedDropOff(const SEntity* entity) {
+  if (entity == nullptr || entity->pType == nullptr || (entity->pType->dwFlags & kAIDropOffFlag) == 0) return false;
+  if (!AIHasData(entity, ED_ONBUILD)) return true;
+  return g_pCAOnBuild != nullptr && g_pCAOnBuild->IsBuilt(entity);
+}
+
+void AIInstallRecordSteps() { AISetRecordSteps(&kAIRecordSteps); }
+
+void SAIEntity::Bind(CAIPlayer* player, SEntity* entity) {
+  AIGuarded([&] {
+    if (entity == nullptr) return;
+    if (pEntity != nullptr && pEntity == entity && eid.SameEntity(entity->Id)) return;
+    // The entity of before goes with its elements.
+    if (pEntity != nullptr) ReleaseRecord();
+    pEntity = entity;
+    eid = entity->Id;
+    hSelf = {this, entity->Id.uqId};
+    ucOwner = entity->Owner;
+    pAIPlayer = player;
+    References = SAIEntityRefChain{};
+    if (player != nullptr) player->LinkBoundRecord(this);
+  });
+}
+
+void SAIEntity::Unbind() {
+  AIGuarded([&] { ReleaseRecord(); });
+}
+
+void SAIEntity::SetUpElements() {
+  AIGuarded([&] {
+    if (pEntity == nullptr || pAIPlayer == nullptr || !IsCurrent()) return;
+    SEntity* entity = pEntity;
+    if (entity->Id.kind == 3 && !AIHasData(entity, ED_ONGATHER) && entity->GetOnShelter() == nullptr &&
+        !AIHasData(entity, ED_MOVE))
+      return;
+    if (AIHasData(entity, ED_ATTACK) && !AIHasData(entity, ED_SQUAREBASE)) return;
+    const bool dead = AIIsDeadEntity(entity);
+    for (EAIEntityElement kind : kAISetUpOrder) {
+      CAIE*& slot = apElements[kind];
+      if (dead || !AINeedsElement(kind, entity)) {
+        CAIE* owned = slot;
+        slot = nullptr;
+        if (owned != nullptr) owned->Delete();
+        continue;
+      }
+      if (slot != nullptr) continue;
+      PFN_AIELEMENTFACTORY factory = g_apfnFactories[kind];
+      // An element that cannot be made now is tried again at the next set-up.
+      slot = factory != nullptr ? factory(*pAIPlayer, *this, entity) : nullptr;
+    }
+  });
+}
+
+void SAIHandleSnapshot::Take(const _VElementChain& chain) {
+  m_Entries.clear();
+  m_dwCursor = 0;
+  for (_VElement* node = chain.head; node != nullptr; node = node->next) {
+    const auto* object = dynamic_cast<const CAIMassObject*>(node);
+    m_Entries.push_back({object != nullptr ? object->GetHandle() : CXxxObjectHandle(), node});
+  }
+}
+
+CAIMassObject* SAIHandleSnapshot::NextAlive(_VElement** node) {
+  while (m_dwCursor < m_Entries.size()) {
+    const SEntry& entry = m_Entries[m_dwCursor++];
+    auto* object = static_cast<CAIMassObject*>(static_cast<CAIP*>(entry.hObject.GetObject()));
+    if (entry.hObject.id == 0 || object == nullptr) continue;
+    if (node != nullptr) *node = entry.pNode;
+    return object;
+  }
+  if (node != nullptr) *node = nullptr;
+  return nullptr;
+}

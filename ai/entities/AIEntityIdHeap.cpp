@@ -1,0 +1,285 @@
+#include "ai/entities/AIEntityIdHeap.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "ai/objects/AIChainElement.h"
+#include "ai/objects/AISave.h"
+#include "ai/player/AIPlayer.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/shapes/FootprintQuery.h"
+
+namespace {
+
+// One saved entry: the entity id and the value.
+constexpr DWORD kHeapEntryBytes = kAIEntityIdBytes + 4;
+
+}  // namespace
+
+namespace {
+
+// The distance between the shape placed at the cell (the single cell for
+// none) and the single cell at the target; the straight distance without
+// the shape table.
+float AIShapeCellDistance(CGridShape* shape, const CellPos& cell, const CellPos& target, CGridShape* single) {
+  if (shape == nullptr) shape = single;
+  if (shape == nullptr || single == nullptr) {
+    const float dx = static_cast<float>(cell.x - target.x), dy = static_cast<float>(cell.y - target.y);
+    return std::sqrt(dx * dx + dy * dy);
+  }
+  return GridShapeCellDistance(cell, shape, target, single, 0);
+}
+
+}  // namespace
+
+float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target,
+                                CGridShape* single) {
+  return AIShapeCellDistance(AIRecordFootprintShape(record), cell, target, single);
+}
+
+float AICellDistanceToFootprint(const SAIEntity* record, const CellPos& cell, const CellPos& target) {
+  return AICellDistanceToFootprint(record, cell, target, FindGridShape(0));
+}
+
+void CAIEntityHandle::SetFrom(SAIEntity* record) {
+  m_pRecord = record;
+  m_dwUnique = record != nullptr ? record->eid.uqId : 0;
+}
+
+SAIEntity* CAIEntityHandle::Resolve() const {
+  if (!IsValid() || !m_pRecord->IsCurrent()) return nullptr;
+  return m_pRecord->pEntity->DeadTime == 0 ? m_pRecord : nullptr;
+}
+
+void CAIEntityHandle::Serialize(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    const SAIEntity* record = Resolve();
+    EntityId id = record != nullptr ? record->pEntity->Id : EntityId();
+    AISerializeEntityId(stream, id);
+    return;
+  }
+  EntityId id;
+  AISerializeEntityId(stream, id);
+  Clear();
+  // A slot past the table names no record: the handle stays stale.
+  if (id.wId == 0 || id.wId >= kEntityTableSize || id.wId >= kAIEntityRecordCount) return;
+  RemapEntityId(g_pLoadRemap, &id);
+  CAIPlayer* player = AIStreamPlayer(stream);
+  if (player == nullptr || player->GetEntityRecords() == nullptr || id.wId >= kAIEntityRecordCount) return;
+  m_pRecord = &player->GetEntityRecords()[id.wId];
+  m_dwUnique = id.uqId;
+}
+
+bool AIRecordIsDead(const SAIEntity* record) {
+  return record == nullptr || !record->IsCurrent() || record->pEntity->DeadTime != 0;
+}
+
+CGridShape* AIRecordFootprintShape(const SAIEntity* record) {
+  const SEntityType* type = record != nullptr && record->pEntity != nullptr ? record->pEntity->pType : nullptr;
+  if (type == nullptr) return nullptr;
+  if (type->SquareBaseShell != nullptr) return type->SquareBaseShell->GetFootprintShape(0.0f);
+  if (type->OnWorldShell != nullptr) return type->OnWorldShell->GetFootprintShape(0.0f);
+  return nullptr;
+}
+
+DWORD CAIEntityIdHeapEntry::CopyTo(void* destination) const {
+  new (destination) CAIEntityIdHeapEntry(*this);
+  return GetSize();
+}
+
+void CAIEntityIdHeapEntry::Delete() {
+  this->~CAIEntityIdHeapEntry();
+  AIFreeObject(this);
+}
+
+CAIEntityIdHeap::CAIEntityIdHeap(SAIEntity* record) : m_pPlayer(record != nullptr ? record->pAIPlayer : nullptr) {
+  Add(record, 0);
+}
+
+CAIEntityIdHeap::CAIEntityIdHeap(CXxxMemStream& stream) : m_pPlayer(AIStreamPlayer(stream)) { Serialize(stream); }
+
+void CAIEntityIdHeap::AddHandle(const CAIEntityHandle& handle, DWORD value) {
+  auto* entry = AINew<CAIEntityIdHeapEntry>(m_pPlayer);
+  entry->m_Handle = handle;
+  entry->m_dwValue = value;
+  m_Entries.AddTail(entry);
+  m_dwStamp = 0;
+}
+
+void CAIEntityIdHeap::Add(SAIEntity* record, DWORD value) {
+  if (record == nullptr) return;
+  AddHandle(CAIEntityHandle(record), value);
+}
+
+bool CAIEntityIdHeap::Remove(SAIEntity* record) {
+  if (record == nullptr) return false;
+  for (CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
+    const SAIEntity* at = entry->m_Handle.GetRecord();
+    if (at == nullptr || !at->eid.SameEntity(record->eid)) continue;
+    m_Entries.RemoveAndDelete(entry);
+    m_dwStamp = 0;
+    return true;
+  }
+  return false;
+}
+
+bool CAIEntityIdHeap::Contains(const SAIEntity* record) const {
+  if (record == nullptr) return false;
+  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
+    const SAIEntity* at = entry->m_Handle.GetRecord();
+    if (at != nullptr && at->eid.SameEntity(record->eid)) return true;
+  }
+  return false;
+}
+
+DWORD CAIEntityIdHeap::CountOfType(const SEntityType* type) const {
+  DWORD count = 0;
+  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
+    const SAIEntity* record = entry->m_Handle.Resolve();
+    if (record != nullptr && type != nullptr && record->pEntity->pType != nullptr &&
+        record->pEntity->pType->etiIndex.dwUniqueId == type->etiIndex.dwUniqueId)
+      ++count;
+  }
+  return count;
+}
+
+DWORD CAIEntityIdHeap::SumValues() const {
+  DWORD sum = 0;
+  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) sum += entry->m_dwValue;
+  return sum;
+}
+
+void CAIEntityIdHeap::CopyFrom(const CAIEntityIdHeap& other) {
+  if (&other == this) return;
+  Clear();
+  for (const CAIEntityIdHeapEntry* entry = other.Begin(); entry != nullptr; entry = Next(entry))
+    AddHandle(entry->m_Handle, entry->m_dwValue);
+}
+
+void CAIEntityIdHeap::PurgeDead() {
+  for (CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr;) {
+    CAIEntityIdHeapEntry* next = Next(entry);
+    if (entry->m_Handle.Resolve() == nullptr) {
+      m_Entries.RemoveAndDelete(entry);
+      m_dwStamp = 0;
+    }
+    entry = next;
+  }
+}
+
+void CAIEntityIdHeap::Clear() {
+  m_Entries.DeleteAll();
+  m_dwStamp = 0;
+}
+
+void CAIEntityIdHeap::RefreshIfStale() {
+  const DWORD stamp = m_pPlayer != nullptr ? m_pPlayer->GetPassStamp() : 0;
+  if (m_dwStamp != 0 && m_dwStamp == stamp) return;
+  Refresh();
+  m_dwStamp = stamp;
+}
+
+void CAIEntityIdHeap::Refresh() {
+  m_lMeanX = m_lMeanY = 0;
+  m_Pos = MapPos();
+  m_fSpread = 0;
+  m_bHasPosition = 0;
+  // The absolute cells of the living units, once each (the origin of a
+  // map's grid is looked up once per run of units on the same map); their
+  // mean by integer division.
+  m_Scratch.clear();
+  long long sumX = 0, sumY = 0;
+  EntityId lastMap;
+  SHORT originX = 0, originY = 0;
+  const SEntityType* lastType = nullptr;
+  CGridShape* lastShape = nullptr;
+  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
+    const SAIEntity* record = entry->m_Handle.Resolve();
+    if (record == nullptr) continue;
+    const MapPos& pos = record->pEntity->mpPos;
+    if (m_Scratch.empty() || !pos.eidMap.SameEntity(lastMap)) {
+      const CellPos cell = pos.GetCell();
+      originX = static_cast<SHORT>(cell.x - pos.sp.x);
+      originY = static_cast<SHORT>(cell.y - pos.sp.y);
+      lastMap = pos.eidMap;
+    }
+    const CellPos cell = {static_cast<SHORT>(originX + pos.sp.x), static_cast<SHORT>(originY + pos.sp.y), 0};
+    // The footprint once per run of units of one type.
+    const SEntityType* type = record->pEntity->pType;
+    if (m_Scratch.empty() || type != lastType) {
+      lastShape = AIRecordFootprintShape(record);
+      lastType = type;
+    }
+    m_Scratch.push_back({record, cell, lastShape});
+    sumX += cell.x;
+    sumY += cell.y;
+  }
+  if (m_Scratch.empty()) return;
+  const long long valid = static_cast<long long>(m_Scratch.size());
+  m_lMeanX = static_cast<LONG>(sumX / valid);
+  m_lMeanY = static_cast<LONG>(sumY / valid);
+  const CellPos mean = {static_cast<SHORT>(m_lMeanX), static_cast<SHORT>(m_lMeanY), 0};
+  float nearest = std::numeric_limits<float>::max();
+  CGridShape* single = FindGridShape(0);
+  for (const SScratch& unit : m_Scratch) {
+    const float d = 0.5f * AIShapeCellDistance(unit.pShape, unit.Cell, mean, single);
+    if (d < nearest) {
+      nearest = d;
+      m_Pos = unit.pRecord->pEntity->mpPos;
+      m_bHasPosition = 1;
+    }
+    if (d > m_fSpread) m_fSpread = d;
+  }
+}
+
+SWorld* CAIEntityIdHeap::GetWorldOn() {
+  RefreshIfStale();
+  return m_bHasPosition != 0 ? m_Pos.GetWorld() : nullptr;
+}
+
+MapPos CAIEntityIdHeap::GetMapPos() {
+  RefreshIfStale();
+  return m_Pos;
+}
+
+float CAIEntityIdHeap::GetRadius() {
+  RefreshIfStale();
+  return m_fSpread + 1.0f;
+}
+
+void CAIEntityIdHeap::CollectIds(std::vector<EntityId>& out) const {
+  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry))
+    if (entry->m_Handle.IsValid()) out.push_back(entry->m_Handle.GetRecord()->eid);
+}
+
+void CAIEntityIdHeap::Serialize(CXxxMemStream& stream) {
+  WriteCheckWord(stream);
+  if (stream.IsSaving()) {
+    PurgeDead();
+    XxxWriteDword(stream, GetCount());
+    for (CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
+      entry->m_Handle.Serialize(stream);
+      SerializeValue(stream, entry->m_dwValue);
+    }
+    WriteCheckWord(stream);
+    return;
+  }
+  const DWORD count = XxxReadDword(stream);
+  if (static_cast<unsigned long long>(count) * kHeapEntryBytes > stream.GetRemaining())
+    throw CXxxException(XXX_E_STREAMREAD);
+  for (DWORD i = 0; i < count; ++i) {
+    CAIEntityHandle handle;
+    handle.Serialize(stream);
+    DWORD value = 0;
+    SerializeValue(stream, value);
+    AddHandle(handle, value);
+  }
+  WriteCheckWord(stream);
+}
