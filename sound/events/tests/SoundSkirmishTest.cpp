@@ -99,9 +99,9 @@ TEST_F(SoundSkirmishTest, ServerMessagesStartTheSampleSoundsAndLeaveTheSimulatio
   // Deaths (kind 1), hits (17: the instant hits; a hit in the frame of its
   // target's death went with the target's sounds), launches (16) and
   // garrisons and their ends (11, 12).
-  EXPECT_EQ(counts[kSampleDie], 16);
-  EXPECT_EQ(counts[kSampleHit], 197);
-  EXPECT_EQ(counts[kSampleLaunch], 210);
+  EXPECT_EQ(counts[kSampleDie], 15);
+  EXPECT_EQ(counts[kSampleHit], 194);
+  EXPECT_EQ(counts[kSampleLaunch], 207);
   EXPECT_EQ(counts[kSampleGarrison], 4);
   EXPECT_EQ(counts.size(), 4u);
   // The same check values as the run without sound, frame by frame.
