@@ -18,7 +18,9 @@ src=$1
 build=$2
 recipe=$3
 cache=${VORNA_DATA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vorna/data}
-outputs=(data.ork data data-stage)
+# What the recipe makes in the build folder: the archive, the data and
+# staging folders, and the splash picture beside the program.
+outputs=(data.ork data data-stage Splash.bmp)
 
 if [ "$cache" = off ]; then exec bash "$recipe"; fi
 
@@ -29,8 +31,11 @@ inputs() {
   local word path
   sed -e "s|$build|<build>|g" -e "s|$src|<source>|g" "$recipe"
   grep -o "'[^']*'" "$recipe" | tr -d "'" | sort -u | while IFS= read -r word; do
+    # Only absolute paths name files (a command's own words, such as
+    # packtool's "build", are not read as folders of the current one).
+    case $word in /*) ;; *) continue ;; esac
     case $word in
-      "$build"/data.ork | "$build"/data | "$build"/data/* | "$build"/data-stage | "$build"/data-stage/*) continue ;;
+      "$build"/data.ork | "$build"/data | "$build"/data/* | "$build"/data-stage | "$build"/data-stage/* | "$build"/Splash.bmp) continue ;;
     esac
     if [ -f "$word" ]; then
       path=$word
@@ -43,7 +48,8 @@ inputs() {
   done | sed -e "s|$build|<build>|g" -e "s|$src|<source>|g" | LC_ALL=C sort -k2
 }
 
-key=$(inputs | sha256sum | cut -c1-24)
+# The outputs are part of the key: an entry of an older list is not taken.
+key=$( (echo "outputs: ${outputs[*]}"; inputs) | sha256sum | cut -c1-24)
 entry=$cache/$key.tar
 cd "$build"
 if [ -f "$entry" ] && rm -rf "${outputs[@]}" && tar -xf "$entry"; then
