@@ -37,11 +37,11 @@ PFN_AIGAMETIME g_pfnAIGameTime = nullptr;
 CMeasure* g_pAIThinkMeasure = nullptr;
 
 // The measures' names and parents, in the order they are made.
-struct SAIMeasureSpec {
+struct SAIMeasureRow {
   const char* pszName;
   int iParent;  // -1: the game control's "AiThink"
 };
-constexpr SAIMeasureSpec kAIMeasureSpecs[kAIMeasureCount] = {
+constexpr SAIMeasureRow kAIMeasureRows[kAIMeasureCount] = {
     {"Engine", -1},           {"Army", eAIMeasureEngine},      {"Micro", eAIMeasureArmy},
     {"Formation", eAIMeasureArmy}, {"Guide", eAIMeasureArmy},  {"Target", eAIMeasureArmy},
     {"MGroup", eAIMeasureEngine}, {"Temp", eAIMeasureEngine},  {"MapThink", eAIMeasureEngine},
@@ -102,7 +102,7 @@ void AIStopMeasure(CMeasure* measure) {
 }
 
 const char* AIMeasureName(int measure) {
-  return measure >= 0 && measure < kAIMeasureCount ? kAIMeasureSpecs[measure].pszName : "";
+  return measure >= 0 && measure < kAIMeasureCount ? kAIMeasureRows[measure].pszName : "";
 }
 
 CAIPlayer::CAIPlayer(int slot, CAIPlayerHolder* holder, CXxxMemStream* stream) {
@@ -281,9 +281,9 @@ void CAIPlayer::CreateMeasures() {
     g_apAIMeasures[i] = nullptr;
   }
   for (int i = 0; i < kAIMeasureCount; ++i) {
-    const SAIMeasureSpec& spec = kAIMeasureSpecs[i];
-    CMeasure* parent = spec.iParent < 0 ? g_pAIThinkMeasure : g_apAIMeasures[spec.iParent];
-    g_apAIMeasures[i] = new CMeasure(spec.pszName, parent, 0);
+    const SAIMeasureRow& row = kAIMeasureRows[i];
+    CMeasure* parent = row.iParent < 0 ? g_pAIThinkMeasure : g_apAIMeasures[row.iParent];
+    g_apAIMeasures[i] = new CMeasure(row.pszName, parent, 0);
   }
 }
 
