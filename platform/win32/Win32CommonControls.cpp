@@ -368,6 +368,14 @@ void RegisterOne(const char* name, WNDPROC proc) {
 }  // namespace common
 }  // namespace
 
+LRESULT XxxSendNotify(HWND control, NMHDR* head, UINT code) {
+  head->hwndFrom = control;
+  head->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  head->code = code;
+  HWND parent = GetParent(control);
+  return parent != nullptr ? SendMessageA(parent, WM_NOTIFY, head->idFrom, reinterpret_cast<LPARAM>(head)) : 0;
+}
+
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
   if (init == nullptr || init->dwSize != sizeof(INITCOMMONCONTROLSEX) || (init->dwICC & ~0xFFu) != 0) return FALSE;
   return TRUE;
