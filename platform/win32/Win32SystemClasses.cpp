@@ -8,6 +8,8 @@
 #include "platform/win32/Win32HeaderControl.h"
 #include "platform/win32/Win32ListView.h"
 #include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32TabControl.h"
+#include "platform/win32/Win32ToolTips.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32ListControls.h"
 
@@ -21,6 +23,8 @@ void XxxEnsureSystemClasses() {
     XxxRegisterHeaderClass();
     XxxRegisterListViewClass();
     XxxRegisterTreeViewClass();
+    XxxRegisterTabControlClass();
+    XxxRegisterToolTipClass();
     XxxRegisterDialogClass();
   });
 }
