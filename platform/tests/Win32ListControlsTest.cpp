@@ -211,6 +211,9 @@ TEST_F(Win32ListControlsTest, AnItemOfTheOpenListIsChosenWithTheMouse) {
   ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
   RECT field{};
   GetWindowRect(combo, &field);
+  POINT corner{0, 0};
+  ClientToScreen(m_parent, &corner);
+  OffsetRect(&field, corner.x, corner.y);  // the field on the screen
   // The list lies below the field, its rows 16 pixels high from its top.
   const POINT third{field.left + 20, field.bottom + 2 * 16 + 8};
   HWND list = WindowFromPoint(third);

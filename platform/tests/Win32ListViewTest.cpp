@@ -9,6 +9,7 @@
 
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32HeaderControl.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TestInput.h"
