@@ -6,6 +6,8 @@
 // the record layer and paint themselves on their surfaces.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Messages.h"
@@ -27,6 +29,16 @@ LRESULT XxxSendNotify(HWND control, NMHDR* head, UINT code);
 // Colours the controls take for "the system's" and "none".
 inline constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 inline constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
+
+// The label edit of the list and tree views: an "Edit" child of the view
+// over the rectangle holding the text (all of it selected, the focus
+// given). Enter ends it with end(view, true), Escape with end(view, false),
+// the edit losing the focus with end(view, true); it asks for every key
+// (DLGC_WANTALLKEYS), so a dialog takes neither Enter nor Escape from it.
+// The view destroys it when it ends.
+using PFNXXXLABELEDITEND = void (*)(HWND view, bool accept);
+HWND XxxCreateLabelEdit(HWND view, const RECT& rect, LPCSTR text, HFONT font, PFNXXXLABELEDITEND end);
+std::string XxxLabelEditText(HWND edit);
 
 // Notifications every common control may send.
 inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/Win32ControlStates.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Paint.h"
@@ -39,21 +40,14 @@ struct SHeader {
   int trackWidth = 0;  // the width when it started
 };
 
-struct SState {
-  std::mutex lock;
-  std::map<HWND, SHeader> headers;
-};
-
-SState& State() {
-  static auto* state = new SState;  // lives until the process ends
-  return *state;
+CXxxControlStates<SHeader>& States() {
+  static auto* states = new CXxxControlStates<SHeader>;  // lives until the process ends
+  return *states;
 }
 
 template <typename F>
 auto With(HWND window, F f) {
-  SState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return f(state.headers[window]);
+  return States().With(window, f);
 }
 
 DWORD Style(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
@@ -171,9 +165,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
   switch (message) {
     case WM_NCDESTROY: {
-      SState& state = State();
-      std::lock_guard<std::mutex> guard(state.lock);
-      state.headers.erase(window);
+      States().Forget(window);
       return 0;
     }
     case HDM_GETITEMCOUNT: return With(window, [](SHeader& h) { return static_cast<LRESULT>(h.items.size()); });

@@ -11,6 +11,7 @@
 
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32ControlStates.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Menus.h"
@@ -58,22 +59,14 @@ struct SView {
   int editing = -1;
 };
 
-struct SState {
-  std::mutex lock;
-  std::map<HWND, SView> views;
-  std::map<HWND, std::pair<HWND, WNDPROC>> edits;  // label edit -> (its view, its own procedure)
-};
-
-SState& State() {
-  static auto* state = new SState;  // lives until the process ends
-  return *state;
+CXxxControlStates<SView>& States() {
+  static auto* states = new CXxxControlStates<SView>;  // lives until the process ends
+  return *states;
 }
 
 template <typename F>
 auto With(HWND window, F f) {
-  SState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return f(state.views[window]);
+  return States().With(window, f);
 }
 
 DWORD Style(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
@@ -390,44 +383,6 @@ void ToggleCheck(HWND window, int index) {
 
 void EndLabelEdit(HWND window, bool accept);
 
-LRESULT LabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::pair<HWND, WNDPROC> owner{nullptr, nullptr};
-  {
-    SState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    const auto found = state.edits.find(edit);
-    if (found != state.edits.end()) owner = found->second;
-  }
-  if (owner.second == nullptr) return DefWindowProcA(edit, message, wParam, lParam);
-  switch (message) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProcA(owner.second, edit, message, wParam, lParam);
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-        EndLabelEdit(owner.first, wParam == VK_RETURN);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wParam == '\r' || wParam == 0x1B) return 0;
-      break;
-    case WM_KILLFOCUS: {
-      const LRESULT result = CallWindowProcA(owner.second, edit, message, wParam, lParam);
-      EndLabelEdit(owner.first, true);
-      return result;
-    }
-    case WM_NCDESTROY: {
-      {
-        SState& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        state.edits.erase(edit);
-      }
-      return CallWindowProcA(owner.second, edit, message, wParam, lParam);
-    }
-    default: break;
-  }
-  return CallWindowProcA(owner.second, edit, message, wParam, lParam);
-}
-
 HWND BeginLabelEdit(HWND window, int index) {
   EndLabelEdit(window, true);
   const bool ownerData = OwnerData(window);
@@ -441,22 +396,13 @@ HWND BeginLabelEdit(HWND window, int index) {
   EnsureVisible(window, index);
   RECT label{LVIR_LABEL, 0, 0, 0};
   SendMessageA(window, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&label));
-  HWND edit = CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label.left,
-                              label.top, std::max<LONG>(label.right - label.left, 40), label.bottom - label.top, window,
-                              nullptr, nullptr, nullptr);
-  if (edit == nullptr) return nullptr;
-  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(With(window, [](SView& v) { return v.font; })), FALSE);
-  const auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelEditProc)));
-  {
-    SState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.edits[edit] = {window, old};
-    SView& v = state.views[window];
+  // Marked first: the focus moving into the edit may end nothing else.
+  With(window, [&](SView& v) { v.editing = index; });
+  HWND edit = XxxCreateLabelEdit(window, label, text.c_str(), With(window, [](SView& v) { return v.font; }), EndLabelEdit);
+  With(window, [&](SView& v) {
     v.edit = edit;
-    v.editing = index;
-  }
-  SendMessageA(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
+    if (edit == nullptr) v.editing = -1;
+  });
   return edit;
 }
 
@@ -466,10 +412,8 @@ void EndLabelEdit(HWND window, bool accept) {
     return std::pair<HWND, int>{std::exchange(v.edit, nullptr), std::exchange(v.editing, -1)};
   });
   if (edit == nullptr) return;
-  const int length = GetWindowTextLengthA(edit);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  GetWindowTextA(edit, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
+  std::string text = XxxLabelEditText(edit);
+  const int length = static_cast<int>(text.size());
   NMLVDISPINFOA info{};
   info.item.mask = LVIF_TEXT;
   info.item.iItem = index;
@@ -940,9 +884,7 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NCDESTROY: {
-      SState& state = State();
-      std::lock_guard<std::mutex> guard(state.lock);
-      state.views.erase(window);
+      States().Forget(window);
       return 0;
     }
     case WM_SIZE: {

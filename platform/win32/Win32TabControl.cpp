@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/Win32ControlStates.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Menus.h"
@@ -42,21 +43,14 @@ struct STabs {
   HFONT font = nullptr;
 };
 
-struct SState {
-  std::mutex lock;
-  std::map<HWND, STabs> tabs;
-};
-
-SState& State() {
-  static auto* state = new SState;  // lives until the process ends
-  return *state;
+CXxxControlStates<STabs>& States() {
+  static auto* states = new CXxxControlStates<STabs>;  // lives until the process ends
+  return *states;
 }
 
 template <typename F>
 auto With(HWND window, F f) {
-  SState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return f(state.tabs[window]);
+  return States().With(window, f);
 }
 
 DWORD Style(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
@@ -168,9 +162,7 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
   switch (message) {
     case WM_NCDESTROY: {
-      SState& state = State();
-      std::lock_guard<std::mutex> guard(state.lock);
-      state.tabs.erase(window);
+      States().Forget(window);
       return 0;
     }
     case TCM_GETITEMCOUNT: return With(window, [](STabs& t) { return static_cast<LRESULT>(t.items.size()); });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32ControlStates.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
@@ -44,21 +45,14 @@ struct STips {
   POINT cursor{0, 0};
 };
 
-struct SState {
-  std::mutex lock;
-  std::map<HWND, STips> tips;
-};
-
-SState& State() {
-  static auto* state = new SState;  // lives until the process ends
-  return *state;
+CXxxControlStates<STips>& States() {
+  static auto* states = new CXxxControlStates<STips>;  // lives until the process ends
+  return *states;
 }
 
 template <typename F>
 auto With(HWND window, F f) {
-  SState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return f(state.tips[window]);
+  return States().With(window, f);
 }
 
 int Initial(const STips& t) { return t.initial >= 0 ? t.initial : static_cast<int>(GetDoubleClickTime()); }
@@ -206,9 +200,7 @@ LRESULT ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: {
       KillTimer(window, kShowTimer);
       KillTimer(window, kPopTimer);
-      SState& state = State();
-      std::lock_guard<std::mutex> guard(state.lock);
-      state.tips.erase(window);
+      States().Forget(window);
       return 0;
     }
     case WM_NCHITTEST: return HTTRANSPARENT;

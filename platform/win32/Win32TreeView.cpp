@@ -63,7 +63,6 @@ struct STree {
 struct SState {
   std::mutex lock;
   std::map<HWND, STree> trees;
-  std::map<HWND, std::pair<HWND, WNDPROC>> edits;
   UINT_PTR nextHandle = 0x1000;  // handles are never reused, in any tree
 };
 
@@ -508,44 +507,6 @@ TVHITTESTINFO HitTest(HWND window, POINT point) {
 
 void EndLabelEdit(HWND window, bool accept);
 
-LRESULT LabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::pair<HWND, WNDPROC> owner{nullptr, nullptr};
-  {
-    SState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    const auto found = state.edits.find(edit);
-    if (found != state.edits.end()) owner = found->second;
-  }
-  if (owner.second == nullptr) return DefWindowProcA(edit, message, wParam, lParam);
-  switch (message) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProcA(owner.second, edit, message, wParam, lParam);
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-        EndLabelEdit(owner.first, wParam == VK_RETURN);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wParam == '\r' || wParam == 0x1B) return 0;
-      break;
-    case WM_KILLFOCUS: {
-      const LRESULT result = CallWindowProcA(owner.second, edit, message, wParam, lParam);
-      EndLabelEdit(owner.first, true);
-      return result;
-    }
-    case WM_NCDESTROY: {
-      {
-        SState& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        state.edits.erase(edit);
-      }
-      return CallWindowProcA(owner.second, edit, message, wParam, lParam);
-    }
-    default: break;
-  }
-  return CallWindowProcA(owner.second, edit, message, wParam, lParam);
-}
-
 HWND BeginLabelEdit(HWND window, HTREEITEM item) {
   EndLabelEdit(window, true);
   if (With(window, [&](STree& t) { return Find(t, item) == nullptr; })) return nullptr;
@@ -562,22 +523,13 @@ HWND BeginLabelEdit(HWND window, HTREEITEM item) {
   });
   RECT client{};
   GetClientRect(window, &client);
-  HWND edit = CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, layout.label,
-                              row * height, std::max<LONG>(client.right - layout.label, 40), height, window, nullptr, nullptr,
-                              nullptr);
-  if (edit == nullptr) return nullptr;
-  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  const auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelEditProc)));
-  {
-    SState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.edits[edit] = {window, old};
-    STree& t = state.trees[window];
+  With(window, [&](STree& t) { t.editing = item; });
+  const RECT place{layout.label, row * height, client.right, (row + 1) * height};
+  HWND edit = XxxCreateLabelEdit(window, place, text.c_str(), font, EndLabelEdit);
+  With(window, [&](STree& t) {
     t.edit = edit;
-    t.editing = item;
-  }
-  SendMessageA(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
+    if (edit == nullptr) t.editing = nullptr;
+  });
   return edit;
 }
 
@@ -588,10 +540,8 @@ void EndLabelEdit(HWND window, bool accept) {
   HWND edit = taken.first;
   const HTREEITEM item = taken.second;
   if (edit == nullptr) return;
-  const int length = GetWindowTextLengthA(edit);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  GetWindowTextA(edit, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
+  std::string text = XxxLabelEditText(edit);
+  const int length = static_cast<int>(text.size());
   NMTVDISPINFOA info{};
   info.item = With(window, [&](STree& t) { return Describe(t, item); });
   info.item.mask |= TVIF_TEXT;
