@@ -312,3 +312,12 @@ HIMAGELIST CTabCtrl::SetImageList(HIMAGELIST list) {
 }
 HIMAGELIST CTabCtrl::GetImageList() const { return reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST)); }
 void CTabCtrl::DrawItem(DRAWITEMSTRUCT* /*item*/) {}
+
+CEdit* XxxMfcEditObject(HWND edit, std::unique_ptr<CEdit>* standIn) {
+  if (edit == nullptr) return nullptr;
+  CWnd* bound = CWnd::FromHandlePermanent(edit);
+  if (bound != nullptr && bound->IsKindOf(RUNTIME_CLASS(CEdit))) return static_cast<CEdit*>(bound);
+  if (*standIn == nullptr) *standIn = std::make_unique<CEdit>();
+  (*standIn)->m_hWnd = edit;
+  return standIn->get();
+}

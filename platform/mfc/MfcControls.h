@@ -4,6 +4,8 @@
 // control as a child (WS_CHILD added) and binds the wrapper to it.
 #pragma once
 
+#include <memory>
+
 #include "platform/mfc/MfcWnd.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
@@ -169,6 +171,11 @@ class CSliderCtrl : public CWnd {
   int GetPos() const;
   void SetTicFreq(int frequency);
 };
+
+// The object of a control's child edit (a label edit): the permanent object
+// bound to it when there is one, else the stand-in (made on first use,
+// never in the handle map; its owner clears its handle before it goes).
+CEdit* XxxMfcEditObject(HWND edit, std::unique_ptr<CEdit>* standIn);
 
 // A tab control: a row of tabs and the display area below them.
 class CTabCtrl : public CWnd {

@@ -233,14 +233,7 @@ BOOL CListCtrl::SetTextBkColor(COLORREF colour) {
   return static_cast<BOOL>(SendMessage(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(colour)));
 }
 
-CEdit* CListCtrl::XxxEditFor(HWND edit) {
-  if (edit == nullptr) return nullptr;
-  CWnd* bound = FromHandlePermanent(edit);
-  if (bound != nullptr && bound->IsKindOf(RUNTIME_CLASS(CEdit))) return static_cast<CEdit*>(bound);
-  if (m_pXxxEdit == nullptr) m_pXxxEdit = std::make_unique<CEdit>();
-  m_pXxxEdit->m_hWnd = edit;
-  return m_pXxxEdit.get();
-}
+CEdit* CListCtrl::XxxEditFor(HWND edit) { return XxxMfcEditObject(edit, &m_pXxxEdit); }
 CEdit* CListCtrl::EditLabel(int index) {
   return XxxEditFor(reinterpret_cast<HWND>(SendMessage(LVM_EDITLABELA, static_cast<WPARAM>(index))));
 }

@@ -166,14 +166,7 @@ COLORREF CTreeCtrl::SetTextColor(COLORREF colour) {
   return static_cast<COLORREF>(SendMessage(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour)));
 }
 
-CEdit* CTreeCtrl::XxxEditFor(HWND edit) {
-  if (edit == nullptr) return nullptr;
-  CWnd* bound = FromHandlePermanent(edit);
-  if (bound != nullptr && bound->IsKindOf(RUNTIME_CLASS(CEdit))) return static_cast<CEdit*>(bound);
-  if (m_pXxxEdit == nullptr) m_pXxxEdit = std::make_unique<CEdit>();
-  m_pXxxEdit->m_hWnd = edit;
-  return m_pXxxEdit.get();
-}
+CEdit* CTreeCtrl::XxxEditFor(HWND edit) { return XxxMfcEditObject(edit, &m_pXxxEdit); }
 CEdit* CTreeCtrl::EditLabel(HTREEITEM item) {
   return XxxEditFor(reinterpret_cast<HWND>(SendMessage(TVM_EDITLABELA, 0, TreeHandle(item))));
 }

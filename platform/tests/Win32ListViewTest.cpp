@@ -12,6 +12,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -410,6 +411,34 @@ TEST_F(Win32ListViewTest, AnItemThatCustomDrawSkipsKeepsThePixelsItsParentDrew) 
   }
   EXPECT_GT(text, 0);
   EXPECT_EQ(at(150, RowY(2)), GetSysColor(COLOR_WINDOW) & 0xFFFFFFu);
+}
+
+TEST_F(Win32ListViewTest, TheBarAndTheWheelScrollWholeRowsWithinTheCount) {
+  HWND list = MakeList(LVS_OWNERDATA);
+  SendMessageA(list, LVM_SETITEMCOUNT, 100, 0);
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LRESULT top;
+  };
+  const Case cases[] = {{WM_VSCROLL, SB_LINEDOWN, 1},
+                        {WM_VSCROLL, SB_PAGEDOWN, 21},
+                        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 24},
+                        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(2 * WHEEL_DELTA)), 18},
+                        {WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 50), 50},
+                        {WM_VSCROLL, SB_BOTTOM, 80},
+                        {WM_VSCROLL, SB_ENDSCROLL, 80},
+                        {WM_VSCROLL, SB_TOP, 0},
+                        {WM_VSCROLL, SB_LINEUP, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    SendMessageA(list, c.message, c.wParam, 0);
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), c.top);
+  }
+  SCROLLINFO bar{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &bar));
+  EXPECT_EQ(bar.nMax, 99);
+  EXPECT_EQ(bar.nPage, 20u);
 }
 
 }  // namespace

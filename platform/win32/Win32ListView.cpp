@@ -1138,29 +1138,11 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_VSCROLL: {
       const SView v = With(window, [](SView& s) { return s; });
-      const int page = std::max(1, PerPage(window, v));
       int top = v.top;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = static_cast<int>(HIWORD(wParam)); break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = Count(v, ownerData); break;
-        default: return 0;
-      }
-      ScrollTo(window, top);
+      if (XxxScrolledRow(wParam, v.top, PerPage(window, v), Count(v, ownerData), &top)) ScrollTo(window, top);
       return 0;
     }
-    case WM_MOUSEWHEEL: {
-      UINT lines = 3;
-      SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      const int notches = static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA;
-      ScrollTo(window, With(window, [](SView& v) { return v.top; }) - notches * static_cast<int>(lines));
-      return 0;
-    }
+    case WM_MOUSEWHEEL: ScrollTo(window, With(window, [](SView& v) { return v.top; }) + XxxWheelRows(wParam)); return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_PAINT: Paint(window); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);

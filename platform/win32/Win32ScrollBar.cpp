@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
@@ -333,6 +334,26 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
   return TRUE;
+}
+
+bool XxxScrolledRow(WPARAM wParam, int top, int page, int count, int* next) {
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: *next = top - 1; return true;
+    case SB_LINEDOWN: *next = top + 1; return true;
+    case SB_PAGEUP: *next = top - std::max(1, page); return true;
+    case SB_PAGEDOWN: *next = top + std::max(1, page); return true;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: *next = static_cast<int>(HIWORD(wParam)); return true;
+    case SB_TOP: *next = 0; return true;
+    case SB_BOTTOM: *next = count; return true;
+    default: return false;
+  }
+}
+
+int XxxWheelRows(WPARAM wParam) {
+  UINT lines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  return -(static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA) * static_cast<int>(lines);
 }
 
 void XxxRegisterScrollBarClass() {

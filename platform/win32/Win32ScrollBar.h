@@ -80,5 +80,13 @@ BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw)
 BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
 BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 
+// For windows that scroll whole rows themselves (the list and tree views):
+// the first row a WM_VSCROLL asks for, from the first row shown, the rows
+// of a page and the count (unclamped); false for a code that moves
+// nothing (SB_ENDSCROLL). And the rows a WM_MOUSEWHEEL moves, positive
+// towards the end (SPI_GETWHEELSCROLLLINES rows a notch).
+bool XxxScrolledRow(WPARAM wParam, int top, int page, int count, int* next);
+int XxxWheelRows(WPARAM wParam);
+
 // Registers "ScrollBar" (Win32SystemClasses.h).
 void XxxRegisterScrollBarClass();

@@ -1005,30 +1005,13 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_VSCROLL: {
       const auto [top, page, count] = With(window, [&](STree& t) {
-        return std::tuple<int, int, int>{t.top, std::max(1, PerPage(window, t)), static_cast<int>(Visible(t).size())};
+        return std::tuple<int, int, int>{t.top, PerPage(window, t), static_cast<int>(Visible(t).size())};
       });
       int next = top;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --next; break;
-        case SB_LINEDOWN: ++next; break;
-        case SB_PAGEUP: next -= page; break;
-        case SB_PAGEDOWN: next += page; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: next = static_cast<int>(HIWORD(wParam)); break;
-        case SB_TOP: next = 0; break;
-        case SB_BOTTOM: next = count; break;
-        default: return 0;
-      }
-      ScrollTo(window, next);
+      if (XxxScrolledRow(wParam, top, page, count, &next)) ScrollTo(window, next);
       return 0;
     }
-    case WM_MOUSEWHEEL: {
-      UINT lines = 3;
-      SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      const int notches = static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA;
-      ScrollTo(window, With(window, [](STree& t) { return t.top; }) - notches * static_cast<int>(lines));
-      return 0;
-    }
+    case WM_MOUSEWHEEL: ScrollTo(window, With(window, [](STree& t) { return t.top; }) + XxxWheelRows(wParam)); return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_PAINT: Paint(window); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
