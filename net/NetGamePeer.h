@@ -192,15 +192,18 @@ class CNetGamePeer {
   CEventSinkList<INT, QWORD> m_OnPlayerLoaded;
   CEventSinkList<INT, QWORD, CXxxMemStream*> m_OnCustomRecord;
 
-  // The peer's part of the start-parameters block: the net id of each of
-  // the 27 slots (64-bit each), the count of machines and each machine's
-  // owned slots (32-bit mask).
-  void SerializeStartData(CXxxMemStream& stream);
-  // Reads that part into the net ids and the machines' masks: 0, or
-  // 0x80048005 cut short, 0x80048811 for more than 27 machines, an empty
-  // mask, a mask with slots above 26 or two machines sharing a slot.
-  static DWORD ReadStartData(CXxxMemStream& stream, QWORD (&netIds)[kNetTurnMaxSlot + 1],
-                             std::vector<DWORD>& masks);
+  // The peer's part of the start-parameters block: nothing yet (the table
+  // below is not part of the block, whose layout saved games keep).
+  void SerializeStartData(CXxxMemStream& /*stream*/) {}
+  // The table of a game between machines: the net id of each of the 27
+  // slots (64-bit each), the count of machines and each machine's owned
+  // slots (32-bit mask).
+  void WriteStartTable(CXxxMemStream& stream) const;
+  // Reads that table: 0, or 0x80048005 cut short, 0x80048811 for more
+  // than 27 machines, an empty mask, a mask with slots above 26 or two
+  // machines sharing a slot (the outputs untouched then).
+  static DWORD ReadStartTable(CXxxMemStream& stream, QWORD (&netIds)[kNetTurnMaxSlot + 1],
+                              std::vector<DWORD>& masks);
   void SetMachineMasks(std::vector<DWORD> masks) { m_MachineMasks = std::move(masks); }
   // The "Network" entry: "Frames" (the last recorded frame) and "Replay"
   // (the recorded messages).

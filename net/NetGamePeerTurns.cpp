@@ -473,7 +473,7 @@ void CNetGamePeer::AnnounceLoaded() {
 
 // ---------------------------------------------------------------- start data
 
-void CNetGamePeer::SerializeStartData(CXxxMemStream& stream) {
+void CNetGamePeer::WriteStartTable(CXxxMemStream& stream) const {
   for (QWORD id : m_aqwNetId) {
     XxxWriteDword(stream, static_cast<DWORD>(id));
     XxxWriteDword(stream, static_cast<DWORD>(id >> 32));
@@ -488,8 +488,8 @@ void CNetGamePeer::SerializeStartData(CXxxMemStream& stream) {
   for (DWORD mask : masks) XxxWriteDword(stream, mask);
 }
 
-DWORD CNetGamePeer::ReadStartData(CXxxMemStream& stream, QWORD (&netIds)[kNetTurnMaxSlot + 1],
-                                  std::vector<DWORD>& masks) {
+DWORD CNetGamePeer::ReadStartTable(CXxxMemStream& stream, QWORD (&netIds)[kNetTurnMaxSlot + 1],
+                                   std::vector<DWORD>& masks) {
   QWORD ids[kNetTurnMaxSlot + 1] = {};
   std::vector<DWORD> read;
   try {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors/XxxLog.h"
+#include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
 #include "core/objects/XxxObject.h"
 #include "files/Console.h"
@@ -448,6 +449,172 @@ TEST_F(NetGamePeerTurnsTest, CustomRecordsReachEveryMachineOnceWithTheSendersNet
   for (int i = 0; i < 20; ++i) Step();
   EXPECT_EQ(Side(0).loaded, std::vector<QWORD>{0x1001});
   EXPECT_EQ(Side(1).loaded, std::vector<QWORD>{0x1001});
+}
+
+}  // namespace
+
+namespace {
+
+// A turn packet and a combined turn made by hand from the documented
+// layout.
+const std::vector<BYTE> kTurnPacketBytes = {0x40, 43, 0, 0, 0, 0x2C, 0x01, 0xE8, 0x03, 9, 0, 0, 0, 40, 0, 0, 0,
+                                            40, 0, 0, 0, 1, 0, 1, 1, 0, 12};
+const std::vector<BYTE> kCombinedBytes = {0x41, 43, 0, 0, 0, 1, 1, 0x2C, 0x01, 0xE8, 0x03, 9, 0, 0, 0, 40, 0, 0,
+                                          0, 40, 0, 0, 0, 1, 1, 2, 1, 0, 1, 1, 0, 12};
+
+TEST(NetTurns, ReadAndWriteTheDocumentedLayout) {
+  SNetTurnPacket packet;
+  ASSERT_EQ(NetReadTurnPacket(kTurnPacketBytes.data(), static_cast<DWORD>(kTurnPacketBytes.size()), packet), 0u);
+  EXPECT_EQ(packet.dwTurn, 43u);
+  EXPECT_EQ(packet.report.adwWords[0], 300u | (1000u << 16));
+  EXPECT_EQ(packet.report.adwWords[1], 9u);
+  ASSERT_EQ(packet.records.size(), 1u);
+  EXPECT_EQ(packet.records[0].ucSender, 1);
+  EXPECT_EQ(packet.records[0].record, std::vector<BYTE>{kNetMsgStop});
+  EXPECT_EQ(NetWriteTurnPacket(packet), kTurnPacketBytes);
+  SNetCombinedTurn turn;
+  ASSERT_EQ(NetReadCombinedTurn(kCombinedBytes.data(), static_cast<DWORD>(kCombinedBytes.size()), turn), 0u);
+  EXPECT_EQ(turn.dwTurn, 43u);
+  ASSERT_EQ(turn.reports.size(), 1u);
+  EXPECT_EQ(turn.reports[0].ucSlot, 1);
+  EXPECT_EQ(turn.controls, (std::vector<SNetTurnControl>{{kNetControlSlotDropped, 2}}));
+  ASSERT_EQ(turn.records.size(), 1u);
+  EXPECT_EQ(NetWriteCombinedTurn(turn), kCombinedBytes);
+}
+
+std::vector<BYTE> TurnsChanged(std::vector<BYTE> bytes, size_t at, BYTE value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+TEST(NetTurns, RefuseMalformedMessagesAndLeaveTheOutputAsItWas) {
+  std::vector<BYTE> longRecord = {0x40, 3, 0, 0, 0};
+  longRecord.insert(longRecord.end(), 16, 0);
+  longRecord.insert(longRecord.end(), {1, 0, 1, 0x00, 0x04});  // length 1,024
+  std::vector<BYTE> longestRecord = {0x40, 3, 0, 0, 0};
+  longestRecord.insert(longestRecord.end(), 16, 0);
+  longestRecord.insert(longestRecord.end(), {1, 0, 1, 0xFF, 0x03});  // length 1,023
+  longestRecord.push_back(kNetMsgActiveList);
+  longestRecord.insert(longestRecord.end(), 1022, 0);
+  std::vector<BYTE> manyReports = {0x41, 3, 0, 0, 0, 28};
+  std::vector<BYTE> allReports = {0x41, 3, 0, 0, 0, 27};
+  for (BYTE slot = 0; slot < 27; ++slot) {
+    allReports.push_back(slot);
+    allReports.insert(allReports.end(), 16, 0);
+  }
+  allReports.insert(allReports.end(), {0, 0, 0});
+  struct SCase {
+    const char* name;
+    std::vector<BYTE> bytes;
+    bool combined;
+    DWORD code;
+  };
+  std::vector<BYTE> trailing = kTurnPacketBytes;
+  trailing.push_back(0);
+  const SCase cases[] = {
+      {"turn packet whole", kTurnPacketBytes, false, 0},
+      {"cut in the report", {kTurnPacketBytes.begin(), kTurnPacketBytes.begin() + 10}, false, kNetRecordCut},
+      {"cut in the record", {kTurnPacketBytes.begin(), kTurnPacketBytes.end() - 1}, false, kNetRecordCut},
+      {"bytes left over", trailing, false, kNetRecordBad},
+      {"sender slot 26", TurnsChanged(kTurnPacketBytes, 23, 26), false, 0},
+      {"sender slot 27", TurnsChanged(kTurnPacketBytes, 23, 27), false, kNetRecordBad},
+      {"unknown record kind", TurnsChanged(kTurnPacketBytes, 26, 5), false, kNetRecordBad},
+      {"empty record", TurnsChanged(TurnsChanged(kTurnPacketBytes, 24, 0), 26, 12), false, kNetRecordBad},
+      {"record of 1,023 bytes", longestRecord, false, 0},
+      {"record of 1,024 bytes", longRecord, false, kNetRecordBad},
+      {"another message kind", TurnsChanged(kTurnPacketBytes, 0, 0x41), false, kNetRecordBad},
+      {"combined whole", kCombinedBytes, true, 0},
+      {"report slot 27", TurnsChanged(kCombinedBytes, 6, 27), true, kNetRecordBad},
+      {"control kind 2", TurnsChanged(kCombinedBytes, 24, 2), true, kNetRecordBad},
+      {"control slot 27", TurnsChanged(kCombinedBytes, 25, 27), true, kNetRecordBad},
+      {"27 reports", allReports, true, 0},
+      {"28 reports", manyReports, true, kNetRecordBad},
+      {"combined cut", {kCombinedBytes.begin(), kCombinedBytes.end() - 2}, true, kNetRecordCut},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DWORD size = static_cast<DWORD>(c.bytes.size());
+    if (c.combined) {
+      SNetCombinedTurn kept;
+      kept.dwTurn = 99;
+      EXPECT_EQ(NetReadCombinedTurn(c.bytes.data(), size, kept), c.code);
+      if (c.code != 0) EXPECT_EQ(kept.dwTurn, 99u);
+    } else {
+      SNetTurnPacket kept;
+      kept.dwTurn = 99;
+      EXPECT_EQ(NetReadTurnPacket(c.bytes.data(), size, kept), c.code);
+      if (c.code != 0) EXPECT_EQ(kept.dwTurn, 99u);
+    }
+  }
+}
+
+TEST(NetTurns, CustomRecordsHoldOneTo256Bytes) {
+  std::vector<BYTE> record;
+  QWORD id = 0;
+  const std::vector<BYTE> hand = {0x43, 0x01, 0x10, 0, 0, 0, 0, 0, 0, 7};
+  ASSERT_EQ(NetReadCustomBroadcast(hand.data(), static_cast<DWORD>(hand.size()), id, record), 0u);
+  EXPECT_EQ(id, 0x1001u);
+  EXPECT_EQ(record, std::vector<BYTE>{7});
+  const std::vector<BYTE> most(256, 1), over(257, 1);
+  const std::vector<BYTE> mostMessage = NetWriteCustomRecord(most.data(), 256);
+  const std::vector<BYTE> overMessage = NetWriteCustomRecord(over.data(), 257);
+  EXPECT_EQ(NetReadCustomRecord(mostMessage.data(), static_cast<DWORD>(mostMessage.size()), record), 0u);
+  EXPECT_EQ(NetReadCustomRecord(overMessage.data(), static_cast<DWORD>(overMessage.size()), record), kNetRecordBad);
+  const BYTE empty = kNetPeerCustomRecord;
+  EXPECT_EQ(NetReadCustomRecord(&empty, 1, record), kNetRecordCut);
+  EXPECT_EQ(NetReadCustomBroadcast(hand.data(), 9, id, record), kNetRecordCut);
+}
+
+TEST(NetTurns, StartTableKeepsNetIdsAndMachineMasks) {
+  CNetGamePeer peer;
+  peer.SetNetId(0, 0x1000);
+  peer.SetNetId(26, 0x0000000200000001ull);
+  peer.SetMachineMasks({1u, 6u});
+  CXxxDArrayBase array;
+  CXxxMemStream out(CXxxMemStream::kModeWrite, &array);
+  peer.WriteStartTable(out);
+  std::vector<BYTE> bytes(array.items, array.items + array.count);
+  ASSERT_EQ(bytes.size(), 27u * 8 + 4 + 8);
+  EXPECT_EQ(bytes[0], 0x00);
+  EXPECT_EQ(bytes[1], 0x10);
+  EXPECT_EQ(bytes[26 * 8], 1);
+  EXPECT_EQ(bytes[26 * 8 + 4], 2);
+  EXPECT_EQ(bytes[27 * 8], 2);
+  auto read = [](std::vector<BYTE> b, std::vector<DWORD>& masks, QWORD (&ids)[27]) {
+    CXxxMemStream in;
+    in.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(b.size()), b.data());
+    return CNetGamePeer::ReadStartTable(in, ids, masks);
+  };
+  QWORD ids[27] = {};
+  std::vector<DWORD> masks;
+  ASSERT_EQ(read(bytes, masks, ids), 0u);
+  EXPECT_EQ(ids[0], 0x1000u);
+  EXPECT_EQ(ids[26], 0x0000000200000001ull);
+  EXPECT_EQ(masks, (std::vector<DWORD>{1u, 6u}));
+  struct SCase {
+    const char* name;
+    size_t at;
+    BYTE value;
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"shared slot", 27 * 8 + 8, 3, kNetRecordBad},
+      {"empty mask", 27 * 8 + 4, 0, kNetRecordBad},
+      {"28 machines", 27 * 8, 28, kNetRecordBad},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> changed = bytes;
+    changed[c.at] = c.value;
+    std::vector<DWORD> kept = {9};
+    EXPECT_EQ(read(changed, kept, ids), c.code);
+    EXPECT_EQ(kept, std::vector<DWORD>{9});
+  }
+  std::vector<BYTE> slot27 = bytes;
+  slot27[27 * 8 + 4 + 4 + 3] = 0x08;  // bit 27
+  EXPECT_EQ(read(slot27, masks, ids), kNetRecordBad);
+  std::vector<BYTE> cut(bytes.begin(), bytes.end() - 1);
+  EXPECT_EQ(read(cut, masks, ids), kNetRecordCut);
 }
 
 }  // namespace

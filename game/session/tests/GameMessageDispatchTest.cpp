@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/ErrorMessages.h"
 #include "files/Console.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
@@ -35,6 +36,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "gamedata/entities/EntityType.h"
+#include "menus/FrontEnd.h"
 #include "world/entities/EntityManager.h"
 
 namespace {
@@ -338,6 +340,37 @@ TEST(GameMessageDispatch, ChatSignalCheatAndRelationsBecomeNotices) {
     const std::vector<STriggerChatLine>& lines = GetTriggerChatList();
     CHILD_CHECK(lines.size() == 1);
     CHILD_CHECK(lines[0].ucSender == 0 && lines[0].text == "hello there");
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A machine dropped by the network: its player is disconnected and has
+// left, the HUD's "has left the game" notice comes once, and the game runs
+// on. A guest that lost its host leaves the game and the main menu shows
+// why.
+TEST(GameMessageDispatch, ADroppedPlayerLeavesOnceAndALostHostEndsTheGame) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    std::vector<SNetNotice> notices;
+    auto keep = [](const SNetNotice& n, void* user) { static_cast<std::vector<SNetNotice>*>(user)->push_back(n); };
+    NetSubscribeNotices(kNetNoticePlayerLeft, keep, &notices);
+    const int disconnected = CPlayer::Counters().disconnected;
+    g_GameMessageDispatcher.OnPlayerDropped(1);
+    g_GameMessageDispatcher.OnPlayerDropped(1);
+    CHILD_CHECK(notices.size() == 1);
+    CHILD_CHECK(notices[0].adwValues[0] == 1);
+    CHILD_CHECK(CPlayer::Get(1)->HasFlag(kPlayerFlagDisconnected));
+    CHILD_CHECK(CPlayer::Get(1)->HasFlag(kPlayerFlagLeft));
+    CHILD_CHECK(CPlayer::Counters().disconnected == disconnected + 1);
+    CHILD_CHECK(!CPlayer::Get(0)->HasFlag(kPlayerFlagDisconnected));
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    RunFrames(5);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == frame + 5);
+    g_GameMessageDispatcher.OnHostLost(0x8004A034u);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_LEAVING) != 0);
+    CHILD_CHECK(ui::HasPendingMessageBox());
+    CHILD_CHECK(ui::GetPendingMessageText() == XxxGetErrorText(0x8004A034u));
     return 0;
   });
   EXPECT_EQ(answer, 0);
