@@ -177,8 +177,10 @@ class CNetGamePeer {
   const SNetPeerCounters& Counters() const { return m_Counters; }
   // Guests still in the game (host).
   DWORD CountLiveGuests() const;
-  // The next turn the host combines, and the next frame the peer runs.
+  // The next turn the host combines, and whether the combined turn of
+  // that frame is here and not yet carried out.
   DWORD GetNextCombinedTurn() const { return m_dwNextCombine; }
+  bool HasCombinedTurn(DWORD frame) const { return m_Ready.count(frame) != 0; }
 
   // The custom records: serialised and delivered to every machine's
   // listeners, this one's included, with the sender's net id as the host
