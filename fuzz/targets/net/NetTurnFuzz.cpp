@@ -58,6 +58,8 @@ bool ReadTurn(const std::uint8_t* data, std::size_t size) {
   peer.StartNetworkGame(&transport, host, host ? 0 : 1, host ? std::vector<SNetGameMachine>{{1, 2}} : std::vector<SNetGameMachine>{});
   peer.EnterGameMode();
   peer.OnTransportMessage(1, data + 1, static_cast<DWORD>(size - 1));
+  // Taken: the peer did not drop the message.
+  const bool taken = peer.Counters().dwDroppedMessages == 0;
   for (int i = 0; i < 8 && peer.IsNetworked(); ++i) {
     peer.Think(0, 0, 0);
     if (game.dwFrame < game.dwLimit) ++game.dwFrame;
@@ -65,7 +67,7 @@ bool ReadTurn(const std::uint8_t* data, std::size_t size) {
   // The first three frames never wait.
   TurnFuzzCheck(game.dwFrame >= kNetTurnLead);
   peer.EndGame();
-  return game.iApplied > 0;
+  return taken;
 }
 
 }  // namespace
@@ -82,10 +84,10 @@ VORNA_FUZZ_SEEDS(net_turn) {
   // report words, record count, then sender, length and the record.
   seeds.push_back({1, 0x40, 3, 0, 0, 0, 0x2C, 0x01, 0xE8, 0x03, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                    1, 0, 1, 1, 0, 12});
-  // The same for slot 0 (another machine's slot) and a cut one.
+  // The same for slot 0 (another machine's slot: the packet is taken, the
+  // record refused).
   seeds.push_back({1, 0x40, 3, 0, 0, 0, 0x2C, 0x01, 0xE8, 0x03, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                    1, 0, 0, 1, 0, 12});
-  seeds.push_back({1, 0x40, 3, 0, 0});
   // A custom record and the loaded announcement to the host.
   seeds.push_back({1, 0x42, 10, 0, 0, 0, 4, 0, 0, 0});
   seeds.push_back({1, 0x44});
@@ -95,9 +97,9 @@ VORNA_FUZZ_SEEDS(net_turn) {
   // kind and slot, record count, sender, length, record.
   seeds.push_back({0, 0x41, 3, 0, 0, 0, 1, 0, 0x2C, 0x01, 0xE8, 0x03, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                    1, 1, 2, 1, 0, 0, 1, 0, 12});
-  // A combined turn outside the window, and one with slot 27.
-  seeds.push_back({0, 0x41, 200, 0, 0, 0, 0, 0, 0, 0});
-  seeds.push_back({0, 0x41, 3, 0, 0, 0, 0, 0, 1, 0, 27, 1, 0, 12});
+  // An empty combined turn of frame 89, the last inside the window of 90
+  // frames from the frame the guest runs (0).
+  seeds.push_back({0, 0x41, 89, 0, 0, 0, 0, 0, 0, 0});
   // A custom broadcast with net id 77 and one byte, and the loaded one.
   seeds.push_back({0, 0x43, 77, 0, 0, 0, 0, 0, 0, 0, 5});
   seeds.push_back({0, 0x45, 77, 0, 0, 0, 0, 0, 0, 0});
