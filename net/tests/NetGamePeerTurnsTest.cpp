@@ -241,6 +241,32 @@ TEST_F(NetGamePeerTurnsTest, ForgedRecordsAreRefusedOnTheHostForEverybody) {
   EXPECT_EQ(Side(0).peer.Counters().dwRefusedRecords, 10u);
 }
 
+// The host's in-game save asked at its frame 200 is carried out by every
+// machine at frame 203, and so is a guest's pause and its resume.
+TEST_F(NetGamePeerTurnsTest, SaveAndPauseRequestsRunOnEveryMachineAtTheSameFrame) {
+  Start(2);
+  SNetMsgSave save;
+  save.strName = "Evening.sav";
+  save.uuid.Data1 = 0x1234;
+  SendAtFrame(0, 200, 0, NetEncode(save));
+  SNetMsgPause pause;
+  pause.bRequest = 1;
+  SendAtFrame(1, 210, 1, NetEncode(pause));
+  pause.bRequest = 0;
+  SendAtFrame(1, 215, 1, NetEncode(pause));
+  RunTo(230);
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    const CTurnsWorld& w = Side(i).world;
+    ASSERT_EQ(w.applied.size(), 3u);
+    EXPECT_EQ(w.applied[0].dwFrame, 203u);
+    EXPECT_EQ(w.applied[0].ucSender, 0);
+    EXPECT_EQ(w.applied[0].record, NetEncode(save));
+    EXPECT_EQ(w.applied[1].dwFrame, 213u);
+    EXPECT_EQ(w.applied[2].dwFrame, 218u);
+  }
+}
+
 TEST_F(NetGamePeerTurnsTest, CheatsPassWhenTheSettingsAllowThem) {
   Start(2);
   Side(0).peer.SetCheatsAllowed(true);
