@@ -24,11 +24,14 @@
 // The work of one input there is bounded, so that no input comes near
 // libFuzzer's time limit: each order line costs a command for every unit it
 // names, and each unit made costs a search for its place that grows with
-// the units around it. So the fuzzed block is the input's first 32 lines;
-// on a line that names an amount, a number of more than two digits after
-// the amount's key is read as 16, and an amount given by anything but a
-// number is left out; and once the world holds more than 256 entities the
-// input's remaining frames are not run and the next input gets a fresh game.
+// the units around it. So of the lines that name units (an owner, a type,
+// a group, a unit, an entity or an amount) the fuzzed block keeps the first
+// 512, and every other line; on the first 16 lines that name an amount, a
+// number above 16 after the amount's key is read as 16, on later ones a
+// number above 1 as 1, and an amount given by anything but a number is
+// left out; and once the world holds more than 16 entities
+// (the proving ground starts with 10) the input's remaining frames are not
+// run and the next input gets a fresh game.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,9 +68,10 @@ constexpr LONG kStartFrame = 2;
 constexpr int kFuzzedFrames = 4;
 constexpr int kFuzzedInputsPerGame = 128;
 // The bounds of one fuzzed input's work (above).
-constexpr std::size_t kFuzzedLines = 32;
-constexpr const char* kFuzzedAmountCap = "16";
-constexpr DWORD kFuzzedEntities = 256;
+constexpr int kFuzzedUnitLines = 512;
+constexpr int kFuzzedAmountLines = 16;
+constexpr int kFuzzedAmount = 16;
+constexpr DWORD kFuzzedEntities = 16;
 
 std::string ReadSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -177,10 +181,9 @@ std::string Upper(std::string text) {
 
 // A line of the fuzzed block with its amount bounded: after the last
 // "AMOUNT:" (or, in an assignment to an amount value, after its last "="),
-// every number of more than two digits becomes kFuzzedAmountCap; an
-// assignment to an amount whose value is not a plain number is dropped
-// (empty answer).
-std::string BoundedLine(const std::string& line) {
+// every number above "most" becomes "most"; an assignment to an amount
+// whose value is not a plain number is dropped (empty answer).
+std::string BoundedLine(const std::string& line, int most) {
   const std::string upper = Upper(line);
   if (upper.find("AMOUNT") == std::string::npos) return line;
   std::size_t from = upper.rfind("AMOUNT:");
@@ -199,20 +202,37 @@ std::string BoundedLine(const std::string& line) {
     }
     std::size_t end = i;
     while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) != 0) ++end;
-    bounded += end - i > 2 ? std::string(kFuzzedAmountCap) : line.substr(i, end - i);
+    long value = 0;
+    for (std::size_t at = i; at < end && value <= most; ++at) value = value * 10 + (line[at] - '0');
+    bounded += value > most ? std::to_string(most) : line.substr(i, end - i);
     i = end;
   }
   return bounded;
 }
 
+// Whether a line names units: what each of them costs scales with the
+// units it reaches.
+bool NamesUnits(const std::string& line) {
+  const std::string upper = Upper(line);
+  for (const char* word : {"OWNER:", "TYPE:", "GROUP", "UNIT", "ENTITY", "AMOUNT"})
+    if (upper.find(word) != std::string::npos) return true;
+  return false;
+}
+
 // The input as the description's builder takes a trigger block: cut at its
 // first zero, each line without the carriage return before its line feed;
-// its first kFuzzedLines lines, their amounts bounded.
+// of the lines that name units the first kFuzzedUnitLines, their amounts
+// bounded (above).
 std::string FuzzedBlock(const std::uint8_t* data, std::size_t size) {
   std::string block;
-  std::vector<std::string> lines = InputLines(data, size);
-  if (lines.size() > kFuzzedLines) lines.resize(kFuzzedLines);
-  for (const std::string& line : lines) block += BoundedLine(Bare(line)) + "\n";
+  int unitLines = 0;
+  int amountLines = 0;
+  for (const std::string& line : InputLines(data, size)) {
+    if (NamesUnits(line) && ++unitLines > kFuzzedUnitLines) continue;
+    const bool amount = Upper(line).find("AMOUNT") != std::string::npos;
+    if (amount) ++amountLines;
+    block += BoundedLine(Bare(line), amountLines > kFuzzedAmountLines ? 1 : kFuzzedAmount) + "\n";
+  }
   return block;
 }
 
