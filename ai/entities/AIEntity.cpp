@@ -21,6 +21,9 @@ constexpr DWORD kAIDropOffFlag = 1u << 3;
 
 PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
+const SAISetUpLinks g_AINoSetUpLinks;
+const SAISetUpLinks* g_pAISetUpLinks = &g_AINoSetUpLinks;
+
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
   g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
@@ -79,6 +82,17 @@ constexpr EAIEntityElement kAISetUpOrder[] = {
     eAIElementBuilder,   eAIElementMover,
 };
 
+// The last step of the set-up: a running player's fighting unit has its
+// world-unit element tracked by the power part.
+void AITrackFightingUnit(SAIEntity& record) {
+  CAIE* mover = record.apElements[eAIElementMover];
+  CAIE* worldUnit = record.apElements[eAIElementWorldUnit];
+  if (record.pAIPlayer == nullptr || record.pAIPlayer->GetMode() != kAIModeSelfDriven || !record.IsCurrent())
+    return;
+  if (mover == nullptr || worldUnit == nullptr || !mover->IsFightingUnit()) return;
+  if (g_pAISetUpLinks->pfnTrackPower != nullptr) g_pAISetUpLinks->pfnTrackPower(*record.pAIPlayer, *worldUnit);
+}
+
 void AIStepSetUp(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
   if (entity == nullptr) return;
   record.Bind(&player, entity);
@@ -124,11 +138,13 @@ void AIRemoveReference(SAIEntity& record, SAIEntityRef* ref) {
   --record.References.dwCount;
 }
 
-bool AIHasReferenceOfKind(const SAIEntity& record, BYTE kind) {
-  for (auto* at = static_cast<const SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext)
-    if (at->ucKind == kind) return true;
-  return false;
+SAIEntityRef* AIFindReferenceOfKind(const SAIEntity& record, BYTE kind) {
+  for (auto* at = static_cast<SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext)
+    if (at->ucKind == kind) return at;
+  return nullptr;
 }
+
+bool AIHasReferenceOfKind(const SAIEntity& record, BYTE kind) { return AIFindReferenceOfKind(record, kind) != nullptr; }
 
 void AISetElementFactory(EAIEntityElement kind, PFN_AIELEMENTFACTORY factory) {
   if (kind >= 0 && kind < kAIEntityElementCount) g_apfnFactories[kind] = factory;
@@ -139,6 +155,8 @@ PFN_AIELEMENTFACTORY AIGetElementFactory(EAIEntityElement kind) {
 }
 
 void AIResetElementFactories() { InstallFactories(); }
+
+void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AINoSetUpLinks; }
 
 bool AIHasData(const SEntity* entity, int data) {
   return entity != nullptr && data >= 0 && data < ED_COUNT && entity->apData[data] != nullptr;
@@ -185,17 +203,25 @@ void SAIEntity::SetUpElements() {
     const bool dead = AIIsDeadEntity(entity);
     for (EAIEntityElement kind : kAISetUpOrder) {
       CAIE*& slot = apElements[kind];
+      // A source that changed has its footprint labelled again.
+      if (kind == eAIElementResourceSource && slot != nullptr && slot->HasSourceChanged() &&
+          g_pAISetUpLinks->pfnQueueFootprint != nullptr)
+        g_pAISetUpLinks->pfnQueueFootprint(*pAIPlayer, *this);
       if (dead || !AINeedsElement(kind, entity)) {
         CAIE* owned = slot;
         slot = nullptr;
         if (owned != nullptr) owned->Delete();
         continue;
       }
-      if (slot != nullptr) continue;
-      PFN_AIELEMENTFACTORY factory = g_apfnFactories[kind];
-      // An element that cannot be made now is tried again at the next set-up.
-      slot = factory != nullptr ? factory(*pAIPlayer, *this, entity) : nullptr;
+      if (slot == nullptr) {
+        PFN_AIELEMENTFACTORY factory = g_apfnFactories[kind];
+        // An element that cannot be made now is tried again at the next
+        // set-up.
+        slot = factory != nullptr ? factory(*pAIPlayer, *this, entity) : nullptr;
+      }
+      if (slot != nullptr && (kind == eAIElementResourceSource || kind == eAIElementMover)) slot->Update();
     }
+    AITrackFightingUnit(*this);
   });
 }
 
