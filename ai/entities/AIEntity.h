@@ -16,6 +16,7 @@ class CAIPlayer;
 class CAIMassObject;
 class _VElement;
 class _VElementChain;
+class CXxxMemStream;
 struct SEntity;
 
 // ---- References that point at a record (army memberships, build
@@ -98,6 +99,18 @@ static_assert(std::is_trivially_copyable_v<SAIBuildAssignment> && std::is_trivia
 // its attached object and gives it back to the player's memory; a build
 // assignment is ended first. Nothing for null.
 void AIFreeReference(SAIEntityRef* ref);
+
+// The record's state that its set-up does not make again, saved with the
+// bound records: the shelter time (u32), then the count (u32) of the
+// references of its list that are not made again from elsewhere (build
+// assignments and idle-worker entries; a queued unit order comes back with
+// its event) and each: u8 kind (3 or 8), u32 creation time, u32 number;
+// a build assignment adds the site (its world form), its two placement
+// words (u16 each), the plan as its object id (0 none), u32 plan entry, the
+// two packed words (u16 each) and u32 value. Reading: a kind of another
+// sort, a number 0 or above the player's last, or a count past the bytes
+// left throws 0x80048811.
+void AISerializeRecordState(CXxxMemStream& stream, CAIPlayer& player, SAIEntity& record);
 
 // What a build assignment tells its plan (the build plans answer these when
 // they come; until then a plan keeps no copy and hears nothing).

@@ -7,7 +7,11 @@
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AIChainElement.h"
 #include "ai/objects/AIP.h"
+#include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 
 namespace {
 
@@ -139,4 +143,74 @@ void AIFreeReference(SAIEntityRef* ref) {
   if (ref->hRecord.IsValid()) AIRemoveReference(*ref->hRecord.GetRecord(), ref);
   AIDeleteAttached(*ref);
   AIFreeObject(ref);
+}
+
+namespace {
+
+// The kinds a record's save keeps.
+bool AIIsSavedReference(BYTE kind) { return kind == kAIRefBuildAssignment || kind == kAIRefIdleWorker; }
+
+// The least bytes of one saved reference: kind, time and number.
+constexpr DWORD kAISavedReferenceBytes = 9;
+
+}  // namespace
+
+void AISerializeRecordState(CXxxMemStream& stream, CAIPlayer& player, SAIEntity& record) {
+  SerializeValue(stream, record.dwShelterTime);
+  if (stream.IsSaving()) {
+    DWORD count = 0;
+    for (auto* at = static_cast<SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext)
+      if (AIIsSavedReference(at->ucKind)) ++count;
+    XxxWriteDword(stream, count);
+    for (auto* at = static_cast<SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext) {
+      if (!AIIsSavedReference(at->ucKind)) continue;
+      SerializeValue(stream, at->ucKind);
+      SerializeValue(stream, at->dwTime);
+      SerializeValue(stream, at->dwNumber);
+      if (at->ucKind != kAIRefBuildAssignment) continue;
+      auto* assignment = static_cast<SAIBuildAssignment*>(at);
+      AISerializeMapPos(stream, assignment->Order.mpPos);
+      SerializeValue(stream, assignment->Order.awPlacement[0]);
+      SerializeValue(stream, assignment->Order.awPlacement[1]);
+      SerializeObjectPointerOf(stream, assignment->pPlan, [](CAIP*) {});
+      SerializeValue(stream, assignment->dwPlanEntry);
+      SerializeValue(stream, assignment->wValueLow);
+      SerializeValue(stream, assignment->wValueHigh);
+      SerializeValue(stream, assignment->dwValue);
+    }
+    return;
+  }
+  const DWORD count = XxxReadDword(stream);
+  if (static_cast<unsigned long long>(count) * kAISavedReferenceBytes > stream.GetRemaining())
+    throw CXxxException(XXX_E_BADFORMAT);
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE kind = 0;
+    DWORD time = 0, number = 0;
+    SerializeValue(stream, kind);
+    SerializeValue(stream, time);
+    SerializeValue(stream, number);
+    if (!AIIsSavedReference(kind) || number == 0 || number > player.m_dwReferenceNumber)
+      throw CXxxException(XXX_E_BADFORMAT);
+    SAIEntityRef* ref = nullptr;
+    if (kind == kAIRefBuildAssignment) {
+      auto* assignment = AINewReference<SAIBuildAssignment>(&player, &record, kind);
+      ref = assignment;
+      // In the list before its fields are read: a refusal below leaves it
+      // to the record's release.
+      AIAddReference(record, ref);
+      AISerializeMapPos(stream, assignment->Order.mpPos);
+      SerializeValue(stream, assignment->Order.awPlacement[0]);
+      SerializeValue(stream, assignment->Order.awPlacement[1]);
+      SerializeObjectPointerOf(stream, nullptr, [assignment](CAIP* plan) { assignment->pPlan = plan; });
+      SerializeValue(stream, assignment->dwPlanEntry);
+      SerializeValue(stream, assignment->wValueLow);
+      SerializeValue(stream, assignment->wValueHigh);
+      SerializeValue(stream, assignment->dwValue);
+    } else {
+      ref = AINewReference<SAIEntityRef>(&player, &record, kind);
+      AIAddReference(record, ref);
+    }
+    ref->dwTime = time;
+    ref->dwNumber = number;
+  }
 }

@@ -330,6 +330,10 @@ void AISerializeEntity(CXxxMemStream& stream, EntityId& id) {
 
 }  // namespace
 
+void AISerializeMapPos(CXxxMemStream& stream, MapPos& pos) {
+  AISerializeWorldValue(stream, [&](CWorldStream& world) { SerializeMapPos(world, pos); });
+}
+
 void CAIPlayer::SerializeReceiver(CXxxMemStream& stream, SAIEntityHandle& handle) {
   EntityId id;
   if (stream.IsSaving()) {
@@ -358,7 +362,7 @@ void CAIPlayer::SerializeEventFields(CXxxMemStream& stream, CAIOrder& event) {
   AISerializeWorldValue(stream, [&](CWorldStream& world) { NEntityRefs::Serialize(event.Units, world); });
   SerializeValue(stream, event.ucGroupOwner);
   // The fields of the kind.
-  auto mapPos = [&] { AISerializeWorldValue(stream, [&](CWorldStream& world) { SerializeMapPos(world, event.mpPos); }); };
+  auto mapPos = [&] { AISerializeMapPos(stream, event.mpPos); };
   auto target = [&] { AISerializeWorldValue(stream, [&](CWorldStream& world) { event.Target.Serialize(world); }); };
   switch (event.ucKind) {
     case eAIOrderHarvest:

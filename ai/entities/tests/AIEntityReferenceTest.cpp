@@ -4,13 +4,18 @@
 // lists, tells the plan and deletes what it owns, also when the worker died.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/objects/AISave.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 
 namespace {
 
@@ -181,6 +186,107 @@ TEST_F(AIEntityReference, NothingIsMadeWithoutAPlayerOrARecord) {
   EXPECT_EQ(record->References.dwCount, 0u);
   EXPECT_TRUE(SAIPlanCalls::ended.empty());
   player->ReleaseReference(nullptr);
+}
+
+// A record's saved state made by hand: shelter time, count, then each
+// reference's kind, time and number (idle-worker entries only).
+std::vector<BYTE> AIRecordStateBytes(DWORD shelter, DWORD count, std::initializer_list<std::array<DWORD, 3>> refs) {
+  std::vector<BYTE> bytes;
+  auto u32 = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  u32(shelter);
+  u32(count);
+  for (const auto& ref : refs) {
+    bytes.push_back(static_cast<BYTE>(ref[0]));
+    u32(ref[1]);
+    u32(ref[2]);
+  }
+  return bytes;
+}
+
+DWORD AIReadRecordState(CAIPlayer& player, SAIEntity& record, std::vector<BYTE> bytes) {
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(bytes.size()), bytes.data());
+  AISetStreamPlayer(&stream, &player);
+  try {
+    AISerializeRecordState(stream, player, record);
+  } catch (CXxxException& e) {
+    return e.GetCode();
+  }
+  return stream.GetRemaining() == 0 ? XXX_OK : XXX_E_FAIL;
+}
+
+TEST_F(AIEntityReference, ARecordsStateIsSavedAndReadBack) {
+  record->dwShelterTime = 4000;
+  SAIEntityRef* idle = player->ReturnToIdlePool(worker);
+  player->m_dwClock = 900;
+  SAIBuildAssignment* assignment =
+      SAIEntityRef::CreateBuildAssignment(player, record, site, nullptr, 5, 0x00030004u, 77);
+  // A queued unit order is not saved with the record: it comes back with
+  // its event.
+  SAIUnitOrderRef* order = SAIEntityRef::CreateUnitOrder(player, record, Complexid(), 1, 2, 3);
+  auto write = [](CAIPlayer& owner, SAIEntity& from) {
+    return Bytes([&](CXxxMemStream& stream) {
+      AISetStreamPlayer(&stream, &owner);
+      AISerializeRecordState(stream, owner, from);
+    });
+  };
+  const std::vector<BYTE> saved = write(*player, *record);
+  CAIPlayer& other = NewPlayer(kAITestSlot);
+  other.m_dwReferenceNumber = player->m_dwReferenceNumber;
+  SAIEntity& again = AIBindTestRecord(other, worker);
+  ASSERT_EQ(AIReadRecordState(other, again, saved), XXX_OK);
+  EXPECT_EQ(again.dwShelterTime, 4000u);
+  ASSERT_EQ(again.References.dwCount, 2u);
+  auto* first = static_cast<SAIEntityRef*>(again.References.pFirst);
+  EXPECT_EQ(first->ucKind, kAIRefIdleWorker);
+  EXPECT_EQ(first->dwNumber, idle->dwNumber);
+  EXPECT_EQ(first->dwTime, idle->dwTime);
+  auto* second = static_cast<SAIBuildAssignment*>(first->pNext);
+  EXPECT_EQ(second->ucKind, kAIRefBuildAssignment);
+  EXPECT_EQ(second->dwNumber, assignment->dwNumber);
+  EXPECT_EQ(second->Order.awPlacement[0], 7);
+  EXPECT_EQ(second->Order.mpPos.sp.x, site.mpPos.sp.x);
+  EXPECT_EQ(second->dwPlanEntry, 5u);
+  EXPECT_EQ(second->wValueLow, 4);
+  EXPECT_EQ(second->wValueHigh, 3);
+  EXPECT_EQ(second->dwValue, 77u);
+  EXPECT_EQ(second->hRecord.GetRecord(), &again);
+  // Written again: the same bytes.
+  EXPECT_EQ(write(other, again), saved);
+  AIFreeReference(order);
+  player->ReleaseReference(assignment);
+  player->ReleaseReference(idle);
+}
+
+TEST_F(AIEntityReference, BadSavedReferencesAreRefused) {
+  player->m_dwReferenceNumber = 3;
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+    DWORD references;
+  } cases[] = {
+      {"none", AIRecordStateBytes(5, 0, {}), XXX_OK, 0},
+      {"the last number", AIRecordStateBytes(5, 1, {{kAIRefIdleWorker, 9, 3}}), XXX_OK, 1},
+      {"a number past the last", AIRecordStateBytes(5, 1, {{kAIRefIdleWorker, 9, 4}}), XXX_E_BADFORMAT, 0},
+      {"number 0", AIRecordStateBytes(5, 1, {{kAIRefIdleWorker, 9, 0}}), XXX_E_BADFORMAT, 0},
+      {"a unit order", AIRecordStateBytes(5, 1, {{kAIRefUnitOrder, 9, 1}}), XXX_E_BADFORMAT, 0},
+      {"an army membership", AIRecordStateBytes(5, 1, {{1, 9, 1}}), XXX_E_BADFORMAT, 0},
+      {"a count past the bytes", AIRecordStateBytes(5, 2, {{kAIRefIdleWorker, 9, 1}}), XXX_E_BADFORMAT, 0},
+      {"a count of 2^32 - 1", AIRecordStateBytes(5, 0xFFFFFFFFu, {}), XXX_E_BADFORMAT, 0},
+  };
+  for (const auto& c : cases) {
+    SAIEntity fresh{};
+    fresh.pAIPlayer = player;
+    EXPECT_EQ(AIReadRecordState(*player, fresh, c.bytes), c.code) << c.what;
+    EXPECT_EQ(fresh.References.dwCount, c.references) << c.what;
+    while (auto* ref = static_cast<SAIEntityRef*>(fresh.References.pFirst)) {
+      AIRemoveReference(fresh, ref);
+      AIFreeObject(ref);
+    }
+  }
 }
 
 }  // namespace
