@@ -46,33 +46,22 @@ void AIGuarded(F&& step) {
   }
 }
 
-// The condition of each element slot, in the order of the set-up.
-bool AINeedsElement(EAIEntityElement kind, const SEntity* entity) {
-  switch (kind) {
-    case eAIElementWorld:
-      return AIHasData(entity, ED_WORLD);
-    case eAIElementWorldUnit:
-      return AIHasData(entity, ED_ONWORLD);
-    case eAIElementShelter:
-      return entity->GetOnShelter() != nullptr;
-    case eAIElementConstruction:
-      return AIHasData(entity, ED_ONBUILD) || (entity->Owner == kAINeutralSlot12 && entity->Id.kind == 2);
-    case eAIElementDropOff:
-      return AIIsFinishedDropOff(entity);
-    case eAIElementHarvester:
-      return AIHasData(entity, ED_HARVEST);
-    case eAIElementResourceSource:
-      // A source holds its amount in its OnGather data.
-      return AIHasData(entity, ED_ONGATHER) && HasResourceOfKind(entity, 99);
-    case eAIElementProducer:
-      return AIHasData(entity, ED_PRODUCE);
-    case eAIElementBuilder:
-      return AIHasData(entity, ED_BUILD);
-    case eAIElementMover:
-      return AIHasData(entity, ED_MOVE) || AIHasData(entity, ED_ATTACK) || AIHasData(entity, ED_BUILD);
-    default:
-      return false;
-  }
+// The element slots the entity's roles need now, one bit per slot: each
+// data pointer of the entity is read once (the set-up runs for every entity
+// of a loaded game).
+DWORD AINeededElements(const SEntity* entity) {
+  void* const* data = entity->apData;
+  auto bit = [](EAIEntityElement kind, bool on) { return on ? 1u << kind : 0u; };
+  const bool build = data[ED_BUILD] != nullptr;
+  const bool onBuild = data[ED_ONBUILD] != nullptr;
+  return bit(eAIElementWorld, data[ED_WORLD] != nullptr) | bit(eAIElementWorldUnit, data[ED_ONWORLD] != nullptr) |
+         bit(eAIElementShelter, entity->GetOnShelter() != nullptr) |
+         bit(eAIElementConstruction, onBuild || (entity->Owner == kAINeutralSlot12 && entity->Id.kind == 2)) |
+         bit(eAIElementDropOff, AIIsFinishedDropOff(entity)) | bit(eAIElementHarvester, data[ED_HARVEST] != nullptr) |
+         // A source holds its amount in its OnGather data.
+         bit(eAIElementResourceSource, data[ED_ONGATHER] != nullptr && HasResourceOfKind(entity, 99)) |
+         bit(eAIElementProducer, data[ED_PRODUCE] != nullptr) | bit(eAIElementBuilder, build) |
+         bit(eAIElementMover, data[ED_MOVE] != nullptr || data[ED_ATTACK] != nullptr || build);
 }
 
 // The order of the set-up's steps.
@@ -200,14 +189,15 @@ void SAIEntity::SetUpElements() {
         !AIHasData(entity, ED_MOVE))
       return;
     if (AIHasData(entity, ED_ATTACK) && !AIHasData(entity, ED_SQUAREBASE)) return;
-    const bool dead = AIIsDeadEntity(entity);
+    // A dead entity needs none.
+    const DWORD needed = AIIsDeadEntity(entity) ? 0 : AINeededElements(entity);
     for (EAIEntityElement kind : kAISetUpOrder) {
       CAIE*& slot = apElements[kind];
       // A source that changed has its footprint labelled again.
       if (kind == eAIElementResourceSource && slot != nullptr && slot->HasSourceChanged() &&
           g_pAISetUpLinks->pfnQueueFootprint != nullptr)
         g_pAISetUpLinks->pfnQueueFootprint(*pAIPlayer, *this);
-      if (dead || !AINeedsElement(kind, entity)) {
+      if ((needed & (1u << kind)) == 0) {
         CAIE* owned = slot;
         slot = nullptr;
         if (owned != nullptr) owned->Delete();
