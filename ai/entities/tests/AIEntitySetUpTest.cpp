@@ -268,7 +268,7 @@ TEST_F(AIEntitySetUp, TheBuilderIsBusyWithAJobOrAnAssignment) {
   Strip(worker);
 }
 
-TEST_F(AIEntitySetUp, TheBuilderBuildsTheTypesItsDataList) {
+TEST_F(AIEntitySetUp, TheBuilderBuildsTheTypesItsDataListAndStartsThoseItsRequirementsAllow) {
   CAIPlayer& player = NewPlayer(kAITestSlot);
   SEntityType& peasant = world.TypeOf(15);
   peasant.BuildShell->buildableTypes.resize(1);
@@ -283,6 +283,25 @@ TEST_F(AIEntitySetUp, TheBuilderBuildsTheTypesItsDataList) {
   EXPECT_TRUE(builder->CanBuild(&world.TypeOf(98)));
   EXPECT_FALSE(builder->CanBuild(&world.TypeOf(42)));
   EXPECT_FALSE(builder->CanBuild(nullptr));
+  SEntityType& hall = world.TypeOf(98);
+  // No requirement: what it can build it can start.
+  EXPECT_TRUE(builder->CanStartBuild(&hall));
+  EXPECT_FALSE(builder->CanStartBuild(&world.TypeOf(42)));
+  // The requirement (30 mana) holds for the worker, or not.
+  auto* chain = XxxNewStruct<_TgActionChain>(0);
+  chain->AddElement(XxxNewStruct<CSpellAction_ManaCheck>(0, 30.0f));
+  hall.OnBuildShell->pTgAC_Condition.pChain = chain;
+  worker->fMaxMana = 100.0f;
+  worker->fMana = 30.0f;
+  EXPECT_TRUE(builder->CanStartBuild(&hall));
+  worker->fMana = 29.0f;
+  EXPECT_FALSE(builder->CanStartBuild(&hall));
+  EXPECT_TRUE(builder->CanBuild(&hall));
+  // Blocked: never.
+  worker->fMana = 30.0f;
+  builder->SetBlocked(true);
+  EXPECT_FALSE(builder->CanStartBuild(&hall));
+  DeleteActionChain(&hall.OnBuildShell->pTgAC_Condition.pChain);
   peasant.BuildShell->buildableTypes.clear();
   Strip(worker);
 }
@@ -484,39 +503,5 @@ TEST_F(AIEntitySetUpSteps, ARunningPlayersFightingUnitIsTrackedByThePowerPart) {
   }
 }
 
-TEST_F(AIEntitySetUp, TheBuilderStartsOnlyWhatItsRequirementAllows) {
-  CAIPlayer& player = NewPlayer(kAITestSlot);
-  SEntityType& peasant = world.TypeOf(15);
-  peasant.BuildShell->buildableTypes.resize(1);
-  peasant.BuildShell->buildableTypes[0].eti.dwUniqueId = 98;
-  SEntity* worker = world.SpawnOf(15, kAITestSlot, 6, 6);
-  Give(worker, {ED_MOVE, ED_BUILD});
-  SAIEntity& record = Record(player, worker);
-  record.Bind(&player, worker);
-  record.SetUpElements();
-  auto* builder = dynamic_cast<CAIE_Builder*>(record.apElements[eAIElementBuilder]);
-  ASSERT_NE(builder, nullptr);
-  SEntityType& hall = world.TypeOf(98);
-  // No requirement: what it can build it can start.
-  EXPECT_TRUE(builder->CanStartBuild(&hall));
-  EXPECT_FALSE(builder->CanStartBuild(&world.TypeOf(42)));
-  // The requirement (30 mana) holds for the worker, or not.
-  auto* chain = XxxNewStruct<_TgActionChain>(0);
-  chain->AddElement(XxxNewStruct<CSpellAction_ManaCheck>(0, 30.0f));
-  hall.OnBuildShell->pTgAC_Condition.pChain = chain;
-  worker->fMaxMana = 100.0f;
-  worker->fMana = 30.0f;
-  EXPECT_TRUE(builder->CanStartBuild(&hall));
-  worker->fMana = 29.0f;
-  EXPECT_FALSE(builder->CanStartBuild(&hall));
-  EXPECT_TRUE(builder->CanBuild(&hall));
-  // Blocked: never.
-  worker->fMana = 30.0f;
-  builder->SetBlocked(true);
-  EXPECT_FALSE(builder->CanStartBuild(&hall));
-  DeleteActionChain(&hall.OnBuildShell->pTgAC_Condition.pChain);
-  peasant.BuildShell->buildableTypes.clear();
-  Strip(worker);
-}
 
 }  // namespace
