@@ -76,9 +76,10 @@ constexpr EAIEntityElement kAISetUpOrder[] = {
 void AITrackFightingUnit(SAIEntity& record) {
   CAIE* mover = record.apElements[eAIElementMover];
   CAIE* worldUnit = record.apElements[eAIElementWorldUnit];
+  if (mover == nullptr || worldUnit == nullptr) return;
   if (record.pAIPlayer == nullptr || record.pAIPlayer->GetMode() != kAIModeSelfDriven || !record.IsCurrent())
     return;
-  if (mover == nullptr || worldUnit == nullptr || !mover->IsFightingUnit()) return;
+  if (!mover->IsFightingUnit()) return;
   if (g_pAISetUpLinks->pfnTrackPower != nullptr) g_pAISetUpLinks->pfnTrackPower(*record.pAIPlayer, *worldUnit);
 }
 
@@ -183,7 +184,7 @@ void SAIEntity::Unbind() {
 
 void SAIEntity::SetUpElements() {
   AIGuarded([&] {
-    if (pEntity == nullptr || pAIPlayer == nullptr || !IsCurrent()) return;
+    if (pEntity == nullptr || pAIPlayer == nullptr || !pEntity->Id.SameEntity(eid)) return;
     SEntity* entity = pEntity;
     if (entity->Id.kind == 3 && !AIHasData(entity, ED_ONGATHER) && entity->GetOnShelter() == nullptr &&
         !AIHasData(entity, ED_MOVE))
