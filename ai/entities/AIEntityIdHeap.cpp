@@ -44,7 +44,8 @@ namespace {
 // The distance between the shape placed at the cell (the single cell for
 // none) and the single cell at the target; the straight distance without
 // the shape table. Inlined: the unit set's refresh asks it of every unit.
-[[gnu::always_inline]] inline float AIShapeCellDistance(CGridShape* shape, const CellPos& cell, const CellPos& target, CGridShape* single) {
+[[gnu::always_inline]] inline float AIShapeCellDistance(CGridShape* shape, const CellPos& cell, const CellPos& target,
+                                                       CGridShape* single) {
   if (shape == nullptr) shape = single;
   if (shape == nullptr || single == nullptr) return AIStraightCellDistance(cell, target);
   return GridShapeCellDistance(cell, shape, target, single, 0);

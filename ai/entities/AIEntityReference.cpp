@@ -31,10 +31,12 @@ T* AINewReference(CAIPlayer* player, SAIEntity* record, BYTE kind) {
   return ref;
 }
 
-// The copy of that number in the record's list; null.
-SAIEntityRef* AIFindNumbered(const SAIEntity& record, DWORD number) {
+// The copy of that kind and number in the record's list; null. (A queued
+// unit order made again from its event on loading takes its number anew,
+// so only the kind and the number together name a copy.)
+SAIEntityRef* AIFindNumbered(const SAIEntity& record, BYTE kind, DWORD number) {
   for (auto* at = static_cast<SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext)
-    if (at->dwNumber == number) return at;
+    if (at->ucKind == kind && at->dwNumber == number) return at;
   return nullptr;
 }
 
@@ -125,13 +127,15 @@ SAIEntityRef* SAIEntityRef::Clone() const {
 void SAIEntityRef::ReleaseBuildAssignment() {
   if (ucKind != kAIRefBuildAssignment) return;
   auto* assignment = static_cast<SAIBuildAssignment*>(this);
-  if (hRecord.IsValid())
-    if (SAIEntityRef* copy = AIFindNumbered(*hRecord.GetRecord(), dwNumber); copy != nullptr && copy != this) {
-      AIRemoveReference(*hRecord.GetRecord(), copy);
-      AIFreeObject(copy);
-    }
+  SAIEntity* worker = hRecord.IsValid() ? hRecord.GetRecord() : nullptr;
+  if (SAIEntityRef* copy = worker != nullptr ? AIFindNumbered(*worker, kAIRefBuildAssignment, dwNumber) : nullptr;
+      copy != nullptr && copy != this) {
+    AIRemoveReference(*worker, copy);
+    AIFreeObject(copy);
+  }
   if (assignment->pPlan != nullptr) {
-    if (g_pAIPlanLinks->pfnAssignmentEnded != nullptr) g_pAIPlanLinks->pfnAssignmentEnded(*assignment->pPlan, *assignment);
+    if (g_pAIPlanLinks->pfnAssignmentEnded != nullptr)
+      g_pAIPlanLinks->pfnAssignmentEnded(*assignment->pPlan, *assignment);
     if (g_pAIPlanLinks->pfnRemoveReference != nullptr) g_pAIPlanLinks->pfnRemoveReference(*assignment->pPlan, dwNumber);
   }
   AIDeleteAttached(*this);

@@ -113,9 +113,11 @@ CAIOrder* CAIPlayer::RaiseEvent(std::unique_ptr<CAIOrder> event, SAIEntity* rece
 
 void CAIPlayer::SendEvent(const CAIOrder& event) {
   if (event.ucKind == eAIOrderFormation) return;
-  if (SAIEntity* record = AIReceiverRecord(event.Receiver)) AIAppendToInbox(*record, AINewEventClone(event, m_dwClock));
+  if (SAIEntity* record = AIReceiverRecord(event.Receiver))
+    AIAppendToInbox(*record, AINewEventClone(event, m_dwClock));
   if (!event.HasSecondReceiver()) return;
-  if (SAIEntity* record = AIReceiverRecord(event.Receiver2)) AIAppendToInbox(*record, AINewEventClone(event, m_dwClock));
+  if (SAIEntity* record = AIReceiverRecord(event.Receiver2))
+    AIAppendToInbox(*record, AINewEventClone(event, m_dwClock));
 }
 
 void CAIPlayer::OnEventExecuted(const CmdBase& command) { m_Events.OnCommandExecuted(command); }

@@ -171,6 +171,20 @@ TEST_F(AIEntityReference, TheEndOfAnAssignmentLeavesBothListsAndTellsThePlan) {
   }
 }
 
+TEST_F(AIEntityReference, TheEndOfAnAssignmentTakesOnlyItsOwnCopy) {
+  // A loaded game makes its queued unit orders' references again with new
+  // numbers: one may carry the number of a saved assignment.
+  SAIUnitOrderRef* order = SAIEntityRef::CreateUnitOrder(player, record, Complexid(), 0, 0, 0);
+  SAIBuildAssignment* assignment = Assign();
+  order->dwNumber = assignment->dwNumber;
+  ASSERT_EQ(record->References.pFirst, order);
+  player->ReleaseReference(assignment);
+  EXPECT_EQ(record->References.dwCount, 1u);
+  EXPECT_EQ(record->References.pFirst, order);
+  AIFreeReference(order);
+  EXPECT_EQ(record->References.dwCount, 0u);
+}
+
 TEST_F(AIEntityReference, NothingIsMadeWithoutAPlayerOrARecord) {
   EXPECT_EQ(SAIEntityRef::CreateBuildAssignment(nullptr, record, site, plan, 0, 0, 0), nullptr);
   EXPECT_EQ(SAIEntityRef::CreateBuildAssignment(player, nullptr, site, plan, 0, 0, 0), nullptr);

@@ -152,7 +152,8 @@ TEST_F(AIUnitQueries, TheTypesWeaponValuesAndDamageKinds) {
   EXPECT_FLOAT_EQ(TypeWeaponValueA(&world.TypeOf(12)), 15.0f);
   weapons.clear();
   // No weapon or no attack data.
-  for (const SEntityType* type : {static_cast<const SEntityType*>(&world.TypeOf(12)), static_cast<const SEntityType*>(&world.TypeOf(15)), static_cast<const SEntityType*>(nullptr)}) {
+  const SEntityType* unarmed[] = {&world.TypeOf(12), &world.TypeOf(15), nullptr};
+  for (const SEntityType* type : unarmed) {
     EXPECT_EQ(TypeDamageKind(type, true), -1);
     EXPECT_FLOAT_EQ(TypeWeaponValueA(type), 0.0f);
     EXPECT_FLOAT_EQ(TypeWeaponValueB(type), 0.0f);
