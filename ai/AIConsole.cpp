@@ -43,9 +43,7 @@ DWORD LandDisplayOff(int, const char**, void*) {
 }
 
 DWORD TempBasePlan(int, const char**, void*) {
-  EntityId selected;
-  if (g_pfnSelectedEntity == nullptr || !g_pfnSelectedEntity(&selected)) return 0;
-  SEntity* entity = selected.Resolve();
+  SEntity* entity = AIGlobalEntity();
   if (entity == nullptr) return 0;
   if (!AIAcceptTempBasePlan(entity->mpPos)) return 0;
   g_AITempBasePlan.pos = entity->mpPos;
@@ -74,6 +72,12 @@ DWORD ListScripts(int, const char**, void*) { return 0; }
 bool AIAcceptTempBasePlan(const MapPos& pos) { return pos.eidMap.wId != 0 || pos.eidMap.uqId != 0; }
 
 void AISetSelectedEntityHook(PFN_AISELECTEDENTITY hook) { g_pfnSelectedEntity = hook; }
+
+SEntity* AIGlobalEntity() {
+  EntityId selected;
+  if (g_pfnSelectedEntity == nullptr || !g_pfnSelectedEntity(&selected)) return nullptr;
+  return selected.Resolve();
+}
 
 void AISetServerFrameSource(PFN_AISERVERFRAME source) { g_pfnServerFrame = source; }
 

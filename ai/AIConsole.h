@@ -26,6 +26,10 @@ bool AIAcceptTempBasePlan(const MapPos& pos);
 // installed by the game program; false (or no hook) when none is selected.
 using PFN_AISELECTEDENTITY = bool (*)(EntityId* entity);
 void AISetSelectedEntityHook(PFN_AISELECTEDENTITY hook);
+// The entity the game designates (the selected one) while its slot still
+// holds it; null when none is.
+struct SEntity;
+SEntity* AIGlobalEntity();
 // The game server's frame number the land commands read (0 without a game
 // server); tests may install their own source (null: the game server's).
 using PFN_AISERVERFRAME = LONG (*)();

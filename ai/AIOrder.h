@@ -91,7 +91,12 @@ struct CAIOrder {
   SAIEntityHandle Receiver = {nullptr, 0};
   SAIEntityHandle Receiver2 = {nullptr, 0};
   CAIOrder* pNextInInbox = nullptr;
+  // The unit order's reference in its unit's reference list (kind 13; the
+  // event owns it, a clone never does).
+  struct SAIEntityRef* pReference = nullptr;
 
+  // The memory tag of the inbox clones.
+  static const char* AIClassName() { return "CAIOrder"; }
   bool IsExecuted() const { return (ucFlags & kAIOrderExecuted) != 0; }
   // Every kind but the group order is handed to its receivers when done.
   bool IsDelivered() const {
@@ -102,6 +107,13 @@ struct CAIOrder {
 
 // The receiver's record while the handle still names its entity; null.
 SAIEntity* AIReceiverRecord(const SAIEntityHandle& handle);
+
+// A copy of the event for a receiver's inbox, in the memory of the event's
+// player (the current AI player's without one): not done, owning nothing,
+// made at the clock. Throws 0x80048008 when no memory can be had.
+CAIOrder* AINewEventClone(const CAIOrder& event, DWORD clock);
+// Gives a clone back to the memory it came from; nothing for null.
+void AIFreeEventClone(CAIOrder* clone);
 
 // The command an order turns into (not queued), or null for a kind that
 // makes none. random draws the variant number of a build order.

@@ -9,11 +9,20 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/actions/ActionElement.h"
+#include "world/attributes/control/ActionChain.h"
 #include "world/entities/Entity.h"
 
 namespace {
 
-const SAIBuilderLinks g_AINoBuilderLinks;
+// The action kind under which a build requirement chain is evaluated.
+constexpr DWORD kAIBuildRequirementKind = 2;
+
+// Until the build plans and construction elements come, a builder given
+// back joins the player's pool of idle workers and nothing else is told.
+void AIGiveBackToIdlePool(CAIPlayer& player, SAIEntity& worker) { player.ReturnToIdlePool(worker.pEntity); }
+
+const SAIBuilderLinks g_AINoBuilderLinks = {nullptr, nullptr, nullptr, &AIGiveBackToIdlePool};
 const SAIBuilderLinks* g_pAIBuilderLinks = &g_AINoBuilderLinks;
 
 }  // namespace
@@ -46,6 +55,12 @@ bool CAIE_Builder::CanBuild(const SEntityType* type) const {
   for (const SBuildableType& buildable : shell->buildableTypes)
     if (static_cast<WORD>(buildable.eti.dwUniqueId) == key) return true;
   return false;
+}
+
+bool CAIE_Builder::CanStartBuild(const SEntityType* type) const {
+  if (!CanBuild(type)) return false;
+  _TgActElement* chain = type->OnBuildShell != nullptr ? type->OnBuildShell->pTgAC_Condition.pChain : nullptr;
+  return RunActionChainKind2(m_pEntity, m_pEntity, kAIBuildRequirementKind, chain) != 0;
 }
 
 SEntity* CAIE_Builder::GetCurrentJob() const {

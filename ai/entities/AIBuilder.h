@@ -24,6 +24,8 @@ struct SAIBuilderLinks {
   // The worker goes back to the player's pool of idle workers.
   void (*pfnGiveBackWorker)(CAIPlayer& player, SAIEntity& worker) = nullptr;
 };
+// Null puts the links back that answer nothing but the give-back (the
+// player's ReturnToIdlePool).
 void AISetBuilderLinks(const SAIBuilderLinks* links);
 
 class CAIE_Builder : public CAIE {
@@ -45,6 +47,9 @@ class CAIE_Builder : public CAIE {
   // False while blocked; else whether the worker's build data list the
   // type.
   bool CanBuild(const SEntityType* type) const;
+  // CanBuild, and the requirement chain of the type's build data holds for
+  // the worker (evaluated in mode 2; a type without a chain passes).
+  bool CanStartBuild(const SEntityType* type) const;
   // The worker's current build job (its build target), or null.
   SEntity* GetCurrentJob() const;
   // A current job, or a build assignment waiting in the record's list.

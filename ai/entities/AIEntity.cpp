@@ -21,6 +21,9 @@ constexpr DWORD kAIDropOffFlag = 1u << 3;
 
 PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
+const SAISetUpLinks g_AINoSetUpLinks;
+const SAISetUpLinks* g_pAISetUpLinks = &g_AINoSetUpLinks;
+
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
   g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
@@ -43,33 +46,22 @@ void AIGuarded(F&& step) {
   }
 }
 
-// The condition of each element slot, in the order of the set-up.
-bool AINeedsElement(EAIEntityElement kind, const SEntity* entity) {
-  switch (kind) {
-    case eAIElementWorld:
-      return AIHasData(entity, ED_WORLD);
-    case eAIElementWorldUnit:
-      return AIHasData(entity, ED_ONWORLD);
-    case eAIElementShelter:
-      return entity->GetOnShelter() != nullptr;
-    case eAIElementConstruction:
-      return AIHasData(entity, ED_ONBUILD) || (entity->Owner == kAINeutralSlot12 && entity->Id.kind == 2);
-    case eAIElementDropOff:
-      return AIIsFinishedDropOff(entity);
-    case eAIElementHarvester:
-      return AIHasData(entity, ED_HARVEST);
-    case eAIElementResourceSource:
-      // A source holds its amount in its OnGather data.
-      return AIHasData(entity, ED_ONGATHER) && HasResourceOfKind(entity, 99);
-    case eAIElementProducer:
-      return AIHasData(entity, ED_PRODUCE);
-    case eAIElementBuilder:
-      return AIHasData(entity, ED_BUILD);
-    case eAIElementMover:
-      return AIHasData(entity, ED_MOVE) || AIHasData(entity, ED_ATTACK) || AIHasData(entity, ED_BUILD);
-    default:
-      return false;
-  }
+// The element slots the entity's roles need now, one bit per slot: each
+// data pointer of the entity is read once (the set-up runs for every entity
+// of a loaded game).
+DWORD AINeededElements(const SEntity* entity) {
+  void* const* data = entity->apData;
+  auto bit = [](EAIEntityElement kind, bool on) { return on ? 1u << kind : 0u; };
+  const bool build = data[ED_BUILD] != nullptr;
+  const bool onBuild = data[ED_ONBUILD] != nullptr;
+  return bit(eAIElementWorld, data[ED_WORLD] != nullptr) | bit(eAIElementWorldUnit, data[ED_ONWORLD] != nullptr) |
+         bit(eAIElementShelter, entity->GetOnShelter() != nullptr) |
+         bit(eAIElementConstruction, onBuild || (entity->Owner == kAINeutralSlot12 && entity->Id.kind == 2)) |
+         bit(eAIElementDropOff, AIIsFinishedDropOff(entity)) | bit(eAIElementHarvester, data[ED_HARVEST] != nullptr) |
+         // A source holds its amount in its OnGather data.
+         bit(eAIElementResourceSource, data[ED_ONGATHER] != nullptr && HasResourceOfKind(entity, 99)) |
+         bit(eAIElementProducer, data[ED_PRODUCE] != nullptr) | bit(eAIElementBuilder, build) |
+         bit(eAIElementMover, data[ED_MOVE] != nullptr || data[ED_ATTACK] != nullptr || build);
 }
 
 // The order of the set-up's steps.
@@ -78,6 +70,18 @@ constexpr EAIEntityElement kAISetUpOrder[] = {
     eAIElementDropOff,   eAIElementHarvester,      eAIElementResourceSource, eAIElementProducer,
     eAIElementBuilder,   eAIElementMover,
 };
+
+// The last step of the set-up: a running player's fighting unit has its
+// world-unit element tracked by the power part.
+void AITrackFightingUnit(SAIEntity& record) {
+  CAIE* mover = record.apElements[eAIElementMover];
+  CAIE* worldUnit = record.apElements[eAIElementWorldUnit];
+  if (mover == nullptr || worldUnit == nullptr) return;
+  if (record.pAIPlayer == nullptr || record.pAIPlayer->GetMode() != kAIModeSelfDriven || !record.IsCurrent())
+    return;
+  if (!mover->IsFightingUnit()) return;
+  if (g_pAISetUpLinks->pfnTrackPower != nullptr) g_pAISetUpLinks->pfnTrackPower(*record.pAIPlayer, *worldUnit);
+}
 
 void AIStepSetUp(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
   if (entity == nullptr) return;
@@ -124,11 +128,13 @@ void AIRemoveReference(SAIEntity& record, SAIEntityRef* ref) {
   --record.References.dwCount;
 }
 
-bool AIHasReferenceOfKind(const SAIEntity& record, BYTE kind) {
-  for (auto* at = static_cast<const SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext)
-    if (at->ucKind == kind) return true;
-  return false;
+SAIEntityRef* AIFindReferenceOfKind(const SAIEntity& record, BYTE kind) {
+  for (auto* at = static_cast<SAIEntityRef*>(record.References.pFirst); at != nullptr; at = at->pNext)
+    if (at->ucKind == kind) return at;
+  return nullptr;
 }
+
+bool AIHasReferenceOfKind(const SAIEntity& record, BYTE kind) { return AIFindReferenceOfKind(record, kind) != nullptr; }
 
 void AISetElementFactory(EAIEntityElement kind, PFN_AIELEMENTFACTORY factory) {
   if (kind >= 0 && kind < kAIEntityElementCount) g_apfnFactories[kind] = factory;
@@ -139,6 +145,8 @@ PFN_AIELEMENTFACTORY AIGetElementFactory(EAIEntityElement kind) {
 }
 
 void AIResetElementFactories() { InstallFactories(); }
+
+void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AINoSetUpLinks; }
 
 bool AIHasData(const SEntity* entity, int data) {
   return entity != nullptr && data >= 0 && data < ED_COUNT && entity->apData[data] != nullptr;
@@ -176,26 +184,35 @@ void SAIEntity::Unbind() {
 
 void SAIEntity::SetUpElements() {
   AIGuarded([&] {
-    if (pEntity == nullptr || pAIPlayer == nullptr || !IsCurrent()) return;
+    if (pEntity == nullptr || pAIPlayer == nullptr || !pEntity->Id.SameEntity(eid)) return;
     SEntity* entity = pEntity;
     if (entity->Id.kind == 3 && !AIHasData(entity, ED_ONGATHER) && entity->GetOnShelter() == nullptr &&
         !AIHasData(entity, ED_MOVE))
       return;
     if (AIHasData(entity, ED_ATTACK) && !AIHasData(entity, ED_SQUAREBASE)) return;
-    const bool dead = AIIsDeadEntity(entity);
+    // A dead entity needs none.
+    const DWORD needed = AIIsDeadEntity(entity) ? 0 : AINeededElements(entity);
     for (EAIEntityElement kind : kAISetUpOrder) {
       CAIE*& slot = apElements[kind];
-      if (dead || !AINeedsElement(kind, entity)) {
+      // A source that changed has its footprint labelled again.
+      if (kind == eAIElementResourceSource && slot != nullptr && slot->HasSourceChanged() &&
+          g_pAISetUpLinks->pfnQueueFootprint != nullptr)
+        g_pAISetUpLinks->pfnQueueFootprint(*pAIPlayer, *this);
+      if ((needed & (1u << kind)) == 0) {
         CAIE* owned = slot;
         slot = nullptr;
         if (owned != nullptr) owned->Delete();
         continue;
       }
-      if (slot != nullptr) continue;
-      PFN_AIELEMENTFACTORY factory = g_apfnFactories[kind];
-      // An element that cannot be made now is tried again at the next set-up.
-      slot = factory != nullptr ? factory(*pAIPlayer, *this, entity) : nullptr;
+      if (slot == nullptr) {
+        PFN_AIELEMENTFACTORY factory = g_apfnFactories[kind];
+        // An element that cannot be made now is tried again at the next
+        // set-up.
+        slot = factory != nullptr ? factory(*pAIPlayer, *this, entity) : nullptr;
+      }
+      if (slot != nullptr && (kind == eAIElementResourceSource || kind == eAIElementMover)) slot->Update();
     }
+    AITrackFightingUnit(*this);
   });
 }
 

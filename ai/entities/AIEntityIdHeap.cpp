@@ -21,19 +21,33 @@ namespace {
 // One saved entry: the entity id and the value.
 constexpr DWORD kHeapEntryBytes = kAIEntityIdBytes + 4;
 
+// The record while the handle is valid, the record still holds the entity
+// it was taken of and the entity lives; null otherwise (the unit set's
+// refresh asks it of every entry, so it is inlined there).
+inline SAIEntity* AILivingRecord(SAIEntity* record, DWORD unique) {
+  if (record == nullptr || unique == 0 || record->eid.uqId != unique) return nullptr;
+  const SEntity* entity = record->pEntity;
+  if (entity == nullptr || !entity->Id.SameEntity(record->eid)) return nullptr;
+  return entity->DeadTime == 0 ? record : nullptr;
+}
+
+// The straight distance between two cells.
+inline float AIStraightCellDistance(const CellPos& a, const CellPos& b) {
+  const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 }  // namespace
 
 namespace {
 
 // The distance between the shape placed at the cell (the single cell for
 // none) and the single cell at the target; the straight distance without
-// the shape table.
-float AIShapeCellDistance(CGridShape* shape, const CellPos& cell, const CellPos& target, CGridShape* single) {
+// the shape table. Inlined: the unit set's refresh asks it of every unit.
+[[gnu::always_inline]] inline float AIShapeCellDistance(CGridShape* shape, const CellPos& cell, const CellPos& target,
+                                                       CGridShape* single) {
   if (shape == nullptr) shape = single;
-  if (shape == nullptr || single == nullptr) {
-    const float dx = static_cast<float>(cell.x - target.x), dy = static_cast<float>(cell.y - target.y);
-    return std::sqrt(dx * dx + dy * dy);
-  }
+  if (shape == nullptr || single == nullptr) return AIStraightCellDistance(cell, target);
   return GridShapeCellDistance(cell, shape, target, single, 0);
 }
 
@@ -53,10 +67,7 @@ void CAIEntityHandle::SetFrom(SAIEntity* record) {
   m_dwUnique = record != nullptr ? record->eid.uqId : 0;
 }
 
-SAIEntity* CAIEntityHandle::Resolve() const {
-  if (!IsValid() || !m_pRecord->IsCurrent()) return nullptr;
-  return m_pRecord->pEntity->DeadTime == 0 ? m_pRecord : nullptr;
-}
+SAIEntity* CAIEntityHandle::Resolve() const { return AILivingRecord(m_pRecord, m_dwUnique); }
 
 void CAIEntityHandle::Serialize(CXxxMemStream& stream) {
   if (stream.IsSaving()) {
@@ -194,17 +205,21 @@ void CAIEntityIdHeap::Refresh() {
   // The absolute cells of the living units, once each (the origin of a
   // map's grid is looked up once per run of units on the same map); their
   // mean by integer division.
-  m_Scratch.clear();
+  // Room for every entry (kept from one refresh to the next).
+  const std::size_t entries = static_cast<std::size_t>(m_Entries.count);
+  if (m_Scratch.size() < entries) m_Scratch.resize(entries);
+  SScratch* const units = m_Scratch.data();
+  std::size_t valid = 0;
   long long sumX = 0, sumY = 0;
   EntityId lastMap;
   SHORT originX = 0, originY = 0;
   const SEntityType* lastType = nullptr;
   CGridShape* lastShape = nullptr;
   for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
-    const SAIEntity* record = entry->m_Handle.Resolve();
+    const SAIEntity* record = AILivingRecord(entry->m_Handle.GetRecord(), entry->m_Handle.GetUnique());
     if (record == nullptr) continue;
     const MapPos& pos = record->pEntity->mpPos;
-    if (m_Scratch.empty() || !pos.eidMap.SameEntity(lastMap)) {
+    if (valid == 0 || !pos.eidMap.SameEntity(lastMap)) {
       const CellPos cell = pos.GetCell();
       originX = static_cast<SHORT>(cell.x - pos.sp.x);
       originY = static_cast<SHORT>(cell.y - pos.sp.y);
@@ -213,29 +228,33 @@ void CAIEntityIdHeap::Refresh() {
     const CellPos cell = {static_cast<SHORT>(originX + pos.sp.x), static_cast<SHORT>(originY + pos.sp.y), 0};
     // The footprint once per run of units of one type.
     const SEntityType* type = record->pEntity->pType;
-    if (m_Scratch.empty() || type != lastType) {
+    if (valid == 0 || type != lastType) {
       lastShape = AIRecordFootprintShape(record);
       lastType = type;
     }
-    m_Scratch.push_back({record, cell, lastShape});
+    units[valid++] = {record, cell, lastShape};
     sumX += cell.x;
     sumY += cell.y;
   }
-  if (m_Scratch.empty()) return;
-  const long long valid = static_cast<long long>(m_Scratch.size());
-  m_lMeanX = static_cast<LONG>(sumX / valid);
-  m_lMeanY = static_cast<LONG>(sumY / valid);
+  if (valid == 0) return;
+  m_lMeanX = static_cast<LONG>(sumX / static_cast<long long>(valid));
+  m_lMeanY = static_cast<LONG>(sumY / static_cast<long long>(valid));
   const CellPos mean = {static_cast<SHORT>(m_lMeanX), static_cast<SHORT>(m_lMeanY), 0};
   float nearest = std::numeric_limits<float>::max();
   CGridShape* single = FindGridShape(0);
-  for (const SScratch& unit : m_Scratch) {
+  const SScratch* nearestUnit = nullptr;
+  for (std::size_t i = 0; i < valid; ++i) {
+    const SScratch& unit = units[i];
     const float d = 0.5f * AIShapeCellDistance(unit.pShape, unit.Cell, mean, single);
     if (d < nearest) {
       nearest = d;
-      m_Pos = unit.pRecord->pEntity->mpPos;
-      m_bHasPosition = 1;
+      nearestUnit = &unit;
     }
     if (d > m_fSpread) m_fSpread = d;
+  }
+  if (nearestUnit != nullptr) {
+    m_Pos = nearestUnit->pRecord->pEntity->mpPos;
+    m_bHasPosition = 1;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/AIConsole.h"
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/objects/AIE.h"
@@ -32,7 +33,25 @@ BYTE TargetKindsOf(const WeaponShell* weapon) {
   return air ? kAITargetsAir : kAITargetsNone;
 }
 
+// The damage values of a weapon made fresh of the shell (no holder: no
+// speed modifier of a unit).
+bool ShellDamageValues(const WeaponShell* shell, LONG* kind, float* average, float* perSecond) {
+  if (shell == nullptr) return false;
+  CWeapon weapon(nullptr, const_cast<WeaponShell*>(shell), 0);
+  return weapon.GetDamageValues(kind, nullptr, nullptr, average, perSecond, nullptr);
+}
+
+// The type's resistance entry of the (mapped) kind; null without.
+const SDamageResistance* ResistanceOf(const SEntityType* type, LONG kind) {
+  const LONG mapped = AIMapDamageKind(kind);
+  if (type == nullptr || !type->onDamage.bHasResistances || mapped < 0) return nullptr;
+  const auto& table = type->onDamage.resistances;
+  return static_cast<size_t>(mapped) < table.size() ? &table[static_cast<size_t>(mapped)] : nullptr;
+}
+
 }  // namespace
+
+LONG AIMapDamageKind(LONG kind) { return kind >= 0 && kind < kAIDamageKindCount ? kind : -1; }
 
 const WeaponShell* AITypePrimaryWeapon(const SEntityType* type) {
   if (type == nullptr || type->AttackShell == nullptr || type->AttackShell->weapons.empty()) return nullptr;
@@ -42,6 +61,42 @@ const WeaponShell* AITypePrimaryWeapon(const SEntityType* type) {
 bool TypeHasWeapon(const SEntityType* type) { return AITypePrimaryWeapon(type) != nullptr; }
 
 BYTE TypeTargetKinds(const SEntityType* type) { return TargetKindsOf(AITypePrimaryWeapon(type)); }
+
+LONG TypeDamageKind(const SEntityType* type, bool raw) {
+  LONG kind = -1;
+  if (!ShellDamageValues(AITypePrimaryWeapon(type), &kind, nullptr, nullptr)) return -1;
+  return raw ? kind : AIMapDamageKind(kind);
+}
+
+float TypeWeaponValueA(const SEntityType* type) {
+  float average = 0;
+  return ShellDamageValues(AITypePrimaryWeapon(type), nullptr, &average, nullptr) ? average : 0;
+}
+
+float TypeWeaponValueB(const SEntityType* type) {
+  float perSecond = 0;
+  return ShellDamageValues(AITypePrimaryWeapon(type), nullptr, nullptr, &perSecond) ? perSecond : 0;
+}
+
+float TypeDamageSum(const SEntityType* type) {
+  if (type == nullptr || type->AttackShell == nullptr) return 0;
+  float sum = 0;
+  for (const SAttackWeapon& entry : type->AttackShell->weapons) {
+    float average = 0;
+    if (ShellDamageValues(entry.pWeapon, nullptr, &average, nullptr)) sum += average;
+  }
+  return sum;
+}
+
+float TypeArmourA(const SEntityType* type, LONG kind) {
+  const SDamageResistance* entry = ResistanceOf(type, kind);
+  return entry != nullptr ? entry->fArmour : 0;
+}
+
+float TypeArmourB(const SEntityType* type, LONG kind) {
+  const SDamageResistance* entry = ResistanceOf(type, kind);
+  return entry != nullptr ? entry->fHitPercentage : 0;
+}
 
 const WeaponShell* AIPrimaryWeapon(const CAIE* element) {
   if (const CWeapon* weapon = LiveWeapon(element); weapon != nullptr && weapon->m_pShell != nullptr)
@@ -69,11 +124,11 @@ float GetWeaponValueB(const CAIE* element) {
   return perSecond;
 }
 
-LONG GetDamageKind(const CAIE* element) {
+LONG GetDamageKind(const CAIE* element, bool raw) {
   LONG kind = -1;
   const CWeapon* weapon = LiveWeapon(element);
   if (weapon == nullptr || !weapon->GetDamageValues(&kind, nullptr, nullptr, nullptr, nullptr, nullptr)) return -1;
-  return kind;
+  return raw ? kind : AIMapDamageKind(kind);
 }
 
 BYTE GetTargetKinds(const CAIE* element) { return TargetKindsOf(AIPrimaryWeapon(element)); }
@@ -105,6 +160,16 @@ BYTE GetMoveClass(const CAIE* element) {
 MapPos GetMapPos(const CAIE* element) {
   const SEntity* entity = EntityOf(element);
   return entity != nullptr ? entity->mpPos : MapPos();
+}
+
+float GetArmourA(const CAIE* element, LONG kind) {
+  const SEntity* entity = EntityOf(element);
+  return TypeArmourA(entity != nullptr ? entity->pType : nullptr, kind);
+}
+
+float GetArmourB(const CAIE* element, LONG kind) {
+  const SEntity* entity = EntityOf(element);
+  return TypeArmourB(entity != nullptr ? entity->pType : nullptr, kind);
 }
 
 const SEntityType* GetType(const SAIEntity* record) {
@@ -161,4 +226,22 @@ MapPos GetCentre(const SAIEntity* record) {
   }
   centre.FloatFromCell();
   return centre;
+}
+
+SWorld* GetWorld(const SAIEntity* record) {
+  return record != nullptr && record->pEntity != nullptr ? record->pEntity->mpPos.GetWorld() : nullptr;
+}
+
+const SDamageResistance* GetArmourTable(const SAIEntity* record) {
+  const SEntityType* type = GetType(record);
+  if (type == nullptr || !type->onDamage.bHasResistances || type->onDamage.resistances.empty()) return nullptr;
+  return type->onDamage.resistances.data();
+}
+
+float GetArmour(const SAIEntity* record, LONG kind) { return TypeArmourA(GetType(record), kind); }
+
+bool IsGlobalSubject(const SAIEntity* record) {
+  const SEntity* designated = AIGlobalEntity();
+  const SEntity* entity = record != nullptr ? record->pEntity : nullptr;
+  return designated != nullptr ? entity == designated : entity == nullptr;
 }

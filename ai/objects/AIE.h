@@ -119,6 +119,13 @@ class CAIE : public CAIMassObject {
   virtual void OnEventDone(const CAIOrder& event) {}
   // The element's own part of its detach.
   virtual void OnDetach() {}
+  // What the element set-up asks of the elements it keeps: the
+  // resource-source element's source has changed since it last looked; the
+  // refresh of a resource-source or mover element after its step; the
+  // mover element's unit is a fighting unit.
+  virtual bool HasSourceChanged() const { return false; }
+  virtual void Update() {}
+  virtual bool IsFightingUnit() const { return false; }
 
   bool IsNew() const { return m_OwnerLink.m_pChain != nullptr; }
 

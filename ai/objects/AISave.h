@@ -17,6 +17,7 @@ class CAIP;
 class CAIPlayer;
 class CXxxMemStream;
 struct EntityId;
+struct MapPos;
 struct SEntityType;
 
 // The computer player whose save or load runs on the stream; null when
@@ -78,6 +79,10 @@ void SerializeText(CXxxMemStream& stream, std::string& text);
 // the common table; an index outside the table chosen, or a presence byte
 // above 1, throws 0x80048811.
 void SerializeEntityType(CXxxMemStream& stream, const SEntityType*& type);
+
+// A map position in its world form (u32 byte count, at most 64, and the
+// bytes); a count past 64 or bytes left over throw 0x80048811.
+void AISerializeMapPos(CXxxMemStream& stream, MapPos& pos);
 
 // An entity id as its 8 bytes: kind, a zero byte, slot (u16), unique number
 // (u32); read as it stands (the reader maps it).

@@ -45,7 +45,7 @@ void SAIEntity::ReleaseRecord() {
   while (pExtraFirst != nullptr) FreeExtraNode(pExtraFirst);
   while (CAIOrder* clone = pInboxFirst) {
     pInboxFirst = clone->pNextInInbox;
-    delete clone;
+    AIFreeEventClone(clone);
   }
   for (CAIE*& element : apElements) {
     CAIE* owned = element;

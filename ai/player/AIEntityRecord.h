@@ -103,6 +103,9 @@ struct SAIEntity {
   DWORD dwExtraCount;
   CAIOrder* pInboxFirst;
   DWORD dwInboxCount;
+  // The AI clock when the player sent the worker into a shelter; 0 while
+  // it is not sent.
+  DWORD dwShelterTime;
 
   // Every field zero.
   void InitRecord();

@@ -35,6 +35,7 @@ struct MapPos;
 class CMeasure;
 class CSvMsg_1Entity1Param;
 class CXxxMemStream;
+struct SAIEntityRef;
 struct SEntity;
 struct SEntityType;
 struct SPlayerRecord;
@@ -271,6 +272,21 @@ class CAIPlayer {
   // Kind 13: the weapon index, the order flags and whether it names a
   // target.
   CAIOrder* QueueUnitOrder(SEntity* unit, const Complexid& target, DWORD first, DWORD second, BYTE flag);
+  // A worker into a shelter: its builder lets its work go first when busy,
+  // its shelter time is set and a garrison order is queued. Out again: the
+  // shelter time is cleared and the worker is ordered out (an unload order
+  // of the worker).
+  CAIOrder* SendIntoShelter(SEntity* worker, SEntity* shelter);
+  CAIOrder* OrderOutOfShelter(SEntity* worker);
+  // The worker goes back to the pool of idle workers: an idle-worker
+  // reference joins its record's list (none more while one is there).
+  // Null for an entity without a record of this player.
+  SAIEntityRef* ReturnToIdlePool(SEntity* worker);
+  // Ends a reference by its kind (a build assignment's end goes to its
+  // plan) and frees it.
+  void ReleaseReference(SAIEntityRef* ref);
+  // The number of the next registered reference.
+  DWORD TakeNextReferenceNumber() { return ++m_dwReferenceNumber; }
   // The game server executed a command of this player (through the holder).
   void OnEventExecuted(const CmdBase& command);
   // Every done event is handed to its receivers (but a group order) and
@@ -392,6 +408,8 @@ class CAIPlayer {
   SAIEntity* m_pLastBound = nullptr;
   SAITimeFactor m_TimeFactor;
   BYTE m_bStrategyStarted = 0;
+  // The numbers the registered references took.
+  DWORD m_dwReferenceNumber = 0;
   // Set by a think run that counted its node's exception, so that the
   // think's guard does not count it again.
   bool m_bExceptionCountedByNode = false;

@@ -7,6 +7,9 @@
 
 #include "ai/AIOrder.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/entities/AIBuilder.h"
+#include "ai/entities/AIEntity.h"
+#include "ai/objects/AIChainElement.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
@@ -52,20 +55,9 @@ void AIRemoveFromInbox(SAIEntity& record, DWORD sequence) {
     CAIOrder* clone = *at;
     *at = clone->pNextInInbox;
     --record.dwInboxCount;
-    delete clone;
+    AIFreeEventClone(clone);
     return;
   }
-}
-
-// A copy of the event for a receiver's inbox: not done, owning nothing,
-// made now.
-CAIOrder* AICloneEvent(const CAIOrder& event, DWORD clock) {
-  auto* clone = new CAIOrder(event);
-  clone->ucFlags = 0;
-  clone->pOwner = nullptr;
-  clone->dwCreated = clock;
-  clone->pNextInInbox = nullptr;
-  return clone;
 }
 
 void AIDeliverTo(SAIEntity* record, const CAIOrder& event) {
@@ -77,6 +69,22 @@ void AIDeliverTo(SAIEntity* record, const CAIOrder& event) {
 CAIE* AIUnitElementOf(SAIEntity* record) { return record != nullptr ? record->apElements[eAIElementMover] : nullptr; }
 
 }  // namespace
+
+CAIOrder* AINewEventClone(const CAIOrder& event, DWORD clock) {
+  CAIOrder* clone = AINew<CAIOrder>(event.pAIPlayer, event);
+  clone->ucFlags = 0;
+  clone->pOwner = nullptr;
+  clone->dwCreated = clock;
+  clone->pNextInInbox = nullptr;
+  clone->pReference = nullptr;
+  return clone;
+}
+
+void AIFreeEventClone(CAIOrder* clone) {
+  if (clone == nullptr) return;
+  clone->~CAIOrder();
+  AIFreeObject(clone);
+}
 
 SAIEntity* CAIPlayer::GetBoundRecord(const SEntity* entity) const {
   SAIEntity* record = GetEntityRecord(entity);
@@ -105,14 +113,11 @@ CAIOrder* CAIPlayer::RaiseEvent(std::unique_ptr<CAIOrder> event, SAIEntity* rece
 
 void CAIPlayer::SendEvent(const CAIOrder& event) {
   if (event.ucKind == eAIOrderFormation) return;
-  if (SAIEntity* record = AIReceiverRecord(event.Receiver)) AIAppendToInbox(*record, AICloneEvent(event, m_dwClock));
+  if (SAIEntity* record = AIReceiverRecord(event.Receiver))
+    AIAppendToInbox(*record, AINewEventClone(event, m_dwClock));
   if (!event.HasSecondReceiver()) return;
-  if (SAIEntity* record = AIReceiverRecord(event.Receiver2)) AIAppendToInbox(*record, AICloneEvent(event, m_dwClock));
-}
-
-void CAIPlayer::ReleaseEventClones(const CAIOrder& event) {
-  if (SAIEntity* record = AIReceiverRecord(event.Receiver)) AIRemoveFromInbox(*record, event.dwId);
-  if (SAIEntity* record = AIReceiverRecord(event.Receiver2)) AIRemoveFromInbox(*record, event.dwId);
+  if (SAIEntity* record = AIReceiverRecord(event.Receiver2))
+    AIAppendToInbox(*record, AINewEventClone(event, m_dwClock));
 }
 
 void CAIPlayer::OnEventExecuted(const CmdBase& command) { m_Events.OnCommandExecuted(command); }
@@ -129,6 +134,15 @@ void CAIPlayer::RetireEvents() {
 
 void CAIPlayer::ReleaseEvents() {
   m_Events.Clear([this](CAIOrder& event) { ReleaseEventClones(event); });
+}
+
+void CAIPlayer::ReleaseEventClones(const CAIOrder& event) {
+  if (SAIEntity* record = AIReceiverRecord(event.Receiver)) AIRemoveFromInbox(*record, event.dwId);
+  if (SAIEntity* record = AIReceiverRecord(event.Receiver2)) AIRemoveFromInbox(*record, event.dwId);
+  // The unit order's reference goes with its event.
+  SAIEntityRef* reference = event.pReference;
+  const_cast<CAIOrder&>(event).pReference = nullptr;
+  AIFreeReference(reference);
 }
 
 CAIOrder* CAIPlayer::FindEvent(DWORD sequence) const { return m_Events.Find(sequence); }
@@ -248,8 +262,40 @@ CAIOrder* CAIPlayer::QueueUnitOrder(SEntity* unit, const Complexid& target, DWOR
   event->iWeaponIndex = static_cast<int>(first);
   event->dwOrderFlags = second;
   event->bHasTarget = flag;
-  return RaiseEvent(std::move(event), GetBoundRecord(unit), nullptr);
+  SAIEntity* record = GetBoundRecord(unit);
+  CAIOrder* raised = RaiseEvent(std::move(event), record, nullptr);
+  // The unit's record keeps the queued order in its reference list until
+  // the event is released.
+  if (raised != nullptr && record != nullptr)
+    raised->pReference = SAIEntityRef::CreateUnitOrder(this, record, target, first, second, flag);
+  return raised;
 }
+
+CAIOrder* CAIPlayer::SendIntoShelter(SEntity* worker, SEntity* shelter) {
+  SAIEntity* record = GetBoundRecord(worker);
+  if (record == nullptr || shelter == nullptr) return nullptr;
+  if (auto* builder = dynamic_cast<CAIE_Builder*>(record->apElements[eAIElementBuilder]); builder != nullptr &&
+                                                                                          builder->IsBusy())
+    builder->Release(false);
+  record->dwShelterTime = m_dwClock;
+  return OrderGarrison(worker, shelter);
+}
+
+CAIOrder* CAIPlayer::OrderOutOfShelter(SEntity* worker) {
+  SAIEntity* record = GetBoundRecord(worker);
+  if (record == nullptr) return nullptr;
+  record->dwShelterTime = 0;
+  return OrderUnload(worker);
+}
+
+SAIEntityRef* CAIPlayer::ReturnToIdlePool(SEntity* worker) {
+  SAIEntity* record = GetBoundRecord(worker);
+  if (record == nullptr) return nullptr;
+  if (SAIEntityRef* present = AIFindReferenceOfKind(*record, kAIRefIdleWorker)) return present;
+  return SAIEntityRef::Create(this, record, kAIRefIdleWorker);
+}
+
+void CAIPlayer::ReleaseReference(SAIEntityRef* ref) { AIFreeReference(ref); }
 
 // ---- The save of the events and the inboxes.
 
@@ -286,6 +332,10 @@ void AISerializeEntity(CXxxMemStream& stream, EntityId& id) {
 
 }  // namespace
 
+void AISerializeMapPos(CXxxMemStream& stream, MapPos& pos) {
+  AISerializeWorldValue(stream, [&](CWorldStream& world) { SerializeMapPos(world, pos); });
+}
+
 void CAIPlayer::SerializeReceiver(CXxxMemStream& stream, SAIEntityHandle& handle) {
   EntityId id;
   if (stream.IsSaving()) {
@@ -314,7 +364,7 @@ void CAIPlayer::SerializeEventFields(CXxxMemStream& stream, CAIOrder& event) {
   AISerializeWorldValue(stream, [&](CWorldStream& world) { NEntityRefs::Serialize(event.Units, world); });
   SerializeValue(stream, event.ucGroupOwner);
   // The fields of the kind.
-  auto mapPos = [&] { AISerializeWorldValue(stream, [&](CWorldStream& world) { SerializeMapPos(world, event.mpPos); }); };
+  auto mapPos = [&] { AISerializeMapPos(stream, event.mpPos); };
   auto target = [&] { AISerializeWorldValue(stream, [&](CWorldStream& world) { event.Target.Serialize(world); }); };
   switch (event.ucKind) {
     case eAIOrderHarvest:
@@ -410,7 +460,12 @@ void CAIPlayer::SerializeEvents(CXxxMemStream& stream) {
     event->pAIPlayer = this;
     SerializeEventFields(stream, *event);
     if (event->ucFlags > kAIOrderExecuted) throw CXxxException(XXX_E_BADFORMAT);
-    m_Events.Add(std::move(event));
+    CAIOrder* loaded = m_Events.Add(std::move(event));
+    // A queued unit order's reference is made again from its event.
+    if (SAIEntity* unit = loaded->ucKind == eAIOrderAttack ? AIReceiverRecord(loaded->Receiver) : nullptr)
+      loaded->pReference = SAIEntityRef::CreateUnitOrder(this, unit, loaded->Target,
+                                                         static_cast<DWORD>(loaded->iWeaponIndex),
+                                                         loaded->dwOrderFlags, loaded->bHasTarget);
   }
   const DWORD clones = XxxReadDword(stream);
   if (clones > kAISavedEventLimit) throw CXxxException(XXX_E_BADFORMAT);
@@ -427,6 +482,6 @@ void CAIPlayer::SerializeEvents(CXxxMemStream& stream) {
     SAIEntity& record = m_pEntityRecords[slot];
     // A receiver that is not there after the load keeps no clone.
     if (record.pEntity == nullptr) continue;
-    AIAppendToInbox(record, AICloneEvent(*event, created));
+    AIAppendToInbox(record, AINewEventClone(*event, created));
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/entities/AIBuilder.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/objects/AIEventLink.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
@@ -259,6 +260,9 @@ void CAIPlayer::SerializeBuilderLinks(CXxxMemStream& stream, SAIEntity& record) 
 }
 
 void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
+  // The last number a registered reference took: the saved references'
+  // numbers are checked against it.
+  SerializeValue(stream, m_dwReferenceNumber);
   if (stream.IsSaving()) {
     DWORD count = 0;
     for (SAIEntity* record = m_pFirstBound; record != nullptr; record = record->pBoundNext) ++count;
@@ -267,10 +271,13 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
       WORD slot = static_cast<WORD>(record - m_pEntityRecords);
       SerializeValue(stream, slot);
       SerializeBuilderLinks(stream, *record);
+      AISerializeRecordState(stream, *this, *record);
     }
     return;
   }
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount, 3);
+  // Each record takes its slot, its builder byte, its shelter time and its
+  // reference count.
+  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount, 11);
   std::vector<BYTE> seen(kAIEntityRecordCount, 0);
   for (DWORD i = 0; i < count; ++i) {
     WORD slot = 0;
@@ -282,5 +289,6 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
     UnlinkBoundRecord(record);
     LinkBoundRecord(record);
     SerializeBuilderLinks(stream, *record);
+    AISerializeRecordState(stream, *this, *record);
   }
 }

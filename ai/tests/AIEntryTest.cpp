@@ -198,6 +198,7 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
     for (DWORD id : p.listeners[chain]) b.U32(id);
   }
   b.U32(0);  // unit sets
+  b.U32(0);  // the last reference number
   b.U32(0);  // bound records
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers

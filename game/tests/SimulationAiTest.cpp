@@ -473,7 +473,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:B5BD2321 12:6A724228 13:38FF40A3");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:0AA0E155 12:06551C91 13:6787312D");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:08ED9E3A 12:08ED9E3A 13:08ED9E3A");

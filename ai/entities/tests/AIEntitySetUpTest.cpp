@@ -14,6 +14,9 @@
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
+#include "gamedata/actions/ActionElement.h"
+#include "spells/damage/ManaActions.h"
+#include "world/attributes/control/ActionChain.h"
 
 namespace {
 
@@ -265,7 +268,7 @@ TEST_F(AIEntitySetUp, TheBuilderIsBusyWithAJobOrAnAssignment) {
   Strip(worker);
 }
 
-TEST_F(AIEntitySetUp, TheBuilderBuildsTheTypesItsDataList) {
+TEST_F(AIEntitySetUp, TheBuilderBuildsTheTypesItsDataListAndStartsThoseItsRequirementsAllow) {
   CAIPlayer& player = NewPlayer(kAITestSlot);
   SEntityType& peasant = world.TypeOf(15);
   peasant.BuildShell->buildableTypes.resize(1);
@@ -280,6 +283,25 @@ TEST_F(AIEntitySetUp, TheBuilderBuildsTheTypesItsDataList) {
   EXPECT_TRUE(builder->CanBuild(&world.TypeOf(98)));
   EXPECT_FALSE(builder->CanBuild(&world.TypeOf(42)));
   EXPECT_FALSE(builder->CanBuild(nullptr));
+  SEntityType& hall = world.TypeOf(98);
+  // No requirement: what it can build it can start.
+  EXPECT_TRUE(builder->CanStartBuild(&hall));
+  EXPECT_FALSE(builder->CanStartBuild(&world.TypeOf(42)));
+  // The requirement (30 mana) holds for the worker, or not.
+  auto* chain = XxxNewStruct<_TgActionChain>(0);
+  chain->AddElement(XxxNewStruct<CSpellAction_ManaCheck>(0, 30.0f));
+  hall.OnBuildShell->pTgAC_Condition.pChain = chain;
+  worker->fMaxMana = 100.0f;
+  worker->fMana = 30.0f;
+  EXPECT_TRUE(builder->CanStartBuild(&hall));
+  worker->fMana = 29.0f;
+  EXPECT_FALSE(builder->CanStartBuild(&hall));
+  EXPECT_TRUE(builder->CanBuild(&hall));
+  // Blocked: never.
+  worker->fMana = 30.0f;
+  builder->SetBlocked(true);
+  EXPECT_FALSE(builder->CanStartBuild(&hall));
+  DeleteActionChain(&hall.OnBuildShell->pTgAC_Condition.pChain);
   peasant.BuildShell->buildableTypes.clear();
   Strip(worker);
 }
@@ -389,5 +411,97 @@ TEST_F(AIEntitySetUp, ALoadedPlayerHasItsRecordsAndTheBuildersLinksBack) {
   Strip(worker);
   Strip(site);
 }
+
+// What the set-up hands to the map and power parts, counted.
+struct SAISetUpCalls {
+  static inline std::vector<SAIEntity*> footprints;
+  static inline std::vector<CAIE*> tracked;
+  static const SAISetUpLinks& Links() {
+    static const SAISetUpLinks s_Links = {[](CAIPlayer&, SAIEntity& record) { footprints.push_back(&record); },
+                                          [](CAIPlayer&, CAIE& unit) { tracked.push_back(&unit); }};
+    return s_Links;
+  }
+};
+
+class AIEntitySetUpSteps : public AIEntitySetUp {
+ protected:
+  void SetUp() override {
+    AIEntitySetUp::SetUp();
+    AISetElementFactory(eAIElementWorldUnit, &AITestFactory);
+    SAISetUpCalls::footprints.clear();
+    SAISetUpCalls::tracked.clear();
+    AISetSetUpLinks(&SAISetUpCalls::Links());
+  }
+  void TearDown() override {
+    AISetSetUpLinks(nullptr);
+    AIEntitySetUp::TearDown();
+  }
+};
+
+TEST_F(AIEntitySetUpSteps, AChangedSourceHasItsFootprintQueuedAndTheMoverIsUpdated) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  SEntity* unit = world.SpawnOf(12, kAITestSlot, 3, 3);
+  Give(unit, {ED_MOVE, ED_PRODUCE});
+  SAIEntity& record = Record(player, unit);
+  record.Bind(&player, unit);
+  record.SetUpElements();
+  auto* mover = static_cast<CAITestRoleElement*>(record.apElements[eAIElementMover]);
+  auto* producer = static_cast<CAITestRoleElement*>(record.apElements[eAIElementProducer]);
+  ASSERT_NE(mover, nullptr);
+  ASSERT_NE(producer, nullptr);
+  record.SetUpElements();
+  EXPECT_EQ(mover->m_iUpdates, 2);
+  EXPECT_EQ(producer->m_iUpdates, 0);
+  EXPECT_TRUE(SAISetUpCalls::footprints.empty());
+  // A source element that reports no change queues nothing.
+  AIGiveTestElement(player, record, eAIElementResourceSource);
+  record.SetUpElements();
+  EXPECT_TRUE(SAISetUpCalls::footprints.empty());
+  // One that reports a change has the footprint queued, then goes with the
+  // source's data (the entity has none).
+  AIGiveTestElement(player, record, eAIElementResourceSource)->m_bSourceChanged = true;
+  record.SetUpElements();
+  EXPECT_EQ(SAISetUpCalls::footprints, std::vector<SAIEntity*>{&record});
+  EXPECT_EQ(record.apElements[eAIElementResourceSource], nullptr);
+  record.SetUpElements();
+  EXPECT_EQ(SAISetUpCalls::footprints.size(), 1u);
+  Strip(unit);
+}
+
+TEST_F(AIEntitySetUpSteps, ARunningPlayersFightingUnitIsTrackedByThePowerPart) {
+  const struct {
+    const char* what;
+    DWORD mode;
+    bool fighting;
+    bool onWorld;
+    bool tracked;
+  } cases[] = {
+      {"a fighting unit of a running player", kAIModeSelfDriven, true, true, true},
+      {"a unit that does not fight", kAIModeSelfDriven, false, true, false},
+      {"no world-unit element", kAIModeSelfDriven, true, false, false},
+      {"a player of mode 2", kAIModeScenarioDriven, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SAISetUpCalls::tracked.clear();
+    CAIPlayer& player = NewPlayer(kAITestSlot);
+    player.SetMode(c.mode);
+    SEntity* unit = world.SpawnOf(12, kAITestSlot, 3, 3);
+    Give(unit, {ED_MOVE});
+    if (c.onWorld) Give(unit, {ED_ONWORLD});
+    SAIEntity& record = Record(player, unit);
+    record.Bind(&player, unit);
+    record.SetUpElements();
+    EXPECT_TRUE(SAISetUpCalls::tracked.empty()) << c.what;
+    static_cast<CAITestRoleElement*>(record.apElements[eAIElementMover])->m_bFighting = c.fighting;
+    record.SetUpElements();
+    const std::vector<CAIE*> expected =
+        c.tracked ? std::vector<CAIE*>{record.apElements[eAIElementWorldUnit]} : std::vector<CAIE*>{};
+    EXPECT_EQ(SAISetUpCalls::tracked, expected) << c.what;
+    record.Unbind();
+    Strip(unit);
+    m_Players.clear();
+  }
+}
+
 
 }  // namespace

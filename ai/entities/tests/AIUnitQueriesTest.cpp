@@ -2,10 +2,13 @@
 // how far, how it moves, its footprint radius, its cost and its type.
 #include <gtest/gtest.h>
 
+#include "ai/AIConsole.h"
 #include "ai/entities/AIUnitQueries.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
+#include "gamedata/actions/ActionElement.h"
+#include "spells/damage/StandardHpModify.h"
 
 namespace {
 
@@ -106,6 +109,126 @@ TEST_F(AIUnitQueries, MoveClassRadiusValueAndType) {
   EXPECT_FALSE(IsDead(&hall));
   hall.pEntity->DeadTime = 4;
   EXPECT_TRUE(IsDead(&hall));
+}
+
+// A weapon whose hit takes hit points of the damage kind, between the two
+// values, every interval (ms).
+void AIDamaging(WeaponShell& weapon, DWORD kind, float minimum, float maximum, float interval) {
+  auto* chain = XxxNewStruct<_TgActionChain>(0);
+  chain->AddElement(XxxNewStruct<_TAE_StandardHpModify>(0, kind, minimum, maximum, BYTE{1}));
+  weapon.Shot.pTgAC_TargetAction.pChain = chain;
+  weapon.Shot.pTgAC_TargetAction.iIndex = 1;
+  weapon.fReloadTime = interval;
+}
+
+TEST_F(AIUnitQueries, TheTypesWeaponValuesAndDamageKinds) {
+  const struct {
+    DWORD kind;
+    LONG mapped;
+  } kinds[] = {{0, 0}, {3, 3}, {11, 11}, {12, -1}, {200, -1}};
+  for (const auto& k : kinds) {
+    WeaponShell weapon;
+    AIDamaging(weapon, k.kind, 10.0f, 20.0f, 500.0f);
+    Arm(12, weapon);
+    const SEntityType* type = &world.TypeOf(12);
+    EXPECT_EQ(TypeDamageKind(type, true), static_cast<LONG>(k.kind));
+    EXPECT_EQ(TypeDamageKind(type, false), k.mapped) << k.kind;
+    EXPECT_EQ(AIMapDamageKind(static_cast<LONG>(k.kind)), k.mapped);
+    EXPECT_FLOAT_EQ(TypeWeaponValueA(type), 15.0f);
+    EXPECT_FLOAT_EQ(TypeWeaponValueB(type), 30.0f);
+    world.TypeOf(12).AttackShell->weapons.clear();
+  }
+  EXPECT_EQ(AIMapDamageKind(-1), -1);
+  // Every weapon's average hit summed; one without damage adds nothing.
+  WeaponShell first, second, harmless;
+  AIDamaging(first, 1, 10.0f, 20.0f, 500.0f);
+  AIDamaging(second, 2, 4.0f, 4.0f, 500.0f);
+  auto& weapons = world.TypeOf(12).AttackShell->weapons;
+  weapons.resize(3);
+  weapons[0].pWeapon = &first;
+  weapons[1].pWeapon = &harmless;
+  weapons[2].pWeapon = &second;
+  EXPECT_FLOAT_EQ(TypeDamageSum(&world.TypeOf(12)), 19.0f);
+  EXPECT_FLOAT_EQ(TypeWeaponValueA(&world.TypeOf(12)), 15.0f);
+  weapons.clear();
+  // No weapon or no attack data.
+  const SEntityType* unarmed[] = {&world.TypeOf(12), &world.TypeOf(15), nullptr};
+  for (const SEntityType* type : unarmed) {
+    EXPECT_EQ(TypeDamageKind(type, true), -1);
+    EXPECT_FLOAT_EQ(TypeWeaponValueA(type), 0.0f);
+    EXPECT_FLOAT_EQ(TypeWeaponValueB(type), 0.0f);
+    EXPECT_FLOAT_EQ(TypeDamageSum(type), 0.0f);
+  }
+}
+
+TEST_F(AIUnitQueries, TheArmourOfEachDamageKind) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  SEntityType& type = world.TypeOf(22);
+  CAIE* unit = Element(player, 22);
+  SAIEntity* record = unit->GetRecord();
+  // Without resistances: nothing.
+  EXPECT_EQ(GetArmourTable(record), nullptr);
+  EXPECT_FLOAT_EQ(GetArmourA(unit, 0), 0.0f);
+  EXPECT_FLOAT_EQ(GetArmour(record, 0), 0.0f);
+  type.onDamage.SizeResistances(static_cast<int>(kAIDamageKindCount));
+  for (int k = 0; k < kAIDamageKindCount; ++k) {
+    type.onDamage.resistances[static_cast<size_t>(k)].fArmour = 2.0f * static_cast<float>(k) + 1.0f;
+    type.onDamage.resistances[static_cast<size_t>(k)].fHitPercentage = 50.0f + static_cast<float>(k);
+  }
+  ASSERT_TRUE(type.onDamage.bHasResistances);
+  EXPECT_EQ(GetArmourTable(record), type.onDamage.resistances.data());
+  const struct {
+    LONG kind;
+    float a, b;
+  } cases[] = {{0, 1.0f, 50.0f}, {5, 11.0f, 55.0f}, {11, 23.0f, 61.0f}, {12, 0.0f, 0.0f}, {-1, 0.0f, 0.0f}};
+  for (const auto& c : cases) {
+    EXPECT_FLOAT_EQ(GetArmourA(unit, c.kind), c.a) << c.kind;
+    EXPECT_FLOAT_EQ(GetArmourB(unit, c.kind), c.b) << c.kind;
+    EXPECT_FLOAT_EQ(TypeArmourA(&type, c.kind), c.a);
+    EXPECT_FLOAT_EQ(TypeArmourB(&type, c.kind), c.b);
+    EXPECT_FLOAT_EQ(GetArmour(record, c.kind), c.a);
+  }
+  EXPECT_FLOAT_EQ(GetArmourA(nullptr, 0), 0.0f);
+  type.onDamage.SizeResistances(0);
+}
+
+// The entity the interface selects, as the game's hook gives it.
+EntityId g_AIQuerySelected;
+bool g_bAIQuerySelects = false;
+
+TEST_F(AIUnitQueries, TheGlobalSubjectIsTheSelectedEntityWhileItsSlotHoldsIt) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  SAIEntity& unit = AIBindTestRecord(player, world.SpawnOf(12, kAITestSlot, 7, 7));
+  SAIEntity& other = AIBindTestRecord(player, world.SpawnOf(22, kAITestSlot, 9, 9));
+  SAIEntity empty{};
+  EXPECT_EQ(GetWorld(&unit), unit.pEntity->mpPos.GetWorld());
+  EXPECT_EQ(GetWorld(&empty), nullptr);
+  AISetSelectedEntityHook([](EntityId* id) {
+    *id = g_AIQuerySelected;
+    return g_bAIQuerySelects;
+  });
+  const struct {
+    const char* what;
+    bool selects;
+    bool staleSlot;
+    bool unit, other, empty;
+  } cases[] = {
+      {"the unit selected", true, false, true, false, false},
+      {"nothing selected", false, false, false, false, true},
+      {"a selection whose slot holds another entity now", true, true, false, false, true},
+  };
+  for (const auto& c : cases) {
+    g_AIQuerySelected = unit.pEntity->Id;
+    if (c.staleSlot) g_AIQuerySelected.uqId += 1;
+    g_bAIQuerySelects = c.selects;
+    EXPECT_EQ(IsGlobalSubject(&unit), c.unit) << c.what;
+    EXPECT_EQ(IsGlobalSubject(&other), c.other) << c.what;
+    EXPECT_EQ(IsGlobalSubject(&empty), c.empty) << c.what;
+    EXPECT_EQ(IsGlobalSubject(nullptr), c.empty) << c.what;
+  }
+  AISetSelectedEntityHook(nullptr);
+  EXPECT_FALSE(IsGlobalSubject(&unit));
+  EXPECT_TRUE(IsGlobalSubject(&empty));
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #include <memory>
 #include <tuple>
 
+#include "ai/entities/AIBuilder.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
+#include "core/memory/BlockMemoryControl.h"
+#include "core/memory/MemoryControl.h"
+#include "core/memory/MemoryPoison.h"
 #include "gameserver/commands/CmdBase.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/commands/tests/CommandTestSupport.h"
@@ -337,6 +342,110 @@ TEST(AIEventList, FindsEachOrderWhetherTheIdsRiseOrNot) {
     EXPECT_NE(pool.Find(14), nullptr);
     EXPECT_EQ(pool.GetCount(), 3u);
   }
+}
+
+TEST_F(AIEvent, InboxClonesComeFromThePlayersMemoryAndGoBackToIt) {
+  const DWORD before = AIBlocksInUse(*player);
+  CAIOrder* harvest = player->OrderHarvest(unit, tree, 3, 4);
+  ASSERT_NE(harvest, nullptr);
+  // One clone for each of the two receivers.
+  EXPECT_EQ(AIBlocksInUse(*player), before + 2);
+  for (CAIOrder* clone : {unitRecord->pInboxFirst, treeRecord->pInboxFirst}) {
+    ASSERT_NE(clone, nullptr);
+    SXxxBlockHeader* header = XxxFindBlockHeader(clone);
+    ASSERT_NE(header, nullptr);
+    const CMemoryControl* owner = XxxPeekOwner(header);
+    const auto* page = dynamic_cast<const _BAS_Block*>(owner);
+    EXPECT_TRUE(owner == player->GetMemory() || (page != nullptr && page->m_pControl == player->GetMemory()));
+  }
+  Execute(*harvest);
+  player->RetireEvents();
+  EXPECT_EQ(AIBlocksInUse(*player), before);
+  // A record released with a clone in its inbox gives it back too (and its
+  // one element).
+  player->RaiseStop(unit);
+  EXPECT_EQ(AIBlocksInUse(*player), before + 1);
+  unitRecord->ReleaseRecord();
+  EXPECT_EQ(AIBlocksInUse(*player), before - 1);
+}
+
+TEST_F(AIEvent, AQueuedUnitOrderKeepsItsReferenceUntilItsEventGoes) {
+  const Complexid at = world.CellTarget(5, 5);
+  CAIOrder* order = player->QueueUnitOrder(unit, at, 3, 0, 1);
+  ASSERT_NE(order, nullptr);
+  auto* ref = static_cast<SAIUnitOrderRef*>(AIFindReferenceOfKind(*unitRecord, kAIRefUnitOrder));
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(order->pReference, ref);
+  EXPECT_EQ(ref->hRecord.GetRecord(), unitRecord);
+  EXPECT_EQ(ref->pAIPlayer, player);
+  EXPECT_TRUE(ref->Target.Equals(at));
+  EXPECT_EQ(ref->dwValue1, 3u);
+  EXPECT_EQ(ref->dwValue2, 0u);
+  EXPECT_EQ(ref->ucFlag, 1);
+  EXPECT_NE(ref->dwNumber, 0u);
+  // The inbox clone does not own it.
+  EXPECT_EQ(unitRecord->pInboxFirst->pReference, nullptr);
+  // Not done: it stays; done and retired: it goes with the event.
+  player->RetireEvents();
+  EXPECT_TRUE(AIHasReferenceOfKind(*unitRecord, kAIRefUnitOrder));
+  Execute(*order);
+  player->RetireEvents();
+  EXPECT_FALSE(AIHasReferenceOfKind(*unitRecord, kAIRefUnitOrder));
+  EXPECT_EQ(unitRecord->References.dwCount, 0u);
+  // An order for an entity without a record of this player raises its
+  // event without a reference.
+  SEntity* stranger = world.Spawn(TT_WORKER, 1, 40, 40);
+  CAIOrder* loose = player->QueueUnitOrder(stranger, at, 0, 0, 0);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->pReference, nullptr);
+}
+
+TEST_F(AIEvent, AWorkerGoesIntoAShelterAndOutAgain) {
+  SAIEntity& workerRecord = *unitRecord;
+  CAIE* made = AICreateBuilderElement(*player, workerRecord, unit);
+  auto* builder = static_cast<CAIE_Builder*>(made);
+  workerRecord.apElements[eAIElementBuilder] = made;
+  // Busy with an assignment of a plan: the builder lets it go first.
+  auto* plan = AINew<CAITestModule>(player, player, 100u);
+  SAIBuildSite site{};
+  SAIBuildAssignment* assignment = SAIEntityRef::CreateBuildAssignment(player, &workerRecord, site, plan, 0, 0, 0);
+  ASSERT_NE(assignment, nullptr);
+  EXPECT_EQ(builder->GetOwner(), plan);
+  ASSERT_TRUE(builder->IsBusy());
+  player->m_dwClock = 4321;
+  CAIOrder* in = player->SendIntoShelter(unit, other);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->ucKind, eAIOrderGarrison);
+  EXPECT_TRUE(in->eidSecond.SameEntity(other->Id));
+  EXPECT_EQ(workerRecord.dwShelterTime, 4321u);
+  EXPECT_EQ(builder->GetOwner(), nullptr);
+  CAIOrder* out = player->OrderOutOfShelter(unit);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->ucKind, eAIOrderUnGarrison);
+  EXPECT_EQ(out->Receiver.pRecord, &workerRecord);
+  EXPECT_EQ(workerRecord.dwShelterTime, 0u);
+  // No record of this player: nothing.
+  SEntity* stranger = world.Spawn(TT_WORKER, 1, 40, 40);
+  EXPECT_EQ(player->SendIntoShelter(stranger, other), nullptr);
+  EXPECT_EQ(player->OrderOutOfShelter(stranger), nullptr);
+  player->ReleaseReference(assignment);
+  plan->Delete();
+}
+
+TEST_F(AIEvent, AWorkerGivenBackJoinsTheIdlePoolOnce) {
+  CAIE* made = AICreateBuilderElement(*player, *unitRecord, unit);
+  unitRecord->apElements[eAIElementBuilder] = made;
+  const DWORD before = AIBlocksInUse(*player);
+  static_cast<CAIE_Builder*>(made)->Release(true);
+  SAIEntityRef* idle = AIFindReferenceOfKind(*unitRecord, kAIRefIdleWorker);
+  ASSERT_NE(idle, nullptr);
+  EXPECT_EQ(AIBlocksInUse(*player), before + 1);
+  EXPECT_EQ(player->ReturnToIdlePool(unit), idle);
+  EXPECT_EQ(unitRecord->References.dwCount, 1u);
+  EXPECT_EQ(player->ReturnToIdlePool(world.Spawn(TT_WORKER, 1, 40, 40)), nullptr);
+  player->ReleaseReference(idle);
+  EXPECT_EQ(unitRecord->References.dwCount, 0u);
+  EXPECT_EQ(AIBlocksInUse(*player), before);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ class CAITestRoleElement : public CAIE {
   CAIE* GetUnitSecondAnswer() const override { return m_pLink; }
   void PrepareEvent(BYTE kind, DWORD value) override { m_Prepared.push_back({kind, value}); }
   void OnEventDone(const CAIOrder& event) override { m_Delivered.push_back(event.dwId); }
+  bool HasSourceChanged() const override { return m_bSourceChanged; }
+  void Update() override { ++m_iUpdates; }
+  bool IsFightingUnit() const override { return m_bFighting; }
 
   CAIP* m_pArmy = nullptr;
   bool m_bArmyBusy = false;
@@ -39,6 +42,9 @@ class CAITestRoleElement : public CAIE {
   CAIE* m_pLink = nullptr;
   std::vector<std::pair<BYTE, DWORD>> m_Prepared;
   std::vector<DWORD> m_Delivered;
+  bool m_bSourceChanged = false;
+  bool m_bFighting = false;
+  int m_iUpdates = 0;
 };
 
 // Activity answers by entity: the sets name the entities for which an

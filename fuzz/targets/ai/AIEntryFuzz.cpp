@@ -19,6 +19,7 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/entities/AIEntity.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "files/XxxLanguage.h"
@@ -260,6 +261,21 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     if (command != nullptr) player->OnEventExecuted(*command);
   }
   seeds.push_back(AIFuzzWritten());
+  // The two records bound, the first sent into a shelter, in the idle
+  // pool and holding a build assignment of the tactic.
+  for (SAIEntity* record : receivers) {
+    record->hSelf = {record, record->eid.uqId};
+    player->LinkBoundRecord(record);
+  }
+  receivers[0]->dwShelterTime = 4000;
+  SAIEntityRef::Create(player, receivers[0], kAIRefIdleWorker);
+  SAIBuildSite site{};
+  site.mpPos.sp = {14, 15, 0};
+  site.awPlacement[0] = 3;
+  SAIBuildAssignment* assignment =
+      SAIEntityRef::CreateBuildAssignment(player, receivers[0], site, tactic, 2, 0x00050006u, 9);
+  seeds.push_back(AIFuzzWritten());
+  AIFreeReference(assignment);
   for (SAIEntity* record : receivers) record->ReleaseRecord();
   DeleteAIPlayers();
   AISetScriptFileReader(nullptr);
