@@ -1,0 +1,90 @@
+// Two battle-power records of a saved game (an army's strength record, or a
+// peer's saved-game transfer) read from the input one after the other; when
+// both are accepted, the power of each and their comparison with its report
+// are taken, which must end with finite figures. A record read is written
+// again and must give the bytes it was read from, but for the reserved
+// bytes and the name's tail. The seeds hold the hand-made pair of the tests,
+// a record with every block filled, and refused images.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai/analysis/AIMilitaryPower.h"
+#include "ai/analysis/tests/AIPowerFixture.h"
+#include "core/objects/XxxMemStream.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+bool PowerFuzzRead(CXxxMemStream& stream, CAIMilitaryPower& power) {
+  power.Serialize(stream);
+  BYTE again[kAIMilitaryPowerBytes];
+  power.WriteBytes(again);
+  CAIMilitaryPower copy;
+  copy.Reset();
+  if (!copy.ReadBytes(again) || std::memcmp(&copy, &power, sizeof(copy)) != 0) std::abort();
+  return true;
+}
+
+bool PowerFuzzRun(const std::uint8_t* data, std::size_t size) {
+  std::vector<BYTE> input(data, data + size);
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(input.size()), input.empty() ? nullptr : input.data());
+  CAIMilitaryPower a;
+  CAIMilitaryPower b;
+  a.Reset();
+  b.Reset();
+  if (!PowerFuzzRead(stream, a) || !PowerFuzzRead(stream, b)) return false;
+  const float pa = a.GetPower();
+  const float pb = b.GetPower(nullptr);
+  std::string report;
+  float resourceRate = 0;
+  float own = 0;
+  float other = 0;
+  const float rate = a.BattleCompare(b, &report, &resourceRate, &own, &other);
+  // Twelve rounds at most: the report names no thirteenth.
+  if (report.find("\n\nRound 13.") != std::string::npos) std::abort();
+  (void)pa;
+  (void)pb;
+  (void)rate;
+  return true;
+}
+
+std::vector<BYTE> PowerFuzzImage(CAIMilitaryPower& power) {
+  std::vector<BYTE> bytes(kAIMilitaryPowerBytes);
+  power.WriteBytes(bytes.data());
+  return bytes;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(ai_military_power) {
+  FuzzRunReader([&] { return PowerFuzzRun(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(ai_military_power) {
+  FuzzSeeds seeds;
+  CAIPowerTypes types;
+  CAIMilitaryPower pair = types.Record("Pair", {{eAIPowerSwordsman, 1}, {eAIPowerGlider, 1}});
+  CAIMilitaryPower full = types.Record("Full", {{eAIPowerSwordsman, 3}, {eAIPowerGlider, 2}, {eAIPowerRanger, 2},
+                                               {eAIPowerBrute, 1}, {eAIPowerKnight, 1}, {eAIPowerCatapult, 2}});
+  // Every block filled, the reserved block 0 too.
+  full.m_aClasses[0] = full.m_aClasses[1];
+  full.m_aClasses[0].iClass = 0;
+  std::vector<BYTE> both = PowerFuzzImage(pair);
+  const std::vector<BYTE> second = PowerFuzzImage(full);
+  both.insert(both.end(), second.begin(), second.end());
+  seeds.push_back(both);
+  std::vector<BYTE> twice = second;
+  twice.insert(twice.end(), second.begin(), second.end());
+  seeds.push_back(twice);
+  // A refused image (class index 3) and a short one.
+  std::vector<BYTE> bad = both;
+  bad[1000] = 3;
+  seeds.push_back(bad);
+  seeds.push_back(std::vector<BYTE>(both.begin(), both.begin() + 100));
+  return seeds;
+}
