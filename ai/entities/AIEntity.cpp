@@ -1,6 +1,10 @@
 #include "ai/entities/AIEntity.h"
 
+#include "ai/analysis/AIWorldElement.h"
 #include "ai/entities/AIBuilder.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIShelterElement.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
@@ -24,6 +28,10 @@ PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
   g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
+  g_apfnFactories[eAIElementWorld] = &AICreateWorldElement;
+  g_apfnFactories[eAIElementWorldUnit] = &AICreateWorldUnitElement;
+  g_apfnFactories[eAIElementShelter] = &AICreateShelterElement;
+  g_apfnFactories[eAIElementMover] = &AICreateMoverElement;
 }
 
 struct SAIFactoriesAtStart {

@@ -55,6 +55,8 @@ inline constexpr int kAIListenerChains = 8;
 inline constexpr int kAIListenerReports = 0;
 inline constexpr int kAIListenerNewBase = 1;
 inline constexpr int kAIListenerCallbacks = 7;
+// The debug flag value that shows the power blocks.
+inline constexpr DWORD kAIDebugPowerBlocks = 2;
 // The relations kept towards slots 0 to 11.
 inline constexpr int kAIRelationSlots = 12;
 // The entity records: one per slot of the entity table.
@@ -106,9 +108,8 @@ void AISetRecordSteps(const SAIRecordSteps* steps);
 // Some steps are installed (the game's or a test's own).
 bool AIRecordStepsInstalled();
 
-// The time-factor record of the player's settings: the factor that turns
-// trigger times into AI clock values and the four switches the first think
-// sets (what they switch comes with the settings part).
+// The settings part's factor that turns trigger times into AI clock values
+// and its four switches, as one record.
 struct SAITimeFactor {
   float fFactor = 1.0f;
   BYTE abSwitches[4] = {0, 0, 0, 0};
@@ -209,7 +210,10 @@ class CAIPlayer {
   const CSyncRand* GetRandomStream() const { return m_pRandom; }
   CSyncRand* GetRandomStream() { return m_pRandom; }
   const BYTE* GetRelations() const { return m_aucRelations; }
-  const SAITimeFactor& GetTimeFactor() const { return m_TimeFactor; }
+  // The settings part's factor and switches (the defaults without it).
+  SAITimeFactor GetTimeFactor() const;
+  // The player runs by itself (it is not driven by a scenario).
+  bool IsRunning() const { return m_dwMode == kAIModeSelfDriven; }
   bool IsSuspended() const { return m_bSuspended != 0; }
   void SetSuspended(bool on) { m_bSuspended = on ? 1 : 0; }
   DWORD GetDebugFlags() const { return m_dwDebugFlags; }
@@ -290,6 +294,8 @@ class CAIPlayer {
   void InitStrategy();
   void RunThinkNodes();
   void RunNewElementSteps();
+  // The power blocks of every world on the power part's debug element.
+  void ShowPowerBlocks();
 
  private:
   friend class CAIPlayerHolder;
@@ -390,7 +396,6 @@ class CAIPlayer {
   DWORD m_dwUnitSets = 0;
   SAIEntity* m_pFirstBound = nullptr;
   SAIEntity* m_pLastBound = nullptr;
-  SAITimeFactor m_TimeFactor;
   BYTE m_bStrategyStarted = 0;
   // Set by a think run that counted its node's exception, so that the
   // think's guard does not count it again.
