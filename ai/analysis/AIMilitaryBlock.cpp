@@ -122,16 +122,18 @@ void CAIP_MilitaryEB::AddMember(CAIE_Mover* unit) {
   m_Members.AddTail(&unit->m_BlockLink);
   unit->m_BlockLink.m_pChain = &m_Members;
   unit->m_pBlock = this;
-  ++m_dwMemberCount;
+  m_dwMemberCount = static_cast<DWORD>(m_Members.count);
   m_RangeTimer.m_dwLast = 0;
 }
+
+void CAIP_MilitaryEB::AddMember(SAIEntity* record) { AddMember(AIMoverOf(record)); }
 
 bool CAIP_MilitaryEB::RemoveMember(CAIE_Mover* unit) {
   if (unit == nullptr || unit->m_pBlock != this) return false;
   m_Members.Remove(&unit->m_BlockLink);
   unit->m_BlockLink.m_pChain = nullptr;
   unit->m_pBlock = nullptr;
-  if (m_dwMemberCount > 0) --m_dwMemberCount;
+  m_dwMemberCount = static_cast<DWORD>(m_Members.count);
   m_RangeTimer.m_dwLast = 0;
   if (m_Members.head != nullptr) return false;
   LeaveList();

@@ -82,6 +82,8 @@ class CAIP_MilitaryEB : public CAIP {
   bool Accepts(const CAIE* unit) const;
   // A unit in another block leaves it first; nothing when it is here.
   void AddMember(CAIE_Mover* unit);
+  // The same for the mover element of the record (nothing without one).
+  void AddMember(SAIEntity* record) override;
   // True when the block became empty (it then left its list); false for
   // a unit of another block.
   bool RemoveMember(CAIE_Mover* unit);
@@ -140,7 +142,7 @@ class CAIP_MilitaryEB : public CAIP {
 
   DWORD GetKind() const { return m_dwKindBits; }
   const char* GetName() const { return m_Name.GetText(); }
-  DWORD GetMemberCount() const { return m_dwMemberCount; }
+  DWORD GetMemberCount() const { return static_cast<DWORD>(m_Members.count); }
   const CAILinkChain& GetMembers() const { return m_Members; }
   DWORD GetLastFilterFlags() const { return m_dwLastFlags; }
   DWORD GetNodesInUse() const { return static_cast<DWORD>(m_NodesInUse.size()); }

@@ -9,6 +9,7 @@
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIEntityIdHeap.h"
+#include "ai/entities/AIUnitTests.h"
 #include "ai/player/AIEntityRecord.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -383,6 +384,16 @@ void CAIMilitaryPower::AddUnit(const SAIEntity& record, float multiplier) {
     }
   }
   PowerAddUnit(*this, unit);
+}
+
+void CAIMilitaryPower::AddArmyUnits(const CAIEntityIdHeap& units, DWORD filterFlags) {
+  for (const CAIEntityIdHeapEntry* entry = units.Begin(); entry != nullptr; entry = CAIEntityIdHeap::Next(entry)) {
+    const SAIEntity* record = entry->m_Handle.Resolve();
+    if (record == nullptr) continue;
+    const CAIE* mover = record->apElements[eAIElementMover];
+    if (mover == nullptr || !IsArmyUnit(mover, filterFlags)) continue;
+    AddUnit(*record, 1.0f);
+  }
 }
 
 void CAIMilitaryPower::Add(const CAIMilitaryPower& other) {

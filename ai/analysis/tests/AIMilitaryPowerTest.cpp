@@ -29,10 +29,10 @@ class AIMilitaryPower : public ::testing::Test {
   CAIPowerTypes types;
 };
 
-const CAIMilitaryPower::CUnitClass& Ground(const CAIMilitaryPower& p) { return p.m_aClasses[kAIPowerGroundClass]; }
-const CAIMilitaryPower::CUnitClass& Air(const CAIMilitaryPower& p) { return p.m_aClasses[kAIPowerAirClass]; }
+const CAIMilitaryPower::CUnitClass& PowerGround(const CAIMilitaryPower& p) { return p.m_aClasses[kAIPowerGroundClass]; }
+const CAIMilitaryPower::CUnitClass& PowerAir(const CAIMilitaryPower& p) { return p.m_aClasses[kAIPowerAirClass]; }
 
-CAIMilitaryPower Empty() {
+CAIMilitaryPower PowerEmpty() {
   CAIMilitaryPower power;
   power.Reset();
   return power;
@@ -57,7 +57,7 @@ TEST_F(AIMilitaryPower, AGroundTypeFillsItsModeAndKindCells) {
   EXPECT_FLOAT_EQ(power.m_fValue, 70.0f);  // 60 + 0.5 x 20
   EXPECT_EQ(power.m_iTerrain1Count, 0);
   EXPECT_EQ(power.m_iOtherCount, 1);
-  const CAIMilitaryPower::CUnitClass& g = Ground(power);
+  const CAIMilitaryPower::CUnitClass& g = PowerGround(power);
   EXPECT_EQ(g.iCount, 1);
   EXPECT_FLOAT_EQ(g.fHp, 100.0f);
   EXPECT_FLOAT_EQ(g.afHp[1], 100.0f);
@@ -74,7 +74,7 @@ TEST_F(AIMilitaryPower, AGroundTypeFillsItsModeAndKindCells) {
     EXPECT_FLOAT_EQ(g.aafImpressionHp[1][k], 100.0f);
     EXPECT_FLOAT_EQ(g.aafArmourHp[0][k], 0.0f);
   }
-  EXPECT_EQ(Air(power).iCount, 0);
+  EXPECT_EQ(PowerAir(power).iCount, 0);
 }
 
 // What each kind of type adds: class, mode, kind, hit points, DPS, hit.
@@ -112,7 +112,7 @@ TEST_F(AIMilitaryPower, EachTypeAddsToItsClassModeAndKind) {
 
 TEST_F(AIMilitaryPower, ATypeWithoutAttackShellAddsNothing) {
   CAIMilitaryPower power = types.Record("A", {{eAIPowerWorker, 3}});
-  CAIMilitaryPower empty = Empty();
+  CAIMilitaryPower empty = PowerEmpty();
   empty.SetName("A");
   EXPECT_EQ(std::memcmp(&power, &empty, sizeof(power)), 0);
   power.AddEntityType(nullptr);
@@ -128,9 +128,9 @@ TEST_F(AIMilitaryPower, AddSumsAndKeepsTheLargerLargestDps) {
   a.Add(b);
   EXPECT_EQ(a.m_iCount, 4);
   EXPECT_FLOAT_EQ(a.m_fValue, 330.0f);
-  EXPECT_FLOAT_EQ(Ground(a).aafDps[1][1], 30.0f);
-  EXPECT_FLOAT_EQ(Ground(a).aafMaxDps[1][1], 10.0f);
-  EXPECT_FLOAT_EQ(Air(a).aafDps[0][2], 6.0f);
+  EXPECT_FLOAT_EQ(PowerGround(a).aafDps[1][1], 30.0f);
+  EXPECT_FLOAT_EQ(PowerGround(a).aafMaxDps[1][1], 10.0f);
+  EXPECT_FLOAT_EQ(PowerAir(a).aafDps[0][2], 6.0f);
   // The terrain counters stay as they were.
   EXPECT_EQ(a.m_iTerrain1Count, 0);
   EXPECT_EQ(a.m_iOtherCount, 2);
@@ -142,7 +142,7 @@ TEST_F(AIMilitaryPower, AddSumsAndKeepsTheLargerLargestDps) {
 TEST_F(AIMilitaryPower, OneReferenceUnitHasPowerOneAndFourHaveFour) {
   EXPECT_FLOAT_EQ(types.Record("A", {{eAIPowerSwordsman, 1}}).GetPower(), 1.0f);
   EXPECT_FLOAT_EQ(types.Record("A", {{eAIPowerSwordsman, 4}}).GetPower(), 4.0f);
-  EXPECT_EQ(Empty().GetPower(), 0.0f);
+  EXPECT_EQ(PowerEmpty().GetPower(), 0.0f);
   EXPECT_EQ(types.Record("A", {{eAIPowerBrute, 3}}).GetPower(), 0.0f);
 }
 
@@ -180,7 +180,7 @@ TEST_F(AIMilitaryPower, ArmourAboveTheAverageHitGivesNoDamage) {
   CAIMilitaryPower knights = types.Record("B", {{eAIPowerKnight, 1}});
   // Knights' armour 50 against a hit of 10: nothing, and never below 0.
   EXPECT_EQ(swords.GetDpsAgainst(knights, kAIPowerGroundClass, 1, true), 0.0f);
-  EXPECT_EQ(Ground(swords).EffectiveDps(1, 1, &Ground(knights), 1), 0.0f);
+  EXPECT_EQ(PowerGround(swords).EffectiveDps(1, 1, &PowerGround(knights), 1), 0.0f);
   // The knights' hit of 25 against armour 1 and impression 1: 12.5 x 24/25.
   EXPECT_FLOAT_EQ(knights.GetDpsAgainst(swords, kAIPowerGroundClass, 1, true), 12.0f);
   // The impression of the target scales: 10 x (10 - 0) / 10 x 0.5 against
@@ -208,12 +208,12 @@ TEST_F(AIMilitaryPower, AThreeUnitBlockHitForFortyPercentLosesTwo) {
   float classPct = 0;
   float groupPct = 0;
   power.ApplyLoss(power.m_aClasses[1], 120.0f, kAIPowerAllModes, &classPct, &groupPct);
-  EXPECT_EQ(Ground(power).iCount, 1);
+  EXPECT_EQ(PowerGround(power).iCount, 1);
   EXPECT_FLOAT_EQ(classPct, 40.0f);
   EXPECT_FLOAT_EQ(groupPct, 40.0f);
-  EXPECT_FLOAT_EQ(Ground(power).fHp, 180.0f);
-  EXPECT_FLOAT_EQ(Ground(power).afHp[1], 180.0f);
-  EXPECT_FLOAT_EQ(Ground(power).afCount[1], 1.8f);
+  EXPECT_FLOAT_EQ(PowerGround(power).fHp, 180.0f);
+  EXPECT_FLOAT_EQ(PowerGround(power).afHp[1], 180.0f);
+  EXPECT_FLOAT_EQ(PowerGround(power).afCount[1], 1.8f);
   // The side's own count and value stay.
   EXPECT_EQ(power.m_iCount, 3);
   EXPECT_FLOAT_EQ(power.m_fValue, 210.0f);
@@ -236,14 +236,14 @@ TEST_F(AIMilitaryPower, AOneUnitBlockKeepsItsUnitUnlessLessThanOnePointIsLeft) {
     float classPct = 0;
     float groupPct = 0;
     power.ApplyLoss(power.m_aClasses[1], c.fAmount, c.iMode, &classPct, &groupPct);
-    EXPECT_EQ(Ground(power).iCount, c.bWiped ? 0 : 1);
+    EXPECT_EQ(PowerGround(power).iCount, c.bWiped ? 0 : 1);
     EXPECT_EQ(power.m_iCount, c.bWiped ? 0 : 1);
     EXPECT_FLOAT_EQ(groupPct, c.bWiped ? 100.0f : c.fAmount);
     if (c.bWiped) {
-      EXPECT_FLOAT_EQ(Ground(power).afHp[1], 0.0f);
+      EXPECT_FLOAT_EQ(PowerGround(power).afHp[1], 0.0f);
       EXPECT_FLOAT_EQ(power.m_fValue, 0.0f);
     } else {
-      EXPECT_NEAR(Ground(power).afHp[1], 100.0f - c.fAmount, 1e-4f);
+      EXPECT_NEAR(PowerGround(power).afHp[1], 100.0f - c.fAmount, 1e-4f);
     }
   }
 }
@@ -253,7 +253,7 @@ TEST_F(AIMilitaryPower, AfterAPartialLossTheLargestDpsKeepsItsValue) {
   float classPct = 0;
   float groupPct = 0;
   power.ApplyLoss(power.m_aClasses[1], 300.0f, 1, &classPct, &groupPct);
-  const CAIMilitaryPower::CUnitClass& g = Ground(power);
+  const CAIMilitaryPower::CUnitClass& g = PowerGround(power);
   EXPECT_FLOAT_EQ(groupPct, 50.0f);
   EXPECT_FLOAT_EQ(g.aafDps[1][1], 15.0f);
   EXPECT_FLOAT_EQ(g.aafMaxDps[1][1], 10.0f);
@@ -266,15 +266,15 @@ TEST_F(AIMilitaryPower, WipingAGroupTakesItsUnitsFromBlockAndSide) {
   CAIMilitaryPower power = types.Record("A", {{eAIPowerSwordsman, 2}, {eAIPowerRanger, 1}});
   power.WipeGroup(power.m_aClasses[1], 1);
   EXPECT_EQ(power.m_iCount, 1);
-  EXPECT_EQ(Ground(power).iCount, 1);
-  EXPECT_FLOAT_EQ(Ground(power).fHp, 60.0f);
+  EXPECT_EQ(PowerGround(power).iCount, 1);
+  EXPECT_FLOAT_EQ(PowerGround(power).fHp, 60.0f);
   EXPECT_FLOAT_EQ(power.m_fValue, 50.0f);
-  EXPECT_EQ(Ground(power).afMaxDps[1], 0.0f);
-  EXPECT_FLOAT_EQ(Ground(power).afHp[2], 60.0f);
-  EXPECT_EQ(Ground(power).iClass, 1);
+  EXPECT_EQ(PowerGround(power).afMaxDps[1], 0.0f);
+  EXPECT_FLOAT_EQ(PowerGround(power).afHp[2], 60.0f);
+  EXPECT_EQ(PowerGround(power).iClass, 1);
   power.WipeGroup(power.m_aClasses[1], kAIPowerAllModes);
   EXPECT_EQ(power.m_iCount, 0);
-  EXPECT_EQ(Ground(power).iClass, 0);
+  EXPECT_EQ(PowerGround(power).iClass, 0);
 }
 
 // ---- The comparison
@@ -287,7 +287,7 @@ struct SCompareCase {
   float fResourceRate;
 };
 
-CAIMilitaryPower RecordOf(CAIPowerTypes& types, const char* name, const std::vector<std::pair<int, LONG>>& units) {
+CAIMilitaryPower PowerRecordOf(CAIPowerTypes& types, const char* name, const std::vector<std::pair<int, LONG>>& units) {
   CAIMilitaryPower power = types.Record(name, {});
   for (const auto& [type, n] : units) power.AddEntityTypes(&types.Type(type), n);
   return power;
@@ -309,8 +309,8 @@ TEST_F(AIMilitaryPower, TheComparisonsEdgeCases) {
   };
   for (const SCompareCase& c : cases) {
     SCOPED_TRACE(c.pszName);
-    const CAIMilitaryPower a = RecordOf(types, "A", c.a);
-    const CAIMilitaryPower b = RecordOf(types, "B", c.b);
+    const CAIMilitaryPower a = PowerRecordOf(types, "A", c.a);
+    const CAIMilitaryPower b = PowerRecordOf(types, "B", c.b);
     const CAIMilitaryPower aBefore = a;
     const CAIMilitaryPower bBefore = b;
     float resourceRate = -1;
@@ -357,7 +357,7 @@ TEST_F(AIMilitaryPower, TheOutputsAreWrittenOnlyWhereGiven) {
   EXPECT_FLOAT_EQ(otherRemaining, 0.0f);
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
+std::vector<std::string> PowerLinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::stringstream stream(text);
   std::string line;
@@ -389,7 +389,7 @@ TEST_F(AIMilitaryPower, TheReportOfATwoRoundFight) {
       "Loss power 0.7 / 2.2  resource 78.0 / 100.0",
       "Power rates 2.43 / 0.41   Resource rates 1.28 / 0.78",
   };
-  EXPECT_EQ(LinesOf(report), expected) << report;
+  EXPECT_EQ(PowerLinesOf(report), expected) << report;
   EXPECT_NEAR(rate, 2.4346f, 0.001f);
   EXPECT_NEAR(resourceRate, 1.2814f, 0.001f);
   // The same fight without a report gives the same figures.
@@ -441,60 +441,60 @@ TEST_F(AIMilitaryPower, ARoundMakesAtMostFourNodesAirFirst) {
 
 // ---- The byte image
 
-void PutWord(std::vector<BYTE>& image, std::size_t offset, DWORD value) {
+void PowerPutWord(std::vector<BYTE>& image, std::size_t offset, DWORD value) {
   for (int i = 0; i < 4; ++i) image[offset + static_cast<std::size_t>(i)] = static_cast<BYTE>(value >> (8 * i));
 }
-void PutReal(std::vector<BYTE>& image, std::size_t offset, float value) { PutWord(image, offset, FloatBits(value)); }
+void PowerPutReal(std::vector<BYTE>& image, std::size_t offset, float value) { PowerPutWord(image, offset, FloatBits(value)); }
 
 // A swordsman and a glider, written from the layout: block 1 at 1000,
 // block 2 at 1960, inside a block the [3] arrays at 16..76 and the [3][12]
 // arrays at 88..808 (mode-major).
 std::vector<BYTE> GoldenPairImage() {
   std::vector<BYTE> image(kAIMilitaryPowerBytes, 0);
-  PutWord(image, 0, 2);
-  PutReal(image, 4, 190.0f);
+  PowerPutWord(image, 0, 2);
+  PowerPutReal(image, 4, 190.0f);
   std::memcpy(&image[8], "Pair", 4);
   constexpr std::size_t g = 1000;
-  PutWord(image, g + 0, 1);
-  PutWord(image, g + 4, 1);
-  PutReal(image, g + 8, 70.0f);
-  PutReal(image, g + 12, 100.0f);
-  PutReal(image, g + 16 + 4, 100.0f);
-  PutReal(image, g + 28 + 4, 10.0f);
-  PutReal(image, g + 40 + 4, 1000.0f);
-  PutReal(image, g + 52 + 4, 10.0f);
-  PutReal(image, g + 64 + 4, 70.0f);
-  PutReal(image, g + 76 + 4, 1.0f);
+  PowerPutWord(image, g + 0, 1);
+  PowerPutWord(image, g + 4, 1);
+  PowerPutReal(image, g + 8, 70.0f);
+  PowerPutReal(image, g + 12, 100.0f);
+  PowerPutReal(image, g + 16 + 4, 100.0f);
+  PowerPutReal(image, g + 28 + 4, 10.0f);
+  PowerPutReal(image, g + 40 + 4, 1000.0f);
+  PowerPutReal(image, g + 52 + 4, 10.0f);
+  PowerPutReal(image, g + 64 + 4, 70.0f);
+  PowerPutReal(image, g + 76 + 4, 1.0f);
   for (std::size_t k = 0; k < 12; ++k) {
-    PutReal(image, g + 88 + (12 + k) * 4, 100.0f);
-    PutReal(image, g + 232 + (12 + k) * 4, 100.0f);
+    PowerPutReal(image, g + 88 + (12 + k) * 4, 100.0f);
+    PowerPutReal(image, g + 232 + (12 + k) * 4, 100.0f);
   }
-  PutReal(image, g + 376 + (12 + 1) * 4, 100.0f);
-  PutReal(image, g + 520 + (12 + 1) * 4, 10.0f);
-  PutReal(image, g + 664 + (12 + 1) * 4, 10.0f);
-  PutReal(image, g + 808 + (12 + 1) * 4, 1000.0f);
+  PowerPutReal(image, g + 376 + (12 + 1) * 4, 100.0f);
+  PowerPutReal(image, g + 520 + (12 + 1) * 4, 10.0f);
+  PowerPutReal(image, g + 664 + (12 + 1) * 4, 10.0f);
+  PowerPutReal(image, g + 808 + (12 + 1) * 4, 1000.0f);
   constexpr std::size_t a = 1960;
-  PutWord(image, a + 0, 2);
-  PutWord(image, a + 4, 1);
-  PutReal(image, a + 8, 120.0f);
-  PutReal(image, a + 12, 80.0f);
-  PutReal(image, a + 16, 80.0f);
-  PutReal(image, a + 28, 6.0f);
-  PutReal(image, a + 40, 480.0f);
-  PutReal(image, a + 52, 6.0f);
-  PutReal(image, a + 64, 120.0f);
-  PutReal(image, a + 76, 1.0f);
-  for (std::size_t k = 0; k < 12; ++k) PutReal(image, a + 232 + k * 4, 80.0f);
-  PutReal(image, a + 376 + 2 * 4, 80.0f);
-  PutReal(image, a + 520 + 2 * 4, 6.0f);
-  PutReal(image, a + 664 + 2 * 4, 6.0f);
-  PutReal(image, a + 808 + 2 * 4, 480.0f);
-  PutWord(image, 2920, 1);
-  PutWord(image, 2924, 1);
+  PowerPutWord(image, a + 0, 2);
+  PowerPutWord(image, a + 4, 1);
+  PowerPutReal(image, a + 8, 120.0f);
+  PowerPutReal(image, a + 12, 80.0f);
+  PowerPutReal(image, a + 16, 80.0f);
+  PowerPutReal(image, a + 28, 6.0f);
+  PowerPutReal(image, a + 40, 480.0f);
+  PowerPutReal(image, a + 52, 6.0f);
+  PowerPutReal(image, a + 64, 120.0f);
+  PowerPutReal(image, a + 76, 1.0f);
+  for (std::size_t k = 0; k < 12; ++k) PowerPutReal(image, a + 232 + k * 4, 80.0f);
+  PowerPutReal(image, a + 376 + 2 * 4, 80.0f);
+  PowerPutReal(image, a + 520 + 2 * 4, 6.0f);
+  PowerPutReal(image, a + 664 + 2 * 4, 6.0f);
+  PowerPutReal(image, a + 808 + 2 * 4, 480.0f);
+  PowerPutWord(image, 2920, 1);
+  PowerPutWord(image, 2924, 1);
   return image;
 }
 
-std::vector<BYTE> Written(CAIMilitaryPower& power) {
+std::vector<BYTE> PowerWritten(CAIMilitaryPower& power) {
   CXxxDArrayBase array;
   {
     CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
@@ -504,7 +504,7 @@ std::vector<BYTE> Written(CAIMilitaryPower& power) {
 }
 
 // The code reading the bytes throws, 0 when they are read.
-DWORD ReadCode(CAIMilitaryPower& power, std::vector<BYTE> bytes) {
+DWORD PowerReadCode(CAIMilitaryPower& power, std::vector<BYTE> bytes) {
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
   try {
@@ -520,15 +520,15 @@ TEST_F(AIMilitaryPower, TheRecordIsWrittenAsItsLayoutSays) {
   // Bytes the writer must not show: the reserved bytes, the name's tail.
   std::memset(power.m_aClasses[1].abReserved, 0xEE, 8);
   power.m_szName[20] = 'x';
-  EXPECT_EQ(Written(power), GoldenPairImage());
+  EXPECT_EQ(PowerWritten(power), GoldenPairImage());
 }
 
 TEST_F(AIMilitaryPower, TheGoldenImageReadsBackToEqualFields) {
-  CAIMilitaryPower power = Empty();
-  ASSERT_EQ(ReadCode(power, GoldenPairImage()), 0u);
+  CAIMilitaryPower power = PowerEmpty();
+  ASSERT_EQ(PowerReadCode(power, GoldenPairImage()), 0u);
   CAIMilitaryPower expected = types.Record("Pair", {{eAIPowerSwordsman, 1}, {eAIPowerGlider, 1}});
   EXPECT_EQ(std::memcmp(&power, &expected, sizeof(power)), 0);
-  EXPECT_EQ(Written(power), GoldenPairImage());
+  EXPECT_EQ(PowerWritten(power), GoldenPairImage());
 }
 
 struct SBadImage {
@@ -567,10 +567,10 @@ TEST_F(AIMilitaryPower, BadBytesAreRefusedAndLeaveTheRecord) {
   for (const SBadImage& c : cases) {
     SCOPED_TRACE(c.pszWhat);
     std::vector<BYTE> image = GoldenPairImage();
-    PutWord(image, c.uOffset, c.dwValue);
+    PowerPutWord(image, c.uOffset, c.dwValue);
     CAIMilitaryPower power = types.Record("Kept", {{eAIPowerRanger, 2}});
     const CAIMilitaryPower before = power;
-    EXPECT_EQ(ReadCode(power, image), c.dwCode);
+    EXPECT_EQ(PowerReadCode(power, image), c.dwCode);
     if (c.dwCode != 0) EXPECT_EQ(std::memcmp(&power, &before, sizeof(power)), 0);
   }
 }
@@ -578,16 +578,16 @@ TEST_F(AIMilitaryPower, BadBytesAreRefusedAndLeaveTheRecord) {
 TEST_F(AIMilitaryPower, ANameMustEndInsideItsBytes) {
   std::vector<BYTE> image = GoldenPairImage();
   std::memset(&image[8], 'n', 31);
-  CAIMilitaryPower power = Empty();
-  ASSERT_EQ(ReadCode(power, image), 0u);
+  CAIMilitaryPower power = PowerEmpty();
+  ASSERT_EQ(PowerReadCode(power, image), 0u);
   EXPECT_EQ(std::strlen(power.m_szName), 31u);
   image[8 + 31] = 'n';
-  EXPECT_EQ(ReadCode(power, image), XXX_E_BADFORMAT);
+  EXPECT_EQ(PowerReadCode(power, image), XXX_E_BADFORMAT);
   // Bytes after the terminating zero are not kept.
   image = GoldenPairImage();
   image[8 + 10] = 'z';
-  ASSERT_EQ(ReadCode(power, image), 0u);
-  EXPECT_EQ(Written(power), GoldenPairImage());
+  ASSERT_EQ(PowerReadCode(power, image), 0u);
+  EXPECT_EQ(PowerWritten(power), GoldenPairImage());
 }
 
 TEST_F(AIMilitaryPower, AShortStreamGivesTheStreamsCode) {
@@ -595,9 +595,9 @@ TEST_F(AIMilitaryPower, AShortStreamGivesTheStreamsCode) {
   image.pop_back();
   CAIMilitaryPower power = types.Record("Kept", {{eAIPowerRanger, 2}});
   const CAIMilitaryPower before = power;
-  EXPECT_EQ(ReadCode(power, image), 0x80048005u);
+  EXPECT_EQ(PowerReadCode(power, image), 0x80048005u);
   EXPECT_EQ(std::memcmp(&power, &before, sizeof(power)), 0);
-  EXPECT_EQ(ReadCode(power, {}), 0x80048005u);
+  EXPECT_EQ(PowerReadCode(power, {}), 0x80048005u);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(AIMassCenterTest, TheCentreSavesAndReadsBack) {
     centre.Serialize(stream);
   }
   // Timer 12, centre 6, map position 28, entity id 8, radius 4, bounds 16.
-  EXPECT_EQ(array.GetCount(), 74u);
+  EXPECT_EQ(array.GetCount(), 74);
   std::vector<BYTE> bytes(array.GetItems(), array.GetItems() + array.GetCount());
   CAIMassCenter read;
   read.Bind(&player, &m_Members, &MemberOf, 500);
