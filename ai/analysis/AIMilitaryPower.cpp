@@ -72,6 +72,15 @@ int PowerKindOf(LONG kind) { return kind >= 0 && kind < kAIPowerKinds ? static_c
 
 float NonNegative(float value) { return value > 0.0f ? value : 0.0f; }
 
+// Counts read from outside may stand at the ends of their range: sums are
+// held there instead of wrapping.
+LONG PowerCountSum(LONG a, LONGLONG b) {
+  const LONGLONG sum = static_cast<LONGLONG>(a) + b;
+  if (sum > 0x7FFFFFFFLL) return 0x7FFFFFFF;
+  if (sum < -0x7FFFFFFFLL - 1) return static_cast<LONG>(-0x7FFFFFFFLL - 1);
+  return static_cast<LONG>(sum);
+}
+
 // The hit-point element of a weapon shell's hit chain, directly or inside
 // an area call; null without one.
 const _TAE_StandardHpModify* PowerHpElementOf(const WeaponShell& weapon) {
@@ -84,17 +93,17 @@ const _TAE_StandardHpModify* PowerHpElementOf(const WeaponShell& weapon) {
 }
 
 void PowerAddUnit(CAIMilitaryPower& power, const SPowerUnit& unit) {
-  ++power.m_iCount;
+  power.m_iCount = PowerCountSum(power.m_iCount, 1);
   if (unit.bTerrain1)
-    ++power.m_iTerrain1Count;
+    power.m_iTerrain1Count = PowerCountSum(power.m_iTerrain1Count, 1);
   else
-    ++power.m_iOtherCount;
+    power.m_iOtherCount = PowerCountSum(power.m_iOtherCount, 1);
   power.m_fValue += unit.fValue;
   CAIMilitaryPower::CUnitClass& block = power.m_aClasses[unit.iClass];
   const int m = unit.iMode;
   const int k = unit.iKind;
   const float hitHp = unit.fHit * unit.fHp;
-  ++block.iCount;
+  block.iCount = PowerCountSum(block.iCount, 1);
   block.fHp += unit.fHp;
   block.fValue += unit.fValue;
   block.afHp[m] += unit.fHp;
@@ -397,12 +406,12 @@ void CAIMilitaryPower::AddArmyUnits(const CAIEntityIdHeap& units, DWORD filterFl
 }
 
 void CAIMilitaryPower::Add(const CAIMilitaryPower& other) {
-  m_iCount += other.m_iCount;
+  m_iCount = PowerCountSum(m_iCount, other.m_iCount);
   m_fValue += other.m_fValue;
   for (int c = 0; c < kAIPowerClasses; ++c) {
     CUnitClass& to = m_aClasses[c];
     const CUnitClass& from = other.m_aClasses[c];
-    to.iCount += from.iCount;
+    to.iCount = PowerCountSum(to.iCount, from.iCount);
     to.fValue += from.fValue;
     to.fHp += from.fHp;
     for (int m = 0; m < kAIPowerModes; ++m) {
@@ -489,7 +498,7 @@ float CAIMilitaryPower::GetDpsAgainst(const CAIMilitaryPower& target, LONG unitC
 // ---- Losses
 
 void CAIMilitaryPower::WipeBlock(CUnitClass& block) {
-  m_iCount -= block.iCount;
+  m_iCount = PowerCountSum(m_iCount, -static_cast<LONGLONG>(block.iCount));
   m_fValue -= block.fValue;
   std::memset(static_cast<void*>(&block), 0, sizeof(block));
 }
@@ -546,9 +555,9 @@ void CAIMilitaryPower::ApplyLoss(CUnitClass& block, float amount, LONG mode, flo
     }
     keepGroup = 1.0f - g;
   }
-  LONG killed = killedRounded;
+  LONG killed = std::max<LONG>(0, std::min<LONG>(killedRounded, block.iCount));
   if (killed == block.iCount) killed = block.iCount - 1;
-  block.iCount -= killed;
+  block.iCount = PowerCountSum(block.iCount, -static_cast<LONGLONG>(killed));
   block.fValue *= keep;
   block.fHp *= keep;
   auto scale = [&block](int m, float factor) {

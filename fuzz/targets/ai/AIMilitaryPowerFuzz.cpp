@@ -4,7 +4,7 @@
 // are taken, which must end with finite figures. A record read is written
 // again and must give the bytes it was read from, but for the reserved
 // bytes and the name's tail. The seeds hold the hand-made pair of the tests,
-// a record with every block filled, and refused images.
+// a record with every block filled, and the limits the reader accepts.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +29,9 @@ bool PowerFuzzRead(CXxxMemStream& stream, CAIMilitaryPower& power) {
 }
 
 bool PowerFuzzRun(const std::uint8_t* data, std::size_t size) {
+  // The power's square root reads the fast-math tables.
+  static const bool s_bTables = (InitFastMathTables(), true);
+  (void)s_bTables;
   std::vector<BYTE> input(data, data + size);
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(input.size()), input.empty() ? nullptr : input.data());
@@ -81,10 +84,22 @@ VORNA_FUZZ_SEEDS(ai_military_power) {
   std::vector<BYTE> twice = second;
   twice.insert(twice.end(), second.begin(), second.end());
   seeds.push_back(twice);
-  // A refused image (class index 3) and a short one.
-  std::vector<BYTE> bad = both;
-  bad[1000] = 3;
-  seeds.push_back(bad);
-  seeds.push_back(std::vector<BYTE>(both.begin(), both.begin() + 100));
+  // The accepted limits: an empty record, negative armour and impression
+  // sums, class index 0 in a filled block, the largest count.
+  CAIMilitaryPower empty;
+  empty.Reset();
+  std::vector<BYTE> limits = PowerFuzzImage(empty);
+  CAIMilitaryPower odd = full;
+  odd.m_aClasses[1].aafArmourHp[1][3] = -5.0f;
+  odd.m_aClasses[2].aafImpressionHp[0][2] = -1.0f;
+  odd.m_aClasses[2].iClass = 0;
+  odd.m_iCount = 0x7FFFFFFF;
+  const std::vector<BYTE> oddImage = PowerFuzzImage(odd);
+  limits.insert(limits.end(), oddImage.begin(), oddImage.end());
+  seeds.push_back(limits);
+  std::vector<BYTE> reversed = oddImage;
+  const std::vector<BYTE> pairImage = PowerFuzzImage(pair);
+  reversed.insert(reversed.end(), pairImage.begin(), pairImage.end());
+  seeds.push_back(reversed);
   return seeds;
 }
