@@ -18,6 +18,7 @@
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityTypes.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
 

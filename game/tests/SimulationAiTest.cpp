@@ -20,12 +20,14 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIMilitaryPower.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/Crc32.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
+#include "core/system/FloatBits.h"
 #include "game/SimulationAi.h"
 #include "game/SimulationRunner.h"
 #include "game/tests/SimulationTestSupport.h"
@@ -207,9 +209,26 @@ constexpr LONG kAIDeterminismFrames = 600;
 constexpr LONG kAIDeterminismSave = 301;
 const std::string kAIDeterminismScript = VornaSourcePath("/data/scenarios/Skirmish.script");
 
+// The battle estimate of the two skirmish armies: every live unit of slot 0
+// against every live unit of slot 1, each added as its type; the bits of
+// the power-loss rate, which move with every unit lost.
+DWORD AIDeterminismBattleBits() {
+  CAIMilitaryPower sides[2];
+  sides[0].Reset();
+  sides[1].Reset();
+  const SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr;
+  for (DWORD slot = 1; table != nullptr && slot < kEntityTableSize; ++slot) {
+    const SEntity& entity = table[slot];
+    if (entity.Id.uqId == 0 || entity.pType == nullptr || entity.DeadTime != 0 || entity.Owner > 1) continue;
+    sides[entity.Owner].AddEntityType(entity.pType);
+  }
+  return FloatBits(sides[0].BattleCompare(sides[1], nullptr));
+}
+
 // The line of a gathering: "ai <frame>:" and, for every slot with a
 // computer player in rising order, " <slot>:<CRC-32 of its record>" (the
-// record as the "AI" entry holds it, its check words counted from 0).
+// record as the "AI" entry holds it, its check words counted from 0), then
+// " battle:<bits>" of the skirmish armies' battle estimate.
 std::string AIDeterminismLine(LONG frame) {
   std::string line = "ai " + std::to_string(frame) + ":";
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -226,6 +245,9 @@ std::string AIDeterminismLine(LONG frame) {
                   static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)));
     line += word;
   }
+  char battle[32];
+  std::snprintf(battle, sizeof battle, " battle:%08X", static_cast<unsigned>(AIDeterminismBattleBits()));
+  line += battle;
   return line;
 }
 
