@@ -1,5 +1,6 @@
 #include "ai/analysis/AIPowerPart.h"
 
+#include <cmath>
 #include <vector>
 
 #include "ai/entities/AIWorldUnitElement.h"
@@ -198,7 +199,7 @@ bool CAIP_Power::IsCellBelowPower(const MapPos& pos, BYTE kind, bool alsoZone, f
 bool CAIP_Power::IsAreaFreeOfPower(const MapPos& pos, BYTE kind, float radius, bool alsoZone) const {
   const CAIE_World* world = AIGetWorldElement(m_pAIPlayer, pos);
   if (world == nullptr) return true;
-  return world->IsAreaBelowPower(nullptr, pos.GetCell(), 0, XxxFloatToInt(radius + kXxxRoundDownBias), kind, alsoZone,
+  return world->IsAreaBelowPower(nullptr, pos.GetCell(), 0, static_cast<LONG>(std::lrintf(radius + kXxxRoundDownBias)), kind, alsoZone,
                                  0.0f);
 }
 

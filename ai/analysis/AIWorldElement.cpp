@@ -56,6 +56,10 @@ CAIE_World::CPowersInRange::CNode::~CNode() { Unlist(); }
 
 DWORD CAIE_World::CPowersInRange::CNode::CopyTo(void* destination) const { return 0; }
 
+float CAIE_World::CPowersInRange::CNode::GetDistanceFrom(const MapPos& pos) const {
+  return m_pBlock != nullptr ? m_pBlock->xmGetCenterDistFromPos(pos) : kAIDangerFar;
+}
+
 void CAIE_World::CPowersInRange::CNode::Unlist() {
   if (m_pChain == nullptr) return;
   m_pChain->Remove(this);
@@ -98,8 +102,7 @@ const CAIE_World::CPowersInRange::SDanger* CAIE_World::CPowersInRange::DangerAt(
   entry->Danger.fDanger = 0.0f;
   for (_VElement* at = entry->Nodes.head; at != nullptr; at = at->next) {
     const auto* node = static_cast<const CNode*>(at);
-    if (node->m_pBlock == nullptr) continue;
-    const float distance = node->m_pBlock->xmGetCenterDistFromPos(pos);
+    const float distance = node->GetDistanceFrom(pos);
     if (!(distance < kAIDangerFar)) continue;
     const float factor = std::min(0.5f * node->GetForcePower() + 1.0f, kAIDangerMaxFactor);
     entry->Danger.fDanger += distance < kAIDangerNear ? factor * kAIDangerNearFactor : factor * kAIDangerFarFactor;

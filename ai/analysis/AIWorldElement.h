@@ -106,6 +106,8 @@ class CAIE_World : public CAIE {
       void Serialize(CXxxMemStream& stream) override {}
       // The block's force power against the reference type; 0 here.
       virtual float GetForcePower() const { return 0.0f; }
+      // The block's centre distance from the position (xm units).
+      virtual float GetDistanceFrom(const MapPos& pos) const;
       // Leaves the entry it is listed at.
       void Unlist();
 

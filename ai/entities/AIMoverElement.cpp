@@ -20,8 +20,10 @@
 
 namespace {
 
+// The attack part the controller keeps (none without the controller).
 CAttackPart* AttackPartOf(const SEntity* entity) {
-  return entity != nullptr && entity->apData[ED_ATTACK] != nullptr ? CAAttack::GetAttackPart(entity) : nullptr;
+  if (g_pCAAttack == nullptr || entity == nullptr || entity->apData[ED_ATTACK] == nullptr) return nullptr;
+  return CAAttack::GetAttackPart(entity);
 }
 
 // The first queued unit order of the player for the record that has not

@@ -1,0 +1,179 @@
+// The army-unit filter and the kind tests over units of the test world, the
+// power value of a type, and the mover and world-unit elements' start.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "ai/analysis/AIRaceTables.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
+#include "ai/entities/AIWorldUnitElement.h"
+#include "ai/objects/tests/AITestSupport.h"
+#include "ai/player/tests/AIRecordTestSupport.h"
+#include "ai/tests/AITestWorld.h"
+#include "world/entities/Entity.h"
+
+namespace {
+
+// A critter guide that counts what it is handed.
+class CAITestCritterGuide : public CAITactics, public IAICritterGuide {
+ public:
+  explicit CAITestCritterGuide(CAIPlayer* player) { InitThink(player, 1000); }
+  AI_DECLARE_UNREGISTERED_CLASS(CAITestCritterGuide, "CAITactics_GuideCritters")
+  void AddCritter(SAIEntity* record) override { m_Critters.push_back(record); }
+  std::vector<SAIEntity*> m_Critters;
+};
+
+class AIUnitElements : public AITest {
+ protected:
+  void TearDown() override {
+    AITest::TearDown();
+    for (SEntity* e : m_Given)
+      for (void*& d : e->apData)
+        if (d == &m_Marker) d = nullptr;
+  }
+  // A unit of the type and owner carrying the data (markers), with a plain
+  // element in its mover's slot.
+  CAIE* Unit(CAIPlayer& player, DWORD typeId, BYTE owner, std::initializer_list<int> data) {
+    SEntity* entity = world.SpawnOf(typeId, owner, 8, 8);
+    for (int d : data) entity->apData[d] = &m_Marker;
+    m_Given.push_back(entity);
+    SAIEntity& record = AIBindTestRecord(player, entity);
+    return AIGiveTestElement(player, record, eAIElementMover);
+  }
+
+  CAITestWorld world;
+  long long m_Marker[64] = {};
+  std::vector<SEntity*> m_Given;
+};
+
+TEST_F(AIUnitElements, TheArmyUnitFilter) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  const struct {
+    const char* what;
+    DWORD typeId;
+    std::vector<int> data;
+    bool dead;
+    DWORD flags;
+    bool accepted;
+  } cases[] = {
+      {"dead, any", 12, {ED_MOVE, ED_ATTACK}, true, kAIArmyAny, false},
+      {"fighter", 12, {ED_MOVE, ED_ATTACK}, false, 0, true},
+      {"tower", 46, {ED_ATTACK}, false, 0, false},
+      {"tower, static", 46, {ED_ATTACK}, false, kAIArmyStatic, true},
+      {"tower, any", 46, {ED_ATTACK}, false, kAIArmyAny, true},
+      {"transport", 12, {ED_MOVE, ED_ONGARRISON}, false, kAIArmyStatic | kAIArmyWorkers, false},
+      {"transport, any", 12, {ED_MOVE, ED_ONGARRISON}, false, kAIArmyAny, true},
+      // Without a harvester element no worker is available.
+      {"worker", 15, {ED_MOVE, ED_BUILD, ED_HARVEST}, false, kAIArmyWorkers, false},
+      {"worker, 0x04", 15, {ED_MOVE, ED_BUILD, ED_HARVEST}, false, kAIArmyWorkersToo, false},
+      {"worker, any", 15, {ED_MOVE, ED_BUILD, ED_HARVEST}, false, kAIArmyAny, true},
+  };
+  for (const auto& k : cases) {
+    CAIE* unit = Unit(player, k.typeId, kAITestSlot, {});
+    for (int d : k.data) unit->GetEntity()->apData[d] = &m_Marker;
+    unit->GetEntity()->DeadTime = k.dead ? 5 : 0;
+    EXPECT_EQ(IsArmyUnit(unit, k.flags), k.accepted) << k.what;
+  }
+}
+
+TEST_F(AIUnitElements, TheKindTests) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  CAIE* worker = Unit(player, 15, kAITestSlot, {ED_MOVE, ED_HARVEST});
+  CAIE* builder = Unit(player, 15, kAITestSlot, {ED_MOVE, ED_BUILD});
+  CAIE* fighter = Unit(player, 12, kAITestSlot, {ED_MOVE, ED_ATTACK});
+  CAIE* host = Unit(player, 12, kAITestSlot, {ED_MOVE, ED_ATTACK, ED_ONGARRISON, ED_GARRISON});
+  EXPECT_TRUE(IsWorker(worker));
+  EXPECT_TRUE(IsWorker(builder));
+  EXPECT_FALSE(IsWorker(fighter));
+  EXPECT_TRUE(IsMobileFighter(fighter));
+  EXPECT_FALSE(IsMobileFighter(host));
+  EXPECT_FALSE(IsMobileFighter(worker));
+  EXPECT_TRUE(IsGarrisonHost(host));
+  EXPECT_FALSE(IsGarrisonHost(fighter));
+  EXPECT_TRUE(CanGarrison(host));
+  EXPECT_FALSE(IsWorkerAvailable(worker));
+  EXPECT_FALSE(IsDead(fighter));
+  EXPECT_FALSE(IsCritter(fighter));
+  EXPECT_EQ(GetFreeGarrisonPlaces(fighter), 0);
+  EXPECT_FALSE(IsHiddenUndetected(fighter));
+  EXPECT_FALSE(IsHiddenDetected(fighter));
+  // No hostile within 20.
+  EXPECT_FLOAT_EQ(GetNearestHostileReach(fighter), kAINoHostileReach);
+  SEntity* far = world.SpawnOf(12, kAITestEnemySlot, 40, 8);
+  EXPECT_FLOAT_EQ(GetNearestHostileReach(fighter), kAINoHostileReach);
+  far->DeadTime = 1;
+}
+
+TEST_F(AIUnitElements, TheExtraRangeTypesAreTheSameForEveryRace) {
+  for (BYTE slot : {BYTE(kAITestSlot), BYTE(kAITestEnemySlot)}) {
+    CAIPlayer& player = NewPlayer(slot);
+    CAIE* plain = Unit(player, 12, slot, {ED_MOVE});
+    auto mover = [&](CAIE* element) {
+      return CAIE_Mover(element->GetRecord(), element->GetEntity()).IsExtraRangeType();
+    };
+    EXPECT_FALSE(mover(plain));
+    for (int race = 0; race < kAIRaceCount; ++race) {
+      const SEntityType* type = AIRaceType(&player, race, kAIExtraRangeEntries[race]);
+      if (type == nullptr) continue;
+      CAIE* unit = Unit(player, type->etiIndex.dwUniqueId, slot, {ED_MOVE});
+      EXPECT_TRUE(mover(unit)) << race;
+    }
+  }
+}
+
+TEST_F(AIUnitElements, ThePowerValueOfAType) {
+  SEntityType& type = world.TypeOf(12);
+  EXPECT_FLOAT_EQ(AITypePowerValue(&type), 0.0f);
+  type.OnProduceShell = std::make_unique<OnProduceShell>();
+  type.OnProduceShell->resources.af[0] = 60.0f;
+  type.OnProduceShell->resources.af[2] = 40.0f;
+  WeaponShell weapon;
+  type.AttackShell->weapons.resize(2);
+  for (auto& w : type.AttackShell->weapons) w.pWeapon = &weapon;
+  type.AttackShell->levelUps.resize(3);
+  EXPECT_FLOAT_EQ(AITypePowerValue(&type), (1.0f + 0.2f + 0.3f) * 100.0f);
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  // Without Attack data, and with a death time: nothing.
+  CAIE* unarmed = Unit(player, 12, kAITestEnemySlot, {ED_MOVE});
+  float ground = -1.0f;
+  float air = -1.0f;
+  GetPowerWeights(unarmed, &ground, &air);
+  EXPECT_EQ(ground, 0.0f);
+  EXPECT_EQ(air, 0.0f);
+  CAIE* dead = Unit(player, 12, kAITestEnemySlot, {ED_MOVE, ED_ATTACK});
+  dead->GetEntity()->DeadTime = 3;
+  GetPowerWeights(dead, &ground, &air);
+  EXPECT_EQ(ground + air, 0.0f);
+  type.AttackShell->weapons.clear();
+  type.AttackShell->levelUps.clear();
+}
+
+TEST_F(AIUnitElements, ACritterOfTheNeutralPlayerGoesToTheGuideOnce) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  auto* guide = AINew<CAITestCritterGuide>(&player, &player);
+  player.AddThinkNode(guide);
+  // The fixture's types stand in for the six critter types by id.
+  SEntityType& type = world.TypeOf(22);
+  const DWORD kept = type.etiIndex.dwUniqueId;
+  for (DWORD id : kAICritterTypeIds) {
+    type.etiIndex.dwUniqueId = id;
+    SEntity* critter = world.SpawnOf(22, kSpecialPlayerKindA, 9, 9);
+    SAIEntity& record = AIBindTestRecord(player, critter);
+    record.apElements[eAIElementWorldUnit] = AICreateWorldUnitElement(player, record, critter);
+    // Owned by another player: not handed over.
+    SEntity* other = world.SpawnOf(22, kAITestEnemySlot, 9, 9);
+    SAIEntity& otherRecord = AIBindTestRecord(player, other);
+    otherRecord.apElements[eAIElementWorldUnit] = AICreateWorldUnitElement(player, otherRecord, other);
+  }
+  EXPECT_EQ(guide->m_Critters.size(), 6u);
+  type.etiIndex.dwUniqueId = 213420475;
+  SEntity* seventh = world.SpawnOf(22, kSpecialPlayerKindA, 9, 9);
+  SAIEntity& record = AIBindTestRecord(player, seventh);
+  record.apElements[eAIElementWorldUnit] = AICreateWorldUnitElement(player, record, seventh);
+  EXPECT_EQ(guide->m_Critters.size(), 6u);
+  type.etiIndex.dwUniqueId = kept;
+}
+
+}  // namespace
