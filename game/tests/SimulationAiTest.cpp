@@ -210,17 +210,21 @@ constexpr LONG kAIDeterminismSave = 301;
 const std::string kAIDeterminismScript = VornaSourcePath("/data/scenarios/Skirmish.script");
 
 // The battle estimate of the two skirmish armies: every live unit of slot 0
-// against every live unit of slot 1, each added as its type; the bits of
-// the power-loss rate, which move with every unit lost.
+// against every live unit of slot 1, each added as slot 1's computer player
+// sees it (its record, with the unit's hit points); the bits of the
+// power-loss rate, which move with every unit hurt or lost.
 DWORD AIDeterminismBattleBits() {
   CAIMilitaryPower sides[2];
   sides[0].Reset();
   sides[1].Reset();
+  const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
+  CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
   const SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr;
-  for (DWORD slot = 1; table != nullptr && slot < kEntityTableSize; ++slot) {
+  for (DWORD slot = 1; player != nullptr && table != nullptr && slot < kEntityTableSize; ++slot) {
     const SEntity& entity = table[slot];
-    if (entity.Id.uqId == 0 || entity.pType == nullptr || entity.DeadTime != 0 || entity.Owner > 1) continue;
-    sides[entity.Owner].AddEntityType(entity.pType);
+    if (entity.Id.uqId == 0 || entity.pType == nullptr || entity.Owner > 1) continue;
+    const SAIEntity* record = player->GetEntityRecord(&entity);
+    if (record != nullptr && record->pEntity == &entity) sides[entity.Owner].AddUnit(*record, 1.0f);
   }
   return FloatBits(sides[0].BattleCompare(sides[1], nullptr));
 }
@@ -495,11 +499,11 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:B5BD2321 12:6A724228 13:38FF40A3");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:D63597BF 12:8E5AE125 13:608679A4 battle:3F637DFC");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
-  EXPECT_EQ(first.records.front(), "records 30: 1:08ED9E3A 12:08ED9E3A 13:08ED9E3A");
-  EXPECT_EQ(first.records.back(), "records 600: 1:53FDCC08 12:53FDCC08 13:53FDCC08");
+  EXPECT_EQ(first.records.front(), "records 30: 1:E9BDEC38 12:E9BDEC38 13:E9BDEC38");
+  EXPECT_EQ(first.records.back(), "records 600: 1:D83086F5 12:D83086F5 13:D83086F5");
 }
 
 }  // namespace
