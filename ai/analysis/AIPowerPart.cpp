@@ -53,14 +53,18 @@ void SerializeSavedId(CXxxMemStream& stream, EntityId& eid) {
   if (!stream.IsSaving() && eid.wId != 0 && eid.wId < kEntityTableSize) RemapEntityId(g_pLoadRemap, &eid);
 }
 
-CAIE_WorldUnit* ReadSavedUnit(CXxxMemStream& stream, CAIPlayer* player) {
-  EntityId eid;
-  SerializeSavedId(stream, eid);
+CAIE_WorldUnit* SavedUnitOf(const EntityId& eid, CAIPlayer* player) {
   SEntity* entity = eid.wId != 0 && eid.wId < kEntityTableSize ? eid.Resolve() : nullptr;
   SAIEntity* record = entity != nullptr && player != nullptr ? player->GetEntityRecord(entity) : nullptr;
   CAIE_WorldUnit* unit = record != nullptr && record->pEntity == entity ? AIWorldUnitOf(record) : nullptr;
   if (unit == nullptr) throw CXxxException(XXX_E_BADFORMAT);
   return unit;
+}
+
+CAIE_WorldUnit* ReadSavedUnit(CXxxMemStream& stream, CAIPlayer* player) {
+  EntityId eid;
+  SerializeSavedId(stream, eid);
+  return SavedUnitOf(eid, player);
 }
 
 void WriteUnitId(CXxxMemStream& stream, const CAIE_WorldUnit* unit) {
@@ -246,11 +250,14 @@ void CAIP_Power::SerializeState(CXxxMemStream& stream) {
   const DWORD tracked = SerializeCount(stream, 0, kTrackedEntryBytes);
   std::vector<CAIE_WorldUnit*> registered;
   for (DWORD i = 0; i < tracked; ++i) {
-    CAIE_WorldUnit* unit = ReadSavedUnit(stream, m_pAIPlayer);
+    // The whole entry first, then the unit it names.
+    EntityId eid;
+    SerializeSavedId(stream, eid);
     BYTE flag = 0;
     SerializeValue(stream, flag);
     SAIUnitPower applied;
     SerializeUnitPower(stream, applied);
+    CAIE_WorldUnit* unit = SavedUnitOf(eid, m_pAIPlayer);
     if (flag > 1 || unit->m_bTracked != 0) throw CXxxException(XXX_E_BADFORMAT);
     TrackPower(unit);
     unit->m_Applied = applied;

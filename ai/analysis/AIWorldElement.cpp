@@ -14,6 +14,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityVisibility.h"
 #include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
 #include "world/shapes/ShapeIterator.h"
 #include "world/worldgrid/OnWorld.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -148,25 +149,36 @@ void CAIE_World::ApplyPower(const SAIUnitPower& power, int sign) {
   if (m_lWidth <= 0 || m_lHeight <= 0) return;
   // The centre is clipped to the grid: a copy read from a save is never
   // trusted as an index.
-  const SHORT x = static_cast<SHORT>(Clamp(power.sX, 0, m_lWidth - 1));
-  const SHORT y = static_cast<SHORT>(Clamp(power.sY, 0, m_lHeight - 1));
-  const LONG clip[4] = {0, 0, m_lWidth, m_lHeight};
-  CShapeIterator cells;
-  cells.Init(nullptr, x, y, 0, FindGridShape(power.ucShape), Clamp(power.lOuter, 0, kAIPowerMaxRange), clip);
+  const LONG x = Clamp(power.sX, 0, m_lWidth - 1);
+  const LONG y = Clamp(power.sY, 0, m_lHeight - 1);
+  // The cells of the shape table in its order, as the shape iterator walks
+  // them, those outside the grid skipped.
+  const CGridShape* shape = FindGridShape(power.ucShape);
+  const RangeVector* vector = shape != nullptr ? shape->pRangeVector : nullptr;
+  if (vector == nullptr) return;
+  const LONG range = std::min<LONG>(Clamp(power.lOuter, 0, kAIPowerMaxRange), vector->iRange);
+  const LONG end = vector->aiCount[range];
+  const float inner = static_cast<float>(power.lInner);
   const LONGLONG ground = sign * power.Weights.llGround;
   const LONGLONG air = sign * power.Weights.llAir;
-  CellPos at;
-  while (cells.Next(&at)) {
-    SCell& cell = m_Cells[static_cast<std::size_t>(at.y) * static_cast<std::size_t>(m_lWidth) + static_cast<std::size_t>(at.x)];
-    if (static_cast<float>(power.lInner) > cells.fDistance) {
-      cell.llReachGround += ground;
-      cell.llReachAir += air;
+  const auto width = static_cast<unsigned long>(m_lWidth);
+  const auto height = static_cast<unsigned long>(m_lHeight);
+  SCell* cells = m_Cells.data();
+  DWORD* counts = m_BlockCounts.data();
+  const RangeCell* cell = vector->pRangeCells;
+  for (LONG i = 0; i < end; ++i, ++cell) {
+    const auto cx = static_cast<unsigned long>(x + cell->dx);
+    const auto cy = static_cast<unsigned long>(y + cell->dy);
+    if (cx >= width || cy >= height) continue;
+    SCell& at = cells[cy * width + cx];
+    if (inner > cell->fDistance) {
+      at.llReachGround += ground;
+      at.llReachAir += air;
     } else {
-      cell.llZoneGround += ground;
-      cell.llZoneAir += air;
+      at.llZoneGround += ground;
+      at.llZoneAir += air;
     }
-    DWORD& count = m_BlockCounts[static_cast<std::size_t>(at.y / kAIPowerCellsPerBlock) * static_cast<std::size_t>(m_lBlockWidth) +
-                                 static_cast<std::size_t>(at.x / kAIPowerCellsPerBlock)];
+    DWORD& count = counts[(cy / kAIPowerCellsPerBlock) * static_cast<unsigned long>(m_lBlockWidth) + cx / kAIPowerCellsPerBlock];
     count = static_cast<DWORD>(count + sign);
   }
 }

@@ -66,8 +66,9 @@ bool CanGarrison(const CAIE* element) { return Has(element, ED_GARRISON); }
 bool IsFightingUnit(const CAIE* element) {
   // A weapon that hits neither ground nor air (a healer's, a tool's) does
   // not fight.
-  const WeaponShell* weapon = AIPrimaryWeapon(element);
-  return weapon != nullptr && Has(element, ED_ATTACK) && (weapon->cBreakMedia & (kAIHitsGround | kAIHitsAir)) != 0;
+  if (!Has(element, ED_ATTACK)) return false;
+  const WeaponShell* weapon = AITypePrimaryWeapon(UnitTypeOf(element));
+  return weapon != nullptr && (weapon->cBreakMedia & (kAIHitsGround | kAIHitsAir)) != 0;
 }
 
 float GetHalfRange(const CAIE* element) { return 0.5f * GetWeaponRange(element); }
@@ -206,15 +207,20 @@ float AITypePowerValue(const SEntityType* type) {
   return (1.0f + 0.1f * weapons + 0.1f * levels) * sum;
 }
 
-void GetPowerWeights(const CAIE* element, float* ground, float* air) {
+void AIPowerWeightsOf(const SEntity* entity, const WeaponShell* weapon, float value, float* ground, float* air) {
   float g = 0.0f;
   float a = 0.0f;
-  const SEntity* entity = UnitEntityOf(element);
-  if (entity != nullptr && entity->DeadTime == 0 && Has(element, ED_ATTACK)) {
-    const float value = AITypePowerValue(entity->pType);
-    if (CanHitGround(element)) g += value;
-    if (CanHitAir(element)) a += value;
+  if (entity != nullptr && entity->DeadTime == 0 && AIHasData(entity, ED_ATTACK) && weapon != nullptr) {
+    if ((weapon->cBreakMedia & kAIHitsGround) != 0) g += value;
+    if ((weapon->cBreakMedia & kAIHitsAir) != 0) a += value;
   }
   if (ground != nullptr) *ground = g;
   if (air != nullptr) *air = a;
+}
+
+void GetPowerWeights(const CAIE* element, float* ground, float* air) {
+  const SEntity* entity = UnitEntityOf(element);
+  const bool live = entity != nullptr && entity->DeadTime == 0 && Has(element, ED_ATTACK);
+  const WeaponShell* weapon = live ? AIPrimaryWeapon(element) : nullptr;
+  AIPowerWeightsOf(entity, weapon, live ? AITypePowerValue(entity->pType) : 0.0f, ground, air);
 }

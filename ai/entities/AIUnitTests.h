@@ -69,3 +69,6 @@ DWORD CollectNearbyBuildings(const CAIE* element, SAINearbyBuilding* out, DWORD 
 // Attack data or with a death time.
 void GetPowerWeights(const CAIE* element, float* ground, float* air);
 float AITypePowerValue(const SEntityType* type);
+// The weights from the unit's primary weapon and its type's power value.
+struct WeaponShell;
+void AIPowerWeightsOf(const SEntity* entity, const WeaponShell* weapon, float value, float* ground, float* air);

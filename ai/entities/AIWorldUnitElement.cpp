@@ -9,6 +9,7 @@
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gamedata/entities/MovementShells.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
@@ -87,13 +88,23 @@ SAIUnitPower CAIE_WorldUnit::ComputePower() const {
   power.sY = static_cast<SHORT>((cell.y + 1) / 2);
   if (const CWorldAttribute* world = GetMapPosWorld(entity->mpPos)) power.eidWorld = world->GetMapEntityId();
   power.ucShape = kAIPowerShape;
-  const LONG half = static_cast<LONG>(GetHalfRangeCapped(this));
+  // The primary weapon once: its range gives the circle, its media the
+  // weights (as GetHalfRangeCapped and GetPowerWeights read them).
+  const SEntityType* type = entity->pType;
+  const WeaponShell* weapon = AIPrimaryWeapon(this);
+  const float range = type != nullptr && type->AttackShell != nullptr && weapon != nullptr ? weapon->fRange : 0.0f;
+  const LONG half = static_cast<LONG>(std::min(range * 0.5f, kAIHalfRangeCap));
   const LONG c = std::max<LONG>(half, 2) / 2;
   power.lInner = c + 1;
   power.lOuter = c + 2;
+  // A type's power value is the same every time: kept with the type.
+  if (type != m_pValueType) {
+    m_pValueType = type;
+    m_fTypeValue = AITypePowerValue(type);
+  }
   float ground = 0.0f;
   float air = 0.0f;
-  GetPowerWeights(this, &ground, &air);
+  AIPowerWeightsOf(entity, weapon, m_fTypeValue, &ground, &air);
   power.Weights.llGround = AIPowerCount(ground);
   power.Weights.llAir = AIPowerCount(air);
   return power;

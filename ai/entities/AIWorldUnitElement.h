@@ -10,6 +10,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CAIP_Power;
+struct SEntityType;
 
 // The unique ids of the critter types.
 inline constexpr DWORD kAICritterTypeIds[] = {213420474, 213420493, 213420512, 11776744, 11778376, 57674488};
@@ -63,6 +64,9 @@ class CAIE_WorldUnit : public CAIE {
   CAIElementLink m_GridLink;
   CAIElementLink m_TrackLink;
   CAIElementLink m_WatchLink;
+  // The type whose power value the element last computed, and the value.
+  mutable const SEntityType* m_pValueType = nullptr;
+  mutable float m_fTypeValue = 0.0f;
 };
 
 // The type is one of the six critter types.

@@ -21,6 +21,10 @@
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryPower.h"
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/Crc32.h"
@@ -231,8 +235,9 @@ DWORD AIDeterminismBattleBits() {
 
 // The line of a gathering: "ai <frame>:" and, for every slot with a
 // computer player in rising order, " <slot>:<CRC-32 of its record>" (the
-// record as the "AI" entry holds it, its check words counted from 0), then
-// " battle:<bits>" of the skirmish armies' battle estimate.
+// record as the "AI" entry holds it, its check words counted from 0) and,
+// after a slash, the CRC-32 of its power grids; then " battle:<bits>" of
+// the skirmish armies' battle estimate.
 std::string AIDeterminismLine(LONG frame) {
   std::string line = "ai " + std::to_string(frame) + ":";
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -244,9 +249,12 @@ std::string AIDeterminismLine(LONG frame) {
       AIResetCheckWords(stream);
       WriteAIPlayerRecord(stream, *holder);
     }
-    char word[32];
-    std::snprintf(word, sizeof word, " %d:%08X", slot,
-                  static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)));
+    // And the CRC-32 of the player's power grids.
+    const CAIP_Power* power = holder->GetPlayer() != nullptr ? AIGetPowerPart(holder->GetPlayer()) : nullptr;
+    char word[48];
+    std::snprintf(word, sizeof word, " %d:%08X/%08X", slot,
+                  static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)),
+                  static_cast<unsigned>(power != nullptr ? power->GetGridsChecksum() : 0));
     line += word;
   }
   char battle[32];
@@ -256,20 +264,24 @@ std::string AIDeterminismLine(LONG frame) {
 }
 
 // The records' set-up of the runs: the element set-up binds each entity's
-// record and gives it the elements whose kinds have come; a unit that moves
-// gets a plain unit element in the mover's place (what a harvest order
-// asks) until the mover element comes. A loaded game sets them up again the
-// same way.
+// record and gives it the elements whose kinds have come; then, as the
+// set-up's last steps do, the mover is updated and a fighting unit's
+// world-unit element is tracked by a running player's power part (tracking
+// twice adds one entry). A loaded game sets them up again the same way.
+void AIDeterminismTrack(CAIPlayer& player, SAIEntity& record) {
+  CAIE_Mover* mover = AIMoverOf(&record);
+  if (mover == nullptr) return;
+  mover->Update();
+  CAIP_Power* power = AIGetPowerPart(&player);
+  CAIE_WorldUnit* unit = AIWorldUnitOf(&record);
+  if (player.IsRunning() && power != nullptr && unit != nullptr && IsFightingUnit(mover)) power->TrackPower(unit);
+}
+
 void AIDeterminismSetUpRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
   if (entity == nullptr || entity->pType == nullptr) return;
   record.Bind(&player, entity);
   record.SetUpElements();
-  if (entity->pType->MoveShell != nullptr && record.apElements[eAIElementMover] == nullptr) {
-    CAIE* unit = AINew<CAIE>(&player, nullptr);
-    unit->m_pRecord = &record;
-    unit->m_pEntity = entity;
-    record.apElements[eAIElementMover] = unit;
-  }
+  AIDeterminismTrack(player, record);
 }
 
 // The line of the records at a gathering: "records <frame>:" and, for every
@@ -302,7 +314,9 @@ std::string AIDeterminismRecordsLine(LONG frame) {
 }
 // A changed entity (one that died, or whose roles changed) is set up again.
 void AIDeterminismUpdateRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
-  if (entity != nullptr && record.Matches(entity->Id)) record.SetUpElements();
+  if (entity == nullptr || !record.Matches(entity->Id)) return;
+  record.SetUpElements();
+  AIDeterminismTrack(player, record);
 }
 const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, &AIDeterminismUpdateRecord};
 
@@ -498,8 +512,10 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(first.records, second.records);
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
-  // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:D63597BF 12:8E5AE125 13:608679A4 battle:3F637DFC");
+  // The pinned records of the last gathering; slot 1's player runs and
+  // tracks the fighting units, so its power grids carry their power (the
+  // neutral players' stay empty).
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:4064F6CC/89D42348 12:8E5AE125/069B41E3 13:608679A4/069B41E3 battle:3F637DFC");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:E9BDEC38 12:E9BDEC38 13:E9BDEC38");

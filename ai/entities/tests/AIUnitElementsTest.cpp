@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ai/analysis/AIRaceTables.h"
+#include "ai/analysis/AISettings.h"
 #include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitQueries.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/tests/AITestSupport.h"
@@ -174,6 +176,51 @@ TEST_F(AIUnitElements, ACritterOfTheNeutralPlayerGoesToTheGuideOnce) {
   record.apElements[eAIElementWorldUnit] = AICreateWorldUnitElement(player, record, seventh);
   EXPECT_EQ(guide->m_Critters.size(), 6u);
   type.etiIndex.dwUniqueId = kept;
+}
+
+TEST_F(AIUnitElements, TheSettingsMakeTheOwnUnitsAggressiveByTheirClass) {
+  static LONG s_handicap = 5;
+  static const SAIPlayerFacts facts = [] {
+    SAIPlayerFacts f;
+    f.pfnDifficulty = [](int) { return s_handicap; };
+    return f;
+  }();
+  AISetPlayerFacts(&facts);
+  WeaponShell weapon;
+  weapon.cBreakMedia = kAIHitsGround;
+  weapon.fRange = 6.0f;
+  world.TypeOf(12).AttackShell->weapons.resize(1);
+  world.TypeOf(12).AttackShell->weapons[0].pWeapon = &weapon;
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  player.SetMode(kAIModeSelfDriven);
+  CAIP_Settings& settings = *AIGetSettings(&player);
+  auto mover = [&](DWORD typeId, BYTE owner, std::initializer_list<int> data) {
+    SEntity* entity = world.SpawnOf(typeId, owner, 8, 8);
+    for (int d : data) entity->apData[d] = &m_Marker;
+    m_Given.push_back(entity);
+    SAIEntity& record = *player.GetEntityRecord(entity);
+    record.Bind(&player, entity);
+    const size_t before = player.GetEvents().GetCount();
+    record.apElements[eAIElementMover] = AICreateMoverElement(player, record, entity);
+    if (player.GetEvents().GetCount() == before) return -1;
+    return static_cast<int>(player.GetEvents().GetAt(before)->ucAggression);
+  };
+  const struct {
+    BYTE others, fighters;
+    DWORD typeId;
+    BYTE owner;
+    int aggression;
+  } cases[] = {
+      {1, 1, 12, kAITestSlot, 2},       {0, 1, 12, kAITestSlot, 2},      {1, 0, 12, kAITestSlot, -1},
+      {1, 0, 15, kAITestSlot, 2},       {0, 1, 15, kAITestSlot, -1},     {1, 1, 12, kAITestEnemySlot, -1},
+  };
+  for (const auto& k : cases) {
+    settings.m_bAggressiveOthers = k.others;
+    settings.m_bAggressiveFighters = k.fighters;
+    const std::initializer_list<int> data = {ED_MOVE, ED_ATTACK};
+    EXPECT_EQ(mover(k.typeId, k.owner, data), k.aggression) << k.typeId << " " << int(k.others) << int(k.fighters);
+  }
+  world.TypeOf(12).AttackShell->weapons.clear();
 }
 
 }  // namespace

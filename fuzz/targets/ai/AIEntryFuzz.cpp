@@ -5,8 +5,9 @@
 // trigger-given tail resolves its rebuilt types in a small type table of
 // three records. The seeds hold entries of the sample skirmish saved
 // mid-game with one, two and four computer players, a player with a
-// tactic and notifications waiting, and one with AI events of every kind
-// waiting and clones of them in its records' inboxes.
+// tactic and notifications waiting, one with AI events of every kind
+// waiting and clones of them in its records' inboxes, and one whose power
+// part tracks and watches world units.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "files/XxxLanguage.h"
@@ -259,6 +262,21 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     }
     if (command != nullptr) player->OnEventExecuted(*command);
   }
+  seeds.push_back(AIFuzzWritten());
+  // The power part's lists: a running player's world units, one tracked
+  // with an applied copy, the other watched (read where no entity stands
+  // in their slots, the entries are refused).
+  player->SetMode(kAIModeSelfDriven);
+  for (int i = 0; i < 2; ++i)
+    receivers[i]->apElements[eAIElementWorldUnit] = AICreateWorldUnitElement(*player, *receivers[i], &s_aReceivers[i]);
+  auto* tracked = static_cast<CAIE_WorldUnit*>(receivers[0]->apElements[eAIElementWorldUnit]);
+  tracked->m_Applied.sX = 12;
+  tracked->m_Applied.sY = 13;
+  tracked->m_Applied.lInner = 3;
+  tracked->m_Applied.lOuter = 4;
+  tracked->m_Applied.Weights = {1126, 0};
+  AIGetPowerPart(player)->TrackPower(tracked);
+  AIGetPowerPart(player)->Watch(static_cast<CAIE_WorldUnit*>(receivers[1]->apElements[eAIElementWorldUnit]));
   seeds.push_back(AIFuzzWritten());
   for (SAIEntity* record : receivers) record->ReleaseRecord();
   DeleteAIPlayers();
