@@ -17,6 +17,8 @@
 #include "ai/player/AIPlayer.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "world/entities/Entity.h"
 #include "world/worldgrid/OnWorld.h"
@@ -466,6 +468,58 @@ TEST_F(AIMilitaryBlockGrid, TwoListsOfBlocksSaveReadAndSaveAgainToTheSameBytes) 
   EXPECT_EQ(SaveLists(Player(), {&allied, &enemy}), saved);
   // The grid lists the blocks read where it listed the blocks saved.
   EXPECT_EQ(BlocksAt(underB), listedBefore);
+}
+
+// The code that reading a block from the bytes throws; 0 when read.
+DWORD BlockReadCode(CAIPlayer& player, CAIP_MilitaryEB& block, std::vector<BYTE> bytes) {
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+  AISetStreamPlayer(&stream, &player);
+  DWORD code = 0;
+  try {
+    block.SaveLoad(stream);
+  } catch (CXxxException& e) {
+    code = e.GetCode();
+  }
+  AISetStreamPlayer(nullptr, nullptr);
+  return code;
+}
+
+TEST_F(AIMilitaryBlockGrid, BadBlockBytesAreRefusedWithTheirCodes) {
+  CAIP_MilitaryEB* block = Block(m_Lists[0], kGroundMover, "1Th MEB");
+  block->AddMember(Unit(kFighterId, kBlockEnemySlot, 30, 30));
+  block->GetStrength(kAIArmyAny, true);
+  std::vector<BYTE> saved = SaveLists(Player(), {&m_Lists[0]});
+  // The list's count (4), then the block: check (4), kind (4), the name's
+  // length (4) and its 8 bytes, the member count at 24.
+  saved.erase(saved.begin(), saved.begin() + 4);
+  constexpr std::size_t kNameLength = 8;
+  constexpr std::size_t kMemberCount = 20;
+  constexpr std::size_t kStrength = kMemberCount + 4 + 8 + 12 + 12 + 4;
+  struct SBad {
+    const char* pszWhat;
+    std::size_t uOffset;
+    BYTE bValue;
+    DWORD dwCode;
+  };
+  const SBad cases[] = {
+      {"a name of length 0", kNameLength, 0, XXX_E_BADFORMAT},
+      {"members past the bytes", kMemberCount + 2, 0x10, 0x80048005u},
+      {"a strength record of class index 7", kStrength + 1000, 7, XXX_E_BADFORMAT},
+  };
+  for (const SBad& c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    std::vector<BYTE> bytes = saved;
+    bytes[c.uOffset] = c.bValue;
+    CAIP_MilitaryEB* read = Block(m_Lists[1], 0, nullptr);
+    EXPECT_EQ(BlockReadCode(Player(), *read, bytes), c.dwCode);
+  }
+  // Cut short anywhere: the stream's code.
+  CAIP_MilitaryEB* cut = Block(m_Lists[2], 0, nullptr);
+  EXPECT_EQ(BlockReadCode(Player(), *cut, std::vector<BYTE>(saved.begin(), saved.end() - 1)), 0x80048005u);
+  // The bytes as written read.
+  CAIP_MilitaryEB* whole = Block(m_Lists[3], 0, nullptr);
+  EXPECT_EQ(BlockReadCode(Player(), *whole, saved), 0u);
 }
 
 }  // namespace
