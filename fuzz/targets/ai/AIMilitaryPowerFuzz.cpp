@@ -1,7 +1,7 @@
 // Two battle-power records of a saved game (an army's strength record, or a
 // peer's saved-game transfer) read from the input one after the other; when
 // both are accepted, the power of each and their comparison with its report
-// are taken, which must end with finite figures. A record read is written
+// are taken; the comparison plays at most twelve rounds. A record read is written
 // again and must give the bytes it was read from, but for the reserved
 // bytes and the name's tail. The seeds hold the hand-made pair of the tests,
 // a record with every block filled, and the limits the reader accepts.
@@ -46,9 +46,11 @@ bool PowerFuzzRun(const std::uint8_t* data, std::size_t size) {
   float resourceRate = 0;
   float own = 0;
   float other = 0;
+  const DWORD nodesBefore = CAIMilitaryPower::GetPhaseNodesMade();
   const float rate = a.BattleCompare(b, &report, &resourceRate, &own, &other);
-  // Twelve rounds at most: the report names no thirteenth.
-  if (report.find("\n\nRound 13.") != std::string::npos) std::abort();
+  // Twelve rounds at most, each of at most four nodes (the report cannot
+  // tell: the names in it are the input's).
+  if (CAIMilitaryPower::GetPhaseNodesMade() - nodesBefore > kAIMaxBattleRounds * 4) std::abort();
   (void)pa;
   (void)pb;
   (void)rate;
