@@ -20,18 +20,6 @@
 
 namespace {
 
-// Starts a measure node and stops it when the scope ends.
-class CAIPowerMeasure {
- public:
-  explicit CAIPowerMeasure(int measure) : m_pMeasure(g_apAIMeasures[measure]) { AIStartMeasure(m_pMeasure); }
-  ~CAIPowerMeasure() { AIStopMeasure(m_pMeasure); }
-  CAIPowerMeasure(const CAIPowerMeasure&) = delete;
-  CAIPowerMeasure& operator=(const CAIPowerMeasure&) = delete;
-
- private:
-  CMeasure* m_pMeasure;
-};
-
 void Unlink(CAIElementLink& link) {
   if (link.m_pChain == nullptr) return;
   link.m_pChain->Remove(&link);
@@ -178,18 +166,18 @@ void CAIP_Power::MarkAroundWatched(CAIE_WorldUnit* unit) {
 void CAIP_Power::ProcessUpdates() {
   if (!m_Timer.Check()) return;
   {
-    CAIPowerMeasure eye(eAIMeasureEye1);
+    CAIMeasureScope eye(eAIMeasureEye1);
     for (_VElement* at = m_WatchList.head; at != nullptr; at = at->next)
       MarkAroundWatched(static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement));
   }
   {
-    CAIPowerMeasure eye(eAIMeasureEye2);
+    CAIMeasureScope eye(eAIMeasureEye2);
     for (_VElement* at = m_Elements.head; at != nullptr; at = at->next)
       if (auto* world = dynamic_cast<CAIE_World*>(static_cast<CAIElementLink*>(at)->m_pElement))
         world->ProcessDirtyBlocks();
   }
   {
-    CAIPowerMeasure eye(eAIMeasureEye3);
+    CAIMeasureScope eye(eAIMeasureEye3);
     for (_VElement* at = m_TrackedUnits.head; at != nullptr; at = at->next)
       static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement)->Update();
   }

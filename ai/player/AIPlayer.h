@@ -438,3 +438,16 @@ CMeasure* AIGetThinkMeasure();
 // Starts and stops a measure node; nothing for none.
 void AIStartMeasure(CMeasure* measure);
 void AIStopMeasure(CMeasure* measure);
+
+// Starts one of the AI's measure nodes and stops it when the scope ends
+// (also by an exception).
+class CAIMeasureScope {
+ public:
+  explicit CAIMeasureScope(int measure) : m_pMeasure(g_apAIMeasures[measure]) { AIStartMeasure(m_pMeasure); }
+  ~CAIMeasureScope() { AIStopMeasure(m_pMeasure); }
+  CAIMeasureScope(const CAIMeasureScope&) = delete;
+  CAIMeasureScope& operator=(const CAIMeasureScope&) = delete;
+
+ private:
+  CMeasure* m_pMeasure;
+};

@@ -29,18 +29,6 @@ constexpr DWORD kAIThinkFramePeriod = 3;
 // The situation is recomputed every 30 thinks.
 constexpr DWORD kAISituationPeriod = 30;
 
-// Starts a measure and stops it when the scope ends (also by an exception).
-class CAIMeasureScope {
- public:
-  explicit CAIMeasureScope(int measure) : m_pMeasure(g_apAIMeasures[measure]) { AIStartMeasure(m_pMeasure); }
-  ~CAIMeasureScope() { AIStopMeasure(m_pMeasure); }
-  CAIMeasureScope(const CAIMeasureScope&) = delete;
-  CAIMeasureScope& operator=(const CAIMeasureScope&) = delete;
-
- private:
-  CMeasure* m_pMeasure;
-};
-
 // One think of a part that thinks, when it is there (its own think keeps its
 // own pace).
 void AIThinkPart(CAIP* part) {

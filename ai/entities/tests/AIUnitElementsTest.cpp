@@ -71,6 +71,12 @@ TEST_F(AIUnitElements, TheArmyUnitFilter) {
       {"worker", 15, {ED_MOVE, ED_BUILD, ED_HARVEST}, false, kAIArmyWorkers, false},
       {"worker, 0x04", 15, {ED_MOVE, ED_BUILD, ED_HARVEST}, false, kAIArmyWorkersToo, false},
       {"worker, any", 15, {ED_MOVE, ED_BUILD, ED_HARVEST}, false, kAIArmyAny, true},
+      // Entry 27 of the Horde table, whatever the flags; entry 15 of the
+      // Daravezaz table unless any unit counts.
+      {"horde 27, any", 14643888, {ED_MOVE, ED_ATTACK}, false, kAIArmyAny, false},
+      {"horde 27", 14643888, {ED_MOVE, ED_ATTACK}, false, 0, false},
+      {"daravezaz 15", 74, {ED_MOVE}, false, 0, false},
+      {"daravezaz 15, any", 74, {ED_MOVE}, false, kAIArmyAny, true},
   };
   for (const auto& k : cases) {
     CAIE* unit = Unit(player, k.typeId, kAITestSlot, {});
@@ -109,19 +115,17 @@ TEST_F(AIUnitElements, TheKindTests) {
 }
 
 TEST_F(AIUnitElements, TheExtraRangeTypesAreTheSameForEveryRace) {
-  for (BYTE slot : {BYTE(kAITestSlot), BYTE(kAITestEnemySlot)}) {
+  const BYTE slot = kAITestSlot;
+  for (BYTE race = 0; race < kAIRaceCount; ++race) {
     CAIPlayer& player = NewPlayer(slot);
+    player.m_ucRace = race;
     CAIE* plain = Unit(player, 12, slot, {ED_MOVE});
     auto mover = [&](CAIE* element) {
       return CAIE_Mover(element->GetRecord(), element->GetEntity()).IsExtraRangeType();
     };
     EXPECT_FALSE(mover(plain));
-    for (int race = 0; race < kAIRaceCount; ++race) {
-      const SEntityType* type = AIRaceType(&player, race, kAIExtraRangeEntries[race]);
-      if (type == nullptr) continue;
-      CAIE* unit = Unit(player, type->etiIndex.dwUniqueId, slot, {ED_MOVE});
-      EXPECT_TRUE(mover(unit)) << race;
-    }
+    for (DWORD id : {30u, 64u, 80u}) EXPECT_TRUE(mover(Unit(player, id, slot, {ED_MOVE}))) << id;
+    EXPECT_FALSE(mover(Unit(player, 14643888, slot, {ED_MOVE})));
   }
 }
 
