@@ -1,6 +1,11 @@
 #include "ai/entities/AIEntity.h"
 
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/analysis/AIWorldElement.h"
 #include "ai/entities/AIBuilder.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIShelterElement.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
@@ -21,12 +26,22 @@ constexpr DWORD kAIDropOffFlag = 1u << 3;
 
 PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
-const SAISetUpLinks g_AINoSetUpLinks;
-const SAISetUpLinks* g_pAISetUpLinks = &g_AINoSetUpLinks;
+// The power part tracks what the set-up hands it; the map part's footprint
+// queue comes with the map part.
+void AITrackWithPowerPart(CAIPlayer& player, CAIE& worldUnit) {
+  if (CAIP_Power* power = AIGetPowerPart(&player)) power->TrackPower(static_cast<CAIE_WorldUnit*>(&worldUnit));
+}
+
+const SAISetUpLinks g_AIDefaultSetUpLinks = {nullptr, &AITrackWithPowerPart};
+const SAISetUpLinks* g_pAISetUpLinks = &g_AIDefaultSetUpLinks;
 
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
   g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
+  g_apfnFactories[eAIElementWorld] = &AICreateWorldElement;
+  g_apfnFactories[eAIElementWorldUnit] = &AICreateWorldUnitElement;
+  g_apfnFactories[eAIElementShelter] = &AICreateShelterElement;
+  g_apfnFactories[eAIElementMover] = &AICreateMoverElement;
 }
 
 struct SAIFactoriesAtStart {
@@ -146,7 +161,7 @@ PFN_AIELEMENTFACTORY AIGetElementFactory(EAIEntityElement kind) {
 
 void AIResetElementFactories() { InstallFactories(); }
 
-void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AINoSetUpLinks; }
+void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AIDefaultSetUpLinks; }
 
 bool AIHasData(const SEntity* entity, int data) {
   return entity != nullptr && data >= 0 && data < ED_COUNT && entity->apData[data] != nullptr;

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AIRaceTables.h"
+#include "ai/analysis/AISettings.h"
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
@@ -161,9 +163,11 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   // The block is zero-filled: every record is a free record (an aggregate
   // of plain fields, made by the block itself).
   m_pEntityRecords = static_cast<SAIEntity*>(records);
-  // The world part, the element lists, the expansion part, the resource
-  // manager, the producer list, the base list, the military part, the
-  // time-factor part, the team part, the ally chat, the resource account,
+  m_pPower = AINew<CAIP_Power>(this, this);
+  m_pWorldUnits = AINew<CAIP_WorldUnits>(this, this);
+  m_pSettings = AINew<CAIP_Settings>(this, this);
+  // The element lists, the expansion part, the resource manager, the
+  // producer list, the base list, the military part, the team part, the ally chat, the resource account,
   // the debug graphics, the spell part, the base plan and the strategy
   // centre come with their issues; the spell part's table with it.
   m_dwEventSequence = 0;

@@ -56,6 +56,8 @@ inline constexpr int kAIListenerChains = 8;
 inline constexpr int kAIListenerReports = 0;
 inline constexpr int kAIListenerNewBase = 1;
 inline constexpr int kAIListenerCallbacks = 7;
+// The debug flag value that shows the power blocks.
+inline constexpr DWORD kAIDebugPowerBlocks = 2;
 // The relations kept towards slots 0 to 11.
 inline constexpr int kAIRelationSlots = 12;
 // The entity records: one per slot of the entity table.
@@ -107,9 +109,8 @@ void AISetRecordSteps(const SAIRecordSteps* steps);
 // Some steps are installed (the game's or a test's own).
 bool AIRecordStepsInstalled();
 
-// The time-factor record of the player's settings: the factor that turns
-// trigger times into AI clock values and the four switches the first think
-// sets (what they switch comes with the settings part).
+// The settings part's factor that turns trigger times into AI clock values
+// and its four switches, as one record.
 struct SAITimeFactor {
   float fFactor = 1.0f;
   BYTE abSwitches[4] = {0, 0, 0, 0};
@@ -210,7 +211,10 @@ class CAIPlayer {
   const CSyncRand* GetRandomStream() const { return m_pRandom; }
   CSyncRand* GetRandomStream() { return m_pRandom; }
   const BYTE* GetRelations() const { return m_aucRelations; }
-  const SAITimeFactor& GetTimeFactor() const { return m_TimeFactor; }
+  // The settings part's factor and switches (the defaults without it).
+  SAITimeFactor GetTimeFactor() const;
+  // The player runs by itself (it is not driven by a scenario).
+  bool IsRunning() const { return m_dwMode == kAIModeSelfDriven; }
   bool IsSuspended() const { return m_bSuspended != 0; }
   void SetSuspended(bool on) { m_bSuspended = on ? 1 : 0; }
   DWORD GetDebugFlags() const { return m_dwDebugFlags; }
@@ -306,6 +310,8 @@ class CAIPlayer {
   void InitStrategy();
   void RunThinkNodes();
   void RunNewElementSteps();
+  // The power blocks of every world on the power part's debug element.
+  void ShowPowerBlocks();
 
  private:
   friend class CAIPlayerHolder;
@@ -406,7 +412,6 @@ class CAIPlayer {
   DWORD m_dwUnitSets = 0;
   SAIEntity* m_pFirstBound = nullptr;
   SAIEntity* m_pLastBound = nullptr;
-  SAITimeFactor m_TimeFactor;
   BYTE m_bStrategyStarted = 0;
   // The numbers the registered references took.
   DWORD m_dwReferenceNumber = 0;
@@ -451,3 +456,16 @@ CMeasure* AIGetThinkMeasure();
 // Starts and stops a measure node; nothing for none.
 void AIStartMeasure(CMeasure* measure);
 void AIStopMeasure(CMeasure* measure);
+
+// Starts one of the AI's measure nodes and stops it when the scope ends
+// (also by an exception).
+class CAIMeasureScope {
+ public:
+  explicit CAIMeasureScope(int measure) : m_pMeasure(g_apAIMeasures[measure]) { AIStartMeasure(m_pMeasure); }
+  ~CAIMeasureScope() { AIStopMeasure(m_pMeasure); }
+  CAIMeasureScope(const CAIMeasureScope&) = delete;
+  CAIMeasureScope& operator=(const CAIMeasureScope&) = delete;
+
+ private:
+  CMeasure* m_pMeasure;
+};

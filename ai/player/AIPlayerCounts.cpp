@@ -46,7 +46,7 @@ float CAIPlayer::RandomFloat(float low, float high) {
 
 LONG CAIPlayer::GetTimeValue(LONG minutes, LONG seconds) const {
   const float span = static_cast<float>(minutes * 60000 + seconds * 1000);
-  return XxxFloatToIntDown(m_TimeFactor.fFactor * span);
+  return XxxFloatToIntDown(GetTimeFactor().fFactor * span);
 }
 
 float CAIPlayer::GetTimeValueFloat(LONG minutes, LONG seconds) const {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/analysis/AISettings.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AIEventLink.h"
@@ -201,8 +203,17 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   SerializeValue(stream, m_dwFrame);
   AISaveFlag(stream, m_bSuspended);
   SerializeValue(stream, m_dwDebugFlags);
-  SerializeValue(stream, m_TimeFactor.fFactor);
-  for (BYTE& flag : m_TimeFactor.abSwitches) AISaveFlag(stream, flag);
+  // The settings as they stand (a loaded player keeps the saved game's).
+  if (CAIP_Settings* settings = AIGetSettings(this)) {
+    SerializeValue(stream, settings->m_fTimeFactor);
+    for (BYTE* flag : {&settings->m_bAggressiveOthers, &settings->m_bAggressiveFighters, &settings->m_bRetreatWounded,
+                       &settings->m_bRotateSpells})
+      AISaveFlag(stream, *flag);
+  } else {
+    SAITimeFactor none;
+    SerializeValue(stream, none.fFactor);
+    for (BYTE& flag : none.abSwitches) AISaveFlag(stream, flag);
+  }
   SerializeReference(stream, m_hCampaignGeneral);
   SerializeReference(stream, m_hRushTactic);
   SerializeListenerOrder(stream);
@@ -211,6 +222,9 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   SerializeValue(stream, unitSets);
   if (loading && unitSets != 0) throw CXxxException(XXX_E_BADFORMAT);
   SerializeBoundRecords(stream);
+  // The power part: its timer, lists and applied copies (the grids are
+  // rebuilt from them).
+  if (CAIP_Power* power = AIGetPowerPart(this)) power->SerializeState(stream);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {

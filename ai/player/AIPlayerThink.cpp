@@ -5,6 +5,9 @@
 #include <stdexcept>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/analysis/AISettings.h"
+#include "ai/analysis/AIWorldElement.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
@@ -25,18 +28,6 @@ namespace {
 constexpr DWORD kAIThinkFramePeriod = 3;
 // The situation is recomputed every 30 thinks.
 constexpr DWORD kAISituationPeriod = 30;
-
-// Starts a measure and stops it when the scope ends (also by an exception).
-class CAIMeasureScope {
- public:
-  explicit CAIMeasureScope(int measure) : m_pMeasure(g_apAIMeasures[measure]) { AIStartMeasure(m_pMeasure); }
-  ~CAIMeasureScope() { AIStopMeasure(m_pMeasure); }
-  CAIMeasureScope(const CAIMeasureScope&) = delete;
-  CAIMeasureScope& operator=(const CAIMeasureScope&) = delete;
-
- private:
-  CMeasure* m_pMeasure;
-};
 
 // One think of a part that thinks, when it is there (its own think keeps its
 // own pace).
@@ -67,7 +58,7 @@ void CAIPlayer::Think() {
       RetireEvents();
       {
         CAIMeasureScope world(eAIMeasureWorldThink);
-        AIThinkPart(m_pPower);
+        if (CAIP_Power* power = AIGetPowerPart(this)) power->ProcessUpdates();
       }
       AIThinkPart(m_pProduction);
       AIThinkPart(m_pMilitary);
@@ -101,8 +92,20 @@ void CAIPlayer::Think() {
   if (g_pGameServer != nullptr && g_pGameServer->m_pPathFinder != nullptr) g_pGameServer->m_pPathFinder->ResetSearchObject();
   CAreaQuery::EndAll();
   CShapeQuery::EndAll();
-  // Every 10th think the debug groups of the blocks are cleared: they come
-  // with the debug graphics.
+  // Every 10th think the power blocks are drawn while the debug flag value
+  // 2 is set; the military blocks come with the military part.
+  if (m_dwThinkCount % 10 == 0) ShowPowerBlocks();
+}
+
+void CAIPlayer::ShowPowerBlocks() {
+  CAIP_Power* power = AIGetPowerPart(this);
+  if (power == nullptr) return;
+  CDebugGfxElement& element = power->GetDebugElement();
+  element.Clear();
+  if ((m_dwDebugFlags & kAIDebugPowerBlocks) == 0) return;
+  for (_VElement* at = power->GetElements().head; at != nullptr; at = at->next)
+    if (const auto* world = dynamic_cast<const CAIE_World*>(static_cast<CAIElementLink*>(at)->m_pElement))
+      world->ShowEMPBlocks(element, true, true);
 }
 
 void CAIPlayer::OnDebugException() {
@@ -145,15 +148,20 @@ void CAIPlayer::PreThink() {
 }
 
 void CAIPlayer::InitTimeFactor() {
-  const SAIPlayerFacts& facts = AIGetPlayerFacts();
-  const LONG difficulty = facts.pfnDifficulty != nullptr ? facts.pfnDifficulty(m_ucSlot) : 2;
-  m_TimeFactor.fFactor = 1.0f;
-  if (difficulty == 0) m_TimeFactor.fFactor = 1.5f;
-  if (difficulty == 1) m_TimeFactor.fFactor = 1.2f;
-  for (int i = 0; i < 3; ++i) m_TimeFactor.abSwitches[i] = 0;
-  m_TimeFactor.abSwitches[3] = 1;
-  if (m_dwPlayerKind == kAIPlayerKindNormal && m_dwMode == kAIModeSelfDriven && difficulty >= 2)
-    for (int i = 0; i < 3; ++i) m_TimeFactor.abSwitches[i] = 1;
+  if (CAIP_Settings* settings = AIGetSettings(this)) settings->Init();
+}
+
+SAITimeFactor CAIPlayer::GetTimeFactor() const {
+  SAITimeFactor factor;
+  factor.abSwitches[3] = 1;
+  if (const CAIP_Settings* settings = AIGetSettings(this)) {
+    factor.fFactor = settings->m_fTimeFactor;
+    factor.abSwitches[0] = settings->m_bAggressiveOthers;
+    factor.abSwitches[1] = settings->m_bAggressiveFighters;
+    factor.abSwitches[2] = settings->m_bRetreatWounded;
+    factor.abSwitches[3] = settings->m_bRotateSpells;
+  }
+  return factor;
 }
 
 void CAIPlayer::GiveEveryEntityItsRecord() {

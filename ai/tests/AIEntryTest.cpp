@@ -200,6 +200,11 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(0);  // unit sets
   b.U32(0);  // the last reference number
   b.U32(0);  // bound records
+  b.U32(2000);  // the power part: its timer's interval, last firing, delay
+  b.U32(0);
+  b.U32(0);
+  b.U32(0);  // tracked units
+  b.U32(0);  // watched units
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers
 }

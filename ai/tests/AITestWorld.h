@@ -41,6 +41,10 @@ inline constexpr SAITestTypeRecipe kAITestTypes[] = {
     {75880018, "Glider", eAITestFlyer},        {75881109, "Farm", eAITestBuilding},
     {15684192, "Hive", eAITestHall},           {55, "Stronghold", eAITestHall},
     {75880519, "Nest", eAITestHall},
+    // The extra-range types of the three races and the type the army
+    // filter always refuses.
+    {30, "Mortar", eAITestFighter},            {64, "Catapult", eAITestFighter},
+    {80, "Spitter", eAITestFighter},           {14643888, "Wagon", eAITestFighter},
 };
 
 class CAITestWorld : public CTestWorld {

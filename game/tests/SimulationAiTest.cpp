@@ -20,12 +20,15 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIMilitaryPower.h"
+#include "ai/analysis/AIPowerPart.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/Crc32.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
+#include "core/system/FloatBits.h"
 #include "game/SimulationAi.h"
 #include "game/SimulationRunner.h"
 #include "game/tests/SimulationTestSupport.h"
@@ -207,9 +210,31 @@ constexpr LONG kAIDeterminismFrames = 600;
 constexpr LONG kAIDeterminismSave = 301;
 const std::string kAIDeterminismScript = VornaSourcePath("/data/scenarios/Skirmish.script");
 
+// The battle estimate of the two skirmish armies: every live unit of slot 0
+// against every live unit of slot 1, each added as slot 1's computer player
+// sees it (its record, with the unit's hit points); the bits of the
+// power-loss rate, which move with every unit hurt or lost.
+DWORD AIDeterminismBattleBits() {
+  CAIMilitaryPower sides[2];
+  sides[0].Reset();
+  sides[1].Reset();
+  const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
+  CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
+  const SEntity* table = g_pEntityManager != nullptr ? g_pEntityManager->GetTable() : nullptr;
+  for (DWORD slot = 1; player != nullptr && table != nullptr && slot < kEntityTableSize; ++slot) {
+    const SEntity& entity = table[slot];
+    if (entity.Id.uqId == 0 || entity.pType == nullptr || entity.Owner > 1) continue;
+    const SAIEntity* record = player->GetEntityRecord(&entity);
+    if (record != nullptr && record->pEntity == &entity) sides[entity.Owner].AddUnit(*record, 1.0f);
+  }
+  return FloatBits(sides[0].BattleCompare(sides[1], nullptr));
+}
+
 // The line of a gathering: "ai <frame>:" and, for every slot with a
 // computer player in rising order, " <slot>:<CRC-32 of its record>" (the
-// record as the "AI" entry holds it, its check words counted from 0).
+// record as the "AI" entry holds it, its check words counted from 0) and,
+// after a slash, the CRC-32 of its power grids; then " battle:<bits>" of
+// the skirmish armies' battle estimate.
 std::string AIDeterminismLine(LONG frame) {
   std::string line = "ai " + std::to_string(frame) + ":";
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -221,29 +246,18 @@ std::string AIDeterminismLine(LONG frame) {
       AIResetCheckWords(stream);
       WriteAIPlayerRecord(stream, *holder);
     }
-    char word[32];
-    std::snprintf(word, sizeof word, " %d:%08X", slot,
-                  static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)));
+    // And the CRC-32 of the player's power grids.
+    const CAIP_Power* power = holder->GetPlayer() != nullptr ? AIGetPowerPart(holder->GetPlayer()) : nullptr;
+    char word[48];
+    std::snprintf(word, sizeof word, " %d:%08X/%08X", slot,
+                  static_cast<unsigned>(XxxCrc32(array.GetItems(), array.GetCount(), nullptr)),
+                  static_cast<unsigned>(power != nullptr ? power->GetGridsChecksum() : 0));
     line += word;
   }
+  char battle[32];
+  std::snprintf(battle, sizeof battle, " battle:%08X", static_cast<unsigned>(AIDeterminismBattleBits()));
+  line += battle;
   return line;
-}
-
-// The records' set-up of the runs: the element set-up binds each entity's
-// record and gives it the elements whose kinds have come; a unit that moves
-// gets a plain unit element in the mover's place (what a harvest order
-// asks) until the mover element comes. A loaded game sets them up again the
-// same way.
-void AIDeterminismSetUpRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
-  if (entity == nullptr || entity->pType == nullptr) return;
-  record.Bind(&player, entity);
-  record.SetUpElements();
-  if (entity->pType->MoveShell != nullptr && record.apElements[eAIElementMover] == nullptr) {
-    CAIE* unit = AINew<CAIE>(&player, nullptr);
-    unit->m_pRecord = &record;
-    unit->m_pEntity = entity;
-    record.apElements[eAIElementMover] = unit;
-  }
 }
 
 // The line of the records at a gathering: "records <frame>:" and, for every
@@ -274,11 +288,6 @@ std::string AIDeterminismRecordsLine(LONG frame) {
   }
   return line;
 }
-// A changed entity (one that died, or whose roles changed) is set up again.
-void AIDeterminismUpdateRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
-  if (entity != nullptr && record.Matches(entity->Id)) record.SetUpElements();
-}
-const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, &AIDeterminismUpdateRecord};
 
 // The frames at which slot 1's computer player orders its units (after the
 // frame's step): the second one is the save's, so that the save holds the
@@ -374,7 +383,8 @@ class SimulationAiDeterminism : public SimTestRunFixture {
       if (o == nullptr || e == nullptr || a == nullptr) return 98;
       int status = kSimExitOk;
       {
-        AISetRecordSteps(&kAIDeterminismRecordSteps);
+        // The game's own record set-up, whatever an earlier test installed.
+        AIInstallRecordSteps();
         CSimulation run(options, o, e);
         if (!run.Start()) {
           status = kSimExitFailed;
@@ -472,12 +482,14 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(first.records, second.records);
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
-  // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:0AA0E155 12:06551C91 13:6787312D");
+  // The pinned records of the last gathering; slot 1's player runs and
+  // tracks the fighting units, so its power grids carry their power (the
+  // neutral players' stay empty).
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:A13A5DEF/89D42348 12:728BBA8E/069B41E3 13:D03C9C54/069B41E3 battle:3F637DFC");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
-  EXPECT_EQ(first.records.front(), "records 30: 1:08ED9E3A 12:08ED9E3A 13:08ED9E3A");
-  EXPECT_EQ(first.records.back(), "records 600: 1:53FDCC08 12:53FDCC08 13:53FDCC08");
+  EXPECT_EQ(first.records.front(), "records 30: 1:EE9E62E2 12:EE9E62E2 13:EE9E62E2");
+  EXPECT_EQ(first.records.back(), "records 600: 1:F9EFBC41 12:F9EFBC41 13:F9EFBC41");
 }
 
 }  // namespace

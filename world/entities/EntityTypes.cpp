@@ -17,6 +17,7 @@
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/EntityItemRegistry.h"
 #include "world/entities/EntityTypeCopy.h"
+#include "world/entities/EntityTypesGeneration.h"
 #include "world/entities/EntityTypeHash.h"
 #include "world/entities/EntityTypePasses.h"
 #include "world/math/WorldStream.h"
@@ -34,7 +35,14 @@ CEntityTypeHash& TypeHash() {
 
 }  // namespace
 
+namespace {
+DWORD g_dwEntityTypesGeneration = 0;
+}  // namespace
+
+DWORD GetEntityTypesGeneration() { return g_dwEntityTypesGeneration; }
+
 void SetGlobalEntityTypes(SEntityType* types, WORD count) {
+  ++g_dwEntityTypesGeneration;
   g_pEntityTypes = types;
   g_wEntityTypeCount = types != nullptr ? count : 0;
   CEntityTypeHash& hash = TypeHash();

@@ -5,8 +5,9 @@
 // trigger-given tail resolves its rebuilt types in a small type table of
 // three records. The seeds hold entries of the sample skirmish saved
 // mid-game with one, two and four computer players, a player with a
-// tactic and notifications waiting, and one with AI events of every kind
-// waiting and clones of them in its records' inboxes.
+// tactic and notifications waiting, one with AI events of every kind
+// waiting and clones of them in its records' inboxes, and one whose power
+// part tracks and watches world units.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,12 @@ int AIFuzzWriteSkirmishEntries(const std::vector<std::string>& paths) {
   std::FILE* sink = std::fopen("/dev/null", "wb");
   if (sink == nullptr) return 1;
   int written = 0;
+  // The power part's lists name entities by id, which this target's reader
+  // has none of: the skirmish's players track no units here, so that the
+  // reader takes their entries whole (the lists' own reading is the saved
+  // regression's and the power part's save tests').
+  static const SAISetUpLinks kNoTracking{};
+  AISetSetUpLinks(&kNoTracking);
   {
     CSimulation run(options, sink, sink);
     const struct {

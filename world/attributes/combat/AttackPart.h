@@ -195,6 +195,12 @@ class CAttackPart : public CAttributePart {
   _TgActionChain* m_pTrapChain = nullptr;
   CTargetingThinker* m_pTargetingThinker = nullptr;
   float m_fLastTargetRange = -1.0f;
+  // What the computer players keep on the unit: how many of them watch it
+  // and the extra range one of them gives it. Nothing of the game reads
+  // them, and they are not saved: the players set them again when they set
+  // up their records of a loaded game.
+  DWORD m_dwAIWatchers = 0;
+  float m_fAIExtraRange = 0.0f;
   // The attack counter and animation value read by spells and the visual
   // side.
   DWORD m_dwAttackCounter = 0;
