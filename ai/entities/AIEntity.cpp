@@ -1,6 +1,5 @@
 #include "ai/entities/AIEntity.h"
 
-#include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIMoverElement.h"
@@ -26,14 +25,12 @@ constexpr DWORD kAIDropOffFlag = 1u << 3;
 
 PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
-// The power part tracks what the set-up hands it; the map part's footprint
-// queue comes with the map part.
-void AITrackWithPowerPart(CAIPlayer& player, CAIE& worldUnit) {
-  if (CAIP_Power* power = AIGetPowerPart(&player)) power->TrackPower(static_cast<CAIE_WorldUnit*>(&worldUnit));
-}
-
-const SAISetUpLinks g_AIDefaultSetUpLinks = {nullptr, &AITrackWithPowerPart};
-const SAISetUpLinks* g_pAISetUpLinks = &g_AIDefaultSetUpLinks;
+// No links until the parts that take them can also be loaded with them:
+// the power part reads its saved lists before a loaded game's records have
+// their elements again, so a unit tracked from the set-up would make the
+// save unreadable.
+const SAISetUpLinks g_AINoSetUpLinks;
+const SAISetUpLinks* g_pAISetUpLinks = &g_AINoSetUpLinks;
 
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
@@ -161,7 +158,7 @@ PFN_AIELEMENTFACTORY AIGetElementFactory(EAIEntityElement kind) {
 
 void AIResetElementFactories() { InstallFactories(); }
 
-void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AIDefaultSetUpLinks; }
+void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AINoSetUpLinks; }
 
 bool AIHasData(const SEntity* entity, int data) {
   return entity != nullptr && data >= 0 && data < ED_COUNT && entity->apData[data] != nullptr;

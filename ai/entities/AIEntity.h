@@ -152,8 +152,7 @@ struct SAISetUpLinks {
   void (*pfnQueueFootprint)(CAIPlayer& player, SAIEntity& record) = nullptr;
   void (*pfnTrackPower)(CAIPlayer& player, CAIE& worldUnit) = nullptr;
 };
-// Null puts the default links back (the power part tracks; no footprint
-// queue yet).
+// Null puts the empty links back.
 void AISetSetUpLinks(const SAISetUpLinks* links);
 
 // The set-up's reading of an entity: it carries the per-entity data of the

@@ -22,6 +22,9 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/Crc32.h"
@@ -260,6 +263,27 @@ std::string AIDeterminismLine(LONG frame) {
   return line;
 }
 
+// The records' set-up of the runs: the element set-up binds each entity's
+// record and gives it the elements whose kinds have come; then, as the
+// set-up's last steps do, the mover is updated and a fighting unit's
+// world-unit element is tracked by a running player's power part (tracking
+// twice adds one entry). A loaded game sets them up again the same way.
+void AIDeterminismTrack(CAIPlayer& player, SAIEntity& record) {
+  CAIE_Mover* mover = AIMoverOf(&record);
+  if (mover == nullptr) return;
+  mover->Update();
+  CAIP_Power* power = AIGetPowerPart(&player);
+  CAIE_WorldUnit* unit = AIWorldUnitOf(&record);
+  if (player.IsRunning() && power != nullptr && unit != nullptr && IsFightingUnit(mover)) power->TrackPower(unit);
+}
+
+void AIDeterminismSetUpRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+  if (entity == nullptr || entity->pType == nullptr) return;
+  record.Bind(&player, entity);
+  record.SetUpElements();
+  AIDeterminismTrack(player, record);
+}
+
 // The line of the records at a gathering: "records <frame>:" and, for every
 // slot with a computer player in rising order, " <slot>:<CRC-32>" over its
 // bound records in their order, each as its slot (u16), its unique number
@@ -288,6 +312,13 @@ std::string AIDeterminismRecordsLine(LONG frame) {
   }
   return line;
 }
+// A changed entity (one that died, or whose roles changed) is set up again.
+void AIDeterminismUpdateRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+  if (entity == nullptr || !record.Matches(entity->Id)) return;
+  record.SetUpElements();
+  AIDeterminismTrack(player, record);
+}
+const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, &AIDeterminismUpdateRecord};
 
 // The frames at which slot 1's computer player orders its units (after the
 // frame's step): the second one is the save's, so that the save holds the
@@ -383,8 +414,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
       if (o == nullptr || e == nullptr || a == nullptr) return 98;
       int status = kSimExitOk;
       {
-        // The game's own record set-up, whatever an earlier test installed.
-        AIInstallRecordSteps();
+        AISetRecordSteps(&kAIDeterminismRecordSteps);
         CSimulation run(options, o, e);
         if (!run.Start()) {
           status = kSimExitFailed;
@@ -485,11 +515,11 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty).
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:A13A5DEF/89D42348 12:728BBA8E/069B41E3 13:D03C9C54/069B41E3 battle:3F637DFC");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:4064F6CC/89D42348 12:8E5AE125/069B41E3 13:608679A4/069B41E3 battle:3F637DFC");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
-  EXPECT_EQ(first.records.front(), "records 30: 1:EE9E62E2 12:EE9E62E2 13:EE9E62E2");
-  EXPECT_EQ(first.records.back(), "records 600: 1:F9EFBC41 12:F9EFBC41 13:F9EFBC41");
+  EXPECT_EQ(first.records.front(), "records 30: 1:E9BDEC38 12:E9BDEC38 13:E9BDEC38");
+  EXPECT_EQ(first.records.back(), "records 600: 1:D83086F5 12:D83086F5 13:D83086F5");
 }
 
 }  // namespace
