@@ -1,6 +1,10 @@
 #include "ai/entities/AIEntity.h"
 
+#include "ai/economy/AIPlan.h"
+#include "ai/economy/AIProducer.h"
+#include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
+#include "ai/production/AIWorkers.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
@@ -23,7 +27,12 @@ PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
-  g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
+  g_apfnFactories[eAIElementBuilder] = &AICreateRegisteredBuilder;
+  g_apfnFactories[eAIElementDropOff] = &AICreateDepotElement;
+  g_apfnFactories[eAIElementHarvester] = &AICreateGathererElement;
+  g_apfnFactories[eAIElementResourceSource] = &AICreateSourceElement;
+  g_apfnFactories[eAIElementProducer] = &AICreateProducerElement;
+  AIInstallPlanBuilderLinks();
 }
 
 struct SAIFactoriesAtStart {
@@ -196,6 +205,8 @@ void SAIEntity::SetUpElements() {
       // An element that cannot be made now is tried again at the next set-up.
       slot = factory != nullptr ? factory(*pAIPlayer, *this, entity) : nullptr;
     }
+    // A source's slots follow its amount after every refresh.
+    if (auto* source = dynamic_cast<CAIE_Source*>(apElements[eAIElementResourceSource])) source->UpdateSlots();
   });
 }
 
