@@ -284,12 +284,17 @@ void CAIPlan_Build::OnBuilderLost() {
 void CAIPlan_Build::ReleaseBuilders() {
   if (m_pAIPlayer == nullptr) return;
   const BYTE slot = GetPlayerSlot();
-  for (SAIEntity* record = m_pAIPlayer->GetFirstBoundRecord(); record != nullptr; record = record->pBoundNext) {
-    auto* builder = dynamic_cast<CAIE_Builder*>(record->apElements[eAIElementBuilder]);
-    if (builder == nullptr || builder->GetOwner() != this || record->pEntity == nullptr ||
-        record->pEntity->Owner != slot)
-      continue;
-    builder->Release(true);
+  // The player's builder register, in its order.
+  if (const CAIP_Workers* workers = AIGetWorkers(m_pAIPlayer)) {
+    for (const _VElement* node = workers->GetElements().head; node != nullptr;) {
+      auto* builder = dynamic_cast<CAIE_Builder*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+      node = node->next;
+      const SAIEntity* record = builder != nullptr ? builder->GetRecord() : nullptr;
+      if (record == nullptr || builder->GetOwner() != this || record->pEntity == nullptr ||
+          record->pEntity->Owner != slot)
+        continue;
+      builder->Release(true);
+    }
   }
   m_Builders.clear();
 }

@@ -24,6 +24,7 @@
 #include "ai/production/AIWorkers.h"
 #include "ai/tests/AITestWorld.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/math/FastMath.h"
 
 // The answers of the world, by entity; what a test leaves unset answers
 // "none", 0 or false.
@@ -169,6 +170,7 @@ class AIEconomy : public AITest {
  protected:
   void SetUp() override {
     AITest::SetUp();
+    InitDistanceTable();
     SAITestEconomy::Clear();
     AISetEconomyFacts(&SAITestEconomy::Facts());
     SAITestActivity::Clear();
@@ -261,6 +263,51 @@ class AIEconomy : public AITest {
     player->m_bThinking = 1;
     player->RunThinkNodes();
     player->m_bThinking = 0;
+  }
+
+  // The object's record as the player's save writes it (class id first).
+  std::vector<BYTE> Save(CAIChainElement* object) {
+    return Bytes([&](CXxxMemStream& stream) {
+      AISetStreamPlayer(&stream, player);
+      player->m_pCurrentArchive = &stream;
+      object->Serialize(stream);
+      player->m_pCurrentArchive = nullptr;
+      AISetStreamPlayer(nullptr, nullptr);
+    });
+  }
+  // The object read from the bytes by its class's creator, as the player's
+  // load does, joined to the think nodes when it is one; the code thrown
+  // (0 when none) in code.
+  CAIThink* Load(std::vector<BYTE> bytes, DWORD* code) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AISetStreamPlayer(&stream, player);
+    player->m_pCurrentArchive = &stream;
+    CAIThink* node = nullptr;
+    *code = 0;
+    try {
+      CVirtualClassType* type = g_VirtualClassTypes.GetByIndex(XxxReadDword(stream));
+      node = type != nullptr && type->creator != nullptr ? dynamic_cast<CAIThink*>(type->creator(stream)) : nullptr;
+      if (node == nullptr) *code = XXX_E_FAIL;
+    } catch (CXxxCException& e) {
+      *code = e.GetCode();
+    }
+    player->m_pCurrentArchive = nullptr;
+    AISetStreamPlayer(nullptr, nullptr);
+    if (node != nullptr && node->m_bActive != 0) player->m_pThinkNodes->AddTail(node);
+    return node;
+  }
+  // A worker's entity and its record's builder element.
+  static CAIE_Builder* BuilderOf(SAIEntity* record) {
+    return dynamic_cast<CAIE_Builder*>(record->apElements[eAIElementBuilder]);
+  }
+  // The build orders of the player's event list, oldest first.
+  std::vector<CAIOrder*> Orders(BYTE kind) const {
+    std::vector<CAIOrder*> found;
+    const CAIOrderPool& events = player->GetEvents();
+    for (size_t i = 0; i < events.GetCount(); ++i)
+      if (events.GetAt(i)->ucKind == kind) found.push_back(events.GetAt(i));
+    return found;
   }
 
   CAITestWorld world;
