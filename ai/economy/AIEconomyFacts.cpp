@@ -196,12 +196,11 @@ const SAIEconomyFacts kAIGameEconomyFacts = {
     .pfnIsProducingType = &AIGameIsProducingType,
     .pfnRallyPoint = &AIGameRallyPoint,
 };
-const SAIEconomyFacts* g_pAIEconomyFacts = &kAIGameEconomyFacts;
-
 }  // namespace
+
+const SAIEconomyFacts* g_pAIEconomyFacts = &kAIGameEconomyFacts;
 
 const SAIEconomyFacts& AIGameEconomyFacts() { return kAIGameEconomyFacts; }
 void AISetEconomyFacts(const SAIEconomyFacts* facts) {
   g_pAIEconomyFacts = facts != nullptr ? facts : &kAIGameEconomyFacts;
 }
-const SAIEconomyFacts& AIGetEconomyFacts() { return *g_pAIEconomyFacts; }

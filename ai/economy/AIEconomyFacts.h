@@ -81,7 +81,10 @@ struct SAIEconomyFacts {
   LONG (*pfnQueuedProductions)(const SEntity* producer) = nullptr;
   // The remaining time of its queue over its places (ms).
   float (*pfnQueueRemaining)(const SEntity* producer) = nullptr;
-  // The production controller's test with its three switches.
+  // The production controller's test with its three switches: production
+  // data, a finished building, the type among its products and its
+  // condition; unless switched off the price, the headroom and an idle
+  // building.
   bool (*pfnCanProduceType)(SEntity* producer, const SEntityType* type, bool allowBusy, bool ignoreCost,
                             bool ignoreHeadroom) = nullptr;
   bool (*pfnIsProducingType)(const SEntity* producer, const SEntityType* type) = nullptr;
@@ -91,4 +94,6 @@ struct SAIEconomyFacts {
 // The game's answers (what a null installs).
 const SAIEconomyFacts& AIGameEconomyFacts();
 void AISetEconomyFacts(const SAIEconomyFacts* facts);
-const SAIEconomyFacts& AIGetEconomyFacts();
+// The answers installed (read on every question: kept inline).
+extern const SAIEconomyFacts* g_pAIEconomyFacts;
+inline const SAIEconomyFacts& AIGetEconomyFacts() { return *g_pAIEconomyFacts; }

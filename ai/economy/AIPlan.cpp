@@ -125,21 +125,24 @@ void AIChooseBuilders(CAIPlayer* player, const SEntityType* type, const MapPos& 
   const LONG siteLand = rules.bLandTest ? facts.pfnLandAt(site) : 0;
   const BYTE slot = player->GetSlot();
   for (const _VElement* node = workers->GetElements().head; node != nullptr; node = node->next) {
-    auto* builder = dynamic_cast<CAIE_Builder*>(static_cast<const CAIElementLink*>(node)->m_pElement);
-    if (builder == nullptr) continue;
+    // The register holds builder elements only.
+    auto* builder = static_cast<CAIE_Builder*>(static_cast<const CAIElementLink*>(node)->m_pElement);
     SAIEntity* record = builder->GetRecord();
     SEntity* entity = builder->GetEntity();
-    if (record == nullptr || entity == nullptr || !record->IsCurrent() || entity->Owner != slot) continue;
+    if (record == nullptr || entity == nullptr || entity->Owner != slot || !record->IsCurrent()) continue;
+    if (builder->GetOwner() != nullptr) continue;
+    // Penalties are not negative: a worker whose distance a full list's
+    // last score does not exceed can never be taken.
+    const float distance = builder->GetCenterDistanceFromPos(site);
+    if (out.IsFull() && !(out.GetLastScore() > distance)) continue;
     if (rules.bLandTest && facts.pfnLandId(entity) != siteLand) continue;
     if (record->ucState != 0 || activity.pfnHasAttackTarget(entity)) continue;
     const auto* gatherer = dynamic_cast<const CAIE_Gatherer*>(record->apElements[eAIElementHarvester]);
     if (gatherer != nullptr && gatherer->IsReserved()) continue;
     if (!builder->CanBuild(type) || !IsWorkerFreeForBuilding(record)) continue;
-    if (record->GetUnitArmy() != nullptr || builder->GetOwner() != nullptr) continue;
+    if (record->GetUnitArmy() != nullptr) continue;
     if (rules.bSkipGarrisoned && activity.pfnGarrisonedFlag(entity)) continue;
-    const float score = builder->GetCenterDistanceFromPos(site) +
-                        AIBuilderPenalty(facts.pfnHarvestingKind(entity), surplus, rules.bFixedPenalties);
-    out.Insert(builder, score);
+    out.Insert(builder, distance + AIBuilderPenalty(facts.pfnHarvestingKind(entity), surplus, rules.bFixedPenalties));
   }
 }
 

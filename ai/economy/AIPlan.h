@@ -62,6 +62,8 @@ class CAIBuilderCandidates {
   // room. Whether it was taken.
   bool Insert(CAIE_Builder* worker, float score);
   DWORD GetCount() const { return m_dwCount; }
+  bool IsFull() const { return m_dwCount >= m_dwCapacity; }
+  float GetLastScore() const { return m_dwCount != 0 ? m_aEntries[m_dwCount - 1].fScore : 0.0f; }
   const SAIBuilderCandidate& operator[](DWORD at) const { return m_aEntries[at]; }
 
  private:

@@ -57,8 +57,7 @@ DWORD CAIE_Producer::CountPendingOrders() const {
   return count;
 }
 
-bool CAIE_Producer::HasRoom(const CAIPlan_Produce* plan) const {
-  LONG room = AIGetEconomyFacts().pfnFreeProducePlaces(m_pEntity) - static_cast<LONG>(CountPendingOrders());
+bool CAIE_Producer::HasRoomBeside(const CAIPlan_Produce* plan, LONG room) const {
   for (const CXxxObjectHandle& handle : m_Waiting) {
     const CAIP* other = AIObjectOf(handle);
     if (other == nullptr) break;
@@ -72,16 +71,10 @@ bool CAIE_Producer::CanProduce(const SEntityType* type, bool allowBusy, bool ign
   if (type == nullptr || m_pEntity == nullptr) return false;
   if (m_dwDedicated != 0 && m_dwDedicated != type->etiIndex.dwUniqueId) return false;
   if (!allowBusy && !HasRoom(plan)) return false;
-  const SAIEconomyFacts& facts = AIGetEconomyFacts();
-  if (!facts.pfnHasProduceData(m_pEntity)) return false;
-  const float progress = facts.pfnConstructionProgress(m_pEntity);
-  if (progress >= 0.0f && progress < 100.0f) return false;
-  return facts.pfnCanProduceType(m_pEntity, type, allowBusy, ignoreCost, ignoreHeadroom);
-}
-
-DWORD CAIE_Producer::GetEntries() const {
-  return static_cast<DWORD>(AIGetEconomyFacts().pfnQueuedProductions(m_pEntity)) + CountPendingOrders() +
-         static_cast<DWORD>(m_Waiting.size());
+  // The production controller's test: production data, a finished
+  // building, the type among its products, its condition, and unless
+  // switched off the price, the headroom and an idle building.
+  return AIGetEconomyFacts().pfnCanProduceType(m_pEntity, type, allowBusy, ignoreCost, ignoreHeadroom);
 }
 
 float CAIE_Producer::GetTimeUntilFree() const {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "ai/economy/AIEconomyFacts.h"
 #include "ai/objects/AIE.h"
 #include "core/objects/XxxObjectIdTable.h"
 
@@ -25,11 +26,20 @@ class CAIE_Producer : public CAIE {
   // Free places of the queue, less the orders still pending for the
   // building and the other plans waiting here (up to the first one that is
   // gone); room when above 0.
-  bool HasRoom(const CAIPlan_Produce* plan) const;
+  bool HasRoom(const CAIPlan_Produce* plan) const { return HasRoom(plan, CountPendingOrders()); }
+  // The same with the pending orders counted already.
+  bool HasRoom(const CAIPlan_Produce* plan, DWORD pending) const {
+    const LONG room = AIGetEconomyFacts().pfnFreeProducePlaces(m_pEntity) - static_cast<LONG>(pending);
+    return m_Waiting.empty() ? room > 0 : HasRoomBeside(plan, room);
+  }
   bool CanProduce(const SEntityType* type, bool allowBusy, bool ignoreCost, bool ignoreHeadroom,
                   const CAIPlan_Produce* plan) const;
   // Queued productions, pending orders and waiting plans.
-  DWORD GetEntries() const;
+  DWORD GetEntries() const { return GetEntries(CountPendingOrders()); }
+  DWORD GetEntries(DWORD pending) const {
+    return static_cast<DWORD>(AIGetEconomyFacts().pfnQueuedProductions(m_pEntity)) + pending +
+           static_cast<DWORD>(m_Waiting.size());
+  }
   // 0 with room or without production data; else the queue's remaining
   // time, 60000 for each pending order and the build time of each waiting
   // plan's type.
@@ -50,6 +60,9 @@ class CAIE_Producer : public CAIE {
   static constexpr float kPendingOrderTime = 60000.0f;
 
  private:
+  // Room less the other plans waiting (up to the first one that is gone).
+  bool HasRoomBeside(const CAIPlan_Produce* plan, LONG room) const;
+
   CAIPlayer* m_pPlayer;
   DWORD m_dwDedicated = 0;
   std::vector<CXxxObjectHandle> m_Waiting;

@@ -181,18 +181,19 @@ void CAIE_Depot::CountSource(SEntity* entity) {
   // percent: it is the crowding.
   const float crowding = source->GetFill();
   const LONG places = source->GetPlaces();
+  // A slot matches one kind of 0 to 3: the source's own.
+  const LONG kind = source->GetKind();
+  if (kind < 0 || kind >= kAIResourceKinds) return;
+  SAIDepotKindStats& cell = m_Stats.aKinds[kind];
+  const float value = facts.pfnHasHarvestData(entity) ? source->GetExpectedHarvestValue(entity, kind, m_pEntity) : 0.0f;
   for (int group = 0; group < kAIGatherGroups; ++group) {
-    for (LONG kind = 0; kind < kAIResourceKinds; ++kind) {
-      if (!source->HasSlot(group, kind)) continue;
-      SAIDepotKindStats& cell = m_Stats.aKinds[kind];
-      cell.Count(group) = static_cast<WORD>(cell.Count(group) + 1);
-      cell.Places(group) = static_cast<WORD>(cell.Places(group) + places);
-      cell.Mean(group) += crowding;
-      const float value = facts.pfnHasHarvestData(entity) ? source->GetExpectedHarvestValue(entity, kind, m_pEntity) : 0.0f;
-      if (crowding < 100.0f && value > cell.BestValue(group)) {
-        cell.Best(group) = entity->Id;
-        cell.BestValue(group) = value;
-      }
+    if (source->GetSlot(group) == nullptr) continue;
+    cell.Count(group) = static_cast<WORD>(cell.Count(group) + 1);
+    cell.Places(group) = static_cast<WORD>(cell.Places(group) + places);
+    cell.Mean(group) += crowding;
+    if (crowding < 100.0f && value > cell.BestValue(group)) {
+      cell.Best(group) = entity->Id;
+      cell.BestValue(group) = value;
     }
   }
 }

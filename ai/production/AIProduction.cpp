@@ -22,10 +22,15 @@ CAIE_Producer* CAIP_Production::FindProducer(const SEntityType* type, const MapP
   if (type == nullptr) return nullptr;
   const BYTE slot = GetPlayerSlot();
   for (const _VElement* node = GetElements().head; node != nullptr; node = node->next) {
-    auto* producer = dynamic_cast<CAIE_Producer*>(static_cast<const CAIElementLink*>(node)->m_pElement);
-    if (producer == nullptr || producer->GetEntity() == nullptr || producer->GetEntity()->Owner != slot) continue;
-    if (producer->IsGone() || producer->GetEntries() > kMostEntries) continue;
-    if (!allowBusy && !producer->HasRoom(plan)) continue;
+    // The register holds producer elements only.
+    auto* producer = static_cast<CAIE_Producer*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+    const SEntity* entity = producer->GetEntity();
+    if (entity == nullptr || entity->Owner != slot || entity->DeadTime != 0 || !producer->GetRecord()->IsCurrent())
+      continue;
+    const DWORD pending = producer->CountPendingOrders();
+    // The cheap answers first: the type test may run the type's condition.
+    if (producer->GetEntries(pending) > kMostEntries) continue;
+    if (!allowBusy && !producer->HasRoom(plan, pending)) continue;
     if (!producer->CanProduce(type, true, true, true, plan)) continue;
     return producer;
   }

@@ -181,10 +181,13 @@ TEST_F(AIPlanBuild, LostBuildersCountAgainstTheirLimit) {
 
 TEST_F(AIPlanBuild, TheGrowingRaceReleasesItsBuildersAndIgnoresTheLossLimit) {
   player->m_ucRace = 2;
-  CAIE_Builder* worker = Worker(10, 10);
+  Worker(10, 10);
   Worker(11, 10);
   CAIPlan_Build* plan = NewPlan(0, 0, 0, 1);
   RunNodes(1000);
+  ASSERT_EQ(plan->GetBuilders().size(), 1u);
+  CAIE_Builder* worker = BuilderOf(plan->GetBuilders()[0].GetRecord());
+  ASSERT_NE(worker, nullptr);
   ASSERT_EQ(worker->GetOwner(), plan);
   PlaceAt(plan, 5.0f);
   RunNodes(2000);
