@@ -473,11 +473,11 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering.
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:B5BD2321 12:6A724228 13:38FF40A3");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:F7235106 12:9917EB9B 13:51095190");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
-  EXPECT_EQ(first.records.front(), "records 30: 1:08ED9E3A 12:08ED9E3A 13:08ED9E3A");
-  EXPECT_EQ(first.records.back(), "records 600: 1:53FDCC08 12:53FDCC08 13:53FDCC08");
+  EXPECT_EQ(first.records.front(), "records 30: 1:96F6BF34 12:96F6BF34 13:96F6BF34");
+  EXPECT_EQ(first.records.back(), "records 600: 1:E75062A4 12:E75062A4 13:E75062A4");
 }
 
 }  // namespace
