@@ -1,10 +1,14 @@
 #include "ai/entities/AIEntity.h"
 
 #include "ai/analysis/AIWorldElement.h"
+#include "ai/economy/AIPlan.h"
+#include "ai/economy/AIProducer.h"
+#include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIShelterElement.h"
 #include "ai/entities/AIWorldUnitElement.h"
+#include "ai/production/AIWorkers.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
@@ -34,11 +38,16 @@ const SAISetUpLinks* g_pAISetUpLinks = &g_AINoSetUpLinks;
 
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
-  g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
+  g_apfnFactories[eAIElementBuilder] = &AICreateRegisteredBuilder;
+  g_apfnFactories[eAIElementDropOff] = &AICreateDepotElement;
+  g_apfnFactories[eAIElementHarvester] = &AICreateGathererElement;
+  g_apfnFactories[eAIElementResourceSource] = &AICreateSourceElement;
+  g_apfnFactories[eAIElementProducer] = &AICreateProducerElement;
   g_apfnFactories[eAIElementWorld] = &AICreateWorldElement;
   g_apfnFactories[eAIElementWorldUnit] = &AICreateWorldUnitElement;
   g_apfnFactories[eAIElementShelter] = &AICreateShelterElement;
   g_apfnFactories[eAIElementMover] = &AICreateMoverElement;
+  AIInstallPlanBuilderLinks();
 }
 
 struct SAIFactoriesAtStart {
@@ -224,6 +233,8 @@ void SAIEntity::SetUpElements() {
       }
       if (slot != nullptr && (kind == eAIElementResourceSource || kind == eAIElementMover)) slot->Update();
     }
+    // A source's slots follow its amount after every refresh.
+    if (auto* source = dynamic_cast<CAIE_Source*>(apElements[eAIElementResourceSource])) source->UpdateSlots();
     AITrackFightingUnit(*this);
   });
 }

@@ -240,9 +240,11 @@ TEST_F(AIMilitaryBlock, WithFlag0x100AWorkerCountsFourTenths) {
   ASSERT_EQ(whole.m_iCount, 1);
   EXPECT_FLOAT_EQ(whole.m_aClasses[1].fHp, hp);
   EXPECT_FLOAT_EQ(partly.m_aClasses[1].fHp, hp * 0.4f);
-  // A worker of another player that has no harvester element is not
-  // available: the worker flags alone do not let it pass.
-  EXPECT_EQ(block->BuildStrengthRecord(kAIArmyWorkers).m_iCount, 0);
+  // A worker of another player is available with the harvester element
+  // the economy gives it when it is neither harvesting nor assigned; no
+  // flag lets it pass without the worker flags.
+  ASSERT_NE(worker->GetRecord()->apElements[eAIElementHarvester], nullptr);
+  EXPECT_EQ(block->BuildStrengthRecord(kAIArmyWorkers).m_iCount, 1);
   EXPECT_EQ(block->BuildStrengthRecord(0).m_iCount, 0);
 }
 
