@@ -2,14 +2,24 @@
 // reliable message between two transports in one process (send, step, the
 // echo, step), and the heap allocations each round trip makes once the
 // connection is warm ("allocs_per_round_trip", which should be 0).
+//
+// The game peer's added latency: one turn's round trip between a host and
+// a guest peer (the guest's turn packet out, the host's combined turn of
+// that frame back), against a plain UDP ping-pong of the same datagram
+// size on two sockets of the same run; the ratio is the goal's figure.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
 
+#include "net/NetGamePeer.h"
 #include "net/NetTransport.h"
+#include "net/NetTurns.h"
 
 namespace {
 
@@ -101,5 +111,110 @@ void BM_NetLoopbackRoundTrip(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NetLoopbackRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// A frame counter released by its peer, and a peer's transport listener.
+struct SBenchGame final : INetFrameHost, INetTransportListener {
+  CNetGamePeer* pPeer = nullptr;
+  DWORD dwFrame = 0;
+  DWORD dwLimit = 0;
+  DWORD FrameAboutToRun() override { return dwFrame; }
+  void ReleaseFrames(DWORD limit) override { dwLimit = limit; }
+  void OnPacket(const sockaddr_in&, const SNetDatagramHeader&, const BYTE*, DWORD) override {}
+  void OnMessage(DWORD connection, bool, const BYTE* data, DWORD size) override {
+    pPeer->OnTransportMessage(connection, data, size);
+  }
+  void OnConnectionLost(DWORD connection, DWORD code) override { pPeer->OnTransportLost(connection, code); }
+};
+
+// The datagram of an empty turn packet: header, message header, packet.
+constexpr DWORD kBenchTurnDatagram = kNetHeaderSize + kNetMessageHeaderSize + 1 + 4 + 16 + 2;
+
+void BM_NetPeerTurnRoundTrip(benchmark::State& state) {
+  CNetTransport ta;
+  CNetTransport tb;
+  if (ta.Open(0) != 0 || tb.Open(0) != 0) {
+    state.SkipWithError("no socket");
+    return;
+  }
+  CNetGamePeer host;
+  CNetGamePeer guest;
+  SBenchGame a;
+  SBenchGame b;
+  a.pPeer = &host;
+  b.pPeer = &guest;
+  ta.SetListener(&a);
+  tb.SetListener(&b);
+  ta.AddConnection(kBenchConnection, Loopback(tb.GetPort()));
+  tb.AddConnection(kBenchConnection, Loopback(ta.GetPort()));
+  host.SetFrameHost(&a);
+  guest.SetFrameHost(&b);
+  host.SetOwnedPlayers(1);
+  guest.SetOwnedPlayers(2);
+  host.StartGame(nullptr);
+  guest.StartGame(nullptr);
+  host.StartNetworkGame(&ta, true, 0, {{kBenchConnection, 2}});
+  guest.StartNetworkGame(&tb, false, kBenchConnection, {});
+  host.EnterGameMode();
+  guest.EnterGameMode();
+  // One frame: both games run what was released, both peers send the
+  // turn of their frame + 3, and the guest waits for that combined turn.
+  auto frame = [&] {
+    for (SBenchGame* g : {&a, &b})
+      if (g->dwFrame < g->dwLimit) ++g->dwFrame;
+    host.Think(0, 0, 0);
+    guest.Think(0, 0, 0);
+    const DWORD turn = b.dwFrame + kNetTurnLead;
+    while (!guest.HasCombinedTurn(turn)) {
+      ta.Think();
+      host.Think(0, 0, 0);
+      tb.Think();
+    }
+  };
+  for (int i = 0; i < 1000; ++i) frame();
+  for (auto _ : state) frame();
+  state.counters["datagram_bytes"] = static_cast<double>(kBenchTurnDatagram);
+  host.EndGame();
+  guest.EndGame();
+}
+
+BENCHMARK(BM_NetPeerTurnRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// Two plain non-blocking UDP sockets: a datagram of the turn packet's size
+// and its echo.
+void BM_NetPlainUdpPingPong(benchmark::State& state) {
+  const int sa = socket(AF_INET, SOCK_DGRAM, 0);
+  const int sb = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in any = Loopback(0);
+  if (sa < 0 || sb < 0 || bind(sa, reinterpret_cast<sockaddr*>(&any), sizeof(any)) != 0 ||
+      bind(sb, reinterpret_cast<sockaddr*>(&any), sizeof(any)) != 0) {
+    state.SkipWithError("no socket");
+    return;
+  }
+  sockaddr_in aAddress{}, bAddress{};
+  socklen_t length = sizeof(aAddress);
+  getsockname(sa, reinterpret_cast<sockaddr*>(&aAddress), &length);
+  length = sizeof(bAddress);
+  getsockname(sb, reinterpret_cast<sockaddr*>(&bAddress), &length);
+  fcntl(sa, F_SETFL, O_NONBLOCK);
+  fcntl(sb, F_SETFL, O_NONBLOCK);
+  BYTE payload[kBenchTurnDatagram] = {};
+  BYTE buffer[kNetMaxDatagram];
+  auto pingPong = [&] {
+    sendto(sa, payload, sizeof(payload), 0, reinterpret_cast<sockaddr*>(&bAddress), sizeof(bAddress));
+    ssize_t got = -1;
+    while ((got = recvfrom(sb, buffer, sizeof(buffer), 0, nullptr, nullptr)) < 0) {
+    }
+    sendto(sb, buffer, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&aAddress), sizeof(aAddress));
+    while (recvfrom(sa, buffer, sizeof(buffer), 0, nullptr, nullptr) < 0) {
+    }
+  };
+  for (int i = 0; i < 1000; ++i) pingPong();
+  for (auto _ : state) pingPong();
+  state.counters["datagram_bytes"] = static_cast<double>(kBenchTurnDatagram);
+  close(sa);
+  close(sb);
+}
+
+BENCHMARK(BM_NetPlainUdpPingPong)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

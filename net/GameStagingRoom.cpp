@@ -108,6 +108,13 @@ void CGameStagingRoom::Leave(DWORD reason, DWORD result) {
   m_bJoining = false;
 }
 
+void CGameStagingRoom::ReleaseConnections() {
+  m_SlotOfConnection.clear();
+  m_dwHostConnection = 0;
+  m_bJoining = false;
+  m_bActive = false;
+}
+
 void CGameStagingRoom::SendChat(const char* text, DWORD flag) {
   (void)flag;
   if (!m_bActive || text == nullptr || *text == 0) return;

@@ -61,6 +61,9 @@ class CGameStagingRoom final : public CNetRoom {
   // The slot of each guest's connection (the game peer takes it over).
   const std::map<DWORD, int>& SlotsOfConnections() const { return m_SlotOfConnection; }
   DWORD HostConnection() const { return m_dwHostConnection; }
+  // Forgets the room's connections without closing them (the game peer
+  // took them over); the room is no longer active.
+  void ReleaseConnections();
   // Whether one slot plays here and this machine holds a connection to the
   // other's machine.
   bool IsConnectedPair(int a, int b) const;

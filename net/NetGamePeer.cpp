@@ -1,15 +1,20 @@
 #include "net/NetGamePeer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "core/objects/XxxObject.h"
 #include "core/errors/XxxLog.h"
 #include "files/MemoryStream.h"
 #include "files/PropertyArchive.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "net/NetGameMessages.h"
+#include "net/NetPeer.h"
 #include "net/NetSystem.h"
+#include "net/NetTransport.h"
 
 PFN_NET_GAME_MESSAGE_SINK CNetGamePeer::s_pfnSink = nullptr;
 
@@ -23,12 +28,19 @@ constexpr DWORD kRecordedHeaderBytes = 7;
 // The longest recording an entry may hold.
 constexpr DWORD kRecordingMaxBytes = 64u << 20;
 
-// The frame the next server frame will be (0 without a game server).
-DWORD FrameAboutToRun() {
+}  // namespace
+
+DWORD CNetGamePeer::CurrentFrame() const {
+  if (m_pFrameHost != nullptr) return m_pFrameHost->FrameAboutToRun();
   return g_pGameServer != nullptr ? static_cast<DWORD>(g_pGameServer->m_iServerFrame) : 0;
 }
 
-}  // namespace
+void CNetGamePeer::Release(DWORD limit) {
+  if (m_pFrameHost != nullptr)
+    m_pFrameHost->ReleaseFrames(limit);
+  else if (g_pGameServer != nullptr)
+    g_pGameServer->m_fFrameLimit = static_cast<float>(limit);
+}
 
 bool CNetGamePeer::SendGameMessage(BYTE player, const BYTE* record, DWORD size, DWORD flag) {
   if (s_pfnSink != nullptr) {
@@ -66,6 +78,16 @@ bool CNetGamePeer::OwnsPlayer(BYTE player) const {
   return (m_dwOwned >> player & 1u) != 0;
 }
 
+BYTE CNetGamePeer::GetLocalSlot() const {
+  for (BYTE slot = 0; slot <= kNetTurnMaxSlot; ++slot)
+    if ((m_dwOwned >> slot & 1u) != 0) return slot;
+  return g_ucLocalPlayerSlot;
+}
+
+void CNetGamePeer::SetNetId(BYTE slot, QWORD netId) {
+  if (slot <= kNetTurnMaxSlot) m_aqwNetId[slot] = netId;
+}
+
 void CNetGamePeer::StartGame(CMemoryStream* network) {
   m_Queue.clear();
   std::memset(m_adwOutgoing, 0, sizeof(m_adwOutgoing));
@@ -76,6 +98,7 @@ void CNetGamePeer::StartGame(CMemoryStream* network) {
   m_bWaiting = false;
   m_dwTurnCounter = 0;
   std::memset(m_adwLogged, 0, sizeof(m_adwLogged));
+  ResetTurns();
   if (network == nullptr) return;
   CBinPropertyArchive archive(network);
   std::vector<SNetRecordedMessage> messages;
@@ -91,15 +114,24 @@ void CNetGamePeer::SetReplay(std::vector<SNetRecordedMessage> messages) {
 }
 
 void CNetGamePeer::Think(ULONGLONG elapsed, ULONGLONG maxFrameTime, ULONGLONG totalFrameTime) {
-  // One machine has no turn reports to build from the times.
+  // The turn reports are built by the dispatcher from the frames it timed.
   (void)elapsed;
   (void)maxFrameTime;
   (void)totalFrameTime;
   if (!m_bGameMode) return;
-  const DWORD frame = FrameAboutToRun();
+  if (m_pTransport != nullptr || m_bHostLost) return ThinkNetworked();
+  const DWORD frame = CurrentFrame();
   DispatchQueued(frame);
   // With one machine nobody falls behind: the next frame is released at once.
   m_bWaiting = false;
+  if (m_pFrameHost != nullptr) {
+    if (m_dwNextFrame != frame + 1) {
+      m_dwNextFrame = frame + 1;
+      Release(frame + 1);
+      BeginTurn();
+    }
+    return;
+  }
   if (g_pGameServer == nullptr) return;
   const float limit = static_cast<float>(frame + 1);
   if (g_pGameServer->m_fFrameLimit != limit) {
@@ -137,7 +169,7 @@ DWORD CNetGamePeer::DispatchMessage(BYTE sender, const BYTE* record, DWORD size,
   else
     code = NetCheckRecord(record, size);
   if (code == 0) {
-    m_Recording.push_back({FrameAboutToRun(), sender, std::vector<BYTE>(record, record + size)});
+    m_Recording.push_back({CurrentFrame(), sender, std::vector<BYTE>(record, record + size)});
     if (m_pDispatcher != nullptr) code = m_pDispatcher->Apply(sender, record, size, fromReplay);
   }
   if (code != 0) LogRefusal(kind, sender, code);
@@ -155,6 +187,7 @@ void CNetGamePeer::LogRefusal(BYTE kind, BYTE sender, DWORD code) {
 DWORD CNetGamePeer::Leave(DWORD reason, DWORD code) {
   (void)reason;
   (void)code;
+  LeaveNetwork();
   m_Queue.clear();
   std::memset(m_adwOutgoing, 0, sizeof(m_adwOutgoing));
   m_bGameMode = false;
@@ -171,6 +204,9 @@ void CNetGamePeer::EndGame() {
   m_dwTurnCounter = 0;
   m_dwOwned = 0;
   std::memset(m_adwLogged, 0, sizeof(m_adwLogged));
+  std::memset(m_aqwNetId, 0, sizeof(m_aqwNetId));
+  m_MachineMasks.clear();
+  m_bHostLost = false;
   if (m_pDispatcher != nullptr) m_pDispatcher->Reset();
 }
 
@@ -216,7 +252,7 @@ DWORD CNetGamePeer::ReadRecording(const BYTE* data, DWORD size, std::vector<SNet
 
 void CNetGamePeer::WriteNetworkEntry(IPropertyArchive& ar) const {
   const std::vector<BYTE> bytes = WriteRecording(m_Recording);
-  ar.WriteUInt32(kEntryFrames, "Frames", FrameAboutToRun());
+  ar.WriteUInt32(kEntryFrames, "Frames", CurrentFrame());
   ar.WriteData(kEntryReplay, "Replay", bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 

@@ -4,14 +4,25 @@
 // the dispatcher before the next server frame, stamped with that frame,
 // records each with its frame and sender, and releases that one frame.
 // A replay's recorded messages are dispatched the same way at their frames.
+//
+// In a game between machines the peer speaks for the slots this machine
+// plays: it sends their records to the host in one turn packet per frame,
+// and runs frame F only once the host's combined turn F is there (see
+// net/NetTurns.h). The host checks every guest's records against the slots
+// that guest's connection plays, and drops a guest that falls silent.
 #pragma once
 
+#include <map>
 #include <vector>
 
+#include "gui/GuiEventSinks.h"
+#include "net/NetTurns.h"
 #include "platform/win32/Win32Types.h"
 
 class CMemoryStream;
+class CNetTransport;
 class CXxxMemStream;
+class CXxxObject;
 class IPropertyArchive;
 
 // The outgoing buffer of a player always holds less than this many bytes.
@@ -35,6 +46,42 @@ class INetGameDispatcher {
   virtual bool MayChat(BYTE /*sender*/, DWORD /*recipient*/) { return true; }
   // The game ends: every per-player state goes.
   virtual void Reset() {}
+  // A game between machines: the local turn report sent with each turn
+  // packet; each machine's report as a combined turn carries it (in the
+  // frame of that turn, on every machine), then the end of its reports.
+  virtual void BuildTurnReport(SNetTurnReport& /*report*/) {}
+  virtual void OnTurnReport(BYTE /*slot*/, const SNetTurnReport& /*report*/, DWORD /*roundTripMs*/) {}
+  virtual void OnTurnReportsDone() {}
+  // The player of the slot was dropped (the same frame on every machine).
+  virtual void OnPlayerDropped(BYTE /*slot*/) {}
+  // A guest lost its host: the game cannot go on.
+  virtual void OnHostLost(DWORD /*code*/) {}
+};
+
+// The frame the peer's game is at and its release: the game server's by
+// default (tests give each peer its own).
+class INetFrameHost {
+ public:
+  virtual ~INetFrameHost() = default;
+  // The frame the next server frame will be.
+  virtual DWORD FrameAboutToRun() = 0;
+  // Frames below limit may run.
+  virtual void ReleaseFrames(DWORD limit) = 0;
+};
+
+// One machine of a game as the host sees it: its connection (0: the host
+// itself) and the slots it plays (bit per slot).
+struct SNetGameMachine {
+  DWORD dwConnection = 0;
+  DWORD dwOwned = 0;
+};
+
+struct SNetPeerCounters {
+  // Peer messages refused by their reader, out of their window, repeated
+  // or from a connection that may not send them.
+  DWORD dwDroppedMessages = 0;
+  // Records a host refused (another slot, bad, cheats, tuning).
+  DWORD dwRefusedRecords = 0;
 };
 
 // A dispatched message as the recording keeps it.
@@ -105,9 +152,61 @@ class CNetGamePeer {
   void SetReplay(std::vector<SNetRecordedMessage> messages);
   bool IsReplay() const { return m_bReplay; }
 
-  // The peer's part of the start-parameters block: nothing that one machine
-  // must agree on with others.
+  // ---- A game between machines.
+  // Makes this peer speak for its slots in a game over the transport: as
+  // host (guests: every other machine with its connection and slots) or as
+  // guest (hostConnection). The owned slots are the local machine's. The
+  // transport's messages of the game peer (first byte 0x40 and above) and
+  // its lost connections are handed to OnTransportMessage and
+  // OnTransportLost; the peer removes its connections when it leaves.
+  void StartNetworkGame(CNetTransport* transport, bool host, DWORD hostConnection,
+                        const std::vector<SNetGameMachine>& guests);
+  bool IsNetworked() const { return m_pTransport != nullptr; }
+  bool IsHost() const { return m_pTransport != nullptr && m_bHost; }
+  void OnTransportMessage(DWORD connection, const BYTE* data, DWORD size);
+  void OnTransportLost(DWORD connection, DWORD code);
+  void SetFrameHost(INetFrameHost* host) { m_pFrameHost = host; }
+  // Cheats (kind 30) from guests pass only when the game's settings allow.
+  void SetCheatsAllowed(bool on) { m_bCheatsAllowed = on; }
+  // The net id of each slot's player (the staging room's).
+  void SetNetId(BYTE slot, QWORD netId);
+  QWORD GetNetId(BYTE slot) const { return slot <= kNetTurnMaxSlot ? m_aqwNetId[slot] : 0; }
+  // The slot this machine plays (the lowest owned one; the local player's
+  // when none were set).
+  BYTE GetLocalSlot() const;
+  const SNetPeerCounters& Counters() const { return m_Counters; }
+  // Guests still in the game (host).
+  DWORD CountLiveGuests() const;
+  // The next turn the host combines, and whether the combined turn of
+  // that frame is here and not yet carried out.
+  DWORD GetNextCombinedTurn() const { return m_dwNextCombine; }
+  bool HasCombinedTurn(DWORD frame) const { return m_Ready.count(frame) != 0; }
+
+  // The custom records: serialised and delivered to every machine's
+  // listeners, this one's included, with the sender's net id as the host
+  // saw it; only in the in-game state. False for a record of no bytes or
+  // more than 256, or outside the in-game state.
+  bool BroadcastCustomRecord(const CXxxObject& record);
+  bool BroadcastCustomBytes(const BYTE* record, DWORD size);
+  // This machine's players have loaded: every machine's player-loaded
+  // listeners hear the local player's net id.
+  void AnnounceLoaded();
+  CEventSinkList<INT, QWORD> m_OnPlayerLoaded;
+  CEventSinkList<INT, QWORD, CXxxMemStream*> m_OnCustomRecord;
+
+  // The peer's part of the start-parameters block: nothing yet (the table
+  // below is not part of the block, whose layout saved games keep).
   void SerializeStartData(CXxxMemStream& /*stream*/) {}
+  // The table of a game between machines: the net id of each of the 27
+  // slots (64-bit each), the count of machines and each machine's owned
+  // slots (32-bit mask).
+  void WriteStartTable(CXxxMemStream& stream) const;
+  // Reads that table: 0, or 0x80048005 cut short, 0x80048811 for more
+  // than 27 machines, an empty mask, a mask with slots above 26 or two
+  // machines sharing a slot (the outputs untouched then).
+  static DWORD ReadStartTable(CXxxMemStream& stream, QWORD (&netIds)[kNetTurnMaxSlot + 1],
+                              std::vector<DWORD>& masks);
+  void SetMachineMasks(std::vector<DWORD> masks) { m_MachineMasks = std::move(masks); }
   // The "Network" entry: "Frames" (the last recorded frame) and "Replay"
   // (the recorded messages).
   void WriteNetworkEntry(IPropertyArchive& ar) const;
@@ -122,8 +221,37 @@ class CNetGamePeer {
     BYTE ucSender;
     std::vector<BYTE> record;
   };
+  struct SGuest {
+    DWORD dwConnection = 0;
+    DWORD dwOwned = 0;
+    bool bLive = true;
+    // When its last turn packet came (transport clock, us).
+    QWORD qwLastPacket = 0;
+  };
   void DispatchQueued(DWORD frame);
   void LogRefusal(BYTE kind, BYTE sender, DWORD code);
+  DWORD CurrentFrame() const;
+  // The turns start again from the frame the game is at.
+  void ResetTurns();
+  void Release(DWORD limit);
+  void ThinkNetworked();
+  void SendLocalTurns(DWORD frame);
+  void CombineTurns();
+  void CheckLateGuests();
+  void DispatchCombined(const SNetCombinedTurn& turn);
+  void DispatchTrusted(BYTE sender, const std::vector<BYTE>& record);
+  // The host's checks of one machine's records; the refused ones go.
+  void FilterRecords(const SGuest* guest, std::vector<SNetTurnRecord>& records);
+  void LogNetRefusal(const SGuest* guest, BYTE kind, BYTE claimed, const char* what);
+  void HandleTurnPacket(SGuest& guest, const BYTE* data, DWORD size);
+  void HandleCombinedTurn(const BYTE* data, DWORD size);
+  void HandleCustom(SGuest* guest, const BYTE* data, DWORD size);
+  void DeliverCustom(QWORD netId, const BYTE* record, DWORD size);
+  void SendToGuests(const std::vector<BYTE>& message);
+  void DropGuest(SGuest& guest);
+  void LeaveNetwork();
+  SGuest* FindGuest(DWORD connection);
+  QWORD SlotNetId(DWORD mask) const;
 
   static PFN_NET_GAME_MESSAGE_SINK s_pfnSink;
   INetGameDispatcher* m_pDispatcher = nullptr;
@@ -139,4 +267,29 @@ class CNetGamePeer {
   DWORD m_dwTurnCounter = 0;
   // Refusals already logged: one bit per sender, per kind.
   DWORD m_adwLogged[256] = {};
+
+  INetFrameHost* m_pFrameHost = nullptr;
+  CNetTransport* m_pTransport = nullptr;
+  bool m_bHost = false;
+  bool m_bHostLost = false;
+  bool m_bCheatsAllowed = false;
+  DWORD m_dwHostConnection = 0;
+  std::vector<SGuest> m_Guests;
+  // Host: the turn packets of each turn not yet combined, by connection
+  // (0: the host's own).
+  std::map<DWORD, std::map<DWORD, SNetTurnPacket>> m_Collected;
+  DWORD m_dwNextCombine = kNetTurnLead;
+  // Host: when it began to wait for the next turn (transport clock, us).
+  QWORD m_qwWaitingSince = 0;
+  std::vector<SNetTurnControl> m_PendingControls;
+  // Combined turns not yet carried out, by frame.
+  std::map<DWORD, SNetCombinedTurn> m_Ready;
+  DWORD m_dwNextFrame = 0;
+  // Frames below base + 3 run without a combined turn.
+  DWORD m_dwBaseFrame = 0;
+  QWORD m_aqwNetId[kNetTurnMaxSlot + 1] = {};
+  std::vector<DWORD> m_MachineMasks;
+  SNetPeerCounters m_Counters;
+  // The host's refusals already logged: one bit per peer slot, per kind.
+  DWORD m_adwNetLogged[256] = {};
 };

@@ -19,6 +19,8 @@ inline constexpr DWORD kNetNoticeSignal = 1;
 inline constexpr DWORD kNetNoticePause = 2;
 inline constexpr DWORD kNetNoticeResume = 3;
 inline constexpr DWORD kNetNoticeCheat = 6;
+// A player left the game (dropped by the network): the HUD's text 128.
+inline constexpr DWORD kNetNoticePlayerLeft = 4;
 // Notice kinds of the session's network saves.
 inline constexpr DWORD kNetNoticeSaveRequest = 15;
 inline constexpr DWORD kNetNoticeSaveResult = 16;

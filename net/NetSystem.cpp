@@ -59,6 +59,8 @@ DWORD NetInitialize(bool multiplayer) {
 
 bool NetIsMultiplayer() { return g_bNetMultiplayer; }
 
+BYTE NetGetImpersonatedPlayer() { return CNet::GetPeer()->GetLocalSlot(); }
+
 CNetGamePeer* CNet::GetPeer() {
   static CNetGamePeer peer;
   return &peer;

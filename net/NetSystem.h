@@ -25,6 +25,8 @@ bool NetIsSessionActive();
 // 0x8004A036 when the socket layer or the port cannot be had.
 DWORD NetInitialize(bool multiplayer);
 bool NetIsMultiplayer();
+// The slot the local machine plays (the game peer's).
+BYTE NetGetImpersonatedPlayer();
 // Set for internet games, clear for LAN games.
 extern bool g_bInternetGame;
 

@@ -12,7 +12,9 @@
 #include "game/settings/GameSettings.h"
 #include "net/GameStagingRoom.h"
 #include "net/NetAddress.h"
+#include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
+#include "net/NetTurns.h"
 #include "platform/win32/Win32Time.h"
 
 namespace {
@@ -576,11 +578,35 @@ void CStagingRoomMgr::OnPacket(const sockaddr_in& from, const SNetDatagramHeader
 void CStagingRoomMgr::OnMessage(DWORD connection, bool reliable, const BYTE* data, DWORD size) {
   // Room messages travel on the reliable channel only.
   if (!reliable) return;
+  if (m_pGamePeer != nullptr && size > 0 && data[0] >= kNetPeerTurnPacket)
+    return m_pGamePeer->OnTransportMessage(connection, data, size);
   if (auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom)) room->OnMessage(connection, data, size);
 }
 
 void CStagingRoomMgr::OnConnectionLost(DWORD connection, DWORD code) {
+  if (m_pGamePeer != nullptr) m_pGamePeer->OnTransportLost(connection, code);
   if (auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom)) room->OnConnectionLost(connection, code);
+}
+
+bool CStagingRoomMgr::HandOverToPeer(CNetGamePeer* peer) {
+  auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom);
+  if (peer == nullptr || room == nullptr || !room->IsActive() || room->CountdownRemaining() != 0) return false;
+  const int local = LocalSlot();
+  std::vector<SNetGameMachine> guests;
+  for (const auto& [connection, slot] : room->SlotsOfConnections())
+    guests.push_back({connection, 1u << slot});
+  for (int slot = m_iFirstSlot; slot <= m_iLastSlot; ++slot) {
+    const CPlayer* p = Player(slot);
+    if (p->HasFlag(kPlayerFlagExisting))
+      peer->SetNetId(static_cast<BYTE>(slot), static_cast<QWORD>(p->m_adwNetId[0]) | (static_cast<QWORD>(p->m_adwNetId[1]) << 32));
+  }
+  peer->SetOwnedPlayers(1u << local);
+  const DWORD hostConnection = room->HostConnection();
+  // The connections are the peer's now: the room forgets them unclosed.
+  room->ReleaseConnections();
+  m_pGamePeer = peer;
+  peer->StartNetworkGame(&m_Transport, room->IsHost(), hostConnection, guests);
+  return true;
 }
 
 // ---------------------------------------------------------------- program

@@ -21,6 +21,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CGameSettings;
+class CNetGamePeer;
 class CPlayer;
 class CStagingRoomMgr;
 
@@ -95,6 +96,12 @@ class CStagingRoomMgr : public INetTransportListener {
   void Kick(CPlayer* player, const char* text);
   // The per-frame step: the socket, the room and the countdown.
   void Think();
+  // The room's game starts: the room's connections and the slot of each
+  // go to the game peer, which speaks for the local slot from now on (the
+  // transport's game messages and lost connections go to it). False when
+  // the room is not a started LAN room.
+  bool HandOverToPeer(CNetGamePeer* peer);
+  CNetGamePeer* GamePeer() const { return m_pGamePeer; }
   // Sends a LAN query to that address (null: the broadcast address) on its
   // port or the game port; the answers collect in LanGames.
   bool SendLanQuery(const char* address);
@@ -200,6 +207,7 @@ class CStagingRoomMgr : public INetTransportListener {
   bool m_bRoomEnded = false;
   BYTE m_ucJoinVersion = kNetProtocolVersion;
   int m_iNextGameKind = -1;
+  CNetGamePeer* m_pGamePeer = nullptr;
 };
 
 // The program's manager, created on first use.

@@ -12,3 +12,13 @@ CPlayer* FindPlayerByName(const char* name) {
   }
   return nullptr;
 }
+
+CPlayer* FindPlayerByNetId(QWORD netId) {
+  if (netId == 0) return nullptr;
+  for (int id = 0; id < kPlayerNone; ++id) {
+    CPlayer& player = CPlayer::s_aTable[id];
+    const QWORD held = static_cast<QWORD>(player.m_adwNetId[0]) | (static_cast<QWORD>(player.m_adwNetId[1]) << 32);
+    if (held == netId) return &player;
+  }
+  return nullptr;
+}

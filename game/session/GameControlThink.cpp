@@ -119,13 +119,15 @@ void CGameControl::ThinkFrames(ULONGLONG now, ULONGLONG maxFrameTime, ULONGLONG 
     GameControlGuard("CNet::Think", [&] { Measured(m_pmNet, [] { CNet::Think(false); }); });
     GameControlGuard("CNet::GetPeer()->Think", [&] {
       Measured(m_pmNetPeer, [&] { peer->Think(now - m_i64LastPassTime, maxFrameTime, totalFrameTime); });
-      SetFlag(GAMECONTROL_FLAG_WAITING, peer->IsWaiting());
     });
     GameControlGuard("g_SoundMessageControl.ProccessNetMessages", [&] { calls.ProcessSoundNetMessages(); });
     GameServer* server = g_pGameServer;
-    if (server == nullptr) return;
     // Due test against the pass's start, not the clock after each frame.
-    if (server->m_i64LastFrameTime + server->m_i64FrameLength > now) return;
+    const bool due = server != nullptr && server->m_i64LastFrameTime + server->m_i64FrameLength <= now;
+    // Waiting for players: a frame is due and the peer has not released it
+    // (a peer that is only ahead of the others waits for nobody yet).
+    SetFlag(GAMECONTROL_FLAG_WAITING, peer->IsWaiting() && (due || server == nullptr));
+    if (server == nullptr || !due) return;
     // The limit is rounded down in double precision: from frame 16,384 on a
     // float has too few bits below the point to keep the bias, and every odd
     // limit would round down one frame too far and hold the game for good.

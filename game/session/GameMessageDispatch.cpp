@@ -2,6 +2,7 @@
 #include "game/session/OutOfSyncCheck.h"
 
 #include <algorithm>
+#include <string>
 
 #include "files/Console.h"
 #include "game/players/Player.h"
@@ -11,6 +12,8 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/players/PlayerStatistics.h"
 #include "gameserver/server/GameServer.h"
+#include "core/errors/ErrorMessages.h"
+#include "menus/FrontEnd.h"
 #include "net/NetGameMessages.h"
 #include "net/NetNotices.h"
 #include "net/NetStatusMessages.h"
@@ -76,6 +79,40 @@ void CGameMessageDispatcher::Reset() {
     units.selection.clear();
     units.active.clear();
   }
+}
+
+void CGameMessageDispatcher::BuildTurnReport(SNetTurnReport& report) {
+  g_OutOfSyncCheck.BuildLocalReport(report.adwWords);
+}
+
+void CGameMessageDispatcher::OnTurnReport(BYTE slot, const SNetTurnReport& report, DWORD roundTripMs) {
+  SSyncReport r;
+  r.wRate = static_cast<WORD>(report.adwWords[0]);
+  r.wLag = static_cast<WORD>(report.adwWords[0] >> 16);
+  r.dwChecksum = report.adwWords[1];
+  r.dwFrame = report.adwWords[2];
+  r.dwTurnCounter = report.adwWords[3];
+  g_OutOfSyncCheck.StoreReport(slot, r, roundTripMs);
+}
+
+void CGameMessageDispatcher::OnTurnReportsDone() { g_OutOfSyncCheck.EndTurn(); }
+
+void CGameMessageDispatcher::OnPlayerDropped(BYTE slot) {
+  CPlayer* player = CPlayer::Get(slot);
+  if (player == nullptr || player->HasFlag(kPlayerFlagDisconnected)) return;
+  player->SetDisconnected(true);
+  player->SetLeft(true);
+  m_aUnits[slot % kNetPlayerCount] = SUnits{};
+  // The HUD's "has left the game" line with the player's name.
+  NetPostNotice(kNetNoticePlayerLeft, slot, 0, 0, "");
+}
+
+void CGameMessageDispatcher::OnHostLost(DWORD code) {
+  // The game cannot go on without its host: it ends as any game does (the
+  // replay is written), and the main menu shows why.
+  const std::string text = XxxGetErrorText(code);
+  ui::SetPendingMessageBox(text.c_str(), "Error");
+  g_GameControl.LeaveGame(false);
 }
 
 const std::vector<EntityId>& CGameMessageDispatcher::OrderUnits(BYTE sender) const {

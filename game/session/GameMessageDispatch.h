@@ -23,6 +23,13 @@ class CGameMessageDispatcher : public INetGameDispatcher {
   DWORD Apply(BYTE sender, const BYTE* record, DWORD size, bool fromReplay) override;
   bool MayChat(BYTE sender, DWORD recipient) override;
   void Reset() override;
+  // A game between machines: the out-of-sync check's reports, the players
+  // dropped and the host lost.
+  void BuildTurnReport(SNetTurnReport& report) override;
+  void OnTurnReport(BYTE slot, const SNetTurnReport& report, DWORD roundTripMs) override;
+  void OnTurnReportsDone() override;
+  void OnPlayerDropped(BYTE slot) override;
+  void OnHostLost(DWORD code) override;
 
   const std::vector<EntityId>& GetSelection(BYTE player) const { return m_aUnits[player % kNetPlayerCount].selection; }
   const std::vector<EntityId>& GetActiveList(BYTE player) const { return m_aUnits[player % kNetPlayerCount].active; }

@@ -169,5 +169,21 @@ VORNA_FUZZ_SEEDS(turn_report) {
   Put(tuning, BYTE(1));
   Put(tuning, LONG(30));
   seeds.push_back(tuning);
+  // The reports as two machines' turn packets carry them (the report words
+  // of a turn packet as docs/formats.md lays them out: rate 300 low, lag
+  // 1,000 high, checksum 9, frame 40), the second one differing, and the
+  // turn's end.
+  const std::uint8_t packetWords[16] = {0x2C, 0x01, 0xE8, 0x03, 9, 0, 0, 0, 40, 0, 0, 0, 40, 0, 0, 0};
+  FuzzBytes packets;
+  for (BYTE p = 0; p < 2; ++p) {
+    packets.push_back(0);
+    packets.push_back(p);
+    packets.insert(packets.end(), packetWords, packetWords + 12);
+    if (p == 1) packets[packets.size() - 8] = 10;
+    Put(packets, DWORD(2));
+  }
+  packets.push_back(1);
+  Put(packets, LONG(43));
+  seeds.push_back(packets);
   return seeds;
 }

@@ -4,11 +4,14 @@
 // replay of the recorded messages that reproduces the game.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/errors/ErrorMessages.h"
 #include "files/Console.h"
 #include "game/players/Player.h"
 #include "game/players/PlayerSession.h"
@@ -31,10 +34,13 @@
 #include "net/NetNotices.h"
 #include "net/NetStatusMessages.h"
 #include "net/NetSystem.h"
+#include "net/NetTransport.h"
+#include "net/tests/NetTurnsWorld.h"
 #include "triggers/TriggerVariables.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
 #include "gamedata/entities/EntityType.h"
+#include "menus/FrontEnd.h"
 #include "world/entities/EntityManager.h"
 
 namespace {
@@ -338,6 +344,115 @@ TEST(GameMessageDispatch, ChatSignalCheatAndRelationsBecomeNotices) {
     const std::vector<STriggerChatLine>& lines = GetTriggerChatList();
     CHILD_CHECK(lines.size() == 1);
     CHILD_CHECK(lines[0].ucSender == 0 && lines[0].text == "hello there");
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The skirmish of this process as the host of a game between machines,
+// with a stand-in guest (its own peer and transport on 127.0.0.1) that
+// plays slot 1: the guest's selection and move of its swordsman, queued at
+// its frame F, reach the game at frame F + 3 and move the unit; while the
+// guest is silent the game waits (session flag bit 12) and holds its
+// frame, and goes on once the guest's turns come again.
+TEST(GameMessageDispatch, AGuestMachinesOrdersRunAtTheirTurnAndItsSilenceHoldsTheFrame) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    CNetTransport hostTransport;
+    CNetTransport guestTransport;
+    CHILD_CHECK(hostTransport.Open(0) == 0 && guestTransport.Open(0) == 0);
+    sockaddr_in toGuest{}, toHost{};
+    toGuest.sin_family = toHost.sin_family = AF_INET;
+    toGuest.sin_addr.s_addr = toHost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    toGuest.sin_port = htons(guestTransport.GetPort());
+    toHost.sin_port = htons(hostTransport.GetPort());
+    CHILD_CHECK(hostTransport.AddConnection(1, toGuest) && guestTransport.AddConnection(1, toHost));
+    CNetGamePeer* host = CNet::GetPeer();
+    CTurnsForwarder hostForwarder(*host);
+    hostTransport.SetListener(&hostForwarder);
+    CNetGamePeer guest;
+    CTurnsWorld world;
+    CTurnsForwarder guestForwarder(guest);
+    guestTransport.SetListener(&guestForwarder);
+    const DWORD base = static_cast<DWORD>(g_pGameServer->m_iServerFrame);
+    world.frame = base;
+    guest.SetDispatcher(&world);
+    guest.SetFrameHost(&world);
+    guest.SetOwnedPlayers(2);
+    guest.StartGame(nullptr);
+    guest.StartNetworkGame(&guestTransport, false, 1, {});
+    guest.EnterGameMode();
+    host->SetOwnedPlayers(1);
+    host->StartNetworkGame(&hostTransport, true, 0, {{1, 2}});
+    bool guestRuns = true;
+    auto pass = [&] {
+      hostTransport.Think();
+      if (guestRuns) {
+        guestTransport.Think();
+        guest.Think(0, 0, 0);
+        world.RunFrame();
+      }
+      RunFrames(1);
+    };
+    while (world.frame < base + 10) pass();
+    const Vec3 before = PosOf(kSwordsman1);
+    const DWORD queuedAt = world.frame;
+    std::vector<BYTE> record = NetEncode(Selection({kSwordsman1}));
+    CHILD_CHECK(guest.Send(1, record.data(), static_cast<DWORD>(record.size()), 0));
+    record = NetEncode(MoveToCell(kSwordsman1, 3, 3));
+    CHILD_CHECK(guest.Send(1, record.data(), static_cast<DWORD>(record.size()), 0));
+    for (int i = 0; i < 60; ++i) pass();
+    const std::vector<SNetRecordedMessage>& recording = host->GetRecording();
+    CHILD_CHECK(recording.size() == 2);
+    CHILD_CHECK(recording[0].ucSender == 1 && recording[0].dwFrame == queuedAt + kNetTurnLead);
+    CHILD_CHECK(recording[1].record[0] == kNetMsgMove && recording[1].dwFrame == queuedAt + kNetTurnLead);
+    CHILD_CHECK(Moved(kSwordsman1, before));
+    CHILD_CHECK(world.applied.size() == 2 && world.applied[1].dwFrame == queuedAt + kNetTurnLead);
+    // The guest falls silent: the game waits with its frame held.
+    guestRuns = false;
+    for (int i = 0; i < 10; ++i) pass();
+    const LONG held = g_pGameServer->m_iServerFrame;
+    for (int i = 0; i < 10; ++i) pass();
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == held);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_WAITING) != 0);
+    CHILD_CHECK(host->IsWaiting());
+    guestRuns = true;
+    for (int i = 0; i < 10; ++i) pass();
+    CHILD_CHECK(g_pGameServer->m_iServerFrame > held);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_WAITING) == 0);
+    host->Leave(0, kNetLeaveCode);
+    guest.EndGame();
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A machine dropped by the network: its player is disconnected and has
+// left, the HUD's "has left the game" notice comes once, and the game runs
+// on. A guest that lost its host leaves the game and the main menu shows
+// why.
+TEST(GameMessageDispatch, ADroppedPlayerLeavesOnceAndALostHostEndsTheGame) {
+  const int answer = SimTestInChild([] {
+    CHILD_CHECK(StartDispatchSkirmish());
+    std::vector<SNetNotice> notices;
+    auto keep = [](const SNetNotice& n, void* user) { static_cast<std::vector<SNetNotice>*>(user)->push_back(n); };
+    NetSubscribeNotices(kNetNoticePlayerLeft, keep, &notices);
+    const int disconnected = CPlayer::Counters().disconnected;
+    g_GameMessageDispatcher.OnPlayerDropped(1);
+    g_GameMessageDispatcher.OnPlayerDropped(1);
+    CHILD_CHECK(notices.size() == 1);
+    CHILD_CHECK(notices[0].adwValues[0] == 1);
+    CHILD_CHECK(CPlayer::Get(1)->HasFlag(kPlayerFlagDisconnected));
+    CHILD_CHECK(CPlayer::Get(1)->HasFlag(kPlayerFlagLeft));
+    CHILD_CHECK(CPlayer::Counters().disconnected == disconnected + 1);
+    CHILD_CHECK(!CPlayer::Get(0)->HasFlag(kPlayerFlagDisconnected));
+    const LONG frame = g_pGameServer->m_iServerFrame;
+    RunFrames(5);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == frame + 5);
+    g_GameMessageDispatcher.OnHostLost(0x8004A034u);
+    CHILD_CHECK((g_GameControl.GetFlags() & GAMECONTROL_FLAG_LEAVING) != 0);
+    CHILD_CHECK(ui::HasPendingMessageBox());
+    CHILD_CHECK(ui::GetPendingMessageText() == XxxGetErrorText(0x8004A034u));
     return 0;
   });
   EXPECT_EQ(answer, 0);
