@@ -483,14 +483,20 @@ void SimNoteResult(int player, int kind, bool showBox) {
 
 // The console the session's start reads its variables from, made when the
 // process has none (a run of the tests); the run starts every player where
-// the scenario places it.
+// the scenario places it. The program's start-up registers the random start
+// as a tester variable with the default 1, and a tester variable answers
+// its default outside the tester mode: the run sets the default too, so
+// that the program and the tests start alike (a random start draws from
+// the synchronised stream).
 void SimStartConsole() {
   if (g_pConsole == nullptr && CreateConsole(0, CONSOLE_VERSION) != 0) return;
   const int index = g_pConsole->FindVariable("plr_RandomStartLocations");
-  if (index > 0)
+  if (index > 0) {
+    g_pConsole->SetVariableDefault(index, "0");
     g_pConsole->SetVariableSilent(index, "0");
-  else
+  } else {
     g_pConsole->RegisterVariable("plr_RandomStartLocations", "0", 0x40, nullptr, nullptr, nullptr);
+  }
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ struct SSeen {
 // report that shows it; docs/simulation.md, "The grimoire trial").
 constexpr SSeen kSeen[] = {
     {90, 10, "mana 60.0", "Draining Bolt (#10005, #10004) burns the priest's mana"},
+    {120, 6, "hp 76.0", "Marked Bolt: #30001 heals (the acolyte is whole), #30002 takes 4"},
+    {300, 39, "hp 78.0", "Tempest Hex's gas form (#10111) runs its 2 hit points on the caster's friend"},
+    {300, 7, "hp 56.0", "and spares the enemy aimed at (the tempest, #10093, acts only for target tests)"},
     {180, 7, "hp 60.0", "Share Strike (#10234) takes a quarter of the acolyte's hit points"},
     {210, 8, "hp 76.0", "Ring Blast (#10013, #10056, #10089) hits the acolyte aimed at"},
     {210, 10, "hp 74.0", "and the priest beside it"},
@@ -60,13 +63,16 @@ constexpr SSeen kSeen[] = {
     {390, 8, "hp 70.0", "Seeking Hex (#10239) deals its second element"},
     {480, 5, "none", "Martyr (#10238) ends its caster, the hexer"},
     {90, 12, "none", "Slay (#10237) kills the acolyte"},
+    {120, 16, "none", "Ogre Smash (#10030) kills the enemy swordsman in front of the reaper"},
+    {210, 11, "hp 71.6", "Call to Arms (#10236) orders the reaper's own swordsman to strike it"},
+    {210, 38, "fight 1", "which fights until it is told to stop"},
     {300, 12, "hp 40.0", "Raise (#10200) brings it back with half its hit points"},
     {270, 17, "none", "Demolish (#10216) pulls the Lore House down"},
     {480, 13, "none", "Doom (#10038) kills the acolyte"},
     {90, 19, "type 1025", "Unmake (#10034) morphs the acolyte into a goblin"},
-    {120, 43, "type 1026 owner 1", "Conjure (#10045) makes an acolyte of the target's player"},
+    {120, 45, "type 1026 owner 1", "Conjure (#10045) makes an acolyte of the target's player"},
     {210, 22, "none", "Curse Tree (#10213) takes the oak"},
-    {210, 44, "type 1026 owner 0", "and makes an acolyte of the caster's player in its place"},
+    {210, 46, "type 1026 owner 0", "and makes an acolyte of the caster's player in its place"},
     {180, 23, "items 1", "Stone Skin (#10211) gives the stone form"},
     {300, 18, "type 1026", "Mimicry (#10214) gives the shaper an acolyte's shape"},
     {360, 18, "type 1082", "which ends after 4 s"},
@@ -76,16 +82,26 @@ constexpr SSeen kSeen[] = {
     {90, 25, "items 1", "Aegis (#10098 with twelve toggles) settles its item"},
     {270, 25, "items 0", "which ends after 6 s"},
     {180, 27, "hp 90.0", "Relic (#10116) gives the item whose toggles give another (10 hit points)"},
-    {450, 45, "type 1007 owner 0", "Holder (#10110) makes a Fire Arrow at the acolyte aimed at"},
+    {300, 24, "items 2", "Renew Seal (#10109) settles a second seal on the keeper itself"},
+    {390, 24, "items 0", "Break Seal (#10115, on the caster, removing) takes the seals off before they end"},
+    {450, 47, "type 1007 owner 0", "Holder (#10110) makes a Fire Arrow at the acolyte aimed at"},
     {480, 29, "items 1", "Doom Mark (#10308) settles its item"},
     {570, 29, "none", "whose end kills its carrier"},
+    {180, 30, "hp 60.0", "Bless: its scavenging (#10203) heals the tinker by 10, in the estimate and the cast"},
+    {360, 35, "none", "Trapdoor (#10329) sinks the wyvern to its death"},
+    {390, 32, "hp 615.0 mana 0.0 at 68.5 112.5 activation 0 trap 0 items 1",
+     "Brutal Tempest (#10230) takes a blade of the spire and gives it the Deep Sigil"},
+    {450, 32, "hp 625.0 mana 0.0 at 68.5 112.5 activation 0 trap 0 items 3",
+     "Launch (#10232) fires the spire's super weapon, whose firing item it gets, in the estimate and the cast"},
+    {480, 30, "items 1", "Beacon (#10235): without a beacon the tinker takes the beacon item"},
+    {570, 30, "hp 80.0 mana 170.0", "Vigor (#10335, #10336) adds 20 hit points and 20 mana"},
     {360, 36, "type 1001", "Return Form (#10317) turns the acolyte into a peasant when its item ends"},
     {660, 36, "none", "Touch of Doom (#10223) kills the peasant at its first touch"},
-    {570, 46, "type 213420019", "Mine Trap (#10032, #10033) lays a mine at the acolyte"},
+    {570, 48, "type 213420019", "Mine Trap (#10032, #10033) lays a mine at the acolyte"},
     {690, 37, "hp 39.5", "Quake (#10061) shakes the acolyte down to half its hit points"},
     {780, 37, "none", "and ends it at its 150th run"},
     {750, 28, "none", "Eradicate (#10039) kills the acolyte"},
-    {720, 32, "items 3", "the spire's Blade Surge (#10220) adds blades"},
+    {720, 32, "items 5", "the spire's Blade Surge (#10220) adds blades"},
 };
 
 class GrimoireTrialRun : public SimTestRunFixture {
@@ -134,6 +150,10 @@ TEST_F(GrimoireTrialRun, TwoProcessesPrintThePinnedOutput) {
   EXPECT_EQ(SimTestStateValue(first.states, 240, 0, "gold"), 350.0f);
   EXPECT_EQ(SimTestStateValue(first.states, 270, 0, "gold"), 425.0f);
   EXPECT_EQ(SimTestStateValue(first.states, 270, 0, "wood"), 450.0f);
+  // The vortex (#10011, every run: the estimate and the cast) pays the
+  // owner of the Mana Well beside the acolyte 2 gems a run.
+  EXPECT_EQ(SimTestStateValue(first.states, 60, 0, "gem"), 0.0f);
+  EXPECT_EQ(SimTestStateValue(first.states, 90, 0, "gem"), 4.0f);
   SimTestCheckPinned(first.out + "entities\n" + entities, GrimoirePinnedPath(), kGrimoireRepin, "grimoire trial");
 }
 
@@ -147,9 +167,11 @@ TEST_F(GrimoireTrialRun, SavedWhileTheShaperIsMimickingItAgreesToTheEnd) { Expec
 // run.
 TEST_F(GrimoireTrialRun, SavedWhileTheDoomMarkWaitsItAgreesToTheEnd) { ExpectContinuedAgrees(520); }
 
-// Saved after the quake has ended its carrier (a quake saves as a plain
-// element, so a save while it shakes does not continue it), the spire's
-// blades added.
+// Saved while the quake shakes its carrier: the loaded quake keeps its run
+// count and ends the acolyte on the frame of the uninterrupted run.
+TEST_F(GrimoireTrialRun, SavedWhileTheQuakeShakesItAgreesToTheEnd) { ExpectContinuedAgrees(660); }
+
+// Saved after the quake has ended its carrier, the spire's blades added.
 TEST_F(GrimoireTrialRun, SavedAfterTheQuakeItAgreesToTheEnd) { ExpectContinuedAgrees(790); }
 
 }  // namespace grimoire_trial_test

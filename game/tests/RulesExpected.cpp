@@ -514,7 +514,7 @@ const SExpectedSpellClassRow kExpectedSpellClassRows[] = {
     {"_TAE_MineTrap1Action", "named effect", "named spell effect elements", false, nullptr, 'i'},
     {"_TAE_Bless", "named effect", "named spell effect elements", false, nullptr, 'i'},
     {"_TAE_AncientTempest", "damage element", "spell entities", false, "CSpellEntity", 'a'},
-    {"_TAE_EarthQuake", "damage element", "spell entities", false, nullptr, 'a'},
+    {"_TAE_EarthQuake", "damage element", "spell entities", false, "_TAE_EarthQuake", 'a'},
     {"CCondition", "base", "conditions", false, nullptr, 'b'},
     {"CConditionHasEntity", "condition", "conditions", false, nullptr, 'c'},
     {"CConditionIsResearched", "condition", "conditions", false, nullptr, 'c'},

@@ -46,7 +46,8 @@ struct SExpectedSpellClassRow {
   bool bRegistered;
   // The class a saved tree gives back when it is not the default (itself
   // when registered, an inert element when not): a class that reports its
-  // base's class type.
+  // base's class type, or one that saves as a stand-in and comes back as
+  // itself.
   const char* pszSavedAs;
   char cEffect;
 };

@@ -49,7 +49,9 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "files/Console.h"
 #include "game/SimulationRunner.h"
+#include "game/players/Player.h"
 #include "game/tests/SimulationTestSupport.h"
 
 namespace spell_trial_test {
@@ -1177,6 +1179,34 @@ TEST_F(SpellTrialContinued, SavedAfterTheResearchBeforeThePeasantIsMadeItAgreesT
   EXPECT_EQ(SimTestEntityFloat(made, kHpWord), 50.0f);
   for (unsigned long slot = kFirstPeasantSlot; slot <= kLastPeasantSlot; ++slot)
     EXPECT_EQ(SimTestEntityFloat(SimTestEntityRow(loaded, slot), kHpWord), 50.0f) << slot;
+}
+
+// The program's start-up registers the random start before a run (the
+// game control's registration: a tester variable with the default 1, which
+// answers its default outside the tester mode). The run still starts every
+// player where the scenario places it and draws nothing for it: its output
+// and its entities are those of the tests' runs, whose process has no such
+// registration.
+TEST_F(SpellTrialRun, TheProgramsStartUpRegistrationsLeaveTheOutputAsTheTestsRunsPrintIt) {
+  constexpr LONG kFrames = 90;
+  const SRun plain = Run(Options("plain.entities", kFrames), "plain");
+  ASSERT_EQ(plain.status, kSimExitOk) << plain.errors;
+  const fs::path out = m_Folder / "registered.out";
+  const SSimulationOptions options = Options("registered.entities", kFrames);
+  const int answer = SimTestInChild([&] {
+    if (g_pConsole == nullptr && CreateConsole(0, CONSOLE_VERSION) != 0) return 97;
+    if (CPlayer::Init() != kPlayerInitOk) return 96;
+    const int index = g_pConsole->FindVariable("plr_RandomStartLocations");
+    if (index <= 0 || g_pConsole->GetVariableFloat(index) != 1.0f) return 95;
+    std::FILE* o = std::fopen(out.c_str(), "wb");
+    if (o == nullptr) return 98;
+    const int status = RunSimulation(options, o, stderr);
+    std::fclose(o);
+    return 10 + status;
+  });
+  ASSERT_EQ(answer, 10 + kSimExitOk);
+  EXPECT_EQ(SimTestReadText(out), plain.out);
+  EXPECT_EQ(Entities("registered.entities"), Entities("plain.entities"));
 }
 
 }  // namespace spell_trial_test

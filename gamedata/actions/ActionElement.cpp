@@ -351,6 +351,34 @@ namespace {
 // The fewest bytes a saved child takes: its class id.
 constexpr DWORD kSavedChildMinimum = 4;
 
+// The stand-in marks and their loaders (constant-initialised).
+struct SStandIn {
+  DWORD dwMark;
+  PFN_STANDINLOADER pfnLoader;
+};
+constinit SStandIn g_aStandIns[4] = {};
+
+// A loaded chain of a registered mark: the element its loader makes (the
+// chain is deleted); anything else as it is.
+_TgActElement* ReplaceStandIn(_TgActElement* element) {
+  auto* chain = dynamic_cast<_TgActionChain*>(element);
+  if (chain == nullptr || (chain->dwChainKind & kStandInMarkMask) == 0) return element;
+  for (const SStandIn& entry : g_aStandIns) {
+    if (entry.pfnLoader == nullptr || entry.dwMark != (chain->dwChainKind & kStandInMarkMask)) continue;
+    _TgActElement* made = nullptr;
+    try {
+      made = entry.pfnLoader(*chain, chain->dwChainKind & ~kStandInMarkMask);
+    } catch (...) {
+      chain->Delete();
+      throw;
+    }
+    chain->Delete();
+    if (made == nullptr) throw CXxxException(XXX_E_BADFORMAT);
+    return made;
+  }
+  return element;
+}
+
 // Reads one child: its class id, then its data through the class's creator.
 // Null for the null id; 0x80048811 for an id that names no registered class
 // with a creator, or a class that is not an action element.
@@ -363,10 +391,28 @@ _TgActElement* LoadChainChild(CXxxMemStream& stream) {
   if (object == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
   auto* element = dynamic_cast<_TgActElement*>(object);
   if (element == nullptr) XxxRejectObjectOfWrongKind(object);
-  return element;
+  return ReplaceStandIn(element);
 }
 
 }  // namespace
+
+PFN_STANDINLOADER SetStandInLoader(DWORD dwMark, PFN_STANDINLOADER pfnLoader) {
+  const DWORD mark = dwMark & kStandInMarkMask;
+  SStandIn* free = nullptr;
+  for (SStandIn& entry : g_aStandIns) {
+    if (entry.pfnLoader != nullptr && entry.dwMark == mark) {
+      const PFN_STANDINLOADER old = entry.pfnLoader;
+      entry.pfnLoader = pfnLoader;
+      return old;
+    }
+    if (entry.pfnLoader == nullptr && free == nullptr) free = &entry;
+  }
+  if (pfnLoader != nullptr && free != nullptr) {
+    free->dwMark = mark;
+    free->pfnLoader = pfnLoader;
+  }
+  return nullptr;
+}
 
 void _TgActionChain::SerializeChainContent(CXxxMemStream& stream) {
   if (stream.IsSaving()) {

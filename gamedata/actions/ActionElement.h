@@ -267,6 +267,19 @@ void EnsureChain(_TgActElement** ppElement);
 void SerializeTgActionChainPtr(_TgActElement** ppChain, CXxxMemStream& stream);
 void SerializeTgActionChainPtr(_TgActionChain** ppChain, CXxxMemStream& stream);
 
+// Stand-ins: an element of a class that the fixed class table cannot name
+// (adding a name would move the class ids of every saved game) saves as a
+// chain whose kind carries a mark in its high 16 bits and one value of the
+// element in its low 16 bits, its children holding what the element owns.
+// When a chain's child loads as a chain of a registered mark, the loader
+// makes the element from that chain (taking its children) and the element
+// takes the chain's place; a mark without a loader leaves the chain.
+inline constexpr DWORD kStandInMarkMask = 0xFFFF0000u;
+using PFN_STANDINLOADER = _TgActElement* (*)(_TgActionChain& chain, DWORD dwValue);
+// Registers the loader of a mark (its low 16 bits are ignored); a null
+// loader removes it. At most four marks; the previous loader is answered.
+PFN_STANDINLOADER SetStandInLoader(DWORD dwMark, PFN_STANDINLOADER pfnLoader);
+
 // The value elements: persistent constants that are not action elements.
 // Item elements copy their payload (GetPayloadSize bytes) into the action
 // context. Sizes are those of their 32-bit images: a type word and the

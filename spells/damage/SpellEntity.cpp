@@ -155,6 +155,7 @@ _TgActionChain* AreaBuildQuake(const SActionElementInfo&, CActionParamList&) {
 }  // namespace
 
 void XxxRegisterSpellEntities() {
+  SetStandInLoader(kQuakeStandInMark, &_TAE_EarthQuake::LoadStandIn);
   SetActionElementCreator(10061, &spell_build::KeepingDefinition<&AreaBuildQuake>);
   SetActionElementCreator(10088, &spell_build::KeepingDefinition<&AreaBuildInnerZoneArea>);
   SetActionElementCreator(10091, &spell_build::KeepingDefinition<&AreaBuildSummon>);
@@ -547,6 +548,37 @@ _TAE_EarthQuake::_TAE_EarthQuake(const _TAE_EarthQuake& other) : _TgActElement(o
 _TAE_EarthQuake::~_TAE_EarthQuake() {
   if (m_pUnitChain != nullptr) m_pUnitChain->Delete();
   if (m_pBuildingChain != nullptr) m_pBuildingChain->Delete();
+}
+
+void _TAE_EarthQuake::Serialize(CXxxMemStream& stream) {
+  if (!stream.IsSaving()) return;
+  auto* standIn = XxxNewStruct<_TgActionChain>(0);
+  standIn->dwChainKind = kQuakeStandInMark | std::min<DWORD>(m_dwRuns, ~kStandInMarkMask);
+  for (_TgActElement* chain : {m_pUnitChain, m_pBuildingChain})
+    if (chain != nullptr) standIn->AddElement(static_cast<_TgActElement*>(chain->Clone()));
+  try {
+    standIn->Serialize(stream);
+  } catch (...) {
+    standIn->Delete();
+    throw;
+  }
+  standIn->Delete();
+}
+
+_TgActElement* _TAE_EarthQuake::LoadStandIn(_TgActionChain& chain, DWORD dwRuns) {
+  if (chain.GetCount() > 2) return nullptr;
+  auto* quake = XxxNewStruct<_TAE_EarthQuake>(0);
+  quake->m_dwRuns = dwRuns;
+  _TgActElement** own[] = {&quake->m_pUnitChain, &quake->m_pBuildingChain};
+  for (_TgActElement** slot : own) {
+    if (*slot != nullptr) (*slot)->Delete();
+    *slot = nullptr;
+    _VElement* child = chain.m_Elements.head;
+    if (child == nullptr) continue;
+    chain.m_Elements.Remove(child);
+    *slot = static_cast<_TgActElement*>(child);
+  }
+  return quake;
 }
 
 DWORD _TAE_EarthQuake::Execute(SActionContext* pContext) {

@@ -23,6 +23,8 @@ inline constexpr unsigned kSummonEntityRecordSize = 12 + 8 + 4 + 4;
 inline constexpr DWORD kTimedLifeItemUniqueId = 260800220;
 // The runs after which a quake ends its carrier.
 inline constexpr DWORD kEarthQuakeRuns = 150;
+// The mark of a saved quake's stand-in chain (the high 16 bits of its kind).
+inline constexpr DWORD kQuakeStandInMark = 0x51450000u;
 
 // The list that CollectTargets fills (the caller's array of entities, its
 // count and its room).
@@ -171,6 +173,15 @@ class _TAE_EarthQuake : public _TgActElement {
   // buildings at a fifth or more the building chain; the 150th run ends the
   // carrier (the context's target).
   DWORD Execute(SActionContext* pContext) override;
+  // The fixed class table has no name for the quake: it saves as a
+  // stand-in chain (kQuakeStandInMark with the run count, at most 65,535,
+  // in its kind; the unit chain and the building chain as its children),
+  // which LoadStandIn turns back into a quake.
+  void Serialize(CXxxMemStream& stream) override;
+  // A quake with the run count and the stand-in's children as its chains
+  // (first the unit chain, then the building chain); null, which fails the
+  // load, for a stand-in of more than two children.
+  static _TgActElement* LoadStandIn(_TgActionChain& chain, DWORD dwRuns);
 
   DWORD m_dwRuns = 0;
   _TgActElement* m_pUnitChain = nullptr;

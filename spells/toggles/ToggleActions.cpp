@@ -430,8 +430,27 @@ _VirtualStruct* CToggleSpellAction_AddHp::Create(CXxxMemStream& stream) {
   return CreateToggle<CToggleSpellAction_AddHp>(stream);
 }
 
+namespace {
+
+// A loaded game attaches its triggers again: the entity's values came back
+// as their shares of its type's maxima, and the saved values held this
+// gain already. The maximum takes the gain again and the value keeps its
+// share, which gives the value the entity was saved with.
+void RaiseLoadedMaximum(float& value, float& max, float amount) {
+  const float old = max;
+  max += amount;
+  if (old != 0.0f) value = value * max / old;
+  if (value > max) value = max;
+}
+
+}  // namespace
+
 void CToggleSpellAction_AddHp::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr) return;
+  if (g_bLoadingGameState) {
+    RaiseLoadedMaximum(pEntity->fHp, pEntity->fMaxHp, m_fAmount);
+    return;
+  }
   // The hit points rise within the old maximum first.
   pEntity->SetHp(pEntity->fHp + m_fAmount);
   pEntity->fMaxHp += m_fAmount;
@@ -447,6 +466,10 @@ _VirtualStruct* CToggleSpellAction_AddMana::Create(CXxxMemStream& stream) {
 
 void CToggleSpellAction_AddMana::SwitchOn(SEntity* pEntity) {
   if (pEntity == nullptr || pEntity->fMaxMana == 0.0f) return;
+  if (g_bLoadingGameState) {
+    RaiseLoadedMaximum(pEntity->fMana, pEntity->fMaxMana, m_fAmount);
+    return;
+  }
   pEntity->SetMana(pEntity->fMana + m_fAmount);
   pEntity->fMaxMana += m_fAmount;
   if (pEntity->fMaxMana < pEntity->fMana) pEntity->fMana = pEntity->fMaxMana;

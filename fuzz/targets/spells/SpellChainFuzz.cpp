@@ -118,6 +118,10 @@ VORNA_FUZZ_SEEDS(spell_chain) {
   area->AddElement(XxxNewStruct<_TAE_AncientTempest>(0, 5.0f, 30.0f, 3.0f, 10.0f, SActionRef{1, 7}));
   area->AddElement(XxxNewStruct<CSpell_SummonEntity>(0, SActionRef{4, 1004}, 3u, 2.5f));
   area->AddElement(XxxNewStruct<_TAE_EarthQuake>(0));
+  // A quake that has shaken for a while: its stand-in chain carries the runs.
+  auto* shaking = XxxNewStruct<_TAE_EarthQuake>(0);
+  shaking->m_dwRuns = 149;
+  area->AddElement(shaking);
   area->AddElement(XxxNewStruct<CSpellAction_DieOnTouch>(0, 4.0f));
   area->AddElement(XxxNewStruct<CSpellAction_Demolition>(0, 0.5f));
   area->AddElement(XxxNewStruct<CSpellAction_LifeLink>(0, nullptr, true));

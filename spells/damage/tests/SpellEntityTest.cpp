@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -268,7 +269,7 @@ TEST_F(SpellEntityTest, TheTempestSplitsItsDamageOverPulsesRoundedUp) {
   EXPECT_EQ(plain->m_Filter.fRadius, 6.0f);
 }
 
-TEST_F(SpellEntityTest, TheQuakeEndsItsCarrierAtItsHundredFiftiethRunAndSavesAsAPlainElement) {
+TEST_F(SpellEntityTest, TheQuakeEndsItsCarrierAtItsHundredFiftiethRun) {
   SEntity* caster = At(20, 20, 1);
   SEntity* carrier = At(22, 20, 1);
   _TAE_EarthQuake quake;
@@ -281,14 +282,102 @@ TEST_F(SpellEntityTest, TheQuakeEndsItsCarrierAtItsHundredFiftiethRunAndSavesAsA
   quake.Execute(&context);
   EXPECT_TRUE(Dying(carrier));
   EXPECT_EQ(quake.m_dwRuns, 150u);
+}
+
+// A chain of kind 0 holding the saved child (a quake loads as itself only
+// as a chain's child).
+std::vector<BYTE> QuakeHolder(const std::vector<BYTE>& child) {
+  std::vector<BYTE> b;
+  PutDword(b, ClassId("_TgActionChain"));
+  PutDword(b, 0);
+  PutDword(b, ClassId("_VElementChain"));
+  PutDword(b, 1);
+  b.insert(b.end(), child.begin(), child.end());
+  return b;
+}
+
+// The one child of a loaded holder chain.
+_TgActElement* HeldChild(const ElementPtr& loaded) {
+  auto* chain = dynamic_cast<_TgActionChain*>(loaded.get());
+  return chain != nullptr && chain->GetCount() == 1 ? chain->GetElementAt(0) : nullptr;
+}
+
+TEST_F(SpellEntityTest, AQuakeSavedWhileItShakesComesBackWithItsRunsAndEndsItsCarrierOnTime) {
+  SEntity* caster = At(20, 20, 1);
+  SEntity* carrier = At(22, 20, 1);
+  _TAE_EarthQuake quake;
+  quake.m_dwRuns = 149;
   const std::vector<BYTE> bytes = SaveElement(&quake);
-  ASSERT_EQ(bytes.size(), 4u);
-  DWORD id;
-  std::memcpy(&id, bytes.data(), 4);
-  EXPECT_EQ(id, ClassId("_TgActElement"));
-  ElementPtr loaded(LoadElement(bytes));
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_STREQ(loaded->GetClassName(), "_TgActElement");
+  // A stand-in chain: its kind the mark and the runs, then the two chains.
+  ASSERT_GE(bytes.size(), 16u);
+  DWORD head[4];
+  std::memcpy(head, bytes.data(), sizeof head);
+  EXPECT_EQ(head[0], ClassId("_TgActionChain"));
+  EXPECT_EQ(head[1], kQuakeStandInMark | 149u);
+  EXPECT_EQ(head[2], ClassId("_VElementChain"));
+  EXPECT_EQ(head[3], 2u);
+  ElementPtr loaded(LoadElement(QuakeHolder(bytes)));
+  auto* back = dynamic_cast<_TAE_EarthQuake*>(HeldChild(loaded));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_dwRuns, 149u);
+  ASSERT_NE(back->m_pUnitChain, nullptr);
+  ASSERT_NE(back->m_pBuildingChain, nullptr);
+  EXPECT_TRUE(back->m_pUnitChain->IsSameAs(*quake.m_pUnitChain));
+  EXPECT_TRUE(back->m_pBuildingChain->IsSameAs(*quake.m_pBuildingChain));
+  EXPECT_EQ(SaveElement(back), bytes);
+  SActionContext context = Context(caster, carrier);
+  back->Execute(&context);
+  EXPECT_TRUE(Dying(carrier));
+}
+
+TEST(QuakeStandIn, HandMadeStandInsLoadAsQuakesOrAreRefusedWithTheFormatCode) {
+  struct Case {
+    const char* what;
+    DWORD kind;
+    int plainChildren;
+    DWORD cut;  // bytes cut off the end
+    DWORD code;
+    bool quake;
+    DWORD runs;
+  };
+  const Case cases[] = {
+      {"no chains", kQuakeStandInMark | 7u, 0, 0, 0, true, 7},
+      {"two chains", kQuakeStandInMark | 0xFFFFu, 2, 0, 0, true, 0xFFFF},
+      {"three children", kQuakeStandInMark | 3u, 3, 0, 0x80048811u, false, 0},
+      {"cut in a child", kQuakeStandInMark | 3u, 2, 1, 0x80048005u, false, 0},
+      {"another mark", 0x12340005u, 1, 0, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> child;
+    PutDword(child, ClassId("_TgActionChain"));
+    PutDword(child, c.kind);
+    PutDword(child, ClassId("_VElementChain"));
+    PutDword(child, static_cast<DWORD>(c.plainChildren));
+    for (int i = 0; i < c.plainChildren; ++i) PutDword(child, ClassId("_TgActElement"));
+    std::vector<BYTE> bytes = QuakeHolder(child);
+    bytes.resize(bytes.size() - c.cut);
+    DWORD code = 0;
+    ElementPtr loaded(LoadElement(bytes, &code));
+    EXPECT_EQ(code, c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(loaded, nullptr);
+      continue;
+    }
+    _TgActElement* held = HeldChild(loaded);
+    ASSERT_NE(held, nullptr);
+    auto* quake = dynamic_cast<_TAE_EarthQuake*>(held);
+    EXPECT_EQ(quake != nullptr, c.quake);
+    if (quake == nullptr) {
+      auto* chain = dynamic_cast<_TgActionChain*>(held);
+      ASSERT_NE(chain, nullptr);
+      EXPECT_EQ(chain->dwChainKind, c.kind);
+      continue;
+    }
+    EXPECT_EQ(quake->m_dwRuns, c.runs);
+    EXPECT_EQ(quake->m_pUnitChain != nullptr, c.plainChildren >= 1);
+    EXPECT_EQ(quake->m_pBuildingChain != nullptr, c.plainChildren >= 2);
+  }
 }
 
 // The spell of the hand-made image below.

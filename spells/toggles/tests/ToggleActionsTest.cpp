@@ -28,6 +28,7 @@
 #include "world/attributes/sight/SightPart.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityTypes.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace toggle_actions_test {
 
@@ -356,6 +357,43 @@ TEST_F(ToggleWorldTest, AddHpAndAddManaRaiseTheValueBeforeTheMaximum) {
     hp.SwitchOff(unit);
     EXPECT_EQ(unit->fMaxHp, c.outMax);
   }
+}
+
+// A loaded game's entity has its values as shares of its type's maxima and
+// attaches its triggers again: the gains rebuild the maxima and the values
+// keep their shares, so the entity has what it was saved with (170 of 220
+// mana came back as 154.5 of 200).
+TEST_F(ToggleWorldTest, WhileAGameLoadsAddHpAndAddManaRaiseTheMaximaAndKeepTheShares) {
+  struct Case {
+    float value, max, amount, outValue, outMax;
+  };
+  const Case cases[] = {{154.54546f, 200, 20, 170, 220}, {64, 80, 20, 80, 100}, {0, 100, 50, 0, 150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SEntity* unit = Unit(c.value, c.max);
+    unit->fMana = c.value;
+    unit->fMaxMana = c.max;
+    CGameStateLoadingScope loading;
+    CToggleSpellAction_AddMana mana;
+    mana.m_fAmount = c.amount;
+    mana.SwitchOn(unit);
+    EXPECT_FLOAT_EQ(unit->fMana, c.outValue);
+    EXPECT_EQ(unit->fMaxMana, c.outMax);
+    CToggleSpellAction_AddHp hp;
+    hp.m_fAmount = c.amount;
+    hp.SwitchOn(unit);
+    EXPECT_FLOAT_EQ(unit->fHp, c.outValue);
+    EXPECT_EQ(unit->fMaxHp, c.outMax);
+  }
+  // Without mana the mana gain still does nothing.
+  SEntity* plain = Unit(10, 10);
+  plain->fMana = 0;
+  plain->fMaxMana = 0;
+  CGameStateLoadingScope loading;
+  CToggleSpellAction_AddMana mana;
+  mana.m_fAmount = 5;
+  mana.SwitchOn(plain);
+  EXPECT_EQ(plain->fMaxMana, 0.0f);
 }
 
 TEST_F(ToggleWorldTest, ResistancesOfTwoTriggersStackAndComeOffAlone) {
