@@ -266,8 +266,17 @@ void CommandChainList::SerializePart(CWorldStream& stream) {
   const BYTE savedState = GetState();
   const BYTE savedActionState = m_ucActionState;
   const DWORD savedActionFrame = m_dwActionFrame;
+  // The queue comes back in its saved order: queuing the commands one by
+  // one would place them again (a patrol behind the latest command, an
+  // order for next before a harvest) and turn a queue those rules built
+  // into another one.
   while (CXxxLinkItem* head = m_Chain.GetHead()) RemoveItem(ItemOf(head));
-  for (CmdBase* command : found) AddCommand(command, 0);
+  for (CmdBase* command : found) {
+    if (Holds(command)) continue;
+    command->AddRef(m_pEntity);
+    m_Chain.AddTail(new CommandChainItem(command));
+  }
+  if (m_Chain.GetCount() != 0) Wake();
   for (CmdBase* command : found) command->Release(m_pEntity);
   if (savedState == IDLE) SetIdle();
   m_ucActionState = savedActionState;

@@ -347,6 +347,54 @@ TEST_F(CommandChainTest, TheQueueIsSavedBySerialsAndFoundAgainOnLoading) {
   EXPECT_EQ(Commands(), (std::vector<CmdBase*>{patrol, move}));
 }
 
+// A loaded queue holds its commands in the saved order, whatever order
+// the placement rules would give them queued one by one: patrols of one
+// frame each go right behind the head, so queued again they would come
+// back the other way round; an order for next that came before a harvest
+// put at the head would move in front of it.
+TEST_F(CommandChainTest, ALoadedQueueKeepsTheSavedOrderThatPlacementBuilt) {
+  struct SStep {
+    BYTE type;
+    DWORD flags;
+    DWORD placement;
+  };
+  struct SCase {
+    const char* name;
+    std::vector<SStep> steps;
+  };
+  const std::vector<SCase> cases = {
+      {"formations and patrols of one frame",
+       {{eCmdFormation, 0, 0},
+        {eCmdPatrol, 0, 0},
+        {eCmdFormation, 0, 0},
+        {eCmdPatrol, kCmdFlagNext, 0},
+        {eCmdFormation, 0, 0},
+        {eCmdPatrol, kCmdFlagNext, 0}}},
+      {"an order for next behind a harvest put at the head",
+       {{eCmdBuild, kCmdFlagNext, 0}, {eCmdHarvest, 0, CommandChainList::kPlaceAtHead}}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    queue->ClearCommands();
+    for (const SStep& step : c.steps) queue->AddCommand(NewCmd(step.type, step.flags, 10), step.placement);
+    queue->SetIdle();
+    const std::vector<CmdBase*> saved = Commands();
+    ASSERT_EQ(saved.size(), c.steps.size());
+    for (CmdBase* command : saved) command->AddRef(nullptr);
+    CWorldStream out(1);
+    queue->SerializePart(out);
+    queue->ClearCommands();
+    CWorldStream in(3, out.GetBuffer().data(), out.GetBuffer().size());
+    queue->SerializePart(in);
+    EXPECT_EQ(Commands(), saved);
+    // Saved again at once, the loaded queue writes what it was read from.
+    CWorldStream again(1);
+    queue->SerializePart(again);
+    EXPECT_EQ(again.GetBuffer(), out.GetBuffer());
+    for (CmdBase* command : saved) command->Release(nullptr);
+  }
+}
+
 // A queue holds at most one command over the limit (the next one clears
 // it first): a saved list of serials longer than that is refused, and the
 // queue keeps what it held.
