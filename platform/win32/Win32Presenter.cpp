@@ -19,6 +19,8 @@ struct SPresenterState {
   void* watcherContext = nullptr;
   PFNXXXPUMPHOOK pump = nullptr;
   void* pumpContext = nullptr;
+  PFNXXXPUMPWAIT wait = nullptr;
+  void* waitContext = nullptr;
   bool workArea = false;
   RECT area{};
 };
@@ -267,6 +269,29 @@ bool XxxPumpHookIsSet() {
 }
 
 bool XxxPumpHookRunning() { return presenter::t_bPumping; }
+
+void XxxSetPumpWait(PFNXXXPUMPWAIT wait, void* context) {
+  presenter::SPresenterState& state = presenter::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.wait = wait;
+  state.waitContext = context;
+}
+
+bool XxxRunPumpWait(DWORD milliseconds) {
+  PFNXXXPUMPWAIT wait = nullptr;
+  void* context = nullptr;
+  {
+    presenter::SPresenterState& state = presenter::State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    wait = state.wait;
+    context = state.waitContext;
+  }
+  if (wait == nullptr || presenter::t_bPumping) return false;
+  presenter::t_bPumping = true;
+  wait(context, milliseconds);
+  presenter::t_bPumping = false;
+  return true;
+}
 
 void XxxSetDisplayWorkArea(const RECT* area) {
   presenter::SPresenterState& state = presenter::State();
