@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -40,10 +39,12 @@ HWND TopLevelOf(HWND window) {
   return at;
 }
 
+// (Controls and dialogs keep Windows-1252 bytes, other windows UTF-8: the
+// records give both as UTF-8.)
 std::string RecordText(HWND window) {
-  char text[1024] = {};
-  GetWindowTextA(window, text, static_cast<int>(sizeof(text)));
-  return XxxWindows1252ToUtf8(text);
+  std::string text;
+  XxxGetWindowTextUtf8(window, &text);
+  return text;
 }
 
 // The record's client area as it is drawn: the part of its picture below
