@@ -15,27 +15,12 @@
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxDesktop.h"
 #include "platform/wx/WxScreen.h"
+#include "platform/tests/SolidPaintWindow.h"
 #include "platform/wx/tests/DesktopTestSupport.h"
 
 namespace {
 
 constexpr const char* kFrameTestClass = "DesktopFrameTestSolid";
-
-// Paints its client area the colour in its user data.
-LRESULT FrameTestSolidProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA)));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 class DesktopFrameTest : public testing::Test {
  protected:
@@ -43,7 +28,7 @@ class DesktopFrameTest : public testing::Test {
     XXX_SKIP_WITHOUT_DISPLAY();
     ASSERT_TRUE(XxxStartDesktop(0, nullptr));
     WNDCLASSA cls{};
-    cls.lpfnWndProc = FrameTestSolidProc;
+    cls.lpfnWndProc = XxxTestSolidPaintProc;
     cls.lpszClassName = kFrameTestClass;
     RegisterClassA(&cls);  // (already there when another test made it)
   }
