@@ -10,6 +10,7 @@ packages=(
   libmimalloc-dev libiberty-dev
   libstb-dev libsquish-dev fonts-liberation2 fonts-dejavu-core
   libepoxy-dev libgl1-mesa-dri xvfb xauth
+  libwxgtk3.2-dev libxtst-dev libx11-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 

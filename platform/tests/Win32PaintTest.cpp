@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/SolidPaintWindow.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
@@ -292,25 +293,9 @@ TEST(Win32PaintTest, StretchDibitsScalesABitfieldsPictureByNearestPixel) {
             0);
 }
 
-// Windows that paint themselves one colour.
-LRESULT SolidProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(window, GWLP_USERDATA)));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 TEST(Win32PaintTest, AChildsPictureLiesOverItsParentsAndPaintingWaitsForTheQueue) {
   WNDCLASSA cls{};
-  cls.lpfnWndProc = SolidProc;
+  cls.lpfnWndProc = XxxTestSolidPaintProc;
   cls.lpszClassName = "PaintTestSolid";
   ASSERT_NE(RegisterClassA(&cls), 0);
   HWND parent = CreateWindowExA(0, "PaintTestSolid", "", WS_POPUP | WS_BORDER, 100, 100, 8, 6, nullptr, nullptr,

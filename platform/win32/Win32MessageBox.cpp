@@ -11,8 +11,23 @@
 
 // The session bus library that SDL's video starts under X keeps a buffer for
 // the life of the process; the leak checker of sanitizer builds is told so
-// (every program that can start SDL's video links this file).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// (every program that can start SDL's video links this file). The desktop
+// presenter's toolkit (GTK and the libraries under it, wx) keeps its type
+// registrations, caches and fonts for the life of the process as well.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libgtk-3.so\n"
+         "leak:libgdk-3.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libgio-2.0.so\n"
+         "leak:libfontconfig.so\n"
+         "leak:libpango\n"
+         "leak:libcairo.so\n"
+         "leak:libharfbuzz.so\n"
+         "leak:libatk\n"
+         "leak:libwx_\n";
+}
 // The OpenGL driver's libraries, loaded at run time, keep thread-local
 // blocks whose bounds the leak checker of clang 14 misreads once enough of
 // them are loaded, and its scan then crashes at exit; it leaves those blocks

@@ -340,6 +340,9 @@ BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last) {
   SWindowState& state = State();
   for (;;) {
     if (PeekMessageA(message, window, first, last, PM_REMOVE)) return message->message == WM_QUIT ? FALSE : TRUE;
+    // A display's presenter waits for its own events (and comes back within
+    // 10 ms, for messages posted by other threads and for timers).
+    if (XxxRunPumpWait(10)) continue;
     // Woken by a queued message; SDL's events are looked at every 10 ms.
     std::unique_lock<std::mutex> guard(state.lock);
     state.queued.wait_for(guard, std::chrono::milliseconds(10));

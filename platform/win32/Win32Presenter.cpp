@@ -19,6 +19,8 @@ struct SPresenterState {
   void* watcherContext = nullptr;
   PFNXXXPUMPHOOK pump = nullptr;
   void* pumpContext = nullptr;
+  PFNXXXPUMPWAIT wait = nullptr;
+  void* waitContext = nullptr;
   bool workArea = false;
   RECT area{};
 };
@@ -29,6 +31,19 @@ SPresenterState& State() {
 }
 
 thread_local bool t_bPumping = false;
+
+// The pump hook or wait and its context, read under the lock; false when
+// there is none or the thread is inside one already.
+template <typename Hook>
+bool TakeHook(Hook SPresenterState::*member, void* SPresenterState::*contextMember, Hook* hook, void** context) {
+  {
+    SPresenterState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    *hook = state.*member;
+    *context = state.*contextMember;
+  }
+  return *hook != nullptr && !t_bPumping;
+}
 
 // The last press, for double clicks.
 struct SLastPress {
@@ -247,13 +262,10 @@ void XxxSetPumpHook(PFNXXXPUMPHOOK hook, void* context) {
 bool XxxRunPumpHook() {
   PFNXXXPUMPHOOK hook = nullptr;
   void* context = nullptr;
-  {
-    presenter::SPresenterState& state = presenter::State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    hook = state.pump;
-    context = state.pumpContext;
+  using presenter::SPresenterState;
+  if (!presenter::TakeHook(&SPresenterState::pump, &SPresenterState::pumpContext, &hook, &context)) {
+    return false;
   }
-  if (hook == nullptr || presenter::t_bPumping) return false;
   presenter::t_bPumping = true;
   hook(context);
   presenter::t_bPumping = false;
@@ -267,6 +279,26 @@ bool XxxPumpHookIsSet() {
 }
 
 bool XxxPumpHookRunning() { return presenter::t_bPumping; }
+
+void XxxSetPumpWait(PFNXXXPUMPWAIT wait, void* context) {
+  presenter::SPresenterState& state = presenter::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.wait = wait;
+  state.waitContext = context;
+}
+
+bool XxxRunPumpWait(DWORD milliseconds) {
+  PFNXXXPUMPWAIT wait = nullptr;
+  void* context = nullptr;
+  using presenter::SPresenterState;
+  if (!presenter::TakeHook(&SPresenterState::wait, &SPresenterState::waitContext, &wait, &context)) {
+    return false;
+  }
+  presenter::t_bPumping = true;
+  wait(context, milliseconds);
+  presenter::t_bPumping = false;
+  return true;
+}
 
 void XxxSetDisplayWorkArea(const RECT* area) {
   presenter::SPresenterState& state = presenter::State();

@@ -54,6 +54,17 @@ bool XxxPumpHookIsSet();
 // Whether the calling thread is inside the pump hook.
 bool XxxPumpHookRunning();
 
+// Runs where GetMessageA would wait for its queue (after PeekMessageA and
+// the pump hook found nothing): waits at most milliseconds for the
+// display's next event and handles what came, then the queue is looked at
+// once more. Without it GetMessageA sleeps on its queue. One wait; null
+// removes it. It is not entered while the pump hook or the wait runs on
+// the thread.
+using PFNXXXPUMPWAIT = void (*)(void* context, DWORD milliseconds);
+void XxxSetPumpWait(PFNXXXPUMPWAIT wait, void* context);
+// For the queue: runs the wait and answers whether it ran.
+bool XxxRunPumpWait(DWORD milliseconds);
+
 // The work area of the display (SPI_GETWORKAREA, Win32Desktop.h); null
 // returns to the whole screen.
 void XxxSetDisplayWorkArea(const RECT* area);
