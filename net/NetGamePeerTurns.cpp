@@ -134,6 +134,8 @@ void CNetGamePeer::ThinkNetworked() {
     CombineTurns();
   }
   if (m_pTransport == nullptr) return;
+  // This pass's turn packet or combined turn leaves now, not a pass later.
+  m_pTransport->Flush();
   if (frame < m_dwNextFrame) {
     m_bWaiting = false;
     return;

@@ -502,3 +502,9 @@ void CNetTransport::Think() {
     ++i;
   }
 }
+
+void CNetTransport::Flush() {
+  const QWORD now = Now();
+  for (SConnection* c : m_Connections)
+    if (c->queueRead < c->queue.size()) FillWindow(*c, now);
+}

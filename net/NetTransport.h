@@ -112,6 +112,9 @@ class CNetTransport {
   // Reads every waiting datagram, then resends, acknowledges, keeps alive
   // and drops silent connections.
   void Think();
+  // Sends the queued reliable messages of every connection now, as far as
+  // the window allows, instead of at the next Think.
+  void Flush();
   // The reader of one datagram (the socket's or a test's).
   void ReadDatagram(const sockaddr_in& from, const BYTE* data, DWORD size);
 

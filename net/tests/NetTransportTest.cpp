@@ -357,6 +357,18 @@ TEST_F(NetTransportTest, AcksRideInDataDatagramsAndGoAloneOnlyAfterTheDelay) {
   EXPECT_EQ(m_B.Counters().dwSent, bAfter);
 }
 
+TEST_F(NetTransportTest, FlushSendsQueuedMessagesBeforeTheNextThink) {
+  ASSERT_TRUE(SendText("now"));
+  const DWORD sent = m_A.Counters().dwSent;
+  m_A.Flush();
+  EXPECT_EQ(m_A.Counters().dwSent, sent + 1);
+  m_B.Think();
+  EXPECT_EQ(m_BRecords.messages, std::vector<std::string>{"r now"});
+  // Nothing queued: nothing goes.
+  m_A.Flush();
+  EXPECT_EQ(m_A.Counters().dwSent, sent + 1);
+}
+
 TEST_F(NetTransportTest, LeaveDatagramLosesTheConnectionAtOnce) {
   m_A.RemoveConnection(kId, false);
   Step(1, 1);

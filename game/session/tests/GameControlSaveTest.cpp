@@ -3,6 +3,7 @@
 // last replay, loading what was saved and the emergency save of a crash.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
+#include "game/session/GameMessageDispatch.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
@@ -51,6 +53,8 @@
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
+#include "net/NetTransport.h"
+#include "net/tests/NetTurnsWorld.h"
 #include "triggers/TriggerTypeSwitches.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -1213,6 +1217,218 @@ std::vector<BYTE> RunStateEntry(std::vector<DWORD> head, const std::vector<BYTE>
 // entry (hand-made from its layout) its own code, the free records that do
 // not fit the loaded table once the game is read. A good saved game then
 // loads in the same process.
+// The skirmish as the host of a game between machines (a stand-in guest
+// with its own peer and transport on 127.0.0.1 plays slot 1), saved by the
+// host one frame past a gathering: the saved game, whose start block holds
+// the start table of the two machines, loads headless on this machine alone
+// and goes on to frame 400 with the state lines and the random pointer of
+// the networked run.
+TEST(GameControlSave, AHostsSavedGameOfANetworkRunContinuesHeadlessAlone) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-networked-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  constexpr LONG kSaveFrame = 211;
+  constexpr LONG kLastFrame = 400;
+  const int networked = SimTestInChild([&] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CNetTransport hostTransport;
+    CNetTransport guestTransport;
+    CHILD_CHECK(hostTransport.Open(0) == 0 && guestTransport.Open(0) == 0);
+    sockaddr_in toGuest{}, toHost{};
+    toGuest.sin_family = toHost.sin_family = AF_INET;
+    toGuest.sin_addr.s_addr = toHost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    toGuest.sin_port = htons(guestTransport.GetPort());
+    toHost.sin_port = htons(hostTransport.GetPort());
+    CHILD_CHECK(hostTransport.AddConnection(1, toGuest) && guestTransport.AddConnection(1, toHost));
+    CNetGamePeer* host = CNet::GetPeer();
+    CTurnsForwarder hostForwarder(*host);
+    hostTransport.SetListener(&hostForwarder);
+    CNetGamePeer guest;
+    CTurnsWorld world;
+    CTurnsForwarder guestForwarder(guest);
+    guestTransport.SetListener(&guestForwarder);
+    world.frame = static_cast<DWORD>(g_pGameServer->m_iServerFrame);
+    guest.SetDispatcher(&world);
+    guest.SetFrameHost(&world);
+    guest.SetOwnedPlayers(2);
+    guest.StartGame(nullptr);
+    guest.StartNetworkGame(&guestTransport, false, 1, {});
+    guest.EnterGameMode();
+    QWORD ids[27] = {};
+    ids[0] = 0x1000;
+    ids[1] = 0x2000;
+    host->SetStartTable(GUID{0x5A5A5A5Au, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}, ids, {1u, 2u});
+    host->SetOwnedPlayers(1);
+    host->StartNetworkGame(&hostTransport, true, 0, {{1, 2}});
+    CHILD_CHECK(SendTheArmyAtTheScout());
+    // Each pass: both transports, the guest's frame, then the host's.
+    std::string lines;
+    const auto runTo = [&](LONG last) {
+      const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+      DWORD gatherings = crc != nullptr ? crc->GetGatherings() : 0;
+      for (int pass = 0; pass < 20000 && g_pGameServer->m_iServerFrame < last; ++pass) {
+        hostTransport.Think();
+        guestTransport.Think();
+        guest.Think(0, 0, 0);
+        world.RunFrame();
+        AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
+        g_GameControl.Think();
+        crc = g_pGameServer->m_pGameServerCrc;
+        if (crc == nullptr || crc->GetGatherings() == gatherings) continue;
+        gatherings = crc->GetGatherings();
+        const LONG frame = g_pGameServer->m_iServerFrame;
+        lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
+      }
+    };
+    runTo(kSaveFrame);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kSaveFrame);
+    CHILD_CHECK(host->IsNetworked() && host->CountLiveGuests() == 1);
+    CHILD_CHECK(g_GameControl.SaveGame("Networked", nullptr) == GAMECONTROL_OK);
+    fs::copy_file(folders.Single("Networked.sav"), kept / "Networked.sav");
+    runTo(kLastFrame);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kLastFrame);
+    std::ofstream(kept / "networked.txt") << lines;
+    host->Leave(0, kNetLeaveCode);
+    guest.EndGame();
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(networked, 0);
+  const int continued = SimTestInChild([&] {
+    SSimulationOptions options;
+    options.strLoadPath = (kept / "Networked.sav").string();
+    options.iLastFrame = kLastFrame;
+    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
+    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
+    const int status = RunSimulation(options, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    return status;
+  });
+  const auto read = [&](const char* name) { return ReadText(kept / name); };
+  ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
+  const auto networkedLines = GatheringsByFrame(read("networked.txt"));
+  const auto loadedLines = GatheringsByFrame(read("loaded.txt"));
+  std::vector<long> frames;
+  for (const auto& [frame, unused] : loadedLines) frames.push_back(frame);
+  ASSERT_EQ(frames, (std::vector<long>{240, 270, 300, 330, 360, 390})) << read("loaded.txt");
+  for (long frame : frames) {
+    ASSERT_EQ(networkedLines.count(frame), 1u) << frame;
+    EXPECT_EQ(loadedLines.at(frame).second, networkedLines.at(frame).second) << "frame " << frame;
+    EXPECT_EQ(GatheringPair(loadedLines.at(frame).first, 3), GatheringPair(networkedLines.at(frame).first, 3))
+        << "frame " << frame;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
+}
+
+// The skirmish as the host of a game between machines whose guest (slot 1)
+// leaves at about frame 100: the host marks the player gone within a few
+// frames, runs on without waiting, and every gathering of its game, before
+// the drop and after it, is the one of the same skirmish on one machine
+// whose player 1 left at the frame the drop came.
+TEST(GameControlSave, AHostsFramesAfterADropAreThoseOfAGameTheDroppedPlayerLeft) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-dropped-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  constexpr LONG kLastFrame = 400;
+  const int networked = SimTestInChild([&] {
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CNetTransport hostTransport;
+    CNetTransport guestTransport;
+    CHILD_CHECK(hostTransport.Open(0) == 0 && guestTransport.Open(0) == 0);
+    sockaddr_in toGuest{}, toHost{};
+    toGuest.sin_family = toHost.sin_family = AF_INET;
+    toGuest.sin_addr.s_addr = toHost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    toGuest.sin_port = htons(guestTransport.GetPort());
+    toHost.sin_port = htons(hostTransport.GetPort());
+    CHILD_CHECK(hostTransport.AddConnection(1, toGuest) && guestTransport.AddConnection(1, toHost));
+    CNetGamePeer* host = CNet::GetPeer();
+    CTurnsForwarder hostForwarder(*host);
+    hostTransport.SetListener(&hostForwarder);
+    CNetGamePeer guest;
+    CTurnsWorld world;
+    CTurnsForwarder guestForwarder(guest);
+    guestTransport.SetListener(&guestForwarder);
+    world.frame = static_cast<DWORD>(g_pGameServer->m_iServerFrame);
+    guest.SetDispatcher(&world);
+    guest.SetFrameHost(&world);
+    guest.SetOwnedPlayers(2);
+    guest.StartGame(nullptr);
+    guest.StartNetworkGame(&guestTransport, false, 1, {});
+    guest.EnterGameMode();
+    host->SetOwnedPlayers(1);
+    host->StartNetworkGame(&hostTransport, true, 0, {{1, 2}});
+    std::string lines;
+    LONG droppedAfter = -1;
+    bool guestRuns = true;
+    const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+    DWORD gatherings = crc != nullptr ? crc->GetGatherings() : 0;
+    for (int pass = 0; pass < 20000 && g_pGameServer->m_iServerFrame < kLastFrame; ++pass) {
+      if (guestRuns && g_pGameServer->m_iServerFrame >= 100) {
+        // The guest leaves: its leave datagram reaches the host at once.
+        guest.Leave(0, kNetLeaveCode);
+        guestRuns = false;
+      }
+      const LONG before = g_pGameServer->m_iServerFrame;
+      hostTransport.Think();
+      if (guestRuns) {
+        guestTransport.Think();
+        guest.Think(0, 0, 0);
+        world.RunFrame();
+      }
+      AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
+      g_GameControl.Think();
+      if (droppedAfter < 0 && CPlayer::Get(1)->HasFlag(kPlayerFlagDisconnected)) droppedAfter = before;
+      crc = g_pGameServer->m_pGameServerCrc;
+      if (crc == nullptr || crc->GetGatherings() == gatherings) continue;
+      gatherings = crc->GetGatherings();
+      const LONG frame = g_pGameServer->m_iServerFrame;
+      lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
+    }
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kLastFrame);
+    CHILD_CHECK(droppedAfter >= 100 && droppedAfter < 110);
+    CHILD_CHECK(host->CountLiveGuests() == 0 && CPlayer::Get(1)->HasFlag(kPlayerFlagLeft));
+    std::ofstream(kept / "networked.txt") << lines;
+    std::ofstream(kept / "dropped.txt") << droppedAfter;
+    host->Leave(0, kNetLeaveCode);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(networked, 0);
+  const LONG droppedAfter = std::stol(ReadText(kept / "dropped.txt"));
+  const int alone = SimTestInChild([&] {
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    std::string lines;
+    RunSessionTo(droppedAfter, lines);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == droppedAfter);
+    g_GameMessageDispatcher.OnPlayerDropped(1);
+    RunSessionTo(kLastFrame, lines);
+    std::ofstream(kept / "alone.txt") << lines;
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(alone, 0);
+  const auto networkedLines = GatheringsByFrame(ReadText(kept / "networked.txt"));
+  const auto aloneLines = GatheringsByFrame(ReadText(kept / "alone.txt"));
+  ASSERT_GE(aloneLines.size(), 10u);
+  ASSERT_EQ(networkedLines.size(), aloneLines.size());
+  for (const auto& [frame, line] : aloneLines) {
+    ASSERT_EQ(networkedLines.count(frame), 1u) << frame;
+    EXPECT_EQ(networkedLines.at(frame).second, line.second) << "frame " << frame;
+    // Pair 3, the random numbers' position, starts where each process's
+    // new game drew it; every other pair agrees.
+    for (int pair = 0; pair < 18; ++pair)
+      if (pair != 3)
+        EXPECT_EQ(GatheringPair(networkedLines.at(frame).first, pair), GatheringPair(line.first, pair))
+          << "frame " << frame << " pair " << pair;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
+}
+
 TEST(GameControlSave, DamagedSavedGamesStopAHeadlessRunWithTheDamagedSavesCode) {
   const fs::path kept = fs::temp_directory_path() / ("vorna-damaged-" + std::to_string(getpid()));
   fs::remove_all(kept);
