@@ -321,10 +321,17 @@ void CGameControl::StartGameSteps() {
   });
   GameControlGuard("Init network", [&] {
     StepText("gc init network");
+    // Only a saved game holds a server state.
+    if (mode != GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen() &&
+        (reader.HasEntry("GameServer") || reader.HasEntry("GameServer.xml") || reader.HasEntry("GameServer.bin")))
+      throw CVrnFileException(XXX_E_BADFORMAT, m_strSavePath.GetText());
     std::vector<BYTE> network;
     // Only a replay plays the recorded messages again; a saved game goes on
     // with new ones.
     const bool haveNetwork = mode == GAMECONTROL_MODE_REPLAY && TakeEntry(reader, "Network", network);
+    // Without its messages a replay would play a game nobody played.
+    if (mode == GAMECONTROL_MODE_REPLAY && reader.IsOpen() && !haveNetwork)
+      throw CVrnFileException(kGameFileEntryMissing, m_strSavePath.GetText());
     CMemoryStream stream;
     if (haveNetwork) stream.OpenRead(network.data(), static_cast<int>(network.size()));
     GameControlCalls().PeerStartGame(haveNetwork ? &stream : nullptr);
@@ -343,9 +350,6 @@ void CGameControl::StartGameSteps() {
     } else {
       g_ReplayChecksums.Stop();
     }
-    if (mode != GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen() &&
-        (reader.HasEntry("GameServer") || reader.HasEntry("GameServer.xml") || reader.HasEntry("GameServer.bin")))
-      throw CVrnFileException(XXX_E_BADFORMAT, m_strSavePath.GetText());
     Progress(5);
   });
   GameControlGuard("Init GameServer", [&] {
@@ -359,6 +363,10 @@ void CGameControl::StartGameSteps() {
     Progress(0);
     std::vector<BYTE> server;
     const bool haveServer = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "GameServer", server);
+    // A saved game without its server state would start the scenario anew
+    // and call that the saved game.
+    if (mode == GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen() && !haveServer)
+      throw CVrnFileException(kGameFileEntryMissing, m_strSavePath.GetText());
     {
       // While the saved state is read, the game is being loaded; a failure
       // clears the flag too.
@@ -431,6 +439,8 @@ void CGameControl::StartGameSteps() {
     StepText("gc w3entitycontrol init");
     std::vector<BYTE> visuals;
     const bool haveVisuals = mode == GAMECONTROL_MODE_SAVEDGAME && TakeEntry(reader, "W3EntityControl", visuals);
+    if (mode == GAMECONTROL_MODE_SAVEDGAME && reader.IsOpen() && !haveVisuals)
+      throw CVrnFileException(kGameFileEntryMissing, m_strSavePath.GetText());
     CXxxMemStream stream;
     if (haveVisuals)
       stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(visuals.size()),

@@ -273,8 +273,10 @@ class ScriptedSessionRun : public StartupTest {
       for (std::size_t at = text.find("game start "); at != std::string::npos; at = text.find("game start ", at + 1)) ++count;
       return count;
     };
+    // Up to ten minutes: a loaded machine plays the two games before the
+    // replay slowly, and the wait ends at once when the program does.
     int tries = 0;
-    for (; tries < 6000 && startedGames() < 3 && waitpid(child, nullptr, WNOHANG) == 0; ++tries) usleep(20000);
+    for (; tries < 30000 && startedGames() < 3 && waitpid(child, nullptr, WNOHANG) == 0; ++tries) usleep(20000);
     ASSERT_EQ(startedGames(), 3u) << "the replay did not start\n" << StartupReadFile(work + "/stderr.txt");
     std::string damaged = StartupReadFile(singleplayer + "session1.sav");
     ASSERT_GT(damaged.size(), 1000u);

@@ -28,6 +28,7 @@
 #include "files/Console.h"
 #include "files/IConsole.h"
 #include "files/PackArchive.h"
+#include "files/Packer.h"
 #include "files/XxxFileHeader.h"
 #include "game/gamefiles/GameFileArchive.h"
 #include "game/gamefiles/GameFilePackage.h"
@@ -59,6 +60,10 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityTypes.h"
+#include "world/lights/StaticLightControl.h"
+#include "world/map/Map.h"
+#include "world/map/StaticLight.h"
+#include "world/scenario/Scenario.h"
 
 namespace {
 
@@ -593,6 +598,127 @@ TEST(GameControlSave, FatalExceptionAttachesTheEmergencySave) {
     CHILD_CHECK(std::string(reader.GetHeader().fileInfo.type.GetText()) == "SavedGame");
     // No saved game leaves the crash's save behind on disk.
     CHILD_CHECK(!fs::exists(folders.root / "profile" / "SavedGame"));
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A copy of a game file beside it without one of its entries; empty when
+// the file had no such entry.
+fs::path CopyWithoutEntry(const fs::path& good, const char* entry, const char* copyName) {
+  const fs::path copy = good.parent_path() / copyName;
+  fs::copy_file(good, copy, fs::copy_options::overwrite_existing);
+  CZlibPacker zlib;
+  int removed = 0;
+  {
+    CPackArchive archive(XxxGameFileKey1(), XxxGameFileKey2(), copy.string().c_str());
+    archive.AddPacker(&zlib);
+    archive.SetDefaultPacker(&zlib);
+    archive.ReadDirectory();
+    removed = archive.RemoveFile(entry);
+    archive.Flush();
+  }
+  return removed == 1 ? copy : fs::path();
+}
+
+// A saved game or replay without an entry its start reads is refused at
+// the step that reads it (0x80048813), instead of starting something other
+// than what was saved: without its server state a saved game would start
+// the scenario anew, without its visuals it would show none of its
+// entities, without its computer players every script would begin again,
+// and a replay without its messages would play a game nobody played.
+TEST(GameControlSave, AGameFileWithoutAnEntryItsStartReadsIsRefused) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    for (int i = 0; i < 10; ++i) g_pGameServer->Think();
+    CHILD_CHECK(g_GameControl.SaveGame("Whole", nullptr) == GAMECONTROL_OK);
+    CHILD_CHECK(g_GameControl.SaveReplay("Whole", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+    struct SCase {
+      fs::path file;
+      const char* entry;
+      const char* step;
+    };
+    const SCase cases[] = {
+        {folders.Single("Whole.sav"), "GameServer.bin", "Init GameServer"},
+        {folders.Single("Whole.sav"), "W3EntityControl.bin", "Init W3EntityControl"},
+        {folders.Single("Whole.sav"), "AI.bin", "Post-GameServer player init"},
+        {folders.Replay("Whole.rep"), "Network.bin", "Init network"},
+    };
+    for (const SCase& c : cases) {
+      const fs::path bad = CopyWithoutEntry(c.file, c.entry, ("Without" + c.file.extension().string()).c_str());
+      if (bad.empty()) std::fprintf(stderr, "%s has no %s\n", c.file.string().c_str(), c.entry);
+      CHILD_CHECK(!bad.empty());
+      g_GameControl.InitGame(true, false);
+      CHILD_CHECK(g_GameControl.CreateGame(bad.string().c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+      const size_t start = XxxMainLogText().size();
+      const DWORD result = g_GameControl.StartGame();
+      if (result != 0x80048813u) std::fprintf(stderr, "%s: StartGame %#x\n", c.entry, static_cast<unsigned>(result));
+      CHILD_CHECK(result == 0x80048813u);
+      char line[128];
+      std::snprintf(line, sizeof(line), "GameControl exception: %s [0x80048813: ", c.step);
+      CHILD_CHECK(XxxMainLogText().find(line, start) != std::string::npos);
+      CHILD_CHECK(g_pGameServer == nullptr && g_GameControl.GetScenario() == nullptr);
+      CHILD_CHECK((g_GameControl.GetFlags() & (GAMECONTROL_FLAG_STARTING | GAMECONTROL_FLAG_RUNNING)) == 0);
+    }
+    // The whole files still start.
+    for (const fs::path& good : {folders.Single("Whole.sav"), folders.Replay("Whole.rep")}) {
+      g_GameControl.InitGame(true, false);
+      CHILD_CHECK(g_GameControl.CreateGame(good.string().c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
+      CHILD_CHECK(g_GameControl.StartGame() == 0);
+      g_GameControl.SetStarted();
+      fs::remove_all(folders.Replay("LastReplay.rep"));
+      g_GameControl.EndGame();
+    }
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+int CountFadingInLights(const CScenario* scenario) {
+  const CMap* map = scenario != nullptr ? scenario->GetFirstMap() : nullptr;
+  if (map == nullptr || map->m_pStaticLights == nullptr) return 0;
+  int count = 0;
+  for (const StaticLight& light : map->m_pStaticLights->GetLights())
+    if ((light.dwLightFlags & kStaticLightFading) != 0 && light.dwFadeType == kStaticLightFadingIn) ++count;
+  return count;
+}
+
+// A saved game starts with the fading lights of its map as they were when
+// it was saved; a new game of the same scenario with none.
+TEST(GameControlSave, ASavedGameStartsWithTheStaticLightsItWasSavedWith) {
+  const int answer = SimTestInChild([] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CHILD_CHECK(CountFadingInLights(g_GameControl.GetScenario()) == 0);
+    StaticLight fading;
+    fading.core.afPos[0] = 6.0f;
+    fading.core.fMinRadius = 1.0f;
+    fading.core.fMaxRadius = 2.0f;
+    fading.core.dwDiffuse = 0x00FFFFFFu;
+    fading.core.ComputeDerived();
+    fading.dwLightFlags = kStaticLightFading;
+    fading.dwFadeType = kStaticLightFadingIn;
+    fading.dwFadeTime = 300;
+    GetStaticLightControl(*g_GameControl.GetScenario()->GetFirstMap()).AddLight(fading);
+    CHILD_CHECK(g_GameControl.SaveGame("Lights", nullptr) == GAMECONTROL_OK);
+    g_GameControl.EndGame();
+
+    g_GameControl.InitGame(true, false);
+    CHILD_CHECK(g_GameControl.CreateGame(folders.Single("Lights.sav").string().c_str(), nullptr, -1, -1, nullptr) ==
+                GAMECONTROL_OK);
+    const DWORD result = g_GameControl.StartGame();
+    if (result != 0) std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(result));
+    CHILD_CHECK(result == 0);
+    CHILD_CHECK(CountFadingInLights(g_GameControl.GetScenario()) == 1);
+    g_GameControl.EndGame();
+
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CHILD_CHECK(CountFadingInLights(g_GameControl.GetScenario()) == 0);
     g_GameControl.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;

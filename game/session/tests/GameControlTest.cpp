@@ -50,9 +50,6 @@
 #include "gamedata/entities/ConstructionShells.h"
 #include "gameserver/server/SyncRand.h"
 #include "platform/win32/Win32Geo.h"
-#include "world/lights/StaticLightControl.h"
-#include "world/map/Map.h"
-#include "world/map/StaticLight.h"
 #include "world/scenario/Scenario.h"
 
 namespace {
@@ -1060,8 +1057,7 @@ TEST_F(GameControlTest, TheStartKeepsTheViewVariables) {
 // writers: its "GameControl" entry with a start-parameters block of the
 // session, its players (two started humans when asked), an empty "Weather"
 // entry and, when asked, a "GameServer" entry.
-std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bool serverEntry,
-                          std::vector<SGameFilePackageEntry> extra = {}, bool aiEntry = true) {
+std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bool serverEntry) {
   CGameControl host;
   if (CreateSkirmish(host) != static_cast<int>(GAMECONTROL_OK)) return std::string();
   const GUID scenarioUuid = host.GetGamePreview().GetScenarioUuid();
@@ -1091,8 +1087,7 @@ std::string WriteGameFile(const char* type, const char* name, bool twoHumans, bo
   entries.push_back({"Weather.bin", WritePropertyArchiveBytes(false, [](IPropertyArchive&) {})});
   if (serverEntry) entries.push_back({"GameServer.bin", {1, 2, 3, 4}});
   // A saved game's computer players: the entry's version 1 and no holder.
-  if (aiEntry && std::strcmp(type, "SavedGame") == 0) entries.push_back({"AI.bin", {1, 0, 0, 0, 0}});
-  for (SGameFilePackageEntry& entry : extra) entries.push_back(std::move(entry));
+  if (std::strcmp(type, "SavedGame") == 0) entries.push_back({"AI.bin", {1, 0, 0, 0, 0}});
   GUID fileUuid{};
   fileUuid.Data1 = 0x5eed;
   const std::vector<BYTE> bytes =
@@ -1114,18 +1109,15 @@ TEST_F(GameControlTest, StartOfAGameFileThatCannotBePlayedIsRefused) {
     bool serverEntry;
     const char* step;
     DWORD code;
-    bool aiEntry = true;
   };
   const SCase cases[] = {
       {"replay holding a server state", "Replay", "Server.rep", false, true, "Init network", 0x80048811u},
       {"single-player saved game of two humans", "SavedGame", "Two.sav", true, false, "Init gameui", 0x8004A811u},
-      {"saved game without its computer players", "SavedGame", "NoAi.sav", false, false,
-       "Post-GameServer player init", 0x80048813u, false},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
     const int answer = SimTestInChild([&] {
-      const std::string path = WriteGameFile(c.type, c.file, c.twoHumans, c.serverEntry, {}, c.aiEntry);
+      const std::string path = WriteGameFile(c.type, c.file, c.twoHumans, c.serverEntry);
       CHILD_CHECK(!path.empty());
       CGameControl session;
       session.InitGame(true, false);
@@ -1192,63 +1184,6 @@ TEST_F(GameControlTest, GameFileAskedInAnotherModeIsRefused) {
     }
     std::remove(replay.c_str());
     std::remove(saved.c_str());
-    return 0;
-  });
-  EXPECT_EQ(answer, 0);
-}
-
-// A saved game starts with the fading lights its "StaticLightControl"
-// entry holds for the scenario's map; a new game of the same scenario with
-// none.
-int CountFadingInLights(const CScenario* scenario) {
-  const CMap* map = scenario != nullptr ? scenario->GetFirstMap() : nullptr;
-  if (map == nullptr || map->m_pStaticLights == nullptr) return 0;
-  int count = 0;
-  for (const StaticLight& light : map->m_pStaticLights->GetLights())
-    if ((light.dwLightFlags & kStaticLightFading) != 0 && light.dwFadeType == kStaticLightFadingIn) ++count;
-  return count;
-}
-
-TEST_F(GameControlTest, ASavedGameStartsWithTheStaticLightsOfItsEntry) {
-  const int answer = SimTestInChild([] {
-    std::vector<BYTE> scenarioBytes;
-    CHILD_CHECK(g_GameData.ReadDataFile(kSkirmish, scenarioBytes));
-    CScenario saved(false);
-    CHILD_CHECK(!XxxFailed(saved.LoadFromMemory(scenarioBytes.data(), static_cast<DWORD>(scenarioBytes.size()),
-                                                nullptr, XXX_LANG_ENGLISH_US)));
-    CHILD_CHECK(saved.GetFirstMap() != nullptr);
-    StaticLight fading;
-    fading.core.afPos[0] = 6.0f;
-    fading.core.fMinRadius = 1.0f;
-    fading.core.fMaxRadius = 2.0f;
-    fading.core.dwDiffuse = 0x00FFFFFFu;
-    fading.core.ComputeDerived();
-    fading.dwLightFlags = kStaticLightFading;
-    fading.dwFadeType = kStaticLightFadingIn;
-    fading.dwFadeTime = 300;
-    GetStaticLightControl(*saved.GetFirstMap()).AddLight(fading);
-    std::vector<SGameFilePackageEntry> extra;
-    extra.push_back({"StaticLightControl.bin", WritePropertyArchiveBytes(false, [&](IPropertyArchive& ar) {
-                       WriteStaticLightState(saved.GetFirstMap(), ar, false);
-                     })});
-    const std::string path = WriteGameFile("SavedGame", "Lights.sav", false, false, std::move(extra));
-    CHILD_CHECK(!path.empty());
-
-    CGameControl session;
-    session.InitGame(true, false);
-    CHILD_CHECK(session.CreateGame(path.c_str(), nullptr, -1, -1, nullptr) == GAMECONTROL_OK);
-    const DWORD result = session.StartGame();
-    std::remove(path.c_str());
-    if (result != 0) std::fprintf(stderr, "StartGame: %#x\n", static_cast<unsigned>(result));
-    CHILD_CHECK(result == 0);
-    CHILD_CHECK(CountFadingInLights(session.GetScenario()) == 1);
-    session.EndGame();
-
-    CHILD_CHECK(CreateSkirmish(session) == static_cast<int>(GAMECONTROL_OK));
-    CHILD_CHECK(session.StartGame() == 0);
-    CHILD_CHECK(CountFadingInLights(session.GetScenario()) == 0);
-    session.EndGame();
-    XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
   EXPECT_EQ(answer, 0);
