@@ -113,20 +113,6 @@ FuzzBytes StartBlockSeed(bool table) {
 
 }  // namespace
 
-VORNA_FUZZ_SEEDS(start_params) {
-  FuzzSeeds seeds;
-  seeds.push_back(StartBlockSeed(false));
-  seeds.push_back(StartBlockSeed(true));
-  // A table cut short by the block's end, and one whose masks pass its length.
-  FuzzBytes cut = StartBlockSeed(true);
-  cut.resize(cut.size() - 40);
-  seeds.push_back(cut);
-  FuzzBytes over = StartBlockSeed(true);
-  over[over.size() - 8 - 10 - 240 - 2] = 236;
-  seeds.push_back(over);
-  return seeds;
-}
-
 VORNA_FUZZ_TARGET(start_params) {
   FuzzRunReader([&] { return Read(data, size); });
   return 0;
@@ -159,5 +145,9 @@ VORNA_FUZZ_SEEDS(start_params) {
     if (result != GAMECONTROL_OK) continue;
     seeds.push_back(FuzzBytes(block.pData, block.pData + block.dwSize));
   }
+  // Made by hand: without and with the start table of a game between
+  // machines.
+  seeds.push_back(StartBlockSeed(false));
+  seeds.push_back(StartBlockSeed(true));
   return seeds;
 }

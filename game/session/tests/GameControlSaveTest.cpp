@@ -50,6 +50,7 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "gameserver/server/SyncRand.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
@@ -1459,8 +1460,12 @@ TEST(GameControlSave, AHostsFramesAfterADropAreThoseOfAGameTheDroppedPlayerLeft)
   fs::remove_all(kept);
   fs::create_directories(kept);
   constexpr LONG kLastFrame = 400;
+  // Both games draw their random numbers' start from one seed.
+  static const DWORD kSeed = 4711;
   const int networked = SimTestInChild([&] {
+    CSyncRand::st_SetFixedStartSeed(&kSeed);
     CHILD_CHECK(StartSessionSkirmish(1000000));
+    CSyncRand::st_SetFixedStartSeed(nullptr);
     CNetTransport hostTransport;
     CNetTransport guestTransport;
     CHILD_CHECK(hostTransport.Open(0) == 0 && guestTransport.Open(0) == 0);
@@ -1526,7 +1531,9 @@ TEST(GameControlSave, AHostsFramesAfterADropAreThoseOfAGameTheDroppedPlayerLeft)
   ASSERT_EQ(networked, 0);
   const LONG droppedAfter = std::stol(ReadText(kept / "dropped.txt"));
   const int alone = SimTestInChild([&] {
+    CSyncRand::st_SetFixedStartSeed(&kSeed);
     CHILD_CHECK(StartSessionSkirmish(1000000));
+    CSyncRand::st_SetFixedStartSeed(nullptr);
     std::string lines;
     RunSessionTo(droppedAfter, lines);
     CHILD_CHECK(g_pGameServer->m_iServerFrame == droppedAfter);
@@ -1545,11 +1552,8 @@ TEST(GameControlSave, AHostsFramesAfterADropAreThoseOfAGameTheDroppedPlayerLeft)
   for (const auto& [frame, line] : aloneLines) {
     ASSERT_EQ(networkedLines.count(frame), 1u) << frame;
     EXPECT_EQ(networkedLines.at(frame).second, line.second) << "frame " << frame;
-    // Pair 3, the random numbers' position, starts where each process's
-    // new game drew it; every other pair agrees.
     for (int pair = 0; pair < 18; ++pair)
-      if (pair != 3)
-        EXPECT_EQ(GatheringPair(networkedLines.at(frame).first, pair), GatheringPair(line.first, pair))
+      EXPECT_EQ(GatheringPair(networkedLines.at(frame).first, pair), GatheringPair(line.first, pair))
           << "frame " << frame << " pair " << pair;
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(kept);
