@@ -3,7 +3,6 @@
 // last replay, loading what was saved and the emergency save of a crash.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1359,35 +1358,13 @@ TEST(GameControlSave, AHostsSavedGameOfANetworkRunContinuesHeadlessAlone) {
   const int networked = SimTestInChild([&] {
     SSaveFolders folders;
     CHILD_CHECK(StartSessionSkirmish(1000000));
-    CNetTransport hostTransport;
-    CNetTransport guestTransport;
-    CHILD_CHECK(hostTransport.Open(0) == 0 && guestTransport.Open(0) == 0);
-    sockaddr_in toGuest{}, toHost{};
-    toGuest.sin_family = toHost.sin_family = AF_INET;
-    toGuest.sin_addr.s_addr = toHost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    toGuest.sin_port = htons(guestTransport.GetPort());
-    toHost.sin_port = htons(hostTransport.GetPort());
-    CHILD_CHECK(hostTransport.AddConnection(1, toGuest) && guestTransport.AddConnection(1, toHost));
     CNetGamePeer* host = CNet::GetPeer();
-    CTurnsForwarder hostForwarder(*host);
-    hostTransport.SetListener(&hostForwarder);
-    CNetGamePeer guest;
-    CTurnsWorld world;
-    CTurnsForwarder guestForwarder(guest);
-    guestTransport.SetListener(&guestForwarder);
-    world.frame = static_cast<DWORD>(g_pGameServer->m_iServerFrame);
-    guest.SetDispatcher(&world);
-    guest.SetFrameHost(&world);
-    guest.SetOwnedPlayers(2);
-    guest.StartGame(nullptr);
-    guest.StartNetworkGame(&guestTransport, false, 1, {});
-    guest.EnterGameMode();
+    SStandInGuest stand;
     QWORD ids[27] = {};
     ids[0] = 0x1000;
     ids[1] = 0x2000;
     host->SetStartTable(GUID{0x5A5A5A5Au, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}, ids, {1u, 2u});
-    host->SetOwnedPlayers(1);
-    host->StartNetworkGame(&hostTransport, true, 0, {{1, 2}});
+    CHILD_CHECK(stand.Start(*host, static_cast<DWORD>(g_pGameServer->m_iServerFrame)));
     CHILD_CHECK(SendTheArmyAtTheScout());
     // Each pass: both transports, the guest's frame, then the host's.
     std::string lines;
@@ -1395,10 +1372,7 @@ TEST(GameControlSave, AHostsSavedGameOfANetworkRunContinuesHeadlessAlone) {
       const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
       DWORD gatherings = crc != nullptr ? crc->GetGatherings() : 0;
       for (int pass = 0; pass < 20000 && g_pGameServer->m_iServerFrame < last; ++pass) {
-        hostTransport.Think();
-        guestTransport.Think();
-        guest.Think(0, 0, 0);
-        world.RunFrame();
+        stand.Pass(true);
         AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
         g_GameControl.Think();
         crc = g_pGameServer->m_pGameServerCrc;
@@ -1417,7 +1391,7 @@ TEST(GameControlSave, AHostsSavedGameOfANetworkRunContinuesHeadlessAlone) {
     CHILD_CHECK(g_pGameServer->m_iServerFrame == kLastFrame);
     std::ofstream(kept / "networked.txt") << lines;
     host->Leave(0, kNetLeaveCode);
-    guest.EndGame();
+    stand.guest.EndGame();
     g_GameControl.EndGame();
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
@@ -1466,31 +1440,9 @@ TEST(GameControlSave, AHostsFramesAfterADropAreThoseOfAGameTheDroppedPlayerLeft)
     CSyncRand::st_SetFixedStartSeed(&kSeed);
     CHILD_CHECK(StartSessionSkirmish(1000000));
     CSyncRand::st_SetFixedStartSeed(nullptr);
-    CNetTransport hostTransport;
-    CNetTransport guestTransport;
-    CHILD_CHECK(hostTransport.Open(0) == 0 && guestTransport.Open(0) == 0);
-    sockaddr_in toGuest{}, toHost{};
-    toGuest.sin_family = toHost.sin_family = AF_INET;
-    toGuest.sin_addr.s_addr = toHost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    toGuest.sin_port = htons(guestTransport.GetPort());
-    toHost.sin_port = htons(hostTransport.GetPort());
-    CHILD_CHECK(hostTransport.AddConnection(1, toGuest) && guestTransport.AddConnection(1, toHost));
     CNetGamePeer* host = CNet::GetPeer();
-    CTurnsForwarder hostForwarder(*host);
-    hostTransport.SetListener(&hostForwarder);
-    CNetGamePeer guest;
-    CTurnsWorld world;
-    CTurnsForwarder guestForwarder(guest);
-    guestTransport.SetListener(&guestForwarder);
-    world.frame = static_cast<DWORD>(g_pGameServer->m_iServerFrame);
-    guest.SetDispatcher(&world);
-    guest.SetFrameHost(&world);
-    guest.SetOwnedPlayers(2);
-    guest.StartGame(nullptr);
-    guest.StartNetworkGame(&guestTransport, false, 1, {});
-    guest.EnterGameMode();
-    host->SetOwnedPlayers(1);
-    host->StartNetworkGame(&hostTransport, true, 0, {{1, 2}});
+    SStandInGuest stand;
+    CHILD_CHECK(stand.Start(*host, static_cast<DWORD>(g_pGameServer->m_iServerFrame)));
     std::string lines;
     LONG droppedAfter = -1;
     bool guestRuns = true;
@@ -1499,16 +1451,11 @@ TEST(GameControlSave, AHostsFramesAfterADropAreThoseOfAGameTheDroppedPlayerLeft)
     for (int pass = 0; pass < 20000 && g_pGameServer->m_iServerFrame < kLastFrame; ++pass) {
       if (guestRuns && g_pGameServer->m_iServerFrame >= 100) {
         // The guest leaves: its leave datagram reaches the host at once.
-        guest.Leave(0, kNetLeaveCode);
+        stand.guest.Leave(0, kNetLeaveCode);
         guestRuns = false;
       }
       const LONG before = g_pGameServer->m_iServerFrame;
-      hostTransport.Think();
-      if (guestRuns) {
-        guestTransport.Think();
-        guest.Think(0, 0, 0);
-        world.RunFrame();
-      }
+      stand.Pass(guestRuns);
       AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
       g_GameControl.Think();
       if (droppedAfter < 0 && CPlayer::Get(1)->HasFlag(kPlayerFlagDisconnected)) droppedAfter = before;
