@@ -1201,6 +1201,24 @@ std::string EntitiesNow(const fs::path& path) {
   return SimWriteEntities(path.string(), reason) ? ReadText(path) : "";
 }
 
+// The saved game of that name in the folder loaded headless in a fresh
+// process and run to `last`: its output in loaded.txt, its errors in
+// loaded.err and, when named, its entities beside them. The run's status.
+int ContinueHeadless(const fs::path& kept, const char* save, LONG last, const char* entities) {
+  return SimTestInChild([&] {
+    SSimulationOptions options;
+    options.strLoadPath = (kept / save).string();
+    options.iLastFrame = last;
+    if (entities != nullptr) options.strEntitiesPath = (kept / entities).string();
+    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
+    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
+    const int status = RunSimulation(options, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    return status;
+  });
+}
+
 }  // namespace
 
 // The skirmish saved through the real archive one frame past a gathering,
@@ -1239,18 +1257,7 @@ TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
   });
   ASSERT_EQ(whole, 0);
   ASSERT_TRUE(fs::exists(kept / "Continued.sav"));
-  const int continued = SimTestInChild([&] {
-    SSimulationOptions options;
-    options.strLoadPath = (kept / "Continued.sav").string();
-    options.iLastFrame = kLastFrame;
-    options.strEntitiesPath = (kept / "loaded.entities").string();
-    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
-    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
-    const int status = RunSimulation(options, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    return status;
-  });
+  const int continued = ContinueHeadless(kept, "Continued.sav", kLastFrame, "loaded.entities");
   const auto read = [&](const char* name) { return ReadText(kept / name); };
   ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
   const auto wholeLines = GatheringsByFrame(read("whole.txt"));
@@ -1397,17 +1404,7 @@ TEST(GameControlSave, AHostsSavedGameOfANetworkRunContinuesHeadlessAlone) {
     return 0;
   });
   ASSERT_EQ(networked, 0);
-  const int continued = SimTestInChild([&] {
-    SSimulationOptions options;
-    options.strLoadPath = (kept / "Networked.sav").string();
-    options.iLastFrame = kLastFrame;
-    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
-    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
-    const int status = RunSimulation(options, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    return status;
-  });
+  const int continued = ContinueHeadless(kept, "Networked.sav", kLastFrame, nullptr);
   const auto read = [&](const char* name) { return ReadText(kept / name); };
   ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
   const auto networkedLines = GatheringsByFrame(read("networked.txt"));
