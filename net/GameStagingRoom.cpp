@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/errors/XxxLog.h"
 #include "game/players/Player.h"
 #include "game/settings/GameSettings.h"
 #include "net/NetDatagram.h"
@@ -454,7 +455,7 @@ void CGameStagingRoom::HandleHostMessage(const BYTE* data, DWORD size) {
     case kRoomMsgKicked: {
       const DWORD code = reader.Dword();
       if (!reader.Done()) return;
-      EndAsGuest(code);
+      EndAsGuest(code, false);
       return;
     }
     case kRoomMsgChat: {
@@ -487,11 +488,19 @@ void CGameStagingRoom::HandleHostMessage(const BYTE* data, DWORD size) {
       ClearCountdown();
       m_Manager.m_OnCountdownCancelled.Broadcast<CCollectAll<INT>>(&m_Manager);
       return;
-    case kRoomMsgGameStarts:
+    case kRoomMsgGameStarts: {
       if (!reader.Done()) return;
       m_dwRemaining = 0;
+      // A guest that cannot build the host's game leaves the room instead.
+      const DWORD code = m_Manager.m_iGameKind == 0 ? m_Manager.BuildGuestGame(StartData()) : 0;
+      if (code != 0) {
+        XxxLog("net: the room's game cannot start here (%#x)", static_cast<unsigned>(code));
+        EndAsGuest(code, true);
+        return;
+      }
       m_Manager.m_OnGameStarts.Broadcast<CCollectAll<INT>>(&m_Manager);
       return;
+    }
     case kRoomMsgReady:
       if (!reader.Done() || !m_bJoining) return;
       m_bJoining = false;
@@ -502,11 +511,11 @@ void CGameStagingRoom::HandleHostMessage(const BYTE* data, DWORD size) {
   }
 }
 
-void CGameStagingRoom::EndAsGuest(DWORD code) {
+void CGameStagingRoom::EndAsGuest(DWORD code, bool tellHost) {
   const int self = m_Manager.LocalSlot();
   m_bActive = false;
   m_bJoining = false;
-  if (m_dwHostConnection != 0) m_Transport.RemoveConnection(m_dwHostConnection, true);
+  if (m_dwHostConnection != 0) m_Transport.RemoveConnection(m_dwHostConnection, !tellHost);
   m_dwHostConnection = 0;
   m_Manager.m_OnPlayerLeft.Broadcast<CCollectAll<INT>>(&m_Manager, m_Manager.Player(self), code, "");
   m_Manager.RoomEnded();
@@ -531,7 +540,7 @@ void CGameStagingRoom::OnConnectionLost(DWORD connection, DWORD code) {
   if (connection != m_dwHostConnection) return;
   m_dwHostConnection = 0;
   // The host is gone: this machine leaves the room.
-  EndAsGuest(code);
+  EndAsGuest(code, false);
 }
 
 bool CGameStagingRoom::IsConnectedPair(int a, int b) const {

@@ -78,7 +78,8 @@ class CGameStagingRoom final : public CNetRoom {
   void SendPlayerRecord(DWORD connection, int slot);
   void SendKeyChanges(const std::vector<struct SRoomKeyChange>& changes);
   void DropGuest(DWORD connection, DWORD code, bool kicked);
-  void EndAsGuest(DWORD code);
+  // The guest leaves the room (telling the host, or silently).
+  void EndAsGuest(DWORD code, bool tellHost);
   DWORD ConnectionOfSlot(int slot) const;
 
   CNetTransport& m_Transport;

@@ -35,6 +35,13 @@ inline constexpr DWORD kNetLeaveCode = 0x00048000u;
 inline constexpr DWORD kNetEntryCut = 0x80048005u;
 inline constexpr DWORD kNetEntryBad = 0x80048811u;
 
+// The first byte of the peer's part of a start-parameters block of a game
+// between machines. A block of one machine has no such part: the byte that
+// follows there is a rule switch (0 or 1).
+inline constexpr BYTE kNetStartPartMarker = 0x4E;
+// The scenario identifier and the net ids before the machines' masks.
+inline constexpr DWORD kNetStartPartFixed = 16 + (kNetTurnMaxSlot + 1) * 8 + 4;
+
 // What the game makes of a message: the dispatcher's handlers.
 class INetGameDispatcher {
  public:
@@ -194,9 +201,22 @@ class CNetGamePeer {
   CEventSinkList<INT, QWORD> m_OnPlayerLoaded;
   CEventSinkList<INT, QWORD, CXxxMemStream*> m_OnCustomRecord;
 
-  // The peer's part of the start-parameters block: nothing yet (the table
-  // below is not part of the block, whose layout saved games keep).
-  void SerializeStartData(CXxxMemStream& /*stream*/) {}
+  // The peer's part of the start-parameters block, in the stream's
+  // direction. A game between machines writes its start table there (a
+  // marker byte, the length of the rest, the scenario's identifier and the
+  // table below); a game of one machine writes nothing, as blocks always
+  // had. Reading takes the table when the marker is there and forgets any
+  // table otherwise; a damaged part throws CXxxException (0x80048005 cut
+  // short, 0x80048811 bad) with the peer's table unchanged.
+  void SerializeStartData(CXxxMemStream& stream);
+  // The start table a game between machines puts into its block: the
+  // identifier of the scenario every machine must hold, the net ids of the
+  // slots and each machine's slots.
+  void SetStartTable(const GUID& scenario, const QWORD (&netIds)[kNetTurnMaxSlot + 1], std::vector<DWORD> masks);
+  void ClearStartTable();
+  bool HasStartTable() const { return m_bStartTable; }
+  const GUID& GetStartScenario() const { return m_StartScenario; }
+  const std::vector<DWORD>& GetMachineMasks() const { return m_MachineMasks; }
   // The table of a game between machines: the net id of each of the 27
   // slots (64-bit each), the count of machines and each machine's owned
   // slots (32-bit mask).
@@ -289,6 +309,8 @@ class CNetGamePeer {
   DWORD m_dwBaseFrame = 0;
   QWORD m_aqwNetId[kNetTurnMaxSlot + 1] = {};
   std::vector<DWORD> m_MachineMasks;
+  bool m_bStartTable = false;
+  GUID m_StartScenario = {};
   SNetPeerCounters m_Counters;
   // The host's refusals already logged: one bit per peer slot, per kind.
   DWORD m_adwNetLogged[256] = {};

@@ -134,6 +134,8 @@ void CNetGamePeer::ThinkNetworked() {
     CombineTurns();
   }
   if (m_pTransport == nullptr) return;
+  // This pass's turn packet or combined turn leaves now, not a pass later.
+  m_pTransport->Flush();
   if (frame < m_dwNextFrame) {
     m_bWaiting = false;
     return;
@@ -512,4 +514,62 @@ DWORD CNetGamePeer::ReadStartTable(CXxxMemStream& stream, QWORD (&netIds)[kNetTu
   std::memcpy(netIds, ids, sizeof(ids));
   masks = std::move(read);
   return 0;
+}
+
+void CNetGamePeer::SetStartTable(const GUID& scenario, const QWORD (&netIds)[kNetTurnMaxSlot + 1],
+                                 std::vector<DWORD> masks) {
+  m_StartScenario = scenario;
+  std::memcpy(m_aqwNetId, netIds, sizeof(m_aqwNetId));
+  m_MachineMasks = std::move(masks);
+  m_bStartTable = true;
+}
+
+void CNetGamePeer::ClearStartTable() {
+  m_bStartTable = false;
+  m_StartScenario = GUID{};
+}
+
+void CNetGamePeer::SerializeStartData(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    if (!m_bStartTable) return;
+    CXxxDArrayBase array;
+    CXxxMemStream part(CXxxMemStream::kModeWrite, &array);
+    XxxWriteDword(part, m_StartScenario.Data1);
+    const BYTE words[4] = {static_cast<BYTE>(m_StartScenario.Data2), static_cast<BYTE>(m_StartScenario.Data2 >> 8),
+                           static_cast<BYTE>(m_StartScenario.Data3), static_cast<BYTE>(m_StartScenario.Data3 >> 8)};
+    part.Write(words, 4);
+    part.Write(m_StartScenario.Data4, 8);
+    WriteStartTable(part);
+    const BYTE head[3] = {kNetStartPartMarker, static_cast<BYTE>(array.count), static_cast<BYTE>(array.count >> 8)};
+    stream.Write(head, 3);
+    stream.Write(array.items, static_cast<DWORD>(array.count));
+    return;
+  }
+  // A block of one machine: its rule switches follow at once.
+  if (stream.GetRemaining() == 0 || *stream.cursor != kNetStartPartMarker) {
+    ClearStartTable();
+    return;
+  }
+  stream.Skip(1);
+  BYTE length[2] = {};
+  stream.Read(length, 2);
+  const DWORD size = length[0] | static_cast<DWORD>(length[1]) << 8;
+  const BYTE* bytes = stream.ReadPointer(size);
+  if (size < kNetStartPartFixed) throw CXxxException(kNetRecordBad);
+  CXxxMemStream part;
+  part.Open(CXxxMemStream::kModeRead, size, const_cast<BYTE*>(bytes));
+  GUID scenario{};
+  scenario.Data1 = XxxReadDword(part);
+  BYTE words[4] = {};
+  part.Read(words, 4);
+  scenario.Data2 = static_cast<WORD>(words[0] | words[1] << 8);
+  scenario.Data3 = static_cast<WORD>(words[2] | words[3] << 8);
+  part.Read(scenario.Data4, 8);
+  QWORD ids[kNetTurnMaxSlot + 1] = {};
+  std::vector<DWORD> masks;
+  const DWORD read = ReadStartTable(part, ids, masks);
+  // A masks count past the part's end is a damaged part, not a short block.
+  if (read != 0) throw CXxxException(kNetRecordBad);
+  // Bytes behind the masks are later fields: skipped.
+  SetStartTable(scenario, ids, std::move(masks));
 }

@@ -315,8 +315,9 @@ void CNetTransport::TakeAck(SConnection& c, DWORD ack, DWORD mask, QWORD now) {
     ++c.dwAckedThrough;
 }
 
-bool CNetTransport::TakeReliable(SConnection& c, const SNetDatagramView& view) {
+bool CNetTransport::TakeReliable(SConnection& c, const SNetDatagramView& view, QWORD now) {
   const DWORD sequence = view.header.dwSequence;
+  if (!c.bAckDue) c.qwAckDueSince = now;
   c.bAckDue = true;
   if (sequence <= c.dwReceivedThrough) {
     ++m_Counters.dwDuplicates;
@@ -431,7 +432,7 @@ void CNetTransport::ReadDatagram(const sockaddr_in& from, const BYTE* data, DWOR
       if (m_pListener != nullptr) m_pListener->OnMessage(id, false, view.aMessages[i].pData, view.aMessages[i].dwSize);
     return;
   }
-  if (!TakeReliable(*c, view)) return Drop();
+  if (!TakeReliable(*c, view, now)) return Drop();
   // Hand up everything that is now in order.
   for (SConnection* d = Find(id); d != nullptr; d = Find(id)) {
     const DWORD slot = (d->dwReceivedThrough + 1) % kNetWindow;
@@ -494,7 +495,16 @@ void CNetTransport::Think() {
       RemoveConnection(c.dwId, true);
       continue;
     }
-    if (c.bAckDue || now - c.qwLastSent >= kNetKeepAlive) SendControl(c, c.bAckDue ? kNetPacketAck : kNetPacketPing);
+    // A due ack waits a little for a data datagram to carry it.
+    const bool ackNow = c.bAckDue && now - c.qwAckDueSince >= kNetAckDelay;
+    if (ackNow || (!c.bAckDue && now - c.qwLastSent >= kNetKeepAlive))
+      SendControl(c, ackNow ? kNetPacketAck : kNetPacketPing);
     ++i;
   }
+}
+
+void CNetTransport::Flush() {
+  const QWORD now = Now();
+  for (SConnection* c : m_Connections)
+    if (c->queueRead < c->queue.size()) FillWindow(*c, now);
 }

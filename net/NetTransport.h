@@ -27,6 +27,10 @@ inline constexpr QWORD kNetResendCap = 4000000;
 inline constexpr DWORD kNetWindow = 32;
 // A connection with nothing to send still speaks this often (us).
 inline constexpr QWORD kNetKeepAlive = 1000000;
+// An ack rides in the next data datagram of the connection; only when none
+// goes out this long (us) after a reliable datagram came does an ack
+// datagram of its own carry it.
+inline constexpr QWORD kNetAckDelay = 5000;
 
 // The drop time-out: the console variable net_DropTimeout (ms) when set to
 // 1 or more, else 15,000.
@@ -108,6 +112,9 @@ class CNetTransport {
   // Reads every waiting datagram, then resends, acknowledges, keeps alive
   // and drops silent connections.
   void Think();
+  // Sends the queued reliable messages of every connection now, as far as
+  // the window allows, instead of at the next Think.
+  void Flush();
   // The reader of one datagram (the socket's or a test's).
   void ReadDatagram(const sockaddr_in& from, const BYTE* data, DWORD size);
 
@@ -142,6 +149,8 @@ class CNetTransport {
     QWORD qwLastSent = 0;
     QWORD qwRoundTrip = 0;
     bool bAckDue = false;
+    // When the ack that is due became due.
+    QWORD qwAckDueSince = 0;
     bool bRemoveWhenDelivered = false;
     // Sending: the next sequence, everything up to dwAckedThrough is acked.
     DWORD dwNextSequence = 1;
@@ -168,7 +177,7 @@ class CNetTransport {
   void FillWindow(SConnection& c, QWORD now);
   void TakeAck(SConnection& c, DWORD ack, DWORD mask, QWORD now);
   void Acknowledge(SConnection& c, DWORD sequence, QWORD now);
-  bool TakeReliable(SConnection& c, const SNetDatagramView& view);
+  bool TakeReliable(SConnection& c, const SNetDatagramView& view, QWORD now);
   // Hands up the messages of a reliable datagram; fragments that break the
   // joining rules are dropped with the message they belong to.
   void Deliver(SConnection& c, const BYTE* messages, DWORD size);

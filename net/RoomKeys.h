@@ -46,6 +46,8 @@ inline constexpr DWORD kRoomErrorNoAnswer = 0x8004A033u;
 inline constexpr DWORD kRoomErrorLost = 0x8004A034u;
 inline constexpr DWORD kRoomErrorRefused = 0x8004A035u;
 inline constexpr DWORD kRoomErrorStart = 0x8004A036u;
+// The host's start block names a scenario this computer does not hold.
+inline constexpr DWORD kRoomErrorNoGameFile = 0x8004A037u;
 // A kicked player's leave code.
 inline constexpr DWORD kRoomKicked = 0x8004A010u;
 

@@ -372,8 +372,18 @@ void CStagingRoomMgr::UpdateFlags() {
   }
   m_bActivePlayersExist = active;
   m_bPlayersHaveFiles = files;
-  // No scenario slot is marked must-fill in a room set up here.
-  m_bMustFillFilled = true;
+  m_bMustFillFilled = MustFillSlotsFilled();
+}
+
+bool CStagingRoomMgr::MustFillSlotsFilled() const {
+  // Only a new game on the scenario's own settings keeps the scenario's
+  // marks; its human-playable flag marks a slot a player must take.
+  if (m_iGameKind != 0 || Settings().GetType() != 0) return true;
+  for (int s = 0; s < kPlayerNormalCount; ++s) {
+    const CPlayer* p = Player(m_iFirstSlot + s);
+    if (p != nullptr && p->ScenarioDefinition().ucHumanPlayable != 0 && !p->HasFlag(kPlayerFlagExisting)) return false;
+  }
+  return true;
 }
 
 void CStagingRoomMgr::RaiseRoomError(DWORD code, const char* detail) {
@@ -473,10 +483,15 @@ DWORD CStagingRoomMgr::JoinRoom(const char* address, const BYTE* privateAddress)
 
 DWORD CStagingRoomMgr::StartCountdown(DWORD total, DWORD lock) {
   if (m_pRoom == nullptr) return kRoomErrorRefused;
+  // A slot the scenario marks must-fill holds no player yet.
+  UpdateFlags();
+  if (!m_bMustFillFilled) return kRoomErrorRefused;
   std::vector<BYTE> data;
   if (m_iGameKind == 0 && m_StartDataSource) {
     data = m_StartDataSource();
   } else if (m_iGameKind == 0) {
+    // A LAN room's block carries the start table; a local room's none.
+    if (!FillStartTable(*CNet::GetPeer())) CNet::GetPeer()->ClearStartTable();
     try {
       g_GameControl.SerializeStartParams(true);
       data = g_GameControl.GetStartParamsBytes();
@@ -607,6 +622,40 @@ bool CStagingRoomMgr::HandOverToPeer(CNetGamePeer* peer) {
   m_pGamePeer = peer;
   peer->StartNetworkGame(&m_Transport, room->IsHost(), hostConnection, guests);
   return true;
+}
+
+bool CStagingRoomMgr::FillStartTable(CNetGamePeer& peer) const {
+  auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom);
+  if (room == nullptr || !room->IsHost()) return false;
+  QWORD ids[kNetTurnMaxSlot + 1] = {};
+  for (int slot = m_iFirstSlot; slot <= m_iLastSlot; ++slot) {
+    const CPlayer* p = Player(slot);
+    if (p->HasFlag(kPlayerFlagExisting))
+      ids[slot] = static_cast<QWORD>(p->m_adwNetId[0]) | (static_cast<QWORD>(p->m_adwNetId[1]) << 32);
+  }
+  std::vector<DWORD> masks{1u << LocalSlot()};
+  for (const auto& [connection, slot] : room->SlotsOfConnections()) masks.push_back(1u << slot);
+  peer.SetStartTable(LocalScenario(), ids, std::move(masks));
+  return true;
+}
+
+GUID CStagingRoomMgr::LocalScenario() const {
+  return m_LocalScenario ? m_LocalScenario() : g_GameControl.GetGamePreview().GetScenarioUuid();
+}
+
+DWORD CStagingRoomMgr::BuildGuestGame(const std::vector<BYTE>& block) {
+  GUID named{};
+  DWORD code = 0;
+  if (m_StartBlockReader) {
+    code = m_StartBlockReader(block, named);
+  } else {
+    code = g_GameControl.SetStartParamsBlock(block.empty() ? nullptr : block.data(), static_cast<DWORD>(block.size()));
+    if (code == 0 && !CNet::GetPeer()->HasStartTable()) code = kRoomErrorNoGameFile;
+    if (code == 0) named = CNet::GetPeer()->GetStartScenario();
+  }
+  if (code != 0) return code;
+  const GUID local = LocalScenario();
+  return std::memcmp(&named, &local, sizeof(GUID)) == 0 ? 0 : kRoomErrorNoGameFile;
 }
 
 // ---------------------------------------------------------------- program

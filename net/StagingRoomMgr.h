@@ -70,6 +70,16 @@ class CStagingRoomMgr : public INetTransportListener {
   // The start-parameters block StartCountdown sends (null: the game
   // control's).
   void SetStartDataSource(std::function<std::vector<BYTE>()> source) { m_StartDataSource = std::move(source); }
+  // How a guest builds its game from the host's start block: reads the
+  // block and answers 0 and the scenario identifier the block names, or the
+  // reader's refusal (null: the game control's block reader, then the
+  // program's game peer's start table).
+  using PFN_START_BLOCK_READER = std::function<DWORD(const std::vector<BYTE>&, GUID&)>;
+  void SetStartBlockReader(PFN_START_BLOCK_READER reader) { m_StartBlockReader = std::move(reader); }
+  // The identifier of the scenario file this computer set the game up
+  // with (null: the game control's game file).
+  void SetLocalScenarioSource(std::function<GUID()> source) { m_LocalScenario = std::move(source); }
+  GUID LocalScenario() const;
   // The game kind the rooms opened after this take (0 new game, 1 saved
   // game, 2 replay; -1: the game control's mode).
   void SetGameKind(int kind) { m_iNextGameKind = kind; }
@@ -101,6 +111,15 @@ class CStagingRoomMgr : public INetTransportListener {
   // transport's game messages and lost connections go to it). False when
   // the room is not a started LAN room.
   bool HandOverToPeer(CNetGamePeer* peer);
+  // The start table of the host's LAN room into the peer: the local
+  // scenario's identifier, the net id of each slot and the slots of each
+  // machine (the host's first). False when the room is not a LAN room
+  // this machine hosts.
+  bool FillStartTable(CNetGamePeer& peer) const;
+  // A guest's game starts from the host's block: 0, or the reader's
+  // refusal or kRoomErrorNoGameFile when the block names another scenario
+  // than this computer's file (the guest then leaves the room).
+  DWORD BuildGuestGame(const std::vector<BYTE>& block);
   CNetGamePeer* GamePeer() const { return m_pGamePeer; }
   // Sends a LAN query to that address (null: the broadcast address) on its
   // port or the game port; the answers collect in LanGames.
@@ -176,6 +195,9 @@ class CStagingRoomMgr : public INetTransportListener {
   // Logs a refused request once per asker and key.
   void LogRefusal(DWORD asker, int key, DWORD code);
   void UpdateFlags();
+  // False when, in a new game of game type 0, a slot of the room that the
+  // scenario marks must-fill holds no existing player.
+  bool MustFillSlotsFilled() const;
   // The room's countdown must stop when the start conditions break.
   bool StartConditionsHold() const { return m_bMustFillFilled && m_bActivePlayersExist && m_bPlayersHaveFiles; }
   void RaiseRoomError(DWORD code, const char* detail);
@@ -199,6 +221,8 @@ class CStagingRoomMgr : public INetTransportListener {
   CGameSettings* m_pSettings = nullptr;
   PFN_CLOCK m_Clock;
   std::function<std::vector<BYTE>()> m_StartDataSource;
+  PFN_START_BLOCK_READER m_StartBlockReader;
+  std::function<GUID()> m_LocalScenario;
   std::set<std::pair<DWORD, int>> m_Refusals;
   std::vector<SLanGame> m_LanGames;
   int m_iLocalSlot = 0;

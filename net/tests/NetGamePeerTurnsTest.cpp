@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/objects/XxxMemStream.h"
@@ -575,6 +576,121 @@ TEST(NetTurns, StartTableKeepsNetIdsAndMachineMasks) {
   EXPECT_EQ(read(slot27, masks, ids), kNetRecordBad);
   std::vector<BYTE> cut(bytes.begin(), bytes.end() - 1);
   EXPECT_EQ(read(cut, masks, ids), kNetRecordCut);
+}
+
+// The peer's part of a start block made by hand: the marker, the length of
+// the rest, the scenario identifier (32-bit, two 16-bit words, 8 bytes),
+// 27 net ids, the machine count and the masks.
+std::vector<BYTE> HandMadeStartPart(DWORD machines, DWORD extra = 0) {
+  std::vector<BYTE> b = {0x4E, 0, 0};
+  auto word = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+  };
+  word(0x11223344u);
+  b.insert(b.end(), {0x55, 0x66, 0x77, 0x88, 1, 2, 3, 4, 5, 6, 7, 8});
+  for (DWORD slot = 0; slot < 27; ++slot) {
+    word(slot < machines ? 0x100u + slot : 0);
+    word(slot == 1 ? 7 : 0);
+  }
+  word(machines);
+  for (DWORD m = 0; m < machines; ++m) word(1u << m);
+  b.insert(b.end(), extra, 0xEE);
+  const DWORD length = static_cast<DWORD>(b.size() - 3);
+  b[1] = static_cast<BYTE>(length);
+  b[2] = static_cast<BYTE>(length >> 8);
+  return b;
+}
+
+// Reads a start part into the peer: 0 or the refusal's code; the bytes
+// left in the stream behind it.
+DWORD ReadStartPart(CNetGamePeer& peer, std::vector<BYTE> bytes, DWORD* left = nullptr) {
+  CXxxMemStream in;
+  in.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
+  try {
+    peer.SerializeStartData(in);
+  } catch (CXxxCException& e) {
+    return e.GetCode();
+  }
+  if (left != nullptr) *left = in.GetRemaining();
+  return 0;
+}
+
+TEST(NetTurns, StartPartOfTheBlockCarriesTheScenarioAndTheTable) {
+  const std::vector<BYTE> hand = HandMadeStartPart(2);
+  ASSERT_EQ(hand.size(), 3u + 16 + 216 + 4 + 8);
+  EXPECT_EQ(hand[1] | hand[2] << 8, 16 + 216 + 4 + 8);
+  CNetGamePeer peer;
+  DWORD left = 99;
+  ASSERT_EQ(ReadStartPart(peer, hand, &left), 0u);
+  EXPECT_EQ(left, 0u);
+  ASSERT_TRUE(peer.HasStartTable());
+  const GUID scenario = peer.GetStartScenario();
+  EXPECT_EQ(scenario.Data1, 0x11223344u);
+  EXPECT_EQ(scenario.Data2, 0x6655u);
+  EXPECT_EQ(scenario.Data3, 0x8877u);
+  EXPECT_EQ(scenario.Data4[7], 8);
+  EXPECT_EQ(peer.GetNetId(0), 0x100u);
+  EXPECT_EQ(peer.GetNetId(1), 0x0000000700000101ull);
+  EXPECT_EQ(peer.GetNetId(2), 0u);
+  EXPECT_EQ(peer.GetMachineMasks(), (std::vector<DWORD>{1u, 2u}));
+
+  // Written back, the part is the same bytes.
+  CXxxDArrayBase array;
+  CXxxMemStream out(CXxxMemStream::kModeWrite, &array);
+  peer.SerializeStartData(out);
+  EXPECT_EQ(std::vector<BYTE>(array.items, array.items + array.count), hand);
+
+  // A block of one machine: no part, the rule switch that follows is left
+  // alone, and a table read before is forgotten.
+  const std::vector<BYTE> switches = {1, 0, 0};
+  EXPECT_EQ(ReadStartPart(peer, switches, &left), 0u);
+  EXPECT_EQ(left, 3u);
+  EXPECT_FALSE(peer.HasStartTable());
+  CXxxDArrayBase none;
+  CXxxMemStream empty(CXxxMemStream::kModeWrite, &none);
+  peer.SerializeStartData(empty);
+  EXPECT_EQ(none.count, 0u);
+
+  // Later fields behind the masks are skipped; 27 machines are the most.
+  EXPECT_EQ(ReadStartPart(peer, HandMadeStartPart(1, 5), &left), 0u);
+  EXPECT_EQ(left, 0u);
+  EXPECT_EQ(peer.GetMachineMasks(), std::vector<DWORD>{1u});
+  EXPECT_EQ(ReadStartPart(peer, HandMadeStartPart(27)), 0u);
+  EXPECT_EQ(peer.GetMachineMasks().size(), 27u);
+}
+
+TEST(NetTurns, DamagedStartPartsAreRefusedAndKeepTheTable) {
+  const std::vector<BYTE> good = HandMadeStartPart(2);
+  struct SCase {
+    const char* name;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  };
+  std::vector<SCase> cases;
+  cases.push_back({"marker only", {0x4E}, kNetRecordCut});
+  cases.push_back({"one byte short", std::vector<BYTE>(good.begin(), good.end() - 1), kNetRecordCut});
+  std::vector<BYTE> shortLength(good);
+  shortLength[1] = static_cast<BYTE>(kNetStartPartFixed - 1);
+  shortLength[2] = static_cast<BYTE>((kNetStartPartFixed - 1) >> 8);
+  cases.push_back({"length below the fixed fields", shortLength, kNetRecordBad});
+  std::vector<BYTE> masksOutside(good);
+  masksOutside[1] = static_cast<BYTE>(good[1] - 4);
+  masksOutside.resize(masksOutside.size() - 4);
+  cases.push_back({"masks past the length", masksOutside, kNetRecordBad});
+  std::vector<BYTE> shared(good);
+  shared[shared.size() - 4] = 3;
+  cases.push_back({"slot of two machines", shared, kNetRecordBad});
+  std::vector<BYTE> many = HandMadeStartPart(27);
+  many[3 + 16 + 216] = 28;
+  cases.push_back({"28 machines", many, kNetRecordBad});
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CNetGamePeer peer;
+    ASSERT_EQ(ReadStartPart(peer, HandMadeStartPart(1)), 0u);
+    EXPECT_EQ(ReadStartPart(peer, c.bytes), c.code);
+    EXPECT_TRUE(peer.HasStartTable());
+    EXPECT_EQ(peer.GetMachineMasks(), std::vector<DWORD>{1u});
+  }
 }
 
 }  // namespace

@@ -169,6 +169,8 @@ TEST_F(NetTransportTest, ReliableAndUnreliableMessagesArrive) {
   ASSERT_TRUE(SendText("turn", false));
   Step(3, 1000);
   EXPECT_EQ(m_BRecords.messages, (std::vector<std::string>{"u turn", "r one", "r two"}));
+  // B has nothing to send: its ack goes alone once the ack delay passed.
+  Step(static_cast<int>(kNetAckDelay / 1000), 1000);
   EXPECT_EQ(m_A.InFlight(kId), 0u);
   EXPECT_GT(m_A.RoundTrip(kId), 0u);
   EXPECT_EQ(m_B.Counters().dwDropped, 0u);
@@ -293,7 +295,9 @@ TEST_F(NetTransportTest, ResendsStartFromTwiceTheRoundTrip) {
   // A round trip of 80 ms measured, then the peer falls silent.
   ASSERT_TRUE(SendText("ping"));
   m_A.Think();
-  m_qwNow += 80000;
+  m_qwNow += 80000 - kNetAckDelay;
+  m_B.Think();
+  m_qwNow += kNetAckDelay;
   m_B.Think();
   m_A.Think();
   ASSERT_EQ(m_A.RoundTrip(kId), 80000u);
@@ -308,6 +312,61 @@ TEST_F(NetTransportTest, ResendsStartFromTwiceTheRoundTrip) {
   ASSERT_GE(intervals.size(), 2u);
   EXPECT_EQ(intervals[0], 160000u);
   EXPECT_EQ(intervals[1], 320000u);
+}
+
+// A due ack rides in the next data datagram; alone it goes only when no
+// data goes out within the ack delay.
+TEST_F(NetTransportTest, AcksRideInDataDatagramsAndGoAloneOnlyAfterTheDelay) {
+  ASSERT_TRUE(SendText("ping"));
+  m_A.Think();
+  m_B.Think();
+  ASSERT_EQ(m_BRecords.messages, std::vector<std::string>{"r ping"});
+  const DWORD bSent = m_B.Counters().dwSent;
+  m_qwNow += kNetAckDelay - 1;
+  m_B.Think();
+  EXPECT_EQ(m_B.Counters().dwSent, bSent);
+  m_A.Think();
+  EXPECT_EQ(m_A.InFlight(kId), 1u);
+  // B's answer carries the ack: one datagram for both.
+  ASSERT_TRUE(m_B.Send(kId, true, reinterpret_cast<const BYTE*>("pong"), 4));
+  m_B.Think();
+  EXPECT_EQ(m_B.Counters().dwSent, bSent + 1);
+  m_A.Think();
+  EXPECT_EQ(m_A.InFlight(kId), 0u);
+  EXPECT_EQ(m_ARecords.messages, std::vector<std::string>{"r pong"});
+  // A has nothing to answer with: its ack goes alone at the delay, not before.
+  const DWORD aSent = m_A.Counters().dwSent;
+  m_qwNow += kNetAckDelay - 1;
+  m_A.Think();
+  EXPECT_EQ(m_A.Counters().dwSent, aSent);
+  m_qwNow += 1;
+  m_A.Think();
+  EXPECT_EQ(m_A.Counters().dwSent, aSent + 1);
+  m_B.Think();
+  EXPECT_EQ(m_B.InFlight(kId), 0u);
+  // An unreliable message carries a due ack as well.
+  ASSERT_TRUE(SendText("again"));
+  m_A.Think();
+  m_B.Think();
+  ASSERT_TRUE(m_B.Send(kId, false, reinterpret_cast<const BYTE*>("turn"), 4));
+  m_A.Think();
+  EXPECT_EQ(m_A.InFlight(kId), 0u);
+  const DWORD bAfter = m_B.Counters().dwSent;
+  m_qwNow += kNetAckDelay;
+  m_B.Think();
+  EXPECT_EQ(m_B.Counters().dwSent, bAfter);
+}
+
+TEST_F(NetTransportTest, FlushSendsQueuedMessagesBeforeTheNextThink) {
+  ASSERT_TRUE(SendText("now"));
+  const DWORD sent = m_A.Counters().dwSent;
+  m_A.Flush();
+  EXPECT_EQ(m_A.Counters().dwSent, sent + 1);
+  m_B.Think();
+  EXPECT_EQ(m_BRecords.messages, std::vector<std::string>{"r now"});
+  // Nothing queued: nothing goes.
+  m_A.Flush();
+  EXPECT_EQ(m_A.Counters().dwSent, sent + 1);
 }
 
 TEST_F(NetTransportTest, LeaveDatagramLosesTheConnectionAtOnce) {

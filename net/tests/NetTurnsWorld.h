@@ -4,6 +4,8 @@
 // listener that hands the transport's messages to a peer.
 #pragma once
 
+#include <arpa/inet.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,4 +81,48 @@ class CTurnsForwarder : public INetTransportListener {
   CNetGamePeer& m_Peer;
 };
 
+// A stand-in guest machine on 127.0.0.1 for a host peer of this process:
+// two transports joined by connection 1, the guest's own peer and game,
+// playing slot 1; Start makes the host peer the host of that game.
+struct SStandInGuest {
+  CNetTransport hostTransport;
+  CNetTransport guestTransport;
+  CNetGamePeer guest;
+  CTurnsWorld world;
+  CTurnsForwarder guestForwarder{guest};
+  std::vector<CTurnsForwarder> hostForwarder;
 
+  // The guest's game starts at that frame. False when a socket or a
+  // connection could not be had.
+  bool Start(CNetGamePeer& host, DWORD frame) {
+    if (hostTransport.Open(0) != 0 || guestTransport.Open(0) != 0) return false;
+    sockaddr_in toGuest{}, toHost{};
+    toGuest.sin_family = toHost.sin_family = AF_INET;
+    toGuest.sin_addr.s_addr = toHost.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    toGuest.sin_port = htons(guestTransport.GetPort());
+    toHost.sin_port = htons(hostTransport.GetPort());
+    if (!hostTransport.AddConnection(1, toGuest) || !guestTransport.AddConnection(1, toHost)) return false;
+    hostForwarder.emplace_back(host);
+    hostTransport.SetListener(&hostForwarder.back());
+    guestTransport.SetListener(&guestForwarder);
+    world.frame = frame;
+    guest.SetDispatcher(&world);
+    guest.SetFrameHost(&world);
+    guest.SetOwnedPlayers(2);
+    guest.StartGame(nullptr);
+    guest.StartNetworkGame(&guestTransport, false, 1, {});
+    guest.EnterGameMode();
+    host.SetOwnedPlayers(1);
+    host.StartNetworkGame(&hostTransport, true, 0, {{1, 2}});
+    return true;
+  }
+  // The host's transport steps; while the guest runs, its transport, its
+  // peer and its frame too.
+  void Pass(bool guestRuns) {
+    hostTransport.Think();
+    if (!guestRuns) return;
+    guestTransport.Think();
+    guest.Think(0, 0, 0);
+    world.RunFrame();
+  }
+};

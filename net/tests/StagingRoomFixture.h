@@ -70,6 +70,12 @@ struct SStagingSide {
     mgr.SetGameKind(0);
     // No game control stands behind these rooms: an empty start block.
     mgr.SetStartDataSource([] { return std::vector<BYTE>{}; });
+    // Nor a game file: every block names the scenario this side holds.
+    mgr.SetLocalScenarioSource([] { return GUID{0x5CE7A810u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}; });
+    mgr.SetStartBlockReader([this](const std::vector<BYTE>&, GUID& named) {
+      named = mgr.LocalScenario();
+      return DWORD{0};
+    });
     mgr.m_OnRoomError.Add(&sinkError);
     mgr.m_OnPlayerJoined.Add(&sinkJoined);
     mgr.m_OnPlayerLeft.Add(&sinkLeft);

@@ -7,6 +7,9 @@
 
 #include "core/errors/XxxLog.h"
 #include "net/GameStagingRoom.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/objects/XxxMemStream.h"
+#include "net/NetGamePeer.h"
 #include "net/NetPeer.h"
 #include "net/tests/StagingRoomFixture.h"
 #include "platform/win32/Win32Time.h"
@@ -228,6 +231,107 @@ TEST_F(StagingRoomMgrTest, CountdownReachesGuestAndStartsTheGame) {
   EXPECT_EQ(m_A->Count("starts"), 1u);
   EXPECT_EQ(m_B->Count("starts"), 1u);
   EXPECT_EQ(m_B->mgr.m_pRoom->StartData(), block);
+}
+
+// A slot the scenario marks must-fill holds the start of a new game on the
+// scenario's settings until a player takes it.
+TEST_F(StagingRoomMgrTest, MustFillSlotsHoldTheStartUntilAPlayerTakesThem) {
+  m_A->UseSlots(2);
+  m_B->UseSlots(2);
+  m_A->aTable[1].ScenarioDefinition().ucHumanPlayable = 1;
+  m_A->settings.SetType(0);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  EXPECT_FALSE(m_A->mgr.m_bMustFillFilled);
+  EXPECT_EQ(m_A->mgr.StartCountdown(300, 100), kRoomErrorRefused);
+  Pump();
+  EXPECT_EQ(m_A->Count("countdown 300"), 0u);
+  // Other game types keep no marks.
+  struct SCase {
+    const char* type;
+    bool filled;
+  };
+  for (const SCase& c : {SCase{"1", true}, SCase{"2", true}, SCase{"0", false}}) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(m_A->mgr.StoreGameKey(RoomKeys::kGameType, c.type));
+    EXPECT_EQ(m_A->mgr.m_bMustFillFilled, c.filled);
+  }
+  // A guest takes the slot: the host may start.
+  ASSERT_EQ(m_B->mgr.JoinRoom(m_A->Address().c_str(), nullptr), 0u);
+  Pump();
+  ASSERT_EQ(m_B->mgr.LocalSlot(), 1);
+  EXPECT_TRUE(m_A->mgr.m_bMustFillFilled);
+  ASSERT_EQ(m_A->mgr.StartCountdown(300, 100), 0u);
+  Pump();
+  // The guest goes: the slot is empty again and the countdown stops.
+  m_B->mgr.LeaveRoom(0, 0x00048000);
+  Pump();
+  EXPECT_FALSE(m_A->mgr.m_bMustFillFilled);
+  EXPECT_EQ(m_A->Count("cancelled"), 1u);
+  EXPECT_EQ(m_A->mgr.StartCountdown(300, 100), kRoomErrorRefused);
+  // A saved game keeps its own players: no marks.
+  m_A->mgr.SetGameKind(1);
+  ASSERT_EQ(m_A->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  EXPECT_TRUE(m_A->mgr.m_bMustFillFilled);
+}
+
+// The host's block carries its start table; the guest reads it with a game
+// peer of its own and compares the scenario it names with its file's.
+TEST_F(StagingRoomMgrTest, GuestStartsOnlyWithTheScenarioTheHostsBlockNames) {
+  const GUID ours{0x5CE7A810u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  const GUID other{0x5CE7A811u, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "same scenario" : "other scenario");
+    HostAndJoin();
+    m_A->mgr.SetLocalScenarioSource([&] { return same ? ours : other; });
+    m_A->mgr.SetStartDataSource([&] {
+      CNetGamePeer table;
+      EXPECT_TRUE(m_A->mgr.FillStartTable(table));
+      CXxxDArrayBase array;
+      CXxxMemStream out(CXxxMemStream::kModeWrite, &array);
+      table.SerializeStartData(out);
+      return std::vector<BYTE>(array.items, array.items + array.count);
+    });
+    CNetGamePeer guestPeer;
+    m_B->mgr.SetStartBlockReader([&](const std::vector<BYTE>& block, GUID& named) {
+      std::vector<BYTE> bytes(block);
+      CXxxMemStream in;
+      in.Open(CXxxMemStream::kModeRead, static_cast<DWORD>(bytes.size()), bytes.data());
+      guestPeer.SerializeStartData(in);
+      named = guestPeer.GetStartScenario();
+      return DWORD{0};
+    });
+    const QWORD a = static_cast<QWORD>(m_A->aTable[0].m_adwNetId[1]) << 32 | m_A->aTable[0].m_adwNetId[0];
+    const QWORD b = static_cast<QWORD>(m_A->aTable[1].m_adwNetId[1]) << 32 | m_A->aTable[1].m_adwNetId[0];
+    ASSERT_EQ(m_A->mgr.StartCountdown(300, 100), 0u);
+    Pump(10, 50);
+    ASSERT_TRUE(guestPeer.HasStartTable());
+    EXPECT_EQ(guestPeer.GetNetId(0), a);
+    EXPECT_EQ(guestPeer.GetNetId(1), b);
+    EXPECT_EQ(guestPeer.GetMachineMasks(), (std::vector<DWORD>{1u, 2u}));
+    EXPECT_EQ(m_A->Count("starts"), 1u);
+    if (same) {
+      EXPECT_EQ(m_B->Count("starts"), 1u);
+      EXPECT_TRUE(m_B->mgr.m_pRoom != nullptr && m_B->mgr.m_pRoom->IsActive());
+    } else {
+      // The game does not start here: the guest leaves, and the host sees
+      // it go at once.
+      EXPECT_EQ(m_B->Count("starts"), 0u);
+      EXPECT_EQ(m_B->Count("left 1 8004A037"), 1u);
+      EXPECT_EQ(m_B->mgr.m_pRoom, nullptr);
+      EXPECT_EQ(m_A->Count("left 1 8004A034"), 1u);
+      EXPECT_FALSE(m_A->aTable[1].HasFlag(kPlayerFlagExisting));
+    }
+  }
+}
+
+// A guest whose reader refuses the block leaves with the reader's code.
+TEST_F(StagingRoomMgrTest, GuestLeavesWhenItCannotReadTheHostsBlock) {
+  HostAndJoin();
+  m_B->mgr.SetStartBlockReader([](const std::vector<BYTE>&, GUID&) { return DWORD{0x80048811u}; });
+  ASSERT_EQ(m_A->mgr.StartCountdown(300, 100), 0u);
+  Pump(10, 50);
+  EXPECT_EQ(m_B->Count("starts"), 0u);
+  EXPECT_EQ(m_B->Count("left 1 80048811"), 1u);
 }
 
 TEST_F(StagingRoomMgrTest, GuestLeavingCancelsTheCountdown) {

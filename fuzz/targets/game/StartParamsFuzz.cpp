@@ -71,6 +71,46 @@ bool Read(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// A block of its documented layout: the flag byte, twelve compact records
+// (slot 1 a human, the others empty), the random-start switch, the game
+// peer's part (with the start table of two machines, or none), ten rule
+// switches and the random numbers' position and increment.
+FuzzBytes StartBlockSeed(bool table) {
+  FuzzBytes b = {0};
+  auto word = [&](DWORD v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  for (DWORD id = 0; id < 12; ++id) {
+    if (id == 1) {
+      b.insert(b.end(), {4, 'A', 'd', 'a', 0});
+      word(1u | 2u << 5 | 1u << 11 | 3u << 14);
+      word(1);
+    } else {
+      b.insert(b.end(), {1, 0});
+      word(id | 4u << 5);
+      word(0);
+    }
+    b.push_back(0);
+    b.insert(b.end(), 8 + 24 + 24, 0);
+  }
+  b.push_back(1);
+  if (table) {
+    b.insert(b.end(), {0x4E, 16 + 216 + 4 + 8, 0});
+    b.insert(b.end(), 16, 0x5A);
+    for (int slot = 0; slot < 27; ++slot) {
+      word(slot < 2 ? 0x100u + static_cast<DWORD>(slot) : 0);
+      word(0);
+    }
+    word(2);
+    word(1);
+    word(2);
+  }
+  b.insert(b.end(), 10, 0);
+  word(5);
+  word(3);
+  return b;
+}
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(start_params) {
@@ -105,5 +145,9 @@ VORNA_FUZZ_SEEDS(start_params) {
     if (result != GAMECONTROL_OK) continue;
     seeds.push_back(FuzzBytes(block.pData, block.pData + block.dwSize));
   }
+  // Made by hand: without and with the start table of a game between
+  // machines.
+  seeds.push_back(StartBlockSeed(false));
+  seeds.push_back(StartBlockSeed(true));
   return seeds;
 }

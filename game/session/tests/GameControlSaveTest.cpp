@@ -36,6 +36,7 @@
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControl.h"
 #include "game/session/GameControlCalls.h"
+#include "game/session/GameMessageDispatch.h"
 #include "game/session/tests/SessionTestSupport.h"
 #include "game/settings/GameModeParams.h"
 #include "game/settings/GameSessionLink.h"
@@ -48,10 +49,13 @@
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerCrc.h"
 #include "gameserver/server/GameServerGlobals.h"
+#include "gameserver/server/SyncRand.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
+#include "net/NetTransport.h"
+#include "net/tests/NetTurnsWorld.h"
 #include "triggers/TriggerTypeSwitches.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
@@ -1197,6 +1201,24 @@ std::string EntitiesNow(const fs::path& path) {
   return SimWriteEntities(path.string(), reason) ? ReadText(path) : "";
 }
 
+// The saved game of that name in the folder loaded headless in a fresh
+// process and run to `last`: its output in loaded.txt, its errors in
+// loaded.err and, when named, its entities beside them. The run's status.
+int ContinueHeadless(const fs::path& kept, const char* save, LONG last, const char* entities) {
+  return SimTestInChild([&] {
+    SSimulationOptions options;
+    options.strLoadPath = (kept / save).string();
+    options.iLastFrame = last;
+    if (entities != nullptr) options.strEntitiesPath = (kept / entities).string();
+    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
+    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
+    const int status = RunSimulation(options, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    return status;
+  });
+}
+
 }  // namespace
 
 // The skirmish saved through the real archive one frame past a gathering,
@@ -1235,18 +1257,7 @@ TEST(GameControlSave, ASavedSkirmishContinuedHeadlessAgreesWithTheWholeGame) {
   });
   ASSERT_EQ(whole, 0);
   ASSERT_TRUE(fs::exists(kept / "Continued.sav"));
-  const int continued = SimTestInChild([&] {
-    SSimulationOptions options;
-    options.strLoadPath = (kept / "Continued.sav").string();
-    options.iLastFrame = kLastFrame;
-    options.strEntitiesPath = (kept / "loaded.entities").string();
-    std::FILE* out = std::fopen((kept / "loaded.txt").string().c_str(), "w");
-    std::FILE* err = std::fopen((kept / "loaded.err").string().c_str(), "w");
-    const int status = RunSimulation(options, out, err);
-    std::fclose(out);
-    std::fclose(err);
-    return status;
-  });
+  const int continued = ContinueHeadless(kept, "Continued.sav", kLastFrame, "loaded.entities");
   const auto read = [&](const char* name) { return ReadText(kept / name); };
   ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
   const auto wholeLines = GatheringsByFrame(read("whole.txt"));
@@ -1339,6 +1350,159 @@ std::vector<BYTE> RunStateEntry(std::vector<DWORD> head, const std::vector<BYTE>
 // entry (hand-made from its layout) its own code, the free records that do
 // not fit the loaded table once the game is read. A good saved game then
 // loads in the same process.
+// The skirmish as the host of a game between machines (a stand-in guest
+// with its own peer and transport on 127.0.0.1 plays slot 1), saved by the
+// host one frame past a gathering: the saved game, whose start block holds
+// the start table of the two machines, loads headless on this machine alone
+// and goes on to frame 400 with the state lines and the random pointer of
+// the networked run.
+TEST(GameControlSave, AHostsSavedGameOfANetworkRunContinuesHeadlessAlone) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-networked-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  constexpr LONG kSaveFrame = 211;
+  constexpr LONG kLastFrame = 400;
+  const int networked = SimTestInChild([&] {
+    SSaveFolders folders;
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CNetGamePeer* host = CNet::GetPeer();
+    SStandInGuest stand;
+    QWORD ids[27] = {};
+    ids[0] = 0x1000;
+    ids[1] = 0x2000;
+    host->SetStartTable(GUID{0x5A5A5A5Au, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}, ids, {1u, 2u});
+    CHILD_CHECK(stand.Start(*host, static_cast<DWORD>(g_pGameServer->m_iServerFrame)));
+    CHILD_CHECK(SendTheArmyAtTheScout());
+    // Each pass: both transports, the guest's frame, then the host's.
+    std::string lines;
+    const auto runTo = [&](LONG last) {
+      const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+      DWORD gatherings = crc != nullptr ? crc->GetGatherings() : 0;
+      for (int pass = 0; pass < 20000 && g_pGameServer->m_iServerFrame < last; ++pass) {
+        stand.Pass(true);
+        AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
+        g_GameControl.Think();
+        crc = g_pGameServer->m_pGameServerCrc;
+        if (crc == nullptr || crc->GetGatherings() == gatherings) continue;
+        gatherings = crc->GetGatherings();
+        const LONG frame = g_pGameServer->m_iServerFrame;
+        lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
+      }
+    };
+    runTo(kSaveFrame);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kSaveFrame);
+    CHILD_CHECK(host->IsNetworked() && host->CountLiveGuests() == 1);
+    CHILD_CHECK(g_GameControl.SaveGame("Networked", nullptr) == GAMECONTROL_OK);
+    fs::copy_file(folders.Single("Networked.sav"), kept / "Networked.sav");
+    runTo(kLastFrame);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kLastFrame);
+    std::ofstream(kept / "networked.txt") << lines;
+    host->Leave(0, kNetLeaveCode);
+    stand.guest.EndGame();
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(networked, 0);
+  const int continued = ContinueHeadless(kept, "Networked.sav", kLastFrame, nullptr);
+  const auto read = [&](const char* name) { return ReadText(kept / name); };
+  ASSERT_EQ(continued, kSimExitOk) << read("loaded.err");
+  const auto networkedLines = GatheringsByFrame(read("networked.txt"));
+  const auto loadedLines = GatheringsByFrame(read("loaded.txt"));
+  std::vector<long> frames;
+  for (const auto& [frame, unused] : loadedLines) frames.push_back(frame);
+  ASSERT_EQ(frames, (std::vector<long>{240, 270, 300, 330, 360, 390})) << read("loaded.txt");
+  for (long frame : frames) {
+    ASSERT_EQ(networkedLines.count(frame), 1u) << frame;
+    EXPECT_EQ(loadedLines.at(frame).second, networkedLines.at(frame).second) << "frame " << frame;
+    EXPECT_EQ(GatheringPair(loadedLines.at(frame).first, 3), GatheringPair(networkedLines.at(frame).first, 3))
+        << "frame " << frame;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
+}
+
+// The skirmish as the host of a game between machines whose guest (slot 1)
+// leaves at about frame 100: the host marks the player gone within a few
+// frames, runs on without waiting, and every gathering of its game, before
+// the drop and after it, is the one of the same skirmish on one machine
+// whose player 1 left at the frame the drop came.
+TEST(GameControlSave, AHostsFramesAfterADropAreThoseOfAGameTheDroppedPlayerLeft) {
+  const fs::path kept = fs::temp_directory_path() / ("vorna-dropped-" + std::to_string(getpid()));
+  fs::remove_all(kept);
+  fs::create_directories(kept);
+  constexpr LONG kLastFrame = 400;
+  // Both games draw their random numbers' start from one seed.
+  static const DWORD kSeed = 4711;
+  const int networked = SimTestInChild([&] {
+    CSyncRand::st_SetFixedStartSeed(&kSeed);
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CSyncRand::st_SetFixedStartSeed(nullptr);
+    CNetGamePeer* host = CNet::GetPeer();
+    SStandInGuest stand;
+    CHILD_CHECK(stand.Start(*host, static_cast<DWORD>(g_pGameServer->m_iServerFrame)));
+    std::string lines;
+    LONG droppedAfter = -1;
+    bool guestRuns = true;
+    const GameServerCrc* crc = g_pGameServer->m_pGameServerCrc;
+    DWORD gatherings = crc != nullptr ? crc->GetGatherings() : 0;
+    for (int pass = 0; pass < 20000 && g_pGameServer->m_iServerFrame < kLastFrame; ++pass) {
+      if (guestRuns && g_pGameServer->m_iServerFrame >= 100) {
+        // The guest leaves: its leave datagram reaches the host at once.
+        stand.guest.Leave(0, kNetLeaveCode);
+        guestRuns = false;
+      }
+      const LONG before = g_pGameServer->m_iServerFrame;
+      stand.Pass(guestRuns);
+      AdvanceSessionTestClockUs(static_cast<ULONGLONG>(g_pGameServer->m_i64FrameLength));
+      g_GameControl.Think();
+      if (droppedAfter < 0 && CPlayer::Get(1)->HasFlag(kPlayerFlagDisconnected)) droppedAfter = before;
+      crc = g_pGameServer->m_pGameServerCrc;
+      if (crc == nullptr || crc->GetGatherings() == gatherings) continue;
+      gatherings = crc->GetGatherings();
+      const LONG frame = g_pGameServer->m_iServerFrame;
+      lines += FormatSimulationLine(frame, crc->GetPairs()) + "\n" + FormatSimulationState(frame) + "\n";
+    }
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == kLastFrame);
+    CHILD_CHECK(droppedAfter >= 100 && droppedAfter < 110);
+    CHILD_CHECK(host->CountLiveGuests() == 0 && CPlayer::Get(1)->HasFlag(kPlayerFlagLeft));
+    std::ofstream(kept / "networked.txt") << lines;
+    std::ofstream(kept / "dropped.txt") << droppedAfter;
+    host->Leave(0, kNetLeaveCode);
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(networked, 0);
+  const LONG droppedAfter = std::stol(ReadText(kept / "dropped.txt"));
+  const int alone = SimTestInChild([&] {
+    CSyncRand::st_SetFixedStartSeed(&kSeed);
+    CHILD_CHECK(StartSessionSkirmish(1000000));
+    CSyncRand::st_SetFixedStartSeed(nullptr);
+    std::string lines;
+    RunSessionTo(droppedAfter, lines);
+    CHILD_CHECK(g_pGameServer->m_iServerFrame == droppedAfter);
+    g_GameMessageDispatcher.OnPlayerDropped(1);
+    RunSessionTo(kLastFrame, lines);
+    std::ofstream(kept / "alone.txt") << lines;
+    g_GameControl.EndGame();
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  ASSERT_EQ(alone, 0);
+  const auto networkedLines = GatheringsByFrame(ReadText(kept / "networked.txt"));
+  const auto aloneLines = GatheringsByFrame(ReadText(kept / "alone.txt"));
+  ASSERT_GE(aloneLines.size(), 10u);
+  ASSERT_EQ(networkedLines.size(), aloneLines.size());
+  for (const auto& [frame, line] : aloneLines) {
+    ASSERT_EQ(networkedLines.count(frame), 1u) << frame;
+    EXPECT_EQ(networkedLines.at(frame).second, line.second) << "frame " << frame;
+    for (int pair = 0; pair < 18; ++pair)
+      EXPECT_EQ(GatheringPair(networkedLines.at(frame).first, pair), GatheringPair(line.first, pair))
+          << "frame " << frame << " pair " << pair;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(kept);
+}
+
 TEST(GameControlSave, DamagedSavedGamesStopAHeadlessRunWithTheDamagedSavesCode) {
   const fs::path kept = fs::temp_directory_path() / ("vorna-damaged-" + std::to_string(getpid()));
   fs::remove_all(kept);

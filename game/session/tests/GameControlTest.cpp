@@ -32,6 +32,7 @@
 #include "game/players/PlayerSession.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
+#include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
 #include "game/players/PlayerObserver.h"
 #include "game/session/GameControlCalls.h"
@@ -617,6 +618,98 @@ TEST_F(GameControlTest, HandMadeStartParamsBlockReads) {
     CHILD_CHECK(CPlayer::GetRandomStartLocations() == 0);
     CHILD_CHECK(CSyncRand::st_Global.m_dwPointer == 5 && CSyncRand::st_Global.m_dwIncrement == 3);
     CHILD_CHECK((peer.GetFlags() & GAMECONTROL_FLAG_STARTBEGUN) == 0);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The random-start byte's place in a block: behind the flag byte and the
+// twelve compact records (a name of its length byte's size, then 65 bytes).
+std::size_t RandomStartAt(const std::vector<BYTE>& block) {
+  std::size_t at = 1;
+  for (int i = 0; i < 12 && at < block.size(); ++i) at += 1 + block[at] + 65;
+  return at;
+}
+
+// A game between machines puts the game peer's start table behind the
+// random-start switch; a game of one machine writes the block it always
+// wrote, and blocks without the table still read.
+TEST_F(GameControlTest, StartBlockOfAGameBetweenMachinesCarriesThePeersTable) {
+  const int answer = SimTestInChild([] {
+    CGameControl host;
+    CHILD_CHECK(CreateSkirmish(host) == static_cast<int>(GAMECONTROL_OK));
+    CNetGamePeer& peer = *CNet::GetPeer();
+    peer.ClearStartTable();
+    SStartParamsBlock block;
+    CHILD_CHECK(host.GetStartParamsBlock(block) == GAMECONTROL_OK);
+    const std::vector<BYTE> single(block.pData, block.pData + block.dwSize);
+    const std::size_t at = RandomStartAt(single) + 1;
+    // One machine: the rule switches follow the random-start switch.
+    CHILD_CHECK(at < single.size() && single[at] <= 1);
+
+    const GUID scenario{0xA1B2C3D4u, 0x1122, 0x3344, {1, 2, 3, 4, 5, 6, 7, 8}};
+    QWORD ids[27] = {};
+    ids[0] = 0x1000;
+    ids[1] = 0x0000000300002000ull;
+    peer.SetStartTable(scenario, ids, {1u, 2u});
+    CHILD_CHECK(host.GetStartParamsBlock(block) == GAMECONTROL_OK);
+    const std::vector<BYTE> net(block.pData, block.pData + block.dwSize);
+    const std::size_t part = 3 + 16 + 27 * 8 + 4 + 2 * 4;
+    CHILD_CHECK(net.size() == single.size() + part);
+    CHILD_CHECK(std::equal(single.begin(), single.begin() + static_cast<std::ptrdiff_t>(at), net.begin()));
+    CHILD_CHECK(std::equal(single.begin() + static_cast<std::ptrdiff_t>(at), single.end(),
+                           net.begin() + static_cast<std::ptrdiff_t>(at + part)));
+    CHILD_CHECK(net[at] == 0x4E && net[at + 1] == part - 3 && net[at + 2] == 0);
+    CHILD_CHECK(net[at + 3] == 0xD4 && net[at + 3 + 16] == 0x00 && net[at + 3 + 17] == 0x10);
+
+    // A guest builds its game from the block and takes the table.
+    peer.ClearStartTable();
+    CGameControl guest;
+    guest.InitGame(true, false);
+    CHILD_CHECK(guest.SetStartParamsBlock(net.data(), static_cast<DWORD>(net.size())) == GAMECONTROL_OK);
+    CHILD_CHECK(peer.HasStartTable());
+    CHILD_CHECK(std::memcmp(&peer.GetStartScenario(), &scenario, sizeof(GUID)) == 0);
+    CHILD_CHECK(peer.GetNetId(1) == ids[1] && peer.GetMachineMasks() == (std::vector<DWORD>{1u, 2u}));
+    // A block of one machine forgets it.
+    CHILD_CHECK(guest.SetStartParamsBlock(single.data(), static_cast<DWORD>(single.size())) == GAMECONTROL_OK);
+    CHILD_CHECK(!peer.HasStartTable());
+
+    // A damaged table fails the block as any damaged part does.
+    std::vector<BYTE> shortPart(net);
+    shortPart[at + 1] = 3;
+    CHILD_CHECK(guest.SetStartParamsBlock(shortPart.data(), static_cast<DWORD>(shortPart.size())) == 0x80048811u);
+    std::vector<BYTE> pastEnd(net.begin(), net.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    pastEnd.push_back(0);
+    CHILD_CHECK(guest.SetStartParamsBlock(pastEnd.data(), static_cast<DWORD>(pastEnd.size())) == 0x80048005u);
+    XxxGameSessionLink().SetSessionSettings(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+TEST_F(GameControlTest, HandMadeStartBlockWithTheTableReads) {
+  const int answer = SimTestInChild([] {
+    std::vector<BYTE> block = HandMadeBlock();
+    // The table goes behind the random-start switch, before the ten rule
+    // switches and the random numbers.
+    std::vector<BYTE> part = {0x4E, 16 + 216 + 4 + 4, 0, 0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE};
+    part.insert(part.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+    for (int slot = 0; slot < 27; ++slot) part.insert(part.end(), {static_cast<BYTE>(slot == 1 ? 0x42 : 0), 0, 0, 0, 0, 0, 0, 0});
+    part.insert(part.end(), {1, 0, 0, 0, 2, 0, 0, 0});
+    block.insert(block.end() - 18, part.begin(), part.end());
+    CGameControl guest;
+    guest.InitGame(true, false);
+    CNet::GetPeer()->ClearStartTable();
+    CHILD_CHECK(guest.SetStartParamsBlock(block.data(), static_cast<DWORD>(block.size())) == GAMECONTROL_OK);
+    CHILD_CHECK(std::strcmp(CPlayer::Get(1)->GetName(), "Ada") == 0);
+    CHILD_CHECK(CSyncRand::st_Global.m_dwPointer == 5 && CSyncRand::st_Global.m_dwIncrement == 3);
+    const CNetGamePeer& peer = *CNet::GetPeer();
+    CHILD_CHECK(peer.HasStartTable());
+    CHILD_CHECK(peer.GetStartScenario().Data1 == 0x12345678u && peer.GetStartScenario().Data2 == 0x9ABC &&
+                peer.GetStartScenario().Data3 == 0xDEF0 && peer.GetStartScenario().Data4[0] == 1);
+    CHILD_CHECK(peer.GetNetId(1) == 0x42 && peer.GetNetId(0) == 0);
+    CHILD_CHECK(peer.GetMachineMasks() == std::vector<DWORD>{2u});
     XxxGameSessionLink().SetSessionSettings(nullptr);
     return 0;
   });
