@@ -1,10 +1,14 @@
 #include "ai/entities/AIEntity.h"
 
 #include "ai/analysis/AIWorldElement.h"
+#include "ai/economy/AIPlan.h"
+#include "ai/economy/AIProducer.h"
+#include "ai/economy/AIResourceElements.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIShelterElement.h"
 #include "ai/entities/AIWorldUnitElement.h"
+#include "ai/production/AIWorkers.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
@@ -27,11 +31,16 @@ PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
-  g_apfnFactories[eAIElementBuilder] = &AICreateBuilderElement;
+  g_apfnFactories[eAIElementBuilder] = &AICreateRegisteredBuilder;
   g_apfnFactories[eAIElementWorld] = &AICreateWorldElement;
   g_apfnFactories[eAIElementWorldUnit] = &AICreateWorldUnitElement;
   g_apfnFactories[eAIElementShelter] = &AICreateShelterElement;
   g_apfnFactories[eAIElementMover] = &AICreateMoverElement;
+  g_apfnFactories[eAIElementDropOff] = &AICreateDepotElement;
+  g_apfnFactories[eAIElementHarvester] = &AICreateGathererElement;
+  g_apfnFactories[eAIElementResourceSource] = &AICreateSourceElement;
+  g_apfnFactories[eAIElementProducer] = &AICreateProducerElement;
+  AIInstallPlanBuilderLinks();
 }
 
 struct SAIFactoriesAtStart {
@@ -204,6 +213,8 @@ void SAIEntity::SetUpElements() {
       // An element that cannot be made now is tried again at the next set-up.
       slot = factory != nullptr ? factory(*pAIPlayer, *this, entity) : nullptr;
     }
+    // A source's slots follow its amount after every refresh.
+    if (auto* source = dynamic_cast<CAIE_Source*>(apElements[eAIElementResourceSource])) source->UpdateSlots();
   });
 }
 

@@ -26,6 +26,8 @@
 
 class CAIEventLink;
 class CAIP;
+class CAIPlan_Build;
+class CAIPlan_Produce;
 class CAIPlayerHolder;
 class CAIThink;
 class CBlockMemoryControl;
@@ -284,6 +286,17 @@ class CAIPlayer {
   const CAIOrderPool& GetEvents() const { return m_Events; }
   // The record bound to that entity; null.
   SAIEntity* GetBoundRecord(const SEntity* entity) const;
+
+  // ---- The economy's plans (ai/economy/AIPlanCreate.cpp). A new building
+  // plan (see CAIPlan_Build) joins the think nodes; a new production plan
+  // too, and answers null when it ended at once (a bound plan whose
+  // producer is gone).
+  CAIPlan_Build* NewBuildPlan(BYTE attribute, BYTE placementMode, const MapPos& site, const SEntityType* type,
+                              CAIP* base, DWORD limitBefore, DWORD limitConstruction, DWORD lossLimitBefore,
+                              DWORD lossLimitAfter, DWORD flags, CAIP* owner);
+  CAIPlan_Produce* NewProducePlan(const SEntityType* type, CAIP* owner, DWORD flags, SAIEntity* producer);
+  // A building whose plan gave it up stays with its base; nothing more.
+  void OnAbandonedBuilding(SAIEntity* building);
 
   // ---- Steps of the think (public for the holder and the tests).
   void PreThink();

@@ -5,9 +5,10 @@
 // trigger-given tail resolves its rebuilt types in a small type table of
 // three records. The seeds hold entries of the sample skirmish saved
 // mid-game with one, two and four computer players, a player with a
-// tactic and notifications waiting, one with AI events of every kind
-// waiting and clones of them in its records' inboxes, and one whose power
-// part tracks and watches world units.
+// tactic and notifications waiting, one with a building plan and a
+// production plan in flight, one with AI events of every kind waiting and
+// clones of them in its records' inboxes, and one whose power part tracks
+// and watches world units.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIPowerPart.h"
+#include "ai/economy/AIPlan.h"
+#include "ai/economy/AIPlanProduce.h"
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
@@ -224,6 +227,11 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     message.m_dwData = 7;
     holder->Notify(&message);
   }
+  seeds.push_back(AIFuzzWritten());
+  // A building plan waiting for its builders and a production plan
+  // searching for its producer, both in the think list.
+  player->NewBuildPlan(1, 0, place.mpPos, GetPlayerEntityType(2, 1), nullptr, 240000, 120000, 1, 1, 3, tactic);
+  player->NewProducePlan(GetPlayerEntityType(2, 1), tactic, 4, nullptr);
   seeds.push_back(AIFuzzWritten());
   // Events of every kind waiting, every other one executed (the build with
   // its place flags and site), with clones in the inboxes of two records

@@ -1,0 +1,299 @@
+// The production plan and the producer elements: room and entries, the
+// search with its status bytes, ordering, the cancelled production, the
+// produced unit, the morph chain, the debug line and the saved plan with
+// its refusals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "ai/economy/AIPlanProduce.h"
+#include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "gameserver/server/GameServerComponent.h"
+
+namespace {
+
+// An owner of produced units: it keeps what joins it.
+class CAITestUnitOwner : public CAITactics {
+ public:
+  explicit CAITestUnitOwner(CAIPlayer* player) { InitThink(player, 1000); }
+  void AddMember(SAIEntity* record) override { m_Members.push_back(record); }
+  std::vector<SAIEntity*> m_Members;
+};
+
+class AIPlanProduce : public AIEconomy {
+ protected:
+  void TearDown() override {
+    AISetMorphChain(nullptr);
+    AIEconomy::TearDown();
+  }
+  CAIPlan_Produce* NewPlan(DWORD typeId, DWORD flags = 0, CAIP* owner = nullptr, SAIEntity* producer = nullptr) {
+    CAIPlan_Produce* plan = player->NewProducePlan(&world.TypeOf(typeId), owner, flags, producer);
+    handle = plan != nullptr ? plan->GetHandle() : CXxxObjectHandle();
+    return plan;
+  }
+  bool Alive() const { return CAIHandle<CAIPlan_Produce>(handle).Get() != nullptr; }
+  // The game server's notification that a production was cancelled.
+  void ProcessCancel(DWORD order) {
+    CSvMsg_1Entity1Param message(1);
+    message.m_lValue = 10;
+    message.m_dwData = order;
+    player->QueueNotification(dynamic_cast<CSvMsg_1Entity1Param*>(message.Clone()));
+    player->ProcessNotifications();
+  }
+  // The game server ran every produce order.
+  void RunProduceOrders() {
+    for (CAIOrder* order : Orders(eAIOrderProduce)) order->ucFlags |= kAIOrderExecuted;
+    player->RetireEvents();
+  }
+  CXxxObjectHandle handle;
+};
+
+TEST_F(AIPlanProduce, EntriesDecideEligibility) {
+  CAIE_Producer* barracks = Producer(20, 20, 5, {kAIEcoSwordsman});
+  const MapPos near = Cell(0, 0);
+  for (LONG queued : {2, 3}) {
+    SAITestEconomy::producers[barracks->GetEntity()].queued = queued;
+    EXPECT_EQ(barracks->GetEntries(), static_cast<DWORD>(queued));
+    CAIE_Producer* found = AIGetProduction(player)->FindProducer(&world.TypeOf(kAIEcoSwordsman), near, false, nullptr);
+    EXPECT_EQ(found, queued == 2 ? barracks : nullptr) << queued;
+  }
+}
+
+TEST_F(AIPlanProduce, ATypeNoBuildingMakesSearchesAtEveryThink) {
+  Producer(20, 20, 5, {kAIEcoSwordsman});
+  CAIPlan_Produce* plan = NewPlan(kAIEcoPeasant);
+  ASSERT_NE(plan, nullptr);
+  for (DWORD time : {1000u, 2000u, 3000u}) {
+    RunNodes(time);
+    EXPECT_TRUE(plan->LacksProducer());
+    EXPECT_EQ(plan->GetProducer(), nullptr);
+  }
+  EXPECT_EQ(Orders(eAIOrderProduce).size(), 0u);
+  EXPECT_EQ(plan->m_dwThinkCount, 3u);
+}
+
+TEST_F(AIPlanProduce, AFoundProducerGetsTheOrderAtOnce) {
+  CAIE_Producer* barracks = Producer(20, 20, 5, {kAIEcoSwordsman});
+  CAIPlan_Produce* plan = NewPlan(kAIEcoSwordsman);
+  ASSERT_NE(plan, nullptr);
+  std::vector<CAIOrder*> orders = Orders(eAIOrderProduce);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(plan->GetOrder(), orders[0]->dwId);
+  EXPECT_EQ(orders[0]->dwTypeUniqueId, kAIEcoSwordsman);
+  EXPECT_EQ(orders[0]->pOwner, static_cast<IAIOrderOwner*>(plan));
+  EXPECT_EQ(plan->GetProducer(), barracks->GetRecord());
+  // Ordered: out of the queue, and the order is the building's entry.
+  EXPECT_TRUE(barracks->GetWaiting().empty());
+  EXPECT_EQ(barracks->GetEntries(), 1u);
+  EXPECT_TRUE(barracks->IsProducing(&world.TypeOf(kAIEcoSwordsman)));
+  EXPECT_FALSE(barracks->IsProducing(&world.TypeOf(kAIEcoPeasant)));
+  // An ordered plan reserves nothing.
+  float cost[4];
+  EXPECT_FALSE(plan->GetReservedCost(cost));
+}
+
+TEST_F(AIPlanProduce, WaitingPlansCountEachOtherForRoom) {
+  SAITestEconomy::canAfford = false;
+  CAIE_Producer* barracks = Producer(20, 20, 1, {kAIEcoSwordsman});
+  CAIPlan_Produce* first = NewPlan(kAIEcoSwordsman, 0, nullptr, barracks->GetRecord());
+  EXPECT_TRUE(barracks->HasRoom(first));
+  EXPECT_FALSE(barracks->HasRoom(nullptr));
+  CAIPlan_Produce* second = NewPlan(kAIEcoSwordsman, 0, nullptr, barracks->GetRecord());
+  ASSERT_EQ(barracks->GetWaiting().size(), 2u);
+  EXPECT_FALSE(barracks->HasRoom(first));
+  EXPECT_FALSE(barracks->HasRoom(second));
+  EXPECT_EQ(barracks->GetEntries(), 2u);
+  // Strict plans cannot order without room, even when paid.
+  SAITestEconomy::canAfford = true;
+  EXPECT_FALSE(first->Order());
+  SAITestEconomy::producers[barracks->GetEntity()].freePlaces = 2;
+  EXPECT_TRUE(barracks->HasRoom(first));
+  EXPECT_TRUE(first->Order());
+  EXPECT_EQ(barracks->GetWaiting().size(), 1u);
+  // The time until free: the queue's time, 60000 for the pending order and
+  // the waiting plan's build time.
+  world.TypeOf(kAIEcoSwordsman).OnProduceShell = std::make_unique<OnProduceShell>();
+  world.TypeOf(kAIEcoSwordsman).OnProduceShell->fBuildTime = 2500.0f;
+  SAITestEconomy::producers[barracks->GetEntity()].freePlaces = 1;
+  SAITestEconomy::producers[barracks->GetEntity()].remaining = 400.0f;
+  EXPECT_EQ(barracks->GetTimeUntilFree(), 400.0f + 60000.0f + 2500.0f);
+  world.TypeOf(kAIEcoSwordsman).OnProduceShell.reset();
+}
+
+TEST_F(AIPlanProduce, ACancelledProductionSearchesAgain) {
+  CAIE_Producer* barracks = Producer(20, 20, 5, {kAIEcoSwordsman});
+  CAIPlan_Produce* plan = NewPlan(kAIEcoSwordsman);
+  ASSERT_NE(plan->GetOrder(), 0u);
+  const DWORD order = plan->GetOrder();
+  // Another order's cancellation changes nothing.
+  plan->OnAIMessage10(barracks->GetRecord()->eid.wId, 10, order + 1);
+  EXPECT_EQ(plan->GetOrder(), order);
+  plan->OnAIMessage10(barracks->GetRecord()->eid.wId, 10, order);
+  EXPECT_EQ(plan->GetOrder(), 0u);
+  EXPECT_EQ(plan->GetProducer(), nullptr);
+  RunProduceOrders();
+  RunNodes(1000);
+  EXPECT_NE(plan->GetOrder(), 0u);
+  EXPECT_NE(plan->GetOrder(), order);
+  EXPECT_EQ(Orders(eAIOrderProduce).size(), 1u);
+}
+
+TEST_F(AIPlanProduce, TheProducedUnitJoinsItsOwner) {
+  auto* owner = AINew<CAITestUnitOwner>(player, player);
+  for (DWORD flags : {0u, CAIPlan_Produce::kFlagReserve}) {
+    CAIE_Producer* barracks = Producer(20, 20, 5, {kAIEcoPeasant});
+    CAIPlan_Produce* plan = NewPlan(kAIEcoPeasant, flags, owner);
+    ASSERT_NE(plan->GetOrder(), 0u);
+    CAIE_Gatherer* unit = Gatherer(21, 21);
+    // A report of another order is not the plan's.
+    plan->OnAIMessage5(unit->GetRecord(), plan->GetOrder() + 1);
+    ASSERT_TRUE(Alive());
+    plan->OnAIMessage5(unit->GetRecord(), plan->GetOrder());
+    EXPECT_FALSE(Alive());
+    ASSERT_FALSE(owner->m_Members.empty());
+    EXPECT_EQ(owner->m_Members.back(), unit->GetRecord());
+    EXPECT_EQ(unit->IsReserved(), flags != 0) << flags;
+    (void)barracks;
+  }
+  owner->Delete();
+}
+
+TEST_F(AIPlanProduce, TheMorphChainMakesTheSecondEntryAndThenTheThird) {
+  const SAIMorphChain chain = {&world.TypeOf(kAIEcoTower), &world.TypeOf(kAIEcoPeasant),
+                               &world.TypeOf(kAIEcoSwordsman)};
+  AISetMorphChain(&chain);
+  auto* owner = AINew<CAITestUnitOwner>(player, player);
+  CAIE_Producer* hall = Producer(20, 20, 5, {kAIEcoPeasant});
+  CAIPlan_Produce* plan = NewPlan(kAIEcoTower, 0, owner);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_TRUE(plan->IsMorph());
+  EXPECT_EQ(plan->GetProducedType(), &world.TypeOf(kAIEcoPeasant));
+  EXPECT_EQ(plan->GetGoalType(), &world.TypeOf(kAIEcoTower));
+  EXPECT_TRUE(plan->IsGoalType(&world.TypeOf(kAIEcoTower)));
+  EXPECT_TRUE(plan->IsGoalType(&world.TypeOf(kAIEcoPeasant)));
+  EXPECT_FALSE(plan->IsGoalType(nullptr));
+  ASSERT_NE(plan->GetOrder(), 0u);
+  // The unit made first becomes the producer of a bound, relaxed follow-up
+  // plan for the third entry.
+  SEntity* larva = world.SpawnOf(kAIEcoPeasant, kAITestSlot, 21, 21);
+  SAITestEconomy::producers[larva].freePlaces = 1;
+  SAITestEconomy::producers[larva].makes = {kAIEcoSwordsman};
+  SAIEntity& record = Bind(larva);
+  record.apElements[eAIElementProducer] = AICreateProducerElement(*player, record, larva);
+  RunProduceOrders();
+  plan->OnAIMessage5(&record, plan->GetOrder());
+  EXPECT_FALSE(Alive());
+  std::vector<CAIOrder*> orders = Orders(eAIOrderProduce);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0]->dwTypeUniqueId, kAIEcoSwordsman);
+  EXPECT_EQ(orders[0]->Receiver.pRecord, &record);
+  auto* next = dynamic_cast<CAIPlan_Produce*>(static_cast<CAIP*>(orders[0]->pOwner != nullptr
+                                                                     ? dynamic_cast<CAIP*>(orders[0]->pOwner)
+                                                                     : nullptr));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetFlags(), CAIPlan_Produce::kFlagRelaxed | CAIPlan_Produce::kFlagBound);
+  EXPECT_FALSE(next->IsMorph());
+  // The third entry's report names the producer itself: it joins the owner.
+  SEntity* other = world.SpawnOf(kAIEcoSwordsman, kAITestSlot, 22, 22);
+  next->OnAIMessage5(&Bind(other), next->GetOrder());
+  ASSERT_EQ(owner->m_Members.size(), 1u);
+  EXPECT_EQ(owner->m_Members[0], &record);
+  // A bound plan whose producer is gone ends at once.
+  larva->DeadTime = 5;
+  EXPECT_EQ(NewPlan(kAIEcoSwordsman, CAIPlan_Produce::kFlagBound, owner, &record), nullptr);
+  larva->DeadTime = 0;
+  (void)hall;
+  owner->Delete();
+}
+
+TEST_F(AIPlanProduce, TheStatusBytesAndTheDebugLine) {
+  SAITestEconomy::canAfford = false;
+  SAITestEconomy::headroom = false;
+  player->m_dwClock = 2000;
+  CAIPlan_Produce* plan = NewPlan(kAIEcoSwordsman);
+  EXPECT_TRUE(plan->LacksResources());
+  EXPECT_TRUE(plan->LacksHeadroom());
+  EXPECT_TRUE(plan->LacksProducer());
+  player->m_dwClock = 9500;
+  char line[160];
+  plan->GetDebugText(line, sizeof(line));
+  char expected[160];
+  std::snprintf(expected, sizeof(expected),
+                "Swordsman, (%u,0)Producer,false Start,false Res,false Cap,false Head,false  Time,7",
+                plan->GetHandle().id);
+  EXPECT_STREQ(line, expected);
+  Producer(20, 20, 5, {kAIEcoSwordsman});
+  SAITestEconomy::headroom = true;
+  RunNodes(10000);
+  plan->GetDebugText(line, sizeof(line));
+  std::snprintf(expected, sizeof(expected),
+                "Swordsman, (%u,0)Producer,true Start,false Res,false Cap,true Head,true  Time,8",
+                plan->GetHandle().id);
+  EXPECT_STREQ(line, expected);
+}
+
+TEST_F(AIPlanProduce, ASavedPlanWaitsInItsQueueAgain) {
+  SAITestEconomy::canAfford = false;
+  CAIE_Producer* barracks = Producer(20, 20, 5, {kAIEcoSwordsman});
+  CAIPlan_Produce* plan = NewPlan(kAIEcoSwordsman, CAIPlan_Produce::kFlagReserve);
+  ASSERT_EQ(barracks->GetWaiting().size(), 1u);
+  const std::vector<BYTE> bytes = Save(plan);
+  const DWORD id = plan->GetHandle().id;
+  player->RemoveThinkNode(plan);
+  plan->Delete();
+  EXPECT_TRUE(barracks->GetWaiting().empty());
+  DWORD code = 0;
+  auto* loaded = dynamic_cast<CAIPlan_Produce*>(Load(bytes, &code));
+  ASSERT_EQ(code, 0u);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetHandle().id, id);
+  EXPECT_EQ(loaded->GetFlags(), CAIPlan_Produce::kFlagReserve);
+  EXPECT_TRUE(loaded->LacksResources());
+  EXPECT_EQ(loaded->GetProducer(), barracks->GetRecord());
+  ASSERT_EQ(barracks->GetWaiting().size(), 1u);
+  EXPECT_EQ(barracks->GetWaiting()[0].id, id);
+  EXPECT_EQ(Save(loaded), bytes);
+  // It goes on: paid, it orders at its next think.
+  SAITestEconomy::canAfford = true;
+  RunNodes(1000);
+  EXPECT_NE(loaded->GetOrder(), 0u);
+  // Its listener links were made again: the cancellation reaches it.
+  ProcessCancel(loaded->GetOrder());
+  EXPECT_EQ(loaded->GetOrder(), 0u);
+}
+
+TEST_F(AIPlanProduce, BadSavedPlansAreRefused) {
+  SAITestEconomy::canAfford = false;
+  CAIPlan_Produce* plan = NewPlan(kAIEcoSwordsman);
+  const std::vector<BYTE> good = Save(plan);
+  player->RemoveThinkNode(plan);
+  plan->Delete();
+  // After the think part (43 bytes): the order, the flags, the four bytes.
+  constexpr size_t kKind = 28;
+  constexpr size_t kOrder = 43;
+  constexpr size_t kMorph = 43 + 8 + 3;
+  auto patched = [&](size_t at, std::vector<BYTE> with) {
+    std::vector<BYTE> bytes = good;
+    std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {"kind 1", patched(kKind, {1, 0}), XXX_E_BADFORMAT},
+      {"kind 3", patched(kKind, {3, 0}), XXX_E_BADFORMAT},
+      {"an order never given", patched(kOrder, {0x10, 0x27, 0, 0}), XXX_E_BADFORMAT},
+      {"morph byte 2", patched(kMorph, {2}), XXX_E_BADFORMAT},
+      {"cut short", std::vector<BYTE>(good.begin(), good.end() - 1), XXX_E_STREAMREAD},
+  };
+  for (const auto& c : cases) {
+    DWORD code = 0;
+    EXPECT_EQ(Load(c.bytes, &code), nullptr) << c.what;
+    EXPECT_EQ(code, c.code) << c.what;
+  }
+}
+
+}  // namespace

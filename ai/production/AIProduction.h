@@ -1,0 +1,36 @@
+// The computer player's producer register: the chain of its producer
+// elements in the order they were made, and the producer choice the
+// production plans ask for (the first producer of the type with room; the
+// full choice by distance and time until free comes with the production
+// checks).
+#pragma once
+
+#include "ai/objects/AIP.h"
+
+class CAIE_Producer;
+class CAIPlan_Produce;
+struct MapPos;
+struct SEntityType;
+
+class CAIP_Production : public CAIP {
+ public:
+  // Never saved: it takes no handle.
+  explicit CAIP_Production(CAIPlayer* player) { m_pAIPlayer = player; }
+  CAIP_Production(const CAIP_Production&) = delete;
+  static const char* AIClassName() { return "CAIP_Production"; }
+  DWORD CopyTo(void* destination) const override { return 0; }
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_Production)); }
+  const char* GetClassName() const override { return AIClassName(); }
+  _VirtualStruct* Clone() const override { return nullptr; }
+
+  // The first own producer element of the chain that can make the type
+  // (cost and headroom not asked) with at most 2 entries and, unless
+  // allowBusy, room; null.
+  CAIE_Producer* FindProducer(const SEntityType* type, const MapPos& near, bool allowBusy,
+                              const CAIPlan_Produce* plan) const;
+
+  static constexpr DWORD kMostEntries = 2;
+};
+
+CAIP_Production* AIEnsureProduction(CAIPlayer* player);
+CAIP_Production* AIGetProduction(const CAIPlayer* player);

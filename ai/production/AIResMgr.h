@@ -1,0 +1,62 @@
+// The computer player's resource manager, as far as the economy's elements
+// and plans need it now: its three element lists (depots, gatherers,
+// sources) and its payment question, answered from the player's stock as
+// the game server counts it (reservations of the plans come with the
+// production checks).
+#pragma once
+
+#include "ai/objects/AIP.h"
+
+class CAIElementList;
+class CAIHarvesterList;
+class CAIThirdList;
+struct SEntityType;
+
+class CAIP_ResMgr : public CAIP {
+ public:
+  explicit CAIP_ResMgr(CAIPlayer* player);
+  // The handle; the lists are made and take the depot, gatherer and source
+  // elements of the player's records (the element set-up of a load runs
+  // before the manager is read, and makes no manager).
+  CAIP_ResMgr(SAILoad, CXxxMemStream& stream);
+  CAIP_ResMgr(const CAIP_ResMgr&) = delete;
+  ~CAIP_ResMgr() override;
+
+  static const char* AIClassName() { return "CAIP_ResMgr"; }
+  DWORD CopyTo(void* destination) const override { return 0; }
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_ResMgr)); }
+  const char* GetClassName() const override { return AIClassName(); }
+  _VirtualStruct* Clone() const override { return nullptr; }
+  CAIClassRegistration* GetAIClassRegistration() const override;
+  CVirtualClassType* GetClassType() const override;
+  // The handle (the lists are made again from the elements).
+  void SerializeState(CXxxMemStream& stream) override;
+
+  // The depot, gatherer and source lists.
+  CAIP* GetResPlanner1() const override;
+  CAIP* GetResPlanner2() const override;
+  CAIP* GetResPlanner3() const override;
+  CAIHarvesterList* GetHarvesterList() const { return m_pHarvesters; }
+
+  // The player can pay the type now (its build price, or its production
+  // price when production), from the game's stock.
+  bool CanPayNow(const SEntityType* type, bool production) const;
+  // The free stock of a resource kind (0 outside 0 to 3).
+  float GetFreeStock(int kind) const;
+
+  static _VirtualStruct* Create(CXxxMemStream& stream);
+
+ private:
+  void MakeLists();
+  // The elements of the player's bound records join their lists.
+  void GatherElements();
+
+  CAIElementList* m_pDepots = nullptr;
+  CAIHarvesterList* m_pHarvesters = nullptr;
+  CAIThirdList* m_pSources = nullptr;
+};
+
+// The player's resource manager, made when the player has none yet (not
+// while a load runs: the load makes it); null for no player.
+CAIP_ResMgr* AIEnsureResMgr(CAIPlayer* player);
+CAIP_ResMgr* AIGetResMgr(const CAIPlayer* player);
