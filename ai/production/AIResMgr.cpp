@@ -6,6 +6,7 @@
 #include "ai/objects/AIE.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIDropOffRegister.h"
 #include "core/objects/XxxMemStream.h"
 #include "core/objects/VirtualClassType.h"
 #include "gamedata/entities/EntityType.h"
@@ -46,7 +47,7 @@ CAIP_ResMgr::~CAIP_ResMgr() {
 }
 
 void CAIP_ResMgr::MakeLists() {
-  m_pDepots = AINew<CAIElementList>(m_pAIPlayer, m_pAIPlayer);
+  m_pDepots = AINew<CAIP_DropOffRegister>(m_pAIPlayer, m_pAIPlayer);
   m_pHarvesters = AINew<CAIHarvesterList>(m_pAIPlayer, m_pAIPlayer);
   m_pSources = AINew<CAIThirdList>(m_pAIPlayer, m_pAIPlayer);
 }

@@ -8,6 +8,7 @@
 #include "ai/objects/AIP.h"
 
 class CAIElementList;
+class CAIP_DropOffRegister;
 class CAIHarvesterList;
 class CAIThirdList;
 struct SEntityType;
@@ -37,6 +38,7 @@ class CAIP_ResMgr : public CAIP {
   CAIP* GetResPlanner2() const override;
   CAIP* GetResPlanner3() const override;
   CAIHarvesterList* GetHarvesterList() const { return m_pHarvesters; }
+  CAIP_DropOffRegister* GetDropOffRegister() const { return m_pDepots; }
 
   // The player can pay the type now (its build price, or its production
   // price when production), from the game's stock.
@@ -51,7 +53,7 @@ class CAIP_ResMgr : public CAIP {
   // The elements of the player's bound records join their lists.
   void GatherElements();
 
-  CAIElementList* m_pDepots = nullptr;
+  CAIP_DropOffRegister* m_pDepots = nullptr;
   CAIHarvesterList* m_pHarvesters = nullptr;
   CAIThirdList* m_pSources = nullptr;
 };
