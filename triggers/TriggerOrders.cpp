@@ -147,6 +147,16 @@ void Teleport(SEntity* entity, const TriggerLocation& to, float direction) {
 
 }  // namespace
 
+bool CTriggerOrderGroup::Add(const SXxxEntityRef& ref) {
+  const ULONGLONG key = (ULONGLONG{ref.wSlot} << 32) | ref.dwUnique;
+  if (!m_Keys.insert(key).second) return false;
+  // Doubling storage: the array's own step of 32 would copy the list anew
+  // every 32 units.
+  if (m_List.GetCount() == m_List.GetCapacity()) m_List.Reserve(m_List.GetCapacity() < 16 ? 32 : 2 * m_List.GetCapacity());
+  m_List.Add(ref);
+  return true;
+}
+
 void IssueTriggerOrder(const TriggerOrder& order) {
   SEntity* entity = order.pEntity;
   CommandControl* control = GetCommandControl();
@@ -180,7 +190,7 @@ void IssueTriggerOrder(const TriggerOrder& order) {
     case 7:
     case 8:
     case 9:
-      if (moves && order.pGroup != nullptr) order.pGroup->AddUnique(NEntityRefs::ToRef(entity->Id));
+      if (moves && order.pGroup != nullptr) order.pGroup->Add(NEntityRefs::ToRef(entity->Id));
       break;
     case 10:
       if (HasData(entity, ED_GARRISON)) {
@@ -273,7 +283,7 @@ void TriggerOrderEntitiesAmount(BYTE owner, LONG typeIndex, const TriggerLocatio
   if (kind == 5) kind = 9;
   STriggerSelection selection = Selection(owner, typeIndex);
   selection.iAmount = amount;
-  CEntityRefArray group;
+  CTriggerOrderGroup group;
   TriggerLocation point = to;
   ForEachEntityInLocation(selection, from, [&](SEntity* entity) {
     RandomPointInTriggerLocation(point);
@@ -281,13 +291,13 @@ void TriggerOrderEntitiesAmount(BYTE owner, LONG typeIndex, const TriggerLocatio
     return true;
   });
   RandomPointInTriggerLocation(point);
-  IssueTriggerGroupOrder(group, kind, from, point);
+  IssueTriggerGroupOrder(group.List(), kind, from, point);
 }
 
 void TriggerOrderEntities(BYTE owner, LONG typeIndex, const TriggerLocation& from, LONG kind,
                           const TriggerLocation& to, float direction) {
   STriggerSelection selection = Selection(owner, typeIndex);
-  CEntityRefArray group;
+  CTriggerOrderGroup group;
   TriggerLocation point = to;
   ForEachEntityInLocation(selection, from, [&](SEntity* entity) {
     RandomPointInTriggerLocation(point);
@@ -295,7 +305,7 @@ void TriggerOrderEntities(BYTE owner, LONG typeIndex, const TriggerLocation& fro
     return true;
   });
   RandomPointInTriggerLocation(point);
-  IssueTriggerGroupOrder(group, kind, from, point);
+  IssueTriggerGroupOrder(group.List(), kind, from, point);
 }
 
 void TriggerOrderEntityCategory(BYTE owner, LONG category, LONG terrain, const TriggerLocation& from, LONG kind,
@@ -303,7 +313,7 @@ void TriggerOrderEntityCategory(BYTE owner, LONG category, LONG terrain, const T
   STriggerSelection selection = Selection(owner, 0);
   selection.bTypeTest = false;
   selection.bCategoryTest = false;
-  CEntityRefArray group;
+  CTriggerOrderGroup group;
   TriggerLocation point = to;
   ForEachEntityInLocation(selection, from, [&](SEntity* entity) {
     if (entity->Id.kind != category) return false;
@@ -313,7 +323,7 @@ void TriggerOrderEntityCategory(BYTE owner, LONG category, LONG terrain, const T
     return true;
   });
   RandomPointInTriggerLocation(point);
-  IssueTriggerGroupOrder(group, kind, from, point);
+  IssueTriggerGroupOrder(group.List(), kind, from, point);
 }
 
 void TriggerAttackWithEntities(BYTE owner, LONG typeIndex, const TriggerLocation& from, LONG weapon,

@@ -15,13 +15,28 @@
 #include "platform/win32/Win32Types.h"
 #include "triggers/TriggerLocation.h"
 
+#include <unordered_set>
+
 struct SEntity;
+
+// The units a group order collects, each once, in the order they came: the
+// check for a unit already in costs the same however large the group.
+class CTriggerOrderGroup {
+ public:
+  // False when the unit is in already.
+  bool Add(const SXxxEntityRef& ref);
+  const CEntityRefArray& List() const { return m_List; }
+
+ private:
+  CEntityRefArray m_List;
+  std::unordered_set<ULONGLONG> m_Keys;
+};
 
 struct TriggerOrder {
   SEntity* pEntity = nullptr;
   LONG iKind = 0;
   TriggerLocation to;
-  CEntityRefArray* pGroup = nullptr;
+  CTriggerOrderGroup* pGroup = nullptr;
   // 0: no turn.
   float fDirection = 0.0f;
 };

@@ -65,6 +65,9 @@ CmdBase::CmdBase(CommandControl* control, const CEntityRefArray* entities, BYTE 
                  const Complexid* target, BYTE param, DWORD flags)
     : CThinker(control), m_cPlayer(player), m_dwFlags(flags), m_cParam(param), PlayerUid(playerUid) {
   m_Entities.SetGrowStep(32);
+  // Room for the whole list at once: a step of 32 would copy a large
+  // group's list anew every 32 units.
+  if (entities != nullptr) m_Entities.Reserve(entities->GetCount());
   if (entities != nullptr)
     for (const SXxxEntityRef& ref : *entities)
       if (!(ref == SXxxEntityRef{0, 0, 0})) m_Entities.Add(ref);

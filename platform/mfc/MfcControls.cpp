@@ -9,8 +9,13 @@ XXX_IMPLEMENT_RUNTIME_CLASS(CComboBox, CWnd)
 XXX_IMPLEMENT_RUNTIME_CLASS(CListBox, CWnd)
 XXX_IMPLEMENT_RUNTIME_CLASS(CSpinButtonCtrl, CWnd)
 XXX_IMPLEMENT_RUNTIME_CLASS(CSliderCtrl, CWnd)
+XXX_IMPLEMENT_RUNTIME_CLASS(CTabCtrl, CWnd)
 
 XXX_BEGIN_MESSAGE_TABLE(CButton, CWnd)
+XXX_ON_WM_DRAWITEM_REFLECT()
+XXX_END_MESSAGE_TABLE()
+
+XXX_BEGIN_MESSAGE_TABLE(CTabCtrl, CWnd)
 XXX_ON_WM_DRAWITEM_REFLECT()
 XXX_END_MESSAGE_TABLE()
 
@@ -255,4 +260,64 @@ int CMenu::GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect) {
   return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner != nullptr ? owner->m_hWnd : nullptr, rect);
+}
+
+// ---------------------------------------------------------------------------
+
+BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(XXX_WC_TABCONTROL, nullptr, style, rect, parent, id);
+}
+LONG CTabCtrl::InsertItem(int index, TCITEMA* item) {
+  return static_cast<LONG>(SendMessage(TCM_INSERTITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
+}
+LONG CTabCtrl::InsertItem(int index, LPCSTR text) { return InsertItem(TCIF_TEXT, index, text, -1, 0); }
+LONG CTabCtrl::InsertItem(int index, LPCSTR text, int image) { return InsertItem(TCIF_TEXT | TCIF_IMAGE, index, text, image, 0); }
+LONG CTabCtrl::InsertItem(UINT mask, int index, LPCSTR text, int image, LPARAM data) {
+  TCITEMA item{};
+  item.mask = mask;
+  item.pszText = const_cast<LPSTR>(text);
+  item.iImage = image;
+  item.lParam = data;
+  return InsertItem(index, &item);
+}
+BOOL CTabCtrl::DeleteItem(int index) { return static_cast<BOOL>(SendMessage(TCM_DELETEITEM, static_cast<WPARAM>(index))); }
+BOOL CTabCtrl::DeleteAllItems() { return static_cast<BOOL>(SendMessage(TCM_DELETEALLITEMS)); }
+int CTabCtrl::GetItemCount() const { return MfcAnswer(SendMessage(TCM_GETITEMCOUNT)); }
+BOOL CTabCtrl::GetItem(int index, TCITEMA* item) const {
+  return static_cast<BOOL>(SendMessage(TCM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
+}
+BOOL CTabCtrl::SetItem(int index, TCITEMA* item) {
+  return static_cast<BOOL>(SendMessage(TCM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)));
+}
+int CTabCtrl::GetCurSel() const { return MfcAnswer(SendMessage(TCM_GETCURSEL)); }
+int CTabCtrl::SetCurSel(int index) { return MfcAnswer(SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(index))); }
+int CTabCtrl::GetCurFocus() const { return MfcAnswer(SendMessage(TCM_GETCURFOCUS)); }
+void CTabCtrl::SetCurFocus(int index) { SendMessage(TCM_SETCURFOCUS, static_cast<WPARAM>(index)); }
+BOOL CTabCtrl::GetItemRect(int index, RECT* rect) const {
+  return static_cast<BOOL>(SendMessage(TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+}
+int CTabCtrl::HitTest(TCHITTESTINFO* hit) const { return MfcAnswer(SendMessage(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(hit))); }
+void CTabCtrl::AdjustRect(BOOL larger, RECT* rect) { SendMessage(TCM_ADJUSTRECT, larger, reinterpret_cast<LPARAM>(rect)); }
+SIZE CTabCtrl::SetItemSize(SIZE size) {
+  const auto previous = static_cast<DWORD>(
+      SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy))));
+  return SIZE{LOWORD(previous), HIWORD(previous)};
+}
+void CTabCtrl::SetPadding(SIZE size) {
+  SendMessage(TCM_SETPADDING, 0, MAKELPARAM(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy)));
+}
+int CTabCtrl::GetRowCount() const { return MfcAnswer(SendMessage(TCM_GETROWCOUNT)); }
+HIMAGELIST CTabCtrl::SetImageList(HIMAGELIST list) {
+  return reinterpret_cast<HIMAGELIST>(SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list)));
+}
+HIMAGELIST CTabCtrl::GetImageList() const { return reinterpret_cast<HIMAGELIST>(SendMessage(TCM_GETIMAGELIST)); }
+void CTabCtrl::DrawItem(DRAWITEMSTRUCT* /*item*/) {}
+
+CEdit* XxxMfcEditObject(HWND edit, std::unique_ptr<CEdit>* standIn) {
+  if (edit == nullptr) return nullptr;
+  CWnd* bound = CWnd::FromHandlePermanent(edit);
+  if (bound != nullptr && bound->IsKindOf(RUNTIME_CLASS(CEdit))) return static_cast<CEdit*>(bound);
+  if (*standIn == nullptr) *standIn = std::make_unique<CEdit>();
+  (*standIn)->m_hWnd = edit;
+  return standIn->get();
 }

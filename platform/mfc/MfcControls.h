@@ -4,11 +4,14 @@
 // control as a child (WS_CHILD added) and binds the wrapper to it.
 #pragma once
 
+#include <memory>
+
 #include "platform/mfc/MfcWnd.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32TabControl.h"
 
 // The controls' window classes.
 inline constexpr const char* XXX_WC_BUTTON = "Button";
@@ -18,6 +21,7 @@ inline constexpr const char* XXX_WC_COMBOBOX = "ComboBox";
 inline constexpr const char* XXX_WC_LISTBOX = "ListBox";
 inline constexpr const char* XXX_WC_UPDOWN = "msctls_updown32";
 inline constexpr const char* XXX_WC_TRACKBAR = "msctls_trackbar32";
+inline constexpr const char* XXX_WC_TABCONTROL = "SysTabControl32";
 
 class CEdit : public CWnd {
   XXX_DECLARE_RUNTIME_CLASS(CEdit)
@@ -166,6 +170,49 @@ class CSliderCtrl : public CWnd {
   void SetPos(int position);
   int GetPos() const;
   void SetTicFreq(int frequency);
+};
+
+// The object of a control's child edit (a label edit): the permanent object
+// bound to it when there is one, else the stand-in (made on first use,
+// never in the handle map; its owner clears its handle before it goes).
+CEdit* XxxMfcEditObject(HWND edit, std::unique_ptr<CEdit>* standIn);
+
+// A tab control: a row of tabs and the display area below them.
+class CTabCtrl : public CWnd {
+  XXX_DECLARE_RUNTIME_CLASS(CTabCtrl)
+
+ public:
+  using CWnd::Create;
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  LONG InsertItem(int index, TCITEMA* item);
+  LONG InsertItem(int index, LPCSTR text);
+  LONG InsertItem(int index, LPCSTR text, int image);
+  LONG InsertItem(UINT mask, int index, LPCSTR text, int image, LPARAM data);
+  BOOL DeleteItem(int index);
+  BOOL DeleteAllItems();
+  int GetItemCount() const;
+  BOOL GetItem(int index, TCITEMA* item) const;
+  BOOL SetItem(int index, TCITEMA* item);
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  int GetCurFocus() const;
+  void SetCurFocus(int index);
+  BOOL GetItemRect(int index, RECT* rect) const;
+  int HitTest(TCHITTESTINFO* hit) const;
+  // larger TRUE: from the display area to the window rectangle.
+  void AdjustRect(BOOL larger, RECT* rect);
+  // Answers the previous size (width, height).
+  SIZE SetItemSize(SIZE size);
+  void SetPadding(SIZE size);
+  int GetRowCount() const;
+  HIMAGELIST SetImageList(HIMAGELIST list);
+  HIMAGELIST GetImageList() const;
+  // An owner-drawn tab (TCS_OWNERDRAWFIXED) draws itself here (reflected
+  // WM_DRAWITEM).
+  virtual void DrawItem(DRAWITEMSTRUCT* item);
+
+ protected:
+  XXX_DECLARE_MESSAGE_TABLE()
 };
 
 // A menu handle's wrapper; the menu is destroyed with the wrapper unless

@@ -1,6 +1,8 @@
 #include "platform/mfc/MfcGdi.h"
 
 #include "platform/mfc/MfcWnd.h"
+#include "platform/win32/Win32Bitmaps.h"
+#include "platform/win32/Win32Resources.h"
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
   if (object == nullptr || m_hObject != nullptr) return FALSE;
@@ -38,6 +40,13 @@ BOOL CFont::CreatePointFont(int pointSize, LPCSTR faceName, void* /*dc*/) {
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
   return Attach(::CreateCompatibleBitmap(dc != nullptr ? dc->m_hDC : nullptr, width, height));
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) { return LoadBitmap(MAKEINTRESOURCEA(static_cast<WORD>(id))); }
+
+BOOL CBitmap::LoadBitmap(LPCSTR name) {
+  if (m_hObject != nullptr) return FALSE;
+  return Attach(LoadBitmapA(AfxGetResourceHandle(), name));
 }
 
 BOOL CImageList::Create(int width, int height, UINT flags, int initial, int grow) {

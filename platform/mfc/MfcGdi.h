@@ -108,6 +108,10 @@ class CFont : public CGdiObject {
 class CBitmap : public CGdiObject {
  public:
   BOOL CreateCompatibleBitmap(class CDC* dc, int width, int height);
+  // The program's bitmap resource (Win32Bitmaps.h); FALSE when there is
+  // none or the wrapper already holds a bitmap.
+  BOOL LoadBitmap(UINT id);
+  BOOL LoadBitmap(LPCSTR name);
   operator HBITMAP() const { return m_hObject; }  // NOLINT(google-explicit-constructor)
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Resources.h"
+#include "platform/win32/Win32TabControl.h"
 
 XXX_IMPLEMENT_RUNTIME_CLASS(CPropertyPage, CDialog)
 XXX_IMPLEMENT_RUNTIME_CLASS(CPropertySheet, CWnd)
@@ -16,6 +17,7 @@ XXX_ON_COMMAND(ID_APPLY_NOW, OnApplyNow)
 XXX_ON_COMMAND(ID_HELP, OnHelp)
 XXX_ON_MESSAGE(PSM_CHANGED, OnChanged)
 XXX_ON_MESSAGE(PSM_UNCHANGED, OnUnchanged)
+XXX_ON_NOTIFY(TCN_SELCHANGE, XXX_SHEET_TAB_ID, OnTabChange)
 XXX_END_MESSAGE_TABLE()
 
 namespace {
@@ -24,6 +26,49 @@ namespace {
 constexpr int kMfcButtonWidth = 75;
 constexpr int kMfcButtonHeight = 23;
 constexpr int kMfcButtonGap = 6;
+
+// The title of a dialog template (its third text after the menu and the
+// class), read within the block that holds it; empty when it has none or
+// the block cannot be found.
+CString MfcTemplateTitle(const void* dialogTemplate) {
+  const BYTE* start = nullptr;
+  SIZE_T size = 0;
+  DWORD resourceSize = 0;
+  if (dialogTemplate == nullptr) return CString();
+  if (!XxxGlobalBlockBounds(dialogTemplate, &start, &size)) {
+    if (!XxxResourceBounds(dialogTemplate, &start, &resourceSize)) return CString();
+    size = resourceSize;
+  }
+  const auto* at = static_cast<const BYTE*>(dialogTemplate);
+  const BYTE* end = start + size;
+  if (at < start || at > end || static_cast<size_t>(end - at) < sizeof(DLGTEMPLATE)) return CString();
+  const BYTE* p = at + sizeof(DLGTEMPLATE);
+  auto word = [&](WORD* value) {
+    if (end - p < 2) return false;
+    *value = static_cast<WORD>(p[0] | (p[1] << 8));
+    p += 2;
+    return true;
+  };
+  // The menu and the class: none, an ordinal, or a text.
+  for (int skip = 0; skip < 2; ++skip) {
+    WORD first = 0;
+    if (!word(&first)) return CString();
+    if (first == 0xFFFF) {
+      if (!word(&first)) return CString();
+    } else {
+      for (WORD unit = first; unit != 0;) {
+        if (!word(&unit)) return CString();
+      }
+    }
+  }
+  CString title;
+  for (WORD unit = 0;;) {
+    if (!word(&unit)) return CString();
+    if (unit == 0) break;
+    title += static_cast<char>(unit < 0x100 ? unit : '?');
+  }
+  return title;
+}
 
 }  // namespace
 
@@ -103,10 +148,11 @@ BOOL CPropertySheet::SetActivePage(int index) {
                       : CreateDialogParamA(AfxGetResourceHandle(), next->m_lpszTemplateName, m_hWnd,
                                            XxxMfcDialogProc, self);
     if (window == nullptr) return FALSE;
-    ::SetWindowPos(window, nullptr, kMfcButtonGap, kMfcButtonGap, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::SetWindowPos(window, HWND_TOP, m_ptXxxPage.x, m_ptXxxPage.y, 0, 0, SWP_NOSIZE);
   }
   if (current != nullptr) current->ShowWindow(SW_HIDE);
   m_iActive = index;
+  if (HWND tabs = XxxTabControl()) ::SendMessageA(tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   next->ShowWindow(SW_SHOW);
   next->OnSetActive();
   return TRUE;
@@ -116,8 +162,48 @@ INT_PTR XxxMfcSheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) 
   return XxxMfcBindingDialogProc<CPropertySheet>(sheet, message, wParam, lParam);
 }
 
+HWND CPropertySheet::XxxTabControl() const {
+  return m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, XXX_SHEET_TAB_ID) : nullptr;
+}
+
+void CPropertySheet::OnTabChange(NMHDR* /*header*/, LRESULT* result) {
+  *result = 0;
+  HWND tabs = XxxTabControl();
+  const int chosen = static_cast<int>(::SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
+  // A page that refuses to be left keeps its tab.
+  if (!SetActivePage(chosen)) ::SendMessageA(tabs, TCM_SETCURSEL, static_cast<WPARAM>(m_iActive), 0);
+}
+
 BOOL CPropertySheet::OnInitDialog() {
-  // The start page first: the sheet takes its size.
+  // The tab strip first, one tab a page; the pages go into its display area.
+  HWND tabs = CreateWindowExA(0, "SysTabControl32", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP,
+                              kMfcButtonGap, kMfcButtonGap, 100, 100, m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(XXX_SHEET_TAB_ID)), nullptr, nullptr);
+  if (tabs == nullptr) {
+    ::EndDialog(m_hWnd, -1);
+    return FALSE;
+  }
+  ::SendMessageA(tabs, WM_SETFONT, ::SendMessageA(m_hWnd, WM_GETFONT, 0, 0), FALSE);
+  for (int i = 0; i < GetPageCount(); ++i) {
+    CPropertyPage* page = GetPage(i);
+    CString caption = page->GetCaption();
+    if (caption.IsEmpty()) {
+      const void* pageTemplate = page->m_lpDialogTemplate;
+      if (pageTemplate == nullptr) {
+        HRSRC found = FindResourceA(AfxGetResourceHandle(), page->m_lpszTemplateName, RT_DIALOG);
+        if (found != nullptr) pageTemplate = LockResource(LoadResource(AfxGetResourceHandle(), found));
+      }
+      caption = MfcTemplateTitle(pageTemplate);
+    }
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(caption));
+    ::SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  RECT display{0, 0, 100, 100};
+  ::SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  m_ptXxxPage = POINT{kMfcButtonGap + display.left, kMfcButtonGap + display.top};
+  // The start page next: the tab strip and the sheet take its size.
   const int start = std::min<int>(static_cast<int>(m_psh.nStartPage), GetPageCount() - 1);
   if (start < 0 || !SetActivePage(start)) {
     ::EndDialog(m_hWnd, -1);
@@ -125,8 +211,11 @@ BOOL CPropertySheet::OnInitDialog() {
   }
   CRect page;
   GetActivePage()->GetWindowRect(&page);
-  const int width = std::max(page.Width(), 3 * kMfcButtonWidth + 2 * kMfcButtonGap) + 2 * kMfcButtonGap;
-  const int buttonsTop = kMfcButtonGap + page.Height() + kMfcButtonGap;
+  RECT strip{0, 0, page.Width(), page.Height()};
+  ::SendMessageA(tabs, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&strip));
+  ::SetWindowPos(tabs, HWND_BOTTOM, kMfcButtonGap, kMfcButtonGap, strip.right - strip.left, strip.bottom - strip.top, 0);
+  const int width = std::max<int>(strip.right - strip.left, 3 * kMfcButtonWidth + 2 * kMfcButtonGap) + 2 * kMfcButtonGap;
+  const int buttonsTop = kMfcButtonGap + (strip.bottom - strip.top) + kMfcButtonGap;
   // OK, Cancel and Apply from the right; no help button (no help exists).
   struct SButton {
     int iId;

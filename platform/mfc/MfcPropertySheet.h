@@ -7,7 +7,11 @@
 // what an Apply stored stays. A page's SetModified sends PSM_CHANGED (or
 // PSM_UNCHANGED) to its sheet, which enables Apply while a page is
 // modified. PSH_HASHELP and PSP_HASHELP are accepted and show no help
-// button: no help exists.
+// button: no help exists. A tab control (XXX_SHEET_TAB_ID) above the pages
+// holds one tab per page (its caption: the one given, else its template's
+// title); the pages lie in its display area, and a click on a tab shows
+// that page (the active page's OnKillActive may refuse, which keeps the
+// tab where it was).
 #pragma once
 
 #include <vector>
@@ -22,6 +26,7 @@ inline constexpr UINT PSM_CHANGED = WM_USER + 104;
 inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 inline constexpr int ID_APPLY_NOW = 0x3021;
 inline constexpr int ID_HELP = 0xE146;
+inline constexpr int XXX_SHEET_TAB_ID = 0x3020;
 // The page area's place in the sheet (dialog units from the top left).
 inline constexpr int XXX_SHEET_MARGIN = 7;
 inline constexpr int XXX_SHEET_BUTTONS_HEIGHT = 22;
@@ -97,6 +102,9 @@ class CPropertySheet : public CWnd {
   void OnHelp() {}
   LRESULT OnChanged(WPARAM page, LPARAM);
   LRESULT OnUnchanged(WPARAM page, LPARAM);
+  void OnTabChange(NMHDR* header, LRESULT* result);
+  // The tab control, when the sheet's window exists.
+  HWND XxxTabControl() const;
   // Saves every made page; FALSE (and that page shown) when one refuses.
   bool ApplyPages();
   void UpdateApply();
@@ -106,6 +114,8 @@ class CPropertySheet : public CWnd {
   std::vector<CPropertyPage*> m_pages;
   int m_iActive = -1;
   std::vector<BYTE> m_template;
+  // Where the pages go in the sheet.
+  POINT m_ptXxxPage{0, 0};
 };
 
 INT_PTR XxxMfcSheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,7 +7,9 @@
 
 #include "platform/mfc/MfcGdi.h"
 #include "platform/mfc/MfcWnd.h"
+#include "platform/tests/ImageFileFixtures.h"
 #include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Resources.h"
 
 namespace {
 
@@ -132,6 +134,22 @@ TEST(MfcGdiTest, APaintHandlerDrawsTheWindowsPictureThroughItsPaintDc) {
   EXPECT_EQ(window.m_iPaints, 1);
   CClientDC client(&window);
   EXPECT_EQ(client.GetPixel(1, 1), kMfcRed);
+}
+
+TEST(MfcGdiBitmapTest, ABitmapLoadsFromTheResourcesOnceAndAMissingOneIsRefused) {
+  const image_fixtures::Bytes png = image_fixtures::Png(2, 1, {10, 20, 30, 255, 40, 50, 60, 255});
+  XxxRegisterResource(RT_BITMAP_ID, 60111, png.data(), static_cast<DWORD>(png.size()));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.LoadBitmap(60111));
+  SXxxGdiPixels pixels;
+  ASSERT_TRUE(XxxGdiBitmapPixels(bitmap, &pixels));
+  EXPECT_EQ(pixels.width, 2);
+  EXPECT_EQ(pixels.Pixel(1, 0)[2], 40);  // red of the second pixel
+  EXPECT_FALSE(bitmap.LoadBitmap(60111));  // it holds one already
+  CBitmap missing;
+  EXPECT_FALSE(missing.LoadBitmap(60112));
+  EXPECT_EQ(missing.GetSafeHandle(), nullptr);
+  XxxUnregisterResource(RT_BITMAP_ID, 60111);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/tests/MfcTestTemplates.h"
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32TabControl.h"
 #include "platform/win32/Win32TestInput.h"
 
 namespace {
@@ -171,6 +172,79 @@ TEST_F(MfcPropertySheetTest, TheSheetsFlagsHideApplyAndShowNoHelp) {
   EXPECT_EQ(m_sheet.GetPageCount(), 3);
   EXPECT_EQ(m_sheet.GetPage(2), &m_pages[2]);
   EXPECT_EQ(m_sheet.GetPage(3), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose tab takes its template's title.
+class CTitledPage : public CPropertyPage {
+ public:
+  explicit CTitledPage(const DLGTEMPLATE* dialogTemplate) : CPropertyPage(dialogTemplate, "") {}
+  BOOL OnSetActive() override {
+    g_MfcSheetEvents.push_back("set titled");
+    return TRUE;
+  }
+};
+
+std::string MfcTabText(HWND tabs, int index) {
+  char text[32] = "";
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  if (SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) == FALSE) return "(none)";
+  return text;
+}
+
+TEST_F(MfcPropertySheetTest, TheTabStripShowsAPageForEachTabAndARefusingPageKeepsItsTab) {
+  CMfcTestTemplate titled(WS_CHILD | DS_CONTROL, 120, 60, "Titled", {});
+  CTitledPage last(titled.Template());
+  m_sheet.AddPage(&last);
+  std::vector<std::string> texts;
+  LRESULT afterClick = -1, afterRefusal = -1;
+  bool pageInsideStrip = false;
+  g_MfcSheetSteps = {[&] {
+                       HWND tabs = GetDlgItem(m_sheet.m_hWnd, XXX_SHEET_TAB_ID);
+                       for (int i = 0; i < 5; ++i) texts.push_back(MfcTabText(tabs, i));
+                       RECT tab{};
+                       SendMessageA(tabs, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&tab));
+                       XxxTestClick(tabs, tab.left + 3, tab.top + 3);
+                     },
+                     [&] {
+                       HWND tabs = GetDlgItem(m_sheet.m_hWnd, XXX_SHEET_TAB_ID);
+                       afterClick = SendMessageA(tabs, TCM_GETCURSEL, 0, 0);
+                       RECT strip{}, page{};
+                       GetWindowRect(tabs, &strip);
+                       GetWindowRect(last.m_hWnd, &page);
+                       RECT both{};
+                       pageInsideStrip = IntersectRect(&both, &strip, &page) != FALSE && EqualRect(&both, &page) != FALSE;
+                     },
+                     [&] {
+                       // A value the page refuses keeps it and its tab.
+                       SetFocus(GetDlgItem(m_pages[0].m_hWnd, kMfcPageField));
+                       SendMessageA(GetDlgItem(m_pages[0].m_hWnd, kMfcPageField), WM_SETTEXT, 0,
+                                    reinterpret_cast<LPARAM>("x"));
+                       HWND tabs = GetDlgItem(m_sheet.m_hWnd, XXX_SHEET_TAB_ID);
+                       EXPECT_TRUE(m_sheet.SetActivePage(0));
+                       RECT tab{};
+                       SendMessageA(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+                       XxxTestClick(tabs, tab.left + 3, tab.top + 3);
+                     },
+                     [&] {
+                       afterRefusal = SendMessageA(GetDlgItem(m_sheet.m_hWnd, XXX_SHEET_TAB_ID), TCM_GETCURSEL, 0, 0);
+                       XxxTestClick(Button(IDCANCEL), 3, 3);
+                     }};
+  EXPECT_EQ(m_sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Page", "Page", "Page", "Titled", "(none)"}));
+  EXPECT_EQ(afterClick, 3);
+  EXPECT_TRUE(pageInsideStrip);
+  EXPECT_EQ(afterRefusal, 0);
+  EXPECT_EQ(m_pages[1].m_hWnd, nullptr);
+  EXPECT_EQ(g_MfcSheetBoxes, std::vector<std::string>{XXX_DDX_NOT_INTEGER});
+  const std::vector<std::string> events{"set 0", "kill 0", "set titled", "set 0", "kill 0", "cancel 0"};
+  EXPECT_EQ(g_MfcSheetEvents, events);
 }
 
 }  // namespace

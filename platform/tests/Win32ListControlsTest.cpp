@@ -12,6 +12,7 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -199,6 +200,42 @@ TEST_F(Win32ListControlsTest, ASortedSingleListBoxFindsExactlyAndTellsOnlyUserCh
   char text[16] = "";
   EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text)), 5);
   EXPECT_STREQ(text, "delta");
+}
+
+TEST_F(Win32ListControlsTest, AnItemOfTheOpenListIsChosenWithTheMouse) {
+  // Made 160 high: the open list holds up to 139 pixels below the 21 of the field.
+  HWND combo = Make("ComboBox", CBS_DROPDOWNLIST, 7);
+  for (const char* text : {"One", "Two", "Three", "Four"}) Add(combo, text);
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  XxxTestClick(combo, 5, 5);
+  ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  RECT field{};
+  GetWindowRect(combo, &field);
+  POINT corner{0, 0};
+  ClientToScreen(m_parent, &corner);
+  OffsetRect(&field, corner.x, corner.y);  // the field on the screen
+  // The list lies below the field, its rows 16 pixels high from its top.
+  const POINT third{field.left + 20, field.bottom + 2 * 16 + 8};
+  HWND list = WindowFromPoint(third);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list, combo);
+  RECT listRect{};
+  GetWindowRect(list, &listRect);
+  EXPECT_EQ(listRect.top, field.bottom);
+  EXPECT_EQ(listRect.right - listRect.left, field.right - field.left);
+  EXPECT_EQ(listRect.bottom - listRect.top, 4 * 16);
+  POINT inList = third;
+  ScreenToClient(list, &inList);
+  g_Notes.clear();
+  XxxTestClick(list, inList.x, inList.y);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_FALSE(IsWindow(list));
+  const std::vector<std::pair<int, int>> chosen = {{7, CBN_SELCHANGE}, {7, CBN_SELENDOK}, {7, CBN_CLOSEUP}};
+  EXPECT_EQ(g_Notes, chosen);
+  char text[16] = "";
+  GetWindowTextA(combo, text, sizeof text);
+  EXPECT_EQ(std::string(text), "Three");
 }
 
 }  // namespace

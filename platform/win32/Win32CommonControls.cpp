@@ -368,6 +368,101 @@ void RegisterOne(const char* name, WNDPROC proc) {
 }  // namespace common
 }  // namespace
 
+namespace {
+namespace labeledit {
+
+struct SEdit {
+  HWND view = nullptr;
+  WNDPROC own = nullptr;
+  PFNXXXLABELEDITEND end = nullptr;
+};
+
+struct SEdits {
+  std::mutex lock;
+  std::map<HWND, SEdit> edits;
+};
+
+SEdits& Edits() {
+  static auto* edits = new SEdits;  // lives until the process ends
+  return *edits;
+}
+
+SEdit Find(HWND edit) {
+  SEdits& all = Edits();
+  std::lock_guard<std::mutex> guard(all.lock);
+  const auto found = all.edits.find(edit);
+  return found != all.edits.end() ? found->second : SEdit{};
+}
+
+LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  const SEdit owner = Find(edit);
+  if (owner.own == nullptr) return DefWindowProcA(edit, message, wParam, lParam);
+  switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProcA(owner.own, edit, message, wParam, lParam);
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        owner.end(owner.view, wParam == VK_RETURN);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == '\r' || wParam == 0x1B) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      const LRESULT result = CallWindowProcA(owner.own, edit, message, wParam, lParam);
+      owner.end(owner.view, true);
+      return result;
+    }
+    case WM_NCDESTROY: {
+      {
+        SEdits& all = Edits();
+        std::lock_guard<std::mutex> guard(all.lock);
+        all.edits.erase(edit);
+      }
+      return CallWindowProcA(owner.own, edit, message, wParam, lParam);
+    }
+    default: break;
+  }
+  return CallWindowProcA(owner.own, edit, message, wParam, lParam);
+}
+
+}  // namespace labeledit
+}  // namespace
+
+HWND XxxCreateLabelEdit(HWND view, const RECT& rect, LPCSTR text, HFONT font, PFNXXXLABELEDITEND end) {
+  if (end == nullptr) return nullptr;
+  HWND edit = CreateWindowExA(0, "Edit", text, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect.left, rect.top,
+                              std::max<LONG>(rect.right - rect.left, 40), rect.bottom - rect.top, view, nullptr, nullptr,
+                              nullptr);
+  if (edit == nullptr) return nullptr;
+  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  const auto own = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(labeledit::EditProc)));
+  {
+    labeledit::SEdits& all = labeledit::Edits();
+    std::lock_guard<std::mutex> guard(all.lock);
+    all.edits[edit] = labeledit::SEdit{view, own, end};
+  }
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
+}
+
+std::string XxxLabelEditText(HWND edit) {
+  const int length = GetWindowTextLengthA(edit);
+  std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+  const int copied = GetWindowTextA(edit, text.data(), length + 1);
+  text.resize(static_cast<size_t>(std::max(copied, 0)));
+  return text;
+}
+
+LRESULT XxxSendNotify(HWND control, NMHDR* head, UINT code) {
+  head->hwndFrom = control;
+  head->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  head->code = code;
+  HWND parent = GetParent(control);
+  return parent != nullptr ? SendMessageA(parent, WM_NOTIFY, head->idFrom, reinterpret_cast<LPARAM>(head)) : 0;
+}
+
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
   if (init == nullptr || init->dwSize != sizeof(INITCOMMONCONTROLSEX) || (init->dwICC & ~0xFFu) != 0) return FALSE;
   return TRUE;

@@ -6,7 +6,10 @@
 // the record layer and paint themselves on their surfaces.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
 
@@ -16,6 +19,89 @@ struct NMHDR {
   HWND hwndFrom;
   UINT_PTR idFrom;
   UINT code;
+};
+
+// Fills the head (the control, its identifier, the code) and sends the
+// record to the control's parent as WM_NOTIFY; answers the parent's answer
+// (0 when the control has no parent).
+LRESULT XxxSendNotify(HWND control, NMHDR* head, UINT code);
+
+// Colours the controls take for "the system's" and "none".
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
+inline constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
+
+// The label edit of the list and tree views: an "Edit" child of the view
+// over the rectangle holding the text (all of it selected, the focus
+// given). Enter ends it with end(view, true), Escape with end(view, false),
+// the edit losing the focus with end(view, true); it asks for every key
+// (DLGC_WANTALLKEYS), so a dialog takes neither Enter nor Escape from it.
+// The view destroys it when it ends.
+using PFNXXXLABELEDITEND = void (*)(HWND view, bool accept);
+HWND XxxCreateLabelEdit(HWND view, const RECT& rect, LPCSTR text, HFONT font, PFNXXXLABELEDITEND end);
+std::string XxxLabelEditText(HWND edit);
+
+// Notifications every common control may send.
+inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+inline constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+inline constexpr UINT NM_RETURN = static_cast<UINT>(-4);
+inline constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
+inline constexpr UINT NM_RDBLCLK = static_cast<UINT>(-6);
+inline constexpr UINT NM_SETFOCUS = static_cast<UINT>(-7);
+inline constexpr UINT NM_KILLFOCUS = static_cast<UINT>(-8);
+inline constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
+
+// Owner-drawn common controls (WM_DRAWITEM's CtlType).
+inline constexpr UINT ODT_HEADER = 100;
+inline constexpr UINT ODT_TAB = 101;
+inline constexpr UINT ODT_LISTVIEW = 102;
+
+// Custom draw: the list and tree views ask their parent with NM_CUSTOMDRAW
+// before painting (CDDS_PREPAINT) and, when it answers
+// CDRF_NOTIFYITEMDRAW, before each item (CDDS_ITEMPREPAINT), where
+// CDRF_SKIPDEFAULT leaves the item to the parent's drawing; after each item
+// (CDDS_ITEMPOSTPAINT) and after all (CDDS_POSTPAINT) when asked with
+// CDRF_NOTIFYPOSTPAINT.
+inline constexpr DWORD CDDS_PREPAINT = 0x00000001u;
+inline constexpr DWORD CDDS_POSTPAINT = 0x00000002u;
+inline constexpr DWORD CDDS_ITEM = 0x00010000u;
+inline constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+inline constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+inline constexpr DWORD CDDS_SUBITEM = 0x00020000u;
+inline constexpr LRESULT CDRF_DODEFAULT = 0x00;
+inline constexpr LRESULT CDRF_NEWFONT = 0x02;
+inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
+inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+inline constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+inline constexpr UINT CDIS_SELECTED = 0x0001u;
+inline constexpr UINT CDIS_GRAYED = 0x0002u;
+inline constexpr UINT CDIS_DISABLED = 0x0004u;
+inline constexpr UINT CDIS_CHECKED = 0x0008u;
+inline constexpr UINT CDIS_FOCUS = 0x0010u;
+inline constexpr UINT CDIS_HOT = 0x0040u;
+
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  DWORD_PTR dwItemSpec;  // the item's index (list view) or handle (tree view)
+  UINT uItemState;
+  LPARAM lItemlParam;
+};
+
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iSubItem;
+};
+
+struct NMTVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iLevel;
 };
 
 inline constexpr DWORD ICC_LISTVIEW_CLASSES = 0x00000001u;

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Memory.h"
+#include "platform/win32/Win32MessageBox.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 namespace commondialogs {
@@ -61,27 +65,136 @@ bool FolderExists(const std::string& path) {
   return XxxResolvePath(path.substr(0, cut).c_str(), &folder);
 }
 
-BOOL FileDialog(OPENFILENAMEA* request, bool save) {
-  t_Error = 0;
-  if (request == nullptr || request->lStructSize != sizeof(OPENFILENAMEA)) {
-    t_Error = CDERR_STRUCTSIZE;
+// A hooked explorer dialog while it runs: the standard part, the hook's
+// child dialog and the path the user has selected.
+struct SHookedRun {
+  OPENFILENAMEA* request = nullptr;
+  HWND standard = nullptr;
+  HWND child = nullptr;
+  std::string current;
+  std::string folder;
+  std::vector<BYTE> templates[2];
+};
+
+// The answer to a CDM_ message: the text with its 0 when it fits the
+// buffer, else the size needed and nothing written.
+LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer) {
+  const LRESULT needed = static_cast<LRESULT>(text.size() + 1);
+  if (buffer == 0 || static_cast<size_t>(size) < text.size() + 1) return needed;
+  std::memcpy(reinterpret_cast<char*>(buffer), text.c_str(), text.size() + 1);
+  return needed;
+}
+
+INT_PTR StandardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     return FALSE;
   }
-  if (request->lpstrFile == nullptr || request->nMaxFile == 0) {
-    t_Error = FNERR_INVALIDFILENAME;
-    return FALSE;
+  auto* run = reinterpret_cast<SHookedRun*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (run == nullptr) return FALSE;
+  LRESULT answer = 0;
+  switch (message) {
+    case CDM_GETFILEPATH: answer = CopyOut(run->current, wParam, lParam); break;
+    case CDM_GETSPEC: {
+      const size_t cut = run->current.find_last_of("\\/");
+      answer = CopyOut(cut == std::string::npos ? run->current : run->current.substr(cut + 1), wParam, lParam);
+      break;
+    }
+    case CDM_GETFOLDERPATH: answer = CopyOut(run->folder, wParam, lParam); break;
+    default: return FALSE;
   }
-  const char* name = save ? "GetSaveFileName" : "GetOpenFileName";
+  SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
+  return TRUE;
+}
+
+// The hook's dialog: every message goes to the hook.
+INT_PTR HookChildProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+  const auto* request = reinterpret_cast<const OPENFILENAMEA*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (request == nullptr || request->lpfnHook == nullptr) return FALSE;
+  return static_cast<INT_PTR>(request->lpfnHook(dialog, message, wParam, lParam));
+}
+
+// An in-memory template without controls: style, no menu, the dialog
+// class, the title (its bytes as UTF-16 units).
+std::vector<BYTE> MakeTemplate(DWORD style, short cx, short cy, const std::string& title) {
+  std::vector<BYTE> bytes;
+  auto word = [&](WORD w) {
+    bytes.push_back(static_cast<BYTE>(w));
+    bytes.push_back(static_cast<BYTE>(w >> 8));
+  };
+  word(static_cast<WORD>(style));
+  word(static_cast<WORD>(style >> 16));
+  word(0);
+  word(0);
+  word(0);  // no items
+  for (short v : {short{0}, short{0}, cx, cy}) word(static_cast<WORD>(v));
+  word(0);
+  word(0);
+  for (unsigned char c : title) word(c);
+  word(0);
+  return bytes;
+}
+
+HWND FromBytes(const std::vector<BYTE>& bytes, HWND owner, DLGPROC proc, LPARAM param, HGLOBAL* block) {
+  *block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (*block == nullptr) return nullptr;
+  void* at = GlobalLock(*block);
+  std::memcpy(at, bytes.data(), bytes.size());
+  return CreateDialogIndirectParamA(nullptr, static_cast<const DLGTEMPLATE*>(at), owner, proc, param);
+}
+
+bool OpenHooked(OPENFILENAMEA* request, SHookedRun* run) {
+  run->request = request;
+  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  if ((request->Flags & OFN_ENABLESIZING) != 0) style |= WS_THICKFRAME;
   const std::string title = request->lpstrTitle != nullptr ? request->lpstrTitle : "";
-  SXxxCommonDialogAnswer answer = Ask(save ? EXxxCommonDialog::Save : EXxxCommonDialog::Open, request, nullptr);
-  std::string resolved;
-  if (answer.chosen && (request->Flags & OFN_FILEMUSTEXIST) != 0 && !XxxResolvePath(answer.path.c_str(), &resolved)) {
-    answer.chosen = false;
+  HGLOBAL standardBlock = nullptr;
+  run->standard = FromBytes(MakeTemplate(style, 280, 120, title), request->hwndOwner, StandardProc,
+                            reinterpret_cast<LPARAM>(run), &standardBlock);
+  GlobalFree(standardBlock);
+  if (run->standard == nullptr) return false;
+  if (request->lpstrInitialDir != nullptr) run->folder = request->lpstrInitialDir;
+  HGLOBAL childBlock = nullptr;
+  if ((request->Flags & OFN_ENABLETEMPLATE) != 0 && request->lpTemplateName != nullptr) {
+    run->child = CreateDialogParamA(request->hInstance, request->lpTemplateName, run->standard, HookChildProc,
+                                    reinterpret_cast<LPARAM>(request));
+  } else {
+    run->child = FromBytes(MakeTemplate(WS_CHILD | WS_VISIBLE | DS_CONTROL, 280, 0, ""), run->standard, HookChildProc,
+                           reinterpret_cast<LPARAM>(request), &childBlock);
+    GlobalFree(childBlock);
   }
-  if (answer.chosen && (request->Flags & OFN_PATHMUSTEXIST) != 0 && !FolderExists(answer.path)) answer.chosen = false;
-  Log(std::string(name) + " \"" + title + "\" -> " + (answer.chosen ? answer.path : std::string("cancel")));
-  if (!answer.chosen) return FALSE;
-  const std::string& path = answer.path;
+  if (run->child == nullptr) {
+    DestroyWindow(run->standard);
+    run->standard = nullptr;
+    return false;
+  }
+  // The child lies under the standard part.
+  RECT standardPart{0, 0, 280, 120};
+  MapDialogRect(run->standard, &standardPart);
+  SetWindowPos(run->child, nullptr, 0, standardPart.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+void CloseHooked(SHookedRun* run) {
+  if (run->standard != nullptr && IsWindow(run->standard)) DestroyWindow(run->standard);
+  run->standard = run->child = nullptr;
+}
+
+// Sends the hook's dialog a note; answers its DWLP_MSGRESULT.
+LRESULT NotifyHook(SHookedRun* run, UINT code) {
+  if (run->child == nullptr || !IsWindow(run->child)) return 0;
+  OFNOTIFYA note{};
+  note.hdr = NMHDR{run->standard, 0, code};
+  note.lpOFN = run->request;
+  note.pszFile = run->current.empty() ? nullptr : run->current.data();
+  SetWindowLongPtrA(run->child, DWLP_MSGRESULT, 0);
+  SendMessageA(run->child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  return IsWindow(run->child) ? GetWindowLongPtrA(run->child, DWLP_MSGRESULT) : 0;
+}
+
+// Writes the chosen path into the caller's record; FALSE when it does not fit.
+BOOL StorePath(OPENFILENAMEA* request, const std::string& path) {
   if (path.size() + 1 > request->nMaxFile) {
     t_Error = FNERR_BUFFERTOOSMALL;
     // The size needed in the first two bytes, as the caller may read it.
@@ -104,6 +217,66 @@ BOOL FileDialog(OPENFILENAMEA* request, bool save) {
     request->lpstrFileTitle[count] = 0;
   }
   return TRUE;
+}
+
+BOOL FileDialog(OPENFILENAMEA* request, bool save) {
+  t_Error = 0;
+  if (request == nullptr || request->lStructSize != sizeof(OPENFILENAMEA)) {
+    t_Error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  if (request->lpstrFile == nullptr || request->nMaxFile == 0) {
+    t_Error = FNERR_INVALIDFILENAME;
+    return FALSE;
+  }
+  const char* name = save ? "GetSaveFileName" : "GetOpenFileName";
+  const std::string title = request->lpstrTitle != nullptr ? request->lpstrTitle : "";
+  const bool hooked = (request->Flags & OFN_EXPLORER) != 0 && (request->Flags & OFN_ENABLEHOOK) != 0 &&
+                      request->lpfnHook != nullptr;
+  SHookedRun run;
+  if (hooked && !OpenHooked(request, &run)) {
+    t_Error = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  HWND owner = request->hwndOwner;
+  const bool disabled = owner != nullptr && IsWindow(owner) && IsWindowEnabled(owner) && hooked;
+  if (disabled) EnableWindow(owner, FALSE);
+  BOOL result = FALSE;
+  for (int round = 0; round < XXX_FILE_DIALOG_ROUNDS; ++round) {
+    SXxxCommonDialogAnswer answer = Ask(save ? EXxxCommonDialog::Save : EXxxCommonDialog::Open, request, nullptr);
+    if (hooked) {
+      for (const SXxxFileDialogEvent& event : answer.events) {
+        if (event.folder) {
+          run.folder = event.path;
+        } else {
+          run.current = event.path;
+        }
+        NotifyHook(&run, event.folder ? CDN_FOLDERCHANGE : CDN_SELCHANGE);
+      }
+    }
+    std::string resolved;
+    if (answer.chosen && (request->Flags & OFN_FILEMUSTEXIST) != 0 && !XxxResolvePath(answer.path.c_str(), &resolved)) {
+      answer.chosen = false;
+    }
+    if (answer.chosen && (request->Flags & OFN_PATHMUSTEXIST) != 0 && !FolderExists(answer.path)) answer.chosen = false;
+    Log(std::string(name) + " \"" + title + "\" -> " + (answer.chosen ? answer.path : std::string("cancel")));
+    if (!answer.chosen) break;
+    if (save && (request->Flags & OFN_OVERWRITEPROMPT) != 0 && XxxResolvePath(answer.path.c_str(), &resolved)) {
+      const std::string question = answer.path + " already exists.\nDo you want to replace it?";
+      if (MessageBoxA(hooked ? run.standard : owner, question.c_str(), title.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES) {
+        continue;
+      }
+    }
+    if (hooked) {
+      run.current = answer.path;
+      if (NotifyHook(&run, CDN_FILEOK) != 0) continue;  // the hook keeps the dialog open
+    }
+    result = StorePath(request, answer.path);
+    break;
+  }
+  if (hooked) CloseHooked(&run);
+  if (disabled) EnableWindow(owner, TRUE);
+  return result;
 }
 
 }  // namespace commondialogs

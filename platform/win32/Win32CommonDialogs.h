@@ -6,7 +6,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Types.h"
@@ -81,9 +83,25 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003u;
 // structure size (CDERR_STRUCTSIZE), a null buffer (FNERR_INVALIDFILENAME),
 // or, with OFN_FILEMUSTEXIST (or OFN_PATHMUSTEXIST and a missing folder),
 // a path that does not exist (taken as a cancel: the dialog would not have
-// let it through). The hook procedure and the child template
-// (OFN_ENABLEHOOK, OFN_ENABLETEMPLATE) are not run here yet, and
-// OFN_OVERWRITEPROMPT asks nothing.
+// let it through). A save with OFN_OVERWRITEPROMPT of a file that exists
+// asks (MessageBoxA, Yes or No) whether to replace it; No asks the answerer
+// again.
+//
+// The explorer form with a hook (OFN_EXPLORER and OFN_ENABLEHOOK) runs the
+// hook's whole path: a dialog record stands for the standard part (titled
+// as the request asks; resizable with OFN_ENABLESIZING) and a child dialog
+// below it - made from the module's template lpTemplateName with
+// OFN_ENABLETEMPLATE, else empty - has the hook as its procedure: it gets
+// WM_INITDIALOG with the request in lParam, then WM_NOTIFY (OFNOTIFYA, from
+// the standard part) with CDN_SELCHANGE or CDN_FOLDERCHANGE for each event
+// of the answer, in order (the answerer's script of the user's
+// selections), and CDN_FILEOK before the dialog ends with a chosen path; a
+// hook that sets DWLP_MSGRESULT to non-zero there keeps the dialog open,
+// and the answerer is asked again (at most XXX_FILE_DIALOG_ROUNDS times,
+// then it is a cancel). While it runs the standard part answers
+// CDM_GETFILEPATH, CDM_GETSPEC and CDM_GETFOLDERPATH into the caller's
+// buffer (wParam bytes): the length with its 0, or, when it does not fit,
+// the size needed and nothing written. The owner is disabled meanwhile.
 BOOL GetOpenFileNameA(OPENFILENAMEA* request);
 BOOL GetSaveFileNameA(OPENFILENAMEA* request);
 // The chosen colour goes into rgbResult; TRUE. FALSE for a cancel or a
@@ -92,13 +110,36 @@ BOOL ChooseColorA(CHOOSECOLORA* request);
 // The error of the last common dialog of the calling thread.
 DWORD CommDlgExtendedError();
 
+inline constexpr UINT CDN_INITDONE = static_cast<UINT>(-601);
+inline constexpr UINT CDN_SELCHANGE = static_cast<UINT>(-602);
+inline constexpr UINT CDN_FOLDERCHANGE = static_cast<UINT>(-603);
+inline constexpr UINT CDN_FILEOK = static_cast<UINT>(-606);
+inline constexpr UINT CDN_TYPECHANGE = static_cast<UINT>(-607);
+inline constexpr UINT CDM_GETSPEC = WM_USER + 100;
+inline constexpr UINT CDM_GETFILEPATH = WM_USER + 101;
+inline constexpr UINT CDM_GETFOLDERPATH = WM_USER + 102;
+
+struct OFNOTIFYA {
+  NMHDR hdr;
+  OPENFILENAMEA* lpOFN;
+  LPSTR pszFile;
+};
+
+inline constexpr int XXX_FILE_DIALOG_ROUNDS = 64;
+
 enum class EXxxCommonDialog { Open, Save, Colour };
+// What the user does in a file dialog before its answer.
+struct SXxxFileDialogEvent {
+  bool folder = false;  // true: the folder changes to path; false: path is selected
+  std::string path;
+};
 // One answer: chosen (with the path, program-style, or the colour) or
-// cancelled.
+// cancelled; a hooked file dialog first delivers the events.
 struct SXxxCommonDialogAnswer {
   bool chosen = false;
   std::string path;
   COLORREF colour = 0;
+  std::vector<SXxxFileDialogEvent> events;
 };
 using PFNXXXCOMMONDIALOGANSWERER = SXxxCommonDialogAnswer (*)(void* context, EXxxCommonDialog kind,
                                                                const OPENFILENAMEA* file, const CHOOSECOLORA* colour);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32SdlEvents.h"
@@ -138,6 +139,11 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT) {
   if (action == SPI_GETWORKAREA && param != nullptr) {
     XxxGetDisplayWorkArea(static_cast<RECT*>(param));
     return TRUE;
+  }
+  if (action == SPI_GETNONCLIENTMETRICS) {
+    if (XxxGetNonClientMetrics(static_cast<NONCLIENTMETRICSA*>(param))) return TRUE;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
   if (action == SPI_GETWHEELSCROLLLINES && param != nullptr) {
     *static_cast<UINT*>(param) = 3;

@@ -60,6 +60,7 @@ bool XxxGetFlashRecord(HWND window, SXxxFlashRecord* record);
 void XxxClearFlashRecords();
 
 inline constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010u;
+inline constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029u;
 inline constexpr UINT SPI_GETWORKAREA = 0x0030u;
 inline constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068u;
 inline constexpr UINT SPI_SETSCREENSAVEACTIVE = 0x0011u;
@@ -71,7 +72,9 @@ inline constexpr UINT SPIF_SENDCHANGE = 0x0002u;
 // display the switch is SDL's screen-saver switch, otherwise one of the
 // program's own (on at start). SPI_GETWORKAREA writes the display's work
 // area as a RECT (the whole screen on headless runs; the presenter sets the
-// display's, Win32Presenter.h); SPI_GETWHEELSCROLLLINES writes 3 as a UINT.
+// display's, Win32Presenter.h); SPI_GETWHEELSCROLLLINES writes 3 as a
+// UINT; SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICSA (Win32Fonts.h)
+// whose cbSize is its size, else FALSE with ERROR_INVALID_PARAMETER.
 // Other actions, and a null param for a get, give FALSE with
 // ERROR_INVALID_PARAMETER.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID param, UINT winIni);

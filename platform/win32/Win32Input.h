@@ -39,6 +39,7 @@ inline constexpr UINT VK_DECIMAL = 0x6E;
 inline constexpr UINT VK_DIVIDE = 0x6F;
 inline constexpr UINT VK_F2 = 0x71;
 inline constexpr UINT VK_F4 = 0x73;
+inline constexpr UINT VK_F5 = 0x74;
 
 // Where a point lies on a window (WM_NCHITTEST's answers).
 inline constexpr LRESULT HTERROR = -2;

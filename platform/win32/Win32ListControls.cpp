@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 #include <strings.h>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Win32GdiDraw.h"
@@ -40,6 +42,7 @@ struct SList {
   int droppedFrom = -1;  // the selection when the list opened
   bool extendedUi = false;
   LONG droppedHeight = 0;  // the height given when it was made
+  HWND dropList = nullptr;  // the open list's pop-up ("ComboLBox")
   size_t limit = 0;  // 0: none
 };
 
@@ -190,6 +193,8 @@ bool ItemMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool c
     return true;
   }
   if (message == WM_NCDESTROY) {
+    HWND popup = With(window, [](SList& list) { return std::exchange(list.dropList, nullptr); });
+    if (popup != nullptr && IsWindow(popup)) DestroyWindow(popup);
     SListState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.lists.erase(window);
@@ -448,6 +453,36 @@ void ShowSelection(HWND window) {
   Changed(window);
 }
 
+// The open list: a pop-up below the field as wide as the box, as high as
+// its items (at most the height the box was made with, less the field).
+void OpenDropList(HWND window) {
+  // The field on the screen (a child's window rectangle is kept in its
+  // parent's client coordinates).
+  RECT field{};
+  GetWindowRect(window, &field);
+  if (HWND parent = GetParent(window); parent != nullptr && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0) {
+    POINT corner{0, 0};
+    ClientToScreen(parent, &corner);
+    OffsetRect(&field, corner.x, corner.y);
+  }
+  const auto [count, itemHeight, room] = With(window, [](SList& list) {
+    return std::tuple<int, int, LONG>{static_cast<int>(list.items.size()), list.itemHeight, list.droppedHeight - kFieldHeight};
+  });
+  const LONG height = std::max<LONG>(itemHeight, std::min<LONG>(static_cast<LONG>(std::max(count, 1)) * itemHeight,
+                                                                 std::max<LONG>(room, itemHeight)));
+  HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | WS_BORDER, field.left,
+                               field.bottom, field.right - field.left, height, window, nullptr, nullptr, nullptr);
+  if (popup == nullptr) return;
+  SetWindowLongPtrA(popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+  With(window, [&](SList& list) {
+    list.dropList = popup;
+    // The selection in view.
+    const int visible = std::max<int>(1, static_cast<int>(height / std::max(1, list.itemHeight)));
+    list.top = std::clamp(list.current - visible + 1, 0, std::max(0, static_cast<int>(list.items.size()) - visible));
+  });
+  ShowWindow(popup, SW_SHOWNOACTIVATE);
+}
+
 void Drop(HWND window, bool open, bool accept) {
   const bool was = With(window, [](SList& list) { return list.dropped; });
   if (was == open) return;
@@ -457,7 +492,10 @@ void Drop(HWND window, bool open, bool accept) {
       list.dropped = true;
       list.droppedFrom = list.current;
     });
+    OpenDropList(window);
   } else {
+    HWND popup = With(window, [](SList& list) { return std::exchange(list.dropList, nullptr); });
+    if (popup != nullptr) DestroyWindow(popup);
     const bool changed = With(window, [&](SList& list) {
       list.dropped = false;
       if (!accept && list.current != list.droppedFrom) {
@@ -648,6 +686,57 @@ LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The open list of a combo box: it shows the box's items from the box's
+// top index and takes the user's choice; the state stays the box's.
+LRESULT DropListProc(HWND popup, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND combo = reinterpret_cast<HWND>(GetWindowLongPtrA(popup, GWLP_USERDATA));
+  switch (message) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_LBUTTONUP: {
+      if (combo == nullptr || !IsWindow(combo)) return 0;
+      const int index = With(combo, [&](SList& list) {
+        const LONG y = GET_Y_LPARAM(lParam);
+        const int at = y < 0 ? -1 : list.top + static_cast<int>(y / std::max(1, list.itemHeight));
+        return at < static_cast<int>(list.items.size()) ? at : -1;
+      });
+      if (index < 0) return 0;
+      const bool changed = With(combo, [&](SList& list) { return SelectOne(list, index); });
+      if (changed) {
+        ShowSelection(combo);
+        XxxNotifyParent(combo, CBN_SELCHANGE);
+      }
+      Drop(combo, false, true);
+      return 0;
+    }
+    case WM_ERASEBKGND: return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(popup, &paint);
+      if (dc == nullptr) return 0;
+      RECT client{};
+      GetClientRect(popup, &client);
+      FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+      if (combo != nullptr && IsWindow(combo)) {
+        const SList list = With(combo, [](SList& l) { return l; });
+        SelectObject(dc, FontOf(list));
+        SetBkMode(dc, TRANSPARENT);
+        for (int i = list.top; i < static_cast<int>(list.items.size()); ++i) {
+          RECT row{0, (i - list.top) * list.itemHeight, client.right, (i - list.top + 1) * list.itemHeight};
+          if (row.top >= client.bottom) break;
+          const bool selected = i == list.current;
+          if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+          SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+          RECT label{row.left + 2, row.top, row.right, row.bottom};
+          DrawTextA(dc, list.items[static_cast<size_t>(i)].text.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+      }
+      EndPaint(popup, &paint);
+      return 0;
+    }
+    default: return DefWindowProcA(popup, message, wParam, lParam);
+  }
+}
+
 void RegisterOne(const char* name, WNDPROC proc) {
   WNDCLASSA cls{};
   cls.style = CS_DBLCLKS | CS_PARENTDC;
@@ -663,4 +752,5 @@ void RegisterOne(const char* name, WNDPROC proc) {
 void XxxRegisterListControlClasses() {
   lists::RegisterOne("ListBox", lists::ListBoxProc);
   lists::RegisterOne("ComboBox", lists::ComboBoxProc);
+  lists::RegisterOne("ComboLBox", lists::DropListProc);
 }

@@ -297,3 +297,19 @@ bool XxxDeliverInput(const SXxxInput& input) {
   }
   return false;
 }
+
+bool XxxDeliverSizing(HWND window, WPARAM edge, RECT* proposed) {
+  if (proposed == nullptr || IsWindow(window) == FALSE || GetParent(window) != nullptr || edge < WMSZ_LEFT ||
+      edge > WMSZ_BOTTOMRIGHT) {
+    return false;
+  }
+  SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+  RECT rect = *proposed;
+  SendMessageA(window, WM_SIZING, edge, reinterpret_cast<LPARAM>(&rect));
+  if (IsWindow(window) == FALSE) return false;
+  SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(window, proposed);
+  SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+  return true;
+}

@@ -102,3 +102,12 @@ struct SXxxInput {
 // hooks when it is taken, Win32Hooks.h); WM_SETCURSOR, WM_MOUSEACTIVATE and
 // the menu messages are sent. False when nothing could take the input.
 bool XxxDeliverInput(const SXxxInput& input);
+
+// The user resizing a top-level window by one of its edges (WMSZ_LEFT ...
+// WMSZ_BOTTOMRIGHT) to the proposed window rectangle (screen
+// coordinates): the window is sent WM_ENTERSIZEMOVE, then WM_SIZING with
+// the edge and the rectangle, which it may change (a smallest size, say),
+// is placed at the rectangle it left, and is sent WM_EXITSIZEMOVE. The
+// placed rectangle is written back. False (nothing sent) for a window that
+// is not one, a child, or an edge out of range.
+bool XxxDeliverSizing(HWND window, WPARAM edge, RECT* proposed);

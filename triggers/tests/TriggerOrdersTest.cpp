@@ -354,4 +354,40 @@ TEST_F(TriggerOrdersTest, StopAndHoldTurnOnlyForADirection) {
   }
 }
 
+// A group takes each unit once (the same slot and unique number; the kind
+// does not count), in the order they came, however many there are.
+TEST(TriggerOrderGroupTest, EachUnitOnceInTheOrderTheyCame) {
+  CTriggerOrderGroup group;
+  struct Case {
+    SXxxEntityRef ref;
+    bool added;
+  };
+  const Case cases[] = {
+      {{1, 10, 100}, true},
+      {{1, 10, 100}, false},  // the same unit again
+      {{2, 10, 100}, false},  // another kind: still the same unit
+      {{1, 10, 101}, true},   // the slot again with another unique number
+      {{1, 11, 100}, true},   // the unique number again in another slot
+      {{1, 0xFFFF, 0xFFFFFFFF}, true},
+      {{1, 0xFFFF, 0xFFFFFFFF}, false},
+  };
+  std::vector<SXxxEntityRef> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ref.wSlot << "/" << c.ref.dwUnique);
+    EXPECT_EQ(group.Add(c.ref), c.added);
+    if (c.added) expected.push_back(c.ref);
+  }
+  ASSERT_EQ(group.List().GetCount(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(group.List()[static_cast<int>(i)], expected[i]);
+
+  // Thousands of units, every one offered twice: each is in once, in order.
+  CTriggerOrderGroup large;
+  constexpr int kUnits = 5000;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kUnits; ++i)
+      EXPECT_EQ(large.Add({1, static_cast<WORD>(i % 16000), static_cast<DWORD>(i)}), round == 0);
+  ASSERT_EQ(large.List().GetCount(), kUnits);
+  for (int i = 0; i < kUnits; ++i) ASSERT_EQ(large.List()[i].dwUnique, static_cast<DWORD>(i)) << i;
+}
+
 }  // namespace

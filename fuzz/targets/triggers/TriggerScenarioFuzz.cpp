@@ -20,10 +20,23 @@
 // whose frames threw, so that no input plays long in a world that others
 // have changed. An input it finds is replayed whole by fuzz_tests once it
 // is saved as a regression.
+//
+// The work of one input there is bounded, so that no input comes near
+// libFuzzer's time limit: each order line costs a command for every unit it
+// names, and each unit made costs a search for its place that grows with
+// the units around it. So of the lines that name units (an owner, a type,
+// a group, a unit, an entity or an amount) the fuzzed block keeps the first
+// 512, and every other line; on the first 16 lines that name an amount, a
+// number above 16 after the amount's key is read as 16, on later ones a
+// number above 1 as 1, and an amount given by anything but a number is
+// left out; and once the world holds more than 16 entities
+// (the proving ground starts with 10) the input's remaining frames are not
+// run and the next input gets a fresh game.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +55,7 @@
 #include "gamedata/tables/GameData.h"
 #include "triggers/ScenarioTriggers.h"
 #include "triggers/elements/TriggerRegistry.h"
+#include "world/entities/EntityManager.h"
 
 namespace {
 
@@ -53,6 +67,11 @@ constexpr LONG kStartFrame = 2;
 // game of the proving ground takes before a fresh one is started.
 constexpr int kFuzzedFrames = 4;
 constexpr int kFuzzedInputsPerGame = 128;
+// The bounds of one fuzzed input's work (above).
+constexpr int kFuzzedUnitLines = 512;
+constexpr int kFuzzedAmountLines = 16;
+constexpr int kFuzzedAmount = 16;
+constexpr DWORD kFuzzedEntities = 16;
 
 std::string ReadSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -155,13 +174,69 @@ bool Play(const std::uint8_t* data, std::size_t size, const CFuzzScratchFolder& 
   return started;
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A line of the fuzzed block with its amount bounded: after the last
+// "AMOUNT:" (or, in an assignment to an amount value, after its last "="),
+// every number above "most" becomes "most"; an assignment to an amount
+// whose value is not a plain number is dropped (empty answer).
+std::string BoundedLine(const std::string& line, int most) {
+  const std::string upper = Upper(line);
+  if (upper.find("AMOUNT") == std::string::npos) return line;
+  std::size_t from = upper.rfind("AMOUNT:");
+  if (from == std::string::npos) {
+    from = upper.rfind('=');
+    if (from == std::string::npos) return line;
+    for (std::size_t i = from + 1; i < upper.size(); ++i)
+      if (std::isdigit(static_cast<unsigned char>(upper[i])) == 0 && std::isspace(static_cast<unsigned char>(upper[i])) == 0)
+        return std::string();
+  }
+  std::string bounded = line.substr(0, from);
+  for (std::size_t i = from; i < line.size();) {
+    if (std::isdigit(static_cast<unsigned char>(line[i])) == 0) {
+      bounded += line[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) != 0) ++end;
+    long value = 0;
+    for (std::size_t at = i; at < end && value <= most; ++at) value = value * 10 + (line[at] - '0');
+    bounded += value > most ? std::to_string(most) : line.substr(i, end - i);
+    i = end;
+  }
+  return bounded;
+}
+
+// Whether a line names units: what each of them costs scales with the
+// units it reaches.
+bool NamesUnits(const std::string& line) {
+  const std::string upper = Upper(line);
+  for (const char* word : {"OWNER:", "TYPE:", "GROUP", "UNIT", "ENTITY", "AMOUNT"})
+    if (upper.find(word) != std::string::npos) return true;
+  return false;
+}
+
 // The input as the description's builder takes a trigger block: cut at its
-// first zero, each line without the carriage return before its line feed.
+// first zero, each line without the carriage return before its line feed;
+// of the lines that name units the first kFuzzedUnitLines, their amounts
+// bounded (above).
 std::string FuzzedBlock(const std::uint8_t* data, std::size_t size) {
   std::string block;
-  for (const std::string& line : InputLines(data, size)) block += Bare(line) + "\n";
+  int unitLines = 0;
+  int amountLines = 0;
+  for (const std::string& line : InputLines(data, size)) {
+    if (NamesUnits(line) && ++unitLines > kFuzzedUnitLines) continue;
+    const bool amount = Upper(line).find("AMOUNT") != std::string::npos;
+    if (amount) ++amountLines;
+    block += BoundedLine(Bare(line), amountLines > kFuzzedAmountLines ? 1 : kFuzzedAmount) + "\n";
+  }
   return block;
 }
+
+DWORD EntitiesInWorld() { return g_pEntityManager != nullptr ? g_pEntityManager->GetActiveChain().dwCount : 0; }
 
 // The running game of the proving ground that the fuzzed inputs play in.
 class CTrialGame {
@@ -199,8 +274,10 @@ class CTrialGame {
     try {
       m_pTriggers->LoadTriggerText(block.c_str(), -1);
       CallEveryFrame();
-      for (int i = 0; i < kFuzzedFrames; ++i)
+      for (int i = 0; i < kFuzzedFrames && !m_bSpent; ++i) {
         if (!m_pRun->Step()) Fault("a frame failed");
+        if (EntitiesInWorld() > kFuzzedEntities) m_bSpent = true;
+      }
       if (g_pScenarioTriggers == m_pTriggers) m_pTriggers->LoadTriggerText("", -1);
     } catch (CXxxCException&) {
       m_bSpent = true;

@@ -1,0 +1,269 @@
+#include "platform/win32/Win32TreeView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32TestInput.h"
+#include "platform/win32/Win32Timers.h"
+#include "platform/win32/Win32WindowClass.h"
+
+namespace {
+
+std::vector<std::string> g_TreeNotes;
+LRESULT g_TreeRefuse = 0;  // the answer to TVN_ITEMEXPANDINGA
+LRESULT g_TreeEndAnswer = TRUE;
+int g_TreeDispInfos = 0;
+DWORD g_TreeClock = 0;
+
+DWORD TreeClock(void*) { return g_TreeClock; }
+
+LRESULT TreeParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_NOTIFY) return DefWindowProcA(window, message, wParam, lParam);
+  const auto* head = reinterpret_cast<const NMHDR*>(lParam);
+  const auto* tree = reinterpret_cast<const NMTREEVIEWA*>(lParam);
+  switch (head->code) {
+    case TVN_GETDISPINFOA: {
+      auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
+      ++g_TreeDispInfos;
+      snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), "asked %d", static_cast<int>(info->item.lParam));
+      return 0;
+    }
+    case TVN_ITEMEXPANDINGA: g_TreeNotes.push_back("expanding " + std::to_string(tree->action)); return g_TreeRefuse;
+    case TVN_ITEMEXPANDEDA: g_TreeNotes.push_back("expanded " + std::to_string(tree->action)); return 0;
+    case TVN_SELCHANGEDA:
+      g_TreeNotes.push_back("selchanged " + std::to_string(tree->action) + " " + std::to_string(tree->itemNew.lParam));
+      return 0;
+    case TVN_KEYDOWN: g_TreeNotes.push_back("key"); return 0;
+    case TVN_BEGINLABELEDITA: g_TreeNotes.push_back("begin"); return 0;
+    case TVN_ENDLABELEDITA: {
+      const auto* info = reinterpret_cast<const NMTVDISPINFOA*>(lParam);
+      g_TreeNotes.push_back(std::string("end ") + (info->item.pszText != nullptr ? info->item.pszText : "(null)"));
+      return g_TreeEndAnswer;
+    }
+    case TVN_DELETEITEMA: g_TreeNotes.push_back("delete " + std::to_string(tree->itemOld.lParam)); return 0;
+    case TVN_BEGINDRAGA: g_TreeNotes.push_back("drag " + std::to_string(tree->itemNew.lParam)); return 0;
+    default: return 0;
+  }
+}
+
+class Win32TreeViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_TreeNotes.clear();
+    g_TreeRefuse = 0;
+    g_TreeEndAnswer = TRUE;
+    g_TreeDispInfos = 0;
+    g_TreeClock = 100000;
+    XxxSetHeadlessClock(TreeClock, nullptr);
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = TreeParentProc;
+    cls.lpszClassName = "TreeViewTestParent";
+    RegisterClassA(&cls);
+    m_parent = CreateWindowExA(0, "TreeViewTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+    m_tree = CreateWindowExA(0, "SysTreeView32", "",
+                             WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS |
+                                 TVS_SHOWSELALWAYS,
+                             0, 0, 200, 10 * XXX_TREEVIEW_ITEM_HEIGHT, m_parent, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(m_parent);
+    XxxTestPumpMessages();
+    UnregisterClassA("TreeViewTestParent", nullptr);
+    XxxSetHeadlessClock(nullptr, nullptr);
+  }
+  HTREEITEM Insert(HTREEITEM parent, const char* text, LPARAM data, HTREEITEM after = TVI_LAST) {
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = const_cast<LPSTR>(text);
+    insert.item.lParam = data;
+    return reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  }
+  HTREEITEM Next(HTREEITEM item, UINT code) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+  }
+  std::string Text(HTREEITEM item) {
+    char text[32] = "";
+    TVITEMA read{};
+    read.mask = TVIF_TEXT;
+    read.hItem = item;
+    read.pszText = text;
+    read.cchTextMax = sizeof text;
+    if (SendMessageA(m_tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read)) == FALSE) return "(refused)";
+    return text;
+  }
+  LPARAM DataOf(HTREEITEM item) {
+    TVITEMA read{};
+    read.mask = TVIF_PARAM;
+    read.hItem = item;
+    SendMessageA(m_tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+    return read.lParam;
+  }
+  void Click(int x, int y) {
+    g_TreeClock += 1000;
+    XxxTestClick(m_tree, x, y);
+  }
+  // The middle of the row, at the text of an item of the level.
+  static int TextX(int level) { return (level + 1) * XXX_TREEVIEW_INDENT + 6; }
+  static int RowY(int row) { return row * XXX_TREEVIEW_ITEM_HEIGHT + 8; }
+  HWND m_parent = nullptr;
+  HWND m_tree = nullptr;
+};
+
+TEST_F(Win32TreeViewTest, ItemsAreFoundByTheirPlacesAndDeletingTheSelectionMovesItToTheNextSibling) {
+  HTREEITEM a = Insert(TVI_ROOT, "a", 1);
+  HTREEITEM c = Insert(TVI_ROOT, "c", 3);
+  HTREEITEM b = Insert(TVI_ROOT, "b", 2, TVI_SORT);
+  HTREEITEM first = Insert(TVI_ROOT, "first", 0, TVI_FIRST);
+  HTREEITEM child = Insert(b, "b1", 21);
+  HTREEITEM after = Insert(b, "b0", 20, TVI_FIRST);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(SendMessageA(m_tree, TVM_GETCOUNT, 0, 0), 6);
+  struct Case {
+    HTREEITEM from;
+    UINT code;
+    HTREEITEM to;
+  };
+  const Case cases[] = {{nullptr, TVGN_ROOT, first}, {first, TVGN_NEXT, a},      {a, TVGN_NEXT, b},
+                        {b, TVGN_NEXT, c},          {c, TVGN_NEXT, nullptr},    {c, TVGN_PREVIOUS, b},
+                        {b, TVGN_CHILD, after},     {after, TVGN_NEXT, child},  {child, TVGN_PARENT, b},
+                        {a, TVGN_CHILD, nullptr},   {b, TVGN_NEXTVISIBLE, c}};  // b is collapsed
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.code);
+    EXPECT_EQ(Next(k.from, k.code), k.to);
+  }
+  EXPECT_TRUE(SendMessageA(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child)));
+  // Selecting a hidden item expands its parent.
+  EXPECT_EQ(Next(b, TVGN_NEXTVISIBLE), after);
+  g_TreeNotes.clear();
+  EXPECT_TRUE(SendMessageA(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(b)));
+  const std::vector<std::string> notes{"selchanged 0 3", "delete 20", "delete 21", "delete 2"};
+  EXPECT_EQ(g_TreeNotes, notes);
+  EXPECT_EQ(Next(nullptr, TVGN_CARET), c);
+  EXPECT_EQ(SendMessageA(m_tree, TVM_GETCOUNT, 0, 0), 3);
+  // Deleted handles are refused from then on.
+  EXPECT_EQ(Text(child), "(refused)");
+  EXPECT_EQ(Insert(b, "orphan", 9), nullptr);
+  EXPECT_FALSE(SendMessageA(m_tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(b)));
+  EXPECT_FALSE(SendMessageA(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child)));
+}
+
+TEST_F(Win32TreeViewTest, ACallbackTextShowsWhatTheParentAnswers) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+  insert.item.pszText = LPSTR_TEXTCALLBACKA;
+  insert.item.lParam = 42;
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  EXPECT_EQ(Text(item), "asked 42");
+  g_TreeDispInfos = 0;
+  UpdateWindow(m_tree);
+  EXPECT_GE(g_TreeDispInfos, 1);  // painting asks too
+  RECT rect{};
+  std::memcpy(&rect, &item, sizeof item);
+  ASSERT_TRUE(SendMessageA(m_tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+  EXPECT_EQ(rect.left, XXX_TREEVIEW_INDENT);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_GT(rect.right, rect.left + 20);  // as wide as the text asked for
+}
+
+TEST_F(Win32TreeViewTest, TheButtonExpandsWithNotesThatMayRefuseButTheMessageSendsNone) {
+  HTREEITEM parent = Insert(TVI_ROOT, "parent", 1);
+  Insert(parent, "child", 2);
+  struct Case {
+    LRESULT refuse;
+    std::vector<std::string> notes;
+    bool expanded;
+  };
+  const Case cases[] = {{1, {"expanding 2"}, false},
+                        {0, {"expanding 2", "expanded 2"}, true},
+                        {0, {"expanding 1", "expanded 1"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notes.size());
+    g_TreeRefuse = c.refuse;
+    g_TreeNotes.clear();
+    Click(XXX_TREEVIEW_INDENT / 2, RowY(0));  // the button of a top item
+    EXPECT_EQ(g_TreeNotes, c.notes);
+    EXPECT_EQ(SendMessageA(m_tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(parent), TVIS_EXPANDED) != 0, c.expanded);
+  }
+  g_TreeNotes.clear();
+  EXPECT_TRUE(SendMessageA(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent)));
+  EXPECT_TRUE(g_TreeNotes.empty());
+  EXPECT_NE(SendMessageA(m_tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(parent), TVIS_EXPANDED), 0);
+  // The child's row now lies under the parent's.
+  TVHITTESTINFO hit{POINT{TextX(1), RowY(1)}, 0, nullptr};
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(m_tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))),
+            Next(parent, TVGN_CHILD));
+  EXPECT_EQ(hit.flags, TVHT_ONITEMLABEL);
+}
+
+TEST_F(Win32TreeViewTest, KeysMoveTheSelectionAfterTheKeyNote) {
+  HTREEITEM one = Insert(TVI_ROOT, "one", 1);
+  Insert(one, "one.a", 11);
+  Insert(TVI_ROOT, "two", 2);
+  Click(TextX(0), RowY(0));
+  EXPECT_EQ(g_TreeNotes.back(), "selchanged 1 1");  // by the mouse
+  struct Case {
+    UINT key;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {{VK_DOWN, {"key", "selchanged 2 2"}},
+                        {VK_UP, {"key", "selchanged 2 1"}},
+                        {VK_RIGHT, {"key", "expanding 2", "expanded 2"}},
+                        {VK_RIGHT, {"key", "selchanged 2 11"}},
+                        {VK_LEFT, {"key", "selchanged 2 1"}},
+                        {VK_LEFT, {"key", "expanding 1", "expanded 1"}},
+                        {VK_END, {"key", "selchanged 2 2"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    g_TreeNotes.clear();
+    XxxTestKey(c.key);
+    EXPECT_EQ(g_TreeNotes, c.notes);
+  }
+}
+
+TEST_F(Win32TreeViewTest, ALabelEditSendsTheNewTextOrANullTextOnEscape) {
+  HTREEITEM item = Insert(TVI_ROOT, "name", 5);
+  struct Case {
+    UINT key;
+    LRESULT answer;
+    std::string note;
+    std::string stored;
+  };
+  const Case cases[] = {{VK_RETURN, TRUE, "end name2", "name2"},
+                        {VK_ESCAPE, TRUE, "end (null)", "name2"},
+                        {VK_RETURN, FALSE, "end name22", "name2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    g_TreeEndAnswer = c.answer;
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(m_tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item)));
+    ASSERT_NE(edit, nullptr);
+    g_TreeNotes.clear();
+    SendMessageA(edit, EM_SETSEL, 100, 100);
+    XxxTestType("2");
+    XxxTestKey(c.key);
+    EXPECT_EQ(g_TreeNotes, std::vector<std::string>{c.note});
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(Text(item), c.stored);
+  }
+}
+
+TEST_F(Win32TreeViewTest, ADragOfFourPixelsFromAnItemStartsADrag) {
+  Insert(TVI_ROOT, "dragged", 7);
+  g_TreeClock += 1000;
+  XxxTestMouseDown(m_tree, TextX(0), RowY(0));
+  XxxTestMouseMove(m_tree, TextX(0) + 4, RowY(0));
+  XxxTestMouseUp(m_tree, TextX(0) + 4, RowY(0));
+  EXPECT_EQ(g_TreeNotes.back(), "drag 7");
+}
+
+}  // namespace

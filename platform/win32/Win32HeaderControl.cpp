@@ -1,0 +1,348 @@
+#include "platform/win32/Win32HeaderControl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/Win32ControlStates.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
+
+namespace {
+namespace header {
+
+constexpr LONG kDividerReach = 4;
+
+struct SItem {
+  std::string text;
+  int width = 0;
+  int format = HDF_LEFT | HDF_STRING;
+  LPARAM data = 0;
+  int image = 0;
+  HBITMAP bitmap = nullptr;
+};
+
+struct SHeader {
+  std::vector<SItem> items;
+  HFONT font = nullptr;
+  HIMAGELIST images = nullptr;
+  int pressed = -1;   // an item pressed and not yet released
+  int tracking = -1;  // the item whose divider is dragged
+  LONG trackFrom = 0;  // where the drag started
+  int trackWidth = 0;  // the width when it started
+};
+
+CXxxControlStates<SHeader>& States() {
+  static auto* states = new CXxxControlStates<SHeader>;  // lives until the process ends
+  return *states;
+}
+
+template <typename F>
+auto With(HWND window, F f) {
+  return States().With(window, f);
+}
+
+DWORD Style(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
+
+void Changed(HWND window) {
+  XxxNotifyRecordChange(window, EXxxRecordChange::ControlState);
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+RECT ItemRect(const SHeader& header, int index, LONG height) {
+  LONG left = 0;
+  for (int i = 0; i < index; ++i) left += header.items[static_cast<size_t>(i)].width;
+  return RECT{left, 0, left + header.items[static_cast<size_t>(index)].width, height};
+}
+
+// The item under x and whether x lies on its divider (the item's right
+// edge; at an edge shared by two items the left one's).
+HDHITTESTINFO HitTest(const SHeader& header, POINT point, const RECT& client) {
+  HDHITTESTINFO hit{point, HHT_NOWHERE, -1};
+  if (point.y < 0) hit.flags = HHT_ABOVE;
+  if (point.y >= client.bottom) hit.flags = HHT_BELOW;
+  if (point.x < 0) hit.flags |= HHT_TOLEFT;
+  if (hit.flags != HHT_NOWHERE) return hit;
+  LONG left = 0;
+  for (size_t i = 0; i < header.items.size(); ++i) {
+    const LONG right = left + header.items[i].width;
+    if (point.x >= right - kDividerReach && point.x < right + kDividerReach) {
+      // A later item's left part wins only when this one has no width.
+      hit.flags = HHT_ONDIVIDER;
+      hit.iItem = static_cast<int>(i);
+      return hit;
+    }
+    if (point.x >= left && point.x < right) {
+      hit.flags = HHT_ONHEADER;
+      hit.iItem = static_cast<int>(i);
+      return hit;
+    }
+    left = right;
+  }
+  hit.flags = point.x >= left ? HHT_TORIGHT : HHT_NOWHERE;
+  return hit;
+}
+
+HDHITTESTINFO HitAt(HWND window, LPARAM lParam) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return With(window, [&](SHeader& h) { return HitTest(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, client); });
+}
+
+LRESULT Notify(HWND window, UINT code, int item, int button = 0, HDITEMA* changed = nullptr) {
+  NMHEADERA note{};
+  note.iItem = item;
+  note.iButton = button;
+  note.pitem = changed;
+  return XxxSendNotify(window, &note.hdr, code);
+}
+
+// Copies the fields the mask names into the item (from the caller's record).
+void Store(SItem& item, const HDITEMA& from) {
+  if ((from.mask & HDI_WIDTH) != 0) item.width = std::max(from.cxy, 0);
+  if ((from.mask & HDI_TEXT) != 0) item.text = from.pszText != nullptr ? from.pszText : "";
+  if ((from.mask & HDI_FORMAT) != 0) item.format = from.fmt;
+  if ((from.mask & HDI_LPARAM) != 0) item.data = from.lParam;
+  if ((from.mask & HDI_IMAGE) != 0) item.image = from.iImage;
+  if ((from.mask & HDI_BITMAP) != 0) item.bitmap = from.hbm;
+}
+
+// A change of an item's fields, which the parent may refuse.
+bool Change(HWND window, int index, HDITEMA change) {
+  const bool exists = With(window, [&](SHeader& h) { return index >= 0 && index < static_cast<int>(h.items.size()); });
+  if (!exists) return false;
+  if (Notify(window, HDN_ITEMCHANGING, index, 0, &change) != 0) return false;
+  With(window, [&](SHeader& h) {
+    if (index < static_cast<int>(h.items.size())) Store(h.items[static_cast<size_t>(index)], change);
+  });
+  Changed(window);
+  Notify(window, HDN_ITEMCHANGED, index, 0, &change);
+  return true;
+}
+
+void Paint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (dc == nullptr) return;
+  const SHeader header = With(window, [](SHeader& h) { return h; });
+  RECT client{};
+  GetClientRect(window, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+  SelectObject(dc, header.font != nullptr ? header.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  HWND parent = GetParent(window);
+  for (int i = 0; i < static_cast<int>(header.items.size()); ++i) {
+    const SItem& item = header.items[static_cast<size_t>(i)];
+    RECT rect = ItemRect(header, i, client.bottom);
+    if (rect.left >= client.right) break;
+    if ((item.format & HDF_OWNERDRAW) != 0 && parent != nullptr) {
+      DRAWITEMSTRUCT drawing{ODT_HEADER, static_cast<UINT>(GetDlgCtrlID(window)), static_cast<UINT>(i), ODA_DRAWENTIRE,
+                             header.pressed == i ? ODS_SELECTED : 0u, window, dc, rect, static_cast<ULONG_PTR>(item.data)};
+      SendMessageA(parent, WM_DRAWITEM, drawing.CtlID, reinterpret_cast<LPARAM>(&drawing));
+      continue;
+    }
+    RECT edge = rect;
+    DrawEdge(dc, &edge, header.pressed == i ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    RECT label{rect.left + 6, rect.top, rect.right - 6, rect.bottom};
+    const UINT align = (item.format & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
+                       : (item.format & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
+                                                                        : 0u;
+    DrawTextA(dc, item.text.c_str(), -1, &label, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  EndPaint(window, &paint);
+}
+
+LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto index = static_cast<int>(static_cast<INT_PTR>(wParam));
+  switch (message) {
+    case WM_NCDESTROY: {
+      States().Forget(window);
+      return 0;
+    }
+    case HDM_GETITEMCOUNT: return With(window, [](SHeader& h) { return static_cast<LRESULT>(h.items.size()); });
+    case HDM_INSERTITEMA: {
+      const auto* from = reinterpret_cast<const HDITEMA*>(lParam);
+      if (from == nullptr || index < 0) return -1;
+      const LRESULT at = With(window, [&](SHeader& h) {
+        const int place = std::min(index, static_cast<int>(h.items.size()));
+        SItem item;
+        Store(item, *from);
+        h.items.insert(h.items.begin() + place, item);
+        return static_cast<LRESULT>(place);
+      });
+      Changed(window);
+      return at;
+    }
+    case HDM_DELETEITEM: {
+      const bool ok = With(window, [&](SHeader& h) {
+        if (index < 0 || index >= static_cast<int>(h.items.size())) return false;
+        h.items.erase(h.items.begin() + index);
+        h.pressed = h.tracking = -1;
+        return true;
+      });
+      if (ok) Changed(window);
+      return ok ? TRUE : FALSE;
+    }
+    case HDM_GETITEMA: {
+      auto* to = reinterpret_cast<HDITEMA*>(lParam);
+      if (to == nullptr) return FALSE;
+      return With(window, [&](SHeader& h) -> LRESULT {
+        if (index < 0 || index >= static_cast<int>(h.items.size())) return FALSE;
+        const SItem& item = h.items[static_cast<size_t>(index)];
+        if ((to->mask & HDI_WIDTH) != 0) to->cxy = item.width;
+        if ((to->mask & HDI_FORMAT) != 0) to->fmt = item.format;
+        if ((to->mask & HDI_LPARAM) != 0) to->lParam = item.data;
+        if ((to->mask & HDI_IMAGE) != 0) to->iImage = item.image;
+        if ((to->mask & HDI_BITMAP) != 0) to->hbm = item.bitmap;
+        if ((to->mask & HDI_ORDER) != 0) to->iOrder = index;
+        if ((to->mask & HDI_TEXT) != 0 && to->pszText != nullptr && to->cchTextMax > 0) {
+          const size_t n = std::min(item.text.size(), static_cast<size_t>(to->cchTextMax) - 1);
+          std::memcpy(to->pszText, item.text.data(), n);
+          to->pszText[n] = '\0';
+        }
+        return TRUE;
+      });
+    }
+    case HDM_SETITEMA: {
+      const auto* from = reinterpret_cast<const HDITEMA*>(lParam);
+      return from != nullptr && Change(window, index, *from) ? TRUE : FALSE;
+    }
+    case HDM_LAYOUT: {
+      auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
+      if (layout == nullptr || layout->prc == nullptr || layout->pwpos == nullptr) return FALSE;
+      RECT* area = layout->prc;
+      const LONG height = (Style(window) & HDS_HIDDEN) != 0 ? 0 : XXX_HEADER_HEIGHT;
+      *layout->pwpos = WINDOWPOS{window, nullptr, area->left, area->top, area->right - area->left, height, 0};
+      area->top += height;
+      return TRUE;
+    }
+    case HDM_HITTEST: {
+      auto* hit = reinterpret_cast<HDHITTESTINFO*>(lParam);
+      if (hit == nullptr) return -1;
+      RECT client{};
+      GetClientRect(window, &client);
+      *hit = With(window, [&](SHeader& h) { return HitTest(h, hit->pt, client); });
+      return hit->iItem;
+    }
+    case HDM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (rect == nullptr) return FALSE;
+      RECT client{};
+      GetClientRect(window, &client);
+      return With(window, [&](SHeader& h) -> LRESULT {
+        if (index < 0 || index >= static_cast<int>(h.items.size())) return FALSE;
+        *rect = ItemRect(h, index, client.bottom);
+        return TRUE;
+      });
+    }
+    case HDM_SETIMAGELIST:
+      return reinterpret_cast<LRESULT>(With(window, [&](SHeader& h) { return std::exchange(h.images, reinterpret_cast<HIMAGELIST>(lParam)); }));
+    case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(With(window, [](SHeader& h) { return h.images; }));
+    case WM_SETFONT:
+      With(window, [&](SHeader& h) { h.font = reinterpret_cast<HFONT>(wParam); });
+      if (lParam != 0) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(With(window, [](SHeader& h) { return h.font; }));
+    case WM_LBUTTONDOWN: {
+      const HDHITTESTINFO hit = HitAt(window, lParam);
+      if (hit.flags == HHT_ONDIVIDER && (Style(window) & HDS_NOSIZING) == 0) {
+        if (Notify(window, HDN_BEGINTRACK, hit.iItem) != 0) return 0;
+        With(window, [&](SHeader& h) {
+          h.tracking = hit.iItem;
+          h.trackFrom = GET_X_LPARAM(lParam);
+          h.trackWidth = h.items[static_cast<size_t>(hit.iItem)].width;
+        });
+        SetCapture(window);
+        return 0;
+      }
+      if (hit.flags == HHT_ONHEADER && (Style(window) & HDS_BUTTONS) != 0) {
+        With(window, [&](SHeader& h) { h.pressed = hit.iItem; });
+        SetCapture(window);
+        Changed(window);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      const SHeader h = With(window, [](SHeader& s) { return s; });
+      if (h.tracking < 0 || GetCapture() != window) return 0;
+      HDITEMA change{};
+      change.mask = HDI_WIDTH;
+      change.cxy = std::max(0, h.trackWidth + (GET_X_LPARAM(lParam) - static_cast<int>(h.trackFrom)));
+      if (change.cxy == h.items[static_cast<size_t>(h.tracking)].width) return 0;
+      if (Notify(window, HDN_TRACK, h.tracking, 0, &change) != 0) return 0;
+      Change(window, h.tracking, change);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      const SHeader h = With(window, [](SHeader& s) {
+        SHeader before = s;
+        s.pressed = s.tracking = -1;
+        return before;
+      });
+      if (GetCapture() == window) ReleaseCapture();
+      if (h.tracking >= 0) {
+        HDITEMA end{};
+        end.mask = HDI_WIDTH;
+        end.cxy = With(window, [&](SHeader& s) {
+          return h.tracking < static_cast<int>(s.items.size()) ? s.items[static_cast<size_t>(h.tracking)].width : 0;
+        });
+        Notify(window, HDN_ENDTRACK, h.tracking, 0, &end);
+        return 0;
+      }
+      if (h.pressed >= 0) {
+        Changed(window);
+        const HDHITTESTINFO hit = HitAt(window, lParam);
+        if (hit.flags == HHT_ONHEADER && hit.iItem == h.pressed) Notify(window, HDN_ITEMCLICK, h.pressed);
+      }
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      const HDHITTESTINFO hit = HitAt(window, lParam);
+      if (hit.flags == HHT_ONDIVIDER) Notify(window, HDN_DIVIDERDBLCLICK, hit.iItem);
+      if (hit.flags == HHT_ONHEADER) Notify(window, HDN_ITEMDBLCLICK, hit.iItem);
+      return 0;
+    }
+    case WM_RBUTTONUP: {
+      NMHDR note{};
+      XxxSendNotify(window, &note, NM_RCLICK);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      With(window, [](SHeader& h) { h.pressed = h.tracking = -1; });
+      return 0;
+    case WM_SETCURSOR: {
+      POINT point{};
+      GetCursorPos(&point);
+      ScreenToClient(window, &point);
+      if (HitAt(window, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y))).flags == HHT_ONDIVIDER) {
+        SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
+        return TRUE;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_ERASEBKGND: return TRUE;
+    case WM_PAINT: Paint(window); return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace header
+}  // namespace
+
+void XxxRegisterHeaderClass() {
+  WNDCLASSA cls{};
+  cls.style = CS_DBLCLKS;
+  cls.lpfnWndProc = header::HeaderProc;
+  cls.lpszClassName = "SysHeader32";
+  cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  XxxRegisterRecordClass(&cls);
+}
