@@ -48,8 +48,9 @@ void ForEachProducer(const CAIPlayer* player, Visit&& visit) {
   if (production == nullptr) return;
   const BYTE slot = production->GetPlayerSlot();
   for (const _VElement* node = production->GetElements().head; node != nullptr; node = node->next) {
-    auto* producer = dynamic_cast<CAIE_Producer*>(static_cast<const CAIElementLink*>(node)->m_pElement);
-    const SEntity* entity = producer != nullptr ? producer->GetEntity() : nullptr;
+    // The register holds producer elements only.
+    auto* producer = static_cast<CAIE_Producer*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+    const SEntity* entity = producer->GetEntity();
     if (entity == nullptr || entity->Owner != slot || entity->DeadTime != 0 || producer->GetRecord() == nullptr ||
         !producer->GetRecord()->IsCurrent())
       continue;
@@ -189,16 +190,19 @@ SEntity* CAIP_ProduceCheck::FindProducer(const SEntityType* type, const MapPos& 
     const DWORD id = entity->pType != nullptr ? entity->pType->etiIndex.dwUniqueId : 0;
     if (id == kAISkippedProducerId) return true;
     if (kindFilter != 0 && id != kindFilter) return true;
+    // The distance first: a producer that could not be taken at any time
+    // until free is passed over before the dearer tests.
+    const float d = AIClampedTableDistance(entity->spPos.x - target.x, entity->spPos.y - target.y);
+    const bool nearer = taken == nullptr || d < bestDistance;
+    const bool withinSlack = preferShortQueue && taken != nullptr && d < bestDistance + kAIShortQueueSlack;
+    if (!nearer && !withinSlack) return true;
+    if (goal != 0 && producer->GetDedicatedType() != goal) return true;
     const DWORD pending = producer->CountPendingOrders();
     if (!preferShortQueue && !producer->HasRoom(nullptr, pending)) return true;
     if (producer->GetEntries(pending) > kAIMostProducerEntries) return true;
-    if (goal != 0 && producer->GetDedicatedType() != goal) return true;
     if (!producer->CanProduce(type, true, true, true, nullptr)) return true;
-    const float d = AIClampedTableDistance(entity->spPos.x - target.x, entity->spPos.y - target.y);
-    const float t = producer->GetTimeUntilFree();
-    const bool nearer = d < bestDistance || taken == nullptr;
-    if ((nearer && (taken == nullptr || bestTime >= t)) ||
-        (preferShortQueue && taken != nullptr && d < bestDistance + kAIShortQueueSlack && t < bestTime)) {
+    const float t = producer->GetTimeUntilFree(pending);
+    if ((nearer && (taken == nullptr || bestTime >= t)) || (withinSlack && t < bestTime)) {
       taken = producer;
       bestDistance = d;
       bestTime = t;
