@@ -8,9 +8,11 @@
 // best; the
 // producer search over 20 producers against a pass over the 20 that reads
 // what the search reads of each (its room, its queue and whether it makes
-// the type). The world's other answers come from tables, as in the
-// economy's tests. The ratios are the counters "ratio" (goals: at most 3,
-// 2 and 2).
+// the type); the production checks' producer choice over 60 producers
+// that all make the type against a pass over the 60 that reads the same
+// answers and distance entries and keeps the nearest. The world's other
+// answers come from tables, as in the economy's tests. The ratios are the
+// counters "ratio" (goals: at most 3, 2, 2 and 2).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIProduceCheck.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/production/AIWorkers.h"
@@ -112,7 +115,8 @@ struct SBenchFacts {
 };
 
 struct SBenchEconomy {
-  SBenchEconomy() {
+  // The producers; with allMake every one makes the type (else the last).
+  explicit SBenchEconomy(int producerCount = 20, bool allMake = false) {
     InitFastMathTables();
     InitDistanceTable();
     const std::string folder =
@@ -150,9 +154,9 @@ struct SBenchEconomy {
       Element(e, eAIElementHarvester, &AICreateGathererElement);
       workers.push_back(static_cast<CAIE_Builder*>(Element(e, eAIElementBuilder, &AICreateRegisteredBuilder)));
     }
-    for (int i = 0; i < 20; ++i) {
-      SEntity* e = Spawn(TT_BUILDING, static_cast<SHORT>(10 + i * 2), 60, 3);
-      SBenchFacts::kind[e->Id.wId] = i == 19 ? 1 : 0;
+    for (int i = 0; i < producerCount; ++i) {
+      SEntity* e = Spawn(TT_BUILDING, static_cast<SHORT>(10 + i % 30 * 2), static_cast<SHORT>(60 + i / 30 * 4), 3);
+      SBenchFacts::kind[e->Id.wId] = allMake || i == producerCount - 1 ? 1 : 0;
       producers.push_back(static_cast<CAIE_Producer*>(Element(e, eAIElementProducer, &AICreateProducerElement)));
     }
     site.FromCell(world.MapEntity()->Id, 40, 30);
@@ -276,5 +280,40 @@ void BM_AIProducerSearch(benchmark::State& state) {
   state.counters["ratio"] = plain > 0 ? search / plain : 0;
 }
 BENCHMARK(BM_AIProducerSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_AIProduceCheckFindProducer(benchmark::State& state) {
+  SBenchEconomy bench(60, true);
+  const SEntityType* type = &bench.world.Type(TT_WORKER);
+  const CAIP_ProduceCheck* check = AIEnsureProduceCheck(bench.player.get());
+  const CellPos target = bench.site.GetCellFromMapEntity();
+  double search = 0, plain = 0;
+  std::uintptr_t sink = 0;
+  for (auto _ : state) {
+    const auto start = BenchClock::now();
+    sink += reinterpret_cast<std::uintptr_t>(check->FindProducer(type, bench.site, 0, 0, true));
+    search += Seconds(start);
+    const auto second = BenchClock::now();
+    const SAIEconomyFacts& facts = AIGetEconomyFacts();
+    const SEntity* best = nullptr;
+    float nearest = 0.0f;
+    for (CAIE_Producer* producer : bench.producers) {
+      SEntity* e = producer->GetEntity();
+      if (facts.pfnQueuedProductions(e) > 2 || !facts.pfnHasProduceData(e) ||
+          !facts.pfnCanProduceType(e, type, true, true, true))
+        continue;
+      const float d = AIClampedTableDistance(e->spPos.x - target.x, e->spPos.y - target.y);
+      const float t = facts.pfnFreeProducePlaces(e) > 0 ? 0.0f : facts.pfnQueueRemaining(e);
+      if (best == nullptr || d + t < nearest) {
+        best = e;
+        nearest = d + t;
+      }
+    }
+    sink += reinterpret_cast<std::uintptr_t>(best);
+    plain += Seconds(second);
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["ratio"] = plain > 0 ? search / plain : 0;
+}
+BENCHMARK(BM_AIProduceCheckFindProducer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

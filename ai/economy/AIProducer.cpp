@@ -77,11 +77,11 @@ bool CAIE_Producer::CanProduce(const SEntityType* type, bool allowBusy, bool ign
   return AIGetEconomyFacts().pfnCanProduceType(m_pEntity, type, allowBusy, ignoreCost, ignoreHeadroom);
 }
 
-float CAIE_Producer::GetTimeUntilFree() const {
+float CAIE_Producer::GetTimeUntilFree(DWORD pending) const {
   const SAIEconomyFacts& facts = AIGetEconomyFacts();
-  if (HasRoom(nullptr) || !facts.pfnHasProduceData(m_pEntity)) return 0.0f;
+  if (HasRoom(nullptr, pending) || !facts.pfnHasProduceData(m_pEntity)) return 0.0f;
   float time = facts.pfnQueueRemaining(m_pEntity);
-  time += kPendingOrderTime * static_cast<float>(CountPendingOrders());
+  time += kPendingOrderTime * static_cast<float>(pending);
   for (const CXxxObjectHandle& handle : m_Waiting) {
     const auto* plan = dynamic_cast<const CAIPlan_Produce*>(AIObjectOf(handle));
     const SEntityType* type = plan != nullptr ? plan->GetProducedType() : nullptr;

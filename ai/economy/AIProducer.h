@@ -43,7 +43,9 @@ class CAIE_Producer : public CAIE {
   // 0 with room or without production data; else the queue's remaining
   // time, 60000 for each pending order and the build time of each waiting
   // plan's type.
-  float GetTimeUntilFree() const;
+  float GetTimeUntilFree() const { return GetTimeUntilFree(CountPendingOrders()); }
+  // The same with the pending orders counted already.
+  float GetTimeUntilFree(DWORD pending) const;
   bool IsProducing(const SEntityType* type) const;
   void SetRallyPoint();
 

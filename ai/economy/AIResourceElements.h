@@ -102,6 +102,8 @@ class CAIE_Depot : public CAIE {
   // Counts the sources around the depot again (see the source).
   void RefreshStats();
   const SAIDepotStats& GetStats() const { return m_Stats; }
+  // The statistics as a count elsewhere gave them (until the next refresh).
+  void SetStats(const SAIDepotStats& stats) { m_Stats = stats; }
   // The gathering places counted around the depot, over every kind and
   // group (the producer search's reference depot).
   DWORD CountPlaces() const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ai/objects/AIP.h"
+#include "world/math/WorldIds.h"
 
 class CAIE_Builder;
 
@@ -17,6 +18,18 @@ class CAIP_Workers : public CAIP {
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_Workers)); }
   const char* GetClassName() const override { return AIClassName(); }
   _VirtualStruct* Clone() const override { return nullptr; }
+
+  // The penalty lasts until at least the AI clock plus the seconds (32-bit
+  // unsigned sums: an earlier end never shortens a later one).
+  void SetBuildPenalty(DWORD seconds);
+  bool IsBuildPenalty() const;
+  DWORD GetPenaltyUntil() const { return m_dwPenaltyUntil; }
+  // The average cell of the valid builders (x and y each by integer
+  // division); (0, 0) without one.
+  CellPos GetWorkerCentre() const;
+
+ private:
+  DWORD m_dwPenaltyUntil = 0;
 };
 
 // The player's builder register, made when it has none yet; null for no

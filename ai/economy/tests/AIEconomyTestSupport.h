@@ -58,6 +58,8 @@ struct SAITestEconomy {
   static inline std::map<const SEntity*, SWorker> workers;
   static inline std::map<const SEntity*, SProducer> producers;
   static inline std::map<const SEntity*, LONG> lands;
+  // The land of a map position by its cell (0 when unset).
+  static inline std::map<std::pair<SHORT, SHORT>, LONG> landsAt;
   static inline std::map<const SEntity*, float> progress;
   // Entities an area query around any centre finds, in this order.
   static inline std::vector<SEntity*> near;
@@ -71,6 +73,7 @@ struct SAITestEconomy {
     workers.clear();
     producers.clear();
     lands.clear();
+    landsAt.clear();
     progress.clear();
     near.clear();
     canPlace = canAfford = headroom = true;
@@ -125,7 +128,11 @@ struct SAITestEconomy {
               auto it = lands.find(e);
               return it != lands.end() ? it->second : 0;
             },
-        .pfnLandAt = [](const MapPos&) { return 0; },
+        .pfnLandAt =
+            [](const MapPos& pos) {
+              auto it = landsAt.find({pos.sp.x, pos.sp.y});
+              return it != landsAt.end() ? it->second : 0;
+            },
         .pfnForEachNear =
             [](const SEntity*, LONG, void (*visit)(SEntity*, void*), void* context) {
               for (SEntity* e : near) visit(e, context);
