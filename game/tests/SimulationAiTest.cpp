@@ -515,11 +515,11 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty).
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:4064F6CC/89D42348 12:8E5AE125/069B41E3 13:608679A4/069B41E3 battle:3F637DFC");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:A1EEB046/89D42348 12:AA8CFE7D/069B41E3 13:E63DD27B/069B41E3 battle:3F637DFC");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
-  EXPECT_EQ(first.records.front(), "records 30: 1:E9BDEC38 12:E9BDEC38 13:E9BDEC38");
-  EXPECT_EQ(first.records.back(), "records 600: 1:D83086F5 12:D83086F5 13:D83086F5");
+  EXPECT_EQ(first.records.front(), "records 30: 1:77A6CD36 12:77A6CD36 13:77A6CD36");
+  EXPECT_EQ(first.records.back(), "records 600: 1:6C9D2859 12:6C9D2859 13:6C9D2859");
 }
 
 }  // namespace
