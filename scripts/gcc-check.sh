@@ -50,10 +50,17 @@ ninja -C "$build" -t commands \
 
 # Headers are checked with the flags of a test source of the game (the
 # longest: its include folders reach everything a header may include),
-# taken before the skip list below leaves out the test sources.
-header_command=$(grep -E -- " -fsyntax-only $src/[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
-  | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
-  | sed -n '1s/^[^\t]*\t//p')
+# taken before the skip list below leaves out the test sources. The desktop
+# layer (platform/wx/) is the one part that sees wxWidgets, and nothing of
+# the game sees it: its headers take the flags of its own tests.
+longest_test_command() {
+  grep -E -- " -fsyntax-only $src/$1[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
+    | { if [ -n "${2:-}" ]; then grep -vF -- " -fsyntax-only $src/$2"; else cat; fi; } \
+    | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
+    | sed -n '1s/^[^\t]*\t//p'
+}
+header_command=$(longest_test_command "" "platform/wx/")
+desktop_header_command=$(longest_test_command "platform/wx" || true)
 if [ -z "$header_command" ]; then
   echo "gcc-check: no test source among the compile commands" >&2
   exit 1
@@ -225,10 +232,16 @@ gtest_pch() {
     escape "$tu"
     # A header that includes gtest itself (a test fixture) reads it from the
     # precompiled header: the same text, only before its other includes.
-    command="$header_command"
+    base_command=$header_command
+    if [ "${header#platform/wx/}" != "$header" ]; then
+      # (Without wxWidgets the desktop layer is not built, nor checked.)
+      [ -n "$desktop_header_command" ] || continue
+      base_command=$desktop_header_command
+    fi
+    command="$base_command"
     order=
     if includes_gtest "$src/$header"; then
-      gtest_pch "$header_command"
+      gtest_pch "$base_command"
       command+=" -include $src/$check/$pch -Werror=invalid-pch"
       order=" | $pch.gch"
       gtest_headers=$((gtest_headers + 1))
