@@ -1,4 +1,5 @@
 #include "menus/FrontEnd.h"
+#include "menus/staging/StagingRoomMenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -199,6 +200,7 @@ void BuildMenus() {
     g_FrontEnd.pCampaign = MakeCaptionScreen("Campaign", "Campaign");
   }
   // The screens stand on the main menu's desktop.
+  RegisterStagingRoomMenus();
   BuildMenuScreens(g_FrontEnd.pMainMenu);
   Activate(g_FrontEnd.pMainMenu);
 }

@@ -15,6 +15,7 @@
 #include "net/NetGamePeer.h"
 #include "net/NetSystem.h"
 #include "net/NetTurns.h"
+#include "net/StagingRules.h"
 #include "platform/win32/Win32Time.h"
 
 namespace {
@@ -206,10 +207,24 @@ bool CStagingRoomMgr::StorePlayerKey(int slot, int key, const char* text) {
     case RoomKeys::kHandicap:
       p->m_iHandicap = value;
       break;
-    case RoomKeys::kType:
-      p->SetType(static_cast<DWORD>(value & 0xFF));
+    case RoomKeys::kType: {
+      const DWORD type = static_cast<DWORD>(value & 0xFF);
+      p->SetType(type);
       p->m_iDifficulty = static_cast<signed char>((value >> 8) & 0xFF);
+      // A computer takes its slot; an open or closed slot holds nobody.
+      if (type == kPlayerTypeSkirmishAI || type == kPlayerTypeCampaignAI) {
+        if (!p->HasFlag(kPlayerFlagExisting)) {
+          p->SetExisting(true);
+          if (p->m_iHandicap < 50 || p->m_iHandicap > 100) p->m_iHandicap = 100;
+        }
+        m_aiTransfer[slot] = 100;
+      } else if (type == kPlayerTypeOpen || type == kPlayerTypeClosed) {
+        p->SetExisting(false);
+        p->SetTeamLeader(false);
+        m_aiTransfer[slot] = -1;
+      }
       break;
+    }
     case RoomKeys::kHasGameFiles:
       m_aiTransfer[slot] = value;
       break;
@@ -271,9 +286,18 @@ DWORD CStagingRoomMgr::HostChangePlayerKey(const SRoomAsker& asker, int slot, in
                                            std::vector<SRoomKeyChange>& changes) {
   LONG value = 0;
   CPlayer* p = Player(slot);
-  if (p == nullptr || slot < m_iFirstSlot || slot > m_iLastSlot || !p->HasFlag(kPlayerFlagExisting) ||
+  // The host sets the type of any slot of the room (an open slot becomes a
+  // computer); every other key belongs to a player in the slot.
+  const bool typeKey = key == RoomKeys::kType;
+  if (p == nullptr || slot < m_iFirstSlot || slot > m_iLastSlot || (!typeKey && !p->HasFlag(kPlayerFlagExisting)) ||
       !RoomParseValue(text, value) || !RoomMayChangePlayerKey(asker, RuleState(), slot, key, value))
     return kRoomErrorRefused;
+  // The staging screen's rules, judged again for every asker.
+  if (key == RoomKeys::kType || key == RoomKeys::kNation || key == RoomKeys::kTeam || key == RoomKeys::kColor ||
+      key == RoomKeys::kHandicap) {
+    const SStagingRole role{asker.bHost, asker.bHost ? m_iLocalSlot : asker.iSlot, !RuleState().bCountdownLocks};
+    if (!StagingMayChange(*this, role, slot, key)) return kRoomErrorRefused;
+  }
   if (key == RoomKeys::kTeam && value >= kRoomLeaderMark && !asker.bHost) return kRoomErrorRefused;
   if (key == RoomKeys::kTeam && value < 0) {
     // A leader gives its team's leadership to another existing player of

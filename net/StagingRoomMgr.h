@@ -136,6 +136,8 @@ class CStagingRoomMgr : public INetTransportListener {
   bool m_bActivePlayersExist = false;
   bool m_bPlayersHaveFiles = true;
   bool m_bTeamChange = true;
+  // A game on the scenario's own settings lets its players set handicaps.
+  bool m_bScenarioHandicaps = false;
   LONG m_aiTransfer[28] = {};
   int m_iMaxPlayers = 0;
   std::string m_strGameName;

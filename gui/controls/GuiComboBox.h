@@ -52,6 +52,8 @@ class CGuiComboBox : public CGuiObject {
   void CloseList();
 
   CGuiItem* GetSelectedItem() const { return m_pSelected; }
+  // The font the closed box draws its text in.
+  CW3Font* GetFont() const { return m_pFont; }
   CGuiItem* GetRoot() { return &m_Root; }
   CGuiItemView* GetList() const { return m_pList; }
   INT GetItemCount() const { return m_Root.GetSubItemCount(); }
