@@ -292,10 +292,12 @@ DWORD CStagingRoomMgr::HostChangePlayerKey(const SRoomAsker& asker, int slot, in
   if (p == nullptr || slot < m_iFirstSlot || slot > m_iLastSlot || (!typeKey && !p->HasFlag(kPlayerFlagExisting)) ||
       !RoomParseValue(text, value) || !RoomMayChangePlayerKey(asker, RuleState(), slot, key, value))
     return kRoomErrorRefused;
-  // The staging screen's rules, judged again for every asker.
-  if (key == RoomKeys::kType || key == RoomKeys::kNation || key == RoomKeys::kTeam || key == RoomKeys::kColor ||
-      key == RoomKeys::kHandicap) {
-    const SStagingRole role{asker.bHost, asker.bHost ? m_iLocalSlot : asker.iSlot, !RuleState().bCountdownLocks};
+  // A guest's request is judged again by the rules its staging screen
+  // enables the boxes with (a guest may send what its screen never offers);
+  // the host's own requests come from its own screen.
+  if (!asker.bHost && (key == RoomKeys::kType || key == RoomKeys::kNation || key == RoomKeys::kTeam ||
+                       key == RoomKeys::kColor || key == RoomKeys::kHandicap)) {
+    const SStagingRole role{false, asker.iSlot, !RuleState().bCountdownLocks};
     if (!StagingMayChange(*this, role, slot, key)) return kRoomErrorRefused;
   }
   if (key == RoomKeys::kTeam && value >= kRoomLeaderMark && !asker.bHost) return kRoomErrorRefused;

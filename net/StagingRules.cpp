@@ -16,7 +16,7 @@ bool ScenarioTypeFree(const SPlayerSetup& setup) {
 
 // The nation, colour and handicap rule: the game type's part.
 bool LeaderOrFree(const CStagingRoomMgr& mgr, const CPlayer& p, bool scenarioFree) {
-  switch (mgr.Settings().GetType()) {
+  switch (XxxCorrectGameType(mgr.Settings().GetType())) {
     case 0:
       return scenarioFree;
     case 1:
@@ -52,7 +52,7 @@ bool StagingMayChange(const CStagingRoomMgr& mgr, const SStagingRole& role, int 
   const CPlayer* p = mgr.Player(slot);
   if (p == nullptr || slot < mgr.m_iFirstSlot || slot > mgr.m_iLastSlot || !role.bEditable) return false;
   const int kind = mgr.m_iGameKind;
-  const int type = mgr.Settings().GetType();
+  const int type = XxxCorrectGameType(mgr.Settings().GetType());
   const SPlayerSetup& setup = p->ScenarioDefinition();
   const bool newGame = kind == 0;
   switch (key) {

@@ -499,7 +499,9 @@ void CStagingRoomMenu::SetEditable(bool editable) {
 // ---------------------------------------------------------------- small queries
 
 CPlayer* CStagingRoomMenu::Record(int slot) const { return m_pMgr != nullptr ? m_pMgr->Player(slot) : nullptr; }
-int CStagingRoomMenu::GameType() const { return m_pMgr != nullptr ? m_pMgr->Settings().GetType() : 1; }
+int CStagingRoomMenu::GameType() const {
+  return m_pMgr != nullptr ? XxxCorrectGameType(m_pMgr->Settings().GetType()) : 1;
+}
 int CStagingRoomMenu::GameKind() const { return m_pMgr != nullptr ? m_pMgr->m_iGameKind : 0; }
 bool CStagingRoomMenu::IsHost() const {
   return m_pMgr != nullptr && m_pMgr->m_pRoom != nullptr && m_pMgr->m_pRoom->IsHost();

@@ -1,6 +1,7 @@
 // The staging room's rows: filling and laying them out, redrawing a row
 // from its record, the enable rules of its boxes and the requests its
 // boxes and the team headers send.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -104,8 +105,6 @@ void CStagingRoomMenu::FillRows() {
   y = 0;
   int j = 0;
   int k = 0;
-  const int w = ui::GetDesktopWidth() > 0 ? ui::GetDesktopWidth() : 1280;
-  const int h = ui::GetHeightForWidth(w) > 0 ? ui::GetHeightForWidth(w) : 1024;
   const SPlayerColorTable colors = GetPlayerColorTable();
   for (int s = m_nFirstSlot; s <= m_nLastSlot; ++s) {
     CPlayer* p = Record(s);
@@ -147,8 +146,6 @@ void CStagingRoomMenu::FillRows() {
       const int n = colors.iSelectable < colors.iAll ? colors.iSelectable : colors.iAll;
       for (int c = 0; c < n; ++c) AddColorEntry(box, c);
       box->SetPropertyByName("FontColor", kColorBoxFont);
-      box->SetPropertyByName("IconWidth", w * 18 / 1280);
-      box->SetPropertyByName("IconHeight", h * 18 / 1024);
       box->SetVisible(false);
     }
     if (CGuiComboBox* box = row->m_pHandicapCmb) {
@@ -185,7 +182,14 @@ void CStagingRoomMenu::AddColorEntry(CGuiComboBox* box, int color) {
   const std::string name = known ? StagingCleanName(colors.pItems[color].pszName) : std::string();
   CW3Texture* icon =
       known && static_cast<size_t>(color) < m_SwatchFrames.size() ? m_SwatchFrames[static_cast<size_t>(color)] : nullptr;
-  AddEntry(box, std::string(STAGINGROOM_WHITE) + " " + name, static_cast<DWORD>(color), icon);
+  CGuiItem* item = AddEntry(box, std::string(STAGINGROOM_WHITE) + " " + name, static_cast<DWORD>(color), icon);
+  if (item == nullptr || icon == nullptr) return;
+  // The swatch at the size of an 18-pixel square on the 1280 x 1024 GUI.
+  const int w = ui::GetDesktopWidth() > 0 ? ui::GetDesktopWidth() : 1280;
+  const int h = ui::GetHeightForWidth(w) > 0 ? ui::GetHeightForWidth(w) : 1024;
+  item->m_Layout.nIconWidth = w * 18 / 1280;
+  item->m_Layout.nIconHeight = h * 18 / 1024;
+  item->SetHeight(std::max(item->GetHeight(), item->Measure().y));
 }
 
 void CStagingRoomMenu::FillTypeBox(CPlayerSettingsWnd* row, CPlayer* p) {
@@ -299,7 +303,7 @@ void CStagingRoomMenu::UpdatePlayerRow(CPlayer* p) {
       DWORD data = 1;
       if (GameKind() == 1 && IsHumanType(p->GetType()))
         data = 0;
-      else if (NetIsMultiplayer() || !m_bSkirmish)
+      else if (NetIsMultiplayer())
         data = p->GetType();
       if (typeBox != nullptr) {
         typeBox->SelectByData(data);

@@ -115,6 +115,13 @@ VORNA_FUZZ_SEEDS(staging_request) {
       Request(0, {kRoomMsgPlayerKey, 1, 84, 2, '-', '1'}),
       Request(0, {kRoomMsgPlayerKey, 1, 79, 1, '2'}),
       Request(0, {kRoomMsgPlayerKey, 1, 81, 40, '3'}),
+      // One request per change a staging screen's box or header sends.
+      Request(0, {kRoomMsgPlayerKey, 2, 83, 3, '7', '7', '1'}),
+      Request(0, {kRoomMsgPlayerKey, 0, 79, 1, '1'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 82, 2, '7', '0'}),
+      Request(0, {kRoomMsgPlayerKey, 1, 25, 1, '1'}),
+      Request(0, {kRoomMsgPlayerKey, 0, 25, 2, '-', '1'}),
+      Request(2, {kRoomMsgPlayerKey, 1, 81, 1, '5'}),
       Request(0, {kRoomMsgGameKey, 71, 1, '1'}),
       Request(0, {kRoomMsgGameKey, 6, 3, 'a', 'b', 'c'}),
       Request(0, {kRoomMsgKickRequest, 0}),

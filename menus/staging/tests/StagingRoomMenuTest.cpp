@@ -432,6 +432,24 @@ TEST_F(StagingRoomMenuTest, AForgedRequestForTheHostsSlotIsRefused) {
   EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(StagingRoomMenuTest, TheHostRefusesWhatTheGuestsScreenDoesNotOffer) {
+  CPlayer::SetTeamGroupCount(2);
+  OpenLoopback(4, 2);
+  // Team 0: the host leads, the guest is a member: its nation box is off.
+  for (SStagingSide* side : {m_pHost.get(), m_pGuest.get()}) {
+    side->aTable[0].SetTeam(0);
+    side->aTable[0].SetTeamLeader(true);
+    side->aTable[1].SetTeam(0);
+  }
+  m_pGuestScreen->RefreshRows(nullptr);
+  EXPECT_TRUE(m_pGuestScreen->GetPlayerRow(1)->m_pNationCmb->IsDisabled());
+  m_pGuest->events.clear();
+  m_pGuest->mgr.SendPlayerKey(&m_pGuest->aTable[1], RoomKeys::kNation, "%d", 2);
+  Pump(20);
+  EXPECT_NE(m_pHost->aTable[1].GetNationId(), 2);
+  EXPECT_TRUE(m_pGuest->Has("error 8004A035 79"));
+}
+
 TEST_F(StagingRoomMenuTest, AHostsTypeChoiceOnAGuestKicksItBeforeTheTypeKey) {
   OpenLoopback(3, 1);
   Choose(m_pScreen->GetPlayerRow(1)->m_pTypeCmb, 0 << 8 | 3);

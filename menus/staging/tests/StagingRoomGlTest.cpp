@@ -1,0 +1,84 @@
+// The LAN staging room drawn by the OpenGL backend at 1280 x 1024 with the
+// sample data set's layouts, against its reference picture: a melee room
+// of four slots (the host, a medium computer, an open and a closed slot)
+// with the colour swatches in the colour boxes. VORNA_GUI_GOLDEN_REMAKE=1
+// writes the reference instead (docs/tools.md). Skipped without the backend
+// or a display.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/players/Player.h"
+#include "gamedata/tables/GameData.h"
+#include "gui/GuiDesktop.h"
+#include "gui/tests/GuiGlFixture.h"
+#include "menus/staging/StagingRoomMenu.h"
+#include "menus/tests/MenuTestSupport.h"
+#include "net/RoomKeys.h"
+#include "net/tests/StagingRoomFixture.h"
+
+namespace {
+
+constexpr INT kRoomWidth = 1280;
+constexpr INT kRoomHeight = 1024;
+
+class StagingRoomGlTest : public gui_test::GuiGlFixture {
+ protected:
+  void PrepareFiles() override {
+    ASSERT_TRUE(gui_test::PutFontAndSampleFiles(m_Files, {"Gui\\Gui.tga"}))
+        << "the sample data set is built with menus_tests";
+    m_Files.Put(STAGINGROOM_LAN_LAYOUT, menus_test::SourceBytes("data/gui/LanStagingRoomMenu1280.xml"));
+    m_Files.Put(STAGINGROOM_FORCE_LAYOUT, menus_test::SourceBytes("data/gui/ForceWnd.xml"));
+    m_Files.Put(STAGINGROOM_ROW_LAYOUT, menus_test::SourceBytes("data/gui/PlayerSettingsWnd.xml"));
+    m_Files.Put(MENUMESSAGEBOX_LAYOUT, menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
+  }
+  void ReleaseHeld() override {
+    m_pScreen.reset();
+    m_pSide.reset();
+    SetPlayerColorTable(nullptr);
+    CPlayer::SetMaxNumNormalPlayers(0);
+    g_GameData.m_Races.Reset();
+  }
+
+  SStagingColors m_Colors;
+  DWORD m_dwNow = 1000;
+  std::unique_ptr<SStagingSide> m_pSide;
+  std::unique_ptr<CStagingRoomMenu> m_pScreen;
+};
+
+TEST_F(StagingRoomGlTest, TheLanRoomMatchesItsReferencePicture) {
+  ASSERT_EQ(GuiSetResolution(kRoomWidth, kRoomHeight, false), GUI_OK);
+  for (int i = 0; i < 8; ++i)
+    m_Colors.aItems[i].dwColor = 0xFF000000u | (0x00C03020u + static_cast<DWORD>(i) * 0x00102418u);
+  SetPlayerColorTable(&m_Colors.table);
+  CPlayer::SetMaxNumNormalPlayers(4);
+  for (const char* race : {"Human", "Beast", "Fallen"}) {
+    SRace r;
+    std::snprintf(r.szName, sizeof(r.szName), "%s", race);
+    g_GameData.m_Races.Add(r);
+  }
+  m_pSide = std::make_unique<SStagingSide>(&m_dwNow, "Alda", false);
+  m_pSide->UseSlots(4);
+  m_pSide->settings.SetType(1);
+  ASSERT_EQ(m_pSide->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  ASSERT_TRUE(m_pSide->mgr.StorePlayerKey(0, RoomKeys::kColor, "0"));
+  ASSERT_TRUE(m_pSide->mgr.StorePlayerKey(1, RoomKeys::kType, "259"));
+  ASSERT_TRUE(m_pSide->mgr.StorePlayerKey(1, RoomKeys::kColor, "3"));
+  ASSERT_TRUE(m_pSide->mgr.StorePlayerKey(3, RoomKeys::kType, "1"));
+  CGuiDesktop* desktop = GuiGetActiveDesktop();
+  desktop->SetPropertyByName("BackgroundColor", 0xFF182838u);
+  m_pScreen = std::make_unique<CStagingRoomMenu>(false, false);
+  desktop->AddChild(m_pScreen.get());
+  m_pScreen->AttachToRoom(&m_pSide->mgr);
+  m_pScreen->SetVisible(true);
+  g_pGui->m_FadeAnimator.Stop();
+  GuiRenderFrame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(
+      m_ReadBack.Frame(), "menus/staging/tests/fixtures/LanStagingRoom1280.tga", "LanStagingRoom1280", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
+  EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace
