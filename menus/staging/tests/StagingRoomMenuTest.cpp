@@ -580,6 +580,47 @@ TEST_F(StagingRoomMenuTest, ARoomErrorShowsTheBoxAndClosingItLeaves) {
   EXPECT_FALSE(m_pScreen->IsShown());
 }
 
+// The internet screens as the online issues will fill them: a log.
+class CInternetScreensLog final : public IInternetScreens {
+ public:
+  INT AddChatTab(const char* title, const char* tooltip) override {
+    lines.push_back(std::string("add ") + title + " | " + tooltip);
+    return ++next;
+  }
+  void RemoveChatTab(INT tab) override { lines.push_back("remove " + std::to_string(tab)); }
+  void UpdateCloseButton(INT tab) override { lines.push_back("close " + std::to_string(tab)); }
+  void SetCurrentPanel(CGuiObject* screen) override { lines.push_back(screen != nullptr ? "panel" : "no panel"); }
+  std::vector<std::string> lines;
+  INT next = 0;
+};
+
+TEST_F(StagingRoomMenuTest, TheInternetRoomHasAChatTabWhileShown) {
+  CInternetScreensLog screens;
+  SetInternetScreens(&screens);
+  m_pHost = std::make_unique<SStagingSide>(&m_dwNow, "Alda", false);
+  m_pHost->UseSlots(2);
+  m_pHost->settings.SetGameName("Even\bing");
+  ASSERT_EQ(m_pHost->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  m_pScreen = std::make_unique<CStagingRoomMenu>(false, true);
+  GuiGetActiveDesktop()->AddChild(m_pScreen.get());
+  m_pScreen->AttachToRoom(&m_pHost->mgr);
+  m_pScreen->SetVisible(true);
+  EXPECT_EQ(m_pScreen->GetChatTab(), 1);
+  m_pScreen->SetVisible(false);
+  EXPECT_EQ(m_pScreen->GetChatTab(), 0);
+  // The room was left with the hiding: a new one for the second visit.
+  ASSERT_EQ(m_pHost->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+  m_pScreen->SetVisible(true);
+  EXPECT_EQ(m_pScreen->GetChatTab(), 2);
+  const std::vector<std::string> expected{"add Evening | Menu.StagingRoom.SendBtn.Tooltip Evening",
+                                          "close 1", "panel", "remove 1", "no panel",
+                                          "add Evening | Menu.StagingRoom.SendBtn.Tooltip Evening",
+                                          "close 2", "panel"};
+  EXPECT_EQ(screens.lines, expected);
+  m_pScreen.reset();
+  SetInternetScreens(nullptr);
+}
+
 // ---------------------------------------------------------------- texts
 
 TEST(StagingRoomTexts, NamesLoseControlBytesAndSlotTextsAreStrict) {
