@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/AIComponent.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiTextUtils.h"
 #include "game/players/Player.h"
@@ -27,7 +28,6 @@ constexpr DWORD kColorBoxFont = 0xFFDDDDDDu;
 constexpr int kHandicaps[] = {100, 90, 80, 70, 60, 50};
 // The computer entries' difficulties; -2 (custom) is greyed with them.
 constexpr int kAiDifficulties = 4;
-constexpr int kAiScriptsPerRace = 6;
 
 std::string Tr(const char* key) {
   CXxxString text;
@@ -351,7 +351,9 @@ void CStagingRoomMenu::RefreshNation(CPlayerSettingsWnd* row, CPlayer* p) {
     row->m_pNationCmb->SelectByData(static_cast<DWORD>(nation));
   }
   UpdateNationEnabled(p);
-  if (p->m_iAiScriptId >= kAiScriptsPerRace) p->m_iAiScriptId = kAiScriptsPerRace - 1;
+  // A strategy past its race's choices becomes the last of them.
+  const int scripts = GetStrategyChoiceCount(static_cast<int>(p->GetNationId()));
+  if (scripts > 0 && p->m_iAiScriptId >= scripts) p->m_iAiScriptId = scripts - 1;
 }
 
 void CStagingRoomMenu::RefreshTeam(CPlayerSettingsWnd* row, CPlayer* p) {
@@ -573,7 +575,7 @@ INT CStagingRoomMenu::OnTypeChanged(CGuiComboBox* box, const char*) {
   const DWORD type = static_cast<DWORD>(static_cast<signed char>(data & 0xFF));
   const LONG difficulty = static_cast<signed char>((data >> 8) & 0xFF);
   if (type != p->GetType() || (!IsHumanType(type) && difficulty != p->m_iDifficulty)) {
-    if (IsExistingHuman(p)) m_pMgr->m_pRoom->Kick(p->m_adwNetId, "", kRoomKicked);
+    if (IsExistingHuman(p) && m_pMgr->m_pRoom != nullptr) m_pMgr->m_pRoom->Kick(p->m_adwNetId, "", kRoomKicked);
     m_pMgr->SendPlayerKey(p, RoomKeys::kType, "%d", static_cast<int>(static_cast<WORD>(difficulty << 8 | type)));
   }
   return 1;

@@ -12,6 +12,7 @@
 #include "gui/Gui.h"
 #include "core/errors/ResultCodes.h"
 #include "gui/controls/GuiProgressBar.h"
+#include "ai/AIComponent.h"
 #include "core/errors/ErrorMessages.h"
 #include "engine/texture/W3Texture.h"
 #include "gui/controls/GuiLabel.h"
@@ -263,6 +264,17 @@ TEST_F(StagingRoomMenuTest, ATeamWithAHumanGreysTheComputerEntriesOfItsRows) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(std::string(entry->GetText().GetText()).substr(0, 9), STAGINGROOM_GREY);
   EXPECT_TRUE(entry->IsDisabled());
+}
+
+TEST_F(StagingRoomMenuTest, AStrategyPastTheRacesChoicesBecomesTheLast) {
+  OpenLocal(2, 1);
+  CPlayer& host = m_pHost->aTable[0];
+  host.m_iAiScriptId = kAIStrategyChoiceCount;
+  m_pScreen->UpdatePlayerRow(&host);
+  EXPECT_EQ(host.m_iAiScriptId, kAIStrategyChoiceCount - 1);
+  host.m_iAiScriptId = kAIStrategyChoiceCount - 1;
+  m_pScreen->UpdatePlayerRow(&host);
+  EXPECT_EQ(host.m_iAiScriptId, kAIStrategyChoiceCount - 1);
 }
 
 // ---------------------------------------------------------------- the rules
