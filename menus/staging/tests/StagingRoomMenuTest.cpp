@@ -277,6 +277,21 @@ TEST_F(StagingRoomMenuTest, AStrategyPastTheRacesChoicesBecomesTheLast) {
   EXPECT_EQ(host.m_iAiScriptId, kAIStrategyChoiceCount - 1);
 }
 
+TEST_F(StagingRoomMenuTest, TheTypeTextShortensOnlyThePartBeforeTheSeparator) {
+  OpenLocal(2, 1);
+  CPlayerSettingsWnd* row = m_pScreen->GetPlayerRow(1);
+  m_pScreen->SetTypeText(row, (std::string(200, 'W') + "\a [Hard AI]").c_str());
+  const std::string shown = row->m_pTypeCmb->GetShownText().GetText();
+  ASSERT_GT(shown.size(), 13u);
+  EXPECT_EQ(shown.substr(shown.size() - 10), " [Hard AI]");
+  EXPECT_EQ(shown.substr(shown.size() - 13, 3), "...");
+  EXPECT_EQ(shown.find('\a'), std::string::npos);
+  EXPECT_EQ(shown.substr(0, 4), "WWWW");
+  // A short text stays whole.
+  m_pScreen->SetTypeText(row, "Sela\a [Easy AI]");
+  EXPECT_STREQ(row->m_pTypeCmb->GetShownText().GetText(), "Sela [Easy AI]");
+}
+
 // ---------------------------------------------------------------- the rules
 
 struct SRuleCase {
