@@ -153,6 +153,7 @@ TEST_F(Win32DialogsTest, ATemplateMakesItsControlsAtTheRectanglesOfTheFixedBaseU
     EXPECT_STREQ(text, c.text);
     RECT rect{};
     GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
     EXPECT_EQ(rect.left, c.rect.left);
     EXPECT_EQ(rect.top, c.rect.top);
     EXPECT_EQ(rect.right, c.rect.right);
