@@ -4,11 +4,13 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include "platform/wx/WxKeyState.h"
 #include "platform/wx/WxMessageBox.h"
 #include "platform/wx/WxWindows.h"
 #include "platform/win32/Win32Clipboard.h"
@@ -131,6 +133,10 @@ bool XxxStartDesktop(int argc, char** argv) {
   XxxSetPumpHook(desktop::Pump, nullptr);
   XxxSetPumpWait(desktop::Wait, nullptr);
   XxxSetMessageBoxAnswerer(desktop::AnswerBox, nullptr);
+  // Keys pressed while another program is in front: from the X server's
+  // key map; elsewhere the keys the program's own windows were given.
+  const wxDisplayInfo display = wxGetDisplayInfo();
+  if (display.type == wxDisplayX11 && display.dpy != nullptr) XxxWxUseX11KeyState(display.dpy);
   return true;
 }
 
@@ -140,6 +146,7 @@ void XxxStopDesktop() {
   state.started = false;
   if (!state.shown) return;
   state.shown = false;
+  XxxWxUseX11KeyState(nullptr);
   XxxSetMessageBoxAnswerer(nullptr, nullptr);
   XxxSetPumpWait(nullptr, nullptr);
   XxxSetPumpHook(nullptr, nullptr);
