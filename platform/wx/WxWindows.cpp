@@ -9,6 +9,7 @@
 #include <wx/mstream.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxKeys.h"
+#include "platform/wx/WxMenus.h"
 
 namespace {
 namespace wxwindows {
@@ -218,8 +220,16 @@ class CXxxRecordFrame : public wxFrame {
                 FrameStyle(record)),
         m_hRecord(record) {
     m_pSurface = new CXxxRecordSurface(this, record);
+    m_pMenus = std::make_unique<CXxxRecordMenus>(this, record);
     Follow();
   }
+
+  // The record's menu bar changed.
+  void FollowMenus() {
+    m_pMenus->Follow();
+    Follow();  // (the client area is smaller or larger by the bar)
+  }
+  CXxxRecordMenus* Menus() const { return m_pMenus.get(); }
 
   // Brings the frame up to date with the record.
   void Follow() {
@@ -254,6 +264,7 @@ class CXxxRecordFrame : public wxFrame {
 
   // Called when the record has gone: the frame goes with it.
   void Drop() {
+    m_pMenus.reset();
     m_hRecord = nullptr;
     m_pSurface->Forget();
     if (m_pSurface->HasCapture()) m_pSurface->ReleaseMouse();
@@ -275,6 +286,7 @@ class CXxxRecordFrame : public wxFrame {
 
   HWND m_hRecord;
   CXxxRecordSurface* m_pSurface = nullptr;
+  std::unique_ptr<CXxxRecordMenus> m_pMenus;
 };
 
 CXxxRecordFrame* FrameOfRecord(HWND window);
@@ -431,11 +443,20 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
     wxwindows::MakeFrame(top);
     return;
   }
+  if (change == EXxxRecordChange::Menu) {
+    found->second->FollowMenus();
+    return;
+  }
   if (top == window || change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
       change == EXxxRecordChange::Shown || change == EXxxRecordChange::ControlState ||
       change == EXxxRecordChange::Text) {
     found->second->Follow();
   }
+}
+
+CXxxRecordMenus* XxxWxMenusOf(HWND window) {
+  wxwindows::CXxxRecordFrame* frame = wxwindows::FrameOfRecord(window);
+  return frame != nullptr ? frame->Menus() : nullptr;
 }
 
 wxWindow* XxxWxWindowOf(HWND window) {
