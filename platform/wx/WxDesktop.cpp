@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/wx/WxCommonDialogs.h"
 #include "platform/wx/WxKeyState.h"
 #include "platform/wx/WxMessageBox.h"
 #include "platform/wx/WxWindows.h"
@@ -133,6 +134,7 @@ bool XxxStartDesktop(int argc, char** argv) {
   XxxSetPumpHook(desktop::Pump, nullptr);
   XxxSetPumpWait(desktop::Wait, nullptr);
   XxxSetMessageBoxAnswerer(desktop::AnswerBox, nullptr);
+  XxxSetCommonDialogAnswerer(XxxWxAnswerCommonDialog, nullptr);
   // Keys pressed while another program is in front: from the X server's
   // key map; elsewhere the keys the program's own windows were given.
   const wxDisplayInfo display = wxGetDisplayInfo();
@@ -147,6 +149,7 @@ void XxxStopDesktop() {
   if (!state.shown) return;
   state.shown = false;
   XxxWxUseX11KeyState(nullptr);
+  XxxSetCommonDialogAnswerer(nullptr, nullptr);
   XxxSetMessageBoxAnswerer(nullptr, nullptr);
   XxxSetPumpWait(nullptr, nullptr);
   XxxSetPumpHook(nullptr, nullptr);
