@@ -5,6 +5,7 @@
 // VORNA_EDITOR_GOLDEN_REMAKE=1 writes it again instead of comparing).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/window.h>
 
 #include <cstdlib>
 #include <cstring>
