@@ -179,9 +179,15 @@ class CXxxRecordSurface : public wxWindow {
 
   void OnMouse(wxMouseEvent& event) {
     if (m_hRecord == nullptr) return;
-    const wxEventType type = event.GetEventType();
-    // The records make their own double clicks from the second press.
-    if (type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DCLICK) return;
+    wxEventType type = event.GetEventType();
+    // The records make their own double clicks from the second press: the
+    // toolkit's double click is that press when it gave none before it.
+    const bool again = type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DCLICK;
+    if (again) {
+      const int button = event.GetButton() == wxMOUSE_BTN_RIGHT ? 1 : event.GetButton() == wxMOUSE_BTN_MIDDLE ? 2 : 0;
+      if (m_bButtonDown[button]) return;
+      type = button == 1 ? wxEVT_RIGHT_DOWN : button == 2 ? wxEVT_MIDDLE_DOWN : wxEVT_LEFT_DOWN;
+    }
     SXxxInput input;
     input.screen = RecordPoint(event.GetPosition());
     input.modifiers = Modifiers(event);
@@ -200,6 +206,7 @@ class CXxxRecordSurface : public wxWindow {
       input.button = event.GetButton() == wxMOUSE_BTN_RIGHT    ? XXX_INPUT_RIGHT
                      : event.GetButton() == wxMOUSE_BTN_MIDDLE ? XXX_INPUT_MIDDLE
                                                                : XXX_INPUT_LEFT;
+      m_bButtonDown[input.button] = down;
       if (down && !HasFocus()) SetFocus();  // the keys come here from now on
     }
     XxxDeliverInput(input);
@@ -209,6 +216,7 @@ class CXxxRecordSurface : public wxWindow {
 
   HWND m_hRecord;
   bool m_bStale = true;
+  bool m_bButtonDown[3] = {false, false, false};  // left, right, middle (XXX_INPUT_)
   wxBitmap m_Picture;
 };
 

@@ -5,6 +5,7 @@
 // VORNA_EDITOR_GOLDEN_REMAKE=1 writes it again instead of comparing).
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -19,7 +20,10 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32TestInput.h"
+#include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/tests/DialogTemplateBytes.h"
 #include "platform/wx/WxDesktop.h"
@@ -104,6 +108,49 @@ TEST_F(DesktopDialogTest, ARealClickChecksTheBoxAndTypedTextReachesTheEdit) {
   EXPECT_FALSE(XxxDesktopType(field, "\xE9"));
   // A point outside the record's window is no click.
   EXPECT_FALSE(XxxDesktopClick(grid, 5000, 5));
+}
+
+TEST_F(DesktopDialogTest, ADisabledButtonCannotBeClickedAndASecondClickSoonAfterIsAClick) {
+  HWND ok = GetDlgItem(m_hDialog, IDOK);
+  EnableWindow(ok, FALSE);
+  ASSERT_TRUE(XxxDesktopClick(ok, 10, 8));
+  EXPECT_FALSE(Commanded(IDOK, BN_CLICKED));
+  // (At once after the first, at the same place: the toolkit's double
+  // click, which the button takes as its press.)
+  EnableWindow(ok, TRUE);
+  ASSERT_TRUE(XxxDesktopClick(ok, 10, 8));
+  EXPECT_TRUE(Commanded(IDOK, BN_CLICKED));
+}
+
+// The edit's subclass procedure eats Enter (a key-capture edit does).
+WNDPROC g_EditProc = nullptr;
+int g_EatenEnters = 0;
+LRESULT EatEnterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) return CallWindowProcA(g_EditProc, window, message, wParam, lParam) | DLGC_WANTALLKEYS;
+  if ((message == WM_KEYDOWN || message == WM_CHAR) && (wParam == VK_RETURN || wParam == '\r')) {
+    if (message == WM_KEYDOWN) ++g_EatenEnters;
+    return 0;
+  }
+  return CallWindowProcA(g_EditProc, window, message, wParam, lParam);
+}
+
+TEST_F(DesktopDialogTest, ASubclassProcedureThatEatsEnterKeepsTheDialogOpen) {
+  HWND field = GetDlgItem(m_hDialog, kDialogField);
+  g_EditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EatEnterProc)));
+  g_EatenEnters = 0;
+  ASSERT_TRUE(XxxDesktopClick(field, 20, 6));
+  SetFocus(field);
+  wxUIActionSimulator simulator;
+  simulator.Char(WXK_RETURN);
+  XxxDesktopSettle(20);
+  EXPECT_EQ(g_EatenEnters, 1);
+  EXPECT_FALSE(Commanded(IDOK, BN_CLICKED));
+  EXPECT_TRUE(IsWindow(m_hDialog));
+  // Without it, Enter chooses the default button.
+  SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_EditProc));
+  simulator.Char(WXK_RETURN);
+  XxxDesktopSettle(20);
+  EXPECT_TRUE(Commanded(IDOK, BN_CLICKED));
 }
 
 TEST_F(DesktopDialogTest, TheDialogOnTheScreenMatchesItsReferencePicture) {
