@@ -1,13 +1,17 @@
 #include "platform/wx/WxCommonDialogs.h"
 
+#include <wx/bitmap.h>
 #include <wx/colordlg.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/timer.h>
+#include <wx/window.h>
 
 #include <vector>
 
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxWindows.h"
 
 namespace {
@@ -35,6 +39,33 @@ int Run(wxDialog* dialog) {
   return result;
 }
 
+// The hook's child dialog inside the wx dialog (its extra control): a plain
+// window showing what the records painted.
+class CXxxHookChildWindow : public wxWindow {
+ public:
+  CXxxHookChildWindow(wxWindow* parent, HWND child) : wxWindow(parent, wxID_ANY), m_hChild(child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    SetMinSize(wxSize(rect.right - rect.left, rect.bottom - rect.top));
+    SetSize(wxSize(rect.right - rect.left, rect.bottom - rect.top));
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      if (IsWindow(m_hChild)) m_Picture = XxxWxClientPicture(m_hChild);
+      if (m_Picture.IsOk()) dc.DrawBitmap(m_Picture, 0, 0, false);
+    });
+  }
+  HWND Child() const { return m_hChild; }
+
+ private:
+  HWND m_hChild;
+  wxBitmap m_Picture;
+};
+
+HWND g_hExtraChild = nullptr;  // the child the next extra control shows
+
+wxWindow* MakeHookChildWindow(wxWindow* parent) { return new CXxxHookChildWindow(parent, g_hExtraChild); }
+
 // While the dialog runs: the user's selections and folder changes, in
 // order, for the program's hook.
 class CXxxSelectionWatch : public wxTimer {
@@ -42,6 +73,8 @@ class CXxxSelectionWatch : public wxTimer {
   CXxxSelectionWatch(wxFileDialog* dialog, std::vector<SXxxFileDialogEvent>* events)
       : m_pDialog(dialog), m_pEvents(events), m_Folder(dialog->GetDirectory()) {}
   void Notify() override {
+    // (The hook's child may have painted anew.)
+    if (wxWindow* extra = m_pDialog->GetExtraControl()) extra->Refresh(false);
     const wxString folder = m_pDialog->GetDirectory();
     if (!folder.empty() && folder != m_Folder) {
       m_Folder = folder;
@@ -86,8 +119,12 @@ SXxxCommonDialogAnswer AnswerFile(bool save, const OPENFILENAMEA* request) {
   wxFileDialog dialog(XxxWxWindowOf(request->hwndOwner), title, wxString::FromUTF8(folder), nameText,
                       wxString::FromUTF8(XxxWxWildcard(request->lpstrFilter)), style);
   if (request->nFilterIndex > 0) dialog.SetFilterIndex(static_cast<int>(request->nFilterIndex) - 1);
-  CXxxSelectionWatch watch(&dialog, &answer.events);
   const bool hooked = (request->Flags & OFN_ENABLEHOOK) != 0 && request->lpfnHook != nullptr;
+  if (HWND child = XxxFileDialogHookChild(request)) {
+    g_hExtraChild = child;
+    dialog.SetExtraControlCreator(MakeHookChildWindow);
+  }
+  CXxxSelectionWatch watch(&dialog, &answer.events);
   if (hooked) watch.Start(50);
   const int result = Run(&dialog);
   watch.Stop();

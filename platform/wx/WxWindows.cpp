@@ -473,6 +473,8 @@ wxWindow* XxxWxWindowOf(HWND window) {
   return found != state.frames.end() ? found->second : nullptr;
 }
 
+wxBitmap XxxWxClientPicture(HWND window) { return wxwindows::ClientPicture(window); }
+
 void XxxWxUpdateWindows() {
   for (auto& [record, frame] : wxwindows::State().frames) frame->DrawNow();
 }

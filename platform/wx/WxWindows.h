@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Types.h"
 
+class wxBitmap;
 class wxWindow;
 class CXxxRecordMenus;
 
@@ -23,6 +24,9 @@ wxWindow* XxxWxWindowOf(HWND window);
 // The menu bar of the record's frame (or its top-level record's); null
 // when there is no frame.
 CXxxRecordMenus* XxxWxMenusOf(HWND window);
+// The record's client area as the records painted it (its children
+// included); an empty bitmap for none.
+wxBitmap XxxWxClientPicture(HWND window);
 // Draws the frames whose records changed since they were last drawn (the
 // pump does when the records' queue is empty, so after their WM_PAINT).
 void XxxWxUpdateWindows();

@@ -8,15 +8,23 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/bitmap.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
+#include <wx/window.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "platform/win32/Win32CommonDialogs.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Resources.h"
+#include "platform/win32/Win32Windows.h"
+#include "platform/tests/DialogTemplateBytes.h"
 #include "platform/wx/WxDesktop.h"
+#include "platform/wx/WxWindows.h"
 #include "platform/wx/tests/DesktopTestSupport.h"
 
 namespace {
@@ -132,6 +140,50 @@ TEST_F(DesktopCommonDialogTest, ASaveDialogsAnswerIsThePathInTheProgramsForm) {
   ASSERT_TRUE(GetSaveFileNameA(&save));
   EXPECT_EQ(std::string(file), folder + "\\new.scn");
   EXPECT_EQ(std::string(file + save.nFileOffset), "new.scn");
+}
+
+constexpr WORD kHookChildTemplate = 60311;
+int g_HookInits = 0;
+UINT_PTR DesktopHookProc(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) ++g_HookInits;
+  return 0;
+}
+
+TEST_F(DesktopCommonDialogTest, TheHooksChildTemplateIsShownInsideTheWxDialog) {
+  // The child: a control dialog of 200 x 40 units holding a static.
+  CTemplateBytes t;
+  t.Dword(WS_CHILD | WS_VISIBLE | DS_CONTROL).Dword(0).Word(1).Word(0).Word(0).Word(200).Word(40);
+  t.Word(0).Word(0).Word(0);
+  t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4, 100, 10, 1201, 0x82, "Preview");
+  XxxRegisterResource(RT_DIALOG_ID, kHookChildTemplate, t.Bytes().data(), static_cast<DWORD>(t.Bytes().size()));
+  char file[260] = "";
+  OPENFILENAMEA open{};
+  open.lStructSize = sizeof open;
+  open.lpstrFile = file;
+  open.nMaxFile = sizeof file;
+  open.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  open.lpfnHook = DesktopHookProc;
+  open.lpTemplateName = MAKEINTRESOURCEA(kHookChildTemplate);
+  g_HookInits = 0;
+  wxSize extraSize;
+  HWND shownChild = nullptr;
+  bool pictureShown = false;
+  CWhenShown<wxFileDialog> when([&](wxFileDialog* dialog) {
+    shownChild = XxxFileDialogHookChild(&open);
+    if (wxWindow* extra = dialog->GetExtraControl()) {
+      extraSize = extra->GetSize();
+      pictureShown = XxxWxClientPicture(shownChild).IsOk();
+    }
+    dialog->EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&open));
+  XxxUnregisterResource(RT_DIALOG_ID, kHookChildTemplate);
+  EXPECT_EQ(g_HookInits, 1);
+  ASSERT_NE(shownChild, nullptr);
+  // 200 x 40 units: 300 x 65 pixels.
+  EXPECT_EQ(extraSize, wxSize(300, 65));
+  EXPECT_TRUE(pictureShown);
+  EXPECT_EQ(XxxFileDialogHookChild(&open), nullptr);  // gone with the dialog
 }
 
 TEST_F(DesktopCommonDialogTest, TheColourDialogStartsAtTheRequestsColourAndAnswersIt) {
