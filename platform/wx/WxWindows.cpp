@@ -210,6 +210,10 @@ class CXxxRecordSurface : public wxWindow {
       if (down && !HasFocus()) SetFocus();  // the keys come here from now on
     }
     XxxDeliverInput(input);
+    // Where the pointer is now: only the program's SetCursorPos warps it.
+    POINT place{};
+    ::GetCursorPos(&place);
+    State().cursorPlace = place;
   }
 
   void OnCaptureLost(wxMouseCaptureLostEvent&);
