@@ -2,6 +2,7 @@
 // the record's menus, in step with their states, opening sends the
 // record's init messages first, choosing posts its command, and the
 // shortcut texts install no accelerator.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -135,6 +136,38 @@ TEST_F(DesktopMenuTest, OpeningSendsTheInitMessagesFirstAndChoosingPostsTheComma
   EXPECT_EQ(g_MenuSeen, (std::vector<std::string>{"command 102"}));
   EXPECT_TRUE(Item(kGrid)->IsChecked());
   EXPECT_FALSE(XxxWxMenusOf(m_hWindow)->IsOpen());
+}
+
+// GTK's accelerator groups attached to the frame's window that belong to
+// its menus (a key would choose their items).
+int MenuGroupsOnTheWindow(wxFrame* frame) {
+  struct SGList {
+    void* data;
+    SGList* next;
+  };
+  using PFNGROUPSOF = SGList* (*)(void* object);
+  auto groupsOf = reinterpret_cast<PFNGROUPSOF>(dlsym(RTLD_DEFAULT, "gtk_accel_groups_from_object"));
+  if (groupsOf == nullptr || frame->GetMenuBar() == nullptr) return -1;
+  int count = 0;
+  for (SGList* at = groupsOf(frame->m_widget); at != nullptr; at = at->next) {
+    for (size_t i = 0; i < frame->GetMenuBar()->GetMenuCount(); ++i) {
+      if (at->data == frame->GetMenuBar()->GetMenu(i)->m_accel) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(DesktopMenuTest, AShortcutTextInstallsNoAccelerator) {
+  // "&Open\tCtrl+O" shows its shortcut, but the keys stay the program's:
+  // no menu's accelerators are attached to the window, also after a label
+  // changed.
+  EXPECT_EQ(MenuGroupsOnTheWindow(Frame()), 0);
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = const_cast<LPSTR>("&Open map\tCtrl+M");
+  SetMenuItemInfoA(m_hFile, kOpen, FALSE, &info);
+  EXPECT_EQ(MenuGroupsOnTheWindow(Frame()), 0);
 }
 
 }  // namespace
