@@ -68,15 +68,21 @@ class DesktopCommonDialogTest : public testing::Test {
     XxxStopDesktop();
   }
 
-  // Once the dialog of the type runs, acts on it (looked for by a timer,
-  // which runs inside the dialog's modal loop; at most 500 looks).
+  // Once the dialog of the type runs (and, with settle, has been on the
+  // screen for that many more looks, so that the user's keys reach its
+  // filled fields), acts on it. Looked for by a timer, which runs inside
+  // the dialog's modal loop; at most 500 looks.
   template <typename TDialog>
   class CWhenShown : public wxTimer {
    public:
-    explicit CWhenShown(std::function<void(TDialog*)> act) : m_Act(std::move(act)) { Start(20); }
+    explicit CWhenShown(std::function<void(TDialog*)> act, int settle = 0)
+        : m_Act(std::move(act)), m_nSettle(settle) {
+      Start(20);
+    }
     void Notify() override {
       auto* dialog = dynamic_cast<TDialog*>(XxxWxRunningCommonDialog());
-      if (dialog != nullptr && dialog->IsModal()) {
+      if (dialog != nullptr && dialog->IsModal() && (m_nSettle == 0 || dialog->IsShownOnScreen()) &&
+          m_nShown++ >= m_nSettle) {
         Stop();
         m_Act(dialog);
         return;
@@ -86,6 +92,8 @@ class DesktopCommonDialogTest : public testing::Test {
 
    private:
     std::function<void(TDialog*)> m_Act;
+    int m_nSettle;
+    int m_nShown = 0;
     int m_nLooks = 0;
   };
 
@@ -136,7 +144,7 @@ TEST_F(DesktopCommonDialogTest, ASaveDialogsAnswerIsThePathInTheProgramsForm) {
     wxUIActionSimulator simulator;
     simulator.MouseMove(dialog->GetScreenRect().GetPosition() + wxPoint(40, 40));
     simulator.Char(WXK_RETURN);
-  });
+  }, 10);
   ASSERT_TRUE(GetSaveFileNameA(&save));
   EXPECT_EQ(std::string(file), folder + "\\new.scn");
   EXPECT_EQ(std::string(file + save.nFileOffset), "new.scn");
