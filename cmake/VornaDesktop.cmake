@@ -15,7 +15,8 @@ if(wxWidgets_FOUND)
   # The X server's own calls (the tests read the screen back through them).
   find_package(X11 REQUIRED)
   target_link_libraries(vorna_desktop PUBLIC X11::X11)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/wx/WxScreen.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/wx/WxScreen.cpp ${CMAKE_SOURCE_DIR}/platform/wx/WxKeyState.cpp
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   vorna_fuzz_instrument(vorna_desktop)
   set(VORNA_WX_INCLUDE_DIRS ${wxWidgets_INCLUDE_DIRS})
 else()
@@ -39,6 +40,12 @@ function(vorna_add_desktop_tests)
   target_compile_definitions(desktop_tests PRIVATE VORNA_TEST_MAIN_WITHOUT_CORE)
   target_link_libraries(desktop_tests PRIVATE vorna_desktop vorna_test_paths GTest::gtest GTest::gmock
                         Threads::Threads)
+  # (A test plays another X client: its own window and XTest key presses.)
+  if(TARGET X11::Xtst)
+    target_link_libraries(desktop_tests PRIVATE X11::Xtst)
+  endif()
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/wx/tests/OutsideX11Client.cpp
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_compile_options(desktop_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
   if(VORNA_TEST_UNITY_BUILD)
     set_target_properties(desktop_tests PROPERTIES UNITY_BUILD ON)

@@ -3,12 +3,15 @@
 // clicks by class, mouse-leave tracking and disabled windows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -16,6 +19,7 @@
 namespace {
 
 std::vector<std::string> g_InputSeen;
+int g_InputCaptureLost = 0;
 HWND g_InputNames[4] = {};
 
 std::string InputName(HWND window) {
@@ -34,6 +38,16 @@ LRESULT InputWatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LBUTTONDBLCLK: g_InputSeen.push_back(InputName(window) + " dblclk"); break;
     case WM_MOUSELEAVE: g_InputSeen.push_back(InputName(window) + " leave"); break;
     case WM_ENABLE: g_InputSeen.push_back(InputName(window) + (wParam != 0 ? " enabled" : " disabled")); break;
+    case WM_CAPTURECHANGED: ++g_InputCaptureLost; break;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s %s %02X lparam %08X", InputName(window).c_str(),
+                    message == WM_KEYDOWN ? "keydown" : "keyup", static_cast<unsigned>(wParam),
+                    static_cast<unsigned>(static_cast<DWORD>(lParam)));
+      g_InputSeen.push_back(text);
+      break;
+    }
     default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -146,6 +160,97 @@ TEST_F(Win32InputModelTest, ATrackedWindowHearsOnceThatTheCursorLeftIt) {
   EXPECT_EQ(g_InputSeen, std::vector<std::string>{"B leave"});
   TRACKMOUSEEVENT bad{sizeof bad - 1, TME_LEAVE, b, 0};
   EXPECT_FALSE(TrackMouseEvent(&bad));
+}
+
+TEST_F(Win32InputModelTest, AKeyGivenWithItsScanCodeCarriesItAndHoldsItsSideOfThePair) {
+  HWND b = g_InputNames[1];
+  SetFocus(b);
+  g_InputSeen.clear();
+  struct Case {
+    UINT key;
+    UINT scan;
+    UINT side;   // held down while the key is
+    UINT other;  // the other side, up
+    DWORD downParam;
+  };
+  // lParam: repeat 1, the scan code in bits 16-23, the extended flag in bit 24.
+  const Case cases[] = {{VK_SHIFT, 0x2A, VK_LSHIFT, VK_RSHIFT, 0x002A0001u},
+                        {VK_SHIFT, 0x36, VK_RSHIFT, VK_LSHIFT, 0x00360001u},
+                        {VK_CONTROL, 0x1D, VK_LCONTROL, VK_RCONTROL, 0x001D0001u},
+                        {VK_CONTROL, 0xE01D, VK_RCONTROL, VK_LCONTROL, 0x011D0001u},
+                        {VK_LEFT, 0x4B, 0, 0, 0x004B0001u},      // the keypad's arrow: not extended
+                        {VK_LEFT, 0xE04B, 0, 0, 0x014B0001u},    // the arrow key
+                        {VK_LEFT, 0, 0, 0, 0x014B0001u}};        // no scan code: the key's own
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scan);
+    g_InputSeen.clear();
+    SXxxInput input;
+    input.kind = EXxxInputKind::KeyDown;
+    input.key = c.key;
+    input.scan = c.scan;
+    ASSERT_TRUE(XxxDeliverInput(input));
+    EXPECT_LT(GetKeyState(static_cast<int>(c.key)), 0);
+    if (c.side != 0) {
+      EXPECT_LT(GetKeyState(static_cast<int>(c.side)), 0);
+      EXPECT_GE(GetKeyState(static_cast<int>(c.other)), 0);
+    }
+    input.kind = EXxxInputKind::KeyUp;
+    ASSERT_TRUE(XxxDeliverInput(input));
+    EXPECT_GE(GetKeyState(static_cast<int>(c.key)), 0);
+    if (c.side != 0) EXPECT_GE(GetKeyState(static_cast<int>(c.side)), 0);
+    XxxTestPumpMessages();
+    char down[64];
+    char up[64];
+    std::snprintf(down, sizeof down, "B keydown %02X lparam %08X", c.key, c.downParam);
+    std::snprintf(up, sizeof up, "B keyup %02X lparam %08X", c.key, c.downParam | 0xC0000000u);
+    EXPECT_EQ(g_InputSeen, (std::vector<std::string>{down, up}));
+  }
+}
+
+struct SInputChange {
+  HWND window;
+  EXxxRecordChange change;
+};
+std::vector<SInputChange> g_InputChanges;
+
+void WatchInputChanges(void*, HWND window, EXxxRecordChange change) {
+  if (change == EXxxRecordChange::Capture || change == EXxxRecordChange::Cursor) {
+    g_InputChanges.push_back({window, change});
+  }
+}
+
+TEST_F(Win32InputModelTest, TheWatcherHearsOfTheCaptureAndOfTheCursorTheProgramSets) {
+  HWND a = g_InputNames[0], b = g_InputNames[1];
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+  SetCursor(arrow);
+  g_InputChanges.clear();
+  g_InputCaptureLost = 0;
+  XxxSetRecordWatcher(WatchInputChanges, nullptr);
+  SetCapture(a);
+  SetCapture(a);  // already held: nothing new
+  SetCapture(b);
+  ReleaseCapture();
+  ReleaseCapture();  // none held: nothing
+  SetCursor(cross);
+  SetCursor(cross);  // the same shape: nothing
+  SetCursorPos(120, 130);
+  const int shown = XxxCursorShowCount();
+  EXPECT_EQ(ShowCursor(FALSE), shown - 1);
+  EXPECT_EQ(XxxCursorShowCount(), shown - 1);
+  ShowCursor(TRUE);
+  XxxSetRecordWatcher(nullptr, nullptr);
+  SetCursor(arrow);
+  const std::vector<std::pair<HWND, EXxxRecordChange>> expected = {
+      {a, EXxxRecordChange::Capture},        {b, EXxxRecordChange::Capture},
+      {b, EXxxRecordChange::Capture},        {nullptr, EXxxRecordChange::Cursor},
+      {nullptr, EXxxRecordChange::Cursor},   {nullptr, EXxxRecordChange::Cursor},
+      {nullptr, EXxxRecordChange::Cursor}};
+  std::vector<std::pair<HWND, EXxxRecordChange>> heard;
+  for (const SInputChange& change : g_InputChanges) heard.emplace_back(change.window, change.change);
+  EXPECT_EQ(heard, expected);
+  // The holder that lost the capture was told, once each.
+  EXPECT_EQ(g_InputCaptureLost, 2);
 }
 
 }  // namespace

@@ -76,9 +76,10 @@ TEST(Win32LayoutsTest, ADialogLayoutBecomesTheTemplateTheRecordsRead) {
   GetClassNameA(edit, text, sizeof text);
   EXPECT_EQ(std::string(text), "Edit");
   EXPECT_NE(static_cast<DWORD>(GetWindowLongA(edit, GWL_STYLE)) & WS_BORDER, 0u);
-  // A child's window rectangle is kept in its parent's client coordinates.
+  // The child's place in its dialog's client area.
   RECT place{};
   GetWindowRect(edit, &place);
+  MapWindowPoints(nullptr, made, reinterpret_cast<POINT*>(&place), 2);
   EXPECT_EQ(place.left, 70 * 6 / 4);
   EXPECT_EQ(place.top, 5 * 13 / 8);
   EXPECT_EQ(place.right - place.left, 120 * 6 / 4);

@@ -210,10 +210,7 @@ TEST_F(Win32ListControlsTest, AnItemOfTheOpenListIsChosenWithTheMouse) {
   XxxTestClick(combo, 5, 5);
   ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
   RECT field{};
-  GetWindowRect(combo, &field);
-  POINT corner{0, 0};
-  ClientToScreen(m_parent, &corner);
-  OffsetRect(&field, corner.x, corner.y);  // the field on the screen
+  GetWindowRect(combo, &field);  // the field on the screen
   // The list lies below the field, its rows 16 pixels high from its top.
   const POINT third{field.left + 20, field.bottom + 2 * 16 + 8};
   HWND list = WindowFromPoint(third);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TestInput.h"
 
 namespace {
@@ -265,6 +266,38 @@ TEST_F(Win32MenusTest, BadMenuBytesAreRefused) {
   }
   EXPECT_EQ(LoadMenuA(nullptr, MAKEINTRESOURCEA(4321)), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+}
+
+std::vector<HWND> g_MenuChanges;
+void WatchMenuChanges(void*, HWND window, EXxxRecordChange change) {
+  if (change == EXxxRecordChange::Menu) g_MenuChanges.push_back(window);
+}
+
+TEST_F(Win32MenusTest, TheWatcherHearsOfChangesToTheItemsOfABarsPopUps) {
+  HMENU file = CreatePopupMenu();
+  HMENU recent = CreatePopupMenu();
+  AppendMenuA(recent, MF_STRING, 20, "one.scn");
+  AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
+  AppendMenuA(file, MF_STRING, 21, "&Grid");
+  AppendMenuA(file, MF_STRING, 22, "&Lines");
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  HMENU loose = CreatePopupMenu();  // on no bar
+  AppendMenuA(loose, MF_STRING, 30, "Loose");
+  ASSERT_TRUE(SetMenu(m_owner, bar));
+  g_MenuChanges.clear();
+  XxxSetRecordWatcher(WatchMenuChanges, nullptr);
+  EnableMenuItem(recent, 20, MF_BYCOMMAND | MF_GRAYED);  // two levels down
+  CheckMenuItem(file, 21, MF_BYCOMMAND | MF_CHECKED);
+  CheckMenuRadioItem(file, 21, 22, 22, MF_BYCOMMAND);
+  CheckMenuItem(loose, 30, MF_BYCOMMAND | MF_CHECKED);
+  XxxSetRecordWatcher(nullptr, nullptr);
+  EXPECT_EQ(g_MenuChanges, (std::vector<HWND>{m_owner, m_owner, m_owner}));
+  EXPECT_EQ(GetMenuState(file, 22, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  EXPECT_EQ(GetMenuState(file, 21, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  SetMenu(m_owner, nullptr);
+  DestroyMenu(bar);
+  DestroyMenu(loose);
 }
 
 TEST_F(Win32MenusTest, TheSystemMenuHoldsTheWindowCommands) {

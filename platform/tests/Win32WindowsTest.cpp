@@ -112,4 +112,55 @@ TEST(Win32WindowsTest, ChildWindowsMeasureFromTheParentsClientArea) {
   DestroyWindow(parent);
 }
 
+TEST(Win32WindowsTest, TheWindowRectangleOfEveryWindowIsOnTheScreen) {
+  // A frame at (100, 100) with a 3-pixel border and a 19-pixel caption: its
+  // client area starts at (103, 122). A bordered child in it at (10, 20)
+  // (client at 11, 21 inside it), and a grandchild at (4, 6) in that.
+  HWND top = XxxCreateHeadlessWindow(nullptr, WS_CAPTION, 0, RECT{100, 100, 506, 428}, IgnoreWindowMessages);
+  ASSERT_NE(top, nullptr);
+  HWND child = XxxCreateHeadlessWindow(top, WS_CHILD | WS_BORDER, 0, RECT{10, 20, 210, 170}, IgnoreWindowMessages);
+  ASSERT_NE(child, nullptr);
+  HWND grandchild = XxxCreateHeadlessWindow(child, WS_CHILD, 0, RECT{4, 6, 54, 36}, IgnoreWindowMessages);
+  ASSERT_NE(grandchild, nullptr);
+  struct Case {
+    HWND window;
+    RECT onScreen;
+  };
+  const Case cases[] = {{top, {100, 100, 506, 428}},
+                        {child, {113, 142, 313, 292}},
+                        {grandchild, {118, 149, 168, 179}}};
+  for (const Case& c : cases) {
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(c.window, &rect));
+    EXPECT_EQ(rect.left, c.onScreen.left);
+    EXPECT_EQ(rect.top, c.onScreen.top);
+    EXPECT_EQ(rect.right, c.onScreen.right);
+    EXPECT_EQ(rect.bottom, c.onScreen.bottom);
+    // The client area's corner on the screen lies inside it.
+    POINT corner{0, 0};
+    ASSERT_TRUE(ClientToScreen(c.window, &corner));
+    EXPECT_GE(corner.x, rect.left);
+    EXPECT_GE(corner.y, rect.top);
+  }
+  // Moving the top window moves its children's rectangles with it.
+  ASSERT_TRUE(MoveWindow(top, 300, 200, 406, 328, FALSE));
+  RECT rect{};
+  ASSERT_TRUE(GetWindowRect(grandchild, &rect));
+  EXPECT_EQ(rect.left, 318);
+  EXPECT_EQ(rect.top, 249);
+  // A child's own place (MoveWindow's terms) stays in its parent's client area.
+  ASSERT_TRUE(MoveWindow(child, 30, 40, 200, 150, FALSE));
+  ASSERT_TRUE(GetWindowRect(child, &rect));
+  EXPECT_EQ(rect.left, 333);
+  EXPECT_EQ(rect.top, 262);
+  POINT place{rect.left, rect.top};
+  ASSERT_TRUE(ScreenToClient(top, &place));
+  EXPECT_EQ(place.x, 30);
+  EXPECT_EQ(place.y, 40);
+  EXPECT_FALSE(GetWindowRect(nullptr, &rect));
+  EXPECT_FALSE(GetWindowRect(top, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  DestroyWindow(top);
+}
+
 }  // namespace

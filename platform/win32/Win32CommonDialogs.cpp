@@ -76,6 +76,9 @@ struct SHookedRun {
   std::vector<BYTE> templates[2];
 };
 
+// The hooked dialog that runs on the thread now (the innermost).
+thread_local SHookedRun* t_pRunning = nullptr;
+
 // The answer to a CDM_ message: the text with its 0 when it fits the
 // buffer, else the size needed and nothing written.
 LRESULT CopyOut(const std::string& text, WPARAM size, LPARAM buffer) {
@@ -241,6 +244,8 @@ BOOL FileDialog(OPENFILENAMEA* request, bool save) {
   HWND owner = request->hwndOwner;
   const bool disabled = owner != nullptr && IsWindow(owner) && IsWindowEnabled(owner) && hooked;
   if (disabled) EnableWindow(owner, FALSE);
+  SHookedRun* outer = t_pRunning;
+  if (hooked) t_pRunning = &run;
   BOOL result = FALSE;
   for (int round = 0; round < XXX_FILE_DIALOG_ROUNDS; ++round) {
     SXxxCommonDialogAnswer answer = Ask(save ? EXxxCommonDialog::Save : EXxxCommonDialog::Open, request, nullptr);
@@ -274,6 +279,7 @@ BOOL FileDialog(OPENFILENAMEA* request, bool save) {
     result = StorePath(request, answer.path);
     break;
   }
+  t_pRunning = outer;
   if (hooked) CloseHooked(&run);
   if (disabled) EnableWindow(owner, TRUE);
   return result;
@@ -283,6 +289,12 @@ BOOL FileDialog(OPENFILENAMEA* request, bool save) {
 }  // namespace
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* request) { return commondialogs::FileDialog(request, false); }
+
+HWND XxxFileDialogHookChild(const OPENFILENAMEA* request) {
+  const commondialogs::SHookedRun* run = commondialogs::t_pRunning;
+  return run != nullptr && run->request == request && run->child != nullptr && IsWindow(run->child) ? run->child
+                                                                                                       : nullptr;
+}
 BOOL GetSaveFileNameA(OPENFILENAMEA* request) { return commondialogs::FileDialog(request, true); }
 
 BOOL ChooseColorA(CHOOSECOLORA* request) {

@@ -104,6 +104,10 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003u;
 // the size needed and nothing written. The owner is disabled meanwhile.
 BOOL GetOpenFileNameA(OPENFILENAMEA* request);
 BOOL GetSaveFileNameA(OPENFILENAMEA* request);
+// While the hooked form of the request runs on the thread (its answerer is
+// asked): the child dialog that has the hook as its procedure, which a
+// display shows inside its own file dialog; null otherwise.
+HWND XxxFileDialogHookChild(const OPENFILENAMEA* request);
 // The chosen colour goes into rgbResult; TRUE. FALSE for a cancel or a
 // wrong structure size (CDERR_STRUCTSIZE).
 BOOL ChooseColorA(CHOOSECOLORA* request);

@@ -143,6 +143,7 @@ HWND SetCapture(HWND window) {
     state.capture = window;
   }
   if (SdlMouse()) SDL_CaptureMouse(window != nullptr ? SDL_TRUE : SDL_FALSE);
+  if (previous != window) XxxNotifyRecordChange(window != nullptr ? window : previous, EXxxRecordChange::Capture);
   if (previous != nullptr && previous != window && IsWindow(previous)) {
     SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
   }
@@ -185,6 +186,7 @@ BOOL SetCursorPos(int x, int y) {
     return TRUE;
   }
   XxxSetHeadlessCursorPos(x, y);
+  XxxNotifyRecordChange(nullptr, EXxxRecordChange::Cursor);
   return TRUE;
 }
 
@@ -603,8 +605,13 @@ WORD XxxCursorId(HCURSOR cursor) {
 
 HCURSOR SetCursor(HCURSOR cursor) {
   SInputState& state = InputState();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return std::exchange(state.cursorShape, cursor);
+  HCURSOR previous = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    previous = std::exchange(state.cursorShape, cursor);
+  }
+  if (previous != cursor) XxxNotifyRecordChange(nullptr, EXxxRecordChange::Cursor);
+  return previous;
 }
 
 HCURSOR GetCursor() {

@@ -456,15 +456,9 @@ void ShowSelection(HWND window) {
 // The open list: a pop-up below the field as wide as the box, as high as
 // its items (at most the height the box was made with, less the field).
 void OpenDropList(HWND window) {
-  // The field on the screen (a child's window rectangle is kept in its
-  // parent's client coordinates).
+  // The field on the screen.
   RECT field{};
   GetWindowRect(window, &field);
-  if (HWND parent = GetParent(window); parent != nullptr && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0) {
-    POINT corner{0, 0};
-    ClientToScreen(parent, &corner);
-    OffsetRect(&field, corner.x, corner.y);
-  }
   const auto [count, itemHeight, room] = With(window, [](SList& list) {
     return std::tuple<int, int, LONG>{static_cast<int>(list.items.size()), list.itemHeight, list.droppedHeight - kFieldHeight};
   });

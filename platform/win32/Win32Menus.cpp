@@ -158,10 +158,22 @@ void Destroy(SMenuState& state, HMENU menu, int depth) {
   }
 }
 
-// The window whose menu bar the menu is; null for none.
+// Whether the menu is the menu or a pop-up below it.
+bool HoldsMenu(SMenuState& state, HMENU above, HMENU menu, int depth) {
+  if (above == menu) return true;
+  SMenu* found = depth <= 8 ? Find(state, above) : nullptr;
+  if (found == nullptr) return false;
+  for (const SItem& item : found->items) {
+    if (item.sub != nullptr && HoldsMenu(state, item.sub, menu, depth + 1)) return true;
+  }
+  return false;
+}
+
+// The window whose menu bar the menu is, or holds it as a pop-up (a shown
+// bar shows its pop-ups' items); null for none.
 HWND BarOwner(SMenuState& state, HMENU menu) {
   for (const auto& [window, bar] : state.bars) {
-    if (bar == menu) return window;
+    if (HoldsMenu(state, bar, menu, 0)) return window;
   }
   return nullptr;
 }
@@ -509,13 +521,14 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
   return previous;
 }
 
-BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
-  menus::SMenuState& state = menus::State();
-  menus::Guard guard(state.lock);
-  if (menus::Find(state, menu) == nullptr) return FALSE;
-  bool found = false;
+namespace {
+namespace menus {
+
+bool CheckRadioItems(SMenuState& state, HMENU menu, UINT first, UINT last, UINT check, UINT flags, bool* checked) {
+  if (Find(state, menu) == nullptr) return false;
+  bool& found = *checked;
   for (UINT item = first; item <= last; ++item) {
-    menus::SItem* entry = menus::Locate(state, menu, item, (flags & MF_BYPOSITION) != 0);
+    SItem* entry = Locate(state, menu, item, (flags & MF_BYPOSITION) != 0);
     if (entry == nullptr) {
       if (item == last) break;
       continue;
@@ -529,8 +542,25 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
     }
     if (item == last) break;
   }
+  return true;
+}
+
+}  // namespace menus
+}  // namespace
+
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
+  bool found = false;
+  HWND window = nullptr;
+  {
+    menus::SMenuState& state = menus::State();
+    menus::Guard guard(state.lock);
+    if (!menus::CheckRadioItems(state, menu, first, last, check, flags, &found)) return FALSE;
+    window = menus::BarOwner(state, menu);
+  }
+  if (window != nullptr) XxxNotifyRecordChange(window, EXxxRecordChange::Menu);
   return found ? TRUE : FALSE;
 }
+
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   menus::SMenuState& state = menus::State();

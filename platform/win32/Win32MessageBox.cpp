@@ -6,6 +6,7 @@
 
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -401,8 +402,19 @@ BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
 
 int ShowCursor(BOOL show) {
   STopLevelWindows& all = TopLevel();
+  int count = 0;
+  {
+    std::lock_guard<std::mutex> guard(all.lock);
+    all.cursorCount += show ? 1 : -1;
+    count = all.cursorCount;
+  }
+  XxxNotifyRecordChange(nullptr, EXxxRecordChange::Cursor);
+  return count;
+}
+
+int XxxCursorShowCount() {
+  STopLevelWindows& all = TopLevel();
   std::lock_guard<std::mutex> guard(all.lock);
-  all.cursorCount += show ? 1 : -1;
   return all.cursorCount;
 }
 

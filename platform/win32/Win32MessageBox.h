@@ -143,6 +143,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
 // The cursor's display counter: shown while it is 0 or more.
 int ShowCursor(BOOL show);
+// The counter as it is (a display hides the cursor while it is below 0).
+int XxxCursorShowCount();
 
 // ---------------------------------------------------------------------------
 // Box windows: a modeless top-most window with a caption, one text control

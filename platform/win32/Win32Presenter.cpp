@@ -183,18 +183,34 @@ bool ExtendedKey(UINT key) {
   }
 }
 
+// The left- or right-hand key of Shift, Ctrl and Alt from the scan code
+// (right Shift 0x36, right Ctrl and Alt extended); 0 for other keys.
+UINT SideKey(UINT key, UINT scan) {
+  const bool right = key == VK_SHIFT ? (scan & 0xFF) == 0x36 : (scan & 0xFF00) != 0;
+  if (key == VK_SHIFT) return right ? VK_RSHIFT : VK_LSHIFT;
+  if (key == VK_CONTROL) return right ? VK_RCONTROL : VK_LCONTROL;
+  if (key == VK_MENU) return right ? VK_RMENU : VK_LMENU;
+  return 0;
+}
+
 bool DeliverKey(const SXxxInput& input) {
   const bool down = input.kind == EXxxInputKind::KeyDown;
   const bool wasDown = XxxIsKeyDown(input.key);
   XxxSetKeyDown(input.key, down);
+  if (input.scan != 0) {
+    // Which of the two keys of a pair it was.
+    const UINT side = SideKey(input.key, input.scan);
+    if (side != 0) XxxSetKeyDown(side, down);
+  }
   HWND target = GetFocus();
   if (target == nullptr) target = GetActiveWindow();
   if (target == nullptr) return false;
-  const UINT scan = MapVirtualKeyA(input.key, MAPVK_VK_TO_VSC) & 0xFF;
+  const UINT scan = input.scan != 0 ? (input.scan & 0xFF) : (MapVirtualKeyA(input.key, MAPVK_VK_TO_VSC) & 0xFF);
+  const bool extended = input.scan != 0 ? (input.scan & 0xFF00) != 0 : ExtendedKey(input.key);
   const bool alt = XxxIsKeyDown(VK_MENU);
   const bool control = XxxIsKeyDown(VK_CONTROL);
   DWORD data = 1 | (scan << 16);
-  if (ExtendedKey(input.key)) data |= 1u << 24;
+  if (extended) data |= 1u << 24;
   if (alt) data |= 1u << 29;
   if (down ? wasDown : true) data |= 1u << 30;
   if (!down) data |= 1u << 31;

@@ -33,6 +33,8 @@ enum class EXxxRecordChange {
   Invalidated,   // waits for painting (its surface will change)
   ControlState,  // a control's own state: check, selection, items, range, position, caret
   Menu,          // the window's menu bar or a menu item
+  Capture,       // the mouse capture was taken (the window the holder) or given up (the one that held it)
+  Cursor,        // the program set the cursor's shape, place or show count (the window null)
 };
 
 // Called on the changing thread, outside the records' locks; the window is
@@ -85,6 +87,8 @@ struct SXxxInput {
   int button = XXX_INPUT_LEFT;  // ButtonDown, ButtonUp
   int wheel = 0;           // Wheel: WHEEL_DELTA a notch, positive away from the user
   UINT key = 0;            // KeyDown, KeyUp: the virtual key; MenuCommand: the command
+  UINT scan = 0;           // KeyDown, KeyUp: the PC scan code (0xE0 in the high byte for an
+                           // extended key); 0: the key's own from the keyboard table
   const char* text = nullptr;  // Text: Windows-1252 characters
   UINT modifiers = 0;      // the XXX_INPUT_ keys held (mouse kinds)
   HWND window = nullptr;   // MenuCommand: the window whose menu bar is used
@@ -103,6 +107,9 @@ struct SXxxInput {
 //   posts WM_MOUSELEAVE. The wheel goes to the focus (else the window under
 //   the cursor) as WM_MOUSEWHEEL;
 // - keys go to the focus (else the active window): WM_KEYDOWN / WM_KEYUP,
+//   the scan code given (or the key's own) in lParam; a Shift, Ctrl or Alt
+//   given with its right-hand scan code holds VK_RSHIFT, VK_RCONTROL or
+//   VK_RMENU down, with another scan code the left-hand key,
 //   or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt (or for F10 and Alt itself);
 //   Backspace, Tab, Enter and Escape also type their character (WM_CHAR);
 //   typed text is one WM_CHAR a character;

@@ -501,8 +501,19 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return WithWindow(window, [&](SHeadlessWindows&, SHeadlessWindow& record) -> BOOL {
+  // (A child's rectangle is kept in its parent's client coordinates; the
+  // answer is on the screen, as for every window.)
+  return WithWindow(window, [&](SHeadlessWindows& all, SHeadlessWindow& record) -> BOOL {
     *rect = record.rect;
+    if (record.parent != nullptr) {
+      if (SHeadlessWindow* parent = Find(all, record.parent)) {
+        const POINT origin = ClientOrigin(all, *parent);
+        rect->left += origin.x;
+        rect->right += origin.x;
+        rect->top += origin.y;
+        rect->bottom += origin.y;
+      }
+    }
     return TRUE;
   });
 }

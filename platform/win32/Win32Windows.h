@@ -136,7 +136,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 // SetWindowPos without a Z-order change; repaint FALSE adds SWP_NOREDRAW.
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
-// The window rectangle as given (see XxxCreateHeadlessWindow).
+// The window rectangle on the screen (a child's as well: its place in the
+// parent's client area moved by the parent's client origin).
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
 // The parent of a child window, the owner of a top-level window (as the

@@ -4,11 +4,14 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include "platform/wx/WxCommonDialogs.h"
+#include "platform/wx/WxKeyState.h"
 #include "platform/wx/WxMessageBox.h"
 #include "platform/wx/WxWindows.h"
 #include "platform/win32/Win32Clipboard.h"
@@ -131,6 +134,11 @@ bool XxxStartDesktop(int argc, char** argv) {
   XxxSetPumpHook(desktop::Pump, nullptr);
   XxxSetPumpWait(desktop::Wait, nullptr);
   XxxSetMessageBoxAnswerer(desktop::AnswerBox, nullptr);
+  XxxSetCommonDialogAnswerer(XxxWxAnswerCommonDialog, nullptr);
+  // Keys pressed while another program is in front: from the X server's
+  // key map; elsewhere the keys the program's own windows were given.
+  const wxDisplayInfo display = wxGetDisplayInfo();
+  if (display.type == wxDisplayX11 && display.dpy != nullptr) XxxWxUseX11KeyState(display.dpy);
   return true;
 }
 
@@ -140,6 +148,8 @@ void XxxStopDesktop() {
   state.started = false;
   if (!state.shown) return;
   state.shown = false;
+  XxxWxUseX11KeyState(nullptr);
+  XxxSetCommonDialogAnswerer(nullptr, nullptr);
   XxxSetMessageBoxAnswerer(nullptr, nullptr);
   XxxSetPumpWait(nullptr, nullptr);
   XxxSetPumpHook(nullptr, nullptr);

@@ -14,7 +14,7 @@
 // pointer, which needs X11), pins LC_NUMERIC to "C" after GTK has set the
 // locale from the environment (so "%g" and sscanf keep the decimal point),
 // and installs itself as the records' watcher, pump hook and wait, and as
-// the message-box answerer. With no display (neither DISPLAY nor, with a
+// the message-box and common-dialog answerer. With no display (neither DISPLAY nor, with a
 // backend the user chose, WAYLAND_DISPLAY), when the toolkit cannot open
 // the display, or when headless operation was asked for, no toolkit
 // function runs and the records run alone with their answerers.

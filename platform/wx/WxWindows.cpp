@@ -1,27 +1,42 @@
 #include "platform/wx/WxWindows.h"
 
 #include <wx/bitmap.h>
+#include <wx/cursor.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxKeys.h"
+#include "platform/wx/WxMenus.h"
 
 namespace {
 namespace wxwindows {
 
 class CXxxRecordFrame;
 
+class CXxxRecordSurface;
+
 struct SWindowsState {
   bool running = false;
   std::map<HWND, CXxxRecordFrame*> frames;
+  CXxxRecordSurface* captured = nullptr;  // the surface holding the toolkit's mouse
+  bool followingCapture = false;          // the presenter itself takes or lets go of it
+  HCURSOR cursorShape = nullptr;          // the cursor the frames show
+  bool cursorHidden = false;
+  POINT cursorPlace{-1, -1};              // where the pointer was last put or seen
 };
 
 SWindowsState& State() {
@@ -81,18 +96,152 @@ wxBitmap ClientPicture(HWND window) {
   return wxBitmap(image);
 }
 
-// A top-level record's frame. Its client area shows the record's picture,
-// made again when the record changed.
+// The input of the surface as the records' input: the point on the
+// records' screen (the record's client origin and the point in the
+// surface, which covers the client area), and the modifier keys held.
+UINT Modifiers(const wxMouseState& state) {
+  UINT modifiers = 0;
+  if (state.ShiftDown()) modifiers |= XXX_INPUT_SHIFT;
+  if (state.RawControlDown()) modifiers |= XXX_INPUT_CONTROL;
+  if (state.AltDown()) modifiers |= XXX_INPUT_ALT;
+  return modifiers;
+}
+
+// A top-level record's client area: shows the record's picture, made again
+// when the record changed, and gives the user's mouse and keys to the
+// records as their input.
+class CXxxRecordSurface : public wxWindow {
+ public:
+  CXxxRecordSurface(wxWindow* parent, HWND record)
+      : wxWindow(parent, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE), m_hRecord(record) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CXxxRecordSurface::OnPaint, this);
+    Bind(wxEVT_KEY_DOWN, &CXxxRecordSurface::OnKey, this);
+    Bind(wxEVT_KEY_UP, &CXxxRecordSurface::OnKey, this);
+    Bind(wxEVT_CHAR, &CXxxRecordSurface::OnChar, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+                                   wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DCLICK,
+                                   wxEVT_MIDDLE_DCLICK, wxEVT_MOUSEWHEEL, wxEVT_LEAVE_WINDOW}) {
+      Bind(type, &CXxxRecordSurface::OnMouse, this);
+    }
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CXxxRecordSurface::OnCaptureLost, this);
+  }
+
+  void MarkStale() { m_bStale = true; }
+  bool Stale() const { return m_bStale; }
+  void Forget() { m_hRecord = nullptr; }
+
+  // The point of the surface on the records' screen.
+  POINT RecordPoint(const wxPoint& at) const {
+    POINT point{at.x, at.y};
+    if (m_hRecord != nullptr) ::ClientToScreen(m_hRecord, &point);
+    return point;
+  }
+
+ private:
+  void Draw(wxDC& dc) {
+    if (m_hRecord == nullptr) return;
+    if (m_bStale) {
+      m_Picture = ClientPicture(m_hRecord);
+      m_bStale = false;
+    }
+    if (m_Picture.IsOk()) dc.DrawBitmap(m_Picture, 0, 0, false);
+  }
+
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    Draw(dc);
+  }
+
+  void OnKey(wxKeyEvent& event) {
+    const SXxxWxKey key = XxxWxKeyOf(event.GetKeyCode(), event.GetRawKeyCode());
+    // (Skipped on, so that the toolkit makes the typed character.)
+    event.Skip();
+    if (key.vk == 0 || m_hRecord == nullptr) return;
+    SXxxInput input;
+    input.kind = event.GetEventType() == wxEVT_KEY_DOWN ? EXxxInputKind::KeyDown : EXxxInputKind::KeyUp;
+    input.key = key.vk;
+    input.scan = key.scan;
+    XxxDeliverInput(input);
+  }
+
+  void OnChar(wxKeyEvent& event) {
+    // With Ctrl or Alt alone a key is a command, not a character (Ctrl with
+    // Alt is AltGr, which types).
+    if (event.RawControlDown() != event.AltDown()) return;
+    const std::string text = XxxWxTypedText(static_cast<unsigned>(event.GetUnicodeKey()));
+    if (text.empty() || m_hRecord == nullptr) return;
+    SXxxInput input;
+    input.kind = EXxxInputKind::Text;
+    input.text = text.c_str();
+    XxxDeliverInput(input);
+  }
+
+  void OnMouse(wxMouseEvent& event) {
+    if (m_hRecord == nullptr) return;
+    wxEventType type = event.GetEventType();
+    // The records make their own double clicks from the second press: the
+    // toolkit's double click is that press when it gave none before it.
+    const bool again = type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DCLICK;
+    if (again) {
+      const int button = event.GetButton() == wxMOUSE_BTN_RIGHT ? 1 : event.GetButton() == wxMOUSE_BTN_MIDDLE ? 2 : 0;
+      if (m_bButtonDown[button]) return;
+      type = button == 1 ? wxEVT_RIGHT_DOWN : button == 2 ? wxEVT_MIDDLE_DOWN : wxEVT_LEFT_DOWN;
+    }
+    SXxxInput input;
+    input.screen = RecordPoint(event.GetPosition());
+    input.modifiers = Modifiers(event);
+    if (type == wxEVT_MOTION || type == wxEVT_LEAVE_WINDOW) {
+      // (Leaving, the point outside tells a tracked window that it was left.)
+      if (type == wxEVT_LEAVE_WINDOW && ::GetCapture() != nullptr) return;
+      input.kind = EXxxInputKind::MouseMove;
+    } else if (type == wxEVT_MOUSEWHEEL) {
+      if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+      input.kind = EXxxInputKind::Wheel;
+      const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+      input.wheel = event.GetWheelRotation() * 120 / delta;
+    } else {
+      const bool down = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN;
+      input.kind = down ? EXxxInputKind::ButtonDown : EXxxInputKind::ButtonUp;
+      input.button = event.GetButton() == wxMOUSE_BTN_RIGHT    ? XXX_INPUT_RIGHT
+                     : event.GetButton() == wxMOUSE_BTN_MIDDLE ? XXX_INPUT_MIDDLE
+                                                               : XXX_INPUT_LEFT;
+      m_bButtonDown[input.button] = down;
+      if (down && !HasFocus()) SetFocus();  // the keys come here from now on
+    }
+    XxxDeliverInput(input);
+    // Where the pointer is now: only the program's SetCursorPos warps it.
+    POINT place{};
+    ::GetCursorPos(&place);
+    State().cursorPlace = place;
+  }
+
+  void OnCaptureLost(wxMouseCaptureLostEvent&);
+
+  HWND m_hRecord;
+  bool m_bStale = true;
+  bool m_bButtonDown[3] = {false, false, false};  // left, right, middle (XXX_INPUT_)
+  wxBitmap m_Picture;
+};
+
+// A top-level record's frame, holding the surface.
 class CXxxRecordFrame : public wxFrame {
  public:
   explicit CXxxRecordFrame(HWND record)
       : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(RecordText(record)), wxDefaultPosition, wxDefaultSize,
                 FrameStyle(record)),
         m_hRecord(record) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &CXxxRecordFrame::OnPaint, this);
+    m_pSurface = new CXxxRecordSurface(this, record);
+    m_pMenus = std::make_unique<CXxxRecordMenus>(this, record);
     Follow();
   }
+
+  // The record's menu bar changed.
+  void FollowMenus() {
+    m_pMenus->Follow();
+    Follow();  // (the client area is smaller or larger by the bar)
+  }
+  CXxxRecordMenus* Menus() const { return m_pMenus.get(); }
 
   // Brings the frame up to date with the record.
   void Follow() {
@@ -105,25 +254,32 @@ class CXxxRecordFrame : public wxFrame {
       if (GetPosition() != place) Move(place);
       const wxSize size(client.right - client.left, client.bottom - client.top);
       if (GetClientSize() != size) SetClientSize(size);
+      if (m_pSurface->GetSize() != size) m_pSurface->SetSize(0, 0, size.x, size.y);
     }
     const bool enabled = ::IsWindowEnabled(m_hRecord) != FALSE;
     if (IsThisEnabled() != enabled) Enable(enabled);
     const bool visible = ::IsWindowVisible(m_hRecord) != FALSE;
     if (IsShown() != visible) Show(visible);
-    m_bStale = true;
+    m_pSurface->MarkStale();
   }
 
   // Draws the record's picture again when the record changed since it was
   // last drawn.
   void DrawNow() {
-    if (!m_bStale || !IsShown()) return;
-    Refresh(false);
-    Update();
+    if (!m_pSurface->Stale() || !IsShown()) return;
+    m_pSurface->Refresh(false);
+    m_pSurface->Update();
   }
+
+  CXxxRecordSurface* Surface() const { return m_pSurface; }
+  HWND Record() const { return m_hRecord; }
 
   // Called when the record has gone: the frame goes with it.
   void Drop() {
+    m_pMenus.reset();
     m_hRecord = nullptr;
+    m_pSurface->Forget();
+    if (m_pSurface->HasCapture()) m_pSurface->ReleaseMouse();
     Destroy();
   }
 
@@ -140,24 +296,96 @@ class CXxxRecordFrame : public wxFrame {
     return frame;
   }
 
-  void Draw(wxDC& dc) {
-    if (m_hRecord == nullptr) return;
-    if (m_bStale) {
-      m_Picture = ClientPicture(m_hRecord);
-      m_bStale = false;
-    }
-    if (m_Picture.IsOk()) dc.DrawBitmap(m_Picture, 0, 0, false);
-  }
-
-  void OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    Draw(dc);
-  }
-
   HWND m_hRecord;
-  bool m_bStale = true;
-  wxBitmap m_Picture;
+  CXxxRecordSurface* m_pSurface = nullptr;
+  std::unique_ptr<CXxxRecordMenus> m_pMenus;
 };
+
+CXxxRecordFrame* FrameOfRecord(HWND window);
+
+// The capture: the surface of the top-level record that holds the
+// records' capture holds the toolkit's mouse.
+void FollowCapture() {
+  SWindowsState& state = State();
+  CXxxRecordFrame* holder = FrameOfRecord(GetCapture());
+  CXxxRecordSurface* wanted = holder != nullptr ? holder->Surface() : nullptr;
+  if (state.captured == wanted) return;
+  state.followingCapture = true;
+  if (state.captured != nullptr && state.captured->HasCapture()) state.captured->ReleaseMouse();
+  state.captured = nullptr;
+  if (wanted != nullptr && wanted->IsShownOnScreen()) {
+    wanted->CaptureMouse();
+    state.captured = wanted;
+  }
+  state.followingCapture = false;
+}
+
+void CXxxRecordSurface::OnCaptureLost(wxMouseCaptureLostEvent&) {
+  // The toolkit took the mouse away (another program, a menu): the records
+  // hear it as the capture's end (WM_CAPTURECHANGED).
+  SWindowsState& state = State();
+  if (state.followingCapture || state.captured != this) return;
+  state.captured = nullptr;
+  if (m_hRecord != nullptr && ::GetCapture() != nullptr && TopLevelOf(::GetCapture()) == m_hRecord) ::ReleaseCapture();
+}
+
+// The toolkit's cursor of a record cursor: the system cursors by their
+// number, the program's own from its picture (hot spot at the centre).
+wxCursor CursorOf(HCURSOR cursor) {
+  const WORD id = XxxCursorId(cursor);
+  struct SStock {
+    WORD id;
+    wxStockCursor stock;
+  };
+  static const SStock kStock[] = {{32512, wxCURSOR_ARROW},    {32513, wxCURSOR_IBEAM},     {32514, wxCURSOR_WAIT},
+                                  {32515, wxCURSOR_CROSS},    {32516, wxCURSOR_ARROW},     {32642, wxCURSOR_SIZENWSE},
+                                  {32643, wxCURSOR_SIZENESW}, {32644, wxCURSOR_SIZEWE},    {32645, wxCURSOR_SIZENS},
+                                  {32646, wxCURSOR_SIZING},   {32648, wxCURSOR_NO_ENTRY},  {32649, wxCURSOR_HAND},
+                                  {32650, wxCURSOR_ARROWWAIT}};
+  for (const SStock& stock : kStock) {
+    if (stock.id == id) return wxCursor(stock.stock);
+  }
+  if (id == 0) return wxCursor(wxCURSOR_ARROW);
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(RT_CURSOR_ID));
+  const DWORD size = found != nullptr ? SizeofResource(nullptr, found) : 0;
+  const void* bytes = size != 0 ? LockResource(LoadResource(nullptr, found)) : nullptr;
+  if (bytes == nullptr) return wxCursor(wxCURSOR_ARROW);
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  wxMemoryInputStream stream(bytes, size);
+  wxImage picture;
+  if (!picture.LoadFile(stream, wxBITMAP_TYPE_PNG)) return wxCursor(wxCURSOR_ARROW);
+  picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, picture.GetWidth() / 2);
+  picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, picture.GetHeight() / 2);
+  return wxCursor(picture);
+}
+
+// The cursor the program set: its shape (none while ShowCursor's counter
+// is below 0) on every frame, and the pointer warped to where SetCursorPos
+// put it.
+void FollowCursor() {
+  SWindowsState& state = State();
+  HCURSOR shape = GetCursor();
+  const bool hidden = XxxCursorShowCount() < 0;
+  if (shape != state.cursorShape || hidden != state.cursorHidden) {
+    state.cursorShape = shape;
+    state.cursorHidden = hidden;
+    const wxCursor cursor = hidden ? wxCursor(wxCURSOR_BLANK) : CursorOf(shape);
+    for (auto& [record, frame] : state.frames) frame->Surface()->SetCursor(cursor);
+  }
+  POINT place{};
+  GetCursorPos(&place);
+  if (place.x == state.cursorPlace.x && place.y == state.cursorPlace.y) return;
+  state.cursorPlace = place;
+  for (auto& [record, frame] : state.frames) {
+    RECT client{};
+    POINT origin{0, 0};
+    if (!frame->IsShown() || !GetClientRect(record, &client) || !ClientToScreen(record, &origin)) continue;
+    const POINT local{place.x - origin.x, place.y - origin.y};
+    if (local.x < 0 || local.y < 0 || local.x >= client.right || local.y >= client.bottom) continue;
+    frame->Surface()->WarpPointer(local.x, local.y);
+    return;
+  }
+}
 
 void MakeFrame(HWND window) {
   SWindowsState& state = State();
@@ -165,10 +393,18 @@ void MakeFrame(HWND window) {
   state.frames[window] = new CXxxRecordFrame(window);
 }
 
+CXxxRecordFrame* FrameOfRecord(HWND window) {
+  if (window == nullptr) return nullptr;
+  SWindowsState& state = State();
+  auto found = state.frames.find(TopLevelOf(window));
+  return found != state.frames.end() ? found->second : nullptr;
+}
+
 void DropFrame(HWND window) {
   SWindowsState& state = State();
   auto found = state.frames.find(window);
   if (found == state.frames.end()) return;
+  if (state.captured == found->second->Surface()) state.captured = nullptr;
   found->second->Drop();
   state.frames.erase(found);
 }
@@ -191,6 +427,10 @@ void XxxWxStopWindows() {
   wxwindows::SWindowsState& state = wxwindows::State();
   state.running = false;
   while (!state.frames.empty()) wxwindows::DropFrame(state.frames.begin()->first);
+  state.captured = nullptr;
+  state.cursorShape = nullptr;
+  state.cursorHidden = false;
+  state.cursorPlace = POINT{-1, -1};
 }
 
 void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
@@ -200,11 +440,23 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
     wxwindows::DropFrame(window);
     return;
   }
+  if (change == EXxxRecordChange::Capture) {
+    wxwindows::FollowCapture();
+    return;
+  }
+  if (change == EXxxRecordChange::Cursor) {
+    wxwindows::FollowCursor();
+    return;
+  }
   HWND top = wxwindows::TopLevelOf(window);
   if (top == nullptr) return;
   auto found = state.frames.find(top);
   if (found == state.frames.end()) {
     wxwindows::MakeFrame(top);
+    return;
+  }
+  if (change == EXxxRecordChange::Menu) {
+    found->second->FollowMenus();
     return;
   }
   if (top == window || change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
@@ -214,11 +466,18 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
   }
 }
 
+CXxxRecordMenus* XxxWxMenusOf(HWND window) {
+  wxwindows::CXxxRecordFrame* frame = wxwindows::FrameOfRecord(window);
+  return frame != nullptr ? frame->Menus() : nullptr;
+}
+
 wxWindow* XxxWxWindowOf(HWND window) {
   wxwindows::SWindowsState& state = wxwindows::State();
   auto found = state.frames.find(wxwindows::TopLevelOf(window));
   return found != state.frames.end() ? found->second : nullptr;
 }
+
+wxBitmap XxxWxClientPicture(HWND window) { return wxwindows::ClientPicture(window); }
 
 void XxxWxUpdateWindows() {
   for (auto& [record, frame] : wxwindows::State().frames) frame->DrawNow();

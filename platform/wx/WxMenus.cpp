@@ -1,0 +1,251 @@
+#include "platform/wx/WxMenus.h"
+
+#include <dlfcn.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <set>
+
+#include "platform/win32/Win32Clipboard.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Windows.h"
+
+namespace {
+namespace wxmenus {
+
+// The wx ids of the items: past wx's own (whose stock ids GTK dresses with
+// icons and labels of its own).
+constexpr int kFirstItemId = wxID_HIGHEST + 1000;
+
+struct SRecordItem {
+  UINT type = 0;
+  UINT state = 0;
+  UINT id = 0;
+  HMENU sub = nullptr;
+  std::string text;  // Windows-1252
+};
+
+SRecordItem ReadItem(HMENU menu, int position) {
+  char text[512] = "";
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+  info.dwTypeData = text;
+  info.cch = sizeof text;
+  SRecordItem item;
+  if (!GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) return item;
+  item.type = info.fType;
+  item.state = info.fState;
+  item.id = info.wID;
+  item.sub = info.hSubMenu;
+  if ((info.fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)) == 0) item.text = text;
+  return item;
+}
+
+// (An item once checked stays a check item: it is not made again each
+// time it is ticked or cleared.)
+bool Checkable(const SRecordItem& item, std::set<UINT>* checkable) {
+  if ((item.state & MFS_CHECKED) != 0 || (item.type & MFT_RADIOCHECK) != 0) checkable->insert(item.id);
+  return checkable->count(item.id) != 0;
+}
+
+bool Enabled(const SRecordItem& item) { return (item.state & (MF_GRAYED | MF_DISABLED)) == 0; }
+
+wxString Label(const std::string& text) {
+  // (An empty label would make GTK take the item for a stock one.)
+  const std::string utf8 = XxxWindows1252ToUtf8(text.c_str());
+  return utf8.empty() ? wxString(" ") : wxString::FromUTF8(utf8);
+}
+
+void AppendShape(HMENU menu, int depth, std::set<UINT>* checkable, std::string* shape) {
+  const int count = GetMenuItemCount(menu);
+  shape->append("(");
+  for (int i = 0; i < count && depth < 8; ++i) {
+    const SRecordItem item = ReadItem(menu, i);
+    if ((item.type & MFT_SEPARATOR) != 0) {
+      shape->append("-");
+    } else if (item.sub != nullptr) {
+      AppendShape(item.sub, depth + 1, checkable, shape);
+    } else {
+      shape->append(Checkable(item, checkable) ? "c" : "i");
+    }
+  }
+  shape->append(")");
+}
+
+// GTK's accelerator groups of a window are what makes a key choose a menu
+// item; the menus' groups are taken off the frame's window so that the
+// shortcut texts stay texts (looked up at run time: the presenter builds
+// with wx's headers only).
+using PFNGROUPSOF = void* (*)(void* object);
+using PFNREMOVEGROUP = void (*)(void* window, void* group);
+struct SGList {
+  void* data;
+  SGList* next;
+};
+
+void TakeGroupsOff(wxFrame* frame, wxMenu* menu) {
+  static auto groupsOf = reinterpret_cast<PFNGROUPSOF>(dlsym(RTLD_DEFAULT, "gtk_accel_groups_from_object"));
+  static auto removeGroup = reinterpret_cast<PFNREMOVEGROUP>(dlsym(RTLD_DEFAULT, "gtk_window_remove_accel_group"));
+  if (groupsOf == nullptr || removeGroup == nullptr || frame->m_widget == nullptr || menu == nullptr) return;
+  bool attached = false;
+  for (auto* at = static_cast<SGList*>(groupsOf(frame->m_widget)); at != nullptr; at = at->next) {
+    if (at->data == menu->m_accel) attached = true;
+  }
+  if (attached) removeGroup(frame->m_widget, menu->m_accel);
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSubMenu()) TakeGroupsOff(frame, item->GetSubMenu());
+  }
+}
+
+}  // namespace wxmenus
+}  // namespace
+
+CXxxRecordMenus::CXxxRecordMenus(wxFrame* frame, HWND record) : m_pFrame(frame), m_hRecord(record) {
+  m_pFrame->Bind(wxEVT_MENU_OPEN, &CXxxRecordMenus::OnOpen, this);
+  m_pFrame->Bind(wxEVT_MENU_CLOSE, &CXxxRecordMenus::OnClose, this);
+  m_pFrame->Bind(wxEVT_MENU, &CXxxRecordMenus::OnChoose, this);
+  Follow();
+}
+
+CXxxRecordMenus::~CXxxRecordMenus() {
+  m_pFrame->Unbind(wxEVT_MENU_OPEN, &CXxxRecordMenus::OnOpen, this);
+  m_pFrame->Unbind(wxEVT_MENU_CLOSE, &CXxxRecordMenus::OnClose, this);
+  m_pFrame->Unbind(wxEVT_MENU, &CXxxRecordMenus::OnChoose, this);
+}
+
+std::string CXxxRecordMenus::Shape() {
+  std::string shape;
+  if (m_hBar != nullptr) wxmenus::AppendShape(m_hBar, 0, &m_Checkable, &shape);
+  return shape;
+}
+
+void CXxxRecordMenus::Follow() {
+  if (m_bUpdating) return;
+  HMENU bar = ::GetMenu(m_hRecord);
+  const bool sameBar = bar == m_hBar;
+  m_hBar = bar;
+  const std::string shape = Shape();
+  if (sameBar && shape == m_Shape && (bar == nullptr) == (m_pFrame->GetMenuBar() == nullptr)) {
+    UpdateStates();
+    return;
+  }
+  if (IsOpen()) {
+    // (GTK's open menu is not taken from under the user.)
+    m_bRebuild = true;
+    UpdateStates();
+    return;
+  }
+  m_Shape = shape;
+  Build();
+}
+
+void CXxxRecordMenus::Build() {
+  m_Items.clear();
+  m_Popups.clear();
+  if (m_hBar == nullptr) {
+    wxMenuBar* old = m_pFrame->GetMenuBar();
+    m_pFrame->SetMenuBar(nullptr);
+    delete old;
+    return;
+  }
+  auto* bar = new wxMenuBar;
+  const int count = GetMenuItemCount(m_hBar);
+  for (int i = 0; i < count; ++i) {
+    const wxmenus::SRecordItem item = wxmenus::ReadItem(m_hBar, i);
+    if (item.sub == nullptr) continue;  // (a command on the bar itself has no place in a wx bar)
+    wxMenu* popup = BuildPopup(item.sub);
+    m_Popups[popup] = SPopup{item.sub, i};
+    bar->Append(popup, wxmenus::Label(item.text));
+  }
+  wxMenuBar* old = m_pFrame->GetMenuBar();
+  m_pFrame->SetMenuBar(bar);
+  delete old;
+  StopAccelerators();
+  UpdateStates();
+}
+
+wxMenu* CXxxRecordMenus::BuildPopup(HMENU menu) {
+  auto* popup = new wxMenu;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    const wxmenus::SRecordItem item = wxmenus::ReadItem(menu, i);
+    if ((item.type & MFT_SEPARATOR) != 0) {
+      popup->AppendSeparator();
+      continue;
+    }
+    const int id = wxmenus::kFirstItemId + static_cast<int>(m_Items.size());
+    if (item.sub != nullptr) {
+      wxMenu* sub = BuildPopup(item.sub);
+      m_Popups[sub] = SPopup{item.sub, i};
+      m_Items.push_back(SItem{menu, i, 0, popup->AppendSubMenu(sub, wxmenus::Label(item.text))});
+      continue;
+    }
+    const wxItemKind kind = wxmenus::Checkable(item, &m_Checkable) ? wxITEM_CHECK : wxITEM_NORMAL;
+    m_Items.push_back(SItem{menu, i, item.id, popup->Append(id, wxmenus::Label(item.text), wxString(), kind)});
+  }
+  return popup;
+}
+
+void CXxxRecordMenus::UpdateStates() {
+  m_bUpdating = true;
+  for (const SItem& entry : m_Items) {
+    const wxmenus::SRecordItem item = wxmenus::ReadItem(entry.menu, entry.position);
+    const wxString label = wxmenus::Label(item.text);
+    if (entry.item->GetItemLabel() != label) entry.item->SetItemLabel(label);
+    if (entry.item->IsEnabled() != wxmenus::Enabled(item)) entry.item->Enable(wxmenus::Enabled(item));
+    if (entry.item->IsCheckable() && entry.item->IsChecked() != ((item.state & MFS_CHECKED) != 0)) {
+      entry.item->Check((item.state & MFS_CHECKED) != 0);
+    }
+  }
+  // A changed label installs its accelerator again.
+  StopAccelerators();
+  m_bUpdating = false;
+}
+
+void CXxxRecordMenus::StopAccelerators() {
+  wxMenuBar* bar = m_pFrame->GetMenuBar();
+  if (bar == nullptr) return;
+  for (size_t i = 0; i < bar->GetMenuCount(); ++i) wxmenus::TakeGroupsOff(m_pFrame, bar->GetMenu(i));
+}
+
+wxMenuItem* CXxxRecordMenus::ItemOf(UINT command) const {
+  for (const SItem& entry : m_Items) {
+    if (entry.command == command && entry.item != nullptr && !entry.item->IsSubMenu()) return entry.item;
+  }
+  return nullptr;
+}
+
+void CXxxRecordMenus::OnOpen(wxMenuEvent& event) {
+  event.Skip();
+  auto found = m_Popups.find(event.GetMenu());
+  if (found == m_Popups.end() || m_hBar == nullptr) return;
+  if (m_nOpen++ == 0) SendMessageA(m_hRecord, WM_INITMENU, reinterpret_cast<WPARAM>(m_hBar), 0);
+  SendMessageA(m_hRecord, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(found->second.menu),
+               MAKELPARAM(static_cast<WORD>(found->second.position), FALSE));
+  UpdateStates();
+}
+
+void CXxxRecordMenus::OnClose(wxMenuEvent& event) {
+  event.Skip();
+  if (m_Popups.count(event.GetMenu()) == 0 || m_nOpen == 0) return;
+  if (--m_nOpen == 0 && m_bRebuild) {
+    m_bRebuild = false;
+    // (After GTK has let go of the menu.)
+    m_pFrame->CallAfter([this] { Follow(); });
+  }
+}
+
+void CXxxRecordMenus::OnChoose(wxCommandEvent& event) {
+  const int index = event.GetId() - wxmenus::kFirstItemId;
+  if (index < 0 || index >= static_cast<int>(m_Items.size())) {
+    event.Skip();
+    return;
+  }
+  const SItem entry = m_Items[static_cast<size_t>(index)];
+  const wxmenus::SRecordItem item = wxmenus::ReadItem(entry.menu, entry.position);
+  // (GTK ticked a check item on its own: the record's state shows again.)
+  UpdateStates();
+  if (item.sub != nullptr || !wxmenus::Enabled(item)) return;
+  PostMessageA(m_hRecord, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(item.id), 0), 0);
+}

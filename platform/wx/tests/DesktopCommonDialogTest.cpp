@@ -1,0 +1,213 @@
+// The common dialogs on a display: the records' file and colour dialogs
+// shown as wx's, with the request's title, filter, folder and name, and
+// the user's answer taken back into the request.
+#include "platform/wx/WxCommonDialogs.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <wx/app.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/bitmap.h>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/window.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/win32/Win32CommonDialogs.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Resources.h"
+#include "platform/win32/Win32Windows.h"
+#include "platform/tests/DialogTemplateBytes.h"
+#include "platform/wx/WxDesktop.h"
+#include "platform/wx/WxWindows.h"
+#include "platform/wx/tests/DesktopTestSupport.h"
+
+namespace {
+
+TEST(DesktopCommonDialogText, AFilterOfPairsBecomesWxsWildcard) {
+  struct Case {
+    const char* filter;  // (each with the two zeros of its end)
+    std::string wildcard;
+  };
+  const Case cases[] = {
+      {"Maps (*.scn)\0*.scn\0All files\0*.*\0", "Maps (*.scn)|*.scn|All files|*.*"},
+      {"Pictures\0*.tga;*.png\0", "Pictures|*.tga;*.png"},
+      {"Cartes \xE9t\xE9 (*.scn)\0*.scn\0", "Cartes \xC3\xA9t\xC3\xA9 (*.scn)|*.scn"},
+      {"Alone\0", ""},  // a description without its pattern
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wildcard);
+    EXPECT_EQ(XxxWxWildcard(c.filter), c.wildcard);
+  }
+  EXPECT_EQ(XxxWxWildcard(nullptr), "");
+}
+
+TEST(DesktopCommonDialogText, AHostPathTakesTheProgramsForm) {
+  EXPECT_EQ(XxxWxProgramPath("/tmp/maps/a.scn"), "\\tmp\\maps\\a.scn");
+  EXPECT_EQ(XxxWxProgramPath("/tmp/\xC3\xA9t\xC3\xA9.scn"), "\\tmp\\\xE9t\xE9.scn");
+  EXPECT_EQ(XxxWxProgramPath("/tmp/\xE4\xB8\xAD.scn"), "\\tmp\\?.scn");  // outside Windows-1252
+}
+
+class DesktopCommonDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    XXX_SKIP_WITHOUT_DISPLAY();
+    ASSERT_TRUE(XxxStartDesktop(0, nullptr));
+    char folder[] = "/tmp/desktop-dialogs-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    m_Folder = folder;
+  }
+  void TearDown() override {
+    if (!m_Folder.empty()) rmdir(m_Folder.c_str());
+    XxxStopDesktop();
+  }
+
+  // Once the dialog of the type runs (and, with settle, has been on the
+  // screen for that many more looks, so that the user's keys reach its
+  // filled fields), acts on it. Looked for by a timer, which runs inside
+  // the dialog's modal loop; at most 500 looks.
+  template <typename TDialog>
+  class CWhenShown : public wxTimer {
+   public:
+    explicit CWhenShown(std::function<void(TDialog*)> act, int settle = 0)
+        : m_Act(std::move(act)), m_nSettle(settle) {
+      Start(20);
+    }
+    void Notify() override {
+      auto* dialog = dynamic_cast<TDialog*>(XxxWxRunningCommonDialog());
+      if (dialog != nullptr && dialog->IsModal() && (m_nSettle == 0 || dialog->IsShownOnScreen()) &&
+          m_nShown++ >= m_nSettle) {
+        Stop();
+        m_Act(dialog);
+        return;
+      }
+      if (++m_nLooks >= 500) Stop();
+    }
+
+   private:
+    std::function<void(TDialog*)> m_Act;
+    int m_nSettle;
+    int m_nShown = 0;
+    int m_nLooks = 0;
+  };
+
+  std::string m_Folder;
+};
+
+TEST_F(DesktopCommonDialogTest, AnOpenDialogShowsTheRequestAndACancelAnswersFalse) {
+  char file[260] = "";
+  OPENFILENAMEA open{};
+  open.lStructSize = sizeof open;
+  open.lpstrFile = file;
+  open.nMaxFile = sizeof file;
+  open.lpstrFilter = "Maps (*.scn)\0*.scn\0All files\0*.*\0";
+  open.nFilterIndex = 2;
+  open.lpstrTitle = "Open map";
+  const std::string folder = XxxWxProgramPath(m_Folder);
+  open.lpstrInitialDir = folder.c_str();
+  std::string title;
+  std::string wildcard;
+  std::string directory;
+  int filter = -1;
+  CWhenShown<wxFileDialog> when([&](wxFileDialog* dialog) {
+    title = dialog->GetMessage().utf8_string();
+    wildcard = dialog->GetWildcard().utf8_string();
+    directory = dialog->GetDirectory().utf8_string();
+    filter = dialog->GetFilterIndex();
+    dialog->EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&open));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(title, "Open map");
+  EXPECT_EQ(wildcard, "Maps (*.scn)|*.scn|All files|*.*");
+  EXPECT_EQ(directory, m_Folder);
+  EXPECT_EQ(filter, 1);
+}
+
+TEST_F(DesktopCommonDialogTest, ASaveDialogsAnswerIsThePathInTheProgramsForm) {
+  char file[260] = "new.scn";
+  OPENFILENAMEA save{};
+  save.lStructSize = sizeof save;
+  save.lpstrFile = file;
+  save.nMaxFile = sizeof file;
+  save.lpstrFilter = "Maps (*.scn)\0*.scn\0";
+  const std::string folder = XxxWxProgramPath(m_Folder);
+  save.lpstrInitialDir = folder.c_str();
+  // The user presses Enter in the dialog (its default button, Save).
+  CWhenShown<wxFileDialog> when([](wxFileDialog* dialog) {
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(dialog->GetScreenRect().GetPosition() + wxPoint(40, 40));
+    simulator.Char(WXK_RETURN);
+  }, 10);
+  ASSERT_TRUE(GetSaveFileNameA(&save));
+  EXPECT_EQ(std::string(file), folder + "\\new.scn");
+  EXPECT_EQ(std::string(file + save.nFileOffset), "new.scn");
+}
+
+constexpr WORD kHookChildTemplate = 60311;
+int g_HookInits = 0;
+UINT_PTR DesktopHookProc(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG) ++g_HookInits;
+  return 0;
+}
+
+TEST_F(DesktopCommonDialogTest, TheHooksChildTemplateIsShownInsideTheWxDialog) {
+  // The child: a control dialog of 200 x 40 units holding a static.
+  CTemplateBytes t;
+  t.Dword(WS_CHILD | WS_VISIBLE | DS_CONTROL).Dword(0).Word(1).Word(0).Word(0).Word(200).Word(40);
+  t.Word(0).Word(0).Word(0);
+  t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4, 100, 10, 1201, 0x82, "Preview");
+  XxxRegisterResource(RT_DIALOG_ID, kHookChildTemplate, t.Bytes().data(), static_cast<DWORD>(t.Bytes().size()));
+  char file[260] = "";
+  OPENFILENAMEA open{};
+  open.lStructSize = sizeof open;
+  open.lpstrFile = file;
+  open.nMaxFile = sizeof file;
+  open.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  open.lpfnHook = DesktopHookProc;
+  open.lpTemplateName = MAKEINTRESOURCEA(kHookChildTemplate);
+  g_HookInits = 0;
+  wxSize extraSize;
+  HWND shownChild = nullptr;
+  bool pictureShown = false;
+  CWhenShown<wxFileDialog> when([&](wxFileDialog* dialog) {
+    shownChild = XxxFileDialogHookChild(&open);
+    if (wxWindow* extra = dialog->GetExtraControl()) {
+      extraSize = extra->GetSize();
+      pictureShown = XxxWxClientPicture(shownChild).IsOk();
+    }
+    dialog->EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&open));
+  XxxUnregisterResource(RT_DIALOG_ID, kHookChildTemplate);
+  EXPECT_EQ(g_HookInits, 1);
+  ASSERT_NE(shownChild, nullptr);
+  // 200 x 40 units: 300 x 65 pixels.
+  EXPECT_EQ(extraSize, wxSize(300, 65));
+  EXPECT_TRUE(pictureShown);
+  EXPECT_EQ(XxxFileDialogHookChild(&open), nullptr);  // gone with the dialog
+}
+
+TEST_F(DesktopCommonDialogTest, TheColourDialogStartsAtTheRequestsColourAndAnswersIt) {
+  COLORREF custom[16] = {};
+  CHOOSECOLORA choose{};
+  choose.lStructSize = sizeof choose;
+  choose.rgbResult = 0x001EC80Au;  // red 10, green 200, blue 30
+  choose.lpCustColors = custom;
+  choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+  {
+    CWhenShown<wxColourDialog> when([](wxColourDialog* dialog) { dialog->EndModal(wxID_OK); });
+    ASSERT_TRUE(ChooseColorA(&choose));
+  }
+  EXPECT_EQ(choose.rgbResult, 0x001EC80Au);
+  CWhenShown<wxColourDialog> when([](wxColourDialog* dialog) { dialog->EndModal(wxID_CANCEL); });
+  EXPECT_FALSE(ChooseColorA(&choose));
+}
+
+}  // namespace

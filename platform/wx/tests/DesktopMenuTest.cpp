@@ -1,0 +1,173 @@
+// A top-level record's menu bar shown as the frame's wxMenuBar: made from
+// the record's menus, in step with their states, opening sends the
+// record's init messages first, choosing posts its command, and the
+// shortcut texts install no accelerator.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Keyboard.h"
+#include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32TestInput.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxDesktop.h"
+#include "platform/wx/WxMenus.h"
+#include "platform/wx/WxWindows.h"
+#include "platform/wx/tests/DesktopTestSupport.h"
+
+namespace {
+
+constexpr const char* kMenuTestClass = "DesktopMenuTestLog";
+constexpr UINT kOpen = 101;
+constexpr UINT kGrid = 102;
+constexpr UINT kExit = 103;
+constexpr UINT kClose = 104;
+std::vector<std::string> g_MenuSeen;
+bool g_GrayOpenOnInit = false;
+
+LRESULT DesktopMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITMENU: g_MenuSeen.push_back("initmenu"); break;
+    case WM_INITMENUPOPUP:
+      g_MenuSeen.push_back("initpopup " + std::to_string(LOWORD(lParam)));
+      if (g_GrayOpenOnInit) EnableMenuItem(reinterpret_cast<HMENU>(wParam), kOpen, MF_BYCOMMAND | MF_GRAYED);
+      break;
+    case WM_COMMAND: g_MenuSeen.push_back("command " + std::to_string(LOWORD(wParam))); break;
+    default: break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class DesktopMenuTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    XXX_SKIP_WITHOUT_DISPLAY();
+    ASSERT_TRUE(XxxStartDesktop(0, nullptr));
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = DesktopMenuProc;
+    cls.lpszClassName = kMenuTestClass;
+    RegisterClassA(&cls);  // (already there when another test made it)
+    g_MenuSeen.clear();
+    g_GrayOpenOnInit = false;
+    m_hWindow = CreateWindowExA(0, kMenuTestClass, "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60, 320, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_hWindow, nullptr);
+    m_hFile = CreatePopupMenu();
+    AppendMenuA(m_hFile, MF_STRING, kOpen, "&Open\tCtrl+O");
+    AppendMenuA(m_hFile, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(m_hFile, MF_STRING | MF_CHECKED, kGrid, "&Grid");
+    AppendMenuA(m_hFile, MF_STRING | MF_GRAYED, kExit, "E&xit");
+    m_hBar = CreateMenu();
+    AppendMenuA(m_hBar, MF_POPUP, reinterpret_cast<UINT_PTR>(m_hFile), "&File");
+    ASSERT_TRUE(SetMenu(m_hWindow, m_hBar));
+  }
+  void TearDown() override {
+    if (m_hWindow != nullptr) DestroyWindow(m_hWindow);
+    if (m_hBar != nullptr) DestroyMenu(m_hBar);
+    XxxTestPumpMessages();
+    XxxStopDesktop();
+  }
+
+  wxFrame* Frame() const { return dynamic_cast<wxFrame*>(XxxWxWindowOf(m_hWindow)); }
+  wxMenuItem* Item(UINT command) const { return XxxWxMenusOf(m_hWindow)->ItemOf(command); }
+
+  HWND m_hWindow = nullptr;
+  HMENU m_hBar = nullptr;
+  HMENU m_hFile = nullptr;
+};
+
+TEST_F(DesktopMenuTest, TheBarIsMadeFromTheRecordsMenusAndFollowsTheirStates) {
+  wxMenuBar* bar = Frame()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetMenuCount(), 1u);
+  EXPECT_EQ(bar->GetMenuLabelText(0).utf8_string(), "File");
+  ASSERT_NE(Item(kOpen), nullptr);
+  EXPECT_EQ(Item(kOpen)->GetItemLabel().utf8_string(), "&Open\tCtrl+O");
+  EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
+  EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(1)->IsSeparator());
+  EXPECT_TRUE(Item(kGrid)->IsChecked());
+  EXPECT_FALSE(Item(kExit)->IsEnabled());
+  // The record's changes show at once.
+  CheckMenuItem(m_hFile, kGrid, MF_BYCOMMAND | MF_UNCHECKED);
+  EXPECT_FALSE(Item(kGrid)->IsChecked());
+  EnableMenuItem(m_hFile, kExit, MF_BYCOMMAND | MF_ENABLED);
+  EXPECT_TRUE(Item(kExit)->IsEnabled());
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = const_cast<LPSTR>("&Open map\tCtrl+O");
+  SetMenuItemInfoA(m_hFile, kOpen, FALSE, &info);
+  EXPECT_EQ(Item(kOpen)->GetItemLabel().utf8_string(), "&Open map\tCtrl+O");
+  // A new item shows once the bar is drawn again.
+  AppendMenuA(m_hFile, MF_STRING, kClose, "&Close");
+  DrawMenuBar(m_hWindow);
+  ASSERT_NE(Item(kClose), nullptr);
+  EXPECT_EQ(Frame()->GetMenuBar()->GetMenu(0)->GetMenuItemCount(), 5u);
+  // No bar: none in the frame.
+  SetMenu(m_hWindow, nullptr);
+  EXPECT_EQ(Frame()->GetMenuBar(), nullptr);
+}
+
+TEST_F(DesktopMenuTest, OpeningSendsTheInitMessagesFirstAndChoosingPostsTheCommand) {
+  g_GrayOpenOnInit = true;
+  wxMenu* file = Frame()->GetMenuBar()->GetMenu(0);
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, file);
+  Frame()->ProcessWindowEvent(open);
+  EXPECT_EQ(g_MenuSeen, (std::vector<std::string>{"initmenu", "initpopup 0"}));
+  // The item the record grayed while it opened shows grayed.
+  EXPECT_FALSE(Item(kOpen)->IsEnabled());
+  // Choosing: a grayed item posts nothing, an enabled one its command (a
+  // check item keeps the record's state, not GTK's tick).
+  g_MenuSeen.clear();
+  for (UINT command : {kOpen, kGrid}) {
+    wxCommandEvent choose(wxEVT_MENU, Item(command)->GetId());
+    Frame()->ProcessWindowEvent(choose);
+  }
+  wxMenuEvent close(wxEVT_MENU_CLOSE, 0, file);
+  Frame()->ProcessWindowEvent(close);
+  XxxTestPumpMessages();
+  EXPECT_EQ(g_MenuSeen, (std::vector<std::string>{"command 102"}));
+  EXPECT_TRUE(Item(kGrid)->IsChecked());
+  EXPECT_FALSE(XxxWxMenusOf(m_hWindow)->IsOpen());
+}
+
+// GTK's accelerator groups attached to the frame's window that belong to
+// its menus (a key would choose their items).
+int MenuGroupsOnTheWindow(wxFrame* frame) {
+  struct SGList {
+    void* data;
+    SGList* next;
+  };
+  using PFNGROUPSOF = SGList* (*)(void* object);
+  auto groupsOf = reinterpret_cast<PFNGROUPSOF>(dlsym(RTLD_DEFAULT, "gtk_accel_groups_from_object"));
+  if (groupsOf == nullptr || frame->GetMenuBar() == nullptr) return -1;
+  int count = 0;
+  for (SGList* at = groupsOf(frame->m_widget); at != nullptr; at = at->next) {
+    for (size_t i = 0; i < frame->GetMenuBar()->GetMenuCount(); ++i) {
+      if (at->data == frame->GetMenuBar()->GetMenu(i)->m_accel) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(DesktopMenuTest, AShortcutTextInstallsNoAccelerator) {
+  // "&Open\tCtrl+O" shows its shortcut, but the keys stay the program's:
+  // no menu's accelerators are attached to the window, also after a label
+  // changed.
+  EXPECT_EQ(MenuGroupsOnTheWindow(Frame()), 0);
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = const_cast<LPSTR>("&Open map\tCtrl+M");
+  SetMenuItemInfoA(m_hFile, kOpen, FALSE, &info);
+  EXPECT_EQ(MenuGroupsOnTheWindow(Frame()), 0);
+}
+
+}  // namespace
