@@ -17,6 +17,8 @@
 #include "ai/player/AIPlayer.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
+#include "world/shapes/GridShape.h"
 #include "world/tests/TestWorld.h"
 
 namespace {
@@ -94,7 +96,18 @@ void BM_AIRecordsLoadPath(benchmark::State& state) {
 }
 BENCHMARK(BM_AIRecordsLoadPath)->Unit(benchmark::kMicrosecond);
 
+// The refresh as the tests' world gives it: with the grid-shape table built
+// (state.range(0) 1, as in a game: the footprints are measured) or not (0:
+// straight distances).
 void BM_AIUnitSetRefresh(benchmark::State& state) {
+  const bool shapes = state.range(0) != 0;
+  const bool madeShapes = shapes && FindGridShape(0) == nullptr;
+  if (madeShapes) InitGridShapes();
+  if (shapes) {
+    // The shape distances come from the distance table.
+    InitFastMathTables();
+    InitDistanceTable();
+  }
   SBenchWorld bench;
   ResetPlayerRecords();
   auto player = std::make_unique<CAIPlayer>(1, nullptr, nullptr);
@@ -135,7 +148,8 @@ void BM_AIUnitSetRefresh(benchmark::State& state) {
   state.counters["ratio"] = plain > 0 ? refresh / plain : 0;
   set.Clear();
   for (SEntity* e : bench.entities) player->GetEntityRecord(e)->Unbind();
+  if (madeShapes) FreeGridShapes();
 }
-BENCHMARK(BM_AIUnitSetRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AIUnitSetRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ai/entities/AIEntityIdHeap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -14,7 +15,9 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/math/FastMath.h"
 #include "world/shapes/FootprintQuery.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -49,6 +52,41 @@ namespace {
   if (shape == nullptr) shape = single;
   if (shape == nullptr || single == nullptr) return AIStraightCellDistance(cell, target);
   return GridShapeCellDistance(cell, shape, target, single, 0);
+}
+
+// A square the footprint queries treat as a square (not as a disc): its
+// nearest cell to a target is the target clamped to its cells.
+inline bool AIIsPlainSquare(const CGridShape* shape) {
+  return shape->iKind == GRIDSHAPE_SQUARE && !shape->IsRound();
+}
+
+// The nearest cell of a plain square placed at the cell to the target, as
+// the footprint queries give it; inside when the target is one of its cells.
+[[gnu::always_inline]] inline CellPos AIPlainSquareNearest(const CGridShape* shape, const CellPos& placement,
+                                                           const CellPos& target, bool* inside) {
+  const CellPos relative{static_cast<SHORT>(target.x - placement.x), static_cast<SHORT>(target.y - placement.y), 0};
+  const int last = shape->ucSizeX - 1;
+  const int x = std::min(std::max(static_cast<int>(relative.x), 0), last);
+  const int y = std::min(std::max(static_cast<int>(relative.y), 0), last);
+  *inside = x == relative.x && y == relative.y;
+  return {static_cast<SHORT>(placement.x + x), static_cast<SHORT>(placement.y + y), placement.level};
+}
+
+// GridShapeCellDistance of two plain squares (no flags), without the calls:
+// the nearest cell of each to the other's centre, 0 when one holds the
+// other's centre, else the table distance of the two nearest cells.
+[[gnu::always_inline]] inline float AIPlainSquaresCellDistance(const CGridShape* shapeA, const CellPos& placementA,
+                                                               const CGridShape* shapeB, const CellPos& placementB) {
+  const CellPos centreA{static_cast<SHORT>(placementA.x + shapeA->spCenter.x),
+                        static_cast<SHORT>(placementA.y + shapeA->spCenter.y), placementA.level};
+  const CellPos centreB{static_cast<SHORT>(placementB.x + shapeB->spCenter.x),
+                        static_cast<SHORT>(placementB.y + shapeB->spCenter.y), placementB.level};
+  bool inside = false;
+  const CellPos nearA = AIPlainSquareNearest(shapeA, placementA, centreB, &inside);
+  if (inside) return 0.0f;
+  const CellPos nearB = AIPlainSquareNearest(shapeB, placementB, centreA, &inside);
+  if (inside) return 0.0f;
+  return CellDistanceLookup(nearA.x - nearB.x, nearA.y - nearB.y);
 }
 
 }  // namespace
@@ -243,9 +281,15 @@ void CAIEntityIdHeap::Refresh() {
   float nearest = std::numeric_limits<float>::max();
   CGridShape* single = FindGridShape(0);
   const SScratch* nearestUnit = nullptr;
+  // The common case of square footprints and a square single cell is
+  // measured here; any other shape by the footprint queries.
+  const bool singleSquare = single != nullptr && AIIsPlainSquare(single);
   for (std::size_t i = 0; i < valid; ++i) {
     const SScratch& unit = units[i];
-    const float d = 0.5f * AIShapeCellDistance(unit.pShape, unit.Cell, mean, single);
+    CGridShape* shape = unit.pShape != nullptr ? unit.pShape : single;
+    const float d = 0.5f * (singleSquare && AIIsPlainSquare(shape)
+                                ? AIPlainSquaresCellDistance(shape, unit.Cell, single, mean)
+                                : AIShapeCellDistance(unit.pShape, unit.Cell, mean, single));
     if (d < nearest) {
       nearest = d;
       nearestUnit = &unit;

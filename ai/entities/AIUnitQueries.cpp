@@ -8,6 +8,7 @@
 #include "ai/objects/AIE.h"
 #include "ai/player/AIEntityRecord.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/Weapon.h"
 #include "world/entities/Entity.h"
@@ -177,6 +178,18 @@ const SEntityType* GetType(const SAIEntity* record) {
 }
 
 CGridShape* GetFootprintShape(const SAIEntity* record) { return AIRecordFootprintShape(record); }
+
+CGridShape* GetMoveShape(const SAIEntity* record) {
+  const SEntity* entity = record != nullptr ? record->pEntity : nullptr;
+  if (entity == nullptr || entity->pType == nullptr) return nullptr;
+  const SMoveClass* moveClass = ::GetMoveClass(static_cast<int>(EntityMoveClass(entity)));
+  return moveClass != nullptr ? FindGridShape(moveClass->ucShape) : nullptr;
+}
+
+CGridShape* GetGridShape2(const SAIEntity* record) {
+  const SEntityType* type = GetType(record);
+  return type != nullptr && type->OnWorldShell != nullptr ? type->OnWorldShell->GetFootprintShape(0.0f) : nullptr;
+}
 
 float GetRadius(const SAIEntity* record) {
   const CGridShape* shape = GetFootprintShape(record);

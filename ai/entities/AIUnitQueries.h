@@ -83,6 +83,13 @@ float GetRadius(const SAIEntity* record);
 CellPos GetCell(const SAIEntity* record);
 CellPos GetHalfCell(const SAIEntity* record);
 CGridShape* GetFootprintShape(const SAIEntity* record);
+// The footprint shape of the movement class the unit's type walks with;
+// null without a unit, the class or the shape table.
+CGridShape* GetMoveShape(const SAIEntity* record);
+// The type's second footprint: the shape of its world footprint (OnWorld
+// data), where GetFootprintShape takes the square base first; null
+// without one.
+CGridShape* GetGridShape2(const SAIEntity* record);
 float GetHitPoints(const SAIEntity* record);
 bool IsDead(const SAIEntity* record);
 // The sum of the four resource amounts of the type's cost (its produce

@@ -3,13 +3,16 @@
 // of both and the refusal of bad saved forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
+#include "world/math/FastMath.h"
 #include "world/shapes/FootprintQuery.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -162,6 +165,68 @@ TEST_F(AIEntityIdHeapTest, OneUnitGivesRadiusOnePlusHalfItsOwnDistance) {
   copy.CollectIds(ids);
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_TRUE(ids[0].SameEntity(a.eid));
+}
+
+// With the grid-shape table built (as in a game) the spread and the centre
+// unit are the footprint distances of the shape queries: squares (the
+// plain ones and the discs), a diamond and a generated box, with the mean
+// cell on every side of the shaped unit, at a corner and inside it.
+TEST_F(AIEntityIdHeapTest, WithShapesTheSpreadIsTheFootprintDistanceOfTheShapeQueries) {
+  const bool madeShapes = FindGridShape(0) == nullptr;
+  if (madeShapes) InitGridShapes();
+  struct SShapes {
+    bool made;
+    ~SShapes() {
+      if (made) FreeGridShapes();
+    }
+  } shapes{madeShapes};
+  // The distances of the shape queries come from the distance table.
+  InitFastMathTables();
+  InitDistanceTable();
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  SAIEntity& shaped = Unit(player, 22, 30, 30);
+  SAIEntity& single = Unit(player, 12, 30, 30);
+  SquareBaseShell& base = *world.TypeOf(22).SquareBaseShell;
+  const SquareBaseShell kept = base;
+  CGridShape* const one = FindGridShape(0);
+  ASSERT_NE(one, nullptr);
+  const struct {
+    LONG sizeId, width, height;
+  } kShapes[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {5, 0, 0}, {11, 0, 0}, {25, 0, 0}, {99, 3, 5}};
+  int compared = 0;
+  for (const auto& k : kShapes) {
+    base.cSizeId = k.sizeId;
+    base.iWidth = k.width;
+    base.iHeight = k.height;
+    CGridShape* shape = AIRecordFootprintShape(&shaped);
+    ASSERT_NE(shape, nullptr) << k.sizeId;
+    // The single-cell unit placed so that the mean falls at each offset
+    // from the shaped unit (the mean is the sums halved, rounded down).
+    for (int dx = -9; dx <= 9; dx += 3)
+      for (int dy = -8; dy <= 8; dy += 4) {
+        const SHORT ax = 30, ay = 30;
+        const SHORT bx = static_cast<SHORT>(30 + 2 * dx), by = static_cast<SHORT>(30 + 2 * dy);
+        shaped.pEntity->mpPos.sp.x = ax;
+        shaped.pEntity->mpPos.sp.y = ay;
+        single.pEntity->mpPos.sp.x = bx;
+        single.pEntity->mpPos.sp.y = by;
+        CAIEntityIdHeap heap(&player);
+        heap.Add(&shaped, 1);
+        heap.Add(&single, 1);
+        heap.GetMapPos();
+        const CellPos cellA = shaped.pEntity->mpPos.GetCell(), cellB = single.pEntity->mpPos.GetCell();
+        const CellPos mean = {static_cast<SHORT>(heap.GetMeanX()), static_cast<SHORT>(heap.GetMeanY()), 0};
+        ASSERT_EQ(mean.x, static_cast<SHORT>((cellA.x + cellB.x) / 2));
+        const float da = 0.5f * GridShapeCellDistance(cellA, shape, mean, one, 0);
+        const float db = 0.5f * GridShapeCellDistance(cellB, AIRecordFootprintShape(&single), mean, one, 0);
+        EXPECT_FLOAT_EQ(heap.GetRadius(), 1.0f + std::max(da, db)) << k.sizeId << " " << dx << " " << dy;
+        const SAIEntity& nearest = db < da ? single : shaped;
+        EXPECT_TRUE(heap.GetMapPos().Equals(nearest.pEntity->mpPos)) << k.sizeId << " " << dx << " " << dy;
+        ++compared;
+      }
+  }
+  base = kept;
+  EXPECT_EQ(compared, 7 * 7 * 5);
 }
 
 TEST_F(AIEntityIdHeapTest, ASavedSetDropsTheDeadAndLoadsFromBytesMadeByHand) {

@@ -8,7 +8,9 @@
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
 #include "gamedata/actions/ActionElement.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "spells/damage/StandardHpModify.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -109,6 +111,68 @@ TEST_F(AIUnitQueries, MoveClassRadiusValueAndType) {
   EXPECT_FALSE(IsDead(&hall));
   hall.pEntity->DeadTime = 4;
   EXPECT_TRUE(IsDead(&hall));
+}
+
+// The three footprints of a unit: the square base first, the world
+// footprint, and the shape of the movement class its type walks with; none
+// while the tables are not built.
+TEST_F(AIUnitQueries, TheFootprintTheWorldFootprintAndTheMoveShape) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  SAIEntity& sword = AIBindTestRecord(player, world.SpawnOf(12, kAITestSlot, 7, 7));
+  SAIEntity& glider = AIBindTestRecord(player, world.SpawnOf(75880018, kAITestSlot, 9, 9));
+  // No tables: no shape at all.
+  if (FindGridShape(0) == nullptr && GetMoveClass(0) == nullptr) {
+    EXPECT_EQ(GetFootprintShape(&sword), nullptr);
+    EXPECT_EQ(GetGridShape2(&sword), nullptr);
+    EXPECT_EQ(GetMoveShape(&sword), nullptr);
+  }
+  const bool madeShapes = FindGridShape(0) == nullptr;
+  const bool madeClasses = GetMoveClass(0) == nullptr;
+  if (madeShapes) InitGridShapes();
+  if (madeClasses) InitMoveClasses();
+  SEntityType& type = world.TypeOf(12);
+  type.SquareBaseShell->cSizeId = 1;
+  type.OnWorldShell->cSizeId = 2;
+  EXPECT_EQ(GetFootprintShape(&sword), FindGridShape(1));
+  EXPECT_EQ(GetGridShape2(&sword), FindGridShape(2));
+  // Without a square base the footprint is the world footprint.
+  auto base = std::move(type.SquareBaseShell);
+  EXPECT_EQ(GetFootprintShape(&sword), FindGridShape(2));
+  type.SquareBaseShell = std::move(base);
+  auto onWorld = std::move(type.OnWorldShell);
+  EXPECT_EQ(GetGridShape2(&sword), nullptr);
+  EXPECT_EQ(GetFootprintShape(&sword), FindGridShape(1));
+  type.OnWorldShell = std::move(onWorld);
+  type.SquareBaseShell->cSizeId = type.OnWorldShell->cSizeId = 0;
+  // The move shape follows the type's movement class, whatever its
+  // footprint: class 0 walks with shape 0, the glider's class 1 with shape 1.
+  const struct {
+    SAIEntity* record;
+    const SMoveClass* moveClass;
+  } kMoves[] = {{&sword, GetMoveClass(0)}, {&glider, GetMoveClass(1)}};
+  for (const auto& k : kMoves) {
+    if (k.moveClass == nullptr) {
+      ADD_FAILURE() << "no movement class";
+      continue;
+    }
+    EXPECT_EQ(GetMoveShape(k.record), FindGridShape(k.moveClass->ucShape)) << k.moveClass->szName;
+  }
+  EXPECT_EQ(GetMoveShape(&sword), FindGridShape(0));
+  EXPECT_EQ(GetMoveShape(&glider), FindGridShape(1));
+  // A class number past the table, no type, no record: none.
+  const BYTE keptClass = glider.pEntity->pType->cTerrainIndex;
+  world.TypeOf(75880018).cTerrainIndex = kMoveClassCount;
+  EXPECT_EQ(GetMoveShape(&glider), nullptr);
+  world.TypeOf(75880018).cTerrainIndex = keptClass;
+  const SEntityType* keptType = glider.pEntity->pType;
+  glider.pEntity->pType = nullptr;
+  EXPECT_EQ(GetMoveShape(&glider), nullptr);
+  EXPECT_EQ(GetGridShape2(&glider), nullptr);
+  glider.pEntity->pType = keptType;
+  EXPECT_EQ(GetMoveShape(nullptr), nullptr);
+  EXPECT_EQ(GetGridShape2(nullptr), nullptr);
+  if (madeClasses) ReleaseMoveClasses();
+  if (madeShapes) FreeGridShapes();
 }
 
 // A weapon whose hit takes hit points of the damage kind, between the two
