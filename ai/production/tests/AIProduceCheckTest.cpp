@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/production/AIProduceCheck.h"
 #include "gamedata/entities/ConstructionShells.h"
 
@@ -208,6 +209,97 @@ TEST_F(AIProduceCheck, DistancesPastTheTableCountItsLargestEntry) {
   EXPECT_EQ(AIClampedTableDistance(5000, -2), g_DistanceTable[2 * kDistanceTableSide + kDistanceTableSide - 1]);
   EXPECT_EQ(AIClampedTableDistance(-3, 4), g_DistanceTable[4 * kDistanceTableSide + 3]);
   EXPECT_EQ(AIClampedTableDistance(-3, 4), 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIProduceCheck, BuildersThatCanBuildAndIdleOnesThatCanStart) {
+  const SEntityType* barracks = &Type(kAIEcoBarracks);
+  EXPECT_FALSE(check->HasBuilder(barracks));
+  EXPECT_FALSE(check->HasIdleBuilderFor(barracks));
+  // Another player's worker in the register is no builder of this one.
+  Worker(5, 5, kAITestNeutralSlot);
+  EXPECT_FALSE(check->HasBuilder(barracks));
+  CAIE_Builder* worker = Worker(10, 10);
+  EXPECT_TRUE(check->HasBuilder(barracks));
+  EXPECT_TRUE(check->HasIdleBuilderFor(barracks));
+  // The peasant cannot build the swordsman.
+  EXPECT_FALSE(check->HasBuilder(&Type(kAIEcoSwordsman)));
+  EXPECT_FALSE(check->HasIdleBuilderFor(&Type(kAIEcoSwordsman)));
+  // Busy, it still can build but is not idle.
+  worker->GetRecord()->ucState = 1;
+  EXPECT_TRUE(check->HasBuilder(barracks));
+  EXPECT_FALSE(check->HasIdleBuilderFor(barracks));
+  worker->GetRecord()->ucState = 0;
+  // Dead, it is not valid.
+  worker->GetEntity()->DeadTime = 5;
+  EXPECT_FALSE(check->HasBuilder(barracks));
+  worker->GetEntity()->DeadTime = 0;
+}
+
+TEST_F(AIProduceCheck, BuildsInProgressAndPendingBuilds) {
+  const SEntityType* barracks = &Type(kAIEcoBarracks);
+  const SEntityType* tower = &Type(kAIEcoTower);
+  EXPECT_EQ(check->IsBuildInProgress(nullptr), nullptr);
+  EXPECT_EQ(check->CountBuildsInProgress(nullptr), 0u);
+  EXPECT_EQ(check->CountPendingBuilds(nullptr), 0u);
+  Worker(10, 10);
+  SAITestEconomy::canAfford = true;
+  player->NewBuildPlan(1, 0, Cell(40, 40), barracks, nullptr, 0, 0, 0, 0, 0, nullptr);
+  player->NewBuildPlan(1, 0, Cell(50, 40), barracks, nullptr, 0, 0, 0, 0, 0, nullptr);
+  // A production plan and a plan that holds a price build nothing.
+  player->NewProducePlan(&Type(kAIEcoSwordsman), nullptr, 0, nullptr);
+  Hold({1, 0, 0, 0});
+  EXPECT_EQ(check->IsBuildInProgress(barracks), barracks);
+  EXPECT_EQ(check->IsBuildInProgress(nullptr), barracks);
+  EXPECT_EQ(check->IsBuildInProgress(tower), nullptr);
+  EXPECT_EQ(check->CountBuildsInProgress(barracks), 2u);
+  EXPECT_EQ(check->CountBuildsInProgress(tower), 0u);
+  EXPECT_EQ(check->CountPendingBuilds(barracks), 2u);
+  // The first plan's think gives its build order: an order not yet placed
+  // counts beside the two plans whose buildings are not placed.
+  RunNodes(1000);
+  const DWORD orders = CAIP_ProduceCheck::CountPendingBuildOrders(player);
+  EXPECT_GE(orders, 1u);
+  EXPECT_EQ(orders, static_cast<DWORD>(Orders(eAIOrderBuild).size()));
+  EXPECT_EQ(check->CountPendingBuilds(barracks), 2u + orders);
+  EXPECT_EQ(check->CountPendingBuilds(tower), orders);
+  // An order whose command ran is no longer pending.
+  for (CAIOrder* order : Orders(eAIOrderBuild)) order->ucFlags |= kAIOrderExecuted;
+  EXPECT_EQ(CAIP_ProduceCheck::CountPendingBuildOrders(player), 0u);
+  EXPECT_EQ(check->CountPendingBuilds(barracks), 2u);
+}
+
+TEST_F(AIProduceCheck, CountsOverTheEquivalents) {
+  const SEntityType* barracks = &Type(kAIEcoBarracks);
+  const SEntityType* tower = &Type(kAIEcoTower);
+  const SEntityType* hall = &Type(kAIEcoTownHall);
+  Producer(10, 10, 1, {kAIEcoSwordsman});
+  Producer(20, 10, 0, {kAIEcoSwordsman});
+  // Without a record: the type's own count.
+  EXPECT_EQ(check->CountIdleProducersOfEquivalents(barracks), 1u);
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(player);
+  ASSERT_NE(info, nullptr);
+  info->AddEquivalent(tower, barracks);
+  info->AddEquivalent(tower, tower);
+  info->AddEquivalent(tower, hall);
+  EXPECT_EQ(check->CountIdleProducersOfEquivalents(tower), 1u);
+  // The goals of building plans count as owned: one barracks, two towers,
+  // three halls.
+  for (const SEntityType* type : {barracks, tower, tower, hall, hall, hall})
+    player->NewBuildPlan(1, 0, Cell(40, 40), type, nullptr, 0, 0, 0, 0, 0, nullptr);
+  const DWORD barracksOwned = player->CountOwned(barracks);
+  const DWORD towerOwned = player->CountOwned(tower);
+  const DWORD hallOwned = player->CountOwned(hall);
+  ASSERT_EQ(towerOwned, barracksOwned + 1);
+  ASSERT_EQ(hallOwned, barracksOwned + 2);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, nullptr), barracksOwned + towerOwned + hallOwned);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, tower), towerOwned + hallOwned);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, hall), hallOwned);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, &Type(kAIEcoPeasant)), 0u);
+  EXPECT_EQ(check->CountOwnOfEquivalents(hall, nullptr), hallOwned);
 }
 
 }  // namespace
