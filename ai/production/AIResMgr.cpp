@@ -25,13 +25,18 @@
 namespace {
 AI_DEFINE_CREATOR(g_AIResMgrCreator, CAIP_ResMgr);
 
-// A count whose entries take at least entryBytes each: one the bytes left
-// cannot hold throws XXX_E_STREAMREAD before anything is read or made.
+// A count of entries that take at least entryBytes each: written as it is;
+// read, one the bytes left cannot hold throws XXX_E_STREAMREAD before
+// anything is read or made.
 DWORD SerializeEntryCount(CXxxMemStream& stream, DWORD count, DWORD entryBytes) {
-  SerializeValue(stream, count);
-  if (!stream.IsSaving() && static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining())
-    throw CXxxException(XXX_E_STREAMREAD);
-  return count;
+  if (stream.IsSaving()) {
+    XxxWriteDword(stream, count);
+    return count;
+  }
+  const DWORD read = XxxReadDword(stream);
+  const unsigned long long need = static_cast<unsigned long long>(read) * entryBytes;
+  if (need > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+  return read;
 }
 
 // A saved entity id, mapped through the load's remap table when read.
