@@ -15,6 +15,7 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIProduction.h"
+#include "ai/production/AIResMgr.h"
 #include "ai/production/AIWorkers.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/ConstructionShells.h"
@@ -135,7 +136,7 @@ float CAIP_ProduceCheck::FreeStock(int kind) const {
     float held[4] = {0, 0, 0, 0};
     if (plan != nullptr && plan->GetReservedCost(held)) free -= held[kind];
   }
-  // The pending resource requests hold nothing yet: the chain is empty.
+  if (const CAIP_ResMgr* manager = AIGetResMgr(m_pAIPlayer)) free -= manager->GetRequestedAmount(kind);
   return free;
 }
 

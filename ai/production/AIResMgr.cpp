@@ -236,6 +236,15 @@ void CAIP_ResMgr::SerializeManagerState(CXxxMemStream& stream) {
   SerializeListOrder(stream, m_pSources, kAIEntityIdBytes, [](CAIE*) {});
 }
 
+float CAIP_ResMgr::GetRequestedAmount(int kind) const {
+  if (kind < 0 || kind >= kAIResourceKinds) return 0.0f;
+  float amount = 0.0f;
+  for (const _VElement* node = m_Requests.head; node != nullptr; node = node->next)
+    if (const auto* request = dynamic_cast<const IAIResourceReservation*>(node))
+      if (const float* amounts = request->GetReservedAmounts()) amount += amounts[kind];
+  return amount;
+}
+
 CAIP* CAIP_ResMgr::GetResPlanner1() const { return m_pDepots; }
 CAIP* CAIP_ResMgr::GetResPlanner2() const { return m_pHarvesters; }
 CAIP* CAIP_ResMgr::GetResPlanner3() const { return m_pSources; }

@@ -26,6 +26,16 @@ class IAIResourceWant {
   ~IAIResourceWant() = default;
 };
 
+// What a pending request of the chain reserves: its four amounts, in the
+// order of the player's stock.
+class IAIResourceReservation {
+ public:
+  virtual const float* GetReservedAmounts() const = 0;
+
+ protected:
+  ~IAIResourceReservation() = default;
+};
+
 class CAIP_ResMgr : public CAIP {
  public:
   explicit CAIP_ResMgr(CAIPlayer* player);
@@ -62,6 +72,9 @@ class CAIP_ResMgr : public CAIP {
   // the requests still in it with itself.
   void AddRequest(CAIP* request) { m_Requests.AddTail(request); }
   void RemoveRequest(CAIP* request) { m_Requests.Remove(request); }
+  // The amount of the resource kind (0 to 3) that the pending requests
+  // reserve; 0 for another kind.
+  float GetRequestedAmount(int kind) const;
 
   // The depot, gatherer and source lists.
   CAIP* GetResPlanner1() const override;

@@ -6,6 +6,7 @@
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/production/AIProduceCheck.h"
+#include "ai/production/AIResMgr.h"
 #include "gamedata/entities/ConstructionShells.h"
 
 namespace {
@@ -23,6 +24,21 @@ class CHoldingPlan : public CAIPlan {
     for (int i = 0; i < 4; ++i) cost[i] = m_af[i];
     return true;
   }
+
+ private:
+  float m_af[4];
+};
+
+// A pending request of the resource manager that reserves fixed amounts.
+class CReservingRequest : public CAIP, public IAIResourceReservation {
+ public:
+  CReservingRequest(CAIPlayer* player, const float (&amounts)[4]) {
+    Attach(player, false);
+    for (int i = 0; i < 4; ++i) m_af[i] = amounts[i];
+  }
+  CReservingRequest(const CReservingRequest& other) = default;
+  AI_DECLARE_UNREGISTERED_CLASS(CReservingRequest, "CReservingRequest")
+  const float* GetReservedAmounts() const override { return m_af; }
 
  private:
   float m_af[4];
@@ -300,6 +316,38 @@ TEST_F(AIProduceCheck, CountsOverTheEquivalents) {
   EXPECT_EQ(check->CountOwnOfEquivalents(tower, hall), hallOwned);
   EXPECT_EQ(check->CountOwnOfEquivalents(tower, &Type(kAIEcoPeasant)), 0u);
   EXPECT_EQ(check->CountOwnOfEquivalents(hall, nullptr), hallOwned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIProduceCheck, ThePendingRequestsReduceTheFreeStock) {
+  const float stock[4] = {100, 50, 0, 10};
+  for (int i = 0; i < 4; ++i) SAITestEconomy::stock[i] = stock[i];
+  CAIP_ResMgr* manager = AIGetResMgr(player);
+  ASSERT_NE(manager, nullptr);
+  const float first[4] = {25, 0, 0, 12};
+  const float second[4] = {5, 10, 0, 0};
+  manager->AddRequest(AINew<CReservingRequest>(player, player, first));
+  manager->AddRequest(AINew<CReservingRequest>(player, player, second));
+  // An element of the chain that reserves nothing counts nothing.
+  manager->AddRequest(AINew<CAIP>(player));
+  Hold({10, 0, 0, 0});
+  EXPECT_EQ(manager->GetRequestedAmount(0), 30.0f);
+  EXPECT_EQ(manager->GetRequestedAmount(4), 0.0f);
+  EXPECT_EQ(check->FreeStock(0), 60.0f);
+  EXPECT_EQ(check->FreeStock(1), 40.0f);
+  EXPECT_EQ(check->FreeStock(3), -2.0f);
+  float four[4];
+  check->FreeStock4(four);
+  EXPECT_EQ(four[3], 0.0f);
+  const float fits[4] = {60, 40, 0, 0};
+  const float over[4] = {61, 0, 0, 0};
+  EXPECT_TRUE(check->CanAffordCost(fits, false));
+  EXPECT_FALSE(check->CanAffordCost(over, false));
+  // The bare stock when the reservations are ignored.
+  EXPECT_TRUE(check->CanAffordCost(over, true));
 }
 
 }  // namespace
