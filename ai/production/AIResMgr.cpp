@@ -89,20 +89,30 @@ void SerializeListOrder(CXxxMemStream& stream, CAIP* list, DWORD entryBytes, F&&
   }
   const DWORD count = SerializeEntryCount(stream, 0, entryBytes);
   std::vector<CAIE*> present;
-  if (list != nullptr)
-    for (const _VElement* node = list->GetElements().head; node != nullptr; node = node->next)
-      present.push_back(ElementOf(node));
+  // The members by their entity's slot (one look-up per saved id).
+  std::vector<LONG> bySlot;
+  if (list != nullptr && list->GetElements().count != 0) {
+    bySlot.assign(kEntityTableSize, -1);
+    for (const _VElement* node = list->GetElements().head; node != nullptr; node = node->next) {
+      CAIE* element = ElementOf(node);
+      const WORD slot = EntityIdOf(element).wId;
+      if (element->GetEntity() != nullptr && slot != 0 && slot < kEntityTableSize && bySlot[slot] < 0)
+        bySlot[slot] = static_cast<LONG>(present.size());
+      present.push_back(element);
+    }
+  }
   std::vector<CAIE*> ordered;
   for (DWORD i = 0; i < count; ++i) {
     EntityId id;
     SerializeSavedEntityId(stream, id);
     CAIE* found = nullptr;
-    for (CAIE*& element : present)
-      if (element != nullptr && element->GetEntity() != nullptr && id.wId != 0 && EntityIdOf(element).SameEntity(id)) {
+    if (!bySlot.empty() && id.wId != 0 && id.wId < kEntityTableSize && bySlot[id.wId] >= 0) {
+      CAIE*& element = present[static_cast<std::size_t>(bySlot[id.wId])];
+      if (element != nullptr && EntityIdOf(element).SameEntity(id)) {
         found = element;
         element = nullptr;
-        break;
       }
+    }
     entry(found);
     if (found != nullptr) ordered.push_back(found);
   }
