@@ -3,7 +3,9 @@
 // a base (its name and site are recorded), a building joining a base, the
 // front point of a building's base (the building's own position) and the
 // time stamps of the last finished eye tower and of the last missing
-// builder. The bases themselves come with the base list's own work.
+// builder, and the worker part's questions: the base of a position, the main
+// base and a building place (none yet). The bases themselves come with the
+// base list's own work.
 #pragma once
 
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "ai/objects/AIP.h"
 #include "world/math/WorldIds.h"
+
+struct SEntityType;
 
 class CAIP_BaseList : public CAIP {
  public:
@@ -38,6 +42,15 @@ class CAIP_BaseList : public CAIP {
   // is known, so neither happens.
   bool AcceptsBase(const CAIP* base) const { return base != nullptr; }
   void JoinBase(CAIP* base, SAIEntity* building) {}
+  // The base that holds a position, and the main base: none is known.
+  CAIP* GetBaseAt(const MapPos& pos) const { return nullptr; }
+  CAIP* GetMainBase() const { return nullptr; }
+  // The search for a building place for the type near the base (with the
+  // land-map word of the base's position): no base is known, so no place.
+  bool FindBuildingPlace(const SEntityType* type, CAIP* base, DWORD landWord, MapPos* out) const { return false; }
+  // The AI clock when no place was found for a main building.
+  void SetLastMainBuildingFailTime(DWORD time) { m_dwLastMainBuildingFail = time; }
+  DWORD GetLastMainBuildingFailTime() const { return m_dwLastMainBuildingFail; }
   // The front point of a building's base: the building's own position.
   MapPos GetFrontPoint(const SAIEntity* building) const;
   void SetLastEyeTowerTime(DWORD time) { m_dwLastEyeTower = time; }
@@ -49,6 +62,7 @@ class CAIP_BaseList : public CAIP {
  private:
   DWORD m_dwLastEyeTower = 0;
   DWORD m_dwLastMissingBuilder = 0;
+  DWORD m_dwLastMainBuildingFail = 0;
   std::vector<SFounded> m_Founded;
 };
 

@@ -45,6 +45,8 @@ class CAIHarvesterList : public CAIElementList {
   void RecomputeHarvestStats();
   void ClearHarvestStats();
   const SAIHarvestStats& GetHarvestStats() const { return *m_pStats; }
+  // The statistics as a load gives them back (until the next recompute).
+  void SetHarvestStats(const SAIHarvestStats& stats) { *m_pStats = stats; }
 
  private:
   SAIHarvestStats* m_pStats = nullptr;

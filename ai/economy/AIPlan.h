@@ -158,6 +158,10 @@ class CAIPlan_Build : public CAIPlan {
   DWORD GetLostAfter() const { return m_dwLostAfter; }
   const std::vector<CAIEntityHandle>& GetBuilders() const { return m_Builders; }
   const MapPos& GetSite() const { return m_mpSite; }
+  DWORD GetLimitBefore() const { return m_dwLimitBefore; }
+  DWORD GetLimitConstruction() const { return m_dwLimitConstruction; }
+  DWORD GetLossLimitBefore() const { return m_dwLossLimitBefore; }
+  DWORD GetLossLimitAfter() const { return m_dwLossLimitAfter; }
 
   static _VirtualStruct* Create(CXxxMemStream& stream);
 

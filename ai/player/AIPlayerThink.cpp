@@ -11,6 +11,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIResMgr.h"
 #include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
@@ -61,6 +62,7 @@ void CAIPlayer::Think() {
         if (CAIP_Power* power = AIGetPowerPart(this)) power->ProcessUpdates();
       }
       AIThinkPart(m_pProduction);
+      if (CAIP_ResMgr* manager = AIGetResMgr(this)) manager->Step();
       AIThinkPart(m_pMilitary);
       {
         CAIMeasureScope map(eAIMeasureMapThink);

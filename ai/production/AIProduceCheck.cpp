@@ -2,14 +2,21 @@
 
 #include <algorithm>
 
+#include "ai/AIOrder.h"
 #include "ai/analysis/AIRaceTables.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIProducer.h"
+#include "ai/entities/AIBuilder.h"
+#include "ai/objects/AIThink.h"
+#include "ai/objects/AIWeaponShell.h"
 #include "ai/objects/AIE.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIProduction.h"
+#include "ai/production/AIResMgr.h"
+#include "ai/production/AIWorkers.h"
 #include "gamedata/actions/ActionElement.h"
 #include "gamedata/entities/ConstructionShells.h"
 #include "gamedata/entities/EntityType.h"
@@ -40,22 +47,52 @@ const float* ProduceCost(const SEntityType* type) {
   return type != nullptr && type->OnProduceShell != nullptr ? type->OnProduceShell->resources.af : nullptr;
 }
 
-// The producer elements of the player's production register that are
-// valid (own, alive, their record current).
+// The elements of a register of the player that are valid (own, alive,
+// their record current), as T (the register holds elements of that class
+// only); visit answers whether to go on.
+template <typename T, typename Visit>
+void ForEachValidElement(const CAIP* part, Visit&& visit) {
+  if (part == nullptr) return;
+  const BYTE slot = part->GetPlayerSlot();
+  for (const _VElement* node = part->GetElements().head; node != nullptr; node = node->next) {
+    auto* element = static_cast<T*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+    const SEntity* entity = element->GetEntity();
+    if (entity == nullptr || entity->Owner != slot || entity->DeadTime != 0 || element->GetRecord() == nullptr ||
+        !element->GetRecord()->IsCurrent())
+      continue;
+    if (!visit(element)) return;
+  }
+}
+
 template <typename Visit>
 void ForEachProducer(const CAIPlayer* player, Visit&& visit) {
-  const CAIP_Production* production = AIGetProduction(player);
-  if (production == nullptr) return;
-  const BYTE slot = production->GetPlayerSlot();
-  for (const _VElement* node = production->GetElements().head; node != nullptr; node = node->next) {
-    // The register holds producer elements only.
-    auto* producer = static_cast<CAIE_Producer*>(static_cast<const CAIElementLink*>(node)->m_pElement);
-    const SEntity* entity = producer->GetEntity();
-    if (entity == nullptr || entity->Owner != slot || entity->DeadTime != 0 || producer->GetRecord() == nullptr ||
-        !producer->GetRecord()->IsCurrent())
-      continue;
-    if (!visit(producer)) return;
+  ForEachValidElement<CAIE_Producer>(AIGetProduction(player), visit);
+}
+
+template <typename Visit>
+void ForEachBuilder(const CAIPlayer* player, Visit&& visit) {
+  ForEachValidElement<CAIE_Builder>(AIGetWorkers(player), visit);
+}
+
+// The think nodes of the player that build (plan kind 1) a goal type of
+// the type's unique id (any goal type for null); visit answers whether to
+// go on.
+template <typename Visit>
+void ForEachBuildInProgress(const CAIPlayer* player, const SEntityType* type, Visit&& visit) {
+  const _VElementChain* nodes = player != nullptr ? player->GetThinkNodes() : nullptr;
+  for (const _VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
+    const auto* think = dynamic_cast<const CAIThink*>(node);
+    if (think == nullptr || think->m_wReserved != kAIPlanBuild) continue;
+    const SEntityType* goal = think->GetGoalType();
+    if (goal == nullptr || (type != nullptr && !think->IsGoalType(type))) continue;
+    if (!visit(think, goal)) return;
   }
+}
+
+// The type's equivalents from its information record; none without one.
+const SAITypeInfo* TypeInfoOf(const CAIPlayer* player, const SEntityType* type) {
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(player);
+  return info != nullptr && type != nullptr ? info->GetTypeRecord(type, false) : nullptr;
 }
 
 }  // namespace
@@ -99,7 +136,7 @@ float CAIP_ProduceCheck::FreeStock(int kind) const {
     float held[4] = {0, 0, 0, 0};
     if (plan != nullptr && plan->GetReservedCost(held)) free -= held[kind];
   }
-  // The pending resource requests hold nothing yet: the chain is empty.
+  if (const CAIP_ResMgr* manager = AIGetResMgr(m_pAIPlayer)) free -= manager->GetRequestedAmount(kind);
   return free;
 }
 
@@ -174,6 +211,86 @@ DWORD CAIP_ProduceCheck::CountIdleProducersOfType(const SEntityType* type) const
       ++count;
     return true;
   });
+  return count;
+}
+
+DWORD CAIP_ProduceCheck::CountIdleProducersOfEquivalents(const SEntityType* type) const {
+  const SAITypeInfo* info = TypeInfoOf(m_pAIPlayer, type);
+  if (info == nullptr) return CountIdleProducersOfType(type);
+  DWORD count = 0;
+  for (DWORD i = 0; i < info->dwEquivalents && i < SAITypeInfo::kMaxEquivalents; ++i)
+    count += CountIdleProducersOfType(info->apEquivalents[i]);
+  return count;
+}
+
+DWORD CAIP_ProduceCheck::CountOwnOfEquivalents(const SEntityType* type, const SEntityType* from) const {
+  if (m_pAIPlayer == nullptr || type == nullptr) return 0;
+  const SAITypeInfo* info = TypeInfoOf(m_pAIPlayer, type);
+  if (info == nullptr) return from == nullptr || from == type ? m_pAIPlayer->CountOwned(type) : 0;
+  DWORD count = 0;
+  bool counting = from == nullptr;
+  for (DWORD i = 0; i < info->dwEquivalents && i < SAITypeInfo::kMaxEquivalents; ++i) {
+    const SEntityType* equivalent = info->apEquivalents[i];
+    if (equivalent == from) counting = true;
+    if (counting && equivalent != nullptr) count += m_pAIPlayer->CountOwned(equivalent);
+  }
+  return count;
+}
+
+bool CAIP_ProduceCheck::HasBuilder(const SEntityType* type) const {
+  bool found = false;
+  ForEachBuilder(m_pAIPlayer, [&](CAIE_Builder* builder) {
+    found = builder->CanBuild(type);
+    return !found;
+  });
+  return found;
+}
+
+bool CAIP_ProduceCheck::HasIdleBuilderFor(const SEntityType* type) const {
+  bool found = false;
+  ForEachBuilder(m_pAIPlayer, [&](CAIE_Builder* builder) {
+    found = builder->IsIdle() && builder->CanStartBuild(type);
+    return !found;
+  });
+  return found;
+}
+
+const SEntityType* CAIP_ProduceCheck::IsBuildInProgress(const SEntityType* type) const {
+  const SEntityType* found = nullptr;
+  ForEachBuildInProgress(m_pAIPlayer, type, [&](const CAIThink*, const SEntityType* goal) {
+    found = goal;
+    return false;
+  });
+  return found;
+}
+
+DWORD CAIP_ProduceCheck::CountBuildsInProgress(const SEntityType* type) const {
+  DWORD count = 0;
+  ForEachBuildInProgress(m_pAIPlayer, type, [&](const CAIThink*, const SEntityType*) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+DWORD CAIP_ProduceCheck::CountPendingBuilds(const SEntityType* type) const {
+  DWORD count = 0;
+  ForEachBuildInProgress(m_pAIPlayer, type, [&](const CAIThink* think, const SEntityType*) {
+    const auto* plan = dynamic_cast<const CAIPlan_Build*>(think);
+    if (plan == nullptr || !plan->HasBuilding()) ++count;
+    return true;
+  });
+  return count + CountPendingBuildOrders(m_pAIPlayer);
+}
+
+DWORD CAIP_ProduceCheck::CountPendingBuildOrders(const CAIPlayer* player) {
+  if (player == nullptr) return 0;
+  DWORD count = 0;
+  const CAIOrderPool& events = player->GetEvents();
+  for (size_t i = 0; i < events.GetCount(); ++i) {
+    const CAIOrder* order = events.GetAt(i);
+    if (order->ucKind == eAIOrderBuild && !order->IsExecuted()) ++count;
+  }
   return count;
 }
 

@@ -64,6 +64,28 @@ class CAIP_ProduceCheck : public CAIP {
   // with c).
   bool HasFreeProducer(const SEntityType* type, DWORD goal, bool b, bool c) const;
   DWORD CountIdleProducersOfType(const SEntityType* type) const;
+  // That count over the type's equivalents (the type's own count when it
+  // has no information record).
+  DWORD CountIdleProducersOfEquivalents(const SEntityType* type) const;
+  // Own entities of the type's equivalents: all of them with from null,
+  // else from the equivalent that is from onwards (none when from is not
+  // among them); without a record, those of the type itself.
+  DWORD CountOwnOfEquivalents(const SEntityType* type, const SEntityType* from) const;
+
+  // Some valid builder of the worker part can build the type; some valid,
+  // idle one can start it (its requirements met).
+  bool HasBuilder(const SEntityType* type) const;
+  bool HasIdleBuilderFor(const SEntityType* type) const;
+
+  // The goal type of the first think node that builds (plan kind 1) the
+  // type (any with null); null when none does.
+  const SEntityType* IsBuildInProgress(const SEntityType* type) const;
+  DWORD CountBuildsInProgress(const SEntityType* type) const;
+  // Those whose building is not placed yet, plus the player's build orders
+  // not yet placed (whatever their type).
+  DWORD CountPendingBuilds(const SEntityType* type) const;
+  // The build orders of the player's event list whose command has not run.
+  static DWORD CountPendingBuildOrders(const CAIPlayer* player);
   // The nearest fitting producer, a farther one by up to 40 winning with a
   // shorter queue when preferShortQueue; kind filter and goal are type ids
   // (0 for any). Null when none fits.

@@ -1,7 +1,12 @@
 #include "ai/production/AIProduction.h"
 
+#include "ai/economy/AIPlanProduce.h"
 #include "ai/economy/AIProducer.h"
+#include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIDropOffRegister.h"
+#include "ai/production/AIProduceCheck.h"
+#include "ai/production/AIResMgr.h"
 #include "world/entities/Entity.h"
 
 CAIP_Production* AIGetProduction(const CAIPlayer* player) {
@@ -35,4 +40,35 @@ CAIE_Producer* CAIP_Production::FindProducer(const SEntityType* type, const MapP
     return producer;
   }
   return nullptr;
+}
+
+bool CAIP_Production::PlanProduction(const SEntityType* type, CAIE_Producer* producer, DWORD flags, CAIP* army,
+                                     CXxxObjectHandle* out) {
+  if (out != nullptr) *out = CXxxObjectHandle();
+  if (type == nullptr || m_pAIPlayer == nullptr) return false;
+  const CAIP_ProduceCheck* check = AIEnsureProduceCheck(m_pAIPlayer);
+  if (check == nullptr || !check->HasProducer(type)) return false;
+  if ((flags & kPlanAfford) != 0 && !check->CanAffordProduce(type, false)) return false;
+  SAIEntity* record = producer != nullptr ? producer->GetRecord() : nullptr;
+  if (producer == nullptr) {
+    MapPos pos;
+    pos.fp = {1.0f, 1.0f, 1.0f};
+    const CAIP_ResMgr* manager = AIGetResMgr(m_pAIPlayer);
+    const CAIP_DropOffRegister* depots = manager != nullptr ? manager->GetDropOffRegister() : nullptr;
+    if (const SEntity* busiest = depots != nullptr ? depots->FindBusiestDropOff(GetPlayerSlot()) : nullptr)
+      pos = busiest->mpPos;
+    SEntity* found = check->FindProducer(type, pos, 0, 0, false);
+    if (found == nullptr && (flags & kPlanShortQueue) != 0) found = check->FindProducer(type, pos, 0, 0, true);
+    if (found == nullptr) return false;
+    record = m_pAIPlayer->GetEntityRecord(found);
+    if (record == nullptr) return false;
+  }
+  DWORD options = 0;
+  if ((flags & kPlanShortQueue) != 0) options |= CAIPlan_Produce::kFlagRelaxed;
+  if ((flags & kPlanReserve) != 0) options |= CAIPlan_Produce::kFlagReserve;
+  if (producer != nullptr) options |= CAIPlan_Produce::kFlagBound;
+  CAIPlan_Produce* plan = m_pAIPlayer->NewProducePlan(type, army, options, record);
+  if (plan == nullptr) return false;
+  if (out != nullptr) *out = plan->GetHandle();
+  return true;
 }

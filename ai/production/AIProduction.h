@@ -29,7 +29,22 @@ class CAIP_Production : public CAIP {
   CAIE_Producer* FindProducer(const SEntityType* type, const MapPos& near, bool allowBusy,
                               const CAIPlan_Produce* plan) const;
 
+  // Plans the training of the type (false without a type or a producer of
+  // it, and, with kPlanAfford, when its price is not affordable): at the
+  // given producer element, else at the producer FindProducer of the
+  // production checks chooses near the player's busiest own drop-off (the
+  // map's origin without one), with kPlanShortQueue a second time
+  // preferring short queues when none was found. The production plan made
+  // is relaxed with kPlanShortQueue, reserves its unit with kPlanReserve
+  // and is bound with a given producer; army is its owner. Its handle goes
+  // to out.
+  bool PlanProduction(const SEntityType* type, CAIE_Producer* producer, DWORD flags, CAIP* army,
+                      CXxxObjectHandle* out);
+
   static constexpr DWORD kMostEntries = 2;
+  static constexpr DWORD kPlanAfford = 1;
+  static constexpr DWORD kPlanShortQueue = 2;
+  static constexpr DWORD kPlanReserve = 4;
 };
 
 CAIP_Production* AIEnsureProduction(CAIPlayer* player);

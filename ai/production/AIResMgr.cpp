@@ -1,5 +1,7 @@
 #include "ai/production/AIResMgr.h"
 
+#include <vector>
+
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/objects/AIClassRegistration.h"
@@ -10,12 +12,116 @@
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/economy/AIResourceElements.h"
 #include "ai/objects/AIThink.h"
+#include "ai/objects/AISave.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "core/objects/VirtualClassType.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 AI_DEFINE_CREATOR(g_AIResMgrCreator, CAIP_ResMgr);
+
+// A count of entries that take at least entryBytes each: written as it is;
+// read, one the bytes left cannot hold throws XXX_E_STREAMREAD before
+// anything is read or made.
+DWORD SerializeEntryCount(CXxxMemStream& stream, DWORD count, DWORD entryBytes) {
+  if (stream.IsSaving()) {
+    XxxWriteDword(stream, count);
+    return count;
+  }
+  const DWORD read = XxxReadDword(stream);
+  const unsigned long long need = static_cast<unsigned long long>(read) * entryBytes;
+  if (need > stream.GetRemaining()) throw CXxxException(XXX_E_STREAMREAD);
+  return read;
+}
+
+// A saved entity id, mapped through the load's remap table when read.
+void SerializeSavedEntityId(CXxxMemStream& stream, EntityId& id) {
+  AISerializeEntityId(stream, id);
+  if (!stream.IsSaving() && id.wId != 0 && id.wId < kEntityTableSize) RemapEntityId(g_pLoadRemap, &id);
+}
+
+CAIE* ElementOf(const _VElement* node) { return static_cast<const CAIElementLink*>(node)->m_pElement; }
+
+EntityId EntityIdOf(const CAIE* element) {
+  const SEntity* entity = element->GetEntity();
+  return entity != nullptr ? entity->Id : EntityId();
+}
+
+// One kind of a depot's statistics, in the block's order.
+void SerializeDepotKind(CXxxMemStream& stream, SAIDepotKindStats& cell) {
+  for (int group = 0; group < kAIGatherGroups; ++group) {
+    SerializeValue(stream, cell.Count(group));
+    SerializeValue(stream, cell.Places(group));
+    SerializeValue(stream, cell.Mean(group));
+  }
+  for (int group = 0; group < kAIGatherGroups; ++group) {
+    SerializeSavedEntityId(stream, cell.Best(group));
+    SerializeValue(stream, cell.BestValue(group));
+  }
+}
+
+// The bytes of one depot's entry: its id and four kinds of statistics.
+constexpr DWORD kDepotEntryBytes = kAIEntityIdBytes + kAIResourceKinds * (2 * 8 + 2 * (kAIEntityIdBytes + 4));
+
+// The members of a list in their order, by entity id, each followed by
+// what entry writes or reads (with the member, or null for an id that names
+// no member: its fields are read and dropped). Read, the members named go
+// first in the saved order, the others after them in their order: an id
+// of an entity that has no member now (the load made the elements again)
+// names none.
+template <typename F>
+void SerializeListOrder(CXxxMemStream& stream, CAIP* list, DWORD entryBytes, F&& entry) {
+  if (stream.IsSaving()) {
+    const DWORD count = list != nullptr ? static_cast<DWORD>(list->GetElements().count) : 0;
+    SerializeEntryCount(stream, count, entryBytes);
+    for (const _VElement* node = count != 0 ? list->GetElements().head : nullptr; node != nullptr; node = node->next) {
+      CAIE* element = ElementOf(node);
+      EntityId id = EntityIdOf(element);
+      AISerializeEntityId(stream, id);
+      entry(element);
+    }
+    return;
+  }
+  const DWORD count = SerializeEntryCount(stream, 0, entryBytes);
+  std::vector<CAIE*> present;
+  // The members by their entity's slot (one look-up per saved id).
+  std::vector<LONG> bySlot;
+  if (list != nullptr && list->GetElements().count != 0) {
+    bySlot.assign(kEntityTableSize, -1);
+    for (const _VElement* node = list->GetElements().head; node != nullptr; node = node->next) {
+      CAIE* element = ElementOf(node);
+      const WORD slot = EntityIdOf(element).wId;
+      if (element->GetEntity() != nullptr && slot != 0 && slot < kEntityTableSize && bySlot[slot] < 0)
+        bySlot[slot] = static_cast<LONG>(present.size());
+      present.push_back(element);
+    }
+  }
+  std::vector<CAIE*> ordered;
+  for (DWORD i = 0; i < count; ++i) {
+    EntityId id;
+    SerializeSavedEntityId(stream, id);
+    CAIE* found = nullptr;
+    if (!bySlot.empty() && id.wId != 0 && id.wId < kEntityTableSize && bySlot[id.wId] >= 0) {
+      CAIE*& element = present[static_cast<std::size_t>(bySlot[id.wId])];
+      if (element != nullptr && EntityIdOf(element).SameEntity(id)) {
+        found = element;
+        element = nullptr;
+      }
+    }
+    entry(found);
+    if (found != nullptr) ordered.push_back(found);
+  }
+  if (list == nullptr) return;
+  for (CAIE* element : present)
+    if (element != nullptr) ordered.push_back(element);
+  for (CAIE* element : ordered) list->RemoveElement(element);
+  for (CAIE* element : ordered) list->AddElement(element);
+}
 
 }  // namespace
 
@@ -27,9 +133,17 @@ CAIP_ResMgr::CAIP_ResMgr(CAIPlayer* player) {
 }
 
 CAIP_ResMgr::CAIP_ResMgr(SAILoad, CXxxMemStream& stream) : CAIP(kAILoad, stream) {
-  MakeLists();
-  GatherElements();
   m_StepTimer.Init(m_pAIPlayer, kStepInterval);
+  try {
+    MakeLists();
+    GatherElements();
+    SerializeRequests(stream);
+    SerializeManagerState(stream);
+  } catch (...) {
+    ReleaseLists();
+    m_Requests.DeleteAll();
+    throw;
+  }
 }
 
 void CAIP_ResMgr::GatherElements() {
@@ -41,7 +155,9 @@ void CAIP_ResMgr::GatherElements() {
   }
 }
 
-CAIP_ResMgr::~CAIP_ResMgr() {
+CAIP_ResMgr::~CAIP_ResMgr() { ReleaseLists(); }
+
+void CAIP_ResMgr::ReleaseLists() {
   for (CAIP* list : {static_cast<CAIP*>(m_pDepots), static_cast<CAIP*>(m_pHarvesters), static_cast<CAIP*>(m_pSources)}) {
     if (list == nullptr) continue;
     // The members stay with their records: they only leave the list.
@@ -49,6 +165,9 @@ CAIP_ResMgr::~CAIP_ResMgr() {
       list->RemoveElement(static_cast<CAIElementLink*>(node)->m_pElement);
     list->Delete();
   }
+  m_pDepots = nullptr;
+  m_pHarvesters = nullptr;
+  m_pSources = nullptr;
 }
 
 void CAIP_ResMgr::MakeLists() {
@@ -68,7 +187,72 @@ CVirtualClassType* CAIP_ResMgr::GetClassType() const {
 }
 
 void CAIP_ResMgr::SerializeState(CXxxMemStream& stream) {
-  if (stream.IsSaving()) SerializeHandle(stream);
+  if (!stream.IsSaving()) return;
+  SerializeHandle(stream);
+  SerializeRequests(stream);
+  SerializeManagerState(stream);
+}
+
+void CAIP_ResMgr::SerializeRequests(CXxxMemStream& stream) {
+  if (stream.IsSaving()) {
+    m_Requests.Save(stream);
+    return;
+  }
+  static CVirtualClassType* const s_pChainType = XxxFindVirtualClassType("_VElementChain");
+  static CVirtualClassType* const s_pRequestType = XxxFindVirtualClassType("CResourceRequest");
+  const DWORD chainId = XxxReadDword(stream);
+  if (s_pChainType == nullptr || chainId != s_pChainType->GetIndex()) throw CXxxException(XXX_E_BADFORMAT);
+  const DWORD count = SerializeEntryCount(stream, 0, kRequestRecordBytes);
+  for (DWORD i = 0; i < count; ++i) {
+    const DWORD id = XxxReadDword(stream);
+    if (s_pRequestType == nullptr || id != s_pRequestType->GetIndex() || s_pRequestType->creator == nullptr)
+      throw CXxxException(XXX_E_BADFORMAT);
+    _VirtualStruct* object = s_pRequestType->creator(stream);
+    auto* request = dynamic_cast<CAIP*>(object);
+    if (request == nullptr) {
+      if (object != nullptr) object->Delete();
+      throw CXxxException(XXX_E_BADFORMAT);
+    }
+    m_Requests.AddTail(request);
+  }
+}
+
+void CAIP_ResMgr::SerializeManagerState(CXxxMemStream& stream) {
+  const bool loading = !stream.IsSaving();
+  SerializeValue(stream, m_bPaused);
+  if (loading && m_bPaused > 1) throw CXxxException(XXX_E_BADFORMAT);
+  SerializeValue(stream, m_ucPlanKind);
+  m_StepTimer.Serialize(stream);
+  if (loading && m_StepTimer.m_dwInterval != kStepInterval) throw CXxxException(XXX_E_BADFORMAT);
+  // The statistics of the last step, as the queries read them until the
+  // next one.
+  SAIHarvestStats stats = m_pHarvesters != nullptr ? m_pHarvesters->GetHarvestStats() : SAIHarvestStats();
+  for (auto& kind : stats.aEntries)
+    for (SAIHarvestEntry& entry : kind) {
+      SerializeValue(stream, entry.wCount);
+      SerializeValue(stream, entry.fRate);
+    }
+  if (loading && m_pHarvesters != nullptr) m_pHarvesters->SetHarvestStats(stats);
+  // The depots with the statistics of their last count; the register's
+  // summary follows from them.
+  SerializeListOrder(stream, m_pDepots, kDepotEntryBytes, [&](CAIE* element) {
+    auto* depot = dynamic_cast<CAIE_Depot*>(element);
+    SAIDepotStats depotStats = depot != nullptr ? depot->GetStats() : SAIDepotStats();
+    for (SAIDepotKindStats& cell : depotStats.aKinds) SerializeDepotKind(stream, cell);
+    if (loading && depot != nullptr) depot->SetStats(depotStats);
+  });
+  if (loading && m_pDepots != nullptr) m_pDepots->RebuildSummary();
+  SerializeListOrder(stream, m_pHarvesters, kAIEntityIdBytes, [](CAIE*) {});
+  SerializeListOrder(stream, m_pSources, kAIEntityIdBytes, [](CAIE*) {});
+}
+
+float CAIP_ResMgr::GetRequestedAmount(int kind) const {
+  if (kind < 0 || kind >= kAIResourceKinds) return 0.0f;
+  float amount = 0.0f;
+  for (const _VElement* node = m_Requests.head; node != nullptr; node = node->next)
+    if (const auto* request = dynamic_cast<const IAIResourceReservation*>(node))
+      if (const float* amounts = request->GetReservedAmounts()) amount += amounts[kind];
+  return amount;
 }
 
 CAIP* CAIP_ResMgr::GetResPlanner1() const { return m_pDepots; }

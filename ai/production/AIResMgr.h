@@ -1,8 +1,8 @@
-// The computer player's resource manager, as far as the economy's elements
-// and plans need it now: its three element lists (depots, gatherers,
-// sources) and its payment question, answered from the player's stock as
-// the game server counts it (reservations of the plans come with the
-// production checks).
+// The computer player's resource manager: its three element lists (the
+// drop-off register, the gatherers with their harvest statistics, the
+// sources), its once-a-second step, the chain of pending resource requests
+// saved with it, and the resource questions of the economy and the
+// tactics.
 #pragma once
 
 #include "ai/objects/AIP.h"
@@ -26,12 +26,24 @@ class IAIResourceWant {
   ~IAIResourceWant() = default;
 };
 
+// What a pending request of the chain reserves: its four amounts, in the
+// order of the player's stock.
+class IAIResourceReservation {
+ public:
+  virtual const float* GetReservedAmounts() const = 0;
+
+ protected:
+  ~IAIResourceReservation() = default;
+};
+
 class CAIP_ResMgr : public CAIP {
  public:
   explicit CAIP_ResMgr(CAIPlayer* player);
-  // The handle; the lists are made and take the depot, gatherer and source
-  // elements of the player's records (the element set-up of a load runs
-  // before the manager is read, and makes no manager).
+  // The handle, the request chain and the manager's state; the lists are
+  // made and take the depot, gatherer and source elements of the player's
+  // records (the element set-up of a load runs before the manager is read,
+  // and makes no manager), then take their saved order. A bad record
+  // throws (see SerializeState) and leaves nothing behind.
   CAIP_ResMgr(SAILoad, CXxxMemStream& stream);
   CAIP_ResMgr(const CAIP_ResMgr&) = delete;
   ~CAIP_ResMgr() override;
@@ -43,8 +55,26 @@ class CAIP_ResMgr : public CAIP {
   _VirtualStruct* Clone() const override { return nullptr; }
   CAIClassRegistration* GetAIClassRegistration() const override;
   CVirtualClassType* GetClassType() const override;
-  // The handle (the lists are made again from the elements).
+  // Saving: the handle, the request chain (SerializeRequests), then the
+  // manager's own state: the pause byte (0/1), the plan kind, the step
+  // timer (its interval must be kStepInterval), the harvest statistics and
+  // the order of the three lists' members by entity id, each depot with
+  // its statistics. Reading is the load constructor's.
   void SerializeState(CXxxMemStream& stream) override;
+  // The chain of pending requests: the chain's class id, the count and each
+  // request (its class id and record). Read, a class id other than the
+  // chain's, or a request's of a class that cannot be made, throws
+  // XXX_E_BADFORMAT; a count the bytes left cannot hold XXX_E_STREAMREAD,
+  // before anything is made.
+  void SerializeRequests(CXxxMemStream& stream);
+  const _VElementChain& GetRequests() const { return m_Requests; }
+  // A request joins (at the end) or leaves the chain; the manager deletes
+  // the requests still in it with itself.
+  void AddRequest(CAIP* request) { m_Requests.AddTail(request); }
+  void RemoveRequest(CAIP* request) { m_Requests.Remove(request); }
+  // The amount of the resource kind (0 to 3) that the pending requests
+  // reserve; 0 for another kind.
+  float GetRequestedAmount(int kind) const;
 
   // The depot, gatherer and source lists.
   CAIP* GetResPlanner1() const override;
@@ -85,6 +115,9 @@ class CAIP_ResMgr : public CAIP {
   static constexpr const char* kResourceTacticName = "CAITactics_Resource1";
   static constexpr DWORD kStepInterval = 1000;
   static constexpr float kNoWorkersShare = 9999.0f;
+  // The least bytes of one saved request: its class id, its handle (check,
+  // id, check), four amounts, the reserved word and the priority.
+  static constexpr DWORD kRequestRecordBytes = 4 + 12 + 16 + 4 + 4;
 
   static _VirtualStruct* Create(CXxxMemStream& stream);
 
@@ -92,6 +125,10 @@ class CAIP_ResMgr : public CAIP {
   void MakeLists();
   // The elements of the player's bound records join their lists.
   void GatherElements();
+  // The lists go (their members stay with their records).
+  void ReleaseLists();
+  // The fields after the request chain (SerializeState), both directions.
+  void SerializeManagerState(CXxxMemStream& stream);
 
   CAIP_DropOffRegister* m_pDepots = nullptr;
   CAIHarvesterList* m_pHarvesters = nullptr;
@@ -99,6 +136,7 @@ class CAIP_ResMgr : public CAIP {
   const SAIWorkerPlan* m_pWorkerPlan = nullptr;
   BYTE m_ucPlanKind = 0;
   BYTE m_bPaused = 0;
+  _VElementChain m_Requests;
   CAITimer m_StepTimer;
 };
 

@@ -1,8 +1,14 @@
 #include "ai/production/AIWorkers.h"
 
+#include <algorithm>
+
+#include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIProduceCheck.h"
+#include "gamedata/entities/ConstructionShells.h"
+#include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 
 void CAIP_Workers::SetBuildPenalty(DWORD seconds) {
@@ -35,6 +41,50 @@ CellPos CAIP_Workers::GetWorkerCentre() const {
   centre.y = static_cast<SHORT>(y / count);
   return centre;
 }
+
+bool CAIP_Workers::PlanBuilding(const SAIBuildingRequest& request) {
+  const SEntityType* type = request.pType;
+  if (type == nullptr || m_pAIPlayer == nullptr) return false;
+  const CAIP_ProduceCheck* check = AIEnsureProduceCheck(m_pAIPlayer);
+  if (check == nullptr) return false;
+  if ((request.dwFlags & kFlagAfford) != 0 && !check->CanAffordBuild(type, false)) return false;
+  if ((request.dwFlags & kFlagIdleBuilder) != 0 && !check->HasIdleBuilderFor(type)) return false;
+  if ((request.dwFlags & kFlagRequirements) != 0 && !check->MeetsBuildRequirements(type)) return false;
+  CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
+  MapPos place;
+  CAIP* base = nullptr;
+  bool found = false;
+  if (request.pPosition != nullptr) {
+    place = *request.pPosition;
+    base = bases != nullptr ? bases->GetBaseAt(place) : nullptr;
+    found = true;
+  } else {
+    base = (request.dwFlags & kFlagMainBase) != 0 ? (bases != nullptr ? bases->GetMainBase() : nullptr) : request.pBase;
+    // The land-map word of the base's position comes with the map part.
+    const DWORD landWord = 0;
+    found = bases != nullptr && bases->FindBuildingPlace(type, base, landWord, &place);
+  }
+  if (!found) {
+    m_bPlaceFound = 0;
+    if (m_pAIPlayer->IsThinking()) m_WorkerTimer.m_dwDelay = std::max(m_WorkerTimer.m_dwDelay, kNoPlaceDelay);
+    if (AIIsMainBuildingType(type) && bases != nullptr) bases->SetLastMainBuildingFailTime(m_pAIPlayer->GetClock());
+    return false;
+  }
+  m_bPlaceFound = 1;
+  const bool longOrder = (request.dwFlags & kFlagLongOrder) != 0;
+  m_pAIPlayer->NewBuildPlan(1, 0, place, type, base, longOrder ? kLongOrderTimeOut : kShortOrderTimeOut,
+                            AIEstimatedBuildTime(type) + kExpiryMargin, kLossLimit, kLossLimit,
+                            longOrder ? kLongOrderMode : kShortOrderMode, nullptr);
+  return true;
+}
+
+DWORD AIEstimatedBuildTime(const SEntityType* type) {
+  if (type == nullptr || type->OnBuildShell == nullptr || !(type->OnBuildShell->fBuildTime > 0.0f)) return 0;
+  const float ms = type->OnBuildShell->fBuildTime * 1000.0f;
+  return ms >= 4294967040.0f ? 0xFFFFFF00u : static_cast<DWORD>(ms);
+}
+
+bool AIIsMainBuildingType(const SEntityType* type) { return type != nullptr && (type->dwFlags & (1u << 3)) != 0; }
 
 CAIP_Workers* AIGetWorkers(const CAIPlayer* player) {
   return player != nullptr ? dynamic_cast<CAIP_Workers*>(player->m_pWorkers) : nullptr;

@@ -515,7 +515,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty).
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:A1EEB046/89D42348 12:AA8CFE7D/069B41E3 13:E63DD27B/069B41E3 battle:3F637DFC");
+  EXPECT_EQ(first.ai.back(), "ai 600: 1:B733F340/89D42348 12:F2E7E8EB/069B41E3 13:02A0CC6A/069B41E3 battle:3F637DFC");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:77A6CD36 12:77A6CD36 13:77A6CD36");

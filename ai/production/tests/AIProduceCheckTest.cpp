@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/analysis/AITypeInfo.h"
 #include "ai/production/AIProduceCheck.h"
+#include "ai/production/AIResMgr.h"
 #include "gamedata/entities/ConstructionShells.h"
 
 namespace {
@@ -22,6 +24,21 @@ class CHoldingPlan : public CAIPlan {
     for (int i = 0; i < 4; ++i) cost[i] = m_af[i];
     return true;
   }
+
+ private:
+  float m_af[4];
+};
+
+// A pending request of the resource manager that reserves fixed amounts.
+class CReservingRequest : public CAIP, public IAIResourceReservation {
+ public:
+  CReservingRequest(CAIPlayer* player, const float (&amounts)[4]) {
+    Attach(player, false);
+    for (int i = 0; i < 4; ++i) m_af[i] = amounts[i];
+  }
+  CReservingRequest(const CReservingRequest& other) = default;
+  AI_DECLARE_UNREGISTERED_CLASS(CReservingRequest, "CReservingRequest")
+  const float* GetReservedAmounts() const override { return m_af; }
 
  private:
   float m_af[4];
@@ -208,6 +225,129 @@ TEST_F(AIProduceCheck, DistancesPastTheTableCountItsLargestEntry) {
   EXPECT_EQ(AIClampedTableDistance(5000, -2), g_DistanceTable[2 * kDistanceTableSide + kDistanceTableSide - 1]);
   EXPECT_EQ(AIClampedTableDistance(-3, 4), g_DistanceTable[4 * kDistanceTableSide + 3]);
   EXPECT_EQ(AIClampedTableDistance(-3, 4), 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIProduceCheck, BuildersThatCanBuildAndIdleOnesThatCanStart) {
+  const SEntityType* barracks = &Type(kAIEcoBarracks);
+  EXPECT_FALSE(check->HasBuilder(barracks));
+  EXPECT_FALSE(check->HasIdleBuilderFor(barracks));
+  // Another player's worker in the register is no builder of this one.
+  Worker(5, 5, kAITestNeutralSlot);
+  EXPECT_FALSE(check->HasBuilder(barracks));
+  CAIE_Builder* worker = Worker(10, 10);
+  EXPECT_TRUE(check->HasBuilder(barracks));
+  EXPECT_TRUE(check->HasIdleBuilderFor(barracks));
+  // The peasant cannot build the swordsman.
+  EXPECT_FALSE(check->HasBuilder(&Type(kAIEcoSwordsman)));
+  EXPECT_FALSE(check->HasIdleBuilderFor(&Type(kAIEcoSwordsman)));
+  // Busy, it still can build but is not idle.
+  worker->GetRecord()->ucState = 1;
+  EXPECT_TRUE(check->HasBuilder(barracks));
+  EXPECT_FALSE(check->HasIdleBuilderFor(barracks));
+  worker->GetRecord()->ucState = 0;
+  // Dead, it is not valid.
+  worker->GetEntity()->DeadTime = 5;
+  EXPECT_FALSE(check->HasBuilder(barracks));
+  worker->GetEntity()->DeadTime = 0;
+}
+
+TEST_F(AIProduceCheck, BuildsInProgressAndPendingBuilds) {
+  const SEntityType* barracks = &Type(kAIEcoBarracks);
+  const SEntityType* tower = &Type(kAIEcoTower);
+  EXPECT_EQ(check->IsBuildInProgress(nullptr), nullptr);
+  EXPECT_EQ(check->CountBuildsInProgress(nullptr), 0u);
+  EXPECT_EQ(check->CountPendingBuilds(nullptr), 0u);
+  Worker(10, 10);
+  SAITestEconomy::canAfford = true;
+  player->NewBuildPlan(1, 0, Cell(40, 40), barracks, nullptr, 0, 0, 0, 0, 0, nullptr);
+  player->NewBuildPlan(1, 0, Cell(50, 40), barracks, nullptr, 0, 0, 0, 0, 0, nullptr);
+  // A production plan and a plan that holds a price build nothing.
+  player->NewProducePlan(&Type(kAIEcoSwordsman), nullptr, 0, nullptr);
+  Hold({1, 0, 0, 0});
+  EXPECT_EQ(check->IsBuildInProgress(barracks), barracks);
+  EXPECT_EQ(check->IsBuildInProgress(nullptr), barracks);
+  EXPECT_EQ(check->IsBuildInProgress(tower), nullptr);
+  EXPECT_EQ(check->CountBuildsInProgress(barracks), 2u);
+  EXPECT_EQ(check->CountBuildsInProgress(tower), 0u);
+  EXPECT_EQ(check->CountPendingBuilds(barracks), 2u);
+  // The first plan's think gives its build order: an order not yet placed
+  // counts beside the two plans whose buildings are not placed.
+  RunNodes(1000);
+  const DWORD orders = CAIP_ProduceCheck::CountPendingBuildOrders(player);
+  EXPECT_GE(orders, 1u);
+  EXPECT_EQ(orders, static_cast<DWORD>(Orders(eAIOrderBuild).size()));
+  EXPECT_EQ(check->CountPendingBuilds(barracks), 2u + orders);
+  EXPECT_EQ(check->CountPendingBuilds(tower), orders);
+  // An order whose command ran is no longer pending.
+  for (CAIOrder* order : Orders(eAIOrderBuild)) order->ucFlags |= kAIOrderExecuted;
+  EXPECT_EQ(CAIP_ProduceCheck::CountPendingBuildOrders(player), 0u);
+  EXPECT_EQ(check->CountPendingBuilds(barracks), 2u);
+}
+
+TEST_F(AIProduceCheck, CountsOverTheEquivalents) {
+  const SEntityType* barracks = &Type(kAIEcoBarracks);
+  const SEntityType* tower = &Type(kAIEcoTower);
+  const SEntityType* hall = &Type(kAIEcoTownHall);
+  Producer(10, 10, 1, {kAIEcoSwordsman});
+  Producer(20, 10, 0, {kAIEcoSwordsman});
+  // Without a record: the type's own count.
+  EXPECT_EQ(check->CountIdleProducersOfEquivalents(barracks), 1u);
+  CAIP_TypeInfo* info = AIGetTypeInfoPart(player);
+  ASSERT_NE(info, nullptr);
+  info->AddEquivalent(tower, barracks);
+  info->AddEquivalent(tower, tower);
+  info->AddEquivalent(tower, hall);
+  EXPECT_EQ(check->CountIdleProducersOfEquivalents(tower), 1u);
+  // The goals of building plans count as owned: one barracks, two towers,
+  // three halls.
+  for (const SEntityType* type : {barracks, tower, tower, hall, hall, hall})
+    player->NewBuildPlan(1, 0, Cell(40, 40), type, nullptr, 0, 0, 0, 0, 0, nullptr);
+  const DWORD barracksOwned = player->CountOwned(barracks);
+  const DWORD towerOwned = player->CountOwned(tower);
+  const DWORD hallOwned = player->CountOwned(hall);
+  ASSERT_EQ(towerOwned, barracksOwned + 1);
+  ASSERT_EQ(hallOwned, barracksOwned + 2);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, nullptr), barracksOwned + towerOwned + hallOwned);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, tower), towerOwned + hallOwned);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, hall), hallOwned);
+  EXPECT_EQ(check->CountOwnOfEquivalents(tower, &Type(kAIEcoPeasant)), 0u);
+  EXPECT_EQ(check->CountOwnOfEquivalents(hall, nullptr), hallOwned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIProduceCheck, ThePendingRequestsReduceTheFreeStock) {
+  const float stock[4] = {100, 50, 0, 10};
+  for (int i = 0; i < 4; ++i) SAITestEconomy::stock[i] = stock[i];
+  CAIP_ResMgr* manager = AIGetResMgr(player);
+  ASSERT_NE(manager, nullptr);
+  const float first[4] = {25, 0, 0, 12};
+  const float second[4] = {5, 10, 0, 0};
+  manager->AddRequest(AINew<CReservingRequest>(player, player, first));
+  manager->AddRequest(AINew<CReservingRequest>(player, player, second));
+  // An element of the chain that reserves nothing counts nothing.
+  manager->AddRequest(AINew<CAIP>(player));
+  Hold({10, 0, 0, 0});
+  EXPECT_EQ(manager->GetRequestedAmount(0), 30.0f);
+  EXPECT_EQ(manager->GetRequestedAmount(4), 0.0f);
+  EXPECT_EQ(check->FreeStock(0), 60.0f);
+  EXPECT_EQ(check->FreeStock(1), 40.0f);
+  EXPECT_EQ(check->FreeStock(3), -2.0f);
+  float four[4];
+  check->FreeStock4(four);
+  EXPECT_EQ(four[3], 0.0f);
+  const float fits[4] = {60, 40, 0, 0};
+  const float over[4] = {61, 0, 0, 0};
+  EXPECT_TRUE(check->CanAffordCost(fits, false));
+  EXPECT_FALSE(check->CanAffordCost(over, false));
+  // The bare stock when the reservations are ignored.
+  EXPECT_TRUE(check->CanAffordCost(over, true));
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 // three records. The seeds hold entries of the sample skirmish saved
 // mid-game with one, two and four computer players, a player with a
 // tactic and notifications waiting, one with a building plan and a
-// production plan in flight, and one with AI events of every kind waiting
-// and clones of them in its records' inboxes.
+// production plan in flight, one with AI events of every kind waiting
+// and clones of them in its records' inboxes, and one whose resource
+// manager (its request chain, step timer, statistics and lists) was
+// stepped and paused.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +23,12 @@
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIResMgr.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/tables/GameData.h"
@@ -289,6 +293,21 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   SAIBuildAssignment* assignment =
       SAIEntityRef::CreateBuildAssignment(player, receivers[0], site, tactic, 2, 0x00050006u, 9);
   seeds.push_back(AIFuzzWritten());
+  // The resource manager with its step timer fired, harvest statistics
+  // counted and paused.
+  if (CAIP_ResMgr* manager = AIEnsureResMgr(player)) {
+    player->m_bThinking = 1;
+    player->m_dwClock = 2000;
+    manager->Step();
+    player->m_bThinking = 0;
+    SAIHarvestStats stats;
+    stats.aEntries[0][0] = {2, 1.5f};
+    stats.aEntries[0][2] = {2, 1.5f};
+    manager->GetHarvesterList()->SetHarvestStats(stats);
+    manager->SetWorkerPlan(nullptr, 1);
+    manager->SetPaused(true);
+    seeds.push_back(AIFuzzWritten());
+  }
   AIFreeReference(assignment);
   for (SAIEntity* record : receivers) record->ReleaseRecord();
   DeleteAIPlayers();

@@ -1,0 +1,99 @@
+// The production part's planning of a unit: the refusals, the producer
+// chosen near the busiest own drop-off, the second search that prefers
+// short queues, and the options of the plan made.
+#include <gtest/gtest.h>
+
+#include "ai/economy/AIPlanProduce.h"
+#include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/production/AIProduction.h"
+#include "gamedata/entities/ConstructionShells.h"
+
+namespace {
+
+class AIProductionPart : public AIEconomy {
+ protected:
+  void SetUp() override {
+    AIEconomy::SetUp();
+    InitFastMathTables();
+    InitDistanceTable();
+    production = AIGetProduction(player);
+    sword = &world.TypeOf(kAIEcoSwordsman);
+  }
+  CAIPlan_Produce* PlanOf(const CXxxObjectHandle& handle) const {
+    return dynamic_cast<CAIPlan_Produce*>(AIObjectOf(handle));
+  }
+  CAIP_Production* production = nullptr;
+  const SEntityType* sword = nullptr;
+};
+
+TEST_F(AIProductionPart, NoTypeNoProducerOrAnUnaffordablePriceIsRefused) {
+  CXxxObjectHandle out;
+  EXPECT_FALSE(production->PlanProduction(nullptr, nullptr, 0, nullptr, &out));
+  EXPECT_FALSE(production->PlanProduction(sword, nullptr, 0, nullptr, &out));
+  Producer(10, 10, 1, {kAIEcoSwordsman});
+  SEntityType& type = world.TypeOf(kAIEcoSwordsman);
+  if (!type.OnProduceShell) type.OnProduceShell = std::make_unique<OnProduceShell>();
+  type.OnProduceShell->resources.af[0] = 60.0f;
+  SAITestEconomy::stock[0] = 59.0f;
+  EXPECT_FALSE(production->PlanProduction(sword, nullptr, CAIP_Production::kPlanAfford, nullptr, &out));
+  EXPECT_FALSE(out.IsValid());
+  SAITestEconomy::stock[0] = 60.0f;
+  EXPECT_TRUE(production->PlanProduction(sword, nullptr, CAIP_Production::kPlanAfford, nullptr, &out));
+  EXPECT_NE(PlanOf(out), nullptr);
+}
+
+TEST_F(AIProductionPart, TheProducerNearestTheBusiestOwnDropOff) {
+  CAIE_Producer* nearOrigin = Producer(5, 5, 1, {kAIEcoSwordsman});
+  CAIE_Producer* nearHall = Producer(100, 100, 1, {kAIEcoSwordsman});
+  CXxxObjectHandle out;
+  // Without a drop-off the search starts at the map's origin.
+  ASSERT_TRUE(production->PlanProduction(sword, nullptr, 0, nullptr, &out));
+  EXPECT_EQ(PlanOf(out)->GetProducer(), nearOrigin->GetRecord());
+  PlanOf(out)->Delete();
+  CAIE_Depot* quiet = Depot(10, 10);
+  CAIE_Depot* busy = Depot(104, 100);
+  SAIDepotStats stats;
+  stats.aKinds[0].wPlaces0 = 5;
+  busy->SetStats(stats);
+  (void)quiet;
+  ASSERT_TRUE(production->PlanProduction(sword, nullptr, 0, nullptr, &out));
+  EXPECT_EQ(PlanOf(out)->GetProducer(), nearHall->GetRecord());
+  EXPECT_EQ(PlanOf(out)->GetFlags(), 0u);
+}
+
+TEST_F(AIProductionPart, ASecondSearchPrefersShortQueuesWithFlag2) {
+  // No producer has room: only a search that takes busy producers finds it.
+  CAIE_Producer* full = Producer(5, 5, 0, {kAIEcoSwordsman});
+  CXxxObjectHandle out;
+  EXPECT_FALSE(production->PlanProduction(sword, nullptr, 0, nullptr, &out));
+  ASSERT_TRUE(production->PlanProduction(sword, nullptr, CAIP_Production::kPlanShortQueue, nullptr, &out));
+  EXPECT_EQ(PlanOf(out)->GetProducer(), full->GetRecord());
+  EXPECT_EQ(PlanOf(out)->GetFlags(), CAIPlan_Produce::kFlagRelaxed);
+}
+
+TEST_F(AIProductionPart, TheOptionsOfThePlan) {
+  CAIE_Producer* barracks = Producer(5, 5, 3, {kAIEcoSwordsman});
+  const struct {
+    DWORD flags;
+    bool given;
+    DWORD options;
+  } cases[] = {
+      {0, false, 0},
+      {CAIP_Production::kPlanShortQueue, false, CAIPlan_Produce::kFlagRelaxed},
+      {CAIP_Production::kPlanReserve, false, CAIPlan_Produce::kFlagReserve},
+      {0, true, CAIPlan_Produce::kFlagBound},
+      {CAIP_Production::kPlanShortQueue | CAIP_Production::kPlanReserve, true,
+       CAIPlan_Produce::kFlagRelaxed | CAIPlan_Produce::kFlagReserve | CAIPlan_Produce::kFlagBound},
+  };
+  for (const auto& c : cases) {
+    CXxxObjectHandle out;
+    ASSERT_TRUE(production->PlanProduction(sword, c.given ? barracks : nullptr, c.flags, nullptr, &out)) << c.flags;
+    CAIPlan_Produce* plan = PlanOf(out);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->GetFlags(), c.options) << c.flags << " " << c.given;
+    EXPECT_EQ(plan->GetProducer(), barracks->GetRecord());
+    plan->Delete();
+  }
+}
+
+}  // namespace
