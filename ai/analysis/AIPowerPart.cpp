@@ -58,9 +58,9 @@ CAIE_WorldUnit* ReadSavedUnit(CXxxMemStream& stream, CAIPlayer* player) {
 // A unit that a loaded game gives its element again, so that its saved
 // id resolves: its record holds its entity, which is still in the game and
 // which the records' set-up gives a world-unit element. A unit whose
-// entity died or left the game since the player's last think (its record
-// is released at the next one, before any power is read) is not saved: its
-// id would name nothing in the loaded game.
+// entity died or left the game since the player's last think is not saved
+// (its id would name nothing in the loaded game); the next think drops it
+// from the lists before any power is read.
 bool IsSavedUnit(const CAIE_WorldUnit* unit, const CAIPlayer* player) {
   SEntity* entity = unit->GetEntity();
   const SAIEntity* record = unit->GetRecord();

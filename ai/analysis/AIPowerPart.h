@@ -75,7 +75,7 @@ class CAIP_Power : public CAIP {
   // entity's id, its registered flag and its applied copy) and the watch
   // list (entity ids); a unit whose entity is no longer in the game, or
   // which the records' set-up of a loaded game would not give its element
-  // again, is left out (its record is released at the next think).
+  // again, is left out (the next think drops it, see DropLeftUnits).
   // Loading replaces both lists with the saved ones and
   // rebuilds every grid by adding the applied copies in tracked order. An
   // id whose slot holds no world-unit element throws XXX_E_BADFORMAT, a

@@ -38,6 +38,8 @@
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -518,6 +520,34 @@ std::string AIPowerStateLine(LONG frame) {
   return line;
 }
 
+// The watchers of the units' attack parts: "watchers <n>/<m> others <k>",
+// m counting slot 1's living units whose record with slot 1's player has a
+// mover element and which have an attack part (none of kind 13), n those
+// of them watched exactly once, k the other units' parts watched at all.
+std::string AIWatchersLine() {
+  const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
+  const CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
+  int once = 0;
+  int own = 0;
+  int others = 0;
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    const CAttackPart* attack = g_pCAAttack != nullptr ? CAAttack::GetAttackPart(entity) : nullptr;
+    if (attack == nullptr || entity->DeadTime != 0) continue;
+    const SAIEntity* record = player != nullptr ? player->GetEntityRecord(entity) : nullptr;
+    const bool mover = record != nullptr && record->pEntity == entity && record->apElements[eAIElementMover] != nullptr;
+    if (entity->Owner == 1 && mover && entity->Id.kind != 13) {
+      ++own;
+      once += attack->m_dwAIWatchers == 1 ? 1 : 0;
+    } else if (attack->m_dwAIWatchers != 0) {
+      ++others;
+    }
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "watchers %d/%d others %d", once, own, others);
+  return line;
+}
+
 class SimulationAiPowerSave : public SimTestRunFixture {
  protected:
   SimulationAiPowerSave() : SimTestRunFixture("vorna-ai-power-save-") {}
@@ -552,11 +582,11 @@ class SimulationAiPowerSave : public SimTestRunFixture {
         if (!run.Start()) {
           status = 1;
         } else {
-          if (load) std::fprintf(out, "%s\n", AIPowerStateLine(run.GetFrame()).c_str());
+          if (load) std::fprintf(out, "%s\n%s\n", AIPowerStateLine(run.GetFrame()).c_str(), AIWatchersLine().c_str());
           while (status == 0 && !run.AtEnd()) {
             if (!run.Step()) status = 2;
             if (!load && run.GetFrame() == frame) {
-              std::fprintf(out, "%s\n", AIPowerStateLine(frame).c_str());
+              std::fprintf(out, "%s\n%s\n", AIPowerStateLine(frame).c_str(), AIWatchersLine().c_str());
               if (!run.Save(save)) status = 3;
             }
           }
@@ -602,9 +632,9 @@ TEST_F(SimulationAiPowerSave, ASkirmishSavedWithTrackedUnitsLoadsAndSavesTheSame
     SCOPED_TRACE(frame);
     std::string errors;
     const std::vector<std::string> whole = Run(frame, false, &errors);
-    ASSERT_EQ(whole.size(), 2u) << errors;
+    ASSERT_EQ(whole.size(), 3u) << errors;
     const std::vector<std::string> loaded = Run(frame, true, &errors);
-    ASSERT_EQ(loaded.size(), 2u) << errors;
+    ASSERT_EQ(loaded.size(), 3u) << errors;
     const std::string name = std::to_string(frame) + ".sav";
     const std::vector<BYTE> saved = Bytes("at" + name);
     ASSERT_FALSE(saved.empty());
@@ -625,8 +655,15 @@ TEST_F(SimulationAiPowerSave, ASkirmishSavedWithTrackedUnitsLoadsAndSavesTheSame
       EXPECT_GT(gone, 0) << whole[0];
       EXPECT_EQ(AIPowerCounts(AIPowerState(loaded[0])), "tracked " + std::to_string(tracked - gone) + " gone 0");
     }
+    EXPECT_EQ(loaded[2], whole[2]);
+    EXPECT_NE(AIPowerGrids(whole[2]), "00000000");
+    // Each own armed unit with a mover element is watched once by its
+    // owner's computer player, in the saved game and in the loaded one
+    // (whose records were set up again); no other unit is watched.
+    const int own = std::stoi(whole[1].substr(whole[1].find('/') + 1));
+    EXPECT_GT(own, 5) << whole[1];
+    EXPECT_EQ(whole[1], "watchers " + std::to_string(own) + "/" + std::to_string(own) + " others 0");
     EXPECT_EQ(loaded[1], whole[1]);
-    EXPECT_NE(AIPowerGrids(whole[1]), "00000000");
   }
 }
 
