@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ai/entities/AIEntity.h"
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
@@ -31,9 +32,6 @@ void Append(CAILinkChain& chain, CAIElementLink& link) {
   link.m_pChain = &chain;
 }
 
-// The world-unit element of the record that a saved entity id names: the
-// id goes through the load's remap table; a slot without such an element
-// refuses the save.
 // An entity id of the stream; read, it is mapped through the load's remap
 // table (a slot past the table stays as it is and resolves to nothing).
 void SerializeSavedId(CXxxMemStream& stream, EntityId& eid) {
@@ -41,6 +39,8 @@ void SerializeSavedId(CXxxMemStream& stream, EntityId& eid) {
   if (!stream.IsSaving() && eid.wId != 0 && eid.wId < kEntityTableSize) RemapEntityId(g_pLoadRemap, &eid);
 }
 
+// The world-unit element of the record that a saved (and remapped) entity
+// id names; a slot without such an element refuses the save.
 CAIE_WorldUnit* SavedUnitOf(const EntityId& eid, CAIPlayer* player) {
   SEntity* entity = eid.wId != 0 && eid.wId < kEntityTableSize ? eid.Resolve() : nullptr;
   SAIEntity* record = entity != nullptr && player != nullptr ? player->GetEntityRecord(entity) : nullptr;
@@ -53,6 +53,31 @@ CAIE_WorldUnit* ReadSavedUnit(CXxxMemStream& stream, CAIPlayer* player) {
   EntityId eid;
   SerializeSavedId(stream, eid);
   return SavedUnitOf(eid, player);
+}
+
+// A unit that a loaded game gives its element again, so that its saved
+// id resolves: its record holds its entity, which is still in the game and
+// which the records' set-up gives a world-unit element. A unit whose
+// entity died or left the game since the player's last think is not saved
+// (its id would name nothing in the loaded game); the next think drops it
+// from the lists before any power is read.
+bool IsSavedUnit(const CAIE_WorldUnit* unit, const CAIPlayer* player) {
+  SEntity* entity = unit->GetEntity();
+  const SAIEntity* record = unit->GetRecord();
+  if (entity == nullptr || record == nullptr || player == nullptr) return false;
+  if (record->pEntity != entity || !record->IsCurrent() || player->GetEntityRecord(entity) != record) return false;
+  if (entity->Id.wId == 0 || entity->Id.wId >= kEntityTableSize || entity->Id.Resolve() != entity) return false;
+  return AISetUpGivesElement(entity, eAIElementWorldUnit);
+}
+
+// The units of a list that are saved, in its order.
+std::vector<CAIE_WorldUnit*> SavedUnits(const CAILinkChain& chain, const CAIPlayer* player) {
+  std::vector<CAIE_WorldUnit*> units;
+  for (_VElement* at = chain.head; at != nullptr; at = at->next) {
+    auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
+    if (IsSavedUnit(unit, player)) units.push_back(unit);
+  }
+  return units;
 }
 
 void WriteUnitId(CXxxMemStream& stream, const CAIE_WorldUnit* unit) {
@@ -145,6 +170,19 @@ void CAIP_Power::Unwatch(CAIE_WorldUnit* unit) {
   Unlink(unit->m_WatchLink);
 }
 
+void CAIP_Power::DropLeftUnits() {
+  for (_VElement* at = m_TrackedUnits.head; at != nullptr;) {
+    auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
+    at = at->next;
+    if (!IsSavedUnit(unit, m_pAIPlayer)) UntrackPower(unit);
+  }
+  for (_VElement* at = m_WatchList.head; at != nullptr;) {
+    auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
+    at = at->next;
+    if (!IsSavedUnit(unit, m_pAIPlayer)) Unwatch(unit);
+  }
+}
+
 void CAIP_Power::MarkAroundWatched(CAIE_WorldUnit* unit) {
   SEntity* entity = unit->GetEntity();
   if (entity == nullptr) return;
@@ -215,16 +253,16 @@ void CAIP_Power::SerializeState(CXxxMemStream& stream) {
   // Entity id, registered flag and applied copy per entry.
   constexpr DWORD kTrackedEntryBytes = kAIEntityIdBytes + 1 + kAIUnitPowerBytes;
   if (stream.IsSaving()) {
-    SerializeCount(stream, static_cast<DWORD>(m_TrackedUnits.count), kTrackedEntryBytes);
-    for (_VElement* at = m_TrackedUnits.head; at != nullptr; at = at->next) {
-      auto* unit = static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement);
+    const std::vector<CAIE_WorldUnit*> tracked = SavedUnits(m_TrackedUnits, m_pAIPlayer);
+    SerializeCount(stream, static_cast<DWORD>(tracked.size()), kTrackedEntryBytes);
+    for (CAIE_WorldUnit* unit : tracked) {
       WriteUnitId(stream, unit);
       SerializeValue(stream, unit->m_bRegistered);
       SerializeUnitPower(stream, unit->m_Applied);
     }
-    SerializeCount(stream, static_cast<DWORD>(m_WatchList.count), kAIEntityIdBytes);
-    for (_VElement* at = m_WatchList.head; at != nullptr; at = at->next)
-      WriteUnitId(stream, static_cast<CAIE_WorldUnit*>(static_cast<CAIElementLink*>(at)->m_pElement));
+    const std::vector<CAIE_WorldUnit*> watched = SavedUnits(m_WatchList, m_pAIPlayer);
+    SerializeCount(stream, static_cast<DWORD>(watched.size()), kAIEntityIdBytes);
+    for (CAIE_WorldUnit* unit : watched) WriteUnitId(stream, unit);
     return;
   }
   // The records set up while loading tracked and watched in their own

@@ -46,6 +46,12 @@ class CAIP_Power : public CAIP {
   // the player runs.
   void Watch(CAIE_WorldUnit* unit);
   void Unwatch(CAIE_WorldUnit* unit);
+  // Every unit whose entity died or left the game, or which the records'
+  // set-up would no longer give its element, leaves both lists (its power
+  // leaves the grids): such a unit is not saved either, so that a loaded
+  // game and the uninterrupted one have the same lists and grids from the
+  // next think on. Each think runs it before the power is read.
+  void DropLeftUnits();
   // When the timer is due: the blocks around every watched unit are marked
   // dirty, every world rescans its dirty blocks, and every tracked unit's
   // power is refreshed.
@@ -67,7 +73,10 @@ class CAIP_Power : public CAIP {
 
   // The saved state: the timer, the tracked list in its order (each as its
   // entity's id, its registered flag and its applied copy) and the watch
-  // list (entity ids). Loading replaces both lists with the saved ones and
+  // list (entity ids); a unit whose entity is no longer in the game, or
+  // which the records' set-up of a loaded game would not give its element
+  // again, is left out (the next think drops it, see DropLeftUnits).
+  // Loading replaces both lists with the saved ones and
   // rebuilds every grid by adding the applied copies in tracked order. An
   // id whose slot holds no world-unit element throws XXX_E_BADFORMAT, a
   // count past the bytes left 0x80048005.

@@ -1,5 +1,6 @@
 #include "ai/entities/AIEntity.h"
 
+#include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIProducer.h"
@@ -29,12 +30,15 @@ constexpr DWORD kAIDropOffFlag = 1u << 3;
 
 PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
-// No links until the parts that take them can also be loaded with them:
-// the power part reads its saved lists before a loaded game's records have
-// their elements again, so a unit tracked from the set-up would make the
-// save unreadable.
-const SAISetUpLinks g_AINoSetUpLinks;
-const SAISetUpLinks* g_pAISetUpLinks = &g_AINoSetUpLinks;
+// The power part tracks what the set-up hands it; the map part's footprint
+// queue comes with the map part.
+void AITrackWithPowerPart(CAIPlayer& player, CAIE& worldUnit) {
+  if (CAIP_Power* power = AIGetPowerPart(&player)) power->TrackPower(static_cast<CAIE_WorldUnit*>(&worldUnit));
+}
+
+const SAISetUpLinks g_AIGameSetUpLinks = {nullptr, &AITrackWithPowerPart};
+const SAISetUpLinks g_AIEmptySetUpLinks;
+const SAISetUpLinks* g_pAISetUpLinks = &g_AIEmptySetUpLinks;
 
 void InstallFactories() {
   for (PFN_AIELEMENTFACTORY& factory : g_apfnFactories) factory = nullptr;
@@ -83,6 +87,15 @@ DWORD AINeededElements(const SEntity* entity) {
          bit(eAIElementResourceSource, data[ED_ONGATHER] != nullptr && HasResourceOfKind(entity, 99)) |
          bit(eAIElementProducer, data[ED_PRODUCE] != nullptr) | bit(eAIElementBuilder, build) |
          bit(eAIElementMover, data[ED_MOVE] != nullptr || data[ED_ATTACK] != nullptr || build);
+}
+
+// An entity the set-up leaves as it is: a kind-3 entity that neither holds
+// a resource, shelters nor moves, and an armed one without a square base.
+bool AISetUpLeavesAlone(const SEntity* entity) {
+  if (entity->Id.kind == 3 && !AIHasData(entity, ED_ONGATHER) && entity->GetOnShelter() == nullptr &&
+      !AIHasData(entity, ED_MOVE))
+    return true;
+  return AIHasData(entity, ED_ATTACK) && !AIHasData(entity, ED_SQUAREBASE);
 }
 
 // The order of the set-up's steps.
@@ -167,7 +180,18 @@ PFN_AIELEMENTFACTORY AIGetElementFactory(EAIEntityElement kind) {
 
 void AIResetElementFactories() { InstallFactories(); }
 
-void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AINoSetUpLinks; }
+void AISetSetUpLinks(const SAISetUpLinks* links) { g_pAISetUpLinks = links != nullptr ? links : &g_AIEmptySetUpLinks; }
+
+void AIInstallSetUpLinks() { g_pAISetUpLinks = &g_AIGameSetUpLinks; }
+
+bool AISetUpLinksInstalled() { return g_pAISetUpLinks != &g_AIEmptySetUpLinks; }
+
+bool AISetUpGivesElement(const SEntity* entity, EAIEntityElement kind) {
+  if (entity == nullptr || kind < 0 || kind >= kAIEntityElementCount || AIIsDeadEntity(entity) ||
+      AISetUpLeavesAlone(entity))
+    return false;
+  return (AINeededElements(entity) & (1u << kind)) != 0;
+}
 
 bool AIHasData(const SEntity* entity, int data) {
   return entity != nullptr && data >= 0 && data < ED_COUNT && entity->apData[data] != nullptr;
@@ -207,10 +231,7 @@ void SAIEntity::SetUpElements() {
   AIGuarded([&] {
     if (pEntity == nullptr || pAIPlayer == nullptr || !pEntity->Id.SameEntity(eid)) return;
     SEntity* entity = pEntity;
-    if (entity->Id.kind == 3 && !AIHasData(entity, ED_ONGATHER) && entity->GetOnShelter() == nullptr &&
-        !AIHasData(entity, ED_MOVE))
-      return;
-    if (AIHasData(entity, ED_ATTACK) && !AIHasData(entity, ED_SQUAREBASE)) return;
+    if (AISetUpLeavesAlone(entity)) return;
     // A dead entity needs none.
     const DWORD needed = AIIsDeadEntity(entity) ? 0 : AINeededElements(entity);
     for (EAIEntityElement kind : kAISetUpOrder) {

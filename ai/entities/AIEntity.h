@@ -147,18 +147,26 @@ void AIResetElementFactories();
 // What the set-up hands to the player's parts: the map part queues the
 // record's footprint for land labelling when a source changed; the power
 // part tracks a fighting unit's world-unit element (the part keeps each
-// element once). Installed by the parts when they come; none until then.
+// element once). Empty until the game installs its own.
 struct SAISetUpLinks {
   void (*pfnQueueFootprint)(CAIPlayer& player, SAIEntity& record) = nullptr;
   void (*pfnTrackPower)(CAIPlayer& player, CAIE& worldUnit) = nullptr;
 };
 // Null puts the empty links back.
 void AISetSetUpLinks(const SAISetUpLinks* links);
+// The game's links: the power part tracks (no footprint queue yet).
+void AIInstallSetUpLinks();
+// Links other than the empty ones are installed (the game's or a test's).
+bool AISetUpLinksInstalled();
 
 // The set-up's reading of an entity: it carries the per-entity data of the
 // controller (EEntityData), its dead time is set.
 bool AIHasData(const SEntity* entity, int data);
 bool AIIsDeadEntity(const SEntity* entity);
+// The set-up of the entity as it stands (a loaded game's, say) gives its
+// record an element of the kind: a living entity the set-up does not leave
+// alone, whose data ask for that kind.
+bool AISetUpGivesElement(const SEntity* entity, EAIEntityElement kind);
 // Finished (no OnBuild data, or built) and its flag word's drop-off bit set.
 bool AIIsFinishedDropOff(const SEntity* entity);
 

@@ -54,6 +54,9 @@ void CAIPlayer::Think() {
         CAIMeasureScope temp(eAIMeasureTemp);
         PreThink();
       }
+      // Before anything reads the grids: the units that left since the
+      // last think leave the power part's lists (as a save leaves them out).
+      if (CAIP_Power* power = AIGetPowerPart(this)) power->DropLeftUnits();
       ProcessNotifications();
       RunNewElementSteps();
       RetireEvents();

@@ -107,6 +107,8 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   // The computer players' records are bound and given their elements as
   // entities come, change and die (steps a test installed stay).
   if (!AIRecordStepsInstalled()) AIInstallRecordSteps();
+  // The set-up hands a running player's fighting units to its power part.
+  if (!AISetUpLinksInstalled()) AIInstallSetUpLinks();
   g_bAIHealthy = 1;
   ResetAIExceptionCount();
   // A saved game's computer players are the AI's own state: its entry

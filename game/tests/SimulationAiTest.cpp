@@ -22,9 +22,6 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
-#include "ai/entities/AIMoverElement.h"
-#include "ai/entities/AIUnitTests.h"
-#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/Crc32.h"
@@ -34,12 +31,15 @@
 #include "core/system/FloatBits.h"
 #include "game/SimulationAi.h"
 #include "game/SimulationRunner.h"
+#include "game/SimulationSave.h"
 #include "game/tests/SimulationTestSupport.h"
 #include "ai/AIOrder.h"
 #include "ai/objects/AIE.h"
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
@@ -263,27 +263,6 @@ std::string AIDeterminismLine(LONG frame) {
   return line;
 }
 
-// The records' set-up of the runs: the element set-up binds each entity's
-// record and gives it the elements whose kinds have come; then, as the
-// set-up's last steps do, the mover is updated and a fighting unit's
-// world-unit element is tracked by a running player's power part (tracking
-// twice adds one entry). A loaded game sets them up again the same way.
-void AIDeterminismTrack(CAIPlayer& player, SAIEntity& record) {
-  CAIE_Mover* mover = AIMoverOf(&record);
-  if (mover == nullptr) return;
-  mover->Update();
-  CAIP_Power* power = AIGetPowerPart(&player);
-  CAIE_WorldUnit* unit = AIWorldUnitOf(&record);
-  if (player.IsRunning() && power != nullptr && unit != nullptr && IsFightingUnit(mover)) power->TrackPower(unit);
-}
-
-void AIDeterminismSetUpRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
-  if (entity == nullptr || entity->pType == nullptr) return;
-  record.Bind(&player, entity);
-  record.SetUpElements();
-  AIDeterminismTrack(player, record);
-}
-
 // The line of the records at a gathering: "records <frame>:" and, for every
 // slot with a computer player in rising order, " <slot>:<CRC-32>" over its
 // bound records in their order, each as its slot (u16), its unique number
@@ -312,13 +291,6 @@ std::string AIDeterminismRecordsLine(LONG frame) {
   }
   return line;
 }
-// A changed entity (one that died, or whose roles changed) is set up again.
-void AIDeterminismUpdateRecord(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
-  if (entity == nullptr || !record.Matches(entity->Id)) return;
-  record.SetUpElements();
-  AIDeterminismTrack(player, record);
-}
-const SAIRecordSteps kAIDeterminismRecordSteps = {&AIDeterminismSetUpRecord, &AIDeterminismUpdateRecord};
 
 // The frames at which slot 1's computer player orders its units (after the
 // frame's step): the second one is the save's, so that the save holds the
@@ -414,7 +386,11 @@ class SimulationAiDeterminism : public SimTestRunFixture {
       if (o == nullptr || e == nullptr || a == nullptr) return 98;
       int status = kSimExitOk;
       {
-        AISetRecordSteps(&kAIDeterminismRecordSteps);
+        // The game's own record set-up and its links (a running player's
+        // power part tracks the fighting units), whatever an earlier test
+        // installed.
+        AIInstallRecordSteps();
+        AIInstallSetUpLinks();
         CSimulation run(options, o, e);
         if (!run.Start()) {
           status = kSimExitFailed;
@@ -518,8 +494,177 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(first.ai.back(), "ai 600: 1:B733F340/89D42348 12:F2E7E8EB/069B41E3 13:02A0CC6A/069B41E3 battle:3F637DFC");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
-  EXPECT_EQ(first.records.front(), "records 30: 1:77A6CD36 12:77A6CD36 13:77A6CD36");
-  EXPECT_EQ(first.records.back(), "records 600: 1:6C9D2859 12:6C9D2859 13:6C9D2859");
+  EXPECT_EQ(first.records.front(), "records 30: 1:158257B2 12:158257B2 13:158257B2");
+  EXPECT_EQ(first.records.back(), "records 600: 1:FC380F18 12:FC380F18 13:FC380F18");
+}
+
+
+// ---- The power part of a saved skirmish.
+
+// Slot 1's power part as it stands: "<frame> tracked <n> gone <n> watched
+// <n> grids <CRC-32>", where gone counts the tracked units whose entity
+// died or left the game since the player's last think.
+std::string AIPowerStateLine(LONG frame) {
+  const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
+  const CAIP_Power* power = holder != nullptr && holder->GetPlayer() != nullptr ? AIGetPowerPart(holder->GetPlayer()) : nullptr;
+  if (power == nullptr) return std::to_string(frame) + " no power part";
+  int gone = 0;
+  for (_VElement* at = power->GetTrackedUnits().head; at != nullptr; at = at->next) {
+    const SEntity* entity = static_cast<CAIElementLink*>(at)->m_pElement->GetEntity();
+    if (entity == nullptr || entity->DeadTime != 0 || entity->Id.Resolve() != entity) ++gone;
+  }
+  char line[128];
+  std::snprintf(line, sizeof line, "%d tracked %d gone %d watched %d grids %08X", static_cast<int>(frame),
+                static_cast<int>(power->GetTrackedUnits().count), gone, static_cast<int>(power->GetWatchList().count),
+                static_cast<unsigned>(power->GetGridsChecksum()));
+  return line;
+}
+
+// The watchers of the units' attack parts: "watchers <n>/<m> others <k>",
+// m counting slot 1's living units whose record with slot 1's player has a
+// mover element and which have an attack part (none of kind 13), n those
+// of them watched exactly once, k the other units' parts watched at all.
+std::string AIWatchersLine() {
+  const CAIPlayerHolder* holder = g_aPlayerRecords[1].pAIHolder;
+  const CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
+  int once = 0;
+  int own = 0;
+  int others = 0;
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    const CAttackPart* attack = g_pCAAttack != nullptr ? CAAttack::GetAttackPart(entity) : nullptr;
+    if (attack == nullptr || entity->DeadTime != 0) continue;
+    const SAIEntity* record = player != nullptr ? player->GetEntityRecord(entity) : nullptr;
+    const bool mover = record != nullptr && record->pEntity == entity && record->apElements[eAIElementMover] != nullptr;
+    if (entity->Owner == 1 && mover && entity->Id.kind != 13) {
+      ++own;
+      once += attack->m_dwAIWatchers == 1 ? 1 : 0;
+    } else if (attack->m_dwAIWatchers != 0) {
+      ++others;
+    }
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "watchers %d/%d others %d", once, own, others);
+  return line;
+}
+
+class SimulationAiPowerSave : public SimTestRunFixture {
+ protected:
+  SimulationAiPowerSave() : SimTestRunFixture("vorna-ai-power-save-") {}
+
+  // The skirmish saved at `frame` into "at<frame>.sav" and run on to the
+  // player's next think two frames later; or, with `load`, that save loaded
+  // and saved again at once into "again<frame>.sav", then run on to the
+  // same frame. The power lines of the saved frame (for the loaded run:
+  // just after the load) and of the last frame; empty when a run failed.
+  std::vector<std::string> Run(LONG frame, bool load, std::string* errors) {
+    const std::string save = "at" + std::to_string(frame) + ".sav";
+    const fs::path lines = m_Folder / ((load ? "loaded" : "whole") + std::to_string(frame) + ".power");
+    const fs::path err = m_Folder / ((load ? "loaded" : "whole") + std::to_string(frame) + ".err");
+    SSimulationOptions options;
+    options.strScenario = load ? std::string() : std::string("Skirmish.scn");
+    if (load) options.strLoadPath = (m_Folder / save).string();
+    if (load) options.strSaveWhenLoaded = "again" + std::to_string(frame) + ".sav";
+    options.iLastFrame = frame + 2;
+    options.strSaveFolder = m_Folder.string();
+    options.strDumpFolder = m_Folder.string();
+    options.strScriptPath = kAIDeterminismScript;
+    const int answer = SimTestInChild([&] {
+      std::FILE* sink = std::fopen("/dev/null", "wb");
+      std::FILE* e = std::fopen(err.c_str(), "wb");
+      std::FILE* out = std::fopen(lines.c_str(), "wb");
+      if (sink == nullptr || e == nullptr || out == nullptr) return 98;
+      int status = 0;
+      {
+        AIInstallRecordSteps();
+        AIInstallSetUpLinks();
+        CSimulation run(options, sink, e);
+        if (!run.Start()) {
+          status = 1;
+        } else {
+          if (load) std::fprintf(out, "%s\n%s\n", AIPowerStateLine(run.GetFrame()).c_str(), AIWatchersLine().c_str());
+          while (status == 0 && !run.AtEnd()) {
+            if (!run.Step()) status = 2;
+            if (!load && run.GetFrame() == frame) {
+              std::fprintf(out, "%s\n%s\n", AIPowerStateLine(frame).c_str(), AIWatchersLine().c_str());
+              if (!run.Save(save)) status = 3;
+            }
+          }
+          std::fprintf(out, "%s\n", AIPowerStateLine(run.GetFrame()).c_str());
+        }
+      }
+      std::fclose(sink);
+      std::fclose(e);
+      std::fclose(out);
+      return 10 + status;
+    });
+    if (errors != nullptr) *errors = SimTestReadText(err);
+    if (answer != 10) return {};
+    std::vector<std::string> result;
+    std::istringstream text(SimTestReadText(lines));
+    for (std::string line; std::getline(text, line);) result.push_back(line);
+    return result;
+  }
+  std::vector<BYTE> Bytes(const std::string& name) const {
+    std::ifstream file(m_Folder / name, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+};
+
+// A power line without its frame (the loaded run's counter stands two
+// frames on: its start's frames); its "tracked <n> gone <n>"; its grids'
+// CRC-32.
+std::string AIPowerState(const std::string& line) { return line.substr(line.find(' ') + 1); }
+std::string AIPowerCounts(const std::string& line) { return line.substr(0, line.find(" watched ")); }
+std::string AIPowerGrids(const std::string& line) { return line.substr(line.find(" grids ") + 7); }
+
+// The skirmish's computer player tracks its fighting units from their
+// set-up. Saved at frame 301 and at frame 1,501 (where units it still
+// tracks have died and left the game since its last think), each save
+// loads, and saved again at once its computer players' entry is the one it
+// was read from, byte for byte. Right after the load the grids are those
+// of the saved game, rebuilt from the applied copies in tracked order; at
+// 1,501 the units that left are not in the save, and from the next think
+// on, which drops them in the uninterrupted game too, lists and grids
+// agree again.
+TEST_F(SimulationAiPowerSave, ASkirmishSavedWithTrackedUnitsLoadsAndSavesTheSameBytes) {
+  for (const LONG frame : {301, 1501}) {
+    SCOPED_TRACE(frame);
+    std::string errors;
+    const std::vector<std::string> whole = Run(frame, false, &errors);
+    ASSERT_EQ(whole.size(), 3u) << errors;
+    const std::vector<std::string> loaded = Run(frame, true, &errors);
+    ASSERT_EQ(loaded.size(), 3u) << errors;
+    const std::string name = std::to_string(frame) + ".sav";
+    const std::vector<BYTE> saved = Bytes("at" + name);
+    ASSERT_FALSE(saved.empty());
+    SSimSave first;
+    SSimSave again;
+    ASSERT_EQ(ReadSimulationSave(saved.data(), saved.size(), first), 0u);
+    const std::vector<BYTE> resaved = Bytes("again" + name);
+    ASSERT_EQ(ReadSimulationSave(resaved.data(), resaved.size(), again), 0u);
+    ASSERT_FALSE(first.ai.empty());
+    EXPECT_EQ(again.ai, first.ai);
+    const int tracked = std::stoi(whole[0].substr(whole[0].find(" tracked ") + 9));
+    const int gone = std::stoi(whole[0].substr(whole[0].find(" gone ") + 6));
+    EXPECT_GT(tracked, 5) << whole[0];
+    if (frame == 301) {
+      EXPECT_EQ(gone, 0) << whole[0];
+      EXPECT_EQ(AIPowerState(loaded[0]), AIPowerState(whole[0]));
+    } else {
+      EXPECT_GT(gone, 0) << whole[0];
+      EXPECT_EQ(AIPowerCounts(AIPowerState(loaded[0])), "tracked " + std::to_string(tracked - gone) + " gone 0");
+    }
+    EXPECT_EQ(loaded[2], whole[2]);
+    EXPECT_NE(AIPowerGrids(whole[2]), "00000000");
+    // Each own armed unit with a mover element is watched once by its
+    // owner's computer player, in the saved game and in the loaded one
+    // (whose records were set up again); no other unit is watched.
+    const int own = std::stoi(whole[1].substr(whole[1].find('/') + 1));
+    EXPECT_GT(own, 5) << whole[1];
+    EXPECT_EQ(whole[1], "watchers " + std::to_string(own) + "/" + std::to_string(own) + " others 0");
+    EXPECT_EQ(loaded[1], whole[1]);
+  }
 }
 
 }  // namespace

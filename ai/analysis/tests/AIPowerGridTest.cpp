@@ -97,6 +97,29 @@ class AIPowerGrid : public AITest {
     unit->m_Wanted.Weights = {AIPowerCount(ground), AIPowerCount(air)};
     return unit;
   }
+  // The unit's entity gets its OnWorld data, as a unit in the game has it:
+  // the records' set-up of a loaded game gives it its world-unit element.
+  void OnWorld(CAIE_WorldUnit* unit) {
+    CAOnWorld::CreateOnWorldData(unit->GetEntity(), grid);
+    placed.push_back(unit->GetEntity());
+  }
+  // Reads the power part's state from the bytes: its result code.
+  static DWORD ReadState(CAIP_Power& power, std::vector<BYTE> bytes) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    try {
+      power.SerializeState(stream);
+    } catch (CXxxException& e) {
+      return e.GetCode();
+    }
+    return XXX_OK;
+  }
+  static std::vector<const CAIE*> Tracked(const CAIP_Power& power) {
+    std::vector<const CAIE*> order;
+    for (_VElement* at = power.GetTrackedUnits().head; at != nullptr; at = at->next)
+      order.push_back(static_cast<CAIElementLink*>(at)->m_pElement);
+    return order;
+  }
   static bool AllZero(const CAIE_World& w) {
     for (LONG y = 0; y < w.GetGridHeight(); ++y)
       for (LONG x = 0; x < w.GetGridWidth(); ++x) {
@@ -400,6 +423,7 @@ TEST_F(AIPowerGrid, TheSavedListsRebuildTheGridsExactly) {
   CAIE_WorldUnit* a = Unit(player, 20, 20, 2, 5, 1.1f, 0.7f);
   CAIE_WorldUnit* b = Unit(player, 22, 22, 1, 3, 2.3f, 0.0f);
   CAIE_WorldUnit* c = Unit(player, 50, 50, 1, 3, 0.7f, 0.0f, kAITestSlot);
+  for (CAIE_WorldUnit* u : {a, b, c}) OnWorld(u);
   power.TrackPower(b);
   power.TrackPower(a);
   power.TrackPower(c);
@@ -460,6 +484,59 @@ TEST_F(AIPowerGrid, TheSavedListsRebuildTheGridsExactly) {
   EXPECT_EQ(clipped.sX, 30000);
   const CAIE_World::SCell& edge = *w.CellAt(w.GetGridWidth() - 1, clipped.sY);
   EXPECT_NE(edge.llReachGround + edge.llZoneGround, 0);
+}
+
+// A tracked and watched unit whose entity died since the last think is
+// left out of the save (the loaded game's set-up gives a dead entity no
+// element, so its id would refuse the save), and the next think drops it
+// from both lists with its power: the saved lists read back into the lists
+// and grids the think left. So is a unit whose record holds another entity
+// now, and one whose entity lost its OnWorld data.
+TEST_F(AIPowerGrid, AUnitWhoseEntityDiedOrLeftIsNeitherSavedNorKept) {
+  CAIPlayer& player = Player();
+  CAIP_Power& power = *AIGetPowerPart(&player);
+  CAIE_World& w = World(player);
+  CAIE_WorldUnit* a = Unit(player, 20, 20, 2, 5, 1.1f, 0.7f);
+  CAIE_WorldUnit* b = Unit(player, 22, 22, 1, 3, 2.3f, 0.0f);
+  CAIE_WorldUnit* c = Unit(player, 24, 20, 1, 3, 0.7f, 0.0f, kAITestSlot);
+  for (CAIE_WorldUnit* u : {a, b, c}) {
+    OnWorld(u);
+    power.TrackPower(u);
+    w.AddUnitPower(u);
+  }
+  power.Watch(b);
+  power.Watch(c);
+  w.RemoveUnitPower(b);
+  const DWORD withoutB = w.GetGridChecksum();
+  w.AddUnitPower(b);
+  ASSERT_NE(w.GetGridChecksum(), withoutB);
+  b->GetEntity()->DeadTime = 1;
+  const std::vector<BYTE> saved = Bytes([&](CXxxMemStream& stream) { power.SerializeState(stream); });
+  // Timer 12, two counts 8, two entries of 46, one watched id 8.
+  EXPECT_EQ(saved.size(), 12u + 8u + 2u * 46u + 8u);
+  power.DropLeftUnits();
+  EXPECT_EQ(Tracked(power), (std::vector<const CAIE*>{a, c}));
+  EXPECT_FALSE(b->IsTracked());
+  EXPECT_FALSE(b->IsWatched());
+  EXPECT_FALSE(b->IsRegistered());
+  EXPECT_TRUE(c->IsWatched());
+  EXPECT_EQ(w.GetGridChecksum(), withoutB);
+  // Saved before or after the drop, the same bytes.
+  EXPECT_EQ(Bytes([&](CXxxMemStream& stream) { power.SerializeState(stream); }), saved);
+  ASSERT_EQ(ReadState(power, saved), XXX_OK);
+  EXPECT_EQ(Tracked(power), (std::vector<const CAIE*>{a, c}));
+  EXPECT_TRUE(c->IsWatched());
+  EXPECT_EQ(w.GetGridChecksum(), withoutB);
+  // c's record holds another entity of the slot now; a's entity lost its
+  // OnWorld data: both leave, and the grids are empty again.
+  c->GetRecord()->eid.uqId += 1;
+  CAOnWorld::DeleteOnWorldData(a->GetEntity());
+  EXPECT_EQ(Bytes([&](CXxxMemStream& stream) { power.SerializeState(stream); }).size(), 12u + 8u);
+  power.DropLeftUnits();
+  EXPECT_TRUE(Tracked(power).empty());
+  EXPECT_EQ(power.GetWatchList().count, 0);
+  EXPECT_TRUE(AllZero(w));
+  c->GetRecord()->eid.uqId -= 1;
 }
 
 TEST_F(AIPowerGrid, TheSettingsFollowTheHandicap) {

@@ -7,9 +7,10 @@
 // mid-game with one, two and four computer players, a player with a
 // tactic and notifications waiting, one with a building plan and a
 // production plan in flight, one with AI events of every kind waiting
-// and clones of them in its records' inboxes, and one whose resource
+// and clones of them in its records' inboxes, one whose resource
 // manager (its request chain, step timer, statistics and lists) was
-// stepped and paused.
+// stepped and paused, and a player whose power part tracks and watches
+// the unit of the small world the reader resolves the power lists' ids in.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/AIPlan.h"
@@ -42,7 +45,10 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBuild.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
+#include "gameserver/server/GameServerGlobals.h"
 #include "world/entities/EntityTypes.h"
 
 namespace {
@@ -79,6 +85,55 @@ void AIFuzzSetTypes() {
   SetGlobalEntityTypes(g_aAIFuzzTypes, 3);
 }
 
+// The world the power part's saved ids name: a game server's controllers
+// and an entity table of its own with a map entity made a 64 x 64 world
+// and a unit of player 1 standing on it, so that the records' set-up (the
+// game's, installed while it stands) gives the map a world element and the
+// unit a world-unit element.
+class CAIFuzzPowerWorld {
+ public:
+  CAIFuzzPowerWorld() : m_Types(2) {
+    NGameServerGlobals::Init();
+    m_pServer = new GameServer("GameServerMain", nullptr, 0, nullptr);
+    m_pManager = std::make_unique<CEntityManager>();
+    m_Types[1].fP.MaxHp = m_Types[1].fP.Hp = 50.0f;
+    SetGlobalEntityTypes(m_Types.data(), 1);
+    m_pManager->Init();
+    SEntity* root = &m_pManager->GetTable()[1];
+    m_pMap = m_pManager->NewEntityOf(root, 1, 12);
+    m_pUnit = m_pManager->NewEntityOf(root, 1, 1);
+    if (m_pMap != nullptr) m_pWorld = AWorld::CreateWorld(m_pMap, 64, 64);
+    if (m_pUnit != nullptr && m_pMap != nullptr) {
+      m_pUnit->mpPos.eidMap = m_pMap->Id;
+      m_pUnit->mpPos.sp = {20, 24, 0};
+      m_pUnit->mpPos.FloatFromCell();
+      if (m_pWorld != nullptr) CAOnWorld::CreateOnWorldData(m_pUnit, m_pWorld);
+    }
+    AIInstallRecordSteps();
+  }
+  ~CAIFuzzPowerWorld() {
+    AISetRecordSteps(nullptr);
+    if (m_pUnit != nullptr) CAOnWorld::DeleteOnWorldData(m_pUnit);
+    if (m_pWorld != nullptr) AWorld::DeleteWorld(m_pMap);
+    m_pManager->Release();
+    m_pManager.reset();
+    delete m_pServer;
+    SetGlobalEntityTypes(nullptr, 0);
+    NGameServerGlobals::Release();
+  }
+  CAIFuzzPowerWorld(const CAIFuzzPowerWorld&) = delete;
+  CAIFuzzPowerWorld& operator=(const CAIFuzzPowerWorld&) = delete;
+  SEntity* Unit() const { return m_pUnit; }
+
+ private:
+  std::vector<SEntityType> m_Types;
+  GameServer* m_pServer = nullptr;
+  std::unique_ptr<CEntityManager> m_pManager;
+  SEntity* m_pMap = nullptr;
+  SEntity* m_pUnit = nullptr;
+  CWorldAttribute* m_pWorld = nullptr;
+};
+
 DWORD AIFuzzRead(std::vector<BYTE>& bytes) {
   CXxxMemStream stream;
   stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data());
@@ -86,6 +141,7 @@ DWORD AIFuzzRead(std::vector<BYTE>& bytes) {
 }
 
 bool AIFuzzRun(const std::uint8_t* data, std::size_t size) {
+  CAIFuzzPowerWorld world;
   AISetScriptFileReader(&AIFuzzReadFile);
   AIFuzzSetTypes();
   std::vector<BYTE> input(data, data + size);
@@ -123,10 +179,10 @@ int AIFuzzWriteSkirmishEntries(const std::vector<std::string>& paths) {
   std::FILE* sink = std::fopen("/dev/null", "wb");
   if (sink == nullptr) return 1;
   int written = 0;
-  // The power part's lists name entities by id, which this target's reader
-  // has none of: the skirmish's players track no units here, so that the
-  // reader takes their entries whole (the lists' own reading is the saved
-  // regression's and the power part's save tests').
+  // The power part's lists name entities by id, and the reader's small
+  // world holds none of the skirmish's: the skirmish's players track no
+  // units here, so that the reader takes their entries whole (a tracked
+  // unit's entry is the small world's seed).
   static const SAISetUpLinks kNoTracking{};
   AISetSetUpLinks(&kNoTracking);
   {
@@ -315,5 +371,47 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   SetGlobalEntityTypes(nullptr, 0);
   ResetPlayerRecords();
   for (FuzzBytes& entry : AIFuzzSkirmishEntries()) seeds.push_back(std::move(entry));
+  // A running player's power part tracking and watching the small world's
+  // unit, its power registered on the map's world.
+  {
+    CAIFuzzPowerWorld world;
+    AISetScriptFileReader(&AIFuzzReadFile);
+    auto* tracker = new CAIPlayerHolder(1, nullptr);
+    g_aPlayerRecords[1].pAIHolder = tracker;
+    tracker->SetSelfDriven();
+    CAIPlayer* owner = tracker->GetPlayer();
+    SEntitySlotIterator all(nullptr);
+    while (SEntity* entity = all.Next()) {
+      SAIEntity* record = owner->GetEntityRecord(entity);
+      if (record == nullptr) continue;
+      record->Bind(owner, entity);
+      record->SetUpElements();
+    }
+    CAIP_Power* power = AIGetPowerPart(owner);
+    CAIE_WorldUnit* unit = world.Unit() != nullptr ? AIWorldUnitOf(owner->GetEntityRecord(world.Unit())) : nullptr;
+    if (power != nullptr && unit != nullptr) {
+      power->TrackPower(unit);
+      power->Watch(unit);
+      unit->Update();
+      std::vector<BYTE> entry = AIFuzzWritten();
+      // Read back, the player tracks and watches the unit again, its
+      // power registered.
+      DeleteAIPlayers();
+      const DWORD read = AIFuzzRead(entry);
+      const CAIPlayerHolder* again = g_aPlayerRecords[1].pAIHolder;
+      const CAIP_Power* loaded = again != nullptr ? AIGetPowerPart(again->GetPlayer()) : nullptr;
+      const CAIE_WorldUnit* back =
+          again != nullptr ? AIWorldUnitOf(again->GetPlayer()->GetEntityRecord(world.Unit())) : nullptr;
+      if (read != XXX_OK || loaded == nullptr || loaded->GetTrackedUnits().count != 1 ||
+          loaded->GetWatchList().count != 1 || back == nullptr || !back->IsRegistered())
+        std::fprintf(stderr, "ai_entry: the tracked unit's entry does not read back\n");
+      seeds.push_back(std::move(entry));
+    } else {
+      std::fprintf(stderr, "ai_entry: the unit has no world-unit element\n");
+    }
+    DeleteAIPlayers();
+    AISetScriptFileReader(nullptr);
+  }
+  ResetPlayerRecords();
   return seeds;
 }
