@@ -2,6 +2,8 @@
 
 #include "ai/AIOrder.h"
 #include "ai/analysis/AIPowerPart.h"
+#include "ai/army/AIArmyElement.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AITypeInfo.h"
@@ -46,9 +48,9 @@ CAIE_Mover::CAIE_Mover(SAIEntity* record, SEntity* entity) : m_BlockLink(this) {
   m_pRecord = record;
   m_pEntity = entity;
   m_Micro.Bind(record);
-  // The military part comes with the military manager: the element joins
-  // it then.
+  // Every unit the player knows is on the military unit list.
   CAIPlayer* player = GetAIPlayer();
+  if (CAIP_Military* military = AIGetMilitary(player)) military->AddElement(this);
   if (player == nullptr || entity == nullptr || entity->Owner != player->GetSlot()) return;
   if (CAttackPart* attack = AttackPartOf(entity); attack != nullptr && entity->Id.kind != kAINoWatchKind) {
     ++attack->m_dwAIWatchers;
@@ -76,6 +78,11 @@ CAIE_Mover::~CAIE_Mover() {
     m_BlockLink.m_pChain = nullptr;
   }
   m_pBlock = nullptr;
+  if (m_pArmyElement != nullptr) {
+    CAIE_Army* element = m_pArmyElement;
+    m_pArmyElement = nullptr;
+    element->Delete();
+  }
   m_pArmy = nullptr;
   if (m_pPart != nullptr) m_pPart->RemoveElement(this);
 }

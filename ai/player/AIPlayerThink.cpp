@@ -8,6 +8,7 @@
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AIWorldElement.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
@@ -61,7 +62,7 @@ void CAIPlayer::Think() {
         if (CAIP_Power* power = AIGetPowerPart(this)) power->ProcessUpdates();
       }
       AIThinkPart(m_pProduction);
-      AIThinkPart(m_pMilitary);
+      if (CAIP_Military* military = AIGetMilitary(this)) military->Think();
       {
         CAIMeasureScope map(eAIMeasureMapThink);
         AIThinkPart(m_pExpansion);
