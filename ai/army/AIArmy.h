@@ -55,8 +55,8 @@ inline constexpr BYTE kAIRefLead = 5;
 inline constexpr BYTE kAIRefObject6 = 6;
 // Bits of m_dwArmyFlags, m_dwMoveFlags and m_dwArmyFlags2.
 inline constexpr DWORD kAIArmyHeldBack = 0x04;
-inline constexpr DWORD kAIMoveSafe = 0x01;
-inline constexpr DWORD kAIMoveQuickReplan = 0x02;
+inline constexpr DWORD kAIMoveSafe = 0x02;
+inline constexpr DWORD kAIMoveQuickReplan = 0x04;
 inline constexpr DWORD kAIArmy2RemoveEmpty = 0x01;
 inline constexpr DWORD kAIArmy2RecallAggression = 0x04;
 inline constexpr DWORD kAIArmy2AggressionLocked = 0x40;

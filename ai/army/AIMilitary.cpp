@@ -97,15 +97,30 @@ void SerializeBlockList(CXxxMemStream& stream, CAIP_Military& manager, CAILinkCh
   if (stream.IsSaving()) {
     DWORD count = static_cast<DWORD>(list.count);
     SerializeValue(stream, count);
-    for (_VElement* node = list.head; node != nullptr; node = node->next) BlockOf(node)->SaveLoad(stream);
+    // Each block's handle (check word, id, check word), then its record.
+    for (_VElement* node = list.head; node != nullptr; node = node->next) {
+      BlockOf(node)->SerializeHandle(stream);
+      BlockOf(node)->SaveLoad(stream);
+    }
     return;
   }
   DWORD count = 0;
   SerializeValue(stream, count);
   if (static_cast<unsigned long long>(count) * kBlockEntryBytes > stream.GetRemaining())
     throw CXxxException(XXX_E_STREAMREAD);
+  CAIPlayer* player = manager.GetAIPlayer();
   for (DWORD i = 0; i < count; ++i) {
-    auto* block = AINew<CAIP_MilitaryEB>(manager.GetAIPlayer(), manager.GetAIPlayer(), &list, nullptr, 0);
+    // The block takes its saved id from the stream as it is made.
+    CXxxMemStream* kept = player->m_pCurrentArchive;
+    player->m_pCurrentArchive = &stream;
+    CAIP_MilitaryEB* block = nullptr;
+    try {
+      block = AINew<CAIP_MilitaryEB>(player, player, &list, nullptr, 0);
+    } catch (...) {
+      player->m_pCurrentArchive = kept;
+      throw;
+    }
+    player->m_pCurrentArchive = kept;
     list.AddTail(block->GetListElement());
     block->SaveLoad(stream);
   }

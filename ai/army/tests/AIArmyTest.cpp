@@ -517,7 +517,7 @@ class AIArmySave : public AIArmy {
     b.U8(1);  // creation byte
     b.U8(1);  // ordering
     b.U8(0);  // arrived
-    b.U32(1);  // move flags
+    b.U32(kAIMoveSafe);  // move flags
     b.U32(0);  // debug flags and colour
     b.U32(0);
     for (DWORD interval : {20000u, 10000u, 8000u, 1000u, 3000u, 1000u}) b.Timer(interval, 9000);
