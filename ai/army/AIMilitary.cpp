@@ -617,6 +617,53 @@ void CAIP_Military::MergeNeutralMonsters(const MapPos& pos, float radius, CAIEnt
   }
 }
 
+CAIP_Army* CAIP_Military::FindRecruitingArmy(const MapPos& pos) const {
+  const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
+  if (nodes == nullptr) return nullptr;
+  CAIP_Army* best = nullptr;
+  float nearest = 9999.0f;
+  for (_VElement* node = m_ArmyChain.head; node != nullptr; node = node->next) {
+    CAIP_Army* army = ArmyOf(node);
+    if (army == nullptr) continue;
+    bool recruits = false;
+    for (_VElement* element = nodes->head; element != nullptr && !recruits; element = element->next) {
+      const auto* tactic = dynamic_cast<const IAIArmyTactic*>(element);
+      recruits = tactic != nullptr && tactic->GetTacticArmy() == army && tactic->GetArmyRole() == kAIArmyRoleRecruits;
+    }
+    if (!recruits) continue;
+    const float distance = army->xmGetCenterDistFromPos(pos);
+    if (distance <= kAIArmyRecruitReach && distance < nearest) {
+      nearest = distance;
+      best = army;
+    }
+  }
+  return best;
+}
+
+bool CAIP_Military::FindArmyFor(SAIEntity* record) {
+  SEntity* entity = record != nullptr ? record->pEntity : nullptr;
+  if (entity == nullptr || entity->pType == nullptr || m_pAIPlayer == nullptr) return false;
+  const CXxxMemStream* stream = m_pAIPlayer->GetCurrentArchive();
+  if (stream != nullptr) return false;
+  const BYTE kind = static_cast<BYTE>(entity->pType->cType);
+  if (kind == 1 || kind == 2) {
+    const SPlayerRecord* own = GetPlayerRecord();
+    if (own == nullptr || own->ucKind != 3 || (own->dwFlags & 4) == 0) return false;
+  }
+  if (kind == kAIRecruitClass)
+    if (CAIP_Army* army = FindRecruitingArmy(entity->mpPos)) {
+      army->AddUnit(record);
+      return true;
+    }
+  if (auto* rush = dynamic_cast<IAIArmyTactic*>(m_pAIPlayer->FindThinkNode(kAIRushClass))) {
+    rush->RecruitUnit(record);
+    const CAIE_Army* element = AIArmyElementOf(record, false);
+    return element != nullptr && element->GetArmy() != nullptr;
+  }
+  // The bases' armies come with the bases: no base holds the unit yet.
+  return false;
+}
+
 // ---- Helpers.
 
 float CAIP_Military::PowerFactor(float x) {

@@ -52,7 +52,20 @@ class IAIArmyTactic {
   virtual CAIP_Army* GetTacticArmy() const = 0;
   virtual CAIP* GetDefendedBase() const { return nullptr; }
   virtual void AddGroupUnits(CAIEntityIdHeap& heap) const {}
+  // The role the units looking for an army ask for (2: takes them in).
+  virtual DWORD GetArmyRole() const { return 0; }
+  // A tactic that recruits units itself (the rush tactic) takes one.
+  virtual void RecruitUnit(SAIEntity* record) {}
 };
+
+// The role of an army that takes in units looking for one, and how far.
+inline constexpr DWORD kAIArmyRoleRecruits = 2;
+inline constexpr float kAIArmyRecruitReach = 20.0f;
+// The entity class that looks for a recruiting army, and the classes that
+// stay without one unless the player allows it.
+inline constexpr BYTE kAIRecruitClass = 7;
+// The rush tactic's class name.
+inline constexpr const char kAIRushClass[] = "CAITactics_Army_Rush";
 
 class CAIP_Military : public CAIP {
  public:
@@ -118,6 +131,10 @@ class CAIP_Military : public CAIP {
   CAIThink* NearestHealTemple(const CAIP_Army& army) const;
   CAIP_Army* GetMainBaseDefence() const;
   void MergeNeutralMonsters(const MapPos& pos, float radius, CAIEntityIdHeap& set) const;
+  // The army of a recruiting tactic nearest the position within reach.
+  CAIP_Army* FindRecruitingArmy(const MapPos& pos) const;
+  // A unit of the player without army looks for one; whether it found one.
+  bool FindArmyFor(SAIEntity* record);
 
   // ---- Helpers.
   static float PowerFactor(float resourceValue);

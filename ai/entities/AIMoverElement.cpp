@@ -99,9 +99,10 @@ void CAIE_Mover::Update() {
   }
   if (m_pArmy != nullptr || entity->Owner != player->GetSlot()) return;
   player->CallListeners(m_pRecord);
-  // The search for an army walks the military part's armies, the rush
-  // tactic and the bases' armies, which come with the military manager:
-  // until then the unit stays without one.
+  if (m_pArmy != nullptr || !IsMobileFighter(this)) return;
+  // Still without army: the military part's recruiting armies, the rush
+  // tactic, then the base's army.
+  if (CAIP_Military* military = AIGetMilitary(player)) military->FindArmyFor(m_pRecord);
 }
 
 bool CAIE_Mover::IsEngaged() const {

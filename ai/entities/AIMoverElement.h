@@ -50,8 +50,8 @@ class CAIE_Mover : public CAIE {
 
   // After every set-up: a hostile unit of a type with type flag 1 is
   // tracked by the power part; an own unit without army is announced to
-  // the new-unit listeners and then looks for an army (the armies come
-  // with the military manager: until then it finds none).
+  // the new-unit listeners and then, a mobile fighter still without army,
+  // looks for one through the military part.
   void Update() override;
   // A unit whose weapon hits the ground or the air.
   bool IsFightingUnit() const override;

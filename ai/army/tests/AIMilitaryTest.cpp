@@ -50,6 +50,13 @@ class CArmyTacticFixture : public CAITactics, public IAIArmyTactic {
   CAIP_Army* m_pArmy;
 };
 using CHealTempleFixture = CArmyTacticFixture<kAIHealTempleClass>;
+constexpr char kRecruitingFixtureClass[] = "CAITactics_Army_Strategic1";
+// A tactic whose army takes in units looking for one.
+class CRecruitingFixture : public CArmyTacticFixture<kRecruitingFixtureClass> {
+ public:
+  using CArmyTacticFixture::CArmyTacticFixture;
+  DWORD GetArmyRole() const override { return kAIArmyRoleRecruits; }
+};
 
 class AIMilitary : public ::testing::Test {
  protected:
@@ -288,6 +295,41 @@ TEST_F(AIMilitary, EveryUnitOfThePlayerIsOnTheMilitaryUnitList) {
   EXPECT_EQ(Military().GetAlliedCount() + Military().GetHostileCount() + Military().GetOtherCount(), 2u);
 }
 
+TEST_F(AIMilitary, AUnitOfTheRecruitingClassJoinsTheNearestRecruitingArmyWithinTwenty) {
+  const BYTE keptClass = game.w.World().Type(TT_SOLDIER).cType;
+  for (int p = 0; p < kTestPlayerCount; ++p)
+    if (SEntityType* type = GetPlayerEntityType(TT_SOLDIER, p)) type->cType = kAIRecruitClass;
+  game.w.World().Type(TT_SOLDIER).cType = kAIRecruitClass;
+  CAIP_Military& military = Military();
+  CAIP_Army* near = military.CreateArmy("Near");
+  CAIP_Army* far = military.CreateArmy("Far");
+  CAIP_Army* idle = military.CreateArmy("Idle");
+  for (CAIP_Army* army : {near, far})
+    Player().AddThinkNode(AINew<CRecruitingFixture>(&Player(), &Player(), army));
+  // Centres 16 and 38 cells from the unit's cell (8.0 and 19.0); the army
+  // without a recruiting tactic nearer still.
+  auto place = [this](CAIP_Army* army, SHORT x, SHORT y) {
+    army->m_Center.m_Center = CellPos{x, y, 0};
+    army->m_Center.m_NearestPos.sp = CellPos{x, y, 0};
+    army->m_Center.m_Timer.m_dwLast = Player().m_dwClock;
+  };
+  place(near, 36, 20);
+  place(far, 20, 58);
+  place(idle, 22, 20);
+  SAIEntity* unit = Unit(TT_SOLDIER, 20, 20, kMilitarySlot);
+  ASSERT_NE(AIArmyElementOf(unit, false), nullptr);
+  EXPECT_EQ(AIArmyElementOf(unit, false)->GetArmy(), near);
+  // Past 20 no army takes it.
+  place(near, 20, 62);
+  place(far, 62, 20);
+  SAIEntity* alone = Unit(TT_SOLDIER, 20, 18, kMilitarySlot);
+  const CAIE_Army* element = AIArmyElementOf(alone, false);
+  EXPECT_TRUE(element == nullptr || element->GetArmy() == nullptr);
+  for (int p = 0; p < kTestPlayerCount; ++p)
+    if (SEntityType* type = GetPlayerEntityType(TT_SOLDIER, p)) type->cType = keptClass;
+  game.w.World().Type(TT_SOLDIER).cType = keptClass;
+}
+
 // ---- Save.
 
 std::vector<BYTE> SaveManager(CAIPlayer& player, CAIP_Military& military) {
@@ -391,6 +433,101 @@ TEST_F(AIMilitary, AnArmyCountPastTheBytesAndAnArmyOfAnotherClassAreRefused) {
   PutU32(other, 0);
   other.resize(other.size() + 64, 0);
   EXPECT_EQ(LoadManager(Player(), other, &loaded), XXX_E_BADFORMAT);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The team part.
+
+class AITeam : public AIMilitary {
+ protected:
+  void SetUp() override {
+    AIMilitary::SetUp();
+    for (int slot = 0; slot < kAIMilitarySlots; ++slot) {
+      m_Kept[slot] = {g_aPlayerRecords[slot].ucKind, g_aPlayerRecords[slot].dwFlags};
+      g_aPlayerRecords[slot].ucKind = 0;
+      g_aPlayerRecords[slot].dwFlags = 0;
+    }
+  }
+  void TearDown() override {
+    for (int slot = 0; slot < kAIMilitarySlots; ++slot) {
+      g_aPlayerRecords[slot].ucKind = m_Kept[slot].first;
+      g_aPlayerRecords[slot].dwFlags = m_Kept[slot].second;
+    }
+    AIMilitary::TearDown();
+  }
+  CAIP_Team& Team() { return *AIGetTeam(m_pPlayer.get()); }
+  static void Present(int slot, BYTE kind, DWORD flags) {
+    g_aPlayerRecords[slot].ucKind = kind;
+    g_aPlayerRecords[slot].dwFlags = flags | kAITeamPresentFlag;
+  }
+  std::pair<BYTE, DWORD> m_Kept[kAIMilitarySlots];
+};
+
+TEST_F(AITeam, ATeamOfOneChangesNothingAndAPreferredLeaderWinsOverAnEarlierFallback) {
+  CAIP_Team& team = Team();
+  EXPECT_EQ(team.m_bSiege, 1);
+  EXPECT_EQ(team.m_ChoiceTimer.m_dwInterval, kAITeamChoiceInterval);
+  Present(kMilitarySlot, 3, kAITeamLeadFlag);
+  EXPECT_EQ(team.ChooseLeader(), kMilitarySlot);
+  EXPECT_EQ(team.m_bTeamPlay, 0);
+  EXPECT_EQ(team.m_nLeader, 0);
+  // Slot 0 is an enemy in the test game and does not count; slot 4 of kind
+  // 3 comes before slot 6 of kind 7.
+  Present(0, 7, kAITeamLeadFlag);
+  Present(4, 3, kAITeamLeadFlag);
+  Present(6, 7, kAITeamLeadFlag);
+  EXPECT_EQ(team.ChooseLeader(), kMilitarySlot);
+  EXPECT_EQ(team.m_bTeamPlay, 1);
+  EXPECT_EQ(team.m_nLeader, 6);
+  EXPECT_EQ(team.m_nRole, 3);
+  // Without a preferred leader the fallback; a kind without the lead flag
+  // never leads.
+  g_aPlayerRecords[6].dwFlags = kAITeamPresentFlag;
+  team.m_nRole = 0;
+  EXPECT_EQ(team.ChooseLeader(), kMilitarySlot);
+  EXPECT_EQ(team.m_nLeader, kMilitarySlot);
+  EXPECT_EQ(team.m_nRole, 0);
+}
+
+TEST_F(AITeam, TheKeptBlockGivesWayOnlyToOneBiggerByMoreThanFive) {
+  CAIP_Team& team = Team();
+  team.m_nLeader = kMilitarySlot;
+  EXPECT_EQ(team.GetTeamBlock(), nullptr);
+  CAILinkChain& allied = Military().GetAlliedBlocks();
+  CAIP_MilitaryEB* kept = Block(allied, kMilitarySlot, 20, 20, 1.0f, 10);
+  team.ChooseTeamBlock();
+  EXPECT_EQ(team.GetTeamBlock(), kept);
+  // The kept block is no longer active (it left the list) but still there.
+  kept->LeaveList();
+  CAIP_MilitaryEB* fifteen = Block(allied, kMilitarySlot, 40, 20, 1.0f, 15);
+  team.ChooseTeamBlock();
+  EXPECT_EQ(AIObjectOf(team.m_hTeamBlock), kept);
+  CAIP_MilitaryEB* sixteen = Block(allied, kMilitarySlot, 40, 40, 1.0f, 16);
+  team.ChooseTeamBlock();
+  EXPECT_EQ(AIObjectOf(team.m_hTeamBlock), sixteen);
+  (void)fifteen;
+  // Chosen again only when the timer is due.
+  sixteen->LeaveList();
+  team.m_nLeader = kMilitaryEnemySlot;
+  team.m_ChoiceTimer.Fire();
+  EXPECT_EQ(team.GetTeamBlock(), sixteen);
+  Player().m_dwClock += kAITeamChoiceInterval;
+  // No block of the leader qualifies: the kept one stays.
+  EXPECT_EQ(team.GetTeamBlock(), sixteen);
+  kept->Delete();
+  sixteen->Delete();
+}
+
+TEST_F(AITeam, WithNoQualifyingBlockTheTeamBlockIsNull) {
+  CAIP_Team& team = Team();
+  team.m_nLeader = 9;
+  Block(Military().GetAlliedBlocks(), kMilitarySlot, 20, 20, 1.0f, 2);
+  team.ChooseTeamBlock();
+  EXPECT_FALSE(team.m_hTeamBlock.IsValid());
+  EXPECT_EQ(team.GetTeamBlock(), nullptr);
 }
 
 }  // namespace
