@@ -22,6 +22,7 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/entities/AIWorldUnitElement.h"
@@ -237,7 +238,7 @@ DWORD AIDeterminismBattleBits() {
 // computer player in rising order, " <slot>:<CRC-32 of its record>" (the
 // record as the "AI" entry holds it, its check words counted from 0) and,
 // after a slash, the CRC-32 of its power grids; then " battle:<bits>" of
-// the skirmish armies' battle estimate.
+// the skirmish armies' battle estimate, and every 300 frames the armies.
 std::string AIDeterminismLine(LONG frame) {
   std::string line = "ai " + std::to_string(frame) + ":";
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -260,6 +261,17 @@ std::string AIDeterminismLine(LONG frame) {
   char battle[32];
   std::snprintf(battle, sizeof battle, " battle:%08X", static_cast<unsigned>(AIDeterminismBattleBits()));
   line += battle;
+  // Every 300 frames the armies: for each slot with a military manager,
+  // " armies <slot>:" and each army's " [name] members x,y" (its target
+  // cell).
+  if (frame % 300 == 0)
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+      const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+      const CAIP_Military* military = holder != nullptr ? AIGetMilitary(holder->GetPlayer()) : nullptr;
+      if (military == nullptr) continue;
+      line += " armies " + std::to_string(slot) + ":";
+      military->AppendArmyLines(line);
+    }
   return line;
 }
 
