@@ -527,7 +527,9 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty).
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:A1EEB046/89D42348 12:AA8CFE7D/069B41E3 13:E63DD27B/069B41E3 battle:3F637DFC");
+  EXPECT_EQ(first.ai.back(),
+            "ai 600: 1:47785A35/89D42348 12:657AD9B4/069B41E3 13:8662E261/069B41E3 battle:3F637DFC armies 1: armies 12: "
+            "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:77A6CD36 12:77A6CD36 13:77A6CD36");
