@@ -4,6 +4,7 @@
 // choice of leader and team block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/combat/Damage.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -167,6 +169,28 @@ TEST_F(AIMilitary, WithoutAnEnemyThereIsNoEnemyBaseAndNoNearestEnemy) {
   EXPECT_EQ(Military().GetEnemyBase(), nullptr);
   EXPECT_EQ(Military().GetNearestEnemy(), nullptr);
   EXPECT_EQ(Military().GetEnemyBaseNear(Military()), nullptr);
+}
+
+TEST_F(AIMilitary, TheNearestArmedEnemySubtractsHalfItsRangeAndTheExtraNotBelowZero) {
+  game.Arm(TT_SOLDIER, {game.Shell(902, 4.0f)});
+  SAIEntity* near = Unit(TT_SOLDIER, 30, 20, kMilitaryEnemySlot);
+  SAIEntity* far = Unit(TT_SOLDIER, 50, 20, kMilitaryEnemySlot);
+  Unit(TT_SOLDIER, 22, 20, kMilitarySlot);  // own: never counted
+  (void)far;
+  MapPos at = near->pEntity->mpPos;
+  at.sp.x = 20;
+  at.FloatFromCell();
+  const float shape = EntityToMapPosShapeDistance(near->pEntity, at);
+  const float range = near->pEntity->pType->AttackShell->weapons[0].pWeapon->fRange;
+  SAIEntity* found = nullptr;
+  const float d = Military().NearestEnemyDistance(at, 40.0f, 1.0f, &found);
+  EXPECT_EQ(found, near);
+  EXPECT_FLOAT_EQ(d, std::max(0.0f, shape - 0.5f * range - 1.0f));
+  // A large extra: 0, not below.
+  EXPECT_EQ(Military().NearestEnemyDistance(at, 40.0f, 500.0f, &found), 0.0f);
+  // Outside the radius: none.
+  EXPECT_EQ(Military().NearestEnemyDistance(at, 5.0f, 1.0f, &found), kAIArmyFar);
+  EXPECT_EQ(found, nullptr);
 }
 
 TEST_F(AIMilitary, TheBlockQuestionsOverBlocksPlacedByHand) {
