@@ -355,8 +355,14 @@ SEntity* CAIP_Military::GetNearestEnemy() {
       if (RelationTowards(slot, own) != kRelationAlly) continue;
       if (const SEntity* dropOff = dropOffs->FindBusiestDropOff(static_cast<BYTE>(slot))) base = dropOff->spPos;
     }
-  m_pNearestEnemy = nullptr;
-  if (base.x == 0 || g_pEntityTable == nullptr) return nullptr;
+  m_pNearestEnemy = base.x != 0 ? NearestEnemyTo(base) : nullptr;
+  return m_pNearestEnemy;
+}
+
+SEntity* CAIP_Military::NearestEnemyTo(const CellPos& base) const {
+  if (g_pEntityTable == nullptr) return nullptr;
+  const BYTE own = GetPlayerSlot();
+  SEntity* nearest = nullptr;
   float best = kAIArmyFar;
   for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
     SEntity& entity = g_pEntityTable[slot];
@@ -364,10 +370,10 @@ SEntity* CAIP_Military::GetNearestEnemy() {
     const float distance = CellDistanceRaw(base, entity.spPos);
     if (distance < best) {
       best = distance;
-      m_pNearestEnemy = &entity;
+      nearest = &entity;
     }
   }
-  return m_pNearestEnemy;
+  return nearest;
 }
 
 SEntity* CAIP_Military::FindEnemyNear(const MapPos& pos) const {

@@ -106,6 +106,9 @@ class CAIP_Military : public CAIP {
   SEntity* GetEnemyBase();
   SAIEntity* GetEnemyBaseNear(const CAIMassObject& object) const;
   SEntity* GetNearestEnemy();
+  // The walk of the refresh: the live enemy unit (kind 1 or 2) nearest the
+  // cell by the distance table; the first of equal distances.
+  SEntity* NearestEnemyTo(const CellPos& base) const;
   SEntity* FindEnemyNear(const MapPos& pos) const;
   SEntity* FindEnemyNearUnit(const SAIEntity* record) const;
   float NearestEnemyDistance(const MapPos& pos, float radius, float extra, SAIEntity** out) const;

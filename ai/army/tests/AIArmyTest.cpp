@@ -154,9 +154,9 @@ TEST(AIArmyKinds, TheFormationKindTable) {
     DWORD gather;
   };
   const SRow rows[] = {
-      {0, "Disabled ", false, 1000, 999.0f, 999.0f, 0},   {1, "Loose    ", false, 1000, 12.0f, 12.0f, 12000},
-      {2, "Tight    ", false, 500, 8.0f, 3.0f, 7000},     {3, "SafeLoose", true, 1000, 12.0f, 12.0f, 12000},
-      {4, "SafeTight", true, 250, 8.0f, 3.0f, 7000},      {5, nullptr, false, 0, 0.0f, 0.0f, 0},
+      {0, "Disabled ", false, 1000, 999.0f, 999.0f, 0},   {1, "Loose    ", false, 1000, 12.0f, 12.0f, 12'000},
+      {2, "Tight    ", false, 500, 8.0f, 3.0f, 7'000},     {3, "SafeLoose", true, 1000, 12.0f, 12.0f, 12'000},
+      {4, "SafeTight", true, 250, 8.0f, 3.0f, 7'000},      {5, nullptr, false, 0, 0.0f, 0.0f, 0},
   };
   for (const SRow& row : rows) {
     SCOPED_TRACE(static_cast<int>(row.kind));

@@ -193,6 +193,17 @@ TEST_F(AIMilitary, TheNearestArmedEnemySubtractsHalfItsRangeAndTheExtraNotBelowZ
   EXPECT_EQ(found, nullptr);
 }
 
+TEST_F(AIMilitary, TheNearestEnemyOfACellKeepsTheFirstOfEqualDistances) {
+  SAIEntity* first = Unit(TT_SOLDIER, 30, 20, kMilitaryEnemySlot);
+  Unit(TT_SOLDIER, 10, 20, kMilitaryEnemySlot);  // as far, later in the table
+  Unit(TT_SOLDIER, 21, 20, kMilitarySlot);       // own: never
+  Unit(TT_SOLDIER, 20, 45, kMilitaryEnemySlot);
+  EXPECT_EQ(Military().NearestEnemyTo(CellPos{20, 20, 0}), first->pEntity);
+  first->pEntity->DeadTime = 1;
+  EXPECT_NE(Military().NearestEnemyTo(CellPos{20, 20, 0}), first->pEntity);
+  first->pEntity->DeadTime = 0;
+}
+
 TEST_F(AIMilitary, TheBlockQuestionsOverBlocksPlacedByHand) {
   CAIP_Military& military = Military();
   CAILinkChain& enemy = military.GetEnemyBlocks();
@@ -445,7 +456,7 @@ TEST_F(AIMilitary, AnArmyCountPastTheBytesAndAnArmyOfAnotherClassAreRefused) {
   std::vector<BYTE> bytes;
   PutF32(bytes, kAICheckWordBase);
   PutU32(bytes, 204);
-  PutU32(bytes, 1000000);
+  PutU32(bytes, 1'000'000);
   bytes.resize(bytes.size() + 64, 0);
   CAIP_Military* loaded = nullptr;
   EXPECT_EQ(LoadManager(Player(), bytes, &loaded), XXX_E_STREAMREAD);
