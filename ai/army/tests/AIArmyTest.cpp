@@ -13,6 +13,7 @@
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AIPReference.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"

@@ -16,6 +16,7 @@
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
 #include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIEntityRecord.h"
