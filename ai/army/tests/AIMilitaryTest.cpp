@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "ai/AIOrder.h"
 #include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/analysis/AIRaceTables.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
@@ -364,6 +366,62 @@ TEST_F(AIMilitary, AUnitOfTheRecruitingClassJoinsTheNearestRecruitingArmyWithinT
   for (int p = 0; p < kTestPlayerCount; ++p)
     if (SEntityType* type = GetPlayerEntityType(TT_SOLDIER, p)) type->cType = keptClass;
   game.w.World().Type(TT_SOLDIER).cType = keptClass;
+}
+
+// The unit orders raised so far for the record (kind 13): weapon index,
+// flags, whether it names a target, and whether the target is the unit.
+std::vector<std::array<DWORD, 4>> UnitOrders(const CAIPlayer& player, const SAIEntity* record) {
+  std::vector<std::array<DWORD, 4>> orders;
+  const CAIOrderPool& events = player.GetEvents();
+  for (size_t i = 0; i < events.GetCount(); ++i) {
+    const CAIOrder* event = events.GetAt(i);
+    if (event->ucKind != eAIOrderAttack || event->Receiver.pRecord != record) continue;
+    const bool self = event->Target.kind == Complexid::KIND_ENTITY && event->Target.eid.wId == record->eid.wId &&
+                      event->Target.eid.uqId == record->eid.uqId;
+    orders.push_back({static_cast<DWORD>(event->iWeaponIndex), event->dwOrderFlags, event->bHasTarget, self ? 1u : 0u});
+  }
+  return orders;
+}
+
+TEST_F(AIMilitary, TheHaltOrdersTheLandingTypeOrWithFlyingWarriorsTheFlyingType) {
+  // The soldiers stand for entry 18 of the Daravezaz table, the archers
+  // for entry 17.
+  const DWORD land = CAIP_RaceTable::GetEntryId(kAIHaltRace, kAIHaltLandEntry);
+  const DWORD fly = CAIP_RaceTable::GetEntryId(kAIHaltRace, kAIHaltFlyEntry);
+  ASSERT_NE(land, 0u);
+  ASSERT_NE(fly, 0u);
+  std::vector<std::pair<SEntityType*, DWORD>> kept;
+  for (auto [index, id] : {std::pair{TT_SOLDIER, land}, std::pair{TT_ARCHER, fly}}) {
+    std::vector<SEntityType*> types = {&game.w.World().Type(index)};
+    for (int p = 0; p < kTestPlayerCount; ++p)
+      if (SEntityType* type = GetPlayerEntityType(index, p)) types.push_back(type);
+    for (SEntityType* type : types) {
+      kept.emplace_back(type, type->etiIndex.dwUniqueId);
+      type->etiIndex.dwUniqueId = id;
+    }
+  }
+  auto rebuild = [this] {
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    CAIP*& table = Player().m_apRaceRecords[kAIHaltRace];
+    table->Delete();
+    table = AINew<CAIP_RaceTableDaravezaz>(&Player(), &Player());
+  };
+  rebuild();
+  CAIP_Army* army = Military().CreateArmy("Halt");
+  SAIEntity* soldier = Unit(TT_SOLDIER, 30, 30, kMilitarySlot);
+  SAIEntity* archer = Unit(TT_ARCHER, 34, 30, kMilitarySlot);
+  army->AddUnit(soldier);
+  army->AddUnit(archer);
+  Military().HaltUnitsOfType(army);
+  using SOrder = std::array<DWORD, 4>;
+  EXPECT_EQ(UnitOrders(Player(), soldier), (std::vector<SOrder>{{1, 0, 1, 1}}));
+  EXPECT_TRUE(UnitOrders(Player(), archer).empty());
+  AIGetTeam(&Player())->m_bWarriorsFly = 1;
+  Military().HaltUnitsOfType(army);
+  EXPECT_EQ(UnitOrders(Player(), soldier).size(), 1u);
+  EXPECT_EQ(UnitOrders(Player(), archer), (std::vector<SOrder>{{1, 0, 1, 1}}));
+  for (auto [type, id] : kept) type->etiIndex.dwUniqueId = id;
+  rebuild();
 }
 
 // ---- Save.
