@@ -180,7 +180,13 @@ CAIP_Military::CAIP_Military(CAIPlayer* player) {
 CAIP_Military::CAIP_Military(SAILoad, CXxxMemStream& stream) {
   m_pAIPlayer = AIRequireStreamPlayer(stream);
   Construct();
-  SaveLoad(stream);
+  try {
+    SaveLoad(stream);
+  } catch (...) {
+    // A refused record: the armies and blocks read so far go with it.
+    ReleaseAll();
+    throw;
+  }
 }
 
 void CAIP_Military::Construct() {
@@ -203,6 +209,11 @@ void CAIP_Military::GatherUnits() {
 }
 
 CAIP_Military::~CAIP_Military() {
+  ReleaseAll();
+  if (m_pAIPlayer != nullptr && m_pAIPlayer->m_pMilitary == this) m_pAIPlayer->m_pMilitary = nullptr;
+}
+
+void CAIP_Military::ReleaseAll() {
   while (_VElement* node = m_ArmyChain.head) {
     CAIP_Army* army = ArmyOf(node);
     if (army == nullptr) {
@@ -215,7 +226,6 @@ CAIP_Military::~CAIP_Military() {
   }
   DeleteBlocks(m_AlliedBlocks);
   DeleteBlocks(m_EnemyBlocks);
-  if (m_pAIPlayer != nullptr && m_pAIPlayer->m_pMilitary == this) m_pAIPlayer->m_pMilitary = nullptr;
 }
 
 CAIP_Army* CAIP_Military::ArmyOf(const _VElement* node) {

@@ -180,6 +180,8 @@ class CAIP_Military : public CAIP {
 
  private:
   void Construct();
+  // Deletes every army and block.
+  void ReleaseAll();
   void SaveLoad(CXxxMemStream& stream);
   void GatherUnits();
   CAIThink* FirstModule() const;

@@ -511,6 +511,30 @@ TEST_F(AIMilitary, AManagerWithArmiesAndBlocksSavesLoadsAndSavesAgainToTheSameBy
   EXPECT_EQ(SaveManager(Player(), *loaded), saved);
 }
 
+TEST_F(AIMilitary, AManagerRefusedAfterItsArmiesTakesThemAlong) {
+  CAIP_Military& military = Military();
+  CAIP_Army* army = military.CreateTacticArmy("Rush");
+  army->AddUnit(Unit(TT_SOLDIER, 30, 30, kMilitarySlot));
+  const std::vector<BYTE> saved = SaveManager(Player(), military);
+  const CXxxObjectHandle handle = army->GetHandle();
+  CAIP* old = Player().m_pMilitary;
+  Player().m_pMilitary = nullptr;
+  old->Delete();
+  EXPECT_EQ(handle.GetObject(), nullptr);
+  // Cut inside the tail: the army was read, then the record is refused.
+  std::vector<BYTE> cut(saved.begin(), saved.end() - 12);
+  CAIP_Military* loaded = nullptr;
+  EXPECT_EQ(LoadManager(Player(), cut, &loaded), XXX_E_STREAMREAD);
+  // The army read took its id and gave it back.
+  EXPECT_EQ(handle.GetObject(), nullptr);
+  // The unit is in no army.
+  EXPECT_EQ(AIMoverOf(Player().GetEntityRecord(m_Bound.back()))->GetUnitArmy(), nullptr);
+  ASSERT_EQ(LoadManager(Player(), saved, &loaded), 0u);
+  Player().m_pMilitary = loaded;
+  EXPECT_EQ(loaded->GetArmyChain().count, 1);
+  EXPECT_NE(handle.GetObject(), nullptr);
+}
+
 TEST_F(AIMilitary, AnArmyCountPastTheBytesAndAnArmyOfAnotherClassAreRefused) {
   std::vector<BYTE> bytes;
   PutF32(bytes, kAICheckWordBase);
