@@ -2,6 +2,8 @@
 
 #include "ai/AIOrder.h"
 #include "ai/analysis/AIPowerPart.h"
+#include "ai/army/AIArmyElement.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AITypeInfo.h"
@@ -46,9 +48,9 @@ CAIE_Mover::CAIE_Mover(SAIEntity* record, SEntity* entity) : m_BlockLink(this) {
   m_pRecord = record;
   m_pEntity = entity;
   m_Micro.Bind(record);
-  // The military part comes with the military manager: the element joins
-  // it then.
+  // Every unit the player knows is on the military unit list.
   CAIPlayer* player = GetAIPlayer();
+  if (CAIP_Military* military = AIGetMilitary(player)) military->AddElement(this);
   if (player == nullptr || entity == nullptr || entity->Owner != player->GetSlot()) return;
   if (CAttackPart* attack = AttackPartOf(entity); attack != nullptr && entity->Id.kind != kAINoWatchKind) {
     ++attack->m_dwAIWatchers;
@@ -76,6 +78,11 @@ CAIE_Mover::~CAIE_Mover() {
     m_BlockLink.m_pChain = nullptr;
   }
   m_pBlock = nullptr;
+  if (m_pArmyElement != nullptr) {
+    CAIE_Army* element = m_pArmyElement;
+    m_pArmyElement = nullptr;
+    element->Delete();
+  }
   m_pArmy = nullptr;
   if (m_pPart != nullptr) m_pPart->RemoveElement(this);
 }
@@ -92,9 +99,10 @@ void CAIE_Mover::Update() {
   }
   if (m_pArmy != nullptr || entity->Owner != player->GetSlot()) return;
   player->CallListeners(m_pRecord);
-  // The search for an army walks the military part's armies, the rush
-  // tactic and the bases' armies, which come with the military manager:
-  // until then the unit stays without one.
+  if (m_pArmy != nullptr || !IsMobileFighter(this)) return;
+  // Still without army: the military part's recruiting armies, the rush
+  // tactic, then the base's army.
+  if (CAIP_Military* military = AIGetMilitary(player)) military->FindArmyFor(m_pRecord);
 }
 
 bool CAIE_Mover::IsEngaged() const {

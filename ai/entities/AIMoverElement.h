@@ -28,6 +28,8 @@ inline constexpr DWORD kAIEngagedTriggerId = 214310011;
 // The entity kind that raises no watcher count.
 inline constexpr int kAINoWatchKind = 13;
 
+class CAIE_Army;
+
 class CAIE_Mover : public CAIE {
  public:
   // For a unit of the player's own: an armed one is watched, an extra-range
@@ -48,8 +50,8 @@ class CAIE_Mover : public CAIE {
 
   // After every set-up: a hostile unit of a type with type flag 1 is
   // tracked by the power part; an own unit without army is announced to
-  // the new-unit listeners and then looks for an army (the armies come
-  // with the military manager: until then it finds none).
+  // the new-unit listeners and then, a mobile fighter still without army,
+  // looks for one through the military part.
   void Update() override;
   // A unit whose weapon hits the ground or the air.
   bool IsFightingUnit() const override;
@@ -67,6 +69,8 @@ class CAIE_Mover : public CAIE {
   CAIElementLink m_BlockLink;
   CAIP* m_pArmy = nullptr;
   BYTE m_bWatching = 0;
+  // The unit's army element, made when it first joins an army (owned).
+  CAIE_Army* m_pArmyElement = nullptr;
 };
 
 CAIE_Mover* AIMoverOf(const SAIEntity* record);

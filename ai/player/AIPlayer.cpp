@@ -9,6 +9,8 @@
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AITypeInfo.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/army/AITeam.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
@@ -166,6 +168,10 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   m_pPower = AINew<CAIP_Power>(this, this);
   m_pWorldUnits = AINew<CAIP_WorldUnits>(this, this);
   m_pSettings = AINew<CAIP_Settings>(this, this);
+  // The team part; the military manager of a new game (a loaded player
+  // reads its own from the save).
+  m_pTeam = AINew<CAIP_Team>(this, this);
+  if (stream == nullptr) m_pMilitary = AINew<CAIP_Military>(this, this);
   // The element lists, the expansion part, the resource manager, the
   // producer list, the base list, the military part, the team part, the ally chat, the resource account,
   // the debug graphics, the spell part, the base plan and the strategy

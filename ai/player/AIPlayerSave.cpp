@@ -8,6 +8,7 @@
 
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AISettings.h"
+#include "ai/army/AITeam.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AIEventLink.h"
@@ -225,6 +226,8 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   // The power part: its timer, lists and applied copies (the grids are
   // rebuilt from them).
   if (CAIP_Power* power = AIGetPowerPart(this)) power->SerializeState(stream);
+  // The team part's fields and timer.
+  if (CAIP_Team* team = AIGetTeam(this)) team->SerializeState(stream);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {

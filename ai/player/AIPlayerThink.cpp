@@ -8,6 +8,7 @@
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AIWorldElement.h"
+#include "ai/army/AIMilitary.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
@@ -66,7 +67,7 @@ void CAIPlayer::Think() {
       }
       AIThinkPart(m_pProduction);
       if (CAIP_ResMgr* manager = AIGetResMgr(this)) manager->Step();
-      AIThinkPart(m_pMilitary);
+      if (CAIP_Military* military = AIGetMilitary(this)) military->Think();
       {
         CAIMeasureScope map(eAIMeasureMapThink);
         AIThinkPart(m_pExpansion);

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstring>
 
+#include "ai/objects/AIChainElement.h"
 #include "ai/objects/tests/AITestSupport.h"
+#include "core/objects/VirtualClassType.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/SyncRand.h"
@@ -93,6 +95,39 @@ struct SAIEntryPlaces {
 };
 
 
+// The class ids of the military manager and of its army chain.
+constexpr DWORD kAIEntryMilitaryClass = 23;
+constexpr DWORD kAIEntryChainClass = 204;
+
+// A military manager without armies or blocks: its record (a check word,
+// the army chain's class id and count, the thresholds, the attack mode
+// with its three zero bytes, the attack word, a check word) and its tail
+// (a check word, six timers, two empty block lists, the enemy base and the
+// nearest enemy as entity ids, a check word).
+void AIEntryMilitary(CAIEntryBytes& b) {
+  b.U32(kAIEntryMilitaryClass);
+  b.Check();
+  b.U32(kAIEntryChainClass);
+  b.U32(0);
+  b.F32(550.0f);
+  b.F32(1750.0f);
+  b.F32(275.0f);
+  b.U8(1);
+  for (int i = 0; i < 3; ++i) b.U8(0);
+  b.U32(0);
+  b.Check();
+  b.Check();
+  for (DWORD interval : {0u, 300u, 2000u, 2000u, 1000u, 7500u}) {
+    b.U32(interval);
+    b.U32(0);
+    b.U32(0);
+  }
+  b.U32(0);
+  b.U32(0);
+  for (int i = 0; i < 16; ++i) b.U8(0);
+  b.Check();
+}
+
 void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* places) {
   b.U32(static_cast<DWORD>(p.slot));
   b.Check();
@@ -106,7 +141,9 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(p.nextId);
   if (places != nullptr) places->tableSerial = b.Size();
   b.U32(p.serial);
-  for (int part = 0; part < 4; ++part) b.U32(999999);  // no parts
+  b.U32(999999);  // no base list
+  AIEntryMilitary(b);
+  for (int part = 0; part < 2; ++part) b.U32(999999);  // no strategy centre, no resource manager
   b.Check();
   b.U32(204);
   if (places != nullptr) places->nodeCount = b.Size();
@@ -205,6 +242,19 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(0);
   b.U32(0);  // tracked units
   b.U32(0);  // watched units
+  // The team part: the team flag, leader and role, the seven bytes, the
+  // signal position, the team block and the choice timer.
+  b.Check();
+  b.U8(0);
+  b.U32(0);
+  b.U32(0);
+  for (BYTE flag : {1, 1, 0, 0, 0, 0, 0}) b.U8(flag);
+  for (int i = 0; i < 28; ++i) b.U8(0);
+  b.U32(0);
+  b.U32(3000);
+  b.U32(0);
+  b.U32(0);
+  b.Check();
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers
 }
@@ -248,6 +298,9 @@ class AIEntry : public AITest {
 };
 
 TEST_F(AIEntry, TheFixtureMadeByHandReadsAndIsWrittenAgainByteForByte) {
+  // The fixed class ids the fixture's manager record names.
+  EXPECT_EQ(g_VirtualClassTypes.FindIndex("CAIP_Military"), kAIEntryMilitaryClass);
+  EXPECT_EQ(CAILinkChain().GetClassType(), g_VirtualClassTypes.GetByIndex(kAIEntryChainClass));
   const std::vector<BYTE> fixture = Fixture();
   ASSERT_EQ(ReadEntry(fixture), XXX_OK);
   EXPECT_EQ(HolderSlots(), (std::vector<int>{1, 12}));

@@ -22,6 +22,10 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/Crc32.h"
@@ -237,7 +241,7 @@ DWORD AIDeterminismBattleBits() {
 // computer player in rising order, " <slot>:<CRC-32 of its record>" (the
 // record as the "AI" entry holds it, its check words counted from 0) and,
 // after a slash, the CRC-32 of its power grids; then " battle:<bits>" of
-// the skirmish armies' battle estimate.
+// the skirmish armies' battle estimate, and every 300 frames the armies.
 std::string AIDeterminismLine(LONG frame) {
   std::string line = "ai " + std::to_string(frame) + ":";
   for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -260,6 +264,17 @@ std::string AIDeterminismLine(LONG frame) {
   char battle[32];
   std::snprintf(battle, sizeof battle, " battle:%08X", static_cast<unsigned>(AIDeterminismBattleBits()));
   line += battle;
+  // Every 300 frames the armies: for each slot with a military manager,
+  // " armies <slot>:" and each army's " [name] members x,y" (its target
+  // cell).
+  if (frame % 300 == 0)
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot) {
+      const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+      const CAIP_Military* military = holder != nullptr ? AIGetMilitary(holder->GetPlayer()) : nullptr;
+      if (military == nullptr) continue;
+      line += " armies " + std::to_string(slot) + ":";
+      military->AppendArmyLines(line);
+    }
   return line;
 }
 
@@ -491,7 +506,9 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty).
-  EXPECT_EQ(first.ai.back(), "ai 600: 1:B733F340/89D42348 12:F2E7E8EB/069B41E3 13:02A0CC6A/069B41E3 battle:3F637DFC");
+  EXPECT_EQ(first.ai.back(),
+            "ai 600: 1:47785A35/89D42348 12:657AD9B4/069B41E3 13:8662E261/069B41E3 battle:3F637DFC armies 1: armies 12: "
+            "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
   EXPECT_EQ(first.records.front(), "records 30: 1:158257B2 12:158257B2 13:158257B2");

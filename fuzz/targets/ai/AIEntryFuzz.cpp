@@ -9,8 +9,10 @@
 // production plan in flight, one with AI events of every kind waiting
 // and clones of them in its records' inboxes, one whose resource
 // manager (its request chain, step timer, statistics and lists) was
-// stepped and paused, and a player whose power part tracks and watches
-// the unit of the small world the reader resolves the power lists' ids in.
+// stepped and paused, one whose military manager holds armies with a
+// supply army and whose team part follows a leader, and a player whose
+// power part tracks and watches the unit of the small world the reader
+// resolves the power lists' ids in.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +26,11 @@
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIPowerPart.h"
-#include "ai/entities/AIWorldUnitElement.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/army/AITeam.h"
 #include "ai/entities/AIEntity.h"
+#include "ai/entities/AIWorldUnitElement.h"
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIPlanProduce.h"
@@ -333,6 +338,30 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       build->m_eidPlacedSite = s_aReceivers[0].Id;
     }
     if (command != nullptr) player->OnEventExecuted(*command);
+  }
+  seeds.push_back(AIFuzzWritten());
+  // The military manager with a tactic army that has a target and a
+  // supply army, a second army of the safe tight formation held at a
+  // place, the thresholds and attack word set; the team part following a
+  // leader and warriors flying.
+  if (CAIP_Military* military = AIGetMilitary(player)) {
+    CAIP_Army* rush = military->CreateTacticArmy("Rush");
+    rush->SetTarget(place.mpPos);
+    rush->CreateSupplyArmy();
+    CAIP_Army* guard = military->CreateArmy("Guard");
+    guard->SetFormation(kAIFormationSafeTight);
+    guard->m_Spacing.mpCentre = place.mpPos;
+    guard->m_Spacing.fRadius = 4.0f;
+    guard->SetHeldBack(true);
+    military->m_fAttackPower = 650.0f;
+    military->m_bAttackMode = 0;
+    military->m_dwAttackWord = 2;
+  }
+  if (CAIP_Team* team = AIGetTeam(player)) {
+    team->m_nLeader = 1;
+    team->m_nRole = 3;
+    team->m_bWarriorsFly = 1;
+    team->m_SignalPos = place.mpPos;
   }
   seeds.push_back(AIFuzzWritten());
   // The two records bound, the first sent into a shelter, in the idle

@@ -1,0 +1,647 @@
+// The army record: the formation kinds, membership and aggression, the
+// transfer of members, the leader, supply armies, approach points and the
+// record's save against a stream made by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIOrder.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIArmyElement.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
+#include "ai/objects/AIPReference.h"
+#include "ai/objects/AISave.h"
+#include "ai/player/AIEntityRecord.h"
+#include "ai/player/AIPlayer.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/VirtualClassType.h"
+#include "core/objects/XxxMemStream.h"
+#include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/tests/AttackTestSupport.h"
+#include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
+
+namespace {
+
+constexpr BYTE kArmySlot = 1;
+constexpr BYTE kArmyEnemySlot = 2;
+constexpr DWORD kArmyClock = 10000;
+
+// Bytes by hand: little-endian words, the check words counted from the
+// start of the stream.
+class CArmyBytes {
+ public:
+  void U8(BYTE v) { m_Bytes.push_back(v); }
+  void U16(WORD v) {
+    U8(static_cast<BYTE>(v));
+    U8(static_cast<BYTE>(v >> 8));
+  }
+  void U32(DWORD v) {
+    for (int i = 0; i < 4; ++i) U8(static_cast<BYTE>(v >> (8 * i)));
+  }
+  void F32(float v) {
+    DWORD bits = 0;
+    std::memcpy(&bits, &v, 4);
+    U32(bits);
+  }
+  void Check() { F32(kAICheckWordBase + static_cast<float>(m_nChecks++)); }
+  void Zeros(std::size_t n) { m_Bytes.insert(m_Bytes.end(), n, 0); }
+  // An entity id: kind, a zero byte, slot, unique number.
+  void Id(const EntityId& id) {
+    U8(static_cast<BYTE>(id.kind));
+    U8(0);
+    U16(id.wId);
+    U32(id.uqId);
+  }
+  // A map position: the map's id, cell x, y and level, two zero bytes and
+  // the three floats.
+  void Pos(SHORT x, SHORT y, float fx, float fy) {
+    Zeros(8);
+    U16(static_cast<WORD>(x));
+    U16(static_cast<WORD>(y));
+    U16(0);
+    U16(0);
+    F32(fx);
+    F32(fy);
+    F32(0.0f);
+  }
+  void Timer(DWORD interval, DWORD last) {
+    U32(interval);
+    U32(last);
+    U32(0);
+  }
+  std::size_t Size() const { return m_Bytes.size(); }
+  std::vector<BYTE> m_Bytes;
+
+ private:
+  int m_nChecks = 0;
+};
+
+class AIArmy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFastMathTables();
+    InitDistanceTable();
+    for (int p = 0; p < kTestPlayerCount; ++p)
+      if (SEntityType* type = GetPlayerEntityType(TT_FLYER, p)) type->cTerrainIndex = 1;
+    game.w.World().Type(TT_FLYER).cTerrainIndex = 1;
+    m_pPlayer = std::make_unique<CAIPlayer>(kArmySlot, nullptr, nullptr);
+    m_pPlayer->m_dwClock = kArmyClock;
+    m_pPlayer->m_bThinking = 1;
+  }
+  void TearDown() override {
+    for (CAIP_Army* army : m_Armies) army->Delete();
+    m_Armies.clear();
+    for (SEntity* entity : m_Bound) m_pPlayer->GetEntityRecord(entity)->Unbind();
+    m_pPlayer.reset();
+  }
+  CAIPlayer& Player() { return *m_pPlayer; }
+  SAIEntity* Unit(WORD type, SHORT x, SHORT y, BYTE owner = kArmySlot) {
+    SEntity* entity = game.Place(type, x, y, owner);
+    EXPECT_NE(entity, nullptr);
+    if (entity == nullptr) return nullptr;
+    SAIEntity* record = Player().GetEntityRecord(entity);
+    record->Bind(&Player(), entity);
+    record->SetUpElements();
+    m_Bound.push_back(entity);
+    EXPECT_NE(AIMoverOf(record), nullptr);
+    return record;
+  }
+  CAIP_Army* Army(const char* name) {
+    CAIP_Army* army = AINew<CAIP_Army>(&Player(), &Player(), name);
+    m_Armies.push_back(army);
+    return army;
+  }
+  void Forget(CAIP_Army* army) { std::erase(m_Armies, army); }
+  // The aggression orders raised so far for the record, in order.
+  std::vector<BYTE> AggressionOrders(const SAIEntity* record) const {
+    std::vector<BYTE> values;
+    const CAIOrderPool& events = m_pPlayer->GetEvents();
+    for (size_t i = 0; i < events.GetCount(); ++i)
+      if (events.GetAt(i)->ucKind == kAIArmyAggressionEvent && events.GetAt(i)->Receiver.pRecord == record)
+        values.push_back(events.GetAt(i)->ucAggression);
+    return values;
+  }
+  static BYTE FireSetting(const SAIEntity* record) { return CAAttack::GetFireSetting(record->pEntity); }
+  // A centre set by hand that stays until its timer is due again.
+  void PlaceCentre(CAIP_Army* army, SHORT x, SHORT y, float radius) {
+    army->m_Center.m_Center = CellPos{x, y, 0};
+    army->m_Center.m_fRadius = radius;
+    army->m_Center.m_NearestPos.sp = CellPos{x, y, 0};
+    army->m_Center.m_Timer.m_dwLast = Player().m_dwClock;
+  }
+
+  CAttackTestGame game;
+  std::unique_ptr<CAIPlayer> m_pPlayer;
+  std::vector<CAIP_Army*> m_Armies;
+  std::vector<SEntity*> m_Bound;
+};
+
+TEST(AIArmyKinds, TheFormationKindTable) {
+  struct SRow {
+    BYTE kind;
+    const char* name;
+    bool safe;
+    DWORD interval;
+    float many;
+    float few;
+    DWORD gather;
+  };
+  const SRow rows[] = {
+      {0, "Disabled ", false, 1000, 999.0f, 999.0f, 0},   {1, "Loose    ", false, 1000, 12.0f, 12.0f, 12'000},
+      {2, "Tight    ", false, 500, 8.0f, 3.0f, 7'000},     {3, "SafeLoose", true, 1000, 12.0f, 12.0f, 12'000},
+      {4, "SafeTight", true, 250, 8.0f, 3.0f, 7'000},      {5, nullptr, false, 0, 0.0f, 0.0f, 0},
+  };
+  for (const SRow& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.kind));
+    if (row.name != nullptr) {
+      EXPECT_STREQ(CAIP_Army::FormationName(row.kind), row.name);
+      EXPECT_EQ(std::strlen(CAIP_Army::FormationName(row.kind)), 9u);
+      EXPECT_EQ(kAIFormationTable[row.kind].bSafe, row.safe);
+      EXPECT_EQ(kAIFormationTable[row.kind].dwInterval, row.interval);
+    }
+    // Three members take the spacing of few, four that of many.
+    EXPECT_EQ(CAIP_Army::Spacing(row.kind, 3), row.few);
+    EXPECT_EQ(CAIP_Army::Spacing(row.kind, 4), row.many);
+    EXPECT_EQ(CAIP_Army::GatherLimit(row.kind), row.gather);
+  }
+}
+
+TEST_F(AIArmy, SetFormationSetsTheSafeBitAndIntervalsAndAKindPastTheTableOnlyIsStored) {
+  CAIP_Army* army = Army("Rush");
+  EXPECT_EQ(army->m_ArmyTimer.m_dwInterval, 1000u);
+  army->SetFormation(kAIFormationSafeTight);
+  EXPECT_EQ(army->m_ArmyTimer.m_dwInterval, 250u);
+  EXPECT_EQ(army->m_dwFormationInterval, 250u);
+  EXPECT_NE(army->m_dwMoveFlags & kAIMoveSafe, 0u);
+  army->SetFormation(7);
+  EXPECT_EQ(army->m_nFormation, 7);
+  EXPECT_EQ(army->m_ArmyTimer.m_dwInterval, 250u);
+  EXPECT_EQ(army->m_dwFormationInterval, 250u);
+  EXPECT_NE(army->m_dwMoveFlags & kAIMoveSafe, 0u);
+  army->SetFormation(kAIFormationTight);
+  EXPECT_EQ(army->m_ArmyTimer.m_dwInterval, 500u);
+  EXPECT_EQ(army->m_dwMoveFlags & kAIMoveSafe, 0u);
+  // Any size of army: the same timer.
+  for (int i = 0; i < 5; ++i) army->AddUnit(Unit(TT_SOLDIER, static_cast<SHORT>(10 + 2 * i), 10));
+  army->SetFormation(kAIFormationSafeTight);
+  EXPECT_EQ(army->m_ArmyTimer.m_dwInterval, 250u);
+}
+
+TEST_F(AIArmy, JoiningTakesTheArmysAggressionAndLeavingGivesTheOwnBack) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 10, 10);
+  const BYTE own = FireSetting(unit);
+  CAIP_Army* army = Army("A");
+  ASSERT_NE(own, army->m_bAggression);
+  army->AddUnit(unit);
+  CAIE_Army* element = AIArmyElementOf(unit, false);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetArmy(), army);
+  EXPECT_EQ(AIMoverOf(unit)->GetUnitArmy(), army);
+  EXPECT_EQ(element->GetOwnAggression(), own);
+  EXPECT_EQ(AggressionOrders(unit), (std::vector<BYTE>{kAIArmyDefaultAggression}));
+  EXPECT_EQ(army->GetMemberCount(), 1u);
+  EXPECT_EQ(army->m_dwMemberChanges, 1u);
+  // The army thinks at its next pass.
+  EXPECT_EQ(army->m_ArmyTimer.m_dwLast, 0u);
+  // The order has not run: the unit still has its own value, and leaving
+  // orders nothing back.
+  element->LeaveArmy();
+  EXPECT_EQ(AggressionOrders(unit).size(), 1u);
+  // Once the order ran, leaving orders the own value back.
+  army->AddUnit(unit);
+  CAAttack::SetFireSetting(unit->pEntity, army->m_bAggression);
+  element->LeaveArmy();
+  EXPECT_EQ(AggressionOrders(unit), (std::vector<BYTE>{kAIArmyDefaultAggression, kAIArmyDefaultAggression, own}));
+  EXPECT_EQ(army->GetMemberCount(), 0u);
+  EXPECT_EQ(army->m_dwMemberChanges, 4u);
+  EXPECT_EQ(AIMoverOf(unit)->GetUnitArmy(), nullptr);
+}
+
+TEST_F(AIArmy, AnArmyOfEqualAggressionOrdersNothingAndADeadUnitGetsNothingBack) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 10, 10);
+  CAIP_Army* army = Army("Equal");
+  army->m_bAggression = FireSetting(unit);
+  army->AddUnit(unit);
+  EXPECT_TRUE(AggressionOrders(unit).empty());
+  SAIEntity* dying = Unit(TT_SOLDIER, 14, 10);
+  CAIP_Army* other = Army("Other");
+  other->AddUnit(dying);
+  CAAttack::SetFireSetting(dying->pEntity, other->m_bAggression);
+  dying->pEntity->DeadTime = 1;
+  AIArmyElementOf(dying, false)->LeaveArmy();
+  EXPECT_EQ(AggressionOrders(dying).size(), 1u);  // the joining order only
+  dying->pEntity->DeadTime = 0;
+}
+
+TEST_F(AIArmy, JoiningAnotherArmyLeavesTheFirstAndJoiningTheSameLeavesAndJoinsAgain) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 10, 10);
+  CAIP_Army* a = Army("A");
+  CAIP_Army* b = Army("B");
+  a->AddUnit(unit);
+  EXPECT_EQ(a->m_dwMemberChanges, 1u);
+  b->AddUnit(unit);
+  EXPECT_EQ(a->GetMemberCount(), 0u);
+  EXPECT_EQ(b->GetMemberCount(), 1u);
+  EXPECT_EQ(a->m_dwMemberChanges, 2u);
+  EXPECT_EQ(b->m_dwMemberChanges, 1u);
+  b->AddUnit(unit);
+  EXPECT_EQ(b->GetMemberCount(), 1u);
+  EXPECT_EQ(b->m_dwMemberChanges, 3u);
+  // The member counts by relation: an own unit is allied.
+  EXPECT_EQ(b->GetAlliedCount(), 1u);
+  EXPECT_EQ(a->GetAlliedCount(), 0u);
+}
+
+TEST_F(AIArmy, SetAggressionLockedChangesNothingAndTheRecallClassGetsFour) {
+  // Soldiers fight; workers carry no weapon and are of the recall class.
+  game.Arm(TT_SOLDIER, {game.Shell(901, 4.0f)});
+  SAIEntity* fighter = Unit(TT_SOLDIER, 10, 10);
+  SAIEntity* worker = Unit(TT_WORKER, 14, 10);
+  CAIP_Army* army = Army("Held");
+  army->m_bAggression = FireSetting(fighter);
+  army->AddUnit(fighter);
+  army->m_dwArmyFlags2 |= kAIArmy2AggressionLocked;
+  army->SetAggression(0);
+  EXPECT_EQ(army->m_bAggression, FireSetting(fighter));
+  EXPECT_TRUE(AggressionOrders(fighter).empty());
+  army->m_dwArmyFlags2 = kAIArmy2RecallAggression;
+  if (AIMoverOf(worker) != nullptr) army->AddUnit(worker);
+  const size_t before = AggressionOrders(worker).size();
+  army->SetAggression(1);
+  EXPECT_EQ(army->m_bAggression, 1);
+  EXPECT_EQ(AggressionOrders(fighter), (std::vector<BYTE>{1}));
+  const std::vector<BYTE> workerOrders = AggressionOrders(worker);
+  ASSERT_EQ(workerOrders.size(), before + 1);
+  EXPECT_EQ(workerOrders.back(), kAIArmyDefaultAggression);
+}
+
+TEST_F(AIArmy, TransferUnitsTestsTheArmiesDistanceFirstThenEachMember) {
+  CAIP_Army* from = Army("From");
+  CAIP_Army* to = Army("To");
+  SAIEntity* near = Unit(TT_SOLDIER, 24, 10);
+  SAIEntity* far = Unit(TT_SOLDIER, 40, 10);
+  SAIEntity* reserved = Unit(TT_SOLDIER, 25, 10);
+  SAIEntity* other = Unit(TT_SOLDIER, 30, 10);
+  for (SAIEntity* unit : {near, far, reserved}) from->AddUnit(unit);
+  to->AddUnit(other);
+  // The armies 4.5 apart: nothing moves, though two members are closer.
+  PlaceCentre(from, 21, 10, 0.0f);
+  PlaceCentre(to, 30, 10, 0.0f);
+  ASSERT_FLOAT_EQ(from->xmGetDistFromAnother(*to), 4.5f);
+  EXPECT_EQ(from->TransferUnits(to, 4.0f, 0, false), 0u);
+  EXPECT_EQ(from->GetMemberCount(), 3u);
+  // Within range: the far member stays, and with skipReserved the reserved
+  // one.
+  PlaceCentre(from, 23, 10, 0.0f);
+  PlaceCentre(to, 30, 10, 0.0f);
+  reserved->ucMarked = 1;
+  EXPECT_EQ(from->TransferUnits(to, 4.0f, 0, true), 1u);
+  EXPECT_EQ(AIArmyElementOf(near, false)->GetArmy(), to);
+  EXPECT_EQ(AIArmyElementOf(far, false)->GetArmy(), from);
+  EXPECT_EQ(AIArmyElementOf(reserved, false)->GetArmy(), from);
+  reserved->ucMarked = 0;
+  // A null other: only the count.
+  EXPECT_EQ(from->TransferUnits(nullptr, 4.0f, 0, false), 2u);
+  EXPECT_EQ(from->GetMemberCount(), 2u);
+}
+
+TEST_F(AIArmy, TheLeaderWalksIsLargestAndNearestTheCentreWithTiesToTheLater) {
+  CAIP_Army* army = Army("Lead");
+  EXPECT_EQ(army->GetLeader(), nullptr);
+  SAIEntity* flyer = Unit(TT_FLYER, 20, 20);
+  army->AddUnit(flyer);
+  PlaceCentre(army, 20, 20, 0.0f);
+  EXPECT_EQ(army->GetLeader(), AIArmyElementOf(flyer, false));
+  // One walker: the ground class leads, the flyer beside the centre not.
+  SAIEntity* first = Unit(TT_SOLDIER, 26, 20);
+  SAIEntity* second = Unit(TT_SOLDIER, 14, 20);
+  army->AddUnit(first);
+  PlaceCentre(army, 20, 20, 0.0f);
+  EXPECT_EQ(army->GetLeader(), AIArmyElementOf(first, false));
+  // Two walkers equally far: the later.
+  army->AddUnit(second);
+  PlaceCentre(army, 20, 20, 0.0f);
+  EXPECT_EQ(army->GetLeader(), AIArmyElementOf(second, false));
+}
+
+TEST_F(AIArmy, SupplyArmiesAreNamedFlaggedListedReusedAndLeaveTheList) {
+  CAIP_Military* military = AIGetMilitary(&Player());
+  ASSERT_NE(military, nullptr);
+  CAIP_Army* parent = military->CreateArmy("Main");
+  CAIP_Army* first = parent->CreateSupplyArmy();
+  CAIP_Army* second = parent->CreateSupplyArmy();
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(first->GetName(), " Main  1.SupplyArmy");
+  EXPECT_STREQ(second->GetName(), " Main  2.SupplyArmy");
+  EXPECT_EQ(second->m_dwArmyFlags, 6u);
+  EXPECT_EQ(second->m_dwMoveFlags, 3u);
+  EXPECT_EQ(second->m_nFormation, kAIFormationSafeLoose);
+  EXPECT_EQ(second->m_bRole, kAIArmyRoleSupply);
+  EXPECT_EQ(second->m_bAggression, 0);
+  EXPECT_NE(second->m_dwArmyFlags2 & kAIArmy2RemoveEmpty, 0u);
+  EXPECT_EQ(second->m_Target.ucKind, kAIRefObject);
+  EXPECT_EQ(second->m_Home.ucKind, kAIRefLead);
+  EXPECT_EQ(AIObjectOf(second->m_Target.hObject), parent);
+  EXPECT_EQ(AIObjectOf(second->m_hParent), parent);
+  EXPECT_EQ(second->m_dwDebugColour, 0xFF00FFFFu);
+  EXPECT_EQ(second->GetFollowedParent(), parent);
+  EXPECT_EQ(parent->GetSupplyArmies().count, 2);
+  // Reused within 6.0 of a unit, a new one at 6.0.
+  SAIEntity* member = Unit(TT_SOLDIER, 20, 20);
+  first->AddUnit(member);
+  second->SetAggression(0);
+  PlaceCentre(first, 20, 20, 0.0f);
+  PlaceCentre(second, 80, 80, 0.0f);
+  SAIEntity* close = Unit(TT_SOLDIER, 31, 20);  // 5.5 away
+  SAIEntity* atSix = Unit(TT_SOLDIER, 20, 32);  // 6.0 away
+  EXPECT_EQ(parent->FindOrCreateSupplyArmy(close), first);
+  CAIP_Army* made = parent->FindOrCreateSupplyArmy(atSix);
+  EXPECT_NE(made, first);
+  EXPECT_NE(made, second);
+  EXPECT_STREQ(made->GetName(), " Main  3.SupplyArmy");
+  // A deleted supply army leaves its parent's list.
+  const CXxxObjectHandle secondHandle = second->GetHandle();
+  military->DeleteArmy(second);
+  EXPECT_EQ(parent->GetSupplyArmies().count, 2);
+  EXPECT_FALSE(CAIPReference::Contains(parent->GetSupplyArmies(), secondHandle));
+  EXPECT_TRUE(CAIPReference::Contains(parent->GetSupplyArmies(), first->GetHandle()));
+  // The manager's chain holds the other three.
+  EXPECT_EQ(military->GetArmyChain().count, 3);
+}
+
+TEST_F(AIArmy, AStaleSupplyEntryIsPassedOverAndPurged) {
+  CAIP_Military* military = AIGetMilitary(&Player());
+  CAIP_Army* parent = military->CreateArmy("Main");
+  CAIP_Army* gone = parent->CreateSupplyArmy();
+  CAIP_Army* kept = parent->CreateSupplyArmy();
+  // The army dies without its destructor's clean-up of the list.
+  const CXxxObjectHandle handle = gone->GetHandle();
+  gone->m_hParent = CXxxObjectHandle();
+  military->DeleteArmy(gone);
+  ASSERT_EQ(parent->GetSupplyArmies().count, 2);
+  EXPECT_TRUE(CAIPReference::Contains(parent->GetSupplyArmies(), handle));
+  SAIEntity* member = Unit(TT_SOLDIER, 20, 20);
+  kept->AddUnit(member);
+  PlaceCentre(kept, 20, 20, 0.0f);
+  EXPECT_EQ(parent->FindOrCreateSupplyArmy(member), kept);
+  EXPECT_EQ(parent->GetSupplyArmies().count, 1);
+}
+
+TEST_F(AIArmy, OneFormationApproachesTheTargetItselfAndAnUnchangedTargetKeepsItsCandidates) {
+  CAIP_Army* army = Army("Approach");
+  SAIApproachTarget target;
+  target.spCell = CellPos{20, 22, 0};
+  target.fX = 20.5f;
+  target.fY = 22.5f;
+  army->m_dwFormationCount = 1;
+  army->SetApproach(target);
+  EXPECT_EQ(army->GetApproachCount(), 1u);
+  EXPECT_EQ(army->GetApproachPoint(0).sp.x, 20);
+  EXPECT_EQ(army->GetApproachPoint(3).sp.y, 22);
+  // Candidates made by hand stay while the target and cell do not change.
+  army->m_dwFormationCount = 2;
+  army->m_dwApproachValid = kAIApproachCandidates;
+  army->m_aApproach[2].mpPos.sp = CellPos{7, 9, 0};
+  army->SetApproach(target);
+  EXPECT_EQ(army->GetApproachPoint(2).sp.x, 7);
+  EXPECT_EQ(army->GetApproachPoint(2).sp.y, 9);
+}
+
+TEST_F(AIArmy, TheDebugLineFollowsItsFormat) {
+  CAIP_Army* army = Army("Line");
+  army->SetFormation(kAIFormationTight);
+  army->m_Target.mpPos.sp = CellPos{5, 6, 0};
+  army->m_afProgress[0] = 50.0f;
+  army->m_afProgress[1] = 1.25f;
+  army->m_afProgress[2] = 3.0f;
+  army->m_afProgress[3] = 4.0f;
+  army->m_afProgress[4] = 2.0f;
+  std::string text;
+  army->GetDebugText(text, false);
+  EXPECT_TRUE(text.empty());
+  army->GetDebugText(text, true);
+  EXPECT_EQ(text, "Target 5 6\nArmy. Order. Tight     500  ordering 0 arrived,0 50.0 Wait(1.2/3.0) Lag(2.0/4.0)\n");
+}
+
+// ---- The record's save.
+
+class AIArmySave : public AIArmy {
+ protected:
+  // The army's record as the player's save writes it: the handle between
+  // two check words, then the fields.
+  std::vector<BYTE> Save(CAIP_Army& army) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AISetStreamPlayer(&stream, &Player());
+      AIResetCheckWords(stream);
+      army.SerializeState(stream);
+      AISetStreamPlayer(nullptr, nullptr);
+    }
+    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+  }
+  // Reads an army; the code thrown, 0 when it was read.
+  DWORD Load(std::vector<BYTE> bytes, CAIP_Army** out) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AISetStreamPlayer(&stream, &Player());
+    Player().m_pCurrentArchive = &stream;
+    DWORD code = 0;
+    try {
+      *out = AINew<CAIP_Army>(&Player(), kAILoad, stream);
+      m_Armies.push_back(*out);
+      if (stream.GetRemaining() != 0) code = 1;
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    Player().m_pCurrentArchive = nullptr;
+    AISetStreamPlayer(nullptr, nullptr);
+    return code;
+  }
+  // The stream by hand: one member, the name "Rush", loose formation.
+  std::vector<BYTE> Fixture(DWORD id, const EntityId& member, DWORD nameLength, std::size_t* nameAt = nullptr) {
+    CArmyBytes b;
+    b.Check();
+    b.U32(id);
+    b.Check();
+    // The members (check word, byte, count, ids).
+    b.Check();
+    b.U8(0);
+    b.U32(1);
+    b.Id(member);
+    if (nameAt != nullptr) *nameAt = b.Size();
+    b.U32(nameLength);
+    for (char c : std::string("Rush")) b.U8(static_cast<BYTE>(c));
+    b.U8(0);
+    b.U8(kAIFormationLoose);
+    b.Pos(30, 40, 15.5f, 20.5f);  // the spacing centre
+    b.F32(4.0f);                  // and radius
+    b.U32(1000);                  // formation interval
+    b.U8(3);                      // aggression
+    b.U8(1);                      // the movement byte
+    for (int ref = 0; ref < 2; ++ref) {
+      b.Check();
+      b.Pos(static_cast<SHORT>(50 + ref), 60, 0.0f, 0.0f);
+      b.U8(ref == 0 ? kAIRefLead : kAIRefPosition);
+      b.U32(0);
+      b.Check();
+    }
+    b.U32(2);  // army flags
+    b.U32(0);  // cleared word
+    b.U8(6);   // role
+    b.U32(2);  // supply count
+    b.U32(kAIArmy2RecallAggression);
+    b.U32(0);  // order, aux, parent
+    b.U32(0);
+    b.U32(0);
+    b.U32(204);  // the supply list: its class id, no node
+    b.U32(0);
+    b.Check();
+    // The tail.
+    b.Check();
+    b.U32(1);
+    b.U8(2);    // the member's own aggression
+    b.U32(7);   // member changes
+    b.U32(5);   // seen by the last ordering
+    b.U32(0);
+    for (float value : {10.0f, 1.0f, 2.0f, 3.0f, 4.0f}) b.F32(value);
+    b.U8(0);  // halt bytes
+    b.U8(1);
+    b.U8(1);  // creation byte
+    b.U8(1);  // ordering
+    b.U8(0);  // arrived
+    b.U32(kAIMoveSafe);  // move flags
+    b.U32(0);  // debug flags and colour
+    b.U32(0);
+    for (DWORD interval : {20000u, 10000u, 8000u, 1000u, 3000u, 1000u}) b.Timer(interval, 9000);
+    // The centre: timer, cell, nearest position and entity, radius, bounds.
+    b.Timer(500, 9500);
+    b.U16(30);
+    b.U16(40);
+    b.U16(0);
+    b.Pos(30, 40, 15.5f, 20.5f);
+    b.Zeros(8);
+    b.F32(1.5f);
+    for (DWORD bound : {29u, 31u, 39u, 41u}) b.U32(bound);
+    b.U32(1);  // power filter
+    b.Timer(500, 9500);
+    // A cleared power record: zeros but the three class indexes.
+    std::vector<BYTE> power(kAIMilitaryPowerBytes, 0);
+    power[1000] = 1;
+    power[1960] = 2;
+    b.m_Bytes.insert(b.m_Bytes.end(), power.begin(), power.end());
+    // The approach record: the target, the count and five candidates.
+    b.U8(0);
+    b.Zeros(8);
+    b.U16(50);
+    b.U16(61);
+    b.U16(0);
+    b.Zeros(16);
+    b.U32(0);
+    for (int i = 0; i < kAIApproachCandidates; ++i) {
+      b.F32(0.0f);
+      b.F32(0.0f);
+      b.Pos(0, 0, 0.0f, 0.0f);
+    }
+    b.U32(0);  // formation count
+    b.Check();  // the tracked units: none
+    b.U32(0);
+    b.Check();
+    b.Check();
+    return b.m_Bytes;
+  }
+};
+
+TEST_F(AIArmySave, AStreamMadeByHandLoadsIntoItsFieldsAndIsWrittenAgainByteForByte) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 30, 40);
+  // An id the table gave and that is free again.
+  CAIP_Army* before = Army("Before");
+  const DWORD id = before->GetHandle().id;
+  before->Delete();
+  Forget(before);
+  const std::vector<BYTE> fixture = Fixture(id, unit->pEntity->Id, 5);
+  CAIP_Army* army = nullptr;
+  ASSERT_EQ(Load(fixture, &army), 0u);
+  EXPECT_STREQ(army->GetName(), "Rush");
+  EXPECT_EQ(army->m_nFormation, kAIFormationLoose);
+  EXPECT_EQ(army->m_Spacing.mpCentre.sp.x, 30);
+  EXPECT_EQ(army->m_Spacing.fRadius, 4.0f);
+  EXPECT_EQ(army->m_bAggression, 3);
+  EXPECT_EQ(army->m_Home.ucKind, kAIRefLead);
+  EXPECT_EQ(army->m_Target.mpPos.sp.x, 51);
+  EXPECT_EQ(army->m_bRole, 6);
+  EXPECT_EQ(army->m_dwSupplyCount, 2u);
+  EXPECT_EQ(army->m_dwArmyFlags2, kAIArmy2RecallAggression);
+  EXPECT_EQ(army->m_dwMemberChanges, 7u);
+  EXPECT_EQ(army->m_abHalt[1], 1);
+  EXPECT_EQ(army->m_TimerMode.m_dwInterval, 3000u);
+  EXPECT_EQ(army->m_Center.m_fRadius, 1.5f);
+  ASSERT_EQ(army->GetMemberCount(), 1u);
+  CAIE_Army* member = AIArmyElementOf(unit, false);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->GetArmy(), army);
+  EXPECT_EQ(member->GetOwnAggression(), 2);
+  // Loading ordered nothing.
+  EXPECT_TRUE(AggressionOrders(unit).empty());
+  EXPECT_EQ(Save(*army), fixture);
+}
+
+TEST_F(AIArmySave, ANameLengthOfZeroOrPastTheLimitAndACutStreamAreRefused) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 30, 40);
+  CAIP_Army* before = Army("Before");
+  const DWORD id = before->GetHandle().id;
+  before->Delete();
+  Forget(before);
+  std::size_t nameAt = 0;
+  const std::vector<BYTE> good = Fixture(id, unit->pEntity->Id, 5, &nameAt);
+  struct SCase {
+    const char* what;
+    DWORD length;
+    DWORD code;
+  };
+  for (const SCase& c : {SCase{"zero", 0, XXX_E_BADFORMAT}, SCase{"5,000", 5000, XXX_E_BADFORMAT},
+                         SCase{"257", 257, XXX_E_BADFORMAT}, SCase{"four: the last byte is no zero", 4, XXX_E_BADFORMAT}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[nameAt + i] = static_cast<BYTE>(c.length >> (8 * i));
+    CAIP_Army* army = nullptr;
+    EXPECT_EQ(Load(bytes, &army), c.code);
+    // The member that joined before the refusal left with the army.
+    EXPECT_EQ(AIArmyElementOf(unit, false) != nullptr ? AIArmyElementOf(unit, false)->GetArmy() : nullptr, nullptr);
+  }
+  std::vector<BYTE> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  CAIP_Army* army = nullptr;
+  EXPECT_EQ(Load(cut, &army), XXX_E_STREAMREAD);
+}
+
+TEST_F(AIArmySave, AnArmyWithSupplyArmiesSavesLoadsAndSavesAgainToTheSameBytes) {
+  CAIP_Military* military = AIGetMilitary(&Player());
+  CAIP_Army* parent = military->CreateArmy("Main");
+  CAIP_Army* supply = parent->CreateSupplyArmy();
+  parent->AddUnit(Unit(TT_SOLDIER, 10, 10));
+  supply->AddUnit(Unit(TT_SOLDIER, 12, 10));
+  parent->SetFormation(kAIFormationSafeTight);
+  parent->SetTarget(MapPos());
+  parent->GetPower(kAIArmyAny, true);
+  const std::vector<BYTE> first = Save(*parent);
+  // The army goes (its id is free again) and is read back from the bytes.
+  supply->m_hParent = CXxxObjectHandle();
+  military->DeleteArmy(parent);
+  CAIP_Army* loaded = nullptr;
+  ASSERT_EQ(Load(first, &loaded), 0u);
+  EXPECT_EQ(loaded->GetMemberCount(), 1u);
+  ASSERT_EQ(loaded->GetSupplyArmies().count, 1);
+  EXPECT_EQ(static_cast<CAIPReference*>(loaded->GetSupplyArmies().head)->GetTarget(), supply);
+  const std::vector<BYTE> again = Save(*loaded);
+  EXPECT_EQ(first, again);
+}
+
+}  // namespace

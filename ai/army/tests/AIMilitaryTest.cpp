@@ -1,0 +1,651 @@
+// The military manager: its randomised thresholds, its army chain and
+// step, the block questions over blocks placed by hand, the tactic
+// look-ups, the halt of one unit type and its save; and the team part's
+// choice of leader and team block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ai/AIOrder.h"
+#include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/analysis/AIRaceTables.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIArmyElement.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/army/AITeam.h"
+#include "ai/entities/AIMoverElement.h"
+#include "ai/entities/AIUnitTests.h"
+#include "ai/objects/AISave.h"
+#include "ai/objects/AIThink.h"
+#include "ai/player/AIEntityRecord.h"
+#include "ai/player/AIPlayer.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/attributes/combat/Damage.h"
+#include "world/attributes/combat/tests/AttackTestSupport.h"
+#include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
+
+namespace {
+
+constexpr BYTE kMilitarySlot = 1;
+constexpr BYTE kMilitaryEnemySlot = 2;
+constexpr DWORD kMilitaryClock = 10000;
+constexpr DWORD kMilitaryGroundMover = kAIBlockGround | kAIBlockMoving;
+
+// A tactic module of a class name the look-ups compare, with its army.
+template <const char* Name>
+class CArmyTacticFixture : public CAITactics, public IAIArmyTactic {
+ public:
+  CArmyTacticFixture(CAIPlayer* player, CAIP_Army* army) : m_pArmy(army) { InitThink(player, 1000); }
+  static const char* AIClassName() { return Name; }
+  const char* GetClassName() const override { return Name; }
+  DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CArmyTacticFixture)); }
+  DWORD CopyTo(void* destination) const override { return 0; }
+  _VirtualStruct* Clone() const override { return nullptr; }
+  void Think() override {}
+  CAIP_Army* GetTacticArmy() const override { return m_pArmy; }
+  CAIP_Army* m_pArmy;
+};
+using CHealTempleFixture = CArmyTacticFixture<kAIHealTempleClass>;
+constexpr char kRecruitingFixtureClass[] = "CAITactics_Army_Strategic1";
+// A tactic whose army takes in units looking for one.
+class CRecruitingFixture : public CArmyTacticFixture<kRecruitingFixtureClass> {
+ public:
+  using CArmyTacticFixture::CArmyTacticFixture;
+  DWORD GetArmyRole() const override { return kAIArmyRoleRecruits; }
+};
+
+class AIMilitary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFastMathTables();
+    InitDistanceTable();
+    m_pPlayer = std::make_unique<CAIPlayer>(kMilitarySlot, nullptr, nullptr);
+    m_pPlayer->m_dwClock = kMilitaryClock;
+    m_pPlayer->m_bThinking = 1;
+  }
+  void TearDown() override {
+    for (SEntity* entity : m_Bound) m_pPlayer->GetEntityRecord(entity)->Unbind();
+    m_pPlayer.reset();
+  }
+  CAIPlayer& Player() { return *m_pPlayer; }
+  CAIP_Military& Military() { return *AIGetMilitary(m_pPlayer.get()); }
+  SAIEntity* Unit(WORD type, SHORT x, SHORT y, BYTE owner) {
+    SEntity* entity = game.Place(type, x, y, owner);
+    EXPECT_NE(entity, nullptr);
+    if (entity == nullptr) return nullptr;
+    SAIEntity* record = Player().GetEntityRecord(entity);
+    record->Bind(&Player(), entity);
+    record->SetUpElements();
+    m_Bound.push_back(entity);
+    return record;
+  }
+  // A block of the list with n units of the owner around (x, y), its
+  // centre placed by hand at (x, y) with the radius.
+  CAIP_MilitaryEB* Block(CAILinkChain& list, BYTE owner, SHORT x, SHORT y, float radius, int n = 1) {
+    auto* block = AINew<CAIP_MilitaryEB>(&Player(), &Player(), &list, "1Th MEB", kMilitaryGroundMover);
+    list.AddTail(block->GetListElement());
+    for (int i = 0; i < n; ++i) {
+      SAIEntity* record = Unit(TT_SOLDIER, m_sNextX, m_sNextY, owner);
+      m_sNextX = static_cast<SHORT>(m_sNextX + 2);
+      if (m_sNextX > 60) {
+        m_sNextX = 2;
+        m_sNextY = static_cast<SHORT>(m_sNextY + 2);
+      }
+      if (CAIE_Mover* mover = AIMoverOf(record)) block->AddMember(mover);
+    }
+    block->m_Center.m_Center = CellPos{x, y, 0};
+    block->m_Center.m_NearestPos.sp = CellPos{x, y, 0};
+    block->m_Center.m_fRadius = radius;
+    block->m_Center.m_Timer.m_dwLast = Player().m_dwClock;
+    return block;
+  }
+  static MapPos At(SHORT x, SHORT y) {
+    MapPos pos;
+    pos.sp = CellPos{x, y, 0};
+    return pos;
+  }
+
+  CAttackTestGame game;
+  std::unique_ptr<CAIPlayer> m_pPlayer;
+  std::vector<SEntity*> m_Bound;
+  SHORT m_sNextX = 2;
+  SHORT m_sNextY = 50;
+};
+
+TEST_F(AIMilitary, TheThresholdsAreThreeDrawsInTheirRangesAndFollowTheRandomState) {
+  CAIP_Military& military = Military();
+  EXPECT_GE(military.m_fAttackPower, 400.0f);
+  EXPECT_LT(military.m_fAttackPower, 700.0f);
+  EXPECT_GE(military.m_fAttackPowerMax, 1500.0f);
+  EXPECT_LT(military.m_fAttackPowerMax, 2000.0f);
+  EXPECT_GE(military.m_fAttackPowerStep, 200.0f);
+  EXPECT_LT(military.m_fAttackPowerStep, 350.0f);
+  EXPECT_EQ(military.m_bAttackMode, 1);
+  // Two managers made from the same random state draw the same three, and
+  // three draws are all they take.
+  CSyncRand& random = *Player().GetRandomStream();
+  const CSyncRand kept = random;
+  auto* first = AINew<CAIP_Military>(&Player(), &Player());
+  CSyncRand afterThree = kept;
+  for (int i = 0; i < 3; ++i) afterThree.Next();
+  EXPECT_EQ(random.m_dwPointer, afterThree.m_dwPointer);
+  random = kept;
+  auto* second = AINew<CAIP_Military>(&Player(), &Player());
+  EXPECT_EQ(first->m_fAttackPower, second->m_fAttackPower);
+  EXPECT_EQ(first->m_fAttackPowerMax, second->m_fAttackPowerMax);
+  EXPECT_EQ(first->m_fAttackPowerStep, second->m_fAttackPowerStep);
+  first->Delete();
+  second->Delete();
+}
+
+TEST(AIMilitaryHelpers, PowerFactorAndTheHalfDistanceOfTwoMapGroups) {
+  InitFastMathTables();
+  InitDistanceTable();
+  EXPECT_FLOAT_EQ(CAIP_Military::PowerFactor(1199.0f), 1.15f);
+  EXPECT_FLOAT_EQ(CAIP_Military::PowerFactor(1200.0f), 1.15f);
+  EXPECT_FLOAT_EQ(CAIP_Military::PowerFactor(2600.0f), 1.05f);
+  EXPECT_FLOAT_EQ(CAIP_Military::PowerFactor(4000.0f), 0.95f);
+  EXPECT_FLOAT_EQ(CAIP_Military::PowerFactor(4001.0f), 0.95f);
+  EXPECT_FLOAT_EQ(CAIP_Military::ConstantFactor(), 0.8f);
+}
+
+TEST_F(AIMilitary, TheHalfDistanceOfTwoPositionsInOneMapGroupIsHalfTheTableDistance) {
+  MapPos onMap = game.w.World().MapEntity()->mpPos;
+  onMap.sp = CellPos{10, 10, 0};
+  MapPos there = onMap;
+  there.sp = CellPos{20, 10, 0};
+  EXPECT_FLOAT_EQ(CAIP_Military::MapPosDistanceHalf(onMap, there), 5.0f);
+}
+
+TEST_F(AIMilitary, WithoutAnEnemyThereIsNoEnemyBaseAndNoNearestEnemy) {
+  for (int a = 0; a < kPlayerSlotCount; ++a)
+    for (int b = 0; b < kRelationPlayerCount; ++b) g_aPlayerRecords[a].aucRelations[b] = kRelationAlly;
+  EXPECT_EQ(Military().GetEnemyBase(), nullptr);
+  EXPECT_EQ(Military().GetNearestEnemy(), nullptr);
+  EXPECT_EQ(Military().GetEnemyBaseNear(Military()), nullptr);
+}
+
+TEST_F(AIMilitary, TheNearestArmedEnemySubtractsHalfItsRangeAndTheExtraNotBelowZero) {
+  game.Arm(TT_SOLDIER, {game.Shell(902, 4.0f)});
+  SAIEntity* near = Unit(TT_SOLDIER, 30, 20, kMilitaryEnemySlot);
+  SAIEntity* far = Unit(TT_SOLDIER, 50, 20, kMilitaryEnemySlot);
+  Unit(TT_SOLDIER, 22, 20, kMilitarySlot);  // own: never counted
+  (void)far;
+  MapPos at = near->pEntity->mpPos;
+  at.sp.x = 20;
+  at.FloatFromCell();
+  const float shape = EntityToMapPosShapeDistance(near->pEntity, at);
+  const float range = near->pEntity->pType->AttackShell->weapons[0].pWeapon->fRange;
+  SAIEntity* found = nullptr;
+  const float d = Military().NearestEnemyDistance(at, 40.0f, 1.0f, &found);
+  EXPECT_EQ(found, near);
+  EXPECT_FLOAT_EQ(d, std::max(0.0f, shape - 0.5f * range - 1.0f));
+  // A large extra: 0, not below.
+  EXPECT_EQ(Military().NearestEnemyDistance(at, 40.0f, 500.0f, &found), 0.0f);
+  // Outside the radius: none.
+  EXPECT_EQ(Military().NearestEnemyDistance(at, 5.0f, 1.0f, &found), kAIArmyFar);
+  EXPECT_EQ(found, nullptr);
+}
+
+TEST_F(AIMilitary, TheNearestEnemyOfACellKeepsTheFirstOfEqualDistances) {
+  SAIEntity* first = Unit(TT_SOLDIER, 30, 20, kMilitaryEnemySlot);
+  Unit(TT_SOLDIER, 10, 20, kMilitaryEnemySlot);  // as far, later in the table
+  Unit(TT_SOLDIER, 21, 20, kMilitarySlot);       // own: never
+  Unit(TT_SOLDIER, 20, 45, kMilitaryEnemySlot);
+  EXPECT_EQ(Military().NearestEnemyTo(CellPos{20, 20, 0}), first->pEntity);
+  first->pEntity->DeadTime = 1;
+  EXPECT_NE(Military().NearestEnemyTo(CellPos{20, 20, 0}), first->pEntity);
+  first->pEntity->DeadTime = 0;
+}
+
+TEST_F(AIMilitary, TheBlockQuestionsOverBlocksPlacedByHand) {
+  CAIP_Military& military = Military();
+  CAILinkChain& enemy = military.GetEnemyBlocks();
+  // Two blocks 3.0 from (20, 20) (their centres 8 cells away, radius 1),
+  // one farther, one hidden.
+  CAIP_MilitaryEB* east = Block(enemy, kMilitaryEnemySlot, 28, 20, 1.0f);
+  CAIP_MilitaryEB* west = Block(enemy, kMilitaryEnemySlot, 12, 20, 1.0f);
+  CAIP_MilitaryEB* far = Block(enemy, kMilitaryEnemySlot, 20, 40, 1.0f);
+  CAIP_MilitaryEB* hidden = Block(enemy, kMilitaryEnemySlot, 20, 21, 1.0f);
+  hidden->m_dwKindBits |= kAIBlockHiddenUndetected;
+  const MapPos at = At(20, 20);
+  float distance = 0;
+  // Not-greater: the later of two equal blocks wins; the hidden one never.
+  EXPECT_EQ(military.NearestEnemyBlock(at, &distance), west);
+  EXPECT_FLOAT_EQ(distance, 3.0f);
+  // On land: more than one unit is asked for.
+  EXPECT_EQ(military.NearestEnemyBlockOnLand(at, &distance), nullptr);
+  EXPECT_FLOAT_EQ(distance, kAIArmyFar);
+  // Within 8 cells of (20, 20): east and west, and far is 20 away.
+  CAIP_MilitaryEB* found[4] = {};
+  DWORD count = 0;
+  military.EnemyBlocksWithin(at, 8.0f, 4, found, &count);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(found[0], east);
+  EXPECT_EQ(found[1], west);
+  count = 0;
+  military.EnemyBlocksWithin(at, 30.0f, 2, found, &count);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(found[1], west);
+  (void)far;
+  // The enemy's power near: east and west, and the hidden block too.
+  const CAIMilitaryPower near = military.EnemyPowerNear(at, 3.0f, kAIArmyAny);
+  EXPECT_EQ(near.m_iCount, 3);
+  EXPECT_EQ(military.EnemyPowerNear(At(60, 60), 3.0f, kAIArmyAny).m_iCount, 0);
+}
+
+TEST_F(AIMilitary, TheEnemyDirectionIsTheMeanAngleAndItsFlagIsAlwaysCleared) {
+  CAIP_Military& military = Military();
+  float line[6] = {};
+  BYTE flag = 1;
+  EXPECT_FALSE(military.EnemyDirection(At(20, 20), line, &flag, 10.0f));
+  EXPECT_EQ(flag, 0);
+  CAILinkChain& enemy = military.GetEnemyBlocks();
+  Block(enemy, kMilitaryEnemySlot, 28, 20, 1.0f);
+  Block(enemy, kMilitaryEnemySlot, 20, 28, 1.0f);
+  flag = 1;
+  MapPos at = At(20, 20);
+  at.fp = Vec3{10.0f, 11.0f, 2.0f};
+  ASSERT_TRUE(military.EnemyDirection(at, line, &flag, 10.0f));
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(line[0], 10.0f);
+  EXPECT_EQ(line[1], 11.0f);
+  EXPECT_EQ(line[2], 2.0f);
+  // The mean of 0 and 90 degrees.
+  const Vec3 expected = Vec3::FromAngle(45.0f);
+  EXPECT_FLOAT_EQ(line[3], expected.x);
+  EXPECT_FLOAT_EQ(line[4], expected.y);
+}
+
+TEST_F(AIMilitary, AnAlliedBlockNearBothPositionsCountsOnce) {
+  CAIP_Military& military = Military();
+  CAILinkChain& allied = military.GetAlliedBlocks();
+  CAIP_MilitaryEB* both = Block(allied, kMilitarySlot, 20, 20, 1.0f, 2);
+  CAIP_MilitaryEB* aside = Block(allied, kMilitarySlot, 40, 20, 1.0f);
+  // The blocks' strength records as their last refresh left them.
+  const float one = 120.0f;
+  const float other = 45.0f;
+  for (auto [block, value] : {std::pair{both, one}, std::pair{aside, other}}) {
+    block->GetStrength(kAIArmyAny, true);
+    block->m_Strength.m_fValue = value;
+  }
+  EXPECT_FLOAT_EQ(military.AlliedValueNear(At(18, 20), At(22, 20), 5.0f), one);
+  EXPECT_FLOAT_EQ(military.AlliedValueNear(At(18, 20), At(40, 22), 5.0f), one + other);
+  EXPECT_FLOAT_EQ(military.AlliedValueNear(At(0, 60), At(60, 60), 5.0f), 0.0f);
+}
+
+TEST_F(AIMilitary, AHealTempleArmyWithoutUnitsIsChosenWhenItIsTheOnlyOne) {
+  CAIP_Military& military = Military();
+  CAIP_Army* mine = military.CreateArmy("Mine");
+  CAIP_Army* empty = military.CreateArmy("Temple");
+  EXPECT_EQ(military.NearestHealTemple(*mine), nullptr);
+  auto* temple = AINew<CHealTempleFixture>(&Player(), &Player(), empty);
+  Player().AddThinkNode(temple);
+  EXPECT_EQ(military.NearestHealTemple(*mine), temple);
+  // The strategic army and the main base's defence: no such module, none.
+  EXPECT_EQ(military.GetStrategicArmy(), nullptr);
+  EXPECT_EQ(military.GetMainBaseDefence(), nullptr);
+}
+
+TEST_F(AIMilitary, CreatedArmiesJoinTheChainInOrderAndLeaveItWhenDeleted) {
+  CAIP_Military& military = Military();
+  CAIP_Army* a = military.CreateTacticArmy("A");
+  CAIP_Army* b = military.CreateArmy("B");
+  EXPECT_EQ(a->m_dwArmyFlags, 2u);
+  EXPECT_EQ(a->m_dwMoveFlags, 1u);
+  EXPECT_EQ(a->m_Home.ucKind, kAIRefLead);
+  EXPECT_EQ(a->m_Target.ucKind, kAIRefLead);
+  EXPECT_EQ(a->m_nFormation, kAIFormationLoose);
+  ASSERT_EQ(military.GetArmyChain().count, 2);
+  EXPECT_EQ(CAIP_Military::ArmyOf(military.GetArmyChain().head), a);
+  EXPECT_EQ(military.FindArmy("B"), b);
+  military.DeleteArmy(a);
+  military.DeleteArmy(nullptr);
+  ASSERT_EQ(military.GetArmyChain().count, 1);
+  EXPECT_EQ(CAIP_Military::ArmyOf(military.GetArmyChain().head), b);
+  // A step refreshes each army's centre; none is current afterwards.
+  SAIEntity* unit = Unit(TT_SOLDIER, 30, 30, kMilitarySlot);
+  b->AddUnit(unit);
+  military.StepEachArmy();
+  EXPECT_EQ(military.GetCurrentArmy(), nullptr);
+  CellPos centre;
+  b->xmGetPos(&centre);
+  EXPECT_EQ(centre.x, 30);
+  std::string lines;
+  military.AppendArmyLines(lines);
+  EXPECT_EQ(lines, " [B] 1 0,0");
+}
+
+TEST_F(AIMilitary, EveryUnitOfThePlayerIsOnTheMilitaryUnitList) {
+  SAIEntity* own = Unit(TT_SOLDIER, 30, 30, kMilitarySlot);
+  SAIEntity* enemy = Unit(TT_SOLDIER, 34, 30, kMilitaryEnemySlot);
+  EXPECT_EQ(AIMoverOf(own)->GetPart(), &Military());
+  EXPECT_EQ(AIMoverOf(enemy)->GetPart(), &Military());
+  EXPECT_EQ(Military().GetAlliedCount() + Military().GetHostileCount() + Military().GetOtherCount(), 2u);
+}
+
+TEST_F(AIMilitary, AUnitOfTheRecruitingClassJoinsTheNearestRecruitingArmyWithinTwenty) {
+  const BYTE keptClass = game.w.World().Type(TT_SOLDIER).cType;
+  for (int p = 0; p < kTestPlayerCount; ++p)
+    if (SEntityType* type = GetPlayerEntityType(TT_SOLDIER, p)) type->cType = kAIRecruitClass;
+  game.w.World().Type(TT_SOLDIER).cType = kAIRecruitClass;
+  CAIP_Military& military = Military();
+  CAIP_Army* near = military.CreateArmy("Near");
+  CAIP_Army* far = military.CreateArmy("Far");
+  CAIP_Army* idle = military.CreateArmy("Idle");
+  for (CAIP_Army* army : {near, far})
+    Player().AddThinkNode(AINew<CRecruitingFixture>(&Player(), &Player(), army));
+  // Centres 16 and 38 cells from the unit's cell (8.0 and 19.0); the army
+  // without a recruiting tactic nearer still.
+  auto place = [this](CAIP_Army* army, SHORT x, SHORT y) {
+    army->m_Center.m_Center = CellPos{x, y, 0};
+    army->m_Center.m_NearestPos.sp = CellPos{x, y, 0};
+    army->m_Center.m_Timer.m_dwLast = Player().m_dwClock;
+  };
+  place(near, 36, 20);
+  place(far, 20, 58);
+  place(idle, 22, 20);
+  SAIEntity* unit = Unit(TT_SOLDIER, 20, 20, kMilitarySlot);
+  ASSERT_NE(AIArmyElementOf(unit, false), nullptr);
+  EXPECT_EQ(AIArmyElementOf(unit, false)->GetArmy(), near);
+  // Past 20 no army takes it.
+  place(near, 20, 62);
+  place(far, 62, 20);
+  SAIEntity* alone = Unit(TT_SOLDIER, 20, 18, kMilitarySlot);
+  const CAIE_Army* element = AIArmyElementOf(alone, false);
+  EXPECT_TRUE(element == nullptr || element->GetArmy() == nullptr);
+  for (int p = 0; p < kTestPlayerCount; ++p)
+    if (SEntityType* type = GetPlayerEntityType(TT_SOLDIER, p)) type->cType = keptClass;
+  game.w.World().Type(TT_SOLDIER).cType = keptClass;
+}
+
+// The unit orders raised so far for the record (kind 13): weapon index,
+// flags, whether it names a target, and whether the target is the unit.
+std::vector<std::array<DWORD, 4>> UnitOrders(const CAIPlayer& player, const SAIEntity* record) {
+  std::vector<std::array<DWORD, 4>> orders;
+  const CAIOrderPool& events = player.GetEvents();
+  for (size_t i = 0; i < events.GetCount(); ++i) {
+    const CAIOrder* event = events.GetAt(i);
+    if (event->ucKind != eAIOrderAttack || event->Receiver.pRecord != record) continue;
+    const bool self = event->Target.kind == Complexid::KIND_ENTITY && event->Target.eid.wId == record->eid.wId &&
+                      event->Target.eid.uqId == record->eid.uqId;
+    orders.push_back({static_cast<DWORD>(event->iWeaponIndex), event->dwOrderFlags, event->bHasTarget, self ? 1u : 0u});
+  }
+  return orders;
+}
+
+TEST_F(AIMilitary, TheHaltOrdersTheLandingTypeOrWithFlyingWarriorsTheFlyingType) {
+  // The soldiers stand for entry 18 of the Daravezaz table, the archers
+  // for entry 17.
+  const DWORD land = CAIP_RaceTable::GetEntryId(kAIHaltRace, kAIHaltLandEntry);
+  const DWORD fly = CAIP_RaceTable::GetEntryId(kAIHaltRace, kAIHaltFlyEntry);
+  ASSERT_NE(land, 0u);
+  ASSERT_NE(fly, 0u);
+  std::vector<std::pair<SEntityType*, DWORD>> kept;
+  for (auto [index, id] : {std::pair{TT_SOLDIER, land}, std::pair{TT_ARCHER, fly}}) {
+    std::vector<SEntityType*> types = {&game.w.World().Type(index)};
+    for (int p = 0; p < kTestPlayerCount; ++p)
+      if (SEntityType* type = GetPlayerEntityType(index, p)) types.push_back(type);
+    for (SEntityType* type : types) {
+      kept.emplace_back(type, type->etiIndex.dwUniqueId);
+      type->etiIndex.dwUniqueId = id;
+    }
+  }
+  auto rebuild = [this] {
+    SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount);
+    CAIP*& table = Player().m_apRaceRecords[kAIHaltRace];
+    table->Delete();
+    table = AINew<CAIP_RaceTableDaravezaz>(&Player(), &Player());
+  };
+  rebuild();
+  CAIP_Army* army = Military().CreateArmy("Halt");
+  SAIEntity* soldier = Unit(TT_SOLDIER, 30, 30, kMilitarySlot);
+  SAIEntity* archer = Unit(TT_ARCHER, 34, 30, kMilitarySlot);
+  army->AddUnit(soldier);
+  army->AddUnit(archer);
+  Military().HaltUnitsOfType(army);
+  using SOrder = std::array<DWORD, 4>;
+  EXPECT_EQ(UnitOrders(Player(), soldier), (std::vector<SOrder>{{1, 0, 1, 1}}));
+  EXPECT_TRUE(UnitOrders(Player(), archer).empty());
+  AIGetTeam(&Player())->m_bWarriorsFly = 1;
+  Military().HaltUnitsOfType(army);
+  EXPECT_EQ(UnitOrders(Player(), soldier).size(), 1u);
+  EXPECT_EQ(UnitOrders(Player(), archer), (std::vector<SOrder>{{1, 0, 1, 1}}));
+  for (auto [type, id] : kept) type->etiIndex.dwUniqueId = id;
+  rebuild();
+}
+
+// ---- Save.
+
+std::vector<BYTE> SaveManager(CAIPlayer& player, CAIP_Military& military) {
+  CXxxDArrayBase array;
+  {
+    CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+    AISetStreamPlayer(&stream, &player);
+    AIResetCheckWords(stream);
+    military.SerializeState(stream);
+    AISetStreamPlayer(nullptr, nullptr);
+  }
+  return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+}
+
+DWORD LoadManager(CAIPlayer& player, std::vector<BYTE> bytes, CAIP_Military** out) {
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  AISetStreamPlayer(&stream, &player);
+  player.m_pCurrentArchive = &stream;
+  DWORD code = 0;
+  try {
+    *out = AINew<CAIP_Military>(&player, kAILoad, stream);
+  } catch (CXxxException& e) {
+    code = e.GetCode();
+  }
+  player.m_pCurrentArchive = nullptr;
+  AISetStreamPlayer(nullptr, nullptr);
+  return code;
+}
+
+void PutF32(std::vector<BYTE>& b, float v) {
+  DWORD bits = 0;
+  std::memcpy(&bits, &v, 4);
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(bits >> (8 * i)));
+}
+void PutU32(std::vector<BYTE>& b, DWORD v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+
+TEST_F(AIMilitary, TheRecordOfAManagerIsItsMarkerChainThresholdsModeAndWord) {
+  CAIP_Military& military = Military();
+  military.m_fAttackPower = 500.0f;
+  military.m_fAttackPowerMax = 1600.0f;
+  military.m_fAttackPowerStep = 250.0f;
+  military.m_bAttackMode = 0;
+  military.m_dwAttackWord = 3;
+  const std::vector<BYTE> saved = SaveManager(Player(), military);
+  std::vector<BYTE> expected;
+  PutF32(expected, kAICheckWordBase);
+  PutU32(expected, 204);  // the chain's class id
+  PutU32(expected, 0);    // no army
+  PutF32(expected, 500.0f);
+  PutF32(expected, 1600.0f);
+  PutF32(expected, 250.0f);
+  for (BYTE b : {0, 0, 0, 0}) expected.push_back(b);
+  PutU32(expected, 3);
+  PutF32(expected, kAICheckWordBase + 1.0f);
+  ASSERT_GE(saved.size(), expected.size());
+  EXPECT_EQ(std::vector<BYTE>(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+}
+
+TEST_F(AIMilitary, AManagerWithArmiesAndBlocksSavesLoadsAndSavesAgainToTheSameBytes) {
+  CAIP_Military& military = Military();
+  CAIP_Army* army = military.CreateTacticArmy("Rush");
+  army->AddUnit(Unit(TT_SOLDIER, 30, 30, kMilitarySlot));
+  army->CreateSupplyArmy();
+  Block(military.GetAlliedBlocks(), kMilitarySlot, 30, 30, 1.0f);
+  Block(military.GetEnemyBlocks(), kMilitaryEnemySlot, 10, 10, 1.0f, 2);
+  const std::vector<BYTE> saved = SaveManager(Player(), military);
+  // The manager goes with its armies and blocks; one read from the bytes
+  // takes its place.
+  CAIP* old = Player().m_pMilitary;
+  Player().m_pMilitary = nullptr;
+  old->Delete();
+  CAIP_Military* loaded = nullptr;
+  ASSERT_EQ(LoadManager(Player(), saved, &loaded), 0u);
+  Player().m_pMilitary = loaded;
+  ASSERT_EQ(loaded->GetArmyChain().count, 2);
+  CAIP_Army* rush = loaded->FindArmy("Rush");
+  ASSERT_NE(rush, nullptr);
+  EXPECT_EQ(rush->GetMemberCount(), 1u);
+  EXPECT_EQ(rush->GetSupplyArmies().count, 1);
+  EXPECT_EQ(loaded->GetAlliedBlocks().count, 1);
+  EXPECT_EQ(loaded->GetEnemyBlocks().count, 1);
+  EXPECT_EQ(SaveManager(Player(), *loaded), saved);
+}
+
+TEST_F(AIMilitary, AManagerRefusedAfterItsArmiesTakesThemAlong) {
+  CAIP_Military& military = Military();
+  CAIP_Army* army = military.CreateTacticArmy("Rush");
+  army->AddUnit(Unit(TT_SOLDIER, 30, 30, kMilitarySlot));
+  const std::vector<BYTE> saved = SaveManager(Player(), military);
+  const CXxxObjectHandle handle = army->GetHandle();
+  CAIP* old = Player().m_pMilitary;
+  Player().m_pMilitary = nullptr;
+  old->Delete();
+  EXPECT_EQ(handle.GetObject(), nullptr);
+  // Cut inside the tail: the army was read, then the record is refused.
+  std::vector<BYTE> cut(saved.begin(), saved.end() - 12);
+  CAIP_Military* loaded = nullptr;
+  EXPECT_EQ(LoadManager(Player(), cut, &loaded), XXX_E_STREAMREAD);
+  // The army read took its id and gave it back.
+  EXPECT_EQ(handle.GetObject(), nullptr);
+  // The unit is in no army.
+  EXPECT_EQ(AIMoverOf(Player().GetEntityRecord(m_Bound.back()))->GetUnitArmy(), nullptr);
+  ASSERT_EQ(LoadManager(Player(), saved, &loaded), 0u);
+  Player().m_pMilitary = loaded;
+  EXPECT_EQ(loaded->GetArmyChain().count, 1);
+  EXPECT_NE(handle.GetObject(), nullptr);
+}
+
+TEST_F(AIMilitary, AnArmyCountPastTheBytesAndAnArmyOfAnotherClassAreRefused) {
+  std::vector<BYTE> bytes;
+  PutF32(bytes, kAICheckWordBase);
+  PutU32(bytes, 204);
+  PutU32(bytes, 1'000'000);
+  bytes.resize(bytes.size() + 64, 0);
+  CAIP_Military* loaded = nullptr;
+  EXPECT_EQ(LoadManager(Player(), bytes, &loaded), XXX_E_STREAMREAD);
+  std::vector<BYTE> other;
+  PutF32(other, kAICheckWordBase);
+  PutU32(other, 204);
+  PutU32(other, 1);
+  PutU32(other, 204);  // a chain where an army should stand
+  PutU32(other, 0);
+  other.resize(other.size() + 64, 0);
+  EXPECT_EQ(LoadManager(Player(), other, &loaded), XXX_E_BADFORMAT);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The team part.
+
+class AITeam : public AIMilitary {
+ protected:
+  void SetUp() override {
+    AIMilitary::SetUp();
+    for (int slot = 0; slot < kAIMilitarySlots; ++slot) {
+      m_Kept[slot] = {g_aPlayerRecords[slot].ucKind, g_aPlayerRecords[slot].dwFlags};
+      g_aPlayerRecords[slot].ucKind = 0;
+      g_aPlayerRecords[slot].dwFlags = 0;
+    }
+  }
+  void TearDown() override {
+    for (int slot = 0; slot < kAIMilitarySlots; ++slot) {
+      g_aPlayerRecords[slot].ucKind = m_Kept[slot].first;
+      g_aPlayerRecords[slot].dwFlags = m_Kept[slot].second;
+    }
+    AIMilitary::TearDown();
+  }
+  CAIP_Team& Team() { return *AIGetTeam(m_pPlayer.get()); }
+  static void Present(int slot, BYTE kind, DWORD flags) {
+    g_aPlayerRecords[slot].ucKind = kind;
+    g_aPlayerRecords[slot].dwFlags = flags | kAITeamPresentFlag;
+  }
+  std::pair<BYTE, DWORD> m_Kept[kAIMilitarySlots];
+};
+
+TEST_F(AITeam, ATeamOfOneChangesNothingAndAPreferredLeaderWinsOverAnEarlierFallback) {
+  CAIP_Team& team = Team();
+  EXPECT_EQ(team.m_bSiege, 1);
+  EXPECT_EQ(team.m_ChoiceTimer.m_dwInterval, kAITeamChoiceInterval);
+  Present(kMilitarySlot, 3, kAITeamLeadFlag);
+  EXPECT_EQ(team.ChooseLeader(), kMilitarySlot);
+  EXPECT_EQ(team.m_bTeamPlay, 0);
+  EXPECT_EQ(team.m_nLeader, 0);
+  // Slot 0 is an enemy in the test game and does not count; slot 4 of kind
+  // 3 comes before slot 6 of kind 7.
+  Present(0, 7, kAITeamLeadFlag);
+  Present(4, 3, kAITeamLeadFlag);
+  Present(6, 7, kAITeamLeadFlag);
+  EXPECT_EQ(team.ChooseLeader(), kMilitarySlot);
+  EXPECT_EQ(team.m_bTeamPlay, 1);
+  EXPECT_EQ(team.m_nLeader, 6);
+  EXPECT_EQ(team.m_nRole, 3);
+  // Without a preferred leader the fallback; a kind without the lead flag
+  // never leads.
+  g_aPlayerRecords[6].dwFlags = kAITeamPresentFlag;
+  team.m_nRole = 0;
+  EXPECT_EQ(team.ChooseLeader(), kMilitarySlot);
+  EXPECT_EQ(team.m_nLeader, kMilitarySlot);
+  EXPECT_EQ(team.m_nRole, 0);
+}
+
+TEST_F(AITeam, TheKeptBlockGivesWayOnlyToOneBiggerByMoreThanFive) {
+  CAIP_Team& team = Team();
+  team.m_nLeader = kMilitarySlot;
+  EXPECT_EQ(team.GetTeamBlock(), nullptr);
+  CAILinkChain& allied = Military().GetAlliedBlocks();
+  CAIP_MilitaryEB* kept = Block(allied, kMilitarySlot, 20, 20, 1.0f, 10);
+  team.ChooseTeamBlock();
+  EXPECT_EQ(team.GetTeamBlock(), kept);
+  // The kept block is no longer active (it left the list) but still there.
+  kept->LeaveList();
+  CAIP_MilitaryEB* fifteen = Block(allied, kMilitarySlot, 40, 20, 1.0f, 15);
+  team.ChooseTeamBlock();
+  EXPECT_EQ(AIObjectOf(team.m_hTeamBlock), kept);
+  CAIP_MilitaryEB* sixteen = Block(allied, kMilitarySlot, 40, 40, 1.0f, 16);
+  team.ChooseTeamBlock();
+  EXPECT_EQ(AIObjectOf(team.m_hTeamBlock), sixteen);
+  (void)fifteen;
+  // Chosen again only when the timer is due.
+  sixteen->LeaveList();
+  team.m_nLeader = kMilitaryEnemySlot;
+  team.m_ChoiceTimer.Fire();
+  EXPECT_EQ(team.GetTeamBlock(), sixteen);
+  Player().m_dwClock += kAITeamChoiceInterval;
+  // No block of the leader qualifies: the kept one stays.
+  EXPECT_EQ(team.GetTeamBlock(), sixteen);
+  kept->Delete();
+  sixteen->Delete();
+}
+
+TEST_F(AITeam, WithNoQualifyingBlockTheTeamBlockIsNull) {
+  CAIP_Team& team = Team();
+  team.m_nLeader = 9;
+  Block(Military().GetAlliedBlocks(), kMilitarySlot, 20, 20, 1.0f, 2);
+  team.ChooseTeamBlock();
+  EXPECT_FALSE(team.m_hTeamBlock.IsValid());
+  EXPECT_EQ(team.GetTeamBlock(), nullptr);
+}
+
+}  // namespace

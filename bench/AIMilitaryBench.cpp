@@ -1,0 +1,124 @@
+// The military manager's pass: its think with 30 armies, one refresh of
+// the nearest enemy over 2,000 entities and one enemy power question per
+// army over 40 enemy blocks (beside 40 allied ones), against a plain loop
+// over the same entities taking the same distance-table minimum and over
+// the same blocks adding the same records, timed side by side in one run.
+// Counter "ratio" (goal: at most 1.5).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/army/AIArmy.h"
+#include "ai/army/AIMilitary.h"
+#include "ai/entities/AIUnitTests.h"
+#include "ai/objects/AIMassObject.h"
+#include "ai/player/AIPlayer.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+using MilitaryBenchClock = std::chrono::steady_clock;
+
+constexpr int kMilitaryBenchEntities = 2000;
+constexpr int kMilitaryBenchArmies = 30;
+constexpr int kMilitaryBenchBlocks = 40;
+constexpr float kMilitaryBenchRadius = 20.0f;
+
+double MilitaryBenchSeconds(MilitaryBenchClock::time_point from) {
+  return std::chrono::duration<double>(MilitaryBenchClock::now() - from).count();
+}
+
+void BM_AIMilitaryThink(benchmark::State& state) {
+  InitFastMathTables();
+  InitDistanceTable();
+  CTestWorld world;
+  ResetPlayerRecords();
+  // Slots 1 and 2 are enemies.
+  g_aPlayerRecords[1].aucRelations[2] = kRelationEnemy;
+  g_aPlayerRecords[2].aucRelations[1] = kRelationEnemy;
+  std::vector<SEntity*> entities;
+  for (int i = 0; i < kMilitaryBenchEntities; ++i) {
+    SEntity* e = world.Spawn(TT_SOLDIER, static_cast<BYTE>(1 + i % 2), static_cast<SHORT>(2 + i % 60),
+                             static_cast<SHORT>(2 + (i / 60) % 60));
+    if (e != nullptr) entities.push_back(e);
+  }
+  auto player = std::make_unique<CAIPlayer>(1, nullptr, nullptr);
+  player->m_dwClock = 10000;
+  player->m_bThinking = 1;
+  CAIP_Military* military = AIGetMilitary(player.get());
+  // The blocks: centres on a grid, each with a strength record of its
+  // own, kept (their timers stay within their interval).
+  for (CAILinkChain* list : {&military->GetEnemyBlocks(), &military->GetAlliedBlocks()})
+    for (int i = 0; i < kMilitaryBenchBlocks; ++i) {
+      auto* block = AINew<CAIP_MilitaryEB>(player.get(), player.get(), list, "1Th MEB", kAIBlockGround | kAIBlockMoving);
+      list->AddTail(block->GetListElement());
+      block->GetStrength(kAIArmyAny, true);
+      block->m_Strength.m_iCount = 1 + i % 7;
+      block->m_Strength.m_fValue = 50.0f * static_cast<float>(1 + i % 5);
+      block->m_Strength.m_aClasses[1].fHp = 10.0f * static_cast<float>(i);
+      block->m_Center.m_Center = CellPos{static_cast<SHORT>(4 + (i % 8) * 7), static_cast<SHORT>(4 + (i / 8) * 11), 0};
+      block->m_Center.m_NearestPos.sp = block->m_Center.m_Center;
+      block->m_Center.m_fRadius = 2.0f;
+      block->m_Center.m_Timer.m_dwLast = player->m_dwClock;
+    }
+  std::vector<CAIP_Army*> armies;
+  for (int i = 0; i < kMilitaryBenchArmies; ++i) {
+    CAIP_Army* army = military->CreateTacticArmy(("Army " + std::to_string(i)).c_str());
+    army->m_Center.m_NearestPos.sp = CellPos{static_cast<SHORT>(3 + (i % 6) * 10), static_cast<SHORT>(3 + (i / 6) * 12), 0};
+    army->m_Center.m_Timer.m_dwLast = player->m_dwClock;
+    armies.push_back(army);
+  }
+  const CellPos base{30, 30, 0};
+  std::vector<MapPos> places;
+  for (CAIP_Army* army : armies) {
+    MapPos at;
+    army->GetMapPos(&at);
+    places.push_back(at);
+  }
+  double pass = 0;
+  double plain = 0;
+  float sink = 0;
+  for (auto _ : state) {
+    const auto start = MilitaryBenchClock::now();
+    military->Think();
+    sink += military->NearestEnemyTo(base) != nullptr ? 1.0f : 0.0f;
+    for (const MapPos& at : places) sink += military->EnemyPowerNear(at, kMilitaryBenchRadius, kAIArmyAny).m_fValue;
+    pass += MilitaryBenchSeconds(start);
+    const auto second = MilitaryBenchClock::now();
+    float best = 99999.0f;
+    const SEntity* nearest = nullptr;
+    for (const SEntity* e : entities) {
+      if (e->DeadTime != 0 || GetPlayerRelation(e->Owner, 1) != kRelationEnemy) continue;
+      const float d = CellDistanceRaw(base, e->spPos);
+      if (d < best) {
+        best = d;
+        nearest = e;
+      }
+    }
+    sink += nearest != nullptr ? 1.0f : 0.0f;
+    for (const MapPos& at : places) {
+      CAIMilitaryPower sum;
+      sum.Reset();
+      for (_VElement* node = military->GetEnemyBlocks().head; node != nullptr; node = node->next) {
+        CAIP_MilitaryEB* block = CAIP_MilitaryEB::OfListElement(node);
+        if (block->xmGetDistFromPos(at) <= kMilitaryBenchRadius) sum.Add(block->m_Strength);
+      }
+      sink += sum.m_fValue;
+    }
+    plain += MilitaryBenchSeconds(second);
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["entities"] = static_cast<double>(entities.size());
+  state.counters["ratio"] = plain > 0 ? pass / plain : 0;
+  player.reset();
+}
+BENCHMARK(BM_AIMilitaryThink)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
