@@ -33,6 +33,8 @@ for source in tools/*.cpp; do
   program_of[$name]="$source $(echo tools/"$name"/*.cpp 2>/dev/null | grep -v '\*' || true)"
 done
 for folder in $(git ls-files -- '*/tests/*.cpp' | sed 's|/.*||' | sort -u); do program_of[${folder}_tests]=GTEST; done
+# The desktop layer's tests (platform/wx/tests/) are a program of their own.
+program_of[desktop_tests]=GTEST
 # Sets `sources` to a program's sources; empty when the name is no program
 # of ours.
 program_sources() { sources=${program_of[$1]:-}; }
