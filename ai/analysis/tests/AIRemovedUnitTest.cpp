@@ -1,0 +1,155 @@
+// A unit that leaves the game reaches the computer player as its removed
+// notification: its record lets the entity go, and with the record's
+// world-unit element the unit's power leaves the power part's lists and
+// the grids.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ai/AIComponent.h"
+#include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/analysis/AIWorldElement.h"
+#include "ai/entities/AIWorldUnitElement.h"
+#include "ai/objects/tests/AITestSupport.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/player/tests/AIRecordTestSupport.h"
+#include "ai/tests/AITestWorld.h"
+#include "gameserver/players/PlayerRecords.h"
+#include "gameserver/server/GameServer.h"
+#include "gameserver/server/GameServerComponent.h"
+#include "gameserver/server/GameServerGlobals.h"
+#include "world/attributes/death/DieController.h"
+#include "world/tests/TestWorld.h"
+
+namespace {
+
+class AIRemovedUnit : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    // The server first: the entities the world makes get their controller
+    // data (the Die data among them).
+    m_pServer = StartTestGameServer();
+    m_pWorld = std::make_unique<CAITestWorld>();
+    g_aPlayerRecords[kAITestSlot].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
+    g_aPlayerRecords[kAITestSlot].pAIHolder = new CAIPlayerHolder(kAITestSlot, m_pServer->m_pServerSide);
+  }
+  void TearDown() override {
+    DeleteAIPlayers();
+    m_pWorld.reset();
+    delete m_pServer;
+    NGameServerGlobals::Release();
+    AITest::TearDown();
+  }
+  CAIPlayer& Player() { return *g_aPlayerRecords[kAITestSlot].pAIHolder->GetPlayer(); }
+  // The notifications queued for the player: kind, code, data and entity
+  // slot each.
+  std::vector<std::vector<LONG>> Queued() {
+    std::vector<std::vector<LONG>> queued;
+    for (_VElement* at = Player().GetNotifications()->head; at != nullptr; at = at->next) {
+      const auto* notification = dynamic_cast<const CSvMsg_1Entity1Param*>(at);
+      queued.push_back({notification->type, notification->m_lValue, static_cast<LONG>(notification->m_dwData),
+                        notification->m_eidEntity.wId});
+    }
+    return queued;
+  }
+  // The player hears what the hub holds (the world's entities' creations)
+  // and handles it.
+  void HandleQueued() {
+    ProcessAIMessages(m_pServer->m_pServerSide);
+    Player().ProcessNotifications();
+  }
+
+  // The player's world-unit element of the entity: the one its record's
+  // set-up gave, or one made as the set-up makes it.
+  CAIE_WorldUnit* Known(SEntity* entity) {
+    CAIPlayer& player = Player();
+    SAIEntity* record = player.GetEntityRecord(entity);
+    if (record->pEntity != entity) record = &AIBindTestRecord(player, entity);
+    if (record->apElements[eAIElementWorldUnit] == nullptr)
+      record->apElements[eAIElementWorldUnit] = AICreateWorldUnitElement(player, *record, entity);
+    return static_cast<CAIE_WorldUnit*>(record->apElements[eAIElementWorldUnit]);
+  }
+
+  GameServer* m_pServer = nullptr;
+  std::unique_ptr<CAITestWorld> m_pWorld;
+};
+
+TEST_F(AIRemovedUnit, ARemovedUnitReachesTheComputerPlayerAndLeavesItsPower) {
+  CAIPlayer& player = Player();
+  SAIEntity& map = AIBindTestRecord(player, m_pWorld->MapEntity());
+  map.apElements[eAIElementWorld] = AICreateWorldElement(player, map, m_pWorld->MapEntity());
+  CAIE_World& world = *AIGetWorldElementOfMap(&player, m_pWorld->MapEntity()->Id);
+  const DWORD empty = world.GetGridChecksum();
+
+  // An enemy fighter the player knows, its power in the grid.
+  SEntity* entity = m_pWorld->SpawnOf(12, kAITestEnemySlot, 20, 20);
+  ASSERT_NE(entity, nullptr);
+  const EntityId id = entity->Id;
+  HandleQueued();
+  CAIE_WorldUnit* unit = Known(entity);
+  SAIEntity& record = *unit->GetRecord();
+  unit->m_Wanted.sX = 10;
+  unit->m_Wanted.sY = 10;
+  unit->m_Wanted.eidWorld = m_pWorld->MapEntity()->Id;
+  unit->m_Wanted.lInner = 2;
+  unit->m_Wanted.lOuter = 4;
+  unit->m_Wanted.Weights = {AIPowerCount(1.5f), AIPowerCount(0.5f)};
+  CAIP_Power& power = *AIGetPowerPart(&player);
+  power.TrackPower(unit);
+  world.AddUnitPower(unit);
+  ASSERT_NE(world.GetGridChecksum(), empty);
+  ASSERT_EQ(power.GetTrackedUnits().count, 1);
+
+  // The unit is taken out of the game: the die part's final removal frees
+  // its slot in the same frame and posts the removed message.
+  g_pCADie->Remove(entity, 0);
+  g_pCADie->Think();
+  ASSERT_FALSE(entity->Id.SameEntity(id));
+
+  // The bridge hands it on as the removed notification (code 2, no data).
+  ProcessAIMessages(m_pServer->m_pServerSide);
+  const std::vector<std::vector<LONG>> queued = Queued();
+  // Besides the "killed" notification (code 9) the removal posts first.
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0], (std::vector<LONG>{1, 9, 0, id.wId}));
+  EXPECT_EQ(queued[1], (std::vector<LONG>{1, kAINotifyRemoved, 0, id.wId}));
+
+  // The player's next notifications let the record go, and its element
+  // takes the power out of the lists and the grid.
+  player.ProcessNotifications();
+  EXPECT_FALSE(record.HoldsEntity());
+  EXPECT_EQ(record.apElements[eAIElementWorldUnit], nullptr);
+  EXPECT_EQ(power.GetTrackedUnits().count, 0);
+  EXPECT_EQ(power.GetWatchList().count, 0);
+  EXPECT_EQ(world.GetRegisteredUnits().count, 0);
+  EXPECT_EQ(world.GetGridChecksum(), empty);
+  // The per-think sweep finds nothing left to drop.
+  power.DropLeftUnits();
+  EXPECT_EQ(power.GetTrackedUnits().count, 0);
+}
+
+// A unit of the player itself leaving the game goes the same way.
+TEST_F(AIRemovedUnit, AnOwnUnitRemovedLeavesTheTrackedList) {
+  CAIPlayer& player = Player();
+  SEntity* entity = m_pWorld->SpawnOf(12, kAITestSlot, 30, 30);
+  ASSERT_NE(entity, nullptr);
+  const EntityId id = entity->Id;
+  HandleQueued();
+  CAIE_WorldUnit* unit = Known(entity);
+  SAIEntity& record = *unit->GetRecord();
+  CAIP_Power& power = *AIGetPowerPart(&player);
+  power.TrackPower(unit);
+  g_pCADie->Remove(entity, 0);
+  g_pCADie->Think();
+  ProcessAIMessages(m_pServer->m_pServerSide);
+  ASSERT_EQ(Queued().size(), 2u);
+  EXPECT_EQ(Queued().back(), (std::vector<LONG>{1, kAINotifyRemoved, 0, id.wId}));
+  player.ProcessNotifications();
+  EXPECT_FALSE(record.HoldsEntity());
+  EXPECT_EQ(power.GetTrackedUnits().count, 0);
+}
+
+}  // namespace
