@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ai/AIOrder.h"
+#include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/army/AIArmy.h"
@@ -69,6 +72,18 @@ class CRecruitingFixture : public CArmyTacticFixture<kRecruitingFixtureClass> {
  public:
   using CArmyTacticFixture::CArmyTacticFixture;
   DWORD GetArmyRole() const override { return kAIArmyRoleRecruits; }
+};
+
+constexpr char kNeutralGroupFixtureClass[] = "CAITactics_NeutralMonsterGroup";
+// A neutral monster group of the units given.
+class CNeutralGroupFixture : public CArmyTacticFixture<kNeutralGroupFixtureClass> {
+ public:
+  CNeutralGroupFixture(CAIPlayer* player, std::vector<SAIEntity*> units)
+      : CArmyTacticFixture(player, nullptr), m_Units(std::move(units)) {}
+  void AddGroupUnits(CAIEntityIdHeap& heap) const override {
+    for (SAIEntity* record : m_Units) heap.Add(record, 1);
+  }
+  std::vector<SAIEntity*> m_Units;
 };
 
 class AIMilitary : public ::testing::Test {
@@ -564,6 +579,52 @@ TEST_F(AIMilitary, TwoPositionsInDifferentMapGroupsAreHalfADistanceOf999) {
   RemoveGameEntityGrid();
   AWorld::DeleteWorld(inside);
   inside->pWorldPlace = keptPlace;
+}
+
+// The neutral player's groups near a position: a group is taken when its
+// radius and the caller's reach the half distance of its centre, not
+// when they fall short of it by the least amount.
+TEST_F(AIMilitary, ANeutralGroupIsMergedWhenItsRadiusAndTheCallersReachItsHalfDistance) {
+  auto* holder = new CAIPlayerHolder(kAINeutralMonsterSlot, game.w.Server()->m_pServerSide);
+  g_aPlayerRecords[kAINeutralMonsterSlot].pAIHolder = holder;
+  CAIPlayer& neutral = *holder->GetPlayer();
+  SEntity* monster = game.Place(TT_SOLDIER, 30, 20, kMilitaryEnemySlot);
+  ASSERT_NE(monster, nullptr);
+  SAIEntity* record = neutral.GetEntityRecord(monster);
+  record->Bind(&neutral, monster);
+  auto* group = AINew<CNeutralGroupFixture>(&neutral, &neutral, std::vector<SAIEntity*>{record});
+  neutral.AddThinkNode(group);
+  // A module of another class adds nothing.
+  auto* other = AINew<CHealTempleFixture>(&neutral, &neutral, nullptr);
+  neutral.AddThinkNode(other);
+  MapPos at = monster->mpPos;
+  at.sp = CellPos{20, 20, 0};
+  at.FloatFromCell();
+  // The group's centre and radius as a heap of its units gives them.
+  float reach = 0.0f;
+  {
+    CAIEntityIdHeap probe(&neutral);
+    probe.Add(record, 1);
+    reach = CAIP_Military::MapPosDistanceHalf(probe.GetMapPos(), at) - probe.GetRadius();
+  }
+  ASSERT_GT(reach, 1.0f);
+  const struct {
+    float radius;
+    DWORD merged;
+  } cases[] = {{reach, 1}, {reach - 0.001f, 0}, {reach + 10.0f, 1}, {0.0f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radius);
+    CAIEntityIdHeap set(&Player());
+    Military().MergeNeutralMonsters(at, c.radius, set);
+    EXPECT_EQ(set.GetCount(), c.merged);
+  }
+  // Without the neutral player's computer player nothing is merged.
+  g_aPlayerRecords[kAINeutralMonsterSlot].pAIHolder = nullptr;
+  CAIEntityIdHeap none(&Player());
+  Military().MergeNeutralMonsters(at, reach + 10.0f, none);
+  EXPECT_EQ(none.GetCount(), 0u);
+  record->Unbind();
+  delete holder;
 }
 
 // ---- The step's exception path.
