@@ -14,6 +14,7 @@
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/entities/tests/AIServerWorldTest.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
 #include "gameserver/players/PlayerRecords.h"
@@ -25,23 +26,13 @@
 
 namespace {
 
-class AIRemovedUnit : public AITest {
+// The computer player of slot 1 hears the game server's messages.
+class AIRemovedUnit : public AIServerWorldTest {
  protected:
   void SetUp() override {
-    AITest::SetUp();
-    // The server first: the entities the world makes get their controller
-    // data (the Die data among them).
-    m_pServer = StartTestGameServer();
-    m_pWorld = std::make_unique<CAITestWorld>();
+    AIServerWorldTest::SetUp();
     g_aPlayerRecords[kAITestSlot].dwFlags = kPlayerFlagActive | kPlayerFlagExisting;
     g_aPlayerRecords[kAITestSlot].pAIHolder = new CAIPlayerHolder(kAITestSlot, m_pServer->m_pServerSide);
-  }
-  void TearDown() override {
-    DeleteAIPlayers();
-    m_pWorld.reset();
-    delete m_pServer;
-    NGameServerGlobals::Release();
-    AITest::TearDown();
   }
   CAIPlayer& Player() { return *g_aPlayerRecords[kAITestSlot].pAIHolder->GetPlayer(); }
   // The notifications queued for the player: kind, code, data and entity
@@ -73,8 +64,28 @@ class AIRemovedUnit : public AITest {
     return static_cast<CAIE_WorldUnit*>(record->apElements[eAIElementWorldUnit]);
   }
 
-  GameServer* m_pServer = nullptr;
-  std::unique_ptr<CAITestWorld> m_pWorld;
+  // Spawns a fighter of the owner, lets the player hear of it and hands
+  // back its world-unit element, tracked by the power part.
+  CAIE_WorldUnit* Tracked(BYTE owner, SHORT x, SHORT y) {
+    SEntity* entity = m_pWorld->SpawnOf(12, owner, x, y);
+    EXPECT_NE(entity, nullptr);
+    if (entity == nullptr) return nullptr;
+    HandleQueued();
+    CAIE_WorldUnit* unit = Known(entity);
+    AIGetPowerPart(&Player())->TrackPower(unit);
+    return unit;
+  }
+  // Takes the entity out of the game (the die part's final removal frees
+  // its slot in the same frame) and hands the hub's messages on: what the
+  // player was queued.
+  std::vector<std::vector<LONG>> RemoveAndHandOn(SEntity* entity) {
+    const EntityId id = entity->Id;
+    g_pCADie->Remove(entity, 0);
+    g_pCADie->Think();
+    EXPECT_FALSE(entity->Id.SameEntity(id));
+    ProcessAIMessages(m_pServer->m_pServerSide);
+    return Queued();
+  }
 };
 
 TEST_F(AIRemovedUnit, ARemovedUnitReachesTheComputerPlayerAndLeavesItsPower) {
@@ -85,11 +96,9 @@ TEST_F(AIRemovedUnit, ARemovedUnitReachesTheComputerPlayerAndLeavesItsPower) {
   const DWORD empty = world.GetGridChecksum();
 
   // An enemy fighter the player knows, its power in the grid.
-  SEntity* entity = m_pWorld->SpawnOf(12, kAITestEnemySlot, 20, 20);
-  ASSERT_NE(entity, nullptr);
-  const EntityId id = entity->Id;
-  HandleQueued();
-  CAIE_WorldUnit* unit = Known(entity);
+  CAIE_WorldUnit* unit = Tracked(kAITestEnemySlot, 20, 20);
+  ASSERT_NE(unit, nullptr);
+  const EntityId id = unit->GetEntity()->Id;
   SAIEntity& record = *unit->GetRecord();
   unit->m_Wanted.sX = 10;
   unit->m_Wanted.sY = 10;
@@ -98,21 +107,13 @@ TEST_F(AIRemovedUnit, ARemovedUnitReachesTheComputerPlayerAndLeavesItsPower) {
   unit->m_Wanted.lOuter = 4;
   unit->m_Wanted.Weights = {AIPowerCount(1.5f), AIPowerCount(0.5f)};
   CAIP_Power& power = *AIGetPowerPart(&player);
-  power.TrackPower(unit);
   world.AddUnitPower(unit);
   ASSERT_NE(world.GetGridChecksum(), empty);
   ASSERT_EQ(power.GetTrackedUnits().count, 1);
 
-  // The unit is taken out of the game: the die part's final removal frees
-  // its slot in the same frame and posts the removed message.
-  g_pCADie->Remove(entity, 0);
-  g_pCADie->Think();
-  ASSERT_FALSE(entity->Id.SameEntity(id));
-
-  // The bridge hands it on as the removed notification (code 2, no data).
-  ProcessAIMessages(m_pServer->m_pServerSide);
-  const std::vector<std::vector<LONG>> queued = Queued();
-  // Besides the "killed" notification (code 9) the removal posts first.
+  // The bridge hands the removal on as the removed notification (code 2,
+  // no data), after the "killed" one (code 9).
+  const std::vector<std::vector<LONG>> queued = RemoveAndHandOn(unit->GetEntity());
   ASSERT_EQ(queued.size(), 2u);
   EXPECT_EQ(queued[0], (std::vector<LONG>{1, 9, 0, id.wId}));
   EXPECT_EQ(queued[1], (std::vector<LONG>{1, kAINotifyRemoved, 0, id.wId}));
@@ -133,23 +134,16 @@ TEST_F(AIRemovedUnit, ARemovedUnitReachesTheComputerPlayerAndLeavesItsPower) {
 
 // A unit of the player itself leaving the game goes the same way.
 TEST_F(AIRemovedUnit, AnOwnUnitRemovedLeavesTheTrackedList) {
-  CAIPlayer& player = Player();
-  SEntity* entity = m_pWorld->SpawnOf(12, kAITestSlot, 30, 30);
-  ASSERT_NE(entity, nullptr);
-  const EntityId id = entity->Id;
-  HandleQueued();
-  CAIE_WorldUnit* unit = Known(entity);
+  CAIE_WorldUnit* unit = Tracked(kAITestSlot, 30, 30);
+  ASSERT_NE(unit, nullptr);
+  const EntityId id = unit->GetEntity()->Id;
   SAIEntity& record = *unit->GetRecord();
-  CAIP_Power& power = *AIGetPowerPart(&player);
-  power.TrackPower(unit);
-  g_pCADie->Remove(entity, 0);
-  g_pCADie->Think();
-  ProcessAIMessages(m_pServer->m_pServerSide);
-  ASSERT_EQ(Queued().size(), 2u);
-  EXPECT_EQ(Queued().back(), (std::vector<LONG>{1, kAINotifyRemoved, 0, id.wId}));
-  player.ProcessNotifications();
+  const std::vector<std::vector<LONG>> queued = RemoveAndHandOn(unit->GetEntity());
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued.back(), (std::vector<LONG>{1, kAINotifyRemoved, 0, id.wId}));
+  Player().ProcessNotifications();
   EXPECT_FALSE(record.HoldsEntity());
-  EXPECT_EQ(power.GetTrackedUnits().count, 0);
+  EXPECT_EQ(AIGetPowerPart(&Player())->GetTrackedUnits().count, 0);
 }
 
 }  // namespace

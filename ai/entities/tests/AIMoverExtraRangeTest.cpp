@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/entities/AIMoverElement.h"
+#include "ai/entities/tests/AIServerWorldTest.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/tests/AITestWorld.h"
@@ -22,23 +23,10 @@
 
 namespace {
 
-class AIMoverExtraRange : public AITest {
+class AIMoverExtraRange : public AIServerWorldTest {
  protected:
-  void SetUp() override {
-    AITest::SetUp();
-    // The server first: the entities get the controllers' data.
-    m_pServer = StartTestGameServer();
-    m_pWorld = std::make_unique<CAITestWorld>();
-  }
-  void TearDown() override {
-    // The elements go while their entities' Attack data is still there.
-    DeleteAIPlayers();
-    m_Players.clear();
+  void BeforeWorldEnds() override {
     for (SEntityType* type : m_Armed) type->AttackShell->weapons.clear();
-    m_pWorld.reset();
-    delete m_pServer;
-    NGameServerGlobals::Release();
-    AITest::TearDown();
   }
   // The type's primary weapon reaches that far.
   void Arm(DWORD typeId, float range) {
@@ -64,8 +52,6 @@ class AIMoverExtraRange : public AITest {
     return CAAttack::GetAttackPart(entity);
   }
 
-  GameServer* m_pServer = nullptr;
-  std::unique_ptr<CAITestWorld> m_pWorld;
   std::vector<std::unique_ptr<WeaponShell>> m_Weapons;
   // The fixture types armed by the test (they start without weapons).
   std::vector<SEntityType*> m_Armed;
