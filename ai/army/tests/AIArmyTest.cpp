@@ -3,6 +3,8 @@
 // record's save against a stream made by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
+#include "world/math/Vectors.h"
 
 namespace {
 
@@ -413,6 +416,55 @@ TEST_F(AIArmy, OneFormationApproachesTheTargetItselfAndAnUnchangedTargetKeepsIts
   army->SetApproach(target);
   EXPECT_EQ(army->GetApproachPoint(2).sp.x, 7);
   EXPECT_EQ(army->GetApproachPoint(2).sp.y, 9);
+}
+
+// The candidates of a target for several formations: the target itself,
+// then one each at the facing -45, +45, +135 and +225 degrees, each the
+// best of the even cells the spreading search reaches (closest to its
+// angle, farther is better).
+TEST_F(AIArmy, SeveralFormationsGetFiveCandidatesOverEvenCells) {
+  CAIP_Army* army = Army("Approach");
+  army->m_dwFormationCount = 3;
+  SAIApproachTarget target;
+  target.eidMap = game.w.World().MapEntity()->Id;
+  target.spCell = CellPos{31, 29, 0};
+  target.fX = 31.5f;
+  target.fY = 29.5f;
+  target.fFacing = 10.0f;
+  army->SetApproach(target);
+  ASSERT_EQ(army->GetApproachCount(), static_cast<DWORD>(kAIApproachCandidates));
+  ASSERT_EQ(kAIApproachCandidates, 5);
+  // The first is the target itself, odd cell and all.
+  EXPECT_EQ(army->GetApproachPoint(0).sp.x, 31);
+  EXPECT_EQ(army->GetApproachPoint(0).sp.y, 29);
+  EXPECT_EQ(army->m_aApproach[0].fAngle, 10.0f);
+  const float angles[4] = {325.0f, 55.0f, 145.0f, 235.0f};
+  std::vector<std::pair<SHORT, SHORT>> cells;
+  for (int i = 1; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(army->m_aApproach[i].fAngle, angles[i - 1]);
+    const MapPos point = army->GetApproachPoint(static_cast<DWORD>(i));
+    EXPECT_EQ(point.sp.x & 1, 0);
+    EXPECT_EQ(point.sp.y & 1, 0);
+    // A cell of the search was found: its score is below the start value.
+    EXPECT_LT(army->m_aApproach[i].fScore, 360.0f);
+    // Towards its angle, well away from the target.
+    const Vec2 towards{static_cast<float>(point.sp.x - 31), static_cast<float>(point.sp.y - 29)};
+    float delta = std::fabs(Vec2Angle(&towards) - angles[i - 1]);
+    if (delta > 180.0f) delta = 360.0f - delta;
+    EXPECT_LT(delta, 25.0f);
+    EXPECT_GT(std::sqrt(towards.x * towards.x + towards.y * towards.y), 8.0f);
+    cells.emplace_back(point.sp.x, point.sp.y);
+  }
+  std::sort(cells.begin(), cells.end());
+  EXPECT_EQ(std::unique(cells.begin(), cells.end()), cells.end());
+  // Another cell of the target: the candidates are made again.
+  const MapPos before = army->GetApproachPoint(1);
+  target.spCell = CellPos{21, 29, 0};
+  army->SetApproach(target);
+  EXPECT_EQ(army->GetApproachPoint(0).sp.x, 21);
+  EXPECT_NE(army->GetApproachPoint(1).sp.x, before.sp.x);
+  EXPECT_EQ(army->GetApproachPoint(1).sp.x & 1, 0);
 }
 
 TEST_F(AIArmy, TheDebugLineFollowsItsFormat) {

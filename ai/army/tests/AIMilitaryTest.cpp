@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ai/AIOrder.h"
+#include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/army/AIArmy.h"
@@ -19,19 +22,27 @@
 #include "ai/army/AITeam.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
+#include "ai/economy/AIResourceElements.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIDropOffRegister.h"
+#include "ai/production/AIResMgr.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/errors/XxxLog.h"
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/combat/Damage.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
+#include "world/attributes/control/OnTrigger.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
+#include "world/worldgrid/GameEntityGrid.h"
+#include "world/worldgrid/WorldGrid.h"
+#include "world/attributes/control/Controllers.h"
 
 namespace {
 
@@ -61,6 +72,18 @@ class CRecruitingFixture : public CArmyTacticFixture<kRecruitingFixtureClass> {
  public:
   using CArmyTacticFixture::CArmyTacticFixture;
   DWORD GetArmyRole() const override { return kAIArmyRoleRecruits; }
+};
+
+constexpr char kNeutralGroupFixtureClass[] = "CAITactics_NeutralMonsterGroup";
+// A neutral monster group of the units given.
+class CNeutralGroupFixture : public CArmyTacticFixture<kNeutralGroupFixtureClass> {
+ public:
+  CNeutralGroupFixture(CAIPlayer* player, std::vector<SAIEntity*> units)
+      : CArmyTacticFixture(player, nullptr), m_Units(std::move(units)) {}
+  void AddGroupUnits(CAIEntityIdHeap& heap) const override {
+    for (SAIEntity* record : m_Units) heap.Add(record, 1);
+  }
+  std::vector<SAIEntity*> m_Units;
 };
 
 class AIMilitary : public ::testing::Test {
@@ -416,12 +439,251 @@ TEST_F(AIMilitary, TheHaltOrdersTheLandingTypeOrWithFlyingWarriorsTheFlyingType)
   using SOrder = std::array<DWORD, 4>;
   EXPECT_EQ(UnitOrders(Player(), soldier), (std::vector<SOrder>{{1, 0, 1, 1}}));
   EXPECT_TRUE(UnitOrders(Player(), archer).empty());
+  // A landing-type member that carries the spare trigger is left alone;
+  // the flying type is halted with it or without it.
+  SEntityType spare;
+  spare.etiIndex.dwUniqueId = kAIHaltSpareTrigger;
+  SAIEntity* spared = Unit(TT_SOLDIER, 38, 30, kMilitarySlot);
+  SAIEntity* flyer = Unit(TT_ARCHER, 42, 30, kMilitarySlot);
+  army->AddUnit(spared);
+  army->AddUnit(flyer);
+  ASSERT_NE(g_pCAOnTrigger, nullptr);
+  std::vector<std::pair<SEntity*, _EntityTriggerElement*>> triggers;
+  for (SAIEntity* record : {spared, flyer}) {
+    auto* trigger = new _EntityTriggerElement(&spare, EntityId());
+    ASSERT_TRUE(g_pCAOnTrigger->AddEntityTrigger(record->pEntity, trigger, false));
+    ASSERT_NE(g_pCAOnTrigger->FindEntityTrigger(record->pEntity, kAIHaltSpareTrigger), nullptr);
+    triggers.emplace_back(record->pEntity, trigger);
+  }
+  Military().HaltUnitsOfType(army);
+  EXPECT_EQ(UnitOrders(Player(), soldier).size(), 2u);
+  EXPECT_TRUE(UnitOrders(Player(), spared).empty());
+  EXPECT_TRUE(UnitOrders(Player(), flyer).empty());
   AIGetTeam(&Player())->m_bWarriorsFly = 1;
   Military().HaltUnitsOfType(army);
-  EXPECT_EQ(UnitOrders(Player(), soldier).size(), 1u);
+  EXPECT_EQ(UnitOrders(Player(), soldier).size(), 2u);
+  EXPECT_TRUE(UnitOrders(Player(), spared).empty());
   EXPECT_EQ(UnitOrders(Player(), archer), (std::vector<SOrder>{{1, 0, 1, 1}}));
+  EXPECT_EQ(UnitOrders(Player(), flyer), (std::vector<SOrder>{{1, 0, 1, 1}}));
+  for (auto [entity, trigger] : triggers) g_pCAOnTrigger->RemoveEntityTrigger(entity, trigger);
   for (auto [type, id] : kept) type->etiIndex.dwUniqueId = id;
   rebuild();
+}
+
+// ---- Enemies through the drop-off register.
+
+// The manager over a resource manager whose drop-off register holds
+// drop-offs placed by hand, of any slot.
+class AIMilitaryDropOffs : public AIMilitary {
+ protected:
+  void SetUp() override {
+    AIMilitary::SetUp();
+    ASSERT_NE(AIEnsureResMgr(&Player()), nullptr);
+    // Every slot is on this player's side until a test says otherwise.
+    for (int slot = 0; slot < kPlayerSlotCount; ++slot)
+      g_aPlayerRecords[slot].aucRelations[kMilitarySlot] = kRelationAlly;
+  }
+  void TearDown() override {
+    for (auto [entity, owner] : m_Owners) entity->Owner = owner;
+    AIMilitary::TearDown();
+  }
+  // A drop-off of the slot in the register with that many gatherers.
+  SEntity* DropOff(SHORT x, SHORT y, BYTE slot, WORD gatherers) {
+    SAIEntity* record = Unit(TT_SOLDIER, x, y, kMilitarySlot);
+    SEntity* entity = record->pEntity;
+    m_Owners.emplace_back(entity, entity->Owner);
+    entity->Owner = slot;
+    record->ucOwner = slot;
+    auto* depot = static_cast<CAIE_Depot*>(AICreateDepotElement(Player(), *record, entity));
+    record->apElements[eAIElementDropOff] = depot;
+    SAIDepotStats stats;
+    stats.aKinds[0].wPlaces1 = gatherers;
+    depot->SetStats(stats);
+    return entity;
+  }
+  // The manager's refresh timers are due again.
+  void Later() { Player().m_dwClock += 2000; }
+
+  std::vector<std::pair<SEntity*, BYTE>> m_Owners;
+};
+
+TEST_F(AIMilitaryDropOffs, TheEnemyBaseIsTheBusiestDropOffOfTheFirstEnemySlotOnly) {
+  g_aPlayerRecords[3].aucRelations[kMilitarySlot] = kRelationEnemy;
+  g_aPlayerRecords[7].aucRelations[kMilitarySlot] = kRelationEnemy;
+  DropOff(50, 10, 7, 9);
+  DropOff(10, 10, kMilitarySlot, 4);
+  // Slot 3 comes first and has none: none, whatever slot 7 has.
+  EXPECT_EQ(Military().GetEnemyBase(), nullptr);
+  SEntity* busy = DropOff(20, 10, 3, 2);
+  SEntity* quiet = DropOff(30, 10, 3, 1);
+  (void)quiet;
+  // Kept until the 2-second refresh.
+  EXPECT_EQ(Military().GetEnemyBase(), nullptr);
+  Later();
+  EXPECT_EQ(Military().GetEnemyBase(), busy);
+  // Slot 3 no longer an enemy: slot 7's busiest.
+  g_aPlayerRecords[3].aucRelations[kMilitarySlot] = kRelationAlly;
+  Later();
+  SEntity* seven = Military().GetEnemyBase();
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(seven->Owner, 7);
+}
+
+TEST_F(AIMilitaryDropOffs, TheNearestEnemyIsMeasuredFromTheLastOwnSideBusiestDropOff) {
+  g_aPlayerRecords[kMilitaryEnemySlot].aucRelations[kMilitarySlot] = kRelationEnemy;
+  SAIEntity* nearOwn = Unit(TT_SOLDIER, 13, 10, kMilitaryEnemySlot);
+  SAIEntity* nearAlly = Unit(TT_SOLDIER, 46, 50, kMilitaryEnemySlot);
+  // Without a drop-off on this player's side there is none.
+  EXPECT_EQ(Military().GetNearestEnemy(), nullptr);
+  DropOff(10, 10, kMilitarySlot, 3);
+  Later();
+  EXPECT_EQ(Military().GetNearestEnemy(), nearOwn->pEntity);
+  // An ally's drop-off of a later slot is the one measured from (even
+  // with fewer gatherers); of the ally's, its busiest.
+  DropOff(50, 50, 5, 1);
+  DropOff(30, 40, 5, 0);
+  Later();
+  EXPECT_EQ(Military().GetNearestEnemy(), nearAlly->pEntity);
+  // Kept until the refresh even when a nearer enemy comes.
+  SAIEntity* nearer = Unit(TT_SOLDIER, 49, 50, kMilitaryEnemySlot);
+  EXPECT_EQ(Military().GetNearestEnemy(), nearAlly->pEntity);
+  Later();
+  EXPECT_EQ(Military().GetNearestEnemy(), nearer->pEntity);
+}
+
+TEST_F(AIMilitary, TwoPositionsInDifferentMapGroupsAreHalfADistanceOf999) {
+  // Two levels: the test map's, and one inside an entity standing on it.
+  SEntity* map = game.w.World().MapEntity();
+  ASSERT_NE(map->pWorldPlace, nullptr);
+  SEntity* inside = game.Place(TT_SOLDIER, 50, 50, kMilitarySlot);
+  ASSERT_NE(inside, nullptr);
+  ASSERT_EQ(inside->apData[ED_WORLD], nullptr);
+  void* keptPlace = inside->pWorldPlace;
+  AWorld::CreateWorld(inside, 16, 16);
+  InstallGameEntityGrid();
+  MapPos a;
+  a.eidMap = map->Id;
+  a.sp = CellPos{10, 10, 0};
+  MapPos b = a;
+  b.sp = CellPos{20, 10, 0};
+  MapPos c;
+  c.eidMap = inside->Id;
+  c.sp = CellPos{20, 10, 0};
+  ASSERT_NE(a.GetWorld(), nullptr);
+  ASSERT_NE(c.GetWorld(), nullptr);
+  ASSERT_NE(a.GetWorld(), c.GetWorld());
+  EXPECT_FLOAT_EQ(CAIP_Military::MapPosDistanceHalf(a, b), 5.0f);
+  // The same cells in another group: 999, either way round.
+  EXPECT_EQ(CAIP_Military::MapPosDistanceHalf(a, c), 999.0f);
+  EXPECT_EQ(CAIP_Military::MapPosDistanceHalf(c, a), 999.0f);
+  RemoveGameEntityGrid();
+  AWorld::DeleteWorld(inside);
+  inside->pWorldPlace = keptPlace;
+}
+
+// The neutral player's groups near a position: a group is taken when its
+// radius and the caller's reach the half distance of its centre, not
+// when they fall short of it by the least amount.
+TEST_F(AIMilitary, ANeutralGroupIsMergedWhenItsRadiusAndTheCallersReachItsHalfDistance) {
+  auto* holder = new CAIPlayerHolder(kAINeutralMonsterSlot, game.w.Server()->m_pServerSide);
+  g_aPlayerRecords[kAINeutralMonsterSlot].pAIHolder = holder;
+  CAIPlayer& neutral = *holder->GetPlayer();
+  SEntity* monster = game.Place(TT_SOLDIER, 30, 20, kMilitaryEnemySlot);
+  ASSERT_NE(monster, nullptr);
+  SAIEntity* record = neutral.GetEntityRecord(monster);
+  record->Bind(&neutral, monster);
+  auto* group = AINew<CNeutralGroupFixture>(&neutral, &neutral, std::vector<SAIEntity*>{record});
+  neutral.AddThinkNode(group);
+  // A module of another class adds nothing.
+  auto* other = AINew<CHealTempleFixture>(&neutral, &neutral, nullptr);
+  neutral.AddThinkNode(other);
+  MapPos at = monster->mpPos;
+  at.sp = CellPos{20, 20, 0};
+  at.FloatFromCell();
+  // The group's centre and radius as a heap of its units gives them.
+  float reach = 0.0f;
+  {
+    CAIEntityIdHeap probe(&neutral);
+    probe.Add(record, 1);
+    reach = CAIP_Military::MapPosDistanceHalf(probe.GetMapPos(), at) - probe.GetRadius();
+  }
+  ASSERT_GT(reach, 1.0f);
+  const struct {
+    float radius;
+    DWORD merged;
+  } cases[] = {{reach, 1}, {reach - 0.001f, 0}, {reach + 10.0f, 1}, {0.0f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radius);
+    CAIEntityIdHeap set(&Player());
+    Military().MergeNeutralMonsters(at, c.radius, set);
+    EXPECT_EQ(set.GetCount(), c.merged);
+  }
+  // Without the neutral player's computer player nothing is merged.
+  g_aPlayerRecords[kAINeutralMonsterSlot].pAIHolder = nullptr;
+  CAIEntityIdHeap none(&Player());
+  Military().MergeNeutralMonsters(at, reach + 10.0f, none);
+  EXPECT_EQ(none.GetCount(), 0u);
+  record->Unbind();
+  delete holder;
+}
+
+// ---- The step's exception path.
+
+// A member whose position faults, as a broken record would.
+class CFaultingMember : public CAIE_Army {
+ public:
+  using CAIE_Army::CAIE_Army;
+  CellPos* xmGetPos(CellPos* out) const override {
+    if (m_bFaults) throw CXxxCException(0xC0000005u, nullptr);
+    return CAIE_Army::xmGetPos(out);
+  }
+  bool m_bFaults = true;
+};
+
+std::size_t LogCount(const std::string& text, std::size_t from) {
+  const std::string log = XxxMainLogText();
+  std::size_t count = 0;
+  for (std::size_t at = log.find(text, from); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(AIMilitary, AnArmyThatFaultsIsLoggedBelowAHundredAndPassedOnAndTheLaterArmiesWait) {
+  CAIP_Military& military = Military();
+  CAIP_Army* first = military.CreateArmy("First");
+  CAIP_Army* broken = military.CreateArmy("Broken");
+  CAIP_Army* last = military.CreateArmy("Last");
+  first->AddUnit(Unit(TT_SOLDIER, 30, 30, kMilitarySlot));
+  last->AddUnit(Unit(TT_SOLDIER, 40, 40, kMilitarySlot));
+  SAIEntity* record = Unit(TT_SOLDIER, 20, 20, kMilitarySlot);
+  auto* faulting = AINew<CFaultingMember>(&Player(), record, record->pEntity, AIMoverOf(record));
+  faulting->JoinLoaded(broken, 0);
+  const DWORD kept = g_dwAIExceptionCount;
+  g_dwAIExceptionCount = 98;
+  std::size_t mark = XxxMainLogText().size();
+  EXPECT_THROW(military.StepEachArmy(), CXxxCException);
+  EXPECT_EQ(g_dwAIExceptionCount, 99u);
+  EXPECT_EQ(LogCount("AIException StepArmy Broken", mark), 1u);
+  EXPECT_EQ(military.GetCurrentArmy(), nullptr);
+  // The army before was stepped, the one after was not.
+  EXPECT_EQ(first->m_Center.m_Timer.m_dwLast, kMilitaryClock);
+  EXPECT_EQ(first->m_Center.m_Center.x, 30);
+  EXPECT_EQ(last->m_Center.m_Timer.m_dwLast, 0u);
+  EXPECT_EQ(last->m_Center.m_Center.x, 0);
+  // Counted up to 100 and past it, the fault is passed on, not logged.
+  Player().m_dwClock += 1000;
+  mark = XxxMainLogText().size();
+  EXPECT_THROW(military.StepArmy(broken), CXxxCException);
+  EXPECT_EQ(g_dwAIExceptionCount, 100u);
+  EXPECT_EQ(LogCount("AIException StepArmy", mark), 0u);
+  Player().m_dwClock += 1000;
+  mark = XxxMainLogText().size();
+  EXPECT_THROW(military.StepArmy(broken), CXxxCException);
+  EXPECT_EQ(g_dwAIExceptionCount, 101u);
+  EXPECT_EQ(LogCount("AIException StepArmy", mark), 0u);
+  EXPECT_EQ(military.GetCurrentArmy(), nullptr);
+  faulting->m_bFaults = false;
+  faulting->Delete();
+  g_dwAIExceptionCount = kept;
 }
 
 // ---- Save.
