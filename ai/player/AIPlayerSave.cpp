@@ -16,6 +16,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
@@ -228,6 +229,8 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   if (CAIP_Power* power = AIGetPowerPart(this)) power->SerializeState(stream);
   // The team part's fields and timer.
   if (CAIP_Team* team = AIGetTeam(this)) team->SerializeState(stream);
+  // The worker part's penalty, place-found flag and timer.
+  CAIP_Workers::SerializeTail(stream, this);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {
