@@ -31,17 +31,6 @@ void AISaveFlag(CXxxMemStream& stream, BYTE& flag) {
   if (!stream.IsSaving() && flag > 1) throw CXxxException(XXX_E_BADFORMAT);
 }
 
-// A count read within its limit and within the bytes left, each entry
-// taking at least entryBytes.
-DWORD AISaveCount(CXxxMemStream& stream, DWORD count, DWORD limit, DWORD entryBytes) {
-  SerializeValue(stream, count);
-  if (stream.IsSaving()) return count;
-  if (count > limit) throw CXxxException(XXX_E_BADFORMAT);
-  if (static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining())
-    throw CXxxException(XXX_E_BADFORMAT);
-  return count;
-}
-
 // The class id of a chain's own record, checked when read.
 void AISaveChainId(CXxxMemStream& stream, const _VElementChain& chain) {
   if (stream.IsSaving()) {
@@ -153,7 +142,7 @@ void AISaveChain(CXxxMemStream& stream, _VElementChain& chain, DWORD entryBytes,
     for (_VElement* element = chain.head; element != nullptr; element = element->next) element->Serialize(stream);
     return;
   }
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount * 64u, entryBytes);
+  const DWORD count = AISerializeCount(stream, 0, kAIEntityRecordCount * 64u, entryBytes);
   for (DWORD i = 0; i < count; ++i) {
     T* element = CVirtualClassType::LoadObjectAs<T>(stream);
     if (element == nullptr) throw CXxxException(XXX_E_BADFORMAT);
@@ -247,7 +236,7 @@ void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {
     }
     // The loaded modules subscribed again as they were read: the chain
     // takes the order it had when it was saved.
-    const DWORD count = AISaveCount(stream, 0, kAISavedListenerLimit, 4);
+    const DWORD count = AISerializeCount(stream, 0, kAISavedListenerLimit, 4);
     if (count != static_cast<DWORD>(links.count)) throw CXxxException(XXX_E_BADFORMAT);
     std::vector<_VElement*> present;
     for (_VElement* element = links.head; element != nullptr; element = element->next) present.push_back(element);
@@ -297,7 +286,7 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
   }
   // Each record takes its slot, its builder byte, its shelter time and its
   // reference count.
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount, 11);
+  const DWORD count = AISerializeCount(stream, 0, kAIEntityRecordCount, 11);
   std::vector<BYTE> seen(kAIEntityRecordCount, 0);
   for (DWORD i = 0; i < count; ++i) {
     WORD slot = 0;
