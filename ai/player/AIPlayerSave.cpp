@@ -16,6 +16,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
@@ -220,6 +221,8 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   if (CAIP_Team* team = AIGetTeam(this)) team->SerializeState(stream);
   // The worker part's penalty, place-found flag and timer.
   CAIP_Workers::SerializeTail(stream, this);
+  // The production part's step timer.
+  CAIP_Production::SerializeTail(stream, this);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {

@@ -264,6 +264,10 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(300);
   b.U32(0);
   b.U32(0);
+  // The production part's step timer, as a new one starts.
+  b.U32(2000);
+  b.U32(0);
+  b.U32(0);
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers
 }

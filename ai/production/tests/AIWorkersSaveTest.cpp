@@ -1,7 +1,7 @@
-// The worker part's saved state after the player's other parts: its bytes
-// against a layout made by hand, read back to the same bytes, a player
-// without the part, and the refusals with their codes and what a refusal
-// leaves.
+// The worker part's saved state and the production part's step timer
+// after the player's other parts: their bytes against layouts made by
+// hand, read back to the same bytes, a player without the part, and the
+// refusals with their codes and what a refusal leaves.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/objects/AISave.h"
+#include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "core/containers/XxxDArrayBase.h"
 #include "core/errors/ResultCodes.h"
@@ -139,6 +140,67 @@ TEST_F(AIWorkersSave, ADamagedTailIsRefusedAndThePartKeepsItsState) {
   DropWorkers();
   EXPECT_EQ(Read(TailBytes(5, 2, 300, 0, 0)), XXX_E_BADFORMAT);
   EXPECT_EQ(player->m_pWorkers, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The production part's step timer after the worker part's state.
+std::vector<BYTE> StepTimerBytes(DWORD interval, DWORD last, DWORD delay) {
+  std::vector<BYTE> bytes;
+  for (DWORD v : {interval, last, delay})
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+  return bytes;
+}
+
+class AIProductionSave : public AIEconomy {
+ protected:
+  std::vector<BYTE> Written() {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      CAIP_Production::SerializeTail(stream, player);
+    }
+    const BYTE* items = array.GetItems();
+    return items != nullptr ? std::vector<BYTE>(items, items + array.GetCount()) : std::vector<BYTE>();
+  }
+  DWORD Read(std::vector<BYTE> bytes) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    try {
+      CAIP_Production::SerializeTail(stream, player);
+    } catch (CXxxCException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  }
+  void DropProduction() {
+    if (player->m_pProduction != nullptr) player->m_pProduction->Delete();
+    player->m_pProduction = nullptr;
+  }
+};
+
+TEST_F(AIProductionSave, TheStepTimerIsSavedAndReadBack) {
+  EXPECT_EQ(Written(), StepTimerBytes(2000, 0, 0));
+  player->m_dwClock = 3000;
+  player->m_bThinking = 1;
+  AIGetProduction(player)->Step();
+  player->m_bThinking = 0;
+  const std::vector<BYTE> stepped = StepTimerBytes(2000, 3000, 0);
+  EXPECT_EQ(Written(), stepped);
+  DropProduction();
+  EXPECT_EQ(Written(), StepTimerBytes(2000, 0, 0));
+  ASSERT_EQ(Read(StepTimerBytes(2000, 0, 0)), 0u);
+  EXPECT_EQ(player->m_pProduction, nullptr);
+  ASSERT_EQ(Read(stepped), 0u);
+  ASSERT_NE(AIGetProduction(player), nullptr);
+  EXPECT_EQ(AIGetProduction(player)->GetStepTimer().m_dwLast, 3000u);
+  EXPECT_EQ(Written(), stepped);
+  // Refused: another interval, bytes that end early; the timer is kept.
+  EXPECT_EQ(Read(StepTimerBytes(2001, 5, 5)), XXX_E_BADFORMAT);
+  EXPECT_EQ(Read(std::vector<BYTE>(stepped.begin(), stepped.end() - 1)), XXX_E_STREAMREAD);
+  EXPECT_EQ(Written(), stepped);
 }
 
 }  // namespace

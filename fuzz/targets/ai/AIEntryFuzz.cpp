@@ -10,7 +10,7 @@
 // and clones of them in its records' inboxes, one whose resource
 // manager (its request chain, step timer, statistics and lists) was
 // stepped and paused, one whose worker part holds a build penalty and a
-// place not found, one whose military manager holds armies with a
+// place not found and whose production part stepped, one whose military manager holds armies with a
 // supply army and whose team part follows a leader, and a player whose
 // power part tracks and watches the unit of the small world the reader
 // resolves the power lists' ids in.
@@ -38,6 +38,7 @@
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIResMgr.h"
+#include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
@@ -396,7 +397,7 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     seeds.push_back(AIFuzzWritten());
   }
   // The worker part under a build penalty, its last place not found and
-  // its timer waiting longer for it.
+  // its timer waiting longer for it; the production part's step taken.
   if (CAIP_Workers* workers = AIEnsureWorkers(player)) {
     player->m_dwClock = 2500;
     workers->SetBuildPenalty(15);
@@ -404,6 +405,7 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     request.pType = GetPlayerEntityType(2, 1);
     player->m_bThinking = 1;
     (void)workers->PlanBuilding(request);
+    if (CAIP_Production* production = AIEnsureProduction(player)) production->Step();
     player->m_bThinking = 0;
     seeds.push_back(AIFuzzWritten());
   }
