@@ -9,6 +9,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
 #include "core/errors/XxxException.h"
 #include "core/memory/MemoryControl.h"
 #include "gameserver/server/GameServer.h"
@@ -122,6 +123,39 @@ void ReleaseAIGlobals() {
     static_cast<_InternalVCE*>(head)->owner = nullptr;
   }
   CAIClassRegistration::ReleaseMeasures();
+  g_AISpotTables.Reset();
+}
+
+CAISpotTables g_AISpotTables;
+
+void CAISpotTables::Reset() {
+  for (int race = 0; race < kRaceCount; ++race) {
+    m_aTables[race] = SAISpotTable();
+  }
+  ++m_dwGeneration;
+}
+
+void CAISpotTables::Begin(int race, DWORD typeIndex, DWORD uniqueId) {
+  if (race < 0 || race >= kRaceCount) return;
+  SAISpotTable& table = m_aTables[race];
+  table.spots.clear();
+  table.spots.reserve(kAISpotLimit);
+  table.dwCount = 0;
+  table.dwTypeIndex = typeIndex;
+  table.dwUniqueId = uniqueId;
+}
+
+bool CAISpotTables::Append(int race, SAISpot spot) {
+  if (race < 0 || race >= kRaceCount) return false;
+  SAISpotTable& table = m_aTables[race];
+  if (table.dwCount >= kAISpotLimit) {
+    XxxLog("AI: the spot table of race %d is full (%u spots), a spot is dropped", race, kAISpotLimit);
+    return false;
+  }
+  spot.dwIndex = table.dwCount;
+  table.spots.push_back(spot);
+  table.dwCount = static_cast<DWORD>(table.spots.size());
+  return true;
 }
 
 CAIThinkNodeFactory::CAIThinkNodeFactory(const char* className, PFN_AINEWTHINKNODE create)

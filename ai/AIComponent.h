@@ -5,7 +5,10 @@
 // that the computer players make by class name, and the AI's shutdown.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Win32Types.h"
+#include "world/math/WorldIds.h"
 
 class CAIPlayer;
 class CAIThink;
@@ -83,3 +86,50 @@ CAIThink* AICreateThinkNode(CAIPlayer* player, const char* className);
 
 // The game server's game time in milliseconds (0 without a game server).
 DWORD AIServerGameTime();
+
+// The expansion spots of one race: where its expansion building would stand
+// next to a gold field, best first per field. The source and the gem source
+// are named by entity id (each computer player finds its own record of
+// them); the two values are the caller's.
+struct SAISpot {
+  DWORD dwIndex = 0;
+  MapPos mpPos;
+  EntityId eidSource;
+  EntityId eidGem;
+  DWORD dwFirst = 0;
+  DWORD dwSecond = 0;
+};
+inline constexpr DWORD kAISpotLimit = 16384;
+struct SAISpotTable {
+  DWORD dwCount = 0;
+  DWORD dwTypeIndex = 0;
+  DWORD dwUniqueId = 0;
+  // Room for kAISpotLimit spots once the slot-12 computer player computes
+  // them; no storage before.
+  std::vector<SAISpot> spots;
+};
+
+// The three races' spot tables (0 Human, 1 Horde, 2 Daravezaz): computed
+// once per game by the slot-12 computer player and read by every other
+// one. They belong to the AI, not to a player, so that no reader keeps a
+// pointer into a player that is gone; the generation grows with every
+// reset, and a view taken of an earlier generation reads as empty.
+class CAISpotTables {
+ public:
+  static constexpr int kRaceCount = 3;
+  // Empties the tables (the storage is freed) and starts a new generation.
+  void Reset();
+  // Empties one race's table, gives it room for kAISpotLimit spots and sets
+  // its type.
+  void Begin(int race, DWORD typeIndex, DWORD uniqueId);
+  // Appends a spot (its index the next one); a spot past kAISpotLimit is
+  // dropped with one log line, and false.
+  bool Append(int race, SAISpot spot);
+  const SAISpotTable* Get(int race) const { return race >= 0 && race < kRaceCount ? &m_aTables[race] : nullptr; }
+  DWORD GetGeneration() const { return m_dwGeneration; }
+
+ private:
+  SAISpotTable m_aTables[kRaceCount];
+  DWORD m_dwGeneration = 1;
+};
+extern CAISpotTables g_AISpotTables;

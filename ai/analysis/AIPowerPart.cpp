@@ -88,10 +88,7 @@ void WriteUnitId(CXxxMemStream& stream, const CAIE_WorldUnit* unit) {
 // A count whose entries take at least entryBytes each: one past the bytes
 // left stops the read.
 DWORD SerializeCount(CXxxMemStream& stream, DWORD count, DWORD entryBytes) {
-  SerializeValue(stream, count);
-  if (!stream.IsSaving() && static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining())
-    throw CXxxException(XXX_E_STREAMREAD);
-  return count;
+  return AISerializeCount(stream, count, 0xFFFFFFFFu, entryBytes, XXX_E_STREAMREAD);
 }
 
 void SerializeShort(CXxxMemStream& stream, SHORT& value) {

@@ -233,3 +233,11 @@ void AISerializeRaw16(CXxxMemStream& stream, void* record) {
   auto* bytes = static_cast<BYTE*>(record);
   SerializeValue(stream, bytes, bytes + 16);
 }
+
+DWORD AISerializeCount(CXxxMemStream& stream, DWORD count, DWORD limit, DWORD entryBytes, DWORD pastBytesCode) {
+  SerializeValue(stream, count);
+  if (stream.IsSaving()) return count;
+  if (count > limit) throw CXxxException(XXX_E_BADFORMAT);
+  if (static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining()) throw CXxxException(pastBytesCode);
+  return count;
+}

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/errors/ResultCodes.h"
 #include "core/objects/XxxObjectIdTable.h"
 #include "platform/win32/Win32Types.h"
 
@@ -65,6 +66,12 @@ template <typename T>
 void SerializeObjectPointer(CXxxMemStream& stream, T*& pointer) {
   SerializeObjectPointerOf(stream, pointer, [&pointer](CAIP* object) { pointer = dynamic_cast<T*>(object); });
 }
+
+// A u32 count of entries that take at least entryBytes each, written as
+// it stands. Read, a count above limit throws 0x80048811 and one the bytes
+// left cannot hold throws pastBytesCode, before anything is made for them.
+DWORD AISerializeCount(CXxxMemStream& stream, DWORD count, DWORD limit, DWORD entryBytes,
+                       DWORD pastBytesCode = XXX_E_BADFORMAT);
 
 // A text: check word, u32 length + 1, the bytes with their terminating
 // zero, check word. A read length of 0 or past kAITextLimit, or one the

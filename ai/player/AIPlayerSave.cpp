@@ -16,6 +16,8 @@
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIProduction.h"
+#include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
@@ -28,17 +30,6 @@ namespace {
 void AISaveFlag(CXxxMemStream& stream, BYTE& flag) {
   SerializeValue(stream, flag);
   if (!stream.IsSaving() && flag > 1) throw CXxxException(XXX_E_BADFORMAT);
-}
-
-// A count read within its limit and within the bytes left, each entry
-// taking at least entryBytes.
-DWORD AISaveCount(CXxxMemStream& stream, DWORD count, DWORD limit, DWORD entryBytes) {
-  SerializeValue(stream, count);
-  if (stream.IsSaving()) return count;
-  if (count > limit) throw CXxxException(XXX_E_BADFORMAT);
-  if (static_cast<unsigned long long>(count) * entryBytes > stream.GetRemaining())
-    throw CXxxException(XXX_E_BADFORMAT);
-  return count;
 }
 
 // The class id of a chain's own record, checked when read.
@@ -152,7 +143,7 @@ void AISaveChain(CXxxMemStream& stream, _VElementChain& chain, DWORD entryBytes,
     for (_VElement* element = chain.head; element != nullptr; element = element->next) element->Serialize(stream);
     return;
   }
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount * 64u, entryBytes);
+  const DWORD count = AISerializeCount(stream, 0, kAIEntityRecordCount * 64u, entryBytes);
   for (DWORD i = 0; i < count; ++i) {
     T* element = CVirtualClassType::LoadObjectAs<T>(stream);
     if (element == nullptr) throw CXxxException(XXX_E_BADFORMAT);
@@ -228,6 +219,10 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   if (CAIP_Power* power = AIGetPowerPart(this)) power->SerializeState(stream);
   // The team part's fields and timer.
   if (CAIP_Team* team = AIGetTeam(this)) team->SerializeState(stream);
+  // The worker part's penalty, place-found flag and timer.
+  CAIP_Workers::SerializeTail(stream, this);
+  // The production part's step timer.
+  CAIP_Production::SerializeTail(stream, this);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {
@@ -244,7 +239,7 @@ void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {
     }
     // The loaded modules subscribed again as they were read: the chain
     // takes the order it had when it was saved.
-    const DWORD count = AISaveCount(stream, 0, kAISavedListenerLimit, 4);
+    const DWORD count = AISerializeCount(stream, 0, kAISavedListenerLimit, 4);
     if (count != static_cast<DWORD>(links.count)) throw CXxxException(XXX_E_BADFORMAT);
     std::vector<_VElement*> present;
     for (_VElement* element = links.head; element != nullptr; element = element->next) present.push_back(element);
@@ -294,7 +289,7 @@ void CAIPlayer::SerializeBoundRecords(CXxxMemStream& stream) {
   }
   // Each record takes its slot, its builder byte, its shelter time and its
   // reference count.
-  const DWORD count = AISaveCount(stream, 0, kAIEntityRecordCount, 11);
+  const DWORD count = AISerializeCount(stream, 0, kAIEntityRecordCount, 11);
   std::vector<BYTE> seen(kAIEntityRecordCount, 0);
   for (DWORD i = 0; i < count; ++i) {
     WORD slot = 0;

@@ -4,6 +4,10 @@
 #include "ai/economy/AIProducer.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/objects/AISave.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "ai/production/AIDropOffRegister.h"
 #include "ai/production/AIProduceCheck.h"
 #include "ai/production/AIResMgr.h"
@@ -71,4 +75,27 @@ bool CAIP_Production::PlanProduction(const SEntityType* type, CAIE_Producer* pro
   if (plan == nullptr) return false;
   if (out != nullptr) *out = plan->GetHandle();
   return true;
+}
+
+void CAIP_Production::Step() {
+  if (m_pAIPlayer == nullptr || !m_pAIPlayer->IsThinking() || !m_StepTimer.Check()) return;
+  for (_VElement* node = GetElements().head; node != nullptr;) {
+    _VElement* next = node->next;
+    if (CAIE* element = static_cast<CAIElementLink*>(node)->m_pElement) element->Update();
+    node = next;
+  }
+}
+
+void CAIP_Production::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
+  CAIP_Production* production = AIGetProduction(player);
+  CAITimer timer;
+  timer.m_dwInterval = kStepInterval;
+  if (production != nullptr) timer = production->m_StepTimer;
+  timer.Serialize(stream);
+  if (stream.IsSaving()) return;
+  if (timer.m_dwInterval != kStepInterval) throw CXxxException(XXX_E_BADFORMAT);
+  if (production == nullptr && (timer.m_dwLast != 0 || timer.m_dwDelay != 0)) production = AIEnsureProduction(player);
+  if (production == nullptr) return;
+  production->m_StepTimer.m_dwLast = timer.m_dwLast;
+  production->m_StepTimer.m_dwDelay = timer.m_dwDelay;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ai/objects/AIP.h"
+#include "ai/objects/AITimer.h"
 
 class CAIE_Producer;
 class CAIPlan_Produce;
@@ -15,7 +16,10 @@ struct SEntityType;
 class CAIP_Production : public CAIP {
  public:
   // Never saved: it takes no handle.
-  explicit CAIP_Production(CAIPlayer* player) { m_pAIPlayer = player; }
+  explicit CAIP_Production(CAIPlayer* player) {
+    m_pAIPlayer = player;
+    m_StepTimer.Init(player, kStepInterval);
+  }
   CAIP_Production(const CAIP_Production&) = delete;
   static const char* AIClassName() { return "CAIP_Production"; }
   DWORD CopyTo(void* destination) const override { return 0; }
@@ -41,10 +45,25 @@ class CAIP_Production : public CAIP {
   bool PlanProduction(const SEntityType* type, CAIE_Producer* producer, DWORD flags, CAIP* army,
                       CXxxObjectHandle* out);
 
+  // Inside the player's think, when the step timer is due: every producer
+  // element of the chain is updated, in chain order.
+  void Step();
+  const CAITimer& GetStepTimer() const { return m_StepTimer; }
+  // The step timer, saved after the worker part's state: interval, last
+  // firing, delay. A player without the part saves a new part's timer and
+  // reads one back without making the part; any other timer read makes
+  // it. An interval other than the step interval throws 0x80048811, and
+  // the part keeps its timer.
+  static void SerializeTail(CXxxMemStream& stream, CAIPlayer* player);
+
+  static constexpr DWORD kStepInterval = 2000;
   static constexpr DWORD kMostEntries = 2;
   static constexpr DWORD kPlanAfford = 1;
   static constexpr DWORD kPlanShortQueue = 2;
   static constexpr DWORD kPlanReserve = 4;
+
+ private:
+  CAITimer m_StepTimer;
 };
 
 CAIP_Production* AIEnsureProduction(CAIPlayer* player);

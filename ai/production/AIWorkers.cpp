@@ -4,10 +4,14 @@
 
 #include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIBuilder.h"
+#include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIProduceCheck.h"
 #include "gamedata/entities/ConstructionShells.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/entities/Entity.h"
 
@@ -76,6 +80,28 @@ bool CAIP_Workers::PlanBuilding(const SAIBuildingRequest& request) {
                             AIEstimatedBuildTime(type) + kExpiryMargin, kLossLimit, kLossLimit,
                             longOrder ? kLongOrderMode : kShortOrderMode, nullptr);
   return true;
+}
+
+void CAIP_Workers::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
+  WriteCheckWord(stream);
+  CAIP_Workers* workers = AIGetWorkers(player);
+  DWORD until = workers != nullptr ? workers->m_dwPenaltyUntil : 0;
+  BYTE found = workers != nullptr ? workers->m_bPlaceFound : 1;
+  CAITimer timer;
+  timer.m_dwInterval = kWorkerInterval;
+  if (workers != nullptr) timer = workers->m_WorkerTimer;
+  SerializeValue(stream, until);
+  SerializeValue(stream, found);
+  timer.Serialize(stream);
+  if (stream.IsSaving()) return;
+  if (found > 1 || timer.m_dwInterval != kWorkerInterval) throw CXxxException(XXX_E_BADFORMAT);
+  const bool fresh = until == 0 && found == 1 && timer.m_dwLast == 0 && timer.m_dwDelay == 0;
+  if (workers == nullptr && !fresh) workers = AIEnsureWorkers(player);
+  if (workers == nullptr) return;
+  workers->m_dwPenaltyUntil = until;
+  workers->m_bPlaceFound = found;
+  workers->m_WorkerTimer.m_dwLast = timer.m_dwLast;
+  workers->m_WorkerTimer.m_dwDelay = timer.m_dwDelay;
 }
 
 DWORD AIEstimatedBuildTime(const SEntityType* type) {

@@ -52,6 +52,14 @@ class CAIP_Workers : public CAIP {
   bool IsPlaceFound() const { return m_bPlaceFound != 0; }
   const CAITimer& GetWorkerTimer() const { return m_WorkerTimer; }
 
+  // The state a later think reads, saved after the player's other parts:
+  // check, penalty-until, place-found (0/1), the worker timer. A player
+  // without the part saves the state a new part starts with, and reads
+  // one back without making the part; any other state read makes it. A
+  // place-found byte above 1 or a timer interval other than the worker
+  // interval throws 0x80048811, and the part keeps what it had.
+  static void SerializeTail(CXxxMemStream& stream, CAIPlayer* player);
+
   // The flags of a building request: the cost must be affordable, an idle
   // builder must be able to start it, its requirements must be met, the
   // place is searched near the main base, the longer order.

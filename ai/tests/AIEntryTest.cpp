@@ -10,6 +10,7 @@
 
 #include "ai/objects/AIChainElement.h"
 #include "ai/objects/tests/AITestSupport.h"
+#include "ai/production/AIWorkers.h"
 #include "core/objects/VirtualClassType.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -255,6 +256,18 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(0);
   b.U32(0);
   b.Check();
+  // The worker part as a new one starts: no penalty, a place found, its
+  // timer's interval, last firing and delay.
+  b.Check();
+  b.U32(0);
+  b.U8(1);
+  b.U32(300);
+  b.U32(0);
+  b.U32(0);
+  // The production part's step timer, as a new one starts.
+  b.U32(2000);
+  b.U32(0);
+  b.U32(0);
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers
 }
@@ -417,12 +430,18 @@ TEST_F(AIEntry, APlayerSavedMidwayLoadsToTheSameBytesAndThinksOn) {
   player.LinkBoundRecord(&player.GetEntityRecords()[7]);
   player.LinkBoundRecord(&player.GetEntityRecords()[3]);
   player.m_ucRace = 1;
+  // The worker part under a build penalty.
+  AIEnsureWorkers(&player)->SetBuildPenalty(12);
+  const DWORD penalty = AIGetWorkers(&player)->GetPenaltyUntil();
+  ASSERT_NE(penalty, 0u);
   const DWORD pointer = player.GetRandomStream()->m_dwPointer;
   const std::vector<BYTE> entry = WrittenEntry();
   ASSERT_EQ(ReadEntry(entry), XXX_OK);
   EXPECT_EQ(WrittenEntry(), entry);
   CAIPlayer& loaded = *g_aPlayerRecords[1].pAIHolder->GetPlayer();
   EXPECT_EQ(loaded.GetRandomStream()->m_dwPointer, pointer);
+  ASSERT_NE(AIGetWorkers(&loaded), nullptr);
+  EXPECT_EQ(AIGetWorkers(&loaded)->GetPenaltyUntil(), penalty);
   ASSERT_EQ(loaded.GetThinkNodes()->count, 3);
   auto* la = dynamic_cast<CAITestModule*>(loaded.GetThinkNodes()->head);
   auto* lb = dynamic_cast<CAITestModule*>(la->next);

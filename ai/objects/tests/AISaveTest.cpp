@@ -104,6 +104,37 @@ std::vector<BYTE> AISaveText(const std::string& text, DWORD length, bool zero) {
   return b;
 }
 
+TEST_F(AISave, ACountIsCheckedAgainstItsLimitAndTheBytesLeft) {
+  EXPECT_EQ(Bytes([](CXxxMemStream& stream) { (void)AISerializeCount(stream, 3, 2, 4); }),
+            (std::vector<BYTE>{3, 0, 0, 0}));
+  // A count of 3 entries of 4 bytes, with as many bytes behind it as given.
+  auto counted = [](DWORD count, std::size_t behind) {
+    std::vector<BYTE> bytes{static_cast<BYTE>(count), 0, 0, 0};
+    bytes.resize(4 + behind, 0);
+    return bytes;
+  };
+  const struct {
+    DWORD count;
+    std::size_t behind;
+    DWORD limit;
+    DWORD pastBytes;
+    DWORD code;
+  } cases[] = {
+      {3, 12, 3, XXX_E_BADFORMAT, XXX_OK},          // at the limit, the bytes all there
+      {3, 12, 2, XXX_E_BADFORMAT, XXX_E_BADFORMAT},  // one past the limit
+      {3, 11, 3, XXX_E_BADFORMAT, XXX_E_BADFORMAT},  // one byte short
+      {3, 11, 3, XXX_E_STREAMREAD, XXX_E_STREAMREAD},
+      {0, 0, 0, XXX_E_STREAMREAD, XXX_OK},
+  };
+  for (const auto& c : cases) {
+    const DWORD code = AISaveRead(counted(c.count, c.behind), [&](CXxxMemStream& stream) {
+      EXPECT_EQ(AISerializeCount(stream, 0, c.limit, 4, c.pastBytes), c.count);
+      stream.Skip(static_cast<DWORD>(c.behind));
+    });
+    EXPECT_EQ(code, c.code) << c.count << " " << c.behind << " " << c.limit;
+  }
+}
+
 TEST_F(AISave, TextsTravelWithTheirLengthAndZero) {
   std::string text = "Hold the ford";
   const std::vector<BYTE> bytes = Bytes([&](CXxxMemStream& s) {

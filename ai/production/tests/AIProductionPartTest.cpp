@@ -97,3 +97,52 @@ TEST_F(AIProductionPart, TheOptionsOfThePlan) {
 }
 
 }  // namespace
+
+namespace {
+
+class AIProductionStep : public AIEconomy {
+ protected:
+  void SetUp() override {
+    AIEconomy::SetUp();
+    production = AIGetProduction(player);
+    for (CAITestRoleElement*& element : elements) {
+      element = AINew<CAITestRoleElement>(player);
+      production->AddElement(element);
+    }
+  }
+  void TearDown() override {
+    for (CAITestRoleElement* element : elements) {
+      production->RemoveElement(element);
+      element->Delete();
+    }
+    AIEconomy::TearDown();
+  }
+  void StepAt(DWORD clock, bool thinking) {
+    player->m_dwClock = clock;
+    player->m_bThinking = thinking ? 1 : 0;
+    production->Step();
+    player->m_bThinking = 0;
+  }
+  std::vector<int> Updates() const { return {elements[0]->m_iUpdates, elements[1]->m_iUpdates}; }
+  CAIP_Production* production = nullptr;
+  CAITestRoleElement* elements[2] = {nullptr, nullptr};
+};
+
+TEST_F(AIProductionStep, EveryProducerIsUpdatedEveryTwoSecondsInsideTheThinkOnly) {
+  StepAt(500, false);
+  EXPECT_EQ(Updates(), (std::vector<int>{0, 0}));
+  StepAt(500, true);
+  EXPECT_EQ(Updates(), (std::vector<int>{1, 1}));
+  EXPECT_EQ(production->GetStepTimer().m_dwLast, 500u);
+  const struct {
+    DWORD clock;
+    bool thinking;
+    int updates;
+  } cases[] = {{2499, true, 1}, {2500, false, 1}, {2500, true, 2}, {4499, true, 2}, {4500, true, 3}};
+  for (const auto& c : cases) {
+    StepAt(c.clock, c.thinking);
+    EXPECT_EQ(Updates(), (std::vector<int>{c.updates, c.updates})) << c.clock << " " << c.thinking;
+  }
+}
+
+}  // namespace

@@ -9,7 +9,8 @@
 // production plan in flight, one with AI events of every kind waiting
 // and clones of them in its records' inboxes, one whose resource
 // manager (its request chain, step timer, statistics and lists) was
-// stepped and paused, one whose military manager holds armies with a
+// stepped and paused, one whose worker part holds a build penalty and a
+// place not found and whose production part stepped, one whose military manager holds armies with a
 // supply army and whose team part follows a leader, and a player whose
 // power part tracks and watches the unit of the small world the reader
 // resolves the power lists' ids in.
@@ -37,6 +38,8 @@
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIResMgr.h"
+#include "ai/production/AIProduction.h"
+#include "ai/production/AIWorkers.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/tables/GameData.h"
@@ -391,6 +394,19 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     manager->GetHarvesterList()->SetHarvestStats(stats);
     manager->SetWorkerPlan(nullptr, 1);
     manager->SetPaused(true);
+    seeds.push_back(AIFuzzWritten());
+  }
+  // The worker part under a build penalty, its last place not found and
+  // its timer waiting longer for it; the production part's step taken.
+  if (CAIP_Workers* workers = AIEnsureWorkers(player)) {
+    player->m_dwClock = 2500;
+    workers->SetBuildPenalty(15);
+    SAIBuildingRequest request;
+    request.pType = GetPlayerEntityType(2, 1);
+    player->m_bThinking = 1;
+    (void)workers->PlanBuilding(request);
+    if (CAIP_Production* production = AIEnsureProduction(player)) production->Step();
+    player->m_bThinking = 0;
     seeds.push_back(AIFuzzWritten());
   }
   AIFreeReference(assignment);

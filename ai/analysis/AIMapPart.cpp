@@ -1,0 +1,209 @@
+#include "ai/analysis/AIMapPart.h"
+
+#include "ai/analysis/AIRaceTables.h"
+#include "ai/entities/AIShelterElement.h"
+#include "ai/player/AIEntityRecord.h"
+#include "ai/player/AIPlayer.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/WaypointList.h"
+#include "world/entities/Entity.h"
+#include "world/entities/WorldAccess.h"
+
+namespace {
+
+const SAIExpansionFacts g_DefaultExpansionFacts{};
+const SAIExpansionFacts* g_pExpansionFacts = &g_DefaultExpansionFacts;
+
+// The race table entries that hold the expansion types.
+constexpr int kExpansionEntries[CAISpotTables::kRaceCount] = {29, 30, 31};
+
+}  // namespace
+
+void AISetExpansionFacts(const SAIExpansionFacts* facts) {
+  g_pExpansionFacts = facts != nullptr ? facts : &g_DefaultExpansionFacts;
+}
+
+const SAIExpansionFacts& AIExpansionFacts() { return *g_pExpansionFacts; }
+
+void CAISpotView::Take(int race) {
+  const SAISpotTable* table = g_AISpotTables.Get(race);
+  m_nRace = race;
+  m_dwGeneration = g_AISpotTables.GetGeneration();
+  m_dwCount = table != nullptr ? table->dwCount : 0;
+  m_dwTypeIndex = table != nullptr ? table->dwTypeIndex : 0;
+  m_dwUniqueId = table != nullptr ? table->dwUniqueId : 0;
+}
+
+DWORD CAISpotView::GetCount() const {
+  const SAISpotTable* table = g_AISpotTables.Get(m_nRace);
+  if (table == nullptr || m_dwGeneration != g_AISpotTables.GetGeneration()) return 0;
+  return m_dwCount < table->dwCount ? m_dwCount : table->dwCount;
+}
+
+const SAISpot* CAISpotView::GetSpot(DWORD index) const {
+  if (index >= GetCount()) return nullptr;
+  return &g_AISpotTables.Get(m_nRace)->spots[index];
+}
+
+CAIP_Map::CAIP_Map(CAIPlayer* player) {
+  m_pAIPlayer = player;
+  if (player != nullptr && player->GetSlot() == kSpotSlot) m_PathWork.assign(kPathWorkBytes, 0);
+}
+
+DWORD CAIP_Map::GetLandMapWord(const MapPos& pos) const {
+  if (m_pAIPlayer == nullptr || !pos.IsValid()) return 0;
+  SEntity* map = pos.eidMap.Resolve();
+  const SAIEntity* record = map != nullptr ? m_pAIPlayer->GetEntityRecord(map) : nullptr;
+  const auto* shelter =
+      record != nullptr ? dynamic_cast<const CAIE_Shelter*>(record->apElements[eAIElementShelter]) : nullptr;
+  const DWORD* land = shelter != nullptr ? shelter->GetLandMap() : nullptr;
+  if (land == nullptr || pos.sp.x < 0 || pos.sp.y < 0 || pos.sp.x >= shelter->GetWidth() ||
+      pos.sp.y >= shelter->GetDepth())
+    return 0;
+  return land[static_cast<std::size_t>(shelter->GetWidth()) * pos.sp.y + pos.sp.x];
+}
+
+LONG CAIP_Map::NearestPathPointIndex(const WaypointList& path, const MapPos& target, float step) {
+  // Halves up; a stride below one point is one point.
+  const float doubled = 2.0f * step + 0.5f;
+  const LONG stride = doubled >= 1.0f ? (doubled < 1.0e6f ? static_cast<LONG>(doubled) : 1000000) : 1;
+  LONG best = 0;
+  float bestValue = 0.0f;
+  bool found = false;
+  LONG index = 0;
+  SWorld* const targetWorld = target.GetWorld();
+  for (const WaypointNode* node = path.m_pFirst; node != nullptr;) {
+    if (WaypointList::IsUsable(node)) {
+      MapPos point;
+      point.eidMap = node->map;
+      point.sp = {node->x, node->y, 0};
+      const float value =
+          point.GetWorld() == targetWorld ? 0.5f * MapPos::CellDistance(point, target) : kOtherGroupValue;
+      if (!found || value < bestValue) {
+        best = index;
+        bestValue = value;
+        found = true;
+      }
+    }
+    for (LONG i = 0; i < stride && node != nullptr; ++i) node = node->next;
+    index += stride;
+  }
+  return best;
+}
+
+void CAIP_Map::InitExpansionSpots(const std::vector<SAIExpansionField>& fields) {
+  if (m_pAIPlayer == nullptr) return;
+  if (m_pAIPlayer->GetSlot() == kSpotSlot) {
+    g_AISpotTables.Reset();
+    for (int race = 0; race < CAISpotTables::kRaceCount; ++race)
+      ComputeSpots(AIRaceType(m_pAIPlayer, race, kExpansionEntries[race]), race, fields);
+  }
+  for (int race = 0; race < CAISpotTables::kRaceCount; ++race) m_aViews[race].Take(race);
+}
+
+void CAIP_Map::ComputeSpots(const SEntityType* type, int race, const std::vector<SAIExpansionField>& fields) {
+  const DWORD index = type != nullptr ? static_cast<DWORD>(type->etiIndex.index) : 0;
+  const DWORD uniqueId = type != nullptr ? type->etiIndex.dwUniqueId : 0;
+  g_AISpotTables.Begin(race, index, uniqueId);
+  for (const SAIExpansionField& field : fields) (void)EvaluateSpot(type, race, field);
+}
+
+namespace {
+
+// The running state of one field's search.
+struct SAISpotSearch {
+  const SAIExpansionFacts* facts = nullptr;
+  const SEntityType* type = nullptr;
+  const SAIExpansionField* field = nullptr;
+  float smallestM = 9999.0f;
+  float bestScore = -9999.0f;
+  bool haveBest = false;
+  MapPos best;
+  EntityId bestGem;
+  EntityId currentGem;
+  MapPos candidate;
+  float score = 0.0f;
+};
+
+void AIScoreGem(SEntity* entity, void* context) {
+  auto& search = *static_cast<SAISpotSearch*>(context);
+  if (entity == nullptr || search.facts->pfnHasResourceOfKind == nullptr ||
+      !search.facts->pfnHasResourceOfKind(entity, CAIP_Map::kGemKind))
+    return;
+  search.currentGem = entity->Id;
+  const float d = search.facts->pfnShapedDistance != nullptr
+                      ? 0.5f * search.facts->pfnShapedDistance(entity, search.type, search.candidate)
+                      : 0.0f;
+  if (d <= 10.0f) search.score += (10.0f - d) * 20.0f + 150.0f;
+}
+
+void AIVisitSpotCell(const MapPos& cell, void* context) {
+  auto& search = *static_cast<SAISpotSearch*>(context);
+  const SAIExpansionFacts& facts = *search.facts;
+  if ((cell.sp.x & 1) != 0 || (cell.sp.y & 1) != 0) return;
+  if (facts.pfnCanPlace == nullptr || !facts.pfnCanPlace(search.type, cell)) return;
+  float s = 0.0f;
+  for (const SEntity* source : search.field->goldSources)
+    if (source != nullptr && facts.pfnShapedDistance != nullptr)
+      s += 0.5f * facts.pfnShapedDistance(source, search.type, cell);
+  const float m = 10.0f * s;
+  if (m < search.smallestM) search.smallestM = m;
+  if (m > search.smallestM + 2.0f) return;
+  search.candidate = cell;
+  search.score = -6.0f * m;
+  if (facts.pfnForEachNear != nullptr) facts.pfnForEachNear(cell, CAIP_Map::kGemRadius, &AIScoreGem, &search);
+  if (search.score >= search.bestScore) {
+    search.bestScore = search.score;
+    search.best = cell;
+    search.bestGem = search.currentGem;
+    search.haveBest = true;
+  }
+}
+
+}  // namespace
+
+bool CAIP_Map::EvaluateSpot(const SEntityType* type, int race, const SAIExpansionField& field) {
+  if (field.goldSources.empty() || field.goldSources.front() == nullptr) return false;
+  const SAIExpansionFacts& facts = AIExpansionFacts();
+  if (facts.pfnFlood == nullptr) return false;
+  SAISpotSearch search;
+  search.facts = &facts;
+  search.type = type;
+  search.field = &field;
+  const SEntity* seed = field.goldSources.front();
+  facts.pfnFlood(seed->mpPos, kFloodRadius, 1, &AIVisitSpotCell, &search);
+  if (!search.haveBest) return false;
+  SAISpot spot;
+  spot.mpPos = search.best;
+  spot.eidSource = seed->Id;
+  spot.eidGem = search.bestGem;
+  return g_AISpotTables.Append(race, spot);
+}
+
+const CAISpotView* CAIP_Map::GetSpotTable(const SEntityType* type) const {
+  if (type == nullptr || type->etiIndex.dwUniqueId == 0) return nullptr;
+  for (const CAISpotView& view : m_aViews)
+    if (view.GetUniqueId() == type->etiIndex.dwUniqueId) return &view;
+  return nullptr;
+}
+
+SAIEntity* CAIP_Map::GetSpotSource(const SAISpot& spot) const {
+  if (m_pAIPlayer == nullptr) return nullptr;
+  SEntity* entity = spot.eidSource.Resolve();
+  SAIEntity* record = entity != nullptr ? m_pAIPlayer->GetEntityRecord(entity) : nullptr;
+  if (record == nullptr || record->pAIPlayer != m_pAIPlayer || !record->Matches(spot.eidSource)) return nullptr;
+  return record;
+}
+
+CAIP_Map* AIGetMapPart(const CAIPlayer* player) {
+  return player != nullptr ? dynamic_cast<CAIP_Map*>(player->m_pExpansion) : nullptr;
+}
+
+CAIP_Map* AIEnsureMapPart(CAIPlayer* player) {
+  if (player == nullptr) return nullptr;
+  if (CAIP_Map* part = AIGetMapPart(player)) return part;
+  if (player->m_pExpansion != nullptr) return nullptr;
+  auto* part = AINew<CAIP_Map>(player, player);
+  player->m_pExpansion = part;
+  return part;
+}

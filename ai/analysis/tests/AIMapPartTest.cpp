@@ -1,0 +1,309 @@
+// The map part: land-map words, the nearest point of a path, the AI's spot
+// tables with their limit and the views the players take of them, and the
+// spot search over fixture fields.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "ai/AIComponent.h"
+#include "ai/analysis/AIMapPart.h"
+#include "ai/entities/AIShelterElement.h"
+#include "ai/objects/tests/AITestSupport.h"
+#include "ai/player/AIEntityRecord.h"
+#include "ai/player/AIPlayer.h"
+#include "ai/tests/AITestWorld.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/WaypointList.h"
+#include "world/entities/Entity.h"
+
+namespace {
+
+class AIMapPart : public AITest {
+ protected:
+  void TearDown() override {
+    g_AISpotTables.Reset();
+    AITest::TearDown();
+  }
+  MapPos Cell(SHORT x, SHORT y) {
+    MapPos pos;
+    pos.FromCell(world.MapEntity()->Id, x, y);
+    return pos;
+  }
+  CAITestWorld world;
+};
+
+TEST_F(AIMapPart, TheLandMapWordIsZeroWithoutABufferOrAValidPosition) {
+  CAIPlayer& player = NewPlayer(CAIP_Map::kSpotSlot);
+  CAIP_Map* map = AIEnsureMapPart(&player);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(AIEnsureMapPart(&player), map);
+  EXPECT_TRUE(map->HasPathWorkBuffer());
+  // No element yet, then an element of a map without a land-map buffer.
+  EXPECT_EQ(map->GetLandMapWord(Cell(5, 7)), 0u);
+  SEntity* mapEntity = world.MapEntity();
+  SAIEntity* record = player.GetEntityRecord(mapEntity);
+  ASSERT_NE(record, nullptr);
+  record->Bind(&player, mapEntity);
+  auto* shelter = static_cast<CAIE_Shelter*>(AICreateShelterElement(player, *record, mapEntity));
+  record->apElements[eAIElementShelter] = shelter;
+  EXPECT_EQ(map->GetLandMapWord(Cell(5, 7)), 0u);
+  // Invalid positions: off the grid, no map.
+  EXPECT_EQ(map->GetLandMapWord(Cell(kTestMapSize, 7)), 0u);
+  EXPECT_EQ(map->GetLandMapWord(Cell(-1, 7)), 0u);
+  EXPECT_EQ(map->GetLandMapWord(MapPos()), 0u);
+  record->apElements[eAIElementShelter] = nullptr;
+  shelter->Delete();
+  record->ReleaseRecord();
+}
+
+TEST_F(AIMapPart, OnlyTheSlotTwelvePlayerHasThePathWorkBuffer) {
+  CAIPlayer& player = NewPlayer(1);
+  EXPECT_FALSE(AIEnsureMapPart(&player)->HasPathWorkBuffer());
+  EXPECT_EQ(AIEnsureMapPart(nullptr), nullptr);
+}
+
+class AIMapPartPath : public AIMapPart {
+ protected:
+  // A path along row 10 from cell 0 to cell n - 1.
+  void Row(WaypointList& path, int n) {
+    path.Init(1000);
+    for (int i = 0; i < n; ++i) path.AppendPos(Cell(static_cast<SHORT>(i), 10));
+  }
+};
+
+TEST_F(AIMapPartPath, TheStrideFollowsTheStep) {
+  WaypointList path;
+  Row(path, 20);
+  // The target nearest cell 5: every point is visited at step 0.2 (and at
+  // 0.25, a half rounded up to one point); every second at 0.75 (1.5 up)
+  // and 1 (4 and 6 alike: the first); every sixth at step 3 (0, 6, ...).
+  const struct {
+    float step;
+    LONG index;
+  } cases[] = {{0.2f, 5}, {0.25f, 5}, {0.0f, 5}, {-2.0f, 5}, {0.75f, 4}, {1.0f, 4}, {3.0f, 6}};
+  for (const auto& c : cases) EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(5, 12), c.step), c.index) << c.step;
+  // Past the end: only the first point.
+  EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(19, 10), 100.0f), 0);
+}
+
+TEST_F(AIMapPartPath, EqualValuesGiveTheFirstAndAnEmptyPathGivesZero) {
+  WaypointList path;
+  path.Init(10);
+  EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 3), 1.0f), 0);
+  for (SHORT x : {10, 2, 4, 2}) path.AppendPos(Cell(x, 0));
+  EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 0), 0.5f), 1);
+}
+
+TEST_F(AIMapPartPath, ATransportWaypointIsNotAPoint) {
+  WaypointList jump;
+  jump.Init(10);
+  jump.AppendTransport(world.MapEntity()->Id, world.MapEntity()->Id);
+  jump.AppendPos(Cell(9, 9));
+  EXPECT_EQ(CAIP_Map::NearestPathPointIndex(jump, Cell(3, 3), 0.5f), 1);
+}
+
+TEST(AISpotTables, ATableHoldsItsLimitAndDropsTheNextSpot) {
+  g_AISpotTables.Reset();
+  g_AISpotTables.Begin(1, 7, 50);
+  for (DWORD i = 0; i < kAISpotLimit; ++i) ASSERT_TRUE(g_AISpotTables.Append(1, SAISpot{}));
+  EXPECT_FALSE(g_AISpotTables.Append(1, SAISpot{}));
+  const SAISpotTable* table = g_AISpotTables.Get(1);
+  EXPECT_EQ(table->dwCount, kAISpotLimit);
+  EXPECT_EQ(table->spots.size(), kAISpotLimit);
+  EXPECT_EQ(table->spots.back().dwIndex, kAISpotLimit - 1);
+  EXPECT_EQ(table->dwTypeIndex, 7u);
+  EXPECT_EQ(table->dwUniqueId, 50u);
+  EXPECT_FALSE(g_AISpotTables.Append(3, SAISpot{}));
+  EXPECT_EQ(g_AISpotTables.Get(3), nullptr);
+  // A reset frees the storage and ends the views of the old tables.
+  CAISpotView view;
+  view.Take(1);
+  EXPECT_EQ(view.GetCount(), kAISpotLimit);
+  g_AISpotTables.Reset();
+  EXPECT_EQ(g_AISpotTables.Get(1)->spots.capacity(), 0u);
+  EXPECT_EQ(view.GetCount(), 0u);
+  EXPECT_EQ(view.GetSpot(0), nullptr);
+}
+
+// The world the spot search sees: the flood visits the listed cells in
+// order; every cell takes the type; the shaped distance is the larger of
+// the cell differences; the area query finds the listed entities within
+// the radius; the kinds by entity.
+struct SAISpotWorld {
+  static inline std::vector<MapPos> flooded;
+  static inline std::vector<SEntity*> entities;
+  static inline std::map<const SEntity*, LONG> kinds;
+  static inline LONG floodRadius = 0;
+  static inline LONG floodStep = 0;
+  static LONG Chebyshev(const CellPos& a, const CellPos& b) {
+    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+  }
+  static const SAIExpansionFacts& Facts() {
+    static const SAIExpansionFacts s_Facts = {
+        .pfnFlood =
+            [](const MapPos&, LONG radius, LONG step, void (*visit)(const MapPos&, void*), void* context) {
+              floodRadius = radius;
+              floodStep = step;
+              for (const MapPos& cell : flooded) visit(cell, context);
+            },
+        .pfnCanPlace = [](const SEntityType*, const MapPos&) { return true; },
+        .pfnShapedDistance =
+            [](const SEntity* e, const SEntityType*, const MapPos& pos) {
+              return static_cast<float>(Chebyshev(e->mpPos.sp, pos.sp));
+            },
+        .pfnForEachNear =
+            [](const MapPos& centre, LONG radius, void (*visit)(SEntity*, void*), void* context) {
+              for (SEntity* e : entities)
+                if (Chebyshev(e->mpPos.sp, centre.sp) <= radius) visit(e, context);
+            },
+        .pfnHasResourceOfKind =
+            [](const SEntity* e, LONG kind) {
+              auto it = kinds.find(e);
+              return it != kinds.end() && it->second == kind;
+            },
+    };
+    return s_Facts;
+  }
+};
+
+class AIMapPartSpots : public AIMapPart {
+ protected:
+  void SetUp() override {
+    AIMapPart::SetUp();
+    SAISpotWorld::flooded.clear();
+    SAISpotWorld::entities.clear();
+    SAISpotWorld::kinds.clear();
+    AISetExpansionFacts(&SAISpotWorld::Facts());
+    // Two gold sources of one field and a gem mine below them.
+    gold1 = Entity(10, 10, 1);
+    gold2 = Entity(14, 10, 2);
+    gem = Entity(12, 24, 3);
+    SAISpotWorld::kinds = {{gold1, 0}, {gold2, 0}, {gem, 3}};
+    field.goldSources = {gold1, gold2};
+  }
+  void TearDown() override {
+    AISetExpansionFacts(nullptr);
+    AIMapPart::TearDown();
+  }
+  SEntity* Entity(SHORT x, SHORT y, WORD id) {
+    SEntity& e = m_Entities[id];
+    e.Id.kind = 1;
+    e.Id.wId = static_cast<WORD>(900 + id);
+    e.Id.uqId = 5000 + id;
+    e.mpPos = Cell(x, y);
+    SAISpotWorld::entities.push_back(&e);
+    return &e;
+  }
+  const SAISpot* OnlySpot(int race) {
+    const SAISpotTable* table = g_AISpotTables.Get(race);
+    return table != nullptr && table->dwCount == 1 ? &table->spots[0] : nullptr;
+  }
+  SEntity m_Entities[4];
+  SEntity* gold1 = nullptr;
+  SEntity* gold2 = nullptr;
+  SEntity* gem = nullptr;
+  SAIExpansionField field;
+  SEntityType type;
+};
+
+TEST_F(AIMapPartSpots, TheCandidateNearTheGemWinsOverOneFartherFromIt) {
+  // Both candidates lie 2 cells from each source (m = 10 x (1 + 1) = 20).
+  // (12, 12) lies 12 from the gem, d = 6: h = -120 + (10 - 6) x 20 + 150 =
+  // 110; (12, 8) lies past the area query's 12 cells: h = -120. Either
+  // order.
+  CAIPlayer& player = NewPlayer(CAIP_Map::kSpotSlot);
+  CAIP_Map* map = AIEnsureMapPart(&player);
+  for (bool nearFirst : {true, false}) {
+    SAISpotWorld::flooded = nearFirst ? std::vector<MapPos>{Cell(12, 12), Cell(12, 8)}
+                                      : std::vector<MapPos>{Cell(12, 8), Cell(12, 12)};
+    g_AISpotTables.Begin(0, 3, 98);
+    ASSERT_TRUE(map->EvaluateSpot(&type, 0, field)) << nearFirst;
+    const SAISpot* spot = OnlySpot(0);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_TRUE(spot->mpPos.Equals(Cell(12, 12))) << nearFirst;
+    EXPECT_EQ(spot->eidSource.uqId, gold1->Id.uqId);
+    EXPECT_EQ(spot->eidGem.uqId, gem->Id.uqId);
+    EXPECT_EQ(spot->dwIndex, 0u);
+    EXPECT_EQ(SAISpotWorld::floodRadius, CAIP_Map::kFloodRadius);
+    EXPECT_EQ(SAISpotWorld::floodStep, 1);
+  }
+}
+
+TEST_F(AIMapPartSpots, OddCellsAreNeverCandidatesAndEqualScoresTakeTheLater) {
+  // The odd cell (12, 11) would score best (m 20, the gem 1 away: h =
+  // -120 + 340); the two even ones score alike (the gem 2 away from each:
+  // h = -120 + 330), the later of them wins.
+  gem->mpPos = Cell(12, 10);
+  SAISpotWorld::flooded = {Cell(12, 11), Cell(11, 10), Cell(13, 9), Cell(12, 12), Cell(12, 8)};
+  CAIPlayer& player = NewPlayer(CAIP_Map::kSpotSlot);
+  g_AISpotTables.Begin(2, 0, 63);
+  ASSERT_TRUE(AIEnsureMapPart(&player)->EvaluateSpot(&type, 2, field));
+  ASSERT_NE(OnlySpot(2), nullptr);
+  EXPECT_TRUE(OnlySpot(2)->mpPos.Equals(Cell(12, 8)));
+  // Only odd cells: no spot.
+  SAISpotWorld::flooded = {Cell(11, 11), Cell(13, 12)};
+  g_AISpotTables.Begin(2, 0, 63);
+  EXPECT_FALSE(AIEnsureMapPart(&player)->EvaluateSpot(&type, 2, field));
+  EXPECT_EQ(g_AISpotTables.Get(2)->dwCount, 0u);
+}
+
+TEST_F(AIMapPartSpots, ACandidateMoreThanTwoPastTheSmallestMIsDropped) {
+  // One source at (10, 10): (12, 10) gives m = 10 and, the gem 8 away, h =
+  // -60 + 270; (6, 10) gives m = 20, past 10 + 2, and would tie at -120 +
+  // 330 (a tie takes the later candidate) but is dropped.
+  field.goldSources = {gold1};
+  gem->mpPos = Cell(4, 10);
+  SAISpotWorld::flooded = {Cell(12, 10), Cell(6, 10)};
+  CAIPlayer& player = NewPlayer(CAIP_Map::kSpotSlot);
+  g_AISpotTables.Begin(1, 0, 50);
+  ASSERT_TRUE(AIEnsureMapPart(&player)->EvaluateSpot(&type, 1, field));
+  ASSERT_NE(OnlySpot(1), nullptr);
+  EXPECT_TRUE(OnlySpot(1)->mpPos.Equals(Cell(12, 10)));
+}
+
+TEST_F(AIMapPartSpots, APlayerBeforeSlotTwelveSeesEmptyTablesAndOneAfterSeesTheSpots) {
+  SAISpotWorld::flooded = {Cell(12, 12)};
+  type.etiIndex = {4, 98};
+  CAIPlayer& early = NewPlayer(1);
+  CAIP_Map* earlyMap = AIEnsureMapPart(&early);
+  earlyMap->InitExpansionSpots({field});
+  EXPECT_EQ(earlyMap->GetSpotView(0).GetCount(), 0u);
+  EXPECT_EQ(earlyMap->GetSpotTable(&type), nullptr);
+  // Slot 12 computes into the AI's tables (its race tables name no type
+  // here: each table keeps a field's spot all the same).
+  CAIPlayer& spots = NewPlayer(CAIP_Map::kSpotSlot);
+  CAIP_Map* spotMap = AIEnsureMapPart(&spots);
+  spotMap->InitExpansionSpots({field, field});
+  for (int race = 0; race < CAISpotTables::kRaceCount; ++race)
+    EXPECT_EQ(spotMap->GetSpotView(race).GetCount(), 2u) << race;
+  EXPECT_EQ(earlyMap->GetSpotView(0).GetCount(), 0u);
+  CAIPlayer& late = NewPlayer(2);
+  CAIP_Map* lateMap = AIEnsureMapPart(&late);
+  lateMap->InitExpansionSpots({});
+  EXPECT_EQ(lateMap->GetSpotView(1).GetCount(), 2u);
+  ASSERT_NE(lateMap->GetSpotView(1).GetSpot(1), nullptr);
+  EXPECT_EQ(lateMap->GetSpotView(1).GetSpot(1)->dwIndex, 1u);
+  EXPECT_EQ(lateMap->GetSpotView(1).GetSpot(2), nullptr);
+  // The view outlives the slot-12 player: the tables are the AI's.
+  m_Players.erase(m_Players.begin() + 1);
+  EXPECT_EQ(lateMap->GetSpotView(1).GetCount(), 2u);
+  EXPECT_TRUE(lateMap->GetSpotView(1).GetSpot(0)->mpPos.Equals(Cell(12, 12)));
+}
+
+TEST_F(AIMapPartSpots, TheSpotSourceIsThePlayersBoundRecordOfTheSource) {
+  CAIPlayer& player = NewPlayer(1);
+  CAIP_Map* map = AIEnsureMapPart(&player);
+  SAISpot spot;
+  spot.eidSource = world.MapEntity()->Id;
+  EXPECT_EQ(map->GetSpotSource(spot), nullptr);
+  SAIEntity* record = player.GetEntityRecord(world.MapEntity());
+  record->Bind(&player, world.MapEntity());
+  EXPECT_EQ(map->GetSpotSource(spot), record);
+  record->ReleaseRecord();
+  EXPECT_EQ(map->GetSpotSource(spot), nullptr);
+}
+
+}  // namespace
