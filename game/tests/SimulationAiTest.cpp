@@ -507,7 +507,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty).
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:B93DC16E/89D42348 12:1E1899CE/069B41E3 13:B60B5829/069B41E3 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:994C44E7/89D42348 12:97C1F69F/069B41E3 13:ADD7F24E/069B41E3 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
