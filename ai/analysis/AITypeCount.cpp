@@ -13,6 +13,7 @@
 #include "core/system/FloatRounding.h"
 #include "files/DebugCentre.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
 #include "world/math/ScratchStack.h"
 
 CAITypeCount* CAITypeCount::FromUnitList(const CAIEntityIdHeap* heap, CScratchStack* stack) {
