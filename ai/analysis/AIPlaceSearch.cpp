@@ -13,6 +13,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
+#include "world/entities/Entity.h"
 #include "world/entities/WorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"

@@ -272,11 +272,12 @@ TEST(AIPlaceSearch, FindPointPastLineAcceptsOnlyTheWantedSide) {
   const float line[3] = {20.0f, 20.0f, 0.0f};
   const float along[3] = {1.0f, 0.0f, 0.0f};
   MapPos out;
-  // Side 1: behind the line point (x below 20), more than 2 x margin away.
+  // Side 1: behind the line point (x below 20), more than 2 x margin away,
+  // with the smallest distance from the line plus distance from the start:
+  // (17, 20) scores 3 + 3, its neighbours off the row more.
   AIFindPointPastLine(Context(), out, nullptr, &start, line, along, 1.0f, 1.0f, 8.0f);
-  ASSERT_TRUE(out.IsOnGrid());
-  EXPECT_LT(out.sp.x, 20);
-  EXPECT_GT(20.0f - static_cast<float>(out.sp.x), 2.0f);
+  EXPECT_EQ(out.sp.x, 17);
+  EXPECT_EQ(out.sp.y, 20);
   // Side -1: ahead of it.
   AIFindPointPastLine(Context(), out, nullptr, &start, line, along, -1.0f, 1.0f, 8.0f);
   EXPECT_GE(out.sp.x, 20);
@@ -295,20 +296,6 @@ TEST(AIPlaceSearch, FindPointPastLineWithTheWantedSideWalledOffReturnsTheStart) 
   MapPos out;
   AIFindPointPastLine(Context(), out, nullptr, &start, line, along, 1.0f, 1.0f, 8.0f);
   EXPECT_EQ(out.sp.x, 20);
-  EXPECT_EQ(out.sp.y, 20);
-}
-
-TEST(AIPlaceSearch, FindPointPastLineTakesTheSmallestSumOfBothDistances) {
-  // Distance from the line plus distance from the start: (17, 20) scores
-  // 3 + 3, its neighbours off the row more.
-  PathScene scene(Open(40));
-  const MapPos start = scene.At(20, 20);
-  const float line[3] = {20.0f, 20.0f, 0.0f};
-  const float along[3] = {1.0f, 0.0f, 0.0f};
-  MapPos out;
-  AIFindPointPastLine(Context(), out, nullptr, &start, line, along, 1.0f, 1.0f, 8.0f);
-  // The nearest behind the line by more than 2: x 17, on the start's row.
-  EXPECT_EQ(out.sp.x, 17);
   EXPECT_EQ(out.sp.y, 20);
 }
 

@@ -9,6 +9,7 @@
 #include "ai/analysis/AIThreatPath.h"
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/entities/AIWorldUnitElement.h"
+#include "ai/analysis/tests/AIPowerUnitSupport.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
@@ -35,12 +36,8 @@ class AIThreatPathTest : public AITest {
     FreeQueryMarkBuffers();
   }
   // The player of slot 1 with the world element of the test map.
-  CAIPlayer& Player() {
-    CAIPlayer& player = NewPlayer(kAITestSlot);
-    player.SetMode(kAIModeSelfDriven);
-    SAIEntity& map = AIBindTestRecord(player, world.MapEntity());
-    map.apElements[eAIElementWorld] = AICreateWorldElement(player, map, world.MapEntity());
-    return player;
+  CAIPlayer& Player(DWORD mode = kAIModeSelfDriven) {
+    return AIGiveTestWorldElement(NewPlayer(kAITestSlot), world, mode);
   }
   CAIE_World& World(CAIPlayer& player) { return *AIGetWorldElement(&player, Pos(0, 0)); }
   MapPos Pos(SHORT x, SHORT y) {
@@ -52,17 +49,7 @@ class AIThreatPathTest : public AITest {
   // power of the ground and air weights with inner 1, zone power only with
   // inner 0.
   void Power(CAIPlayer& player, SHORT x, SHORT y, LONG inner, float ground, float air) {
-    SEntity* entity = world.SpawnOf(12, kAITestEnemySlot, x, y);
-    SAIEntity& record = AIBindTestRecord(player, entity);
-    auto* unit = static_cast<CAIE_WorldUnit*>(AICreateWorldUnitElement(player, record, entity));
-    record.apElements[eAIElementWorldUnit] = unit;
-    unit->m_Wanted.sX = static_cast<SHORT>(x / 2);
-    unit->m_Wanted.sY = static_cast<SHORT>(y / 2);
-    unit->m_Wanted.eidWorld = world.MapEntity()->Id;
-    unit->m_Wanted.lInner = inner;
-    unit->m_Wanted.lOuter = 0;
-    unit->m_Wanted.Weights = {AIPowerCount(ground), AIPowerCount(air)};
-    World(player).AddUnitPower(unit);
+    World(player).AddUnitPower(AIPowerTestUnit(player, world, x, y, inner, 0, ground, air));
   }
   // A path along y at x from y0 (count nodes).
   std::vector<MapPos> Path(SHORT x, SHORT y0, int count) {
