@@ -28,31 +28,11 @@
 #include "world/shapes/GridShape.h"
 #include "world/shapes/RangeVector.h"
 #include "gameserver/grid/tests/RealGridWorld.h"
+#include "bench/BenchGridGlobals.h"
 
 namespace {
 
 constexpr LONG kSide = 256;
-
-// The tables, the server's globals, the grid shapes and the four grid
-// directions that every scene's searches use.
-void StartBenchGlobals() {
-  static const bool tables = [] {
-    InitFastMathTables();
-    InitDistanceTable();
-    return true;
-  }();
-  (void)tables;
-  NGameServerGlobals::Init();
-  const std::filesystem::path cache =
-      std::filesystem::temp_directory_path() / ("vorna-shapes-" + std::to_string(getuid())) / "bench";
-  std::filesystem::create_directories(cache);
-  SetRangeVectorCacheFolder(cache.c_str());
-  if (g_GridShapes == nullptr) InitGridShapes();
-  if (g_GridDirections == nullptr) {
-    g_GridDirections = new CellPos[kGridDirectionCount]{{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}};
-    g_GridDirectionCount = kGridDirectionCount;
-  }
-}
 
 // Walls every 32 columns with a gap that alternates between top and bottom.
 struct BenchScene {

@@ -11,6 +11,7 @@
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIWorldUnitElement.h"
+#include "ai/analysis/tests/AIPowerUnitSupport.h"
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
@@ -59,11 +60,7 @@ class AIPowerGrid : public AITest {
 
   // The player of slot 1 with the world element of the test map.
   CAIPlayer& Player(DWORD mode = kAIModeSelfDriven) {
-    CAIPlayer& player = NewPlayer(kAITestSlot);
-    player.SetMode(mode);
-    SAIEntity& map = AIBindTestRecord(player, world.MapEntity());
-    map.apElements[eAIElementWorld] = AICreateWorldElement(player, map, world.MapEntity());
-    return player;
+    return AIGiveTestWorldElement(NewPlayer(kAITestSlot), world, mode);
   }
   CAIE_World& World(CAIPlayer& player) { return *AIGetWorldElement(&player, Pos(0, 0)); }
   // The fighters hit the ground within 10 cells and cost 100.
@@ -85,17 +82,7 @@ class AIPowerGrid : public AITest {
   // wanted power the test sets: the half cell, ranges and weights.
   CAIE_WorldUnit* Unit(CAIPlayer& player, SHORT x, SHORT y, LONG inner, LONG outer, float ground, float air,
                        BYTE owner = kAITestEnemySlot) {
-    SEntity* entity = world.SpawnOf(12, owner, x, y);
-    SAIEntity& record = AIBindTestRecord(player, entity);
-    auto* unit = static_cast<CAIE_WorldUnit*>(AICreateWorldUnitElement(player, record, entity));
-    record.apElements[eAIElementWorldUnit] = unit;
-    unit->m_Wanted.sX = static_cast<SHORT>(x / 2);
-    unit->m_Wanted.sY = static_cast<SHORT>(y / 2);
-    unit->m_Wanted.eidWorld = world.MapEntity()->Id;
-    unit->m_Wanted.lInner = inner;
-    unit->m_Wanted.lOuter = outer;
-    unit->m_Wanted.Weights = {AIPowerCount(ground), AIPowerCount(air)};
-    return unit;
+    return AIPowerTestUnit(player, world, x, y, inner, outer, ground, air, owner);
   }
   // The unit's entity gets its OnWorld data, as a unit in the game has it:
   // the records' set-up of a loaded game gives it its world-unit element.
