@@ -291,6 +291,7 @@ void CStagingRoomMenu::AttachToRoom(CStagingRoomMgr* mgr) {
   m_pMgr = mgr != nullptr ? mgr : GetStagingRoomMgr();
   BuildLayout();
   BindRoom();
+  m_SettingsPanel.SetSettings(&m_pMgr->Settings());
   m_SettingsPanel.Attach(m_pSettingsWnd, m_pMgr->m_iGameKind, m_pMgr->m_iCampaignSize > 0);
   m_nFirstSlot = m_pMgr->m_iGameKind == 2 ? kPlayerFirstExtra : 0;
   m_nLastSlot = m_nFirstSlot + kPlayerNormalCount - 1;

@@ -134,6 +134,34 @@ class CPlayerSettingsWnd : public CGuiWindow {
   CGuiComboBox* m_pHandicapCmb = nullptr;
 };
 
+class CStagingRoomMenu;
+
+// The room's settings panel: the host's changes are not written but sent to
+// the room as game keys; each control then shows the room's value again
+// until the room confirms the change.
+class CStagingRoomSettingsPanel : public CGameSettingsPanel {
+ public:
+  explicit CStagingRoomSettingsPanel(CStagingRoomMenu* screen) : m_pScreen(screen) {}
+  INT OnGameTypeChanged(CGuiComboBox* box, const char* text) override;
+  INT OnNumTeamsChanged(CGuiComboBox* box, const char* text) override;
+  INT OnSpeedChanged(CGuiScrollBar* bar, DWORD value) override;
+  INT OnObserversChanged(CGuiComboBox* box, const char* text) override;
+  INT OnVisibilityChanged(CGuiComboBox* box, const char* text) override;
+  INT OnFullSharedUnitControlChanged(CGuiCheckBox* box) override;
+  INT OnLockTeamsChanged(CGuiCheckBox* box) override;
+  CGuiComboBox* GetGameTypeBox() const { return m_pGameTypeCmb; }
+  CGuiComboBox* GetNumTeamsBox() const { return m_pNumTeamsCmb; }
+  CGuiScrollBar* GetSpeedBar() const { return m_pGameSpeedScr; }
+  CGuiComboBox* GetObserversBox() const { return m_pObserversCmb; }
+  CGuiComboBox* GetVisibilityBox() const { return m_pVisibilityCmb; }
+  CGuiCheckBox* GetSharedControlBox() const { return m_pFullSharedUnitControlChk; }
+  CGuiCheckBox* GetLockTeamsBox() const { return m_pLockTeamsChk; }
+
+ private:
+  CStagingRoomMgr* Mgr() const;
+  CStagingRoomMenu* m_pScreen;
+};
+
 class CStagingRoomMenu : public CMenuScreen {
  public:
   CStagingRoomMenu(bool skirmish, bool internet);
@@ -214,6 +242,7 @@ class CStagingRoomMenu : public CMenuScreen {
   void OnGameKeyChanged(int key, const char* now, const char* old);
   CGuiTextBox* GetChatOutput() const { return m_pChatOutputBox; }
   CGuiTextBox* GetChatInput() const { return m_pChatInputBox; }
+  CStagingRoomSettingsPanel& GetSettingsPanel() { return m_SettingsPanel; }
 
   // ---- The start.
   void UpdateStartState();
@@ -301,7 +330,7 @@ class CStagingRoomMenu : public CMenuScreen {
   CGuiWindow* m_apPreviews[4] = {};
   CGamePreviewPanel m_PreviewPanel;
   CGuiObject* m_pAdvancedWnd = nullptr;
-  CGameSettingsPanel m_SettingsPanel;
+  CStagingRoomSettingsPanel m_SettingsPanel{this};
   CGuiObject* m_pChatPanel = nullptr;
   CGuiObject* m_pChatOutput = nullptr;
   CGuiObject* m_pChatInput = nullptr;

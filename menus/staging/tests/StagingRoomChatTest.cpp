@@ -13,6 +13,8 @@
 #include "gamedata/tables/ColorTable.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
+#include "gui/controls/GuiCheckBox.h"
+#include "gui/controls/GuiScrollBar.h"
 #include "gui/controls/GuiTextBox.h"
 #include "menus/MenuFrame.h"
 #include "menus/staging/StagingRoomMenu.h"
@@ -345,6 +347,80 @@ TEST_F(StagingRoomChatTest, ErrorWithNonNegativeCodeIsIgnored) {
   m_pHost->mgr.RaiseRoomError(0x8004A037u, " ");
   EXPECT_TRUE(m_pScreen->LeavesAfterBox());
   EXPECT_TRUE(m_pScreen->GetMessageBox().IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+class StagingRoomSettingsExchangeTest : public StagingRoomChatTest {
+ protected:
+  std::vector<std::string> GuestKeyEvents() const {
+    std::vector<std::string> keys;
+    for (const std::string& e : m_pGuest->events)
+      if (e.rfind("game ", 0) == 0 || e.rfind("player ", 0) == 0) keys.push_back(e);
+    return keys;
+  }
+};
+
+TEST_F(StagingRoomSettingsExchangeTest, ObserversOffSendsTheTeamsFirst) {
+  OpenLoopback(3);
+  m_pHost->mgr.SendGameKey(RoomKeys::kObservers, "%d", 2);
+  Pump(10);
+  ASSERT_EQ(m_pGuest->settings.GetObservers(), 2);
+  m_pHost->mgr.SendPlayerKey(m_pHost->mgr.Player(0), RoomKeys::kTeam, "%d", 27);
+  m_pHost->mgr.SendPlayerKey(m_pHost->mgr.Player(1), RoomKeys::kTeam, "%d", 27);
+  Pump(10);
+  ASSERT_EQ(m_pGuest->mgr.Player(1)->GetTeam(), kTeamObservers);
+  ASSERT_EQ(m_pGuest->mgr.Player(0)->GetTeam(), kTeamObservers);
+  m_pGuest->events.clear();
+  CGuiComboBox* box = m_pScreen->GetSettingsPanel().GetObserversBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->SelectByData(0));
+  box->m_OnChange.Broadcast<CCollectAll<INT>>(box, "");
+  Pump(10);
+  const std::vector<std::string> keys = GuestKeyEvents();
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].rfind("player 0 25 0 ", 0), 0u) << keys[0];
+  EXPECT_EQ(keys[1].rfind("player 1 25 1 ", 0), 0u) << keys[1];
+  EXPECT_EQ(keys[2], "game 74 0 2");
+  EXPECT_EQ(m_pHost->settings.GetObservers(), 0);
+  EXPECT_EQ(box->GetSelectedItem()->GetUserData(), 0u);
+}
+
+TEST_F(StagingRoomSettingsExchangeTest, SpeedReachesTheGuestsPanelAndSettings) {
+  OpenLoopback(3);
+  m_pHost->mgr.SendGameKey(RoomKeys::kSpeed, "%d", 1);
+  Pump(10);
+  const int before = m_pHost->settings.GetSpeed();
+  ASSERT_EQ(before, 1);
+  const int speed = before == 2 ? 3 : 2;
+  CGuiScrollBar* bar = m_pScreen->GetSettingsPanel().GetSpeedBar();
+  ASSERT_NE(bar, nullptr);
+  m_pGuest->events.clear();
+  bar->m_OnValueChanged.Broadcast<CCollectAll<INT>>(bar, static_cast<DWORD>(speed));
+  // The host's room takes the value at once; the bar shows what it holds.
+  EXPECT_EQ(bar->GetValue(), static_cast<DWORD>(speed));
+  Pump(10);
+  EXPECT_EQ(GuestKeyEvents(), std::vector<std::string>{"game 73 " + std::to_string(speed) + " " + std::to_string(before)});
+  EXPECT_EQ(m_pGuest->settings.GetSpeed(), speed);
+  EXPECT_EQ(m_pGuestScreen->GetSettingsPanel().GetSpeedBar()->GetValue(), static_cast<DWORD>(speed));
+  EXPECT_EQ(bar->GetValue(), static_cast<DWORD>(speed));
+}
+
+TEST_F(StagingRoomSettingsExchangeTest, UnchangedValueSendsNothing) {
+  OpenLoopback(3);
+  m_pGuest->events.clear();
+  CGuiCheckBox* shared = m_pScreen->GetSettingsPanel().GetSharedControlBox();
+  shared->SetChecked(m_pHost->settings.IsFullSharedUnitControl());
+  m_pScreen->GetSettingsPanel().OnFullSharedUnitControlChanged(shared);
+  Pump(10);
+  EXPECT_TRUE(GuestKeyEvents().empty());
+  shared->SetChecked(!m_pHost->settings.IsFullSharedUnitControl());
+  m_pScreen->GetSettingsPanel().OnFullSharedUnitControlChanged(shared);
+  Pump(10);
+  EXPECT_EQ(GuestKeyEvents().size(), 1u);
+  EXPECT_EQ(m_pGuest->settings.IsFullSharedUnitControl(), m_pHost->settings.IsFullSharedUnitControl());
 }
 
 }  // namespace
