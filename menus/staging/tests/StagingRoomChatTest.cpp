@@ -424,3 +424,52 @@ TEST_F(StagingRoomSettingsExchangeTest, UnchangedValueSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A guest's room whose host never sends the start.
+class CSilentHostRoom final : public CNetRoom {
+ public:
+  explicit CSilentHostRoom(CStagingRoomMgr& mgr) : CNetRoom(mgr) {}
+  void Leave(DWORD, DWORD) override {}
+  bool IsHost() const override { return false; }
+  void SendChat(const char*, DWORD) override {}
+  void SetGameKey(int, const char*) override {}
+  void SetPlayerKey(int, int, const char*) override {}
+  void Kick(const DWORD (&)[2], const char*, DWORD) override {}
+  DWORD StartCountdown(DWORD, DWORD, const std::vector<BYTE>&) override { return 0; }
+  void CancelCountdown() override {}
+  void Think(DWORD now) override { StepCountdown(now); }
+  void Begin(DWORD now) {
+    BeginCountdown(STAGINGROOM_COUNTDOWN_MS, STAGINGROOM_LOCK_MS, {}, now);
+    m_Manager.m_OnCountdownStarted.Broadcast<CCollectAll<INT>>(&m_Manager, STAGINGROOM_COUNTDOWN_MS);
+  }
+};
+
+TEST_F(StagingRoomChatTest, AStartHangingAtZeroShowsTheWaitingLineOnceAndFreesCancel) {
+  OpenLocal(2);
+  CSilentHostRoom silent(m_pHost->mgr);
+  CNetRoom* real = m_pHost->mgr.m_pRoom;
+  m_pHost->mgr.m_pRoom = &silent;
+  silent.Begin(m_dwNow);
+  auto step = [&](DWORD ms) { Pump(1, ms); };
+  while (silent.CountdownElapsed() < 3000) step(100);
+  EXPECT_TRUE(m_pScreen->GetCancelButton()->IsDisabled());
+  while (silent.CountdownElapsed() < 8000) step(100);
+  ASSERT_EQ(silent.CountdownRemaining(), 0u);
+  EXPECT_EQ(CountContaining(*m_pScreen, "Waiting for the host..."), 0u);
+  step(100);
+  step(100);
+  EXPECT_EQ(CountContaining(*m_pScreen, "\bff888888[09:05] * Waiting for the host..."), 1u);
+  while (silent.CountdownElapsed() <= 20000) {
+    EXPECT_TRUE(m_pScreen->GetCancelButton()->IsDisabled());
+    step(500);
+  }
+  step(100);
+  EXPECT_FALSE(m_pScreen->GetCancelButton()->IsDisabled());
+  EXPECT_EQ(CountContaining(*m_pScreen, "Waiting for the host..."), 1u);
+  EXPECT_EQ(CountContaining(*m_pScreen, "Waiting for the players"), 0u);
+  m_pHost->mgr.m_pRoom = real;
+}
+
+}  // namespace
