@@ -104,19 +104,29 @@ std::string StagingCleanText(const char* text) {
 
 // ---------------------------------------------------------------- chat lines
 
+std::string StagingStampLine(const char* text, size_t length, const std::string& stamp) {
+  std::string line;
+  if (text == nullptr) length = 0;
+  if (length > 8 && text[0] == '\b') {
+    // The leading colour escape stays in front, so the stamp takes the
+    // line's colour; a lone escape leaves nothing after the stamp.
+    line.assign(text, STAGINGROOM_ESCAPE_LENGTH);
+    line += stamp;
+    line.append(text + STAGINGROOM_ESCAPE_LENGTH, length - STAGINGROOM_ESCAPE_LENGTH);
+  } else {
+    line = stamp;
+    if (length > 0) line.append(text, length);
+  }
+  return line;
+}
+
+std::string StagingMessageLine(const char* name, DWORD nameColor, const char* text, DWORD textColor) {
+  return Escape(nameColor) + StagingCleanText(name) + ":" + Escape(textColor) + " " + StagingCleanText(text);
+}
+
 void CStagingRoomMenu::AddChatLine(int kind, const char* text) {
   if (text == nullptr) text = "";
-  const size_t length = std::strlen(text);
-  std::string line;
-  if (length > 8 && text[0] == '\b') {
-    line.assign(text, STAGINGROOM_ESCAPE_LENGTH);
-    line += TimeStamp();
-    line += text + STAGINGROOM_ESCAPE_LENGTH;
-  } else {
-    line = TimeStamp();
-    // Only an escape: nothing after the stamp.
-    if (!(text[0] == '\b' && length <= 8)) line += text;
-  }
+  const std::string line = StagingStampLine(text, std::strlen(text), TimeStamp());
   CGuiTextBox* box = m_pChatOutputBox;
   if (box == nullptr) {
     (void)kind;
@@ -151,8 +161,7 @@ void CStagingRoomMenu::AddChatMessage(const char* name, DWORD nameColor, const c
   CXxxString shortName(StagingCleanText(name).c_str());
   CW3Font* font = m_pChatOutputBox != nullptr ? m_pChatOutputBox->GetFont() : GuiGetFont("GameFontNormal");
   GuiFitText(shortName, ui::GetDesktopWidth() * 220 / 1280, font);
-  const std::string line =
-      Escape(nameColor) + shortName.GetText() + ":" + Escape(textColor) + " " + StagingCleanText(text);
+  const std::string line = StagingMessageLine(shortName.GetText(), nameColor, text, textColor);
   AddChatLine(2, line.c_str());
 }
 

@@ -393,5 +393,11 @@ void RegisterStagingRoomMenus();
 std::string StagingCleanName(const char* text);
 // The same for a text of any length (a chat line, a key text).
 std::string StagingCleanText(const char* text);
+// A chat line with its time stamp: after a leading colour escape when the
+// text is longer than 8 characters, else before everything.
+std::string StagingStampLine(const char* text, size_t length, const std::string& stamp);
+// A chat message: the name in its colour, ":", the text in its colour; both
+// texts lose their bytes below 0x20.
+std::string StagingMessageLine(const char* name, DWORD nameColor, const char* text, DWORD textColor);
 // Key 27's text as a slot 0..26; false for anything else.
 bool StagingParseSlot(const char* text, int& slot);

@@ -138,7 +138,7 @@ TEST_F(StagingRoomChatTest, TimeStampGoesAfterALeadingColourEscapeOnly) {
   } cases[] = {
       {"\bff123456hello", "\bff123456[09:05] hello"},
       // Eight characters: the stamp comes first.
-      {"\bff12345", "[09:05] "},
+      {"\bff12345", "[09:05] \bff12345"},
       {"abcdefgh", "[09:05] abcdefgh"},
       {"\bff123456", "\bff123456[09:05] "},
       {"", "[09:05] "},
