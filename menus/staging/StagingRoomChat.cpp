@@ -287,6 +287,16 @@ void CStagingRoomMenu::OnGameKeyChanged(int key, const char*, const char* old) {
   }
 }
 
+INT CStagingRoomMenu::OnTabSelected(INT tab) {
+  const bool players = tab == m_nPlayersTabId;
+  const int kind = GameKind();
+  CGuiWindow* preview = m_apPreviews[kind == 1 ? 1 : (kind == 2 ? 2 : 0)];
+  if (preview != nullptr) preview->SetVisible(players);
+  if (m_pBasicWnd != nullptr) m_pBasicWnd->SetVisible(players);
+  if (m_pAdvancedWnd != nullptr) m_pAdvancedWnd->SetVisible(!players);
+  return 0;
+}
+
 // ---------------------------------------------------------------- the manager's signals
 
 INT CStagingRoomMenu::OnNothing(CStagingRoomMgr*) { return 0; }

@@ -123,6 +123,7 @@ CStagingRoomMenu::~CStagingRoomMenu() {
   UnbindRoom();
   m_FrameSink.Reconnect(nullptr);
   m_ChatEnterSink.Reconnect(nullptr);
+  m_TabSink.Reconnect(nullptr);
   m_ChatSendSink.Reconnect(nullptr);
   m_StartSink.Reconnect(nullptr);
   m_CancelSink.Reconnect(nullptr);
@@ -194,6 +195,7 @@ void CStagingRoomMenu::BuildLayout() {
   if (auto* tabs = dynamic_cast<CGuiWindow*>(FindChild("TabPanel", true))) {
     m_Tabs.Attach(tabs, false, false);
     m_bHasTabs = true;
+    m_Tabs.m_OnTabSelected.Add(&m_TabSink);
   }
   // 6. The team header rows.
   for (int i = 0; i < STAGINGROOM_TEAM_ROWS; ++i) {

@@ -203,6 +203,7 @@ class CStagingRoomMenu : public CMenuScreen {
   INT OnTeamHeaderClicked(CGuiButton* button);
   INT OnCancel(CGuiButton* button);
   INT OnChatEnter(CGuiTextBox* box, const char* text);
+  INT OnTabSelected(INT tab);
   INT OnChatSendClicked(CGuiButton* button);
   INT OnStart(CGuiButton* button);
   INT OnMessageBoxClosed(CMenuMessageBox* box, INT result);
@@ -379,6 +380,7 @@ class CStagingRoomMenu : public CMenuScreen {
   CEventSink<INT, CStagingRoomMgr*> m_ReportFailedSink{this, &CStagingRoomMenu::OnRoomReportFailed};
   CEventSink<INT> m_GameCreatedSink{this, &CStagingRoomMenu::OnRoomGameCreated};
   CEventSink<INT> m_FrameSink{this, &CStagingRoomMenu::OnCountdownTick};
+  CTabSelectedEventSink m_TabSink{this, &CStagingRoomMenu::OnTabSelected};
   CGuiTextBoxEventSink m_ChatEnterSink{this, &CStagingRoomMenu::OnChatEnter};
   CGuiButtonEventSink m_ChatSendSink{this, &CStagingRoomMenu::OnChatSendClicked};
 };

@@ -473,3 +473,22 @@ TEST_F(StagingRoomChatTest, AStartHangingAtZeroShowsTheWaitingLineOnceAndFreesCa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StagingRoomChatTest, RelayAndReportLines) {
+  OpenLocal(2);
+  m_pScreen->OnRelayConnected(0);
+  EXPECT_EQ(Lines(*m_pScreen).back(), "\bff888888[09:05] * Connected to the relay server.");
+  m_pScreen->OnRelayConnected(0x8004A034u);
+  EXPECT_EQ(Lines(*m_pScreen).back().rfind("\bff888888[09:05] * Connection to the relay server failed (", 0), 0u);
+  // The report failure shows once per showing.
+  m_pScreen->OnReportFailed();
+  m_pScreen->OnReportFailed();
+  EXPECT_EQ(CountContaining(*m_pScreen, "could not be listed"), 1u);
+  // Only the host hears of its lobby's report.
+  m_pScreen->OnLobbyLoggedIn(false);
+  EXPECT_EQ(CountContaining(*m_pScreen, "is listed on the game server"), 1u);
+}
+
+}  // namespace
