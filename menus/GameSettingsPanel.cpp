@@ -48,7 +48,9 @@ CGameSettingsPanel::CGameSettingsPanel()
 
 CGameSettingsPanel::~CGameSettingsPanel() = default;
 
-CGameSettings& CGameSettingsPanel::Settings() { return g_GameControl.GetGameSettings(); }
+CGameSettings& CGameSettingsPanel::Settings() const {
+  return m_pSettings != nullptr ? *m_pSettings : g_GameControl.GetGameSettings();
+}
 
 void CGameSettingsPanel::DisconnectAll() {
   m_BasicOptionsBinding.Reconnect(nullptr);

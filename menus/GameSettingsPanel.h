@@ -49,6 +49,8 @@ class CGameSettingsPanel {
   // Enables and disables the controls; both flags are kept for the next
   // change of the game type.
   void SetLocked(bool locked, bool lockSpeed);
+  // The settings the panel shows and writes (null: the game control's).
+  void SetSettings(CGameSettings* settings) { m_pSettings = settings; }
 
   // Each control again from the current game's settings.
   void FillGameName();
@@ -87,7 +89,7 @@ class CGameSettingsPanel {
   virtual INT OnFullSharedUnitControlChanged(CGuiCheckBox* box);
   virtual INT OnLockTeamsChanged(CGuiCheckBox* box);
 
- private:
+ protected:
   // Fills an observers or visibility list: the values 0 .. count - 1 the
   // file allows, named by the function; the current value selected when
   // listed, else the first.
@@ -95,8 +97,9 @@ class CGameSettingsPanel {
                  std::string (*name)(int));
   void DisconnectAll();
   void Detach();
-  static CGameSettings& Settings();
+  CGameSettings& Settings() const;
 
+  CGameSettings* m_pSettings = nullptr;
   int m_nGameKind = 0;
   int m_nShownType = -1;
   bool m_bCampaign = false;

@@ -19,8 +19,11 @@ void CNetRoom::ClearCountdown() {
 }
 
 bool CNetRoom::StepCountdown(DWORD now) {
-  if (!IsCountdownRunning() || m_dwRemaining == 0) return false;
+  if (!IsCountdownRunning()) return false;
+  // The elapsed time goes on at zero: a start that hangs there is shown
+  // and may be cancelled after a while.
   m_dwElapsed = now - m_dwStartedAt;
+  if (m_dwRemaining == 0) return false;
   m_dwRemaining = m_dwElapsed >= m_dwTotal ? 0 : m_dwTotal - m_dwElapsed;
   return m_dwRemaining == 0;
 }

@@ -19,6 +19,7 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "menus/FrontEnd.h"
+#include "menus/MenuFrame.h"
 #include "menus/MenuText.h"
 #include "menus/ScreenEffects.h"
 #include "net/RoomKeys.h"
@@ -62,6 +63,7 @@ IInternetScreens& GetInternetScreens() {
   return g_pInternetScreens != nullptr ? *g_pInternetScreens : g_NoInternetScreens;
 }
 void SetStagingRoomExits(const SStagingRoomExits& exits) { g_Exits = exits; }
+const SStagingRoomExits& GetStagingRoomExits() { return g_Exits; }
 
 void RegisterStagingRoomMenus() {
   RegisterMenuScreen(&g_pSkirmishStagingRoom, &MakeSkirmishRoom);
@@ -121,6 +123,10 @@ CStagingRoomMenu::CStagingRoomMenu(bool skirmish, bool internet)
 
 CStagingRoomMenu::~CStagingRoomMenu() {
   UnbindRoom();
+  m_FrameSink.Reconnect(nullptr);
+  m_ChatEnterSink.Reconnect(nullptr);
+  m_TabSink.Reconnect(nullptr);
+  m_ChatSendSink.Reconnect(nullptr);
   m_StartSink.Reconnect(nullptr);
   m_CancelSink.Reconnect(nullptr);
   m_HeaderSinks.clear();
@@ -182,11 +188,16 @@ void CStagingRoomMenu::BuildLayout() {
   // 4. The buttons.
   if (m_pStartBtn != nullptr) m_pStartBtn->m_Clicked.Add(&m_StartSink);
   if (m_pCancelBtn != nullptr) m_pCancelBtn->m_Clicked.Add(&m_CancelSink);
-  if (m_pChatInput != nullptr) m_pChatInput->SetPropertyByName("LimitText", 500);
+  if (m_pChatInput != nullptr) m_pChatInput->SetPropertyByName("LimitText", STAGINGROOM_CHAT_LIMIT);
+  m_pChatOutputBox = dynamic_cast<CGuiTextBox*>(m_pChatOutput);
+  m_pChatInputBox = dynamic_cast<CGuiTextBox*>(m_pChatInput);
+  if (m_pChatInputBox != nullptr) m_pChatInputBox->m_EnterPressed.Add(&m_ChatEnterSink);
+  if (auto* send = dynamic_cast<CGuiButton*>(m_pChatSendBtn)) send->m_Clicked.Add(&m_ChatSendSink);
   // 5. The tabs.
   if (auto* tabs = dynamic_cast<CGuiWindow*>(FindChild("TabPanel", true))) {
     m_Tabs.Attach(tabs, false, false);
     m_bHasTabs = true;
+    m_Tabs.m_OnTabSelected.Add(&m_TabSink);
   }
   // 6. The team header rows.
   for (int i = 0; i < STAGINGROOM_TEAM_ROWS; ++i) {
@@ -284,6 +295,7 @@ void CStagingRoomMenu::AttachToRoom(CStagingRoomMgr* mgr) {
   m_pMgr = mgr != nullptr ? mgr : GetStagingRoomMgr();
   BuildLayout();
   BindRoom();
+  m_SettingsPanel.SetSettings(&m_pMgr->Settings());
   m_SettingsPanel.Attach(m_pSettingsWnd, m_pMgr->m_iGameKind, m_pMgr->m_iCampaignSize > 0);
   m_nFirstSlot = m_pMgr->m_iGameKind == 2 ? kPlayerFirstExtra : 0;
   m_nLastSlot = m_nFirstSlot + kPlayerNormalCount - 1;
@@ -291,13 +303,26 @@ void CStagingRoomMenu::AttachToRoom(CStagingRoomMgr* mgr) {
 
 void CStagingRoomMenu::BindRoom() {
   if (m_pMgr == nullptr) return;
+  // In the order of the manager's signals; the three that mean nothing to
+  // the screen are bound to nothing.
   m_pMgr->m_OnRoomError.Add(&m_ErrorSink);
-  m_pMgr->m_OnPlayerKeyChanged.Add(&m_KeySink);
-  m_pMgr->m_OnPlayerKeysChanged.Add(&m_KeysSink);
+  m_pMgr->m_OnSignal2.Add(&m_Signal2Sink);
   m_pMgr->m_OnPlayerJoined.Add(&m_JoinedSink);
   m_pMgr->m_OnPlayerLeft.Add(&m_LeftSink);
+  m_pMgr->m_OnChatMessage.Add(&m_ChatSink);
+  m_pMgr->m_OnSignal6.Add(&m_Signal6Sink);
+  m_pMgr->m_OnGameKeysChanged.Add(&m_GameKeysSink);
+  m_pMgr->m_OnGameKeyChanged.Add(&m_GameKeySink);
+  m_pMgr->m_OnPlayerKeysChanged.Add(&m_KeysSink);
+  m_pMgr->m_OnPlayerKeyChanged.Add(&m_KeySink);
+  m_pMgr->m_OnRelayResult.Add(&m_RelayResultSink);
+  m_pMgr->m_OnRelayLost.Add(&m_RelayLostSink);
+  m_pMgr->m_OnSignal13.Add(&m_Signal13Sink);
   m_pMgr->m_OnCountdownStarted.Add(&m_CountdownSink);
   m_pMgr->m_OnCountdownCancelled.Add(&m_CancelledSink);
+  m_pMgr->m_OnGameStarts.Add(&m_GameStartsSink);
+  if (m_bInternet) m_pMgr->m_OnMasterReportFailed.Add(&m_ReportFailedSink);
+  m_pMgr->m_OnGameCreated.Add(&m_GameCreatedSink);
 }
 
 void CStagingRoomMenu::UnbindRoom() {
@@ -308,6 +333,14 @@ void CStagingRoomMenu::UnbindRoom() {
   m_LeftSink.Reconnect(nullptr);
   m_CountdownSink.Reconnect(nullptr);
   m_CancelledSink.Reconnect(nullptr);
+  for (auto* sink : {&m_Signal2Sink, &m_Signal6Sink, &m_Signal13Sink, &m_GameStartsSink, &m_ReportFailedSink})
+    sink->Reconnect(nullptr);
+  m_ChatSink.Reconnect(nullptr);
+  m_GameKeysSink.Reconnect(nullptr);
+  m_GameKeySink.Reconnect(nullptr);
+  m_RelayResultSink.Reconnect(nullptr);
+  m_RelayLostSink.Reconnect(nullptr);
+  m_GameCreatedSink.Reconnect(nullptr);
 }
 
 void CStagingRoomMenu::SelectPreview() {
@@ -338,6 +371,7 @@ void CStagingRoomMenu::SetVisible(bool visible) {
         m_pMgr->LeaveRoom(0, STAGINGROOM_LEAVE_RESULT);
     }
     m_bShown = false;
+    m_FrameSink.Reconnect(nullptr);
     m_MessageBox.SetVisible(false);
     CMenuScreen::SetVisible(false);
     return;
@@ -393,6 +427,16 @@ void CStagingRoomMenu::SetVisible(bool visible) {
   // 10.
   UpdateTeamButtons();
   RefreshRows(nullptr);
+  // 11.
+  if (m_pMgr->m_pRoom != nullptr && m_pMgr->m_pRoom->HasRelay()) {
+    CXxxString conn;
+    GuiTranslateText(conn, "Menu.StagingRoom.Event.ProxyConn", nullptr);
+    const std::string line = std::string(STAGINGROOM_EVENT_PREFIX) + conn.GetText() + " \"" +
+                             StagingCleanText(m_pMgr->m_pRoom->RelayAddress()) + "\"...";
+    AddChatLine(1, line.c_str());
+  }
+  FrontEndFrameEvent().Add(&m_FrameSink);
+  UpdateStartState();
   // 12.
   if (!m_bSkirmish && !m_bInternet) PlaceVersionLabel(false);
   SetDisabled(false);
@@ -435,12 +479,18 @@ INT CStagingRoomMenu::OnCancel(CGuiButton*) {
   return 1;
 }
 
-INT CStagingRoomMenu::OnStart(CGuiButton*) { return 1; }
-
-INT CStagingRoomMenu::OnRoomError(CStagingRoomMgr*, DWORD code, const char*) {
+INT CStagingRoomMenu::OnRoomError(CStagingRoomMgr*, DWORD code, const char* detail) {
   if (static_cast<LONG>(code) >= 0) return 0;
+  if (m_MessageBox.IsVisible()) m_MessageBox.SetVisible(false);
+  SetDisabled(true);
   m_bLeaveAfterBox = true;
-  const std::string text = XxxGetErrorText(code);
+  RestoreFocus();
+  ui::ShowMenuShade();
+  std::string text = XxxGetErrorText(code);
+  bool blank = true;
+  for (const char* p = detail != nullptr ? detail : ""; *p != 0; ++p)
+    if (*p != ' ' && *p != '\t') blank = false;
+  if (!blank) text += " (" + StagingCleanText(detail) + ")";
   m_MessageBox.Show(text.c_str(), "", MENUMB_OK);
   m_MessageBox.Run(&m_BoxSink);
   return 0;
@@ -461,17 +511,19 @@ INT CStagingRoomMenu::OnMessageBoxClosed(CMenuMessageBox*, INT) {
 INT CStagingRoomMenu::OnRoomPlayerKeyChanged(CStagingRoomMgr*, CPlayer* record, int key, const char* now,
                                              const char* old) {
   OnPlayerKeyChanged(record, key, now, old);
+  UpdateStartState();
   return 0;
 }
 
 INT CStagingRoomMenu::OnRoomPlayerKeysChanged(CStagingRoomMgr*, CPlayer* record, int count, const int* keys,
                                               const char* const*) {
   for (int i = 0; i < count && keys != nullptr; ++i) OnPlayerKeyChanged(record, keys[i], "", "");
+  UpdateStartState();
   return 0;
 }
 
 INT CStagingRoomMenu::OnRoomPlayerJoined(CStagingRoomMgr*, CPlayer* record) {
-  RefreshRows(record);
+  OnPlayerJoined(record);
   return 0;
 }
 
@@ -479,20 +531,24 @@ INT CStagingRoomMenu::OnRoomPlayerLeft(CStagingRoomMgr* mgr, CPlayer* record, DW
   // This machine's player was sent away (kicked, the host lost): the room
   // is over for it, as after a room error.
   if (m_pMgr != nullptr && record == Record(m_pMgr->LocalSlot()) && !IsHost()) return OnRoomError(mgr, code, text);
-  RefreshRows(record);
+  OnPlayerLeft(record, code, text);
   return 0;
 }
 
-INT CStagingRoomMenu::OnRoomCountdown(CStagingRoomMgr*, DWORD) {
-  UpdateTeamButtons();
-  for (int s = m_nFirstSlot; s <= m_nLastSlot; ++s) UpdateAllEnabled(Record(s));
+INT CStagingRoomMenu::OnRoomCountdown(CStagingRoomMgr*, DWORD ms) {
+  OnCountdownStarted(ms);
   return 0;
 }
 
-INT CStagingRoomMenu::OnRoomCountdownCancelled(CStagingRoomMgr* mgr) { return OnRoomCountdown(mgr, 0); }
+INT CStagingRoomMenu::OnRoomCountdownCancelled(CStagingRoomMgr*) {
+  OnCountdownCanceled();
+  return 0;
+}
 
 void CStagingRoomMenu::SetEditable(bool editable) {
   m_bEditable = editable;
+  const bool host = IsHost();
+  m_SettingsPanel.SetLocked(!(editable && host && GameKind() == 0), !(editable && host));
   if (m_pCancelBtn != nullptr) m_pCancelBtn->SetDisabled(!editable);
   UpdateTeamButtons();
   for (int s = m_nFirstSlot; s <= m_nLastSlot; ++s) UpdateAllEnabled(Record(s));

@@ -16,6 +16,7 @@
 #include "gui/GuiEventSinks.h"
 #include "gui/controls/GuiButton.h"
 #include "gui/controls/GuiComboBox.h"
+#include "gui/controls/GuiTextBox.h"
 #include "menus/GamePreviewPanel.h"
 #include "menus/GameSettingsPanel.h"
 #include "menus/MenuMessageBox.h"
@@ -71,6 +72,12 @@ IInternetScreens& GetInternetScreens();
 // Where the staging room goes when it is left, and the game it ends. Unset
 // members do nothing; endGame unset ends the game control's game.
 struct SStagingRoomExits {
+  // The screens a started game returns to (unset or null: the main menu).
+  std::function<CMenuScreen*()> singlePlayerMenu;
+  std::function<CMenuScreen*()> lanDesktop;
+  std::function<CMenuScreen*()> internetMainMenu;
+  // The main-loop phase a started game asks for (unset: RequestMainPhase).
+  std::function<void(int phase, CMenuScreen* returnScreen)> requestPhase;
   std::function<void()> showLanDesktop;
   std::function<void()> showSkirmishCreate;
   std::function<void()> showInternetCreate;
@@ -78,6 +85,26 @@ struct SStagingRoomExits {
   std::function<void()> endGame;
 };
 void SetStagingRoomExits(const SStagingRoomExits& exits);
+const SStagingRoomExits& GetStagingRoomExits();
+
+// The local hour and minute of a chat line's time stamp (null: the
+// system's local time).
+using PFN_STAGING_CHAT_CLOCK = std::function<void(int& hour, int& minute)>;
+void SetStagingChatClock(PFN_STAGING_CHAT_CLOCK clock);
+// What the internet room's start posts to the statistics web page; until the
+// lobby fills it in, nothing.
+void SetStagingStatisticsPost(std::function<void(const char* page)> post);
+
+// Chat line colours and the countdown's times.
+inline constexpr DWORD STAGINGROOM_NAME_COLOR = 0xFFE6C054u;
+inline constexpr DWORD STAGINGROOM_TEXT_COLOR = 0xFFFFFFFEu;
+inline constexpr char STAGINGROOM_EVENT_PREFIX[] = "\bff888888* ";
+inline constexpr char STAGINGROOM_COUNT_PREFIX[] = "\bffff3333* ";
+inline constexpr int STAGINGROOM_CHAT_LIMIT = 500;
+inline constexpr DWORD STAGINGROOM_COUNTDOWN_MS = 5000;
+inline constexpr DWORD STAGINGROOM_LOCK_MS = 2500;
+inline constexpr DWORD STAGINGROOM_WAITING_MS = 8000;
+inline constexpr DWORD STAGINGROOM_CANCEL_AGAIN_MS = 20000;
 
 // A team header row: the team's name on a button that takes the team.
 class CForceWnd : public CGuiWindow {
@@ -105,6 +132,34 @@ class CPlayerSettingsWnd : public CGuiWindow {
   CGuiComboBox* m_pTeamCmb = nullptr;
   CGuiComboBox* m_pColorCmb = nullptr;
   CGuiComboBox* m_pHandicapCmb = nullptr;
+};
+
+class CStagingRoomMenu;
+
+// The room's settings panel: the host's changes are not written but sent to
+// the room as game keys; each control then shows the room's value again
+// until the room confirms the change.
+class CStagingRoomSettingsPanel : public CGameSettingsPanel {
+ public:
+  explicit CStagingRoomSettingsPanel(CStagingRoomMenu* screen) : m_pScreen(screen) {}
+  INT OnGameTypeChanged(CGuiComboBox* box, const char* text) override;
+  INT OnNumTeamsChanged(CGuiComboBox* box, const char* text) override;
+  INT OnSpeedChanged(CGuiScrollBar* bar, DWORD value) override;
+  INT OnObserversChanged(CGuiComboBox* box, const char* text) override;
+  INT OnVisibilityChanged(CGuiComboBox* box, const char* text) override;
+  INT OnFullSharedUnitControlChanged(CGuiCheckBox* box) override;
+  INT OnLockTeamsChanged(CGuiCheckBox* box) override;
+  CGuiComboBox* GetGameTypeBox() const { return m_pGameTypeCmb; }
+  CGuiComboBox* GetNumTeamsBox() const { return m_pNumTeamsCmb; }
+  CGuiScrollBar* GetSpeedBar() const { return m_pGameSpeedScr; }
+  CGuiComboBox* GetObserversBox() const { return m_pObserversCmb; }
+  CGuiComboBox* GetVisibilityBox() const { return m_pVisibilityCmb; }
+  CGuiCheckBox* GetSharedControlBox() const { return m_pFullSharedUnitControlChk; }
+  CGuiCheckBox* GetLockTeamsBox() const { return m_pLockTeamsChk; }
+
+ private:
+  CStagingRoomMgr* Mgr() const;
+  CStagingRoomMenu* m_pScreen;
 };
 
 class CStagingRoomMenu : public CMenuScreen {
@@ -147,6 +202,9 @@ class CStagingRoomMenu : public CMenuScreen {
   INT OnHandicapChanged(CGuiComboBox* box, const char* text);
   INT OnTeamHeaderClicked(CGuiButton* button);
   INT OnCancel(CGuiButton* button);
+  INT OnChatEnter(CGuiTextBox* box, const char* text);
+  INT OnTabSelected(INT tab);
+  INT OnChatSendClicked(CGuiButton* button);
   INT OnStart(CGuiButton* button);
   INT OnMessageBoxClosed(CMenuMessageBox* box, INT result);
   // The manager's signals.
@@ -158,6 +216,44 @@ class CStagingRoomMenu : public CMenuScreen {
   INT OnRoomPlayerLeft(CStagingRoomMgr* mgr, CPlayer* record, DWORD code, const char* text);
   INT OnRoomCountdown(CStagingRoomMgr* mgr, DWORD ms);
   INT OnRoomCountdownCancelled(CStagingRoomMgr* mgr);
+  INT OnRoomChatMessage(CStagingRoomMgr* mgr, CPlayer* sender, const char* text);
+  INT OnRoomGameKeyChanged(CStagingRoomMgr* mgr, int key, const char* now, const char* old);
+  INT OnRoomGameKeysChanged(CStagingRoomMgr* mgr, int count, const int* keys, const char* const* texts);
+  INT OnRoomRelayResult(CStagingRoomMgr* mgr, DWORD code);
+  INT OnRoomRelayLost(CStagingRoomMgr* mgr, DWORD code);
+  INT OnRoomGameStarts(CStagingRoomMgr* mgr);
+  INT OnRoomReportFailed(CStagingRoomMgr* mgr);
+  INT OnRoomGameCreated();
+  INT OnNothing(CStagingRoomMgr* mgr);
+
+  // ---- The room's chat.
+  // Kind 1 an event line, 2 a chat message.
+  void AddChatLine(int kind, const char* text);
+  void AddChatMessage(const char* name, DWORD nameColor, const char* text, DWORD textColor);
+  void OnChatMessage(CPlayer* sender, const char* text);
+  INT SendChat();
+  void SendTabChat(const char* text);
+  void OnPlayerJoined(CPlayer* record);
+  void OnPlayerLeft(CPlayer* record, DWORD code, const char* detail);
+  void OnRelayConnected(DWORD code);
+  void OnRelayLost(DWORD code);
+  void OnLobbyLoggedIn(bool relogon);
+  void OnLobbyDisconnected(DWORD code, const char* text);
+  void OnReportFailed();
+  void OnGameKeyChanged(int key, const char* now, const char* old);
+  CGuiTextBox* GetChatOutput() const { return m_pChatOutputBox; }
+  CGuiTextBox* GetChatInput() const { return m_pChatInputBox; }
+  CStagingRoomSettingsPanel& GetSettingsPanel() { return m_SettingsPanel; }
+
+  // ---- The start.
+  void UpdateStartState();
+  void OnCountdownStarted(DWORD ms);
+  INT OnCountdownTick();
+  void OnCountdownCanceled();
+  void OnGameStart();
+  bool ConditionsMet() const { return m_bConditionsMet; }
+  bool StartAllowed() const { return m_bStartAllowed; }
+  const std::string& StartErrorKey() const { return m_strStartErrorKey; }
 
   // ---- What the tests read.
   bool IsBuilt() const { return m_bBuilt; }
@@ -235,11 +331,14 @@ class CStagingRoomMenu : public CMenuScreen {
   CGuiWindow* m_apPreviews[4] = {};
   CGamePreviewPanel m_PreviewPanel;
   CGuiObject* m_pAdvancedWnd = nullptr;
-  CGameSettingsPanel m_SettingsPanel;
+  CStagingRoomSettingsPanel m_SettingsPanel{this};
   CGuiObject* m_pChatPanel = nullptr;
   CGuiObject* m_pChatOutput = nullptr;
   CGuiObject* m_pChatInput = nullptr;
   CGuiObject* m_pChatSendBtn = nullptr;
+  CGuiTextBox* m_pChatOutputBox = nullptr;
+  CGuiTextBox* m_pChatInputBox = nullptr;
+  std::string m_strStartErrorKey;
   INT m_nChatTab = 0;
   CTabControl m_Tabs;
   bool m_bHasTabs = false;
@@ -267,6 +366,23 @@ class CStagingRoomMenu : public CMenuScreen {
                                                                            &CStagingRoomMenu::OnRoomPlayerLeft};
   CEventSink<INT, CStagingRoomMgr*, DWORD> m_CountdownSink{this, &CStagingRoomMenu::OnRoomCountdown};
   CEventSink<INT, CStagingRoomMgr*> m_CancelledSink{this, &CStagingRoomMenu::OnRoomCountdownCancelled};
+  CEventSink<INT, CStagingRoomMgr*> m_Signal2Sink{this, &CStagingRoomMenu::OnNothing};
+  CEventSink<INT, CStagingRoomMgr*, CPlayer*, const char*> m_ChatSink{this, &CStagingRoomMenu::OnRoomChatMessage};
+  CEventSink<INT, CStagingRoomMgr*> m_Signal6Sink{this, &CStagingRoomMenu::OnNothing};
+  CEventSink<INT, CStagingRoomMgr*, int, const int*, const char* const*> m_GameKeysSink{
+      this, &CStagingRoomMenu::OnRoomGameKeysChanged};
+  CEventSink<INT, CStagingRoomMgr*, int, const char*, const char*> m_GameKeySink{
+      this, &CStagingRoomMenu::OnRoomGameKeyChanged};
+  CEventSink<INT, CStagingRoomMgr*, DWORD> m_RelayResultSink{this, &CStagingRoomMenu::OnRoomRelayResult};
+  CEventSink<INT, CStagingRoomMgr*, DWORD> m_RelayLostSink{this, &CStagingRoomMenu::OnRoomRelayLost};
+  CEventSink<INT, CStagingRoomMgr*> m_Signal13Sink{this, &CStagingRoomMenu::OnNothing};
+  CEventSink<INT, CStagingRoomMgr*> m_GameStartsSink{this, &CStagingRoomMenu::OnRoomGameStarts};
+  CEventSink<INT, CStagingRoomMgr*> m_ReportFailedSink{this, &CStagingRoomMenu::OnRoomReportFailed};
+  CEventSink<INT> m_GameCreatedSink{this, &CStagingRoomMenu::OnRoomGameCreated};
+  CEventSink<INT> m_FrameSink{this, &CStagingRoomMenu::OnCountdownTick};
+  CTabSelectedEventSink m_TabSink{this, &CStagingRoomMenu::OnTabSelected};
+  CGuiTextBoxEventSink m_ChatEnterSink{this, &CStagingRoomMenu::OnChatEnter};
+  CGuiButtonEventSink m_ChatSendSink{this, &CStagingRoomMenu::OnChatSendClicked};
 };
 
 // The three screens (made by BuildMenus).
@@ -277,5 +393,13 @@ extern CMenuScreen* g_pInternetStagingRoom;
 void RegisterStagingRoomMenus();
 // Keeps only the bytes of 0x20 and above.
 std::string StagingCleanName(const char* text);
+// The same for a text of any length (a chat line, a key text).
+std::string StagingCleanText(const char* text);
+// A chat line with its time stamp: after a leading colour escape when the
+// text is longer than 8 characters, else before everything.
+std::string StagingStampLine(const char* text, size_t length, const std::string& stamp);
+// A chat message: the name in its colour, ":", the text in its colour; both
+// texts lose their bytes below 0x20.
+std::string StagingMessageLine(const char* name, DWORD nameColor, const char* text, DWORD textColor);
 // Key 27's text as a slot 0..26; false for anything else.
 bool StagingParseSlot(const char* text, int& slot);

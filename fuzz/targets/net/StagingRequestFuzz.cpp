@@ -94,6 +94,13 @@ bool RequestFuzzRun(const std::uint8_t* data, std::size_t size) {
 
 FuzzBytes Request(BYTE selector, std::vector<BYTE> message) { return FuzzWithSelector(selector, message); }
 
+// A chat message of the guest's slot with that text and declared length.
+FuzzBytes Chat(const std::string& text, int declared) {
+  std::vector<BYTE> m{kRoomMsgChat, 1, static_cast<BYTE>(declared)};
+  m.insert(m.end(), text.begin(), text.end());
+  return Request(0, m);
+}
+
 }  // namespace
 
 VORNA_FUZZ_TARGET(staging_request) {
@@ -127,6 +134,12 @@ VORNA_FUZZ_SEEDS(staging_request) {
       Request(0, {kRoomMsgKickRequest, 0}),
       Request(0, {kRoomMsgChat, 1, 5, 'h', 'e', 'l', 0x08, 'o'}),
       Request(0, {kRoomMsgChat, 0, 2, 'h', 'i'}),
+      // Chat texts with colour escapes, bells and line breaks, and texts
+      // longer than the room takes or than their declared length.
+      Chat("\bffff3333* Game starting\r\n\x07", 28),
+      Chat(std::string(255, 'x'), 255),
+      Chat(std::string(300, 'y'), 255),
+      Chat("short", 200),
       Request(0, {kRoomMsgCountdown, 0, 0, 0, 0}),
       Request(0, {kRoomMsgReady}),
       Request(0, {}),

@@ -1,7 +1,7 @@
 // The LAN staging room drawn by the OpenGL backend at 1280 x 1024 with the
 // sample data set's layouts, against its reference picture: a melee room
 // of four slots (the host, a medium computer, an open and a closed slot)
-// with the colour swatches in the colour boxes. VORNA_GUI_GOLDEN_REMAKE=1
+// with the colour swatches in the colour boxes, and three lines of chat. VORNA_GUI_GOLDEN_REMAKE=1
 // writes the reference instead (docs/tools.md). Skipped without the backend
 // or a display.
 #include <gtest/gtest.h>
@@ -73,6 +73,15 @@ TEST_F(StagingRoomGlTest, TheLanRoomMatchesItsReferencePicture) {
   m_pScreen->AttachToRoom(&m_pSide->mgr);
   m_pScreen->SetVisible(true);
   g_pGui->m_FadeAnimator.Stop();
+  // The chat below the rows: an event line, a message and a countdown line.
+  SetStagingChatClock([](int& h, int& m) {
+    h = 20;
+    m = 45;
+  });
+  m_pScreen->AddChatLine(1, (std::string(STAGINGROOM_EVENT_PREFIX) + "Brun joined the game.").c_str());
+  m_pScreen->OnChatMessage(m_pSide->mgr.Player(0), "good luck");
+  m_pScreen->AddChatLine(1, (std::string(STAGINGROOM_COUNT_PREFIX) + "Game starting in \bfffffffe5\bffff3333...").c_str());
+  SetStagingChatClock(nullptr);
   GuiRenderFrame();
   bool written = false;
   const std::string failure = gui_test::GuiCheckReference(
