@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/controlkit/ControlKitTesting.h"
+#include "core/controlkit/SpinControl.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
 #include "core/system/TimerThread.h"
@@ -21,6 +22,7 @@
 #include "platform/win32/Win32Hooks.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Kernel.h"
+#include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Layouts.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Messages.h"
@@ -82,11 +84,12 @@ LRESULT PassKitMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // A class of the kit; one left registered by an earlier start-up is fine.
-bool RegisterKitClass(EWXStartupStep step, const char* name) {
+bool RegisterKitClass(EWXStartupStep step, const char* name, WNDPROC proc = PassKitMessages, HBRUSH background = nullptr) {
   if (KitForced(step)) return false;
   WNDCLASSA windowClass{};
   windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = PassKitMessages;
+  windowClass.lpfnWndProc = proc;
+  windowClass.hbrBackground = background;
   windowClass.hInstance = KitModule();
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.lpszClassName = name;
@@ -110,11 +113,22 @@ void KitFreeSlot(DWORD* slot) {
 // drag frame's mouse hook. Each handle lives in its thread slot.
 LRESULT KitSpinCallHook(int code, WPARAM wParam, LPARAM lParam) {
   HHOOK hook = g_kit.spinCallSlot != kKitNoSlot ? static_cast<HHOOK>(TlsGetValue(g_kit.spinCallSlot)) : nullptr;
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  // The spin's edits' notices go no further down the chain.
+  if (code == HC_ACTION && sent != nullptr && sent->message == WM_COMMAND) {
+    WXSpinWatchMessage(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+    return 0;
+  }
   return CallNextHookEx(hook, code, wParam, lParam);
 }
 
 LRESULT KitSpinKeyHook(int code, WPARAM wParam, LPARAM lParam) {
   HHOOK hook = g_kit.spinKeySlot != kKitNoSlot ? static_cast<HHOOK>(TlsGetValue(g_kit.spinKeySlot)) : nullptr;
+  // Enter commits a spin's edit; the key still reaches the window.
+  if (code == HC_ACTION && wParam == VK_RETURN && (static_cast<DWORD>(lParam) & 0x80000000u) == 0) {
+    WXSpinEnterPressed();
+    return 0;
+  }
   return CallNextHookEx(hook, code, wParam, lParam);
 }
 
@@ -434,7 +448,9 @@ DWORD WXInit(WORD menuStrip, int menuImageCount, int menuImageWidth, int menuIma
     if (!KitBuildButtonImages()) return failLast();
   }
 
-  if (!RegisterKitClass(WX_STEP_SPIN_CLASS, "WXUpDownEx")) return failLast();
+  if (!RegisterKitClass(WX_STEP_SPIN_CLASS, "WXUpDownEx", WXSpinWindowProc,
+                        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1))))
+    return failLast();
   if (!KitAllocateSlot(WX_STEP_SPIN_SLOT_CALL, &g_kit.spinCallSlot)) return failLast();
   if (!KitAllocateSlot(WX_STEP_SPIN_SLOT_KEY, &g_kit.spinKeySlot)) return failLast();
   if (!KitInstallHook(WX_STEP_SPIN_HOOK_CALL, g_kit.spinCallSlot, WH_CALLWNDPROC, KitSpinCallHook)) return fail(WX_E_HOOK);
