@@ -37,6 +37,9 @@ struct SWXSpinChange {
 inline constexpr DWORD WX_SPIN_REPEAT_DELAY_MS = 300;
 inline constexpr DWORD WX_SPIN_REPEAT_TICK_MS = 50;
 
+// The value within the row's limits and its type's range (not-a-number
+// becomes the minimum); *clamped (may be null) tells whether it changed.
+float WXSpinClamp(const SWXControlBinding& row, float value, bool* clamped);
 // A value in the row's type as a float, and a float (already within the
 // row's limits) in the row's type (integers truncated toward zero).
 float WXSpinValueToFloat(const SWXControlBinding& row, DWORD raw);

@@ -14,6 +14,8 @@
 #include "gamedata/tables/ColorTable.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
+#include "gui/GuiFont.h"
+#include "gui/GuiInteraction.h"
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "menus/FrontEnd.h"
