@@ -1,0 +1,66 @@
+// The spin field's edit text, which the user types: any bytes read into
+// each of the four value types with a few rows of limits and decimals give
+// a value within the limits, and the rewritten text reads back as the same
+// value and the same text.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/controlkit/SpinControl.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+void SpinTextFuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}
+
+struct SSpinTextFuzzRow {
+  float minimum, maximum;
+  int decimals;
+};
+
+constexpr SSpinTextFuzzRow kSpinTextFuzzRows[] = {
+    {0.0f, 10.0f, 0}, {-5.0f, 5.0f, 2}, {0.0f, 255.0f, 0}, {-1000.0f, 65535.0f, 3}, {0.0f, 4294967040.0f, 0},
+};
+
+bool SpinTextFuzzRun(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (BYTE type = WX_VALUE_BYTE; type <= WX_VALUE_FLOAT; ++type) {
+    for (const SSpinTextFuzzRow& limits : kSpinTextFuzzRows) {
+      SWXControlBinding row;
+      row.minimum = limits.minimum;
+      row.maximum = limits.maximum;
+      row.step = 1.0f;
+      row.decimals = static_cast<std::uint16_t>(limits.decimals);
+      row.valueType = type;
+      const float value = WXSpinParseText(row, text.c_str(), nullptr);
+      SpinTextFuzzCheck(value >= row.minimum && value <= row.maximum);
+      const DWORD stored = WXSpinValueFromFloat(row, value);
+      const float back = WXSpinValueToFloat(row, stored);
+      SpinTextFuzzCheck(back >= row.minimum && back <= row.maximum);
+      char rewritten[64];
+      WXSpinFormat(row, value, rewritten, sizeof rewritten);
+      const float again = WXSpinParseText(row, rewritten, nullptr);
+      char twice[64];
+      WXSpinFormat(row, again, twice, sizeof twice);
+      SpinTextFuzzCheck(std::strcmp(rewritten, twice) == 0);
+      SpinTextFuzzCheck(WXSpinValueFromFloat(row, again) == WXSpinValueFromFloat(row, WXSpinParseText(row, twice, nullptr)));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+VORNA_FUZZ_TARGET(spin_text) {
+  FuzzRunReader([&] { return SpinTextFuzzRun(data, size); });
+  return 0;
+}
+
+VORNA_FUZZ_SEEDS(spin_text) {
+  return {
+      FuzzBytesOf("12abc"), FuzzBytesOf("1.50"), FuzzBytesOf("-3.25x"), FuzzBytesOf("--3"),
+      FuzzBytesOf("0000000000000049"), FuzzBytesOf(""), FuzzBytesOf("4294967295"), FuzzBytesOf("-.5."),
+  };
+}
