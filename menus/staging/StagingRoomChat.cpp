@@ -12,6 +12,7 @@
 #include "game/session/GameControl.h"
 #include "game/settings/GameSettings.h"
 #include "gui/Gui.h"
+#include "gui/GuiFont.h"
 #include "gui/GuiText.h"
 #include "menus/FrontEnd.h"
 #include "menus/MenuFrame.h"
