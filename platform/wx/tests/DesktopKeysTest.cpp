@@ -66,7 +66,7 @@ TEST(DesktopKeysTest, TheToolkitsKeysBecomeTheVirtualKeysAndScanCodesOfTheKeyboa
 
 TEST(DesktopKeysTest, TheScanCodesAreTheKeyboardTablesOwn) {
   // Every key the table knows reads back as its virtual key through the
-  // keyboard table (the names and MapVirtualKeyA of the Parts' code).
+  // keyboard table (the one that key names and MapVirtualKeyA read).
   for (const int wx : {int{'A'}, int{'M'}, int{'5'}, int{WXK_F4}, int{WXK_F10}, int{WXK_SPACE}, int{WXK_TAB},
                        int{WXK_BACK}}) {
     SCOPED_TRACE(wx);
