@@ -4,6 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Windows.h"
+
+namespace {
+// The file dialog whose DoModal runs innermost on this thread.
+thread_local CFileDialog* t_pRunningFileDialog = nullptr;
+}  // namespace
+
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName, DWORD flags, LPCSTR filter,
                          CWnd* parent)
     : m_bOpenFileDialog(openFileDialog) {
@@ -23,12 +31,55 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName
   m_ofn.lpstrFile = m_szFileName;
   m_ofn.nMaxFile = sizeof(m_szFileName);
   m_ofn.lpstrDefExt = m_strDefaultExt.empty() ? nullptr : m_strDefaultExt.c_str();
-  m_ofn.Flags = flags;
+  m_ofn.Flags = flags | OFN_EXPLORER | OFN_ENABLEHOOK;
+}
+
+UINT_PTR CFileDialog::HookProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  CFileDialog* self = t_pRunningFileDialog;
+  if (self == nullptr) return 0;
+  if (message == WM_INITDIALOG) self->m_hWndHookChild = dialog;
+  if (message == WM_NOTIFY && lParam != 0 && dialog == self->m_hWndHookChild) {
+    switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+      case CDN_INITDONE:
+        self->OnInitDone();
+        break;
+      case CDN_SELCHANGE:
+        self->OnFileNameChange();
+        break;
+      case CDN_FOLDERCHANGE:
+        self->OnFolderChange();
+        break;
+      case CDN_TYPECHANGE:
+        self->OnTypeChange();
+        break;
+      case CDN_FILEOK:
+        if (self->OnFileNameOK() != FALSE) {
+          SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+          return TRUE;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (self->m_pfnUserHook != nullptr) return self->m_pfnUserHook(dialog, message, wParam, lParam);
+  return message == WM_INITDIALOG ? TRUE : 0;
 }
 
 INT_PTR CFileDialog::DoModal() {
   if (m_ofn.hwndOwner == nullptr) m_ofn.hwndOwner = GetActiveWindow();
+  LPOFNHOOKPROC userHook = m_ofn.lpfnHook == &CFileDialog::HookProcedure ? nullptr : m_ofn.lpfnHook;
+  m_pfnUserHook = userHook;
+  m_ofn.lpfnHook = &CFileDialog::HookProcedure;
+  m_ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK;
+  m_hWndHookChild = nullptr;
+  CFileDialog* outer = t_pRunningFileDialog;
+  t_pRunningFileDialog = this;
   const BOOL chosen = m_bOpenFileDialog ? GetOpenFileNameA(&m_ofn) : GetSaveFileNameA(&m_ofn);
+  t_pRunningFileDialog = outer;
+  m_hWndHookChild = nullptr;
+  m_ofn.lpfnHook = userHook;
+  m_pfnUserHook = nullptr;
   if (chosen == FALSE) return IDCANCEL;
   if (!m_strDefaultExt.empty() && GetFileExt().IsEmpty()) {
     const std::size_t length = std::strlen(m_szFileName);
@@ -38,7 +89,20 @@ INT_PTR CFileDialog::DoModal() {
   return IDOK;
 }
 
-CString CFileDialog::GetPathName() const { return CString(m_szFileName); }
+CString CFileDialog::AskRunning(UINT message) const {
+  if (m_hWndHookChild == nullptr || !IsWindow(m_hWndHookChild)) return CString();
+  char answer[MAX_PATH * 4] = "";
+  const LRESULT needed =
+      SendMessageA(GetParent(m_hWndHookChild), message, sizeof(answer), reinterpret_cast<LPARAM>(answer));
+  return needed > 0 && static_cast<std::size_t>(needed) <= sizeof(answer) ? CString(answer) : CString();
+}
+
+CString CFileDialog::GetPathName() const {
+  if (m_hWndHookChild != nullptr) return AskRunning(CDM_GETFILEPATH);
+  return CString(m_szFileName);
+}
+
+CString CFileDialog::GetFolderPath() const { return AskRunning(CDM_GETFOLDERPATH); }
 
 CString CFileDialog::GetFileName() const {
   const CString path(m_szFileName);

@@ -1,5 +1,7 @@
 // The file dialog: the filter's parts, the default extension, the flags
-// and the chosen path as the common-dialog answerer gives them.
+// and the chosen path as the common-dialog answerer gives them; the
+// dialog's notifications reaching the class's handlers and the caller's
+// own hook.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "platform/mfc/MfcFileDialog.h"
+#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Windows.h"
 
 namespace {
 
@@ -54,7 +58,7 @@ TEST_F(MfcFileDialogTest, ASaveDialogGetsTheFilterAndAddsTheDefaultExtension) {
   EXPECT_FALSE(g_MfcSeen.bOpen);
   EXPECT_EQ(g_MfcSeen.filterParts, (std::vector<std::string>{"Vorna Campaign Files (.cmp)", "*.cmp"}));
   EXPECT_EQ(g_MfcSeen.initial, "old.cmp");
-  EXPECT_EQ(g_MfcSeen.dwFlags, OFN_OVERWRITEPROMPT);
+  EXPECT_EQ(g_MfcSeen.dwFlags, OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLEHOOK);
   EXPECT_EQ(dialog.GetPathName(), CString("C:\\Campaigns\\First.cmp"));
   EXPECT_EQ(dialog.GetFileName(), CString("First.cmp"));
   EXPECT_EQ(dialog.GetFileTitle(), CString("First"));
@@ -78,6 +82,116 @@ TEST_F(MfcFileDialogTest, AnOpenDialogKeepsTheChosenExtensionAndACancelIsCancel)
   CFileDialog tooLong(TRUE);
   EXPECT_EQ(tooLong.DoModal(), IDCANCEL);
   EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+}
+
+// A scripted user for the hooked run: one answer per round; a round may
+// also pick a file type, which a display's dialog reports to the hook.
+std::vector<SXxxCommonDialogAnswer> g_MfcScript;
+std::vector<bool> g_MfcTypeChanges;
+size_t g_MfcRound = 0;
+std::vector<std::string> g_MfcNotes;
+
+SXxxCommonDialogAnswer MfcScriptedUser(void*, EXxxCommonDialog, const OPENFILENAMEA* file, const CHOOSECOLORA*) {
+  const size_t round = g_MfcRound++;
+  if (round < g_MfcTypeChanges.size() && g_MfcTypeChanges[round]) {
+    HWND child = XxxFileDialogHookChild(file);
+    OFNOTIFYA note{};
+    note.hdr = NMHDR{GetParent(child), 0, CDN_TYPECHANGE};
+    note.lpOFN = const_cast<OPENFILENAMEA*>(file);
+    SendMessageA(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+  }
+  return round < g_MfcScript.size() ? g_MfcScript[round] : SXxxCommonDialogAnswer{};
+}
+
+class CNotedFileDialog : public CFileDialog {
+ public:
+  using CFileDialog::CFileDialog;
+  int m_nRefusals = 0;  // how many chosen paths OnFileNameOK refuses
+
+ protected:
+  void OnInitDone() override { g_MfcNotes.push_back("init " + std::string(GetFolderPath().GetString())); }
+  void OnFileNameChange() override { g_MfcNotes.push_back("name " + std::string(GetPathName().GetString())); }
+  void OnFolderChange() override { g_MfcNotes.push_back("folder " + std::string(GetFolderPath().GetString())); }
+  void OnTypeChange() override { g_MfcNotes.push_back("type"); }
+  BOOL OnFileNameOK() override {
+    g_MfcNotes.push_back("ok " + std::string(GetPathName().GetString()) + (m_nRefusals > 0 ? " refused" : ""));
+    if (m_nRefusals == 0) return FALSE;
+    --m_nRefusals;
+    return TRUE;
+  }
+};
+
+int g_MfcUserRefusals = 0;
+UINT_PTR MfcUserHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    g_MfcNotes.push_back("user init " + std::to_string(reinterpret_cast<const OPENFILENAMEA*>(lParam)->lCustData));
+    return TRUE;
+  }
+  if (message != WM_NOTIFY) return 0;
+  const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+  g_MfcNotes.push_back("user " + std::to_string(static_cast<int>(code)));
+  if (code == CDN_FILEOK && g_MfcUserRefusals > 0) {
+    --g_MfcUserRefusals;
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+    return TRUE;
+  }
+  return 0;
+}
+
+class MfcFileDialogHookTest : public MfcFileDialogTest {
+ protected:
+  void SetUp() override {
+    MfcFileDialogTest::SetUp();
+    XxxSetCommonDialogAnswerer(MfcScriptedUser, nullptr);
+    g_MfcScript.clear();
+    g_MfcTypeChanges.clear();
+    g_MfcRound = 0;
+    g_MfcNotes.clear();
+    g_MfcUserRefusals = 0;
+  }
+};
+
+TEST_F(MfcFileDialogHookTest, TheHandlersSeeEachNotificationAndARefusedNameKeepsTheDialogOpen) {
+  g_MfcScript = {{true, "b.scn", 0, {{false, "a.scn"}, {true, "C:\\Maps"}, {false, "b.scn"}}}, {true, "c", 0, {}}};
+  g_MfcTypeChanges = {false, true};
+  CNotedFileDialog dialog(TRUE, ".scn", nullptr, OFN_HIDEREADONLY, "Vorna Scenarios (.scn)|*.scn||");
+  dialog.m_ofn.lpstrInitialDir = "C:\\Start";
+  dialog.m_nRefusals = 1;
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  const std::vector<std::string> notes{"init C:\\Start", "name a.scn", "folder C:\\Maps", "name b.scn",
+                                       "ok b.scn refused", "type",   "ok c"};
+  EXPECT_EQ(g_MfcNotes, notes);
+  EXPECT_EQ(g_MfcRound, 2u);
+  // After the run the path is the chosen one with its default extension.
+  EXPECT_EQ(dialog.GetPathName(), CString("c.scn"));
+  EXPECT_EQ(dialog.GetFolderPath(), CString());
+  EXPECT_EQ(dialog.m_ofn.lpfnHook, nullptr);
+}
+
+TEST_F(MfcFileDialogHookTest, TheCallersHookGetsEveryMessageAfterTheHandlersAndMayRefuseToo) {
+  g_MfcScript = {{true, "a.scn", 0, {{false, "a.scn"}}}, {true, "b.scn", 0, {}}, {true, "c.scn", 0, {}}};
+  g_MfcUserRefusals = 1;
+  CNotedFileDialog dialog(TRUE);
+  dialog.m_ofn.lpfnHook = MfcUserHook;
+  dialog.m_ofn.lCustData = 41;
+  dialog.m_nRefusals = 1;
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  const auto code = [](UINT c) { return "user " + std::to_string(static_cast<int>(c)); };
+  // The class's refusal ends the note there: the caller's hook never sees
+  // that CDN_FILEOK. The caller's own refusal of the next is kept.
+  const std::vector<std::string> notes{"user init 41",    "init ",          code(CDN_INITDONE), "name a.scn",
+                                       code(CDN_SELCHANGE), "ok a.scn refused", "ok b.scn",        code(CDN_FILEOK),
+                                       "ok c.scn",          code(CDN_FILEOK)};
+  EXPECT_EQ(g_MfcNotes, notes);
+  EXPECT_EQ(dialog.GetPathName(), CString("c.scn"));
+  // The caller's hook is its own again, and a second run hooks the same way.
+  EXPECT_EQ(dialog.m_ofn.lpfnHook, &MfcUserHook);
+  g_MfcNotes.clear();
+  g_MfcRound = 0;
+  g_MfcScript = {{false, "", 0, {}}};
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  const std::vector<std::string> cancelled{"user init 41", "init ", code(CDN_INITDONE)};
+  EXPECT_EQ(g_MfcNotes, cancelled);
 }
 
 }  // namespace

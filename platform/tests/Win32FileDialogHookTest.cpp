@@ -1,5 +1,5 @@
 // The explorer-style file dialog with a hook and a child template: the
-// hook sees WM_INITDIALOG, the script's selections and folder changes, and
+// hook sees WM_INITDIALOG, CDN_INITDONE, the script's selections and folder changes, and
 // CDN_FILEOK, which it may refuse; CDM_GETFILEPATH answers into the
 // caller's buffer without writing past it.
 #include <gtest/gtest.h>
@@ -66,6 +66,7 @@ UINT_PTR HookProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     g_HookNotes.push_back("below " + std::to_string(origin.y));
   }
   const auto* note = reinterpret_cast<const OFNOTIFYA*>(lParam);
+  if (note->hdr.code == CDN_INITDONE) g_HookNotes.push_back("done " + Ask(dialog, CDM_GETFOLDERPATH));
   if (note->hdr.code == CDN_SELCHANGE) g_HookNotes.push_back("sel " + Ask(dialog, CDM_GETFILEPATH));
   if (note->hdr.code == CDN_FOLDERCHANGE) g_HookNotes.push_back("folder " + Ask(dialog, CDM_GETFOLDERPATH));
   if (note->hdr.code == CDN_FILEOK) {
@@ -156,7 +157,7 @@ TEST_F(Win32FileDialogHookTest, TheHookSeesEachSelectionAndARefusedFileOkKeepsTh
   ASSERT_TRUE(GetOpenFileNameA(&m_request));
   EXPECT_EQ(std::string(m_file), "c.scn");
   // 120 dialog units of the standard part: 120 * 13 / 8 pixels.
-  const std::vector<std::string> notes{"init 77 preview", "below 195",           "sel a.scn",
+  const std::vector<std::string> notes{"init 77 preview", "below 195",           "done ",               "sel a.scn",
                                        "folder C:\\Maps", "sel b.scn",           "fileok b.scn owner off",
                                        "fileok c.scn owner off"};
   EXPECT_EQ(g_HookNotes, notes);
@@ -171,7 +172,7 @@ TEST_F(Win32FileDialogHookTest, ACancelAfterSelectionsEndsWithNoPathAndNoFileOk)
   EXPECT_FALSE(GetSaveFileNameA(&m_request));
   EXPECT_EQ(CommDlgExtendedError(), 0u);
   EXPECT_EQ(std::string(m_file), "untouched");
-  const std::vector<std::string> notes{"init 77", "below 195", "sel a.scn"};
+  const std::vector<std::string> notes{"init 77", "below 195", "done ", "sel a.scn"};
   EXPECT_EQ(g_HookNotes, notes);
 }
 
@@ -192,7 +193,7 @@ TEST_F(Win32FileDialogHookTest, APathLongerThanTheCallersBufferIsAnsweredWithIts
   const std::string longName(70, 'n');
   g_HookScript = {{true, "short.scn", 0, {{false, longName}}}};
   ASSERT_TRUE(GetOpenFileNameA(&m_request));
-  EXPECT_EQ(g_HookNotes[2], "sel (too long)");
+  EXPECT_EQ(g_HookNotes[3], "sel (too long)");
   // And a chosen path longer than the request's buffer fails as too small.
   g_HookNotes.clear();
   g_HookRound = 0;

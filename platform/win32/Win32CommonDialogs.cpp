@@ -245,7 +245,10 @@ BOOL FileDialog(OPENFILENAMEA* request, bool save) {
   const bool disabled = owner != nullptr && IsWindow(owner) && IsWindowEnabled(owner) && hooked;
   if (disabled) EnableWindow(owner, FALSE);
   SHookedRun* outer = t_pRunning;
-  if (hooked) t_pRunning = &run;
+  if (hooked) {
+    t_pRunning = &run;
+    NotifyHook(&run, CDN_INITDONE);  // both parts are made
+  }
   BOOL result = FALSE;
   for (int round = 0; round < XXX_FILE_DIALOG_ROUNDS; ++round) {
     SXxxCommonDialogAnswer answer = Ask(save ? EXxxCommonDialog::Save : EXxxCommonDialog::Open, request, nullptr);

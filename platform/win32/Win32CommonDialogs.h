@@ -93,9 +93,9 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003u;
 // below it - made from the module's template lpTemplateName with
 // OFN_ENABLETEMPLATE, else empty - has the hook as its procedure: it gets
 // WM_INITDIALOG with the request in lParam, then WM_NOTIFY (OFNOTIFYA, from
-// the standard part) with CDN_SELCHANGE or CDN_FOLDERCHANGE for each event
-// of the answer, in order (the answerer's script of the user's
-// selections), and CDN_FILEOK before the dialog ends with a chosen path; a
+// the standard part) with CDN_INITDONE once both parts are made,
+// CDN_SELCHANGE or CDN_FOLDERCHANGE for each event of the answer, in order
+// (the answerer's script of the user's selections), and CDN_FILEOK before the dialog ends with a chosen path; a
 // hook that sets DWLP_MSGRESULT to non-zero there keeps the dialog open,
 // and the answerer is asked again (at most XXX_FILE_DIALOG_ROUNDS times,
 // then it is a cancel). While it runs the standard part answers
