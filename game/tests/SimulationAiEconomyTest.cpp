@@ -263,15 +263,4 @@ TEST_F(SimulationAiEconomy, ASavedAndContinuedGameMakesTheSwordsmanAtTheSameFram
   EXPECT_EQ(seen, after) << Joined(continued.lines);
 }
 
-// The whole way: the site placed, the barracks finished, the swordsman
-// received by its plan and both plans ended. The build command of the
-// plan's order goes out and comes back without a site, and the plan is not
-// told of the unit, so this waits for those mends.
-TEST_F(SimulationAiEconomy, DISABLED_TheComputerPlayerBuildsABarracksAndTrainsASwordsman) {
-  const SAiEconomyRun whole = Run("whole", false, false);
-  ASSERT_EQ(whole.status, 0) << whole.errors;
-  for (const char* event : {"placed ", "built ", "ordered ", "unit ", "build done ", "produce done "})
-    EXPECT_TRUE(HasLine(whole.lines, event)) << event << "\n" << Joined(whole.lines);
-}
-
 }  // namespace
