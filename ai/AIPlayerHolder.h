@@ -284,7 +284,7 @@ class CAIPlayerHolder {
 
   // What the triggers gave (the general, the research times, the tasks
   // with their running number and the rebuild list), as the optional tail
-  // of the holder's record in a saved game's "AI" entry (docs/formats.md).
+  // of the holder's record in a saved game's "AI" entry (docs/ai-formats.md).
   // Written only when the holder keeps any of it.
   bool HasTriggerState() const;
   void WriteTriggerState(CXxxMemStream& stream) const;
@@ -341,7 +341,7 @@ class CAIPlayerHolder {
 inline constexpr DWORD kAITaskNumberMask = 0x00FFFFFFu;
 
 // The computer players' entry of a saved game ("AI"; the layout is in
-// docs/formats.md, "The computer players' entry"), written from the
+// docs/ai-formats.md, "The computer players' entry"), written from the
 // holders of the player records: version 2, then per holder its slot, its
 // player's state and its holder tail, slot 12 first and the others rising,
 // ended by -1.

@@ -1,5 +1,5 @@
 // The computer player's saved state: its record in the "AI" entry of a
-// saved game (docs/formats.md, "The computer players' entry"). The Part's
+// saved game (docs/ai-formats.md, "The computer players' entry"). The laid-out
 // fields come first, each part of the state between check words; what a
 // later think reads beside them follows, so that a game saved at any frame
 // and continued plays as the uninterrupted one.

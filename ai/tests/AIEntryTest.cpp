@@ -1,5 +1,5 @@
 // The "AI" entry of a saved game, version 2: pinned by a fixture made by
-// hand from its layout (docs/formats.md), written in its slot order, read
+// hand from its layout (docs/ai-formats.md), written in its slot order, read
 // back to the same bytes with the players' think nodes, listeners,
 // notifications and random streams, continued as they were, and refused
 // with its exact code when damaged, with no holder left.
