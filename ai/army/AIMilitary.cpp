@@ -145,6 +145,39 @@ void DeleteBlocks(CAILinkChain& list) {
   }
 }
 
+// The first living enemy unit in the entity table on the position's map
+// within the radius of its cell.
+SEntity* FirstEnemyUnitWithin(BYTE own, const MapPos& pos, float radius) {
+  if (g_pEntityTable == nullptr) return nullptr;
+  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+    SEntity& entity = g_pEntityTable[slot];
+    if (IsEnemyUnit(entity, own) && entity.mpPos.eidMap.wId == pos.eidMap.wId &&
+        CellDistanceRaw(entity.spPos, pos.sp) <= radius)
+      return &entity;
+  }
+  return nullptr;
+}
+
+// The block of the chain nearest to the position that `skip` does not
+// leave out; a later block wins a tie. The distance goes to `distance`
+// (far when there is none).
+template <typename Skip>
+CAIP_MilitaryEB* NearestBlockOf(const CAILinkChain& blocks, const MapPos& pos, float* distance, Skip skip) {
+  CAIP_MilitaryEB* best = nullptr;
+  float nearest = kAIArmyFar;
+  for (_VElement* node = blocks.head; node != nullptr; node = node->next) {
+    CAIP_MilitaryEB* block = BlockOf(node);
+    if (skip(block)) continue;
+    const float d = block->xmGetDistFromPos(pos);
+    if (!(d > nearest)) {
+      nearest = d;
+      best = block;
+    }
+  }
+  if (distance != nullptr) *distance = nearest;
+  return best;
+}
+
 }  // namespace
 
 CAIClassRegistration* CAIP_Military::GetAIClassRegistration() const {
@@ -387,28 +420,12 @@ SEntity* CAIP_Military::NearestEnemyTo(const CellPos& base) const {
 }
 
 SEntity* CAIP_Military::FindEnemyNear(const MapPos& pos) const {
-  if (g_pEntityTable == nullptr) return nullptr;
-  const BYTE own = GetPlayerSlot();
-  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
-    SEntity& entity = g_pEntityTable[slot];
-    if (IsEnemyUnit(entity, own) && entity.mpPos.eidMap.wId == pos.eidMap.wId &&
-        CellDistanceRaw(entity.spPos, pos.sp) <= 25.0f)
-      return &entity;
-  }
-  return nullptr;
+  return FirstEnemyUnitWithin(GetPlayerSlot(), pos, 25.0f);
 }
 
 SEntity* CAIP_Military::FindEnemyNearUnit(const SAIEntity* record) const {
-  if (record == nullptr || record->pEntity == nullptr || g_pEntityTable == nullptr) return nullptr;
-  const BYTE own = GetPlayerSlot();
-  const MapPos& pos = record->pEntity->mpPos;
-  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
-    SEntity& entity = g_pEntityTable[slot];
-    if (IsEnemyUnit(entity, own) && entity.mpPos.eidMap.wId == pos.eidMap.wId &&
-        CellDistanceRaw(entity.spPos, pos.sp) <= 16.0f)
-      return &entity;
-  }
-  return nullptr;
+  if (record == nullptr || record->pEntity == nullptr) return nullptr;
+  return FirstEnemyUnitWithin(GetPlayerSlot(), record->pEntity->mpPos, 16.0f);
 }
 
 float CAIP_Military::NearestEnemyDistance(const MapPos& pos, float radius, float extra, SAIEntity** out) const {
@@ -436,38 +453,16 @@ float CAIP_Military::NearestEnemyDistance(const MapPos& pos, float radius, float
 // ---- Blocks.
 
 CAIP_MilitaryEB* CAIP_Military::NearestEnemyBlockOnLand(const MapPos& pos, float* distance) const {
-  CAIP_MilitaryEB* best = nullptr;
-  float nearest = kAIArmyFar;
   CAIP_Map* land = m_pAIPlayer != nullptr ? reinterpret_cast<CAIP_Map*>(m_pAIPlayer->GetLandMap()) : nullptr;
   const DWORD posLand = PosLand(pos, land);
-  for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next) {
-    CAIP_MilitaryEB* block = BlockOf(node);
-    if (HiddenBlock(block) || block->GetLandId(land) != posLand) continue;
-    if (BlockPower(block, block->GetLastFilterFlags()).m_iCount <= 1) continue;
-    const float d = block->xmGetDistFromPos(pos);
-    if (!(d > nearest)) {
-      nearest = d;
-      best = block;
-    }
-  }
-  if (distance != nullptr) *distance = nearest;
-  return best;
+  return NearestBlockOf(m_EnemyBlocks, pos, distance, [&](CAIP_MilitaryEB* block) {
+    return HiddenBlock(block) || block->GetLandId(land) != posLand ||
+           BlockPower(block, block->GetLastFilterFlags()).m_iCount <= 1;
+  });
 }
 
 CAIP_MilitaryEB* CAIP_Military::NearestEnemyBlock(const MapPos& pos, float* distance) const {
-  CAIP_MilitaryEB* best = nullptr;
-  float nearest = kAIArmyFar;
-  for (_VElement* node = m_EnemyBlocks.head; node != nullptr; node = node->next) {
-    CAIP_MilitaryEB* block = BlockOf(node);
-    if (HiddenBlock(block)) continue;
-    const float d = block->xmGetDistFromPos(pos);
-    if (!(d > nearest)) {
-      nearest = d;
-      best = block;
-    }
-  }
-  if (distance != nullptr) *distance = nearest;
-  return best;
+  return NearestBlockOf(m_EnemyBlocks, pos, distance, HiddenBlock);
 }
 
 CAIP_MilitaryEB* CAIP_Military::NearestEnemyBlockOnWorld(const MapPos& pos, float* distance) const {
