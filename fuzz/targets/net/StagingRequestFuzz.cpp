@@ -83,7 +83,11 @@ bool RequestFuzzRun(const std::uint8_t* data, std::size_t size) {
     const CPlayer& p = room.aTable[s];
     if (!p.HasFlag(kPlayerFlagExisting)) continue;
     RequestFuzzCheck(p.m_iHandicap >= 50 && p.m_iHandicap <= 100);
-    RequestFuzzCheck(p.GetColorId() >= -1 && p.GetColorId() < 8);
+    // An observer takes the first colour past the selectable ones.
+    if (p.GetTeam() == kTeamObservers)
+      RequestFuzzCheck(p.GetColorId() == 8);
+    else
+      RequestFuzzCheck(p.GetColorId() >= -1 && p.GetColorId() < 8);
     RequestFuzzCheck(p.GetNationId() >= -1 && p.GetNationId() <= 2);
     RequestFuzzCheck(p.GetType() == kPlayerTypeHuman);
     RequestFuzzCheck(p.GetTeam() >= 0 && p.GetTeam() <= 27);
