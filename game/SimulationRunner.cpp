@@ -756,6 +756,18 @@ void CSimulationGame::ContinueFromSave() {
     throw CXxxException(XXX_E_FAIL);
   }
   while (m_iNextOrder < m_Script.orders.size() && m_Script.orders[m_iNextOrder].iFrame <= savedFrame) ++m_iNextOrder;
+  // The orders of the frame after the save's are given in the game's start,
+  // before the game runs: the game's saved game cannot be written there.
+  for (std::size_t i = m_iNextOrder; i < m_Script.orders.size(); ++i) {
+    const SSimOrder& order = m_Script.orders[i];
+    if (order.iFrame > savedFrame + 1) break;
+    if (!order.bSave) continue;
+    Report("simulate: a save at frame %d falls in the game's start (the frame after the save's frame %d); "
+           "this run saves from frame %d on",
+           static_cast<int>(order.iFrame), static_cast<int>(savedFrame), static_cast<int>(savedFrame + 2));
+    m_bFailed = true;
+    throw CXxxException(XXX_E_FAIL);
+  }
 }
 
 void CSimulationGame::StartAIPlayers() {
@@ -917,6 +929,7 @@ bool CSimulationGame::Save(const std::string& name, bool withGame) {
   std::string reason;
   if (!SimReplaceFile(path, bytes.data(), bytes.size(), reason)) {
     Report("simulate: the save \"%s\" cannot be written: %s", path.c_str(), reason.c_str());
+    m_bFailed = true;
     return false;
   }
   Report("simulate: saved frame %d to \"%s\"", static_cast<int>(m_pServer->m_iServerFrame), path.c_str());
@@ -928,6 +941,7 @@ bool CSimulationGame::Save(const std::string& name, bool withGame) {
   if (code != GAMECONTROL_OK) {
     Report("simulate: the saved game \"%s\" cannot be written [%#010x: %s]", game.c_str(), static_cast<unsigned>(code),
            XxxGetErrorText(code));
+    m_bFailed = true;
     return false;
   }
   Report("simulate: saved frame %d to \"%s\" (the game's saved game)", static_cast<int>(m_pServer->m_iServerFrame),

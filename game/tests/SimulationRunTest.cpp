@@ -291,6 +291,43 @@ TEST_F(SimulationRunTest, DamagedSavesStopTheRunWithTheirCodes) {
   }
 }
 
+// The frame after a save's is played by the game's start, before the game
+// runs, where the game's saved game cannot be written: a loaded run that
+// would save there is refused before it plays, and saves one frame later.
+TEST_F(SimulationRunTest, ALoadedRunSavesFromTheSecondFrameAfterItsSave) {
+  std::vector<BYTE> bytes;
+  SSimSave save;
+  ASSERT_TRUE(SavedAt31(bytes, save));
+  const std::string path = SimTestContinuedSave(m_Folder / "at31.sav").string();
+  SSimulationOptions early = Options("", 40);
+  early.strScenario.clear();
+  early.strLoadPath = path;
+  early.extraSaves.emplace_back(32, "at32.sav");
+  const SRun refused = Run(early, "early");
+  EXPECT_EQ(refused.status, kSimExitFailed);
+  EXPECT_TRUE(refused.lines.empty());
+  EXPECT_NE(refused.errors.find("simulate: a save at frame 32 falls in the game's start (the frame after the save's "
+                                "frame 31); this run saves from frame 33 on"),
+            std::string::npos)
+      << refused.errors;
+  // Nothing is blamed on the save that was loaded.
+  EXPECT_EQ(refused.errors.find("is damaged"), std::string::npos) << refused.errors;
+  EXPECT_FALSE(fs::exists(m_Folder / "at32.sav"));
+  // A save order of the script at that frame is refused alike.
+  SSimulationOptions scripted = early;
+  scripted.extraSaves.clear();
+  scripted.strScriptText = "32 save at32b.sav\n";
+  const SRun script = Run(scripted, "scripted");
+  EXPECT_EQ(script.status, kSimExitFailed);
+  EXPECT_NE(script.errors.find("a save at frame 32 falls in the game's start"), std::string::npos) << script.errors;
+  SSimulationOptions later = early;
+  later.extraSaves = {{33, "at33.sav"}};
+  const SRun saved = Run(later, "later");
+  ASSERT_EQ(saved.status, kSimExitOk) << saved.errors;
+  EXPECT_TRUE(fs::exists(m_Folder / "at33.sav"));
+  EXPECT_TRUE(fs::exists(m_Folder / SimGameSaveName("at33.sav")));
+}
+
 // A save of the earlier form, whose start block ends with the target
 // counter, loads: the free records stay in the order the load leaves them.
 TEST_F(SimulationRunTest, AStartBlockWithoutTheEntityPartLoads) {
