@@ -596,4 +596,54 @@ TEST_F(Win32ListViewTest, AClickOnAnotherRowOrAKeyBeforeTheTimeEditsNothing) {
   EXPECT_EQ(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0), 0);
 }
 
+TEST_F(Win32ListViewTest, TheColumnsLieInTheHeadersOrderWhichADragOfAHeadingChanges) {
+  HWND list = MakeList(0);
+  AddRows(list, 2);
+  // "Name" (120) and "Value" (100), the second one shown first.
+  const int order[] = {1, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_SETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(order)));
+  int read[2] = {-1, -1};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(read)));
+  EXPECT_EQ(read[0], 1);
+  EXPECT_EQ(read[1], 0);
+  RECT sub{LVIR_BOUNDS, 1, 0, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&sub)));
+  EXPECT_EQ(sub.left, 0);
+  EXPECT_EQ(sub.right, 100);
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
+  EXPECT_EQ(label.left, 100);
+  EXPECT_EQ(label.right, 220);
+  struct Case {
+    int x;
+    int subItem;
+  };
+  for (const Case& c : {Case{50, 1}, Case{150, 0}}) {
+    SCOPED_TRACE(c.x);
+    LVHITTESTINFO hit{{c.x, RowY(1)}, 0, -1, -1};
+    EXPECT_EQ(SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.iSubItem, c.subItem);
+  }
+  // A press on the first column's text (now on the right) selects the row.
+  Click(list, 150, RowY(1));
+  EXPECT_EQ(StateOf(list, 1), LVIS_SELECTED | LVIS_FOCUSED);
+  // With LVS_EX_HEADERDRAGDROP the user drags "Name" back to the left.
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(GetWindowLongA(header, GWL_STYLE) & static_cast<LONG>(HDS_DRAGDROP), 0);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, LVS_EX_HEADERDRAGDROP);
+  EXPECT_NE(GetWindowLongA(header, GWL_STYLE) & static_cast<LONG>(HDS_DRAGDROP), 0);
+  g_ListClock += 1000;
+  XxxTestMouseDown(header, 150, 10);
+  XxxTestMouseMove(header, 20, 10);
+  XxxTestMouseUp(header, 20, 10);
+  ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(read)));
+  EXPECT_EQ(read[0], 0);
+  EXPECT_EQ(read[1], 1);
+  EXPECT_EQ(std::count(g_ListNotes.begin(), g_ListNotes.end(), "column 0"), 0);  // a drag is no click
+  label = RECT{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
+  EXPECT_EQ(label.left, 0);
+  EXPECT_EQ(label.right, 120);
+}
+
 }  // namespace

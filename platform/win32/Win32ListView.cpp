@@ -118,18 +118,34 @@ int ColumnWidth(HWND header, int column) {
   return SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)) != FALSE ? item.cxy : 0;
 }
 
-// The columns' left edges (one more than the columns: the right end).
-std::vector<LONG> ColumnEdges(HWND header, LONG scrollX) {
-  std::vector<LONG> edges{-scrollX};
-  const int columns = ColumnCount(header);
-  for (int c = 0; c < columns; ++c) edges.push_back(edges.back() + ColumnWidth(header, c));
-  return edges;
+// Where the columns lie across the view, in the header's order: each
+// column's left and right edge (by its index), and where the first and
+// the last one end.
+struct SColumns {
+  std::vector<std::pair<LONG, LONG>> cells;
+  LONG left = 0;
+  LONG right = 0;
+  LONG FirstLeft() const { return cells.empty() ? left : cells.front().first; }
+  LONG FirstRight() const { return cells.empty() ? right : cells.front().second; }
+};
+
+SColumns Columns(HWND header, LONG scrollX) {
+  SColumns columns;
+  columns.left = columns.right = -scrollX;
+  const int count = ColumnCount(header);
+  for (int c = 0; c < count; ++c) {
+    RECT rect{};
+    SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&rect));
+    columns.cells.emplace_back(rect.left - scrollX, rect.right - scrollX);
+    columns.right = std::max(columns.right, rect.right - scrollX);
+  }
+  return columns;
 }
 
 RECT RowRect(HWND window, const SView& v, int index) {
-  const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
+  const SColumns columns = Columns(v.header, v.scrollX);
   const LONG top = HeaderHeight(window) + static_cast<LONG>(index - v.top) * RowHeight(v);
-  return RECT{edges.front(), top, edges.back(), top + RowHeight(v)};
+  return RECT{columns.left, top, columns.right, top + RowHeight(v)};
 }
 
 // Keeps the top index within the rows and tells the vertical bar.
@@ -324,22 +340,24 @@ LVHITTESTINFO HitTest(HWND window, POINT point, bool subItems) {
   }
   const int index = v.top + static_cast<int>((point.y - rowsTop) / RowHeight(v));
   if (index >= Count(v, OwnerData(window))) return hit;
-  const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
-  if (point.x < edges.front()) {
+  const SColumns columns = Columns(v.header, v.scrollX);
+  if (point.x < columns.left) {
     hit.flags = LVHT_TOLEFT;
     return hit;
   }
-  if (point.x >= edges.back()) {
+  if (point.x >= columns.right) {
     hit.flags = LVHT_TORIGHT;
     return hit;
   }
   int column = 0;
-  while (column + 1 < static_cast<int>(edges.size()) - 1 && point.x >= edges[static_cast<size_t>(column + 1)]) ++column;
+  for (size_t c = 0; c < columns.cells.size(); ++c) {
+    if (point.x >= columns.cells[c].first && point.x < columns.cells[c].second) column = static_cast<int>(c);
+  }
   const bool wholeRow = (v.extended & LVS_EX_FULLROWSELECT) != 0 || (Style(window) & LVS_OWNERDRAWFIXED) != 0;
   if (column > 0 && !wholeRow && !subItems) return hit;
   hit.iItem = index;
   hit.iSubItem = column;
-  LONG x = edges.front();
+  LONG x = columns.FirstLeft();
   hit.flags = LVHT_ONITEMLABEL;
   if (column == 0) {
     if ((v.extended & LVS_EX_CHECKBOXES) != 0) {
@@ -480,11 +498,11 @@ COLORREF Or(COLORREF colour, int system) { return colour == CLR_DEFAULT ? GetSys
 
 void DrawRowDefault(HWND window, HDC dc, const SView& v, int index, const RECT& row, UINT state, COLORREF textColour,
                     COLORREF textBackground) {
-  const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
+  const SColumns columns = Columns(v.header, v.scrollX);
   const bool wholeRow = (v.extended & LVS_EX_FULLROWSELECT) != 0;
   const bool shown = (state & LVIS_SELECTED) != 0 && (GetFocus() == window || (Style(window) & LVS_SHOWSELALWAYS) != 0);
   const bool drop = (state & LVIS_DROPHILITED) != 0;
-  LONG left = edges.front();
+  LONG left = columns.FirstLeft();
   if ((v.extended & LVS_EX_CHECKBOXES) != 0) {
     RECT box{left, row.top, left + kCheckBoxWidth, row.bottom};
     DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | ((state >> 12) == 2 ? DFCS_CHECKED : 0u));
@@ -496,10 +514,10 @@ void DrawRowDefault(HWND window, HDC dc, const SView& v, int index, const RECT& 
     ImageList_Draw(v.images[LVSIL_SMALL], image, dc, left, row.top, ILD_TRANSPARENT);
     left += imageWidth;
   }
-  const int columns = std::max(1, static_cast<int>(edges.size()) - 1);
-  for (int c = 0; c < columns; ++c) {
-    const LONG cellLeft = c == 0 ? left : edges[static_cast<size_t>(c)];
-    const LONG cellRight = edges.size() > 1 ? edges[static_cast<size_t>(c + 1)] : row.right;
+  const int count = std::max(1, static_cast<int>(columns.cells.size()));
+  for (int c = 0; c < count; ++c) {
+    const LONG cellLeft = c == 0 ? left : columns.cells[static_cast<size_t>(c)].first;
+    const LONG cellRight = columns.cells.empty() ? row.right : columns.cells[static_cast<size_t>(c)].second;
     RECT cell{cellLeft, row.top, cellRight, row.bottom};
     const bool lit = (shown || drop) && (c == 0 || wholeRow);
     if (lit) {
@@ -519,9 +537,9 @@ void DrawRowDefault(HWND window, HDC dc, const SView& v, int index, const RECT& 
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, row.left, row.bottom - 1, nullptr);
     LineTo(dc, row.right, row.bottom - 1);
-    for (size_t c = 1; c < edges.size(); ++c) {
-      MoveToEx(dc, edges[c] - 1, row.top, nullptr);
-      LineTo(dc, edges[c] - 1, row.bottom);
+    for (const auto& cell : columns.cells) {
+      MoveToEx(dc, cell.second - 1, row.top, nullptr);
+      LineTo(dc, cell.second - 1, row.bottom);
     }
     SelectObject(dc, old);
     DeleteObject(pen);
@@ -966,18 +984,18 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const int code = rect->left;
       const int sub = message == LVM_GETSUBITEMRECT ? rect->top : 0;
       RECT row = RowRect(window, v, index);
-      const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
+      const SColumns columns = Columns(v.header, v.scrollX);
       if (message == LVM_GETSUBITEMRECT && sub > 0) {
-        if (sub + 1 >= static_cast<int>(edges.size())) return FALSE;
-        row.left = edges[static_cast<size_t>(sub)];
-        row.right = edges[static_cast<size_t>(sub + 1)];
+        if (sub >= static_cast<int>(columns.cells.size())) return FALSE;
+        row.left = columns.cells[static_cast<size_t>(sub)].first;
+        row.right = columns.cells[static_cast<size_t>(sub)].second;
         *rect = row;
         return TRUE;
       }
-      LONG left = row.left + ((v.extended & LVS_EX_CHECKBOXES) != 0 ? kCheckBoxWidth : 0);
+      LONG left = columns.FirstLeft() + ((v.extended & LVS_EX_CHECKBOXES) != 0 ? kCheckBoxWidth : 0);
       int imageWidth = 0, imageHeight = 0;
       if (v.images[LVSIL_SMALL] != nullptr) ImageList_GetIconSize(v.images[LVSIL_SMALL], &imageWidth, &imageHeight);
-      const LONG firstRight = edges.size() > 1 ? edges[1] : row.right;
+      const LONG firstRight = columns.FirstRight();
       switch (code) {
         case LVIR_ICON: row.left = left; row.right = left + imageWidth; break;
         case LVIR_LABEL: row.left = left + imageWidth; row.right = firstRight; break;
@@ -1018,8 +1036,24 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           }
         }
       }
+      // Columns dragged to other places: the header's own drag.
+      if (HWND header = With(window, [](SView& v) { return v.header; })) {
+        const DWORD now = With(window, [](SView& v) { return v.extended; });
+        const DWORD headerStyle = static_cast<DWORD>(GetWindowLongA(header, GWL_STYLE));
+        const DWORD wanted = (now & LVS_EX_HEADERDRAGDROP) != 0 ? headerStyle | HDS_DRAGDROP : headerStyle & ~HDS_DRAGDROP;
+        if (wanted != headerStyle) SetWindowLongA(header, GWL_STYLE, static_cast<LONG>(wanted));
+      }
       Changed(window);
       return previous;
+    }
+    case LVM_SETCOLUMNORDERARRAY:
+    case LVM_GETCOLUMNORDERARRAY: {
+      HWND header = With(window, [](SView& v) { return v.header; });
+      if (header == nullptr) return FALSE;
+      const LRESULT done = SendMessageA(header, message == LVM_SETCOLUMNORDERARRAY ? HDM_SETORDERARRAY : HDM_GETORDERARRAY,
+                                        wParam, lParam);
+      if (message == LVM_SETCOLUMNORDERARRAY && done != FALSE) Changed(window);
+      return done;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return With(window, [](SView& v) -> LRESULT { return v.extended; });
     case LVM_SETIMAGELIST: {
@@ -1092,8 +1126,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       const auto* head = reinterpret_cast<const NMHDR*>(lParam);
       if (head == nullptr || head->hwndFrom != With(window, [](SView& v) { return v.header; })) return 0;
-      if (head->code == HDN_ITEMCHANGED) {
-        Changed(window);
+      if (head->code == HDN_ITEMCHANGED || head->code == HDN_ENDDRAG) {
+        Changed(window);  // (the order changes once the header has its answer)
       }
       HWND parent = GetParent(window);
       const LRESULT answer = parent != nullptr ? SendMessageA(parent, WM_NOTIFY, wParam, lParam) : 0;

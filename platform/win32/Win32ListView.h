@@ -30,7 +30,10 @@
 // focus only), Space toggles the focused row's check, F2 edits its label
 // (LVS_EDITLABELS), Enter sends NM_RETURN. A click on a column heading
 // sends LVN_COLUMNCLICK; the header's own notes are passed on to the
-// parent. The focus coming and going sends NM_SETFOCUS / NM_KILLFOCUS.
+// parent. The columns lie in the header's order (LVM_SETCOLUMNORDERARRAY,
+// LVM_GETCOLUMNORDERARRAY), which LVS_EX_HEADERDRAGDROP lets the user
+// change by dragging a heading (the header's HDS_DRAGDROP); sub-items keep
+// their indexes. The focus coming and going sends NM_SETFOCUS / NM_KILLFOCUS.
 //
 // Hot tracking (LVS_EX_TRACKSELECT): the row under the cursor while no
 // button is held is the hot row (custom draw marks it CDIS_HOT); before it
@@ -218,6 +221,8 @@ inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;  // wParam:
 inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 inline constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;  // lParam: RECT* with top the sub-item, left the LVIR_ code
 inline constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
+inline constexpr UINT LVM_SETCOLUMNORDERARRAY = LVM_FIRST + 58;  // wParam: the count; lParam: int[count]
+inline constexpr UINT LVM_GETCOLUMNORDERARRAY = LVM_FIRST + 59;
 inline constexpr UINT LVM_SETHOTITEM = LVM_FIRST + 60;  // wParam: the row or -1; answers the previous one
 inline constexpr UINT LVM_GETHOTITEM = LVM_FIRST + 61;
 inline constexpr UINT LVM_SETHOVERTIME = LVM_FIRST + 71;  // lParam: ms; answers the previous time
