@@ -646,4 +646,36 @@ TEST_F(Win32ListViewTest, TheColumnsLieInTheHeadersOrderWhichADragOfAHeadingChan
   EXPECT_EQ(label.right, 120);
 }
 
+TEST_F(Win32ListViewTest, PressesOnTheViewsOwnBarScrollItsRows) {
+  HWND list = MakeList(LVS_OWNERDATA | WS_VSCROLL);
+  SendMessageA(list, LVM_SETITEMCOUNT, 100, 0);
+  RECT client{};
+  GetClientRect(list, &client);
+  ASSERT_EQ(client.right, 300 - XXX_HEADLESS_SCROLLBAR_SIZE);
+  const int barX = client.right + XXX_HEADLESS_SCROLLBAR_SIZE / 2;
+  struct Case {
+    const char* name;
+    int y;
+    LRESULT top;
+  };
+  const Case cases[] = {
+      {"down arrow", client.bottom - 8, 1},
+      {"below the thumb", client.bottom - 40, 21},
+      {"up arrow", 8, 20},
+      {"above the thumb", 30, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(list, barX, c.y);
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), c.top);
+  }
+  // The thumb dragged to the channel's end shows the last page.
+  g_ListClock += 1000;
+  XxxTestMouseDown(list, barX, 30);
+  XxxTestMouseMove(list, barX, client.bottom);
+  XxxTestMouseUp(list, barX, client.bottom);
+  EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 80);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 }  // namespace
