@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TestInput.h"
@@ -190,6 +191,20 @@ TEST_F(Win32HeaderControlTest, AnItemDraggedFourPixelsMovesToThePlaceUnderTheRel
     EXPECT_EQ(GetCapture(), nullptr);
     DestroyWindow(header);
   }
+}
+
+TEST_F(Win32HeaderControlTest, ARefusedDragIsAskedOnceAndItsPressStaysAClick) {
+  HWND header = MakeHeader(HDS_BUTTONS | HDS_DRAGDROP);
+  g_HeaderBeginDragAnswer = 1;
+  g_HeaderClock += 1000;
+  XxxTestMouseDown(header, 25, 10);
+  XxxTestMouseMove(header, 35, 10);
+  XxxTestMouseMove(header, 45, 10);
+  XxxTestMouseMove(header, 30, 10);
+  XxxTestMouseUp(header, 30, 10);
+  const std::vector<std::string> notes{"begindrag 0", "click 0"};
+  EXPECT_EQ(g_HeaderNotes, notes);
+  EXPECT_EQ(Order(header), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(Win32HeaderControlTest, LosingTheCaptureEndsADragWithNothingMoved) {

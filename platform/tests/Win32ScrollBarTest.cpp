@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"

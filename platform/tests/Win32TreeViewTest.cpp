@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TestInput.h"

@@ -43,6 +43,7 @@ struct SHeader {
   int trackWidth = 0;  // the width when it started
   POINT pressPoint{0, 0};  // where the press on an item was
   int dragging = -1;       // the item dragged to another place
+  bool dragRefused = false;  // the parent refused this press's drag
   int hot = -1;            // HDS_HOTTRACK: the item under the cursor
 };
 
@@ -351,6 +352,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         With(window, [&](SHeader& h) {
           h.pressed = hit.iItem;
           h.pressPoint = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+          h.dragRefused = false;
         });
         SetCapture(window);
         Changed(window);
@@ -376,12 +378,16 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Changed(window);
         return 0;
       }
-      if (h.pressed >= 0 && h.dragging < 0 && (Style(window) & HDS_DRAGDROP) != 0) {
+      if (h.pressed >= 0 && h.dragging < 0 && !h.dragRefused && (Style(window) & HDS_DRAGDROP) != 0) {
         const LONG dx = GET_X_LPARAM(lParam) - h.pressPoint.x, dy = GET_Y_LPARAM(lParam) - h.pressPoint.y;
         if (std::abs(dx) < kDragDistance && std::abs(dy) < kDragDistance) return 0;
         if (Notify(window, HDN_BEGINDRAG, h.pressed) != 0) {
           // Refused: the press stays a press (a click only with buttons).
-          if ((Style(window) & HDS_BUTTONS) == 0) With(window, [](SHeader& s) { s.pressed = -1; });
+          const bool buttons = (Style(window) & HDS_BUTTONS) != 0;
+          With(window, [buttons](SHeader& s) {
+            s.dragRefused = true;
+            if (!buttons) s.pressed = -1;
+          });
           return 0;
         }
         With(window, [&](SHeader& s) { s.dragging = h.pressed; });
