@@ -84,23 +84,21 @@ TEST_F(MfcFileDialogTest, AnOpenDialogKeepsTheChosenExtensionAndACancelIsCancel)
   EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
 }
 
-// A scripted user for the hooked run: one answer per round; a round may
-// also pick a file type, which a display's dialog reports to the hook.
+// A scripted user for the hooked run: one answer per round, each with the
+// user's selections, folder changes and picked file types before it.
 std::vector<SXxxCommonDialogAnswer> g_MfcScript;
-std::vector<bool> g_MfcTypeChanges;
 size_t g_MfcRound = 0;
 std::vector<std::string> g_MfcNotes;
 
-SXxxCommonDialogAnswer MfcScriptedUser(void*, EXxxCommonDialog, const OPENFILENAMEA* file, const CHOOSECOLORA*) {
+SXxxCommonDialogAnswer MfcScriptedUser(void*, EXxxCommonDialog, const OPENFILENAMEA*, const CHOOSECOLORA*) {
   const size_t round = g_MfcRound++;
-  if (round < g_MfcTypeChanges.size() && g_MfcTypeChanges[round]) {
-    HWND child = XxxFileDialogHookChild(file);
-    OFNOTIFYA note{};
-    note.hdr = NMHDR{GetParent(child), 0, CDN_TYPECHANGE};
-    note.lpOFN = const_cast<OPENFILENAMEA*>(file);
-    SendMessageA(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
-  }
   return round < g_MfcScript.size() ? g_MfcScript[round] : SXxxCommonDialogAnswer{};
+}
+
+SXxxFileDialogEvent MfcPickType(DWORD type) {
+  SXxxFileDialogEvent event;
+  event.type = type;
+  return event;
 }
 
 class CNotedFileDialog : public CFileDialog {
@@ -112,7 +110,7 @@ class CNotedFileDialog : public CFileDialog {
   void OnInitDone() override { g_MfcNotes.push_back("init " + std::string(GetFolderPath().GetString())); }
   void OnFileNameChange() override { g_MfcNotes.push_back("name " + std::string(GetPathName().GetString())); }
   void OnFolderChange() override { g_MfcNotes.push_back("folder " + std::string(GetFolderPath().GetString())); }
-  void OnTypeChange() override { g_MfcNotes.push_back("type"); }
+  void OnTypeChange() override { g_MfcNotes.push_back("type " + std::to_string(m_ofn.nFilterIndex)); }
   BOOL OnFileNameOK() override {
     g_MfcNotes.push_back("ok " + std::string(GetPathName().GetString()) + (m_nRefusals > 0 ? " refused" : ""));
     if (m_nRefusals == 0) return FALSE;
@@ -144,7 +142,6 @@ class MfcFileDialogHookTest : public MfcFileDialogTest {
     MfcFileDialogTest::SetUp();
     XxxSetCommonDialogAnswerer(MfcScriptedUser, nullptr);
     g_MfcScript.clear();
-    g_MfcTypeChanges.clear();
     g_MfcRound = 0;
     g_MfcNotes.clear();
     g_MfcUserRefusals = 0;
@@ -152,20 +149,22 @@ class MfcFileDialogHookTest : public MfcFileDialogTest {
 };
 
 TEST_F(MfcFileDialogHookTest, TheHandlersSeeEachNotificationAndARefusedNameKeepsTheDialogOpen) {
-  g_MfcScript = {{true, "b.scn", 0, {{false, "a.scn"}, {true, "C:\\Maps"}, {false, "b.scn"}}}, {true, "c", 0, {}}};
-  g_MfcTypeChanges = {false, true};
-  CNotedFileDialog dialog(TRUE, ".scn", nullptr, OFN_HIDEREADONLY, "Vorna Scenarios (.scn)|*.scn||");
+  g_MfcScript = {{true, "b.scn", 0, {{false, "a.scn"}, {true, "C:\\Maps"}, {false, "b.scn"}}},
+                 {true, "c", 0, {MfcPickType(2)}}};
+  CNotedFileDialog dialog(TRUE, ".scn", nullptr, OFN_HIDEREADONLY,
+                          "Vorna Scenarios (.scn)|*.scn|Vorna Campaigns (.cmp)|*.cmp||");
   dialog.m_ofn.lpstrInitialDir = "C:\\Start";
   dialog.m_nRefusals = 1;
   ASSERT_EQ(dialog.DoModal(), IDOK);
   const std::vector<std::string> notes{"init C:\\Start", "name a.scn", "folder C:\\Maps", "name b.scn",
-                                       "ok b.scn refused", "type",   "ok c"};
+                                       "ok b.scn refused", "type 2", "ok c"};
   EXPECT_EQ(g_MfcNotes, notes);
   EXPECT_EQ(g_MfcRound, 2u);
   // After the run the path is the chosen one with its default extension.
   EXPECT_EQ(dialog.GetPathName(), CString("c.scn"));
   EXPECT_EQ(dialog.GetFolderPath(), CString());
   EXPECT_EQ(dialog.m_ofn.lpfnHook, nullptr);
+  EXPECT_EQ(dialog.m_ofn.nFilterIndex, 2u);
 }
 
 TEST_F(MfcFileDialogHookTest, TheCallersHookGetsEveryMessageAfterTheHandlersAndMayRefuseToo) {

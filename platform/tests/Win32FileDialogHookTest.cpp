@@ -1,5 +1,5 @@
 // The explorer-style file dialog with a hook and a child template: the
-// hook sees WM_INITDIALOG, CDN_INITDONE, the script's selections and folder changes, and
+// hook sees WM_INITDIALOG, CDN_INITDONE, the script's selections, folder and type changes, and
 // CDN_FILEOK, which it may refuse; CDM_GETFILEPATH answers into the
 // caller's buffer without writing past it.
 #include <gtest/gtest.h>
@@ -69,6 +69,7 @@ UINT_PTR HookProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   if (note->hdr.code == CDN_INITDONE) g_HookNotes.push_back("done " + Ask(dialog, CDM_GETFOLDERPATH));
   if (note->hdr.code == CDN_SELCHANGE) g_HookNotes.push_back("sel " + Ask(dialog, CDM_GETFILEPATH));
   if (note->hdr.code == CDN_FOLDERCHANGE) g_HookNotes.push_back("folder " + Ask(dialog, CDM_GETFOLDERPATH));
+  if (note->hdr.code == CDN_TYPECHANGE) g_HookNotes.push_back("type " + std::to_string(note->lpOFN->nFilterIndex));
   if (note->hdr.code == CDN_FILEOK) {
     g_HookNotes.push_back("fileok " + Ask(dialog, CDM_GETFILEPATH) + (IsWindowEnabled(g_HookOwner) ? "" : " owner off"));
     if (g_HookRefusals > 0) {
@@ -214,6 +215,56 @@ TEST_F(Win32FileDialogHookTest, ReplacingAFileThatExistsIsAskedAndNoAsksAgain) {
   EXPECT_EQ(g_HookRound, 2u);
   EXPECT_EQ(std::count_if(g_HookNotes.begin(), g_HookNotes.end(), [](const std::string& n) { return n.rfind("box ", 0) == 0; }), 2);
   std::remove(existing);
+}
+
+SXxxFileDialogEvent PickType(DWORD type) {
+  SXxxFileDialogEvent event;
+  event.type = type;
+  return event;
+}
+
+TEST_F(Win32FileDialogHookTest, PickingAnotherFileTypeTellsTheHookWithTheNewIndex) {
+  // Three types; the dialog opens on the first.
+  m_request.lpstrFilter = "Scenarios\0*.scn\0Campaigns\0*.cmp\0All\0*.*\0";
+  m_request.nFilterIndex = 1;
+  // The same type again and a type past the filter's last are no change.
+  g_HookScript = {{true, "a.cmp", 0,
+                   {PickType(2), {false, "a.cmp"}, PickType(2), PickType(4), PickType(3), PickType(1)}}};
+  ASSERT_TRUE(GetOpenFileNameA(&m_request));
+  const std::vector<std::string> notes{"init 77 preview", "below 195", "done ", "type 2", "sel a.cmp",
+                                       "type 3",          "type 1",    "fileok a.cmp owner off"};
+  EXPECT_EQ(g_HookNotes, notes);
+  EXPECT_EQ(m_request.nFilterIndex, 1u);
+}
+
+TEST_F(Win32FileDialogHookTest, ThePickedFileTypeStaysInTheRequestAfterACancelAndWithoutAHook) {
+  struct Case {
+    const char* name;
+    DWORD flags;
+    bool chosen;
+    DWORD picked;
+    DWORD after;
+  };
+  const DWORD hooked = OFN_EXPLORER | OFN_ENABLEHOOK;
+  const Case cases[] = {
+      {"hooked, cancelled", hooked, false, 2, 2},
+      {"plain, chosen", 0, true, 2, 2},
+      {"plain, last type", 0, true, 3, 3},
+      {"plain, one past the last", 0, true, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_HookNotes.clear();
+    g_HookRound = 0;
+    m_request.Flags = c.flags;
+    m_request.lpstrFilter = "Scenarios\0*.scn\0Campaigns\0*.cmp\0All\0*.*\0";
+    m_request.nFilterIndex = 1;
+    g_HookScript = {{c.chosen, "a.scn", 0, {PickType(c.picked)}}};
+    EXPECT_EQ(GetOpenFileNameA(&m_request), c.chosen ? TRUE : FALSE);
+    EXPECT_EQ(m_request.nFilterIndex, c.after);
+    const bool told = std::find(g_HookNotes.begin(), g_HookNotes.end(), "type 2") != g_HookNotes.end();
+    EXPECT_EQ(told, c.flags == hooked);
+  }
 }
 
 }  // namespace

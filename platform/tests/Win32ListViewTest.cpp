@@ -24,6 +24,8 @@ LRESULT g_ListEndAnswer = TRUE;
 LRESULT g_ListItemDraw = CDRF_DODEFAULT;
 constexpr COLORREF kSkipColour = RGB(10, 200, 30);
 DWORD g_ListClock = 0;
+int g_ListRefusedHot = -2;          // the row whose LVN_HOTTRACK is refused
+std::vector<DWORD> g_ListHotDrawn;  // rows that custom draw marked hot
 
 DWORD ListClock(void*) { return g_ListClock; }
 
@@ -37,6 +39,7 @@ std::string ListNoteName(UINT code) {
     case LVN_KEYDOWN: return "key";
     case NM_CLICK: return "click";
     case NM_DBLCLK: return "dblclk";
+    case LVN_HOTTRACK: return "hot";
     case HDN_TRACK: return "track";
     case HDN_DIVIDERDBLCLICK: return "divider";
     default: return "";
@@ -60,6 +63,10 @@ LRESULT ListParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       g_ListNotes.push_back(name + " " + std::to_string(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem));
     } else if (head->code == NM_CLICK || head->code == NM_DBLCLK || head->code == LVN_BEGINDRAG) {
       g_ListNotes.push_back(name + " " + std::to_string(reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem));
+    } else if (head->code == LVN_HOTTRACK) {
+      const int row = reinterpret_cast<const NMLISTVIEW*>(lParam)->iItem;
+      g_ListNotes.push_back(name + " " + std::to_string(row));
+      return row == g_ListRefusedHot ? 1 : 0;
     } else if (head->code == HDN_TRACK) {
       g_ListNotes.push_back(name + " " + std::to_string(reinterpret_cast<const NMHEADERA*>(lParam)->pitem->cxy));
     } else if (head->code == LVN_GETDISPINFOA) {
@@ -69,6 +76,9 @@ LRESULT ListParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     } else if (head->code == NM_CUSTOMDRAW) {
       auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
       if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && (draw->nmcd.uItemState & CDIS_HOT) != 0) {
+        g_ListHotDrawn.push_back(static_cast<DWORD>(draw->nmcd.dwItemSpec));
+      }
       if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && g_ListItemDraw == CDRF_SKIPDEFAULT && draw->nmcd.dwItemSpec == 1) {
         HBRUSH brush = CreateSolidBrush(kSkipColour);
         FillRect(draw->nmcd.hdc, &draw->nmcd.rc, brush);
@@ -90,6 +100,8 @@ class Win32ListViewTest : public ::testing::Test {
     g_ListNotes.clear();
     g_ListEndAnswer = TRUE;
     g_ListItemDraw = CDRF_DODEFAULT;
+    g_ListRefusedHot = -2;
+    g_ListHotDrawn.clear();
     // Clicks one after another are apart in time, never a double click.
     g_ListClock = 100000;
     XxxSetHeadlessClock(ListClock, nullptr);
@@ -439,6 +451,231 @@ TEST_F(Win32ListViewTest, TheBarAndTheWheelScrollWholeRowsWithinTheCount) {
   ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &bar));
   EXPECT_EQ(bar.nMax, 99);
   EXPECT_EQ(bar.nPage, 20u);
+}
+
+TEST_F(Win32ListViewTest, TheRowUnderTheCursorIsHotAndIsSelectedAfterTheHoverTime) {
+  HWND list = MakeList(LVS_SHOWSELALWAYS);
+  AddRows(list, 10);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_TRACKSELECT, LVS_EX_TRACKSELECT);
+  EXPECT_EQ(SendMessageA(list, LVM_GETHOVERTIME, 0, 0), static_cast<LRESULT>(HOVER_DEFAULT));
+  EXPECT_EQ(SendMessageA(list, LVM_GETHOTITEM, 0, 0), -1);
+  struct Case {
+    int row;           // where the cursor goes (-1: below the rows)
+    int refused;       // the row whose note the parent refuses
+    LRESULT hot;       // the hot row after the move
+    const char* note;  // the note the move sends (empty: none)
+  };
+  const Case cases[] = {
+      {3, -2, 3, "hot 3"},
+      {3, -2, 3, ""},        // the same row again
+      {5, 5, 3, "hot 5"},    // refused: the old row stays
+      {5, -2, 5, "hot 5"},
+      {12, -2, -1, "hot -1"},  // below the last row
+      {5, -2, 5, "hot 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    g_ListNotes.clear();
+    g_ListRefusedHot = c.refused;
+    XxxTestMouseMove(list, 50, RowY(c.row));
+    EXPECT_EQ(SendMessageA(list, LVM_GETHOTITEM, 0, 0), c.hot);
+    const std::vector<std::string> notes = *c.note != '\0' ? std::vector<std::string>{c.note} : std::vector<std::string>{};
+    EXPECT_EQ(g_ListNotes, notes);
+  }
+  // Custom draw marks the hot row alone.
+  g_ListHotDrawn.clear();
+  InvalidateRect(list, nullptr, TRUE);
+  UpdateWindow(list);
+  EXPECT_EQ(g_ListHotDrawn, std::vector<DWORD>{5});
+  // Resting on it: selected once the hover time has passed, not before.
+  g_ListNotes.clear();
+  g_ListClock += XXX_LISTVIEW_HOVER_TIME - 1;
+  XxxTestPumpMessages();
+  EXPECT_EQ(StateOf(list, 5), 0u);
+  g_ListClock += 1;
+  XxxTestPumpMessages();
+  EXPECT_EQ(StateOf(list, 5), LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(g_ListNotes, std::vector<std::string>{"changed 5 0>3"});
+  // Leaving the view clears the hot row; a shorter hover time is kept.
+  XxxTestMouseMove(m_parent, 350, 380);
+  EXPECT_EQ(SendMessageA(list, LVM_GETHOTITEM, 0, 0), -1);
+  EXPECT_EQ(SendMessageA(list, LVM_SETHOVERTIME, 0, 100), static_cast<LRESULT>(HOVER_DEFAULT));
+  XxxTestMouseMove(list, 50, RowY(7));
+  g_ListClock += 100;
+  XxxTestPumpMessages();
+  EXPECT_EQ(StateOf(list, 7), LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(StateOf(list, 5), 0u);
+  // LVM_SETHOTITEM sends no note; a row past the last is none.
+  g_ListNotes.clear();
+  EXPECT_EQ(SendMessageA(list, LVM_SETHOTITEM, 2, 0), 7);
+  EXPECT_EQ(SendMessageA(list, LVM_SETHOTITEM, 10, 0), 2);
+  EXPECT_EQ(SendMessageA(list, LVM_GETHOTITEM, 0, 0), -1);
+  EXPECT_TRUE(g_ListNotes.empty());
+}
+
+TEST_F(Win32ListViewTest, WithoutTrackSelectNoRowIsHot) {
+  HWND list = MakeList(0);
+  AddRows(list, 5);
+  XxxTestMouseMove(list, 50, RowY(2));
+  g_ListClock += 2000;
+  XxxTestPumpMessages();
+  EXPECT_EQ(SendMessageA(list, LVM_GETHOTITEM, 0, 0), -1);
+  EXPECT_EQ(StateOf(list, 2), 0u);
+  EXPECT_TRUE(g_ListNotes.empty());
+}
+
+TEST_F(Win32ListViewTest, ASecondClickOnTheSelectedLabelEditsItAfterTheDoubleClickTime) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int x;            // where the second click lands on row 1
+    UINT modifiers;
+    bool doubleClick;  // the second click is a double click
+    bool edits;
+  };
+  const Case cases[] = {
+      {"label", LVS_EDITLABELS, 20, 0, false, true},
+      {"without LVS_EDITLABELS", 0, 20, 0, false, false},
+      {"on the second column", LVS_EDITLABELS | LVS_EX_FULLROWSELECT, 150, 0, false, false},
+      {"with Control", LVS_EDITLABELS, 20, XXX_INPUT_CONTROL, false, false},
+      {"a double click", LVS_EDITLABELS, 20, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND list = MakeList(c.style & ~LVS_EX_FULLROWSELECT);
+    if ((c.style & LVS_EX_FULLROWSELECT) != 0) {
+      SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    }
+    AddRows(list, 3);
+    Click(list, 20, RowY(1));  // selects row 1 and focuses the view: no edit
+    g_ListClock += 1000;
+    XxxTestPumpMessages();
+    ASSERT_EQ(StateOf(list, 1), LVIS_SELECTED | LVIS_FOCUSED);
+    g_ListNotes.clear();
+    if (c.doubleClick) {
+      g_ListClock += 1000;
+      XxxTestDoubleClick(list, c.x, RowY(1), c.modifiers);
+    } else {
+      Click(list, c.x, RowY(1), c.modifiers);
+    }
+    g_ListClock += GetDoubleClickTime() - 1;
+    XxxTestPumpMessages();
+    EXPECT_EQ(std::count(g_ListNotes.begin(), g_ListNotes.end(), "begin"), 0);
+    g_ListClock += 1;
+    XxxTestPumpMessages();
+    EXPECT_EQ(std::count(g_ListNotes.begin(), g_ListNotes.end(), "begin"), c.edits ? 1 : 0);
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0));
+    EXPECT_EQ(edit != nullptr, c.edits);
+    if (edit != nullptr) {
+      XxxTestKey(VK_ESCAPE);
+      EXPECT_EQ(g_ListNotes.back(), "end 1 (null)");
+    }
+    DestroyWindow(list);
+  }
+}
+
+TEST_F(Win32ListViewTest, AClickOnAnotherRowOrAKeyBeforeTheTimeEditsNothing) {
+  HWND list = MakeList(LVS_EDITLABELS);
+  AddRows(list, 3);
+  Click(list, 20, RowY(1));
+  // The second click on row 1, then at once a click on row 2: nothing edits.
+  g_ListClock += 1000;
+  XxxTestClick(list, 20, RowY(1));
+  g_ListClock += 100;
+  XxxTestClick(list, 20, RowY(2));
+  g_ListNotes.clear();
+  g_ListClock += 2000;
+  XxxTestPumpMessages();
+  EXPECT_TRUE(g_ListNotes.empty());
+  // A key pressed meanwhile ends the wait too.
+  Click(list, 20, RowY(2));
+  XxxTestKey(VK_SHIFT);
+  g_ListClock += 2000;
+  XxxTestPumpMessages();
+  EXPECT_EQ(std::count(g_ListNotes.begin(), g_ListNotes.end(), "begin"), 0);
+  EXPECT_EQ(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0), 0);
+}
+
+TEST_F(Win32ListViewTest, TheColumnsLieInTheHeadersOrderWhichADragOfAHeadingChanges) {
+  HWND list = MakeList(0);
+  AddRows(list, 2);
+  // "Name" (120) and "Value" (100), the second one shown first.
+  const int order[] = {1, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_SETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(order)));
+  int read[2] = {-1, -1};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(read)));
+  EXPECT_EQ(read[0], 1);
+  EXPECT_EQ(read[1], 0);
+  RECT sub{LVIR_BOUNDS, 1, 0, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&sub)));
+  EXPECT_EQ(sub.left, 0);
+  EXPECT_EQ(sub.right, 100);
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
+  EXPECT_EQ(label.left, 100);
+  EXPECT_EQ(label.right, 220);
+  struct Case {
+    int x;
+    int subItem;
+  };
+  for (const Case& c : {Case{50, 1}, Case{150, 0}}) {
+    SCOPED_TRACE(c.x);
+    LVHITTESTINFO hit{{c.x, RowY(1)}, 0, -1, -1};
+    EXPECT_EQ(SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.iSubItem, c.subItem);
+  }
+  // A press on the first column's text (now on the right) selects the row.
+  Click(list, 150, RowY(1));
+  EXPECT_EQ(StateOf(list, 1), LVIS_SELECTED | LVIS_FOCUSED);
+  // With LVS_EX_HEADERDRAGDROP the user drags "Name" back to the left.
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(GetWindowLongA(header, GWL_STYLE) & static_cast<LONG>(HDS_DRAGDROP), 0);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, LVS_EX_HEADERDRAGDROP);
+  EXPECT_NE(GetWindowLongA(header, GWL_STYLE) & static_cast<LONG>(HDS_DRAGDROP), 0);
+  g_ListClock += 1000;
+  XxxTestMouseDown(header, 150, 10);
+  XxxTestMouseMove(header, 20, 10);
+  XxxTestMouseUp(header, 20, 10);
+  ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(read)));
+  EXPECT_EQ(read[0], 0);
+  EXPECT_EQ(read[1], 1);
+  EXPECT_EQ(std::count(g_ListNotes.begin(), g_ListNotes.end(), "column 0"), 0);  // a drag is no click
+  label = RECT{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&label)));
+  EXPECT_EQ(label.left, 0);
+  EXPECT_EQ(label.right, 120);
+}
+
+TEST_F(Win32ListViewTest, PressesOnTheViewsOwnBarScrollItsRows) {
+  HWND list = MakeList(LVS_OWNERDATA | WS_VSCROLL);
+  SendMessageA(list, LVM_SETITEMCOUNT, 100, 0);
+  RECT client{};
+  GetClientRect(list, &client);
+  ASSERT_EQ(client.right, 300 - XXX_HEADLESS_SCROLLBAR_SIZE);
+  const int barX = client.right + XXX_HEADLESS_SCROLLBAR_SIZE / 2;
+  struct Case {
+    const char* name;
+    int y;
+    LRESULT top;
+  };
+  const Case cases[] = {
+      {"down arrow", client.bottom - 8, 1},
+      {"below the thumb", client.bottom - 40, 21},
+      {"up arrow", 8, 20},
+      {"above the thumb", 30, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(list, barX, c.y);
+    EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), c.top);
+  }
+  // The thumb dragged to the channel's end shows the last page.
+  g_ListClock += 1000;
+  XxxTestMouseDown(list, barX, 30);
+  XxxTestMouseMove(list, barX, client.bottom);
+  XxxTestMouseUp(list, barX, client.bottom);
+  EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 80);
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TestInput.h"
@@ -20,6 +22,8 @@ LRESULT g_TreeRefuse = 0;  // the answer to TVN_ITEMEXPANDINGA
 LRESULT g_TreeEndAnswer = TRUE;
 int g_TreeDispInfos = 0;
 DWORD g_TreeClock = 0;
+bool g_TreeWatchHot = false;        // custom draw notes the items drawn hot
+std::vector<LPARAM> g_TreeHotDrawn;
 
 DWORD TreeClock(void*) { return g_TreeClock; }
 
@@ -48,6 +52,15 @@ LRESULT TreeParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case TVN_DELETEITEMA: g_TreeNotes.push_back("delete " + std::to_string(tree->itemOld.lParam)); return 0;
     case TVN_BEGINDRAGA: g_TreeNotes.push_back("drag " + std::to_string(tree->itemNew.lParam)); return 0;
+    case NM_CUSTOMDRAW: {
+      if (!g_TreeWatchHot) return 0;
+      const auto* draw = reinterpret_cast<const NMTVCUSTOMDRAW*>(lParam);
+      if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && (draw->nmcd.uItemState & CDIS_HOT) != 0) {
+        g_TreeHotDrawn.push_back(draw->nmcd.lItemlParam);
+      }
+      return CDRF_DODEFAULT;
+    }
     default: return 0;
   }
 }
@@ -59,6 +72,8 @@ class Win32TreeViewTest : public ::testing::Test {
     g_TreeRefuse = 0;
     g_TreeEndAnswer = TRUE;
     g_TreeDispInfos = 0;
+    g_TreeWatchHot = false;
+    g_TreeHotDrawn.clear();
     g_TreeClock = 100000;
     XxxSetHeadlessClock(TreeClock, nullptr);
     WNDCLASSA cls{};
@@ -264,6 +279,106 @@ TEST_F(Win32TreeViewTest, ADragOfFourPixelsFromAnItemStartsADrag) {
   XxxTestMouseMove(m_tree, TextX(0) + 4, RowY(0));
   XxxTestMouseUp(m_tree, TextX(0) + 4, RowY(0));
   EXPECT_EQ(g_TreeNotes.back(), "drag 7");
+}
+
+TEST_F(Win32TreeViewTest, ASecondClickOnTheSelectedLabelEditsItAfterTheDoubleClickTime) {
+  Insert(TVI_ROOT, "first", 1);
+  HTREEITEM second = Insert(TVI_ROOT, "second", 2);
+  enum class EThen { Nothing, DoubleClick, OtherClick, Key };
+  struct Case {
+    const char* name;
+    int x;           // where the second click lands on the selected row
+    UINT modifiers;
+    EThen then;      // what follows it within the double-click time
+    bool edits;
+  };
+  const Case cases[] = {
+      {"label", TextX(0), 0, EThen::Nothing, true},
+      {"with Control", TextX(0), XXX_INPUT_CONTROL, EThen::Nothing, false},
+      {"left of the label", 2, 0, EThen::Nothing, false},
+      {"then a double click", TextX(0), 0, EThen::DoubleClick, false},
+      {"then a click on the other item", TextX(0), 0, EThen::OtherClick, false},
+      {"then a key", TextX(0), 0, EThen::Key, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
+    Click(TextX(0), RowY(0));  // selects "first" and focuses the tree: no edit
+    g_TreeClock += 1000;
+    XxxTestPumpMessages();
+    ASSERT_EQ(DataOf(Next(nullptr, TVGN_CARET)), 1);
+    g_TreeNotes.clear();
+    if (c.then == EThen::DoubleClick) {
+      g_TreeClock += 1000;
+      XxxTestDoubleClick(m_tree, c.x, RowY(0), c.modifiers);
+    } else {
+      g_TreeClock += 1000;
+      XxxTestClick(m_tree, c.x, RowY(0), c.modifiers);
+      if (c.then == EThen::OtherClick) XxxTestClick(m_tree, TextX(0), RowY(1));
+      if (c.then == EThen::Key) XxxTestKey(VK_SHIFT);
+    }
+    g_TreeClock += GetDoubleClickTime() - 1;
+    XxxTestPumpMessages();
+    EXPECT_EQ(std::count(g_TreeNotes.begin(), g_TreeNotes.end(), "begin"), 0);
+    g_TreeClock += 1;
+    XxxTestPumpMessages();
+    EXPECT_EQ(std::count(g_TreeNotes.begin(), g_TreeNotes.end(), "begin"), c.edits ? 1 : 0);
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(m_tree, TVM_GETEDITCONTROL, 0, 0));
+    EXPECT_EQ(edit != nullptr, c.edits);
+    if (edit != nullptr) {
+      XxxTestKey(VK_ESCAPE);
+      EXPECT_EQ(g_TreeNotes.back(), "end (null)");
+    }
+  }
+}
+
+TEST_F(Win32TreeViewTest, WithTrackSelectTheItemUnderTheCursorIsDrawnHot) {
+  g_TreeWatchHot = true;
+  // (Below the fixture's tree, so that the cursor over it is over it alone.)
+  HWND tracking = CreateWindowExA(0, "SysTreeView32", "", WS_CHILD | WS_VISIBLE | TVS_TRACKSELECT, 0,
+                                  10 * XXX_TREEVIEW_ITEM_HEIGHT, 200, 6 * XXX_TREEVIEW_ITEM_HEIGHT, m_parent, nullptr,
+                                  nullptr, nullptr);
+  for (HWND tree : {m_tree, tracking}) {
+    for (LPARAM data : {1, 2, 3}) {
+      TVINSERTSTRUCTA insert{};
+      insert.hParent = TVI_ROOT;
+      insert.hInsertAfter = TVI_LAST;
+      insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+      insert.item.pszText = const_cast<LPSTR>("item");
+      insert.item.lParam = data;
+      SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+    }
+  }
+  // (No lines or buttons in the tracking tree: its texts start at the left.)
+  struct Case {
+    HWND tree;
+    int x;
+    int y;
+    std::vector<LPARAM> hot;
+  };
+  const Case cases[] = {
+      {tracking, 6, RowY(1), {2}},
+      {tracking, 6, RowY(2), {3}},
+      {tracking, 6, RowY(5), {}},  // below the last item
+      {tracking, 190, RowY(0), {}},  // right of the label
+      {tracking, 6, RowY(0), {1}},
+      {m_tree, TextX(0), RowY(1), {}},  // without TVS_TRACKSELECT
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    XxxTestMouseMove(c.tree, c.x, c.y);
+    g_TreeHotDrawn.clear();
+    InvalidateRect(c.tree, nullptr, TRUE);
+    UpdateWindow(c.tree);
+    EXPECT_EQ(g_TreeHotDrawn, c.hot);
+  }
+  // Leaving the tree clears its hot item.
+  XxxTestMouseMove(tracking, 6, RowY(0));
+  XxxTestMouseMove(m_parent, 280, 280);
+  g_TreeHotDrawn.clear();
+  InvalidateRect(tracking, nullptr, TRUE);
+  UpdateWindow(tracking);
+  EXPECT_TRUE(g_TreeHotDrawn.empty());
 }
 
 }  // namespace

@@ -196,6 +196,21 @@ LRESULT NotifyHook(SHookedRun* run, UINT code) {
   return IsWindow(run->child) ? GetWindowLongPtrA(run->child, DWLP_MSGRESULT) : 0;
 }
 
+// How many file types (pairs of texts) the filter holds; at most 256 pairs
+// are read, as the display's dialog reads them.
+DWORD FilterTypeCount(const char* filter) {
+  DWORD count = 0;
+  if (filter == nullptr) return count;
+  const char* at = filter;
+  while (count < 256 && *at != '\0') {
+    at += std::strlen(at) + 1;
+    if (*at == '\0') break;
+    at += std::strlen(at) + 1;
+    ++count;
+  }
+  return count;
+}
+
 // Writes the chosen path into the caller's record; FALSE when it does not fit.
 BOOL StorePath(OPENFILENAMEA* request, const std::string& path) {
   if (path.size() + 1 > request->nMaxFile) {
@@ -252,8 +267,14 @@ BOOL FileDialog(OPENFILENAMEA* request, bool save) {
   BOOL result = FALSE;
   for (int round = 0; round < XXX_FILE_DIALOG_ROUNDS; ++round) {
     SXxxCommonDialogAnswer answer = Ask(save ? EXxxCommonDialog::Save : EXxxCommonDialog::Open, request, nullptr);
-    if (hooked) {
-      for (const SXxxFileDialogEvent& event : answer.events) {
+    for (const SXxxFileDialogEvent& event : answer.events) {
+      if (event.type != 0) {
+        if (event.type > FilterTypeCount(request->lpstrFilter) || event.type == request->nFilterIndex) continue;
+        request->nFilterIndex = event.type;
+        if (hooked) NotifyHook(&run, CDN_TYPECHANGE);
+        continue;
+      }
+      if (hooked) {
         if (event.folder) {
           run.folder = event.path;
         } else {

@@ -83,7 +83,9 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003u;
 // structure size (CDERR_STRUCTSIZE), a null buffer (FNERR_INVALIDFILENAME),
 // or, with OFN_FILEMUSTEXIST (or OFN_PATHMUSTEXIST and a missing folder),
 // a path that does not exist (taken as a cancel: the dialog would not have
-// let it through). A save with OFN_OVERWRITEPROMPT of a file that exists
+// let it through). The file type the user picked last stays in
+// nFilterIndex, whether the dialog is hooked or not, chosen or cancelled.
+// A save with OFN_OVERWRITEPROMPT of a file that exists
 // asks (MessageBoxA, Yes or No) whether to replace it; No asks the answerer
 // again.
 //
@@ -95,7 +97,11 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003u;
 // WM_INITDIALOG with the request in lParam, then WM_NOTIFY (OFNOTIFYA, from
 // the standard part) with CDN_INITDONE once both parts are made,
 // CDN_SELCHANGE or CDN_FOLDERCHANGE for each event of the answer, in order
-// (the answerer's script of the user's selections), and CDN_FILEOK before the dialog ends with a chosen path; a
+// (the answerer's script of the user's selections), CDN_TYPECHANGE for
+// each event that picks another file type of the filter (nFilterIndex
+// holds it by then; a type the filter does not have, or the one already
+// picked, is no change and sends nothing), and CDN_FILEOK before the
+// dialog ends with a chosen path; a
 // hook that sets DWLP_MSGRESULT to non-zero there keeps the dialog open,
 // and the answerer is asked again (at most XXX_FILE_DIALOG_ROUNDS times,
 // then it is a cancel). While it runs the standard part answers
@@ -136,6 +142,9 @@ enum class EXxxCommonDialog { Open, Save, Colour };
 struct SXxxFileDialogEvent {
   bool folder = false;  // true: the folder changes to path; false: path is selected
   std::string path;
+  // Non-zero: the user picks this file type instead (1 for the filter's
+  // first pair, as nFilterIndex counts); folder and path are not read.
+  DWORD type = 0;
 };
 // One answer: chosen (with the path, program-style, or the colour) or
 // cancelled; a hooked file dialog first delivers the events.

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32HeaderControl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@ namespace {
 namespace header {
 
 constexpr LONG kDividerReach = 4;
+constexpr LONG kDragDistance = 4;
 
 struct SItem {
   std::string text;
@@ -32,12 +34,17 @@ struct SItem {
 
 struct SHeader {
   std::vector<SItem> items;
+  std::vector<int> order;  // the items' indexes from the left
   HFONT font = nullptr;
   HIMAGELIST images = nullptr;
   int pressed = -1;   // an item pressed and not yet released
   int tracking = -1;  // the item whose divider is dragged
   LONG trackFrom = 0;  // where the drag started
   int trackWidth = 0;  // the width when it started
+  POINT pressPoint{0, 0};  // where the press on an item was
+  int dragging = -1;       // the item dragged to another place
+  bool dragRefused = false;  // the parent refused this press's drag
+  int hot = -1;            // HDS_HOTTRACK: the item under the cursor
 };
 
 CXxxControlStates<SHeader>& States() {
@@ -57,10 +64,27 @@ void Changed(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
 }
 
+int PlaceOf(const SHeader& header, int index) {
+  const auto at = std::find(header.order.begin(), header.order.end(), index);
+  return at != header.order.end() ? static_cast<int>(at - header.order.begin()) : -1;
+}
+
 RECT ItemRect(const SHeader& header, int index, LONG height) {
   LONG left = 0;
-  for (int i = 0; i < index; ++i) left += header.items[static_cast<size_t>(i)].width;
+  for (int i : header.order) {
+    if (i == index) break;
+    left += header.items[static_cast<size_t>(i)].width;
+  }
   return RECT{left, 0, left + header.items[static_cast<size_t>(index)].width, height};
+}
+
+// Moves the item to the place in the order.
+void MoveTo(SHeader& header, int index, int place) {
+  const int from = PlaceOf(header, index);
+  if (from < 0) return;
+  place = std::clamp(place, 0, static_cast<int>(header.order.size()) - 1);
+  header.order.erase(header.order.begin() + from);
+  header.order.insert(header.order.begin() + place, index);
 }
 
 // The item under x and whether x lies on its divider (the item's right
@@ -72,23 +96,35 @@ HDHITTESTINFO HitTest(const SHeader& header, POINT point, const RECT& client) {
   if (point.x < 0) hit.flags |= HHT_TOLEFT;
   if (hit.flags != HHT_NOWHERE) return hit;
   LONG left = 0;
-  for (size_t i = 0; i < header.items.size(); ++i) {
-    const LONG right = left + header.items[i].width;
+  for (int i : header.order) {
+    const LONG right = left + header.items[static_cast<size_t>(i)].width;
     if (point.x >= right - kDividerReach && point.x < right + kDividerReach) {
       // A later item's left part wins only when this one has no width.
       hit.flags = HHT_ONDIVIDER;
-      hit.iItem = static_cast<int>(i);
+      hit.iItem = i;
       return hit;
     }
     if (point.x >= left && point.x < right) {
       hit.flags = HHT_ONHEADER;
-      hit.iItem = static_cast<int>(i);
+      hit.iItem = i;
       return hit;
     }
     left = right;
   }
   hit.flags = point.x >= left ? HHT_TORIGHT : HHT_NOWHERE;
   return hit;
+}
+
+// The place a dragged item takes when dropped at x: that of the item under
+// x, the first left of them all, the last right of them all.
+int DropPlace(const SHeader& header, LONG x) {
+  LONG left = 0;
+  for (size_t place = 0; place < header.order.size(); ++place) {
+    const LONG right = left + header.items[static_cast<size_t>(header.order[place])].width;
+    if (x < right) return static_cast<int>(place);
+    left = right;
+  }
+  return std::max(0, static_cast<int>(header.order.size()) - 1);
 }
 
 HDHITTESTINFO HitAt(HWND window, LPARAM lParam) {
@@ -121,7 +157,9 @@ bool Change(HWND window, int index, HDITEMA change) {
   if (!exists) return false;
   if (Notify(window, HDN_ITEMCHANGING, index, 0, &change) != 0) return false;
   With(window, [&](SHeader& h) {
-    if (index < static_cast<int>(h.items.size())) Store(h.items[static_cast<size_t>(index)], change);
+    if (index >= static_cast<int>(h.items.size())) return;
+    Store(h.items[static_cast<size_t>(index)], change);
+    if ((change.mask & HDI_ORDER) != 0) MoveTo(h, index, change.iOrder);
   });
   Changed(window);
   Notify(window, HDN_ITEMCHANGED, index, 0, &change);
@@ -140,18 +178,20 @@ void Paint(HWND window) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   HWND parent = GetParent(window);
-  for (int i = 0; i < static_cast<int>(header.items.size()); ++i) {
+  for (int i : header.order) {
     const SItem& item = header.items[static_cast<size_t>(i)];
     RECT rect = ItemRect(header, i, client.bottom);
     if (rect.left >= client.right) break;
     if ((item.format & HDF_OWNERDRAW) != 0 && parent != nullptr) {
+      const UINT state = (header.pressed == i ? ODS_SELECTED : 0u) | (header.hot == i ? ODS_HOTLIGHT : 0u);
       DRAWITEMSTRUCT drawing{ODT_HEADER, static_cast<UINT>(GetDlgCtrlID(window)), static_cast<UINT>(i), ODA_DRAWENTIRE,
-                             header.pressed == i ? ODS_SELECTED : 0u, window, dc, rect, static_cast<ULONG_PTR>(item.data)};
+                             state, window, dc, rect, static_cast<ULONG_PTR>(item.data)};
       SendMessageA(parent, WM_DRAWITEM, drawing.CtlID, reinterpret_cast<LPARAM>(&drawing));
       continue;
     }
     RECT edge = rect;
-    DrawEdge(dc, &edge, header.pressed == i ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    const bool sunken = header.pressed == i && header.dragging < 0 && (Style(window) & HDS_BUTTONS) != 0;
+    DrawEdge(dc, &edge, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
     RECT label{rect.left + 6, rect.top, rect.right - 6, rect.bottom};
     const UINT align = (item.format & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
                        : (item.format & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
@@ -177,6 +217,13 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SItem item;
         Store(item, *from);
         h.items.insert(h.items.begin() + place, item);
+        // The later indexes move up one; the new item takes its index's
+        // place in the order, or the one it asks for.
+        for (int& i : h.order) i += i >= place ? 1 : 0;
+        const int orderPlace = (from->mask & HDI_ORDER) != 0 ? from->iOrder : place;
+        const int size = static_cast<int>(h.order.size());
+        h.order.insert(h.order.begin() + std::clamp(orderPlace, 0, size), place);
+        if (h.hot >= place) ++h.hot;
         return static_cast<LRESULT>(place);
       });
       Changed(window);
@@ -186,7 +233,9 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const bool ok = With(window, [&](SHeader& h) {
         if (index < 0 || index >= static_cast<int>(h.items.size())) return false;
         h.items.erase(h.items.begin() + index);
-        h.pressed = h.tracking = -1;
+        h.order.erase(std::find(h.order.begin(), h.order.end(), index));
+        for (int& i : h.order) i -= i > index ? 1 : 0;
+        h.pressed = h.tracking = h.dragging = h.hot = -1;
         return true;
       });
       if (ok) Changed(window);
@@ -203,7 +252,7 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if ((to->mask & HDI_LPARAM) != 0) to->lParam = item.data;
         if ((to->mask & HDI_IMAGE) != 0) to->iImage = item.image;
         if ((to->mask & HDI_BITMAP) != 0) to->hbm = item.bitmap;
-        if ((to->mask & HDI_ORDER) != 0) to->iOrder = index;
+        if ((to->mask & HDI_ORDER) != 0) to->iOrder = PlaceOf(h, index);
         if ((to->mask & HDI_TEXT) != 0 && to->pszText != nullptr && to->cchTextMax > 0) {
           const size_t n = std::min(item.text.size(), static_cast<size_t>(to->cchTextMax) - 1);
           std::memcpy(to->pszText, item.text.data(), n);
@@ -244,6 +293,40 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       });
     }
+    case HDM_ORDERTOINDEX:
+      return With(window, [&](SHeader& h) -> LRESULT {
+        return index >= 0 && index < static_cast<int>(h.order.size()) ? h.order[static_cast<size_t>(index)] : -1;
+      });
+    case HDM_GETORDERARRAY: {
+      auto* to = reinterpret_cast<int*>(lParam);
+      return With(window, [&](SHeader& h) -> LRESULT {
+        if (to == nullptr || index != static_cast<int>(h.order.size())) return FALSE;
+        std::copy(h.order.begin(), h.order.end(), to);
+        return TRUE;
+      });
+    }
+    case HDM_SETORDERARRAY: {
+      const auto* from = reinterpret_cast<const int*>(lParam);
+      const bool ok = With(window, [&](SHeader& h) {
+        const int count = static_cast<int>(h.items.size());
+        if (from == nullptr || index != count) return false;
+        // Each index once.
+        std::vector<int> order(from, from + count);
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < count; ++i) {
+          if (sorted[static_cast<size_t>(i)] != i) return false;
+        }
+        h.order = order;
+        return true;
+      });
+      if (ok) {
+        Changed(window);
+      } else {
+        SetLastError(ERROR_INVALID_PARAMETER);
+      }
+      return ok ? TRUE : FALSE;
+    }
     case HDM_SETIMAGELIST:
       return reinterpret_cast<LRESULT>(With(window, [&](SHeader& h) { return std::exchange(h.images, reinterpret_cast<HIMAGELIST>(lParam)); }));
     case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(With(window, [](SHeader& h) { return h.images; }));
@@ -264,16 +347,53 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetCapture(window);
         return 0;
       }
-      if (hit.flags == HHT_ONHEADER && (Style(window) & HDS_BUTTONS) != 0) {
-        With(window, [&](SHeader& h) { h.pressed = hit.iItem; });
+      const bool draggable = (Style(window) & HDS_DRAGDROP) != 0;
+      if (hit.flags == HHT_ONHEADER && ((Style(window) & HDS_BUTTONS) != 0 || draggable)) {
+        With(window, [&](SHeader& h) {
+          h.pressed = hit.iItem;
+          h.pressPoint = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+          h.dragRefused = false;
+        });
         SetCapture(window);
         Changed(window);
       }
       return 0;
     }
+    case WM_MOUSELEAVE: {
+      if (With(window, [](SHeader& h) { return std::exchange(h.hot, -1) >= 0; })) Changed(window);
+      return 0;
+    }
     case WM_MOUSEMOVE: {
       const SHeader h = With(window, [](SHeader& s) { return s; });
-      if (h.tracking < 0 || GetCapture() != window) return 0;
+      if (GetCapture() != window) {
+        if ((Style(window) & HDS_HOTTRACK) == 0 || (wParam & (MK_LBUTTON | MK_RBUTTON)) != 0) return 0;
+        const HDHITTESTINFO hit = HitAt(window, lParam);
+        const int hot = hit.flags == HHT_ONHEADER ? hit.iItem : -1;
+        if (hot == h.hot) return 0;
+        With(window, [&](SHeader& s) { s.hot = hot; });
+        if (hot >= 0) {
+          TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+          TrackMouseEvent(&track);
+        }
+        Changed(window);
+        return 0;
+      }
+      if (h.pressed >= 0 && h.dragging < 0 && !h.dragRefused && (Style(window) & HDS_DRAGDROP) != 0) {
+        const LONG dx = GET_X_LPARAM(lParam) - h.pressPoint.x, dy = GET_Y_LPARAM(lParam) - h.pressPoint.y;
+        if (std::abs(dx) < kDragDistance && std::abs(dy) < kDragDistance) return 0;
+        if (Notify(window, HDN_BEGINDRAG, h.pressed) != 0) {
+          // Refused: the press stays a press (a click only with buttons).
+          const bool buttons = (Style(window) & HDS_BUTTONS) != 0;
+          With(window, [buttons](SHeader& s) {
+            s.dragRefused = true;
+            if (!buttons) s.pressed = -1;
+          });
+          return 0;
+        }
+        With(window, [&](SHeader& s) { s.dragging = h.pressed; });
+        return 0;
+      }
+      if (h.tracking < 0) return 0;
       HDITEMA change{};
       change.mask = HDI_WIDTH;
       change.cxy = std::max(0, h.trackWidth + (GET_X_LPARAM(lParam) - static_cast<int>(h.trackFrom)));
@@ -285,10 +405,22 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: {
       const SHeader h = With(window, [](SHeader& s) {
         SHeader before = s;
-        s.pressed = s.tracking = -1;
+        s.pressed = s.tracking = s.dragging = -1;
         return before;
       });
       if (GetCapture() == window) ReleaseCapture();
+      if (h.dragging >= 0) {
+        HDITEMA drop{};
+        drop.mask = HDI_ORDER;
+        drop.iOrder = DropPlace(h, GET_X_LPARAM(lParam));
+        if (Notify(window, HDN_ENDDRAG, h.dragging, 0, &drop) == 0 && drop.iOrder != PlaceOf(h, h.dragging)) {
+          With(window, [&](SHeader& s) {
+            if (h.dragging < static_cast<int>(s.items.size())) MoveTo(s, h.dragging, drop.iOrder);
+          });
+        }
+        Changed(window);
+        return 0;
+      }
       if (h.tracking >= 0) {
         HDITEMA end{};
         end.mask = HDI_WIDTH;
@@ -301,7 +433,9 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (h.pressed >= 0) {
         Changed(window);
         const HDHITTESTINFO hit = HitAt(window, lParam);
-        if (hit.flags == HHT_ONHEADER && hit.iItem == h.pressed) Notify(window, HDN_ITEMCLICK, h.pressed);
+        if (hit.flags == HHT_ONHEADER && hit.iItem == h.pressed && (Style(window) & HDS_BUTTONS) != 0) {
+          Notify(window, HDN_ITEMCLICK, h.pressed);
+        }
       }
       return 0;
     }
@@ -317,7 +451,13 @@ LRESULT HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CAPTURECHANGED:
-      With(window, [](SHeader& h) { h.pressed = h.tracking = -1; });
+      if (With(window, [](SHeader& h) {
+            const bool dragging = h.dragging >= 0;
+            h.pressed = h.tracking = h.dragging = -1;
+            return dragging;
+          })) {
+        Changed(window);
+      }
       return 0;
     case WM_SETCURSOR: {
       POINT point{};

@@ -14,7 +14,24 @@
 // HDN_DIVIDERDBLCLICK and changes nothing. A right click sends NM_RCLICK.
 // HDM_SETITEMA sends HDN_ITEMCHANGING (a non-zero answer refuses the
 // change) and HDN_ITEMCHANGED. Items with HDF_OWNERDRAW are drawn by the
-// parent through WM_DRAWITEM (ODT_HEADER, the item's index and data).
+// parent through WM_DRAWITEM (ODT_HEADER, the item's index and data; the
+// state ODS_SELECTED while pressed, ODS_HOTLIGHT while hot).
+//
+// Order: the items are laid out from the left in their order (HDI_ORDER,
+// HDM_GETORDERARRAY / HDM_SETORDERARRAY; an item inserted at an index
+// takes that place in the order unless HDI_ORDER says another), and every
+// rectangle and hit test follows it; indexes stay what they were. With
+// HDS_DRAGDROP a press on an item and a move of 4 pixels drags it:
+// HDN_BEGINDRAG (a non-zero answer refuses the drag, and the press goes on
+// as a press), then at the release HDN_ENDDRAG with the place it would
+// take in pitem->iOrder (HDI_ORDER: the place of the item under the
+// cursor, the first or last left or right of them all); a non-zero answer
+// keeps the order, otherwise the item moves there. A dragged item sends no
+// HDN_ITEMCLICK; losing the capture ends a drag with nothing moved.
+//
+// Hot tracking (HDS_HOTTRACK): the item under the cursor while no button
+// is held is hot (not on a divider); leaving the header (WM_MOUSELEAVE)
+// clears it.
 #pragma once
 
 #include "platform/win32/Win32CommonControls.h"
@@ -28,6 +45,7 @@ inline constexpr DWORD HDS_HORZ = 0x0000u;
 inline constexpr DWORD HDS_BUTTONS = 0x0002u;
 inline constexpr DWORD HDS_HOTTRACK = 0x0004u;
 inline constexpr DWORD HDS_HIDDEN = 0x0008u;
+inline constexpr DWORD HDS_DRAGDROP = 0x0040u;
 inline constexpr DWORD HDS_FULLDRAG = 0x0080u;
 inline constexpr DWORD HDS_NOSIZING = 0x0800u;
 
@@ -110,6 +128,9 @@ inline constexpr UINT HDM_HITTEST = HDM_FIRST + 6;
 inline constexpr UINT HDM_GETITEMRECT = HDM_FIRST + 7;
 inline constexpr UINT HDM_SETIMAGELIST = HDM_FIRST + 8;
 inline constexpr UINT HDM_GETIMAGELIST = HDM_FIRST + 9;
+inline constexpr UINT HDM_ORDERTOINDEX = HDM_FIRST + 15;   // wParam: the place; answers its item's index, -1 past the end
+inline constexpr UINT HDM_GETORDERARRAY = HDM_FIRST + 17;  // wParam: the count; lParam: int[count]
+inline constexpr UINT HDM_SETORDERARRAY = HDM_FIRST + 18;  // wParam: the count; lParam: int[count], each index once
 
 inline constexpr UINT HDN_ITEMCHANGINGA = static_cast<UINT>(-300);
 inline constexpr UINT HDN_ITEMCHANGEDA = static_cast<UINT>(-301);
@@ -119,6 +140,8 @@ inline constexpr UINT HDN_DIVIDERDBLCLICKA = static_cast<UINT>(-305);
 inline constexpr UINT HDN_BEGINTRACKA = static_cast<UINT>(-306);
 inline constexpr UINT HDN_ENDTRACKA = static_cast<UINT>(-307);
 inline constexpr UINT HDN_TRACKA = static_cast<UINT>(-308);
+inline constexpr UINT HDN_BEGINDRAG = static_cast<UINT>(-310);
+inline constexpr UINT HDN_ENDDRAG = static_cast<UINT>(-311);
 inline constexpr UINT HDN_ITEMCHANGING = HDN_ITEMCHANGINGA;
 inline constexpr UINT HDN_ITEMCHANGED = HDN_ITEMCHANGEDA;
 inline constexpr UINT HDN_ITEMCLICK = HDN_ITEMCLICKA;

@@ -20,6 +20,7 @@
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Resources.h"
+#include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32Unicode.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -144,6 +145,7 @@ HWND SetCapture(HWND window) {
   }
   if (SdlMouse()) SDL_CaptureMouse(window != nullptr ? SDL_TRUE : SDL_FALSE);
   if (previous != window) XxxNotifyRecordChange(window != nullptr ? window : previous, EXxxRecordChange::Capture);
+  if (previous != nullptr && previous != window) XxxEndOwnScrollBar(previous);
   if (previous != nullptr && previous != window && IsWindow(previous)) {
     SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
   }

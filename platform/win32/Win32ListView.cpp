@@ -18,6 +18,7 @@
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -27,6 +28,9 @@ namespace listview {
 constexpr int kDragDistance = 4;
 constexpr int kCheckBoxWidth = 16;
 constexpr int kTextBuffer = 260;
+// The view's own timers (ids no program picks for its own).
+constexpr UINT_PTR kHoverTimer = 0x4C560001u;
+constexpr UINT_PTR kEditTimer = 0x4C560002u;
 
 struct SRow {
   std::vector<std::string> texts;    // per sub-item
@@ -57,6 +61,11 @@ struct SView {
   // Label editing.
   HWND edit = nullptr;
   int editing = -1;
+  int editOnRelease = -1;  // a press on the selected row's label: edit it after its release
+  int editPending = -1;    // the row whose edit waits for the double-click time
+  // Hot tracking.
+  int hot = -1;
+  DWORD hoverTime = HOVER_DEFAULT;
 };
 
 CXxxControlStates<SView>& States() {
@@ -109,18 +118,34 @@ int ColumnWidth(HWND header, int column) {
   return SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)) != FALSE ? item.cxy : 0;
 }
 
-// The columns' left edges (one more than the columns: the right end).
-std::vector<LONG> ColumnEdges(HWND header, LONG scrollX) {
-  std::vector<LONG> edges{-scrollX};
-  const int columns = ColumnCount(header);
-  for (int c = 0; c < columns; ++c) edges.push_back(edges.back() + ColumnWidth(header, c));
-  return edges;
+// Where the columns lie across the view, in the header's order: each
+// column's left and right edge (by its index), and where the first and
+// the last one end.
+struct SColumns {
+  std::vector<std::pair<LONG, LONG>> cells;
+  LONG left = 0;
+  LONG right = 0;
+  LONG FirstLeft() const { return cells.empty() ? left : cells.front().first; }
+  LONG FirstRight() const { return cells.empty() ? right : cells.front().second; }
+};
+
+SColumns Columns(HWND header, LONG scrollX) {
+  SColumns columns;
+  columns.left = columns.right = -scrollX;
+  const int count = ColumnCount(header);
+  for (int c = 0; c < count; ++c) {
+    RECT rect{};
+    SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&rect));
+    columns.cells.emplace_back(rect.left - scrollX, rect.right - scrollX);
+    columns.right = std::max(columns.right, rect.right - scrollX);
+  }
+  return columns;
 }
 
 RECT RowRect(HWND window, const SView& v, int index) {
-  const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
+  const SColumns columns = Columns(v.header, v.scrollX);
   const LONG top = HeaderHeight(window) + static_cast<LONG>(index - v.top) * RowHeight(v);
-  return RECT{edges.front(), top, edges.back(), top + RowHeight(v)};
+  return RECT{columns.left, top, columns.right, top + RowHeight(v)};
 }
 
 // Keeps the top index within the rows and tells the vertical bar.
@@ -292,6 +317,10 @@ int NextItem(HWND window, int start, UINT flags) {
 
 int Focused(HWND window) { return NextItem(window, -1, LVNI_FOCUSED); }
 
+UINT StateOf(HWND window, int index) {
+  return static_cast<UINT>(SendMessageA(window, LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_SELECTED | LVIS_FOCUSED));
+}
+
 // ---------------------------------------------------------------------------
 // Hit tests.
 
@@ -311,22 +340,24 @@ LVHITTESTINFO HitTest(HWND window, POINT point, bool subItems) {
   }
   const int index = v.top + static_cast<int>((point.y - rowsTop) / RowHeight(v));
   if (index >= Count(v, OwnerData(window))) return hit;
-  const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
-  if (point.x < edges.front()) {
+  const SColumns columns = Columns(v.header, v.scrollX);
+  if (point.x < columns.left) {
     hit.flags = LVHT_TOLEFT;
     return hit;
   }
-  if (point.x >= edges.back()) {
+  if (point.x >= columns.right) {
     hit.flags = LVHT_TORIGHT;
     return hit;
   }
   int column = 0;
-  while (column + 1 < static_cast<int>(edges.size()) - 1 && point.x >= edges[static_cast<size_t>(column + 1)]) ++column;
+  for (size_t c = 0; c < columns.cells.size(); ++c) {
+    if (point.x >= columns.cells[c].first && point.x < columns.cells[c].second) column = static_cast<int>(c);
+  }
   const bool wholeRow = (v.extended & LVS_EX_FULLROWSELECT) != 0 || (Style(window) & LVS_OWNERDRAWFIXED) != 0;
   if (column > 0 && !wholeRow && !subItems) return hit;
   hit.iItem = index;
   hit.iSubItem = column;
-  LONG x = edges.front();
+  LONG x = columns.FirstLeft();
   hit.flags = LVHT_ONITEMLABEL;
   if (column == 0) {
     if ((v.extended & LVS_EX_CHECKBOXES) != 0) {
@@ -432,17 +463,46 @@ void EndLabelEdit(HWND window, bool accept) {
 }
 
 // ---------------------------------------------------------------------------
+// Hot tracking and the edit that waits for the double-click time.
+
+void CancelPendingEdit(HWND window) {
+  const int pending = With(window, [](SView& v) {
+    v.editOnRelease = -1;
+    return std::exchange(v.editPending, -1);
+  });
+  if (pending >= 0) KillTimer(window, kEditTimer);
+}
+
+// Makes the row hot (-1: none) unless the parent keeps the old one.
+void SetHot(HWND window, int row, POINT at, bool notify) {
+  const int before = With(window, [](SView& v) { return v.hot; });
+  if (row == before) return;
+  if (notify && NotifyItem(window, LVN_HOTTRACK, row, 0, 0, 0, 0, at) != 0) return;
+  const DWORD hover = With(window, [&](SView& v) {
+    v.hot = row;
+    return v.hoverTime == HOVER_DEFAULT ? XXX_LISTVIEW_HOVER_TIME : v.hoverTime;
+  });
+  KillTimer(window, kHoverTimer);
+  if (row >= 0 && notify) {
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+    TrackMouseEvent(&track);
+    SetTimer(window, kHoverTimer, hover, nullptr);
+  }
+  Changed(window);
+}
+
+// ---------------------------------------------------------------------------
 // Painting.
 
 COLORREF Or(COLORREF colour, int system) { return colour == CLR_DEFAULT ? GetSysColor(system) : colour; }
 
 void DrawRowDefault(HWND window, HDC dc, const SView& v, int index, const RECT& row, UINT state, COLORREF textColour,
                     COLORREF textBackground) {
-  const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
+  const SColumns columns = Columns(v.header, v.scrollX);
   const bool wholeRow = (v.extended & LVS_EX_FULLROWSELECT) != 0;
   const bool shown = (state & LVIS_SELECTED) != 0 && (GetFocus() == window || (Style(window) & LVS_SHOWSELALWAYS) != 0);
   const bool drop = (state & LVIS_DROPHILITED) != 0;
-  LONG left = edges.front();
+  LONG left = columns.FirstLeft();
   if ((v.extended & LVS_EX_CHECKBOXES) != 0) {
     RECT box{left, row.top, left + kCheckBoxWidth, row.bottom};
     DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | ((state >> 12) == 2 ? DFCS_CHECKED : 0u));
@@ -454,10 +514,10 @@ void DrawRowDefault(HWND window, HDC dc, const SView& v, int index, const RECT& 
     ImageList_Draw(v.images[LVSIL_SMALL], image, dc, left, row.top, ILD_TRANSPARENT);
     left += imageWidth;
   }
-  const int columns = std::max(1, static_cast<int>(edges.size()) - 1);
-  for (int c = 0; c < columns; ++c) {
-    const LONG cellLeft = c == 0 ? left : edges[static_cast<size_t>(c)];
-    const LONG cellRight = edges.size() > 1 ? edges[static_cast<size_t>(c + 1)] : row.right;
+  const int count = std::max(1, static_cast<int>(columns.cells.size()));
+  for (int c = 0; c < count; ++c) {
+    const LONG cellLeft = c == 0 ? left : columns.cells[static_cast<size_t>(c)].first;
+    const LONG cellRight = columns.cells.empty() ? row.right : columns.cells[static_cast<size_t>(c)].second;
     RECT cell{cellLeft, row.top, cellRight, row.bottom};
     const bool lit = (shown || drop) && (c == 0 || wholeRow);
     if (lit) {
@@ -477,9 +537,9 @@ void DrawRowDefault(HWND window, HDC dc, const SView& v, int index, const RECT& 
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, row.left, row.bottom - 1, nullptr);
     LineTo(dc, row.right, row.bottom - 1);
-    for (size_t c = 1; c < edges.size(); ++c) {
-      MoveToEx(dc, edges[c] - 1, row.top, nullptr);
-      LineTo(dc, edges[c] - 1, row.bottom);
+    for (const auto& cell : columns.cells) {
+      MoveToEx(dc, cell.second - 1, row.top, nullptr);
+      LineTo(dc, cell.second - 1, row.bottom);
     }
     SelectObject(dc, old);
     DeleteObject(pen);
@@ -534,7 +594,8 @@ void Paint(HWND window) {
       custom.nmcd.rc = row;
       custom.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
       custom.nmcd.uItemState = ((state & LVIS_SELECTED) != 0 ? CDIS_SELECTED : 0u) |
-                               ((state & LVIS_FOCUSED) != 0 && GetFocus() == window ? CDIS_FOCUS : 0u);
+                               ((state & LVIS_FOCUSED) != 0 && GetFocus() == window ? CDIS_FOCUS : 0u) |
+                               (i == v.hot ? CDIS_HOT : 0u);
       custom.nmcd.lItemlParam = ownerData ? 0 : v.rows[static_cast<size_t>(i)].data;
       custom.clrText = textColour;
       custom.clrTextBk = textBackground;
@@ -923,18 +984,18 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const int code = rect->left;
       const int sub = message == LVM_GETSUBITEMRECT ? rect->top : 0;
       RECT row = RowRect(window, v, index);
-      const std::vector<LONG> edges = ColumnEdges(v.header, v.scrollX);
+      const SColumns columns = Columns(v.header, v.scrollX);
       if (message == LVM_GETSUBITEMRECT && sub > 0) {
-        if (sub + 1 >= static_cast<int>(edges.size())) return FALSE;
-        row.left = edges[static_cast<size_t>(sub)];
-        row.right = edges[static_cast<size_t>(sub + 1)];
+        if (sub >= static_cast<int>(columns.cells.size())) return FALSE;
+        row.left = columns.cells[static_cast<size_t>(sub)].first;
+        row.right = columns.cells[static_cast<size_t>(sub)].second;
         *rect = row;
         return TRUE;
       }
-      LONG left = row.left + ((v.extended & LVS_EX_CHECKBOXES) != 0 ? kCheckBoxWidth : 0);
+      LONG left = columns.FirstLeft() + ((v.extended & LVS_EX_CHECKBOXES) != 0 ? kCheckBoxWidth : 0);
       int imageWidth = 0, imageHeight = 0;
       if (v.images[LVSIL_SMALL] != nullptr) ImageList_GetIconSize(v.images[LVSIL_SMALL], &imageWidth, &imageHeight);
-      const LONG firstRight = edges.size() > 1 ? edges[1] : row.right;
+      const LONG firstRight = columns.FirstRight();
       switch (code) {
         case LVIR_ICON: row.left = left; row.right = left + imageWidth; break;
         case LVIR_LABEL: row.left = left + imageWidth; row.right = firstRight; break;
@@ -975,8 +1036,24 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           }
         }
       }
+      // Columns dragged to other places: the header's own drag.
+      if (HWND header = With(window, [](SView& v) { return v.header; })) {
+        const DWORD now = With(window, [](SView& v) { return v.extended; });
+        const DWORD headerStyle = static_cast<DWORD>(GetWindowLongA(header, GWL_STYLE));
+        const DWORD wanted = (now & LVS_EX_HEADERDRAGDROP) != 0 ? headerStyle | HDS_DRAGDROP : headerStyle & ~HDS_DRAGDROP;
+        if (wanted != headerStyle) SetWindowLongA(header, GWL_STYLE, static_cast<LONG>(wanted));
+      }
       Changed(window);
       return previous;
+    }
+    case LVM_SETCOLUMNORDERARRAY:
+    case LVM_GETCOLUMNORDERARRAY: {
+      HWND header = With(window, [](SView& v) { return v.header; });
+      if (header == nullptr) return FALSE;
+      const LRESULT done = SendMessageA(header, message == LVM_SETCOLUMNORDERARRAY ? HDM_SETORDERARRAY : HDM_GETORDERARRAY,
+                                        wParam, lParam);
+      if (message == LVM_SETCOLUMNORDERARRAY && done != FALSE) Changed(window);
+      return done;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return With(window, [](SView& v) -> LRESULT { return v.extended; });
     case LVM_SETIMAGELIST: {
@@ -1006,6 +1083,40 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETTEXTBKCOLOR: return With(window, [](SView& v) -> LRESULT { return v.textBackground; });
     case LVM_EDITLABELA: return reinterpret_cast<LRESULT>(index < 0 ? (EndLabelEdit(window, false), nullptr) : BeginLabelEdit(window, index));
     case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(With(window, [](SView& v) { return v.edit; }));
+    case LVM_SETHOTITEM: {
+      const int before = With(window, [](SView& v) { return v.hot; });
+      const int count = With(window, [&](SView& v) { return Count(v, ownerData); });
+      SetHot(window, index >= 0 && index < count ? index : -1, POINT{0, 0}, false);
+      return before;
+    }
+    case LVM_GETHOTITEM: return With(window, [](SView& v) { return v.hot; });
+    case LVM_SETHOVERTIME:
+      return static_cast<LRESULT>(With(window, [&](SView& v) { return std::exchange(v.hoverTime, static_cast<DWORD>(lParam)); }));
+    case LVM_GETHOVERTIME: return static_cast<LRESULT>(With(window, [](SView& v) { return v.hoverTime; }));
+    case WM_TIMER: {
+      if (wParam == kHoverTimer) {
+        KillTimer(window, kHoverTimer);
+        const int hot = With(window, [&](SView& v) { return v.hot < Count(v, ownerData) ? v.hot : -1; });
+        const bool held = GetCapture() == window || GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0;
+        if (hot >= 0 && !held) {
+          UserSelects(window, hot, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, true);
+        }
+        return 0;
+      }
+      if (wParam == kEditTimer) {
+        KillTimer(window, kEditTimer);
+        const int row = With(window, [](SView& v) { return std::exchange(v.editPending, -1); });
+        if (row >= 0 && (SendMessageA(window, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0) {
+          BeginLabelEdit(window, row);
+        }
+        return 0;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_MOUSELEAVE:
+      KillTimer(window, kHoverTimer);
+      SetHot(window, -1, POINT{0, 0}, false);
+      return 0;
     case WM_SETFONT:
       With(window, [&](SView& v) { v.font = reinterpret_cast<HFONT>(wParam); });
       SendMessageA(With(window, [](SView& v) { return v.header; }), WM_SETFONT, wParam, lParam);
@@ -1015,8 +1126,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       const auto* head = reinterpret_cast<const NMHDR*>(lParam);
       if (head == nullptr || head->hwndFrom != With(window, [](SView& v) { return v.header; })) return 0;
-      if (head->code == HDN_ITEMCHANGED) {
-        Changed(window);
+      if (head->code == HDN_ITEMCHANGED || head->code == HDN_ENDDRAG) {
+        Changed(window);  // (the order changes once the header has its answer)
       }
       HWND parent = GetParent(window);
       const LRESULT answer = parent != nullptr ? SendMessageA(parent, WM_NOTIFY, wParam, lParam) : 0;
@@ -1041,10 +1152,19 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       EndLabelEdit(window, true);
-      if (GetFocus() != window) SetFocus(window);
+      CancelPendingEdit(window);
+      const bool hadFocus = GetFocus() == window;
+      if (!hadFocus) SetFocus(window);
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       const LVHITTESTINFO hit = HitTest(window, at, false);
       const bool right = message == WM_RBUTTONDOWN;
+      // A plain press on the label of the row already selected and focused
+      // may edit it once released.
+      const UINT before = hit.iItem >= 0 ? StateOf(window, hit.iItem) : 0u;
+      const bool editLater = !right && hadFocus && (Style(window) & LVS_EDITLABELS) != 0 &&
+                             hit.flags == LVHT_ONITEMLABEL && hit.iSubItem == 0 &&
+                             (before & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED) &&
+                             (wParam & (MK_SHIFT | MK_CONTROL)) == 0;
       if (hit.iItem < 0) {
         if (!right || (wParam & (MK_SHIFT | MK_CONTROL)) == 0) SetStates(window, -1, 0, LVIS_SELECTED);
       } else if (hit.flags == LVHT_ONITEMSTATEICON && !right && (With(window, [](SView& v) { return v.extended; }) & LVS_EX_CHECKBOXES) != 0) {
@@ -1062,45 +1182,64 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         v.pressed = hit.iItem;
         v.pressPoint = at;
         v.pressKeys = wParam | (right ? MK_RBUTTON : MK_LBUTTON);
+        v.editOnRelease = editLater ? hit.iItem : -1;
       });
       SetCapture(window);
       return 0;
     }
     case WM_MOUSEMOVE: {
       const SView v = With(window, [](SView& s) { return s; });
-      if (v.pressed < 0 || GetCapture() != window) return 0;
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (v.pressed < 0 || GetCapture() != window) {
+        if ((v.extended & LVS_EX_TRACKSELECT) != 0 && GetCapture() != window && (wParam & (MK_LBUTTON | MK_RBUTTON)) == 0) {
+          const int row = HitTest(window, at, false).iItem;
+          SetHot(window, row, at, true);
+          // (The cursor moved within the hot row: the hover starts again.)
+          if (row >= 0 && row == With(window, [](SView& s) { return s.hot; })) {
+            const DWORD hover = v.hoverTime == HOVER_DEFAULT ? XXX_LISTVIEW_HOVER_TIME : v.hoverTime;
+            SetTimer(window, kHoverTimer, hover, nullptr);
+          }
+        }
+        return 0;
+      }
       if (std::abs(at.x - v.pressPoint.x) < kDragDistance && std::abs(at.y - v.pressPoint.y) < kDragDistance) return 0;
-      With(window, [](SView& s) { s.pressed = -1; s.pressKeys = 0; });
+      With(window, [](SView& s) { s.pressed = -1; s.pressKeys = 0; s.editOnRelease = -1; });
       ReleaseCapture();
       NotifyItem(window, (v.pressKeys & MK_RBUTTON) != 0 ? LVN_BEGINRDRAG : LVN_BEGINDRAG, v.pressed, 0, 0, 0, 0, v.pressPoint);
       return 0;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-      const WPARAM keys = With(window, [](SView& v) {
+      const auto [keys, editRow] = With(window, [](SView& v) {
         v.pressed = -1;
-        return std::exchange(v.pressKeys, 0);
+        return std::pair<WPARAM, int>{std::exchange(v.pressKeys, 0), std::exchange(v.editOnRelease, -1)};
       });
       if (GetCapture() == window) ReleaseCapture();
       if (keys == 0) return 0;  // the press became a drag or was another's
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       const LVHITTESTINFO hit = HitTest(window, at, true);
       NotifyActivate(window, message == WM_RBUTTONUP ? NM_RCLICK : NM_CLICK, hit.iItem, hit.iSubItem, at);
+      if (editRow >= 0 && message == WM_LBUTTONUP && IsWindow(window)) {
+        const int row = editRow;
+        With(window, [row](SView& v) { v.editPending = row; });
+        SetTimer(window, kEditTimer, GetDoubleClickTime(), nullptr);
+      }
       if (message == WM_RBUTTONUP) return DefWindowProcA(window, message, wParam, lParam);
       return 0;
     }
     case WM_CAPTURECHANGED:
-      With(window, [](SView& v) { v.pressed = -1; v.pressKeys = 0; });
+      With(window, [](SView& v) { v.pressed = -1; v.pressKeys = 0; v.editOnRelease = -1; });
       return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK: {
+      CancelPendingEdit(window);  // a double click edits nothing
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       const LVHITTESTINFO hit = HitTest(window, at, true);
       NotifyActivate(window, message == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_RDBLCLK, hit.iItem, hit.iSubItem, at);
       return 0;
     }
     case WM_KEYDOWN: {
+      CancelPendingEdit(window);
       NMLVKEYDOWN note{};
       note.wVKey = static_cast<WORD>(wParam);
       note.flags = static_cast<UINT>(HIWORD(static_cast<DWORD_PTR>(lParam)));

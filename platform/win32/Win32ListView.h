@@ -30,13 +30,28 @@
 // focus only), Space toggles the focused row's check, F2 edits its label
 // (LVS_EDITLABELS), Enter sends NM_RETURN. A click on a column heading
 // sends LVN_COLUMNCLICK; the header's own notes are passed on to the
-// parent. The focus coming and going sends NM_SETFOCUS / NM_KILLFOCUS.
+// parent. The columns lie in the header's order (LVM_SETCOLUMNORDERARRAY,
+// LVM_GETCOLUMNORDERARRAY), which LVS_EX_HEADERDRAGDROP lets the user
+// change by dragging a heading (the header's HDS_DRAGDROP); sub-items keep
+// their indexes. The focus coming and going sends NM_SETFOCUS / NM_KILLFOCUS.
 //
-// Label editing (LVM_EDITLABELA, F2): LVN_BEGINLABELEDITA (a non-zero
-// answer refuses it), then an "Edit" child over the first column holds the
-// text; Enter or the edit losing the focus ends it with LVN_ENDLABELEDITA
-// and the new text, Escape with a null text. A TRUE answer with a text
-// stores it (not for LVS_OWNERDATA).
+// Hot tracking (LVS_EX_TRACKSELECT): the row under the cursor while no
+// button is held is the hot row (custom draw marks it CDIS_HOT); before it
+// changes the parent hears LVN_HOTTRACK with the new row (-1 for none),
+// and a non-zero answer keeps the old one. When the cursor rests on a hot
+// row for the hover time (LVM_SETHOVERTIME; HOVER_DEFAULT is
+// XXX_LISTVIEW_HOVER_TIME ms) the row is selected as a click would select
+// it; leaving the view (WM_MOUSELEAVE) clears the hot row. LVM_SETHOTITEM
+// sets it without a note.
+//
+// Label editing (LVM_EDITLABELA, F2, or, with LVS_EDITLABELS, a click on
+// the label of the row that was already selected and focused in the view
+// that had the focus, once the double-click time has passed without a
+// second click): LVN_BEGINLABELEDITA (a non-zero answer refuses it), then
+// an "Edit" child over the first column holds the text; Enter or the edit
+// losing the focus ends it with LVN_ENDLABELEDITA and the new text, Escape
+// with a null text. A TRUE answer with a text stores it (not for
+// LVS_OWNERDATA).
 //
 // Painting: LVS_OWNERDRAWFIXED rows are drawn by the parent (WM_DRAWITEM,
 // ODT_LISTVIEW); other rows through custom draw (Win32CommonControls.h)
@@ -49,6 +64,7 @@
 #include "platform/win32/Win32Types.h"
 
 inline constexpr int XXX_LISTVIEW_ROW_HEIGHT = 16;
+inline constexpr DWORD XXX_LISTVIEW_HOVER_TIME = 400;
 
 inline constexpr DWORD LVS_ICON = 0x0000u;
 inline constexpr DWORD LVS_REPORT = 0x0001u;
@@ -205,6 +221,12 @@ inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;  // wParam:
 inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 inline constexpr UINT LVM_GETSUBITEMRECT = LVM_FIRST + 56;  // lParam: RECT* with top the sub-item, left the LVIR_ code
 inline constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
+inline constexpr UINT LVM_SETCOLUMNORDERARRAY = LVM_FIRST + 58;  // wParam: the count; lParam: int[count]
+inline constexpr UINT LVM_GETCOLUMNORDERARRAY = LVM_FIRST + 59;
+inline constexpr UINT LVM_SETHOTITEM = LVM_FIRST + 60;  // wParam: the row or -1; answers the previous one
+inline constexpr UINT LVM_GETHOTITEM = LVM_FIRST + 61;
+inline constexpr UINT LVM_SETHOVERTIME = LVM_FIRST + 71;  // lParam: ms; answers the previous time
+inline constexpr UINT LVM_GETHOVERTIME = LVM_FIRST + 72;
 
 inline constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
 inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
@@ -221,6 +243,7 @@ inline constexpr UINT LVN_BEGINRDRAG = static_cast<UINT>(-111);
 inline constexpr UINT LVN_GETDISPINFOA = static_cast<UINT>(-150);
 inline constexpr UINT LVN_GETDISPINFO = LVN_GETDISPINFOA;
 inline constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
+inline constexpr UINT LVN_HOTTRACK = static_cast<UINT>(-121);  // NMLISTVIEW with the new hot row
 
 struct NMLISTVIEW {
   NMHDR hdr;

@@ -97,6 +97,7 @@ inline constexpr UINT ODS_GRAYED = 0x0002u;
 inline constexpr UINT ODS_DISABLED = 0x0004u;
 inline constexpr UINT ODS_CHECKED = 0x0008u;
 inline constexpr UINT ODS_FOCUS = 0x0010u;
+inline constexpr UINT ODS_HOTLIGHT = 0x0040u;
 inline constexpr UINT ODS_COMBOBOXEDIT = 0x1000u;
 
 struct MEASUREITEMSTRUCT {

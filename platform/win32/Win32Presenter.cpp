@@ -6,6 +6,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
@@ -117,6 +118,13 @@ bool DeliverMouse(const SXxxInput& input) {
   }
 
   HWND capture = GetCapture();
+  // A press on a window's own scroll bar takes the moves and the release.
+  if (capture != nullptr && XxxOwnScrollBarTracks(capture) && !press) {
+    if (input.kind == EXxxInputKind::MouseMove || (release && input.button == XXX_INPUT_LEFT)) {
+      XxxTrackOwnScrollBar(capture, point, release);
+    }
+    return true;
+  }
   HWND window = nullptr;
   LRESULT hit = HTCLIENT;
   if (capture != nullptr) {

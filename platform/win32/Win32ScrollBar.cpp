@@ -35,10 +35,20 @@ struct SControl {
   int grab = 0;  // the thumb: where in it the press was, along the bar
 };
 
+// A press on a window's own bar (SB_HORZ or SB_VERT), kept until the
+// release.
+struct SOwnPress {
+  HWND window = nullptr;
+  int bar = SB_VERT;
+  EPress press = EPress::None;
+  int grab = 0;
+};
+
 struct SState {
   std::mutex lock;
   std::map<std::pair<HWND, int>, SBar> bars;  // (window, SB_HORZ / SB_VERT / SB_CTL)
   std::map<HWND, SControl> controls;
+  SOwnPress own;
 };
 
 SState& State() {
@@ -65,6 +75,7 @@ void Forget(HWND window) {
   std::lock_guard<std::mutex> guard(state.lock);
   for (int bar = SB_HORZ; bar <= SB_CTL; ++bar) state.bars.erase({window, bar});
   state.controls.erase(window);
+  if (state.own.window == window) state.own = SOwnPress{};
 }
 
 // The highest position the page allows.
@@ -113,12 +124,12 @@ struct SGeometry {
 
 bool Vertical(HWND window) { return (Style(window) & SBS_VERT) != 0; }
 
-SGeometry Geometry(HWND window, const SBar& bar) {
-  RECT client{};
-  GetClientRect(window, &client);
+// Along a bar of the length (the control's, or a window's own bar as long
+// as the client area is wide or high).
+SGeometry GeometryAlong(LONG length, bool vertical, const SBar& bar) {
   SGeometry g;
-  g.length = Vertical(window) ? client.bottom : client.right;
-  g.arrow = std::min<LONG>(GetSystemMetrics(Vertical(window) ? SM_CYVSCROLL : SM_CXHSCROLL), g.length / 2);
+  g.length = length;
+  g.arrow = std::min<LONG>(GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL), g.length / 2);
   const LONG channel = std::max<LONG>(g.length - 2 * g.arrow, 0);
   const long long span = static_cast<long long>(bar.high) - bar.low + 1;
   g.thumbLength = bar.page > 0 && span > 0 ? static_cast<LONG>(std::min<long long>(channel * static_cast<long long>(bar.page) / span, channel))
@@ -128,6 +139,46 @@ SGeometry Geometry(HWND window, const SBar& bar) {
   const LONG room = channel - g.thumbLength;
   g.thumbStart = g.arrow + (steps > 0 ? static_cast<LONG>((static_cast<long long>(bar.position) - bar.low) * room / steps) : 0);
   return g;
+}
+
+SGeometry Geometry(HWND window, const SBar& bar) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return GeometryAlong(Vertical(window) ? client.bottom : client.right, Vertical(window), bar);
+}
+
+// What a press at the offset along the bar is, and the code it sends.
+EPress PressAt(const SGeometry& g, LONG at, WORD* code) {
+  *code = SB_PAGEDOWN;
+  if (at < g.arrow) {
+    *code = SB_LINEUP;
+    return EPress::Arrow;
+  }
+  if (at >= g.length - g.arrow) {
+    *code = SB_LINEDOWN;
+    return EPress::Arrow;
+  }
+  if (at < g.thumbStart) {
+    *code = SB_PAGEUP;
+    return EPress::Page;
+  }
+  return at < g.thumbStart + g.thumbLength ? EPress::Thumb : EPress::Page;
+}
+
+// A window's own bar: its geometry and where a screen point lies along it.
+SGeometry OwnGeometry(HWND window, int bar, const SBar& info) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return GeometryAlong(bar == SB_VERT ? client.bottom : client.right, bar == SB_VERT, info);
+}
+
+LONG OwnAlong(HWND window, int bar, POINT screen) {
+  ScreenToClient(window, &screen);
+  return bar == SB_VERT ? screen.y : screen.x;
+}
+
+void TellOwn(HWND window, int bar, WORD code, int position) {
+  SendMessageA(window, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)), 0);
 }
 
 // The position whose thumb starts at the offset along the channel.
@@ -194,19 +245,8 @@ LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const SBar bar = WithBar(window, SB_CTL, [](SBar& b) { return b; });
       const SGeometry g = Geometry(window, bar);
       const LONG at = Along(window, lParam);
-      EPress press = EPress::Page;
       WORD code = SB_PAGEDOWN;
-      if (at < g.arrow) {
-        press = EPress::Arrow;
-        code = SB_LINEUP;
-      } else if (at >= g.length - g.arrow) {
-        press = EPress::Arrow;
-        code = SB_LINEDOWN;
-      } else if (at < g.thumbStart) {
-        code = SB_PAGEUP;
-      } else if (at < g.thumbStart + g.thumbLength) {
-        press = EPress::Thumb;
-      }
+      const EPress press = PressAt(g, at, &code);
       WithControl(window, [&](SControl& c) {
         c.press = press;
         c.grab = at - g.thumbStart;
@@ -363,4 +403,69 @@ void XxxRegisterScrollBarClass() {
   cls.lpszClassName = "ScrollBar";
   cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   XxxRegisterRecordClass(&cls);
+}
+
+bool XxxPressOwnScrollBar(HWND window, int bar, POINT screen) {
+  using namespace scrollbars;
+  if (!IsWindow(window) || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  const DWORD style = Style(window);
+  if ((style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) == 0) return false;
+  const SBar info = WithBar(window, bar, [](SBar& b) { return b; });
+  if (TopPosition(info) <= info.low) return true;  // nothing to scroll: the bar takes no press
+  const SGeometry g = OwnGeometry(window, bar, info);
+  const LONG at = OwnAlong(window, bar, screen);
+  WORD code = SB_PAGEDOWN;
+  const EPress press = PressAt(g, at, &code);
+  // (The button may be up already: its release came before the press was
+  // taken. Then the press is a whole click.)
+  const bool held = GetKeyState(VK_LBUTTON) < 0;
+  {
+    scrollbars::SState& state = scrollbars::State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.own = SOwnPress{window, bar, press, at - g.thumbStart};
+    state.bars[{window, bar}].track = info.position;
+  }
+  if (held) SetCapture(window);
+  if (press != EPress::Thumb) TellOwn(window, bar, code, 0);
+  if (!held) XxxTrackOwnScrollBar(window, screen, true);
+  return true;
+}
+
+bool XxxOwnScrollBarTracks(HWND window) {
+  using namespace scrollbars;
+  scrollbars::SState& state = scrollbars::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return window != nullptr && state.own.window == window;
+}
+
+void XxxTrackOwnScrollBar(HWND window, POINT screen, bool release) {
+  using namespace scrollbars;
+  SOwnPress own;
+  {
+    scrollbars::SState& state = scrollbars::State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.own.window != window) return;
+    own = state.own;
+    if (release) state.own = SOwnPress{};
+  }
+  if (!release) {
+    if (own.press != EPress::Thumb) return;
+    const SBar info = WithBar(window, own.bar, [](SBar& b) { return b; });
+    const int track = PositionAt(OwnGeometry(window, own.bar, info), info, OwnAlong(window, own.bar, screen) - own.grab);
+    if (track == info.track) return;
+    WithBar(window, own.bar, [&](SBar& b) { b.track = track; });
+    TellOwn(window, own.bar, SB_THUMBTRACK, track);
+    return;
+  }
+  if (GetCapture() == window) ReleaseCapture();
+  if (!IsWindow(window)) return;
+  if (own.press == EPress::Thumb) TellOwn(window, own.bar, SB_THUMBPOSITION, WithBar(window, own.bar, [](SBar& b) { return b.track; }));
+  TellOwn(window, own.bar, SB_ENDSCROLL, 0);
+}
+
+void XxxEndOwnScrollBar(HWND window) {
+  using namespace scrollbars;
+  scrollbars::SState& state = scrollbars::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.own.window == window) state.own = SOwnPress{};
 }

@@ -12,8 +12,15 @@
 // before or after the thumb SB_PAGEUP / SB_PAGEDOWN, each followed by
 // SB_ENDSCROLL at the release; a drag of the thumb sends SB_THUMBTRACK with
 // the track position at every change, then SB_THUMBPOSITION and
-// SB_ENDSCROLL at the release. The window's own bars take no input here
-// (their owners scroll themselves); they only hold the information.
+// SB_ENDSCROLL at the release. A window's own bars (WS_VSCROLL /
+// WS_HSCROLL, XXX_HEADLESS_SCROLLBAR_SIZE pixels beside its client area,
+// as long as the client area) take the same presses when a left press
+// reaches DefWindowProcA as WM_NCLBUTTONDOWN on HTVSCROLL / HTHSCROLL: the
+// window itself gets WM_VSCROLL / WM_HSCROLL (lParam 0) with the same
+// codes, and while its thumb is dragged the moves go to the bar, not to
+// the window (as the bar's own tracking loop would take them); the window
+// scrolls itself on those codes. A bar with nothing to scroll (its page
+// holds the whole range) takes no press.
 #pragma once
 
 #include "platform/win32/Win32Messages.h"
@@ -87,6 +94,18 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 // towards the end (SPI_GETWHEELSCROLLLINES rows a notch).
 bool XxxScrolledRow(WPARAM wParam, int top, int page, int count, int* next);
 int XxxWheelRows(WPARAM wParam);
+
+// For DefWindowProcA: a left press on the window's own bar (SB_VERT or
+// SB_HORZ) at the screen point; false when the window has no such bar.
+bool XxxPressOwnScrollBar(HWND window, int bar, POINT screen);
+// For the input routing: whether a press on the window's own bar is being
+// tracked (the window holds the capture for it), and the mouse's move or
+// the left button's release to hand it (the release ends it, with
+// SB_THUMBPOSITION after a thumb drag and SB_ENDSCROLL). Losing the
+// capture ends it too (XxxEndOwnScrollBar).
+bool XxxOwnScrollBarTracks(HWND window);
+void XxxTrackOwnScrollBar(HWND window, POINT screen, bool release);
+void XxxEndOwnScrollBar(HWND window);
 
 // Registers "ScrollBar" (Win32SystemClasses.h).
 void XxxRegisterScrollBarClass();

@@ -19,6 +19,7 @@
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -28,6 +29,8 @@ namespace treeview {
 constexpr int kDragDistance = 4;
 constexpr int kCheckBoxWidth = 16;
 constexpr int kTextBuffer = 260;
+// The tree's own timer (an id no program picks for its own).
+constexpr UINT_PTR kEditTimer = 0x54560002u;
 
 struct SNode {
   std::string text;
@@ -58,6 +61,9 @@ struct STree {
   HTREEITEM pressed = nullptr;
   POINT pressPoint{0, 0};
   WPARAM pressKeys = 0;
+  HTREEITEM editOnRelease = nullptr;  // a press on the selected item's label: edit it after its release
+  HTREEITEM editPending = nullptr;    // the item whose edit waits for the double-click time
+  HTREEITEM hot = nullptr;            // TVS_TRACKSELECT: the item under the cursor
 };
 
 struct SState {
@@ -507,6 +513,23 @@ TVHITTESTINFO HitTest(HWND window, POINT point) {
 
 void EndLabelEdit(HWND window, bool accept);
 
+void CancelPendingEdit(HWND window) {
+  const HTREEITEM pending = With(window, [](STree& t) {
+    t.editOnRelease = nullptr;
+    return std::exchange(t.editPending, nullptr);
+  });
+  if (pending != nullptr) KillTimer(window, kEditTimer);
+}
+
+void SetHot(HWND window, HTREEITEM item) {
+  if (With(window, [&](STree& t) { return std::exchange(t.hot, item) == item; })) return;
+  if (item != nullptr) {
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+    TrackMouseEvent(&track);
+  }
+  Changed(window);
+}
+
 HWND BeginLabelEdit(HWND window, HTREEITEM item) {
   EndLabelEdit(window, true);
   if (With(window, [&](STree& t) { return Find(t, item) == nullptr; })) return nullptr;
@@ -645,7 +668,7 @@ void Paint(HWND window) {
       custom.nmcd.hdc = dc;
       custom.nmcd.rc = row;
       custom.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
-      custom.nmcd.uItemState = (n.state & TVIS_SELECTED) != 0 ? CDIS_SELECTED : 0u;
+      custom.nmcd.uItemState = ((n.state & TVIS_SELECTED) != 0 ? CDIS_SELECTED : 0u) | (item == copy.hot ? CDIS_HOT : 0u);
       custom.nmcd.lItemlParam = n.data;
       custom.clrText = textColour;
       custom.clrTextBk = Or(copy.background, COLOR_WINDOW);
@@ -930,10 +953,17 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       EndLabelEdit(window, true);
-      if (GetFocus() != window) SetFocus(window);
+      CancelPendingEdit(window);
+      const bool hadFocus = GetFocus() == window;
+      if (!hadFocus) SetFocus(window);
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       const TVHITTESTINFO hit = HitTest(window, at);
       const bool right = message == WM_RBUTTONDOWN;
+      // A plain press on the label of the item already selected may edit it
+      // once released.
+      const bool editLater = !right && hadFocus && (Style(window) & TVS_EDITLABELS) != 0 && hit.hItem != nullptr &&
+                             hit.flags == TVHT_ONITEMLABEL && (wParam & (MK_SHIFT | MK_CONTROL)) == 0 &&
+                             With(window, [&](STree& t) { return t.selected == hit.hItem; });
       HTREEITEM pressed = nullptr;
       if (!right && hit.flags == TVHT_ONITEMBUTTON) {
         Expand(window, hit.hItem, TVE_TOGGLE, true);
@@ -948,18 +978,27 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         t.pressed = pressed;
         t.pressPoint = at;
         t.pressKeys = right ? MK_RBUTTON : MK_LBUTTON;
+        t.editOnRelease = editLater ? hit.hItem : nullptr;
       });
       SetCapture(window);
       return 0;
     }
     case WM_MOUSEMOVE: {
       const auto [pressed, from, keys] = With(window, [](STree& t) { return std::tuple<HTREEITEM, POINT, WPARAM>{t.pressed, t.pressPoint, t.pressKeys}; });
-      if (pressed == nullptr || GetCapture() != window) return 0;
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (pressed == nullptr || GetCapture() != window) {
+        // The hot item: the one whose image or label lies under the cursor.
+        if ((Style(window) & TVS_TRACKSELECT) != 0 && GetCapture() != window && (wParam & (MK_LBUTTON | MK_RBUTTON)) == 0) {
+          const TVHITTESTINFO hit = HitTest(window, at);
+          SetHot(window, (hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) != 0 ? hit.hItem : nullptr);
+        }
+        return 0;
+      }
       if (std::abs(at.x - from.x) < kDragDistance && std::abs(at.y - from.y) < kDragDistance) return 0;
       With(window, [](STree& t) {
         t.pressed = nullptr;
         t.pressKeys = 0;
+        t.editOnRelease = nullptr;
       });
       ReleaseCapture();
       if ((Style(window) & TVS_DISABLEDRAGDROP) == 0) {
@@ -969,14 +1008,19 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
-      const WPARAM keys = With(window, [](STree& t) {
+      const auto [keys, editItem] = With(window, [](STree& t) {
         t.pressed = nullptr;
-        return std::exchange(t.pressKeys, 0);
+        return std::pair<WPARAM, HTREEITEM>{std::exchange(t.pressKeys, 0), std::exchange(t.editOnRelease, nullptr)};
       });
       if (GetCapture() == window) ReleaseCapture();
       if (keys == 0) return 0;
       NMHDR note{};
       const LRESULT answer = XxxSendNotify(window, &note, message == WM_RBUTTONUP ? NM_RCLICK : NM_CLICK);
+      if (editItem != nullptr && message == WM_LBUTTONUP && IsWindow(window)) {
+        const HTREEITEM item = editItem;
+        With(window, [item](STree& t) { t.editPending = item; });
+        SetTimer(window, kEditTimer, GetDoubleClickTime(), nullptr);
+      }
       if (message == WM_RBUTTONUP && answer == 0) return DefWindowProcA(window, message, wParam, lParam);
       return 0;
     }
@@ -984,9 +1028,22 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       With(window, [](STree& t) {
         t.pressed = nullptr;
         t.pressKeys = 0;
+        t.editOnRelease = nullptr;
       });
       return 0;
+    case WM_TIMER: {
+      if (wParam != kEditTimer) return DefWindowProcA(window, message, wParam, lParam);
+      KillTimer(window, kEditTimer);
+      const HTREEITEM item = With(window, [](STree& t) {
+        const HTREEITEM pending = std::exchange(t.editPending, nullptr);
+        return pending != nullptr && Find(t, pending) != nullptr && t.selected == pending ? pending : nullptr;
+      });
+      if (item != nullptr) BeginLabelEdit(window, item);
+      return 0;
+    }
+    case WM_MOUSELEAVE: SetHot(window, nullptr); return 0;
     case WM_LBUTTONDBLCLK: {
+      CancelPendingEdit(window);  // a double click edits nothing
       const TVHITTESTINFO hit = HitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       NMHDR note{};
       if (XxxSendNotify(window, &note, NM_DBLCLK) != 0) return 0;
@@ -996,6 +1053,7 @@ LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_KEYDOWN: {
+      CancelPendingEdit(window);
       NMTVKEYDOWN note{};
       note.wVKey = static_cast<WORD>(wParam);
       note.flags = static_cast<UINT>(HIWORD(static_cast<DWORD_PTR>(lParam)));

@@ -29,7 +29,14 @@
 // states; TVM_EXPAND sends no notes, TVM_SELECTITEM sends the selection
 // notes with TVC_UNKNOWN.
 //
-// Label editing (TVM_EDITLABELA, F2): TVN_BEGINLABELEDITA (a non-zero
+// With TVS_TRACKSELECT the item whose image or label lies under the cursor
+// while no button is held is the hot item (custom draw marks it CDIS_HOT);
+// leaving the tree (WM_MOUSELEAVE) clears it.
+//
+// Label editing (TVM_EDITLABELA, F2, or, with TVS_EDITLABELS, a click on
+// the label of the item that was already selected in the tree that had the
+// focus, once the double-click time has passed without a second click, a
+// key or another press): TVN_BEGINLABELEDITA (a non-zero
 // answer refuses it), an "Edit" child over the text; Enter or the edit
 // losing the focus ends it with TVN_ENDLABELEDITA and the new text, Escape
 // (or TVM_ENDEDITLABELNOW with TRUE) with a null text; a TRUE answer with

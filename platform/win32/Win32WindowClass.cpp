@@ -23,6 +23,7 @@
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32SdlEvents.h"
 #include "platform/win32/Win32SystemClasses.h"
 #include "platform/win32/Win32Thread.h"
@@ -560,6 +561,14 @@ LRESULT DefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, boo
                    MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
       return 0;
     }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      // A press on the window's own scroll bar scrolls it.
+      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL)) {
+        XxxPressOwnScrollBar(window, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
+                             POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      }
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); break;

@@ -66,15 +66,33 @@ HWND g_hExtraChild = nullptr;  // the child the next extra control shows
 
 wxWindow* MakeHookChildWindow(wxWindow* parent) { return new CXxxHookChildWindow(parent, g_hExtraChild); }
 
-// While the dialog runs: the user's selections and folder changes, in
-// order, for the program's hook.
+// Whether the hook's child dialog has anything to show: a size or a
+// control of its own (the child made without a template has neither).
+bool HasSomethingToShow(HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  return (rect.right > rect.left && rect.bottom > rect.top) || GetWindow(child, GW_CHILD) != nullptr;
+}
+
+// While the dialog runs: the user's selections, folder changes and picked
+// file types, in order, for the program's hook.
 class CXxxSelectionWatch : public wxTimer {
  public:
-  CXxxSelectionWatch(wxFileDialog* dialog, std::vector<SXxxFileDialogEvent>* events)
-      : m_pDialog(dialog), m_pEvents(events), m_Folder(dialog->GetDirectory()) {}
+  // (A dialog without a filter has no file type to pick.)
+  CXxxSelectionWatch(wxFileDialog* dialog, std::vector<SXxxFileDialogEvent>* events, bool types)
+      : m_pDialog(dialog), m_pEvents(events), m_Folder(dialog->GetDirectory()), m_bTypes(types),
+        m_nType(types ? dialog->GetFilterIndex() : -1) {}
   void Notify() override {
     // (The hook's child may have painted anew.)
     if (wxWindow* extra = m_pDialog->GetExtraControl()) extra->Refresh(false);
+    // (The type first: picking one may change what is selected.)
+    const int type = m_bTypes ? m_pDialog->GetFilterIndex() : -1;
+    if (type >= 0 && type != m_nType) {
+      m_nType = type;
+      SXxxFileDialogEvent event;
+      event.type = static_cast<DWORD>(type) + 1;
+      m_pEvents->push_back(event);
+    }
     const wxString folder = m_pDialog->GetDirectory();
     if (!folder.empty() && folder != m_Folder) {
       m_Folder = folder;
@@ -92,6 +110,8 @@ class CXxxSelectionWatch : public wxTimer {
   std::vector<SXxxFileDialogEvent>* m_pEvents;
   wxString m_Folder;
   wxString m_File;
+  bool m_bTypes;
+  int m_nType;
 };
 
 SXxxCommonDialogAnswer AnswerFile(bool save, const OPENFILENAMEA* request) {
@@ -116,19 +136,29 @@ SXxxCommonDialogAnswer AnswerFile(bool save, const OPENFILENAMEA* request) {
   // (The records ask the overwrite question themselves, through MessageBoxA.)
   const wxString title = request->lpstrTitle != nullptr ? FromRecord(request->lpstrTitle)
                                                         : wxString(save ? "Save As" : "Open");
+  const std::string wildcard = XxxWxWildcard(request->lpstrFilter);
   wxFileDialog dialog(XxxWxWindowOf(request->hwndOwner), title, wxString::FromUTF8(folder), nameText,
-                      wxString::FromUTF8(XxxWxWildcard(request->lpstrFilter)), style);
+                      wxString::FromUTF8(wildcard), style);
   if (request->nFilterIndex > 0) dialog.SetFilterIndex(static_cast<int>(request->nFilterIndex) - 1);
   const bool hooked = (request->Flags & OFN_ENABLEHOOK) != 0 && request->lpfnHook != nullptr;
-  if (HWND child = XxxFileDialogHookChild(request)) {
+  HWND child = XxxFileDialogHookChild(request);
+  if (child != nullptr && HasSomethingToShow(child)) {
     g_hExtraChild = child;
     dialog.SetExtraControlCreator(MakeHookChildWindow);
   }
-  CXxxSelectionWatch watch(&dialog, &answer.events);
+  CXxxSelectionWatch watch(&dialog, &answer.events, !wildcard.empty());
   if (hooked) watch.Start(50);
   const int result = Run(&dialog);
   watch.Stop();
-  if (hooked) watch.Notify();  // (what changed since the last look)
+  if (hooked) {
+    watch.Notify();  // (what changed since the last look)
+  } else if (const int type = wildcard.empty() ? -1 : dialog.GetFilterIndex();
+             type >= 0 && static_cast<DWORD>(type) + 1 != request->nFilterIndex) {
+    // (Without a hook only the type picked last is kept.)
+    SXxxFileDialogEvent event;
+    event.type = static_cast<DWORD>(type) + 1;
+    answer.events.push_back(event);
+  }
   if (result != wxID_OK) {
     g_Reopen = SReopen{};
     return answer;

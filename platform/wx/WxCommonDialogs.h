@@ -2,7 +2,11 @@
 // (platform/win32/Win32CommonDialogs.h) answered by wx's own dialogs. The
 // record layer keeps its whole path (the hook's notifications, the
 // overwrite question through MessageBoxA, the checks of the answer); only
-// the user's answer comes from the wx dialog.
+// the user's answer comes from the wx dialog, with what the user did on
+// the way (selections, folder changes and picked file types, for the
+// hook; the file type picked last without one). A hooked dialog's child
+// is shown inside the wx dialog when it has something to show (a size or
+// a control; the child made without a template has neither).
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // The common dialogs on a display: the records' file and colour dialogs
 // shown as wx's, with the request's title, filter, folder and name, and
-// the user's answer taken back into the request.
+// the user's answer (and the file type picked) taken back into the request.
 #include "platform/wx/WxCommonDialogs.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/mfc/MfcFileDialog.h"
 #include "platform/win32/Win32CommonDialogs.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
@@ -192,6 +194,65 @@ TEST_F(DesktopCommonDialogTest, TheHooksChildTemplateIsShownInsideTheWxDialog) {
   EXPECT_EQ(extraSize, wxSize(300, 65));
   EXPECT_TRUE(pictureShown);
   EXPECT_EQ(XxxFileDialogHookChild(&open), nullptr);  // gone with the dialog
+}
+
+// A file dialog of the class that notes the file types it is told of.
+class CTypeNotingFileDialog : public CFileDialog {
+ public:
+  using CFileDialog::CFileDialog;
+  std::vector<DWORD> m_Types;
+
+ protected:
+  void OnTypeChange() override { m_Types.push_back(m_ofn.nFilterIndex); }
+};
+
+TEST_F(DesktopCommonDialogTest, AFileTypePickedInTheWxDialogReachesTheClasssTypeChange) {
+  CTypeNotingFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Scenarios|*.scn|Campaigns|*.cmp||");
+  const std::string folder = XxxWxProgramPath(m_Folder);
+  dialog.m_ofn.lpstrInitialDir = folder.c_str();
+  int shownType = -1;
+  CWhenShown<wxFileDialog> when([&](wxFileDialog* shown) {
+    shownType = shown->GetFilterIndex();
+    shown->SetFilterIndex(1);  // as the user's pick in the dialog's type list
+    shown->EndModal(wxID_CANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(shownType, 0);
+  EXPECT_EQ(dialog.m_Types, std::vector<DWORD>{2});
+  EXPECT_EQ(dialog.m_ofn.nFilterIndex, 2u);
+}
+
+TEST_F(DesktopCommonDialogTest, AFileTypePickedWithoutAHookStaysInTheRequest) {
+  char file[260] = "";
+  OPENFILENAMEA open{};
+  open.lStructSize = sizeof open;
+  open.lpstrFile = file;
+  open.nMaxFile = sizeof file;
+  open.lpstrFilter = "Maps (*.scn)\0*.scn\0Campaigns (*.cmp)\0*.cmp\0All files\0*.*\0";
+  open.nFilterIndex = 1;
+  CWhenShown<wxFileDialog> when([](wxFileDialog* shown) {
+    shown->SetFilterIndex(2);
+    shown->EndModal(wxID_CANCEL);
+  });
+  EXPECT_FALSE(GetOpenFileNameA(&open));
+  EXPECT_EQ(open.nFilterIndex, 3u);
+}
+
+TEST_F(DesktopCommonDialogTest, AClassFileDialogWithoutAChildTemplateShowsNoExtraPanel) {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Scenarios|*.scn||");
+  bool ran = false;
+  bool hookChild = false;
+  bool extraPanel = true;
+  CWhenShown<wxFileDialog> when([&](wxFileDialog* shown) {
+    ran = true;
+    hookChild = XxxFileDialogHookChild(&dialog.m_ofn) != nullptr;
+    extraPanel = shown->GetExtraControl() != nullptr;
+    shown->EndModal(wxID_CANCEL);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(hookChild);  // (the class's hook runs all the same)
+  EXPECT_FALSE(extraPanel);
 }
 
 TEST_F(DesktopCommonDialogTest, TheColourDialogStartsAtTheRequestsColourAndAnswersIt) {
