@@ -196,15 +196,28 @@ void AIPathNodeCallback(void* data, CPathCore* core, CPathNode* node) {
 }
 
 BYTE AIPathLevelCap(void* data, CMapGrid*, LONG sectorX, LONG sectorY) {
-  const SAIPathContext& context = *static_cast<const SAIPathContext*>(data);
-  if (context.pWorld == nullptr) return 3;
+  SAIPathContext& context = *static_cast<SAIPathContext*>(data);
+  const CAIE_World* world = context.pWorld;
+  if (world == nullptr) return 3;
   // A sector of 16 cells holds 2 x 2 blocks: the lowest class of them.
   constexpr LONG kBlocks = 16 / kAIPowerBlockCells;
-  int level = 3;
-  for (LONG j = 0; j < kBlocks; ++j)
-    for (LONG i = 0; i < kBlocks; ++i)
-      level = std::min(level, PathCellClass(*context.pWorld, sectorX * kBlocks + i, sectorY * kBlocks + j));
-  return static_cast<BYTE>(level);
+  if (context.bCapsKnown == 0) {
+    context.lSectorColumns = (world->GetBlockWidth() + kBlocks - 1) / kBlocks;
+    context.lSectorRows = (world->GetBlockHeight() + kBlocks - 1) / kBlocks;
+    context.SectorCaps.assign(static_cast<std::size_t>(context.lSectorColumns) * context.lSectorRows, 3);
+    for (LONG sy = 0; sy < context.lSectorRows; ++sy)
+      for (LONG sx = 0; sx < context.lSectorColumns; ++sx) {
+        int level = 3;
+        for (LONG j = 0; j < kBlocks; ++j)
+          for (LONG i = 0; i < kBlocks; ++i)
+            level = std::min(level, PathCellClass(*world, sx * kBlocks + i, sy * kBlocks + j));
+        context.SectorCaps[static_cast<std::size_t>(sy) * context.lSectorColumns + sx] = static_cast<BYTE>(level);
+      }
+    context.bCapsKnown = 1;
+  }
+  // Sectors off the grid hold no counted block.
+  if (sectorX < 0 || sectorY < 0 || sectorX >= context.lSectorColumns || sectorY >= context.lSectorRows) return 3;
+  return context.SectorCaps[static_cast<std::size_t>(sectorY) * context.lSectorColumns + sectorX];
 }
 
 bool AIPathStepCallback(void* data, const SFootprintRecord2* record) {

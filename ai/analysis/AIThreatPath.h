@@ -5,6 +5,8 @@
 // cell.
 #pragma once
 
+#include <vector>
+
 #include "gameserver/pathfinder/PathFinderParam.h"
 #include "world/math/WorldIds.h"
 
@@ -14,6 +16,7 @@ class CAIP;
 class CAIP_Map;
 class CAIP_Power;
 class CGridShape;
+class CMapGrid;
 class CPathCore;
 class CPFQuery;
 class WaypointList;
@@ -114,6 +117,12 @@ struct SAIPathContext {
   const CAIE_World* pWorld = nullptr;
   // Set by a callback that failed: the callbacks after it add nothing.
   BYTE bFailed = 0;
+  // The level caps of the world's sectors, worked out at the first step
+  // that asks (every step asks one).
+  std::vector<BYTE> SectorCaps;
+  LONG lSectorColumns = 0;
+  LONG lSectorRows = 0;
+  BYTE bCapsKnown = 0;
 };
 
 // The node cost callback (the path finder hands each node it opens): ends

@@ -261,6 +261,10 @@ TEST_F(AIThreatPathSearch, LevelCapOfASectorIsTwoWhereABlockCarriesPower) {
   EXPECT_EQ(AIPathLevelCap(&context, nullptr, 0, 0), 3);
   EXPECT_EQ(AIPathLevelCap(&context, nullptr, 2, 1), 3);
   EXPECT_EQ(AIPathLevelCap(&context, nullptr, -1, 40), 3);
+  // The same sector asked twice in a row answers the same.
+  EXPECT_EQ(AIPathLevelCap(&context, nullptr, 1, 1), 2);
+  EXPECT_EQ(AIPathLevelCap(&context, nullptr, 1, 1), 2);
+  EXPECT_EQ(AIPathLevelCap(&context, nullptr, 2, 1), 3);
   context.pWorld = nullptr;
   EXPECT_EQ(AIPathLevelCap(&context, nullptr, 1, 1), 3);
 }
