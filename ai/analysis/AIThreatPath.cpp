@@ -378,7 +378,7 @@ bool FindThreatAwarePath(CAIP_Map& map, const MapPos& start, const MapPos* desti
 bool FindThreatAwarePath(CAIP& caller, const MapPos& start, const MapPos* destination, SAIEntity* lead,
                          WaypointList* path, DWORD flags, WaypointList* earlier, LONG earlierIndex, LONG lookAhead,
                          CAIDebugGfx* debug) {
-  CAIP_Map* map = AIEnsureMapPart(caller.GetAIPlayer());
+  CAIP_Map* map = AIGetMapPart(caller.GetAIPlayer());
   if (map == nullptr) return false;
   return FindThreatAwarePath(*map, start, destination, lead, path, flags, earlier, earlierIndex, lookAhead, debug);
 }

@@ -1,8 +1,10 @@
-// The parts of the computer player's threat-aware paths that read its power
-// grid: the path-finder parameters it hands on, the safety checks over the
-// nodes of a path (which node to rejoin an earlier path at, whether the path
-// ahead is safe), the smoother's step test and the cell class of a coarse
-// cell.
+// The computer player's threat-aware paths: the query of the map part that
+// asks the game server's path finder for a path around the enemy's power
+// (or out of it), the callbacks it hands the path finder (node costs, the
+// level cap of a sector from the cell classes of its blocks), the smoother
+// that takes a shortcut only where every step of it is safe, the safety
+// checks over the nodes of a path (which node to rejoin an earlier path
+// at, whether the path ahead is safe) and the path-finder parameters.
 #pragma once
 
 #include <vector>
