@@ -16,6 +16,8 @@
 #include "ai/entities/tests/AIServerWorldTest.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/PathCore.h"
@@ -395,7 +397,12 @@ TEST_F(AIThreatPathSearch, EarlierPathsBitGoesBackWhenTheSearchThrows) {
   const DWORD before = g_QueryStackPool.m_dwInUse;
   WaypointList path;
   path.Init(999);
-  EXPECT_ANY_THROW(FindThreatAwarePath(*m_pMap, Pos(20, 34), &goal, lead, &path, 0, &earlier, 0, 5, nullptr));
+  try {
+    FindThreatAwarePath(*m_pMap, Pos(20, 34), &goal, lead, &path, 0, &earlier, 0, 5, nullptr);
+    ADD_FAILURE() << "no refusal";
+  } catch (CXxxCException& e) {
+    EXPECT_EQ(e.GetCode(), XXX_E_BADROOTKEY);
+  }
   EXPECT_EQ(g_QueryStackPool.m_dwInUse, before);
   CMapGrid* grid = GridOfPos(Pos(0, 0));
   for (const auto& [x, y] : CellsOf(earlier)) EXPECT_EQ(grid->GetCell(0, x, y)->dwFlags & kQueryBitMask, 0u);
