@@ -313,6 +313,14 @@ bool FindThreatAwarePath(CAIP_Map& map, const MapPos& start, const MapPos* desti
   context.bAvoidSecondary = (flags & kAIPathAvoidSecondary) != 0 ? 1 : 0;
   context.pWorld = world;
 
+  // The result may be the earlier path itself: the search reads a copy,
+  // so that the marked cells are the ones cleared again.
+  WaypointList earlierCopy;
+  if (earlier != nullptr && earlier == path) {
+    earlierCopy.Init(*earlier);
+    earlier->CopyTo(earlierCopy);
+    earlier = &earlierCopy;
+  }
   SOldPathMark mark;
   const CAIP_Power* power = AIGetPowerPart(map.GetAIPlayer());
   if (earlier != nullptr && earlier->m_iCount > 0 && power != nullptr) {

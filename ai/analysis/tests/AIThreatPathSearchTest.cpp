@@ -70,7 +70,10 @@ class AIThreatPathSearch : public AIServerWorldTest {
     return &AIBindTestRecord(Player(), entity);
   }
   // Whether the cell's power cell carries reach ground power.
-  bool UnderFire(int x, int y) { return !World().IsCellBelowPower(CellPos{static_cast<SHORT>(x), static_cast<SHORT>(y), 0}, kAIPowerGround, false, 0.0f); }
+  bool UnderFire(int x, int y) {
+    const CellPos cell{static_cast<SHORT>(x), static_cast<SHORT>(y), 0};
+    return !World().IsCellBelowPower(cell, kAIPowerGround, false, 0.0f);
+  }
   int CellsUnderFire(const CellList& cells) {
     int n = 0;
     for (const auto& [x, y] : cells) n += UnderFire(x, y) ? 1 : 0;
@@ -384,6 +387,20 @@ TEST_F(AIThreatPathSearch, EarlierPathIsRejoinedPastItsPowerAndItsBitIsFreeAfter
   EXPECT_EQ(CellsOf(path).back(), std::make_pair(60, 50));
 }
 
+TEST_F(AIThreatPathSearch, EarlierPathThatIsAlsoTheResultIsRejoinedAndUnmarked) {
+  WaypointList path;
+  path.Init(999);
+  Straight(path, 4, 50, 60, 50);
+  SAIEntity* lead = Lead(20, 34);
+  const MapPos goal = Pos(60, 50);
+  EXPECT_TRUE(FindThreatAwarePath(*m_pMap, Pos(20, 34), &goal, lead, &path, 0, &path, 0, 5, nullptr));
+  ASSERT_GT(path.m_iCount, 0);
+  EXPECT_EQ(CellsOf(path).back().second, 50);
+  EXPECT_EQ(g_QueryStackPool.m_dwInUse, 0u);
+  CMapGrid* grid = GridOfPos(Pos(0, 0));
+  for (SHORT x = 4; x <= 60; ++x) EXPECT_EQ(grid->GetCell(0, x, 50)->dwFlags & kQueryBitMask, 0u);
+}
+
 TEST_F(AIThreatPathSearch, EarlierPathsBitGoesBackWhenTheSearchThrows) {
   WaypointList earlier;
   earlier.Init(999);
@@ -393,7 +410,8 @@ TEST_F(AIThreatPathSearch, EarlierPathsBitGoesBackWhenTheSearchThrows) {
   // Three bits are left: the earlier path takes one, the search cannot take
   // the five it needs.
   std::vector<DWORD> taken;
-  while (kQueryBitCount - static_cast<int>(taken.size()) > 3) taken.push_back(g_QueryStackPool.Acquire(__FILE__, __LINE__));
+  while (kQueryBitCount - static_cast<int>(taken.size()) > 3)
+    taken.push_back(g_QueryStackPool.Acquire(__FILE__, __LINE__));
   const DWORD before = g_QueryStackPool.m_dwInUse;
   WaypointList path;
   path.Init(999);
