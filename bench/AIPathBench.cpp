@@ -64,7 +64,10 @@ struct SPathBenchWorld {
   explicit SPathBenchWorld(EPowerField field = EPowerField::eAcross) {
     EnsureShapeTable();
     server = StartTestGameServer();
-    world = std::make_unique<CTestWorld>(std::vector<int>{0, 1}, kPathBenchSide);
+    // A map of 128 x 128 map cells: a path grid of 256 x 256 cells. The
+    // world data is given the grid's size, so that the power grid covers
+    // every cell of it.
+    world = std::make_unique<CTestWorld>(std::vector<int>{0, 1}, kPathBenchSide / 2);
     InstallGameMapSide();
     AWorld::CreateWorld(world->MapEntity(), kPathBenchSide, kPathBenchSide);
     g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
@@ -149,6 +152,7 @@ void ThreatAgainstPlain(benchmark::State& state, EPowerField field, SHORT row) {
   state.counters["threat_nodes"] = threatNodes;
   state.counters["plain_nodes"] = plainNodes;
   state.counters["threat_search"] = threatSearch;
+  if (const CMapGrid* grid = GridOfPos(start)) state.counters["grid_side"] = grid->m_dwColumns;
   state.counters["plain_search"] = plainSearch;
 }
 
