@@ -68,8 +68,11 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
               DWORD flags, PathCellCallback perCellCallback, void* userData, LONG contextOption,
               CLineStepMemo* memo = nullptr);
 MapPos LineReach(MapPos* out, SEntity* entity, const MapPos& start, const MapPos& target);
+// cellTest (with its data) is asked for every footprint cell of each
+// shortcut's line; a false answer refuses the shortcut.
 bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, LONG first,
-                  LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition);
+                  LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition,
+                  PathCellCallback cellTest = nullptr, void* cellTestData = nullptr);
 
 // A cursor over a waypoint list; moving it outside the list is a programming
 // error that stops the program.

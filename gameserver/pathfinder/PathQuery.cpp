@@ -19,8 +19,7 @@ CPFQuery::~CPFQuery() { delete m_pCore; }
 
 BYTE CPFQuery::GetNewestLevel() const {
   const CPathNode* n = m_pCore->m_pNewest;
-  if (n == nullptr) return 0;
-  return n->kind == kNodeBlock ? n->level : n->kind == kNodeRegion ? 3 : 0;
+  return n != nullptr ? PathNodeLevel(n) : 0;
 }
 
 CPFQuery* CPFQueryPool::Acquire(const char*, LONG) {
@@ -28,6 +27,7 @@ CPFQuery* CPFQueryPool::Acquire(const char*, LONG) {
   if (m_pFree == nullptr) m_pFree = new CPFQuery();
   CPFQuery* q = m_pFree;
   m_pFree = q->m_pNext;
+  q->m_dwOptions = 0;
   q->m_pNext = m_pUsed;
   m_pUsed = q;
   ++m_iInUse;

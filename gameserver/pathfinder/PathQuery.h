@@ -7,6 +7,12 @@
 
 class WaypointList;
 
+// The search level of a node as its callbacks see it: its block level for
+// a block, 3 for a region, 0 for a cell.
+inline BYTE PathNodeLevel(const CPathNode* node) {
+  return node->kind == kNodeBlock ? node->level : node->kind == kNodeRegion ? 3 : 0;
+}
+
 class CPFQuery {
  public:
   CPFQuery();
@@ -37,6 +43,13 @@ class CPFQuery {
     m_pCore->m_pfnLevelCap = nullptr;
   }
   void AcceptNewNode() { m_pCore->StopAt(nullptr, m_pCore->m_pNewest); }
+  // Ends the search at the node (one a node callback is handed): the path
+  // leads to it.
+  void EndAtNode(CPathNode* node) {
+    if (node == nullptr) return;
+    m_pCore->m_mpTarget = CPathCore::NodePos(node);
+    m_pCore->StopAt(nullptr, node);
+  }
   void AcceptAt(const MapPos& position) {
     m_pCore->m_mpTarget = position;
     AcceptNewNode();
@@ -44,6 +57,9 @@ class CPFQuery {
 
   CPathCore* m_pCore;
   CPFQuery* m_pNext = nullptr;
+  // The option bits of the request a caller runs on the query, for its
+  // callbacks to read; the searches themselves never read them.
+  DWORD m_dwOptions = 0;
 };
 
 class CPFQueryPool {

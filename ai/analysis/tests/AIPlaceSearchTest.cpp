@@ -204,6 +204,33 @@ TEST(AIPlaceSearch, FindStandPointWithAPreferredPointPassesCellsTooFarFromIt) {
   EXPECT_EQ(here.sp.y, 32);
 }
 
+TEST(AIPlaceSearch, FindStandPointCountsAPreferredPointOnAnotherLandAsFarAway) {
+  // The start of the last test, and a preferred point at its very cell but
+  // on a map of another world: 999 away, so the start does not end the
+  // walk and the roomiest cell found is the answer.
+  std::vector<std::pair<int, int>> walls;
+  for (int y = 26; y <= 38; ++y) walls.emplace_back(36, y);
+  PathScene scene(WithWalls(Open(), walls));
+  SWorld otherWorld{};
+  FakeEntity& otherMap = scene.world.Add(2, 0);
+  otherMap.world = &otherWorld;
+  const MapPos start = scene.At(32, 32);
+  MapPos elsewhere = start;
+  elsewhere.eidMap = otherMap.id;
+  ASSERT_NE(elsewhere.GetWorld(), start.GetWorld());
+  const float atStart = AIFreeRadius(Context(), start, 10.0f, 3);
+  MapPos out;
+  AIFindStandPoint(Context(), out, start, nullptr, 0.0f, 10.0f, 2.0f, &elsewhere, 3.0f);
+  ASSERT_TRUE(out.IsOnGrid());
+  EXPECT_FALSE(out.sp.x == 32 && out.sp.y == 32);
+  EXPECT_GT(AIFreeRadius(Context(), out, 10.0f, 3), atStart);
+  // The same point on the start's own map ends the walk at the start.
+  MapPos here;
+  AIFindStandPoint(Context(), here, start, nullptr, 0.0f, 10.0f, 2.0f, &start, 3.0f);
+  EXPECT_EQ(here.sp.x, 32);
+  EXPECT_EQ(here.sp.y, 32);
+}
+
 TEST(AIPlaceSearch, FindStandPointWithNothingFoundGivesAnEmptyPosition) {
   // The start is walled in on one odd cell: no even cell is reached.
   PathScene scene(WithWalls(Open(16), {{6, 7}, {8, 7}, {7, 6}, {7, 8}, {6, 6}, {8, 8}, {6, 8}, {8, 6}}));

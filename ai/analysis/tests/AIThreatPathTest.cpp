@@ -13,6 +13,7 @@
 #include "ai/objects/tests/AITestSupport.h"
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
+#include "gameserver/grid/WaypointList.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"
 #include "world/tests/ShapeTableFixture.h"
@@ -92,6 +93,40 @@ TEST_F(AIThreatPathTest, IsPathSafeAheadStopsAtThePathsLastNode) {
   EXPECT_TRUE(IsPathSafeAhead(power, longer.data(), 8, 0, 5, kAIPowerGround, false));
   EXPECT_FALSE(IsPathSafeAhead(power, longer.data(), 8, 0, 6, kAIPowerGround, false));
   EXPECT_TRUE(IsPathSafeAhead(power, longer.data(), 8, 0, 6, 3, false));
+}
+
+TEST_F(AIThreatPathTest, PathChecksWalkTheNodesOfAWaypointList) {
+  CAIPlayer& player = Player();
+  // Ground reach power over the power cells of y 20..23 at x 20.
+  Power(player, 20, 20, 1, 2.0f, 0.0f);
+  Power(player, 20, 22, 1, 2.0f, 0.0f);
+  const CAIP_Power& power = *AIGetPowerPart(&player);
+  WaypointList path;
+  path.Init(999);
+  for (const MapPos& pos : Path(20, 18, 10)) path.AppendPos(pos);  // y 18 .. 27
+  const struct {
+    LONG first;
+    LONG last;
+    BYTE layer;
+    LONG safe;
+  } finds[] = {{0, 9, kAIPowerGround, 0}, {2, 9, kAIPowerGround, 6}, {2, 5, kAIPowerGround, -1},
+               {2, 5, kAIPowerAir, 2},    {9, 99, kAIPowerGround, 9}, {12, 20, kAIPowerGround, -1}};
+  for (const auto& c : finds) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+    EXPECT_EQ(FindSafeNodeOnPath(power, path, c.first, c.last, c.layer, false), c.safe);
+  }
+  // Ahead of node 0: nodes 0 .. 1 are safe, node 2 is not.
+  EXPECT_TRUE(IsPathSafeAhead(power, path, 0, 1, kAIPowerGround, false));
+  EXPECT_FALSE(IsPathSafeAhead(power, path, 0, 2, kAIPowerGround, false));
+  EXPECT_TRUE(IsPathSafeAhead(power, path, 6, 100, kAIPowerGround, false));
+  EXPECT_TRUE(IsPathSafeAhead(power, path, 0, 100, 2, true));
+  // A transport waypoint counts as safe.
+  WaypointList jump;
+  jump.Init(999);
+  jump.AppendPos(Pos(20, 20));
+  jump.AppendTransport(EntityId(), EntityId());
+  EXPECT_EQ(FindSafeNodeOnPath(power, jump, 0, 1, kAIPowerGround, false), 1);
+  EXPECT_TRUE(IsPathSafeAhead(power, jump, 1, 5, kAIPowerGround, false));
 }
 
 TEST_F(AIThreatPathTest, PathStepSafeReadsTheLayersPowerAndTheFlags) {

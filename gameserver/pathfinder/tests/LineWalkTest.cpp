@@ -106,6 +106,36 @@ TEST(ShortcutPath, ReplacesAStretchOnlyWhenTheLineIsNoLonger) {
   ExpectNoMarksLeft(scene);
 }
 
+// A cell test that refuses the cells of one column.
+bool RefuseColumn(void* data, const SFootprintRecord2* record) { return record->x != *static_cast<LONG*>(data); }
+
+TEST(ShortcutPath, TakesNoShortcutWhoseLineTheCellTestRefuses) {
+  PathScene scene(kOpen);
+  const CellList around = {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 0}};
+  const struct {
+    LONG refused;
+    CellList after;
+  } cases[] = {
+      // The line (0, 0) - (2, 0) crosses column 1: the path stays (a line
+      // from a cell of column 1 on, which the test does not ask for its
+      // start, may replace the stretch after it by one as long).
+      {1, around},
+      {5, {{0, 0}, {1, 0}, {2, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    WaypointList path;
+    path.Init(50);
+    for (const auto& [x, y] : around) path.AppendPos(scene.At(x, y));
+    CPFQueryLease lease;
+    CPathRequest request = scene.Request(0, 0, 0, 0);
+    LONG refused = c.refused;
+    ShortcutPath(lease.core(), request, &path, 0, 0, 100, 0, nullptr, nullptr, &RefuseColumn, &refused);
+    EXPECT_EQ(Cells(path), c.after);
+  }
+  ExpectNoMarksLeft(scene);
+}
+
 TEST(ChainCursor, SeeksFromTheNearerEnd) {
   PathScene scene(kOpen);
   WaypointList list;

@@ -135,6 +135,60 @@ TEST(PathQuery, QueriesAreReusedAndNestedSearchesTakeTheirOwn) {
   EXPECT_EQ(g_CPFQueryPool.m_iInUse, 0);
 }
 
+TEST(PathQuery, OptionBitsOfAQueryStartClearWhenItIsHandedOutAgain) {
+  PathScene scene({"....", "...."});
+  CPFQuery* a = g_CPFQueryPool.Acquire("t", 1);
+  a->m_dwOptions = 3;
+  g_CPFQueryPool.Release(a);
+  CPFQuery* again = g_CPFQueryPool.Acquire("t", 2);
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(again->m_dwOptions, 0u);
+  g_CPFQueryPool.Release(again);
+}
+
+// A node callback that ends the search at the first node it is handed at
+// a cell, and the level it saw for every node.
+struct EndProbe {
+  CPFQuery* query = nullptr;
+  LONG x = 0;
+  LONG y = 0;
+  std::vector<BYTE> levels;
+};
+void EndAtCell(void* data, CPathCore*, CPathNode* node) {
+  auto* p = static_cast<EndProbe*>(data);
+  p->levels.push_back(PathNodeLevel(node));
+  if (node->kind == kNodeCell && node->x == p->x && node->y == p->y) p->query->EndAtNode(node);
+}
+
+TEST(PathQuery, ANodeCallbackEndsTheSearchAtItsNode) {
+  // The target lies at (15, 7); the callback ends the search at (6, 0).
+  PathScene scene(std::vector<std::string>(8, std::string(16, '.')));
+  CPFQueryLease lease;
+  EndProbe probe{lease.query(), 6, 0, {}};
+  WaypointList path;
+  path.Init(100);
+  const MapPos start = scene.At(0, 0);
+  const MapPos target = scene.At(15, 7);
+  lease.query()->Run(start, 0, nullptr, nullptr, nullptr, nullptr, &EndAtCell, &probe, 0, 0, 0.0f, 0, nullptr, 0,
+                     &path, &target, 0, 0, nullptr);
+  ASSERT_GT(path.m_iCount, 0);
+  EXPECT_EQ(Cells(path).back(), std::make_pair(6, 0));
+  EXPECT_EQ(lease.core()->m_dwFlags & kPathPartial, 0u);
+  // Cells only at level 0: the levels seen are all 0.
+  for (BYTE level : probe.levels) EXPECT_EQ(level, 0);
+  ExpectNoMarksLeft(scene);
+  // The level of a block node is its block level, of a region 3.
+  CPathNode block{};
+  block.kind = kNodeBlock;
+  block.level = 2;
+  CPathNode region{};
+  region.kind = kNodeRegion;
+  EXPECT_EQ(PathNodeLevel(&block), 2);
+  EXPECT_EQ(PathNodeLevel(&region), 3);
+  // A null node ends nothing.
+  lease.query()->EndAtNode(nullptr);
+}
+
 // The callbacks of a configured search on the shared core read the node
 // being expanded and carry values from parent to child.
 struct ValueProbe {
