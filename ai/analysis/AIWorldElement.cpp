@@ -116,9 +116,12 @@ const CAIE_World::CPowersInRange::SDanger* CAIE_World::CPowersInRange::DangerAt(
 CAIE_World::CAIE_World(SAIEntity* record, SEntity* entity) {
   m_pRecord = record;
   m_pEntity = entity;
+  // The grids count the cells units stand on, two to each of the World
+  // data's cells (as a footprint's bounds on the map are): a power cell of
+  // 2 x 2 of them covers one World data cell.
   const CWorldAttribute* world = WorldDataOf(entity);
-  const LONG width = world != nullptr ? world->GetWidth() : 0;
-  const LONG height = world != nullptr ? world->GetHeight() : 0;
+  const LONG width = world != nullptr ? 2 * world->GetWidth() : 0;
+  const LONG height = world != nullptr ? 2 * world->GetHeight() : 0;
   m_lWidth = std::max<LONG>(width / kAIPowerCellCells, 0);
   m_lHeight = std::max<LONG>(height / kAIPowerCellCells, 0);
   m_lBlockWidth = std::max<LONG>(width / kAIPowerBlockCells, 0);

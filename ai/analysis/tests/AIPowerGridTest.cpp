@@ -135,13 +135,32 @@ class AIPowerGrid : public AITest {
 TEST_F(AIPowerGrid, TheGridsFollowTheWorldsSize) {
   CAIPlayer& player = Player();
   CAIE_World& w = World(player);
-  EXPECT_EQ(w.GetGridWidth(), kTestMapSize / 2);
-  EXPECT_EQ(w.GetGridHeight(), kTestMapSize / 2);
-  EXPECT_EQ(w.GetBlockWidth(), kTestMapSize / 8);
-  EXPECT_EQ(w.GetPowersInRange().GetWidth(), kTestMapSize / 8);
+  // Units stand on cells of half the World data's: 2 x kTestMapSize of
+  // them across, in power cells of 2 x 2 and blocks of 8 x 8.
+  EXPECT_EQ(w.GetGridWidth(), kTestMapSize);
+  EXPECT_EQ(w.GetGridHeight(), kTestMapSize);
+  EXPECT_EQ(w.GetBlockWidth(), kTestMapSize / 4);
+  EXPECT_EQ(w.GetPowersInRange().GetWidth(), kTestMapSize / 4);
   EXPECT_TRUE(AllZero(w));
   // The element joined the power part and leaves it with its record.
   EXPECT_EQ(AIGetPowerPart(&player)->GetElements().count, 1);
+}
+
+// A unit in the far corner of the map (its cell 2 x kTestMapSize - 6, a
+// power cell of kTestMapSize - 3) adds its power there, not at the edge of
+// a grid that ends half-way across.
+TEST_F(AIPowerGrid, AUnitInTheFarCornerOfTheMapAddsItsPowerWhereItStands) {
+  CAIPlayer& player = Player();
+  CAIE_World& w = World(player);
+  const SHORT far = static_cast<SHORT>(kTestMapSize - 3);
+  CAIE_WorldUnit* unit = Unit(player, 2 * far, 2 * far, 2, 4, 3.0f, 0.0f);
+  ASSERT_EQ(unit->m_Wanted.sX, far);
+  w.AddUnitPower(unit);
+  ASSERT_NE(w.CellAt(far, far), nullptr);
+  EXPECT_GT(w.CellAt(far, far)->llReachGround, 0);
+  const LONG half = kTestMapSize / 2 - 1;
+  EXPECT_EQ(w.CellAt(half, half)->llReachGround, 0);
+  EXPECT_EQ(w.CellAt(kTestMapSize, far), nullptr);
 }
 
 TEST_F(AIPowerGrid, AddingTwiceGivesTheGridOfOnceAndZeroWeightsChangeNothing) {
@@ -274,7 +293,8 @@ TEST_F(AIPowerGrid, DangerIsCachedForOneThinkAndGrowsByDistance) {
   EXPECT_FLOAT_EQ(range.DangerAt(at, &player)->fDanger, 140.0f + 60.0f * 8.0f);
   EXPECT_EQ(range.NodesAt(at)->Nodes.count, 4);
   EXPECT_EQ(range.NodesAt(Pos(-1, 20)), nullptr);
-  EXPECT_EQ(range.DangerAt(Pos(70, 20), &player), nullptr);
+  EXPECT_NE(range.DangerAt(Pos(2 * kTestMapSize - 1, 20), &player), nullptr);
+  EXPECT_EQ(range.DangerAt(Pos(2 * kTestMapSize, 20), &player), nullptr);
   // A node that goes leaves its entry.
   near.Unlist();
   EXPECT_EQ(range.NodesAt(at)->Nodes.count, 3);
@@ -287,8 +307,9 @@ TEST_F(AIPowerGrid, ADirtyBlockIsPendingOnceAndOutsideBlocksAreIgnored) {
   w.MarkBlockDirty(1, 2);
   w.MarkBlockDirty(3, 0);
   w.MarkBlockDirty(-1, 0);
-  w.MarkBlockDirty(8, 0);
-  EXPECT_EQ(w.GetPendingCount(), 2u);
+  w.MarkBlockDirty(kTestMapSize / 4 - 1, kTestMapSize / 4 - 1);
+  w.MarkBlockDirty(kTestMapSize / 4, 0);
+  EXPECT_EQ(w.GetPendingCount(), 3u);
   w.ProcessDirtyBlocks();
   EXPECT_EQ(w.GetPendingCount(), 0u);
   w.MarkBlockDirty(1, 2);
