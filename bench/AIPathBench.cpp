@@ -64,12 +64,11 @@ struct SPathBenchWorld {
   explicit SPathBenchWorld(EPowerField field = EPowerField::eAcross) {
     EnsureShapeTable();
     server = StartTestGameServer();
-    // A map of 128 x 128 map cells: a path grid of 256 x 256 cells. The
-    // world data is given the grid's size, so that the power grid covers
-    // every cell of it.
+    // A map of 128 x 128 map cells: a path grid of 256 x 256 cells, which
+    // the power grid covers (a power cell for 2 x 2 of them).
     world = std::make_unique<CTestWorld>(std::vector<int>{0, 1}, kPathBenchSide / 2);
     InstallGameMapSide();
-    AWorld::CreateWorld(world->MapEntity(), kPathBenchSide, kPathBenchSide);
+    AWorld::CreateWorld(world->MapEntity(), kPathBenchSide / 2, kPathBenchSide / 2);
     g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
     player = std::make_unique<CAIPlayer>(1, nullptr, nullptr);
     player->SetMode(kAIModeSelfDriven);
