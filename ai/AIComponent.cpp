@@ -5,6 +5,7 @@
 
 #include "ai/AIConsole.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/economy/AIPlanProduce.h"
 #include "ai/objects/AIClassRegistration.h"
 #include "ai/objects/AIP.h"
 #include "ai/player/AIPlayer.h"
@@ -12,6 +13,7 @@
 #include "core/errors/XxxLog.h"
 #include "core/errors/XxxException.h"
 #include "core/memory/MemoryControl.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServer.h"
 #include "gameserver/server/GameServerComponent.h"
 #include "gameserver/server/GameServerGlobals.h"
@@ -28,12 +30,38 @@ namespace {
 
 constinit CAIThinkNodeFactory* g_pAIFirstThinkNodeFactory = nullptr;
 
-// The message's entity and its two values, whichever message it is.
+// The production queue's message of a finished product.
+constexpr BYTE kAIProductFinishedKind = 20;
+
+// The finished product as its owner's computer player hears it: the new
+// entity (the producer itself for a product that makes none), the owner as
+// the slot and, as the second value, the order of the owner's production
+// plan that the product answers. The production queue posts the producer,
+// the new entity, the product's type id and the owner.
+void AIProductFields(const CSvMsg& message, EntityId* entity, LONG* first, LONG* second) {
+  *entity = message.m_eidSecond.wId != 0 ? message.m_eidSecond : message.m_eidFirst;
+  *first = message.m_lValue2;
+  *second = 0;
+  const LONG slot = message.m_lValue2;
+  if (slot < 0 || slot >= kPlayerSlotCount) return;
+  const CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+  const CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
+  if (player != nullptr)
+    *second = static_cast<LONG>(
+        AIProductionOrderOf(*player, message.m_eidFirst, static_cast<DWORD>(message.m_lValue1)));
+}
+
+}  // namespace
+
 void AIMessageFields(const CMessage& message, EntityId* entity, LONG* first, LONG* second) {
   *entity = EntityId();
   *first = 0;
   *second = 0;
   if (const auto* two = dynamic_cast<const CSvMsg*>(&message)) {
+    if (message.type == kAIProductFinishedKind) {
+      AIProductFields(*two, entity, first, second);
+      return;
+    }
     *entity = two->m_eidFirst;
     *first = two->m_lValue1;
     *second = two->m_lValue2;
@@ -42,6 +70,8 @@ void AIMessageFields(const CMessage& message, EntityId* entity, LONG* first, LON
     *first = one->m_lValue;
   }
 }
+
+namespace {
 
 // A notification on the game server's memory; null when none can be had
 // (the holders ignore a null notification).

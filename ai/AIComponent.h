@@ -11,6 +11,7 @@
 #include "world/math/WorldIds.h"
 
 class CAIPlayer;
+class CMessage;
 class CAIThink;
 class ServerSide;
 
@@ -18,7 +19,9 @@ class ServerSide;
 // are subscribed, and what each becomes: the notification code, where its
 // data word comes from (0 none, 1 the message's first value, 2 its second)
 // and whether it goes to every computer player or to the slot in the
-// message's first value.
+// message's first value. A finished product (kind 20) is read as the new
+// entity, its owner as the first value and the order of the owner's
+// production plan that it answers as the second.
 struct SAIMessageRoute {
   BYTE ucKind;
   LONG lCode;
@@ -29,6 +32,9 @@ inline constexpr int kAIMessageRouteCount = 12;
 extern const SAIMessageRoute g_aAIMessageRoutes[kAIMessageRouteCount];
 // The route of a server message kind; null for a kind the AI does not hear.
 const SAIMessageRoute* AIFindMessageRoute(BYTE kind);
+// The message's entity and its two values as the route reads them (a
+// finished product's as said above); zeros for a message of neither form.
+void AIMessageFields(const CMessage& message, EntityId* entity, LONG* first, LONG* second);
 
 // The component subscribes itself at the server's message control for the
 // twelve kinds (its construction) and leaves them (its destruction).

@@ -116,8 +116,11 @@ bool AIGameIsBuilt(const SEntity* entity) {
   if (g_pCAOnBuild == nullptr || g_pCAOnBuild->GetOnBuildPart(entity) == nullptr) return true;
   return g_pCAOnBuild->IsBuilt(entity);
 }
+// A site that lies on no map's grid (a map id that names no map, cells out
+// of its grid) can never be placed: the game server's placement test would
+// pass it, and a build order to it ends without a site.
 bool AIGameCanPlace(const SEntityType* type, const MapPos& pos, BYTE slot) {
-  return type != nullptr && CanPlaceEntityType(type, pos, slot, true);
+  return type != nullptr && pos.IsOnGrid() && CanPlaceEntityType(type, pos, slot, true);
 }
 bool AIGameCanAfford(BYTE slot, const SEntityType* type, bool production) {
   if (type == nullptr || slot >= kPlayerSlotCount) return false;

@@ -391,18 +391,40 @@ void CAIPlan_Build::SendBuilders(DWORD count, const MapPos& at, SEntity* buildin
 }
 
 void CAIPlan_Build::OnOrderDone(const CAIOrder& order) {
-  if (order.ucKind != eAIOrderBuild || HasBuilding()) return;
-  if ((order.ucPlaceFlags & kAIBuildPlacedFlags) != kAIBuildPlacedFlags) return;
-  SEntity* entity = order.eidPlacedSite.Resolve();
-  if (entity == nullptr || m_pAIPlayer == nullptr) return;
-  SAIEntity* view = m_pAIPlayer->GetEntityRecord(entity);
-  if (view == nullptr) return;
+  if (order.ucKind != eAIOrderBuild || HasBuilding() || m_pAIPlayer == nullptr) return;
+  SEntity* entity = (order.ucPlaceFlags & kAIBuildPlacedFlags) == kAIBuildPlacedFlags
+                        ? order.eidPlacedSite.Resolve()
+                        : nullptr;
+  SAIEntity* view = entity != nullptr ? m_pAIPlayer->GetEntityRecord(entity) : nullptr;
+  if (view == nullptr) {
+    OnOrderWithoutSite(order);
+    return;
+  }
   if (!view->Matches(entity->Id)) {
     view->Bind(m_pAIPlayer, entity);
     view->SetUpElements();
   }
   OnBuildingPlaced(view);
   std::memset(m_afCost, 0, sizeof(m_afCost));
+}
+
+void CAIPlan_Build::OnOrderWithoutSite(const CAIOrder& order) {
+  // A builder that died on the way was counted when its element went.
+  SAIEntity* record = AIReceiverRecord(order.Receiver);
+  CAIE_Builder* builder =
+      record != nullptr ? dynamic_cast<CAIE_Builder*>(record->apElements[eAIElementBuilder]) : nullptr;
+  if (builder == nullptr || builder->GetOwner() != this) return;
+  for (auto at = m_Builders.begin(); at != m_Builders.end(); ++at)
+    if (BuilderOf(*at) == builder) {
+      m_Builders.erase(at);
+      break;
+    }
+  // Nobody works for the site any more: the builder goes back to the free
+  // workers, and the order counts as a builder lost before placing, so
+  // that the next think fails the plan at its loss limit or chooses
+  // builders again.
+  builder->Release(true);
+  ++m_dwLostBefore;
 }
 
 void CAIPlan_Build::OnBuildingPlaced(SAIEntity* building) {

@@ -130,6 +130,8 @@ class CAIPlan_Build : public CAIPlan {
   const SEntityType* GetGoalType() const override { return m_pType; }
   // "(id) name, (slot x y) current/wanted /sent (before after)".
   int GetDebugText(char* buffer, int size) const override;
+  // A build order of the plan ended: one that placed the building places
+  // it for the plan; one that ended without a site lets its builder go.
   void OnOrderDone(const CAIOrder& order) override;
 
   // A builder of this plan was deleted.
@@ -166,6 +168,9 @@ class CAIPlan_Build : public CAIPlan {
   static _VirtualStruct* Create(CXxxMemStream& stream);
 
  private:
+  // The builder of a build order that ended without a site: released, and
+  // counted as lost before placing.
+  void OnOrderWithoutSite(const CAIOrder& order);
   void Complete();
   void Fail();
   bool IsTimedOut(SAIEntity* building) const;

@@ -58,6 +58,22 @@ const float* AIProduceCostOf(const SEntityType* type) {
 
 }  // namespace
 
+DWORD AIProductionOrderOf(const CAIPlayer& player, const EntityId& producer, DWORD typeUniqueId) {
+  const _VElementChain* nodes = player.GetThinkNodes();
+  if (nodes == nullptr || producer.wId == 0) return 0;
+  DWORD found = 0;
+  for (const _VElement* node = nodes->head; node != nullptr; node = node->next) {
+    const auto* plan = dynamic_cast<const CAIPlan_Produce*>(node);
+    if (plan == nullptr || plan->GetOrder() == 0 || plan->GetProducedType() == nullptr ||
+        plan->GetProducedType()->etiIndex.dwUniqueId != typeUniqueId)
+      continue;
+    const SAIEntity* at = plan->GetProducer();
+    if (at == nullptr || at->pEntity == nullptr || !at->pEntity->Id.SameEntity(producer)) continue;
+    if (found == 0 || plan->GetOrder() < found) found = plan->GetOrder();
+  }
+  return found;
+}
+
 void AISetMorphChain(const SAIMorphChain* chain) { g_pAIMorphChain = chain != nullptr ? chain : &g_AINoMorphChain; }
 const SAIMorphChain& AIGetMorphChain() { return *g_pAIMorphChain; }
 

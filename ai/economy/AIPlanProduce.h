@@ -21,6 +21,11 @@ struct SAIMorphChain {
 void AISetMorphChain(const SAIMorphChain* chain);
 const SAIMorphChain& AIGetMorphChain();
 
+// The order of the player's production plans that a product finished at the
+// producer answers: the oldest order (the lowest identifier) of a plan that
+// has ordered the type there; 0 when no plan waits for it.
+DWORD AIProductionOrderOf(const CAIPlayer& player, const EntityId& producer, DWORD typeUniqueId);
+
 class CAIPlan_Produce : public CAIPlan {
  public:
   static constexpr DWORD kFlagRelaxed = 0x1;

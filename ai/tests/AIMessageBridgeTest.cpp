@@ -52,9 +52,9 @@ TEST_F(AIMessageBridge, EachKindGivesItsCodeAndDataToItsPlayers) {
     LONG code;
     LONG data;
     bool toAll;
-  } cases[] = {{0, 1, 0, true},    {2, 9, 0, true},    {3, 2, 0, true},   {7, 4, 0, true},
-               {13, 4, 0, true},   {8, 11, 0, true},   {15, 3, 0, true},  {18, 7, 77, false},
-               {20, 5, 77, false}, {22, 8, 3, false},  {23, 6, 77, false}, {24, 10, 77, false}};
+  } cases[] = {{0, 1, 0, true},  {2, 9, 0, true},   {3, 2, 0, true},   {7, 4, 0, true},
+               {13, 4, 0, true}, {8, 11, 0, true},  {15, 3, 0, true},  {18, 7, 77, false},
+               {22, 8, 3, false},  {23, 6, 77, false}, {24, 10, 77, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
     EntityId entity;
@@ -74,6 +74,40 @@ TEST_F(AIMessageBridge, EachKindGivesItsCodeAndDataToItsPlayers) {
   }
 }
 
+// A finished product (the production queue's producer, new entity, type id
+// and owner) goes to the owner's computer player as an entity report of
+// the new entity; a product that makes no entity reports the producer. No
+// production plan of slot 3 ordered it: the order word is 0.
+TEST_F(AIMessageBridge, AFinishedProductReachesItsOwnerAsTheNewEntity) {
+  EntityId producer;
+  producer.wId = 40;
+  producer.uqId = 4;
+  EntityId unit;
+  unit.wId = 52;
+  unit.uqId = 5;
+  const struct {
+    const char* what;
+    const EntityId* made;
+    LONG owner;
+    std::vector<std::vector<LONG>> atSlot3;
+  } cases[] = {
+      {"a unit", &unit, 3, {{1, 5, 0, 52}}},
+      {"a research", nullptr, 3, {{1, 5, 0, 40}}},
+      {"an owner without computer player", &unit, 7, {}},
+      {"an owner past the slots", &unit, 15, {}},
+      {"a negative owner", &unit, -1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The first value is the type id 1002, never a slot.
+    m_pServer->PostMessage(20, &producer, c.made, 1002, c.owner, nullptr);
+    ProcessAIMessages(m_pServer->m_pServerSide);
+    EXPECT_EQ(Queued(3), c.atSlot3);
+    for (int slot : {0, 1, 12}) EXPECT_TRUE(Queued(slot).empty()) << slot;
+    ClearQueues();
+  }
+}
+
 TEST_F(AIMessageBridge, OtherKindsGiveNoneAndATargetWithoutHolderLosesIt) {
   EntityId entity;
   entity.wId = 5;
@@ -85,7 +119,7 @@ TEST_F(AIMessageBridge, OtherKindsGiveNoneAndATargetWithoutHolderLosesIt) {
   for (int slot : {0, 1, 3, 12}) EXPECT_TRUE(Queued(slot).empty()) << slot;
   EXPECT_EQ(AIFindMessageRoute(1), nullptr);
   // Slot 7 has no computer player: the notification is deleted.
-  m_pServer->PostMessage(20, &entity, nullptr, 7, 2, nullptr);
+  m_pServer->PostMessage(20, &entity, nullptr, 1002, 7, nullptr);
   m_pServer->PostMessage(22, &entity, nullptr, 15, 2, nullptr);
   g_AIMessageControl.Step();
   for (int slot : {0, 1, 3, 12}) EXPECT_TRUE(Queued(slot).empty()) << slot;

@@ -6,7 +6,8 @@
 // gathering, whose check values and every computer player's saved record
 // (its CRC-32 at each gathering) agree in the three runs; the computer
 // player orders its units with an AI event of every kind twice, the second
-// time shortly before the save.
+// time shortly before the save. In the economy's form the computer player
+// also carries a building plan and a production plan across the save.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +24,8 @@
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/economy/AIPlan.h"
+#include "ai/economy/AIPlanProduce.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/entities/AIWorldUnitElement.h"
@@ -47,6 +50,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
+#include "world/entities/EntityTypes.h"
 #include "world/entities/EntityWorldAccess.h"
 
 namespace {
@@ -363,8 +367,53 @@ int AIDeterminismRaiseEvents(CAIPlayer& player) {
   return count;
 }
 
+// The economy's form of the scenario: at frame 40 slot 1's player is asked
+// for a barracks beside its town hall (scenario cell 104, 104) and a
+// swordsman; the save at frame 301 holds the building plan at work and the
+// production plan ordered at the town hall.
+constexpr LONG kAIDeterminismPlansFrame = 40;
+
+bool AIDeterminismMakePlans(CAIPlayer& player) {
+  const SEntityType* barracks = GetEntityTypeByUniqueId(1003);
+  const SEntityType* swordsman = GetEntityTypeByUniqueId(1002);
+  if (barracks == nullptr || swordsman == nullptr) return false;
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) {
+    // The town hall of the player.
+    if (entity->Owner != player.GetSlot() || entity->pType == nullptr || entity->pType->etiIndex.dwUniqueId != 98)
+      continue;
+    MapPos site;
+    site.FromCell(entity->mpPos.eidMap, 2 * 104 + 1, 2 * 104 + 1);
+    site.FloatFromCell();
+    CAIPlan_Build* build =
+        player.NewBuildPlan(1, 0, site, barracks, nullptr, CAIPlan_Build::kScheduleLimitLong, 0, 2, 2, 0, nullptr);
+    return build != nullptr && player.NewProducePlan(swordsman, nullptr, 0, nullptr) != nullptr;
+  }
+  return false;
+}
+
+// "economy <frame>: build <placed> <sent> produce <order given>" of slot
+// 1's plans; "-" for a plan that has ended.
+std::string AIDeterminismEconomyLine(LONG frame, const CAIPlayer& player) {
+  const CAIPlan_Build* build = nullptr;
+  const CAIPlan_Produce* produce = nullptr;
+  for (_VElement* node = player.GetThinkNodes()->head; node != nullptr; node = node->next) {
+    if (build == nullptr) build = dynamic_cast<CAIPlan_Build*>(node);
+    if (produce == nullptr) produce = dynamic_cast<CAIPlan_Produce*>(node);
+  }
+  std::string line = "economy " + std::to_string(frame) + ": build ";
+  line += build != nullptr ? std::to_string(build->HasBuilding() ? 1 : 0) + " " +
+                                 std::to_string(build->GetBuildersSent())
+                           : std::string("-");
+  line += " produce ";
+  line += produce != nullptr ? std::to_string(produce->GetOrder() != 0 ? 1 : 0) : std::string("-");
+  return line;
+}
+
 struct SAIDeterminismRun {
   int status = -1;
+  // "economy <frame>: ..." of every gathering in the economy's form.
+  std::vector<std::string> economy;
   std::vector<std::string> gatherings;
   std::vector<std::string> states;
   std::vector<std::string> ai;
@@ -382,7 +431,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
 
   // A run in a child process (saving at the save frame, or continuing
   // from that save), with the AI line of every gathering.
-  SAIDeterminismRun Run(const std::string& name, bool save, bool load) {
+  SAIDeterminismRun Run(const std::string& name, bool save, bool load, bool economy = false) {
     const fs::path out = m_Folder / (name + ".out");
     const fs::path err = m_Folder / (name + ".err");
     const fs::path ai = m_Folder / (name + ".ai");
@@ -412,6 +461,13 @@ class SimulationAiDeterminism : public SimTestRunFixture {
         } else {
           while (status == kSimExitOk && !run.AtEnd()) {
             if (!run.Step()) status = run.Failed() ? kSimExitFailed : kSimExitOutOfSync;
+            CAIPlayer* computer =
+                g_aPlayerRecords[1].pAIHolder != nullptr ? g_aPlayerRecords[1].pAIHolder->GetPlayer() : nullptr;
+            if (economy && !load && run.GetFrame() == kAIDeterminismPlansFrame &&
+                (computer == nullptr || !AIDeterminismMakePlans(*computer)))
+              status = kSimExitFailed;
+            if (economy && computer != nullptr && run.GetFrame() % 30 == 0)
+              std::fprintf(a, "%s\n", AIDeterminismEconomyLine(run.GetFrame(), *computer).c_str());
             // The events waiting at the gatherings after the save.
             if (run.GetFrame() % 30 == 0 && run.GetFrame() > kAIDeterminismSave && g_aPlayerRecords[1].pAIHolder != nullptr)
               std::fprintf(a, "raised waiting %d %d\n", static_cast<int>(run.GetFrame()),
@@ -445,7 +501,11 @@ class SimulationAiDeterminism : public SimTestRunFixture {
     }
     std::istringstream records(SimTestReadText(ai));
     for (std::string line; std::getline(records, line);)
-      (line.rfind("raised ", 0) == 0 ? run.raised : line.rfind("records ", 0) == 0 ? run.records : run.ai).push_back(line);
+      (line.rfind("raised ", 0) == 0    ? run.raised
+       : line.rfind("records ", 0) == 0 ? run.records
+       : line.rfind("economy ", 0) == 0 ? run.economy
+                                        : run.ai)
+          .push_back(line);
     return run;
   }
 };
@@ -515,6 +575,34 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(first.records.back(), "records 600: 1:FC380F18 12:FC380F18 13:FC380F18");
 }
 
+// The economy's form: two runs and the one continued from the save at
+// frame 301 (the building plan at work on its site, the production plan's
+// order queued at the town hall) agree on the plans and on every computer
+// player's record at every gathering.
+TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) {
+  const SAIDeterminismRun first = Run("first", true, false, true);
+  const SAIDeterminismRun second = Run("second", false, false, true);
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  ASSERT_EQ(first.economy.size(), static_cast<std::size_t>(kAIDeterminismFrames / 30));
+  EXPECT_EQ(first.economy, second.economy);
+  EXPECT_EQ(first.ai, second.ai);
+  EXPECT_EQ(first.records, second.records);
+  EXPECT_EQ(first.gatherings, second.gatherings);
+  const SAIDeterminismRun continued = Run("continued", false, true, true);
+  ASSERT_EQ(continued.status, kSimExitOk) << continued.errors;
+  EXPECT_EQ(continued.economy, AIDeterminismFrom(first.economy, 330));
+  EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
+  EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
+  EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
+  // The plans at the save's gathering and at the last.
+  EXPECT_EQ(AIDeterminismFrom(first.economy, 300).front(), "economy 300: build 1 1 produce 1");
+  EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
+  // The pinned records of the last gathering: slot 1's holds its plans.
+  EXPECT_EQ(first.ai.back(),
+            "ai 600: 1:7A5A0E72/89D42348 12:97C1F69F/069B41E3 13:ADD7F24E/069B41E3 battle:3F637DFC armies 1: armies 12: "
+            "armies 13:");
+}
 
 // ---- The power part of a saved skirmish.
 

@@ -97,4 +97,17 @@ TEST_F(AIEconomyParts, TheGamesAnswersWithoutControllerData) {
   EXPECT_EQ(source->GetFill(), 0.0f);
 }
 
+// The game's placement test for the computer player: a site on no map's
+// grid is refused before the game server is asked (which would pass it).
+// (A site on the skirmish's map is placed in the simulation's economy run.)
+TEST_F(AIEconomyParts, TheGamesPlacementRefusesASiteOnNoMap) {
+  AISetEconomyFacts(nullptr);
+  const SAIEconomyFacts& facts = AIGetEconomyFacts();
+  for (SHORT x : {0, 20}) {
+    MapPos site;
+    site.FromCell(EntityId(), x, 20);
+    EXPECT_FALSE(facts.pfnCanPlace(&world.TypeOf(kAIEcoBarracks), site, kAITestSlot)) << x;
+  }
+}
+
 }  // namespace

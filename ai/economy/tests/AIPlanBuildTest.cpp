@@ -225,7 +225,7 @@ TEST_F(AIPlanBuild, ThePlacedBuildingArrivesThroughTheOrder) {
   ASSERT_EQ(orders.size(), 1u);
   SEntity* site = world.SpawnOf(kAIEcoBarracks, kAITestSlot, 40, 40);
   SAITestEconomy::progress[site] = 0.0f;
-  // An order that placed nothing changes nothing.
+  // An order that placed nothing places nothing.
   orders[0]->ucFlags |= kAIOrderExecuted;
   orders[0]->ucPlaceFlags = 0x10;
   orders[0]->eidPlacedSite = site->Id;
@@ -240,6 +240,74 @@ TEST_F(AIPlanBuild, ThePlacedBuildingArrivesThroughTheOrder) {
   EXPECT_EQ(bases->GetFounded()[0].sName, std::string(" ") + player->GetPlayerName() + " 1.Base");
   EXPECT_TRUE(bases->GetFounded()[0].mpSite.Equals(plan->GetSite()));
   EXPECT_FALSE(plan->GetReservedCost(cost));
+}
+
+// A build order that ends without a site lets its builder go and counts
+// as a builder lost before placing: at the loss limit the next think fails
+// the plan, without one it sends a builder again. The order is also done
+// without a site when the site it reports is gone.
+TEST_F(AIPlanBuild, AnOrderEndedWithoutASiteLetsItsBuilderGo) {
+  const struct {
+    const char* what;
+    DWORD lossBefore;
+    bool reportsGoneSite;
+    bool alive;
+  } cases[] = {
+      {"no site, loss limit 1", 1, false, false},
+      {"no site, no loss limit", 0, false, true},
+      {"a site that is gone, loss limit 1", 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAIE_Builder* worker = Worker(10, 10);
+    CAIPlan_Build* plan = NewPlan(0, 0, c.lossBefore);
+    RunNodes(1000);
+    std::vector<CAIOrder*> orders = Orders(eAIOrderBuild);
+    ASSERT_EQ(orders.size(), 1u);
+    ASSERT_EQ(worker->GetOwner(), plan);
+    orders[0]->ucFlags |= kAIOrderExecuted;
+    if (c.reportsGoneSite) {
+      SEntity* site = world.SpawnOf(kAIEcoBarracks, kAITestSlot, 40, 40);
+      orders[0]->ucPlaceFlags = kAIBuildPlacedFlags;
+      orders[0]->eidPlacedSite = site->Id;
+      orders[0]->eidPlacedSite.uqId += 1;
+    }
+    player->RetireEvents();
+    EXPECT_FALSE(plan->HasBuilding());
+    EXPECT_EQ(worker->GetOwner(), nullptr);
+    EXPECT_TRUE(plan->GetBuilders().empty());
+    EXPECT_EQ(plan->GetLostBefore(), 1u);
+    EXPECT_EQ(plan->GetCurrentBuilders(), 0u);
+    RunNodes(2000);
+    EXPECT_EQ(Alive(), c.alive);
+    if (c.alive) {
+      // The freed worker is chosen again.
+      EXPECT_EQ(Orders(eAIOrderBuild).size(), 1u);
+      EXPECT_EQ(plan->GetBuildersSent(), 2u);
+      EXPECT_EQ(worker->GetOwner(), plan);
+      plan->Delete();
+    }
+    for (CAIOrder* order : Orders(eAIOrderBuild)) order->ucFlags |= kAIOrderExecuted;
+    player->RetireEvents();
+    worker->GetRecord()->ReleaseRecord();
+  }
+}
+
+// A builder that died on its way was counted when it went: its order,
+// ending without a site, counts nothing more.
+TEST_F(AIPlanBuild, AnOrderOfADeadBuilderIsNotCountedTwice) {
+  CAIE_Builder* worker = Worker(10, 10);
+  CAIPlan_Build* plan = NewPlan(0, 0, 2);
+  RunNodes(1000);
+  std::vector<CAIOrder*> orders = Orders(eAIOrderBuild);
+  ASSERT_EQ(orders.size(), 1u);
+  orders[0]->ucFlags |= kAIOrderExecuted;
+  worker->GetRecord()->ReleaseRecord();
+  ASSERT_EQ(plan->GetLostBefore(), 1u);
+  player->RetireEvents();
+  EXPECT_EQ(plan->GetLostBefore(), 1u);
+  RunNodes(2000);
+  EXPECT_TRUE(Alive());
 }
 
 TEST_F(AIPlanBuild, CompletionStampsTheEyeTowerTime) {

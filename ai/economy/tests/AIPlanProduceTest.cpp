@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/AIComponent.h"
+#include "ai/AIPlayerHolder.h"
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "gameserver/server/GameServerComponent.h"
@@ -294,6 +296,122 @@ TEST_F(AIPlanProduce, BadSavedPlansAreRefused) {
     EXPECT_EQ(Load(c.bytes, &code), nullptr) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
   }
+}
+
+// The computer player of the fixture's slot sits in its holder, as in a
+// game: the finished product's message finds it there.
+class AIPlanProduceReport : public AIPlanProduce {
+ protected:
+  void SetUp() override {
+    AIPlanProduce::SetUp();
+    g_aPlayerRecords[kAITestSlot].pAIHolder = new CAIPlayerHolder(kAITestSlot, nullptr);
+    player = g_aPlayerRecords[kAITestSlot].pAIHolder->GetPlayer();
+    AIEnsureResMgr(player);
+    AIEnsureWorkers(player);
+    AIEnsureProduction(player);
+    bases = AINew<CAIP_BaseList>(player, player);
+    player->m_pBaseList = bases;
+  }
+  // The route's reading of the production queue's message (the producer,
+  // the new entity, the type id and the owner): the entity's slot, the
+  // first and the second value.
+  static std::vector<LONG> Read(const SEntity* producer, const SEntity* made, DWORD typeId, LONG owner) {
+    CSvMsg message(20);
+    message.m_eidFirst = producer->Id;
+    if (made != nullptr) message.m_eidSecond = made->Id;
+    message.m_lValue1 = static_cast<LONG>(typeId);
+    message.m_lValue2 = owner;
+    EntityId entity;
+    LONG first = 0;
+    LONG second = 0;
+    AIMessageFields(message, &entity, &first, &second);
+    return {entity.wId, first, second};
+  }
+};
+
+// The order word is the oldest order of a plan that ordered the type at
+// that producer; the other producer's, the other type's and a waiting
+// plan's orders are not taken.
+TEST_F(AIPlanProduceReport, AFinishedProductNamesTheOrderOfItsPlan) {
+  CAIE_Producer* barracks = Producer(20, 20, 5, {kAIEcoSwordsman, kAIEcoPeasant});
+  CAIPlan_Produce* first = NewPlan(kAIEcoSwordsman);
+  CAIPlan_Produce* second = NewPlan(kAIEcoSwordsman);
+  CAIPlan_Produce* peasant = NewPlan(kAIEcoPeasant);
+  ASSERT_NE(first->GetOrder(), 0u);
+  ASSERT_LT(first->GetOrder(), second->GetOrder());
+  ASSERT_NE(peasant->GetOrder(), 0u);
+  CAIE_Producer* hall = Producer(60, 60, 5, {kAIEcoTower});
+  CAIPlan_Produce* tower = NewPlan(kAIEcoTower);
+  ASSERT_EQ(tower->GetProducer(), hall->GetRecord());
+  SEntity* unit = world.SpawnOf(kAIEcoSwordsman, kAITestSlot, 21, 21);
+  SEntity* made = barracks->GetEntity();
+  SEntity* other = world.SpawnOf(kAIEcoBarracks, kAITestSlot, 30, 30);
+  const struct {
+    const char* what;
+    const SEntity* producer;
+    const SEntity* made;
+    DWORD type;
+    LONG owner;
+    std::vector<LONG> read;
+  } cases[] = {
+      {"the swordsman", made, unit, kAIEcoSwordsman, kAITestSlot,
+       {unit->Id.wId, kAITestSlot, static_cast<LONG>(first->GetOrder())}},
+      {"the peasant", made, unit, kAIEcoPeasant, kAITestSlot,
+       {unit->Id.wId, kAITestSlot, static_cast<LONG>(peasant->GetOrder())}},
+      {"no entity made", hall->GetEntity(), nullptr, kAIEcoTower, kAITestSlot,
+       {hall->GetEntity()->Id.wId, kAITestSlot, static_cast<LONG>(tower->GetOrder())}},
+      {"a producer no plan ordered at", other, unit, kAIEcoSwordsman, kAITestSlot,
+       {unit->Id.wId, kAITestSlot, 0}},
+      {"a type no plan ordered there", made, unit, kAIEcoTower, kAITestSlot,
+       {unit->Id.wId, kAITestSlot, 0}},
+      {"an owner without computer player", made, unit, kAIEcoSwordsman, kAITestEnemySlot,
+       {unit->Id.wId, kAITestEnemySlot, 0}},
+      {"an owner past the slots", made, unit, kAIEcoSwordsman, 15, {unit->Id.wId, 15, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.producer, c.made, c.type, c.owner), c.read) << c.what;
+  // A plan still waiting in the queue has no order to be named.
+  SAITestEconomy::canAfford = false;
+  CAIPlan_Produce* waiting = NewPlan(kAIEcoPeasant, 0, nullptr, barracks->GetRecord());
+  ASSERT_EQ(waiting->GetOrder(), 0u);
+  peasant->OnAIMessage10(0, 0, peasant->GetOrder());
+  EXPECT_EQ(Read(made, unit, kAIEcoPeasant, kAITestSlot)[2], 0);
+}
+
+// Through the player's notifications, as the bridge queues them: the plan
+// gets its unit, hands it to its owner and ends; the next swordsman of the
+// barracks answers the second plan.
+TEST_F(AIPlanProduceReport, TheReportedUnitEndsItsPlan) {
+  auto* owner = AINew<CAITestUnitOwner>(player, player);
+  CAIE_Producer* barracks = Producer(20, 20, 5, {kAIEcoSwordsman});
+  CAIPlan_Produce* first = NewPlan(kAIEcoSwordsman, 0, owner);
+  const CXxxObjectHandle firstHandle = handle;
+  CAIPlan_Produce* second = NewPlan(kAIEcoSwordsman, 0, owner);
+  const DWORD secondOrder = second->GetOrder();
+  ASSERT_NE(first->GetOrder(), 0u);
+  RunProduceOrders();
+  CAIE_Gatherer* unit = Gatherer(21, 21);
+  auto report = [&](const SEntity* made) {
+    const std::vector<LONG> read = Read(barracks->GetEntity(), made, kAIEcoSwordsman, kAITestSlot);
+    CSvMsg_1Entity1Param notification(1);
+    notification.m_eidEntity = made->Id;
+    notification.m_lValue = 5;
+    notification.m_dwData = static_cast<DWORD>(read[2]);
+    player->QueueNotification(dynamic_cast<CSvMsg_1Entity1Param*>(notification.Clone()));
+    player->ProcessNotifications();
+  };
+  report(unit->GetEntity());
+  EXPECT_EQ(CAIHandle<CAIPlan_Produce>(firstHandle).Get(), nullptr);
+  ASSERT_TRUE(Alive());
+  ASSERT_EQ(owner->m_Members.size(), 1u);
+  EXPECT_EQ(owner->m_Members[0], unit->GetRecord());
+  EXPECT_EQ(Read(barracks->GetEntity(), unit->GetEntity(), kAIEcoSwordsman, kAITestSlot)[2],
+            static_cast<LONG>(secondOrder));
+  CAIE_Gatherer* next = Gatherer(22, 21);
+  report(next->GetEntity());
+  EXPECT_FALSE(Alive());
+  ASSERT_EQ(owner->m_Members.size(), 2u);
+  EXPECT_EQ(owner->m_Members[1], next->GetRecord());
+  owner->Delete();
 }
 
 }  // namespace
