@@ -123,6 +123,11 @@ class AIArmy : public ::testing::Test {
     return army;
   }
   void Forget(CAIP_Army* army) { std::erase(m_Armies, army); }
+  // Empty formations made or dropped until the army has n.
+  static void SetFormationCount(CAIP_Army* army, DWORD n) {
+    while (army->GetFormationCount() < n) army->NewFormation();
+    while (army->GetFormationCount() > n) army->RemoveFormation(army->m_Formations.back());
+  }
   // The aggression orders raised so far for the record, in order.
   std::vector<BYTE> AggressionOrders(const SAIEntity* record) const {
     std::vector<BYTE> values;
@@ -404,13 +409,13 @@ TEST_F(AIArmy, OneFormationApproachesTheTargetItselfAndAnUnchangedTargetKeepsIts
   target.spCell = CellPos{20, 22, 0};
   target.fX = 20.5f;
   target.fY = 22.5f;
-  army->m_dwFormationCount = 1;
+  SetFormationCount(army, 1);
   army->SetApproach(target);
   EXPECT_EQ(army->GetApproachCount(), 1u);
   EXPECT_EQ(army->GetApproachPoint(0).sp.x, 20);
   EXPECT_EQ(army->GetApproachPoint(3).sp.y, 22);
   // Candidates made by hand stay while the target and cell do not change.
-  army->m_dwFormationCount = 2;
+  SetFormationCount(army, 2);
   army->m_dwApproachValid = kAIApproachCandidates;
   army->m_aApproach[2].mpPos.sp = CellPos{7, 9, 0};
   army->SetApproach(target);
@@ -424,7 +429,7 @@ TEST_F(AIArmy, OneFormationApproachesTheTargetItselfAndAnUnchangedTargetKeepsIts
 // angle, farther is better).
 TEST_F(AIArmy, SeveralFormationsGetFiveCandidatesOverEvenCells) {
   CAIP_Army* army = Army("Approach");
-  army->m_dwFormationCount = 3;
+  SetFormationCount(army, 3);
   SAIApproachTarget target;
   target.eidMap = game.w.World().MapEntity()->Id;
   target.spCell = CellPos{31, 29, 0};
