@@ -762,4 +762,8 @@ void CAIP_Army::SaveLoadThink(CXxxMemStream& stream, DWORD formations) {
     SerializeFormationIndex(stream, m_Formations, point.pFormation);
   }
   WriteCheckWord(stream);
+  // A formation none of whose members came back goes.
+  if (loading)
+    for (std::size_t i = m_Formations.size(); i-- > 0;)
+      if (m_Formations[i]->GetMemberCount() == 0) RemoveFormation(m_Formations[i]);
 }

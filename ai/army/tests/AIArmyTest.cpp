@@ -524,7 +524,8 @@ class AIArmySave : public AIArmy {
     return code;
   }
   // The stream by hand: one member, the name "Rush", loose formation.
-  std::vector<BYTE> Fixture(DWORD id, const EntityId& member, DWORD nameLength, std::size_t* nameAt = nullptr) {
+  std::vector<BYTE> Fixture(DWORD id, const EntityId& member, DWORD nameLength, std::size_t* nameAt = nullptr,
+                            DWORD formation = 0) {
     CArmyBytes b;
     b.Check();
     b.U32(id);
@@ -608,12 +609,100 @@ class AIArmySave : public AIArmy {
       b.F32(0.0f);
       b.Pos(0, 0, 0.0f, 0.0f);
     }
-    b.U32(0);  // formation count
+    b.U32(formation != 0 ? 1 : 0);  // formation count
     b.Check();  // the tracked units: none
     b.U32(0);
     b.Check();
     b.Check();
+    ThinkTail(b, formation);
     return b.m_Bytes;
+  }
+  // A Complexid: kind, entity id, map position.
+  static void Target(CArmyBytes& b, BYTE kind, SHORT x, SHORT y) {
+    b.U8(kind);
+    b.Zeros(8);
+    b.Pos(x, y, 0.0f, 0.0f);
+  }
+  // The think's state: four timers, the path of two nodes, the move
+  // points, the threat, and (with a formation id) one formation of the
+  // member, engaged, and one surround point.
+  static void ThinkTail(CArmyBytes& b, DWORD formation) {
+    b.Check();
+    for (DWORD interval : {1000u, 2000u, 2000u, 5000u}) b.Timer(interval, 8000);
+    b.U32(9100);  // the last regrouping
+    b.U32(2);     // the path: two nodes
+    b.Pos(30, 40, 0.0f, 0.0f);
+    b.Pos(32, 42, 0.0f, 0.0f);
+    b.Pos(30, 40, 0.0f, 0.0f);  // start and goal
+    b.Pos(51, 60, 0.0f, 0.0f);
+    b.U8(1);      // has a path
+    b.U32(9200);  // planned at
+    b.U8(1);      // safe, goal not reached
+    b.U8(0);
+    b.U32(0);     // margin
+    b.Pos(32, 42, 0.0f, 0.0f);  // near, far, path position
+    b.Pos(32, 42, 0.0f, 0.0f);
+    b.Pos(30, 40, 0.0f, 0.0f);
+    b.U8(1);                   // end reached
+    b.F32(12.5f);              // the threat: distance, position, known, angle
+    b.Pos(40, 40, 0.0f, 0.0f);
+    b.U8(1);
+    b.F32(90.0f);
+    b.U32(0);  // heal temple
+    b.U8(0);   // chasing
+    b.Check();
+    if (formation != 0) {
+      b.Check();
+      b.U32(formation);
+      b.Check();
+      b.Check();
+      b.U32(13);  // the name and its zero
+      for (char c : std::string("0. Formation")) b.U8(static_cast<BYTE>(c));
+      b.U8(0);
+      b.U8(1);  // hold fire
+      b.Timer(500, 9000);
+      b.U16(30);  // the centre
+      b.U16(40);
+      Target(b, 2, 32, 42);
+      b.U8(0);  // the last hold fire
+      b.U32(3);  // changes
+      Target(b, 2, 32, 42);  // the cache: target, changes, frame, members, listed, hold fire
+      b.U32(3);
+      b.U32(77);
+      b.U32(1);
+      b.U32(1);
+      b.U8(0);
+      b.Timer(500, 9500);  // the geometry
+      b.U16(30);
+      b.U16(40);
+      b.U16(0);
+      b.Pos(30, 40, 0.0f, 0.0f);
+      b.Zeros(8);
+      b.F32(0.5f);
+      for (DWORD bound : {30u, 30u, 40u, 40u}) b.U32(bound);
+      b.Check();
+      b.U32(1);  // its member: index 0
+      b.U32(0);
+    }
+    b.U32(formation != 0 ? 0 : 0xFFFFFFFFu);  // the engaged formation
+    b.Zeros(8);                                // near enemy, its distance
+    b.F32(99999.0f);
+    b.U8(formation != 0 ? 1 : 0);  // close, close target
+    b.U8(0);
+    b.Zeros(8);
+    b.F32(9999.0f);
+    b.Pos(0, 0, 0.0f, 0.0f);
+    b.F32(4.0f);
+    b.Pos(0, 0, 0.0f, 0.0f);  // the target distance
+    b.U32(0);
+    b.F32(0.0f);
+    b.U32(formation != 0 ? 1 : 0);  // surround points
+    if (formation != 0) {
+      b.Pos(34, 44, 0.0f, 0.0f);
+      b.F32(2.0f);
+      b.U32(0);
+    }
+    b.Check();
   }
 };
 
@@ -649,6 +738,93 @@ TEST_F(AIArmySave, AStreamMadeByHandLoadsIntoItsFieldsAndIsWrittenAgainByteForBy
   // Loading ordered nothing.
   EXPECT_TRUE(AggressionOrders(unit).empty());
   EXPECT_EQ(Save(*army), fixture);
+}
+
+// The army in one formation, in close combat with one surround point.
+TEST_F(AIArmySave, AFormationMadeByHandLoadsWithItsMemberAndIsWrittenAgainByteForByte) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 30, 40);
+  CAIP_Army* first = Army("First");
+  CAIP_Army* second = Army("Second");
+  const DWORD id = first->GetHandle().id;
+  const DWORD formationId = second->GetHandle().id;
+  for (CAIP_Army* army : {first, second}) {
+    army->Delete();
+    Forget(army);
+  }
+  const std::vector<BYTE> fixture = Fixture(id, unit->pEntity->Id, 5, nullptr, formationId);
+  CAIP_Army* army = nullptr;
+  ASSERT_EQ(Load(fixture, &army), 0u);
+  ASSERT_EQ(army->GetFormationCount(), 1u);
+  CAIP_Formation* formation = army->m_Formations[0];
+  EXPECT_EQ(formation->GetHandle().id, formationId);
+  EXPECT_STREQ(formation->GetName(), "0. Formation");
+  EXPECT_EQ(formation->GetMemberCount(), 1u);
+  EXPECT_EQ(formation->GetFirstMember(), AIArmyElementOf(unit, false));
+  EXPECT_EQ(AIArmyElementOf(unit, false)->GetFormation(), formation);
+  EXPECT_EQ(formation->m_bHoldFire, 1);
+  EXPECT_EQ(formation->m_dwChangeCount, 3u);
+  EXPECT_EQ(formation->m_OrderCache.dwFrame, 77u);
+  EXPECT_EQ(formation->GetTarget().mpPos.sp.x, 32);
+  EXPECT_EQ(army->m_pEngagedFormation, formation);
+  EXPECT_EQ(army->m_bClose, 1);
+  ASSERT_EQ(army->m_SurroundPoints.size(), 1u);
+  EXPECT_EQ(army->m_SurroundPoints[0].pFormation, formation);
+  EXPECT_EQ(army->m_SurroundPoints[0].mpPos.sp.y, 44);
+  ASSERT_EQ(army->m_Path.size(), 2u);
+  EXPECT_EQ(army->m_Path[1].sp.x, 32);
+  EXPECT_EQ(army->m_ReplanTimer.m_dwInterval, 2000u);
+  EXPECT_EQ(army->m_fThreatAngle, 90.0f);
+  EXPECT_EQ(army->m_bEndReached, 1);
+  EXPECT_EQ(Save(*army), fixture);
+}
+
+TEST_F(AIArmySave, FormationIndexesPastTheirChainsAreRefusedAndTheMemberIsFreeAgain) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 30, 40);
+  CAIP_Army* first = Army("First");
+  CAIP_Army* second = Army("Second");
+  const DWORD id = first->GetHandle().id;
+  const DWORD formationId = second->GetHandle().id;
+  for (CAIP_Army* army : {first, second}) {
+    army->Delete();
+    Forget(army);
+  }
+  const std::vector<BYTE> good = Fixture(id, unit->pEntity->Id, 5, nullptr, formationId);
+  // Counted from the end: the surround point's formation, the engaged
+  // formation and the formation's member index.
+  struct SCase {
+    const char* what;
+    std::size_t fromEnd;
+    DWORD value;
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"member index 1 of one member", 146, 1, XXX_E_BADFORMAT},
+      {"engaged formation 1 of one", 142, 1, XXX_E_BADFORMAT},
+      {"engaged formation -2", 142, 0xFFFFFFFEu, XXX_E_BADFORMAT},
+      {"surround formation 1 of one", 8, 1, XXX_E_BADFORMAT},
+      {"sixteen members in the formation", 150, 16, XXX_E_BADFORMAT},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[bytes.size() - c.fromEnd + i] = static_cast<BYTE>(c.value >> (8 * i));
+    CAIP_Army* army = nullptr;
+    EXPECT_EQ(Load(bytes, &army), c.code);
+    CAIE_Army* member = AIArmyElementOf(unit, false);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetArmy(), nullptr);
+    EXPECT_EQ(member->GetFormation(), nullptr);
+  }
+  // At the limits: the engaged formation may be none, the surround point's
+  // formation too.
+  for (std::size_t fromEnd : {std::size_t{142}, std::size_t{8}}) {
+    std::vector<BYTE> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[bytes.size() - fromEnd + i] = 0xFF;
+    CAIP_Army* army = nullptr;
+    EXPECT_EQ(Load(bytes, &army), 0u);
+    army->Delete();
+    Forget(army);
+  }
 }
 
 TEST_F(AIArmySave, ANameLengthOfZeroOrPastTheLimitAndACutStreamAreRefused) {
