@@ -15,6 +15,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "world/attributes/combat/AttackController.h"
+#include "world/attributes/garrison/GarrisonController.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityRefs.h"
@@ -39,7 +40,8 @@ bool Engaged(const CAIE_Army* member) {
   return mover != nullptr && mover->IsEngaged();
 }
 
-bool Aboard(const SEntity* entity) { return entity != nullptr && entity->pContainer != nullptr; }
+// Sitting in a host or a transporter.
+bool Aboard(const SEntity* entity) { return entity != nullptr && IsGarrisonedEntity(entity); }
 
 }  // namespace
 
