@@ -238,6 +238,8 @@ void CAIP_Army::AssignFormationPoints(const MapPos& point) {
 }
 
 bool CAIP_Army::PathStep() {
+  // A missing map is looked for once the positions are refreshed (a home
+  // that follows the army has no position before its first refresh).
   auto missing = [this](const char* when) {
     const bool home = MapMissing(m_Home.mpPos);
     const bool target = MapMissing(m_Target.mpPos);
@@ -247,15 +249,14 @@ bool CAIP_Army::PathStep() {
     const BYTE cause = static_cast<BYTE>((home ? 1 : 0) | (target ? 2 : 0));
     if ((m_bMapLogged & cause) != cause) {
       m_bMapLogged |= cause;
-      XxxLog("AI army %lu (%s): the map of its %s is missing %s its refresh", static_cast<unsigned long>(GetHandle().id),
-             GetName(), home && target ? "home and target" : (home ? "home" : "target"), when);
+      XxxLog("AI army %lu (%s): the map of its %s is missing %s its refresh; it stands",
+             static_cast<unsigned long>(GetHandle().id), GetName(),
+             home && target ? "home and target" : (home ? "home" : "target"), when);
     }
     return true;
   };
-  const bool before = missing("before");
   RefreshTargets();
-  const bool after = missing("after");
-  if (before || after) return false;
+  if (missing("after")) return false;
   if (!m_Home.mpPos.IsOnGrid() || !m_Target.mpPos.IsOnGrid()) return false;
   if ((m_dwMoveFlags & kAIMoveSafe) == 0) {
     m_NearPoint = m_Target.mpPos;
