@@ -652,7 +652,7 @@ void CAIP_Army::SaveLoad(CXxxMemStream& stream) {
   SerializeValue(stream, formations);
   m_Tracked.Serialize(stream);
   WriteCheckWord(stream);
-  SaveLoadThink(stream, formations);
+  SaveLoadThink(stream, formations, loaded);
 }
 
 namespace {
@@ -677,7 +677,7 @@ void SerializeFormationIndex(CXxxMemStream& stream, const std::vector<CAIP_Forma
 
 }  // namespace
 
-void CAIP_Army::SaveLoadThink(CXxxMemStream& stream, DWORD formations) {
+void CAIP_Army::SaveLoadThink(CXxxMemStream& stream, DWORD formations, const std::vector<CAIE_Army*>& loaded) {
   const bool loading = !stream.IsSaving();
   WriteCheckWord(stream);
   for (CAITimer* timer : {&m_CombatTimer, &m_ReplanTimer, &m_FormationTimer, &m_MergeTimer}) timer->Serialize(stream);
@@ -707,10 +707,13 @@ void CAIP_Army::SaveLoadThink(CXxxMemStream& stream, DWORD formations) {
   WriteCheckWord(stream);
   // The formations: each its handle and record, then its members as
   // indexes into the member chain.
-  std::vector<CAIE_Army*> members;
-  for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) members.push_back(MemberOf(node));
+  // Read, the indexes name the saved members in order (null: one that did
+  // not come back).
+  std::vector<CAIE_Army*> members = loaded;
+  if (!loading)
+    for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) members.push_back(MemberOf(node));
   if (loading) {
-    if (formations > members.size()) throw CXxxException(XXX_E_BADFORMAT);
+    if (formations > kAIArmyFormationLimit) throw CXxxException(XXX_E_BADFORMAT);
     for (DWORD f = 0; f < formations; ++f) {
       auto* formation = AINew<CAIP_Formation>(m_pAIPlayer, kAILoad, stream, this);
       m_Formations.push_back(formation);

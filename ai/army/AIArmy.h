@@ -410,7 +410,7 @@ class CAIP_Army : public CAIP {
   void SaveLoadTail(CXxxMemStream& stream);
   // The think's state and the formations (their members as indexes into
   // the member chain).
-  void SaveLoadThink(CXxxMemStream& stream, DWORD formations);
+  void SaveLoadThink(CXxxMemStream& stream, DWORD formations, const std::vector<CAIE_Army*>& loaded);
   // While loading: the own aggression of each saved member in order, null
   // for a member not restored.
   std::vector<CAIE_Army*>* m_pLoadedMembers = nullptr;

@@ -408,7 +408,7 @@ class AIArmySave : public AIArmy {
   }
   // The stream by hand: one member, the name "Rush", loose formation.
   std::vector<BYTE> Fixture(DWORD id, const EntityId& member, DWORD nameLength, std::size_t* nameAt = nullptr,
-                            DWORD formation = 0) {
+                            DWORD formation = 0, std::size_t* formationsAt = nullptr) {
     CArmyBytes b;
     b.Check();
     b.U32(id);
@@ -492,6 +492,7 @@ class AIArmySave : public AIArmy {
       b.F32(0.0f);
       b.Pos(0, 0, 0.0f, 0.0f);
     }
+    if (formationsAt != nullptr) *formationsAt = b.Size();
     b.U32(formation != 0 ? 1 : 0);  // formation count
     b.Check();  // the tracked units: none
     b.U32(0);
@@ -697,6 +698,18 @@ TEST_F(AIArmySave, FormationIndexesPastTheirChainsAreRefusedAndTheMemberIsFreeAg
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->GetArmy(), nullptr);
     EXPECT_EQ(member->GetFormation(), nullptr);
+  }
+  // The formation count: past 4,096 refused before anything is made; at
+  // it the bytes that follow the one formation are no formation's.
+  std::size_t formationsAt = 0;
+  (void)Fixture(id, unit->pEntity->Id, 5, nullptr, formationId, &formationsAt);
+  for (auto [count, code] : {std::pair{DWORD{4097}, XXX_E_BADFORMAT}, std::pair{DWORD{4096}, XXX_E_BADFORMAT}}) {
+    SCOPED_TRACE(count);
+    std::vector<BYTE> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[formationsAt + i] = static_cast<BYTE>(count >> (8 * i));
+    CAIP_Army* army = nullptr;
+    EXPECT_EQ(Load(bytes, &army), code);
+    EXPECT_EQ(AIArmyElementOf(unit, false)->GetFormation(), nullptr);
   }
   // At the limits: the engaged formation may be none, the surround point's
   // formation too.
