@@ -375,37 +375,6 @@ TEST_F(AIArmy, TheDebugLineFollowsItsFormat) {
 
 class AIArmySave : public AIArmy {
  protected:
-  // The army's record as the player's save writes it: the handle between
-  // two check words, then the fields.
-  std::vector<BYTE> Save(CAIP_Army& army) {
-    CXxxDArrayBase array;
-    {
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      AISetStreamPlayer(&stream, &Player());
-      AIResetCheckWords(stream);
-      army.SerializeState(stream);
-      AISetStreamPlayer(nullptr, nullptr);
-    }
-    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
-  }
-  // Reads an army; the code thrown, 0 when it was read.
-  DWORD Load(std::vector<BYTE> bytes, CAIP_Army** out) {
-    CXxxMemStream stream;
-    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-    AISetStreamPlayer(&stream, &Player());
-    Player().m_pCurrentArchive = &stream;
-    DWORD code = 0;
-    try {
-      *out = AINew<CAIP_Army>(&Player(), kAILoad, stream);
-      m_Armies.push_back(*out);
-      if (stream.GetRemaining() != 0) code = 1;
-    } catch (CXxxException& e) {
-      code = e.GetCode();
-    }
-    Player().m_pCurrentArchive = nullptr;
-    AISetStreamPlayer(nullptr, nullptr);
-    return code;
-  }
   // The stream by hand: one member, the name "Rush", loose formation.
   std::vector<BYTE> Fixture(DWORD id, const EntityId& member, DWORD nameLength, std::size_t* nameAt = nullptr,
                             DWORD formation = 0, std::size_t* formationsAt = nullptr) {

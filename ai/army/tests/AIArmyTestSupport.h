@@ -16,6 +16,9 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "world/attributes/combat/AttackController.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/Entity.h"
@@ -139,6 +142,38 @@ class AIArmy : public ::testing::Test {
     army->m_Center.m_fRadius = radius;
     army->m_Center.m_NearestPos.sp = CellPos{x, y, 0};
     army->m_Center.m_Timer.m_dwLast = Player().m_dwClock;
+  }
+
+  // The army's record as the player's save writes it: the handle between
+  // two check words, then the fields.
+  std::vector<BYTE> Save(CAIP_Army& army) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AISetStreamPlayer(&stream, &Player());
+      AIResetCheckWords(stream);
+      army.SerializeState(stream);
+      AISetStreamPlayer(nullptr, nullptr);
+    }
+    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+  }
+  // Reads an army; the code thrown, 0 when it was read.
+  DWORD Load(std::vector<BYTE> bytes, CAIP_Army** out) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    AISetStreamPlayer(&stream, &Player());
+    Player().m_pCurrentArchive = &stream;
+    DWORD code = 0;
+    try {
+      *out = AINew<CAIP_Army>(&Player(), kAILoad, stream);
+      m_Armies.push_back(*out);
+      if (stream.GetRemaining() != 0) code = 1;
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    Player().m_pCurrentArchive = nullptr;
+    AISetStreamPlayer(nullptr, nullptr);
+    return code;
   }
 
   CAttackTestGame game;
