@@ -426,3 +426,11 @@ LONG AISpeedClass(const SEntity* entity);
 bool AIRequestArmyPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out);
 // Thinks that found the map of an army's home or target missing.
 extern DWORD g_dwAIArmyMissingMaps;
+// The time the armies' thinks spent in their path step and in their close
+// combat (seconds), summed while a benchmark sets the pointer; nothing of
+// the think reads them.
+struct SAIArmyStepTimes {
+  double dPath = 0;
+  double dClose = 0;
+};
+extern SAIArmyStepTimes* g_pAIArmyStepTimes;

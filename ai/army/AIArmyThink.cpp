@@ -5,6 +5,7 @@
 // the formations order their members. Also the army's debug label and
 // drawing.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -31,8 +32,28 @@
 #include "world/math/Vectors.h"
 
 DWORD g_dwAIArmyMissingMaps = 0;
+SAIArmyStepTimes* g_pAIArmyStepTimes = nullptr;
 
 namespace {
+
+// Adds the time of its scope to a field of the step times while they are
+// summed.
+class CStepTime {
+ public:
+  explicit CStepTime(double SAIArmyStepTimes::*field) : m_Field(field) {
+    if (g_pAIArmyStepTimes != nullptr) m_Start = std::chrono::steady_clock::now();
+  }
+  ~CStepTime() {
+    if (g_pAIArmyStepTimes != nullptr)
+      g_pAIArmyStepTimes->*m_Field += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+  }
+  CStepTime(const CStepTime&) = delete;
+  CStepTime& operator=(const CStepTime&) = delete;
+
+ private:
+  double SAIArmyStepTimes::*m_Field;
+  std::chrono::steady_clock::time_point m_Start;
+};
 
 // A wave query given back on every way out.
 class CPlasmaScope {
@@ -120,10 +141,13 @@ void CAIP_Army::Think() {
     MicroMembers();
   }
   // Close combat.
-  CheckCloseCombat();
-  if (m_bClose != 0) {
-    SurroundPoints();
-    UpdateTargetDistance();
+  {
+    CStepTime time(&SAIArmyStepTimes::dClose);
+    CheckCloseCombat();
+    if (m_bClose != 0) {
+      SurroundPoints();
+      UpdateTargetDistance();
+    }
   }
   // Chasing what the members fight.
   if (m_bClose == 0 && (m_dwArmyFlags2 & kAIArmy2NoChase) == 0) {
@@ -179,10 +203,12 @@ void CAIP_Army::Think() {
   JoinTargetArmy();
   if (GetMemberCount() != 0) {
     CAIMeasureScope measure(eAIMeasureGuide);
+    CStepTime time(&SAIArmyStepTimes::dPath);
     if (!PathStep()) return;
   }
   // The formations' points.
   if (m_bClose != 0) {
+    CStepTime time(&SAIArmyStepTimes::dClose);
     for (const SAISurroundPoint& point : m_SurroundPoints)
       if (point.pFormation != nullptr) point.pFormation->SetTargetPos(point.mpPos);
     ChooseCloseTarget();
