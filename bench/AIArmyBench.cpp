@@ -28,6 +28,7 @@
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
 #include "world/entities/EntityRefs.h"
+#include "world/entities/EntityWorldAccess.h"
 #include "world/math/FastMath.h"
 #include "world/tests/ShapeTableFixture.h"
 #include "world/tests/TestWorld.h"
