@@ -319,7 +319,7 @@ TEST_F(AIFormation, WithASpacingRadiusTheNearGetFourTheFarOneAndOnlyTheFarAreOrd
   const size_t before = GroupOrders().size();
   EXPECT_EQ(formation->IssueOrders(), farList.size());
   EXPECT_EQ(GroupOrders().size(), before + 1);
-  EXPECT_EQ(LastGroupOrder()->Units.GetCount(), farList.size());
+  EXPECT_EQ(static_cast<size_t>(LastGroupOrder()->Units.GetCount()), farList.size());
   for (CAIE_Army* member : nearList) {
     const std::vector<BYTE> orders = AggressionOrders(member->GetRecord());
     ASSERT_FALSE(orders.empty());
