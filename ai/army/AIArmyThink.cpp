@@ -88,7 +88,9 @@ LONG NearestNode(const std::vector<MapPos>& path, const MapPos& pos, LONG step) 
   return best;
 }
 
-float FirstFloatOfTime(DWORD now, DWORD then) { return static_cast<float>(static_cast<DWORD>(now - then)); }
+// The milliseconds from then to now on the AI clock, taken unsigned (a
+// wrapped clock gives no negative wait), as a float.
+float ElapsedMs(DWORD now, DWORD then) { return static_cast<float>(static_cast<DWORD>(now - then)); }
 
 }  // namespace
 
@@ -180,7 +182,7 @@ void CAIP_Army::Think() {
   BYTE waiting = 0;
   const bool engaging = m_pEngagedFormation != nullptr && m_pEngagedFormation->IsReadyToEngage(nullptr);
   if (!engaging && m_bCloseTarget == 0 && m_nFormation != kAIFormationDisabled) {
-    const float wait = FirstFloatOfTime(now, m_dwOrderedWord);
+    const float wait = ElapsedMs(now, m_dwOrderedWord);
     m_afProgress[kAIProgressWait] = wait;
     if (0.99f * static_cast<float>(GatherLimit(m_nFormation)) <= wait) m_dwLastRegroupTime = now;
     const float lagLimit = Spacing(m_nFormation, GetMemberCount());

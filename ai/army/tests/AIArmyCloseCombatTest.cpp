@@ -48,10 +48,6 @@ class AIArmyClose : public AIArmy {
     army->m_Center.Refresh(true);
     return army;
   }
-  static void Engage(SAIEntity* unit, SAIEntity* foe) {
-    CAAttack::GetAttackPart(unit->pEntity)->m_pTarget->SetTargetEntity(foe->pEntity, kAttackAutomatic, 0);
-  }
-  static void Disengage(SAIEntity* unit) { CAAttack::GetAttackPart(unit->pEntity)->m_pTarget->Clear(); }
   // The enemy soldiers carry type flag 1 of the player's type records.
   void FlagEnemySoldiers() {
     CAIP_TypeInfo* types = AIGetTypeInfoPart(&Player());

@@ -20,6 +20,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
 #include "world/attributes/combat/AttackController.h"
+#include "world/attributes/combat/AttackPart.h"
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -98,6 +99,11 @@ class AIArmy : public ::testing::Test {
     m_pPlayer.reset();
   }
   CAIPlayer& Player() { return *m_pPlayer; }
+  // The unit attacks the foe of its own accord (it is engaged), and stops.
+  static void Engage(SAIEntity* unit, SAIEntity* foe) {
+    CAAttack::GetAttackPart(unit->pEntity)->m_pTarget->SetTargetEntity(foe->pEntity, kAttackAutomatic, 0);
+  }
+  static void Disengage(SAIEntity* unit) { CAAttack::GetAttackPart(unit->pEntity)->m_pTarget->Clear(); }
   // The player of another slot (before any army or unit is made).
   void UsePlayer(BYTE slot) {
     m_pPlayer = std::make_unique<CAIPlayer>(slot, nullptr, nullptr);

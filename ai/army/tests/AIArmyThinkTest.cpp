@@ -338,6 +338,50 @@ TEST_F(AIArmyThink, ATargetWhoseMapIsGoneIsLoggedOnceAndTheArmyStands) {
   EXPECT_EQ(lines, 1u);
 }
 
+TEST_F(AIArmyThink, AnArmyChasesWhatAMemberFightsUnlessItMayNotEngage) {
+  game.Arm(TT_SOLDIER, {game.Shell(901, 4.0f)});
+  CAIP_Army* army = Soldiers("Chase", 3, 10, 10, kAIFormationLoose);
+  army->SetTarget(Cell(50, 50));
+  army->Think();
+  ASSERT_EQ(army->GetFormationCount(), 1u);
+  CAIP_Formation* formation = army->m_Formations[0];
+  ASSERT_EQ(formation->GetTarget().mpPos.sp.x, 50);
+  SAIEntity* foe = Unit(TT_SOLDIER, 20, 12, kArmyEnemySlot);
+  Engage(army->FirstMember()->GetRecord(), foe);
+  struct SCase {
+    const char* what;
+    DWORD flags2;
+    bool heldBack;
+    BYTE chasing;
+    SHORT x;
+  };
+  const SCase cases[] = {
+      {"chasing: the foe's cell is within reach", 0, false, 1, 20},
+      {"the chase is switched off", kAIArmy2NoChase, false, 0, 50},
+      {"held back", 0, true, 0, 50},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    army->m_dwArmyFlags2 = c.flags2;
+    army->SetHeldBack(c.heldBack);
+    army->m_bChasing = 0;
+    formation->SetTargetPos(Cell(50, 50));
+    ThinkAfter(army, 1000);
+    EXPECT_EQ(army->m_bChasing, c.chasing);
+    EXPECT_EQ(formation->GetTarget().mpPos.sp.x, c.x);
+  }
+  // A foe out of the chase's reach: the formations go to the chasing
+  // member instead.
+  army->SetHeldBack(false);
+  army->m_dwArmyFlags2 = 0;
+  foe->pEntity->mpPos.sp = CellPos{60, 60, 0};
+  foe->pEntity->spPos = CellPos{60, 60, 0};
+  ThinkAfter(army, 1000);
+  EXPECT_EQ(army->m_bChasing, 1);
+  EXPECT_EQ(formation->GetTarget().mpPos.sp.x, army->FirstMember()->GetEntity()->mpPos.sp.x);
+  Disengage(army->FirstMember()->GetRecord());
+}
+
 TEST_F(AIArmyThink, TheLabelNamesTheArmyOrTheArmyItJoins) {
   CAIP_Army* defence = Army("Defence");
   CAIP_Army* raiders = Army("Raiders");

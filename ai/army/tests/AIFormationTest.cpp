@@ -50,12 +50,6 @@ class AIFormation : public AIArmy {
       if (events.GetAt(i)->ucKind == eAIOrderFormation) return events.GetAt(i);
     return nullptr;
   }
-  static void Engage(SAIEntity* unit, SAIEntity* foe) {
-    CAttackPart* part = CAAttack::GetAttackPart(unit->pEntity);
-    ASSERT_NE(part, nullptr);
-    part->m_pTarget->SetTargetEntity(foe->pEntity, kAttackAutomatic, 0);
-  }
-  static void Disengage(SAIEntity* unit) { CAAttack::GetAttackPart(unit->pEntity)->m_pTarget->Clear(); }
   MapPos Cell(SHORT x, SHORT y) {
     MapPos pos;
     pos.eidMap = game.w.World().MapEntity()->Id;
