@@ -1,5 +1,6 @@
 #include "ai/army/AIArmy.h"
 
+#include <algorithm>
 #include <clocale>
 #include <locale.h>
 #include <cstdio>
@@ -72,19 +73,25 @@ const SAIFormationKind kAIFormationTable[kAIFormationKinds] = {
     {"SafeTight", true, 250, 8.0f, 3.0f, 7000},
 };
 
-CAIP_Army::CAIP_Army(CAIPlayer* player, const char* name) : m_Tracked(player), m_RegElement2(this), m_Name(player) {
+CAIP_Army::CAIP_Army(CAIPlayer* player, const char* name)
+    : m_Tracked(player), m_RegElement2(this), m_Name(player), m_NearEnemies(player) {
   Attach(player, false);
   Construct(name);
 }
 
 CAIP_Army::CAIP_Army(SAILoad, CXxxMemStream& stream)
-    : CAIP(kAILoad, stream), m_Tracked(AIRequireStreamPlayer(stream)), m_RegElement2(this), m_Name(m_pAIPlayer) {
+    : CAIP(kAILoad, stream),
+      m_Tracked(AIRequireStreamPlayer(stream)),
+      m_RegElement2(this),
+      m_Name(m_pAIPlayer),
+      m_NearEnemies(m_pAIPlayer) {
   Construct(nullptr);
   try {
     SaveLoad(stream);
   } catch (...) {
-    // A refused record: the members read so far leave (no order), the
-    // supply list read so far goes.
+    // A refused record: the formations and members read so far leave (no
+    // order), the supply list read so far goes.
+    DeleteFormations();
     ReleaseMembers();
     m_SupplyArmyList.DeleteAll();
     throw;
@@ -114,11 +121,17 @@ void CAIP_Army::Construct(const char* name) {
   m_Timer1000.Init(player, 1000);
   m_Timer20000.Init(player, 20000);
   m_ArmyTimer.Init(player, 1000);
+  m_CombatTimer.Init(player, kAIArmyCombatInterval);
+  m_ReplanTimer.Init(player, kAIArmyReplanInterval);
+  m_FormationTimer.Init(player, kAIArmyFormationInterval);
+  m_MergeTimer.Init(player, kAIArmyMergeInterval);
+  m_afProgress[kAIProgressWaitLimit] = kAIArmyWaitLimit;
   m_bAggression = kAIArmyDefaultAggression;
   m_bCreated = 1;
 }
 
 CAIP_Army::~CAIP_Army() {
+  DeleteFormations();
   if (m_pArmyChain != nullptr) {
     m_pArmyChain->Remove(&m_RegElement2);
     m_pArmyChain = nullptr;
@@ -136,6 +149,30 @@ CAIP_Army::~CAIP_Army() {
   m_SupplyArmyList.DeleteAll();
   if (CAIP* order = AIObjectOf(m_hOrder)) order->Delete();
   m_hOrder = CXxxObjectHandle();
+}
+
+void CAIP_Army::OnMemberLeft(CAIE_Army* member) {
+  if (member != nullptr) member->LeaveFormation();
+}
+
+void CAIP_Army::RemoveFormation(CAIP_Formation* formation) {
+  auto at = std::find(m_Formations.begin(), m_Formations.end(), formation);
+  if (at == m_Formations.end()) return;
+  m_Formations.erase(at);
+  if (m_pEngagedFormation == formation) m_pEngagedFormation = nullptr;
+  for (SAISurroundPoint& point : m_SurroundPoints)
+    if (point.pFormation == formation) point.pFormation = nullptr;
+  formation->Delete();
+}
+
+void CAIP_Army::DeleteFormations() {
+  while (!m_Formations.empty()) {
+    CAIP_Formation* formation = m_Formations.back();
+    m_Formations.pop_back();
+    formation->Delete();
+  }
+  m_pEngagedFormation = nullptr;
+  m_SurroundPoints.clear();
 }
 
 CAIE_Army* CAIP_Army::MemberOf(const _VElement* node) {
@@ -428,7 +465,7 @@ void CAIP_Army::SetApproach(const SAIApproachTarget& target) {
   pos.fp.x = target.fX;
   pos.fp.y = target.fY;
   pos.fp.z = target.fZ;
-  if (m_dwFormationCount == 1) {
+  if (GetFormationCount() == 1) {
     m_ApproachTarget = target;
     m_aApproach[0].mpPos = pos;
     m_aApproach[0].fAngle = target.fFacing;
@@ -486,9 +523,7 @@ MapPos CAIP_Army::GetApproachPoint(DWORD i) const {
   return i < m_dwApproachValid ? m_aApproach[i].mpPos : m_aApproach[0].mpPos;
 }
 
-// ---- Step and debug line.
-
-void CAIP_Army::Think() { m_Center.Refresh(); }
+// ---- Debug line.
 
 void CAIP_Army::GetDebugText(std::string& text, bool enabled) const {
   if (!enabled) return;
@@ -613,7 +648,125 @@ void CAIP_Army::SaveLoad(CXxxMemStream& stream) {
     SerializeValue(stream, candidate.fScore);
     AISerializeMapPosition(stream, candidate.mpPos);
   }
-  SerializeValue(stream, m_dwFormationCount);
+  DWORD formations = GetFormationCount();
+  SerializeValue(stream, formations);
   m_Tracked.Serialize(stream);
   WriteCheckWord(stream);
+  SaveLoadThink(stream, formations, loaded);
+}
+
+namespace {
+
+// The index of the formation in the chain; -1 for none.
+LONG FormationIndex(const std::vector<CAIP_Formation*>& formations, const CAIP_Formation* formation) {
+  for (std::size_t i = 0; i < formations.size(); ++i)
+    if (formations[i] == formation) return static_cast<LONG>(i);
+  return -1;
+}
+
+// A formation pointer saved as its index (-1: none); an index past the
+// chain throws the format code.
+void SerializeFormationIndex(CXxxMemStream& stream, const std::vector<CAIP_Formation*>& formations,
+                             CAIP_Formation*& formation) {
+  LONG index = FormationIndex(formations, formation);
+  SerializeValue(stream, index);
+  if (stream.IsSaving()) return;
+  if (index < -1 || index >= static_cast<LONG>(formations.size())) throw CXxxException(XXX_E_BADFORMAT);
+  formation = index >= 0 ? formations[static_cast<std::size_t>(index)] : nullptr;
+}
+
+}  // namespace
+
+void CAIP_Army::SaveLoadThink(CXxxMemStream& stream, DWORD formations, const std::vector<CAIE_Army*>& loaded) {
+  const bool loading = !stream.IsSaving();
+  WriteCheckWord(stream);
+  for (CAITimer* timer : {&m_CombatTimer, &m_ReplanTimer, &m_FormationTimer, &m_MergeTimer}) timer->Serialize(stream);
+  SerializeValue(stream, m_dwLastRegroupTime);
+  // The path.
+  DWORD nodes = AISerializeCount(stream, static_cast<DWORD>(m_Path.size()), kAIArmyPathLimit, kAIMapPositionBytes);
+  if (loading) m_Path.assign(nodes, MapPos());
+  for (MapPos& node : m_Path) AISerializeMapPosition(stream, node);
+  AISerializeMapPosition(stream, m_PathStart);
+  AISerializeMapPosition(stream, m_PathGoal);
+  SerializeValue(stream, m_bHasPath);
+  SerializeValue(stream, m_dwLastPlanTime);
+  SerializeValue(stream, m_bSafePlanned);
+  SerializeValue(stream, m_bGoalReached);
+  SerializeValue(stream, m_dwPathMargin);
+  AISerializeMapPosition(stream, m_NearPoint);
+  AISerializeMapPosition(stream, m_FarPoint);
+  AISerializeMapPosition(stream, m_PathPos);
+  SerializeValue(stream, m_bEndReached);
+  // The nearest enemy block.
+  SerializeValue(stream, m_fThreatDist);
+  AISerializeMapPosition(stream, m_ThreatPos);
+  SerializeValue(stream, m_bThreatKnown);
+  SerializeValue(stream, m_fThreatAngle);
+  SerializeWeakReference(stream, m_hHealTemple);
+  SerializeValue(stream, m_bChasing);
+  WriteCheckWord(stream);
+  // The formations: each its handle and record, then its members as
+  // indexes into the member chain.
+  // Read, the indexes name the saved members in order (null: one that did
+  // not come back).
+  std::vector<CAIE_Army*> members = loaded;
+  if (!loading)
+    for (_VElement* node = m_Elements.head; node != nullptr; node = node->next) members.push_back(MemberOf(node));
+  if (loading) {
+    if (formations > kAIArmyFormationLimit) throw CXxxException(XXX_E_BADFORMAT);
+    for (DWORD f = 0; f < formations; ++f) {
+      auto* formation = AINew<CAIP_Formation>(m_pAIPlayer, kAILoad, stream, this);
+      m_Formations.push_back(formation);
+      DWORD count = AISerializeCount(stream, 0, kAIFormationMaxMembers, 4);
+      for (DWORD i = 0; i < count; ++i) {
+        DWORD index = 0;
+        SerializeValue(stream, index);
+        if (index >= members.size()) throw CXxxException(XXX_E_BADFORMAT);
+        CAIE_Army* member = members[index];
+        if (member == nullptr) continue;
+        if (member->m_pFormation != nullptr) throw CXxxException(XXX_E_BADFORMAT);
+        formation->m_Members.AddTail(&member->m_FormationLink);
+        ++formation->m_wMemberCount;
+        member->m_pFormation = formation;
+      }
+    }
+  } else {
+    for (CAIP_Formation* formation : m_Formations) {
+      formation->SerializeHandle(stream);
+      formation->SaveLoad(stream);
+      DWORD count = AISerializeCount(stream, formation->GetMemberCount(), kAIFormationMaxMembers, 4);
+      (void)count;
+      for (_VElement* node = formation->m_Members.head; node != nullptr; node = node->next) {
+        DWORD index = static_cast<DWORD>(
+            std::find(members.begin(), members.end(), CAIP_Formation::MemberOf(node)) - members.begin());
+        SerializeValue(stream, index);
+      }
+    }
+  }
+  SerializeFormationIndex(stream, m_Formations, m_pEngagedFormation);
+  // The close combat.
+  m_hNearEnemy.Serialize(stream);
+  SerializeValue(stream, m_fNearEnemyDist);
+  SerializeValue(stream, m_bClose);
+  SerializeValue(stream, m_bCloseTarget);
+  m_hCloseTarget.Serialize(stream);
+  SerializeValue(stream, m_fCloseTargetDist);
+  AISerializeMapPosition(stream, m_CloseTargetPos);
+  SerializeValue(stream, m_fCloseRange);
+  AISerializeMapPosition(stream, m_TargetDist.mpPos);
+  SerializeValue(stream, m_TargetDist.dwFlags);
+  SerializeValue(stream, m_TargetDist.fDirection);
+  DWORD points = AISerializeCount(stream, static_cast<DWORD>(m_SurroundPoints.size()), kAIArmyFormationLimit,
+                                  kAIMapPositionBytes + 8);
+  if (loading) m_SurroundPoints.assign(points, SAISurroundPoint());
+  for (SAISurroundPoint& point : m_SurroundPoints) {
+    AISerializeMapPosition(stream, point.mpPos);
+    SerializeValue(stream, point.fRadius);
+    SerializeFormationIndex(stream, m_Formations, point.pFormation);
+  }
+  WriteCheckWord(stream);
+  // A formation none of whose members came back goes.
+  if (loading)
+    for (std::size_t i = m_Formations.size(); i-- > 0;)
+      if (m_Formations[i]->GetMemberCount() == 0) RemoveFormation(m_Formations[i]);
 }

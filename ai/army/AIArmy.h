@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/analysis/AIMilitaryPower.h"
+#include "ai/army/AIFormation.h"
 #include "ai/army/AIMassCenter.h"
 #include "ai/army/AIString.h"
 #include "ai/entities/AIEntityIdHeap.h"
@@ -21,6 +22,8 @@
 #include "world/math/WorldIds.h"
 
 class CAIE_Army;
+class CAIP_Formation;
+class CAIDebugGfx;
 class CAIP_Military;
 class CAIPlayer;
 class CXxxMemStream;
@@ -59,9 +62,52 @@ inline constexpr DWORD kAIMoveSafe = 0x02;
 inline constexpr DWORD kAIMoveQuickReplan = 0x04;
 inline constexpr DWORD kAIArmy2RemoveEmpty = 0x01;
 inline constexpr DWORD kAIArmy2RecallAggression = 0x04;
+inline constexpr DWORD kAIArmy2NoRegroup = 0x10;
+inline constexpr DWORD kAIArmy2NoMicro = 0x20;
+inline constexpr DWORD kAIArmy2NoChase = 0x80;
+inline constexpr DWORD kAIArmy2RemoveAtEnd = 0x100;
+inline constexpr DWORD kAIArmy2NoHealTemple = 0x400;
 inline constexpr DWORD kAIArmy2AggressionLocked = 0x40;
-// Roles.
+// Roles (order states).
+inline constexpr BYTE kAIArmyRoleHalted = 1;
+inline constexpr BYTE kAIArmyRoleAttack = 3;
 inline constexpr BYTE kAIArmyRoleSupply = 4;
+inline constexpr BYTE kAIArmyRoleMove = 6;
+// The progress values: arrived percentage, wait so far, wait limit, lag
+// limit, lag so far.
+inline constexpr int kAIProgressArrived = 0;
+inline constexpr int kAIProgressWait = 1;
+inline constexpr int kAIProgressWaitLimit = 2;
+inline constexpr int kAIProgressLagLimit = 3;
+inline constexpr int kAIProgressLag = 4;
+// The longest wait for stragglers (ms) and the arrived share that ends it.
+inline constexpr float kAIArmyWaitLimit = 25000.0f;
+inline constexpr float kAIArmyArrivedShare = 99.75f;
+// The reach of the chase (cells and steps).
+inline constexpr float kAIChaseRadius = 20.0f;
+inline constexpr LONG kAIChaseSteps = 15;
+// A member this far from its formation leaves it; a free member joins a
+// formation this near; formations this near merge.
+inline constexpr float kAIFormationLeaveDistance = 20.0f;
+inline constexpr float kAIFormationJoinDistance = 15.0f;
+inline constexpr float kAIFormationMergeDistance = 20.0f;
+// The close-combat ranges.
+inline constexpr float kAICloseRange = 16.0f;
+inline constexpr float kAICloseRangeOn = 21.0f;
+inline constexpr float kAINearEnemyRange = 30.0f;
+inline constexpr float kAINearEnemyForget = 50.0f;
+inline constexpr float kAICloseRangeMelee = 4.0f;
+inline constexpr float kAICloseRangeRanged = 2.0f;
+inline constexpr float kAINoCloseTarget = 9999.0f;
+// The intervals of the army's own timers (ms).
+inline constexpr DWORD kAIArmyCombatInterval = 1000;
+inline constexpr DWORD kAIArmyReplanInterval = 2000;
+inline constexpr DWORD kAIArmyFormationInterval = 2000;
+inline constexpr DWORD kAIArmyMergeInterval = 5000;
+// The most path nodes and formations a saved army may hold.
+inline constexpr DWORD kAIArmyPathLimit = 65536;
+inline constexpr DWORD kAIArmyFormationLimit = 4096;
+inline constexpr DWORD kAIMapPositionBytes = 28;
 // The aggression of a new army and of recall-class members.
 inline constexpr BYTE kAIArmyDefaultAggression = 4;
 // A supply army of a unit within this distance is reused.
@@ -76,6 +122,21 @@ struct SAIArmyRef {
   CXxxObjectHandle hObject;
   MapPos mpPos;
   BYTE ucKind = 0;
+};
+
+// The direction to the nearest enemy element of the close combat.
+struct SAITargetDistance {
+  MapPos mpPos;
+  DWORD dwFlags = 0;
+  float fDirection = 0;
+};
+
+// One surround point: where a formation goes, its radius and the
+// formation.
+struct SAISurroundPoint {
+  MapPos mpPos;
+  float fRadius = 0;
+  CAIP_Formation* pFormation = nullptr;
 };
 
 // The spacing block: the centre and the radius (0: none).
@@ -169,8 +230,8 @@ class CAIP_Army : public CAIP {
   // Members (of the type, or all), with the supply armies.
   DWORD CountUnits(const SEntityType* type) const;
   DWORD TypeShare(const SEntityType* type) const;
-  // Called by a leaving member's element (the formations are told).
-  void OnMemberLeft(CAIE_Army* member) {}
+  // Called by a leaving member's element: it leaves its formation.
+  void OnMemberLeft(CAIE_Army* member);
   // The element of a node of the member chain.
   static CAIE_Army* MemberOf(const _VElement* node);
 
@@ -187,13 +248,57 @@ class CAIP_Army : public CAIP {
   void SetApproach(const SAIApproachTarget& target);
   MapPos GetApproachPoint(DWORD i) const;
   DWORD GetApproachCount() const { return m_dwApproachValid; }
-  // The number of formation objects (the formations are not built yet:
-  // the field stands for their count).
-  DWORD m_dwFormationCount = 0;
+  DWORD GetFormationCount() const { return static_cast<DWORD>(m_Formations.size()); }
 
   // ---- The step and the debug line.
-  // The movement think: the centre is refreshed.
+  // The army's think: regrouping, threat, combat micro, close combat,
+  // chasing, waiting for stragglers, the path and the formations' orders.
+  // What the military part must do afterwards comes back in the flags.
   void Think();
+  // The military part removes the army after its think.
+  bool WantsRemoval() const { return m_bRemove != 0; }
+  void RefreshTargets();
+  void PlanPath(const MapPos& from, const MapPos& to);
+  bool ComputeMovePoints(MapPos* nearPoint, MapPos* farPoint);
+  void UpdateNearestThreat();
+  void JoinTargetArmy();
+  void MicroMembers();
+  bool AnyAlert() const { return false; }
+  // The short label of the debug displays, bounded by the buffer.
+  void GetLabelText(char* buffer, std::size_t size) const;
+  void DebugDraw(CAIDebugGfx& gfx) const;
+  // The look-ahead along the path (before twice the radius is added).
+  float LookAhead() const;
+  // The target's cell is reached by a wave of the chase's reach from the
+  // position.
+  bool IsReachable(const MapPos& from, const SEntity* target) const;
+  // The arrived test over the formations with the lag limit.
+  bool ArrivedTest(float lagLimit);
+  // The path step of the think: false ends the think.
+  bool PathStep();
+  void AssignFormationPoints(const MapPos& point);
+
+  // ---- Close combat and the formations' upkeep.
+  CAIP_Formation* FindEngagedFormation() const;
+  void CollectNearEnemies(BYTE relation);
+  void CheckCloseCombat();
+  void UpdateTargetDistance();
+  void ChooseCloseTarget();
+  void ApplyCloseStance();
+  void SurroundPoints();
+  // A found position passes the tests of the surround search (the free
+  // radius aside).
+  bool SurroundPointAccepted(const MapPos& centre, const SEntity* enemy, float ex, float ey,
+                             const std::vector<MapPos>& found, const MapPos& q) const;
+  void FormationUpkeep();
+  CAIP_Formation* NewFormation();
+  void MergeFormations();
+  // Whether the formation was emptied (and dropped).
+  bool MergeFormation(CAIP_Formation* formation, float maxDistance);
+  // Takes the formation out of the chain and deletes it.
+  void RemoveFormation(CAIP_Formation* formation);
+  // Every formation is deleted (the members become free).
+  void DeleteFormations();
   // Appends the army's line to text when enabled (C locale, bounded).
   void GetDebugText(std::string& text, bool enabled) const;
 
@@ -247,12 +352,65 @@ class CAIP_Army : public CAIP {
   BYTE m_bMoveSaved = 0;
   DWORD m_dwMemberChanges = 0;
 
+  // ---- The think's state.
+  CAITimer m_CombatTimer;
+  CAITimer m_ReplanTimer;
+  CAITimer m_FormationTimer;
+  CAITimer m_MergeTimer;
+  DWORD m_dwLastRegroupTime = 0;
+  // The path: its nodes, start and goal, the has-path byte, the time of
+  // the last plan, the safe-planned byte, the goal-reached byte and the
+  // nodes kept back from the end.
+  std::vector<MapPos> m_Path;
+  MapPos m_PathStart;
+  MapPos m_PathGoal;
+  BYTE m_bHasPath = 0;
+  DWORD m_dwLastPlanTime = 0;
+  BYTE m_bSafePlanned = 0;
+  BYTE m_bGoalReached = 0;
+  DWORD m_dwPathMargin = 0;
+  float m_fGoalTolerance = 0;
+  // The causes of a missing map already logged (1 home, 2 target).
+  BYTE m_bMapLogged = 0;
+  // The move points, the path position nearest the army, the end byte.
+  MapPos m_NearPoint;
+  MapPos m_FarPoint;
+  MapPos m_PathPos;
+  BYTE m_bEndReached = 0;
+  // The nearest enemy block.
+  float m_fThreatDist = kAIArmyFar;
+  MapPos m_ThreatPos;
+  BYTE m_bThreatKnown = 0;
+  float m_fThreatAngle = 0;
+  CXxxObjectHandle m_hHealTemple;
+  BYTE m_bChasing = 0;
+  BYTE m_bRemove = 0;
+  // The formations and the close combat.
+  std::vector<CAIP_Formation*> m_Formations;
+  CAIP_Formation* m_pEngagedFormation = nullptr;
+  CAIEntityHandle m_hNearEnemy;
+  float m_fNearEnemyDist = kAIArmyFar;
+  CAIEntityIdHeap m_NearEnemies;
+  BYTE m_bClose = 0;
+  BYTE m_bCloseTarget = 0;
+  CAIEntityHandle m_hCloseTarget;
+  float m_fCloseTargetDist = kAINoCloseTarget;
+  MapPos m_CloseTargetPos;
+  float m_fCloseRange = kAICloseRangeMelee;
+  SAITargetDistance m_TargetDist;
+  std::vector<SAISurroundPoint> m_SurroundPoints;
+  // The debug drawing of the surround search (none: nothing drawn).
+  CAIDebugGfx* m_pDebugDraw = nullptr;
+
  private:
   void Construct(const char* name);
   // Every member leaves without an order (a refused load).
   void ReleaseMembers();
   void SaveLoad(CXxxMemStream& stream);
   void SaveLoadTail(CXxxMemStream& stream);
+  // The think's state and the formations (their members as indexes into
+  // the member chain).
+  void SaveLoadThink(CXxxMemStream& stream, DWORD formations, const std::vector<CAIE_Army*>& loaded);
   // While loading: the own aggression of each saved member in order, null
   // for a member not restored.
   std::vector<CAIE_Army*>* m_pLoadedMembers = nullptr;
@@ -261,3 +419,18 @@ class CAIP_Army : public CAIP {
 // Saves a reference record: its position, kind and handle between two
 // check words.
 void AISerializeArmyRef(CXxxMemStream& stream, SAIArmyRef& ref);
+// The speed class of a unit: its move speed x 33.333332, truncated.
+LONG AISpeedClass(const SEntity* entity);
+// The army's path request: the path for the leader from its position to
+// the goal as map positions (transport waypoints left out).
+bool AIRequestArmyPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out);
+// Thinks that found the map of an army's home or target missing.
+extern DWORD g_dwAIArmyMissingMaps;
+// The time the armies' thinks spent in their path step and in their close
+// combat (seconds), summed while a benchmark sets the pointer; nothing of
+// the think reads them.
+struct SAIArmyStepTimes {
+  double dPath = 0;
+  double dClose = 0;
+};
+extern SAIArmyStepTimes* g_pAIArmyStepTimes;

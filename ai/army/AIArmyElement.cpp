@@ -1,6 +1,7 @@
 #include "ai/army/AIArmyElement.h"
 
 #include "ai/army/AIArmy.h"
+#include "ai/army/AIFormation.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -14,11 +15,25 @@ CAIE_Army::CAIE_Army(SAIEntity* record, SEntity* entity, CAIE* companion) : m_pC
 }
 
 CAIE_Army::~CAIE_Army() {
+  LeaveFormation();
   if (m_pArmy != nullptr) LeaveArmy();
   if (m_pPart != nullptr) m_pPart->RemoveElement(this);
 }
 
 CAIP* CAIE_Army::GetUnitArmy() const { return m_pArmy; }
+
+void CAIE_Army::LeaveFormation() {
+  CAIP_Formation* formation = m_pFormation;
+  if (formation == nullptr) return;
+  bool emptied = false;
+  formation->RemoveMember(this, &emptied);
+  if (emptied && formation->GetArmy() != nullptr) formation->GetArmy()->RemoveFormation(formation);
+}
+
+void CAIE_Army::JoinFormation(CAIP_Formation* formation) {
+  LeaveFormation();
+  if (formation != nullptr) formation->AddMember(this);
+}
 
 BYTE CAIE_Army::GetCurrentAggression() const {
   if (g_pCAAttack == nullptr || m_pEntity == nullptr || m_pEntity->apData[ED_ATTACK] == nullptr) return 0;

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Types.h"
 
 class CAIP_Army;
+class CAIP_Formation;
 struct SEntity;
 
 // The AI event kind that sets a unit's aggression.
@@ -20,7 +21,7 @@ class CAIE_Army : public CAIE {
   CAIE_Army(SAIEntity* record, SEntity* entity, CAIE* companion);
   CAIE_Army(const CAIE_Army&) = delete;
   CAIE_Army& operator=(const CAIE_Army&) = delete;
-  // Leaves the army when in one.
+  // Leaves its formation and the army when in them.
   ~CAIE_Army() override;
 
   static const char* AIClassName() { return "CAIE_Army"; }
@@ -48,8 +49,18 @@ class CAIE_Army : public CAIE {
   BYTE GetCurrentAggression() const;
   BYTE GetOwnAggression() const { return m_ucOwnAggression; }
 
+  // ---- The formation the member walks in (none when free).
+  CAIP_Formation* GetFormation() const { return m_pFormation; }
+  // Leaves the formation it is in; an emptied formation is dropped by its
+  // army.
+  void LeaveFormation();
+  void JoinFormation(CAIP_Formation* formation);
+
   CAIE* m_pCompanion;
   CAIP_Army* m_pArmy = nullptr;
+  CAIP_Formation* m_pFormation = nullptr;
+  // The member's link in its formation's member chain.
+  CAIElementLink m_FormationLink{this};
   BYTE m_ucOwnAggression = 0;
 
  private:

@@ -308,6 +308,9 @@ void CAIP_Military::StepArmy(CAIP_Army* army) {
     throw;
   }
   m_pCurrentArmy = nullptr;
+  // An army that asked for it (its path's end reached, or no members left
+  // of an army that goes when empty) goes after its think.
+  if (army->WantsRemoval()) DeleteArmy(army);
 }
 
 void CAIP_Military::HaltUnitsOfType(CAIP_Army* army) {

@@ -31,121 +31,9 @@
 #include "world/math/FastMath.h"
 #include "world/math/Vectors.h"
 
+#include "ai/army/tests/AIArmyTestSupport.h"
+
 namespace {
-
-constexpr BYTE kArmySlot = 1;
-constexpr BYTE kArmyEnemySlot = 2;
-constexpr DWORD kArmyClock = 10000;
-
-// Bytes by hand: little-endian words, the check words counted from the
-// start of the stream.
-class CArmyBytes {
- public:
-  void U8(BYTE v) { m_Bytes.push_back(v); }
-  void U16(WORD v) {
-    U8(static_cast<BYTE>(v));
-    U8(static_cast<BYTE>(v >> 8));
-  }
-  void U32(DWORD v) {
-    for (int i = 0; i < 4; ++i) U8(static_cast<BYTE>(v >> (8 * i)));
-  }
-  void F32(float v) {
-    DWORD bits = 0;
-    std::memcpy(&bits, &v, 4);
-    U32(bits);
-  }
-  void Check() { F32(kAICheckWordBase + static_cast<float>(m_nChecks++)); }
-  void Zeros(std::size_t n) { m_Bytes.insert(m_Bytes.end(), n, 0); }
-  // An entity id: kind, a zero byte, slot, unique number.
-  void Id(const EntityId& id) {
-    U8(static_cast<BYTE>(id.kind));
-    U8(0);
-    U16(id.wId);
-    U32(id.uqId);
-  }
-  // A map position: the map's id, cell x, y and level, two zero bytes and
-  // the three floats.
-  void Pos(SHORT x, SHORT y, float fx, float fy) {
-    Zeros(8);
-    U16(static_cast<WORD>(x));
-    U16(static_cast<WORD>(y));
-    U16(0);
-    U16(0);
-    F32(fx);
-    F32(fy);
-    F32(0.0f);
-  }
-  void Timer(DWORD interval, DWORD last) {
-    U32(interval);
-    U32(last);
-    U32(0);
-  }
-  std::size_t Size() const { return m_Bytes.size(); }
-  std::vector<BYTE> m_Bytes;
-
- private:
-  int m_nChecks = 0;
-};
-
-class AIArmy : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitFastMathTables();
-    InitDistanceTable();
-    for (int p = 0; p < kTestPlayerCount; ++p)
-      if (SEntityType* type = GetPlayerEntityType(TT_FLYER, p)) type->cTerrainIndex = 1;
-    game.w.World().Type(TT_FLYER).cTerrainIndex = 1;
-    m_pPlayer = std::make_unique<CAIPlayer>(kArmySlot, nullptr, nullptr);
-    m_pPlayer->m_dwClock = kArmyClock;
-    m_pPlayer->m_bThinking = 1;
-  }
-  void TearDown() override {
-    for (CAIP_Army* army : m_Armies) army->Delete();
-    m_Armies.clear();
-    for (SEntity* entity : m_Bound) m_pPlayer->GetEntityRecord(entity)->Unbind();
-    m_pPlayer.reset();
-  }
-  CAIPlayer& Player() { return *m_pPlayer; }
-  SAIEntity* Unit(WORD type, SHORT x, SHORT y, BYTE owner = kArmySlot) {
-    SEntity* entity = game.Place(type, x, y, owner);
-    EXPECT_NE(entity, nullptr);
-    if (entity == nullptr) return nullptr;
-    SAIEntity* record = Player().GetEntityRecord(entity);
-    record->Bind(&Player(), entity);
-    record->SetUpElements();
-    m_Bound.push_back(entity);
-    EXPECT_NE(AIMoverOf(record), nullptr);
-    return record;
-  }
-  CAIP_Army* Army(const char* name) {
-    CAIP_Army* army = AINew<CAIP_Army>(&Player(), &Player(), name);
-    m_Armies.push_back(army);
-    return army;
-  }
-  void Forget(CAIP_Army* army) { std::erase(m_Armies, army); }
-  // The aggression orders raised so far for the record, in order.
-  std::vector<BYTE> AggressionOrders(const SAIEntity* record) const {
-    std::vector<BYTE> values;
-    const CAIOrderPool& events = m_pPlayer->GetEvents();
-    for (size_t i = 0; i < events.GetCount(); ++i)
-      if (events.GetAt(i)->ucKind == kAIArmyAggressionEvent && events.GetAt(i)->Receiver.pRecord == record)
-        values.push_back(events.GetAt(i)->ucAggression);
-    return values;
-  }
-  static BYTE FireSetting(const SAIEntity* record) { return CAAttack::GetFireSetting(record->pEntity); }
-  // A centre set by hand that stays until its timer is due again.
-  void PlaceCentre(CAIP_Army* army, SHORT x, SHORT y, float radius) {
-    army->m_Center.m_Center = CellPos{x, y, 0};
-    army->m_Center.m_fRadius = radius;
-    army->m_Center.m_NearestPos.sp = CellPos{x, y, 0};
-    army->m_Center.m_Timer.m_dwLast = Player().m_dwClock;
-  }
-
-  CAttackTestGame game;
-  std::unique_ptr<CAIPlayer> m_pPlayer;
-  std::vector<CAIP_Army*> m_Armies;
-  std::vector<SEntity*> m_Bound;
-};
 
 TEST(AIArmyKinds, TheFormationKindTable) {
   struct SRow {
@@ -404,13 +292,13 @@ TEST_F(AIArmy, OneFormationApproachesTheTargetItselfAndAnUnchangedTargetKeepsIts
   target.spCell = CellPos{20, 22, 0};
   target.fX = 20.5f;
   target.fY = 22.5f;
-  army->m_dwFormationCount = 1;
+  SetFormationCount(army, 1);
   army->SetApproach(target);
   EXPECT_EQ(army->GetApproachCount(), 1u);
   EXPECT_EQ(army->GetApproachPoint(0).sp.x, 20);
   EXPECT_EQ(army->GetApproachPoint(3).sp.y, 22);
   // Candidates made by hand stay while the target and cell do not change.
-  army->m_dwFormationCount = 2;
+  SetFormationCount(army, 2);
   army->m_dwApproachValid = kAIApproachCandidates;
   army->m_aApproach[2].mpPos.sp = CellPos{7, 9, 0};
   army->SetApproach(target);
@@ -424,7 +312,7 @@ TEST_F(AIArmy, OneFormationApproachesTheTargetItselfAndAnUnchangedTargetKeepsIts
 // angle, farther is better).
 TEST_F(AIArmy, SeveralFormationsGetFiveCandidatesOverEvenCells) {
   CAIP_Army* army = Army("Approach");
-  army->m_dwFormationCount = 3;
+  SetFormationCount(army, 3);
   SAIApproachTarget target;
   target.eidMap = game.w.World().MapEntity()->Id;
   target.spCell = CellPos{31, 29, 0};
@@ -487,39 +375,9 @@ TEST_F(AIArmy, TheDebugLineFollowsItsFormat) {
 
 class AIArmySave : public AIArmy {
  protected:
-  // The army's record as the player's save writes it: the handle between
-  // two check words, then the fields.
-  std::vector<BYTE> Save(CAIP_Army& army) {
-    CXxxDArrayBase array;
-    {
-      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
-      AISetStreamPlayer(&stream, &Player());
-      AIResetCheckWords(stream);
-      army.SerializeState(stream);
-      AISetStreamPlayer(nullptr, nullptr);
-    }
-    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
-  }
-  // Reads an army; the code thrown, 0 when it was read.
-  DWORD Load(std::vector<BYTE> bytes, CAIP_Army** out) {
-    CXxxMemStream stream;
-    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-    AISetStreamPlayer(&stream, &Player());
-    Player().m_pCurrentArchive = &stream;
-    DWORD code = 0;
-    try {
-      *out = AINew<CAIP_Army>(&Player(), kAILoad, stream);
-      m_Armies.push_back(*out);
-      if (stream.GetRemaining() != 0) code = 1;
-    } catch (CXxxException& e) {
-      code = e.GetCode();
-    }
-    Player().m_pCurrentArchive = nullptr;
-    AISetStreamPlayer(nullptr, nullptr);
-    return code;
-  }
   // The stream by hand: one member, the name "Rush", loose formation.
-  std::vector<BYTE> Fixture(DWORD id, const EntityId& member, DWORD nameLength, std::size_t* nameAt = nullptr) {
+  std::vector<BYTE> Fixture(DWORD id, const EntityId& member, DWORD nameLength, std::size_t* nameAt = nullptr,
+                            DWORD formation = 0, std::size_t* formationsAt = nullptr) {
     CArmyBytes b;
     b.Check();
     b.U32(id);
@@ -603,12 +461,101 @@ class AIArmySave : public AIArmy {
       b.F32(0.0f);
       b.Pos(0, 0, 0.0f, 0.0f);
     }
-    b.U32(0);  // formation count
+    if (formationsAt != nullptr) *formationsAt = b.Size();
+    b.U32(formation != 0 ? 1 : 0);  // formation count
     b.Check();  // the tracked units: none
     b.U32(0);
     b.Check();
     b.Check();
+    ThinkTail(b, formation);
     return b.m_Bytes;
+  }
+  // A Complexid: kind, entity id, map position.
+  static void Target(CArmyBytes& b, BYTE kind, SHORT x, SHORT y) {
+    b.U8(kind);
+    b.Zeros(8);
+    b.Pos(x, y, 0.0f, 0.0f);
+  }
+  // The think's state: four timers, the path of two nodes, the move
+  // points, the threat, and (with a formation id) one formation of the
+  // member, engaged, and one surround point.
+  static void ThinkTail(CArmyBytes& b, DWORD formation) {
+    b.Check();
+    for (DWORD interval : {1000u, 2000u, 2000u, 5000u}) b.Timer(interval, 8000);
+    b.U32(9100);  // the last regrouping
+    b.U32(2);     // the path: two nodes
+    b.Pos(30, 40, 0.0f, 0.0f);
+    b.Pos(32, 42, 0.0f, 0.0f);
+    b.Pos(30, 40, 0.0f, 0.0f);  // start and goal
+    b.Pos(51, 60, 0.0f, 0.0f);
+    b.U8(1);      // has a path
+    b.U32(9200);  // planned at
+    b.U8(1);      // safe, goal not reached
+    b.U8(0);
+    b.U32(0);     // margin
+    b.Pos(32, 42, 0.0f, 0.0f);  // near, far, path position
+    b.Pos(32, 42, 0.0f, 0.0f);
+    b.Pos(30, 40, 0.0f, 0.0f);
+    b.U8(1);                   // end reached
+    b.F32(12.5f);              // the threat: distance, position, known, angle
+    b.Pos(40, 40, 0.0f, 0.0f);
+    b.U8(1);
+    b.F32(90.0f);
+    b.U32(0);  // heal temple
+    b.U8(0);   // chasing
+    b.Check();
+    if (formation != 0) {
+      b.Check();
+      b.U32(formation);
+      b.Check();
+      b.Check();
+      b.U32(13);  // the name and its zero
+      for (char c : std::string("0. Formation")) b.U8(static_cast<BYTE>(c));
+      b.U8(0);
+      b.U8(1);  // hold fire
+      b.Timer(500, 9000);
+      b.U16(30);  // the centre
+      b.U16(40);
+      Target(b, 2, 32, 42);
+      b.U8(0);  // the last hold fire
+      b.U32(3);  // changes
+      Target(b, 2, 32, 42);  // the cache: target, changes, frame, members, listed, hold fire
+      b.U32(3);
+      b.U32(77);
+      b.U32(1);
+      b.U32(1);
+      b.U8(0);
+      b.Timer(500, 9500);  // the geometry
+      b.U16(30);
+      b.U16(40);
+      b.U16(0);
+      b.Pos(30, 40, 0.0f, 0.0f);
+      b.Zeros(8);
+      b.F32(0.5f);
+      for (DWORD bound : {30u, 30u, 40u, 40u}) b.U32(bound);
+      b.Check();
+      b.U32(1);  // its member: index 0
+      b.U32(0);
+    }
+    b.U32(formation != 0 ? 0 : 0xFFFFFFFFu);  // the engaged formation
+    b.Zeros(8);                                // near enemy, its distance
+    b.F32(99999.0f);
+    b.U8(formation != 0 ? 1 : 0);  // close, close target
+    b.U8(0);
+    b.Zeros(8);
+    b.F32(9999.0f);
+    b.Pos(0, 0, 0.0f, 0.0f);
+    b.F32(4.0f);
+    b.Pos(0, 0, 0.0f, 0.0f);  // the target distance
+    b.U32(0);
+    b.F32(0.0f);
+    b.U32(formation != 0 ? 1 : 0);  // surround points
+    if (formation != 0) {
+      b.Pos(34, 44, 0.0f, 0.0f);
+      b.F32(2.0f);
+      b.U32(0);
+    }
+    b.Check();
   }
 };
 
@@ -644,6 +591,105 @@ TEST_F(AIArmySave, AStreamMadeByHandLoadsIntoItsFieldsAndIsWrittenAgainByteForBy
   // Loading ordered nothing.
   EXPECT_TRUE(AggressionOrders(unit).empty());
   EXPECT_EQ(Save(*army), fixture);
+}
+
+// The army in one formation, in close combat with one surround point.
+TEST_F(AIArmySave, AFormationMadeByHandLoadsWithItsMemberAndIsWrittenAgainByteForByte) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 30, 40);
+  CAIP_Army* first = Army("First");
+  CAIP_Army* second = Army("Second");
+  const DWORD id = first->GetHandle().id;
+  const DWORD formationId = second->GetHandle().id;
+  for (CAIP_Army* army : {first, second}) {
+    army->Delete();
+    Forget(army);
+  }
+  const std::vector<BYTE> fixture = Fixture(id, unit->pEntity->Id, 5, nullptr, formationId);
+  CAIP_Army* army = nullptr;
+  ASSERT_EQ(Load(fixture, &army), 0u);
+  ASSERT_EQ(army->GetFormationCount(), 1u);
+  CAIP_Formation* formation = army->m_Formations[0];
+  EXPECT_EQ(formation->GetHandle().id, formationId);
+  EXPECT_STREQ(formation->GetName(), "0. Formation");
+  EXPECT_EQ(formation->GetMemberCount(), 1u);
+  EXPECT_EQ(formation->GetFirstMember(), AIArmyElementOf(unit, false));
+  EXPECT_EQ(AIArmyElementOf(unit, false)->GetFormation(), formation);
+  EXPECT_EQ(formation->m_bHoldFire, 1);
+  EXPECT_EQ(formation->m_dwChangeCount, 3u);
+  EXPECT_EQ(formation->m_OrderCache.dwFrame, 77u);
+  EXPECT_EQ(formation->GetTarget().mpPos.sp.x, 32);
+  EXPECT_EQ(army->m_pEngagedFormation, formation);
+  EXPECT_EQ(army->m_bClose, 1);
+  ASSERT_EQ(army->m_SurroundPoints.size(), 1u);
+  EXPECT_EQ(army->m_SurroundPoints[0].pFormation, formation);
+  EXPECT_EQ(army->m_SurroundPoints[0].mpPos.sp.y, 44);
+  ASSERT_EQ(army->m_Path.size(), 2u);
+  EXPECT_EQ(army->m_Path[1].sp.x, 32);
+  EXPECT_EQ(army->m_ReplanTimer.m_dwInterval, 2000u);
+  EXPECT_EQ(army->m_fThreatAngle, 90.0f);
+  EXPECT_EQ(army->m_bEndReached, 1);
+  EXPECT_EQ(Save(*army), fixture);
+}
+
+TEST_F(AIArmySave, FormationIndexesPastTheirChainsAreRefusedAndTheMemberIsFreeAgain) {
+  SAIEntity* unit = Unit(TT_SOLDIER, 30, 40);
+  CAIP_Army* first = Army("First");
+  CAIP_Army* second = Army("Second");
+  const DWORD id = first->GetHandle().id;
+  const DWORD formationId = second->GetHandle().id;
+  for (CAIP_Army* army : {first, second}) {
+    army->Delete();
+    Forget(army);
+  }
+  const std::vector<BYTE> good = Fixture(id, unit->pEntity->Id, 5, nullptr, formationId);
+  // Counted from the end: the surround point's formation, the engaged
+  // formation and the formation's member index.
+  struct SCase {
+    const char* what;
+    std::size_t fromEnd;
+    DWORD value;
+    DWORD code;
+  };
+  const SCase cases[] = {
+      {"member index 1 of one member", 146, 1, XXX_E_BADFORMAT},
+      {"engaged formation 1 of one", 142, 1, XXX_E_BADFORMAT},
+      {"engaged formation -2", 142, 0xFFFFFFFEu, XXX_E_BADFORMAT},
+      {"surround formation 1 of one", 8, 1, XXX_E_BADFORMAT},
+      {"sixteen members in the formation", 150, 16, XXX_E_BADFORMAT},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[bytes.size() - c.fromEnd + i] = static_cast<BYTE>(c.value >> (8 * i));
+    CAIP_Army* army = nullptr;
+    EXPECT_EQ(Load(bytes, &army), c.code);
+    CAIE_Army* member = AIArmyElementOf(unit, false);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetArmy(), nullptr);
+    EXPECT_EQ(member->GetFormation(), nullptr);
+  }
+  // The formation count: past 4,096 refused before anything is made; at
+  // it the bytes that follow the one formation are no formation's.
+  std::size_t formationsAt = 0;
+  (void)Fixture(id, unit->pEntity->Id, 5, nullptr, formationId, &formationsAt);
+  for (auto [count, code] : {std::pair{DWORD{4097}, XXX_E_BADFORMAT}, std::pair{DWORD{4096}, XXX_E_BADFORMAT}}) {
+    SCOPED_TRACE(count);
+    std::vector<BYTE> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[formationsAt + i] = static_cast<BYTE>(count >> (8 * i));
+    CAIP_Army* army = nullptr;
+    EXPECT_EQ(Load(bytes, &army), code);
+    EXPECT_EQ(AIArmyElementOf(unit, false)->GetFormation(), nullptr);
+  }
+  // At the limits: the engaged formation may be none, the surround point's
+  // formation too.
+  for (std::size_t fromEnd : {std::size_t{142}, std::size_t{8}}) {
+    std::vector<BYTE> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[bytes.size() - fromEnd + i] = 0xFF;
+    CAIP_Army* army = nullptr;
+    EXPECT_EQ(Load(bytes, &army), 0u);
+    army->Delete();
+    Forget(army);
+  }
 }
 
 TEST_F(AIArmySave, ANameLengthOfZeroOrPastTheLimitAndACutStreamAreRefused) {

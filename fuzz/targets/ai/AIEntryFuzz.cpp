@@ -30,6 +30,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
+#include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIWorldUnitElement.h"
 #include "ai/economy/AIHarvesterList.h"
@@ -453,6 +454,65 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       seeds.push_back(std::move(entry));
     } else {
       std::fprintf(stderr, "ai_entry: the unit has no world-unit element\n");
+    }
+    DeleteAIPlayers();
+    AISetScriptFileReader(nullptr);
+  }
+  // An army of the small world's units in formation, on its path, near a
+  // threat, then in close combat with surround points and a close target.
+  {
+    CAIFuzzPowerWorld world;
+    AISetScriptFileReader(&AIFuzzReadFile);
+    auto* holder = new CAIPlayerHolder(1, nullptr);
+    g_aPlayerRecords[1].pAIHolder = holder;
+    holder->SetSelfDriven();
+    CAIPlayer* owner = holder->GetPlayer();
+    CAIP_Military* military = AIGetMilitary(owner);
+    CAIP_Army* army = military != nullptr ? military->CreateArmy("Walkers") : nullptr;
+    SEntitySlotIterator all(nullptr);
+    while (SEntity* entity = all.Next()) {
+      SAIEntity* record = owner->GetEntityRecord(entity);
+      if (record == nullptr) continue;
+      record->Bind(owner, entity);
+      record->SetUpElements();
+      if (army == nullptr || entity != world.Unit()) continue;
+      // The small world's unit moves for the army's sake.
+      if (AIMoverOf(record) == nullptr)
+        record->apElements[eAIElementMover] = AICreateMoverElement(*owner, *record, entity);
+      army->AddUnit(record);
+    }
+    if (army != nullptr && army->GetMemberCount() != 0) {
+      army->SetFormation(kAIFormationSafeTight);
+      army->m_Home.ucKind = kAIRefLead;
+      MapPos at;
+      army->GetMapPos(&at);
+      army->SetTarget(at);
+      army->FormationUpkeep();
+      army->NewFormation()->SetTargetPos(at);
+      army->m_Path = {at, at, at};
+      army->m_bHasPath = 1;
+      army->m_NearPoint = at;
+      army->m_fThreatDist = 12.0f;
+      army->m_ThreatPos = at;
+      army->m_bThreatKnown = 1;
+      army->m_dwOrderedChanges = army->m_dwMemberChanges;
+      army->m_bOrdering = 1;
+      seeds.push_back(AIFuzzWritten());
+      army->m_bClose = 1;
+      army->m_pEngagedFormation = army->m_Formations.front();
+      army->m_SurroundPoints.assign(army->GetFormationCount(), SAISurroundPoint());
+      for (std::size_t i = 0; i < army->m_SurroundPoints.size(); ++i) {
+        army->m_SurroundPoints[i].mpPos = at;
+        army->m_SurroundPoints[i].fRadius = 2.0f;
+        army->m_SurroundPoints[i].pFormation = army->m_Formations[i];
+      }
+      army->m_bCloseTarget = 1;
+      army->m_CloseTargetPos = at;
+      army->m_fCloseTargetDist = 3.0f;
+      army->m_fCloseRange = 2.0f;
+      seeds.push_back(AIFuzzWritten());
+    } else {
+      std::fprintf(stderr, "ai_entry: the small world has no unit for an army\n");
     }
     DeleteAIPlayers();
     AISetScriptFileReader(nullptr);
