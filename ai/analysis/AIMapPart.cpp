@@ -5,13 +5,79 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/CellTests.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"
+#include "gameserver/grid/WorldGrid.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
+#include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityInfo.h"
 #include "world/entities/WorldAccess.h"
+#include "world/shapes/FootprintQuery.h"
+#include "world/shapes/GridShape.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
-const SAIExpansionFacts g_DefaultExpansionFacts{};
+// The world's answers: the path finder's wave of reachable cells (mode 2,
+// the placed-entity cell test, radius in half cells), its placement test,
+// the shaped distance of the footprint query, the area query and the
+// entity information's resource kinds.
+constexpr BYTE kSpotWaveMode = 2;
+constexpr BYTE kSpotWaveTest = 15;
+
+void GameFlood(const MapPos& start, LONG radius, LONG /*step: the wave's bands are one cell*/,
+               void (*visit)(const MapPos&, void*), void* context) {
+  CPlasmaPos* wave = CPlasmaPos::Init(__FILE__, __LINE__);
+  if (wave == nullptr) return;
+  try {
+    const SMoveClass* walker = GetMoveClass(0);
+    wave->Start(kSpotWaveMode, start, nullptr, nullptr, 0, walker != nullptr ? walker->ucLayer : 0, kSpotWaveTest,
+                2.0f * static_cast<float>(radius), 1, nullptr);
+    MapPos cell;
+    while (wave->Next(&cell)) visit(cell, context);
+  } catch (...) {
+    CPlasmaPos::Release(wave);
+    throw;
+  }
+  CPlasmaPos::Release(wave);
+}
+
+bool GameCanPlace(const SEntityType* type, const MapPos& pos) {
+  CMapGrid* grid = pos.GetMapGrid();
+  return type != nullptr && grid != nullptr && CanPlaceTypeAt(grid, pos, type, CAIP_Map::kSpotPlaceTest);
+}
+
+float GameShapedDistance(const SEntity* entity, const SEntityType* type, const MapPos& pos) {
+  if (entity == nullptr) return 0.0f;
+  return GridShapeCellDistance(entity->mpPos.sp, entity->pType != nullptr ? GetEntityTypeShape(entity->pType) : nullptr,
+                               pos.sp, type != nullptr ? GetEntityTypeShape(type) : nullptr, 0);
+}
+
+void GameForEachNear(const MapPos& centre, LONG radius, void (*visit)(SEntity*, void*), void* context) {
+  CWorldAttribute* world = GetMapPosWorld(centre);
+  CMapGrid* grid = centre.GetMapGrid();
+  if (world == nullptr || grid == nullptr) return;
+  CAreaQuery* query = CAreaQuery::Begin(world, centre.sp.x + grid->m_sOriginX, centre.sp.y + grid->m_sOriginY,
+                                        FindGridShape(0), radius, nullptr, true, 1, "AISpots", __LINE__);
+  if (query == nullptr) return;
+  try {
+    while (SEntity* other = query->Next()) visit(other, context);
+  } catch (...) {
+    query->End();
+    throw;
+  }
+  query->End();
+}
+
+bool GameHasResourceOfKind(const SEntity* entity, LONG kind) {
+  return entity != nullptr && HasResourceOfKind(entity, kind);
+}
+
+const SAIExpansionFacts g_DefaultExpansionFacts{&GameFlood, &GameCanPlace, &GameShapedDistance, &GameForEachNear,
+                                                &GameHasResourceOfKind};
 const SAIExpansionFacts* g_pExpansionFacts = &g_DefaultExpansionFacts;
 
 // The race table entries that hold the expansion types.

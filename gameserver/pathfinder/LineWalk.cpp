@@ -231,7 +231,8 @@ MapPos LineReach(MapPos* out, SEntity* entity, const MapPos& start, const MapPos
 }
 
 bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, LONG first,
-                  LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition) {
+                  LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition,
+                  PFN_SHORTCUTTEST test, void* testData) {
   ++g_PathStats.dwShortcutTries;
   if (path == nullptr || path->m_iCount < 2) return true;
   const LONG lastIndex = path->m_iCount - 1;
@@ -255,7 +256,7 @@ bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BY
         r.start = lineStart;
         r.target = WaypointPos(end);
         r.targetObject = nullptr;
-        if (r.start.IsValid() && r.target.IsValid())
+        if (r.start.IsValid() && r.target.IsValid() && (test == nullptr || test(testData, r.start, r.target)))
           ok = LineWalk(core, r, cellTestPolicy, &line, nullptr, 1, nullptr, nullptr, 1);
       }
       if (ok) {
