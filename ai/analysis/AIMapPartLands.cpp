@@ -13,6 +13,8 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/CellTests.h"
 #include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
+#include "gameserver/grid/WorldGrid.h"
 #include "gameserver/pathfinder/PathCore.h"
 #include "gameserver/pathfinder/PathQuery.h"
 #include "world/entities/Entity.h"
@@ -130,9 +132,17 @@ void CAIP_Map::LabelLandFrom(const MapPos& pos) {
   if (land[static_cast<std::size_t>(width) * pos.sp.y + pos.sp.x] != 0) return;
   CMapGrid* grid = pos.GetMapGrid();
   const SEntityType* walker = m_pAIPlayer != nullptr ? AIGetBasicUnitType(*m_pAIPlayer) : nullptr;
-  if (grid == nullptr || walker == nullptr || !CanPlaceTypeAt(grid, pos, walker, kLandPlaceTest)) return;
+  if (grid == nullptr || walker == nullptr) return;
   const BYTE moveClass = walker->MoveShell != nullptr ? walker->MoveShell->cMoveType
                                                       : static_cast<BYTE>(walker->cTerrainIndex);
+  // The walker's footprint (a single cell when its type has none) on its
+  // class's layer.
+  const CGridShape* shape = GetEntityTypeShape(walker);
+  if (shape == nullptr) shape = GetGridShape(0);
+  const SMoveClass* walkClass = GetMoveClass(moveClass);
+  if (!CanPlaceAt(grid, nullptr, pos.sp, shape, walkClass != nullptr ? walkClass->ucLayer : 0, 0, kLandPlaceTest,
+                  m_pAIPlayer->GetSlot(), walker))
+    return;
 
   SLandFlood flood;
   flood.pMap = this;
@@ -188,3 +198,4 @@ void CAIP_Map::LabelLandFrom(const MapPos& pos) {
     }
   }
 }
+
