@@ -4,6 +4,7 @@
 // queue of cells the think works off.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "ai/analysis/AIMapPart.h"
@@ -195,6 +196,46 @@ TEST_F(AIMapPartLands, OnlyTheMeasuresPlayerQueuesAFootprint) {
   AIEnsureMapPart(&other)->QueueFootprint(*otherRecord);
   EXPECT_EQ(AIGetMapPart(&other)->GetPendingLandCellCount(), 0);
   otherRecord->ReleaseRecord();
+}
+
+// The spot search with the world's own answers: the path finder's wave
+// from the field's first source, its placement test and the shaped
+// distances.
+class AIMapPartWorldSpots : public AIMapPartLands {
+ protected:
+  void TearDown() override {
+    g_AISpotTables.Reset();
+    AIMapPartLands::TearDown();
+  }
+};
+
+TEST_F(AIMapPartWorldSpots, TheNearestEvenPlaceTheWaveReachesIsTheSpot) {
+  SEntity* mine = world.Spawn(TT_GOLDMINE, kEntityOwnerNeutral, 41, 41);
+  ASSERT_NE(mine, nullptr);
+  SAIExpansionField field;
+  field.goldSources = {mine};
+  const SEntityType& hall = world.TypeOf(98);
+  g_AISpotTables.Begin(0, hall.etiIndex.index, 98);
+  ASSERT_TRUE(map->EvaluateSpot(&hall, 0, field));
+  const SAISpotTable* table = g_AISpotTables.Get(0);
+  ASSERT_EQ(table->dwCount, 1u);
+  const SAISpot& spot = table->spots[0];
+  EXPECT_EQ(spot.mpPos.sp.x % 2, 0);
+  EXPECT_EQ(spot.mpPos.sp.y % 2, 0);
+  // Next to the source: an even cell one or two cells away.
+  EXPECT_LE(std::abs(spot.mpPos.sp.x - 41), 2);
+  EXPECT_LE(std::abs(spot.mpPos.sp.y - 41), 2);
+  EXPECT_EQ(spot.eidSource.uqId, mine->Id.uqId);
+  EXPECT_EQ(spot.eidGem.uqId, 0u);
+  // Walled into its own cell, the source reaches no place: no spot.
+  for (LONG x = 39; x <= 43; ++x)
+    for (LONG y = 39; y <= 43; ++y)
+      if (x != 41 || y != 41)
+        for (int layer = 0; layer < 2; ++layer) SetCellCode(Cell(0, 0).GetMapGrid(), x, y, 2, layer);
+  PendingGridUpdates::Flush();
+  g_AISpotTables.Begin(0, hall.etiIndex.index, 98);
+  EXPECT_FALSE(map->EvaluateSpot(&hall, 0, field));
+  EXPECT_EQ(g_AISpotTables.Get(0)->dwCount, 0u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/WaypointList.h"
 #include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -67,6 +68,14 @@ TEST_F(AIMapPart, OnlyTheSlotTwelvePlayerHasThePathWorkBuffer) {
 
 class AIMapPartPath : public AIMapPart {
  protected:
+  // The cell distances come from the fast square roots and the distance
+  // table, made here rather than by whichever test of the program ran
+  // first.
+  void SetUp() override {
+    AIMapPart::SetUp();
+    InitFastMathTables();
+    InitDistanceTable();
+  }
   // A path along row 10 from cell 0 to cell n - 1.
   void Row(WaypointList& path, int n) {
     path.Init(1000);
