@@ -1,5 +1,7 @@
 #include "ai/analysis/AIMapPart.h"
 
+#include <algorithm>
+
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/entities/AIShelterElement.h"
 #include "ai/player/AIEntityRecord.h"
@@ -14,6 +16,7 @@
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityInfo.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/WorldAccess.h"
 #include "world/shapes/FootprintQuery.h"
 #include "world/shapes/GridShape.h"
@@ -76,8 +79,20 @@ bool GameHasResourceOfKind(const SEntity* entity, LONG kind) {
   return entity != nullptr && HasResourceOfKind(entity, kind);
 }
 
-const SAIExpansionFacts g_DefaultExpansionFacts{&GameFlood, &GameCanPlace, &GameShapedDistance, &GameForEachNear,
-                                                &GameHasResourceOfKind};
+void GameForEachEntity(void (*visit)(SEntity*, void*), void* context) {
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) visit(entity, context);
+}
+
+const SAIExpansionFacts g_DefaultExpansionFacts{&GameFlood,       &GameCanPlace,          &GameShapedDistance,
+                                                &GameForEachNear, &GameHasResourceOfKind, &GameForEachEntity};
+
+// A position's cell plus its grid's origin.
+void GlobalCellOf(const MapPos& pos, LONG* x, LONG* y) {
+  const CMapGrid* grid = pos.GetMapGrid();
+  *x = pos.sp.x + (grid != nullptr ? grid->m_sOriginX : 0);
+  *y = pos.sp.y + (grid != nullptr ? grid->m_sOriginY : 0);
+}
 const SAIExpansionFacts* g_pExpansionFacts = &g_DefaultExpansionFacts;
 
 // The race table entries that hold the expansion types.
@@ -171,7 +186,28 @@ void CAIP_Map::ComputeSpots(const SEntityType* type, int race, const std::vector
   const DWORD index = type != nullptr ? static_cast<DWORD>(type->etiIndex.index) : 0;
   const DWORD uniqueId = type != nullptr ? type->etiIndex.dwUniqueId : 0;
   g_AISpotTables.Begin(race, index, uniqueId);
+  // The gem sources, once for all fields.
+  const SAIExpansionFacts& facts = AIExpansionFacts();
+  m_Gems.clear();
+  m_bGemsKnown = facts.pfnForEachEntity != nullptr && facts.pfnHasResourceOfKind != nullptr;
+  if (m_bGemsKnown) {
+    struct SCollect {
+      const SAIExpansionFacts* facts;
+      std::vector<SGemAt>* gems;
+    } collect{&facts, &m_Gems};
+    facts.pfnForEachEntity(
+        [](SEntity* entity, void* context) {
+          auto& c = *static_cast<SCollect*>(context);
+          if (entity == nullptr || !c.facts->pfnHasResourceOfKind(entity, CAIP_Map::kGemKind)) return;
+          SGemAt at{entity->mpPos.GetWorld(), 0, 0};
+          GlobalCellOf(entity->mpPos, &at.x, &at.y);
+          c.gems->push_back(at);
+        },
+        &collect);
+  }
   for (const SAIExpansionField& field : fields) (void)EvaluateSpot(type, race, field);
+  m_bGemsKnown = false;
+  m_Gems.clear();
 }
 
 namespace {
@@ -189,7 +225,21 @@ struct SAISpotSearch {
   EntityId currentGem;
   MapPos candidate;
   float score = 0.0f;
+  // With the gem sources known, those of the field's reach (global cells
+  // and worlds): a cell asks the area query only when one of them may lie
+  // within its radius.
+  bool bGemsKnown = false;
+  std::vector<const CAIP_Map::SGemAt*> nearGems;
 };
+
+// A gem source may be met by the area query around the cell: in another
+// world (a bridge's), or within the query's radius and the largest
+// footprint's reach.
+bool AIGemMayBeNear(const CAIP_Map::SGemAt& gem, const SWorld* world, LONG x, LONG y, LONG reach) {
+  const long long dx = gem.x - x;
+  const long long dy = gem.y - y;
+  return gem.pWorld != world || dx * dx + dy * dy <= static_cast<long long>(reach) * reach;
+}
 
 void AIScoreGem(SEntity* entity, void* context) {
   auto& search = *static_cast<SAISpotSearch*>(context);
@@ -207,17 +257,29 @@ void AIVisitSpotCell(const MapPos& cell, void* context) {
   auto& search = *static_cast<SAISpotSearch*>(context);
   const SAIExpansionFacts& facts = *search.facts;
   if ((cell.sp.x & 1) != 0 || (cell.sp.y & 1) != 0) return;
-  if (facts.pfnCanPlace == nullptr || !facts.pfnCanPlace(search.type, cell)) return;
   float s = 0.0f;
   for (const SEntity* source : search.field->goldSources)
     if (source != nullptr && facts.pfnShapedDistance != nullptr)
       s += 0.5f * facts.pfnShapedDistance(source, search.type, cell);
   const float m = 10.0f * s;
-  if (m < search.smallestM) search.smallestM = m;
+  // Only a cell where the type can be placed lowers the smallest m; one
+  // that its m drops needs no placement test.
   if (m > search.smallestM + 2.0f) return;
+  if (facts.pfnCanPlace == nullptr || !facts.pfnCanPlace(search.type, cell)) return;
+  if (m < search.smallestM) search.smallestM = m;
   search.candidate = cell;
   search.score = -6.0f * m;
-  if (facts.pfnForEachNear != nullptr) facts.pfnForEachNear(cell, CAIP_Map::kGemRadius, &AIScoreGem, &search);
+  bool ask = facts.pfnForEachNear != nullptr;
+  if (ask && search.bGemsKnown) {
+    LONG x = 0;
+    LONG y = 0;
+    GlobalCellOf(cell, &x, &y);
+    const SWorld* world = cell.GetWorld();
+    ask = std::any_of(search.nearGems.begin(), search.nearGems.end(), [&](const CAIP_Map::SGemAt* gem) {
+      return AIGemMayBeNear(*gem, world, x, y, CAIP_Map::kGemRadius + CAIP_Map::kGemFootprintReach);
+    });
+  }
+  if (ask) facts.pfnForEachNear(cell, CAIP_Map::kGemRadius, &AIScoreGem, &search);
   if (search.score >= search.bestScore) {
     search.bestScore = search.score;
     search.best = cell;
@@ -237,6 +299,19 @@ bool CAIP_Map::EvaluateSpot(const SEntityType* type, int race, const SAIExpansio
   search.type = type;
   search.field = &field;
   const SEntity* seed = field.goldSources.front();
+  search.bGemsKnown = m_bGemsKnown;
+  if (m_bGemsKnown) {
+    // The wave's reach (its radius counts in cells), the area query's and
+    // the largest footprint's: a gem source farther from the seed is met
+    // by no cell's query.
+    const LONG reach = 2 * kFloodRadius + kGemRadius + kGemFootprintReach;
+    const SWorld* world = seed->mpPos.GetWorld();
+    LONG sx = 0;
+    LONG sy = 0;
+    GlobalCellOf(seed->mpPos, &sx, &sy);
+    for (const SGemAt& gem : m_Gems)
+      if (AIGemMayBeNear(gem, world, sx, sy, reach)) search.nearGems.push_back(&gem);
+  }
   facts.pfnFlood(seed->mpPos, kFloodRadius, 1, &AIVisitSpotCell, &search);
   if (!search.haveBest) return false;
   SAISpot spot;

@@ -20,6 +20,7 @@ class WaypointList;
 struct SAIEntity;
 struct SEntity;
 struct SEntityType;
+struct SWorld;
 
 // A path query of the map part: the path finder's request (move class,
 // layer, start, target, mover), the two-point flag, the caller's value and
@@ -47,8 +48,10 @@ struct SAILand {
 // What the spot search asks of the world: the path finder's flood of the
 // reachable cells around a position, its placement test, the shaped cell
 // distance between an entity and a type placed at a cell, the entities
-// around a position (area query) and whether one holds an amount of a
-// resource kind. An unset entry answers none, false or 0.
+// around a position (area query), whether one holds an amount of a
+// resource kind, and all entities (to know beforehand the fields no gem
+// source lies near, whose cells need no area query). An unset entry
+// answers none, false or 0.
 struct SAIExpansionFacts {
   void (*pfnFlood)(const MapPos& start, LONG radius, LONG step, void (*visit)(const MapPos&, void*),
                    void* context) = nullptr;
@@ -56,6 +59,8 @@ struct SAIExpansionFacts {
   float (*pfnShapedDistance)(const SEntity* entity, const SEntityType* type, const MapPos& pos) = nullptr;
   void (*pfnForEachNear)(const MapPos& centre, LONG radius, void (*visit)(SEntity*, void*), void* context) = nullptr;
   bool (*pfnHasResourceOfKind)(const SEntity* entity, LONG kind) = nullptr;
+  // Every entity of the game; unset, every kept cell asks the area query.
+  void (*pfnForEachEntity)(void (*visit)(SEntity*, void*), void* context) = nullptr;
 };
 // The facts the spot search uses; null restores the world's own.
 void AISetExpansionFacts(const SAIExpansionFacts* facts);
@@ -105,6 +110,8 @@ class CAIP_Map : public CAIP {
   static constexpr LONG kFloodRadius = 50;
   static constexpr LONG kGemRadius = 12;
   static constexpr LONG kGemKind = 3;
+  // How far a source's footprint may reach from its position.
+  static constexpr LONG kGemFootprintReach = 16;
   static constexpr float kOtherGroupValue = 999.0f + 150.0f;
   // The path finder's options of the map part's paths, the highest search
   // level of a type's path and the cell test of a record's path.
@@ -210,6 +217,14 @@ class CAIP_Map : public CAIP {
   SAIEntity* GetSpotSource(const SAISpot& spot) const;
   bool HasPathWorkBuffer() const { return !m_PathWork.empty(); }
 
+  // A gem source's global cell and world, as the spot search keeps them
+  // while it computes a race's spots.
+  struct SGemAt {
+    const SWorld* pWorld;
+    LONG x;
+    LONG y;
+  };
+
  private:
   SAIPlaceContext PlaceContext() const;
   void StraightenPass(CPathRequest& request, WaypointList& path, BYTE startIndex, LONG from, LONG last,
@@ -218,6 +233,8 @@ class CAIP_Map : public CAIP {
 
   std::vector<BYTE> m_PathWork;
   CAISpotView m_aViews[CAISpotTables::kRaceCount];
+  bool m_bGemsKnown = false;
+  std::vector<SGemAt> m_Gems;
   SAIPathQuery m_LastQuery;
   // Lands by number - 1, and the cells waiting to be labelled.
   std::vector<SAILand> m_Lands;

@@ -56,7 +56,7 @@ DWORD* LandWordOf(SLandFlood& flood, CMapGrid* grid, LONG x, LONG y) {
   return &flood.cache.pLand[static_cast<std::size_t>(flood.cache.iWidth) * y + x];
 }
 
-void VisitLandCell(void* userData, CPathCore* core, CPathNode* node) {
+void VisitLandCell(void* userData, CPathCore*, CPathNode* node) {
   auto& flood = *static_cast<SLandFlood*>(userData);
   if (node->kind != kNodeCell) return;
   DWORD* word = LandWordOf(flood, node->map, node->x, node->y);
@@ -116,8 +116,8 @@ void CAIP_Map::QueueFootprint(const SAIEntity& record) {
 }
 
 void CAIP_Map::ProcessPendingLandCells() {
+  // Timed with the map part's think.
   if (m_PendingLandCells.empty()) return;
-  CAIMeasureScope measure(eAIMeasureMapThink);
   // Labelling queues nothing: the queue is read as it stands.
   std::vector<MapPos> pending;
   pending.swap(m_PendingLandCells);

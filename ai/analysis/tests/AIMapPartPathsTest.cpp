@@ -77,6 +77,12 @@ TEST_F(AIMapPartWalledPaths, ATypesPathGoesAroundAWallAndKeepsItsQuery) {
   // The path finder's debug record is the query's.
   EXPECT_TRUE(g_PathStats.lastFindPath.target.Equals(walled.At(13, 2)));
   ExpectNoMarksLeft(walled);
+  // A start index past the path finder's cell tests refuses the steps the
+  // tests decide: no way round the wall, and nothing read past the table.
+  map.FindPathForType(path, &walker, walled.At(2, 2), walled.At(13, 2), 0, 3, 200, 0.0f);
+  ASSERT_FALSE(Cells(path).empty());
+  EXPECT_NE(Cells(path).back(), std::make_pair(13, 2));
+  ExpectNoMarksLeft(walled);
 }
 
 TEST_F(AIMapPartPaths, TheFlagsSayWhereTheStraighteningStarts) {
