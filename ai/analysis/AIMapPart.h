@@ -15,6 +15,7 @@
 #include "gameserver/pathfinder/PathRequest.h"
 #include "world/math/WorldIds.h"
 
+class CDebugGfxElement;
 class CGridShape;
 class WaypointList;
 struct SAIEntity;
@@ -168,7 +169,10 @@ class CAIP_Map : public CAIP {
   // point's map (an entity with shelter data): without clear a bit of the
   // query stack pool is taken into mask and set; with clear the mask's
   // bits are cleared and the bit goes back to the pool (mask 0 after).
-  void MarkPathCells(DWORD* mask, BYTE layer, const WaypointList& path, LONG from, bool clear, LONG to);
+  // Each cell marked is drawn on the debug view when one is given.
+  void MarkPathCells(DWORD* mask, BYTE layer, const WaypointList& path, LONG from, bool clear, LONG to,
+                     CDebugGfxElement* view = nullptr);
+  static constexpr DWORD kMarkedCellColour = 0xFF00FF00;
   // The last query the map part ran.
   const SAIPathQuery& GetLastQuery() const { return m_LastQuery; }
 

@@ -7,6 +7,7 @@
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "files/DebugGfxElement.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
@@ -124,7 +125,8 @@ void CAIP_Map::StraightenForEntity(SEntity* entity, WaypointList& path, BYTE sta
   StraightenPass(query.request, path, startIndex, first + 1, -1, test, data);
 }
 
-void CAIP_Map::MarkPathCells(DWORD* mask, BYTE layer, const WaypointList& path, LONG from, bool clear, LONG to) {
+void CAIP_Map::MarkPathCells(DWORD* mask, BYTE layer, const WaypointList& path, LONG from, bool clear, LONG to,
+                             CDebugGfxElement* view) {
   if (mask == nullptr) return;
   if (!clear) *mask = g_QueryStackPool.Acquire(__FILE__, __LINE__);
   const LONG lastPoint = path.m_iCount - 1;
@@ -136,8 +138,13 @@ void CAIP_Map::MarkPathCells(DWORD* mask, BYTE layer, const WaypointList& path, 
     CMapGrid* grid = WaypointPos(node).GetMapGrid();
     SMapGridCell* cell = grid != nullptr ? grid->GetCell(layer, node->x, node->y) : nullptr;
     if (cell == nullptr) continue;
-    if (clear) cell->dwFlags &= ~*mask;
-    else cell->dwFlags |= *mask;
+    if (clear) {
+      cell->dwFlags &= ~*mask;
+      continue;
+    }
+    cell->dwFlags |= *mask;
+    if (view != nullptr)
+      view->AddShape(this, static_cast<float>(node->x), static_cast<float>(node->y), 0.0f, 1.0f, kMarkedCellColour);
   }
   if (clear) {
     g_QueryStackPool.Release(*mask);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ai/analysis/AIMapPart.h"
+#include "files/DebugGfxElement.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WaypointList.h"
@@ -204,6 +205,18 @@ TEST_F(AIMapPartPaths, MarkedCellsCarryThePoolsBitUntilTheyAreCleared) {
     EXPECT_EQ(mask, 0u);
     ExpectNoMarksLeft(scene);
   }
+  // The debug view shows each cell marked, none cleared.
+  CDebugGfxElement view("MarkPathCells", nullptr, true);
+  view.alwaysVisible = 1;
+  DWORD shown = 0;
+  map.MarkPathCells(&shown, 0, path, 1, false, 3, &view);
+  ASSERT_EQ(view.GetDrawables().size(), 3u);
+  // Grid cells are half cells: the view keeps whole ones.
+  EXPECT_EQ(view.GetDrawables()[0].x, 1.0f);
+  EXPECT_EQ(view.GetDrawables()[2].x, 2.0f);
+  map.MarkPathCells(&shown, 0, path, 1, true, 3, &view);
+  EXPECT_EQ(view.GetDrawables().size(), 3u);
+  ExpectNoMarksLeft(scene);
   // A transport waypoint has no cell.
   WaypointList jump;
   jump.Init(10);
