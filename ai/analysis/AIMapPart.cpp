@@ -25,9 +25,10 @@
 namespace {
 
 // The world's answers: the path finder's wave of reachable cells (mode 2,
-// the placed-entity cell test, radius in half cells), its placement test,
-// the shaped distance of the footprint query, the area query and the
-// entity information's resource kinds.
+// the placed-entity cell test, its radius in grid cells: twice the radius
+// in map cells), its placement test, the shaped distance of the footprint
+// query, the area query, the entity information's resource kinds and the
+// entity table.
 constexpr BYTE kSpotWaveMode = 2;
 constexpr BYTE kSpotWaveTest = 15;
 
@@ -87,13 +88,14 @@ void GameForEachEntity(void (*visit)(SEntity*, void*), void* context) {
 const SAIExpansionFacts g_DefaultExpansionFacts{&GameFlood,       &GameCanPlace,          &GameShapedDistance,
                                                 &GameForEachNear, &GameHasResourceOfKind, &GameForEachEntity};
 
+const SAIExpansionFacts* g_pExpansionFacts = &g_DefaultExpansionFacts;
+
 // A position's cell plus its grid's origin.
 void GlobalCellOf(const MapPos& pos, LONG* x, LONG* y) {
   const CMapGrid* grid = pos.GetMapGrid();
   *x = pos.sp.x + (grid != nullptr ? grid->m_sOriginX : 0);
   *y = pos.sp.y + (grid != nullptr ? grid->m_sOriginY : 0);
 }
-const SAIExpansionFacts* g_pExpansionFacts = &g_DefaultExpansionFacts;
 
 // The race table entries that hold the expansion types.
 constexpr int kExpansionEntries[CAISpotTables::kRaceCount] = {29, 30, 31};
