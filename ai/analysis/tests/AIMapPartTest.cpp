@@ -60,6 +60,27 @@ TEST_F(AIMapPart, TheLandMapWordIsZeroWithoutABufferOrAValidPosition) {
   record->ReleaseRecord();
 }
 
+TEST_F(AIMapPart, APlayerHasItsMapPartAndTakesTheSpotsInItsFirstThink) {
+  // The slot-12 player computes the tables once (a new generation), then
+  // keeps them; another player's first think only takes its views.
+  CAIPlayer& spots = NewPlayer(CAIP_Map::kSpotSlot);
+  CAIPlayer& other = NewPlayer(kAITestSlot);
+  ASSERT_NE(AIGetMapPart(&spots), nullptr);
+  ASSERT_NE(AIGetMapPart(&other), nullptr);
+  const DWORD before = g_AISpotTables.GetGeneration();
+  ThinkAt(spots, 3, 99);
+  EXPECT_EQ(g_AISpotTables.GetGeneration(), before + 1);
+  // The human race's expansion type (the fixture's town hall).
+  EXPECT_EQ(g_AISpotTables.Get(0)->dwUniqueId, 98u);
+  ThinkAt(spots, 6, 198);
+  ThinkAt(other, 6, 198);
+  EXPECT_EQ(g_AISpotTables.GetGeneration(), before + 1);
+  for (int race = 0; race < CAISpotTables::kRaceCount; ++race) {
+    EXPECT_EQ(AIGetMapPart(&other)->GetSpotView(race).GetUniqueId(), g_AISpotTables.Get(race)->dwUniqueId) << race;
+    EXPECT_EQ(AIGetMapPart(&other)->GetSpotView(race).GetCount(), 0u) << race;
+  }
+}
+
 TEST_F(AIMapPart, OnlyTheSlotTwelvePlayerHasThePathWorkBuffer) {
   CAIPlayer& player = NewPlayer(1);
   EXPECT_FALSE(AIEnsureMapPart(&player)->HasPathWorkBuffer());
