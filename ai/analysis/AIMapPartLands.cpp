@@ -118,10 +118,19 @@ void CAIP_Map::QueueFootprint(const SAIEntity& record) {
 void CAIP_Map::ProcessPendingLandCells() {
   // Timed with the map part's think.
   if (m_PendingLandCells.empty()) return;
-  // Labelling queues nothing: the queue is read as it stands.
+  // Labelling queues nothing: the queue is read as it stands. When a flood
+  // fails (the path finder's marks all lent), the cells not yet labelled
+  // wait for the next think, before any queued since.
   std::vector<MapPos> pending;
   pending.swap(m_PendingLandCells);
-  for (const MapPos& pos : pending) LabelLandFrom(pos);
+  std::size_t done = 0;
+  try {
+    for (; done < pending.size(); ++done) LabelLandFrom(pending[done]);
+  } catch (...) {
+    m_PendingLandCells.insert(m_PendingLandCells.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done),
+                              pending.end());
+    throw;
+  }
 }
 
 void CAIP_Map::LabelLandFrom(const MapPos& pos) {

@@ -13,10 +13,13 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/tests/AITestWorld.h"
+#include "core/errors/XxxException.h"
 #include "gameserver/grid/Clearance.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/grid/tests/GridFixture.h"
+#include "gameserver/pathfinder/QueryStackPool.h"
+#include "gameserver/server/GameServer.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityWorldAccess.h"
 
@@ -196,6 +199,26 @@ TEST_F(AIMapPartLands, OnlyTheMeasuresPlayerQueuesAFootprint) {
   AIEnsureMapPart(&other)->QueueFootprint(*otherRecord);
   EXPECT_EQ(AIGetMapPart(&other)->GetPendingLandCellCount(), 0);
   otherRecord->ReleaseRecord();
+}
+
+TEST_F(AIMapPartLands, CellsAFailedFloodLeftWaitForTheNextThink) {
+  // Every mark bit of the path finder lent: the flood is refused, the
+  // cells stay queued and nothing is labelled; given back, they are.
+  std::vector<DWORD> bits;
+  for (int i = 0; i < kQueryBitCount; ++i) bits.push_back(g_QueryStackPool.Acquire(__FILE__, __LINE__));
+  map->QueueLandCell(Cell(5, 40));
+  map->QueueLandCell(Cell(9, 40));
+  EXPECT_THROW(map->ProcessPendingLandCells(), CXxxException);
+  EXPECT_EQ(map->GetPendingLandCellCount(), 2);
+  EXPECT_EQ(map->GetLandCount(), 0u);
+  EXPECT_EQ(CountOf(1), 0u);
+  for (DWORD bit : bits) g_QueryStackPool.Release(bit);
+  if (g_pGameServer != nullptr) g_pGameServer->m_bCrashHandled = 0;
+  map->ProcessPendingLandCells();
+  EXPECT_EQ(map->GetPendingLandCellCount(), 0);
+  EXPECT_EQ(map->GetLandCount(), 1u);
+  EXPECT_EQ(Word(9, 40), 1u);
+  EXPECT_EQ(g_QueryStackPool.m_dwInUse, 0u);
 }
 
 // The spot search with the world's own answers: the path finder's wave
