@@ -1,18 +1,101 @@
 #include "ai/analysis/AIMapPart.h"
 
+#include <algorithm>
+
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/entities/AIShelterElement.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
+#include "gameserver/grid/CellTests.h"
+#include "gameserver/grid/MapGrid.h"
+#include "gameserver/grid/MoveClasses.h"
 #include "gameserver/grid/WaypointList.h"
+#include "gameserver/grid/WorldGrid.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
+#include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityInfo.h"
+#include "world/entities/EntityManager.h"
 #include "world/entities/WorldAccess.h"
+#include "world/shapes/FootprintQuery.h"
+#include "world/shapes/GridShape.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
-const SAIExpansionFacts g_DefaultExpansionFacts{};
+// The world's answers: the path finder's wave of reachable cells (mode 2,
+// the placed-entity cell test, its radius in grid cells: twice the radius
+// in map cells), its placement test, the shaped distance of the footprint
+// query, the area query, the entity information's resource kinds and the
+// entity table.
+constexpr BYTE kSpotWaveMode = 2;
+constexpr BYTE kSpotWaveTest = 15;
+
+void GameFlood(const MapPos& start, LONG radius, LONG /*step: the wave's bands are one cell*/,
+               void (*visit)(const MapPos&, void*), void* context) {
+  CPlasmaPos* wave = CPlasmaPos::Init(__FILE__, __LINE__);
+  if (wave == nullptr) return;
+  try {
+    const SMoveClass* walker = GetMoveClass(0);
+    wave->Start(kSpotWaveMode, start, nullptr, nullptr, 0, walker != nullptr ? walker->ucLayer : 0, kSpotWaveTest,
+                2.0f * static_cast<float>(radius), 1, nullptr);
+    MapPos cell;
+    while (wave->Next(&cell)) visit(cell, context);
+  } catch (...) {
+    CPlasmaPos::Release(wave);
+    throw;
+  }
+  CPlasmaPos::Release(wave);
+}
+
+bool GameCanPlace(const SEntityType* type, const MapPos& pos) {
+  CMapGrid* grid = pos.GetMapGrid();
+  return type != nullptr && grid != nullptr && CanPlaceTypeAt(grid, pos, type, CAIP_Map::kSpotPlaceTest);
+}
+
+float GameShapedDistance(const SEntity* entity, const SEntityType* type, const MapPos& pos) {
+  if (entity == nullptr) return 0.0f;
+  return GridShapeCellDistance(entity->mpPos.sp, entity->pType != nullptr ? GetEntityTypeShape(entity->pType) : nullptr,
+                               pos.sp, type != nullptr ? GetEntityTypeShape(type) : nullptr, 0);
+}
+
+void GameForEachNear(const MapPos& centre, LONG radius, void (*visit)(SEntity*, void*), void* context) {
+  CWorldAttribute* world = GetMapPosWorld(centre);
+  CMapGrid* grid = centre.GetMapGrid();
+  if (world == nullptr || grid == nullptr) return;
+  CAreaQuery* query = CAreaQuery::Begin(world, centre.sp.x + grid->m_sOriginX, centre.sp.y + grid->m_sOriginY,
+                                        FindGridShape(0), radius, nullptr, true, 1, "AISpots", __LINE__);
+  if (query == nullptr) return;
+  try {
+    while (SEntity* other = query->Next()) visit(other, context);
+  } catch (...) {
+    query->End();
+    throw;
+  }
+  query->End();
+}
+
+bool GameHasResourceOfKind(const SEntity* entity, LONG kind) {
+  return entity != nullptr && HasResourceOfKind(entity, kind);
+}
+
+void GameForEachEntity(void (*visit)(SEntity*, void*), void* context) {
+  SEntitySlotIterator all(nullptr);
+  while (SEntity* entity = all.Next()) visit(entity, context);
+}
+
+const SAIExpansionFacts g_DefaultExpansionFacts{&GameFlood,       &GameCanPlace,          &GameShapedDistance,
+                                                &GameForEachNear, &GameHasResourceOfKind, &GameForEachEntity};
+
 const SAIExpansionFacts* g_pExpansionFacts = &g_DefaultExpansionFacts;
+
+// A position's cell plus its grid's origin.
+void GlobalCellOf(const MapPos& pos, LONG* x, LONG* y) {
+  const CMapGrid* grid = pos.GetMapGrid();
+  *x = pos.sp.x + (grid != nullptr ? grid->m_sOriginX : 0);
+  *y = pos.sp.y + (grid != nullptr ? grid->m_sOriginY : 0);
+}
 
 // The race table entries that hold the expansion types.
 constexpr int kExpansionEntries[CAISpotTables::kRaceCount] = {29, 30, 31};
@@ -105,7 +188,28 @@ void CAIP_Map::ComputeSpots(const SEntityType* type, int race, const std::vector
   const DWORD index = type != nullptr ? static_cast<DWORD>(type->etiIndex.index) : 0;
   const DWORD uniqueId = type != nullptr ? type->etiIndex.dwUniqueId : 0;
   g_AISpotTables.Begin(race, index, uniqueId);
+  // The gem sources, once for all fields.
+  const SAIExpansionFacts& facts = AIExpansionFacts();
+  m_Gems.clear();
+  m_bGemsKnown = facts.pfnForEachEntity != nullptr && facts.pfnHasResourceOfKind != nullptr;
+  if (m_bGemsKnown) {
+    struct SCollect {
+      const SAIExpansionFacts* facts;
+      std::vector<SGemAt>* gems;
+    } collect{&facts, &m_Gems};
+    facts.pfnForEachEntity(
+        [](SEntity* entity, void* context) {
+          auto& c = *static_cast<SCollect*>(context);
+          if (entity == nullptr || !c.facts->pfnHasResourceOfKind(entity, CAIP_Map::kGemKind)) return;
+          SGemAt at{entity->mpPos.GetWorld(), 0, 0};
+          GlobalCellOf(entity->mpPos, &at.x, &at.y);
+          c.gems->push_back(at);
+        },
+        &collect);
+  }
   for (const SAIExpansionField& field : fields) (void)EvaluateSpot(type, race, field);
+  m_bGemsKnown = false;
+  m_Gems.clear();
 }
 
 namespace {
@@ -123,7 +227,21 @@ struct SAISpotSearch {
   EntityId currentGem;
   MapPos candidate;
   float score = 0.0f;
+  // With the gem sources known, those of the field's reach (global cells
+  // and worlds): a cell asks the area query only when one of them may lie
+  // within its radius.
+  bool bGemsKnown = false;
+  std::vector<const CAIP_Map::SGemAt*> nearGems;
 };
+
+// A gem source may be met by the area query around the cell: in another
+// world (a bridge's), or within the query's radius and the largest
+// footprint's reach.
+bool AIGemMayBeNear(const CAIP_Map::SGemAt& gem, const SWorld* world, LONG x, LONG y, LONG reach) {
+  const long long dx = gem.x - x;
+  const long long dy = gem.y - y;
+  return gem.pWorld != world || dx * dx + dy * dy <= static_cast<long long>(reach) * reach;
+}
 
 void AIScoreGem(SEntity* entity, void* context) {
   auto& search = *static_cast<SAISpotSearch*>(context);
@@ -141,17 +259,29 @@ void AIVisitSpotCell(const MapPos& cell, void* context) {
   auto& search = *static_cast<SAISpotSearch*>(context);
   const SAIExpansionFacts& facts = *search.facts;
   if ((cell.sp.x & 1) != 0 || (cell.sp.y & 1) != 0) return;
-  if (facts.pfnCanPlace == nullptr || !facts.pfnCanPlace(search.type, cell)) return;
   float s = 0.0f;
   for (const SEntity* source : search.field->goldSources)
     if (source != nullptr && facts.pfnShapedDistance != nullptr)
       s += 0.5f * facts.pfnShapedDistance(source, search.type, cell);
   const float m = 10.0f * s;
-  if (m < search.smallestM) search.smallestM = m;
+  // Only a cell where the type can be placed lowers the smallest m; one
+  // that its m drops needs no placement test.
   if (m > search.smallestM + 2.0f) return;
+  if (facts.pfnCanPlace == nullptr || !facts.pfnCanPlace(search.type, cell)) return;
+  if (m < search.smallestM) search.smallestM = m;
   search.candidate = cell;
   search.score = -6.0f * m;
-  if (facts.pfnForEachNear != nullptr) facts.pfnForEachNear(cell, CAIP_Map::kGemRadius, &AIScoreGem, &search);
+  bool ask = facts.pfnForEachNear != nullptr;
+  if (ask && search.bGemsKnown) {
+    LONG x = 0;
+    LONG y = 0;
+    GlobalCellOf(cell, &x, &y);
+    const SWorld* world = cell.GetWorld();
+    ask = std::any_of(search.nearGems.begin(), search.nearGems.end(), [&](const CAIP_Map::SGemAt* gem) {
+      return AIGemMayBeNear(*gem, world, x, y, CAIP_Map::kGemRadius + CAIP_Map::kGemFootprintReach);
+    });
+  }
+  if (ask) facts.pfnForEachNear(cell, CAIP_Map::kGemRadius, &AIScoreGem, &search);
   if (search.score >= search.bestScore) {
     search.bestScore = search.score;
     search.best = cell;
@@ -171,6 +301,19 @@ bool CAIP_Map::EvaluateSpot(const SEntityType* type, int race, const SAIExpansio
   search.type = type;
   search.field = &field;
   const SEntity* seed = field.goldSources.front();
+  search.bGemsKnown = m_bGemsKnown;
+  if (m_bGemsKnown) {
+    // The wave's reach (its radius counts in cells), the area query's and
+    // the largest footprint's: a gem source farther from the seed is met
+    // by no cell's query.
+    const LONG reach = 2 * kFloodRadius + kGemRadius + kGemFootprintReach;
+    const SWorld* world = seed->mpPos.GetWorld();
+    LONG sx = 0;
+    LONG sy = 0;
+    GlobalCellOf(seed->mpPos, &sx, &sy);
+    for (const SGemAt& gem : m_Gems)
+      if (AIGemMayBeNear(gem, world, sx, sy, reach)) search.nearGems.push_back(&gem);
+  }
   facts.pfnFlood(seed->mpPos, kFloodRadius, 1, &AIVisitSpotCell, &search);
   if (!search.haveBest) return false;
   SAISpot spot;

@@ -1,5 +1,6 @@
 #include "ai/entities/AIEntity.h"
 
+#include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/economy/AIPlan.h"
@@ -30,13 +31,16 @@ constexpr DWORD kAIDropOffFlag = 1u << 3;
 
 PFN_AIELEMENTFACTORY g_apfnFactories[kAIEntityElementCount] = {};
 
-// The power part tracks what the set-up hands it; the map part's footprint
-// queue comes with the map part.
+// The power part tracks what the set-up hands it; the map part queues the
+// footprint for its land labelling.
 void AITrackWithPowerPart(CAIPlayer& player, CAIE& worldUnit) {
   if (CAIP_Power* power = AIGetPowerPart(&player)) power->TrackPower(static_cast<CAIE_WorldUnit*>(&worldUnit));
 }
+void AIQueueWithMapPart(CAIPlayer& player, SAIEntity& record) {
+  if (CAIP_Map* map = AIGetMapPart(&player)) map->QueueFootprint(record);
+}
 
-const SAISetUpLinks g_AIGameSetUpLinks = {nullptr, &AITrackWithPowerPart};
+const SAISetUpLinks g_AIGameSetUpLinks = {&AIQueueWithMapPart, &AITrackWithPowerPart};
 const SAISetUpLinks g_AIEmptySetUpLinks;
 const SAISetUpLinks* g_pAISetUpLinks = &g_AIEmptySetUpLinks;
 

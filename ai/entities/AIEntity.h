@@ -154,7 +154,7 @@ struct SAISetUpLinks {
 };
 // Null puts the empty links back.
 void AISetSetUpLinks(const SAISetUpLinks* links);
-// The game's links: the power part tracks (no footprint queue yet).
+// The game's links: the map part queues footprints, the power part tracks.
 void AIInstallSetUpLinks();
 // Links other than the empty ones are installed (the game's or a test's).
 bool AISetUpLinksInstalled();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/analysis/AISettings.h"
@@ -171,8 +172,10 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   // The team part; the military manager of a new game (a loaded player
   // reads its own from the save).
   m_pTeam = AINew<CAIP_Team>(this, this);
+  // The map part: the path planner, the land labelling and the spots.
+  (void)AIEnsureMapPart(this);
   if (stream == nullptr) m_pMilitary = AINew<CAIP_Military>(this, this);
-  // The element lists, the expansion part, the resource manager, the
+  // The element lists, the resource manager, the
   // producer list, the base list, the military part, the team part, the ally chat, the resource account,
   // the debug graphics, the spell part, the base plan and the strategy
   // centre come with their issues; the spell part's table with it.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AIWorldElement.h"
@@ -70,7 +71,7 @@ void CAIPlayer::Think() {
       if (CAIP_Military* military = AIGetMilitary(this)) military->Think();
       {
         CAIMeasureScope map(eAIMeasureMapThink);
-        AIThinkPart(m_pExpansion);
+        if (CAIP_Map* map = AIGetMapPart(this)) map->ProcessPendingLandCells();
       }
       AIThinkPart(m_pTeam);
       AIThinkPart(m_pChat);
@@ -145,7 +146,10 @@ void CAIPlayer::PreThink() {
   InitTimeFactor();
   // A loaded player's records were given again while it loaded.
   if (m_bReplayLoaded == 0) GiveEveryEntityItsRecord();
-  // The land analysis comes with the map part.
+  // The expansion spots: the slot-12 player computes them, every other
+  // player takes its views. The resource fields come with their analysis:
+  // none yet.
+  if (CAIP_Map* map = AIGetMapPart(this)) map->InitExpansionSpots({});
   // A player saved before its first think starts its strategy now, as the
   // uninterrupted game did.
   StartStrategy();

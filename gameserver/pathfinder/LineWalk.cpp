@@ -232,7 +232,7 @@ MapPos LineReach(MapPos* out, SEntity* entity, const MapPos& start, const MapPos
 
 bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, LONG first,
                   LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition,
-                  PathCellCallback cellTest, void* cellTestData) {
+                  PathCellCallback cellTest, void* cellTestData, PFN_SHORTCUTTEST test, void* testData) {
   ++g_PathStats.dwShortcutTries;
   if (path == nullptr || path->m_iCount < 2) return true;
   const LONG lastIndex = path->m_iCount - 1;
@@ -256,7 +256,7 @@ bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BY
         r.start = lineStart;
         r.target = WaypointPos(end);
         r.targetObject = nullptr;
-        if (r.start.IsValid() && r.target.IsValid())
+        if (r.start.IsValid() && r.target.IsValid() && (test == nullptr || test(testData, r.start, r.target)))
           ok = LineWalk(core, r, cellTestPolicy, &line, nullptr, 1, cellTest, cellTestData, 1);
       }
       if (ok) {

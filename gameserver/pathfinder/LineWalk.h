@@ -68,11 +68,16 @@ bool LineWalk(CPathCore* core, CPathRequest& request, BYTE cellTestPolicy, Waypo
               DWORD flags, PathCellCallback perCellCallback, void* userData, LONG contextOption,
               CLineStepMemo* memo = nullptr);
 MapPos LineReach(MapPos* out, SEntity* entity, const MapPos& start, const MapPos& target);
+// Asked before a shortcut from one position to another replaces the
+// stretch between them; false refuses it.
+using PFN_SHORTCUTTEST = bool (*)(void* data, const MapPos& from, const MapPos& to);
 // cellTest (with its data) is asked for every footprint cell of each
-// shortcut's line; a false answer refuses the shortcut.
+// shortcut's line, test (with its data) once for each shortcut before its
+// line is walked; a false answer of either refuses the shortcut.
 bool ShortcutPath(CPathCore* core, CPathRequest& request, WaypointList* path, BYTE cellTestPolicy, LONG first,
                   LONG firstLimit, LONG last, LONG* outIndex, const MapPos* startPosition,
-                  PathCellCallback cellTest = nullptr, void* cellTestData = nullptr);
+                  PathCellCallback cellTest = nullptr, void* cellTestData = nullptr, PFN_SHORTCUTTEST test = nullptr,
+                  void* testData = nullptr);
 
 // A cursor over a waypoint list; moving it outside the list is a programming
 // error that stops the program.

@@ -18,6 +18,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/WaypointList.h"
 #include "world/entities/Entity.h"
+#include "world/math/FastMath.h"
 
 namespace {
 
@@ -59,6 +60,27 @@ TEST_F(AIMapPart, TheLandMapWordIsZeroWithoutABufferOrAValidPosition) {
   record->ReleaseRecord();
 }
 
+TEST_F(AIMapPart, APlayerHasItsMapPartAndTakesTheSpotsInItsFirstThink) {
+  // The slot-12 player computes the tables once (a new generation), then
+  // keeps them; another player's first think only takes its views.
+  CAIPlayer& spots = NewPlayer(CAIP_Map::kSpotSlot);
+  CAIPlayer& other = NewPlayer(kAITestSlot);
+  ASSERT_NE(AIGetMapPart(&spots), nullptr);
+  ASSERT_NE(AIGetMapPart(&other), nullptr);
+  const DWORD before = g_AISpotTables.GetGeneration();
+  ThinkAt(spots, 3, 99);
+  EXPECT_EQ(g_AISpotTables.GetGeneration(), before + 1);
+  // The human race's expansion type (the fixture's town hall).
+  EXPECT_EQ(g_AISpotTables.Get(0)->dwUniqueId, 98u);
+  ThinkAt(spots, 6, 198);
+  ThinkAt(other, 6, 198);
+  EXPECT_EQ(g_AISpotTables.GetGeneration(), before + 1);
+  for (int race = 0; race < CAISpotTables::kRaceCount; ++race) {
+    EXPECT_EQ(AIGetMapPart(&other)->GetSpotView(race).GetUniqueId(), g_AISpotTables.Get(race)->dwUniqueId) << race;
+    EXPECT_EQ(AIGetMapPart(&other)->GetSpotView(race).GetCount(), 0u) << race;
+  }
+}
+
 TEST_F(AIMapPart, OnlyTheSlotTwelvePlayerHasThePathWorkBuffer) {
   CAIPlayer& player = NewPlayer(1);
   EXPECT_FALSE(AIEnsureMapPart(&player)->HasPathWorkBuffer());
@@ -67,6 +89,14 @@ TEST_F(AIMapPart, OnlyTheSlotTwelvePlayerHasThePathWorkBuffer) {
 
 class AIMapPartPath : public AIMapPart {
  protected:
+  // The cell distances come from the fast square roots and the distance
+  // table, made here rather than by whichever test of the program ran
+  // first.
+  void SetUp() override {
+    AIMapPart::SetUp();
+    InitFastMathTables();
+    InitDistanceTable();
+  }
   // A path along row 10 from cell 0 to cell n - 1.
   void Row(WaypointList& path, int n) {
     path.Init(1000);
@@ -138,6 +168,7 @@ struct SAISpotWorld {
   static inline std::map<const SEntity*, LONG> kinds;
   static inline LONG floodRadius = 0;
   static inline LONG floodStep = 0;
+  static inline int nearQueries = 0;
   static LONG Chebyshev(const CellPos& a, const CellPos& b) {
     return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
   }
@@ -156,6 +187,7 @@ struct SAISpotWorld {
             },
         .pfnForEachNear =
             [](const MapPos& centre, LONG radius, void (*visit)(SEntity*, void*), void* context) {
+              ++nearQueries;
               for (SEntity* e : entities)
                 if (Chebyshev(e->mpPos.sp, centre.sp) <= radius) visit(e, context);
             },
@@ -165,6 +197,18 @@ struct SAISpotWorld {
               return it != kinds.end() && it->second == kind;
             },
     };
+    return s_Facts;
+  }
+  // The same, with the entities listed: the search knows the gem sources
+  // beforehand.
+  static const SAIExpansionFacts& FactsWithEntities() {
+    static const SAIExpansionFacts s_Facts = [] {
+      SAIExpansionFacts facts = Facts();
+      facts.pfnForEachEntity = [](void (*visit)(SEntity*, void*), void* context) {
+        for (SEntity* e : entities) visit(e, context);
+      };
+      return facts;
+    }();
     return s_Facts;
   }
 };
@@ -291,6 +335,39 @@ TEST_F(AIMapPartSpots, APlayerBeforeSlotTwelveSeesEmptyTablesAndOneAfterSeesTheS
   m_Players.erase(m_Players.begin() + 1);
   EXPECT_EQ(lateMap->GetSpotView(1).GetCount(), 2u);
   EXPECT_TRUE(lateMap->GetSpotView(1).GetSpot(0)->mpPos.Equals(Cell(12, 12)));
+}
+
+TEST_F(AIMapPartSpots, KnownGemSourcesSpareTheAreaQueriesOfCellsFarFromAllOfThem) {
+  // The spot of a race's computation is the same whether the search knows
+  // the gem sources beforehand or asks the area query at every kept cell;
+  // with the gem far away, knowing them asks no area query at all. (12,
+  // 14) is dropped by its m (40 past 20 + 2); the gem 6 and 10 away from
+  // the two others gives 290 and 250, 12 and 16 away 230 and nothing; with
+  // no gem the equal scores take the later.
+  CAIPlayer& player = NewPlayer(CAIP_Map::kSpotSlot);
+  CAIP_Map* map = AIEnsureMapPart(&player);
+  SAISpotWorld::flooded = {Cell(12, 8), Cell(12, 12), Cell(12, 14)};
+  const struct {
+    SHORT gemX;
+    SHORT gemY;
+    SHORT spotY;
+    bool gem;
+  } cases[] = {{12, 24, 12, true}, {12, 18, 12, true}, {200, 200, 12, false}};
+  for (const auto& c : cases) {
+    gem->mpPos = Cell(c.gemX, c.gemY);
+    for (bool known : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.gemY << " " << known);
+      AISetExpansionFacts(known ? &SAISpotWorld::FactsWithEntities() : &SAISpotWorld::Facts());
+      SAISpotWorld::nearQueries = 0;
+      map->ComputeSpots(&type, 0, {field});
+      const SAISpot* spot = OnlySpot(0);
+      ASSERT_NE(spot, nullptr);
+      EXPECT_TRUE(spot->mpPos.Equals(Cell(12, c.spotY)));
+      EXPECT_EQ(spot->eidGem.uqId, c.gem ? gem->Id.uqId : 0u);
+      if (known && !c.gem) EXPECT_EQ(SAISpotWorld::nearQueries, 0);
+      else EXPECT_GT(SAISpotWorld::nearQueries, 0);
+    }
+  }
 }
 
 TEST_F(AIMapPartSpots, TheSpotSourceIsThePlayersBoundRecordOfTheSource) {
