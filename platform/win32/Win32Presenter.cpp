@@ -237,11 +237,16 @@ bool DeliverText(const SXxxInput& input) {
   if (target == nullptr || input.text == nullptr) return false;
   POINT cursor{};
   GetCursorPos(&cursor);
+  // Typed with Alt (and not Ctrl, which with Alt types as AltGr): the
+  // system's character.
+  const bool system = (input.modifiers & XXX_INPUT_ALT) != 0 && (input.modifiers & XXX_INPUT_CONTROL) == 0;
   for (const char* at = input.text; *at != '\0'; ++at) {
     const auto byte = static_cast<unsigned char>(*at);
     const UINT scan = static_cast<UINT>(VkKeyScanA(*at)) & 0xFF;
-    const LPARAM lParam = static_cast<LPARAM>(1 | ((MapVirtualKeyA(scan, MAPVK_VK_TO_VSC) & 0xFF) << 16));
-    if (!XxxPostInputMessage(target, WM_CHAR, byte, lParam, cursor)) return false;
+    DWORD data = 1 | ((MapVirtualKeyA(scan, MAPVK_VK_TO_VSC) & 0xFF) << 16);
+    if (system) data |= 1u << 29;
+    const auto lParam = static_cast<LPARAM>(static_cast<LONG>(data));
+    if (!XxxPostInputMessage(target, system ? WM_SYSCHAR : WM_CHAR, byte, lParam, cursor)) return false;
   }
   return true;
 }

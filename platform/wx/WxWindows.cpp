@@ -166,14 +166,27 @@ class CXxxRecordSurface : public wxWindow {
   }
 
   void OnChar(wxKeyEvent& event) {
-    // With Ctrl or Alt alone a key is a command, not a character (Ctrl with
-    // Alt is AltGr, which types).
-    if (event.RawControlDown() != event.AltDown()) return;
-    const std::string text = XxxWxTypedText(static_cast<unsigned>(event.GetUnicodeKey()));
-    if (text.empty() || m_hRecord == nullptr) return;
+    if (m_hRecord == nullptr) return;
+    const bool control = event.RawControlDown();
+    const bool alt = event.AltDown();
+    // (With Alt alone, skipped on, so that the frame's menu still opens by
+    // its mnemonic.)
+    if (alt && !control) event.Skip();
+    std::string text;
+    if (control && !alt) {
+      // Ctrl with a letter types its control character (Ctrl+A 0x01).
+      const unsigned char character = XxxWxControlCharacter(event.GetKeyCode());
+      if (character != 0) text.assign(1, static_cast<char>(character));
+    } else {
+      // Alone, with Shift, or with Ctrl and Alt together (AltGr): the
+      // character; with Alt alone the records hear it as WM_SYSCHAR.
+      text = XxxWxTypedText(static_cast<unsigned>(event.GetUnicodeKey()));
+    }
+    if (text.empty()) return;
     SXxxInput input;
     input.kind = EXxxInputKind::Text;
     input.text = text.c_str();
+    input.modifiers = (control ? XXX_INPUT_CONTROL : 0) | (alt ? XXX_INPUT_ALT : 0);
     XxxDeliverInput(input);
   }
 
