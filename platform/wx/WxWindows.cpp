@@ -3,16 +3,20 @@
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
@@ -237,67 +241,121 @@ class CXxxRecordSurface : public wxWindow {
   wxBitmap m_Picture;
 };
 
-// A top-level record's frame, holding the surface.
-class CXxxRecordFrame : public wxFrame {
+// Whether the record is a dialog (shown as a wx dialog, without a menu
+// bar): one the dialog layer made, or of the dialog class (which it has
+// before the dialog layer knows it).
+bool IsDialogRecord(HWND window) {
+  if (XxxIsDialogWindow(window)) return true;
+  char name[16] = "";
+  return GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0;
+}
+
+// A top-level record's wx window (a frame, or a dialog for a dialog
+// record), holding the surface.
+class CXxxRecordFrame {
  public:
-  explicit CXxxRecordFrame(HWND record)
-      : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(RecordText(record)), wxDefaultPosition, wxDefaultSize,
-                FrameStyle(record)),
+  virtual ~CXxxRecordFrame() = default;
+  // The record's menu bar changed.
+  virtual void FollowMenus() = 0;
+  virtual CXxxRecordMenus* Menus() const = 0;
+  // Brings the window up to date with the record.
+  virtual void Follow() = 0;
+  // Draws the record's picture again when the record changed since it was
+  // last drawn.
+  virtual void DrawNow() = 0;
+  virtual CXxxRecordSurface* Surface() const = 0;
+  virtual HWND Record() const = 0;
+  virtual wxTopLevelWindow* Window() = 0;
+  virtual bool IsDialog() const = 0;
+  // Called when the record has gone: the window goes with it.
+  virtual void Drop() = 0;
+};
+
+void ForgetGoneFrame(CXxxRecordFrame* frame);
+
+template <class TBase>
+class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
+ public:
+  static constexpr bool kDialog = std::is_same_v<TBase, wxDialog>;
+
+  CXxxRecordWindow(wxWindow* owner, HWND record)
+      : TBase(owner, wxID_ANY, wxString::FromUTF8(RecordText(record)), wxDefaultPosition, wxDefaultSize,
+              FrameStyle(record, owner)),
         m_hRecord(record) {
     m_pSurface = new CXxxRecordSurface(this, record);
-    m_pMenus = std::make_unique<CXxxRecordMenus>(this, record);
+    if constexpr (kDialog) {
+      // Escape and Enter are the records' keys (their dialog handles
+      // them): the toolkit's dialog neither cancels nor hides itself.
+      this->SetEscapeId(wxID_NONE);
+      this->SetAffirmativeId(wxID_NONE);
+    } else {
+      m_pMenus = std::make_unique<CXxxRecordMenus>(this, record);
+    }
+    // The close box is the record's: it hears SC_CLOSE (a dialog then
+    // cancels), and the window goes when the record is destroyed.
+    this->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+      if (event.CanVeto()) event.Veto();
+      if (m_hRecord != nullptr) ::PostMessageA(m_hRecord, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
     Follow();
   }
+  ~CXxxRecordWindow() override {
+    // (Deleted by the toolkit with its owner's window, the record still
+    // there: the records' map forgets it.)
+    if (m_hRecord == nullptr) return;
+    m_pMenus.reset();
+    m_pSurface->Forget();
+    ForgetGoneFrame(this);
+  }
 
-  // The record's menu bar changed.
-  void FollowMenus() {
-    m_pMenus->Follow();
+  void FollowMenus() override {
+    if (m_pMenus) m_pMenus->Follow();
     Follow();  // (the client area is smaller or larger by the bar)
   }
-  CXxxRecordMenus* Menus() const { return m_pMenus.get(); }
+  CXxxRecordMenus* Menus() const override { return m_pMenus.get(); }
 
-  // Brings the frame up to date with the record.
-  void Follow() {
+  void Follow() override {
+    if (m_hRecord == nullptr) return;
     const wxString caption = wxString::FromUTF8(RecordText(m_hRecord));
-    if (GetTitle() != caption) SetTitle(caption);
+    if (this->GetTitle() != caption) this->SetTitle(caption);
     RECT outer{};
     RECT client{};
     if (::GetWindowRect(m_hRecord, &outer) && ::GetClientRect(m_hRecord, &client)) {
       const wxPoint place(outer.left, outer.top);
-      if (GetPosition() != place) Move(place);
+      if (this->GetPosition() != place) this->Move(place);
       const wxSize size(client.right - client.left, client.bottom - client.top);
-      if (GetClientSize() != size) SetClientSize(size);
+      if (this->GetClientSize() != size) this->SetClientSize(size);
       if (m_pSurface->GetSize() != size) m_pSurface->SetSize(0, 0, size.x, size.y);
     }
     const bool enabled = ::IsWindowEnabled(m_hRecord) != FALSE;
-    if (IsThisEnabled() != enabled) Enable(enabled);
+    if (this->IsThisEnabled() != enabled) this->Enable(enabled);
     const bool visible = ::IsWindowVisible(m_hRecord) != FALSE;
-    if (IsShown() != visible) Show(visible);
+    // (A dialog is shown modeless: modality is the records'.)
+    if (this->IsShown() != visible) this->Show(visible);
     m_pSurface->MarkStale();
   }
 
-  // Draws the record's picture again when the record changed since it was
-  // last drawn.
-  void DrawNow() {
-    if (!m_pSurface->Stale() || !IsShown()) return;
+  void DrawNow() override {
+    if (!m_pSurface->Stale() || !this->IsShown()) return;
     m_pSurface->Refresh(false);
     m_pSurface->Update();
   }
 
-  CXxxRecordSurface* Surface() const { return m_pSurface; }
-  HWND Record() const { return m_hRecord; }
+  CXxxRecordSurface* Surface() const override { return m_pSurface; }
+  HWND Record() const override { return m_hRecord; }
+  wxTopLevelWindow* Window() override { return this; }
+  bool IsDialog() const override { return kDialog; }
 
-  // Called when the record has gone: the frame goes with it.
-  void Drop() {
+  void Drop() override {
     m_pMenus.reset();
     m_hRecord = nullptr;
     m_pSurface->Forget();
     if (m_pSurface->HasCapture()) m_pSurface->ReleaseMouse();
-    Destroy();
+    this->Destroy();
   }
 
  private:
-  static long FrameStyle(HWND record) {
+  static long FrameStyle(HWND record, wxWindow* owner) {
     const DWORD style = static_cast<DWORD>(GetWindowLongA(record, GWL_STYLE));
     long frame = 0;
     if ((style & WS_CAPTION) == WS_CAPTION) frame |= wxCAPTION;
@@ -306,6 +364,10 @@ class CXxxRecordFrame : public wxFrame {
     if ((style & WS_MAXIMIZEBOX) != 0) frame |= wxMAXIMIZE_BOX;
     if ((style & WS_THICKFRAME) != 0) frame |= wxRESIZE_BORDER;
     if ((style & WS_CAPTION) != WS_CAPTION) frame |= wxBORDER_NONE;
+    // (Without an owner a dialog takes no other window for its parent.)
+    if constexpr (kDialog) {
+      if (owner == nullptr) frame |= wxDIALOG_NO_PARENT;
+    }
     return frame;
   }
 
@@ -392,7 +454,7 @@ void FollowCursor() {
   for (auto& [record, frame] : state.frames) {
     RECT client{};
     POINT origin{0, 0};
-    if (!frame->IsShown() || !GetClientRect(record, &client) || !ClientToScreen(record, &origin)) continue;
+    if (!frame->Window()->IsShown() || !GetClientRect(record, &client) || !ClientToScreen(record, &origin)) continue;
     const POINT local{place.x - origin.x, place.y - origin.y};
     if (local.x < 0 || local.y < 0 || local.x >= client.right || local.y >= client.bottom) continue;
     frame->Surface()->WarpPointer(local.x, local.y);
@@ -403,7 +465,25 @@ void FollowCursor() {
 void MakeFrame(HWND window) {
   SWindowsState& state = State();
   if (state.frames.count(window) != 0) return;
-  state.frames[window] = new CXxxRecordFrame(window);
+  // A dialog's wx window lies over its owner's.
+  HWND ownerRecord = reinterpret_cast<HWND>(GetWindowLongPtrA(window, GWLP_HWNDPARENT));
+  auto owner = ownerRecord != nullptr ? state.frames.find(TopLevelOf(ownerRecord)) : state.frames.end();
+  wxWindow* ownerWindow = owner != state.frames.end() ? owner->second->Window() : nullptr;
+  if (IsDialogRecord(window)) {
+    state.frames[window] = new CXxxRecordWindow<wxDialog>(ownerWindow, window);
+  } else {
+    state.frames[window] = new CXxxRecordWindow<wxFrame>(nullptr, window);
+  }
+}
+
+void ForgetGoneFrame(CXxxRecordFrame* frame) {
+  SWindowsState& state = State();
+  for (auto at = state.frames.begin(); at != state.frames.end(); ++at) {
+    if (at->second != frame) continue;
+    if (state.captured == frame->Surface()) state.captured = nullptr;
+    state.frames.erase(at);
+    return;
+  }
 }
 
 CXxxRecordFrame* FrameOfRecord(HWND window) {
@@ -468,6 +548,12 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
     wxwindows::MakeFrame(top);
     return;
   }
+  if (change == EXxxRecordChange::Shown && top == window && found->second->IsDialog() != wxwindows::IsDialogRecord(top)) {
+    // (Made before the dialog layer knew the record for a dialog.)
+    wxwindows::DropFrame(top);
+    wxwindows::MakeFrame(top);
+    return;
+  }
   if (change == EXxxRecordChange::Menu) {
     found->second->FollowMenus();
     return;
@@ -487,7 +573,7 @@ CXxxRecordMenus* XxxWxMenusOf(HWND window) {
 wxWindow* XxxWxWindowOf(HWND window) {
   wxwindows::SWindowsState& state = wxwindows::State();
   auto found = state.frames.find(wxwindows::TopLevelOf(window));
-  return found != state.frames.end() ? found->second : nullptr;
+  return found != state.frames.end() ? found->second->Window() : nullptr;
 }
 
 wxBitmap XxxWxClientPicture(HWND window) { return wxwindows::ClientPicture(window); }
