@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Win32Clipboard.h"
@@ -70,25 +71,32 @@ wxWindow* MakeHookChildWindow(wxWindow* parent) { return new CXxxHookChildWindow
 // order, for the program's hook.
 class CXxxSelectionWatch : public wxTimer {
  public:
-  CXxxSelectionWatch(wxFileDialog* dialog, std::vector<SXxxFileDialogEvent>* events)
-      : m_pDialog(dialog), m_pEvents(events), m_Folder(dialog->GetDirectory()) {}
+  CXxxSelectionWatch(wxFileDialog* dialog, const OPENFILENAMEA* request, std::vector<SXxxFileDialogEvent>* events)
+      : m_pDialog(dialog), m_pRequest(request), m_pEvents(events), m_Folder(dialog->GetDirectory()) {}
   void Notify() override {
     // (The hook's child may have painted anew.)
     if (wxWindow* extra = m_pDialog->GetExtraControl()) extra->Refresh(false);
     const wxString folder = m_pDialog->GetDirectory();
     if (!folder.empty() && folder != m_Folder) {
       m_Folder = folder;
-      m_pEvents->push_back(SXxxFileDialogEvent{true, XxxWxProgramPath(folder.utf8_string())});
+      Tell(SXxxFileDialogEvent{true, XxxWxProgramPath(folder.utf8_string())});
     }
     const wxString file = m_pDialog->GetCurrentlySelectedFilename();
     if (!file.empty() && file != m_File) {
       m_File = file;
-      m_pEvents->push_back(SXxxFileDialogEvent{false, XxxWxProgramPath(file.utf8_string())});
+      Tell(SXxxFileDialogEvent{false, XxxWxProgramPath(file.utf8_string())});
     }
   }
 
  private:
+  // The hook hears it at once, while the dialog is open (else with the
+  // answer).
+  void Tell(SXxxFileDialogEvent event) {
+    if (!XxxDeliverFileDialogEvent(m_pRequest, event)) m_pEvents->push_back(std::move(event));
+  }
+
   wxFileDialog* m_pDialog;
+  const OPENFILENAMEA* m_pRequest;
   std::vector<SXxxFileDialogEvent>* m_pEvents;
   wxString m_Folder;
   wxString m_File;
@@ -124,7 +132,7 @@ SXxxCommonDialogAnswer AnswerFile(bool save, const OPENFILENAMEA* request) {
     g_hExtraChild = child;
     dialog.SetExtraControlCreator(MakeHookChildWindow);
   }
-  CXxxSelectionWatch watch(&dialog, &answer.events);
+  CXxxSelectionWatch watch(&dialog, request, &answer.events);
   if (hooked) watch.Start(50);
   const int result = Run(&dialog);
   watch.Stop();
