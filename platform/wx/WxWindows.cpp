@@ -23,6 +23,7 @@
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxControls.h"
 #include "platform/wx/WxKeys.h"
 #include "platform/wx/WxMenus.h"
 
@@ -68,7 +69,7 @@ std::string RecordText(HWND window) {
 
 // The record's client area as it is drawn: the part of its picture below
 // the record's own frame.
-wxBitmap ClientPicture(HWND window) {
+wxImage ClientImage(HWND window) {
   std::vector<DWORD> pixels;
   int width = 0;
   int height = 0;
@@ -77,7 +78,7 @@ wxBitmap ClientPicture(HWND window) {
   POINT origin{0, 0};
   if (!XxxCaptureWindowPicture(window, &pixels, &width, &height) || !GetClientRect(window, &client) ||
       !GetWindowRect(window, &outer) || !ClientToScreen(window, &origin)) {
-    return wxBitmap();
+    return wxImage();
   }
   const int left = origin.x - outer.left;
   const int top = origin.y - outer.top;
@@ -85,7 +86,7 @@ wxBitmap ClientPicture(HWND window) {
   const int clientHeight = client.bottom - client.top;
   if (clientWidth <= 0 || clientHeight <= 0 || left < 0 || top < 0 || left + clientWidth > width ||
       top + clientHeight > height) {
-    return wxBitmap();
+    return wxImage();
   }
   wxImage image(clientWidth, clientHeight, false);
   unsigned char* rgb = image.GetData();
@@ -97,7 +98,12 @@ wxBitmap ClientPicture(HWND window) {
       *rgb++ = static_cast<unsigned char>(row[x] & 0xFF);
     }
   }
-  return wxBitmap(image);
+  return image;
+}
+
+wxBitmap ClientPicture(HWND window) {
+  const wxImage image = ClientImage(window);
+  return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 // The input of the surface as the records' input: the point on the
@@ -132,6 +138,7 @@ class CXxxRecordSurface : public wxWindow {
   }
 
   void MarkStale() { m_bStale = true; }
+  void SetControls(const CXxxRecordControls* controls) { m_pControls = controls; }
   bool Stale() const { return m_bStale; }
   void Forget() { m_hRecord = nullptr; }
 
@@ -146,7 +153,9 @@ class CXxxRecordSurface : public wxWindow {
   void Draw(wxDC& dc) {
     if (m_hRecord == nullptr) return;
     if (m_bStale) {
-      m_Picture = ClientPicture(m_hRecord);
+      wxImage image = ClientImage(m_hRecord);
+      if (m_pControls != nullptr) m_pControls->WipeUnder(&image);
+      m_Picture = image.IsOk() ? wxBitmap(image) : wxBitmap();
       m_bStale = false;
     }
     if (m_Picture.IsOk()) dc.DrawBitmap(m_Picture, 0, 0, false);
@@ -236,6 +245,7 @@ class CXxxRecordSurface : public wxWindow {
   void OnCaptureLost(wxMouseCaptureLostEvent&);
 
   HWND m_hRecord;
+  const CXxxRecordControls* m_pControls = nullptr;
   bool m_bStale = true;
   bool m_bButtonDown[3] = {false, false, false};  // left, right, middle (XXX_INPUT_)
   wxBitmap m_Picture;
@@ -266,6 +276,7 @@ class CXxxRecordFrame {
   virtual CXxxRecordSurface* Surface() const = 0;
   virtual HWND Record() const = 0;
   virtual wxTopLevelWindow* Window() = 0;
+  virtual CXxxRecordControls* Controls() = 0;
   virtual bool IsDialog() const = 0;
   // Called when the record has gone: the window goes with it.
   virtual void Drop() = 0;
@@ -283,6 +294,8 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
               FrameStyle(record, owner)),
         m_hRecord(record) {
     m_pSurface = new CXxxRecordSurface(this, record);
+    m_pControls = std::make_unique<CXxxRecordControls>(m_pSurface, record);
+    m_pSurface->SetControls(m_pControls.get());
     if constexpr (kDialog) {
       // Escape and Enter are the records' keys (their dialog handles
       // them): the toolkit's dialog neither cancels nor hides itself.
@@ -298,11 +311,14 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
       if (m_hRecord != nullptr) ::PostMessageA(m_hRecord, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     Follow();
+    m_pControls->MakeAll();
   }
   ~CXxxRecordWindow() override {
     // (Deleted by the toolkit with its owner's window, the record still
     // there: the records' map forgets it.)
     if (m_hRecord == nullptr) return;
+    m_pSurface->SetControls(nullptr);
+    m_pControls.reset();
     m_pMenus.reset();
     m_pSurface->Forget();
     ForgetGoneFrame(this);
@@ -332,6 +348,9 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
     const bool visible = ::IsWindowVisible(m_hRecord) != FALSE;
     // (A dialog is shown modeless: modality is the records'.)
     if (this->IsShown() != visible) this->Show(visible);
+    // (Shown or hidden with the record, the controls' places and
+    // visibility follow.)
+    if (m_pControls) m_pControls->PlaceAll();
     m_pSurface->MarkStale();
   }
 
@@ -344,9 +363,12 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
   CXxxRecordSurface* Surface() const override { return m_pSurface; }
   HWND Record() const override { return m_hRecord; }
   wxTopLevelWindow* Window() override { return this; }
+  CXxxRecordControls* Controls() override { return m_pControls.get(); }
   bool IsDialog() const override { return kDialog; }
 
   void Drop() override {
+    m_pSurface->SetControls(nullptr);
+    m_pControls.reset();
     m_pMenus.reset();
     m_hRecord = nullptr;
     m_pSurface->Forget();
@@ -374,6 +396,7 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
   HWND m_hRecord;
   CXxxRecordSurface* m_pSurface = nullptr;
   std::unique_ptr<CXxxRecordMenus> m_pMenus;
+  std::unique_ptr<CXxxRecordControls> m_pControls;
 };
 
 CXxxRecordFrame* FrameOfRecord(HWND window);
@@ -530,6 +553,9 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
   wxwindows::SWindowsState& state = wxwindows::State();
   if (!state.running) return;
   if (change == EXxxRecordChange::Destroyed) {
+    if (!wxwindows::IsTopLevel(window)) {
+      if (wxwindows::CXxxRecordFrame* frame = wxwindows::FrameOfRecord(window)) frame->Controls()->Follow(window, change);
+    }
     wxwindows::DropFrame(window);
     return;
   }
@@ -558,6 +584,7 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
     found->second->FollowMenus();
     return;
   }
+  if (top != window) found->second->Controls()->Follow(window, change);
   if (top == window || change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
       change == EXxxRecordChange::Shown || change == EXxxRecordChange::ControlState ||
       change == EXxxRecordChange::Text) {
@@ -574,6 +601,11 @@ wxWindow* XxxWxWindowOf(HWND window) {
   wxwindows::SWindowsState& state = wxwindows::State();
   auto found = state.frames.find(wxwindows::TopLevelOf(window));
   return found != state.frames.end() ? found->second->Window() : nullptr;
+}
+
+wxWindow* XxxWxWidgetOf(HWND child) {
+  wxwindows::CXxxRecordFrame* frame = wxwindows::FrameOfRecord(child);
+  return frame != nullptr && frame->Record() != child ? frame->Controls()->WidgetOf(child) : nullptr;
 }
 
 wxBitmap XxxWxClientPicture(HWND window) { return wxwindows::ClientPicture(window); }

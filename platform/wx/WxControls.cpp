@@ -1,0 +1,635 @@
+#include "platform/wx/WxControls.h"
+
+#include <strings.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Clipboard.h"
+#include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxKeys.h"
+
+namespace {
+namespace wxcontrols {
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
+
+bool ClassIs(HWND window, const char* name) {
+  char found[64] = "";
+  return GetClassNameA(window, found, sizeof found) > 0 && strcasecmp(found, name) == 0;
+}
+
+wxString FromRecord(const std::string& windows1252) {
+  return wxString::FromUTF8(XxxWindows1252ToUtf8(windows1252.c_str()));
+}
+
+std::string RecordText(HWND window) {
+  std::string text;
+  XxxGetWindowTextUtf8(window, &text);
+  return text;
+}
+
+// An item's text of a list or combo (Windows-1252).
+std::string ItemText(HWND window, UINT lengthMessage, UINT textMessage, int index) {
+  const LRESULT length = SendMessageA(window, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (length <= 0) return std::string();
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  SendMessageA(window, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  return std::string(text.data());
+}
+
+// An edit's text as the widget shows it: line breaks "\r\n" as "\n"; and
+// the record's offsets in it (one a byte) as the widget's.
+long WidgetOffset(const std::string& recordText, long offset) {
+  long widget = 0;
+  for (long i = 0; i < offset && i < static_cast<long>(recordText.size()); ++i) {
+    if (recordText[static_cast<size_t>(i)] != '\r') ++widget;
+  }
+  return widget;
+}
+
+long RecordOffset(const std::string& recordText, long widget) {
+  long seen = 0;
+  long i = 0;
+  for (; i < static_cast<long>(recordText.size()) && seen < widget; ++i) {
+    if (recordText[static_cast<size_t>(i)] != '\r') ++seen;
+  }
+  return i;
+}
+
+std::string EditText(HWND window) {
+  const int length = GetWindowTextLengthA(window);
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  GetWindowTextA(window, text.data(), length + 1);
+  return std::string(text.data());
+}
+
+UINT Modifiers(const wxKeyboardState& state) {
+  UINT modifiers = 0;
+  if (state.ShiftDown()) modifiers |= XXX_INPUT_SHIFT;
+  if (state.RawControlDown()) modifiers |= XXX_INPUT_CONTROL;
+  if (state.AltDown()) modifiers |= XXX_INPUT_ALT;
+  return modifiers;
+}
+
+}  // namespace wxcontrols
+}  // namespace
+
+EXxxWxControlKind XxxWxControlKindOf(HWND window) {
+  using namespace wxcontrols;
+  if (!IsWindow(window)) return EXxxWxControlKind::None;
+  const DWORD style = StyleOf(window);
+  if (ClassIs(window, "Button")) {
+    if ((style & (BS_BITMAP | BS_PUSHLIKE)) != 0) return EXxxWxControlKind::None;
+    switch (style & BS_TYPEMASK) {
+      case BS_PUSHBUTTON:
+      case BS_DEFPUSHBUTTON: return EXxxWxControlKind::Button;
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX:
+      case BS_3STATE:
+      case BS_AUTO3STATE: return EXxxWxControlKind::CheckBox;
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON: return EXxxWxControlKind::RadioButton;
+      case BS_GROUPBOX: return EXxxWxControlKind::GroupBox;
+      default: return EXxxWxControlKind::None;  // owner-drawn and the rest
+    }
+  }
+  if (ClassIs(window, "Static")) {
+    const DWORD type = style & SS_TYPEMASK;
+    const bool text = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+                      type == SS_LEFTNOWORDWRAP;
+    return text ? EXxxWxControlKind::Text : EXxxWxControlKind::None;
+  }
+  if (ClassIs(window, "Edit")) return EXxxWxControlKind::Edit;
+  if (ClassIs(window, "ComboBox")) {
+    const DWORD type = style & 0x3u;
+    const bool owner = (style & (CBS_OWNERDRAWFIXED | 0x20u)) != 0;  // (fixed or variable)
+    return !owner && (type == CBS_DROPDOWN || type == CBS_DROPDOWNLIST) ? EXxxWxControlKind::ComboBox
+                                                                         : EXxxWxControlKind::None;
+  }
+  if (ClassIs(window, "ListBox")) {
+    const bool owner = (style & (LBS_OWNERDRAWFIXED | 0x20u)) != 0;
+    return owner ? EXxxWxControlKind::None : EXxxWxControlKind::ListBox;
+  }
+  if (ClassIs(window, "msctls_progress32")) return EXxxWxControlKind::Progress;
+  if (ClassIs(window, "msctls_trackbar32")) return EXxxWxControlKind::Slider;
+  return EXxxWxControlKind::None;
+}
+
+// One native control: its widget, kept in step with the record.
+class CXxxNativeControl {
+ public:
+  CXxxNativeControl(wxWindow* surface, HWND top, HWND record, EXxxWxControlKind kind)
+      : m_hTop(top), m_hRecord(record), m_Kind(kind) {
+    Make(surface);
+    Place();
+    Follow();
+  }
+  ~CXxxNativeControl() {
+    if (m_pWidget != nullptr) m_pWidget->Destroy();
+  }
+  CXxxNativeControl(const CXxxNativeControl&) = delete;
+  CXxxNativeControl& operator=(const CXxxNativeControl&) = delete;
+
+  wxWindow* Widget() const { return m_pWidget; }
+  // Whether GTK draws the widget on its parent's background (the record's
+  // own drawing of it is wiped there first).
+  bool DrawnOnParent() const {
+    return m_Kind == EXxxWxControlKind::Text || m_Kind == EXxxWxControlKind::CheckBox ||
+           m_Kind == EXxxWxControlKind::RadioButton || m_Kind == EXxxWxControlKind::GroupBox ||
+           m_Kind == EXxxWxControlKind::Slider;
+  }
+  EXxxWxControlKind Kind() const { return m_Kind; }
+
+  // The widget over the record's place on the surface (the top-level
+  // record's client area).
+  void Place() {
+    RECT rect{};
+    if (!GetWindowRect(m_hRecord, &rect)) return;
+    POINT corner{rect.left, rect.top};
+    ScreenToClient(m_hTop, &corner);
+    const wxRect wanted(corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top);
+    if (m_pWidget->GetRect() != wanted) m_pWidget->SetSize(wanted);
+    const bool visible = IsWindowVisible(m_hRecord) != FALSE;
+    if (m_pWidget->IsShown() != visible) m_pWidget->Show(visible);
+  }
+
+  // Brings the widget up to date with the record.
+  void Follow() {
+    m_bGuard = true;
+    const bool enabled = IsWindowEnabled(m_hRecord) != FALSE;
+    if (m_pWidget->IsThisEnabled() != enabled) m_pWidget->Enable(enabled);
+    switch (m_Kind) {
+      case EXxxWxControlKind::Button:
+      case EXxxWxControlKind::GroupBox:
+      case EXxxWxControlKind::Text: {
+        const wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+        if (m_pWidget->GetLabel() != label) m_pWidget->SetLabel(label);
+        break;
+      }
+      case EXxxWxControlKind::CheckBox: {
+        auto* box = static_cast<wxCheckBox*>(m_pWidget);
+        const wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+        if (box->GetLabel() != label) box->SetLabel(label);
+        const LRESULT check = SendMessageA(m_hRecord, BM_GETCHECK, 0, 0);
+        const wxCheckBoxState state = check == static_cast<LRESULT>(BST_CHECKED)         ? wxCHK_CHECKED
+                                      : check == static_cast<LRESULT>(BST_INDETERMINATE) ? wxCHK_UNDETERMINED
+                                                                                         : wxCHK_UNCHECKED;
+        if (box->Get3StateValue() != state && (state != wxCHK_UNDETERMINED || box->Is3State())) box->Set3StateValue(state);
+        break;
+      }
+      case EXxxWxControlKind::RadioButton: {
+        auto* radio = static_cast<wxRadioButton*>(m_pWidget);
+        const wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+        if (radio->GetLabel() != label) radio->SetLabel(label);
+        const bool checked = SendMessageA(m_hRecord, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
+        if (radio->GetValue() != checked) radio->SetValue(checked);
+        break;
+      }
+      case EXxxWxControlKind::Edit: FollowEdit(); break;
+      case EXxxWxControlKind::ComboBox: FollowCombo(); break;
+      case EXxxWxControlKind::ListBox: FollowList(); break;
+      case EXxxWxControlKind::Progress: {
+        auto* gauge = static_cast<wxGauge*>(m_pWidget);
+        const int low = static_cast<int>(SendMessageA(m_hRecord, PBM_GETRANGE, TRUE, 0));
+        const int high = static_cast<int>(SendMessageA(m_hRecord, PBM_GETRANGE, FALSE, 0));
+        const int position = static_cast<int>(SendMessageA(m_hRecord, PBM_GETPOS, 0, 0));
+        const int range = high > low ? high - low : 1;
+        if (gauge->GetRange() != range) gauge->SetRange(range);
+        const int value = position < low ? 0 : position > high ? range : position - low;
+        if (gauge->GetValue() != value) gauge->SetValue(value);
+        break;
+      }
+      case EXxxWxControlKind::Slider: {
+        auto* slider = static_cast<wxSlider*>(m_pWidget);
+        const int low = static_cast<int>(SendMessageA(m_hRecord, TBM_GETRANGEMIN, 0, 0));
+        const int high = static_cast<int>(SendMessageA(m_hRecord, TBM_GETRANGEMAX, 0, 0));
+        const int position = static_cast<int>(SendMessageA(m_hRecord, TBM_GETPOS, 0, 0));
+        if (slider->GetMin() != low || slider->GetMax() != std::max(high, low + 1)) {
+          slider->SetRange(low, std::max(high, low + 1));
+        }
+        if (slider->GetValue() != position) slider->SetValue(position);
+        break;
+      }
+      case EXxxWxControlKind::None: break;
+    }
+    m_bGuard = false;
+  }
+
+  // The records' focus moved to the record.
+  void TakeFocus() {
+    if (m_pWidget->HasFocus() || !m_pWidget->IsShownOnScreen()) return;
+    m_bGuard = true;
+    m_pWidget->SetFocus();
+    m_bGuard = false;
+  }
+
+ private:
+  // Whether GTK owns the mouse of the widget (its rows, its list, its
+  // text under the pointer): the end result is told to the record.
+  bool GtkOwnsMouse() const {
+    return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::Edit;
+  }
+
+  void Make(wxWindow* surface) {
+    const DWORD style = wxcontrols::StyleOf(m_hRecord);
+    const wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+    switch (m_Kind) {
+      case EXxxWxControlKind::Button: {
+        auto* button = new wxButton(surface, wxID_ANY, label);
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
+        m_pWidget = button;
+        break;
+      }
+      case EXxxWxControlKind::CheckBox: {
+        const DWORD type = style & BS_TYPEMASK;
+        const long three = type == BS_3STATE || type == BS_AUTO3STATE ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER
+                                                                      : wxCHK_2STATE;
+        m_pWidget = new wxCheckBox(surface, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, three);
+        break;
+      }
+      case EXxxWxControlKind::RadioButton:
+        // (Each one alone: the records keep the group.)
+        m_pWidget = new wxRadioButton(surface, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
+        break;
+      case EXxxWxControlKind::GroupBox: m_pWidget = new wxStaticBox(surface, wxID_ANY, label); break;
+      case EXxxWxControlKind::Text: {
+        const DWORD type = style & SS_TYPEMASK;
+        long align = type == SS_CENTER ? wxALIGN_CENTRE_HORIZONTAL : type == SS_RIGHT ? wxALIGN_RIGHT : wxALIGN_LEFT;
+        m_pWidget = new wxStaticText(surface, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                     align | wxST_NO_AUTORESIZE);
+        break;
+      }
+      case EXxxWxControlKind::Edit: {
+        long flags = wxTE_NOHIDESEL;
+        if ((style & ES_MULTILINE) != 0) flags |= wxTE_MULTILINE;
+        if ((style & ES_READONLY) != 0) flags |= wxTE_READONLY;
+        if ((style & ES_CENTER) != 0) flags |= wxTE_CENTRE;
+        if ((style & ES_RIGHT) != 0) flags |= wxTE_RIGHT;
+        if ((style & WS_BORDER) == 0) flags |= wxBORDER_NONE;
+        m_pWidget = new wxTextCtrl(surface, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, flags);
+        break;
+      }
+      case EXxxWxControlKind::ComboBox: {
+        const bool list = (style & 0x3u) == CBS_DROPDOWNLIST;
+        m_pWidget = new wxComboBox(surface, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                   list ? wxCB_READONLY : 0);
+        break;
+      }
+      case EXxxWxControlKind::ListBox: {
+        const long select = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0 ? wxLB_MULTIPLE : wxLB_SINGLE;
+        m_pWidget = new wxListBox(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, select);
+        break;
+      }
+      case EXxxWxControlKind::Progress:
+        m_pWidget = new wxGauge(surface, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize,
+                                (style & 0x04u) != 0 ? wxGA_VERTICAL : wxGA_HORIZONTAL);
+        break;
+      case EXxxWxControlKind::Slider:
+        m_pWidget = new wxSlider(surface, wxID_ANY, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
+                                 (style & TBS_VERT) != 0 ? wxSL_VERTICAL : wxSL_HORIZONTAL);
+        break;
+      case EXxxWxControlKind::None: m_pWidget = new wxWindow(surface, wxID_ANY); break;
+    }
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP}) {
+      m_pWidget->Bind(type, &CXxxNativeControl::OnMouse, this);
+    }
+    m_pWidget->Bind(wxEVT_KEY_DOWN, &CXxxNativeControl::OnKey, this);
+    m_pWidget->Bind(wxEVT_KEY_UP, &CXxxNativeControl::OnKey, this);
+    m_pWidget->Bind(wxEVT_CHAR, &CXxxNativeControl::OnChar, this);
+    m_pWidget->Bind(wxEVT_SET_FOCUS, &CXxxNativeControl::OnFocus, this);
+    if (m_Kind == EXxxWxControlKind::ComboBox) {
+      m_pWidget->Bind(wxEVT_COMBOBOX, &CXxxNativeControl::OnComboChosen, this);
+      m_pWidget->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent&) {
+        if (!m_bGuard) XxxNotifyParent(m_hRecord, CBN_DROPDOWN);
+      });
+      m_pWidget->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent&) {
+        if (!m_bGuard) XxxNotifyParent(m_hRecord, CBN_CLOSEUP);
+      });
+    }
+  }
+
+  void FollowEdit() {
+    auto* edit = static_cast<wxTextCtrl*>(m_pWidget);
+    const std::string record = wxcontrols::EditText(m_hRecord);
+    std::string shown = record;
+    if (edit->IsMultiLine()) {
+      std::string lines;
+      for (char c : shown) {
+        if (c != '\r') lines.push_back(c);
+      }
+      shown.swap(lines);
+    }
+    const wxString text = wxcontrols::FromRecord(shown);
+    if (edit->GetValue() != text) edit->ChangeValue(text);
+    const bool editable = (wxcontrols::StyleOf(m_hRecord) & ES_READONLY) == 0;
+    if (edit->IsEditable() != editable) edit->SetEditable(editable);
+    DWORD from = 0;
+    DWORD to = 0;
+    SendMessageA(m_hRecord, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    const long start = wxcontrols::WidgetOffset(record, static_cast<long>(from));
+    const long end = wxcontrols::WidgetOffset(record, static_cast<long>(to));
+    long shownFrom = 0;
+    long shownTo = 0;
+    edit->GetSelection(&shownFrom, &shownTo);
+    if (shownFrom != start || shownTo != end) {
+      if (start == end) {
+        edit->SetInsertionPoint(start);
+      } else {
+        edit->SetSelection(start, end);
+      }
+    }
+  }
+
+  void FollowCombo() {
+    auto* combo = static_cast<wxComboBox*>(m_pWidget);
+    const int count = static_cast<int>(SendMessageA(m_hRecord, CB_GETCOUNT, 0, 0));
+    wxArrayString items;
+    for (int i = 0; i < count; ++i) {
+      items.Add(wxcontrols::FromRecord(wxcontrols::ItemText(m_hRecord, CB_GETLBTEXTLEN, CB_GETLBTEXT, i)));
+    }
+    if (combo->GetStrings() != items) combo->Set(items);
+    const int current = static_cast<int>(SendMessageA(m_hRecord, CB_GETCURSEL, 0, 0));
+    if (combo->GetSelection() != current) combo->SetSelection(current);
+    if (!combo->HasFlag(wxCB_READONLY)) {
+      const wxString text = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+      if (combo->GetValue() != text) combo->ChangeValue(text);
+    }
+  }
+
+  void FollowList() {
+    auto* list = static_cast<wxListBox*>(m_pWidget);
+    const int count = static_cast<int>(SendMessageA(m_hRecord, LB_GETCOUNT, 0, 0));
+    wxArrayString items;
+    for (int i = 0; i < count; ++i) {
+      items.Add(wxcontrols::FromRecord(wxcontrols::ItemText(m_hRecord, LB_GETTEXTLEN, LB_GETTEXT, i)));
+    }
+    if (list->GetStrings() != items) list->Set(items);
+    if (list->HasMultipleSelection()) {
+      for (int i = 0; i < count; ++i) {
+        const bool selected = SendMessageA(m_hRecord, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
+        if (list->IsSelected(i) != selected) list->SetSelection(i, selected);
+      }
+      return;
+    }
+    const int current = static_cast<int>(SendMessageA(m_hRecord, LB_GETCURSEL, 0, 0));
+    if (current < 0) {
+      if (list->GetSelection() != wxNOT_FOUND) list->SetSelection(wxNOT_FOUND);
+    } else if (list->GetSelection() != current) {
+      list->SetSelection(current);
+    }
+  }
+
+  // The record's point on the records' screen of a point in the widget
+  // (which covers the record's window rectangle).
+  POINT RecordPoint(const wxPoint& at) const {
+    RECT rect{};
+    GetWindowRect(m_hRecord, &rect);
+    return POINT{rect.left + at.x, rect.top + at.y};
+  }
+
+  void OnMouse(wxMouseEvent& event) {
+    if (GtkOwnsMouse()) {
+      event.Skip();
+      // (A selection made with the pointer is the record's once the button
+      // is let go; the focus follows the click.)
+      if (m_Kind == EXxxWxControlKind::Edit && event.GetEventType() == wxEVT_LEFT_UP) {
+        m_pWidget->CallAfter([this] { TellEditSelection(); });
+      }
+      return;
+    }
+    wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DCLICK) type = wxEVT_LEFT_DOWN;  // (the records make their own double clicks)
+    SXxxInput input;
+    input.screen = RecordPoint(event.GetPosition());
+    input.modifiers = wxcontrols::Modifiers(event);
+    if (m_Kind == EXxxWxControlKind::ListBox && type != wxEVT_MOTION) {
+      // The row the user sees under the pointer: clicked on the record's own
+      // row of that item.
+      const int row = static_cast<wxListBox*>(m_pWidget)->HitTest(event.GetPosition());
+      RECT item{};
+      if (row != wxNOT_FOUND &&
+          SendMessageA(m_hRecord, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) !=
+              LB_ERR) {
+        POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ClientToScreen(m_hRecord, &centre);
+        input.screen = centre;
+      }
+    }
+    if (type == wxEVT_MOTION) {
+      input.kind = EXxxInputKind::MouseMove;
+    } else {
+      const bool down = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN;
+      input.kind = down ? EXxxInputKind::ButtonDown : EXxxInputKind::ButtonUp;
+      input.button = type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP ? XXX_INPUT_RIGHT : XXX_INPUT_LEFT;
+    }
+    XxxDeliverInput(input);
+  }
+
+  void TellEditSelection() {
+    if (m_hRecord == nullptr || !IsWindow(m_hRecord)) return;
+    long from = 0;
+    long to = 0;
+    static_cast<wxTextCtrl*>(m_pWidget)->GetSelection(&from, &to);
+    const std::string record = wxcontrols::EditText(m_hRecord);
+    const long start = wxcontrols::RecordOffset(record, from);
+    const long end = wxcontrols::RecordOffset(record, to);
+    DWORD shownFrom = 0;
+    DWORD shownTo = 0;
+    SendMessageA(m_hRecord, EM_GETSEL, reinterpret_cast<WPARAM>(&shownFrom), reinterpret_cast<LPARAM>(&shownTo));
+    if (static_cast<long>(shownFrom) != start || static_cast<long>(shownTo) != end) {
+      SendMessageA(m_hRecord, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    }
+  }
+
+  // Keys the widget leaves to GTK: a combo's and a list's own (GTK shows
+  // their rows); for the others the records take every key.
+  bool GtkOwnsKey(int code) const {
+    if (m_Kind != EXxxWxControlKind::ComboBox && m_Kind != EXxxWxControlKind::ListBox) return false;
+    return code != WXK_TAB && code != WXK_RETURN && code != WXK_NUMPAD_ENTER && code != WXK_ESCAPE;
+  }
+
+  void OnKey(wxKeyEvent& event) {
+    if (GtkOwnsKey(event.GetKeyCode())) {
+      event.Skip();
+      return;
+    }
+    const SXxxWxKey key = XxxWxKeyOf(event.GetKeyCode(), event.GetRawKeyCode());
+    const bool down = event.GetEventType() == wxEVT_KEY_DOWN;
+    if (key.vk != 0) {
+      SXxxInput input;
+      input.kind = down ? EXxxInputKind::KeyDown : EXxxInputKind::KeyUp;
+      input.key = key.vk;
+      input.scan = key.scan;
+      XxxDeliverInput(input);
+    }
+    if (!down) return;
+    const bool control = event.RawControlDown();
+    const bool alt = event.AltDown();
+    if (control && !alt) {
+      // (Eaten here, so the control character is typed here.)
+      const unsigned char character = XxxWxControlCharacter(event.GetKeyCode());
+      if (character != 0) {
+        const char text[2] = {static_cast<char>(character), '\0'};
+        SXxxInput input;
+        input.kind = EXxxInputKind::Text;
+        input.text = text;
+        input.modifiers = XXX_INPUT_CONTROL;
+        XxxDeliverInput(input);
+      }
+      return;
+    }
+    // A key that types a character goes on to the toolkit, which makes
+    // the character (eaten in OnChar); the others stop here (the records'
+    // own key messages type Backspace, Tab, Enter and Escape).
+    // (Space too for an edit; a button's Space is the records' alone, GTK
+    // would press it besides.)
+    const wxChar typed = event.GetUnicodeKey();
+    const wxChar lowest = m_Kind == EXxxWxControlKind::Edit ? 0x20 : 0x21;
+    if (typed != WXK_NONE && typed >= lowest && typed != 0x7F) event.Skip();
+  }
+
+  void OnChar(wxKeyEvent& event) {
+    if (GtkOwnsKey(event.GetKeyCode())) {
+      event.Skip();
+      return;
+    }
+    const bool control = event.RawControlDown();
+    const bool alt = event.AltDown();
+    if (control && !alt) return;
+    const std::string text = XxxWxTypedText(static_cast<unsigned>(event.GetUnicodeKey()));
+    if (text.empty()) return;
+    SXxxInput input;
+    input.kind = EXxxInputKind::Text;
+    input.text = text.c_str();
+    input.modifiers = (control ? XXX_INPUT_CONTROL : 0) | (alt ? XXX_INPUT_ALT : 0);
+    XxxDeliverInput(input);
+  }
+
+  void OnFocus(wxFocusEvent& event) {
+    event.Skip();
+    if (m_bGuard) return;
+    if (::GetFocus() != m_hRecord && IsWindowEnabled(m_hRecord)) ::SetFocus(m_hRecord);
+  }
+
+  void OnComboChosen(wxCommandEvent&) {
+    if (m_bGuard) return;
+    const int chosen = static_cast<wxComboBox*>(m_pWidget)->GetSelection();
+    const int current = static_cast<int>(SendMessageA(m_hRecord, CB_GETCURSEL, 0, 0));
+    if (chosen == current) return;
+    SendMessageA(m_hRecord, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+    XxxNotifyParent(m_hRecord, CBN_SELCHANGE);
+  }
+
+  HWND m_hTop;
+  HWND m_hRecord;
+  EXxxWxControlKind m_Kind;
+  wxWindow* m_pWidget = nullptr;
+  bool m_bGuard = false;
+};
+
+CXxxRecordControls::CXxxRecordControls(wxWindow* surface, HWND top) : m_pSurface(surface), m_hTop(top) {}
+
+CXxxRecordControls::~CXxxRecordControls() { Clear(); }
+
+void CXxxRecordControls::Clear() {
+  for (auto& [record, control] : m_Controls) delete control;
+  m_Controls.clear();
+}
+
+namespace {
+namespace wxcontrols {
+BOOL MakeEach(HWND child, LPARAM self) {
+  reinterpret_cast<CXxxRecordControls*>(self)->Follow(child, EXxxRecordChange::Created);
+  return TRUE;
+}
+}  // namespace wxcontrols
+}  // namespace
+
+void CXxxRecordControls::MakeAll() { EnumChildWindows(m_hTop, wxcontrols::MakeEach, reinterpret_cast<LPARAM>(this)); }
+
+void CXxxRecordControls::Make(HWND child) {
+  if (m_Controls.count(child) != 0) return;
+  const EXxxWxControlKind kind = XxxWxControlKindOf(child);
+  if (kind == EXxxWxControlKind::None) return;
+  m_Controls[child] = new CXxxNativeControl(m_pSurface, m_hTop, child, kind);
+}
+
+void CXxxRecordControls::Drop(HWND child) {
+  auto found = m_Controls.find(child);
+  if (found == m_Controls.end()) return;
+  delete found->second;
+  m_Controls.erase(found);
+}
+
+void CXxxRecordControls::Follow(HWND child, EXxxRecordChange change) {
+  switch (change) {
+    case EXxxRecordChange::Created: Make(child); return;
+    case EXxxRecordChange::Destroyed: Drop(child); return;
+    case EXxxRecordChange::Moved:
+    case EXxxRecordChange::Shown:
+      // (A container moves or hides its children with it.)
+      PlaceAll();
+      break;
+    case EXxxRecordChange::Style: {
+      // A button turned into a check box, say: made again.
+      auto found = m_Controls.find(child);
+      const EXxxWxControlKind kind = XxxWxControlKindOf(child);
+      if (found == m_Controls.end() ? kind != EXxxWxControlKind::None : found->second->Kind() != kind) {
+        Drop(child);
+        Make(child);
+        return;
+      }
+      break;
+    }
+    default: break;
+  }
+  auto found = m_Controls.find(child);
+  if (found == m_Controls.end()) return;
+  if (change == EXxxRecordChange::Focus) {
+    if (::GetFocus() == child) found->second->TakeFocus();
+    return;
+  }
+  found->second->Follow();
+}
+
+void CXxxRecordControls::PlaceAll() {
+  for (auto& [record, control] : m_Controls) control->Place();
+}
+
+void CXxxRecordControls::WipeUnder(wxImage* picture) const {
+  if (picture == nullptr || !picture->IsOk()) return;
+  for (const auto& [record, control] : m_Controls) {
+    wxWindow* widget = control->Widget();
+    if (!control->DrawnOnParent() || !widget->IsShown()) continue;
+    const wxRect rect = widget->GetRect().Intersect(wxRect(0, 0, picture->GetWidth(), picture->GetHeight()));
+    if (rect.IsEmpty()) continue;
+    // (The record's own background there: its corner.)
+    const unsigned char red = picture->GetRed(rect.x, rect.y);
+    const unsigned char green = picture->GetGreen(rect.x, rect.y);
+    const unsigned char blue = picture->GetBlue(rect.x, rect.y);
+    picture->SetRGB(rect, red, green, blue);
+  }
+}
+
+wxWindow* CXxxRecordControls::WidgetOf(HWND child) const {
+  auto found = m_Controls.find(child);
+  return found != m_Controls.end() ? found->second->Widget() : nullptr;
+}

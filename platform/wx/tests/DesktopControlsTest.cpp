@@ -1,0 +1,294 @@
+// The child records of the standard and common classes as native
+// controls: which records get which widget, the record's changes shown at
+// once without a notification of their own, and the user's actions on the
+// widget reaching the record as its input and its notifications.
+#include "platform/wx/WxControls.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32TestInput.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxDesktop.h"
+#include "platform/wx/WxTestInput.h"
+#include "platform/wx/WxWindows.h"
+#include "platform/wx/tests/DesktopTestSupport.h"
+
+namespace {
+
+constexpr const char* kControlsParentClass = "DesktopControlsParent";
+std::vector<std::string> g_ControlNotes;
+
+LRESULT ControlsParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) {
+    g_ControlNotes.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  }
+  if (message == WM_HSCROLL) {
+    g_ControlNotes.push_back("hscroll " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterParent() {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = ControlsParentProc;
+  cls.lpszClassName = kControlsParentClass;
+  RegisterClassA(&cls);  // (already there when another test made it)
+}
+
+int Notes(const std::string& note) {
+  int count = 0;
+  for (const std::string& seen : g_ControlNotes) count += seen == note ? 1 : 0;
+  return count;
+}
+
+TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOnesTheRecords) {
+  XxxSetDesktopHeadless(true);  // (the kinds are the records' alone)
+  RegisterParent();
+  HWND parent = CreateWindowExA(0, kControlsParentClass, "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(parent, nullptr);
+  struct Case {
+    const char* cls;
+    DWORD style;
+    EXxxWxControlKind kind;
+  };
+  const Case cases[] = {
+      {"Button", BS_PUSHBUTTON, EXxxWxControlKind::Button},
+      {"BUTTON", BS_DEFPUSHBUTTON, EXxxWxControlKind::Button},
+      {"Button", BS_AUTOCHECKBOX, EXxxWxControlKind::CheckBox},
+      {"Button", BS_AUTO3STATE, EXxxWxControlKind::CheckBox},
+      {"Button", BS_AUTORADIOBUTTON, EXxxWxControlKind::RadioButton},
+      {"Button", BS_GROUPBOX, EXxxWxControlKind::GroupBox},
+      {"Button", BS_OWNERDRAW, EXxxWxControlKind::None},
+      {"Button", BS_AUTOCHECKBOX | BS_PUSHLIKE, EXxxWxControlKind::None},
+      {"Static", SS_LEFT, EXxxWxControlKind::Text},
+      {"Static", SS_CENTER | SS_NOPREFIX, EXxxWxControlKind::Text},
+      {"Static", SS_ETCHEDHORZ, EXxxWxControlKind::None},
+      {"Static", SS_OWNERDRAW, EXxxWxControlKind::None},
+      {"Static", SS_BITMAP, EXxxWxControlKind::None},
+      {"Edit", ES_AUTOHSCROLL, EXxxWxControlKind::Edit},
+      {"Edit", ES_MULTILINE | ES_READONLY, EXxxWxControlKind::Edit},
+      {"ComboBox", CBS_DROPDOWNLIST, EXxxWxControlKind::ComboBox},
+      {"ComboBox", CBS_DROPDOWN, EXxxWxControlKind::ComboBox},
+      {"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
+      {"ComboBox", CBS_SIMPLE, EXxxWxControlKind::None},
+      {"ListBox", LBS_NOTIFY, EXxxWxControlKind::ListBox},
+      {"ListBox", LBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
+      {"msctls_progress32", 0, EXxxWxControlKind::Progress},
+      {"msctls_trackbar32", TBS_AUTOTICKS, EXxxWxControlKind::Slider},
+      {kControlsParentClass, 0, EXxxWxControlKind::None},  // the program's own class
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.style));
+    HWND child = CreateWindowExA(0, c.cls, "x", WS_CHILD | c.style, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(XxxWxControlKindOf(child), c.kind);
+    DestroyWindow(child);
+  }
+  EXPECT_EQ(XxxWxControlKindOf(nullptr), EXxxWxControlKind::None);
+  DestroyWindow(parent);
+  XxxSetDesktopHeadless(false);
+}
+
+class DesktopControlsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    XXX_SKIP_WITHOUT_DISPLAY();
+    ASSERT_TRUE(XxxStartDesktop(0, nullptr));
+    RegisterParent();
+    g_ControlNotes.clear();
+    m_hParent = CreateWindowExA(0, kControlsParentClass, "Controls", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 80,
+                                420, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_hParent, nullptr);
+  }
+  void TearDown() override {
+    if (m_hParent != nullptr) DestroyWindow(m_hParent);
+    XxxDesktopSettle(2);
+    XxxStopDesktop();
+  }
+
+  HWND Child(const char* cls, DWORD style, const char* text, int id, int x, int y, int width, int height) {
+    return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, m_hParent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+
+  bool Settle(wxWindow* widget) {
+    for (int round = 0; round < 100; ++round) {
+      XxxDesktopSettle(1);
+      if (widget != nullptr && widget->IsShownOnScreen()) {
+        XxxDesktopSettle(5);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  HWND m_hParent = nullptr;
+};
+
+TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecordAtOnce) {
+  HWND button = Child("Button", BS_DEFPUSHBUTTON, "&Apply", 10, 10, 10, 90, 28);
+  HWND check = Child("Button", BS_AUTOCHECKBOX, "&Grid", 11, 10, 50, 120, 24);
+  HWND radio = Child("Button", BS_AUTORADIOBUTTON, "&Left", 12, 10, 80, 120, 24);
+  HWND group = Child("Button", BS_GROUPBOX, "Shape", 13, 200, 150, 200, 120);
+  HWND label = Child("Static", SS_LEFT, "Name:", 14, 10, 110, 80, 20);
+  HWND edit = Child("Edit", WS_BORDER | ES_AUTOHSCROLL, "Ford", 15, 100, 105, 150, 30);
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST, "", 16, 10, 150, 150, 200);
+  HWND progress = Child("msctls_progress32", 0, "", 17, 10, 200, 150, 16);
+  HWND owner = Child("Button", BS_OWNERDRAW, "", 18, 300, 10, 40, 40);
+  for (HWND made : {button, check, radio, group, label, edit, combo, progress, owner}) ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<wxButton*>(XxxWxWidgetOf(button)), nullptr);
+  EXPECT_NE(dynamic_cast<wxCheckBox*>(XxxWxWidgetOf(check)), nullptr);
+  EXPECT_NE(dynamic_cast<wxRadioButton*>(XxxWxWidgetOf(radio)), nullptr);
+  EXPECT_NE(dynamic_cast<wxStaticBox*>(XxxWxWidgetOf(group)), nullptr);
+  EXPECT_NE(dynamic_cast<wxStaticText*>(XxxWxWidgetOf(label)), nullptr);
+  auto* field = dynamic_cast<wxTextCtrl*>(XxxWxWidgetOf(edit));
+  auto* choice = dynamic_cast<wxComboBox*>(XxxWxWidgetOf(combo));
+  auto* gauge = dynamic_cast<wxGauge*>(XxxWxWidgetOf(progress));
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(choice, nullptr);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(XxxWxWidgetOf(owner), nullptr);  // drawn by the record
+  EXPECT_EQ(XxxWxWidgetOf(m_hParent), nullptr);
+  // Placed where the record is, in the top-level record's client area.
+  EXPECT_EQ(XxxWxWidgetOf(check)->GetRect(), wxRect(10, 50, 120, 24));
+  // Texts, checks, items, selections and positions show at once; the
+  // widget's own events are not fed back as notifications.
+  EXPECT_EQ(field->GetValue().utf8_string(), "Ford");
+  SetWindowTextA(edit, "Caf\xE9");
+  EXPECT_EQ(field->GetValue().utf8_string(), "Caf\xC3\xA9");
+  SendMessageA(edit, EM_SETSEL, 1, 3);
+  long from = 0;
+  long to = 0;
+  field->GetSelection(&from, &to);
+  EXPECT_EQ(from, 1);
+  EXPECT_EQ(to, 3);
+  SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_TRUE(static_cast<wxCheckBox*>(XxxWxWidgetOf(check))->GetValue());
+  SendMessageA(radio, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_TRUE(static_cast<wxRadioButton*>(XxxWxWidgetOf(radio))->GetValue());
+  for (const char* item : {"Small", "Medium", "Large"}) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  EXPECT_EQ(choice->GetCount(), 3u);
+  SendMessageA(combo, CB_SETCURSEL, 2, 0);
+  EXPECT_EQ(choice->GetSelection(), 2);
+  SendMessageA(progress, PBM_SETRANGE32, 0, 200);
+  SendMessageA(progress, PBM_SETPOS, 50, 0);
+  EXPECT_EQ(gauge->GetRange(), 200);
+  EXPECT_EQ(gauge->GetValue(), 50);
+  SetWindowTextA(button, "&Save");
+  EXPECT_EQ(XxxWxWidgetOf(button)->GetLabel().utf8_string(), "&Save");
+  XxxDesktopSettle(2);
+  // (Only the edit's own EN_UPDATE and EN_CHANGE of SetWindowTextA, as
+  // without a display.)
+  EXPECT_EQ(g_ControlNotes, (std::vector<std::string>{"command 15 1024", "command 15 768"}));
+  // Enabled, shown and placed with the record; gone with it.
+  EnableWindow(check, FALSE);
+  EXPECT_FALSE(XxxWxWidgetOf(check)->IsThisEnabled());
+  ShowWindow(label, SW_HIDE);
+  EXPECT_FALSE(XxxWxWidgetOf(label)->IsShown());
+  SetWindowPos(check, nullptr, 20, 60, 100, 20, SWP_NOZORDER);
+  EXPECT_EQ(XxxWxWidgetOf(check)->GetRect(), wxRect(20, 60, 100, 20));
+  DestroyWindow(check);
+  EXPECT_EQ(XxxWxWidgetOf(check), nullptr);
+}
+
+TEST_F(DesktopControlsTest, TheUsersClicksAndChoicesReachTheRecordAsItsNotifications) {
+  HWND check = Child("Button", BS_AUTOCHECKBOX, "&Grid", 21, 10, 10, 120, 24);
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST, "", 22, 10, 50, 150, 200);
+  HWND list = Child("ListBox", LBS_NOTIFY | WS_BORDER, "", 23, 200, 10, 150, 160);
+  for (HWND made : {check, combo, list}) ASSERT_NE(made, nullptr);
+  for (const char* item : {"Small", "Medium", "Large"}) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  ASSERT_TRUE(Settle(XxxWxWidgetOf(list)));
+  // A real click on the check box: the record toggles it and tells its
+  // parent; the widget shows the record's check.
+  ASSERT_TRUE(XxxDesktopClick(check, 8, 12));
+  EXPECT_EQ(Notes("command 21 0"), 1);  // BN_CLICKED
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+  EXPECT_TRUE(static_cast<wxCheckBox*>(XxxWxWidgetOf(check))->GetValue());
+  // A real click on the list's second row as GTK shows it: the record's
+  // second item is selected and the parent hears LBN_SELCHANGE.
+  auto* rows = static_cast<wxListBox*>(XxxWxWidgetOf(list));
+  int rowY = -1;
+  for (int y = 0; y < rows->GetClientSize().y && rowY < 0; ++y) {
+    if (rows->HitTest(wxPoint(20, y)) == 1) rowY = y + 2;
+  }
+  ASSERT_GE(rowY, 0);
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(rows->ClientToScreen(wxPoint(20, rowY)));
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  XxxDesktopSettle(10);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Notes("command 23 1"), 1);  // LBN_SELCHANGE
+  EXPECT_EQ(rows->GetSelection(), 1);
+  // The user's choice in the combo's own list (GTK's): the record's
+  // selection with CBN_SELCHANGE; the same choice again tells nothing.
+  auto* choice = static_cast<wxComboBox*>(XxxWxWidgetOf(combo));
+  for (int round = 0; round < 2; ++round) {
+    choice->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetInt(1);
+    choice->ProcessWindowEvent(chosen);
+  }
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Notes("command 22 1"), 1);  // CBN_SELCHANGE
+}
+
+TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
+  HWND track = Child("msctls_trackbar32", TBS_AUTOTICKS, "", 31, 20, 20, 300, 40);
+  ASSERT_NE(track, nullptr);
+  SendMessageA(track, TBM_SETRANGEMIN, FALSE, 0);
+  SendMessageA(track, TBM_SETRANGEMAX, TRUE, 100);
+  SendMessageA(track, TBM_SETPOS, TRUE, 10);
+  auto* slider = dynamic_cast<wxSlider*>(XxxWxWidgetOf(track));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->GetValue(), 10);
+  ASSERT_TRUE(Settle(slider));
+  g_ControlNotes.clear();
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(slider->ClientToScreen(wxPoint(40, 20)));
+  XxxDesktopSettle(2);
+  simulator.MouseDown();
+  XxxDesktopSettle(2);
+  for (int x : {80, 120, 160, 200}) {
+    simulator.MouseMove(slider->ClientToScreen(wxPoint(x, 20)));
+    XxxDesktopSettle(2);
+  }
+  simulator.MouseUp();
+  XxxDesktopSettle(10);
+  const int position = static_cast<int>(SendMessageA(track, TBM_GETPOS, 0, 0));
+  EXPECT_GT(position, 10);
+  EXPECT_EQ(slider->GetValue(), position);
+  EXPECT_GE(Notes("hscroll 5 " + std::to_string(position)), 1);  // TB_THUMBTRACK on the way
+  EXPECT_EQ(Notes("hscroll 8 " + std::to_string(position)), 1);  // one TB_ENDTRACK
+  int ends = 0;
+  for (const std::string& note : g_ControlNotes) ends += note.rfind("hscroll 8 ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
