@@ -1,7 +1,10 @@
 #include "platform/win32/Win32Presenter.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -23,7 +26,14 @@ struct SPresenterState {
   void* waitContext = nullptr;
   bool workArea = false;
   RECT area{};
+  std::set<std::string> glClasses;  // lower case
 };
+
+std::string Lower(const char* text) {
+  std::string lower = text != nullptr ? text : "";
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
 SPresenterState& State() {
   static auto* state = new SPresenterState;  // lives until the process ends
@@ -319,6 +329,25 @@ bool XxxRunPumpWait(DWORD milliseconds) {
   wait(context, milliseconds);
   presenter::t_bPumping = false;
   return true;
+}
+
+void XxxMarkGlSurfaceClass(const char* className, bool surface) {
+  if (className == nullptr || className[0] == '\0') return;
+  presenter::SPresenterState& state = presenter::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (surface) {
+    state.glClasses.insert(presenter::Lower(className));
+  } else {
+    state.glClasses.erase(presenter::Lower(className));
+  }
+}
+
+bool XxxIsGlSurfaceWindow(HWND window) {
+  char name[256] = "";
+  if (window == nullptr || GetClassNameA(window, name, sizeof name) <= 0) return false;
+  presenter::SPresenterState& state = presenter::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.glClasses.count(presenter::Lower(name)) != 0;
 }
 
 void XxxSetDisplayWorkArea(const RECT* area) {

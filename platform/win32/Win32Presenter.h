@@ -67,6 +67,14 @@ void XxxSetPumpWait(PFNXXXPUMPWAIT wait, void* context);
 // For the queue: runs the wait and answers whether it ran.
 bool XxxRunPumpWait(DWORD milliseconds);
 
+// The classes whose windows a display shows as OpenGL surfaces, which the
+// device draws into instead of the records' painting (the editor's render
+// windows, its views and its minimap): marked by name (compared without
+// regard to case) before their windows are shown. Without a display the
+// mark changes nothing.
+void XxxMarkGlSurfaceClass(const char* className, bool surface);
+bool XxxIsGlSurfaceWindow(HWND window);
+
 // The work area of the display (SPI_GETWORKAREA, Win32Desktop.h); null
 // returns to the whole screen.
 void XxxSetDisplayWorkArea(const RECT* area);

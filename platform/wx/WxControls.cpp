@@ -21,8 +21,10 @@
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxGlCanvas.h"
 #include "platform/wx/WxKeys.h"
 
 namespace {
@@ -94,6 +96,7 @@ UINT Modifiers(const wxKeyboardState& state) {
 EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   using namespace wxcontrols;
   if (!IsWindow(window)) return EXxxWxControlKind::None;
+  if (XxxIsGlSurfaceWindow(window)) return EXxxWxControlKind::GlCanvas;
   const DWORD style = StyleOf(window);
   if (ClassIs(window, "Button")) {
     if ((style & (BS_BITMAP | BS_PUSHLIKE)) != 0) return EXxxWxControlKind::None;
@@ -305,10 +308,12 @@ class CXxxNativeControl {
         m_pWidget = new wxSlider(surface, wxID_ANY, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
                                  (style & TBS_VERT) != 0 ? wxSL_VERTICAL : wxSL_HORIZONTAL);
         break;
+      case EXxxWxControlKind::GlCanvas: m_pWidget = XxxWxMakeGlCanvas(surface, m_hRecord); break;
       case EXxxWxControlKind::None: m_pWidget = new wxWindow(surface, wxID_ANY); break;
     }
     for (const wxEventTypeTag<wxMouseEvent>& type :
-         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP}) {
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MOTION, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
+          wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_MOUSEWHEEL}) {
       m_pWidget->Bind(type, &CXxxNativeControl::OnMouse, this);
     }
     m_pWidget->Bind(wxEVT_KEY_DOWN, &CXxxNativeControl::OnKey, this);
@@ -416,10 +421,21 @@ class CXxxNativeControl {
       return;
     }
     wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEFT_DCLICK) type = wxEVT_LEFT_DOWN;  // (the records make their own double clicks)
+    // (The records make their own double clicks.)
+    if (type == wxEVT_LEFT_DCLICK) type = wxEVT_LEFT_DOWN;
+    if (type == wxEVT_RIGHT_DCLICK) type = wxEVT_RIGHT_DOWN;
+    if (type == wxEVT_MIDDLE_DCLICK) type = wxEVT_MIDDLE_DOWN;
     SXxxInput input;
     input.screen = RecordPoint(event.GetPosition());
     input.modifiers = wxcontrols::Modifiers(event);
+    if (type == wxEVT_MOUSEWHEEL) {
+      if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+      input.kind = EXxxInputKind::Wheel;
+      const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+      input.wheel = event.GetWheelRotation() * 120 / delta;
+      XxxDeliverInput(input);
+      return;
+    }
     if (m_Kind == EXxxWxControlKind::ListBox && type != wxEVT_MOTION) {
       // The row the user sees under the pointer: clicked on the record's own
       // row of that item.
@@ -436,9 +452,13 @@ class CXxxNativeControl {
     if (type == wxEVT_MOTION) {
       input.kind = EXxxInputKind::MouseMove;
     } else {
-      const bool down = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN;
+      const bool down = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN;
       input.kind = down ? EXxxInputKind::ButtonDown : EXxxInputKind::ButtonUp;
-      input.button = type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP ? XXX_INPUT_RIGHT : XXX_INPUT_LEFT;
+      input.button = type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP     ? XXX_INPUT_RIGHT
+                     : type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_UP ? XXX_INPUT_MIDDLE
+                                                                            : XXX_INPUT_LEFT;
+      // (The keys come to the canvas from now on.)
+      if (down && m_Kind == EXxxWxControlKind::GlCanvas && !m_pWidget->HasFocus()) m_pWidget->SetFocus();
     }
     XxxDeliverInput(input);
   }

@@ -3,8 +3,9 @@
 // wxButton, wxCheckBox, wxRadioButton or wxStaticBox; a text "Static" as a
 // wxStaticText; "Edit" as a wxTextCtrl; "ComboBox" as a wxComboBox;
 // "ListBox" as a wxListBox; "msctls_progress32" as a wxGauge;
-// "msctls_trackbar32" as a wxSlider. The owner-drawn forms and every other
-// class stay in the record's painted picture under them.
+// "msctls_trackbar32" as a wxSlider; a class marked as an OpenGL surface
+// as a wxGLCanvas. The owner-drawn forms and every other class stay in the
+// record's painted picture under them.
 //
 // The control's state lives in the record. Every change the watcher hears
 // of brings the widget up to date at once, under a guard, so that the
@@ -40,6 +41,7 @@ enum class EXxxWxControlKind {
   ListBox,
   Progress,
   Slider,
+  GlCanvas,  // a class marked as an OpenGL surface (WxGlCanvas.h)
 };
 
 // From the record's class and style.

@@ -24,6 +24,7 @@
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxControls.h"
+#include "platform/wx/WxGlCanvas.h"
 #include "platform/wx/WxKeys.h"
 #include "platform/wx/WxMenus.h"
 
@@ -543,6 +544,7 @@ void XxxWxStopWindows() {
   wxwindows::SWindowsState& state = wxwindows::State();
   state.running = false;
   while (!state.frames.empty()) wxwindows::DropFrame(state.frames.begin()->first);
+  XxxWxDropGlContext();
   state.captured = nullptr;
   state.cursorShape = nullptr;
   state.cursorHidden = false;
