@@ -8,12 +8,16 @@
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/scrolbar.h>
 #include <wx/slider.h>
+#include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Win32Clipboard.h"
@@ -22,6 +26,7 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Presenter.h"
+#include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxGlCanvas.h"
@@ -132,6 +137,8 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   }
   if (ClassIs(window, "msctls_progress32")) return EXxxWxControlKind::Progress;
   if (ClassIs(window, "msctls_trackbar32")) return EXxxWxControlKind::Slider;
+  if (ClassIs(window, "msctls_updown32")) return EXxxWxControlKind::Spin;
+  if (ClassIs(window, "ScrollBar")) return EXxxWxControlKind::ScrollBar;
   return EXxxWxControlKind::None;
 }
 
@@ -230,6 +237,35 @@ class CXxxNativeControl {
         if (slider->GetValue() != position) slider->SetValue(position);
         break;
       }
+      case EXxxWxControlKind::Spin: {
+        auto* spin = static_cast<wxSpinButton*>(m_pWidget);
+        int low = 0;
+        int high = 0;
+        SendMessageA(m_hRecord, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+        BOOL error = FALSE;
+        const int position = static_cast<int>(SendMessageA(m_hRecord, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)));
+        // (A range may run downwards; GTK's runs up.)
+        const int from = std::min(low, high);
+        const int to = std::max(low, high);
+        if (spin->GetMin() != from || spin->GetMax() != to) spin->SetRange(from, to);
+        if (spin->GetValue() != position) spin->SetValue(position);
+        break;
+      }
+      case EXxxWxControlKind::ScrollBar: {
+        auto* bar = static_cast<wxScrollBar*>(m_pWidget);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        if (!GetScrollInfo(m_hRecord, SB_CTL, &info)) break;
+        // (wx's range starts at 0.)
+        const int page = std::max(1, static_cast<int>(info.nPage));
+        const int range = std::max(page, info.nMax - info.nMin + 1);
+        const int position = info.nPos - info.nMin;
+        if (bar->GetRange() != range || bar->GetThumbSize() != page || bar->GetThumbPosition() != position) {
+          bar->SetScrollbar(position, page, range, page);
+        }
+        break;
+      }
       case EXxxWxControlKind::None: break;
     }
     m_bGuard = false;
@@ -247,7 +283,75 @@ class CXxxNativeControl {
   // Whether GTK owns the mouse of the widget (its rows, its list, its
   // text under the pointer): the end result is told to the record.
   bool GtkOwnsMouse() const {
-    return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::Edit;
+    return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::Edit ||
+           m_Kind == EXxxWxControlKind::ScrollBar || m_Kind == EXxxWxControlKind::Spin;
+  }
+
+  // The user moved the scroll bar's thumb in GTK: the parent is told as
+  // Windows' scroll bar tells it (lParam the scroll bar), and the widget
+  // shows the record's position again (the parent sets it when it takes
+  // the move).
+  void OnScroll(wxScrollEvent& event) {
+    if (m_bGuard) return;
+    const wxEventType type = event.GetEventType();
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE;
+    GetScrollInfo(m_hRecord, SB_CTL, &info);
+    const int position = event.GetPosition() + info.nMin;
+    auto tell = [&](WORD code) {
+      HWND parent = GetParent(m_hRecord);
+      if (parent == nullptr) return;
+      const UINT message = (wxcontrols::StyleOf(m_hRecord) & SBS_VERT) != 0 ? WM_VSCROLL : WM_HSCROLL;
+      SendMessageA(parent, message, MAKEWPARAM(code, static_cast<WORD>(position)),
+                   reinterpret_cast<LPARAM>(m_hRecord));
+    };
+    if (type == wxEVT_SCROLL_LINEUP) tell(SB_LINEUP);
+    if (type == wxEVT_SCROLL_LINEDOWN) tell(SB_LINEDOWN);
+    if (type == wxEVT_SCROLL_PAGEUP) tell(SB_PAGEUP);
+    if (type == wxEVT_SCROLL_PAGEDOWN) tell(SB_PAGEDOWN);
+    if (type == wxEVT_SCROLL_TOP) tell(SB_TOP);
+    if (type == wxEVT_SCROLL_BOTTOM) tell(SB_BOTTOM);
+    if (type == wxEVT_SCROLL_THUMBTRACK) tell(SB_THUMBTRACK);
+    if (type == wxEVT_SCROLL_THUMBRELEASE) tell(SB_THUMBPOSITION);
+    if (type == wxEVT_SCROLL_CHANGED) {
+      // (What GTK settled on; the record's position shows again.)
+      if (IsWindow(m_hRecord)) Follow();
+      return;
+    }
+    if (type != wxEVT_SCROLL_THUMBTRACK) tell(SB_ENDSCROLL);
+    // (While the thumb is dragged it stays under the pointer, as Windows'
+    // does; afterwards it shows where the parent put it.)
+    if (type != wxEVT_SCROLL_THUMBTRACK && IsWindow(m_hRecord)) Follow();
+  }
+
+  // GTK's buttons of an up-down control: the record hears a click on its
+  // own upper (or, across, right) half for up and the other for down, and
+  // changes as the user's click changes it (UDN_DELTAPOS first).
+  void OnSpin(wxSpinEvent& event) {
+    event.Veto();
+    if (m_bGuard) return;
+    RECT rect{};
+    GetWindowRect(m_hRecord, &rect);
+    const bool across = (wxcontrols::StyleOf(m_hRecord) & UDS_HORZ) != 0;
+    const bool up = event.GetEventType() == wxEVT_SPIN_UP;
+    POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    if (across) {
+      at.x = up ? (rect.right + at.x) / 2 : (rect.left + at.x) / 2;
+    } else {
+      at.y = up ? (rect.top + at.y) / 2 : (rect.bottom + at.y) / 2;
+    }
+    SXxxInput input;
+    input.screen = at;
+    input.kind = EXxxInputKind::ButtonDown;
+    XxxDeliverInput(input);
+    input.kind = EXxxInputKind::ButtonUp;
+    XxxDeliverInput(input);
+    // (The click's messages wait in the queue: the widget follows the
+    // record when they have been taken.)
+    m_pWidget->CallAfter([this] {
+      if (IsWindow(m_hRecord)) Follow();
+    });
   }
 
   void Make(wxWindow* surface) {
@@ -308,6 +412,27 @@ class CXxxNativeControl {
         m_pWidget = new wxSlider(surface, wxID_ANY, 0, 0, 100, wxDefaultPosition, wxDefaultSize,
                                  (style & TBS_VERT) != 0 ? wxSL_VERTICAL : wxSL_HORIZONTAL);
         break;
+      case EXxxWxControlKind::Spin:
+        m_pWidget = new wxSpinButton(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     (style & UDS_HORZ) != 0 ? wxSP_HORIZONTAL : wxSP_VERTICAL);
+        m_pWidget->Bind(wxEVT_SPIN_UP, &CXxxNativeControl::OnSpin, this);
+        m_pWidget->Bind(wxEVT_SPIN_DOWN, &CXxxNativeControl::OnSpin, this);
+        break;
+      case EXxxWxControlKind::ScrollBar:
+        m_pWidget = new wxScrollBar(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    (style & SBS_VERT) != 0 ? wxSB_VERTICAL : wxSB_HORIZONTAL);
+        // GTK moves the thumb: the parent hears it as the scroll bar's
+        // messages and sets the position it wants.
+        m_pWidget->Bind(wxEVT_SCROLL_LINEUP, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_LINEDOWN, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_PAGEUP, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_PAGEDOWN, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_THUMBTRACK, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_THUMBRELEASE, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_TOP, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_BOTTOM, &CXxxNativeControl::OnScroll, this);
+        m_pWidget->Bind(wxEVT_SCROLL_CHANGED, &CXxxNativeControl::OnScroll, this);
+        break;
       case EXxxWxControlKind::GlCanvas: m_pWidget = XxxWxMakeGlCanvas(surface, m_hRecord); break;
       case EXxxWxControlKind::None: m_pWidget = new wxWindow(surface, wxID_ANY); break;
     }
@@ -363,14 +488,62 @@ class CXxxNativeControl {
     }
   }
 
+  // The items of a list or combo box again (their texts as the record
+  // holds them, kept to compare).
+  void FollowItems() {
+    const bool combo = m_Kind == EXxxWxControlKind::ComboBox;
+    const int count = static_cast<int>(SendMessageA(m_hRecord, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+      texts.push_back(combo ? wxcontrols::ItemText(m_hRecord, CB_GETLBTEXTLEN, CB_GETLBTEXT, i)
+                            : wxcontrols::ItemText(m_hRecord, LB_GETTEXTLEN, LB_GETTEXT, i));
+    }
+    m_bItemsToCheck = false;
+    if (texts == m_Items) return;
+    m_Items = std::move(texts);
+    wxArrayString items;
+    for (const std::string& text : m_Items) items.Add(wxcontrols::FromRecord(text));
+    auto* shown = dynamic_cast<wxItemContainer*>(m_pWidget);
+    const bool guard = m_bGuard;
+    m_bGuard = true;
+    shown->Set(items);
+    m_bGuard = guard;
+  }
+
+ public:
+  // The record's state or text changed: the widget follows at the pump's
+  // next look, or when it is asked for (Refresh), whichever comes first.
+  void MarkChanged() { m_bChanged = true; }
+  // Brings a changed widget up to date, and checks the items of a list or
+  // combo box whose selection moved (see CXxxRecordControls::Refresh).
+  void Refresh() {
+    if (!IsWindow(m_hRecord)) return;
+    if (m_bItemsToCheck) {
+      FollowItems();
+      m_bChanged = true;
+    }
+    if (!m_bChanged) return;
+    m_bChanged = false;
+    Follow();
+  }
+
+ private:
+  // A change of the number of items is taken at once, the texts at the
+  // pump's next look (a selection moved a thousand times reads them once).
+  void FollowItemCount(UINT countMessage) {
+    const int count = static_cast<int>(SendMessageA(m_hRecord, countMessage, 0, 0));
+    if (count != static_cast<int>(m_Items.size()) || m_bItemsUnread) {
+      m_bItemsUnread = false;
+      FollowItems();
+    } else {
+      m_bItemsToCheck = true;
+    }
+  }
+
   void FollowCombo() {
     auto* combo = static_cast<wxComboBox*>(m_pWidget);
-    const int count = static_cast<int>(SendMessageA(m_hRecord, CB_GETCOUNT, 0, 0));
-    wxArrayString items;
-    for (int i = 0; i < count; ++i) {
-      items.Add(wxcontrols::FromRecord(wxcontrols::ItemText(m_hRecord, CB_GETLBTEXTLEN, CB_GETLBTEXT, i)));
-    }
-    if (combo->GetStrings() != items) combo->Set(items);
+    FollowItemCount(CB_GETCOUNT);
     const int current = static_cast<int>(SendMessageA(m_hRecord, CB_GETCURSEL, 0, 0));
     if (combo->GetSelection() != current) combo->SetSelection(current);
     if (!combo->HasFlag(wxCB_READONLY)) {
@@ -381,12 +554,8 @@ class CXxxNativeControl {
 
   void FollowList() {
     auto* list = static_cast<wxListBox*>(m_pWidget);
-    const int count = static_cast<int>(SendMessageA(m_hRecord, LB_GETCOUNT, 0, 0));
-    wxArrayString items;
-    for (int i = 0; i < count; ++i) {
-      items.Add(wxcontrols::FromRecord(wxcontrols::ItemText(m_hRecord, LB_GETTEXTLEN, LB_GETTEXT, i)));
-    }
-    if (list->GetStrings() != items) list->Set(items);
+    FollowItemCount(LB_GETCOUNT);
+    const int count = static_cast<int>(m_Items.size());
     if (list->HasMultipleSelection()) {
       for (int i = 0; i < count; ++i) {
         const bool selected = SendMessageA(m_hRecord, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
@@ -563,6 +732,10 @@ class CXxxNativeControl {
   EXxxWxControlKind m_Kind;
   wxWindow* m_pWidget = nullptr;
   bool m_bGuard = false;
+  std::vector<std::string> m_Items;  // a list's or combo's item texts as shown (Windows-1252)
+  bool m_bItemsUnread = true;
+  bool m_bItemsToCheck = false;
+  bool m_bChanged = false;
 };
 
 CXxxRecordControls::CXxxRecordControls(wxWindow* surface, HWND top) : m_pSurface(surface), m_hTop(top) {}
@@ -627,7 +800,17 @@ void CXxxRecordControls::Follow(HWND child, EXxxRecordChange change) {
     if (::GetFocus() == child) found->second->TakeFocus();
     return;
   }
-  found->second->Follow();
+  if (change == EXxxRecordChange::Text || change == EXxxRecordChange::ControlState) {
+    // (A page filled with many changes shows them at the pump's next look,
+    // all at once.)
+    found->second->MarkChanged();
+    return;
+  }
+  if (change == EXxxRecordChange::Enabled || change == EXxxRecordChange::Style) found->second->Follow();
+}
+
+void CXxxRecordControls::Refresh() {
+  for (auto& [record, control] : m_Controls) control->Refresh();
 }
 
 void CXxxRecordControls::PlaceAll() {
@@ -649,7 +832,9 @@ void CXxxRecordControls::WipeUnder(wxImage* picture) const {
   }
 }
 
-wxWindow* CXxxRecordControls::WidgetOf(HWND child) const {
+wxWindow* CXxxRecordControls::WidgetOf(HWND child) {
   auto found = m_Controls.find(child);
-  return found != m_Controls.end() ? found->second->Widget() : nullptr;
+  if (found == m_Controls.end()) return nullptr;
+  found->second->Refresh();
+  return found->second->Widget();
 }

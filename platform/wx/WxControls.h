@@ -3,13 +3,18 @@
 // wxButton, wxCheckBox, wxRadioButton or wxStaticBox; a text "Static" as a
 // wxStaticText; "Edit" as a wxTextCtrl; "ComboBox" as a wxComboBox;
 // "ListBox" as a wxListBox; "msctls_progress32" as a wxGauge;
-// "msctls_trackbar32" as a wxSlider; a class marked as an OpenGL surface
+// "msctls_trackbar32" as a wxSlider; "msctls_updown32" as a wxSpinButton;
+// "ScrollBar" as a wxScrollBar; a class marked as an OpenGL surface
 // as a wxGLCanvas. The owner-drawn forms and every other class stay in the
 // record's painted picture under them.
 //
 // The control's state lives in the record. Every change the watcher hears
-// of brings the widget up to date at once, under a guard, so that the
-// widget's own change events are not fed back. The user's clicks and keys
+// of brings the widget up to date, under a guard, so that the widget's own
+// change events are not fed back: a place, a visibility, an enabled state
+// or the focus at once, a text or a control's state at the pump's next
+// look (before anything is drawn) or when the widget is asked for,
+// whichever comes first, so that filling a page of many controls stays
+// quick. The user's clicks and keys
 // on a widget go to the records as their input (XxxDeliverInput), so that
 // hooks and subclass procedures see and may eat them, and the record's own
 // procedure applies them and notifies. Where GTK owns a piece of state
@@ -41,6 +46,8 @@ enum class EXxxWxControlKind {
   ListBox,
   Progress,
   Slider,
+  Spin,       // an up-down control
+  ScrollBar,
   GlCanvas,  // a class marked as an OpenGL surface (WxGlCanvas.h)
 };
 
@@ -61,14 +68,20 @@ class CXxxRecordControls {
   void MakeAll();
   // A child record changed (made, destroyed, moved ...).
   void Follow(HWND child, EXxxRecordChange change);
+  // Brings the widgets whose records' texts or states changed up to date
+  // (the pump does, before drawing; the changes of many records show
+  // together), and checks the items of the lists and combo boxes whose
+  // selection moved since the last look.
+  void Refresh();
   // Places every widget again (the top-level record or a container moved).
   void PlaceAll();
   // Wipes the record's own drawing under the widgets that GTK draws on the
   // surface's background (a text, a check box ...), so that it does not
   // show through them.
   void WipeUnder(wxImage* picture) const;
-  // The widget of a child record; null when it has none.
-  wxWindow* WidgetOf(HWND child) const;
+  // The widget of a child record, up to date with it; null when it has
+  // none.
+  wxWindow* WidgetOf(HWND child);
   // Forgets every widget (the surface goes).
   void Clear();
 

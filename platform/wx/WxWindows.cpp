@@ -356,6 +356,7 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
   }
 
   void DrawNow() override {
+    if (m_pControls) m_pControls->Refresh();
     if (!m_pSurface->Stale() || !this->IsShown()) return;
     m_pSurface->Refresh(false);
     m_pSurface->Update();
@@ -587,10 +588,16 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
     return;
   }
   if (top != window) found->second->Controls()->Follow(window, change);
-  if (top == window || change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
-      change == EXxxRecordChange::Shown || change == EXxxRecordChange::ControlState ||
-      change == EXxxRecordChange::Text) {
+  if (top == window) {
     found->second->Follow();
+    return;
+  }
+  // A child's change only changes the picture (its widget followed it
+  // above).
+  if (change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
+      change == EXxxRecordChange::Shown || change == EXxxRecordChange::ControlState ||
+      change == EXxxRecordChange::Text || change == EXxxRecordChange::Enabled) {
+    found->second->Surface()->MarkStale();
   }
 }
 

@@ -1,6 +1,6 @@
 // The child records of the standard and common classes as native
-// controls: which records get which widget, the record's changes shown at
-// once without a notification of their own, and the user's actions on the
+// controls: which records get which widget, the record's changes shown
+// before anything is drawn without a notification of their own, and the user's actions on the
 // widget reaching the record as its input and its notifications.
 #include "platform/wx/WxControls.h"
 
@@ -145,7 +145,7 @@ class DesktopControlsTest : public testing::Test {
   HWND m_hParent = nullptr;
 };
 
-TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecordAtOnce) {
+TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecord) {
   HWND button = Child("Button", BS_DEFPUSHBUTTON, "&Apply", 10, 10, 10, 90, 28);
   HWND check = Child("Button", BS_AUTOCHECKBOX, "&Grid", 11, 10, 50, 120, 24);
   HWND radio = Child("Button", BS_AUTORADIOBUTTON, "&Left", 12, 10, 80, 120, 24);
@@ -171,14 +171,21 @@ TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecordAtOnce) 
   EXPECT_EQ(XxxWxWidgetOf(m_hParent), nullptr);
   // Placed where the record is, in the top-level record's client area.
   EXPECT_EQ(XxxWxWidgetOf(check)->GetRect(), wxRect(10, 50, 120, 24));
-  // Texts, checks, items, selections and positions show at once; the
-  // widget's own events are not fed back as notifications.
+  // Texts, checks, items, selections and positions show at the toolkit's
+  // next look (before anything is drawn) ...
   EXPECT_EQ(field->GetValue().utf8_string(), "Ford");
   SetWindowTextA(edit, "Caf\xE9");
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Tiny"));
+  XxxRunPumpHook();
   EXPECT_EQ(field->GetValue().utf8_string(), "Caf\xC3\xA9");
+  EXPECT_EQ(choice->GetCount(), 1u);
+  SendMessageA(combo, CB_DELETESTRING, 0, 0);
+  // ... or when the widget is asked for, whichever comes first; the
+  // widget's own events are not fed back as notifications.
   SendMessageA(edit, EM_SETSEL, 1, 3);
   long from = 0;
   long to = 0;
+  ASSERT_EQ(XxxWxWidgetOf(edit), field);
   field->GetSelection(&from, &to);
   EXPECT_EQ(from, 1);
   EXPECT_EQ(to, 3);
@@ -189,11 +196,15 @@ TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecordAtOnce) 
   for (const char* item : {"Small", "Medium", "Large"}) {
     SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   }
+  ASSERT_EQ(XxxWxWidgetOf(combo), choice);
   EXPECT_EQ(choice->GetCount(), 3u);
+  EXPECT_EQ(choice->GetString(0).utf8_string(), "Small");
   SendMessageA(combo, CB_SETCURSEL, 2, 0);
+  ASSERT_EQ(XxxWxWidgetOf(combo), choice);
   EXPECT_EQ(choice->GetSelection(), 2);
   SendMessageA(progress, PBM_SETRANGE32, 0, 200);
   SendMessageA(progress, PBM_SETPOS, 50, 0);
+  ASSERT_EQ(XxxWxWidgetOf(progress), gauge);
   EXPECT_EQ(gauge->GetRange(), 200);
   EXPECT_EQ(gauge->GetValue(), 50);
   SetWindowTextA(button, "&Save");
