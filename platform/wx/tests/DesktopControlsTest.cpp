@@ -11,7 +11,9 @@
 #include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/scrolbar.h>
 #include <wx/slider.h>
+#include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -24,6 +26,7 @@
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
@@ -41,8 +44,13 @@ LRESULT ControlsParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_COMMAND) {
     g_ControlNotes.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
   }
-  if (message == WM_HSCROLL) {
-    g_ControlNotes.push_back("hscroll " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  if (message == WM_HSCROLL || message == WM_VSCROLL) {
+    g_ControlNotes.push_back(std::string(message == WM_HSCROLL ? "hscroll " : "vscroll ") +
+                             std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  }
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) {
+    const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
+    g_ControlNotes.push_back("deltapos " + std::to_string(change->iPos) + " " + std::to_string(change->iDelta));
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -95,6 +103,9 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"ListBox", LBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
       {"msctls_progress32", 0, EXxxWxControlKind::Progress},
       {"msctls_trackbar32", TBS_AUTOTICKS, EXxxWxControlKind::Slider},
+      {"msctls_updown32", UDS_ARROWKEYS, EXxxWxControlKind::Spin},
+      {"ScrollBar", SBS_VERT, EXxxWxControlKind::ScrollBar},
+      {"SysTreeView32", 0, EXxxWxControlKind::None},  // (drawn by the record)
       {kControlsParentClass, 0, EXxxWxControlKind::None},  // the program's own class
   };
   for (const Case& c : cases) {
@@ -300,6 +311,55 @@ TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
   int ends = 0;
   for (const std::string& note : g_ControlNotes) ends += note.rfind("hscroll 8 ", 0) == 0 ? 1 : 0;
   EXPECT_EQ(ends, 1);
+}
+
+TEST_F(DesktopControlsTest, AnUpDownsButtonsAndAScrollBarsThumbReachTheRecordsAsWindowsTellsThem) {
+  HWND spin = Child("msctls_updown32", 0, "", 41, 20, 20, 40, 40);
+  HWND bar = Child("ScrollBar", SBS_HORZ, "", 42, 20, 100, 300, 20);
+  ASSERT_NE(spin, nullptr);
+  ASSERT_NE(bar, nullptr);
+  SendMessageA(spin, UDM_SETRANGE32, 0, 10);
+  SendMessageA(spin, UDM_SETPOS32, 0, 5);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = 99;
+  info.nPage = 10;
+  info.nPos = 20;
+  SetScrollInfo(bar, SB_CTL, &info, TRUE);
+  auto* buttons = dynamic_cast<wxSpinButton*>(XxxWxWidgetOf(spin));
+  auto* thumb = dynamic_cast<wxScrollBar*>(XxxWxWidgetOf(bar));
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(buttons->GetValue(), 5);
+  EXPECT_EQ(thumb->GetThumbPosition(), 20);
+  EXPECT_EQ(thumb->GetRange(), 100);
+  EXPECT_EQ(thumb->GetThumbSize(), 10);
+  ASSERT_TRUE(Settle(thumb));
+  g_ControlNotes.clear();
+  // GTK's up button: the record hears a click on its upper half, asks its
+  // parent (UDN_DELTAPOS) and moves; the widget shows the record's value.
+  wxSpinEvent up(wxEVT_SPIN_UP, buttons->GetId());
+  up.SetEventObject(buttons);
+  up.SetPosition(6);
+  buttons->ProcessWindowEvent(up);
+  XxxDesktopSettle(3);
+  EXPECT_EQ(SendMessageA(spin, UDM_GETPOS32, 0, 0), 6);
+  EXPECT_EQ(Notes("deltapos 5 1"), 1);
+  EXPECT_EQ(XxxWxWidgetOf(spin), buttons);
+  EXPECT_EQ(buttons->GetValue(), 6);
+  // GTK's thumb dragged to 40 and let go: the parent hears the track, the
+  // position and the end; it sets nothing, so the thumb goes back to 20.
+  g_ControlNotes.clear();
+  for (const wxEventType type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+    wxScrollEvent moved(type, thumb->GetId(), 40, wxHORIZONTAL);
+    moved.SetEventObject(thumb);
+    thumb->ProcessWindowEvent(moved);
+  }
+  EXPECT_EQ(g_ControlNotes, (std::vector<std::string>{"hscroll 5 40", "hscroll 4 40", "hscroll 8 40"}));
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
+  EXPECT_EQ(thumb->GetThumbPosition(), 20);
 }
 
 }  // namespace
