@@ -15,7 +15,8 @@
 // BM_CanvasAgainstSdl: a cleared 1280 x 1024 frame presented through a
 // wxGLCanvas (the shared 3.3 core context) against the same cleared frame
 // presented in an SDL window with its own 3.3 core context, as the
-// OpenGL backend presents without the presenter; canvas_over_sdl is the
+// OpenGL backend presents without the presenter, in blocks of 20 frames
+// by turns (the other side's window hidden); canvas_over_sdl is the
 // canvas's time over SDL's. Without a display the benchmarks are skipped
 // with the reason.
 #include <SDL.h>
@@ -129,6 +130,7 @@ struct SGl {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
+constexpr int kBlock = 20;  // frames of one side in a row
 
 void Clear(const SGl& gl, int frame) {
   gl.viewport(0, 0, kWidth, kHeight);
@@ -172,24 +174,39 @@ void BM_CanvasAgainstSdl(benchmark::State& state) {
     double canvas = 0.0;
     double plain = 0.0;
     int frameNumber = 0;
+    // (The two windows fill the same screen: each side draws its block of
+    // frames while the other's window is hidden, so that neither is
+    // covered; the showing and hiding lies outside the times.)
     for (auto _ : state) {
+      SDL_HideWindow(window);
+      ShowWindow(frame, SW_SHOW);
+      for (int round = 0; round < 200 && !XxxWxGlMakeCurrent(view); ++round) Settle(1);
+      Settle(2);
       SClock::time_point start = SClock::now();
-      XxxWxGlMakeCurrent(view);
-      Clear(gl, frameNumber++);
-      XxxWxGlSwap(view);
-      gl.finish();
+      for (int i = 0; i < kBlock; ++i) {
+        XxxWxGlMakeCurrent(view);
+        Clear(gl, frameNumber++);
+        XxxWxGlSwap(view);
+        gl.finish();
+      }
       canvas += std::chrono::duration<double>(SClock::now() - start).count();
+      ShowWindow(frame, SW_HIDE);
+      SDL_ShowWindow(window);
+      Settle(2);
+      SDL_PumpEvents();
       start = SClock::now();
-      SDL_GL_MakeCurrent(window, context);
-      Clear(gl, frameNumber++);
-      SDL_GL_SwapWindow(window);
-      gl.finish();
+      for (int i = 0; i < kBlock; ++i) {
+        SDL_GL_MakeCurrent(window, context);
+        Clear(gl, frameNumber++);
+        SDL_GL_SwapWindow(window);
+        gl.finish();
+      }
       plain += std::chrono::duration<double>(SClock::now() - start).count();
-      XxxRunPumpHook();  // (the toolkit's events, outside the times)
       SDL_PumpEvents();
     }
-    state.counters["canvas_ms"] = canvas * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["sdl_ms"] = plain * 1000.0 / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["canvas_ms"] = canvas * 1000.0 / frames;
+    state.counters["sdl_ms"] = plain * 1000.0 / frames;
     state.counters["canvas_over_sdl"] = plain > 0.0 ? canvas / plain : 0.0;
   }
   DestroyWindow(frame);
@@ -200,6 +217,6 @@ void BM_CanvasAgainstSdl(benchmark::State& state) {
   Settle(2);
   XxxStopDesktop();
 }
-BENCHMARK(BM_CanvasAgainstSdl)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_CanvasAgainstSdl)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
