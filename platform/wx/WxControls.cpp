@@ -189,7 +189,11 @@ class CXxxNativeControl {
       case EXxxWxControlKind::Button:
       case EXxxWxControlKind::GroupBox:
       case EXxxWxControlKind::Text: {
-        const wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+        wxString label = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
+        // (Without the prefix an ampersand is shown as itself.)
+        if (m_Kind == EXxxWxControlKind::Text && (wxcontrols::StyleOf(m_hRecord) & SS_NOPREFIX) != 0) {
+          label.Replace("&", "&&");
+        }
         if (m_pWidget->GetLabel() != label) m_pWidget->SetLabel(label);
         break;
       }
@@ -266,6 +270,7 @@ class CXxxNativeControl {
         }
         break;
       }
+      case EXxxWxControlKind::GlCanvas:  // (the device draws it)
       case EXxxWxControlKind::None: break;
     }
     m_bGuard = false;

@@ -220,6 +220,12 @@ TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecord) {
   EXPECT_EQ(gauge->GetValue(), 50);
   SetWindowTextA(button, "&Save");
   EXPECT_EQ(XxxWxWidgetOf(button)->GetLabel().utf8_string(), "&Save");
+  // A text without the prefix shows its ampersand (the toolkit's label
+  // doubles it).
+  HWND plain = Child("Static", SS_LEFT | SS_NOPREFIX, "Fish & chips", 19, 200, 10, 100, 20);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(static_cast<wxControl*>(XxxWxWidgetOf(plain))->GetLabelText().utf8_string(), "Fish & chips");
+  EXPECT_EQ(static_cast<wxControl*>(XxxWxWidgetOf(label))->GetLabelText().utf8_string(), "Name:");
   XxxDesktopSettle(2);
   // (Only the edit's own EN_UPDATE and EN_CHANGE of SetWindowTextA, as
   // without a display.)
