@@ -14,8 +14,10 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxGlCanvas.h"
@@ -139,6 +142,9 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   if (ClassIs(window, "msctls_trackbar32")) return EXxxWxControlKind::Slider;
   if (ClassIs(window, "msctls_updown32")) return EXxxWxControlKind::Spin;
   if (ClassIs(window, "ScrollBar")) return EXxxWxControlKind::ScrollBar;
+  if (ClassIs(window, "SysTreeView32")) {
+    return (style & TVS_CHECKBOXES) != 0 ? EXxxWxControlKind::None : EXxxWxControlKind::Tree;
+  }
   return EXxxWxControlKind::None;
 }
 
@@ -270,6 +276,7 @@ class CXxxNativeControl {
         }
         break;
       }
+      case EXxxWxControlKind::Tree: FollowTree(); break;
       case EXxxWxControlKind::GlCanvas:  // (the device draws it)
       case EXxxWxControlKind::None: break;
     }
@@ -289,7 +296,8 @@ class CXxxNativeControl {
   // text under the pointer): the end result is told to the record.
   bool GtkOwnsMouse() const {
     return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::Edit ||
-           m_Kind == EXxxWxControlKind::ScrollBar || m_Kind == EXxxWxControlKind::Spin;
+           m_Kind == EXxxWxControlKind::ScrollBar || m_Kind == EXxxWxControlKind::Spin ||
+           m_Kind == EXxxWxControlKind::Tree;
   }
 
   // The user moved the scroll bar's thumb in GTK: the parent is told as
@@ -438,6 +446,17 @@ class CXxxNativeControl {
         m_pWidget->Bind(wxEVT_SCROLL_BOTTOM, &CXxxNativeControl::OnScroll, this);
         m_pWidget->Bind(wxEVT_SCROLL_CHANGED, &CXxxNativeControl::OnScroll, this);
         break;
+      case EXxxWxControlKind::Tree: {
+        long flags = wxTR_HIDE_ROOT | wxTR_SINGLE;
+        flags |= (style & TVS_HASBUTTONS) != 0 ? wxTR_HAS_BUTTONS : wxTR_NO_BUTTONS;
+        if ((style & TVS_HASLINES) == 0) flags |= wxTR_NO_LINES;
+        if ((style & TVS_LINESATROOT) != 0) flags |= wxTR_LINES_AT_ROOT;
+        m_pWidget = new wxTreeCtrl(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize, flags);
+        m_pWidget->Bind(wxEVT_TREE_SEL_CHANGING, &CXxxNativeControl::OnTreeSelect, this);
+        m_pWidget->Bind(wxEVT_TREE_ITEM_EXPANDING, &CXxxNativeControl::OnTreeExpand, this);
+        m_pWidget->Bind(wxEVT_TREE_ITEM_COLLAPSING, &CXxxNativeControl::OnTreeExpand, this);
+        break;
+      }
       case EXxxWxControlKind::GlCanvas: m_pWidget = XxxWxMakeGlCanvas(surface, m_hRecord); break;
       case EXxxWxControlKind::None: m_pWidget = new wxWindow(surface, wxID_ANY); break;
     }
@@ -576,6 +595,145 @@ class CXxxNativeControl {
     }
   }
 
+  // A tree's items as the record holds them, in order, each after its
+  // parent.
+  struct STreeNode {
+    HTREEITEM item = nullptr;
+    HTREEITEM parent = nullptr;
+    std::string text;  // Windows-1252
+    bool operator==(const STreeNode& other) const {
+      return item == other.item && parent == other.parent && text == other.text;
+    }
+  };
+
+  void ReadTree(HTREEITEM parent, int depth, std::vector<STreeNode>* nodes) const {
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(
+        m_hRecord, TVM_GETNEXTITEM, parent == nullptr ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+    // (At most 64 levels and 100,000 items are shown.)
+    while (item != nullptr && depth < 64 && nodes->size() < 100000) {
+      char text[260] = "";
+      TVITEMA info{};
+      info.mask = TVIF_TEXT | TVIF_HANDLE;
+      info.hItem = item;
+      info.pszText = text;
+      info.cchTextMax = sizeof text;
+      SendMessageA(m_hRecord, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+      nodes->push_back(STreeNode{item, parent, text});
+      ReadTree(item, depth + 1, nodes);
+      item = reinterpret_cast<HTREEITEM>(
+          SendMessageA(m_hRecord, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+    }
+  }
+
+  UINT TreeState(HTREEITEM item) const {
+    TVITEMA info{};
+    info.mask = TVIF_STATE | TVIF_HANDLE;
+    info.hItem = item;
+    info.stateMask = TVIS_EXPANDED | TVIS_SELECTED;
+    SendMessageA(m_hRecord, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+    return info.state;
+  }
+
+  void FollowTree() {
+    auto* tree = static_cast<wxTreeCtrl*>(m_pWidget);
+    std::vector<STreeNode> nodes;
+    ReadTree(nullptr, 0, &nodes);
+    if (nodes != m_TreeNodes || !m_TreeRoot.IsOk()) {
+      m_TreeNodes = std::move(nodes);
+      tree->DeleteAllItems();
+      m_TreeIds.clear();
+      m_TreeItems.clear();
+      m_TreeRoot = tree->AddRoot(wxString());
+      for (const STreeNode& node : m_TreeNodes) {
+        auto parent = m_TreeIds.find(node.parent);
+        const wxTreeItemId id =
+            tree->AppendItem(parent != m_TreeIds.end() ? parent->second : m_TreeRoot, wxcontrols::FromRecord(node.text));
+        m_TreeIds[node.item] = id;
+        m_TreeItems[id.GetID()] = node.item;
+      }
+    }
+    // (Parents first: a child opens in an open parent.)
+    HTREEITEM selected = nullptr;
+    for (const STreeNode& node : m_TreeNodes) {
+      const UINT state = TreeState(node.item);
+      const wxTreeItemId id = m_TreeIds[node.item];
+      const bool expanded = (state & TVIS_EXPANDED) != 0 && tree->ItemHasChildren(id);
+      if (tree->ItemHasChildren(id) && tree->IsExpanded(id) != expanded) {
+        if (expanded) {
+          tree->Expand(id);
+        } else {
+          tree->Collapse(id);
+        }
+      }
+      if ((state & TVIS_SELECTED) != 0) selected = node.item;
+    }
+    if (selected != nullptr) {
+      const wxTreeItemId id = m_TreeIds[selected];
+      if (tree->GetSelection() != id) tree->SelectItem(id);
+    } else if (tree->GetSelection().IsOk()) {
+      tree->UnselectAll();
+    }
+  }
+
+  // A click of the records' own at a point of the record's client area.
+  void ClickRecordAt(POINT at) {
+    ClientToScreen(m_hRecord, &at);
+    SXxxInput input;
+    input.screen = at;
+    input.kind = EXxxInputKind::ButtonDown;
+    XxxDeliverInput(input);
+    input.kind = EXxxInputKind::ButtonUp;
+    XxxDeliverInput(input);
+  }
+
+  HTREEITEM TreeItemOf(const wxTreeItemId& id) const {
+    auto found = m_TreeItems.find(id.GetID());
+    return found != m_TreeItems.end() ? found->second : nullptr;
+  }
+
+  // The record's rectangle of the item's text, in view; false when it has
+  // none.
+  bool TreeTextRect(HTREEITEM item, RECT* rect) {
+    SendMessageA(m_hRecord, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    *reinterpret_cast<HTREEITEM*>(rect) = item;
+    return SendMessageA(m_hRecord, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(rect)) != FALSE;
+  }
+
+  // The user picks a row in GTK's tree: a click on the record's own row of
+  // the item (which selects it and tells the parent, TVC_BYMOUSE).
+  void OnTreeSelect(wxTreeEvent& event) {
+    if (m_bGuard) return;
+    event.Veto();
+    HTREEITEM item = TreeItemOf(event.GetItem());
+    RECT rect{};
+    if (item == nullptr || !TreeTextRect(item, &rect)) return;
+    ClickRecordAt(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  }
+
+  // The user opens or closes an item in GTK's tree: a click on the
+  // record's button of the item (TVN_ITEMEXPANDING, which may refuse, then
+  // TVN_ITEMEXPANDED), or a double click on its text without buttons.
+  void OnTreeExpand(wxTreeEvent& event) {
+    if (m_bGuard) return;
+    event.Veto();
+    HTREEITEM item = TreeItemOf(event.GetItem());
+    RECT rect{};
+    if (item == nullptr || !TreeTextRect(item, &rect)) return;
+    const LONG y = (rect.top + rect.bottom) / 2;
+    for (LONG x = rect.left - 1; x >= 0 && x > rect.left - 1200; --x) {
+      TVHITTESTINFO hit{};
+      hit.pt = POINT{x, y};
+      SendMessageA(m_hRecord, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.hItem == item && (hit.flags & TVHT_ONITEMBUTTON) != 0) {
+        ClickRecordAt(POINT{x, y});
+        return;
+      }
+    }
+    // (No button: the record toggles an item on a double click.)
+    ClickRecordAt(POINT{(rect.left + rect.right) / 2, y});
+    ClickRecordAt(POINT{(rect.left + rect.right) / 2, y});
+  }
+
   // The record's point on the records' screen of a point in the widget
   // (which covers the record's window rectangle).
   POINT RecordPoint(const wxPoint& at) const {
@@ -656,7 +814,10 @@ class CXxxNativeControl {
   // Keys the widget leaves to GTK: a combo's and a list's own (GTK shows
   // their rows); for the others the records take every key.
   bool GtkOwnsKey(int code) const {
-    if (m_Kind != EXxxWxControlKind::ComboBox && m_Kind != EXxxWxControlKind::ListBox) return false;
+    if (m_Kind != EXxxWxControlKind::ComboBox && m_Kind != EXxxWxControlKind::ListBox &&
+        m_Kind != EXxxWxControlKind::Tree) {
+      return false;
+    }
     return code != WXK_TAB && code != WXK_RETURN && code != WXK_NUMPAD_ENTER && code != WXK_ESCAPE;
   }
 
@@ -741,6 +902,10 @@ class CXxxNativeControl {
   bool m_bItemsUnread = true;
   bool m_bItemsToCheck = false;
   bool m_bChanged = false;
+  std::vector<STreeNode> m_TreeNodes;  // a tree's items as shown
+  std::map<HTREEITEM, wxTreeItemId> m_TreeIds;
+  std::map<void*, HTREEITEM> m_TreeItems;
+  wxTreeItemId m_TreeRoot;
 };
 
 CXxxRecordControls::CXxxRecordControls(wxWindow* surface, HWND top) : m_pSurface(surface), m_hTop(top) {}

@@ -4,7 +4,8 @@
 // wxStaticText; "Edit" as a wxTextCtrl; "ComboBox" as a wxComboBox;
 // "ListBox" as a wxListBox; "msctls_progress32" as a wxGauge;
 // "msctls_trackbar32" as a wxSlider; "msctls_updown32" as a wxSpinButton;
-// "ScrollBar" as a wxScrollBar; a class marked as an OpenGL surface
+// "ScrollBar" as a wxScrollBar; "SysTreeView32" (without check boxes) as
+// a wxTreeCtrl; a class marked as an OpenGL surface
 // as a wxGLCanvas. The owner-drawn forms and every other class stay in the
 // record's painted picture under them.
 //
@@ -21,8 +22,8 @@
 // while the user acts (an open combo list, a list's rows, an edit's
 // selection under the pointer), the end result is told to the record as
 // its messages: CBN_DROPDOWN, the selection with CBN_SELCHANGE and
-// CBN_CLOSEUP; the clicked row as a click on the record's own row;
-// EM_SETSEL.
+// CBN_CLOSEUP; the clicked row of a list or tree (or a tree's expander) as
+// a click on the record's own row (or button); EM_SETSEL.
 #pragma once
 
 #include <map>
@@ -48,6 +49,7 @@ enum class EXxxWxControlKind {
   Slider,
   Spin,       // an up-down control
   ScrollBar,
+  Tree,
   GlCanvas,  // a class marked as an OpenGL surface (WxGlCanvas.h)
 };
 

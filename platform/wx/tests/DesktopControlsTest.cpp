@@ -17,6 +17,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <string>
@@ -27,6 +28,7 @@
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
@@ -47,6 +49,13 @@ LRESULT ControlsParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_HSCROLL || message == WM_VSCROLL) {
     g_ControlNotes.push_back(std::string(message == WM_HSCROLL ? "hscroll " : "vscroll ") +
                              std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  }
+  if (message == WM_NOTIFY && (reinterpret_cast<const NMHDR*>(lParam)->code == TVN_SELCHANGEDA ||
+                                reinterpret_cast<const NMHDR*>(lParam)->code == TVN_ITEMEXPANDEDA)) {
+    const auto* change = reinterpret_cast<const NMTREEVIEWA*>(lParam);
+    const bool selected = change->hdr.code == TVN_SELCHANGEDA;
+    g_ControlNotes.push_back(std::string(selected ? "selchanged " : "expanded ") +
+                             std::to_string(change->action));
   }
   if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) {
     const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
@@ -105,7 +114,9 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"msctls_trackbar32", TBS_AUTOTICKS, EXxxWxControlKind::Slider},
       {"msctls_updown32", UDS_ARROWKEYS, EXxxWxControlKind::Spin},
       {"ScrollBar", SBS_VERT, EXxxWxControlKind::ScrollBar},
-      {"SysTreeView32", 0, EXxxWxControlKind::None},  // (drawn by the record)
+      {"SysTreeView32", TVS_HASBUTTONS, EXxxWxControlKind::Tree},
+      {"SysTreeView32", TVS_CHECKBOXES, EXxxWxControlKind::None},  // (drawn by the record)
+      {"SysTabControl32", 0, EXxxWxControlKind::None},
       {kControlsParentClass, 0, EXxxWxControlKind::None},  // the program's own class
   };
   for (const Case& c : cases) {
@@ -366,6 +377,67 @@ TEST_F(DesktopControlsTest, AnUpDownsButtonsAndAScrollBarsThumbReachTheRecordsAs
   EXPECT_EQ(g_ControlNotes, (std::vector<std::string>{"hscroll 5 40", "hscroll 4 40", "hscroll 8 40"}));
   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
   EXPECT_EQ(thumb->GetThumbPosition(), 20);
+}
+
+HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const char* text) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = const_cast<LPSTR>(text);
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+TEST_F(DesktopControlsTest, ATreesItemsFollowTheRecordAndTheUsersPicksAreClicksOnTheRecordsRows) {
+  HWND tree = Child("SysTreeView32", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, "", 51, 20, 20,
+                    250, 220);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM units = AddTreeItem(tree, TVI_ROOT, "Units");
+  HTREEITEM peasant = AddTreeItem(tree, units, "Peasant");
+  HTREEITEM swordsman = AddTreeItem(tree, units, "Swordsman");
+  AddTreeItem(tree, TVI_ROOT, "Buildings");
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(peasant));
+  auto* shown = dynamic_cast<wxTreeCtrl*>(XxxWxWidgetOf(tree));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetCount(), 4u);
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId first = shown->GetFirstChild(shown->GetRootItem(), cookie);
+  ASSERT_TRUE(first.IsOk());
+  EXPECT_EQ(shown->GetItemText(first).utf8_string(), "Units");
+  EXPECT_TRUE(shown->IsExpanded(first));
+  ASSERT_TRUE(shown->GetSelection().IsOk());
+  EXPECT_EQ(shown->GetItemText(shown->GetSelection()).utf8_string(), "Peasant");
+  ASSERT_TRUE(Settle(shown));
+  g_ControlNotes.clear();
+  // A real click on "Swordsman" as GTK shows it: the record's row is
+  // clicked, which selects it by the mouse.
+  wxTreeItemIdValue at;
+  wxTreeItemId second = shown->GetFirstChild(first, at);
+  second = shown->GetNextChild(first, at);
+  wxRect row;
+  ASSERT_TRUE(shown->GetBoundingRect(second, row, true));
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(shown->ClientToScreen(row.GetPosition() + wxPoint(row.width / 2, row.height / 2)));
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  XxxDesktopSettle(10);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), swordsman);
+  EXPECT_EQ(Notes("selchanged 1"), 1);  // TVC_BYMOUSE
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_EQ(shown->GetItemText(shown->GetSelection()).utf8_string(), "Swordsman");
+  // Closing "Units" in GTK's tree: a click on the record's button.
+  g_ControlNotes.clear();
+  wxTreeEvent closing(wxEVT_TREE_ITEM_COLLAPSING, shown, first);
+  shown->ProcessWindowEvent(closing);
+  XxxDesktopSettle(5);
+  EXPECT_EQ(Notes("expanded 1"), 1);  // TVE_COLLAPSE
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_FALSE(shown->IsExpanded(first));
+  // An item the record adds shows too.
+  AddTreeItem(tree, TVI_ROOT, "Doodads");
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_EQ(shown->GetCount(), 5u);
 }
 
 }  // namespace
