@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/glcanvas.h>
 
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxWindows.h"
 
@@ -17,15 +18,23 @@ wxGLAttributes CanvasAttributes() {
   return attributes;
 }
 
-// A record's canvas: the device draws into it when it presents a frame
-// (the toolkit's paints draw nothing of their own).
+// A record's canvas: the device draws into it when it presents a frame;
+// when the toolkit lost the canvas's picture (shown, uncovered, resized)
+// the record is asked to draw again (its WM_PAINT presents a new frame).
 class CXxxRecordGlCanvas : public wxGLCanvas {
  public:
-  explicit CXxxRecordGlCanvas(wxWindow* parent)
-      : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS) {
+  CXxxRecordGlCanvas(wxWindow* parent, HWND record)
+      : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS),
+        m_hRecord(record) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) { wxPaintDC dc(this); });
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+      wxPaintDC dc(this);
+      if (IsWindow(m_hRecord)) InvalidateRect(m_hRecord, nullptr, FALSE);
+    });
   }
+
+ private:
+  HWND m_hRecord;
 };
 
 wxGLCanvas* CanvasOf(HWND record) {
@@ -36,7 +45,7 @@ wxGLCanvas* CanvasOf(HWND record) {
 }  // namespace wxgl
 }  // namespace
 
-wxWindow* XxxWxMakeGlCanvas(wxWindow* parent, HWND) { return new wxgl::CXxxRecordGlCanvas(parent); }
+wxWindow* XxxWxMakeGlCanvas(wxWindow* parent, HWND record) { return new wxgl::CXxxRecordGlCanvas(parent, record); }
 
 bool XxxWxGlMakeCurrent(HWND record) {
   wxGLCanvas* canvas = wxgl::CanvasOf(record);

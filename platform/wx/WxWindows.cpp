@@ -593,7 +593,9 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
     return;
   }
   // A child's change only changes the picture (its widget followed it
-  // above).
+  // above); an OpenGL surface is not in the picture (and the surface's
+  // drawing would lose the canvas's frame again).
+  if (change == EXxxRecordChange::Invalidated && XxxIsGlSurfaceWindow(window)) return;
   if (change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
       change == EXxxRecordChange::Shown || change == EXxxRecordChange::ControlState ||
       change == EXxxRecordChange::Text || change == EXxxRecordChange::Enabled) {
