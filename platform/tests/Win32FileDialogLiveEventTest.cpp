@@ -20,7 +20,6 @@ namespace {
 
 constexpr WORD kLiveTemplateId = 60321;
 std::vector<std::string> g_LiveNotes;
-OPENFILENAMEA* g_LiveRequest = nullptr;
 
 std::string LiveAsk(HWND hook, UINT message) {
   char buffer[64] = "";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32TestInput.h"
