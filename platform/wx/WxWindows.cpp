@@ -307,6 +307,25 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
     }
     // The close box is the record's: it hears SC_CLOSE (a dialog then
     // cancels), and the window goes when the record is destroyed.
+    // The user resized the window (its sizing frame): the record is sized
+    // as by the user's drag of its bottom right corner (WM_SIZING may hold
+    // it back), and the window shows the record's size.
+    this->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      event.Skip();
+      if (m_bFollowing || m_hRecord == nullptr || !this->IsShown()) return;
+      RECT client{};
+      RECT outer{};
+      if (!::GetClientRect(m_hRecord, &client) || !::GetWindowRect(m_hRecord, &outer)) return;
+      const wxSize size = this->GetClientSize();
+      const int wider = size.x - (client.right - client.left);
+      const int higher = size.y - (client.bottom - client.top);
+      if (wider == 0 && higher == 0) return;
+      RECT proposed{outer.left, outer.top, outer.right + wider, outer.bottom + higher};
+      m_bFollowing = true;
+      XxxDeliverSizing(m_hRecord, WMSZ_BOTTOMRIGHT, &proposed);
+      m_bFollowing = false;
+      if (m_hRecord != nullptr) this->CallAfter([this] { Follow(); });
+    });
     this->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
       if (event.CanVeto()) event.Veto();
       if (m_hRecord != nullptr) ::PostMessageA(m_hRecord, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -333,6 +352,13 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
 
   void Follow() override {
     if (m_hRecord == nullptr) return;
+    const bool following = m_bFollowing;
+    m_bFollowing = true;
+    FollowRecord();
+    m_bFollowing = following;
+  }
+
+  void FollowRecord() {
     const wxString caption = wxString::FromUTF8(RecordText(m_hRecord));
     if (this->GetTitle() != caption) this->SetTitle(caption);
     RECT outer{};
@@ -399,6 +425,7 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
   CXxxRecordSurface* m_pSurface = nullptr;
   std::unique_ptr<CXxxRecordMenus> m_pMenus;
   std::unique_ptr<CXxxRecordControls> m_pControls;
+  bool m_bFollowing = false;  // the window is being brought to the record's state
 };
 
 CXxxRecordFrame* FrameOfRecord(HWND window);
