@@ -180,7 +180,10 @@ class CXxxNativeControl {
     if (!GetWindowRect(m_hRecord, &rect)) return;
     POINT corner{rect.left, rect.top};
     ScreenToClient(m_hTop, &corner);
-    const wxRect wanted(corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top);
+    wxRect wanted(corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top);
+    // (A combo box's rectangle holds its dropped list too; GTK's shows the
+    // list on its own.)
+    if (m_Kind == EXxxWxControlKind::ComboBox) wanted.height = std::min(wanted.height, m_pWidget->GetBestSize().y);
     if (m_pWidget->GetRect() != wanted) m_pWidget->SetSize(wanted);
     const bool visible = IsWindowVisible(m_hRecord) != FALSE;
     if (m_pWidget->IsShown() != visible) m_pWidget->Show(visible);

@@ -298,6 +298,37 @@ TEST_F(DesktopControlsTest, TheUsersClicksAndChoicesReachTheRecordAsItsNotificat
   EXPECT_EQ(Notes("command 22 1"), 1);  // CBN_SELCHANGE
 }
 
+TEST_F(DesktopControlsTest, TheCombosOwnListOpeningAndClosingAreTheRecordsDropDownAndCloseUp) {
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST, "", 61, 20, 20, 160, 200);
+  ASSERT_NE(combo, nullptr);
+  for (const char* item : {"Small", "Medium", "Large"}) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  wxWindow* shown = XxxWxWidgetOf(combo);
+  ASSERT_TRUE(Settle(shown));
+  // (The record's 200 pixels down hold its dropped list: GTK's combo is its
+  // own height.)
+  EXPECT_EQ(shown->GetPosition(), wxPoint(20, 20));
+  EXPECT_LT(shown->GetSize().y, 200);
+  EXPECT_EQ(shown->GetSize().x, 160);
+  g_ControlNotes.clear();
+  // A real click opens GTK's list; Escape closes it with the selection
+  // kept.
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(shown->ClientToScreen(wxPoint(shown->GetSize().x - 10, shown->GetSize().y / 2)));  // (its button)
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  for (int round = 0; round < 100 && Notes("command 61 7") == 0; ++round) XxxDesktopSettle(1);
+  EXPECT_EQ(Notes("command 61 7"), 1);  // CBN_DROPDOWN
+  XxxDesktopSettle(5);
+  simulator.Char(WXK_ESCAPE);
+  for (int round = 0; round < 100 && Notes("command 61 8") == 0; ++round) XxxDesktopSettle(1);
+  EXPECT_EQ(Notes("command 61 8"), 1);  // CBN_CLOSEUP
+  EXPECT_EQ(Notes("command 61 1"), 0);  // no CBN_SELCHANGE
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+}
+
 TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
   HWND track = Child("msctls_trackbar32", TBS_AUTOTICKS, "", 31, 20, 20, 300, 40);
   ASSERT_NE(track, nullptr);
