@@ -326,6 +326,19 @@ class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
       m_bFollowing = false;
       if (m_hRecord != nullptr) this->CallAfter([this] { Follow(); });
     });
+    // Moved by the user or placed elsewhere by the window manager: the
+    // record moves with it (its screen places are the ones the user sees).
+    this->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+      event.Skip();
+      if (m_bFollowing || m_hRecord == nullptr || !this->IsShown()) return;
+      RECT outer{};
+      if (!::GetWindowRect(m_hRecord, &outer)) return;
+      const wxPoint place = this->GetPosition();
+      if (place.x == outer.left && place.y == outer.top) return;
+      m_bFollowing = true;
+      ::SetWindowPos(m_hRecord, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      m_bFollowing = false;
+    });
     this->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
       if (event.CanVeto()) event.Veto();
       if (m_hRecord != nullptr) ::PostMessageA(m_hRecord, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,10 @@ std::vector<std::string> g_SizedSeen;
 LRESULT SizedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ENTERSIZEMOVE) g_SizedSeen.push_back("enter");
   if (message == WM_EXITSIZEMOVE) g_SizedSeen.push_back("exit");
+  if (message == WM_MOVE) {
+    g_SizedSeen.push_back("move " + std::to_string(static_cast<short>(LOWORD(lParam))) + " " +
+                          std::to_string(static_cast<short>(HIWORD(lParam))));
+  }
   if (message == WM_SIZE) {
     g_SizedSeen.push_back("size " + std::to_string(LOWORD(lParam)) + " " + std::to_string(HIWORD(lParam)));
   }
@@ -148,7 +153,7 @@ LRESULT SizedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-TEST(DesktopFrameSizing, TheUserSizingTheFrameSizesTheRecordWithinWhatItAllows) {
+TEST(DesktopFrameSizing, TheUserSizingOrMovingTheFrameSizesOrMovesTheRecordWithinWhatItAllows) {
   XXX_SKIP_WITHOUT_DISPLAY();
   ASSERT_TRUE(XxxStartDesktop(0, nullptr));
   WNDCLASSA cls{};
@@ -184,6 +189,26 @@ TEST(DesktopFrameSizing, TheUserSizingTheFrameSizesTheRecordWithinWhatItAllows) 
   EXPECT_TRUE(settleUntil(wxSize(250, 260)));
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 250);
+  // Moved on the screen (by the user or the window manager): the record
+  // moves with it and hears WM_MOVE.
+  g_SizedSeen.clear();
+  frame->Move(200, 150);
+  bool moved = false;
+  for (int round = 0; round < 200 && !moved; ++round) {
+    XxxTestPumpMessages();
+    XxxRunPumpWait(5);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    moved = outer.left == 200 && outer.top == 150;
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(frame->GetPosition(), wxPoint(200, 150));
+  EXPECT_NE(std::find_if(g_SizedSeen.begin(), g_SizedSeen.end(),
+                         [](const std::string& seen) { return seen.rfind("move ", 0) == 0; }),
+            g_SizedSeen.end());
+  GetClientRect(window, &client);  // (the size kept)
+  EXPECT_EQ(client.right, 250);
+  EXPECT_EQ(client.bottom, 260);
   DestroyWindow(window);
   XxxTestPumpMessages();
   XxxStopDesktop();
