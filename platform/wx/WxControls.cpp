@@ -7,6 +7,7 @@
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -26,7 +27,10 @@
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32TreeView.h"
@@ -131,6 +135,7 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   if (ClassIs(window, "ComboBox")) {
     const DWORD type = style & 0x3u;
     const bool owner = (style & (CBS_OWNERDRAWFIXED | 0x20u)) != 0;  // (fixed or variable)
+    if (type == CBS_DROPDOWNLIST && owner) return EXxxWxControlKind::OwnerDrawnComboBox;
     return !owner && (type == CBS_DROPDOWN || type == CBS_DROPDOWNLIST) ? EXxxWxControlKind::ComboBox
                                                                          : EXxxWxControlKind::None;
   }
@@ -147,6 +152,76 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   }
   return EXxxWxControlKind::None;
 }
+
+namespace {
+namespace wxcontrols {
+
+// An owner-drawn combo box: each item (and the selection field) painted by
+// the record's parent into a picture of the item's size, as Windows asks
+// it to (WM_DRAWITEM, ODT_COMBOBOX), then shown.
+class CXxxRecordDrawnCombo : public wxOwnerDrawnComboBox {
+ public:
+  CXxxRecordDrawnCombo(wxWindow* parent, HWND record)
+      : wxOwnerDrawnComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxCB_READONLY),
+        m_hRecord(record) {}
+
+ protected:
+  void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override {
+    HWND parent = ::GetParent(m_hRecord);
+    if (parent == nullptr || item < 0 || rect.width <= 0 || rect.height <= 0) return;
+    HDC memory = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = rect.width;
+    info.bmiHeader.biHeight = -rect.height;  // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(memory, &info, 0, &bits, nullptr, 0);
+    if (memory == nullptr || picture == nullptr || bits == nullptr) {
+      if (picture != nullptr) DeleteObject(picture);
+      if (memory != nullptr) DeleteDC(memory);
+      return;
+    }
+    HGDIOBJ before = SelectObject(memory, picture);
+    UINT state = (flags & wxODCB_PAINTING_SELECTED) != 0 ? ODS_SELECTED : 0u;
+    if ((flags & wxODCB_PAINTING_CONTROL) != 0) state |= ODS_COMBOBOXEDIT;
+    DRAWITEMSTRUCT drawing{ODT_COMBOBOX,
+                           static_cast<UINT>(::GetDlgCtrlID(m_hRecord)),
+                           static_cast<UINT>(item),
+                           ODA_DRAWENTIRE,
+                           state,
+                           m_hRecord,
+                           memory,
+                           RECT{0, 0, rect.width, rect.height},
+                           static_cast<ULONG_PTR>(SendMessageA(m_hRecord, CB_GETITEMDATA, static_cast<WPARAM>(item), 0))};
+    SendMessageA(parent, WM_DRAWITEM, drawing.CtlID, reinterpret_cast<LPARAM>(&drawing));
+    wxImage image(rect.width, rect.height, false);
+    const auto* pixel = static_cast<const unsigned char*>(bits);  // blue, green, red, unused
+    unsigned char* rgb = image.GetData();
+    for (int i = 0; i < rect.width * rect.height; ++i, pixel += 4) {
+      *rgb++ = pixel[2];
+      *rgb++ = pixel[1];
+      *rgb++ = pixel[0];
+    }
+    SelectObject(memory, before);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    dc.DrawBitmap(wxBitmap(image), rect.x, rect.y, false);
+  }
+
+  wxCoord OnMeasureItem(size_t) const override {
+    const LRESULT height = SendMessageA(m_hRecord, CB_GETITEMHEIGHT, 0, 0);
+    return height > 0 ? static_cast<wxCoord>(height) : 16;
+  }
+
+ private:
+  HWND m_hRecord;
+};
+
+}  // namespace wxcontrols
+}  // namespace
 
 // One native control: its widget, kept in step with the record.
 class CXxxNativeControl {
@@ -183,7 +258,9 @@ class CXxxNativeControl {
     wxRect wanted(corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top);
     // (A combo box's rectangle holds its dropped list too; GTK's shows the
     // list on its own.)
-    if (m_Kind == EXxxWxControlKind::ComboBox) wanted.height = std::min(wanted.height, m_pWidget->GetBestSize().y);
+    if (m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::OwnerDrawnComboBox) {
+      wanted.height = std::min(wanted.height, m_pWidget->GetBestSize().y);
+    }
     if (m_pWidget->GetRect() != wanted) m_pWidget->SetSize(wanted);
     const bool visible = IsWindowVisible(m_hRecord) != FALSE;
     if (m_pWidget->IsShown() != visible) m_pWidget->Show(visible);
@@ -226,7 +303,8 @@ class CXxxNativeControl {
         break;
       }
       case EXxxWxControlKind::Edit: FollowEdit(); break;
-      case EXxxWxControlKind::ComboBox: FollowCombo(); break;
+      case EXxxWxControlKind::ComboBox:
+      case EXxxWxControlKind::OwnerDrawnComboBox: FollowCombo(); break;
       case EXxxWxControlKind::ListBox: FollowList(); break;
       case EXxxWxControlKind::Progress: {
         auto* gauge = static_cast<wxGauge*>(m_pWidget);
@@ -298,7 +376,8 @@ class CXxxNativeControl {
   // Whether GTK owns the mouse of the widget (its rows, its list, its
   // text under the pointer): the end result is told to the record.
   bool GtkOwnsMouse() const {
-    return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::Edit ||
+    return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::OwnerDrawnComboBox ||
+           m_Kind == EXxxWxControlKind::Edit ||
            m_Kind == EXxxWxControlKind::ScrollBar || m_Kind == EXxxWxControlKind::Spin ||
            m_Kind == EXxxWxControlKind::Tree;
   }
@@ -415,6 +494,7 @@ class CXxxNativeControl {
                                    list ? wxCB_READONLY : 0);
         break;
       }
+      case EXxxWxControlKind::OwnerDrawnComboBox: m_pWidget = new wxcontrols::CXxxRecordDrawnCombo(surface, m_hRecord); break;
       case EXxxWxControlKind::ListBox: {
         const long select = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0 ? wxLB_MULTIPLE : wxLB_SINGLE;
         m_pWidget = new wxListBox(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, select);
@@ -472,7 +552,7 @@ class CXxxNativeControl {
     m_pWidget->Bind(wxEVT_KEY_UP, &CXxxNativeControl::OnKey, this);
     m_pWidget->Bind(wxEVT_CHAR, &CXxxNativeControl::OnChar, this);
     m_pWidget->Bind(wxEVT_SET_FOCUS, &CXxxNativeControl::OnFocus, this);
-    if (m_Kind == EXxxWxControlKind::ComboBox) {
+    if (m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::OwnerDrawnComboBox) {
       m_pWidget->Bind(wxEVT_COMBOBOX, &CXxxNativeControl::OnComboChosen, this);
       m_pWidget->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent&) {
         if (!m_bGuard) XxxNotifyParent(m_hRecord, CBN_DROPDOWN);
@@ -518,7 +598,7 @@ class CXxxNativeControl {
   // The items of a list or combo box again (their texts as the record
   // holds them, kept to compare).
   void FollowItems() {
-    const bool combo = m_Kind == EXxxWxControlKind::ComboBox;
+    const bool combo = m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::OwnerDrawnComboBox;
     const int count = static_cast<int>(SendMessageA(m_hRecord, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
     std::vector<std::string> texts;
     texts.reserve(static_cast<size_t>(std::max(0, count)));
@@ -569,10 +649,15 @@ class CXxxNativeControl {
   }
 
   void FollowCombo() {
-    auto* combo = static_cast<wxComboBox*>(m_pWidget);
     FollowItemCount(CB_GETCOUNT);
     const int current = static_cast<int>(SendMessageA(m_hRecord, CB_GETCURSEL, 0, 0));
-    if (combo->GetSelection() != current) combo->SetSelection(current);
+    auto* items = dynamic_cast<wxItemContainer*>(m_pWidget);
+    if (items->GetSelection() != current) items->SetSelection(current);
+    if (m_Kind == EXxxWxControlKind::OwnerDrawnComboBox) {
+      m_pWidget->Refresh(false);  // (the parent paints the selection field again)
+      return;
+    }
+    auto* combo = static_cast<wxComboBox*>(m_pWidget);
     if (!combo->HasFlag(wxCB_READONLY)) {
       const wxString text = wxString::FromUTF8(wxcontrols::RecordText(m_hRecord));
       if (combo->GetValue() != text) combo->ChangeValue(text);
@@ -817,7 +902,8 @@ class CXxxNativeControl {
   // Keys the widget leaves to GTK: a combo's and a list's own (GTK shows
   // their rows); for the others the records take every key.
   bool GtkOwnsKey(int code) const {
-    if (m_Kind != EXxxWxControlKind::ComboBox && m_Kind != EXxxWxControlKind::ListBox &&
+    if (m_Kind != EXxxWxControlKind::ComboBox && m_Kind != EXxxWxControlKind::OwnerDrawnComboBox &&
+        m_Kind != EXxxWxControlKind::ListBox &&
         m_Kind != EXxxWxControlKind::Tree) {
       return false;
     }
@@ -889,7 +975,7 @@ class CXxxNativeControl {
 
   void OnComboChosen(wxCommandEvent&) {
     if (m_bGuard) return;
-    const int chosen = static_cast<wxComboBox*>(m_pWidget)->GetSelection();
+    const int chosen = dynamic_cast<wxItemContainer*>(m_pWidget)->GetSelection();
     const int current = static_cast<int>(SendMessageA(m_hRecord, CB_GETCURSEL, 0, 0));
     if (chosen == current) return;
     SendMessageA(m_hRecord, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);

@@ -44,6 +44,7 @@ enum class EXxxWxControlKind {
   Text,  // a static text
   Edit,
   ComboBox,
+  OwnerDrawnComboBox,  // its items painted by the record's parent (WM_DRAWITEM)
   ListBox,
   Progress,
   Slider,

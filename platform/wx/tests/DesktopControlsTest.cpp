@@ -10,6 +10,7 @@
 #include <wx/combobox.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -25,7 +26,9 @@
 
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32ScrollBar.h"
 #include "platform/win32/Win32TreeView.h"
@@ -33,6 +36,7 @@
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxDesktop.h"
+#include "platform/wx/WxScreen.h"
 #include "platform/wx/WxTestInput.h"
 #include "platform/wx/WxWindows.h"
 #include "platform/wx/tests/DesktopTestSupport.h"
@@ -42,7 +46,22 @@ namespace {
 constexpr const char* kControlsParentClass = "DesktopControlsParent";
 std::vector<std::string> g_ControlNotes;
 
+// Owner-drawn items: item n is painted in the n-th of these colours.
+const COLORREF kItemColours[3] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(0, 160, 0)};
+
 LRESULT ControlsParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    const auto* drawing = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (drawing->CtlType == ODT_COMBOBOX && drawing->itemID < 3) {
+      HBRUSH brush = CreateSolidBrush(kItemColours[drawing->itemID]);
+      FillRect(drawing->hDC, &drawing->rcItem, brush);
+      DeleteObject(brush);
+      if ((drawing->itemState & ODS_COMBOBOXEDIT) != 0) {
+        g_ControlNotes.push_back("drawfield " + std::to_string(drawing->itemID));
+      }
+    }
+    return TRUE;
+  }
   if (message == WM_COMMAND) {
     g_ControlNotes.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
   }
@@ -106,7 +125,8 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"Edit", ES_MULTILINE | ES_READONLY, EXxxWxControlKind::Edit},
       {"ComboBox", CBS_DROPDOWNLIST, EXxxWxControlKind::ComboBox},
       {"ComboBox", CBS_DROPDOWN, EXxxWxControlKind::ComboBox},
-      {"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
+      {"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, EXxxWxControlKind::OwnerDrawnComboBox},
+      {"ComboBox", CBS_DROPDOWN | CBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
       {"ComboBox", CBS_SIMPLE, EXxxWxControlKind::None},
       {"ListBox", LBS_NOTIFY, EXxxWxControlKind::ListBox},
       {"ListBox", LBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
@@ -327,6 +347,33 @@ TEST_F(DesktopControlsTest, TheCombosOwnListOpeningAndClosingAreTheRecordsDropDo
   EXPECT_EQ(Notes("command 61 8"), 1);  // CBN_CLOSEUP
   EXPECT_EQ(Notes("command 61 1"), 0);  // no CBN_SELCHANGE
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(DesktopControlsTest, AnOwnerDrawnCombosItemsArePaintedByTheRecordsParent) {
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, "", 71, 20, 20, 160, 200);
+  ASSERT_NE(combo, nullptr);
+  for (const char* item : {"a", "b", "c"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  wxWindow* shown = XxxWxWidgetOf(combo);
+  ASSERT_NE(dynamic_cast<wxOwnerDrawnComboBox*>(shown), nullptr);
+  ASSERT_TRUE(Settle(shown));
+  // The selection field shows what the parent painted for the selected
+  // item, on the screen.
+  auto fieldPixel = [&] {
+    const wxPoint at = shown->ClientToScreen(wxPoint(shown->GetSize().x / 3, shown->GetSize().y / 2));
+    std::vector<DWORD> pixels;
+    return XxxWxReadScreen(at.x, at.y, 1, 1, &pixels) ? pixels[0] & 0x00FFFFFFu : 0xFFFFFFFFu;
+  };
+  auto colourOf = [](int item) {
+    const COLORREF colour = kItemColours[item];
+    return static_cast<DWORD>((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+  };
+  EXPECT_EQ(fieldPixel(), colourOf(1));
+  EXPECT_GE(Notes("drawfield 1"), 1);
+  SendMessageA(combo, CB_SETCURSEL, 2, 0);
+  for (int round = 0; round < 50 && fieldPixel() != colourOf(2); ++round) XxxDesktopSettle(1);
+  EXPECT_EQ(fieldPixel(), colourOf(2));
+  EXPECT_GE(Notes("drawfield 2"), 1);
 }
 
 TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
