@@ -12,6 +12,7 @@
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -38,6 +39,7 @@
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxGlCanvas.h"
 #include "platform/wx/WxKeys.h"
+#include "platform/wx/WxWindows.h"
 
 namespace {
 namespace wxcontrols {
@@ -129,6 +131,7 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
     const DWORD type = style & SS_TYPEMASK;
     const bool text = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
                       type == SS_LEFTNOWORDWRAP;
+    if (type == SS_BITMAP || type == SS_ICON) return EXxxWxControlKind::Picture;
     return text ? EXxxWxControlKind::Text : EXxxWxControlKind::None;
   }
   if (ClassIs(window, "Edit")) return EXxxWxControlKind::Edit;
@@ -300,6 +303,12 @@ class CXxxNativeControl {
         if (radio->GetLabel() != label) radio->SetLabel(label);
         const bool checked = SendMessageA(m_hRecord, BM_GETCHECK, 0, 0) == static_cast<LRESULT>(BST_CHECKED);
         if (radio->GetValue() != checked) radio->SetValue(checked);
+        break;
+      }
+      case EXxxWxControlKind::Picture: {
+        // (What the record painted: its picture.)
+        const wxBitmap picture = XxxWxClientPicture(m_hRecord);
+        if (picture.IsOk()) static_cast<wxStaticBitmap*>(m_pWidget)->SetBitmap(picture);
         break;
       }
       case EXxxWxControlKind::Edit: FollowEdit(); break;
@@ -478,6 +487,7 @@ class CXxxNativeControl {
                                      align | wxST_NO_AUTORESIZE);
         break;
       }
+      case EXxxWxControlKind::Picture: m_pWidget = new wxStaticBitmap(surface, wxID_ANY, wxBitmap()); break;
       case EXxxWxControlKind::Edit: {
         long flags = wxTE_NOHIDESEL;
         if ((style & ES_MULTILINE) != 0) flags |= wxTE_MULTILINE;

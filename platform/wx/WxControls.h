@@ -42,6 +42,7 @@ enum class EXxxWxControlKind {
   RadioButton,
   GroupBox,
   Text,  // a static text
+  Picture,  // a static bitmap or icon
   Edit,
   ComboBox,
   OwnerDrawnComboBox,  // its items painted by the record's parent (WM_DRAWITEM)

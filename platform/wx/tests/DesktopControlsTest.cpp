@@ -15,6 +15,7 @@
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -26,6 +27,7 @@
 
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Menus.h"
@@ -120,7 +122,8 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"Static", SS_CENTER | SS_NOPREFIX, EXxxWxControlKind::Text},
       {"Static", SS_ETCHEDHORZ, EXxxWxControlKind::None},
       {"Static", SS_OWNERDRAW, EXxxWxControlKind::None},
-      {"Static", SS_BITMAP, EXxxWxControlKind::None},
+      {"Static", SS_BITMAP, EXxxWxControlKind::Picture},
+      {"Static", SS_ICON, EXxxWxControlKind::Picture},
       {"Edit", ES_AUTOHSCROLL, EXxxWxControlKind::Edit},
       {"Edit", ES_MULTILINE | ES_READONLY, EXxxWxControlKind::Edit},
       {"ComboBox", CBS_DROPDOWNLIST, EXxxWxControlKind::ComboBox},
@@ -374,6 +377,34 @@ TEST_F(DesktopControlsTest, AnOwnerDrawnCombosItemsArePaintedByTheRecordsParent)
   for (int round = 0; round < 50 && fieldPixel() != colourOf(2); ++round) XxxDesktopSettle(1);
   EXPECT_EQ(fieldPixel(), colourOf(2));
   EXPECT_GE(Notes("drawfield 2"), 1);
+}
+
+TEST_F(DesktopControlsTest, ABitmapStaticShowsTheRecordsPicture) {
+  HWND picture = Child("Static", SS_BITMAP, "", 81, 20, 20, 32, 32);
+  ASSERT_NE(picture, nullptr);
+  // A 32 x 32 bitmap of one orange.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP orange = CreateDIBSection(nullptr, &info, 0, &bits, nullptr, 0);
+  ASSERT_NE(orange, nullptr);
+  auto* pixels = static_cast<DWORD*>(bits);
+  for (int i = 0; i < 32 * 32; ++i) pixels[i] = 0x00FF8000u;  // (blue, green, red bytes: red 255, green 128)
+  SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(orange));
+  XxxDesktopSettle(5);
+  auto* shown = dynamic_cast<wxStaticBitmap*>(XxxWxWidgetOf(picture));
+  ASSERT_NE(shown, nullptr);
+  const wxImage image = shown->GetBitmap().ConvertToImage();
+  ASSERT_TRUE(image.IsOk());
+  EXPECT_EQ(image.GetRed(16, 16), 255);
+  EXPECT_EQ(image.GetGreen(16, 16), 128);
+  EXPECT_EQ(image.GetBlue(16, 16), 0);
+  SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, 0);
+  DeleteObject(orange);
 }
 
 TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
