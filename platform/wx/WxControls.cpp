@@ -7,6 +7,7 @@
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/notebook.h>
 #include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
@@ -34,6 +35,7 @@
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32TabControl.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
@@ -150,6 +152,10 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
   if (ClassIs(window, "msctls_trackbar32")) return EXxxWxControlKind::Slider;
   if (ClassIs(window, "msctls_updown32")) return EXxxWxControlKind::Spin;
   if (ClassIs(window, "ScrollBar")) return EXxxWxControlKind::ScrollBar;
+  if (ClassIs(window, "SysTabControl32")) {
+    const bool plain = (style & (TCS_BOTTOM | TCS_BUTTONS | TCS_MULTILINE | TCS_OWNERDRAWFIXED)) == 0;
+    return plain ? EXxxWxControlKind::TabStrip : EXxxWxControlKind::None;
+  }
   if (ClassIs(window, "SysTreeView32")) {
     return (style & TVS_CHECKBOXES) != 0 ? EXxxWxControlKind::None : EXxxWxControlKind::Tree;
   }
@@ -247,7 +253,7 @@ class CXxxNativeControl {
   bool DrawnOnParent() const {
     return m_Kind == EXxxWxControlKind::Text || m_Kind == EXxxWxControlKind::CheckBox ||
            m_Kind == EXxxWxControlKind::RadioButton || m_Kind == EXxxWxControlKind::GroupBox ||
-           m_Kind == EXxxWxControlKind::Slider;
+           m_Kind == EXxxWxControlKind::Slider || m_Kind == EXxxWxControlKind::TabStrip;
   }
   EXxxWxControlKind Kind() const { return m_Kind; }
 
@@ -263,6 +269,11 @@ class CXxxNativeControl {
     // list on its own.)
     if (m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::OwnerDrawnComboBox) {
       wanted.height = std::min(wanted.height, m_pWidget->GetBestSize().y);
+    }
+    if (m_Kind == EXxxWxControlKind::TabStrip) {
+      // (GTK's tabs with pages of no height.)
+      const int strip = static_cast<wxNotebook*>(m_pWidget)->CalcSizeFromPage(wxSize(0, 0)).y;
+      wanted.height = std::min(wanted.height, std::max(strip, 1));
     }
     if (m_pWidget->GetRect() != wanted) m_pWidget->SetSize(wanted);
     const bool visible = IsWindowVisible(m_hRecord) != FALSE;
@@ -367,6 +378,7 @@ class CXxxNativeControl {
         break;
       }
       case EXxxWxControlKind::Tree: FollowTree(); break;
+      case EXxxWxControlKind::TabStrip: FollowTabs(); break;
       case EXxxWxControlKind::GlCanvas:  // (the device draws it)
       case EXxxWxControlKind::None: break;
     }
@@ -388,7 +400,7 @@ class CXxxNativeControl {
     return m_Kind == EXxxWxControlKind::ComboBox || m_Kind == EXxxWxControlKind::OwnerDrawnComboBox ||
            m_Kind == EXxxWxControlKind::Edit ||
            m_Kind == EXxxWxControlKind::ScrollBar || m_Kind == EXxxWxControlKind::Spin ||
-           m_Kind == EXxxWxControlKind::Tree;
+           m_Kind == EXxxWxControlKind::Tree || m_Kind == EXxxWxControlKind::TabStrip;
   }
 
   // The user moved the scroll bar's thumb in GTK: the parent is told as
@@ -538,6 +550,10 @@ class CXxxNativeControl {
         m_pWidget->Bind(wxEVT_SCROLL_TOP, &CXxxNativeControl::OnScroll, this);
         m_pWidget->Bind(wxEVT_SCROLL_BOTTOM, &CXxxNativeControl::OnScroll, this);
         m_pWidget->Bind(wxEVT_SCROLL_CHANGED, &CXxxNativeControl::OnScroll, this);
+        break;
+      case EXxxWxControlKind::TabStrip:
+        m_pWidget = new wxNotebook(surface, wxID_ANY);
+        m_pWidget->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &CXxxNativeControl::OnTabChanging, this);
         break;
       case EXxxWxControlKind::Tree: {
         long flags = wxTR_HIDE_ROOT | wxTR_SINGLE;
@@ -773,6 +789,47 @@ class CXxxNativeControl {
     }
   }
 
+  // The tabs' texts and the current one; the strip is as high as GTK's
+  // tabs (the pages below it are the program's own records).
+  void FollowTabs() {
+    auto* tabs = static_cast<wxNotebook*>(m_pWidget);
+    const int count = static_cast<int>(SendMessageA(m_hRecord, TCM_GETITEMCOUNT, 0, 0));
+    std::vector<std::string> texts;
+    for (int i = 0; i < count && i < 256; ++i) {
+      char text[260] = "";
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(m_hRecord, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      texts.push_back(text);
+    }
+    if (texts != m_Items) {
+      m_Items = texts;
+      tabs->DeleteAllPages();
+      for (const std::string& text : m_Items) tabs->AddPage(new wxWindow(tabs, wxID_ANY), wxcontrols::FromRecord(text));
+      Place();
+    }
+    const int current = static_cast<int>(SendMessageA(m_hRecord, TCM_GETCURSEL, 0, 0));
+    if (current >= 0 && current < static_cast<int>(tabs->GetPageCount()) && tabs->GetSelection() != current) {
+      tabs->ChangeSelection(static_cast<size_t>(current));
+    }
+  }
+
+  // The user picks a tab in GTK's strip: a click on the record's own tab
+  // (TCN_SELCHANGING, which may refuse, then TCN_SELCHANGE).
+  void OnTabChanging(wxBookCtrlEvent& event) {
+    if (m_bGuard) return;
+    event.Veto();
+    RECT tab{};
+    if (event.GetSelection() < 0 ||
+        SendMessageA(m_hRecord, TCM_GETITEMRECT, static_cast<WPARAM>(event.GetSelection()),
+                     reinterpret_cast<LPARAM>(&tab)) == FALSE) {
+      return;
+    }
+    ClickRecordAt(POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+  }
+
   // A click of the records' own at a point of the record's client area.
   void ClickRecordAt(POINT at) {
     ClientToScreen(m_hRecord, &at);
@@ -913,8 +970,7 @@ class CXxxNativeControl {
   // their rows); for the others the records take every key.
   bool GtkOwnsKey(int code) const {
     if (m_Kind != EXxxWxControlKind::ComboBox && m_Kind != EXxxWxControlKind::OwnerDrawnComboBox &&
-        m_Kind != EXxxWxControlKind::ListBox &&
-        m_Kind != EXxxWxControlKind::Tree) {
+        m_Kind != EXxxWxControlKind::ListBox && m_Kind != EXxxWxControlKind::Tree) {
       return false;
     }
     return code != WXK_TAB && code != WXK_RETURN && code != WXK_NUMPAD_ENTER && code != WXK_ESCAPE;

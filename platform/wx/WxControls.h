@@ -5,7 +5,8 @@
 // "ListBox" as a wxListBox; "msctls_progress32" as a wxGauge;
 // "msctls_trackbar32" as a wxSlider; "msctls_updown32" as a wxSpinButton;
 // "ScrollBar" as a wxScrollBar; "SysTreeView32" (without check boxes) as
-// a wxTreeCtrl; a class marked as an OpenGL surface
+// a wxTreeCtrl; "SysTabControl32" (one row of text tabs at the top) as a
+// wxNotebook strip of its items over the page records; a class marked as an OpenGL surface
 // as a wxGLCanvas. The owner-drawn forms and every other class stay in the
 // record's painted picture under them.
 //
@@ -52,6 +53,7 @@ enum class EXxxWxControlKind {
   Spin,       // an up-down control
   ScrollBar,
   Tree,
+  TabStrip,  // a tab control's row of tabs (the pages are the program's records)
   GlCanvas,  // a class marked as an OpenGL surface (WxGlCanvas.h)
 };
 

@@ -10,6 +10,7 @@
 #include <wx/combobox.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/notebook.h>
 #include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
@@ -33,6 +34,7 @@
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32TabControl.h"
 #include "platform/win32/Win32TreeView.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -77,6 +79,11 @@ LRESULT ControlsParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     const bool selected = change->hdr.code == TVN_SELCHANGEDA;
     g_ControlNotes.push_back(std::string(selected ? "selchanged " : "expanded ") +
                              std::to_string(change->action));
+  }
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TCN_SELCHANGE) {
+    g_ControlNotes.push_back("tabchange " +
+                             std::to_string(SendMessageA(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom,
+                                                         TCM_GETCURSEL, 0, 0)));
   }
   if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) {
     const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
@@ -139,7 +146,9 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"ScrollBar", SBS_VERT, EXxxWxControlKind::ScrollBar},
       {"SysTreeView32", TVS_HASBUTTONS, EXxxWxControlKind::Tree},
       {"SysTreeView32", TVS_CHECKBOXES, EXxxWxControlKind::None},  // (drawn by the record)
-      {"SysTabControl32", 0, EXxxWxControlKind::None},
+      {"SysTabControl32", 0, EXxxWxControlKind::TabStrip},
+      {"SysTabControl32", TCS_BUTTONS, EXxxWxControlKind::None},
+      {"SysTabControl32", TCS_OWNERDRAWFIXED, EXxxWxControlKind::None},
       {kControlsParentClass, 0, EXxxWxControlKind::None},  // the program's own class
   };
   for (const Case& c : cases) {
@@ -405,6 +414,45 @@ TEST_F(DesktopControlsTest, ABitmapStaticShowsTheRecordsPicture) {
   EXPECT_EQ(image.GetBlue(16, 16), 0);
   SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, 0);
   DeleteObject(orange);
+}
+
+TEST_F(DesktopControlsTest, ATabControlIsAStripOfItsTabsAndTheUsersPickIsAClickOnTheRecordsTab) {
+  HWND tabs = Child("SysTabControl32", 0, "", 91, 10, 10, 360, 220);
+  ASSERT_NE(tabs, nullptr);
+  const char* names[] = {"Terrain", "Units", "Doodads"};
+  for (int i = 0; i < 3; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPSTR>(names[i]);
+    SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+  auto* strip = dynamic_cast<wxNotebook*>(XxxWxWidgetOf(tabs));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetPageCount(), 3u);
+  EXPECT_EQ(strip->GetPageText(2).utf8_string(), "Doodads");
+  EXPECT_EQ(strip->GetSelection(), 1);
+  // Only the strip: the display area below is the pages' (the program's).
+  EXPECT_LT(strip->GetSize().y, 220);
+  EXPECT_GT(strip->GetSize().y, 0);
+  ASSERT_TRUE(Settle(strip));
+  g_ControlNotes.clear();
+  // A real click on "Doodads" as GTK shows it.
+  const int y = strip->GetSize().y / 2;
+  int x = -1;
+  for (int at = 0; at < strip->GetSize().x && x < 0; ++at) {
+    if (strip->HitTest(wxPoint(at, y)) == 2) x = at + 10;
+  }
+  ASSERT_GE(x, 0);
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(strip->ClientToScreen(wxPoint(x, y)));
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  XxxDesktopSettle(10);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(g_ControlNotes, std::vector<std::string>{"tabchange 2"});
+  ASSERT_EQ(XxxWxWidgetOf(tabs), strip);
+  EXPECT_EQ(strip->GetSelection(), 2);
 }
 
 TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
