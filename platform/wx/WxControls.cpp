@@ -1,9 +1,11 @@
 #include "platform/wx/WxControls.h"
 
 #include <strings.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dc.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
