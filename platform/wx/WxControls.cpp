@@ -1141,7 +1141,17 @@ void CXxxRecordControls::Refresh() {
 }
 
 void CXxxRecordControls::PlaceAll() {
-  for (auto& [record, control] : m_Controls) control->Place();
+  for (auto at = m_Controls.begin(); at != m_Controls.end();) {
+    // (A record gone without a word of its own, with its container: its
+    // widget goes.)
+    if (!IsWindow(at->first)) {
+      delete at->second;
+      at = m_Controls.erase(at);
+      continue;
+    }
+    at->second->Place();
+    ++at;
+  }
 }
 
 void CXxxRecordControls::WipeUnder(wxImage* picture) const {

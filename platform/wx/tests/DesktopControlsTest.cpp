@@ -282,6 +282,18 @@ TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecord) {
   EXPECT_EQ(XxxWxWidgetOf(check)->GetRect(), wxRect(20, 60, 100, 20));
   DestroyWindow(check);
   EXPECT_EQ(XxxWxWidgetOf(check), nullptr);
+  // A container's controls go with it.
+  wxWindow* surface = XxxWxWindowOf(m_hParent)->GetChildren().front();
+  const size_t widgets = surface->GetChildren().size();
+  HWND page = Child(kControlsParentClass, 0, "", 20, 200, 200, 150, 60);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(CreateWindowExA(0, "Button", "&Inside", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 5, 5, 100, 20, page,
+                            nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(surface->GetChildren().size(), widgets + 1);
+  DestroyWindow(page);
+  XxxDesktopSettle(2);
+  EXPECT_EQ(surface->GetChildren().size(), widgets);
 }
 
 TEST_F(DesktopControlsTest, TheUsersClicksAndChoicesReachTheRecordAsItsNotifications) {
