@@ -39,6 +39,15 @@ LRESULT InputWatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MOUSELEAVE: g_InputSeen.push_back(InputName(window) + " leave"); break;
     case WM_ENABLE: g_InputSeen.push_back(InputName(window) + (wParam != 0 ? " enabled" : " disabled")); break;
     case WM_CAPTURECHANGED: ++g_InputCaptureLost; break;
+    case WM_CHAR:
+    case WM_SYSCHAR: {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s %s %02X alt %d", InputName(window).c_str(),
+                    message == WM_CHAR ? "char" : "syschar", static_cast<unsigned>(wParam),
+                    (static_cast<DWORD>(lParam) >> 29) & 1u);
+      g_InputSeen.push_back(text);
+      break;
+    }
     case WM_KEYDOWN:
     case WM_KEYUP: {
       char text[64];
@@ -204,6 +213,35 @@ TEST_F(Win32InputModelTest, AKeyGivenWithItsScanCodeCarriesItAndHoldsItsSideOfTh
     std::snprintf(down, sizeof down, "B keydown %02X lparam %08X", c.key, c.downParam);
     std::snprintf(up, sizeof up, "B keyup %02X lparam %08X", c.key, c.downParam | 0xC0000000u);
     EXPECT_EQ(g_InputSeen, (std::vector<std::string>{down, up}));
+  }
+}
+
+TEST_F(Win32InputModelTest, TextTypedWithAltAloneIsTheSystemsCharacterAndControlCharactersTypeAsAnyOther) {
+  HWND b = g_InputNames[1];
+  SetFocus(b);
+  struct Case {
+    const char* text;
+    UINT modifiers;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"a", 0, {"B char 61 alt 0"}},
+      {"f", XXX_INPUT_ALT, {"B syschar 66 alt 1"}},
+      {"F", XXX_INPUT_ALT | XXX_INPUT_SHIFT, {"B syschar 46 alt 1"}},
+      {"\x01", XXX_INPUT_CONTROL, {"B char 01 alt 0"}},                  // Ctrl+A
+      {"\x80", XXX_INPUT_CONTROL | XXX_INPUT_ALT, {"B char 80 alt 0"}},  // AltGr+E: the euro sign
+      {"ab", XXX_INPUT_ALT, {"B syschar 61 alt 1", "B syschar 62 alt 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    g_InputSeen.clear();
+    SXxxInput input;
+    input.kind = EXxxInputKind::Text;
+    input.text = c.text;
+    input.modifiers = c.modifiers;
+    ASSERT_TRUE(XxxDeliverInput(input));
+    XxxTestPumpMessages();
+    EXPECT_EQ(g_InputSeen, c.seen);
   }
 }
 

@@ -291,8 +291,21 @@ TEST_F(Win32MenusTest, TheWatcherHearsOfChangesToTheItemsOfABarsPopUps) {
   CheckMenuItem(file, 21, MF_BYCOMMAND | MF_CHECKED);
   CheckMenuRadioItem(file, 21, 22, 22, MF_BYCOMMAND);
   CheckMenuItem(loose, 30, MF_BYCOMMAND | MF_CHECKED);
-  XxxSetRecordWatcher(nullptr, nullptr);
   EXPECT_EQ(g_MenuChanges, (std::vector<HWND>{m_owner, m_owner, m_owner}));
+  // Items added and removed, two levels down too; nothing for a menu on
+  // no bar or an item that is not there.
+  g_MenuChanges.clear();
+  AppendMenuA(recent, MF_STRING, 23, "two.scn");
+  InsertMenuA(file, 0, MF_BYPOSITION | MF_STRING, 24, "&New");
+  DeleteMenu(recent, 20, MF_BYCOMMAND);
+  RemoveMenu(file, 0, MF_BYPOSITION);
+  AppendMenuA(loose, MF_STRING, 31, "Loose too");
+  DeleteMenu(loose, 31, MF_BYCOMMAND);
+  EXPECT_FALSE(DeleteMenu(file, 99, MF_BYCOMMAND));
+  XxxSetRecordWatcher(nullptr, nullptr);
+  EXPECT_EQ(g_MenuChanges, (std::vector<HWND>{m_owner, m_owner, m_owner, m_owner}));
+  EXPECT_EQ(GetMenuItemCount(recent), 1);
+  EXPECT_EQ(GetMenuItemCount(file), 3);
   EXPECT_EQ(GetMenuState(file, 22, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
   EXPECT_EQ(GetMenuState(file, 21, MF_BYCOMMAND) & MF_CHECKED, 0u);
   SetMenu(m_owner, nullptr);

@@ -314,6 +314,18 @@ BOOL FileDialog(OPENFILENAMEA* request, bool save) {
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* request) { return commondialogs::FileDialog(request, false); }
 
+bool XxxDeliverFileDialogEvent(const OPENFILENAMEA* request, const SXxxFileDialogEvent& event) {
+  commondialogs::SHookedRun* run = commondialogs::t_pRunning;
+  if (run == nullptr || request == nullptr || run->request != request) return false;
+  if (event.folder) {
+    run->folder = event.path;
+  } else {
+    run->current = event.path;
+  }
+  commondialogs::NotifyHook(run, event.folder ? CDN_FOLDERCHANGE : CDN_SELCHANGE);
+  return true;
+}
+
 HWND XxxFileDialogHookChild(const OPENFILENAMEA* request) {
   const commondialogs::SHookedRun* run = commondialogs::t_pRunning;
   return run != nullptr && run->request == request && run->child != nullptr && IsWindow(run->child) ? run->child

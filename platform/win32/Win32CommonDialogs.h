@@ -114,6 +114,14 @@ BOOL GetSaveFileNameA(OPENFILENAMEA* request);
 // asked): the child dialog that has the hook as its procedure, which a
 // display shows inside its own file dialog; null otherwise.
 HWND XxxFileDialogHookChild(const OPENFILENAMEA* request);
+struct SXxxFileDialogEvent;
+// While the hooked form of the request runs on the thread: a display's
+// dialog tells the hook at once what the user did (the new folder or the
+// selected file, then CDN_FOLDERCHANGE or CDN_SELCHANGE), as Windows' own
+// dialog does while it is open. False (nothing sent) when the request's
+// hooked form does not run; the answerer then gives the event with its
+// answer.
+bool XxxDeliverFileDialogEvent(const OPENFILENAMEA* request, const SXxxFileDialogEvent& event);
 // The chosen colour goes into rgbResult; TRUE. FALSE for a cancel or a
 // wrong structure size (CDERR_STRUCTSIZE).
 BOOL ChooseColorA(CHOOSECOLORA* request);

@@ -127,24 +127,32 @@ SItem FromFlags(UINT flags, UINT_PTR id, LPCSTR text) {
   return item;
 }
 
+HWND BarOwner(SMenuState& state, HMENU menu);
+
 BOOL Insert(HMENU menu, UINT position, bool byPosition, const SItem& item) {
   SMenuState& state = State();
-  Guard guard(state.lock);
-  SMenu* found = Find(state, menu);
-  if (found == nullptr) return FALSE;
-  if (item.sub != nullptr && Find(state, item.sub) == nullptr) return FALSE;
-  size_t at = found->items.size();
-  if (byPosition) {
-    at = std::min<size_t>(position, found->items.size());
-  } else if (position != static_cast<UINT>(-1)) {
-    for (size_t i = 0; i < found->items.size(); ++i) {
-      if (found->items[i].id == position && found->items[i].sub == nullptr) {
-        at = i;
-        break;
+  HWND window = nullptr;
+  {
+    Guard guard(state.lock);
+    SMenu* found = Find(state, menu);
+    if (found == nullptr) return FALSE;
+    if (item.sub != nullptr && Find(state, item.sub) == nullptr) return FALSE;
+    size_t at = found->items.size();
+    if (byPosition) {
+      at = std::min<size_t>(position, found->items.size());
+    } else if (position != static_cast<UINT>(-1)) {
+      for (size_t i = 0; i < found->items.size(); ++i) {
+        if (found->items[i].id == position && found->items[i].sub == nullptr) {
+          at = i;
+          break;
+        }
       }
     }
+    found->items.insert(found->items.begin() + static_cast<std::ptrdiff_t>(at), item);
+    window = BarOwner(state, menu);
   }
-  found->items.insert(found->items.begin() + static_cast<std::ptrdiff_t>(at), item);
+  // (A display shows a pop-up of the bar that changes while it is open.)
+  if (window != nullptr) XxxNotifyRecordChange(window, EXxxRecordChange::Menu);
   return TRUE;
 }
 
@@ -427,18 +435,23 @@ namespace menus {
 
 BOOL Remove(HMENU menu, UINT item, UINT flags, bool destroy) {
   SMenuState& state = State();
-  Guard guard(state.lock);
-  HMENU holder = nullptr;
-  SItem* entry = Locate(state, menu, item, (flags & MF_BYPOSITION) != 0, &holder);
-  if (entry == nullptr) {
-    if (state.menus.count(menu) != 0) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-    return FALSE;
+  HWND window = nullptr;
+  {
+    Guard guard(state.lock);
+    HMENU holder = nullptr;
+    SItem* entry = Locate(state, menu, item, (flags & MF_BYPOSITION) != 0, &holder);
+    if (entry == nullptr) {
+      if (state.menus.count(menu) != 0) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+      return FALSE;
+    }
+    SMenu* owner = Find(state, holder);
+    const auto at = entry - owner->items.data();
+    HMENU sub = entry->sub;
+    owner->items.erase(owner->items.begin() + at);
+    if (destroy && sub != nullptr) Destroy(state, sub, 0);
+    window = BarOwner(state, holder);
   }
-  SMenu* owner = Find(state, holder);
-  const auto at = entry - owner->items.data();
-  HMENU sub = entry->sub;
-  owner->items.erase(owner->items.begin() + at);
-  if (destroy && sub != nullptr) Destroy(state, sub, 0);
+  if (window != nullptr) XxxNotifyRecordChange(window, EXxxRecordChange::Menu);
   return TRUE;
 }
 

@@ -1,7 +1,10 @@
 #include "platform/win32/Win32Presenter.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -24,7 +27,14 @@ struct SPresenterState {
   void* waitContext = nullptr;
   bool workArea = false;
   RECT area{};
+  std::set<std::string> glClasses;  // lower case
 };
+
+std::string Lower(const char* text) {
+  std::string lower = text != nullptr ? text : "";
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
 SPresenterState& State() {
   static auto* state = new SPresenterState;  // lives until the process ends
@@ -245,11 +255,16 @@ bool DeliverText(const SXxxInput& input) {
   if (target == nullptr || input.text == nullptr) return false;
   POINT cursor{};
   GetCursorPos(&cursor);
+  // Typed with Alt (and not Ctrl, which with Alt types as AltGr): the
+  // system's character.
+  const bool system = (input.modifiers & XXX_INPUT_ALT) != 0 && (input.modifiers & XXX_INPUT_CONTROL) == 0;
   for (const char* at = input.text; *at != '\0'; ++at) {
     const auto byte = static_cast<unsigned char>(*at);
     const UINT scan = static_cast<UINT>(VkKeyScanA(*at)) & 0xFF;
-    const LPARAM lParam = static_cast<LPARAM>(1 | ((MapVirtualKeyA(scan, MAPVK_VK_TO_VSC) & 0xFF) << 16));
-    if (!XxxPostInputMessage(target, WM_CHAR, byte, lParam, cursor)) return false;
+    DWORD data = 1 | ((MapVirtualKeyA(scan, MAPVK_VK_TO_VSC) & 0xFF) << 16);
+    if (system) data |= 1u << 29;
+    const auto lParam = static_cast<LPARAM>(static_cast<LONG>(data));
+    if (!XxxPostInputMessage(target, system ? WM_SYSCHAR : WM_CHAR, byte, lParam, cursor)) return false;
   }
   return true;
 }
@@ -322,6 +337,25 @@ bool XxxRunPumpWait(DWORD milliseconds) {
   wait(context, milliseconds);
   presenter::t_bPumping = false;
   return true;
+}
+
+void XxxMarkGlSurfaceClass(const char* className, bool surface) {
+  if (className == nullptr || className[0] == '\0') return;
+  presenter::SPresenterState& state = presenter::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (surface) {
+    state.glClasses.insert(presenter::Lower(className));
+  } else {
+    state.glClasses.erase(presenter::Lower(className));
+  }
+}
+
+bool XxxIsGlSurfaceWindow(HWND window) {
+  char name[256] = "";
+  if (window == nullptr || GetClassNameA(window, name, sizeof name) <= 0) return false;
+  presenter::SPresenterState& state = presenter::State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.glClasses.count(presenter::Lower(name)) != 0;
 }
 
 void XxxSetDisplayWorkArea(const RECT* area) {

@@ -67,6 +67,14 @@ void XxxSetPumpWait(PFNXXXPUMPWAIT wait, void* context);
 // For the queue: runs the wait and answers whether it ran.
 bool XxxRunPumpWait(DWORD milliseconds);
 
+// The classes whose windows a display shows as OpenGL surfaces, which the
+// device draws into instead of the records' painting (the editor's render
+// windows, its views and its minimap): marked by name (compared without
+// regard to case) before their windows are shown. Without a display the
+// mark changes nothing.
+void XxxMarkGlSurfaceClass(const char* className, bool surface);
+bool XxxIsGlSurfaceWindow(HWND window);
+
 // The work area of the display (SPI_GETWORKAREA, Win32Desktop.h); null
 // returns to the whole screen.
 void XxxSetDisplayWorkArea(const RECT* area);
@@ -90,7 +98,7 @@ struct SXxxInput {
   UINT scan = 0;           // KeyDown, KeyUp: the PC scan code (0xE0 in the high byte for an
                            // extended key); 0: the key's own from the keyboard table
   const char* text = nullptr;  // Text: Windows-1252 characters
-  UINT modifiers = 0;      // the XXX_INPUT_ keys held (mouse kinds)
+  UINT modifiers = 0;      // the XXX_INPUT_ keys held (mouse kinds, Text)
   HWND window = nullptr;   // MenuCommand: the window whose menu bar is used
 };
 
@@ -112,7 +120,9 @@ struct SXxxInput {
 //   VK_RMENU down, with another scan code the left-hand key,
 //   or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt (or for F10 and Alt itself);
 //   Backspace, Tab, Enter and Escape also type their character (WM_CHAR);
-//   typed text is one WM_CHAR a character;
+//   typed text is one WM_CHAR a character (WM_SYSCHAR, Alt in lParam's
+//   bit 29, when the modifiers hold Alt without Ctrl; a control character
+//   such as Ctrl+A's 0x01 is typed as any other);
 // - MenuCommand chooses a command of the window's menu bar: the window gets
 //   WM_INITMENU and WM_INITMENUPOPUP for the pop-up that holds the item,
 //   then, when the item is enabled, WM_COMMAND.

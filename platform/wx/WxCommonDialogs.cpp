@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Win32Clipboard.h"
@@ -79,8 +80,9 @@ bool HasSomethingToShow(HWND child) {
 class CXxxSelectionWatch : public wxTimer {
  public:
   // (A dialog without a filter has no file type to pick.)
-  CXxxSelectionWatch(wxFileDialog* dialog, std::vector<SXxxFileDialogEvent>* events, bool types)
-      : m_pDialog(dialog), m_pEvents(events), m_Folder(dialog->GetDirectory()), m_bTypes(types),
+  CXxxSelectionWatch(wxFileDialog* dialog, const OPENFILENAMEA* request, std::vector<SXxxFileDialogEvent>* events,
+                     bool types)
+      : m_pDialog(dialog), m_pRequest(request), m_pEvents(events), m_Folder(dialog->GetDirectory()), m_bTypes(types),
         m_nType(types ? dialog->GetFilterIndex() : -1) {}
   void Notify() override {
     // (The hook's child may have painted anew.)
@@ -96,17 +98,24 @@ class CXxxSelectionWatch : public wxTimer {
     const wxString folder = m_pDialog->GetDirectory();
     if (!folder.empty() && folder != m_Folder) {
       m_Folder = folder;
-      m_pEvents->push_back(SXxxFileDialogEvent{true, XxxWxProgramPath(folder.utf8_string())});
+      Tell(SXxxFileDialogEvent{true, XxxWxProgramPath(folder.utf8_string())});
     }
     const wxString file = m_pDialog->GetCurrentlySelectedFilename();
     if (!file.empty() && file != m_File) {
       m_File = file;
-      m_pEvents->push_back(SXxxFileDialogEvent{false, XxxWxProgramPath(file.utf8_string())});
+      Tell(SXxxFileDialogEvent{false, XxxWxProgramPath(file.utf8_string())});
     }
   }
 
  private:
+  // The hook hears it at once, while the dialog is open (else with the
+  // answer).
+  void Tell(SXxxFileDialogEvent event) {
+    if (!XxxDeliverFileDialogEvent(m_pRequest, event)) m_pEvents->push_back(std::move(event));
+  }
+
   wxFileDialog* m_pDialog;
+  const OPENFILENAMEA* m_pRequest;
   std::vector<SXxxFileDialogEvent>* m_pEvents;
   wxString m_Folder;
   wxString m_File;
@@ -146,7 +155,7 @@ SXxxCommonDialogAnswer AnswerFile(bool save, const OPENFILENAMEA* request) {
     g_hExtraChild = child;
     dialog.SetExtraControlCreator(MakeHookChildWindow);
   }
-  CXxxSelectionWatch watch(&dialog, &answer.events, !wildcard.empty());
+  CXxxSelectionWatch watch(&dialog, request, &answer.events, !wildcard.empty());
   if (hooked) watch.Start(50);
   const int result = Run(&dialog);
   watch.Stop();

@@ -143,3 +143,15 @@ std::string XxxWxTypedText(unsigned codePoint) {
   }
   return XxxUtf8ToWindows1252(XxxUtf16ToUtf8Replacing(units, length).c_str());
 }
+
+unsigned char XxxWxControlCharacter(int wxKeyCode) {
+  if (wxKeyCode >= 1 && wxKeyCode <= 26) return static_cast<unsigned char>(wxKeyCode);
+  if (wxKeyCode >= 'a' && wxKeyCode <= 'z') return static_cast<unsigned char>(wxKeyCode - 'a' + 1);
+  if (wxKeyCode >= 'A' && wxKeyCode <= 'Z') return static_cast<unsigned char>(wxKeyCode - 'A' + 1);
+  switch (wxKeyCode) {
+    case '[': return 0x1B;
+    case '\\': return 0x1C;
+    case ']': return 0x1D;
+    default: return 0;
+  }
+}

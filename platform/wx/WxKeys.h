@@ -22,3 +22,9 @@ SXxxWxKey XxxWxKeyOf(int wxKeyCode, unsigned rawKeyCode);
 // for one that Windows-1252 lacks; empty for the control characters, which
 // the key messages type themselves.
 std::string XxxWxTypedText(unsigned codePoint);
+
+// The control character that Ctrl with the key types, as Windows types it
+// (Ctrl+A 0x01 ... Ctrl+Z 0x1A, Ctrl+[ 0x1B, Ctrl+\ 0x1C, Ctrl+] 0x1D);
+// wxKeyCode is the character event's key code, which the toolkit may give
+// as the control character itself. 0 for a key that types none with Ctrl.
+unsigned char XxxWxControlCharacter(int wxKeyCode);

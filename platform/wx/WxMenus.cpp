@@ -4,7 +4,10 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <cstdint>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "platform/win32/Win32Clipboard.h"
 #include "platform/win32/Win32Messages.h"
@@ -120,18 +123,38 @@ std::string CXxxRecordMenus::Shape() {
   return shape;
 }
 
+std::string CXxxRecordMenus::BarShape() {
+  std::string shape;
+  const int count = m_hBar != nullptr ? GetMenuItemCount(m_hBar) : 0;
+  for (int i = 0; i < count; ++i) {
+    const wxmenus::SRecordItem item = wxmenus::ReadItem(m_hBar, i);
+    shape += std::to_string(reinterpret_cast<uintptr_t>(item.sub)) + ";";
+  }
+  return shape;
+}
+
 void CXxxRecordMenus::Follow() {
   if (m_bUpdating) return;
   HMENU bar = ::GetMenu(m_hRecord);
   const bool sameBar = bar == m_hBar;
   m_hBar = bar;
   const std::string shape = Shape();
-  if (sameBar && shape == m_Shape && (bar == nullptr) == (m_pFrame->GetMenuBar() == nullptr)) {
+  const bool shown = m_pFrame->GetMenuBar() != nullptr;
+  if (sameBar && shape == m_Shape && (bar == nullptr) == !shown) {
+    UpdateStates();
+    return;
+  }
+  if (sameBar && bar != nullptr && shown && BarShape() == m_BarShape) {
+    // The same pop-ups on the bar: those whose items changed are filled
+    // again in place, also while one is open (GTK shows the new items at
+    // once).
+    m_Shape = shape;
+    RefillChanged();
     UpdateStates();
     return;
   }
   if (IsOpen()) {
-    // (GTK's open menu is not taken from under the user.)
+    // (GTK's open bar is not taken from under the user.)
     m_bRebuild = true;
     UpdateStates();
     return;
@@ -143,6 +166,8 @@ void CXxxRecordMenus::Follow() {
 void CXxxRecordMenus::Build() {
   m_Items.clear();
   m_Popups.clear();
+  m_nNextId = 0;
+  m_BarShape = BarShape();
   if (m_hBar == nullptr) {
     wxMenuBar* old = m_pFrame->GetMenuBar();
     m_pFrame->SetMenuBar(nullptr);
@@ -155,7 +180,7 @@ void CXxxRecordMenus::Build() {
     const wxmenus::SRecordItem item = wxmenus::ReadItem(m_hBar, i);
     if (item.sub == nullptr) continue;  // (a command on the bar itself has no place in a wx bar)
     wxMenu* popup = BuildPopup(item.sub);
-    m_Popups[popup] = SPopup{item.sub, i};
+    m_Popups[popup].position = i;
     bar->Append(popup, wxmenus::Label(item.text));
   }
   wxMenuBar* old = m_pFrame->GetMenuBar();
@@ -167,6 +192,15 @@ void CXxxRecordMenus::Build() {
 
 wxMenu* CXxxRecordMenus::BuildPopup(HMENU menu) {
   auto* popup = new wxMenu;
+  Fill(popup, menu);
+  return popup;
+}
+
+void CXxxRecordMenus::Fill(wxMenu* popup, HMENU menu) {
+  SPopup& entry = m_Popups[popup];
+  entry.menu = menu;
+  entry.shape.clear();
+  wxmenus::AppendShape(menu, 0, &m_Checkable, &entry.shape);
   const int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
     const wxmenus::SRecordItem item = wxmenus::ReadItem(menu, i);
@@ -174,22 +208,53 @@ wxMenu* CXxxRecordMenus::BuildPopup(HMENU menu) {
       popup->AppendSeparator();
       continue;
     }
-    const int id = wxmenus::kFirstItemId + static_cast<int>(m_Items.size());
+    const int id = wxmenus::kFirstItemId + m_nNextId++;
     if (item.sub != nullptr) {
       wxMenu* sub = BuildPopup(item.sub);
-      m_Popups[sub] = SPopup{item.sub, i};
-      m_Items.push_back(SItem{menu, i, 0, popup->AppendSubMenu(sub, wxmenus::Label(item.text))});
+      m_Popups[sub].position = i;
+      m_Items[id] = SItem{menu, i, 0, popup->AppendSubMenu(sub, wxmenus::Label(item.text)), popup};
       continue;
     }
     const wxItemKind kind = wxmenus::Checkable(item, &m_Checkable) ? wxITEM_CHECK : wxITEM_NORMAL;
-    m_Items.push_back(SItem{menu, i, item.id, popup->Append(id, wxmenus::Label(item.text), wxString(), kind)});
+    m_Items[id] = SItem{menu, i, item.id, popup->Append(id, wxmenus::Label(item.text), wxString(), kind), popup};
   }
-  return popup;
+}
+
+void CXxxRecordMenus::Forget(wxMenu* popup) {
+  for (wxMenuItem* item : popup->GetMenuItems()) {
+    if (!item->IsSubMenu()) continue;
+    Forget(item->GetSubMenu());
+    m_Popups.erase(item->GetSubMenu());
+  }
+  for (auto at = m_Items.begin(); at != m_Items.end();) {
+    at = at->second.holder == popup ? m_Items.erase(at) : std::next(at);
+  }
+}
+
+bool CXxxRecordMenus::RefillChanged() {
+  wxMenuBar* bar = m_pFrame->GetMenuBar();
+  bool refilled = false;
+  for (size_t i = 0; bar != nullptr && i < bar->GetMenuCount(); ++i) {
+    wxMenu* popup = bar->GetMenu(i);
+    auto found = m_Popups.find(popup);
+    if (found == m_Popups.end()) continue;
+    std::string shape;
+    wxmenus::AppendShape(found->second.menu, 0, &m_Checkable, &shape);
+    if (shape == found->second.shape) continue;
+    const HMENU menu = found->second.menu;
+    Forget(popup);
+    while (popup->GetMenuItemCount() > 0) popup->Destroy(popup->FindItemByPosition(0));
+    Fill(popup, menu);
+    refilled = true;
+  }
+  // (New labels would install their accelerators.)
+  if (refilled) StopAccelerators();
+  return refilled;
 }
 
 void CXxxRecordMenus::UpdateStates() {
   m_bUpdating = true;
-  for (const SItem& entry : m_Items) {
+  for (const auto& [id, entry] : m_Items) {
     const wxmenus::SRecordItem item = wxmenus::ReadItem(entry.menu, entry.position);
     const wxString label = wxmenus::Label(item.text);
     if (entry.item->GetItemLabel() != label) entry.item->SetItemLabel(label);
@@ -210,7 +275,7 @@ void CXxxRecordMenus::StopAccelerators() {
 }
 
 wxMenuItem* CXxxRecordMenus::ItemOf(UINT command) const {
-  for (const SItem& entry : m_Items) {
+  for (const auto& [id, entry] : m_Items) {
     if (entry.command == command && entry.item != nullptr && !entry.item->IsSubMenu()) return entry.item;
   }
   return nullptr;
@@ -237,12 +302,12 @@ void CXxxRecordMenus::OnClose(wxMenuEvent& event) {
 }
 
 void CXxxRecordMenus::OnChoose(wxCommandEvent& event) {
-  const int index = event.GetId() - wxmenus::kFirstItemId;
-  if (index < 0 || index >= static_cast<int>(m_Items.size())) {
+  auto found = m_Items.find(event.GetId());
+  if (found == m_Items.end()) {
     event.Skip();
     return;
   }
-  const SItem entry = m_Items[static_cast<size_t>(index)];
+  const SItem entry = found->second;
   const wxmenus::SRecordItem item = wxmenus::ReadItem(entry.menu, entry.position);
   // (GTK ticked a check item on its own: the record's state shows again.)
   UpdateStates();

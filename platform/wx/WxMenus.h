@@ -1,7 +1,10 @@
 // A top-level record's menu bar shown as the frame's wxMenuBar. The record's
-// menus stay the model: the bar is made from them, made again when their
-// items change in kind or number, and brought up to date (texts, enabled
-// and checked states) on every other change. Opening a menu sends the
+// menus stay the model: the bar is made from them, made again when its
+// pop-ups change in number, a pop-up whose items change in kind or number
+// is filled again in place (also while it is open, so that items a record
+// adds or removes as the menu opens show at once), and the items are
+// brought up to date (texts, enabled and checked states) on every other
+// change. Opening a menu sends the
 // record WM_INITMENU (once a menu session) and WM_INITMENUPOPUP first, so
 // that it sets the items' states before they are shown; choosing an item
 // that the record has enabled posts its WM_COMMAND. Texts after a tab show
@@ -43,15 +46,22 @@ class CXxxRecordMenus {
     int position = 0;
     UINT command = 0;
     wxMenuItem* item = nullptr;
+    wxMenu* holder = nullptr;  // the wx menu that holds the item
   };
   struct SPopup {
     HMENU menu = nullptr;
     int position = 0;  // in the menu above it
+    std::string shape;  // its items' kinds when it was filled
   };
 
   std::string Shape();
+  // The bar's pop-ups, in order: what decides whether the bar is made again.
+  std::string BarShape();
   void Build();
   wxMenu* BuildPopup(HMENU menu);
+  void Fill(wxMenu* popup, HMENU menu);
+  void Forget(wxMenu* popup);
+  bool RefillChanged();
   void UpdateStates();
   void StopAccelerators();
   void OnOpen(wxMenuEvent& event);
@@ -62,7 +72,9 @@ class CXxxRecordMenus {
   HWND m_hRecord;
   HMENU m_hBar = nullptr;
   std::string m_Shape;
-  std::vector<SItem> m_Items;
+  std::string m_BarShape;
+  std::map<int, SItem> m_Items;  // by the wx id
+  int m_nNextId = 0;
   std::map<wxMenu*, SPopup> m_Popups;
   std::set<UINT> m_Checkable;  // the commands shown as check items
   int m_nOpen = 0;

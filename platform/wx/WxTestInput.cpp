@@ -1,5 +1,7 @@
 #include "platform/wx/WxTestInput.h"
 
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -83,8 +85,18 @@ bool XxxDesktopScreenshot(HWND record, const char* path) {
   wxPoint at;
   wxWindow* surface = wxtestinput::SurfacePoint(GetAncestor(record, GA_ROOT), 0, 0, &at);
   if (surface == nullptr) return false;
-  const wxPoint corner = surface->ClientToScreen(wxPoint(0, 0));
-  const wxSize size = surface->GetClientSize();
+  wxPoint corner = surface->ClientToScreen(wxPoint(0, 0));
+  wxSize size = surface->GetClientSize();
+  // A frame's menu bar above the client area is in the picture too.
+  if (auto* frame = dynamic_cast<wxFrame*>(XxxWxWindowOf(record))) {
+    if (wxMenuBar* bar = frame->GetMenuBar(); bar != nullptr && bar->IsShownOnScreen()) {
+      const int top = bar->GetScreenPosition().y;
+      if (top < corner.y) {
+        size.y += corner.y - top;
+        corner.y = top;
+      }
+    }
+  }
   std::vector<DWORD> pixels;
   if (!XxxWxReadScreen(corner.x, corner.y, size.x, size.y, &pixels)) return false;
   // 32-bit TGA: an 18-byte header (uncompressed true colour, the top row

@@ -15,8 +15,9 @@ bool XxxDesktopClick(HWND record, int x, int y);
 // and the records' focus on the record. False as XxxDesktopClick, or for
 // a character that cannot be typed (nothing is typed then).
 bool XxxDesktopType(HWND record, const char* text);
-// Writes the client area of the record's top-level window, as the X server
-// shows it, as a 32-bit TGA (top row first, alpha 255). False with no
+// Writes the client area of the record's top-level window (with the menu
+// bar above it, for a frame that has one), as the X server shows it, as a
+// 32-bit TGA (top row first, alpha 255). False with no
 // display, no window for the record, or a file that cannot be written.
 bool XxxDesktopScreenshot(HWND record, const char* path);
 // Runs the toolkit and the records' queue a few rounds (the X server's

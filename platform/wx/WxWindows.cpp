@@ -3,22 +3,28 @@
 #include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxControls.h"
+#include "platform/wx/WxGlCanvas.h"
 #include "platform/wx/WxKeys.h"
 #include "platform/wx/WxMenus.h"
 
@@ -64,7 +70,7 @@ std::string RecordText(HWND window) {
 
 // The record's client area as it is drawn: the part of its picture below
 // the record's own frame.
-wxBitmap ClientPicture(HWND window) {
+wxImage ClientImage(HWND window) {
   std::vector<DWORD> pixels;
   int width = 0;
   int height = 0;
@@ -73,7 +79,7 @@ wxBitmap ClientPicture(HWND window) {
   POINT origin{0, 0};
   if (!XxxCaptureWindowPicture(window, &pixels, &width, &height) || !GetClientRect(window, &client) ||
       !GetWindowRect(window, &outer) || !ClientToScreen(window, &origin)) {
-    return wxBitmap();
+    return wxImage();
   }
   const int left = origin.x - outer.left;
   const int top = origin.y - outer.top;
@@ -81,7 +87,7 @@ wxBitmap ClientPicture(HWND window) {
   const int clientHeight = client.bottom - client.top;
   if (clientWidth <= 0 || clientHeight <= 0 || left < 0 || top < 0 || left + clientWidth > width ||
       top + clientHeight > height) {
-    return wxBitmap();
+    return wxImage();
   }
   wxImage image(clientWidth, clientHeight, false);
   unsigned char* rgb = image.GetData();
@@ -93,7 +99,12 @@ wxBitmap ClientPicture(HWND window) {
       *rgb++ = static_cast<unsigned char>(row[x] & 0xFF);
     }
   }
-  return wxBitmap(image);
+  return image;
+}
+
+wxBitmap ClientPicture(HWND window) {
+  const wxImage image = ClientImage(window);
+  return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 // The input of the surface as the records' input: the point on the
@@ -128,6 +139,7 @@ class CXxxRecordSurface : public wxWindow {
   }
 
   void MarkStale() { m_bStale = true; }
+  void SetControls(const CXxxRecordControls* controls) { m_pControls = controls; }
   bool Stale() const { return m_bStale; }
   void Forget() { m_hRecord = nullptr; }
 
@@ -142,7 +154,9 @@ class CXxxRecordSurface : public wxWindow {
   void Draw(wxDC& dc) {
     if (m_hRecord == nullptr) return;
     if (m_bStale) {
-      m_Picture = ClientPicture(m_hRecord);
+      wxImage image = ClientImage(m_hRecord);
+      if (m_pControls != nullptr) m_pControls->WipeUnder(&image);
+      m_Picture = image.IsOk() ? wxBitmap(image) : wxBitmap();
       m_bStale = false;
     }
     if (m_Picture.IsOk()) dc.DrawBitmap(m_Picture, 0, 0, false);
@@ -166,14 +180,27 @@ class CXxxRecordSurface : public wxWindow {
   }
 
   void OnChar(wxKeyEvent& event) {
-    // With Ctrl or Alt alone a key is a command, not a character (Ctrl with
-    // Alt is AltGr, which types).
-    if (event.RawControlDown() != event.AltDown()) return;
-    const std::string text = XxxWxTypedText(static_cast<unsigned>(event.GetUnicodeKey()));
-    if (text.empty() || m_hRecord == nullptr) return;
+    if (m_hRecord == nullptr) return;
+    const bool control = event.RawControlDown();
+    const bool alt = event.AltDown();
+    // (With Alt alone, skipped on, so that the frame's menu still opens by
+    // its mnemonic.)
+    if (alt && !control) event.Skip();
+    std::string text;
+    if (control && !alt) {
+      // Ctrl with a letter types its control character (Ctrl+A 0x01).
+      const unsigned char character = XxxWxControlCharacter(event.GetKeyCode());
+      if (character != 0) text.assign(1, static_cast<char>(character));
+    } else {
+      // Alone, with Shift, or with Ctrl and Alt together (AltGr): the
+      // character; with Alt alone the records hear it as WM_SYSCHAR.
+      text = XxxWxTypedText(static_cast<unsigned>(event.GetUnicodeKey()));
+    }
+    if (text.empty()) return;
     SXxxInput input;
     input.kind = EXxxInputKind::Text;
     input.text = text.c_str();
+    input.modifiers = (control ? XXX_INPUT_CONTROL : 0) | (alt ? XXX_INPUT_ALT : 0);
     XxxDeliverInput(input);
   }
 
@@ -219,72 +246,179 @@ class CXxxRecordSurface : public wxWindow {
   void OnCaptureLost(wxMouseCaptureLostEvent&);
 
   HWND m_hRecord;
+  const CXxxRecordControls* m_pControls = nullptr;
   bool m_bStale = true;
   bool m_bButtonDown[3] = {false, false, false};  // left, right, middle (XXX_INPUT_)
   wxBitmap m_Picture;
 };
 
-// A top-level record's frame, holding the surface.
-class CXxxRecordFrame : public wxFrame {
+// Whether the record is a dialog (shown as a wx dialog, without a menu
+// bar): one the dialog layer made, or of the dialog class (which it has
+// before the dialog layer knows it).
+bool IsDialogRecord(HWND window) {
+  if (XxxIsDialogWindow(window)) return true;
+  char name[16] = "";
+  return GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, "#32770") == 0;
+}
+
+// A top-level record's wx window (a frame, or a dialog for a dialog
+// record), holding the surface.
+class CXxxRecordFrame {
  public:
-  explicit CXxxRecordFrame(HWND record)
-      : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(RecordText(record)), wxDefaultPosition, wxDefaultSize,
-                FrameStyle(record)),
+  virtual ~CXxxRecordFrame() = default;
+  // The record's menu bar changed.
+  virtual void FollowMenus() = 0;
+  virtual CXxxRecordMenus* Menus() const = 0;
+  // Brings the window up to date with the record.
+  virtual void Follow() = 0;
+  // Draws the record's picture again when the record changed since it was
+  // last drawn.
+  virtual void DrawNow() = 0;
+  virtual CXxxRecordSurface* Surface() const = 0;
+  virtual HWND Record() const = 0;
+  virtual wxTopLevelWindow* Window() = 0;
+  virtual CXxxRecordControls* Controls() = 0;
+  virtual bool IsDialog() const = 0;
+  // Called when the record has gone: the window goes with it.
+  virtual void Drop() = 0;
+};
+
+void ForgetGoneFrame(CXxxRecordFrame* frame);
+
+template <class TBase>
+class CXxxRecordWindow : public TBase, public CXxxRecordFrame {
+ public:
+  static constexpr bool kDialog = std::is_same_v<TBase, wxDialog>;
+
+  CXxxRecordWindow(wxWindow* owner, HWND record)
+      : TBase(owner, wxID_ANY, wxString::FromUTF8(RecordText(record)), wxDefaultPosition, wxDefaultSize,
+              FrameStyle(record, owner)),
         m_hRecord(record) {
     m_pSurface = new CXxxRecordSurface(this, record);
-    m_pMenus = std::make_unique<CXxxRecordMenus>(this, record);
+    m_pControls = std::make_unique<CXxxRecordControls>(m_pSurface, record);
+    m_pSurface->SetControls(m_pControls.get());
+    if constexpr (kDialog) {
+      // Escape and Enter are the records' keys (their dialog handles
+      // them): the toolkit's dialog neither cancels nor hides itself.
+      this->SetEscapeId(wxID_NONE);
+      this->SetAffirmativeId(wxID_NONE);
+    } else {
+      m_pMenus = std::make_unique<CXxxRecordMenus>(this, record);
+    }
+    // The close box is the record's: it hears SC_CLOSE (a dialog then
+    // cancels), and the window goes when the record is destroyed.
+    // The user resized the window (its sizing frame): the record is sized
+    // as by the user's drag of its bottom right corner (WM_SIZING may hold
+    // it back), and the window shows the record's size.
+    this->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      event.Skip();
+      if (m_bFollowing || m_hRecord == nullptr || !this->IsShown()) return;
+      RECT client{};
+      RECT outer{};
+      if (!::GetClientRect(m_hRecord, &client) || !::GetWindowRect(m_hRecord, &outer)) return;
+      const wxSize size = this->GetClientSize();
+      const int wider = size.x - (client.right - client.left);
+      const int higher = size.y - (client.bottom - client.top);
+      if (wider == 0 && higher == 0) return;
+      RECT proposed{outer.left, outer.top, outer.right + wider, outer.bottom + higher};
+      m_bFollowing = true;
+      XxxDeliverSizing(m_hRecord, WMSZ_BOTTOMRIGHT, &proposed);
+      m_bFollowing = false;
+      if (m_hRecord != nullptr) this->CallAfter([this] { Follow(); });
+    });
+    // Moved by the user or placed elsewhere by the window manager: the
+    // record moves with it (its screen places are the ones the user sees).
+    this->Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+      event.Skip();
+      if (m_bFollowing || m_hRecord == nullptr || !this->IsShown()) return;
+      RECT outer{};
+      if (!::GetWindowRect(m_hRecord, &outer)) return;
+      const wxPoint place = this->GetPosition();
+      if (place.x == outer.left && place.y == outer.top) return;
+      m_bFollowing = true;
+      ::SetWindowPos(m_hRecord, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      m_bFollowing = false;
+    });
+    this->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+      if (event.CanVeto()) event.Veto();
+      if (m_hRecord != nullptr) ::PostMessageA(m_hRecord, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
     Follow();
+    m_pControls->MakeAll();
+  }
+  ~CXxxRecordWindow() override {
+    // (Deleted by the toolkit with its owner's window, the record still
+    // there: the records' map forgets it.)
+    if (m_hRecord == nullptr) return;
+    m_pSurface->SetControls(nullptr);
+    m_pControls.reset();
+    m_pMenus.reset();
+    m_pSurface->Forget();
+    ForgetGoneFrame(this);
   }
 
-  // The record's menu bar changed.
-  void FollowMenus() {
-    m_pMenus->Follow();
+  void FollowMenus() override {
+    if (m_pMenus) m_pMenus->Follow();
     Follow();  // (the client area is smaller or larger by the bar)
   }
-  CXxxRecordMenus* Menus() const { return m_pMenus.get(); }
+  CXxxRecordMenus* Menus() const override { return m_pMenus.get(); }
 
-  // Brings the frame up to date with the record.
-  void Follow() {
+  void Follow() override {
+    if (m_hRecord == nullptr) return;
+    const bool following = m_bFollowing;
+    m_bFollowing = true;
+    FollowRecord();
+    m_bFollowing = following;
+  }
+
+  void FollowRecord() {
     const wxString caption = wxString::FromUTF8(RecordText(m_hRecord));
-    if (GetTitle() != caption) SetTitle(caption);
+    if (this->GetTitle() != caption) this->SetTitle(caption);
     RECT outer{};
     RECT client{};
     if (::GetWindowRect(m_hRecord, &outer) && ::GetClientRect(m_hRecord, &client)) {
       const wxPoint place(outer.left, outer.top);
-      if (GetPosition() != place) Move(place);
+      if (this->GetPosition() != place) this->Move(place);
       const wxSize size(client.right - client.left, client.bottom - client.top);
-      if (GetClientSize() != size) SetClientSize(size);
+      if (this->GetClientSize() != size) this->SetClientSize(size);
       if (m_pSurface->GetSize() != size) m_pSurface->SetSize(0, 0, size.x, size.y);
     }
     const bool enabled = ::IsWindowEnabled(m_hRecord) != FALSE;
-    if (IsThisEnabled() != enabled) Enable(enabled);
+    if (this->IsThisEnabled() != enabled) this->Enable(enabled);
     const bool visible = ::IsWindowVisible(m_hRecord) != FALSE;
-    if (IsShown() != visible) Show(visible);
+    // (A dialog is shown modeless: modality is the records'.)
+    if (this->IsShown() != visible) this->Show(visible);
+    // (Shown or hidden with the record, the controls' places and
+    // visibility follow.)
+    if (m_pControls) m_pControls->PlaceAll();
     m_pSurface->MarkStale();
   }
 
-  // Draws the record's picture again when the record changed since it was
-  // last drawn.
-  void DrawNow() {
-    if (!m_pSurface->Stale() || !IsShown()) return;
+  void DrawNow() override {
+    if (m_pControls) m_pControls->Refresh();
+    if (!m_pSurface->Stale() || !this->IsShown()) return;
     m_pSurface->Refresh(false);
     m_pSurface->Update();
   }
 
-  CXxxRecordSurface* Surface() const { return m_pSurface; }
-  HWND Record() const { return m_hRecord; }
+  CXxxRecordSurface* Surface() const override { return m_pSurface; }
+  HWND Record() const override { return m_hRecord; }
+  wxTopLevelWindow* Window() override { return this; }
+  CXxxRecordControls* Controls() override { return m_pControls.get(); }
+  bool IsDialog() const override { return kDialog; }
 
-  // Called when the record has gone: the frame goes with it.
-  void Drop() {
+  void Drop() override {
+    m_pSurface->SetControls(nullptr);
+    m_pControls.reset();
     m_pMenus.reset();
     m_hRecord = nullptr;
     m_pSurface->Forget();
     if (m_pSurface->HasCapture()) m_pSurface->ReleaseMouse();
-    Destroy();
+    this->Destroy();
   }
 
  private:
-  static long FrameStyle(HWND record) {
+  static long FrameStyle(HWND record, wxWindow* owner) {
     const DWORD style = static_cast<DWORD>(GetWindowLongA(record, GWL_STYLE));
     long frame = 0;
     if ((style & WS_CAPTION) == WS_CAPTION) frame |= wxCAPTION;
@@ -293,12 +427,18 @@ class CXxxRecordFrame : public wxFrame {
     if ((style & WS_MAXIMIZEBOX) != 0) frame |= wxMAXIMIZE_BOX;
     if ((style & WS_THICKFRAME) != 0) frame |= wxRESIZE_BORDER;
     if ((style & WS_CAPTION) != WS_CAPTION) frame |= wxBORDER_NONE;
+    // (Without an owner a dialog takes no other window for its parent.)
+    if constexpr (kDialog) {
+      if (owner == nullptr) frame |= wxDIALOG_NO_PARENT;
+    }
     return frame;
   }
 
   HWND m_hRecord;
   CXxxRecordSurface* m_pSurface = nullptr;
   std::unique_ptr<CXxxRecordMenus> m_pMenus;
+  std::unique_ptr<CXxxRecordControls> m_pControls;
+  bool m_bFollowing = false;  // the window is being brought to the record's state
 };
 
 CXxxRecordFrame* FrameOfRecord(HWND window);
@@ -379,7 +519,7 @@ void FollowCursor() {
   for (auto& [record, frame] : state.frames) {
     RECT client{};
     POINT origin{0, 0};
-    if (!frame->IsShown() || !GetClientRect(record, &client) || !ClientToScreen(record, &origin)) continue;
+    if (!frame->Window()->IsShown() || !GetClientRect(record, &client) || !ClientToScreen(record, &origin)) continue;
     const POINT local{place.x - origin.x, place.y - origin.y};
     if (local.x < 0 || local.y < 0 || local.x >= client.right || local.y >= client.bottom) continue;
     frame->Surface()->WarpPointer(local.x, local.y);
@@ -390,7 +530,25 @@ void FollowCursor() {
 void MakeFrame(HWND window) {
   SWindowsState& state = State();
   if (state.frames.count(window) != 0) return;
-  state.frames[window] = new CXxxRecordFrame(window);
+  // A dialog's wx window lies over its owner's.
+  HWND ownerRecord = reinterpret_cast<HWND>(GetWindowLongPtrA(window, GWLP_HWNDPARENT));
+  auto owner = ownerRecord != nullptr ? state.frames.find(TopLevelOf(ownerRecord)) : state.frames.end();
+  wxWindow* ownerWindow = owner != state.frames.end() ? owner->second->Window() : nullptr;
+  if (IsDialogRecord(window)) {
+    state.frames[window] = new CXxxRecordWindow<wxDialog>(ownerWindow, window);
+  } else {
+    state.frames[window] = new CXxxRecordWindow<wxFrame>(nullptr, window);
+  }
+}
+
+void ForgetGoneFrame(CXxxRecordFrame* frame) {
+  SWindowsState& state = State();
+  for (auto at = state.frames.begin(); at != state.frames.end(); ++at) {
+    if (at->second != frame) continue;
+    if (state.captured == frame->Surface()) state.captured = nullptr;
+    state.frames.erase(at);
+    return;
+  }
 }
 
 CXxxRecordFrame* FrameOfRecord(HWND window) {
@@ -427,6 +585,7 @@ void XxxWxStopWindows() {
   wxwindows::SWindowsState& state = wxwindows::State();
   state.running = false;
   while (!state.frames.empty()) wxwindows::DropFrame(state.frames.begin()->first);
+  XxxWxDropGlContext();
   state.captured = nullptr;
   state.cursorShape = nullptr;
   state.cursorHidden = false;
@@ -437,6 +596,9 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
   wxwindows::SWindowsState& state = wxwindows::State();
   if (!state.running) return;
   if (change == EXxxRecordChange::Destroyed) {
+    if (!wxwindows::IsTopLevel(window)) {
+      if (wxwindows::CXxxRecordFrame* frame = wxwindows::FrameOfRecord(window)) frame->Controls()->Follow(window, change);
+    }
     wxwindows::DropFrame(window);
     return;
   }
@@ -455,14 +617,29 @@ void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
     wxwindows::MakeFrame(top);
     return;
   }
+  if (change == EXxxRecordChange::Shown && top == window && found->second->IsDialog() != wxwindows::IsDialogRecord(top)) {
+    // (Made before the dialog layer knew the record for a dialog.)
+    wxwindows::DropFrame(top);
+    wxwindows::MakeFrame(top);
+    return;
+  }
   if (change == EXxxRecordChange::Menu) {
     found->second->FollowMenus();
     return;
   }
-  if (top == window || change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
-      change == EXxxRecordChange::Shown || change == EXxxRecordChange::ControlState ||
-      change == EXxxRecordChange::Text) {
+  if (top != window) found->second->Controls()->Follow(window, change);
+  if (top == window) {
     found->second->Follow();
+    return;
+  }
+  // A child's change only changes the picture (its widget followed it
+  // above); an OpenGL surface is not in the picture (and the surface's
+  // drawing would lose the canvas's frame again).
+  if (change == EXxxRecordChange::Invalidated && XxxIsGlSurfaceWindow(window)) return;
+  if (change == EXxxRecordChange::Invalidated || change == EXxxRecordChange::Moved ||
+      change == EXxxRecordChange::Shown || change == EXxxRecordChange::ControlState ||
+      change == EXxxRecordChange::Text || change == EXxxRecordChange::Enabled) {
+    found->second->Surface()->MarkStale();
   }
 }
 
@@ -474,7 +651,12 @@ CXxxRecordMenus* XxxWxMenusOf(HWND window) {
 wxWindow* XxxWxWindowOf(HWND window) {
   wxwindows::SWindowsState& state = wxwindows::State();
   auto found = state.frames.find(wxwindows::TopLevelOf(window));
-  return found != state.frames.end() ? found->second : nullptr;
+  return found != state.frames.end() ? found->second->Window() : nullptr;
+}
+
+wxWindow* XxxWxWidgetOf(HWND child) {
+  wxwindows::CXxxRecordFrame* frame = wxwindows::FrameOfRecord(child);
+  return frame != nullptr && frame->Record() != child ? frame->Controls()->WidgetOf(child) : nullptr;
 }
 
 wxBitmap XxxWxClientPicture(HWND window) { return wxwindows::ClientPicture(window); }

@@ -21,6 +21,9 @@ void XxxWxWatchRecord(void* context, HWND window, EXxxRecordChange change);
 // The wx window showing the record or, for a child record, its top-level
 // record; null when there is none.
 wxWindow* XxxWxWindowOf(HWND window);
+// The native control showing a child record (WxControls.h); null for a
+// record drawn in its top-level record's picture.
+wxWindow* XxxWxWidgetOf(HWND child);
 // The menu bar of the record's frame (or its top-level record's); null
 // when there is no frame.
 CXxxRecordMenus* XxxWxMenusOf(HWND window);

@@ -13,9 +13,11 @@
 #include <wx/filedlg.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/MfcFileDialog.h"
@@ -253,6 +255,71 @@ TEST_F(DesktopCommonDialogTest, AClassFileDialogWithoutAChildTemplateShowsNoExtr
   ASSERT_TRUE(ran);
   EXPECT_TRUE(hookChild);  // (the class's hook runs all the same)
   EXPECT_FALSE(extraPanel);
+}
+
+// A hook that notes each selection, the path the dialog answers for it,
+// and whether the wx dialog was still open when it heard it.
+std::vector<std::string> g_LiveSelections;
+UINT_PTR DesktopLiveHookProc(HWND hook, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_NOTIFY || reinterpret_cast<const OFNOTIFYA*>(lParam)->hdr.code != CDN_SELCHANGE) return 0;
+  char path[260] = "";
+  SendMessageA(GetParent(hook), CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path));
+  g_LiveSelections.push_back(std::string(path) + (XxxWxRunningCommonDialog() != nullptr ? " open" : " closed"));
+  return 0;
+}
+
+TEST_F(DesktopCommonDialogTest, ASelectionInTheOpenDialogReachesTheHookWhileItIsOpen) {
+  const std::string first = m_Folder + "/a.scn";
+  const std::string second = m_Folder + "/b.scn";
+  for (const std::string& path : {first, second}) {
+    FILE* made = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+  }
+  CTemplateBytes t;
+  t.Dword(WS_CHILD | WS_VISIBLE | DS_CONTROL).Dword(0).Word(0).Word(0).Word(0).Word(200).Word(20);
+  t.Word(0).Word(0).Word(0);
+  XxxRegisterResource(RT_DIALOG_ID, kHookChildTemplate, t.Bytes().data(), static_cast<DWORD>(t.Bytes().size()));
+  char file[260] = "";
+  std::snprintf(file, sizeof file, "%s", XxxWxProgramPath(first).c_str());
+  OPENFILENAMEA open{};
+  open.lStructSize = sizeof open;
+  open.lpstrFile = file;
+  open.nMaxFile = sizeof file;
+  open.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  open.lpfnHook = DesktopLiveHookProc;
+  open.lpTemplateName = MAKEINTRESOURCEA(kHookChildTemplate);
+  g_LiveSelections.clear();
+  const std::string heard = XxxWxProgramPath(second) + " open";
+  // Once the dialog is on the screen the user selects the second file;
+  // the dialog closes once the hook has heard of it (or after 200 looks).
+  class CSelectThenClose : public wxTimer {
+   public:
+    CSelectThenClose(std::string path, std::string heard) : m_Path(std::move(path)), m_Heard(std::move(heard)) {
+      Start(20);
+    }
+    void Notify() override {
+      auto* dialog = dynamic_cast<wxFileDialog*>(XxxWxRunningCommonDialog());
+      if (dialog == nullptr || !dialog->IsShownOnScreen()) return;
+      if (++m_nLooks == 10) dialog->SetPath(wxString::FromUTF8(m_Path));
+      const bool seen = std::find(g_LiveSelections.begin(), g_LiveSelections.end(), m_Heard) != g_LiveSelections.end();
+      if ((m_nLooks > 10 && seen) || m_nLooks > 200) {
+        Stop();
+        dialog->EndModal(wxID_CANCEL);
+      }
+    }
+
+   private:
+    std::string m_Path;
+    std::string m_Heard;
+    int m_nLooks = 0;
+  } act(second, heard);
+  EXPECT_FALSE(GetOpenFileNameA(&open));
+  XxxUnregisterResource(RT_DIALOG_ID, kHookChildTemplate);
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+  EXPECT_NE(std::find(g_LiveSelections.begin(), g_LiveSelections.end(), heard), g_LiveSelections.end());
+  for (const std::string& selection : g_LiveSelections) EXPECT_EQ(selection.substr(selection.size() - 5), " open");
 }
 
 TEST_F(DesktopCommonDialogTest, TheColourDialogStartsAtTheRequestsColourAndAnswersIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,99 @@ TEST_F(DesktopFrameTest, TheFrameShowsWhatTheRecordPainted) {
   SetWindowLongPtrA(m_hWindow, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(20, 40, 220)));
   InvalidateRect(m_hWindow, nullptr, TRUE);
   EXPECT_EQ(PixelAfterPumping(frame, 32, 24, 0x1428DCul), 0x1428DCul);
+}
+
+}  // namespace
+
+namespace {
+
+// A main window that keeps a client width of at least 250 while the user
+// sizes it, and notes its WM_SIZE.
+constexpr const char* kSizedTestClass = "DesktopFrameTestSized";
+std::vector<std::string> g_SizedSeen;
+
+LRESULT SizedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENTERSIZEMOVE) g_SizedSeen.push_back("enter");
+  if (message == WM_EXITSIZEMOVE) g_SizedSeen.push_back("exit");
+  if (message == WM_MOVE) {
+    g_SizedSeen.push_back("move " + std::to_string(static_cast<short>(LOWORD(lParam))) + " " +
+                          std::to_string(static_cast<short>(HIWORD(lParam))));
+  }
+  if (message == WM_SIZE) {
+    g_SizedSeen.push_back("size " + std::to_string(LOWORD(lParam)) + " " + std::to_string(HIWORD(lParam)));
+  }
+  if (message == WM_SIZING) {
+    auto* rect = reinterpret_cast<RECT*>(lParam);
+    RECT client{0, 0, 0, 0};
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const LONG frame = (outer.right - outer.left) - client.right;  // the borders across
+    if (rect->right - rect->left - frame < 250) rect->right = rect->left + 250 + frame;
+    return TRUE;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(DesktopFrameSizing, TheUserSizingOrMovingTheFrameSizesOrMovesTheRecordWithinWhatItAllows) {
+  XXX_SKIP_WITHOUT_DISPLAY();
+  ASSERT_TRUE(XxxStartDesktop(0, nullptr));
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = SizedProc;
+  cls.lpszClassName = kSizedTestClass;
+  RegisterClassA(&cls);
+  HWND window = CreateWindowExA(0, kSizedTestClass, "Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 320, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  wxWindow* frame = XxxWxWindowOf(window);
+  ASSERT_NE(frame, nullptr);
+  auto settleUntil = [&](const wxSize& wanted) {
+    for (int round = 0; round < 200; ++round) {
+      XxxTestPumpMessages();
+      XxxRunPumpWait(5);
+      RECT client{};
+      GetClientRect(window, &client);
+      if (client.right == wanted.x && client.bottom == wanted.y && frame->GetClientSize() == wanted) return true;
+    }
+    return false;
+  };
+  RECT client{};
+  GetClientRect(window, &client);
+  ASSERT_TRUE(settleUntil(wxSize(client.right, client.bottom)));
+  // Larger: the record takes the size the user gave.
+  g_SizedSeen.clear();
+  frame->SetClientSize(400, 260);
+  EXPECT_TRUE(settleUntil(wxSize(400, 260)));
+  EXPECT_EQ(g_SizedSeen, (std::vector<std::string>{"enter", "size 400 260", "exit"}));
+  // Narrower than the record allows: the record keeps 250 across, and the
+  // frame shows the record's size.
+  frame->SetClientSize(120, 260);
+  EXPECT_TRUE(settleUntil(wxSize(250, 260)));
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 250);
+  // Moved on the screen (by the user or the window manager): the record
+  // moves with it and hears WM_MOVE.
+  g_SizedSeen.clear();
+  frame->Move(200, 150);
+  bool moved = false;
+  for (int round = 0; round < 200 && !moved; ++round) {
+    XxxTestPumpMessages();
+    XxxRunPumpWait(5);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    moved = outer.left == 200 && outer.top == 150;
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(frame->GetPosition(), wxPoint(200, 150));
+  EXPECT_NE(std::find_if(g_SizedSeen.begin(), g_SizedSeen.end(),
+                         [](const std::string& seen) { return seen.rfind("move ", 0) == 0; }),
+            g_SizedSeen.end());
+  GetClientRect(window, &client);  // (the size kept)
+  EXPECT_EQ(client.right, 250);
+  EXPECT_EQ(client.bottom, 260);
+  DestroyWindow(window);
+  XxxTestPumpMessages();
+  XxxStopDesktop();
 }
 
 }  // namespace

@@ -47,7 +47,13 @@ LRESULT DesktopInputProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       std::snprintf(line, sizeof line, "%s %02X %08X", message == WM_KEYDOWN ? "keydown" : "keyup",
                     static_cast<unsigned>(wParam), static_cast<unsigned>(static_cast<DWORD>(lParam)));
       break;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      std::snprintf(line, sizeof line, "%s %02X %08X", message == WM_SYSKEYDOWN ? "syskeydown" : "syskeyup",
+                    static_cast<unsigned>(wParam), static_cast<unsigned>(static_cast<DWORD>(lParam)));
+      break;
     case WM_CHAR: std::snprintf(line, sizeof line, "char %02X", static_cast<unsigned>(wParam)); break;
+    case WM_SYSCHAR: std::snprintf(line, sizeof line, "syschar %02X", static_cast<unsigned>(wParam)); break;
     default: break;
   }
   if (line[0] != '\0') g_DesktopInput.push_back(line);
@@ -130,6 +136,38 @@ TEST_F(DesktopInputTest, ARealClickAndAKeyOnTheFrameReachTheRecordAsItsMessages)
   EXPECT_LT(GetKeyState(VK_LSHIFT), 0);
   simulator.KeyUp(WXK_SHIFT);
   ASSERT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) >= 0; }));
+}
+
+TEST_F(DesktopInputTest, CtrlTypesControlCharactersAndAltAndF10AreTheSystemsKeys) {
+  HWND window = Make(130, 100, 200, 120);
+  ASSERT_NE(window, nullptr);
+  wxWindow* surface = XxxWxWindowOf(window)->GetChildren().front();
+  ASSERT_TRUE(PumpUntil([&] { return surface->IsShownOnScreen(); }));
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(OnScreen(window, 20, 20));
+  simulator.MouseClick();  // (the keys come to the frame)
+  ASSERT_TRUE(PumpUntil([] { return Seen("up 20 20"); }));
+  // Ctrl+A: the key A and the control character 0x01, not an "a".
+  simulator.Char('a', wxMOD_CONTROL);
+  ASSERT_TRUE(PumpUntil([] { return Seen("keyup 41 C01E0001"); }));
+  EXPECT_TRUE(Seen("keydown 41 001E0001"));
+  EXPECT_TRUE(Seen("char 01"));
+  EXPECT_FALSE(Seen("char 61"));
+  // Alt+F: Alt and F as system keys (Alt in bit 29), the character as
+  // WM_SYSCHAR.
+  g_DesktopInput.clear();
+  simulator.Char('f', wxMOD_ALT);
+  ASSERT_TRUE(PumpUntil([] { return Seen("syskeyup 12 C0380001"); }));
+  EXPECT_TRUE(Seen("syskeydown 12 20380001"));
+  EXPECT_TRUE(Seen("syskeydown 46 20210001"));
+  EXPECT_TRUE(Seen("syschar 66"));
+  EXPECT_FALSE(Seen("char 66"));
+  // F10 alone is a system key too, and types nothing.
+  g_DesktopInput.clear();
+  simulator.Char(WXK_F10);
+  ASSERT_TRUE(PumpUntil([] { return Seen("syskeyup 79 C0440001"); }));
+  EXPECT_TRUE(Seen("syskeydown 79 00440001"));
+  for (const std::string& line : g_DesktopInput) EXPECT_NE(line.rfind("char", 0), 0u) << line;
 }
 
 TEST_F(DesktopInputTest, TheRecordsCaptureAndCursorPlaceReachTheToolkit) {

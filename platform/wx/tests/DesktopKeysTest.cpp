@@ -95,4 +95,19 @@ TEST(DesktopKeysTest, TypedCharactersBecomeWindows1252BytesAndOthersAQuestionMar
   EXPECT_EQ(static_cast<unsigned char>(typed[1]), 0xE9);
 }
 
+TEST(DesktopKeysTest, CtrlWithALetterTypesItsControlCharacter) {
+  struct Case {
+    int wx;
+    unsigned char typed;
+  };
+  const Case cases[] = {{'a', 0x01}, {'A', 0x01}, {'z', 0x1A}, {'Z', 0x1A}, {'m', 0x0D}, {1, 0x01},
+                        {26, 0x1A},  // the toolkit's own control code
+                        {'[', 0x1B}, {'\\', 0x1C}, {']', 0x1D},
+                        {'1', 0},    {' ', 0},    {27, 0},     {0, 0},      {'@', 0},  {'`', 0},  {'{', 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wx);
+    EXPECT_EQ(XxxWxControlCharacter(c.wx), c.typed);
+  }
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxDesktop.h"
 #include "platform/wx/WxMenus.h"
+#include "platform/wx/WxTestInput.h"
 #include "platform/wx/WxWindows.h"
 #include "platform/wx/tests/DesktopTestSupport.h"
 
@@ -31,6 +34,9 @@ constexpr UINT kExit = 103;
 constexpr UINT kClose = 104;
 std::vector<std::string> g_MenuSeen;
 bool g_GrayOpenOnInit = false;
+bool g_FillOnInit = false;  // the pop-up gains "Recent" and loses Exit as it opens
+constexpr UINT kRecent = 105;
+constexpr UINT kLater = 106;
 
 LRESULT DesktopMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -38,6 +44,10 @@ LRESULT DesktopMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITMENUPOPUP:
       g_MenuSeen.push_back("initpopup " + std::to_string(LOWORD(lParam)));
       if (g_GrayOpenOnInit) EnableMenuItem(reinterpret_cast<HMENU>(wParam), kOpen, MF_BYCOMMAND | MF_GRAYED);
+      if (g_FillOnInit && GetMenuState(reinterpret_cast<HMENU>(wParam), kRecent, MF_BYCOMMAND) == static_cast<UINT>(-1)) {
+        InsertMenuA(reinterpret_cast<HMENU>(wParam), 0, MF_BYPOSITION | MF_STRING, kRecent, "&Recent map");
+        DeleteMenu(reinterpret_cast<HMENU>(wParam), kExit, MF_BYCOMMAND);
+      }
       break;
     case WM_COMMAND: g_MenuSeen.push_back("command " + std::to_string(LOWORD(wParam))); break;
     default: break;
@@ -56,6 +66,7 @@ class DesktopMenuTest : public testing::Test {
     RegisterClassA(&cls);  // (already there when another test made it)
     g_MenuSeen.clear();
     g_GrayOpenOnInit = false;
+    g_FillOnInit = false;
     m_hWindow = CreateWindowExA(0, kMenuTestClass, "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60, 320, 200,
                                 nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(m_hWindow, nullptr);
@@ -136,6 +147,61 @@ TEST_F(DesktopMenuTest, OpeningSendsTheInitMessagesFirstAndChoosingPostsTheComma
   EXPECT_EQ(g_MenuSeen, (std::vector<std::string>{"command 102"}));
   EXPECT_TRUE(Item(kGrid)->IsChecked());
   EXPECT_FALSE(XxxWxMenusOf(m_hWindow)->IsOpen());
+}
+
+int MenuGroupsOnTheWindow(wxFrame* frame);
+
+// Whether GTK shows the wx item's widget now (looked up at run time: the
+// tests build with wx's headers only).
+bool ItemMapped(wxMenuItem* item) {
+  using PFNMAPPED = int (*)(void* widget);
+  static auto mapped = reinterpret_cast<PFNMAPPED>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+  return item != nullptr && mapped != nullptr && item->GetMenuItem() != nullptr && mapped(item->GetMenuItem()) != 0;
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int round = 0; round < 200; ++round) {
+    XxxTestPumpMessages();
+    XxxRunPumpWait(5);
+    if (done()) return true;
+  }
+  return false;
+}
+
+TEST_F(DesktopMenuTest, ItemsAddedRemovedOrGreyedWhileThePopUpIsOpenShowAtOnce) {
+  g_FillOnInit = true;
+  wxFrame* frame = Frame();
+  ASSERT_TRUE(PumpUntil([&] { return frame->GetMenuBar()->IsShownOnScreen(); }));
+  XxxDesktopSettle(10);
+  // A real click on "File" opens it: the record adds "Recent map" and
+  // takes Exit away as it opens, and the open pop-up shows that.
+  wxUIActionSimulator simulator;
+  const wxRect bar = frame->GetMenuBar()->GetScreenRect();
+  simulator.MouseMove(bar.GetLeftTop() + wxPoint(15, bar.GetHeight() / 2));
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  ASSERT_TRUE(PumpUntil([&] { return XxxWxMenusOf(m_hWindow)->IsOpen() && ItemMapped(Item(kRecent)); }));
+  wxMenu* file = frame->GetMenuBar()->GetMenu(0);
+  EXPECT_EQ(file->GetMenuItemCount(), 4u);  // Recent, Open, the separator, Grid
+  EXPECT_EQ(Item(kExit), nullptr);
+  EXPECT_EQ(Item(kRecent)->GetItemLabel().utf8_string(), "&Recent map");
+  // While it stays open: an item added at the end, one greyed, one ticked.
+  AppendMenuA(m_hFile, MF_STRING, kLater, "&Later");
+  EnableMenuItem(m_hFile, kOpen, MF_BYCOMMAND | MF_GRAYED);
+  CheckMenuItem(m_hFile, kGrid, MF_BYCOMMAND | MF_UNCHECKED);
+  ASSERT_TRUE(PumpUntil([&] { return ItemMapped(Item(kLater)); }));
+  EXPECT_TRUE(XxxWxMenusOf(m_hWindow)->IsOpen());
+  EXPECT_EQ(file->GetMenuItemCount(), 5u);
+  EXPECT_FALSE(Item(kOpen)->IsEnabled());
+  EXPECT_FALSE(Item(kGrid)->IsChecked());
+  EXPECT_EQ(MenuGroupsOnTheWindow(frame), 0);  // (the new labels installed no accelerator)
+  // The first item, added as the pop-up opened, is chosen by the keys.
+  g_MenuSeen.clear();
+  simulator.Char(WXK_DOWN);
+  XxxDesktopSettle(2);
+  simulator.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([] { return !g_MenuSeen.empty() && g_MenuSeen.back() == "command 105"; }));
+  EXPECT_TRUE(PumpUntil([&] { return !XxxWxMenusOf(m_hWindow)->IsOpen(); }));
 }
 
 // GTK's accelerator groups attached to the frame's window that belong to

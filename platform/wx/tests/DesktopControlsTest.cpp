@@ -1,0 +1,612 @@
+// The child records of the standard and common classes as native
+// controls: which records get which widget, the record's changes shown
+// before anything is drawn without a notification of their own, and the user's actions on the
+// widget reaching the record as its input and its notifications.
+#include "platform/wx/WxControls.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/odcombo.h>
+#include <wx/radiobut.h>
+#include <wx/scrolbar.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32CommonControls.h"
+#include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32ListControls.h"
+#include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32ScrollBar.h"
+#include "platform/win32/Win32TabControl.h"
+#include "platform/win32/Win32TreeView.h"
+#include "platform/win32/Win32TestInput.h"
+#include "platform/win32/Win32WindowClass.h"
+#include "platform/win32/Win32Windows.h"
+#include "platform/wx/WxDesktop.h"
+#include "platform/wx/WxScreen.h"
+#include "platform/wx/WxTestInput.h"
+#include "platform/wx/WxWindows.h"
+#include "platform/wx/tests/DesktopTestSupport.h"
+
+namespace {
+
+constexpr const char* kControlsParentClass = "DesktopControlsParent";
+std::vector<std::string> g_ControlNotes;
+
+// Owner-drawn items: item n is painted in the n-th of these colours.
+const COLORREF kItemColours[3] = {RGB(200, 0, 0), RGB(0, 0, 200), RGB(0, 160, 0)};
+
+LRESULT ControlsParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    const auto* drawing = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (drawing->CtlType == ODT_COMBOBOX && drawing->itemID < 3) {
+      HBRUSH brush = CreateSolidBrush(kItemColours[drawing->itemID]);
+      FillRect(drawing->hDC, &drawing->rcItem, brush);
+      DeleteObject(brush);
+      if ((drawing->itemState & ODS_COMBOBOXEDIT) != 0) {
+        g_ControlNotes.push_back("drawfield " + std::to_string(drawing->itemID));
+      }
+    }
+    return TRUE;
+  }
+  if (message == WM_COMMAND) {
+    g_ControlNotes.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  }
+  if (message == WM_HSCROLL || message == WM_VSCROLL) {
+    g_ControlNotes.push_back(std::string(message == WM_HSCROLL ? "hscroll " : "vscroll ") +
+                             std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  }
+  if (message == WM_NOTIFY && (reinterpret_cast<const NMHDR*>(lParam)->code == TVN_SELCHANGEDA ||
+                                reinterpret_cast<const NMHDR*>(lParam)->code == TVN_ITEMEXPANDEDA)) {
+    const auto* change = reinterpret_cast<const NMTREEVIEWA*>(lParam);
+    const bool selected = change->hdr.code == TVN_SELCHANGEDA;
+    g_ControlNotes.push_back(std::string(selected ? "selchanged " : "expanded ") +
+                             std::to_string(change->action));
+  }
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TCN_SELCHANGE) {
+    g_ControlNotes.push_back("tabchange " +
+                             std::to_string(SendMessageA(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom,
+                                                         TCM_GETCURSEL, 0, 0)));
+  }
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) {
+    const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
+    g_ControlNotes.push_back("deltapos " + std::to_string(change->iPos) + " " + std::to_string(change->iDelta));
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterParent() {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = ControlsParentProc;
+  cls.lpszClassName = kControlsParentClass;
+  RegisterClassA(&cls);  // (already there when another test made it)
+}
+
+int Notes(const std::string& note) {
+  int count = 0;
+  for (const std::string& seen : g_ControlNotes) count += seen == note ? 1 : 0;
+  return count;
+}
+
+TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOnesTheRecords) {
+  XxxSetDesktopHeadless(true);  // (the kinds are the records' alone)
+  RegisterParent();
+  HWND parent = CreateWindowExA(0, kControlsParentClass, "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(parent, nullptr);
+  struct Case {
+    const char* cls;
+    DWORD style;
+    EXxxWxControlKind kind;
+  };
+  const Case cases[] = {
+      {"Button", BS_PUSHBUTTON, EXxxWxControlKind::Button},
+      {"BUTTON", BS_DEFPUSHBUTTON, EXxxWxControlKind::Button},
+      {"Button", BS_AUTOCHECKBOX, EXxxWxControlKind::CheckBox},
+      {"Button", BS_AUTO3STATE, EXxxWxControlKind::CheckBox},
+      {"Button", BS_AUTORADIOBUTTON, EXxxWxControlKind::RadioButton},
+      {"Button", BS_GROUPBOX, EXxxWxControlKind::GroupBox},
+      {"Button", BS_OWNERDRAW, EXxxWxControlKind::None},
+      {"Button", BS_AUTOCHECKBOX | BS_PUSHLIKE, EXxxWxControlKind::None},
+      {"Static", SS_LEFT, EXxxWxControlKind::Text},
+      {"Static", SS_CENTER | SS_NOPREFIX, EXxxWxControlKind::Text},
+      {"Static", SS_ETCHEDHORZ, EXxxWxControlKind::None},
+      {"Static", SS_OWNERDRAW, EXxxWxControlKind::None},
+      {"Static", SS_BITMAP, EXxxWxControlKind::Picture},
+      {"Static", SS_ICON, EXxxWxControlKind::Picture},
+      {"Edit", ES_AUTOHSCROLL, EXxxWxControlKind::Edit},
+      {"Edit", ES_MULTILINE | ES_READONLY, EXxxWxControlKind::Edit},
+      {"ComboBox", CBS_DROPDOWNLIST, EXxxWxControlKind::ComboBox},
+      {"ComboBox", CBS_DROPDOWN, EXxxWxControlKind::ComboBox},
+      {"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, EXxxWxControlKind::OwnerDrawnComboBox},
+      {"ComboBox", CBS_DROPDOWN | CBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
+      {"ComboBox", CBS_SIMPLE, EXxxWxControlKind::None},
+      {"ListBox", LBS_NOTIFY, EXxxWxControlKind::ListBox},
+      {"ListBox", LBS_OWNERDRAWFIXED, EXxxWxControlKind::None},
+      {"msctls_progress32", 0, EXxxWxControlKind::Progress},
+      {"msctls_trackbar32", TBS_AUTOTICKS, EXxxWxControlKind::Slider},
+      {"msctls_updown32", UDS_ARROWKEYS, EXxxWxControlKind::Spin},
+      {"ScrollBar", SBS_VERT, EXxxWxControlKind::ScrollBar},
+      {"SysTreeView32", TVS_HASBUTTONS, EXxxWxControlKind::Tree},
+      {"SysTreeView32", TVS_CHECKBOXES, EXxxWxControlKind::None},  // (drawn by the record)
+      {"SysTabControl32", 0, EXxxWxControlKind::TabStrip},
+      {"SysTabControl32", TCS_BUTTONS, EXxxWxControlKind::None},
+      {"SysTabControl32", TCS_OWNERDRAWFIXED, EXxxWxControlKind::None},
+      {kControlsParentClass, 0, EXxxWxControlKind::None},  // the program's own class
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.style));
+    HWND child = CreateWindowExA(0, c.cls, "x", WS_CHILD | c.style, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(XxxWxControlKindOf(child), c.kind);
+    DestroyWindow(child);
+  }
+  EXPECT_EQ(XxxWxControlKindOf(nullptr), EXxxWxControlKind::None);
+  DestroyWindow(parent);
+  XxxSetDesktopHeadless(false);
+}
+
+class DesktopControlsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    XXX_SKIP_WITHOUT_DISPLAY();
+    ASSERT_TRUE(XxxStartDesktop(0, nullptr));
+    RegisterParent();
+    g_ControlNotes.clear();
+    m_hParent = CreateWindowExA(0, kControlsParentClass, "Controls", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 80,
+                                420, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_hParent, nullptr);
+  }
+  void TearDown() override {
+    if (m_hParent != nullptr) DestroyWindow(m_hParent);
+    XxxDesktopSettle(2);
+    XxxStopDesktop();
+  }
+
+  HWND Child(const char* cls, DWORD style, const char* text, int id, int x, int y, int width, int height) {
+    return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, m_hParent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+  }
+
+  bool Settle(wxWindow* widget) {
+    for (int round = 0; round < 100; ++round) {
+      XxxDesktopSettle(1);
+      if (widget != nullptr && widget->IsShownOnScreen()) {
+        XxxDesktopSettle(5);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  HWND m_hParent = nullptr;
+};
+
+TEST_F(DesktopControlsTest, EachRecordGetsItsWidgetWhichFollowsTheRecord) {
+  HWND button = Child("Button", BS_DEFPUSHBUTTON, "&Apply", 10, 10, 10, 90, 28);
+  HWND check = Child("Button", BS_AUTOCHECKBOX, "&Grid", 11, 10, 50, 120, 24);
+  HWND radio = Child("Button", BS_AUTORADIOBUTTON, "&Left", 12, 10, 80, 120, 24);
+  HWND group = Child("Button", BS_GROUPBOX, "Shape", 13, 200, 150, 200, 120);
+  HWND label = Child("Static", SS_LEFT, "Name:", 14, 10, 110, 80, 20);
+  HWND edit = Child("Edit", WS_BORDER | ES_AUTOHSCROLL, "Ford", 15, 100, 105, 150, 30);
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST, "", 16, 10, 150, 150, 200);
+  HWND progress = Child("msctls_progress32", 0, "", 17, 10, 200, 150, 16);
+  HWND owner = Child("Button", BS_OWNERDRAW, "", 18, 300, 10, 40, 40);
+  for (HWND made : {button, check, radio, group, label, edit, combo, progress, owner}) ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<wxButton*>(XxxWxWidgetOf(button)), nullptr);
+  EXPECT_NE(dynamic_cast<wxCheckBox*>(XxxWxWidgetOf(check)), nullptr);
+  EXPECT_NE(dynamic_cast<wxRadioButton*>(XxxWxWidgetOf(radio)), nullptr);
+  EXPECT_NE(dynamic_cast<wxStaticBox*>(XxxWxWidgetOf(group)), nullptr);
+  EXPECT_NE(dynamic_cast<wxStaticText*>(XxxWxWidgetOf(label)), nullptr);
+  auto* field = dynamic_cast<wxTextCtrl*>(XxxWxWidgetOf(edit));
+  auto* choice = dynamic_cast<wxComboBox*>(XxxWxWidgetOf(combo));
+  auto* gauge = dynamic_cast<wxGauge*>(XxxWxWidgetOf(progress));
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(choice, nullptr);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(XxxWxWidgetOf(owner), nullptr);  // drawn by the record
+  EXPECT_EQ(XxxWxWidgetOf(m_hParent), nullptr);
+  // Placed where the record is, in the top-level record's client area.
+  EXPECT_EQ(XxxWxWidgetOf(check)->GetRect(), wxRect(10, 50, 120, 24));
+  // Texts, checks, items, selections and positions show at the toolkit's
+  // next look (before anything is drawn) ...
+  EXPECT_EQ(field->GetValue().utf8_string(), "Ford");
+  SetWindowTextA(edit, "Caf\xE9");
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Tiny"));
+  XxxRunPumpHook();
+  EXPECT_EQ(field->GetValue().utf8_string(), "Caf\xC3\xA9");
+  EXPECT_EQ(choice->GetCount(), 1u);
+  SendMessageA(combo, CB_DELETESTRING, 0, 0);
+  // ... or when the widget is asked for, whichever comes first; the
+  // widget's own events are not fed back as notifications.
+  SendMessageA(edit, EM_SETSEL, 1, 3);
+  long from = 0;
+  long to = 0;
+  ASSERT_EQ(XxxWxWidgetOf(edit), field);
+  field->GetSelection(&from, &to);
+  EXPECT_EQ(from, 1);
+  EXPECT_EQ(to, 3);
+  SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_TRUE(static_cast<wxCheckBox*>(XxxWxWidgetOf(check))->GetValue());
+  SendMessageA(radio, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_TRUE(static_cast<wxRadioButton*>(XxxWxWidgetOf(radio))->GetValue());
+  for (const char* item : {"Small", "Medium", "Large"}) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  ASSERT_EQ(XxxWxWidgetOf(combo), choice);
+  EXPECT_EQ(choice->GetCount(), 3u);
+  EXPECT_EQ(choice->GetString(0).utf8_string(), "Small");
+  SendMessageA(combo, CB_SETCURSEL, 2, 0);
+  ASSERT_EQ(XxxWxWidgetOf(combo), choice);
+  EXPECT_EQ(choice->GetSelection(), 2);
+  SendMessageA(progress, PBM_SETRANGE32, 0, 200);
+  SendMessageA(progress, PBM_SETPOS, 50, 0);
+  ASSERT_EQ(XxxWxWidgetOf(progress), gauge);
+  EXPECT_EQ(gauge->GetRange(), 200);
+  EXPECT_EQ(gauge->GetValue(), 50);
+  SetWindowTextA(button, "&Save");
+  EXPECT_EQ(XxxWxWidgetOf(button)->GetLabel().utf8_string(), "&Save");
+  // A text without the prefix shows its ampersand (the toolkit's label
+  // doubles it).
+  HWND plain = Child("Static", SS_LEFT | SS_NOPREFIX, "Fish & chips", 19, 200, 10, 100, 20);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(static_cast<wxControl*>(XxxWxWidgetOf(plain))->GetLabelText().utf8_string(), "Fish & chips");
+  EXPECT_EQ(static_cast<wxControl*>(XxxWxWidgetOf(label))->GetLabelText().utf8_string(), "Name:");
+  XxxDesktopSettle(2);
+  // (Only the edit's own EN_UPDATE and EN_CHANGE of SetWindowTextA, as
+  // without a display.)
+  EXPECT_EQ(g_ControlNotes, (std::vector<std::string>{"command 15 1024", "command 15 768"}));
+  // Enabled, shown and placed with the record; gone with it.
+  EnableWindow(check, FALSE);
+  EXPECT_FALSE(XxxWxWidgetOf(check)->IsThisEnabled());
+  ShowWindow(label, SW_HIDE);
+  EXPECT_FALSE(XxxWxWidgetOf(label)->IsShown());
+  SetWindowPos(check, nullptr, 20, 60, 100, 20, SWP_NOZORDER);
+  EXPECT_EQ(XxxWxWidgetOf(check)->GetRect(), wxRect(20, 60, 100, 20));
+  DestroyWindow(check);
+  EXPECT_EQ(XxxWxWidgetOf(check), nullptr);
+  // A container's controls go with it.
+  wxWindow* surface = XxxWxWindowOf(m_hParent)->GetChildren().front();
+  const size_t widgets = surface->GetChildren().size();
+  HWND page = Child(kControlsParentClass, 0, "", 20, 200, 200, 150, 60);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(CreateWindowExA(0, "Button", "&Inside", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 5, 5, 100, 20, page,
+                            nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(surface->GetChildren().size(), widgets + 1);
+  DestroyWindow(page);
+  XxxDesktopSettle(2);
+  EXPECT_EQ(surface->GetChildren().size(), widgets);
+}
+
+TEST_F(DesktopControlsTest, TheUsersClicksAndChoicesReachTheRecordAsItsNotifications) {
+  HWND check = Child("Button", BS_AUTOCHECKBOX, "&Grid", 21, 10, 10, 120, 24);
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST, "", 22, 10, 50, 150, 200);
+  HWND list = Child("ListBox", LBS_NOTIFY | WS_BORDER, "", 23, 200, 10, 150, 160);
+  for (HWND made : {check, combo, list}) ASSERT_NE(made, nullptr);
+  for (const char* item : {"Small", "Medium", "Large"}) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  ASSERT_TRUE(Settle(XxxWxWidgetOf(list)));
+  // A real click on the check box: the record toggles it and tells its
+  // parent; the widget shows the record's check.
+  ASSERT_TRUE(XxxDesktopClick(check, 8, 12));
+  EXPECT_EQ(Notes("command 21 0"), 1);  // BN_CLICKED
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+  EXPECT_TRUE(static_cast<wxCheckBox*>(XxxWxWidgetOf(check))->GetValue());
+  // A real click on the list's second row as GTK shows it: the record's
+  // second item is selected and the parent hears LBN_SELCHANGE.
+  auto* rows = static_cast<wxListBox*>(XxxWxWidgetOf(list));
+  int rowY = -1;
+  for (int y = 0; y < rows->GetClientSize().y && rowY < 0; ++y) {
+    if (rows->HitTest(wxPoint(20, y)) == 1) rowY = y + 2;
+  }
+  ASSERT_GE(rowY, 0);
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(rows->ClientToScreen(wxPoint(20, rowY)));
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  XxxDesktopSettle(10);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Notes("command 23 1"), 1);  // LBN_SELCHANGE
+  EXPECT_EQ(rows->GetSelection(), 1);
+  // The user's choice in the combo's own list (GTK's): the record's
+  // selection with CBN_SELCHANGE; the same choice again tells nothing.
+  auto* choice = static_cast<wxComboBox*>(XxxWxWidgetOf(combo));
+  for (int round = 0; round < 2; ++round) {
+    choice->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetInt(1);
+    choice->ProcessWindowEvent(chosen);
+  }
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Notes("command 22 1"), 1);  // CBN_SELCHANGE
+}
+
+TEST_F(DesktopControlsTest, TheCombosOwnListOpeningAndClosingAreTheRecordsDropDownAndCloseUp) {
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST, "", 61, 20, 20, 160, 200);
+  ASSERT_NE(combo, nullptr);
+  for (const char* item : {"Small", "Medium", "Large"}) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  wxWindow* shown = XxxWxWidgetOf(combo);
+  ASSERT_TRUE(Settle(shown));
+  // (The record's 200 pixels down hold its dropped list: GTK's combo is its
+  // own height.)
+  EXPECT_EQ(shown->GetPosition(), wxPoint(20, 20));
+  EXPECT_LT(shown->GetSize().y, 200);
+  EXPECT_EQ(shown->GetSize().x, 160);
+  g_ControlNotes.clear();
+  // A real click opens GTK's list; Escape closes it with the selection
+  // kept.
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(shown->ClientToScreen(wxPoint(shown->GetSize().x - 10, shown->GetSize().y / 2)));  // (its button)
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  for (int round = 0; round < 100 && Notes("command 61 7") == 0; ++round) XxxDesktopSettle(1);
+  EXPECT_EQ(Notes("command 61 7"), 1);  // CBN_DROPDOWN
+  XxxDesktopSettle(5);
+  simulator.Char(WXK_ESCAPE);
+  for (int round = 0; round < 100 && Notes("command 61 8") == 0; ++round) XxxDesktopSettle(1);
+  EXPECT_EQ(Notes("command 61 8"), 1);  // CBN_CLOSEUP
+  EXPECT_EQ(Notes("command 61 1"), 0);  // no CBN_SELCHANGE
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(DesktopControlsTest, AnOwnerDrawnCombosItemsArePaintedByTheRecordsParent) {
+  HWND combo = Child("ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, "", 71, 20, 20, 160, 200);
+  ASSERT_NE(combo, nullptr);
+  for (const char* item : {"a", "b", "c"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  wxWindow* shown = XxxWxWidgetOf(combo);
+  ASSERT_NE(dynamic_cast<wxOwnerDrawnComboBox*>(shown), nullptr);
+  ASSERT_TRUE(Settle(shown));
+  // The selection field shows what the parent painted for the selected
+  // item, on the screen.
+  auto fieldPixel = [&] {
+    const wxPoint at = shown->ClientToScreen(wxPoint(shown->GetSize().x / 3, shown->GetSize().y / 2));
+    std::vector<DWORD> pixels;
+    return XxxWxReadScreen(at.x, at.y, 1, 1, &pixels) ? pixels[0] & 0x00FFFFFFu : 0xFFFFFFFFu;
+  };
+  auto colourOf = [](int item) {
+    const COLORREF colour = kItemColours[item];
+    return static_cast<DWORD>((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+  };
+  EXPECT_EQ(fieldPixel(), colourOf(1));
+  EXPECT_GE(Notes("drawfield 1"), 1);
+  SendMessageA(combo, CB_SETCURSEL, 2, 0);
+  for (int round = 0; round < 50 && fieldPixel() != colourOf(2); ++round) XxxDesktopSettle(1);
+  EXPECT_EQ(fieldPixel(), colourOf(2));
+  EXPECT_GE(Notes("drawfield 2"), 1);
+}
+
+TEST_F(DesktopControlsTest, ABitmapStaticShowsTheRecordsPicture) {
+  HWND picture = Child("Static", SS_BITMAP, "", 81, 20, 20, 32, 32);
+  ASSERT_NE(picture, nullptr);
+  // A 32 x 32 bitmap of one orange.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP orange = CreateDIBSection(nullptr, &info, 0, &bits, nullptr, 0);
+  ASSERT_NE(orange, nullptr);
+  auto* pixels = static_cast<DWORD*>(bits);
+  for (int i = 0; i < 32 * 32; ++i) pixels[i] = 0x00FF8000u;  // (blue, green, red bytes: red 255, green 128)
+  SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(orange));
+  XxxDesktopSettle(5);
+  auto* shown = dynamic_cast<wxStaticBitmap*>(XxxWxWidgetOf(picture));
+  ASSERT_NE(shown, nullptr);
+  const wxImage image = shown->GetBitmap().ConvertToImage();
+  ASSERT_TRUE(image.IsOk());
+  EXPECT_EQ(image.GetRed(16, 16), 255);
+  EXPECT_EQ(image.GetGreen(16, 16), 128);
+  EXPECT_EQ(image.GetBlue(16, 16), 0);
+  SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, 0);
+  DeleteObject(orange);
+}
+
+TEST_F(DesktopControlsTest, ATabControlIsAStripOfItsTabsAndTheUsersPickIsAClickOnTheRecordsTab) {
+  HWND tabs = Child("SysTabControl32", 0, "", 91, 10, 10, 360, 220);
+  ASSERT_NE(tabs, nullptr);
+  const char* names[] = {"Terrain", "Units", "Doodads"};
+  for (int i = 0; i < 3; ++i) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPSTR>(names[i]);
+    SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+  auto* strip = dynamic_cast<wxNotebook*>(XxxWxWidgetOf(tabs));
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->GetPageCount(), 3u);
+  EXPECT_EQ(strip->GetPageText(2).utf8_string(), "Doodads");
+  EXPECT_EQ(strip->GetSelection(), 1);
+  // Only the strip: the display area below is the pages' (the program's).
+  EXPECT_LT(strip->GetSize().y, 220);
+  EXPECT_GT(strip->GetSize().y, 0);
+  ASSERT_TRUE(Settle(strip));
+  g_ControlNotes.clear();
+  // A real click on "Doodads" as GTK shows it.
+  const int y = strip->GetSize().y / 2;
+  int x = -1;
+  for (int at = 0; at < strip->GetSize().x && x < 0; ++at) {
+    if (strip->HitTest(wxPoint(at, y)) == 2) x = at + 10;
+  }
+  ASSERT_GE(x, 0);
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(strip->ClientToScreen(wxPoint(x, y)));
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  XxxDesktopSettle(10);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(g_ControlNotes, std::vector<std::string>{"tabchange 2"});
+  ASSERT_EQ(XxxWxWidgetOf(tabs), strip);
+  EXPECT_EQ(strip->GetSelection(), 2);
+}
+
+TEST_F(DesktopControlsTest, ATrackBarDraggedWithTheMouseTracksAndEndsOnce) {
+  HWND track = Child("msctls_trackbar32", TBS_AUTOTICKS, "", 31, 20, 20, 300, 40);
+  ASSERT_NE(track, nullptr);
+  SendMessageA(track, TBM_SETRANGEMIN, FALSE, 0);
+  SendMessageA(track, TBM_SETRANGEMAX, TRUE, 100);
+  SendMessageA(track, TBM_SETPOS, TRUE, 10);
+  auto* slider = dynamic_cast<wxSlider*>(XxxWxWidgetOf(track));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->GetValue(), 10);
+  ASSERT_TRUE(Settle(slider));
+  g_ControlNotes.clear();
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(slider->ClientToScreen(wxPoint(40, 20)));
+  XxxDesktopSettle(2);
+  simulator.MouseDown();
+  XxxDesktopSettle(2);
+  for (int x : {80, 120, 160, 200}) {
+    simulator.MouseMove(slider->ClientToScreen(wxPoint(x, 20)));
+    XxxDesktopSettle(2);
+  }
+  simulator.MouseUp();
+  XxxDesktopSettle(10);
+  const int position = static_cast<int>(SendMessageA(track, TBM_GETPOS, 0, 0));
+  EXPECT_GT(position, 10);
+  EXPECT_EQ(slider->GetValue(), position);
+  EXPECT_GE(Notes("hscroll 5 " + std::to_string(position)), 1);  // TB_THUMBTRACK on the way
+  EXPECT_EQ(Notes("hscroll 8 " + std::to_string(position)), 1);  // one TB_ENDTRACK
+  int ends = 0;
+  for (const std::string& note : g_ControlNotes) ends += note.rfind("hscroll 8 ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(DesktopControlsTest, AnUpDownsButtonsAndAScrollBarsThumbReachTheRecordsAsWindowsTellsThem) {
+  HWND spin = Child("msctls_updown32", 0, "", 41, 20, 20, 40, 40);
+  HWND bar = Child("ScrollBar", SBS_HORZ, "", 42, 20, 100, 300, 20);
+  ASSERT_NE(spin, nullptr);
+  ASSERT_NE(bar, nullptr);
+  SendMessageA(spin, UDM_SETRANGE32, 0, 10);
+  SendMessageA(spin, UDM_SETPOS32, 0, 5);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = 99;
+  info.nPage = 10;
+  info.nPos = 20;
+  SetScrollInfo(bar, SB_CTL, &info, TRUE);
+  auto* buttons = dynamic_cast<wxSpinButton*>(XxxWxWidgetOf(spin));
+  auto* thumb = dynamic_cast<wxScrollBar*>(XxxWxWidgetOf(bar));
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(buttons->GetValue(), 5);
+  EXPECT_EQ(thumb->GetThumbPosition(), 20);
+  EXPECT_EQ(thumb->GetRange(), 100);
+  EXPECT_EQ(thumb->GetThumbSize(), 10);
+  ASSERT_TRUE(Settle(thumb));
+  g_ControlNotes.clear();
+  // GTK's up button: the record hears a click on its upper half, asks its
+  // parent (UDN_DELTAPOS) and moves; the widget shows the record's value.
+  wxSpinEvent up(wxEVT_SPIN_UP, buttons->GetId());
+  up.SetEventObject(buttons);
+  up.SetPosition(6);
+  buttons->ProcessWindowEvent(up);
+  XxxDesktopSettle(3);
+  EXPECT_EQ(SendMessageA(spin, UDM_GETPOS32, 0, 0), 6);
+  EXPECT_EQ(Notes("deltapos 5 1"), 1);
+  EXPECT_EQ(XxxWxWidgetOf(spin), buttons);
+  EXPECT_EQ(buttons->GetValue(), 6);
+  // GTK's thumb dragged to 40 and let go: the parent hears the track, the
+  // position and the end; it sets nothing, so the thumb goes back to 20.
+  g_ControlNotes.clear();
+  for (const wxEventType type : {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
+    wxScrollEvent moved(type, thumb->GetId(), 40, wxHORIZONTAL);
+    moved.SetEventObject(thumb);
+    thumb->ProcessWindowEvent(moved);
+  }
+  EXPECT_EQ(g_ControlNotes, (std::vector<std::string>{"hscroll 5 40", "hscroll 4 40", "hscroll 8 40"}));
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
+  EXPECT_EQ(thumb->GetThumbPosition(), 20);
+}
+
+HTREEITEM AddTreeItem(HWND tree, HTREEITEM parent, const char* text) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = const_cast<LPSTR>(text);
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+TEST_F(DesktopControlsTest, ATreesItemsFollowTheRecordAndTheUsersPicksAreClicksOnTheRecordsRows) {
+  HWND tree = Child("SysTreeView32", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, "", 51, 20, 20,
+                    250, 220);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM units = AddTreeItem(tree, TVI_ROOT, "Units");
+  HTREEITEM peasant = AddTreeItem(tree, units, "Peasant");
+  HTREEITEM swordsman = AddTreeItem(tree, units, "Swordsman");
+  AddTreeItem(tree, TVI_ROOT, "Buildings");
+  SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(units));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(peasant));
+  auto* shown = dynamic_cast<wxTreeCtrl*>(XxxWxWidgetOf(tree));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetCount(), 4u);
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId first = shown->GetFirstChild(shown->GetRootItem(), cookie);
+  ASSERT_TRUE(first.IsOk());
+  EXPECT_EQ(shown->GetItemText(first).utf8_string(), "Units");
+  EXPECT_TRUE(shown->IsExpanded(first));
+  ASSERT_TRUE(shown->GetSelection().IsOk());
+  EXPECT_EQ(shown->GetItemText(shown->GetSelection()).utf8_string(), "Peasant");
+  ASSERT_TRUE(Settle(shown));
+  g_ControlNotes.clear();
+  // A real click on "Swordsman" as GTK shows it: the record's row is
+  // clicked, which selects it by the mouse.
+  wxTreeItemIdValue at;
+  wxTreeItemId second = shown->GetFirstChild(first, at);
+  second = shown->GetNextChild(first, at);
+  wxRect row;
+  ASSERT_TRUE(shown->GetBoundingRect(second, row, true));
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(shown->ClientToScreen(row.GetPosition() + wxPoint(row.width / 2, row.height / 2)));
+  XxxDesktopSettle(2);
+  simulator.MouseClick();
+  XxxDesktopSettle(10);
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), swordsman);
+  EXPECT_EQ(Notes("selchanged 1"), 1);  // TVC_BYMOUSE
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_EQ(shown->GetItemText(shown->GetSelection()).utf8_string(), "Swordsman");
+  // Closing "Units" in GTK's tree: a click on the record's button.
+  g_ControlNotes.clear();
+  wxTreeEvent closing(wxEVT_TREE_ITEM_COLLAPSING, shown, first);
+  shown->ProcessWindowEvent(closing);
+  XxxDesktopSettle(5);
+  EXPECT_EQ(Notes("expanded 1"), 1);  // TVE_COLLAPSE
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_FALSE(shown->IsExpanded(first));
+  // An item the record adds shows too.
+  AddTreeItem(tree, TVI_ROOT, "Doodads");
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_EQ(shown->GetCount(), 5u);
+}
+
+}  // namespace
