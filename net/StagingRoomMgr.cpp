@@ -425,6 +425,9 @@ void CStagingRoomMgr::ResetRoom() {
   m_Room.reset();
   m_pRoom = nullptr;
   m_bRoomEnded = false;
+  // A new room is a new session: the last game's peer hears nothing of it.
+  m_pGamePeer = nullptr;
+  m_Held.clear();
   m_Refusals.clear();
   m_iGameKind = 0;
   m_iFirstSlot = 0;
@@ -537,6 +540,7 @@ void CStagingRoomMgr::LeaveRoom(DWORD reason, DWORD result) {
   m_Room.reset();
   m_pRoom = nullptr;
   m_bRoomEnded = false;
+  m_Held.clear();
 }
 
 void CStagingRoomMgr::SendPlayerKey(CPlayer* player, int key, const char* format, ...) {
@@ -621,7 +625,14 @@ void CStagingRoomMgr::OnMessage(DWORD connection, bool reliable, const BYTE* dat
   if (!reliable) return;
   if (m_pGamePeer != nullptr && size > 0 && data[0] >= kNetPeerTurnPacket)
     return m_pGamePeer->OnTransportMessage(connection, data, size);
-  if (auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom)) room->OnMessage(connection, data, size);
+  auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom);
+  if (room != nullptr && size > 0 && data[0] >= kNetPeerTurnPacket) {
+    // The game of a started room: kept for the peer until the hand-over.
+    if (room->IsActive() && room->CountdownRemaining() == 0 && m_Held.size() < kStagingHeldMessages)
+      m_Held.push_back({connection, std::vector<BYTE>(data, data + size)});
+    return;
+  }
+  if (room != nullptr) room->OnMessage(connection, data, size);
 }
 
 void CStagingRoomMgr::OnConnectionLost(DWORD connection, DWORD code) {
@@ -647,6 +658,10 @@ bool CStagingRoomMgr::HandOverToPeer(CNetGamePeer* peer) {
   room->ReleaseConnections();
   m_pGamePeer = peer;
   peer->StartNetworkGame(&m_Transport, room->IsHost(), hostConnection, guests);
+  std::vector<SHeldMessage> held;
+  held.swap(m_Held);
+  for (const SHeldMessage& m : held)
+    peer->OnTransportMessage(m.dwConnection, m.data.data(), static_cast<DWORD>(m.data.size()));
   return true;
 }
 
