@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "menus/InternetMainChatPanel.h"
 #include "menus/staging/StagingRoomMenu.h"
 
 namespace {
@@ -38,9 +39,9 @@ bool ChatLineRun(const std::uint8_t* data, std::size_t size) {
   LineCheck(escapes == 2);
   // The raw bytes, not cut at a zero, through the stamp.
   std::vector<char> raw(data + 1, data + size);
-  const std::string stamped = StagingStampLine(raw.data(), raw.size(), "[12:34] ");
+  const std::string stamped = ChatPanelStampLine(raw.data(), raw.size(), "[12:34] ");
   LineCheck(stamped.size() == raw.size() + 8);
-  const std::string clean = StagingCleanText(rest.c_str());
+  const std::string clean = ChatPanelCleanText(rest.c_str());
   for (char c : clean) LineCheck(static_cast<unsigned char>(c) >= 0x20);
   return true;
 }

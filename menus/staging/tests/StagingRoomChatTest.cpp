@@ -17,6 +17,7 @@
 #include "gui/controls/GuiScrollBar.h"
 #include "gui/controls/GuiTextBox.h"
 #include "menus/MenuFrame.h"
+#include "menus/InternetMainChatPanel.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/GameStagingRoom.h"
@@ -46,7 +47,7 @@ class StagingRoomChatTest : public menus_test::MenuFixture {
     exits.requestPhase = [this](int phase, CMenuScreen* back) { m_Phases.emplace_back(phase, back); };
     exits.endGame = [] {};
     SetStagingRoomExits(exits);
-    SetStagingChatClock([](int& h, int& m) {
+    SetChatPanelClock([](int& h, int& m) {
       h = 9;
       m = 5;
     });
@@ -56,7 +57,7 @@ class StagingRoomChatTest : public menus_test::MenuFixture {
     m_pScreen.reset();
     m_pGuest.reset();
     m_pHost.reset();
-    SetStagingChatClock(nullptr);
+    SetChatPanelClock(nullptr);
     SetStagingRoomExits(SStagingRoomExits{});
     SetPlayerColorTable(nullptr);
     CPlayer::SetMaxNumNormalPlayers(0);
