@@ -176,6 +176,10 @@ CInternetMainChatPanel::~CInternetMainChatPanel() {
 void CInternetMainChatPanel::LoadPanelLayout(const char* layout) {
   m_pszLayout = layout;
   if (!LoadLayout(layout)) MenuLogWarning("chat panel: no layout %s", layout);
+  // A page of the chat window: no title bar or frame of its own, the
+  // children placed from its corner.
+  const SRect& rect = GetObjectRect();
+  SetClientRect(SRect{0, 0, rect.Width(), rect.Height()});
   FindControls();
   SetUpControls();
 }
