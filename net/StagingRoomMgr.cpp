@@ -301,6 +301,8 @@ DWORD CStagingRoomMgr::HostChangePlayerKey(const SRoomAsker& asker, int slot, in
     if (!StagingMayChange(*this, role, slot, key)) return kRoomErrorRefused;
   }
   if (key == RoomKeys::kTeam && value >= kRoomLeaderMark && !asker.bHost) return kRoomErrorRefused;
+  // The observers' team only where the team box offers it.
+  if (key == RoomKeys::kTeam && value == kTeamObservers && !StagingMayObserve(*this, slot)) return kRoomErrorRefused;
   if (key == RoomKeys::kTeam && value < 0) {
     // A leader gives its team's leadership to another existing player of
     // the team who is not an observer.
