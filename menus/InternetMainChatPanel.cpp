@@ -144,7 +144,22 @@ void ChatPanelAppend(CGuiTextBox& box, const std::string& line) {
   memory.Save(box);
   CXxxString wrapped(line.c_str());
   GuiWrapText(wrapped, box.GetView().Width(), box.GetFont());
-  box.AddLine(wrapped.GetText(), '\n');
+  // Each stored line is drawn from the box's own colour: a line the wrap
+  // made goes on in the colour the text had where it was broken.
+  const std::string text = wrapped.GetText();
+  std::string shown;
+  std::string colour;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\b' && i + CHATPANEL_ESCAPE_LENGTH <= text.size()) {
+      colour = text.substr(i, CHATPANEL_ESCAPE_LENGTH);
+      shown += colour;
+      i += CHATPANEL_ESCAPE_LENGTH - 1;
+      continue;
+    }
+    shown += text[i];
+    if (text[i] == '\n' && !colour.empty() && (i + 1 >= text.size() || text[i + 1] != '\b')) shown += colour;
+  }
+  box.AddLine(shown.c_str(), '\n');
   box.SetCaretPos(0, box.GetLineCount() > 0 ? box.GetLineCount() - 1 : 0);
   memory.Restore(box);
 }
@@ -176,8 +191,9 @@ CInternetMainChatPanel::~CInternetMainChatPanel() {
 void CInternetMainChatPanel::LoadPanelLayout(const char* layout) {
   m_pszLayout = layout;
   if (!LoadLayout(layout)) MenuLogWarning("chat panel: no layout %s", layout);
-  // A page of the chat window: no title bar or frame of its own, the
-  // children placed from its corner.
+  // A page of the chat window: no title bar, frame or background of its
+  // own, the children placed from its corner.
+  SetBackground(nullptr);
   const SRect& rect = GetObjectRect();
   SetClientRect(SRect{0, 0, rect.Width(), rect.Height()});
   FindControls();

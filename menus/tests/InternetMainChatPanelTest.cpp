@@ -337,6 +337,30 @@ TEST_F(InternetMainChatPanelTest, AMessageLosesTheNickSuffixAndEveryControlByte)
   EXPECT_EQ(LastLine(panel), "\bffe6c054Brun:\bfffffffe ok");
 }
 
+// A line the wrap breaks goes on in the colour it had where it broke.
+TEST_F(InternetMainChatPanelTest, AWrappedLineKeepsItsColourOnTheNextLine) {
+  CInternetMainChatPanel& panel = RoomPanel();
+  CGuiTextBox* box = panel.GetOutput();
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string line = "\bffe6c054Brun:\bfffffffe " + words;
+  panel.AddLine(CHATPANEL_MESSAGE, line.c_str(), static_cast<INT>(line.size()), false);
+  ASSERT_GT(box->GetLineCount(), 1u);
+  EXPECT_EQ(box->LineText(0).rfind("\bffe6c054Brun:\bfffffffe word0", 0), 0u);
+  std::string joined = box->LineText(0);
+  for (DWORD l = 1; l < box->GetLineCount(); ++l) {
+    EXPECT_EQ(box->LineText(l).rfind("\bfffffffe", 0), 0u) << l;
+    joined += " " + box->LineText(l).substr(CHATPANEL_ESCAPE_LENGTH);
+  }
+  // Nothing of the text is lost or repeated by the wrap.
+  EXPECT_NE(joined.find("word39"), std::string::npos);
+  // A text without a colour wraps as it is.
+  box->Clear();
+  panel.AddLine(CHATPANEL_NOTICE, words.c_str(), static_cast<INT>(words.size()), false);
+  ASSERT_GT(box->GetLineCount(), 1u);
+  for (DWORD l = 0; l < box->GetLineCount(); ++l) EXPECT_EQ(box->LineText(l).find('\b'), std::string::npos) << l;
+}
+
 TEST_F(InternetMainChatPanelTest, ShowingGivesTheInputTheFocus) {
   CInternetMainChatPanel& panel = RoomPanel();
   panel.SetVisible(true);
