@@ -102,7 +102,9 @@ void StagingHandOverTest::Play(bool guestFirst) {
   ASSERT_TRUE(StartGame(first, guestFirst ? m_GuestGame : m_HostGame));
   // The second machine is still loading: the first one's turns arrive.
   Pump(50);
-  if (guestFirst) EXPECT_GT(m_pHost->mgr.HeldGameMessages(), 0u);
+  if (guestFirst) {
+    EXPECT_GT(m_pHost->mgr.HeldGameMessages(), 0u);
+  }
   ASSERT_TRUE(StartGame(second, guestFirst ? m_HostGame : m_GuestGame));
   EXPECT_EQ(m_pHost->mgr.HeldGameMessages(), 0u);
   EXPECT_TRUE(m_HostGame.peer.IsHost());

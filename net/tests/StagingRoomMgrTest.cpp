@@ -153,10 +153,12 @@ TEST_F(StagingRoomMgrTest, TheObserversTeamOnlyWhenTheSettingOffersIt) {
     m_B->mgr.SendPlayerKey(&m_B->aTable[1], RoomKeys::kTeam, "%d", kTeamObservers);
     Pump();
     EXPECT_EQ(m_A->aTable[1].GetTeam(), c.taken ? kTeamObservers : 0);
-    if (c.taken)
-      EXPECT_EQ(m_B->Count("error 8004A035 25"), 0u);
-    else
-      EXPECT_EQ(m_B->events, std::vector<std::string>{"error 8004A035 25"});
+    const std::vector<std::string> answer =
+        c.taken ? std::vector<std::string>{} : std::vector<std::string>{"error 8004A035 25"};
+    std::vector<std::string> errors;
+    for (const std::string& e : m_B->events)
+      if (e.rfind("error", 0) == 0) errors.push_back(e);
+    EXPECT_EQ(errors, answer);
   }
   // Nor may the host put a computer or its own slot there against the rule.
   ASSERT_TRUE(m_A->mgr.StorePlayerKey(1, RoomKeys::kTeam, "0"));
