@@ -218,18 +218,12 @@ void CInternetMainChatPanel::SetUpControls() {
   }
 }
 
-void CInternetMainChatPanel::UseCompactLayout() {
-  if (m_pOutput != nullptr) m_Scroll.Save(*m_pOutput);
-  LoadPanelLayout(CHATPANEL_COMPACT_LAYOUT);
-  if (m_pOutput == nullptr) return;
-  m_pOutput->SetPropertyByName("VScrollBarMode", 2);
-  m_pOutput->UpdateScrollBars();
-  m_Scroll.Restore(*m_pOutput);
-}
+void CInternetMainChatPanel::UseCompactLayout() { SwitchLayout(CHATPANEL_COMPACT_LAYOUT); }
+void CInternetMainChatPanel::UseMainLayout() { SwitchLayout(CHATPANEL_MAIN_LAYOUT); }
 
-void CInternetMainChatPanel::UseMainLayout() {
+void CInternetMainChatPanel::SwitchLayout(const char* layout) {
   if (m_pOutput != nullptr) m_Scroll.Save(*m_pOutput);
-  LoadPanelLayout(CHATPANEL_MAIN_LAYOUT);
+  LoadPanelLayout(layout);
   if (m_pOutput == nullptr) return;
   m_pOutput->SetPropertyByName("VScrollBarMode", 2);
   m_pOutput->UpdateScrollBars();

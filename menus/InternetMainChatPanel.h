@@ -171,6 +171,8 @@ class CInternetMainChatPanel : public CGuiWindow {
 
  private:
   void LoadPanelLayout(const char* layout);
+  // Another layout with the scroll position kept.
+  void SwitchLayout(const char* layout);
   void FindControls();
   void SetUpControls();
   INT OnEnter(CGuiTextBox* box, const char* text);
