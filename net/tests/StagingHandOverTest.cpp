@@ -11,6 +11,7 @@
 #include "net/GameStagingRoom.h"
 #include "net/NetGameMessages.h"
 #include "net/NetGamePeer.h"
+#include "net/RoomKeys.h"
 #include "net/tests/NetTurnsWorld.h"
 #include "net/tests/StagingRoomFixture.h"
 
@@ -163,6 +164,45 @@ TEST_F(StagingHandOverTest, OnlyAStartedLanRoomIsHandedOver) {
   m_HostGame.peer.EndGame();
   ASSERT_EQ(m_pHost->mgr.OpenRoom("Later", -1, "", false, 0, nullptr), 0u);
   EXPECT_EQ(m_pHost->mgr.GamePeer(), nullptr);
+}
+
+// A LAN room whose host starts alone (computers only) plays on: the peer
+// hosts a game of no guests and releases its frames.
+TEST(StagingHandOverAlone, AHostWithoutGuestsRunsItsFrames) {
+  SStagingColors colors;
+  SetPlayerColorTable(&colors.table);
+  DWORD now = 1000;
+  {
+    SStagingSide host(&now, "Alda", true);
+    host.UseSlots(2);
+    ASSERT_EQ(host.mgr.OpenTransport(0), 0u);
+    ASSERT_EQ(host.mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
+    ASSERT_TRUE(host.mgr.StorePlayerKey(1, RoomKeys::kType, "259"));
+    host.mgr.UpdateFlags();
+    ASSERT_EQ(host.mgr.StartCountdown(200, 100), 0u);
+    for (int i = 0; i < 100 && !host.Has("starts"); ++i) {
+      now += 10;
+      host.mgr.Think();
+    }
+    ASSERT_TRUE(host.Has("starts"));
+    CNetGamePeer peer;
+    CTurnsWorld world;
+    peer.SetDispatcher(&world);
+    peer.SetFrameHost(&world);
+    peer.StartGame(nullptr);
+    ASSERT_TRUE(host.mgr.HandOverToPeer(&peer));
+    peer.EnterGameMode();
+    EXPECT_TRUE(peer.IsHost());
+    EXPECT_EQ(peer.CountLiveGuests(), 0u);
+    for (int i = 0; i < 2000 && world.frame < 30; ++i) {
+      host.mgr.Think();
+      peer.Think(0, 0, 0);
+      world.RunFrame();
+    }
+    EXPECT_EQ(world.frame, 30u);
+    peer.EndGame();
+  }
+  SetPlayerColorTable(nullptr);
 }
 
 // Game messages before the start are not the game's: nothing is held
