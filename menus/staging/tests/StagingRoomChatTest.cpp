@@ -21,6 +21,7 @@
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/GameStagingRoom.h"
+#include "net/NetGamePeer.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
@@ -324,6 +325,19 @@ TEST_F(StagingRoomChatTest, CountdownOnThePairLocksAndStartsOnce) {
   EXPECT_NE(m_pGuest->mgr.m_pRoom, nullptr);
   EXPECT_FALSE(m_pScreen->IsVisible());
   EXPECT_FALSE(m_pGuestScreen->IsVisible());
+  // The game start of each side then gives the room to its game peer.
+  CNetGamePeer hostPeer;
+  CNetGamePeer guestPeer;
+  for (auto [side, peer] : {std::pair{m_pHost.get(), &hostPeer}, std::pair{m_pGuest.get(), &guestPeer}}) {
+    peer->StartGame(nullptr);
+    EXPECT_TRUE(side->mgr.HandOverToPeer(peer));
+  }
+  EXPECT_TRUE(hostPeer.IsHost());
+  EXPECT_EQ(hostPeer.CountLiveGuests(), 1u);
+  EXPECT_TRUE(guestPeer.IsNetworked());
+  EXPECT_EQ(guestPeer.GetLocalSlot(), 1);
+  hostPeer.EndGame();
+  guestPeer.EndGame();
 }
 
 TEST_F(StagingRoomChatTest, GuestLeavingCancelsTheCountdown) {
