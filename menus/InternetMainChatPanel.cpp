@@ -256,8 +256,8 @@ bool CInternetMainChatPanel::IsPrivate() const {
 
 void CInternetMainChatPanel::AddLine(int kind, const char* text, INT length, bool withTimeStamp) {
   const size_t size = text != nullptr && length > 0 ? static_cast<size_t>(length) : 0;
-  const std::string line =
-      withTimeStamp ? ChatPanelStampLine(text, size, ChatPanelTimeStamp()) : std::string(text != nullptr ? text : "", size);
+  const std::string line = withTimeStamp ? ChatPanelStampLine(text, size, ChatPanelTimeStamp())
+                                         : std::string(text != nullptr ? text : "", size);
   // A line ends at a zero byte the way the box stores it.
   if (m_pOutput != nullptr) ChatPanelAppend(*m_pOutput, std::string(line.c_str()));
   IChatPanelWindow& window = GetChatPanelWindow();

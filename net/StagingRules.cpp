@@ -55,7 +55,8 @@ bool StagingMayObserve(const CStagingRoomMgr& mgr, int slot) {
     return false;
   if (mgr.m_iGameKind == 2) return true;
   const int observers = mgr.Settings().GetObservers();
-  const bool mustFill = XxxCorrectGameType(mgr.Settings().GetType()) == 0 && p->ScenarioDefinition().ucHumanPlayable != 0;
+  const bool mustFill =
+      XxxCorrectGameType(mgr.Settings().GetType()) == 0 && p->ScenarioDefinition().ucHumanPlayable != 0;
   return (observers == 2 || observers == 3) && !mustFill;
 }
 

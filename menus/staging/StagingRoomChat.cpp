@@ -75,7 +75,8 @@ void SetStagingStatisticsPost(std::function<void(const char*)> post) { g_Statist
 // ---------------------------------------------------------------- chat lines
 
 std::string StagingMessageLine(const char* name, DWORD nameColor, const char* text, DWORD textColor) {
-  return ChatPanelEscape(nameColor) + ChatPanelCleanText(name) + ":" + ChatPanelEscape(textColor) + " " + ChatPanelCleanText(text);
+  return ChatPanelEscape(nameColor) + ChatPanelCleanText(name) + ":" + ChatPanelEscape(textColor) + " " +
+         ChatPanelCleanText(text);
 }
 
 void CStagingRoomMenu::AddChatLine(int kind, const char* text) {

@@ -26,7 +26,8 @@ struct SHandOverMachine {
 // Each record applied, as sender@frame.
 std::vector<std::string> AppliedAt(const CTurnsWorld& world) {
   std::vector<std::string> out;
-  for (const STurnsApplied& a : world.applied) out.push_back(std::to_string(a.ucSender) + "@" + std::to_string(a.dwFrame));
+  for (const STurnsApplied& a : world.applied)
+    out.push_back(std::to_string(a.ucSender) + "@" + std::to_string(a.dwFrame));
   return out;
 }
 

@@ -79,7 +79,8 @@ TEST_F(GameStartHandOverTest, TheStartedRoomsMachinesBecomeThePeersGame) {
   EXPECT_EQ(peer->CountLiveGuests(), 1u);
   EXPECT_EQ(peer->GetLocalSlot(), 0);
   const CPlayer& guest = m_pRecords->aTable[1];
-  EXPECT_EQ(peer->GetNetId(1), static_cast<QWORD>(guest.m_adwNetId[0]) | (static_cast<QWORD>(guest.m_adwNetId[1]) << 32));
+  EXPECT_EQ(peer->GetNetId(1),
+            static_cast<QWORD>(guest.m_adwNetId[0]) | (static_cast<QWORD>(guest.m_adwNetId[1]) << 32));
   EXPECT_EQ(GetStagingRoomMgr()->GamePeer(), peer);
   // The guest's start takes its room the same way; the host's peer counts
   // its machine as live.
