@@ -167,6 +167,40 @@ TEST_F(StagingHandOverTest, OnlyAStartedLanRoomIsHandedOver) {
   EXPECT_EQ(m_pHost->mgr.GamePeer(), nullptr);
 }
 
+// Once the host has announced the start, the guests build the game: what
+// a guest sends then (a file transfer falling back) or its leaving cannot
+// cancel the countdown on the host alone, and a late cancellation does not
+// take the start back on a guest.
+TEST_F(StagingHandOverTest, TheAnnouncedStartIsNotTakenBack) {
+  CountDown();
+  auto* hostRoom = dynamic_cast<CGameStagingRoom*>(m_pHost->mgr.m_pRoom);
+  auto* guestRoom = dynamic_cast<CGameStagingRoom*>(m_pGuest->mgr.m_pRoom);
+  ASSERT_NE(hostRoom, nullptr);
+  ASSERT_NE(guestRoom, nullptr);
+  EXPECT_TRUE(hostRoom->IsStartAnnounced());
+  EXPECT_TRUE(guestRoom->IsStartAnnounced());
+  m_pGuest->mgr.SendPlayerKey(&m_pGuest->aTable[1], RoomKeys::kHasGameFiles, "%d", 40);
+  Pump(20);
+  EXPECT_FALSE(m_pHost->mgr.m_bPlayersHaveFiles);
+  m_pHost->mgr.CancelCountdown();
+  Pump(20);
+  EXPECT_EQ(m_pHost->Count("cancelled"), 0u);
+  EXPECT_EQ(m_pGuest->Count("cancelled"), 0u);
+  EXPECT_EQ(m_pHost->mgr.m_pRoom->CountdownRemaining(), 0u);
+  // A cancellation arriving after the start changes nothing on the guest.
+  const BYTE cancel[] = {kRoomMsgCountdownCancel};
+  m_pGuest->mgr.OnMessage(guestRoom->HostConnection(), true, cancel, sizeof(cancel));
+  EXPECT_EQ(m_pGuest->mgr.m_pRoom->CountdownRemaining(), 0u);
+  EXPECT_EQ(m_pGuest->Count("starts"), 1u);
+  // The guest leaves while the host loads: the host's start stands, and the
+  // hand-over gives the peer a game without that machine.
+  m_pGuest->mgr.LeaveRoom(0, 0x00048000u);
+  Pump(20);
+  EXPECT_EQ(m_pHost->Count("cancelled"), 0u);
+  ASSERT_TRUE(StartGame(*m_pHost, m_HostGame));
+  EXPECT_EQ(m_HostGame.peer.CountLiveGuests(), 0u);
+}
+
 // A LAN room whose host starts alone (computers only) plays on: the peer
 // hosts a game of no guests and releases its frames.
 TEST(StagingHandOverAlone, AHostWithoutGuestsRunsItsFrames) {
