@@ -630,7 +630,7 @@ void CStagingRoomMgr::OnMessage(DWORD connection, bool reliable, const BYTE* dat
   auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom);
   if (room != nullptr && size > 0 && data[0] >= kNetPeerTurnPacket) {
     // The game of a started room: kept for the peer until the hand-over.
-    if (room->IsActive() && room->CountdownRemaining() == 0 && m_Held.size() < kStagingHeldMessages)
+    if (room->IsActive() && room->IsStartAnnounced() && m_Held.size() < kStagingHeldMessages)
       m_Held.push_back({connection, std::vector<BYTE>(data, data + size)});
     return;
   }
@@ -644,7 +644,7 @@ void CStagingRoomMgr::OnConnectionLost(DWORD connection, DWORD code) {
 
 bool CStagingRoomMgr::HandOverToPeer(CNetGamePeer* peer) {
   auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom);
-  if (peer == nullptr || room == nullptr || !room->IsActive() || room->CountdownRemaining() != 0) return false;
+  if (peer == nullptr || room == nullptr || !room->IsActive() || !room->IsStartAnnounced()) return false;
   const int local = LocalSlot();
   std::vector<SNetGameMachine> guests;
   for (const auto& [connection, slot] : room->SlotsOfConnections())

@@ -109,9 +109,10 @@ class CStagingRoomMgr : public INetTransportListener {
   // The room's game starts: the room's connections and the slot of each
   // go to the game peer, which speaks for the local slot from now on (the
   // transport's game messages and lost connections go to it). False when
-  // the room is not a started LAN room. Game messages that came from the
-  // room's machines after the start and before the hand-over (a machine
-  // that loaded sooner) are held and given to the peer first.
+  // the room is not a LAN room whose start was announced. Game messages
+  // that came from the room's machines after the start and before the
+  // hand-over (a machine that loaded sooner) are held and given to the
+  // peer first.
   bool HandOverToPeer(CNetGamePeer* peer);
   // Game messages held for the hand-over, at most kStagingHeldMessages.
   size_t HeldGameMessages() const { return m_Held.size(); }
