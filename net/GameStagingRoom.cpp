@@ -190,7 +190,10 @@ DWORD CGameStagingRoom::StartCountdown(DWORD total, DWORD lock, const std::vecto
 }
 
 void CGameStagingRoom::CancelCountdown() {
-  if (!m_bHost || !IsCountdownRunning()) return;
+  // Once the start is announced the guests build the game: a guest that
+  // is missing now is the game peer's to drop, and a change of a key
+  // cannot take the start back on the host alone.
+  if (!m_bHost || !IsCountdownRunning() || m_bStartAnnounced) return;
   ClearCountdown();
   SendToGuests(std::vector<BYTE>{kRoomMsgCountdownCancel});
   m_Manager.m_OnCountdownCancelled.Broadcast<CCollectAll<INT>>(&m_Manager);
@@ -209,6 +212,7 @@ void CGameStagingRoom::Think(DWORD now) {
     if (now - m_dwJoinSent >= kRoomJoinRepeat) BeginJoin(m_HostAddress, m_strJoinName.c_str(), m_ucJoinVersion);
   }
   if (StepCountdown(now) && m_bHost) {
+    m_bStartAnnounced = true;
     SendToGuests(std::vector<BYTE>{kRoomMsgGameStarts});
     m_Manager.m_OnGameStarts.Broadcast<CCollectAll<INT>>(&m_Manager);
   }
@@ -484,12 +488,14 @@ void CGameStagingRoom::HandleHostMessage(const BYTE* data, DWORD size) {
       return;
     }
     case kRoomMsgCountdownCancel:
-      if (!reader.Done() || !IsCountdownRunning()) return;
+      if (!reader.Done() || !IsCountdownRunning() || m_bStartAnnounced) return;
       ClearCountdown();
       m_Manager.m_OnCountdownCancelled.Broadcast<CCollectAll<INT>>(&m_Manager);
       return;
     case kRoomMsgGameStarts: {
-      if (!reader.Done()) return;
+      // Once: a repeated start builds nothing again.
+      if (!reader.Done() || m_bStartAnnounced) return;
+      m_bStartAnnounced = true;
       m_dwRemaining = 0;
       // A guest that cannot build the host's game leaves the room instead.
       const DWORD code = m_Manager.m_iGameKind == 0 ? m_Manager.BuildGuestGame(StartData()) : 0;

@@ -40,6 +40,7 @@ class CGameStagingRoom final : public CNetRoom {
 
   void Leave(DWORD reason, DWORD result) override;
   bool IsHost() const override { return m_bHost; }
+  bool IsStartAnnounced() const { return m_bStartAnnounced; }
   void SendChat(const char* text, DWORD flag) override;
   void SetGameKey(int key, const char* text) override;
   void SetPlayerKey(int slot, int key, const char* text) override;
@@ -89,6 +90,9 @@ class CGameStagingRoom final : public CNetRoom {
   sockaddr_in m_HostAddress{};
   DWORD m_dwHostConnection = 0;
   bool m_bJoining = false;
+  // The host told the room that the game starts (the guest heard it): the
+  // countdown is no longer the room's to cancel.
+  bool m_bStartAnnounced = false;
   DWORD m_dwJoinStarted = 0;
   DWORD m_dwJoinSent = 0;
   std::string m_strJoinName;

@@ -301,6 +301,8 @@ DWORD CStagingRoomMgr::HostChangePlayerKey(const SRoomAsker& asker, int slot, in
     if (!StagingMayChange(*this, role, slot, key)) return kRoomErrorRefused;
   }
   if (key == RoomKeys::kTeam && value >= kRoomLeaderMark && !asker.bHost) return kRoomErrorRefused;
+  // The observers' team only where the team box offers it.
+  if (key == RoomKeys::kTeam && value == kTeamObservers && !StagingMayObserve(*this, slot)) return kRoomErrorRefused;
   if (key == RoomKeys::kTeam && value < 0) {
     // A leader gives its team's leadership to another existing player of
     // the team who is not an observer.
@@ -425,6 +427,9 @@ void CStagingRoomMgr::ResetRoom() {
   m_Room.reset();
   m_pRoom = nullptr;
   m_bRoomEnded = false;
+  // A new room is a new session: the last game's peer hears nothing of it.
+  m_pGamePeer = nullptr;
+  m_Held.clear();
   m_Refusals.clear();
   m_iGameKind = 0;
   m_iFirstSlot = 0;
@@ -537,6 +542,7 @@ void CStagingRoomMgr::LeaveRoom(DWORD reason, DWORD result) {
   m_Room.reset();
   m_pRoom = nullptr;
   m_bRoomEnded = false;
+  m_Held.clear();
 }
 
 void CStagingRoomMgr::SendPlayerKey(CPlayer* player, int key, const char* format, ...) {
@@ -621,7 +627,14 @@ void CStagingRoomMgr::OnMessage(DWORD connection, bool reliable, const BYTE* dat
   if (!reliable) return;
   if (m_pGamePeer != nullptr && size > 0 && data[0] >= kNetPeerTurnPacket)
     return m_pGamePeer->OnTransportMessage(connection, data, size);
-  if (auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom)) room->OnMessage(connection, data, size);
+  auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom);
+  if (room != nullptr && size > 0 && data[0] >= kNetPeerTurnPacket) {
+    // The game of a started room: kept for the peer until the hand-over.
+    if (room->IsActive() && room->IsStartAnnounced() && m_Held.size() < kStagingHeldMessages)
+      m_Held.push_back({connection, std::vector<BYTE>(data, data + size)});
+    return;
+  }
+  if (room != nullptr) room->OnMessage(connection, data, size);
 }
 
 void CStagingRoomMgr::OnConnectionLost(DWORD connection, DWORD code) {
@@ -631,7 +644,7 @@ void CStagingRoomMgr::OnConnectionLost(DWORD connection, DWORD code) {
 
 bool CStagingRoomMgr::HandOverToPeer(CNetGamePeer* peer) {
   auto* room = dynamic_cast<CGameStagingRoom*>(m_pRoom);
-  if (peer == nullptr || room == nullptr || !room->IsActive() || room->CountdownRemaining() != 0) return false;
+  if (peer == nullptr || room == nullptr || !room->IsActive() || !room->IsStartAnnounced()) return false;
   const int local = LocalSlot();
   std::vector<SNetGameMachine> guests;
   for (const auto& [connection, slot] : room->SlotsOfConnections())
@@ -647,6 +660,10 @@ bool CStagingRoomMgr::HandOverToPeer(CNetGamePeer* peer) {
   room->ReleaseConnections();
   m_pGamePeer = peer;
   peer->StartNetworkGame(&m_Transport, room->IsHost(), hostConnection, guests);
+  std::vector<SHeldMessage> held;
+  held.swap(m_Held);
+  for (const SHeldMessage& m : held)
+    peer->OnTransportMessage(m.dwConnection, m.data.data(), static_cast<DWORD>(m.data.size()));
   return true;
 }
 

@@ -109,8 +109,13 @@ class CStagingRoomMgr : public INetTransportListener {
   // The room's game starts: the room's connections and the slot of each
   // go to the game peer, which speaks for the local slot from now on (the
   // transport's game messages and lost connections go to it). False when
-  // the room is not a started LAN room.
+  // the room is not a LAN room whose start was announced. Game messages
+  // that came from the room's machines after the start and before the
+  // hand-over (a machine that loaded sooner) are held and given to the
+  // peer first.
   bool HandOverToPeer(CNetGamePeer* peer);
+  // Game messages held for the hand-over, at most kStagingHeldMessages.
+  size_t HeldGameMessages() const { return m_Held.size(); }
   // The start table of the host's LAN room into the peer: the local
   // scenario's identifier, the net id of each slot and the slots of each
   // machine (the host's first). False when the room is not a LAN room
@@ -234,7 +239,16 @@ class CStagingRoomMgr : public INetTransportListener {
   BYTE m_ucJoinVersion = kNetProtocolVersion;
   int m_iNextGameKind = -1;
   CNetGamePeer* m_pGamePeer = nullptr;
+  struct SHeldMessage {
+    DWORD dwConnection = 0;
+    std::vector<BYTE> data;
+  };
+  std::vector<SHeldMessage> m_Held;
 };
+
+// The game messages a started room holds for its hand-over (more are
+// dropped: a machine that far ahead is dropped by the peer's wait rule).
+inline constexpr size_t kStagingHeldMessages = 256;
 
 // The program's manager, created on first use.
 CStagingRoomMgr* GetStagingRoomMgr();

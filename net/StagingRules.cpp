@@ -48,6 +48,18 @@ bool StagingOwnOrHosted(const CStagingRoomMgr& mgr, const SStagingRole& role, in
   return role.bHost && StagingIsComputer(mgr.Player(slot));
 }
 
+bool StagingMayObserve(const CStagingRoomMgr& mgr, int slot) {
+  const CPlayer* p = mgr.Player(slot);
+  if (p == nullptr || !p->HasFlag(kPlayerFlagExisting) ||
+      (p->GetType() != kPlayerTypeHuman && p->GetType() != kPlayerTypeHumanOnly))
+    return false;
+  if (mgr.m_iGameKind == 2) return true;
+  const int observers = mgr.Settings().GetObservers();
+  const bool mustFill =
+      XxxCorrectGameType(mgr.Settings().GetType()) == 0 && p->ScenarioDefinition().ucHumanPlayable != 0;
+  return (observers == 2 || observers == 3) && !mustFill;
+}
+
 bool StagingMayChange(const CStagingRoomMgr& mgr, const SStagingRole& role, int slot, int key) {
   const CPlayer* p = mgr.Player(slot);
   if (p == nullptr || slot < mgr.m_iFirstSlot || slot > mgr.m_iLastSlot || !role.bEditable) return false;

@@ -23,6 +23,12 @@ bool StagingIsComputer(const CPlayer* player);
 // The record is the asker's, or the asker hosts and the record is a
 // computer.
 bool StagingOwnOrHosted(const CStagingRoomMgr& mgr, const SStagingRole& role, int slot);
+// Whether the record of the room's slot may watch the game from the
+// observers' team (27), the entry its team box then offers: an existing
+// human, in a replay, or in a game whose Observers setting is full (2) or
+// referees (3) unless the slot is a must-fill slot of a game on the
+// scenario's own settings.
+bool StagingMayObserve(const CStagingRoomMgr& mgr, int slot);
 // Whether the asker may change the player key of the room's slot now: the
 // type (83), nation (79), team (25), colour (81) and handicap (82) keys by
 // the staging rules; every other key is false (its own rules live with the

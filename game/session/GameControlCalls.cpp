@@ -11,6 +11,7 @@
 #include "net/NetGamePeer.h"
 #include "net/NetNotices.h"
 #include "net/NetSystem.h"
+#include "net/StagingRoomMgr.h"
 
 ILoadProgress* g_pLoadProgress = nullptr;
 
@@ -38,6 +39,10 @@ void IGameControlCalls::PeerStartGame(CMemoryStream* network) {
   peer->SetDispatcher(&g_GameMessageDispatcher);
   g_GameMessageDispatcher.Reset();
   peer->StartGame(network);
+  // A LAN room whose countdown ended gives its connections and the slot of
+  // each machine to the peer, which plays the game between the machines
+  // from its first frame; any other start is a game of this machine.
+  if (CStagingRoomMgr* staging = PeekStagingRoomMgr()) (void)staging->HandOverToPeer(peer);
   peer->EnterGameMode();
 }
 

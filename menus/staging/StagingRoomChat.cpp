@@ -15,6 +15,7 @@
 #include "gui/GuiFont.h"
 #include "gui/GuiText.h"
 #include "menus/FrontEnd.h"
+#include "menus/InternetMainChatPanel.h"
 #include "menus/MenuFrame.h"
 #include "menus/ScreenEffects.h"
 #include "menus/staging/StagingRoomMenu.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-PFN_STAGING_CHAT_CLOCK g_ChatClock;
 std::function<void(const char*)> g_StatisticsPost;
 
 // The result the statistics page is asked for when an internet game starts.
@@ -48,33 +48,11 @@ std::string TextWith(const char* key, const char* builtIn, const std::string& ar
   return t.Build().GetText();
 }
 
-std::string Escape(DWORD color) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "\b%08x", static_cast<unsigned>(color));
-  return text;
-}
-
 bool IsBlank(const char* text) {
   if (text == nullptr) return true;
   for (const char* p = text; *p != 0; ++p)
     if (*p != ' ' && *p != '\t') return false;
   return true;
-}
-
-std::string TimeStamp() {
-  int hour = 0;
-  int minute = 0;
-  if (g_ChatClock) {
-    g_ChatClock(hour, minute);
-  } else {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    hour = now.wHour;
-    minute = now.wMinute;
-  }
-  char stamp[16];
-  std::snprintf(stamp, sizeof(stamp), "[%02d:%02d] ", hour % 100, minute % 100);
-  return stamp;
 }
 
 std::string PlayerName(const CPlayer* record) {
@@ -92,75 +70,31 @@ void RequestPhase(CMenuScreen* back) {
 
 }  // namespace
 
-void SetStagingChatClock(PFN_STAGING_CHAT_CLOCK clock) { g_ChatClock = std::move(clock); }
 void SetStagingStatisticsPost(std::function<void(const char*)> post) { g_StatisticsPost = std::move(post); }
-
-std::string StagingCleanText(const char* text) {
-  std::string out;
-  if (text == nullptr) return out;
-  for (const char* p = text; *p != 0; ++p)
-    if (static_cast<unsigned char>(*p) >= 0x20) out += *p;
-  return out;
-}
 
 // ---------------------------------------------------------------- chat lines
 
-std::string StagingStampLine(const char* text, size_t length, const std::string& stamp) {
-  std::string line;
-  if (text == nullptr) length = 0;
-  if (length > 8 && text[0] == '\b') {
-    // The leading colour escape stays in front, so the stamp takes the
-    // line's colour; a lone escape leaves nothing after the stamp.
-    line.assign(text, STAGINGROOM_ESCAPE_LENGTH);
-    line += stamp;
-    line.append(text + STAGINGROOM_ESCAPE_LENGTH, length - STAGINGROOM_ESCAPE_LENGTH);
-  } else {
-    line = stamp;
-    if (length > 0) line.append(text, length);
-  }
-  return line;
-}
-
 std::string StagingMessageLine(const char* name, DWORD nameColor, const char* text, DWORD textColor) {
-  return Escape(nameColor) + StagingCleanText(name) + ":" + Escape(textColor) + " " + StagingCleanText(text);
+  return ChatPanelEscape(nameColor) + ChatPanelCleanText(name) + ":" + ChatPanelEscape(textColor) + " " +
+         ChatPanelCleanText(text);
 }
 
 void CStagingRoomMenu::AddChatLine(int kind, const char* text) {
   if (text == nullptr) text = "";
-  const std::string line = StagingStampLine(text, std::strlen(text), TimeStamp());
-  CGuiTextBox* box = m_pChatOutputBox;
-  if (box == nullptr) {
-    (void)kind;
+  if (m_pChatOutputBox != nullptr) {
+    ChatPanelAppend(*m_pChatOutputBox, ChatPanelStampLine(text, std::strlen(text), ChatPanelTimeStamp()));
     return;
   }
-  // Scroll keeping: within 2 pixels of the bottom the newest line stays in
-  // view, further up the same lines stay.
-  const INT h0 = static_cast<INT>(box->GetContentHeight());
-  const INT v0 = box->GetView().Height();
-  INT distance = h0 - box->GetVertPos() - v0;
-  CXxxString wrapped(line.c_str());
-  GuiWrapText(wrapped, box->GetView().Width(), box->GetFont());
-  box->AddLine(wrapped.GetText(), '\n');
-  box->SetCaretPos(0, box->GetLineCount() > 0 ? box->GetLineCount() - 1 : 0);
-  const INT h = static_cast<INT>(box->GetContentHeight());
-  const INT v = box->GetView().Height();
-  if (v == v0 && (h > v) != (h0 > v0)) return;
-  if (distance >= -2 && distance <= 2)
-    distance = 0;
-  else
-    distance += h - h0;
-  if (h < v)
-    distance = h - v;
-  else if (distance < 0)
-    distance = 0;
-  else if (distance > h - v)
-    distance = h - v;
-  box->ScrollTo(h - v - distance);
+  // Without a chat of its own the room's lines go to its chat tab.
+  if (m_pChatTabPanel != nullptr) m_pChatTabPanel->AddLine(kind, text, static_cast<INT>(std::strlen(text)), true);
 }
 
 void CStagingRoomMenu::AddChatMessage(const char* name, DWORD nameColor, const char* text, DWORD textColor) {
-  CXxxString shortName(StagingCleanText(name).c_str());
-  CW3Font* font = m_pChatOutputBox != nullptr ? m_pChatOutputBox->GetFont() : GuiGetFont("GameFontNormal");
+  CXxxString shortName(ChatPanelCleanText(name).c_str());
+  CW3Font* font = m_pChatOutputBox != nullptr ? m_pChatOutputBox->GetFont() : nullptr;
+  if (font == nullptr && m_pChatTabPanel != nullptr && m_pChatTabPanel->GetOutput() != nullptr)
+    font = m_pChatTabPanel->GetOutput()->GetFont();
+  if (font == nullptr) font = GuiGetFont("GameFontNormal");
   GuiFitText(shortName, ui::GetDesktopWidth() * 220 / 1280, font);
   const std::string line = StagingMessageLine(shortName.GetText(), nameColor, text, textColor);
   AddChatLine(2, line.c_str());
@@ -172,7 +106,7 @@ void CStagingRoomMenu::OnChatMessage(CPlayer* sender, const char* text) {
 
 INT CStagingRoomMenu::SendChat() {
   if (m_pChatInputBox == nullptr) return 0;
-  std::string line = StagingCleanText(m_pChatInputBox->GetLine(0).GetText());
+  std::string line = ChatPanelCleanText(m_pChatInputBox->GetLine(0).GetText());
   if (line.empty()) return 0;
   if (line.size() > static_cast<size_t>(STAGINGROOM_CHAT_LIMIT)) line.resize(STAGINGROOM_CHAT_LIMIT);
   if (m_pMgr != nullptr && m_pMgr->m_pRoom != nullptr) m_pMgr->m_pRoom->SendChat(line.c_str(), 0);
@@ -182,13 +116,33 @@ INT CStagingRoomMenu::SendChat() {
 
 void CStagingRoomMenu::SendTabChat(const char* text) {
   if (IsDisabled()) return;
-  std::string line = StagingCleanText(text);
+  std::string line = ChatPanelCleanText(text);
   if (line.empty()) return;
   if (line.size() > static_cast<size_t>(STAGINGROOM_CHAT_LIMIT)) line.resize(STAGINGROOM_CHAT_LIMIT);
   if (m_pMgr != nullptr && m_pMgr->m_pRoom != nullptr) m_pMgr->m_pRoom->SendChat(line.c_str(), 0);
 }
 
 INT CStagingRoomMenu::OnChatEnter(CGuiTextBox*, const char*) { return SendChat(); }
+INT CStagingRoomMenu::OnTabChatSent(const char* text, INT) {
+  SendTabChat(text);
+  return 0;
+}
+
+INT CStagingRoomMenu::OnMainMenuLoggedIn(bool relogon) {
+  OnLobbyLoggedIn(relogon);
+  return 0;
+}
+
+INT CStagingRoomMenu::OnMainMenuDisconnected(DWORD code, const char* text) {
+  OnLobbyDisconnected(code, text);
+  return 0;
+}
+
+// The chat window drops its tabs with the lobby: the room forgets its tab.
+INT CStagingRoomMenu::OnMainMenuLeavingLobby() {
+  ForgetChatTab();
+  return 0;
+}
 INT CStagingRoomMenu::OnChatSendClicked(CGuiButton*) { return SendChat(); }
 
 // ---------------------------------------------------------------- events
@@ -207,7 +161,7 @@ void CStagingRoomMenu::OnPlayerLeft(CPlayer* record, DWORD code, const char* det
     line += TextWith("Menu.StagingRoom.Event.PlayerKicked", "{0} was kicked.", PlayerName(record));
   else
     line += TextWith("Menu.StagingRoom.Event.PlayerLeft", "{0} left the game.", PlayerName(record));
-  if (!IsBlank(detail)) line += " (" + StagingCleanText(detail) + ")";
+  if (!IsBlank(detail)) line += " (" + ChatPanelCleanText(detail) + ")";
   AddChatLine(1, line.c_str());
   if (record != nullptr && record->IsValid()) RefreshRows(record);
   UpdateStartState();

@@ -19,6 +19,7 @@
 #include "gui/controls/GuiLabel.h"
 #include "gui/controls/GuiProgressBar.h"
 #include "menus/FrontEnd.h"
+#include "menus/InternetMainChatPanel.h"
 #include "menus/MenuFrame.h"
 #include "menus/MenuText.h"
 #include "menus/ScreenEffects.h"
@@ -59,6 +60,11 @@ void Run(const std::function<void()>& exit) {
 }  // namespace
 
 void SetInternetScreens(IInternetScreens* screens) { g_pInternetScreens = screens; }
+
+SInternetMainMenuEvents& InternetMainMenuEvents() {
+  static SInternetMainMenuEvents events;
+  return events;
+}
 IInternetScreens& GetInternetScreens() {
   return g_pInternetScreens != nullptr ? *g_pInternetScreens : g_NoInternetScreens;
 }
@@ -127,6 +133,7 @@ CStagingRoomMenu::~CStagingRoomMenu() {
   m_ChatEnterSink.Reconnect(nullptr);
   m_TabSink.Reconnect(nullptr);
   m_ChatSendSink.Reconnect(nullptr);
+  m_TabSentSink.Reconnect(nullptr);
   m_StartSink.Reconnect(nullptr);
   m_CancelSink.Reconnect(nullptr);
   m_HeaderSinks.clear();
@@ -323,6 +330,12 @@ void CStagingRoomMenu::BindRoom() {
   m_pMgr->m_OnGameStarts.Add(&m_GameStartsSink);
   if (m_bInternet) m_pMgr->m_OnMasterReportFailed.Add(&m_ReportFailedSink);
   m_pMgr->m_OnGameCreated.Add(&m_GameCreatedSink);
+  if (m_bInternet) {
+    SInternetMainMenuEvents& menu = InternetMainMenuEvents();
+    menu.m_LoggedIn.Add(&m_LoggedInSink);
+    menu.m_Disconnected.Add(&m_DisconnectedSink);
+    menu.m_LeavingLobby.Add(&m_LeavingLobbySink);
+  }
 }
 
 void CStagingRoomMenu::UnbindRoom() {
@@ -341,6 +354,15 @@ void CStagingRoomMenu::UnbindRoom() {
   m_RelayResultSink.Reconnect(nullptr);
   m_RelayLostSink.Reconnect(nullptr);
   m_GameCreatedSink.Reconnect(nullptr);
+  m_LoggedInSink.Reconnect(nullptr);
+  m_DisconnectedSink.Reconnect(nullptr);
+  m_LeavingLobbySink.Reconnect(nullptr);
+}
+
+void CStagingRoomMenu::ForgetChatTab() {
+  m_TabSentSink.Reconnect(nullptr);
+  m_pChatTabPanel = nullptr;
+  m_nChatTab = 0;
 }
 
 void CStagingRoomMenu::SelectPreview() {
@@ -358,8 +380,9 @@ void CStagingRoomMenu::SetVisible(bool visible) {
     if (desktop != nullptr)
       if (CGuiObject* version = desktop->FindChild("AppVersion", true)) version->SetVisible(true);
     if (m_nChatTab != 0) {
-      GetInternetScreens().RemoveChatTab(m_nChatTab);
-      m_nChatTab = 0;
+      const INT tab = m_nChatTab;
+      ForgetChatTab();
+      GetInternetScreens().RemoveChatTab(tab);
       GetInternetScreens().SetCurrentPanel(nullptr);
     }
     // Leaving once per visit: the program's manager through its close-once
@@ -410,6 +433,8 @@ void CStagingRoomMenu::SetVisible(bool visible) {
     GuiTranslateText(tip, "Menu.StagingRoom.SendBtn.Tooltip", nullptr);
     const std::string tooltip = std::string(tip.GetText()) + " " + StagingCleanName(game);
     m_nChatTab = GetInternetScreens().AddChatTab(StagingCleanName(game).c_str(), tooltip.c_str());
+    m_pChatTabPanel = m_nChatTab != 0 ? GetInternetScreens().ChatTabPanel(m_nChatTab) : nullptr;
+    if (m_pChatTabPanel != nullptr) m_TabSentSink.Reconnect(&m_pChatTabPanel->m_Sent);
     GetInternetScreens().UpdateCloseButton(m_nChatTab);
     m_bReportFailShown = false;
     GetInternetScreens().SetCurrentPanel(this);
@@ -432,7 +457,7 @@ void CStagingRoomMenu::SetVisible(bool visible) {
     CXxxString conn;
     GuiTranslateText(conn, "Menu.StagingRoom.Event.ProxyConn", nullptr);
     const std::string line = std::string(STAGINGROOM_EVENT_PREFIX) + conn.GetText() + " \"" +
-                             StagingCleanText(m_pMgr->m_pRoom->RelayAddress()) + "\"...";
+                             ChatPanelCleanText(m_pMgr->m_pRoom->RelayAddress()) + "\"...";
     AddChatLine(1, line.c_str());
   }
   FrontEndFrameEvent().Add(&m_FrameSink);
@@ -490,7 +515,7 @@ INT CStagingRoomMenu::OnRoomError(CStagingRoomMgr*, DWORD code, const char* deta
   bool blank = true;
   for (const char* p = detail != nullptr ? detail : ""; *p != 0; ++p)
     if (*p != ' ' && *p != '\t') blank = false;
-  if (!blank) text += " (" + StagingCleanText(detail) + ")";
+  if (!blank) text += " (" + ChatPanelCleanText(detail) + ")";
   m_MessageBox.Show(text.c_str(), "", MENUMB_OK);
   m_MessageBox.Run(&m_BoxSink);
   return 0;

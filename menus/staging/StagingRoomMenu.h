@@ -19,6 +19,7 @@
 #include "gui/controls/GuiTextBox.h"
 #include "menus/GamePreviewPanel.h"
 #include "menus/GameSettingsPanel.h"
+#include "menus/InternetMainChatPanel.h"
 #include "menus/MenuMessageBox.h"
 #include "menus/MenuScreen.h"
 #include "menus/TabControl.h"
@@ -64,7 +65,23 @@ class IInternetScreens {
   // The screen becomes the internet main menu's current panel (null: it
   // forgets it).
   virtual void SetCurrentPanel(CGuiObject* screen) = 0;
+  // The chat panel of a tab (null: none), whose sent event carries what
+  // the player typed into the tab.
+  virtual CInternetMainChatPanel* ChatTabPanel(INT tab) {
+    (void)tab;
+    return nullptr;
+  }
 };
+
+// The internet main menu's lobby events the internet room listens to: the
+// login (the relogon flag), the lost connection (code, text) and leaving
+// the lobby. The internet main menu raises them once it exists.
+struct SInternetMainMenuEvents {
+  CEventSinkList<INT, bool> m_LoggedIn;
+  CEventSinkList<INT, DWORD, const char*> m_Disconnected;
+  CEventSinkList<INT> m_LeavingLobby;
+};
+SInternetMainMenuEvents& InternetMainMenuEvents();
 // The internet screens in use (null: the stand-in).
 void SetInternetScreens(IInternetScreens* screens);
 IInternetScreens& GetInternetScreens();
@@ -87,10 +104,6 @@ struct SStagingRoomExits {
 void SetStagingRoomExits(const SStagingRoomExits& exits);
 const SStagingRoomExits& GetStagingRoomExits();
 
-// The local hour and minute of a chat line's time stamp (null: the
-// system's local time).
-using PFN_STAGING_CHAT_CLOCK = std::function<void(int& hour, int& minute)>;
-void SetStagingChatClock(PFN_STAGING_CHAT_CLOCK clock);
 // What the internet room's start posts to the statistics web page; until the
 // lobby fills it in, nothing.
 void SetStagingStatisticsPost(std::function<void(const char* page)> post);
@@ -225,6 +238,11 @@ class CStagingRoomMenu : public CMenuScreen {
   INT OnRoomReportFailed(CStagingRoomMgr* mgr);
   INT OnRoomGameCreated();
   INT OnNothing(CStagingRoomMgr* mgr);
+  // The internet main menu's events and the chat tab's send.
+  INT OnMainMenuLoggedIn(bool relogon);
+  INT OnMainMenuDisconnected(DWORD code, const char* text);
+  INT OnMainMenuLeavingLobby();
+  INT OnTabChatSent(const char* text, INT length);
 
   // ---- The room's chat.
   // Kind 1 an event line, 2 a chat message.
@@ -280,6 +298,7 @@ class CStagingRoomMenu : public CMenuScreen {
   // How often each row was redrawn, whole or for one reported key.
   int GetRowUpdateCount(int row) const { return m_anRowUpdates[row]; }
   INT GetChatTab() const { return m_nChatTab; }
+  CInternetMainChatPanel* GetChatTabPanel() const { return m_pChatTabPanel; }
 
  private:
   void BuildLayout();
@@ -340,6 +359,7 @@ class CStagingRoomMenu : public CMenuScreen {
   CGuiTextBox* m_pChatInputBox = nullptr;
   std::string m_strStartErrorKey;
   INT m_nChatTab = 0;
+  CInternetMainChatPanel* m_pChatTabPanel = nullptr;
   CTabControl m_Tabs;
   bool m_bHasTabs = false;
   INT m_nPlayersTabId = -1;
@@ -383,6 +403,11 @@ class CStagingRoomMenu : public CMenuScreen {
   CTabSelectedEventSink m_TabSink{this, &CStagingRoomMenu::OnTabSelected};
   CGuiTextBoxEventSink m_ChatEnterSink{this, &CStagingRoomMenu::OnChatEnter};
   CGuiButtonEventSink m_ChatSendSink{this, &CStagingRoomMenu::OnChatSendClicked};
+  CEventSink<INT, bool> m_LoggedInSink{this, &CStagingRoomMenu::OnMainMenuLoggedIn};
+  CEventSink<INT, DWORD, const char*> m_DisconnectedSink{this, &CStagingRoomMenu::OnMainMenuDisconnected};
+  CEventSink<INT> m_LeavingLobbySink{this, &CStagingRoomMenu::OnMainMenuLeavingLobby};
+  CChatPanelSentSink m_TabSentSink{this, &CStagingRoomMenu::OnTabChatSent};
+  void ForgetChatTab();
 };
 
 // The three screens (made by BuildMenus).
@@ -393,11 +418,6 @@ extern CMenuScreen* g_pInternetStagingRoom;
 void RegisterStagingRoomMenus();
 // Keeps only the bytes of 0x20 and above.
 std::string StagingCleanName(const char* text);
-// The same for a text of any length (a chat line, a key text).
-std::string StagingCleanText(const char* text);
-// A chat line with its time stamp: after a leading colour escape when the
-// text is longer than 8 characters, else before everything.
-std::string StagingStampLine(const char* text, size_t length, const std::string& stamp);
 // A chat message: the name in its colour, ":", the text in its colour; both
 // texts lose their bytes below 0x20.
 std::string StagingMessageLine(const char* name, DWORD nameColor, const char* text, DWORD textColor);

@@ -360,10 +360,9 @@ void CStagingRoomMenu::RefreshTeam(CPlayerSettingsWnd* row, CPlayer* p) {
   CGuiComboBox* box = row->m_pTeamCmb;
   if (box != nullptr) {
     const int observers = m_pMgr->Settings().GetObservers();
-    const bool mustFill = GameType() == 0 && p->ScenarioDefinition().ucHumanPlayable != 0;
     if (IsExistingHuman(p)) {
-      if ((GameKind() == 2 || ((observers == 2 || observers == 3) && !mustFill)) &&
-          box->FindComboItemByData(kTeamObservers) == nullptr) {
+      // The host takes team 27 by the same rule.
+      if (StagingMayObserve(*m_pMgr, row->m_ucSlot) && box->FindComboItemByData(kTeamObservers) == nullptr) {
         const std::string name =
             observers == 3 && GameKind() != 2 ? Tr("Player.Team.Referee.Name") : Tr("Player.Team.Observer.Name");
         AddEntry(box, name, kTeamObservers);

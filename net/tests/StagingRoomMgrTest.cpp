@@ -11,6 +11,8 @@
 #include "core/objects/XxxMemStream.h"
 #include "net/NetGamePeer.h"
 #include "net/NetPeer.h"
+#include "net/RoomKeys.h"
+#include "net/StagingRules.h"
 #include "net/tests/StagingRoomFixture.h"
 #include "platform/win32/Win32Time.h"
 
@@ -120,6 +122,51 @@ TEST_F(StagingRoomMgrTest, GuestKeyRequestsAreJudgedByTheHost) {
   Pump();
   EXPECT_EQ(m_B->events, std::vector<std::string>{"error 8004A035 71"});
   EXPECT_EQ(m_A->settings.GetType(), type);
+}
+
+// A guest may move itself to the observers only where its team box offers
+// that entry: the host refuses team 27 while the Observers setting is none
+// or on defeat, and for a must-fill slot of a game on the scenario's own
+// settings.
+TEST_F(StagingRoomMgrTest, TheObserversTeamOnlyWhenTheSettingOffersIt) {
+  HostAndJoin();
+  struct SCase {
+    int observers;
+    int type;
+    bool mustFill;
+    bool taken;
+  } cases[] = {
+      {0, 1, false, false}, {1, 1, false, false}, {2, 1, false, true},
+      {3, 1, false, true},  {2, 0, true, false},  {2, 0, false, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.observers) + " type " + std::to_string(c.type) + (c.mustFill ? " must-fill" : ""));
+    // Back on team 0 first (always allowed).
+    ASSERT_TRUE(m_A->mgr.StorePlayerKey(1, RoomKeys::kTeam, "0"));
+    ASSERT_TRUE(m_A->mgr.StoreGameKey(RoomKeys::kObservers, std::to_string(c.observers).c_str()));
+    ASSERT_TRUE(m_A->mgr.StoreGameKey(RoomKeys::kGameType, std::to_string(c.type).c_str()));
+    m_A->aTable[1].ScenarioDefinition().ucHumanPlayable = c.mustFill ? 1 : 0;
+    EXPECT_EQ(StagingMayObserve(m_A->mgr, 1), c.taken);
+    Pump();
+    m_A->events.clear();
+    m_B->events.clear();
+    m_B->mgr.SendPlayerKey(&m_B->aTable[1], RoomKeys::kTeam, "%d", kTeamObservers);
+    Pump();
+    EXPECT_EQ(m_A->aTable[1].GetTeam(), c.taken ? kTeamObservers : 0);
+    const std::vector<std::string> answer =
+        c.taken ? std::vector<std::string>{} : std::vector<std::string>{"error 8004A035 25"};
+    std::vector<std::string> errors;
+    for (const std::string& e : m_B->events)
+      if (e.rfind("error", 0) == 0) errors.push_back(e);
+    EXPECT_EQ(errors, answer);
+  }
+  // Nor may the host put a computer or its own slot there against the rule.
+  ASSERT_TRUE(m_A->mgr.StorePlayerKey(1, RoomKeys::kTeam, "0"));
+  ASSERT_TRUE(m_A->mgr.StoreGameKey(RoomKeys::kObservers, "0"));
+  std::vector<SRoomKeyChange> changes;
+  EXPECT_EQ(m_A->mgr.HostChangePlayerKey(SRoomAsker{true, 0}, 0, RoomKeys::kTeam, "27", changes), kRoomErrorRefused);
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(m_A->aTable[0].GetTeam(), 0);
 }
 
 TEST_F(StagingRoomMgrTest, RefusalsAreLoggedOncePerConnectionAndKey) {

@@ -1,10 +1,13 @@
 // A guest's room message as the host handles it, against a room of three
 // slots: the host in slot 0, the guest in slot 1, slot 2 open, on a socket
 // that is not open (nothing leaves the process). The first byte chooses
-// whether the team change is allowed and a countdown runs. Whatever the
-// message, the host's own record and the game settings stay as they were
-// (a guest may change neither), and every value of the guest's record
-// stays in its range.
+// whether the team change is allowed, a countdown runs, the Observers
+// setting is full, and whether the message comes through the manager after
+// the room's start (a game message is then held and handed to a game peer).
+// Whatever the message, the host's own record and the game settings stay as
+// they were (a guest may change neither), every value of the guest's record
+// stays in its range, and the guest is an observer only where its team box
+// offers that entry.
 #include <cstdlib>
 
 #include "fuzz/FuzzSupport.h"
@@ -12,7 +15,10 @@
 #include "game/settings/GameSettings.h"
 #include "gamedata/tables/ColorTable.h"
 #include "net/GameStagingRoom.h"
+#include "net/NetGamePeer.h"
+#include "net/NetTurns.h"
 #include "net/StagingRoomMgr.h"
+#include "net/StagingRules.h"
 
 namespace {
 
@@ -56,6 +62,7 @@ struct SRoomFixture {
     pRoom->BindGuest(kRequestConnection, 1);
     if ((selector & 1) != 0) mgr.SendGameKey(RoomKeys::kTeamChange, "0");
     if ((selector & 2) != 0) pRoom->StartCountdown(5000, 2500, {});
+    if ((selector & 4) != 0) mgr.StoreGameKey(RoomKeys::kObservers, "2");
   }
 };
 
@@ -70,9 +77,23 @@ bool RequestFuzzRun(const std::uint8_t* data, std::size_t size) {
   std::string gameBefore[8];
   const int gameKeys[8] = {9, 69, 71, 73, 74, 75, 76, 77};
   for (int i = 0; i < 8; ++i) gameBefore[i] = room.mgr.GameKeyText(gameKeys[i]);
-  room.pRoom->HandleGuestMessage(kRequestConnection, data + 1, static_cast<DWORD>(size - 1));
+  const bool throughManager = (data[0] & 8) != 0;
+  if (!throughManager) room.pRoom->HandleGuestMessage(kRequestConnection, data + 1, static_cast<DWORD>(size - 1));
   room.now += 6000;
   room.mgr.Think();
+  if (throughManager) {
+    // After the start (a countdown ran out) a game message waits for the
+    // peer; the hand-over gives it what was held.
+    room.mgr.OnMessage(kRequestConnection, true, data + 1, static_cast<DWORD>(size - 1));
+    const bool started = (data[0] & 2) != 0;
+    const bool game = size > 1 && data[1] >= kNetPeerTurnPacket;
+    RequestFuzzCheck(room.mgr.HeldGameMessages() == (started && game ? 1u : 0u));
+    CNetGamePeer peer;
+    peer.StartGame(nullptr);
+    RequestFuzzCheck(room.mgr.HandOverToPeer(&peer) == started);
+    RequestFuzzCheck(room.mgr.HeldGameMessages() == 0);
+    peer.EndGame();
+  }
   const std::string hostAfter[] = {room.mgr.PlayerKeyText(0, 25), room.mgr.PlayerKeyText(0, 79),
                                    room.mgr.PlayerKeyText(0, 81), room.mgr.PlayerKeyText(0, 82),
                                    room.mgr.PlayerKeyText(0, 83)};
@@ -91,6 +112,7 @@ bool RequestFuzzRun(const std::uint8_t* data, std::size_t size) {
     RequestFuzzCheck(p.GetNationId() >= -1 && p.GetNationId() <= 2);
     RequestFuzzCheck(p.GetType() == kPlayerTypeHuman);
     RequestFuzzCheck(p.GetTeam() >= 0 && p.GetTeam() <= 27);
+    RequestFuzzCheck(p.GetTeam() != kTeamObservers || StagingMayObserve(room.mgr, s));
   }
   SetPlayerColorTable(nullptr);
   return true;
@@ -144,6 +166,14 @@ VORNA_FUZZ_SEEDS(staging_request) {
       Chat(std::string(255, 'x'), 255),
       Chat(std::string(300, 'y'), 255),
       Chat("short", 200),
+      // The observers' team, refused with Observers none, taken with full.
+      Request(0, {kRoomMsgPlayerKey, 1, 25, 2, '2', '7'}),
+      Request(4, {kRoomMsgPlayerKey, 1, 25, 2, '2', '7'}),
+      // Game messages through the manager: before the start, and after it
+      // (held for the peer's hand-over).
+      Request(8, {kNetPeerTurnPacket, 0, 0, 0, 0}),
+      Request(10, {kNetPeerTurnPacket, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+      Request(10, {kRoomMsgChat, 1, 2, 'h', 'i'}),
       Request(0, {kRoomMsgCountdown, 0, 0, 0, 0}),
       Request(0, {kRoomMsgReady}),
       Request(0, {}),

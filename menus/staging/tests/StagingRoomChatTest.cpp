@@ -17,9 +17,11 @@
 #include "gui/controls/GuiScrollBar.h"
 #include "gui/controls/GuiTextBox.h"
 #include "menus/MenuFrame.h"
+#include "menus/InternetMainChatPanel.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/GameStagingRoom.h"
+#include "net/NetGamePeer.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
@@ -46,7 +48,7 @@ class StagingRoomChatTest : public menus_test::MenuFixture {
     exits.requestPhase = [this](int phase, CMenuScreen* back) { m_Phases.emplace_back(phase, back); };
     exits.endGame = [] {};
     SetStagingRoomExits(exits);
-    SetStagingChatClock([](int& h, int& m) {
+    SetChatPanelClock([](int& h, int& m) {
       h = 9;
       m = 5;
     });
@@ -56,7 +58,7 @@ class StagingRoomChatTest : public menus_test::MenuFixture {
     m_pScreen.reset();
     m_pGuest.reset();
     m_pHost.reset();
-    SetStagingChatClock(nullptr);
+    SetChatPanelClock(nullptr);
     SetStagingRoomExits(SStagingRoomExits{});
     SetPlayerColorTable(nullptr);
     CPlayer::SetMaxNumNormalPlayers(0);
@@ -64,8 +66,8 @@ class StagingRoomChatTest : public menus_test::MenuFixture {
     g_GameData.m_Races.Reset();
     MenuFixture::TearDown();
   }
-  std::unique_ptr<CStagingRoomMenu> ShowOn(CStagingRoomMgr& mgr, bool skirmish = false) {
-    auto screen = std::make_unique<CStagingRoomMenu>(skirmish, false);
+  std::unique_ptr<CStagingRoomMenu> ShowOn(CStagingRoomMgr& mgr, bool skirmish = false, bool internet = false) {
+    auto screen = std::make_unique<CStagingRoomMenu>(skirmish, internet);
     GuiGetActiveDesktop()->AddChild(screen.get());
     screen->AttachToRoom(&mgr);
     screen->SetVisible(true);
@@ -79,7 +81,7 @@ class StagingRoomChatTest : public menus_test::MenuFixture {
     ASSERT_EQ(m_pHost->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
     m_pScreen = ShowOn(m_pHost->mgr, skirmish);
   }
-  void OpenLoopback(int slots, const char* guestName = "Brun") {
+  void OpenLoopback(int slots, const char* guestName = "Brun", bool internet = false) {
     m_pHost = std::make_unique<SStagingSide>(&m_dwNow, "Alda", true);
     m_pGuest = std::make_unique<SStagingSide>(&m_dwNow, guestName, true);
     ASSERT_EQ(m_pHost->mgr.OpenTransport(0), 0u);
@@ -89,11 +91,11 @@ class StagingRoomChatTest : public menus_test::MenuFixture {
       side->settings.SetType(1);
     }
     ASSERT_EQ(m_pHost->mgr.OpenRoom("Evening", -1, "", false, 0, nullptr), 0u);
-    m_pScreen = ShowOn(m_pHost->mgr);
+    m_pScreen = ShowOn(m_pHost->mgr, false, internet);
     ASSERT_EQ(m_pGuest->mgr.JoinRoom(m_pHost->Address().c_str(), nullptr), 0u);
     Pump(20);
     ASSERT_NE(m_pGuest->mgr.m_pRoom, nullptr);
-    m_pGuestScreen = ShowOn(m_pGuest->mgr);
+    m_pGuestScreen = ShowOn(m_pGuest->mgr, false, internet);
   }
   // Every side steps, the clock moving by ms each round; the screens get
   // their front-end frame.
@@ -323,6 +325,19 @@ TEST_F(StagingRoomChatTest, CountdownOnThePairLocksAndStartsOnce) {
   EXPECT_NE(m_pGuest->mgr.m_pRoom, nullptr);
   EXPECT_FALSE(m_pScreen->IsVisible());
   EXPECT_FALSE(m_pGuestScreen->IsVisible());
+  // The game start of each side then gives the room to its game peer.
+  CNetGamePeer hostPeer;
+  CNetGamePeer guestPeer;
+  for (auto [side, peer] : {std::pair{m_pHost.get(), &hostPeer}, std::pair{m_pGuest.get(), &guestPeer}}) {
+    peer->StartGame(nullptr);
+    EXPECT_TRUE(side->mgr.HandOverToPeer(peer));
+  }
+  EXPECT_TRUE(hostPeer.IsHost());
+  EXPECT_EQ(hostPeer.CountLiveGuests(), 1u);
+  EXPECT_TRUE(guestPeer.IsNetworked());
+  EXPECT_EQ(guestPeer.GetLocalSlot(), 1);
+  hostPeer.EndGame();
+  guestPeer.EndGame();
 }
 
 TEST_F(StagingRoomChatTest, GuestLeavingCancelsTheCountdown) {
@@ -489,6 +504,88 @@ TEST_F(StagingRoomChatTest, RelayAndReportLines) {
   // Only the host hears of its lobby's report.
   m_pScreen->OnLobbyLoggedIn(false);
   EXPECT_EQ(CountContaining(*m_pScreen, "is listed on the game server"), 1u);
+}
+
+// The internet screens as the chat window will give them: each chat tab a
+// real chat panel.
+class CChatTabScreens final : public IInternetScreens {
+ public:
+  INT AddChatTab(const char* title, const char* tooltip) override {
+    const INT tab = static_cast<INT>(panels.size()) + 1;
+    panels.emplace_back(std::make_unique<CInternetMainChatPanel>(title, static_cast<INT>(std::strlen(title)), nullptr,
+                                                                 0, nullptr, "", 0));
+    panels.back()->SetSendToolTip(tooltip);
+    panels.back()->SetTabId(tab);
+    return tab;
+  }
+  void RemoveChatTab(INT tab) override { log.push_back("remove " + std::to_string(tab)); }
+  void UpdateCloseButton(INT) override {}
+  void SetCurrentPanel(CGuiObject*) override {}
+  CInternetMainChatPanel* ChatTabPanel(INT tab) override {
+    return tab >= 1 && tab <= static_cast<INT>(panels.size()) ? panels[static_cast<size_t>(tab - 1)].get() : nullptr;
+  }
+  static std::vector<std::string> Lines(CInternetMainChatPanel& panel) {
+    std::vector<std::string> lines;
+    for (DWORD i = 0; i < panel.GetOutput()->GetLineCount(); ++i) lines.push_back(panel.GetOutput()->LineText(i));
+    return lines;
+  }
+  std::vector<std::unique_ptr<CInternetMainChatPanel>> panels;
+  std::vector<std::string> log;
+};
+
+size_t CountIn(const std::vector<std::string>& lines, const std::string& part) {
+  size_t n = 0;
+  for (const std::string& line : lines) n += line.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+TEST_F(StagingRoomChatTest, TheInternetRoomsChatGoesThroughItsChatTab) {
+  m_Files.Put(STAGINGROOM_INET_LAYOUT, menus_test::SourceBytes("menus/staging/tests/fixtures/InetRoom.xml"));
+  m_Files.Put(CHATPANEL_MAIN_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetMainChatPanel.xml"));
+  m_Files.Put(CHATPANEL_COMPACT_LAYOUT, menus_test::SourceBytes("data/gui/inet/InternetChatPanel.xml"));
+  CChatTabScreens screens;
+  SetInternetScreens(&screens);
+  OpenLoopback(3, "Brun", true);
+  ASSERT_EQ(m_pScreen->GetChatOutput(), nullptr);
+  CInternetMainChatPanel* hostTab = m_pScreen->GetChatTabPanel();
+  CInternetMainChatPanel* guestTab = m_pGuestScreen->GetChatTabPanel();
+  ASSERT_NE(hostTab, nullptr);
+  ASSERT_NE(guestTab, nullptr);
+  EXPECT_NE(hostTab, guestTab);
+  // The room's event lines go to its tab.
+  EXPECT_EQ(CountIn(CChatTabScreens::Lines(*hostTab), "Brun joined"), 1u);
+  // What the host types into the tab reaches both rooms' tabs.
+  hostTab->GetInput()->AddLine("g\bg", '\n');
+  hostTab->GetSendButton()->Click();
+  Pump(10);
+  const std::string expected = "\bffe6c054[09:05] Alda:\bfffffffe gg";
+  EXPECT_EQ(CChatTabScreens::Lines(*hostTab).back(), expected);
+  EXPECT_EQ(CChatTabScreens::Lines(*guestTab).back(), expected);
+  // The internet main menu's lobby events: only the host's room reports
+  // its listing.
+  InternetMainMenuEvents().m_LoggedIn.Broadcast<CCollectAll<INT>>(false);
+  InternetMainMenuEvents().m_Disconnected.Broadcast<CCollectAll<INT>>(0x8004A034u, "gone");
+  for (const char* part : {"is listed on the game server", "could not be listed"}) {
+    EXPECT_EQ(CountIn(CChatTabScreens::Lines(*hostTab), part), 1u) << part;
+    EXPECT_EQ(CountIn(CChatTabScreens::Lines(*guestTab), part), 0u) << part;
+  }
+  // Leaving the lobby takes the tabs: the rooms forget theirs, and their
+  // lines go nowhere.
+  InternetMainMenuEvents().m_LeavingLobby.Broadcast<CCollectAll<INT>>();
+  EXPECT_EQ(m_pScreen->GetChatTab(), 0);
+  EXPECT_EQ(m_pScreen->GetChatTabPanel(), nullptr);
+  EXPECT_EQ(m_pGuestScreen->GetChatTabPanel(), nullptr);
+  const size_t before = CChatTabScreens::Lines(*hostTab).size();
+  m_pScreen->AddChatLine(1, "later");
+  hostTab->GetInput()->AddLine("more", '\n');
+  hostTab->GetSendButton()->Click();
+  Pump(10);
+  EXPECT_EQ(CChatTabScreens::Lines(*hostTab).size(), before);
+  m_pGuestScreen.reset();
+  m_pScreen.reset();
+  // No tab was left to remove.
+  EXPECT_TRUE(screens.log.empty());
+  SetInternetScreens(nullptr);
 }
 
 }  // namespace

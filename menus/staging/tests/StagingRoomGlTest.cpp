@@ -13,6 +13,7 @@
 #include "gamedata/tables/GameData.h"
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiGlFixture.h"
+#include "menus/InternetMainChatPanel.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/RoomKeys.h"
@@ -74,14 +75,14 @@ TEST_F(StagingRoomGlTest, TheLanRoomMatchesItsReferencePicture) {
   m_pScreen->SetVisible(true);
   g_pGui->m_FadeAnimator.Stop();
   // The chat below the rows: an event line, a message and a countdown line.
-  SetStagingChatClock([](int& h, int& m) {
+  SetChatPanelClock([](int& h, int& m) {
     h = 20;
     m = 45;
   });
   m_pScreen->AddChatLine(1, (std::string(STAGINGROOM_EVENT_PREFIX) + "Brun joined the game.").c_str());
   m_pScreen->OnChatMessage(m_pSide->mgr.Player(0), "good luck");
   m_pScreen->AddChatLine(1, (std::string(STAGINGROOM_COUNT_PREFIX) + "Game starting in \bfffffffe5\bffff3333...").c_str());
-  SetStagingChatClock(nullptr);
+  SetChatPanelClock(nullptr);
   GuiRenderFrame();
   bool written = false;
   const std::string failure = gui_test::GuiCheckReference(
