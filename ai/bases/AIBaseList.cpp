@@ -1,21 +1,355 @@
 #include "ai/bases/AIBaseList.h"
 
+#include <cstdio>
+
+#include "ai/economy/AIEconomyFacts.h"
+#include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "core/errors/ResultCodes.h"
+#include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
+#include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 
-CAIP* CAIP_BaseList::GetNearestBase(const MapPos& pos, float range, float* distance) const {
-  if (distance != nullptr) *distance = 99999.0f;
+namespace {
+
+// Each base of a chain takes at least its handle's 12 bytes.
+constexpr DWORD kBaseEntryBytes = 12;
+constexpr DWORD kBaseChainLimit = 4096;
+
+template <typename T>
+void EraseFrom(std::vector<T*>& chain, const CAIP* base) {
+  for (auto it = chain.begin(); it != chain.end(); ++it)
+    if (*it == base) {
+      chain.erase(it);
+      return;
+    }
+}
+
+template <typename T>
+void SaveLoadChain(CXxxMemStream& stream, CAIPlayer* player, std::vector<T*>& chain) {
+  WriteCheckWord(stream);
+  if (stream.IsSaving()) {
+    DWORD count = static_cast<DWORD>(chain.size());
+    AISerializeCount(stream, count, kBaseChainLimit, kBaseEntryBytes, XXX_E_STREAMREAD);
+    for (T* base : chain) {
+      base->SerializeHandle(stream);
+      base->SaveLoad(stream);
+    }
+    return;
+  }
+  const DWORD count = AISerializeCount(stream, 0, kBaseChainLimit, kBaseEntryBytes, XXX_E_STREAMREAD);
+  for (DWORD i = 0; i < count; ++i) {
+    T* base = AINew<T>(player, kAILoad, player);
+    // In the chain first: a refused record goes with the list.
+    chain.push_back(base);
+    base->SaveLoad(stream);
+  }
+}
+
+}  // namespace
+
+CAIP_BaseList::CAIP_BaseList(CAIPlayer* player) { m_pAIPlayer = player; }
+
+CAIP_BaseList::~CAIP_BaseList() { DeleteAll(); }
+
+void CAIP_BaseList::DeleteAll() {
+  // The bases first (their members leave them), then the buildings.
+  auto drop = [](auto& chain) {
+    while (!chain.empty()) {
+      auto* base = chain.back();
+      chain.pop_back();
+      base->Delete();
+    }
+  };
+  drop(m_Bases);
+  drop(m_Removed);
+  drop(m_Plans);
+  drop(m_EnemyBases);
+  drop(m_NeutralBases);
+  while (m_Elements.head != nullptr) {
+    CAIE* element = static_cast<CAIElementLink*>(m_Elements.head)->m_pElement;
+    element->Delete();
+  }
+}
+
+// ---- Buildings.
+
+CAIE_Building* CAIP_BaseList::FindBuilding(const SAIEntity* record) const {
+  for (const _VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    auto* building = static_cast<CAIE_Building*>(static_cast<const CAIElementLink*>(link)->m_pElement);
+    if (building->GetRecord() == record) return building;
+  }
   return nullptr;
 }
 
-CAIP* CAIP_BaseList::FoundBase(const char* name, const MapPos& site) {
-  m_Founded.push_back({name != nullptr ? name : "", site});
-  return nullptr;
+CAIE_Building* CAIP_BaseList::RegisterBuilding(SAIEntity* record, bool classify) {
+  if (record == nullptr || record->pEntity == nullptr) return nullptr;
+  if (CAIE_Building* known = FindBuilding(record)) return known;
+  auto* building = AINew<CAIE_Building>(m_pAIPlayer, this, record, record->pEntity);
+  if (classify) building->Init();
+  return building;
 }
+
+void CAIP_BaseList::ForgetBuilding(CAIE_Building* building) {
+  if (building != nullptr) building->Delete();
+}
+
+// ---- Own bases.
+
+CAIP_Base* CAIP_BaseList::CreateBase(const char* name, const MapPos& pos, DWORD flags) {
+  auto* base = AINew<CAIP_Base>(m_pAIPlayer, m_pAIPlayer, name, flags);
+  base->SetPosition(pos);
+  m_Bases.push_back(base);
+  return base;
+}
+
+void CAIP_BaseList::CreateInitialBases() {
+  const BYTE own = m_pAIPlayer->GetSlot();
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    auto* building = static_cast<CAIE_Building*>(static_cast<CAIElementLink*>(link)->m_pElement);
+    const SEntity* entity = building->GetEntity();
+    if (entity == nullptr || entity->Owner != own || entity->pType == nullptr) continue;
+    if ((entity->pType->dwFlags & kAIMainBuildingFlag) == 0) continue;
+    char name[300];
+    std::snprintf(name, sizeof(name), " %s %u.Base", m_pAIPlayer->GetPlayerName(), GetBaseCount() + 1);
+    CAIP_Base* base = CreateBase(name, entity->mpPos, 0);
+    base->AddMember(building->GetMember());
+    base->m_pFounder = building;
+  }
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    auto* building = static_cast<CAIE_Building*>(static_cast<CAIElementLink*>(link)->m_pElement);
+    const SEntity* entity = building->GetEntity();
+    if (entity == nullptr || entity->Owner != own || building->GetBase() != nullptr) continue;
+    float distance = 0.0f;
+    CAIP_Base* base = GetNearestBase(entity->mpPos, &distance);
+    if (base != nullptr && distance <= kAIInitialBaseReach) base->AddMember(building->GetMember());
+  }
+}
+
+void CAIP_BaseList::AttachLooseBuildings() {
+  if (m_Bases.empty()) return;
+  const BYTE own = m_pAIPlayer->GetSlot();
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    auto* building = static_cast<CAIE_Building*>(static_cast<CAIElementLink*>(link)->m_pElement);
+    const SEntity* entity = building->GetEntity();
+    if (entity == nullptr || entity->Owner != own || building->GetBase() != nullptr) continue;
+    if (CAIP_Base* base = GetNearestBase(entity->mpPos, nullptr)) base->AddMember(building->GetMember());
+  }
+}
+
+CAIP_Base* CAIP_BaseList::GetLargestBase(CAIE_BaseMember** mainBuilding) const {
+  CAIP_Base* best = nullptr;
+  for (CAIP_Base* base : m_Bases)
+    if (best == nullptr || base->GetMemberCount() > best->GetMemberCount()) best = base;
+  if (mainBuilding != nullptr) *mainBuilding = best != nullptr ? best->GetMainBuilding() : nullptr;
+  return best;
+}
+
+CAIP_Base* CAIP_BaseList::GetNearestBase(const MapPos& pos, float* distance) const {
+  CAIP_Base* best = nullptr;
+  float nearest = 99999.0f;
+  for (CAIP_Base* base : m_Bases) {
+    const float d = base->xmGetDistFromPos(pos);
+    if (d < nearest) {
+      nearest = d;
+      best = base;
+    }
+  }
+  if (distance != nullptr) *distance = nearest;
+  return best;
+}
+
+CAIP_BaseEnemy* CAIP_BaseList::GetNearestEnemyBase(const MapPos& pos, float* distance) const {
+  CAIP_BaseEnemy* best = nullptr;
+  float nearest = 99999.0f;
+  for (CAIP_BaseEnemy* base : m_EnemyBases) {
+    const float d = base->xmGetDistFromPos(pos);
+    if (d < nearest) {
+      nearest = d;
+      best = base;
+    }
+  }
+  if (distance != nullptr) *distance = nearest;
+  return best;
+}
+
+bool CAIP_BaseList::HasBase(const CAIP* base) const {
+  for (const CAIP_Base* own : m_Bases)
+    if (own == base) return true;
+  return false;
+}
+
+void CAIP_BaseList::RemoveBase(CAIP_Base* base) {
+  if (!HasBase(base)) return;
+  EraseFrom(m_Bases, base);
+  m_Removed.push_back(base);
+}
+
+bool CAIP_BaseList::IsEnemyBaseReachable() const {
+  if (m_Bases.empty()) return true;
+  const CAIP_Base* largest = GetLargestBase();
+  for (const CAIP_BaseEnemy* enemy : m_EnemyBases) {
+    BYTE reached = 0;
+    MapPos pos;
+    (void)largest->DistanceTo(*enemy->GetMapPos(&pos), &reached);
+    if (reached != 0) return true;
+  }
+  return false;
+}
+
+CAIP_BasePlan* CAIP_BaseList::CreatePlan(const MapPos& pos, const SEntityType* type) {
+  auto* plan = AINew<CAIP_BasePlan>(m_pAIPlayer, m_pAIPlayer, pos, type);
+  m_Plans.push_back(plan);
+  return plan;
+}
+
+// ---- Enemy and neutral bases.
+
+CAIP_BaseEnemy* CAIP_BaseList::CreateEnemyBase(const char* name, const MapPos& pos) {
+  auto* base = AINew<CAIP_BaseEnemy>(m_pAIPlayer, m_pAIPlayer, name, 0);
+  base->SetPosition(pos);
+  m_EnemyBases.push_back(base);
+  return base;
+}
+
+void CAIP_BaseList::RemoveEnemyBase(CAIP_BaseEnemy* base) {
+  for (CAIP_BaseEnemy* known : m_EnemyBases)
+    if (known == base) {
+      EraseFrom(m_EnemyBases, base);
+      base->Delete();
+      return;
+    }
+}
+
+CAIP_BasePNeutral* CAIP_BaseList::CreateNeutralBase(const char* name, const MapPos& pos) {
+  auto* base = AINew<CAIP_BasePNeutral>(m_pAIPlayer, m_pAIPlayer, name, 0);
+  base->SetPosition(pos);
+  m_NeutralBases.push_back(base);
+  return base;
+}
+
+CAIP_BaseStd* CAIP_BaseList::KnownBaseNear(BYTE relation, const MapPos& pos, float radius, float* distance) const {
+  const BYTE own = m_pAIPlayer->GetSlot();
+  CAIP_BaseStd* best = nullptr;
+  float nearest = radius;
+  for (const _VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    auto* building = static_cast<CAIE_Building*>(static_cast<const CAIElementLink*>(link)->m_pElement);
+    const SEntity* entity = building->GetEntity();
+    CAIP_BaseStd* base = building->GetMember() != nullptr ? building->GetMember()->GetBaseStd() : nullptr;
+    if (entity == nullptr || base == nullptr || GetPlayerRelation(own, entity->Owner) != relation) continue;
+    const float d = building->xmGetDistFromPos(pos);
+    if (d <= nearest && (best == nullptr || d < nearest)) {
+      nearest = d;
+      best = base;
+    }
+  }
+  if (distance != nullptr) *distance = best != nullptr ? nearest : 99999.0f;
+  return best;
+}
+
+void CAIP_BaseList::ClassifyBuilding(CAIE_Building* building) {
+  if (building == nullptr || m_pAIPlayer->GetCurrentArchive() != nullptr) return;
+  SEntity* entity = building->GetEntity();
+  if (entity == nullptr) return;
+  const BYTE own = m_pAIPlayer->GetSlot();
+  CAIE_BaseMember* member = building->GetMember();
+  if (entity->Owner != own && GetPlayerRelation(own, entity->Owner) == kRelationEnemy) {
+    if (member->GetBase() != nullptr) return;
+    CAIP_BaseStd* known = KnownBaseNear(kRelationEnemy, entity->mpPos, kAIEnemyBaseSearch, nullptr);
+    if (known != nullptr && known->xmGetDistFromPos(entity->mpPos) < kAIEnemyBaseJoin) {
+      known->AddMember(member);
+      return;
+    }
+    char name[300];
+    std::snprintf(name, sizeof(name), " %s %u.EnemyBase", m_pAIPlayer->GetPlayerName(), m_dwEnemyCounter);
+    ++m_dwEnemyCounter;
+    CreateEnemyBase(name, entity->mpPos)->AddMember(member);
+    return;
+  }
+  if (entity->Owner == kAIPassiveNeutralSlot) {
+    const SAIEconomyFacts& facts = AIGetEconomyFacts();
+    if (facts.pfnIsGarrisonHost != nullptr && facts.pfnIsGarrisonHost(entity)) return;
+    char name[300];
+    std::snprintf(name, sizeof(name), " %s %u.PNeutralBase", m_pAIPlayer->GetPlayerName(), m_dwNeutralCounter);
+    ++m_dwNeutralCounter;
+    CAIP_BasePNeutral* base = CreateNeutralBase(name, entity->mpPos);
+    base->AddMember(member);
+    if (own == 0) {
+      CAIMilitaryPower power;
+      power.Reset();
+      base->TakePower(power);
+    }
+  }
+}
+
+// ---- Eye towers and build times.
+
+void CAIP_BaseList::RequestEyeTower() { m_adwValues[3] = m_pAIPlayer->GetThinkTime(); }
+
+bool CAIP_BaseList::IsEyeTowerWanted() const {
+  const DWORD request = m_adwValues[3];
+  const DWORD done = m_adwValues[4];
+  if (request == 0) return false;
+  return done == 0 || done + kAIEyeTowerMargin < request;
+}
+
+DWORD CAIP_BaseList::GetBuildTimeMs(const SEntityType* type) {
+  if (type == nullptr || type->OnBuildShell == nullptr) return 0;
+  return static_cast<DWORD>(type->OnBuildShell->fBuildTime * 1000.0f);
+}
+
+// ---- The record.
+
+void CAIP_BaseList::SaveLoad(CXxxMemStream& stream) {
+  WriteCheckWord(stream);
+  for (int i : {0, 1, 2, 4, 3}) SerializeValue(stream, m_adwValues[i]);
+  SerializeValue(stream, m_dwEnemyCounter);
+  SerializeValue(stream, m_dwNeutralCounter);
+  try {
+    SaveLoadChain(stream, m_pAIPlayer, m_Bases);
+    SaveLoadChain(stream, m_pAIPlayer, m_Plans);
+    SaveLoadChain(stream, m_pAIPlayer, m_EnemyBases);
+    SaveLoadChain(stream, m_pAIPlayer, m_NeutralBases);
+  } catch (...) {
+    if (!stream.IsSaving()) DeleteAll();
+    throw;
+  }
+  WriteCheckWord(stream);
+}
+
+// ---- What the building plans and the worker part ask.
+
+CAIP* CAIP_BaseList::GetNearestBase(const MapPos& pos, float range, float* distance) const {
+  float nearest = 99999.0f;
+  CAIP_Base* base = GetNearestBase(pos, &nearest);
+  if (base != nullptr && nearest > range) base = nullptr;
+  if (distance != nullptr) *distance = nearest;
+  return base;
+}
+
+CAIP* CAIP_BaseList::FoundBase(const char* name, const MapPos& site) { return CreateBase(name, site, 0); }
+
+void CAIP_BaseList::JoinBase(CAIP* base, SAIEntity* building) {
+  if (!HasBase(base) || building == nullptr) return;
+  if (CAIE_Building* element = RegisterBuilding(building, false))
+    static_cast<CAIP_Base*>(base)->AddMember(element->GetMember());
+}
+
+CAIP* CAIP_BaseList::GetBaseAt(const MapPos& pos) const { return GetNearestBase(pos, nullptr); }
 
 MapPos CAIP_BaseList::GetFrontPoint(const SAIEntity* building) const {
   return building != nullptr && building->pEntity != nullptr ? building->pEntity->mpPos : MapPos();
+}
+
+std::vector<CAIP_BaseList::SFounded> CAIP_BaseList::GetFounded() const {
+  std::vector<SFounded> founded;
+  for (const CAIP_Base* base : m_Bases) {
+    MapPos pos;
+    founded.push_back({base->GetName(), *base->GetMapPos(&pos)});
+  }
+  return founded;
 }
 
 CAIP_BaseList* AIGetBaseList(const CAIPlayer* player) {
