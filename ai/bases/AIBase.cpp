@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ai/army/AIArmy.h"
+#include "ai/army/AIMassCenter.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIEconomyFacts.h"
@@ -100,7 +101,7 @@ void CAIP_BaseStd::SaveLoad(CXxxMemStream& stream) {
   WriteCheckWord(stream);
   SerializeText(stream, m_sName);
   SerializeValue(stream, m_dwFlags);
-  AISerializeMapPos(stream, m_mpPos);
+  AISerializeMapPosition(stream, m_mpPos);
   SerializeValue(stream, m_fRadius);
   SerializeMembers(stream);
 }
@@ -178,8 +179,8 @@ CAIP_Base::CAIP_Base(SAILoad, CAIPlayer* player) : CAIP_BaseStd(kAILoad, player)
 
 void CAIP_Base::SaveLoad(CXxxMemStream& stream) {
   CAIP_BaseStd::SaveLoad(stream);
-  AISerializeMapPos(stream, m_mpFront);
-  AISerializeMapPos(stream, m_mpRear);
+  AISerializeMapPosition(stream, m_mpFront);
+  AISerializeMapPosition(stream, m_mpRear);
   SerializeValue(stream, m_dwArmyCounter);
   SerializeValue(stream, m_dwArmyWord);
   SerializeValue(stream, m_bNew);
