@@ -1,9 +1,11 @@
 #include "ai/bases/AIBase.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMassCenter.h"
+#include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIEconomyFacts.h"
@@ -155,6 +157,108 @@ CAIE_BaseMember* CAIP_BaseStd::GetMainOrFirst() const {
 float CAIP_BaseStd::DistanceTo(const MapPos& pos, BYTE* reached) const {
   if (reached != nullptr) *reached = 1;
   return xmGetDistFromPos(pos);
+}
+
+// ---- The threat list.
+
+PFN_AIThreatCompare g_pfnAIThreatCompare = nullptr;
+
+namespace {
+
+float CompareSides(const CAIMilitaryPower& ours, const CAIMilitaryPower& theirs) {
+  if (g_pfnAIThreatCompare != nullptr) return g_pfnAIThreatCompare(ours, theirs);
+  return ours.BattleCompare(theirs, nullptr);
+}
+
+CAIMilitaryPower SnapshotOf(CAIP_MilitaryEB* army, DWORD view) { return army->GetStrength(view, false); }
+
+}  // namespace
+
+std::vector<SAIThreatEntry> CAIP_BaseStd::BuildThreatTable(bool swap) const {
+  std::vector<SAIThreatEntry> table;
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  if (military == nullptr) return table;
+  CAILinkChain& first = swap ? military->GetAlliedBlocks() : military->GetEnemyBlocks();
+  CAILinkChain& second = swap ? military->GetEnemyBlocks() : military->GetAlliedBlocks();
+  for (int side = 0; side < 2; ++side) {
+    for (_VElement* node = (side == 0 ? first : second).head; node != nullptr; node = node->next) {
+      CAIP_MilitaryEB* army = CAIP_MilitaryEB::OfListElement(node);
+      if (army == nullptr) break;
+      table.push_back({army, 0.0f, static_cast<BYTE>(side == 0 ? 1 : 0)});
+    }
+  }
+  for (SAIThreatEntry& entry : table) {
+    MapPos pos;
+    const float d = DistanceTo(*entry.pArmy->GetMapPos(&pos), nullptr);
+    const float speed = entry.pArmy->GetMemberCount() == 0 ? kAIBlockNoSpeed : entry.pArmy->GetMinimumHalfSpeed();
+    const float gap = std::max(0.0f, d - entry.pArmy->xmGetRadius());
+    entry.fValue = speed > 0.0f ? gap / speed : 0.0f;
+  }
+  std::stable_sort(table.begin(), table.end(),
+                   [](const SAIThreatEntry& a, const SAIThreatEntry& b) { return a.fValue < b.fValue; });
+  return table;
+}
+
+bool CAIP_BaseStd::EvaluateThreat(float ratioLimit, float* outTime, float* outRatio, float* outRegain,
+                                  bool swap) const {
+  const std::vector<SAIThreatEntry> table = BuildThreatTable(swap);
+  CAIMilitaryPower ours;
+  CAIMilitaryPower theirs;
+  ours.Reset();
+  theirs.Reset();
+  bool threatened = false;
+  for (const SAIThreatEntry& entry : table) {
+    if (entry.bEnemy != 0)
+      theirs.Add(SnapshotOf(entry.pArmy, kAIThreatViewEnemy));
+    else
+      ours.Add(SnapshotOf(entry.pArmy, swap ? kAIThreatViewAlliedSwapped : kAIThreatViewAllied));
+    const float ratio = CompareSides(ours, theirs);
+    if (!threatened) {
+      if (entry.bEnemy != 0 && ratio < ratioLimit) {
+        threatened = true;
+        if (outTime != nullptr) *outTime = entry.fValue;
+        if (outRatio != nullptr) *outRatio = ratio;
+        if (outRegain == nullptr) break;
+        *outRegain = -1.0f;
+      }
+    } else if (entry.bEnemy == 0 && ratio >= ratioLimit) {
+      *outRegain = entry.fValue;
+      break;
+    }
+  }
+  return threatened;
+}
+
+void CAIP_BaseStd::DescribeThreats(std::string& buffer, bool enable) const {
+  if (!enable) return;
+  const std::vector<SAIThreatEntry> table = BuildThreatTable(false);
+  std::string text;
+  char line[256];
+  std::snprintf(line, sizeof(line), "ThreatList %d \n", static_cast<int>(table.size()));
+  text += line;
+  float time = 0.0f;
+  float ratio = 0.0f;
+  if (EvaluateThreat(kAIThreatDebugLimit, &time, &ratio, nullptr, false)) {
+    std::snprintf(line, sizeof(line), "Threated %.0f %.2f\n", static_cast<double>(time), static_cast<double>(ratio));
+    text += line;
+  } else {
+    text += "Allied Control\n";
+  }
+  CAIMilitaryPower ours;
+  CAIMilitaryPower theirs;
+  ours.Reset();
+  theirs.Reset();
+  for (const SAIThreatEntry& entry : table) {
+    const CAIMilitaryPower snapshot =
+        SnapshotOf(entry.pArmy, entry.bEnemy != 0 ? kAIThreatViewEnemy : kAIThreatViewAllied);
+    (entry.bEnemy != 0 ? theirs : ours).Add(snapshot);
+    const float running = CompareSides(ours, theirs);
+    std::snprintf(line, sizeof(line), "%s, Dist,%3.0f Num,%2d Pow,%2.1f (Rat,%.2f)\n", entry.bEnemy != 0 ? "E" : "A",
+                  static_cast<double>(entry.fValue), static_cast<int>(entry.pArmy->GetMemberCount()),
+                  static_cast<double>(snapshot.GetPower()), static_cast<double>(running));
+    text += line;
+  }
+  buffer = text;
 }
 
 // ---- Own bases.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/objects/AIE.h"
@@ -15,7 +16,26 @@
 
 class CAIP_BaseList;
 class CAIP_BaseStd;
+class CAIP_MilitaryEB;
 struct SEntityType;
+
+// One army of the threat table: its arrival time at the base and whether
+// it counts for the other side.
+struct SAIThreatEntry {
+  CAIP_MilitaryEB* pArmy;
+  float fValue;
+  BYTE bEnemy;
+};
+// The power views of the two sides' snapshots.
+inline constexpr DWORD kAIThreatViewEnemy = 24;
+inline constexpr DWORD kAIThreatViewAlliedSwapped = 26;
+inline constexpr DWORD kAIThreatViewAllied = 282;
+// The ratio limit of the debug text.
+inline constexpr float kAIThreatDebugLimit = 1.1f;
+// The comparison of the two accumulated sides (ours against theirs); the
+// battle estimate's when null.
+using PFN_AIThreatCompare = float (*)(const CAIMilitaryPower& ours, const CAIMilitaryPower& theirs);
+extern PFN_AIThreatCompare g_pfnAIThreatCompare;
 
 // Base flag: the base stays when its last member leaves.
 inline constexpr DWORD kAIBaseKeepEmpty = 0x1;
@@ -108,6 +128,19 @@ class CAIP_BaseStd : public CAIP {
   CAIE* GetRepresentative() const { return m_pRepresentative; }
   // The straight distance (reached then) to the position.
   float DistanceTo(const MapPos& pos, BYTE* reached) const;
+
+  // ---- The threat list.
+  // Every enemy army (flagged) and then every allied army, the sides
+  // exchanged with swap, sorted by arrival time (equal times keep their
+  // order). An army without members is as slow as 99999.
+  std::vector<SAIThreatEntry> BuildThreatTable(bool swap) const;
+  // Whether the base is threatened: the first enemy arrival at which our
+  // accumulated power compares below the limit; the time and ratio then,
+  // and the first allied arrival after it that compares at or above the
+  // limit again (regain, -1 while none).
+  bool EvaluateThreat(float ratioLimit, float* outTime, float* outRatio, float* outRegain, bool swap) const;
+  // The debug text of the threat list (nothing when not enabled).
+  void DescribeThreats(std::string& buffer, bool enable) const;
 
   CAITimer m_ReachTimer;
   CAITimer m_CentreTimer;
