@@ -8,6 +8,7 @@
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/bases/AIBasePlacement.h"
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
@@ -314,6 +315,29 @@ DWORD CAIP_Base::CountMembers(const SEntityType* type) const {
       ++count;
   }
   return count;
+}
+
+bool CAIP_Base::FindPlacement(MapPos* out, const SEntityType* type) const {
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  const CAIP_BaseList* list = AIGetBaseList(m_pAIPlayer);
+  if (list == nullptr || type == nullptr || facts.pfnMemberSide == nullptr || facts.pfnFoundationKind == nullptr)
+    return false;
+  const LONG kind = facts.pfnFoundationKind(type);
+  MapPos candidates[kAIPlaceSideCandidates];
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const SEntity* entity = static_cast<CAIElementLink*>(link)->m_pElement->GetEntity();
+    if (entity == nullptr || entity->pType == nullptr || facts.pfnFoundationKind(entity->pType) != kind) continue;
+    if (facts.pfnIsExcluded != nullptr && facts.pfnIsExcluded(m_pAIPlayer, entity->pType)) continue;
+    int count = 0;
+    for (int side = 0; side < 4 && count < kAIPlaceSideCandidates; ++side)
+      if (facts.pfnMemberSide(entity, type, side, &candidates[count])) ++count;
+    for (int i = 0; i < count; ++i)
+      if (list->CheckBuildingSite(candidates[i], type, nullptr, false)) {
+        *out = candidates[i];
+        return true;
+      }
+  }
+  return false;
 }
 
 // ---- Base plans.

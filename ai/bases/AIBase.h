@@ -168,6 +168,10 @@ class CAIP_Base : public CAIP_BaseStd {
   CAIP* GetLobbyArmy() const;
   // The counted members, all or of the type.
   DWORD CountMembers(const SEntityType* type) const;
+  // A place beside a member of the same foundation kind: the four sides
+  // of each such member (whose type is not excluded) in order; the first
+  // the base list's site test accepts.
+  bool FindPlacement(MapPos* out, const SEntityType* type) const;
 
   CAITimer m_PointTimer;
   MapPos m_mpFront;

@@ -1,7 +1,10 @@
 #include "ai/bases/AIBaseList.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "ai/analysis/AIRaceTables.h"
+#include "ai/bases/AIBasePlacement.h"
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
@@ -284,6 +287,207 @@ void CAIP_BaseList::ClassifyBuilding(CAIE_Building* building) {
   }
 }
 
+// ---- Building placement.
+
+namespace {
+
+// The open area searches of one placement, given back in the reverse
+// order of opening however the search ends.
+struct SPlaceSearch {
+  void* pSearch = nullptr;
+  CAIP_Base* pBase = nullptr;
+  std::vector<const SEntity*> Buildings;
+  LONG lTaken = 0;
+  bool bDone = false;
+};
+
+class CPlaceSearches {
+ public:
+  CPlaceSearches() = default;
+  CPlaceSearches(const CPlaceSearches&) = delete;
+  CPlaceSearches& operator=(const CPlaceSearches&) = delete;
+  ~CPlaceSearches() {
+    const SAIBaseFacts& facts = AIGetBaseFacts();
+    for (auto it = m_Searches.rbegin(); it != m_Searches.rend(); ++it)
+      if (it->pSearch != nullptr && facts.pfnSearchRelease != nullptr) facts.pfnSearchRelease(it->pSearch);
+  }
+  std::vector<SPlaceSearch> m_Searches;
+};
+
+float SiteDistance(const SEntityType* type, const MapPos& pos, const SEntity* building) {
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  if (facts.pfnFootprintDistance != nullptr) return facts.pfnFootprintDistance(type, pos, building);
+  return xmCellDistance(pos.sp, building->mpPos.sp);
+}
+
+struct SSiteCheck {
+  BYTE ucOwn;
+  bool bIgnoreSurroundings;
+  bool bFailed;
+};
+
+void VisitAround(SEntity* entity, float distance, void* context) {
+  auto& check = *static_cast<SSiteCheck*>(context);
+  if (check.bFailed || entity == nullptr || entity->DeadTime != 0) return;
+  if (!check.bIgnoreSurroundings && entity->Owner != check.ucOwn &&
+      GetPlayerRelation(check.ucOwn, entity->Owner) == kRelationEnemy) {
+    check.bFailed = true;
+    return;
+  }
+  const SAIEconomyFacts& economy = AIGetEconomyFacts();
+  const LONG kind = economy.pfnResourceKind != nullptr ? economy.pfnResourceKind(entity) : -1;
+  if (distance < kAISiteResourceKind1Reach && kind == 1) check.bFailed = true;
+  if (distance < kAISiteResourceKind03Reach && (kind == 0 || kind == 3)) check.bFailed = true;
+}
+
+}  // namespace
+
+bool CAIP_BaseList::IsFrontStructure(const SEntityType* type) const {
+  if (type == nullptr) return false;
+  // The tables' own ids: the type the table holds at the place has it.
+  for (int race : {kAIRaceHuman, kAIRaceHorde}) {
+    const DWORD front = CAIP_RaceTable::GetEntryId(race, kAIFrontStructureEntry);
+    if (front != 0 && front == type->etiIndex.dwUniqueId) return true;
+  }
+  return false;
+}
+
+bool CAIP_BaseList::CheckBuildingSite(const MapPos& pos, const SEntityType* type, const std::vector<MapPos>* excluded,
+                                      bool ignoreSurroundings) const {
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  if (type == nullptr || facts.pfnCanPlace == nullptr || !facts.pfnCanPlace(type, pos, m_pAIPlayer->GetSlot()))
+    return false;
+  if (IsFrontStructure(type)) return true;
+  if (facts.pfnForEachAround != nullptr) {
+    SSiteCheck check{m_pAIPlayer->GetSlot(), ignoreSurroundings, false};
+    facts.pfnForEachAround(type, pos, &VisitAround, &check);
+    if (check.bFailed) return false;
+  }
+  if (facts.pfnRingPassable != nullptr && !facts.pfnRingPassable(type, pos, kAISiteRingReach, excluded)) return false;
+  return true;
+}
+
+bool CAIP_BaseList::FindBuildingPlace(MapPos* out, CAIP_Base** outBase, const SEntityType* type, DWORD baseNumber,
+                                      CAIP_Base* preferred) {
+  *out = MapPos();
+  if (outBase != nullptr) *outBase = nullptr;
+  m_dwLastCandidates = 0;
+  if (type == nullptr) return false;
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  const bool eyeTower = type->OnBuildShell != nullptr && type->OnBuildShell->fEyeTowerRange != 0.0f &&
+                        !type->OnBuildShell->bNeedEyeTower;
+  const bool admitted = facts.pfnIsAdmitted != nullptr && facts.pfnIsAdmitted(m_pAIPlayer, type);
+  const bool excluded = facts.pfnIsExcluded != nullptr && facts.pfnIsExcluded(m_pAIPlayer, type);
+  if (!eyeTower && !admitted && outBase != nullptr && !excluded) {
+    DWORD number = 0;
+    for (CAIP_Base* base : m_Bases) {
+      ++number;
+      if (preferred != nullptr ? base != preferred : (!base->HasMainBuilding() || (baseNumber != 0 && number != baseNumber)))
+        continue;
+      if (base->FindPlacement(out, type)) {
+        *outBase = base;
+        return true;
+      }
+    }
+  }
+  if (SearchAreas(out, outBase, type, baseNumber, preferred, eyeTower, admitted)) return true;
+  if (preferred != nullptr && !admitted) {
+    const DWORD first = m_dwLastCandidates;
+    const bool found = SearchAreas(out, outBase, type, baseNumber, nullptr, eyeTower, admitted);
+    m_dwLastCandidates += first;
+    return found;
+  }
+  return false;
+}
+
+bool CAIP_BaseList::SearchAreas(MapPos* out, CAIP_Base** outBase, const SEntityType* type, DWORD baseNumber,
+                                CAIP_Base* preferred, bool eyeTower, bool admitted) {
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  m_dwLastCandidates = 0;
+  if (facts.pfnSearchOpen == nullptr || facts.pfnSearchNext == nullptr) return false;
+  const LONG margin = IsFrontStructure(type) || admitted ? 0 : kAIPlaceMargin;
+  CPlaceSearches searches;
+  auto open = [&](CAIP_Base* base, const MapPos& centre, SEntity* building) {
+    SPlaceSearch search;
+    search.pBase = base;
+    for (_VElement* link = base->m_Elements.head; link != nullptr; link = link->next)
+      if (const SEntity* entity = static_cast<CAIElementLink*>(link)->m_pElement->GetEntity())
+        search.Buildings.push_back(entity);
+    search.pSearch = facts.pfnSearchOpen(centre, building, m_pAIPlayer, margin);
+    search.bDone = search.pSearch == nullptr;
+    searches.m_Searches.push_back(std::move(search));
+  };
+  if (preferred != nullptr) {
+    CAIE_BaseMember* main = preferred->GetMainBuilding();
+    MapPos centre;
+    preferred->GetMapPos(&centre);
+    SEntity* building = main != nullptr ? main->GetEntity() : nullptr;
+    if (preferred == GetLargestBase() && admitted) {
+      centre = GetFrontPoint(main != nullptr ? main->GetRecord() : nullptr);
+      if (main == nullptr) preferred->GetMapPos(&centre);
+      building = nullptr;
+    } else if (building != nullptr) {
+      centre = building->mpPos;
+    }
+    open(preferred, centre, building);
+  } else {
+    DWORD number = 0;
+    for (CAIP_Base* base : m_Bases) {
+      ++number;
+      if (baseNumber != 0 && number != baseNumber) continue;
+      if (searches.m_Searches.size() >= static_cast<size_t>(kAIPlaceMaxSearches)) break;
+      CAIE_BaseMember* main = base->GetMainBuilding();
+      MapPos centre;
+      base->GetMapPos(&centre);
+      if (main != nullptr && main->GetEntity() != nullptr) centre = main->GetEntity()->mpPos;
+      open(base, centre, main != nullptr ? main->GetEntity() : nullptr);
+    }
+  }
+  for (;;) {
+    bool any = false;
+    for (SPlaceSearch& search : searches.m_Searches) {
+      if (search.bDone) continue;
+      MapPos candidate;
+      if (search.lTaken >= kAIPlaceSearchLimit || !facts.pfnSearchNext(search.pSearch, &candidate)) {
+        search.bDone = true;
+        continue;
+      }
+      any = true;
+      ++search.lTaken;
+      ++m_dwLastCandidates;
+      if ((candidate.sp.x & 1) != 0 || (candidate.sp.y & 1) != 0) continue;
+      if (admitted) {
+        bool tooNear = false;
+        for (const SEntity* building : search.Buildings)
+          if (SiteDistance(type, candidate, building) < kAIPlaceSpacing) {
+            tooNear = true;
+            break;
+          }
+        if (tooNear) continue;
+      }
+      if (eyeTower) {
+        if (facts.pfnTouchesFlagged != nullptr && facts.pfnTouchesFlagged(type, candidate)) continue;
+        bool tooNear = false;
+        if (facts.pfnBuildingGroup != nullptr)
+          for (const SEntity* building : search.Buildings) {
+            const int group = facts.pfnBuildingGroup(building);
+            if ((group == 0 || group == 3) && SiteDistance(type, candidate, building) < kAIPlaceEyeTowerSpacing) {
+              tooNear = true;
+              break;
+            }
+          }
+        if (tooNear) continue;
+      }
+      if (!CheckBuildingSite(candidate, type, nullptr, admitted)) continue;
+      *out = candidate;
+      if (outBase != nullptr) *outBase = search.pBase;
+      return true;
+    }
+    if (!any) break;
+  }
+  return false;
+}
+
 // ---- Eye towers and build times.
 
 void CAIP_BaseList::RequestEyeTower() { m_adwValues[3] = m_pAIPlayer->GetThinkTime(); }
@@ -335,6 +539,13 @@ void CAIP_BaseList::JoinBase(CAIP* base, SAIEntity* building) {
   if (!HasBase(base) || building == nullptr) return;
   if (CAIE_Building* element = RegisterBuilding(building, false))
     static_cast<CAIP_Base*>(base)->AddMember(element->GetMember());
+}
+
+bool CAIP_BaseList::FindBuildingPlace(const SEntityType* type, CAIP* base, DWORD landWord, MapPos* out) {
+  (void)landWord;
+  CAIP_Base* found = nullptr;
+  CAIP_Base* preferred = HasBase(base) ? static_cast<CAIP_Base*>(base) : nullptr;
+  return FindBuildingPlace(out, &found, type, 0, preferred);
 }
 
 CAIP* CAIP_BaseList::GetBaseAt(const MapPos& pos) const { return GetNearestBase(pos, nullptr); }

@@ -72,6 +72,19 @@ class CAIP_BaseList : public CAIP {
   DWORD m_dwEnemyCounter = 1;
   DWORD m_dwNeutralCounter = 1;
 
+  // ---- Building placement.
+  // A place for the type: the bases' own service, their members' sides,
+  // then up to six area searches polled in turn; the second pass without
+  // the preferred base. An empty position and no base when none passes.
+  bool FindBuildingPlace(MapPos* out, CAIP_Base** outBase, const SEntityType* type, DWORD baseNumber,
+                         CAIP_Base* preferred);
+  bool CheckBuildingSite(const MapPos& pos, const SEntityType* type, const std::vector<MapPos>* excluded,
+                         bool ignoreSurroundings) const;
+  // Place 40 of the Human or the Horde table.
+  bool IsFrontStructure(const SEntityType* type) const;
+  // The candidates the last FindBuildingPlace took from its area searches.
+  DWORD GetLastCandidateCount() const { return m_dwLastCandidates; }
+
   // ---- Eye towers and build times.
   void RequestEyeTower();
   bool IsEyeTowerWanted() const;
@@ -97,8 +110,8 @@ class CAIP_BaseList : public CAIP {
   void JoinBase(CAIP* base, SAIEntity* building);
   CAIP* GetBaseAt(const MapPos& pos) const;
   CAIP* GetMainBase() const { return GetLargestBase(); }
-  // The placement search: none yet, so no place.
-  bool FindBuildingPlace(const SEntityType* type, CAIP* base, DWORD landWord, MapPos* out) const { return false; }
+  // The placement search for the worker part (the base preferred).
+  bool FindBuildingPlace(const SEntityType* type, CAIP* base, DWORD landWord, MapPos* out);
   void SetLastMainBuildingFailTime(DWORD time) { m_adwValues[0] = time; }
   DWORD GetLastMainBuildingFailTime() const { return m_adwValues[0]; }
   // The front point of a building's base: the building's own position.
@@ -121,6 +134,10 @@ class CAIP_BaseList : public CAIP {
   std::vector<CAIP_BaseEnemy*> m_EnemyBases;
   std::vector<CAIP_BasePNeutral*> m_NeutralBases;
   std::vector<CAIP_Base*> m_Removed;
+  DWORD m_dwLastCandidates = 0;
+
+  bool SearchAreas(MapPos* out, CAIP_Base** outBase, const SEntityType* type, DWORD baseNumber, CAIP_Base* preferred,
+                   bool eyeTower, bool admitted);
 };
 
 // The player's base list when it is this one; null.
