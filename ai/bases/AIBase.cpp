@@ -16,6 +16,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/math/FastMath.h"
 #include "world/entities/Entity.h"
 
 // ---- Membership and building elements.
@@ -338,6 +339,114 @@ bool CAIP_Base::FindPlacement(MapPos* out, const SEntityType* type) const {
       }
   }
   return false;
+}
+
+namespace {
+
+// A point or reference that names a map (the position queries hand out
+// positions on their grid only).
+bool PointIsSet(const MapPos& pos) { return pos.eidMap.wId != 0; }
+
+}  // namespace
+
+CAIP_MilitaryEB* CAIP_Base::GetNearestEnemyBlock() const {
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  if (military == nullptr) return nullptr;
+  CAIP_MilitaryEB* best = nullptr;
+  float nearest = 0.0f;
+  for (_VElement* node = military->GetEnemyBlocks().head; node != nullptr; node = node->next) {
+    CAIP_MilitaryEB* block = CAIP_MilitaryEB::OfListElement(node);
+    if (block == nullptr) break;
+    CellPos at;
+    block->xmGetPos(&at);
+    const float d = CellDistanceLookup(at.x - m_mpPos.sp.x, at.y - m_mpPos.sp.y);
+    if (best == nullptr || d < nearest) {
+      best = block;
+      nearest = d;
+    }
+  }
+  return best;
+}
+
+void CAIP_Base::UpdatePoints() {
+  if (!m_PointTimer.Check()) return;
+  CAIMeasureScope measure(eAIMeasureEye3);
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  bool hasReference = false;
+  CellPos reference;
+  if (CAIP_MilitaryEB* enemy = GetNearestEnemyBlock()) {
+    MapPos pos;
+    enemy->GetMapPos(&pos);
+    if (PointIsSet(pos)) {
+      hasReference = true;
+      reference = pos.sp;
+    }
+  }
+  CAIE_BaseMember* centre = GetMainOrFirst();
+  if (centre == nullptr || centre->GetEntity() == nullptr || facts.pfnPointSearchOpen == nullptr ||
+      facts.pfnSearchNext == nullptr)
+    return;
+  void* search = facts.pfnPointSearchOpen(centre->GetEntity(), m_pAIPlayer);
+  if (search == nullptr) return;
+  float bestFront = 99999.0f;
+  float bestRear = 99999.0f;
+  MapPos front;
+  MapPos rear;
+  bool found = false;
+  try {
+    MapPos candidate;
+    while (facts.pfnSearchNext(search, &candidate)) {
+      const LONG cx = candidate.sp.x / 2;
+      const LONG cy = candidate.sp.y / 2;
+      if ((cx & 1) != 0 || (cy & 1) != 0) continue;
+      const float g = hasReference ? CellDistanceLookup(static_cast<int>(cx - reference.x),
+                                                        static_cast<int>(cy - reference.y))
+                                   : 0.0f;
+      const float d1 = facts.pfnNearestResource != nullptr ? facts.pfnNearestResource(candidate, kAIPointNearCells)
+                                                           : kAIPointNothingNear;
+      const float d2 = facts.pfnNearestImmobile != nullptr ? facts.pfnNearestImmobile(candidate, kAIPointNearCells)
+                                                           : kAIPointNothingNear;
+      const float frontScore = 2.0f * g - 10.0f * d2 - 20.0f * d1;
+      const float rearScore = -2.0f * g - 10.0f * d2 - 20.0f * d1;
+      if (frontScore < bestFront) {
+        bestFront = frontScore;
+        front = candidate;
+        found = true;
+      }
+      if (rearScore < bestRear) {
+        bestRear = rearScore;
+        rear = candidate;
+      }
+    }
+  } catch (...) {
+    if (facts.pfnSearchRelease != nullptr) facts.pfnSearchRelease(search);
+    throw;
+  }
+  if (facts.pfnSearchRelease != nullptr) facts.pfnSearchRelease(search);
+  if (!found) return;
+  auto move = [&](MapPos& point, const MapPos& best) {
+    if (!PointIsSet(point)) {
+      point = best;
+      return;
+    }
+    const float moved = CellDistanceLookup(best.sp.x - point.sp.x, best.sp.y - point.sp.y);
+    const bool nearEnemy =
+        !hasReference ||
+        CellDistanceLookup(best.sp.x - reference.x, best.sp.y - reference.y) < kAIPointEnemyNear;
+    if (moved >= (nearEnemy ? kAIPointMoveNearEnemy : kAIPointMove)) point = best;
+  };
+  move(m_mpFront, front);
+  move(m_mpRear, rear);
+}
+
+MapPos CAIP_Base::GetFrontPoint() {
+  UpdatePoints();
+  return m_mpFront;
+}
+
+MapPos CAIP_Base::GetRearPoint() {
+  UpdatePoints();
+  return m_mpRear;
 }
 
 // ---- Base plans.

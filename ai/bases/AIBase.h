@@ -166,6 +166,13 @@ class CAIP_Base : public CAIP_BaseStd {
   // and not kept.
   void RemoveMember(CAIE_BaseMember* member) override;
   CAIP* GetLobbyArmy() const;
+  // The points brought up to date (at most every 16 s while the player
+  // thinks) and answered.
+  MapPos GetFrontPoint();
+  MapPos GetRearPoint();
+  void UpdatePoints();
+  // The military part's enemy block nearest to the base's cell; null.
+  CAIP_MilitaryEB* GetNearestEnemyBlock() const;
   // The counted members, all or of the type.
   DWORD CountMembers(const SEntityType* type) const;
   // A place beside a member of the same foundation kind: the four sides

@@ -29,6 +29,20 @@ void* GameSearchOpen(const MapPos& centre, SEntity* building, CAIPlayer* player,
   return search;
 }
 
+void* GamePointSearchOpen(SEntity* centre, CAIPlayer* player) {
+  if (centre == nullptr) return nullptr;
+  CPlasmaPos* search = nullptr;
+  try {
+    search = CPlasmaPos::Init(__FILE__, __LINE__);
+  } catch (...) {
+    return nullptr;
+  }
+  if (search == nullptr) return nullptr;
+  search->Start(2, centre->mpPos, centre, player, 0, 0, static_cast<BYTE>(kAIPointSearchMargin), kAIPointSearchRadius,
+                1, nullptr);
+  return search;
+}
+
 bool GameSearchNext(void* search, MapPos* out) { return static_cast<CPlasmaPos*>(search)->Next(out); }
 
 void GameSearchRelease(void* search) { CPlasmaPos::Release(static_cast<CPlasmaPos*>(search)); }
@@ -39,6 +53,7 @@ const SAIBaseFacts kGameFacts = {
     .pfnSearchOpen = &GameSearchOpen,
     .pfnSearchNext = &GameSearchNext,
     .pfnSearchRelease = &GameSearchRelease,
+    .pfnPointSearchOpen = &GamePointSearchOpen,
 };
 
 const SAIBaseFacts* g_pBaseFacts = &kGameFacts;

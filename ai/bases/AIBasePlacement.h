@@ -63,7 +63,25 @@ struct SAIBaseFacts {
   bool (*pfnIsExcluded)(const CAIPlayer* player, const SEntityType* type) = nullptr;
   // The building group (0 to 3) of a building's type; -1 for none.
   int (*pfnBuildingGroup)(const SEntity* building) = nullptr;
+  // The position query of a base's points, at the centre entity for the
+  // player; its candidates through pfnSearchNext, given back through
+  // pfnSearchRelease.
+  void* (*pfnPointSearchOpen)(SEntity* centre, CAIPlayer* player) = nullptr;
+  // The distance from the cell centre of the position to the nearest
+  // resource source with an amount above 0, and to the nearest entity
+  // without movement data, within the cells; 6 when there is none.
+  float (*pfnNearestResource)(const MapPos& pos, LONG cells) = nullptr;
+  float (*pfnNearestImmobile)(const MapPos& pos, LONG cells) = nullptr;
 };
+
+// The position query of the points and its scores.
+inline constexpr LONG kAIPointSearchMargin = 15;
+inline constexpr float kAIPointSearchRadius = 20.0f;
+inline constexpr LONG kAIPointNearCells = 5;
+inline constexpr float kAIPointNothingNear = 6.0f;
+inline constexpr float kAIPointMove = 5.0f;
+inline constexpr float kAIPointMoveNearEnemy = 10.0f;
+inline constexpr float kAIPointEnemyNear = 20.0f;
 
 // The table in use (the game's own unless a test set another); null puts
 // the game's back.

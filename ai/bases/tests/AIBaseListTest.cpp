@@ -133,7 +133,7 @@ TEST_F(AIBaseList, AnOwnBaseMakesItsLobbyArmyAndIsAnnounced) {
   EXPECT_EQ(base->m_adwWords[3], 0xFFFFFFFFu);
   EXPECT_EQ(base->m_PointTimer.m_dwInterval, kAIBasePointPeriod);
   EXPECT_EQ(base->m_CentreTimer.m_dwInterval, kAIBaseCentrePeriod);
-  EXPECT_FALSE(base->m_mpFront.IsValid());
+  EXPECT_EQ(base->m_mpFront.eidMap.wId, 0);
 }
 
 TEST_F(AIBaseList, EnemyBuildingsJoinAKnownBaseBelow15AndFoundANumberedBaseAt15) {
