@@ -161,6 +161,87 @@ float CAIP_BaseStd::DistanceTo(const MapPos& pos, BYTE* reached) const {
   return xmGetDistFromPos(pos);
 }
 
+// ---- The reach lists.
+
+namespace {
+
+struct SReachWalk {
+  CAIP_BaseStd* pBase;
+  std::vector<const SEntity*> Visited;
+};
+
+bool VisitReach(SEntity* entity, float, void* context) {
+  auto& walk = *static_cast<SReachWalk*>(context);
+  if (entity == nullptr) return false;
+  for (const SEntity* seen : walk.Visited)
+    if (seen == entity) return false;
+  walk.Visited.push_back(entity);
+  SAIEntity* record = walk.pBase->GetEntityRecord(entity);
+  if (record == nullptr || record->GetArmyElement() == nullptr) return false;
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  for (int kind = 0; kind < kAIReachKinds; ++kind)
+    if (facts.pfnUnitPower != nullptr && facts.pfnUnitPower(record, kind) != 0.0f)
+      walk.pBase->m_aReach[kind].push_back(record);
+  return false;
+}
+
+}  // namespace
+
+void CAIP_BaseStd::RefreshReachLists() {
+  if (!m_ReachTimer.Check()) return;
+  ++m_dwReachRefreshes;
+  for (std::vector<SAIEntity*>& list : m_aReach) list.clear();
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  if (facts.pfnReachQuery == nullptr) return;
+  CAIE_BaseMember* main = GetMainBuilding();
+  SReachWalk walk{this, {}};
+  facts.pfnReachQuery(m_mpPos, main != nullptr ? main->GetEntity() : nullptr, m_pAIPlayer, kAIReachRadius, 2,
+                      &VisitReach, &walk);
+}
+
+SAIEntity* CAIP_BaseStd::NearestUnit(int kind) {
+  RefreshReachLists();
+  CAIE_BaseMember* main = GetMainBuilding();
+  if (main == nullptr || kind < 0 || kind >= kAIReachKinds) return nullptr;
+  const SAIEconomyFacts& economy = AIGetEconomyFacts();
+  SAIEntity* best = nullptr;
+  float nearest = 0.0f;
+  for (SAIEntity* unit : m_aReach[kind]) {
+    if (unit->GetArmyElement() == nullptr || unit->pEntity == nullptr) continue;
+    const float d = economy.pfnFootprintDistance != nullptr
+                        ? economy.pfnFootprintDistance(unit->pEntity, main->GetEntity())
+                        : xmCellDistance(unit->pEntity->mpPos.sp, main->GetEntity()->mpPos.sp);
+    if (best == nullptr || d < nearest) {
+      best = unit;
+      nearest = d;
+    }
+  }
+  return best;
+}
+
+float CAIP_BaseStd::SumPower(int kind) {
+  RefreshReachLists();
+  if (kind < 0 || kind >= kAIReachKinds) return 0.0f;
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  float sum = 0.0f;
+  for (const SAIEntity* unit : m_aReach[kind])
+    if (facts.pfnUnitPower != nullptr) sum += facts.pfnUnitPower(unit, kind);
+  return sum;
+}
+
+float CAIP_BaseStd::MinDistance(const MapPos& pos, int kind) {
+  RefreshReachLists();
+  float nearest = 9999.0f;
+  if (kind < 0 || kind >= kAIReachKinds) return nearest;
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  for (const SAIEntity* unit : m_aReach[kind]) {
+    const float d = facts.pfnUnitDistance != nullptr ? facts.pfnUnitDistance(unit, pos)
+                                                     : xmCellDistance(unit->pEntity->mpPos.sp, pos.sp);
+    if (d < nearest) nearest = d;
+  }
+  return nearest;
+}
+
 // ---- The threat list.
 
 PFN_AIThreatCompare g_pfnAIThreatCompare = nullptr;

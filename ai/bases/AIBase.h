@@ -129,6 +129,19 @@ class CAIP_BaseStd : public CAIP {
   // The straight distance (reached then) to the position.
   float DistanceTo(const MapPos& pos, BYTE* reached) const;
 
+  // ---- The reach lists: the units a path query of radius 60 from the
+  // main building (or the base's position) reaches, by power kind 0 to 3,
+  // made again at most every 60 s and only when asked.
+  void RefreshReachLists();
+  const std::vector<SAIEntity*>& GetReachList(int kind) const { return m_aReach[kind]; }
+  // The unit of the kind's list nearest to the main building (first on
+  // ties); none without a main building.
+  SAIEntity* NearestUnit(int kind);
+  float SumPower(int kind);
+  // 9999 for an empty list.
+  float MinDistance(const MapPos& pos, int kind);
+  DWORD GetReachRefreshCount() const { return m_dwReachRefreshes; }
+
   // ---- The threat list.
   // Every enemy army (flagged) and then every allied army, the sides
   // exchanged with swap, sorted by arrival time (equal times keep their
@@ -149,6 +162,8 @@ class CAIP_BaseStd : public CAIP {
   MapPos m_mpPos;
   float m_fRadius = 0.0f;
   CAIE* m_pRepresentative = nullptr;
+  std::vector<SAIEntity*> m_aReach[4];
+  DWORD m_dwReachRefreshes = 0;
 
  private:
   void Construct(CAIPlayer* player);

@@ -233,7 +233,47 @@ CAIP_BasePNeutral* CAIP_BaseList::CreateNeutralBase(const char* name, const MapP
   return base;
 }
 
+namespace {
+
+struct SKnownBaseWalk {
+  const CAIP_BaseList* pList;
+  BYTE ucRelation;
+  // Each entity is looked at once per search (the list grows as needed
+  // and goes with the search however it ends).
+  std::vector<const SEntity*> Visited;
+  CAIP_BaseStd* pFound = nullptr;
+  float fValue = 0.0f;
+};
+
+bool VisitKnownBase(SEntity* entity, float value, void* context) {
+  auto& walk = *static_cast<SKnownBaseWalk*>(context);
+  if (entity == nullptr) return false;
+  for (const SEntity* seen : walk.Visited)
+    if (seen == entity) return false;
+  walk.Visited.push_back(entity);
+  const BYTE own = walk.pList->GetAIPlayer()->GetSlot();
+  if (GetPlayerRelation(own, entity->Owner) != walk.ucRelation) return false;
+  const SAIEntity* record = walk.pList->GetEntityRecord(entity);
+  const CAIE_Building* building = record != nullptr ? walk.pList->FindBuilding(record) : nullptr;
+  CAIP_BaseStd* base = building != nullptr ? building->GetMember()->GetBaseStd() : nullptr;
+  if (base == nullptr) return false;
+  walk.pFound = base;
+  walk.fValue = value;
+  return true;
+}
+
+}  // namespace
+
 CAIP_BaseStd* CAIP_BaseList::KnownBaseNear(BYTE relation, const MapPos& pos, float radius, float* distance) const {
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  if (facts.pfnReachQuery != nullptr) {
+    SKnownBaseWalk walk{this, relation, {}};
+    facts.pfnReachQuery(pos, nullptr, m_pAIPlayer, 2.0f * radius, radius < kAIKnownBaseNearMode ? 2 : 3,
+                        &VisitKnownBase, &walk);
+    if (distance != nullptr) *distance = walk.pFound != nullptr ? 0.5f * walk.fValue : 99999.0f;
+    return walk.pFound;
+  }
+  // Without the path-finder's answers: the straight distance.
   const BYTE own = m_pAIPlayer->GetSlot();
   CAIP_BaseStd* best = nullptr;
   float nearest = radius;

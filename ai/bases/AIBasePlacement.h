@@ -13,6 +13,7 @@
 
 class CAIPlayer;
 struct SEntity;
+struct SAIEntity;
 struct SEntityType;
 
 // An area search's parameters after its centre.
@@ -72,7 +73,24 @@ struct SAIBaseFacts {
   // without movement data, within the cells; 6 when there is none.
   float (*pfnNearestResource)(const MapPos& pos, LONG cells) = nullptr;
   float (*pfnNearestImmobile)(const MapPos& pos, LONG cells) = nullptr;
+  // A path-finder query of the player from the entity (or, without one,
+  // from the position) out to the range in the search mode: every entity
+  // it reaches, with the search's current value; the visit answers true to
+  // end the search.
+  void (*pfnReachQuery)(const MapPos& from, SEntity* fromEntity, CAIPlayer* player, float range, BYTE mode,
+                        bool (*visit)(SEntity* entity, float value, void* context), void* context) = nullptr;
+  // The power of component 0 to 3 of the unit's army element (both
+  // sides); 0 without one.
+  float (*pfnUnitPower)(const SAIEntity* unit, int kind) = nullptr;
+  // The distance of the unit's army element from the position.
+  float (*pfnUnitDistance)(const SAIEntity* unit, const MapPos& pos) = nullptr;
 };
+
+// The reach lists' query.
+inline constexpr float kAIReachRadius = 60.0f;
+inline constexpr int kAIReachKinds = 4;
+// The known-base search: mode 2 below this radius, else 3.
+inline constexpr float kAIKnownBaseNearMode = 25.0f;
 
 // The position query of the points and its scores.
 inline constexpr LONG kAIPointSearchMargin = 15;
