@@ -13,6 +13,7 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIWorkers.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
@@ -379,7 +380,12 @@ void CAIP_Base::SaveLoad(CXxxMemStream& stream) {
 
 void CAIP_Base::RemoveMember(CAIE_BaseMember* member) {
   if (member == nullptr || member->m_pBase != this) return;
+  const bool wasMain = GetMainBuilding() == member;
   CAIP_BaseStd::RemoveMember(member);
+  // Without its main building the workers wait at least 20 s before they
+  // plan again.
+  if (wasMain)
+    if (CAIP_Workers* workers = AIGetWorkers(m_pAIPlayer)) workers->SetBuildPenalty(kAIBaseLostMainWait);
   if (m_pFounder != nullptr && m_pFounder->GetBaseElement() == member) m_pFounder = nullptr;
   if (GetMemberCount() == 0 && (m_dwFlags & kAIBaseKeepEmpty) == 0)
     if (CAIP_BaseList* list = AIGetBaseList(m_pAIPlayer)) list->RemoveBase(this);

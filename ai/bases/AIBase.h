@@ -42,6 +42,8 @@ inline constexpr DWORD kAIBaseKeepEmpty = 0x1;
 inline constexpr DWORD kAIBaseReachPeriod = 60000;
 inline constexpr DWORD kAIBasePointPeriod = 16000;
 inline constexpr DWORD kAIBaseCentrePeriod = 10000;
+// Seconds the workers wait after a base lost its main building.
+inline constexpr DWORD kAIBaseLostMainWait = 20;
 // The type flag of a main building.
 inline constexpr DWORD kAIMainBuildingFlag = 0x8;
 

@@ -591,7 +591,33 @@ bool CAIP_BaseList::FindBuildingPlace(const SEntityType* type, CAIP* base, DWORD
 CAIP* CAIP_BaseList::GetBaseAt(const MapPos& pos) const { return GetNearestBase(pos, nullptr); }
 
 MapPos CAIP_BaseList::GetFrontPoint(const SAIEntity* building) const {
-  return building != nullptr && building->pEntity != nullptr ? building->pEntity->mpPos : MapPos();
+  if (building == nullptr || building->pEntity == nullptr) return MapPos();
+  const CAIE_Building* element = FindBuilding(building);
+  CAIP* base = element != nullptr ? element->GetBase() : nullptr;
+  if (!HasBase(base)) return building->pEntity->mpPos;
+  MapPos front;
+  GetFrontPoint(&front, static_cast<const CAIP_Base*>(base));
+  return front;
+}
+
+void CAIP_BaseList::GetFrontPoint(MapPos* out, const CAIP_Base* base) const {
+  base->GetMapPos(out);
+  MapPos from = *out;
+  const CAIP_BaseEnemy* enemy = GetNearestEnemyBase(from, nullptr);
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  if (enemy == nullptr || facts.pfnPathNodes == nullptr) return;
+  CAIE_BaseMember* target = enemy->GetMainOrFirst();
+  MapPos to;
+  enemy->GetMapPos(&to);
+  std::vector<MapPos> nodes;
+  if (!facts.pfnPathNodes(from, to, target != nullptr ? target->GetEntity() : nullptr, m_pAIPlayer, &nodes) ||
+      nodes.empty())
+    return;
+  const CAIE_BaseMember* main = base->GetMainOrFirst();
+  const CellPos centre = main != nullptr && main->GetEntity() != nullptr ? main->GetEntity()->mpPos.sp : from.sp;
+  size_t at = 0;
+  while (at + 1 < nodes.size() && xmCellDistance(nodes[at].sp, centre) <= kAIFrontPointReach) ++at;
+  *out = nodes[at];
 }
 
 std::vector<CAIP_BaseList::SFounded> CAIP_BaseList::GetFounded() const {

@@ -114,8 +114,13 @@ class CAIP_BaseList : public CAIP {
   bool FindBuildingPlace(const SEntityType* type, CAIP* base, DWORD landWord, MapPos* out);
   void SetLastMainBuildingFailTime(DWORD time) { m_adwValues[0] = time; }
   DWORD GetLastMainBuildingFailTime() const { return m_adwValues[0]; }
-  // The front point of a building's base: the building's own position.
+  // The front point of a building's own base; the building's own position
+  // when it is in none.
   MapPos GetFrontPoint(const SAIEntity* building) const;
+  // The first node of the path from the base towards the nearest enemy
+  // base that lies beyond 5.0 of the base's main building (the last node
+  // at most); the base's position without an enemy base or a path.
+  void GetFrontPoint(MapPos* out, const CAIP_Base* base) const;
   // The completion of an eye tower (the fifth value).
   void SetLastEyeTowerTime(DWORD time) { m_adwValues[4] = time; }
   DWORD GetLastEyeTowerTime() const { return m_adwValues[4]; }

@@ -82,10 +82,16 @@ struct SAIBaseFacts {
   // The power of component 0 to 3 of the unit's army element (both
   // sides); 0 without one.
   float (*pfnUnitPower)(const SAIEntity* unit, int kind) = nullptr;
+  // The path's nodes from the position to the target (aimed at the
+  // entity); false without a path.
+  bool (*pfnPathNodes)(const MapPos& from, const MapPos& to, SEntity* target, CAIPlayer* player,
+                       std::vector<MapPos>* nodes) = nullptr;
   // The distance of the unit's army element from the position.
   float (*pfnUnitDistance)(const SAIEntity* unit, const MapPos& pos) = nullptr;
 };
 
+// A front point lies beyond this of the base's main building.
+inline constexpr float kAIFrontPointReach = 5.0f;
 // The reach lists' query.
 inline constexpr float kAIReachRadius = 60.0f;
 inline constexpr int kAIReachKinds = 4;

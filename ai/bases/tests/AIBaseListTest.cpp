@@ -112,12 +112,19 @@ TEST_F(AIBaseList, TheLastMemberLeavingRemovesABaseUnlessItIsKept) {
     CAIE_Building* barracks = Building(kAIEcoBarracks, kAITestSlot, 12, 10, false);
     base->AddMember(hall->GetMember());
     base->AddMember(barracks->GetMember());
-    // The main building goes: the base stays, without main building.
+    // The main building goes: the base stays, without main building, and
+    // the workers wait 20 s.
+    player->m_dwClock = flags == 0 ? 1000 : 100000;
     bases->ForgetBuilding(hall);
+    const DWORD until = player->m_dwClock + 20000;
+    EXPECT_EQ(AIGetWorkers(player)->GetPenaltyUntil(), until);
     EXPECT_TRUE(bases->HasBase(base));
     EXPECT_EQ(base->GetMainBuilding(), nullptr);
     EXPECT_EQ(base->GetMainOrFirst(), barracks->GetMember());
+    // Not the main building: no wait.
+    player->m_dwClock += 5000;
     bases->ForgetBuilding(barracks);
+    EXPECT_EQ(AIGetWorkers(player)->GetPenaltyUntil(), until);
     EXPECT_EQ(bases->HasBase(base), flags != 0) << flags;
     EXPECT_EQ(base->GetMemberCount(), 0u);
     if (flags != 0) bases->RemoveBase(base);
