@@ -13,7 +13,9 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIResMgr.h"
 #include "ai/production/AIWorkers.h"
+#include "ai/economy/AIHarvesterList.h"
 #include "core/errors/ResultCodes.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
@@ -534,6 +536,31 @@ MapPos CAIP_Base::GetFrontPoint() {
 MapPos CAIP_Base::GetRearPoint() {
   UpdatePoints();
   return m_mpRear;
+}
+
+DWORD CAIP_Base::CountGatherers(LONG kind, bool skipInside) const {
+  const CAIP_ResMgr* manager = AIGetResMgr(m_pAIPlayer);
+  const CAIHarvesterList* harvesters = manager != nullptr ? manager->GetHarvesterList() : nullptr;
+  const CAIP_BaseList* list = AIGetBaseList(m_pAIPlayer);
+  if (harvesters == nullptr || list == nullptr) return 0;
+  const SAIEconomyFacts& facts = AIGetEconomyFacts();
+  DWORD count = 0;
+  for (const _VElement* node = harvesters->GetElements().head; node != nullptr; node = node->next) {
+    const CAIE* gatherer = static_cast<const CAIElementLink*>(node)->m_pElement;
+    const SEntity* entity = gatherer != nullptr ? gatherer->GetEntity() : nullptr;
+    if (entity == nullptr || entity->Owner != m_pAIPlayer->GetSlot()) continue;
+    if (kind != kAIAnyKind && (facts.pfnHarvestingKind == nullptr || facts.pfnHarvestingKind(entity) != kind))
+      continue;
+    if (skipInside && facts.pfnIsInsideBuilding != nullptr && facts.pfnIsInsideBuilding(entity)) continue;
+    if (list->GetNearestBase(entity->mpPos, nullptr) == this) ++count;
+  }
+  return count;
+}
+
+float CAIP_Base::GetGathererSaturation(LONG kind) const {
+  // The resource manager keeps no current gatherer list yet: saturated.
+  (void)kind;
+  return 100.0f;
 }
 
 // ---- Base plans.

@@ -183,6 +183,13 @@ class CAIP_Base : public CAIP_BaseStd {
   // and not kept.
   void RemoveMember(CAIE_BaseMember* member) override;
   CAIP* GetLobbyArmy() const;
+  // The player's own gatherers standing nearest to this base that gather
+  // the kind (99: any), without those inside a building when asked.
+  DWORD CountGatherers(LONG kind, bool skipInside) const;
+  // The gatherers of the kind here in percent of the entries of the kind in
+  // the resource manager's current gatherer list; 100 without a list (the
+  // manager keeps none yet), or at 100 and above.
+  float GetGathererSaturation(LONG kind) const;
   // The points brought up to date (at most every 16 s while the player
   // thinks) and answered.
   MapPos GetFrontPoint();

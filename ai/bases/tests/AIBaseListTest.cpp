@@ -218,3 +218,44 @@ TEST_F(AIBaseList, TheBuildTimeIsTheTypesSecondsInMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, GatherersCountAtTheirNearestBaseByKindAndTheSaturationIsFullWithoutAList) {
+  CAIP_Base* west = bases->CreateBase("W", Cell(10, 10), 0);
+  CAIP_Base* east = bases->CreateBase("E", Cell(50, 10), 0);
+  struct SWorker {
+    SHORT x;
+    LONG kind;
+  };
+  for (const SWorker& w : {SWorker{12, 0}, SWorker{14, 1}, SWorker{16, 1}, SWorker{48, 1}}) {
+    CAIE_Gatherer* gatherer = Gatherer(w.x, 10);
+    SAITestEconomy::workers[gatherer->GetEntity()].harvesting = w.kind;
+  }
+  // Another player's gatherer near the west base is not counted.
+  SAITestEconomy::workers[Gatherer(11, 10, kAITestEnemySlot)->GetEntity()].harvesting = 1;
+  EXPECT_EQ(west->CountGatherers(1, false), 2u);
+  EXPECT_EQ(west->CountGatherers(0, false), 1u);
+  EXPECT_EQ(west->CountGatherers(kAIAnyKind, false), 3u);
+  EXPECT_EQ(east->CountGatherers(1, true), 1u);
+  EXPECT_EQ(east->CountGatherers(3, false), 0u);
+  EXPECT_EQ(west->GetGathererSaturation(1), 100.0f);
+}
+
+TEST_F(AIBaseList, SlotZeroHandsAClearedPowerRecordToANewNeutralBase) {
+  CAIPlayer& first = NewPlayer(0);
+  auto* list = AINew<CAIP_BaseList>(&first, &first);
+  first.m_pBaseList = list;
+  SEntity* farm = world.SpawnOf(kAIBaseFarm, kAIPassiveNeutralSlot, 20, 20);
+  list->RegisterBuilding(&AIBindTestRecord(first, farm), true);
+  ASSERT_EQ(list->GetNeutralBases().size(), 1u);
+  CAIP_BasePNeutral* base = list->GetNeutralBases()[0];
+  EXPECT_TRUE(base->HasPower());
+  EXPECT_EQ(base->m_Power.m_iCount, 0);
+  EXPECT_EQ(base->m_Power.m_fValue, 0.0f);
+  for (int i = 0; i < kAIPowerClasses; ++i) EXPECT_EQ(base->m_Power.m_aClasses[i].iClass, i);
+  first.m_pBaseList = nullptr;
+  list->Delete();
+}
+
+}  // namespace
