@@ -13,6 +13,8 @@
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/economy/AIProducer.h"
+#include "ai/production/AIProduction.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/production/AIWorkers.h"
 #include "ai/economy/AIHarvesterList.h"
@@ -536,6 +538,17 @@ MapPos CAIP_Base::GetFrontPoint() {
 MapPos CAIP_Base::GetRearPoint() {
   UpdatePoints();
   return m_mpRear;
+}
+
+bool CAIP_Base::ProduceHere(const SEntityType* type, bool strict) {
+  CAIP_Production* production = AIGetProduction(m_pAIPlayer);
+  const CAIP_BaseList* list = AIGetBaseList(m_pAIPlayer);
+  if (production == nullptr || list == nullptr || type == nullptr) return false;
+  CAIE_Producer* producer = production->FindProducer(type, m_mpPos, false, nullptr);
+  if (producer == nullptr) return false;
+  const CAIE_Building* building = list->FindBuilding(producer->GetRecord());
+  if (building == nullptr || building->GetBase() != this) return false;
+  return production->PlanProduction(type, producer, strict ? 0 : CAIP_Production::kPlanShortQueue, nullptr, nullptr);
 }
 
 DWORD CAIP_Base::CountGatherers(LONG kind, bool skipInside) const {

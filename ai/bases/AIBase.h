@@ -183,6 +183,10 @@ class CAIP_Base : public CAIP_BaseStd {
   // and not kept.
   void RemoveMember(CAIE_BaseMember* member) override;
   CAIP* GetLobbyArmy() const;
+  // A producer near the base that can make the type and is a building of
+  // this base queues a production of it (relaxed unless strict); whether
+  // one did.
+  bool ProduceHere(const SEntityType* type, bool strict);
   // The player's own gatherers standing nearest to this base that gather
   // the kind (99: any), without those inside a building when asked.
   DWORD CountGatherers(LONG kind, bool skipInside) const;

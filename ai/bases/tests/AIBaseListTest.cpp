@@ -259,3 +259,20 @@ TEST_F(AIBaseList, SlotZeroHandsAClearedPowerRecordToANewNeutralBase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, ABaseProducesOnlyAtItsOwnProducer) {
+  CAIP_Base* base = bases->CreateBase("P", Cell(20, 20), 0);
+  CAIE_Producer* barracks = Producer(20, 22, 5, {kAIEcoSwordsman});
+  const SEntityType* swordsman = &world.TypeOf(kAIEcoSwordsman);
+  // Not a building of the base yet.
+  EXPECT_FALSE(base->ProduceHere(swordsman, true));
+  EXPECT_TRUE(Orders(eAIOrderProduce).empty());
+  base->AddMember(bases->RegisterBuilding(barracks->GetRecord(), false)->GetMember());
+  EXPECT_FALSE(base->ProduceHere(&world.TypeOf(kAIEcoPeasant), true));
+  EXPECT_TRUE(base->ProduceHere(swordsman, false));
+  EXPECT_EQ(Orders(eAIOrderProduce).size(), 1u);
+}
+
+}  // namespace
