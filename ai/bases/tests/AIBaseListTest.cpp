@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/army/AIArmy.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
