@@ -127,6 +127,7 @@ void CAIP_BaseStd::RemoveMember(CAIE_BaseMember* member) {
   if (member == nullptr || member->m_pBase != this) return;
   RemoveElement(member);
   member->m_pBase = nullptr;
+  if (m_pCentreMember == member) m_pCentreMember = nullptr;
   if (m_pRepresentative == member) m_pRepresentative = nullptr;
 }
 
@@ -154,6 +155,57 @@ CAIE_BaseMember* CAIP_BaseStd::GetMainBuilding() const {
       return member;
   }
   return nullptr;
+}
+
+CAIE_BaseMember* CAIP_BaseStd::GetCentreMember() {
+  if (m_pCentreMember != nullptr && m_pCentreMember->GetBaseStd() != this) m_pCentreMember = nullptr;
+  if (m_pCentreMember == nullptr && m_CentreTimer.IsEnabled()) {
+    m_CentreTimer.m_dwLast = 0;
+    m_CentreTimer.m_dwDelay = 0;
+  }
+  if (m_CentreTimer.m_pAIPlayer != nullptr && m_CentreTimer.Check()) {
+    CAIE_BaseMember* best = nullptr;
+    float nearest = 9999.0f;
+    for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+      auto* member = static_cast<CAIE_BaseMember*>(static_cast<CAIElementLink*>(link)->m_pElement);
+      const SEntity* entity = member->GetEntity();
+      if (entity == nullptr) continue;
+      const float d = xmCellDistance(entity->mpPos.sp, m_mpPos.sp);
+      if (d < nearest) {
+        nearest = d;
+        best = member;
+      }
+    }
+    m_pCentreMember = best;
+  }
+  return m_pCentreMember;
+}
+
+LONG CAIP_BaseStd::GetMainBuildingLand() const {
+  const CAIE_BaseMember* member = GetMainOrFirst();
+  const SAIEconomyFacts& facts = AIGetEconomyFacts();
+  if (member == nullptr || member->GetEntity() == nullptr || facts.pfnLandId == nullptr) return 0;
+  return facts.pfnLandId(member->GetEntity());
+}
+
+DWORD CAIP_BaseStd::CountPlannedMembers() const {
+  const SAIBaseFacts& facts = AIGetBaseFacts();
+  DWORD count = 0;
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const SEntity* entity = static_cast<CAIElementLink*>(link)->m_pElement->GetEntity();
+    if (entity != nullptr && facts.pfnIsAdmitted != nullptr && facts.pfnIsAdmitted(m_pAIPlayer, entity->pType))
+      ++count;
+  }
+  return count;
+}
+
+DWORD CAIP_BaseStd::CountMembersOfIndex(WORD typeIndex) const {
+  DWORD count = 0;
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const SEntity* entity = static_cast<CAIElementLink*>(link)->m_pElement->GetEntity();
+    if (entity != nullptr && entity->pType != nullptr && entity->pType->etiIndex.index == typeIndex) ++count;
+  }
+  return count;
 }
 
 CAIE_BaseMember* CAIP_BaseStd::GetMainOrFirst() const {

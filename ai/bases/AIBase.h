@@ -128,6 +128,18 @@ class CAIP_BaseStd : public CAIP {
   void SetPosition(const MapPos& pos);
   void SetRepresentative(CAIE* element) { m_pRepresentative = element; }
   CAIE* GetRepresentative() const { return m_pRepresentative; }
+  // The member whose entity is nearest to the base's cell (the first on
+  // ties, from 9999.0), found again when the timer of 10 s is due or the
+  // one found last is gone; null without members.
+  CAIE_BaseMember* GetCentreMember();
+  // The land of the main building, or of the first member; 0 without
+  // members.
+  LONG GetMainBuildingLand() const;
+  // The members whose type the player admits (the plan chain holds no
+  // build plans).
+  DWORD CountPlannedMembers() const;
+  // The members whose type has the table index.
+  DWORD CountMembersOfIndex(WORD typeIndex) const;
   // The straight distance (reached then) to the position.
   float DistanceTo(const MapPos& pos, BYTE* reached) const;
 
@@ -165,6 +177,7 @@ class CAIP_BaseStd : public CAIP {
   float m_fRadius = 0.0f;
   CAIE* m_pRepresentative = nullptr;
   std::vector<SAIEntity*> m_aReach[4];
+  CAIE_BaseMember* m_pCentreMember = nullptr;
   DWORD m_dwReachRefreshes = 0;
 
  private:

@@ -178,6 +178,34 @@ CAIP_BaseEnemy* CAIP_BaseList::GetNearestEnemyBase(const MapPos& pos, float* dis
   return best;
 }
 
+CAIP_Base* CAIP_BaseList::GetNearestBaseByGround(const MapPos& pos, float* distance, int mode) const {
+  CAIP_Base* best = nullptr;
+  float nearest = 9999.0f;
+  for (CAIP_Base* base : m_Bases) {
+    const float d = mode == 1 ? base->xmGetDistFromPos(pos) : base->DistanceTo(pos, nullptr);
+    if (d < nearest) {
+      nearest = d;
+      best = base;
+    }
+  }
+  if (distance != nullptr) *distance = nearest;
+  return best;
+}
+
+CAIP_Base* CAIP_BaseList::GetNearestBaseWithin(const MapPos& pos, float radius) const {
+  float distance = 0.0f;
+  CAIP_Base* base = GetNearestBase(pos, &distance);
+  return base != nullptr && distance <= radius ? base : nullptr;
+}
+
+float CAIP_BaseList::SumOverBases(WORD typeIndex, bool includePlans) const {
+  float sum = 0.0f;
+  for (const CAIP_Base* base : m_Bases) sum += static_cast<float>(base->CountMembersOfIndex(typeIndex));
+  if (includePlans)
+    for (const CAIP_BasePlan* plan : m_Plans) sum += static_cast<float>(plan->CountMembersOfIndex(typeIndex));
+  return sum;
+}
+
 bool CAIP_BaseList::HasBase(const CAIP* base) const {
   for (const CAIP_Base* own : m_Bases)
     if (own == base) return true;
@@ -566,11 +594,8 @@ void CAIP_BaseList::SaveLoad(CXxxMemStream& stream) {
 // ---- What the building plans and the worker part ask.
 
 CAIP* CAIP_BaseList::GetNearestBase(const MapPos& pos, float range, float* distance) const {
-  float nearest = 99999.0f;
-  CAIP_Base* base = GetNearestBase(pos, &nearest);
-  if (base != nullptr && nearest > range) base = nullptr;
-  if (distance != nullptr) *distance = nearest;
-  return base;
+  if (distance != nullptr) (void)GetNearestBase(pos, distance);
+  return GetNearestBaseWithin(pos, range);
 }
 
 CAIP* CAIP_BaseList::FoundBase(const char* name, const MapPos& site) { return CreateBase(name, site, 0); }

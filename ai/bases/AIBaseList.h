@@ -51,6 +51,13 @@ class CAIP_BaseList : public CAIP {
   CAIP_Base* GetLargestBase(CAIE_BaseMember** mainBuilding = nullptr) const;
   CAIP_Base* GetNearestBase(const MapPos& pos, float* distance) const;
   CAIP_BaseEnemy* GetNearestEnemyBase(const MapPos& pos, float* distance) const;
+  // The same by the bases' distance over the ground (mode 1: the plain
+  // distance), from 9999.0.
+  CAIP_Base* GetNearestBaseByGround(const MapPos& pos, float* distance, int mode) const;
+  // The nearest own base when it is within the radius; null.
+  CAIP_Base* GetNearestBaseWithin(const MapPos& pos, float radius) const;
+  // The members of the type index over the own bases (and the plans).
+  float SumOverBases(WORD typeIndex, bool includePlans) const;
   bool HasBase(const CAIP* base) const;
   // Takes the base out of the own bases (deleted with the list).
   void RemoveBase(CAIP_Base* base);

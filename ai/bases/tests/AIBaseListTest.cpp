@@ -277,3 +277,65 @@ TEST_F(AIBaseList, ABaseProducesOnlyAtItsOwnProducer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, NearestBasesWithinARadiusByGroundAndTheSumsOverBases) {
+  CAIP_Base* a = bases->CreateBase("a", Cell(10, 10), 0);
+  CAIP_Base* b = bases->CreateBase("b", Cell(50, 10), 0);
+  // 20.0 from a and 20.0 from b: the first stays.
+  float distance = 0.0f;
+  EXPECT_EQ(bases->GetNearestBase(Cell(30, 10), &distance), a);
+  EXPECT_FLOAT_EQ(distance, 10.0f);
+  EXPECT_EQ(bases->GetNearestBaseWithin(Cell(30, 10), 10.0f), a);
+  EXPECT_EQ(bases->GetNearestBaseWithin(Cell(31, 10), 10.0f), b);
+  EXPECT_EQ(bases->GetNearestBaseWithin(Cell(30, 40), 10.0f), nullptr);
+  for (int mode : {0, 1}) {
+    EXPECT_EQ(bases->GetNearestBaseByGround(Cell(46, 10), &distance, mode), b);
+    EXPECT_FLOAT_EQ(distance, 2.0f);
+  }
+  bases->RemoveBase(a);
+  bases->RemoveBase(b);
+  EXPECT_EQ(bases->GetNearestBaseByGround(Cell(46, 10), &distance, 0), nullptr);
+  EXPECT_EQ(distance, 9999.0f);
+  // Members of a type over the bases (and the plans).
+  CAIP_Base* c = bases->CreateBase("c", Cell(10, 10), 0);
+  c->AddMember(Building(kAIEcoBarracks, kAITestSlot, 10, 12, false)->GetMember());
+  c->AddMember(Building(kAIEcoBarracks, kAITestSlot, 12, 12, false)->GetMember());
+  c->AddMember(Building(kAIEcoTower, kAITestSlot, 14, 12, false)->GetMember());
+  CAIP_BasePlan* plan = bases->CreatePlan(Cell(40, 40), nullptr);
+  plan->AddMember(Building(kAIEcoBarracks, kAITestSlot, 40, 40, false)->GetMember());
+  const WORD index = CAITestWorld::IndexOf(kAIEcoBarracks);
+  EXPECT_EQ(bases->SumOverBases(index, false), 2.0f);
+  EXPECT_EQ(bases->SumOverBases(index, true), 3.0f);
+  EXPECT_EQ(c->CountMembers(&world.TypeOf(kAIEcoTower)), 1u);
+  EXPECT_EQ(c->CountMembers(nullptr), 3u);
+  EXPECT_EQ(plan->GetName(), "BasePlan");
+  EXPECT_EQ(plan->xmGetRadius(), 2.0f);
+}
+
+TEST_F(AIBaseList, TheCentreMemberIsTheNearestToTheBasesCellAndIsFoundAgainWhenItLeaves) {
+  player->m_bThinking = 1;
+  player->m_dwClock = 50000;
+  CAIP_Base* base = bases->CreateBase("c", Cell(20, 20), 0);
+  EXPECT_EQ(base->GetCentreMember(), nullptr);
+  CAIE_Building* far = Building(kAIEcoBarracks, kAITestSlot, 30, 20, false);
+  CAIE_Building* near = Building(kAIEcoBarracks, kAITestSlot, 24, 20, false);
+  CAIE_Building* tie = Building(kAIEcoBarracks, kAITestSlot, 16, 20, false);
+  base->AddMember(far->GetMember());
+  player->m_dwClock += 1;
+  // Found last: none, so it is looked for now.
+  EXPECT_EQ(base->GetCentreMember(), far->GetMember());
+  base->AddMember(near->GetMember());
+  base->AddMember(tie->GetMember());
+  // Within 10 s the member found stays.
+  player->m_dwClock += kAIBaseCentrePeriod - 1;
+  EXPECT_EQ(base->GetCentreMember(), far->GetMember());
+  player->m_dwClock += 1;
+  EXPECT_EQ(base->GetCentreMember(), near->GetMember());
+  bases->ForgetBuilding(near);
+  EXPECT_EQ(base->GetCentreMember(), tie->GetMember());
+  player->m_bThinking = 0;
+}
+
+}  // namespace
