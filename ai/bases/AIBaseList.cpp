@@ -58,7 +58,15 @@ CAIP_BaseList::CAIP_BaseList(CAIPlayer* player) { m_pAIPlayer = player; }
 CAIP_BaseList::~CAIP_BaseList() { DeleteAll(); }
 
 void CAIP_BaseList::DeleteAll() {
-  // The bases first (their members leave them), then the buildings.
+  DeleteBases();
+  while (m_Elements.head != nullptr) {
+    CAIE* element = static_cast<CAIElementLink*>(m_Elements.head)->m_pElement;
+    element->Delete();
+  }
+}
+
+void CAIP_BaseList::DeleteBases() {
+  // Their members leave them; the buildings stay known.
   auto drop = [](auto& chain) {
     while (!chain.empty()) {
       auto* base = chain.back();
@@ -71,10 +79,6 @@ void CAIP_BaseList::DeleteAll() {
   drop(m_Plans);
   drop(m_EnemyBases);
   drop(m_NeutralBases);
-  while (m_Elements.head != nullptr) {
-    CAIE* element = static_cast<CAIElementLink*>(m_Elements.head)->m_pElement;
-    element->Delete();
-  }
 }
 
 // ---- Buildings.
@@ -102,6 +106,12 @@ void CAIP_BaseList::ForgetBuilding(CAIE_Building* building) {
 // ---- Own bases.
 
 CAIP_Base* CAIP_BaseList::CreateBase(const char* name, const MapPos& pos, DWORD flags) {
+  // The bases taken out earlier go now (never while one of them runs).
+  while (!m_Removed.empty()) {
+    CAIP_Base* removed = m_Removed.back();
+    m_Removed.pop_back();
+    removed->Delete();
+  }
   auto* base = AINew<CAIP_Base>(m_pAIPlayer, m_pAIPlayer, name, flags);
   base->SetPosition(pos);
   m_Bases.push_back(base);
@@ -585,7 +595,7 @@ void CAIP_BaseList::SaveLoad(CXxxMemStream& stream) {
     SaveLoadChain(stream, m_pAIPlayer, m_EnemyBases);
     SaveLoadChain(stream, m_pAIPlayer, m_NeutralBases);
   } catch (...) {
-    if (!stream.IsSaving()) DeleteAll();
+    if (!stream.IsSaving()) DeleteBases();
     throw;
   }
   WriteCheckWord(stream);

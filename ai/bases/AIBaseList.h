@@ -59,7 +59,8 @@ class CAIP_BaseList : public CAIP {
   // The members of the type index over the own bases (and the plans).
   float SumOverBases(WORD typeIndex, bool includePlans) const;
   bool HasBase(const CAIP* base) const;
-  // Takes the base out of the own bases (deleted with the list).
+  // Takes the base out of the own bases (deleted at the next base made, or
+  // with the list).
   void RemoveBase(CAIP_Base* base);
   bool IsEnemyBaseReachable() const;
   const std::vector<CAIP_Base*>& GetBases() const { return m_Bases; }
@@ -141,6 +142,7 @@ class CAIP_BaseList : public CAIP {
 
  private:
   void DeleteAll();
+  void DeleteBases();
   std::vector<CAIP_Base*> m_Bases;
   std::vector<CAIP_BasePlan*> m_Plans;
   std::vector<CAIP_BaseEnemy*> m_EnemyBases;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/bases/AIBase.h"
@@ -191,6 +192,19 @@ TEST_F(AIBaseListSave, ACountPastTheBytesAndAMemberOutsideTheTableAreRefusedAndL
     bytes[kOwnCount + 1] = 0x0F;
     EXPECT_EQ(LoadList(bytes), XXX_E_STREAMREAD);
     EXPECT_TRUE(bases->GetBases().empty());
+    // The buildings stay known, outside any base.
+    ASSERT_NE(bases->FindBuilding(m_Records[0]), nullptr);
+    EXPECT_EQ(bases->FindBuilding(m_Records[0])->GetBase(), nullptr);
+  }
+  {
+    // The chain's limit of 4096 bases: at it the bytes run out, past it the
+    // count itself is refused.
+    for (const auto& [count, code] : {std::pair<DWORD, DWORD>{4096, XXX_E_STREAMREAD}, {4097, XXX_E_BADFORMAT}}) {
+      std::vector<BYTE> bytes = saved;
+      std::memcpy(bytes.data() + kOwnCount, &count, 4);
+      EXPECT_EQ(LoadList(bytes), code) << count;
+      EXPECT_TRUE(bases->GetBases().empty());
+    }
   }
   {
     // The member's entity id: its slot at the table's size.
