@@ -243,6 +243,8 @@ bool CAIP_BaseList::IsEnemyBaseReachable() const {
 CAIP_BasePlan* CAIP_BaseList::CreatePlan(const MapPos& pos, const SEntityType* type) {
   auto* plan = AINew<CAIP_BasePlan>(m_pAIPlayer, m_pAIPlayer, pos, type);
   m_Plans.push_back(plan);
+  // Its reach lists at once.
+  plan->RefreshReachLists();
   return plan;
 }
 
@@ -592,6 +594,9 @@ void CAIP_BaseList::SaveLoad(CXxxMemStream& stream) {
   try {
     SaveLoadChain(stream, m_pAIPlayer, m_Bases);
     SaveLoadChain(stream, m_pAIPlayer, m_Plans);
+    // A plan read builds its reach lists again.
+    if (!stream.IsSaving())
+      for (CAIP_BasePlan* plan : m_Plans) plan->RefreshReachLists();
     SaveLoadChain(stream, m_pAIPlayer, m_EnemyBases);
     SaveLoadChain(stream, m_pAIPlayer, m_NeutralBases);
   } catch (...) {

@@ -178,3 +178,18 @@ TEST_F(AIBaseReach, TheKnownBaseSearchEndsAtTheFirstBaseOfTheRelationWithHalfIts
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AIBaseReach, ABasePlanBuildsItsReachListsAtOnceFromItsPosition) {
+  Unit(34, 30, {1});
+  CAIP_BasePlan* plan = bases->CreatePlan(Cell(44, 30), nullptr);
+  ASSERT_EQ(SReachWorld::calls.size(), 1u);
+  EXPECT_EQ(SReachWorld::calls[0].x, 44);
+  EXPECT_EQ(plan->GetReachList(1).size(), 1u);
+  // Asked again within the period: the lists stand.
+  EXPECT_EQ(plan->SumPower(1), 2.5f);
+  EXPECT_EQ(SReachWorld::calls.size(), 1u);
+}
+
+}  // namespace
