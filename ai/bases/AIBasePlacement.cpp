@@ -4,6 +4,7 @@
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/BuildingPlacement.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
+#include "world/entities/Entity.h"
 #include "world/shapes/ShapeIterator.h"
 
 namespace {
