@@ -339,3 +339,18 @@ TEST_F(AIBaseList, TheCentreMemberIsTheNearestToTheBasesCellAndIsFoundAgainWhenI
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, TheStrategysStartFoundsTheInitialBasesOfASelfDrivenPlayer) {
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10);
+  player->SetMode(kAIModeScenarioDriven);
+  player->StartStrategy();
+  EXPECT_TRUE(bases->GetBases().empty());
+  player->SetMode(kAIModeSelfDriven);
+  player->StartStrategy();
+  ASSERT_EQ(bases->GetBases().size(), 1u);
+  EXPECT_EQ(BaseOf(hall), bases->GetBases()[0]);
+}
+
+}  // namespace
