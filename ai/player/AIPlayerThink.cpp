@@ -10,6 +10,7 @@
 #include "ai/analysis/AISettings.h"
 #include "ai/analysis/AIWorldElement.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
@@ -258,7 +259,9 @@ void CAIPlayer::StartStrategy() {
   }
   if (m_dwMode != kAIModeSelfDriven) return;
   InitStrategy();
-  // The bases and the military part's start come with their parts.
+  // The bases of the buildings the player starts with.
+  if (CAIP_BaseList* bases = AIGetBaseList(this)) bases->CreateInitialBases();
+  // The military part's start comes with its part.
 }
 
 void CAIPlayer::InitStrategy() {

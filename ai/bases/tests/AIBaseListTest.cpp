@@ -1,0 +1,356 @@
+// The base list on the economy's test world: the initial bases and their
+// names, loose buildings, the nearest and largest bases, a base that loses
+// members, the classification of enemy and neutral buildings, the
+// eye-tower request, and the list's record (round trip, a hand-made
+// record, refused records).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai/army/AIArmy.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
+#include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/objects/AISave.h"
+#include "gameserver/players/PlayerRecords.h"
+
+namespace {
+
+// The passive neutral player's buildings use the farm type.
+constexpr DWORD kAIBaseFarm = 75881109;
+
+class AIBaseList : public AIEconomy {
+ protected:
+  void SetUp() override {
+    InitFastMathTables();
+    AIEconomy::SetUp();
+    world.TypeOf(kAIEcoTownHall).dwFlags |= kAIMainBuildingFlag;
+    g_aPlayerRecords[kAITestSlot].aucRelations[kAITestEnemySlot] = kRelationEnemy;
+    g_aPlayerRecords[kAITestEnemySlot].aucRelations[kAITestSlot] = kRelationEnemy;
+    g_aPlayerRecords[kAITestSlot].aucRelations[kAIPassiveNeutralSlot] = kRelationNeutral;
+    player->m_dwClock = player->m_dwThinkTime = 1000;
+  }
+  // A building of the owner at the cell, known to the list (classified).
+  CAIE_Building* Building(DWORD type, BYTE owner, SHORT x, SHORT y, bool classify = true) {
+    SEntity* entity = world.SpawnOf(type, owner, x, y);
+    return bases->RegisterBuilding(&Bind(entity), classify);
+  }
+  std::string Name(const char* suffix) const { return std::string(" ") + player->GetPlayerName() + suffix; }
+  static CAIP_BaseStd* BaseOf(const CAIE_Building* building) { return building->GetMember()->GetBaseStd(); }
+};
+
+TEST_F(AIBaseList, InitialBasesAreFoundedAtMainBuildingsAndNearBuildingsJoinWithin20) {
+  CAIE_Building* hall1 = Building(kAIEcoTownHall, kAITestSlot, 10, 10);
+  CAIE_Building* near = Building(kAIEcoBarracks, kAITestSlot, 50, 20);  // 15.0 from the second hall
+  CAIE_Building* far = Building(kAIEcoBarracks, kAITestSlot, 10, 54);   // 22.0 and about 20.1 away
+  CAIE_Building* hall2 = Building(kAIEcoTownHall, kAITestSlot, 50, 50);
+  bases->CreateInitialBases();
+  ASSERT_EQ(bases->GetBases().size(), 2u);
+  EXPECT_EQ(bases->GetBases()[0]->GetName(), Name(" 1.Base"));
+  EXPECT_EQ(bases->GetBases()[1]->GetName(), Name(" 2.Base"));
+  EXPECT_EQ(BaseOf(hall1), bases->GetBases()[0]);
+  EXPECT_EQ(BaseOf(hall2), bases->GetBases()[1]);
+  EXPECT_EQ(bases->GetBases()[0]->m_pFounder, hall1);
+  EXPECT_EQ(bases->GetBases()[0]->GetMainBuilding(), hall1->GetMember());
+  EXPECT_EQ(bases->GetBases()[0]->GetFlags(), 0u);
+  EXPECT_EQ(BaseOf(near), bases->GetBases()[1]);
+  EXPECT_EQ(BaseOf(far), nullptr);
+  // Given to the nearest base without limit.
+  bases->AttachLooseBuildings();
+  EXPECT_EQ(BaseOf(far), bases->GetBases()[1]);
+}
+
+TEST_F(AIBaseList, ABuildingExactly20AwayJoinsAnInitialBaseAndOnePastDoesNot) {
+  Building(kAIEcoTownHall, kAITestSlot, 10, 10);
+  CAIE_Building* at = Building(kAIEcoBarracks, kAITestSlot, 50, 10);    // 20.0
+  CAIE_Building* past = Building(kAIEcoBarracks, kAITestSlot, 10, 51);  // 20.5
+  CAIE_Building* enemy = Building(kAIEcoBarracks, kAITestEnemySlot, 12, 10, false);
+  bases->CreateInitialBases();
+  ASSERT_EQ(bases->GetBases().size(), 1u);
+  EXPECT_EQ(BaseOf(at), bases->GetBases()[0]);
+  EXPECT_EQ(BaseOf(past), nullptr);
+  EXPECT_EQ(BaseOf(enemy), nullptr);
+  EXPECT_EQ(bases->GetBases()[0]->GetMemberCount(), 2u);
+}
+
+TEST_F(AIBaseList, WithoutOwnBasesTheEnemyIsReachableAndThereIsNoLargestBase) {
+  EXPECT_TRUE(bases->IsEnemyBaseReachable());
+  CAIE_BaseMember* main = reinterpret_cast<CAIE_BaseMember*>(1);
+  EXPECT_EQ(bases->GetLargestBase(&main), nullptr);
+  EXPECT_EQ(main, nullptr);
+  float distance = 0.0f;
+  EXPECT_EQ(bases->GetNearestBase(Cell(5, 5), &distance), nullptr);
+  EXPECT_EQ(distance, 99999.0f);
+  // With an own base and no enemy base: not reachable.
+  bases->CreateBase("a", Cell(5, 5), 0);
+  EXPECT_FALSE(bases->IsEnemyBaseReachable());
+  bases->CreateEnemyBase("e", Cell(40, 40));
+  EXPECT_TRUE(bases->IsEnemyBaseReachable());
+}
+
+TEST_F(AIBaseList, TheLargestBaseHasMostMembersAndTheFirstWinsATie) {
+  CAIP_Base* a = bases->CreateBase("a", Cell(10, 10), 0);
+  CAIP_Base* b = bases->CreateBase("b", Cell(40, 40), 0);
+  a->AddMember(Building(kAIEcoBarracks, kAITestSlot, 10, 12, false)->GetMember());
+  b->AddMember(Building(kAIEcoBarracks, kAITestSlot, 40, 42, false)->GetMember());
+  EXPECT_EQ(bases->GetLargestBase(), a);
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 40, 44, false);
+  b->AddMember(hall->GetMember());
+  CAIE_BaseMember* main = nullptr;
+  EXPECT_EQ(bases->GetLargestBase(&main), b);
+  EXPECT_EQ(main, hall->GetMember());
+  float distance = 0.0f;
+  EXPECT_EQ(bases->GetNearestBase(Cell(36, 40), &distance), b);
+  EXPECT_FLOAT_EQ(distance, 2.0f);
+}
+
+TEST_F(AIBaseList, TheLastMemberLeavingRemovesABaseUnlessItIsKept) {
+  for (DWORD flags : {0u, kAIBaseKeepEmpty}) {
+    CAIP_Base* base = bases->CreateBase("a", Cell(10, 10), flags);
+    CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10, false);
+    CAIE_Building* barracks = Building(kAIEcoBarracks, kAITestSlot, 12, 10, false);
+    base->AddMember(hall->GetMember());
+    base->AddMember(barracks->GetMember());
+    // The main building goes: the base stays, without main building, and
+    // the workers wait 20 s.
+    player->m_dwClock = flags == 0 ? 1000 : 100000;
+    bases->ForgetBuilding(hall);
+    const DWORD until = player->m_dwClock + 20000;
+    EXPECT_EQ(AIGetWorkers(player)->GetPenaltyUntil(), until);
+    EXPECT_TRUE(bases->HasBase(base));
+    EXPECT_EQ(base->GetMainBuilding(), nullptr);
+    EXPECT_EQ(base->GetMainOrFirst(), barracks->GetMember());
+    // Not the main building: no wait.
+    player->m_dwClock += 5000;
+    bases->ForgetBuilding(barracks);
+    EXPECT_EQ(AIGetWorkers(player)->GetPenaltyUntil(), until);
+    EXPECT_EQ(bases->HasBase(base), flags != 0) << flags;
+    EXPECT_EQ(base->GetMemberCount(), 0u);
+    if (flags != 0) bases->RemoveBase(base);
+  }
+}
+
+TEST_F(AIBaseList, AnOwnBaseMakesItsLobbyArmyAndIsAnnounced) {
+  CAIP_Base* base = bases->CreateBase(" P 1.Base", Cell(10, 10), 0);
+  CAIP_Army* army = dynamic_cast<CAIP_Army*>(base->GetLobbyArmy());
+  ASSERT_NE(army, nullptr);
+  EXPECT_STREQ(army->GetName(), " P 1.Base  1.LobbyArmy");
+  EXPECT_EQ(base->m_bNew, 1);
+  EXPECT_EQ(base->m_adwWords[3], 0xFFFFFFFFu);
+  EXPECT_EQ(base->m_PointTimer.m_dwInterval, kAIBasePointPeriod);
+  EXPECT_EQ(base->m_CentreTimer.m_dwInterval, kAIBaseCentrePeriod);
+  EXPECT_EQ(base->m_mpFront.eidMap.wId, 0);
+}
+
+TEST_F(AIBaseList, EnemyBuildingsJoinAKnownBaseBelow15AndFoundANumberedBaseAt15) {
+  CAIE_Building* first = Building(kAIEcoBarracks, kAITestEnemySlot, 10, 10);
+  ASSERT_EQ(bases->GetEnemyBases().size(), 1u);
+  EXPECT_EQ(bases->GetEnemyBases()[0]->GetName(), Name(" 1.EnemyBase"));
+  EXPECT_EQ(BaseOf(first), bases->GetEnemyBases()[0]);
+  // 14.5 from the base: joins it.
+  CAIE_Building* near = Building(kAIEcoBarracks, kAITestEnemySlot, 39, 10);
+  EXPECT_EQ(BaseOf(near), bases->GetEnemyBases()[0]);
+  // 15.0 from the base, found within 20: a new base, the counter's next
+  // value.
+  CAIE_Building* far = Building(kAIEcoBarracks, kAITestEnemySlot, 10, 40);
+  ASSERT_EQ(bases->GetEnemyBases().size(), 2u);
+  EXPECT_EQ(bases->GetEnemyBases()[1]->GetName(), Name(" 2.EnemyBase"));
+  EXPECT_EQ(BaseOf(far), bases->GetEnemyBases()[1]);
+  // A second classification changes nothing.
+  far->Init();
+  EXPECT_EQ(bases->GetEnemyBases().size(), 2u);
+  EXPECT_EQ(BaseOf(far), bases->GetEnemyBases()[1]);
+  EXPECT_EQ(bases->m_dwEnemyCounter, 3u);
+  float distance = 0.0f;
+  EXPECT_EQ(bases->GetNearestEnemyBase(Cell(10, 36), &distance), bases->GetEnemyBases()[1]);
+  EXPECT_FLOAT_EQ(distance, 2.0f);
+}
+
+TEST_F(AIBaseList, OwnAndNeutralOwnersBuildingsFoundNoEnemyBase) {
+  Building(kAIEcoBarracks, kAITestSlot, 10, 10);
+  Building(kAIEcoBarracks, kAITestNeutralSlot, 20, 10);
+  EXPECT_TRUE(bases->GetEnemyBases().empty());
+  EXPECT_TRUE(bases->GetNeutralBases().empty());
+}
+
+TEST_F(AIBaseList, APassiveNeutralBuildingFoundsANeutralBaseUnlessItSheltersAGarrison) {
+  SEntity* host = world.SpawnOf(kAIBaseFarm, kAIPassiveNeutralSlot, 30, 30);
+  SAITestEconomy::resources[host].host = true;
+  bases->RegisterBuilding(&Bind(host));
+  EXPECT_TRUE(bases->GetNeutralBases().empty());
+  CAIE_Building* farm = Building(kAIBaseFarm, kAIPassiveNeutralSlot, 20, 20);
+  ASSERT_EQ(bases->GetNeutralBases().size(), 1u);
+  CAIP_BasePNeutral* base = bases->GetNeutralBases()[0];
+  EXPECT_EQ(base->GetName(), Name(" 1.PNeutralBase"));
+  EXPECT_EQ(base->GetMainOrFirst(), farm->GetMember());
+  // Slot 1 hands no power record.
+  EXPECT_FALSE(base->HasPower());
+  Building(kAIBaseFarm, kAIPassiveNeutralSlot, 50, 50);
+  ASSERT_EQ(bases->GetNeutralBases().size(), 2u);
+  EXPECT_EQ(bases->GetNeutralBases()[1]->GetName(), Name(" 2.PNeutralBase"));
+}
+
+TEST_F(AIBaseList, TheEyeTowerIsWantedAfterARequestUntilACompletionNoOlderThan3000) {
+  struct SCase {
+    DWORD request;
+    DWORD done;
+    bool wanted;
+  };
+  const SCase cases[] = {
+      {0, 0, false}, {0, 500, false}, {9000, 0, true}, {9000, 5999, true}, {9000, 6000, false}, {9000, 9500, false},
+  };
+  for (const SCase& c : cases) {
+    bases->m_adwValues[3] = c.request;
+    bases->SetLastEyeTowerTime(c.done);
+    EXPECT_EQ(bases->IsEyeTowerWanted(), c.wanted) << c.request << " " << c.done;
+  }
+  player->m_dwThinkTime = 4321;
+  bases->RequestEyeTower();
+  EXPECT_EQ(bases->m_adwValues[3], 4321u);
+}
+
+TEST_F(AIBaseList, TheBuildTimeIsTheTypesSecondsInMilliseconds) {
+  world.TypeOf(kAIEcoBarracks).OnBuildShell->fBuildTime = 12.5f;
+  EXPECT_EQ(CAIP_BaseList::GetBuildTimeMs(&world.TypeOf(kAIEcoBarracks)), 12500u);
+  EXPECT_EQ(CAIP_BaseList::GetBuildTimeMs(&world.TypeOf(kAIEcoPeasant)), 0u);
+  EXPECT_EQ(CAIP_BaseList::GetBuildTimeMs(nullptr), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, GatherersCountAtTheirNearestBaseByKindAndTheSaturationIsFullWithoutAList) {
+  CAIP_Base* west = bases->CreateBase("W", Cell(10, 10), 0);
+  CAIP_Base* east = bases->CreateBase("E", Cell(50, 10), 0);
+  struct SWorker {
+    SHORT x;
+    LONG kind;
+  };
+  for (const SWorker& w : {SWorker{12, 0}, SWorker{14, 1}, SWorker{16, 1}, SWorker{48, 1}}) {
+    CAIE_Gatherer* gatherer = Gatherer(w.x, 10);
+    SAITestEconomy::workers[gatherer->GetEntity()].harvesting = w.kind;
+  }
+  // Another player's gatherer near the west base is not counted.
+  SAITestEconomy::workers[Gatherer(11, 10, kAITestEnemySlot)->GetEntity()].harvesting = 1;
+  EXPECT_EQ(west->CountGatherers(1, false), 2u);
+  EXPECT_EQ(west->CountGatherers(0, false), 1u);
+  EXPECT_EQ(west->CountGatherers(kAIAnyKind, false), 3u);
+  EXPECT_EQ(east->CountGatherers(1, true), 1u);
+  EXPECT_EQ(east->CountGatherers(3, false), 0u);
+  EXPECT_EQ(west->GetGathererSaturation(1), 100.0f);
+}
+
+TEST_F(AIBaseList, SlotZeroHandsAClearedPowerRecordToANewNeutralBase) {
+  CAIPlayer& first = NewPlayer(0);
+  auto* list = AINew<CAIP_BaseList>(&first, &first);
+  first.m_pBaseList = list;
+  SEntity* farm = world.SpawnOf(kAIBaseFarm, kAIPassiveNeutralSlot, 20, 20);
+  list->RegisterBuilding(&AIBindTestRecord(first, farm), true);
+  ASSERT_EQ(list->GetNeutralBases().size(), 1u);
+  CAIP_BasePNeutral* base = list->GetNeutralBases()[0];
+  EXPECT_TRUE(base->HasPower());
+  EXPECT_EQ(base->m_Power.m_iCount, 0);
+  EXPECT_EQ(base->m_Power.m_fValue, 0.0f);
+  for (int i = 0; i < kAIPowerClasses; ++i) EXPECT_EQ(base->m_Power.m_aClasses[i].iClass, i);
+  first.m_pBaseList = nullptr;
+  list->Delete();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, ABaseProducesOnlyAtItsOwnProducer) {
+  CAIP_Base* base = bases->CreateBase("P", Cell(20, 20), 0);
+  CAIE_Producer* barracks = Producer(20, 22, 5, {kAIEcoSwordsman});
+  const SEntityType* swordsman = &world.TypeOf(kAIEcoSwordsman);
+  // Not a building of the base yet.
+  EXPECT_FALSE(base->ProduceHere(swordsman, true));
+  EXPECT_TRUE(Orders(eAIOrderProduce).empty());
+  base->AddMember(bases->RegisterBuilding(barracks->GetRecord(), false)->GetMember());
+  EXPECT_FALSE(base->ProduceHere(&world.TypeOf(kAIEcoPeasant), true));
+  EXPECT_TRUE(base->ProduceHere(swordsman, false));
+  EXPECT_EQ(Orders(eAIOrderProduce).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, NearestBasesWithinARadiusByGroundAndTheSumsOverBases) {
+  CAIP_Base* a = bases->CreateBase("a", Cell(10, 10), 0);
+  CAIP_Base* b = bases->CreateBase("b", Cell(50, 10), 0);
+  // 20.0 from a and 20.0 from b: the first stays.
+  float distance = 0.0f;
+  EXPECT_EQ(bases->GetNearestBase(Cell(30, 10), &distance), a);
+  EXPECT_FLOAT_EQ(distance, 10.0f);
+  EXPECT_EQ(bases->GetNearestBaseWithin(Cell(30, 10), 10.0f), a);
+  EXPECT_EQ(bases->GetNearestBaseWithin(Cell(31, 10), 10.0f), b);
+  EXPECT_EQ(bases->GetNearestBaseWithin(Cell(30, 40), 10.0f), nullptr);
+  for (int mode : {0, 1}) {
+    EXPECT_EQ(bases->GetNearestBaseByGround(Cell(46, 10), &distance, mode), b);
+    EXPECT_FLOAT_EQ(distance, 2.0f);
+  }
+  bases->RemoveBase(a);
+  bases->RemoveBase(b);
+  EXPECT_EQ(bases->GetNearestBaseByGround(Cell(46, 10), &distance, 0), nullptr);
+  EXPECT_EQ(distance, 9999.0f);
+  // Members of a type over the bases (and the plans).
+  CAIP_Base* c = bases->CreateBase("c", Cell(10, 10), 0);
+  c->AddMember(Building(kAIEcoBarracks, kAITestSlot, 10, 12, false)->GetMember());
+  c->AddMember(Building(kAIEcoBarracks, kAITestSlot, 12, 12, false)->GetMember());
+  c->AddMember(Building(kAIEcoTower, kAITestSlot, 14, 12, false)->GetMember());
+  CAIP_BasePlan* plan = bases->CreatePlan(Cell(40, 40), nullptr);
+  plan->AddMember(Building(kAIEcoBarracks, kAITestSlot, 40, 40, false)->GetMember());
+  const WORD index = CAITestWorld::IndexOf(kAIEcoBarracks);
+  EXPECT_EQ(bases->SumOverBases(index, false), 2.0f);
+  EXPECT_EQ(bases->SumOverBases(index, true), 3.0f);
+  EXPECT_EQ(c->CountMembers(&world.TypeOf(kAIEcoTower)), 1u);
+  EXPECT_EQ(c->CountMembers(nullptr), 3u);
+  EXPECT_EQ(plan->GetName(), "BasePlan");
+  EXPECT_EQ(plan->xmGetRadius(), 2.0f);
+}
+
+TEST_F(AIBaseList, TheCentreMemberIsTheNearestToTheBasesCellAndIsFoundAgainWhenItLeaves) {
+  player->m_bThinking = 1;
+  player->m_dwClock = 50000;
+  CAIP_Base* base = bases->CreateBase("c", Cell(20, 20), 0);
+  EXPECT_EQ(base->GetCentreMember(), nullptr);
+  CAIE_Building* far = Building(kAIEcoBarracks, kAITestSlot, 30, 20, false);
+  CAIE_Building* near = Building(kAIEcoBarracks, kAITestSlot, 24, 20, false);
+  CAIE_Building* tie = Building(kAIEcoBarracks, kAITestSlot, 16, 20, false);
+  base->AddMember(far->GetMember());
+  player->m_dwClock += 1;
+  // Found last: none, so it is looked for now.
+  EXPECT_EQ(base->GetCentreMember(), far->GetMember());
+  base->AddMember(near->GetMember());
+  base->AddMember(tie->GetMember());
+  // Within 10 s the member found stays.
+  player->m_dwClock += kAIBaseCentrePeriod - 1;
+  EXPECT_EQ(base->GetCentreMember(), far->GetMember());
+  player->m_dwClock += 1;
+  EXPECT_EQ(base->GetCentreMember(), near->GetMember());
+  bases->ForgetBuilding(near);
+  EXPECT_EQ(base->GetCentreMember(), tie->GetMember());
+  player->m_bThinking = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AIBaseList, TheStrategysStartFoundsTheInitialBasesOfASelfDrivenPlayer) {
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10);
+  player->SetMode(kAIModeScenarioDriven);
+  player->StartStrategy();
+  EXPECT_TRUE(bases->GetBases().empty());
+  player->SetMode(kAIModeSelfDriven);
+  player->StartStrategy();
+  ASSERT_EQ(bases->GetBases().size(), 1u);
+  EXPECT_EQ(BaseOf(hall), bases->GetBases()[0]);
+}
+
+}  // namespace
