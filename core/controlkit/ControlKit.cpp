@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "core/controlkit/ControlKitTesting.h"
+#include "core/controlkit/Rollup.h"
 #include "core/controlkit/SpinControl.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
@@ -84,14 +87,15 @@ LRESULT PassKitMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // A class of the kit; one left registered by an earlier start-up is fine.
-bool RegisterKitClass(EWXStartupStep step, const char* name, WNDPROC proc = PassKitMessages, HBRUSH background = nullptr) {
+bool RegisterKitClass(EWXStartupStep step, const char* name, WNDPROC proc = PassKitMessages, HBRUSH background = nullptr,
+                      bool arrow = true) {
   if (KitForced(step)) return false;
   WNDCLASSA windowClass{};
   windowClass.style = CS_DBLCLKS;
   windowClass.lpfnWndProc = proc;
   windowClass.hbrBackground = background;
   windowClass.hInstance = KitModule();
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hCursor = arrow ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
   windowClass.lpszClassName = name;
   if (RegisterClassA(&windowClass) != 0) return true;
   return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -134,6 +138,9 @@ LRESULT KitSpinKeyHook(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT KitDragMouseHook(int code, WPARAM wParam, LPARAM lParam) {
   HHOOK hook = g_kit.dragSlot != kKitNoSlot ? static_cast<HHOOK>(TlsGetValue(g_kit.dragSlot)) : nullptr;
+  if (code == HC_ACTION &&
+      WXDragHookMouse(static_cast<UINT>(wParam), reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)))
+    return 1;
   return CallNextHookEx(hook, code, wParam, lParam);
 }
 
@@ -219,6 +226,45 @@ dialog 28007 0 0 198 69 "" style=0x90C001C4 font=8,"MS Sans Serif"
   Button 2 73 51 50 14 "Cancel" style=0x00010000
 end
 )";
+
+
+// The kit's cursors, 16 x 16, hot spot at the centre: "k" black, "w"
+// white, "." clear. The open hand over a draggable place, the closed hand
+// while dragging, the up-and-down arrow while a spin control is dragged.
+struct SKitCursorDrawing {
+  WORD id;
+  const char* rows[16];
+};
+const SKitCursorDrawing kKitCursors[] = {
+    {WX_IDC_OPEN_HAND,
+     {"......kk........", "...kk.kwwk......", "..kwwkkwwk.kk...", "..kwwkkwwkkwwk..",
+      "...kwwkwwkkwwk.k", "...kwwkwwkwwkkwk", ".kk.kwwwwwwwkwwk", "kwwkkwwwwwwwwwwk",
+      "kwwwkwwwwwwwwwk.", ".kwwwwwwwwwwwwk.", "..kwwwwwwwwwwwk.", "..kwwwwwwwwwwk..",
+      "...kwwwwwwwwwk..", "....kwwwwwwwk...", ".....kwwwwwwk...", ".....kwwwwwwk..."}},
+    {WX_IDC_CLOSED_HAND,
+     {"................", "................", "................", "....kk.kk.kk....",
+      "...kwwkwwkwwkk..", "...kwwwwwwwwkwk.", "....kwwwwwwwwwk.", "...kkwwwwwwwwwk.",
+      "..kwwwwwwwwwwwk.", "..kwwwwwwwwwwwk.", "...kwwwwwwwwwk..", "...kwwwwwwwwwk..",
+      "....kwwwwwwwk...", ".....kwwwwwwk...", ".....kwwwwwwk...", "................"}},
+    {WX_IDC_SPIN_DRAG,
+     {".......k........", "......kwk.......", ".....kwwwk......", "....kwwwwwk.....",
+      "...kkkkwkkkk....", "......kwk.......", "..kkkkkwkkkkk...", "..kwwwwwwwwwk...",
+      "..kkkkkwkkkkk...", "......kwk.......", "...kkkkwkkkk....", "....kwwwwwk.....",
+      ".....kwwwk......", "......kwk.......", ".......k........", "................"}},
+};
+
+void KitPut32Big(std::vector<BYTE>* out, DWORD value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<BYTE>(value >> shift));
+}
+
+void KitPngChunk(std::vector<BYTE>* out, const char* type, const std::vector<BYTE>& data) {
+  KitPut32Big(out, static_cast<DWORD>(data.size()));
+  const size_t start = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data.begin(), data.end());
+  const uLong crc = crc32(0L, out->data() + start, static_cast<uInt>(out->size() - start));
+  KitPut32Big(out, static_cast<DWORD>(crc));
+}
 
 // ---- progress dialog ----
 
@@ -363,6 +409,49 @@ std::vector<BYTE> WXMakeBmp(int width, int height, const DWORD* colours) {
   return out;
 }
 
+std::vector<BYTE> WXMakePng(int width, int height, const DWORD* argb) {
+  std::vector<BYTE> raw;
+  raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < width; ++x) {
+      const DWORD c = argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      raw.push_back(static_cast<BYTE>(c >> 16));
+      raw.push_back(static_cast<BYTE>(c >> 8));
+      raw.push_back(static_cast<BYTE>(c));
+      raw.push_back(static_cast<BYTE>(c >> 24));
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<BYTE> packed(packedSize);
+  if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return {};
+  packed.resize(packedSize);
+  std::vector<BYTE> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<BYTE> header;
+  KitPut32Big(&header, static_cast<DWORD>(width));
+  KitPut32Big(&header, static_cast<DWORD>(height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
+  KitPngChunk(&out, "IHDR", header);
+  KitPngChunk(&out, "IDAT", packed);
+  KitPngChunk(&out, "IEND", {});
+  return out;
+}
+
+std::vector<DWORD> WXCursorPicture(WORD id) {
+  for (const SKitCursorDrawing& drawing : kKitCursors) {
+    if (drawing.id != id) continue;
+    std::vector<DWORD> pixels(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const char c = drawing.rows[y][x];
+        pixels[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)] =
+            c == 'k' ? 0xFF000000u : c == 'w' ? 0xFFFFFFFFu : 0u;
+      }
+    return pixels;
+  }
+  return {};
+}
+
 bool WXRegisterKitResources() {
   // The checked-background pattern: a one-pixel checkerboard of the face
   // and highlight keys inside a frame of the light-green key.
@@ -379,6 +468,11 @@ bool WXRegisterKitResources() {
     pattern = WXMakeBmp(kWidth, kHeight, colours.data());
   }
   XxxRegisterResource(RT_BITMAP_ID, WX_IDB_CHECKED_PATTERN, pattern.data(), static_cast<DWORD>(pattern.size()));
+  static std::vector<std::vector<BYTE>> cursors;
+  if (cursors.empty())
+    for (const SKitCursorDrawing& drawing : kKitCursors) cursors.push_back(WXMakePng(16, 16, WXCursorPicture(drawing.id).data()));
+  for (size_t i = 0; i < cursors.size(); ++i)
+    XxxRegisterResource(RT_CURSOR_ID, kKitCursors[i].id, cursors[i].data(), static_cast<DWORD>(cursors[i].size()));
   static std::vector<SXxxCompiledResource> resources;
   if (resources.empty()) {
     std::string error;
@@ -456,11 +550,12 @@ DWORD WXInit(WORD menuStrip, int menuImageCount, int menuImageWidth, int menuIma
   if (!KitInstallHook(WX_STEP_SPIN_HOOK_CALL, g_kit.spinCallSlot, WH_CALLWNDPROC, KitSpinCallHook)) return fail(WX_E_HOOK);
   if (!KitInstallHook(WX_STEP_SPIN_HOOK_KEY, g_kit.spinKeySlot, WH_KEYBOARD, KitSpinKeyHook)) return fail(WX_E_HOOK);
 
-  if (!RegisterKitClass(WX_STEP_DRAG_CLASS, "WXDragWndFrame")) return failLast();
+  const HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1));
+  if (!RegisterKitClass(WX_STEP_DRAG_CLASS, "WXDragWndFrame", WXDragFrameWindowProc, face)) return failLast();
   if (!KitAllocateSlot(WX_STEP_DRAG_SLOT, &g_kit.dragSlot)) return failLast();
   if (!KitInstallHook(WX_STEP_DRAG_HOOK, g_kit.dragSlot, WH_MOUSE, KitDragMouseHook)) return fail(WX_E_HOOK);
 
-  if (!RegisterKitClass(WX_STEP_ROLLUP_CLASS, "WXRollupWnd")) return failLast();
+  if (!RegisterKitClass(WX_STEP_ROLLUP_CLASS, "WXRollupWnd", WXRollupWindowProc, face, false)) return failLast();
 
   if (KitForced(WX_STEP_CHOOSER_SURFACE)) return failLast();
   BITMAPINFO info{};
