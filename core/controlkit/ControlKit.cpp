@@ -10,7 +10,9 @@
 
 #include <zlib.h>
 
+#include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/ControlKitTesting.h"
+#include "core/controlkit/KitShared.h"
 #include "core/controlkit/Rollup.h"
 #include "core/controlkit/SpinControl.h"
 #include "core/errors/ResultCodes.h"
@@ -28,6 +30,7 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Layouts.h"
 #include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Thread.h"
@@ -181,7 +184,13 @@ bool KitBuildMenuImages() {
 
 bool KitBuildButtonImages() {
   if (g_kit.buttonStrip.count == 0) return true;
-  if (!KitLoadStrip(WX_STEP_BUTTON_STRIP, g_kit.buttonStrip.bitmap, &g_kit.buttonImages)) return false;
+  HBITMAP strip = nullptr;
+  if (!KitLoadStrip(WX_STEP_BUTTON_STRIP, g_kit.buttonStrip.bitmap, &strip)) return false;
+  g_kit.buttonImages = WXBuildButtonBands(strip, g_kit.buttonStrip.count, g_kit.buttonStrip.width,
+                                          g_kit.buttonStrip.height,
+                                          g_kit.buttonColours.empty() ? nullptr : g_kit.buttonColours.data());
+  DeleteObject(strip);
+  if (g_kit.buttonImages == nullptr) return false;
   if (KitForced(WX_STEP_BUTTON_PATTERN)) return false;
   const COLORMAP map[3] = {{RGB(255, 0, 255), GetSysColor(COLOR_3DFACE)},
                            {RGB(128, 0, 128), GetSysColor(COLOR_BTNHIGHLIGHT)},
@@ -492,6 +501,21 @@ DWORD WXFailureFromLastError() {
   return error == 0 ? WX_E_FAIL : XxxResultFromWin32(error);
 }
 
+const SWXKitShared& WXKitShared() {
+  static SWXKitShared shared;
+  shared.buttonImages = g_kit.buttonImages;
+  shared.buttonStrip = SWXKitStrip{g_kit.buttonStrip.count, g_kit.buttonStrip.width, g_kit.buttonStrip.height};
+  shared.buttonColours = g_kit.buttonColours.empty() ? nullptr : g_kit.buttonColours.data();
+  shared.checkedPattern = g_kit.checkedPattern;
+  shared.buttonFont = g_kit.buttonFont;
+  shared.menuImages = g_kit.menuImages;
+  shared.menuStrip = SWXKitStrip{g_kit.menuStrip.count, g_kit.menuStrip.width, g_kit.menuStrip.height};
+  shared.chooserSurface = g_kit.chooserSurface;
+  shared.chooserBits = static_cast<DWORD*>(g_kit.chooserBits);
+  shared.hueTable = g_kit.hueTable.empty() ? nullptr : g_kit.hueTable.data();
+  return shared;
+}
+
 void WXTestFailStartupAt(EWXStartupStep step, DWORD lastError) {
   g_kitFailStep = step;
   g_kitFailError = lastError;
@@ -535,9 +559,13 @@ DWORD WXInit(WORD menuStrip, int menuImageCount, int menuImageWidth, int menuIma
   if (buttonImageCount > 0 && buttonColours != nullptr)
     g_kit.buttonColours.assign(buttonColours, buttonColours + buttonImageCount);
   if (buttonImageCount != 0) {
-    if (!RegisterKitClass(WX_STEP_BUTTON_CLASS, "WXButtonEx")) return failLast();
+    if (!RegisterKitClass(WX_STEP_BUTTON_CLASS, "WXButtonEx", WXButtonWindowProc)) return failLast();
     if (KitForced(WX_STEP_BUTTON_FONT)) return failLast();
-    g_kit.buttonFont = CreateFontA(-11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    // 8 points at the screen's vertical pixels per inch.
+    HDC screen = GetDC(nullptr);
+    const int perInch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    g_kit.buttonFont = CreateFontA(-8 * perInch / 72, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     if (g_kit.buttonFont == nullptr) return failLast();
     if (!KitBuildButtonImages()) return failLast();
   }

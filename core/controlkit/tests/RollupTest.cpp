@@ -28,20 +28,20 @@ LRESULT RollupParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND Child(HWND parent, const char* kind, DWORD style, int id, int x, int y, int w, int h) {
+HWND RollupChild(HWND parent, const char* kind, DWORD style, int id, int x, int y, int w, int h) {
   return CreateWindowExA(0, kind, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
-RECT Place(HWND window) {
+RECT RollupPlaceOf(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
   MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
   return rect;
 }
 
-int Height(HWND window) {
-  const RECT rect = Place(window);
+int RollupHeightOf(HWND window) {
+  const RECT rect = RollupPlaceOf(window);
   return rect.bottom - rect.top;
 }
 
@@ -56,11 +56,11 @@ class RollupTest : public ::testing::Test {
     g_rollupNotices = &notices_;
     parent_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 400, 700}, RollupParentProc);
     ASSERT_NE(parent_, nullptr);
-    upperBox_ = Child(parent_, "Button", BS_GROUPBOX, 1000, 10, 10, 160, 200);
-    upperTitle_ = Child(parent_, "Button", 0, 2001, 12, 10, 150, 18);
-    upperInner_ = Child(parent_, "Static", 0, 1001, 20, 40, 50, 12);
-    lowerBox_ = Child(parent_, "Button", BS_GROUPBOX, 1002, 10, 215, 160, 120);
-    lowerTitle_ = Child(parent_, "Button", 0, 2002, 12, 215, 150, 18);
+    upperBox_ = RollupChild(parent_, "Button", BS_GROUPBOX, 1000, 10, 10, 160, 200);
+    upperTitle_ = RollupChild(parent_, "Button", 0, 2001, 12, 10, 150, 18);
+    upperInner_ = RollupChild(parent_, "Static", 0, 1001, 20, 40, 50, 12);
+    lowerBox_ = RollupChild(parent_, "Button", BS_GROUPBOX, 1002, 10, 215, 160, 120);
+    lowerTitle_ = RollupChild(parent_, "Button", 0, 2002, 12, 215, 150, 18);
     upperRow_.id = 2001;
     upperRow_.variable = &upperState_;
     SetWindowLongPtrA(upperTitle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&upperRow_));
@@ -80,10 +80,10 @@ class RollupTest : public ::testing::Test {
     ASSERT_NE(lower_, parent_);
   }
   std::vector<int> RunTicks(HWND rollup, LPARAM direction) {
-    std::vector<int> heights{Height(rollup)};
+    std::vector<int> heights{RollupHeightOf(rollup)};
     for (int i = 0; i < 20 && (SendMessageA(rollup, WX_ROLLUP_ISEXPANDED, 0, 0) == 0 || heights.size() == 1); ++i) {
       SendMessageA(rollup, XXX_WM_TIMERTICK, 0, direction);
-      heights.push_back(Height(rollup));
+      heights.push_back(RollupHeightOf(rollup));
       if (heights.back() == WX_ROLLUP_TITLE_HEIGHT && direction == WX_ROLLUP_COLLAPSING) break;
     }
     return heights;
@@ -100,14 +100,14 @@ TEST_F(RollupTest, TheRollupTakesTheGroupBoxItsControlsAndItsPlace) {
   EXPECT_EQ(GetParent(upperTitle_), upper_);
   EXPECT_EQ(GetParent(upperInner_), upper_);
   EXPECT_EQ(GetParent(lowerTitle_), lower_);
-  const RECT place = Place(upper_);
+  const RECT place = RollupPlaceOf(upper_);
   EXPECT_EQ(place.left, 10);
   EXPECT_EQ(place.top, 10);
-  EXPECT_EQ(Height(upper_), 200);
+  EXPECT_EQ(RollupHeightOf(upper_), 200);
   EXPECT_EQ(GetDlgCtrlID(upper_), 2001);
   // The same place on the screen, the title button last.
-  EXPECT_EQ(Place(upperInner_).left, 10);
-  EXPECT_EQ(Place(upperInner_).top, 30);
+  EXPECT_EQ(RollupPlaceOf(upperInner_).left, 10);
+  EXPECT_EQ(RollupPlaceOf(upperInner_).top, 30);
   EXPECT_EQ(GetWindow(upperBox_, GW_HWNDLAST), upperTitle_);
   EXPECT_EQ(GetWindow(upper_, GW_HWNDNEXT), lower_);
   const DWORD record = static_cast<DWORD>(GetWindowLongPtrA(upper_, GWLP_USERDATA) != 0
@@ -121,8 +121,8 @@ TEST_F(RollupTest, TheRollupTakesTheGroupBoxItsControlsAndItsPlace) {
 
 TEST_F(RollupTest, ACollapseAndAnExpansionRunInTicksOf35WithTheParentDisabled) {
   MakeBoth();
-  const int lowerTop = Place(lower_).top;
-  const int innerTop = Place(upperInner_).top;
+  const int lowerTop = RollupPlaceOf(lower_).top;
+  const int innerTop = RollupPlaceOf(upperInner_).top;
   SendMessageA(upper_, WX_ROLLUP_TOGGLE, 0, 1);
   EXPECT_FALSE(IsWindowEnabled(parent_));
   EXPECT_EQ(upperState_, 0);
@@ -134,14 +134,14 @@ TEST_F(RollupTest, ACollapseAndAnExpansionRunInTicksOf35WithTheParentDisabled) {
   SendMessageA(upper_, WX_ROLLUP_TOGGLE, 1, 0);
   EXPECT_EQ(notices_.size(), 1u);
   EXPECT_EQ(RunTicks(upper_, WX_ROLLUP_COLLAPSING), (std::vector<int>{200, 165, 130, 95, 60, 25, 21}));
-  EXPECT_EQ(Height(upperBox_), 21);
+  EXPECT_EQ(RollupHeightOf(upperBox_), 21);
   EXPECT_TRUE(IsWindowEnabled(parent_));
-  EXPECT_EQ(Place(lower_).top, lowerTop - 179);
-  EXPECT_EQ(Place(upperInner_).top, innerTop - 179 - 100);
+  EXPECT_EQ(RollupPlaceOf(lower_).top, lowerTop - 179);
+  EXPECT_EQ(RollupPlaceOf(upperInner_).top, innerTop - 179 - 100);
   EXPECT_EQ(SendMessageA(upper_, WX_ROLLUP_ISEXPANDED, 0, 0), 0);
   // The timer's own ticks, left in the queue, do nothing now.
   XxxTestPumpMessages();
-  EXPECT_EQ(Height(upper_), 21);
+  EXPECT_EQ(RollupHeightOf(upper_), 21);
 
   SendMessageA(upper_, WX_ROLLUP_TOGGLE, 0, 1);
   EXPECT_FALSE(IsWindowEnabled(parent_));
@@ -149,16 +149,16 @@ TEST_F(RollupTest, ACollapseAndAnExpansionRunInTicksOf35WithTheParentDisabled) {
   ASSERT_EQ(notices_.size(), 2u);
   EXPECT_EQ(notices_[1].collapsed, 0);
   // The panels below make room at once.
-  EXPECT_EQ(Place(lower_).top, lowerTop);
+  EXPECT_EQ(RollupPlaceOf(lower_).top, lowerTop);
   EXPECT_EQ(RunTicks(upper_, WX_ROLLUP_EXPANDING), (std::vector<int>{21, 56, 91, 126, 161, 196, 200}));
   EXPECT_TRUE(IsWindowEnabled(parent_));
-  EXPECT_EQ(Place(upperInner_).top, innerTop);
-  EXPECT_EQ(Height(upperBox_), 200);
+  EXPECT_EQ(RollupPlaceOf(upperInner_).top, innerTop);
+  EXPECT_EQ(RollupHeightOf(upperBox_), 200);
 }
 
 TEST_F(RollupTest, ChangesAtOnceAndTheOneWayModes) {
   MakeBoth();
-  const int lowerTop = Place(lower_).top;
+  const int lowerTop = RollupPlaceOf(lower_).top;
   struct SCase {
     WPARAM mode;
     int height;
@@ -169,9 +169,9 @@ TEST_F(RollupTest, ChangesAtOnceAndTheOneWayModes) {
   };
   for (const SCase& c : cases) {
     SendMessageA(upper_, WX_ROLLUP_TOGGLE, c.mode, 0);
-    EXPECT_EQ(Height(upper_), c.height) << c.mode;
+    EXPECT_EQ(RollupHeightOf(upper_), c.height) << c.mode;
     EXPECT_EQ(notices_.size(), c.notices) << c.mode;
-    EXPECT_EQ(Place(lower_).top, c.height == 200 ? lowerTop : lowerTop - 179);
+    EXPECT_EQ(RollupPlaceOf(lower_).top, c.height == 200 ? lowerTop : lowerTop - 179);
     EXPECT_EQ(upperState_, c.height == 200 ? 1 : 0);
     EXPECT_TRUE(IsWindowEnabled(parent_));
   }
@@ -180,20 +180,20 @@ TEST_F(RollupTest, ChangesAtOnceAndTheOneWayModes) {
 TEST_F(RollupTest, ARememberedCollapsedStateCollapsesAtOnce) {
   upperState_ = 0;
   MakeBoth();
-  EXPECT_EQ(Height(upper_), 21);
-  EXPECT_EQ(Place(lower_).top, 215 - 179);
+  EXPECT_EQ(RollupHeightOf(upper_), 21);
+  EXPECT_EQ(RollupPlaceOf(lower_).top, 215 - 179);
 }
 
 TEST_F(RollupTest, HidingAndShowingMovesThePanelsBelowByHeightAndGap) {
   MakeBoth();
   SendMessageA(upper_, WX_ROLLUP_SHOW, 0, 0);
   EXPECT_FALSE(IsWindowVisible(upper_));
-  EXPECT_EQ(Place(lower_).top, 215 - 205);
+  EXPECT_EQ(RollupPlaceOf(lower_).top, 215 - 205);
   SendMessageA(upper_, WX_ROLLUP_SHOW, 0, 0);  // already hidden
-  EXPECT_EQ(Place(lower_).top, 10);
+  EXPECT_EQ(RollupPlaceOf(lower_).top, 10);
   SendMessageA(upper_, WX_ROLLUP_SHOW, 1, 0);
   EXPECT_TRUE(IsWindowVisible(upper_));
-  EXPECT_EQ(Place(lower_).top, 215);
+  EXPECT_EQ(RollupPlaceOf(lower_).top, 215);
 }
 
 TEST_F(RollupTest, MessagesOfTheKitGoToTheParentAndTheRecordIsFreed) {
@@ -222,7 +222,7 @@ class DragFrameTest : public ::testing::Test {
     ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     top_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 500, 500}, RollupParentProc);
-    frame_ = Child(top_, "WXDragWndFrame", 0, 10, 0, 0, 200, 100);
+    frame_ = RollupChild(top_, "WXDragWndFrame", 0, 10, 0, 0, 200, 100);
     ASSERT_NE(frame_, nullptr);
   }
   void TearDown() override {
@@ -231,7 +231,7 @@ class DragFrameTest : public ::testing::Test {
     WXShutdown();
   }
   HWND MakeContent(int x, int y, int w, int h) {
-    content_ = Child(frame_, "WXRollupWnd", 0, 11, x, y, w, h);
+    content_ = RollupChild(frame_, "WXRollupWnd", 0, 11, x, y, w, h);
     return content_;
   }
   void CursorAt(HWND window, int x, int y) {
@@ -258,9 +258,9 @@ TEST_F(DragFrameTest, ClampKeepsTheContentInsideTheFrame) {
     HWND content = MakeContent(c.content.left, c.content.top, c.content.right - c.content.left,
                                c.content.bottom - c.content.top);
     EXPECT_EQ(WXClampInFrame(content, c.bottom, true), c.moved) << c.what;
-    EXPECT_EQ(Place(content).left, c.x) << c.what;
-    EXPECT_EQ(Place(content).top, c.y) << c.what;
-    EXPECT_EQ(Height(content), c.content.bottom - c.content.top) << c.what;
+    EXPECT_EQ(RollupPlaceOf(content).left, c.x) << c.what;
+    EXPECT_EQ(RollupPlaceOf(content).top, c.y) << c.what;
+    EXPECT_EQ(RollupHeightOf(content), c.content.bottom - c.content.top) << c.what;
     DestroyWindow(content);
   }
 }
@@ -273,7 +273,7 @@ TEST_F(DragFrameTest, AMoveWithoutRedrawLeavesNothingToPaint) {
   EXPECT_TRUE(WXClampInFrame(content, 0, false));
   RECT update{};
   EXPECT_FALSE(GetUpdateRect(frame_, &update, FALSE));
-  EXPECT_EQ(Place(content).top, 0);
+  EXPECT_EQ(RollupPlaceOf(content).top, 0);
 }
 
 TEST_F(DragFrameTest, AContentThatFitsIsNeverDraggable) {
@@ -283,7 +283,7 @@ TEST_F(DragFrameTest, AContentThatFitsIsNeverDraggable) {
   ASSERT_TRUE(XxxTestMouseDown(content, 50, 50));
   EXPECT_FALSE(WXIsDragging());
   XxxTestMouseUp(content, 50, 50);
-  EXPECT_EQ(Place(content).top, 0);
+  EXPECT_EQ(RollupPlaceOf(content).top, 0);
   // Taller: draggable, but not while a window has the capture.
   SetWindowPos(content, nullptr, 0, 0, 200, 101, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(WXFindDraggable(false), content);
@@ -291,7 +291,7 @@ TEST_F(DragFrameTest, AContentThatFitsIsNeverDraggable) {
   EXPECT_EQ(WXFindDraggable(false), nullptr);
   ReleaseCapture();
   // A window on the way that does not answer stops the search.
-  HWND label = Child(content, "Static", 0, 12, 10, 10, 60, 60);
+  HWND label = RollupChild(content, "Static", 0, 12, 10, 10, 60, 60);
   CursorAt(label, 5, 5);
   EXPECT_EQ(WXFindDraggable(false), nullptr);
   EXPECT_EQ(WXFindDraggable(true), content);
@@ -307,15 +307,15 @@ TEST_F(DragFrameTest, ADragMovesTheContentAndARightClickPutsItBack) {
   EXPECT_EQ(XxxCursorId(GetCursor()), WX_IDC_CLOSED_HAND);
   // Up by 30: the content follows; down past the top never leaves a gap.
   XxxTestMouseMove(frame_, 50, 20);
-  EXPECT_EQ(Place(content).top, -30);
-  EXPECT_EQ(Place(content).left, 0);  // not wider than the frame
+  EXPECT_EQ(RollupPlaceOf(content).top, -30);
+  EXPECT_EQ(RollupPlaceOf(content).left, 0);  // not wider than the frame
   XxxTestMouseMove(frame_, 80, 90);
-  EXPECT_EQ(Place(content).top, 0);
+  EXPECT_EQ(RollupPlaceOf(content).top, 0);
   XxxTestMouseMove(frame_, 80, -500);
-  EXPECT_EQ(Place(content).top, -300);
+  EXPECT_EQ(RollupPlaceOf(content).top, -300);
   XxxTestMouseDown(frame_, 80, 0, 0, XXX_INPUT_RIGHT);
   EXPECT_FALSE(WXIsDragging());
-  EXPECT_EQ(Place(content).top, 0);
+  EXPECT_EQ(RollupPlaceOf(content).top, 0);
   EXPECT_EQ(GetCapture(), nullptr);
   XxxTestMouseUp(frame_, 80, 0, 0, XXX_INPUT_RIGHT);
   XxxTestMouseUp(frame_, 80, 0);
@@ -327,7 +327,7 @@ TEST_F(DragFrameTest, AButtonUpEndsTheDragWhereItIs) {
   XxxTestMouseMove(frame_, 50, 10);
   ASSERT_TRUE(XxxTestMouseUp(frame_, 50, 10));
   EXPECT_FALSE(WXIsDragging());
-  EXPECT_EQ(Place(content).top, -40);
+  EXPECT_EQ(RollupPlaceOf(content).top, -40);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(XxxCursorId(GetCursor()), WX_IDC_OPEN_HAND);
 }
@@ -340,13 +340,13 @@ TEST_F(DragFrameTest, TheCursorWrapsFromTheBottomEdgeToTheTopWithNoGap) {
   ASSERT_TRUE(WXIsDragging());
   // To the bottom row (1023): moved by 73, then round to the top.
   XxxTestMouseMove(frame_, 50, 123);
-  EXPECT_EQ(Place(content).top, -527);
+  EXPECT_EQ(RollupPlaceOf(content).top, -527);
   POINT cursor{};
   GetCursorPos(&cursor);
   EXPECT_EQ(cursor.y, 1);
   // On from the top: 5 more, with nothing lost at the jump.
   XxxTestMouseMove(frame_, 50, 6 - 900);
-  EXPECT_EQ(Place(content).top, -522);
+  EXPECT_EQ(RollupPlaceOf(content).top, -522);
   XxxTestMouseUp(frame_, 50, 6 - 900);
   EXPECT_FALSE(WXIsDragging());
 }
