@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "core/controlkit/ButtonEx.h"
+#include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/ControlKitTesting.h"
 #include "core/controlkit/KitShared.h"
 #include "core/controlkit/Rollup.h"
@@ -203,23 +204,67 @@ bool KitBuildButtonImages() {
 void KitFillHueTable(std::vector<DWORD>* table) {
   table->resize(256);
   for (int hue = 0; hue < 256; ++hue) {
-    const int sector = hue * 6 / 256;
-    const int rise = (hue * 6 - sector * 256) * 255 / 256;
-    int r = 0, g = 0, b = 0;
-    switch (sector) {
-      case 0: r = 255; g = rise; break;
-      case 1: r = 255 - rise; g = 255; break;
-      case 2: g = 255; b = rise; break;
-      case 3: g = 255 - rise; b = 255; break;
-      case 4: r = rise; b = 255; break;
-      default: r = 255; b = 255 - rise; break;
-    }
-    (*table)[hue] = static_cast<DWORD>(r | (g << 8) | (b << 16));
+    const SWXRgb pure = WXHueColour(hue);
+    (*table)[hue] = RGB(static_cast<BYTE>(pure.red), static_cast<BYTE>(pure.green), static_cast<BYTE>(pure.blue));
   }
 }
 
-// Progress dialog layouts: "MS Sans Serif" 8, no caption text.
-const char KitkKitLayouts[] = R"(# the kit's progress dialogs
+// The kit's dialog layouts: "MS Sans Serif" 8; the progress dialogs have
+// no caption text.
+const char KitkKitLayouts[] = R"kit(# the kit's dialogs: the colour chooser and the progress dialogs
+dialog 28005 0 0 308 159 "Choose Color" style=0x90C821C4 font=8,"MS Sans Serif"
+  Static 65535 24 0 20 7 "Hue"
+  Static 65535 4 14 8 9 "I"
+  Static 65535 4 24 8 9 "n"
+  Static 65535 4 34 8 9 "t"
+  Static 65535 4 44 8 9 "e"
+  Static 65535 4 54 8 9 "n"
+  Static 65535 4 64 8 9 "s"
+  Static 65535 4 74 8 9 "i"
+  Static 65535 4 84 8 9 "t"
+  Static 65535 4 94 8 9 "y"
+  Static 1022 17 7 114 7 "" style=0x0D
+  Static 1023 17 7 7 109 "" style=0x0D
+  Static 1001 24 14 100 95 "" style=0x0D
+  Static 65535 118 0 34 7 "Whiteness"
+  Static 1002 130 14 16 95 "" style=0x0D
+  Static 1024 146 7 7 109 "" style=0x0D
+  Static 65535 156 6 22 8 "Red:"
+  Static 1003 178 5 100 10 "" style=0x0D
+  Edit 1004 280 4 18 12 "" style=0x00810080
+  WXUpDownEx 1005 298 4 8 12 ""
+  Static 65535 156 19 22 8 "Green:"
+  Static 1006 178 18 100 10 "" style=0x0D
+  Edit 1007 280 17 18 12 "" style=0x00810080
+  WXUpDownEx 1008 298 17 8 12 ""
+  Static 65535 156 32 22 8 "Blue:"
+  Static 1010 178 31 100 10 "" style=0x0D
+  Edit 1011 280 30 18 12 "" style=0x00810080
+  WXUpDownEx 1012 298 30 8 12 ""
+  Static 65535 156 45 22 8 "Hue:"
+  Static 1013 178 44 100 10 "" style=0x0D
+  Edit 1014 280 43 18 12 "" style=0x00810080
+  WXUpDownEx 1015 298 43 8 12 ""
+  Static 65535 156 58 22 8 "Sat:"
+  Static 1016 178 57 100 10 "" style=0x0D
+  Edit 1017 280 56 18 12 "" style=0x00810080
+  WXUpDownEx 1018 298 56 8 12 ""
+  Static 65535 156 71 22 8 "Value:"
+  Static 1019 178 70 100 10 "" style=0x0D
+  Edit 1020 280 69 18 12 "" style=0x00810080
+  WXUpDownEx 1021 298 69 8 12 ""
+  Static 65535 156 84 22 8 "Alpha:"
+  Static 1026 178 83 100 10 "" style=0x0D
+  Edit 1027 280 82 18 12 "" style=0x00810080
+  WXUpDownEx 1028 298 82 8 12 ""
+  Static 65535 10 124 24 8 "Color:"
+  Static 1009 36 120 96 16 "" style=0x0D
+  Button 1025 156 100 100 10 "Apply immediately" style=0x00010003
+  Button 1029 156 118 70 14 "Copy (Alt+&C)" style=0x00010000
+  Button 1030 230 118 70 14 "Paste (Alt+&V)" style=0x00010000
+  Button 1 156 140 70 14 "OK" style=0x00010001
+  Button 2 230 140 70 14 "Cancel" style=0x00010000
+end
 dialog 28006 0 0 198 55 "" style=0x90C001C4 font=8,"MS Sans Serif"
   Static 1026 5 5 188 11 ""
   Static 65535 5 22 26 8 "Total:"
@@ -234,7 +279,7 @@ dialog 28007 0 0 198 69 "" style=0x90C001C4 font=8,"MS Sans Serif"
   msctls_progress32 1028 33 34 160 12 "" style=1
   Button 2 73 51 50 14 "Cancel" style=0x00010000
 end
-)";
+)kit";
 
 
 // The kit's cursors, 16 x 16, hot spot at the centre: "k" black, "w"
