@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/KitShared.h"
 #include "core/controlkit/Rollup.h"
@@ -453,4 +454,14 @@ LRESULT WXButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lPar
       }
       return DefWindowProcA(button, message, wParam, lParam);
   }
+}
+
+DWORD WXPickButtonColor(HWND owner, HWND button) {
+  const SWXControlBinding* row = ButtonRow(button);
+  const WORD flags = ButtonFlags(row);
+  if (row == nullptr || (flags & (WX_BUTTON_COLOUR | WX_BUTTON_ALPHA)) == 0) return 0xFFFFFFFFu;
+  const DWORD chosen =
+      WXDialogBox(owner, row->colour, nullptr, nullptr, 0, 0, 0, nullptr, (flags & WX_BUTTON_ALPHA) != 0);
+  if (chosen != row->colour) SendMessageA(button, WX_BUTTON_SETCOLOR, chosen, 0);
+  return chosen;
 }

@@ -14,6 +14,7 @@
 #include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/ControlKitTesting.h"
 #include "core/controlkit/KitShared.h"
+#include "core/controlkit/OwnerDrawnMenus.h"
 #include "core/controlkit/Rollup.h"
 #include "core/controlkit/SpinControl.h"
 #include "core/errors/ResultCodes.h"
@@ -180,7 +181,11 @@ void KitDeleteBitmap(HBITMAP* bitmap) {
 
 bool KitBuildMenuImages() {
   if (g_kit.menuStrip.count == 0) return true;
-  return KitLoadStrip(WX_STEP_MENU_STRIP, g_kit.menuStrip.bitmap, &g_kit.menuImages);
+  HBITMAP strip = nullptr;
+  if (!KitLoadStrip(WX_STEP_MENU_STRIP, g_kit.menuStrip.bitmap, &strip)) return false;
+  g_kit.menuImages = WXBuildMenuBands(strip);
+  DeleteObject(strip);
+  return g_kit.menuImages != nullptr;
 }
 
 bool KitBuildButtonImages() {

@@ -16,6 +16,7 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 

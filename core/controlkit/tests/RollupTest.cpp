@@ -7,6 +7,7 @@
 
 #include "core/controlkit/ControlBinding.h"
 #include "core/controlkit/ControlKit.h"
+#include "core/system/TimerThread.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
