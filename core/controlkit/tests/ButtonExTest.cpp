@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/Rollup.h"
 #include "core/system/TimerThread.h"
@@ -17,7 +18,9 @@
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Paint.h"
+#include "platform/win32/Win32Presenter.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32Timers.h"
@@ -355,6 +358,28 @@ TEST_F(ButtonExTest, ARollupTitleButtonMakesItsRollupAndTogglesIt) {
   EXPECT_EQ(At(title, 7, 6), 0u);
   EXPECT_EQ(At(title, 7, 5), 0u);
   EXPECT_EQ(At(title, 7, 12), ButtonSys(COLOR_3DFACE));
+}
+
+void ButtonPickPump(void* context) {
+  auto* step = static_cast<int*>(context);
+  HWND dialog = GetActiveWindow();
+  if (dialog == nullptr || GetDlgItem(dialog, 1001) == nullptr || (*step)++ != 0) return;
+  WXSetDialogColor(dialog, 1, 2, 3);
+  XxxTestClick(GetDlgItem(dialog, IDOK), 5, 5);
+}
+
+TEST_F(ButtonExTest, AColourButtonPicksItsColourInTheChooser) {
+  HWND swatch = Make(195, -1, WX_BUTTON_COLOUR, 0, 0, 20, 20);
+  Row(swatch).colour = 0x00445566u;
+  int step = 0;
+  XxxSetPumpHook(ButtonPickPump, &step);
+  EXPECT_EQ(WXPickButtonColor(parent_, swatch), 0x00030201u);
+  XxxSetPumpHook(nullptr, nullptr);
+  EXPECT_EQ(Row(swatch).colour, 0x00030201u);
+  // Not a colour button: -1, nothing opened.
+  HWND plain = Make(196, -1, 0, 0, 30, 20, 20);
+  EXPECT_EQ(WXPickButtonColor(parent_, plain), 0xFFFFFFFFu);
+  EXPECT_EQ(step, 1);
 }
 
 }  // namespace
