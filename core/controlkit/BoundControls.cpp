@@ -49,7 +49,7 @@ void BoundEachBelow(HWND window, Visit visit) {
 }
 
 // The spin's value read from the control (no reformatting), as stored.
-DWORD BoundSpinValue(HWND control, const SWXControlBinding& row) {
+DWORD BoundSpinValue(HWND control) {
   DWORD raw = 0;
   SendMessageA(control, WX_SPIN_GETVALUE, 0, reinterpret_cast<LPARAM>(&raw));
   return raw;
@@ -163,7 +163,7 @@ bool WXIsBoundValueChanged(HWND control, const SWXControlBinding* given) {
         return WXPackFloatColour(static_cast<const float*>(row->variable)) != row->colour;
       return false;
     case WX_KIND_SPIN:
-      return BoundSpinValue(control, *row) != BoundStored(*row);
+      return BoundSpinValue(control) != BoundStored(*row);
     default:
       return false;
   }
