@@ -20,7 +20,7 @@
 
 namespace {
 
-struct SButtonState {
+struct SButtonExState {
   HWND hot = nullptr;
   HWND pressed = nullptr;
   bool tracking = false;
@@ -28,7 +28,7 @@ struct SButtonState {
   DWORD timer = 0;
   DWORD pressTime = 0;
 };
-SButtonState g_button;
+SButtonExState g_buttonEx;
 
 SWXControlBinding* ButtonRow(HWND button) {
   return reinterpret_cast<SWXControlBinding*>(GetWindowLongPtrA(button, GWLP_USERDATA));
@@ -65,8 +65,8 @@ void ButtonUncheckRun(HWND button) {
 }
 
 void ButtonStopTimer() {
-  if (g_button.timer != 0) XxxKillTimer(g_button.timer);
-  g_button.timer = 0;
+  if (g_buttonEx.timer != 0) XxxKillTimer(g_buttonEx.timer);
+  g_buttonEx.timer = 0;
 }
 
 bool ButtonCursorOver(HWND button) {
@@ -80,19 +80,19 @@ bool ButtonCursorOver(HWND button) {
 void ButtonMouseMove(HWND button, bool inside) {
   SWXControlBinding* row = ButtonRow(button);
   const bool disabled = (ButtonFlags(row) & WX_BUTTON_DISABLED) != 0 || !IsWindowEnabled(button);
-  HWND hot = inside && !disabled && (!g_button.tracking || g_button.pressed == button) ? button : nullptr;
-  if (hot == g_button.hot) return;
-  HWND previous = g_button.hot;
-  g_button.hot = hot;
+  HWND hot = inside && !disabled && (!g_buttonEx.tracking || g_buttonEx.pressed == button) ? button : nullptr;
+  if (hot == g_buttonEx.hot) return;
+  HWND previous = g_buttonEx.hot;
+  g_buttonEx.hot = hot;
   if (previous != nullptr && IsWindow(previous)) {
     SWXControlBinding* was = ButtonRow(previous);
     ButtonSetFlag(was, WX_BUTTON_HOT, false);
     ButtonSetFlag(was, WX_BUTTON_PRESSED, false);
-    if ((ButtonFlags(was) & WX_BUTTON_FLAT) != 0 || g_button.tracking) ButtonRedraw(previous);
+    if ((ButtonFlags(was) & WX_BUTTON_FLAT) != 0 || g_buttonEx.tracking) ButtonRedraw(previous);
   }
   if (hot != nullptr) {
     ButtonSetFlag(row, WX_BUTTON_HOT, true);
-    if (g_button.tracking && g_button.showPressed) ButtonSetFlag(row, WX_BUTTON_PRESSED, true);
+    if (g_buttonEx.tracking && g_buttonEx.showPressed) ButtonSetFlag(row, WX_BUTTON_PRESSED, true);
     TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, button, 0};
     TrackMouseEvent(&track);
     ButtonRedraw(button);
@@ -118,12 +118,12 @@ void ButtonClicked(HWND button) {
 }
 
 void ButtonCaptureLost(HWND button) {
-  if (!g_button.tracking || g_button.pressed != button) return;
+  if (!g_buttonEx.tracking || g_buttonEx.pressed != button) return;
   ButtonStopTimer();
   const bool counts = ButtonCursorOver(button);
-  g_button.tracking = false;
-  g_button.pressed = nullptr;
-  g_button.showPressed = false;
+  g_buttonEx.tracking = false;
+  g_buttonEx.pressed = nullptr;
+  g_buttonEx.showPressed = false;
   ButtonSetFlag(ButtonRow(button), WX_BUTTON_PRESSED, false);
   ButtonRedraw(button);
   if (counts) ButtonClicked(button);
@@ -356,7 +356,7 @@ LRESULT WXButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_ENABLE:
       ButtonSetFlag(row, WX_BUTTON_DISABLED, wParam == 0);
-      if (wParam == 0 && g_button.hot == button) g_button.hot = nullptr;
+      if (wParam == 0 && g_buttonEx.hot == button) g_buttonEx.hot = nullptr;
       ButtonRedraw(button);
       return 0;
     case WX_KIT_INIT: {
@@ -385,11 +385,11 @@ LRESULT WXButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lPar
     }
     case XXX_WM_TIMERTICK:
       // The pressed look, once the button was held long enough.
-      if (g_button.tracking && g_button.pressed == button &&
-          XxxHeadlessTime() - g_button.pressTime >= WX_BUTTON_PRESS_DELAY_MS) {
+      if (g_buttonEx.tracking && g_buttonEx.pressed == button &&
+          XxxHeadlessTime() - g_buttonEx.pressTime >= WX_BUTTON_PRESS_DELAY_MS) {
         ButtonStopTimer();
-        g_button.showPressed = true;
-        if (g_button.hot == button) {
+        g_buttonEx.showPressed = true;
+        if (g_buttonEx.hot == button) {
           ButtonSetFlag(row, WX_BUTTON_PRESSED, true);
           ButtonRedraw(button);
         }
@@ -408,12 +408,12 @@ LRESULT WXButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      if (g_button.hot != button) ButtonMouseMove(button, true);
-      if (g_button.hot != button || row == nullptr) return 0;
-      g_button.tracking = true;
-      g_button.pressed = button;
-      g_button.showPressed = false;
-      g_button.pressTime = XxxHeadlessTime();
+      if (g_buttonEx.hot != button) ButtonMouseMove(button, true);
+      if (g_buttonEx.hot != button || row == nullptr) return 0;
+      g_buttonEx.tracking = true;
+      g_buttonEx.pressed = button;
+      g_buttonEx.showPressed = false;
+      g_buttonEx.pressTime = XxxHeadlessTime();
       SetCapture(button);
       SetFocus(button);
       if ((row->valueType & WX_BUTTON_AT_ONCE) != 0) {
@@ -421,7 +421,7 @@ LRESULT WXButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       }
       ButtonStopTimer();
-      g_button.timer = XxxSetTimer(WX_BUTTON_PRESS_DELAY_MS, nullptr, button, 0);
+      g_buttonEx.timer = XxxSetTimer(WX_BUTTON_PRESS_DELAY_MS, nullptr, button, 0);
       return 0;
     }
     case WM_LBUTTONUP:
@@ -440,12 +440,12 @@ LRESULT WXButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND:
       return 1;
     case WM_DESTROY:
-      if (g_button.pressed == button) {
+      if (g_buttonEx.pressed == button) {
         ButtonStopTimer();
-        g_button.tracking = false;
-        g_button.pressed = nullptr;
+        g_buttonEx.tracking = false;
+        g_buttonEx.pressed = nullptr;
       }
-      if (g_button.hot == button) g_button.hot = nullptr;
+      if (g_buttonEx.hot == button) g_buttonEx.hot = nullptr;
       return 0;
     default:
       if (message >= WX_MESSAGE_FIRST && message <= WX_MESSAGE_LAST) {

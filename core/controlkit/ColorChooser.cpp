@@ -28,7 +28,7 @@
 
 namespace {
 
-enum EChooserComponent { kRed = 0, kGreen, kBlue, kHue, kSat, kVal, kChroma, kAlpha, kNone = -1 };
+enum EChooserComponent { kChooserRed = 0, kChooserGreen, kChooserBlue, kChooserHue, kChooserSat, kChooserVal, kChooserChroma, kChooserAlpha, kChooserNone = -1 };
 
 struct SChooserState {
   BYTE modal;
@@ -58,13 +58,13 @@ struct SChooserRow {
   int control, edit, spin, component;
 };
 constexpr SChooserRow kChooserRows[] = {
-    {1001, 0, 0, kNone},    {1022, 0, 0, kHue},       {1023, 0, 0, kVal},       {1002, 0, 0, kNone},
-    {1024, 0, 0, kNone},    {1003, 1004, 1005, kRed}, {1006, 1007, 1008, kGreen}, {1010, 1011, 1012, kBlue},
-    {1013, 1014, 1015, kHue}, {1016, 1017, 1018, kSat}, {1019, 1020, 1021, kVal}, {1026, 1027, 1028, kAlpha},
-    {1009, 0, 0, kNone},
+    {1001, 0, 0, kChooserNone},    {1022, 0, 0, kChooserHue},       {1023, 0, 0, kChooserVal},       {1002, 0, 0, kChooserNone},
+    {1024, 0, 0, kChooserNone},    {1003, 1004, 1005, kChooserRed}, {1006, 1007, 1008, kChooserGreen}, {1010, 1011, 1012, kChooserBlue},
+    {1013, 1014, 1015, kChooserHue}, {1016, 1017, 1018, kChooserSat}, {1019, 1020, 1021, kChooserVal}, {1026, 1027, 1028, kChooserAlpha},
+    {1009, 0, 0, kChooserNone},
 };
 constexpr int kChooserSpinIds[7] = {1005, 1008, 1012, 1015, 1018, 1021, 1028};
-constexpr int kChooserSpinComponents[7] = {kRed, kGreen, kBlue, kHue, kSat, kVal, kAlpha};
+constexpr int kChooserSpinComponents[7] = {kChooserRed, kChooserGreen, kChooserBlue, kChooserHue, kChooserSat, kChooserVal, kChooserAlpha};
 
 SChooserState* ChooserState(HWND dialog) {
   return reinterpret_cast<SChooserState*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -74,23 +74,23 @@ int ChooserClamp(int value, int low, int high) { return value < low ? low : valu
 
 DWORD ChooserColour(const SChooserState& s) {
   const BYTE* c = s.components;
-  return static_cast<DWORD>(c[kRed] | (c[kGreen] << 8) | (c[kBlue] << 16)) |
-         (s.alpha != 0 ? static_cast<DWORD>(c[kAlpha]) << 24 : 0u);
+  return static_cast<DWORD>(c[kChooserRed] | (c[kChooserGreen] << 8) | (c[kChooserBlue] << 16)) |
+         (s.alpha != 0 ? static_cast<DWORD>(c[kChooserAlpha]) << 24 : 0u);
 }
 
 void ChooserFromRgb(SChooserState* s) {
-  const SWXHsv hsv = WXRgbToHsv(s->components[kRed], s->components[kGreen], s->components[kBlue]);
-  s->components[kHue] = static_cast<BYTE>(hsv.hue);
-  s->components[kSat] = static_cast<BYTE>(hsv.saturation);
-  s->components[kVal] = static_cast<BYTE>(hsv.value);
-  s->components[kChroma] = static_cast<BYTE>(hsv.saturation * hsv.value / 255);
+  const SWXHsv hsv = WXRgbToHsv(s->components[kChooserRed], s->components[kChooserGreen], s->components[kChooserBlue]);
+  s->components[kChooserHue] = static_cast<BYTE>(hsv.hue);
+  s->components[kChooserSat] = static_cast<BYTE>(hsv.saturation);
+  s->components[kChooserVal] = static_cast<BYTE>(hsv.value);
+  s->components[kChooserChroma] = static_cast<BYTE>(hsv.saturation * hsv.value / 255);
 }
 
 void ChooserFill(SChooserState* s, DWORD colour, bool alpha) {
-  s->components[kRed] = static_cast<BYTE>(colour);
-  s->components[kGreen] = static_cast<BYTE>(colour >> 8);
-  s->components[kBlue] = static_cast<BYTE>(colour >> 16);
-  s->components[kAlpha] = alpha ? static_cast<BYTE>(colour >> 24) : 0;
+  s->components[kChooserRed] = static_cast<BYTE>(colour);
+  s->components[kChooserGreen] = static_cast<BYTE>(colour >> 8);
+  s->components[kChooserBlue] = static_cast<BYTE>(colour >> 16);
+  s->components[kChooserAlpha] = alpha ? static_cast<BYTE>(colour >> 24) : 0;
   s->alpha = alpha ? 1 : 0;
   ChooserFromRgb(s);
 }
@@ -138,19 +138,19 @@ void ChooserApply(SChooserState* s) {
 void ChooserChanged(HWND dialog, SChooserState* s, const BYTE before[8], bool rgbSide, bool forced) {
   BYTE* c = s->components;
   if (rgbSide) {
-    if (forced || c[kRed] != before[kRed] || c[kGreen] != before[kGreen] || c[kBlue] != before[kBlue]) {
+    if (forced || c[kChooserRed] != before[kChooserRed] || c[kChooserGreen] != before[kChooserGreen] || c[kChooserBlue] != before[kChooserBlue]) {
       ChooserFromRgb(s);
-      const int shown[3] = {kHue, kSat, kVal};
+      const int shown[3] = {kChooserHue, kChooserSat, kChooserVal};
       ChooserShow(dialog, s, shown, 3);
     }
   } else {
-    c[kChroma] = static_cast<BYTE>(c[kSat] * c[kVal] / 255);
-    if (c[kHue] != before[kHue] || c[kSat] != before[kSat] || c[kVal] != before[kVal]) {
-      const SWXRgb rgb = WXHsvToRgb(c[kHue], c[kSat], c[kVal]);
-      c[kRed] = static_cast<BYTE>(rgb.red);
-      c[kGreen] = static_cast<BYTE>(rgb.green);
-      c[kBlue] = static_cast<BYTE>(rgb.blue);
-      const int shown[3] = {kRed, kGreen, kBlue};
+    c[kChooserChroma] = static_cast<BYTE>(c[kChooserSat] * c[kChooserVal] / 255);
+    if (c[kChooserHue] != before[kChooserHue] || c[kChooserSat] != before[kChooserSat] || c[kChooserVal] != before[kChooserVal]) {
+      const SWXRgb rgb = WXHsvToRgb(c[kChooserHue], c[kChooserSat], c[kChooserVal]);
+      c[kChooserRed] = static_cast<BYTE>(rgb.red);
+      c[kChooserGreen] = static_cast<BYTE>(rgb.green);
+      c[kChooserBlue] = static_cast<BYTE>(rgb.blue);
+      const int shown[3] = {kChooserRed, kChooserGreen, kChooserBlue};
       ChooserShow(dialog, s, shown, 3);
     }
   }
@@ -168,7 +168,7 @@ void ChooserSpinChanged(HWND dialog, SChooserState* s, int spinId, DWORD value) 
     // A field left or committed with its own value is no change.
     if (s->components[component] == next) return;
     s->components[component] = next;
-    ChooserChanged(dialog, s, before, component <= kBlue || component == kAlpha, false);
+    ChooserChanged(dialog, s, before, component <= kChooserBlue || component == kChooserAlpha, false);
     return;
   }
 }
@@ -194,8 +194,8 @@ void ChooserPaintInto(const SChooserState& s, int id, DWORD* bits, int w, int h)
       const SWXRgb hue = WXHueColour(x * 256 / w);
       for (int y = 0; y < h; ++y) put(x, y, ChooserBlend(hue, SWXRgb{0, 0, 0}, y, h - 1));
     }
-    const int mx = c[kHue] * (w - 1) / 255;
-    const int my = (255 - c[kVal]) * (h - 1) / 255;
+    const int mx = c[kChooserHue] * (w - 1) / 255;
+    const int my = (255 - c[kChooserVal]) * (h - 1) / 255;
     for (int dy = -5; dy <= 5; ++dy)
       for (int dx = -5; dx <= 5; ++dx) {
         const int x = mx + dx, y = my + dy;
@@ -207,7 +207,7 @@ void ChooserPaintInto(const SChooserState& s, int id, DWORD* bits, int w, int h)
     return;
   }
   if (id == WX_IDC_COLOR_WHITENESS) {
-    const SWXRgb top = WXHsvToRgb(c[kHue], 255, c[kChroma]);
+    const SWXRgb top = WXHsvToRgb(c[kChooserHue], 255, c[kChooserChroma]);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) put(x, y, ChooserBlend(top, SWXRgb{255, 255, 255}, y, h - 1));
     return;
@@ -222,19 +222,19 @@ void ChooserPaintInto(const SChooserState& s, int id, DWORD* bits, int w, int h)
       }
     return;
   }
-  int component = kNone;
+  int component = kChooserNone;
   for (const SChooserRow& row : kChooserRows)
     if (row.control == id) component = row.component;
-  if (component == kNone) return;
-  const SWXRgb rgb{c[kRed], c[kGreen], c[kBlue]};
+  if (component == kChooserNone) return;
+  const SWXRgb rgb{c[kChooserRed], c[kChooserGreen], c[kChooserBlue]};
   SWXRgb low = rgb, high = rgb;
   switch (component) {
-    case kRed: low.red = 0; high.red = 255; break;
-    case kGreen: low.green = 0; high.green = 255; break;
-    case kBlue: low.blue = 0; high.blue = 255; break;
-    case kSat: low = SWXRgb{c[kVal], c[kVal], c[kVal]}; high = WXHsvToRgb(c[kHue], 255, c[kVal]); break;
-    case kVal: low = WXHsvToRgb(c[kHue], c[kSat], 0); high = WXHsvToRgb(c[kHue], c[kSat], 255); break;
-    case kAlpha:
+    case kChooserRed: low.red = 0; high.red = 255; break;
+    case kChooserGreen: low.green = 0; high.green = 255; break;
+    case kChooserBlue: low.blue = 0; high.blue = 255; break;
+    case kChooserSat: low = SWXRgb{c[kChooserVal], c[kChooserVal], c[kChooserVal]}; high = WXHsvToRgb(c[kChooserHue], 255, c[kChooserVal]); break;
+    case kChooserVal: low = WXHsvToRgb(c[kChooserHue], c[kChooserSat], 0); high = WXHsvToRgb(c[kChooserHue], c[kChooserSat], 255); break;
+    case kChooserAlpha:
       low = SWXRgb{0, 0, 0};
       high = s.alpha != 0 ? SWXRgb{255, 255, 255} : SWXRgb{0, 0, 0};
       break;
@@ -242,7 +242,7 @@ void ChooserPaintInto(const SChooserState& s, int id, DWORD* bits, int w, int h)
   }
   for (int x = 0; x < w; ++x) {
     DWORD pixel = 0;
-    if (component == kHue) {
+    if (component == kChooserHue) {
       const SWXRgb hue = WXHueColour(x * 256 / w);
       pixel = ChooserPixel(hue.red, hue.green, hue.blue);
     } else {
@@ -250,7 +250,7 @@ void ChooserPaintInto(const SChooserState& s, int id, DWORD* bits, int w, int h)
     }
     for (int y = 0; y < h; ++y) put(x, y, pixel);
   }
-  if (component == kAlpha && s.alpha == 0) return;
+  if (component == kChooserAlpha && s.alpha == 0) return;
   const int at = c[component] * (w - 4) / 255;
   const DWORD marks[4] = {0x000000u, 0xFFFFFFu, 0xFFFFFFu, 0x000000u};
   for (int i = 0; i < 4; ++i)
@@ -288,9 +288,9 @@ void ChooserPaintStrips(HWND dialog, const SChooserState& s, HDC dc) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 1 || h <= 1) continue;
     int p = 0;
-    if (id == WX_IDC_COLOR_HUE_STRIP) p = c[kHue] * (w - 21) / 255 + 10;
-    else if (id == WX_IDC_COLOR_VALUE_STRIP) p = (255 - c[kVal]) * (h - 23) / 255 + 10;
-    else p = (c[kVal] - c[kChroma] * c[kSat] / 255) * (h - 23) / 255 + 10;
+    if (id == WX_IDC_COLOR_HUE_STRIP) p = c[kChooserHue] * (w - 21) / 255 + 10;
+    else if (id == WX_IDC_COLOR_VALUE_STRIP) p = (255 - c[kChooserVal]) * (h - 23) / 255 + 10;
+    else p = (c[kChooserVal] - c[kChooserChroma] * c[kChooserSat] / 255) * (h - 23) / 255 + 10;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const POINT at{r.left + x, r.top + y};
@@ -347,29 +347,29 @@ void ChooserDragTo(HWND dialog, SChooserState* s, POINT point) {
   auto set = [&](int component, int value) { c[component] = static_cast<BYTE>(ChooserClamp(value, 0, 255)); };
   switch (s->row) {
     case WX_IDC_COLOR_FIELD:
-      set(kHue, x * 255 / (w - 1));
-      set(kVal, 255 - y * 255 / (h - 1));
+      set(kChooserHue, x * 255 / (w - 1));
+      set(kChooserVal, 255 - y * 255 / (h - 1));
       break;
     case WX_IDC_COLOR_HUE_STRIP:
-      set(kHue, ChooserClamp(x - 8, 0, w - 21) * 255 / (w - 21));
+      set(kChooserHue, ChooserClamp(x - 8, 0, w - 21) * 255 / (w - 21));
       break;
     case WX_IDC_COLOR_VALUE_STRIP:
-      set(kVal, 255 - ChooserClamp(y - 8, 0, h - 23) * 255 / (h - 23));
+      set(kChooserVal, 255 - ChooserClamp(y - 8, 0, h - 23) * 255 / (h - 23));
       break;
     case WX_IDC_COLOR_WHITENESS:
     case WX_IDC_COLOR_WHITENESS_STRIP: {
       const int k = s->row == WX_IDC_COLOR_WHITENESS ? 255 - y * 255 / h
                                                      : 255 - ChooserClamp(y - 8, 0, h - 23) * 255 / (h - 23);
-      const int chroma = c[kChroma];
-      set(kSat, k);
-      set(kVal, 255 - k + chroma * k / 255);
+      const int chroma = c[kChooserChroma];
+      set(kChooserSat, k);
+      set(kChooserVal, 255 - k + chroma * k / 255);
       break;
     }
     default:
       for (const SChooserRow& row : kChooserRows)
-        if (row.control == s->row && row.component != kNone) {
+        if (row.control == s->row && row.component != kChooserNone) {
           set(row.component, ChooserClamp(x, 0, w - 4) * 255 / (w - 4));
-          rgbSide = row.component <= kBlue || row.component == kAlpha;
+          rgbSide = row.component <= kChooserBlue || row.component == kChooserAlpha;
           if (rgbSide) {
             const int shown[1] = {row.component};
             ChooserShow(dialog, s, shown, 1);
@@ -381,7 +381,7 @@ void ChooserDragTo(HWND dialog, SChooserState* s, POINT point) {
       ChooserChanged(dialog, s, before, rgbSide, false);
       return;
   }
-  const int shown[3] = {kHue, kSat, kVal};
+  const int shown[3] = {kChooserHue, kChooserSat, kChooserVal};
   ChooserShow(dialog, s, shown, 3);
   ChooserChanged(dialog, s, before, false, false);
 }
@@ -413,8 +413,8 @@ void ChooserEnd(HWND dialog, SChooserState* s, bool ok) {
 
 void ChooserCopy(HWND dialog, const SChooserState& s) {
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%d %d %d %d", s.components[kRed], s.components[kGreen],
-                                   s.components[kBlue], s.components[kAlpha]);
+  const int length = std::snprintf(text, sizeof text, "%d %d %d %d", s.components[kChooserRed], s.components[kChooserGreen],
+                                   s.components[kChooserBlue], s.components[kChooserAlpha]);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(length + 1));
   if (block == nullptr) return;
   std::memcpy(GlobalLock(block), text, static_cast<size_t>(length + 1));
@@ -443,11 +443,11 @@ void ChooserPaste(HWND dialog, SChooserState* s) {
   if (!ok) return;
   BYTE before[8];
   std::memcpy(before, s->components, 8);
-  s->components[kRed] = values[0];
-  s->components[kGreen] = values[1];
-  s->components[kBlue] = values[2];
-  if (s->alpha != 0) s->components[kAlpha] = values[3];
-  const int shown[4] = {kRed, kGreen, kBlue, kAlpha};
+  s->components[kChooserRed] = values[0];
+  s->components[kChooserGreen] = values[1];
+  s->components[kChooserBlue] = values[2];
+  if (s->alpha != 0) s->components[kChooserAlpha] = values[3];
+  const int shown[4] = {kChooserRed, kChooserGreen, kChooserBlue, kChooserAlpha};
   ChooserShow(dialog, s, shown, s->alpha != 0 ? 4 : 3);
   ChooserChanged(dialog, s, before, true, true);
 }
@@ -479,7 +479,7 @@ void ChooserInit(HWND dialog, SChooserState* s) {
   EnableWindow(GetDlgItem(dialog, WX_IDC_COLOR_APPLY), s->callback != nullptr ? TRUE : FALSE);
   for (int id = WX_IDC_COLOR_HUE_STRIP; id <= WX_IDC_COLOR_WHITENESS_STRIP; ++id)
     ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
-  s->components[kChroma] = static_cast<BYTE>(s->components[kSat] * s->components[kVal] / 255);
+  s->components[kChooserChroma] = static_cast<BYTE>(s->components[kChooserSat] * s->components[kChooserVal] / 255);
   EnableWindow(GetDlgItem(dialog, WX_IDC_COLOR_ALPHA_EDIT), s->alpha != 0 ? TRUE : FALSE);
   EnableWindow(GetDlgItem(dialog, WX_IDC_COLOR_ALPHA_SPIN), s->alpha != 0 ? TRUE : FALSE);
   HWND red = GetDlgItem(dialog, WX_IDC_COLOR_RED_EDIT);
@@ -690,10 +690,10 @@ void WXSetDialogColor(HWND dialog, int red, int green, int blue) {
   if (s == nullptr) return;
   BYTE before[8];
   std::memcpy(before, s->components, 8);
-  s->components[kRed] = static_cast<BYTE>(ChooserClamp(red, 0, 255));
-  s->components[kGreen] = static_cast<BYTE>(ChooserClamp(green, 0, 255));
-  s->components[kBlue] = static_cast<BYTE>(ChooserClamp(blue, 0, 255));
-  const int shown[3] = {kRed, kGreen, kBlue};
+  s->components[kChooserRed] = static_cast<BYTE>(ChooserClamp(red, 0, 255));
+  s->components[kChooserGreen] = static_cast<BYTE>(ChooserClamp(green, 0, 255));
+  s->components[kChooserBlue] = static_cast<BYTE>(ChooserClamp(blue, 0, 255));
+  const int shown[3] = {kChooserRed, kChooserGreen, kChooserBlue};
   ChooserShow(dialog, s, shown, 3);
   ChooserChanged(dialog, s, before, true, false);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct SMenuItemData {
+struct SKitMenuItemData {
   UINT command = 0;
   DWORD image = 0xFFFFFFFFu;  // or the swatch's colour
   BYTE flags = 0;
@@ -22,16 +22,16 @@ struct SMenuItemData {
 };
 
 // The menu set: owns every item record.
-std::vector<std::unique_ptr<SMenuItemData>> g_menuSet;
+std::vector<std::unique_ptr<SKitMenuItemData>> g_kitMenuSet;
 
-SMenuItemData* MenuData(HMENU menu, UINT command) {
+SKitMenuItemData* MenuData(HMENU menu, UINT command) {
   MENUITEMINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = MIIM_DATA | MIIM_FTYPE;
   if (menu == nullptr || !GetMenuItemInfoA(menu, command, FALSE, &info) || (info.fType & MFT_OWNERDRAW) == 0)
     return nullptr;
-  auto* data = reinterpret_cast<SMenuItemData*>(info.dwItemData);
-  for (const auto& owned : g_menuSet)
+  auto* data = reinterpret_cast<SKitMenuItemData*>(info.dwItemData);
+  for (const auto& owned : g_kitMenuSet)
     if (owned.get() == data) return data;
   return nullptr;
 }
@@ -76,9 +76,9 @@ void MenuDrawText(HDC dc, const std::string& text, RECT area) {
 }
 
 void MenuDraw(const DRAWITEMSTRUCT* item) {
-  const auto* data = reinterpret_cast<const SMenuItemData*>(item->itemData);
+  const auto* data = reinterpret_cast<const SKitMenuItemData*>(item->itemData);
   bool known = false;
-  for (const auto& owned : g_menuSet) known = known || owned.get() == data;
+  for (const auto& owned : g_kitMenuSet) known = known || owned.get() == data;
   if (!known) return;
   const SWXKitShared& kit = WXKitShared();
   const int w = kit.menuStrip.width, h = kit.menuStrip.height;
@@ -184,7 +184,7 @@ void MenuMakeOwnerDrawn(HMENU menu, UINT item, BOOL byPosition, UINT command, co
   info.fMask = MIIM_DATA | MIIM_FTYPE;
   if (menu == nullptr || !GetMenuItemInfoA(menu, item, byPosition, &info)) return;
   if ((info.fType & MFT_SEPARATOR) != 0 || info.dwItemData != 0) return;
-  auto data = std::make_unique<SMenuItemData>();
+  auto data = std::make_unique<SKitMenuItemData>();
   data->command = command;
   data->image = imageOrColour;
   data->flags = flags;
@@ -195,7 +195,7 @@ void MenuMakeOwnerDrawn(HMENU menu, UINT item, BOOL byPosition, UINT command, co
   change.fType = (info.fType & ~MFT_RADIOCHECK) | MFT_OWNERDRAW | ((flags & WX_MENU_RADIO) != 0 ? MFT_RADIOCHECK : 0);
   change.dwItemData = reinterpret_cast<ULONG_PTR>(data.get());
   if (!SetMenuItemInfoA(menu, item, byPosition, &change)) return;
-  g_menuSet.push_back(std::move(data));
+  g_kitMenuSet.push_back(std::move(data));
 }
 }  // namespace
 
@@ -231,7 +231,7 @@ void WXAppendSeparator(HMENU menu) { AppendMenuA(menu, MF_SEPARATOR, 0, nullptr)
 
 bool WXGetMenuItemText(HMENU menu, UINT command, char* text, int size) {
   if (text == nullptr || size <= 0) return false;
-  const SMenuItemData* data = MenuData(menu, command);
+  const SKitMenuItemData* data = MenuData(menu, command);
   if (data != nullptr) {
     std::strncpy(text, data->text.GetText(), static_cast<size_t>(size) - 1);
     text[size - 1] = 0;
@@ -241,7 +241,7 @@ bool WXGetMenuItemText(HMENU menu, UINT command, char* text, int size) {
 }
 
 bool WXSetMenuItemText(HMENU menu, UINT command, const char* text) {
-  SMenuItemData* data = MenuData(menu, command);
+  SKitMenuItemData* data = MenuData(menu, command);
   if (data != nullptr) data->text = text != nullptr ? text : "";
   MENUITEMINFOA info{};
   info.cbSize = sizeof info;
@@ -252,12 +252,12 @@ bool WXSetMenuItemText(HMENU menu, UINT command, const char* text) {
 }
 
 DWORD WXGetMenuItemColor(HMENU menu, UINT command) {
-  const SMenuItemData* data = MenuData(menu, command);
+  const SKitMenuItemData* data = MenuData(menu, command);
   return data != nullptr && (data->flags & WX_MENU_SWATCH) != 0 ? data->image : 0;
 }
 
 bool WXSetMenuItemColor(HMENU menu, UINT command, DWORD colour) {
-  SMenuItemData* data = MenuData(menu, command);
+  SKitMenuItemData* data = MenuData(menu, command);
   if (data == nullptr || (data->flags & WX_MENU_SWATCH) == 0) return false;
   data->image = colour;
   return true;
@@ -269,9 +269,9 @@ LRESULT WXMenuDrawProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
     if (measure->CtlType != ODT_MENU) return 0;
     char text[256] = {};
-    const auto* data = reinterpret_cast<const SMenuItemData*>(measure->itemData);
+    const auto* data = reinterpret_cast<const SKitMenuItemData*>(measure->itemData);
     bool known = false;
-    for (const auto& owned : g_menuSet) known = known || owned.get() == data;
+    for (const auto& owned : g_kitMenuSet) known = known || owned.get() == data;
     if (known) {
       std::strncpy(text, data->text.GetText(), sizeof text - 1);
     } else if (!WXGetMenuItemText(GetMenu(window), measure->itemID, text, sizeof text)) {

@@ -222,14 +222,14 @@ void RollupShow(HWND rollup, WPARAM show) {
 
 // ---- dragging ----
 
-struct SDragState {
+struct SKitDragState {
   HWND content = nullptr;
   HWND frame = nullptr;
   bool dragging = false;
   POINT last{0, 0};
   POINT start{0, 0};
 };
-SDragState g_drag;
+SKitDragState g_kitDrag;
 
 HCURSOR DragCursor(WORD id) { return LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)); }
 
@@ -237,25 +237,25 @@ HCURSOR DragCursor(WORD id) { return LoadCursorA(GetModuleHandleA(nullptr), MAKE
 // is larger than the frame's client area, never leaving a gap.
 void DragFollow(const POINT& cursor) {
   RECT client{};
-  GetClientRect(g_drag.frame, &client);
-  const RECT place = RollupPlace(g_drag.content);
+  GetClientRect(g_kitDrag.frame, &client);
+  const RECT place = RollupPlace(g_kitDrag.content);
   const int width = place.right - place.left;
   const int height = place.bottom - place.top;
   int x = place.left;
   int y = place.top;
   if (width > client.right) {
-    x += cursor.x - g_drag.last.x;
+    x += cursor.x - g_kitDrag.last.x;
     if (x > 0) x = 0;
     if (x + width < client.right) x = client.right - width;
   }
   if (height > client.bottom) {
-    y += cursor.y - g_drag.last.y;
+    y += cursor.y - g_kitDrag.last.y;
     if (y > 0) y = 0;
     if (y + height < client.bottom) y = client.bottom - height;
   }
-  g_drag.last = cursor;
+  g_kitDrag.last = cursor;
   if (x != place.left || y != place.top)
-    SetWindowPos(g_drag.content, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(g_kitDrag.content, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   // At a screen edge the cursor comes round one pixel inside the opposite
   // one, so that the drag goes on; the jump is no movement.
   const int right = GetSystemMetrics(SM_CXSCREEN) - 1;
@@ -267,16 +267,16 @@ void DragFollow(const POINT& cursor) {
   else if (cursor.y >= bottom) jump.y = 1;
   if (jump.x != cursor.x || jump.y != cursor.y) {
     SetCursorPos(jump.x, jump.y);
-    g_drag.last = jump;
+    g_kitDrag.last = jump;
   }
 }
 
 void DragStop() {
-  HWND content = g_drag.content;
-  g_drag.dragging = false;
+  HWND content = g_kitDrag.content;
+  g_kitDrag.dragging = false;
   SetCursor(WXIsCursorInWindow(content) ? DragCursor(WX_IDC_OPEN_HAND) : LoadCursorA(nullptr, IDC_ARROW));
-  g_drag.content = nullptr;
-  g_drag.frame = nullptr;
+  g_kitDrag.content = nullptr;
+  g_kitDrag.frame = nullptr;
   if (GetCapture() == content) ReleaseCapture();
 }
 
@@ -435,12 +435,12 @@ LRESULT WXDragFrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
 
 bool WXDragHookMouse(UINT message, const MOUSEHOOKSTRUCT* mouse) {
   if (mouse == nullptr) return false;
-  if (g_drag.dragging && !IsWindow(g_drag.content)) {
-    g_drag = SDragState{};
+  if (g_kitDrag.dragging && !IsWindow(g_kitDrag.content)) {
+    g_kitDrag = SKitDragState{};
   }
   switch (message) {
     case WM_MOUSEMOVE:
-      if (g_drag.dragging) {
+      if (g_kitDrag.dragging) {
         SetCursor(DragCursor(WX_IDC_CLOSED_HAND));
         DragFollow(mouse->pt);
         return true;
@@ -451,26 +451,26 @@ bool WXDragHookMouse(UINT message, const MOUSEHOOKSTRUCT* mouse) {
       }
       return false;
     case WM_LBUTTONDOWN: {
-      if (g_drag.dragging) return false;
+      if (g_kitDrag.dragging) return false;
       HWND content = WXFindDraggable(false);
       if (content == nullptr) return false;
-      g_drag.content = content;
-      g_drag.frame = GetParent(content);
-      SetForegroundWindow(WXGetTopLevelWindow(g_drag.frame));
-      g_drag.dragging = true;
+      g_kitDrag.content = content;
+      g_kitDrag.frame = GetParent(content);
+      SetForegroundWindow(WXGetTopLevelWindow(g_kitDrag.frame));
+      g_kitDrag.dragging = true;
       SetCapture(content);
       SetCursor(DragCursor(WX_IDC_CLOSED_HAND));
-      g_drag.last = mouse->pt;
+      g_kitDrag.last = mouse->pt;
       const RECT place = RollupPlace(content);
-      g_drag.start = POINT{place.left, place.top};
+      g_kitDrag.start = POINT{place.left, place.top};
       return false;
     }
     case WM_LBUTTONUP:
-      if (g_drag.dragging) DragStop();
+      if (g_kitDrag.dragging) DragStop();
       return false;
     case WM_RBUTTONDOWN:
-      if (!g_drag.dragging) return false;
-      SetWindowPos(g_drag.content, nullptr, g_drag.start.x, g_drag.start.y, 0, 0,
+      if (!g_kitDrag.dragging) return false;
+      SetWindowPos(g_kitDrag.content, nullptr, g_kitDrag.start.x, g_kitDrag.start.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       DragStop();
       return false;
@@ -479,4 +479,4 @@ bool WXDragHookMouse(UINT message, const MOUSEHOOKSTRUCT* mouse) {
   }
 }
 
-bool WXIsDragging() { return g_drag.dragging; }
+bool WXIsDragging() { return g_kitDrag.dragging; }
