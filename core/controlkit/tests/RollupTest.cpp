@@ -266,6 +266,18 @@ TEST_F(DragFrameTest, ClampKeepsTheContentInsideTheFrame) {
   }
 }
 
+TEST_F(DragFrameTest, TheFrameClampsItsContentWhenItIsResized) {
+  HWND hidden = MakeContent(0, 0, 50, 50);
+  ShowWindow(hidden, SW_HIDE);
+  HWND content = RollupChild(frame_, "WXRollupWnd", 0, 13, 0, -250, 200, 300);
+  // Taller now: the gap below closes; the hidden first child is passed over.
+  SetWindowPos(frame_, nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(RollupPlaceOf(content).top, -100);
+  SetWindowPos(frame_, nullptr, 0, 0, 200, 400, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(RollupPlaceOf(content).top, 0);
+  EXPECT_EQ(RollupPlaceOf(hidden).top, 0);
+}
+
 TEST_F(DragFrameTest, AMoveWithoutRedrawLeavesNothingToPaint) {
   HWND content = MakeContent(0, 20, 200, 300);
   XxxTestPumpMessages();
