@@ -65,6 +65,7 @@ declare -A sources=(
   [trigger_text]="triggers/ScenarioTriggers.cpp triggers/TriggerBlockParser.cpp triggers/ScenarioTrigger.cpp triggers/TriggerControlActions.cpp"
   [dialog_template]="platform/win32/Win32Dialogs.cpp"
   [mfc_archive]="platform/mfc/MfcArchive.cpp"
+  [spin_text]="core/controlkit/SpinValue.cpp core/controlkit/ColorChooserText.cpp"
 )
 # Functions that only open a file by its path and hand its bytes to a reader
 # above, or that the game never calls on outside data: listed, not required.
@@ -107,6 +108,7 @@ declare -A not_required=(
   # The disk file opens and reads by path; drag data and clipboard blocks
   # are memory files. The storing archive's check is the writer's.
   [mfc_archive]="CFile::Open|CFile::Read|CheckStoring"
+  [spin_text]=""
 )
 path_wrappers="LoadFromFile|LoadFileToBuffer|ScanFile|LoadScenarioByName|XxxStartUpScenarioCheck|ReadScenarioQuickInfo|LoadRangeVector|TryReadCache|LoadFromFolder"
 

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "core/controlkit/ButtonEx.h"
+#include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/ControlKitTesting.h"
+#include "core/controlkit/KitShared.h"
+#include "core/controlkit/OwnerDrawnMenus.h"
+#include "core/controlkit/Rollup.h"
 #include "core/controlkit/SpinControl.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxLog.h"
@@ -25,6 +32,7 @@
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Layouts.h"
 #include "platform/win32/Win32Menus.h"
+#include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Thread.h"
@@ -84,14 +92,15 @@ LRESULT PassKitMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // A class of the kit; one left registered by an earlier start-up is fine.
-bool RegisterKitClass(EWXStartupStep step, const char* name, WNDPROC proc = PassKitMessages, HBRUSH background = nullptr) {
+bool RegisterKitClass(EWXStartupStep step, const char* name, WNDPROC proc = PassKitMessages, HBRUSH background = nullptr,
+                      bool arrow = true) {
   if (KitForced(step)) return false;
   WNDCLASSA windowClass{};
   windowClass.style = CS_DBLCLKS;
   windowClass.lpfnWndProc = proc;
   windowClass.hbrBackground = background;
   windowClass.hInstance = KitModule();
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hCursor = arrow ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
   windowClass.lpszClassName = name;
   if (RegisterClassA(&windowClass) != 0) return true;
   return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -134,6 +143,9 @@ LRESULT KitSpinKeyHook(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT KitDragMouseHook(int code, WPARAM wParam, LPARAM lParam) {
   HHOOK hook = g_kit.dragSlot != kKitNoSlot ? static_cast<HHOOK>(TlsGetValue(g_kit.dragSlot)) : nullptr;
+  if (code == HC_ACTION &&
+      WXDragHookMouse(static_cast<UINT>(wParam), reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)))
+    return 1;
   return CallNextHookEx(hook, code, wParam, lParam);
 }
 
@@ -169,12 +181,22 @@ void KitDeleteBitmap(HBITMAP* bitmap) {
 
 bool KitBuildMenuImages() {
   if (g_kit.menuStrip.count == 0) return true;
-  return KitLoadStrip(WX_STEP_MENU_STRIP, g_kit.menuStrip.bitmap, &g_kit.menuImages);
+  HBITMAP strip = nullptr;
+  if (!KitLoadStrip(WX_STEP_MENU_STRIP, g_kit.menuStrip.bitmap, &strip)) return false;
+  g_kit.menuImages = WXBuildMenuBands(strip);
+  DeleteObject(strip);
+  return g_kit.menuImages != nullptr;
 }
 
 bool KitBuildButtonImages() {
   if (g_kit.buttonStrip.count == 0) return true;
-  if (!KitLoadStrip(WX_STEP_BUTTON_STRIP, g_kit.buttonStrip.bitmap, &g_kit.buttonImages)) return false;
+  HBITMAP strip = nullptr;
+  if (!KitLoadStrip(WX_STEP_BUTTON_STRIP, g_kit.buttonStrip.bitmap, &strip)) return false;
+  g_kit.buttonImages = WXBuildButtonBands(strip, g_kit.buttonStrip.count, g_kit.buttonStrip.width,
+                                          g_kit.buttonStrip.height,
+                                          g_kit.buttonColours.empty() ? nullptr : g_kit.buttonColours.data());
+  DeleteObject(strip);
+  if (g_kit.buttonImages == nullptr) return false;
   if (KitForced(WX_STEP_BUTTON_PATTERN)) return false;
   const COLORMAP map[3] = {{RGB(255, 0, 255), GetSysColor(COLOR_3DFACE)},
                            {RGB(128, 0, 128), GetSysColor(COLOR_BTNHIGHLIGHT)},
@@ -187,23 +209,67 @@ bool KitBuildButtonImages() {
 void KitFillHueTable(std::vector<DWORD>* table) {
   table->resize(256);
   for (int hue = 0; hue < 256; ++hue) {
-    const int sector = hue * 6 / 256;
-    const int rise = (hue * 6 - sector * 256) * 255 / 256;
-    int r = 0, g = 0, b = 0;
-    switch (sector) {
-      case 0: r = 255; g = rise; break;
-      case 1: r = 255 - rise; g = 255; break;
-      case 2: g = 255; b = rise; break;
-      case 3: g = 255 - rise; b = 255; break;
-      case 4: r = rise; b = 255; break;
-      default: r = 255; b = 255 - rise; break;
-    }
-    (*table)[hue] = static_cast<DWORD>(r | (g << 8) | (b << 16));
+    const SWXRgb pure = WXHueColour(hue);
+    (*table)[hue] = RGB(static_cast<BYTE>(pure.red), static_cast<BYTE>(pure.green), static_cast<BYTE>(pure.blue));
   }
 }
 
-// Progress dialog layouts: "MS Sans Serif" 8, no caption text.
-const char KitkKitLayouts[] = R"(# the kit's progress dialogs
+// The kit's dialog layouts: "MS Sans Serif" 8; the progress dialogs have
+// no caption text.
+const char KitkKitLayouts[] = R"kit(# the kit's dialogs: the colour chooser and the progress dialogs
+dialog 28005 0 0 308 159 "Choose Color" style=0x90C821C4 font=8,"MS Sans Serif"
+  Static 65535 24 0 20 7 "Hue"
+  Static 65535 4 14 8 9 "I"
+  Static 65535 4 24 8 9 "n"
+  Static 65535 4 34 8 9 "t"
+  Static 65535 4 44 8 9 "e"
+  Static 65535 4 54 8 9 "n"
+  Static 65535 4 64 8 9 "s"
+  Static 65535 4 74 8 9 "i"
+  Static 65535 4 84 8 9 "t"
+  Static 65535 4 94 8 9 "y"
+  Static 1022 17 7 114 7 "" style=0x0D
+  Static 1023 17 7 7 109 "" style=0x0D
+  Static 1001 24 14 100 95 "" style=0x0D
+  Static 65535 118 0 34 7 "Whiteness"
+  Static 1002 130 14 16 95 "" style=0x0D
+  Static 1024 146 7 7 109 "" style=0x0D
+  Static 65535 156 6 22 8 "Red:"
+  Static 1003 178 5 100 10 "" style=0x0D
+  Edit 1004 280 4 18 12 "" style=0x00810080
+  WXUpDownEx 1005 298 4 8 12 ""
+  Static 65535 156 19 22 8 "Green:"
+  Static 1006 178 18 100 10 "" style=0x0D
+  Edit 1007 280 17 18 12 "" style=0x00810080
+  WXUpDownEx 1008 298 17 8 12 ""
+  Static 65535 156 32 22 8 "Blue:"
+  Static 1010 178 31 100 10 "" style=0x0D
+  Edit 1011 280 30 18 12 "" style=0x00810080
+  WXUpDownEx 1012 298 30 8 12 ""
+  Static 65535 156 45 22 8 "Hue:"
+  Static 1013 178 44 100 10 "" style=0x0D
+  Edit 1014 280 43 18 12 "" style=0x00810080
+  WXUpDownEx 1015 298 43 8 12 ""
+  Static 65535 156 58 22 8 "Sat:"
+  Static 1016 178 57 100 10 "" style=0x0D
+  Edit 1017 280 56 18 12 "" style=0x00810080
+  WXUpDownEx 1018 298 56 8 12 ""
+  Static 65535 156 71 22 8 "Value:"
+  Static 1019 178 70 100 10 "" style=0x0D
+  Edit 1020 280 69 18 12 "" style=0x00810080
+  WXUpDownEx 1021 298 69 8 12 ""
+  Static 65535 156 84 22 8 "Alpha:"
+  Static 1026 178 83 100 10 "" style=0x0D
+  Edit 1027 280 82 18 12 "" style=0x00810080
+  WXUpDownEx 1028 298 82 8 12 ""
+  Static 65535 10 124 24 8 "Color:"
+  Static 1009 36 120 96 16 "" style=0x0D
+  Button 1025 156 100 100 10 "Apply immediately" style=0x00010003
+  Button 1029 156 118 70 14 "Copy (Alt+&C)" style=0x00010000
+  Button 1030 230 118 70 14 "Paste (Alt+&V)" style=0x00010000
+  Button 1 156 140 70 14 "OK" style=0x00010001
+  Button 2 230 140 70 14 "Cancel" style=0x00010000
+end
 dialog 28006 0 0 198 55 "" style=0x90C001C4 font=8,"MS Sans Serif"
   Static 1026 5 5 188 11 ""
   Static 65535 5 22 26 8 "Total:"
@@ -218,7 +284,46 @@ dialog 28007 0 0 198 69 "" style=0x90C001C4 font=8,"MS Sans Serif"
   msctls_progress32 1028 33 34 160 12 "" style=1
   Button 2 73 51 50 14 "Cancel" style=0x00010000
 end
-)";
+)kit";
+
+
+// The kit's cursors, 16 x 16, hot spot at the centre: "k" black, "w"
+// white, "." clear. The open hand over a draggable place, the closed hand
+// while dragging, the up-and-down arrow while a spin control is dragged.
+struct SKitCursorDrawing {
+  WORD id;
+  const char* rows[16];
+};
+const SKitCursorDrawing kKitCursors[] = {
+    {WX_IDC_OPEN_HAND,
+     {"......kk........", "...kk.kwwk......", "..kwwkkwwk.kk...", "..kwwkkwwkkwwk..",
+      "...kwwkwwkkwwk.k", "...kwwkwwkwwkkwk", ".kk.kwwwwwwwkwwk", "kwwkkwwwwwwwwwwk",
+      "kwwwkwwwwwwwwwk.", ".kwwwwwwwwwwwwk.", "..kwwwwwwwwwwwk.", "..kwwwwwwwwwwk..",
+      "...kwwwwwwwwwk..", "....kwwwwwwwk...", ".....kwwwwwwk...", ".....kwwwwwwk..."}},
+    {WX_IDC_CLOSED_HAND,
+     {"................", "................", "................", "....kk.kk.kk....",
+      "...kwwkwwkwwkk..", "...kwwwwwwwwkwk.", "....kwwwwwwwwwk.", "...kkwwwwwwwwwk.",
+      "..kwwwwwwwwwwwk.", "..kwwwwwwwwwwwk.", "...kwwwwwwwwwk..", "...kwwwwwwwwwk..",
+      "....kwwwwwwwk...", ".....kwwwwwwk...", ".....kwwwwwwk...", "................"}},
+    {WX_IDC_SPIN_DRAG,
+     {".......k........", "......kwk.......", ".....kwwwk......", "....kwwwwwk.....",
+      "...kkkkwkkkk....", "......kwk.......", "..kkkkkwkkkkk...", "..kwwwwwwwwwk...",
+      "..kkkkkwkkkkk...", "......kwk.......", "...kkkkwkkkk....", "....kwwwwwk.....",
+      ".....kwwwk......", "......kwk.......", ".......k........", "................"}},
+};
+
+void KitPut32Big(std::vector<BYTE>* out, DWORD value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<BYTE>(value >> shift));
+}
+
+void KitPngChunk(std::vector<BYTE>* out, const char* type, const std::vector<BYTE>& data) {
+  KitPut32Big(out, static_cast<DWORD>(data.size()));
+  const size_t start = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data.begin(), data.end());
+  const uLong crc = crc32(0L, out->data() + start, static_cast<uInt>(out->size() - start));
+  KitPut32Big(out, static_cast<DWORD>(crc));
+}
 
 // ---- progress dialog ----
 
@@ -363,6 +468,49 @@ std::vector<BYTE> WXMakeBmp(int width, int height, const DWORD* colours) {
   return out;
 }
 
+std::vector<BYTE> WXMakePng(int width, int height, const DWORD* argb) {
+  std::vector<BYTE> raw;
+  raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < width; ++x) {
+      const DWORD c = argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      raw.push_back(static_cast<BYTE>(c >> 16));
+      raw.push_back(static_cast<BYTE>(c >> 8));
+      raw.push_back(static_cast<BYTE>(c));
+      raw.push_back(static_cast<BYTE>(c >> 24));
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<BYTE> packed(packedSize);
+  if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return {};
+  packed.resize(packedSize);
+  std::vector<BYTE> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<BYTE> header;
+  KitPut32Big(&header, static_cast<DWORD>(width));
+  KitPut32Big(&header, static_cast<DWORD>(height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
+  KitPngChunk(&out, "IHDR", header);
+  KitPngChunk(&out, "IDAT", packed);
+  KitPngChunk(&out, "IEND", {});
+  return out;
+}
+
+std::vector<DWORD> WXCursorPicture(WORD id) {
+  for (const SKitCursorDrawing& drawing : kKitCursors) {
+    if (drawing.id != id) continue;
+    std::vector<DWORD> pixels(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const char c = drawing.rows[y][x];
+        pixels[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)] =
+            c == 'k' ? 0xFF000000u : c == 'w' ? 0xFFFFFFFFu : 0u;
+      }
+    return pixels;
+  }
+  return {};
+}
+
 bool WXRegisterKitResources() {
   // The checked-background pattern: a one-pixel checkerboard of the face
   // and highlight keys inside a frame of the light-green key.
@@ -379,6 +527,11 @@ bool WXRegisterKitResources() {
     pattern = WXMakeBmp(kWidth, kHeight, colours.data());
   }
   XxxRegisterResource(RT_BITMAP_ID, WX_IDB_CHECKED_PATTERN, pattern.data(), static_cast<DWORD>(pattern.size()));
+  static std::vector<std::vector<BYTE>> cursors;
+  if (cursors.empty())
+    for (const SKitCursorDrawing& drawing : kKitCursors) cursors.push_back(WXMakePng(16, 16, WXCursorPicture(drawing.id).data()));
+  for (size_t i = 0; i < cursors.size(); ++i)
+    XxxRegisterResource(RT_CURSOR_ID, kKitCursors[i].id, cursors[i].data(), static_cast<DWORD>(cursors[i].size()));
   static std::vector<SXxxCompiledResource> resources;
   if (resources.empty()) {
     std::string error;
@@ -396,6 +549,21 @@ bool WXRegisterKitResources() {
 DWORD WXFailureFromLastError() {
   const DWORD error = GetLastError();
   return error == 0 ? WX_E_FAIL : XxxResultFromWin32(error);
+}
+
+const SWXKitShared& WXKitShared() {
+  static SWXKitShared shared;
+  shared.buttonImages = g_kit.buttonImages;
+  shared.buttonStrip = SWXKitStrip{g_kit.buttonStrip.count, g_kit.buttonStrip.width, g_kit.buttonStrip.height};
+  shared.buttonColours = g_kit.buttonColours.empty() ? nullptr : g_kit.buttonColours.data();
+  shared.checkedPattern = g_kit.checkedPattern;
+  shared.buttonFont = g_kit.buttonFont;
+  shared.menuImages = g_kit.menuImages;
+  shared.menuStrip = SWXKitStrip{g_kit.menuStrip.count, g_kit.menuStrip.width, g_kit.menuStrip.height};
+  shared.chooserSurface = g_kit.chooserSurface;
+  shared.chooserBits = static_cast<DWORD*>(g_kit.chooserBits);
+  shared.hueTable = g_kit.hueTable.empty() ? nullptr : g_kit.hueTable.data();
+  return shared;
 }
 
 void WXTestFailStartupAt(EWXStartupStep step, DWORD lastError) {
@@ -441,9 +609,13 @@ DWORD WXInit(WORD menuStrip, int menuImageCount, int menuImageWidth, int menuIma
   if (buttonImageCount > 0 && buttonColours != nullptr)
     g_kit.buttonColours.assign(buttonColours, buttonColours + buttonImageCount);
   if (buttonImageCount != 0) {
-    if (!RegisterKitClass(WX_STEP_BUTTON_CLASS, "WXButtonEx")) return failLast();
+    if (!RegisterKitClass(WX_STEP_BUTTON_CLASS, "WXButtonEx", WXButtonWindowProc)) return failLast();
     if (KitForced(WX_STEP_BUTTON_FONT)) return failLast();
-    g_kit.buttonFont = CreateFontA(-11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+    // 8 points at the screen's vertical pixels per inch.
+    HDC screen = GetDC(nullptr);
+    const int perInch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    g_kit.buttonFont = CreateFontA(-8 * perInch / 72, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
     if (g_kit.buttonFont == nullptr) return failLast();
     if (!KitBuildButtonImages()) return failLast();
   }
@@ -456,11 +628,12 @@ DWORD WXInit(WORD menuStrip, int menuImageCount, int menuImageWidth, int menuIma
   if (!KitInstallHook(WX_STEP_SPIN_HOOK_CALL, g_kit.spinCallSlot, WH_CALLWNDPROC, KitSpinCallHook)) return fail(WX_E_HOOK);
   if (!KitInstallHook(WX_STEP_SPIN_HOOK_KEY, g_kit.spinKeySlot, WH_KEYBOARD, KitSpinKeyHook)) return fail(WX_E_HOOK);
 
-  if (!RegisterKitClass(WX_STEP_DRAG_CLASS, "WXDragWndFrame")) return failLast();
+  const HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1));
+  if (!RegisterKitClass(WX_STEP_DRAG_CLASS, "WXDragWndFrame", WXDragFrameWindowProc, face)) return failLast();
   if (!KitAllocateSlot(WX_STEP_DRAG_SLOT, &g_kit.dragSlot)) return failLast();
   if (!KitInstallHook(WX_STEP_DRAG_HOOK, g_kit.dragSlot, WH_MOUSE, KitDragMouseHook)) return fail(WX_E_HOOK);
 
-  if (!RegisterKitClass(WX_STEP_ROLLUP_CLASS, "WXRollupWnd")) return failLast();
+  if (!RegisterKitClass(WX_STEP_ROLLUP_CLASS, "WXRollupWnd", WXRollupWindowProc, face, false)) return failLast();
 
   if (KitForced(WX_STEP_CHOOSER_SURFACE)) return failLast();
   BITMAPINFO info{};

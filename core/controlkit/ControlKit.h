@@ -51,7 +51,15 @@ inline constexpr DWORD WX_E_FAIL = 0x80004005u;
 // the top), the form of the program's bitmap resources.
 std::vector<BYTE> WXMakeBmp(int width, int height, const DWORD* colours);
 
-// Registers the kit's checked-background pattern (28001) and dialog layouts (28006, 28007) as resources of the
+// A PNG file of width x height colours (0xAARRGGBB, rows from the top), the
+// form of the program's cursor resources.
+std::vector<BYTE> WXMakePng(int width, int height, const DWORD* argb);
+// The picture of one of the kit's cursors (16 x 16, 0xAARRGGBB); empty for
+// another identifier.
+std::vector<DWORD> WXCursorPicture(WORD id);
+
+// Registers the kit's checked-background pattern (28001), its cursors
+// (28002 to 28004) and dialog layouts (28006, 28007) as resources of the
 // program; false with the reason in the log when a layout cannot be read.
 bool WXRegisterKitResources();
 

@@ -260,6 +260,10 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (CommonMessage(window, message, wParam, lParam, &common)) return common;
   switch (message) {
     case WM_NCDESTROY: Forget(window); return 0;
+    case WM_NCHITTEST:
+      // A group box lets the mouse through to what lies under it.
+      if (ButtonType(window) == BS_GROUPBOX) return HTTRANSPARENT;
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_GETDLGCODE: {
       const DWORD type = ButtonType(window);
       if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "core/controlkit/ControlKitTesting.h"
 #include "core/system/TimerThread.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -436,6 +438,51 @@ TEST_F(ControlKitProgressTest, TheDialogOpensCentredOverItsOwner) {
   EXPECT_EQ(client.right, 297);
   EXPECT_EQ(client.bottom, 112);
   EXPECT_NEAR(dialog.top + dialog.bottom, owner.top + owner.bottom, 1);
+}
+
+TEST(ControlKitResourcesTest, APngOfOnePixelHoldsTheHandMadeChunks) {
+  const DWORD pixel = 0x80102030u;  // alpha 0x80, red 0x10, green 0x20, blue 0x30
+  const std::vector<BYTE> png = WXMakePng(1, 1, &pixel);
+  const BYTE head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                       0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
+  ASSERT_GT(png.size(), sizeof head + 4 + 12 + 12);
+  EXPECT_EQ(std::vector<BYTE>(png.begin(), png.begin() + sizeof head), std::vector<BYTE>(head, head + sizeof head));
+  // The header's check sum over "IHDR" and its 13 bytes.
+  const uLong crc = crc32(0L, png.data() + 12, 17);
+  EXPECT_EQ(png[29], static_cast<BYTE>(crc >> 24));
+  EXPECT_EQ(png[32], static_cast<BYTE>(crc));
+  // The picture chunk unpacks to one row: the filter byte, then R G B A.
+  const size_t at = 33;
+  const DWORD length = (DWORD{png[at]} << 24) | (DWORD{png[at + 1]} << 16) | (DWORD{png[at + 2]} << 8) | png[at + 3];
+  ASSERT_EQ(std::string(png.begin() + at + 4, png.begin() + at + 8), "IDAT");
+  BYTE row[8] = {};
+  uLongf rowSize = sizeof row;
+  ASSERT_EQ(uncompress(row, &rowSize, png.data() + at + 8, length), Z_OK);
+  EXPECT_EQ(std::vector<BYTE>(row, row + rowSize), (std::vector<BYTE>{0, 0x10, 0x20, 0x30, 0x80}));
+  const BYTE tail[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  EXPECT_EQ(std::vector<BYTE>(png.end() - 12, png.end()), std::vector<BYTE>(tail, tail + 12));
+}
+
+TEST(ControlKitResourcesTest, TheThreeCursorsAreRegisteredDrawings) {
+  ASSERT_TRUE(WXRegisterKitResources());
+  for (WORD id : {WX_IDC_OPEN_HAND, WX_IDC_CLOSED_HAND, WX_IDC_SPIN_DRAG}) {
+    SCOPED_TRACE(id);
+    HCURSOR cursor = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(XxxCursorId(cursor), id);
+    const std::vector<DWORD> picture = WXCursorPicture(id);
+    ASSERT_EQ(picture.size(), 256u);
+    int black = 0, white = 0, clear = 0;
+    for (DWORD c : picture) (c == 0xFF000000u ? black : c == 0xFFFFFFFFu ? white : c == 0 ? clear : black) += 1;
+    EXPECT_GT(black, 20);
+    EXPECT_GT(white, 10);
+    EXPECT_GT(clear, 50);
+  }
+  // The spin cursor's arrows point up and down from the centre column.
+  const std::vector<DWORD> spin = WXCursorPicture(WX_IDC_SPIN_DRAG);
+  EXPECT_EQ(spin[7], 0xFF000000u);
+  EXPECT_EQ(spin[14 * 16 + 7], 0xFF000000u);
+  EXPECT_TRUE(WXCursorPicture(28001).empty());
 }
 
 }  // namespace

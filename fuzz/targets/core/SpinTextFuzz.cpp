@@ -1,11 +1,15 @@
 // The spin field's edit text, which the user types: any bytes read into
 // each of the four value types with a few rows of limits and decimals give
 // a value within the limits, and the rewritten text reads back as the same
-// value and the same text.
+// value and the same text. The same bytes as the clipboard text that the
+// colour chooser pastes: ignored (nothing written), or four values 0 to 255
+// whose own text reads back as the same four.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/SpinControl.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -48,6 +52,17 @@ bool SpinTextFuzzRun(const std::uint8_t* data, std::size_t size) {
       SpinTextFuzzCheck(WXSpinValueFromFloat(row, again) == WXSpinValueFromFloat(row, WXSpinParseText(row, twice, nullptr)));
     }
   }
+  // As clipboard text for Paste.
+  BYTE values[4] = {1, 2, 3, 4};
+  if (WXParseColourText(text.data(), text.size(), values)) {
+    char again[32];
+    std::snprintf(again, sizeof again, "%d %d %d %d", values[0], values[1], values[2], values[3]);
+    BYTE back[4] = {};
+    SpinTextFuzzCheck(WXParseColourText(again, std::strlen(again), back));
+    SpinTextFuzzCheck(std::memcmp(values, back, 4) == 0);
+  } else {
+    SpinTextFuzzCheck(values[0] == 1 && values[1] == 2 && values[2] == 3 && values[3] == 4);
+  }
   return true;
 }
 
@@ -62,5 +77,6 @@ VORNA_FUZZ_SEEDS(spin_text) {
   return {
       FuzzBytesOf("12abc"), FuzzBytesOf("1.50"), FuzzBytesOf("-3.25x"), FuzzBytesOf("--3"),
       FuzzBytesOf("0000000000000049"), FuzzBytesOf(""), FuzzBytesOf("4294967295"), FuzzBytesOf("-.5."),
+      FuzzBytesOf("10 20 30 40"), FuzzBytesOf("10 20 30 300"), FuzzBytesOf(" 0\t255\n7 8 "), FuzzBytesOf("1 2 3 4 5"),
   };
 }
