@@ -1,5 +1,7 @@
 #include "ai/analysis/AIMilitaryBlock.h"
 
+#include <vector>
+
 #include <algorithm>
 
 #include "ai/analysis/AIRaceTables.h"
@@ -378,12 +380,17 @@ void CAIP_MilitaryEB::SaveLoad(CXxxMemStream& stream) {
   SerializeValue(stream, m_dwKindBits);
   m_Name.Serialize(stream);
   if (stream.IsSaving()) {
-    DWORD count = static_cast<DWORD>(m_Members.count);
-    SerializeValue(stream, count);
+    // Only the members whose unit is still there: a reader could not take
+    // the others back, so that the record read and saved again is the one
+    // it was read from.
+    std::vector<CAIEntityHandle> kept;
     for (const _VElement* node = m_Members.head; node != nullptr; node = node->next) {
       CAIEntityHandle handle(BlockMemberOf(node)->GetRecord());
-      handle.Serialize(stream);
+      if (handle.Resolve() != nullptr) kept.push_back(handle);
     }
+    DWORD count = static_cast<DWORD>(kept.size());
+    SerializeValue(stream, count);
+    for (CAIEntityHandle& handle : kept) handle.Serialize(stream);
   } else {
     DWORD count = 0;
     SerializeValue(stream, count);

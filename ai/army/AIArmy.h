@@ -27,6 +27,7 @@ class CAIDebugGfx;
 class CAIP_Military;
 class CAIPlayer;
 class CXxxMemStream;
+class WaypointList;
 struct SAIEntity;
 
 // Formation kinds.
@@ -104,6 +105,14 @@ inline constexpr DWORD kAIArmyCombatInterval = 1000;
 inline constexpr DWORD kAIArmyReplanInterval = 2000;
 inline constexpr DWORD kAIArmyFormationInterval = 2000;
 inline constexpr DWORD kAIArmyMergeInterval = 5000;
+// The threat-aware queries of a safe army's path: a new plan or a piece
+// re-planned around a threat ahead, and a quick new plan; the nodes ahead
+// of the lead that must stay out of reach and that the piece reaches past.
+inline constexpr DWORD kAIArmySafePathFlags = 25;
+inline constexpr DWORD kAIArmyQuickPathFlags = 38;
+inline constexpr LONG kAIArmySafeAhead = 20;
+// The nodes past the army's own that are smoothed.
+inline constexpr LONG kAIArmySmoothNodes = 100;
 // The most path nodes and formations a saved army may hold.
 inline constexpr DWORD kAIArmyPathLimit = 65536;
 inline constexpr DWORD kAIArmyFormationLimit = 4096;
@@ -259,6 +268,16 @@ class CAIP_Army : public CAIP {
   bool WantsRemoval() const { return m_bRemove != 0; }
   void RefreshTargets();
   void PlanPath(const MapPos& from, const MapPos& to);
+  // A safe path that is kept: it stays when the nodes ahead of the lead
+  // are out of the enemy's reach (true); else a new piece from the lead
+  // around the threat is spliced in where it rejoins the path, or, when
+  // it does not, becomes the path.
+  bool KeepSafePath(const MapPos& lead, const MapPos& to);
+  // A new threat-aware path with the query flags.
+  void PlanSafePath(const MapPos& from, const MapPos& to, DWORD flags);
+  // The path smoothed for the leader over the nodes first..last, every
+  // shortcut tested with the query flags.
+  void SmoothArmyPath(LONG first, LONG last, DWORD flags);
   bool ComputeMovePoints(MapPos* nearPoint, MapPos* farPoint);
   void UpdateNearestThreat();
   void JoinTargetArmy();
@@ -421,9 +440,14 @@ class CAIP_Army : public CAIP {
 void AISerializeArmyRef(CXxxMemStream& stream, SAIArmyRef& ref);
 // The speed class of a unit: its move speed x 33.333332, truncated.
 LONG AISpeedClass(const SEntity* entity);
-// The army's path request: the path for the leader from its position to
-// the goal as map positions (transport waypoints left out).
-bool AIRequestArmyPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out);
+// The game server's own path request for the leader from its position to
+// the goal as map positions (transport waypoints left out): what a plain
+// army plans with while the map part has no path planner.
+bool AIRequestGameServerPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out);
+// The army's path as the path finder's waypoints and back (transport
+// waypoints left out).
+void AIPathToWaypoints(const std::vector<MapPos>& path, WaypointList& out);
+void AIPathFromWaypoints(const WaypointList& path, std::vector<MapPos>& out);
 // Thinks that found the map of an army's home or target missing.
 extern DWORD g_dwAIArmyMissingMaps;
 // The time the armies' thinks spent in their path step and in their close

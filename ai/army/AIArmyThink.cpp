@@ -14,7 +14,10 @@
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIFormation.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/analysis/AIPowerPart.h"
+#include "ai/analysis/AIThreatPath.h"
 #include "ai/debug/AIDebugGfx.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitQueries.h"
@@ -22,6 +25,7 @@
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/XxxLog.h"
+#include "gameserver/grid/WaypointList.h"
 #include "gameserver/pathfinder/PathFinder.h"
 #include "gameserver/pathfinder/PathRequest.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
@@ -100,20 +104,29 @@ LONG AISpeedClass(const SEntity* entity) {
   return static_cast<LONG>(g_pCAMove->GetSpeed(entity) * 33.333332f);
 }
 
-// The army's path request: the path finder's path for the leader from its
-// position to the goal, as map positions.
-bool AIRequestArmyPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out) {
+// The game server's own path request for the leader from its position to
+// the goal, as map positions: the plain armies' planning while the map
+// part has no path planner of its own.
+bool AIRequestGameServerPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out) {
   out.clear();
   if (leader == nullptr || g_pPathFinder == nullptr) return false;
   SMovePath path;
   Complexid target;
   target.AssignMapPos(to);
   g_pPathFinder->RequestPath(&path, leader, nullptr, target, 0.0f);
-  for (const WaypointNode* node = path.path.m_pFirst; node != nullptr; node = node->next) {
-    if (node->x == kTransportCell) continue;
-    out.push_back(WaypointPos(node));
-  }
+  AIPathFromWaypoints(path.path, out);
   return !out.empty();
+}
+
+void AIPathToWaypoints(const std::vector<MapPos>& path, WaypointList& out) {
+  out.Init(static_cast<LONG>(kAIArmyPathLimit));
+  for (const MapPos& node : path) out.AppendPos(node);
+}
+
+void AIPathFromWaypoints(const WaypointList& path, std::vector<MapPos>& out) {
+  out.clear();
+  for (const WaypointNode* node = path.m_pFirst; node != nullptr; node = node->next)
+    if (WaypointList::IsUsable(node)) out.push_back(WaypointPos(node));
 }
 
 // ---- The think.
@@ -376,6 +389,21 @@ void CAIP_Army::MicroMembers() {
 
 // ---- The path.
 
+namespace {
+
+// The movement layer the leader walks on (its path request's).
+BYTE LeaderLayer(SEntity* entity) {
+  CPathRequest request;
+  request.SetFromEntity(entity);
+  return request.layer;
+}
+
+// The leader flies (an air unit): it may take shortcuts over the ground,
+// as long as they stay out of the enemy's reach.
+bool FliesOverThreats(const CAIE_Army* leader) { return leader != nullptr && GetMoveClass(leader) == 2; }
+
+}  // namespace
+
 void CAIP_Army::PlanPath(const MapPos& from, const MapPos& to) {
   CAIE_Army* leader = GetLeader();
   SEntity* entity = leader != nullptr ? leader->GetEntity() : nullptr;
@@ -405,17 +433,69 @@ void CAIP_Army::PlanPath(const MapPos& from, const MapPos& to) {
     const DWORD age = quick ? 3500 : (m_nFormation == kAIFormationTight || m_nFormation == kAIFormationSafeTight ? 7500 : 15000);
     if (quick && static_cast<DWORD>(now - m_dwLastPlanTime) < 3500) return;
     if (static_cast<DWORD>(now - m_dwLastPlanTime) > age) keep = keep && m_bGoalReached != 0;
-    if (!keep) {
-      AIRequestArmyPath(entity, to, m_Path);
+    if (keep) {
+      KeepSafePath(lead, to);
+    } else {
+      PlanSafePath(from, to, quick ? kAIArmyQuickPathFlags : kAIArmySafePathFlags);
       m_bSafePlanned = 1;
       m_dwLastPlanTime = now;
     }
   } else {
     m_bSafePlanned = 0;
-    AIRequestArmyPath(entity, to, m_Path);
+    AIRequestGameServerPath(entity, to, m_Path);
     m_dwLastPlanTime = now;
   }
   m_bGoalReached = !m_Path.empty() && CellDistanceRaw(m_Path.back().sp, to.sp) <= 0.5f * tolerance ? 1 : 0;
+}
+
+bool CAIP_Army::KeepSafePath(const MapPos& lead, const MapPos& to) {
+  CAIE_Army* leader = GetLeader();
+  SEntity* entity = leader != nullptr ? leader->GetEntity() : nullptr;
+  const CAIP_Power* power = AIGetPowerPart(m_pAIPlayer);
+  if (entity == nullptr || power == nullptr) return true;
+  WaypointList old;
+  AIPathToWaypoints(m_Path, old);
+  const LONG nearest = CAIP_Map::NearestPathPointIndex(old, lead, 1.0f);
+  const BYTE layer = LeaderLayer(entity);
+  if (IsPathSafeAhead(*power, old, nearest, kAIArmySafeAhead, layer, false)) return true;
+  // The way ahead is under fire: a new piece from the lead around it, to
+  // where the old path is safe again.
+  CAIP_Map* map = AIEnsureMapPart(m_pAIPlayer);
+  WaypointList piece;
+  piece.Init(old);
+  if (map != nullptr)
+    FindThreatAwarePath(*map, lead, &to, leader->GetRecord(), &piece, kAIArmySafePathFlags, &old, nearest,
+                        kAIArmySafeAhead, nullptr);
+  const LONG end = piece.m_pLast != nullptr && WaypointList::IsUsable(piece.m_pLast)
+                       ? old.IndexOf(WaypointPos(piece.m_pLast))
+                       : -1;
+  if (end >= 0) {
+    old.RemoveRange(0, end + 1);
+    old.InsertBefore(0, piece);
+    AIPathFromWaypoints(old, m_Path);
+  } else {
+    AIPathFromWaypoints(piece, m_Path);
+  }
+  return false;
+}
+
+void CAIP_Army::PlanSafePath(const MapPos& from, const MapPos& to, DWORD flags) {
+  CAIE_Army* leader = GetLeader();
+  CAIP_Map* map = AIEnsureMapPart(m_pAIPlayer);
+  WaypointList path;
+  path.Init(static_cast<LONG>(kAIArmyPathLimit));
+  if (leader != nullptr && map != nullptr)
+    FindThreatAwarePath(*map, from, &to, leader->GetRecord(), &path, flags, nullptr, 0, 0, nullptr);
+  AIPathFromWaypoints(path, m_Path);
+}
+
+void CAIP_Army::SmoothArmyPath(LONG first, LONG last, DWORD flags) {
+  CAIE_Army* leader = GetLeader();
+  if (leader == nullptr || m_Path.size() < 2) return;
+  WaypointList path;
+  AIPathToWaypoints(m_Path, path);
+  SmoothPathSafely(leader->GetRecord(), &path, kAIPathWalkMode, flags, first, last);
+  AIPathFromWaypoints(path, m_Path);
 }
 
 float CAIP_Army::LookAhead() const {
@@ -457,6 +537,14 @@ bool CAIP_Army::ComputeMovePoints(MapPos* nearPoint, MapPos* farPoint) {
   GetMapPos(&own);
   const LONG m = NearestNode(m_Path, own, 1);
   m_PathPos = m_Path[static_cast<std::size_t>(m)];
+  if (ahead != 0.0f) {
+    // Plain armies straighten the stretch ahead; safe ones only when the
+    // leader flies, and then only through shortcuts out of reach.
+    if ((m_dwMoveFlags & kAIMoveSafe) == 0)
+      SmoothArmyPath(m, m + kAIArmySmoothNodes, kAIPathPlain);
+    else if ((m_dwMoveFlags & kAIMoveQuickReplan) == 0 && FliesOverThreats(GetLeader()))
+      SmoothArmyPath(m, m + kAIArmySmoothNodes, kAIArmySafePathFlags);
+  }
   const LONG count = static_cast<LONG>(m_Path.size());
   const LONG far = static_cast<LONG>(m_dwPathMargin) >= count ? 0 : count - static_cast<LONG>(m_dwPathMargin) - 1;
   LONG nearIndex = m + static_cast<LONG>(ahead);

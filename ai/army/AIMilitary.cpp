@@ -275,8 +275,11 @@ CAIP_Army* CAIP_Military::FindArmy(const char* name) const {
 // ---- The pass.
 
 void CAIP_Military::Think() {
-  // The siege and supply step and the block refresh come with the blocks'
-  // own step.
+  // The known units sorted into allied and enemy blocks, every second.
+  {
+    CAIMeasureScope measure(eAIMeasureMGroup);
+    RefreshBlocks(*this, m_Timer1000, m_BlockCounters);
+  }
   if (m_StepTimer.Check()) StepEachArmy();
 }
 
@@ -771,6 +774,13 @@ void CAIP_Military::SaveLoad(CXxxMemStream& stream) {
   SerializeBlockList(stream, *this, m_EnemyBlocks);
   SerializeEntityPointer(stream, m_pEnemyBase);
   SerializeEntityPointer(stream, m_pNearestEnemy);
+  // The blocks' naming counters. The middle one names nothing, and a list
+  // never holds more blocks than its counter has named.
+  for (DWORD& count : m_BlockCounters.adwCount) SerializeValue(stream, count);
+  if (loading && (m_BlockCounters.adwCount[1] != 0 ||
+                  m_BlockCounters.adwCount[kAIAlliedBlockCounter] < static_cast<DWORD>(m_AlliedBlocks.count) ||
+                  m_BlockCounters.adwCount[kAIEnemyBlockCounter] < static_cast<DWORD>(m_EnemyBlocks.count)))
+    throw CXxxException(XXX_E_BADFORMAT);
   WriteCheckWord(stream);
 }
 

@@ -14,6 +14,7 @@
 #include "ai/army/AIRangeList.h"
 #include "ai/objects/AIChainElement.h"
 #include "ai/objects/AIP.h"
+#include "ai/analysis/AIBlockRefresh.h"
 #include "ai/objects/AITimer.h"
 #include "files/DebugGfxElement.h"
 #include "platform/win32/Win32Types.h"
@@ -175,6 +176,9 @@ class CAIP_Military : public CAIP {
   SEntity* m_pNearestEnemy = nullptr;
   SEntity* m_pEnemyBase = nullptr;
   CAIP_Army* m_pCurrentArmy = nullptr;
+  // The counters the new blocks of the two lists are named with (allied,
+  // unused, enemy).
+  SAIBlockCounters m_BlockCounters;
   // The debug channel of the block circles.
   CDebugGfxElement m_BlocksChannel{"ShowMilitaryBlocks", nullptr, true};
 

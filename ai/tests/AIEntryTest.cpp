@@ -104,7 +104,7 @@ constexpr DWORD kAIEntryChainClass = 204;
 // the army chain's class id and count, the thresholds, the attack mode
 // with its three zero bytes, the attack word, a check word) and its tail
 // (a check word, six timers, two empty block lists, the enemy base and the
-// nearest enemy as entity ids, a check word).
+// nearest enemy as entity ids, the three block counters, a check word).
 void AIEntryMilitary(CAIEntryBytes& b) {
   b.U32(kAIEntryMilitaryClass);
   b.Check();
@@ -126,6 +126,7 @@ void AIEntryMilitary(CAIEntryBytes& b) {
   b.U32(0);
   b.U32(0);
   for (int i = 0; i < 16; ++i) b.U8(0);
+  for (int i = 0; i < 3; ++i) b.U32(0);
   b.Check();
 }
 

@@ -565,9 +565,10 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
-  // neutral players' stay empty).
+  // neutral players' stay empty); every player keeps the units it knows
+  // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:994C44E7/837FB331 12:97C1F69F/B26A9812 13:ADD7F24E/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:8EAF5430/837FB331 12:3FC2B148/B26A9812 13:790EE7B7/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -600,7 +601,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:7A5A0E72/00FEF4B5 12:97C1F69F/B26A9812 13:ADD7F24E/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:24B95B42/00FEF4B5 12:3FC2B148/B26A9812 13:92EA99CF/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
 }
 

@@ -472,6 +472,45 @@ TEST_F(AIMilitaryBlockGrid, TwoListsOfBlocksSaveReadAndSaveAgainToTheSameBytes) 
   EXPECT_EQ(BlocksAt(underB), listedBefore);
 }
 
+TEST_F(AIMilitaryBlockGrid, AMemberWhoseUnitDiedIsLeftOutOfTheSaveSoThatItReadsAndSavesAgain) {
+  _VElementChain& enemy = m_Lists[1];
+  CAIP_MilitaryEB* block = Block(enemy, kGroundMover, "3Th MEB");
+  CAIE_Mover* first = Unit(kFighterId, kBlockEnemySlot, 30, 30);
+  CAIE_Mover* dying = Unit(kFighterId, kBlockEnemySlot, 32, 30);
+  CAIE_Mover* last = Unit(kFighterId, kBlockEnemySlot, 34, 30);
+  for (CAIE_Mover* member : {first, dying, last}) block->AddMember(member);
+  block->GetStrength(kAIArmyAny, true);
+  // The unit dies after the refresh: the block still holds it.
+  dying->GetEntity()->DeadTime = 9;
+  ASSERT_EQ(block->GetMemberCount(), 3u);
+  const std::vector<BYTE> saved = SaveLists(Player(), {&enemy});
+  // The list's count, check, kind, the name (length and 8 bytes), then the
+  // member count and the two ids of the living members.
+  constexpr std::size_t kMemberCount = 4 + 4 + 4 + 4 + 8;
+  ASSERT_GT(saved.size(), kMemberCount + 4 + 16);
+  EXPECT_EQ(saved[kMemberCount], 2);
+  EXPECT_EQ(saved[kMemberCount + 1] | saved[kMemberCount + 2] | saved[kMemberCount + 3], 0);
+  auto slotAt = [&](std::size_t at) { return static_cast<WORD>(saved[at + 2] | (saved[at + 3] << 8)); };
+  EXPECT_EQ(slotAt(kMemberCount + 4), first->GetEntity()->Id.wId);
+  EXPECT_EQ(slotAt(kMemberCount + 12), last->GetEntity()->Id.wId);
+  for (CAIP_MilitaryEB* made : m_Blocks) made->Delete();
+  m_Blocks.clear();
+  std::vector<BYTE> bytes = saved;
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  AISetStreamPlayer(&stream, &Player());
+  DWORD count = 0;
+  SerializeValue(stream, count);
+  ASSERT_EQ(count, 1u);
+  CAIP_MilitaryEB* read = Block(enemy, 0, nullptr);
+  read->SaveLoad(stream);
+  AISetStreamPlayer(nullptr, nullptr);
+  EXPECT_EQ(stream.GetRemaining(), 0u);
+  EXPECT_EQ(read->GetMemberCount(), 2u);
+  EXPECT_EQ(SaveLists(Player(), {&enemy}), saved);
+  dying->GetEntity()->DeadTime = 0;
+}
+
 // The code that reading a block from the bytes throws; 0 when read.
 DWORD BlockReadCode(CAIPlayer& player, CAIP_MilitaryEB& block, std::vector<BYTE> bytes) {
   CXxxMemStream stream;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -113,8 +115,14 @@ class AIMilitary : public ::testing::Test {
   }
   // A block of the list with n units of the owner around (x, y), its
   // centre placed by hand at (x, y) with the radius.
+  // Named with the next count of the list's counter, as the refresh names
+  // its blocks.
   CAIP_MilitaryEB* Block(CAILinkChain& list, BYTE owner, SHORT x, SHORT y, float radius, int n = 1) {
-    auto* block = AINew<CAIP_MilitaryEB>(&Player(), &Player(), &list, "1Th MEB", kMilitaryGroundMover);
+    DWORD& counter = Military().m_BlockCounters.adwCount[&list == &Military().GetEnemyBlocks() ? kAIEnemyBlockCounter
+                                                                                                  : kAIAlliedBlockCounter];
+    char name[32];
+    std::snprintf(name, sizeof name, "%luTh MEB", static_cast<unsigned long>(++counter));
+    auto* block = AINew<CAIP_MilitaryEB>(&Player(), &Player(), &list, name, kMilitaryGroundMover);
     list.AddTail(block->GetListElement());
     for (int i = 0; i < n; ++i) {
       SAIEntity* record = Unit(TT_SOLDIER, m_sNextX, m_sNextY, owner);
@@ -770,6 +778,8 @@ TEST_F(AIMilitary, AManagerWithArmiesAndBlocksSavesLoadsAndSavesAgainToTheSameBy
   EXPECT_EQ(rush->GetSupplyArmies().count, 1);
   EXPECT_EQ(loaded->GetAlliedBlocks().count, 1);
   EXPECT_EQ(loaded->GetEnemyBlocks().count, 1);
+  EXPECT_EQ(loaded->m_BlockCounters.adwCount[kAIAlliedBlockCounter], 1u);
+  EXPECT_EQ(loaded->m_BlockCounters.adwCount[kAIEnemyBlockCounter], 1u);
   EXPECT_EQ(SaveManager(Player(), *loaded), saved);
 }
 
@@ -813,6 +823,153 @@ TEST_F(AIMilitary, AnArmyCountPastTheBytesAndAnArmyOfAnotherClassAreRefused) {
   PutU32(other, 0);
   other.resize(other.size() + 64, 0);
   EXPECT_EQ(LoadManager(Player(), other, &loaded), XXX_E_BADFORMAT);
+}
+
+TEST_F(AIMilitary, TheThinkSortsTheKnownUnitsIntoBlocksOnceASecond) {
+  CAIP_Military& military = Military();
+  auto names = [](const CAILinkChain& list) {
+    std::vector<std::string> out;
+    for (_VElement* node = list.head; node != nullptr; node = node->next)
+      out.emplace_back(CAIP_MilitaryEB::OfListElement(node)->GetName());
+    return out;
+  };
+  Unit(TT_SOLDIER, 20, 20, kMilitaryEnemySlot);
+  Unit(TT_SOLDIER, 40, 40, kMilitarySlot);
+  military.Think();
+  EXPECT_EQ(names(military.GetEnemyBlocks()), std::vector<std::string>{"1Th MEB"});
+  EXPECT_EQ(names(military.GetAlliedBlocks()), std::vector<std::string>{"1Th MEB"});
+  EXPECT_EQ(military.m_BlockCounters.adwCount[kAIEnemyBlockCounter], 1u);
+  EXPECT_EQ(military.m_BlockCounters.adwCount[kAIAlliedBlockCounter], 1u);
+  EXPECT_EQ(military.m_BlockCounters.adwCount[1], 0u);
+  // A second enemy far from the first: no block before the refresh's
+  // second is up, nor outside the player's think.
+  Unit(TT_SOLDIER, 20, 50, kMilitaryEnemySlot);
+  const struct {
+    DWORD after;
+    BYTE thinking;
+    std::vector<std::string> enemy;
+  } steps[] = {
+      {999, 1, {"1Th MEB"}},
+      {1000, 0, {"1Th MEB"}},
+      {1000, 1, {"1Th MEB", "2Th MEB"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.after << " ms, thinking " << int(step.thinking));
+    Player().m_dwClock = kMilitaryClock + step.after;
+    Player().m_bThinking = step.thinking;
+    military.Think();
+    EXPECT_EQ(names(military.GetEnemyBlocks()), step.enemy);
+  }
+  EXPECT_EQ(military.m_BlockCounters.adwCount[kAIEnemyBlockCounter], 2u);
+}
+
+TEST_F(AIMilitary, TheWholeRecordOfAManagerWithoutArmiesOrBlocksByHand) {
+  CAIP_Military& military = Military();
+  military.m_fAttackPower = 500.0f;
+  military.m_fAttackPowerMax = 1600.0f;
+  military.m_fAttackPowerStep = 250.0f;
+  military.m_bAttackMode = 1;
+  military.m_dwAttackWord = 0;
+  military.m_Timer1000.m_dwLast = 9000;
+  military.m_Timer1000.m_dwDelay = 7;
+  military.m_BlockCounters.adwCount[kAIAlliedBlockCounter] = 5;
+  military.m_BlockCounters.adwCount[kAIEnemyBlockCounter] = 0x01020304;
+  std::vector<BYTE> expected;
+  PutF32(expected, kAICheckWordBase);
+  PutU32(expected, 204);
+  PutU32(expected, 0);
+  PutF32(expected, 500.0f);
+  PutF32(expected, 1600.0f);
+  PutF32(expected, 250.0f);
+  for (BYTE b : {1, 0, 0, 0}) expected.push_back(b);
+  PutU32(expected, 0);
+  PutF32(expected, kAICheckWordBase + 1.0f);
+  PutF32(expected, kAICheckWordBase + 2.0f);
+  // The six timers: step, 300 ms, enemy base, nearest enemy, 1,000 ms and
+  // 7,500 ms, none fired but the 1,000 ms one.
+  for (DWORD interval : {0u, 300u, 2000u, 2000u}) {
+    PutU32(expected, interval);
+    PutU32(expected, 0);
+    PutU32(expected, 0);
+  }
+  PutU32(expected, 1000);
+  PutU32(expected, 9000);
+  PutU32(expected, 7);
+  PutU32(expected, 7500);
+  PutU32(expected, 0);
+  PutU32(expected, 0);
+  PutU32(expected, 0);  // no allied block
+  PutU32(expected, 0);  // no enemy block
+  expected.resize(expected.size() + 16, 0);  // no enemy base, no nearest enemy
+  PutU32(expected, 5);
+  PutU32(expected, 0);
+  for (BYTE b : {0x04, 0x03, 0x02, 0x01}) expected.push_back(b);
+  PutF32(expected, kAICheckWordBase + 3.0f);
+  EXPECT_EQ(SaveManager(Player(), military), expected);
+  // The bytes read back to the same manager.
+  CAIP* old = Player().m_pMilitary;
+  Player().m_pMilitary = nullptr;
+  old->Delete();
+  CAIP_Military* loaded = nullptr;
+  ASSERT_EQ(LoadManager(Player(), expected, &loaded), 0u);
+  Player().m_pMilitary = loaded;
+  EXPECT_EQ(loaded->m_BlockCounters.adwCount[kAIAlliedBlockCounter], 5u);
+  EXPECT_EQ(loaded->m_BlockCounters.adwCount[1], 0u);
+  EXPECT_EQ(loaded->m_BlockCounters.adwCount[kAIEnemyBlockCounter], 0x01020304u);
+  EXPECT_EQ(loaded->m_Timer1000.m_dwLast, 9000u);
+  EXPECT_EQ(SaveManager(Player(), *loaded), expected);
+}
+
+TEST_F(AIMilitary, BlockCountersThatCannotHaveNamedTheSavedBlocksAreRefused) {
+  CAIP_Military& military = Military();
+  Block(military.GetAlliedBlocks(), kMilitarySlot, 30, 30, 1.0f);
+  Block(military.GetAlliedBlocks(), kMilitarySlot, 40, 30, 1.0f);
+  Block(military.GetEnemyBlocks(), kMilitaryEnemySlot, 10, 10, 1.0f);
+  const std::vector<BYTE> saved = SaveManager(Player(), military);
+  const std::vector<SAIEntity*> members = {Player().GetEntityRecord(m_Bound[0]),
+                                           Player().GetEntityRecord(m_Bound[1]),
+                                           Player().GetEntityRecord(m_Bound[2])};
+  CAIP* old = Player().m_pMilitary;
+  Player().m_pMilitary = nullptr;
+  old->Delete();
+  // The three counters stand before the last check word.
+  const std::size_t at = saved.size() - 4 - 12;
+  const struct {
+    const char* what;
+    DWORD allied;
+    DWORD unused;
+    DWORD enemy;
+    DWORD code;
+  } cases[] = {
+      {"as saved", 2, 0, 1, 0},
+      {"counters past the blocks", 9, 0, 3, 0},
+      {"the unused counter set", 2, 1, 1, XXX_E_BADFORMAT},
+      {"allied counter one below its two blocks", 1, 0, 1, XXX_E_BADFORMAT},
+      {"enemy counter one below its block", 2, 0, 0, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> bytes = saved;
+    for (int i = 0; i < 4; ++i) {
+      bytes[at + i] = static_cast<BYTE>(c.allied >> (8 * i));
+      bytes[at + 4 + i] = static_cast<BYTE>(c.unused >> (8 * i));
+      bytes[at + 8 + i] = static_cast<BYTE>(c.enemy >> (8 * i));
+    }
+    CAIP_Military* loaded = nullptr;
+    EXPECT_EQ(LoadManager(Player(), bytes, &loaded), c.code);
+    if (c.code == 0) {
+      ASSERT_NE(loaded, nullptr);
+      EXPECT_EQ(loaded->GetAlliedBlocks().count, 2);
+      EXPECT_EQ(loaded->m_BlockCounters.adwCount[kAIAlliedBlockCounter], c.allied);
+      EXPECT_EQ(loaded->m_BlockCounters.adwCount[kAIEnemyBlockCounter], c.enemy);
+      loaded->Delete();
+    }
+    // Refused or gone, the read blocks leave no member behind in them.
+    for (SAIEntity* member : members) EXPECT_EQ(AIMoverOf(member)->m_pBlock, nullptr);
+  }
+  CAIP_Military* loaded = nullptr;
+  ASSERT_EQ(LoadManager(Player(), saved, &loaded), 0u);
+  Player().m_pMilitary = loaded;
 }
 
 }  // namespace
