@@ -15,6 +15,7 @@
 #include "gameserver/pathfinder/PathRequest.h"
 #include "world/math/WorldIds.h"
 
+class CAIFieldExpSpots;
 class CDebugGfxElement;
 class CGridShape;
 class WaypointList;
@@ -98,6 +99,8 @@ class CAIP_Map : public CAIP {
   // The slot-12 player's part takes its path work buffer.
   explicit CAIP_Map(CAIPlayer* player);
   CAIP_Map(const CAIP_Map&) = delete;
+  // Deletes the expansion field object with the part.
+  ~CAIP_Map() override;
   static const char* AIClassName() { return "CAIP_Map"; }
   DWORD CopyTo(void* destination) const override { return 0; }
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_Map)); }
@@ -204,9 +207,15 @@ class CAIP_Map : public CAIP {
   MapPos& FindPointPastLine(MapPos& out, const SAIEntity* unit, const MapPos* start, const float linePoint[3],
                             const float direction[3], float side, float margin, float radius) const;
 
-  // The slot-12 player computes the three races' spots over the fields;
-  // any other player takes its views of the tables as they stand.
+  // The slot-12 player makes its expansion field object (once), groups
+  // the map's sources into fields and computes the three races' spots over
+  // them; any other player takes its views of the tables as they stand.
+  void InitExpansionSpots();
+  // The same over the given fields (no field object made).
   void InitExpansionSpots(const std::vector<SAIExpansionField>& fields);
+  // The expansion field object; null until the slot-12 player computed
+  // its spots.
+  CAIFieldExpSpots* GetFieldExpSpots() const { return m_pFieldExpSpots; }
   // The race's table begun with the type, then each field's best spot.
   void ComputeSpots(const SEntityType* type, int race, const std::vector<SAIExpansionField>& fields);
   // The field's best candidate (see the source) appended to the race's
@@ -236,6 +245,7 @@ class CAIP_Map : public CAIP {
   void StraightenEveryTenth(CPathRequest& request, WaypointList& path, BYTE startIndex);
 
   std::vector<BYTE> m_PathWork;
+  CAIFieldExpSpots* m_pFieldExpSpots = nullptr;
   CAISpotView m_aViews[CAISpotTables::kRaceCount];
   bool m_bGemsKnown = false;
   std::vector<SGemAt> m_Gems;
