@@ -123,6 +123,14 @@ void CAISpotView::Take(int race) {
   m_dwUniqueId = table != nullptr ? table->dwUniqueId : 0;
 }
 
+void CAISpotView::Restore(int race, DWORD count, DWORD typeIndex, DWORD uniqueId) {
+  m_nRace = race;
+  m_dwGeneration = g_AISpotTables.GetGeneration();
+  m_dwCount = count;
+  m_dwTypeIndex = typeIndex;
+  m_dwUniqueId = uniqueId;
+}
+
 DWORD CAISpotView::GetCount() const {
   const SAISpotTable* table = g_AISpotTables.Get(m_nRace);
   if (table == nullptr || m_dwGeneration != g_AISpotTables.GetGeneration()) return 0;

@@ -16,6 +16,7 @@
 #include "world/math/WorldIds.h"
 
 class CAIFieldExpSpots;
+class CXxxMemStream;
 class CDebugGfxElement;
 class CGridShape;
 class WaypointList;
@@ -85,6 +86,8 @@ class CAISpotView {
   // The spot at the index; null past the count.
   const SAISpot* GetSpot(DWORD index) const;
   void Take(int race);
+  // A view of the race's tables as a saved game held it.
+  void Restore(int race, DWORD count, DWORD typeIndex, DWORD uniqueId);
 
  private:
   int m_nRace = 0;
@@ -229,6 +232,22 @@ class CAIP_Map : public CAIP {
   // to the source's entity; null else.
   SAIEntity* GetSpotSource(const SAISpot& spot) const;
   bool HasPathWorkBuffer() const { return !m_PathWork.empty(); }
+
+  // The part's state after the player's other parts, both directions: the
+  // lands, the pending cells, the land maps of the labelled maps and, for
+  // the slot-12 player, the three spot tables (see docs/ai-formats.md). A
+  // player without the part writes empty lists and makes one to read
+  // into when the bytes hold any state. Read, a count the bytes left
+  // cannot hold throws 0x80048005 before anything is made; a count past
+  // its limit, a land whose number is neither 0 nor its own, a word past
+  // the land count, a map without a land map of the saved size or a spot
+  // out of order throws 0x80048811. A refused read leaves the part as it
+  // was.
+  static void SerializeTail(CXxxMemStream& stream, CAIPlayer* player);
+  static constexpr DWORD kSavedLandLimit = 1u << 20;
+  static constexpr DWORD kSavedPendingLimit = 1u << 20;
+  static constexpr DWORD kSavedLandMapLimit = 64;
+  static constexpr DWORD kLandRecordBytes = 40;
 
   // A gem source's global cell and world, as the spot search keeps them
   // while it computes a race's spots.
