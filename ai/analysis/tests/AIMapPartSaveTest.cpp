@@ -20,6 +20,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "gameserver/grid/tests/GridFixture.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
