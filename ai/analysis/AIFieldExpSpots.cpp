@@ -7,6 +7,10 @@
 #include "ai/analysis/AIMapPart.h"
 #include "ai/economy/AIEconomyFacts.h"
 #include "ai/objects/AIE.h"
+#include "ai/objects/AISave.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIResMgr.h"
 #include "gameserver/grid/MapGrid.h"
@@ -202,4 +206,55 @@ std::vector<SAIExpansionField> CAIFieldExpSpots::GetExpansionFields() const {
     fields.push_back(std::move(field));
   }
   return fields;
+}
+
+void CAIFieldExpSpots::SerializeFields(CXxxMemStream& stream) {
+  auto idOf = [](const SAIEntityHandle& handle) {
+    EntityId id;
+    if (handle.pRecord != nullptr) {
+      id = handle.pRecord->eid;
+      id.uqId = handle.dwUnique;
+    }
+    return id;
+  };
+  if (stream.IsSaving()) {
+    AISerializeCount(stream, static_cast<DWORD>(m_Spots.size()), kSavedFieldLimit, 8, XXX_E_STREAMREAD);
+    for (const CSpot* spot : m_Spots)
+      for (const std::vector<CField>* entries : {&spot->m_Sources, &spot->m_Mines}) {
+        AISerializeCount(stream, static_cast<DWORD>(entries->size()), kAIEntityRecordCount, kAIEntityIdBytes,
+                         XXX_E_STREAMREAD);
+        for (const CField& entry : *entries) {
+          EntityId id = idOf(entry.hRecord);
+          AISerializeEntityId(stream, id);
+        }
+      }
+    return;
+  }
+  SAIEntity* records = m_pAIPlayer != nullptr ? m_pAIPlayer->GetEntityRecords() : nullptr;
+  const DWORD count = AISerializeCount(stream, 0, kSavedFieldLimit, 8, XXX_E_STREAMREAD);
+  std::vector<std::vector<CField>> read(static_cast<std::size_t>(count) * 2);
+  for (std::vector<CField>& entries : read) {
+    const DWORD n = AISerializeCount(stream, 0, kAIEntityRecordCount, kAIEntityIdBytes, XXX_E_STREAMREAD);
+    entries.resize(n);
+    for (CField& entry : entries) {
+      EntityId id;
+      AISerializeEntityId(stream, id);
+      if (records == nullptr || id.wId >= kAIEntityRecordCount) throw CXxxException(XXX_E_BADFORMAT);
+      entry.hRecord = {&records[id.wId], id.uqId};
+    }
+  }
+  std::vector<CSpot*> old;
+  old.swap(m_Spots);
+  m_Links.clear();
+  for (CSpot* spot : old) spot->Delete();
+  for (DWORD i = 0; i < count; ++i) {
+    auto* spot = AINew<CSpot>(m_pAIPlayer, m_pAIPlayer);
+    m_Spots.push_back(spot);
+    spot->m_Sources = std::move(read[2 * i]);
+    spot->m_Mines = std::move(read[2 * i + 1]);
+    for (const std::vector<CField>* entries : {&spot->m_Sources, &spot->m_Mines})
+      for (const CField& entry : *entries)
+        if (entry.hRecord.pRecord->hSelf.dwUnique == entry.hRecord.dwUnique && entry.hRecord.dwUnique != 0)
+          Link(entry.hRecord.pRecord, spot);
+  }
 }

@@ -12,6 +12,10 @@
 #include "ai/player/AIEntityRecord.h"
 
 class CAIE;
+class CXxxMemStream;
+
+// A field holds at least its seed: no more fields than records.
+inline constexpr DWORD kAISpotLimitForFields = 16000;
 struct SAIExpansionField;
 struct SEntity;
 
@@ -83,6 +87,16 @@ class CAIFieldExpSpots : public CAIP {
   // The field a record's source element was put in; null for none (or a
   // record bound to another entity since).
   CSpot* GetFieldOf(const SAIEntity* record) const;
+  // The fields, both directions, with the map part's state: u32 field
+  // count, then per field u32 source count and each source record's
+  // entity id (slot and unique number), u32 mine count and each mine's.
+  // Read, each entry takes the record of its slot with the saved unique
+  // number (a handle that no longer holds when the slot's entity changed)
+  // and links it to its field. A count the bytes left cannot hold throws
+  // 0x80048005, a slot outside the record table 0x80048811; nothing is
+  // made before everything is read.
+  static constexpr DWORD kSavedFieldLimit = kAISpotLimitForFields;
+  void SerializeFields(CXxxMemStream& stream);
   // The fields as the spot search takes them: each field's gold sources'
   // entities, the seed first (records no longer bound are left out).
   std::vector<SAIExpansionField> GetExpansionFields() const;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ai/AIComponent.h"
+#include "ai/analysis/AIFieldExpSpots.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
@@ -98,6 +99,10 @@ void CAIP_Map::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
         SerializeValue(stream, spot.dwSecond);
       }
     }
+    // The expansion field object, once made.
+    BYTE fields = map->m_pFieldExpSpots != nullptr ? 1 : 0;
+    SerializeValue(stream, fields);
+    if (fields != 0) map->m_pFieldExpSpots->SerializeFields(stream);
     return;
   }
 
@@ -178,7 +183,24 @@ void CAIP_Map::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
         if (spot.dwIndex != i) throw CXxxException(XXX_E_BADFORMAT);
       }
     }
+  // The field object is read into one of its own, taken with the rest.
+  BYTE hasFields = 0;
+  CAIFieldExpSpots* fields = nullptr;
+  if (hasSpots == 1) {
+    SerializeValue(stream, hasFields);
+    if (hasFields > 1) throw CXxxException(XXX_E_BADFORMAT);
+  }
+  if (hasFields == 1) {
+    fields = AINew<CAIFieldExpSpots>(player, player);
+    try {
+      fields->SerializeFields(stream);
+    } catch (...) {
+      fields->Delete();
+      throw;
+    }
+  }
 
+  if (map == nullptr && fields != nullptr) fields->Delete();
   if (map == nullptr) {
     const bool anyState = landCount != 0 || pendingCount != 0 || mapCount != 0 || hasSpots != 0 || views[0][0] != 0 ||
                           views[1][0] != 0 || views[2][0] != 0;
@@ -195,6 +217,9 @@ void CAIP_Map::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
   // The tables are filled in place (the generation stays): the views of
   // the players read before this one hold.
   if (hasSpots == 1) {
+    CAIFieldExpSpots* previous = map->m_pFieldExpSpots;
+    map->m_pFieldExpSpots = fields;
+    if (previous != nullptr) previous->Delete();
     for (int race = 0; race < CAISpotTables::kRaceCount; ++race) {
       g_AISpotTables.Begin(race, tables[race].typeIndex, tables[race].uniqueId);
       for (const SAISpot& spot : tables[race].spots) g_AISpotTables.Append(race, spot);

@@ -275,8 +275,10 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(0);
   for (int i = 0; i < 9; ++i) b.U32(0);
   b.U8(p.slot == 12 ? 1 : 0);
-  if (p.slot == 12)
+  if (p.slot == 12) {
     for (int i = 0; i < 9; ++i) b.U32(0);
+    b.U8(0);  // no field object yet
+  }
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers
 }
@@ -369,7 +371,7 @@ TEST_F(AIEntry, TheSlotsComeTwelveFirstThenRisingAndLoadInThatOrder) {
   DeleteAIPlayers();
   g_aPlayerRecords[12].pAIHolder = new CAIPlayerHolder(12, nullptr);
   const std::size_t spotRecord = WrittenEntry().size() - 8;
-  ASSERT_EQ(spotRecord, record + 36);
+  ASSERT_EQ(spotRecord, record + 37);
   ASSERT_EQ(entry.size(), 8 + spotRecord + 2 * record);
   std::vector<LONG> slots;
   for (std::size_t at : {std::size_t{0}, spotRecord, spotRecord + record}) {

@@ -570,7 +570,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty).
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:4E1A66E0/837FB331 12:C87772FD/B26A9812 13:F524C9E4/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:4E1A66E0/837FB331 12:6D925359/B26A9812 13:F524C9E4/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -603,7 +603,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:A542ABEB/00FEF4B5 12:C87772FD/B26A9812 13:F524C9E4/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:A542ABEB/00FEF4B5 12:6D925359/B26A9812 13:F524C9E4/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
 }
 

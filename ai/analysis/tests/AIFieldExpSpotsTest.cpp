@@ -10,6 +10,11 @@
 #include "ai/analysis/AIFieldExpSpots.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/objects/AISave.h"
+#include "core/containers/XxxDArrayBase.h"
+#include "core/errors/ResultCodes.h"
+#include "core/errors/XxxException.h"
+#include "core/objects/XxxMemStream.h"
 #include "world/entities/Entity.h"
 
 namespace {
@@ -204,6 +209,101 @@ TEST_F(AIFieldExpSpotsTest, OnlyTheSlot12PlayersMapPartMakesTheFieldObjectOnce) 
   map->InitExpansionSpots();
   EXPECT_EQ(map->GetFieldExpSpots(), object);
   EXPECT_EQ(SAIFieldWorld::reaches, 2);
+}
+
+// The bytes of an entity id by hand: kind, a zero byte, slot, unique number.
+void AIPutId(std::vector<BYTE>& bytes, const EntityId& id) {
+  bytes.push_back(static_cast<BYTE>(id.kind));
+  bytes.push_back(0);
+  for (int i = 0; i < 2; ++i) bytes.push_back(static_cast<BYTE>(id.wId >> (8 * i)));
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(id.uqId >> (8 * i)));
+}
+void AIPutU32(std::vector<BYTE>& bytes, DWORD v) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+
+TEST_F(AIFieldExpSpotsTest, TheFieldsAreSavedAsLaidOutByHandAndReadBackWithTheirLinks) {
+  CAIE_Source* gold1 = Put(2, 10, 0);
+  CAIE_Source* gold2 = Put(12, 10, 0);
+  CAIE_Source* gem = Put(2, 20, 3, true);
+  CAIE_Source* island = Put(40, 10, 0);
+  CAIFieldExpSpots* object = Fields();
+  object->Update();
+  ASSERT_EQ(object->GetSpots().size(), 2u);
+  std::vector<BYTE> hand;
+  AIPutU32(hand, 2);
+  AIPutU32(hand, 2);
+  AIPutId(hand, gold1->GetRecord()->eid);
+  AIPutId(hand, gold2->GetRecord()->eid);
+  AIPutU32(hand, 1);
+  AIPutId(hand, gem->GetRecord()->eid);
+  AIPutU32(hand, 1);
+  AIPutId(hand, island->GetRecord()->eid);
+  AIPutU32(hand, 0);
+  auto written = [](CAIFieldExpSpots* fields) {
+    CXxxDArrayBase array;
+    {
+      CXxxMemStream stream(CXxxMemStream::kModeWrite, &array);
+      AIResetCheckWords(stream);
+      fields->SerializeFields(stream);
+    }
+    return std::vector<BYTE>(array.GetItems(), array.GetItems() + array.GetCount());
+  };
+  auto read = [](CAIFieldExpSpots* fields, std::vector<BYTE> bytes) -> DWORD {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    try {
+      fields->SerializeFields(stream);
+    } catch (CXxxCException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  EXPECT_EQ(written(object), hand);
+  DeleteFields();
+  CAIFieldExpSpots* loaded = Fields();
+  ASSERT_EQ(read(loaded, hand), 0u);
+  ASSERT_EQ(loaded->GetSpots().size(), 2u);
+  EXPECT_EQ(Entities(loaded->GetSpots()[0]->GetSources()),
+            (std::vector<SEntity*>{gold1->GetEntity(), gold2->GetEntity()}));
+  EXPECT_EQ(Entities(loaded->GetSpots()[0]->GetMines()), (std::vector<SEntity*>{gem->GetEntity()}));
+  EXPECT_EQ(loaded->GetFieldOf(gold2->GetRecord()), loaded->GetSpots()[0]);
+  EXPECT_EQ(loaded->GetFieldOf(island->GetRecord()), loaded->GetSpots()[1]);
+  EXPECT_EQ(written(loaded), hand);
+  // Refusals, the fields as they were after each.
+  auto put = [&hand](std::size_t where, DWORD value) {
+    std::vector<BYTE> bytes = hand;
+    for (int i = 0; i < 4; ++i) bytes[where + i] = static_cast<BYTE>(value >> (8 * i));
+    return bytes;
+  };
+  std::vector<BYTE> badSlot = hand;
+  badSlot[8 + 2] = static_cast<BYTE>(kAIEntityRecordCount & 0xFF);
+  badSlot[8 + 3] = static_cast<BYTE>(kAIEntityRecordCount >> 8);
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  } cases[] = {
+      {"ends in an id", std::vector<BYTE>(hand.begin(), hand.begin() + 12), XXX_E_STREAMREAD},
+      {"fields at the limit", put(0, CAIFieldExpSpots::kSavedFieldLimit), XXX_E_STREAMREAD},
+      {"fields past the limit", put(0, CAIFieldExpSpots::kSavedFieldLimit + 1), XXX_E_BADFORMAT},
+      {"sources at the limit", put(4, kAIEntityRecordCount), XXX_E_STREAMREAD},
+      {"sources past the limit", put(4, kAIEntityRecordCount + 1), XXX_E_BADFORMAT},
+      {"a slot past the records", badSlot, XXX_E_BADFORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(read(loaded, c.bytes), c.code);
+    EXPECT_EQ(written(loaded), hand);
+  }
+  // A slot given to another entity since: the entry stays, its link does not.
+  std::vector<BYTE> stale = hand;
+  stale[8 + 8 + 4] ^= 0x40;  // the second source's unique number
+  ASSERT_EQ(read(loaded, stale), 0u);
+  EXPECT_EQ(loaded->GetSpots()[0]->GetSources().size(), 2u);
+  EXPECT_EQ(loaded->GetFieldOf(gold2->GetRecord()), nullptr);
+  EXPECT_EQ(loaded->GetExpansionFields()[0].goldSources, (std::vector<SEntity*>{gold1->GetEntity()}));
+  DeleteFields();
 }
 
 }  // namespace

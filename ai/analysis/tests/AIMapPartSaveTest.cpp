@@ -130,6 +130,7 @@ class AIMapPartSave : public AITest {
     for (int i = 0; i < 9; ++i) b.U32(0);  // the views
     b.U8(1);                                // the tables
     for (int i = 0; i < 9; ++i) b.U32(0);
+    b.U8(0);  // no field object
     return b.bytes;
   }
   std::vector<DWORD> Words() const {
@@ -153,6 +154,7 @@ TEST_F(AIMapPartSave, TheStateIsLaidOutAsWrittenByHandAndReadsBackToTheSameBytes
   for (int i = 0; i < 9; ++i) empty.U32(0);
   empty.U8(1);
   for (int i = 0; i < 9; ++i) empty.U32(0);
+  empty.U8(0);
   EXPECT_EQ(Written(), empty.bytes);
   Label();
   const std::vector<DWORD> words = Words();
