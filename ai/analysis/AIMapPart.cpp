@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/analysis/AIFieldExpSpots.h"
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/entities/AIShelterElement.h"
 #include "ai/player/AIEntityRecord.h"
@@ -56,8 +57,13 @@ bool GameCanPlace(const SEntityType* type, const MapPos& pos) {
 
 float GameShapedDistance(const SEntity* entity, const SEntityType* type, const MapPos& pos) {
   if (entity == nullptr) return 0.0f;
-  return GridShapeCellDistance(entity->mpPos.sp, entity->pType != nullptr ? GetEntityTypeShape(entity->pType) : nullptr,
-                               pos.sp, type != nullptr ? GetEntityTypeShape(type) : nullptr, 0);
+  // A type without a shape of its own stands on one cell.
+  CGridShape* shapeA = entity->pType != nullptr ? GetEntityTypeShape(entity->pType) : nullptr;
+  CGridShape* shapeB = type != nullptr ? GetEntityTypeShape(type) : nullptr;
+  if (shapeA == nullptr) shapeA = FindGridShape(0);
+  if (shapeB == nullptr) shapeB = FindGridShape(0);
+  if (shapeA == nullptr || shapeB == nullptr) return MapPos::CellDistance(entity->mpPos, pos);
+  return GridShapeCellDistance(entity->mpPos.sp, shapeA, pos.sp, shapeB, 0);
 }
 
 void GameForEachNear(const MapPos& centre, LONG radius, void (*visit)(SEntity*, void*), void* context) {
@@ -117,6 +123,14 @@ void CAISpotView::Take(int race) {
   m_dwUniqueId = table != nullptr ? table->dwUniqueId : 0;
 }
 
+void CAISpotView::Restore(int race, DWORD count, DWORD typeIndex, DWORD uniqueId) {
+  m_nRace = race;
+  m_dwGeneration = g_AISpotTables.GetGeneration();
+  m_dwCount = count;
+  m_dwTypeIndex = typeIndex;
+  m_dwUniqueId = uniqueId;
+}
+
 DWORD CAISpotView::GetCount() const {
   const SAISpotTable* table = g_AISpotTables.Get(m_nRace);
   if (table == nullptr || m_dwGeneration != g_AISpotTables.GetGeneration()) return 0;
@@ -131,6 +145,24 @@ const SAISpot* CAISpotView::GetSpot(DWORD index) const {
 CAIP_Map::CAIP_Map(CAIPlayer* player) {
   m_pAIPlayer = player;
   if (player != nullptr && player->GetSlot() == kSpotSlot) m_PathWork.assign(kPathWorkBytes, 0);
+}
+
+CAIP_Map::~CAIP_Map() {
+  CAIFieldExpSpots* fields = m_pFieldExpSpots;
+  m_pFieldExpSpots = nullptr;
+  if (fields != nullptr) fields->Delete();
+}
+
+void CAIP_Map::InitExpansionSpots() {
+  if (m_pAIPlayer == nullptr) return;
+  if (m_pAIPlayer->GetSlot() != kSpotSlot || m_pFieldExpSpots != nullptr) {
+    // Only the views: the tables are computed once per game.
+    for (int race = 0; race < CAISpotTables::kRaceCount; ++race) m_aViews[race].Take(race);
+    return;
+  }
+  m_pFieldExpSpots = AINew<CAIFieldExpSpots>(m_pAIPlayer, m_pAIPlayer);
+  m_pFieldExpSpots->Update();
+  InitExpansionSpots(m_pFieldExpSpots->GetExpansionFields());
 }
 
 DWORD CAIP_Map::GetLandMapWord(const MapPos& pos) const {

@@ -15,6 +15,8 @@
 #include "gameserver/pathfinder/PathRequest.h"
 #include "world/math/WorldIds.h"
 
+class CAIFieldExpSpots;
+class CXxxMemStream;
 class CDebugGfxElement;
 class CGridShape;
 class WaypointList;
@@ -84,6 +86,8 @@ class CAISpotView {
   // The spot at the index; null past the count.
   const SAISpot* GetSpot(DWORD index) const;
   void Take(int race);
+  // A view of the race's tables as a saved game held it.
+  void Restore(int race, DWORD count, DWORD typeIndex, DWORD uniqueId);
 
  private:
   int m_nRace = 0;
@@ -98,6 +102,8 @@ class CAIP_Map : public CAIP {
   // The slot-12 player's part takes its path work buffer.
   explicit CAIP_Map(CAIPlayer* player);
   CAIP_Map(const CAIP_Map&) = delete;
+  // Deletes the expansion field object with the part.
+  ~CAIP_Map() override;
   static const char* AIClassName() { return "CAIP_Map"; }
   DWORD CopyTo(void* destination) const override { return 0; }
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_Map)); }
@@ -204,9 +210,15 @@ class CAIP_Map : public CAIP {
   MapPos& FindPointPastLine(MapPos& out, const SAIEntity* unit, const MapPos* start, const float linePoint[3],
                             const float direction[3], float side, float margin, float radius) const;
 
-  // The slot-12 player computes the three races' spots over the fields;
-  // any other player takes its views of the tables as they stand.
+  // The slot-12 player makes its expansion field object (once), groups
+  // the map's sources into fields and computes the three races' spots over
+  // them; any other player takes its views of the tables as they stand.
+  void InitExpansionSpots();
+  // The same over the given fields (no field object made).
   void InitExpansionSpots(const std::vector<SAIExpansionField>& fields);
+  // The expansion field object; null until the slot-12 player computed
+  // its spots.
+  CAIFieldExpSpots* GetFieldExpSpots() const { return m_pFieldExpSpots; }
   // The race's table begun with the type, then each field's best spot.
   void ComputeSpots(const SEntityType* type, int race, const std::vector<SAIExpansionField>& fields);
   // The field's best candidate (see the source) appended to the race's
@@ -220,6 +232,22 @@ class CAIP_Map : public CAIP {
   // to the source's entity; null else.
   SAIEntity* GetSpotSource(const SAISpot& spot) const;
   bool HasPathWorkBuffer() const { return !m_PathWork.empty(); }
+
+  // The part's state after the player's other parts, both directions: the
+  // lands, the pending cells, the land maps of the labelled maps and, for
+  // the slot-12 player, the three spot tables (see docs/ai-formats.md). A
+  // player without the part writes empty lists and makes one to read
+  // into when the bytes hold any state. Read, a count the bytes left
+  // cannot hold throws 0x80048005 before anything is made; a count past
+  // its limit, a land whose number is neither 0 nor its own, a word past
+  // the land count, a map without a land map of the saved size or a spot
+  // out of order throws 0x80048811. A refused read leaves the part as it
+  // was.
+  static void SerializeTail(CXxxMemStream& stream, CAIPlayer* player);
+  static constexpr DWORD kSavedLandLimit = 1u << 20;
+  static constexpr DWORD kSavedPendingLimit = 1u << 20;
+  static constexpr DWORD kSavedLandMapLimit = 64;
+  static constexpr DWORD kLandRecordBytes = 40;
 
   // A gem source's global cell and world, as the spot search keeps them
   // while it computes a race's spots.
@@ -236,6 +264,7 @@ class CAIP_Map : public CAIP {
   void StraightenEveryTenth(CPathRequest& request, WaypointList& path, BYTE startIndex);
 
   std::vector<BYTE> m_PathWork;
+  CAIFieldExpSpots* m_pFieldExpSpots = nullptr;
   CAISpotView m_aViews[CAISpotTables::kRaceCount];
   bool m_bGemsKnown = false;
   std::vector<SGemAt> m_Gems;

@@ -15,6 +15,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
+#include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
@@ -223,6 +224,9 @@ void CAIPlayer::SerializeAdditions(CXxxMemStream& stream) {
   CAIP_Workers::SerializeTail(stream, this);
   // The production part's step timer.
   CAIP_Production::SerializeTail(stream, this);
+  // The map part's lands, land maps, views and the slot-12 player's spot
+  // tables.
+  CAIP_Map::SerializeTail(stream, this);
 }
 
 void CAIPlayer::SerializeListenerOrder(CXxxMemStream& stream) {

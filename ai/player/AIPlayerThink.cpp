@@ -148,9 +148,8 @@ void CAIPlayer::PreThink() {
   // A loaded player's records were given again while it loaded.
   if (m_bReplayLoaded == 0) GiveEveryEntityItsRecord();
   // The expansion spots: the slot-12 player computes them, every other
-  // player takes its views. The resource fields come with their analysis:
-  // none yet.
-  if (CAIP_Map* map = AIGetMapPart(this)) map->InitExpansionSpots({});
+  // player takes its views.
+  if (CAIP_Map* map = AIGetMapPart(this)) map->InitExpansionSpots();
   // A player saved before its first think starts its strategy now, as the
   // uninterrupted game did.
   StartStrategy();

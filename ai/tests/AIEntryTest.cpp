@@ -269,6 +269,17 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(2000);
   b.U32(0);
   b.U32(0);
+  // The map part: no lands, no pending cells, no land maps, the three
+  // views empty; slot 12's player holds the three tables, empty.
+  b.U32(0);
+  b.U32(0);
+  b.U32(0);
+  for (int i = 0; i < 9; ++i) b.U32(0);
+  b.U8(p.slot == 12 ? 1 : 0);
+  if (p.slot == 12) {
+    for (int i = 0; i < 9; ++i) b.U32(0);
+    b.U8(0);  // no field object yet
+  }
   b.Check();
   b.U16(0);  // the holder: no script, nothing of the triggers
 }
@@ -353,15 +364,20 @@ TEST_F(AIEntry, TheSlotsComeTwelveFirstThenRisingAndLoadInThatOrder) {
   CTestWorld world;
   for (int slot : {4, 13, 12}) g_aPlayerRecords[slot].pAIHolder = new CAIPlayerHolder(slot, nullptr);
   const std::vector<BYTE> entry = WrittenEntry();
-  // Fresh players' records are all of one size.
+  // Fresh players' records are all of one size, but slot 12's, which
+  // holds the spot tables as well.
+  DeleteAIPlayers();
+  g_aPlayerRecords[4].pAIHolder = new CAIPlayerHolder(4, nullptr);
+  const std::size_t record = WrittenEntry().size() - 8;
   DeleteAIPlayers();
   g_aPlayerRecords[12].pAIHolder = new CAIPlayerHolder(12, nullptr);
-  const std::size_t record = WrittenEntry().size() - 8;
-  ASSERT_EQ(entry.size(), 8 + 3 * record);
+  const std::size_t spotRecord = WrittenEntry().size() - 8;
+  ASSERT_EQ(spotRecord, record + 37);
+  ASSERT_EQ(entry.size(), 8 + spotRecord + 2 * record);
   std::vector<LONG> slots;
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t at : {std::size_t{0}, spotRecord, spotRecord + record}) {
     LONG slot = 0;
-    std::memcpy(&slot, &entry[4 + i * record], 4);
+    std::memcpy(&slot, &entry[4 + at], 4);
     slots.push_back(slot);
   }
   EXPECT_EQ(slots, (std::vector<LONG>{12, 4, 13}));

@@ -20,7 +20,10 @@
 #include <vector>
 
 #include "VornaTestPaths.h"
+#include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIFieldExpSpots.h"
+#include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/army/AIMilitary.h"
@@ -568,7 +571,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:8EAF5430/837FB331 12:3FC2B148/B26A9812 13:790EE7B7/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:D964D571/837FB331 12:8D30C21C/B26A9812 13:0015863A/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -601,7 +604,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:24B95B42/00FEF4B5 12:3FC2B148/B26A9812 13:92EA99CF/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:89196607/00FEF4B5 12:8D30C21C/B26A9812 13:6CE08FDA/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
 }
 
@@ -770,6 +773,92 @@ TEST_F(SimulationAiPowerSave, ASkirmishSavedWithTrackedUnitsLoadsAndSavesTheSame
     EXPECT_GT(own, 5) << whole[1];
     EXPECT_EQ(whole[1], "watchers " + std::to_string(own) + "/" + std::to_string(own) + " others 0");
     EXPECT_EQ(loaded[1], whole[1]);
+  }
+}
+
+// ---- The expansion spots of the skirmish.
+
+class SimulationAiSpots : public SimTestRunFixture {
+ protected:
+  SimulationAiSpots() : SimTestRunFixture("vorna-ai-spots-") {}
+};
+
+// After its first think the slot-12 computer player has grouped the
+// skirmish's gold sources into fields and filled the three races' spot
+// tables (those whose expansion type the game has), one spot at most per
+// field, each spot naming its field's seed; slot 1's player sees the same
+// tables through its views.
+TEST_F(SimulationAiSpots, TheSlot12PlayersTablesHoldSpotsAfterItsFirstThink) {
+  const fs::path lines = m_Folder / "spots.txt";
+  const fs::path err = m_Folder / "spots.err";
+  SSimulationOptions options;
+  options.strScenario = "Skirmish.scn";
+  options.iLastFrame = 40;
+  options.strSaveFolder = m_Folder.string();
+  options.strDumpFolder = m_Folder.string();
+  options.strScriptPath = kAIDeterminismScript;
+  const int answer = SimTestInChild([&] {
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    std::FILE* e = std::fopen(err.c_str(), "wb");
+    std::FILE* out = std::fopen(lines.c_str(), "wb");
+    if (sink == nullptr || e == nullptr || out == nullptr) return 98;
+    int status = 0;
+    {
+      AIInstallRecordSteps();
+      AIInstallSetUpLinks();
+      CSimulation run(options, sink, e);
+      if (!run.Start()) status = 1;
+      while (status == 0 && !run.AtEnd())
+        if (!run.Step()) status = 2;
+      const CAIPlayerHolder* holder = g_aPlayerRecords[12].pAIHolder;
+      const CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
+      const CAIP_Map* map = AIGetMapPart(player);
+      const CAIFieldExpSpots* fields = map != nullptr ? map->GetFieldExpSpots() : nullptr;
+      const CAIPlayerHolder* holder1 = g_aPlayerRecords[1].pAIHolder;
+      const CAIP_Map* map1 = AIGetMapPart(holder1 != nullptr ? holder1->GetPlayer() : nullptr);
+      std::fprintf(out, "fields %d\n", fields != nullptr ? static_cast<int>(fields->GetSpots().size()) : -1);
+      for (int race = 0; race < CAISpotTables::kRaceCount; ++race) {
+        const SAISpotTable* table = g_AISpotTables.Get(race);
+        const DWORD count = table != nullptr ? table->dwCount : 0;
+        int seeded = 0;
+        for (DWORD i = 0; i < count && fields != nullptr; ++i) {
+          const SAISpot& spot = table->spots[i];
+          for (const CAIFieldExpSpots::CSpot* field : fields->GetSpots())
+            if (!field->GetSources().empty() && field->GetSources().front().hRecord.pRecord->Matches(spot.eidSource)) {
+              ++seeded;
+              break;
+            }
+        }
+        std::fprintf(out, "race %d id %u count %u seeded %d view %u\n", race, table != nullptr ? table->dwUniqueId : 0,
+                     count, seeded, map1 != nullptr ? map1->GetSpotView(race).GetCount() : 9999);
+      }
+    }
+    std::fclose(sink);
+    std::fclose(e);
+    std::fclose(out);
+    return 10 + status;
+  });
+  ASSERT_EQ(answer, 10) << SimTestReadText(err);
+  std::istringstream text(SimTestReadText(lines));
+  std::string line;
+  ASSERT_TRUE(std::getline(text, line));
+  const int fieldCount = std::stoi(line.substr(7));
+  EXPECT_GT(fieldCount, 0) << line;
+  // The sample holds the Human expansion type only: the other two races'
+  // tables stay empty, with no type.
+  const DWORD ids[] = {98, 0, 0};
+  for (int race = 0; race < CAISpotTables::kRaceCount; ++race) {
+    ASSERT_TRUE(std::getline(text, line));
+    SCOPED_TRACE(line);
+    unsigned r = 0, id = 0, count = 0, view = 0;
+    int seeded = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "race %u id %u count %u seeded %d view %u", &r, &id, &count, &seeded, &view), 5);
+    EXPECT_EQ(id, ids[race]);
+    if (race == 0) EXPECT_GT(count, 0u);
+    if (race != 0) EXPECT_EQ(count, 0u);
+    EXPECT_LE(count, static_cast<unsigned>(fieldCount));
+    EXPECT_EQ(seeded, static_cast<int>(count));
+    EXPECT_EQ(view, count);
   }
 }
 

@@ -13,7 +13,8 @@
 // place not found and whose production part stepped, one whose military manager holds armies with a
 // supply army and whose team part follows a leader, and a player whose
 // power part tracks and watches the unit of the small world the reader
-// resolves the power lists' ids in.
+// resolves the power lists' ids in, and a slot-12 player whose map part
+// holds land cells waiting and spot tables.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@
 
 #include "VornaTestPaths.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/AIComponent.h"
+#include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
@@ -409,6 +412,27 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     if (CAIP_Production* production = AIEnsureProduction(player)) production->Step();
     player->m_bThinking = 0;
     seeds.push_back(AIFuzzWritten());
+  }
+  // The slot-12 player's map part with land cells waiting and a spot
+  // table filled, and slot 1's views of the tables.
+  if (CAIP_Map* spots = AIGetMapPart(g_aPlayerRecords[12].pAIHolder->GetPlayer())) {
+    MapPos cell;
+    cell.sp = {6, 7, 0};
+    spots->QueueLandCell(cell);
+    spots->QueueLandCell(cell);
+    g_AISpotTables.Begin(0, 1, 98);
+    SAISpot spot;
+    spot.mpPos.sp = {10, 12, 0};
+    spot.dwFirst = 3;
+    (void)g_AISpotTables.Append(0, spot);
+    (void)g_AISpotTables.Append(0, spot);
+    g_AISpotTables.Begin(2, 2, 63);
+    (void)g_AISpotTables.Append(2, spot);
+    if (CAIP_Map* views = AIGetMapPart(player)) views->InitExpansionSpots(std::vector<SAIExpansionField>{});
+    g_AISpotTables.Begin(0, 1, 98);
+    (void)g_AISpotTables.Append(0, spot);
+    seeds.push_back(AIFuzzWritten());
+    g_AISpotTables.Reset();
   }
   AIFreeReference(assignment);
   for (SAIEntity* record : receivers) record->ReleaseRecord();
