@@ -220,6 +220,9 @@ class DragFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XxxSetHeadlessScreenSize(1280, 1024);
+    // (No cursor clip an earlier test left: the drags below go past the
+    // screen's edge.)
+    ClipCursor(nullptr);
     ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     top_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 500, 500}, RollupParentProc);
