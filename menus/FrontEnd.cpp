@@ -1,5 +1,7 @@
 #include "menus/FrontEnd.h"
 #include "menus/staging/StagingRoomMenu.h"
+#include "menus/CreateGameWnd.h"
+#include "menus/SinglePlayerMenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,11 @@ INT SMenuClicks::OnClicked(CGuiButton* button) {
     } else {
       g_FrontEnd.nChosen = FRONTEND_PHASE_LOAD;
     }
+  } else if (std::string(name) == "SinglePlayer") {
+    if (g_pSinglePlayerMenu != nullptr) g_pSinglePlayerMenu->SetVisible(true);
+  } else if (std::string(name) == "Multiplayer") {
+    // The multiplayer menu is not there yet.
+    XxxLog("INFO: menu: %s opens nothing yet", name);
   } else if (std::string(name) == "Options") {
     if (g_FrontEnd.actions.openOptions) g_FrontEnd.actions.openOptions();
   } else if (std::string(name) == "Quit") {
@@ -190,10 +197,12 @@ void BuildMenus() {
     title->SetPropertyByName("Text", "");
     title->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
     menu->AddChild(title);
-    AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
-    AddButton(menu, "Load", SRect{540, 460, 740, 500});
-    AddButton(menu, "Options", SRect{540, 520, 740, 560});
-    AddButton(menu, "Quit", SRect{540, 580, 740, 620});
+    AddButton(menu, "SinglePlayer", SRect{540, 340, 740, 380});
+    AddButton(menu, "Multiplayer", SRect{540, 400, 740, 440});
+    AddButton(menu, "Skirmish", SRect{540, 460, 740, 500});
+    AddButton(menu, "Load", SRect{540, 520, 740, 560});
+    AddButton(menu, "Options", SRect{540, 580, 740, 620});
+    AddButton(menu, "Quit", SRect{540, 640, 740, 680});
     if (!menu->LoadLayout(FRONTEND_MAIN_MENU_LAYOUT)) Log("MENU: (WARNING) no main menu layout %s", FRONTEND_MAIN_MENU_LAYOUT);
     g_FrontEnd.pMainMenu = menu;
     g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");
@@ -201,6 +210,21 @@ void BuildMenus() {
   }
   // The screens stand on the main menu's desktop.
   RegisterStagingRoomMenus();
+  RegisterSinglePlayerMenu();
+  RegisterCreateGameWnds();
+  {
+    // A started skirmish comes back to the single-player menu; the
+    // skirmish room's Cancel goes back to the single-player create-game
+    // window.
+    SStagingRoomExits exits = GetStagingRoomExits();
+    if (!exits.singlePlayerMenu) exits.singlePlayerMenu = [] { return g_pSinglePlayerMenu; };
+    if (!exits.showSkirmishCreate) {
+      exits.showSkirmishCreate = [] {
+        if (g_pSinglePlayerCreateGameWnd != nullptr) g_pSinglePlayerCreateGameWnd->SetVisible(true);
+      };
+    }
+    SetStagingRoomExits(exits);
+  }
   BuildMenuScreens(g_FrontEnd.pMainMenu);
   Activate(g_FrontEnd.pMainMenu);
 }
