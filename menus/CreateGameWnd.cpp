@@ -41,13 +41,13 @@ const char* const CCreateGameWnd::kPreviewNames[4] = {"GamePreview_Scenario", "G
 
 namespace {
 
-SCreateGameCalls g_Calls;
+SCreateGameCalls g_CreateCalls;
 
 CMenuScreen* MakeSingle() { return new CCreateGameWnd(true, false); }
 CMenuScreen* MakeLan() { return new CCreateGameWnd(false, false); }
 CMenuScreen* MakeInternet() { return new CCreateGameWnd(false, true); }
 
-std::string ConsoleString(const char* name) {
+std::string CreateConsoleString(const char* name) {
   if (g_pConsole == nullptr) return std::string();
   const int index = g_pConsole->FindVariable(name);
   if (index <= 0) return std::string();
@@ -101,8 +101,8 @@ bool IsUsableSelection(const std::string& path, const CGuiFileList* list) {
 
 }  // namespace
 
-void SetCreateGameCalls(const SCreateGameCalls& calls) { g_Calls = calls; }
-const SCreateGameCalls& GetCreateGameCalls() { return g_Calls; }
+void SetCreateGameCalls(const SCreateGameCalls& calls) { g_CreateCalls = calls; }
+const SCreateGameCalls& GetCreateGameCalls() { return g_CreateCalls; }
 
 void RegisterCreateGameWnds() {
   RegisterMenuScreen(&g_pSinglePlayerCreateGameWnd, &MakeSingle);
@@ -190,12 +190,12 @@ void CCreateGameWnd::Build() {
 }
 
 std::string CCreateGameWnd::CreatorName() const {
-  if (m_bInternet && g_Calls.lobbyPlayerName) return g_Calls.lobbyPlayerName();
+  if (m_bInternet && g_CreateCalls.lobbyPlayerName) return g_CreateCalls.lobbyPlayerName();
   return g_PlayerProfile.GetName();
 }
 
 std::string CCreateGameWnd::HostGameName() const {
-  const std::string name = ConsoleString("g_GameName");
+  const std::string name = CreateConsoleString("g_GameName");
   return IsBlank(name) ? CreatorName() : name;
 }
 
@@ -291,7 +291,7 @@ void CCreateGameWnd::SetVisible(bool visible) {
     settings.ResetDefaults(nullptr);
   } else {
     m_strGameName = HostGameName();
-    m_strGameDesc = ConsoleString("g_GameDesc");
+    m_strGameDesc = CreateConsoleString("g_GameDesc");
     settings.SetGameName(m_strGameName.c_str());
     settings.SetGameDesc(m_strGameDesc.c_str());
     settings.ResetDefaults(nullptr);
@@ -342,7 +342,7 @@ INT CCreateGameWnd::OnTabSelected(INT tab) {
 
 void CCreateGameWnd::UpdateCreateButton() {
   if (m_pCreateBtn == nullptr) return;
-  if (g_Calls.lobbyOffline && g_Calls.lobbyOffline()) {
+  if (g_CreateCalls.lobbyOffline && g_CreateCalls.lobbyOffline()) {
     m_pCreateBtn->SetDisabled(true);
     const std::string tip = std::string(XxxGetErrorText(RequestCode())) + ": ";
     m_pCreateBtn->SetPropertyByName("ToolTip", (tip + XxxGetErrorText(CREATEGAME_E_NOTONLINE)).c_str());
@@ -407,13 +407,13 @@ INT CCreateGameWnd::OnFileSelected(CGuiItemView*, CGuiItem*) {
   DWORD result = CREATEGAME_E_NOFILE;
   if (IsUsableSelection(s_strSelectedPath, m_pFileList)) {
     CGameFile& file = g_GameControl.GetGamePreview();
-    result = g_Calls.loadFile ? g_Calls.loadFile(s_strSelectedPath.c_str(), s_nKind, s_bCampaign)
+    result = g_CreateCalls.loadFile ? g_CreateCalls.loadFile(s_strSelectedPath.c_str(), s_nKind, s_bCampaign)
                               : DefaultLoad(s_strSelectedPath.c_str(), s_nKind, s_bCampaign);
     if (!XxxFailed(result) && s_nKind == CREATEGAME_KIND_SAVEDGAME) {
       if (!m_bSinglePlayer) {
-        const bool found = g_Calls.localPlayerInSavedGame ? g_Calls.localPlayerInSavedGame() : DefaultLocalInSavedGame();
+        const bool found = g_CreateCalls.localPlayerInSavedGame ? g_CreateCalls.localPlayerInSavedGame() : DefaultLocalInSavedGame();
         if (!found) result = CREATEGAME_E_NOTINSAVEDGAME;
-      } else if ((g_Calls.humanCount ? g_Calls.humanCount() : DefaultHumans()) > 1) {
+      } else if ((g_CreateCalls.humanCount ? g_CreateCalls.humanCount() : DefaultHumans()) > 1) {
         result = CREATEGAME_E_MULTIPLEHUMANS;
       }
     }
@@ -465,7 +465,7 @@ INT CCreateGameWnd::OnCreate(CGuiButton*) {
   }
   if (s_nKind == CREATEGAME_KIND_SCENARIO && s_bCampaign) return 0;
   GameModeParams* params = m_bSinglePlayer ? &g_PlayerProfile.GetStartParams() : nullptr;
-  const DWORD created = g_Calls.createGame ? g_Calls.createGame(s_strSelectedPath.c_str(), s_nKind, params)
+  const DWORD created = g_CreateCalls.createGame ? g_CreateCalls.createGame(s_strSelectedPath.c_str(), s_nKind, params)
                                            : DefaultCreate(s_strSelectedPath.c_str(), s_nKind, params);
   if (XxxFailed(created)) {
     ShowFailure(created);
@@ -478,7 +478,7 @@ INT CCreateGameWnd::OnCreate(CGuiButton*) {
     RequestMainPhase(MENU_PHASE_START_GAME, this);
     return 0;
   }
-  CStagingRoomMgr* mgr = g_Calls.roomMgr ? g_Calls.roomMgr() : GetStagingRoomMgr();
+  CStagingRoomMgr* mgr = g_CreateCalls.roomMgr ? g_CreateCalls.roomMgr() : GetStagingRoomMgr();
   auto* room = dynamic_cast<CStagingRoomMenu*>(m_bSinglePlayer ? g_pSkirmishStagingRoom
                                                : m_bInternet   ? g_pInternetStagingRoom
                                                                : g_pLanStagingRoom);
@@ -506,9 +506,9 @@ INT CCreateGameWnd::OnCancel(CGuiButton*) {
   if (m_bSinglePlayer) {
     if (g_pSinglePlayerMenu != nullptr) g_pSinglePlayerMenu->SetVisible(true);
   } else if (m_bInternet) {
-    if (g_Calls.showCustomGameList) g_Calls.showCustomGameList();
-  } else if (g_Calls.showLanDesktop) {
-    g_Calls.showLanDesktop();
+    if (g_CreateCalls.showCustomGameList) g_CreateCalls.showCustomGameList();
+  } else if (g_CreateCalls.showLanDesktop) {
+    g_CreateCalls.showLanDesktop();
   }
   return 0;
 }

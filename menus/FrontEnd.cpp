@@ -1,5 +1,6 @@
 #include "menus/FrontEnd.h"
 #include "menus/staging/StagingRoomMenu.h"
+#include "menus/CampaignMenu.h"
 #include "menus/CreateGameWnd.h"
 #include "menus/SinglePlayerMenu.h"
 
@@ -212,6 +213,7 @@ void BuildMenus() {
   RegisterStagingRoomMenus();
   RegisterSinglePlayerMenu();
   RegisterCreateGameWnds();
+  RegisterCampaignMenus();
   {
     // A started skirmish comes back to the single-player menu; the
     // skirmish room's Cancel goes back to the single-player create-game
@@ -334,6 +336,7 @@ void InitUi() { BuildMenus(); }
 void ReleaseFrontEnd() {
   const SFrontEndActions actions = g_FrontEnd.actions;
   StopMenuMusic();
+  GetCampaignDesktop().DestroyAll();
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
   TakeMenuReturnScreen();

@@ -20,11 +20,14 @@
 #include "game/gamefiles/tests/GameFileTestSupport.h"
 #include "game/players/Player.h"
 #include "game/profile/PlayerProfile.h"
+#include "game/session/GameControl.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiInteraction.h"
 #include "gui/controls/GuiLabel.h"
+#include "menus/CampaignMenu.h"
 #include "menus/CreateGameWnd.h"
+#include "gamedata/tables/CampaignCatalogue.h"
 #include "menus/FrontEnd.h"
 #include "menus/MenuFrame.h"
 #include "menus/SinglePlayerMenu.h"
@@ -56,7 +59,7 @@ class SinglePlayerScreensTest : public menus_test::MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
     for (const char* name : {"Gui\\SinglePlayerMenu1280.xml", "Gui\\SinglePlayerCreateGameMenu1280.xml",
-                             "Gui\\MenuMessageBox.xml", "Gui\\LanStagingRoomMenu1280.xml", "Gui\\Menus\\MainMenu.xml"}) {
+                             "Gui\\MenuMessageBox.xml", "Gui\\LanStagingRoomMenu1280.xml", "Gui\\Menus\\MainMenu.xml", "Gui\\CampaignMenu1280.xml"}) {
       std::string relative = std::string("data/gui/") + (name + 4);
       m_Files.Put(name, menus_test::SourceBytes(relative));
     }
@@ -397,6 +400,210 @@ TEST_F(SinglePlayerScreensTest, ABlankGameNameGivesTheProfilesName) {
     SetConsoleText("g_GameName", c.value);
     EXPECT_EQ(lan->HostGameName(), c.name) << "[" << c.value << "]";
   }
+}
+
+
+// The campaign menu over campaigns of the test's catalogue, each with its
+// own identity, so that the profile has started none of them.
+class CampaignMenuTest : public SinglePlayerScreensTest {
+ protected:
+  void SetUp() override {
+    SinglePlayerScreensTest::SetUp();
+    m_pConsole = std::make_unique<CScopedSettingsConsole>();
+    for (const char* name : {"ui_LastCampaign", "ui_CampaignDifficulty"})
+      g_pConsole->RegisterVariable(name, "0", 0, nullptr, nullptr, nullptr);
+    SCampaignMenuCalls calls;
+    calls.createCampaignGame = [this](int campaign, GameModeParams*) {
+      m_Campaigns.push_back(campaign);
+      return m_dwCampaignResult;
+    };
+    calls.createTutorial = [this] { return m_dwTutorialResult; };
+    calls.requestPhase = [this](int phase, CMenuScreen* back) { m_Phases.emplace_back(phase, back); };
+    SetCampaignMenuCalls(calls);
+    m_pCampaignMenu = static_cast<CCampaignMenu*>(g_pCampaignMenu);
+  }
+  void TearDown() override {
+    SetCampaignMenuCalls(SCampaignMenuCalls{});
+    g_GameData.m_CampaignRoot.Clear();
+    m_pConsole.reset();
+    SinglePlayerScreensTest::TearDown();
+  }
+  // Campaigns of those stage counts; the first stage of each of that type.
+  void MakeCampaigns(const std::vector<int>& stages, int firstType = 0) {
+    static unsigned s_nextId = 1;
+    g_GameData.m_CampaignRoot.Clear();
+    for (size_t i = 0; i < stages.size(); ++i) {
+      CCampaignEntry* campaign = g_GameData.m_CampaignRoot.AddStage();
+      campaign->Type = 0;
+      campaign->Index = static_cast<int>(i);
+      campaign->Uuid = GUID{0xCA3B0000u + s_nextId++, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+      for (int k = 0; k < stages[i]; ++k) {
+        CCampaignEntry* stage = campaign->AddStage();
+        stage->Index = k;
+        stage->Type = k == 0 ? firstType : 1;
+      }
+    }
+  }
+  void SetVar(const char* name, int value) { g_pConsole->SetVariable(g_pConsole->FindVariable(name), "%d", value); }
+  int Var(const char* name) { return static_cast<int>(g_pConsole->GetVariableFloat(g_pConsole->FindVariable(name))); }
+  void ShowCampaigns() {
+    ASSERT_NE(m_pCampaignMenu, nullptr);
+    m_pCampaignMenu->SetVisible(true);
+    g_pGui->m_FadeAnimator.Stop();
+  }
+  INT SelectedDifficulty() const {
+    CGuiComboBox* box = m_pCampaignMenu->GetDifficulty();
+    return box->GetSelectedItem() != nullptr ? box->GetComboRow(box->GetSelectedItem()) : -1;
+  }
+
+  std::unique_ptr<CScopedSettingsConsole> m_pConsole;
+  CCampaignMenu* m_pCampaignMenu = nullptr;
+  std::vector<int> m_Campaigns;
+  DWORD m_dwCampaignResult = 0;
+  DWORD m_dwTutorialResult = 0;
+};
+
+TEST_F(CampaignMenuTest, TheLastCampaignOutsideTheCatalogueUsesTheFirstCampaignsDesktop) {
+  MakeCampaigns({2, 2, 2});
+  SetVar("ui_LastCampaign", 7);
+  ShowCampaigns();
+  EXPECT_EQ(GetCampaignDesktop().GetCampaign(), 0);
+  ASSERT_NE(GetCampaignDesktop().GetDesktop(0), nullptr);
+  EXPECT_EQ(GuiGetActiveDesktop(), GetCampaignDesktop().GetDesktop(0));
+  EXPECT_EQ(m_pCampaignMenu->GetParent(), GetCampaignDesktop().GetDesktop(0));
+  EXPECT_EQ(GuiGetFocus(), m_pCampaignMenu->GetTutorialButton());
+}
+
+TEST_F(CampaignMenuTest, FourCampaignsBindThreeButtonsAndOnlyTheAvailableShow) {
+  MakeCampaigns({1, 1, 1, 1});
+  ShowCampaigns();
+  EXPECT_EQ(m_pCampaignMenu->GetButtonCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(m_pCampaignMenu->GetCampaignButton(i), nullptr) << i;
+    EXPECT_EQ(m_pCampaignMenu->GetCampaignButton(i)->GetUserValue(), i);
+  }
+  // The first campaign is always there; the others wait for the profile.
+  EXPECT_TRUE(m_pCampaignMenu->GetCampaignButton(0)->IsVisible());
+  EXPECT_TRUE(m_pCampaignMenu->FindChild("Campaign1Icon", true)->IsVisible());
+  EXPECT_FALSE(m_pCampaignMenu->GetCampaignButton(1)->IsVisible());
+  EXPECT_FALSE(m_pCampaignMenu->FindChild("Campaign2Icon", true)->IsVisible());
+}
+
+TEST_F(CampaignMenuTest, TheDifficultyIsClampedIntoTheThreeItems) {
+  MakeCampaigns({1});
+  const std::pair<int, int> cases[] = {{5, 2}, {-1, 0}, {1, 1}, {2, 2}, {3, 2}, {0, 0}};
+  for (const auto& [value, item] : cases) {
+    SetVar("ui_CampaignDifficulty", value);
+    ShowCampaigns();
+    EXPECT_EQ(m_pCampaignMenu->GetDifficulty()->GetItemCount(), 3);
+    EXPECT_EQ(SelectedDifficulty(), item) << value;
+    m_pCampaignMenu->SetVisible(false);
+  }
+  ShowCampaigns();
+  m_pCampaignMenu->GetDifficulty()->SelectIndex(0);
+  m_pCampaignMenu->OnDifficultyChanged(m_pCampaignMenu->GetDifficulty(), "");
+  EXPECT_EQ(Var("ui_CampaignDifficulty"), 0);
+}
+
+TEST_F(CampaignMenuTest, AFirstStartRequestsItsPhaseAndAStartedCampaignOpensItsStageMenu) {
+  struct SCase {
+    int firstType;
+    int phase;
+  };
+  for (const SCase& c : {SCase{2, MENU_PHASE_CINEMATIC}, SCase{0, MENU_PHASE_START_GAME}}) {
+    SCOPED_TRACE(c.firstType);
+    m_Phases.clear();
+    m_Campaigns.clear();
+    MakeCampaigns({3}, c.firstType);
+    SetVar("ui_CampaignDifficulty", 2);
+    ShowCampaigns();
+    m_pCampaignMenu->GetCampaignButton(0)->Click();
+    EXPECT_EQ(m_Campaigns, std::vector<int>{0});
+    EXPECT_EQ(g_GameControl.GetGameSettings().GetDifficulty(), 2);
+    CCampaignStageMenu* stages = GetCampaignStageMenu(0);
+    ASSERT_NE(stages, nullptr);
+    ASSERT_EQ(m_Phases.size(), 1u);
+    EXPECT_EQ(m_Phases[0].first, c.phase);
+    EXPECT_EQ(m_Phases[0].second, stages);
+    EXPECT_EQ(stages->GetStageCount(), 3);
+    EXPECT_FALSE(m_pCampaignMenu->IsVisible());
+    EXPECT_TRUE(g_PlayerProfile.IsCampaignStarted(g_GameData.m_CampaignRoot.GetStage(0)));
+    // Picked again: no game, its stage menu.
+    ShowCampaigns();
+    m_pCampaignMenu->GetCampaignButton(0)->Click();
+    EXPECT_EQ(m_Campaigns.size(), 1u);
+    EXPECT_EQ(m_Phases.size(), 1u);
+    EXPECT_TRUE(stages->IsVisible());
+    // The same campaign as last time: the screen is not faded out.
+    EXPECT_FALSE(g_pGui->m_FadeAnimator.IsActive() && g_pGui->m_FadeAnimator.GetTo() == 255);
+    stages->SetVisible(false);
+  }
+}
+
+TEST_F(CampaignMenuTest, ACampaignWithoutStagesShowsTheFailureAndRequestsNothing) {
+  MakeCampaigns({0});
+  ShowCampaigns();
+  m_pCampaignMenu->GetCampaignButton(0)->Click();
+  ASSERT_TRUE(m_pCampaignMenu->GetMessageBox().IsOpen());
+  EXPECT_STREQ(m_pCampaignMenu->GetMessageBox().GetTextLabel()->GetText().GetText(), XxxGetErrorText(0x80048811u));
+  EXPECT_TRUE(m_Phases.empty());
+  EXPECT_TRUE(m_Campaigns.empty());
+  EXPECT_FALSE(g_PlayerProfile.IsCampaignStarted(g_GameData.m_CampaignRoot.GetStage(0)));
+  EXPECT_TRUE(m_pCampaignMenu->IsVisible());
+}
+
+TEST_F(CampaignMenuTest, AFailedCreationOpensTheStageMenuAndLeavesTheCampaignUnstarted) {
+  MakeCampaigns({2});
+  m_dwCampaignResult = 0x80048806u;
+  ShowCampaigns();
+  m_pCampaignMenu->GetCampaignButton(0)->Click();
+  EXPECT_TRUE(m_Phases.empty());
+  EXPECT_TRUE(GetCampaignStageMenu(0)->IsVisible());
+  EXPECT_FALSE(g_PlayerProfile.IsCampaignStarted(g_GameData.m_CampaignRoot.GetStage(0)));
+}
+
+TEST_F(CampaignMenuTest, TheDesktopsHaveSixteenSlots) {
+  CCampaignDesktop desktops;
+  desktops.SetCampaign(15);
+  EXPECT_TRUE(desktops.Activate());
+  EXPECT_NE(desktops.Current(), nullptr);
+  // Made and current already: nothing switched.
+  EXPECT_FALSE(desktops.Activate());
+  desktops.SetCampaign(16);
+  EXPECT_EQ(desktops.GetCampaign(), -1);
+  EXPECT_FALSE(desktops.Activate());
+  EXPECT_EQ(desktops.Current(), nullptr);
+  desktops.DestroyAll();
+  EXPECT_EQ(desktops.GetDesktop(15), nullptr);
+}
+
+TEST_F(CampaignMenuTest, TheTutorialStartsOrShowsItsFailure) {
+  MakeCampaigns({1});
+  ShowCampaigns();
+  m_dwTutorialResult = 0x80048806u;
+  m_pCampaignMenu->GetTutorialButton()->Click();
+  ASSERT_TRUE(m_pCampaignMenu->GetMessageBox().IsOpen());
+  EXPECT_STREQ(m_pCampaignMenu->GetMessageBox().GetCaptionLabel()->GetText().GetText(), XxxGetErrorText(0x8004A80Cu));
+  EXPECT_TRUE(m_Phases.empty());
+  m_pCampaignMenu->GetMessageBox().Close(MENUMB_OK);
+  m_dwTutorialResult = 0;
+  m_pCampaignMenu->GetTutorialButton()->Click();
+  ASSERT_EQ(m_Phases.size(), 1u);
+  EXPECT_EQ(m_Phases[0], std::make_pair(MENU_PHASE_START_GAME, static_cast<CMenuScreen*>(m_pCampaignMenu)));
+}
+
+TEST_F(CampaignMenuTest, TheSinglePlayerMenuLeadsHereAndEscapeLeadsBack) {
+  MakeCampaigns({1});
+  ShowMenu();
+  m_pMenu->GetButton(SPMENU_CAMPAIGN)->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_TRUE(m_pCampaignMenu->IsVisible());
+  EXPECT_FALSE(m_pMenu->IsVisible());
+  EXPECT_EQ(m_pCampaignMenu->OnKeyEvent(Key(VK_ESCAPE, true), 1), 0);
+  EXPECT_EQ(m_pCampaignMenu->OnKeyEvent(Key(VK_ESCAPE, false), 1), 1);
+  EXPECT_FALSE(m_pCampaignMenu->IsVisible());
+  EXPECT_TRUE(m_pMenu->IsVisible());
+  EXPECT_EQ(GuiGetActiveDesktop(), ui::GetMainMenuDesktop());
 }
 
 }  // namespace
