@@ -61,7 +61,11 @@ bool IsBlank(const std::string& text) {
   return true;
 }
 
-std::string Localized(const char* key) { return XxxGetLocalizedTextC(key, "").GetText(); }
+// The program's text of the key; the English text without a table.
+std::string Localized(const char* key, const char* english) {
+  const std::string text = XxxGetLocalizedTextC(key, english).GetText();
+  return text.empty() ? english : text;
+}
 
 DWORD DefaultLoad(const char* path, int kind, bool campaign) {
   g_GameControl.InitGame(true, false);
@@ -251,7 +255,10 @@ void CCreateGameWnd::SetVisible(bool visible) {
     return;
   }
   bool switched = false;
-  if (m_bSinglePlayer) switched = CMainDesktop::Activate();
+  if (m_bSinglePlayer) {
+    switched = CMainDesktop::Activate();
+    ui::ShowMainMenuButtons(false);
+  }
   Build();
   m_dwLastResult = CREATEGAME_E_NOFILE;
   s_strSelectedPath.clear();
@@ -264,15 +271,21 @@ void CCreateGameWnd::SetVisible(bool visible) {
   auto* profileLbl = dynamic_cast<CGuiLabel*>(FindChild("ProfileNameLbl", true));
   if (profileLbl == nullptr) profileLbl = dynamic_cast<CGuiLabel*>(FindChild("ProfileNameLbl_2", true));
   if (profileLbl != nullptr) SetLabelTextFitted(profileLbl, g_PlayerProfile.GetName());
-  static const char* const kTitles[4] = {"Menu.Create.FileListTitle.Scenario", "Menu.Create.FileListTitle.Campaign",
-                                         "Menu.Create.FileListTitle.SavedGame", "Menu.Create.FileListTitle.Replay"};
-  static const char* const kButtons[4] = {"Menu.Create.CreateBtn.CreateNewGame", "Menu.Create.CreateBtn.LoadCampaign",
-                                          "Menu.Create.CreateBtn.LoadSavedGame", "Menu.Create.CreateBtn.LoadReplay"};
-  static const char* const kFileTabs[4] = {"Menu.Create.Tab.ScnFiles", "Menu.Create.Tab.CmpFiles",
-                                           "Menu.Create.Tab.SavFiles", "Menu.Create.Tab.RepFiles"};
+  static const char* const kTitles[4][2] = {{"Menu.Create.FileListTitle.Scenario", "Scenarios"},
+                                            {"Menu.Create.FileListTitle.Campaign", "Campaigns"},
+                                            {"Menu.Create.FileListTitle.SavedGame", "Saved games"},
+                                            {"Menu.Create.FileListTitle.Replay", "Replays"}};
+  static const char* const kButtons[4][2] = {{"Menu.Create.CreateBtn.CreateNewGame", "Create game"},
+                                             {"Menu.Create.CreateBtn.LoadCampaign", "Load campaign"},
+                                             {"Menu.Create.CreateBtn.LoadSavedGame", "Load saved game"},
+                                             {"Menu.Create.CreateBtn.LoadReplay", "Load replay"}};
+  static const char* const kFileTabs[4][2] = {{"Menu.Create.Tab.ScnFiles", "Scenarios"},
+                                              {"Menu.Create.Tab.CmpFiles", "Campaigns"},
+                                              {"Menu.Create.Tab.SavFiles", "Saved games"},
+                                              {"Menu.Create.Tab.RepFiles", "Replays"}};
   const int row = s_nKind == CREATEGAME_KIND_SAVEDGAME ? 2 : s_nKind == CREATEGAME_KIND_REPLAY ? 3 : s_bCampaign ? 1 : 0;
-  if (m_pTitleLbl != nullptr) m_pTitleLbl->SetPropertyByName("Text", Localized(kTitles[row]).c_str());
-  if (m_pCreateBtn != nullptr) m_pCreateBtn->SetPropertyByName("Text", Localized(kButtons[row]).c_str());
+  if (m_pTitleLbl != nullptr) m_pTitleLbl->SetPropertyByName("Text", Localized(kTitles[row][0], kTitles[row][1]).c_str());
+  if (m_pCreateBtn != nullptr) m_pCreateBtn->SetPropertyByName("Text", Localized(kButtons[row][0], kButtons[row][1]).c_str());
   const std::string creator = CreatorName();
   if (m_pCreatorLbl != nullptr) m_pCreatorLbl->SetPropertyByName("Text", creator.c_str());
   g_GameControl.InitGame(true, false);
@@ -310,8 +323,8 @@ void CCreateGameWnd::SetVisible(bool visible) {
   }
   if (m_Tabs.GetWindow() != nullptr) {
     m_Tabs.RemoveAllTabs();
-    m_nFileTab = m_Tabs.AddTab(Localized(kFileTabs[row]).c_str());
-    m_nSettingsTab = m_Tabs.AddTab(Localized("Menu.Create.Tab.GameSettings").c_str());
+    m_nFileTab = m_Tabs.AddTab(Localized(kFileTabs[row][0], kFileTabs[row][1]).c_str());
+    m_nSettingsTab = m_Tabs.AddTab(Localized("Menu.Create.Tab.GameSettings", "Settings").c_str());
     m_Tabs.SelectTab(m_nFileTab);
     OnTabSelected(m_nFileTab);
   }

@@ -255,13 +255,14 @@ int RunMainMenuLoop(bool& displayModeChanged) {
     case kFrontEndCampaign: Activate(g_FrontEnd.pCampaign); break;
     default:
       Activate(menu);
+      ui::ShowMainMenuButtons(back == nullptr);
       if (back != nullptr) back->SetVisible(true);
       break;
   }
   g_FrontEnd.nNextScreen = kFrontEndMainMenu;
   ShowPendingBox();
   g_FrontEnd.nChosen = 0;
-  GuiSetFocus(skirmish);
+  if (skirmish != nullptr && skirmish->IsVisible()) GuiSetFocus(skirmish);
   ui::PlayMenuMusic(-1);
   while (g_FrontEnd.nChosen == 0) {
     if (!RunMenuFrame()) return FRONTEND_PHASE_QUIT;
@@ -284,7 +285,9 @@ int RunMainMenuLoop(bool& displayModeChanged) {
       ShowPendingBox();
       GuiSetFocus(skirmish);
     }
-    if (GuiGetFocus() == nullptr || GuiGetFocus() == menu) GuiSetFocus(skirmish);
+    if ((GuiGetFocus() == nullptr || GuiGetFocus() == menu) && skirmish != nullptr && skirmish->IsVisible()) {
+      GuiSetFocus(skirmish);
+    }
   }
   return g_FrontEnd.nChosen;
 }
@@ -343,6 +346,13 @@ void ReleaseFrontEnd() {
 }
 
 CGuiDesktop* GetMainMenuDesktop() { return g_FrontEnd.pMainMenu; }
+
+void ShowMainMenuButtons(bool shown) {
+  if (g_FrontEnd.pMainMenu == nullptr) return;
+  for (const char* name : {"Title", "SinglePlayer", "Multiplayer", "Skirmish", "Load", "Options", "Quit"}) {
+    if (CGuiObject* control = g_FrontEnd.pMainMenu->FindChild(name, false)) control->SetVisible(shown);
+  }
+}
 
 void SetLoadScreenHooks(PFNLOADSCREENHOOK open, PFNLOADSCREENHOOK close) {
   g_pfnOpenLoadProgress = open;

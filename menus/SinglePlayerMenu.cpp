@@ -78,6 +78,7 @@ void CSinglePlayerMenu::SetVisible(bool visible) {
     return;
   }
   const bool switched = CMainDesktop::Activate();
+  ui::ShowMainMenuButtons(false);
   Build();
   CGuiButton* quick = m_apButtons[SPMENU_QUICKPLAY];
   const bool canQuick = CanStartPresetGame(g_PlayerProfile.GetStartParams());
@@ -157,5 +158,6 @@ INT CSinglePlayerMenu::OnBack(CGuiButton*) {
   ui::FadeScreen(false, true, -1);
   SetVisible(false);
   if (CGuiDesktop* menu = ui::GetMainMenuDesktop()) GuiActivateDesktop(menu->GetName().GetText());
+  ui::ShowMainMenuButtons(true);
   return 0;
 }

@@ -61,6 +61,8 @@ class SinglePlayerScreensTest : public menus_test::MenuFixture {
     for (const char* name : {"Gui\\SinglePlayerMenu1280.xml", "Gui\\SinglePlayerCreateGameMenu1280.xml",
                              "Gui\\MenuMessageBox.xml", "Gui\\LanStagingRoomMenu1280.xml", "Gui\\Menus\\MainMenu.xml", "Gui\\CampaignMenu1280.xml"}) {
       std::string relative = std::string("data/gui/") + (name + 4);
+      for (char& c : relative)
+        if (c == '\\') c = '/';
       m_Files.Put(name, menus_test::SourceBytes(relative));
     }
     m_Files.Put(STAGINGROOM_FORCE_LAYOUT, menus_test::SourceBytes("menus/staging/tests/fixtures/Force.xml"));
@@ -229,6 +231,10 @@ TEST_F(SinglePlayerScreensTest, ACustomGameOnAScenarioOpensTheSkirmishRoomWhoseS
   EXPECT_FALSE(m_pMenu->IsVisible());
   EXPECT_EQ(CCreateGameWnd::GetKind(), CREATEGAME_KIND_SCENARIO);
   EXPECT_EQ(GuiGetFocus(), m_pWnd->GetFileList());
+  // Without a text table the English texts.
+  EXPECT_STREQ(m_pWnd->GetCreateButton()->GetText().GetText(), "Create game");
+  ASSERT_NE(m_pWnd->GetTitleLabel(), nullptr);
+  EXPECT_STREQ(m_pWnd->GetTitleLabel()->GetText().GetText(), "Scenarios");
   // The scenarios of the install folder, the folder first; the capitals of
   // a name on disk are found by the list's mask.
   EXPECT_EQ(Listed(), (std::vector<std::string>{"Maps", "Alpha.scn", "SKIRMISH.SCN"}));
