@@ -194,17 +194,17 @@ void BuildMenus() {
   if (g_pGui == nullptr) return;
   if (g_FrontEnd.pMainMenu == nullptr) {
     CGuiDesktop* menu = MakeScreenDesktop("MainMenu");
-    auto* title = new CGuiLabel("Title", SRect{440, 180, 840, 240});
+    auto* title = new CGuiLabel("Title", SRect{440, 200, 840, 260});
     title->SetPropertyByName("Text", "");
     title->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
     menu->AddChild(title);
-    // The first four keep their places; the two new ones stand above.
-    AddButton(menu, "SinglePlayer", SRect{540, 280, 740, 320});
-    AddButton(menu, "Multiplayer", SRect{540, 340, 740, 380});
+    // The first four keep their places; the two newer ones stand below.
     AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
     AddButton(menu, "Load", SRect{540, 460, 740, 500});
     AddButton(menu, "Options", SRect{540, 520, 740, 560});
     AddButton(menu, "Quit", SRect{540, 580, 740, 620});
+    AddButton(menu, "SinglePlayer", SRect{540, 660, 740, 700});
+    AddButton(menu, "Multiplayer", SRect{540, 720, 740, 760});
     if (!menu->LoadLayout(FRONTEND_MAIN_MENU_LAYOUT)) Log("MENU: (WARNING) no main menu layout %s", FRONTEND_MAIN_MENU_LAYOUT);
     g_FrontEnd.pMainMenu = menu;
     g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");
