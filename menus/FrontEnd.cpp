@@ -1,5 +1,8 @@
 #include "menus/FrontEnd.h"
 #include "menus/staging/StagingRoomMenu.h"
+#include "menus/CampaignMenu.h"
+#include "menus/CreateGameWnd.h"
+#include "menus/SinglePlayerMenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -86,6 +89,11 @@ INT SMenuClicks::OnClicked(CGuiButton* button) {
     } else {
       g_FrontEnd.nChosen = FRONTEND_PHASE_LOAD;
     }
+  } else if (std::string(name) == "SinglePlayer") {
+    if (g_pSinglePlayerMenu != nullptr) g_pSinglePlayerMenu->SetVisible(true);
+  } else if (std::string(name) == "Multiplayer") {
+    // The multiplayer menu is not there yet.
+    XxxLog("INFO: menu: %s opens nothing yet", name);
   } else if (std::string(name) == "Options") {
     if (g_FrontEnd.actions.openOptions) g_FrontEnd.actions.openOptions();
   } else if (std::string(name) == "Quit") {
@@ -190,10 +198,13 @@ void BuildMenus() {
     title->SetPropertyByName("Text", "");
     title->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
     menu->AddChild(title);
+    // The first four keep their places; the two newer ones stand below.
     AddButton(menu, "Skirmish", SRect{540, 400, 740, 440});
     AddButton(menu, "Load", SRect{540, 460, 740, 500});
     AddButton(menu, "Options", SRect{540, 520, 740, 560});
     AddButton(menu, "Quit", SRect{540, 580, 740, 620});
+    AddButton(menu, "SinglePlayer", SRect{540, 660, 740, 700});
+    AddButton(menu, "Multiplayer", SRect{540, 720, 740, 760});
     if (!menu->LoadLayout(FRONTEND_MAIN_MENU_LAYOUT)) Log("MENU: (WARNING) no main menu layout %s", FRONTEND_MAIN_MENU_LAYOUT);
     g_FrontEnd.pMainMenu = menu;
     g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");
@@ -201,6 +212,22 @@ void BuildMenus() {
   }
   // The screens stand on the main menu's desktop.
   RegisterStagingRoomMenus();
+  RegisterSinglePlayerMenu();
+  RegisterCreateGameWnds();
+  RegisterCampaignMenus();
+  {
+    // A started skirmish comes back to the single-player menu; the
+    // skirmish room's Cancel goes back to the single-player create-game
+    // window.
+    SStagingRoomExits exits = GetStagingRoomExits();
+    if (!exits.singlePlayerMenu) exits.singlePlayerMenu = [] { return g_pSinglePlayerMenu; };
+    if (!exits.showSkirmishCreate) {
+      exits.showSkirmishCreate = [] {
+        if (g_pSinglePlayerCreateGameWnd != nullptr) g_pSinglePlayerCreateGameWnd->SetVisible(true);
+      };
+    }
+    SetStagingRoomExits(exits);
+  }
   BuildMenuScreens(g_FrontEnd.pMainMenu);
   Activate(g_FrontEnd.pMainMenu);
 }
@@ -229,13 +256,14 @@ int RunMainMenuLoop(bool& displayModeChanged) {
     case kFrontEndCampaign: Activate(g_FrontEnd.pCampaign); break;
     default:
       Activate(menu);
+      ui::ShowMainMenuButtons(back == nullptr);
       if (back != nullptr) back->SetVisible(true);
       break;
   }
   g_FrontEnd.nNextScreen = kFrontEndMainMenu;
   ShowPendingBox();
   g_FrontEnd.nChosen = 0;
-  GuiSetFocus(skirmish);
+  if (skirmish != nullptr && skirmish->IsVisible()) GuiSetFocus(skirmish);
   ui::PlayMenuMusic(-1);
   while (g_FrontEnd.nChosen == 0) {
     if (!RunMenuFrame()) return FRONTEND_PHASE_QUIT;
@@ -258,7 +286,9 @@ int RunMainMenuLoop(bool& displayModeChanged) {
       ShowPendingBox();
       GuiSetFocus(skirmish);
     }
-    if (GuiGetFocus() == nullptr || GuiGetFocus() == menu) GuiSetFocus(skirmish);
+    if ((GuiGetFocus() == nullptr || GuiGetFocus() == menu) && skirmish != nullptr && skirmish->IsVisible()) {
+      GuiSetFocus(skirmish);
+    }
   }
   return g_FrontEnd.nChosen;
 }
@@ -310,12 +340,20 @@ void InitUi() { BuildMenus(); }
 void ReleaseFrontEnd() {
   const SFrontEndActions actions = g_FrontEnd.actions;
   StopMenuMusic();
+  GetCampaignDesktop().DestroyAll();
   g_FrontEnd = SFrontEnd{};
   g_FrontEnd.actions = actions;
   TakeMenuReturnScreen();
 }
 
 CGuiDesktop* GetMainMenuDesktop() { return g_FrontEnd.pMainMenu; }
+
+void ShowMainMenuButtons(bool shown) {
+  if (g_FrontEnd.pMainMenu == nullptr) return;
+  for (const char* name : {"Title", "SinglePlayer", "Multiplayer", "Skirmish", "Load", "Options", "Quit"}) {
+    if (CGuiObject* control = g_FrontEnd.pMainMenu->FindChild(name, false)) control->SetVisible(shown);
+  }
+}
 
 void SetLoadScreenHooks(PFNLOADSCREENHOOK open, PFNLOADSCREENHOOK close) {
   g_pfnOpenLoadProgress = open;

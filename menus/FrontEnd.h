@@ -2,9 +2,10 @@
 // campaign screens, the load screen, the please-wait screen, picture and
 // layout screens, movies), as the start-up and the main phases use them.
 //
-// The main menu is a desktop "MainMenu" with four buttons: "Skirmish"
-// (the default: Enter presses it), "Load" (enabled once saved games or
-// replays exist), "Options" and "Quit". Its layout file "Gui\Menus\MainMenu.xml" places and dresses
+// The main menu is a desktop "MainMenu" with six buttons: "SinglePlayer"
+// (the single-player menu), "Multiplayer" (nothing yet), "Skirmish" (the
+// default: Enter presses it), "Load" (enabled once saved games or replays
+// exist), "Options" and "Quit". Its layout file "Gui\Menus\MainMenu.xml" places and dresses
 // them; without it they keep the places made here.
 #pragma once
 
@@ -84,6 +85,10 @@ void InitUi();
 // Forgets the menus' desktops, the pending box and the screen to return to
 // (the GUI deletes the desktops and the screens on them).
 void ReleaseFrontEnd();
+// The main menu's own title and buttons shown or hidden: a screen shown on
+// the main menu's desktop covers them (the single-player menu and what it
+// leads to) until the player comes back to the main menu.
+void ShowMainMenuButtons(bool shown);
 // The main menu's desktop, on which the screens stand (null before
 // BuildMenus).
 CGuiDesktop* GetMainMenuDesktop();

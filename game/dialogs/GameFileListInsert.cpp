@@ -34,7 +34,10 @@ void ShowControlBytes(std::string& text) {
 
 // The game-file record's reading: a saved game or a replay by extension.
 bool ReadWithGameFile(const char* path, SGameFilePreview& preview) {
-  const int kind = EndsWithNoCase(path, ".rep") ? 2 : 1;
+  // Scenarios and campaigns (the create-game window's lists) are kind 0.
+  const int kind = EndsWithNoCase(path, ".rep")                                 ? 2
+                   : EndsWithNoCase(path, ".scn") || EndsWithNoCase(path, ".cmp") ? 0
+                                                                                  : 1;
   CGameFile file;
   const DWORD result = file.Load(path, nullptr, kind, -1, false, nullptr, nullptr, nullptr, nullptr, false);
   if ((result & 0x80000000u) != 0 || file.GetKind() != kind) return false;

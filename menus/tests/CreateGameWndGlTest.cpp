@@ -1,0 +1,78 @@
+// The single-player create-game window drawn by the OpenGL backend at
+// 1280 x 1024 with the sample data set's layouts, against its reference
+// picture: the scenario list of a fixture install folder (a sub-folder and
+// two scenarios), the second scenario selected, the empty preview and the
+// buttons. VORNA_GUI_GOLDEN_REMAKE=1 writes the reference instead
+// (docs/tools.md). Skipped without the backend or a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/dialogs/GameFileListInsert.h"
+#include "game/gamefiles/GameFile.h"
+#include "game/gamefiles/tests/GameFileTestSupport.h"
+#include "gui/GuiDesktop.h"
+#include "gui/tests/GuiGlFixture.h"
+#include "menus/CreateGameWnd.h"
+#include "menus/FrontEnd.h"
+#include "menus/tests/MenuTestSupport.h"
+
+namespace {
+
+bool ReadNamedPreview(const char* path, SGameFilePreview& preview) {
+  (void)path;
+  preview.strName.clear();
+  preview.iMultiplayer = 0;
+  return true;
+}
+
+class CreateGameWndGlTest : public gui_test::GuiGlFixture {
+ protected:
+  void PrepareFiles() override {
+    ASSERT_TRUE(gui_test::PutFontAndSampleFiles(m_Files, {"Gui\\Gui.tga"}))
+        << "the sample data set is built with menus_tests";
+    m_Files.Put(CREATEGAME_SINGLE_LAYOUT, menus_test::SourceBytes("data/gui/SinglePlayerCreateGameMenu1280.xml"));
+    m_Files.Put(MENUMESSAGEBOX_LAYOUT, menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
+  }
+  void ReleaseHeld() override {
+    ui::ReleaseFrontEnd();
+    SetCreateGameCalls(SCreateGameCalls{});
+    SetGameFilePreviewReader(nullptr);
+    XxxSetGameSessionLink(nullptr);
+  }
+
+  CTempTree m_Tree;
+  CTestSessionLink m_Link;
+};
+
+TEST_F(CreateGameWndGlTest, TheScenarioListMatchesItsReferencePicture) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  m_Link.install = m_Tree.Folder("install");
+  m_Link.save = m_Tree.Folder("save");
+  for (const char* file : {"install/Scenario/Alpha.scn", "install/Scenario/Cinder Ford.scn"})
+    WriteFileBytes((m_Tree.root / file).string(), {'x'});
+  std::filesystem::create_directories(m_Tree.root / "install/Scenario/Maps");
+  XxxSetGameSessionLink(&m_Link);
+  SetGameFilePreviewReader(&ReadNamedPreview);
+  SCreateGameCalls calls;
+  calls.loadFile = [](const char*, int, bool) { return kGameFileLoaded; };
+  SetCreateGameCalls(calls);
+  ui::ReleaseFrontEnd();
+  BuildMenus();
+  auto* window = static_cast<CCreateGameWnd*>(g_pSinglePlayerCreateGameWnd);
+  ASSERT_NE(window, nullptr);
+  CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+  window->SetVisible(true);
+  g_pGui->m_FadeAnimator.Stop();
+  ASSERT_EQ(window->GetFileList()->GetRowCount(), 3);
+  window->GetFileList()->SelectRow(2);
+  GuiRenderFrame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(
+      m_ReadBack.Frame(), "menus/tests/fixtures/SinglePlayerCreateGame1280.tga", "SinglePlayerCreateGame1280", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
+  EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace

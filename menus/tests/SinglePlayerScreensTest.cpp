@@ -1,0 +1,615 @@
+// The single-player menu and the create-game windows on the recording GUI,
+// made by the screen builder with the layouts of the data folder, over a
+// fixture folder tree: two scenarios (one named in capitals) and a
+// sub-folder in the install folder's "Scenario\", a campaign, a saved game
+// of the profile and a replay of the save folder. The files' previews come
+// from a stand-in reader; the game control's reads and creations are
+// stand-ins that record what they were asked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/errors/ErrorMessages.h"
+#include "files/Console.h"
+#include "game/dialogs/GameFileListInsert.h"
+#include "game/gamefiles/GameFile.h"
+#include "game/gamefiles/tests/GameFileTestSupport.h"
+#include "game/players/Player.h"
+#include "game/profile/PlayerProfile.h"
+#include "game/session/GameControl.h"
+#include "gamedata/tables/GameData.h"
+#include "gui/Gui.h"
+#include "gui/GuiInteraction.h"
+#include "gui/controls/GuiLabel.h"
+#include "menus/CampaignMenu.h"
+#include "menus/CreateGameWnd.h"
+#include "gamedata/tables/CampaignCatalogue.h"
+#include "menus/FrontEnd.h"
+#include "menus/MenuFrame.h"
+#include "menus/SinglePlayerMenu.h"
+#include "menus/staging/StagingRoomMenu.h"
+#include "menus/tests/MenuTestSupport.h"
+#include "net/StagingRoomMgr.h"
+#include "net/tests/StagingRoomFixture.h"
+#include "platform/win32/Win32Keyboard.h"
+
+namespace {
+
+// The stand-in preview: every file reads, shown under its own name.
+bool ReadAnyPreview(const char* path, SGameFilePreview& preview) {
+  (void)path;
+  preview.strName.clear();
+  preview.iMultiplayer = 0;
+  return true;
+}
+
+SGuiKeyEvent Key(DWORD key, bool repeat) {
+  SGuiKeyEvent event;
+  event.dwVirtualKey = key;
+  event.bRepeat = repeat ? 1 : 0;
+  return event;
+}
+
+class SinglePlayerScreensTest : public menus_test::MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    for (const char* name : {"Gui\\SinglePlayerMenu1280.xml", "Gui\\SinglePlayerCreateGameMenu1280.xml",
+                             "Gui\\MenuMessageBox.xml", "Gui\\LanStagingRoomMenu1280.xml", "Gui\\Menus\\MainMenu.xml", "Gui\\CampaignMenu1280.xml"}) {
+      std::string relative = std::string("data/gui/") + (name + 4);
+      for (char& c : relative)
+        if (c == '\\') c = '/';
+      m_Files.Put(name, menus_test::SourceBytes(relative));
+    }
+    m_Files.Put(STAGINGROOM_FORCE_LAYOUT, menus_test::SourceBytes("menus/staging/tests/fixtures/Force.xml"));
+    m_Files.Put(STAGINGROOM_ROW_LAYOUT, menus_test::SourceBytes("menus/staging/tests/fixtures/Row.xml"));
+    SetPlayerColorTable(&m_Colors.table);
+    CPlayer::SetMaxNumNormalPlayers(8);
+    CPlayer::SetTeamGroupCount(1);
+    SRace race;
+    std::snprintf(race.szName, sizeof(race.szName), "%s", "Human");
+    g_GameData.m_Races.Add(race);
+
+    m_Link.install = m_Tree.Folder("install");
+    m_Link.save = m_Tree.Folder("save");
+    m_Link.profile = m_Tree.Folder("save/Profiles/Alda");
+    for (const char* file : {"install/Scenario/Alpha.scn", "install/Scenario/SKIRMISH.SCN",
+                             "install/Campaign/Singleplayer/First.cmp", "save/Profiles/Alda/SavedGame/Singleplayer/Evening.sav",
+                             "save/Replay/LastReplay.rep", "install/Scenario/notes.txt"}) {
+      WriteFileBytes((m_Tree.root / file).string(), {'x'});
+    }
+    std::filesystem::create_directories(m_Tree.root / "install/Scenario/Maps");
+    XxxSetGameSessionLink(&m_Link);
+    SetGameFilePreviewReader(&ReadAnyPreview);
+
+    m_pSide = std::make_unique<SStagingSide>(&m_dwNow, "Alda", false);
+    m_pSide->UseSlots(2);
+    m_pSide->settings.SetType(1);
+    SCreateGameCalls calls;
+    calls.loadFile = [this](const char* path, int kind, bool campaign) {
+      m_Loads.push_back(path);
+      (void)kind;
+      (void)campaign;
+      return kGameFileLoaded;
+    };
+    calls.createGame = [this](const char* path, int kind, GameModeParams* params) {
+      m_Creates.emplace_back(path, kind);
+      m_bCreateHadParams = params != nullptr;
+      return m_dwCreateResult;
+    };
+    calls.roomMgr = [this] { return &m_pSide->mgr; };
+    calls.humanCount = [this] { return m_nHumans; };
+    SetCreateGameCalls(calls);
+    SStagingRoomExits exits;
+    exits.requestPhase = [this](int phase, CMenuScreen* back) { m_Phases.emplace_back(phase, back); };
+    exits.endGame = [] {};
+    SetStagingRoomExits(exits);
+
+    ui::ReleaseFrontEnd();
+    BuildMenus();
+    ASSERT_NE(g_pSinglePlayerMenu, nullptr);
+    ASSERT_NE(g_pSinglePlayerCreateGameWnd, nullptr);
+    m_pMenu = static_cast<CSinglePlayerMenu*>(g_pSinglePlayerMenu);
+    m_pWnd = static_cast<CCreateGameWnd*>(g_pSinglePlayerCreateGameWnd);
+    TakeMenuReturnScreen();
+  }
+  void TearDown() override {
+    ui::ReleaseFrontEnd();
+    // The screens stand on the menu's desktop, which the GUI deletes.
+    SetCreateGameCalls(SCreateGameCalls{});
+    SetStagingRoomExits(SStagingRoomExits{});
+    SetGameFilePreviewReader(nullptr);
+    XxxSetGameSessionLink(nullptr);
+    m_pSide.reset();
+    SetPlayerColorTable(nullptr);
+    CPlayer::SetMaxNumNormalPlayers(0);
+    CPlayer::SetTeamGroupCount(0);
+    g_GameData.m_Races.Reset();
+    TakeMenuReturnScreen();
+    MenuFixture::TearDown();
+  }
+  void ShowMenu() {
+    m_pMenu->SetVisible(true);
+    g_pGui->m_FadeAnimator.Stop();
+  }
+  // The window opened by the menu's button of that index.
+  void OpenFrom(int button) {
+    ShowMenu();
+    m_pMenu->GetButton(button)->Click();
+    g_pGui->m_FadeAnimator.Stop();
+    ASSERT_TRUE(m_pWnd->IsVisible());
+  }
+  // The listed entries' file names, in the list's order.
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> names;
+    CGuiFileList* list = m_pWnd->GetFileList();
+    for (INT row = 0; row < list->GetRowCount(); ++row) names.emplace_back(list->GetEntry(row)->m_FileName.GetText());
+    return names;
+  }
+  INT RowOf(const char* name) const {
+    CGuiFileList* list = m_pWnd->GetFileList();
+    for (INT row = 0; row < list->GetRowCount(); ++row)
+      if (std::string(list->GetEntry(row)->m_FileName.GetText()) == name) return row;
+    return -1;
+  }
+  void Select(const char* name) {
+    const INT row = RowOf(name);
+    ASSERT_GE(row, 0) << name;
+    m_pWnd->GetFileList()->SelectRow(row);
+  }
+  std::string BoxText() { return m_pWnd->GetMessageBox().GetTextLabel()->GetText().GetText(); }
+
+  CTempTree m_Tree;
+  CTestSessionLink m_Link;
+  SStagingColors m_Colors;
+  DWORD m_dwNow = 1000;
+  std::unique_ptr<SStagingSide> m_pSide;
+  CSinglePlayerMenu* m_pMenu = nullptr;
+  CCreateGameWnd* m_pWnd = nullptr;
+  std::vector<std::string> m_Loads;
+  std::vector<std::pair<std::string, int>> m_Creates;
+  std::vector<std::pair<int, CMenuScreen*>> m_Phases;
+  bool m_bCreateHadParams = false;
+  DWORD m_dwCreateResult = kGameFileLoaded;
+  int m_nHumans = 1;
+};
+
+TEST_F(SinglePlayerScreensTest, WithoutUsableStartParametersQuickPlayIsDisabledAndCampaignHasTheFocus) {
+  ShowMenu();
+  ASSERT_TRUE(m_pMenu->IsBuilt());
+  for (int i = 0; i < CSinglePlayerMenu::kButtonCount; ++i)
+    ASSERT_NE(m_pMenu->GetButton(i), nullptr) << CSinglePlayerMenu::kButtonNames[i];
+  EXPECT_TRUE(m_pMenu->GetButton(SPMENU_QUICKPLAY)->IsDisabled());
+  EXPECT_EQ(GuiGetFocus(), m_pMenu->GetButton(SPMENU_CAMPAIGN));
+  // Its click does nothing then.
+  m_pMenu->OnQuickPlay(m_pMenu->GetButton(SPMENU_QUICKPLAY));
+  EXPECT_TRUE(m_pMenu->IsVisible());
+  EXPECT_FALSE(m_pMenu->GetMessageBox().IsOpen());
+  EXPECT_EQ(TakeMenuReturnScreen(), nullptr);
+}
+
+TEST_F(SinglePlayerScreensTest, AHeldEscapePressesBackOnce) {
+  ShowMenu();
+  // The repeats of a held key are not presses.
+  EXPECT_EQ(m_pMenu->OnKeyEvent(Key(VK_ESCAPE, true), 1), 0);
+  EXPECT_TRUE(m_pMenu->IsVisible());
+  EXPECT_EQ(m_pMenu->OnKeyEvent(Key(VK_ESCAPE, false), 1), 1);
+  EXPECT_FALSE(m_pMenu->IsVisible());
+  EXPECT_EQ(GuiGetActiveDesktop(), ui::GetMainMenuDesktop());
+  // Hidden, the menu takes no more keys of its own.
+  EXPECT_EQ(m_pMenu->OnKeyEvent(Key(VK_ESCAPE, true), 1), 1);
+  EXPECT_FALSE(m_pMenu->IsVisible());
+}
+
+TEST_F(SinglePlayerScreensTest, TheMainMenusSinglePlayerButtonShowsTheMenu) {
+  CGuiDesktop* menu = ui::GetMainMenuDesktop();
+  for (const char* name : {"SinglePlayer", "Multiplayer", "Skirmish", "Load", "Options", "Quit"})
+    ASSERT_NE(menu->FindChild(name, true), nullptr) << name;
+  dynamic_cast<CGuiButton*>(menu->FindChild("Multiplayer", true))->Click();
+  EXPECT_FALSE(m_pMenu->IsVisible());
+  dynamic_cast<CGuiButton*>(menu->FindChild("SinglePlayer", true))->Click();
+  EXPECT_TRUE(m_pMenu->IsVisible());
+}
+
+TEST_F(SinglePlayerScreensTest, TheCaptionOfAFailedQuickGameFollowsItsMode) {
+  struct SCase {
+    int mode, stage;
+    DWORD caption;
+  };
+  const SCase cases[] = {{0, 3, 0x8004A80Du}, {0, -1, 0x8004A80Cu}, {1, -1, 0x8004A809u},
+                         {2, -1, 0x8004A80Au}, {3, -1, 0u},         {-1, -1, 0u}};
+  for (const SCase& c : cases)
+    EXPECT_EQ(SinglePlayerQuickPlayCaption(c.mode, c.stage), c.caption) << c.mode << " " << c.stage;
+}
+
+TEST_F(SinglePlayerScreensTest, ACustomGameOnAScenarioOpensTheSkirmishRoomWhoseStartReturnsToTheMenu) {
+  OpenFrom(SPMENU_CUSTOMGAME);
+  EXPECT_FALSE(m_pMenu->IsVisible());
+  EXPECT_EQ(CCreateGameWnd::GetKind(), CREATEGAME_KIND_SCENARIO);
+  EXPECT_EQ(GuiGetFocus(), m_pWnd->GetFileList());
+  // Without a text table the English texts.
+  EXPECT_STREQ(m_pWnd->GetCreateButton()->GetText().GetText(), "Create game");
+  ASSERT_NE(m_pWnd->GetTitleLabel(), nullptr);
+  EXPECT_STREQ(m_pWnd->GetTitleLabel()->GetText().GetText(), "Scenarios");
+  // The scenarios of the install folder, the folder first; the capitals of
+  // a name on disk are found by the list's mask.
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"Maps", "Alpha.scn", "SKIRMISH.SCN"}));
+  EXPECT_STREQ(m_pWnd->GetPreviewWindow(0)->GetName().GetText(), "GamePreview_Scenario");
+  EXPECT_TRUE(m_pWnd->GetPreviewWindow(0)->IsVisible());
+  EXPECT_FALSE(m_pWnd->GetPreviewWindow(1)->IsVisible());
+  Select("SKIRMISH.SCN");
+  ASSERT_EQ(m_Loads.size(), 1u);
+  EXPECT_EQ(m_Loads[0], m_Link.install + "Scenario\\SKIRMISH.SCN");
+  EXPECT_EQ(m_pWnd->GetLastResult(), kGameFileLoaded);
+  m_pWnd->GetCreateButton()->Click();
+  ASSERT_EQ(m_Creates.size(), 1u);
+  EXPECT_EQ(m_Creates[0].first, m_Loads[0]);
+  EXPECT_TRUE(m_bCreateHadParams);
+  auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
+  ASSERT_NE(room, nullptr);
+  EXPECT_FALSE(m_pWnd->IsVisible());
+  EXPECT_TRUE(room->IsVisible());
+  EXPECT_EQ(room->GetMgr(), &m_pSide->mgr);
+  ASSERT_NE(m_pSide->mgr.m_pRoom, nullptr);
+  EXPECT_TRUE(m_Phases.empty());
+  m_pSide->mgr.m_bActivePlayersExist = true;
+  room->UpdateStartState();
+  ASSERT_TRUE(room->StartAllowed()) << room->StartErrorKey();
+  room->GetStartButton()->Click();
+  ASSERT_EQ(m_Phases.size(), 1u);
+  EXPECT_EQ(m_Phases[0].first, MENU_PHASE_START_GAME);
+  EXPECT_EQ(m_Phases[0].second, g_pSinglePlayerMenu);
+}
+
+TEST_F(SinglePlayerScreensTest, TheWindowsCasesOfCreate) {
+  struct SCase {
+    const char* what;
+    int button;      // the menu's button that opens the window
+    bool campaign;   // the request asks for campaigns instead
+    const char* file;
+    int humans;
+    DWORD result;    // the check's code
+    bool box;        // Create shows the failure box
+    bool created;    // Create asked for the game
+    bool phase;      // main phase 2 at once, no staging room
+  };
+  const SCase cases[] = {
+      {"a folder", SPMENU_CUSTOMGAME, false, "Maps", 1, CREATEGAME_E_NOFILE, true, false, false},
+      {"a campaign", SPMENU_CUSTOMGAME, true, "First.cmp", 1, kGameFileLoaded, false, false, false},
+      {"a replay", SPMENU_VIEWREPLAY, false, "LastReplay.rep", 1, kGameFileLoaded, false, true, true},
+      {"a saved game", SPMENU_LOADSAVEDGAME, false, "Evening.sav", 1, kGameFileLoaded, false, true, true},
+      {"two humans", SPMENU_LOADSAVEDGAME, false, "Evening.sav", 2, CREATEGAME_E_MULTIPLEHUMANS, true, false, false},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Creates.clear();
+    m_nHumans = c.humans;
+    ShowMenu();
+    m_pMenu->GetButton(c.button)->Click();
+    if (c.campaign) {
+      m_pWnd->SetVisible(false);
+      CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, true);
+      m_pWnd->SetVisible(true);
+    }
+    g_pGui->m_FadeAnimator.Stop();
+    ASSERT_TRUE(m_pWnd->IsVisible());
+    Select(c.file);
+    EXPECT_EQ(m_pWnd->GetLastResult(), c.result);
+    EXPECT_FALSE(m_pWnd->GetCreateButton()->IsDisabled());
+    m_pWnd->GetCreateButton()->Click();
+    EXPECT_EQ(m_pWnd->GetMessageBox().IsOpen(), c.box);
+    if (c.box) {
+      EXPECT_EQ(BoxText(), XxxGetErrorText(c.result));
+      m_pWnd->GetMessageBox().Close(MENUMB_OK);
+    }
+    EXPECT_EQ(m_Creates.size(), c.created ? 1u : 0u);
+    CMenuScreen* back = TakeMenuReturnScreen();
+    EXPECT_EQ(back, c.phase ? m_pWnd : nullptr);
+    EXPECT_EQ(m_pWnd->IsVisible(), !c.phase);
+    EXPECT_FALSE(g_pSkirmishStagingRoom->IsVisible());
+    m_pWnd->SetVisible(false);
+  }
+}
+
+TEST_F(SinglePlayerScreensTest, ViewReplayListsTheReplaysOfTheSaveFolder) {
+  OpenFrom(SPMENU_VIEWREPLAY);
+  EXPECT_EQ(CCreateGameWnd::GetKind(), CREATEGAME_KIND_REPLAY);
+  ASSERT_EQ(m_pWnd->GetFileList()->GetRootFolders().size(), 1u);
+  EXPECT_EQ(std::string(m_pWnd->GetFileList()->GetRootFolders()[0].GetText()), m_Link.save + "Replay\\");
+  EXPECT_EQ(Listed(), std::vector<std::string>{"LastReplay.rep"});
+  EXPECT_TRUE(m_pWnd->GetPreviewWindow(2)->IsVisible());
+  EXPECT_FALSE(m_pWnd->GetPreviewWindow(0)->IsVisible());
+}
+
+TEST_F(SinglePlayerScreensTest, TheRequestsFoldersAndMasks) {
+  struct SCase {
+    int kind;
+    bool campaign;
+    bool singlePlayer;
+    std::string folders;
+    const char* mask;
+    DWORD code;
+  };
+  const std::string i = m_Link.install, s = m_Link.save, p = m_Link.profile;
+  const SCase cases[] = {
+      {0, false, true, i + "Scenario\\*" + s + "Scenario\\", "*.scn", CREATEGAME_CODE_SCENARIO},
+      {0, true, true, i + "Campaign\\Singleplayer\\*" + s + "Campaign\\Singleplayer\\", "*.cmp", CREATEGAME_CODE_CAMPAIGN},
+      {0, true, false, i + "Campaign\\Multiplayer\\*" + s + "Campaign\\Multiplayer\\", "*.cmp", CREATEGAME_CODE_CAMPAIGN},
+      {1, false, true, p + "SavedGame\\Singleplayer\\", "*.sav", CREATEGAME_CODE_SAVEDGAME},
+      {1, false, false, p + "SavedGame\\Multiplayer\\", "*.sav", CREATEGAME_CODE_SAVEDGAME},
+      {2, false, false, s + "Replay\\", "*.rep", CREATEGAME_CODE_REPLAY},
+  };
+  auto* lan = static_cast<CCreateGameWnd*>(g_pLanCreateGameWnd);
+  ASSERT_NE(lan, nullptr);
+  for (const SCase& c : cases) {
+    CCreateGameWnd::SetMode(c.kind, c.campaign);
+    EXPECT_EQ((c.singlePlayer ? m_pWnd : lan)->FolderText(), c.folders) << c.kind << c.campaign << c.singlePlayer;
+    EXPECT_STREQ(CCreateGameWnd::MaskOfRequest(), c.mask);
+    EXPECT_EQ(CCreateGameWnd::RequestCode(), c.code);
+  }
+}
+
+TEST_F(SinglePlayerScreensTest, EnterOnlyFromTheListAndEscapeAlwaysCancels) {
+  OpenFrom(SPMENU_CUSTOMGAME);
+  Select("Alpha.scn");
+  // The focus on the Cancel button: Enter does nothing.
+  GuiSetFocus(m_pWnd->GetCancelButton());
+  EXPECT_EQ(m_pWnd->OnKeyEvent(Key(VK_RETURN, false), 1), 0);
+  EXPECT_TRUE(m_Creates.empty());
+  EXPECT_TRUE(m_pWnd->IsVisible());
+  // A repeated Escape is no press.
+  m_pWnd->OnKeyEvent(Key(VK_ESCAPE, true), 1);
+  EXPECT_TRUE(m_pWnd->IsVisible());
+  EXPECT_EQ(m_pWnd->OnKeyEvent(Key(VK_ESCAPE, false), 1), 1);
+  EXPECT_FALSE(m_pWnd->IsVisible());
+  EXPECT_TRUE(m_pMenu->IsVisible());
+  EXPECT_TRUE(m_Creates.empty());
+}
+
+TEST_F(SinglePlayerScreensTest, EnterInTheListPressesCreate) {
+  OpenFrom(SPMENU_CUSTOMGAME);
+  Select("Alpha.scn");
+  GuiSetFocus(m_pWnd->GetFileList());
+  EXPECT_EQ(m_pWnd->OnKeyEvent(Key(VK_RETURN, false), 1), 1);
+  ASSERT_EQ(m_Creates.size(), 1u);
+  EXPECT_EQ(m_Creates[0].first, m_Link.install + "Scenario\\Alpha.scn");
+}
+
+TEST_F(SinglePlayerScreensTest, AFailedCreationShowsItsCodeUnderTheRequestsCaption) {
+  OpenFrom(SPMENU_CUSTOMGAME);
+  Select("Alpha.scn");
+  m_dwCreateResult = 0x80048811u;
+  m_pWnd->GetCreateButton()->Click();
+  ASSERT_TRUE(m_pWnd->GetMessageBox().IsOpen());
+  EXPECT_EQ(BoxText(), XxxGetErrorText(0x80048811u));
+  EXPECT_STREQ(m_pWnd->GetMessageBox().GetCaptionLabel()->GetText().GetText(), XxxGetErrorText(CREATEGAME_CODE_SCENARIO));
+  EXPECT_FALSE(g_pSkirmishStagingRoom->IsVisible());
+  EXPECT_EQ(m_pSide->mgr.m_pRoom, nullptr);
+  m_pWnd->GetMessageBox().Close(MENUMB_OK);
+  EXPECT_TRUE(m_pWnd->IsVisible());
+}
+
+TEST_F(SinglePlayerScreensTest, ABlankGameNameGivesTheProfilesName) {
+  CScopedSettingsConsole console;
+  auto* lan = static_cast<CCreateGameWnd*>(g_pLanCreateGameWnd);
+  ASSERT_NE(lan, nullptr);
+  struct SCase {
+    const char* value;
+    std::string name;
+  };
+  const SCase cases[] = {{"   ", g_PlayerProfile.GetName()}, {"", g_PlayerProfile.GetName()}, {" Night ", " Night "}};
+  for (const SCase& c : cases) {
+    SetConsoleText("g_GameName", c.value);
+    EXPECT_EQ(lan->HostGameName(), c.name) << "[" << c.value << "]";
+  }
+}
+
+
+// The campaign menu over campaigns of the test's catalogue, each with its
+// own identity, so that the profile has started none of them.
+class CampaignMenuTest : public SinglePlayerScreensTest {
+ protected:
+  void SetUp() override {
+    SinglePlayerScreensTest::SetUp();
+    m_pConsole = std::make_unique<CScopedSettingsConsole>();
+    for (const char* name : {"ui_LastCampaign", "ui_CampaignDifficulty"})
+      g_pConsole->RegisterVariable(name, "0", 0, nullptr, nullptr, nullptr);
+    SCampaignMenuCalls calls;
+    calls.createCampaignGame = [this](int campaign, GameModeParams*) {
+      m_Campaigns.push_back(campaign);
+      return m_dwCampaignResult;
+    };
+    calls.createTutorial = [this] { return m_dwTutorialResult; };
+    calls.requestPhase = [this](int phase, CMenuScreen* back) { m_Phases.emplace_back(phase, back); };
+    SetCampaignMenuCalls(calls);
+    m_pCampaignMenu = static_cast<CCampaignMenu*>(g_pCampaignMenu);
+  }
+  void TearDown() override {
+    SetCampaignMenuCalls(SCampaignMenuCalls{});
+    g_GameData.m_CampaignRoot.Clear();
+    m_pConsole.reset();
+    SinglePlayerScreensTest::TearDown();
+  }
+  // Campaigns of those stage counts; the first stage of each of that type.
+  void MakeCampaigns(const std::vector<int>& stages, int firstType = 0) {
+    static unsigned s_nextId = 1;
+    g_GameData.m_CampaignRoot.Clear();
+    for (size_t i = 0; i < stages.size(); ++i) {
+      CCampaignEntry* campaign = g_GameData.m_CampaignRoot.AddStage();
+      campaign->Type = 0;
+      campaign->Index = static_cast<int>(i);
+      campaign->Uuid = GUID{0xCA3B0000u + s_nextId++, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+      for (int k = 0; k < stages[i]; ++k) {
+        CCampaignEntry* stage = campaign->AddStage();
+        stage->Index = k;
+        stage->Type = k == 0 ? firstType : 1;
+      }
+    }
+  }
+  void SetVar(const char* name, int value) { g_pConsole->SetVariable(g_pConsole->FindVariable(name), "%d", value); }
+  int Var(const char* name) { return static_cast<int>(g_pConsole->GetVariableFloat(g_pConsole->FindVariable(name))); }
+  void ShowCampaigns() {
+    ASSERT_NE(m_pCampaignMenu, nullptr);
+    m_pCampaignMenu->SetVisible(true);
+    g_pGui->m_FadeAnimator.Stop();
+  }
+  INT SelectedDifficulty() const {
+    CGuiComboBox* box = m_pCampaignMenu->GetDifficulty();
+    return box->GetSelectedItem() != nullptr ? box->GetComboRow(box->GetSelectedItem()) : -1;
+  }
+
+  std::unique_ptr<CScopedSettingsConsole> m_pConsole;
+  CCampaignMenu* m_pCampaignMenu = nullptr;
+  std::vector<int> m_Campaigns;
+  DWORD m_dwCampaignResult = 0;
+  DWORD m_dwTutorialResult = 0;
+};
+
+TEST_F(CampaignMenuTest, TheLastCampaignOutsideTheCatalogueUsesTheFirstCampaignsDesktop) {
+  MakeCampaigns({2, 2, 2});
+  SetVar("ui_LastCampaign", 7);
+  ShowCampaigns();
+  EXPECT_EQ(GetCampaignDesktop().GetCampaign(), 0);
+  ASSERT_NE(GetCampaignDesktop().GetDesktop(0), nullptr);
+  EXPECT_EQ(GuiGetActiveDesktop(), GetCampaignDesktop().GetDesktop(0));
+  EXPECT_EQ(m_pCampaignMenu->GetParent(), GetCampaignDesktop().GetDesktop(0));
+  EXPECT_EQ(GuiGetFocus(), m_pCampaignMenu->GetTutorialButton());
+}
+
+TEST_F(CampaignMenuTest, FourCampaignsBindThreeButtonsAndOnlyTheAvailableShow) {
+  MakeCampaigns({1, 1, 1, 1});
+  ShowCampaigns();
+  EXPECT_EQ(m_pCampaignMenu->GetButtonCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(m_pCampaignMenu->GetCampaignButton(i), nullptr) << i;
+    EXPECT_EQ(m_pCampaignMenu->GetCampaignButton(i)->GetUserValue(), i);
+  }
+  // The first campaign is always there; the others wait for the profile.
+  EXPECT_TRUE(m_pCampaignMenu->GetCampaignButton(0)->IsVisible());
+  EXPECT_TRUE(m_pCampaignMenu->FindChild("Campaign1Icon", true)->IsVisible());
+  EXPECT_FALSE(m_pCampaignMenu->GetCampaignButton(1)->IsVisible());
+  EXPECT_FALSE(m_pCampaignMenu->FindChild("Campaign2Icon", true)->IsVisible());
+}
+
+TEST_F(CampaignMenuTest, TheDifficultyIsClampedIntoTheThreeItems) {
+  MakeCampaigns({1});
+  const std::pair<int, int> cases[] = {{5, 2}, {-1, 0}, {1, 1}, {2, 2}, {3, 2}, {0, 0}};
+  for (const auto& [value, item] : cases) {
+    SetVar("ui_CampaignDifficulty", value);
+    ShowCampaigns();
+    EXPECT_EQ(m_pCampaignMenu->GetDifficulty()->GetItemCount(), 3);
+    EXPECT_EQ(SelectedDifficulty(), item) << value;
+    m_pCampaignMenu->SetVisible(false);
+  }
+  ShowCampaigns();
+  m_pCampaignMenu->GetDifficulty()->SelectIndex(0);
+  m_pCampaignMenu->OnDifficultyChanged(m_pCampaignMenu->GetDifficulty(), "");
+  EXPECT_EQ(Var("ui_CampaignDifficulty"), 0);
+}
+
+TEST_F(CampaignMenuTest, AFirstStartRequestsItsPhaseAndAStartedCampaignOpensItsStageMenu) {
+  struct SCase {
+    int firstType;
+    int phase;
+  };
+  for (const SCase& c : {SCase{2, MENU_PHASE_CINEMATIC}, SCase{0, MENU_PHASE_START_GAME}}) {
+    SCOPED_TRACE(c.firstType);
+    m_Phases.clear();
+    m_Campaigns.clear();
+    MakeCampaigns({3}, c.firstType);
+    SetVar("ui_CampaignDifficulty", 2);
+    ShowCampaigns();
+    m_pCampaignMenu->GetCampaignButton(0)->Click();
+    EXPECT_EQ(m_Campaigns, std::vector<int>{0});
+    EXPECT_EQ(g_GameControl.GetGameSettings().GetDifficulty(), 2);
+    CCampaignStageMenu* stages = GetCampaignStageMenu(0);
+    ASSERT_NE(stages, nullptr);
+    ASSERT_EQ(m_Phases.size(), 1u);
+    EXPECT_EQ(m_Phases[0].first, c.phase);
+    EXPECT_EQ(m_Phases[0].second, stages);
+    EXPECT_EQ(stages->GetStageCount(), 3);
+    EXPECT_FALSE(m_pCampaignMenu->IsVisible());
+    EXPECT_TRUE(g_PlayerProfile.IsCampaignStarted(g_GameData.m_CampaignRoot.GetStage(0)));
+    // Picked again: no game, its stage menu.
+    ShowCampaigns();
+    m_pCampaignMenu->GetCampaignButton(0)->Click();
+    EXPECT_EQ(m_Campaigns.size(), 1u);
+    EXPECT_EQ(m_Phases.size(), 1u);
+    EXPECT_TRUE(stages->IsVisible());
+    // The same campaign as last time: the screen is not faded out.
+    EXPECT_FALSE(g_pGui->m_FadeAnimator.IsActive() && g_pGui->m_FadeAnimator.GetTo() == 255);
+    stages->SetVisible(false);
+  }
+}
+
+TEST_F(CampaignMenuTest, ACampaignWithoutStagesShowsTheFailureAndRequestsNothing) {
+  MakeCampaigns({0});
+  ShowCampaigns();
+  m_pCampaignMenu->GetCampaignButton(0)->Click();
+  ASSERT_TRUE(m_pCampaignMenu->GetMessageBox().IsOpen());
+  EXPECT_STREQ(m_pCampaignMenu->GetMessageBox().GetTextLabel()->GetText().GetText(), XxxGetErrorText(0x80048811u));
+  EXPECT_TRUE(m_Phases.empty());
+  EXPECT_TRUE(m_Campaigns.empty());
+  EXPECT_FALSE(g_PlayerProfile.IsCampaignStarted(g_GameData.m_CampaignRoot.GetStage(0)));
+  EXPECT_TRUE(m_pCampaignMenu->IsVisible());
+}
+
+TEST_F(CampaignMenuTest, AFailedCreationOpensTheStageMenuAndLeavesTheCampaignUnstarted) {
+  MakeCampaigns({2});
+  m_dwCampaignResult = 0x80048806u;
+  ShowCampaigns();
+  m_pCampaignMenu->GetCampaignButton(0)->Click();
+  EXPECT_TRUE(m_Phases.empty());
+  EXPECT_TRUE(GetCampaignStageMenu(0)->IsVisible());
+  EXPECT_FALSE(g_PlayerProfile.IsCampaignStarted(g_GameData.m_CampaignRoot.GetStage(0)));
+}
+
+TEST_F(CampaignMenuTest, TheDesktopsHaveSixteenSlots) {
+  CCampaignDesktop desktops;
+  desktops.SetCampaign(15);
+  EXPECT_TRUE(desktops.Activate());
+  EXPECT_NE(desktops.Current(), nullptr);
+  // Made and current already: nothing switched.
+  EXPECT_FALSE(desktops.Activate());
+  desktops.SetCampaign(16);
+  EXPECT_EQ(desktops.GetCampaign(), -1);
+  EXPECT_FALSE(desktops.Activate());
+  EXPECT_EQ(desktops.Current(), nullptr);
+  desktops.DestroyAll();
+  EXPECT_EQ(desktops.GetDesktop(15), nullptr);
+}
+
+TEST_F(CampaignMenuTest, TheTutorialStartsOrShowsItsFailure) {
+  MakeCampaigns({1});
+  ShowCampaigns();
+  m_dwTutorialResult = 0x80048806u;
+  m_pCampaignMenu->GetTutorialButton()->Click();
+  ASSERT_TRUE(m_pCampaignMenu->GetMessageBox().IsOpen());
+  EXPECT_STREQ(m_pCampaignMenu->GetMessageBox().GetCaptionLabel()->GetText().GetText(), XxxGetErrorText(0x8004A80Cu));
+  EXPECT_TRUE(m_Phases.empty());
+  m_pCampaignMenu->GetMessageBox().Close(MENUMB_OK);
+  m_dwTutorialResult = 0;
+  m_pCampaignMenu->GetTutorialButton()->Click();
+  ASSERT_EQ(m_Phases.size(), 1u);
+  EXPECT_EQ(m_Phases[0], std::make_pair(MENU_PHASE_START_GAME, static_cast<CMenuScreen*>(m_pCampaignMenu)));
+}
+
+TEST_F(CampaignMenuTest, TheSinglePlayerMenuLeadsHereAndEscapeLeadsBack) {
+  MakeCampaigns({1});
+  ShowMenu();
+  m_pMenu->GetButton(SPMENU_CAMPAIGN)->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_TRUE(m_pCampaignMenu->IsVisible());
+  EXPECT_FALSE(m_pMenu->IsVisible());
+  EXPECT_EQ(m_pCampaignMenu->OnKeyEvent(Key(VK_ESCAPE, true), 1), 0);
+  EXPECT_EQ(m_pCampaignMenu->OnKeyEvent(Key(VK_ESCAPE, false), 1), 1);
+  EXPECT_FALSE(m_pCampaignMenu->IsVisible());
+  EXPECT_TRUE(m_pMenu->IsVisible());
+  EXPECT_EQ(GuiGetActiveDesktop(), ui::GetMainMenuDesktop());
+}
+
+}  // namespace
