@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/Win32ControlStates.h"
+#include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Paint.h"
