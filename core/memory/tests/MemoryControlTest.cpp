@@ -293,8 +293,14 @@ TEST(MemoryControlTest, TwoThreadsWithLockingOn) {
 }
 
 TEST(MemoryControlTest, CoreLockIsRecursiveAndSwitchable) {
+  // The switch stays on once a timer thread has started (the control kit's
+  // tests start one), so the test sets the state it starts from and gives
+  // back the one it found.
+  const bool wasLocking = XxxIsCoreLocking();
+  XxxSetCoreLocking(false);
   EXPECT_FALSE(XxxIsCoreLocking());
   XxxSetCoreLocking(true);
+  EXPECT_TRUE(XxxIsCoreLocking());
   std::atomic<bool> taken{false};
   std::thread other;
   {
@@ -310,4 +316,5 @@ TEST(MemoryControlTest, CoreLockIsRecursiveAndSwitchable) {
   }
   other.join();
   EXPECT_TRUE(taken.load());
+  XxxSetCoreLocking(wasLocking);
 }
