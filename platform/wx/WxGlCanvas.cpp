@@ -51,8 +51,12 @@ bool XxxWxGlMakeCurrent(HWND record) {
   wxGLCanvas* canvas = wxgl::CanvasOf(record);
   if (canvas == nullptr) return false;
   if (wxgl::g_pContext == nullptr) {
+    // PlatformDefaults sets the X11 fields (direct rendering, RGBA), which
+    // the attributes' constructor leaves unset: without it the toolkit
+    // passes whatever the stack held as glXCreateContext's "direct" flag,
+    // which the X server refuses with BadValue.
     wxGLContextAttrs attributes;
-    attributes.CoreProfile().OGLVersion(3, 3).EndList();
+    attributes.PlatformDefaults().CoreProfile().OGLVersion(3, 3).EndList();
     auto* context = new wxGLContext(canvas, nullptr, &attributes);
     if (!context->IsOK()) {
       delete context;

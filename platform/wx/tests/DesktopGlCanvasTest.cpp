@@ -123,10 +123,7 @@ class DesktopGlCanvasTest : public testing::Test {
   HWND m_hViews[2] = {};
 };
 
-// Disabled: in the optimised gcc build the shared context cannot be made
-// here (the X server answers the context's creation with BadValue and the
-// process ends), while the test build passes; kept out until that is found.
-TEST_F(DesktopGlCanvasTest, DISABLED_TwoCanvasesShareOneContextAndEachShowsItsFrame) {
+TEST_F(DesktopGlCanvasTest, TwoCanvasesShareOneContextAndEachShowsItsFrame) {
   for (HWND view : m_hViews) ASSERT_NE(dynamic_cast<wxGLCanvas*>(XxxWxWidgetOf(view)), nullptr);
   for (int round = 0; round < 100 && !CanvasesShown(); ++round) XxxDesktopSettle(1);
   ASSERT_TRUE(CanvasesShown());
