@@ -173,26 +173,36 @@ namespace {
 namespace wxgl {
 
 // The OpenGL device's host: the records' canvases and the shared context.
+// A device that outlives the presenter's stop finds nothing current (its
+// calls then draw nowhere).
 class CXxxWxGlHost final : public IXxxGlHost {
  public:
-  bool MakeCurrent(HWND window) override { return window != nullptr ? XxxWxGlMakeCurrent(window) : MakeAnyCurrent(); }
+  bool MakeCurrent(HWND window) override {
+    if (!running) return false;
+    return window != nullptr ? XxxWxGlMakeCurrent(window) : MakeAnyCurrent();
+  }
   bool CanvasSize(HWND window, int* width, int* height) override {
-    wxGLCanvas* canvas = CanvasOf(window);
+    wxGLCanvas* canvas = running ? CanvasOf(window) : nullptr;
     if (canvas == nullptr) return false;
     const wxSize size = canvas->GetClientSize() * canvas->GetContentScaleFactor();
     *width = size.x;
     *height = size.y;
     return true;
   }
-  bool Swap(HWND window) override { return XxxWxGlSwap(window); }
+  bool Swap(HWND window) override { return running && XxxWxGlSwap(window); }
+  bool running = false;
 };
 CXxxWxGlHost g_Host;
 
 }  // namespace wxgl
 }  // namespace
 
-void XxxWxStartGlHost() { XxxSetGlHost(&wxgl::g_Host); }
+void XxxWxStartGlHost() {
+  wxgl::g_Host.running = true;
+  XxxSetGlHost(&wxgl::g_Host);
+}
 
 void XxxWxStopGlHost() {
+  wxgl::g_Host.running = false;
   if (XxxGetGlHost() == &wxgl::g_Host) XxxSetGlHost(nullptr);
 }

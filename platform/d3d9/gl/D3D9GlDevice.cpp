@@ -1311,8 +1311,10 @@ class CGlDevice final : public CCoreDevice {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // (A rectangle of the canvas's size is copied pixel for pixel.)
+    const bool same = source.right - source.left == width && source.bottom - source.top == height;
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      same ? GL_NEAREST : GL_LINEAR);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     m_pHost->Swap(window);
     ForgetGlState();

@@ -28,6 +28,6 @@ class IXxxGlHost {
 
 // Installs the host (null removes it) for OpenGL devices made from now
 // on. A device made with a host keeps it: the host stays installed and
-// alive until every such device has gone.
+// alive until every such device has gone (or answers false from then on).
 void XxxSetGlHost(IXxxGlHost* host);
 IXxxGlHost* XxxGetGlHost();

@@ -255,13 +255,15 @@ TEST_F(DesktopGlCanvasTest, OneDevicePresentsTwoSwapChainsIntoTheirCanvases) {
       EXPECT_EQ(shown(i, at), wanted[i]);
     }
   }
+  // The presenter's stop removes it as the devices' host; a device that
+  // outlives it draws nowhere and goes quietly.
+  XxxStopDesktop();
+  EXPECT_EQ(XxxGetGlHost(), nullptr);
+  EXPECT_EQ(chains[0]->Present(&source, nullptr, nullptr, nullptr, 0), D3D_OK);
   for (IDirect3DSwapChain9* chain : chains) chain->Release();
   device->Release();
   d3d->Release();
   XxxSetD3DBackend(EXxxD3DBackend::Null);
-  // The presenter's stop removes it as the devices' host.
-  XxxStopDesktop();
-  EXPECT_EQ(XxxGetGlHost(), nullptr);
 }
 
 TEST_F(DesktopGlCanvasTest, AClickOnACanvasReachesItsRecord) {
