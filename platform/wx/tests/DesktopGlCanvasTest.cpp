@@ -85,6 +85,56 @@ TEST(DesktopGlCanvasKinds, OnlyAMarkedClassIsAnOpenGlSurface) {
   XxxSetDesktopHeadless(false);
 }
 
+// A device made while no canvas is on the screen draws its frames
+// offscreen with the shared context (on a canvas of the presenter's own
+// that is never shown), and reads them back.
+TEST(DesktopGlDevice, ADeviceMadeBeforeAnyCanvasDrawsOffscreen) {
+  XXX_SKIP_WITHOUT_DISPLAY();
+  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) GTEST_SKIP() << "the OpenGL backend is not in this build";
+  ASSERT_TRUE(XxxStartDesktop(0, nullptr));
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = DefWindowProcA;
+  cls.lpszClassName = kGlFrameClass;
+  RegisterClassA(&cls);
+  HWND hidden = CreateWindowExA(0, kGlFrameClass, "", WS_POPUP, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS p;
+  std::memset(&p, 0, sizeof p);
+  p.BackBufferWidth = 64;
+  p.BackBufferHeight = 32;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  IDirect3DDevice9* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hidden, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  EXPECT_EQ(XxxWxGlContexts(), 1);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  IDirect3DSurface9* copy = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  DWORD pixel = 0;
+  std::memcpy(&pixel, static_cast<const BYTE*>(locked.pBits) + 5 * locked.Pitch + 4 * 7, sizeof pixel);
+  copy->UnlockRect();
+  EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00336699u);
+  copy->Release();
+  back->Release();
+  device->Release();
+  d3d->Release();
+  XxxSetD3DBackend(EXxxD3DBackend::Null);
+  DestroyWindow(hidden);
+  XxxDesktopSettle(2);
+  XxxStopDesktop();
+}
+
 class DesktopGlCanvasTest : public testing::Test {
  protected:
   void SetUp() override {
