@@ -127,6 +127,24 @@ TEST(DesktopGlDevice, ADeviceMadeBeforeAnyCanvasDrawsOffscreen) {
   EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00336699u);
   copy->Release();
   back->Release();
+  // A reset to another size makes the offscreen back buffer again.
+  p.BackBufferWidth = 32;
+  p.BackBufferHeight = 16;
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 32u);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF884422u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(32, 16, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+  ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::memcpy(&pixel, static_cast<const BYTE*>(locked.pBits) + 15 * locked.Pitch + 4 * 31, sizeof pixel);
+  copy->UnlockRect();
+  EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00884422u);
+  copy->Release();
+  back->Release();
   device->Release();
   d3d->Release();
   XxxSetD3DBackend(EXxxD3DBackend::Null);
