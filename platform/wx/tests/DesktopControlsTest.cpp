@@ -650,11 +650,21 @@ TEST_F(DesktopControlsTest, ACheckBoxTreesChecksAndLabelEditsAreTheRecords) {
   EXPECT_EQ(shown->GetItemState(first), 0);
   EXPECT_EQ(shown->GetItemState(second), 1);
   ASSERT_TRUE(Settle(shown));
-  // The user clicks the check box of "Units" in GTK's tree.
+  // The user clicks the check box of "Units" in GTK's tree (left of its
+  // text).
   g_ControlNotes.clear();
-  wxTreeEvent clicked(wxEVT_TREE_STATE_IMAGE_CLICK, shown, first);
-  shown->ProcessWindowEvent(clicked);
-  XxxDesktopSettle(5);
+  wxRect label;
+  ASSERT_TRUE(shown->GetBoundingRect(first, label, true));
+  const int box = shown->GetStateImageList()->GetSize().x;
+  int hitFlags = 0;
+  const wxPoint onBox(label.x - 2 - box / 2, label.y + label.height / 2);
+  shown->HitTest(onBox, hitFlags);
+  ASSERT_NE(hitFlags & wxTREE_HITTEST_ONITEMSTATEICON, 0) << hitFlags;
+  wxUIActionSimulator clicker;
+  clicker.MouseMove(shown->ClientToScreen(onBox));
+  XxxDesktopSettle(2);
+  clicker.MouseClick();
+  XxxDesktopSettle(10);
   EXPECT_EQ(checkOf(units), 0x2000u);
   ASSERT_EQ(XxxWxWidgetOf(tree), shown);
   EXPECT_EQ(shown->GetItemState(first), 1);
