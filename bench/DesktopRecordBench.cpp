@@ -17,6 +17,14 @@
 // presented in an SDL window with its own 3.3 core context, as the
 // OpenGL backend presents without the presenter, in blocks of 20 frames
 // by turns (the other side's window hidden); canvas_over_sdl is the
+// canvas's time over SDL's.
+//
+// BM_DeviceCanvasAgainstSdl: the same through the OpenGL device, as the
+// editor's views present: a device made while the presenter is its host
+// clears an additional swap chain of 1280 x 1024 and presents it into a
+// record's canvas, against a device made without the host clearing the
+// same swap chain and presenting it in the SDL window the backend makes
+// for it; blocks of 20 frames by turns, device_canvas_over_sdl the
 // canvas's time over SDL's. Without a display the benchmarks are skipped
 // with the reason.
 #include <SDL.h>
@@ -26,8 +34,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/gl/D3D9Gl.h"
+#include "platform/d3d9/gl/D3D9GlHost.h"
 #include "platform/win32/Win32ListControls.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Presenter.h"
@@ -218,5 +231,136 @@ void BM_CanvasAgainstSdl(benchmark::State& state) {
   XxxStopDesktop();
 }
 BENCHMARK(BM_CanvasAgainstSdl)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+D3DPRESENT_PARAMETERS BenchPresentation(HWND window) {
+  D3DPRESENT_PARAMETERS p;
+  std::memset(&p, 0, sizeof p);
+  p.BackBufferWidth = kWidth;
+  p.BackBufferHeight = kHeight;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  p.EnableAutoDepthStencil = TRUE;
+  p.AutoDepthStencilFormat = D3DFMT_D24S8;
+  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  p.hDeviceWindow = window;
+  return p;
+}
+
+void BM_DeviceCanvasAgainstSdl(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = DefWindowProcA;
+  cls.lpszClassName = "DesktopBenchFrame";
+  RegisterClassA(&cls);
+  cls.lpszClassName = "DesktopBenchView";
+  RegisterClassA(&cls);
+  cls.lpszClassName = "DesktopBenchSdl";
+  RegisterClassA(&cls);
+  XxxMarkGlSurfaceClass("DesktopBenchView", true);
+  HWND frame = CreateWindowExA(0, "DesktopBenchFrame", "View", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+                               nullptr, nullptr, nullptr);
+  HWND view = CreateWindowExA(0, "DesktopBenchView", "", WS_CHILD | WS_VISIBLE, 0, 0, kWidth, kHeight, frame, nullptr,
+                              nullptr, nullptr);
+  for (int round = 0; round < 200 && !XxxWxGlMakeCurrent(view); ++round) Settle(1);
+  // The SDL side: a device made without the host, in a window of its own
+  // (its record hidden while the canvas draws).
+  HWND sdlRecord = CreateWindowExA(0, "DesktopBenchSdl", "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                   nullptr, nullptr);
+  IDirect3DDevice9* hosted = nullptr;
+  IDirect3DDevice9* plain = nullptr;
+  IDirect3DSwapChain9* chain = nullptr;
+  IDirect3DSwapChain9* sdlChain = nullptr;
+  if (d3d != nullptr) {
+    IXxxGlHost* host = XxxGetGlHost();
+    XxxSetGlHost(nullptr);
+    D3DPRESENT_PARAMETERS p = BenchPresentation(sdlRecord);
+    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, sdlRecord, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &plain) != D3D_OK) {
+      plain = nullptr;
+    }
+    XxxSetGlHost(host);
+    D3DPRESENT_PARAMETERS c = BenchPresentation(sdlRecord);
+    c.EnableAutoDepthStencil = FALSE;
+    if (plain != nullptr && plain->CreateAdditionalSwapChain(&c, &sdlChain) != D3D_OK) sdlChain = nullptr;
+    p = BenchPresentation(frame);
+    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, frame, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &hosted) != D3D_OK) {
+      hosted = nullptr;
+    }
+    c = BenchPresentation(view);
+    c.EnableAutoDepthStencil = FALSE;
+    if (hosted != nullptr && hosted->CreateAdditionalSwapChain(&c, &chain) != D3D_OK) chain = nullptr;
+  }
+  SGl gl;
+  if (sdlChain == nullptr || chain == nullptr || !gl.Load()) {
+    state.SkipWithError("no OpenGL device on the canvas or in SDL's window");
+  } else {
+    IDirect3DSurface9* back = nullptr;
+    chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    hosted->SetRenderTarget(0, back);
+    back->Release();
+    sdlChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    plain->SetRenderTarget(0, back);
+    back->Release();
+    const RECT first{0, 0, kWidth, kHeight};
+    sdlChain->Present(&first, &first, nullptr, nullptr, 0);
+    // The SDL window the backend made for the swap chain (not the device's
+    // own, which stays hidden): hidden while the canvas draws.
+    SDL_Window* chainWindow = nullptr;
+    for (Uint32 id = 1; id < 256 && chainWindow == nullptr; ++id) {
+      SDL_Window* found = SDL_GetWindowFromID(id);
+      if (found != nullptr && id != XxxGlDeviceWindowId(plain)) chainWindow = found;
+    }
+    double canvas = 0.0;
+    double sdl = 0.0;
+    int frameNumber = 0;
+    const RECT whole{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+      if (chainWindow != nullptr) SDL_HideWindow(chainWindow);
+      ShowWindow(frame, SW_SHOW);
+      Settle(2);
+      SClock::time_point start = SClock::now();
+      for (int i = 0; i < kBlock; ++i) {
+        const D3DCOLOR colour = (frameNumber++ & 1) != 0 ? 0xFFFF3366u : 0xFF003366u;
+        hosted->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        chain->Present(&whole, &whole, nullptr, nullptr, 0);
+        gl.finish();
+      }
+      canvas += std::chrono::duration<double>(SClock::now() - start).count();
+      ShowWindow(frame, SW_HIDE);
+      if (chainWindow != nullptr) SDL_ShowWindow(chainWindow);
+      Settle(2);
+      SDL_PumpEvents();
+      start = SClock::now();
+      for (int i = 0; i < kBlock; ++i) {
+        const D3DCOLOR colour = (frameNumber++ & 1) != 0 ? 0xFFFF3366u : 0xFF003366u;
+        plain->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        sdlChain->Present(&whole, &whole, nullptr, nullptr, 0);
+        gl.finish();
+      }
+      sdl += std::chrono::duration<double>(SClock::now() - start).count();
+      SDL_PumpEvents();
+    }
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["device_canvas_ms"] = canvas * 1000.0 / frames;
+    state.counters["device_sdl_ms"] = sdl * 1000.0 / frames;
+    state.counters["device_canvas_over_sdl"] = sdl > 0.0 ? canvas / sdl : 0.0;
+    if (chainWindow == nullptr) state.SkipWithError("the swap chain's SDL window was not found (it would cover the canvas)");
+  }
+  if (chain != nullptr) chain->Release();
+  if (sdlChain != nullptr) sdlChain->Release();
+  if (hosted != nullptr) hosted->Release();
+  if (plain != nullptr) plain->Release();
+  if (d3d != nullptr) d3d->Release();
+  XxxSetD3DBackend(EXxxD3DBackend::Null);
+  DestroyWindow(sdlRecord);
+  DestroyWindow(frame);
+  XxxMarkGlSurfaceClass("DesktopBenchView", false);
+  Settle(2);
+  XxxStopDesktop();
+}
+BENCHMARK(BM_DeviceCanvasAgainstSdl)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -169,8 +169,9 @@ class CCoreDevice : public IDirect3DDevice9 {
 
   // Called while an object of this device is destroyed.
   virtual void ObjectDestroyed(CNullTracked* /*object*/) {}
-  // Called when an additional swap chain of this device presents.
-  virtual void SwapChainPresented(CNullSwapChain* /*swapChain*/) {}
+  // Called when an additional swap chain of this device presents; the
+  // source rectangle is the caller's (null: the whole back buffer).
+  virtual void SwapChainPresented(CNullSwapChain* /*swapChain*/, const RECT* /*sourceRect*/) {}
 
  protected:
   // Fills one rectangle (left, top, right, bottom; clipped to the viewport,

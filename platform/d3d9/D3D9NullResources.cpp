@@ -438,7 +438,7 @@ HRESULT CNullSwapChain::Present(const RECT* sourceRect, const RECT* destRect, HW
   // The device's own (implicit) chain presents as the device does: its
   // back buffer is the device's.
   if (m_owned) return m_device->Present(sourceRect, destRect, destWindow, dirtyRegion);
-  m_device->SwapChainPresented(this);
+  m_device->SwapChainPresented(this, sourceRect);
   return D3D_OK;
 }
 

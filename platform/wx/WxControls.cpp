@@ -6,12 +6,15 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/odcombo.h>
 #include <wx/radiobut.h>
+#include <wx/renderer.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -57,6 +60,24 @@ bool ClassIs(HWND window, const char* name) {
 
 wxString FromRecord(const std::string& windows1252) {
   return wxString::FromUTF8(XxxWindows1252ToUtf8(windows1252.c_str()));
+}
+
+// A check box tree's state images, in the theme's look: the empty box and
+// the checked one.
+wxImageList* CheckBoxImages(wxWindow* tree) {
+  const wxSize size = wxRendererNative::Get().GetCheckBoxSize(tree);
+  auto* images = new wxImageList(size.x, size.y, true);
+  for (const int flags : {0, static_cast<int>(wxCONTROL_CHECKED)}) {
+    wxBitmap box(size.x, size.y);
+    {
+      wxMemoryDC dc(box);
+      dc.SetBackground(wxBrush(tree->GetBackgroundColour()));
+      dc.Clear();
+      wxRendererNative::Get().DrawCheckBox(tree, dc, wxRect(size), flags);
+    }
+    images->Add(box);
+  }
+  return images;
 }
 
 std::string RecordText(HWND window) {
@@ -159,7 +180,7 @@ EXxxWxControlKind XxxWxControlKindOf(HWND window) {
     return plain ? EXxxWxControlKind::TabStrip : EXxxWxControlKind::None;
   }
   if (ClassIs(window, "SysTreeView32")) {
-    return (style & TVS_CHECKBOXES) != 0 ? EXxxWxControlKind::None : EXxxWxControlKind::Tree;
+    return EXxxWxControlKind::Tree;
   }
   return EXxxWxControlKind::None;
 }
@@ -562,8 +583,13 @@ class CXxxNativeControl {
         flags |= (style & TVS_HASBUTTONS) != 0 ? wxTR_HAS_BUTTONS : wxTR_NO_BUTTONS;
         if ((style & TVS_HASLINES) == 0) flags |= wxTR_NO_LINES;
         if ((style & TVS_LINESATROOT) != 0) flags |= wxTR_LINES_AT_ROOT;
-        m_pWidget = new wxTreeCtrl(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize, flags);
+        if ((style & TVS_EDITLABELS) != 0) flags |= wxTR_EDIT_LABELS;
+        auto* tree = new wxTreeCtrl(surface, wxID_ANY, wxDefaultPosition, wxDefaultSize, flags);
+        m_pWidget = tree;
+        if ((style & TVS_CHECKBOXES) != 0) tree->AssignStateImageList(wxcontrols::CheckBoxImages(tree));
         m_pWidget->Bind(wxEVT_TREE_SEL_CHANGING, &CXxxNativeControl::OnTreeSelect, this);
+        m_pWidget->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, &CXxxNativeControl::OnTreeCheck, this);
+        m_pWidget->Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &CXxxNativeControl::OnTreeEditLabel, this);
         m_pWidget->Bind(wxEVT_TREE_ITEM_EXPANDING, &CXxxNativeControl::OnTreeExpand, this);
         m_pWidget->Bind(wxEVT_TREE_ITEM_COLLAPSING, &CXxxNativeControl::OnTreeExpand, this);
         break;
@@ -745,7 +771,7 @@ class CXxxNativeControl {
     TVITEMA info{};
     info.mask = TVIF_STATE | TVIF_HANDLE;
     info.hItem = item;
-    info.stateMask = TVIS_EXPANDED | TVIS_SELECTED;
+    info.stateMask = TVIS_EXPANDED | TVIS_SELECTED | TVIS_STATEIMAGEMASK;
     SendMessageA(m_hRecord, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
     return info.state;
   }
@@ -782,6 +808,12 @@ class CXxxNativeControl {
         }
       }
       if ((state & TVIS_SELECTED) != 0) selected = node.item;
+      // A check box tree's state image 1 is the empty box, 2 the checked
+      // one (the widget's state images 0 and 1).
+      if (tree->GetStateImageList() != nullptr) {
+        const int check = (state & TVIS_STATEIMAGEMASK) == 0x2000u ? 1 : 0;
+        if (tree->GetItemState(id) != check) tree->SetItemState(id, check);
+      }
     }
     if (selected != nullptr) {
       const wxTreeItemId id = m_TreeIds[selected];
@@ -865,6 +897,39 @@ class CXxxNativeControl {
     RECT rect{};
     if (item == nullptr || !TreeTextRect(item, &rect)) return;
     ClickRecordAt(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  }
+
+  // The user clicks an item's check box in GTK's tree: a click on the
+  // record's check box of the item (which toggles it and tells the
+  // parent); the widget shows what the record then holds.
+  void OnTreeCheck(wxTreeEvent& event) {
+    event.Veto();
+    if (m_bGuard) return;
+    HTREEITEM item = TreeItemOf(event.GetItem());
+    RECT rect{};
+    if (item == nullptr || !TreeTextRect(item, &rect)) return;
+    const LONG y = (rect.top + rect.bottom) / 2;
+    for (LONG x = rect.left - 1; x >= 0 && x > rect.left - 1200; --x) {
+      TVHITTESTINFO hit{};
+      hit.pt = POINT{x, y};
+      SendMessageA(m_hRecord, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.hItem == item && (hit.flags & TVHT_ONITEMSTATEICON) != 0) {
+        ClickRecordAt(POINT{x, y});
+        break;
+      }
+    }
+    Follow();
+  }
+
+  // GTK's tree would edit a label: the record edits it instead (its
+  // TVN_BEGINLABELEDIT may refuse), with its own edit over the item's
+  // text, shown natively; Enter or Escape there ends it with the record's
+  // TVN_ENDLABELEDIT.
+  void OnTreeEditLabel(wxTreeEvent& event) {
+    event.Veto();
+    if (m_bGuard) return;
+    HTREEITEM item = TreeItemOf(event.GetItem());
+    if (item != nullptr) SendMessageA(m_hRecord, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item));
   }
 
   // The user opens or closes an item in GTK's tree: a click on the

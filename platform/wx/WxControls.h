@@ -4,8 +4,9 @@
 // wxStaticText; "Edit" as a wxTextCtrl; "ComboBox" as a wxComboBox;
 // "ListBox" as a wxListBox; "msctls_progress32" as a wxGauge;
 // "msctls_trackbar32" as a wxSlider; "msctls_updown32" as a wxSpinButton;
-// "ScrollBar" as a wxScrollBar; "SysTreeView32" (without check boxes) as
-// a wxTreeCtrl; "SysTabControl32" (one row of text tabs at the top) as a
+// "ScrollBar" as a wxScrollBar; "SysTreeView32" as a wxTreeCtrl (a check
+// box tree's checks as its state images; a label the user would edit there
+// is edited by the record, in its own edit); "SysTabControl32" (one row of text tabs at the top) as a
 // wxNotebook strip of its items over the page records; a class marked as an OpenGL surface
 // as a wxGLCanvas. The owner-drawn forms and every other class stay in the
 // record's painted picture under them.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/wx/WxCommonDialogs.h"
+#include "platform/wx/WxGlCanvas.h"
 #include "platform/wx/WxKeyState.h"
 #include "platform/wx/WxMessageBox.h"
 #include "platform/wx/WxWindows.h"
@@ -130,6 +131,7 @@ bool XxxStartDesktop(int argc, char** argv) {
   wxEventLoopBase::SetActive(state.loop);
   state.shown = true;
   XxxWxStartWindows();
+  XxxWxStartGlHost();
   XxxSetRecordWatcher(XxxWxWatchRecord, nullptr);
   XxxSetPumpHook(desktop::Pump, nullptr);
   XxxSetPumpWait(desktop::Wait, nullptr);
@@ -154,6 +156,7 @@ void XxxStopDesktop() {
   XxxSetPumpWait(nullptr, nullptr);
   XxxSetPumpHook(nullptr, nullptr);
   XxxSetRecordWatcher(nullptr, nullptr);
+  XxxWxStopGlHost();
   XxxWxStopWindows();
   wxEventLoopBase::SetActive(nullptr);
   delete state.loop;

@@ -23,5 +23,11 @@ bool XxxWxGlMakeCurrent(HWND record);
 bool XxxWxGlSwap(HWND record);
 // How many shared contexts exist (one once a canvas was made current).
 int XxxWxGlContexts();
-// For the presenter's stop: the shared context goes.
+// For the presenter's stop: the shared context goes (and the host with it).
 void XxxWxDropGlContext();
+// The presenter as the OpenGL device's host (platform/d3d9/gl/D3D9GlHost.h):
+// devices made while it is installed draw into the records' canvases with
+// the shared context. The presenter's start installs it and its stop
+// removes it; OpenGL devices made in between must go before the stop.
+void XxxWxStartGlHost();
+void XxxWxStopGlHost();

@@ -25,6 +25,7 @@
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxControls.h"
 #include "platform/wx/WxGlCanvas.h"
+#include "platform/wx/WxToolTips.h"
 #include "platform/wx/WxKeys.h"
 #include "platform/wx/WxMenus.h"
 
@@ -568,7 +569,7 @@ void DropFrame(HWND window) {
 }
 
 BOOL MakeFrameOfEach(HWND window, LPARAM) {
-  if (IsTopLevel(window)) MakeFrame(window);
+  if (IsTopLevel(window) && !XxxWxIsToolTipRecord(window)) MakeFrame(window);
   return TRUE;
 }
 
@@ -584,6 +585,7 @@ void XxxWxStartWindows() {
 void XxxWxStopWindows() {
   wxwindows::SWindowsState& state = wxwindows::State();
   state.running = false;
+  XxxWxDropToolTips();
   while (!state.frames.empty()) wxwindows::DropFrame(state.frames.begin()->first);
   XxxWxDropGlContext();
   state.captured = nullptr;
@@ -595,6 +597,14 @@ void XxxWxStopWindows() {
 void XxxWxWatchRecord(void*, HWND window, EXxxRecordChange change) {
   wxwindows::SWindowsState& state = wxwindows::State();
   if (!state.running) return;
+  // A tool tip shows as the toolkit's tip of the window under the pointer
+  // (and one that goes takes its tip with it).
+  if (change == EXxxRecordChange::Destroyed) {
+    XxxWxFollowToolTip(window, change);
+  } else if (wxwindows::IsTopLevel(window) && XxxWxIsToolTipRecord(window)) {
+    XxxWxFollowToolTip(window, change);
+    return;
+  }
   if (change == EXxxRecordChange::Destroyed) {
     if (!wxwindows::IsTopLevel(window)) {
       if (wxwindows::CXxxRecordFrame* frame = wxwindows::FrameOfRecord(window)) frame->Controls()->Follow(window, change);

@@ -20,6 +20,7 @@
 #include "platform/d3d9/D3D9CoreDevice.h"
 #include "platform/d3d9/gl/D3D9Gl.h"
 #include "platform/d3d9/gl/D3D9GlCursor.h"
+#include "platform/d3d9/gl/D3D9GlHost.h"
 #include "platform/d3d9/gl/D3D9GlPrograms.h"
 #include "platform/d3d9/gl/D3D9GlShaderDraw.h"
 #include "platform/d3d9/gl/D3D9GlShaderTranslate.h"
@@ -100,7 +101,13 @@ class CGlDevice final : public CCoreDevice {
     if (m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, nullptr, this);
     if (m_watching) SDL_DelEventWatch(WatchWindowEvents, this);
     DetachMessageWindows();
-    if (m_context != nullptr) {
+    if (m_pHost != nullptr) {
+      // The host's context stays (its canvases share it).
+      if (m_pHost->MakeCurrent(nullptr)) {
+        DestroyDrawingObjects();
+        DestroyTargets();
+      }
+    } else if (m_context != nullptr) {
       MakeCurrent();
       DestroyDrawingObjects();
       DestroyTargets();
@@ -164,11 +171,13 @@ class CGlDevice final : public CCoreDevice {
     // Leaving full screen before the new size, entering it after, so that
     // the display mode follows the new size. A window shows its record's
     // client area again.
-    m_fullScreen.store(!m_parameters.Windowed);
-    if (m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, 0);
-    SDL_SetWindowSize(m_window, static_cast<int>(m_parameters.BackBufferWidth),
-                      static_cast<int>(m_parameters.BackBufferHeight));
-    if (!m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN);
+    m_fullScreen.store(!m_parameters.Windowed && m_window != nullptr);
+    if (m_window != nullptr) {
+      if (m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, 0);
+      SDL_SetWindowSize(m_window, static_cast<int>(m_parameters.BackBufferWidth),
+                        static_cast<int>(m_parameters.BackBufferHeight));
+      if (!m_parameters.Windowed) SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN);
+    }
     if (m_parameters.Windowed && m_followed != nullptr) XxxFollowHeadlessWindow(m_followed, FollowWindow, this);
     if (!CreateTargets()) return D3DERR_DEVICELOST;
     // The window may have gone again during the reset: then it is lost anew.
@@ -184,6 +193,9 @@ class CGlDevice final : public CCoreDevice {
     SDL_PumpEvents();
     // As in Direct3D, a device that is lost or not yet reset presents nothing.
     if (m_lost.load() != ELost::None) return D3DERR_DEVICELOST;
+    // A hosted device's back buffer is its hidden render window: it is
+    // drawn and read, never shown.
+    if (m_pHost != nullptr) return D3D_OK;
     MakeCurrent();
     ForgetGlState();
     glDisable(GL_SCISSOR_TEST);
@@ -325,6 +337,8 @@ class CGlDevice final : public CCoreDevice {
   }
 
   bool Open() {
+    m_pHost = XxxGetGlHost();
+    if (m_pHost != nullptr) return OpenHosted();
     if (!StartVideo()) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -372,7 +386,25 @@ class CGlDevice final : public CCoreDevice {
     return true;
   }
 
-  void MakeCurrent() { SDL_GL_MakeCurrent(m_window, m_context); }
+  // A device of the host: no window and no context of its own; the
+  // host's context draws the back buffer offscreen (m_deepWindow stays
+  // false, so the back buffer never moves into a window).
+  bool OpenHosted() {
+    if (!m_pHost->MakeCurrent(nullptr)) return false;
+    if (epoxy_gl_version() < 33) return false;
+    m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    m_fullScreen.store(false);
+    return true;
+  }
+
+  void MakeCurrent() {
+    if (m_pHost != nullptr) {
+      m_pHost->MakeCurrent(nullptr);
+      return;
+    }
+    SDL_GL_MakeCurrent(m_window, m_context);
+  }
+  bool HasContext() const { return m_pHost != nullptr || m_context != nullptr; }
 
   // The SDL window's events become the window record's messages.
   void AttachMessageWindow(SDL_Window* window, HWND record) {
@@ -482,7 +514,7 @@ class CGlDevice final : public CCoreDevice {
   }
 
   bool CreateTargets() {
-    if (m_context == nullptr) return false;
+    if (!HasContext()) return false;
     MakeCurrent();
     m_width = m_parameters.BackBufferWidth;
     m_height = m_parameters.BackBufferHeight;
@@ -1208,8 +1240,10 @@ class CGlDevice final : public CCoreDevice {
   }
 
   // An additional swap chain shows its first back buffer in a window of
-  // its own (made on its first Present, of the back buffer's size).
-  void SwapChainPresented(CNullSwapChain* swapChain) override {
+  // its own (made on its first Present, of the back buffer's size); a
+  // hosted device shows its source rectangle in the canvas of its window
+  // record.
+  void SwapChainPresented(CNullSwapChain* swapChain, const RECT* sourceRect) override {
     Settle();
     if (!m_ready || swapChain->m_backBuffers.empty()) return;
     CNullSurface* back = swapChain->m_backBuffers.front().get();
@@ -1217,6 +1251,10 @@ class CGlDevice final : public CCoreDevice {
     GLuint colour = 0;
     GLint level = 0;
     if (!ColourTexture(back, &colour, &level)) return;
+    if (m_pHost != nullptr) {
+      PresentInCanvas(swapChain->m_parameters.hDeviceWindow, back, colour, level, sourceRect);
+      return;
+    }
     SDL_Window*& window = m_chainWindows[swapChain];
     if (window == nullptr) {
       const Uint32 flags = SDL_WINDOW_OPENGL | (XxxGetD3DWindowsHidden() ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
@@ -1247,6 +1285,41 @@ class CGlDevice final : public CCoreDevice {
     MakeCurrent();
   }
 
+  // The source rectangle (clipped to the back buffer; null or empty: all
+  // of it) stretched over the canvas, rows turned over (the texture is
+  // stored top row first), and the canvas swapped.
+  void PresentInCanvas(HWND window, const CNullSurface* back, GLuint colour, GLint level, const RECT* sourceRect) {
+    const LONG backWidth = static_cast<LONG>(back->m_desc.Width);
+    const LONG backHeight = static_cast<LONG>(back->m_desc.Height);
+    RECT source{0, 0, backWidth, backHeight};
+    if (sourceRect != nullptr) {
+      source.left = std::max<LONG>(sourceRect->left, 0);
+      source.top = std::max<LONG>(sourceRect->top, 0);
+      source.right = std::min<LONG>(sourceRect->right, backWidth);
+      source.bottom = std::min<LONG>(sourceRect->bottom, backHeight);
+      if (source.left >= source.right || source.top >= source.bottom) return;
+    }
+    int width = 0, height = 0;
+    if (window == nullptr || !m_pHost->CanvasSize(window, &width, &height) || width <= 0 || height <= 0 ||
+        !m_pHost->MakeCurrent(window)) {
+      MakeCurrent();
+      return;
+    }
+    ForgetGlState();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFrameBuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, level);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // (A rectangle of the canvas's size is copied pixel for pixel.)
+    const bool same = source.right - source.left == width && source.bottom - source.top == height;
+    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    m_pHost->Swap(window);
+    ForgetGlState();
+  }
+
   void ObjectDestroyed(CNullTracked* object) override {
     Settle();
     const auto chain = m_chainWindows.find(object);
@@ -1254,7 +1327,7 @@ class CGlDevice final : public CCoreDevice {
       if (chain->second != nullptr) DetachMessageWindow(chain->second);
       if (chain->second != nullptr) SDL_DestroyWindow(chain->second);
       m_chainWindows.erase(chain);
-      if (m_context != nullptr) MakeCurrent();
+      if (HasContext()) MakeCurrent();
     }
     if (!m_ready) return;
     m_shaderCache.ForgetShader(object->m_id);
@@ -2434,6 +2507,7 @@ class CGlDevice final : public CCoreDevice {
 
   bool m_ready = false;
   SDL_Window* m_window = nullptr;
+  IXxxGlHost* m_pHost = nullptr;  // the host whose context and canvases the device draws with
   SDL_GLContext m_context = nullptr;
   LONG m_shownStyle = 0;  // the device window's style as the window last followed it
   GLuint m_frameBuffer = 0;

@@ -20,6 +20,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
@@ -79,6 +80,16 @@ LRESULT ControlsParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     const bool selected = change->hdr.code == TVN_SELCHANGEDA;
     g_ControlNotes.push_back(std::string(selected ? "selchanged " : "expanded ") +
                              std::to_string(change->action));
+  }
+  if (message == WM_NOTIFY && (reinterpret_cast<const NMHDR*>(lParam)->code == TVN_BEGINLABELEDITA ||
+                                reinterpret_cast<const NMHDR*>(lParam)->code == TVN_ENDLABELEDITA)) {
+    const auto* edit = reinterpret_cast<const NMTVDISPINFOA*>(lParam);
+    if (edit->hdr.code == TVN_BEGINLABELEDITA) {
+      g_ControlNotes.push_back("beginedit");
+      return FALSE;
+    }
+    g_ControlNotes.push_back(std::string("endedit ") + (edit->item.pszText != nullptr ? edit->item.pszText : "(none)"));
+    return TRUE;
   }
   if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TCN_SELCHANGE) {
     g_ControlNotes.push_back("tabchange " +
@@ -145,7 +156,7 @@ TEST(DesktopControlKinds, TheStandardAndCommonClassesAreNativeAndTheOwnerDrawnOn
       {"msctls_updown32", UDS_ARROWKEYS, EXxxWxControlKind::Spin},
       {"ScrollBar", SBS_VERT, EXxxWxControlKind::ScrollBar},
       {"SysTreeView32", TVS_HASBUTTONS, EXxxWxControlKind::Tree},
-      {"SysTreeView32", TVS_CHECKBOXES, EXxxWxControlKind::None},  // (drawn by the record)
+      {"SysTreeView32", TVS_CHECKBOXES | TVS_EDITLABELS, EXxxWxControlKind::Tree},
       {"SysTabControl32", 0, EXxxWxControlKind::TabStrip},
       {"SysTabControl32", TCS_BUTTONS, EXxxWxControlKind::None},
       {"SysTabControl32", TCS_OWNERDRAWFIXED, EXxxWxControlKind::None},
@@ -607,6 +618,93 @@ TEST_F(DesktopControlsTest, ATreesItemsFollowTheRecordAndTheUsersPicksAreClicksO
   AddTreeItem(tree, TVI_ROOT, "Doodads");
   ASSERT_EQ(XxxWxWidgetOf(tree), shown);
   EXPECT_EQ(shown->GetCount(), 5u);
+}
+
+// A check box tree: the record's checks show as the native tree's state
+// images, a click on one is a click on the record's check box; and a label
+// the native tree would edit is edited by the record, in its own edit shown
+// natively, ending with the record's TVN_ENDLABELEDIT.
+TEST_F(DesktopControlsTest, ACheckBoxTreesChecksAndLabelEditsAreTheRecords) {
+  HWND tree = Child("SysTreeView32", TVS_CHECKBOXES | TVS_EDITLABELS | TVS_HASBUTTONS | TVS_LINESATROOT, "", 52,
+                    20, 20, 250, 200);
+  ASSERT_NE(tree, nullptr);
+  HTREEITEM units = AddTreeItem(tree, TVI_ROOT, "Units");
+  HTREEITEM buildings = AddTreeItem(tree, TVI_ROOT, "Buildings");
+  const auto checkOf = [tree](HTREEITEM item) {
+    return static_cast<UINT>(SendMessageA(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK));
+  };
+  TVITEMA check{};
+  check.mask = TVIF_STATE | TVIF_HANDLE;
+  check.hItem = buildings;
+  check.stateMask = TVIS_STATEIMAGEMASK;
+  check.state = 0x2000u;  // (the checked box)
+  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&check));
+  auto* shown = dynamic_cast<wxTreeCtrl*>(XxxWxWidgetOf(tree));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->GetStateImageList(), nullptr);
+  EXPECT_EQ(shown->GetStateImageList()->GetImageCount(), 2);
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId first = shown->GetFirstChild(shown->GetRootItem(), cookie);
+  const wxTreeItemId second = shown->GetNextChild(shown->GetRootItem(), cookie);
+  ASSERT_TRUE(second.IsOk());
+  EXPECT_EQ(shown->GetItemState(first), 0);
+  EXPECT_EQ(shown->GetItemState(second), 1);
+  ASSERT_TRUE(Settle(shown));
+  // The user clicks the check box of "Units" in GTK's tree (left of its
+  // text).
+  g_ControlNotes.clear();
+  wxRect label;
+  ASSERT_TRUE(shown->GetBoundingRect(first, label, true));
+  const int box = shown->GetStateImageList()->GetSize().x;
+  int hitFlags = 0;
+  const wxPoint onBox(label.x - 2 - box / 2, label.y + label.height / 2);
+  shown->HitTest(onBox, hitFlags);
+  ASSERT_NE(hitFlags & wxTREE_HITTEST_ONITEMSTATEICON, 0) << hitFlags;
+  wxUIActionSimulator clicker;
+  clicker.MouseMove(shown->ClientToScreen(onBox));
+  XxxDesktopSettle(2);
+  clicker.MouseClick();
+  XxxDesktopSettle(10);
+  EXPECT_EQ(checkOf(units), 0x2000u);
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_EQ(shown->GetItemState(first), 1);
+  // The record unchecks it: the widget follows.
+  check.hItem = units;
+  check.state = 0x1000u;
+  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&check));
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  EXPECT_EQ(shown->GetItemState(first), 0);
+  // GTK's tree would edit the label of "Units": the record does.
+  g_ControlNotes.clear();
+  wxTreeEvent editing(wxEVT_TREE_BEGIN_LABEL_EDIT, shown, first);
+  shown->ProcessWindowEvent(editing);
+  EXPECT_FALSE(editing.IsAllowed());  // (not GTK's own editor)
+  XxxDesktopSettle(5);
+  EXPECT_EQ(Notes("beginedit"), 1);
+  HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0));
+  ASSERT_NE(edit, nullptr);
+  auto* editShown = dynamic_cast<wxTextCtrl*>(XxxWxWidgetOf(edit));
+  ASSERT_NE(editShown, nullptr);
+  ASSERT_TRUE(Settle(editShown));
+  SetWindowTextA(edit, "");
+  ASSERT_TRUE(XxxDesktopType(edit, "Troops"));
+  wxUIActionSimulator simulator;
+  simulator.Char(WXK_RETURN);
+  XxxDesktopSettle(10);
+  EXPECT_EQ(Notes("endedit Troops"), 1);
+  char text[64] = "";
+  TVITEMA read{};
+  read.mask = TVIF_TEXT | TVIF_HANDLE;
+  read.hItem = units;
+  read.pszText = text;
+  read.cchTextMax = sizeof text;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+  EXPECT_STREQ(text, "Troops");
+  // (The new text rebuilt the widget's items.)
+  ASSERT_EQ(XxxWxWidgetOf(tree), shown);
+  const wxTreeItemId renamed = shown->GetFirstChild(shown->GetRootItem(), cookie);
+  ASSERT_TRUE(renamed.IsOk());
+  EXPECT_EQ(shown->GetItemText(renamed).utf8_string(), "Troops");
 }
 
 }  // namespace

@@ -9,9 +9,13 @@
 #include <wx/glcanvas.h>
 #include <wx/uiaction.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/D3D9Backend.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/gl/D3D9GlHost.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Presenter.h"
@@ -81,6 +85,74 @@ TEST(DesktopGlCanvasKinds, OnlyAMarkedClassIsAnOpenGlSurface) {
   XxxSetDesktopHeadless(false);
 }
 
+// A device made while no canvas is on the screen draws its frames
+// offscreen with the shared context (on a canvas of the presenter's own
+// that is never shown), and reads them back.
+TEST(DesktopGlDevice, ADeviceMadeBeforeAnyCanvasDrawsOffscreen) {
+  XXX_SKIP_WITHOUT_DISPLAY();
+  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) GTEST_SKIP() << "the OpenGL backend is not in this build";
+  ASSERT_TRUE(XxxStartDesktop(0, nullptr));
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = DefWindowProcA;
+  cls.lpszClassName = kGlFrameClass;
+  RegisterClassA(&cls);
+  HWND hidden = CreateWindowExA(0, kGlFrameClass, "", WS_POPUP, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS p;
+  std::memset(&p, 0, sizeof p);
+  p.BackBufferWidth = 64;
+  p.BackBufferHeight = 32;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  p.Windowed = TRUE;
+  IDirect3DDevice9* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hidden, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  EXPECT_EQ(XxxWxGlContexts(), 1);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  IDirect3DSurface9* back = nullptr;
+  IDirect3DSurface9* copy = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  DWORD pixel = 0;
+  std::memcpy(&pixel, static_cast<const BYTE*>(locked.pBits) + 5 * locked.Pitch + 4 * 7, sizeof pixel);
+  copy->UnlockRect();
+  EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00336699u);
+  copy->Release();
+  back->Release();
+  // A reset to another size makes the offscreen back buffer again.
+  p.BackBufferWidth = 32;
+  p.BackBufferHeight = 16;
+  ASSERT_EQ(device->Reset(&p), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  back->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 32u);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF884422u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(32, 16, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  ASSERT_EQ(device->GetRenderTargetData(back, copy), D3D_OK);
+  ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::memcpy(&pixel, static_cast<const BYTE*>(locked.pBits) + 15 * locked.Pitch + 4 * 31, sizeof pixel);
+  copy->UnlockRect();
+  EXPECT_EQ(pixel & 0x00FFFFFFu, 0x00884422u);
+  copy->Release();
+  back->Release();
+  device->Release();
+  d3d->Release();
+  XxxSetD3DBackend(EXxxD3DBackend::Null);
+  DestroyWindow(hidden);
+  XxxDesktopSettle(2);
+  XxxStopDesktop();
+}
+
 class DesktopGlCanvasTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -123,10 +195,7 @@ class DesktopGlCanvasTest : public testing::Test {
   HWND m_hViews[2] = {};
 };
 
-// Disabled: in the optimised gcc build the shared context cannot be made
-// here (the X server answers the context's creation with BadValue and the
-// process ends), while the test build passes; kept out until that is found.
-TEST_F(DesktopGlCanvasTest, DISABLED_TwoCanvasesShareOneContextAndEachShowsItsFrame) {
+TEST_F(DesktopGlCanvasTest, TwoCanvasesShareOneContextAndEachShowsItsFrame) {
   for (HWND view : m_hViews) ASSERT_NE(dynamic_cast<wxGLCanvas*>(XxxWxWidgetOf(view)), nullptr);
   for (int round = 0; round < 100 && !CanvasesShown(); ++round) XxxDesktopSettle(1);
   ASSERT_TRUE(CanvasesShown());
@@ -163,6 +232,106 @@ TEST_F(DesktopGlCanvasTest, DISABLED_TwoCanvasesShareOneContextAndEachShowsItsFr
   // Without a canvas (the frame itself) nothing is made current.
   EXPECT_FALSE(XxxWxGlMakeCurrent(m_hFrame));
   EXPECT_FALSE(XxxWxGlSwap(m_hFrame));
+}
+
+// The engine's way of showing its views: one OpenGL device whose own back
+// buffer is a hidden screen-sized target, and an additional swap chain of
+// the screen's size for each view, its frame drawn in the middle and that
+// rectangle presented into the view's canvas.
+TEST_F(DesktopGlCanvasTest, OneDevicePresentsTwoSwapChainsIntoTheirCanvases) {
+  if (!XxxD3DBackendBuilt(EXxxD3DBackend::OpenGL)) GTEST_SKIP() << "the OpenGL backend is not in this build";
+  ASSERT_NE(XxxGetGlHost(), nullptr);
+  XxxSetD3DBackend(EXxxD3DBackend::OpenGL);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  constexpr UINT kScreenWidth = 1280, kScreenHeight = 1024, kView = 150;
+  D3DPRESENT_PARAMETERS p;
+  std::memset(&p, 0, sizeof p);
+  p.BackBufferWidth = kScreenWidth;
+  p.BackBufferHeight = kScreenHeight;
+  p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  p.BackBufferCount = 1;
+  p.SwapEffect = D3DSWAPEFFECT_COPY;
+  p.Windowed = TRUE;
+  p.EnableAutoDepthStencil = TRUE;
+  p.AutoDepthStencilFormat = D3DFMT_D24S8;
+  p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* device = nullptr;
+  // (Made before the canvases are on the screen: the device draws offscreen
+  // with the shared context meanwhile.)
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_hFrame, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+  EXPECT_EQ(XxxWxGlContexts(), 1);
+  IDirect3DSwapChain9* chains[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    D3DPRESENT_PARAMETERS chain = p;
+    chain.hDeviceWindow = m_hViews[i];
+    chain.EnableAutoDepthStencil = FALSE;
+    ASSERT_EQ(device->CreateAdditionalSwapChain(&chain, &chains[i]), D3D_OK);
+  }
+  for (int round = 0; round < 100 && !CanvasesShown(); ++round) XxxDesktopSettle(1);
+  ASSERT_TRUE(CanvasesShown());
+  XxxDesktopSettle(5);
+  // The device's own frame: drawn and presented, shown nowhere.
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFF00u, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const D3DCOLOR colours[2] = {0xFFFF0000u, 0xFF0000FFu};
+  const LONG left = (kScreenWidth - kView) / 2, top = (kScreenHeight - kView) / 2;
+  const RECT source{left, top, left + static_cast<LONG>(kView), top + static_cast<LONG>(kView)};
+  const auto presentViews = [&]() {
+    for (int i = 0; i < 2; ++i) {
+      IDirect3DSurface9* back = nullptr;
+      ASSERT_EQ(chains[i]->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+      ASSERT_EQ(device->SetRenderTarget(0, back), D3D_OK);
+      back->Release();
+      // Green around the view's rectangle: a canvas showing more than its
+      // source rectangle would show it at its edges.
+      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+      const D3DRECT middle{source.left, source.top, source.right, source.bottom};
+      ASSERT_EQ(device->Clear(1, &middle, D3DCLEAR_TARGET, colours[i], 1.0f, 0), D3D_OK);
+      const RECT whole{0, 0, static_cast<LONG>(kView), static_cast<LONG>(kView)};
+      EXPECT_EQ(chains[i]->Present(&source, &whole, nullptr, nullptr, 0), D3D_OK);
+    }
+  };
+  // (The frame's client area ends a little above the canvases' last rows.)
+  const wxPoint places[] = {wxPoint(75, 75), wxPoint(1, 1), wxPoint(148, 130), wxPoint(1, 130)};
+  const DWORD wanted[2] = {0x00FF0000u, 0x000000FFu};
+  const auto shown = [&](int view, const wxPoint& at) {
+    const wxPoint screen = XxxWxWidgetOf(m_hViews[view])->ClientToScreen(at);
+    std::vector<DWORD> pixels;
+    return XxxWxReadScreen(screen.x, screen.y, 1, 1, &pixels) ? pixels[0] & 0x00FFFFFFu : 0xFFFFFFFFu;
+  };
+  const auto allShown = [&]() {
+    for (int i = 0; i < 2; ++i) {
+      for (const wxPoint& at : places) {
+        if (shown(i, at) != wanted[i]) return false;
+      }
+    }
+    return true;
+  };
+  // A canvas the toolkit maps or uncovers after a frame was presented asks
+  // for another (as a view presents again on WM_PAINT).
+  for (int round = 0; round < 20; ++round) {
+    presentViews();
+    XxxDesktopSettle(3);
+    if (allShown()) break;
+  }
+  EXPECT_EQ(XxxWxGlContexts(), 1);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    for (const wxPoint& at : places) {
+      SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+      EXPECT_EQ(shown(i, at), wanted[i]);
+    }
+  }
+  // The presenter's stop removes it as the devices' host; a device that
+  // outlives it draws nowhere and goes quietly.
+  XxxStopDesktop();
+  EXPECT_EQ(XxxGetGlHost(), nullptr);
+  EXPECT_EQ(chains[0]->Present(&source, nullptr, nullptr, nullptr, 0), D3D_OK);
+  for (IDirect3DSwapChain9* chain : chains) chain->Release();
+  device->Release();
+  d3d->Release();
+  XxxSetD3DBackend(EXxxD3DBackend::Null);
 }
 
 TEST_F(DesktopGlCanvasTest, AClickOnACanvasReachesItsRecord) {
