@@ -20,8 +20,6 @@
 #include "world/attributes/combat/Weapon.h"
 #include "world/attributes/movement/MoveController.h"
 #include "world/entities/Entity.h"
-#include "world/entities/EntityManager.h"
-#include "world/entities/EntityWorldAccess.h"
 #include "world/entities/EntityTypes.h"
 #include "world/shapes/GridShape.h"
 #include "world/shapes/ShapeIterator.h"
@@ -42,18 +40,6 @@ std::vector<CAIE_Mover*> BlockMembers(const CAILinkChain& members) {
   out.reserve(static_cast<std::size_t>(members.count));
   for (const _VElement* node = members.head; node != nullptr; node = node->next) out.push_back(BlockMoverOf(node));
   return out;
-}
-
-// The record a saved member id names in the player's table while that
-// entity is in the game, dead or alive; null for an id of zeros, one past
-// the table or one whose entity has gone.
-SAIEntity* MemberRecordOfId(CAIPlayer* player, EntityId id) {
-  if (player == nullptr || player->GetEntityRecords() == nullptr) return nullptr;
-  if (id.wId == 0 || id.wId >= kEntityTableSize || id.wId >= kAIEntityRecordCount) return nullptr;
-  RemapEntityId(g_pLoadRemap, &id);
-  if (id.wId == 0 || id.wId >= kAIEntityRecordCount) return nullptr;
-  SAIEntity* record = &player->GetEntityRecords()[id.wId];
-  return record->IsCurrent() && record->Matches(id) ? record : nullptr;
 }
 
 BYTE BlockOwnerOf(const CAIE* element) {
@@ -394,25 +380,26 @@ void CAIP_MilitaryEB::SaveLoad(CXxxMemStream& stream) {
   SerializeValue(stream, m_dwKindBits);
   m_Name.Serialize(stream);
   if (stream.IsSaving()) {
-    // Every member whose record still holds its entity, a dying one too:
-    // it stays in the block until its entity leaves the game, and a game
-    // read back has to find the block as it was.
-    std::vector<EntityId> kept;
-    for (const _VElement* node = m_Members.head; node != nullptr; node = node->next)
-      if (const SAIEntity* record = BlockMemberOf(node)->GetRecord(); record != nullptr && record->IsCurrent())
-        kept.push_back(record->pEntity->Id);
+    // Only the members whose unit is still there: a reader could not take
+    // the others back, so that the record read and saved again is the one
+    // it was read from.
+    std::vector<CAIEntityHandle> kept;
+    for (const _VElement* node = m_Members.head; node != nullptr; node = node->next) {
+      CAIEntityHandle handle(BlockMemberOf(node)->GetRecord());
+      if (handle.Resolve() != nullptr) kept.push_back(handle);
+    }
     DWORD count = static_cast<DWORD>(kept.size());
     SerializeValue(stream, count);
-    for (EntityId& id : kept) AISerializeEntityId(stream, id);
+    for (CAIEntityHandle& handle : kept) handle.Serialize(stream);
   } else {
     DWORD count = 0;
     SerializeValue(stream, count);
     if (count > stream.GetRemaining() / kAIEntityIdBytes) throw CXxxException(0x80048005u);
     RemoveAll();
     for (DWORD i = 0; i < count; ++i) {
-      EntityId id;
-      AISerializeEntityId(stream, id);
-      if (CAIE_Mover* mover = AIMoverOf(MemberRecordOfId(GetAIPlayer(), id))) AddMember(mover);
+      CAIEntityHandle handle;
+      handle.Serialize(stream);
+      if (CAIE_Mover* mover = AIMoverOf(handle.Resolve())) AddMember(mover);
     }
   }
   m_StrengthTimer.Serialize(stream);

@@ -155,8 +155,8 @@ TEST_F(AIBlockRefresh, ADeadUnitJoinsNoBlockAndOneThatDiesInItsBlockStaysThere) 
   CAIP_MilitaryEB* block = BlockOf(member);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(Names(Military().GetEnemyBlocks()), std::vector<std::string>{"1Th MEB"});
-  // The member dies: it stays in its block, the block's first member,
-  // until its entity leaves the game.
+  // The member dies: the refresh leaves it in its block, the block's first
+  // member (it leaves when its record's set-up drops its elements).
   member->GetEntity()->DeadTime = 7;
   Player().m_dwClock = kRefreshClock + 1000;
   Refresh();

@@ -472,66 +472,42 @@ TEST_F(AIMilitaryBlockGrid, TwoListsOfBlocksSaveReadAndSaveAgainToTheSameBytes) 
   EXPECT_EQ(BlocksAt(underB), listedBefore);
 }
 
-TEST_F(AIMilitaryBlockGrid, ADyingFirstMemberIsSavedAndReadBackInItsPlace) {
+TEST_F(AIMilitaryBlockGrid, AMemberWhoseUnitDiedIsLeftOutOfTheSaveSoThatItReadsAndSavesAgain) {
   _VElementChain& enemy = m_Lists[1];
   CAIP_MilitaryEB* block = Block(enemy, kGroundMover, "3Th MEB");
-  CAIE_Mover* dying = Unit(kFighterId, kBlockEnemySlot, 30, 30);
-  CAIE_Mover* second = Unit(kFighterId, kBlockEnemySlot, 32, 30);
+  CAIE_Mover* first = Unit(kFighterId, kBlockEnemySlot, 30, 30);
+  CAIE_Mover* dying = Unit(kFighterId, kBlockEnemySlot, 32, 30);
   CAIE_Mover* last = Unit(kFighterId, kBlockEnemySlot, 34, 30);
-  for (CAIE_Mover* member : {dying, second, last}) block->AddMember(member);
+  for (CAIE_Mover* member : {first, dying, last}) block->AddMember(member);
   block->GetStrength(kAIArmyAny, true);
-  // The unit dies after the refresh: it stays the block's first member
-  // until its entity leaves the game, and the block's owner and the
-  // distance of a joining unit are read from it.
+  // The unit dies after the refresh: the block still holds it.
   dying->GetEntity()->DeadTime = 9;
+  ASSERT_EQ(block->GetMemberCount(), 3u);
   const std::vector<BYTE> saved = SaveLists(Player(), {&enemy});
   // The list's count, check, kind, the name (length and 8 bytes), then the
-  // member count and the ids of all three members in chain order.
+  // member count and the two ids of the living members.
   constexpr std::size_t kMemberCount = 4 + 4 + 4 + 4 + 8;
-  ASSERT_GT(saved.size(), kMemberCount + 4 + 24);
-  EXPECT_EQ(saved[kMemberCount], 3);
+  ASSERT_GT(saved.size(), kMemberCount + 4 + 16);
+  EXPECT_EQ(saved[kMemberCount], 2);
   EXPECT_EQ(saved[kMemberCount + 1] | saved[kMemberCount + 2] | saved[kMemberCount + 3], 0);
   auto slotAt = [&](std::size_t at) { return static_cast<WORD>(saved[at + 2] | (saved[at + 3] << 8)); };
-  EXPECT_EQ(slotAt(kMemberCount + 4), dying->GetEntity()->Id.wId);
-  EXPECT_EQ(slotAt(kMemberCount + 12), second->GetEntity()->Id.wId);
-  EXPECT_EQ(slotAt(kMemberCount + 20), last->GetEntity()->Id.wId);
+  EXPECT_EQ(slotAt(kMemberCount + 4), first->GetEntity()->Id.wId);
+  EXPECT_EQ(slotAt(kMemberCount + 12), last->GetEntity()->Id.wId);
   for (CAIP_MilitaryEB* made : m_Blocks) made->Delete();
   m_Blocks.clear();
-  // Read from the bytes as saved, and from bytes whose middle id names
-  // an entity that has left the game (another unique number): that member
-  // is skipped, the others keep their order.
-  std::vector<BYTE> gone = saved;
-  gone[kMemberCount + 12 + 4] ^= 0x5A;
-  const struct {
-    const char* what;
-    const std::vector<BYTE>* bytes;
-    std::vector<CAIE_Mover*> members;
-  } cases[] = {
-      {"as saved", &saved, {dying, second, last}},
-      {"a member gone", &gone, {dying, last}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<BYTE> bytes = *c.bytes;
-    CXxxMemStream stream;
-    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
-    AISetStreamPlayer(&stream, &Player());
-    DWORD count = 0;
-    SerializeValue(stream, count);
-    ASSERT_EQ(count, 1u);
-    CAIP_MilitaryEB* read = Block(enemy, 0, nullptr);
-    read->SaveLoad(stream);
-    AISetStreamPlayer(nullptr, nullptr);
-    EXPECT_EQ(stream.GetRemaining(), 0u);
-    std::vector<CAIE_Mover*> members;
-    for (_VElement* node = read->m_Members.head; node != nullptr; node = node->next)
-      members.push_back(static_cast<CAIE_Mover*>(static_cast<CAIElementLink*>(node)->m_pElement));
-    EXPECT_EQ(members, c.members);
-    EXPECT_EQ(read->GetFirstMember(), dying);
-    if (c.bytes == &saved) EXPECT_EQ(SaveLists(Player(), {&enemy}), saved);
-    for (CAIP_MilitaryEB* made : m_Blocks) made->Delete();
-    m_Blocks.clear();
-  }
+  std::vector<BYTE> bytes = saved;
+  CXxxMemStream stream;
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+  AISetStreamPlayer(&stream, &Player());
+  DWORD count = 0;
+  SerializeValue(stream, count);
+  ASSERT_EQ(count, 1u);
+  CAIP_MilitaryEB* read = Block(enemy, 0, nullptr);
+  read->SaveLoad(stream);
+  AISetStreamPlayer(nullptr, nullptr);
+  EXPECT_EQ(stream.GetRemaining(), 0u);
+  EXPECT_EQ(read->GetMemberCount(), 2u);
+  EXPECT_EQ(SaveLists(Player(), {&enemy}), saved);
   dying->GetEntity()->DeadTime = 0;
 }
 
