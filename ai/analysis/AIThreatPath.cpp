@@ -106,7 +106,7 @@ const CAIE_World::SCell* NodePowerCell(const SAIPathContext& context, const Cell
 // The power bits of the node's power cell (x / 2 and y / 2 towards zero)
 // from the context's table, whose rows are made from the world's grid as
 // the search first comes to them; false outside the grid or without one.
-bool NodePowerBits(SAIPathContext& context, const CellPos& cell, BYTE* bits) {
+bool NodePowerBits(SAIPathContext& context, LONG cellX, LONG cellY, BYTE* bits) {
   const CAIE_World* world = context.pWorld;
   if (world == nullptr) return false;
   if (context.bPowerKnown == 0) {
@@ -116,8 +116,8 @@ bool NodePowerBits(SAIPathContext& context, const CellPos& cell, BYTE* bits) {
     context.PowerRowsKnown.assign(static_cast<std::size_t>(context.lPowerRows), 0);
     context.bPowerKnown = 1;
   }
-  const LONG x = cell.x / kAIPowerCellCells;
-  const LONG y = cell.y / kAIPowerCellCells;
+  const LONG x = cellX / kAIPowerCellCells;
+  const LONG y = cellY / kAIPowerCellCells;
   if (x < 0 || y < 0 || x >= context.lPowerColumns || y >= context.lPowerRows) return false;
   BYTE* row = &context.PowerBits[static_cast<std::size_t>(y) * context.lPowerColumns];
   if (context.PowerRowsKnown[static_cast<std::size_t>(y)] == 0) {
@@ -173,10 +173,13 @@ void PathCostThreat(SAIPathContext& context, CPathCore* core, CPathNode* node) {
   if (level > 2) return;
   if (level == 2 && (node->x % 4 != 0 || node->y % 4 != 0)) return;
   if (level == 1 && (node->x % 2 != 0 || node->y % 2 != 0)) return;
-  CellPos cell;
-  if (!NodeCell(node, &cell)) return;
+  // The cell the node is costed at: its own, or the first of its block.
+  if (node->kind != kNodeCell && node->kind != kNodeBlock) return;
+  const BYTE shift = node->kind == kNodeBlock ? node->level : 0;
+  const LONG cellX = static_cast<SHORT>(static_cast<LONG>(node->x) << shift);
+  const LONG cellY = static_cast<SHORT>(static_cast<LONG>(node->y) << shift);
   BYTE power = 0;
-  if (!NodePowerBits(context, cell, &power)) return;
+  if (!NodePowerBits(context, cellX, cellY, &power)) return;
   const BYTE reach = context.ucLayer == kAIPowerGround ? kAIPathBitReachGround
                      : context.ucLayer == kAIPowerAir  ? kAIPathBitReachAir
                                                        : 0;
@@ -193,7 +196,7 @@ void PathCostThreat(SAIPathContext& context, CPathCore* core, CPathNode* node) {
     step.fStepPenalty += (options & 0x2) != 0 ? kAIPathSecondaryCostOption : kAIPathSecondaryCost;
   }
   if (step.fStepPenalty == 0.0f && (context.dwFlags & kAIPathEscape) != 0 &&
-      context.pWorld->IsAreaBelowPower(nullptr, cell, 0, kAIPathEscapeRadius * kAIPowerCellCells, context.ucLayer,
+      context.pWorld->IsAreaBelowPower(nullptr, CellPos{static_cast<SHORT>(cellX), static_cast<SHORT>(cellY), 0}, 0, kAIPathEscapeRadius * kAIPowerCellCells, context.ucLayer,
                                        context.bAvoidSecondary != 0, 0.0f) &&
       context.pRequest != nullptr)
     context.pRequest->EndAtNode(node);
