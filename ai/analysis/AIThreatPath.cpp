@@ -103,11 +103,39 @@ const CAIE_World::SCell* NodePowerCell(const SAIPathContext& context, const Cell
                                    : nullptr;
 }
 
+// The power bits of the node's power cell (x / 2 and y / 2 towards zero)
+// from the context's table, whose rows are made from the world's grid as
+// the search first comes to them; false outside the grid or without one.
+bool NodePowerBits(SAIPathContext& context, LONG cellX, LONG cellY, BYTE* bits) {
+  const CAIE_World* world = context.pWorld;
+  if (world == nullptr) return false;
+  if (context.bPowerKnown == 0) {
+    context.lPowerColumns = world->GetGridWidth();
+    context.lPowerRows = world->GetGridHeight();
+    context.PowerBits.assign(static_cast<std::size_t>(context.lPowerColumns) * context.lPowerRows, 0);
+    context.PowerRowsKnown.assign(static_cast<std::size_t>(context.lPowerRows), 0);
+    context.bPowerKnown = 1;
+  }
+  const LONG x = cellX / kAIPowerCellCells;
+  const LONG y = cellY / kAIPowerCellCells;
+  if (x < 0 || y < 0 || x >= context.lPowerColumns || y >= context.lPowerRows) return false;
+  BYTE* row = &context.PowerBits[static_cast<std::size_t>(y) * context.lPowerColumns];
+  if (context.PowerRowsKnown[static_cast<std::size_t>(y)] == 0) {
+    // A row of the grid lies in one piece, in grid order.
+    const CAIE_World::SCell* cells = world->CellAt(0, y);
+    for (LONG i = 0; i < context.lPowerColumns; ++i)
+      row[i] = static_cast<BYTE>((cells[i].llReachGround != 0 ? kAIPathBitReachGround : 0) |
+                                 (cells[i].llReachAir != 0 ? kAIPathBitReachAir : 0) |
+                                 (cells[i].llZoneGround != 0 ? kAIPathBitZoneGround : 0) |
+                                 (cells[i].llZoneAir != 0 ? kAIPathBitZoneAir : 0));
+    context.PowerRowsKnown[static_cast<std::size_t>(y)] = 1;
+  }
+  *bits = row[x];
+  return true;
+}
+
 LONGLONG ReachPower(const CAIE_World::SCell& cell, BYTE layer) {
   return layer == kAIPowerGround ? cell.llReachGround : layer == kAIPowerAir ? cell.llReachAir : 0;
-}
-LONGLONG SecondaryPower(const CAIE_World::SCell& cell, BYTE layer) {
-  return layer == kAIPowerGround ? cell.llZoneGround : layer == kAIPowerAir ? cell.llZoneAir : 0;
 }
 
 // A cell of the node (every cell of a block) carries the earlier path's
@@ -145,23 +173,30 @@ void PathCostThreat(SAIPathContext& context, CPathCore* core, CPathNode* node) {
   if (level > 2) return;
   if (level == 2 && (node->x % 4 != 0 || node->y % 4 != 0)) return;
   if (level == 1 && (node->x % 2 != 0 || node->y % 2 != 0)) return;
-  CellPos cell;
-  if (!NodeCell(node, &cell)) return;
-  const CAIE_World::SCell* power = NodePowerCell(context, cell);
-  if (power == nullptr) return;
+  // The cell the node is costed at: its own, or the first of its block.
+  if (node->kind != kNodeCell && node->kind != kNodeBlock) return;
+  const BYTE shift = node->kind == kNodeBlock ? node->level : 0;
+  const LONG cellX = static_cast<SHORT>(static_cast<LONG>(node->x) << shift);
+  const LONG cellY = static_cast<SHORT>(static_cast<LONG>(node->y) << shift);
+  BYTE power = 0;
+  if (!NodePowerBits(context, cellX, cellY, &power)) return;
+  const BYTE reach = context.ucLayer == kAIPowerGround ? kAIPathBitReachGround
+                     : context.ucLayer == kAIPowerAir  ? kAIPathBitReachAir
+                                                       : 0;
+  const BYTE zone = context.ucLayer == kAIPowerGround ? kAIPathBitZoneGround
+                    : context.ucLayer == kAIPowerAir  ? kAIPathBitZoneAir
+                                                      : 0;
   const DWORD options = context.pRequest != nullptr ? context.pRequest->m_dwOptions : 0;
-  if ((step.dwStepFlags & (kAIPathNodeUnderFire | kAIPathNodeCosted)) == 0 &&
-      ReachPower(*power, context.ucLayer) != 0) {
+  if ((step.dwStepFlags & (kAIPathNodeUnderFire | kAIPathNodeCosted)) == 0 && (power & reach) != 0) {
     step.dwStepFlags |= kAIPathNodeUnderFire | kAIPathNodeCosted;
     step.fStepPenalty += (options & 0x1) != 0 ? kAIPathFireCostOption : kAIPathFireCost;
   }
-  if (context.bAvoidSecondary != 0 && (step.dwStepFlags & kAIPathNodeCosted) == 0 &&
-      SecondaryPower(*power, context.ucLayer) != 0) {
+  if (context.bAvoidSecondary != 0 && (step.dwStepFlags & kAIPathNodeCosted) == 0 && (power & zone) != 0) {
     step.dwStepFlags |= kAIPathNodeCosted;
     step.fStepPenalty += (options & 0x2) != 0 ? kAIPathSecondaryCostOption : kAIPathSecondaryCost;
   }
   if (step.fStepPenalty == 0.0f && (context.dwFlags & kAIPathEscape) != 0 &&
-      context.pWorld->IsAreaBelowPower(nullptr, cell, 0, kAIPathEscapeRadius * kAIPowerCellCells, context.ucLayer,
+      context.pWorld->IsAreaBelowPower(nullptr, CellPos{static_cast<SHORT>(cellX), static_cast<SHORT>(cellY), 0}, 0, kAIPathEscapeRadius * kAIPowerCellCells, context.ucLayer,
                                        context.bAvoidSecondary != 0, 0.0f) &&
       context.pRequest != nullptr)
     context.pRequest->EndAtNode(node);
@@ -176,12 +211,17 @@ void PathCostPower(SAIPathContext& context, CPathCore* core, CPathNode* node) {
   core->m_Context.fStepPenalty += AIPowerValue(ReachPower(*power, context.ucLayer));
 }
 
-void AIGuardPathNode(SAIPathContext& context, CPathCore* core, CPathNode* node, AIPathNodeCost evaluate) {
+namespace {
+
+// The failure guard around one node cost; the search's own callback calls
+// the costs directly, so that they are compiled into it.
+template <typename Evaluate>
+void GuardNodeCost(SAIPathContext& context, CPathCore* core, Evaluate&& evaluate) {
   if (context.bFailed != 0 || core == nullptr) return;
   const DWORD flags = core->m_Context.dwStepFlags;
   const float penalty = core->m_Context.fStepPenalty;
   try {
-    evaluate(context, core, node);
+    evaluate();
   } catch (...) {
     context.bFailed = 1;
     core->m_Context.dwStepFlags = flags;
@@ -189,10 +229,17 @@ void AIGuardPathNode(SAIPathContext& context, CPathCore* core, CPathNode* node, 
   }
 }
 
+}  // namespace
+
+void AIGuardPathNode(SAIPathContext& context, CPathCore* core, CPathNode* node, AIPathNodeCost evaluate) {
+  GuardNodeCost(context, core, [&] { evaluate(context, core, node); });
+}
+
 void AIPathNodeCallback(void* data, CPathCore* core, CPathNode* node) {
   SAIPathContext& context = *static_cast<SAIPathContext*>(data);
-  if ((context.dwFlags & kAIPathPlain) == 0) AIGuardPathNode(context, core, node, &PathCostThreat);
-  if ((context.dwFlags & kAIPathCostPower) != 0) AIGuardPathNode(context, core, node, &PathCostPower);
+  if ((context.dwFlags & kAIPathPlain) == 0) GuardNodeCost(context, core, [&] { PathCostThreat(context, core, node); });
+  if ((context.dwFlags & kAIPathCostPower) != 0)
+    GuardNodeCost(context, core, [&] { PathCostPower(context, core, node); });
 }
 
 BYTE AIPathLevelCap(void* data, CMapGrid*, LONG sectorX, LONG sectorY) {

@@ -125,7 +125,22 @@ struct SAIPathContext {
   LONG lSectorColumns = 0;
   LONG lSectorRows = 0;
   BYTE bCapsKnown = 0;
+  // Which powers each power cell of the world carries (the kAIPathBit...
+  // bits), a row taken from the grid when the first node of that row asks:
+  // a node reads one byte of a small table instead of the cell's four
+  // counters in the large grid.
+  std::vector<BYTE> PowerBits;
+  std::vector<BYTE> PowerRowsKnown;
+  LONG lPowerColumns = 0;
+  LONG lPowerRows = 0;
+  BYTE bPowerKnown = 0;
 };
+// The bits of a power cell in the context's table: reach power of layer 0
+// and of layer 1, secondary (zone) power of layer 0 and of layer 1.
+inline constexpr BYTE kAIPathBitReachGround = 0x01;
+inline constexpr BYTE kAIPathBitReachAir = 0x02;
+inline constexpr BYTE kAIPathBitZoneGround = 0x04;
+inline constexpr BYTE kAIPathBitZoneAir = 0x08;
 
 // The node cost callback (the path finder hands each node it opens): ends
 // the search where it meets the marked earlier path, adds the fire and

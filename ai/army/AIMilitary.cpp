@@ -281,6 +281,14 @@ void CAIP_Military::Think() {
     RefreshBlocks(*this, m_Timer1000, m_BlockCounters);
   }
   if (m_StepTimer.Check()) StepEachArmy();
+  // The enemy blocks follow their units on the powers-in-range grid at
+  // every pass, so that the armies' next questions find them where they
+  // stand.
+  for (_VElement* node = m_EnemyBlocks.head; node != nullptr;) {
+    _VElement* next = node->next;
+    if (CAIP_MilitaryEB* block = BlockOf(node)) block->UpdateGridPosition();
+    node = next;
+  }
 }
 
 void CAIP_Military::StepEachArmy() {

@@ -571,7 +571,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:D964D571/837FB331 12:8D30C21C/B26A9812 13:0015863A/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:D964D571/837FB331 12:8D30C21C/B26A9812 13:E447289B/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.

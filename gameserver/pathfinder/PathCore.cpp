@@ -253,6 +253,7 @@ void CPathCore::Configure(PathCellCallback perCell, PathPreSearchCallback preSea
   m_pfnPreSearch = preSearch;
   m_pfnPerNodeCell = perNodeCell;
   m_pfnLevelCap = levelCap;
+  m_pCapGrid = nullptr;
   m_pfnPerNode = perNode;
   m_pUserData = userData;
   m_ucCfgPolicy = cellTestPolicy;
@@ -314,6 +315,7 @@ void CPathCore::SetUp(CPathRequest& request, BYTE cellTestPolicy, BYTE highestLe
   m_bBlocksAllowed = m_pMoveClass != nullptr && m_pMoveClass->iLayerA != -1;
   m_bRegionsAllowed = m_pMoveClass != nullptr && m_pMoveClass->iLayerB != -1;
   m_ucHighestLevel = highestLevel;
+  m_pCapGrid = nullptr;
 
   m_mpTarget = request.target;
   m_pTargetGrid = GridOfPos(request.target);
@@ -642,7 +644,17 @@ bool CPathCore::TryStep(LONG x, LONG y, BYTE direction) {
   m_ucFoundLevel = 0;
   CMapGrid* grid = m_pCurrent->map;
   BYTE highest = m_ucHighestLevel;
-  if (m_pfnLevelCap != nullptr) highest = std::min(highest, m_pfnLevelCap(m_pUserData, grid, x / 16, y / 16));
+  if (m_pfnLevelCap != nullptr) {
+    const LONG sx = x / 16;
+    const LONG sy = y / 16;
+    if (grid != m_pCapGrid || sx != m_lCapSectorX || sy != m_lCapSectorY) {
+      m_ucCapLevel = m_pfnLevelCap(m_pUserData, grid, sx, sy);
+      m_pCapGrid = grid;
+      m_lCapSectorX = sx;
+      m_lCapSectorY = sy;
+    }
+    highest = std::min(highest, m_ucCapLevel);
+  }
   m_Context.dwStepFlags = m_pCurrent->stepFlags;
   m_Context.fStepPenalty = 0.0f;
   ++m_aiStepStats[0];

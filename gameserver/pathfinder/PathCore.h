@@ -240,6 +240,13 @@ class CPathCore {
   PathPreSearchCallback m_pfnPreSearch = nullptr;
   PathNodeCellCallback m_pfnPerNodeCell = nullptr;
   PathLevelCapCallback m_pfnLevelCap = nullptr;
+  // The level cap of the sector the last step went into (a search asks the
+  // callback once for each run of steps into one sector: the cap of a
+  // sector stays what it is while the search runs).
+  const CMapGrid* m_pCapGrid = nullptr;
+  LONG m_lCapSectorX = -1;
+  LONG m_lCapSectorY = -1;
+  BYTE m_ucCapLevel = 0;
   PathNodeCallback m_pfnPerNode = nullptr;
   void* m_pUserData = nullptr;
   BYTE m_ucCfgPolicy = 0;

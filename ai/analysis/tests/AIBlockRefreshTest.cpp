@@ -146,6 +146,27 @@ TEST_F(AIBlockRefresh, AnEntityOfKindThirteenJoinsNoBlock) {
   EXPECT_EQ(Military().GetEnemyBlocks().head, nullptr);
 }
 
+TEST_F(AIBlockRefresh, ADeadUnitJoinsNoBlockAndOneThatDiesInItsBlockStaysThere) {
+  CAIE_Mover* member = Unit(kRefreshFighterId, kRefreshEnemySlot, 10, 10);
+  CAIE_Mover* dead = Unit(kRefreshFighterId, kRefreshEnemySlot, 40, 40);
+  dead->GetEntity()->DeadTime = 5;
+  Refresh();
+  EXPECT_EQ(BlockOf(dead), nullptr);
+  CAIP_MilitaryEB* block = BlockOf(member);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(Names(Military().GetEnemyBlocks()), std::vector<std::string>{"1Th MEB"});
+  // The member dies: the refresh leaves it in its block, the block's first
+  // member (it leaves when its record's set-up drops its elements).
+  member->GetEntity()->DeadTime = 7;
+  Player().m_dwClock = kRefreshClock + 1000;
+  Refresh();
+  EXPECT_EQ(BlockOf(member), block);
+  EXPECT_EQ(block->GetFirstMember(), member);
+  EXPECT_EQ(BlockOf(dead), nullptr);
+  member->GetEntity()->DeadTime = 0;
+  dead->GetEntity()->DeadTime = 0;
+}
+
 TEST_F(AIBlockRefresh, NothingHappensOutsideTheThinkOrBeforeTheTimerIsDue) {
   CAIE_Mover* unit = Unit(kRefreshFighterId, kRefreshEnemySlot, 10, 10);
   Player().m_bThinking = 0;

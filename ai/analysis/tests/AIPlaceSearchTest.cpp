@@ -9,6 +9,7 @@
 
 #include "ai/analysis/AIPlaceSearch.h"
 #include "core/system/FloatRounding.h"
+#include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/pathfinder/tests/PathTestSupport.h"
 #include "world/shapes/RingIterator.h"
 
@@ -313,6 +314,31 @@ TEST(AIPlaceSearch, FindPointPastLineAcceptsOnlyTheWantedSide) {
   AIFindPointPastLine(Context(), out, nullptr, &start, line, along, 1.0f, 20.0f, 8.0f);
   EXPECT_EQ(out.sp.x, 20);
   EXPECT_EQ(out.sp.y, 20);
+}
+
+TEST(AIPlaceSearch, FindPointPastLineKeepsTheFirstFoundOfTwoEqualScores) {
+  PathScene scene(Open(40));
+  const MapPos start = scene.At(20, 20);
+  const float line[3] = {20.0f, 20.0f, 0.0f};
+  // Across the diagonal: (18, 19) and (19, 18) lie 3 / sqrt 2 behind the
+  // line and sqrt 5 from the start, the smallest z + e of the side, the
+  // same for both.
+  const float diagonal[3] = {1.0f, 1.0f, 0.0f};
+  // The order in which the search's position query finds the two.
+  int firstFound = -1;
+  {
+    CPlasmaPos* query = CPlasmaPos::Init(__FILE__, __LINE__);
+    query->Start(2, start, nullptr, nullptr, 0, 0, 0, 2.0f * (8.0f + 1.0f), 1, nullptr);
+    MapPos q;
+    while (firstFound < 0 && query->Next(&q))
+      if ((q.sp.x == 18 && q.sp.y == 19) || (q.sp.x == 19 && q.sp.y == 18)) firstFound = q.sp.x;
+    CPlasmaPos::Release(query);
+  }
+  ASSERT_GE(firstFound, 0);
+  MapPos out;
+  AIFindPointPastLine(Context(), out, nullptr, &start, line, diagonal, 1.0f, 1.0f, 8.0f);
+  EXPECT_EQ(out.sp.x, firstFound);
+  EXPECT_EQ(out.sp.y, firstFound == 18 ? 19 : 18);
 }
 
 TEST(AIPlaceSearch, FindPointPastLineWithTheWantedSideWalledOffReturnsTheStart) {

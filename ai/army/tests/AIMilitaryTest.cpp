@@ -863,6 +863,41 @@ TEST_F(AIMilitary, TheThinkSortsTheKnownUnitsIntoBlocksOnceASecond) {
   EXPECT_EQ(military.m_BlockCounters.adwCount[kAIEnemyBlockCounter], 2u);
 }
 
+TEST_F(AIMilitary, EveryPassTheEnemyBlocksAndOnlyThoseFollowTheirUnitsToTheirCoarseCell) {
+  CAIP_Military& military = Military();
+  SEntity* enemy = Unit(TT_SOLDIER, 20, 20, kMilitaryEnemySlot)->pEntity;
+  SEntity* own = Unit(TT_SOLDIER, 40, 40, kMilitarySlot)->pEntity;
+  military.Think();
+  ASSERT_EQ(military.GetEnemyBlocks().count, 1);
+  ASSERT_EQ(military.GetAlliedBlocks().count, 1);
+  CAIP_MilitaryEB* enemyBlock = CAIP_MilitaryEB::OfListElement(military.GetEnemyBlocks().head);
+  CAIP_MilitaryEB* ownBlock = CAIP_MilitaryEB::OfListElement(military.GetAlliedBlocks().head);
+  // Both units walk to another coarse cell; half a second later the
+  // centres are due again, the block refresh is not.
+  auto walk = [](SEntity* entity, SHORT x, SHORT y) {
+    entity->spPos.x = x;
+    entity->spPos.y = y;
+    entity->mpPos.sp.x = x;
+    entity->mpPos.sp.y = y;
+    entity->mpPos.FloatFromCell();
+  };
+  walk(enemy, 36, 28);
+  walk(own, 56, 48);
+  const CellPos ownBefore = ownBlock->GetCoarseCell();
+  Player().m_dwClock = kMilitaryClock + 500;
+  military.Think();
+  EXPECT_EQ(enemyBlock->GetCoarseCell().x, 36 / 8);
+  EXPECT_EQ(enemyBlock->GetCoarseCell().y, 28 / 8);
+  EXPECT_EQ(ownBlock->GetCoarseCell().x, ownBefore.x);
+  EXPECT_EQ(ownBlock->GetCoarseCell().y, ownBefore.y);
+  EXPECT_NE(ownBlock->GetCoarseCell().x, 56 / 8);
+  // At the refresh both lists follow.
+  Player().m_dwClock = kMilitaryClock + 1000;
+  military.Think();
+  EXPECT_EQ(ownBlock->GetCoarseCell().x, 56 / 8);
+  EXPECT_EQ(ownBlock->GetCoarseCell().y, 48 / 8);
+}
+
 TEST_F(AIMilitary, TheWholeRecordOfAManagerWithoutArmiesOrBlocksByHand) {
   CAIP_Military& military = Military();
   military.m_fAttackPower = 500.0f;

@@ -81,6 +81,7 @@ struct NodeLog {
   struct Entry {
     int x, y, px, py, sweep;
     float cost;
+    int kind = kNodeCell;
   };
   std::vector<Entry> entries;
   std::vector<std::tuple<int, int, float>> penalties;
@@ -92,7 +93,7 @@ struct NodeLog {
       if (node->x == x && node->y == y) core->m_Context.fStepPenalty = p;
     if (node->x == log->refuse.first && node->y == log->refuse.second) node->reject = 1;
     log->entries.push_back({node->x, node->y, node->parent ? node->parent->x : -1,
-                            node->parent ? node->parent->y : -1, node->sweep, 0.0f});
+                            node->parent ? node->parent->y : -1, node->sweep, 0.0f, node->kind});
   }
   int SweepOfChildrenOf(int x, int y) const {
     int sweep = -1;
@@ -119,6 +120,40 @@ TEST(PathCore, NodeAtTheThresholdIsExpandedInThatSweep) {
   EXPECT_EQ(log.SweepOfChildrenOf(8, 9), 2);  // cost 1.1
   EXPECT_EQ(log.SweepOfChildrenOf(8, 7), 3);  // cost 1.2 waits
   ExpectNoMarksLeft(scene);
+}
+
+// The level cap of a sector is asked once for each run of steps into it,
+// and holds for those steps: a cap of 0 everywhere leaves only cell nodes,
+// a cap of 3 lets blocks in.
+struct CapLog : NodeLog {
+  BYTE answer = 0;
+  std::vector<std::pair<LONG, LONG>> asked;
+  static BYTE OnCap(void* data, CMapGrid*, LONG sectorX, LONG sectorY) {
+    auto* log = static_cast<CapLog*>(data);
+    log->asked.emplace_back(sectorX, sectorY);
+    return log->answer;
+  }
+};
+
+TEST(PathCore, TheLevelCapIsAskedOnceForEachRunOfStepsIntoASector) {
+  PathScene scene(std::vector<std::string>(48, std::string(48, '.')));
+  CPFQueryLease lease;
+  std::size_t blocks[2] = {0, 0};
+  for (BYTE answer : {BYTE{0}, BYTE{3}}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    CapLog log;
+    log.answer = answer;
+    lease.query()->Run(scene.At(2, 2), 0, nullptr, nullptr, nullptr, &CapLog::OnCap, &NodeLog::OnNode, &log, 0, 3,
+                       30.0f, 0, nullptr, 0, nullptr, nullptr, -1, 0, nullptr);
+    ASSERT_FALSE(log.asked.empty());
+    // The first step goes into the start's sector, asked afresh.
+    EXPECT_EQ(log.asked.front(), std::make_pair(LONG{0}, LONG{0}));
+    for (std::size_t i = 1; i < log.asked.size(); ++i) ASSERT_NE(log.asked[i], log.asked[i - 1]) << i;
+    for (const NodeLog::Entry& e : log.entries) blocks[answer == 0 ? 0 : 1] += e.kind == kNodeBlock ? 1 : 0;
+    ExpectNoMarksLeft(scene);
+  }
+  EXPECT_EQ(blocks[0], 0u);
+  EXPECT_GT(blocks[1], 0u);
 }
 
 TEST(PathCore, MaximumThresholdEndsAfterTheSweepThatPassesIt) {
