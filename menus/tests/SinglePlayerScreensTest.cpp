@@ -336,7 +336,7 @@ TEST_F(SinglePlayerScreensTest, TheRequestsFoldersAndMasks) {
   };
   const std::string i = m_Link.install, s = m_Link.save, p = m_Link.profile;
   const SCase cases[] = {
-      {0, false, true, i + "Scenario\\*" + s + "Scenario\\", "*.scn", CREATEGAME_CODE_SCENARIO},
+      {0, false, true, i + "Scenario\\*" + s + "Scenario\\*Scenarios\\", "*.scn", CREATEGAME_CODE_SCENARIO},
       {0, true, true, i + "Campaign\\Singleplayer\\*" + s + "Campaign\\Singleplayer\\", "*.cmp", CREATEGAME_CODE_CAMPAIGN},
       {0, true, false, i + "Campaign\\Multiplayer\\*" + s + "Campaign\\Multiplayer\\", "*.cmp", CREATEGAME_CODE_CAMPAIGN},
       {1, false, true, p + "SavedGame\\Singleplayer\\", "*.sav", CREATEGAME_CODE_SAVEDGAME},
@@ -419,7 +419,8 @@ class CampaignMenuTest : public SinglePlayerScreensTest {
     for (const char* name : {"ui_LastCampaign", "ui_CampaignDifficulty"})
       g_pConsole->RegisterVariable(name, "0", 0, nullptr, nullptr, nullptr);
     SCampaignMenuCalls calls;
-    calls.createCampaignGame = [this](int campaign, GameModeParams*) {
+    calls.createCampaignGame = [this](int campaign, int stage, GameModeParams*) {
+      m_Stages.push_back(stage);
       m_Campaigns.push_back(campaign);
       return m_dwCampaignResult;
     };
@@ -465,6 +466,7 @@ class CampaignMenuTest : public SinglePlayerScreensTest {
   std::unique_ptr<CScopedSettingsConsole> m_pConsole;
   CCampaignMenu* m_pCampaignMenu = nullptr;
   std::vector<int> m_Campaigns;
+  std::vector<int> m_Stages;
   DWORD m_dwCampaignResult = 0;
   DWORD m_dwTutorialResult = 0;
 };
