@@ -70,6 +70,7 @@ class SinglePlayerScreensTest : public menus_test::MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
     for (const char* name : {"Gui\\SinglePlayerMenu1280.xml", "Gui\\SinglePlayerCreateGameMenu1280.xml",
+                             "Gui\\LanCreateGameMenu1280.xml", "Gui\\inet\\InternetCreateGameWnd.xml",
                              "Gui\\MenuMessageBox.xml", "Gui\\LanStagingRoomMenu1280.xml", "Gui\\Menus\\MainMenu.xml", "Gui\\CampaignMenu1280.xml"}) {
       std::string relative = std::string("data/gui/") + (name + 4);
       for (char& c : relative)
@@ -419,6 +420,58 @@ TEST_F(SinglePlayerScreensTest, ABlankGameNameGivesTheProfilesName) {
   }
 }
 
+
+// The LAN and internet windows with the data set's layouts: the settings
+// panel on the layout's settings window, the tabs over it, the preview in
+// the basic page.
+TEST_F(SinglePlayerScreensTest, TheNetworkWindowsHaveTheirSettingsTabsAndPreviews) {
+  CScopedSettingsConsole console;
+  for (CMenuScreen* screen : {g_pLanCreateGameWnd, g_pInternetCreateGameWnd}) {
+    auto* wnd = static_cast<CCreateGameWnd*>(screen);
+    ASSERT_NE(wnd, nullptr);
+    SCOPED_TRACE(wnd->GetName().GetText());
+    CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+    wnd->SetVisible(true);
+    g_pGui->m_FadeAnimator.Stop();
+    EXPECT_TRUE(wnd->IsVisible());
+    for (const char* name : {"FileList", "CreateBtn", "CancelBtn", "FilesLbl", "GameCreator", "ProfileNameLbl"})
+      EXPECT_NE(wnd->FindChild(name, true), nullptr) << name;
+    ASSERT_NE(wnd->GetTitleLabel(), nullptr);
+    EXPECT_STREQ(wnd->GetTitleLabel()->GetText().GetText(), "Scenarios");
+    CGameSettingsPanel& settings = wnd->GetSettingsPanel();
+    ASSERT_TRUE(settings.IsAttached());
+    // The game's name: the profile's, g_GameName being empty.
+    EXPECT_STREQ(settings.GetGameName().GetText(), g_PlayerProfile.GetName());
+    CTabControl& tabs = wnd->GetTabControl();
+    ASSERT_NE(tabs.GetWindow(), nullptr);
+    EXPECT_EQ(tabs.GetTabCount(), 2);
+    EXPECT_EQ(tabs.GetSelectedTab(), wnd->GetFileTab());
+    CGuiObject* basic = settings.GetWindow()->FindChild("BasicWnd", true);
+    CGuiObject* advanced = settings.GetWindow()->FindChild("AdvancedWnd", true);
+    ASSERT_NE(basic, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    CGuiWindow* preview = wnd->GetPreviewWindow(0);
+    EXPECT_EQ(preview->GetParent(), basic);
+    EXPECT_EQ(wnd->GetPreviewPanel().GetHost(), preview);
+    EXPECT_TRUE(basic->IsVisible());
+    EXPECT_FALSE(advanced->IsVisible());
+    EXPECT_TRUE(preview->IsVisible());
+    // The preview's own controls, none of the settings' names.
+    EXPECT_NE(wnd->GetPreviewPanel().GetControl(kPreviewScenarioTitle), nullptr);
+    EXPECT_EQ(wnd->GetPreviewPanel().GetControl(kPreviewGameDescTxt), nullptr);
+    // A press of the tab, as the player's.
+    ASSERT_NE(tabs.FindTab(wnd->GetSettingsTab()), nullptr);
+    tabs.FindTab(wnd->GetSettingsTab())->Click();
+    EXPECT_EQ(tabs.GetSelectedTab(), wnd->GetSettingsTab());
+    EXPECT_FALSE(basic->IsVisible());
+    EXPECT_TRUE(advanced->IsVisible());
+    EXPECT_FALSE(preview->IsVisible());
+    tabs.FindTab(wnd->GetFileTab())->Click();
+    EXPECT_TRUE(basic->IsVisible());
+    EXPECT_FALSE(advanced->IsVisible());
+    wnd->SetVisible(false);
+  }
+}
 
 // A check inside a child process: the child ends with the line's number.
 #define SPMENU_CHILD_CHECK(cond)                                                    \
