@@ -182,9 +182,7 @@ void CCampaignStageMenu::Build() {
   for (int i = 0; i < CAMPAIGN_STAGE_LIMIT; ++i) {
     char name[16];
     std::snprintf(name, sizeof(name), "Stage%d", i + 1);
-    const INT left = i < kStageRows ? 300 : 660;
-    const INT top = 290 + (i % kStageRows) * 36;
-    m_apStages[i] = MakeStageMenuButton(name, SRect{left, top, left + 320, top + 30}, "");
+    m_apStages[i] = MakeStageMenuButton(name, SRect{0, 0, 320, 30}, "");
     m_apStages[i]->SetUserValue(i);
     m_apStages[i]->m_Clicked.Add(&m_StageSink);
     m_apStages[i]->SetVisible(false);
@@ -213,8 +211,13 @@ void CCampaignStageMenu::SetCampaign(int index) {
 void CCampaignStageMenu::Fill() {
   const CCampaignEntry* campaign = Campaign(m_nCampaign);
   SetMenuLabelText(m_pTitle, campaign != nullptr ? campaign->GetTitle() : "");
+  // One column in the middle, two for more stages than a column holds.
+  const bool twoColumns = m_nStages > kStageRows;
   for (int i = 0; i < CAMPAIGN_STAGE_LIMIT; ++i) {
     CGuiButton* button = m_apStages[i];
+    const INT left = !twoColumns ? 480 : i < kStageRows ? 300 : 660;
+    const INT top = 290 + (i % kStageRows) * 36;
+    button->SetObjectRect(left, top, left + 320, top + 30);
     const CCampaignEntry* stage = i < m_nStages ? campaign->GetStage(i) : nullptr;
     button->SetVisible(stage != nullptr);
     if (stage == nullptr) continue;
@@ -333,6 +336,14 @@ void CCampaignMenu::Build() {
     m_apCampaignSinks[i] = new CGuiButtonEventSink(this, &CCampaignMenu::OnCampaign);
     m_apCampaigns[i]->m_Clicked.Add(m_apCampaignSinks[i]);
   }
+  // A button of the layout without a campaign would lead nowhere.
+  for (int i = m_nButtons; i < CAMPAIGNMENU_BUTTONS; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof(name), "Campaign%d", i + 1);
+    if (CGuiObject* unused = FindChild(name, true)) unused->SetVisible(false);
+    std::snprintf(name, sizeof(name), "Campaign%dIcon", i + 1);
+    if (CGuiObject* unused = FindChild(name, true)) unused->SetVisible(false);
+  }
   m_bBuilt = true;
 }
 
@@ -363,7 +374,11 @@ void CCampaignMenu::SetVisible(bool visible) {
     for (int k = 1; k <= 3; ++k) {
       char key[64];
       std::snprintf(key, sizeof(key), "GameSettings.Difficulty.%i.Name", k);
-      const std::string item = std::string(label.GetText()) + " " + XxxGetLocalizedTextC(key, "").GetText();
+      // The English names without a text table.
+      static const char* const kEnglish[3] = {"Easy", "Normal", "Hard"};
+      std::string name = XxxGetLocalizedTextC(key, "").GetText();
+      if (name.empty()) name = kEnglish[k - 1];
+      const std::string item = std::string(label.GetText()) + " " + name;
       m_pDifficulty->AddItem(item.c_str(), nullptr);
     }
     m_pDifficulty->SelectIndex(std::clamp(CampaignConsoleInt("ui_CampaignDifficulty", 1), 0, 2));

@@ -772,6 +772,16 @@ TEST_F(CampaignMenuTest, FourCampaignsBindThreeButtonsAndOnlyTheAvailableShow) {
   EXPECT_FALSE(m_pCampaignMenu->FindChild("Campaign2Icon", true)->IsVisible());
 }
 
+TEST_F(CampaignMenuTest, ALayoutsButtonWithoutACampaignIsHidden) {
+  MakeCampaigns({2});
+  ShowCampaigns();
+  EXPECT_EQ(m_pCampaignMenu->GetButtonCount(), 1);
+  EXPECT_TRUE(m_pCampaignMenu->FindChild("Campaign1", true)->IsVisible());
+  for (const char* name : {"Campaign2", "Campaign2Icon", "Campaign3", "Campaign3Icon"})
+    EXPECT_FALSE(m_pCampaignMenu->FindChild(name, true)->IsVisible()) << name;
+  EXPECT_EQ(m_pCampaignMenu->GetCampaignButton(1), nullptr);
+}
+
 TEST_F(CampaignMenuTest, TheDifficultyIsClampedIntoTheThreeItems) {
   MakeCampaigns({1});
   const std::pair<int, int> cases[] = {{5, 2}, {-1, 0}, {1, 1}, {2, 2}, {3, 2}, {0, 0}};
@@ -782,6 +792,12 @@ TEST_F(CampaignMenuTest, TheDifficultyIsClampedIntoTheThreeItems) {
     EXPECT_EQ(SelectedDifficulty(), item) << value;
     m_pCampaignMenu->SetVisible(false);
   }
+  // Without a text table the names are the English ones.
+  SetVar("ui_CampaignDifficulty", 2);
+  ShowCampaigns();
+  const std::string shown = m_pCampaignMenu->GetDifficulty()->GetSelectedItem()->GetText().GetText();
+  EXPECT_EQ(shown.substr(shown.size() - 5), " Hard") << shown;
+  m_pCampaignMenu->SetVisible(false);
   ShowCampaigns();
   m_pCampaignMenu->GetDifficulty()->SelectIndex(0);
   m_pCampaignMenu->OnDifficultyChanged(m_pCampaignMenu->GetDifficulty(), "");
