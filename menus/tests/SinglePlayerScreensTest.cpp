@@ -91,7 +91,9 @@ class SinglePlayerScreensTest : public menus_test::MenuFixture {
     m_Link.profile = m_Tree.Folder("save/Profiles/Alda");
     for (const char* file : {"install/Scenario/Alpha.scn", "install/Scenario/SKIRMISH.SCN",
                              "install/Campaign/Singleplayer/First.cmp", "save/Profiles/Alda/SavedGame/Singleplayer/Evening.sav",
-                             "save/Replay/LastReplay.rep", "install/Scenario/notes.txt"}) {
+                             "save/Replay/LastReplay.rep", "install/Scenario/notes.txt",
+                             // A name that the path layer would read as a way out of the folder.
+                             "install/Scenario/..\\Outside.scn"}) {
       WriteFileBytes((m_Tree.root / file).string(), {'x'});
     }
     std::filesystem::create_directories(m_Tree.root / "install/Scenario/Maps");
@@ -506,14 +508,26 @@ TEST_F(SinglePlayerScreensTest, TheDataSetsScenarioOpensTheSkirmishRoomOfTheProg
     SetCreateGameCalls(real);
     SetGameFilePreviewReader(nullptr);
     CPlayer::InitGame();
+    // The data set's scenario copied to the install folder under a name in
+    // capitals: the path layer finds it whatever the letters' case.
+    SResourceData* bytes = g_GameData.m_pRoot->Open("Scenarios\\Skirmish.scn");
+    SPMENU_CHILD_CHECK(bytes != nullptr && bytes->size > 0);
+    WriteFileBytes((m_Tree.root / "install/Scenario/SKIRMISH.SCN").string(),
+                   std::vector<BYTE>(bytes->data, bytes->data + bytes->size));
+    bytes->Release();
     ShowMenu();
     m_pMenu->GetButton(SPMENU_CUSTOMGAME)->Click();
     g_pGui->m_FadeAnimator.Stop();
     SPMENU_CHILD_CHECK(m_pWnd->IsVisible());
-    // The fixture's one-byte files do not read; the data set's do.
+    // The fixture's one-byte files do not read; the data set's and the
+    // copy do.
     const std::vector<std::string> listed = Listed();
     SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "Skirmish.scn") != listed.end());
-    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "SKIRMISH.SCN") == listed.end());
+    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "SKIRMISH.SCN") != listed.end());
+    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "Alpha.scn") == listed.end());
+    m_pWnd->GetFileList()->SelectRow(RowOf("SKIRMISH.SCN"));
+    SPMENU_CHILD_CHECK(m_pWnd->GetLastResult() == kGameFileLoaded);
+    SPMENU_CHILD_CHECK(CCreateGameWnd::GetSelectedPath() == m_Link.install + "Scenario\\SKIRMISH.SCN");
     const INT row = RowOf("Skirmish.scn");
     SPMENU_CHILD_CHECK(row >= 0);
     m_pWnd->GetFileList()->SelectRow(row);
@@ -595,7 +609,8 @@ class DataSetFolderTest : public SinglePlayerScreensTest {
                       {"Scenarios\\Maps\\Deep.scn", "e"},
                       {"Scenarios\\Notes.txt", "n"},
                       {"ScenariosOld\\Gamma.scn", "g"},
-                      {"Other\\Omega.scn", "o"}});
+                      {"Other\\Omega.scn", "o"},
+                      {"Scenarios\\..\\Escape.scn", "z"}});
     m_Data.Write("1", {{"scenarios\\DELTA.scn", "D"}, {"Scenarios/Echo.scn", "x"}});
     m_Root.SetRoot(m_Data.DataPath().c_str());
     m_pOldRoot = g_GameData.m_pRoot;
@@ -652,7 +667,7 @@ TEST_F(DataSetFolderTest, TheWindowListsAndLoadsTheDataSetsScenariosByTheirResou
   const std::vector<std::string> listed = Listed();
   for (const char* name : {"Alpha.scn", "SKIRMISH.SCN", "Delta.scn", "Echo.scn"})
     EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
-  for (const char* name : {"Notes.txt", "Gamma.scn", "Omega.scn", "DELTA.scn"})
+  for (const char* name : {"Notes.txt", "Gamma.scn", "Omega.scn", "DELTA.scn", "Escape.scn", "..", "..\\Outside.scn"})
     EXPECT_EQ(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
   Select("Delta.scn");
   ASSERT_FALSE(m_Loads.empty());
