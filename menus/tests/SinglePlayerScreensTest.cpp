@@ -223,7 +223,10 @@ TEST_F(SinglePlayerScreensTest, TheMainMenusSinglePlayerButtonShowsTheMenu) {
   CGuiDesktop* menu = ui::GetMainMenuDesktop();
   for (const char* name : {"SinglePlayer", "Multiplayer", "Skirmish", "Load", "Options", "Quit"})
     ASSERT_NE(menu->FindChild(name, true), nullptr) << name;
-  dynamic_cast<CGuiButton*>(menu->FindChild("Multiplayer", true))->Click();
+  // Nothing to open yet: shown disabled.
+  auto* multiplayer = dynamic_cast<CGuiButton*>(menu->FindChild("Multiplayer", true));
+  EXPECT_TRUE(multiplayer->IsDisabled());
+  multiplayer->Click();
   EXPECT_FALSE(m_pMenu->IsVisible());
   dynamic_cast<CGuiButton*>(menu->FindChild("SinglePlayer", true))->Click();
   EXPECT_TRUE(m_pMenu->IsVisible());
