@@ -16,6 +16,7 @@
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
+#include "gui/controls/GuiLabel.h"
 #include "menus/FrontEnd.h"
 #include "menus/MenuFrame.h"
 #include "menus/MenuText.h"
@@ -141,21 +142,91 @@ CCampaignStageMenu* GetCampaignStageMenu(int campaign) {
                                                           : nullptr;
 }
 
+namespace {
+
+// The stage menu's look: the menus' gold buttons in two columns of 16.
+constexpr DWORD kStageButtonColour = 0xFFC8A040u;
+constexpr DWORD kStageTextColour = 0xFF000000u;
+constexpr DWORD kStageTitleColour = 0xFFFFE080u;
+constexpr int kStageRows = 16;
+
+CGuiButton* MakeStageMenuButton(const char* name, const SRect& rect, const char* text) {
+  auto* button = new CGuiButton(name, rect);
+  button->SetPropertyByName("Text", text);
+  button->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
+  button->SetPropertyByName("BackgroundColor", kStageButtonColour);
+  button->SetPropertyByName("FontColor", kStageTextColour);
+  button->SetPropertyByName("FocusMode", static_cast<INT>(GUI_FOCUS_TAB));
+  return button;
+}
+
+}  // namespace
+
 CCampaignStageMenu::CCampaignStageMenu(int campaign) : CMenuScreen("CampaignStageMenu"), m_nCampaign(campaign) {
   char name[32];
   std::snprintf(name, sizeof(name), "Campaign%dStageMenu", campaign + 1);
   SetName(name);
-  m_pBack = new CGuiButton("Back", SRect{540, 900, 740, 940});
-  m_pBack->SetPropertyByName("Text", "Back");
-  AddChild(m_pBack);
-  m_pBack->m_Clicked.Add(&m_BackSink);
+  SetObjectRect(0, 0, 1280, 1024);
+  m_MessageBox.Create();
+  AddChild(&m_MessageBox);
+  m_MessageBox.SetVisible(false);
   CGuiWindow::SetVisible(false);
+}
+
+void CCampaignStageMenu::Build() {
+  if (m_bBuilt) return;
+  m_pTitle = new CGuiLabel("TitleLbl", SRect{340, 200, 940, 250});
+  m_pTitle->SetPropertyByName("Align", static_cast<INT>(GUI_ALIGN_MIDDLE));
+  m_pTitle->SetPropertyByName("FontColor", kStageTitleColour);
+  AddChild(m_pTitle);
+  for (int i = 0; i < CAMPAIGN_STAGE_LIMIT; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "Stage%d", i + 1);
+    m_apStages[i] = MakeStageMenuButton(name, SRect{0, 0, 320, 30}, "");
+    m_apStages[i]->SetUserValue(i);
+    m_apStages[i]->m_Clicked.Add(&m_StageSink);
+    m_apStages[i]->SetVisible(false);
+    AddChild(m_apStages[i]);
+  }
+  m_pBack = MakeStageMenuButton("Back", SRect{520, 900, 760, 940}, "Back");
+  m_pBack->m_Clicked.Add(&m_BackSink);
+  AddChild(m_pBack);
+  // The box above the buttons.
+  BringChildToTop(&m_MessageBox);
+  m_bBuilt = true;
 }
 
 void CCampaignStageMenu::SetCampaign(int index) {
   m_nCampaign = index;
   const CCampaignEntry* campaign = Campaign(index);
   m_nStages = campaign != nullptr ? std::min(campaign->GetStageCount(), CAMPAIGN_STAGE_LIMIT) : 0;
+  if (campaign != nullptr && campaign->GetStageCount() > CAMPAIGN_STAGE_LIMIT) {
+    MenuLogWarning("campaign %d has %d stages: the first %d are listed", index, campaign->GetStageCount(),
+                   CAMPAIGN_STAGE_LIMIT);
+  }
+  Build();
+  Fill();
+}
+
+void CCampaignStageMenu::Fill() {
+  const CCampaignEntry* campaign = Campaign(m_nCampaign);
+  SetMenuLabelText(m_pTitle, campaign != nullptr ? campaign->GetTitle() : "");
+  // One column in the middle, two for more stages than a column holds.
+  const bool twoColumns = m_nStages > kStageRows;
+  for (int i = 0; i < CAMPAIGN_STAGE_LIMIT; ++i) {
+    CGuiButton* button = m_apStages[i];
+    const INT left = !twoColumns ? 480 : i < kStageRows ? 300 : 660;
+    const INT top = 290 + (i % kStageRows) * 36;
+    button->SetObjectRect(left, top, left + 320, top + 30);
+    const CCampaignEntry* stage = i < m_nStages ? campaign->GetStage(i) : nullptr;
+    button->SetVisible(stage != nullptr);
+    if (stage == nullptr) continue;
+    char text[96];
+    std::snprintf(text, sizeof(text), "%d. %s", i + 1, stage->GetTitle());
+    button->SetPropertyByName("Text", text);
+    // The first stage of a started campaign is always there to play.
+    button->SetDisabled(i != 0 && !g_PlayerProfile.IsStageReached(stage));
+  }
 }
 
 void CCampaignStageMenu::SetVisible(bool visible) {
@@ -163,8 +234,13 @@ void CCampaignStageMenu::SetVisible(bool visible) {
     GetCampaignDesktop().SetCampaign(m_nCampaign);
     GetCampaignDesktop().Activate();
     PutCampaignScreenOnDesktop(this);
+    Build();
+    Fill();
+  } else {
+    m_MessageBox.SetVisible(false);
   }
   CMenuScreen::SetVisible(visible);
+  if (visible && !RestoreFocus() && m_apStages[0] != nullptr && m_apStages[0]->IsVisible()) GuiSetFocus(m_apStages[0]);
 }
 
 INT CCampaignStageMenu::OnKeyEvent(const SGuiKeyEvent& event, INT down) {
@@ -176,6 +252,40 @@ INT CCampaignStageMenu::OnBack(CGuiButton*) {
   ui::FadeScreen(true, true, -1);
   SetVisible(false);
   if (g_pCampaignMenu != nullptr) g_pCampaignMenu->SetVisible(true);
+  return 0;
+}
+
+INT CCampaignStageMenu::OnStage(CGuiButton* button) {
+  if (button == nullptr || button->IsDisabled()) return 0;
+  const int index = static_cast<int>(button->GetUserValue());
+  const CCampaignEntry* campaign = Campaign(m_nCampaign);
+  const CCampaignEntry* stage = campaign != nullptr && index < m_nStages ? campaign->GetStage(index) : nullptr;
+  if (stage == nullptr) return 0;
+  g_GameControl.GetGameSettings().SetDifficulty(CampaignConsoleInt("ui_CampaignDifficulty", 1));
+  GameModeParams* params = &g_PlayerProfile.GetStartParams();
+  const DWORD created = g_CampaignCalls.createCampaignGame
+                            ? g_CampaignCalls.createCampaignGame(m_nCampaign, index, params)
+                            : g_GameControl.CreateCampaignGame(m_nCampaign, index, params);
+  if (XxxFailed(created)) {
+    RestoreFocus();
+    ui::ShowMenuShade();
+    // The texts of unknown codes share one buffer: the text is copied first.
+    const std::string text = XxxGetErrorText(created);
+    const std::string caption = XxxGetErrorText(kCampaignCaption);
+    m_MessageBox.Show(text.c_str(), caption.c_str(), MENUMB_OK);
+    m_MessageBox.Run(&m_BoxSink);
+    return 0;
+  }
+  ui::PlayMenuMusic(-1);
+  ui::FadeScreen(true, true, -1);
+  SetVisible(false);
+  RequestCampaignPhase(stage->Type == CAMPAIGN_STAGE_CINEMATIC ? MENU_PHASE_CINEMATIC : MENU_PHASE_START_GAME, this);
+  return 0;
+}
+
+INT CCampaignStageMenu::OnMessageBoxClosed(CMenuMessageBox*, INT) {
+  ui::HideMenuShade();
+  RestoreFocus();
   return 0;
 }
 
@@ -226,6 +336,14 @@ void CCampaignMenu::Build() {
     m_apCampaignSinks[i] = new CGuiButtonEventSink(this, &CCampaignMenu::OnCampaign);
     m_apCampaigns[i]->m_Clicked.Add(m_apCampaignSinks[i]);
   }
+  // A button of the layout without a campaign would lead nowhere.
+  for (int i = m_nButtons; i < CAMPAIGNMENU_BUTTONS; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof(name), "Campaign%d", i + 1);
+    if (CGuiObject* unused = FindChild(name, true)) unused->SetVisible(false);
+    std::snprintf(name, sizeof(name), "Campaign%dIcon", i + 1);
+    if (CGuiObject* unused = FindChild(name, true)) unused->SetVisible(false);
+  }
   m_bBuilt = true;
 }
 
@@ -256,7 +374,11 @@ void CCampaignMenu::SetVisible(bool visible) {
     for (int k = 1; k <= 3; ++k) {
       char key[64];
       std::snprintf(key, sizeof(key), "GameSettings.Difficulty.%i.Name", k);
-      const std::string item = std::string(label.GetText()) + " " + XxxGetLocalizedTextC(key, "").GetText();
+      // The English names without a text table.
+      static const char* const kEnglish[3] = {"Easy", "Normal", "Hard"};
+      std::string name = XxxGetLocalizedTextC(key, "").GetText();
+      if (name.empty()) name = kEnglish[k - 1];
+      const std::string item = std::string(label.GetText()) + " " + name;
       m_pDifficulty->AddItem(item.c_str(), nullptr);
     }
     m_pDifficulty->SelectIndex(std::clamp(CampaignConsoleInt("ui_CampaignDifficulty", 1), 0, 2));
@@ -311,7 +433,7 @@ INT CCampaignMenu::OnCampaign(CGuiButton* button) {
     }
     g_GameControl.GetGameSettings().SetDifficulty(CampaignConsoleInt("ui_CampaignDifficulty", 1));
     GameModeParams* params = &g_PlayerProfile.GetStartParams();
-    const DWORD created = g_CampaignCalls.createCampaignGame ? g_CampaignCalls.createCampaignGame(b, params)
+    const DWORD created = g_CampaignCalls.createCampaignGame ? g_CampaignCalls.createCampaignGame(b, 0, params)
                                                      : g_GameControl.CreateCampaignGame(b, 0, params);
     if (!XxxFailed(created)) {
       // Recorded only once its game was made.

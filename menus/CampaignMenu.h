@@ -16,6 +16,7 @@
 
 class CCampaignEntry;
 class CGuiDesktop;
+class CGuiLabel;
 class GameModeParams;
 
 inline constexpr char CAMPAIGNMENU_LAYOUT[] = "Gui\\CampaignMenu1280.xml";
@@ -55,8 +56,13 @@ class CCampaignDesktop {
 };
 CCampaignDesktop& GetCampaignDesktop();
 
-// A campaign's stage menu: the stages of the campaign it was given (at
-// most 32) and a way back to the campaign menu ("Back").
+// A campaign's stage menu: the campaign's title and a button per stage of
+// the campaign it was given (at most 32, "Stage1" to "Stage32"), enabled
+// for the stages the profile has reached; a pressed stage is played (its
+// cinematic for a stage of type 2) with this menu as the screen to come
+// back to, a stage that cannot be set up shows why. "Back" goes to the
+// campaign menu. Its layout "Gui\Campaign<n>StageMenu1280.xml" (optional)
+// places and dresses the controls.
 class CCampaignStageMenu : public CMenuScreen {
  public:
   explicit CCampaignStageMenu(int campaign);
@@ -65,20 +71,38 @@ class CCampaignStageMenu : public CMenuScreen {
   void SetCampaign(int index);
   int GetCampaign() const { return m_nCampaign; }
   int GetStageCount() const { return m_nStages; }
+  CGuiButton* GetStageButton(int stage) const {
+    return stage >= 0 && stage < CAMPAIGN_STAGE_LIMIT ? m_apStages[stage] : nullptr;
+  }
+  CGuiButton* GetBackButton() const { return m_pBack; }
+  CGuiLabel* GetTitleLabel() const { return m_pTitle; }
+  CMenuMessageBox& GetMessageBox() { return m_MessageBox; }
   INT OnBack(CGuiButton* button);
+  INT OnStage(CGuiButton* button);
+  INT OnMessageBoxClosed(CMenuMessageBox* box, INT result);
 
  private:
+  void Build();
+  // The buttons and the title from the campaign and the profile.
+  void Fill();
+
+  bool m_bBuilt = false;
   int m_nCampaign;
   int m_nStages = 0;
+  CGuiLabel* m_pTitle = nullptr;
   CGuiButton* m_pBack = nullptr;
+  CGuiButton* m_apStages[CAMPAIGN_STAGE_LIMIT] = {};
+  CMenuMessageBox m_MessageBox;
   CGuiButtonEventSink m_BackSink{this, &CCampaignStageMenu::OnBack};
+  CGuiButtonEventSink m_StageSink{this, &CCampaignStageMenu::OnStage};
+  CMenuMessageBoxEventSink m_BoxSink{this, &CCampaignStageMenu::OnMessageBoxClosed};
 };
 // The stage menu of a campaign button's campaign (null: none).
 CCampaignStageMenu* GetCampaignStageMenu(int campaign);
 
 // What the menu asks of the game (unset: the game control's own).
 struct SCampaignMenuCalls {
-  std::function<DWORD(int campaign, GameModeParams* params)> createCampaignGame;
+  std::function<DWORD(int campaign, int stage, GameModeParams* params)> createCampaignGame;
   std::function<DWORD()> createTutorial;
   // The main-loop phase the menu asks for (unset: RequestMainPhase).
   std::function<void(int phase, CMenuScreen* returnScreen)> requestPhase;

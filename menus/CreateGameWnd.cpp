@@ -1,18 +1,24 @@
 #include "menus/CreateGameWnd.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "core/errors/ErrorMessages.h"
 #include "core/errors/ResultCodes.h"
+#include "core/errors/XxxLog.h"
 #include "core/system/XxxSystem.h"
 #include "files/Console.h"
 #include "game/dialogs/GameFileDialogSupport.h"
 #include "game/gamefiles/GameFile.h"
+#include "game/gamefiles/GamePaths.h"
 #include "game/players/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
 #include "game/settings/GameSessionLink.h"
+#include "gamedata/resources/ResourceRoot.h"
+#include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiDesktop.h"
 #include "gui/GuiInteraction.h"
@@ -74,7 +80,12 @@ DWORD DefaultLoad(const char* path, int kind, bool campaign) {
 }
 
 DWORD DefaultCreate(const char* path, int kind, GameModeParams* params) {
-  return g_GameControl.CreateGame(path, nullptr, kind, -1, params);
+  const DWORD created = g_GameControl.CreateGame(path, nullptr, kind, -1, params);
+  // A new game set up on this machine: this player takes the scenario's
+  // first slot and its computer players theirs, as the room then shows
+  // them (the room's host is the local human of the table).
+  if (!XxxFailed(created) && kind == CREATEGAME_KIND_SCENARIO) CPlayer::TakeScenarioSlots();
+  return created;
 }
 
 int DefaultHumans() {
@@ -92,13 +103,15 @@ bool DefaultLocalInSavedGame() {
 }
 
 // The window's own path: inside one of the list's root folders, an
-// existing file (not a folder).
+// existing file (not a folder); a path of the data set is a file of its
+// archives.
 bool IsUsableSelection(const std::string& path, const CGuiFileList* list) {
   if (path.empty() || list == nullptr) return false;
   bool inside = false;
   for (const CGuiString& root : list->GetRootFolders())
     if (IsPathInsideFolder(path, root.GetText())) inside = true;
   if (!inside) return false;
+  if (!XxxIsAbsoluteGamePath(path.c_str())) return g_GameData.m_pRoot != nullptr && g_GameData.m_pRoot->Exists(path.c_str());
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -106,6 +119,38 @@ bool IsUsableSelection(const std::string& path, const CGuiFileList* list) {
 }  // namespace
 
 void SetCreateGameCalls(const SCreateGameCalls& calls) { g_CreateCalls = calls; }
+
+bool ReadDataSetFolder(const char* folder, CGuiFileList::SFound& found) {
+  if (folder == nullptr || XxxIsAbsoluteGamePath(folder)) return false;
+  found.clear();
+  CResourceRoot* root = g_GameData.m_pRoot;
+  if (root == nullptr) return true;
+  const auto fold = [](char c) {
+    return c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  std::string prefix;
+  for (const char* c = folder; *c != '\0'; ++c) prefix += fold(*c);
+  if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
+  std::set<std::string> seen;
+  for (int i = 0; i < root->GetArchiveCount(); ++i) {
+    for (const SOrkDirectoryEntry& entry : root->GetArchive(i)->GetDirectory()) {
+      const std::string& name = entry.strName;
+      if (name.size() <= prefix.size()) continue;
+      bool match = true;
+      for (size_t k = 0; match && k < prefix.size(); ++k) match = fold(name[k]) == prefix[k];
+      if (!match) continue;
+      const std::string rest = name.substr(prefix.size());
+      const size_t cut = rest.find_first_of("\\/");
+      const std::string piece = rest.substr(0, cut);
+      if (piece.empty() || piece == "." || piece == "..") continue;
+      const bool isFolder = cut != std::string::npos;
+      std::string key;
+      for (char c : piece) key += fold(c);
+      if (seen.insert(key + (isFolder ? "\\" : "")).second) found.emplace_back(piece, isFolder);
+    }
+  }
+  return true;
+}
 const SCreateGameCalls& GetCreateGameCalls() { return g_CreateCalls; }
 
 void RegisterCreateGameWnds() {
@@ -183,6 +228,7 @@ void CCreateGameWnd::Build() {
     m_pFileList->m_OnSelect.Add(&m_SelectSink);
     m_pFileList->m_OnDoubleClick.Add(&m_ActivateSink);
     m_Decorator.Attach(m_pFileList);
+    m_pFileList->SetFolderReader(&ReadDataSetFolder);
   }
   if (m_pCreateBtn != nullptr) m_pCreateBtn->m_Clicked.Add(&m_CreateSink);
   if (m_pCancelBtn != nullptr) m_pCancelBtn->m_Clicked.Add(&m_CancelSink);
@@ -236,7 +282,9 @@ std::string CCreateGameWnd::FolderText() const {
                                       : "%sCampaign\\Multiplayer\\*%sCampaign\\Multiplayer\\",
                       install.c_str(), save.c_str());
       } else {
-        std::snprintf(text, sizeof(text), "%sScenario\\*%sScenario\\", install.c_str(), save.c_str());
+        // The data set's own scenarios after the two folders of the disk.
+        std::snprintf(text, sizeof(text), "%sScenario\\*%sScenario\\*%s", install.c_str(), save.c_str(),
+                      CREATEGAME_DATASET_SCENARIOS);
       }
       break;
   }
@@ -503,9 +551,13 @@ INT CCreateGameWnd::OnCreate(CGuiButton*) {
                                                       settings.IsPrivateGame(), 0, nullptr)
                                       : XXX_E_FAIL;
   if (XxxFailed(opened)) {
+    XxxLog("ERROR: create game: the staging room did not open (error: %#010x) for \"%s\"",
+           static_cast<unsigned>(opened), s_strSelectedPath.c_str());
     CloseStagingRoom();
     g_GameControl.InitGame(true, false);
     OnFileSelected(m_pFileList, nullptr);
+    // Said, not only logged: the window stays as it was and tells why.
+    ShowFailure(opened);
     return 0;
   }
   if (m_Settings.IsAttached()) m_Settings.Apply();

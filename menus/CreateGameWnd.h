@@ -29,6 +29,10 @@ inline constexpr char CREATEGAME_SINGLE_LAYOUT[] = "Gui\\SinglePlayerCreateGameM
 inline constexpr char CREATEGAME_LAN_LAYOUT[] = "Gui\\LanCreateGameMenu1280.xml";
 inline constexpr char CREATEGAME_INET_LAYOUT[] = "Gui\\inet\\InternetCreateGameWnd.xml";
 
+// The sample data set's scenarios: a folder of the data folder's archives,
+// named as the data folder's resources name their files.
+inline constexpr char CREATEGAME_DATASET_SCENARIOS[] = "Scenarios\\";
+
 // The request's file kinds.
 enum : int {
   CREATEGAME_KIND_SCENARIO = 0,
@@ -78,6 +82,13 @@ struct SCreateGameCalls {
   std::function<void()> showLanDesktop;
 };
 void SetCreateGameCalls(const SCreateGameCalls& calls);
+
+// The names one folder of the data folder's archives holds (a folder given
+// relative, as "Scenarios\"): its files and its sub-folders, each once,
+// without regard to case; true. False, nothing read, for a folder of the
+// disk (an absolute path). Without a data folder a relative folder holds
+// nothing: it is never looked for in the working folder.
+bool ReadDataSetFolder(const char* folder, CGuiFileList::SFound& found);
 const SCreateGameCalls& GetCreateGameCalls();
 
 class CCreateGameWnd : public CMenuScreen {

@@ -204,7 +204,9 @@ void BuildMenus() {
     AddButton(menu, "Options", SRect{540, 520, 740, 560});
     AddButton(menu, "Quit", SRect{540, 580, 740, 620});
     AddButton(menu, "SinglePlayer", SRect{540, 660, 740, 700});
-    AddButton(menu, "Multiplayer", SRect{540, 720, 740, 760});
+    // Shown disabled until the multiplayer menu is there: a button that
+    // opens nothing says so.
+    AddButton(menu, "Multiplayer", SRect{540, 720, 740, 760})->SetDisabled(true);
     if (!menu->LoadLayout(FRONTEND_MAIN_MENU_LAYOUT)) Log("MENU: (WARNING) no main menu layout %s", FRONTEND_MAIN_MENU_LAYOUT);
     g_FrontEnd.pMainMenu = menu;
     g_FrontEnd.pCredits = MakeCaptionScreen("Credits", "Credits");

@@ -3,7 +3,7 @@
 // layout screens, movies), as the start-up and the main phases use them.
 //
 // The main menu is a desktop "MainMenu" with six buttons: "SinglePlayer"
-// (the single-player menu), "Multiplayer" (nothing yet), "Skirmish" (the
+// (the single-player menu), "Multiplayer" (disabled: nothing yet), "Skirmish" (the
 // default: Enter presses it), "Load" (enabled once saved games or replays
 // exist), "Options" and "Quit". Its layout file "Gui\Menus\MainMenu.xml" places and dresses
 // them; without it they keep the places made here.

@@ -200,6 +200,7 @@ void CGuiFileList::Refresh() {
   if (m_Folders.empty() || m_Folders.front().IsEmpty()) return;
   std::vector<SFound> perFolder(m_Folders.size());
   for (size_t i = 0; i < m_Folders.size(); ++i) {
+    if (m_FolderReader && m_FolderReader(m_Folders[i].GetText(), perFolder[i])) continue;
     CFileListScanner scanner(m_Folders[i].GetText(), perFolder[i]);
     try {
       scanner.Scan();

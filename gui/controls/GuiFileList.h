@@ -4,6 +4,7 @@
 // Backspace or the first extra mouse button, never above its root folders.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,11 @@ class CGuiFileList : public CGuiItemView {
   // as Refresh makes it after reading the folders.
   using SFound = std::vector<std::pair<std::string, bool>>;
   void ListEntries(const std::vector<SFound>& perFolder);
+  // Reads the folders the disk does not hold (an archive's): true when it
+  // read the folder, its names in found; false leaves the folder to the
+  // disk. Unset: every folder is read from the disk.
+  using FolderReader = std::function<bool(const char* folder, SFound& found)>;
+  void SetFolderReader(FolderReader reader) { m_FolderReader = std::move(reader); }
   void GoUp();
   // Row -1: the first row, and only when it is "..". False for a file.
   bool OpenEntry(INT row);
@@ -81,6 +87,7 @@ class CGuiFileList : public CGuiItemView {
   CGuiString m_SelectedFile;
   bool m_bRecursive = false;
   CGuiFileEntry* m_pRootEntry = nullptr;
+  FolderReader m_FolderReader;
   INT m_nPropFileMask = -1;
   INT m_nPropSelectedFile = -1;
   INT m_nPropRecursive = -1;

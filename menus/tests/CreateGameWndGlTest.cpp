@@ -1,9 +1,10 @@
-// The single-player create-game window drawn by the OpenGL backend at
-// 1280 x 1024 with the sample data set's layouts, against its reference
-// picture: the scenario list of a fixture install folder (a sub-folder and
-// two scenarios), the second scenario selected, the empty preview and the
-// buttons. VORNA_GUI_GOLDEN_REMAKE=1 writes the reference instead
-// (docs/tools.md). Skipped without the backend or a display.
+// The single-player and LAN create-game windows drawn by the OpenGL backend
+// at 1280 x 1024 with the sample data set's layouts, against their
+// reference pictures: the scenario list of a fixture install folder, the
+// preview of no file yet (only its size tag) and the buttons; the LAN
+// window with its tabs and the game's basic settings. VORNA_GUI_GOLDEN_REMAKE=1
+// writes the references instead (docs/tools.md). Skipped without the
+// backend or a display.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +16,9 @@
 #include "gui/GuiDesktop.h"
 #include "gui/tests/GuiGlFixture.h"
 #include "menus/CreateGameWnd.h"
+#include "files/Console.h"
 #include "menus/FrontEnd.h"
+#include "menus/TabControl.h"
 #include "menus/tests/MenuTestSupport.h"
 
 namespace {
@@ -27,12 +30,21 @@ bool ReadNamedPreview(const char* path, SGameFilePreview& preview) {
   return true;
 }
 
+// Files of no known play mode: listed in every window.
+bool ReadAnyModePreview(const char*, SGameFilePreview& preview) {
+  preview.strName.clear();
+  preview.iMultiplayer = -1;
+  return true;
+}
+
 class CreateGameWndGlTest : public gui_test::GuiGlFixture {
  protected:
   void PrepareFiles() override {
     ASSERT_TRUE(gui_test::PutFontAndSampleFiles(m_Files, {"Gui\\Gui.tga"}))
         << "the sample data set is built with menus_tests";
     m_Files.Put(CREATEGAME_SINGLE_LAYOUT, menus_test::SourceBytes("data/gui/SinglePlayerCreateGameMenu1280.xml"));
+    m_Files.Put(CREATEGAME_LAN_LAYOUT, menus_test::SourceBytes("data/gui/LanCreateGameMenu1280.xml"));
+    m_Files.Put(TABCONTROL_TAB_LAYOUT, menus_test::SourceBytes("data/gui/inet/Tab.xml"));
     m_Files.Put(MENUMESSAGEBOX_LAYOUT, menus_test::SourceBytes("data/gui/MenuMessageBox.xml"));
   }
   void ReleaseHeld() override {
@@ -71,6 +83,39 @@ TEST_F(CreateGameWndGlTest, TheScenarioListMatchesItsReferencePicture) {
   bool written = false;
   const std::string failure = gui_test::GuiCheckReference(
       m_ReadBack.Frame(), "menus/tests/fixtures/SinglePlayerCreateGame1280.tga", "SinglePlayerCreateGame1280", &written);
+  if (written) GTEST_SKIP() << "the reference picture was written";
+  EXPECT_TRUE(failure.empty()) << failure;
+}
+
+// The LAN window on its file tab: the list, the preview of no file yet and
+// the game's basic settings below it (the profile's name as the game's).
+TEST_F(CreateGameWndGlTest, TheLanWindowMatchesItsReferencePicture) {
+  ASSERT_EQ(GuiSetResolution(1280, 1024, false), GUI_OK);
+  CScopedSettingsConsole console;
+  m_Link.install = m_Tree.Folder("install");
+  m_Link.save = m_Tree.Folder("save");
+  for (const char* file : {"install/Scenario/Alpha.scn", "install/Scenario/Cinder Ford.scn"})
+    WriteFileBytes((m_Tree.root / file).string(), {'x'});
+  XxxSetGameSessionLink(&m_Link);
+  SetGameFilePreviewReader(&ReadAnyModePreview);
+  SCreateGameCalls calls;
+  calls.loadFile = [](const char*, int, bool) { return kGameFileLoaded; };
+  SetCreateGameCalls(calls);
+  ui::ReleaseFrontEnd();
+  BuildMenus();
+  // The LAN window stands over the LAN desktop, not the main menu's buttons.
+  ui::ShowMainMenuButtons(false);
+  auto* window = static_cast<CCreateGameWnd*>(g_pLanCreateGameWnd);
+  ASSERT_NE(window, nullptr);
+  CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+  window->SetVisible(true);
+  g_pGui->m_FadeAnimator.Stop();
+  ASSERT_TRUE(window->GetSettingsPanel().IsAttached());
+  ASSERT_EQ(window->GetFileList()->GetRowCount(), 2);
+  GuiRenderFrame();
+  bool written = false;
+  const std::string failure = gui_test::GuiCheckReference(
+      m_ReadBack.Frame(), "menus/tests/fixtures/LanCreateGame1280.tga", "LanCreateGame1280", &written);
   if (written) GTEST_SKIP() << "the reference picture was written";
   EXPECT_TRUE(failure.empty()) << failure;
 }

@@ -6,8 +6,13 @@
 // from a stand-in reader; the game control's reads and creations are
 // stand-ins that record what they were asked.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +26,10 @@
 #include "game/players/Player.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
+#include "VornaTestPaths.h"
+#include "files/XxxLanguage.h"
+#include "gamedata/resources/ResourceRoot.h"
+#include "gamedata/resources/tests/ResourceTestSupport.h"
 #include "gamedata/tables/GameData.h"
 #include "gui/Gui.h"
 #include "gui/GuiInteraction.h"
@@ -33,6 +42,8 @@
 #include "menus/SinglePlayerMenu.h"
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
+#include "net/NetRoom.h"
+#include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
 #include "platform/win32/Win32Keyboard.h"
@@ -59,6 +70,7 @@ class SinglePlayerScreensTest : public menus_test::MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
     for (const char* name : {"Gui\\SinglePlayerMenu1280.xml", "Gui\\SinglePlayerCreateGameMenu1280.xml",
+                             "Gui\\LanCreateGameMenu1280.xml", "Gui\\inet\\InternetCreateGameWnd.xml",
                              "Gui\\MenuMessageBox.xml", "Gui\\LanStagingRoomMenu1280.xml", "Gui\\Menus\\MainMenu.xml", "Gui\\CampaignMenu1280.xml"}) {
       std::string relative = std::string("data/gui/") + (name + 4);
       for (char& c : relative)
@@ -79,7 +91,9 @@ class SinglePlayerScreensTest : public menus_test::MenuFixture {
     m_Link.profile = m_Tree.Folder("save/Profiles/Alda");
     for (const char* file : {"install/Scenario/Alpha.scn", "install/Scenario/SKIRMISH.SCN",
                              "install/Campaign/Singleplayer/First.cmp", "save/Profiles/Alda/SavedGame/Singleplayer/Evening.sav",
-                             "save/Replay/LastReplay.rep", "install/Scenario/notes.txt"}) {
+                             "save/Replay/LastReplay.rep", "install/Scenario/notes.txt",
+                             // A name that the path layer would read as a way out of the folder.
+                             "install/Scenario/..\\Outside.scn"}) {
       WriteFileBytes((m_Tree.root / file).string(), {'x'});
     }
     std::filesystem::create_directories(m_Tree.root / "install/Scenario/Maps");
@@ -209,7 +223,10 @@ TEST_F(SinglePlayerScreensTest, TheMainMenusSinglePlayerButtonShowsTheMenu) {
   CGuiDesktop* menu = ui::GetMainMenuDesktop();
   for (const char* name : {"SinglePlayer", "Multiplayer", "Skirmish", "Load", "Options", "Quit"})
     ASSERT_NE(menu->FindChild(name, true), nullptr) << name;
-  dynamic_cast<CGuiButton*>(menu->FindChild("Multiplayer", true))->Click();
+  // Nothing to open yet: shown disabled.
+  auto* multiplayer = dynamic_cast<CGuiButton*>(menu->FindChild("Multiplayer", true));
+  EXPECT_TRUE(multiplayer->IsDisabled());
+  multiplayer->Click();
   EXPECT_FALSE(m_pMenu->IsVisible());
   dynamic_cast<CGuiButton*>(menu->FindChild("SinglePlayer", true))->Click();
   EXPECT_TRUE(m_pMenu->IsVisible());
@@ -336,7 +353,7 @@ TEST_F(SinglePlayerScreensTest, TheRequestsFoldersAndMasks) {
   };
   const std::string i = m_Link.install, s = m_Link.save, p = m_Link.profile;
   const SCase cases[] = {
-      {0, false, true, i + "Scenario\\*" + s + "Scenario\\", "*.scn", CREATEGAME_CODE_SCENARIO},
+      {0, false, true, i + "Scenario\\*" + s + "Scenario\\*Scenarios\\", "*.scn", CREATEGAME_CODE_SCENARIO},
       {0, true, true, i + "Campaign\\Singleplayer\\*" + s + "Campaign\\Singleplayer\\", "*.cmp", CREATEGAME_CODE_CAMPAIGN},
       {0, true, false, i + "Campaign\\Multiplayer\\*" + s + "Campaign\\Multiplayer\\", "*.cmp", CREATEGAME_CODE_CAMPAIGN},
       {1, false, true, p + "SavedGame\\Singleplayer\\", "*.sav", CREATEGAME_CODE_SAVEDGAME},
@@ -409,6 +426,281 @@ TEST_F(SinglePlayerScreensTest, ABlankGameNameGivesTheProfilesName) {
 }
 
 
+// The LAN and internet windows with the data set's layouts: the settings
+// panel on the layout's settings window, the tabs over it, the preview in
+// the basic page.
+TEST_F(SinglePlayerScreensTest, TheNetworkWindowsHaveTheirSettingsTabsAndPreviews) {
+  CScopedSettingsConsole console;
+  for (CMenuScreen* screen : {g_pLanCreateGameWnd, g_pInternetCreateGameWnd}) {
+    auto* wnd = static_cast<CCreateGameWnd*>(screen);
+    ASSERT_NE(wnd, nullptr);
+    SCOPED_TRACE(wnd->GetName().GetText());
+    CCreateGameWnd::SetMode(CREATEGAME_KIND_SCENARIO, false);
+    wnd->SetVisible(true);
+    g_pGui->m_FadeAnimator.Stop();
+    EXPECT_TRUE(wnd->IsVisible());
+    for (const char* name : {"FileList", "CreateBtn", "CancelBtn", "FilesLbl", "GameCreator", "ProfileNameLbl"})
+      EXPECT_NE(wnd->FindChild(name, true), nullptr) << name;
+    ASSERT_NE(wnd->GetTitleLabel(), nullptr);
+    EXPECT_STREQ(wnd->GetTitleLabel()->GetText().GetText(), "Scenarios");
+    CGameSettingsPanel& settings = wnd->GetSettingsPanel();
+    ASSERT_TRUE(settings.IsAttached());
+    // The game's name: the profile's, g_GameName being empty.
+    EXPECT_STREQ(settings.GetGameName().GetText(), g_PlayerProfile.GetName());
+    CTabControl& tabs = wnd->GetTabControl();
+    ASSERT_NE(tabs.GetWindow(), nullptr);
+    EXPECT_EQ(tabs.GetTabCount(), 2);
+    EXPECT_EQ(tabs.GetSelectedTab(), wnd->GetFileTab());
+    CGuiObject* basic = settings.GetWindow()->FindChild("BasicWnd", true);
+    CGuiObject* advanced = settings.GetWindow()->FindChild("AdvancedWnd", true);
+    ASSERT_NE(basic, nullptr);
+    ASSERT_NE(advanced, nullptr);
+    CGuiWindow* preview = wnd->GetPreviewWindow(0);
+    EXPECT_EQ(preview->GetParent(), basic);
+    EXPECT_EQ(wnd->GetPreviewPanel().GetHost(), preview);
+    EXPECT_TRUE(basic->IsVisible());
+    EXPECT_FALSE(advanced->IsVisible());
+    EXPECT_TRUE(preview->IsVisible());
+    // The preview's own controls, none of the settings' names.
+    EXPECT_NE(wnd->GetPreviewPanel().GetControl(kPreviewScenarioTitle), nullptr);
+    EXPECT_EQ(wnd->GetPreviewPanel().GetControl(kPreviewGameDescTxt), nullptr);
+    // A press of the tab, as the player's.
+    ASSERT_NE(tabs.FindTab(wnd->GetSettingsTab()), nullptr);
+    tabs.FindTab(wnd->GetSettingsTab())->Click();
+    EXPECT_EQ(tabs.GetSelectedTab(), wnd->GetSettingsTab());
+    EXPECT_FALSE(basic->IsVisible());
+    EXPECT_TRUE(advanced->IsVisible());
+    EXPECT_FALSE(preview->IsVisible());
+    tabs.FindTab(wnd->GetFileTab())->Click();
+    EXPECT_TRUE(basic->IsVisible());
+    EXPECT_FALSE(advanced->IsVisible());
+    wnd->SetVisible(false);
+  }
+}
+
+// A check inside a child process: the child ends with the line's number.
+#define SPMENU_CHILD_CHECK(cond)                                                    \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::fprintf(stderr, "child check failed at line %d: %s\n", __LINE__, #cond); \
+      return 1 + __LINE__ % 250;                                                    \
+    }                                                                               \
+  } while (0)
+
+// Runs body in a child process with the sample data set's game data: its
+// answer, or -1 when it crashed or the data did not start.
+int InChildWithSampleData(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    int answer = 99;
+    if (XxxStartUpGameData(VornaBuildPath("/data/").c_str(), XXX_LANG_ENGLISH_US) == 0) answer = body();
+    _exit(answer);
+  }
+  int raw = 0;
+  if (child <= 0 || waitpid(child, &raw, 0) != child || !WIFEXITED(raw) || WEXITSTATUS(raw) == 99) return -1;
+  return WEXITSTATUS(raw);
+}
+
+// The sample data set's own scenarios, the game control's real reading and
+// creation and the program's staging-room manager: the road a player
+// takes in the running game.
+TEST_F(SinglePlayerScreensTest, TheDataSetsScenarioOpensTheSkirmishRoomOfTheProgramsManager) {
+  const int answer = InChildWithSampleData([this] {
+    SCreateGameCalls real;
+    SetCreateGameCalls(real);
+    SetGameFilePreviewReader(nullptr);
+    CPlayer::InitGame();
+    // The data set's scenario copied to the install folder under a name in
+    // capitals: the path layer finds it whatever the letters' case.
+    SResourceData* bytes = g_GameData.m_pRoot->Open("Scenarios\\Skirmish.scn");
+    SPMENU_CHILD_CHECK(bytes != nullptr && bytes->size > 0);
+    WriteFileBytes((m_Tree.root / "install/Scenario/SKIRMISH.SCN").string(),
+                   std::vector<BYTE>(bytes->data, bytes->data + bytes->size));
+    bytes->Release();
+    ShowMenu();
+    m_pMenu->GetButton(SPMENU_CUSTOMGAME)->Click();
+    g_pGui->m_FadeAnimator.Stop();
+    SPMENU_CHILD_CHECK(m_pWnd->IsVisible());
+    // The fixture's one-byte files do not read; the data set's and the
+    // copy do.
+    const std::vector<std::string> listed = Listed();
+    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "Skirmish.scn") != listed.end());
+    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "SKIRMISH.SCN") != listed.end());
+    SPMENU_CHILD_CHECK(std::find(listed.begin(), listed.end(), "Alpha.scn") == listed.end());
+    m_pWnd->GetFileList()->SelectRow(RowOf("SKIRMISH.SCN"));
+    SPMENU_CHILD_CHECK(m_pWnd->GetLastResult() == kGameFileLoaded);
+    SPMENU_CHILD_CHECK(CCreateGameWnd::GetSelectedPath() == m_Link.install + "Scenario\\SKIRMISH.SCN");
+    const INT row = RowOf("Skirmish.scn");
+    SPMENU_CHILD_CHECK(row >= 0);
+    m_pWnd->GetFileList()->SelectRow(row);
+    SPMENU_CHILD_CHECK(m_pWnd->GetLastResult() == kGameFileLoaded);
+    SPMENU_CHILD_CHECK(CCreateGameWnd::GetSelectedPath() == "Scenarios\\Skirmish.scn");
+    // The preview shows the scenario's own texts.
+    CGamePreviewPanel& preview = m_pWnd->GetPreviewPanel();
+    SPMENU_CHILD_CHECK(preview.GetHost() == m_pWnd->GetPreviewWindow(0));
+    auto* title = dynamic_cast<CGuiLabel*>(preview.GetControl(kPreviewScenarioTitle));
+    SPMENU_CHILD_CHECK(title != nullptr);
+    const std::string shown = title->GetText().GetText();
+    SPMENU_CHILD_CHECK(!shown.empty());
+    SPMENU_CHILD_CHECK(shown == g_GameControl.GetGamePreview().GetPreview().m_strName.GetText());
+    auto* size = dynamic_cast<CGuiLabel*>(preview.GetControl(kPreviewMapSize));
+    SPMENU_CHILD_CHECK(size != nullptr && size->GetText().GetLength() > 0);
+
+    m_pWnd->GetCreateButton()->Click();
+    SPMENU_CHILD_CHECK(!m_pWnd->GetMessageBox().IsOpen());
+    auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
+    SPMENU_CHILD_CHECK(!m_pWnd->IsVisible());
+    SPMENU_CHILD_CHECK(room->IsVisible());
+    CStagingRoomMgr* mgr = GetStagingRoomMgr();
+    SPMENU_CHILD_CHECK(room->GetMgr() == mgr);
+    SPMENU_CHILD_CHECK(dynamic_cast<CLocalStagingRoom*>(mgr->m_pRoom) != nullptr);
+    // This player hosts from the scenario's first slot.
+    SPMENU_CHILD_CHECK(CPlayer::Get(0)->HasFlag(kPlayerFlagExisting));
+    SPMENU_CHILD_CHECK(CPlayer::Get(0)->IsExistingHuman());
+    room->UpdateStartState();
+    SPMENU_CHILD_CHECK(room->StartAllowed());
+    room->GetStartButton()->Click();
+    for (int frame = 0; frame < 200 && m_Phases.empty(); ++frame) {
+      m_dwNow += 100;
+      mgr->Think();
+    }
+    SPMENU_CHILD_CHECK(m_Phases.size() == 1u);
+    SPMENU_CHILD_CHECK(m_Phases[0].first == MENU_PHASE_START_GAME);
+    SPMENU_CHILD_CHECK(m_Phases[0].second == g_pSinglePlayerMenu);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// A room that does not open rolls the game back and says why: the box with
+// the room's code under the request's caption, the window as it was.
+TEST_F(SinglePlayerScreensTest, ARoomThatDoesNotOpenShowsItsCodeAndKeepsTheWindow) {
+  // No local human in the table: the room has no host.
+  m_pSide->aTable[0].SetExisting(false);
+  OpenFrom(SPMENU_CUSTOMGAME);
+  Select("Alpha.scn");
+  m_Loads.clear();
+  CGuiObject* focus = GuiGetFocus();
+  ASSERT_EQ(focus, m_pWnd->GetFileList());
+  m_pWnd->GetCreateButton()->Click();
+  ASSERT_EQ(m_Creates.size(), 1u);
+  ASSERT_TRUE(m_pWnd->GetMessageBox().IsOpen());
+  EXPECT_EQ(BoxText(), XxxGetErrorText(kRoomErrorFull));
+  EXPECT_STREQ(m_pWnd->GetMessageBox().GetCaptionLabel()->GetText().GetText(), XxxGetErrorText(CREATEGAME_CODE_SCENARIO));
+  EXPECT_EQ(m_pSide->mgr.m_pRoom, nullptr);
+  EXPECT_FALSE(g_pSkirmishStagingRoom->IsVisible());
+  EXPECT_TRUE(m_pWnd->IsVisible());
+  EXPECT_TRUE(m_Phases.empty());
+  // The file was checked again, and stays chosen.
+  ASSERT_EQ(m_Loads.size(), 1u);
+  EXPECT_EQ(m_Loads[0], m_Link.install + "Scenario\\Alpha.scn");
+  EXPECT_EQ(m_pWnd->GetLastResult(), kGameFileLoaded);
+  EXPECT_EQ(CCreateGameWnd::GetSelectedPath(), m_Loads[0]);
+  m_pWnd->GetMessageBox().Close(MENUMB_OK);
+  EXPECT_TRUE(m_pWnd->IsVisible());
+  EXPECT_EQ(GuiGetFocus(), focus);
+}
+
+// The data folder's archives of these tests: a second archive repeats a
+// name in other letters; neighbours of the folder share its first letters.
+class DataSetFolderTest : public SinglePlayerScreensTest {
+ protected:
+  void SetUp() override {
+    SinglePlayerScreensTest::SetUp();
+    m_Data.Write("", {{"Scenarios\\Delta.scn", "d"},
+                      {"Scenarios\\Maps\\Deep.scn", "e"},
+                      {"Scenarios\\Notes.txt", "n"},
+                      {"ScenariosOld\\Gamma.scn", "g"},
+                      {"Other\\Omega.scn", "o"},
+                      {"Scenarios\\..\\Escape.scn", "z"}});
+    m_Data.Write("1", {{"scenarios\\DELTA.scn", "D"}, {"Scenarios/Echo.scn", "x"}});
+    m_Root.SetRoot(m_Data.DataPath().c_str());
+    m_pOldRoot = g_GameData.m_pRoot;
+    g_GameData.m_pRoot = &m_Root;
+  }
+  void TearDown() override {
+    g_GameData.m_pRoot = m_pOldRoot;
+    SinglePlayerScreensTest::TearDown();
+  }
+  static std::vector<std::string> Sorted(const CGuiFileList::SFound& found) {
+    std::vector<std::string> names;
+    for (const auto& [name, folder] : found) names.push_back(name + (folder ? "\\" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  CTempDataFolder m_Data;
+  CResourceRoot m_Root;
+  CResourceRoot* m_pOldRoot = nullptr;
+};
+
+TEST_F(DataSetFolderTest, AFolderOfTheArchivesListsItsFilesAndFoldersOnce) {
+  ASSERT_EQ(m_Root.GetArchiveCount(), 2);
+  struct SCase {
+    const char* folder;
+    std::vector<std::string> names;
+  };
+  const SCase cases[] = {
+      {"Scenarios\\", {"Delta.scn", "Echo.scn", "Maps\\", "Notes.txt"}},
+      {"SCENARIOS/", {"Delta.scn", "Echo.scn", "Maps\\", "Notes.txt"}},
+      {"Scenarios", {"Delta.scn", "Echo.scn", "Maps\\", "Notes.txt"}},
+      {"Scenarios\\Maps\\", {"Deep.scn"}},
+      {"Missing\\", {}},
+  };
+  for (const SCase& c : cases) {
+    CGuiFileList::SFound found{{"left over", false}};
+    EXPECT_TRUE(ReadDataSetFolder(c.folder, found)) << c.folder;
+    EXPECT_EQ(Sorted(found), c.names) << c.folder;
+  }
+  // A folder of the disk is the disk's.
+  CGuiFileList::SFound found;
+  EXPECT_FALSE(ReadDataSetFolder(m_Link.install.c_str(), found));
+  EXPECT_TRUE(found.empty());
+  // Without a data folder, a relative folder holds nothing (never the
+  // working folder's).
+  g_GameData.m_pRoot = nullptr;
+  found = {{"left over", false}};
+  EXPECT_TRUE(ReadDataSetFolder("Scenarios\\", found));
+  EXPECT_TRUE(found.empty());
+}
+
+TEST_F(DataSetFolderTest, TheWindowListsAndLoadsTheDataSetsScenariosByTheirResourceNames) {
+  OpenFrom(SPMENU_CUSTOMGAME);
+  const std::vector<std::string> listed = Listed();
+  for (const char* name : {"Alpha.scn", "SKIRMISH.SCN", "Delta.scn", "Echo.scn"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  for (const char* name : {"Notes.txt", "Gamma.scn", "Omega.scn", "DELTA.scn", "Escape.scn", "..", "..\\Outside.scn"})
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  Select("Delta.scn");
+  ASSERT_FALSE(m_Loads.empty());
+  EXPECT_EQ(m_Loads.back(), "Scenarios\\Delta.scn");
+  EXPECT_EQ(m_pWnd->GetLastResult(), kGameFileLoaded);
+  m_pWnd->GetCreateButton()->Click();
+  ASSERT_EQ(m_Creates.size(), 1u);
+  EXPECT_EQ(m_Creates[0].first, "Scenarios\\Delta.scn");
+  EXPECT_TRUE(g_pSkirmishStagingRoom->IsVisible());
+}
+
+TEST_F(DataSetFolderTest, AFolderOfTheDataSetIsNoFileToPlay) {
+  OpenFrom(SPMENU_CUSTOMGAME);
+  CGuiFileList* list = m_pWnd->GetFileList();
+  INT row = -1;
+  for (INT r = 0; r < list->GetRowCount(); ++r) {
+    const CGuiFileEntry* entry = list->GetEntry(r);
+    if (entry->m_bIsFolder && std::string(list->GetFolders()[entry->m_nFolderIndex].GetText()) == "Scenarios\\") row = r;
+  }
+  ASSERT_GE(row, 0);
+  m_Loads.clear();
+  list->SelectRow(row);
+  EXPECT_TRUE(m_Loads.empty());
+  EXPECT_EQ(m_pWnd->GetLastResult(), CREATEGAME_E_NOFILE);
+  m_pWnd->GetCreateButton()->Click();
+  ASSERT_TRUE(m_pWnd->GetMessageBox().IsOpen());
+  EXPECT_EQ(BoxText(), XxxGetErrorText(CREATEGAME_E_NOFILE));
+  EXPECT_TRUE(m_Creates.empty());
+}
+
 // The campaign menu over campaigns of the test's catalogue, each with its
 // own identity, so that the profile has started none of them.
 class CampaignMenuTest : public SinglePlayerScreensTest {
@@ -419,7 +711,8 @@ class CampaignMenuTest : public SinglePlayerScreensTest {
     for (const char* name : {"ui_LastCampaign", "ui_CampaignDifficulty"})
       g_pConsole->RegisterVariable(name, "0", 0, nullptr, nullptr, nullptr);
     SCampaignMenuCalls calls;
-    calls.createCampaignGame = [this](int campaign, GameModeParams*) {
+    calls.createCampaignGame = [this](int campaign, int stage, GameModeParams*) {
+      m_Stages.push_back(stage);
       m_Campaigns.push_back(campaign);
       return m_dwCampaignResult;
     };
@@ -447,6 +740,7 @@ class CampaignMenuTest : public SinglePlayerScreensTest {
         CCampaignEntry* stage = campaign->AddStage();
         stage->Index = k;
         stage->Type = k == 0 ? firstType : 1;
+        stage->SetTitle(("Stage title " + std::to_string(k + 1)).c_str());
       }
     }
   }
@@ -465,6 +759,7 @@ class CampaignMenuTest : public SinglePlayerScreensTest {
   std::unique_ptr<CScopedSettingsConsole> m_pConsole;
   CCampaignMenu* m_pCampaignMenu = nullptr;
   std::vector<int> m_Campaigns;
+  std::vector<int> m_Stages;
   DWORD m_dwCampaignResult = 0;
   DWORD m_dwTutorialResult = 0;
 };
@@ -495,6 +790,16 @@ TEST_F(CampaignMenuTest, FourCampaignsBindThreeButtonsAndOnlyTheAvailableShow) {
   EXPECT_FALSE(m_pCampaignMenu->FindChild("Campaign2Icon", true)->IsVisible());
 }
 
+TEST_F(CampaignMenuTest, ALayoutsButtonWithoutACampaignIsHidden) {
+  MakeCampaigns({2});
+  ShowCampaigns();
+  EXPECT_EQ(m_pCampaignMenu->GetButtonCount(), 1);
+  EXPECT_TRUE(m_pCampaignMenu->FindChild("Campaign1", true)->IsVisible());
+  for (const char* name : {"Campaign2", "Campaign2Icon", "Campaign3", "Campaign3Icon"})
+    EXPECT_FALSE(m_pCampaignMenu->FindChild(name, true)->IsVisible()) << name;
+  EXPECT_EQ(m_pCampaignMenu->GetCampaignButton(1), nullptr);
+}
+
 TEST_F(CampaignMenuTest, TheDifficultyIsClampedIntoTheThreeItems) {
   MakeCampaigns({1});
   const std::pair<int, int> cases[] = {{5, 2}, {-1, 0}, {1, 1}, {2, 2}, {3, 2}, {0, 0}};
@@ -505,6 +810,12 @@ TEST_F(CampaignMenuTest, TheDifficultyIsClampedIntoTheThreeItems) {
     EXPECT_EQ(SelectedDifficulty(), item) << value;
     m_pCampaignMenu->SetVisible(false);
   }
+  // Without a text table the names are the English ones.
+  SetVar("ui_CampaignDifficulty", 2);
+  ShowCampaigns();
+  const std::string shown = m_pCampaignMenu->GetDifficulty()->GetSelectedItem()->GetText().GetText();
+  EXPECT_EQ(shown.substr(shown.size() - 5), " Hard") << shown;
+  m_pCampaignMenu->SetVisible(false);
   ShowCampaigns();
   m_pCampaignMenu->GetDifficulty()->SelectIndex(0);
   m_pCampaignMenu->OnDifficultyChanged(m_pCampaignMenu->GetDifficulty(), "");
@@ -596,6 +907,92 @@ TEST_F(CampaignMenuTest, TheTutorialStartsOrShowsItsFailure) {
   m_pCampaignMenu->GetTutorialButton()->Click();
   ASSERT_EQ(m_Phases.size(), 1u);
   EXPECT_EQ(m_Phases[0], std::make_pair(MENU_PHASE_START_GAME, static_cast<CMenuScreen*>(m_pCampaignMenu)));
+}
+
+TEST_F(CampaignMenuTest, TheStageMenuListsTheStagesAndPlaysAReachedOne) {
+  MakeCampaigns({3});
+  const CCampaignEntry* campaign = g_GameData.m_CampaignRoot.GetStage(0);
+  campaign->GetStage(1)->Type = CAMPAIGN_STAGE_CINEMATIC;
+  g_PlayerProfile.SetCampaignStarted(campaign);
+  g_PlayerProfile.SetStageCompleted(campaign->GetStage(0));
+  ShowCampaigns();
+  m_pCampaignMenu->GetCampaignButton(0)->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  CCampaignStageMenu* stages = GetCampaignStageMenu(0);
+  ASSERT_TRUE(stages->IsVisible());
+  EXPECT_TRUE(m_Campaigns.empty());
+  EXPECT_EQ(stages->GetParent(), GetCampaignDesktop().GetDesktop(0));
+  struct SRow {
+    const char* text;
+    bool enabled;
+  };
+  // Stage 3 waits for stage 2.
+  const SRow rows[] = {{"1. Stage title 1", true}, {"2. Stage title 2", true}, {"3. Stage title 3", false}};
+  for (int i = 0; i < 3; ++i) {
+    CGuiButton* button = stages->GetStageButton(i);
+    ASSERT_NE(button, nullptr) << i;
+    EXPECT_TRUE(button->IsVisible()) << i;
+    EXPECT_STREQ(button->GetText().GetText(), rows[i].text);
+    EXPECT_EQ(!button->IsDisabled(), rows[i].enabled) << i;
+  }
+  EXPECT_FALSE(stages->GetStageButton(3)->IsVisible());
+  EXPECT_EQ(GuiGetFocus(), stages->GetStageButton(0));
+  // A stage not reached plays nothing.
+  stages->OnStage(stages->GetStageButton(2));
+  EXPECT_TRUE(m_Stages.empty());
+  // The cinematic of the second stage: phase 6, back to this menu.
+  SetVar("ui_CampaignDifficulty", 2);
+  stages->GetStageButton(1)->Click();
+  EXPECT_EQ(m_Campaigns, std::vector<int>{0});
+  EXPECT_EQ(m_Stages, std::vector<int>{1});
+  EXPECT_EQ(g_GameControl.GetGameSettings().GetDifficulty(), 2);
+  ASSERT_EQ(m_Phases.size(), 1u);
+  EXPECT_EQ(m_Phases[0], std::make_pair(MENU_PHASE_CINEMATIC, static_cast<CMenuScreen*>(stages)));
+  EXPECT_FALSE(stages->IsVisible());
+  // The first stage: a game.
+  stages->SetVisible(true);
+  stages->GetStageButton(0)->Click();
+  ASSERT_EQ(m_Phases.size(), 2u);
+  EXPECT_EQ(m_Phases[1], std::make_pair(MENU_PHASE_START_GAME, static_cast<CMenuScreen*>(stages)));
+}
+
+TEST_F(CampaignMenuTest, AStageThatCannotBeSetUpShowsWhyAndTheMenuStays) {
+  MakeCampaigns({2});
+  g_PlayerProfile.SetCampaignStarted(g_GameData.m_CampaignRoot.GetStage(0));
+  CCampaignStageMenu* stages = GetCampaignStageMenu(0);
+  stages->SetCampaign(0);
+  stages->SetVisible(true);
+  m_dwCampaignResult = 0x80048806u;
+  stages->GetStageButton(0)->Click();
+  ASSERT_TRUE(stages->GetMessageBox().IsOpen());
+  EXPECT_STREQ(stages->GetMessageBox().GetTextLabel()->GetText().GetText(), XxxGetErrorText(0x80048806u));
+  EXPECT_STREQ(stages->GetMessageBox().GetCaptionLabel()->GetText().GetText(), XxxGetErrorText(0x8004A80Du));
+  EXPECT_TRUE(m_Phases.empty());
+  EXPECT_TRUE(stages->IsVisible());
+  stages->GetMessageBox().Close(MENUMB_OK);
+  EXPECT_EQ(GuiGetFocus(), stages->GetStageButton(0));
+  // Escape goes back to the campaign menu.
+  EXPECT_EQ(stages->OnKeyEvent(Key(VK_ESCAPE, false), 1), 1);
+  EXPECT_FALSE(stages->IsVisible());
+  EXPECT_TRUE(m_pCampaignMenu->IsVisible());
+}
+
+TEST_F(CampaignMenuTest, TheStageMenuListsAtMostThirtyTwoStages) {
+  for (const int count : {32, 33}) {
+    SCOPED_TRACE(count);
+    MakeCampaigns({count});
+    CCampaignStageMenu* stages = GetCampaignStageMenu(0);
+    stages->SetCampaign(0);
+    EXPECT_EQ(stages->GetStageCount(), 32);
+    for (int i = 0; i < CAMPAIGN_STAGE_LIMIT; ++i) EXPECT_TRUE(stages->GetStageButton(i)->IsVisible()) << i;
+    EXPECT_EQ(stages->GetStageButton(CAMPAIGN_STAGE_LIMIT), nullptr);
+    EXPECT_STREQ(stages->GetStageButton(31)->GetText().GetText(), "32. Stage title 32");
+  }
+  // A campaign with fewer stages hides the others again.
+  MakeCampaigns({1});
+  GetCampaignStageMenu(0)->SetCampaign(0);
+  EXPECT_EQ(GetCampaignStageMenu(0)->GetStageCount(), 1);
+  EXPECT_FALSE(GetCampaignStageMenu(0)->GetStageButton(1)->IsVisible());
 }
 
 TEST_F(CampaignMenuTest, TheSinglePlayerMenuLeadsHereAndEscapeLeadsBack) {

@@ -224,6 +224,39 @@ TEST_F(GuiFileListTest, SeveralRootsAreListedTogetherAndEachEntryKnowsItsFolder)
   EXPECT_STREQ(m_pList->GetSelectedItemText().GetText(), "");
 }
 
+// A folder reader answers for the folders it knows (an archive's); the
+// others are read from the disk, and walking down goes through it again.
+TEST_F(GuiFileListTest, AFolderReaderAnswersForItsFoldersAndLeavesTheOthersToTheDisk) {
+  File("disk/alpha.sav");
+  std::vector<std::string> asked;
+  m_pList->SetFolderReader([&asked](const char* folder, CGuiFileList::SFound& found) {
+    asked.emplace_back(folder);
+    if (std::string(folder) == "Stored\\") {
+      found = {{"gamma.sav", false}, {"Deep", true}, {"notes.txt", false}};
+      return true;
+    }
+    if (std::string(folder) == "Stored\\Deep\\") {
+      found = {{"delta.sav", false}};
+      return true;
+    }
+    return false;
+  });
+  m_pList->SetFileMask("*.sav");
+  m_pList->SetRootFolders((Path("disk") + "*Stored\\").c_str());
+  m_pList->Refresh();
+  EXPECT_EQ(Shown(), (Rows{"[Deep]", "alpha.sav", "gamma.sav"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{Path("disk") + "\\", "Stored\\"}));
+  ASSERT_TRUE(m_pList->SelectItemByText("gamma.sav"));
+  EXPECT_STREQ(m_pList->GetSelectedItemText().GetText(), "Stored\\gamma.sav");
+  ASSERT_TRUE(m_pList->OpenEntry(RowOf("[Deep]")));
+  EXPECT_EQ(Shown(), (Rows{"[..]", "delta.sav"}));
+  // Without the reader the same folders are the disk's: the stored one
+  // does not exist there.
+  m_pList->SetFolderReader(nullptr);
+  m_pList->GoUp();
+  EXPECT_EQ(Shown(), (Rows{"alpha.sav"}));
+}
+
 TEST_F(GuiFileListTest, AFolderThatCannotBeReadIsSkippedAndTheOthersListed) {
   File("good/kept.sav");
   File("locked/hidden.sav");
