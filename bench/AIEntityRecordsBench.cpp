@@ -1,9 +1,10 @@
 // The computer player's records on loading and its unit sets: binding and
 // setting up the records of 4,000 entities of mixed kinds (workers,
 // fighters, buildings, trees) against a plain loop that walks the same
-// entities and reads the same controller data pointers; and the refresh of
-// a unit set of 200 units against a plain loop that takes the mean and the
-// largest distance of the same cells. Both pairs are timed side by side in
+// entities and reads the same controller data pointers (the eleven the
+// set-up reads); and the refresh of a unit set of 200 units against a plain
+// loop that takes the mean and the largest distance of the same cells. The
+// memory controls are the game's. Both pairs are timed side by side in
 // one run; the ratios are the counters "ratio" (goal: at most 4 for the
 // records, at most 2 for the set).
 #include <benchmark/benchmark.h>
@@ -15,6 +16,8 @@
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/player/AIPlayer.h"
+#include "core/memory/MemoryControl.h"
+#include "core/system/XxxSystem.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
@@ -56,11 +59,27 @@ struct SBenchWorld {
   std::vector<SEntity*> entities;
 };
 
+// The system object and the memory controls, as the game's start-up makes
+// them: the computer player's block control takes its pages from the heap
+// control, as in a game.
+bool BenchSystem() {
+  static const bool started = [] {
+    if (XxxInitSystem(nullptr, XXX_LIBRARY_VERSION_LOW, XXX_LIBRARY_VERSION_HIGH) != 0) return false;
+    XxxInitMemoryControls();
+    return true;
+  }();
+  return started;
+}
+
 double Seconds(BenchClock::time_point from) {
   return std::chrono::duration<double>(BenchClock::now() - from).count();
 }
 
 void BM_AIRecordsLoadPath(benchmark::State& state) {
+  if (!BenchSystem()) {
+    state.SkipWithError("the system object could not be made");
+    return;
+  }
   SBenchWorld bench;
   ResetPlayerRecords();
   g_aPlayerRecords[1].dwFlags |= kPlayerFlagActive;
@@ -80,8 +99,8 @@ void BM_AIRecordsLoadPath(benchmark::State& state) {
     const auto second = BenchClock::now();
     for (SEntity* e : bench.entities) {
       SAIEntity* record = player->GetEntityRecord(e);
-      for (int d : {ED_WORLD, ED_ONWORLD, ED_ONBUILD, ED_HARVEST, ED_PRODUCE, ED_BUILD, ED_MOVE, ED_ATTACK,
-                    ED_SQUAREBASE, ED_ONGATHER})
+      for (int d : {ED_WORLD, ED_ONWORLD, ED_ONSHELTER, ED_ONBUILD, ED_HARVEST, ED_PRODUCE, ED_BUILD, ED_MOVE,
+                    ED_ATTACK, ED_SQUAREBASE, ED_ONGATHER})
         sink += reinterpret_cast<std::uintptr_t>(e->apData[d]) >> 4;
       sink += reinterpret_cast<std::uintptr_t>(record) & 1u;
     }
@@ -100,6 +119,10 @@ BENCHMARK(BM_AIRecordsLoadPath)->Unit(benchmark::kMicrosecond);
 // (state.range(0) 1, as in a game: the footprints are measured) or not (0:
 // straight distances).
 void BM_AIUnitSetRefresh(benchmark::State& state) {
+  if (!BenchSystem()) {
+    state.SkipWithError("the system object could not be made");
+    return;
+  }
   const bool shapes = state.range(0) != 0;
   const bool madeShapes = shapes && FindGridShape(0) == nullptr;
   if (madeShapes) InitGridShapes();

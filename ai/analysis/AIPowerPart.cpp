@@ -5,6 +5,7 @@
 
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIWorldUnitElement.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIPlayer.h"
 #include "core/errors/ResultCodes.h"
@@ -306,7 +307,7 @@ void CAIP_Power::SerializeState(CXxxMemStream& stream) {
 }
 
 CAIP_Power* AIGetPowerPart(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_Power*>(player->m_pPower) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_Power>(player->m_pPower) : nullptr;
 }
 
 CAIP_WorldUnits* AIGetWorldUnitsPart(const CAIPlayer* player) {

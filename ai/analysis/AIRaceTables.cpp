@@ -1,5 +1,6 @@
 #include "ai/analysis/AIRaceTables.h"
 
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIPlayer.h"
 #include "world/entities/EntityTypes.h"
 
@@ -60,6 +61,8 @@ void AICreateRaceTables(CAIPlayer* player, CAIP* (&tables)[kAIRaceCount]) {
 }
 
 const SEntityType* AIRaceType(const CAIPlayer* player, int race, int entry) {
-  const auto* table = player != nullptr ? dynamic_cast<const CAIP_RaceTable*>(player->GetRaceRecord(race)) : nullptr;
+  if (player == nullptr) return nullptr;
+  const auto* table = AIPartCast<const CAIP_RaceTable, const CAIP_RaceTableHuman, const CAIP_RaceTableHorde,
+                                 const CAIP_RaceTableDaravezaz>(player->GetRaceRecord(race));
   return table != nullptr ? table->GetEntry(entry) : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "ai/analysis/AISettings.h"
 
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIPlayer.h"
 #include "core/system/FloatRounding.h"
 
@@ -28,5 +29,5 @@ LONG CAIP_Settings::ScaleTime(DWORD milliseconds) const {
 }
 
 CAIP_Settings* AIGetSettings(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_Settings*>(player->m_pSettings) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_Settings>(player->m_pSettings) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "ai/analysis/AIRaceTables.h"
 #include "ai/objects/AIE.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
@@ -175,5 +176,5 @@ LONG CAIP_TypeInfo::GetSpellId(const SEntityType* type, LONG slot) {
 }
 
 CAIP_TypeInfo* AIGetTypeInfoPart(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_TypeInfo*>(player->m_pTypeInfo) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_TypeInfo>(player->m_pTypeInfo) : nullptr;
 }

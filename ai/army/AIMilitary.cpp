@@ -15,6 +15,7 @@
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitQueries.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIEntityRecord.h"
@@ -793,7 +794,7 @@ void CAIP_Military::SaveLoad(CXxxMemStream& stream) {
 }
 
 CAIP_Military* AIGetMilitary(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_Military*>(player->GetMilitary()) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_Military>(player->GetMilitary()) : nullptr;
 }
 
 CAIP_Military* AIEnsureMilitary(CAIPlayer* player) {

@@ -13,6 +13,7 @@
 #include "ai/production/AIWorkers.h"
 #include "ai/objects/AIE.h"
 #include "ai/objects/AIP.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/attributes/building/OnBuild.h"
@@ -259,7 +260,7 @@ void SAIEntity::SetUpElements() {
       if (slot != nullptr && (kind == eAIElementResourceSource || kind == eAIElementMover)) slot->Update();
     }
     // A source's slots follow its amount after every refresh.
-    if (auto* source = dynamic_cast<CAIE_Source*>(apElements[eAIElementResourceSource])) source->UpdateSlots();
+    if (auto* source = AIPartCast<CAIE_Source>(apElements[eAIElementResourceSource])) source->UpdateSlots();
     AITrackFightingUnit(*this);
   });
 }

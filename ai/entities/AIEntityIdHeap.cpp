@@ -159,6 +159,7 @@ void CAIEntityIdHeap::AddHandle(const CAIEntityHandle& handle, DWORD value) {
   entry->m_Handle = handle;
   entry->m_dwValue = value;
   m_Entries.AddTail(entry);
+  m_Handles.push_back(handle);
   m_dwStamp = 0;
 }
 
@@ -169,10 +170,12 @@ void CAIEntityIdHeap::Add(SAIEntity* record, DWORD value) {
 
 bool CAIEntityIdHeap::Remove(SAIEntity* record) {
   if (record == nullptr) return false;
-  for (CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
+  std::size_t index = 0;
+  for (CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry), ++index) {
     const SAIEntity* at = entry->m_Handle.GetRecord();
     if (at == nullptr || !at->eid.SameEntity(record->eid)) continue;
     m_Entries.RemoveAndDelete(entry);
+    if (index < m_Handles.size()) m_Handles.erase(m_Handles.begin() + static_cast<std::ptrdiff_t>(index));
     m_dwStamp = 0;
     return true;
   }
@@ -213,18 +216,23 @@ void CAIEntityIdHeap::CopyFrom(const CAIEntityIdHeap& other) {
 }
 
 void CAIEntityIdHeap::PurgeDead() {
+  std::size_t kept = 0;
   for (CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr;) {
     CAIEntityIdHeapEntry* next = Next(entry);
     if (entry->m_Handle.Resolve() == nullptr) {
       m_Entries.RemoveAndDelete(entry);
       m_dwStamp = 0;
+    } else if (kept < m_Handles.size()) {
+      m_Handles[kept++] = entry->m_Handle;
     }
     entry = next;
   }
+  m_Handles.resize(kept);
 }
 
 void CAIEntityIdHeap::Clear() {
   m_Entries.DeleteAll();
+  m_Handles.clear();
   m_dwStamp = 0;
 }
 
@@ -233,6 +241,12 @@ void CAIEntityIdHeap::RefreshIfStale() {
   if (m_dwStamp != 0 && m_dwStamp == stamp) return;
   Refresh();
   m_dwStamp = stamp;
+}
+
+void CAIEntityIdHeap::SyncHandles() {
+  m_Handles.clear();
+  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry))
+    m_Handles.push_back(entry->m_Handle);
 }
 
 void CAIEntityIdHeap::Refresh() {
@@ -253,8 +267,12 @@ void CAIEntityIdHeap::Refresh() {
   SHORT originX = 0, originY = 0;
   const SEntityType* lastType = nullptr;
   CGridShape* lastShape = nullptr;
-  for (const CAIEntityIdHeapEntry* entry = Begin(); entry != nullptr; entry = Next(entry)) {
-    const SAIEntity* record = AILivingRecord(entry->m_Handle.GetRecord(), entry->m_Handle.GetUnique());
+  if (m_Handles.size() != entries) SyncHandles();
+  const CAIEntityHandle* const handles = m_Handles.data();
+  const std::size_t count = m_Handles.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const CAIEntityHandle& handle = handles[i];
+    const SAIEntity* record = AILivingRecord(handle.GetRecord(), handle.GetUnique());
     if (record == nullptr) continue;
     const MapPos& pos = record->pEntity->mpPos;
     if (valid == 0 || !pos.eidMap.SameEntity(lastMap)) {
@@ -284,6 +302,8 @@ void CAIEntityIdHeap::Refresh() {
   // The common case of square footprints and a square single cell is
   // measured here; any other shape by the footprint queries.
   const bool singleSquare = single != nullptr && AIIsPlainSquare(single);
+  // The spread in a register until the end.
+  float spread = 0;
   for (std::size_t i = 0; i < valid; ++i) {
     const SScratch& unit = units[i];
     CGridShape* shape = unit.pShape != nullptr ? unit.pShape : single;
@@ -294,8 +314,9 @@ void CAIEntityIdHeap::Refresh() {
       nearest = d;
       nearestUnit = &unit;
     }
-    if (d > m_fSpread) m_fSpread = d;
+    if (d > spread) spread = d;
   }
+  m_fSpread = spread;
   if (nearestUnit != nullptr) {
     m_Pos = nearestUnit->pRecord->pEntity->mpPos;
     m_bHasPosition = 1;

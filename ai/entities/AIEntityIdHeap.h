@@ -131,6 +131,8 @@ class CAIEntityIdHeap {
  private:
   void Refresh();
   void RefreshIfStale();
+  // The handles again from the chain.
+  void SyncHandles();
   void AddHandle(const CAIEntityHandle& handle, DWORD value);
 
   _VElementChain m_Entries;
@@ -141,6 +143,10 @@ class CAIEntityIdHeap {
   float m_fSpread = 0;
   BYTE m_bHasPosition = 0;
   CAIPlayer* m_pPlayer = nullptr;
+  // The handles of the entries in chain order, kept with the chain by every
+  // change of it: the refresh reads them from here rather than walking the
+  // chain, whose entries lie apart.
+  std::vector<CAIEntityHandle> m_Handles;
   // The living units of the last refresh with their cells (it keeps its
   // room).
   struct SScratch {

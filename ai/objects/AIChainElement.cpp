@@ -21,6 +21,10 @@ void* AIAllocObject(CAIPlayer* player, std::size_t size, const char* className) 
   if (player == nullptr) player = g_pAICurrentPlayer;
   CMemoryControl* control = player != nullptr ? player->GetMemory() : nullptr;
   CMemoryTag* tag = g_pfnGetMemoryTag != nullptr ? g_pfnGetMemoryTag(className, nullptr, true) : nullptr;
+  // Without a tag of its own the block is counted as unknown, as the
+  // control would count it, but on the control's lean path (a block without
+  // tag takes its measured path, the lock and the timer, every time).
+  if (tag == nullptr) tag = &g_MemoryTagUnknown;
   void* block = XxxAlloc(static_cast<DWORD>(size), XXX_ALLOC_ZEROFILL, className, 0, control, tag);
   if (block == nullptr) throw CXxxException(XXX_E_OUTOFMEMORY);
   return block;

@@ -2,6 +2,7 @@
 
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/economy/AIProducer.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/objects/AISave.h"
@@ -14,7 +15,7 @@
 #include "world/entities/Entity.h"
 
 CAIP_Production* AIGetProduction(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_Production*>(player->m_pProduction) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_Production>(player->m_pProduction) : nullptr;
 }
 
 CAIP_Production* AIEnsureProduction(CAIPlayer* player) {

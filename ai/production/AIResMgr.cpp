@@ -6,6 +6,7 @@
 #include "ai/economy/AIHarvesterList.h"
 #include "ai/objects/AIClassRegistration.h"
 #include "ai/objects/AIE.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
 #include "ai/production/AIDropOffRegister.h"
@@ -313,7 +314,7 @@ float CAIP_ResMgr::GetTypeTotalCost(const SEntityType* type) {
 _VirtualStruct* CAIP_ResMgr::Create(CXxxMemStream& stream) { return AICreateFromStream<CAIP_ResMgr>(stream); }
 
 CAIP_ResMgr* AIGetResMgr(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_ResMgr*>(player->GetResMgr()) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_ResMgr>(player->GetResMgr()) : nullptr;
 }
 
 CAIP_ResMgr* AIEnsureResMgr(CAIPlayer* player) {

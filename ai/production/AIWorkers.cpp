@@ -4,6 +4,7 @@
 
 #include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIBuilder.h"
+#include "ai/objects/AIPartCast.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -113,7 +114,7 @@ DWORD AIEstimatedBuildTime(const SEntityType* type) {
 bool AIIsMainBuildingType(const SEntityType* type) { return type != nullptr && (type->dwFlags & (1u << 3)) != 0; }
 
 CAIP_Workers* AIGetWorkers(const CAIPlayer* player) {
-  return player != nullptr ? dynamic_cast<CAIP_Workers*>(player->m_pWorkers) : nullptr;
+  return player != nullptr ? AIPartCast<CAIP_Workers>(player->m_pWorkers) : nullptr;
 }
 
 CAIP_Workers* AIEnsureWorkers(CAIPlayer* player) {

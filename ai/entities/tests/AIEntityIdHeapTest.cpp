@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/objects/tests/AITestSupport.h"
@@ -148,6 +150,62 @@ TEST_F(AIEntityIdHeapTest, TheCentreAndSpreadComeFromTheLivingUnits) {
   EXPECT_EQ(heap.CountOfType(&world.TypeOf(12)), 0u);
   heap.PurgeDead();
   EXPECT_EQ(heap.GetCount(), 0u);
+}
+
+// The refresh reads the units of the set as its chain holds them after
+// every kind of change: adding, removing (the first entry of a unit listed
+// twice), purging, copying, loading and clearing. Each step's mean tells
+// which units it saw.
+TEST_F(AIEntityIdHeapTest, TheRefreshSeesTheUnitsTheChainHoldsAfterEveryChange) {
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  SAIEntity& a = Unit(player, 12, 10, 10);
+  SAIEntity& b = Unit(player, 12, 20, 10);
+  SAIEntity& c = Unit(player, 12, 10, 40);
+  SAIEntity& d = Unit(player, 12, 40, 40);
+  const auto mean = [](CAIEntityIdHeap& set) {
+    set.GetMapPos();
+    return std::make_pair(set.GetMeanX(), set.GetMeanY());
+  };
+  using Mean = std::pair<LONG, LONG>;
+  CAIEntityIdHeap heap(&player);
+  heap.Add(&a, 1);
+  heap.Add(&b, 2);
+  heap.Add(&c, 3);
+  EXPECT_EQ(mean(heap), Mean(13, 20));
+  // The middle entry goes: a and c are left.
+  EXPECT_TRUE(heap.Remove(&b));
+  EXPECT_EQ(mean(heap), Mean(10, 25));
+  // d twice, then a, c, d, d less the first d and a: c and d.
+  heap.Add(&d, 4);
+  heap.Add(&d, 5);
+  EXPECT_EQ(mean(heap), Mean(25, 32));
+  EXPECT_TRUE(heap.Remove(&d));
+  EXPECT_TRUE(heap.Remove(&a));
+  EXPECT_EQ(heap.SumValues(), 8u);
+  EXPECT_EQ(mean(heap), Mean(25, 40));
+  // b comes back; c dies and is purged: d and b.
+  heap.Add(&b, 6);
+  c.pEntity->DeadTime = 3;
+  heap.PurgeDead();
+  c.pEntity->DeadTime = 0;
+  EXPECT_EQ(heap.GetCount(), 2u);
+  EXPECT_EQ(mean(heap), Mean(30, 25));
+  // A copy and a saved and loaded set see the same units.
+  CAIEntityIdHeap copy(&player);
+  copy.CopyFrom(heap);
+  EXPECT_EQ(mean(copy), Mean(30, 25));
+  const std::vector<BYTE> saved = WriteAs(player, [&](CXxxMemStream& s) { heap.Serialize(s); });
+  std::unique_ptr<CAIEntityIdHeap> read;
+  ASSERT_EQ(ReadAs(player, saved, [&](CXxxMemStream& s) { read = std::make_unique<CAIEntityIdHeap>(s); }), XXX_OK);
+  EXPECT_EQ(mean(*read), Mean(30, 25));
+  read->Add(&a, 7);
+  EXPECT_EQ(mean(*read), Mean(23, 20));
+  // Cleared: nothing, then a alone.
+  heap.Clear();
+  EXPECT_FALSE(heap.GetMapPos().IsValid());
+  heap.Add(&a, 8);
+  EXPECT_EQ(mean(heap), Mean(10, 10));
+  EXPECT_TRUE(heap.GetMapPos().Equals(a.pEntity->mpPos));
 }
 
 TEST_F(AIEntityIdHeapTest, OneUnitGivesRadiusOnePlusHalfItsOwnDistance) {
