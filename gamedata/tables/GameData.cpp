@@ -8,9 +8,11 @@
 #include "core/objects/Crc32.h"
 #include "core/errors/ErrorMessages.h"
 #include "core/system/OsLayer.h"
+#include "core/system/XxxSystem.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "files/IConsole.h"
+#include "files/LocalizedText.h"
 #include "files/MemoryStream.h"
 #include "gamedata/actions/ActionDefinition.h"
 #include "gamedata/entities/EntityTypeTable.h"
@@ -120,11 +122,13 @@ DWORD CGameData::Init(const char* pszDataPath) {
   m_GameOrcCrc = XxxCrc32(m_pGameOrc->data, static_cast<size_t>(m_pGameOrc->size), nullptr);
 
   // The master texts are optional: without them every look-up gives its
-  // default.
+  // default. The same texts are the core's localized table, which the
+  // front end's and the core's look-ups by key read.
   try {
     CGameDataFolderSource master(&m_pRoot, "Localization\\Master\\");
     CResourceTextSource texts(&master);
     m_MasterTexts.Load(texts, m_LanguageSource.GetLangId(), true);
+    XxxLoadLocalizedText(texts, m_LanguageSource.GetLangId());
   } catch (CXxxCException&) {
   }
   const DWORD result = LoadTables();
@@ -299,6 +303,7 @@ void CGameData::Shutdown() {
   m_pRoot = nullptr;
   m_Preloaded.RemoveAll();
   m_MasterTexts.RemoveAll();
+  if (g_pXxxSystem != nullptr) XxxFreeLocalizedText(*g_pXxxSystem);
 }
 
 int XxxDataFolderArgument(int argc, char** argv, int i, std::string* folder) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/objects/Crc32.h"
+#include "core/system/XxxSystem.h"
 #include "files/TextTable.h"
 #include "gamedata/tables/GameData.h"
 #include "gamedata/tables/tests/GameOrcTestSupport.h"
@@ -78,6 +79,26 @@ TEST_F(GameDataTest, InitMountsTheFolderAndReadsGameOrc) {
   EXPECT_EQ(m_data.m_Colors.m_ucExtra[1], 18);
   EXPECT_EQ(m_data.m_pColorItems, m_data.m_Colors.GetAt(0));
   EXPECT_EQ(m_data.m_Seasons.GetCount(), 2);
+}
+
+// The master texts are the core's localized table too: the front end's
+// look-ups by key find them, and the table goes with the game data.
+TEST_F(GameDataTest, TheMasterTextsAreTheCoresLocalizedTexts) {
+  m_folder.Write("", {{"Game.orc", GameOrcImage(2)},
+                      {"Localization\\Master\\English (United States) {0409}.xml", MasterWorkbook()}});
+  ASSERT_EQ(m_data.Init(m_folder.DataPath().c_str()), 0u);
+  EXPECT_STREQ(XxxGetLocalizedTextC("Color.Blue", "none").GetText(), "Sky blue");
+  EXPECT_STREQ(XxxGetLocalizedTextC("Color.Green", "none").GetText(), "none");
+  // Without a table the core's look-up gives the empty text.
+  m_data.Shutdown();
+  EXPECT_STREQ(XxxGetLocalizedTextC("Color.Blue", "none").GetText(), "");
+}
+
+// Without master texts the start goes on and every look-up gives its default.
+TEST_F(GameDataTest, WithoutMasterTextsTheLookUpsGiveTheirDefaults) {
+  m_folder.Write("", {{"Game.orc", GameOrcImage(2)}});
+  ASSERT_EQ(m_data.Init(m_folder.DataPath().c_str()), 0u);
+  EXPECT_STREQ(XxxGetLocalizedTextC("Color.Blue", "none").GetText(), "none");
 }
 
 TEST_F(GameDataTest, TablesBringTheBuiltInCampaignCatalogue) {
