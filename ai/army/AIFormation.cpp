@@ -44,8 +44,10 @@ bool Engaged(const CAIE_Army* member) {
 bool Aboard(const SEntity* entity) { return entity != nullptr && IsGarrisonedEntity(entity); }
 
 // The member's element is not ready before its ready time (a difference
-// of the 32-bit clock, so a wrap keeps the order).
-bool Ready(const CAIE_Army* member, DWORD now) { return static_cast<LONG>(now - member->m_dwReadyTime) >= 0; }
+// of the 32-bit clock, so a wrap keeps the order); 0 sets none.
+bool Ready(const CAIE_Army* member, DWORD now) {
+  return member->m_dwReadyTime == 0 || static_cast<LONG>(now - member->m_dwReadyTime) >= 0;
+}
 
 }  // namespace
 

@@ -375,6 +375,16 @@ TEST_F(AIFormation, AMemberIsLeftOutOfTheOrdersBeforeItsReadyTime) {
       listed = listed || order->Units[i].wSlot == pulled->GetEntity()->Id.wId;
     EXPECT_EQ(listed, c.listed == 3);
   }
+  // No ready time is no wait, also once the clock has passed half its
+  // range.
+  g_dwFormationTestTime = 0x80000010u;
+  pulled->m_dwReadyTime = 0;
+  formation->InvalidateOrderCache();
+  EXPECT_EQ(formation->IssueOrders(), 3u);
+  pulled->m_dwReadyTime = 0x80000011u;
+  formation->InvalidateOrderCache();
+  EXPECT_EQ(formation->IssueOrders(), 2u);
+  g_dwFormationTestTime = 50000;
   // The spacing split leaves it out too while it is not ready.
   pulled->m_dwReadyTime = 60000;
   army->m_Spacing.mpCentre = Cell(10, 10);
