@@ -454,7 +454,7 @@ void AISerializeArmyRef(CXxxMemStream& stream, SAIArmyRef& ref);
 LONG AISpeedClass(const SEntity* entity);
 // The game server's own path request for the leader from its position to
 // the goal as map positions (transport waypoints left out): what a plain
-// army plans with while the map part has no path planner.
+// army plans with when its player has no map part.
 bool AIRequestGameServerPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out);
 // The army's path as the path finder's waypoints and back (transport
 // waypoints left out).

@@ -107,8 +107,8 @@ LONG AISpeedClass(const SEntity* entity) {
 }
 
 // The game server's own path request for the leader from its position to
-// the goal, as map positions: the plain armies' planning while the map
-// part has no path planner of its own.
+// the goal, as map positions: the plain armies' planning when the player
+// has no map part.
 bool AIRequestGameServerPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out) {
   out.clear();
   if (leader == nullptr || g_pPathFinder == nullptr) return false;
