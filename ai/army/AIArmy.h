@@ -59,6 +59,9 @@ inline constexpr BYTE kAIRefLead = 5;
 inline constexpr BYTE kAIRefObject6 = 6;
 // Bits of m_dwArmyFlags, m_dwMoveFlags and m_dwArmyFlags2.
 inline constexpr DWORD kAIArmyHeldBack = 0x04;
+// The army walks along a path of its own (tactic armies; without it and
+// without the safe bit it walks straight at its target).
+inline constexpr DWORD kAIMovePath = 0x01;
 inline constexpr DWORD kAIMoveSafe = 0x02;
 inline constexpr DWORD kAIMoveQuickReplan = 0x04;
 inline constexpr DWORD kAIArmy2RemoveEmpty = 0x01;
@@ -111,6 +114,8 @@ inline constexpr DWORD kAIArmyMergeInterval = 5000;
 inline constexpr DWORD kAIArmySafePathFlags = 25;
 inline constexpr DWORD kAIArmyQuickPathFlags = 38;
 inline constexpr LONG kAIArmySafeAhead = 20;
+// The path planner's option of a plain army's path: straightened.
+inline constexpr DWORD kAIArmyPlainPathFlags = 1;
 // The nodes past the army's own that are smoothed.
 inline constexpr LONG kAIArmySmoothNodes = 100;
 // The most path nodes and formations a saved army may hold.
@@ -273,6 +278,9 @@ class CAIP_Army : public CAIP {
   // around the threat is spliced in where it rejoins the path, or, when
   // it does not, becomes the path.
   bool KeepSafePath(const MapPos& lead, const MapPos& to);
+  // A new path of the AI's path planner for the leader (straightened), or
+  // the game server's own without the map part.
+  void PlanPlainPath(const MapPos& from, const MapPos& to);
   // A new threat-aware path with the query flags.
   void PlanSafePath(const MapPos& from, const MapPos& to, DWORD flags);
   // The path smoothed for the leader over the nodes first..last, every
@@ -304,6 +312,10 @@ class CAIP_Army : public CAIP {
   void UpdateTargetDistance();
   void ChooseCloseTarget();
   void ApplyCloseStance();
+  // The unit of the army's attack target: the close target while the army
+  // closes in on it in close combat (the close-target byte set); null
+  // otherwise or when that unit is dead.
+  const SEntity* GetAttackTargetEntity() const;
   void SurroundPoints();
   // A found position passes the tests of the surround search (the free
   // radius aside).
@@ -442,7 +454,7 @@ void AISerializeArmyRef(CXxxMemStream& stream, SAIArmyRef& ref);
 LONG AISpeedClass(const SEntity* entity);
 // The game server's own path request for the leader from its position to
 // the goal as map positions (transport waypoints left out): what a plain
-// army plans with while the map part has no path planner.
+// army plans with when its player has no map part.
 bool AIRequestGameServerPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out);
 // The army's path as the path finder's waypoints and back (transport
 // waypoints left out).

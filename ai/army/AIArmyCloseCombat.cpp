@@ -98,9 +98,12 @@ void CAIP_Army::CollectNearEnemies(BYTE relation) {
 void CAIP_Army::CheckCloseCombat() {
   m_pEngagedFormation = (m_dwArmyFlags2 & kAIArmy2RecallAggression) != 0 ? FindEngagedFormation() : nullptr;
   if (m_pEngagedFormation == nullptr) {
+    // A surround search that ends leaves no picture behind.
+    if (m_bClose != 0 && m_pDebugDraw != nullptr) m_pDebugDraw->GetElement().Clear();
     m_bClose = 0;
     return;
   }
+  if (m_pDebugDraw != nullptr) m_pDebugDraw->GetElement().Clear();
   CollectNearEnemies(kRelationEnemy);
   const float range = m_bClose != 0 ? kAICloseRangeOn : kAICloseRange;
   if (LiveUnit(m_hNearEnemy) != nullptr && !(m_fNearEnemyDist > range)) {
@@ -158,6 +161,11 @@ void CAIP_Army::ChooseCloseTarget() {
   if (m_bCloseTarget != 0)
     for (CAIP_Formation* formation : m_Formations)
       if (formation != m_pEngagedFormation) formation->SetTargetPos(m_CloseTargetPos);
+}
+
+const SEntity* CAIP_Army::GetAttackTargetEntity() const {
+  if (m_bClose == 0 || m_bCloseTarget == 0) return nullptr;
+  return LiveUnit(m_hCloseTarget);
 }
 
 void CAIP_Army::ApplyCloseStance() {

@@ -62,6 +62,10 @@ class CAIE_Army : public CAIE {
   // The member's link in its formation's member chain.
   CAIElementLink m_FormationLink{this};
   BYTE m_ucOwnAggression = 0;
+  // Before this time of the AI clock the member's formation leaves it out
+  // of its orders (a member pulled out of the fight keeps its own move);
+  // 0: ready at any time.
+  DWORD m_dwReadyTime = 0;
 
  private:
   void Enter(CAIP_Army* army);

@@ -14,6 +14,8 @@
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIFormation.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIMilitaryBlock.h"
 #include "ai/analysis/AIPowerPart.h"
@@ -105,8 +107,8 @@ LONG AISpeedClass(const SEntity* entity) {
 }
 
 // The game server's own path request for the leader from its position to
-// the goal, as map positions: the plain armies' planning while the map
-// part has no path planner of its own.
+// the goal, as map positions: the plain armies' planning when the player
+// has no map part.
 bool AIRequestGameServerPath(SEntity* leader, const MapPos& to, std::vector<MapPos>& out) {
   out.clear();
   if (leader == nullptr || g_pPathFinder == nullptr) return false;
@@ -299,7 +301,9 @@ bool CAIP_Army::PathStep() {
   RefreshTargets();
   if (missing("after")) return false;
   if (!m_Home.mpPos.IsOnGrid() || !m_Target.mpPos.IsOnGrid()) return false;
-  if ((m_dwMoveFlags & kAIMoveSafe) == 0) {
+  // An army that plans no path of its own (neither a tactic army's path
+  // bit nor the safe bit) walks straight at its target.
+  if ((m_dwMoveFlags & (kAIMovePath | kAIMoveSafe)) == 0) {
     m_NearPoint = m_Target.mpPos;
     m_FarPoint = m_Target.mpPos;
     return true;
@@ -370,10 +374,21 @@ void CAIP_Army::UpdateNearestThreat() {
 
 void CAIP_Army::JoinTargetArmy() {
   if (m_bRole != kAIArmyRoleSupply || m_Target.ucKind != kAIRefObject) return;
-  // The base manager's armies come with the bases: while the target army
-  // lives the members near it go over.
-  if (auto* army = dynamic_cast<CAIP_Army*>(AIObjectOf(m_Target.hObject)); army != nullptr && army != this)
-    TransferNearUnits(army, 1);
+  CAIP* object = AIObjectOf(m_Target.hObject);
+  auto* army = dynamic_cast<CAIP_Army*>(object);
+  if (object == nullptr) {
+    // The army it was joining is gone: it joins the army of the player's
+    // base nearest to where it stands, and its path leads there now.
+    const CAIP_BaseList* bases = AIGetBaseList(m_pAIPlayer);
+    MapPos here;
+    GetMapPos(&here);
+    const CAIP_Base* base = bases != nullptr ? bases->GetNearestBase(here, nullptr) : nullptr;
+    army = base != nullptr ? dynamic_cast<CAIP_Army*>(base->GetLobbyArmy()) : nullptr;
+    if (army == nullptr || army == this) return;
+    m_Target.hObject = army->GetHandle();
+    m_ReplanTimer.m_dwLast = m_ReplanTimer.m_dwDelay = 0;
+  }
+  if (army != nullptr && army != this) TransferNearUnits(army, 1);
 }
 
 void CAIP_Army::MicroMembers() {
@@ -442,7 +457,7 @@ void CAIP_Army::PlanPath(const MapPos& from, const MapPos& to) {
     }
   } else {
     m_bSafePlanned = 0;
-    AIRequestGameServerPath(entity, to, m_Path);
+    PlanPlainPath(from, to);
     m_dwLastPlanTime = now;
   }
   m_bGoalReached = !m_Path.empty() && CellDistanceRaw(m_Path.back().sp, to.sp) <= 0.5f * tolerance ? 1 : 0;
@@ -486,6 +501,20 @@ void CAIP_Army::PlanSafePath(const MapPos& from, const MapPos& to, DWORD flags) 
   path.Init(static_cast<LONG>(kAIArmyPathLimit));
   if (leader != nullptr && map != nullptr)
     FindThreatAwarePath(*map, from, &to, leader->GetRecord(), &path, flags, nullptr, 0, 0, nullptr);
+  AIPathFromWaypoints(path, m_Path);
+}
+
+void CAIP_Army::PlanPlainPath(const MapPos& from, const MapPos& to) {
+  CAIE_Army* leader = GetLeader();
+  CAIP_Map* map = AIEnsureMapPart(m_pAIPlayer);
+  if (leader == nullptr) return;
+  if (map == nullptr) {
+    AIRequestGameServerPath(leader->GetEntity(), to, m_Path);
+    return;
+  }
+  WaypointList path;
+  path.Init(static_cast<LONG>(kAIArmyPathLimit));
+  map->FindPathForRecord(from, to, leader->GetRecord(), path, kAIArmyPlainPathFlags, 0);
   AIPathFromWaypoints(path, m_Path);
 }
 

@@ -43,6 +43,12 @@ bool Engaged(const CAIE_Army* member) {
 // Sitting in a host or a transporter.
 bool Aboard(const SEntity* entity) { return entity != nullptr && IsGarrisonedEntity(entity); }
 
+// The member's element is not ready before its ready time (a difference
+// of the 32-bit clock, so a wrap keeps the order); 0 sets none.
+bool Ready(const CAIE_Army* member, DWORD now) {
+  return member->m_dwReadyTime == 0 || static_cast<LONG>(now - member->m_dwReadyTime) >= 0;
+}
+
 }  // namespace
 
 float AIRemainingMoveDistance(const SEntity* entity) {
@@ -206,10 +212,11 @@ DWORD CAIP_Formation::CountArrived(DWORD flags, float lagLimit) const {
 void CAIP_Formation::SplitBySpacing(std::vector<CAIE_Army*>& nearList, std::vector<CAIE_Army*>& farList) const {
   if (m_pArmy == nullptr) return;
   const SAIArmySpacing& spacing = m_pArmy->m_Spacing;
+  const DWORD now = AIGameTime();
   for (const _VElement* node = m_Members.head; node != nullptr; node = node->next) {
     CAIE_Army* member = MemberOf(node);
     const SEntity* entity = member != nullptr ? member->GetEntity() : nullptr;
-    if (entity == nullptr || Aboard(entity)) continue;
+    if (entity == nullptr || !Ready(member, now) || Aboard(entity)) continue;
     const CGridShape* shape = AIRecordFootprintShape(member->GetRecord());
     const float half = shape != nullptr ? 0.5f * static_cast<float>(shape->ucSizeX) : 0.0f;
     if (CellDistanceRaw(entity->mpPos.sp, spacing.mpCentre.sp) - half < spacing.fRadius)
@@ -238,12 +245,14 @@ DWORD CAIP_Formation::IssueOrders() {
   if (radius == 0.0f) {
     const bool everyone = GetPlayerSlot() == kAIOrderAllSlot;
     const bool orderEngaged = army != nullptr && (army->m_dwArmyFlags2 & kAIArmy2OrderEngaged) != 0;
+    const DWORD now = AIGameTime();
     for (const _VElement* node = m_Members.head; node != nullptr; node = node->next) {
       CAIE_Army* member = MemberOf(node);
       SEntity* entity = member != nullptr ? member->GetEntity() : nullptr;
       if (entity == nullptr) continue;
       if (g_pCAMove != nullptr) g_pCAMove->SetAnchored(entity, false);
       if (!everyone) {
+        if (!Ready(member, now)) continue;
         if (!orderEngaged && holdFire == 0 && Engaged(member)) continue;
         if (Aboard(entity)) continue;
       }
@@ -274,8 +283,13 @@ DWORD CAIP_Formation::IssueOrders() {
   if (listed.empty() || m_pAIPlayer == nullptr) return 0;
   CEntityRefArray units;
   for (CAIE_Army* member : listed) units.Add(NEntityRefs::ToRef(member->GetEntity()->Id));
+  // The army's attack target, while it has one, is what the group goes
+  // for.
+  Complexid target = m_Target;
+  if (const SEntity* attacked = army != nullptr ? army->GetAttackTargetEntity() : nullptr)
+    target.AssignEntity(attacked);
   const bool threat = army != nullptr && army->m_bThreatKnown != 0;
-  CAIOrder* order = m_pAIPlayer->OrderMove(units, m_Target, threat, threat ? army->m_fThreatAngle : 0.0f, holdFire,
+  CAIOrder* order = m_pAIPlayer->OrderMove(units, target, threat, threat ? army->m_fThreatAngle : 0.0f, holdFire,
                                            nullptr);
   if (order != nullptr && army != nullptr) {
     if (threat) order->mpPos = army->m_ThreatPos;

@@ -13,6 +13,7 @@
 #include "ai/army/AIFormation.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/tests/AIArmyTestSupport.h"
+#include "ai/debug/AIDebugGfx.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -241,6 +242,43 @@ TEST_F(AIArmyClose, TheCloseCombatRangeWidensOnceTheArmyIsClose) {
   // Some distance lay between 16 and 21: close only when close before.
   EXPECT_TRUE(between);
   Disengage(army->FirstMember()->GetRecord());
+}
+
+TEST_F(AIArmyClose, TheSurroundPictureIsClearedByEveryCheckAndWhenCloseCombatEnds) {
+  FlagEnemySoldiers();
+  game.Arm(TT_SOLDIER, {game.Shell(901, 4.0f)});
+  CAIP_Army* army = Soldiers("Drawn", {{20, 20, 0}, {22, 20, 0}, {20, 24, 0}}, true);
+  CAIDebugGfx gfx;
+  gfx.GetElement().alwaysVisible = 1;
+  army->m_pDebugDraw = &gfx;
+  SAIEntity* foe = Unit(TT_SOLDIER, 30, 20, kArmyEnemySlot);
+  army->SetRecallAggression(true);
+  Engage(army->FirstMember()->GetRecord(), foe);
+  // In close combat: the search draws its region and points.
+  army->CheckCloseCombat();
+  ASSERT_EQ(army->m_bClose, 1);
+  army->m_Formations[0]->SetTargetPos(Cell(30, 20));
+  army->SurroundPoints();
+  const std::size_t drawn = gfx.GetElement().GetDrawables().size();
+  ASSERT_GT(drawn, 0u);
+  // The next check starts a new picture.
+  army->CheckCloseCombat();
+  EXPECT_EQ(army->m_bClose, 1);
+  EXPECT_TRUE(gfx.GetElement().GetDrawables().empty());
+  army->SurroundPoints();
+  EXPECT_EQ(gfx.GetElement().GetDrawables().size(), drawn);
+  // The fight ends: no formation is engaged, close combat ends and the
+  // picture goes with it.
+  Disengage(army->FirstMember()->GetRecord());
+  army->CheckCloseCombat();
+  EXPECT_EQ(army->m_bClose, 0);
+  EXPECT_TRUE(gfx.GetElement().GetDrawables().empty());
+  // Outside close combat another picture in the element stays.
+  army->SurroundPoints();
+  ASSERT_FALSE(gfx.GetElement().GetDrawables().empty());
+  army->CheckCloseCombat();
+  EXPECT_FALSE(gfx.GetElement().GetDrawables().empty());
+  army->m_pDebugDraw = nullptr;
 }
 
 TEST_F(AIArmyClose, TheCloseTargetKeepsItsMarkBetweenTheRangeAndTheRangePlusOne) {

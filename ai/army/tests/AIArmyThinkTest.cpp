@@ -15,6 +15,8 @@
 #include "ai/army/AIFormation.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/tests/AIArmyTestSupport.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -380,6 +382,96 @@ TEST_F(AIArmyThink, AnArmyChasesWhatAMemberFightsUnlessItMayNotEngage) {
   EXPECT_EQ(army->m_bChasing, 1);
   EXPECT_EQ(formation->GetTarget().mpPos.sp.x, army->FirstMember()->GetEntity()->mpPos.sp.x);
   Disengage(army->FirstMember()->GetRecord());
+}
+
+TEST_F(AIArmyThink, TacticArmiesPlanPlainPathsSafeOnesThreatAwareOnesAndOthersWalkStraight) {
+  struct SCase {
+    const char* what;
+    BYTE kind;
+    DWORD moveFlags;
+    BYTE hasPath;
+    BYTE safePlanned;
+  };
+  const SCase cases[] = {
+      {"no path of its own", kAIFormationLoose, 0, 0, 0},
+      {"a tactic army", kAIFormationLoose, kAIMovePath, 1, 0},
+      {"a tactic army in a tight formation", kAIFormationTight, kAIMovePath, 1, 0},
+      {"a safe formation", kAIFormationSafeLoose, kAIMoveSafe, 1, 1},
+      {"a supply army", kAIFormationSafeLoose, kAIMovePath | kAIMoveSafe, 1, 1},
+  };
+  SHORT y = 10;
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAIP_Army* army = Soldiers(c.what, 3, 10, y, c.kind);
+    army->m_dwMoveFlags = c.moveFlags;
+    const MapPos goal = Cell(60, y);
+    army->SetTarget(goal);
+    army->Think();
+    EXPECT_EQ(army->m_bHasPath, c.hasPath);
+    EXPECT_EQ(army->m_bSafePlanned, c.safePlanned);
+    if (c.hasPath == 0) {
+      EXPECT_TRUE(army->m_Path.empty());
+      EXPECT_EQ(army->m_NearPoint.sp.x, 60);
+      EXPECT_EQ(army->m_FarPoint.sp.x, 60);
+    } else {
+      // The path leads to the goal; the army walks a stretch along it.
+      ASSERT_FALSE(army->m_Path.empty());
+      EXPECT_LE(CellDistanceRaw(army->m_Path.back().sp, goal.sp), 0.5f * army->m_fGoalTolerance);
+      EXPECT_EQ(army->m_FarPoint.sp.x, army->m_Path.back().sp.x);
+      bool onPath = false;
+      for (const MapPos& node : army->m_Path) onPath = onPath || node.sp.x == army->m_NearPoint.sp.x;
+      EXPECT_TRUE(onPath);
+    }
+    ASSERT_EQ(army->GetFormationCount(), 1u);
+    EXPECT_EQ(army->m_Formations[0]->GetTarget().mpPos.sp.x, army->m_NearPoint.sp.x);
+    y = static_cast<SHORT>(y + 8);
+  }
+}
+
+TEST_F(AIArmyThink, ASupplyArmyWhoseArmyIsGoneJoinsTheArmyOfTheNearestBase) {
+  CAIP_Military* military = AIGetMilitary(&Player());
+  auto* bases = AINew<CAIP_BaseList>(&Player(), &Player());
+  Player().m_pBaseList = bases;
+  CAIP_Base* far = bases->CreateBase("Far", Cell(60, 60), 0);
+  CAIP_Base* near = bases->CreateBase("Near", Cell(14, 10), 0);
+  auto* nearArmy = dynamic_cast<CAIP_Army*>(near->GetLobbyArmy());
+  auto* farArmy = dynamic_cast<CAIP_Army*>(far->GetLobbyArmy());
+  ASSERT_NE(nearArmy, nullptr);
+  ASSERT_NE(farArmy, nullptr);
+  // The base's army stands beside the supply army.
+  nearArmy->AddUnit(Unit(TT_SOLDIER, 11, 12));
+  nearArmy->m_Center.Refresh(true);
+  CAIP_Army* parent = Soldiers("Parent", 2, 40, 40, kAIFormationLoose);
+  CAIP_Army* supply = Soldiers("Supply", 2, 10, 10, kAIFormationSafeLoose);
+  supply->m_bRole = kAIArmyRoleSupply;
+  CAIP_Army::FollowObject(supply->m_Target, parent, kAIRefObject);
+  // While its army lives nothing changes (the army is far).
+  supply->m_ReplanTimer.m_dwLast = Player().m_dwClock;
+  supply->JoinTargetArmy();
+  EXPECT_EQ(AIObjectOf(supply->m_Target.hObject), parent);
+  EXPECT_EQ(supply->GetMemberCount(), 2u);
+  EXPECT_EQ(supply->m_ReplanTimer.m_dwLast, Player().m_dwClock);
+  // The army is gone: the nearest base's army is the new target, the path
+  // is planned anew and the members go over.
+  military->DeleteArmy(parent);
+  supply->JoinTargetArmy();
+  EXPECT_EQ(AIObjectOf(supply->m_Target.hObject), nearArmy);
+  EXPECT_EQ(supply->m_Target.ucKind, kAIRefObject);
+  EXPECT_EQ(supply->m_ReplanTimer.m_dwLast, 0u);
+  EXPECT_EQ(supply->GetMemberCount(), 0u);
+  EXPECT_EQ(nearArmy->GetMemberCount(), 3u);
+  EXPECT_EQ(farArmy->GetMemberCount(), 0u);
+  // Without a base the target stays dead and nothing moves.
+  CAIP_Army* lost = Soldiers("Lost", 1, 30, 10, kAIFormationSafeLoose);
+  CAIP_Army* gone = Soldiers("Gone", 1, 50, 10, kAIFormationLoose);
+  lost->m_bRole = kAIArmyRoleSupply;
+  CAIP_Army::FollowObject(lost->m_Target, gone, kAIRefObject);
+  military->DeleteArmy(gone);
+  Player().m_pBaseList = nullptr;
+  lost->JoinTargetArmy();
+  EXPECT_EQ(AIObjectOf(lost->m_Target.hObject), nullptr);
+  EXPECT_EQ(lost->GetMemberCount(), 1u);
+  bases->Delete();
 }
 
 TEST_F(AIArmyThink, TheLabelNamesTheArmyOrTheArmyItJoins) {

@@ -2,6 +2,7 @@
 // formations, and which members get the group order when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -326,6 +327,128 @@ TEST_F(AIFormation, WithASpacingRadiusTheNearGetFourTheFarOneAndOnlyTheFarAreOrd
   }
   // The cache does not hold with a spacing radius: every call orders.
   EXPECT_EQ(formation->IssueOrders(), farList.size());
+}
+
+// The game time the formations read, set by the test.
+DWORD g_dwFormationTestTime = 0;
+DWORD FormationTestTime() { return g_dwFormationTestTime; }
+
+class CFormationTestTime {
+ public:
+  explicit CFormationTestTime(DWORD now) {
+    g_dwFormationTestTime = now;
+    AISetGameTimeSource(&FormationTestTime);
+  }
+  ~CFormationTestTime() { AISetGameTimeSource(nullptr); }
+  CFormationTestTime(const CFormationTestTime&) = delete;
+  CFormationTestTime& operator=(const CFormationTestTime&) = delete;
+};
+
+TEST_F(AIFormation, AMemberIsLeftOutOfTheOrdersBeforeItsReadyTime) {
+  CFormationTestTime time(50000);
+  CAIP_Formation* formation = nullptr;
+  CAIP_Army* army = Row("Ready", 3, 10, 10, &formation);
+  CAIE_Army* pulled = army->FirstMember();
+  formation->SetTargetPos(Cell(14, 14));
+  struct SCase {
+    const char* what;
+    DWORD ready;
+    DWORD listed;
+  };
+  const SCase cases[] = {
+      {"ready a millisecond later", 50001, 2},
+      {"ready now", 50000, 3},
+      {"ready long ago", 1000, 3},
+      // The clock has wrapped since the time was set: it lies ahead.
+      {"ready just past the wrap", 50000u + 0x7FFFFFFFu, 2},
+      {"ready before the wrap", 0xFFFFF000u, 3},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    pulled->m_dwReadyTime = c.ready;
+    formation->InvalidateOrderCache();
+    EXPECT_EQ(formation->IssueOrders(), c.listed);
+    const CAIOrder* order = LastGroupOrder();
+    ASSERT_NE(order, nullptr);
+    bool listed = false;
+    for (int i = 0; i < order->Units.GetCount(); ++i)
+      listed = listed || order->Units[i].wSlot == pulled->GetEntity()->Id.wId;
+    EXPECT_EQ(listed, c.listed == 3);
+  }
+  // No ready time is no wait, also once the clock has passed half its
+  // range.
+  g_dwFormationTestTime = 0x80000010u;
+  pulled->m_dwReadyTime = 0;
+  formation->InvalidateOrderCache();
+  EXPECT_EQ(formation->IssueOrders(), 3u);
+  pulled->m_dwReadyTime = 0x80000011u;
+  formation->InvalidateOrderCache();
+  EXPECT_EQ(formation->IssueOrders(), 2u);
+  g_dwFormationTestTime = 50000;
+  // The spacing split leaves it out too while it is not ready.
+  pulled->m_dwReadyTime = 60000;
+  army->m_Spacing.mpCentre = Cell(10, 10);
+  army->m_Spacing.fRadius = 3.0f;
+  std::vector<CAIE_Army*> nearList, farList;
+  formation->SplitBySpacing(nearList, farList);
+  EXPECT_EQ(nearList.size() + farList.size(), 2u);
+  EXPECT_EQ(std::count(nearList.begin(), nearList.end(), pulled) + std::count(farList.begin(), farList.end(), pulled),
+            0);
+  pulled->m_dwReadyTime = 0;
+}
+
+TEST_F(AIFormation, ThePlayerOfSlotTwelveOrdersAMemberBeforeItsReadyTime) {
+  CFormationTestTime time(50000);
+  UsePlayer(kAIOrderAllSlot);
+  CAIP_Formation* formation = nullptr;
+  CAIP_Army* army = Row("Twelve", 3, 10, 10, &formation);
+  army->FirstMember()->m_dwReadyTime = 90000;
+  formation->SetTargetPos(Cell(14, 14));
+  EXPECT_EQ(formation->IssueOrders(), 3u);
+}
+
+TEST_F(AIFormation, TheArmysCloseTargetIsTheGroupsTargetWhileTheArmyClosesInOnIt) {
+  CAIP_Formation* formation = nullptr;
+  CAIP_Army* army = Row("Attack", 2, 10, 10, &formation);
+  SAIEntity* foe = Unit(TT_SOLDIER, 20, 10, kArmyEnemySlot);
+  army->m_hCloseTarget.SetFrom(foe);
+  formation->SetTargetPos(Cell(19, 10));
+  struct SCase {
+    const char* what;
+    BYTE close, closeTarget;
+    bool atFoe;
+  };
+  const SCase cases[] = {
+      {"not in close combat", 0, 1, false},
+      {"in close combat, held back", 1, 0, false},
+      {"closing in", 1, 1, true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    army->m_bClose = c.close;
+    army->m_bCloseTarget = c.closeTarget;
+    formation->InvalidateOrderCache();
+    ASSERT_EQ(formation->IssueOrders(), 2u);
+    const CAIOrder* order = LastGroupOrder();
+    ASSERT_NE(order, nullptr);
+    if (c.atFoe) {
+      EXPECT_EQ(order->Target.kind, Complexid::KIND_ENTITY);
+      EXPECT_EQ(order->Target.GetEntity(), foe->pEntity);
+    } else {
+      EXPECT_EQ(order->Target.kind, Complexid::KIND_MAPPOS);
+      EXPECT_EQ(order->Target.mpPos.sp.x, 19);
+    }
+    // The formation keeps its own target for its order cache.
+    EXPECT_EQ(formation->GetTarget().kind, Complexid::KIND_MAPPOS);
+  }
+  // A dead close target is no target.
+  foe->pEntity->DeadTime = 1;
+  formation->InvalidateOrderCache();
+  ASSERT_EQ(formation->IssueOrders(), 2u);
+  EXPECT_EQ(LastGroupOrder()->Target.kind, Complexid::KIND_MAPPOS);
+  foe->pEntity->DeadTime = 0;
+  army->m_bClose = 0;
+  army->m_bCloseTarget = 0;
 }
 
 TEST_F(AIFormation, TheCentreIsTheMembersMeanCellAndTheLeadPositionTheFirstMembers) {
