@@ -9,7 +9,12 @@
 // is the frame with the AI against the frame without; the frames with the
 // AI also time the AI's own steps through the server's frame tracer: the
 // holders' thinks ("AI") and the frame's global step with the AI's
-// messages ("Global"), as shares of the frame.
+// messages ("Global"), as shares of the frame. The land labelling is on,
+// as in the game: every entity set up queues the cells it covers, and the
+// slot-12 player labels them in its thinks; the lands it made, the cells
+// they hold and the cells still waiting are counted at the end, and the
+// slowest of the warm frames (the first labelling falls among them) is
+// given.
 //
 // The second case times the AI events: the same game with 500 units a
 // player (2,000 entities, each bound to its owner's record), by turns as
@@ -35,6 +40,7 @@
 
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
+#include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
 #include "bench/BenchGameData.h"
 #include "core/system/XxxSystem.h"
@@ -142,7 +148,32 @@ struct SAIBenchResult {
   double dAIShare = 0.0;  // percent of the frames with the AI
   double dGlobalShare = 0.0;
   int nHolders = 0;
+  // The slot-12 player's labelling at the end.
+  double dLands = -1.0;
+  double dLandCells = 0.0;
+  double dPendingCells = 0.0;
+  // Land numbers made, merged ones among them.
+  double dLandNumbers = 0.0;
+  // The slowest of the warm frames (ms).
+  double dSlowestWarm = 0.0;
 };
+
+// The lands of the slot-12 player's map part (live ones, not those merged
+// into others), the cells they hold and the cells still queued.
+void AIBenchCountLands(SAIBenchResult& result) {
+  const CAIPlayerHolder* holder = g_aPlayerRecords[CAIP_Map::kSpotSlot].pAIHolder;
+  const CAIP_Map* map = holder != nullptr ? AIGetMapPart(holder->GetPlayer()) : nullptr;
+  if (map == nullptr) return;
+  result.dLands = 0.0;
+  for (DWORD number = 1; number <= map->GetLandCount(); ++number) {
+    const SAILand* land = map->GetLand(number);
+    if (land == nullptr || land->dwNumber == 0) continue;
+    result.dLands += 1.0;
+    result.dLandCells += land->dwCellCount;
+  }
+  result.dPendingCells = map->GetPendingLandCellCount();
+  result.dLandNumbers = map->GetLandCount();
+}
 
 SAIBenchResult AIBenchGame() {
   SSimulationOptions options;
@@ -156,7 +187,15 @@ SAIBenchResult AIBenchGame() {
     if (run.Start()) {
       for (const SPlayerRecord& record : g_aPlayerRecords)
         if (record.pAIHolder != nullptr) ++result.nHolders;
-      for (int i = 0; i < kAIBenchWarmFrames; ++i) run.Step();
+      // The warm frames hold the slot-12 player's first labelling: the
+      // slowest of them.
+      for (int i = 0; i < kAIBenchWarmFrames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run.Step();
+        result.dSlowestWarm = std::max(
+            result.dSlowestWarm,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      }
       CAIBenchSwitch ai;
       double timed[2] = {0.0, 0.0};
       g_AIBenchSteps[0].clear();
@@ -188,6 +227,7 @@ SAIBenchResult AIBenchGame() {
         result.dAIShare = 100.0 * g_AIBenchSteps[0]["AI"] / timed[0];
         result.dGlobalShare = 100.0 * g_AIBenchSteps[0]["Global"] / timed[0];
       }
+      AIBenchCountLands(result);
     }
   }
   std::fclose(out);
@@ -212,6 +252,11 @@ void BM_AIThinkAgainstServerFrame(benchmark::State& state) {
   state.counters["ratio"] = result.dWith / result.dWithout;
   state.counters["%AI"] = result.dAIShare;
   state.counters["%Global"] = result.dGlobalShare;
+  state.counters["lands"] = result.dLands;
+  state.counters["land_cells"] = result.dLandCells;
+  state.counters["cells_waiting"] = result.dPendingCells;
+  state.counters["land_numbers"] = result.dLandNumbers;
+  state.counters["slowest_warm_frame_ms"] = result.dSlowestWarm;
 }
 BENCHMARK(BM_AIThinkAgainstServerFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -15,68 +15,72 @@
 #include "ai/production/AIResMgr.h"
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/MoveClasses.h"
-#include "gameserver/pathfinder/PlasmaPos.h"
+#include "gameserver/pathfinder/PathCore.h"
+#include "gameserver/pathfinder/PathQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityQuery.h"
+#include "world/entities/EntityTypes.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
-// The world's reach: the path finder's wave of the cells a walker reaches
-// from the seed (its radius in grid cells, twice the limit), then every
-// entity of the game standing within a footprint's reach of a reached
-// cell, in slot order.
-constexpr BYTE kReachWaveMode = 2;
-constexpr BYTE kReachWaveTest = 15;
-constexpr LONG kFootprintReach = 4;
+// The world's reach, the path finder's reach query: the cells a walker of
+// the race's worker type (the player's entity type number 3; the first
+// walking class without one) reaches from the seed's position within the
+// limit, in the order the query reaches them; each reached map cell shows
+// the entities of its world-grid cell and of the four beside it (a source
+// or a mine is met from the cells around its footprint). The query's cost
+// counts map cells, two to a world cell: its limit is twice the AI's.
+constexpr BYTE kReachCellTest = 2;
+constexpr int kAIWorkerTypeNumber = 3;
 
-struct SCellKey {
-  const void* world;
-  LONG x;
-  LONG y;
-  bool operator==(const SCellKey& other) const { return world == other.world && x == other.x && y == other.y; }
-};
-struct SCellKeyHash {
-  std::size_t operator()(const SCellKey& key) const {
-    return std::hash<const void*>()(key.world) ^ (static_cast<std::size_t>(key.x) * 73856093u) ^
-           (static_cast<std::size_t>(key.y) * 19349663u);
-  }
+struct SReach {
+  CWorldAttribute* pWorld = nullptr;
+  void (*pfnVisit)(SEntity*, void*) = nullptr;
+  void* pContext = nullptr;
+  // The world cells shown already, each once.
+  std::unordered_set<DWORD> shown;
 };
 
-SCellKey KeyOf(const MapPos& pos, LONG dx = 0, LONG dy = 0) {
-  const CMapGrid* grid = pos.GetMapGrid();
-  return {pos.GetWorld(), pos.sp.x + dx + (grid != nullptr ? grid->m_sOriginX : 0),
-          pos.sp.y + dy + (grid != nullptr ? grid->m_sOriginY : 0)};
+void ReachVisitWorldCell(SReach& reach, LONG x, LONG y) {
+  const DWORD key = (static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x);
+  if (!reach.shown.insert(key).second) return;
+  CCellQuery cell;
+  if (!cell.Begin(reach.pWorld, x, y)) return;
+  std::vector<SEntity*> standing;
+  while (SEntity* entity = cell.Next()) standing.push_back(entity);
+  cell.End();
+  // Visited after the walk: a visit may change what stands there.
+  for (SEntity* entity : standing) reach.pfnVisit(entity, reach.pContext);
 }
 
-void GameReach(CAIPlayer* /*player*/, SEntity* seed, float limit, void (*visit)(SEntity*, void*), void* context) {
-  if (seed == nullptr) return;
-  std::unordered_set<SCellKey, SCellKeyHash> reached;
-  CPlasmaPos* wave = CPlasmaPos::Init(__FILE__, __LINE__);
-  if (wave == nullptr) return;
-  try {
-    const SMoveClass* walker = GetMoveClass(0);
-    wave->Start(kReachWaveMode, seed->mpPos, nullptr, nullptr, 0, walker != nullptr ? walker->ucLayer : 0,
-                kReachWaveTest, 2.0f * limit, 1, nullptr);
-    MapPos cell;
-    while (wave->Next(&cell)) reached.insert(KeyOf(cell));
-  } catch (...) {
-    CPlasmaPos::Release(wave);
-    throw;
+void ReachOnCell(void* data, CMapGrid* /*grid*/, LONG x, LONG y) {
+  auto& reach = *static_cast<SReach*>(data);
+  static constexpr LONG kAround[5][2] = {{0, 0}, {1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+  for (const auto& d : kAround) ReachVisitWorldCell(reach, (x >> 1) + d[0], (y >> 1) + d[1]);
+}
+
+void GameReach(CAIPlayer* player, SEntity* seed, float limit, void (*visit)(SEntity*, void*), void* context) {
+  if (seed == nullptr || visit == nullptr || g_pPathCore == nullptr) return;
+  SReach reach;
+  reach.pWorld = GetMapPosWorld(seed->mpPos);
+  reach.pfnVisit = visit;
+  reach.pContext = context;
+  if (reach.pWorld == nullptr) return;
+  const SEntityType* worker = player != nullptr ? GetPlayerEntityType(kAIWorkerTypeNumber, player->GetSlot()) : nullptr;
+  BYTE moveClass = 0;
+  if (worker != nullptr)
+    moveClass = worker->MoveShell != nullptr ? worker->MoveShell->cMoveType : static_cast<BYTE>(worker->cTerrainIndex);
+  const SMoveClass* walker = GetMoveClass(moveClass);
+  if (walker == nullptr) {
+    moveClass = 0;
+    walker = GetMoveClass(0);
   }
-  CPlasmaPos::Release(wave);
-  if (reached.empty()) return;
-  const SCellKey seedKey = KeyOf(seed->mpPos);
-  const LONG far = static_cast<LONG>(2.0f * limit) + kFootprintReach;
-  SEntitySlotIterator all(nullptr);
-  while (SEntity* entity = all.Next()) {
-    const SCellKey at = KeyOf(entity->mpPos);
-    if (at.world != seedKey.world || std::abs(at.x - seedKey.x) > far || std::abs(at.y - seedKey.y) > far) continue;
-    bool near = false;
-    for (LONG dy = -kFootprintReach; dy <= kFootprintReach && !near; ++dy)
-      for (LONG dx = -kFootprintReach; dx <= kFootprintReach && !near; ++dx)
-        near = reached.count({at.world, at.x + dx, at.y + dy}) != 0;
-    if (near) visit(entity, context);
-  }
+  // The seed is the query's searcher: the cells it stands on do not stop
+  // the walk out of them.
+  StartPathQuery(seed, nullptr, nullptr, nullptr, &ReachOnCell, &reach, kReachCellTest, 0, 2.0f * limit, 0,
+                 moveClass, walker != nullptr ? walker->ucLayer : 0, 0, 0, 0, &seed->mpPos, nullptr);
 }
 
 bool GameIsGoldSource(const SEntity* entity) {

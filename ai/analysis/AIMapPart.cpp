@@ -145,6 +145,17 @@ const SAISpot* CAISpotView::GetSpot(DWORD index) const {
 CAIP_Map::CAIP_Map(CAIPlayer* player) {
   m_pAIPlayer = player;
   if (player != nullptr && player->GetSlot() == kSpotSlot) m_PathWork.assign(kPathWorkBytes, 0);
+  m_PathSettings.iPathCapacity = kAIPathCapacity;
+  m_PathSettings.dwOptions = kPathOptions;
+  m_PathSettings.ucTypeLevel = kTypePathLevel;
+  m_PathSettings.ucRecordTest = kRecordPathTest;
+  m_PathSettings.iRecordStraightenFirst = kRecordStraightenFirst;
+  m_PathSettings.iStraightenEvery = kStraightenEvery;
+}
+
+void CAIP_Map::InitPath(WaypointList& path) const {
+  path.Clear();
+  path.Init(m_PathSettings.iPathCapacity);
 }
 
 CAIP_Map::~CAIP_Map() {

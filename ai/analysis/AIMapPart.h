@@ -75,6 +75,32 @@ struct SAIExpansionField {
   std::vector<SEntity*> goldSources;
 };
 
+// The settings the part's paths are made with, set up with the part: an
+// AI path's capacity, the path finder's options, the highest search level
+// of a type's path, the cell test of a record's path and the first point
+// of its straightening, and the stride of the straightening of every
+// tenth point.
+struct SAIPathSettings {
+  LONG iPathCapacity = 0;
+  DWORD dwOptions = 0;
+  BYTE ucTypeLevel = 0;
+  BYTE ucRecordTest = 0;
+  LONG iRecordStraightenFirst = 0;
+  LONG iStraightenEvery = 0;
+};
+
+// What a threat-aware query leaves in the map part: the crossed-old-path
+// flag, the frame stamp of the last query (the server frame plus 1) and the
+// profiling timer over the queries (processor cycles; read by the AI
+// statistics only). Cleared with the part.
+struct SAIPathQueryState {
+  BYTE bCrossedOldPath = 0;
+  DWORD dwFrameStamp = 0;
+  ULONGLONG qwTimerStart = 0;
+  DWORD dwTimerCalls = 0;
+  ULONGLONG qwTimerTotal = 0;
+};
+
 // A computer player's view of one race's spot table: the count and type as
 // they stood when the view was taken; the spots are read from the table
 // while it is of the same generation.
@@ -129,6 +155,8 @@ class CAIP_Map : public CAIP {
   // path; every tenth point is straightened with path flag 2.
   static constexpr LONG kRecordStraightenFirst = 15;
   static constexpr LONG kStraightenEvery = 10;
+  // The capacity of an AI path.
+  static constexpr LONG kAIPathCapacity = 999;
   // The cell tests of the land labelling and of the expansion places.
   static constexpr int kLandPlaceTest = 5;
   static constexpr int kSpotPlaceTest = 6;
@@ -181,6 +209,11 @@ class CAIP_Map : public CAIP {
   static constexpr DWORD kMarkedCellColour = 0xFF00FF00;
   // The last query the map part ran.
   const SAIPathQuery& GetLastQuery() const { return m_LastQuery; }
+  const SAIPathSettings& GetPathSettings() const { return m_PathSettings; }
+  // The path emptied and given the settings' capacity.
+  void InitPath(WaypointList& path) const;
+  SAIPathQueryState& GetPathState() { return m_PathState; }
+  const SAIPathQueryState& GetPathState() const { return m_PathState; }
 
   // Land labelling (slot-12 player). A cell waits in the queue until the
   // next think labels it; a record's footprint queues each of its cells.
@@ -234,7 +267,7 @@ class CAIP_Map : public CAIP {
   bool HasPathWorkBuffer() const { return !m_PathWork.empty(); }
 
   // The part's state after the player's other parts, both directions: the
-  // lands, the pending cells, the land maps of the labelled maps and, for
+  // path state's crossed-old-path flag and frame stamp, the lands, the pending cells, the land maps of the labelled maps and, for
   // the slot-12 player, the three spot tables (see docs/ai-formats.md). A
   // player without the part writes empty lists and makes one to read
   // into when the bytes hold any state. Read, a count the bytes left
@@ -269,6 +302,8 @@ class CAIP_Map : public CAIP {
   bool m_bGemsKnown = false;
   std::vector<SGemAt> m_Gems;
   SAIPathQuery m_LastQuery;
+  SAIPathSettings m_PathSettings;
+  SAIPathQueryState m_PathState;
   // Lands by number - 1, and the cells waiting to be labelled.
   std::vector<SAILand> m_Lands;
   std::vector<MapPos> m_PendingLandCells;

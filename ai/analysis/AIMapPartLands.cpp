@@ -140,13 +140,17 @@ void CAIP_Map::LabelLandFrom(const MapPos& pos) {
   if (land == nullptr || pos.sp.x < 0 || pos.sp.y < 0 || pos.sp.x >= width || pos.sp.y >= depth) return;
   if (land[static_cast<std::size_t>(width) * pos.sp.y + pos.sp.x] != 0) return;
   CMapGrid* grid = pos.GetMapGrid();
-  const SEntityType* walker = m_pAIPlayer != nullptr ? AIGetBasicUnitType(*m_pAIPlayer) : nullptr;
-  if (grid == nullptr || walker == nullptr) return;
-  const BYTE moveClass = walker->MoveShell != nullptr ? walker->MoveShell->cMoveType
-                                                      : static_cast<BYTE>(walker->cTerrainIndex);
+  if (grid == nullptr || m_pAIPlayer == nullptr) return;
+  // The race's basic walking type; a game whose types have none walks the
+  // lands with the first walking class on a single cell, so that its lands
+  // are labelled all the same.
+  const SEntityType* walker = AIGetBasicUnitType(*m_pAIPlayer);
+  BYTE moveClass = 0;
+  if (walker != nullptr)
+    moveClass = walker->MoveShell != nullptr ? walker->MoveShell->cMoveType : static_cast<BYTE>(walker->cTerrainIndex);
   // The walker's footprint (a single cell when its type has none) on its
   // class's layer.
-  const CGridShape* shape = GetEntityTypeShape(walker);
+  const CGridShape* shape = walker != nullptr ? GetEntityTypeShape(walker) : nullptr;
   if (shape == nullptr) shape = GetGridShape(0);
   const SMoveClass* walkClass = GetMoveClass(moveClass);
   if (!CanPlaceAt(grid, nullptr, pos.sp, shape, walkClass != nullptr ? walkClass->ucLayer : 0, 0, kLandPlaceTest,

@@ -29,13 +29,15 @@ BYTE TypeMoveClass(const SEntityType* type) {
   return static_cast<BYTE>(type->cTerrainIndex);
 }
 
-// The path finder's search for the query into the path: its options, the
-// start index as the cell test, the highest search level and the limit.
-void RunQuery(SAIPathQuery& query, WaypointList& path, BYTE startIndex, BYTE highestLevel, float limit) {
+// The path finder's search for the query into the path: the settings'
+// options, the start index as the cell test, the highest search level and
+// the limit.
+void RunQuery(const SAIPathSettings& settings, SAIPathQuery& query, WaypointList& path, BYTE startIndex,
+              BYTE highestLevel, float limit) {
   path.Clear();
   if (g_pPathCore == nullptr) return;
   CPathRequest request = query.request;
-  g_pPathCore->FindPath(request, &path, startIndex, CAIP_Map::kPathOptions, highestLevel, limit);
+  g_pPathCore->FindPath(request, &path, startIndex, settings.dwOptions, highestLevel, limit);
 }
 
 // The query record of a two-point path for the entity.
@@ -68,7 +70,7 @@ void CAIP_Map::StraightenPass(CPathRequest& request, WaypointList& path, BYTE st
 
 void CAIP_Map::StraightenEveryTenth(CPathRequest& request, WaypointList& path, BYTE startIndex) {
   // The path shortens as it is straightened: its last point is read anew.
-  for (LONG point = 1; point < path.m_iCount - 1; point += kStraightenEvery)
+  for (LONG point = 1; point < path.m_iCount - 1; point += m_PathSettings.iStraightenEvery)
     StraightenPass(request, path, startIndex, point, -1, nullptr, nullptr);
 }
 
@@ -84,7 +86,7 @@ void CAIP_Map::FindPathForType(WaypointList& path, const SEntityType* type, cons
   query.pShape = type != nullptr ? GetEntityTypeShape(type) : nullptr;
   m_LastQuery = query;
   g_PathStats.lastFindPath = query.request;
-  RunQuery(query, path, startIndex, kTypePathLevel, limit);
+  RunQuery(m_PathSettings, query, path, startIndex, m_PathSettings.ucTypeLevel, limit);
   if ((flags & 1) != 0) StraightenForType(query, path, startIndex, 0);
   if ((flags & 2) != 0) StraightenEveryTenth(query.request, path, startIndex);
 }
@@ -93,7 +95,7 @@ void CAIP_Map::FindPathForEntity(WaypointList& path, SEntity* entity, const MapP
                                  DWORD callerValue, DWORD flags, BYTE startIndex) {
   SAIPathQuery query = EntityQuery(entity, start, target, callerValue);
   m_LastQuery = query;
-  RunQuery(query, path, startIndex, 0, 0.0f);
+  RunQuery(m_PathSettings, query, path, startIndex, 0, 0.0f);
   if ((flags & 1) != 0) StraightenForEntity(entity, path, startIndex, nullptr, nullptr, callerValue, 1);
   if ((flags & 2) != 0) StraightenEveryTenth(query.request, path, startIndex);
 }
@@ -103,8 +105,10 @@ void CAIP_Map::FindPathForRecord(const MapPos& start, const MapPos& target, cons
   CAIMeasureScope measure(eAIMeasureMapThink);
   SAIPathQuery query = EntityQuery(record != nullptr ? record->pEntity : nullptr, start, target, callerValue);
   m_LastQuery = query;
-  RunQuery(query, path, kRecordPathTest, 0, 0.0f);
-  if ((flags & 1) != 0) StraightenForRecord(record, path, kRecordPathTest, nullptr, nullptr, kRecordStraightenFirst);
+  RunQuery(m_PathSettings, query, path, m_PathSettings.ucRecordTest, 0, 0.0f);
+  if ((flags & 1) != 0)
+    StraightenForRecord(record, path, m_PathSettings.ucRecordTest, nullptr, nullptr,
+                        m_PathSettings.iRecordStraightenFirst);
 }
 
 void CAIP_Map::StraightenForRecord(const SAIEntity* record, WaypointList& path, BYTE startIndex,

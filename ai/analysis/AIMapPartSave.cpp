@@ -1,5 +1,5 @@
-// The map part's saved state: lands, pending cells, land maps and the
-// slot-12 player's spot tables.
+// The map part's saved state: the path state, lands, pending cells, land
+// maps and the slot-12 player's spot tables.
 #include <vector>
 
 #include "ai/AIComponent.h"
@@ -29,6 +29,11 @@ constexpr DWORD kSpotMinBytes = 4 + 4 + 2 * kAIEntityIdBytes + 8;
 void CAIP_Map::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
   CAIP_Map* map = AIGetMapPart(player);
   if (stream.IsSaving()) {
+    // The path state a threat-aware query left (its timer is statistics).
+    BYTE crossed = map != nullptr ? map->m_PathState.bCrossedOldPath : 0;
+    DWORD stamp = map != nullptr ? map->m_PathState.dwFrameStamp : 0;
+    SerializeValue(stream, crossed);
+    SerializeValue(stream, stamp);
     const DWORD lands = map != nullptr ? static_cast<DWORD>(map->m_Lands.size()) : 0;
     AISerializeCount(stream, lands, kSavedLandLimit, kLandRecordBytes, XXX_E_STREAMREAD);
     for (DWORD i = 0; i < lands; ++i) {
@@ -110,6 +115,11 @@ void CAIP_Map::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
   // Every computer player has its map part; one made here holds nothing
   // until the read succeeds.
   if (map == nullptr && player != nullptr) map = AIEnsureMapPart(player);
+  BYTE crossed = 0;
+  DWORD stamp = 0;
+  SerializeValue(stream, crossed);
+  SerializeValue(stream, stamp);
+  if (crossed > 1) throw CXxxException(XXX_E_BADFORMAT);
   const DWORD landCount = AISerializeCount(stream, 0, kSavedLandLimit, kLandRecordBytes, XXX_E_STREAMREAD);
   std::vector<SAILand> lands(landCount);
   for (DWORD i = 0; i < landCount; ++i) {
@@ -202,11 +212,13 @@ void CAIP_Map::SerializeTail(CXxxMemStream& stream, CAIPlayer* player) {
 
   if (map == nullptr && fields != nullptr) fields->Delete();
   if (map == nullptr) {
-    const bool anyState = landCount != 0 || pendingCount != 0 || mapCount != 0 || hasSpots != 0 || views[0][0] != 0 ||
+    const bool anyState = crossed != 0 || stamp != 0 || landCount != 0 || pendingCount != 0 || mapCount != 0 || hasSpots != 0 || views[0][0] != 0 ||
                           views[1][0] != 0 || views[2][0] != 0;
     if (anyState) throw CXxxException(XXX_E_BADFORMAT);
     return;
   }
+  map->m_PathState.bCrossedOldPath = crossed;
+  map->m_PathState.dwFrameStamp = stamp;
   map->m_Lands = std::move(lands);
   map->m_PendingLandCells = std::move(pending);
   map->m_LandMapIds.clear();

@@ -276,8 +276,6 @@ bool AIPathStepCallback(void* data, const SFootprintRecord2* record) {
 
 namespace {
 
-SAIPathQueryState g_aPathQueryStates[kPlayerSlotCount];
-
 // The lead entity's request fields: movement class, layer and footprint.
 CPathRequest LeadRequest(SAIEntity* lead) {
   CPathRequest request;
@@ -325,14 +323,7 @@ bool IsRemovedEntity(const SEntity* entity) { return entity->Id.Resolve() != ent
 
 }  // namespace
 
-SAIPathQueryState& AIPathQueryStateOf(const CAIP_Map& map) {
-  const BYTE slot = map.GetPlayerSlot();
-  return g_aPathQueryStates[slot < kPlayerSlotCount ? slot : 0];
-}
-
-void AIResetPathQueryStates() {
-  for (SAIPathQueryState& state : g_aPathQueryStates) state = SAIPathQueryState{};
-}
+SAIPathQueryState& AIPathQueryStateOf(CAIP_Map& map) { return map.GetPathState(); }
 
 bool FindThreatAwarePath(CAIP_Map& map, const MapPos& start, const MapPos* destination, SAIEntity* lead,
                          WaypointList* path, DWORD flags, WaypointList* earlier, LONG earlierIndex, LONG lookAhead,

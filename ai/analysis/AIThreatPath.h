@@ -25,6 +25,7 @@ class WaypointList;
 struct CPathNode;
 struct SAIEntity;
 struct SFootprintRecord2;
+struct SAIPathQueryState;
 
 // A path-finder parameter of a kind carrying a pointer.
 class CPFParam_pointer : public CPFParam {
@@ -163,20 +164,8 @@ void AIPathNodeCallback(void* data, CPathCore* core, CPathNode* node);
 BYTE AIPathLevelCap(void* data, CMapGrid* grid, LONG sectorX, LONG sectorY);
 bool AIPathStepCallback(void* data, const SFootprintRecord2* record);
 
-// What a threat-aware query leaves in the map part: the crossed-old-path
-// flag, the frame stamp of the last query (the server frame plus 1) and the
-// profiling timer over the queries (processor cycles; read by the AI
-// statistics only).
-struct SAIPathQueryState {
-  BYTE bCrossedOldPath = 0;
-  DWORD dwFrameStamp = 0;
-  ULONGLONG qwTimerStart = 0;
-  DWORD dwTimerCalls = 0;
-  ULONGLONG qwTimerTotal = 0;
-};
-// The query state of the map part's player (one per player slot).
-SAIPathQueryState& AIPathQueryStateOf(const CAIP_Map& map);
-void AIResetPathQueryStates();
+// The query state the map part keeps (ai/analysis/AIMapPart.h).
+SAIPathQueryState& AIPathQueryStateOf(CAIP_Map& map);
 
 // A path from start to the destination (or, without one, an escape from
 // the start) that avoids the enemy power of the lead unit's layer, as the

@@ -122,10 +122,15 @@ void AITrackFightingUnit(SAIEntity& record) {
   if (g_pAISetUpLinks->pfnTrackPower != nullptr) g_pAISetUpLinks->pfnTrackPower(*record.pAIPlayer, *worldUnit);
 }
 
+// A new or changed entity is bound and set up, and the cells a live one
+// covers wait for the labelling of their land (a cell already labelled
+// costs one look-up).
 void AIStepSetUp(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
   if (entity == nullptr) return;
   record.Bind(&player, entity);
   record.SetUpElements();
+  if (!AIIsDeadEntity(entity) && record.Matches(entity->Id) && g_pAISetUpLinks->pfnQueueFootprint != nullptr)
+    g_pAISetUpLinks->pfnQueueFootprint(player, record);
 }
 
 void AIStepUpdate(CAIPlayer& player, SAIEntity& record, SEntity* entity) {

@@ -145,7 +145,8 @@ PFN_AIELEMENTFACTORY AIGetElementFactory(EAIEntityElement kind);
 void AIResetElementFactories();
 
 // What the set-up hands to the player's parts: the map part queues the
-// record's footprint for land labelling when a source changed; the power
+// record's footprint for land labelling when a source changed, and at the
+// record step that sets up a new or changed live entity; the power
 // part tracks a fighting unit's world-unit element (the part keeps each
 // element once). Empty until the game installs its own.
 struct SAISetUpLinks {

@@ -269,8 +269,11 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(2000);
   b.U32(0);
   b.U32(0);
-  // The map part: no lands, no pending cells, no land maps, the three
-  // views empty; slot 12's player holds the three tables, empty.
+  // The map part: its path state clear, no lands, no pending cells, no
+  // land maps, the three views empty; slot 12's player holds the three
+  // tables, empty.
+  b.U8(0);
+  b.U32(0);
   b.U32(0);
   b.U32(0);
   b.U32(0);

@@ -10,6 +10,7 @@
 // also carries a building plan and a production plan across the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -571,7 +572,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:D964D571/837FB331 12:8D30C21C/B26A9812 13:E447289B/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:D6D4589A/837FB331 12:09EF38D5/B26A9812 13:1597BEFF/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -604,7 +605,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:89196607/00FEF4B5 12:8D30C21C/B26A9812 13:6CE08FDA/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:AAB83C26/00FEF4B5 12:09EF38D5/B26A9812 13:73BEB1A6/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
 }
 
@@ -860,6 +861,85 @@ TEST_F(SimulationAiSpots, TheSlot12PlayersTablesHoldSpotsAfterItsFirstThink) {
     EXPECT_EQ(seeded, static_cast<int>(count));
     EXPECT_EQ(view, count);
   }
+}
+
+// The skirmish's lands after 40 frames: every entity set up queued the
+// cells it covers, and the slot-12 player labelled them in its thinks. Its
+// queue is worked off; every walking unit of the two armies stands on a
+// labelled cell, and the two armies, which walk to each other, on one land.
+TEST_F(SimulationAiSpots, TheSlot12PlayerLabelsTheLandsTheUnitsStandOn) {
+  const fs::path lines = m_Folder / "lands.txt";
+  const fs::path err = m_Folder / "lands.err";
+  SSimulationOptions options;
+  options.strScenario = "Skirmish.scn";
+  options.iLastFrame = 40;
+  options.strSaveFolder = m_Folder.string();
+  options.strDumpFolder = m_Folder.string();
+  options.strScriptPath = kAIDeterminismScript;
+  const int answer = SimTestInChild([&] {
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    std::FILE* e = std::fopen(err.c_str(), "wb");
+    std::FILE* out = std::fopen(lines.c_str(), "wb");
+    if (sink == nullptr || e == nullptr || out == nullptr) return 98;
+    int status = 0;
+    {
+      AIInstallRecordSteps();
+      AIInstallSetUpLinks();
+      CSimulation run(options, sink, e);
+      if (!run.Start()) status = 1;
+      while (status == 0 && !run.AtEnd())
+        if (!run.Step()) status = 2;
+      const CAIPlayerHolder* holder = g_aPlayerRecords[12].pAIHolder;
+      const CAIP_Map* map = AIGetMapPart(holder != nullptr ? holder->GetPlayer() : nullptr);
+      int lands = 0;
+      unsigned cells = 0;
+      for (DWORD number = 1; map != nullptr && number <= map->GetLandCount(); ++number) {
+        const SAILand* land = map->GetLand(number);
+        if (land == nullptr || land->dwNumber == 0) continue;
+        ++lands;
+        cells += land->dwCellCount;
+      }
+      std::fprintf(out, "lands %d cells %u pending %d\n", lands, cells,
+                   map != nullptr ? map->GetPendingLandCellCount() : -1);
+      // Each walking unit of slots 0 and 1: its owner and its cell's land.
+      SEntitySlotIterator all(nullptr);
+      while (SEntity* entity = all.Next()) {
+        if (map == nullptr || entity->DeadTime != 0 || entity->pType == nullptr || entity->pType->MoveShell == nullptr ||
+            entity->pType->cTerrainIndex != 0 || entity->Owner > 1)
+          continue;
+        std::fprintf(out, "unit %d %u\n", static_cast<int>(entity->Owner),
+                     static_cast<unsigned>(map->GetLandMapWord(entity->mpPos)));
+      }
+    }
+    std::fclose(sink);
+    std::fclose(e);
+    std::fclose(out);
+    return 10 + status;
+  });
+  ASSERT_EQ(answer, 10) << SimTestReadText(err);
+  std::istringstream text(SimTestReadText(lines));
+  std::string line;
+  ASSERT_TRUE(std::getline(text, line));
+  int lands = 0;
+  unsigned cells = 0;
+  int pending = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "lands %d cells %u pending %d", &lands, &cells, &pending), 3) << line;
+  EXPECT_GE(lands, 1) << line;
+  EXPECT_GT(cells, 1000u) << line;
+  EXPECT_EQ(pending, 0) << line;
+  int units[2] = {0, 0};
+  std::vector<unsigned> words;
+  while (std::getline(text, line)) {
+    int owner = 0;
+    unsigned word = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "unit %d %u", &owner, &word), 2) << line;
+    ++units[owner];
+    EXPECT_NE(word, 0u) << line;
+    if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+  }
+  EXPECT_GT(units[0], 0);
+  EXPECT_GT(units[1], 0);
+  EXPECT_EQ(words.size(), 1u);
 }
 
 }  // namespace

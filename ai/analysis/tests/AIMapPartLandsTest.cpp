@@ -4,9 +4,11 @@
 // queue of cells the think works off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
+#include "ai/analysis/AIFieldExpSpots.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/entities/AIShelterElement.h"
 #include "ai/objects/tests/AITestSupport.h"
@@ -18,10 +20,13 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/WorldGrid.h"
 #include "gameserver/grid/tests/GridFixture.h"
+#include "gameserver/pathfinder/PathCore.h"
 #include "gameserver/pathfinder/QueryStackPool.h"
 #include "gameserver/server/GameServer.h"
 #include "world/entities/Entity.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/EntityWorldAccess.h"
+#include "world/worldgrid/OnWorld.h"
 
 namespace {
 
@@ -259,6 +264,65 @@ TEST_F(AIMapPartWorldSpots, TheNearestEvenPlaceTheWaveReachesIsTheSpot) {
   g_AISpotTables.Begin(0, hall.etiIndex.index, 98);
   EXPECT_FALSE(map->EvaluateSpot(&hall, 0, field));
   EXPECT_EQ(g_AISpotTables.Get(0)->dwCount, 0u);
+}
+
+// The expansion fields' reach with the world's own answer: the path
+// finder's reach query from a gold source shows each entity a walker meets
+// within 40 (80 grid cells) once; a source behind a wall or past the limit
+// is not met.
+TEST_F(AIMapPartWorldSpots, TheReachQueryMeetsWhatAWalkerReachesWithinTheLimit) {
+  // The path finder's shared core, as the game server makes it.
+  struct SSharedCore {
+    SSharedCore() : bMade(g_pPathCore == nullptr) {
+      if (bMade) g_pPathCore = new CPathCore();
+    }
+    ~SSharedCore() {
+      if (!bMade) return;
+      delete g_pPathCore;
+      g_pPathCore = nullptr;
+    }
+    SSharedCore(const SSharedCore&) = delete;
+    SSharedCore& operator=(const SSharedCore&) = delete;
+    bool bMade;
+  } core;
+  Column(60, 2);
+  SEntity* seed = world.Spawn(TT_GOLDMINE, kEntityOwnerNeutral, 10, 10);
+  SEntity* near = world.Spawn(TT_GOLDMINE, kEntityOwnerNeutral, 10, 70);
+  SEntity* walled = world.Spawn(TT_GOLDMINE, kEntityOwnerNeutral, 80, 10);
+  SEntity* far = world.Spawn(TT_GOLDMINE, kEntityOwnerNeutral, 10, 120);
+  ASSERT_TRUE(seed != nullptr && near != nullptr && walled != nullptr && far != nullptr);
+  // The sources stand in the world's cells (two grid cells each), where
+  // the query meets them.
+  CWorldAttribute* level = GetMapPosWorld(seed->mpPos);
+  ASSERT_NE(level, nullptr);
+  struct SStanding {
+    std::vector<SEntity*> entities;
+    ~SStanding() {
+      for (SEntity* entity : entities) CAOnWorld::DeleteOnWorldData(entity);
+    }
+  } standing;
+  for (SEntity* source : {seed, near, walled, far}) {
+    ASSERT_NE(CAOnWorld::CreateOnWorldData(source, level), nullptr);
+    standing.entities.push_back(source);
+    CAOnWorld::PlaceEntity(source, source->fpPos, false, level);
+  }
+  std::vector<SEntity*> met;
+  AIFieldFacts().pfnReach(
+      player, seed, CAIFieldExpSpots::kReachLimit,
+      [](SEntity* entity, void* context) { static_cast<std::vector<SEntity*>*>(context)->push_back(entity); }, &met);
+  const auto count = [&met](const SEntity* entity) { return std::count(met.begin(), met.end(), entity); };
+  EXPECT_EQ(count(near), 1);
+  EXPECT_EQ(count(walled), 0);
+  EXPECT_EQ(count(far), 0);
+  // Without the wall the source beyond it is met as well.
+  Column(60, 0);
+  met.clear();
+  AIFieldFacts().pfnReach(
+      player, seed, CAIFieldExpSpots::kReachLimit,
+      [](SEntity* entity, void* context) { static_cast<std::vector<SEntity*>*>(context)->push_back(entity); }, &met);
+  EXPECT_EQ(count(near), 1);
+  EXPECT_EQ(count(walled), 1);
+  EXPECT_EQ(count(far), 0);
 }
 
 }  // namespace

@@ -113,6 +113,26 @@ TEST_F(AIMapPartPaths, TheFlagsSayWhereTheStraighteningStarts) {
   ExpectNoMarksLeft(scene);
 }
 
+// The part's path settings as it is made, its path state clear, and an AI
+// path made with the settings: emptied, its limit 999 points.
+TEST_F(AIMapPartPaths, ThePartIsMadeWithItsPathSettingsAndAClearPathState) {
+  const SAIPathSettings& settings = map.GetPathSettings();
+  EXPECT_EQ(settings.iPathCapacity, 999);
+  EXPECT_EQ(settings.dwOptions, 15u);
+  EXPECT_EQ(settings.ucTypeLevel, 3);
+  EXPECT_EQ(settings.ucRecordTest, 15);
+  EXPECT_EQ(settings.iRecordStraightenFirst, 15);
+  EXPECT_EQ(settings.iStraightenEvery, 10);
+  EXPECT_EQ(map.GetPathState().bCrossedOldPath, 0);
+  EXPECT_EQ(map.GetPathState().dwFrameStamp, 0u);
+  EXPECT_EQ(map.GetPathState().dwTimerCalls, 0u);
+  WaypointList path;
+  Through(path, Detour());
+  map.InitPath(path);
+  EXPECT_EQ(path.m_iCount, 0);
+  EXPECT_EQ(path.m_iLimit, 999);
+}
+
 // The shortcuts the test was asked about, and whether it allows them.
 struct SShortcutLog {
   static bool Test(void* data, const MapPos& from, const MapPos& to) {

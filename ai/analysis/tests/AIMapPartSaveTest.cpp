@@ -113,6 +113,8 @@ class AIMapPartSave : public AITest {
   // with the given words, the views and the empty tables of slot 12.
   std::vector<BYTE> Fixture(const std::vector<DWORD>& words, DWORD count1, DWORD count2) {
     SAIBytes b;
+    b.U8(1);     // crossed the old path
+    b.U32(77);   // the last query's frame stamp
     b.U32(2);
     for (DWORD number : {1u, 2u}) {
       b.U32(number);
@@ -150,6 +152,8 @@ class AIMapPartSave : public AITest {
 TEST_F(AIMapPartSave, TheStateIsLaidOutAsWrittenByHandAndReadsBackToTheSameBytes) {
   // Nothing labelled: empty lists, empty views and tables.
   SAIBytes empty;
+  empty.U8(0);
+  empty.U32(0);
   for (int i = 0; i < 3; ++i) empty.U32(0);
   for (int i = 0; i < 9; ++i) empty.U32(0);
   empty.U8(1);
@@ -157,12 +161,20 @@ TEST_F(AIMapPartSave, TheStateIsLaidOutAsWrittenByHandAndReadsBackToTheSameBytes
   empty.U8(0);
   EXPECT_EQ(Written(), empty.bytes);
   Label();
+  map->GetPathState().bCrossedOldPath = 1;
+  map->GetPathState().dwFrameStamp = 77;
+  map->GetPathState().dwTimerCalls = 3;
   const std::vector<DWORD> words = Words();
   const std::vector<BYTE> bytes = Fixture(words, map->GetLand(1)->dwCellCount, map->GetLand(2)->dwCellCount);
   EXPECT_EQ(Written(), bytes);
-  // Read into a part whose land map was lost: the words come back.
+  // Read into a part whose land map and path state were lost: they come
+  // back (the query timer is statistics, not saved).
   for (LONG i = 0; i < width * depth; ++i) shelter->GetLandMap()[i] = 0;
+  map->GetPathState() = SAIPathQueryState{};
   ASSERT_EQ(Read(bytes), 0u);
+  EXPECT_EQ(map->GetPathState().bCrossedOldPath, 1);
+  EXPECT_EQ(map->GetPathState().dwFrameStamp, 77u);
+  EXPECT_EQ(map->GetPathState().dwTimerCalls, 0u);
   EXPECT_EQ(Words(), words);
   EXPECT_EQ(map->GetLandCount(), 2u);
   EXPECT_EQ(Written(), bytes);
@@ -218,9 +230,10 @@ TEST_F(AIMapPartSave, DamageIsRefusedWithItsCodeAndLeavesThePartAsItWas) {
   // Offsets by hand: the land count, land 2's number, the pending count,
   // the land map count, width, the first word, the views, the tables byte
   // and the first table's spot count.
-  const std::size_t landCount = 0;
-  const std::size_t land2Number = 4 + 40;
-  const std::size_t pendingCount = 4 + 80;
+  const std::size_t crossedByte = 0;
+  const std::size_t landCount = 5;
+  const std::size_t land2Number = landCount + 4 + 40;
+  const std::size_t pendingCount = landCount + 4 + 80;
   const std::size_t mapCount = pendingCount + 4;
   const std::size_t mapWidth = mapCount + 4 + 8;
   const std::size_t firstWord = mapWidth + 8;
@@ -238,11 +251,15 @@ TEST_F(AIMapPartSave, DamageIsRefusedWithItsCodeAndLeavesThePartAsItWas) {
   mapsAtLimit.resize(mapCount + 4 + CAIP_Map::kSavedLandMapLimit * 16 - 1);
   std::vector<BYTE> badByte = good;
   badByte[tablesByte] = 2;
+  std::vector<BYTE> badCrossed = good;
+  badCrossed[crossedByte] = 2;
   const struct {
     const char* what;
     std::vector<BYTE> bytes;
     DWORD code;
   } cases[] = {
+      {"ends in the path state", std::vector<BYTE>(good.begin(), good.begin() + 3), XXX_E_STREAMREAD},
+      {"a crossed flag of 2", badCrossed, XXX_E_BADFORMAT},
       {"ends in the lands", std::vector<BYTE>(good.begin(), good.begin() + 50), XXX_E_STREAMREAD},
       {"ends in the words", std::vector<BYTE>(good.begin(), good.begin() + firstWord + 8), XXX_E_STREAMREAD},
       {"ends before the tables", std::vector<BYTE>(good.begin(), good.begin() + tablesByte), XXX_E_STREAMREAD},
@@ -268,6 +285,7 @@ TEST_F(AIMapPartSave, DamageIsRefusedWithItsCodeAndLeavesThePartAsItWas) {
     EXPECT_EQ(map->GetLandCount(), 2u);
     EXPECT_EQ(map->GetLand(1)->dwCellCount, c1);
     EXPECT_EQ(Words(), words);
+    EXPECT_EQ(map->GetPathState().bCrossedOldPath, 1);
     EXPECT_EQ(Written(), good);
   }
   // A view at the limit is taken.

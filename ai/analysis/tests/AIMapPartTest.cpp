@@ -19,6 +19,7 @@
 #include "gameserver/grid/WaypointList.h"
 #include "world/entities/Entity.h"
 #include "world/math/FastMath.h"
+#include "world/worldgrid/GameEntityGrid.h"
 
 namespace {
 
@@ -125,6 +126,29 @@ TEST_F(AIMapPartPath, EqualValuesGiveTheFirstAndAnEmptyPathGivesZero) {
   EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 3), 1.0f), 0);
   for (SHORT x : {10, 2, 4, 2}) path.AppendPos(Cell(x, 0));
   EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 0), 0.5f), 1);
+}
+
+// A point of no map group of the target's (its map names no world) counts
+// 999 + 150: farther than any point of the target's own map; alone it is
+// the answer.
+TEST_F(AIMapPartPath, APointOnAnotherMapGroupLosesToAnyPointOfTheTargets) {
+  // The entity table answers the map's world (its own level); a unit's id
+  // as a map names none.
+  InstallGameEntityGrid();
+  SEntity* unit = world.SpawnOf(15, kAITestSlot, 4, 4);
+  ASSERT_NE(unit, nullptr);
+  MapPos elsewhere = Cell(3, 10);
+  elsewhere.eidMap = unit->Id;
+  ASSERT_NE(Cell(3, 10).GetWorld(), nullptr);
+  ASSERT_NE(elsewhere.GetWorld(), Cell(3, 10).GetWorld());
+  WaypointList path;
+  path.Init(10);
+  path.AppendPos(elsewhere);
+  EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 10), 0.5f), 0);
+  path.AppendPos(Cell(63, 63));
+  path.AppendPos(elsewhere);
+  EXPECT_EQ(CAIP_Map::NearestPathPointIndex(path, Cell(3, 10), 0.5f), 1);
+  RemoveGameEntityGrid();
 }
 
 TEST_F(AIMapPartPath, ATransportWaypointIsNotAPoint) {

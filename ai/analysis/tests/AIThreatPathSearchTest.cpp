@@ -44,7 +44,6 @@ class AIThreatPathSearch : public AIServerWorldTest {
     InstallGameMapSide();
     m_pPlayer = &AIGiveTestWorldElement(NewPlayer(kAITestSlot), *m_pWorld, kAIModeSelfDriven);
     m_pMap = AIEnsureMapPart(m_pPlayer);
-    AIResetPathQueryStates();
   }
   void TearDown() override {
     RemoveGameMapSide();

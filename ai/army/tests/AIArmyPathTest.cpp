@@ -49,7 +49,6 @@ class AIArmyPath : public AIServerWorldTest {
     m_pPlayer = &AIGiveTestWorldElement(NewPlayer(kAITestSlot), *m_pWorld, kAIModeSelfDriven);
     m_pPlayer->m_dwClock = kClock;
     m_pPlayer->m_bThinking = 1;
-    AIResetPathQueryStates();
   }
   void TearDown() override {
     for (CAIP_Army* army : m_Armies) army->Delete();

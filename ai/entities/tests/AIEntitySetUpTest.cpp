@@ -15,6 +15,7 @@
 #include "ai/player/tests/AIRecordTestSupport.h"
 #include "ai/tests/AITestWorld.h"
 #include "gamedata/actions/ActionElement.h"
+#include "gameserver/server/GameServerComponent.h"
 #include "spells/damage/ManaActions.h"
 #include "world/attributes/control/ActionChain.h"
 
@@ -465,6 +466,46 @@ TEST_F(AIEntitySetUpSteps, AChangedSourceHasItsFootprintQueuedAndTheMoverIsUpdat
   EXPECT_EQ(record.apElements[eAIElementResourceSource], nullptr);
   record.SetUpElements();
   EXPECT_EQ(SAISetUpCalls::footprints.size(), 1u);
+  Strip(unit);
+}
+
+// The record step of a new or changed entity queues the footprint of a
+// live one once (after its elements); an update and a dead entity queue
+// nothing.
+TEST_F(AIEntitySetUpSteps, TheSetUpStepOfALiveEntityQueuesItsFootprintOnce) {
+  AIInstallRecordSteps();
+  CAIPlayer& player = NewPlayer(kAITestSlot);
+  SEntity* unit = world.SpawnOf(12, kAITestSlot, 3, 3);
+  Give(unit, {ED_MOVE});
+  SAIEntity& record = Record(player, unit);
+  auto notify = [&](LONG code) {
+    CSvMsg_1Entity1Param message(1);
+    message.m_eidEntity = unit->Id;
+    message.m_lValue = code;
+    player.QueueNotification(dynamic_cast<CSvMsg_1Entity1Param*>(message.Clone()));
+    player.ProcessNotifications();
+  };
+  const struct {
+    LONG code;
+    DWORD deadTime;
+    std::size_t queued;
+  } steps[] = {
+      {kAINotifyCreated, 0, 1}, {3, 0, 1}, {9, 0, 1}, {kAINotifyChanged, 0, 2}, {kAINotifyChanged, 5, 2},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.code);
+    unit->DeadTime = step.deadTime;
+    notify(step.code);
+    EXPECT_EQ(SAISetUpCalls::footprints.size(), step.queued);
+    for (SAIEntity* queued : SAISetUpCalls::footprints) EXPECT_EQ(queued, &record);
+  }
+  EXPECT_EQ(record.apElements[eAIElementMover], nullptr);
+  unit->DeadTime = 0;
+  // Alive again: set up anew and queued.
+  notify(kAINotifyCreated);
+  EXPECT_EQ(SAISetUpCalls::footprints.size(), 3u);
+  EXPECT_NE(record.apElements[eAIElementMover], nullptr);
+  record.Unbind();
   Strip(unit);
 }
 

@@ -13,8 +13,9 @@
 // place not found and whose production part stepped, one whose military manager holds armies with a
 // supply army and whose team part follows a leader, and a player whose
 // power part tracks and watches the unit of the small world the reader
-// resolves the power lists' ids in, and a slot-12 player whose map part
-// holds land cells waiting and spot tables.
+// resolves the power lists' ids in, a slot-12 player whose map part
+// holds land cells waiting and spot tables, and one of the small world
+// whose map part holds its path state, lands and a labelled land map.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,10 +57,13 @@
 #include "game/SimulationAi.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/commands/CmdBuild.h"
+#include "gameserver/grid/MapGrid.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityManager.h"
+#include "world/entities/EntityWorldAccess.h"
+#include "world/map/Map.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/entities/EntityTypes.h"
 
@@ -101,7 +105,9 @@ void AIFuzzSetTypes() {
 // and an entity table of its own with a map entity made a 64 x 64 world
 // and a unit of player 1 standing on it, so that the records' set-up (the
 // game's, installed while it stands) gives the map a world element and the
-// unit a world-unit element.
+// unit a world-unit element. The map entity shelters a small map of 8 x 8
+// cells (a grid of 16 x 16), so that the slot-12 player's shelter element
+// of it holds a land map that the map part's saved words are read into.
 class CAIFuzzPowerWorld {
  public:
   CAIFuzzPowerWorld() : m_Types(2) {
@@ -114,7 +120,15 @@ class CAIFuzzPowerWorld {
     SEntity* root = &m_pManager->GetTable()[1];
     m_pMap = m_pManager->NewEntityOf(root, 1, 12);
     m_pUnit = m_pManager->NewEntityOf(root, 1, 1);
-    if (m_pMap != nullptr) m_pWorld = AWorld::CreateWorld(m_pMap, 64, 64);
+    if (m_pMap != nullptr) {
+      m_pWorld = AWorld::CreateWorld(m_pMap, 64, 64);
+      InstallGameMapSide();
+      m_pShelterMap = std::make_unique<CMap>(8, 8, nullptr);
+      m_pShelterMap->m_eidOwn = m_pMap->Id;
+      m_pGrid = new CMapGrid(m_pShelterMap.get());
+      m_Shelter = SOnShelterData{m_pShelterMap.get(), m_pGrid, EntityId(), EntityId()};
+      m_pMap->apData[ED_ONSHELTER] = &m_Shelter;
+    }
     if (m_pUnit != nullptr && m_pMap != nullptr) {
       m_pUnit->mpPos.eidMap = m_pMap->Id;
       m_pUnit->mpPos.sp = {20, 24, 0};
@@ -127,6 +141,10 @@ class CAIFuzzPowerWorld {
     AISetRecordSteps(nullptr);
     if (m_pUnit != nullptr) CAOnWorld::DeleteOnWorldData(m_pUnit);
     if (m_pWorld != nullptr) AWorld::DeleteWorld(m_pMap);
+    if (m_pMap != nullptr) m_pMap->apData[ED_ONSHELTER] = nullptr;
+    delete m_pGrid;
+    m_pShelterMap.reset();
+    RemoveGameMapSide();
     m_pManager->Release();
     m_pManager.reset();
     delete m_pServer;
@@ -136,6 +154,13 @@ class CAIFuzzPowerWorld {
   CAIFuzzPowerWorld(const CAIFuzzPowerWorld&) = delete;
   CAIFuzzPowerWorld& operator=(const CAIFuzzPowerWorld&) = delete;
   SEntity* Unit() const { return m_pUnit; }
+  // A cell of the sheltered map.
+  MapPos CellOfMap(SHORT x, SHORT y) const {
+    MapPos pos;
+    if (m_pMap != nullptr) pos.eidMap = m_pMap->Id;
+    pos.sp = {x, y, 0};
+    return pos;
+  }
 
  private:
   std::vector<SEntityType> m_Types;
@@ -144,6 +169,9 @@ class CAIFuzzPowerWorld {
   SEntity* m_pMap = nullptr;
   SEntity* m_pUnit = nullptr;
   CWorldAttribute* m_pWorld = nullptr;
+  std::unique_ptr<CMap> m_pShelterMap;
+  CMapGrid* m_pGrid = nullptr;
+  SOnShelterData m_Shelter{};
 };
 
 DWORD AIFuzzRead(std::vector<BYTE>& bytes) {
@@ -478,6 +506,81 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       seeds.push_back(std::move(entry));
     } else {
       std::fprintf(stderr, "ai_entry: the unit has no world-unit element\n");
+    }
+    DeleteAIPlayers();
+    AISetScriptFileReader(nullptr);
+  }
+  // The slot-12 player of the small world with its map part's path state
+  // set, two lands (the second merged into the first), the sheltered
+  // map's land map labelled with them and a cell waiting.
+  {
+    CAIFuzzPowerWorld world;
+    AISetScriptFileReader(&AIFuzzReadFile);
+    auto* neutral = new CAIPlayerHolder(CAIP_Map::kSpotSlot, nullptr);
+    g_aPlayerRecords[CAIP_Map::kSpotSlot].pAIHolder = neutral;
+    CAIPlayer* labeller = neutral->GetPlayer();
+    SEntitySlotIterator all(nullptr);
+    while (SEntity* entity = all.Next()) {
+      SAIEntity* record = labeller->GetEntityRecord(entity);
+      if (record == nullptr) continue;
+      record->Bind(labeller, entity);
+      record->SetUpElements();
+    }
+    CAIP_Map* map = AIGetMapPart(labeller);
+    LONG width = 0;
+    LONG depth = 0;
+    const MapPos corner = world.CellOfMap(0, 0);
+    if (map != nullptr && map->LandMapOf(corner, &width, &depth) != nullptr) {
+      // The part's state as its saved form lays it out: the path state, two
+      // lands, no cell waiting, the land map (the left half land 1), the
+      // views and, slot 12's, empty tables without the field object.
+      std::vector<BYTE> bytes;
+      auto u8 = [&bytes](BYTE v) { bytes.push_back(v); };
+      auto u32 = [&bytes](DWORD v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+      };
+      u8(1);
+      u32(41);
+      u32(2);
+      const DWORD half = static_cast<DWORD>(width / 2 * depth);
+      for (DWORD number : {1u, 0u}) {
+        u32(number);
+        u32(number == 1 ? half : 0);
+        u32(9999);
+        u32(9999);
+        for (int i = 0; i < 6; ++i) u32(0);
+      }
+      u32(0);
+      u32(1);
+      const EntityId id = corner.eidMap;
+      u8(id.kind);
+      u8(0);
+      u8(static_cast<BYTE>(id.wId));
+      u8(static_cast<BYTE>(id.wId >> 8));
+      u32(id.uqId);
+      u32(static_cast<DWORD>(width));
+      u32(static_cast<DWORD>(depth));
+      for (LONG y = 0; y < depth; ++y)
+        for (LONG x = 0; x < width; ++x) u32(x < width / 2 ? 1 : 0);
+      for (int i = 0; i < 9; ++i) u32(0);
+      u8(1);
+      for (int i = 0; i < 9; ++i) u32(0);
+      u8(0);
+      CXxxMemStream stream;
+      stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+      bool taken = true;
+      try {
+        CAIP_Map::SerializeTail(stream, labeller);
+      } catch (...) {
+        taken = false;
+      }
+      map->QueueLandCell(world.CellOfMap(12, 3));
+      if (taken && map->GetLandCount() == 2 && map->GetLandMapWord(world.CellOfMap(1, 1)) == 1)
+        seeds.push_back(AIFuzzWritten());
+      else
+        std::fprintf(stderr, "ai_entry: the small world's lands were not taken\n");
+    } else {
+      std::fprintf(stderr, "ai_entry: the small world's map has no land map\n");
     }
     DeleteAIPlayers();
     AISetScriptFileReader(nullptr);
