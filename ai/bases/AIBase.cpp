@@ -46,10 +46,20 @@ CAIE_Building::CAIE_Building(CAIP_BaseList* list, SAIEntity* record, SEntity* en
 }
 
 CAIE_Building::~CAIE_Building() {
+  // The record's slot never names a deleted element (a record's slot is
+  // the only place that read its record here: an element the list keeps
+  // alone may outlive the records).
+  if (m_bInSlot != 0 && m_pRecord != nullptr && m_pRecord->apElements[eAIElementConstruction] == this)
+    m_pRecord->apElements[eAIElementConstruction] = nullptr;
   if (m_pPart != nullptr) m_pPart->RemoveElement(this);
-  CAIE_BaseMember* member = m_pMember;
-  m_pMember = nullptr;
-  if (member != nullptr) member->Delete();
+  // The member leaves its base while this element still names it, so that
+  // a base founded by this building forgets its founder.
+  if (m_pMember != nullptr) {
+    if (CAIP_BaseStd* base = m_pMember->GetBaseStd()) base->RemoveMember(m_pMember);
+    CAIE_BaseMember* member = m_pMember;
+    m_pMember = nullptr;
+    member->Delete();
+  }
 }
 
 CAIP* CAIE_Building::GetBase() const { return m_pMember != nullptr ? m_pMember->GetBase() : nullptr; }
@@ -411,7 +421,13 @@ CAIP_Base::CAIP_Base(CAIPlayer* player, const char* name, DWORD flags) : CAIP_Ba
   if (CAIP_Military* military = AIGetMilitary(player)) {
     char armyName[300];
     std::snprintf(armyName, sizeof(armyName), "%s  %u.LobbyArmy", m_sName.c_str(), m_dwArmyCounter);
-    if (CAIP_Army* army = military->CreateArmy(armyName)) m_hLobbyArmy = army->GetHandle();
+    if (CAIP_Army* army = military->CreateArmy(armyName)) {
+      m_hLobbyArmy = army->GetHandle();
+      // Its two behaviour words and its lobby mark.
+      army->m_dwArmyFlags = kAILobbyArmyMode;
+      army->m_dwMoveFlags = kAILobbyArmyMode;
+      army->m_bMoveSaved = 1;
+    }
   }
   player->OnNewBase(GetHandle());
 }
@@ -491,6 +507,22 @@ namespace {
 bool PointIsSet(const MapPos& pos) { return pos.eidMap.wId != 0; }
 
 }  // namespace
+
+void CAIP_Base::AddMember(CAIE_BaseMember* member) {
+  CAIP_BaseStd::AddMember(member);
+  if (member == nullptr || member->m_pBase != this) return;
+  auto* army = dynamic_cast<CAIP_Army*>(GetLobbyArmy());
+  if (army == nullptr || army->m_dwClearedWord != 0 || PointIsSet(army->m_Home.mpPos)) return;
+  UpdatePoints();
+  if (PointIsSet(m_mpRear))
+    army->m_Home.mpPos = m_mpRear;
+  else if (const SEntity* entity = member->GetEntity())
+    army->m_Home.mpPos = entity->mpPos;
+  army->m_Home.ucKind = kAIRefPosition;
+  UpdatePoints();
+  army->m_Target.mpPos = m_mpRear;
+  army->m_Target.ucKind = kAIRefPosition;
+}
 
 CAIP_MilitaryEB* CAIP_Base::GetNearestEnemyBlock() const {
   CAIP_Military* military = AIGetMilitary(m_pAIPlayer);

@@ -44,6 +44,8 @@ inline constexpr DWORD kAIBasePointPeriod = 16000;
 inline constexpr DWORD kAIBaseCentrePeriod = 10000;
 // Seconds the workers wait after a base lost its main building.
 inline constexpr DWORD kAIBaseLostMainWait = 20;
+// The two behaviour words of a base's lobby army.
+inline constexpr DWORD kAILobbyArmyMode = 3;
 // The type flag of a main building.
 inline constexpr DWORD kAIMainBuildingFlag = 0x8;
 
@@ -88,6 +90,8 @@ class CAIE_Building : public CAIE {
 
   CAIP_BaseList* m_pList;
   WORD m_wBuilders = 0;
+  // 1 while the record's construction slot holds it (the set-up made it).
+  BYTE m_bInSlot = 0;
   CAIE_BaseMember* m_pMember = nullptr;
 };
 
@@ -110,7 +114,7 @@ class CAIP_BaseStd : public CAIP {
   // Handle, check, name, flags, position and the members (entity ids).
   virtual void SaveLoad(CXxxMemStream& stream);
 
-  void AddMember(CAIE_BaseMember* member);
+  virtual void AddMember(CAIE_BaseMember* member);
   virtual void RemoveMember(CAIE_BaseMember* member);
   // Loading: the member of the building the record names (nothing for a
   // record whose entity is gone).
@@ -192,6 +196,11 @@ class CAIP_Base : public CAIP_BaseStd {
   const char* GetClassName() const override { return AIClassName(); }
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_Base)); }
   void SaveLoad(CXxxMemStream& stream) override;
+  using CAIP_BaseStd::AddMember;
+  // A member that joins; the first one gives a lobby army that has no
+  // gather point yet the rear point (or the building's position) to
+  // gather at, and the rear point after a second update as its target.
+  void AddMember(CAIE_BaseMember* member) override;
   // A member that leaves; the base leaves the base list when it is empty
   // and not kept.
   void RemoveMember(CAIE_BaseMember* member) override;

@@ -132,6 +132,22 @@ TEST_F(AIBaseList, TheLastMemberLeavingRemovesABaseUnlessItIsKept) {
   }
 }
 
+TEST_F(AIBaseList, AnInitialBaseForgetsItsFounderWhenTheFoundingBuildingGoes) {
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10, false);
+  CAIE_Building* barracks = Building(kAIEcoBarracks, kAITestSlot, 12, 10, false);
+  bases->CreateInitialBases();
+  ASSERT_EQ(bases->GetBases().size(), 1u);
+  CAIP_Base* base = bases->GetBases()[0];
+  ASSERT_EQ(base->m_pFounder, hall);
+  bases->ForgetBuilding(hall);
+  EXPECT_EQ(base->m_pFounder, nullptr);
+  EXPECT_EQ(base->GetMemberCount(), 1u);
+  // The last member leaves a base whose founder is gone (read nothing of
+  // the deleted element).
+  bases->ForgetBuilding(barracks);
+  EXPECT_FALSE(bases->HasBase(base));
+}
+
 TEST_F(AIBaseList, AnOwnBaseMakesItsLobbyArmyAndIsAnnounced) {
   CAIP_Base* base = bases->CreateBase(" P 1.Base", Cell(10, 10), 0);
   CAIP_Army* army = dynamic_cast<CAIP_Army*>(base->GetLobbyArmy());
@@ -246,6 +262,8 @@ TEST_F(AIBaseList, GatherersCountAtTheirNearestBaseByKindAndTheSaturationIsFullW
 TEST_F(AIBaseList, SlotZeroHandsAClearedPowerRecordToANewNeutralBase) {
   CAIPlayer& first = NewPlayer(0);
   auto* list = AINew<CAIP_BaseList>(&first, &first);
+  // In place of the list the player made.
+  if (first.m_pBaseList != nullptr) first.m_pBaseList->Delete();
   first.m_pBaseList = list;
   SEntity* farm = world.SpawnOf(kAIBaseFarm, kAIPassiveNeutralSlot, 20, 20);
   list->RegisterBuilding(&AIBindTestRecord(first, farm), true);

@@ -33,6 +33,8 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIWorldUnitElement.h"
@@ -537,6 +539,39 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       seeds.push_back(AIFuzzWritten());
     } else {
       std::fprintf(stderr, "ai_entry: the small world has no unit for an army\n");
+    }
+    DeleteAIPlayers();
+    AISetScriptFileReader(nullptr);
+  }
+  // The base list with every kind of base: an own base holding the small
+  // world's entities that have building elements, a base plan, an enemy
+  // base and a neutral base.
+  {
+    CAIFuzzPowerWorld world;
+    AISetScriptFileReader(&AIFuzzReadFile);
+    auto* holder = new CAIPlayerHolder(1, nullptr);
+    g_aPlayerRecords[1].pAIHolder = holder;
+    holder->SetSelfDriven();
+    CAIPlayer* owner = holder->GetPlayer();
+    SEntitySlotIterator all(nullptr);
+    MapPos site;
+    while (SEntity* entity = all.Next()) {
+      SAIEntity* record = owner->GetEntityRecord(entity);
+      if (record == nullptr) continue;
+      record->Bind(owner, entity);
+      record->SetUpElements();
+      if (site.eidMap.wId == 0) site = entity->mpPos;
+    }
+    if (CAIP_BaseList* bases = AIGetBaseList(owner)) {
+      CAIP_Base* base = bases->CreateBase(" Fuzz 1.Base", site, kAIBaseKeepEmpty);
+      for (SAIEntity* record = owner->GetFirstBoundRecord(); record != nullptr; record = record->pBoundNext)
+        if (CAIE_Building* building = bases->FindBuilding(record)) base->AddMember(building->GetMember());
+      (void)bases->CreatePlan(site, GetPlayerEntityType(2, 1));
+      (void)bases->CreateEnemyBase(" Fuzz 1.EnemyBase", site);
+      (void)bases->CreateNeutralBase(" Fuzz 1.PNeutralBase", site);
+      seeds.push_back(AIFuzzWritten());
+    } else {
+      std::fprintf(stderr, "ai_entry: the player has no base list\n");
     }
     DeleteAIPlayers();
     AISetScriptFileReader(nullptr);
