@@ -1,6 +1,7 @@
 #include "ai/bases/AIBasePlacement.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ai/player/AIPlayer.h"
 #include "gamedata/entities/EntityType.h"
@@ -59,35 +60,60 @@ float GameFootprintDistance(const SEntityType* type, const MapPos& pos, const SE
 void GameForEachAround(const SEntityType* type, const MapPos& pos,
                        void (*visit)(SEntity* entity, float distance, void* context), void* context) {
   if (type == nullptr || visit == nullptr) return;
-  ForEachNearCell(pos, kAISiteAroundQuery, [&](SEntity* entity) {
+  // The query reaches the footprint's farthest cell and the reach beyond.
+  CGridShape* site = ShapeOrCell(type);
+  LONG extent = 0;
+  if (site != nullptr)
+    extent = std::max({std::abs(site->iMinX), std::abs(site->iMaxX), std::abs(site->iMinY), std::abs(site->iMaxY)});
+  const LONG radius = std::min<LONG>(extent + static_cast<LONG>(kAISiteAroundReach) + 1, kAISiteAroundQuery);
+  ForEachNearCell(pos, radius, [&](SEntity* entity) {
     if (IsMapEntity(entity)) return;
     const float distance = GameFootprintDistance(type, pos, entity);
     if (distance <= kAISiteAroundReach) visit(entity, distance, context);
   });
 }
 
-// The distance from the position's cell to the nearest entity within the
-// cells that the test accepts; nothing near when there is none.
-template <typename F>
-float NearestWithin(const MapPos& pos, LONG cells, F&& accept) {
-  float nearest = kAIPointNothingNear;
+// The two nearest distances of one walk around a candidate, kept for the
+// second question about the same candidate (the point update asks both).
+struct SNearCache {
+  MapPos pos;
+  LONG cells = -1;
+  float fResource = 0.0f;
+  float fImmobile = 0.0f;
+};
+SNearCache g_NearCache;
+
+const SNearCache& NearestAround(const MapPos& pos, LONG cells) {
+  if (g_NearCache.cells == cells && g_NearCache.pos.Equals(pos) && g_NearCache.pos.eidMap.wId == pos.eidMap.wId)
+    return g_NearCache;
+  SNearCache found;
+  found.pos = pos;
+  found.cells = cells;
+  found.fResource = kAIPointNothingNear;
+  found.fImmobile = kAIPointNothingNear;
   ForEachNearCell(pos, cells, [&](SEntity* entity) {
-    if (IsMapEntity(entity) || entity->DeadTime != 0 || !accept(entity)) return;
+    if (IsMapEntity(entity) || entity->DeadTime != 0) return;
+    const bool resource = HasResourceOfKind(entity, kAnyResourceKind);
+    const bool immobile = entity->apData[ED_MOVE] == nullptr;
+    if (!resource && !immobile) return;
     CGridShape* shape = ShapeOrCell(entity->pType);
     const float d = shape != nullptr ? CellToShapeDistance(pos.sp, entity->mpPos.sp, shape)
                                      : MapPos::CellDistance(entity->mpPos, pos);
-    if (d <= static_cast<float>(cells)) nearest = std::min(nearest, d);
+    if (d > static_cast<float>(cells)) return;
+    if (resource) found.fResource = std::min(found.fResource, d);
+    if (immobile) found.fImmobile = std::min(found.fImmobile, d);
   });
-  return nearest;
+  g_NearCache = found;
+  return g_NearCache;
 }
 
 float GameNearestResource(const MapPos& pos, LONG cells) {
-  return NearestWithin(pos, cells, [](const SEntity* entity) { return HasResourceOfKind(entity, kAnyResourceKind); });
+  // A new question about a candidate walks again.
+  g_NearCache.cells = -1;
+  return NearestAround(pos, cells).fResource;
 }
 
-float GameNearestImmobile(const MapPos& pos, LONG cells) {
-  return NearestWithin(pos, cells, [](const SEntity* entity) { return entity->apData[ED_MOVE] == nullptr; });
-}
+float GameNearestImmobile(const MapPos& pos, LONG cells) { return NearestAround(pos, cells).fImmobile; }
 
 bool GameTouchesFlagged(const SEntityType* type, const MapPos& pos) {
   return type != nullptr && ShapeTouchesFlaggedCell(type, pos, true);
@@ -142,5 +168,7 @@ const SAIBaseFacts* g_pBaseFacts = &kGameFacts;
 }  // namespace
 
 const SAIBaseFacts& AIGetBaseFacts() { return *g_pBaseFacts; }
+
+const SAIBaseFacts& AIGetGameBaseFacts() { return kGameFacts; }
 
 void AISetBaseFacts(const SAIBaseFacts* facts) { g_pBaseFacts = facts != nullptr ? facts : &kGameFacts; }

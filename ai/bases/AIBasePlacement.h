@@ -115,3 +115,5 @@ inline constexpr float kAIPointEnemyNear = 20.0f;
 // the game's back.
 const SAIBaseFacts& AIGetBaseFacts();
 void AISetBaseFacts(const SAIBaseFacts* facts);
+// The game's own table (for a table that changes some of its answers).
+const SAIBaseFacts& AIGetGameBaseFacts();
