@@ -14,7 +14,9 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/objects/AISave.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "ai/player/AIEntityRecord.h"
 
 namespace {
 
@@ -182,6 +184,50 @@ TEST_F(AIBaseList, EnemyBuildingsJoinAKnownBaseBelow15AndFoundANumberedBaseAt15)
   float distance = 0.0f;
   EXPECT_EQ(bases->GetNearestEnemyBase(Cell(10, 36), &distance), bases->GetEnemyBases()[1]);
   EXPECT_FLOAT_EQ(distance, 2.0f);
+}
+
+TEST_F(AIBaseList, TheSetUpsBuildingElementIsTheListsClassifiedAndLeavesItsSlotWhenTheListDeletesIt) {
+  SEntity* barracks = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 10, 10);
+  SAIEntity& record = Bind(barracks);
+  CAIE* made = AICreateBuildingElement(*player, record, barracks);
+  auto* building = dynamic_cast<CAIE_Building*>(made);
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(building->m_pList, bases);
+  EXPECT_EQ(building->m_bInSlot, 1);
+  // Classified at once: the enemy's building founds an enemy base.
+  ASSERT_EQ(bases->GetEnemyBases().size(), 1u);
+  EXPECT_EQ(BaseOf(building), bases->GetEnemyBases()[0]);
+  // In the record's slot, the list answers that element for the record.
+  record.apElements[eAIElementConstruction] = made;
+  EXPECT_EQ(bases->RegisterBuilding(&record), building);
+  EXPECT_EQ(record.GetMembershipElement(), building->GetMember());
+  // The list deleting it clears the slot, which never names it again.
+  bases->ForgetBuilding(building);
+  EXPECT_EQ(record.apElements[eAIElementConstruction], nullptr);
+  EXPECT_EQ(bases->FindBuilding(&record), nullptr);
+  EXPECT_EQ(bases->GetEnemyBases()[0]->GetMemberCount(), 0u);
+  // A record of an entity that is not its own, or a player without a list,
+  // gets none.
+  SEntity* other = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 30, 10);
+  EXPECT_EQ(AICreateBuildingElement(*player, record, other), nullptr);
+  player->m_pBaseList = nullptr;
+  EXPECT_EQ(AICreateBuildingElement(*player, Bind(other), other), nullptr);
+  player->m_pBaseList = bases;
+}
+
+TEST_F(AIBaseList, WhileThePlayerReadsItsRecordTheSetUpsBuildingsAreNotClassified) {
+  CXxxMemStream stream;
+  std::vector<BYTE> none(4, 0);
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(none.size()), none.data());
+  player->m_pCurrentArchive = &stream;
+  SEntity* barracks = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 10, 10);
+  SAIEntity& record = Bind(barracks);
+  auto* building = dynamic_cast<CAIE_Building*>(AICreateBuildingElement(*player, record, barracks));
+  player->m_pCurrentArchive = nullptr;
+  ASSERT_NE(building, nullptr);
+  EXPECT_TRUE(bases->GetEnemyBases().empty());
+  EXPECT_EQ(building->GetBase(), nullptr);
+  record.apElements[eAIElementConstruction] = building;
 }
 
 TEST_F(AIBaseList, OwnAndNeutralOwnersBuildingsFoundNoEnemyBase) {
