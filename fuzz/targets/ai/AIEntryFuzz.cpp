@@ -569,7 +569,16 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       (void)bases->CreatePlan(site, GetPlayerEntityType(2, 1));
       (void)bases->CreateEnemyBase(" Fuzz 1.EnemyBase", site);
       (void)bases->CreateNeutralBase(" Fuzz 1.PNeutralBase", site);
-      seeds.push_back(AIFuzzWritten());
+      std::vector<BYTE> entry = AIFuzzWritten();
+      // Read back, the player holds a base of every kind again.
+      DeleteAIPlayers();
+      const DWORD read = AIFuzzRead(entry);
+      const CAIPlayerHolder* again = g_aPlayerRecords[1].pAIHolder;
+      const CAIP_BaseList* loaded = again != nullptr ? AIGetBaseList(again->GetPlayer()) : nullptr;
+      if (read != XXX_OK || loaded == nullptr || loaded->GetBases().size() != 1 || loaded->GetPlans().size() != 1 ||
+          loaded->GetEnemyBases().size() != 1 || loaded->GetNeutralBases().size() != 1)
+        std::fprintf(stderr, "ai_entry: the bases' entry does not read back\n");
+      seeds.push_back(std::move(entry));
     } else {
       std::fprintf(stderr, "ai_entry: the player has no base list\n");
     }
