@@ -10,6 +10,7 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/bases/AIBasePlacement.h"
 #include "ai/economy/AIEconomyFacts.h"
+#include "ai/economy/AIPlan.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -196,6 +197,48 @@ LONG CAIP_BaseStd::GetMainBuildingLand() const {
   const SAIEconomyFacts& facts = AIGetEconomyFacts();
   if (member == nullptr || member->GetEntity() == nullptr || facts.pfnLandId == nullptr) return 0;
   return facts.pfnLandId(member->GetEntity());
+}
+
+namespace {
+
+bool SameType(const SEntityType* a, const SEntityType* b) {
+  return a != nullptr && b != nullptr && a->etiIndex.dwUniqueId == b->etiIndex.dwUniqueId;
+}
+
+}  // namespace
+
+DWORD CAIP_BaseStd::CountMembersAndPlansOfType(const SEntityType* type) const {
+  if (type == nullptr) return 0;
+  DWORD count = 0;
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const SEntity* entity = static_cast<CAIElementLink*>(link)->m_pElement->GetEntity();
+    if (entity != nullptr && SameType(entity->pType, type)) ++count;
+  }
+  const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
+  for (_VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
+    const auto* plan = dynamic_cast<const CAIPlan*>(node);
+    if (plan != nullptr && plan->GetPlanKind() == kAIPlanBuild && plan->IsActive() &&
+        SameType(plan->GetGoalType(), type))
+      ++count;
+  }
+  return count;
+}
+
+SAIEntity* CAIP_BaseStd::FindMemberOfType(const SEntityType* type) const {
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const CAIE* member = static_cast<CAIElementLink*>(link)->m_pElement;
+    const SEntity* entity = member->GetEntity();
+    if (entity != nullptr && SameType(entity->pType, type)) return member->GetRecord();
+  }
+  return nullptr;
+}
+
+float CAIP_BaseStd::DistanceToObject(const CAIMassObject* object) const {
+  if (object == nullptr) return 0.0f;
+  MapPos pos;
+  object->GetMapPos(&pos);
+  const float distance = DistanceTo(pos, nullptr) - object->xmGetRadius();
+  return distance > 0.0f ? distance : 0.0f;
 }
 
 DWORD CAIP_BaseStd::CountPlannedMembers() const {

@@ -144,6 +144,14 @@ class CAIP_BaseStd : public CAIP {
   DWORD CountPlannedMembers() const;
   // The members whose type has the table index.
   DWORD CountMembersOfIndex(WORD typeIndex) const;
+  // The members of the type (by its unique id), and the player's build
+  // plans in its think list that aim at the type.
+  DWORD CountMembersAndPlansOfType(const SEntityType* type) const;
+  // The record of the first member of the type; null.
+  SAIEntity* FindMemberOfType(const SEntityType* type) const;
+  // DistanceTo the object's position less the object's radius, never below
+  // 0.
+  float DistanceToObject(const CAIMassObject* object) const;
   // The straight distance (reached then) to the position.
   float DistanceTo(const MapPos& pos, BYTE* reached) const;
 

@@ -230,6 +230,34 @@ TEST_F(AIBaseList, WhileThePlayerReadsItsRecordTheSetUpsBuildingsAreNotClassifie
   record.apElements[eAIElementConstruction] = building;
 }
 
+TEST_F(AIBaseList, MembersAndBuildPlansOfATypeAreCountedAndTheFirstMemberOfTheTypeFound) {
+  CAIP_Base* base = bases->CreateBase("a", Cell(10, 10), 0);
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10, false);
+  CAIE_Building* first = Building(kAIEcoBarracks, kAITestSlot, 14, 10, false);
+  CAIE_Building* second = Building(kAIEcoBarracks, kAITestSlot, 18, 10, false);
+  for (CAIE_Building* b : {hall, first, second}) base->AddMember(b->GetMember());
+  const SEntityType* barracks = &world.TypeOf(kAIEcoBarracks);
+  const SEntityType* tower = &world.TypeOf(kAIEcoTower);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(barracks), 2u);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(tower), 0u);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(nullptr), 0u);
+  // A build plan of the type in the think list counts; one of another type
+  // does not.
+  ASSERT_NE(player->NewBuildPlan(1, 0, Cell(30, 30), barracks, nullptr, 240000, 0, 1, 1, 0, nullptr), nullptr);
+  ASSERT_NE(player->NewBuildPlan(1, 0, Cell(34, 30), tower, nullptr, 240000, 0, 1, 1, 0, nullptr), nullptr);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(barracks), 3u);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(tower), 1u);
+  EXPECT_EQ(base->FindMemberOfType(barracks), first->GetRecord());
+  EXPECT_EQ(base->FindMemberOfType(tower), nullptr);
+  // The distance to an object less its radius, never below 0.
+  CAIP_Base* other = bases->CreateBase("b", Cell(10, 30), kAIBaseKeepEmpty);
+  other->m_fRadius = 4.0f;
+  EXPECT_FLOAT_EQ(base->DistanceToObject(other), base->xmGetDistFromPos(Cell(10, 30)) - 4.0f);
+  other->m_fRadius = 100.0f;
+  EXPECT_EQ(base->DistanceToObject(other), 0.0f);
+  EXPECT_EQ(base->DistanceToObject(nullptr), 0.0f);
+}
+
 TEST_F(AIBaseList, OwnAndNeutralOwnersBuildingsFoundNoEnemyBase) {
   Building(kAIEcoBarracks, kAITestSlot, 10, 10);
   Building(kAIEcoBarracks, kAITestNeutralSlot, 20, 10);
