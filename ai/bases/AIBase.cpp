@@ -367,6 +367,44 @@ CAIMilitaryPower SnapshotOf(CAIP_MilitaryEB* army, DWORD view) { return army->Ge
 
 }  // namespace
 
+namespace {
+
+DWORD PowerNear(const CAIP_BaseStd& base, CAILinkChain& armies, CAIMilitaryPower* out, DWORD view, float extra) {
+  if (out != nullptr) out->Reset();
+  MapPos at;
+  base.GetMapPos(&at);
+  const float reach = std::max(base.xmGetRadius() + extra, kAIPowerNearReach);
+  DWORD counted = 0;
+  for (_VElement* node = armies.head; node != nullptr; node = node->next) {
+    CAIP_MilitaryEB* army = CAIP_MilitaryEB::OfListElement(node);
+    if (army == nullptr) break;
+    if (army->xmGetDistFromPos(at) > reach) continue;
+    if (out != nullptr) out->Add(SnapshotOf(army, view));
+    ++counted;
+  }
+  return counted;
+}
+
+}  // namespace
+
+DWORD CAIP_BaseStd::EnemyPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const {
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  if (military == nullptr) {
+    if (out != nullptr) out->Reset();
+    return 0;
+  }
+  return PowerNear(*this, military->GetEnemyBlocks(), out, view, extra);
+}
+
+DWORD CAIP_BaseStd::AlliedPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const {
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  if (military == nullptr) {
+    if (out != nullptr) out->Reset();
+    return 0;
+  }
+  return PowerNear(*this, military->GetAlliedBlocks(), out, view, extra);
+}
+
 std::vector<SAIThreatEntry> CAIP_BaseStd::BuildThreatTable(bool swap) const {
   std::vector<SAIThreatEntry> table;
   CAIP_Military* military = AIGetMilitary(m_pAIPlayer);

@@ -30,6 +30,8 @@ struct SAIThreatEntry {
 inline constexpr DWORD kAIThreatViewEnemy = 24;
 inline constexpr DWORD kAIThreatViewAlliedSwapped = 26;
 inline constexpr DWORD kAIThreatViewAllied = 282;
+// The least reach of the army power near a base.
+inline constexpr float kAIPowerNearReach = 25.0f;
 // The ratio limit of the debug text.
 inline constexpr float kAIThreatDebugLimit = 1.1f;
 // The comparison of the two accumulated sides (ours against theirs); the
@@ -180,6 +182,12 @@ class CAIP_BaseStd : public CAIP {
   bool EvaluateThreat(float ratioLimit, float* outTime, float* outRatio, float* outRegain, bool swap) const;
   // The debug text of the threat list (nothing when not enabled).
   void DescribeThreats(std::string& buffer, bool enable) const;
+  // The power snapshots in the view of the military part's enemy (or
+  // allied) armies whose distance from the base's position is at most the
+  // base's radius and the extra, and at least 25.0 far: summed into out
+  // (reset first); the armies counted.
+  DWORD EnemyPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const;
+  DWORD AlliedPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const;
 
   CAITimer m_ReachTimer;
   CAITimer m_CentreTimer;
