@@ -10,6 +10,7 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/bases/AIBasePlacement.h"
 #include "ai/economy/AIEconomyFacts.h"
+#include "ai/economy/AIPlan.h"
 #include "ai/objects/AISave.h"
 #include "ai/player/AIEntityRecord.h"
 #include "ai/player/AIPlayer.h"
@@ -46,10 +47,20 @@ CAIE_Building::CAIE_Building(CAIP_BaseList* list, SAIEntity* record, SEntity* en
 }
 
 CAIE_Building::~CAIE_Building() {
+  // The record's slot never names a deleted element (a record's slot is
+  // the only place that read its record here: an element the list keeps
+  // alone may outlive the records).
+  if (m_bInSlot != 0 && m_pRecord != nullptr && m_pRecord->apElements[eAIElementConstruction] == this)
+    m_pRecord->apElements[eAIElementConstruction] = nullptr;
   if (m_pPart != nullptr) m_pPart->RemoveElement(this);
-  CAIE_BaseMember* member = m_pMember;
-  m_pMember = nullptr;
-  if (member != nullptr) member->Delete();
+  // The member leaves its base while this element still names it, so that
+  // a base founded by this building forgets its founder.
+  if (m_pMember != nullptr) {
+    if (CAIP_BaseStd* base = m_pMember->GetBaseStd()) base->RemoveMember(m_pMember);
+    CAIE_BaseMember* member = m_pMember;
+    m_pMember = nullptr;
+    member->Delete();
+  }
 }
 
 CAIP* CAIE_Building::GetBase() const { return m_pMember != nullptr ? m_pMember->GetBase() : nullptr; }
@@ -188,6 +199,48 @@ LONG CAIP_BaseStd::GetMainBuildingLand() const {
   return facts.pfnLandId(member->GetEntity());
 }
 
+namespace {
+
+bool SameType(const SEntityType* a, const SEntityType* b) {
+  return a != nullptr && b != nullptr && a->etiIndex.dwUniqueId == b->etiIndex.dwUniqueId;
+}
+
+}  // namespace
+
+DWORD CAIP_BaseStd::CountMembersAndPlansOfType(const SEntityType* type) const {
+  if (type == nullptr) return 0;
+  DWORD count = 0;
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const SEntity* entity = static_cast<CAIElementLink*>(link)->m_pElement->GetEntity();
+    if (entity != nullptr && SameType(entity->pType, type)) ++count;
+  }
+  const _VElementChain* nodes = m_pAIPlayer != nullptr ? m_pAIPlayer->GetThinkNodes() : nullptr;
+  for (_VElement* node = nodes != nullptr ? nodes->head : nullptr; node != nullptr; node = node->next) {
+    const auto* plan = dynamic_cast<const CAIPlan*>(node);
+    if (plan != nullptr && plan->GetPlanKind() == kAIPlanBuild && plan->IsActive() &&
+        SameType(plan->GetGoalType(), type))
+      ++count;
+  }
+  return count;
+}
+
+SAIEntity* CAIP_BaseStd::FindMemberOfType(const SEntityType* type) const {
+  for (_VElement* link = m_Elements.head; link != nullptr; link = link->next) {
+    const CAIE* member = static_cast<CAIElementLink*>(link)->m_pElement;
+    const SEntity* entity = member->GetEntity();
+    if (entity != nullptr && SameType(entity->pType, type)) return member->GetRecord();
+  }
+  return nullptr;
+}
+
+float CAIP_BaseStd::DistanceToObject(const CAIMassObject* object) const {
+  if (object == nullptr) return 0.0f;
+  MapPos pos;
+  object->GetMapPos(&pos);
+  const float distance = DistanceTo(pos, nullptr) - object->xmGetRadius();
+  return distance > 0.0f ? distance : 0.0f;
+}
+
 DWORD CAIP_BaseStd::CountPlannedMembers() const {
   const SAIBaseFacts& facts = AIGetBaseFacts();
   DWORD count = 0;
@@ -314,6 +367,44 @@ CAIMilitaryPower SnapshotOf(CAIP_MilitaryEB* army, DWORD view) { return army->Ge
 
 }  // namespace
 
+namespace {
+
+DWORD PowerNear(const CAIP_BaseStd& base, CAILinkChain& armies, CAIMilitaryPower* out, DWORD view, float extra) {
+  if (out != nullptr) out->Reset();
+  MapPos at;
+  base.GetMapPos(&at);
+  const float reach = std::max(base.xmGetRadius() + extra, kAIPowerNearReach);
+  DWORD counted = 0;
+  for (_VElement* node = armies.head; node != nullptr; node = node->next) {
+    CAIP_MilitaryEB* army = CAIP_MilitaryEB::OfListElement(node);
+    if (army == nullptr) break;
+    if (army->xmGetDistFromPos(at) > reach) continue;
+    if (out != nullptr) out->Add(SnapshotOf(army, view));
+    ++counted;
+  }
+  return counted;
+}
+
+}  // namespace
+
+DWORD CAIP_BaseStd::EnemyPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const {
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  if (military == nullptr) {
+    if (out != nullptr) out->Reset();
+    return 0;
+  }
+  return PowerNear(*this, military->GetEnemyBlocks(), out, view, extra);
+}
+
+DWORD CAIP_BaseStd::AlliedPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const {
+  CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
+  if (military == nullptr) {
+    if (out != nullptr) out->Reset();
+    return 0;
+  }
+  return PowerNear(*this, military->GetAlliedBlocks(), out, view, extra);
+}
+
 std::vector<SAIThreatEntry> CAIP_BaseStd::BuildThreatTable(bool swap) const {
   std::vector<SAIThreatEntry> table;
   CAIP_Military* military = AIGetMilitary(m_pAIPlayer);
@@ -411,7 +502,13 @@ CAIP_Base::CAIP_Base(CAIPlayer* player, const char* name, DWORD flags) : CAIP_Ba
   if (CAIP_Military* military = AIGetMilitary(player)) {
     char armyName[300];
     std::snprintf(armyName, sizeof(armyName), "%s  %u.LobbyArmy", m_sName.c_str(), m_dwArmyCounter);
-    if (CAIP_Army* army = military->CreateArmy(armyName)) m_hLobbyArmy = army->GetHandle();
+    if (CAIP_Army* army = military->CreateArmy(armyName)) {
+      m_hLobbyArmy = army->GetHandle();
+      // Its two behaviour words and its lobby mark.
+      army->m_dwArmyFlags = kAILobbyArmyMode;
+      army->m_dwMoveFlags = kAILobbyArmyMode;
+      army->m_bMoveSaved = 1;
+    }
   }
   player->OnNewBase(GetHandle());
 }
@@ -491,6 +588,22 @@ namespace {
 bool PointIsSet(const MapPos& pos) { return pos.eidMap.wId != 0; }
 
 }  // namespace
+
+void CAIP_Base::AddMember(CAIE_BaseMember* member) {
+  CAIP_BaseStd::AddMember(member);
+  if (member == nullptr || member->m_pBase != this) return;
+  auto* army = dynamic_cast<CAIP_Army*>(GetLobbyArmy());
+  if (army == nullptr || army->m_dwClearedWord != 0 || PointIsSet(army->m_Home.mpPos)) return;
+  UpdatePoints();
+  if (PointIsSet(m_mpRear))
+    army->m_Home.mpPos = m_mpRear;
+  else if (const SEntity* entity = member->GetEntity())
+    army->m_Home.mpPos = entity->mpPos;
+  army->m_Home.ucKind = kAIRefPosition;
+  UpdatePoints();
+  army->m_Target.mpPos = m_mpRear;
+  army->m_Target.ucKind = kAIRefPosition;
+}
 
 CAIP_MilitaryEB* CAIP_Base::GetNearestEnemyBlock() const {
   CAIP_Military* military = AIGetMilitary(m_pAIPlayer);

@@ -30,6 +30,8 @@ struct SAIThreatEntry {
 inline constexpr DWORD kAIThreatViewEnemy = 24;
 inline constexpr DWORD kAIThreatViewAlliedSwapped = 26;
 inline constexpr DWORD kAIThreatViewAllied = 282;
+// The least reach of the army power near a base.
+inline constexpr float kAIPowerNearReach = 25.0f;
 // The ratio limit of the debug text.
 inline constexpr float kAIThreatDebugLimit = 1.1f;
 // The comparison of the two accumulated sides (ours against theirs); the
@@ -44,6 +46,8 @@ inline constexpr DWORD kAIBasePointPeriod = 16000;
 inline constexpr DWORD kAIBaseCentrePeriod = 10000;
 // Seconds the workers wait after a base lost its main building.
 inline constexpr DWORD kAIBaseLostMainWait = 20;
+// The two behaviour words of a base's lobby army.
+inline constexpr DWORD kAILobbyArmyMode = 3;
 // The type flag of a main building.
 inline constexpr DWORD kAIMainBuildingFlag = 0x8;
 
@@ -88,6 +92,8 @@ class CAIE_Building : public CAIE {
 
   CAIP_BaseList* m_pList;
   WORD m_wBuilders = 0;
+  // 1 while the record's construction slot holds it (the set-up made it).
+  BYTE m_bInSlot = 0;
   CAIE_BaseMember* m_pMember = nullptr;
 };
 
@@ -110,7 +116,7 @@ class CAIP_BaseStd : public CAIP {
   // Handle, check, name, flags, position and the members (entity ids).
   virtual void SaveLoad(CXxxMemStream& stream);
 
-  void AddMember(CAIE_BaseMember* member);
+  virtual void AddMember(CAIE_BaseMember* member);
   virtual void RemoveMember(CAIE_BaseMember* member);
   // Loading: the member of the building the record names (nothing for a
   // record whose entity is gone).
@@ -140,6 +146,14 @@ class CAIP_BaseStd : public CAIP {
   DWORD CountPlannedMembers() const;
   // The members whose type has the table index.
   DWORD CountMembersOfIndex(WORD typeIndex) const;
+  // The members of the type (by its unique id), and the player's build
+  // plans in its think list that aim at the type.
+  DWORD CountMembersAndPlansOfType(const SEntityType* type) const;
+  // The record of the first member of the type; null.
+  SAIEntity* FindMemberOfType(const SEntityType* type) const;
+  // DistanceTo the object's position less the object's radius, never below
+  // 0.
+  float DistanceToObject(const CAIMassObject* object) const;
   // The straight distance (reached then) to the position.
   float DistanceTo(const MapPos& pos, BYTE* reached) const;
 
@@ -168,6 +182,12 @@ class CAIP_BaseStd : public CAIP {
   bool EvaluateThreat(float ratioLimit, float* outTime, float* outRatio, float* outRegain, bool swap) const;
   // The debug text of the threat list (nothing when not enabled).
   void DescribeThreats(std::string& buffer, bool enable) const;
+  // The power snapshots in the view of the military part's enemy (or
+  // allied) armies whose distance from the base's position is at most the
+  // base's radius and the extra, and at least 25.0 far: summed into out
+  // (reset first); the armies counted.
+  DWORD EnemyPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const;
+  DWORD AlliedPowerNear(CAIMilitaryPower* out, DWORD view, float extra) const;
 
   CAITimer m_ReachTimer;
   CAITimer m_CentreTimer;
@@ -192,6 +212,11 @@ class CAIP_Base : public CAIP_BaseStd {
   const char* GetClassName() const override { return AIClassName(); }
   DWORD GetSize() const override { return static_cast<DWORD>(sizeof(CAIP_Base)); }
   void SaveLoad(CXxxMemStream& stream) override;
+  using CAIP_BaseStd::AddMember;
+  // A member that joins; the first one gives a lobby army that has no
+  // gather point yet the rear point (or the building's position) to
+  // gather at, and the rear point after a second update as its target.
+  void AddMember(CAIE_BaseMember* member) override;
   // A member that leaves; the base leaves the base list when it is empty
   // and not kept.
   void RemoveMember(CAIE_BaseMember* member) override;

@@ -93,6 +93,9 @@ CAIE_Building* CAIP_BaseList::FindBuilding(const SAIEntity* record) const {
 
 CAIE_Building* CAIP_BaseList::RegisterBuilding(SAIEntity* record, bool classify) {
   if (record == nullptr || record->pEntity == nullptr) return nullptr;
+  if (auto* held = dynamic_cast<CAIE_Building*>(record->apElements[eAIElementConstruction]);
+      held != nullptr && held->m_pList == this)
+    return held;
   if (CAIE_Building* known = FindBuilding(record)) return known;
   auto* building = AINew<CAIE_Building>(m_pAIPlayer, this, record, record->pEntity);
   if (classify) building->Init();
@@ -587,6 +590,8 @@ DWORD CAIP_BaseList::GetBuildTimeMs(const SEntityType* type) {
 // ---- The record.
 
 void CAIP_BaseList::SaveLoad(CXxxMemStream& stream) {
+  // A list read holds the saved bases only; its buildings stay known.
+  if (!stream.IsSaving()) DeleteBases();
   WriteCheckWord(stream);
   for (int i : {0, 1, 2, 4, 3}) SerializeValue(stream, m_adwValues[i]);
   SerializeValue(stream, m_dwEnemyCounter);
@@ -667,6 +672,16 @@ std::vector<CAIP_BaseList::SFounded> CAIP_BaseList::GetFounded() const {
     founded.push_back({base->GetName(), *base->GetMapPos(&pos)});
   }
   return founded;
+}
+
+CAIE* AICreateBuildingElement(CAIPlayer& player, SAIEntity& record, SEntity* entity) {
+  CAIP_BaseList* list = AIGetBaseList(&player);
+  if (list == nullptr || entity == nullptr || record.pEntity != entity) return nullptr;
+  // Classified at once, except while the player reads its record (the
+  // saved bases hold the buildings then).
+  CAIE_Building* building = list->RegisterBuilding(&record, true);
+  if (building != nullptr) building->m_bInSlot = 1;
+  return building;
 }
 
 CAIP_BaseList* AIGetBaseList(const CAIPlayer* player) {

@@ -154,5 +154,10 @@ class CAIP_BaseList : public CAIP {
                    bool eyeTower, bool admitted);
 };
 
+// The building element of a record (the set-up's factory of the
+// construction slot): made by the player's base list, which keeps it, and
+// classified; null without a list.
+CAIE* AICreateBuildingElement(CAIPlayer& player, SAIEntity& record, SEntity* entity);
+
 // The player's base list when it is this one; null.
 CAIP_BaseList* AIGetBaseList(const CAIPlayer* player);

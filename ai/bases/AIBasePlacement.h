@@ -27,6 +27,10 @@ inline constexpr float kAIPlaceEyeTowerSpacing = 8.0f;
 inline constexpr float kAISiteResourceKind1Reach = 2.1f;
 inline constexpr float kAISiteResourceKind03Reach = 4.1f;
 inline constexpr float kAISiteRingReach = 2.9f;
+// The entities around a site: those whose footprint lies within this of
+// the site's footprint, met by a query of that many cells more.
+inline constexpr float kAISiteAroundReach = 5.0f;
+inline constexpr LONG kAISiteAroundQuery = 12;
 // The front-structure place of the Human and Horde tables.
 inline constexpr int kAIFrontStructureEntry = 40;
 // Scratch room of a base's side search.
@@ -111,3 +115,5 @@ inline constexpr float kAIPointEnemyNear = 20.0f;
 // the game's back.
 const SAIBaseFacts& AIGetBaseFacts();
 void AISetBaseFacts(const SAIBaseFacts* facts);
+// The game's own table (for a table that changes some of its answers).
+const SAIBaseFacts& AIGetGameBaseFacts();

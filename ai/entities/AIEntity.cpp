@@ -3,6 +3,7 @@
 #include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AIWorldElement.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIProducer.h"
 #include "ai/economy/AIResourceElements.h"
@@ -56,6 +57,7 @@ void InstallFactories() {
   g_apfnFactories[eAIElementWorldUnit] = &AICreateWorldUnitElement;
   g_apfnFactories[eAIElementShelter] = &AICreateShelterElement;
   g_apfnFactories[eAIElementMover] = &AICreateMoverElement;
+  g_apfnFactories[eAIElementConstruction] = &AICreateBuildingElement;
   AIInstallPlanBuilderLinks();
 }
 

@@ -12,6 +12,7 @@
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
@@ -174,9 +175,12 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   m_pTeam = AINew<CAIP_Team>(this, this);
   // The map part: the path planner, the land labelling and the spots.
   (void)AIEnsureMapPart(this);
+  // The base list, new or to be read from the stream: every player keeps
+  // one for its whole life.
+  m_pBaseList = AINew<CAIP_BaseList>(this, this);
   if (stream == nullptr) m_pMilitary = AINew<CAIP_Military>(this, this);
   // The element lists, the resource manager, the
-  // producer list, the base list, the military part, the team part, the ally chat, the resource account,
+  // producer list, the military part, the team part, the ally chat, the resource account,
   // the debug graphics, the spell part, the base plan and the strategy
   // centre come with their issues; the spell part's table with it.
   m_dwEventSequence = 0;

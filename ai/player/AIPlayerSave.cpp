@@ -9,6 +9,7 @@
 #include "ai/analysis/AIPowerPart.h"
 #include "ai/analysis/AISettings.h"
 #include "ai/army/AITeam.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIBuilder.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/objects/AIEventLink.h"
@@ -75,7 +76,15 @@ void CAIPlayer::Serialize(CXxxMemStream& stream) {
       GiveEveryEntityItsRecord();
       RunNewElementSteps();
     }
-    SerializePart(stream, m_pBaseList, "CAIP_BaseList");
+    // The base list is no registered class: its record stands in its place
+    // without a class id (every player has one).
+    if (CAIP_BaseList* bases = AIGetBaseList(this)) {
+      bases->SaveLoad(stream);
+    } else if (stream.IsSaving()) {
+      XxxWriteDword(stream, XXX_NULL_CLASS_ID);
+    } else if (XxxReadDword(stream) != XXX_NULL_CLASS_ID) {
+      throw CXxxException(XXX_E_BADFORMAT);
+    }
     SerializePart(stream, m_pMilitary, "CAIP_Military");
     SerializePart(stream, m_pStrategyCenter, "CAIStrategyCenter");
     SerializePart(stream, m_pResMgr, "CAIP_ResMgr");

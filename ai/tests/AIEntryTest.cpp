@@ -130,6 +130,21 @@ void AIEntryMilitary(CAIEntryBytes& b) {
   b.Check();
 }
 
+// A base list without bases, in its place without a class id: a check
+// word, the five values, the enemy-base and neutral-base counters (1 each),
+// each of the four chains as a check word and a count of 0, a check word.
+void AIEntryBaseList(CAIEntryBytes& b) {
+  b.Check();
+  for (int i = 0; i < 5; ++i) b.U32(0);
+  b.U32(1);
+  b.U32(1);
+  for (int chain = 0; chain < 4; ++chain) {
+    b.Check();
+    b.U32(0);
+  }
+  b.Check();
+}
+
 void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* places) {
   b.U32(static_cast<DWORD>(p.slot));
   b.Check();
@@ -143,7 +158,7 @@ void AIEntryPlayer(CAIEntryBytes& b, const SAIEntryPlayer& p, SAIEntryPlaces* pl
   b.U32(p.nextId);
   if (places != nullptr) places->tableSerial = b.Size();
   b.U32(p.serial);
-  b.U32(999999);  // no base list
+  AIEntryBaseList(b);
   AIEntryMilitary(b);
   for (int part = 0; part < 2; ++part) b.U32(999999);  // no strategy centre, no resource manager
   b.Check();

@@ -27,7 +27,10 @@
 #include "ai/analysis/AIMapPart.h"
 #include "ai/analysis/AIMilitaryPower.h"
 #include "ai/analysis/AIPowerPart.h"
+#include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/entities/AIMoverElement.h"
@@ -414,8 +417,31 @@ std::string AIDeterminismEconomyLine(LONG frame, const CAIPlayer& player) {
   return line;
 }
 
+// "bases <frame>: <count>" of slot 1's own bases and, for each in chain
+// order, " [<name>] members <n> front <x>,<y> rear <x>,<y> gather <x>,<y>"
+// (the cells as the base holds them, "-" for a point not set; gather is
+// its lobby army's): read as they stand, never brought up to date here.
+std::string AIDeterminismBasesLine(LONG frame, const CAIPlayer& player) {
+  const CAIP_BaseList* list = AIGetBaseList(&player);
+  std::string line = "bases " + std::to_string(frame) + ": ";
+  if (list == nullptr) return line + "none";
+  line += std::to_string(list->GetBases().size());
+  auto cell = [](const MapPos& pos) {
+    return pos.eidMap.wId == 0 ? std::string("-") : std::to_string(pos.sp.x) + "," + std::to_string(pos.sp.y);
+  };
+  for (const CAIP_Base* base : list->GetBases()) {
+    const auto* army = dynamic_cast<const CAIP_Army*>(base->GetLobbyArmy());
+    line += " [" + base->GetName() + "] members " + std::to_string(base->GetMemberCount()) + " front " +
+            cell(base->m_mpFront) + " rear " + cell(base->m_mpRear) + " gather " +
+            (army != nullptr ? cell(army->m_Home.mpPos) : std::string("none"));
+  }
+  return line;
+}
+
 struct SAIDeterminismRun {
   int status = -1;
+  // "bases <frame>: ..." of every gathering.
+  std::vector<std::string> bases;
   // "economy <frame>: ..." of every gathering in the economy's form.
   std::vector<std::string> economy;
   std::vector<std::string> gatherings;
@@ -472,6 +498,8 @@ class SimulationAiDeterminism : public SimTestRunFixture {
               status = kSimExitFailed;
             if (economy && computer != nullptr && run.GetFrame() % 30 == 0)
               std::fprintf(a, "%s\n", AIDeterminismEconomyLine(run.GetFrame(), *computer).c_str());
+            if (computer != nullptr && run.GetFrame() % 30 == 0)
+              std::fprintf(a, "%s\n", AIDeterminismBasesLine(run.GetFrame(), *computer).c_str());
             // The events waiting at the gatherings after the save.
             if (run.GetFrame() % 30 == 0 && run.GetFrame() > kAIDeterminismSave && g_aPlayerRecords[1].pAIHolder != nullptr)
               std::fprintf(a, "raised waiting %d %d\n", static_cast<int>(run.GetFrame()),
@@ -508,6 +536,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
       (line.rfind("raised ", 0) == 0    ? run.raised
        : line.rfind("records ", 0) == 0 ? run.records
        : line.rfind("economy ", 0) == 0 ? run.economy
+       : line.rfind("bases ", 0) == 0   ? run.bases
                                         : run.ai)
           .push_back(line);
     return run;
@@ -567,17 +596,28 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   EXPECT_EQ(first.records, second.records);
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
+  // Slot 1's player founded its initial base at its town hall on its
+  // first think, its points and its lobby army's gather point set; the
+  // continued run holds the same base with the same points at every
+  // gathering.
+  ASSERT_EQ(first.bases.size(), first.ai.size());
+  EXPECT_EQ(first.bases, second.bases);
+  EXPECT_EQ(continued.bases, AIDeterminismFrom(first.bases, 330));
+  EXPECT_EQ(first.bases.front(), "bases 30: 1"
+            " [ Meadow Lord [Hard Computer] 1.Base] members 2 front 224,224 rear 224,224 gather 224,224");
+  EXPECT_EQ(first.bases.back(), "bases 600: 1"
+            " [ Meadow Lord [Hard Computer] 1.Base] members 2 front 224,224 rear 224,224 gather 224,224");
   // The pinned records of the last gathering; slot 1's player runs and
   // tracks the fighting units, so its power grids carry their power (the
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:D6D4589A/837FB331 12:09EF38D5/B26A9812 13:1597BEFF/B26A9812 battle:3F637DFC armies 1: armies 12: "
-            "armies 13:");
+            "ai 600: 1:B7059B0D/837FB331 12:DA66A3B4/B26A9812 13:5DAFD931/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
-  EXPECT_EQ(first.records.front(), "records 30: 1:158257B2 12:158257B2 13:158257B2");
-  EXPECT_EQ(first.records.back(), "records 600: 1:FC380F18 12:FC380F18 13:FC380F18");
+  EXPECT_EQ(first.records.front(), "records 30: 1:44EAA81F 12:44EAA81F 13:44EAA81F");
+  EXPECT_EQ(first.records.back(), "records 600: 1:52626D07 12:52626D07 13:52626D07");
 }
 
 // The economy's form: two runs and the one continued from the save at
@@ -600,13 +640,17 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
   EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
   EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
+  EXPECT_EQ(first.bases, second.bases);
+  EXPECT_EQ(continued.bases, AIDeterminismFrom(first.bases, 330));
+  EXPECT_EQ(first.bases.back(), "bases 600: 1"
+            " [ Meadow Lord [Hard Computer] 1.Base] members 2 front 224,224 rear 224,224 gather 224,224");
   // The plans at the save's gathering and at the last.
   EXPECT_EQ(AIDeterminismFrom(first.economy, 300).front(), "economy 300: build 1 1 produce 1");
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:AAB83C26/00FEF4B5 12:09EF38D5/B26A9812 13:73BEB1A6/B26A9812 battle:3F637DFC armies 1: armies 12: "
-            "armies 13:");
+            "ai 600: 1:434B63AD/00FEF4B5 12:DA66A3B4/B26A9812 13:35314850/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 
 // ---- The power part of a saved skirmish.

@@ -229,4 +229,60 @@ TEST_F(AIBaseListSave, ACountPastTheBytesAndAMemberOutsideTheTableAreRefusedAndL
   }
 }
 
+TEST_F(AIBaseListSave, AnIdNeverGivenAShiftedChainAndATypeOutsideItsTableAreRefused) {
+  // An empty list: the first chain's check word stands at 32.
+  const std::vector<BYTE> empty = SaveList(*bases);
+  ASSERT_EQ(empty.size(), 68u);
+  // A list with one own base (its object id after the chain's check, the
+  // count and the base's first check), and one with a plan alone, whose
+  // founding type's index stands 32 bytes before the list's end (then its
+  // table number, a check, and the two last chains and the closing check).
+  Building(kAIEcoTownHall, kAITestSlot, 10, 10);
+  bases->CreateInitialBases();
+  const std::vector<BYTE> withBase = SaveList(*bases);
+  constexpr size_t kBaseId = 4 + 20 + 8 + 4 + 4 + 4;
+  ASSERT_EQ(LoadList(std::vector<BYTE>(empty)), 0u);
+  bases->CreatePlan(Cell(20, 30), &world.TypeOf(kAIEcoTownHall));
+  const std::vector<BYTE> withPlan = SaveList(*bases);
+  const DWORD nextId = player->GetObjectIdTable().nextId;
+  struct SCase {
+    const char* what;
+    std::vector<BYTE> bytes;
+    DWORD code;
+  };
+  auto put = [](std::vector<BYTE> bytes, size_t at, DWORD value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+    return bytes;
+  };
+  std::vector<BYTE> shifted = empty;
+  // The own bases' check word left out: the count reads the check word
+  // of the plans, far past the chain's limit.
+  shifted.erase(shifted.begin() + 32, shifted.begin() + 36);
+  const SCase cases[] = {
+      {"the base's id at the table's next id", put(withBase, kBaseId, nextId), XXX_E_BADFORMAT},
+      {"the base's id past it", put(withBase, kBaseId, nextId + 100), XXX_E_BADFORMAT},
+      {"a chain's check word out of its place", shifted, XXX_E_BADFORMAT},
+      {"the plan's type index outside its table", put(withPlan, withPlan.size() - 32, 0xFFFFu), XXX_E_BADFORMAT},
+      {"the plan's presence byte above 1", [&] {
+         std::vector<BYTE> bytes = withPlan;
+         bytes[withPlan.size() - 33] = 2;
+         return bytes;
+       }(),
+       XXX_E_BADFORMAT},
+  };
+  for (const SCase& c : cases) {
+    EXPECT_EQ(LoadList(c.bytes), c.code) << c.what;
+    // A refused record leaves the list without bases, its buildings known.
+    EXPECT_TRUE(bases->GetBases().empty()) << c.what;
+    EXPECT_TRUE(bases->GetPlans().empty()) << c.what;
+    ASSERT_NE(bases->FindBuilding(m_Records[0]), nullptr) << c.what;
+    EXPECT_EQ(bases->FindBuilding(m_Records[0])->GetBase(), nullptr) << c.what;
+  }
+  // The unchanged records read.
+  EXPECT_EQ(LoadList(std::vector<BYTE>(withPlan)), 0u);
+  EXPECT_EQ(bases->GetPlans().size(), 1u);
+  EXPECT_EQ(LoadList(std::vector<BYTE>(withBase)), 0u);
+  EXPECT_EQ(bases->GetBases().size(), 1u);
+}
+
 }  // namespace

@@ -14,7 +14,9 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/objects/AISave.h"
+#include "core/objects/XxxMemStream.h"
 #include "gameserver/players/PlayerRecords.h"
+#include "ai/player/AIEntityRecord.h"
 
 namespace {
 
@@ -132,6 +134,22 @@ TEST_F(AIBaseList, TheLastMemberLeavingRemovesABaseUnlessItIsKept) {
   }
 }
 
+TEST_F(AIBaseList, AnInitialBaseForgetsItsFounderWhenTheFoundingBuildingGoes) {
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10, false);
+  CAIE_Building* barracks = Building(kAIEcoBarracks, kAITestSlot, 12, 10, false);
+  bases->CreateInitialBases();
+  ASSERT_EQ(bases->GetBases().size(), 1u);
+  CAIP_Base* base = bases->GetBases()[0];
+  ASSERT_EQ(base->m_pFounder, hall);
+  bases->ForgetBuilding(hall);
+  EXPECT_EQ(base->m_pFounder, nullptr);
+  EXPECT_EQ(base->GetMemberCount(), 1u);
+  // The last member leaves a base whose founder is gone (read nothing of
+  // the deleted element).
+  bases->ForgetBuilding(barracks);
+  EXPECT_FALSE(bases->HasBase(base));
+}
+
 TEST_F(AIBaseList, AnOwnBaseMakesItsLobbyArmyAndIsAnnounced) {
   CAIP_Base* base = bases->CreateBase(" P 1.Base", Cell(10, 10), 0);
   CAIP_Army* army = dynamic_cast<CAIP_Army*>(base->GetLobbyArmy());
@@ -166,6 +184,78 @@ TEST_F(AIBaseList, EnemyBuildingsJoinAKnownBaseBelow15AndFoundANumberedBaseAt15)
   float distance = 0.0f;
   EXPECT_EQ(bases->GetNearestEnemyBase(Cell(10, 36), &distance), bases->GetEnemyBases()[1]);
   EXPECT_FLOAT_EQ(distance, 2.0f);
+}
+
+TEST_F(AIBaseList, TheSetUpsBuildingElementIsTheListsClassifiedAndLeavesItsSlotWhenTheListDeletesIt) {
+  SEntity* barracks = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 10, 10);
+  SAIEntity& record = Bind(barracks);
+  CAIE* made = AICreateBuildingElement(*player, record, barracks);
+  auto* building = dynamic_cast<CAIE_Building*>(made);
+  ASSERT_NE(building, nullptr);
+  EXPECT_EQ(building->m_pList, bases);
+  EXPECT_EQ(building->m_bInSlot, 1);
+  // Classified at once: the enemy's building founds an enemy base.
+  ASSERT_EQ(bases->GetEnemyBases().size(), 1u);
+  EXPECT_EQ(BaseOf(building), bases->GetEnemyBases()[0]);
+  // In the record's slot, the list answers that element for the record.
+  record.apElements[eAIElementConstruction] = made;
+  EXPECT_EQ(bases->RegisterBuilding(&record), building);
+  EXPECT_EQ(record.GetMembershipElement(), building->GetMember());
+  // The list deleting it clears the slot, which never names it again.
+  bases->ForgetBuilding(building);
+  EXPECT_EQ(record.apElements[eAIElementConstruction], nullptr);
+  EXPECT_EQ(bases->FindBuilding(&record), nullptr);
+  EXPECT_EQ(bases->GetEnemyBases()[0]->GetMemberCount(), 0u);
+  // A record of an entity that is not its own, or a player without a list,
+  // gets none.
+  SEntity* other = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 30, 10);
+  EXPECT_EQ(AICreateBuildingElement(*player, record, other), nullptr);
+  player->m_pBaseList = nullptr;
+  EXPECT_EQ(AICreateBuildingElement(*player, Bind(other), other), nullptr);
+  player->m_pBaseList = bases;
+}
+
+TEST_F(AIBaseList, WhileThePlayerReadsItsRecordTheSetUpsBuildingsAreNotClassified) {
+  CXxxMemStream stream;
+  std::vector<BYTE> none(4, 0);
+  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(none.size()), none.data());
+  player->m_pCurrentArchive = &stream;
+  SEntity* barracks = world.SpawnOf(kAIEcoBarracks, kAITestEnemySlot, 10, 10);
+  SAIEntity& record = Bind(barracks);
+  auto* building = dynamic_cast<CAIE_Building*>(AICreateBuildingElement(*player, record, barracks));
+  player->m_pCurrentArchive = nullptr;
+  ASSERT_NE(building, nullptr);
+  EXPECT_TRUE(bases->GetEnemyBases().empty());
+  EXPECT_EQ(building->GetBase(), nullptr);
+  record.apElements[eAIElementConstruction] = building;
+}
+
+TEST_F(AIBaseList, MembersAndBuildPlansOfATypeAreCountedAndTheFirstMemberOfTheTypeFound) {
+  CAIP_Base* base = bases->CreateBase("a", Cell(10, 10), 0);
+  CAIE_Building* hall = Building(kAIEcoTownHall, kAITestSlot, 10, 10, false);
+  CAIE_Building* first = Building(kAIEcoBarracks, kAITestSlot, 14, 10, false);
+  CAIE_Building* second = Building(kAIEcoBarracks, kAITestSlot, 18, 10, false);
+  for (CAIE_Building* b : {hall, first, second}) base->AddMember(b->GetMember());
+  const SEntityType* barracks = &world.TypeOf(kAIEcoBarracks);
+  const SEntityType* tower = &world.TypeOf(kAIEcoTower);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(barracks), 2u);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(tower), 0u);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(nullptr), 0u);
+  // A build plan of the type in the think list counts; one of another type
+  // does not.
+  ASSERT_NE(player->NewBuildPlan(1, 0, Cell(30, 30), barracks, nullptr, 240000, 0, 1, 1, 0, nullptr), nullptr);
+  ASSERT_NE(player->NewBuildPlan(1, 0, Cell(34, 30), tower, nullptr, 240000, 0, 1, 1, 0, nullptr), nullptr);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(barracks), 3u);
+  EXPECT_EQ(base->CountMembersAndPlansOfType(tower), 1u);
+  EXPECT_EQ(base->FindMemberOfType(barracks), first->GetRecord());
+  EXPECT_EQ(base->FindMemberOfType(tower), nullptr);
+  // The distance to an object less its radius, never below 0.
+  CAIP_Base* other = bases->CreateBase("b", Cell(10, 30), kAIBaseKeepEmpty);
+  other->m_fRadius = 4.0f;
+  EXPECT_FLOAT_EQ(base->DistanceToObject(other), base->xmGetDistFromPos(Cell(10, 30)) - 4.0f);
+  other->m_fRadius = 100.0f;
+  EXPECT_EQ(base->DistanceToObject(other), 0.0f);
+  EXPECT_EQ(base->DistanceToObject(nullptr), 0.0f);
 }
 
 TEST_F(AIBaseList, OwnAndNeutralOwnersBuildingsFoundNoEnemyBase) {
@@ -246,6 +336,8 @@ TEST_F(AIBaseList, GatherersCountAtTheirNearestBaseByKindAndTheSaturationIsFullW
 TEST_F(AIBaseList, SlotZeroHandsAClearedPowerRecordToANewNeutralBase) {
   CAIPlayer& first = NewPlayer(0);
   auto* list = AINew<CAIP_BaseList>(&first, &first);
+  // In place of the list the player made.
+  if (first.m_pBaseList != nullptr) first.m_pBaseList->Delete();
   first.m_pBaseList = list;
   SEntity* farm = world.SpawnOf(kAIBaseFarm, kAIPassiveNeutralSlot, 20, 20);
   list->RegisterBuilding(&AIBindTestRecord(first, farm), true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/analysis/AIMilitaryBlock.h"
+#include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
@@ -72,10 +73,16 @@ class AIBasePoints : public AIEconomy {
     AISetBaseFacts(nullptr);
     AIEconomy::TearDown();
   }
+  // The town hall joins; its lobby army took its gather point then, so the
+  // points are due again for the test's own candidates.
   void Member() {
     SEntity* hall = world.SpawnOf(kAIEcoTownHall, kAITestSlot, 40, 40);
     base->AddMember(bases->RegisterBuilding(&Bind(hall), false)->GetMember());
+    base->m_PointTimer.m_dwLast = 0;
+    base->m_PointTimer.m_dwDelay = 0;
+    SPointWorld::Clear();
   }
+  CAIP_Army* Lobby() const { return dynamic_cast<CAIP_Army*>(base->GetLobbyArmy()); }
   void EnemyAt(SHORT x, SHORT y) {
     CAILinkChain& list = AIGetMilitary(player)->GetEnemyBlocks();
     auto* block = AINew<CAIP_MilitaryEB>(player, player, &list, "E", kAIBlockGround | kAIBlockMoving);
@@ -102,6 +109,59 @@ TEST_F(AIBasePoints, ABaseWithoutMembersHasNoPoints) {
   SPointWorld::candidates = {Cell(40, 40)};
   EXPECT_FALSE(base->GetFrontPoint().eidMap.wId != 0);
   EXPECT_FALSE(base->GetRearPoint().eidMap.wId != 0);
+  EXPECT_EQ(SPointWorld::opened, 0);
+  // Its lobby army keeps no gather point.
+  ASSERT_NE(Lobby(), nullptr);
+  EXPECT_EQ(Lobby()->m_Home.mpPos.eidMap.wId, 0);
+}
+
+TEST_F(AIBasePoints, TheLobbyArmyIsNamedAfterTheBaseWithItsModesAndMark) {
+  CAIP_Army* lobby = Lobby();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_STREQ(lobby->m_Name.GetText(), "P  1.LobbyArmy");
+  EXPECT_EQ(lobby->m_dwArmyFlags, kAILobbyArmyMode);
+  EXPECT_EQ(lobby->m_dwMoveFlags, kAILobbyArmyMode);
+  EXPECT_EQ(lobby->m_bMoveSaved, 1);
+  EXPECT_EQ(base->m_dwArmyCounter, 1u);
+}
+
+TEST_F(AIBasePoints, TheFirstMemberGivesTheLobbyArmyTheRearPointToGatherAt) {
+  SEntity* hall = world.SpawnOf(kAIEcoTownHall, kAITestSlot, 40, 40);
+  EnemyAt(8, 40);
+  SPointWorld::candidates = {Cell(24, 40), Cell(56, 40)};
+  base->AddMember(bases->RegisterBuilding(&Bind(hall), false)->GetMember());
+  CAIP_Army* lobby = Lobby();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_TRUE(lobby->m_Home.mpPos.Equals(Cell(56, 40)));
+  EXPECT_EQ(lobby->m_Home.ucKind, kAIRefPosition);
+  EXPECT_TRUE(lobby->m_Target.mpPos.Equals(Cell(56, 40)));
+  // One query: the second update within the period does not run.
+  EXPECT_EQ(SPointWorld::opened, 1);
+  // A second member changes nothing: the army has its gather point.
+  SPointWorld::candidates = {Cell(60, 40)};
+  base->m_PointTimer.m_dwLast = 0;
+  SEntity* farm = world.SpawnOf(kAIEcoTownHall, kAITestSlot, 44, 40);
+  base->AddMember(bases->RegisterBuilding(&Bind(farm), false)->GetMember());
+  EXPECT_TRUE(lobby->m_Home.mpPos.Equals(Cell(56, 40)));
+  EXPECT_EQ(SPointWorld::opened, 1);
+}
+
+TEST_F(AIBasePoints, WithoutARearPointTheLobbyArmyGathersAtTheNewBuilding) {
+  // No candidate: no points.
+  SEntity* hall = world.SpawnOf(kAIEcoTownHall, kAITestSlot, 40, 40);
+  base->AddMember(bases->RegisterBuilding(&Bind(hall), false)->GetMember());
+  CAIP_Army* lobby = Lobby();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_TRUE(lobby->m_Home.mpPos.Equals(hall->mpPos));
+  EXPECT_EQ(lobby->m_Target.mpPos.eidMap.wId, 0);
+}
+
+TEST_F(AIBasePoints, ABusyLobbyArmyTakesNoGatherPoint) {
+  Lobby()->m_dwClearedWord = 1;
+  SEntity* hall = world.SpawnOf(kAIEcoTownHall, kAITestSlot, 40, 40);
+  SPointWorld::candidates = {Cell(56, 40)};
+  base->AddMember(bases->RegisterBuilding(&Bind(hall), false)->GetMember());
+  EXPECT_EQ(Lobby()->m_Home.mpPos.eidMap.wId, 0);
   EXPECT_EQ(SPointWorld::opened, 0);
 }
 

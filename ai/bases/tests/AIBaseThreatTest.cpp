@@ -55,6 +55,23 @@ class AIBaseThreat : public AIEconomy {
   CAIP_Base* base = nullptr;
 };
 
+TEST_F(AIBaseThreat, ThePowerNearTheBaseTakesTheArmiesOfItsSideWithin25OrTheRadiusAndTheExtra) {
+  Army(true, 60, 10, 0.0f);   // 25.0: counted
+  Army(true, 62, 10, 0.0f);   // 26.0: only with the extra
+  Army(true, 70, 10, 4.0f);   // 30.0, 26.0 past its radius: only with the extra
+  Army(false, 20, 10, 0.0f);  // the allied side's
+  CAIMilitaryPower power;
+  power.m_iCount = 7;
+  EXPECT_EQ(base->EnemyPowerNear(&power, kAIThreatViewEnemy, 0.0f), 1u);
+  // Reset first; the armies have no members.
+  EXPECT_EQ(power.m_iCount, 0);
+  EXPECT_EQ(base->EnemyPowerNear(nullptr, kAIThreatViewEnemy, 25.9f), 1u);
+  EXPECT_EQ(base->EnemyPowerNear(nullptr, kAIThreatViewEnemy, 26.0f), 3u);
+  base->m_fRadius = 6.0f;
+  EXPECT_EQ(base->EnemyPowerNear(nullptr, kAIThreatViewEnemy, 20.0f), 3u);
+  EXPECT_EQ(base->AlliedPowerNear(nullptr, kAIThreatViewAllied, 0.0f), 1u);
+}
+
 TEST_F(AIBaseThreat, AnEmptyTableIsAlliedControl) {
   std::string text = "kept";
   base->DescribeThreats(text, false);

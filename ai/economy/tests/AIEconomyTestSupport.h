@@ -188,6 +188,8 @@ class AIEconomy : public AITest {
     AIEnsureWorkers(player);
     AIEnsureProduction(player);
     bases = AINew<CAIP_BaseList>(player, player);
+    // In place of the list the player made.
+    if (player->m_pBaseList != nullptr) player->m_pBaseList->Delete();
     player->m_pBaseList = bases;
     // The peasant may build the barracks and the tower.
     for (DWORD id : {kAIEcoBarracks, kAIEcoTower}) {

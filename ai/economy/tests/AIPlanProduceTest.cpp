@@ -310,6 +310,8 @@ class AIPlanProduceReport : public AIPlanProduce {
     AIEnsureWorkers(player);
     AIEnsureProduction(player);
     bases = AINew<CAIP_BaseList>(player, player);
+    // In place of the list the player made.
+    if (player->m_pBaseList != nullptr) player->m_pBaseList->Delete();
     player->m_pBaseList = bases;
   }
   // The route's reading of the production queue's message (the producer,

@@ -36,6 +36,8 @@ struct SBaseFuzzPlayer {
   SBaseFuzzPlayer& operator=(const SBaseFuzzPlayer&) = delete;
   CAIP_BaseList* NewList() {
     list = AINew<CAIP_BaseList>(player.get(), player.get());
+    // In place of the list the player made.
+    if (player->m_pBaseList != nullptr) player->m_pBaseList->Delete();
     player->m_pBaseList = list;
     return list;
   }

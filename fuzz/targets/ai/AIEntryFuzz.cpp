@@ -34,6 +34,8 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
+#include "ai/bases/AIBase.h"
+#include "ai/bases/AIBaseList.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIWorldUnitElement.h"
@@ -640,6 +642,48 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       seeds.push_back(AIFuzzWritten());
     } else {
       std::fprintf(stderr, "ai_entry: the small world has no unit for an army\n");
+    }
+    DeleteAIPlayers();
+    AISetScriptFileReader(nullptr);
+  }
+  // The base list with every kind of base: an own base holding the small
+  // world's entities that have building elements, a base plan, an enemy
+  // base and a neutral base.
+  {
+    CAIFuzzPowerWorld world;
+    AISetScriptFileReader(&AIFuzzReadFile);
+    auto* holder = new CAIPlayerHolder(1, nullptr);
+    g_aPlayerRecords[1].pAIHolder = holder;
+    holder->SetSelfDriven();
+    CAIPlayer* owner = holder->GetPlayer();
+    SEntitySlotIterator all(nullptr);
+    MapPos site;
+    while (SEntity* entity = all.Next()) {
+      SAIEntity* record = owner->GetEntityRecord(entity);
+      if (record == nullptr) continue;
+      record->Bind(owner, entity);
+      record->SetUpElements();
+      if (site.eidMap.wId == 0) site = entity->mpPos;
+    }
+    if (CAIP_BaseList* bases = AIGetBaseList(owner)) {
+      CAIP_Base* base = bases->CreateBase(" Fuzz 1.Base", site, kAIBaseKeepEmpty);
+      for (SAIEntity* record = owner->GetFirstBoundRecord(); record != nullptr; record = record->pBoundNext)
+        if (CAIE_Building* building = bases->FindBuilding(record)) base->AddMember(building->GetMember());
+      (void)bases->CreatePlan(site, GetPlayerEntityType(2, 1));
+      (void)bases->CreateEnemyBase(" Fuzz 1.EnemyBase", site);
+      (void)bases->CreateNeutralBase(" Fuzz 1.PNeutralBase", site);
+      std::vector<BYTE> entry = AIFuzzWritten();
+      // Read back, the player holds a base of every kind again.
+      DeleteAIPlayers();
+      const DWORD read = AIFuzzRead(entry);
+      const CAIPlayerHolder* again = g_aPlayerRecords[1].pAIHolder;
+      const CAIP_BaseList* loaded = again != nullptr ? AIGetBaseList(again->GetPlayer()) : nullptr;
+      if (read != XXX_OK || loaded == nullptr || loaded->GetBases().size() != 1 || loaded->GetPlans().size() != 1 ||
+          loaded->GetEnemyBases().size() != 1 || loaded->GetNeutralBases().size() != 1)
+        std::fprintf(stderr, "ai_entry: the bases' entry does not read back\n");
+      seeds.push_back(std::move(entry));
+    } else {
+      std::fprintf(stderr, "ai_entry: the player has no base list\n");
     }
     DeleteAIPlayers();
     AISetScriptFileReader(nullptr);
