@@ -33,7 +33,6 @@ std::string Text(HWND window) {
 class BoundControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     dialog_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 400, 300}, DefWindowProcA);
     check_ = BoundChild(dialog_, "Button", BS_AUTOCHECKBOX, 10, 0, 0);

@@ -50,7 +50,6 @@ class SpinControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XxxSetHeadlessScreenSize(1920, 1080);
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     g_notices = &notices_;
     g_refuseTyping = 0;
