@@ -92,6 +92,27 @@ TEST_F(BoundControlsTest, AMissingControlLeavesTheOtherRowsBoundAndNothingChange
   EXPECT_FALSE(WXAnyBoundValueChanged(dialog_));
 }
 
+// Windows of other classes keep other things in their user word (a rollup
+// its 4-byte record): the walks over a dialog never read it as a row.
+TEST_F(BoundControlsTest, AnotherClassesUserWordIsNeverReadAsARow) {
+  MakeTable();
+  ASSERT_TRUE(WXBindControls(dialog_, table_.data()));
+  std::vector<BYTE> record(4, 0xFF);
+  SetWindowLongPtrA(label_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record.data()));
+  HWND inner = BoundChild(label_, "Static", 0, 17, 0, 0);
+  SetWindowLongPtrA(inner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record.data()));
+  WXShowBoundValues(dialog_);
+  EXPECT_FALSE(WXAnyBoundValueChanged(dialog_));
+  WXReadBoundValues(dialog_);
+  EXPECT_FALSE(WXIsBoundValueChanged(label_, nullptr));
+  EXPECT_FALSE(WXBoundControlProc(label_, WX_FIELD_ID, 5, 0));
+  EXPECT_FALSE(WXBoundControlProc(inner, WX_FIELD_RADIO_VALUE, 1, 0));
+  EXPECT_EQ(record, std::vector<BYTE>(4, 0xFF));
+  EXPECT_EQ(checkValue_, 1);
+  EXPECT_EQ(radioValue_, 2);
+  EXPECT_EQ(spinValue_, 10);
+}
+
 TEST_F(BoundControlsTest, ARadioGroupOnOneByteShowsAndReadsTheCheckedValue) {
   MakeTable();
   radioValue_ = 1;
