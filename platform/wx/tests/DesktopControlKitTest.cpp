@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <wx/timer.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,7 +28,11 @@
 #include "core/system/XxxSystem.h"
 #include "engine/tests/GoldenPicture.h"
 #include "platform/tests/DialogTemplateBytes.h"
+#include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32Gdi.h"
+#include "platform/win32/Win32GdiDraw.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Resources.h"
