@@ -36,6 +36,7 @@
 #include "platform/win32/Win32Memory.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Resources.h"
+#include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/wx/WxDesktop.h"
@@ -268,9 +269,12 @@ TEST_F(DesktopControlKitTest, RealClicksCollapseARollupStepTheSpinAndPickAColour
   EXPECT_EQ(m_Rows.upperState, 0);
   EXPECT_EQ(TopIn(lower, column), lowerTop - (120 - WX_ROLLUP_TITLE_HEIGHT));
 
-  // A click on the spin's upper half steps it once, 3 to 4.
+  // A click on the spin's upper half steps it once, 3 to 4 (the tick count
+  // held meanwhile, so that a slow machine's long press does not repeat).
+  XxxSetTickCountSource([] { return DWORD{100000}; });
   ASSERT_TRUE(XxxDesktopClick(Item(kKitSpin), 5, 4));
   XxxDesktopSettle(5);
+  XxxSetTickCountSource(nullptr);
   char text[16] = {};
   GetWindowTextA(Item(kKitEdit), text, sizeof text);
   EXPECT_STREQ(text, "4");
