@@ -38,8 +38,10 @@ function(vorna_add_desktop_tests)
   endif()
   add_executable(desktop_tests ${test_sources} ${CMAKE_SOURCE_DIR}/core/main/VornaTestMain.cpp)
   target_compile_definitions(desktop_tests PRIVATE VORNA_TEST_MAIN_WITHOUT_CORE)
-  target_link_libraries(desktop_tests PRIVATE vorna_desktop vorna_test_paths GTest::gtest GTest::gmock
-                        Threads::Threads)
+  # (The control kit's display test runs the kit of the core on the
+  # presenter, with the kit's resources.)
+  target_link_libraries(desktop_tests PRIVATE vorna_desktop vorna_game vorna_kit_resources vorna_test_paths
+                        GTest::gtest GTest::gmock Threads::Threads)
   # (A test plays another X client: its own window and XTest key presses.)
   if(TARGET X11::Xtst)
     target_link_libraries(desktop_tests PRIVATE X11::Xtst)

@@ -4,6 +4,7 @@
 //   modeltool picture <picture.txt> <out.gtex> a picture text as a GTEX file
 //   modeltool picture <picture.txt> <out.tga>  a picture text as a TGA file
 //   modeltool picture <picture.txt> <out.bmp>  a picture text (or a bitmap text) as a BMP file
+//   modeltool picture <picture.txt> <out.png>  a picture text (or a bitmap text) as a PNG file
 //   modeltool check <file.gobj>                reads a GOBJ file back and
 //                                              prints what it holds
 // Failures print the file, the line and the reason, or the text of their
@@ -35,7 +36,7 @@ namespace {
 int ModeltoolUsage() {
   std::fprintf(stderr,
                "usage: modeltool model <model.txt> <out.gobj>\n"
-               "       modeltool picture <picture.txt> <out.gtex|out.tga|out.bmp>\n"
+               "       modeltool picture <picture.txt> <out.gtex|out.tga|out.bmp|out.png>\n"
                "       modeltool check <file.gobj>\n");
   return 2;
 }
@@ -134,12 +135,14 @@ bool ModeltoolEndsWith(const char* pszName, const char* pszExtension) {
 }
 
 // The target's kind comes from its name: ".tga" a TGA file, ".gtex" a GTEX
-// file, ".bmp" a BMP file (the only kind a bitmap is written as).
+// file, ".bmp" a BMP file and ".png" a PNG file (the two kinds a bitmap is
+// written as).
 int ModeltoolPicture(const char* pszSource, const char* pszTarget) {
   const bool tga = ModeltoolEndsWith(pszTarget, ".tga");
   const bool bmp = ModeltoolEndsWith(pszTarget, ".bmp");
-  if (!tga && !bmp && !ModeltoolEndsWith(pszTarget, ".gtex")) {
-    std::fprintf(stderr, "modeltool: %s: a picture is written as a \".gtex\", \".tga\" or \".bmp\" file\n",
+  const bool png = ModeltoolEndsWith(pszTarget, ".png");
+  if (!tga && !bmp && !png && !ModeltoolEndsWith(pszTarget, ".gtex")) {
+    std::fprintf(stderr, "modeltool: %s: a picture is written as a \".gtex\", \".tga\", \".bmp\" or \".png\" file\n",
                  pszTarget);
     return 2;
   }
@@ -151,14 +154,16 @@ int ModeltoolPicture(const char* pszSource, const char* pszTarget) {
     std::fprintf(stderr, "modeltool: %s\n", ModelTextErrorText(pszSource, error).c_str());
     return 1;
   }
-  if (picture.bBitmap && !bmp) {
-    std::fprintf(stderr, "modeltool: %s: a bitmap is written as a \".bmp\" file\n", pszSource);
+  if (picture.bBitmap && !bmp && !png) {
+    std::fprintf(stderr, "modeltool: %s: a bitmap is written as a \".bmp\" or \".png\" file\n", pszSource);
     return 1;
   }
   std::vector<BYTE> bytes;
   DWORD result;
   if (bmp) {
     result = ModelPictureToBmp(picture, &bytes);
+  } else if (png) {
+    result = ModelPictureToPng(picture, &bytes);
   } else if (tga) {
     result = ModelPictureToTga(picture, &bytes);
   } else {

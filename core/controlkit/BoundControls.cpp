@@ -22,10 +22,14 @@ BYTE BoundKindOf(HWND window) {
   return 0;
 }
 
-// The control's row when the control is of the row's kind.
+// The control's row when the control is of the row's kind. Only a control
+// of a kind the binding knows has its user word read as a row: other
+// windows keep other things there (a rollup its record, which is no row).
 const SWXControlBinding* BoundRow(HWND control, const SWXControlBinding* row) {
+  const BYTE kind = BoundKindOf(control);
+  if (kind == 0) return nullptr;
   if (row == nullptr) row = reinterpret_cast<const SWXControlBinding*>(GetWindowLongPtrA(control, GWLP_USERDATA));
-  if (row == nullptr || row->kind == 0 || row->kind != BoundKindOf(control)) return nullptr;
+  if (row == nullptr || row->kind == 0 || row->kind != kind) return nullptr;
   return row;
 }
 
@@ -176,6 +180,7 @@ bool WXAnyBoundValueChanged(HWND window) {
 }
 
 bool WXBoundControlProc(HWND control, int field, DWORD_PTR value, DWORD mask) {
+  if (BoundKindOf(control) == 0) return false;  // (no row: its user word is not one)
   auto* row = reinterpret_cast<SWXControlBinding*>(GetWindowLongPtrA(control, GWLP_USERDATA));
   if (row == nullptr || field < 0 || field > WX_FIELD_RADIO_VALUE) return false;
   const auto raw = static_cast<DWORD>(value);

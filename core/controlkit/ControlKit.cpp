@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "core/controlkit/ButtonEx.h"
 #include "core/controlkit/ColorChooser.h"
@@ -18,7 +15,6 @@
 #include "core/controlkit/Rollup.h"
 #include "core/controlkit/SpinControl.h"
 #include "core/errors/ResultCodes.h"
-#include "core/errors/XxxLog.h"
 #include "core/system/TimerThread.h"
 #include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32CommonControls.h"
@@ -30,7 +26,6 @@
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Kernel.h"
 #include "platform/win32/Win32Keyboard.h"
-#include "platform/win32/Win32Layouts.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32Messages.h"
@@ -214,117 +209,6 @@ void KitFillHueTable(std::vector<DWORD>* table) {
   }
 }
 
-// The kit's dialog layouts: "MS Sans Serif" 8; the progress dialogs have
-// no caption text.
-const char KitkKitLayouts[] = R"kit(# the kit's dialogs: the colour chooser and the progress dialogs
-dialog 28005 0 0 308 159 "Choose Color" style=0x90C821C4 font=8,"MS Sans Serif"
-  Static 65535 24 0 20 7 "Hue"
-  Static 65535 4 14 8 9 "I"
-  Static 65535 4 24 8 9 "n"
-  Static 65535 4 34 8 9 "t"
-  Static 65535 4 44 8 9 "e"
-  Static 65535 4 54 8 9 "n"
-  Static 65535 4 64 8 9 "s"
-  Static 65535 4 74 8 9 "i"
-  Static 65535 4 84 8 9 "t"
-  Static 65535 4 94 8 9 "y"
-  Static 1022 17 7 114 7 "" style=0x0D
-  Static 1023 17 7 7 109 "" style=0x0D
-  Static 1001 24 14 100 95 "" style=0x0D
-  Static 65535 118 0 34 7 "Whiteness"
-  Static 1002 130 14 16 95 "" style=0x0D
-  Static 1024 146 7 7 109 "" style=0x0D
-  Static 65535 156 6 22 8 "Red:"
-  Static 1003 178 5 100 10 "" style=0x0D
-  Edit 1004 280 4 18 12 "" style=0x00810080
-  WXUpDownEx 1005 298 4 8 12 ""
-  Static 65535 156 19 22 8 "Green:"
-  Static 1006 178 18 100 10 "" style=0x0D
-  Edit 1007 280 17 18 12 "" style=0x00810080
-  WXUpDownEx 1008 298 17 8 12 ""
-  Static 65535 156 32 22 8 "Blue:"
-  Static 1010 178 31 100 10 "" style=0x0D
-  Edit 1011 280 30 18 12 "" style=0x00810080
-  WXUpDownEx 1012 298 30 8 12 ""
-  Static 65535 156 45 22 8 "Hue:"
-  Static 1013 178 44 100 10 "" style=0x0D
-  Edit 1014 280 43 18 12 "" style=0x00810080
-  WXUpDownEx 1015 298 43 8 12 ""
-  Static 65535 156 58 22 8 "Sat:"
-  Static 1016 178 57 100 10 "" style=0x0D
-  Edit 1017 280 56 18 12 "" style=0x00810080
-  WXUpDownEx 1018 298 56 8 12 ""
-  Static 65535 156 71 22 8 "Value:"
-  Static 1019 178 70 100 10 "" style=0x0D
-  Edit 1020 280 69 18 12 "" style=0x00810080
-  WXUpDownEx 1021 298 69 8 12 ""
-  Static 65535 156 84 22 8 "Alpha:"
-  Static 1026 178 83 100 10 "" style=0x0D
-  Edit 1027 280 82 18 12 "" style=0x00810080
-  WXUpDownEx 1028 298 82 8 12 ""
-  Static 65535 10 124 24 8 "Color:"
-  Static 1009 36 120 96 16 "" style=0x0D
-  Button 1025 156 100 100 10 "Apply immediately" style=0x00010003
-  Button 1029 156 118 70 14 "Copy (Alt+&C)" style=0x00010000
-  Button 1030 230 118 70 14 "Paste (Alt+&V)" style=0x00010000
-  Button 1 156 140 70 14 "OK" style=0x00010001
-  Button 2 230 140 70 14 "Cancel" style=0x00010000
-end
-dialog 28006 0 0 198 55 "" style=0x90C001C4 font=8,"MS Sans Serif"
-  Static 1026 5 5 188 11 ""
-  Static 65535 5 22 26 8 "Total:"
-  msctls_progress32 1027 33 20 160 12 "" style=1
-  Button 2 73 37 50 14 "Cancel" style=0x00010000
-end
-dialog 28007 0 0 198 69 "" style=0x90C001C4 font=8,"MS Sans Serif"
-  Static 1026 5 5 188 11 ""
-  Static 65535 5 22 26 8 "Current:"
-  msctls_progress32 1027 33 20 160 12 "" style=1
-  Static 65535 5 36 26 8 "Total:"
-  msctls_progress32 1028 33 34 160 12 "" style=1
-  Button 2 73 51 50 14 "Cancel" style=0x00010000
-end
-)kit";
-
-
-// The kit's cursors, 16 x 16, hot spot at the centre: "k" black, "w"
-// white, "." clear. The open hand over a draggable place, the closed hand
-// while dragging, the up-and-down arrow while a spin control is dragged.
-struct SKitCursorDrawing {
-  WORD id;
-  const char* rows[16];
-};
-const SKitCursorDrawing kKitCursors[] = {
-    {WX_IDC_OPEN_HAND,
-     {"......kk........", "...kk.kwwk......", "..kwwkkwwk.kk...", "..kwwkkwwkkwwk..",
-      "...kwwkwwkkwwk.k", "...kwwkwwkwwkkwk", ".kk.kwwwwwwwkwwk", "kwwkkwwwwwwwwwwk",
-      "kwwwkwwwwwwwwwk.", ".kwwwwwwwwwwwwk.", "..kwwwwwwwwwwwk.", "..kwwwwwwwwwwk..",
-      "...kwwwwwwwwwk..", "....kwwwwwwwk...", ".....kwwwwwwk...", ".....kwwwwwwk..."}},
-    {WX_IDC_CLOSED_HAND,
-     {"................", "................", "................", "....kk.kk.kk....",
-      "...kwwkwwkwwkk..", "...kwwwwwwwwkwk.", "....kwwwwwwwwwk.", "...kkwwwwwwwwwk.",
-      "..kwwwwwwwwwwwk.", "..kwwwwwwwwwwwk.", "...kwwwwwwwwwk..", "...kwwwwwwwwwk..",
-      "....kwwwwwwwk...", ".....kwwwwwwk...", ".....kwwwwwwk...", "................"}},
-    {WX_IDC_SPIN_DRAG,
-     {".......k........", "......kwk.......", ".....kwwwk......", "....kwwwwwk.....",
-      "...kkkkwkkkk....", "......kwk.......", "..kkkkkwkkkkk...", "..kwwwwwwwwwk...",
-      "..kkkkkwkkkkk...", "......kwk.......", "...kkkkwkkkk....", "....kwwwwwk.....",
-      ".....kwwwk......", "......kwk.......", ".......k........", "................"}},
-};
-
-void KitPut32Big(std::vector<BYTE>* out, DWORD value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<BYTE>(value >> shift));
-}
-
-void KitPngChunk(std::vector<BYTE>* out, const char* type, const std::vector<BYTE>& data) {
-  KitPut32Big(out, static_cast<DWORD>(data.size()));
-  const size_t start = out->size();
-  out->insert(out->end(), type, type + 4);
-  out->insert(out->end(), data.begin(), data.end());
-  const uLong crc = crc32(0L, out->data() + start, static_cast<uInt>(out->size() - start));
-  KitPut32Big(out, static_cast<DWORD>(crc));
-}
-
 // ---- progress dialog ----
 
 HWND KitProgressDialog() {
@@ -431,120 +315,6 @@ bool KitHandleMessage(HWND dialog, MSG* message) {
 void KitShowClose(HWND dialog) { SetDlgItemTextA(dialog, IDCANCEL, "&Close"); }
 
 }  // namespace
-
-std::vector<BYTE> WXMakeBmp(int width, int height, const DWORD* colours) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const DWORD pixelBytes = static_cast<DWORD>(rowBytes) * static_cast<DWORD>(height);
-  const DWORD fileBytes = 14 + 40 + pixelBytes;
-  std::vector<BYTE> out(fileBytes, 0);
-  auto put16 = [&](size_t at, DWORD value) {
-    out[at] = static_cast<BYTE>(value);
-    out[at + 1] = static_cast<BYTE>(value >> 8);
-  };
-  auto put32 = [&](size_t at, DWORD value) {
-    put16(at, value & 0xFFFF);
-    put16(at + 2, value >> 16);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, fileBytes);
-  put32(10, 14 + 40);
-  put32(14, 40);
-  put32(18, static_cast<DWORD>(width));
-  put32(22, static_cast<DWORD>(height));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, pixelBytes);
-  for (int y = 0; y < height; ++y) {
-    // Rows are stored from the bottom up.
-    BYTE* row = out.data() + 54 + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(rowBytes);
-    for (int x = 0; x < width; ++x) {
-      const DWORD colour = colours[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-      row[x * 3 + 0] = GetBValue(colour);
-      row[x * 3 + 1] = GetGValue(colour);
-      row[x * 3 + 2] = GetRValue(colour);
-    }
-  }
-  return out;
-}
-
-std::vector<BYTE> WXMakePng(int width, int height, const DWORD* argb) {
-  std::vector<BYTE> raw;
-  raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 4 + 1));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < width; ++x) {
-      const DWORD c = argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-      raw.push_back(static_cast<BYTE>(c >> 16));
-      raw.push_back(static_cast<BYTE>(c >> 8));
-      raw.push_back(static_cast<BYTE>(c));
-      raw.push_back(static_cast<BYTE>(c >> 24));
-    }
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<BYTE> packed(packedSize);
-  if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return {};
-  packed.resize(packedSize);
-  std::vector<BYTE> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<BYTE> header;
-  KitPut32Big(&header, static_cast<DWORD>(width));
-  KitPut32Big(&header, static_cast<DWORD>(height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
-  KitPngChunk(&out, "IHDR", header);
-  KitPngChunk(&out, "IDAT", packed);
-  KitPngChunk(&out, "IEND", {});
-  return out;
-}
-
-std::vector<DWORD> WXCursorPicture(WORD id) {
-  for (const SKitCursorDrawing& drawing : kKitCursors) {
-    if (drawing.id != id) continue;
-    std::vector<DWORD> pixels(16 * 16, 0);
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const char c = drawing.rows[y][x];
-        pixels[static_cast<size_t>(y) * 16 + static_cast<size_t>(x)] =
-            c == 'k' ? 0xFF000000u : c == 'w' ? 0xFFFFFFFFu : 0u;
-      }
-    return pixels;
-  }
-  return {};
-}
-
-bool WXRegisterKitResources() {
-  // The checked-background pattern: a one-pixel checkerboard of the face
-  // and highlight keys inside a frame of the light-green key.
-  static std::vector<BYTE> pattern;
-  if (pattern.empty()) {
-    constexpr int kWidth = 28;
-    constexpr int kHeight = 27;
-    std::vector<DWORD> colours(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const bool frame = x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1;
-        colours[y * kWidth + x] = frame ? RGB(0, 255, 0) : ((x + y) % 2 == 0 ? RGB(255, 0, 255) : RGB(128, 0, 128));
-      }
-    pattern = WXMakeBmp(kWidth, kHeight, colours.data());
-  }
-  XxxRegisterResource(RT_BITMAP_ID, WX_IDB_CHECKED_PATTERN, pattern.data(), static_cast<DWORD>(pattern.size()));
-  static std::vector<std::vector<BYTE>> cursors;
-  if (cursors.empty())
-    for (const SKitCursorDrawing& drawing : kKitCursors) cursors.push_back(WXMakePng(16, 16, WXCursorPicture(drawing.id).data()));
-  for (size_t i = 0; i < cursors.size(); ++i)
-    XxxRegisterResource(RT_CURSOR_ID, kKitCursors[i].id, cursors[i].data(), static_cast<DWORD>(cursors[i].size()));
-  static std::vector<SXxxCompiledResource> resources;
-  if (resources.empty()) {
-    std::string error;
-    if (!XxxCompileWindowLayouts(KitkKitLayouts, &resources, &error)) {
-      XxxLog("control kit layouts: %s", error.c_str());
-      resources.clear();
-      return false;
-    }
-  }
-  for (const SXxxCompiledResource& resource : resources)
-    XxxRegisterResource(resource.type, resource.id, resource.bytes.data(), static_cast<DWORD>(resource.bytes.size()));
-  return true;
-}
 
 DWORD WXFailureFromLastError() {
   const DWORD error = GetLastError();

@@ -7,8 +7,6 @@
 // that it does not handle on to its parent.
 #pragma once
 
-#include <vector>
-
 #include "core/system/OsLayer.h"
 #include "platform/win32/Win32Types.h"
 
@@ -16,7 +14,8 @@
 inline constexpr UINT WX_MESSAGE_FIRST = 0x9100;
 inline constexpr UINT WX_MESSAGE_LAST = 0x91FF;
 
-// The kit's resources (in the program's module; WXRegisterKitResources).
+// The kit's resources, in the program's module (made from data/controlkit/
+// by the build: a program that uses the kit links vorna_kit_resources).
 inline constexpr WORD WX_IDB_CHECKED_PATTERN = 28001;  // 28 x 27
 inline constexpr WORD WX_IDC_OPEN_HAND = 28002;
 inline constexpr WORD WX_IDC_CLOSED_HAND = 28003;
@@ -46,22 +45,6 @@ inline constexpr LONG_PTR WX_PROGRESS_CANCELLED = 64;
 inline constexpr DWORD WX_E_HOOK = 0x80048008u;
 // A failure whose call left no error behind.
 inline constexpr DWORD WX_E_FAIL = 0x80004005u;
-
-// A 24-bit bitmap file of width x height colours (0x00BBGGRR, rows from
-// the top), the form of the program's bitmap resources.
-std::vector<BYTE> WXMakeBmp(int width, int height, const DWORD* colours);
-
-// A PNG file of width x height colours (0xAARRGGBB, rows from the top), the
-// form of the program's cursor resources.
-std::vector<BYTE> WXMakePng(int width, int height, const DWORD* argb);
-// The picture of one of the kit's cursors (16 x 16, 0xAARRGGBB); empty for
-// another identifier.
-std::vector<DWORD> WXCursorPicture(WORD id);
-
-// Registers the kit's checked-background pattern (28001), its cursors
-// (28002 to 28004) and dialog layouts (28006, 28007) as resources of the
-// program; false with the reason in the log when a layout cannot be read.
-bool WXRegisterKitResources();
 
 // Start-up: a strip holds count images of width x height side by side, one
 // pixel apart (image n at x = n * (width + 1)). A strip bitmap is a bitmap

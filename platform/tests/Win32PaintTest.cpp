@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/tests/SolidPaintWindow.h"
+#include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Input.h"
@@ -335,6 +336,42 @@ TEST(Win32PaintTest, AChildsPictureLiesOverItsParentsAndPaintingWaitsForTheQueue
   DestroyWindow(parent);
   EXPECT_FALSE(XxxCaptureWindowPicture(parent, &pixels, &width, &height));
   UnregisterClassA("PaintTestSolid", nullptr);
+}
+
+// A group box shows only its frame and label over what it frames: a control
+// inside it or on its frame shows in the parent's picture wherever it
+// stands in the Z order, above or below the group box.
+TEST(Win32PaintTest, AGroupBoxNeverCoversTheControlsItFrames) {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = XxxTestSolidPaintProc;
+  cls.lpszClassName = "PaintTestFramed";
+  ASSERT_NE(RegisterClassA(&cls), 0);
+  HWND parent = CreateWindowExA(0, "PaintTestFramed", "", WS_POPUP, 100, 100, 60, 40, nullptr, nullptr, nullptr,
+                                nullptr);
+  SetWindowLongPtrA(parent, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(255, 0, 0)));
+  // One control under the group box (created before it) and one above it.
+  HWND under = CreateWindowExA(0, "PaintTestFramed", "", WS_CHILD | WS_VISIBLE, 4, 2, 10, 6, parent, nullptr,
+                               nullptr, nullptr);
+  SetWindowLongPtrA(under, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(0, 0, 255)));
+  HWND box = CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 2, 2, 50, 30, parent, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  HWND above = CreateWindowExA(0, "PaintTestFramed", "", WS_CHILD | WS_VISIBLE, 20, 12, 10, 6, parent, nullptr,
+                               nullptr, nullptr);
+  SetWindowLongPtrA(above, GWLP_USERDATA, static_cast<LONG_PTR>(RGB(0, 255, 0)));
+  ShowWindow(parent, SW_SHOW);
+  XxxTestPumpMessages();
+  std::vector<DWORD> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(XxxCaptureWindowPicture(parent, &pixels, &width, &height));
+  ASSERT_EQ(width, 60);
+  const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; };
+  EXPECT_EQ(at(8, 5), 0x0000FFu);   // the one under it
+  EXPECT_EQ(at(24, 15), 0x00FF00u);  // the one above it
+  EXPECT_NE(at(40, 20), 0xFF0000u);  // inside the frame: the group box's face
+  EXPECT_EQ(at(56, 36), 0xFF0000u);  // outside it: the parent
+  DestroyWindow(parent);
+  UnregisterClassA("PaintTestFramed", nullptr);
 }
 
 }  // namespace

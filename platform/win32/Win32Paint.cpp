@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Timers.h"
 #include "platform/win32/Win32Input.h"
@@ -298,11 +299,20 @@ bool Compose(HWND window, std::vector<DWORD>* pixels, int* width, int* height) {
   SelectObject(dc, before);
   DeleteObject(picture);
   DeleteDC(dc);
-  // The children, the bottom of the Z order first, clipped to the client area.
-  const std::vector<HWND> all = XxxChildWindows(window);
+  // The children, the bottom of the Z order first, clipped to the client
+  // area. Group boxes come before the others: a group box shows only its
+  // frame and label over what lies under it, so the controls it frames (or
+  // that stand on its frame) show whatever their place in the Z order.
+  std::vector<HWND> all = XxxChildWindows(window);
+  std::reverse(all.begin(), all.end());
+  std::stable_partition(all.begin(), all.end(), [](HWND child) {
+    char name[16] = {};
+    return GetClassNameA(child, name, sizeof name) > 0 && std::strcmp(name, "Button") == 0 &&
+           (GetWindowLongA(child, GWL_STYLE) & 0xF) == BS_GROUPBOX;
+  });
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+  for (auto it = all.begin(); it != all.end(); ++it) {
     HWND child = *it;
     if ((GetWindowLongA(child, GWL_STYLE) & static_cast<LONG>(WS_VISIBLE)) == 0) continue;
     std::vector<DWORD> childPixels;

@@ -1221,6 +1221,8 @@ void CXxxRecordControls::PlaceAll() {
 
 void CXxxRecordControls::WipeUnder(wxImage* picture) const {
   if (picture == nullptr || !picture->IsOk()) return;
+  std::vector<wxRect> wiped;
+  const wxImage painted = picture->Copy();
   for (const auto& [record, control] : m_Controls) {
     wxWindow* widget = control->Widget();
     if (!control->DrawnOnParent() || !widget->IsShown()) continue;
@@ -1231,6 +1233,39 @@ void CXxxRecordControls::WipeUnder(wxImage* picture) const {
     const unsigned char green = picture->GetGreen(rect.x, rect.y);
     const unsigned char blue = picture->GetBlue(rect.x, rect.y);
     picture->SetRGB(rect, red, green, blue);
+    wiped.push_back(rect);
+  }
+  if (wiped.empty()) return;
+  // A window the records draw themselves that stands over such a widget
+  // (a record-drawn button inside a group box) shows as it was drawn: the
+  // innermost ones, within their parents.
+  std::vector<std::pair<HWND, wxRect>> pending;
+  const wxRect all(0, 0, picture->GetWidth(), picture->GetHeight());
+  for (HWND child : XxxChildWindows(m_hTop)) pending.emplace_back(child, all);
+  while (!pending.empty()) {
+    const auto [window, within] = pending.back();
+    pending.pop_back();
+    RECT place{};
+    if (!IsWindowVisible(window) || m_Controls.count(window) != 0 || !GetWindowRect(window, &place)) continue;
+    POINT corner{place.left, place.top};
+    ScreenToClient(m_hTop, &corner);
+    const wxRect rect =
+        wxRect(corner.x, corner.y, place.right - place.left, place.bottom - place.top).Intersect(within);
+    if (rect.IsEmpty()) continue;
+    bool inner = true;
+    for (HWND child : XxxChildWindows(window)) {
+      if (!IsWindowVisible(child)) continue;
+      inner = false;
+      pending.emplace_back(child, rect);
+    }
+    if (!inner) continue;
+    for (const wxRect& under : wiped) {
+      const wxRect shown = rect.Intersect(under);
+      if (shown.IsEmpty()) continue;
+      for (int y = shown.y; y <= shown.GetBottom(); ++y)
+        for (int x = shown.x; x <= shown.GetRight(); ++x)
+          picture->SetRGB(x, y, painted.GetRed(x, y), painted.GetGreen(x, y), painted.GetBlue(x, y));
+    }
   }
 }
 

@@ -84,7 +84,8 @@ class CXxxRecordControls {
   void PlaceAll();
   // Wipes the record's own drawing under the widgets that GTK draws on the
   // surface's background (a text, a check box ...), so that it does not
-  // show through them.
+  // show through them; a window the records draw themselves that stands
+  // over such a widget (a drawn button inside a group box) stays as drawn.
   void WipeUnder(wxImage* picture) const;
   // The widget of a child record, up to date with it; null when it has
   // none.

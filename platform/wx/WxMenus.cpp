@@ -1,7 +1,9 @@
 #include "platform/wx/WxMenus.h"
 
 #include <dlfcn.h>
+#include <wx/bitmap.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/win32/Win32Clipboard.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -41,8 +44,59 @@ SRecordItem ReadItem(HMENU menu, int position) {
   item.state = info.fState;
   item.id = info.wID;
   item.sub = info.hSubMenu;
-  if ((info.fType & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)) == 0) item.text = text;
+  // (An owner-drawn item keeps its text too: the label and the shortcut.)
+  if ((info.fType & (MFT_SEPARATOR | MFT_BITMAP)) == 0) item.text = text;
   return item;
+}
+
+// GTK has no owner-drawn items: an owner-drawn item is a native item whose
+// picture is what the record's window draws for it (WM_MEASUREITEM, then
+// WM_DRAWITEM, ODT_MENU) into a square of the item's height: the image or
+// swatch at the item's left, in the item's checked and grayed state. No
+// picture when the window measures nothing.
+wxBitmap OwnerDrawnPicture(HWND record, HMENU menu, int position) {
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_ID | MIIM_DATA | MIIM_STATE;
+  if (record == nullptr || !GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) return wxBitmap();
+  MEASUREITEMSTRUCT measure{ODT_MENU, 0, info.wID, 0, 0, info.dwItemData};
+  SendMessageA(record, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+  const int side = static_cast<int>(measure.itemHeight);
+  if (side <= 0 || side > 64) return wxBitmap();
+  HDC memory = CreateCompatibleDC(nullptr);
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof header.bmiHeader;
+  header.bmiHeader.biWidth = side;
+  header.bmiHeader.biHeight = -side;  // rows from the top
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP picture = CreateDIBSection(memory, &header, 0, &bits, nullptr, 0);
+  if (memory == nullptr || picture == nullptr || bits == nullptr) {
+    if (picture != nullptr) DeleteObject(picture);
+    if (memory != nullptr) DeleteDC(memory);
+    return wxBitmap();
+  }
+  HGDIOBJ before = SelectObject(memory, picture);
+  UINT state = 0;
+  if ((info.fState & MFS_CHECKED) != 0) state |= ODS_CHECKED;
+  if ((info.fState & (MF_GRAYED | MF_DISABLED)) != 0) state |= ODS_GRAYED;
+  DRAWITEMSTRUCT drawing{ODT_MENU,       0,      info.wID,
+                         ODA_DRAWENTIRE, state,  reinterpret_cast<HWND>(menu),
+                         memory,         RECT{0, 0, side, side}, info.dwItemData};
+  SendMessageA(record, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&drawing));
+  wxImage image(side, side, false);
+  const auto* pixel = static_cast<const unsigned char*>(bits);  // blue, green, red, unused
+  unsigned char* rgb = image.GetData();
+  for (int i = 0; i < side * side; ++i, pixel += 4) {
+    *rgb++ = pixel[2];
+    *rgb++ = pixel[1];
+    *rgb++ = pixel[0];
+  }
+  SelectObject(memory, before);
+  DeleteObject(picture);
+  DeleteDC(memory);
+  return wxBitmap(image);
 }
 
 // (An item once checked stays a check item: it is not made again each
@@ -67,6 +121,11 @@ void AppendShape(HMENU menu, int depth, std::set<UINT>* checkable, std::string* 
     const SRecordItem item = ReadItem(menu, i);
     if ((item.type & MFT_SEPARATOR) != 0) {
       shape->append("-");
+    } else if ((item.type & MFT_OWNERDRAW) != 0) {
+      // (Its picture shows its checked and grayed state: a change of them
+      // fills the pop-up again.)
+      shape->append("o" + std::to_string(item.state & (MFS_CHECKED | MF_GRAYED | MF_DISABLED)));
+      if (item.sub != nullptr) AppendShape(item.sub, depth + 1, checkable, shape);
     } else if (item.sub != nullptr) {
       AppendShape(item.sub, depth + 1, checkable, shape);
     } else {
@@ -209,6 +268,17 @@ void CXxxRecordMenus::Fill(wxMenu* popup, HMENU menu) {
       continue;
     }
     const int id = wxmenus::kFirstItemId + m_nNextId++;
+    if ((item.type & MFT_OWNERDRAW) != 0) {
+      // (The picture shows the checked state; GTK sets pictures before the
+      // item is added.)
+      wxMenu* sub = item.sub != nullptr ? BuildPopup(item.sub) : nullptr;
+      if (sub != nullptr) m_Popups[sub].position = i;
+      auto* shown = new wxMenuItem(popup, id, wxmenus::Label(item.text), wxString(), wxITEM_NORMAL, sub);
+      const wxBitmap picture = wxmenus::OwnerDrawnPicture(m_hRecord, menu, i);
+      if (picture.IsOk()) shown->SetBitmap(picture);
+      m_Items[id] = SItem{menu, i, sub != nullptr ? 0u : item.id, popup->Append(shown), popup};
+      continue;
+    }
     if (item.sub != nullptr) {
       wxMenu* sub = BuildPopup(item.sub);
       m_Popups[sub].position = i;

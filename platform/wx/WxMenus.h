@@ -9,6 +9,10 @@
 // that it sets the items' states before they are shown; choosing an item
 // that the record has enabled posts its WM_COMMAND. Texts after a tab show
 // the shortcut but install no accelerator: the keys stay the program's.
+// GTK has no owner-drawn items: an owner-drawn item shows its text as the
+// label and, as its picture, what the record draws for it (WM_MEASUREITEM,
+// WM_DRAWITEM) in a square of the item's height; a change of its checked or
+// grayed state draws it again.
 #pragma once
 
 #include <map>

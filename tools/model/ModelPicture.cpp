@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "core/errors/ResultCodes.h"
 #include "engine/device/W3Device.h"
 #include "engine/texture/W3GtexWriter.h"
@@ -163,5 +165,53 @@ DWORD ModelPictureToBmp(const SModelPicture& picture, std::vector<BYTE>* pOut) {
     for (int x = 0; x < picture.iWidth; ++x) ModelPicturePut(pOut, row[x] & 0x00FFFFFFu, 3);
     for (DWORD pad = static_cast<DWORD>(picture.iWidth) * 3; pad < rowBytes; ++pad) pOut->push_back(0);
   }
+  return XXX_OK;
+}
+
+namespace {
+
+void ModelPicturePutBig(std::vector<BYTE>* pOut, DWORD value) {
+  for (int shift = 24; shift >= 0; shift -= 8) pOut->push_back(static_cast<BYTE>(value >> shift));
+}
+
+// A PNG chunk: its length, its type and data, and the CRC-32 of those two.
+void ModelPicturePngChunk(std::vector<BYTE>* pOut, const char* pszType, const std::vector<BYTE>& data) {
+  ModelPicturePutBig(pOut, static_cast<DWORD>(data.size()));
+  const std::size_t start = pOut->size();
+  pOut->insert(pOut->end(), pszType, pszType + 4);
+  pOut->insert(pOut->end(), data.begin(), data.end());
+  const uLong crc = crc32(0L, pOut->data() + start, static_cast<uInt>(pOut->size() - start));
+  ModelPicturePutBig(pOut, static_cast<DWORD>(crc));
+}
+
+}  // namespace
+
+DWORD ModelPictureToPng(const SModelPicture& picture, std::vector<BYTE>* pOut) {
+  pOut->clear();
+  if (!ModelPictureHasTexels(picture)) return XXX_E_BADFORMAT;
+  std::vector<BYTE> raw;
+  raw.reserve(static_cast<std::size_t>(picture.iHeight) * (static_cast<std::size_t>(picture.iWidth) * 4 + 1));
+  for (int y = 0; y < picture.iHeight; ++y) {
+    raw.push_back(0);  // no filter
+    const DWORD* row = picture.Texels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.iWidth);
+    for (int x = 0; x < picture.iWidth; ++x) {
+      raw.push_back(static_cast<BYTE>(row[x] >> 16));
+      raw.push_back(static_cast<BYTE>(row[x] >> 8));
+      raw.push_back(static_cast<BYTE>(row[x]));
+      raw.push_back(static_cast<BYTE>(row[x] >> 24));
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<BYTE> packed(packedSize);
+  if (compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return XXX_E_BADFORMAT;
+  packed.resize(packedSize);
+  *pOut = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<BYTE> header;
+  ModelPicturePutBig(&header, static_cast<DWORD>(picture.iWidth));
+  ModelPicturePutBig(&header, static_cast<DWORD>(picture.iHeight));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, red green blue alpha
+  ModelPicturePngChunk(pOut, "IHDR", header);
+  ModelPicturePngChunk(pOut, "IDAT", packed);
+  ModelPicturePngChunk(pOut, "IEND", {});
   return XXX_OK;
 }

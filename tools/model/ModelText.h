@@ -80,6 +80,14 @@ DWORD ModelPictureToTga(const SModelPicture& picture, std::vector<BYTE>* pOut);
 // to a multiple of 4 bytes. 0x00048000, or 0x80048811 for an empty picture.
 DWORD ModelPictureToBmp(const SModelPicture& picture, std::vector<BYTE>* pOut);
 
+// The PNG image of the picture (a "bitmap" or a "picture"): the signature,
+// an "IHDR" chunk (8 bits a channel, red, green, blue and alpha, no
+// interlace), one "IDAT" chunk holding the rows from the top, each a filter
+// byte of 0 followed by its texels, packed with zlib, and "IEND"; each
+// chunk with its CRC-32. The form of the programs' cursor resources.
+// 0x00048000, or 0x80048811 for an empty picture.
+DWORD ModelPictureToPng(const SModelPicture& picture, std::vector<BYTE>* pOut);
+
 // The GTEX image of the picture with its whole mip chain, in A8R8G8B8,
 // written through a texture of the device. 0x00048000, 0x80048811 for an
 // empty picture or a bitmap, or the device's failure.

@@ -132,7 +132,7 @@ TEST(ModelPictureBmp, TheProgramWritesBitmapsAndTheBuildMakesTheSplashOfOne) {
   const std::string tga = folder / "Splash.tga";
   output = ToolsRunCommand(ToolsProgram("modeltool") + " picture '" + source + "' '" + tga + "'", &status);
   EXPECT_EQ(status, 1) << output;
-  EXPECT_NE(output.find("a bitmap is written as a \".bmp\" file"), std::string::npos) << output;
+  EXPECT_NE(output.find("a bitmap is written as a \".bmp\" or \".png\" file"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(tga));
 
   const std::vector<unsigned char> built = ReadBytes(std::string(VORNA_BUILD_DIR) + "/Splash.bmp");

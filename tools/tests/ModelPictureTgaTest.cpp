@@ -244,10 +244,10 @@ TEST(ModelPictureTga, TheProgramWritesTgaFilesAndTheDataBuildHasTheGuiPictures) 
   const std::vector<unsigned char> written = ReadBytes(tga);
   EXPECT_EQ(written, std::vector<unsigned char>(expected.begin(), expected.end()));
 
-  const std::string other = folder / "cursor.png";
+  const std::string other = folder / "cursor.gif";
   output = ToolsRunCommand(ToolsProgram("modeltool") + " picture '" + source + "' '" + other + "'", &status);
   EXPECT_EQ(status, 2) << output;
-  EXPECT_NE(output.find("a picture is written as a \".gtex\", \".tga\" or \".bmp\" file"), std::string::npos) << output;
+  EXPECT_NE(output.find("a picture is written as a \".gtex\", \".tga\", \".bmp\" or \".png\" file"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(other));
 
   const std::vector<unsigned char> built = ReadBytes(std::string(VORNA_BUILD_DIR) + "/data/Gui/Cursor/Cursor0.tga");

@@ -33,7 +33,6 @@ std::string Text(HWND window) {
 class BoundControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     dialog_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 400, 300}, DefWindowProcA);
     check_ = BoundChild(dialog_, "Button", BS_AUTOCHECKBOX, 10, 0, 0);
@@ -91,6 +90,27 @@ TEST_F(BoundControlsTest, AMissingControlLeavesTheOtherRowsBoundAndNothingChange
   EXPECT_EQ(table_[6].kind, 0);
   EXPECT_EQ(GetWindowLongPtrA(label_, GWLP_USERDATA), 0);
   EXPECT_FALSE(WXAnyBoundValueChanged(dialog_));
+}
+
+// Windows of other classes keep other things in their user word (a rollup
+// its 4-byte record): the walks over a dialog never read it as a row.
+TEST_F(BoundControlsTest, AnotherClassesUserWordIsNeverReadAsARow) {
+  MakeTable();
+  ASSERT_TRUE(WXBindControls(dialog_, table_.data()));
+  std::vector<BYTE> record(4, 0xFF);
+  SetWindowLongPtrA(label_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record.data()));
+  HWND inner = BoundChild(label_, "Static", 0, 17, 0, 0);
+  SetWindowLongPtrA(inner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record.data()));
+  WXShowBoundValues(dialog_);
+  EXPECT_FALSE(WXAnyBoundValueChanged(dialog_));
+  WXReadBoundValues(dialog_);
+  EXPECT_FALSE(WXIsBoundValueChanged(label_, nullptr));
+  EXPECT_FALSE(WXBoundControlProc(label_, WX_FIELD_ID, 5, 0));
+  EXPECT_FALSE(WXBoundControlProc(inner, WX_FIELD_RADIO_VALUE, 1, 0));
+  EXPECT_EQ(record, std::vector<BYTE>(4, 0xFF));
+  EXPECT_EQ(checkValue_, 1);
+  EXPECT_EQ(radioValue_, 2);
+  EXPECT_EQ(spinValue_, 10);
 }
 
 TEST_F(BoundControlsTest, ARadioGroupOnOneByteShowsAndReadsTheCheckedValue) {

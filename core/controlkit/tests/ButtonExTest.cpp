@@ -11,6 +11,7 @@
 #include "core/controlkit/ColorChooser.h"
 #include "core/controlkit/ControlKit.h"
 #include "core/controlkit/Rollup.h"
+#include "core/controlkit/tests/KitTestBitmaps.h"
 #include "core/system/TimerThread.h"
 #include "platform/win32/Win32Bitmaps.h"
 #include "platform/win32/Win32Controls.h"
@@ -42,7 +43,7 @@ std::vector<BYTE> ButtonTestStrip() {
       for (int x = 0; x < 28; ++x) colours[y * width + image * 29 + x] = RGB(x * 5, 10 + 100 * image, 50);
   colours[0] = kKey;
   colours[29] = kKey;
-  return WXMakeBmp(width, 6, colours.data());
+  return KitTestBmp(width, 6, colours.data());
 }
 
 const DWORD kButtonTestColours[2] = {0, RGB(0, 200, 0)};
@@ -72,7 +73,6 @@ class ButtonExTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XxxSetHeadlessScreenSize(1280, 1024);
-    ASSERT_TRUE(WXRegisterKitResources());
     static const std::vector<BYTE> strip = ButtonTestStrip();
     XxxRegisterResource(RT_BITMAP_ID, kButtonTestStrip, strip.data(), static_cast<DWORD>(strip.size()));
     ASSERT_EQ(WXInit(0, 0, 0, 0, kButtonTestStrip, 2, 28, 6, kButtonTestColours), 0u);
@@ -217,7 +217,7 @@ TEST_F(ButtonExTest, TheBandsOfAHandMadeStrip) {
   // One image of 4 x 3: keys, dark, bright and a dull colour.
   const COLORREF k = kKey, m = RGB(0x80, 0, 0x80), d = RGB(0, 0, 0), b = RGB(200, 200, 200), u = RGB(100, 50, 0);
   const DWORD colours[12] = {k, d, b, m, d, d, k, b, b, k, d, u};
-  const std::vector<BYTE> bmp = WXMakeBmp(4, 3, colours);
+  const std::vector<BYTE> bmp = KitTestBmp(4, 3, colours);
   XxxRegisterResource(RT_BITMAP_ID, 30202, bmp.data(), static_cast<DWORD>(bmp.size()));
   HBITMAP strip = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(30202));
   ASSERT_NE(strip, nullptr);

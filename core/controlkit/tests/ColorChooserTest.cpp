@@ -140,7 +140,6 @@ class ColorChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XxxSetHeadlessScreenSize(1280, 1024);
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     g_colourCalls = &calls_;
     owner_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{50, 50, 750, 650}, DefWindowProcA);

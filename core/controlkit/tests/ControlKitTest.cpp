@@ -4,19 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <zlib.h>
 
+#include "VornaTestPaths.h"
 #include "core/controlkit/ControlKitTesting.h"
+#include "core/controlkit/tests/KitTestBitmaps.h"
 #include "core/system/TimerThread.h"
 #include "platform/win32/Win32CommonControls.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Menus.h"
 #include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Bitmaps.h"
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32TestInput.h"
 #include "platform/win32/Win32WindowClass.h"
@@ -34,7 +41,7 @@ std::vector<BYTE> TestStrip(int count) {
   for (int image = 0; image < count; ++image)
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) colours[y * width + image * 5 + x] = RGB(10 * image, 20, 30);
-  return WXMakeBmp(width, 3, colours.data());
+  return KitTestBmp(width, 3, colours.data());
 }
 
 void RegisterTestStrips() {
@@ -65,7 +72,6 @@ bool ClassExists(const char* name) {
 }
 
 TEST(ControlKitStartupTest, BothStripsMakeTheClassesTheHooksAndTheSlots) {
-  ASSERT_TRUE(WXRegisterKitResources());
   RegisterTestStrips();
   ASSERT_EQ(InitWithStrips(), 0u);
   const SWXKitCensus census = WXTestCensus();
@@ -85,7 +91,6 @@ TEST(ControlKitStartupTest, BothStripsMakeTheClassesTheHooksAndTheSlots) {
 }
 
 TEST(ControlKitStartupTest, WithoutStripsNoStripObjectsAreMade) {
-  ASSERT_TRUE(WXRegisterKitResources());
   ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
   EXPECT_EQ(WXTestCensus().gdiObjects, 1);  // the chooser surface alone
   EXPECT_EQ(WXTestCensus().hooks, 3);
@@ -94,7 +99,6 @@ TEST(ControlKitStartupTest, WithoutStripsNoStripObjectsAreMade) {
 }
 
 TEST(ControlKitStartupTest, AFailureAtEachStepLeavesNothingAfterShutdown) {
-  ASSERT_TRUE(WXRegisterKitResources());
   RegisterTestStrips();
   for (int step = WX_STEP_TIMER_THREAD; step < WX_STEP_COUNT; ++step) {
     SCOPED_TRACE(step);
@@ -117,14 +121,12 @@ TEST(ControlKitStartupTest, AFailureAtEachStepLeavesNothingAfterShutdown) {
 }
 
 TEST(ControlKitStartupTest, AMissingStripIsTheFoldedResourceError) {
-  ASSERT_TRUE(WXRegisterKitResources());
   XxxUnregisterResource(RT_BITMAP_ID, 30199);
   EXPECT_EQ(WXInit(30199, 2, 4, 3, 0, 0, 0, 0, nullptr), 0x80070716u);
   ExpectNothingHeld();
 }
 
 TEST(ControlKitStartupTest, AFurtherThreadIsHookedAndUnhookedOnItsOwn) {
-  ASSERT_TRUE(WXRegisterKitResources());
   ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
   int hooksThere = -1;
   int hooksAfterExit = -1;
@@ -250,7 +252,6 @@ class ControlKitProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XxxSetHeadlessScreenSize(1920, 1080);
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     owner_ = CreateWindowExA(0, "KitTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 640, 480, nullptr,
                              nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -440,49 +441,140 @@ TEST_F(ControlKitProgressTest, TheDialogOpensCentredOverItsOwner) {
   EXPECT_NEAR(dialog.top + dialog.bottom, owner.top + owner.bottom, 1);
 }
 
-TEST(ControlKitResourcesTest, APngOfOnePixelHoldsTheHandMadeChunks) {
-  const DWORD pixel = 0x80102030u;  // alpha 0x80, red 0x10, green 0x20, blue 0x30
-  const std::vector<BYTE> png = WXMakePng(1, 1, &pixel);
-  const BYTE head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                       0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
-  ASSERT_GT(png.size(), sizeof head + 4 + 12 + 12);
-  EXPECT_EQ(std::vector<BYTE>(png.begin(), png.begin() + sizeof head), std::vector<BYTE>(head, head + sizeof head));
-  // The header's check sum over "IHDR" and its 13 bytes.
-  const uLong crc = crc32(0L, png.data() + 12, 17);
-  EXPECT_EQ(png[29], static_cast<BYTE>(crc >> 24));
-  EXPECT_EQ(png[32], static_cast<BYTE>(crc));
-  // The picture chunk unpacks to one row: the filter byte, then R G B A.
-  const size_t at = 33;
-  const DWORD length = (DWORD{png[at]} << 24) | (DWORD{png[at + 1]} << 16) | (DWORD{png[at + 2]} << 8) | png[at + 3];
-  ASSERT_EQ(std::string(png.begin() + at + 4, png.begin() + at + 8), "IDAT");
-  BYTE row[8] = {};
-  uLongf rowSize = sizeof row;
-  ASSERT_EQ(uncompress(row, &rowSize, png.data() + at + 8, length), Z_OK);
-  EXPECT_EQ(std::vector<BYTE>(row, row + rowSize), (std::vector<BYTE>{0, 0x10, 0x20, 0x30, 0x80}));
-  const BYTE tail[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-  EXPECT_EQ(std::vector<BYTE>(png.end() - 12, png.end()), std::vector<BYTE>(tail, tail + 12));
+// The colours of a picture text of data/controlkit/ (its "colour",
+// "alpha" and "row" lines) as 0xAARRGGBB, rows from the top.
+std::vector<DWORD> KitSourcePicture(const char* name, int* width, int* height) {
+  std::ifstream file(std::string(VORNA_SOURCE_DIR) + "/data/controlkit/" + name);
+  std::map<char, DWORD> keys;
+  std::vector<DWORD> texels;
+  std::string line;
+  *width = *height = 0;
+  while (std::getline(file, line)) {
+    std::istringstream words(line);
+    std::string keyword, key, value;
+    words >> keyword >> key >> value;
+    if (keyword == "picture" || keyword == "bitmap") {
+      *width = std::stoi(key);
+      *height = std::stoi(value);
+    } else if (keyword == "colour") {
+      keys[key[0]] = 0xFF000000u | static_cast<DWORD>(std::stoul(value, nullptr, 16));
+    } else if (keyword == "alpha") {
+      keys[key[0]] = (keys[key[0]] & 0x00FFFFFFu) | static_cast<DWORD>(std::stoul(value, nullptr, 16)) << 24;
+    } else if (keyword == "row") {
+      for (char c : key) texels.push_back(keys.at(c));
+    }
+  }
+  return texels;
 }
 
-TEST(ControlKitResourcesTest, TheThreeCursorsAreRegisteredDrawings) {
-  ASSERT_TRUE(WXRegisterKitResources());
-  for (WORD id : {WX_IDC_OPEN_HAND, WX_IDC_CLOSED_HAND, WX_IDC_SPIN_DRAG}) {
-    SCOPED_TRACE(id);
-    HCURSOR cursor = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
-    ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(XxxCursorId(cursor), id);
-    const std::vector<DWORD> picture = WXCursorPicture(id);
-    ASSERT_EQ(picture.size(), 256u);
+DWORD KitBig32(const BYTE* p) { return DWORD{p[0]} << 24 | DWORD{p[1]} << 16 | DWORD{p[2]} << 8 | p[3]; }
+
+TEST(ControlKitResourcesTest, TheThreeCursorsAreThePicturesOfTheirSources) {
+  struct SCursorSource {
+    WORD id;
+    const char* source;
+  };
+  const SCursorSource cursors[] = {{WX_IDC_OPEN_HAND, "OpenHand.picture.txt"},
+                                   {WX_IDC_CLOSED_HAND, "ClosedHand.picture.txt"},
+                                   {WX_IDC_SPIN_DRAG, "SpinDrag.picture.txt"}};
+  for (const SCursorSource& cursor : cursors) {
+    SCOPED_TRACE(cursor.id);
+    HCURSOR loaded = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(cursor.id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(XxxCursorId(loaded), cursor.id);
+    // The resource is a PNG file of 16 x 16, 8 bits of red, green, blue
+    // and alpha, its rows in one "IDAT" chunk.
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(cursor.id), MAKEINTRESOURCEA(RT_CURSOR_ID));
+    ASSERT_NE(found, nullptr);
+    const DWORD size = SizeofResource(nullptr, found);
+    const auto* png = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(png, nullptr);
+    const BYTE head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                         0,    0,   0,   16,  0,    0,    0,    16,   8, 6, 0, 0,  0};
+    ASSERT_GT(size, sizeof head + 4 + 8);
+    EXPECT_EQ(std::vector<BYTE>(png, png + sizeof head), std::vector<BYTE>(head, head + sizeof head));
+    const BYTE* chunk = png + 33;
+    ASSERT_EQ(std::string(chunk + 4, chunk + 8), "IDAT");
+    std::vector<BYTE> rows(16 * (1 + 16 * 4));
+    uLongf rowsSize = static_cast<uLongf>(rows.size());
+    ASSERT_EQ(uncompress(rows.data(), &rowsSize, chunk + 8, KitBig32(chunk)), Z_OK);
+    ASSERT_EQ(rowsSize, rows.size());
+    int width = 0, height = 0;
+    const std::vector<DWORD> source = KitSourcePicture(cursor.source, &width, &height);
+    ASSERT_EQ(width, 16);
+    ASSERT_EQ(height, 16);
+    ASSERT_EQ(source.size(), 256u);
     int black = 0, white = 0, clear = 0;
-    for (DWORD c : picture) (c == 0xFF000000u ? black : c == 0xFFFFFFFFu ? white : c == 0 ? clear : black) += 1;
+    for (int y = 0; y < 16; ++y) {
+      const BYTE* row = rows.data() + y * (1 + 16 * 4);
+      EXPECT_EQ(row[0], 0) << "row " << y;  // no filter
+      for (int x = 0; x < 16; ++x) {
+        const BYTE* p = row + 1 + x * 4;
+        const DWORD texel = DWORD{p[3]} << 24 | DWORD{p[0]} << 16 | DWORD{p[1]} << 8 | p[2];
+        EXPECT_EQ(texel, source[static_cast<size_t>(y * 16 + x)]) << x << ", " << y;
+        (texel == 0xFF000000u ? black : texel == 0xFFFFFFFFu ? white : texel >> 24 == 0 ? clear : black) += 1;
+      }
+    }
     EXPECT_GT(black, 20);
     EXPECT_GT(white, 10);
     EXPECT_GT(clear, 50);
   }
   // The spin cursor's arrows point up and down from the centre column.
-  const std::vector<DWORD> spin = WXCursorPicture(WX_IDC_SPIN_DRAG);
+  int width = 0, height = 0;
+  const std::vector<DWORD> spin = KitSourcePicture("SpinDrag.picture.txt", &width, &height);
+  ASSERT_EQ(spin.size(), 256u);
   EXPECT_EQ(spin[7], 0xFF000000u);
   EXPECT_EQ(spin[14 * 16 + 7], 0xFF000000u);
-  EXPECT_TRUE(WXCursorPicture(28001).empty());
+}
+
+TEST(ControlKitResourcesTest, ThePatternIsItsSourceInTheThreeKeyColours) {
+  HBITMAP pattern = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(WX_IDB_CHECKED_PATTERN));
+  ASSERT_NE(pattern, nullptr);
+  SXxxGdiPixels pixels;
+  ASSERT_TRUE(XxxGdiBitmapPixels(pattern, &pixels));
+  ASSERT_EQ(pixels.width, 28);
+  ASSERT_EQ(pixels.height, 27);
+  int width = 0, height = 0;
+  const std::vector<DWORD> source = KitSourcePicture("CheckedPattern.picture.txt", &width, &height);
+  ASSERT_EQ(width, 28);
+  ASSERT_EQ(height, 27);
+  ASSERT_EQ(source.size(), 28u * 27u);
+  int keys[3] = {};
+  for (int y = 0; y < 27; ++y)
+    for (int x = 0; x < 28; ++x) {
+      const BYTE* p = pixels.Pixel(x, y);
+      const DWORD shown = DWORD{p[2]} << 16 | DWORD{p[1]} << 8 | p[0];
+      EXPECT_EQ(shown, source[static_cast<size_t>(y * 28 + x)] & 0x00FFFFFFu) << x << ", " << y;
+      keys[0] += shown == 0xFF00FFu;
+      keys[1] += shown == 0x800080u;
+      keys[2] += shown == 0x00FF00u;
+    }
+  // Only the three keys the kit maps, each of them used.
+  EXPECT_EQ(keys[0] + keys[1] + keys[2], 28 * 27);
+  EXPECT_GT(keys[0], 0);
+  EXPECT_GT(keys[1], 0);
+  EXPECT_GT(keys[2], 0);
+  DeleteObject(pattern);
+}
+
+TEST(ControlKitResourcesTest, TheDialogsAreLaidOutInDialogUnits) {
+  // Dialog units at 6 pixels across per 4 and 13 down per 8.
+  struct SDialogSize {
+    WORD id;
+    int width, height;
+  };
+  for (const SDialogSize& dialog : {SDialogSize{WX_IDD_CHOOSE_COLOR, 308, 159}, SDialogSize{WX_IDD_PROGRESS, 198, 55},
+                                    SDialogSize{WX_IDD_PROGRESS_TWO_BARS, 198, 69}}) {
+    SCOPED_TRACE(dialog.id);
+    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog.id), nullptr,
+                                     [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(window, nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, dialog.width * 6 / 4);
+    EXPECT_EQ(client.bottom, dialog.height * 13 / 8);
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/controlkit/ControlKit.h"
+#include "core/controlkit/tests/KitTestBitmaps.h"
 #include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32GdiDraw.h"
 #include "platform/win32/Win32Resources.h"
@@ -29,7 +30,7 @@ std::vector<BYTE> MenuTestStrip() {
       for (int x = 0; x < kImage; ++x)
         colours[y * width + image * (kImage + 1) + x] = RGB(10 + 40 * image, 20, 30);
   for (int image = 0; image < 5; ++image) colours[image * (kImage + 1)] = RGB(0xFF, 0, 0xFF);
-  return WXMakeBmp(width, kImage, colours.data());
+  return KitTestBmp(width, kImage, colours.data());
 }
 
 DWORD MenuRgb(COLORREF c) { return (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c); }
@@ -37,7 +38,6 @@ DWORD MenuRgb(COLORREF c) { return (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValu
 class OwnerDrawnMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(WXRegisterKitResources());
     static const std::vector<BYTE> strip = MenuTestStrip();
     XxxRegisterResource(RT_BITMAP_ID, kMenuTestStrip, strip.data(), static_cast<DWORD>(strip.size()));
     ASSERT_EQ(WXInit(kMenuTestStrip, 5, kImage, kImage, 0, 0, 0, 0, nullptr), 0u);
@@ -215,6 +215,50 @@ TEST_F(OwnerDrawnMenusTest, RecordsTextsAndMeasuring) {
   EXPECT_GT(measure.itemWidth, 20u);
   // Not a menu item: not handled.
   EXPECT_EQ(WXMenuDrawProc(window_, WM_MEASUREITEM, 5, reinterpret_cast<LPARAM>(&measure)), 0);
+}
+
+// A pop-up's item is made owner-drawn by its place: the command it is given
+// may name an item inside another pop-up already, which stays as it was.
+TEST_F(OwnerDrawnMenusTest, ASubMenusItemIsOwnerDrawnByItsPlaceWithItsCommand) {
+  HMENU tools = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuA(tools, MF_STRING, 111, "Inner"));
+  ASSERT_TRUE(AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), "Tools"));
+  HMENU more = WXAppendSubMenu(menu_, "More\tF2", 111);
+  ASSERT_NE(more, nullptr);
+  HMENU plain = WXAppendSubMenu(menu_, "Plain", 0);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu_), 3);
+  struct SExpected {
+    HMENU menu;
+    UINT position;
+    bool ownerDrawn;
+    HMENU sub;
+  };
+  for (const SExpected& expected : {SExpected{menu_, 0, false, tools}, SExpected{tools, 0, false, nullptr},
+                                    SExpected{menu_, 1, true, more}, SExpected{menu_, 2, false, plain}}) {
+    SCOPED_TRACE(expected.position);
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_SUBMENU | MIIM_ID;
+    ASSERT_TRUE(GetMenuItemInfoA(expected.menu, expected.position, TRUE, &info));
+    EXPECT_EQ((info.fType & MFT_OWNERDRAW) != 0, expected.ownerDrawn);
+    EXPECT_EQ(info.dwItemData != 0, expected.ownerDrawn);
+    EXPECT_EQ(info.hSubMenu, expected.sub);
+    if (expected.ownerDrawn) {
+      EXPECT_EQ(info.wID, 111u);
+      // The record holds the text, drawn with the shortcut after the tab.
+      MEASUREITEMSTRUCT measure{};
+      measure.CtlType = ODT_MENU;
+      measure.itemID = info.wID;
+      measure.itemData = info.dwItemData;
+      EXPECT_EQ(WXMenuDrawProc(window_, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure)), 1);
+      EXPECT_GE(measure.itemHeight, static_cast<UINT>(kImage + 2));
+    }
+  }
+  // The inner item keeps its own text.
+  char text[32] = {};
+  GetMenuStringA(tools, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_EQ(std::string(text), "Inner");
 }
 
 }  // namespace

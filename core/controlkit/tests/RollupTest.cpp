@@ -52,7 +52,6 @@ class RollupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XxxSetHeadlessScreenSize(1280, 1024);
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     g_rollupNotices = &notices_;
     parent_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 400, 700}, RollupParentProc);
@@ -223,7 +222,6 @@ class DragFrameTest : public ::testing::Test {
     // (No cursor clip an earlier test left: the drags below go past the
     // screen's edge.)
     ClipCursor(nullptr);
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     top_ = XxxCreateHeadlessWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 500, 500}, RollupParentProc);
     frame_ = RollupChild(top_, "WXDragWndFrame", 0, 10, 0, 0, 200, 100);

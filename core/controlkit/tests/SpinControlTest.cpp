@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/win32/Win32Messages.h"
 #include "platform/win32/Win32Paint.h"
 #include "platform/win32/Win32TestInput.h"
+#include "platform/win32/Win32Time.h"
 #include "platform/win32/Win32WindowClass.h"
 #include "platform/win32/Win32Windows.h"
 
@@ -50,7 +52,6 @@ class SpinControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     XxxSetHeadlessScreenSize(1920, 1080);
-    ASSERT_TRUE(WXRegisterKitResources());
     ASSERT_EQ(WXInit(0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0u);
     g_notices = &notices_;
     g_refuseTyping = 0;
@@ -227,6 +228,40 @@ TEST_F(SpinControlTest, HoldingTheUpperHalfRepeatsAfterTheDelayOnTheTimerThread)
   // may lose some.
   EXPECT_GE(steps, 6);
   EXPECT_LE(steps, 16);
+}
+
+// The delay is counted on the tick count, which the test holds: the ticks of
+// the real timer thread step only once more than 300 ms have passed.
+std::atomic<DWORD> g_spinTicks{0};
+DWORD SpinTicks() { return g_spinTicks.load(); }
+
+TEST_F(SpinControlTest, TheRepeatStartsOnlyOnceMoreThan300MsHavePassedSinceThePress) {
+  row_.maximum = 1000.0f;
+  row_.valueType = WX_VALUE_WORD;
+  Set(0.0f);
+  g_spinTicks = 5000;
+  XxxSetTickCountSource(SpinTicks);
+  ASSERT_TRUE(XxxTestMouseDown(spin_, 5, 5));
+  EXPECT_EQ(EditText(), "1");
+  auto pumpFor = [&](int ms, bool untilStepped) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms)) {
+      XxxTestPumpMessages();
+      if (untilStepped && EditText() != "1") return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  // Exactly 300 ms after the press: the ticks (about four of them) step
+  // nothing.
+  g_spinTicks = 5300;
+  pumpFor(200, false);
+  EXPECT_EQ(EditText(), "1");
+  // One more millisecond: the next tick steps.
+  g_spinTicks = 5301;
+  pumpFor(2000, true);
+  ASSERT_TRUE(XxxTestMouseUp(spin_, 5, 5));
+  XxxSetTickCountSource(nullptr);
+  EXPECT_GE(std::stoi(EditText()), 2);
 }
 
 COLORREF Sys(int index) {

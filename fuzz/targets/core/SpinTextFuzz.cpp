@@ -26,6 +26,8 @@ struct SSpinTextFuzzRow {
 
 constexpr SSpinTextFuzzRow kSpinTextFuzzRows[] = {
     {0.0f, 10.0f, 0}, {-5.0f, 5.0f, 2}, {0.0f, 255.0f, 0}, {-1000.0f, 65535.0f, 3}, {0.0f, 4294967040.0f, 0},
+    // More decimals than the text shows (at most 9).
+    {0.0f, 1.0f, 12},
 };
 
 bool SpinTextFuzzRun(const std::uint8_t* data, std::size_t size) {

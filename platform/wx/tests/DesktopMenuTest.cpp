@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32Gdi.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Keyboard.h"
 #include "platform/win32/Win32Menus.h"
@@ -37,6 +39,17 @@ bool g_GrayOpenOnInit = false;
 bool g_FillOnInit = false;  // the pop-up gains "Recent" and loses Exit as it opens
 constexpr UINT kRecent = 105;
 constexpr UINT kLater = 106;
+constexpr UINT kSwatch = 107;
+constexpr ULONG_PTR kSwatchData = 7;
+std::vector<UINT> g_DrawnStates;  // the owner-drawn item's states, as drawn
+
+// The owner-drawn item: 16 high, drawn blue, or red while checked.
+void DrawOwnerDrawnItem(const DRAWITEMSTRUCT* item) {
+  g_DrawnStates.push_back(item->itemState);
+  HBRUSH brush = CreateSolidBrush((item->itemState & ODS_CHECKED) != 0 ? RGB(200, 30, 30) : RGB(30, 30, 200));
+  FillRect(item->hDC, &item->rcItem, brush);
+  DeleteObject(brush);
+}
 
 LRESULT DesktopMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -50,6 +63,19 @@ LRESULT DesktopMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       }
       break;
     case WM_COMMAND: g_MenuSeen.push_back("command " + std::to_string(LOWORD(wParam))); break;
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (measure->CtlType != ODT_MENU || measure->itemData != kSwatchData) break;
+      measure->itemWidth = 40;
+      measure->itemHeight = 16;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_MENU || item->itemData != kSwatchData || item->itemID != kSwatch) break;
+      DrawOwnerDrawnItem(item);
+      return TRUE;
+    }
     default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -124,6 +150,53 @@ TEST_F(DesktopMenuTest, TheBarIsMadeFromTheRecordsMenusAndFollowsTheirStates) {
   // No bar: none in the frame.
   SetMenu(m_hWindow, nullptr);
   EXPECT_EQ(Frame()->GetMenuBar(), nullptr);
+}
+
+// GTK has no owner-drawn items: the item is a native one with its text as
+// the label and, as its picture, what the window draws for it in a square
+// of the item's height, drawn again when its state changes.
+TEST_F(DesktopMenuTest, AnOwnerDrawnItemShowsTheWindowsPictureBesideItsText) {
+  g_DrawnStates.clear();
+  AppendMenuA(m_hFile, MF_STRING, kSwatch, "&Swatch\tCtrl+W");
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_DATA;
+  info.fType = MFT_OWNERDRAW;
+  info.dwItemData = kSwatchData;
+  ASSERT_TRUE(SetMenuItemInfoA(m_hFile, kSwatch, FALSE, &info));
+  DrawMenuBar(m_hWindow);
+  const auto colourAt = [&](int x, int y) {
+    wxMenuItem* item = Item(kSwatch);
+    if (item == nullptr || !item->GetBitmap().IsOk()) return std::string("none");
+    const wxImage image = item->GetBitmap().ConvertToImage();
+    if (image.GetWidth() != 16 || image.GetHeight() != 16) return std::string("not 16 x 16");
+    return std::to_string(image.GetRed(x, y)) + " " + std::to_string(image.GetGreen(x, y)) + " " +
+           std::to_string(image.GetBlue(x, y));
+  };
+  ASSERT_NE(Item(kSwatch), nullptr);
+  EXPECT_EQ(Item(kSwatch)->GetItemLabel().utf8_string(), "&Swatch\tCtrl+W");
+  EXPECT_FALSE(Item(kSwatch)->IsCheckable());
+  EXPECT_EQ(colourAt(0, 0), "30 30 200");
+  EXPECT_EQ(colourAt(15, 15), "30 30 200");
+  ASSERT_FALSE(g_DrawnStates.empty());
+  EXPECT_EQ(g_DrawnStates.back(), 0u);
+  // Checked, then grayed: drawn again in that state.
+  CheckMenuItem(m_hFile, kSwatch, MF_BYCOMMAND | MF_CHECKED);
+  DrawMenuBar(m_hWindow);
+  EXPECT_EQ(colourAt(8, 8), "200 30 30");
+  EXPECT_EQ(g_DrawnStates.back(), ODS_CHECKED);
+  EnableMenuItem(m_hFile, kSwatch, MF_BYCOMMAND | MF_GRAYED);
+  DrawMenuBar(m_hWindow);
+  EXPECT_EQ(g_DrawnStates.back(), ODS_CHECKED | ODS_GRAYED);
+  EXPECT_FALSE(Item(kSwatch)->IsEnabled());
+  // Chosen while enabled: the record hears its command.
+  EnableMenuItem(m_hFile, kSwatch, MF_BYCOMMAND | MF_ENABLED);
+  DrawMenuBar(m_hWindow);
+  g_MenuSeen.clear();
+  wxCommandEvent choose(wxEVT_MENU, Item(kSwatch)->GetId());
+  Frame()->ProcessWindowEvent(choose);
+  XxxTestPumpMessages();
+  EXPECT_EQ(g_MenuSeen, std::vector<std::string>{"command " + std::to_string(kSwatch)});
 }
 
 TEST_F(DesktopMenuTest, OpeningSendsTheInitMessagesFirstAndChoosingPostsTheCommand) {
