@@ -88,14 +88,21 @@ void BM_AIMilitaryThink(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = MilitaryBenchClock::now();
     military->Think();
-    sink += military->NearestEnemyTo(base) != nullptr ? 1.0f : 0.0f;
+    const SEntity* found = military->NearestEnemyTo(base);
+    sink += found != nullptr ? 1.0f : 0.0f;
     for (const MapPos& at : places) sink += military->EnemyPowerNear(at, kMilitaryBenchRadius, kAIArmyAny).m_fValue;
     pass += MilitaryBenchSeconds(start);
     const auto second = MilitaryBenchClock::now();
+    // The same walk as the think's: every slot of the entity table that
+    // may hold an entity, keeping live units of kind 1 or 2 of an enemy.
     float best = 99999.0f;
     const SEntity* nearest = nullptr;
-    for (const SEntity* e : entities) {
-      if (e->DeadTime != 0 || GetPlayerRelation(e->Owner, 1) != kRelationEnemy) continue;
+    const DWORD end = world.Manager().GetHighestSlot() + 1;
+    for (DWORD slot = 1; slot < end; ++slot) {
+      const SEntity* e = &g_pEntityTable[slot];
+      if (e->Id.uqId == 0 || e->DeadTime != 0 || (e->Id.kind != 1 && e->Id.kind != 2) ||
+          GetPlayerRelation(e->Owner, 1) != kRelationEnemy)
+        continue;
       const float d = CellDistanceRaw(base, e->spPos);
       if (d < best) {
         best = d;
@@ -103,6 +110,10 @@ void BM_AIMilitaryThink(benchmark::State& state) {
       }
     }
     sink += nearest != nullptr ? 1.0f : 0.0f;
+    if (nearest != found) {
+      state.SkipWithError("the think's nearest enemy differs from the plain walk's");
+      break;
+    }
     for (const MapPos& at : places) {
       CAIMilitaryPower sum;
       sum.Reset();
