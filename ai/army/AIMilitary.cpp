@@ -146,11 +146,23 @@ void DeleteBlocks(CAILinkChain& list) {
   }
 }
 
+// One past the last slot of the entity table that may hold an entity: the
+// table's highest slot in use when the entity table is the manager's (no
+// record above it is in use), else the whole table.
+DWORD EntitySlotEnd() {
+  if (g_pEntityManager != nullptr && g_pEntityManager->GetTable() == g_pEntityTable) {
+    const DWORD highest = g_pEntityManager->GetHighestSlot();
+    return highest < kEntityTableSize ? highest + 1 : kEntityTableSize;
+  }
+  return kEntityTableSize;
+}
+
 // The first living enemy unit in the entity table on the position's map
 // within the radius of its cell.
 SEntity* FirstEnemyUnitWithin(BYTE own, const MapPos& pos, float radius) {
   if (g_pEntityTable == nullptr) return nullptr;
-  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+  const DWORD end = EntitySlotEnd();
+  for (DWORD slot = 1; slot < end; ++slot) {
     SEntity& entity = g_pEntityTable[slot];
     if (IsEnemyUnit(entity, own) && entity.mpPos.eidMap.wId == pos.eidMap.wId &&
         CellDistanceRaw(entity.spPos, pos.sp) <= radius)
@@ -422,7 +434,8 @@ SEntity* CAIP_Military::NearestEnemyTo(const CellPos& base) const {
   const BYTE own = GetPlayerSlot();
   SEntity* nearest = nullptr;
   float best = kAIArmyFar;
-  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+  const DWORD end = EntitySlotEnd();
+  for (DWORD slot = 1; slot < end; ++slot) {
     SEntity& entity = g_pEntityTable[slot];
     if (!IsEnemyUnit(entity, own)) continue;
     const float distance = CellDistanceRaw(base, entity.spPos);
@@ -448,7 +461,8 @@ float CAIP_Military::NearestEnemyDistance(const MapPos& pos, float radius, float
   if (out != nullptr) *out = nullptr;
   if (g_pEntityTable == nullptr || m_pAIPlayer == nullptr) return best;
   const BYTE own = GetPlayerSlot();
-  for (DWORD slot = 1; slot < kEntityTableSize; ++slot) {
+  const DWORD end = EntitySlotEnd();
+  for (DWORD slot = 1; slot < end; ++slot) {
     SEntity& entity = g_pEntityTable[slot];
     if (entity.Id.uqId == 0 || entity.DeadTime != 0 || entity.apData[ED_MOVE] == nullptr) continue;
     if (RelationTowards(entity.Owner, own) != kRelationEnemy) continue;

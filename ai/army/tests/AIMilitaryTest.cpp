@@ -41,6 +41,7 @@
 #include "world/attributes/combat/tests/AttackTestSupport.h"
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/Entity.h"
+#include "world/entities/EntityManager.h"
 #include "world/math/FastMath.h"
 #include "world/worldgrid/GameEntityGrid.h"
 #include "world/worldgrid/WorldGrid.h"
@@ -236,6 +237,50 @@ TEST_F(AIMilitary, TheNearestEnemyOfACellKeepsTheFirstOfEqualDistances) {
   first->pEntity->DeadTime = 1;
   EXPECT_NE(Military().NearestEnemyTo(CellPos{20, 20, 0}), first->pEntity);
   first->pEntity->DeadTime = 0;
+}
+
+TEST_F(AIMilitary, TheEnemySearchesReachTheHighestSlotInUseAndFollowItDown) {
+  game.Arm(TT_SOLDIER, {game.Shell(903, 4.0f)});
+  CEntityManager& manager = game.w.World().Manager();
+  SAIEntity* far = Unit(TT_SOLDIER, 50, 20, kMilitaryEnemySlot);
+  // The nearest enemy stands in the highest slot in use.
+  SEntity* last = game.Place(TT_SOLDIER, 24, 20, kMilitaryEnemySlot);
+  ASSERT_NE(last, nullptr);
+  ASSERT_EQ(manager.GetHighestSlot(), last->Id.wId);
+  MapPos at = last->mpPos;
+  at.sp = CellPos{20, 20, 0};
+  at.FloatFromCell();
+  EXPECT_EQ(Military().NearestEnemyTo(at.sp), last);
+  EXPECT_EQ(Military().FindEnemyNear(at), last);
+  SAIEntity* found = nullptr;
+  EXPECT_LT(Military().NearestEnemyDistance(at, 40.0f, 0.0f, &found), kAIArmyFar);
+  EXPECT_EQ(found, Player().GetEntityRecord(last));
+  // Gone from the highest slot: the searches answer from the slots below.
+  const DWORD slot = last->Id.wId;
+  manager.ReleaseEntitySlot(last);
+  ASSERT_LT(manager.GetHighestSlot(), slot);
+  EXPECT_EQ(Military().NearestEnemyTo(at.sp), far->pEntity);
+  EXPECT_EQ(Military().FindEnemyNear(at), nullptr);
+  EXPECT_LT(Military().NearestEnemyDistance(at, 40.0f, 0.0f, &found), kAIArmyFar);
+  EXPECT_EQ(found, far);
+}
+
+TEST_F(AIMilitary, AnEntityTableNotTheManagersIsWalkedToItsLastSlot) {
+  // A table of records made by hand, as a tool or test may publish: every
+  // slot counts, the last one too.
+  std::unique_ptr<SEntity[]> table(new SEntity[kEntityTableSize]());
+  SEntity* const kept = g_pEntityTable;
+  g_pEntityTable = table.get();
+  SEntity& entity = table[kEntityTableSize - 1];
+  entity.Id.kind = 1;
+  entity.Id.wId = static_cast<WORD>(kEntityTableSize - 1);
+  entity.Id.uqId = 77;
+  entity.Owner = kMilitaryEnemySlot;
+  entity.spPos = CellPos{30, 30, 0};
+  EXPECT_EQ(Military().NearestEnemyTo(CellPos{20, 20, 0}), &entity);
+  entity.Owner = kMilitarySlot;
+  EXPECT_EQ(Military().NearestEnemyTo(CellPos{20, 20, 0}), nullptr);
+  g_pEntityTable = kept;
 }
 
 TEST_F(AIMilitary, TheBlockQuestionsOverBlocksPlacedByHand) {
