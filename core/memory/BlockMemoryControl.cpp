@@ -163,13 +163,16 @@ _BAS_Block* CBlockSizeClass::NewPage() {
   if (++page->m_dwInUse == page->m_dwBlocks) [[unlikely]]
     Move(page, &m_Full);
   const DWORD i = DWORD(__builtin_ctz(~page->m_dwUsedMask));
-  page->m_dwUsedMask |= 1u << i;
+  const DWORD bit = 1u << i;
+  page->m_dwUsedMask |= bit;
   page->m_ppTags[i] = tag;
   unsigned char* slot = page->m_pFirstBlock + std::size_t(i) * stride;
   const std::size_t front = CBlockMemoryControl::kSlotOffset - lead + XXX_CONTROL_HEADER_SIZE;
   XxxUnpoisonBytes(slot, stride);
-  // The header is written below; only the block behind it needs clearing.
-  std::memset(slot + front, 0, stride - front);
+  // The header is written below; only the block behind it needs clearing,
+  // and only when it was handed out before: the page came zero-filled.
+  if ((page->m_dwTouchedMask & bit) != 0) std::memset(slot + front, 0, stride - front);
+  page->m_dwTouchedMask |= bit;
   auto* header = reinterpret_cast<SXxxBlockHeader*>(slot + front) - 1;
   header->pOwner = page;
   header->uOwnerWord = i;

@@ -48,6 +48,10 @@ class _BAS_Block : public CMemoryControl {
   DWORD m_dwInUse = 0;
   DWORD m_dwStride = 0;
   DWORD m_dwClassIndex = 0;
+  // bit i: block i was handed out since the page was made. A page comes
+  // zero-filled from its source, so a block never handed out needs no
+  // clearing; one given back and taken again does.
+  DWORD m_dwTouchedMask = 0;
   unsigned char* m_pFirstBlock = nullptr;
   CMemoryTag** m_ppTags = nullptr;  // per block, the tag it was counted in
   CBlockSizeClass* m_pClass = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/memory/BlockMemoryControl.h"
@@ -197,6 +198,54 @@ TEST_F(BlockControl, PagesOpenAndMoveBetweenChains) {
     if (p != first[5]) XxxFree(p);
   EXPECT_EQ(sizeClass.m_Empty.pFirst, page1);
   EXPECT_EQ(PageOf(Take(0)), page2);
+}
+
+// A page comes zero-filled and its blocks are cleared only when taken again:
+// a block given back dirty is zero when handed out next, whether it comes
+// back guarded or plain (whose user data starts elsewhere in the slot), and
+// so is one from a page emptied and filled again.
+TEST_F(BlockControl, BlocksTakenAgainAreZeroWhateverTheyHeld) {
+  // Only the bytes asked for are the caller's (the sanitizer guards the rest).
+  auto allZero = [](void* block, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    for (std::size_t i = 0; i < n; ++i)
+      if (bytes[i] != 0) return false;
+    return true;
+  };
+  auto dirty = [](void* block, std::size_t n) { std::memset(block, 0xA5, n); };
+  std::vector<void*> taken;
+  for (int i = 0; i < 32; ++i) {
+    taken.push_back(Take(40));
+    ASSERT_TRUE(allZero(taken.back(), 40)) << i;
+    dirty(taken.back(), 40);
+  }
+  _BAS_Block* page = PageOf(taken[0]);
+  for (int i : {0, 13, 31}) XxxFree(taken[std::size_t(i)]);
+  struct Again {
+    bool guarded;
+    std::size_t size;
+    const char* name;
+  } again[] = {{true, 40, "guarded"}, {false, 48, "plain"}, {true, 40, "guarded"}};
+  for (const Again& a : again) {
+    void* block = a.guarded ? Take(40) : XxxAllocNoGuard(48, XXX_ALLOC_ZEROFILL, "", 1, blocks, &tag);
+    auto* header = a.guarded ? XxxFindBlockHeader(block)
+                             : reinterpret_cast<SXxxBlockHeader*>(static_cast<unsigned char*>(block) -
+                                                                  XXX_PLAIN_HEADER_OFFSET);
+    EXPECT_EQ(XxxPeekOwner(header), static_cast<CMemoryControl*>(page)) << a.name;
+    EXPECT_TRUE(allZero(block, a.size)) << a.name;
+    dirty(block, a.size);
+    XxxFree(block);
+  }
+  for (void* block : taken) XxxFree(block);
+  EXPECT_EQ(blocks->GetClass(6).m_Empty.pFirst, page);
+  taken.clear();
+  for (int i = 0; i < 33; ++i) {
+    taken.push_back(Take(40));
+    EXPECT_TRUE(allZero(taken.back(), 40)) << i;
+  }
+  EXPECT_EQ(PageOf(taken[0]), page);
+  for (void* block : taken) XxxFree(block);
+  EXPECT_EQ(tag.m_iBlocksInUse, 0);
 }
 
 TEST_F(BlockControl, PurgeGivesPagesBackAndForwards) {
