@@ -43,6 +43,7 @@
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/NetRoom.h"
+#include "net/NetSystem.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
@@ -571,6 +572,59 @@ TEST_F(SinglePlayerScreensTest, TheDataSetsScenarioOpensTheSkirmishRoomOfTheProg
     return 0;
   });
   EXPECT_EQ(answer, 0);
+}
+
+// The program's own manager, as the running game has it: creating,
+// cancelling back and creating again gives a room each time, and each is
+// left when its screen is hidden (for its game) as the first one was; after
+// the LAN road made the manager's rooms LAN rooms, the single-player menu
+// makes them local again.
+TEST_F(SinglePlayerScreensTest, EveryCreationOfARunGetsARoomThatIsLeftWhenItsScreenHides) {
+  CStagingRoomMgr* program = GetStagingRoomMgr();
+  program->SetRecords(m_pSide->aTable, &m_pSide->settings);
+  program->SetClock([this] { return m_dwNow; });
+  SCreateGameCalls calls = GetCreateGameCalls();
+  calls.roomMgr = [] { return GetStagingRoomMgr(); };
+  SetCreateGameCalls(calls);
+  auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
+  ASSERT_NE(room, nullptr);
+  const auto create = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(m_pWnd->IsVisible());
+    Select("Alpha.scn");
+    m_pWnd->GetCreateButton()->Click();
+    g_pGui->m_FadeAnimator.Stop();
+    EXPECT_FALSE(m_pWnd->GetMessageBox().IsOpen());
+    EXPECT_FALSE(m_pWnd->IsVisible());
+    EXPECT_TRUE(room->IsVisible());
+    EXPECT_EQ(room->GetMgr(), program);
+    EXPECT_NE(dynamic_cast<CLocalStagingRoom*>(program->m_pRoom), nullptr);
+  };
+  OpenFrom(SPMENU_CUSTOMGAME);
+  create("first room");
+  room->GetCancelButton()->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_FALSE(room->IsVisible());
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  create("after cancelling back");
+  // The front end hides the room for its game: the room is left.
+  room->SetVisible(false);
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  OpenFrom(SPMENU_CUSTOMGAME);
+  create("after a game");
+  room->SetVisible(false);
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  // The multiplayer menu made the rooms LAN rooms (its socket aside);
+  // showing the single-player menu makes them local ones again.
+  NetInitialize(true);
+  EXPECT_TRUE(NetIsMultiplayer());
+  OpenFrom(SPMENU_CUSTOMGAME);
+  EXPECT_FALSE(NetIsMultiplayer());
+  create("after the LAN road");
+  room->SetVisible(false);
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  NetShutdownSession();
+  ReleaseStagingRoomMgr();
 }
 
 // A room that does not open rolls the game back and says why: the box with
