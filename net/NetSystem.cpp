@@ -50,7 +50,15 @@ bool g_bInternetGame = false;
 
 DWORD NetInitialize(bool multiplayer) {
   g_bNetMultiplayer = multiplayer;
-  if (!multiplayer) return 0;
+  // Networking starts again in this mode: a new session, whose room may be
+  // closed once more.
+  NetShutdownSession();
+  if (!multiplayer) {
+    // Rooms opened from here on are this computer's own again; the game
+    // socket stays open for the next visit of the multiplayer menu.
+    if (CStagingRoomMgr* manager = PeekStagingRoomMgr()) manager->SetNetworked(false);
+    return 0;
+  }
   CStagingRoomMgr* manager = GetStagingRoomMgr();
   manager->SetNetworked(true);
   if (manager->Transport().IsOpen()) return 0;

@@ -20,9 +20,11 @@ void NetRelease();
 bool NetIsSessionActive();
 
 // Sets the multiplayer flag (networking started from the multiplayer
-// menu). With true it also creates the staging-room manager on first use
-// and opens the process's game socket on net_GamePort once: 0, or
-// 0x8004A036 when the socket layer or the port cannot be had.
+// menu) and begins a new network session (NetShutdownSession). With true
+// it also creates the staging-room manager on first use, makes its rooms
+// LAN rooms and opens the process's game socket on net_GamePort once: 0,
+// or 0x8004A036 when the socket layer or the port cannot be had. With
+// false an existing manager's rooms are local ones again.
 DWORD NetInitialize(bool multiplayer);
 bool NetIsMultiplayer();
 // The slot the local machine plays (the game peer's).

@@ -482,6 +482,8 @@ DWORD CStagingRoomMgr::OpenRoom(const char* gameName, int players, const char* d
   else
     m_Room = std::make_unique<CLocalStagingRoom>(*this);
   m_pRoom = m_Room.get();
+  // The room begins a network session: hiding its screen leaves it.
+  if (this == g_pStagingRoomMgr.get()) g_bStagingRoomClosed = false;
   UpdateFlags();
   return 0;
 }
@@ -509,6 +511,7 @@ DWORD CStagingRoomMgr::JoinRoom(const char* address, const BYTE* privateAddress)
   room->BeginJoin(host, name.c_str(), m_ucJoinVersion);
   m_Room = std::move(room);
   m_pRoom = m_Room.get();
+  if (this == g_pStagingRoomMgr.get()) g_bStagingRoomClosed = false;
   return 0;
 }
 

@@ -256,8 +256,9 @@ CStagingRoomMgr* GetStagingRoomMgr();
 CStagingRoomMgr* PeekStagingRoomMgr();
 void ReleaseStagingRoomMgr();
 // Leaves the room once per network session (reason 0, result 0x00048000).
+// A room opened or joined, and NetInitialize, begin a new session.
 void CloseStagingRoom();
-// Clears the closed mark (a new network session).
+// Clears the closed mark (the session is over; the next may close its room).
 void NetShutdownSession();
 // Sets a player value of the manager's room from a format (at most 32
 // characters).

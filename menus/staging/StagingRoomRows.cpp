@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/AIComponent.h"
+#include "core/system/XxxSystem.h"
 #include "game/interface/UiGlobals.h"
 #include "game/interface/UiTextUtils.h"
 #include "game/players/Player.h"
@@ -29,10 +30,15 @@ constexpr int kHandicaps[] = {100, 90, 80, 70, 60, 50};
 // The computer entries' difficulties; -2 (custom) is greyed with them.
 constexpr int kAiDifficulties = 4;
 
+// The rows' texts by key: the GUI's own table first, then the game's text
+// table (where the player texts live); the key itself when neither has it.
 std::string Tr(const char* key) {
   CXxxString text;
   GuiTranslateText(text, key, nullptr);
-  return text.GetText();
+  if (std::strcmp(text.GetText(), key) != 0) return text.GetText();
+  // Without a loaded table the look-up gives nothing.
+  const CXxxString game = XxxGetLocalizedTextC(key, key);
+  return game.GetLength() > 0 ? std::string(game.GetText()) : std::string(key);
 }
 
 DWORD TypeData(LONG difficulty, DWORD type) {

@@ -24,6 +24,7 @@
 #include "game/gamefiles/GameFile.h"
 #include "game/gamefiles/tests/GameFileTestSupport.h"
 #include "game/players/Player.h"
+#include "game/players/PlayerSession.h"
 #include "game/profile/PlayerProfile.h"
 #include "game/session/GameControl.h"
 #include "VornaTestPaths.h"
@@ -43,6 +44,7 @@
 #include "menus/staging/StagingRoomMenu.h"
 #include "menus/tests/MenuTestSupport.h"
 #include "net/NetRoom.h"
+#include "net/NetSystem.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRoomMgr.h"
 #include "net/tests/StagingRoomFixture.h"
@@ -568,6 +570,118 @@ TEST_F(SinglePlayerScreensTest, TheDataSetsScenarioOpensTheSkirmishRoomOfTheProg
     SPMENU_CHILD_CHECK(m_Phases.size() == 1u);
     SPMENU_CHILD_CHECK(m_Phases[0].first == MENU_PHASE_START_GAME);
     SPMENU_CHILD_CHECK(m_Phases[0].second == g_pSinglePlayerMenu);
+    return 0;
+  });
+  EXPECT_EQ(answer, 0);
+}
+
+// The data set's room layout holds every control of the settings panel:
+// the skirmish room's panel binds to it and the player sees the settings
+// beside the preview.
+TEST_F(SinglePlayerScreensTest, TheSkirmishRoomsLayoutBindsTheSettingsPanel) {
+  OpenFrom(SPMENU_CUSTOMGAME);
+  Select("Alpha.scn");
+  m_pWnd->GetCreateButton()->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
+  ASSERT_TRUE(room->IsVisible());
+  ASSERT_TRUE(room->GetSettingsPanel().IsAttached());
+  CGuiObject* settings = room->FindChild("GameSettings", true);
+  ASSERT_NE(settings, nullptr);
+  for (const char* name : {"GameNameTxt", "GameDescTxt", "GameTypeCmb", "NumTeamsCmb", "GameSpeedScr",
+                           "GameSpeedTagLbl2", "ObserversCmb", "VisibilityCmb", "FullSharedUnitControlChk",
+                           "LockTeamsChk"}) {
+    SCOPED_TRACE(name);
+    CGuiObject* control = settings->FindChild(name, true);
+    ASSERT_NE(control, nullptr);
+    for (CGuiObject* o = control; o != nullptr && o != room; o = o->GetParent()) EXPECT_TRUE(o->IsVisible()) << o->GetName().GetText();
+  }
+}
+
+// The program's own manager, as the running game has it: creating,
+// cancelling back and creating again gives a room each time, and each is
+// left when its screen is hidden (for its game) as the first one was; after
+// the LAN road made the manager's rooms LAN rooms, the single-player menu
+// makes them local again.
+TEST_F(SinglePlayerScreensTest, EveryCreationOfARunGetsARoomThatIsLeftWhenItsScreenHides) {
+  CStagingRoomMgr* program = GetStagingRoomMgr();
+  program->SetRecords(m_pSide->aTable, &m_pSide->settings);
+  program->SetClock([this] { return m_dwNow; });
+  SCreateGameCalls calls = GetCreateGameCalls();
+  calls.roomMgr = [] { return GetStagingRoomMgr(); };
+  SetCreateGameCalls(calls);
+  auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
+  ASSERT_NE(room, nullptr);
+  const auto create = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(m_pWnd->IsVisible());
+    Select("Alpha.scn");
+    m_pWnd->GetCreateButton()->Click();
+    g_pGui->m_FadeAnimator.Stop();
+    EXPECT_FALSE(m_pWnd->GetMessageBox().IsOpen());
+    EXPECT_FALSE(m_pWnd->IsVisible());
+    EXPECT_TRUE(room->IsVisible());
+    EXPECT_EQ(room->GetMgr(), program);
+    EXPECT_NE(dynamic_cast<CLocalStagingRoom*>(program->m_pRoom), nullptr);
+  };
+  OpenFrom(SPMENU_CUSTOMGAME);
+  create("first room");
+  room->GetCancelButton()->Click();
+  g_pGui->m_FadeAnimator.Stop();
+  EXPECT_FALSE(room->IsVisible());
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  create("after cancelling back");
+  // The front end hides the room for its game: the room is left.
+  room->SetVisible(false);
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  OpenFrom(SPMENU_CUSTOMGAME);
+  create("after a game");
+  room->SetVisible(false);
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  // The multiplayer menu made the rooms LAN rooms (its socket aside);
+  // showing the single-player menu makes them local ones again.
+  NetInitialize(true);
+  EXPECT_TRUE(NetIsMultiplayer());
+  OpenFrom(SPMENU_CUSTOMGAME);
+  EXPECT_FALSE(NetIsMultiplayer());
+  create("after the LAN road");
+  room->SetVisible(false);
+  EXPECT_EQ(program->m_pRoom, nullptr);
+  NetShutdownSession();
+  ReleaseStagingRoomMgr();
+}
+
+// With the data set's texts, the room's rows show texts, not keys: a
+// computer player by its difficulty and type, the type box's fixed entries
+// and the nation box's random entry.
+TEST_F(SinglePlayerScreensTest, TheRoomsRowsShowTheDataSetsTextsForAComputerPlayer) {
+  const int answer = InChildWithSampleData([this] {
+    // The player texts the game control's session gives the player table.
+    g_PlayerSession.pTexts = &g_GameData.GetMasterTexts();
+    m_pSide->UseSlots(3);
+    CPlayer& computer = m_pSide->aTable[1];
+    computer.SetType(kPlayerTypeSkirmishAI);
+    computer.SetExisting(true);
+    computer.m_iDifficulty = 1;
+    ShowMenu();
+    m_pMenu->GetButton(SPMENU_CUSTOMGAME)->Click();
+    g_pGui->m_FadeAnimator.Stop();
+    SPMENU_CHILD_CHECK(RowOf("Alpha.scn") >= 0);
+    m_pWnd->GetFileList()->SelectRow(RowOf("Alpha.scn"));
+    m_pWnd->GetCreateButton()->Click();
+    auto* room = static_cast<CStagingRoomMenu*>(g_pSkirmishStagingRoom);
+    SPMENU_CHILD_CHECK(room->IsVisible());
+    CPlayerSettingsWnd* row = room->GetPlayerRow(1);
+    SPMENU_CHILD_CHECK(row->m_pTypeCmb != nullptr);
+    const std::string shown = row->m_pTypeCmb->GetShownText().GetText();
+    if (shown != "Medium Computer") std::fprintf(stderr, "the computer's row shows \"%s\"\n", shown.c_str());
+    SPMENU_CHILD_CHECK(shown == "Medium Computer");
+    CGuiComboBox* open = room->GetPlayerRow(2)->m_pTypeCmb;
+    SPMENU_CHILD_CHECK(open != nullptr && open->GetItemCount() >= 1);
+    SPMENU_CHILD_CHECK(std::string(open->GetRoot()->GetSubItem(0)->GetText().GetText()) == "Closed");
+    CGuiComboBox* nation = row->m_pNationCmb;
+    SPMENU_CHILD_CHECK(nation != nullptr && nation->FindComboItemByData(static_cast<DWORD>(-1)) != nullptr);
+    SPMENU_CHILD_CHECK(std::string(nation->FindComboItemByData(static_cast<DWORD>(-1))->GetText().GetText()) == "Random");
     return 0;
   });
   EXPECT_EQ(answer, 0);

@@ -11,6 +11,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "net/NetGamePeer.h"
 #include "net/NetPeer.h"
+#include "net/NetSystem.h"
 #include "net/RoomKeys.h"
 #include "net/StagingRules.h"
 #include "net/tests/StagingRoomFixture.h"
@@ -529,11 +530,36 @@ TEST(StagingRoomLocal, CloseStagingRoomLeavesOnce) {
   ASSERT_NE(manager->m_pRoom, nullptr);
   CloseStagingRoom();
   EXPECT_EQ(manager->m_pRoom, nullptr);
+  // A second room is a new session: closing it leaves it too (a player who
+  // cancels back and creates again gets a room that can be left).
   ASSERT_EQ(manager->OpenRoom("Skirmish", -1, "", false, 0, nullptr), 0u);
-  // Closed once in this session: the second call leaves the room be.
   CloseStagingRoom();
-  EXPECT_NE(manager->m_pRoom, nullptr);
+  EXPECT_EQ(manager->m_pRoom, nullptr);
   NetShutdownSession();
+  ReleaseStagingRoomMgr();
+}
+
+// The single-player screens call NetInitialize(false) after the LAN road
+// made the manager's rooms LAN rooms: the next room is a local one.
+TEST(StagingRoomLocal, NetInitializeFalseMakesTheRoomsLocalAgain) {
+  CStagingRoomMgr* manager = GetStagingRoomMgr();
+  CPlayer table[kPlayerTableSize];
+  CGameSettings settings;
+  table[0].SetName("Alda");
+  table[0].SetType(kPlayerTypeHuman);
+  table[0].SetExisting(true);
+  manager->SetRecords(table, &settings);
+  manager->SetNetworked(true);
+  manager->SetDetached(true);
+  ASSERT_EQ(manager->OpenRoom("Lan", -1, "", false, 0, nullptr), 0u);
+  EXPECT_NE(dynamic_cast<CGameStagingRoom*>(manager->m_pRoom), nullptr);
+  CloseStagingRoom();
+  ASSERT_EQ(manager->m_pRoom, nullptr);
+  EXPECT_EQ(NetInitialize(false), 0u);
+  EXPECT_FALSE(NetIsMultiplayer());
+  ASSERT_EQ(manager->OpenRoom("Skirmish", -1, "", false, 0, nullptr), 0u);
+  EXPECT_NE(dynamic_cast<CLocalStagingRoom*>(manager->m_pRoom), nullptr);
+  // NetInitialize began a new session: this room is left on closing too.
   CloseStagingRoom();
   EXPECT_EQ(manager->m_pRoom, nullptr);
   NetShutdownSession();
