@@ -251,13 +251,13 @@ TEST_F(AISchedules, AChainElementThatIsNoScheduleIsRefused) {
   tactic->AddSchedule(AINew<CAISchedule_Research>(player, player, 0u, T(kAIEcoTower)));
   std::vector<BYTE> bytes = Write([&](CXxxMemStream& s) { tactic->Serialize(s); });
   tactic->Delete();
-  // The schedule's class id becomes that of the think base.
+  // The schedule's class id becomes that of a plain AI class.
   const DWORD research = ClassId("CAISchedule_Research");
   for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
     DWORD word = 0;
     std::memcpy(&word, &bytes[i], 4);
     if (word == research && i > 8) {
-      const DWORD other = ClassId("CAIThink");
+      const DWORD other = ClassId("CAIClass");
       std::memcpy(&bytes[i], &other, 4);
       break;
     }
