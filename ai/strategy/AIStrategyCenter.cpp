@@ -89,11 +89,14 @@ CAIStrategyCenter* AIGetStrategyCenter(const CAIPlayer* player) {
 // ---- Construction and the record.
 
 CAIStrategyCenter::CAIStrategyCenter(CAIPlayer* player) {
-  Init(player);
+  // A part of the player, never named by a handle: it takes no id.
+  m_pAIPlayer = player;
   m_fRoll = player->RandomFloat(0.0f, 100.0f);
 }
 
-CAIStrategyCenter::CAIStrategyCenter(SAILoad, CXxxMemStream& stream) : CAIP(kAILoad, stream) {
+CAIStrategyCenter::CAIStrategyCenter(SAILoad, CXxxMemStream& stream) {
+  m_pAIPlayer = AIRequireStreamPlayer(stream);
+  WriteCheckWord(stream);
   // The chain deletes what was read with itself when the read fails.
   static CVirtualClassType* const s_pChainType = XxxFindVirtualClassType("CAIChain");
   const DWORD id = XxxReadDword(stream);
@@ -122,7 +125,7 @@ CVirtualClassType* CAIStrategyCenter::GetClassType() const {
 
 void CAIStrategyCenter::SerializeState(CXxxMemStream& stream) {
   if (!stream.IsSaving()) return;
-  SerializeHandle(stream);
+  WriteCheckWord(stream);
   m_Strategies.Save(stream);
   SerializeValue(stream, m_fRoll);
   SerializeValue(stream, m_bChoiceRead);

@@ -63,8 +63,9 @@ class CAIStrategyCenter : public CAIP {
   _VirtualStruct* Clone() const override { return nullptr; }
   CAIClassRegistration* GetAIClassRegistration() const override;
   CVirtualClassType* GetClassType() const override;
-  // Saving: the handle; both ways: the strategies (an AI chain of
-  // strategies), the roll, then whether the choice was read and the choice.
+  // A part of its player without an id: a check word, the strategies (an
+  // AI chain of strategies), the roll, then whether the choice was read and
+  // the choice.
   void SerializeState(CXxxMemStream& stream) override;
 
   // The first strategy of that name (byte by byte); none.

@@ -214,8 +214,6 @@ TEST_F(AIStrategyCenters, ARecordByHandAndTheSameChoiceAfterALoad) {
     std::vector<BYTE> out;
     U32(out, ClassId("CAIStrategyCenter"));
     Check(out);
-    U32(out, 33);
-    Check(out);
     U32(out, chainClass);
     U32(out, count);
     F32(out, 50.0f);
@@ -226,7 +224,7 @@ TEST_F(AIStrategyCenters, ARecordByHandAndTheSameChoiceAfterALoad) {
   DWORD code = 0;
   CAIStrategyCenter* loaded = LoadAs<CAIStrategyCenter>(hand(ClassId("CAIChain"), 0, 1), &code);
   ASSERT_EQ(code, 0u);
-  EXPECT_EQ(loaded->GetHandle().id, 33u);
+  EXPECT_FALSE(loaded->GetHandle().IsValid());
   EXPECT_EQ(loaded->GetRoll(), 50.0f);
   EXPECT_EQ(loaded->GetChoice(), 2);
   EXPECT_EQ(Write([&](CXxxMemStream& s) { loaded->Serialize(s); }), hand(ClassId("CAIChain"), 0, 1));
