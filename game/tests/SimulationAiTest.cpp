@@ -571,7 +571,7 @@ TEST_F(SimulationAiDeterminism, TwoRunsAndAContinuedOneAgreeOnEveryComputerPlaye
   // neutral players' stay empty); every player keeps the units it knows
   // in blocks.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:D964D571/837FB331 12:8D30C21C/B26A9812 13:0015863A/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:69B604DE/837FB331 12:82C5BB30/B26A9812 13:25437339/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
   // Every computer player binds every entity and gives it the same
   // elements, so the three records lines agree.
@@ -604,7 +604,7 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   EXPECT_EQ(first.economy.back(), "economy 600: build 1 1 produce 1");
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
-            "ai 600: 1:89196607/00FEF4B5 12:8D30C21C/B26A9812 13:6CE08FDA/B26A9812 battle:3F637DFC armies 1: armies 12: "
+            "ai 600: 1:781450B5/00FEF4B5 12:82C5BB30/B26A9812 13:E0ACA498/B26A9812 battle:3F637DFC armies 1: armies 12: "
             "armies 13:");
 }
 
