@@ -14,6 +14,7 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
 
 namespace {
 AI_DEFINE_CREATOR(g_AIStrategyCreator, CAIStrategy);
