@@ -5,6 +5,7 @@
 // mix, with and without the hook, and refused counts and texts.
 #include <gtest/gtest.h>
 
+#include "ai/army/AIMilitary.h"
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBasePlacement.h"
 #include "ai/objects/tests/AITestSupport.h"
@@ -75,6 +76,18 @@ TEST_F(AIStrategies, ANewStrategysFields) {
   EXPECT_EQ(s->m_pSiege->m_bEnabled, 0);
   EXPECT_EQ(s->m_pSiege->m_pComposition->m_Queue.dwParameter, 11u);
   EXPECT_EQ(s->m_pSiege->m_pComposition->m_Queue.dwOptions, 4u);
+}
+
+TEST_F(AIStrategies, ActivateSetsTheMilitaryPartsFlagByTheDifficulty) {
+  CAIStrategy* s = New("Active");
+  CAIP_Military* military = AIGetMilitary(player);
+  ASSERT_NE(military, nullptr);
+  s->m_bHighDifficulty = 1;
+  s->Activate();
+  EXPECT_EQ(military->m_bAttackMode, 0);
+  s->m_bHighDifficulty = 0;
+  s->Activate();
+  EXPECT_EQ(military->m_bAttackMode, 1);
 }
 
 TEST_F(AIStrategies, TheSequenceHoldsThirtyEntries) {
