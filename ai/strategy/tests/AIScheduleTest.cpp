@@ -84,6 +84,22 @@ TEST_F(AISchedules, TheTacticThinksEverySecondInThePlayersThinkNodes) {
   EXPECT_EQ(player->FindThinkNode("CAITactics_Schedule"), nullptr);
 }
 
+TEST_F(AISchedules, ACopyOfTheTacticWalksTheSameChainWithoutOwningIt) {
+  auto* tactic = AINew<CAITactics_Schedule>(player, player, true);
+  tactic->AddSchedule(AINew<CAISchedule_Research>(player, player, 0u, T(kAIEcoTower)));
+  auto* copy = dynamic_cast<CAITactics_Schedule*>(tactic->Clone());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetSchedules(), tactic->GetSchedules());
+  EXPECT_FALSE(copy->OwnsList());
+  EXPECT_TRUE(copy->IsActive());
+  EXPECT_EQ(copy->m_Timer.m_dwInterval, 1000u);
+  EXPECT_NE(copy->GetHandle().id, tactic->GetHandle().id);
+  copy->Delete();
+  // The chain is still the original's.
+  ASSERT_EQ(tactic->GetSchedules()->count, 1);
+  tactic->Delete();
+}
+
 TEST_F(AISchedules, TimeToNextBuild) {
   auto* tactic = AINew<CAITactics_Schedule>(player, player, true);
   player->m_dwClock = 10000;
