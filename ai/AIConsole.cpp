@@ -17,6 +17,7 @@ namespace {
 
 PFN_AISELECTEDENTITY g_pfnSelectedEntity = nullptr;
 PFN_AISERVERFRAME g_pfnServerFrame = nullptr;
+PFN_AIMANYMACHINES g_pfnManyMachines = nullptr;
 
 // The player record whose computer player the land commands act on.
 constexpr int kLandDisplayRecord = 12;
@@ -52,16 +53,28 @@ DWORD TempBasePlan(int, const char**, void*) {
 }
 
 // Player index and script number. The index addresses the script table
-// directly; one outside it, or text that is no number, changes nothing.
+// directly; one outside it, or text that is no number, changes nothing and
+// is answered with the usage line. In a game of several machines the
+// table stays as it is (every machine must start the same strategies).
 DWORD SetPlayerScript(int argc, const char** argv, void*) {
-  if (argc < 3) return 0;
   long player = 0;
   long script = 0;
-  if (!ReadNumber(argv[1], &player) || !ReadNumber(argv[2], &script)) return 0;
-  if (player < 0 || player >= kAIScriptTableSize) return 0;
+  if (argc < 3 || !ReadNumber(argv[1], &player) || !ReadNumber(argv[2], &script) || player < 0 ||
+      player >= kAIScriptTableSize) {
+    if (g_pConsole != nullptr)
+      g_pConsole->Print("Usage: ai_SetPlayerScript <player 0-%d> <choice 0-%d>", kAIScriptTableSize - 1,
+                        kAIScriptHighest);
+    return 0;
+  }
+  if (g_pfnManyMachines != nullptr && g_pfnManyMachines()) {
+    if (g_pConsole != nullptr)
+      g_pConsole->Print("ai_SetPlayerScript: player %ld keeps its choice in a game of several machines", player);
+    return 0;
+  }
   if (script < 0) script = 0;
   if (script > kAIScriptHighest) script = kAIScriptHighest;
   g_AIConsole.m_aiScripts[player] = static_cast<int>(script);
+  if (g_pConsole != nullptr) g_pConsole->Print("ai_SetPlayerScript: player %ld takes choice %ld", player, script);
   return 0;
 }
 
@@ -80,6 +93,7 @@ SEntity* AIGlobalEntity() {
 }
 
 void AISetServerFrameSource(PFN_AISERVERFRAME source) { g_pfnServerFrame = source; }
+void AISetManyMachinesCheck(PFN_AIMANYMACHINES check) { g_pfnManyMachines = check; }
 
 LONG AIServerFrame() {
   if (g_pfnServerFrame != nullptr) return g_pfnServerFrame();

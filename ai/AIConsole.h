@@ -35,6 +35,11 @@ SEntity* AIGlobalEntity();
 using PFN_AISERVERFRAME = LONG (*)();
 void AISetServerFrameSource(PFN_AISERVERFRAME source);
 LONG AIServerFrame();
+// Whether a game of several machines runs: "ai_SetPlayerScript" changes
+// the strategy choices only while none does (the game installs its
+// answer; none: never).
+using PFN_AIMANYMACHINES = bool (*)();
+void AISetManyMachinesCheck(PFN_AIMANYMACHINES check);
 
 class CAIConsole {
  public:

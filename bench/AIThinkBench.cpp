@@ -42,6 +42,8 @@
 #include "ai/AIPlayerHolder.h"
 #include "ai/analysis/AIMapPart.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AISchedule.h"
+#include "ai/strategy/AIStrategyCenter.h"
 #include "bench/BenchGameData.h"
 #include "core/system/XxxSystem.h"
 #include "files/XxxLanguage.h"
@@ -383,5 +385,104 @@ void BM_AIEventsAgainstThinkWithout(benchmark::State& state) {
   state.counters["ratio_by_event_work"] = 1.0 + result.dEventWork / result.dWithout;
 }
 BENCHMARK(BM_AIEventsAgainstThinkWithout)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The third case times the strategies: the first case's game in which each
+// computer player holds a strategy of 40 schedules (researches due every
+// half minute from the start, some of types no building of the sample data
+// set researches) run by a schedule tactic of its own, and a composition of
+// six wanted types, against the same players whose tactics walk an empty
+// strategy's list, by turns as the first case. "ratio" is the frame with
+// the full strategies against the frame with the empty ones.
+struct SAIBenchStrategyPlayer {
+  CAITactics_Schedule* pRunner = nullptr;
+  CAIStrategy* pFull = nullptr;
+  CAIStrategy* pEmpty = nullptr;
+};
+
+std::vector<SAIBenchStrategyPlayer> AIBenchGiveStrategies() {
+  std::vector<SAIBenchStrategyPlayer> players;
+  static const DWORD kResearches[] = {1007, 1008, 1002, 1010};
+  static const DWORD kWanted[] = {1001, 1002, 1010, 1011, 1013, 1012};
+  for (int slot = 1; slot <= kAIBenchPlayers; ++slot) {
+    CAIPlayerHolder* holder = g_aPlayerRecords[slot].pAIHolder;
+    CAIPlayer* player = holder != nullptr ? holder->GetPlayer() : nullptr;
+    CAIStrategyCenter* center = AIGetStrategyCenter(player);
+    if (center == nullptr) continue;
+    SAIBenchStrategyPlayer entry;
+    entry.pFull = center->BeginStrategy("BenchFull", nullptr);
+    for (int i = 0; i < 40; ++i)
+      center->AddResearchById(kResearches[i % 4], static_cast<DWORD>(player->GetTimeValue(0, 30 * i)));
+    center->GetCurrent()->SetUnitMixParameter(22);
+    CAIArmyComposition* composition = entry.pFull->m_pSiege->m_pComposition;
+    for (DWORD id : kWanted) composition->m_Queue.SetEntry(center->PlayerType(id), 10.0f, 0, 0.0f, 4, 0);
+    composition->Register();
+    entry.pEmpty = center->BeginStrategy("BenchEmpty", nullptr);
+    entry.pRunner = AINew<CAITactics_Schedule>(player, player, false);
+    players.push_back(entry);
+  }
+  return players;
+}
+
+SAIBenchResult AIBenchStrategyGame() {
+  SSimulationOptions options;
+  options.strScenarioDescription = AIBenchScenario();
+  options.strScriptText = AIBenchScript();
+  options.iLastFrame = 10000000;
+  std::FILE* out = std::fopen("/dev/null", "w");
+  SAIBenchResult result;
+  {
+    CSimulation run(options, out, stderr);
+    if (run.Start()) {
+      for (int i = 0; i < kAIBenchWarmFrames; ++i) run.Step();
+      std::vector<SAIBenchStrategyPlayer> players = AIBenchGiveStrategies();
+      result.nHolders = static_cast<int>(players.size());
+      double timed[2] = {0.0, 0.0};
+      for (int turn = 0; turn < kAIBenchTimedFrames / 3; ++turn) {
+        const bool full = turn % 2 == (turn / 20) % 2;
+        for (SAIBenchStrategyPlayer& p : players) {
+          CAIStrategy* strategy = full ? p.pFull : p.pEmpty;
+          p.pRunner->SetSchedules(&strategy->m_ResearchList);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+          const auto start = std::chrono::steady_clock::now();
+          run.Step();
+          // What the skirmish tactic adds at its think: the active
+          // strategy's think and the time to its next build.
+          if (frame == 2)
+            for (SAIBenchStrategyPlayer& p : players) {
+              (full ? p.pFull : p.pEmpty)->Think();
+              (void)p.pRunner->GetTimeToNextBuild();
+            }
+          const auto end = std::chrono::steady_clock::now();
+          timed[full ? 0 : 1] += std::chrono::duration<double, std::micro>(end - start).count();
+        }
+      }
+      const double frames = kAIBenchTimedFrames / 2.0;
+      result.dWith = timed[0] / frames;
+      result.dWithout = timed[1] / frames;
+    }
+  }
+  std::fclose(out);
+  return result;
+}
+
+void BM_AIStrategiesAgainstEmptyOnes(benchmark::State& state) {
+  static const bool data = BenchStartGameData();
+  if (!data) {
+    state.SkipWithError("the sample data set (build/release/data) cannot be loaded");
+    return;
+  }
+  SAIBenchResult result;
+  for (auto _ : state) result = AIBenchStrategyGame();
+  if (result.dWith < 0.0 || result.dWithout <= 0.0 || result.nHolders != kAIBenchPlayers) {
+    state.SkipWithError("the game did not start or a computer player has no strategy centre");
+    return;
+  }
+  state.counters["players"] = result.nHolders;
+  state.counters["frame_us_full"] = result.dWith;
+  state.counters["frame_us_empty"] = result.dWithout;
+  state.counters["ratio"] = result.dWith / result.dWithout;
+}
+BENCHMARK(BM_AIStrategiesAgainstEmptyOnes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The computer player's construction and destruction, and the AI's shared
 // globals.
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIStrategyCenter.h"
 
 #include <new>
 
@@ -179,6 +180,9 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   // one for its whole life.
   m_pBaseList = AINew<CAIP_BaseList>(this, this);
   if (stream == nullptr) m_pMilitary = AINew<CAIP_Military>(this, this);
+  // The strategy centre draws its roll from the player's own stream (a
+  // loaded player reads its centre from the save).
+  if (stream == nullptr) m_pStrategyCenter = AINew<CAIStrategyCenter>(this, this);
   // The element lists, the resource manager, the
   // producer list, the military part, the team part, the ally chat, the resource account,
   // the debug graphics, the spell part, the base plan and the strategy

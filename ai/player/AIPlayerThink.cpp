@@ -14,6 +14,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/strategy/AIStrategyCenter.h"
 #include "ai/production/AIResMgr.h"
 #include "chess/ChessComponent.h"
 #include "core/errors/XxxException.h"
@@ -150,6 +151,8 @@ void CAIPlayer::PreThink() {
   // The expansion spots: the slot-12 player computes them, every other
   // player takes its views.
   if (CAIP_Map* map = AIGetMapPart(this)) map->InitExpansionSpots();
+  // The slot's strategy choice is taken once, now; the centre keeps it.
+  if (CAIStrategyCenter* center = AIGetStrategyCenter(this)) center->ReadChoice();
   // A player saved before its first think starts its strategy now, as the
   // uninterrupted game did.
   StartStrategy();

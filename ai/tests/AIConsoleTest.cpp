@@ -111,6 +111,21 @@ TEST_F(AIConsoleTest, SetPlayerScriptClampsAndIgnoresWhatItCannotUse) {
   }
 }
 
+TEST_F(AIConsoleTest, SetPlayerScriptChangesNothingInAGameOfSeveralMachines) {
+  static bool s_bMany = true;
+  AISetManyMachinesCheck([] { return s_bMany; });
+  g_AIConsole.ResetScripts();
+  Run("ai_SetPlayerScript 2 4");
+  EXPECT_EQ(g_AIConsole.GetScript(2), 0);
+  s_bMany = false;
+  Run("ai_SetPlayerScript 2 4");
+  EXPECT_EQ(g_AIConsole.GetScript(2), 4);
+  AISetManyMachinesCheck(nullptr);
+  Run("ai_SetPlayerScript 2 9");
+  EXPECT_EQ(g_AIConsole.GetScript(2), 5);
+  g_AIConsole.ResetScripts();
+}
+
 TEST_F(AIConsoleTest, LandCommandsActFromFrameSixOnPlayerTwelve) {
   for (const char* command : {"ai_ShowLandUnderCursor", "ai_ClearLandShow"}) {
     delete g_aPlayerRecords[12].pAIHolder;

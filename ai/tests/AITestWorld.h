@@ -45,6 +45,8 @@ inline constexpr SAITestTypeRecipe kAITestTypes[] = {
     // filter always refuses.
     {30, "Mortar", eAITestFighter},            {64, "Catapult", eAITestFighter},
     {80, "Spitter", eAITestFighter},           {14643888, "Wagon", eAITestFighter},
+    // The Human race's siege building.
+    {43, "Workshop", eAITestBuilding},
 };
 
 class CAITestWorld : public CTestWorld {

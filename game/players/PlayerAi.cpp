@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/AIBattleSimulation.h"
+#include "ai/AIConsole.h"
 #include "ai/AIComponent.h"
 #include "ai/AIPlayerHolder.h"
 #include "ai/entities/AIEntity.h"
@@ -50,6 +51,8 @@ const char* AiFactName(int slot) {
 bool AiFactTeamMelee() { return g_PlayerSession.IsTeamMelee(); }
 // The multiple-instance switch counts only in a game of one machine.
 bool AiFactMultipleInstance() { return AIIsBattleSimulationService() && !g_GameControl.IsMultiplayer(); }
+// The strategy choices stay as every machine started them.
+bool AiFactManyMachines() { return g_GameControl.IsMultiplayer(); }
 const SAIPlayerFacts kAiPlayerFacts = {&AiFactDifficulty, &AiFactNationId, &AiFactName, &AiFactTeamMelee,
                                        &AiFactMultipleInstance};
 
@@ -104,6 +107,7 @@ void CPlayer::InitAiPlayers(CXxxMemStream* stream) {
   RebuildControlLists();
   for (int id = 0; id < kPlayerSlotCount; ++id) s_aTable[id].UpdateDisplayColor();
   AISetPlayerFacts(&kAiPlayerFacts);
+  AISetManyMachinesCheck(&AiFactManyMachines);
   // The computer players' records are bound and given their elements as
   // entities come, change and die (steps a test installed stay).
   if (!AIRecordStepsInstalled()) AIInstallRecordSteps();

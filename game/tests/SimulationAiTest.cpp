@@ -33,6 +33,8 @@
 #include "ai/bases/AIBaseList.h"
 #include "ai/economy/AIPlan.h"
 #include "ai/economy/AIPlanProduce.h"
+#include "ai/strategy/AISchedule.h"
+#include "ai/strategy/AIStrategyCenter.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIUnitTests.h"
 #include "ai/entities/AIWorldUnitElement.h"
@@ -438,12 +440,63 @@ std::string AIDeterminismBasesLine(LONG frame, const CAIPlayer& player) {
   return line;
 }
 
+// The strategy's form: at frame 40 slot 1's player makes a test strategy
+// in its strategy centre (two buildings, which wait for the build
+// schedules' class and are skipped until then, one research, a mix of
+// swordsmen and archers, a production sequence of four and the siege part),
+// activates it, and a schedule tactic of its own runs the research.
+constexpr const char* kAIDeterminismStrategyName = "DeterminismTest";
+
+bool AIDeterminismMakeStrategy(CAIPlayer& player) {
+  CAIStrategyCenter* center = AIGetStrategyCenter(&player);
+  if (center == nullptr) return false;
+  CAIStrategy* strategy = center->BeginStrategy(kAIDeterminismStrategyName, nullptr);
+  center->SetDisplayName("Test");
+  center->AddBuildById(static_cast<DWORD>(player.GetTimeValue(0, 30)), 1003, 1);
+  center->AddBuildById(static_cast<DWORD>(player.GetTimeValue(1, 0)), 1012, 1);
+  center->AddResearchById(1007, static_cast<DWORD>(player.GetTimeValue(0, 5)));
+  strategy->SetUnitMixParameter(22);
+  strategy->SetUnitMixEntry(center->PlayerType(1002), 60.0f, 0, 0.0f);
+  strategy->SetUnitMixEntry(center->PlayerType(1010), 40.0f, 0, 0.0f);
+  center->AddWave(0, 2, 0);
+  center->AddWave(1, 1, 0);
+  center->AddWave(0, 1, 2);
+  strategy->SetSiege(1, 0);
+  strategy->Activate();
+  auto* runner = AINew<CAITactics_Schedule>(&player, &player, true);
+  for (_VElement* e = strategy->m_ResearchList.head; e != nullptr; e = e->next)
+    runner->AddSchedule(dynamic_cast<CAISchedule*>(static_cast<CAISchedule*>(e)->Clone()));
+  return strategy->m_ResearchList.count == 1 && strategy->m_Sequence.lCount == 4 && strategy->m_pUnitMix != nullptr &&
+         strategy->m_pUnitMix->entries.size() == 2;
+}
+
+// "strategy <frame>: <name> builds <n> research <n> mix <n> sequence <n>
+// goals <n> runner <schedules>" of slot 1's test strategy; "strategy
+// <frame>: -" before it is made.
+std::string AIDeterminismStrategyLine(LONG frame, CAIPlayer& player) {
+  std::string line = "strategy " + std::to_string(frame) + ": ";
+  CAIStrategyCenter* center = AIGetStrategyCenter(&player);
+  CAIStrategy* strategy = center != nullptr ? center->FindStrategy(kAIDeterminismStrategyName) : nullptr;
+  if (strategy == nullptr) return line + "-";
+  auto* runner = dynamic_cast<CAITactics_Schedule*>(player.FindThinkNode("CAITactics_Schedule"));
+  const SEntityType* research = center->PlayerType(1007);
+  line += strategy->GetName() + " builds " + std::to_string(strategy->m_BuildList.count) + " research " +
+          std::to_string(strategy->m_ResearchList.count) + " mix " +
+          std::to_string(strategy->m_pUnitMix != nullptr ? strategy->m_pUnitMix->entries.size() : 0) + " sequence " +
+          std::to_string(strategy->m_Sequence.lCount) + " goals " +
+          std::to_string(research != nullptr ? player.CountOwnedGoals(research) : 0) + " runner " +
+          std::to_string(runner != nullptr && runner->GetSchedules() != nullptr ? runner->GetSchedules()->count : -1);
+  return line;
+}
+
 struct SAIDeterminismRun {
   int status = -1;
   // "bases <frame>: ..." of every gathering.
   std::vector<std::string> bases;
   // "economy <frame>: ..." of every gathering in the economy's form.
   std::vector<std::string> economy;
+  // "strategy <frame>: ..." of every gathering in the strategy's form.
+  std::vector<std::string> strategy;
   std::vector<std::string> gatherings;
   std::vector<std::string> states;
   std::vector<std::string> ai;
@@ -461,7 +514,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
 
   // A run in a child process (saving at the save frame, or continuing
   // from that save), with the AI line of every gathering.
-  SAIDeterminismRun Run(const std::string& name, bool save, bool load, bool economy = false) {
+  SAIDeterminismRun Run(const std::string& name, bool save, bool load, bool economy = false, bool strategy = false) {
     const fs::path out = m_Folder / (name + ".out");
     const fs::path err = m_Folder / (name + ".err");
     const fs::path ai = m_Folder / (name + ".ai");
@@ -496,6 +549,14 @@ class SimulationAiDeterminism : public SimTestRunFixture {
             if (economy && !load && run.GetFrame() == kAIDeterminismPlansFrame &&
                 (computer == nullptr || !AIDeterminismMakePlans(*computer)))
               status = kSimExitFailed;
+            if (strategy && !load && run.GetFrame() == kAIDeterminismPlansFrame &&
+                (computer == nullptr || !AIDeterminismMakeStrategy(*computer)))
+              status = kSimExitFailed;
+            if (strategy && computer != nullptr && run.GetFrame() % 30 == 0) {
+              if (CAIStrategyCenter* center = AIGetStrategyCenter(computer))
+                if (CAIStrategy* made = center->FindStrategy(kAIDeterminismStrategyName)) made->Think();
+              std::fprintf(a, "%s\n", AIDeterminismStrategyLine(run.GetFrame(), *computer).c_str());
+            }
             if (economy && computer != nullptr && run.GetFrame() % 30 == 0)
               std::fprintf(a, "%s\n", AIDeterminismEconomyLine(run.GetFrame(), *computer).c_str());
             if (computer != nullptr && run.GetFrame() % 30 == 0)
@@ -537,6 +598,7 @@ class SimulationAiDeterminism : public SimTestRunFixture {
        : line.rfind("records ", 0) == 0 ? run.records
        : line.rfind("economy ", 0) == 0 ? run.economy
        : line.rfind("bases ", 0) == 0   ? run.bases
+       : line.rfind("strategy ", 0) == 0 ? run.strategy
                                         : run.ai)
           .push_back(line);
     return run;
@@ -650,6 +712,32 @@ TEST_F(SimulationAiDeterminism, TheEconomysPlansAgreeInTwoRunsAndAContinuedOne) 
   // The pinned records of the last gathering: slot 1's holds its plans.
   EXPECT_EQ(first.ai.back(),
             "ai 600: 1:434B63AD/00FEF4B5 12:DA66A3B4/B26A9812 13:35314850/B26A9812 battle:3F637DFC armies 1: [ Meadow "
+            "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
+}
+
+// The strategy's form: two runs and the one continued from the save at
+// frame 301 agree on the test strategy and on every computer player's
+// record at every gathering.
+TEST_F(SimulationAiDeterminism, ATestStrategyAgreesInTwoRunsAndAContinuedOne) {
+  const SAIDeterminismRun first = Run("first", true, false, false, true);
+  const SAIDeterminismRun second = Run("second", false, false, false, true);
+  ASSERT_EQ(first.status, kSimExitOk) << first.errors;
+  ASSERT_EQ(second.status, kSimExitOk) << second.errors;
+  ASSERT_EQ(first.strategy.size(), static_cast<std::size_t>(kAIDeterminismFrames / 30));
+  EXPECT_EQ(first.strategy, second.strategy);
+  EXPECT_EQ(first.ai, second.ai);
+  EXPECT_EQ(first.records, second.records);
+  EXPECT_EQ(first.gatherings, second.gatherings);
+  const SAIDeterminismRun continued = Run("continued", false, true, false, true);
+  ASSERT_EQ(continued.status, kSimExitOk) << continued.errors;
+  EXPECT_EQ(continued.strategy, AIDeterminismFrom(first.strategy, 330));
+  EXPECT_EQ(continued.ai, AIDeterminismFrom(first.ai, 330));
+  EXPECT_EQ(continued.records, AIDeterminismFrom(first.records, 330));
+  EXPECT_EQ(continued.states, AIDeterminismFrom(first.states, 330));
+  EXPECT_EQ(first.strategy.front(), "strategy 30: -");
+  EXPECT_EQ(first.strategy.back(), "strategy 600: DeterminismTest builds 0 research 1 mix 2 sequence 4 goals 0 runner 1");
+  EXPECT_EQ(first.ai.back(),
+            "ai 600: 1:195F5C41/837FB331 12:82C5BB30/B26A9812 13:25437339/B26A9812 battle:3F637DFC armies 1: [ Meadow "
             "Lord [Hard Computer] 1.Base  1.LobbyArmy] 0 224,224 armies 12: armies 13:");
 }
 

@@ -226,8 +226,9 @@ TEST_F(AIPlayerThink, ThePlayersRandomStreamStartsFromTheGlobalOne) {
   CSyncRand expected;
   expected.IniMode(3, 0, 0);
   CSyncRand::st_Global = global;
-  // The 100 discarded draws, then the military manager's three thresholds.
-  for (int i = 0; i < 100 + 3; ++i) expected.Next();
+  // The 100 discarded draws, the military manager's three thresholds, then
+  // the strategy centre's roll.
+  for (int i = 0; i < 100 + 3 + 1; ++i) expected.Next();
   CAIPlayer& player = NewPlayer(3);
   EXPECT_EQ(CSyncRand::st_Global.m_dwPointer, global.m_dwPointer);
   EXPECT_EQ(CSyncRand::st_Global.m_dwIncrement, global.m_dwIncrement);

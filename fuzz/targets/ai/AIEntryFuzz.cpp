@@ -6,8 +6,10 @@
 // three records. The seeds hold entries of the sample skirmish saved
 // mid-game with one, two and four computer players, a player with a
 // tactic and notifications waiting, one with a building plan and a
-// production plan in flight, one with AI events of every kind waiting
-// and clones of them in its records' inboxes, one whose resource
+// production plan in flight, one whose strategy centre holds a strategy
+// (lists, mix, siege part) beside a schedule tactic, one with AI events of
+// every kind waiting and clones of them in its records' inboxes, one
+// whose resource
 // manager (its request chain, step timer, statistics and lists) was
 // stepped and paused, one whose worker part holds a build penalty and a
 // place not found and whose production part stepped, one whose military manager holds armies with a
@@ -47,6 +49,8 @@
 #include "ai/production/AIResMgr.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
+#include "ai/strategy/AISchedule.h"
+#include "ai/strategy/AIStrategyCenter.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/tables/GameData.h"
@@ -339,6 +343,25 @@ VORNA_FUZZ_SEEDS(ai_entry) {
   player->NewBuildPlan(1, 0, place.mpPos, GetPlayerEntityType(2, 1), nullptr, 240000, 120000, 1, 1, 3, tactic);
   player->NewProducePlan(GetPlayerEntityType(2, 1), tactic, 4, nullptr);
   seeds.push_back(AIFuzzWritten());
+  // A strategy in the player's centre with its sequence, lists, mix, siege
+  // part and texts, and a schedule tactic with a chain of its own.
+  if (CAIStrategyCenter* center = AIGetStrategyCenter(player)) {
+    CAIStrategy* strategy = center->BeginStrategy("FuzzStrategy", nullptr);
+    center->SetDisplayName("Fuzz");
+    center->AddResearch(GetPlayerEntityType(3, 1), 5000);
+    center->AddWave(0, 3, 0);
+    center->AddWave(1, 1, 2);
+    strategy->AddBuildSchedule(AINew<CAISchedule_Research>(player, player, 1000u, GetPlayerEntityType(2, 1)));
+    strategy->SetUnitMixParameter(22);
+    strategy->SetUnitMixEntry(GetPlayerEntityType(2, 1), 50.0f, 0, 0.0f);
+    strategy->SetSiege(1, 0);
+    strategy->m_pSiege->m_pComposition->m_Queue.SetEntry(GetPlayerEntityType(2, 1), 0.0f, 2, 0.0f, 2, 2);
+    strategy->m_pSiege->m_pComposition->m_Queue.planned.push_back({1, 0, 1});
+    strategy->m_pfnHook = &AIDaravezazEarlyHook;
+    auto* schedules = AINew<CAITactics_Schedule>(player, player, true);
+    schedules->AddSchedule(AINew<CAISchedule_Research>(player, player, 2000u, GetPlayerEntityType(3, 1)));
+    seeds.push_back(AIFuzzWritten());
+  }
   // Events of every kind waiting, every other one executed (the build with
   // its place flags and site), with clones in the inboxes of two records
   // bound to entities that stand in for the game's.
