@@ -130,7 +130,14 @@ TEST_F(Persistence, NullIdentifierAndUnknownClassesLoadAsNull) {
   writer.Open(CXxxMemStream::kModeWrite, sizeof(data), data);
   XxxWriteDword(writer, XXX_NULL_CLASS_ID);
   XxxWriteDword(writer, 206);
-  XxxWriteDword(writer, 0);  // a class without creator
+  // A class without creator: the first of the registry that has none (the
+  // game's modules bind creators to more classes as they come).
+  g_VirtualClassTypes.Sort();
+  DWORD noCreator = XXX_NULL_CLASS_ID;
+  for (DWORD i = 0; i < static_cast<DWORD>(g_VirtualClassTypes.count) && noCreator == XXX_NULL_CLASS_ID; ++i)
+    if (g_VirtualClassTypes.GetByIndex(i)->creator == nullptr) noCreator = i;
+  ASSERT_NE(noCreator, XXX_NULL_CLASS_ID);
+  XxxWriteDword(writer, noCreator);
   CXxxMemStream reader;
   reader.Open(CXxxMemStream::kModeReadCreate, sizeof(data), data);
   for (int i = 0; i < 3; ++i) {
