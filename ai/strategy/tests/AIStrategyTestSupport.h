@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ai/economy/tests/AIEconomyTestSupport.h"
+#include "ai/objects/AISave.h"
 #include "ai/production/AIProduceCheck.h"
 #include "ai/strategy/AISchedule.h"
 #include "core/objects/XxxMemStream.h"
@@ -70,6 +71,9 @@ class AIStrategyTest : public AIEconomy {
   DWORD Read(std::vector<BYTE> bytes, F&& read) {
     CXxxMemStream stream;
     stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(bytes.size()), bytes.data());
+    // The check words count from the stream's start, as the player's
+    // load begins them; a stream at an earlier one's address would go on.
+    AIResetCheckWords(stream);
     AISetStreamPlayer(&stream, player);
     player->m_pCurrentArchive = &stream;
     DWORD code = 0;
@@ -101,6 +105,7 @@ class AIStrategyTest : public AIEconomy {
   template <typename F>
   std::vector<BYTE> Write(F&& write) {
     return Bytes([&](CXxxMemStream& stream) {
+      AIResetCheckWords(stream);
       AISetStreamPlayer(&stream, player);
       player->m_pCurrentArchive = &stream;
       write(stream);
