@@ -73,7 +73,7 @@ DWORD CChessBook::LoadFromBytes(const BYTE* bytes, std::size_t size, const DWORD
   return 0;
 }
 
-DWORD CChessBook::LoadBinary(CResourceSource* source) {
+DWORD CChessBook::LoadBinary(CResourceSource* source, const DWORD* table, DWORD count) {
   Free();
   if (source == nullptr) source = g_GameData.m_pRoot;
   SResourceData* file = source != nullptr ? source->Open(kFileName) : nullptr;
@@ -82,9 +82,11 @@ DWORD CChessBook::LoadBinary(CResourceSource* source) {
     XxxLog("CChessBook::LoadBinary(): no opening book: %s", kFileName);
     return XXX_E_OPENFAILED;
   }
-  const SSyncRandTable& table = CSyncRand::st_GetTable();
-  const DWORD result = LoadFromBytes(file->data, file->size > 0 ? std::size_t(file->size) : 0, table.pValues,
-                                     table.dwCount);
+  if (table == nullptr) {
+    table = CSyncRand::st_GetTable().pValues;
+    count = CSyncRand::st_GetTable().dwCount;
+  }
+  const DWORD result = LoadFromBytes(file->data, file->size > 0 ? std::size_t(file->size) : 0, table, count);
   file->Release();
   if (result != 0) XxxLog("ERROR: CChessBook::LoadBinary(): bad opening book: %s", kFileName);
   return result;

@@ -38,11 +38,12 @@ class CChessBook {
   ~CChessBook() { Free(); }
 
   // Reads kFileName through the source (null: the game data's root) and
-  // unscrambles it with the loaded synchronised random table. 0 on success;
+  // unscrambles it with the table of count values (null: the loaded
+  // synchronised random table). 0 on success;
   // XXX_E_OPENFAILED without the file, XXX_E_BADFORMAT for a short header,
   // a size beyond the file or no random table, XXX_E_OUTOFMEMORY. On any
   // failure the book is empty.
-  DWORD LoadBinary(CResourceSource* source = nullptr);
+  DWORD LoadBinary(CResourceSource* source = nullptr, const DWORD* table = nullptr, DWORD count = 0);
   // The same from the bytes of a book file and a table of count values.
   DWORD LoadFromBytes(const BYTE* bytes, std::size_t size, const DWORD* table, DWORD count,
                       CMemoryControl* control = nullptr);
