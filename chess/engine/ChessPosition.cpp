@@ -1,6 +1,7 @@
 #include "chess/engine/ChessPosition.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "chess/ChessComponent.h"
 

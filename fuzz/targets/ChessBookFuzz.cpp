@@ -6,6 +6,7 @@
 // which must leave the position as it was.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
