@@ -14,6 +14,11 @@ DWORD g_adwHash1[256 * 64];
 DWORD g_adwHash2[256 * 64];
 const CChessMoveGenerator* g_apGenerators[8];
 
+// The generators live until the program ends; this frees them then.
+struct SGeneratorRelease {
+  ~SGeneratorRelease() { ReleaseChessGenerators(); }
+} g_GeneratorRelease;
+
 constexpr int kKnightSteps[8][2] = {{-2, 1}, {-2, -1}, {-1, 2}, {-1, -2}, {2, 1}, {2, -1}, {1, 2}, {1, -2}};
 constexpr int kStraightSteps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 constexpr int kDiagonalSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};

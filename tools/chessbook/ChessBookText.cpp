@@ -130,7 +130,7 @@ DWORD ChessBookScramble(const std::vector<BYTE>& data, const DWORD* table, DWORD
   const DWORD size = static_cast<DWORD>(data.size());
   file->resize(kChessBookHeaderSize + data.size());
   for (int i = 0; i < 4; ++i) (*file)[i] = static_cast<BYTE>(size >> (8 * i));
-  std::memcpy(file->data() + kChessBookHeaderSize, data.data(), data.size());
+  if (!data.empty()) std::memcpy(file->data() + kChessBookHeaderSize, data.data(), data.size());
   for (DWORD i = 0; i < size / 4; ++i) {
     BYTE* at = file->data() + kChessBookHeaderSize + 4 * std::size_t(i);
     DWORD word = DWORD(at[0]) | DWORD(at[1]) << 8 | DWORD(at[2]) << 16 | DWORD(at[3]) << 24;
