@@ -362,6 +362,13 @@ TEST_F(CSearchTest, FreePawnTermAfterTwentyFourThinks) {
   const float e = 0.8f / 1.0f;
   const float r = -(e - d) / e;
   EXPECT_EQ(Evaluate(*free, -kChessInfinity, context), 0.0f + (0.5f * r + 1.0f) * 0.9f);
+  // A pawn left on its last rank (no slot to promote into) has no square
+  // ahead: it adds nothing (0.8 / 0 would make the value infinite).
+  auto stuck = MakeEngine(chess_test::kPromotion, 0, 2);
+  stuck->m_dwThinkCount = 25;
+  CChessUndo undo{};
+  ASSERT_EQ(MakeMove(stuck->m_Position, ChessSquare(1, 1), ChessSquare(1, 0), undo, nullptr), 0);
+  EXPECT_EQ(Evaluate(*stuck, -kChessInfinity, context), 32.5f - 4.25f);
   // Below alpha's floor the material alone is answered.
   EXPECT_EQ(Evaluate(*free, 1.5f, context), 0.0f);
 }
