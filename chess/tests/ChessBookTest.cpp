@@ -196,7 +196,9 @@ TEST(ChessBook, HeadersThatDoNotFitLeaveTheBookEmpty) {
     EXPECT_EQ(book.LoadFromBytes(file.data(), file.size(), kSmallTable.data(), kSmallCount), expected)
         << c.sizeField << " cut " << c.cut;
     EXPECT_EQ(book.IsLoaded(), expected == 0 && c.sizeField != 0);
-    if (expected != 0) EXPECT_EQ(book.m_dwSize, 0u);
+    if (expected != 0) {
+      EXPECT_EQ(book.m_dwSize, 0u);
+    }
   }
   // Headers of 0 to 7 bytes.
   for (std::size_t n = 0; n < 8; ++n) {
