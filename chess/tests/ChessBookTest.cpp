@@ -237,6 +237,30 @@ TEST(ChessBook, ARecordRunningPastTheEndIsNeverRead) {
   EXPECT_FALSE(book.Probe(position, move, nullptr));
 }
 
+// The book's moves are data: one the position does not generate is answered
+// by Probe and then found missing from the generated moves.
+TEST(ChessBook, AMoveTheBookGivesIsCheckedAgainstTheGeneratedMoves) {
+  CChessTestSetup setup;
+  CChessPosition position;
+  SetupInitialPosition(position);
+  std::vector<BYTE> plain;
+  AppendRecord(plain, StartKey(), {{0x46, 0x43, 1}, {0xFF, 0x99, 1}});
+  CChessBook book;
+  ASSERT_EQ(book.LoadFromBytes(Scramble(plain, kSmallTable, static_cast<DWORD>(plain.size())).data(),
+                               plain.size() + 8, kSmallTable.data(), kSmallCount),
+            0u);
+  CChessMoveList list;
+  GenerateMoves(position, list, 0, true, false, nullptr);
+  for (DWORD draw : {0u, 999u}) {
+    const std::vector<DWORD> draws = {0, draw};
+    CSyncRand random = Stream(draws, 1000);
+    BYTE move[2] = {};
+    ASSERT_TRUE(book.Probe(position, move, &random));
+    EXPECT_EQ(move[0], draw == 0 ? 0x46 : 0xFF);
+    EXPECT_FALSE(ListContains(list, move[0], move[1]));
+  }
+}
+
 TEST(ChessBook, SwappedKnightsHaveEqualKeys) {
   CChessTestSetup setup;
   CChessPosition a;

@@ -613,3 +613,26 @@ TEST(ChessRules, MovesFromEmptyOrOffBoardSquaresChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChessRules, GeneratorsAreMadeOncePerProcess) {
+  CChessTestSetup setup;
+  CChessPosition position;
+  SetupInitialPosition(position);
+  const CChessMoveGenerator* pawn = GetChessGenerator(kChessPawn);
+  ASSERT_NE(pawn, nullptr);
+  EXPECT_EQ(GetChessGenerator(0), nullptr);
+  for (int kind = 1; kind < 8; ++kind) EXPECT_NE(GetChessGenerator(kind), nullptr) << kind;
+  SetupInitialPosition(position);
+  SetupInitialPosition(position);
+  EXPECT_EQ(GetChessGenerator(kChessPawn), pawn);
+  ReleaseChessGenerators();
+  EXPECT_EQ(GetChessGenerator(kChessKing), nullptr);
+  CChessTargetList targets;
+  GetPieceMoves(position, 0, 6, 7, targets);  // makes them again
+  EXPECT_EQ(targets.ucCount, 2);
+  EXPECT_NE(GetChessGenerator(kChessKing), nullptr);
+}
+
+}  // namespace
