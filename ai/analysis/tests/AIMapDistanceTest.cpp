@@ -17,6 +17,7 @@
 #include "gameserver/grid/MapGrid.h"
 #include "gameserver/grid/tests/GridFixture.h"
 #include "gameserver/pathfinder/PathCore.h"
+#include "world/entities/EntityWorldAccess.h"
 
 namespace {
 
