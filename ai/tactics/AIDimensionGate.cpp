@@ -1,5 +1,6 @@
 #include "ai/tactics/AIDimensionGate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,8 @@
 #include "core/errors/XxxException.h"
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
+#include "gamedata/entities/EntityType.h"
+#include "gamedata/entities/WeaponShell.h"
 #include "gameserver/commands/CommandContainer.h"
 #include "gameserver/pathfinder/PlasmaPos.h"
 #include "gameserver/server/GameServer.h"
@@ -33,6 +36,10 @@
 #include "world/attributes/control/OnTrigger.h"
 #include "world/entities/Entity.h"
 #include "world/math/WorldStream.h"
+#include "world/shapes/GridShape.h"
+#include "world/shapes/RangeVector.h"
+#include "world/shapes/ShapeIterator.h"
+#include "world/entities/WorldAccess.h"
 
 namespace {
 
@@ -94,8 +101,10 @@ void GameGateActivate(CAIPlayer* player, const CEntityRefArray& entities, DWORD 
   if (container == nullptr || player == nullptr) return;
   container->IssueActivateWeapon(entities, player->GetSlot(), 0, 0, weaponId);
 }
-bool GameGateAreaFree(const CAIPlayer* player, const MapPos& pos) {
-  return player != nullptr && AIIsAreaFree(AIPlaceContextOf(*player), pos, 2.0f, 11);
+bool GameGateAreaFree(const CAIPlayer* player, const MapPos& pos, void* cache) {
+  if (player == nullptr) return false;
+  if (cache != nullptr) return static_cast<CAIGateAreaCache*>(cache)->IsAreaFree(*player, pos);
+  return AIIsAreaFree(AIPlaceContextOf(*player), pos, 2.0f, 11);
 }
 void* GameGateWalkOpen(const MapPos& centre) {
   CPlasmaPos* walk = CPlasmaPos::Init(__FILE__, __LINE__);
@@ -183,6 +192,52 @@ void AISerializeMapPos26(CXxxMemStream& stream, MapPos& pos) {
   MapPos read;
   SerializeMapPos(in, read);
   pos = read;
+}
+
+CAIGateAreaCache::CAIGateAreaCache(const MapPos& centre) : m_Centre(centre) {}
+
+bool CAIGateAreaCache::IsAreaFree(const CAIPlayer& player, const MapPos& pos) {
+  if (m_pPlayer != &player) {
+    m_pPlayer = &player;
+    m_Context = AIPlaceContextOf(player);
+    m_Verdicts.clear();
+  }
+  const bool sameMap = pos.eidMap.SameEntity(m_Centre.eidMap) && pos.sp.level == m_Centre.sp.level;
+  if (!sameMap) return AIIsAreaFree(m_Context, pos, 2.0f, 11);
+  if (m_Verdicts.empty()) {
+    m_Verdicts.assign(static_cast<std::size_t>(kSide) * kSide, 0);
+    // The cells of the area, as the shape iterator walks them at range 4
+    // (int of twice the radius), clipped to the grid as it clips them.
+    const CGridShape* shape = GetGridShape(0);
+    const RangeVector* rv = shape != nullptr ? shape->pRangeVector : nullptr;
+    m_pCells = rv != nullptr ? rv->pRangeCells : nullptr;
+    m_lCount = rv != nullptr ? rv->aiCount[std::min(4, static_cast<int>(rv->iRange))] : 0;
+    SMapGridInfo info;
+    IWorldAccess* access = GetWorldAccess();
+    CMapGrid* grid = m_Centre.GetMapGrid();
+    m_lWidth = access != nullptr && grid != nullptr && access->GetMapGridInfo(grid, &info) ? info.width : 0;
+    m_lHeight = m_lWidth != 0 ? info.height : 0;
+  }
+  for (LONG i = 0; i < m_lCount; ++i) {
+    CellPos cell;
+    cell.x = static_cast<SHORT>(pos.sp.x + m_pCells[i].dx);
+    cell.y = static_cast<SHORT>(pos.sp.y + m_pCells[i].dy);
+    cell.level = pos.sp.level;
+    if (cell.x < 0 || cell.x >= m_lWidth || cell.y < 0 || cell.y >= m_lHeight) continue;
+    const LONG dx = cell.x - m_Centre.sp.x + kReach;
+    const LONG dy = cell.y - m_Centre.sp.y + kReach;
+    BYTE* verdict = dx >= 0 && dy >= 0 && dx < kSide && dy < kSide
+                        ? &m_Verdicts[static_cast<std::size_t>(dy) * kSide + static_cast<std::size_t>(dx)]
+                        : nullptr;
+    if (verdict != nullptr && *verdict != 0) {
+      if (*verdict == 2) return false;
+      continue;
+    }
+    const bool passes = AIPlaceTest(m_Context, pos, cell, 11);
+    if (verdict != nullptr) *verdict = passes ? 1 : 2;
+    if (!passes) return false;
+  }
+  return true;
 }
 
 // ---- Construction.
@@ -535,13 +590,14 @@ MapPos CAITactics_DimensionGate::FindGateSpot(const MapPos& centre) const {
   MapPos best;
   float bestScore = 0.0f;
   {
+    CAIGateAreaCache cache(centre);
     SGateWalkScope walk(facts, facts.pfnWalkOpen(centre));
     if (walk.pWalk == nullptr) return MapPos();
     MapPos at;
     while (facts.pfnWalkNext(walk.pWalk, &at)) {
       if ((at.sp.x & 1) != 0 || (at.sp.y & 1) != 0) continue;
       const float score = ScoreGateSpot(at);
-      if (score > bestScore && facts.pfnAreaFree != nullptr && facts.pfnAreaFree(m_pAIPlayer, at)) {
+      if (score > bestScore && facts.pfnAreaFree != nullptr && facts.pfnAreaFree(m_pAIPlayer, at, &cache)) {
         best = at;
         bestScore = score;
       }

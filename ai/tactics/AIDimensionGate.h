@@ -6,6 +6,9 @@
 // have the mana opens the gate with them together.
 #pragma once
 
+#include <vector>
+
+#include "ai/analysis/AIPlaceSearch.h"
 #include "ai/objects/AIThink.h"
 #include "world/math/WorldIds.h"
 
@@ -46,8 +49,9 @@ struct SAIGateFacts {
   DWORD (*pfnWeaponId)(const SEntity* entity, BYTE number) = nullptr;
   // The command container's activate-weapon command for the list.
   void (*pfnActivateWeapon)(CAIPlayer* player, const CEntityRefArray& entities, DWORD weaponId) = nullptr;
-  // The place searches' area test (radius 2.0, test mode 11).
-  bool (*pfnAreaFree)(const CAIPlayer* player, const MapPos& pos) = nullptr;
+  // The place searches' area test (radius 2.0, test mode 11). cache is
+  // the search's memo of cell verdicts (CAIGateAreaCache), or null.
+  bool (*pfnAreaFree)(const CAIPlayer* player, const MapPos& pos, void* cache) = nullptr;
   // The position walk of the spot search at the centre (mode 3, range
   // 60): open (null when no walk can be had), next, release.
   void* (*pfnWalkOpen)(const MapPos& centre) = nullptr;
@@ -59,6 +63,37 @@ struct SAIGateFacts {
 };
 const SAIGateFacts& AIGetGateFacts();
 void AISetGateFacts(const SAIGateFacts* facts);
+
+// The verdicts of the placement test for the cells one spot search has
+// tested (the grid does not change during a search): the areas of
+// neighbouring even cells share most of their cells, so each is tested
+// once. A window of cells around the search's centre; cells outside it
+// are tested every time.
+class CAIGateAreaCache {
+ public:
+  // The window reaches the search's range (in grid cells) and the area's
+  // radius beyond it.
+  static constexpr LONG kReach = 128;
+  static constexpr LONG kSide = 2 * kReach + 1;
+
+  explicit CAIGateAreaCache(const MapPos& centre);
+  // The area test of radius 2.0 and test mode 11 for the player's basic
+  // unit type at the position, every cell's verdict kept.
+  bool IsAreaFree(const CAIPlayer& player, const MapPos& pos);
+
+ private:
+  MapPos m_Centre;
+  // The player whose basic unit type is tested, and its context.
+  const CAIPlayer* m_pPlayer = nullptr;
+  SAIPlaceContext m_Context;
+  // The area's cell offsets and the grid's size.
+  const struct RangeCell* m_pCells = nullptr;
+  LONG m_lCount = 0;
+  LONG m_lWidth = 0;
+  LONG m_lHeight = 0;
+  // 0 not tested, 1 passed, 2 refused.
+  std::vector<BYTE> m_Verdicts;
+};
 
 class CAITactics_DimensionGate : public CAITactics {
  public:

@@ -13,6 +13,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/army/AIArmyElement.h"
 #include "ai/army/AIMilitary.h"
+#include "ai/analysis/AIPlaceSearch.h"
 #include "ai/army/tests/AIArmyTestSupport.h"
 #include "ai/objects/AISave.h"
 #include "ai/strategy/AIArmyComposition.h"
@@ -118,7 +119,7 @@ struct SGateFacts {
               activations.push_back({entities.GetCount(), weapon});
             },
         .pfnAreaFree =
-            [](const CAIPlayer*, const MapPos& pos) {
+            [](const CAIPlayer*, const MapPos& pos, void*) {
               if (throwInAreaTest) throw CXxxException(0x80040001u);
               for (const auto& [x, y] : refused)
                 if (pos.sp.x == x && pos.sp.y == y) return false;
@@ -621,6 +622,30 @@ TEST_F(AIDimensionGateSave, TheDebugLineNamesTheCentreAndTheTarget) {
   char tiny[8];
   EXPECT_EQ(gate->GetDebugText(tiny, sizeof tiny), 7);
   EXPECT_STREQ(tiny, "CAITact");
+}
+
+}  // namespace
+
+namespace {
+
+// The spot search's memo of cell verdicts answers as the place searches'
+// area test does, also at the map's edges and beside standing units.
+TEST_F(AIDimensionGateTest, TheSearchsAreaMemoAnswersAsTheAreaTest) {
+  for (SHORT i = 0; i < 6; ++i) Unit(TT_SOLDIER, static_cast<SHORT>(10 + 7 * i), static_cast<SHORT>(12 + 5 * i));
+  ASSERT_NE(game.Place(TT_BUILDING, 30, 30, kArmySlot), nullptr);
+  const SAIPlaceContext context = AIPlaceContextOf(Player());
+  CAIGateAreaCache cache(Cell(30, 30));
+  int free = 0;
+  int refused = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (SHORT y = 0; y < 64; y = static_cast<SHORT>(y + 2))
+      for (SHORT x = 0; x < 64; x = static_cast<SHORT>(x + 2)) {
+        const bool expected = AIIsAreaFree(context, Cell(x, y), 2.0f, 11);
+        EXPECT_EQ(cache.IsAreaFree(Player(), Cell(x, y)), expected) << x << " " << y << " pass " << pass;
+        (expected ? free : refused) += 1;
+      }
+  EXPECT_GT(free, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
