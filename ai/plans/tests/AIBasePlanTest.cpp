@@ -21,6 +21,7 @@
 #include "world/entities/EntityWorldAccess.h"
 #include "world/tests/TestWorld.h"
 #include "world/shapes/FootprintQuery.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/worldgrid/OnWorld.h"
 
 namespace {
