@@ -426,6 +426,22 @@ TEST_F(AIDimensionGateTest, TheGateWaitsForBothGateUnitsAbove140) {
   EXPECT_EQ(SGateFacts::activations.size(), 1u);
 }
 
+TEST_F(AIDimensionGateTest, WithNoGateUnitAliveTheGateIsNotOpenedAndStaysWanted) {
+  Manned(250.0f, 250.0f);
+  enter->pEntity->DeadTime = 100;
+  exit->pEntity->DeadTime = 100;
+  gate->OpenGate();
+  EXPECT_TRUE(SGateFacts::activations.empty());
+  EXPECT_EQ(gate->m_bGo, 1);
+  // One alive: its weapon opens the gate for both.
+  enter->pEntity->DeadTime = 0;
+  gate->OpenGate();
+  ASSERT_EQ(SGateFacts::activations.size(), 1u);
+  EXPECT_EQ(SGateFacts::activations[0].count, 2);
+  EXPECT_EQ(gate->m_bGo, 0);
+  exit->pEntity->DeadTime = 0;
+}
+
 TEST_F(AIDimensionGateTest, AnInvalidSearchCentreKeepsTheTacticIdle) {
   Manned(150.0f, 250.0f);
   gate->m_GateTarget = MapPos();
