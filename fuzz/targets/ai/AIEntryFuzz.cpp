@@ -17,7 +17,8 @@
 // power part tracks and watches the unit of the small world the reader
 // resolves the power lists' ids in, a slot-12 player whose map part
 // holds land cells waiting and spot tables, and one of the small world
-// whose map part holds its path state, lands and a labelled land map.
+// whose map part holds its path state, lands and a labelled land map,
+// and a player with a dimension gate tactic beside its armies.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@
 #include "ai/production/AIWorkers.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
+#include "ai/tactics/AIDimensionGate.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/tables/GameData.h"
@@ -424,6 +426,22 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     team->m_SignalPos = place.mpPos;
   }
   seeds.push_back(AIFuzzWritten());
+  // A dimension gate tactic with its area, spot and rally place, a worm
+  // sent and its search timer fired, leading the manager's tactic army.
+  {
+    auto* gate = AINew<CAITactics_DimensionGate>(player, player);
+    gate->SetGateArea(place.mpPos);
+    gate->m_GateTarget = place.mpPos;
+    gate->m_GateTarget.sp.x = 42;
+    gate->m_RallyPos = place.mpPos;
+    gate->m_dwLastOrderTime = 1234;
+    gate->m_SearchTimer.m_dwLast = 800;
+    gate->m_bForcesMade = 1;
+    gate->m_bGo = 1;
+    if (CAIP_Military* military = AIGetMilitary(player))
+      if (CAIP_Army* rush = military->FindArmy("Rush")) gate->m_hWorm = rush->GetHandle();
+    seeds.push_back(AIFuzzWritten());
+  }
   // The two records bound, the first sent into a shelter, in the idle
   // pool and holding a build assignment of the tactic.
   for (SAIEntity* record : receivers) {
