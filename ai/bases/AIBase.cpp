@@ -23,6 +23,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/math/FastMath.h"
+#include "world/attributes/control/CommandController.h"
 #include "world/entities/Entity.h"
 
 // ---- Membership and building elements.
@@ -166,6 +167,14 @@ CAIE_BaseMember* CAIP_BaseStd::GetMainBuilding() const {
       return member;
   }
   return nullptr;
+}
+
+bool CAIP_BaseStd::IsMainBuildingSpecial() const {
+  const CAIE_BaseMember* main = GetMainBuilding();
+  const SEntity* entity = main != nullptr ? main->GetEntity() : nullptr;
+  if (entity == nullptr || g_pfnDebugSelectedEntity == nullptr) return false;
+  const EntityId selected = g_pfnDebugSelectedEntity();
+  return selected.GetRecord() == entity && selected.SameEntity(entity->Id);
 }
 
 CAIE_BaseMember* CAIP_BaseStd::GetCentreMember() {
