@@ -364,6 +364,14 @@ struct SUnitPower {
   float afKind[kAIReachKinds] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// The block's attackers of the mode do damage.
+bool ModeDoesDamage(const CAIMilitaryPower::CUnitClass& block, int mode) {
+  if (block.afDps[mode] > 0.0f || block.afMaxDps[mode] > 0.0f) return true;
+  for (int kind = 0; kind < kAIPowerKinds; ++kind)
+    if (block.aafDps[mode][kind] > 0.0f || block.aafMaxDps[mode][kind] > 0.0f) return true;
+  return false;
+}
+
 SUnitPower UnitPowerOf(const SAIEntity& unit) {
   SUnitPower figures;
   CAIMilitaryPower power;
@@ -375,8 +383,9 @@ SUnitPower UnitPowerOf(const SAIEntity& unit) {
   bool air = false;
   for (const CAIMilitaryPower::CUnitClass& block : power.m_aClasses) {
     // Mode 0 hits both, 1 the ground, 2 the air.
-    ground = ground || block.afDps[0] > 0.0f || block.afDps[1] > 0.0f;
-    air = air || block.afDps[0] > 0.0f || block.afDps[2] > 0.0f;
+    const bool both = ModeDoesDamage(block, 0);
+    ground = ground || both || ModeDoesDamage(block, 1);
+    air = air || both || ModeDoesDamage(block, 2);
   }
   figures.afKind[0] = whole;
   figures.afKind[1] = ground ? whole : 0.0f;
