@@ -298,9 +298,13 @@ bool VisitReach(SEntity* entity, float, void* context) {
   SAIEntity* record = walk.pBase->GetEntityRecord(entity);
   if (record == nullptr || record->GetArmyElement() == nullptr) return false;
   const SAIBaseFacts& facts = AIGetBaseFacts();
+  float powers[kAIReachKinds] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (facts.pfnUnitPowers != nullptr)
+    facts.pfnUnitPowers(record, powers);
+  else if (facts.pfnUnitPower != nullptr)
+    for (int kind = 0; kind < kAIReachKinds; ++kind) powers[kind] = facts.pfnUnitPower(record, kind);
   for (int kind = 0; kind < kAIReachKinds; ++kind)
-    if (facts.pfnUnitPower != nullptr && facts.pfnUnitPower(record, kind) != 0.0f)
-      walk.pBase->m_aReach[kind].push_back(record);
+    if (powers[kind] != 0.0f) walk.pBase->m_aReach[kind].push_back(record);
   return false;
 }
 
@@ -667,6 +671,12 @@ void CAIP_Base::UpdatePoints() {
       const float g = hasReference ? CellDistanceLookup(static_cast<int>(cx - reference.x),
                                                         static_cast<int>(cy - reference.y))
                                    : 0.0f;
+      // The two distances lie between 0 and 6: a candidate that scores no
+      // lower than both points' best even with nothing near is passed over
+      // without asking them (it could not win: the first found stays).
+      const float frontLeast = 2.0f * g - 10.0f * kAIPointNothingNear - 20.0f * kAIPointNothingNear;
+      const float rearLeast = -2.0f * g - 10.0f * kAIPointNothingNear - 20.0f * kAIPointNothingNear;
+      if (found && frontLeast >= bestFront && rearLeast >= bestRear) continue;
       const float d1 = facts.pfnNearestResource != nullptr ? facts.pfnNearestResource(candidate, kAIPointNearCells)
                                                            : kAIPointNothingNear;
       const float d2 = facts.pfnNearestImmobile != nullptr ? facts.pfnNearestImmobile(candidate, kAIPointNearCells)

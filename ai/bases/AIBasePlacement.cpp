@@ -42,6 +42,10 @@ constexpr BYTE kAIReachCellTest = 16;
 // The path's clear-first flag; its waypoints at most.
 constexpr DWORD kAIPathClearFirst = 0x4;
 constexpr LONG kAIFrontPathLimit = 1024;
+// The reach query's window of world cells: half its range and this many
+// more each way, for a range up to the most.
+constexpr LONG kAIReachWindowMargin = 8;
+constexpr float kAIReachWindowMost = 512.0f;
 // The free cells between a member's footprint and a site beside it.
 constexpr LONG kAISideLane = 3;
 // The square base's size number of a generated box.
@@ -279,15 +283,35 @@ struct SReachQuery {
   bool (*pfnVisit)(SEntity* entity, float value, void* context) = nullptr;
   void* pContext = nullptr;
   bool bStopped = false;
+  // The world cells shown: a mark per cell of the square the range can
+  // reach around the start, and a sorted list for any cell outside it.
+  LONG lWindowX = 0;
+  LONG lWindowY = 0;
+  LONG lWindowSide = 0;
+  std::vector<BYTE> Window;
   std::vector<DWORD> Shown;
   std::vector<SEntity*> Standing;
+
+  // Whether the cell was shown already (it is from now on).
+  bool WasShown(LONG x, LONG y) {
+    const LONG wx = x - lWindowX;
+    const LONG wy = y - lWindowY;
+    if (wx >= 0 && wy >= 0 && wx < lWindowSide && wy < lWindowSide) {
+      BYTE& mark = Window[static_cast<size_t>(wy) * static_cast<size_t>(lWindowSide) + static_cast<size_t>(wx)];
+      if (mark != 0) return true;
+      mark = 1;
+      return false;
+    }
+    const DWORD key = (static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x);
+    const auto at = std::lower_bound(Shown.begin(), Shown.end(), key);
+    if (at != Shown.end() && *at == key) return true;
+    Shown.insert(at, key);
+    return false;
+  }
 };
 
 void ReachShowWorldCell(SReachQuery& query, LONG x, LONG y, float value) {
-  const DWORD key = (static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x);
-  const auto at = std::lower_bound(query.Shown.begin(), query.Shown.end(), key);
-  if (at != query.Shown.end() && *at == key) return;
-  query.Shown.insert(at, key);
+  if (query.WasShown(x, y)) return;
   CCellQuery cell;
   if (!cell.Begin(query.pWorld, x, y)) return;
   query.Standing.clear();
@@ -326,6 +350,13 @@ void GameReachQuery(const MapPos& from, SEntity* fromEntity, CAIPlayer* player, 
   query.pfnVisit = visit;
   query.pContext = context;
   if (query.pWorld == nullptr || start.GetMapGrid() == nullptr) return;
+  // A step costs a map cell at least, two to a world cell; the cells
+  // around a footprint and beside a reached cell lie a few more out.
+  const LONG reach = static_cast<LONG>(std::min(std::max(range, 0.0f), kAIReachWindowMost)) / 2 + kAIReachWindowMargin;
+  query.lWindowSide = 2 * reach + 1;
+  query.lWindowX = (start.sp.x >> 1) - reach;
+  query.lWindowY = (start.sp.y >> 1) - reach;
+  query.Window.assign(static_cast<size_t>(query.lWindowSide) * static_cast<size_t>(query.lWindowSide), 0);
   const BYTE moveClass = WalkerClass(player);
   const SMoveClass* walker = GetMoveClass(moveClass);
   // The entity is the query's searcher: the cells it stands on do not stop
@@ -399,6 +430,13 @@ float GameUnitPower(const SAIEntity* unit, int kind) {
   return UnitPowerOf(*unit).afKind[kind];
 }
 
+void GameUnitPowers(const SAIEntity* unit, float* out) {
+  if (out == nullptr) return;
+  const SUnitPower figures =
+      unit != nullptr && unit->GetArmyElement() != nullptr ? UnitPowerOf(*unit) : SUnitPower{};
+  std::copy(std::begin(figures.afKind), std::end(figures.afKind), out);
+}
+
 float GameUnitDistance(const SAIEntity* unit, const MapPos& pos) {
   const CAIE* element = unit != nullptr ? unit->GetArmyElement() : nullptr;
   if (element == nullptr) return unit != nullptr && unit->pEntity != nullptr ? xmCellDistance(unit->pEntity->mpPos.sp, pos.sp) : 9999.0f;
@@ -424,6 +462,7 @@ const SAIBaseFacts kGameFacts = {
     .pfnNearestImmobile = &GameNearestImmobile,
     .pfnReachQuery = &GameReachQuery,
     .pfnUnitPower = &GameUnitPower,
+    .pfnUnitPowers = &GameUnitPowers,
     .pfnPathNodes = &GamePathNodes,
     .pfnUnitDistance = &GameUnitDistance,
 };

@@ -82,6 +82,12 @@ TEST_F(AIBaseReachGame, AUnitsPowerKindsFollowItsWeaponAndItsDistanceIsItsArmyEl
   for (int kind = 0; kind < kAIReachKinds; ++kind) EXPECT_EQ(facts.pfnUnitPower(&worker, kind), 0.0f) << kind;
   EXPECT_EQ(facts.pfnUnitPower(&soldier, 4), 0.0f);
   EXPECT_EQ(facts.pfnUnitPower(nullptr, 0), 0.0f);
+  // The four at once are the four one by one.
+  for (const SAIEntity* unit : {&soldier, &archer, &worker}) {
+    float all[kAIReachKinds] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    facts.pfnUnitPowers(unit, all);
+    for (int kind = 0; kind < kAIReachKinds; ++kind) EXPECT_FLOAT_EQ(all[kind], facts.pfnUnitPower(unit, kind));
+  }
   MapPos at = archer.pEntity->mpPos;
   EXPECT_FLOAT_EQ(facts.pfnUnitDistance(&soldier, at), soldier.GetArmyElement()->xmGetDistFromPos(at));
   EXPECT_GT(facts.pfnUnitDistance(&soldier, at), 0.0f);
