@@ -25,6 +25,7 @@
 #include "gameserver/players/PlayerRecords.h"
 #include "gameserver/server/GameServerGlobals.h"
 #include "world/attributes/control/CommandController.h"
+#include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"
 #include "world/entities/Entity.h"
 #include "world/entities/EntityQuery.h"
