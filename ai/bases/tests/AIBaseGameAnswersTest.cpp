@@ -280,6 +280,32 @@ TEST_F(AIBaseGameAnswers, AMembersFourSidesLieClearOfItAndTheFirstSoundOneIsTheB
   EXPECT_FALSE(base->FindPlacement(&out, type));
 }
 
+TEST_F(AIBaseGameAnswers, APlaceIsFoundBesideAMemberFirstAndByTheAreaSearchForAnAdmittedType) {
+  world->Type(TT_BUILDING).dwFlags |= kAIMainBuildingFlag;
+  SEntity* hall = Spawn(TT_BUILDING, kOwn, 32, 32);
+  CAIP_Base* base = bases->CreateBase("B", hall->mpPos, 0);
+  base->AddMember(bases->FindBuilding(player->GetEntityRecord(hall))->GetMember());
+  const SEntityType* type = &world->Type(TT_TOWER);
+  MapPos side;
+  ASSERT_TRUE(facts->pfnMemberSide(hall, type, 0, &side));
+  // The tower's foundation is the hall's: beside it, side 0.
+  ASSERT_EQ(facts->pfnFoundationKind(type), facts->pfnFoundationKind(hall->pType));
+  MapPos out;
+  CAIP_Base* at = nullptr;
+  ASSERT_TRUE(bases->FindBuildingPlace(&out, &at, type, 0, nullptr));
+  EXPECT_EQ(at, base);
+  EXPECT_TRUE(out.Equals(side));
+  // Admitted: the area search, on even cells, 6 or more from the hall.
+  AIGetTypeInfoPart(player.get())->GetTypeRecord(type, true)->ucAdmitted = 1;
+  ASSERT_TRUE(bases->FindBuildingPlace(&out, &at, type, 0, nullptr));
+  EXPECT_EQ(at, base);
+  EXPECT_EQ(out.sp.x % 2, 0);
+  EXPECT_EQ(out.sp.y % 2, 0);
+  EXPECT_GE(facts->pfnFootprintDistance(type, out, hall), kAIPlaceSpacing);
+  EXPECT_LE(bases->GetLastCandidateCount(), static_cast<DWORD>(kAIPlaceSearchLimit));
+  world->Type(TT_BUILDING).dwFlags &= ~kAIMainBuildingFlag;
+}
+
 TEST_F(AIBaseGameAnswers, FoundationKindsGroupsAndTheTypeRecordsMarks) {
   SEntityType& type = world->Type(TT_BUILDING);
   ASSERT_NE(type.SquareBaseShell, nullptr);
