@@ -33,7 +33,7 @@
 namespace {
 
 // The player's entity type number of its workers.
-constexpr int kAIWorkerTypeNumber = 3;
+constexpr int kAIBaseWorkerTypeNumber = 3;
 // The walkers' cell test: a cell their class passes that holds nothing or
 // a unit (which makes room); buildings and resources close it.
 constexpr int kAIWalkableCellTest = 11;
@@ -188,7 +188,7 @@ void GameSearchRelease(void* search) { CPlasmaPos::Release(static_cast<CPlasmaPo
 // The walking class of the player's workers (its entity type number 3);
 // the first class for a player without one.
 BYTE WalkerClass(const CAIPlayer* player) {
-  const SEntityType* worker = player != nullptr ? GetPlayerEntityType(kAIWorkerTypeNumber, player->GetSlot()) : nullptr;
+  const SEntityType* worker = player != nullptr ? GetPlayerEntityType(kAIBaseWorkerTypeNumber, player->GetSlot()) : nullptr;
   if (worker == nullptr) return 0;
   const BYTE moveClass =
       worker->MoveShell != nullptr ? worker->MoveShell->cMoveType : static_cast<BYTE>(worker->cTerrainIndex);
@@ -278,7 +278,7 @@ bool GameIsExcluded(const CAIPlayer* player, const SEntityType* type) {
 
 // A reach query under way: each world cell it shows once, its visit, and
 // whether the visit ended it.
-struct SReachQuery {
+struct SBaseReachQuery {
   CWorldAttribute* pWorld = nullptr;
   bool (*pfnVisit)(SEntity* entity, float value, void* context) = nullptr;
   void* pContext = nullptr;
@@ -310,7 +310,7 @@ struct SReachQuery {
   }
 };
 
-void ReachShowWorldCell(SReachQuery& query, LONG x, LONG y, float value) {
+void BaseReachShowCell(SBaseReachQuery& query, LONG x, LONG y, float value) {
   if (query.WasShown(x, y)) return;
   CCellQuery cell;
   if (!cell.Begin(query.pWorld, x, y)) return;
@@ -328,15 +328,15 @@ void ReachShowWorldCell(SReachQuery& query, LONG x, LONG y, float value) {
   }
 }
 
-void ReachOnCell(void* data, CMapGrid* /*grid*/, LONG x, LONG y) {
-  auto& query = *static_cast<SReachQuery*>(data);
+void BaseReachOnCell(void* data, CMapGrid* /*grid*/, LONG x, LONG y) {
+  auto& query = *static_cast<SBaseReachQuery*>(data);
   if (query.bStopped) return;
   // A map cell shows the world cell it lies in and the four beside it (a
   // building is met from the cells around its footprint).
   static constexpr LONG kAround[5][2] = {{0, 0}, {1, 0}, {0, -1}, {-1, 0}, {0, 1}};
   const float value = GetPathQueryResult();
   for (const auto& d : kAround) {
-    ReachShowWorldCell(query, (x >> 1) + d[0], (y >> 1) + d[1], value);
+    BaseReachShowCell(query, (x >> 1) + d[0], (y >> 1) + d[1], value);
     if (query.bStopped) return;
   }
 }
@@ -345,7 +345,7 @@ void GameReachQuery(const MapPos& from, SEntity* fromEntity, CAIPlayer* player, 
                     bool (*visit)(SEntity* entity, float value, void* context), void* context) {
   if (visit == nullptr || g_pPathCore == nullptr) return;
   const MapPos start = fromEntity != nullptr ? fromEntity->mpPos : from;
-  SReachQuery query;
+  SBaseReachQuery query;
   query.pWorld = GetMapPosWorld(start);
   query.pfnVisit = visit;
   query.pContext = context;
@@ -361,7 +361,7 @@ void GameReachQuery(const MapPos& from, SEntity* fromEntity, CAIPlayer* player, 
   const SMoveClass* walker = GetMoveClass(moveClass);
   // The entity is the query's searcher: the cells it stands on do not stop
   // the walk out of them.
-  StartPathQuery(fromEntity, nullptr, nullptr, nullptr, &ReachOnCell, &query, kAIReachCellTest,
+  StartPathQuery(fromEntity, nullptr, nullptr, nullptr, &BaseReachOnCell, &query, kAIReachCellTest,
                  std::min<BYTE>(mode, 3), range, 0, moveClass, walker != nullptr ? walker->ucLayer : 0, 0, 0, 0,
                  &start, nullptr);
 }

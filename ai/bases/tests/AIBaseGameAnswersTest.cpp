@@ -40,8 +40,8 @@ namespace {
 
 // The tests' world of 64 x 64 map cells; a path query's cost counts map
 // cells.
-constexpr BYTE kOwn = 1;
-constexpr BYTE kEnemy = 2;
+constexpr BYTE kAnswersOwn = 1;
+constexpr BYTE kAnswersEnemy = 2;
 
 class AIBaseGameAnswers : public ::testing::Test {
  protected:
@@ -49,24 +49,24 @@ class AIBaseGameAnswers : public ::testing::Test {
     EnsureGridTables();
     NGameServerGlobals::Init();
     if (g_MoveClasses.pClasses == nullptr) InitMoveClasses();
-    world = std::make_unique<CTestWorld>(std::vector<int>{0, kOwn, kEnemy});
+    world = std::make_unique<CTestWorld>(std::vector<int>{0, kAnswersOwn, kAnswersEnemy});
     InstallGameMapSide();
     CreateQueryMarkBuffers();
     CAreaQuery::InitPool();
     for (CWorldAttribute* attribute : GetWorldAttributes())
       if (attribute->GetMapEntity() == world->MapEntity()) grid = attribute;
     ASSERT_NE(grid, nullptr);
-    player = std::make_unique<CAIPlayer>(kOwn, nullptr, nullptr);
+    player = std::make_unique<CAIPlayer>(kAnswersOwn, nullptr, nullptr);
     bases = AIGetBaseList(player.get());
     ASSERT_NE(bases, nullptr);
-    g_aPlayerRecords[kOwn].aucRelations[kEnemy] = kRelationEnemy;
-    g_aPlayerRecords[kEnemy].aucRelations[kOwn] = kRelationEnemy;
+    g_aPlayerRecords[kAnswersOwn].aucRelations[kAnswersEnemy] = kRelationEnemy;
+    g_aPlayerRecords[kAnswersEnemy].aucRelations[kAnswersOwn] = kRelationEnemy;
     AISetBaseFacts(nullptr);
     facts = &AIGetBaseFacts();
   }
   void TearDown() override {
-    g_aPlayerRecords[kOwn].aucRelations[kEnemy] = 0;
-    g_aPlayerRecords[kEnemy].aucRelations[kOwn] = 0;
+    g_aPlayerRecords[kAnswersOwn].aucRelations[kAnswersEnemy] = 0;
+    g_aPlayerRecords[kAnswersEnemy].aucRelations[kAnswersOwn] = 0;
     g_pfnDebugSelectedEntity = nullptr;
     player.reset();
     for (SEntity* e : entities) CAOnWorld::DeleteOnWorldData(e);
@@ -148,10 +148,10 @@ class AIBaseGameAnswers : public ::testing::Test {
 };
 
 TEST_F(AIBaseGameAnswers, TheReachQueryMeetsWhatItWalksToWithinItsRangeAndNotPastAWall) {
-  SEntity* hall = Spawn(TT_BUILDING, kOwn, 20, 20);
-  SEntity* near = Spawn(TT_SOLDIER, kOwn, 26, 20);
-  SEntity* far = Spawn(TT_SOLDIER, kOwn, 56, 20);
-  SEntity* walled = Spawn(TT_SOLDIER, kOwn, 20, 32);
+  SEntity* hall = Spawn(TT_BUILDING, kAnswersOwn, 20, 20);
+  SEntity* near = Spawn(TT_SOLDIER, kAnswersOwn, 26, 20);
+  SEntity* far = Spawn(TT_SOLDIER, kAnswersOwn, 56, 20);
+  SEntity* walled = Spawn(TT_SOLDIER, kAnswersOwn, 20, 32);
   std::vector<SEntity*> met = Reached(hall->mpPos, hall, 30.0f);
   EXPECT_TRUE(Has(met, hall));
   EXPECT_TRUE(Has(met, near));
@@ -170,12 +170,12 @@ TEST_F(AIBaseGameAnswers, TheReachQueryMeetsWhatItWalksToWithinItsRangeAndNotPas
 }
 
 TEST_F(AIBaseGameAnswers, TheKnownBaseSearchWalksToTheNearestBuildingOfTheRelation) {
-  SEntity* enemyHall = Spawn(TT_BUILDING, kEnemy, 40, 20);
+  SEntity* enemyHall = Spawn(TT_BUILDING, kAnswersEnemy, 40, 20);
   ASSERT_EQ(bases->GetEnemyBases().size(), 1u);
   CAIP_BaseEnemy* known = bases->GetEnemyBases()[0];
   EXPECT_EQ(known->GetMemberCount(), 1u);
   // A building 5 map cells away joins the known base.
-  Spawn(TT_BUILDING, kEnemy, 45, 20);
+  Spawn(TT_BUILDING, kAnswersEnemy, 45, 20);
   EXPECT_EQ(bases->GetEnemyBases().size(), 1u);
   EXPECT_EQ(known->GetMemberCount(), 2u);
   // Half the query's cost to the first building met.
@@ -191,13 +191,13 @@ TEST_F(AIBaseGameAnswers, TheKnownBaseSearchWalksToTheNearestBuildingOfTheRelati
 }
 
 TEST_F(AIBaseGameAnswers, ThePathTowardsTheEnemyBaseGivesTheFrontPointBeyond5OfTheMainBuilding) {
-  SEntity* hall = Spawn(TT_BUILDING, kOwn, 10, 32);
+  SEntity* hall = Spawn(TT_BUILDING, kAnswersOwn, 10, 32);
   CAIP_Base* base = bases->CreateBase("B", hall->mpPos, 0);
   base->AddMember(bases->FindBuilding(player->GetEntityRecord(hall))->GetMember());
   MapPos front;
   bases->GetFrontPoint(&front, base);
   EXPECT_TRUE(front.Equals(hall->mpPos));
-  SEntity* enemy = Spawn(TT_BUILDING, kEnemy, 52, 32);
+  SEntity* enemy = Spawn(TT_BUILDING, kAnswersEnemy, 52, 32);
   ASSERT_EQ(bases->GetEnemyBases().size(), 1u);
   std::vector<MapPos> nodes;
   MapPos to;
@@ -235,8 +235,8 @@ TEST_F(AIBaseGameAnswers, TheRingAroundASiteMustBeWalkableExceptTheExcludedSites
   const MapPos other = Grid(20, 50);
   SMapGridCell* cell = other.GetMapGrid()->GetCell(0, 20 + edge + 1, 50);
   ASSERT_NE(cell, nullptr);
-  SEntity* soldier = Spawn(TT_SOLDIER, kOwn, static_cast<SHORT>(20 + edge + 1), 50);
-  SEntity* tower = Spawn(TT_TOWER, kOwn, 2, 2);
+  SEntity* soldier = Spawn(TT_SOLDIER, kAnswersOwn, static_cast<SHORT>(20 + edge + 1), 50);
+  SEntity* tower = Spawn(TT_TOWER, kAnswersOwn, 2, 2);
   // The world has no movement controller: the soldier's movement data is a
   // stand-in that only says it has some.
   static BYTE s_MoveStandIn = 0;
@@ -250,7 +250,7 @@ TEST_F(AIBaseGameAnswers, TheRingAroundASiteMustBeWalkableExceptTheExcludedSites
 }
 
 TEST_F(AIBaseGameAnswers, AMembersFourSidesLieClearOfItAndTheFirstSoundOneIsTheBasesPlace) {
-  SEntity* hall = Spawn(TT_BUILDING, kOwn, 32, 32);
+  SEntity* hall = Spawn(TT_BUILDING, kAnswersOwn, 32, 32);
   const SEntityType* type = &world->Type(TT_BUILDING);
   MapPos sides[4];
   for (int side = 0; side < 4; ++side) {
@@ -282,7 +282,7 @@ TEST_F(AIBaseGameAnswers, AMembersFourSidesLieClearOfItAndTheFirstSoundOneIsTheB
 
 TEST_F(AIBaseGameAnswers, APlaceIsFoundBesideAMemberFirstAndByTheAreaSearchForAnAdmittedType) {
   world->Type(TT_BUILDING).dwFlags |= kAIMainBuildingFlag;
-  SEntity* hall = Spawn(TT_BUILDING, kOwn, 32, 32);
+  SEntity* hall = Spawn(TT_BUILDING, kAnswersOwn, 32, 32);
   CAIP_Base* base = bases->CreateBase("B", hall->mpPos, 0);
   base->AddMember(bases->FindBuilding(player->GetEntityRecord(hall))->GetMember());
   const SEntityType* type = &world->Type(TT_TOWER);
@@ -322,7 +322,7 @@ TEST_F(AIBaseGameAnswers, FoundationKindsGroupsAndTheTypeRecordsMarks) {
       {99, 3, 5, 2, 0x10305, 2},
       {99, 5, 3, 4, 0x10503, -1},
   };
-  SEntity* building = Spawn(TT_BUILDING, kOwn, 10, 10);
+  SEntity* building = Spawn(TT_BUILDING, kAnswersOwn, 10, 10);
   const ::SquareBaseShell& shell = *type.SquareBaseShell;
   const LONG savedSize = shell.cSizeId;
   const LONG savedWidth = shell.iWidth;
@@ -360,8 +360,8 @@ TEST_F(AIBaseGameAnswers, FoundationKindsGroupsAndTheTypeRecordsMarks) {
 EntityId g_SelectedForTest;
 
 TEST_F(AIBaseGameAnswers, TheMainBuildingIsSpecialWhileTheDebugSelectionShowsIt) {
-  SEntity* hall = Spawn(TT_BUILDING, kOwn, 20, 20);
-  SEntity* other = Spawn(TT_BUILDING, kOwn, 30, 20);
+  SEntity* hall = Spawn(TT_BUILDING, kAnswersOwn, 20, 20);
+  SEntity* other = Spawn(TT_BUILDING, kAnswersOwn, 30, 20);
   CAIP_Base* base = bases->CreateBase("B", hall->mpPos, 0);
   base->AddMember(bases->FindBuilding(player->GetEntityRecord(hall))->GetMember());
   world->Type(TT_BUILDING).dwFlags |= kAIMainBuildingFlag;
