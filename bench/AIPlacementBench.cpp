@@ -6,7 +6,10 @@
 // placement test, the area query around each site); its baseline walks
 // the same area searches to their end with no test. The point update
 // (one position query scored with two area queries per kept candidate) is
-// timed against the same position query walked alone. Counters "ratio"
+// timed against the same position query walked alone, and the refresh of
+// the base's reach lists (one path query of radius 60 from the main
+// building, each unit it meets looked at) against the same path query with
+// nothing done at its cells. Counters "ratio"
 // (goal: at most 3 each) and "candidates" (the area searches' candidates
 // one placement took: never above 6 x 5,000).
 #include <benchmark/benchmark.h>
@@ -24,6 +27,7 @@
 #include "bench/BenchGridGlobals.h"
 #include "gamedata/entities/EntityType.h"
 #include "gameserver/grid/MoveClasses.h"
+#include "gameserver/pathfinder/PathQuery.h"
 #include "gameserver/players/PlayerRecords.h"
 #include "world/attributes/control/Controllers.h"
 #include "world/entities/AreaQuery.h"
@@ -96,8 +100,10 @@ struct SPlacementBenchBase {
     SEntity* e = world->Spawn(type, owner, x, y);
     if (e == nullptr) return nullptr;
     if (grid != nullptr) {
+      // On the world grid where the game places it.
       CAOnWorld::CreateOnWorldData(e, grid);
-      CAOnWorld::PlaceEntity(e, {2.0f * x, 2.0f * y, 0.0f}, false, grid);
+      e->pWorldPlace = grid;
+      CAOnWorld::SetEntityPos(e, e->mpPos);
     }
     entities.push_back(e);
     if (type == TT_BUILDING) buildings.push_back(e);
@@ -211,5 +217,52 @@ void BM_AIBasePointUpdate(benchmark::State& state) {
   state.counters["ratio"] = walking > 0 ? updating / walking : 0;
 }
 BENCHMARK(BM_AIBasePointUpdate)->Unit(benchmark::kMicrosecond);
+
+// The baseline of the reach lists: one path query of radius 60 from the
+// main building with the same class, cell test and level, its cells only
+// counted.
+void PlacementBenchCountCell(void* data, CMapGrid*, LONG, LONG) { ++*static_cast<LONG*>(data); }
+
+void BM_AIBaseReachRefresh(benchmark::State& state) {
+  SPlacementBenchBase scene;
+  if (scene.base == nullptr) {
+    state.SkipWithError("the player founded no base");
+    return;
+  }
+  // The hall is the base's main building (its first member); the units
+  // have their elements.
+  scene.world->Type(TT_BUILDING).dwFlags |= kAIMainBuildingFlag;
+  for (SEntity* e : scene.entities)
+    if (e->apData[ED_MOVE] != nullptr || e->pType == &scene.world->Type(TT_WORKER) ||
+        e->pType == &scene.world->Type(TT_SOLDIER))
+      if (SAIEntity* record = scene.player->GetEntityRecord(e)) record->SetUpElements();
+  CAIPlayer& player = *scene.player;
+  player.m_bThinking = 1;
+  const SMoveClass* walker = GetMoveClass(0);
+  double refreshing = 0;
+  double walking = 0;
+  LONG cells = 0;
+  size_t listed = 0;
+  for (auto _ : state) {
+    scene.base->m_ReachTimer.m_dwLast = 0;
+    scene.base->m_ReachTimer.m_dwDelay = 0;
+    const auto start = PlacementBenchClock::now();
+    scene.base->RefreshReachLists();
+    refreshing += PlacementBenchSeconds(start);
+    listed += scene.base->GetReachList(0).size();
+    const auto second = PlacementBenchClock::now();
+    StartPathQuery(scene.hall, nullptr, nullptr, nullptr, &PlacementBenchCountCell, &cells, 16, 2, kAIReachRadius, 0,
+                   0, walker != nullptr ? walker->ucLayer : 0, 0, 0, 0, &scene.hall->mpPos, nullptr);
+    walking += PlacementBenchSeconds(second);
+  }
+  player.m_bThinking = 0;
+  scene.world->Type(TT_BUILDING).dwFlags &= ~kAIMainBuildingFlag;
+  benchmark::DoNotOptimize(cells);
+  const double calls = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+  state.counters["cells"] = static_cast<double>(cells) / calls;
+  state.counters["listed"] = static_cast<double>(listed) / calls;
+  state.counters["ratio"] = walking > 0 ? refreshing / walking : 0;
+}
+BENCHMARK(BM_AIBaseReachRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
 #include "world/math/FastMath.h"
+#include "world/attributes/control/CommandController.h"
 #include "world/entities/Entity.h"
 
 // ---- Membership and building elements.
@@ -168,6 +169,14 @@ CAIE_BaseMember* CAIP_BaseStd::GetMainBuilding() const {
   return nullptr;
 }
 
+bool CAIP_BaseStd::IsMainBuildingSpecial() const {
+  const CAIE_BaseMember* main = GetMainBuilding();
+  const SEntity* entity = main != nullptr ? main->GetEntity() : nullptr;
+  if (entity == nullptr || g_pfnDebugSelectedEntity == nullptr) return false;
+  const EntityId selected = g_pfnDebugSelectedEntity();
+  return selected.GetRecord() == entity && selected.SameEntity(entity->Id);
+}
+
 CAIE_BaseMember* CAIP_BaseStd::GetCentreMember() {
   if (m_pCentreMember != nullptr && m_pCentreMember->GetBaseStd() != this) m_pCentreMember = nullptr;
   if (m_pCentreMember == nullptr && m_CentreTimer.IsEnabled()) {
@@ -289,9 +298,13 @@ bool VisitReach(SEntity* entity, float, void* context) {
   SAIEntity* record = walk.pBase->GetEntityRecord(entity);
   if (record == nullptr || record->GetArmyElement() == nullptr) return false;
   const SAIBaseFacts& facts = AIGetBaseFacts();
+  float powers[kAIReachKinds] = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (facts.pfnUnitPowers != nullptr)
+    facts.pfnUnitPowers(record, powers);
+  else if (facts.pfnUnitPower != nullptr)
+    for (int kind = 0; kind < kAIReachKinds; ++kind) powers[kind] = facts.pfnUnitPower(record, kind);
   for (int kind = 0; kind < kAIReachKinds; ++kind)
-    if (facts.pfnUnitPower != nullptr && facts.pfnUnitPower(record, kind) != 0.0f)
-      walk.pBase->m_aReach[kind].push_back(record);
+    if (powers[kind] != 0.0f) walk.pBase->m_aReach[kind].push_back(record);
   return false;
 }
 
@@ -658,6 +671,12 @@ void CAIP_Base::UpdatePoints() {
       const float g = hasReference ? CellDistanceLookup(static_cast<int>(cx - reference.x),
                                                         static_cast<int>(cy - reference.y))
                                    : 0.0f;
+      // The two distances lie between 0 and 6: a candidate that scores no
+      // lower than both points' best even with nothing near is passed over
+      // without asking them (it could not win: the first found stays).
+      const float frontLeast = 2.0f * g - 10.0f * kAIPointNothingNear - 20.0f * kAIPointNothingNear;
+      const float rearLeast = -2.0f * g - 10.0f * kAIPointNothingNear - 20.0f * kAIPointNothingNear;
+      if (found && frontLeast >= bestFront && rearLeast >= bestRear) continue;
       const float d1 = facts.pfnNearestResource != nullptr ? facts.pfnNearestResource(candidate, kAIPointNearCells)
                                                            : kAIPointNothingNear;
       const float d2 = facts.pfnNearestImmobile != nullptr ? facts.pfnNearestImmobile(candidate, kAIPointNearCells)

@@ -127,6 +127,9 @@ class CAIP_BaseStd : public CAIP {
   bool HasMainBuilding() const { return GetMainBuilding() != nullptr; }
   CAIE_BaseMember* GetMainOrFirst() const;
   CAIE_BaseMember* GetFirstMember() const;
+  // The main building is the entity this machine's selection shows on the
+  // debug pages (for the debug view alone: no decision reads it).
+  bool IsMainBuildingSpecial() const;
   DWORD GetMemberCount() const { return static_cast<DWORD>(m_Elements.count); }
   const std::string& GetName() const { return m_sName; }
   void SetName(const char* name) { m_sName = name != nullptr ? name : ""; }

@@ -86,6 +86,9 @@ struct SAIBaseFacts {
   // The power of component 0 to 3 of the unit's army element (both
   // sides); 0 without one.
   float (*pfnUnitPower)(const SAIEntity* unit, int kind) = nullptr;
+  // All four at once (the reach lists' form; each kind as pfnUnitPower's
+  // when null).
+  void (*pfnUnitPowers)(const SAIEntity* unit, float* out) = nullptr;
   // The path's nodes from the position to the target (aimed at the
   // entity); false without a path.
   bool (*pfnPathNodes)(const MapPos& from, const MapPos& to, SEntity* target, CAIPlayer* player,

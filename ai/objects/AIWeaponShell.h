@@ -67,6 +67,11 @@ struct SAITypeInfo {
   const SEntityType* pNextStage = nullptr;
   const SEntityType* pPreviousStage = nullptr;
   const SEntityType* pStageResult = nullptr;
+  // The two marks the bases read: a type admitted to the spaced placement
+  // (towards the front of the largest base), and a type that neither takes
+  // nor gives a place beside a base's members.
+  BYTE ucAdmitted = 0;
+  BYTE ucExcluded = 0;
 };
 
 // A new, empty spell list in the player's memory.

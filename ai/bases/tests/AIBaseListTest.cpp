@@ -12,6 +12,7 @@
 #include "ai/army/AIArmy.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/bases/AIBasePlacement.h"
 #include "ai/economy/tests/AIEconomyTestSupport.h"
 #include "ai/objects/AISave.h"
 #include "core/objects/XxxMemStream.h"
@@ -28,12 +29,22 @@ class AIBaseList : public AIEconomy {
   void SetUp() override {
     InitFastMathTables();
     AIEconomy::SetUp();
+    // The economy's world has no map grid to walk: the known-base search
+    // takes the straight distances instead.
+    m_Facts = AIGetGameBaseFacts();
+    m_Facts.pfnReachQuery = nullptr;
+    AISetBaseFacts(&m_Facts);
     world.TypeOf(kAIEcoTownHall).dwFlags |= kAIMainBuildingFlag;
     g_aPlayerRecords[kAITestSlot].aucRelations[kAITestEnemySlot] = kRelationEnemy;
     g_aPlayerRecords[kAITestEnemySlot].aucRelations[kAITestSlot] = kRelationEnemy;
     g_aPlayerRecords[kAITestSlot].aucRelations[kAIPassiveNeutralSlot] = kRelationNeutral;
     player->m_dwClock = player->m_dwThinkTime = 1000;
   }
+  void TearDown() override {
+    AISetBaseFacts(nullptr);
+    AIEconomy::TearDown();
+  }
+  SAIBaseFacts m_Facts;
   // A building of the owner at the cell, known to the list (classified).
   CAIE_Building* Building(DWORD type, BYTE owner, SHORT x, SHORT y, bool classify = true) {
     SEntity* entity = world.SpawnOf(type, owner, x, y);

@@ -25,9 +25,12 @@ struct SPointWorld {
   static inline size_t next = 0;
   static inline int opened = 0;
   static inline int released = 0;
+  // The candidates whose resource distance was asked.
+  static inline std::vector<std::pair<SHORT, SHORT>> asked;
   static void Clear() {
     candidates.clear();
     resource.clear();
+    asked.clear();
     next = 0;
     opened = released = 0;
   }
@@ -48,6 +51,7 @@ struct SPointWorld {
             },
         .pfnNearestResource =
             [](const MapPos& pos, LONG cells) {
+              asked.emplace_back(pos.sp.x, pos.sp.y);
               auto it = resource.find({pos.sp.x, pos.sp.y});
               return cells == kAIPointNearCells && it != resource.end() ? it->second : kAIPointNothingNear;
             },
@@ -178,6 +182,26 @@ TEST_F(AIBasePoints, WithoutAnEnemyFrontAndRearAreTheMostOpenCandidate) {
   EXPECT_TRUE(rear.Equals(front));
   EXPECT_EQ(SPointWorld::opened, 1);
   EXPECT_EQ(SPointWorld::released, 1);
+}
+
+TEST_F(AIBasePoints, ACandidateThatCannotWinEvenWithNothingNearIsNotAsked) {
+  Member();
+  // Without an enemy every candidate scores -180 at best: after the open
+  // one at (44, 40) no other is asked, not even an open one.
+  using Cells = std::vector<std::pair<SHORT, SHORT>>;
+  SPointWorld::candidates = {Cell(40, 40), Cell(44, 40), Cell(48, 40), Cell(52, 40)};
+  SPointWorld::resource = {{{40, 40}, 1.0f}, {{52, 40}, 0.0f}};
+  EXPECT_TRUE(base->GetFrontPoint().Equals(Cell(44, 40)));
+  EXPECT_EQ(SPointWorld::asked, (Cells{{40, 40}, {44, 40}}));
+  // With an enemy to the west, the front's and the rear's bests bound the
+  // candidates: one beyond both is passed over, one that may still win the
+  // rear is asked.
+  player->m_dwClock += kAIBasePointPeriod;
+  EnemyAt(8, 40);
+  SPointWorld::Clear();
+  SPointWorld::candidates = {Cell(24, 40), Cell(56, 40), Cell(40, 40), Cell(60, 40)};
+  (void)base->GetFrontPoint();
+  EXPECT_EQ(SPointWorld::asked, (Cells{{24, 40}, {56, 40}, {60, 40}}));
 }
 
 TEST_F(AIBasePoints, TheFrontLeansTowardsTheEnemyAndTheRearAway) {
