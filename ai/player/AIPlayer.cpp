@@ -17,6 +17,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
+#include "ai/tactics/AISpellSetUp.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
@@ -188,6 +189,9 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   // the debug graphics, the spell part, the base plan and the strategy
   // centre come with their issues; the spell part's table with it.
   m_dwEventSequence = 0;
+  // The spell set-up fills the type information (it is not saved: a loaded
+  // player makes it again).
+  AISetUpSpells(this, static_cast<CAIP_TypeInfo*>(m_pTypeInfo));
   if (stream != nullptr) Serialize(*stream);
   // The slot-12 player's auto-cast tactic enters the think list itself; a
   // loaded player has it back from its save.
