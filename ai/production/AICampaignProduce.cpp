@@ -18,6 +18,7 @@
 #include "core/objects/VirtualClassType.h"
 #include "core/objects/XxxMemStream.h"
 #include "gamedata/entities/EntityType.h"
+#include "world/entities/Entity.h"
 
 namespace {
 AI_DEFINE_CREATOR(g_AICampaignProduceCreator, CAITactics_Campaign_Produce1);
@@ -41,14 +42,15 @@ void SerializeQueue(CXxxMemStream& stream, CAIProduceQueue*& queue, BYTE& owns) 
 
 float AIBaseResourceAmount(const CAIPlayer* player, LONG kind) {
   const CAIP_BaseList* list = AIGetBaseList(player);
-  if (list == nullptr) return 0.0f;
+  const CAIP_ResMgr* resources = AIGetResMgr(player);
+  const CAIP* sources = resources != nullptr ? resources->GetResPlanner3() : nullptr;
+  if (list == nullptr || sources == nullptr || list->GetBases().empty()) return 0.0f;
   float sum = 0.0f;
-  for (const CAIP_Base* base : list->GetBases()) {
-    if (base == nullptr) continue;
-    for (const _VElement* node = base->GetElements().head; node != nullptr; node = node->next) {
-      const auto* source = dynamic_cast<const CAIE_Source*>(static_cast<const CAIElementLink*>(node)->m_pElement);
-      if (source != nullptr) sum += source->GetAmountOfKind(kind);
-    }
+  for (const _VElement* node = sources->GetElements().head; node != nullptr; node = node->next) {
+    const auto* source = dynamic_cast<const CAIE_Source*>(static_cast<const CAIElementLink*>(node)->m_pElement);
+    const SEntity* entity = source != nullptr ? source->GetEntity() : nullptr;
+    if (entity == nullptr || list->GetNearestBaseWithin(entity->mpPos, kAIInitialBaseReach) == nullptr) continue;
+    sum += source->GetAmountOfKind(kind);
   }
   return sum;
 }

@@ -53,7 +53,8 @@ class CAITactics_Produce : public CAITactics {
   DWORD m_dwProduceWord2 = 0;
 };
 
-// The resource-0 amount of the sources of the player's own bases.
+// The amount of the resource kind in the player's known sources within
+// reach of one of its own bases.
 float AIBaseResourceAmount(const CAIPlayer* player, LONG kind);
 
 class CAITactics_Campaign_Produce1 : public CAITactics_Produce {

@@ -158,6 +158,14 @@ const SEntityType* CAITactics_Daravezaz_HeadRoom::HeadroomType() const {
   return AIRaceType(m_pAIPlayer, kAIRaceDaravezaz, kHeadroomUnitEntry);
 }
 
+const SEntityType* CAITactics_Daravezaz_HeadRoom::ProviderType() const {
+  return AIRaceType(m_pAIPlayer, kAIRaceDaravezaz, kProviderEntry);
+}
+
+const SEntityType* CAITactics_Daravezaz_HeadRoom::FollowUpType() const {
+  return AIRaceType(m_pAIPlayer, kAIRaceDaravezaz, kFollowUpEntry);
+}
+
 CAIP_Army* CAITactics_Daravezaz_HeadRoom::GetHeadroomArmy() const { return CAIHandle<CAIP_Army>(m_hHeadroomArmy).Get(); }
 
 CAIP_Army* CAITactics_Daravezaz_HeadRoom::GetStaticArmy() const { return CAIHandle<CAIP_Army>(m_hStaticArmy).Get(); }
@@ -222,7 +230,7 @@ void CAITactics_Daravezaz_HeadRoom::SetUp() {
 LONG CAITactics_Daravezaz_HeadRoom::Supply() const {
   if (m_pAIPlayer == nullptr) return 0;
   LONG supply = m_pAIPlayer->GetCapacity(true);
-  const SEntityType* provider = AIRaceType(m_pAIPlayer, kAIRaceDaravezaz, kProviderEntry);
+  const SEntityType* provider = ProviderType();
   const BYTE race = m_pAIPlayer->GetRace();
   const LONG perUnit = provider != nullptr && provider->SquareBaseShell && race < 3
                            ? static_cast<LONG>(provider->SquareBaseShell->HeadRoom[race])
@@ -294,7 +302,7 @@ void CAITactics_Daravezaz_HeadRoom::KeepOnGround() {
 void CAITactics_Daravezaz_HeadRoom::PromoteUnits() {
   CAIP_Army* stat = GetStaticArmy();
   const SEntityType* type = HeadroomType();
-  const SEntityType* next = AIRaceType(m_pAIPlayer, kAIRaceDaravezaz, kFollowUpEntry);
+  const SEntityType* next = FollowUpType();
   CAIP_Production* production = AIGetProduction(m_pAIPlayer);
   if (stat == nullptr || type == nullptr || next == nullptr || production == nullptr) return;
   for (const _VElement* node = stat->GetElements().head; node != nullptr; node = node->next) {

@@ -80,7 +80,10 @@ class CAITactics_Daravezaz_HeadRoom : public CAITactics {
 
   // The composition's wanted count of the headroom type.
   LONG WantedCount() const;
-  const SEntityType* HeadroomType() const;
+  // The three types of the race-2 table.
+  virtual const SEntityType* HeadroomType() const;
+  virtual const SEntityType* ProviderType() const;
+  virtual const SEntityType* FollowUpType() const;
   CAIP_Army* GetHeadroomArmy() const;
   CAIP_Army* GetStaticArmy() const;
   CAIArmyComposition* GetComposition() const { return m_pComposition; }
