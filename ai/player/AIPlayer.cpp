@@ -280,6 +280,11 @@ void CAIPlayer::Destroy() {
 }
 
 void CAIPlayer::ReleaseMemory() {
+  // The listener chains and the element owners' chain hold links that lie
+  // in objects of this memory (a load that failed leaves such objects
+  // undeleted): they let go of them before the memory goes.
+  for (CAILinkChain& chain : m_aListeners) chain.UnlinkAll();
+  m_ElementOwners.UnlinkAll();
   // An object of this player that no one deleted goes with the memory: it
   // leaves the chain of live objects first.
   for (_VElement* element = g_AIObjectChain.head; element != nullptr;) {

@@ -293,21 +293,38 @@ const SEntityType* CAIProduceQueue::ChooseNextType(bool clear) {
   const DWORD flags = m_dwFlags;
   if (clear) m_dwFlags &= ~kCheckAfford;
   const CAIP_ProduceCheck* check = AIGetProduceCheck(m_pAIPlayer);
+  // Each check is asked at most once per item and choice: the answers of
+  // the cost pass are kept for the item pass.
+  const DWORD items = GetItemCount();
+  m_Answers.assign(items, SAnswers());
+  auto answer = [&](signed char& slot, auto&& ask) {
+    if (slot < 0) slot = ask() ? 1 : 0;
+    return slot != 0;
+  };
+  auto freeNow = [&](SAnswers& a, const SEntityType* type) {
+    return answer(a.cFreeNow, [&] { return check != nullptr && check->HasFreeProducer(type, 0, false, false); });
+  };
+  auto requirements = [&](SAnswers& a, const SEntityType* type) {
+    return answer(a.cRequirements, [&] { return check == nullptr || check->MeetsProduceRequirements(type); });
+  };
+  auto producer = [&](SAnswers& a, const SEntityType* type) {
+    return answer(a.cProducer, [&] { return check == nullptr || check->HasProducer(type); });
+  };
   // 3. The largest costs over the types that could be made.
   m_bLowResource = 0;
   if ((flags & kLargestCosts) != 0) {
     for (float& cost : m_afLargestCost) cost = 0.0f;
-    for (const CNode* node = FirstItem(); node != nullptr; node = static_cast<const CNode*>(node->next)) {
+    DWORD i = 0;
+    for (const CNode* node = FirstItem(); node != nullptr; node = static_cast<const CNode*>(node->next), ++i) {
       const SEntityType* type = node->m_pType;
+      SAnswers& a = m_Answers[i];
       if (type == nullptr || node->m_bEnabled == 0) continue;
-      if ((node->m_dwFlags & kItemFreeProducerNow) != 0 &&
-          (check == nullptr || !check->HasFreeProducer(type, 0, false, false)))
-        continue;
-      if (check != nullptr && (!check->MeetsProduceRequirements(type) || !check->HasProducer(type))) continue;
+      if ((node->m_dwFlags & kItemFreeProducerNow) != 0 && !freeNow(a, type)) continue;
+      if (!requirements(a, type) || !producer(a, type)) continue;
       const SResourceValues* cost = CAIP_TypeInfo::GetTypeCostRecord(type);
       if (cost == nullptr) continue;
-      for (int i = 0; i < 4; ++i)
-        if (cost->af[i] > m_afLargestCost[i]) m_afLargestCost[i] = cost->af[i];
+      for (int k = 0; k < 4; ++k)
+        if (cost->af[k] > m_afLargestCost[k]) m_afLargestCost[k] = cost->af[k];
     }
     const float available = check != nullptr ? check->FreeStock(3) : 0.0f;
     if (available < m_afLargestCost[3]) m_bLowResource = 1;
@@ -315,17 +332,17 @@ const SEntityType* CAIProduceQueue::ChooseNextType(bool clear) {
   // 4.-5. The items that pass, in queue order.
   m_Chosen.clear();
   float sum = 0.0f;
-  for (CNode* node = FirstItem(); node != nullptr; node = static_cast<CNode*>(node->next)) {
+  DWORD i = 0;
+  for (CNode* node = FirstItem(); node != nullptr; node = static_cast<CNode*>(node->next), ++i) {
     const SEntityType* type = node->m_pType;
+    SAnswers& a = m_Answers[i];
     if (type == nullptr || node->m_bEnabled == 0) continue;
-    if ((node->m_dwFlags & kItemFreeProducerNow) != 0 &&
-        (check == nullptr || !check->HasFreeProducer(type, 0, false, false)))
-      continue;
+    if ((node->m_dwFlags & kItemFreeProducerNow) != 0 && !freeNow(a, type)) continue;
     if ((flags & kCheckAfford) != 0 && (check == nullptr || !check->CanAffordProduce(type, false))) continue;
-    if ((flags & kCheckRequirements) != 0 && (check == nullptr || !check->MeetsProduceRequirements(type))) continue;
+    if ((flags & kCheckRequirements) != 0 && !requirements(a, type)) continue;
     if ((flags & kCheckFreeProducer) != 0 && (check == nullptr || !check->HasFreeProducer(type, 0, true, true)))
       continue;
-    if ((flags & kCheckProducer) != 0 && (check == nullptr || !check->HasProducer(type))) continue;
+    if ((flags & kCheckProducer) != 0 && !producer(a, type)) continue;
     if (m_bLowResource != 0 && (node->m_dwFlags & kItemNotWhileLow) != 0) continue;
     if (node->m_fShareLimit <= kFullShare && GetSharePercent(type, 0) >= node->m_fShareLimit) continue;
     if (node->m_lMaximum > 0 && CountType(type) >= static_cast<DWORD>(node->m_lMaximum)) continue;

@@ -6,6 +6,8 @@
 // lags furthest behind its weight's share.
 #pragma once
 
+#include <vector>
+
 #include "ai/entities/AIEntityIdHeap.h"
 #include "ai/objects/AIChainElement.h"
 #include "ai/objects/AIP.h"
@@ -129,8 +131,16 @@ class CAIProduceQueue : public CAIP {
  private:
   void RemoveItem(CNode* node);
   CNode* AddItem(const SEntityType* type);
-  // The choice's scratch list (it keeps its room).
+  // The choice's scratch lists (they keep their room): the items that
+  // passed, and per item the answers of the checks asked once (-1: not
+  // asked yet).
+  struct SAnswers {
+    signed char cFreeNow = -1;
+    signed char cRequirements = -1;
+    signed char cProducer = -1;
+  };
   std::vector<CNode*> m_Chosen;
+  std::vector<SAnswers> m_Answers;
 };
 
 // A queue owned by another object's record: a presence byte (1 and the
