@@ -417,7 +417,25 @@ TEST_F(AICampaignProduceTest, TheTacticReadsBackToTheSameBytes) {
   EXPECT_EQ(loaded->GetQueue()->GetItemCount(), 1u);
   EXPECT_FALSE(loaded->IsSwitchedOn());
   EXPECT_EQ(Write([&](CXxxMemStream& s) { loaded->Serialize(s); }), bytes);
+  // The Active byte is where the records of the two switch states differ;
+  // any value but 0 and 1 there is refused, and so is a record cut short.
+  loaded->SetActive(true);
+  const std::vector<BYTE> on = Write([&](CXxxMemStream& s) { loaded->Serialize(s); });
   loaded->Delete();
+  ASSERT_EQ(on.size(), bytes.size());
+  std::size_t at = 0;
+  while (at < on.size() && on[at] == bytes[at]) ++at;
+  ASSERT_LT(at, on.size());
+  EXPECT_EQ(bytes[at], 0);
+  EXPECT_EQ(on[at], 1);
+  std::vector<BYTE> bad = bytes;
+  bad[at] = 2;
+  EXPECT_EQ(LoadAs<CAITactics_Campaign_Produce1>(bad, &code), nullptr);
+  EXPECT_EQ(code, XXX_E_BADFORMAT);
+  std::vector<BYTE> cut = bytes;
+  cut.resize(cut.size() - 3);
+  EXPECT_EQ(LoadAs<CAITactics_Campaign_Produce1>(cut, &code), nullptr);
+  EXPECT_EQ(code, XXX_E_STREAMREAD);
 }
 
 }  // namespace

@@ -267,30 +267,43 @@ TEST_F(AIHeadroom, TheTacticReadsBackToTheSameBytes) {
   Headroom(97, 100);
   tactic->Think();
   const std::vector<BYTE> bytes = SaveState(*tactic);
-  CXxxMemStream stream;
-  std::vector<BYTE> copy = bytes;
-  stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(copy.size()), copy.data());
-  AISetStreamPlayer(&stream, &Player());
-  AIResetCheckWords(stream);
-  Player().m_pCurrentArchive = &stream;
-  // The load makes a new composition handle: the ids are free again.
+  // The load takes the ids again: the saved objects go first.
   const CXxxObjectHandle compositionHandle = tactic->GetComposition()->GetHandle();
   const CXxxObjectHandle tacticHandle = tactic->GetHandle();
   tactic->Delete();
   tactic = nullptr;
+  auto load = [&](std::vector<BYTE> copy, CAITactics_Daravezaz_HeadRoom** out) {
+    CXxxMemStream stream;
+    stream.Open(CXxxMemStream::kModeReadCreate, static_cast<DWORD>(copy.size()), copy.data());
+    AISetStreamPlayer(&stream, &Player());
+    AIResetCheckWords(stream);
+    Player().m_pCurrentArchive = &stream;
+    DWORD code = 0;
+    *out = nullptr;
+    try {
+      *out = AINew<CAITactics_Daravezaz_HeadRoom>(&Player(), kAILoad, stream);
+    } catch (CXxxException& e) {
+      code = e.GetCode();
+    }
+    Player().m_pCurrentArchive = nullptr;
+    AISetStreamPlayer(nullptr, nullptr);
+    return code;
+  };
+  // Cut short in the handles, and in the composition: refused, nothing
+  // left standing (the ids are free for the whole record after it).
   CAITactics_Daravezaz_HeadRoom* loaded = nullptr;
-  DWORD code = 0;
-  try {
-    loaded = AINew<CAITactics_Daravezaz_HeadRoom>(&Player(), kAILoad, stream);
-  } catch (CXxxException& e) {
-    code = e.GetCode();
-  }
-  Player().m_pCurrentArchive = nullptr;
-  AISetStreamPlayer(nullptr, nullptr);
-  ASSERT_EQ(code, 0u);
+  std::vector<BYTE> cut = bytes;
+  cut.resize(cut.size() - 2);
+  EXPECT_EQ(load(cut, &loaded), XXX_E_STREAMREAD);
+  EXPECT_EQ(loaded, nullptr);
+  cut.resize(cut.size() / 2);
+  EXPECT_EQ(load(cut, &loaded), XXX_E_STREAMREAD);
+  EXPECT_EQ(loaded, nullptr);
+  ASSERT_EQ(load(bytes, &loaded), 0u);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->GetHandle().id, tacticHandle.id);
   EXPECT_EQ(loaded->GetComposition()->GetHandle().id, compositionHandle.id);
+  EXPECT_EQ(loaded->GetComposition()->m_Queue.entries.size(), 1u);
   EXPECT_NE(loaded->GetStaticArmy(), nullptr);
   EXPECT_EQ(SaveState(*loaded), bytes);
   loaded->Delete();
