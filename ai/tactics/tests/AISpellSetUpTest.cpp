@@ -8,8 +8,11 @@
 
 #include "ai/analysis/AITypeInfo.h"
 #include "ai/objects/AIWeaponShell.h"
+#include "ai/objects/tests/AITestSupport.h"
 #include "ai/strategy/tests/AIStrategyTestSupport.h"
 #include "ai/tactics/AISpellSetUp.h"
+#include "world/entities/EntityTypes.h"
+#include "world/tests/TestWorld.h"
 
 namespace {
 
@@ -81,6 +84,67 @@ TEST_F(AISpellSetUp, TheRowsInTableOrderWithThePlayersOptions) {
   EXPECT_EQ(AISpellRowOptions(player, kAIPlayerOptionRow), 12u);
   EXPECT_EQ(AISpellRowOptions(&twelve, 20), 3u);
   EXPECT_EQ(AISpellRowOptions(player, 23), 0u);
+}
+
+// A world with the casters of the spell table: types 28, 70, 34 and 35.
+class AISpellCasters : public AITest {
+ protected:
+  static void AddCasters(std::vector<SEntityType>& types) {
+    for (DWORD id : {28u, 70u, 34u, 35u}) {
+      SEntityType& type = types.emplace_back();
+      type.etiIndex.index = static_cast<WORD>(types.size() - 1);
+      type.etiIndex.dwUniqueId = id;
+      type.cType = 1;
+    }
+  }
+  const SEntityType* Type(DWORD id) { return GetEntityTypeByUniqueId(id); }
+  CTestWorld world{{0, 1, 13}, kTestMapSize, &AISpellCasters::AddCasters};
+};
+
+CAIP_TypeInfo* g_pCasterInfo = nullptr;
+// Per row made: whether the lists of 28 and 70 stood then, with their heads.
+std::vector<std::pair<DWORD, DWORD>> g_ListsAtRow;
+CAIP* ListWatchingMaker(CAIPlayer*, const SAISpellRow&, const SEntityType*, DWORD) {
+  auto head = [](DWORD id) {
+    const SAITypeInfo* record = g_pCasterInfo->GetTypeRecord(GetEntityTypeByUniqueId(id), false);
+    return record != nullptr && record->pSpellList != nullptr ? record->pSpellList->dwHead : 7u;
+  };
+  g_ListsAtRow.push_back({head(28), head(70)});
+  return nullptr;
+}
+
+TEST_F(AISpellCasters, TheListsOf28And70ComeBeforeTheirRowsWithHeadMinusOne) {
+  CAIPlayer& player = NewPlayer(1);
+  g_pCasterInfo = AINew<CAIP_TypeInfo>(&player, &player);
+  g_ListsAtRow.clear();
+  AISetSpellTypeMaker(&ListWatchingMaker);
+  AISetUpSpells(&player, g_pCasterInfo);
+  AISetSpellTypeMaker(nullptr);
+  ASSERT_EQ(g_ListsAtRow.size(), 23u);
+  // Row 10 (index 9) finds the list of 28 with the head of slot -1; rows
+  // before it find none. The list of 70 comes before row 12 (index 11).
+  EXPECT_EQ(g_ListsAtRow[8].first, 7u);
+  EXPECT_EQ(g_ListsAtRow[9].first, 0xFFFFFFFFu);
+  EXPECT_EQ(g_ListsAtRow[10].second, 7u);
+  EXPECT_EQ(g_ListsAtRow[11].second, 0xFFFFFFFFu);
+  // The entries in table order with their flags: 28 rows 10 and 11, 34
+  // rows 5 and 6.
+  auto flags = [&](DWORD id) {
+    std::vector<DWORD> out;
+    const SAITypeInfo* record = g_pCasterInfo->GetTypeRecord(Type(id), false);
+    if (record == nullptr || record->pSpellList == nullptr) return out;
+    for (const _VElement* e = record->pSpellList->Entries.head; e != nullptr; e = e->next)
+      out.push_back(static_cast<const CAIWeaponShell*>(e)->m_dwFlags);
+    return out;
+  };
+  EXPECT_EQ(flags(28), (std::vector<DWORD>{32, 1}));
+  EXPECT_EQ(flags(70), (std::vector<DWORD>{3, 32}));
+  EXPECT_EQ(flags(34), (std::vector<DWORD>{3, 3}));
+  EXPECT_EQ(flags(35), (std::vector<DWORD>{3, 3}));
+  // 34 and 35 carry type flag 3.
+  for (DWORD id : {34u, 35u}) EXPECT_EQ(g_pCasterInfo->GetTypeRecord(Type(id), false)->ucTypeFlag3, 1) << id;
+  g_pCasterInfo->Delete();
+  g_pCasterInfo = nullptr;
 }
 
 }  // namespace
