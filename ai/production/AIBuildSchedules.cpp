@@ -21,23 +21,23 @@ AI_DEFINE_CREATOR(g_AIBuildCreator, CAISchedule_Build);
 
 // The production plan's option an upgrade is ordered with: it is made at
 // whichever producer of the type frees first.
-constexpr DWORD kUpgradeOption = CAIPlan_Produce::kFlagRelaxed;
+constexpr DWORD kScheduleUpgradeOption = CAIPlan_Produce::kFlagRelaxed;
 
 // The count of a type: live units and the modules producing it; pending:
 // the modules alone.
-DWORD CountOf(const CAIPlayer* player, const SEntityType* type) {
+DWORD ScheduleCountOf(const CAIPlayer* player, const SEntityType* type) {
   return player != nullptr && type != nullptr ? player->CountOwned(type) : 0;
 }
-DWORD PendingOf(const CAIPlayer* player, const SEntityType* type) {
+DWORD SchedulePendingOf(const CAIPlayer* player, const SEntityType* type) {
   return player != nullptr && type != nullptr ? player->CountOwnedGoals(type) : 0;
 }
 
-void OrderProduction(CAIPlayer* player, const SEntityType* type, bool upgrade) {
+void ScheduleOrderProduction(CAIPlayer* player, const SEntityType* type, bool upgrade) {
   if (player == nullptr || type == nullptr) return;
-  (void)player->NewProducePlan(type, nullptr, upgrade ? kUpgradeOption : 0, nullptr);
+  (void)player->NewProducePlan(type, nullptr, upgrade ? kScheduleUpgradeOption : 0, nullptr);
 }
 
-void SerializePadding(CXxxMemStream& stream) {
+void ScheduleSerializePadding(CXxxMemStream& stream) {
   BYTE padding[3] = {0, 0, 0};
   SerializeValue(stream, padding, padding + 3);
 }
@@ -51,7 +51,7 @@ void AISerializeScheduleType(CXxxMemStream& stream, SAITypeReference& reference)
 DWORD AILineCount(const CAIPlayer* player, const SEntityType* type, const SEntityType* from) {
   const CAIP_ProduceCheck* check = AIGetProduceCheck(player);
   if (check != nullptr) return check->CountOwnOfEquivalents(type, from);
-  return from == nullptr || from == type ? CountOf(player, type) : 0;
+  return from == nullptr || from == type ? ScheduleCountOf(player, type) : 0;
 }
 
 // ---- Building upgrade.
@@ -86,14 +86,14 @@ void CAISchedule_BuildingUpgrade::SerializeState(CXxxMemStream& stream) {
 bool CAISchedule_BuildingUpgrade::IsDone() {
   const SEntityType* c = m_SecondUpgrade.Resolve();
   const SEntityType* d = m_SecondResult.Resolve();
-  if (c != nullptr && d != nullptr && (CountOf(m_pAIPlayer, d) != 0 || PendingOf(m_pAIPlayer, c) != 0)) return true;
-  if (CountOf(m_pAIPlayer, m_Result.Resolve()) != 0) return true;
-  return PendingOf(m_pAIPlayer, m_Upgrade.Resolve()) != 0;
+  if (c != nullptr && d != nullptr && (ScheduleCountOf(m_pAIPlayer, d) != 0 || SchedulePendingOf(m_pAIPlayer, c) != 0)) return true;
+  if (ScheduleCountOf(m_pAIPlayer, m_Result.Resolve()) != 0) return true;
+  return SchedulePendingOf(m_pAIPlayer, m_Upgrade.Resolve()) != 0;
 }
 
 bool CAISchedule_BuildingUpgrade::Execute() {
   if (IsDone()) return false;
-  OrderProduction(m_pAIPlayer, m_Upgrade.Resolve(), true);
+  ScheduleOrderProduction(m_pAIPlayer, m_Upgrade.Resolve(), true);
   return true;
 }
 
@@ -119,7 +119,7 @@ void CAISchedule_UpgradeLine::SerializeOwn(CXxxMemStream& stream) {
   AISerializeScheduleType(stream, m_Type);
   SerializeValue(stream, m_dwCount);
   SerializeValue(stream, m_ucFlag);
-  SerializePadding(stream);
+  ScheduleSerializePadding(stream);
 }
 
 void CAISchedule_UpgradeLine::SerializeState(CXxxMemStream& stream) {
@@ -136,7 +136,7 @@ bool CAISchedule_UpgradeLine::Execute() {
   if (IsDone()) return false;
   CAIP_TypeInfo* info = AIGetTypeInfoPart(m_pAIPlayer);
   const SAITypeInfo* record = info != nullptr ? info->GetTypeInfo(m_Type.Resolve()) : nullptr;
-  OrderProduction(m_pAIPlayer, record != nullptr ? record->pPreviousStage : nullptr, m_ucFlag == 0);
+  ScheduleOrderProduction(m_pAIPlayer, record != nullptr ? record->pPreviousStage : nullptr, m_ucFlag == 0);
   return true;
 }
 
@@ -190,7 +190,7 @@ CAISchedule_Build::CAISchedule_Build(SAILoad, CXxxMemStream& stream) : CAISchedu
 void CAISchedule_Build::SerializeOwn(CXxxMemStream& stream) {
   SerializeValue(stream, m_dwCount);
   SerializeValue(stream, m_ucFlags);
-  SerializePadding(stream);
+  ScheduleSerializePadding(stream);
   AISerializeScheduleType(stream, m_Type);
 }
 

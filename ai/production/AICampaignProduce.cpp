@@ -23,13 +23,13 @@
 namespace {
 AI_DEFINE_CREATOR(g_AICampaignProduceCreator, CAITactics_Campaign_Produce1);
 
-const char* TypeName(const SEntityType* type) {
+const char* CampaignTypeName(const SEntityType* type) {
   return type != nullptr && type->szName.GetText() != nullptr ? type->szName.GetText() : "";
 }
 
 // A queue of the tactic's record: the owns byte, then the owned queue's
 // record or the id of one another object owns.
-void SerializeQueue(CXxxMemStream& stream, CAIProduceQueue*& queue, BYTE& owns) {
+void CampaignSerializeQueue(CXxxMemStream& stream, CAIProduceQueue*& queue, BYTE& owns) {
   SerializeValue(stream, owns);
   if (!stream.IsSaving() && owns > 1) throw CXxxException(XXX_E_BADFORMAT);
   if (owns != 0) {
@@ -75,12 +75,12 @@ CAITactics_Campaign_Produce1::CAITactics_Campaign_Produce1(SAILoad, CXxxMemStrea
     SerializeValue(stream, m_dwProduceWord1);
     SerializeValue(stream, m_dwProduceWord2);
     SerializeEntityType(stream, m_pSecondType);
-    SerializeQueue(stream, m_pSecond, m_bOwnsSecond);
+    CampaignSerializeQueue(stream, m_pSecond, m_bOwnsSecond);
     SerializeValue(stream, m_bActive1);
     if (m_bActive1 > 1) throw CXxxException(XXX_E_BADFORMAT);
     SerializeReference(stream, m_hSource);
     SerializeEntityType(stream, m_pCurrentType);
-    SerializeQueue(stream, m_pQueue, m_bOwnsQueue);
+    CampaignSerializeQueue(stream, m_pQueue, m_bOwnsQueue);
   } catch (...) {
     ReleaseQueues();
     throw;
@@ -112,11 +112,11 @@ void CAITactics_Campaign_Produce1::SerializeState(CXxxMemStream& stream) {
   SerializeValue(stream, m_dwProduceWord1);
   SerializeValue(stream, m_dwProduceWord2);
   SerializeEntityType(stream, m_pSecondType);
-  SerializeQueue(stream, m_pSecond, m_bOwnsSecond);
+  CampaignSerializeQueue(stream, m_pSecond, m_bOwnsSecond);
   SerializeValue(stream, m_bActive1);
   SerializeReference(stream, m_hSource);
   SerializeEntityType(stream, m_pCurrentType);
-  SerializeQueue(stream, m_pQueue, m_bOwnsQueue);
+  CampaignSerializeQueue(stream, m_pQueue, m_bOwnsQueue);
 }
 
 _VirtualStruct* CAITactics_Campaign_Produce1::Create(CXxxMemStream& stream) {
@@ -158,8 +158,8 @@ int CAITactics_Campaign_Produce1::GetDebugText(char* buffer, int size) const {
   if (buffer == nullptr || size <= 0) return 0;
   const CAIP* source = AIObjectOf(m_hSource);
   const int length = std::snprintf(buffer, static_cast<std::size_t>(size), "Res: %s  Prod %s:%s  %s",
-                                   TypeName(m_pSecondType), m_bActive1 != 0 ? "Active" : "Disabled",
-                                   TypeName(m_pCurrentType), source != nullptr ? source->GetClassName() : "");
+                                   CampaignTypeName(m_pSecondType), m_bActive1 != 0 ? "Active" : "Disabled",
+                                   CampaignTypeName(m_pCurrentType), source != nullptr ? source->GetClassName() : "");
   if (length < 0) {
     buffer[0] = '\0';
     return 0;

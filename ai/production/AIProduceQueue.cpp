@@ -25,17 +25,17 @@ AI_DEFINE_CREATOR(g_AIProduceQueueCreator, CAIProduceQueue);
 AI_DEFINE_CREATOR(g_AIProduceQueueNodeCreator, CAIProduceQueue::CNode);
 
 // The least bytes of one saved item: its class id and its fields.
-constexpr DWORD kQueueNodeBytes = 4 + 4 + 4 + 4 + 4 + 1 + 4 + 4;
+constexpr DWORD kAIQueueNodeBytes = 4 + 4 + 4 + 4 + 4 + 1 + 4 + 4;
 
-bool SameType(const SEntityType* a, const SEntityType* b) {
+bool QueueSameType(const SEntityType* a, const SEntityType* b) {
   return a != nullptr && b != nullptr && a->etiIndex.dwUniqueId == b->etiIndex.dwUniqueId;
 }
 
 // A fighting unit type the whole-force count takes.
-bool IsForceType(const SEntityType& type) { return type.cType == 1 && type.AttackShell && !type.HarvestShell; }
+bool QueueIsForceType(const SEntityType& type) { return type.cType == 1 && type.AttackShell && !type.HarvestShell; }
 
 // The total costs of the army's members, its supply armies' included.
-float SumArmyCosts(const CAIP_Army& army, int depth) {
+float QueueSumArmyCosts(const CAIP_Army& army, int depth) {
   float sum = 0.0f;
   for (const _VElement* node = army.GetElements().head; node != nullptr; node = node->next) {
     const CAIE_Army* member = CAIP_Army::MemberOf(node);
@@ -47,7 +47,7 @@ float SumArmyCosts(const CAIP_Army& army, int depth) {
   if (depth > 0) return sum;
   for (const _VElement* node = army.GetSupplyArmies().head; node != nullptr; node = node->next)
     if (const auto* supply = dynamic_cast<const CAIP_Army*>(static_cast<const CAIPReference*>(node)->GetTarget()))
-      if (supply != &army) sum += SumArmyCosts(*supply, depth + 1);
+      if (supply != &army) sum += QueueSumArmyCosts(*supply, depth + 1);
   return sum;
 }
 }  // namespace
@@ -104,7 +104,7 @@ CAIProduceQueue::CAIProduceQueue(SAILoad, CXxxMemStream& stream) : CAIP(kAILoad,
   static CVirtualClassType* const s_pChainType = XxxFindVirtualClassType("CAIChain");
   const DWORD chainId = XxxReadDword(stream);
   if (s_pChainType == nullptr || chainId != s_pChainType->GetIndex()) throw CXxxException(XXX_E_BADFORMAT);
-  const DWORD count = AISerializeCount(stream, 0, kMostItems, kQueueNodeBytes, XXX_E_STREAMREAD);
+  const DWORD count = AISerializeCount(stream, 0, kMostItems, kAIQueueNodeBytes, XXX_E_STREAMREAD);
   for (DWORD i = 0; i < count; ++i) {
     CNode* node = CVirtualClassType::LoadObjectAs<CNode>(stream);
     if (node == nullptr) throw CXxxException(XXX_E_BADFORMAT);
@@ -139,7 +139,7 @@ _VirtualStruct* CAIProduceQueue::Create(CXxxMemStream& stream) { return AICreate
 CAIProduceQueue::CNode* CAIProduceQueue::FindItem(const SEntityType* type) const {
   if (type == nullptr) return nullptr;
   for (CNode* node = FirstItem(); node != nullptr; node = static_cast<CNode*>(node->next))
-    if (SameType(node->m_pType, type)) return node;
+    if (QueueSameType(node->m_pType, type)) return node;
   return nullptr;
 }
 
@@ -214,12 +214,12 @@ LONG CAIProduceQueue::GetMinimum(const SEntityType* type) const {
 
 void CAIProduceQueue::EnableType(const SEntityType* type) {
   for (CNode* node = FirstItem(); node != nullptr; node = static_cast<CNode*>(node->next))
-    if (SameType(node->m_pType, type)) node->m_bEnabled = 1;
+    if (QueueSameType(node->m_pType, type)) node->m_bEnabled = 1;
 }
 
 void CAIProduceQueue::DisableType(const SEntityType* type) {
   for (CNode* node = FirstItem(); node != nullptr; node = static_cast<CNode*>(node->next))
-    if (SameType(node->m_pType, type)) node->m_bEnabled = 0;
+    if (QueueSameType(node->m_pType, type)) node->m_bEnabled = 0;
 }
 
 void CAIProduceQueue::AddProducer(CAIThink* module) {
@@ -251,7 +251,7 @@ DWORD CAIProduceQueue::CountType(const SEntityType* type, bool excludePending) c
       const BYTE slot = m_pAIPlayer->GetSlot();
       for (int index = 1; index <= static_cast<int>(g_wEntityTypeCount); ++index) {
         const SEntityType* each = GetPlayerEntityType(index, slot);
-        if (each == nullptr || !IsForceType(*each)) continue;
+        if (each == nullptr || !QueueIsForceType(*each)) continue;
         count += static_cast<DWORD>(m_pAIPlayer->CountOwned(each)) - m_pAIPlayer->CountOwnedGoals(each);
       }
     }
@@ -269,7 +269,7 @@ float CAIProduceQueue::GetSharePercent(const SEntityType* type, DWORD extra) con
 float CAIProduceQueue::GetStrength() const {
   CAIP_Army* army = GetArmy();
   if (army == nullptr) return 0.0f;
-  float strength = SumArmyCosts(*army, 0);
+  float strength = QueueSumArmyCosts(*army, 0);
   for (const _VElement* e = m_Producers.head; e != nullptr; e = e->next) {
     const auto* think = dynamic_cast<const CAIThink*>(static_cast<const CAIPReference*>(e)->GetTarget());
     if (think != nullptr) strength += CAIP_ResMgr::GetTypeTotalCost(think->GetGoalType());

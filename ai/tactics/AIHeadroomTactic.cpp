@@ -34,22 +34,22 @@ const CAIThinkNodeFactory g_AIHeadroomFactory(CAITactics_Daravezaz_HeadRoom::AIC
                                                &CAITactics_Daravezaz_HeadRoom::New);
 
 // The place search of the ground keeping: a wave of kind 3.
-constexpr BYTE kSearchKind = 3;
-constexpr BYTE kSearchPolicy = 2;
-constexpr float kSearchRadius = 30.0f;
-constexpr BYTE kSearchCrossing = 1;
+constexpr BYTE kHeadroomSearchKind = 3;
+constexpr BYTE kHeadroomSearchPolicy = 2;
+constexpr float kHeadroomSearchRadius = 30.0f;
+constexpr BYTE kHeadroomSearchCrossing = 1;
 // The home kind of the Headroom army and its target kind (itself).
-constexpr BYTE kHeadroomHomeKind = 5;
-constexpr BYTE kHeadroomTargetKind = 4;
-constexpr BYTE kArmyFormation = 3;
+constexpr BYTE kHeadroomArmyHomeKind = 5;
+constexpr BYTE kHeadroomArmyTargetKind = 4;
+constexpr BYTE kHeadroomArmyFormation = 3;
 // The unit class that goes over to the static army.
-constexpr DWORD kGatherClass = 1;
+constexpr DWORD kHeadroomGatherClass = 1;
 
-bool GameTouchesAccepted(const SEntityType* type, const MapPos& pos, BYTE owner) {
+bool HeadroomTouchesAccepted(const SEntityType* type, const MapPos& pos, BYTE owner) {
   return type != nullptr && ShapeTouchesFlaggedCell(type, pos, true);
 }
 
-void* GameSearchOpen(SEntity* unit) {
+void* HeadroomSearchOpen(SEntity* unit) {
   if (unit == nullptr) return nullptr;
   CPlasmaPos* search = nullptr;
   try {
@@ -59,37 +59,37 @@ void* GameSearchOpen(SEntity* unit) {
   }
   if (search == nullptr) return nullptr;
   search->m_iNodeLimit = static_cast<LONG>(CAITactics_Daravezaz_HeadRoom::kMostPlaces);
-  search->Start(kSearchKind, unit->mpPos, unit, nullptr, 0, 0, kSearchPolicy, kSearchRadius, kSearchCrossing,
+  search->Start(kHeadroomSearchKind, unit->mpPos, unit, nullptr, 0, 0, kHeadroomSearchPolicy, kHeadroomSearchRadius, kHeadroomSearchCrossing,
                 nullptr);
   return search;
 }
 
-bool GameSearchNext(void* search, MapPos* out) { return static_cast<CPlasmaPos*>(search)->Next(out); }
+bool HeadroomSearchNext(void* search, MapPos* out) { return static_cast<CPlasmaPos*>(search)->Next(out); }
 
-void GameSearchRelease(void* search) { CPlasmaPos::Release(static_cast<CPlasmaPos*>(search)); }
+void HeadroomSearchRelease(void* search) { CPlasmaPos::Release(static_cast<CPlasmaPos*>(search)); }
 
-const SAIGroundFacts kGameGroundFacts = {
-    .pfnTouchesAccepted = &GameTouchesAccepted,
-    .pfnSearchOpen = &GameSearchOpen,
-    .pfnSearchNext = &GameSearchNext,
-    .pfnSearchRelease = &GameSearchRelease,
+const SAIGroundFacts kHeadroomGameGroundFacts = {
+    .pfnTouchesAccepted = &HeadroomTouchesAccepted,
+    .pfnSearchOpen = &HeadroomSearchOpen,
+    .pfnSearchNext = &HeadroomSearchNext,
+    .pfnSearchRelease = &HeadroomSearchRelease,
     .pfnIsMoving = &AIIsUnitMoving,
 };
-const SAIGroundFacts* g_pAIGroundFacts = &kGameGroundFacts;
+const SAIGroundFacts* g_pAIGroundFacts = &kHeadroomGameGroundFacts;
 
 // The move target's flag of a unit under way.
-constexpr DWORD kMovingFlag = 0x02;
+constexpr DWORD kHeadroomMovingFlag = 0x02;
 
 // The searches of one walk are given back however it ends.
-struct SSearchGuard {
+struct SHeadroomSearchGuard {
   void* pSearch;
-  ~SSearchGuard() {
+  ~SHeadroomSearchGuard() {
     if (pSearch != nullptr) g_pAIGroundFacts->pfnSearchRelease(pSearch);
   }
 };
 }  // namespace
 
-void AISetGroundFacts(const SAIGroundFacts* facts) { g_pAIGroundFacts = facts != nullptr ? facts : &kGameGroundFacts; }
+void AISetGroundFacts(const SAIGroundFacts* facts) { g_pAIGroundFacts = facts != nullptr ? facts : &kHeadroomGameGroundFacts; }
 
 const SAIGroundFacts& AIGetGroundFacts() { return *g_pAIGroundFacts; }
 
@@ -97,7 +97,7 @@ bool AIIsUnitMoving(const SEntity* unit) {
   if (unit == nullptr || unit->apData[ED_MOVE] == nullptr) return false;
   const auto* part = static_cast<const MovePart*>(unit->apData[ED_MOVE]);
   const MoveTarget* target = part->GetMoveTarget();
-  return target != nullptr && (target->flags & kMovingFlag) != 0;
+  return target != nullptr && (target->flags & kHeadroomMovingFlag) != 0;
 }
 
 // ---- The tactic.
@@ -211,14 +211,14 @@ void CAITactics_Daravezaz_HeadRoom::SetUp() {
   m_hStaticArmy = stat != nullptr ? stat->GetHandle() : CXxxObjectHandle();
   m_hHeadroomArmy = headroom != nullptr ? headroom->GetHandle() : CXxxObjectHandle();
   if (headroom != nullptr) {
-    headroom->SetFormation(kArmyFormation);
+    headroom->SetFormation(kHeadroomArmyFormation);
     headroom->SetAggression(0);
-    headroom->m_Home.ucKind = kHeadroomHomeKind;
+    headroom->m_Home.ucKind = kHeadroomArmyHomeKind;
     headroom->m_Target.hObject = headroom->GetHandle();
-    headroom->m_Target.ucKind = kHeadroomTargetKind;
+    headroom->m_Target.ucKind = kHeadroomArmyTargetKind;
   }
   if (stat != nullptr) {
-    stat->SetFormation(kArmyFormation);
+    stat->SetFormation(kHeadroomArmyFormation);
     stat->SetAggression(0);
     stat->m_Home.hObject = CXxxObjectHandle();
     stat->m_Home.ucKind = 0;
@@ -258,7 +258,7 @@ void CAITactics_Daravezaz_HeadRoom::GatherNew() {
   if (headroom == nullptr || stat == nullptr || headroom->GetMemberCount() == 0) return;
   CAIP_Army* supply = stat->CreateSupplyArmy();
   if (supply == nullptr) return;
-  (void)headroom->TransferUnits(supply, 0.0f, kGatherClass, false);
+  (void)headroom->TransferUnits(supply, 0.0f, kHeadroomGatherClass, false);
   SetWanted(0);
 }
 
@@ -275,7 +275,7 @@ void CAITactics_Daravezaz_HeadRoom::KeepOnGround() {
     CAIE_Army* member = CAIP_Army::MemberOf(node);
     SEntity* entity = member != nullptr ? member->GetEntity() : nullptr;
     if (entity == nullptr || OnAcceptedGround(member) || facts.pfnIsMoving(entity)) continue;
-    SSearchGuard guard{facts.pfnSearchOpen(entity)};
+    SHeadroomSearchGuard guard{facts.pfnSearchOpen(entity)};
     bool found = false;
     MapPos place;
     if (guard.pSearch != nullptr) {

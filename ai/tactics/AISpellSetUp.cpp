@@ -35,23 +35,23 @@ namespace {
 PFN_AINEWSPELLTYPE g_pfnAINewSpellType = nullptr;
 
 // The slot of the player that owns the auto-cast tactic.
-constexpr BYTE kAutoCastSlot = 12;
+constexpr BYTE kSpellAutoCastSlot = 12;
 // The spell lists made with the head of slot -1 before their rows.
-struct SListBefore {
+struct SSpellListBefore {
   int iRow;
   DWORD dwType;
 };
-constexpr SListBefore kListsBefore[] = {{9, 28}, {11, 70}};
+constexpr SSpellListBefore kSpellListsBefore[] = {{9, 28}, {11, 70}};
 
 // The player's own type of the id; null when the game data lacks it.
-const SEntityType* OwnType(const CAIPlayer* player, DWORD id) {
+const SEntityType* SpellOwnType(const CAIPlayer* player, DWORD id) {
   const WORD index = GetEntityTypeIndexByUniqueId(id);
   if (index == 0) return nullptr;
   return player != nullptr ? GetPlayerEntityType(index, player->GetSlot()) : GetEntityType(index);
 }
 
-void SetFlag(CAIP_TypeInfo& info, const CAIPlayer* player, DWORD id, int flag) {
-  SAITypeInfo* record = info.GetTypeRecord(OwnType(player, id), true);
+void SpellSetFlag(CAIP_TypeInfo& info, const CAIPlayer* player, DWORD id, int flag) {
+  SAITypeInfo* record = info.GetTypeRecord(SpellOwnType(player, id), true);
   if (record == nullptr) return;
   if (flag == 1) record->ucTypeFlag1 = 1;
   if (flag == 2) record->ucTypeFlag2 = 1;
@@ -63,13 +63,13 @@ void AISetSpellTypeMaker(PFN_AINEWSPELLTYPE maker) { g_pfnAINewSpellType = maker
 
 DWORD AISpellRowOptions(const CAIPlayer* player, int row) {
   if (row < 0 || row >= kAISpellRowCount) return 0;
-  if (row == kAIPlayerOptionRow) return player != nullptr && player->GetSlot() == kAutoCastSlot ? 0 : kAIPlayerOptionOther;
+  if (row == kAIPlayerOptionRow) return player != nullptr && player->GetSlot() == kSpellAutoCastSlot ? 0 : kAIPlayerOptionOther;
   return kAISpellRows[row].dwOptions;
 }
 
 void AISetUpSpells(CAIPlayer* player, CAIP_TypeInfo* info) {
   if (info == nullptr) return;
-  auto type = [&](DWORD id) { return OwnType(player, id); };
+  auto type = [&](DWORD id) { return SpellOwnType(player, id); };
   // 1. The stage chains.
   info->SetStageChain3(type(75880519), type(75881146), type(75881153));
   info->SetStageChain3(type(74), type(75880018), type(15684192));
@@ -77,12 +77,12 @@ void AISetUpSpells(CAIPlayer* player, CAIP_TypeInfo* info) {
   info->SetStageChain5(type(42), type(75881109), type(75881113), type(75881116), type(75881117));
   info->SetStageChain5(type(98), type(213420013), type(103320012), type(213420015), type(213420016));
   // 2. The type flags.
-  for (DWORD id : {55u, 42u, 75881109u, 75881113u, 75880519u, 75881146u}) SetFlag(*info, player, id, 1);
-  SetFlag(*info, player, 46, 2);
-  for (DWORD id : {34u, 35u}) SetFlag(*info, player, id, 3);
+  for (DWORD id : {55u, 42u, 75881109u, 75881113u, 75880519u, 75881146u}) SpellSetFlag(*info, player, id, 1);
+  SpellSetFlag(*info, player, 46, 2);
+  for (DWORD id : {34u, 35u}) SpellSetFlag(*info, player, id, 3);
   // 3. The spell types, in table order.
   for (int row = 0; row < kAISpellRowCount; ++row) {
-    for (const SListBefore& list : kListsBefore)
+    for (const SSpellListBefore& list : kSpellListsBefore)
       if (list.iRow == row) (void)info->EnsureSpellList(list.dwType, -1);
     const SAISpellRow& entry = kAISpellRows[row];
     CAIP* spellType = nullptr;
