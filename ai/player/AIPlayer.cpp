@@ -17,6 +17,7 @@
 #include "ai/objects/AIP.h"
 #include "ai/objects/AISave.h"
 #include "ai/objects/AIThink.h"
+#include "ai/tactics/AISpellSetUp.h"
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/errors/XxxLog.h"
@@ -188,6 +189,9 @@ void CAIPlayer::Construct(CXxxMemStream* stream) {
   // the debug graphics, the spell part, the base plan and the strategy
   // centre come with their issues; the spell part's table with it.
   m_dwEventSequence = 0;
+  // The spell set-up fills the type information (it is not saved: a loaded
+  // player makes it again).
+  AISetUpSpells(this, static_cast<CAIP_TypeInfo*>(m_pTypeInfo));
   if (stream != nullptr) Serialize(*stream);
   // The slot-12 player's auto-cast tactic enters the think list itself; a
   // loaded player has it back from its save.
@@ -276,6 +280,11 @@ void CAIPlayer::Destroy() {
 }
 
 void CAIPlayer::ReleaseMemory() {
+  // The listener chains and the element owners' chain hold links that lie
+  // in objects of this memory (a load that failed leaves such objects
+  // undeleted): they let go of them before the memory goes.
+  for (CAILinkChain& chain : m_aListeners) chain.UnlinkAll();
+  m_ElementOwners.UnlinkAll();
   // An object of this player that no one deleted goes with the memory: it
   // leaves the chain of live objects first.
   for (_VElement* element = g_AIObjectChain.head; element != nullptr;) {

@@ -383,14 +383,15 @@ TEST_F(AIEntry, TheSlotsComeTwelveFirstThenRisingAndLoadInThatOrder) {
   for (int slot : {4, 13, 12}) g_aPlayerRecords[slot].pAIHolder = new CAIPlayerHolder(slot, nullptr);
   const std::vector<BYTE> entry = WrittenEntry();
   // Fresh players' records are all of one size, but slot 12's, which
-  // holds the spot tables as well.
+  // holds the spot tables as well (37 bytes) and its auto-cast tactic (a
+  // tactic's record of 43 bytes).
   DeleteAIPlayers();
   g_aPlayerRecords[4].pAIHolder = new CAIPlayerHolder(4, nullptr);
   const std::size_t record = WrittenEntry().size() - 8;
   DeleteAIPlayers();
   g_aPlayerRecords[12].pAIHolder = new CAIPlayerHolder(12, nullptr);
   const std::size_t spotRecord = WrittenEntry().size() - 8;
-  ASSERT_EQ(spotRecord, record + 37);
+  ASSERT_EQ(spotRecord, record + 37 + 43);
   ASSERT_EQ(entry.size(), 8 + spotRecord + 2 * record);
   std::vector<LONG> slots;
   for (std::size_t at : {std::size_t{0}, spotRecord, spotRecord + record}) {

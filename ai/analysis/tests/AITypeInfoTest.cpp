@@ -12,7 +12,12 @@ namespace {
 
 class AITypeInfo : public AITest {
  protected:
-  CAIP_TypeInfo& Info(CAIPlayer& player) { return *AIGetTypeInfoPart(&player); }
+  // The player's part, emptied: the player's spell set-up filled it.
+  CAIP_TypeInfo& Info(CAIPlayer& player) {
+    if (player.m_pTypeInfo != nullptr) player.m_pTypeInfo->Delete();
+    player.m_pTypeInfo = AINew<CAIP_TypeInfo>(&player, &player);
+    return *AIGetTypeInfoPart(&player);
+  }
   const SEntityType* T(DWORD id) { return &world.TypeOf(id); }
   CAITestWorld world;
 };

@@ -298,6 +298,8 @@ TEST_F(AIProduceCheck, CountsOverTheEquivalents) {
   EXPECT_EQ(check->CountIdleProducersOfEquivalents(barracks), 1u);
   CAIP_TypeInfo* info = AIGetTypeInfoPart(player);
   ASSERT_NE(info, nullptr);
+  // The player's spell set-up listed the tower as its own equivalent.
+  info->GetTypeRecord(tower, true)->dwEquivalents = 0;
   info->AddEquivalent(tower, barracks);
   info->AddEquivalent(tower, tower);
   info->AddEquivalent(tower, hall);

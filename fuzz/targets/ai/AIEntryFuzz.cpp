@@ -47,12 +47,16 @@
 #include "ai/economy/AIPlanProduce.h"
 #include "ai/objects/AIThink.h"
 #include "ai/player/AIPlayer.h"
+#include "ai/production/AIBuildSchedules.h"
+#include "ai/production/AICampaignProduce.h"
+#include "ai/production/AIProduceQueue.h"
 #include "ai/production/AIResMgr.h"
 #include "ai/production/AIProduction.h"
 #include "ai/production/AIWorkers.h"
 #include "ai/strategy/AISchedule.h"
 #include "ai/strategy/AIStrategyCenter.h"
 #include "ai/tactics/AIDimensionGate.h"
+#include "ai/tactics/AIHeadroomTactic.h"
 #include "files/XxxLanguage.h"
 #include "game/SimulationRunner.h"
 #include "gamedata/tables/GameData.h"
@@ -362,6 +366,23 @@ VORNA_FUZZ_SEEDS(ai_entry) {
     strategy->m_pfnHook = &AIDaravezazEarlyHook;
     auto* schedules = AINew<CAITactics_Schedule>(player, player, true);
     schedules->AddSchedule(AINew<CAISchedule_Research>(player, player, 2000u, GetPlayerEntityType(3, 1)));
+    seeds.push_back(AIFuzzWritten());
+  }
+  // A campaign production with a queue of two items and a producer, the
+  // four build schedules in a schedule tactic's chain, and a headroom
+  // tactic.
+  {
+    auto* produce = AINew<CAITactics_Campaign_Produce1>(player, player, nullptr, nullptr);
+    produce->AddProduction(GetPlayerEntityType(2, 1), 3.0f);
+    produce->GetQueue()->SetItem(GetPlayerEntityType(3, 1), 1.0f, 2, 30.0f, 1, 4);
+    produce->GetQueue()->AddProducer(tactic);
+    auto* build = AINew<CAITactics_Schedule>(player, player, true);
+    build->AddSchedule(AINew<CAISchedule_BuildingUpgrade>(player, player, 100u, GetPlayerEntityType(2, 1),
+                                                          GetPlayerEntityType(3, 1), nullptr, nullptr));
+    build->AddSchedule(AINew<CAISchedule_UpgradeLine>(player, player, 200u, 3u, GetPlayerEntityType(2, 1), BYTE{1}));
+    build->AddSchedule(AINew<CAISchedule_HumanHousing1>(player, player, 300u));
+    build->AddSchedule(AINew<CAISchedule_Build>(player, player, 400u, 2u, BYTE{2}, GetPlayerEntityType(3, 1)));
+    (void)AINew<CAITactics_Daravezaz_HeadRoom>(player, player);
     seeds.push_back(AIFuzzWritten());
   }
   // Events of every kind waiting, every other one executed (the build with
