@@ -35,7 +35,7 @@ constexpr DWORD kDropOffTypeFlag = 1u << 3;
 // The placement test that only asks whether a building fits.
 constexpr int kReducedPlaceTest = 11;
 
-void GameSpots(CAIPlayer& player, const SEntityType* type, std::vector<SAIExpansionSpot>& out) {
+void ExpGameSpots(CAIPlayer& player, const SEntityType* type, std::vector<SAIExpansionSpot>& out) {
   out.clear();
   const CAIP_Map* map = AIGetMapPart(&player);
   const CAISpotView* view = map != nullptr ? map->GetSpotTable(type) : nullptr;
@@ -53,42 +53,42 @@ void GameSpots(CAIPlayer& player, const SEntityType* type, std::vector<SAIExpans
   }
 }
 
-DWORD GameLandAt(CAIPlayer& player, const MapPos& pos) {
+DWORD ExpGameLandAt(CAIPlayer& player, const MapPos& pos) {
   const CAIP_Map* map = AIGetMapPart(&player);
   return map != nullptr ? map->GetLandAt(pos) : 0;
 }
 
-float GameMapDistance(CAIPlayer& player, const MapPos& from, const MapPos& to, bool* overLand) {
+float ExpGameMapDistance(CAIPlayer& player, const MapPos& from, const MapPos& to, bool* overLand) {
   // The straight distance of the cells; reached over land when both lie on
   // one land.
-  const DWORD a = GameLandAt(player, from);
-  if (overLand != nullptr) *overLand = a != 0 && a == GameLandAt(player, to);
+  const DWORD a = ExpGameLandAt(player, from);
+  if (overLand != nullptr) *overLand = a != 0 && a == ExpGameLandAt(player, to);
   return CellDistanceLookup(from.sp.x - to.sp.x, from.sp.y - to.sp.y);
 }
 
-bool GameCanPlace(CAIPlayer& player, const SEntityType* type, const MapPos& pos, bool reduced) {
+bool ExpGameCanPlace(CAIPlayer& player, const SEntityType* type, const MapPos& pos, bool reduced) {
   if (reduced) return CanPlaceTypeAt(pos.GetMapGrid(), pos, type, kReducedPlaceTest);
   const SAIEconomyFacts& facts = AIGetEconomyFacts();
   return facts.pfnCanPlace != nullptr && facts.pfnCanPlace(type, pos, player.GetSlot());
 }
 
-void GameForEachNear(const MapPos& pos, float radius, void (*visit)(SEntity*, void*), void* context) {
+void ExpGameForEachNear(const MapPos& pos, float radius, void (*visit)(SEntity*, void*), void* context) {
   const SAIExpansionFacts& facts = AIExpansionFacts();
   if (facts.pfnForEachNear != nullptr) facts.pfnForEachNear(pos, static_cast<LONG>(radius), visit, context);
 }
 
-bool GameIsAcceptorOf(const SEntity* entity, LONG) {
+bool ExpGameIsAcceptorOf(const SEntity* entity, LONG) {
   // The types keep one drop-off bit for every kind.
   return entity != nullptr && entity->pType != nullptr && (entity->pType->dwFlags & kDropOffTypeFlag) != 0;
 }
 
-bool GameIsRemoved(const SEntity* entity) { return entity == nullptr || !entity->Id.IsLive(); }
+bool ExpGameIsRemoved(const SEntity* entity) { return entity == nullptr || !entity->Id.IsLive(); }
 
-BYTE GameRelation(int from, int to) { return GetPlayerRelation(from, to); }
+BYTE ExpGameRelation(int from, int to) { return GetPlayerRelation(from, to); }
 
-DWORD GameLandClass(CAIPlayer& player, DWORD land) { return AILandClass(AIGetMapPart(&player), land); }
+DWORD ExpGameLandClass(CAIPlayer& player, DWORD land) { return AILandClass(AIGetMapPart(&player), land); }
 
-void GameSafetyElements(CAIPlayer& player, std::vector<SAISafetyElement>& out) {
+void ExpGameSafetyElements(CAIPlayer& player, std::vector<SAISafetyElement>& out) {
   out.clear();
   const CAIP_BaseList* bases = AIGetBaseList(&player);
   if (bases == nullptr) return;
@@ -103,7 +103,7 @@ void GameSafetyElements(CAIPlayer& player, std::vector<SAISafetyElement>& out) {
   }
 }
 
-bool GameNearestBase(CAIPlayer& player, const MapPos& pos, bool straight, MapPos* base) {
+bool ExpGameNearestBase(CAIPlayer& player, const MapPos& pos, bool straight, MapPos* base) {
   const CAIP_BaseList* bases = AIGetBaseList(&player);
   if (bases == nullptr) return false;
   float distance = 0.0f;
@@ -113,7 +113,7 @@ bool GameNearestBase(CAIPlayer& player, const MapPos& pos, bool straight, MapPos
   return true;
 }
 
-bool GameLargestBase(CAIPlayer& player, MapPos* base) {
+bool ExpGameLargestBase(CAIPlayer& player, MapPos* base) {
   const CAIP_BaseList* bases = AIGetBaseList(&player);
   CAIP_Base* largest = bases != nullptr ? bases->GetLargestBase() : nullptr;
   if (largest == nullptr) return false;
@@ -121,14 +121,14 @@ bool GameLargestBase(CAIPlayer& player, MapPos* base) {
   return true;
 }
 
-CellPos GameElementCentre(CAIPlayer& player) {
+CellPos ExpGameElementCentre(CAIPlayer& player) {
   const CAIP_Workers* workers = AIGetWorkers(&player);
   return workers != nullptr ? workers->GetWorkerCentre() : CellPos{};
 }
 
-bool GameCanReachOtherLands(CAIPlayer& player) { return CanReachOtherLands(&player); }
+bool ExpGameCanReachOtherLands(CAIPlayer& player) { return CanReachOtherLands(&player); }
 
-DWORD GameAcceptorCount(CAIPlayer& player) {
+DWORD ExpGameAcceptorCount(CAIPlayer& player) {
   // The living elements of the resource manager's acceptor list; the
   // building plans of acceptors are counted by their goal types.
   DWORD count = 0;
@@ -148,30 +148,30 @@ DWORD GameAcceptorCount(CAIPlayer& player) {
   return count;
 }
 
-DWORD GameBuildPenaltyUntil(CAIPlayer& player) {
+DWORD ExpGameBuildPenaltyUntil(CAIPlayer& player) {
   const CAIP_Workers* workers = AIGetWorkers(&player);
   return workers != nullptr ? workers->GetPenaltyUntil() : 0;
 }
 
-void GamePushBuildPenalty(CAIPlayer& player, DWORD until) {
+void ExpGamePushBuildPenalty(CAIPlayer& player, DWORD until) {
   CAIP_Workers* workers = AIGetWorkers(&player);
   if (workers == nullptr) return;
   const DWORD now = player.GetClock();
   if (until > now) workers->SetBuildPenalty((until - now + 999) / 1000);
 }
 
-bool GameIsPreparing(CAIPlayer& player, const SEntityType* type) {
+bool ExpGameIsPreparing(CAIPlayer& player, const SEntityType* type) {
   // The resource account's preparation is a think node that has the type
   // for its goal (a building plan or a schedule on its way).
   return type != nullptr && player.CountOwnedGoals(type) != 0;
 }
 
-float GameBasePower(CAIPlayer& player) {
+float ExpGameBasePower(CAIPlayer& player) {
   const CAIP_BaseList* bases = AIGetBaseList(&player);
   return bases != nullptr ? bases->SumOverBases(0, true) : 0.0f;
 }
 
-float GamePowerRatioAt(CAIPlayer& player, const MapPos& pos, float radius) {
+float ExpGamePowerRatioAt(CAIPlayer& player, const MapPos& pos, float radius) {
   // Own power over the enemy's near the place; with no enemy there the
   // own side is the stronger whatever it has.
   const CAIP_Military* military = AIGetMilitary(&player);
@@ -181,12 +181,12 @@ float GamePowerRatioAt(CAIPlayer& player, const MapPos& pos, float radius) {
   return enemy > 0.0f ? own / enemy : kAINoEnemyRatio;
 }
 
-float GameStock(CAIPlayer& player, int kind) {
+float ExpGameStock(CAIPlayer& player, int kind) {
   const SAIEconomyFacts& facts = AIGetEconomyFacts();
   return facts.pfnStock != nullptr ? facts.pfnStock(player.GetSlot(), kind) : 0.0f;
 }
 
-DWORD GameIdleHarvesters(CAIPlayer& player) {
+DWORD ExpGameIdleHarvesters(CAIPlayer& player) {
   const CAIP_ResMgr* manager = AIGetResMgr(&player);
   const CAIHarvesterList* list = manager != nullptr ? manager->GetHarvesterList() : nullptr;
   if (list == nullptr) return 0;
@@ -200,7 +200,7 @@ DWORD GameIdleHarvesters(CAIPlayer& player) {
   return idle;
 }
 
-SAIExpansionStrategy GameStrategy(CAIPlayer& player) {
+SAIExpansionStrategy ExpGameStrategy(CAIPlayer& player) {
   SAIExpansionStrategy figures;
   const auto* center = dynamic_cast<const CAIStrategyCenter*>(player.GetStrategyCenter());
   const CAIStrategy* strategy = center != nullptr ? center->GetCurrent() : nullptr;
@@ -212,7 +212,7 @@ SAIExpansionStrategy GameStrategy(CAIPlayer& player) {
   return figures;
 }
 
-DWORD GameHeadquarters(CAIPlayer& player) {
+DWORD ExpGameHeadquarters(CAIPlayer& player) {
   // The headquarters entries: three for the Human race, one for the Horde,
   // none for the Daravezaz.
   static constexpr int kHumanEntries[] = {29, 30, 31};
@@ -224,7 +224,7 @@ DWORD GameHeadquarters(CAIPlayer& player) {
   return sum;
 }
 
-void GamePickBuilders(CAIPlayer& player, const SEntityType* type, const MapPos& site, DWORD count,
+void ExpGamePickBuilders(CAIPlayer& player, const SEntityType* type, const MapPos& site, DWORD count,
                       std::vector<SAIEntity*>& out) {
   out.clear();
   SAIBuilderRules rules;
@@ -238,7 +238,7 @@ void GamePickBuilders(CAIPlayer& player, const SEntityType* type, const MapPos& 
   }
 }
 
-bool GameOrderBuilding(CAIPlayer& player, const SEntityType* type, CAIP* base) {
+bool ExpGameOrderBuilding(CAIPlayer& player, const SEntityType* type, CAIP* base) {
   CAIP_Workers* workers = AIGetWorkers(&player);
   if (workers == nullptr || type == nullptr) return false;
   SAIBuildingRequest request;
@@ -248,27 +248,27 @@ bool GameOrderBuilding(CAIPlayer& player, const SEntityType* type, CAIP* base) {
   return workers->PlanBuilding(request);
 }
 
-WORD GameCountOwned(CAIPlayer& player, const SEntityType* type) { return player.CountOwned(type); }
+WORD ExpGameCountOwned(CAIPlayer& player, const SEntityType* type) { return player.CountOwned(type); }
 
-const SEntityType* GameRaceEntry(CAIPlayer& player, int race, int entry) { return AIRaceType(&player, race, entry); }
+const SEntityType* ExpGameRaceEntry(CAIPlayer& player, int race, int entry) { return AIRaceType(&player, race, entry); }
 
-const SAIExpansionWorld g_GameWorld = {
-    &GameSpots,          &GameMapDistance,      &GameCanPlace,        &GameForEachNear,     &GameIsAcceptorOf,
-    &GameIsRemoved,      &GameRelation,         &GameLandAt,          &GameLandClass,       &GameSafetyElements,
-    &GameNearestBase,    &GameLargestBase,      &GameElementCentre,   &GameCanReachOtherLands,
-    &GameAcceptorCount,  &GameBuildPenaltyUntil, &GamePushBuildPenalty, nullptr,            &GameIsPreparing,
-    &GameBasePower,      nullptr,               &GamePowerRatioAt,              &GameStock,           &GameIdleHarvesters,
-    &GameStrategy,       &GameHeadquarters,     &GamePickBuilders,    &GameOrderBuilding,   &GameCountOwned,
-    &GameRaceEntry,
+const SAIExpansionWorld g_ExpansionGameWorld = {
+    &ExpGameSpots,          &ExpGameMapDistance,      &ExpGameCanPlace,        &ExpGameForEachNear,     &ExpGameIsAcceptorOf,
+    &ExpGameIsRemoved,      &ExpGameRelation,         &ExpGameLandAt,          &ExpGameLandClass,       &ExpGameSafetyElements,
+    &ExpGameNearestBase,    &ExpGameLargestBase,      &ExpGameElementCentre,   &ExpGameCanReachOtherLands,
+    &ExpGameAcceptorCount,  &ExpGameBuildPenaltyUntil, &ExpGamePushBuildPenalty, nullptr,            &ExpGameIsPreparing,
+    &ExpGameBasePower,      nullptr,               &ExpGamePowerRatioAt,              &ExpGameStock,           &ExpGameIdleHarvesters,
+    &ExpGameStrategy,       &ExpGameHeadquarters,     &ExpGamePickBuilders,    &ExpGameOrderBuilding,   &ExpGameCountOwned,
+    &ExpGameRaceEntry,
 };
 
-const SAIExpansionWorld* g_pWorld = &g_GameWorld;
+const SAIExpansionWorld* g_pExpansionWorld = &g_ExpansionGameWorld;
 
 }  // namespace
 
-const SAIExpansionWorld& AIGameExpansionWorld() { return g_GameWorld; }
-void AISetExpansionWorld(const SAIExpansionWorld* world) { g_pWorld = world != nullptr ? world : &g_GameWorld; }
-const SAIExpansionWorld& AIGetExpansionWorld() { return *g_pWorld; }
+const SAIExpansionWorld& AIGameExpansionWorld() { return g_ExpansionGameWorld; }
+void AISetExpansionWorld(const SAIExpansionWorld* world) { g_pExpansionWorld = world != nullptr ? world : &g_ExpansionGameWorld; }
+const SAIExpansionWorld& AIGetExpansionWorld() { return *g_pExpansionWorld; }
 
 const SEntityType* AIExpansionMainBuilding(CAIPlayer& player, bool second) {
   // Both main-building entries name the race's expansion type: the only

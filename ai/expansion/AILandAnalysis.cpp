@@ -53,14 +53,14 @@ struct SAnalysisFlood {
   DWORD number = 0;
 };
 
-const SAnalysisMap* MapOfGrid(SAnalysisFlood& flood, const CMapGrid* grid) {
+const SAnalysisMap* AnalysisMapOfGrid(SAnalysisFlood& flood, const CMapGrid* grid) {
   if (flood.cached != nullptr && flood.cached->grid == grid) return flood.cached;
   for (const SAnalysisMap& map : *flood.maps)
     if (map.grid == grid) return flood.cached = &map;
   return nullptr;
 }
 
-void Widen(SAILand& land, LONG x, LONG y) {
+void WidenLand(SAILand& land, LONG x, LONG y) {
   const DWORD wx = static_cast<DWORD>(x);
   const DWORD wy = static_cast<DWORD>(y);
   if (static_cast<LONG>(land.adwFar[0]) > x) land.adwFar[0] = wx;
@@ -69,33 +69,33 @@ void Widen(SAILand& land, LONG x, LONG y) {
   if (static_cast<LONG>(land.adwWords[eAILandMaxY]) < y) land.adwWords[eAILandMaxY] = wy;
 }
 
-void VisitCell(SAnalysisFlood& flood, const SAnalysisMap& map, LONG x, LONG y) {
+void VisitLandAnalysisCell(SAnalysisFlood& flood, const SAnalysisMap& map, LONG x, LONG y) {
   if (x < 0 || y < 0 || x >= map.width || y >= map.height) return;
   DWORD& word = map.land[static_cast<std::size_t>(map.width) * y + x];
   if (word == flood.number) return;
   word = flood.number;
   ++flood.record->dwCellCount;
-  Widen(*flood.record, x + map.origin.x, y + map.origin.y);
+  WidenLand(*flood.record, x + map.origin.x, y + map.origin.y);
 }
 
 void VisitAnalysisCell(void* userData, CPathCore*, CPathNode* node) {
   auto& flood = *static_cast<SAnalysisFlood*>(userData);
   if (node->kind != kNodeCell) return;
-  const SAnalysisMap* map = MapOfGrid(flood, node->map);
-  if (map != nullptr) VisitCell(flood, *map, node->x, node->y);
+  const SAnalysisMap* map = AnalysisMapOfGrid(flood, node->map);
+  if (map != nullptr) VisitLandAnalysisCell(flood, *map, node->x, node->y);
 }
 
 // The walker the lands are walked with: the race's basic walking type, or
 // the first walking class on a single cell.
-struct SWalker {
+struct SLandWalker {
   const SEntityType* type = nullptr;
   BYTE moveClass = 0;
   BYTE layer = 0;
   const CGridShape* shape = nullptr;
 };
 
-SWalker WalkerOf(const CAIPlayer& player) {
-  SWalker walker;
+SLandWalker LandWalkerOf(const CAIPlayer& player) {
+  SLandWalker walker;
   walker.type = AIGetBasicUnitType(player);
   if (walker.type != nullptr)
     walker.moveClass = walker.type->MoveShell != nullptr ? walker.type->MoveShell->cMoveType
@@ -171,7 +171,7 @@ void CAIP_Map::AnalyseLands() {
   m_Lands.clear();
   for (const SAnalysisMap& map : maps)
     std::fill(map.land, map.land + static_cast<std::size_t>(map.width) * map.height, 0u);
-  const SWalker walker = WalkerOf(*m_pAIPlayer);
+  const SLandWalker walker = LandWalkerOf(*m_pAIPlayer);
   for (const SAnalysisMap& map : maps) {
     if (std::none_of(m_LandMapIds.begin(), m_LandMapIds.end(),
                      [&](const EntityId& known) { return known.SameEntity(map.id); }))
@@ -205,7 +205,7 @@ void CAIP_Map::AnalyseLands() {
                              nullptr, 0, nullptr, nullptr, 2, 0, nullptr);
         }
         // The seed is the land's whatever the flood made of it.
-        VisitCell(flood, map, x, y);
+        VisitLandAnalysisCell(flood, map, x, y);
       }
   }
   g_pLandOwner = this;

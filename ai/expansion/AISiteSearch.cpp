@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr BYTE kLandOwnerSlot = 12;
-constexpr BYTE kNeutralSlot13 = 13;
+constexpr BYTE kSiteLandOwnerSlot = 12;
+constexpr BYTE kSiteNeutralSlot13 = 13;
 
-float TableDistance(const CellPos& a, const CellPos& b) { return CellDistanceLookup(a.x - b.x, a.y - b.y); }
+float SiteTableDistance(const CellPos& a, const CellPos& b) { return CellDistanceLookup(a.x - b.x, a.y - b.y); }
 
 struct STakenQuery {
   const SAIExpansionWorld* world;
@@ -23,7 +23,7 @@ struct STakenQuery {
   bool taken;
 };
 
-void VisitTaken(SEntity* entity, void* context) {
+void VisitSiteTaken(SEntity* entity, void* context) {
   auto& query = *static_cast<STakenQuery*>(context);
   if (query.taken || entity == nullptr) return;
   if (query.world->pfnIsAcceptorOf == nullptr || !query.world->pfnIsAcceptorOf(entity, query.kind)) return;
@@ -38,12 +38,12 @@ struct SHostileQuery {
   bool found;
 };
 
-void VisitHostile(SEntity* entity, void* context) {
+void VisitSiteHostile(SEntity* entity, void* context) {
   auto& query = *static_cast<SHostileQuery*>(context);
   if (query.found || entity == nullptr) return;
   if (query.world->pfnIsRemoved != nullptr && query.world->pfnIsRemoved(entity)) return;
   const int owner = entity->Owner;
-  if (owner == kLandOwnerSlot || (query.ignore13 && owner == kNeutralSlot13)) return;
+  if (owner == kSiteLandOwnerSlot || (query.ignore13 && owner == kSiteNeutralSlot13)) return;
   const BYTE relation = query.world->pfnRelation != nullptr ? query.world->pfnRelation(owner, query.slot) : 0;
   if (relation == kRelationEnemy) query.found = true;
 }
@@ -58,7 +58,7 @@ bool CAISiteSearch::IsSiteSafe(const CellPos& cell, float f1, float f2) const {
   float nearest = kNoElement;
   float nearestHostile = kNoElement;
   for (const SAISafetyElement& element : elements) {
-    const float d = TableDistance(cell, element.cell);
+    const float d = SiteTableDistance(cell, element.cell);
     if (element.bValid && d < nearest) nearest = d;
     if (element.bHostile && d < nearestHostile) nearestHostile = d;
   }
@@ -72,7 +72,7 @@ bool CAISiteSearch::IsResourceTaken(const SEntity* resource, LONG kind) const {
   if (world.pfnForEachNear == nullptr) return false;
   STakenQuery query{&world, &m_Player, world.pfnLandAt != nullptr ? world.pfnLandAt(m_Player, resource->mpPos) : 0,
                     kind, false};
-  world.pfnForEachNear(resource->mpPos, kTakenRadius, &VisitTaken, &query);
+  world.pfnForEachNear(resource->mpPos, kTakenRadius, &VisitSiteTaken, &query);
   return query.taken;
 }
 
@@ -80,7 +80,7 @@ bool CAISiteSearch::HasNoHostileNear(const MapPos& pos, BYTE slot, bool ignoreSl
   const SAIExpansionWorld& world = AIGetExpansionWorld();
   if (world.pfnForEachNear == nullptr) return true;
   SHostileQuery query{&world, slot, ignoreSlot13, false};
-  world.pfnForEachNear(pos, kHostileRadius, &VisitHostile, &query);
+  world.pfnForEachNear(pos, kHostileRadius, &VisitSiteHostile, &query);
   return !query.found;
 }
 
