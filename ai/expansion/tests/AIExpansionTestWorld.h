@@ -93,7 +93,6 @@ struct SAIExpansionFake {
     w.pfnBuildPenaltyUntil = [](CAIPlayer&) { return Get().penaltyUntil; };
     w.pfnPushBuildPenalty = [](CAIPlayer&, DWORD until) {
       Get().pushedPenalty = until;
-      Get().penaltyUntil = std::max(Get().penaltyUntil, until);
     };
     w.pfnHasUnexploitedSpot = [](CAIPlayer&) { return Get().unexploited; };
     w.pfnIsPreparing = [](CAIPlayer&, const SEntityType*) { return Get().preparing; };
