@@ -194,7 +194,7 @@ void BM_AIAnalyseLandsAgainstOneFlood(benchmark::State& state) {
   const SAILandRecord first = AILandRecordOf(*map->GetLand(1));
   MapPos seed;
   seed.FromCell(mapEntity->Id, first.mpSeed.sp.x, first.mpSeed.sp.y);
-  const MapPos start = PosOnGrid(seed.GetMapGrid(), seed.sp.x, seed.sp.y);
+  const MapPos floodStart = PosOnGrid(seed.GetMapGrid(), seed.sp.x, seed.sp.y);
   double lands = 0;
   double flood = 0;
   long cells = 0;
@@ -206,7 +206,7 @@ void BM_AIAnalyseLandsAgainstOneFlood(benchmark::State& state) {
     cells = 0;
     {
       CPFQueryLease lease;
-      lease.query()->Run(start, 0, nullptr, nullptr, nullptr, nullptr, &CountFloodCell, &cells, 15, 0, kNoDistance,
+      lease.query()->Run(floodStart, 0, nullptr, nullptr, nullptr, nullptr, &CountFloodCell, &cells, 15, 0, kNoDistance,
                          kDefaultNodeLimit, nullptr, 0, nullptr, nullptr, 2, 0, nullptr);
     }
     flood += ExpansionBenchSeconds(second);
