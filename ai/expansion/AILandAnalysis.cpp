@@ -30,6 +30,7 @@
 namespace {
 
 const CAIP_Map* g_pLandOwner = nullptr;
+bool g_bLandAnalysisOn = true;
 
 // The cell test of the analysis flood: walkers pass moving units and stop
 // at what is placed (the labelling's own).
@@ -135,6 +136,9 @@ const CAIP_Map* AILandOwner() { return g_pLandOwner; }
 
 void AIRegisterLandOwner(const CAIP_Map* map) { g_pLandOwner = map; }
 
+void AISetLandAnalysis(bool on) { g_bLandAnalysisOn = on; }
+bool AILandAnalysisOn() { return g_bLandAnalysisOn; }
+
 void AIForgetLandOwner(const CAIP_Map* map) {
   if (g_pLandOwner == map) g_pLandOwner = nullptr;
 }
@@ -146,7 +150,7 @@ DWORD AILandClass(const CAIP_Map* map, DWORD land) {
 
 void CAIP_Map::AnalyseLands() {
   if (m_pAIPlayer == nullptr) return;
-  if (m_pAIPlayer->GetPlayerKind() != kAIPlayerKindMeasures) return;
+  if (m_pAIPlayer->GetPlayerKind() != kAIPlayerKindMeasures || !g_bLandAnalysisOn) return;
   // The map elements: every map entity whose shelter element has a land map.
   std::vector<SAnalysisMap> maps;
   SAIEntity* records = m_pAIPlayer->GetEntityRecords();

@@ -48,5 +48,11 @@ const CAIP_Map* AILandOwner();
 // forgets itself when it goes.
 void AIRegisterLandOwner(const CAIP_Map* map);
 void AIForgetLandOwner(const CAIP_Map* map);
+// Whether the first think numbers the lands (on unless switched off: a
+// seed writer whose reader's world lacks the game's maps switches it
+// off, as it switches off the tracking of entities).
+void AISetLandAnalysis(bool on);
+bool AILandAnalysisOn();
+
 // The class of a land (the site search's filter reads it); 0 for none.
 DWORD AILandClass(const CAIP_Map* map, DWORD land);

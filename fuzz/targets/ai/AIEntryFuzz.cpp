@@ -41,6 +41,7 @@
 #include "ai/expansion/AIBaseTactics.h"
 #include "ai/expansion/AIExpansionTactic.h"
 #include "ai/expansion/AIIslandExpansion.h"
+#include "ai/expansion/AILandAnalysis.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIWorldUnitElement.h"
@@ -234,6 +235,9 @@ int AIFuzzWriteSkirmishEntries(const std::vector<std::string>& paths) {
   // unit's entry is the small world's seed).
   static const SAISetUpLinks kNoTracking{};
   AISetSetUpLinks(&kNoTracking);
+  // Nor do they number the skirmish map's lands, whose land maps the
+  // small world has no map for.
+  AISetLandAnalysis(false);
   {
     CSimulation run(options, sink, sink);
     const struct {
