@@ -447,3 +447,72 @@ TEST_F(AIExpansionTacticTest, SavedFieldsNoTacticHasAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The thinks from a tactic in state 3 until its plan takes over, with a
+// save and a read of the tactic after the given think (none: -1).
+int ThinksToPlan(AIExpansionTacticTest& test, CAIPlayer& player, CAITactics_SkirmishExpand1*& tactic, int saveAfter) {
+  int thinks = 0;
+  while (tactic->m_dwState != CAITactics_SkirmishExpand1::kDeciding && thinks < 10) {
+    if (CAIP_Army* army = tactic->GetWorkerArmy()) army->m_Center.Refresh(true);
+    tactic->Think();
+    ++thinks;
+    if (thinks == saveAfter) {
+      const std::vector<BYTE> saved = SaveTactic(player, *tactic);
+      // Deleting a tactic leaves its base, request and army.
+      tactic->Delete();
+      _VirtualStruct* object = nullptr;
+      EXPECT_EQ(ReadCode(player, saved, &object), 0u);
+      tactic = dynamic_cast<CAITactics_SkirmishExpand1*>(object);
+      if (tactic == nullptr) return -1;
+    }
+  }
+  (void)test;
+  return thinks;
+}
+
+}  // namespace
+
+TEST_F(AIExpansionTacticTest, ATacticSavedWhileConstructingContinuesAsTheUninterruptedOne) {
+  tactic->m_mpSite = Cell(24, 12);
+  tactic->m_dwState = CAITactics_SkirmishExpand1::kPreparing;
+  Fake().builders = {Worker(24, 12)};
+  const int uninterrupted = ThinksToPlan(*this, *player, tactic, -1);
+  ASSERT_GT(uninterrupted, 2);
+  const CAIThink* firstPlan = player->FindThinkNode("CAIPlan_Build");
+  ASSERT_NE(firstPlan, nullptr);
+  const_cast<CAIThink*>(firstPlan)->Delete();
+  // Again, saved in state 4 with the worker army under way.
+  tactic->m_mpSite = Cell(24, 12);
+  tactic->m_dwState = CAITactics_SkirmishExpand1::kPreparing;
+  tactic->m_dwWorkersAssigned = 0;
+  Fake().builders = {Worker(24, 12)};
+  const int continued = ThinksToPlan(*this, *player, tactic, 2);
+  EXPECT_EQ(continued, uninterrupted);
+  EXPECT_EQ(tactic->m_dwState, CAITactics_SkirmishExpand1::kDeciding);
+  EXPECT_NE(tactic->GetBase(), nullptr);
+  EXPECT_NE(player->FindThinkNode("CAIPlan_Build"), nullptr);
+}
+
+TEST_F(AIExpansionTacticTest, TheDebugTextCarriesTheFiguresTheConstructionAndTheReason) {
+  Ordinary();
+  tactic->m_lPlacementMode = 3;
+  EXPECT_FALSE(tactic->DecideExpansion());
+  char text[1024];
+  tactic->GetDebugText(text, sizeof(text));
+  const std::string line = text;
+  EXPECT_EQ(line.rfind("(", 0), 0u);
+  EXPECT_NE(line.find("(SR,0 POW,0.00) E,-1 L,2000 S,800/0 T,11.7m AllRes(0) Place, 3 Idle 0 (0)"), std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\n-Default"), std::string::npos);
+  EXPECT_EQ(line.find("Construct("), std::string::npos);
+  tactic->m_dwState = CAITactics_SkirmishExpand1::kConstructing;
+  tactic->m_mpSite = Cell(24, 12);
+  tactic->GetDebugText(text, sizeof(text));
+  EXPECT_NE(std::string(text).find("\n  Construct(Num 0 Uid,0 pos 0 0 Dist 0 Pow 0.00) 24 12"), std::string::npos) << text;
+  // A short buffer takes what fits.
+  char small[8];
+  EXPECT_EQ(tactic->GetDebugText(small, sizeof(small)), 7);
+  EXPECT_EQ(std::strlen(small), 7u);
+}
