@@ -102,7 +102,7 @@ void CAITactics_BaseDefense::Think() {
   if (defence == nullptr) return;
   if (expansion.pfnIsPreparing != nullptr && expansion.pfnIsPreparing(player, defence)) return;
   if (expansion.pfnOrderBuilding != nullptr) expansion.pfnOrderBuilding(player, defence, base);
-  SetDelaySeconds(15);
+  // A wait of 15 s while the tactic is active.
   if (IsActive() && m_Timer.m_dwDelay < 15000) m_Timer.m_dwDelay = 15000;
 }
 
@@ -316,11 +316,7 @@ void CAITactics_DetectorControl::AssignDetectors(const _VElementChain& anchors) 
     if (reference->IsDead()) break;
     CAIP* anchor = reference->GetTarget();
     CAITactics* detector = PickDetectorTactic(anchor);
-    if (detector == nullptr) {
-      detector = NewDetectorTactic();
-      if (IAIDetectorEscort* escort = detector != nullptr && world.pfnEscortOf != nullptr ? world.pfnEscortOf(detector) : nullptr)
-        escort->SetAssignedAt(m_pAIPlayer->GetClock());
-    }
+    if (detector == nullptr) detector = NewDetectorTactic();
     IAIDetectorEscort* escort = detector != nullptr && world.pfnEscortOf != nullptr ? world.pfnEscortOf(detector) : nullptr;
     if (escort != nullptr) escort->SetEscorted(anchor);
   }
