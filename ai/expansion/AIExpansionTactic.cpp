@@ -289,6 +289,9 @@ bool CAITactics_SkirmishExpand1::ChooseExpansionSite() {
   const bool hasBase = world.pfnLargestBase != nullptr && world.pfnLargestBase(player, &reference);
   m_bDropExpansion = 0;
   CAISiteSearch search(player);
+  // The searches' time goes to the AI's scratch measure as one call (a
+  // measure only: nothing decides by it).
+  CAIMeasureScope measure(eAIMeasureTemp);
   if (!hasBase) {
     MapPos around = reference;
     around.sp = centre;
