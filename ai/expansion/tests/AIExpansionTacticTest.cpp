@@ -516,3 +516,21 @@ TEST_F(AIExpansionTacticTest, TheDebugTextCarriesTheFiguresTheConstructionAndThe
   EXPECT_EQ(tactic->GetDebugText(small, sizeof(small)), 7);
   EXPECT_EQ(std::strlen(small), 7u);
 }
+
+TEST_F(AIExpansionTacticTest, AHandleTheTableNeverGaveIsRefused) {
+  CAIP_BaseList* bases = AIGetBaseList(player);
+  CAIP_Base* a = bases->CreateBase("A", Cell(10, 10), 0);
+  CAIP_Base* b = bases->CreateBase("B", Cell(20, 10), 0);
+  tactic->m_hBase = a->GetHandle();
+  const std::vector<BYTE> withA = SaveTactic(*player, *tactic);
+  tactic->m_hBase = b->GetHandle();
+  const std::size_t at = FirstDifference(withA, SaveTactic(*player, *tactic));
+  ASSERT_LE(at + 4, withA.size());
+  tactic->Delete();
+  tactic = nullptr;
+  std::vector<BYTE> bytes = withA;
+  const DWORD never = 0x7FFFFFF0u;
+  std::memcpy(&bytes[at], &never, 4);
+  EXPECT_EQ(ReadCode(*player, bytes), XXX_E_BADFORMAT);
+  EXPECT_EQ(ReadCode(*player, withA), 0u);
+}
