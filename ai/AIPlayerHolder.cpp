@@ -1,5 +1,7 @@
 #include "ai/AIPlayerHolder.h"
 
+#include "ai/analysis/AIMapPart.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -176,15 +178,15 @@ void AINotifyCommandExecuted(const CmdBase& command) {
 }
 
 DWORD CAIPlayerHolder::GetLandIdAt(const MapPos& position) const {
-  (void)position;
   if (m_pPlayer == nullptr || m_pPlayer->GetThinkCount() < 2) return 0;
-  // The land analysis of the map part comes with its issue: no land yet.
-  return 0;
+  const CAIP_Map* map = AIGetMapPart(m_pPlayer);
+  return map != nullptr ? map->GetLandAt(position) : 0;
 }
 
 void CAIPlayerHolder::SetLandShow(DWORD value) {
-  // The debug graphics and the map part take the value when they come.
   m_bShowLand = value != 0;
+  // The land's cells on the maps' mark grids (0 clears them).
+  if (const CAIP_Map* map = m_pPlayer != nullptr ? AIGetMapPart(m_pPlayer) : nullptr) map->MarkLand(value);
 }
 
 void CAIPlayerHolder::SetScript(const std::string& name, std::unique_ptr<IAIScriptOrders> orders) {

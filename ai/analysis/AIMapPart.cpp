@@ -1,4 +1,5 @@
 #include "ai/analysis/AIMapPart.h"
+#include "ai/expansion/AILandAnalysis.h"
 
 #include <algorithm>
 
@@ -151,6 +152,8 @@ CAIP_Map::CAIP_Map(CAIPlayer* player) {
   m_PathSettings.ucRecordTest = kRecordPathTest;
   m_PathSettings.iRecordStraightenFirst = kRecordStraightenFirst;
   m_PathSettings.iStraightenEvery = kStraightenEvery;
+  // The slot-12 player's lands are every computer player's.
+  if (player != nullptr && player->GetPlayerKind() == kAIPlayerKindMeasures) AIRegisterLandOwner(this);
 }
 
 void CAIP_Map::InitPath(WaypointList& path) const {
@@ -159,6 +162,7 @@ void CAIP_Map::InitPath(WaypointList& path) const {
 }
 
 CAIP_Map::~CAIP_Map() {
+  AIForgetLandOwner(this);
   CAIFieldExpSpots* fields = m_pFieldExpSpots;
   m_pFieldExpSpots = nullptr;
   if (fields != nullptr) fields->Delete();

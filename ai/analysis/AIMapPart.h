@@ -232,6 +232,26 @@ class CAIP_Map : public CAIP {
   // buffer) with its width and depth; null without one.
   DWORD* LandMapOf(const MapPos& pos, LONG* width, LONG* depth) const;
 
+  // ---- The land analysis of the first think (ai/expansion/).
+  // The slot-12 player numbers every map's lands from scratch; any other
+  // player reads the slot-12 player's table and land maps from then on.
+  void AnalyseLands();
+  // The first land number other than 0 of the 16 ring cells around the
+  // position's cell; 0 (no land) when none carries one.
+  DWORD GetLandAt(const MapPos& pos) const;
+  // The land of the record's entity: of its first footprint cell that has
+  // one, else GetLandAt of its position; 0 for none.
+  DWORD GetLandOfEntity(const SAIEntity* record) const;
+  const SAILand* GetLandRecordOfEntity(const SAIEntity* record) const;
+  // The map mark grids: 1 where the cell's land is land (never for 0).
+  void MarkLand(DWORD land) const;
+  // The part whose lands this one reads (the slot-12 player's once this
+  // player has analysed; itself for the slot-12 player); null before.
+  const CAIP_Map* GetLandSource() const;
+  // A land number's record of the shared table; null for 0 or past it.
+  const SAILand* GetSharedLand(DWORD number) const;
+  static constexpr DWORD kLandTableSize = 16384;
+
   // The place searches, for the player's basic unit type and slot.
   float FreeRadius(const MapPos& pos, float maxRadius, int mode = 9) const;
   bool FreeRadius(const MapPos& pos, float maxRadius, float* out) const;

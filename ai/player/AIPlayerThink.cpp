@@ -148,6 +148,9 @@ void CAIPlayer::PreThink() {
   InitTimeFactor();
   // A loaded player's records were given again while it loaded.
   if (m_bReplayLoaded == 0) GiveEveryEntityItsRecord();
+  // The lands: the slot-12 player numbers them, every other player reads
+  // its table from now on.
+  if (CAIP_Map* map = AIGetMapPart(this)) map->AnalyseLands();
   // The expansion spots: the slot-12 player computes them, every other
   // player takes its views.
   if (CAIP_Map* map = AIGetMapPart(this)) map->InitExpansionSpots();

@@ -53,6 +53,9 @@ class CAITestWorld : public CTestWorld {
  public:
   CAITestWorld()
       : CTestWorld({kAITestEnemySlot, kAITestSlot, kAITestNeutralSlot}, kTestMapSize, &CAITestWorld::AddTypes) {}
+  // The same world on a square map of another side.
+  explicit CAITestWorld(LONG mapSide)
+      : CTestWorld({kAITestEnemySlot, kAITestSlot, kAITestNeutralSlot}, mapSide, &CAITestWorld::AddTypes) {}
 
   // The table index of the fixture type of that unique id; 0 for none.
   static WORD IndexOf(DWORD uniqueId) { return GetEntityTypeIndexByUniqueId(uniqueId); }

@@ -39,6 +39,10 @@
 #include "ai/army/AITeam.h"
 #include "ai/bases/AIBase.h"
 #include "ai/bases/AIBaseList.h"
+#include "ai/expansion/AIBaseTactics.h"
+#include "ai/expansion/AIExpansionTactic.h"
+#include "ai/expansion/AIIslandExpansion.h"
+#include "ai/expansion/AILandAnalysis.h"
 #include "ai/entities/AIMoverElement.h"
 #include "ai/entities/AIEntity.h"
 #include "ai/entities/AIWorldUnitElement.h"
@@ -237,6 +241,9 @@ int AIFuzzWriteSkirmishEntries(const std::vector<std::string>& paths) {
   // unit's entry is the small world's seed).
   static const SAISetUpLinks kNoTracking{};
   AISetSetUpLinks(&kNoTracking);
+  // Nor do they number the skirmish map's lands, whose land maps the
+  // small world has no map for.
+  AISetLandAnalysis(false);
   {
     CSimulation run(options, sink, sink);
     const struct {
@@ -743,6 +750,53 @@ VORNA_FUZZ_SEEDS(ai_entry) {
       if (read != XXX_OK || loaded == nullptr || loaded->GetBases().size() != 1 || loaded->GetPlans().size() != 1 ||
           loaded->GetEnemyBases().size() != 1 || loaded->GetNeutralBases().size() != 1)
         std::fprintf(stderr, "ai_entry: the bases' entry does not read back\n");
+      seeds.push_back(std::move(entry));
+    } else {
+      std::fprintf(stderr, "ai_entry: the player has no base list\n");
+    }
+    DeleteAIPlayers();
+    AISetScriptFileReader(nullptr);
+  }
+  // The expansion's tactics in flight: the skirmish expansion founding a
+  // base with its request and worker army, an island expansion on its
+  // trip, a base defence, a worker protection and a detector control.
+  {
+    CAIFuzzPowerWorld world;
+    AISetScriptFileReader(&AIFuzzReadFile);
+    auto* holder = new CAIPlayerHolder(1, nullptr);
+    g_aPlayerRecords[1].pAIHolder = holder;
+    holder->SetSelfDriven();
+    CAIPlayer* owner = holder->GetPlayer();
+    SEntitySlotIterator all(nullptr);
+    MapPos site;
+    while (SEntity* entity = all.Next())
+      if (site.eidMap.wId == 0) site = entity->mpPos;
+    CAIP_BaseList* bases = AIGetBaseList(owner);
+    if (bases != nullptr && site.eidMap.wId != 0) {
+      CAIP_Base* base = bases->CreateBase(" Fuzz 1.Base", site, kAIBaseKeepEmpty);
+      auto* expand = AINew<CAITactics_SkirmishExpand1>(owner, owner);
+      expand->m_mpSite = site;
+      expand->m_lPlacementMode = 3;
+      expand->m_dwState = CAITactics_SkirmishExpand1::kPreparing;
+      (void)expand->CreateExpansionBase();
+      expand->m_dwState = CAITactics_SkirmishExpand1::kConstructing;
+      if (CAIP_Military* military = AIGetMilitary(owner))
+        expand->m_hWorkerArmy = military->CreateArmy("ExpWorkerArmy")->GetHandle();
+      auto* island = AINew<CAITactics_IslandExp2>(owner, owner);
+      island->StartIslandExpansion(site, GetPlayerEntityType(2, 1));
+      island->m_dwPhase = CAITactics_IslandExp2::kTransporting;
+      (void)AINew<CAITactics_BaseDefense>(owner, owner, base, CAITactics_BaseDefense::kInterval);
+      (void)AINew<CAITactics_DarkWorkerProtect>(owner, owner, base);
+      (void)AINew<CAITactics_DetectorControl>(owner, owner);
+      std::vector<BYTE> entry = AIFuzzWritten();
+      DeleteAIPlayers();
+      const DWORD read = AIFuzzRead(entry);
+      const CAIPlayerHolder* again = g_aPlayerRecords[1].pAIHolder;
+      const CAIPlayer* loaded = again != nullptr ? again->GetPlayer() : nullptr;
+      if (read != XXX_OK || loaded == nullptr || loaded->FindThinkNode("CAITactics_SkirmishExpand1") == nullptr ||
+          loaded->FindThinkNode("CAITactics_IslandExp2") == nullptr ||
+          loaded->FindThinkNode("CAITactics_DetectorControl") == nullptr)
+        std::fprintf(stderr, "ai_entry: the expansion's entry does not read back\n");
       seeds.push_back(std::move(entry));
     } else {
       std::fprintf(stderr, "ai_entry: the player has no base list\n");
