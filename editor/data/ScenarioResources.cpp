@@ -9,6 +9,7 @@
 #include "gamedata/tables/ScenarioTypeSettings.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -120,4 +121,9 @@ DWORD ApplyEntityTypeSettings(CEntityTypeTable& table, const void* pData, DWORD 
 const SNeighbourOffset* InitNeighbourOffsets() {
   static constexpr SNeighbourOffset kOffsets[kNeighbourOffsetCount] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
   return kOffsets;
+}
+
+void InitEditorWorldGrid() {
+  InitNeighbourOffsets();
+  InitGridShapes();
 }

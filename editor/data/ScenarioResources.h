@@ -111,3 +111,7 @@ struct SNeighbourOffset {
 };
 inline constexpr int kNeighbourOffsetCount = 4;
 const SNeighbourOffset* InitNeighbourOffsets();
+// The world grid's tables at start-up: the neighbour offsets and the table
+// of 1,250 grid shapes (world/shapes/GridShape.h: squares, circles, the
+// special shapes and the prebuilt boxes, each record its own number).
+void InitEditorWorldGrid();

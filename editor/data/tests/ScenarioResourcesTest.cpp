@@ -17,6 +17,7 @@
 #include "gamedata/tables/ScenarioTypeSettings.h"
 #include "world/map/Map.h"
 #include "world/map/MapGameData.h"
+#include "world/shapes/GridShape.h"
 
 namespace {
 
@@ -218,6 +219,24 @@ TEST(EditorTypeSettings, UnknownTypesSkipTheirLeavesAndDamageIsRefused) {
   const BYTE notArchive[] = {1, 2, 3};
   EXPECT_EQ(ApplyEntityTypeSettings(table, notArchive, sizeof(notArchive)), XXX_E_BADFORMAT);
   EXPECT_EQ(table.Types()[3].bDwFlagsBit25, 0);
+}
+
+TEST(EditorWorldGrid, ShapeTableOfTwelveHundredFiftyNumberedShapes) {
+  InitEditorWorldGrid();
+  ASSERT_NE(g_GridShapes, nullptr);
+  for (int n = 0; n < kGridShapeTableSize; ++n) {
+    const CGridShape& shape = g_GridShapes[n];
+    ASSERT_EQ(shape.iNumber, n);
+    EXPECT_EQ(shape.bWantsRangeVector, n < 16 ? 1 : 0) << n;
+  }
+  // Squares of sides 1 to 24, then circles of sizes 2 to 25.
+  for (int n = 0; n < 24; ++n) {
+    EXPECT_EQ(g_GridShapes[n].iKind, GRIDSHAPE_SQUARE) << n;
+    EXPECT_EQ(g_GridShapes[n].iNumCells, (n + 1) * (n + 1)) << n;
+    EXPECT_EQ(g_GridShapes[24 + n].iKind, GRIDSHAPE_DIAMOND) << n;
+  }
+  for (int n = 96; n < 100; ++n) EXPECT_EQ(g_GridShapes[n].iKind, GRIDSHAPE_BOX) << n;
+  FreeGridShapes();
 }
 
 TEST(EditorWorldGrid, FourNeighbourOffsets) {
