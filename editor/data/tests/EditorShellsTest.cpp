@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors/ResultCodes.h"
+#include "editor/data/EditorRegistrations.h"
 #include "gamedata/entities/EconomyShells.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/entities/VisualSet.h"
@@ -200,6 +201,12 @@ TEST(EditorVisualSetPick, SeededGeneratorRepeatsItsSequence) {
   const std::vector<int> first = sequence();
   EXPECT_EQ(sequence(), first);
   for (int pick : first) EXPECT_NE(pick, 1);
+  // The editor's set-up makes the program's generator the visual sets' own.
+  InitEditorGameDataServices();
+  XxxSrand(4711);
+  std::vector<int> own;
+  for (int i = 0; i < 64; ++i) own.push_back(set.PickRandom());
+  EXPECT_EQ(own, first);
 }
 
 }  // namespace
