@@ -48,7 +48,7 @@ mkdir -p "$check/headers"
 # are checked with the definition.
 ninja -C "$build" -t commands \
   | grep -F -- " -c $src/" | grep -vF -- " -c $src/build/" \
-  | grep -vE -- "-DVORNA_EDITOR_BUILD=1 .* -c $src/(core|files|gamedata|world|gameserver|engine|gui|sound|particles|game)/" \
+  | awk -v editor=" -c $src/editor/" '!/-DVORNA_EDITOR_BUILD=1 / || index($0, editor)' \
   | sed -E -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
