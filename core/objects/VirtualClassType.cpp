@@ -232,8 +232,9 @@ alignas(CVirtualClassType) unsigned char g_abTableRecords[kXxxVirtualClassNameCo
                                                          [sizeof(CVirtualClassType)];
 bool g_bTableRegistered = false;
 
-// The editor's build registers only the chain classes of the core.
-bool InEditorRegistry(const char* name) {
+// The editor's build registers only the chain classes of the core (the
+// game's build does not call it).
+[[maybe_unused]] bool InEditorRegistry(const char* name) {
   return std::strcmp(name, "_InternalVCE") == 0 || std::strcmp(name, "_VElementChain") == 0 ||
          std::strcmp(name, "_VirtualStruct") == 0;
 }

@@ -17,7 +17,7 @@ namespace {
 
 // A console variable's value by name, or the value to take while the
 // variable is not registered.
-float PreloadVariable(const char* pszName, float fDefault) {
+[[maybe_unused]] float PreloadVariable(const char* pszName, float fDefault) {
   IConsole* console = GetGameConsole();
   const int index = console != nullptr ? console->FindVariable(pszName) : -1;
   return index >= 0 ? console->GetVariableFloat(index) : fDefault;
