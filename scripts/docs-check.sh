@@ -26,6 +26,12 @@ program_of[Vorna]="$(echo game/*.cpp game/main/*.cpp)"
 program_of[EmbedShaders]=tools/shaders/EmbedShaders.cpp
 program_of[vorna_fuzz]=fuzz/FuzzMain.cpp
 program_of[static_init_check]=core/main/StaticInitCheck.cpp
+# The scenario editor, its fuzz program and its fuzz target.
+program_of[Editor]="$(echo editor/main/*.cpp editor/shell/*.cpp)"
+program_of[vorna_editor_fuzz]=fuzz/FuzzMain.cpp
+for target in $(grep -rho --include='*.cpp' 'VORNA_FUZZ_TARGET([a-z0-9_]*)' fuzz/editor | sed 's/.*(\(.*\))/\1/'); do
+  program_of[fuzz_$target]=fuzz/FuzzMain.cpp
+done
 for target in $fuzz_targets; do program_of[fuzz_$target]=fuzz/FuzzMain.cpp; done
 for source in bench/*.cpp; do program_of[$(basename "$source" .cpp)]=$source; done
 for source in tools/*.cpp; do

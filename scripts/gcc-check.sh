@@ -42,8 +42,13 @@ mkdir -p "$check/headers"
 # compiler cache, which caches syntax checks and precompiled headers too: a
 # check of unchanged text, in this checkout or a fresh clone of it, costs a
 # look-up.
+# The editor's library compiles the game's sources a second time with
+# VORNA_EDITOR_BUILD=1; its variant points are `if constexpr` branches that
+# the game's compilation checks already, so only the editor's own sources
+# are checked with the definition.
 ninja -C "$build" -t commands \
   | grep -F -- " -c $src/" | grep -vF -- " -c $src/build/" \
+  | awk -v editor=" -c $src/editor/" '!/-DVORNA_EDITOR_BUILD=1 / || index($0, editor)' \
   | sed -E -e 's/ -Winvalid-pch -include [^ ]*cmake_pch\.hxx//' \
       -e 's/ -MD -MT [^ ]+ -MF [^ ]+ -o [^ ]+ -c / -fsyntax-only /' \
   | sort -u >"$check/commands.txt"
@@ -52,10 +57,12 @@ ninja -C "$build" -t commands \
 # longest: its include folders reach everything a header may include),
 # taken before the skip list below leaves out the test sources. The desktop
 # layer (platform/wx/) is the one part that sees wxWidgets, and nothing of
-# the game sees it: its headers take the flags of its own tests.
+# the game sees it: its headers take the flags of its own tests. (The
+# editor's tests see it too, and the editor's build: not theirs.)
 longest_test_command() {
   grep -E -- " -fsyntax-only $src/$1[^ ]*/tests/[^ ]*\.cpp$" "$check/commands.txt" \
     | { if [ -n "${2:-}" ]; then grep -vF -- " -fsyntax-only $src/$2"; else cat; fi; } \
+    | grep -vF -- "-DVORNA_EDITOR_BUILD=1" \
     | sed -E 's/ -fsyntax-only [^ ]+$//' | awk '{ print length($0) "\t" $0 }' | sort -t$'\t' -k1,1nr \
     | sed -n '1s/^[^\t]*\t//p'
 }

@@ -7,7 +7,8 @@
 #     -> the engine and its users (engine, gui, particles, sound, net)
 #     -> game (with ui/, the interface's texts, fonts and load progress, and
 #        menus/, the front end, whose screens set the game control's games
-#        up: its settings, game files and start phases)
+#        up: its settings, game files and start phases), and the scenario
+#        editor (editor/, on its own build of the engine and game data)
 #     -> tools, fuzz, bench
 # (folders of one layer may include each other). world/visual/, the visual
 # entities that mirror the simulation's entities for the engine to draw, is
@@ -49,7 +50,7 @@ git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' \
       for (i in simulation) rank[simulation[i]] = 4
       split("engine gui particles sound net", users, " ")
       for (i in users) rank[users[i]] = 5
-      rank["game"] = 6; rank["ui"] = 6; rank["menus"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
+      rank["game"] = 6; rank["ui"] = 6; rank["menus"] = 6; rank["editor"] = 6; rank["tools"] = 7; rank["fuzz"] = 7; rank["bench"] = 7
       rank["world/visual"] = 5
       rank["engine/world/simulation"] = 4
       rank["engine/world"] = 5.5

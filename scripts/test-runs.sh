@@ -13,6 +13,7 @@ declare -A test_weight=(
   [platform_tests]=125 [fuzz_tests]=105 [gameserver_tests]=90 [spells_tests]=80 [core_tests]=60
   [triggers_tests]=60 [particles_tests]=45 [sound_tests]=30 [ui_tests]=20 [menus_tests]=15
   [files_tests]=15 [gamedata_tests]=15 [ai_tests]=5 [net_tests]=5 [desktop_tests]=5
+  [editor_tests]=5
 )
 
 # Prints "<program path> <shard index> <shard count>" for every shard of the

@@ -5,9 +5,11 @@
 #include <new>
 
 #include "core/memory/XxxContainerAlloc.h"
+#include "core/system/BuildVariant.h"
 
-XXX_IMPLEMENT_CLASS_TYPE(CXxxBlockChainBase, &CXxxObject::s_ClassType);
-XXX_IMPLEMENT_CLASS_TYPE(CXxxBlockBase, &CXxxChainItemExBase::s_ClassType);
+// The editor's build does not list the block-chain classes.
+XXX_IMPLEMENT_CLASS_TYPE_IF(CXxxBlockChainBase, &CXxxObject::s_ClassType, !kXxxEditorBuild);
+XXX_IMPLEMENT_CLASS_TYPE_IF(CXxxBlockBase, &CXxxChainItemExBase::s_ClassType, !kXxxEditorBuild);
 
 namespace {
 

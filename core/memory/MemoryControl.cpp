@@ -205,12 +205,12 @@ void operator delete(void* block, const char*, int, CMemoryControl*, CMemoryTag*
 
 // ---- start-up ------------------------------------------------------------
 
-void XxxInitMemoryControls() {
+void XxxInitMemoryControls(DWORD firstHeapSize, DWORD growthSize) {
   CXxxCoreLockGuard lock;
   if (g_pHeapMemoryControl != nullptr) return;
   CHeapMemoryControl* heap = CHeapMemoryControl::Create();
   CBlockMemoryControl* block = CBlockMemoryControl::Create();
-  heap->Init(0x3000000u, 0x800000u);
+  heap->Init(firstHeapSize, growthSize);
   g_pHeapMemoryControl = heap;
   block->Init(heap, true);
   g_pMemoryControl = block;

@@ -145,8 +145,13 @@ std::size_t XxxBlockSize(void* block);
 
 // The first step of the program's start-up: builds the heap control and the
 // block control, makes the block control the default and installs the tag
-// look-up. A second call does nothing.
-void XxxInitMemoryControls();
+// look-up. A second call does nothing. The heap control's first heap and
+// growth step are the game's unless the program gives its own (the editor's
+// entry does).
+inline constexpr DWORD XXX_GAME_FIRST_HEAP_SIZE = 0x3000000u;
+inline constexpr DWORD XXX_GAME_HEAP_GROWTH_SIZE = 0x800000u;
+void XxxInitMemoryControls(DWORD firstHeapSize = XXX_GAME_FIRST_HEAP_SIZE,
+                           DWORD growthSize = XXX_GAME_HEAP_GROWTH_SIZE);
 
 // The tagged allocation form of operator new, and its matching delete (used
 // when a constructor throws).

@@ -1,5 +1,6 @@
 #include "core/memory/MemoryTag.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -89,8 +90,50 @@ XXX_CORE_TAG CMemoryTag g_MemoryTagMap(&g_MemoryTagGlobal, "Map", false);
 XXX_CORE_TAG CMemoryTag g_MemoryTagScenario(&g_MemoryTagGlobal, "Scenario", false);
 XXX_CORE_TAG CMemoryTag g_MemoryTagStaticLightControl(&g_MemoryTagGlobal, "StaticLightControl", false);
 XXX_CORE_TAG CMemoryTag g_MemoryTagW3Minimap(&g_MemoryTagGlobal, "W3Minimap", false);
+XXX_CORE_TAG CMemoryTag g_MemoryTagVrnFc;
+XXX_CORE_TAG CMemoryTag g_MemoryTagConsole;
+XXX_CORE_TAG CMemoryTag g_MemoryTagXxx;
+XXX_CORE_TAG CMemoryTag g_MemoryTagW3;
+XXX_CORE_TAG CMemoryTag g_MemoryTagGameSpy;
+XXX_CORE_TAG CMemoryTag g_MemoryTagPMS;
+XXX_CORE_TAG CMemoryTag g_MemoryTagMeasure;
 
-constinit CMemoryTag* const g_apMemoryTags[XXX_MEMORY_TAG_TABLE_SIZE] = {
+namespace {
+
+// The editor's build names its own static tags and hangs them under
+// "Global", after the tags above.
+void NameEditorMemoryTags() {
+  if constexpr (kXxxEditorBuild) {
+    const struct {
+      CMemoryTag* tag;
+      const char* name;
+      bool heapOnly;
+    } tags[] = {
+        {&g_MemoryTagVrnFc, "VrnFc", true}, {&g_MemoryTagConsole, "Console", false},
+        {&g_MemoryTagXxx, "Xxx", false},    {&g_MemoryTagW3, "W3", false},
+        {&g_MemoryTagGameSpy, "GameSpy", false}, {&g_MemoryTagPMS, "PMS", true},
+        {&g_MemoryTagMeasure, "Measure", false},
+    };
+    for (const auto& t : tags) {
+      t.tag->SetName(&g_MemoryTagGlobal, t.name, false);
+      t.tag->m_bHeapOnly = t.heapOnly ? 1 : 0;
+    }
+  }
+}
+
+struct SEditorMemoryTagNames {
+  SEditorMemoryTagNames() { NameEditorMemoryTags(); }
+};
+
+}  // namespace
+
+XXX_CORE_TAG static const SEditorMemoryTagNames g_EditorMemoryTagNames;
+
+namespace {
+
+// Every static tag in table order; each build's table is the first
+// XXX_MEMORY_TAG_TABLE_SIZE of them.
+constexpr CMemoryTag* kStaticMemoryTags[] = {
     &g_MemoryTagContainer,   &g_MemoryTagL1Cache,        &g_MemoryTagGlobal,
     &g_MemoryTagUnknown,     &g_MemoryTagDefault,        &g_MemoryTagXChess,
     &g_MemoryTagGameServer,  &g_MemoryTagGameServerTemplate, &g_MemoryTagGameServerAlloc,
@@ -101,7 +144,20 @@ constinit CMemoryTag* const g_apMemoryTags[XXX_MEMORY_TAG_TABLE_SIZE] = {
     &g_MemoryTagAIGlobal,    &g_MemoryTagAIWorld,        &g_MemoryTagAIEntity,
     &g_MemoryTagAIMap,       &g_MemoryTagGameControl,    &g_MemoryTagPlayer,
     &g_MemoryTagTriggerEdit, &g_MemoryTagMap,            &g_MemoryTagScenario,
+    &g_MemoryTagStaticLightControl, &g_MemoryTagW3Minimap, &g_MemoryTagVrnFc,
+    &g_MemoryTagConsole,     &g_MemoryTagXxx,            &g_MemoryTagW3,
+    &g_MemoryTagGameSpy,     &g_MemoryTagPMS,            &g_MemoryTagMeasure,
 };
+
+constexpr std::array<CMemoryTag*, XXX_MEMORY_TAG_TABLE_SIZE> FirstStaticMemoryTags() {
+  std::array<CMemoryTag*, XXX_MEMORY_TAG_TABLE_SIZE> table{};
+  for (int i = 0; i < XXX_MEMORY_TAG_TABLE_SIZE; ++i) table[i] = kStaticMemoryTags[i];
+  return table;
+}
+
+}  // namespace
+
+constinit const std::array<CMemoryTag*, XXX_MEMORY_TAG_TABLE_SIZE> g_apMemoryTags = FirstStaticMemoryTags();
 
 // ---- the tag table -------------------------------------------------------
 

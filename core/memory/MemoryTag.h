@@ -3,9 +3,11 @@
 // its parent, so a category's figures include those of the categories below.
 #pragma once
 
+#include <array>
 #include <atomic>
 
 #include "core/memory/MemoryControl.h"
+#include "core/system/BuildVariant.h"
 
 class CMemoryTag : public CMemoryControl {
  public:
@@ -121,10 +123,20 @@ extern CMemoryTag g_MemoryTagMap;
 extern CMemoryTag g_MemoryTagScenario;
 extern CMemoryTag g_MemoryTagStaticLightControl;
 extern CMemoryTag g_MemoryTagW3Minimap;
+// Static tags of the editor's build only (unnamed and outside the tree in
+// the game's).
+extern CMemoryTag g_MemoryTagVrnFc;
+extern CMemoryTag g_MemoryTagConsole;
+extern CMemoryTag g_MemoryTagXxx;
+extern CMemoryTag g_MemoryTagW3;
+extern CMemoryTag g_MemoryTagGameSpy;
+extern CMemoryTag g_MemoryTagPMS;
+extern CMemoryTag g_MemoryTagMeasure;
 
-// The first thirty static tags, "Container" to "Scenario", in table order.
-inline constexpr int XXX_MEMORY_TAG_TABLE_SIZE = 30;
-extern CMemoryTag* const g_apMemoryTags[XXX_MEMORY_TAG_TABLE_SIZE];
+// The static tags in table order: the game's first thirty, "Container" to
+// "Scenario"; the editor's build lists its 39, on to "Measure".
+inline constexpr int XXX_MEMORY_TAG_TABLE_SIZE = kXxxEditorBuild ? 39 : 30;
+extern const std::array<CMemoryTag*, XXX_MEMORY_TAG_TABLE_SIZE> g_apMemoryTags;
 
 // Tags made on demand, by cleaned name and parent.
 class CMemoryTagTable {

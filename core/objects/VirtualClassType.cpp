@@ -6,6 +6,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
+#include "core/system/BuildVariant.h"
 
 constinit CVirtualClassType::SControl g_VirtualClassTypes = {0, nullptr, nullptr, false};
 
@@ -231,11 +232,21 @@ alignas(CVirtualClassType) unsigned char g_abTableRecords[kXxxVirtualClassNameCo
                                                          [sizeof(CVirtualClassType)];
 bool g_bTableRegistered = false;
 
+// The editor's build registers only the chain classes of the core (the
+// game's build does not call it).
+[[maybe_unused]] bool InEditorRegistry(const char* name) {
+  return std::strcmp(name, "_InternalVCE") == 0 || std::strcmp(name, "_VElementChain") == 0 ||
+         std::strcmp(name, "_VirtualStruct") == 0;
+}
+
 // Builds the records of the name table once, ahead of any other registration.
 void RegisterNameTable() {
   if (g_bTableRegistered) return;
   g_bTableRegistered = true;
   for (int i = 0; i < kXxxVirtualClassNameCount; ++i) {
+    if constexpr (kXxxEditorBuild) {
+      if (!InEditorRegistry(g_apszVirtualClassNames[i])) continue;
+    }
     new (g_abTableRecords[i]) CVirtualClassType(g_apszVirtualClassNames[i], nullptr);
   }
 }

@@ -74,6 +74,19 @@ struct CXxxClassRegistration {
                                            nullptr, parentType};                          \
   static const CXxxClassRegistration s_Registration_##cls(&cls::s_ClassType)
 
+// A static object that links a descriptor only when `registered` holds (a
+// class that one build of the shared code leaves out of the list).
+struct CXxxOptionalClassRegistration {
+  CXxxOptionalClassRegistration(CXxxClassType* type, bool registered) {
+    if (registered) type->Link();
+  }
+};
+// The same as XXX_IMPLEMENT_CLASS_TYPE, listed only when registered holds.
+#define XXX_IMPLEMENT_CLASS_TYPE_IF(cls, parentType, registered)                         \
+  constinit CXxxClassType cls::s_ClassType{#cls, sizeof(cls), XXX_CLASS_VERSION, nullptr, \
+                                           nullptr, parentType};                          \
+  static const CXxxOptionalClassRegistration s_Registration_##cls(&cls::s_ClassType, registered)
+
 class CXxxObject {
  public:
   constexpr CXxxObject() = default;

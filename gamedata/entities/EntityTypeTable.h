@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/containers/XxxDArray.h"
+#include "core/system/BuildVariant.h"
 #include "gamedata/tables/CommandButtonRegistry.h"
 #include "gamedata/entities/EntityType.h"
 #include "gamedata/tables/GameDataTables.h"
@@ -75,8 +76,9 @@ class CEntityTypeTable : public IGameDataSection {
   const SVisualItem* FindVisualItem(DWORD dwUniqueId) const { return m_pWeaponAnimations->Find(dwUniqueId); }
 
   // The editor program's reader (keeps the random entity type shells and
-  // leaves out the shells only the game uses).
-  bool m_bEditorReader = false;
+  // leaves out the shells only the game uses): the editor's build reads so
+  // unless told otherwise.
+  bool m_bEditorReader = kXxxEditorBuild;
   // The converter's reader: keeps everything the game's reader passes over
   // (the random entity type shells and the editor's list values), so that
   // a conversion gives back what it was given.

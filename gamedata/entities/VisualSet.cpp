@@ -6,6 +6,7 @@
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
 #include "core/objects/XxxMemStream.h"
+#include "core/system/BuildVariant.h"
 
 namespace {
 
@@ -165,12 +166,17 @@ int SVisualSet::PickRandom() const { return PickRandom(g_pfnVisualSetRandom); }
 int SVisualSet::PickRandom(PFN_VisualSetRandom generator) const {
   if (items.empty()) return -1;
   if (generator == nullptr) generator = g_pfnVisualSetRandom;
+  // The editor's build draws only among the items that have a unique id.
+  const auto takesPart = [](const SVisualItem& item) { return !kXxxEditorBuild || item.dwUniqueId != 0; };
   float total = 0.0f;
-  for (const SVisualItem& item : items) total += item.fChance;
+  for (const SVisualItem& item : items) {
+    if (takesPart(item)) total += item.fChance;
+  }
   const float kScale = 3.0518509e-05f;
   const float threshold = static_cast<float>(generator()) * kScale * total;
   float sum = 0.0f;
   for (size_t i = 0; i < items.size(); ++i) {
+    if (!takesPart(items[i])) continue;
     sum += items[i].fChance;
     if (sum >= threshold) return static_cast<int>(i);
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/system/BuildVariant.h"
 #include "gamedata/entities/CombatShells.h"
 #include "gamedata/entities/EntityTypeTable.h"
 #include "gamedata/entities/WeaponShell.h"
@@ -396,6 +397,9 @@ void SWeaponOverrideList::Read(CChunkArchive& archive, const SWeaponOverrideEnv&
     Reset(env);
     return;
   }
+  // The editor keeps the overrides as records and the attack shell's
+  // weapons as loaded.
+  if constexpr (kXxxEditorBuild) return;
   std::vector<SAttackWeapon> weapons(chain.size());
   for (size_t i = 0; i < chain.size(); ++i) weapons[i].TakePrivateCopy(*chain[i]->pBase, chain[i].get());
   pShell->weapons.swap(weapons);

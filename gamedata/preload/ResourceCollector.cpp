@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors/ResultCodes.h"
+#include "core/system/BuildVariant.h"
 #include "files/IConsole.h"
 #include "gamedata/entities/VisualSet.h"
 #include "gamedata/sounds/SoundDesc.h"
@@ -16,7 +17,7 @@ namespace {
 
 // A console variable's value by name, or the value to take while the
 // variable is not registered.
-float PreloadVariable(const char* pszName, float fDefault) {
+[[maybe_unused]] float PreloadVariable(const char* pszName, float fDefault) {
   IConsole* console = GetGameConsole();
   const int index = console != nullptr ? console->FindVariable(pszName) : -1;
   return index >= 0 ? console->GetVariableFloat(index) : fDefault;
@@ -212,9 +213,11 @@ DWORD CResourceCollector::LoadObjects() {
     StepProgress();
   }
 
-  services->SetCompressTextures(PreloadVariable("gfx_CompressTextures", 1.0f) != 0.0f);
+  // The editor's build loads the textures as they are, without the
+  // console's compression switch.
+  if constexpr (!kXxxEditorBuild) services->SetCompressTextures(PreloadVariable("gfx_CompressTextures", 1.0f) != 0.0f);
   LoadTextures();
-  services->SetCompressTextures(false);
+  if constexpr (!kXxxEditorBuild) services->SetCompressTextures(false);
 
   BeginPhase("Finalizing objects", m_ObjectMap.GetCount());
   for (auto it = m_ObjectMap.Begin(); it; it.Next()) {
@@ -223,6 +226,8 @@ DWORD CResourceCollector::LoadObjects() {
     StepProgress();
   }
 
+  // The editor plays no sounds of the types it shows.
+  if constexpr (kXxxEditorBuild) return XXX_OK;
   for (auto it = m_SoundMap.Begin(); it; it.Next()) {
     const SSoundRequest& request = *m_Sounds[static_cast<std::size_t>(it.Value())];
     se::CSample* sample = services->LoadSample(request.strName.GetText(), request.bDynamic);

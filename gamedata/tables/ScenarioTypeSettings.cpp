@@ -6,6 +6,7 @@
 
 #include "core/errors/ResultCodes.h"
 #include "core/errors/XxxException.h"
+#include "core/system/BuildVariant.h"
 #include "files/ChunkArchive.h"
 #include "files/MemoryStream.h"
 #include "gamedata/actions/ActionElement.h"
@@ -110,6 +111,8 @@ void CEntityTypeScenarioSettings::Apply(const void* pData, DWORD dwSize) {
       }
     }
   }
+  // The editor runs no requirement conditions: its build keeps the lists.
+  if constexpr (kXxxEditorBuild) return;
   const int n = GetRecordCount();
   for (int i = 0; i < n; ++i) BuildRequirementCondition(*m_pTable->GetAt(i));
 }

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "core/system/BuildVariant.h"
+
 namespace {
 
 template <typename T>
@@ -92,7 +94,8 @@ void CopyPlainFields(SEntityType& to, const SEntityType& from) {
   to.dwDrawRaceUniqueId = from.dwDrawRaceUniqueId;
   to.onDamage = from.onDamage;
   to.etiIndex = from.etiIndex;
-  to.pTgActionChain = from.pTgActionChain;
+  // The editor's copy keeps the chain it was constructed with (none).
+  if constexpr (!kXxxEditorBuild) to.pTgActionChain = from.pTgActionChain;
   to.iRandomRotate_Delta = from.iRandomRotate_Delta;
   to.iRandomRotate_RangeMin = from.iRandomRotate_RangeMin;
   to.iRandomRotate_RangeMax = from.iRandomRotate_RangeMax;
@@ -110,7 +113,8 @@ void CopyPlainFields(SEntityType& to, const SEntityType& from) {
   to.adwInTileset = from.adwInTileset;
   to.fFootstepSize = from.fFootstepSize;
   to.fFootstepDistance = from.fFootstepDistance;
-  to.ucOwner = from.ucOwner;
+  // The editor's copy keeps the owner byte its table set first.
+  if constexpr (!kXxxEditorBuild) to.ucOwner = from.ucOwner;
   to.dwOwner = from.dwOwner;
   to.fDamageFactor = from.fDamageFactor;
 }

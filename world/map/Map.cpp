@@ -444,10 +444,10 @@ MapPos CMap::MakeMapPos(LONG x, LONG y) const {
 }
 
 void CMap::WriteCameraLimits(CW3Camera* camera) const {
-  float minX = static_cast<float>(m_PlayRect.x0 / 2 + 10);
-  float maxX = static_cast<float>(m_PlayRect.x1 / 2 - 10);
-  float minY = static_cast<float>(m_PlayRect.y0 / 2 + 6);
-  float maxY = static_cast<float>(m_PlayRect.y1 / 2 - 6);
+  float minX = static_cast<float>(m_PlayRect.x0 / kMapCellScale + 10);
+  float maxX = static_cast<float>(m_PlayRect.x1 / kMapCellScale - 10);
+  float minY = static_cast<float>(m_PlayRect.y0 / kMapCellScale + 6);
+  float maxY = static_cast<float>(m_PlayRect.y1 / kMapCellScale - 6);
   if (minX > maxX) minX = maxX = (minX + maxX) * 0.5f;
   if (minY > maxY) minY = maxY = (minY + maxY) * 0.5f;
   camera->m_vTargetMin.x = minX;
@@ -513,13 +513,19 @@ BYTE ShadeByte(float value) {
   return scaled >= 255.0f ? 255 : static_cast<BYTE>(scaled);
 }
 
+// A cell outside the playable rectangle (kept per kMapCellScale).
+bool OutsidePlayRect(const SPlayableRect& r, LONG x, LONG y) {
+  const LONG sx = kMapCellScale * x, sy = kMapCellScale * y;
+  return sx < r.x0 || sy < r.y0 || sx > r.x1 || sy > r.y1;
+}
+
 }  // namespace
 
 BYTE CMap::GetFogShade(LONG x, LONG y, int player) const {
   if (m_iWidth <= 0 || m_iHeight <= 0) return 0;
   x = x < 0 ? 0 : (x > m_iWidth - 1 ? m_iWidth - 1 : x);
   y = y < 0 ? 0 : (y > m_iHeight - 1 ? m_iHeight - 1 : y);
-  if (2 * x < m_PlayRect.x0 || 2 * y < m_PlayRect.y0 || 2 * x > m_PlayRect.x1 || 2 * y > m_PlayRect.y1) return 0;
+  if (OutsidePlayRect(m_PlayRect, x, y)) return 0;
   float l = 0.0f;
   const int category = FogCategory(*this, x, y, player, &l);
   return ShadeByte(FogValue(category, l, false));
@@ -539,7 +545,7 @@ void CMap::FillFogShadeImage(const SMapCellRect& sourceRect, BYTE* buffer, LONG 
       const LONG x = sourceRect.x0 + static_cast<LONG>(static_cast<long long>(dx) * srcW / dstW);
       if (x < 0 || y < 0 || x >= m_iWidth || y >= m_iHeight) {
         row[dx] = 0;
-      } else if (2 * x < m_PlayRect.x0 || 2 * y < m_PlayRect.y0 || 2 * x > m_PlayRect.x1 || 2 * y > m_PlayRect.y1) {
+      } else if (OutsidePlayRect(m_PlayRect, x, y)) {
         row[dx] = g_iShadingMode != 0 ? 51 : 0;
       } else {
         float l = 0.0f;

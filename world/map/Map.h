@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "core/containers/XxxString.h"
+#include "core/system/BuildVariant.h"
 #include "engine/W3Image.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "world/map/MapObjectLists.h"
 #include "world/map/StaticLight.h"
 #include "world/math/Vectors.h"
 #include "world/entities/WorldAccess.h"
+
+// Map positions the code keeps per stored map cell: the game works in half
+// cells and doubles what a map file stores in cells; the editor's build
+// keeps cells.
+inline constexpr LONG kMapCellScale = kXxxEditorBuild ? 1 : 2;
 
 class CMapEnvironment;
 struct MapEnvironmentEntry;

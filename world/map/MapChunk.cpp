@@ -230,8 +230,8 @@ bool DrawPreviewPicture(CMap& map, std::vector<BYTE>& out) {
   out.assign(kMapPreviewChunkSize, 0);
   out[0] = static_cast<BYTE>(kMapPreviewSide);
   out[2] = static_cast<BYTE>(kMapPreviewSide);
-  const SMinimapRect view = {map.m_PlayRect.x0 / 2, map.m_PlayRect.y0 / 2, map.m_PlayRect.x1 / 2,
-                             map.m_PlayRect.y1 / 2};
+  const SMinimapRect view = {map.m_PlayRect.x0 / kMapCellScale, map.m_PlayRect.y0 / kMapCellScale, map.m_PlayRect.x1 / kMapCellScale,
+                             map.m_PlayRect.y1 / kMapCellScale};
   // Saving must not move the environment's time line, so the preview is
   // lit without the environment's light set.
   DWORD flags = map.m_dwPreviewRenderFlags & ~MINIMAP_ENVIRONMENT;
@@ -415,10 +415,10 @@ void WriteMapChunk(CChunkArchive& ar, CMap& map) {
   WriteLeaf(ar, kMapChunkCameraName, camera);
   ar.WriteChunk(kMapChunkCameraFactors, map.m_afCameraFactors, sizeof(map.m_afCameraFactors));
   ar.BeginBlock(kMapChunkPlayableRect);
-  MapChunkWriteValue(ar, 10, map.m_PlayRect.x0 / 2);
-  MapChunkWriteValue(ar, 20, map.m_PlayRect.y0 / 2);
-  MapChunkWriteValue(ar, 30, map.m_PlayRect.x1 / 2);
-  MapChunkWriteValue(ar, 40, map.m_PlayRect.y1 / 2);
+  MapChunkWriteValue(ar, 10, map.m_PlayRect.x0 / kMapCellScale);
+  MapChunkWriteValue(ar, 20, map.m_PlayRect.y0 / kMapCellScale);
+  MapChunkWriteValue(ar, 30, map.m_PlayRect.x1 / kMapCellScale);
+  MapChunkWriteValue(ar, 40, map.m_PlayRect.y1 / kMapCellScale);
   ar.EndBlock();
   ar.EndBlock();
 }
@@ -647,8 +647,9 @@ struct SMapReader {
       map->m_pStoredChunks->minimapLayers = std::move(body);
   }
 
-  // The rectangle is stored in cells and kept in half-cells; a bound
-  // outside the map is damage (and doubling it could overflow).
+  // The rectangle is stored in cells and kept in half-cells (cells in the
+  // editor's build); a bound outside the map is damage (and doubling it
+  // could overflow).
   void ReadPlayableRect() {
     LONG v[4] = {0, 0, 0, 0};
     MapChunkForEachChild(ar, [&](DWORD id, DWORD) {
@@ -657,7 +658,8 @@ struct SMapReader {
     const LONG limits[4] = {map->m_iWidth, map->m_iHeight, map->m_iWidth, map->m_iHeight};
     for (int i = 0; i < 4; ++i)
       if (v[i] < 0 || v[i] > limits[i]) throw CVrnException(XXX_E_BADFORMAT);
-    map->SetPlayableRect({2 * v[0], 2 * v[1], 2 * v[2], 2 * v[3]});
+    constexpr LONG s = kMapCellScale;
+    map->SetPlayableRect({s * v[0], s * v[1], s * v[2], s * v[3]});
   }
 
   // The placed lights. The stored count reserves room, but never more than

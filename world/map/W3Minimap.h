@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "core/system/BuildVariant.h"
 #include "platform/win32/Win32Types.h"
 #include "world/map/MinimapMarkers.h"
 #include "world/map/MinimapPixels.h"
@@ -39,8 +40,9 @@ inline constexpr DWORD MINIMAP_SLOT2 = 0x8000;
 inline constexpr DWORD MINIMAP_TILESET_OBJECTS = 0x10000;
 inline constexpr DWORD MINIMAP_STORED = 0x20000;
 
-// The map's minimap: 192 x 192 pixels in four levels.
-inline constexpr DWORD kMinimapSide = 192;
+// The map's minimap: 192 x 192 pixels in four levels (the editor's build
+// keeps 168 x 168).
+inline constexpr DWORD kMinimapSide = kXxxEditorBuild ? 168 : 192;
 inline constexpr DWORD kMinimapLevels = 4;
 // The most levels a minimap takes (a level count is a shift of the sides).
 inline constexpr LONG kMinimapMaxLevels = 16;

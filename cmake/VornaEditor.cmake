@@ -1,0 +1,126 @@
+# The scenario editor: its own build of the engine and game data
+# (vorna_editor_game), its code (vorna_editor: editor/data, editor/shell,
+# editor/controls), the program Editor, its tests (editor_tests) and its
+# fuzz program (vorna_editor_fuzz, in the fuzz build only).
+#
+# vorna_editor_game compiles the folders the editor carries from the same
+# sources as vorna_game, with VORNA_EDITOR_BUILD=1 (core/system/
+# BuildVariant.h): the core, files, game data, maps, scenarios and entity
+# table (world/, with the game server it calls into), the 3-D engine and
+# the world renderer, the GUI library, sound and particle effects, and the
+# player table of game/players/. Nothing of the game program's front end,
+# sessions, menus, network, chess or computer players. Every target that
+# sees the definition is one of the editor's: Vorna and the other programs
+# link vorna_game and never see it.
+set(VORNA_EDITOR_GAME_FOLDERS core files gamedata world gameserver engine gui sound particles
+    spells triggers chess ai net game ui menus)
+
+# The definition on one of the editor's targets. The shared code's unity
+# batches hold sources that call into the folders the editor leaves out
+# (the computer players, triggers, spells, the game's sessions); every
+# function and datum of the editor's targets is a section of its own and the
+# editor's programs link only what they reach (--gc-sections), so that a
+# call the editor never makes needs no definition.
+function(vorna_editor_variant target)
+  target_compile_definitions(${target} PRIVATE VORNA_EDITOR_BUILD=1)
+  target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  endif()
+endfunction()
+
+set(VORNA_EDITOR_GAME_SOURCES)
+foreach(folder IN LISTS VORNA_EDITOR_GAME_FOLDERS)
+  vorna_collect_sources(${folder} folder_sources)
+  list(APPEND VORNA_EDITOR_GAME_SOURCES ${folder_sources})
+endforeach()
+add_library(vorna_editor_game STATIC ${VORNA_EDITOR_GAME_SOURCES} ${VORNA_SHADERS_SOURCE}
+            ${VORNA_TERRAIN_PROGRAMS_SOURCE} ${VORNA_WATER_PIXEL_SOURCE} ${VORNA_FOG_PIXEL_SOURCE})
+target_include_directories(vorna_editor_game PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vorna_editor_game PUBLIC vorna_platform ZLIB::ZLIB LibXml2::LibXml2
+                      PkgConfig::VORNA_VORBISFILE)
+target_compile_definitions(vorna_editor_game PUBLIC VORNA_VERSION_TEXT="${PROJECT_VERSION}")
+vorna_editor_variant(vorna_editor_game)
+vorna_fuzz_instrument(vorna_editor_game)
+
+# The editor's own code: everything under editor/ but its entry (main/) and
+# the tests.
+set(VORNA_EDITOR_SOURCES)
+foreach(folder IN ITEMS editor/data editor/shell editor/controls)
+  vorna_collect_sources(${folder} folder_sources)
+  list(APPEND VORNA_EDITOR_SOURCES ${folder_sources})
+endforeach()
+add_library(vorna_editor STATIC ${VORNA_EDITOR_SOURCES})
+target_link_libraries(vorna_editor PUBLIC vorna_editor_game)
+if(TARGET vorna_desktop)
+  target_link_libraries(vorna_editor PUBLIC vorna_desktop)
+endif()
+target_compile_definitions(vorna_editor PUBLIC VORNA_EDITOR_VERSION_TEXT="${PROJECT_VERSION}")
+vorna_editor_variant(vorna_editor)
+vorna_fuzz_instrument(vorna_editor)
+
+add_executable(Editor ${CMAKE_SOURCE_DIR}/editor/main/EditorEntry.cpp)
+target_link_libraries(Editor PRIVATE vorna_editor vorna_resources)
+vorna_editor_variant(Editor)
+
+# editor_tests: editor/*/tests/, on the sample data set, with the main and
+# flags of the other test programs; without gtest's precompiled header,
+# which is made with the game's flags (the presenter's bring -pthread).
+if(VORNA_TESTS)
+  file(GLOB_RECURSE VORNA_EDITOR_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/editor/*.cpp)
+  list(FILTER VORNA_EDITOR_TEST_SOURCES INCLUDE REGEX "/editor/(.*/)?tests/[^/]*\\.cpp$")
+  add_executable(editor_tests ${VORNA_EDITOR_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/core/main/VornaTestMain.cpp)
+  target_link_libraries(editor_tests PRIVATE vorna_editor vorna_test_paths GTest::gtest GTest::gmock Threads::Threads)
+  target_compile_options(editor_tests PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
+  if(VORNA_TEST_UNITY_BUILD)
+    set_target_properties(editor_tests PROPERTIES UNITY_BUILD ON)
+  endif()
+  vorna_editor_variant(editor_tests)
+  vorna_test_linker(editor_tests)
+  # The program's own tests run the built Editor on the sample data set.
+  add_dependencies(editor_tests vorna_data Editor)
+  gtest_discover_tests(editor_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1" LABELS gtest)
+endif()
+
+# The editor's fuzz program: its targets (fuzz/editor/) with the fuzz
+# program's entry and registry, linked against the editor's library; built
+# by the fuzz phase only (fuzz_all), never by the build phase.
+if(VORNA_FUZZ)
+  file(GLOB VORNA_EDITOR_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/editor/*Fuzz.cpp)
+  set(VORNA_EDITOR_FUZZ_COMMON ${CMAKE_SOURCE_DIR}/fuzz/FuzzRegistry.cpp ${VORNA_EDITOR_FUZZ_SOURCES})
+  add_executable(vorna_editor_fuzz EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/fuzz/FuzzMain.cpp ${VORNA_EDITOR_FUZZ_COMMON})
+  target_link_libraries(vorna_editor_fuzz PRIVATE vorna_editor vorna_test_paths)
+  set_target_properties(vorna_editor_fuzz PROPERTIES UNITY_BUILD OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  vorna_editor_variant(vorna_editor_fuzz)
+  vorna_fuzz_instrument(vorna_editor_fuzz)
+  target_link_options(vorna_editor_fuzz PRIVATE -fsanitize=fuzzer)
+  vorna_test_linker(vorna_editor_fuzz)
+  # Its seeds, written beside the game's.
+  add_executable(editor_fuzz_seeds EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/fuzz/SeedWriter.cpp ${VORNA_EDITOR_FUZZ_COMMON})
+  target_link_libraries(editor_fuzz_seeds PRIVATE vorna_editor vorna_test_paths)
+  set_target_properties(editor_fuzz_seeds PROPERTIES UNITY_BUILD OFF)
+  vorna_editor_variant(editor_fuzz_seeds)
+  vorna_test_linker(editor_fuzz_seeds)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fuzz-seeds/.editor-written
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:editor_fuzz_seeds> ${CMAKE_BINARY_DIR}/fuzz-seeds
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/fuzz-seeds/.editor-written
+    DEPENDS editor_fuzz_seeds ${CMAKE_SOURCE_DIR}/data/GameOrc/Game.xml
+    COMMENT "Writing the editor's fuzz seeds")
+  add_custom_target(editor_fuzz_seed_corpus DEPENDS ${CMAKE_BINARY_DIR}/fuzz-seeds/.editor-written)
+  set(link_commands)
+  set(names)
+  foreach(source IN LISTS VORNA_EDITOR_FUZZ_SOURCES)
+    file(STRINGS ${source} declaration REGEX "^VORNA_FUZZ_TARGET\\(")
+    string(REGEX REPLACE "^VORNA_FUZZ_TARGET\\(([a-z_]+)\\).*" "\\1" name "${declaration}")
+    list(APPEND link_commands COMMAND ${CMAKE_COMMAND} -E create_symlink vorna_editor_fuzz fuzz_${name})
+    list(APPEND names ${name})
+  endforeach()
+  add_custom_command(TARGET vorna_editor_fuzz POST_BUILD ${link_commands}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+    COMMENT "Linking fuzz_<target> to vorna_editor_fuzz")
+  add_dependencies(fuzz_all vorna_editor_fuzz editor_fuzz_seed_corpus)
+  string(REPLACE ";" "\n" names_text "${names}")
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${names_text}\n")
+endif()

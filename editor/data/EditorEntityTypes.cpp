@@ -1,0 +1,107 @@
+#include "editor/data/EditorEntityTypes.h"
+
+#include <memory>
+
+#include "gamedata/entities/CombatShells.h"
+#include "gamedata/entities/Requirement.h"
+#include "gameserver/server/SyncRand.h"
+#include "world/entities/EntityTypeCopy.h"
+#include "world/entities/EntityTypes.h"
+
+namespace {
+
+struct SEditorPlayerTables {
+  std::vector<std::unique_ptr<SEntityType[]>> tables;
+  WORD wCount = 0;
+};
+
+SEditorPlayerTables& PlayerTables() {
+  static SEditorPlayerTables tables;
+  return tables;
+}
+
+// The shell whose need lists count for the type, by its class; null when
+// a trigger condition decides or the type has no such shell.
+template <class Pick>
+BuildNeedList* ChooseNeedList(SEntityType& type, Pick pick) {
+  if (type.cType == kTypeClassUnit || type.cType == kTypeClassHero) {
+    if (type.OnProduceShell != nullptr && !type.OnProduceShell->pTg_Condition.IsSet())
+      return &pick(*type.OnProduceShell);
+  }
+  if (type.cType == kTypeClassBuilding) {
+    if (type.OnBuildShell != nullptr && !type.OnBuildShell->pTgAC_Condition.IsSet()) return &pick(*type.OnBuildShell);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void BuildEntityTypeHash() { SetGlobalEntityTypes(g_pEntityTypes, g_wEntityTypeCount); }
+
+void FreeEntityTypeHash() { SetGlobalEntityTypes(nullptr, 0); }
+
+BuildNeedList* GetNeedList(SEntityType& type) {
+  return ChooseNeedList(type, [](auto& shell) -> BuildNeedList& { return shell.runTimeNeeds; });
+}
+
+BuildNeedList* GetBuildNeedList(SEntityType& type) {
+  return ChooseNeedList(type, [](auto& shell) -> BuildNeedList& { return shell.needs; });
+}
+
+LONG GetLevelCount(const SEntityType& type) {
+  if (type.AttackShell == nullptr) return 1;
+  return static_cast<LONG>(type.AttackShell->levelUps.size()) + 1;
+}
+
+bool IsAllowedOnTileset(const SEntityType& type, const DWORD* pdwTilesetId) {
+  if (type.cType != kTypeClassObject || type.adwInTileset.empty()) return true;
+  if (pdwTilesetId == nullptr) return false;
+  for (DWORD id : type.adwInTileset) {
+    if (id == *pdwTilesetId) return true;
+  }
+  return false;
+}
+
+LONG GetRandomRotation(const SEntityType& type) {
+  const LONG delta = type.iRandomRotate_Delta;
+  const LONG r = XxxRand();
+  if (delta == 0) return type.iRandomRotate_RangeMin;
+  const LONG steps = (type.iRandomRotate_RangeMax - type.iRandomRotate_RangeMin) / delta;
+  return type.iRandomRotate_RangeMin + delta * (r * steps / 32767);
+}
+
+int NeedListIndexOf(const BuildNeedList& list, LONG typeKey) { return list.FindFirstWord(typeKey); }
+
+bool NeedListSameAs(const BuildNeedList& list, const BuildNeedList& other) {
+  return RequirementsEqual(list, other);
+}
+
+void InitEditorPlayerTypeTables() {
+  ReleaseEditorPlayerTypeTables();
+  SEditorPlayerTables& own = PlayerTables();
+  const WORD count = g_pEntityTypes != nullptr ? g_wEntityTypeCount : 0;
+  own.wCount = count;
+  for (int slot = 0; slot < kEditorPlayerTableCount; ++slot) {
+    std::unique_ptr<SEntityType[]> table(new SEntityType[static_cast<size_t>(count) + 1]);
+    for (WORD i = 1; i <= count; ++i) {
+      table[i].ucOwner = static_cast<BYTE>(slot);
+      AssignEntityType(table[i], g_pEntityTypes[i]);
+    }
+    own.tables.push_back(std::move(table));
+  }
+}
+
+void ReleaseEditorPlayerTypeTables() {
+  SEditorPlayerTables& own = PlayerTables();
+  for (std::unique_ptr<SEntityType[]>& table : own.tables) {
+    for (WORD i = 1; i <= own.wCount; ++i) ReleaseCopiedEntityType(table[i]);
+  }
+  own.tables.clear();
+  own.wCount = 0;
+}
+
+SEntityType* GetEditorPlayerEntityType(int slot, int index) {
+  SEditorPlayerTables& own = PlayerTables();
+  if (slot < 0 || slot >= static_cast<int>(own.tables.size()) || index <= 0 || index > own.wCount) return nullptr;
+  return &own.tables[static_cast<size_t>(slot)][static_cast<size_t>(index)];
+}

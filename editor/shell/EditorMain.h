@@ -1,0 +1,23 @@
+// The editor program's start: its memory controls, the core, and the game
+// data read with the editor's build of the readers.
+#pragma once
+
+#include "platform/win32/Win32Types.h"
+
+// The editor's heaps: a first heap of 128,000,000 bytes growing by
+// 32,000,000 (the game keeps 0x3000000 and 0x800000).
+inline constexpr DWORD kEditorFirstHeapSize = 128000000u;
+inline constexpr DWORD kEditorHeapGrowthSize = 32000000u;
+// The editor's name and version as its files and --version give them.
+inline constexpr char kEditorTitle[] = "Morventa Scenario Editor";
+inline constexpr char kEditorShortName[] = "VornaScnEditor";
+inline constexpr char kEditorVersionText[] = "1.0b.743";
+
+// The line --version prints (with the project's release).
+const char* EditorVersionLine();
+
+// The program: "--version" prints the version line and answers 0;
+// otherwise the game data of the data folder ("-data <folder>", else the
+// folder "data" beside the program) is loaded and the program ends with 0,
+// or prints the failure and answers 1.
+int EditorMain(int argc, char** argv);

@@ -1,0 +1,42 @@
+// The editor program as far as it starts today: its version line, and the
+// sample game data loaded by the program itself.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "VornaTestPaths.h"
+#include "editor/shell/EditorMain.h"
+
+namespace {
+
+// Runs the built program with the arguments: its exit status and output.
+int RunEditor(const std::string& arguments, std::string* output) {
+  const std::string command = std::string(VORNA_BUILD_DIR) + "/Editor " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) *output += buffer;
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(EditorMain, VersionPrintsTheEditorsVersionAndEndsWithZero) {
+  const std::string line = EditorVersionLine();
+  EXPECT_EQ(line.rfind("Morventa Scenario Editor 1.0b.743, project release ", 0), 0u) << line;
+  std::string output;
+  ASSERT_EQ(RunEditor("--version", &output), 0) << output;
+  EXPECT_EQ(output, line + "\n");
+}
+
+TEST(EditorMain, LoadsTheSampleGameDataAndEnds) {
+  std::string output;
+  EXPECT_EQ(RunEditor("-data " + std::string(VORNA_BUILD_DIR) + "/data", &output), 0) << output;
+  output.clear();
+  EXPECT_EQ(RunEditor("-data " + std::string(VORNA_BUILD_DIR) + "/no-such-folder", &output), 1) << output;
+  EXPECT_NE(output.find("could not be loaded"), std::string::npos) << output;
+}
+
+}  // namespace
