@@ -152,6 +152,15 @@ bool ClearOfOwnSites(const SEntityType* type, const MapPos& pos, CGridShape* bas
   return true;
 }
 
+// A neighbour within reach refuses the site when it leads a unit out of its
+// garrison or, under the type flag, gathers the kept-off resources.
+bool RefusesAsNeighbour(const SEntity* e, bool keepOffGatherers) {
+  if (g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(e) != nullptr) return true;
+  if (!keepOffGatherers) return false;
+  const LONG kind = g_pCAOnGather != nullptr ? g_pCAOnGather->GetResourceKind(e) : -1;
+  return kind == kGatherKindKeptOffA || kind == kGatherKindKeptOffB;
+}
+
 // Step 8: the neighbours within reach neither lead a unit out of their
 // garrison nor, under the type flag, gather the kept-off resources.
 bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* base) {
@@ -162,15 +171,15 @@ bool NeighboursAllow(const SEntityType* type, const MapPos& pos, CGridShape* bas
   const LONG extent = base != nullptr ? std::max({-base->iMinX, base->iMaxX, -base->iMinY, base->iMaxY}) : 0;
   const int range = static_cast<int>(
       std::min<LONG>(static_cast<LONG>(kPlacementNeighbourReach) + extent + 2, kMaxShapeRange));
+  const bool keepOffGatherers = (type->dwFlags & kTypeFlagKeepOffGatherers) != 0;
   PooledAreaQuery query(world, pos.GetHalfCell(), range, nullptr);
   while (SEntity* e = query.Next()) {
     if (e->pType == nullptr || !e->mpPos.eidMap.SameEntity(pos.eidMap) || IsPlacedSubject(e, type, pos)) continue;
-    if (!(SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach)) continue;
-    if (g_pCAOnGarrison != nullptr && g_pCAOnGarrison->GetReferencedEntity(e) != nullptr) return false;
-    if ((type->dwFlags & kTypeFlagKeepOffGatherers) != 0) {
-      const LONG kind = g_pCAOnGather != nullptr ? g_pCAOnGather->GetResourceKind(e) : -1;
-      if (kind == kGatherKindKeptOffA || kind == kGatherKindKeptOffB) return false;
-    }
+    // Both refusals only read the neighbour, so the cheap one is asked
+    // first: the shape distance is measured only for a neighbour that
+    // would refuse, and most neighbours refuse nothing.
+    if (!RefusesAsNeighbour(e, keepOffGatherers)) continue;
+    if (SquareBaseDistance(pos, base, e->mpPos, EntityBaseShape(e)) < kPlacementNeighbourReach) return false;
   }
   return true;
 }
